@@ -1,0 +1,89 @@
+#include "platform/classes/Object.h"
+
+#include "platform/rtl/Exceptions.h"
+
+#include <vector>
+
+namespace kx {
+
+namespace {
+
+bool SameTextAscii(const String& A, const String& B) {
+    if (A.size() != B.size()) {
+        return false;
+    }
+    for (size_t I = 0; I < A.size(); ++I) {
+        char16_t X = A[I], Y = B[I];
+        if (X >= u'a' && X <= u'z') {
+            X = static_cast<char16_t>(X - 32);
+        }
+        if (Y >= u'a' && Y <= u'z') {
+            Y = static_cast<char16_t>(Y - 32);
+        }
+        if (X != Y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<const TClassRef*>& Registry() {
+    static std::vector<const TClassRef*> Classes;
+    return Classes;
+}
+
+} // namespace
+
+bool TClassRef::InheritsFrom(const TClassRef& Ancestor) const {
+    for (const TClassRef* C = this; C; C = C->FParent) {
+        if (C == &Ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TObject::~TObject() = default;
+
+const TClassRef& TObject::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TObject>(u"TObject", nullptr);
+    return Ref;
+}
+
+void TObject::Free() {
+    BeforeDestruction();
+    Destroy();
+    delete this;
+}
+
+void RegisterClass(const TClassRef& Class) {
+    if (GetClass(Class.ClassName()) == &Class) {
+        return;
+    }
+    Registry().push_back(&Class);
+}
+
+void UnRegisterClass(const TClassRef& Class) {
+    auto& Classes = Registry();
+    std::erase(Classes, &Class);
+}
+
+const TClassRef* GetClass(const String& Name) {
+    const auto& Classes = Registry();
+    // The latest registration of a name wins, as a re-registered class replaces the older one.
+    for (auto It = Classes.rbegin(); It != Classes.rend(); ++It) {
+        if (SameTextAscii((*It)->ClassName(), Name)) {
+            return *It;
+        }
+    }
+    return nullptr;
+}
+
+const TClassRef& FindClass(const String& Name) {
+    if (const TClassRef* Class = GetClass(Name)) {
+        return *Class;
+    }
+    throw EClassNotFound(u"Class " + Name + u" not found");
+}
+
+} // namespace kx

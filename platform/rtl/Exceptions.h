@@ -1,0 +1,183 @@
+// Exceptions.h: the platform's exception hierarchy.
+// Every failure a user, a file or bad input can cause is one of these, carrying its text as a
+// String. EAbort is the silent cancel: the application's error box never shows it.
+#pragma once
+
+#include "platform/rtl/Types.h"
+
+#include <exception>
+
+namespace kx {
+
+class Exception : public std::exception {
+public:
+    explicit Exception(String Msg);
+    ~Exception() override;
+
+    const String& Message() const { return FMessage; }
+    void SetMessage(const String& Value);
+    const char* what() const noexcept override; // UTF-8 form of Message()
+
+private:
+    String FMessage;
+    std::string FUtf8; // kept in step with FMessage for what()
+};
+
+// Each class keeps the constructor of its base; catch sites tell them apart by type.
+class EAbort : public Exception {
+public:
+    using Exception::Exception;
+};
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EListError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EStringListError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EVariantError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EVariantTypeCastError : public EVariantError {
+public:
+    using EVariantError::EVariantError;
+};
+class EVariantOverflowError : public EVariantError {
+public:
+    using EVariantError::EVariantError;
+};
+class EVariantBadIndexError : public EVariantError {
+public:
+    using EVariantError::EVariantError;
+};
+class EVariantArrayCreateError : public EVariantError {
+public:
+    using EVariantError::EVariantError;
+};
+class EVariantInvalidOpError : public EVariantError {
+public:
+    using EVariantError::EVariantError;
+};
+class EStreamError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EFileStreamError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+class EFCreateError : public EFileStreamError {
+public:
+    using EFileStreamError::EFileStreamError;
+};
+class EFOpenError : public EFileStreamError {
+public:
+    using EFileStreamError::EFileStreamError;
+};
+class EFilerError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+class EReadError : public EFilerError {
+public:
+    using EFilerError::EFilerError;
+};
+class EWriteError : public EFilerError {
+public:
+    using EFilerError::EFilerError;
+};
+class EClassNotFound : public EFilerError {
+public:
+    using EFilerError::EFilerError;
+};
+class EInvalidOperation : public Exception {
+public:
+    using Exception::Exception;
+};
+class EInvalidPointer : public Exception {
+public:
+    using Exception::Exception;
+};
+class EInvalidCast : public Exception {
+public:
+    using Exception::Exception;
+};
+class EComponentError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EOutOfMemory : public Exception {
+public:
+    using Exception::Exception;
+};
+class EIntError : public Exception {
+public:
+    using Exception::Exception;
+};
+class ERangeError : public EIntError {
+public:
+    using EIntError::EIntError;
+};
+class EIntOverflow : public EIntError {
+public:
+    using EIntError::EIntError;
+};
+class EDivByZero : public EIntError {
+public:
+    using EIntError::EIntError;
+};
+class EMathError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EZeroDivide : public EMathError {
+public:
+    using EMathError::EMathError;
+};
+class EOverflow : public EMathError {
+public:
+    using EMathError::EMathError;
+};
+class EInvalidOp : public EMathError {
+public:
+    using EMathError::EMathError;
+};
+class ENotSupportedException : public Exception {
+public:
+    using Exception::Exception;
+};
+class EArgumentException : public Exception {
+public:
+    using Exception::Exception;
+};
+class EArgumentOutOfRangeException : public EArgumentException {
+public:
+    using EArgumentException::EArgumentException;
+};
+class EDatabaseError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EInvalidGraphic : public Exception {
+public:
+    using Exception::Exception;
+};
+class EInvalidGraphicOperation : public Exception {
+public:
+    using Exception::Exception;
+};
+class EOSError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The silent cancel: throws EAbort with the platform's text "Operation aborted".
+[[noreturn]] void Abort();
+
+} // namespace kx

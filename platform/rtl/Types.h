@@ -1,0 +1,34 @@
+// Types.h: the platform's basic value types.
+// String holds UTF-16 code units as the original platform did, so lengths, positions and limits
+// everywhere are counted in code units; AnsiString holds 8-bit text in the Windows-1251 code page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kx {
+
+using String = std::u16string;
+using AnsiString = std::string;
+using Char = char16_t;
+using AnsiChar = char;
+
+using Byte = std::uint8_t;
+using ShortInt = std::int8_t;
+using Word = std::uint16_t;
+using SmallInt = std::int16_t;
+using Integer = std::int32_t;
+using Cardinal = std::uint32_t;
+using LongWord = std::uint32_t;
+using Int64 = std::int64_t;
+using UInt64 = std::uint64_t;
+using NativeInt = std::intptr_t;
+using NativeUInt = std::uintptr_t;
+
+// Days since 1899-12-30; the fraction is the time of day.
+using TDateTime = double;
+
+using TBytes = std::vector<Byte>;
+
+} // namespace kx
