@@ -3,6 +3,7 @@
 // everywhere are counted in code units; AnsiString holds 8-bit text in the Windows-1251 code page.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,5 +31,15 @@ using NativeUInt = std::uintptr_t;
 using TDateTime = double;
 
 using TBytes = std::vector<Byte>;
+
+// Fixed-point money: the value times 10,000 in 64 bits, as the platform stores currency.
+struct Currency {
+    Int64 Scaled = 0;
+
+    static constexpr Currency FromScaled(Int64 V) { return Currency{V}; }
+    constexpr double ToDouble() const { return static_cast<double>(Scaled) / 10000.0; }
+    friend constexpr bool operator==(Currency A, Currency B) { return A.Scaled == B.Scaled; }
+    friend constexpr auto operator<=>(Currency A, Currency B) { return A.Scaled <=> B.Scaled; }
+};
 
 } // namespace kx
