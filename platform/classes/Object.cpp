@@ -1,14 +1,14 @@
 #include "platform/classes/Object.h"
 
+#include "platform/classes/TypInfo.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kx {
 
-namespace {
-
-bool SameTextAscii(const String& A, const String& B) {
+bool SameIdentText(const String& A, const String& B) {
     if (A.size() != B.size()) {
         return false;
     }
@@ -27,12 +27,48 @@ bool SameTextAscii(const String& A, const String& B) {
     return true;
 }
 
+namespace {
+
 std::vector<const TClassRef*>& Registry() {
     static std::vector<const TClassRef*> Classes;
     return Classes;
 }
 
 } // namespace
+
+TClassRef::TClassRef(const char16_t* Name, const TClassRef* Parent, TFactory Factory)
+    : FName(Name), FParent(Parent), FFactory(Factory), FProps(std::make_unique<std::vector<TPropInfo>>()) {}
+
+TClassRef::TClassRef(const char16_t* Name, const TClassRef* Parent, TFactory Factory, std::vector<TPropInfo>&& Props)
+    : FName(Name), FParent(Parent), FFactory(Factory),
+      FProps(std::make_unique<std::vector<TPropInfo>>(std::move(Props))) {}
+
+TClassRef::~TClassRef() = default;
+
+std::vector<const TPropInfo*> TClassRef::Properties() const {
+    std::vector<const TPropInfo*> Result = FParent ? FParent->Properties() : std::vector<const TPropInfo*>();
+    for (const TPropInfo& Prop : *FProps) {
+        auto Same = [&Prop](const TPropInfo* P) { return SameIdentText(P->Name, Prop.Name); };
+        auto It = std::find_if(Result.begin(), Result.end(), Same);
+        if (It != Result.end()) {
+            *It = &Prop;
+            continue;
+        }
+        Result.push_back(&Prop);
+    }
+    return Result;
+}
+
+const TPropInfo* TClassRef::FindProperty(const String& Name) const {
+    for (const TClassRef* C = this; C; C = C->FParent) {
+        for (const TPropInfo& Prop : *C->FProps) {
+            if (SameIdentText(Prop.Name, Name)) {
+                return &Prop;
+            }
+        }
+    }
+    return nullptr;
+}
 
 bool TClassRef::InheritsFrom(const TClassRef& Ancestor) const {
     for (const TClassRef* C = this; C; C = C->FParent) {
@@ -72,7 +108,7 @@ const TClassRef* GetClass(const String& Name) {
     const auto& Classes = Registry();
     // The latest registration of a name wins, as a re-registered class replaces the older one.
     for (auto It = Classes.rbegin(); It != Classes.rend(); ++It) {
-        if (SameTextAscii((*It)->ClassName(), Name)) {
+        if (SameIdentText((*It)->ClassName(), Name)) {
             return *It;
         }
     }

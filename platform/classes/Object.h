@@ -10,25 +10,31 @@
 // only what members own. Free() on nullptr does nothing.
 //
 // A class reference (TClassRef) names a class, knows its parent and can make a new instance of it
-// (member initialisation only; the caller then runs the right Create). Classes that the stream
-// reader or a registry must find by name register their reference with RegisterClass().
+// (member initialisation only; the caller then runs the right Create). It also carries the class's
+// published properties (TypInfo.h), which the component stream reader and writer work from; a class
+// declares them with TClassBuilder in its StaticClass(). Classes that the stream reader or a registry
+// must find by name register their reference with RegisterClass().
 #pragma once
 
 #include "platform/rtl/Types.h"
 
 #include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace kx {
 
 class TObject;
+struct TPropInfo;
 
 class TClassRef {
 public:
     using TFactory = TObject* (*)();
 
-    TClassRef(const char16_t* Name, const TClassRef* Parent, TFactory Factory)
-        : FName(Name), FParent(Parent), FFactory(Factory) {}
+    TClassRef(const char16_t* Name, const TClassRef* Parent, TFactory Factory);
+    TClassRef(const char16_t* Name, const TClassRef* Parent, TFactory Factory, std::vector<TPropInfo>&& Props);
+    ~TClassRef();
     TClassRef(const TClassRef&) = delete;
     TClassRef& operator=(const TClassRef&) = delete;
 
@@ -39,10 +45,19 @@ public:
     TObject* NewInstance() const { return FFactory ? FFactory() : nullptr; }
     bool IsAbstract() const { return FFactory == nullptr; }
 
+    // Published properties declared by this class itself, in declaration order.
+    const std::vector<TPropInfo>& OwnProperties() const { return *FProps; }
+    // All published properties in stream order: the ancestors' first; a property that a descendant
+    // declares again (to change its default or stored rule) keeps the ancestor's place.
+    std::vector<const TPropInfo*> Properties() const;
+    // The property of that name (ASCII case ignored) in this class or an ancestor; nullptr if none.
+    const TPropInfo* FindProperty(const String& Name) const;
+
 private:
     String FName;
     const TClassRef* FParent;
     TFactory FFactory;
+    std::unique_ptr<std::vector<TPropInfo>> FProps; // never null
 };
 
 class TObject {
@@ -101,6 +116,9 @@ template <class T> TClassRef MakeClassRef(const char16_t* Name, const TClassRef*
         return TClassRef(Name, Parent, []() -> TObject* { return new T(); });
     }
 }
+
+// Names of classes, components and properties compare without regard to ASCII case.
+bool SameIdentText(const String& A, const String& B);
 
 // The process's class registry: classes found by name (names compare without regard to ASCII case).
 void RegisterClass(const TClassRef& Class);

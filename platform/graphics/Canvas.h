@@ -1,0 +1,233 @@
+// Canvas.h: TCanvas, the drawing surface every control and picture paints on, over a Cairo
+// surface, with its pen, brush and font.
+//
+// The canvas is its own device context: HDC is a TCanvas*, and Handle() makes the context's text
+// colour, background colour and background mode follow the font and brush that changed since the
+// last call (as the platform selects its objects lazily), so SetBkMode(Canvas->Handle(), ...)
+// followed by a canvas text call keeps the explicit mode until the brush changes again.
+// Geometry follows the platform's pixel rules: rectangles exclude their right and bottom edges,
+// LineTo leaves out its end point, shapes and 1-pixel lines are drawn without anti-aliasing;
+// text is anti-aliased. Pen modes other than pmCopy and raster operations other than SRCCOPY
+// work on the pixels of image surfaces (all surfaces of this platform are image surfaces).
+// The clip region is kept here in device pixels (a TRegion), so reading it back is exact.
+#pragma once
+
+#include "platform/classes/Persistent.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Forward.h"
+#include "platform/graphics/Rect.h"
+#include "platform/graphics/Region.h"
+#include "platform/rtl/Event.h"
+#include "platform/rtl/Set.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo cairo_t;
+
+namespace kx {
+
+enum class TTextFormats {
+    tfBottom,
+    tfCalcRect,
+    tfCenter,
+    tfEditControl,
+    tfEndEllipsis,
+    tfPathEllipsis,
+    tfExpandTabs,
+    tfExternalLeading,
+    tfLeft,
+    tfModifyString,
+    tfNoClip,
+    tfNoPrefix,
+    tfRight,
+    tfRtlReading,
+    tfSingleLine,
+    tfTop,
+    tfVerticalCenter,
+    tfWordBreak,
+    tfHidePrefix,
+    tfNoFullWidthCharBreak,
+    tfPrefixOnly,
+    tfTabStop,
+    tfWordEllipsis,
+    tfComposited
+};
+using TTextFormat = TSet<TTextFormats, 32>;
+
+using HDC = TCanvas*;
+using TCopyMode = Cardinal;
+
+// Background modes and text alignment of the device context.
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+constexpr unsigned TA_LEFT = 0;
+constexpr unsigned TA_RIGHT = 2;
+constexpr unsigned TA_CENTER = 6;
+constexpr unsigned TA_TOP = 0;
+constexpr unsigned TA_BOTTOM = 8;
+constexpr unsigned TA_BASELINE = 24;
+
+// Stretch modes: deleting scans picks the nearest source pixel, halftone averages.
+constexpr int BLACKONWHITE = 1;
+constexpr int WHITEONBLACK = 2;
+constexpr int COLORONCOLOR = 3;
+constexpr int HALFTONE = 4;
+constexpr int STRETCH_DELETESCANS = COLORONCOLOR;
+constexpr int STRETCH_HALFTONE = HALFTONE;
+
+// One recorded drawing call (see TCanvas::StartRecording).
+struct TCanvasCall {
+    String Name;             // "TextOut", "TextRect", "FillRect", "DrawText"...
+    std::vector<int> Args;   // coordinates in call order, then flags where the call has them
+    String Text;             // the text of text calls
+    TColor Color = clNone;   // the brush colour of fills, the font colour of text
+    String ToString() const; // e.g. TextOut(2,3,"abc")
+};
+
+class TCanvas : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TCanvas();
+    ~TCanvas() override;
+    void Destroy() override;
+
+    // The surface drawn on; the canvas holds a reference while attached. nullptr detaches.
+    void SetSurface(cairo_surface_t* Surface);
+    cairo_surface_t* Surface() const { return FSurface; }
+    bool HandleAllocated() const { return FSurface != nullptr; }
+    // The device context; brings its text and background state up to date (see the header).
+    HDC Handle();
+    int Width() const;
+    int Height() const;
+
+    TFont* Font() const { return FFont.get(); }
+    void SetFont(const TFont* Value);
+    TPen* Pen() const { return FPen.get(); }
+    void SetPen(const TPen* Value);
+    TBrush* Brush() const { return FBrush.get(); }
+    void SetBrush(const TBrush* Value);
+    TPoint PenPos() const { return FPenPos; }
+    void SetPenPos(const TPoint& Value) { FPenPos = Value; }
+    TCopyMode CopyMode() const { return FCopyMode; }
+    void SetCopyMode(TCopyMode Value) { FCopyMode = Value; }
+
+    void MoveTo(int X, int Y);
+    void LineTo(int X, int Y);
+    void FillRect(const TRect& R);
+    void FrameRect(const TRect& R);
+    void Rectangle(int X1, int Y1, int X2, int Y2);
+    void Rectangle(const TRect& R) { Rectangle(R.Left, R.Top, R.Right, R.Bottom); }
+    void RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3);
+    void Ellipse(int X1, int Y1, int X2, int Y2);
+    void Ellipse(const TRect& R) { Ellipse(R.Left, R.Top, R.Right, R.Bottom); }
+    void Polygon(const std::vector<TPoint>& Points);
+    void Polyline(const std::vector<TPoint>& Points);
+    void DrawFocusRect(const TRect& R);
+
+    // CLR_INVALID (-1) outside the surface or the clip region.
+    TColor Pixel(int X, int Y) const;
+    void SetPixel(int X, int Y, TColor Color);
+
+    void TextOut(int X, int Y, const String& Text);
+    // Text at (X, Y) clipped to R; R is filled with the brush first unless the brush is clear.
+    void TextRect(const TRect& R, int X, int Y, const String& Text);
+    // DrawText with the format's flags; with tfCalcRect, R receives the measured rectangle.
+    void TextRect(TRect& R, String& Text, TTextFormat Format);
+    int TextWidth(const String& Text);
+    int TextHeight(const String& Text);
+    TSize TextExtent(const String& Text);
+
+    void Draw(int X, int Y, TGraphic* Graphic);
+    void Draw(int X, int Y, TGraphic* Graphic, Byte Opacity);
+    void StretchDraw(const TRect& R, TGraphic* Graphic);
+    // Copies Source of another canvas (or this one) onto Dest with CopyMode.
+    void CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source);
+
+    // Clipping. The platform's canvas has no clip region at first.
+    TRect ClipRect() const;
+    bool HasClipRegion() const { return FHasClip; }
+    const TRegion& ClipRegion() const { return FClip; } // meaningful only when HasClipRegion()
+    // nullptr removes the clip region; otherwise the region is copied.
+    void SelectClipRegion(const TRegion* Region);
+    void CombineClipRegion(const TRegion& Region, TRegionCombine Mode);
+
+    // Device context state (the GDI-style routines of Gdi.h read and write these).
+    int BkMode() const { return FBkMode; }
+    void SetBkMode(int Value) { FBkMode = Value; }
+    TColor BkColor() const { return FBkColor; }
+    void SetBkColor(TColor Value) { FBkColor = Value; }
+    TColor TextColor() const { return FTextColor; }
+    void SetTextColor(TColor Value) { FTextColor = Value; }
+    unsigned TextAlign() const { return FTextAlign; }
+    void SetTextAlign(unsigned Value) { FTextAlign = Value; }
+    int StretchBltMode() const { return FStretchMode; }
+    void SetStretchBltMode(int Value) { FStretchMode = Value; }
+
+    void Lock();
+    void Unlock();
+    bool TryLock();
+    int LockCount() const { return FLockCount; }
+    void Refresh();
+
+    // Test support: while recording, drawing calls also append a TCanvasCall to the log.
+    void StartRecording();
+    std::vector<TCanvasCall> StopRecording();
+    bool Recording() const { return FRecording; }
+    const std::vector<TCanvasCall>& RecordedCalls() const { return FCalls; }
+    void Record(TCanvasCall Call);
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnChanging;
+
+protected:
+    virtual void Changing();
+    virtual void Changed();
+
+private:
+    friend struct TCanvasAccess;
+
+    void FontChanged(TObject* Sender);
+    void BrushChanged(TObject* Sender);
+    void RequireState();
+    void ApplyClip();
+
+    std::unique_ptr<TFont, TFreeDeleter<TFont>> FFont;
+    std::unique_ptr<TPen, TFreeDeleter<TPen>> FPen;
+    std::unique_ptr<TBrush, TFreeDeleter<TBrush>> FBrush;
+    cairo_surface_t* FSurface = nullptr; // referenced while attached
+    cairo_t* FCr = nullptr;              // made with the surface; carries the clip
+    TPoint FPenPos;
+    TCopyMode FCopyMode = 0x00CC0020;    // SRCCOPY
+    TRegion FClip;
+    bool FHasClip = false;
+    bool FFontValid = false; // the context's text colour follows the font
+    bool FBrushValid = false; // the context's background follows the brush
+    int FBkMode = OPAQUE;
+    TColor FBkColor = clWhite;
+    TColor FTextColor = clBlack;
+    unsigned FTextAlign = TA_LEFT | TA_TOP;
+    int FStretchMode = BLACKONWHITE;
+    std::recursive_mutex FLock;
+    int FLockCount = 0;
+    bool FRecording = false;
+    std::vector<TCanvasCall> FCalls;
+};
+
+// Locks a canvas for the guard's lifetime.
+class TCanvasLock {
+public:
+    explicit TCanvasLock(TCanvas& Canvas) : FCanvas(Canvas) { FCanvas.Lock(); }
+    ~TCanvasLock() { FCanvas.Unlock(); }
+    TCanvasLock(const TCanvasLock&) = delete;
+    TCanvasLock& operator=(const TCanvasLock&) = delete;
+
+private:
+    TCanvas& FCanvas;
+};
+
+} // namespace kx

@@ -1,0 +1,644 @@
+// CanvasText.cpp: text through Pango: the font map and font descriptions, text metrics, the
+// canvas's text calls, ExtTextOut and DrawText.
+// Lines are laid out and positioned here, one Pango layout per line, so line height is always
+// the font's cell height (ascent + descent) as on the original platform, and the alignment,
+// ellipsis and prefix rules stay under our control; Pango only shapes and breaks lines.
+#include "platform/graphics/Canvas.h"
+
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GraphicsInternal.h"
+#include "platform/rtl/Unicode.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace kx {
+
+namespace {
+
+PangoFontMap* GFontMap = nullptr;
+constexpr const char* AppFontFolder = "/usr/share/wine/fonts";
+
+bool SameAscii(const String& A, const char16_t* B) {
+    String L = A;
+    for (auto& Ch : L) {
+        if (Ch >= u'A' && Ch <= u'Z') {
+            Ch = static_cast<char16_t>(Ch - u'A' + u'a');
+        }
+    }
+    String R = B;
+    for (auto& Ch : R) {
+        if (Ch >= u'A' && Ch <= u'Z') {
+            Ch = static_cast<char16_t>(Ch - u'A' + u'a');
+        }
+    }
+    return L == R;
+}
+
+bool IsMonospaceName(const String& Name) {
+    return SameAscii(Name, u"Courier New") || SameAscii(Name, u"Courier") || SameAscii(Name, u"Lucida Console") ||
+           SameAscii(Name, u"Consolas") || SameAscii(Name, u"Fixedsys");
+}
+
+} // namespace
+
+PangoFontMap* GraphicsFontMap() {
+    if (!GFontMap) {
+        // The application font folder must be known before the first font map scans the fonts.
+        FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(AppFontFolder));
+        GFontMap = pango_cairo_font_map_new();
+    }
+    return GFontMap;
+}
+
+void ReleaseGraphicsFontMap() {
+    if (GFontMap) {
+        g_object_unref(GFontMap);
+        GFontMap = nullptr;
+    }
+}
+
+PangoContext* CreatePangoContext(cairo_t* Cr) {
+    PangoContext* Ctx = pango_font_map_create_context(GraphicsFontMap());
+    cairo_font_options_t* Options = cairo_font_options_create();
+    cairo_font_options_set_antialias(Options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_metrics(Options, CAIRO_HINT_METRICS_ON);
+    cairo_font_options_set_hint_style(Options, CAIRO_HINT_STYLE_SLIGHT);
+    pango_cairo_context_set_font_options(Ctx, Options);
+    cairo_font_options_destroy(Options);
+    pango_cairo_context_set_resolution(Ctx, ScreenPixelsPerInch);
+    if (Cr) {
+        pango_cairo_update_context(Cr, Ctx);
+    }
+    return Ctx;
+}
+
+std::string FontFamilyList(const String& Name) {
+    String Family = Name;
+    if (Family.empty() || SameAscii(Family, u"Default") || SameAscii(Family, u"MS Sans Serif") ||
+        SameAscii(Family, u"MS Shell Dlg") || SameAscii(Family, u"MS Shell Dlg 2")) {
+        Family = u"Tahoma";
+    }
+    const char* Fallback = IsMonospaceName(Family) ? "DejaVu Sans Mono" : "DejaVu Sans";
+    return Utf16ToUtf8(Family) + "," + Fallback;
+}
+
+namespace {
+
+PangoFontDescription* BaseDescription(const TFont& Font) {
+    PangoFontDescription* Desc = pango_font_description_new();
+    pango_font_description_set_family(Desc, FontFamilyList(Font.Name()).c_str());
+    pango_font_description_set_weight(Desc, Font.Style().Contains(fsBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(Desc, Font.Style().Contains(fsItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return Desc;
+}
+
+} // namespace
+
+PangoFontDescription* CreateFontDescription(const TFont& Font) {
+    PangoFontDescription* Desc = BaseDescription(Font);
+    double EmPixels = Font.Height() < 0 ? -Font.Height() : 11;
+    if (Font.Height() > 0) {
+        // A positive height is the cell height: scale the em so ascent + descent match it.
+        pango_font_description_set_absolute_size(Desc, Font.Height() * PANGO_SCALE);
+        PangoContext* Ctx = CreatePangoContext(nullptr);
+        PangoFontMetrics* M = pango_context_get_metrics(Ctx, Desc, nullptr);
+        const double Cell = double(pango_font_metrics_get_ascent(M) + pango_font_metrics_get_descent(M)) / PANGO_SCALE;
+        pango_font_metrics_unref(M);
+        g_object_unref(Ctx);
+        EmPixels = Cell > 0 ? Font.Height() * Font.Height() / Cell : Font.Height();
+    }
+    pango_font_description_set_absolute_size(Desc, EmPixels * PANGO_SCALE);
+    return Desc;
+}
+
+namespace {
+
+// Byte offset in the UTF-8 form of the UTF-16 position Pos of Text.
+int Utf8Offset(const String& Text, std::size_t Pos) {
+    return static_cast<int>(Utf16ToUtf8(std::u16string_view(Text).substr(0, std::min(Pos, Text.size()))).size());
+}
+
+// Shapes and draws single lines of text in one canvas's font.
+class TTextEngine {
+public:
+    explicit TTextEngine(TCanvas& C) : FCanvas(C) {
+        cairo_t* Cr = TCanvasAccess::Cr(C);
+        if (!Cr) {
+            FScratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+            FScratchCr = cairo_create(FScratch);
+            Cr = FScratchCr;
+        }
+        FCr = Cr;
+        FCtx = CreatePangoContext(Cr);
+        FDesc = CreateFontDescription(*C.Font());
+        PangoFontMetrics* M = pango_context_get_metrics(FCtx, FDesc, nullptr);
+        FMetric.tmAscent = PANGO_PIXELS(pango_font_metrics_get_ascent(M));
+        FMetric.tmDescent = PANGO_PIXELS(pango_font_metrics_get_descent(M));
+        FMetric.tmHeight = FMetric.tmAscent + FMetric.tmDescent;
+        const int Em = PANGO_PIXELS(pango_font_description_get_size(FDesc));
+        FMetric.tmInternalLeading = std::max(0, FMetric.tmHeight - Em);
+        FMetric.tmAveCharWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(M)));
+        FMetric.tmMaxCharWidth = FMetric.tmAveCharWidth * 2;
+        FMetric.tmWeight = C.Font()->Style().Contains(fsBold) ? 700 : 400;
+        FMetric.tmItalic = C.Font()->Style().Contains(fsItalic) ? 1 : 0;
+        FMetric.tmUnderlined = C.Font()->Style().Contains(fsUnderline) ? 1 : 0;
+        FMetric.tmStruckOut = C.Font()->Style().Contains(fsStrikeOut) ? 1 : 0;
+        FMetric.tmCharSet = C.Font()->Charset();
+        pango_font_metrics_unref(M);
+    }
+    ~TTextEngine() {
+        pango_font_description_free(FDesc);
+        g_object_unref(FCtx);
+        if (FScratchCr) {
+            cairo_destroy(FScratchCr);
+            cairo_surface_destroy(FScratch);
+        }
+    }
+    TTextEngine(const TTextEngine&) = delete;
+    TTextEngine& operator=(const TTextEngine&) = delete;
+
+    const TTextMetric& Metric() const { return FMetric; }
+    void SetTabWidth(int Pixels) { FTabWidth = Pixels; }
+    void SetRightToLeft(bool Value) { FRtl = Value; }
+
+    // A layout of one line; Underlined are UTF-16 positions of prefix-marked letters.
+    PangoLayout* Layout(const String& Text, const std::vector<std::size_t>& Underlined = {}) const {
+        PangoLayout* L = pango_layout_new(FCtx);
+        pango_layout_set_font_description(L, FDesc);
+        const std::string U = Utf16ToUtf8(Text);
+        pango_layout_set_text(L, U.data(), static_cast<int>(U.size()));
+        pango_layout_set_auto_dir(L, FALSE);
+        if (FRtl) {
+            pango_context_set_base_dir(FCtx, PANGO_DIRECTION_RTL);
+            pango_layout_context_changed(L);
+        }
+        PangoAttrList* Attrs = pango_attr_list_new();
+        if (FCanvas.Font()->Style().Contains(fsUnderline)) {
+            pango_attr_list_insert(Attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        }
+        if (FCanvas.Font()->Style().Contains(fsStrikeOut)) {
+            pango_attr_list_insert(Attrs, pango_attr_strikethrough_new(TRUE));
+        }
+        for (std::size_t Pos : Underlined) {
+            PangoAttribute* A = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+            A->start_index = Utf8Offset(Text, Pos);
+            A->end_index = Utf8Offset(Text, Pos + 1);
+            pango_attr_list_insert(Attrs, A);
+        }
+        pango_layout_set_attributes(L, Attrs);
+        pango_attr_list_unref(Attrs);
+        if (FTabWidth > 0) {
+            PangoTabArray* Tabs = pango_tab_array_new(64, TRUE);
+            for (int I = 0; I < 64; ++I) {
+                pango_tab_array_set_tab(Tabs, I, PANGO_TAB_LEFT, (I + 1) * FTabWidth);
+            }
+            pango_layout_set_tabs(L, Tabs);
+            pango_tab_array_free(Tabs);
+        }
+        return L;
+    }
+
+    int Width(const String& Text) const {
+        if (Text.empty()) {
+            return 0;
+        }
+        PangoLayout* L = Layout(Text);
+        int W = 0, H = 0;
+        pango_layout_get_pixel_size(L, &W, &H);
+        g_object_unref(L);
+        return W;
+    }
+
+    // Draws one line with its cell's top-left at (X, Top), turned by the font's orientation
+    // around that point; fills the cell with the background colour in opaque mode.
+    void DrawLine(const String& Text, const std::vector<std::size_t>& Underlined, int X, int Top) const {
+        PangoLayout* L = Layout(Text, Underlined);
+        int W = 0, H = 0;
+        pango_layout_get_pixel_size(L, &W, &H);
+        cairo_save(FCr);
+        cairo_translate(FCr, X, Top);
+        if (const int Angle = FCanvas.Font()->Orientation(); Angle != 0) {
+            cairo_rotate(FCr, -Angle * M_PI / 1800.0);
+        }
+        if (FCanvas.BkMode() == OPAQUE) {
+            SetSourceColor(FCr, FCanvas.BkColor());
+            cairo_rectangle(FCr, 0, 0, W, FMetric.tmHeight);
+            cairo_fill(FCr);
+        }
+        SetSourceColor(FCr, FCanvas.TextColor());
+        PangoLayoutLine* Line = pango_layout_get_line_readonly(L, 0);
+        if (Line) {
+            cairo_move_to(FCr, 0, FMetric.tmAscent);
+            pango_cairo_show_layout_line(FCr, Line);
+        }
+        cairo_restore(FCr);
+        g_object_unref(L);
+    }
+
+    // Breaks Text (no line ends inside) into lines no wider than Width at word boundaries;
+    // EditControl also breaks words that are wider than a line.
+    std::vector<String> WrapParagraph(const String& Text, int Width, bool EditControl) const {
+        if (Text.empty()) {
+            return {String()};
+        }
+        PangoLayout* L = Layout(Text);
+        pango_layout_set_width(L, std::max(1, Width) * PANGO_SCALE);
+        pango_layout_set_wrap(L, EditControl ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_WORD);
+        const std::string U = Utf16ToUtf8(Text);
+        std::vector<String> Lines;
+        for (GSList* It = pango_layout_get_lines_readonly(L); It; It = It->next) {
+            auto* Line = static_cast<PangoLayoutLine*>(It->data);
+            String Part = Utf8ToUtf16(std::string_view(U).substr(Line->start_index, Line->length));
+            while (!Part.empty() && Part.back() == u' ') {
+                Part.pop_back();
+            }
+            Lines.push_back(Part);
+        }
+        g_object_unref(L);
+        return Lines;
+    }
+
+private:
+    TCanvas& FCanvas;
+    cairo_surface_t* FScratch = nullptr;
+    cairo_t* FScratchCr = nullptr;
+    cairo_t* FCr = nullptr;
+    PangoContext* FCtx = nullptr;
+    PangoFontDescription* FDesc = nullptr;
+    TTextMetric FMetric;
+    int FTabWidth = 0;
+    bool FRtl = false;
+};
+
+const String Ellipsis = u"...";
+
+// The longest start of Text that fits in Width with the ellipsis after it.
+String EndEllipsis(const TTextEngine& E, const String& Text, int Width, bool AtWord) {
+    if (E.Width(Text) <= Width) {
+        return Text;
+    }
+    std::size_t Lo = 0, Hi = Text.size();
+    while (Lo < Hi) {
+        const std::size_t Mid = (Lo + Hi + 1) / 2;
+        if (E.Width(Text.substr(0, Mid) + Ellipsis) <= Width) {
+            Lo = Mid;
+        } else {
+            Hi = Mid - 1;
+        }
+    }
+    String Head = Text.substr(0, Lo);
+    if (AtWord && Lo < Text.size() && Text[Lo] != u' ') {
+        const std::size_t Space = Head.find_last_of(u' ');
+        Head = Space == String::npos ? String() : Head.substr(0, Space);
+    }
+    while (!Head.empty() && Head.back() == u' ') {
+        Head.pop_back();
+    }
+    return Head + Ellipsis;
+}
+
+// Keeps the last path component and shortens what is before it.
+String PathEllipsis(const TTextEngine& E, const String& Text, int Width) {
+    if (E.Width(Text) <= Width) {
+        return Text;
+    }
+    const std::size_t Sep = Text.find_last_of(u"\\/");
+    if (Sep == String::npos || Sep == 0) {
+        return EndEllipsis(E, Text, Width, false);
+    }
+    const String Tail = Text.substr(Sep);
+    std::size_t Lo = 0, Hi = Sep;
+    while (Lo < Hi) {
+        const std::size_t Mid = (Lo + Hi + 1) / 2;
+        if (E.Width(Text.substr(0, Mid) + Ellipsis + Tail) <= Width) {
+            Lo = Mid;
+        } else {
+            Hi = Mid - 1;
+        }
+    }
+    const String Result = Text.substr(0, Lo) + Ellipsis + Tail;
+    return E.Width(Result) <= Width ? Result : EndEllipsis(E, Ellipsis + Tail, Width, false);
+}
+
+struct TPrefixedLine {
+    String Text;
+    std::vector<std::size_t> Underlined;
+};
+
+// Removes the '&' prefix marks: "&x" underlines x and "&&" stands for '&'.
+TPrefixedLine StripPrefixes(const String& Text) {
+    TPrefixedLine Result;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        if (Text[I] != u'&') {
+            Result.Text += Text[I];
+            continue;
+        }
+        if (I + 1 >= Text.size()) {
+            continue;
+        }
+        ++I;
+        if (Text[I] != u'&') {
+            Result.Underlined.push_back(Result.Text.size());
+        }
+        Result.Text += Text[I];
+    }
+    return Result;
+}
+
+std::vector<String> SplitLines(const String& Text) {
+    std::vector<String> Lines(1);
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        if (Text[I] == u'\r' || Text[I] == u'\n') {
+            if (Text[I] == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n') {
+                ++I;
+            }
+            Lines.emplace_back();
+            continue;
+        }
+        Lines.back() += Text[I];
+    }
+    return Lines;
+}
+
+} // namespace
+
+// ---- TCanvas text calls
+
+void TCanvas::TextOut(int X, int Y, const String& Text) {
+    RequireState();
+    Record({u"TextOut", {X, Y}, Text, FFont->Color()});
+    if (!FCr) {
+        return;
+    }
+    Changing();
+    const bool WasRecording = std::exchange(FRecording, false);
+    kx::ExtTextOut(this, X, Y, 0, nullptr, Text);
+    FRecording = WasRecording;
+    FPenPos = {X + TextWidth(Text), Y};
+    Changed();
+}
+
+void TCanvas::TextRect(const TRect& R, int X, int Y, const String& Text) {
+    RequireState();
+    Record({u"TextRect", {R.Left, R.Top, R.Right, R.Bottom, X, Y}, Text, FFont->Color()});
+    if (!FCr) {
+        return;
+    }
+    Changing();
+    const unsigned Options = ETO_CLIPPED | (FBrush->Style() != bsClear ? ETO_OPAQUE : 0);
+    const bool WasRecording = std::exchange(FRecording, false);
+    kx::ExtTextOut(this, X, Y, Options, &R, Text);
+    FRecording = WasRecording;
+    Changed();
+}
+
+void TCanvas::TextRect(TRect& R, String& Text, TTextFormat Format) {
+    RequireState();
+    using F = TTextFormats;
+    struct TFlag {
+        F Format;
+        unsigned Bits;
+    };
+    static constexpr TFlag Flags[] = {
+        {F::tfBottom, DT_BOTTOM},          {F::tfCalcRect, DT_CALCRECT},       {F::tfCenter, DT_CENTER},
+        {F::tfEditControl, DT_EDITCONTROL}, {F::tfEndEllipsis, DT_END_ELLIPSIS}, {F::tfPathEllipsis, DT_PATH_ELLIPSIS},
+        {F::tfExpandTabs, DT_EXPANDTABS},  {F::tfExternalLeading, DT_EXTERNALLEADING}, {F::tfNoClip, DT_NOCLIP},
+        {F::tfNoPrefix, DT_NOPREFIX},      {F::tfRight, DT_RIGHT},             {F::tfRtlReading, DT_RTLREADING},
+        {F::tfSingleLine, DT_SINGLELINE},  {F::tfVerticalCenter, DT_VCENTER},  {F::tfWordBreak, DT_WORDBREAK},
+        {F::tfWordEllipsis, DT_WORD_ELLIPSIS}, {F::tfHidePrefix, DT_HIDEPREFIX},
+    };
+    unsigned Bits = 0;
+    for (const TFlag& Flag : Flags) {
+        if (Format.Contains(Flag.Format)) {
+            Bits |= Flag.Bits;
+        }
+    }
+    Record({u"TextRect", {R.Left, R.Top, R.Right, R.Bottom, static_cast<int>(Bits)}, Text, FFont->Color()});
+    if (!Format.Contains(F::tfCalcRect)) {
+        Changing();
+    }
+    const bool WasRecording = std::exchange(FRecording, false);
+    kx::DrawText(this, Text, -1, R, Bits);
+    FRecording = WasRecording;
+    if (!Format.Contains(F::tfCalcRect)) {
+        Changed();
+    }
+}
+
+int TCanvas::TextWidth(const String& Text) { return TextExtent(Text).cx; }
+
+int TCanvas::TextHeight(const String& Text) { return TextExtent(Text).cy; }
+
+TSize TCanvas::TextExtent(const String& Text) {
+    RequireState();
+    TTextEngine E(*this);
+    return {E.Width(Text), E.Metric().tmHeight};
+}
+
+// ---- GDI-style text routines
+
+bool GetTextMetrics(HDC DC, TTextMetric& Metric) {
+    if (!DC) {
+        return false;
+    }
+    TTextEngine E(*DC);
+    Metric = E.Metric();
+    return true;
+}
+
+bool GetTextExtentPoint32(HDC DC, const String& Text, TSize& Size) {
+    if (!DC) {
+        return false;
+    }
+    TTextEngine E(*DC);
+    Size = {E.Width(Text), E.Metric().tmHeight};
+    return true;
+}
+
+bool TextOut(HDC DC, int X, int Y, const String& Text) { return ExtTextOut(DC, X, Y, 0, nullptr, Text); }
+
+bool ExtTextOut(HDC DC, int X, int Y, unsigned Options, const TRect* R, const String& Text) {
+    cairo_t* Cr = DC ? TCanvasAccess::Cr(*DC) : nullptr;
+    if (!Cr) {
+        return false;
+    }
+    DC->Record({u"ExtTextOut", {X, Y, static_cast<int>(Options)}, Text, DC->TextColor()});
+    cairo_save(Cr);
+    if (R && (Options & ETO_OPAQUE)) {
+        SetSourceColor(Cr, DC->BkColor());
+        cairo_rectangle(Cr, R->Left, R->Top, R->Width(), R->Height());
+        cairo_fill(Cr);
+    }
+    if (R && (Options & ETO_CLIPPED)) {
+        cairo_rectangle(Cr, R->Left, R->Top, R->Width(), R->Height());
+        cairo_clip(Cr);
+    }
+    TTextEngine E(*DC);
+    const unsigned Align = DC->TextAlign();
+    int Left = X, Top = Y;
+    if ((Align & TA_CENTER) == TA_CENTER) {
+        Left -= E.Width(Text) / 2;
+    } else if (Align & TA_RIGHT) {
+        Left -= E.Width(Text);
+    }
+    if ((Align & TA_BASELINE) == TA_BASELINE) {
+        Top -= E.Metric().tmAscent;
+    } else if (Align & TA_BOTTOM) {
+        Top -= E.Metric().tmHeight;
+    }
+    E.DrawLine(Text, {}, Left, Top);
+    cairo_restore(Cr);
+    return true;
+}
+
+int DrawText(HDC DC, const String& Text, int Count, TRect& R, unsigned Format) {
+    return DrawTextEx(DC, Text, Count, R, Format, nullptr);
+}
+
+namespace {
+
+struct TDrawLine {
+    String Text;
+    std::vector<std::size_t> Underlined;
+    int Width = 0;
+};
+
+// Applies the ellipsis flag to one line; prefix underlines beyond the kept start are dropped.
+void ShortenLine(const TTextEngine& E, TDrawLine& Line, int Width, unsigned Format) {
+    String Short = Line.Text;
+    if (Format & DT_PATH_ELLIPSIS) {
+        Short = PathEllipsis(E, Line.Text, Width);
+    } else if (Format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) {
+        Short = EndEllipsis(E, Line.Text, Width, (Format & DT_WORD_ELLIPSIS) != 0);
+    }
+    if (Short == Line.Text) {
+        return;
+    }
+    const std::size_t Kept = Short.size() >= Ellipsis.size() ? Short.size() - Ellipsis.size() : 0;
+    std::erase_if(Line.Underlined, [&](std::size_t Pos) { return Pos >= Kept || Short.compare(0, Kept, Line.Text, 0, Kept) != 0; });
+    Line.Text = Short;
+}
+
+std::vector<TDrawLine> BreakLines(const TTextEngine& E, const String& Text, int Width, unsigned Format, int MaxLines) {
+    std::vector<String> Paragraphs;
+    if (Format & DT_SINGLELINE) {
+        String One;
+        for (char16_t Ch : Text) {
+            if (Ch != u'\r' && Ch != u'\n') {
+                One += Ch;
+            }
+        }
+        Paragraphs.push_back(One);
+    } else {
+        Paragraphs = SplitLines(Text);
+    }
+    const bool Prefix = !(Format & DT_NOPREFIX);
+    std::vector<TDrawLine> Lines;
+    for (const String& P : Paragraphs) {
+        TPrefixedLine Stripped = Prefix ? StripPrefixes(P) : TPrefixedLine{P, {}};
+        if (!(Format & DT_WORDBREAK) || (Format & DT_SINGLELINE)) {
+            Lines.push_back({Stripped.Text, Stripped.Underlined, 0});
+            continue;
+        }
+        std::size_t Start = 0;
+        for (const String& Part : E.WrapParagraph(Stripped.Text, Width, (Format & DT_EDITCONTROL) != 0)) {
+            const std::size_t At = std::min(Stripped.Text.find(Part, Start), Stripped.Text.size());
+            TDrawLine Line{Part, {}, 0};
+            for (std::size_t Pos : Stripped.Underlined) {
+                if (Pos >= At && Pos < At + Part.size()) {
+                    Line.Underlined.push_back(Pos - At);
+                }
+            }
+            Lines.push_back(std::move(Line));
+            Start = At + Part.size();
+        }
+    }
+    const bool Shorten = (Format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) != 0;
+    if (Shorten && MaxLines > 0 && static_cast<int>(Lines.size()) > MaxLines && (Format & DT_WORDBREAK)) {
+        // The last line that fits takes the rest of the text and ends in the ellipsis.
+        for (std::size_t I = MaxLines; I < Lines.size(); ++I) {
+            Lines[MaxLines - 1].Text += u" " + Lines[I].Text;
+        }
+        Lines.resize(MaxLines);
+    }
+    for (TDrawLine& Line : Lines) {
+        if (Shorten) {
+            ShortenLine(E, Line, Width, Format);
+        }
+        Line.Width = E.Width(Line.Text);
+    }
+    return Lines;
+}
+
+} // namespace
+
+int DrawTextEx(HDC DC, const String& Text, int Count, TRect& R, unsigned Format, TDrawTextParams* Params) {
+    if (!DC) {
+        return 0;
+    }
+    const String Source = Count < 0 ? Text : Text.substr(0, std::min<std::size_t>(Count, Text.size()));
+    DC->Record({u"DrawText", {R.Left, R.Top, R.Right, R.Bottom, static_cast<int>(Format)}, Source, DC->TextColor()});
+    TTextEngine E(*DC);
+    const int LeftMargin = Params ? Params->iLeftMargin : 0;
+    const int RightMargin = Params ? Params->iRightMargin : 0;
+    if (Format & DT_EXPANDTABS) {
+        const int TabLength = (Params && Params->iTabLength > 0) ? Params->iTabLength : 8;
+        E.SetTabWidth(TabLength * E.Metric().tmAveCharWidth);
+    }
+    E.SetRightToLeft((Format & DT_RTLREADING) != 0);
+    const TRect Box{R.Left + LeftMargin, R.Top, R.Right - RightMargin, R.Bottom};
+    const int LineHeight = E.Metric().tmHeight + ((Format & DT_EXTERNALLEADING) ? E.Metric().tmExternalLeading : 0);
+    const int MaxLines = (Format & DT_CALCRECT) ? 0 : std::max(1, Box.Height() / std::max(1, LineHeight));
+    const std::vector<TDrawLine> Lines = BreakLines(E, Source, Box.Width(), Format, MaxLines);
+    if (Params) {
+        Params->uiLengthDrawn = static_cast<unsigned>(Source.size());
+    }
+    const int TextHeight = static_cast<int>(Lines.size()) * LineHeight;
+    int Top = Box.Top;
+    if (Format & DT_SINGLELINE) {
+        if (Format & DT_VCENTER) {
+            Top = Box.Top + (Box.Height() - LineHeight) / 2;
+        } else if (Format & DT_BOTTOM) {
+            Top = Box.Bottom - LineHeight;
+        }
+    }
+    if (Format & DT_CALCRECT) {
+        int MaxWidth = 0;
+        for (const TDrawLine& Line : Lines) {
+            MaxWidth = std::max(MaxWidth, Line.Width);
+        }
+        R.Right = Box.Left + MaxWidth + RightMargin;
+        R.Bottom = R.Top + TextHeight;
+        return TextHeight;
+    }
+    cairo_t* Cr = TCanvasAccess::Cr(*DC);
+    if (!Cr) {
+        return TextHeight;
+    }
+    cairo_save(Cr);
+    if (!(Format & DT_NOCLIP)) {
+        cairo_rectangle(Cr, R.Left, R.Top, R.Width(), R.Height());
+        cairo_clip(Cr);
+    }
+    int Y = Top;
+    for (const TDrawLine& Line : Lines) {
+        int X = Box.Left;
+        if (Format & DT_CENTER) {
+            X = Box.Left + (Box.Width() - Line.Width) / 2;
+        } else if (Format & DT_RIGHT) {
+            X = Box.Right - Line.Width;
+        }
+        if (!Line.Text.empty()) {
+            E.DrawLine(Line.Text, (Format & DT_HIDEPREFIX) ? std::vector<std::size_t>{} : Line.Underlined, X, Y);
+        }
+        Y += LineHeight;
+    }
+    cairo_restore(Cr);
+    return (Format & DT_SINGLELINE) && (Format & (DT_VCENTER | DT_BOTTOM)) ? Top + LineHeight - R.Top : TextHeight;
+}
+
+} // namespace kx

@@ -1,0 +1,395 @@
+// Graphic.cpp: TGraphic's shared behaviour, TPicture and the picture-format registry.
+#include "platform/graphics/Graphic.h"
+
+#include "platform/classes/Filer.h"
+#include "platform/classes/Stream.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Icon.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Unicode.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace kx {
+
+namespace {
+
+struct TFileFormat {
+    String Extension; // lower case, without the dot
+    String Description;
+    const TClassRef* Class;
+};
+
+struct TSignature {
+    TBytes Bytes;
+    int Offset;
+    const TClassRef* Class;
+};
+
+std::vector<TFileFormat>& FileFormats() {
+    static std::vector<TFileFormat> Formats;
+    return Formats;
+}
+
+std::vector<TSignature>& Signatures() {
+    static std::vector<TSignature> List;
+    return List;
+}
+
+String LowerAscii(String S) {
+    for (auto& Ch : S) {
+        if (Ch >= u'A' && Ch <= u'Z') {
+            Ch = static_cast<char16_t>(Ch - u'A' + u'a');
+        }
+    }
+    return S;
+}
+
+String ExtensionOf(const String& FileName) {
+    const std::size_t Dot = FileName.find_last_of(u'.');
+    const std::size_t Slash = FileName.find_last_of(u"/\\");
+    if (Dot == String::npos || (Slash != String::npos && Dot < Slash)) {
+        return {};
+    }
+    return LowerAscii(FileName.substr(Dot + 1));
+}
+
+TBytes ReadRest(TStream& Stream) {
+    const Int64 Count = std::max<Int64>(0, Stream.Size() - Stream.Position());
+    TBytes Data(static_cast<std::size_t>(Count));
+    if (Count > 0) {
+        Stream.ReadBuffer(Data.data(), Count);
+    }
+    return Data;
+}
+
+} // namespace
+
+// ---- TGraphic
+
+const TClassRef& TGraphic::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TGraphic>(u"TGraphic", &TPersistent::StaticClass());
+    return Ref;
+}
+
+TGraphic* NewGraphic(const TClassRef& Class) {
+    TObject* Obj = Class.NewInstance();
+    auto* Graphic = dynamic_cast<TGraphic*>(Obj);
+    if (!Graphic) {
+        delete Obj;
+        throw EInvalidGraphic(u"Class " + Class.ClassName() + u" is not a graphic class");
+    }
+    return detail::Construct(Graphic);
+}
+
+void TGraphic::SetSize(int AWidth, int AHeight) {
+    SetWidth(AWidth);
+    SetHeight(AHeight);
+}
+
+void TGraphic::SetTransparent(bool Value) {
+    if (Value == FTransparent) {
+        return;
+    }
+    FTransparent = Value;
+    Changed(this);
+}
+
+void TGraphic::SetModified(bool Value) {
+    if (Value) {
+        Changed(this);
+        return;
+    }
+    FModified = false;
+}
+
+void TGraphic::Changed(TObject*) {
+    FModified = true;
+    if (OnChange) {
+        OnChange(this);
+    }
+}
+
+void TGraphic::Progress(TObject* Sender, TProgressStage Stage, Byte PercentDone, bool RedrawNow, const TRect& R,
+                        const String& Msg) {
+    if (OnProgress) {
+        OnProgress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
+    }
+}
+
+void TGraphic::LoadFromFile(const String& FileName) {
+    std::unique_ptr<TFileStream, TFreeDeleter<TFileStream>> Stream(New<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite));
+    LoadFromStream(*Stream);
+}
+
+void TGraphic::SaveToFile(const String& FileName) {
+    std::unique_ptr<TMemoryStream, TFreeDeleter<TMemoryStream>> Memory(New<TMemoryStream>());
+    SaveToStream(*Memory);
+    std::unique_ptr<TFileStream, TFreeDeleter<TFileStream>> File(New<TFileStream>(FileName, fmCreate));
+    File->WriteBuffer(Memory->Memory(), Memory->Size());
+}
+
+void TGraphic::LoadFromClipboardFormat(Word, NativeUInt, NativeUInt) {
+    throw EInvalidGraphicOperation(u"Unsupported clipboard format");
+}
+
+void TGraphic::SaveToClipboardFormat(Word&, NativeUInt&, NativeUInt&) {
+    throw EInvalidGraphicOperation(u"Unsupported clipboard format");
+}
+
+bool TGraphic::Equals(TGraphic* Graphic) {
+    if (!Graphic || &Graphic->ClassType() != &ClassType()) {
+        return false;
+    }
+    if (Empty() || Graphic->Empty()) {
+        return Empty() && Graphic->Empty();
+    }
+    std::unique_ptr<TMemoryStream, TFreeDeleter<TMemoryStream>> A(New<TMemoryStream>());
+    std::unique_ptr<TMemoryStream, TFreeDeleter<TMemoryStream>> B(New<TMemoryStream>());
+    SaveToStream(*A);
+    Graphic->SaveToStream(*B);
+    return A->Size() == B->Size() &&
+           std::equal(static_cast<const Byte*>(A->Memory()), static_cast<const Byte*>(A->Memory()) + A->Size(),
+                      static_cast<const Byte*>(B->Memory()));
+}
+
+void TGraphic::DrawTransparent(TCanvas& Canvas, const TRect& R, Byte) { Draw(Canvas, R); }
+
+void TGraphic::DefineProperties(TFiler* Filer) {
+    Filer->DefineBinaryProperty(
+        u"Data", [this](TStream& S) { ReadData(S); }, [this](TStream& S) { WriteData(S); }, !Empty());
+}
+
+void TGraphic::ReadData(TStream& Stream) { LoadFromStream(Stream); }
+
+void TGraphic::WriteData(TStream& Stream) { SaveToStream(Stream); }
+
+// ---- TPicture
+
+const TClassRef& TPicture::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TPicture>(u"TPicture", &TPersistent::StaticClass());
+    return Ref;
+}
+
+TPicture::~TPicture() { FreeAndNil(FGraphic); }
+
+void TPicture::Destroy() {
+    FreeAndNil(FGraphic);
+    TPersistent::Destroy();
+}
+
+void TPicture::Changed(TObject*) {
+    if (OnChange) {
+        OnChange(this);
+    }
+}
+
+void TPicture::TakeGraphic(TGraphic* NewGraphic) {
+    TGraphic* Old = FGraphic;
+    FGraphic = NewGraphic;
+    if (FGraphic) {
+        FGraphic->OnChange = TNotifyEvent(this, &TPicture::Changed);
+        FGraphic->OnProgress = OnProgress;
+    }
+    FreeAndNil(Old);
+    Changed(this);
+}
+
+void TPicture::SetGraphic(const TGraphic* Value) {
+    if (!Value) {
+        TakeGraphic(nullptr);
+        return;
+    }
+    std::unique_ptr<TGraphic, TFreeDeleter<TGraphic>> Copy(NewGraphic(Value->ClassType()));
+    Copy->Assign(Value);
+    TakeGraphic(Copy.release());
+}
+
+void TPicture::ForceType(const TClassRef& Class) {
+    if (FGraphic && FGraphic->ClassType().InheritsFrom(Class)) {
+        return;
+    }
+    TakeGraphic(NewGraphic(Class));
+}
+
+TBitmap* TPicture::Bitmap() {
+    ForceType(TBitmap::StaticClass());
+    return static_cast<TBitmap*>(FGraphic);
+}
+
+TIcon* TPicture::Icon() {
+    ForceType(TIcon::StaticClass());
+    return static_cast<TIcon*>(FGraphic);
+}
+
+int TPicture::Width() const { return FGraphic ? FGraphic->Width() : 0; }
+
+int TPicture::Height() const { return FGraphic ? FGraphic->Height() : 0; }
+
+void TPicture::LoadFromFile(const String& FileName) {
+    const String Ext = ExtensionOf(FileName);
+    const TClassRef* Class = FindGraphicClassForExtension(Ext);
+    if (!Class) {
+        throw EInvalidGraphic(u"Unknown picture file extension (." + Ext + u")");
+    }
+    std::unique_ptr<TGraphic, TFreeDeleter<TGraphic>> NewOne(NewGraphic(*Class));
+    NewOne->OnProgress = OnProgress;
+    NewOne->LoadFromFile(FileName);
+    TakeGraphic(NewOne.release());
+}
+
+void TPicture::SaveToFile(const String& FileName) {
+    if (FGraphic) {
+        FGraphic->SaveToFile(FileName);
+    }
+}
+
+void TPicture::LoadFromStream(TStream& Stream) {
+    const Int64 Start = Stream.Position();
+    const TBytes Data = ReadRest(Stream);
+    const TClassRef* Class = FindGraphicClassForStart(Data.data(), Data.size());
+    Stream.SetPosition(Start);
+    if (!Class) {
+        throw EInvalidGraphic(u"Unsupported image format");
+    }
+    std::unique_ptr<TGraphic, TFreeDeleter<TGraphic>> NewOne(NewGraphic(*Class));
+    NewOne->OnProgress = OnProgress;
+    NewOne->LoadFromStream(Stream);
+    TakeGraphic(NewOne.release());
+}
+
+void TPicture::SaveToStream(TStream& Stream) {
+    if (FGraphic) {
+        FGraphic->SaveToStream(Stream);
+    }
+}
+
+void TPicture::Assign(const TPersistent* Source) {
+    if (!Source) {
+        SetGraphic(nullptr);
+        return;
+    }
+    if (const auto* Pic = dynamic_cast<const TPicture*>(Source)) {
+        SetGraphic(Pic->FGraphic);
+        return;
+    }
+    if (const auto* Graphic = dynamic_cast<const TGraphic*>(Source)) {
+        SetGraphic(Graphic);
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+void TPicture::AssignTo(TPersistent* Dest) const {
+    if (auto* Graphic = dynamic_cast<TGraphic*>(Dest); Graphic && FGraphic) {
+        Graphic->Assign(FGraphic);
+        return;
+    }
+    TPersistent::AssignTo(Dest);
+}
+
+void TPicture::DefineProperties(TFiler* Filer) {
+    Filer->DefineBinaryProperty(
+        u"Data", [this](TStream& S) { ReadData(S); }, [this](TStream& S) { WriteData(S); },
+        FGraphic != nullptr && !FGraphic->Empty());
+}
+
+// The streamed form: the class name as a length-prefixed 8-bit string, then the graphic's data.
+void TPicture::ReadData(TStream& Stream) {
+    Byte Length = 0;
+    Stream.ReadBuffer(&Length, 1);
+    std::string Name(Length, '\0');
+    Stream.ReadBuffer(Name.data(), Length);
+    const TClassRef* Class = GetClass(Utf8ToUtf16(Name));
+    if (!Class) {
+        throw EInvalidGraphic(u"Unsupported image format");
+    }
+    std::unique_ptr<TGraphic, TFreeDeleter<TGraphic>> NewOne(NewGraphic(*Class));
+    NewOne->ReadData(Stream);
+    TakeGraphic(NewOne.release());
+}
+
+void TPicture::WriteData(TStream& Stream) {
+    const std::string Name = Utf16ToUtf8(FGraphic->ClassName());
+    const Byte Length = static_cast<Byte>(std::min<std::size_t>(Name.size(), 255));
+    Stream.WriteBuffer(&Length, 1);
+    Stream.WriteBuffer(Name.data(), Length);
+    FGraphic->WriteData(Stream);
+}
+
+void TPicture::RegisterFileFormat(const String& Extension, const String& Description, const TClassRef& Class) {
+    const String Ext = LowerAscii(Extension);
+    auto& Formats = FileFormats();
+    std::erase_if(Formats, [&](const TFileFormat& F) { return F.Extension == Ext; });
+    Formats.push_back({Ext, Description, &Class});
+    RegisterClass(Class);
+}
+
+void TPicture::UnregisterGraphicClass(const TClassRef& Class) {
+    std::erase_if(FileFormats(), [&](const TFileFormat& F) { return F.Class->InheritsFrom(Class); });
+    std::erase_if(Signatures(), [&](const TSignature& S) { return S.Class->InheritsFrom(Class); });
+}
+
+void TPicture::RegisterSignature(const TBytes& Signature, int Offset, const TClassRef& Class) {
+    Signatures().push_back({Signature, Offset, &Class});
+}
+
+const TClassRef* TPicture::FindGraphicClassForExtension(const String& Extension) {
+    const String Ext = LowerAscii(Extension);
+    for (const TFileFormat& F : FileFormats()) {
+        if (F.Extension == Ext) {
+            return F.Class;
+        }
+    }
+    return nullptr;
+}
+
+const TClassRef* TPicture::FindGraphicClassForStart(const Byte* Data, std::size_t Size) {
+    for (const TSignature& S : Signatures()) {
+        const std::size_t End = static_cast<std::size_t>(S.Offset) + S.Bytes.size();
+        if (End <= Size && std::equal(S.Bytes.begin(), S.Bytes.end(), Data + S.Offset)) {
+            return S.Class;
+        }
+    }
+    return nullptr;
+}
+
+String TPicture::GraphicFilter(const TClassRef& Class) {
+    String All, Each;
+    for (const TFileFormat& F : FileFormats()) {
+        if (!F.Class->InheritsFrom(Class)) {
+            continue;
+        }
+        const String Mask = u"*." + F.Extension;
+        All += (All.empty() ? u"" : u";") + Mask;
+        Each += u"|" + F.Description + u" (" + Mask + u")|" + Mask;
+    }
+    return All.empty() ? String() : u"All (" + All + u")|" + All + Each;
+}
+
+String TPicture::GraphicExtension(const TClassRef& Class) {
+    for (const TFileFormat& F : FileFormats()) {
+        if (F.Class == &Class) {
+            return F.Extension;
+        }
+    }
+    return {};
+}
+
+String TPicture::GraphicFileMask(const TClassRef& Class) {
+    String All;
+    for (const TFileFormat& F : FileFormats()) {
+        if (F.Class->InheritsFrom(Class)) {
+            All += (All.empty() ? u"*." : u";*.") + F.Extension;
+        }
+    }
+    return All;
+}
+
+void FreeGraphicFormats() {
+    FileFormats().clear();
+    Signatures().clear();
+}
+
+} // namespace kx

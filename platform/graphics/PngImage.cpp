@@ -1,0 +1,184 @@
+// PngImage.cpp: TPngImage over libpng's simplified interface (whole images in memory).
+#include "platform/graphics/PngImage.h"
+
+#include "platform/classes/Stream.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GraphicsInternal.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Unicode.h"
+
+#include <png.h>
+
+#include <cstring>
+
+namespace kx {
+
+namespace {
+
+[[noreturn]] void PngError(const char* Detail) {
+    throw EInvalidGraphic(u"PNG image is not valid: " + Utf8ToUtf16(Detail));
+}
+
+} // namespace
+
+cairo_surface_t* DecodePng(const Byte* Data, std::size_t Size) {
+    png_image Image;
+    std::memset(&Image, 0, sizeof(Image));
+    Image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&Image, Data, Size)) {
+        PngError(Image.message);
+    }
+    Image.format = PNG_FORMAT_BGRA;
+    if (Image.width == 0 || Image.height == 0 || Image.width > 65535 || Image.height > 65535) {
+        png_image_free(&Image);
+        PngError("bad size");
+    }
+    std::vector<Byte> Pixels(PNG_IMAGE_SIZE(Image));
+    if (!png_image_finish_read(&Image, nullptr, Pixels.data(), 0, nullptr)) {
+        PngError(Image.message);
+    }
+    const int W = static_cast<int>(Image.width), H = static_cast<int>(Image.height);
+    cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    TPixelView View(Surface);
+    for (int Y = 0; Y < H; ++Y) {
+        const Byte* Src = Pixels.data() + std::size_t(Y) * W * 4;
+        for (int X = 0; X < W; ++X) {
+            const std::uint32_t P = Src[X * 4] | (Src[X * 4 + 1] << 8) | (Src[X * 4 + 2] << 16) |
+                                    (std::uint32_t(Src[X * 4 + 3]) << 24);
+            View.At(X, Y) = Premultiply(P);
+        }
+    }
+    View.Dirty();
+    return Surface;
+}
+
+TBytes EncodePng(cairo_surface_t* Surface) {
+    TPixelView View(Surface);
+    if (!View.Valid()) {
+        throw EInvalidGraphic(u"PNG image is empty");
+    }
+    const int W = View.Width(), H = View.Height();
+    std::vector<Byte> Pixels(std::size_t(W) * H * 4);
+    for (int Y = 0; Y < H; ++Y) {
+        for (int X = 0; X < W; ++X) {
+            const std::uint32_t P = View.HasAlpha() ? Unpremultiply(View.At(X, Y)) : (View.At(X, Y) | 0xFF000000u);
+            std::memcpy(Pixels.data() + (std::size_t(Y) * W + X) * 4, &P, 4);
+        }
+    }
+    png_image Image;
+    std::memset(&Image, 0, sizeof(Image));
+    Image.version = PNG_IMAGE_VERSION;
+    Image.width = static_cast<png_uint_32>(W);
+    Image.height = static_cast<png_uint_32>(H);
+    Image.format = View.HasAlpha() ? PNG_FORMAT_BGRA : PNG_FORMAT_BGRA;
+    png_alloc_size_t Size = 0;
+    if (!png_image_write_to_memory(&Image, nullptr, &Size, 0, Pixels.data(), 0, nullptr)) {
+        throw EInvalidGraphic(u"PNG encoding error: " + Utf8ToUtf16(Image.message));
+    }
+    TBytes Out(Size);
+    if (!png_image_write_to_memory(&Image, Out.data(), &Size, 0, Pixels.data(), 0, nullptr)) {
+        throw EInvalidGraphic(u"PNG encoding error: " + Utf8ToUtf16(Image.message));
+    }
+    Out.resize(Size);
+    return Out;
+}
+
+const TClassRef& TPngImage::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TPngImage>(u"TPngImage", &TGraphic::StaticClass());
+    return Ref;
+}
+
+TPngImage::TPngImage() : FBitmap(New<TBitmap>()) {
+    FBitmap->SetPixelFormat(pf32bit);
+    FBitmap->SetAlphaFormat(afDefined);
+    FBitmap->OnChange = TNotifyEvent(this, &TPngImage::BitmapChanged);
+}
+
+TPngImage::~TPngImage() = default;
+
+void TPngImage::Destroy() { TGraphic::Destroy(); }
+
+void TPngImage::BitmapChanged(TObject*) { Changed(this); }
+
+void TPngImage::SetSize(int AWidth, int AHeight) { FBitmap->SetSize(AWidth, AHeight); }
+
+void TPngImage::Assign(const TPersistent* Source) {
+    if (const auto* Png = dynamic_cast<const TPngImage*>(Source)) {
+        FBitmap->Assign(Png->FBitmap.get());
+        FCompressionLevel = Png->FCompressionLevel;
+        return;
+    }
+    if (const auto* Graphic = dynamic_cast<const TGraphic*>(Source); Graphic && !dynamic_cast<const TBitmap*>(Source)) {
+        TGraphic::Assign(Source);
+        return;
+    }
+    if (const auto* Bmp = dynamic_cast<const TBitmap*>(Source)) {
+        FBitmap->Assign(Bmp);
+        FBitmap->SetPixelFormat(pf32bit);
+        if (Bmp->PixelFormat() != pf32bit || Bmp->AlphaFormat() == afIgnored) {
+            FBitmap->SetAlphaFormat(afDefined); // opaque pixels read the same with alpha
+        }
+        return;
+    }
+    TGraphic::Assign(Source);
+}
+
+void TPngImage::AssignTo(TPersistent* Dest) const {
+    if (auto* Bmp = dynamic_cast<TBitmap*>(Dest)) {
+        Bmp->Assign(FBitmap.get());
+        return;
+    }
+    TGraphic::AssignTo(Dest);
+}
+
+void TPngImage::LoadFromStream(TStream& Stream) {
+    const Int64 Start = Stream.Position();
+    const Int64 Count = std::max<Int64>(0, Stream.Size() - Start);
+    TBytes Data(static_cast<std::size_t>(Count));
+    if (Count > 0) {
+        Stream.ReadBuffer(Data.data(), Count);
+    }
+    cairo_surface_t* Surface = nullptr;
+    try {
+        Surface = DecodePng(Data.data(), Data.size());
+    } catch (...) {
+        Stream.SetPosition(Start);
+        throw;
+    }
+    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Loaded(New<TBitmap>());
+    Loaded->SetPixelFormat(pf32bit);
+    Loaded->SetAlphaFormat(afDefined);
+    Loaded->SetSize(cairo_image_surface_get_width(Surface), cairo_image_surface_get_height(Surface));
+    {
+        cairo_t* Cr = cairo_create(Loaded->Surface());
+        cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(Cr, Surface, 0, 0);
+        cairo_paint(Cr);
+        cairo_destroy(Cr);
+        cairo_surface_destroy(Surface);
+    }
+    FBitmap->Assign(Loaded.get());
+}
+
+void TPngImage::SaveToStream(TStream& Stream) { Stream.WriteBuffer(EncodePng(FBitmap->Surface())); }
+
+void TPngImage::Draw(TCanvas& ACanvas, const TRect& R) {
+    if (Empty()) {
+        return;
+    }
+    TBlendFunction Blend;
+    Blend.AlphaFormat = AC_SRC_ALPHA;
+    AlphaBlend(&ACanvas, R.Left, R.Top, R.Width(), R.Height(), FBitmap->Canvas(), 0, 0, Width(), Height(), Blend);
+}
+
+void TPngImage::DrawTransparent(TCanvas& ACanvas, const TRect& R, Byte Opacity) {
+    if (Empty()) {
+        return;
+    }
+    TBlendFunction Blend;
+    Blend.AlphaFormat = AC_SRC_ALPHA;
+    Blend.SourceConstantAlpha = Opacity;
+    AlphaBlend(&ACanvas, R.Left, R.Top, R.Width(), R.Height(), FBitmap->Canvas(), 0, 0, Width(), Height(), Blend);
+}
+
+} // namespace kx

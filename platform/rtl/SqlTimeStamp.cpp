@@ -1,0 +1,419 @@
+// SqlTimeStamp.cpp: SQL time stamp conversions and the two custom Variant types that carry them.
+// Both types keep their record as the Variant's immutable payload; arithmetic goes through
+// TDateTime and comes back as the left time-stamp operand's type.
+#include "platform/rtl/SqlTimeStamp.h"
+
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace kx {
+
+namespace {
+
+[[noreturn]] void RaiseCastError(TVarType From, TVarType To) {
+    throw EVariantTypeCastError(u"Could not convert variant of type (" + VarTypeAsText(From) + u") into type (" +
+                                VarTypeAsText(To) + u")");
+}
+
+bool IsDateless(Word Year, Word Month, Word Day) {
+    return Year == 0 && Month == 0 && Day == 0;
+}
+
+bool IsTextType(TVarType T) {
+    return T == varOleStr || T == varUString || T == varString;
+}
+
+// Kinds no time stamp converts from or to.
+bool IsForeignType(TVarType T) {
+    return T == varBoolean || T == varUnknown || T == varDispatch || T == varError || (T & varArray) != 0;
+}
+
+String TwoDigits(int Value) {
+    return Format(u"%.2d", {Value});
+}
+
+// Milliseconds since day 0 of the date-time scale, counting forward also before it.
+Int64 InstantMs(const TSQLTimeStamp& V) {
+    CheckSqlTimeStamp(V);
+    Int64 Days = 0;
+    if (!IsDateless(V.Year, V.Month, V.Day)) {
+        Days = static_cast<Int64>(EncodeDate(V.Year, V.Month, V.Day));
+    }
+    const Int64 Ms = ((static_cast<Int64>(V.Hour) * 60 + V.Minute) * 60 + V.Second) * 1000 + V.Fractions;
+    return Days * MSecsPerDay + Ms;
+}
+
+int Sign(Int64 X) {
+    return X < 0 ? -1 : (X > 0 ? 1 : 0);
+}
+
+int CompareParts(const TSQLTimeStamp& A, const TSQLTimeStamp& B) {
+    const Word PA[] = {A.Year, A.Month, A.Day, A.Hour, A.Minute, A.Second};
+    const Word PB[] = {B.Year, B.Month, B.Day, B.Hour, B.Minute, B.Second};
+    for (int I = 0; I < 6; ++I) {
+        if (PA[I] != PB[I]) {
+            return PA[I] < PB[I] ? -1 : 1;
+        }
+    }
+    return Sign(static_cast<Int64>(A.Fractions) - static_cast<Int64>(B.Fractions));
+}
+
+void CheckZone(const TSQLTimeStampOffset& V) {
+    if (V.TimeZoneHour < -23 || V.TimeZoneHour > 23 || V.TimeZoneMinute < -59 || V.TimeZoneMinute > 59) {
+        throw EConvertError(u"Invalid SQL date/time values");
+    }
+}
+
+// "+hh:nn" at the end of Text, after a blank; on success Rest is the text before it.
+bool SplitZone(const String& Text, String& Rest, SmallInt& ZoneHour, SmallInt& ZoneMinute) {
+    const std::size_t N = Text.size();
+    if (N < 7 || Text[N - 7] != u' ' || (Text[N - 6] != u'+' && Text[N - 6] != u'-') || Text[N - 3] != u':') {
+        return false;
+    }
+    Integer H = 0;
+    Integer M = 0;
+    if (!TryStrToInt(Text.substr(N - 5, 2), H) || !TryStrToInt(Text.substr(N - 2, 2), M) || H < 0 || M < 0) {
+        return false;
+    }
+    const int Sign = Text[N - 6] == u'-' ? -1 : 1;
+    ZoneHour = static_cast<SmallInt>(Sign * H);
+    ZoneMinute = static_cast<SmallInt>(Sign * M);
+    Rest = Text.substr(0, N - 7);
+    return true;
+}
+
+template <class T> const T& Payload(const Variant& V) {
+    return *static_cast<const T*>(V.CustomData());
+}
+
+// A time stamp of either kind as a date; any other value as it is.
+Variant AsDate(const Variant& V) {
+    if (V.VarType() == VarSQLTimeStamp()) {
+        return VarFromDateTime(SQLTimeStampToDateTime(Payload<TSQLTimeStamp>(V)));
+    }
+    if (V.VarType() == VarSQLTimeStampOffset()) {
+        return VarFromDateTime(SQLTimeStampOffsetToDateTime(Payload<TSQLTimeStampOffset>(V)));
+    }
+    return V;
+}
+
+Variant DateOp(const Variant& L, const Variant& R, TVarOp Op) {
+    const Variant A = AsDate(L);
+    const Variant B = AsDate(R);
+    switch (Op) {
+    case TVarOp::Add:
+        return A + B;
+    case TVarOp::Subtract:
+        return A - B;
+    case TVarOp::Multiply:
+        return A * B;
+    case TVarOp::Divide:
+        return A / B;
+    default:
+        throw EVariantInvalidOpError(u"Invalid variant operation");
+    }
+}
+
+class TSQLTimeStampVariantType final : public TCustomVariantType {
+public:
+    String Name() const override { return u"SQLTimeStampVariantType"; }
+
+    Variant Cast(const Variant& Source) const override {
+        const TVarType T = Source.VarType();
+        if (T == VarSQLTimeStampOffset()) {
+            return VarSQLTimeStampCreate(SQLTimeStampOffsetToSQLTimeStamp(Payload<TSQLTimeStampOffset>(Source)));
+        }
+        if (IsTextType(T)) {
+            TSQLTimeStamp Value;
+            if (!TryStrToSQLTimeStamp(Source.AsString(), Value)) {
+                RaiseCastError(T, VarType());
+            }
+            return VarSQLTimeStampCreate(Value);
+        }
+        if (Source.IsEmpty()) {
+            return VarSQLTimeStampCreate(TSQLTimeStamp());
+        }
+        if (IsForeignType(T)) {
+            RaiseCastError(T, VarType());
+        }
+        return VarSQLTimeStampCreate(DateTimeToSQLTimeStamp(VarAsType(Source, varDate).AsDateTime()));
+    }
+
+    Variant CastTo(const Variant& Source, TVarType AVarType) const override {
+        const TSQLTimeStamp& Value = Payload<TSQLTimeStamp>(Source);
+        if (AVarType == VarSQLTimeStampOffset()) {
+            return VarSQLTimeStampOffsetCreate(SQLTimeStampToSQLTimeStampOffset(Value));
+        }
+        if (IsTextType(AVarType)) {
+            return VarAsType(Variant(SQLTimeStampToStr(String(), Value)), AVarType);
+        }
+        if (IsForeignType(AVarType)) {
+            RaiseCastError(Source.VarType(), AVarType);
+        }
+        return VarAsType(VarFromDateTime(SQLTimeStampToDateTime(Value)), AVarType);
+    }
+
+    int Compare(const Variant& Left, const Variant& Right) const override {
+        return CompareParts(Payload<TSQLTimeStamp>(Left), Payload<TSQLTimeStamp>(Right));
+    }
+
+    Variant BinaryOp(const Variant& Left, const Variant& Right, TVarOp Op) const override {
+        const Variant R = DateOp(Left, Right, Op);
+        return R.VarType() == varDate ? Cast(R) : R;
+    }
+
+    bool IsClear(const Variant& V) const override { return Payload<TSQLTimeStamp>(V) == TSQLTimeStamp(); }
+};
+
+class TSQLTimeStampOffsetVariantType final : public TCustomVariantType {
+public:
+    String Name() const override { return u"SQLTimeStampOffsetVariantType"; }
+
+    Variant Cast(const Variant& Source) const override {
+        const TVarType T = Source.VarType();
+        if (T == VarSQLTimeStamp()) {
+            return VarSQLTimeStampOffsetCreate(SQLTimeStampToSQLTimeStampOffset(Payload<TSQLTimeStamp>(Source)));
+        }
+        if (IsTextType(T)) {
+            TSQLTimeStampOffset Value;
+            if (!TryStrToSQLTimeStampOffset(Source.AsString(), Value)) {
+                RaiseCastError(T, VarType());
+            }
+            return VarSQLTimeStampOffsetCreate(Value);
+        }
+        if (Source.IsEmpty()) {
+            return VarSQLTimeStampOffsetCreate(TSQLTimeStampOffset());
+        }
+        if (IsForeignType(T)) {
+            RaiseCastError(T, VarType());
+        }
+        return VarSQLTimeStampOffsetCreate(DateTimeToSQLTimeStampOffset(VarAsType(Source, varDate).AsDateTime()));
+    }
+
+    Variant CastTo(const Variant& Source, TVarType AVarType) const override {
+        const TSQLTimeStampOffset& Value = Payload<TSQLTimeStampOffset>(Source);
+        if (AVarType == VarSQLTimeStamp()) {
+            return VarSQLTimeStampCreate(SQLTimeStampOffsetToSQLTimeStamp(Value));
+        }
+        if (IsTextType(AVarType)) {
+            return VarAsType(Variant(SQLTimeStampOffsetToStr(String(), Value)), AVarType);
+        }
+        if (IsForeignType(AVarType)) {
+            RaiseCastError(Source.VarType(), AVarType);
+        }
+        return VarAsType(VarFromDateTime(SQLTimeStampOffsetToDateTime(Value)), AVarType);
+    }
+
+    int Compare(const Variant& Left, const Variant& Right) const override {
+        const TSQLTimeStampOffset& A = Payload<TSQLTimeStampOffset>(Left);
+        const TSQLTimeStampOffset& B = Payload<TSQLTimeStampOffset>(Right);
+        const Int64 ZoneA = (static_cast<Int64>(A.TimeZoneHour) * 60 + A.TimeZoneMinute) * 60000;
+        const Int64 ZoneB = (static_cast<Int64>(B.TimeZoneHour) * 60 + B.TimeZoneMinute) * 60000;
+        return Sign((InstantMs(SQLTimeStampOffsetToSQLTimeStamp(A)) - ZoneA) -
+                    (InstantMs(SQLTimeStampOffsetToSQLTimeStamp(B)) - ZoneB));
+    }
+
+    // The result keeps the zone of the time-stamp operand.
+    Variant BinaryOp(const Variant& Left, const Variant& Right, TVarOp Op) const override {
+        const Variant R = DateOp(Left, Right, Op);
+        if (R.VarType() != varDate) {
+            return R;
+        }
+        const Variant& Zoned = Left.VarType() == VarType() ? Left : Right;
+        TSQLTimeStampOffset Value = DateTimeToSQLTimeStampOffset(R.AsDateTime());
+        Value.TimeZoneHour = Payload<TSQLTimeStampOffset>(Zoned).TimeZoneHour;
+        Value.TimeZoneMinute = Payload<TSQLTimeStampOffset>(Zoned).TimeZoneMinute;
+        return VarSQLTimeStampOffsetCreate(Value);
+    }
+
+    bool IsClear(const Variant& V) const override { return Payload<TSQLTimeStampOffset>(V) == TSQLTimeStampOffset(); }
+};
+
+} // namespace
+
+TCustomVariantType& SQLTimeStampVariantType() {
+    static TSQLTimeStampVariantType Instance;
+    return Instance;
+}
+
+TCustomVariantType& SQLTimeStampOffsetVariantType() {
+    static TSQLTimeStampOffsetVariantType Instance;
+    return Instance;
+}
+
+// The registry numbers the built-in types on its first use.
+TVarType VarSQLTimeStamp() {
+    FindCustomVariantType(varFirstCustom);
+    return SQLTimeStampVariantType().VarType();
+}
+
+TVarType VarSQLTimeStampOffset() {
+    FindCustomVariantType(varFirstCustom);
+    return SQLTimeStampOffsetVariantType().VarType();
+}
+
+Variant VarSQLTimeStampCreate(const TSQLTimeStamp& Value) {
+    return Variant::FromCustom(VarSQLTimeStamp(), std::make_shared<TSQLTimeStamp>(Value));
+}
+
+Variant VarSQLTimeStampCreate(TDateTime Value) {
+    return VarSQLTimeStampCreate(DateTimeToSQLTimeStamp(Value));
+}
+
+Variant VarSQLTimeStampCreate(const String& Value) {
+    return VarSQLTimeStampCreate(StrToSQLTimeStamp(Value));
+}
+
+bool VarIsSQLTimeStamp(const Variant& V) {
+    return V.VarType() == VarSQLTimeStamp();
+}
+
+TSQLTimeStamp VarToSQLTimeStamp(const Variant& V) {
+    return Payload<TSQLTimeStamp>(VarIsSQLTimeStamp(V) ? V : VarAsType(V, VarSQLTimeStamp()));
+}
+
+Variant VarSQLTimeStampOffsetCreate(const TSQLTimeStampOffset& Value) {
+    return Variant::FromCustom(VarSQLTimeStampOffset(), std::make_shared<TSQLTimeStampOffset>(Value));
+}
+
+Variant VarSQLTimeStampOffsetCreate(TDateTime Value) {
+    return VarSQLTimeStampOffsetCreate(DateTimeToSQLTimeStampOffset(Value));
+}
+
+Variant VarSQLTimeStampOffsetCreate(const String& Value) {
+    return VarSQLTimeStampOffsetCreate(StrToSQLTimeStampOffset(Value));
+}
+
+bool VarIsSQLTimeStampOffset(const Variant& V) {
+    return V.VarType() == VarSQLTimeStampOffset();
+}
+
+TSQLTimeStampOffset VarToSQLTimeStampOffset(const Variant& V) {
+    return Payload<TSQLTimeStampOffset>(VarIsSQLTimeStampOffset(V) ? V : VarAsType(V, VarSQLTimeStampOffset()));
+}
+
+void CheckSqlTimeStamp(const TSQLTimeStamp& Value) {
+    bool Valid = Value.Hour < 24 && Value.Minute < 60 && Value.Second < 60 && Value.Fractions < 1000;
+    if (!IsDateless(Value.Year, Value.Month, Value.Day)) {
+        Valid = Valid && Value.Year >= 1 && Value.Year <= 9999 && Value.Month >= 1 && Value.Month <= 12 &&
+                Value.Day >= 1 && Value.Day <= DaysInAMonth(Value.Year, Value.Month);
+    }
+    if (!Valid) {
+        throw EConvertError(u"Invalid SQL date/time values");
+    }
+}
+
+TSQLTimeStamp DateTimeToSQLTimeStamp(TDateTime Value) {
+    TSQLTimeStamp R;
+    Word MSec = 0;
+    DecodeDateTime(Value, R.Year, R.Month, R.Day, R.Hour, R.Minute, R.Second, MSec);
+    R.Fractions = MSec;
+    return R;
+}
+
+TDateTime SQLTimeStampToDateTime(const TSQLTimeStamp& Value) {
+    CheckSqlTimeStamp(Value);
+    const TDateTime Time = EncodeTime(Value.Hour, Value.Minute, Value.Second, static_cast<Word>(Value.Fractions));
+    if (IsDateless(Value.Year, Value.Month, Value.Day)) {
+        return Time;
+    }
+    const TDateTime Date = EncodeDate(Value.Year, Value.Month, Value.Day);
+    // Before day 0 the whole part is negative while the time still counts forward.
+    return Date < 0 ? Date - Time : Date + Time;
+}
+
+String SQLTimeStampToStr(const String& Format, const TSQLTimeStamp& Value) {
+    const TFormatSettings& Settings = FormatSettings();
+    const String& Used = Format.empty() ? Settings.ShortDateFormat + u" " + Settings.LongTimeFormat : Format;
+    return FormatDateTime(Used, SQLTimeStampToDateTime(Value));
+}
+
+bool TryStrToSQLTimeStamp(const String& Text, TSQLTimeStamp& Value) {
+    TDateTime D = 0;
+    if (!TryStrToDateTime(Text, D)) {
+        return false;
+    }
+    Value = DateTimeToSQLTimeStamp(D);
+    return true;
+}
+
+TSQLTimeStamp StrToSQLTimeStamp(const String& Text) {
+    TSQLTimeStamp R;
+    if (!TryStrToSQLTimeStamp(Text, R)) {
+        throw EConvertError(u"Could not parse SQL TimeStamp string");
+    }
+    return R;
+}
+
+TSQLTimeStampOffset SQLTimeStampToSQLTimeStampOffset(const TSQLTimeStamp& Value) {
+    TSQLTimeStampOffset R;
+    R.Year = Value.Year;
+    R.Month = Value.Month;
+    R.Day = Value.Day;
+    R.Hour = Value.Hour;
+    R.Minute = Value.Minute;
+    R.Second = Value.Second;
+    R.Fractions = Value.Fractions;
+    return R;
+}
+
+TSQLTimeStamp SQLTimeStampOffsetToSQLTimeStamp(const TSQLTimeStampOffset& Value) {
+    TSQLTimeStamp R;
+    R.Year = Value.Year;
+    R.Month = Value.Month;
+    R.Day = Value.Day;
+    R.Hour = Value.Hour;
+    R.Minute = Value.Minute;
+    R.Second = Value.Second;
+    R.Fractions = Value.Fractions;
+    return R;
+}
+
+TSQLTimeStampOffset DateTimeToSQLTimeStampOffset(TDateTime Value) {
+    return SQLTimeStampToSQLTimeStampOffset(DateTimeToSQLTimeStamp(Value));
+}
+
+TDateTime SQLTimeStampOffsetToDateTime(const TSQLTimeStampOffset& Value) {
+    CheckZone(Value);
+    return SQLTimeStampToDateTime(SQLTimeStampOffsetToSQLTimeStamp(Value));
+}
+
+String SQLTimeStampOffsetToStr(const String& Format, const TSQLTimeStampOffset& Value) {
+    CheckZone(Value);
+    const int Minutes = Value.TimeZoneHour * 60 + Value.TimeZoneMinute;
+    const String Zone = String(Minutes < 0 ? u"-" : u"+") + TwoDigits(std::abs(Value.TimeZoneHour)) + u":" +
+                        TwoDigits(std::abs(Value.TimeZoneMinute));
+    return SQLTimeStampToStr(Format, SQLTimeStampOffsetToSQLTimeStamp(Value)) + u" " + Zone;
+}
+
+bool TryStrToSQLTimeStampOffset(const String& Text, TSQLTimeStampOffset& Value) {
+    const String Trimmed = Trim(Text);
+    String Rest = Trimmed;
+    SmallInt ZoneHour = 0;
+    SmallInt ZoneMinute = 0;
+    if (!SplitZone(Trimmed, Rest, ZoneHour, ZoneMinute)) {
+        Rest = Trimmed;
+    }
+    TSQLTimeStamp Plain;
+    if (!TryStrToSQLTimeStamp(Rest, Plain)) {
+        return false;
+    }
+    Value = SQLTimeStampToSQLTimeStampOffset(Plain);
+    Value.TimeZoneHour = ZoneHour;
+    Value.TimeZoneMinute = ZoneMinute;
+    return true;
+}
+
+TSQLTimeStampOffset StrToSQLTimeStampOffset(const String& Text) {
+    TSQLTimeStampOffset R;
+    if (!TryStrToSQLTimeStampOffset(Text, R)) {
+        throw EConvertError(u"Could not parse SQL TimeStamp string");
+    }
+    return R;
+}
+
+} // namespace kx

@@ -1,0 +1,151 @@
+#include "GraphicsTestSupport.h"
+
+namespace kx::test {
+namespace {
+
+class CanvasDrawTextTest : public GraphicsTest {
+protected:
+    void SetUp() override {
+        Bmp = MakeBitmap(200, 100);
+        C = Bmp->Canvas();
+        C->Brush()->SetStyle(bsClear);
+        C->Font()->SetColor(clBlack);
+    }
+
+    // The columns and rows that hold ink inside R.
+    TRect InkBox(const TRect& R) {
+        TRect Box{R.Right, R.Bottom, R.Left, R.Top};
+        for (int Y = R.Top; Y < R.Bottom; ++Y) {
+            for (int X = R.Left; X < R.Right; ++X) {
+                if (Px(*Bmp, X, Y) != ColorToRGB(clWhite)) {
+                    Box = {std::min(Box.Left, X), std::min(Box.Top, Y), std::max(Box.Right, X + 1), std::max(Box.Bottom, Y + 1)};
+                }
+            }
+        }
+        return Box;
+    }
+
+    TOwned<TBitmap> Bmp;
+    TCanvas* C = nullptr;
+};
+
+struct PlaceCase {
+    unsigned Format;
+    const char* What;
+    int Where; // 0 left third, 1 middle, 2 right third (horizontal); for vertical cases rows
+    bool Vertical;
+};
+
+constexpr PlaceCase PlaceCases[] = {
+    {DT_LEFT | DT_SINGLELINE, "left", 0, false},
+    {DT_CENTER | DT_SINGLELINE, "centre", 1, false},
+    {DT_RIGHT | DT_SINGLELINE, "right", 2, false},
+    {DT_SINGLELINE | DT_TOP, "top", 0, true},
+    {DT_SINGLELINE | DT_VCENTER, "vertical centre", 1, true},
+    {DT_SINGLELINE | DT_BOTTOM, "bottom", 2, true},
+};
+
+TEST_F(CanvasDrawTextTest, AlignmentFlagsPlaceTheTextInTheRectangle) {
+    const TRect Cell{0, 0, 180, 90};
+    for (const PlaceCase& Case : PlaceCases) {
+        SCOPED_TRACE(Case.What);
+        C->Brush()->SetColor(clWhite);
+        C->FillRect(TRect{0, 0, 200, 100});
+        C->Brush()->SetStyle(bsClear);
+        TRect R = Cell;
+        DrawText(C->Handle(), u"Text", R, Case.Format);
+        const TRect Ink = InkBox(Cell);
+        ASSERT_FALSE(Ink.IsEmpty());
+        const int Centre = Case.Vertical ? (Ink.Top + Ink.Bottom) / 2 : (Ink.Left + Ink.Right) / 2;
+        const int Third = (Case.Vertical ? Cell.Height() : Cell.Width()) / 3;
+        EXPECT_GE(Centre, Case.Where * Third);
+        EXPECT_LT(Centre, (Case.Where + 1) * Third);
+    }
+}
+
+TEST_F(CanvasDrawTextTest, CalcRectMeasuresWithoutDrawing) {
+    const int LineHeight = C->TextHeight(u"A");
+    TRect One{10, 10, 60, 20};
+    const int H = DrawText(C->Handle(), u"A fairly long line of words", One, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(H, LineHeight);
+    EXPECT_EQ(One.Right - One.Left, C->TextWidth(u"A fairly long line of words"));
+    EXPECT_EQ(One.Bottom, 10 + LineHeight);
+    EXPECT_EQ(CountOther(*Bmp, TRect{0, 0, 200, 100}, clWhite), 0);
+
+    // Word breaking in a narrow rectangle gives several lines, each no wider than the rectangle.
+    TRect Narrow{0, 0, 60, 0};
+    const int Lines = DrawText(C->Handle(), u"one two three four five six", Narrow, DT_CALCRECT | DT_WORDBREAK) / LineHeight;
+    EXPECT_GE(Lines, 3);
+    EXPECT_LE(Narrow.Right, 60);
+    TRect Breaks{0, 0, 200, 0};
+    EXPECT_EQ(DrawText(C->Handle(), u"a\r\nb\nc", Breaks, DT_CALCRECT), 3 * LineHeight);
+    TRect Single{0, 0, 200, 0};
+    EXPECT_EQ(DrawText(C->Handle(), u"a\r\nb\nc", Single, DT_CALCRECT | DT_SINGLELINE), LineHeight);
+}
+
+TEST_F(CanvasDrawTextTest, WordBreakDrawsTheLinesItMeasured) {
+    const TRect Cell{0, 0, 60, 100};
+    TRect Calc = Cell;
+    const int Height = DrawText(C->Handle(), u"one two three four five six", Calc, DT_CALCRECT | DT_WORDBREAK);
+    TRect R = Cell;
+    DrawText(C->Handle(), u"one two three four five six", R, DT_WORDBREAK);
+    const TRect Ink = InkBox(Cell);
+    EXPECT_LE(Ink.Bottom, Height);
+    EXPECT_GT(Ink.Bottom, Height - C->TextHeight(u"A"));
+    EXPECT_LE(Ink.Right, 60);
+}
+
+TEST_F(CanvasDrawTextTest, EllipsisShortensToTheRectangle) {
+    const String Long = u"A rather long caption that cannot fit";
+    struct EllipsisCase {
+        unsigned Flag;
+        const char* What;
+    };
+    const EllipsisCase Cases[] = {{DT_END_ELLIPSIS, "end"}, {DT_WORD_ELLIPSIS, "word"}, {DT_PATH_ELLIPSIS, "path"}};
+    for (const EllipsisCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        C->StartRecording();
+        TRect R{0, 0, 80, 20};
+        DrawText(C->Handle(), Long, R, DT_SINGLELINE | Case.Flag);
+        C->StopRecording();
+        TRect Measure{0, 0, 80, 20};
+        DrawText(C->Handle(), Long, Measure, DT_SINGLELINE | DT_CALCRECT | Case.Flag);
+        EXPECT_LE(Measure.Width(), 80);
+        EXPECT_LT(Measure.Width(), C->TextWidth(Long));
+    }
+    TRect Path{0, 0, 120, 20};
+    DrawText(C->Handle(), u"C:\\Program Files\\Kestrix\\Data\\SMS.INI", Path, DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_CALCRECT);
+    EXPECT_LE(Path.Width(), 120);
+}
+
+TEST_F(CanvasDrawTextTest, PrefixMarksAreRemovedUnlessNoPrefix) {
+    TRect A{0, 0, 200, 20}, B{0, 0, 200, 20}, Plain{0, 0, 200, 20};
+    DrawText(C->Handle(), u"&Save", A, DT_CALCRECT | DT_SINGLELINE);
+    DrawText(C->Handle(), u"Save", Plain, DT_CALCRECT | DT_SINGLELINE);
+    DrawText(C->Handle(), u"&Save", B, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_EQ(A.Width(), Plain.Width());
+    EXPECT_GT(B.Width(), Plain.Width());
+    TRect Amp{0, 0, 200, 20}, One{0, 0, 200, 20};
+    DrawText(C->Handle(), u"a&&b", Amp, DT_CALCRECT | DT_SINGLELINE);
+    DrawText(C->Handle(), u"a&b", One, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_EQ(Amp.Width(), One.Width());
+}
+
+TEST_F(CanvasDrawTextTest, MarginsAndClippingKeepTextInside) {
+    TDrawTextParams Params;
+    Params.iLeftMargin = 30;
+    TRect R{0, 0, 100, 20};
+    DrawTextEx(C->Handle(), u"Margin", -1, R, DT_SINGLELINE, &Params);
+    const TRect Ink = InkBox(TRect{0, 0, 200, 100});
+    EXPECT_GE(Ink.Left, 30);
+    C->Brush()->SetColor(clWhite);
+    C->FillRect(TRect{0, 0, 200, 100});
+    C->Brush()->SetStyle(bsClear);
+    TRect Small{0, 0, 15, 8};
+    DrawText(C->Handle(), u"Clipped away", Small, DT_SINGLELINE);
+    EXPECT_EQ(CountOther(*Bmp, TRect{15, 0, 200, 100}, clWhite), 0);
+    EXPECT_EQ(CountOther(*Bmp, TRect{0, 8, 200, 100}, clWhite), 0);
+}
+
+} // namespace
+} // namespace kx::test

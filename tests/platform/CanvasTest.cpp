@@ -1,0 +1,207 @@
+#include "GraphicsTestSupport.h"
+
+namespace kx::test {
+namespace {
+
+class CanvasTest : public GraphicsTest {
+protected:
+    void SetUp() override {
+        Bmp = MakeBitmap(40, 30);
+        C = Bmp->Canvas();
+    }
+    TOwned<TBitmap> Bmp;
+    TCanvas* C = nullptr;
+};
+
+TEST_F(CanvasTest, RectangleExcludesRightAndBottomEdges) {
+    C->Brush()->SetColor(clRed);
+    C->Pen()->SetColor(clBlue);
+    C->Rectangle(5, 5, 15, 10);
+    EXPECT_EQ(Px(*Bmp, 5, 5), ColorToRGB(clBlue));
+    EXPECT_EQ(Px(*Bmp, 14, 9), ColorToRGB(clBlue));
+    EXPECT_EQ(Px(*Bmp, 15, 9), ColorToRGB(clWhite));
+    EXPECT_EQ(Px(*Bmp, 14, 10), ColorToRGB(clWhite));
+    EXPECT_EQ(Px(*Bmp, 6, 6), ColorToRGB(clRed));
+    EXPECT_EQ(CountOther(*Bmp, TRect{6, 6, 14, 9}, clRed), 0);
+}
+
+TEST_F(CanvasTest, LineToLeavesOutTheEndPointAndMovesThePen) {
+    C->Pen()->SetColor(clBlack);
+    C->MoveTo(2, 3);
+    C->LineTo(12, 3);
+    EXPECT_EQ(Px(*Bmp, 2, 3), ColorToRGB(clBlack));
+    EXPECT_EQ(Px(*Bmp, 11, 3), ColorToRGB(clBlack));
+    EXPECT_EQ(Px(*Bmp, 12, 3), ColorToRGB(clWhite));
+    EXPECT_EQ(C->PenPos(), (TPoint{12, 3}));
+    C->LineTo(12, 13); // a diagonal-free vertical continues from the pen position
+    EXPECT_EQ(Px(*Bmp, 12, 3), ColorToRGB(clBlack));
+    EXPECT_EQ(Px(*Bmp, 12, 12), ColorToRGB(clBlack));
+    EXPECT_EQ(Px(*Bmp, 12, 13), ColorToRGB(clWhite));
+}
+
+TEST_F(CanvasTest, NotXorPenAndFocusRectRestoreWhatTheyCoverWhenRepeated) {
+    C->Brush()->SetColor(clTeal);
+    C->FillRect(TRect{0, 0, 20, 30});
+    auto DrawFeedback = [&] {
+        C->Pen()->SetMode(pmNotXor);
+        C->Pen()->SetColor(clBlack);
+        C->MoveTo(0, 10);
+        C->LineTo(40, 10);
+        C->DrawFocusRect(TRect{3, 3, 30, 25});
+        PatBlt(C->Handle(), 30, 0, 5, 5, DSTINVERT);
+    };
+    DrawFeedback();
+    EXPECT_EQ(Px(*Bmp, 5, 10), ColorToRGB(clTeal) ^ 0xFFFFFF);
+    EXPECT_EQ(Px(*Bmp, 32, 2), 0u);
+    DrawFeedback();
+    EXPECT_EQ(CountOther(*Bmp, TRect{0, 0, 20, 30}, clTeal), 0);
+    EXPECT_EQ(CountOther(*Bmp, TRect{20, 0, 40, 30}, clWhite), 0);
+}
+
+TEST_F(CanvasTest, ClipRegionKeepsOutsidePixelsUntouched) {
+    // An L-shaped clip: everything painted afterwards stays inside it.
+    TRegion L = TRegion::Combine(TRegion(TRect{0, 0, 10, 30}), TRegion(TRect{0, 20, 40, 30}), RGN_OR);
+    C->SelectClipRegion(&L);
+    C->Brush()->SetColor(clNavy);
+    C->FillRect(TRect{0, 0, 40, 30});
+    C->Font()->SetColor(clRed);
+    C->TextOut(12, 5, u"Clipped text");
+    C->Pen()->SetColor(clRed);
+    C->MoveTo(0, 0);
+    C->LineTo(40, 30);
+    PatBlt(C->Handle(), 0, 0, 40, 30, DSTINVERT);
+    HRGN Saved = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetClipRgn(C->Handle(), Saved), 1);
+    EXPECT_EQ(*Saved, L);
+    SelectClipRgn(C->Handle(), nullptr);
+    EXPECT_EQ(GetClipRgn(C->Handle(), Saved), 0);
+    DeleteObject(Saved);
+    EXPECT_EQ(CountOther(*Bmp, TRect{10, 0, 40, 20}, clWhite), 0);
+    EXPECT_EQ(Px(*Bmp, 5, 5), ColorToRGB(clNavy) ^ 0xFFFFFF);
+}
+
+TEST_F(CanvasTest, ClipGuardIntersectsAndRestores) {
+    IntersectClipRect(C->Handle(), 0, 0, 20, 30);
+    {
+        TClipGuard Guard(*C, TRect{10, 0, 40, 10});
+        EXPECT_EQ(C->ClipRect(), (TRect{10, 0, 20, 10}));
+    }
+    EXPECT_EQ(C->ClipRect(), (TRect{0, 0, 20, 30}));
+    ExcludeClipRect(C->Handle(), 0, 0, 5, 5);
+    EXPECT_EQ(C->Pixel(2, 2), static_cast<TColor>(CLR_INVALID));
+}
+
+TEST_F(CanvasTest, CyrillicTextMeasuresAndDrawsInDefaultFont) {
+    EXPECT_EQ(C->Font()->Name(), u"Tahoma");
+    EXPECT_EQ(C->Font()->Size(), 8);
+    const String Text = u"Сохранить";
+    EXPECT_GT(C->TextWidth(Text), 20);
+    EXPECT_GT(C->TextHeight(Text), 8);
+    C->Brush()->SetStyle(bsClear);
+    C->Font()->SetColor(clBlack);
+    C->TextOut(1, 1, Text);
+    EXPECT_GT(CountOther(*Bmp, TRect{0, 0, 40, 30}, clWhite), 10);
+    EXPECT_EQ(C->PenPos().X, 1 + C->TextWidth(Text));
+}
+
+TEST_F(CanvasTest, BoldAndLargerFontsMeasureWider) {
+    const String Text = u"Varnik";
+    const int Plain = C->TextWidth(Text);
+    C->Font()->SetStyle({fsBold});
+    EXPECT_GE(C->TextWidth(Text), Plain);
+    C->Font()->SetSize(16);
+    EXPECT_GT(C->TextWidth(Text), Plain * 3 / 2);
+    TTextMetric M;
+    GetTextMetrics(C->Handle(), M);
+    EXPECT_EQ(M.tmHeight, M.tmAscent + M.tmDescent);
+    EXPECT_GT(M.tmAveCharWidth, 0);
+}
+
+TEST_F(CanvasTest, OpaqueTextFillsItsCellTransparentTextDoesNot) {
+    C->Brush()->SetColor(clYellow);
+    C->TextRect(TRect{0, 0, 40, 15}, 2, 1, u"x");
+    EXPECT_EQ(Px(*Bmp, 39, 14), ColorToRGB(clYellow));
+    SetBkMode(C->Handle(), TRANSPARENT);
+    C->TextOut(2, 16, u"x");
+    EXPECT_EQ(Px(*Bmp, 1, 16), ColorToRGB(clWhite));
+}
+
+TEST_F(CanvasTest, RecordingLogsTextAndFillCalls) {
+    C->StartRecording();
+    C->Brush()->SetColor(clRed);
+    C->FillRect(TRect{1, 2, 3, 4});
+    C->TextOut(5, 6, u"abc");
+    TRect R{0, 0, 40, 20};
+    String Text = u"def";
+    C->TextRect(R, Text, {TTextFormats::tfCenter});
+    const std::vector<TCanvasCall> Calls = C->StopRecording();
+    ASSERT_EQ(Calls.size(), 3u);
+    EXPECT_EQ(Calls[0].ToString(), u"FillRect(1,2,3,4)");
+    EXPECT_EQ(Calls[0].Color, clRed);
+    EXPECT_EQ(Calls[1].ToString(), u"TextOut(5,6,\"abc\")");
+    EXPECT_EQ(Calls[2].Name, u"TextRect");
+    EXPECT_EQ(Calls[2].Text, u"def");
+    EXPECT_FALSE(C->Recording());
+}
+
+TEST_F(CanvasTest, BlitRasterOperationsCombineBitwise) {
+    auto Src = MakeBitmap(4, 4);
+    Src->Canvas()->Brush()->SetColor(static_cast<TColor>(0x0F0F0F));
+    Src->Canvas()->FillRect(TRect{0, 0, 4, 4});
+    C->Brush()->SetColor(static_cast<TColor>(0x3C3C3C));
+    C->FillRect(TRect{0, 0, 40, 30});
+    struct RopCase {
+        Cardinal Rop;
+        TColorRef Expected;
+        const char* What;
+    };
+    const RopCase Cases[] = {
+        {SRCCOPY, 0x0F0F0F, "copy"},          {SRCAND, 0x0C0C0C, "and"},
+        {SRCPAINT, 0x3F3F3F, "or"},           {SRCINVERT, 0x333333, "xor"},
+        {NOTSRCCOPY, 0xF0F0F0, "not source"}, {DSTINVERT, 0xC3C3C3, "not destination"},
+        {PATINVERT, 0x000000, "pattern xor destination (brush is the destination colour)"},
+    };
+    int X = 0;
+    for (const RopCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        BitBlt(C->Handle(), X, 0, 4, 4, Src->Canvas()->Handle(), 0, 0, Case.Rop);
+        EXPECT_EQ(Px(*Bmp, X + 1, 1), Case.Expected);
+        EXPECT_EQ(Px(*Bmp, X + 4, 4), 0x3C3C3Cu);
+        X += 5;
+    }
+}
+
+TEST_F(CanvasTest, TransparentAndAlphaBlitsKeepKeyedAndBlendPixels) {
+    auto Src = MakeBitmap(4, 4);
+    Src->Canvas()->Brush()->SetColor(clLime);
+    Src->Canvas()->FillRect(TRect{0, 0, 2, 4});
+    C->Brush()->SetColor(clBlack);
+    C->FillRect(TRect{0, 0, 40, 30});
+    TransparentBlt(C->Handle(), 0, 0, 8, 8, Src->Canvas()->Handle(), 0, 0, 4, 4, ColorToRGB(clWhite));
+    EXPECT_EQ(Px(*Bmp, 1, 1), ColorToRGB(clLime));
+    EXPECT_EQ(Px(*Bmp, 6, 6), ColorToRGB(clBlack));
+    TBlendFunction Half;
+    Half.SourceConstantAlpha = 128;
+    AlphaBlend(C->Handle(), 10, 0, 4, 4, Src->Canvas()->Handle(), 0, 0, 4, 4, Half);
+    const TColorRef Mixed = Px(*Bmp, 13, 1);
+    EXPECT_NEAR(GetRValue(Mixed), 128, 2);
+    EXPECT_NEAR(GetGValue(Mixed), 128, 2);
+}
+
+TEST_F(CanvasTest, HatchAndPatternBrushesTile) {
+    C->Brush()->SetBitmap(AllocPatternBitmap(clWhite, clBlack));
+    C->FillRect(TRect{0, 0, 8, 8});
+    EXPECT_EQ(Px(*Bmp, 0, 0), ColorToRGB(clWhite));
+    EXPECT_EQ(Px(*Bmp, 1, 0), ColorToRGB(clBlack));
+    EXPECT_EQ(Px(*Bmp, 1, 1), ColorToRGB(clWhite));
+    C->Brush()->SetBitmap(nullptr);
+    C->Brush()->SetColor(clRed);
+    C->Brush()->SetStyle(bsHorizontal);
+    SetBkMode(C->Handle(), TRANSPARENT);
+    C->FillRect(TRect{10, 0, 18, 8});
+    EXPECT_EQ(Px(*Bmp, 12, 7), ColorToRGB(clRed));
+    EXPECT_EQ(Px(*Bmp, 12, 3), ColorToRGB(clWhite));
+}
+
+} // namespace
+} // namespace kx::test

@@ -1,0 +1,362 @@
+// Date arithmetic, format letters and text scanning. Expected serial numbers were worked out with
+// an independent proleptic Gregorian calendar (day 0 = 1899-12-30).
+#include "platform/rtl/DateUtils.h"
+
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Unicode.h"
+
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+std::string U8(const String& Text) {
+    return Utf16ToUtf8(Text);
+}
+
+struct DateCase {
+    Word Year, Month, Day;
+    double Serial;
+    int WeekDay; // 1 = Sunday
+};
+
+constexpr DateCase DateCases[] = {
+    {1899, 12, 30, 0, 7},    {1899, 12, 31, 1, 1},    {1899, 12, 29, -1, 6},   {1900, 1, 1, 2, 2},
+    {1900, 2, 28, 60, 4},    {1900, 3, 1, 61, 5},     {1, 1, 1, -693593, 2},   {9999, 12, 31, 2958465, 6},
+    {2000, 2, 29, 36585, 3}, {2024, 2, 29, 45351, 5}, {2023, 2, 28, 44985, 3}, {1600, 2, 29, -109512, 3},
+    {2100, 3, 1, 73110, 2},  {1970, 1, 1, 25569, 5},
+};
+
+TEST(DateUtilsTest, EncodeDecodeRoundTripsAcrossLeapYearsAndDayZero) {
+    for (const DateCase& Case : DateCases) {
+        SCOPED_TRACE(testing::Message() << Case.Year << "-" << Case.Month << "-" << Case.Day);
+        const TDateTime Value = EncodeDate(Case.Year, Case.Month, Case.Day);
+        EXPECT_EQ(Value, Case.Serial);
+        Word Y = 0, M = 0, D = 0;
+        DecodeDate(Case.Serial, Y, M, D);
+        EXPECT_EQ(Y, Case.Year);
+        EXPECT_EQ(M, Case.Month);
+        EXPECT_EQ(D, Case.Day);
+        EXPECT_EQ(DayOfWeek(Case.Serial), Case.WeekDay);
+    }
+}
+
+TEST(DateUtilsTest, LeapYearsAndMonthLengths) {
+    EXPECT_TRUE(IsLeapYear(2000));
+    EXPECT_TRUE(IsLeapYear(2024));
+    EXPECT_TRUE(IsLeapYear(1600));
+    EXPECT_FALSE(IsLeapYear(1900));
+    EXPECT_FALSE(IsLeapYear(2100));
+    EXPECT_FALSE(IsLeapYear(2023));
+    EXPECT_EQ(DaysInAMonth(2024, 2), 29);
+    EXPECT_EQ(DaysInAMonth(1900, 2), 28);
+    EXPECT_EQ(DaysInAMonth(2023, 4), 30);
+    EXPECT_EQ(DaysInAMonth(2023, 12), 31);
+}
+
+TEST(DateUtilsTest, EncodeRefusesImpossibleDatesAndTimes) {
+    struct Bad {
+        Word Y, M, D;
+    };
+    for (const Bad& Case : {Bad{2023, 2, 29}, Bad{1900, 2, 29}, Bad{0, 1, 1}, Bad{10000, 1, 1}, Bad{2023, 13, 1},
+                            Bad{2023, 0, 1}, Bad{2023, 1, 0}, Bad{2023, 4, 31}}) {
+        SCOPED_TRACE(testing::Message() << Case.Y << "-" << Case.M << "-" << Case.D);
+        TDateTime Value = 42;
+        EXPECT_FALSE(TryEncodeDate(Case.Y, Case.M, Case.D, Value));
+        EXPECT_EQ(Value, 42); // untouched on failure
+        try {
+            EncodeDate(Case.Y, Case.M, Case.D);
+            ADD_FAILURE() << "no exception";
+        } catch (const EConvertError& E) {
+            EXPECT_EQ(U8(E.Message()), "Invalid argument to date encode");
+        }
+    }
+    struct BadTime {
+        Word H, N, S, MS;
+    };
+    for (const BadTime& Case :
+         {BadTime{24, 0, 0, 0}, BadTime{0, 60, 0, 0}, BadTime{0, 0, 60, 0}, BadTime{0, 0, 0, 1000}}) {
+        SCOPED_TRACE(testing::Message() << Case.H << ":" << Case.N << ":" << Case.S << "." << Case.MS);
+        try {
+            EncodeTime(Case.H, Case.N, Case.S, Case.MS);
+            ADD_FAILURE() << "no exception";
+        } catch (const EConvertError& E) {
+            EXPECT_EQ(U8(E.Message()), "Invalid argument to time encode");
+        }
+    }
+}
+
+TEST(DateUtilsTest, TimeOfDayEncodesAsFractionAndDecodesToTheMillisecond) {
+    EXPECT_EQ(EncodeTime(12, 0, 0, 0), 0.5);
+    EXPECT_EQ(EncodeTime(6, 0, 0, 0), 0.25);
+    Word H = 0, N = 0, S = 0, MS = 0;
+    DecodeTime(EncodeTime(23, 59, 59, 999), H, N, S, MS);
+    EXPECT_EQ(H, 23);
+    EXPECT_EQ(N, 59);
+    EXPECT_EQ(S, 59);
+    EXPECT_EQ(MS, 999);
+    // A value a hair before midnight rounds to the next day's 00:00:00.000.
+    Word Y = 0, M = 0, D = 0;
+    DecodeDateTime(EncodeDate(2024, 1, 1) + 0.999999999999, Y, M, D, H, N, S, MS);
+    EXPECT_EQ(D, 2);
+    EXPECT_EQ(H + N + S + MS, 0);
+}
+
+TEST(DateUtilsTest, NegativeDatesCountTheTimeForward) {
+    // -1.25 is 1899-12-29 06:00: the whole part gives the day, the fraction counts up from midnight.
+    EXPECT_EQ(EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), -1.25);
+    EXPECT_EQ(EncodeDateTime(1899, 12, 28, 18, 0, 0, 0), -2.75);
+    Word Y = 0, M = 0, D = 0, H = 0, N = 0, S = 0, MS = 0;
+    DecodeDateTime(-2.75, Y, M, D, H, N, S, MS);
+    EXPECT_EQ(Y, 1899);
+    EXPECT_EQ(M, 12);
+    EXPECT_EQ(D, 28);
+    EXPECT_EQ(H, 18);
+    const TTimeStamp Stamp = DateTimeToTimeStamp(-1.25);
+    EXPECT_EQ(Stamp.Date, DateDelta - 1);
+    EXPECT_EQ(Stamp.Time, 6 * 3600000);
+    EXPECT_EQ(TimeStampToDateTime(Stamp), -1.25);
+}
+
+TEST(DateUtilsTest, TimeStampsRoundTripThroughMilliseconds) {
+    const TDateTime Values[] = {0, 1.5, -1.25, EncodeDateTime(2024, 3, 5, 14, 7, 9, 45), EncodeDate(1, 1, 1)};
+    for (const TDateTime Value : Values) {
+        SCOPED_TRACE(Value);
+        const TTimeStamp Stamp = DateTimeToTimeStamp(Value);
+        const TTimeStamp Back = MSecsToTimeStamp(TimeStampToMSecs(Stamp));
+        EXPECT_EQ(Back.Date, Stamp.Date);
+        EXPECT_EQ(Back.Time, Stamp.Time);
+        EXPECT_DOUBLE_EQ(TimeStampToDateTime(Back), Value);
+    }
+    EXPECT_EQ(DateTimeToTimeStamp(1.5).Date, DateDelta + 1);
+    EXPECT_EQ(DateTimeToTimeStamp(1.5).Time, MSecsPerDay / 2);
+    EXPECT_EQ(DateTimeToTimeStamp(EncodeDate(1, 1, 1)).Date, 1);
+    try {
+        TimeStampToDateTime(TTimeStamp{5, 0});
+        ADD_FAILURE() << "no exception";
+    } catch (const EConvertError& E) {
+        EXPECT_EQ(U8(E.Message()), "'0.5' is not a valid timestamp");
+    }
+}
+
+TEST(DateUtilsTest, IncMonthClampsToTheLastDayAndKeepsTheTime) {
+    struct Case {
+        TDateTime From;
+        int Months;
+        TDateTime To;
+    };
+    const Case Cases[] = {
+        {EncodeDate(2024, 1, 31), 1, EncodeDate(2024, 2, 29)},
+        {EncodeDate(2023, 1, 31), 1, EncodeDate(2023, 2, 28)},
+        {EncodeDate(2024, 3, 31), -1, EncodeDate(2024, 2, 29)},
+        {EncodeDate(2024, 5, 15), 12, EncodeDate(2025, 5, 15)},
+        {EncodeDate(2024, 1, 15), -13, EncodeDate(2022, 12, 15)},
+        {EncodeDateTime(2024, 1, 31, 10, 30, 0, 0), 1, EncodeDateTime(2024, 2, 29, 10, 30, 0, 0)},
+        {EncodeDateTime(1899, 11, 29, 6, 0, 0, 0), 1, EncodeDateTime(1899, 12, 29, 6, 0, 0, 0)},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.From);
+        EXPECT_DOUBLE_EQ(IncMonth(C.From, C.Months), C.To);
+    }
+    EXPECT_THROW(IncMonth(EncodeDate(9999, 12, 1), 1), EConvertError);
+}
+
+TEST(DateUtilsTest, DateOfTimeOfAndUnixTime) {
+    const TDateTime Value = EncodeDateTime(2000, 1, 1, 18, 0, 0, 0);
+    EXPECT_EQ(DateOf(Value), EncodeDate(2000, 1, 1));
+    EXPECT_EQ(TimeOf(Value), 0.75);
+    EXPECT_EQ(DateTimeToUnix(EncodeDate(1970, 1, 1)), 0);
+    EXPECT_EQ(DateTimeToUnix(EncodeDate(2000, 1, 1)), 946684800);
+    EXPECT_EQ(DateTimeToUnix(EncodeDateTime(1969, 12, 31, 23, 59, 59, 0)), -1);
+    EXPECT_EQ(UnixToDateTime(946684800), EncodeDate(2000, 1, 1));
+    EXPECT_DOUBLE_EQ(UnixToDateTime(946684800 + 21600), Value - 0.5);
+}
+
+TEST(DateUtilsTest, NowDateAndTimeComeFromThePlatformClock) {
+    TVirtualClockScope Clock(0, EncodeDateTime(2024, 3, 15, 12, 0, 0, 0));
+    EXPECT_EQ(Now(), EncodeDateTime(2024, 3, 15, 12, 0, 0, 0));
+    EXPECT_EQ(Date(), EncodeDate(2024, 3, 15));
+    EXPECT_EQ(Time(), 0.5);
+}
+
+// ---- FormatDateTime ----
+
+struct FormatCase {
+    const char16_t* Format;
+    const char16_t* Invariant;
+    const char16_t* Russian;
+};
+
+// 2024-03-05 (a Tuesday) 14:07:09.045.
+constexpr FormatCase FormatCases[] = {
+    {u"yyyy-mm-dd", u"2024-03-05", u"2024-03-05"},
+    {u"yyyy/mm/dd", u"2024/03/05", u"2024.03.05"}, // "/" is the date separator
+    {u"d/m/yy", u"5/3/24", u"5.3.24"},
+    {u"y", u"24", u"24"},
+    {u"e", u"2024", u"2024"},
+    {u"ddd, mmm d", u"Tue, Mar 5", u"Вт, мар 5"},
+    {u"dddd, mmmm d", u"Tuesday, March 5", u"вторник, Март 5"},
+    {u"hh:nn:ss.zzz", u"14:07:09.045", u"14:07:09.045"},
+    {u"h:n:s.z", u"14:7:9.45", u"14:7:9.45"},
+    {u"hh:mm", u"14:07", u"14:07"},          // m straight after an hour is the minute
+    {u"hh:mm mm", u"14:07 03", u"14:07 03"}, // ... but only straight after it
+    {u"h:nn am/pm", u"2:07 pm", u"2:07 pm"},
+    {u"h:nn AM/PM", u"2:07 PM", u"2:07 PM"},
+    {u"h:nn a/p", u"2:07 p", u"2:07 p"},
+    {u"h:nn ampm", u"2:07 PM", u"2:07 "}, // the settings' marker; the Russian one is empty
+    {u"hh 'hh' nn", u"14 hh 07", u"14 hh 07"},
+    {u"\"Day\" d", u"Day 5", u"Day 5"},
+    {u"c", u"03/05/2024 14:07:09", u"05.03.2024 14:07:09"},
+    {u"", u"03/05/2024 14:07:09", u"05.03.2024 14:07:09"},
+    {u"ddddd", u"03/05/2024", u"05.03.2024"},
+    {u"dddddd", u"Tuesday, March 5, 2024", u"5 Март 2024 г."},
+    {u"t", u"14:07", u"14:07"},
+    {u"tt", u"14:07:09", u"14:07:09"},
+    {u"[d]", u"[5]", u"[5]"},
+};
+
+TEST(DateUtilsTest, FormatDateTimeLettersInBothLocales) {
+    const TDateTime Value = EncodeDateTime(2024, 3, 5, 14, 7, 9, 45);
+    const TFormatSettings Invariant = TFormatSettings::Invariant();
+    const TFormatSettings Russian = TFormatSettings::Russian();
+    for (const FormatCase& Case : FormatCases) {
+        SCOPED_TRACE(U8(Case.Format));
+        EXPECT_EQ(U8(FormatDateTime(Case.Format, Value, Invariant)), U8(Case.Invariant));
+        EXPECT_EQ(U8(FormatDateTime(Case.Format, Value, Russian)), U8(Case.Russian));
+    }
+}
+
+TEST(DateUtilsTest, TwelveHourClockAroundMidnightAndNoon) {
+    const TFormatSettings Invariant = TFormatSettings::Invariant();
+    struct Case {
+        Word Hour;
+        const char* Text;
+    };
+    for (const Case& C : {Case{0, "12:30 AM"}, Case{11, "11:30 AM"}, Case{12, "12:30 PM"}, Case{23, "11:30 PM"}}) {
+        SCOPED_TRACE(C.Text);
+        EXPECT_EQ(U8(FormatDateTime(u"h:nn AM/PM", EncodeTime(C.Hour, 30, 0, 0), Invariant)), C.Text);
+    }
+}
+
+TEST(DateUtilsTest, DateTimeToStrOmitsMidnightAndUsesProcessSettings) {
+    TFormatSettingsScope Pin(TFormatSettings::Russian());
+    EXPECT_EQ(U8(DateTimeToStr(EncodeDate(2024, 3, 5))), "05.03.2024");
+    EXPECT_EQ(U8(DateTimeToStr(EncodeDateTime(2024, 3, 5, 0, 0, 1, 0))), "05.03.2024 0:00:01");
+    EXPECT_EQ(U8(DateToStr(EncodeDateTime(2024, 3, 5, 14, 7, 9, 0))), "05.03.2024");
+    EXPECT_EQ(U8(TimeToStr(EncodeDateTime(2024, 3, 5, 14, 7, 9, 0))), "14:07:09");
+    EXPECT_EQ(U8(FormatDateTime(u"yyyy-mm-dd hh:nn", -1.25)), "1899-12-29 06:00");
+    String Text;
+    DateTimeToString(Text, u"dd.mm.yy", EncodeDate(2024, 3, 5));
+    EXPECT_EQ(U8(Text), "05.03.24");
+}
+
+// ---- Scanning ----
+
+class DateScanTest : public testing::Test {
+protected:
+    TVirtualClockScope Clock{0, EncodeDateTime(2024, 3, 15, 12, 0, 0, 0)}; // fixes the current year
+};
+
+struct ScanCase {
+    const char16_t* Text;
+    double Expected;
+};
+
+TEST_F(DateScanTest, StrToDateTimeAcceptsDatesTimesAndBoth) {
+    const TFormatSettings Invariant = TFormatSettings::Invariant();
+    const TDateTime Mar5 = EncodeDate(2024, 3, 5);
+    const ScanCase Cases[] = {
+        {u"03/05/2024", Mar5},
+        {u"3/5/2024", Mar5},
+        {u" 3 / 5 / 2024 ", Mar5},
+        {u"3/5", Mar5},    // the current year
+        {u"3/5/24", Mar5}, // two-digit years fall in the 50-year window around now
+        {u"3/5/80", EncodeDate(1980, 3, 5)},
+        {u"3/5/73", EncodeDate(2073, 3, 5)},
+        {u"3/5/0024", EncodeDate(24, 3, 5)}, // four digits are taken as written
+        {u"03/05/2024 14:07:09", Mar5 + EncodeTime(14, 7, 9, 0)},
+        {u"03/05/2024 14:07:09.045", Mar5 + EncodeTime(14, 7, 9, 45)},
+        {u"03/05/2024 2:07 PM", Mar5 + EncodeTime(14, 7, 0, 0)},
+        {u"03/05/2024 12:30 am", Mar5 + EncodeTime(0, 30, 0, 0)},
+        {u"14:07", EncodeTime(14, 7, 0, 0)},
+        {u"PM 2:07", EncodeTime(14, 7, 0, 0)},
+        {u"12/29/1899 06:00", -1.25},
+    };
+    for (const ScanCase& Case : Cases) {
+        SCOPED_TRACE(U8(Case.Text));
+        TDateTime Value = -999;
+        EXPECT_TRUE(TryStrToDateTime(Case.Text, Value, Invariant));
+        EXPECT_DOUBLE_EQ(Value, Case.Expected);
+    }
+}
+
+TEST_F(DateScanTest, StrToDateTimeRefusesBadTextsAndLeavesTheValue) {
+    const TFormatSettings Invariant = TFormatSettings::Invariant();
+    const char16_t* Cases[] = {u"",           u"   ",        u"abc",
+                               u"2/30/2024",  u"13/1/2024",  u"3/5/2024 25:00",
+                               u"3/5/2024 x", u"03-05-2024", u"14:60",
+                               u"13:00 PM",   u"0:30 AM",    u"3/5/2024/1",
+                               u"3/5/",       u"14:",        u"3/5/2024 14:07:"};
+    for (const char16_t* Text : Cases) {
+        SCOPED_TRACE(U8(Text));
+        TDateTime Value = 42;
+        EXPECT_FALSE(TryStrToDateTime(Text, Value, Invariant));
+        EXPECT_EQ(Value, 42);
+    }
+}
+
+TEST_F(DateScanTest, DateAndTimeScannersAreStrictAboutTheirPart) {
+    const TFormatSettings Invariant = TFormatSettings::Invariant();
+    TDateTime Value = 0;
+    EXPECT_FALSE(TryStrToDate(u"3/5/2024 14:07", Value, Invariant));
+    EXPECT_FALSE(TryStrToTime(u"3/5/2024", Value, Invariant));
+    EXPECT_TRUE(TryStrToTime(u" 9:05:30 ", Value, Invariant));
+    EXPECT_DOUBLE_EQ(Value, EncodeTime(9, 5, 30, 0));
+}
+
+TEST_F(DateScanTest, RussianSettingsReadDayMonthYearWithDots) {
+    TFormatSettingsScope Pin(TFormatSettings::Russian());
+    EXPECT_EQ(StrToDate(u"05.03.2024"), EncodeDate(2024, 3, 5));
+    EXPECT_EQ(StrToDate(u"5.3"), EncodeDate(2024, 3, 5));
+    EXPECT_DOUBLE_EQ(StrToDateTime(u"05.03.2024 14:07"), EncodeDateTime(2024, 3, 5, 14, 7, 0, 0));
+    EXPECT_DOUBLE_EQ(StrToTime(u"14:07:09,5"), EncodeTime(14, 7, 9, 5)); // the decimal separator before ms
+    TDateTime Value = 0;
+    EXPECT_FALSE(TryStrToDate(u"03/05/2024", Value));
+    // What DateTimeToStr writes reads back.
+    const TDateTime Stamp = EncodeDateTime(2024, 12, 31, 23, 59, 58, 0);
+    EXPECT_DOUBLE_EQ(StrToDateTime(DateTimeToStr(Stamp)), Stamp);
+}
+
+TEST_F(DateScanTest, YearFirstShortFormatReadsYearMonthDay) {
+    TFormatSettings Iso = TFormatSettings::Invariant();
+    Iso.ShortDateFormat = u"yyyy-mm-dd";
+    Iso.DateSeparator = u'-';
+    EXPECT_EQ(StrToDate(u"2024-03-05", Iso), EncodeDate(2024, 3, 5));
+    EXPECT_EQ(StrToDate(u"3-5", Iso), EncodeDate(2024, 3, 5)); // without a year: month, day
+}
+
+TEST_F(DateScanTest, ConversionErrorsQuoteTheText) {
+    struct Case {
+        String (*Call)(const String&);
+        const char* Message;
+    };
+    const Case Cases[] = {
+        {[](const String& T) { return FormatDateTime(u"c", StrToDate(T)); }, "'x1' is not a valid date"},
+        {[](const String& T) { return FormatDateTime(u"c", StrToTime(T)); }, "'x1' is not a valid time"},
+        {[](const String& T) { return FormatDateTime(u"c", StrToDateTime(T)); }, "'x1' is not a valid date and time"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Message);
+        try {
+            C.Call(u"x1");
+            ADD_FAILURE() << "no exception";
+        } catch (const EConvertError& E) {
+            EXPECT_EQ(U8(E.Message()), C.Message);
+        }
+    }
+}
+
+} // namespace
+} // namespace kx

@@ -1,0 +1,159 @@
+// FieldTest.cpp: typed fields refuse bad values with the platform's messages and leave the record
+// as it was; texts, display values and formats.
+#include "platform/db/Field.h"
+
+#include "ArrayDataSet.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/rtl/FormatSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kx {
+namespace {
+
+using test::TArrayDataSet;
+
+class FieldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Table = New<TArrayDataSet>(nullptr);
+        Table->SetName(u"T");
+        Table->FieldDefs().Add(u"Count", ftInteger);
+        Table->FieldDefs().Add(u"Small", ftSmallint);
+        Table->FieldDefs().Add(u"Flag", ftBoolean);
+        Table->FieldDefs().Add(u"Price", ftFloat);
+        Table->FieldDefs().Add(u"Code", ftString, 4);
+        Table->FieldDefs().Add(u"Day", ftDate);
+        Table->AddRow({Variant(5), Variant(short(3)), Variant(true), Variant(1.5), Variant(AnsiString("AB")),
+                       VarFromDateTime(45000)});
+        Table->Open();
+        static_cast<TIntegerField*>(Table->FieldByName(u"Count"))->SetMinValue(1);
+        static_cast<TIntegerField*>(Table->FieldByName(u"Count"))->SetMaxValue(1000);
+        static_cast<TFloatField*>(Table->FieldByName(u"Price"))->SetMaxValue(100);
+        Table->Edit();
+    }
+    void TearDown() override { Table->Free(); }
+
+    TArrayDataSet* Table = nullptr;
+};
+
+struct RefusalCase {
+    const char* What;
+    const char16_t* Field;
+    std::function<void(TField&)> Write;
+    const char16_t* Message;
+};
+
+TEST_F(FieldTest, BadValuesAreRefusedAndTheRecordIsUnchanged) {
+    const RefusalCase Cases[] = {
+        {"above MaxValue", u"Count", [](TField& F) { F.SetAsInteger(5000); },
+         u"5000 is not a valid value for field 'Count'. The allowed range is 1 to 1000"},
+        {"below MinValue", u"Count", [](TField& F) { F.SetAsLargeInt(0); },
+         u"0 is not a valid value for field 'Count'. The allowed range is 1 to 1000"},
+        {"variant above MaxValue", u"Count", [](TField& F) { F.SetAsVariant(Variant(1001)); },
+         u"1001 is not a valid value for field 'Count'. The allowed range is 1 to 1000"},
+        {"outside the smallint range", u"Small", [](TField& F) { F.SetAsInteger(40000); },
+         u"40000 is not a valid value for field 'Small'. The allowed range is -32768 to 32767"},
+        {"integer text", u"Count", [](TField& F) { F.SetAsString(u"12a"); },
+         u"'12a' is not a valid integer value for field 'Count'"},
+        {"boolean text", u"Flag", [](TField& F) { F.SetAsString(u"maybe"); },
+         u"'maybe' is not a valid boolean value for field 'Flag'"},
+        {"float text", u"Price", [](TField& F) { F.SetAsString(u"x1"); },
+         u"'x1' is not a valid floating point value for field 'Price'"},
+        {"float above MaxValue", u"Price", [](TField& F) { F.SetAsFloat(250); },
+         u"250 is not a valid value for field 'Price'. The allowed range is 0 to 100"},
+    };
+    for (const RefusalCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TField& Field = *Table->FieldByName(Case.Field);
+        const Variant Before = Field.AsVariant();
+        try {
+            Case.Write(Field);
+            ADD_FAILURE() << "value accepted";
+        } catch (const EDatabaseError& E) {
+            EXPECT_EQ(E.Message(), Case.Message);
+        }
+        EXPECT_EQ(VarCompareValue(Field.AsVariant(), Before), TVariantRelationship::vrEqual);
+        EXPECT_FALSE(Table->Modified());
+    }
+}
+
+TEST_F(FieldTest, ValuesWithinLimitsAreStoredInTheFieldsType) {
+    Table->FieldByName(u"Count")->SetAsString(u" 1000 ");
+    EXPECT_EQ(Table->FieldByName(u"Count")->AsVariant().VarType(), varInteger);
+    EXPECT_EQ(Table->FieldByName(u"Count")->AsInteger(), 1000);
+    Table->FieldByName(u"Flag")->SetAsString(u"fa");
+    EXPECT_FALSE(Table->FieldByName(u"Flag")->AsBoolean());
+    EXPECT_EQ(Table->FieldByName(u"Flag")->DisplayText(), u"False");
+    Table->FieldByName(u"Code")->SetAsString(u"ABCDEF");
+    EXPECT_EQ(Table->FieldByName(u"Code")->AsString(), u"ABCD") << "texts are cut to Size";
+    Table->FieldByName(u"Count")->SetAsString(u"");
+    EXPECT_TRUE(Table->FieldByName(u"Count")->IsNull()) << "an empty text clears a number";
+    Table->Post();
+    EXPECT_TRUE(Table->Rows()[0].Values[0].IsNull());
+    EXPECT_EQ(Table->Rows()[0].Values[4].AsString(), u"ABCD");
+}
+
+TEST_F(FieldTest, BooleanDisplayValuesAndValidation) {
+    auto* Flag = static_cast<TBooleanField*>(Table->FieldByName(u"Flag"));
+    EXPECT_EQ(Flag->AsString(), u"True");
+    Flag->SetDisplayValues(u"Да;Нет");
+    EXPECT_EQ(Flag->AsString(), u"Да");
+    Flag->SetAsString(u"нет");
+    EXPECT_EQ(Flag->Text(), u"Нет");
+
+    // OnValidate sees the new value and can refuse it; the old one stays.
+    Variant Seen;
+    Table->FieldByName(u"Count")->OnValidate = [&Seen](TField* Sender) {
+        Seen = Sender->AsVariant();
+        if (Sender->AsInteger() == 13) {
+            throw EDatabaseError(u"unlucky");
+        }
+    };
+    EXPECT_THROW(Table->FieldByName(u"Count")->SetAsInteger(13), EDatabaseError);
+    EXPECT_EQ(Seen.AsInteger(), 13);
+    EXPECT_EQ(Table->FieldByName(u"Count")->AsInteger(), 5);
+}
+
+TEST_F(FieldTest, TextUsesFormatsAndHandlers) {
+    TFormatSettingsScope Scope(TFormatSettings::Invariant());
+    auto* Count = static_cast<TIntegerField*>(Table->FieldByName(u"Count"));
+    Count->SetDisplayFormat(u"000");
+    EXPECT_EQ(Count->DisplayText(), u"005");
+    EXPECT_EQ(Count->Text(), u"005") << "without an edit format the display format applies";
+    Count->SetEditFormat(u"0");
+    EXPECT_EQ(Count->Text(), u"5");
+    Count->OnGetText = [](TField*, String& Text, bool DisplayText) { Text = DisplayText ? u"shown" : u"edited"; };
+    EXPECT_EQ(Count->DisplayText(), u"shown");
+    EXPECT_EQ(Count->Text(), u"edited");
+    EXPECT_EQ(Table->FieldByName(u"Price")->AsString(), u"1.5");
+}
+
+TEST_F(FieldTest, FieldNamesAndSizesAreChecked) {
+    Table->Cancel();
+    Table->Close();
+    auto* First = New<TIntegerField>(Table);
+    First->SetFieldName(u"Count");
+    First->SetDataSet(Table);
+    auto* Extra = New<TIntegerField>(Table);
+    try {
+        Extra->SetFieldName(u"count");
+        Extra->SetDataSet(Table);
+        FAIL() << "duplicate name accepted";
+    } catch (const EDatabaseError& E) {
+        EXPECT_EQ(E.Message(), u"T: Duplicate field name 'count'");
+    }
+    try {
+        Extra->SetSize(4);
+        FAIL() << "size accepted for an integer";
+    } catch (const EDatabaseError& E) {
+        EXPECT_EQ(E.Message(), u"Invalid field size");
+    }
+    Extra->Free();
+    First->Free();
+}
+
+} // namespace
+} // namespace kx

@@ -1,0 +1,58 @@
+#include "GraphicsTestSupport.h"
+
+namespace kx::test {
+namespace {
+
+class GraphicsImageListTest : public GraphicsTest {
+protected:
+    void SetUp() override {
+        List.reset(New<TImageList>(nullptr));
+        // Two 16 x 16 images side by side: a red square on fuchsia, then a blue one.
+        auto Strip = MakeBitmap(32, 16);
+        Strip->Canvas()->Brush()->SetColor(clFuchsia);
+        Strip->Canvas()->FillRect(TRect{0, 0, 32, 16});
+        Strip->Canvas()->Brush()->SetColor(clRed);
+        Strip->Canvas()->FillRect(TRect{4, 4, 12, 12});
+        Strip->Canvas()->Brush()->SetColor(clBlue);
+        Strip->Canvas()->FillRect(TRect{20, 4, 28, 12});
+        EXPECT_EQ(List->AddMasked(Strip.get(), clFuchsia), 0);
+        Target = MakeBitmap(40, 20);
+        Target->Canvas()->Brush()->SetColor(clGreen);
+        Target->Canvas()->FillRect(TRect{0, 0, 40, 20});
+    }
+    TOwned<TImageList> List;
+    TOwned<TBitmap> Target;
+};
+
+TEST_F(GraphicsImageListTest, MaskedImagesDrawOnlyTheirOpaquePixels) {
+    EXPECT_EQ(List->Count(), 2);
+    List->Draw(Target->Canvas(), 0, 0, 0);
+    List->Draw(Target->Canvas(), 20, 0, 1);
+    EXPECT_EQ(Px(*Target, 6, 6), ColorToRGB(clRed));
+    EXPECT_EQ(Px(*Target, 1, 1), ColorToRGB(clGreen));
+    EXPECT_EQ(Px(*Target, 26, 6), ColorToRGB(clBlue));
+    List->Delete(0);
+    EXPECT_EQ(List->Count(), 1);
+    auto Bmp = MakeBitmap(1, 1);
+    ASSERT_TRUE(List->GetBitmap(0, Bmp.get()));
+    EXPECT_EQ(Px(*Bmp, 6, 6), ColorToRGB(clBlue));
+    EXPECT_FALSE(List->GetBitmap(5, Bmp.get()));
+    List->Clear();
+    EXPECT_EQ(List->Count(), 0);
+}
+
+TEST_F(GraphicsImageListTest, DisabledBlendedAndBackgroundForms) {
+    List->Draw(Target->Canvas(), 0, 0, 0, false);
+    EXPECT_EQ(Px(*Target, 6, 6), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(Px(*Target, 12, 12), ColorToRGB(clBtnHighlight));
+    EXPECT_EQ(Px(*Target, 1, 1), ColorToRGB(clGreen));
+    ImageList_DrawEx(List.get(), 0, Target->Canvas()->Handle(), 20, 0, 0, 0, CLR_NONE, ColorToRGB(clBlue), ILD_BLEND50);
+    const TColorRef Mixed = Px(*Target, 26, 6);
+    EXPECT_NEAR(GetRValue(Mixed), 128, 2);
+    EXPECT_NEAR(GetBValue(Mixed), 127, 2);
+    ImageList_DrawEx(List.get(), 0, Target->Canvas()->Handle(), 20, 0, 0, 0, ColorToRGB(clYellow), CLR_NONE, ILD_NORMAL);
+    EXPECT_EQ(Px(*Target, 21, 1), ColorToRGB(clYellow));
+}
+
+} // namespace
+} // namespace kx::test
