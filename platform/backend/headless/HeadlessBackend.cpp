@@ -1,0 +1,105 @@
+// HeadlessBackend.cpp: the in-memory backend (see the header for how waiting works).
+#include "platform/backend/headless/HeadlessBackend.h"
+
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace kx {
+
+namespace {
+
+TVirtualClock* VirtualClockInForce() { return dynamic_cast<TVirtualClock*>(&PlatformClock()); }
+
+} // namespace
+
+bool THeadlessBackend::Wait(Int64 MaxWaitMs) {
+    if (OnWait) {
+        const std::function<void()> Script = OnWait;
+        Script();
+        if (HasPendingMessages()) {
+            return true;
+        }
+        MaxWaitMs = MsUntilNextTimer();
+    }
+    if (MaxWaitMs < 0) {
+        return false;
+    }
+    if (TVirtualClock* Clock = VirtualClockInForce()) {
+        Clock->Advance(static_cast<UInt64>(MaxWaitMs));
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(MaxWaitMs));
+    }
+    return true;
+}
+
+void THeadlessBackend::MouseMove(const TPoint& Screen) { InputMouseMove(Screen); }
+
+void THeadlessBackend::MouseDown(const TPoint& Screen, TMouseButton Button) {
+    InputMouseMove(Screen);
+    InputMouseButton(Button, true, Screen);
+}
+
+void THeadlessBackend::MouseUp(const TPoint& Screen, TMouseButton Button) { InputMouseButton(Button, false, Screen); }
+
+void THeadlessBackend::Click(const TPoint& Screen, TMouseButton Button) {
+    MouseDown(Screen, Button);
+    MouseUp(Screen, Button);
+}
+
+void THeadlessBackend::Wheel(const TPoint& Screen, int Delta) { InputMouseWheel(Delta, Screen); }
+
+void THeadlessBackend::ClickWindow(HWND Wnd, const TPoint& Client, TMouseButton Button) {
+    Click(ScreenPoint(Wnd, Client), Button);
+}
+
+void THeadlessBackend::MoveToWindow(HWND Wnd, const TPoint& Client) { MouseMove(ScreenPoint(Wnd, Client)); }
+
+void THeadlessBackend::KeyStroke(Word VirtualKey, bool Shift, bool Ctrl, bool Alt) {
+    if (Shift) {
+        InputKey(VK_SHIFT, true);
+    }
+    if (Ctrl) {
+        InputKey(VK_CONTROL, true);
+    }
+    if (Alt) {
+        InputKey(VK_MENU, true);
+    }
+    InputKey(VirtualKey, true);
+    InputKey(VirtualKey, false);
+    if (Alt) {
+        InputKey(VK_MENU, false);
+    }
+    if (Ctrl) {
+        InputKey(VK_CONTROL, false);
+    }
+    if (Shift) {
+        InputKey(VK_SHIFT, false);
+    }
+}
+
+void THeadlessBackend::TypeText(const String& Text) {
+    for (Char Ch : Text) {
+        InputChar(Ch);
+    }
+}
+
+void THeadlessBackend::AdvanceClock(UInt64 Ms) {
+    TVirtualClock* Clock = VirtualClockInForce();
+    if (!Clock) {
+        throw EInvalidOperation(u"AdvanceClock needs a virtual clock in force (TVirtualClockScope)");
+    }
+    Clock->Advance(Ms);
+}
+
+THeadlessBackend& HeadlessBackend() {
+    static THeadlessBackend Backend;
+    return Backend;
+}
+
+TUiBackend* DefaultHeadlessBackend() { return &HeadlessBackend(); }
+
+} // namespace kx

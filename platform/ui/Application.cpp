@@ -1,0 +1,325 @@
+// Application.cpp: TApplication (message loop, exceptions, hints) and the unit's start-up.
+#include "platform/ui/Forms.h"
+
+#include "platform/classes/Strings.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Unicode.h"
+
+#include <exception>
+#include <iostream>
+
+namespace kx {
+
+namespace {
+
+TApplication* GApplication = nullptr;
+TScreen* GScreen = nullptr;
+TErrorBoxHook GErrorBoxHook;
+
+constexpr NativeUInt HintPauseTimer = 1;
+constexpr NativeUInt HintHideTimer = 2;
+
+String ShortHint(const String& Hint) {
+    const auto Bar = Hint.find(u'|');
+    return Bar == String::npos ? Hint : Hint.substr(0, Bar);
+}
+
+bool IsMouseMsg(UINT Msg) { return (Msg >= WM_MOUSEFIRST && Msg <= WM_MOUSELAST) || Msg == WM_MOUSELEAVE || Msg == WM_NCMOUSEMOVE; }
+
+TControl* HintControlFor(TControl* Control) {
+    while (Control && !Control->ShowHint()) {
+        Control = Control->Parent();
+    }
+    return Control;
+}
+
+} // namespace
+
+void SetErrorBoxHook(TErrorBoxHook Hook) { GErrorBoxHook = std::move(Hook); }
+
+TApplication* Application() { return GApplication; }
+TScreen* Screen() { return GScreen; }
+
+const TClassRef& TApplication::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TApplication>(u"TApplication", &TComponent::StaticClass());
+    return Ref;
+}
+
+void TApplication::Create(TComponent* AOwner) {
+    TComponent::Create(AOwner);
+    TCreateWindowParams P;
+    P.Caption = u"Application";
+    P.Style = WS_POPUP;
+    P.WndProc = [this](HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) { return WndProc(Wnd, Msg, WParam, LParam); };
+    FHandle = CreateWindowEx(P);
+}
+
+void TApplication::Destroy() {
+    CancelHint();
+    Destroying();
+    DestroyComponents();
+    FHintWindow = nullptr;
+    FMainForm = nullptr;
+    DestroyWindow(FHandle);
+    FHandle = 0;
+    TComponent::Destroy();
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove) {
+        return;
+    }
+    if (AComponent == FMainForm) {
+        FMainForm = nullptr;
+    }
+    if (AComponent == FHintWindow) {
+        FHintWindow = nullptr;
+    }
+}
+
+LRESULT TApplication::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Msg != WM_TIMER) {
+        return DefWindowProc(Wnd, Msg, WParam, LParam);
+    }
+    try {
+        if (WParam == HintPauseTimer) {
+            KillTimer(FHandle, HintPauseTimer);
+            TPoint P;
+            GetCursorPos(P);
+            ActivateHint(P);
+        } else if (WParam == HintHideTimer) {
+            HideHint();
+        }
+    } catch (...) {
+        HandleException(this);
+    }
+    return 0;
+}
+
+void TApplication::Run() {
+    if (FMainForm) {
+        FMainForm->Show();
+    }
+    while (!FTerminated) {
+        try {
+            HandleMessage();
+        } catch (...) {
+            HandleException(this);
+        }
+    }
+}
+
+void TApplication::Terminate() { PostQuitMessage(0); }
+
+bool TApplication::IsKeyMsg(TMsg& Msg) {
+    if (Msg.Message < WM_KEYFIRST || Msg.Message > WM_KEYLAST || !FindControl(Msg.Hwnd)) {
+        return false;
+    }
+    return SendMessage(Msg.Hwnd, CN_BASE + Msg.Message, Msg.WParam, Msg.LParam) != 0;
+}
+
+bool TApplication::ProcessMessage(TMsg& Msg) {
+    if (!PeekMessage(Msg, 0, 0, 0, PM_REMOVE)) {
+        return false;
+    }
+    if (Msg.Message == WM_QUIT) {
+        FTerminated = true;
+        return true;
+    }
+    bool Handled = false;
+    if (OnMessage) {
+        OnMessage(Msg, Handled);
+    }
+    if (Msg.Message == WM_KEYDOWN || Msg.Message == WM_SYSKEYDOWN || Msg.Message == WM_LBUTTONDOWN ||
+        Msg.Message == WM_RBUTTONDOWN || Msg.Message == WM_MBUTTONDOWN || Msg.Message == WM_MOUSELEAVE) {
+        CancelHint();
+    }
+    if (!Handled && !IsKeyMsg(Msg)) {
+        TranslateMessage(Msg);
+        DispatchMessage(Msg);
+    }
+    if (IsMouseMsg(Msg.Message)) {
+        TrackMouseControl();
+    }
+    return true;
+}
+
+void TApplication::HandleMessage() {
+    TMsg Msg;
+    if (!ProcessMessage(Msg)) {
+        Idle(Msg);
+    }
+}
+
+void TApplication::ProcessMessages() {
+    TMsg Msg;
+    while (ProcessMessage(Msg)) {
+    }
+}
+
+void TApplication::Idle(const TMsg& Msg) {
+    bool Done = true;
+    try {
+        if (OnIdle) {
+            OnIdle(this, Done);
+        }
+    } catch (...) {
+        HandleException(this);
+    }
+    if (Done) {
+        WaitMessage();
+    }
+}
+
+void TApplication::TrackMouseControl() {
+    TPoint P;
+    GetCursorPos(P);
+    TControl* Target = FindDragTarget(P, true);
+    TControl* Capture = GetCaptureControl();
+    if (FMouseControl == Target) {
+        return;
+    }
+    if ((FMouseControl && !Capture) || (Capture && FMouseControl == Capture)) {
+        FMouseControl->Perform(CM_MOUSELEAVE, 0, 0);
+    }
+    FMouseControl = Target;
+    if ((FMouseControl && !Capture) || (Capture && FMouseControl == Capture)) {
+        FMouseControl->Perform(CM_MOUSEENTER, 0, 0);
+    }
+}
+
+void TApplication::ControlDestroyed(TControl* Control) {
+    if (FMouseControl == Control) {
+        FMouseControl = nullptr;
+    }
+    if (FHintControl == Control) {
+        CancelHint();
+    }
+}
+
+void TApplication::HandleException(TObject* Sender) {
+    if (!std::current_exception()) {
+        return;
+    }
+    try {
+        throw;
+    } catch (const EAbort&) {
+    } catch (const Exception& E) {
+        if (OnException) {
+            OnException(Sender, E);
+        } else {
+            ShowException(E.Message());
+        }
+    } catch (const std::exception& E) {
+        ShowException(Utf8ToUtf16(E.what()));
+    } catch (...) {
+        ShowException(u"Unknown exception");
+    }
+}
+
+void TApplication::ShowException(const String& Text) {
+    String Msg = Text;
+    // The platform's error box ends every sentence with a full stop.
+    if (!Msg.empty() && Msg.back() > u'.') {
+        Msg += u'.';
+    }
+    const String Title = FTitle.empty() ? String(u"Error") : FTitle;
+    if (GErrorBoxHook) {
+        GErrorBoxHook(Title, Msg);
+        return;
+    }
+    std::cerr << Utf16ToUtf8(Title) << ": " << Utf16ToUtf8(Msg) << std::endl;
+}
+
+void TApplication::SetHint(const String& Value) {
+    if (Value == FHint) {
+        return;
+    }
+    FHint = Value;
+    if (OnHint) {
+        OnHint(this);
+    }
+}
+
+void TApplication::HintMouseMessage(TControl* Control, TMessage& Message) {
+    if (!FShowHint) {
+        return;
+    }
+    TPoint P;
+    GetCursorPos(P);
+    TControl* Target = HintControlFor(FindDragTarget(P, true));
+    if (Target == FHintControl) {
+        return;
+    }
+    CancelHint();
+    FHintControl = Target;
+    if (Target && !ShortHint(Target->Hint()).empty()) {
+        SetTimer(FHandle, HintPauseTimer, static_cast<UINT>(FHintPause));
+    }
+}
+
+void TApplication::ActivateHint(const TPoint& CursorPos) {
+    if (!FHintControl || !FHintControl->ShowHint()) {
+        return;
+    }
+    THintInfo Info;
+    Info.HintControl = FHintControl;
+    Info.HintStr = ShortHint(FHintControl->Hint());
+    Info.HintPos = {CursorPos.X, CursorPos.Y + 20};
+    Info.HintMaxWidth = GetSystemMetrics(SM_CXSCREEN);
+    Info.HintColor = clInfoBk;
+    Info.CursorRect = FHintControl->ClientRect();
+    Info.CursorPos = FHintControl->ScreenToClient(CursorPos);
+    Info.HideTimeout = FHintHidePause;
+    if (FHintControl->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Info)) != 0 || Info.HintStr.empty()) {
+        return;
+    }
+    if (!FHintWindow) {
+        FHintWindow = New<THintWindow>(this);
+    }
+    TRect R = FHintWindow->CalcHintRect(Info.HintMaxWidth, Info.HintStr, Info.HintData);
+    OffsetRect(R, Info.HintPos.X, Info.HintPos.Y);
+    FHintWindow->ActivateHint(R, Info.HintStr);
+    FHintActive = true;
+    if (Info.HideTimeout > 0) {
+        SetTimer(FHandle, HintHideTimer, static_cast<UINT>(Info.HideTimeout));
+    }
+}
+
+void TApplication::HideHint() {
+    KillTimer(FHandle, HintHideTimer);
+    if (FHintWindow && FHintActive) {
+        FHintWindow->ReleaseHandle();
+    }
+    FHintActive = false;
+}
+
+void TApplication::CancelHint() {
+    KillTimer(FHandle, HintPauseTimer);
+    HideHint();
+    FHintControl = nullptr;
+}
+
+void InitFormsUnit() {
+    if (GApplication) {
+        return;
+    }
+    GApplication = New<TApplication>(nullptr);
+    GScreen = New<TScreen>(nullptr);
+}
+
+void DoneFormsUnit() {
+    if (!GApplication) {
+        return;
+    }
+    TApplication* App = GApplication;
+    App->Free();
+    GApplication = nullptr;
+    GScreen->Free();
+    GScreen = nullptr;
+}
+
+} // namespace kx

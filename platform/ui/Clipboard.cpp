@@ -1,0 +1,142 @@
+// Clipboard.cpp: the in-process clipboard and the registered format names.
+#include "platform/ui/Clipboard.h"
+
+#include "platform/ui/WinApi.h"
+
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <cstring>
+#include <vector>
+
+namespace kx {
+
+namespace {
+
+std::vector<String>& FormatNames() {
+    static std::vector<String> Names;
+    return Names;
+}
+
+constexpr UINT FirstRegisteredFormat = 0xC000;
+TClipboard* GClipboard = nullptr;
+
+} // namespace
+
+UINT RegisterClipboardFormat(const String& Name) {
+    if (Name.empty()) {
+        return 0;
+    }
+    auto& Names = FormatNames();
+    for (size_t I = 0; I < Names.size(); ++I) {
+        if (CompareText(Names[I], Name) == 0) {
+            return FirstRegisteredFormat + static_cast<UINT>(I);
+        }
+    }
+    Names.push_back(Name);
+    return FirstRegisteredFormat + static_cast<UINT>(Names.size() - 1);
+}
+
+String GetClipboardFormatName(UINT Format) {
+    const auto& Names = FormatNames();
+    if (Format < FirstRegisteredFormat || Format - FirstRegisteredFormat >= Names.size()) {
+        return {};
+    }
+    return Names[Format - FirstRegisteredFormat];
+}
+
+const TClassRef& TClipboard::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TClipboard>(u"TClipboard", &TPersistent::StaticClass());
+    return Ref;
+}
+
+void TClipboard::Open() {
+    if (FOpenCount++ == 0) {
+        FEmptied = false;
+    }
+}
+
+void TClipboard::Close() {
+    if (FOpenCount == 0) {
+        return;
+    }
+    if (--FOpenCount == 0 && FEmptied) {
+        UiBackend().ClipboardChanged();
+    }
+}
+
+void TClipboard::BeginChange() {
+    Open();
+    if (!FEmptied) {
+        FData.clear();
+        FEmptied = true;
+    }
+}
+
+void TClipboard::EndChange() { Close(); }
+
+void TClipboard::Clear() {
+    Open();
+    FData.clear();
+    FEmptied = true;
+    Close();
+}
+
+bool TClipboard::HasFormat(UINT Format) const { return FData.count(Format) != 0; }
+
+UINT TClipboard::Formats(int Index) const {
+    if (Index < 0 || Index >= FormatCount()) {
+        throw EListError(Format(u"List index out of bounds (%d)", {Index}));
+    }
+    auto It = FData.begin();
+    std::advance(It, Index);
+    return It->first;
+}
+
+void TClipboard::SetAsData(UINT Format, const TBytes& Data) {
+    BeginChange();
+    FData[Format] = Data;
+    EndChange();
+}
+
+TBytes TClipboard::AsData(UINT Format) const {
+    auto It = FData.find(Format);
+    return It == FData.end() ? TBytes{} : It->second;
+}
+
+String TClipboard::AsText() const {
+    if (auto It = FData.find(CF_UNICODETEXT); It != FData.end()) {
+        String S(It->second.size() / 2, u'\0');
+        std::memcpy(S.data(), It->second.data(), S.size() * 2);
+        return S.substr(0, S.find(u'\0'));
+    }
+    if (auto It = FData.find(CF_TEXT); It != FData.end()) {
+        const AnsiString A(It->second.begin(), It->second.end());
+        return AnsiToString(A.substr(0, A.find('\0')));
+    }
+    return {};
+}
+
+void TClipboard::SetAsText(const String& Value) {
+    BeginChange();
+    TBytes Unicode((Value.size() + 1) * 2, 0);
+    std::memcpy(Unicode.data(), Value.data(), Value.size() * 2);
+    FData[CF_UNICODETEXT] = std::move(Unicode);
+    const AnsiString A = StringToAnsi(Value);
+    TBytes Ansi(A.begin(), A.end());
+    Ansi.push_back(0);
+    FData[CF_TEXT] = std::move(Ansi);
+    EndChange();
+}
+
+TClipboard* Clipboard() {
+    if (!GClipboard) {
+        GClipboard = New<TClipboard>();
+    }
+    return GClipboard;
+}
+
+void DoneClipboardUnit() { FreeAndNil(GClipboard); }
+
+} // namespace kx

@@ -1,0 +1,51 @@
+// Clipboard.h: the process's clipboard with registered formats.
+// The clipboard holds several formats at once (text, Unicode text and any registered format),
+// each as bytes. Between Open() and Close() every Set* adds a format to what the first Set* after
+// Open() cleared; a Set* outside Open/Close replaces the whole content. Text goes in as
+// CF_UNICODETEXT (UTF-16 with a terminating zero) and CF_TEXT (Windows-1251 with a zero byte);
+// reading AsText prefers the Unicode form. RegisterClipboardFormat hands out numbers from 0xC000,
+// the same number for the same name (ASCII case ignored). A backend that shares the clipboard with
+// the desktop hears ClipboardChanged().
+#pragma once
+
+#include "platform/classes/Persistent.h"
+#include "platform/ui/Messages.h"
+
+#include <map>
+
+namespace kx {
+
+UINT RegisterClipboardFormat(const String& Name);
+String GetClipboardFormatName(UINT Format); // empty for unknown and predefined formats
+
+class TClipboard : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Open();
+    void Close();
+    void Clear();
+    bool HasFormat(UINT Format) const;
+    int FormatCount() const { return static_cast<int>(FData.size()); }
+    UINT Formats(int Index) const;
+
+    void SetAsData(UINT Format, const TBytes& Data);
+    TBytes AsData(UINT Format) const; // empty when absent
+    String AsText() const;
+    void SetAsText(const String& Value);
+
+private:
+    void BeginChange();
+    void EndChange();
+
+    std::map<UINT, TBytes> FData;
+    int FOpenCount = 0;
+    bool FEmptied = false; // the first Set* of this Open() has cleared the old content
+};
+
+// The process's clipboard.
+TClipboard* Clipboard();
+void DoneClipboardUnit();
+
+} // namespace kx

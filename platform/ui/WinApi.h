@@ -1,0 +1,277 @@
+// WinApi.h: the window manager and message queue of the platform, as free routines in the style
+// of the classic desktop API that the system's code calls (CreateWindowEx, SendMessage,
+// PeekMessage, SetFocus, SetCapture, InvalidateRect, SetTimer, SetWindowsHookEx...).
+//
+// Everything lives in this process on the one user-interface thread. Windows form a tree: a
+// child's bounds are relative to its parent's client area, a top-level or pop-up window's bounds
+// are screen coordinates and it owns one Cairo image that it and all its descendants paint into.
+// A window never paints outside its visible region: its parent's client area, minus the siblings
+// above it and minus its own children, so a child always clips its parent's painting.
+// Queue order: sent messages run at once; PeekMessage returns posted and input messages in the
+// order they were queued, then WM_QUIT, then WM_PAINT for windows with an update region, then
+// WM_TIMER for due timers. Time comes from the platform clock (PlatformClock()), so a virtual
+// clock drives timers and double clicks in tests.
+// A backend (TUiBackend) only presents top-level images, feeds input through the Input* routines
+// and waits for input; the headless backend is the default.
+#pragma once
+
+#include "platform/graphics/Forward.h"
+#include "platform/graphics/Rect.h"
+#include "platform/ui/Messages.h"
+
+#include <functional>
+#include <vector>
+
+namespace kx {
+
+using TWndProc = std::function<LRESULT(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)>;
+using TTimerProc = std::function<void(HWND Wnd, UINT Msg, NativeUInt IdEvent, Cardinal Time)>;
+using THookProc = std::function<LRESULT(int Code, WPARAM WParam, LPARAM LParam)>;
+
+// The screen cursors (TCursor of the controls); a window's cursor is one of these numbers.
+using TCursor = HCURSOR;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crNone = -1;
+constexpr TCursor crArrow = -2;
+constexpr TCursor crCross = -3;
+constexpr TCursor crIBeam = -4;
+constexpr TCursor crSize = -22;
+constexpr TCursor crSizeNESW = -6;
+constexpr TCursor crSizeNS = -7;
+constexpr TCursor crSizeNWSE = -8;
+constexpr TCursor crSizeWE = -9;
+constexpr TCursor crUpArrow = -10;
+constexpr TCursor crHourGlass = -11;
+constexpr TCursor crDrag = -12;
+constexpr TCursor crNoDrop = -13;
+constexpr TCursor crHSplit = -14;
+constexpr TCursor crVSplit = -15;
+constexpr TCursor crMultiDrag = -16;
+constexpr TCursor crSQLWait = -17;
+constexpr TCursor crNo = -18;
+constexpr TCursor crAppStart = -19;
+constexpr TCursor crHelp = -20;
+constexpr TCursor crHandPoint = -21;
+constexpr TCursor crSizeAll = -22;
+
+struct TCreateWindowParams {
+    String Caption;
+    Cardinal Style = 0;
+    Cardinal ExStyle = 0;
+    Cardinal ClassStyle = 0;
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+    HWND Parent = 0; // the parent of a WS_CHILD window, else the owner of a top-level or pop-up
+    NativeInt Id = 0;
+    TWndProc WndProc; // DefWindowProc when empty
+    TCursor ClassCursor = crArrow;
+    Integer ClassBackground = -1; // a TColor that DefWindowProc erases with; -1 erases nothing
+};
+
+// --- Windows ---
+HWND CreateWindowEx(const TCreateWindowParams& Params);
+bool DestroyWindow(HWND Wnd);
+bool IsWindow(HWND Wnd);
+// The parent of a child window, the owner of a top-level or pop-up one.
+HWND GetParent(HWND Wnd);
+HWND SetParent(HWND Child, HWND NewParent);
+HWND GetWindow(HWND Wnd, UINT Cmd);
+// The top-level or pop-up window that holds Wnd (Wnd itself when it is one).
+HWND GetTopLevelWindow(HWND Wnd);
+bool IsChild(HWND Parent, HWND Wnd);
+std::vector<HWND> GetTopLevelWindows(); // front to back
+NativeInt GetWindowLong(HWND Wnd, int Index);
+NativeInt SetWindowLong(HWND Wnd, int Index, NativeInt Value);
+TWndProc GetWindowProc(HWND Wnd);
+TWndProc SetWindowProc(HWND Wnd, TWndProc Proc); // returns the previous procedure
+LRESULT CallWindowProc(const TWndProc& Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+bool SetWindowText(HWND Wnd, const String& Text);
+String GetWindowText(HWND Wnd);
+
+bool ShowWindow(HWND Wnd, int Cmd);
+bool IsWindowVisible(HWND Wnd); // the window and all its ancestors are visible
+bool EnableWindow(HWND Wnd, bool Enable);
+bool IsWindowEnabled(HWND Wnd);
+bool SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Cx, int Cy, UINT Flags);
+bool MoveWindow(HWND Wnd, int X, int Y, int Width, int Height, bool Repaint);
+bool BringWindowToTop(HWND Wnd);
+bool GetWindowRect(HWND Wnd, TRect& Rect); // screen coordinates
+bool GetClientRect(HWND Wnd, TRect& Rect); // (0, 0, client width, client height)
+TPoint ClientToScreen(HWND Wnd, const TPoint& P);
+TPoint ScreenToClient(HWND Wnd, const TPoint& P);
+TPoint MapWindowPoint(HWND From, HWND To, const TPoint& P); // 0 stands for the screen
+// The deepest visible, enabled window under a screen point (pop-ups and top-most windows first).
+HWND WindowFromPoint(const TPoint& Screen);
+// The direct child of Parent under a client point, Parent itself, or 0 outside it.
+HWND ChildWindowFromPoint(HWND Parent, const TPoint& Client);
+
+// A window region, in window coordinates: the window shows and takes input only inside it. The
+// region is copied; nullptr removes it.
+bool SetWindowRgn(HWND Wnd, const TRegion* Region, bool Redraw);
+constexpr Cardinal LWA_COLORKEY = 0x1;
+constexpr Cardinal LWA_ALPHA = 0x2;
+// Opacity of a top-level window (WS_EX_LAYERED), which the backend applies when it presents it.
+bool SetLayeredWindowAttributes(HWND Wnd, Cardinal Key, Byte Alpha, Cardinal Flags);
+Byte GetWindowOpacity(HWND Wnd);
+
+// --- Painting ---
+// A device context is a canvas (as in the graphics layer): it paints into a buffer the size of
+// the window's client (or whole) area, in that area's coordinates, clipped to the visible part of
+// the update region; EndPaint/ReleaseDC copies the visible part into the top-level image, so
+// nothing a window paints (even after removing the canvas's clip) reaches another window.
+using HDC = TCanvas*;
+
+struct TPaintStruct {
+    HDC Dc = nullptr;
+    bool Erase = false;
+    TRect RcPaint; // bounding box of the update region, client coordinates
+};
+
+bool InvalidateRect(HWND Wnd, const TRect* Rect, bool Erase); // nullptr: the whole client area
+bool InvalidateRgn(HWND Wnd, const TRegion* Region, bool Erase);
+bool ValidateRect(HWND Wnd, const TRect* Rect);
+bool GetUpdateRect(HWND Wnd, TRect* Rect, bool Erase);
+TRegion GetUpdateRegion(HWND Wnd);
+bool RedrawWindow(HWND Wnd, const TRect* Rect, const TRegion* Region, UINT Flags);
+// Sends WM_PAINT at once (to Wnd and then to its children) when an update region is pending.
+bool UpdateWindow(HWND Wnd);
+HDC BeginPaint(HWND Wnd, TPaintStruct& Paint);
+bool EndPaint(HWND Wnd, const TPaintStruct& Paint);
+HDC GetDC(HWND Wnd);       // client area, clipped to the visible region
+HDC GetWindowDC(HWND Wnd); // whole window including the non-client area
+// A device context over Area of the client area, with (0, 0) at Area's top-left, clipped to Clip
+// (in those coordinates) when given; graphic controls paint through one.
+HDC GetDCEx(HWND Wnd, const TRect& Area, const TRegion* Clip);
+int ReleaseDC(HWND Wnd, HDC Dc);
+HWND WindowFromDC(HDC Dc);
+// Scrolls the pixels of the client area by (DX, DY) and invalidates the uncovered part.
+bool ScrollWindowEx(HWND Wnd, int DX, int DY, const TRect* Scroll, const TRect* Clip, TRegion* UpdateRgn,
+                    TRect* Update, UINT Flags);
+bool ScrollWindow(HWND Wnd, int DX, int DY, const TRect* Scroll, const TRect* Clip);
+
+// --- Scroll bars of a window (WS_HSCROLL/WS_VSCROLL in the non-client area) ---
+int SetScrollInfo(HWND Wnd, int Bar, const TScrollInfo& Info, bool Redraw);
+bool GetScrollInfo(HWND Wnd, int Bar, TScrollInfo& Info);
+int SetScrollPos(HWND Wnd, int Bar, int Pos, bool Redraw);
+int GetScrollPos(HWND Wnd, int Bar);
+bool SetScrollRange(HWND Wnd, int Bar, int Min, int Max, bool Redraw);
+bool ShowScrollBar(HWND Wnd, int Bar, bool Show);
+
+// --- Focus, activation, capture, cursor ---
+HWND SetFocus(HWND Wnd); // returns the previous focus; 0 when refused
+HWND GetFocus();
+HWND SetActiveWindow(HWND Wnd);
+HWND GetActiveWindow();
+HWND GetForegroundWindow();
+bool SetForegroundWindow(HWND Wnd);
+HWND SetCapture(HWND Wnd);
+bool ReleaseCapture();
+HWND GetCapture();
+TCursor SetCursor(TCursor Cursor);
+TCursor GetCursor();
+bool GetCursorPos(TPoint& P);
+bool SetCursorPos(int X, int Y);
+// High bit set while the key is down, low bit toggled by each press (as the classic API).
+SmallInt GetKeyState(int VirtualKey);
+SmallInt GetAsyncKeyState(int VirtualKey);
+
+// --- Metrics and monitors (DESIGN 5.8: fixed) ---
+int GetSystemMetrics(int Index);
+Cardinal GetDoubleClickTime();
+struct TMonitorInfo {
+    TRect Monitor;
+    TRect WorkArea;
+    bool Primary = false;
+};
+std::vector<TMonitorInfo> GetMonitors();
+// A backend reports the real monitors; the default is one 1280x1024 monitor with a 40-pixel
+// task bar at the bottom.
+void SetMonitors(const std::vector<TMonitorInfo>& Monitors);
+TMonitorInfo MonitorFromPoint(const TPoint& P);
+
+// --- Messages ---
+bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+void PostQuitMessage(int ExitCode);
+// Wnd 0: any message; Wnd (HWND)-1: only messages posted to no window; else that window's.
+// Min = Max = 0 takes every message number.
+bool PeekMessage(TMsg& Msg, HWND Wnd, UINT Min, UINT Max, UINT RemoveFlags);
+// Waits (through the backend) until a message comes; false for WM_QUIT.
+bool GetMessage(TMsg& Msg, HWND Wnd, UINT Min, UINT Max);
+// Asks the backend to wait for input or the next due timer. Raises EInvalidOperation when no
+// input and no timer can ever come (headless: a test that waits for nothing would hang).
+void WaitMessage();
+// Posts the WM_CHAR a key-down of a character key produces.
+bool TranslateMessage(const TMsg& Msg);
+LRESULT DispatchMessage(const TMsg& Msg);
+Cardinal GetMessageTime();
+TPoint GetMessagePos();
+// Whether a posted or input message waits in the queue (paint and timers not counted).
+bool HasPendingMessages();
+
+// --- Timers ---
+NativeUInt SetTimer(HWND Wnd, NativeUInt IdEvent, UINT Elapse, TTimerProc Proc = {});
+bool KillTimer(HWND Wnd, NativeUInt IdEvent);
+// Milliseconds until the earliest timer is due (0 when one is due); -1 without timers.
+Int64 MsUntilNextTimer();
+
+// --- Hooks ---
+struct TCbtCreateWnd {
+    const TCreateWindowParams* Params = nullptr;
+};
+HHOOK SetWindowsHookEx(int HookKind, THookProc Proc);
+bool UnhookWindowsHookEx(HHOOK Hook);
+LRESULT CallNextHookEx(HHOOK Hook, int Code, WPARAM WParam, LPARAM LParam);
+
+// --- Window images: what a top-level window shows ---
+struct TWindowImage {
+    int Width = 0;
+    int Height = 0;
+    std::vector<Cardinal> Pixels; // 0xAARRGGBB, row by row
+
+    bool Empty() const { return Pixels.empty(); }
+    // The pixel as a colour value 0x00BBGGRR, comparable with ColorToRGB(); -1 outside.
+    Integer PixelColor(int X, int Y) const;
+};
+// The image of a window (a child's part of its top-level image), in window coordinates.
+TWindowImage GetWindowImage(HWND Wnd);
+
+// --- Input from a backend ---
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+constexpr TMouseButton mbLeft = TMouseButton::mbLeft;
+constexpr TMouseButton mbRight = TMouseButton::mbRight;
+constexpr TMouseButton mbMiddle = TMouseButton::mbMiddle;
+void InputMouseMove(const TPoint& Screen);
+void InputMouseButton(TMouseButton Button, bool Down, const TPoint& Screen);
+void InputMouseWheel(int Delta, const TPoint& Screen);
+// A key stroke goes to the focused window (WM_SYSKEYDOWN while Alt is down or for F10).
+void InputKey(Word VirtualKey, bool Down);
+// Text that no key produces (typed through an input method) arrives as WM_CHAR alone.
+void InputChar(Char Ch);
+
+// --- Backend ---
+class TUiBackend {
+public:
+    virtual ~TUiBackend() = default;
+    virtual void WindowCreated(HWND Wnd) {}
+    virtual void WindowDestroyed(HWND Wnd) {}
+    virtual void WindowChanged(HWND Wnd) {} // bounds, visibility, opacity or shape
+    virtual void Present(HWND Wnd, const TRect& Dirty) {}
+    // Blocks until input is queued or MaxWaitMs (-1: no limit) passed; false when nothing can
+    // ever arrive.
+    virtual bool Wait(Int64 MaxWaitMs) = 0;
+    virtual void ClipboardChanged() {}
+};
+// The backend in force (the headless one unless another was installed); not owned.
+TUiBackend& UiBackend();
+void SetUiBackend(TUiBackend* Backend);
+
+// Unit start-up and shut-down of the window layer (InitPlatform() calls them). Shut-down destroys
+// every window still there.
+void InitWindowsUnit();
+void DoneWindowsUnit();
+
+} // namespace kx

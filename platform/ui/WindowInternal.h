@@ -1,0 +1,122 @@
+// WindowInternal.h: the state of the window manager and message queue, shared by the ui .cpp
+// files that implement WinApi.h. Nothing outside platform/ui includes it.
+// Invariants: every handle in a child list or the top-level list is in Windows; a child list is
+// in z-order, front first; top-most top-level windows come before all others; Focus, Capture and
+// Active are 0 or live windows; only top-level windows have a Surface.
+#pragma once
+
+#include "platform/graphics/Region.h"
+#include "platform/ui/WinApi.h"
+
+#include <deque>
+#include <memory>
+#include <unordered_map>
+
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo cairo_t;
+
+namespace kx {
+
+struct TWndRec {
+    HWND Handle = 0;
+    HWND Parent = 0; // 0 for top-level and pop-up windows
+    HWND Owner = 0;
+    std::vector<HWND> Children; // z-order, front first
+    Cardinal Style = 0;
+    Cardinal ExStyle = 0;
+    Cardinal ClassStyle = 0;
+    NativeInt Id = 0;
+    NativeInt UserData = 0;
+    TRect Bounds; // parent client coordinates for a child, screen coordinates otherwise
+    TRect Client; // client area in window coordinates
+    TWndProc Proc;
+    String Text;
+    TRegion Update; // client coordinates
+    bool EraseNeeded = false;
+    bool FrameNeeded = false;
+    bool Destroying = false;
+    TCursor ClassCursor = crArrow;
+    Integer ClassBackground = -1;
+    TScrollInfo Scroll[2];
+    Byte Alpha = 255;
+    std::unique_ptr<TRegion> Shape;     // window coordinates; null: the whole rectangle
+    cairo_surface_t* Surface = nullptr; // top-level windows only; sized to Bounds
+
+    bool Visible() const { return (Style & WS_VISIBLE) != 0; }
+    bool IsChild() const { return (Style & WS_CHILD) != 0; }
+};
+
+struct TTimerRec {
+    HWND Wnd = 0;
+    NativeUInt Id = 0;
+    UINT Interval = 0;
+    UInt64 Due = 0;
+    TTimerProc Proc;
+};
+
+struct THookRec {
+    HHOOK Handle = 0;
+    int Kind = 0;
+    THookProc Proc;
+};
+
+// A device context handed out by BeginPaint/GetDC: its canvas paints into Buffer (the size of
+// the client or window area); Visible is what may reach the top-level image, in DC coordinates.
+struct TDcRec {
+    HWND Wnd = 0;
+    HWND Top = 0;
+    TPoint Origin; // the DC's (0, 0) in the top-level image
+    TRegion Visible;
+    cairo_surface_t* Buffer = nullptr;
+};
+
+struct TWindowManager {
+    std::unordered_map<HWND, std::unique_ptr<TWndRec>> Windows;
+    std::vector<HWND> TopLevels; // front first
+    HWND NextHandle = 0x1000;
+    HWND Focus = 0;
+    HWND Active = 0;
+    HWND Capture = 0;
+    HWND Hover = 0; // the window the pointer was over at the last mouse move
+    TCursor Cursor = crDefault;
+    TPoint CursorPos;
+    Byte KeyStates[256] = {};     // as the input arrived (GetAsyncKeyState)
+    Byte SyncKeyStates[256] = {}; // as of the last message taken from the queue (GetKeyState)
+    std::vector<TMonitorInfo> Monitors;
+
+    // Double-click detection: the last press that could start a double click.
+    HWND LastClickWnd = 0;
+    UINT LastClickMsg = 0;
+    Cardinal LastClickTime = 0;
+    TPoint LastClickPos;
+
+    std::deque<TMsg> Queue;
+    bool QuitPosted = false;
+    int QuitCode = 0;
+    Cardinal LastMessageTime = 0;
+    TPoint LastMessagePos;
+    std::vector<TTimerRec> Timers;
+    NativeUInt NextTimerId = 0x7FFF0000; // ids of timers without a window
+    std::vector<THookRec> Hooks;         // newest first
+    HHOOK NextHook = 1;
+    std::unordered_map<HDC, TDcRec> Dcs;
+};
+
+TWindowManager& WM();
+TWndRec* FindWnd(HWND Wnd);
+// Raises EInvalidOperation naming the routine when the window is not there.
+TWndRec& WndOrFail(HWND Wnd, const char* Routine);
+// Position of the window's top-left corner, and of its client area, in its top-level's image.
+TPoint SurfaceOrigin(const TWndRec& W);
+TPoint SurfaceClientOrigin(const TWndRec& W);
+TWndRec* TopLevelOf(TWndRec* W);
+LRESULT CallHooks(int Kind, int Code, WPARAM WParam, LPARAM LParam);
+bool HasHooks(int Kind);
+void RemoveWindowTimers(HWND Wnd);
+void PurgeWindowMessages(HWND Wnd);
+void PostInput(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+// The first window (top-levels front to back, parents before children) needing WM_PAINT.
+HWND FindWindowToPaint(HWND Filter);
+void ResetQueue();
+
+} // namespace kx

@@ -1,0 +1,196 @@
+// Tests of the control model: mouse events of windowed and graphic controls, focus moves by
+// SetFocus and Tab, and the focus messages the controls get.
+#include "platform/ui/Controls.h"
+
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/rtl/Clock.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/PlatformInit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kx {
+namespace {
+
+std::vector<std::string>* GLog = nullptr;
+
+// A focusable control that logs its focus messages and mouse events by name.
+class TLoggingControl : public TCustomControl {
+public:
+    std::string Tag;
+
+protected:
+    void WMSetFocus(TMessage& Message) override {
+        GLog->push_back(Tag + ":setfocus");
+        TCustomControl::WMSetFocus(Message);
+    }
+    void WMKillFocus(TMessage& Message) override {
+        GLog->push_back(Tag + ":killfocus");
+        TCustomControl::WMKillFocus(Message);
+    }
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override {
+        GLog->push_back(Tag + (Shift.Contains(ssDouble) ? ":down2" : ":down"));
+    }
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override { GLog->push_back(Tag + ":up"); }
+    void Click() override { GLog->push_back(Tag + ":click"); }
+    void DblClick() override { GLog->push_back(Tag + ":dblclick"); }
+};
+
+class TLoggingGraphic : public TGraphicControl {
+protected:
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override {
+        GLog->push_back("graphic:down@" + std::to_string(X) + "," + std::to_string(Y));
+    }
+    void Paint() override {}
+};
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitPlatform();
+        GLog = &Log;
+        Form = New<TForm>(nullptr);
+        Form->SetFormBorderStyle(bsNone);
+        Form->SetBounds(100, 100, 300, 200);
+        for (int I = 0; I < 3; ++I) {
+            auto* C = New<TLoggingControl>(Form);
+            C->Tag = std::string(1, static_cast<char>('a' + I));
+            C->SetBounds(10 + 60 * I, 10, 50, 30);
+            C->SetTabStop(true);
+            C->SetParent(Form);
+            Controls.push_back(C);
+        }
+        Form->Show();
+        Pump();
+        Log.clear();
+    }
+    void TearDown() override {
+        Form->Free();
+        GLog = nullptr;
+    }
+    void Pump() { Application()->ProcessMessages(); }
+    void ClickAt(TControl* C, int X, int Y) {
+        HeadlessBackend().Click(C->ClientToScreen({X, Y}));
+        Pump();
+    }
+
+    TVirtualClockScope Clock;
+    std::vector<std::string> Log;
+    TForm* Form = nullptr;
+    std::vector<TLoggingControl*> Controls;
+};
+
+TEST_F(ControlsTest, ClickGivesDownClickUpAndAFastSecondPressADoubleClick) {
+    ClickAt(Controls[0], 5, 5);
+    // The platform's order: the click fires on the button release, before the up event.
+    EXPECT_EQ(Log, (std::vector<std::string>{"a:down", "a:click", "a:up"}));
+    Log.clear();
+    Clock.Advance(100);
+    ClickAt(Controls[0], 5, 5);
+    EXPECT_EQ(Log, (std::vector<std::string>{"a:dblclick", "a:down2", "a:up"}));
+}
+
+TEST_F(ControlsTest, ReleaseOutsideTheControlGivesNoClick) {
+    const TPoint Inside = Controls[1]->ClientToScreen({5, 5});
+    const TPoint Outside = Controls[1]->ClientToScreen({200, 100});
+    // Input is routed when it arrives, so the press is handled (and captures) before the rest.
+    HeadlessBackend().MouseDown(Inside);
+    Pump();
+    HeadlessBackend().MouseMove(Outside); // the control captured the mouse, so it still hears
+    HeadlessBackend().MouseUp(Outside);
+    Pump();
+    EXPECT_EQ(Log, (std::vector<std::string>{"b:down", "b:up"}));
+    EXPECT_EQ(GetCapture(), 0u);
+}
+
+TEST_F(ControlsTest, GraphicControlGetsTheMouseInItsOwnCoordinates) {
+    auto* G = New<TLoggingGraphic>(Form);
+    G->SetBounds(20, 100, 40, 40);
+    G->SetParent(Form);
+    Pump();
+    ClickAt(Form, 25, 110);
+    EXPECT_EQ(Log, (std::vector<std::string>{"graphic:down@5,10"}));
+}
+
+TEST_F(ControlsTest, SetFocusAndTabMoveTheFocusWithItsMessages) {
+    Controls[0]->SetFocus();
+    EXPECT_TRUE(Controls[0]->Focused());
+    EXPECT_EQ(Form->ActiveControl(), Controls[0]);
+    Log.clear();
+    Controls[2]->SetFocus();
+    EXPECT_EQ(Log, (std::vector<std::string>{"a:killfocus", "c:setfocus"}));
+    struct TabCase {
+        bool Shift;
+        int Expected;
+        const char* What;
+    };
+    const TabCase Cases[] = {
+        {false, 0, "Tab from the last wraps to the first"},
+        {false, 1, "Tab goes on in tab order"},
+        {true, 0, "Shift+Tab goes back"},
+    };
+    for (const TabCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        HeadlessBackend().KeyStroke(VK_TAB, Case.Shift);
+        Pump();
+        EXPECT_TRUE(Controls[Case.Expected]->Focused());
+        EXPECT_EQ(Screen()->ActiveControl(), Controls[Case.Expected]);
+    }
+}
+
+TEST_F(ControlsTest, TabSkipsControlsThatCannotTakeTheFocus) {
+    Controls[1]->SetEnabled(false);
+    Controls[0]->SetFocus();
+    HeadlessBackend().KeyStroke(VK_TAB);
+    Pump();
+    EXPECT_TRUE(Controls[2]->Focused());
+    Controls[2]->SetTabStop(false);
+    Controls[0]->SetFocus();
+    HeadlessBackend().KeyStroke(VK_TAB);
+    Pump();
+    EXPECT_TRUE(Controls[0]->Focused()); // nothing else to go to
+}
+
+TEST_F(ControlsTest, HidingTheFocusedControlClearsTheFormsActiveControl) {
+    Controls[1]->SetFocus();
+    Controls[1]->Hide();
+    EXPECT_EQ(Form->ActiveControl(), nullptr);
+    EXPECT_FALSE(Controls[1]->Focused());
+}
+
+TEST_F(ControlsTest, KeyPreviewLetsTheFormSeeKeysFirst) {
+    std::vector<std::string> Keys;
+    Form->SetKeyPreview(true);
+    Form->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+        Keys.push_back("form");
+        if (Key == 'X') {
+            Key = 0;
+        }
+    };
+    Controls[0]->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { Keys.push_back("control"); };
+    Controls[0]->SetFocus();
+    HeadlessBackend().KeyStroke('A');
+    HeadlessBackend().KeyStroke('X');
+    Pump();
+    EXPECT_EQ(Keys, (std::vector<std::string>{"form", "control", "form"}));
+}
+
+TEST_F(ControlsTest, AnchorsFollowTheParentsSize) {
+    auto* C = New<TLoggingControl>(Form);
+    C->SetBounds(200, 150, 80, 30);
+    C->SetAnchors({akLeft, akTop, akRight, akBottom});
+    C->SetParent(Form);
+    auto* Top = New<TLoggingControl>(Form);
+    Top->SetHeight(20);
+    Top->SetAlign(alTop);
+    Top->SetParent(Form);
+    Form->SetBounds(100, 100, 400, 250);
+    EXPECT_EQ(C->BoundsRect(), Rect(200, 150, 380, 230));
+    EXPECT_EQ(Top->BoundsRect(), Rect(0, 0, 400, 20));
+}
+
+} // namespace
+} // namespace kx

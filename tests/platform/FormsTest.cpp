@@ -1,0 +1,186 @@
+// Tests of forms and the application: the modal loop, the error box, hints and timers.
+#include "platform/ui/Forms.h"
+
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/rtl/Clock.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/PlatformInit.h"
+#include "platform/ui/Timer.h"
+
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+// A button-like control that sets its form's modal result when clicked.
+class TResultButton : public TCustomControl {
+public:
+    TModalResult Result = mrOk;
+
+protected:
+    void Click() override {
+        TCustomControl::Click();
+        GetParentForm(this)->SetModalResult(Result);
+    }
+};
+
+class FormsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitPlatform();
+        SetErrorBoxHook([this](const String& Title, const String& Text) { Errors.push_back(Text); });
+        Form = New<TForm>(nullptr);
+        Form->SetFormBorderStyle(bsDialog);
+        Form->SetBounds(0, 0, 200, 120);
+        Form->SetPosition(poScreenCenter);
+        Button = New<TResultButton>(Form);
+        Button->SetBounds(10, 10, 60, 25);
+        Button->SetParent(Form);
+    }
+    void TearDown() override {
+        Form->Free();
+        HeadlessBackend().OnWait = nullptr;
+        SetErrorBoxHook(nullptr);
+        Application()->ResetTerminated();
+    }
+
+    TVirtualClockScope Clock;
+    std::vector<String> Errors;
+    TForm* Form = nullptr;
+    TResultButton* Button = nullptr;
+};
+
+TEST_F(FormsTest, ShowModalReturnsTheResultAControlSets) {
+    auto* Other = New<TForm>(nullptr);
+    Other->Show();
+    bool OtherDisabledMeanwhile = false;
+    HeadlessBackend().OnWait = [&] {
+        OtherDisabledMeanwhile = !IsWindowEnabled(Other->Handle());
+        HeadlessBackend().ClickWindow(Button->Handle(), {5, 5});
+    };
+    Button->Result = mrYes;
+    EXPECT_EQ(Form->ShowModal(), mrYes);
+    EXPECT_TRUE(OtherDisabledMeanwhile);
+    EXPECT_TRUE(IsWindowEnabled(Other->Handle()));
+    EXPECT_FALSE(Form->Visible());
+    // The form was centred in the work area when it was shown.
+    EXPECT_EQ(Form->Left(), (1280 - 200) / 2);
+    Other->Free();
+}
+
+TEST_F(FormsTest, CloseQueryCanKeepAModalFormOpen) {
+    int Asked = 0;
+    Form->OnCloseQuery = [&](TObject*, bool& CanClose) { CanClose = ++Asked > 1; };
+    HeadlessBackend().OnWait = [&] { HeadlessBackend().ClickWindow(Button->Handle(), {5, 5}); };
+    EXPECT_EQ(Form->ShowModal(), mrOk);
+    EXPECT_EQ(Asked, 2); // the first click was refused
+}
+
+TEST_F(FormsTest, ShowModalOnAVisibleFormIsRefused) {
+    Form->Show();
+    EXPECT_THROW(Form->ShowModal(), EInvalidOperation);
+}
+
+TEST_F(FormsTest, ExceptionInAHandlerReachesTheErrorBoxAndTheLoopGoesOn) {
+    Button->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
+        throw EConvertError(u"'abc' is not a valid integer value");
+    };
+    int Presses = 0;
+    HeadlessBackend().OnWait = [&] {
+        ++Presses;
+        if (Presses == 2) {
+            Button->OnMouseDown = nullptr;
+        }
+        HeadlessBackend().ClickWindow(Button->Handle(), {5, 5});
+        Clock.Advance(1000); // no double click
+    };
+    EXPECT_EQ(Form->ShowModal(), mrOk);
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], u"'abc' is not a valid integer value.");
+}
+
+TEST_F(FormsTest, AbortIsSilent) {
+    Button->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) { Abort(); };
+    HeadlessBackend().OnWait = [&] { HeadlessBackend().ClickWindow(Button->Handle(), {5, 5}); };
+    EXPECT_EQ(Form->ShowModal(), mrOk);
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(FormsTest, CloseHidesAndAskedActionsApply) {
+    Form->Show();
+    Application()->ProcessMessages();
+    struct CloseCase {
+        TCloseAction Action;
+        bool VisibleAfter;
+        const char* What;
+    };
+    const CloseCase Cases[] = {{caNone, true, "caNone keeps it"}, {caHide, false, "caHide hides it"}};
+    for (const CloseCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Form->Show();
+        Form->OnClose = [&](TObject*, TCloseAction& Action) { Action = Case.Action; };
+        SendMessage(Form->Handle(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(Form->Visible(), Case.VisibleAfter);
+    }
+}
+
+TEST_F(FormsTest, TimerFiresOnTheVirtualClockThroughTheLoop) {
+    auto* Timer = New<TTimer>(Form);
+    int Ticks = 0;
+    Timer->SetInterval(300);
+    Timer->SetOnTimer([&](TObject*) { ++Ticks; });
+    Clock.Advance(299);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Ticks, 0);
+    Clock.Advance(1);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Ticks, 1);
+    Timer->SetEnabled(false);
+    Clock.Advance(600);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Ticks, 1);
+}
+
+TEST_F(FormsTest, HintShowsAfterThePauseWithoutTakingTheFocus) {
+    Button->SetHint(u"Open an existing file|long text");
+    Button->SetShowHint(true);
+    Form->Show();
+    Application()->ProcessMessages();
+    const HWND Focus = GetFocus();
+    String Shown;
+    HeadlessBackend().MoveToWindow(Button->Handle(), {5, 5});
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Application()->HintWindow() && Application()->HintWindow()->HandleAllocated());
+    Clock.Advance(500);
+    Application()->ProcessMessages();
+    THintWindow* Hint = Application()->HintWindow();
+    ASSERT_NE(Hint, nullptr);
+    ASSERT_TRUE(Hint->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(Hint->Handle()));
+    EXPECT_EQ(Hint->Caption(), u"Open an existing file");
+    EXPECT_EQ(GetFocus(), Focus);
+    Clock.Advance(2500);
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Hint->HandleAllocated());
+}
+
+TEST_F(FormsTest, ClipboardKeepsSeveralFormatsSetBetweenOpenAndClose) {
+    const UINT Custom = RegisterClipboardFormat(u"Kestrix Rows");
+    EXPECT_GE(Custom, 0xC000u);
+    EXPECT_EQ(RegisterClipboardFormat(u"KESTRIX ROWS"), Custom);
+    TClipboard* C = Clipboard();
+    C->Open();
+    C->SetAsText(u"Телефон");
+    C->SetAsData(Custom, {1, 2, 3});
+    C->Close();
+    EXPECT_TRUE(C->HasFormat(CF_UNICODETEXT));
+    EXPECT_TRUE(C->HasFormat(CF_TEXT));
+    EXPECT_EQ(C->AsData(Custom), (TBytes{1, 2, 3}));
+    EXPECT_EQ(C->AsText(), u"Телефон");
+    C->SetAsText(u"x"); // outside Open/Close: replaces everything
+    EXPECT_FALSE(C->HasFormat(Custom));
+    EXPECT_EQ(C->AsData(CF_TEXT), (TBytes{'x', 0}));
+}
+
+} // namespace
+} // namespace kx

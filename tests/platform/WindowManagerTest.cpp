@@ -1,0 +1,227 @@
+// Tests of the window manager: clipping and invalidation as seen in the window images, mouse
+// routing (capture, double clicks) and activation of pop-ups.
+#include "platform/ui/WinApi.h"
+
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/Clock.h"
+#include "platform/ui/PlatformInit.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace kx {
+namespace {
+
+// A window that fills its update region with its colour and counts what it was asked to paint.
+struct TPainted {
+    TColor Color = clWhite;
+    std::vector<TRect> PaintRects;
+    std::vector<UINT> Mouse;
+    std::vector<TPoint> MousePos;
+};
+
+class WindowManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitPlatform();
+        Pump();
+    }
+    void TearDown() override {
+        for (HWND W : Made) {
+            DestroyWindow(W);
+        }
+    }
+
+    HWND Make(HWND Parent, TRect R, TColor Color, Cardinal Style = 0, Cardinal ExStyle = 0) {
+        TCreateWindowParams P;
+        P.Style = (Parent && !(Style & WS_POPUP) ? WS_CHILD : 0) | WS_VISIBLE | Style;
+        P.ExStyle = ExStyle;
+        P.ClassStyle = CS_DBLCLKS;
+        P.Parent = Parent;
+        P.X = R.Left;
+        P.Y = R.Top;
+        P.Width = R.Width();
+        P.Height = R.Height();
+        auto Data = std::make_shared<TPainted>();
+        Data->Color = Color;
+        P.WndProc = [this, Data](HWND Wnd, UINT Msg, WPARAM W, LPARAM L) -> LRESULT {
+            State[Wnd] = Data;
+            if (Msg == WM_PAINT) {
+                TPaintStruct Ps;
+                HDC Dc = BeginPaint(Wnd, Ps);
+                Data->PaintRects.push_back(Ps.RcPaint);
+                Dc->Brush()->SetColor(Data->Color);
+                TRect Client;
+                GetClientRect(Wnd, Client);
+                Dc->FillRect(Client); // deliberately everything: clipping must keep it inside
+                EndPaint(Wnd, Ps);
+                return 0;
+            }
+            if ((Msg >= WM_MOUSEFIRST && Msg <= WM_MOUSELAST) || Msg == WM_CAPTURECHANGED) {
+                Data->Mouse.push_back(Msg);
+                Data->MousePos.push_back({LParamX(L), LParamY(L)});
+            }
+            return DefWindowProc(Wnd, Msg, W, L);
+        };
+        const HWND Wnd = CreateWindowEx(P);
+        State[Wnd] = Data;
+        if (!Parent || (Style & WS_POPUP)) {
+            Made.push_back(Wnd);
+        }
+        return Wnd;
+    }
+
+    void Pump() {
+        TMsg M;
+        while (PeekMessage(M, 0, 0, 0, PM_REMOVE)) {
+            TranslateMessage(M);
+            DispatchMessage(M);
+        }
+    }
+
+    TVirtualClockScope Clock;
+    std::vector<HWND> Made;
+    std::map<HWND, std::shared_ptr<TPainted>> State;
+};
+
+TEST_F(WindowManagerTest, ChildClipsItsParentsPainting) {
+    const HWND Top = Make(0, Bounds(100, 100, 100, 80), clRed, WS_POPUP);
+    const HWND Child = Make(Top, Bounds(20, 10, 30, 20), clBlue);
+    Pump();
+    const TWindowImage Image = GetWindowImage(Top);
+    EXPECT_EQ(Image.PixelColor(5, 5), static_cast<Integer>(ColorToRGB(clRed)));
+    EXPECT_EQ(Image.PixelColor(20, 10), static_cast<Integer>(ColorToRGB(clBlue)));
+    EXPECT_EQ(Image.PixelColor(49, 29), static_cast<Integer>(ColorToRGB(clBlue)));
+    EXPECT_EQ(Image.PixelColor(50, 30), static_cast<Integer>(ColorToRGB(clRed)));
+    // The parent repaints everything again: the child's pixels stay.
+    InvalidateRect(Top, nullptr, true);
+    Pump();
+    EXPECT_EQ(GetWindowImage(Top).PixelColor(30, 20), static_cast<Integer>(ColorToRGB(clBlue)));
+    EXPECT_EQ(GetWindowImage(Child).PixelColor(0, 0), static_cast<Integer>(ColorToRGB(clBlue)));
+}
+
+TEST_F(WindowManagerTest, InvalidatingARectangleRepaintsOnlyIt) {
+    const HWND Top = Make(0, Bounds(0, 0, 100, 100), clWhite, WS_POPUP);
+    Pump();
+    State[Top]->PaintRects.clear();
+    State[Top]->Color = clGreen;
+    const TRect R = Rect(10, 20, 30, 40);
+    InvalidateRect(Top, &R, false);
+    Pump();
+    ASSERT_EQ(State[Top]->PaintRects.size(), 1u);
+    EXPECT_EQ(State[Top]->PaintRects[0], R);
+    const TWindowImage Image = GetWindowImage(Top);
+    EXPECT_EQ(Image.PixelColor(10, 20), static_cast<Integer>(ColorToRGB(clGreen)));
+    EXPECT_EQ(Image.PixelColor(29, 39), static_cast<Integer>(ColorToRGB(clGreen)));
+    EXPECT_EQ(Image.PixelColor(30, 39), static_cast<Integer>(ColorToRGB(clWhite)));
+    EXPECT_EQ(Image.PixelColor(9, 20), static_cast<Integer>(ColorToRGB(clWhite)));
+}
+
+TEST_F(WindowManagerTest, MovingAChildRepaintsWhatItUncovers) {
+    const HWND Top = Make(0, Bounds(0, 0, 100, 100), clRed, WS_POPUP);
+    const HWND Child = Make(Top, Bounds(0, 0, 20, 20), clBlue);
+    Pump();
+    MoveWindow(Child, 50, 50, 20, 20, true);
+    Pump();
+    const TWindowImage Image = GetWindowImage(Top);
+    EXPECT_EQ(Image.PixelColor(5, 5), static_cast<Integer>(ColorToRGB(clRed)));
+    EXPECT_EQ(Image.PixelColor(55, 55), static_cast<Integer>(ColorToRGB(clBlue)));
+}
+
+TEST_F(WindowManagerTest, ClickBecomesDownAndUpAndAFastSecondClickADoubleClick) {
+    const HWND Top = Make(0, Bounds(200, 200, 100, 100), clWhite, WS_POPUP);
+    Pump();
+    auto& Mouse = State[Top]->Mouse;
+    struct ClickCase {
+        UInt64 Wait;
+        int DX;
+        UINT Expected;
+        const char* What;
+    };
+    const ClickCase Cases[] = {
+        {0, 0, WM_LBUTTONDOWN, "first click"},
+        {100, 1, WM_LBUTTONDBLCLK, "fast and near: double click"},
+        {100, 0, WM_LBUTTONDOWN, "the press after a double click starts over"},
+        {501, 0, WM_LBUTTONDOWN, "too slow"},
+        {100, 3, WM_LBUTTONDOWN, "too far (4-pixel rectangle)"},
+    };
+    for (const ClickCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Clock.Advance(Case.Wait);
+        Mouse.clear();
+        HeadlessBackend().Click({210 + Case.DX, 210});
+        Pump();
+        std::vector<UINT> Buttons;
+        for (UINT M : Mouse) {
+            if (M != WM_MOUSEMOVE) {
+                Buttons.push_back(M);
+            }
+        }
+        ASSERT_EQ(Buttons.size(), 2u);
+        EXPECT_EQ(Buttons[0], Case.Expected);
+        EXPECT_EQ(Buttons[1], static_cast<UINT>(WM_LBUTTONUP));
+    }
+}
+
+TEST_F(WindowManagerTest, CaptureRoutesMouseMovesInTheCapturingWindowsCoordinates) {
+    const HWND Top = Make(0, Bounds(0, 0, 200, 100), clWhite, WS_POPUP);
+    const HWND Left = Make(Top, Bounds(0, 0, 100, 100), clRed);
+    const HWND Right = Make(Top, Bounds(100, 0, 100, 100), clBlue);
+    Pump();
+    HeadlessBackend().MouseMove({150, 50});
+    Pump();
+    EXPECT_EQ(State[Right]->Mouse.size(), 1u);
+    SetCapture(Left);
+    HeadlessBackend().MouseMove({160, 60});
+    Pump();
+    ASSERT_FALSE(State[Left]->Mouse.empty());
+    EXPECT_EQ(State[Left]->Mouse.back(), static_cast<UINT>(WM_MOUSEMOVE));
+    EXPECT_EQ(State[Left]->MousePos.back(), (TPoint{160, 60})); // outside its own client area
+    EXPECT_EQ(State[Right]->Mouse.size(), 1u);
+    ReleaseCapture();
+    EXPECT_EQ(State[Left]->Mouse.back(), static_cast<UINT>(WM_CAPTURECHANGED));
+    HeadlessBackend().MouseMove({170, 60});
+    Pump();
+    EXPECT_EQ(State[Right]->Mouse.size(), 2u);
+}
+
+TEST_F(WindowManagerTest, PopupDoesNotTakeActivationOrFocus) {
+    const HWND Main = Make(0, Bounds(0, 0, 300, 300), clWhite, WS_POPUP);
+    const HWND Edit = Make(Main, Bounds(10, 10, 50, 20), clWhite);
+    SetActiveWindow(Main);
+    SetFocus(Edit);
+    const HWND Popup = Make(0, Bounds(400, 400, 50, 50), clYellow, WS_POPUP, WS_EX_TOPMOST | WS_EX_NOACTIVATE);
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), Main);
+    EXPECT_EQ(GetFocus(), Edit);
+    HeadlessBackend().Click({410, 410});
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), Main);
+    EXPECT_EQ(GetFocus(), Edit);
+    ASSERT_GE(State[Popup]->Mouse.size(), 2u); // the pop-up still gets the click
+    EXPECT_EQ(GetTopLevelWindows().front(), Popup);
+}
+
+TEST_F(WindowManagerTest, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip) {
+    const HWND Top = Make(0, Bounds(0, 0, 100, 100), clWhite, WS_POPUP);
+    Pump();
+    HDC Dc = GetDC(Top);
+    Dc->Brush()->SetColor(clRed);
+    Dc->FillRect(Rect(0, 0, 100, 10));
+    ReleaseDC(Top, Dc);
+    TRect Uncovered;
+    ScrollWindowEx(Top, 0, 20, nullptr, nullptr, nullptr, &Uncovered, SW_INVALIDATE);
+    EXPECT_EQ(Uncovered, Rect(0, 0, 100, 20));
+    EXPECT_EQ(GetWindowImage(Top).PixelColor(50, 25), static_cast<Integer>(ColorToRGB(clRed)));
+    TRect Pending;
+    EXPECT_TRUE(GetUpdateRect(Top, &Pending, false));
+    EXPECT_EQ(Pending, Uncovered);
+}
+
+} // namespace
+} // namespace kx
