@@ -15,7 +15,7 @@
 #include "platform/classes/Persistent.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Forward.h"
-#include "platform/graphics/Rect.h"
+#include "platform/rtl/Rect.h"
 #include "platform/graphics/Region.h"
 #include "platform/rtl/Event.h"
 #include "platform/rtl/Set.h"

@@ -11,7 +11,7 @@
 #include "platform/classes/Forward.h"
 #include "platform/classes/Persistent.h"
 #include "platform/graphics/Forward.h"
-#include "platform/graphics/Rect.h"
+#include "platform/rtl/Rect.h"
 #include "platform/rtl/Event.h"
 
 #include <memory>

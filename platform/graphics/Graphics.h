@@ -15,7 +15,7 @@
 #include "platform/graphics/ImageList.h"
 #include "platform/graphics/JpegImage.h"
 #include "platform/graphics/PngImage.h"
-#include "platform/graphics/Rect.h"
+#include "platform/rtl/Rect.h"
 #include "platform/graphics/Region.h"
 
 namespace kx {

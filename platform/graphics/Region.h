@@ -6,7 +6,7 @@
 // and equality, emptiness and the bounding box are cheap.
 #pragma once
 
-#include "platform/graphics/Rect.h"
+#include "platform/rtl/Rect.h"
 
 #include <utility>
 #include <vector>

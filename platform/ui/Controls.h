@@ -17,7 +17,7 @@
 #include "platform/classes/Component.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Forward.h"
-#include "platform/graphics/Rect.h"
+#include "platform/rtl/Rect.h"
 #include "platform/rtl/Event.h"
 #include "platform/rtl/Set.h"
 #include "platform/ui/WinApi.h"

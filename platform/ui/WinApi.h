@@ -16,7 +16,7 @@
 #pragma once
 
 #include "platform/graphics/Forward.h"
-#include "platform/graphics/Rect.h"
+#include "platform/rtl/Rect.h"
 #include "platform/ui/Messages.h"
 
 #include <functional>
