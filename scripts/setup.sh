@@ -12,6 +12,7 @@ KX_PACKAGES=(
     libicu-dev zlib1g-dev libjpeg-dev libpng-dev
     libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-wine
     libsqlite3-dev
+    libgtk-3-dev xvfb xdotool xclip x11-utils imagemagick
 )
 
 kx_install_packages() {
