@@ -32,5 +32,8 @@ class TDateTimeField;
 class TSQLTimeStampField;
 class TBlobField;
 class TAggregateField;
+class TExprParser;
+class TExprData;
+struct TExprNode;
 
 } // namespace kx

@@ -698,7 +698,11 @@ String CurrToStrF(Currency Value, TFloatFormat Format, int Digits) {
 }
 
 String CurrToStrF(Currency Value, TFloatFormat Format, int Digits, const TFormatSettings& Settings) {
-    return FormatDecimal(DecimalOf(Value), Format, CurrencyPrecision, Digits, CurrencyPrecision, Settings);
+    return CurrToStrF(Value, Format, CurrencyPrecision, Digits, Settings);
+}
+
+String CurrToStrF(Currency Value, TFloatFormat Format, int Precision, int Digits, const TFormatSettings& Settings) {
+    return FormatDecimal(DecimalOf(Value), Format, Precision, Digits, CurrencyPrecision, Settings);
 }
 
 // ---- Reading ----

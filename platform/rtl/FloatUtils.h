@@ -15,7 +15,8 @@ struct TFormatSettings;
 enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 
 // Precision is clamped to 1..17 significant digits (19 for currency), Digits to 0..18.
-// ffGeneral: the shortest of fixed and scientific ("1E20", "1.5E-7": no plus sign);
+// ffGeneral: the shortest of fixed and scientific ("1E20", "1.5E-7": no plus sign), Digits (0..4)
+// being the least number of exponent digits of the scientific form (FloatToStr passes 0);
 // ffExponent: "d.dddE+dd" with Digits (0..4) the least number of exponent digits;
 // ffFixed/ffNumber/ffCurrency: Digits decimals, ffNumber and ffCurrency with thousand separators;
 // a value with more integer digits than Precision falls back to ffGeneral.
@@ -37,6 +38,9 @@ String CurrToStr(Currency Value);
 String CurrToStr(Currency Value, const TFormatSettings& Settings);
 String CurrToStrF(Currency Value, TFloatFormat Format, int Digits);
 String CurrToStrF(Currency Value, TFloatFormat Format, int Digits, const TFormatSettings& Settings);
+// With the significant digits of ffGeneral and ffExponent given (clamped to 1..19), as Format's
+// %g and %e need; the three-argument forms use all 19.
+String CurrToStrF(Currency Value, TFloatFormat Format, int Precision, int Digits, const TFormatSettings& Settings);
 
 // Reads blanks, a sign, digits with the settings' decimal separator, an optional exponent, and
 // "INF"/"NAN". Thousand separators are refused. EConvertError "'%s' is not a valid floating point value".

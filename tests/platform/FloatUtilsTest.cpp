@@ -309,6 +309,11 @@ TEST_F(FloatUtilsTest, CurrencyTextsComeFromTheExactScaledValue) {
     EXPECT_EQ(U8(CurrToStrF(Currency::FromScaled(12345000), TFloatFormat::ffCurrency, 2, Russian)),
               "1\u00A0234,50 ₽");
     EXPECT_EQ(U8(FormatCurr(u"#,##0.0000", Currency::FromScaled(INT64_MAX), Invariant)), "922,337,203,685,477.5807");
+    // With an explicit precision the significant digits are cut as for a double.
+    EXPECT_EQ(U8(CurrToStrF(Currency::FromScaled(12345000), TFloatFormat::ffExponent, 3, 2, Invariant)), "1.23E+03");
+    EXPECT_EQ(U8(CurrToStrF(Currency::FromScaled(12345000), TFloatFormat::ffGeneral, 2, 0, Invariant)), "1.2E3");
+    EXPECT_EQ(U8(CurrToStrF(Currency::FromScaled(INT64_MAX), TFloatFormat::ffGeneral, 40, 0, Invariant)),
+              "922337203685477.5807"); // clamped to the 19 digits a currency has
 }
 
 TEST_F(FloatUtilsTest, StrToCurrReadsExactlyAndRoundsHalfToEven) {

@@ -1,4 +1,5 @@
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
@@ -80,17 +81,20 @@ TEST(FormatTest, TextFormsIndexesAndStars) {
     EXPECT_EQ(Format(u"%p", {Address}), u"000000000000BEEF");
 }
 
+// Numbers go through FloatToStrF: its digits (the shortest that read back as the same double) are
+// rounded half away from zero, and %g writes exponents as FloatToStr does ("1E20"), while %e shows
+// at least three exponent digits with a sign ("1.00000000000000E+020").
 TEST(FormatTest, FloatingFormsRoundHalfAwayFromZeroOnDecimalDigits) {
     const std::vector<FormatCase> Cases = {
         {u"%f", {3.14159}, u"3.14"},
         {u"%.0f", {2.5}, u"3"},
         {u"%.0f", {-2.5}, u"-3"},
         {u"%.2f", {0.125}, u"0.13"},
-        {u"%.2f", {2.675}, u"2.67"},  // the double is 2.67499999999999982...
+        {u"%.2f", {2.675}, u"2.68"},  // printed as typed, though the double is 2.67499999999999982...
         {u"%.2f", {-0.001}, u"0.00"}, // no "-0.00"
         {u"%.1f", {9.96}, u"10.0"},
         {u"%.3f", {1e-10}, u"0.000"},
-        {u"%f", {1e20}, u"100000000000000000000.00"},
+        {u"%f", {1e20}, u"1E20"}, // more integer digits than a double holds: general form
         {u"[%8.2f]", {-1.5}, u"[   -1.50]"},
         {u"%e", {1234.5}, u"1.23450000000000E+003"},
         {u"%.3e", {1234.5}, u"1.23E+003"},
@@ -102,21 +106,42 @@ TEST(FormatTest, FloatingFormsRoundHalfAwayFromZeroOnDecimalDigits) {
         {u"%g", {100.0}, u"100"},
         {u"%g", {0.0}, u"0"},
         {u"%g", {0.0001}, u"0.0001"},
-        {u"%g", {0.00001}, u"1E-005"},
-        {u"%g", {1e20}, u"1E020"},
+        {u"%g", {0.00001}, u"1E-5"},
+        {u"%g", {1e20}, u"1E20"},
+        {u"%e", {1e20}, u"1.00000000000000E+020"},
+        {u"%.18e", {0.5}, u"5.0000000000000000E-001"}, // a double holds 17 digits
         {u"%g", {-123456789012345.0}, u"-123456789012345"},
-        {u"%g", {1234567890123456.0}, u"1.23456789012346E015"},
-        {u"%.3g", {1234.5}, u"1.23E003"},
+        {u"%g", {1234567890123456.0}, u"1.23456789012346E15"},
+        {u"%.3g", {1234.5}, u"1.23E3"},
         {u"%.3g", {0.0012345}, u"0.00123"},
         {u"%n", {1234567.891}, u"1,234,567.89"},
         {u"%.0n", {-999.5}, u"-1,000"},
         {u"%n", {12.0}, u"12.00"},
         {u"%f", {Currency::FromScaled(12350)}, u"1.24"}, // exactly 1.235: the tie rounds away from zero
         {u"%.4f", {Currency::FromScaled(-5)}, u"-0.0005"},
+        {u"%.4f", {Currency::FromScaled(std::numeric_limits<Int64>::max())}, u"922337203685477.5807"},
+        {u"%e", {Currency::FromScaled(12345)}, u"1.23450000000000E+000"},
+        {u"%.2g", {Currency::FromScaled(1234500000)}, u"1.2E5"},
+        {u"[%-6.1m]", {Currency::FromScaled(15000)}, u"[\u00A41.5  ]"},
         {u"%f", {std::nan("")}, u"NAN"},
         {u"%e", {-std::numeric_limits<double>::infinity()}, u"-INF"},
     };
     CheckCases(Cases, TFormatSettings::Invariant());
+}
+
+// One number formatter for the library: Format's float forms are FloatToStrF's texts, padded.
+TEST(FormatTest, FloatingFormsAgreeWithFloatToStrF) {
+    const TFormatSettings Settings = TFormatSettings::Invariant();
+    constexpr double Values[] = {0.0, -0.5, 1.005, 123456.789, 1e-7, 1e15, 1e16, 1e20, -2.5e-300};
+    for (const double Value : Values) {
+        SCOPED_TRACE(Value);
+        EXPECT_EQ(Format(u"%g", {Value}, Settings), FloatToStr(Value, Settings));
+        EXPECT_EQ(Format(u"%e", {Value}, Settings), FloatToStrF(Value, TFloatFormat::ffExponent, 15, 3, Settings));
+        EXPECT_EQ(Format(u"%.3f", {Value}, Settings), FloatToStrF(Value, TFloatFormat::ffFixed, 18, 3, Settings));
+        EXPECT_EQ(Format(u"%n", {Value}, Settings), FloatToStrF(Value, TFloatFormat::ffNumber, 18, 2, Settings));
+        EXPECT_EQ(Format(u"%m", {Value}, Settings),
+                  FloatToStrF(Value, TFloatFormat::ffCurrency, 18, Settings.CurrencyDecimals, Settings));
+    }
 }
 
 TEST(FormatTest, FloatingFormsFollowTheSettingsInForce) {

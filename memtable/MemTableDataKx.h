@@ -1,0 +1,135 @@
+// MemTableDataKx.h: TMemTableDataKx, the record store (the data of one in-memory table without its
+// cursor): its field structure, its records list with the change log, an auto-increment counter,
+// the field-calculation handler and the listeners that hear of every change.
+//
+// Ownership: the store owns its structure (a component named "DataStruct"), its records list
+// (named "RecordsList"), the restructure copy and the counter. Listeners are not owned; they
+// register through their DataObject and the store detaches them all before it goes.
+// Order of one record change: the records list's indexes, then (for added and changed records) the
+// field calculation, then every listener in registration order. An exception from the handler or
+// a listener reaches the caller and stops the listeners after it.
+// A shadow store borrows its master's structure and carries one change at a time to the listeners'
+// apply handlers while cached updates are off.
+#pragma once
+
+#include "gridbase/ValueRoutinesKx.h"
+#include "memtable/Forward.h"
+#include "memtable/RecordsListKx.h"
+#include "platform/classes/Component.h"
+#include "platform/rtl/Event.h"
+
+#include <vector>
+
+namespace kx {
+
+// Computes the calculated fields of a record: FieldValues holds one Unassigned per definition; an
+// element the handler leaves Unassigned makes its calculated field Null.
+using TMemoryRecordEventKx = TEvent<void(TMemoryRecordKx* MemRec, TVariantArrayKx& FieldValues)>;
+
+// Hands out auto-increment values: CurValue first, then each Promote moves it by Step.
+class TAutoIncrementKx : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create() override;
+    void Assign(const TPersistent* Source) override;
+
+    int Step() const { return FStep; }
+    void SetStep(int Value) { FStep = Value; }
+    int InitValue() const { return FInitValue; }
+    // Moves CurValue along while the counter has not handed anything out since its last reset.
+    void SetInitValue(int Value);
+    int CurValue() const { return FCurValue; }
+    // Read back from a stream only.
+    void SetCurValue(int Value) { FCurValue = Value; }
+
+    int Promote();
+    void Reset() { FCurValue = FInitValue; }
+
+private:
+    int FStep = -1;
+    int FInitValue = -1;
+    int FCurValue = -1;
+};
+
+class TMemTableDataKx : public TComponent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TComponent* AOwner) override;
+    void Destroy() override;
+
+    virtual TAutoIncrementKx* AutoIncrement() const { return FAutoIncrement; }
+    // Takes the given counter's settings.
+    virtual void SetAutoIncrement(const TAutoIncrementKx* Value);
+    virtual TMTDataStructKx* DataStruct() const { return FDataStruct; }
+    virtual TRecordsListKx* RecordsList() const { return FRecordsList; }
+    bool IsEmpty() const;
+    bool RestructMode() const { return FRestructMode; }
+    bool StoreStructInStream() const { return FStoreStructInStream; }
+    void SetStoreStructInStream(bool Value) { FStoreStructInStream = Value; }
+    bool StoreRecordsInStream() const { return FStoreRecordsInStream; }
+    void SetStoreRecordsInStream(bool Value) { FStoreRecordsInStream = Value; }
+    const TMemoryRecordEventKx& OnFieldCalculation() const { return FOnFieldCalculation; }
+    // A new handler recalculates every active record.
+    void SetOnFieldCalculation(const TMemoryRecordEventKx& Value);
+
+    // Indexes and records cleared, counter reset, structure cleared.
+    virtual void DestroyTable();
+    // As DestroyTable, keeping the structure.
+    virtual void ResetRecords();
+    // The restructure copy, filled with copies of the current definitions.
+    virtual TMTDataStructKx* BeginRestruct();
+    virtual void CancelRestruct();
+    virtual void CommitRestruct();
+    // The sum of what every listener fetched.
+    virtual int FetchRecords(int Count);
+
+    virtual void AddNotificator(TRecordsListNotificatorKx* Item);
+    void RemoveNotificator(TRecordsListNotificatorKx* Item);
+    const std::vector<TRecordsListNotificatorKx*>& Notificators() const { return FNotificators; }
+    bool AnyApplyUpdatesHandler() const;
+    virtual void NotifyApplyUpdates(TMemTableDataKx* AMemTableData);
+    // Called before a definition's field name changes.
+    virtual void FieldRenaming(TMTDataFieldKx* Field, const String& NewName) {}
+    virtual void RecordsListNotify(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action);
+    virtual void RecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewIndex);
+    virtual void AssignAutoIncValues(TMemoryRecordKx* Rec);
+    virtual void DataStructChanged();
+
+protected:
+    virtual TRecordsListKx* CreateRecordsList();
+
+private:
+    void CalculateFields(TMemoryRecordKx* Rec);
+
+    TAutoIncrementKx* FAutoIncrement = nullptr;
+    TMTDataStructKx* FDataStruct = nullptr;                // owned component "DataStruct"
+    TMTDataStructKx* FNewDataStruct = nullptr;             // restructure copy; bound to no store
+    std::vector<TRecordsListNotificatorKx*> FNotificators; // registration order; not owned
+    TRecordsListKx* FRecordsList = nullptr;
+    TMemoryRecordEventKx FOnFieldCalculation;
+    bool FRestructMode = false;
+    bool FStoreStructInStream = false;
+    bool FStoreRecordsInStream = false;
+};
+
+class TMemTableDataShadowKx : public TMemTableDataKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    // AOwner is the master store, whose structure the shadow answers.
+    void Create(TComponent* AOwner) override;
+
+    TMTDataStructKx* DataStruct() const override;
+    TMemTableDataKx* MasterTable() const { return FMasterTable; }
+    void AssignAutoIncValues(TMemoryRecordKx* Rec) override {}
+
+private:
+    TMemTableDataKx* FMasterTable = nullptr;
+};
+
+} // namespace kx

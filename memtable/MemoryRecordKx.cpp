@@ -1,0 +1,196 @@
+// MemoryRecordKx.cpp: values, versions and edit states of one record. Posting an edit is the
+// records list's business (it logs or applies the change), so Post hands it over.
+#include "memtable/MemoryRecordKx.h"
+
+#include "memtable/MTDataStructKx.h"
+#include "memtable/RecordsListKx.h"
+#include "memtable/ValueConversionsKx.h"
+
+#include "platform/db/DBConsts.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace kx {
+
+namespace {
+
+const Char* const OldValuesNotAccessible = u"TMemoryRecordKx.GetDataValues: Old values is not accessible.";
+const Char* const EditValuesNotAccessible = u"TMemoryRecordKx.GetDataValues: Edit values is not accessible.";
+
+const TRecDataValues NoValues;
+
+} // namespace
+
+const TClassRef& TMemoryRecordKx::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TMemoryRecordKx>(u"TMemoryRecordKx", &TPersistent::StaticClass());
+    return Ref;
+}
+
+void TMemoryRecordKx::Destroy() {
+    FData.clear();
+    FOldData.reset();
+    FTmpOldRecValue.reset();
+    TPersistent::Destroy();
+}
+
+const TRecDataValues& TMemoryRecordKx::OldData() const {
+    return FOldData ? *FOldData : NoValues;
+}
+
+void TMemoryRecordKx::Edit() {
+    if (FEditState != resBrowseKx) {
+        return;
+    }
+    FTmpOldRecValue = FData;
+    FEditState = resEditKx;
+}
+
+void TMemoryRecordKx::EditForRefresh() {
+    if (FEditState == resEditKx || FEditState == resInsertKx) {
+        throw Exception(u"procedure TMemoryRecordKx.EditForRefresh: The MemoryRecord is in resEditKx state.");
+    }
+    FEditState = resEditForRefresh;
+}
+
+void TMemoryRecordKx::Post() {
+    switch (FEditState) {
+    case resBrowseKx:
+        DatabaseError(dbconsts::SNotEditing);
+    case resInsertKx:
+        FRecordsList->AddRecord(this);
+        return;
+    case resEditKx:
+        FRecordsList->PostRecordEdit(this);
+        return;
+    case resEditForRefresh:
+        FEditState = resBrowseKx;
+        FRecordsList->Notify(this, FIndex, rlnRecChangedKx);
+        return;
+    }
+}
+
+void TMemoryRecordKx::Cancel() {
+    switch (FEditState) {
+    case resBrowseKx:
+        DatabaseError(dbconsts::SNotEditing);
+    case resInsertKx:
+        // Never attached, so nothing else refers to it.
+        Free();
+        return;
+    case resEditKx:
+        FData = std::move(*FTmpOldRecValue);
+        FTmpOldRecValue.reset();
+        FEditState = resBrowseKx;
+        return;
+    case resEditForRefresh:
+        FEditState = resBrowseKx;
+        return;
+    }
+}
+
+void TMemoryRecordKx::MergeChanges() {
+    if (FUpdateStatus == usUnmodified) {
+        return;
+    }
+    if (FUpdateStatus == usDeleted) {
+        FRecordsList->PersistRemoveRecord(FIndex);
+    }
+    DropChange();
+}
+
+void TMemoryRecordKx::DropChange() {
+    FOldData.reset();
+    FUpdateStatus = usUnmodified;
+    if (FRecordsList && FUpdateIndex >= 0) {
+        FRecordsList->EmptyLogSlot(this);
+    }
+    FUpdateIndex = -1;
+}
+
+void TMemoryRecordKx::CheckFieldIndex(int FieldIndex) const {
+    const int Count = FDataStruct ? FDataStruct->Count() : static_cast<int>(FData.size());
+    if (FieldIndex < 0 || FieldIndex >= Count || FieldIndex >= static_cast<int>(FData.size())) {
+        throw EListError(Format(u"List index out of bounds (%d)", {FieldIndex}));
+    }
+}
+
+void TMemoryRecordKx::CheckVersion(TDataValueVersionKx Version) const {
+    if (Version == dvvOldValueKx && !FOldData) {
+        throw Exception(OldValuesNotAccessible);
+    }
+    if (Version == dvvEditValueKx && !FTmpOldRecValue) {
+        throw Exception(EditValuesNotAccessible);
+    }
+}
+
+template <class Self> auto& TMemoryRecordKx::ValuesOf(Self& Rec, TDataValueVersionKx Version) {
+    switch (Version) {
+    case dvvOldValueKx:
+        return *Rec.FOldData;
+    case dvvCurValueKx:
+        return Rec.FTmpOldRecValue ? *Rec.FTmpOldRecValue : Rec.FData;
+    case dvvOldestValue:
+        return Rec.FOldData ? *Rec.FOldData : (Rec.FTmpOldRecValue ? *Rec.FTmpOldRecValue : Rec.FData);
+    case dvvRefreshValue:
+        return Rec.FOldData ? *Rec.FOldData : Rec.FData;
+    case dvvEditValueKx:
+    case dvvValueKx:
+        break;
+    }
+    return Rec.FData;
+}
+
+Variant TMemoryRecordKx::GetDataValue(int FieldIndex, TDataValueVersionKx Version) const {
+    CheckFieldIndex(FieldIndex);
+    CheckVersion(Version);
+    return ValuesOf(*this, Version)[static_cast<std::size_t>(FieldIndex)];
+}
+
+void TMemoryRecordKx::SetDataValue(int FieldIndex, TDataValueVersionKx Version, const Variant& Value) {
+    CheckFieldIndex(FieldIndex);
+    CheckVersion(Version);
+    Variant Converted;
+    CastVariantToType(Converted, Value, FDataStruct->GetDataField(FieldIndex)->VarDataType());
+    ValuesOf(*this, Version)[static_cast<std::size_t>(FieldIndex)] = std::move(Converted);
+}
+
+Variant TMemoryRecordKx::GetDataValues(const String& FieldNames, TDataValueVersionKx Version) const {
+    if (Version == dvvOldValueKx) {
+        CheckVersion(Version);
+    }
+    if (FieldNames.find(u';') == String::npos) {
+        const int Index = FDataStruct->FieldIndex(FieldNames);
+        if (Index < 0) {
+            DatabaseErrorFmt(dbconsts::SFieldNotFound, {FieldNames});
+        }
+        return GetDataValue(Index, Version);
+    }
+    std::vector<TMTDataFieldKx*> Fields;
+    FDataStruct->GetFieldList(&Fields, FieldNames);
+    Variant Result = VarArrayCreate({0, static_cast<Integer>(Fields.size()) - 1}, varVariant);
+    for (std::size_t I = 0; I < Fields.size(); ++I) {
+        Result.PutElement(static_cast<Integer>(I), GetDataValue(Fields[I]->Index(), Version));
+    }
+    return Result;
+}
+
+void TMemoryRecordKx::SetDataValues(const String& FieldNames, TDataValueVersionKx Version, const Variant& VarValue) {
+    if (FieldNames.find(u';') == String::npos) {
+        SetDataValue(FDataStruct->FieldIndex(FieldNames), Version, VarValue);
+        return;
+    }
+    std::vector<TMTDataFieldKx*> Fields;
+    FDataStruct->GetFieldList(&Fields, FieldNames);
+    for (std::size_t I = 0; I < Fields.size(); ++I) {
+        SetDataValue(Fields[I]->Index(), Version, VarValue.GetElement(static_cast<Integer>(I)));
+    }
+}
+
+Variant TMemoryRecordKx::GetDataIndexValues(const std::vector<int>& FieldIndexes, TDataValueVersionKx Version) const {
+    Variant Result{String()};
+    for (const int Index : FieldIndexes) {
+        Result = GetDataValue(Index, Version);
+    }
+    return Result;
+}
+
+} // namespace kx

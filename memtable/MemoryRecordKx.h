@@ -1,0 +1,102 @@
+// MemoryRecordKx.h: TMemoryRecordKx, one record of a record store: one Variant per field
+// definition, in structure order, plus the edit copy that a cancel restores and the old values
+// that the cached-update log keeps.
+//
+// Ownership: the records list that made a record owns it while it is attached (and while it waits
+// in the list's deleted records); a detached record in resInsertKx belongs to whoever made it until
+// Post attaches it or Cancel frees it.
+// Invariants: the current values (and the edit copy and old values when present) hold exactly one
+// element per definition, each of its definition's Variant type, Null or Unassigned; Index() is the
+// record's place in the active list or -1; HashCode() is a serial number that its list never hands
+// out twice, so a bookmark made from it can never point at a newer record.
+#pragma once
+
+#include "memtable/Forward.h"
+#include "platform/classes/Persistent.h"
+#include "platform/db/DBTypes.h"
+#include "platform/rtl/Variant.h"
+
+#include <optional>
+#include <vector>
+
+namespace kx {
+
+using TRecDataValues = std::vector<Variant>;
+
+enum class TRecordEditStateKx : Byte { resBrowseKx, resEditKx, resInsertKx, resEditForRefresh };
+using enum TRecordEditStateKx;
+
+// Which value array a read or write goes to.
+enum class TDataValueVersionKx : Byte {
+    dvvOldValueKx,  // the old values; refused when there are none
+    dvvCurValueKx,  // the edit copy during an edit, else the current values
+    dvvEditValueKx, // the current values; refused outside an edit
+    dvvValueKx,     // the current values
+    dvvOldestValue, // the old values, else the edit copy, else the current values
+    dvvRefreshValue // the old values, else the current values
+};
+using enum TDataValueVersionKx;
+
+class TMemoryRecordKx : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Edit();
+    void EditForRefresh();
+    // Attaches an inserted record, or ends an edit (logging or applying the change).
+    void Post();
+    // Abandons an insert (freeing this record) or an edit.
+    void Cancel();
+    // Accepts the logged change of this record.
+    void MergeChanges();
+
+    TRecordEditStateKx EditState() const { return FEditState; }
+    UInt64 HashCode() const { return FHashCode; }
+    int Index() const { return FIndex; }
+    bool Attached() const { return FIndex != -1; }
+    TMTDataStructKx* DataStruct() const { return FDataStruct; }
+    TRecordsListKx* RecordsList() const { return FRecordsList; }
+    // Empty when the record holds no old values.
+    const TRecDataValues& OldData() const;
+    bool HasOldData() const { return FOldData.has_value(); }
+    bool HasEditData() const { return FTmpOldRecValue.has_value(); }
+    int UpdateIndex() const { return FUpdateIndex; }
+    TUpdateStatus UpdateStatus() const { return FUpdateStatus; }
+    // Only stores the status; the change log is not touched.
+    void SetUpdateStatus(TUpdateStatus Value) { FUpdateStatus = Value; }
+
+    Variant GetDataValue(int FieldIndex, TDataValueVersionKx Version) const;
+    void SetDataValue(int FieldIndex, TDataValueVersionKx Version, const Variant& Value);
+    // One value, or a Variant array (bounds 0..n-1) for ";"-separated names.
+    Variant GetDataValues(const String& FieldNames, TDataValueVersionKx Version) const;
+    void SetDataValues(const String& FieldNames, TDataValueVersionKx Version, const Variant& VarValue);
+    // An empty text for no positions; for several, the value of the last one.
+    Variant GetDataIndexValues(const std::vector<int>& FieldIndexes, TDataValueVersionKx Version) const;
+
+    void Destroy() override;
+
+private:
+    friend class TRecordsListKx;
+    friend class TMTDataStructKx;
+
+    void CheckFieldIndex(int FieldIndex) const;
+    void CheckVersion(TDataValueVersionKx Version) const;
+    // The array a version reads and writes (const and non-const records alike).
+    template <class Self> static auto& ValuesOf(Self& Rec, TDataValueVersionKx Version);
+    // The old values dropped, the status back to unmodified and the change-log slot emptied.
+    void DropChange();
+
+    TRecDataValues FData;
+    std::optional<TRecDataValues> FOldData;        // kept by the change log until merge or cancel
+    std::optional<TRecDataValues> FTmpOldRecValue; // taken by Edit, dropped by Post and Cancel
+    TMTDataStructKx* FDataStruct = nullptr;
+    TRecordsListKx* FRecordsList = nullptr;
+    UInt64 FHashCode = 0;
+    int FIndex = -1;
+    int FUpdateIndex = -1;
+    TRecordEditStateKx FEditState = resInsertKx;
+    TUpdateStatus FUpdateStatus = usUnmodified;
+};
+
+} // namespace kx

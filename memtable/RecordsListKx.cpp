@@ -1,0 +1,589 @@
+// RecordsListKx.cpp: attaching, deleting, moving and sorting records, the change log with its
+// merge and cancel, and the listeners' registration. See the header for ownership and the order
+// of announcements.
+#include "memtable/RecordsListKx.h"
+
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MemTableDataKx.h"
+#include "memtable/MemoryRecordKx.h"
+
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kx {
+
+namespace {
+
+class TListUpdateGuard {
+public:
+    explicit TListUpdateGuard(TRecordsListKx& List) : FList(List) { FList.BeginUpdate(); }
+    ~TListUpdateGuard() { FList.EndUpdate(); }
+    TListUpdateGuard(const TListUpdateGuard&) = delete;
+    TListUpdateGuard& operator=(const TListUpdateGuard&) = delete;
+
+private:
+    TRecordsListKx& FList;
+};
+
+class TCachedUpdatesOffGuard {
+public:
+    TCachedUpdatesOffGuard(TRecordsListKx& List) : FList(List), FOld(List.CachedUpdates()) {
+        FList.SetCachedUpdates(false);
+    }
+    ~TCachedUpdatesOffGuard() { FList.SetCachedUpdates(FOld); }
+    TCachedUpdatesOffGuard(const TCachedUpdatesOffGuard&) = delete;
+    TCachedUpdatesOffGuard& operator=(const TCachedUpdatesOffGuard&) = delete;
+
+private:
+    TRecordsListKx& FList;
+    bool FOld;
+};
+
+[[noreturn]] void IndexError(int Index) {
+    throw EListError(Format(u"List index out of bounds (%d)", {Index}));
+}
+
+} // namespace
+
+// --- TRecordsListKx ---
+
+const TClassRef& TRecordsListKx::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TRecordsListKx>(u"TRecordsListKx", &TComponent::StaticClass());
+    return Ref;
+}
+
+void TRecordsListKx::Create(TComponent* AOwner) {
+    auto* Store = dynamic_cast<TMemTableDataKx*>(AOwner);
+    if (AOwner && !Store) {
+        throw Exception(AOwner->ClassName());
+    }
+    TComponent::Create(nullptr);
+    FMemTableData = Store;
+}
+
+void TRecordsListKx::Destroy() {
+    for (TMemoryRecordKx* Rec : FRecList) {
+        if (Rec) {
+            Rec->FUpdateIndex = -1;
+        }
+    }
+    Clear();
+    TComponent::Destroy();
+}
+
+TMTDataStructKx* TRecordsListKx::DataStruct() const {
+    return FMemTableData ? FMemTableData->DataStruct() : nullptr;
+}
+
+int TRecordsListKx::RecValCount() const {
+    const TMTDataStructKx* Struct = DataStruct();
+    return Struct ? Struct->Count() : 0;
+}
+
+TMemoryRecordKx* TRecordsListKx::NewRecord() {
+    auto* Rec = New<TMemoryRecordKx>();
+    Rec->FHashCode = FNewHashCode++;
+    Rec->FRecordsList = this;
+    Rec->FDataStruct = DataStruct();
+    Rec->FData.assign(static_cast<std::size_t>(RecValCount()), Null());
+    return Rec;
+}
+
+TMemoryRecordKx* TRecordsListKx::GetRec(int Index) const {
+    if (Index < 0 || Index >= Count()) {
+        IndexError(Index);
+    }
+    return FRecList[static_cast<std::size_t>(Index)];
+}
+
+void TRecordsListKx::RenumberFrom(int Index) {
+    for (std::size_t I = static_cast<std::size_t>(std::max(Index, 0)); I < FRecList.size(); ++I) {
+        FRecList[I]->FIndex = static_cast<int>(I);
+    }
+}
+
+void TRecordsListKx::AppendToLog(TMemoryRecordKx* Rec) {
+    Rec->FUpdateIndex = static_cast<int>(FDeltaList.size());
+    FDeltaList.push_back(Rec);
+}
+
+void TRecordsListKx::EmptyLogSlot(TMemoryRecordKx* Rec) {
+    const int Slot = Rec->FUpdateIndex;
+    if (Slot >= 0 && Slot < static_cast<int>(FDeltaList.size()) && FDeltaList[static_cast<std::size_t>(Slot)] == Rec) {
+        FDeltaList[static_cast<std::size_t>(Slot)] = nullptr;
+    }
+    Rec->FUpdateIndex = -1;
+}
+
+int TRecordsListKx::AddRecord(TMemoryRecordKx* Rec) {
+    return AttachRecord(Rec, Count(), false);
+}
+
+void TRecordsListKx::InsertRecord(int Index, TMemoryRecordKx* Rec) {
+    if (Index < 0 || Index > Count()) {
+        IndexError(Index);
+    }
+    AttachRecord(Rec, Index, false);
+}
+
+int TRecordsListKx::FetchRecord(TMemoryRecordKx* Rec) {
+    TCachedUpdatesOffGuard Guard(*this);
+    return AttachRecord(Rec, Count(), true);
+}
+
+int TRecordsListKx::AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching) {
+    if (Rec->FRecordsList != this) {
+        throw Exception(u"Record.RecordsList is not the same.");
+    }
+    if (Rec->Attached()) {
+        throw Exception(u"The record is already attached to RecordsList.");
+    }
+    Notify(Rec, Index, rlnRecAddingKx);
+    if (!Fetching) {
+        SetAutoIncValue(Rec);
+        if (!FCachedUpdates && FMemTableData && FMemTableData->AnyApplyUpdatesHandler()) {
+            ApplyChange(Rec, TChangeKind::Insert);
+        }
+    }
+    FRecList.insert(FRecList.begin() + Index, Rec);
+    RenumberFrom(Index);
+    if (FCachedUpdates) {
+        Rec->FUpdateStatus = usInserted;
+        if (Rec->FUpdateIndex == -1) {
+            AppendToLog(Rec);
+        }
+    } else {
+        Rec->FUpdateStatus = usUnmodified;
+    }
+    Rec->FEditState = resBrowseKx;
+    Notify(Rec, Index, rlnRecAddedKx);
+    return Index;
+}
+
+void TRecordsListKx::PostRecordEdit(TMemoryRecordKx* Rec) {
+    Notify(Rec, Rec->FIndex, rlnRecChangingKx);
+    if (FCachedUpdates) {
+        if (Rec->FUpdateStatus == usUnmodified) {
+            Rec->FUpdateStatus = usModified;
+        }
+        if (Rec->FUpdateIndex == -1) {
+            AppendToLog(Rec);
+        }
+        if (Rec->FUpdateStatus == usModified && !Rec->FOldData) {
+            Rec->FOldData = std::move(Rec->FTmpOldRecValue);
+        }
+    } else {
+        ApplyChange(Rec, TChangeKind::Modify);
+    }
+    Rec->FTmpOldRecValue.reset();
+    Rec->FEditState = resBrowseKx;
+    Notify(Rec, Rec->FIndex, rlnRecChangedKx);
+}
+
+void TRecordsListKx::DeleteRecord(int Index) {
+    TMemoryRecordKx* Rec = GetRec(Index);
+    if (!FCachedUpdates) {
+        PersistDeleteRecord(Index);
+        return;
+    }
+    switch (Rec->FUpdateStatus) {
+    case usDeleted:
+        throw Exception(u"Can't MarkDel the Deleted record");
+    case usInserted:
+        EmptyLogSlot(Rec);
+        PersistDeleteRecord(Index);
+        return;
+    case usModified:
+    case usUnmodified:
+        MarkDeleted(Rec);
+        return;
+    }
+}
+
+// A modified record keeps its old values when it is marked, so that cancelling the log brings back
+// the values from before the edit, not only the record.
+void TRecordsListKx::MarkDeleted(TMemoryRecordKx* Rec) {
+    EmptyLogSlot(Rec);
+    Rec->FUpdateStatus = usDeleted;
+    AppendToLog(Rec);
+    Notify(Rec, Rec->FIndex, rlnRecMarkedForDelKx);
+}
+
+void TRecordsListKx::PersistDeleteRecord(int Index) {
+    TMemoryRecordKx* Rec = GetRec(Index);
+    Notify(Rec, Index, rlnRecDeletingKx);
+    if (!FCachedUpdates) {
+        ApplyChange(Rec, TChangeKind::Delete);
+    }
+    EmptyLogSlot(Rec);
+    FRecList.erase(FRecList.begin() + Index);
+    Rec->FIndex = -1;
+    RenumberFrom(Index);
+    try {
+        Notify(Rec, Index, rlnRecDeletedKx);
+    } catch (...) {
+        Rec->Free();
+        throw;
+    }
+    Rec->Free();
+}
+
+void TRecordsListKx::PersistRemoveRecord(int Index) {
+    TMemoryRecordKx* Rec = GetRec(Index);
+    Notify(Rec, Index, rlnRecDeletingKx);
+    FDeletedList.push_back(Rec);
+    FRecList.erase(FRecList.begin() + Index);
+    Rec->FIndex = -1;
+    RenumberFrom(Index);
+    Notify(Rec, Index, rlnRecDeletedKx);
+}
+
+void TRecordsListKx::RemoveLeavingHole(int Index) {
+    TMemoryRecordKx* Rec = FRecList[static_cast<std::size_t>(Index)];
+    Notify(Rec, Index, rlnRecDeletingKx);
+    FDeletedList.push_back(Rec);
+    FRecList[static_cast<std::size_t>(Index)] = nullptr;
+    Rec->FIndex = -1;
+    Notify(Rec, Index, rlnRecDeletedKx);
+}
+
+// The shadow store's log holds the one change with its values before and after, which is what an
+// apply handler expects to find in cached-update mode.
+void TRecordsListKx::ApplyChange(TMemoryRecordKx* Rec, TChangeKind Kind) {
+    if (!FMemTableData) {
+        return;
+    }
+    auto* Shadow = New<TMemTableDataShadowKx>(FMemTableData);
+    try {
+        TRecordsListKx* Shadows = Shadow->RecordsList();
+        Shadows->SetCachedUpdates(true);
+        TMemoryRecordKx* ShadowRec = Shadows->NewRecord();
+        try {
+            if (Kind == TChangeKind::Insert) {
+                ShadowRec->FData = Rec->FData;
+                ShadowRec->Post();
+            } else {
+                ShadowRec->FData =
+                    Rec->FOldData ? *Rec->FOldData : (Rec->FTmpOldRecValue ? *Rec->FTmpOldRecValue : Rec->FData);
+                Shadows->FetchRecord(ShadowRec);
+            }
+        } catch (...) {
+            if (!ShadowRec->Attached()) {
+                ShadowRec->Free();
+            }
+            throw;
+        }
+        if (Kind == TChangeKind::Modify) {
+            ShadowRec->Edit();
+            ShadowRec->FData = Rec->FData;
+            ShadowRec->Post();
+        } else if (Kind == TChangeKind::Delete) {
+            Shadows->DeleteRecord(0);
+        }
+        FMemTableData->NotifyApplyUpdates(Shadow);
+        if (Kind != TChangeKind::Delete) {
+            Rec->FData = ShadowRec->FData;
+        }
+    } catch (...) {
+        Shadow->Free();
+        throw;
+    }
+    Shadow->Free();
+}
+
+void TRecordsListKx::Move(int CurIndex, int NewIndex) {
+    if (CurIndex == NewIndex) {
+        return;
+    }
+    TMemoryRecordKx* Rec = GetRec(CurIndex);
+    if (NewIndex < 0 || NewIndex >= Count()) {
+        IndexError(NewIndex);
+    }
+    FRecList.erase(FRecList.begin() + CurIndex);
+    FRecList.insert(FRecList.begin() + NewIndex, Rec);
+    RenumberFrom(std::min(CurIndex, NewIndex));
+    RecordMoved(Rec, CurIndex, NewIndex);
+}
+
+// FIXME: the key indexes adjust their record positions here once they exist.
+void TRecordsListKx::RecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewIndex) {
+    if (FMemTableData) {
+        FMemTableData->RecordMoved(Item, OldIndex, NewIndex);
+    }
+}
+
+void TRecordsListKx::SortData(const TCompareRecords& Compare, TObject* ParamSort) {
+    if (Count() > 1) {
+        QuickSort(0, Count() - 1, Compare, ParamSort);
+    }
+    RenumberFrom(0);
+    Notify(nullptr, -1, rlnListChangedKx);
+}
+
+void TRecordsListKx::QuickSort(int L, int R, const TCompareRecords& Compare, TObject* ParamSort) {
+    int I = L;
+    do {
+        I = L;
+        int J = R;
+        TMemoryRecordKx* Pivot = FRecList[static_cast<std::size_t>((L + R) / 2)];
+        do {
+            while (Compare(FRecList[static_cast<std::size_t>(I)], Pivot, ParamSort) < 0) {
+                ++I;
+            }
+            while (Compare(FRecList[static_cast<std::size_t>(J)], Pivot, ParamSort) > 0) {
+                --J;
+            }
+            if (I <= J) {
+                std::swap(FRecList[static_cast<std::size_t>(I)], FRecList[static_cast<std::size_t>(J)]);
+                ++I;
+                --J;
+            }
+        } while (I <= J);
+        if (L < J) {
+            QuickSort(L, J, Compare, ParamSort);
+        }
+        L = I;
+    } while (I < R);
+}
+
+void TRecordsListKx::FreeDeletedRecords() {
+    std::vector<TMemoryRecordKx*> Deleted;
+    Deleted.swap(FDeletedList);
+    for (TMemoryRecordKx* Rec : Deleted) {
+        Rec->Free();
+    }
+}
+
+// FIXME: the key indexes are emptied here once they exist.
+void TRecordsListKx::Clear() {
+    FDeltaList.clear();
+    FreeDeletedRecords();
+    std::vector<TMemoryRecordKx*> Records;
+    Records.swap(FRecList);
+    for (TMemoryRecordKx* Rec : Records) {
+        Rec->FIndex = -1;
+        Rec->FUpdateIndex = -1;
+        Rec->Free();
+    }
+    Notify(nullptr, -1, rlnListChangedKx);
+}
+
+void TRecordsListKx::SetAutoIncValue(TMemoryRecordKx* Rec) {
+    if (FMemTableData) {
+        FMemTableData->AssignAutoIncValues(Rec);
+    }
+}
+
+void TRecordsListKx::MergeChangeLog() {
+    if (FDeltaList.empty()) {
+        return;
+    }
+    if (FDeltaList.size() == 1) {
+        if (TMemoryRecordKx* Rec = FDeltaList.front()) {
+            Rec->MergeChanges();
+        }
+        FreeDeletedRecords();
+        FDeltaList.clear();
+        return;
+    }
+    TListUpdateGuard Guard(*this);
+    MergeLogSlots();
+    FreeDeletedRecords();
+    const std::size_t OldCount = FRecList.size();
+    std::erase(FRecList, nullptr);
+    if (FRecList.size() != OldCount) {
+        RenumberFrom(0);
+    }
+    FDeltaList.clear();
+}
+
+void TRecordsListKx::MergeLogSlots() {
+    for (std::size_t Slot = 0; Slot < FDeltaList.size(); ++Slot) {
+        TMemoryRecordKx* Rec = FDeltaList[Slot];
+        if (!Rec || Rec->FUpdateStatus == usUnmodified) {
+            continue;
+        }
+        if (Rec->FUpdateStatus == usDeleted) {
+            RemoveLeavingHole(Rec->FIndex);
+        }
+        Rec->DropChange();
+    }
+}
+
+void TRecordsListKx::CancelUpdates() {
+    for (int I = Count() - 1; I >= 0; --I) {
+        CancelRecord(I);
+    }
+    FDeltaList.clear();
+    Notify(nullptr, -1, rlnListChangedKx);
+}
+
+// A modified record without old values (its status set directly) keeps its values and leaves the
+// log like any other, so the records before it are still cancelled.
+void TRecordsListKx::CancelRecord(int Index) {
+    TMemoryRecordKx* Rec = FRecList[static_cast<std::size_t>(Index)];
+    switch (Rec->FUpdateStatus) {
+    case usUnmodified:
+        return;
+    case usInserted:
+        EmptyLogSlot(Rec);
+        FRecList.erase(FRecList.begin() + Index);
+        Rec->FIndex = -1;
+        RenumberFrom(Index);
+        Rec->Free();
+        return;
+    case usModified:
+    case usDeleted:
+        if (Rec->FOldData) {
+            Rec->FData = std::move(*Rec->FOldData);
+            Rec->FOldData.reset();
+        }
+        Rec->FUpdateStatus = usUnmodified;
+        Rec->FUpdateIndex = -1;
+        return;
+    }
+}
+
+void TRecordsListKx::CleanupChangedRecs() {
+    FreeDeletedRecords();
+    std::erase(FDeltaList, nullptr);
+    for (std::size_t Slot = 0; Slot < FDeltaList.size(); ++Slot) {
+        FDeltaList[Slot]->FUpdateIndex = static_cast<int>(Slot);
+    }
+}
+
+void TRecordsListKx::EndUpdate() {
+    if (FUpdateCount == 0) {
+        return;
+    }
+    --FUpdateCount;
+    if (FUpdateCount == 0) {
+        Notify(nullptr, -1, rlnListChangedKx);
+    }
+}
+
+// FIXME: the key indexes update themselves first here once they exist.
+void TRecordsListKx::Notify(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action) {
+    if (FUpdateCount > 0) {
+        return;
+    }
+    if (FMemTableData) {
+        FMemTableData->RecordsListNotify(MemRec, Index, Action);
+    }
+}
+
+void TRecordsListKx::CheckInvariants() const {
+    for (std::size_t I = 0; I < FRecList.size(); ++I) {
+        const TMemoryRecordKx* Rec = FRecList[I];
+        if (!Rec || Rec->FIndex != static_cast<int>(I) || Rec->FRecordsList != this) {
+            throw EListError(Format(u"TRecordsListKx: record at %d is misplaced", {static_cast<int>(I)}));
+        }
+    }
+    for (std::size_t Slot = 0; Slot < FDeltaList.size(); ++Slot) {
+        const TMemoryRecordKx* Rec = FDeltaList[Slot];
+        if (!Rec) {
+            continue;
+        }
+        const bool Listed = Rec->FIndex >= 0 && Rec->FIndex < Count() && FRecList[Rec->FIndex] == Rec;
+        if (Rec->FUpdateIndex != static_cast<int>(Slot) || !Listed) {
+            throw EListError(Format(u"TRecordsListKx: change-log slot %d is broken", {static_cast<int>(Slot)}));
+        }
+    }
+}
+
+// --- TRecordsListNotificatorKx ---
+
+const TClassRef& TRecordsListNotificatorKx::StaticClass() {
+    static const TClassRef Ref =
+        MakeClassRef<TRecordsListNotificatorKx>(u"TRecordsListNotificatorKx", &TComponent::StaticClass());
+    return Ref;
+}
+
+void TRecordsListNotificatorKx::Destroy() {
+    SetDataObject(nullptr);
+    TComponent::Destroy();
+}
+
+// FIXME: a records view keeps listeners of its own; joining one arrives with the view.
+void TRecordsListNotificatorKx::SetDataObject(TComponent* Value) {
+    if (Value == FDataObject) {
+        return;
+    }
+    DataEvent(nullptr, -1, rlnListChangingKx);
+    if (FDataObject) {
+        if (auto* Store = dynamic_cast<TMemTableDataKx*>(FDataObject)) {
+            Store->RemoveNotificator(this);
+        }
+        FDataObject->RemoveFreeNotification(this);
+    }
+    if (Value) {
+        if (auto* Store = dynamic_cast<TMemTableDataKx*>(Value)) {
+            Store->AddNotificator(this);
+        }
+        // Any remembered component is watched, so that its end never leaves a dangling pointer.
+        Value->FreeNotification(this);
+    }
+    FDataObject = Value;
+    DataEvent(nullptr, -1, rlnListChangedKx);
+}
+
+void TRecordsListNotificatorKx::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FDataObject) {
+        SetDataObject(nullptr);
+    }
+}
+
+int TRecordsListNotificatorKx::DoFetchRecords(int Count) {
+    return OnFetchRecords ? OnFetchRecords(Count) : 0;
+}
+
+void TRecordsListNotificatorKx::AfterDataEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action) {
+    if (OnAfterDataEvent) {
+        OnAfterDataEvent(MemRec, Index, Action);
+    }
+}
+
+void TRecordsListNotificatorKx::DataEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action) {
+    if (OnDataEvent) {
+        OnDataEvent(MemRec, Index, Action);
+    }
+    switch (Action) {
+    case rlnRecAddedKx:
+        RecordAdded(MemRec, Index);
+        break;
+    case rlnRecChangedKx:
+        RecordChanged(MemRec, Index);
+        break;
+    case rlnRecDeletedKx:
+        RecordDeleted(MemRec, Index);
+        break;
+    case rlnListChangedKx:
+        RecordListChanged();
+        break;
+    default:
+        break;
+    }
+}
+
+void TRecordsListNotificatorKx::RecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewIndex) {
+    if (OnRecordMoved) {
+        OnRecordMoved(Item, OldIndex, NewIndex);
+    }
+}
+
+void TRecordsListNotificatorKx::StructChanged(TMemTableDataKx* AMemTableData) {
+    if (OnStructChanged) {
+        OnStructChanged(AMemTableData);
+    }
+}
+
+void TRecordsListNotificatorKx::DoApplyUpdates(TMemTableDataKx* AMemTableData) {
+    if (OnApplyUpdates) {
+        OnApplyUpdates(AMemTableData);
+    }
+}
+
+} // namespace kx

@@ -1,0 +1,161 @@
+// RecordsListKx.h: TRecordsListKx, the records of a record store with their change log, and
+// TRecordsListNotificatorKx, a listener of a store's announcements.
+//
+// Ownership: the active list and the deleted list own their records; the change log only refers
+// to records of the active list, and its slots can be empty (none) after a record left the log.
+// Order of an announcement (Notify): the key indexes follow first, then the store runs its field
+// calculation and calls every listener in registration order; nothing is announced while an update
+// bracket is open, and closing the last bracket announces one list change.
+// Cached updates on: inserts, posted edits and deletions are logged (usInserted, usModified with old
+// values, usDeleted still in the active list) until MergeChangeLog or CancelUpdates. Off: nothing is
+// logged and each change is handed at once, through a shadow store, to the listeners' apply handlers.
+// Invariant (CheckInvariants): every active record's Index() is its place in the list, and every
+// logged record's UpdateIndex() names the slot that refers to it.
+#pragma once
+
+#include "memtable/Forward.h"
+#include "platform/classes/Component.h"
+#include "platform/rtl/Event.h"
+
+#include <vector>
+
+namespace kx {
+
+enum class TRecordsListNotification : Byte {
+    rlnRecAddingKx,
+    rlnRecAddedKx,
+    rlnRecChangingKx,
+    rlnRecChangedKx,
+    rlnRecDeletingKx,
+    rlnRecDeletedKx,
+    rlnListChangingKx,
+    rlnListChangedKx,
+    rlnRecMarkingForDelKx, // never announced
+    rlnRecMarkedForDelKx
+};
+using enum TRecordsListNotification;
+
+using TRecordsListNotificatorDataEventKx =
+    TEvent<void(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action)>;
+using TRecordsListApplyUpdatesEventKx = TEvent<void(TMemTableDataKx* AMemTableData)>;
+using TRecordsListFetchRecordsEventKx = TEvent<int(int Count)>;
+using TRecordsListRecordMovedEventKx = TEvent<void(TMemoryRecordKx* Item, int OldIndex, int NewIndex)>;
+// Below 0 when Rec1 sorts first, above 0 when Rec2 does.
+using TCompareRecords = TEvent<int(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamSort)>;
+
+class TRecordsListKx : public TComponent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    // AOwner must be a record store or none; the list is not the store's component.
+    void Create(TComponent* AOwner) override;
+    void Destroy() override;
+
+    bool CachedUpdates() const { return FCachedUpdates; }
+    void SetCachedUpdates(bool Value) { FCachedUpdates = Value; }
+    int Count() const { return static_cast<int>(FRecList.size()); }
+    TMTDataStructKx* DataStruct() const;
+    const std::vector<TMemoryRecordKx*>& DeltaList() const { return FDeltaList; }
+    // FIXME: the key indexes are not built yet; this answers none until they are.
+    TMTIndexesKx* Indexes() const { return nullptr; }
+    TMemTableDataKx* MemTableData() const { return FMemTableData; }
+    int RecValCount() const;
+
+    // A detached record with one Null per definition, in resInsertKx.
+    TMemoryRecordKx* NewRecord();
+    int AddRecord(TMemoryRecordKx* Rec);
+    void InsertRecord(int Index, TMemoryRecordKx* Rec);
+    // Appends as fetched data: no auto-increment, nothing logged or applied.
+    int FetchRecord(TMemoryRecordKx* Rec);
+    void DeleteRecord(int Index);
+    void PersistDeleteRecord(int Index);
+    void PersistRemoveRecord(int Index);
+    TMemoryRecordKx* GetRec(int Index) const;
+    TMemoryRecordKx* operator[](int Index) const { return GetRec(Index); }
+    void Move(int CurIndex, int NewIndex);
+    void SortData(const TCompareRecords& Compare, TObject* ParamSort);
+    virtual void QuickSort(int L, int R, const TCompareRecords& Compare, TObject* ParamSort);
+    // Frees the active and the deleted records and empties the change log.
+    void Clear();
+    void SetAutoIncValue(TMemoryRecordKx* Rec);
+
+    bool HasCachedChanges() const { return !FDeltaList.empty(); }
+    void MergeChangeLog();
+    void CancelUpdates();
+    void CleanupChangedRecs();
+
+    virtual void BeginUpdate() { ++FUpdateCount; }
+    virtual void EndUpdate();
+
+    virtual void Notify(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action);
+    virtual void RecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewIndex);
+
+    // Raises EListError naming the first broken rule.
+    void CheckInvariants() const;
+
+private:
+    friend class TMemoryRecordKx;
+
+    enum class TChangeKind { Insert, Modify, Delete };
+
+    int AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching);
+    void RenumberFrom(int Index);
+    void AppendToLog(TMemoryRecordKx* Rec);
+    void EmptyLogSlot(TMemoryRecordKx* Rec);
+    void MarkDeleted(TMemoryRecordKx* Rec);
+    // Hands one change to the listeners' apply handlers through a shadow store.
+    void ApplyChange(TMemoryRecordKx* Rec, TChangeKind Kind);
+    void PostRecordEdit(TMemoryRecordKx* Rec);
+    void MergeLogSlots();
+    // The merge of a whole log: the deleted record leaves an empty place in the active list.
+    void RemoveLeavingHole(int Index);
+    void FreeDeletedRecords();
+    void CancelRecord(int Index);
+
+    std::vector<TMemoryRecordKx*> FRecList;     // active records in order; owned
+    std::vector<TMemoryRecordKx*> FDeletedList; // taken out, destruction postponed; owned
+    std::vector<TMemoryRecordKx*> FDeltaList;   // the change log; slots may be empty; not owned
+    TMemTableDataKx* FMemTableData = nullptr;
+    UInt64 FNewHashCode = 1; // next record serial; never reused within the list
+    int FUpdateCount = 0;
+    bool FCachedUpdates = false;
+};
+
+class TRecordsListNotificatorKx : public TComponent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Destroy() override;
+
+    TComponent* DataObject() const { return FDataObject; }
+    // Re-registers with a record store; any other component is only remembered.
+    void SetDataObject(TComponent* Value);
+
+    virtual int DoFetchRecords(int Count);
+    virtual void AfterDataEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action);
+    virtual void DataEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action);
+    virtual void RecordAdded(TMemoryRecordKx* MemRec, int Index) {}
+    virtual void RecordChanged(TMemoryRecordKx* MemRec, int Index) {}
+    virtual void RecordDeleted(TMemoryRecordKx* MemRec, int Index) {}
+    virtual void RecordListChanged() {}
+    virtual void RecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewIndex);
+    virtual void StructChanged(TMemTableDataKx* AMemTableData);
+    void DoApplyUpdates(TMemTableDataKx* AMemTableData);
+
+    TRecordsListNotificatorDataEventKx OnAfterDataEvent;
+    TRecordsListApplyUpdatesEventKx OnApplyUpdates;
+    TRecordsListNotificatorDataEventKx OnDataEvent;
+    TRecordsListFetchRecordsEventKx OnFetchRecords;
+    TRecordsListRecordMovedEventKx OnRecordMoved;
+    TRecordsListApplyUpdatesEventKx OnStructChanged;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    TComponent* FDataObject = nullptr; // free-notified while registered
+};
+
+} // namespace kx
