@@ -51,6 +51,14 @@ const TClassRef& TClipboard::StaticClass() {
     return Ref;
 }
 
+// While Open, the program reads what it is writing; only a closed clipboard may take in what
+// another program put on the desktop's.
+void TClipboard::RefreshFromDesktop() const {
+    if (FOpenCount == 0) {
+        UiBackend().ClipboardNeeded();
+    }
+}
+
 void TClipboard::Open() {
     if (FOpenCount++ == 0) {
         FEmptied = false;
@@ -83,7 +91,15 @@ void TClipboard::Clear() {
     Close();
 }
 
-bool TClipboard::HasFormat(UINT Format) const { return FData.count(Format) != 0; }
+bool TClipboard::HasFormat(UINT Format) const {
+    RefreshFromDesktop();
+    return FData.count(Format) != 0;
+}
+
+int TClipboard::FormatCount() const {
+    RefreshFromDesktop();
+    return static_cast<int>(FData.size());
+}
 
 UINT TClipboard::Formats(int Index) const {
     if (Index < 0 || Index >= FormatCount()) {
@@ -101,11 +117,13 @@ void TClipboard::SetAsData(UINT Format, const TBytes& Data) {
 }
 
 TBytes TClipboard::AsData(UINT Format) const {
+    RefreshFromDesktop();
     auto It = FData.find(Format);
     return It == FData.end() ? TBytes{} : It->second;
 }
 
 String TClipboard::AsText() const {
+    RefreshFromDesktop();
     if (auto It = FData.find(CF_UNICODETEXT); It != FData.end()) {
         String S(It->second.size() / 2, u'\0');
         std::memcpy(S.data(), It->second.data(), S.size() * 2);

@@ -5,7 +5,7 @@
 // CF_UNICODETEXT (UTF-16 with a terminating zero) and CF_TEXT (Windows-1251 with a zero byte);
 // reading AsText prefers the Unicode form. RegisterClipboardFormat hands out numbers from 0xC000,
 // the same number for the same name (ASCII case ignored). A backend that shares the clipboard with
-// the desktop hears ClipboardChanged().
+// the desktop hears ClipboardChanged(), and ClipboardNeeded() before a read of a closed clipboard.
 #pragma once
 
 #include "platform/classes/Persistent.h"
@@ -27,7 +27,7 @@ public:
     void Close();
     void Clear();
     bool HasFormat(UINT Format) const;
-    int FormatCount() const { return static_cast<int>(FData.size()); }
+    int FormatCount() const;
     UINT Formats(int Index) const;
 
     void SetAsData(UINT Format, const TBytes& Data);
@@ -38,6 +38,7 @@ public:
 private:
     void BeginChange();
     void EndChange();
+    void RefreshFromDesktop() const;
 
     std::map<UINT, TBytes> FData;
     int FOpenCount = 0;

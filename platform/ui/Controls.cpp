@@ -3,6 +3,7 @@
 
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
@@ -433,6 +434,22 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation) {
     if (Operation == opRemove && FActionLink && AComponent == FActionLink->Action()) {
         SetAction(nullptr);
     }
+    if (Operation == opRemove && AComponent == FPopupMenu) {
+        FPopupMenu = nullptr;
+    }
+}
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+    if (Value == FPopupMenu) {
+        return;
+    }
+    if (FPopupMenu) {
+        FPopupMenu->RemoveFreeNotification(this);
+    }
+    FPopupMenu = Value;
+    if (FPopupMenu) {
+        FPopupMenu->FreeNotification(this);
+    }
 }
 
 LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
@@ -700,6 +717,15 @@ void TControl::WMContextMenu(TMessage& Message) {
     DoContextPopup(Pos, Handled);
     if (Handled) {
         Message.Result = 1;
+        return;
+    }
+    if (FPopupMenu && FPopupMenu->AutoPopup()) {
+        // The context-menu key gives no point: the menu opens at the control's centre.
+        const TPoint At = (Pos.X == -1 && Pos.Y == -1) ? ClientToScreen({FWidth / 2, FHeight / 2})
+                                                       : ClientToScreen(Pos);
+        FPopupMenu->SetPopupComponent(this);
+        Message.Result = 1;
+        FPopupMenu->Popup(At.X, At.Y);
         return;
     }
     DefaultHandler(Message);

@@ -31,6 +31,7 @@ class TWinControl;
 class TCustomForm;
 class TBasicAction;
 class TActionLink;
+class TPopupMenu;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum class TAnchorKind { akLeft, akTop, akRight, akBottom };
@@ -226,6 +227,9 @@ public:
 
     TBasicAction* Action() const;
     void SetAction(TBasicAction* Value);
+    // The context menu: shown on a right click or the context-menu key when it AutoPopups.
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* Value);
 
     LRESULT Perform(UINT Msg, WPARAM WParam, LPARAM LParam);
     TWndMethod WindowProc;
@@ -353,6 +357,7 @@ private:
     bool FParentShowHint = true;
     String FText;
     TActionLink* FActionLink = nullptr; // owned
+    TPopupMenu* FPopupMenu = nullptr;    // cleared on free notification
 };
 
 class TWinControl : public TControl {

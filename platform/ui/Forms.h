@@ -52,6 +52,9 @@ using TMessageEvent = TEvent<void(TMsg& Msg, bool& Handled)>;
 using TErrorBoxHook = std::function<void(const String& Title, const String& Text)>;
 void SetErrorBoxHook(TErrorBoxHook Hook); // an empty hook restores the default (stderr)
 
+// The message box of Dialogs.h (MB_* flags, ID* answers).
+int MessageBox(const String& Text, const String& Caption, UINT Flags);
+
 struct THintInfo {
     TControl* HintControl = nullptr;
     HWND HintWindowClass = 0;
@@ -283,6 +286,9 @@ public:
     void HandleMessage();
     void HandleException(TObject* Sender);
     void ShowException(const String& Text);
+    int MessageBox(const String& Text, const String& Caption, int Flags = 0) {
+        return kx::MessageBox(Text, Caption, static_cast<UINT>(Flags));
+    }
     void CancelHint();
     void ActivateHint(const TPoint& CursorPos);
     void HideHint();

@@ -263,6 +263,9 @@ void PostQuitMessage(int ExitCode) {
 
 bool PeekMessage(TMsg& Msg, HWND Wnd, UINT Min, UINT Max, UINT RemoveFlags) {
     const bool Remove = (RemoveFlags & PM_REMOVE) != 0;
+    if (WM().Queue.empty()) {
+        UiBackend().Poll();
+    }
     bool Found = TakeQueuedMessage(Msg, Wnd, Min, Max, Remove) || TakeQuitMessage(Msg, Wnd, Min, Max, Remove) ||
                  TakePaintMessage(Msg, Wnd, Min, Max) || TakeTimerMessage(Msg, Wnd, Min, Max, Remove);
     if (!Found) {
@@ -303,7 +306,8 @@ bool TranslateMessage(const TMsg& Msg) {
     }
     const bool Shift = GetKeyState(VK_SHIFT) < 0;
     const bool Ctrl = GetKeyState(VK_CONTROL) < 0 && Msg.Message == WM_KEYDOWN;
-    const Char Ch = CharOfKey(static_cast<Word>(Msg.WParam), Shift, Ctrl);
+    const Char Ch = (Msg.LParam >> 48) == 1 ? static_cast<Char>((Msg.LParam >> 32) & 0xFFFF)
+                                            : CharOfKey(static_cast<Word>(Msg.WParam), Shift, Ctrl);
     if (Ch == 0) {
         return false;
     }

@@ -22,6 +22,8 @@
 #include <functional>
 #include <vector>
 
+typedef struct _cairo_surface cairo_surface_t;
+
 namespace kx {
 
 using TWndProc = std::function<LRESULT(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)>;
@@ -68,6 +70,16 @@ struct TCreateWindowParams {
     TWndProc WndProc; // DefWindowProc when empty
     TCursor ClassCursor = crArrow;
     Integer ClassBackground = -1; // a TColor that DefWindowProc erases with; -1 erases nothing
+};
+
+// The WM_GETMINMAXINFO record; its address travels in LParam. A window answers by changing the
+// sizes it wants limited (outer window sizes); the sender fills in the defaults first.
+struct TMinMaxInfo {
+    TPoint Reserved;
+    TPoint MaxSize;
+    TPoint MaxPosition;
+    TPoint MinTrackSize;
+    TPoint MaxTrackSize;
 };
 
 // --- Windows ---
@@ -238,6 +250,10 @@ struct TWindowImage {
 };
 // The image of a window (a child's part of its top-level image), in window coordinates.
 TWindowImage GetWindowImage(HWND Wnd);
+// The image a top-level or pop-up window paints into, sized to its window rectangle, for a backend
+// to present without copying; nullptr for other windows. The window manager owns it; a resize or
+// the window's destruction replaces it, so a backend fetches it again for every presentation.
+cairo_surface_t* GetWindowSurface(HWND Wnd);
 
 // --- Input from a backend ---
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
@@ -251,6 +267,10 @@ void InputMouseWheel(int Delta, const TPoint& Screen);
 void InputKey(Word VirtualKey, bool Down);
 // Text that no key produces (typed through an input method) arrives as WM_CHAR alone.
 void InputChar(Char Ch);
+// A key press whose character the backend's keyboard layout or input method decided (0: none):
+// TranslateMessage posts Ch instead of what the key gives on the default layout, so a Cyrillic
+// layout types Cyrillic while WParam keeps the key's own code.
+void InputKeyChar(Word VirtualKey, Char Ch);
 
 // --- Backend ---
 class TUiBackend {
@@ -263,7 +283,13 @@ public:
     // Blocks until input is queued or MaxWaitMs (-1: no limit) passed; false when nothing can
     // ever arrive.
     virtual bool Wait(Int64 MaxWaitMs) = 0;
+    // Runs when PeekMessage finds the queue empty, so input and window events reach a program that
+    // pumps messages without ever waiting (ProcessMessages during a long operation).
+    virtual void Poll() {}
     virtual void ClipboardChanged() {}
+    // Runs before the clipboard is read; a backend that shares the clipboard with the desktop
+    // brings in what another program put there.
+    virtual void ClipboardNeeded() {}
 };
 // The backend in force (the headless one unless another was installed); not owned.
 TUiBackend& UiBackend();

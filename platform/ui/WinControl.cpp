@@ -7,6 +7,7 @@
 #include "platform/ui/Controls.h"
 
 #include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
@@ -1121,6 +1122,13 @@ void TWinControl::CNKeyDown(TMessage& Message) {
     const Word Key = static_cast<Word>(Message.WParam);
     if (Perform(CM_CHILDKEY, Key, reinterpret_cast<LPARAM>(this)) != 0) {
         return;
+    }
+    // The shortcuts of the context menus of the control and its parents come before dialog keys.
+    const TShiftState Shift = KeyDataToShiftState(Message.LParam);
+    for (TControl* C = this; C; C = C->Parent()) {
+        if (C->PopupMenu() && C->PopupMenu()->IsShortCut(Key, Shift)) {
+            return;
+        }
     }
     LRESULT Mask = 0;
     switch (Key) {

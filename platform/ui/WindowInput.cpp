@@ -155,6 +155,41 @@ bool ActivateByClick(const TMouseTarget& T, UINT DownMsg) {
     return Answer != MA_ACTIVATEANDEAT && Answer != MA_NOACTIVATEANDEAT;
 }
 
+// Extra carries bits above the classic 32 of a key message's LParam (see KeyCharDecided).
+void PostKey(Word VirtualKey, bool Down, LPARAM Extra) {
+    const bool WasDown = GetAsyncKeyState(VirtualKey) < 0;
+    SetKeyDown(VirtualKey, Down);
+    if (VirtualKey == VK_LSHIFT || VirtualKey == VK_RSHIFT) {
+        SetKeyDown(VK_SHIFT, Down);
+    } else if (VirtualKey == VK_LCONTROL || VirtualKey == VK_RCONTROL) {
+        SetKeyDown(VK_CONTROL, Down);
+    } else if (VirtualKey == VK_LMENU || VirtualKey == VK_RMENU) {
+        SetKeyDown(VK_MENU, Down);
+    }
+    const HWND Focus = WM().Focus;
+    const HWND Target = Focus != 0 ? Focus : WM().Active;
+    if (Target == 0) {
+        return;
+    }
+    const bool Alt = GetAsyncKeyState(VK_MENU) < 0;
+    const bool Sys = Focus == 0 || Alt || VirtualKey == VK_F10 || VirtualKey == VK_MENU;
+    LPARAM Data = 1 | Extra;
+    if (Alt) {
+        Data |= LPARAM(1) << 29;
+    }
+    if (WasDown) {
+        Data |= LPARAM(1) << 30;
+    }
+    if (!Down) {
+        Data |= static_cast<LPARAM>(0x80000000u);
+    }
+    UINT Msg = Down ? WM_KEYDOWN : WM_KEYUP;
+    if (Sys) {
+        Msg = Down ? WM_SYSKEYDOWN : WM_SYSKEYUP;
+    }
+    PostInput(Target, Msg, VirtualKey, Data);
+}
+
 } // namespace
 
 void UpdateHover() {
@@ -206,38 +241,10 @@ void InputMouseWheel(int Delta, const TPoint& Screen) {
     PostInput(Target, WM_MOUSEWHEEL, MakeWParam(static_cast<int>(KeyFlags()), Delta), MakeLParam(Screen.X, Screen.Y));
 }
 
-void InputKey(Word VirtualKey, bool Down) {
-    const bool WasDown = GetAsyncKeyState(VirtualKey) < 0;
-    SetKeyDown(VirtualKey, Down);
-    if (VirtualKey == VK_LSHIFT || VirtualKey == VK_RSHIFT) {
-        SetKeyDown(VK_SHIFT, Down);
-    } else if (VirtualKey == VK_LCONTROL || VirtualKey == VK_RCONTROL) {
-        SetKeyDown(VK_CONTROL, Down);
-    } else if (VirtualKey == VK_LMENU || VirtualKey == VK_RMENU) {
-        SetKeyDown(VK_MENU, Down);
-    }
-    const HWND Focus = WM().Focus;
-    const HWND Target = Focus != 0 ? Focus : WM().Active;
-    if (Target == 0) {
-        return;
-    }
-    const bool Alt = GetAsyncKeyState(VK_MENU) < 0;
-    const bool Sys = Focus == 0 || Alt || VirtualKey == VK_F10 || VirtualKey == VK_MENU;
-    LPARAM Data = 1;
-    if (Alt) {
-        Data |= LPARAM(1) << 29;
-    }
-    if (WasDown) {
-        Data |= LPARAM(1) << 30;
-    }
-    if (!Down) {
-        Data |= static_cast<LPARAM>(0x80000000u);
-    }
-    UINT Msg = Down ? WM_KEYDOWN : WM_KEYUP;
-    if (Sys) {
-        Msg = Down ? WM_SYSKEYDOWN : WM_SYSKEYUP;
-    }
-    PostInput(Target, Msg, VirtualKey, Data);
+void InputKey(Word VirtualKey, bool Down) { PostKey(VirtualKey, Down, 0); }
+
+void InputKeyChar(Word VirtualKey, Char Ch) {
+    PostKey(VirtualKey, true, KeyCharDecided | (static_cast<LPARAM>(Ch) << 32));
 }
 
 void InputChar(Char Ch) {

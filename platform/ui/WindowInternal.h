@@ -102,6 +102,12 @@ struct TWindowManager {
     std::unordered_map<HDC, TDcRec> Dcs;
 };
 
+// Set in a key-down's LParam when the backend decided the key's character, which then sits in
+// bits 32 to 47; the classic flags use only the low 32 bits. TranslateMessage wants bits 48 to 63
+// to be exactly this flag, so a sign-extended negative LParam never counts as decided.
+constexpr LPARAM KeyCharDecided = LPARAM(1) << 48;
+static_assert(sizeof(LPARAM) == 8, "a key's decided character travels above the classic LParam bits");
+
 TWindowManager& WM();
 TWndRec* FindWnd(HWND Wnd);
 // Raises EInvalidOperation naming the routine when the window is not there.

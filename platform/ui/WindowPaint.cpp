@@ -690,6 +690,17 @@ Integer TWindowImage::PixelColor(int X, int Y) const {
     return static_cast<Integer>(((P >> 16) & 0xFF) | (P & 0xFF00) | ((P & 0xFF) << 16));
 }
 
+cairo_surface_t* GetWindowSurface(HWND Wnd) {
+    TWndRec* W = FindWnd(Wnd);
+    if (!W || W->Parent != 0) {
+        return nullptr;
+    }
+    if (W->Surface) {
+        cairo_surface_flush(W->Surface);
+    }
+    return W->Surface;
+}
+
 TWindowImage GetWindowImage(HWND Wnd) {
     TWindowImage Image;
     TWndRec* W = FindWnd(Wnd);

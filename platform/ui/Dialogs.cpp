@@ -1,0 +1,682 @@
+// Dialogs.cpp: message boxes and the open-file dialog, as forms of our own with hooks in front.
+#include "platform/ui/Dialogs.h"
+
+#include "platform/classes/Strings.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace kx {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int DlgMargin = 12;
+constexpr int DlgButtonWidth = 75;
+constexpr int DlgButtonHeight = 25;
+constexpr int DlgButtonGap = 6;
+constexpr int DlgIconSize = 32;
+constexpr int DlgMaxTextWidth = 400;
+
+TMessageBoxHook& BoxHook() {
+    static TMessageBoxHook Hook;
+    return Hook;
+}
+
+TOpenDialogHook& OpenHook() {
+    static TOpenDialogHook Hook;
+    return Hook;
+}
+
+struct TButtonInfo {
+    TMsgDlgBtn Button;
+    const char16_t* Caption;
+    TModalResult Result;
+    const char16_t* Name;
+};
+
+constexpr TButtonInfo ButtonInfos[] = {
+    {mbYes, u"&Yes", mrYes, u"Yes"},
+    {mbNo, u"&No", mrNo, u"No"},
+    {mbOK, u"OK", mrOk, u"OK"},
+    {mbCancel, u"Cancel", mrCancel, u"Cancel"},
+    {mbAbort, u"&Abort", mrAbort, u"Abort"},
+    {mbRetry, u"&Retry", mrRetry, u"Retry"},
+    {mbIgnore, u"&Ignore", mrIgnore, u"Ignore"},
+    {mbAll, u"&All", mrAll, u"All"},
+    {mbNoToAll, u"N&o to All", mrNoToAll, u"NoToAll"},
+    {mbYesToAll, u"Yes to &All", mrYesToAll, u"YesToAll"},
+    {mbHelp, u"&Help", mrHelp, u"Help"},
+    {mbClose, u"&Close", mrClose, u"Close"},
+};
+
+const char16_t* TypeCaption(TMsgDlgType Type) {
+    switch (Type) {
+    case mtWarning:
+        return u"Warning";
+    case mtError:
+        return u"Error";
+    case mtInformation:
+        return u"Information";
+    case mtConfirmation:
+        return u"Confirm";
+    default:
+        return u"";
+    }
+}
+
+// The message's picture, drawn in code: a warning triangle, an error disc, an information or
+// question disc.
+class TMessageIcon : public TGraphicControl {
+public:
+    TMsgDlgType Kind = mtInformation;
+
+protected:
+    void Paint() override {
+        TCanvas* C = Canvas();
+        const TColor Fill = Kind == mtWarning ? 0x00D7FF : (Kind == mtError ? 0x2020D0 : 0xC06000);
+        C->Pen()->SetColor(Kind == mtWarning ? 0x0090B0 : clWhite);
+        C->Brush()->SetColor(Fill);
+        if (Kind == mtWarning) {
+            C->Polygon({{15, 1}, {30, 29}, {1, 29}});
+        } else {
+            C->Ellipse(0, 0, 32, 32);
+        }
+        const char16_t* Mark =
+            Kind == mtWarning ? u"!" : (Kind == mtError ? u"X" : (Kind == mtConfirmation ? u"?" : u"i"));
+        C->Font()->SetName(u"Tahoma");
+        C->Font()->SetHeight(-18);
+        C->Font()->SetStyle(TFontStyles{fsBold});
+        C->Font()->SetColor(Kind == mtWarning ? clBlack : clWhite);
+        C->Brush()->SetStyle(bsClear);
+        TRect R = Rect(0, Kind == mtWarning ? 6 : 0, 32, 32);
+        DrawText(C->Handle(), Mark, R, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+};
+
+TMsgDlgType TypeOfFlags(UINT Flags) {
+    switch (Flags & MB_ICONMASK) {
+    case MB_ICONHAND:
+        return mtError;
+    case MB_ICONQUESTION:
+        return mtConfirmation;
+    case MB_ICONEXCLAMATION:
+        return mtWarning;
+    case MB_ICONASTERISK:
+        return mtInformation;
+    default:
+        return mtCustom;
+    }
+}
+
+TMsgDlgButtons ButtonsOfFlags(UINT Flags) {
+    switch (Flags & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {mbOK, mbCancel};
+    case MB_ABORTRETRYIGNORE:
+        return {mbAbort, mbRetry, mbIgnore};
+    case MB_YESNOCANCEL:
+        return {mbYes, mbNo, mbCancel};
+    case MB_YESNO:
+        return {mbYes, mbNo};
+    case MB_RETRYCANCEL:
+        return {mbRetry, mbCancel};
+    default:
+        return {mbOK};
+    }
+}
+
+// The default button of MB_DEFBUTTONn among the buttons in their order.
+TMsgDlgBtn DefaultOfFlags(UINT Flags, TMsgDlgButtons Buttons) {
+    const int Wanted = static_cast<int>((Flags & MB_DEFMASK) >> 8);
+    int N = 0;
+    TMsgDlgBtn First = mbOK;
+    bool HaveFirst = false;
+    for (const TButtonInfo& Info : ButtonInfos) {
+        if (!Buttons.Contains(Info.Button)) {
+            continue;
+        }
+        if (!HaveFirst) {
+            First = Info.Button;
+            HaveFirst = true;
+        }
+        if (N++ == Wanted) {
+            return Info.Button;
+        }
+    }
+    return First;
+}
+
+TForm* BuildMessageForm(const String& Msg, const String& Caption, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                        TMsgDlgBtn DefaultButton) {
+    TForm* Form = New<TForm>(Application());
+    Form->SetFormBorderStyle(bsDialog);
+    Form->SetBorderIcons(TBorderIcons{TBorderIcon::biSystemMenu});
+    Form->SetPosition(poScreenCenter);
+    Form->SetCaption(Caption);
+    Form->Font()->SetName(u"Tahoma");
+    Form->Font()->SetHeight(-11);
+    Form->SetColor(clBtnFace);
+    const int TextLeft = DlgMargin + (DlgType == mtCustom ? 0 : DlgIconSize + DlgMargin);
+    if (DlgType != mtCustom) {
+        auto* Icon = New<TMessageIcon>(Form);
+        Icon->Kind = DlgType;
+        Icon->SetBounds(DlgMargin, DlgMargin, DlgIconSize, DlgIconSize);
+        Icon->SetParent(Form);
+    }
+    auto* Text = New<TLabel>(Form);
+    Text->SetName(u"Message");
+    Text->SetShowAccelChar(false);
+    Text->SetWordWrap(true);
+    Text->SetBounds(TextLeft, DlgMargin, DlgMaxTextWidth, 13);
+    Text->SetParent(Form);
+    Text->SetCaption(Msg);
+    Text->SetAutoSize(false);
+    Text->SetAutoSize(true);
+    // Shrink the label to the longest line when the text is narrower than the limit.
+    TRect Extent = Rect(0, 0, DlgMaxTextWidth, 0);
+    Text->Canvas()->SetFont(Form->Font());
+    DrawText(Text->Canvas()->Handle(), Msg, Extent, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    Text->SetBounds(
+        TextLeft,
+        DlgMargin + (DlgType != mtCustom && Extent.Height() < DlgIconSize ? (DlgIconSize - Extent.Height()) / 2 : 0),
+        Extent.Width(), Extent.Height());
+    std::vector<const TButtonInfo*> Shown;
+    for (const TButtonInfo& Info : ButtonInfos) {
+        if (Buttons.Contains(Info.Button)) {
+            Shown.push_back(&Info);
+        }
+    }
+    const int ButtonsWidth = static_cast<int>(Shown.size()) * (DlgButtonWidth + DlgButtonGap) - DlgButtonGap;
+    const int ContentBottom = std::max(Text->Top() + Text->Height(), DlgType == mtCustom ? 0 : DlgMargin + DlgIconSize);
+    const int ClientW = std::max(TextLeft + Text->Width() + DlgMargin, ButtonsWidth + 2 * DlgMargin);
+    const int ButtonTop = ContentBottom + DlgMargin + 4;
+    // The client size counts only once the window (and its caption) exists.
+    Form->HandleNeeded();
+    Form->SetClientWidth(ClientW);
+    Form->SetClientHeight(ButtonTop + DlgButtonHeight + DlgMargin);
+    const bool HasCancel = Buttons.Contains(mbCancel);
+    int X = (ClientW - ButtonsWidth) / 2;
+    for (const TButtonInfo* Info : Shown) {
+        auto* Button = New<TButton>(Form);
+        Button->SetName(Info->Name);
+        Button->SetCaption(Info->Caption);
+        Button->SetModalResult(Info->Result);
+        Button->SetBounds(X, ButtonTop, DlgButtonWidth, DlgButtonHeight);
+        Button->SetParent(Form);
+        const bool EscapeHere = Info->Button == mbCancel || (!HasCancel && Info->Button == mbNo) ||
+                                (Shown.size() == 1 && Info->Button == mbOK);
+        Button->SetCancel(EscapeHere);
+        if (Info->Button == DefaultButton) {
+            Button->SetDefault(true);
+            // Focus can only be given once the form shows.
+            Form->OnShow = [Form, Button](TObject*) { Form->SetActiveControl(Button); };
+        }
+        X += DlgButtonWidth + DlgButtonGap;
+    }
+    return Form;
+}
+
+// The answer of a closed box: the close box counts as Cancel when there is one.
+int RunMessageForm(TForm* Form, TMsgDlgButtons Buttons) {
+    std::unique_ptr<TForm, TFreeDeleter<TForm>> Guard(Form);
+    const TModalResult Result = Form->ShowModal();
+    if (Result == mrNone || Result == mrClose) {
+        if (Buttons.Contains(mbCancel)) {
+            return mrCancel;
+        }
+        return Buttons.Contains(mbOK) && Buttons.Count() == 1 ? mrOk : Result;
+    }
+    return Result;
+}
+
+// --- file names ---
+
+std::string ToUtf8(const String& S) {
+    return Utf16ToUtf8(S);
+}
+String FromPath(const fs::path& P) {
+    return Utf8ToUtf16(P.string());
+}
+
+bool WildMatch(const String& Name, std::size_t N, const String& Mask, std::size_t M) {
+    while (M < Mask.size()) {
+        if (Mask[M] == u'*') {
+            for (std::size_t K = N; K <= Name.size(); ++K) {
+                if (WildMatch(Name, K, Mask, M + 1)) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        if (N >= Name.size() || (Mask[M] != u'?' && Mask[M] != Name[N])) {
+            return false;
+        }
+        ++N;
+        ++M;
+    }
+    return N == Name.size();
+}
+
+bool HasExtension(const String& Name) {
+    const std::size_t Slash = Name.find_last_of(u'/');
+    const std::size_t Dot = Name.find_last_of(u'.');
+    return Dot != String::npos && (Slash == String::npos || Dot > Slash + 1);
+}
+
+// The file chooser of our own: the folder's entries, a name box, the filter and OK/Cancel.
+class TFileListBox;
+class TNameBox;
+
+class TOwnOpenForm {
+public:
+    explicit TOwnOpenForm(TOpenDialog& Dialog);
+    ~TOwnOpenForm();
+    bool Run();
+    void EnterFolder(const fs::path& Folder);
+    void Chosen(const String& Name, bool Open);
+
+    TOpenDialog& FDialog;
+    TForm* FForm = nullptr;
+    TLabel* FFolderLabel = nullptr;
+    TFileListBox* FList = nullptr;
+    TNameBox* FName = nullptr;
+    TButton* FFilterButton = nullptr;
+    fs::path FFolder;
+    int FFilter = 0; // 0-based
+};
+
+class TFileListBox : public TCustomControl {
+public:
+    TOwnOpenForm* Owner = nullptr;
+    std::vector<String> Entries; // folders end in '/'
+    int Selected = -1;
+
+    int RowHeight() const { return Canvas()->TextHeight(u"Wg") + 2; }
+
+protected:
+    void Paint() override {
+        TCanvas* C = Canvas();
+        C->SetFont(Font());
+        HDC DC = C->Handle();
+        TRect R = ClientRect();
+        FillRect(DC, R, clWindow);
+        DrawEdge(DC, R, EDGE_SUNKEN, BF_RECT);
+        const int H = RowHeight();
+        SetBkMode(DC, TRANSPARENT);
+        for (int I = 0; I < static_cast<int>(Entries.size()); ++I) {
+            TRect Row = Rect(2, 2 + I * H, Width() - 2, 2 + (I + 1) * H);
+            if (Row.Top >= Height() - 2) {
+                break;
+            }
+            FillRect(DC, Row, I == Selected ? clHighlight : clWindow);
+            SetTextColor(DC, I == Selected ? clHighlightText : clWindowText);
+            Row.Left += 3;
+            DrawText(DC, Entries[I], Row, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        }
+    }
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override {
+        TCustomControl::MouseDown(Button, Shift, X, Y);
+        const int Row = (Y - 2) / RowHeight();
+        if (Row < 0 || Row >= static_cast<int>(Entries.size())) {
+            return;
+        }
+        Selected = Row;
+        Invalidate();
+        Owner->Chosen(Entries[Row], Shift.Contains(ssDouble));
+    }
+};
+
+// A one-line text box: typing appends, Backspace removes the last character.
+class TNameBox : public TCustomControl {
+public:
+    String Value;
+
+    void SetValue(const String& S) {
+        Value = S;
+        Invalidate();
+    }
+
+protected:
+    void Paint() override {
+        TCanvas* C = Canvas();
+        C->SetFont(Font());
+        HDC DC = C->Handle();
+        TRect R = ClientRect();
+        FillRect(DC, R, clWindow);
+        DrawEdge(DC, R, EDGE_SUNKEN, BF_RECT);
+        SetBkMode(DC, TRANSPARENT);
+        SetTextColor(DC, clWindowText);
+        InflateRect(R, -4, 0);
+        DrawText(DC, Value + (Focused() ? u"|" : u""), R, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+    void WMGetDlgCode(TMessage& Message) override { Message.Result = DLGC_WANTCHARS | DLGC_WANTARROWS; }
+    void KeyPress(Char& Key) override {
+        TCustomControl::KeyPress(Key);
+        if (Key == VK_BACK) {
+            if (!Value.empty()) {
+                Value.pop_back();
+            }
+        } else if (Key >= u' ') {
+            Value += Key;
+        }
+        Invalidate();
+    }
+    void WMSetFocus(TMessage& Message) override {
+        TCustomControl::WMSetFocus(Message);
+        Invalidate();
+    }
+    void WMKillFocus(TMessage& Message) override {
+        TCustomControl::WMKillFocus(Message);
+        Invalidate();
+    }
+};
+
+TOwnOpenForm::TOwnOpenForm(TOpenDialog& Dialog) : FDialog(Dialog) {
+    FForm = New<TForm>(Application());
+    FForm->SetFormBorderStyle(bsDialog);
+    FForm->SetPosition(poScreenCenter);
+    FForm->SetCaption(Dialog.Title().empty() ? String(u"Open") : Dialog.Title());
+    FForm->Font()->SetName(u"Tahoma");
+    FForm->Font()->SetHeight(-11);
+    FForm->SetColor(clBtnFace);
+    FForm->HandleNeeded();
+    FForm->SetClientWidth(420);
+    FForm->SetClientHeight(330);
+    FFolderLabel = New<TLabel>(FForm);
+    FFolderLabel->SetShowAccelChar(false);
+    FFolderLabel->SetBounds(8, 8, 404, 13);
+    FFolderLabel->SetParent(FForm);
+    FList = New<TFileListBox>(FForm);
+    FList->Owner = this;
+    FList->SetName(u"Entries");
+    FList->SetBounds(8, 26, 404, 220);
+    FList->SetParent(FForm);
+    auto* NameLabel = New<TLabel>(FForm);
+    NameLabel->SetCaption(u"File &name:");
+    NameLabel->SetBounds(8, 258, 70, 13);
+    NameLabel->SetParent(FForm);
+    FName = New<TNameBox>(FForm);
+    FName->SetName(u"FileNameBox");
+    FName->SetTabStop(true);
+    FName->SetBounds(84, 254, 328, 21);
+    FName->SetParent(FForm);
+    NameLabel->SetFocusControl(FName);
+    FFilterButton = New<TButton>(FForm);
+    FFilterButton->SetBounds(8, 290, 240, 25);
+    FFilterButton->SetParent(FForm);
+    FFilterButton->OnClick = [this](TObject*) {
+        const int Count = static_cast<int>(FDialog.Filters().size());
+        if (Count > 0) {
+            FFilter = (FFilter + 1) % Count;
+            EnterFolder(FFolder);
+        }
+    };
+    auto* Ok = New<TButton>(FForm);
+    Ok->SetName(u"OK");
+    Ok->SetCaption(u"&Open");
+    Ok->SetDefault(true);
+    Ok->SetBounds(256, 290, 75, 25);
+    Ok->SetParent(FForm);
+    Ok->OnClick = [this](TObject*) { Chosen(FName->Value, true); };
+    auto* Cancel = New<TButton>(FForm);
+    Cancel->SetName(u"Cancel");
+    Cancel->SetCaption(u"Cancel");
+    Cancel->SetCancel(true);
+    Cancel->SetModalResult(mrCancel);
+    Cancel->SetBounds(337, 290, 75, 25);
+    Cancel->SetParent(FForm);
+    FForm->OnShow = [this](TObject*) { FForm->SetActiveControl(FName); };
+}
+
+TOwnOpenForm::~TOwnOpenForm() {
+    FForm->Free();
+}
+
+void TOwnOpenForm::EnterFolder(const fs::path& Folder) {
+    FFolder = Folder;
+    FFolderLabel->SetCaption(FromPath(Folder));
+    const std::vector<TFileFilter> Filters = FDialog.Filters();
+    const String Masks = Filters.empty() ? String(u"*") : Filters[FFilter].Masks;
+    FFilterButton->SetCaption(Filters.empty() ? String(u"*") : Filters[FFilter].Description);
+    std::vector<String> Folders{u"../"};
+    std::vector<String> Files;
+    std::error_code Error;
+    for (fs::directory_iterator It(Folder, Error), End; !Error && It != End; It.increment(Error)) {
+        const String Name = FromPath(It->path().filename());
+        if (It->is_directory(Error)) {
+            Folders.push_back(Name + u"/");
+        } else if (MatchesMaskList(Name, Masks)) {
+            Files.push_back(Name);
+        }
+    }
+    std::sort(Folders.begin() + 1, Folders.end());
+    std::sort(Files.begin(), Files.end());
+    FList->Entries = Folders;
+    FList->Entries.insert(FList->Entries.end(), Files.begin(), Files.end());
+    FList->Selected = -1;
+    FList->Invalidate();
+}
+
+void TOwnOpenForm::Chosen(const String& Name, bool Open) {
+    if (Name.empty()) {
+        return;
+    }
+    const bool Folder = Name.back() == u'/';
+    if (!Folder) {
+        FName->SetValue(Name);
+    }
+    if (!Open) {
+        return;
+    }
+    fs::path Target = fs::path(ToUtf8(Name));
+    if (Target.is_relative()) {
+        Target = FFolder / Target;
+    }
+    std::error_code Error;
+    if (Folder || fs::is_directory(Target, Error)) {
+        EnterFolder(fs::weakly_canonical(Target, Error));
+        return;
+    }
+    String Result = FromPath(Target.lexically_normal());
+    if (!FDialog.ValidateFileName(Result)) {
+        return;
+    }
+    FDialog.SetFileName(Result);
+    FDialog.SetFilterIndex(FFilter + 1);
+    FForm->SetModalResult(mrOk);
+}
+
+bool TOwnOpenForm::Run() {
+    std::error_code Error;
+    fs::path Start = FDialog.InitialDir().empty() ? fs::current_path(Error) : fs::path(ToUtf8(FDialog.InitialDir()));
+    if (!FDialog.FileName().empty()) {
+        const fs::path Given(ToUtf8(FDialog.FileName()));
+        if (Given.has_parent_path()) {
+            Start = Given.is_relative() ? Start / Given.parent_path() : Given.parent_path();
+        }
+        FName->SetValue(FromPath(Given.filename()));
+    }
+    FFilter = std::clamp(FDialog.FilterIndex() - 1, 0, std::max(0, static_cast<int>(FDialog.Filters().size()) - 1));
+    EnterFolder(Start);
+    return FForm->ShowModal() == mrOk;
+}
+
+} // namespace
+
+// --- message boxes ---
+
+TMessageBoxHook SetMessageBoxHook(TMessageBoxHook Hook) {
+    TMessageBoxHook Previous = BoxHook();
+    BoxHook() = std::move(Hook);
+    return Previous;
+}
+
+TForm* CreateMessageDialog(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, TMsgDlgBtn DefaultButton) {
+    return BuildMessageForm(Msg, TypeCaption(DlgType), DlgType, Buttons, DefaultButton);
+}
+
+int MessageBox(const String& Text, const String& Caption, UINT Flags) {
+    if (BoxHook()) {
+        return BoxHook()(Text, Caption, Flags);
+    }
+    const TMsgDlgButtons Buttons = ButtonsOfFlags(Flags);
+    TForm* Form = BuildMessageForm(Text, Caption, TypeOfFlags(Flags), Buttons, DefaultOfFlags(Flags, Buttons));
+    // The answers IDOK..IDNO have the numbers of mrOk..mrNo.
+    return RunMessageForm(Form, Buttons);
+}
+
+int MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {
+    TMsgDlgBtn Default = mbOK;
+    for (const TButtonInfo& Info : ButtonInfos) {
+        if (Buttons.Contains(Info.Button)) {
+            Default = Info.Button;
+            break;
+        }
+    }
+    if (Buttons.Contains(mbOK)) {
+        Default = mbOK;
+    } else if (Buttons.Contains(mbYes)) {
+        Default = mbYes;
+    }
+    return RunMessageForm(CreateMessageDialog(Msg, DlgType, Buttons, Default), Buttons);
+}
+
+void ShowMessage(const String& Msg) {
+    const String Title = Application() && !Application()->Title().empty() ? Application()->Title() : String(u"Kestrix");
+    MessageBox(Msg, Title, MB_OK);
+}
+
+// --- TOpenDialog ---
+
+bool MatchesMaskList(const String& FileName, const String& Masks) {
+    const String Name = AnsiLowerCase(FileName);
+    std::size_t Start = 0;
+    while (Start <= Masks.size()) {
+        std::size_t End = Masks.find(u';', Start);
+        if (End == String::npos) {
+            End = Masks.size();
+        }
+        String Mask = AnsiLowerCase(Trim(Masks.substr(Start, End - Start)));
+        // "*.*" matches names without a dot too, as the platform's dialogs do.
+        if (Mask == u"*.*") {
+            Mask = u"*";
+        }
+        if (!Mask.empty() && WildMatch(Name, 0, Mask, 0)) {
+            return true;
+        }
+        Start = End + 1;
+    }
+    return false;
+}
+
+const TClassRef& TOpenDialog::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TOpenDialog>(u"TOpenDialog", &TComponent::StaticClass());
+    return Ref;
+}
+
+TOpenDialog::TOpenDialog() = default;
+TOpenDialog::~TOpenDialog() = default;
+
+void TOpenDialog::Create(TComponent* AOwner) {
+    TComponent::Create(AOwner);
+    FFiles.reset(New<TStringList>());
+}
+
+void TOpenDialog::Destroy() {
+    FFiles.reset();
+    TComponent::Destroy();
+}
+
+std::vector<TFileFilter> TOpenDialog::Filters() const {
+    std::vector<TFileFilter> Result;
+    std::vector<String> Parts;
+    std::size_t Start = 0;
+    while (!FFilter.empty() && Start <= FFilter.size()) {
+        std::size_t End = FFilter.find(u'|', Start);
+        if (End == String::npos) {
+            End = FFilter.size();
+        }
+        Parts.push_back(FFilter.substr(Start, End - Start));
+        Start = End + 1;
+    }
+    for (std::size_t I = 0; I < Parts.size(); I += 2) {
+        Result.push_back({Parts[I], I + 1 < Parts.size() ? Parts[I + 1] : String()});
+    }
+    return Result;
+}
+
+bool TOpenDialog::ValidateFileName(String& Name) {
+    if (!FDefaultExt.empty() && !HasExtension(Name)) {
+        Name += (FDefaultExt[0] == u'.' ? u"" : u".") + FDefaultExt;
+    }
+    const fs::path P(Utf16ToUtf8(Name));
+    std::error_code Error;
+    const bool PathMust = FOptions.Contains(ofPathMustExist) || FOptions.Contains(ofFileMustExist);
+    if (PathMust && P.has_parent_path() && !fs::is_directory(P.parent_path(), Error)) {
+        MessageBox(Name + u"\nPath does not exist.\nCheck the path and try again.", FTitle.empty() ? u"Open" : FTitle,
+                   MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (fs::exists(P, Error)) {
+        return true;
+    }
+    if (FOptions.Contains(ofCreatePrompt)) {
+        return MessageBox(Name + u"\nThis file does not exist.\nDo you want to create it?",
+                          FTitle.empty() ? u"Open" : FTitle, MB_YESNO | MB_ICONWARNING) == IDYES;
+    }
+    if (FOptions.Contains(ofFileMustExist)) {
+        MessageBox(Name + u"\nFile not found.\nCheck the file name and try again.", FTitle.empty() ? u"Open" : FTitle,
+                   MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
+}
+
+bool TOpenDialog::Execute() {
+    if (OnShow) {
+        OnShow(this);
+    }
+    bool Ok = false;
+    if (OpenHook()) {
+        const String OldName = FFileName;
+        const int OldIndex = FFilterIndex;
+        Ok = OpenHook()(*this);
+        if (Ok) {
+            String Name = FFileName;
+            Ok = ValidateFileName(Name);
+            FFileName = Name;
+        }
+        if (!Ok) {
+            FFileName = OldName;
+            FFilterIndex = OldIndex;
+        }
+    } else {
+        TOwnOpenForm Own(*this);
+        Ok = Own.Run();
+    }
+    FFiles->Clear();
+    if (Ok) {
+        FFiles->Add(FFileName);
+    }
+    if (OnClose) {
+        OnClose(this);
+    }
+    return Ok;
+}
+
+TOpenDialogHook SetOpenDialogHook(TOpenDialogHook Hook) {
+    TOpenDialogHook Previous = OpenHook();
+    OpenHook() = std::move(Hook);
+    return Previous;
+}
+
+} // namespace kx

@@ -1,0 +1,532 @@
+// Themes.cpp: the two looks of the style services. The classic look goes through the frame
+// controls and edges of Gdi.h so that it matches what callers draw themselves with styles off;
+// the themed look is flat: one-pixel borders, light fills, blue accents for hot and pressed.
+#include "platform/ui/Themes.h"
+
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GraphicsObjects.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace kx {
+namespace {
+
+// The themed palette (TColor values, 0x00BBGGRR).
+constexpr TColor ThFace = 0xF0F0F0;
+constexpr TColor ThButton = 0xE1E1E1;
+constexpr TColor ThBorder = 0xADADAD;
+constexpr TColor ThHotFill = 0xFBF1E5;
+constexpr TColor ThHotBorder = 0xD77800;
+constexpr TColor ThPressedFill = 0xF7E4CC;
+constexpr TColor ThPressedBorder = 0x995400;
+constexpr TColor ThDisabledFill = 0xF4F4F4;
+constexpr TColor ThDisabledBorder = 0xBFBFBF;
+constexpr TColor ThDisabledText = 0x838383;
+constexpr TColor ThGlyph = 0x333333;
+constexpr TColor ThLine = 0xD9D9D9;
+constexpr TColor ThSelection = 0xFFD8B0;
+
+// Normal, hot, pressed, disabled: the order of the four-state enumerations.
+enum TFourState { fsNormal4, fsHot4, fsPressed4, fsDisabled4 };
+
+struct TThemedColors {
+    TColor Fill;
+    TColor Border;
+};
+
+TThemedColors ButtonColors(TFourState State) {
+    switch (State) {
+    case fsHot4:
+        return {ThHotFill, ThHotBorder};
+    case fsPressed4:
+        return {ThPressedFill, ThPressedBorder};
+    case fsDisabled4:
+        return {ThDisabledFill, ThDisabledBorder};
+    default:
+        return {ThButton, ThBorder};
+    }
+}
+
+void Fill(HDC DC, const TRect& R, TColor Color) {
+    FillRect(DC, R, Color);
+}
+
+void Frame(HDC DC, const TRect& R, TColor Color) {
+    FrameRect(DC, R, Color);
+}
+
+void FlatBox(HDC DC, const TRect& R, TThemedColors Colors) {
+    Fill(DC, R, Colors.Fill);
+    Frame(DC, R, Colors.Border);
+}
+
+// A filled arrow A pixels wide centred in R, pointing down or up.
+void Arrow(HDC DC, const TRect& R, bool Down, TColor Color) {
+    const int A = std::max(3, std::min(R.Width(), R.Height()) / 2) | 1;
+    const int Rows = A / 2 + 1;
+    const int X0 = (R.Left + R.Right - A) / 2;
+    const int Y0 = (R.Top + R.Bottom - Rows) / 2;
+    for (int I = 0; I < Rows; ++I) {
+        const int Row = Down ? I : Rows - 1 - I;
+        Fill(DC, Rect(X0 + I, Y0 + Row, X0 + A - I, Y0 + Row + 1), Color);
+    }
+}
+
+void Tick(HDC DC, const TRect& Box, TColor Color) {
+    // Seven columns of a 3-pixel-high stroke: down for three, up for four.
+    const int X0 = Box.Left + 3;
+    const int Y0 = Box.Top + 5;
+    for (int I = 0; I < 7; ++I) {
+        const int Y = I < 3 ? Y0 + I : Y0 + 4 - (I - 2);
+        Fill(DC, Rect(X0 + I, Y, X0 + I + 1, Y + 3), Color);
+    }
+}
+
+TFourState FourOf(int State) {
+    return static_cast<TFourState>(State % 4);
+}
+
+// --- themed painters ---
+
+void ThemedButton(HDC DC, int State, const TRect& R) {
+    if (State <= tbPushButtonDefaulted) {
+        const TFourState S = State == tbPushButtonDefaulted ? fsNormal4 : FourOf(State);
+        FlatBox(DC, R, ButtonColors(S));
+        if (State == tbPushButtonDefaulted) {
+            TRect Inner = R;
+            InflateRect(Inner, -1, -1);
+            Frame(DC, Inner, ThHotBorder);
+        }
+        return;
+    }
+    if (State == tbGroupBoxNormal) {
+        Frame(DC, R, ThLine);
+        return;
+    }
+    const bool Radio = State >= tbRadioButtonUncheckedNormal;
+    const int Index = State - (Radio ? tbRadioButtonUncheckedNormal : tbCheckBoxUncheckedNormal);
+    const TFourState S = FourOf(Index);
+    const int Mark = Index / 4; // 0 unchecked, 1 checked, 2 mixed
+    const TColor Border = S == fsDisabled4 ? ThDisabledBorder : (S == fsNormal4 ? ThGlyph : ThHotBorder);
+    const TColor Inside = S == fsDisabled4 ? ThDisabledFill : (S == fsPressed4 ? ThPressedFill : clWhite);
+    const TColor MarkColor = S == fsDisabled4 ? ThDisabledText : ThGlyph;
+    if (Radio) {
+        DC->Pen()->SetColor(Border);
+        DC->Brush()->SetColor(Inside);
+        DC->Ellipse(R);
+        if (Mark == 1) {
+            TRect Dot = R;
+            InflateRect(Dot, -R.Width() / 4 - 1, -R.Height() / 4 - 1);
+            DC->Pen()->SetColor(MarkColor);
+            DC->Brush()->SetColor(MarkColor);
+            DC->Ellipse(Dot);
+        }
+        return;
+    }
+    FlatBox(DC, R, {Inside, Border});
+    if (Mark == 1) {
+        Tick(DC, R, MarkColor);
+    } else if (Mark == 2) {
+        TRect Square = R;
+        InflateRect(Square, -3, -3);
+        Fill(DC, Square, MarkColor);
+    }
+}
+
+void ThemedToolBar(HDC DC, int State, const TRect& R) {
+    switch (State) {
+    case ttbButtonHot:
+    case ttbButtonCheckedHot:
+        FlatBox(DC, R, {ThHotFill, ThHotBorder});
+        return;
+    case ttbButtonPressed:
+    case ttbButtonChecked:
+        FlatBox(DC, R, {ThPressedFill, ThPressedBorder});
+        return;
+    default:
+        return; // normal and disabled tool-bar buttons show their background
+    }
+}
+
+void ThemedSpinOrCombo(HDC DC, TFourState S, const TRect& R, bool Down) {
+    FlatBox(DC, R, ButtonColors(S));
+    Arrow(DC, R, Down, S == fsDisabled4 ? ThDisabledText : ThGlyph);
+}
+
+void ThemedTreeGlyph(HDC DC, int State, const TRect& R) {
+    // A chevron: pointing right when closed, down when open.
+    const int Cx = (R.Left + R.Right) / 2;
+    const int Cy = (R.Top + R.Bottom) / 2;
+    for (int I = 0; I < 4; ++I) {
+        if (State == ttGlyphClosed) {
+            Fill(DC, Rect(Cx - 2 + I, Cy - 3 + I, Cx - 1 + I, Cy - 1 + I), ThGlyph);
+            Fill(DC, Rect(Cx - 2 + I, Cy + 3 - I - 2, Cx - 1 + I, Cy + 3 - I), ThGlyph);
+        } else {
+            Fill(DC, Rect(Cx - 3 + I, Cy - 2 + I, Cx - 1 + I, Cy - 1 + I), ThGlyph);
+            Fill(DC, Rect(Cx + 1 + 2 - I, Cy - 2 + I, Cx + 3 + 2 - I - 2 + 1, Cy - 1 + I), ThGlyph);
+        }
+    }
+}
+
+void Grip(HDC DC, const TRect& R, bool Right, TColor Dark, TColor Light) {
+    // Six dots in a triangle against the corner.
+    for (int Row = 0; Row < 3; ++Row) {
+        for (int Col = 0; Col <= Row; ++Col) {
+            const int X = Right ? R.Right - 4 - Col * 4 : R.Left + 2 + Col * 4;
+            const int Y = R.Bottom - 4 - (2 - Row) * 4;
+            Fill(DC, Rect(X + 1, Y + 1, X + 3, Y + 3), Light);
+            Fill(DC, Rect(X, Y, X + 2, Y + 2), Dark);
+        }
+    }
+}
+
+void ThemedGrid(HDC DC, int State, const TRect& R) {
+    switch (State) {
+    case tgCellNormal:
+        Fill(DC, R, clWhite);
+        return;
+    case tgCellSelected:
+        Fill(DC, R, ThSelection);
+        return;
+    default: {
+        const TColor Face =
+            State == tgFixedCellHot ? ThHotFill : (State == tgFixedCellPressed ? ThPressedFill : ThFace);
+        Fill(DC, R, Face);
+        Fill(DC, Rect(R.Left, R.Bottom - 1, R.Right, R.Bottom), ThLine);
+        Fill(DC, Rect(R.Right - 1, R.Top, R.Right, R.Bottom), ThLine);
+        return;
+    }
+    }
+}
+
+void ThemedHeader(HDC DC, int State, const TRect& R) {
+    const TColor Face = State == thHeaderItemHot ? ThHotFill : (State == thHeaderItemPressed ? ThPressedFill : clWhite);
+    Fill(DC, R, Face);
+    Fill(DC, Rect(R.Right - 1, R.Top, R.Right, R.Bottom), ThLine);
+    Fill(DC, Rect(R.Left, R.Bottom - 1, R.Right, R.Bottom), ThLine);
+}
+
+void ThemedTab(HDC DC, int State, const TRect& R) {
+    switch (State) {
+    case ttPane:
+        FlatBox(DC, R, {clWhite, ThLine});
+        return;
+    case ttTabItemSelected:
+        Fill(DC, R, clWhite);
+        Frame(DC, Rect(R.Left, R.Top, R.Right, R.Bottom + 1), ThLine);
+        return;
+    case ttTabItemHot:
+        FlatBox(DC, R, {ThHotFill, ThHotBorder});
+        return;
+    default:
+        FlatBox(DC, R, {ThFace, ThLine});
+        return;
+    }
+}
+
+// --- classic painters ---
+
+unsigned ClassicFourFlags(TFourState S) {
+    switch (S) {
+    case fsPressed4:
+        return DFCS_PUSHED;
+    case fsDisabled4:
+        return DFCS_INACTIVE;
+    case fsHot4:
+        return DFCS_HOT;
+    default:
+        return 0;
+    }
+}
+
+void ClassicButton(HDC DC, int State, const TRect& R) {
+    TRect Box = R;
+    if (State <= tbPushButtonDefaulted) {
+        if (State == tbPushButtonDefaulted) {
+            Frame(DC, Box, clWindowFrame);
+            InflateRect(Box, -1, -1);
+        }
+        DrawFrameControl(DC, Box, DFC_BUTTON, DFCS_BUTTONPUSH | ClassicFourFlags(FourOf(State)));
+        return;
+    }
+    if (State == tbGroupBoxNormal) {
+        DrawEdge(DC, Box, EDGE_ETCHED, BF_RECT);
+        return;
+    }
+    const bool Radio = State >= tbRadioButtonUncheckedNormal;
+    const int Index = State - (Radio ? tbRadioButtonUncheckedNormal : tbCheckBoxUncheckedNormal);
+    unsigned Flags = (Radio ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK) | ClassicFourFlags(FourOf(Index));
+    if (Index / 4 == 1) {
+        Flags |= DFCS_CHECKED;
+    } else if (Index / 4 == 2) {
+        Flags |= DFCS_CHECKED | DFCS_BUTTON3STATE;
+    }
+    DrawFrameControl(DC, Box, DFC_BUTTON, Flags);
+}
+
+void ClassicToolBar(HDC DC, int State, const TRect& R) {
+    TRect Box = R;
+    switch (State) {
+    case ttbButtonHot:
+        DrawEdge(DC, Box, BDR_RAISEDINNER, BF_RECT);
+        return;
+    case ttbButtonPressed:
+    case ttbButtonChecked:
+    case ttbButtonCheckedHot:
+        DrawEdge(DC, Box, BDR_SUNKENOUTER, BF_RECT);
+        return;
+    default:
+        return;
+    }
+}
+
+void ClassicTreeGlyph(HDC DC, int State, const TRect& R) {
+    const int Cx = (R.Left + R.Right) / 2;
+    const int Cy = (R.Top + R.Bottom) / 2;
+    const TRect Box = Rect(Cx - 4, Cy - 4, Cx + 5, Cy + 5);
+    Fill(DC, Box, clWindow);
+    Frame(DC, Box, clGray);
+    Fill(DC, Rect(Cx - 2, Cy, Cx + 3, Cy + 1), clWindowText);
+    if (State == ttGlyphClosed) {
+        Fill(DC, Rect(Cx, Cy - 2, Cx + 1, Cy + 3), clWindowText);
+    }
+}
+
+void ClassicGrid(HDC DC, int State, const TRect& R) {
+    TRect Box = R;
+    switch (State) {
+    case tgCellNormal:
+        Fill(DC, R, clWindow);
+        return;
+    case tgCellSelected:
+        Fill(DC, R, clHighlight);
+        return;
+    case tgFixedCellPressed:
+        Fill(DC, R, clBtnFace);
+        DrawEdge(DC, Box, BDR_SUNKENINNER, BF_RECT);
+        return;
+    default:
+        DrawEdge(DC, Box, BDR_RAISEDINNER, BF_RECT | BF_MIDDLE);
+        return;
+    }
+}
+
+void ClassicTab(HDC DC, int State, const TRect& R) {
+    TRect Box = R;
+    if (State == ttPane) {
+        DrawEdge(DC, Box, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+        return;
+    }
+    Fill(DC, R, clBtnFace);
+    // A tab has a raised edge on the top and the sides and rounded upper corners.
+    Fill(DC, Rect(R.Left, R.Top + 2, R.Left + 1, R.Bottom), clBtnHighlight);
+    Fill(DC, Rect(R.Left + 2, R.Top, R.Right - 2, R.Top + 1), clBtnHighlight);
+    DC->SetPixel(R.Left + 1, R.Top + 1, clBtnHighlight);
+    Fill(DC, Rect(R.Right - 2, R.Top + 2, R.Right - 1, R.Bottom), clBtnShadow);
+    Fill(DC, Rect(R.Right - 1, R.Top + 2, R.Right, R.Bottom), cl3DDkShadow);
+    DC->SetPixel(R.Right - 2, R.Top + 1, cl3DDkShadow);
+}
+
+} // namespace
+
+void TCustomStyleServices::DrawElement(HDC DC, const TThemedElementDetails& Details, const TRect& R,
+                                       const TRect* ClipRect) {
+    if (DC == nullptr || R.IsEmpty()) {
+        return;
+    }
+    std::unique_ptr<TClipGuard> Clip;
+    if (ClipRect) {
+        Clip = std::make_unique<TClipGuard>(*DC, *ClipRect);
+    }
+    const int S = Details.State;
+    TRect Box = R;
+    switch (Details.Element) {
+    case TThemedElement::teButton:
+        FEnabled ? ThemedButton(DC, S, R) : ClassicButton(DC, S, R);
+        return;
+    case TThemedElement::teToolBar:
+        FEnabled ? ThemedToolBar(DC, S, R) : ClassicToolBar(DC, S, R);
+        return;
+    case TThemedElement::teComboBox:
+        if (FEnabled) {
+            ThemedSpinOrCombo(DC, FourOf(S), R, true);
+        } else {
+            DrawFrameControl(DC, Box, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | ClassicFourFlags(FourOf(S)));
+        }
+        return;
+    case TThemedElement::teSpin:
+        if (FEnabled) {
+            ThemedSpinOrCombo(DC, FourOf(S), R, S >= tsDownNormal);
+        } else {
+            DrawFrameControl(DC, Box, DFC_SCROLL,
+                             (S >= tsDownNormal ? DFCS_SCROLLDOWN : DFCS_SCROLLUP) | ClassicFourFlags(FourOf(S)));
+        }
+        return;
+    case TThemedElement::teTreeview:
+        FEnabled ? ThemedTreeGlyph(DC, S, R) : ClassicTreeGlyph(DC, S, R);
+        return;
+    case TThemedElement::teScrollBar:
+        if (FEnabled) {
+            Fill(DC, R, ThFace);
+            Grip(DC, R, S == tsSizeBoxRightAlign, 0xA0A0A0, clWhite);
+        } else {
+            DrawFrameControl(DC, Box, DFC_SCROLL,
+                             S == tsSizeBoxRightAlign ? DFCS_SCROLLSIZEGRIP : DFCS_SCROLLSIZEGRIPRIGHT);
+        }
+        return;
+    case TThemedElement::teGrid:
+        FEnabled ? ThemedGrid(DC, S, R) : ClassicGrid(DC, S, R);
+        return;
+    case TThemedElement::teHeader:
+        if (FEnabled) {
+            ThemedHeader(DC, S, R);
+        } else {
+            DrawEdge(DC, Box, S == thHeaderItemPressed ? BDR_SUNKENOUTER : EDGE_RAISED,
+                     BF_RECT | BF_MIDDLE | (S == thHeaderItemPressed ? BF_FLAT : 0));
+        }
+        return;
+    case TThemedElement::teTab:
+        FEnabled ? ThemedTab(DC, S, R) : ClassicTab(DC, S, R);
+        return;
+    }
+}
+
+TColor TCustomStyleServices::GetElementTextColor(const TThemedElementDetails& Details) const {
+    const int S = Details.State;
+    bool Disabled = false;
+    switch (Details.Element) {
+    case TThemedElement::teButton:
+        Disabled = S == tbPushButtonDisabled ||
+                   (S > tbPushButtonDefaulted && S != tbGroupBoxNormal &&
+                    FourOf(S - (S >= tbRadioButtonUncheckedNormal ? tbRadioButtonUncheckedNormal
+                                                                  : tbCheckBoxUncheckedNormal)) == fsDisabled4);
+        break;
+    case TThemedElement::teToolBar:
+        Disabled = S == ttbButtonDisabled;
+        break;
+    case TThemedElement::teTab:
+        Disabled = S == ttTabItemDisabled;
+        break;
+    case TThemedElement::teGrid:
+        if (S == tgCellSelected && !FEnabled) {
+            return static_cast<TColor>(ColorToRGB(clHighlightText));
+        }
+        break;
+    default:
+        break;
+    }
+    if (Disabled) {
+        return FEnabled ? ThDisabledText : static_cast<TColor>(ColorToRGB(clGrayText));
+    }
+    return FEnabled ? clBlack : static_cast<TColor>(ColorToRGB(clBtnText));
+}
+
+void TCustomStyleServices::DrawText(HDC DC, const TThemedElementDetails& Details, const String& Text, const TRect& R,
+                                    unsigned Flags, TColor Color) {
+    if (DC == nullptr) {
+        return;
+    }
+    const TColor Ink = Color == clNone ? GetElementTextColor(Details) : Color;
+    const int OldMode = SetBkMode(DC, TRANSPARENT);
+    const TColorRef OldColor = SetTextColor(DC, Ink);
+    TRect Box = R;
+    kx::DrawText(DC, Text, -1, Box, Flags);
+    SetTextColor(DC, static_cast<TColor>(OldColor));
+    SetBkMode(DC, OldMode);
+}
+
+bool TCustomStyleServices::GetElementSize(HDC DC, const TThemedElementDetails& Details, TElementSize ElementSize,
+                                          TSize& Result) const {
+    switch (Details.Element) {
+    case TThemedElement::teButton:
+        if (Details.State > tbPushButtonDefaulted && Details.State != tbGroupBoxNormal) {
+            Result = {13, 13};
+            return true;
+        }
+        return false;
+    case TThemedElement::teTreeview:
+        Result = {9, 9};
+        return true;
+    case TThemedElement::teScrollBar:
+        Result = {17, 17};
+        return true;
+    case TThemedElement::teComboBox:
+        Result = {17, 17};
+        return ElementSize != esStretch;
+    case TThemedElement::teSpin:
+        Result = {17, 9};
+        return ElementSize != esStretch;
+    default:
+        return false;
+    }
+}
+
+TRect TCustomStyleServices::GetElementContentRect(HDC DC, const TThemedElementDetails& Details,
+                                                  const TRect& Bounds) const {
+    TRect R = Bounds;
+    switch (Details.Element) {
+    case TThemedElement::teButton:
+    case TThemedElement::teToolBar:
+    case TThemedElement::teTab:
+    case TThemedElement::teHeader:
+        InflateRect(R, FEnabled ? -2 : -3, FEnabled ? -2 : -3);
+        return R;
+    default:
+        return R;
+    }
+}
+
+bool TCustomStyleServices::HasTransparentParts(const TThemedElementDetails& Details) const {
+    switch (Details.Element) {
+    case TThemedElement::teToolBar:
+        return Details.State == ttbButtonNormal || Details.State == ttbButtonDisabled;
+    case TThemedElement::teTreeview:
+        return true;
+    case TThemedElement::teButton:
+        // Radio circles and the group frame leave their surroundings.
+        return Details.State >= tbRadioButtonUncheckedNormal;
+    case TThemedElement::teTab:
+        return !FEnabled && Details.State != ttPane;
+    default:
+        return false;
+    }
+}
+
+TColor TCustomStyleServices::GetSystemColor(TColor Color) const {
+    if (!FEnabled || (Color & clSystemColor) != clSystemColor) {
+        return static_cast<TColor>(ColorToRGB(Color));
+    }
+    switch (Color & 0xFF) {
+    case COLOR_BTNFACE:
+    case COLOR_MENU:
+        return ThFace;
+    case COLOR_BTNSHADOW:
+        return ThBorder;
+    case COLOR_HIGHLIGHT:
+    case COLOR_MENUHILIGHT:
+        return ThHotBorder;
+    case COLOR_GRAYTEXT:
+        return ThDisabledText;
+    case COLOR_3DDKSHADOW:
+        return ThGlyph;
+    default:
+        return static_cast<TColor>(ColorToRGB(Color));
+    }
+}
+
+TCustomStyleServices* StyleServices() {
+    static TCustomStyleServices Services;
+    return &Services;
+}
+
+TStyleServicesScope::TStyleServicesScope(bool Enabled) : FWasEnabled(StyleServices()->Enabled()) {
+    StyleServices()->SetEnabled(Enabled);
+}
+
+TStyleServicesScope::~TStyleServicesScope() {
+    StyleServices()->SetEnabled(FWasEnabled);
+}
+
+} // namespace kx

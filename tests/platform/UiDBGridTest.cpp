@@ -1,0 +1,266 @@
+// Tests of the plain data grid over an array-backed dataset: columns from fields and from the
+// Columns collection, key and mouse navigation, in-place editing that posts on leaving the row
+// (and keeps the typed text when the post is refused), Esc, boolean cells, and a rendering.
+#include "platform/ui/DBGrid.h"
+
+#include "ArrayDataSet.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/db/DataLink.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Unicode.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/PlatformInit.h"
+#include "platform/ui/StdEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace kx {
+namespace {
+
+using test::TArrayDataSet;
+
+class UiDBGridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitPlatform();
+        SetErrorBoxHook([this](const String&, const String& Text) { Errors.push_back(Text); });
+        Table = New<TArrayDataSet>(nullptr);
+        Table->FieldDefs().Add(u"ID", ftInteger);
+        Table->FieldDefs().Add(u"Name", ftString, 12);
+        Table->FieldDefs().Add(u"Done", ftBoolean);
+        for (int I = 1; I <= 20; ++I) {
+            Table->AddRow({Variant(I), Variant(u"Row " + IntToStr(I)), Variant(I % 2 == 0)});
+        }
+        Source = New<TDataSource>(nullptr);
+        Source->SetDataSet(Table);
+        Table->Open();
+        Form = New<TForm>(nullptr);
+        Form->SetFormBorderStyle(bsNone);
+        Form->SetBounds(40, 40, 360, 240);
+        Grid = New<TDBGrid>(Form);
+        Grid->SetParent(Form);
+        Grid->SetBounds(8, 8, 340, 200);
+        Grid->SetDataSource(Source);
+        Form->Show();
+        Focus();
+    }
+    void TearDown() override {
+        Form->Free();
+        Source->Free();
+        Table->Free();
+        SetErrorBoxHook(nullptr);
+    }
+
+    void Focus() {
+        Grid->SetFocus();
+        Application()->ProcessMessages();
+    }
+    void Key(Word K, bool Shift = false, bool Ctrl = false) {
+        HeadlessBackend().KeyStroke(K, Shift, Ctrl);
+        Application()->ProcessMessages();
+    }
+    void Type(const String& Text) {
+        HeadlessBackend().TypeText(Text);
+        Application()->ProcessMessages();
+    }
+    void ClickCell(int Col, int Row) {
+        const TRect R = Grid->CellRect(Col, Row);
+        HeadlessBackend().ClickWindow(Grid->Handle(), {R.Left + R.Width() / 2, R.Top + R.Height() / 2});
+        Application()->ProcessMessages();
+        Clock.Advance(1000);
+    }
+    int Id() { return Table->FieldByName(u"ID")->AsInteger(); }
+
+    TVirtualClockScope Clock;
+    std::vector<String> Errors;
+    TArrayDataSet* Table = nullptr;
+    TDataSource* Source = nullptr;
+    TForm* Form = nullptr;
+    TDBGrid* Grid = nullptr;
+};
+
+TEST_F(UiDBGridTest, ColumnsComeFromFieldsOrFromTheCollection) {
+    EXPECT_EQ(Grid->ColumnCount(), 3);
+    EXPECT_EQ(Grid->SelectedField(), Table->FieldByName(u"ID"));
+
+    TColumn* Name = Grid->Columns()->Add();
+    Name->SetFieldName(u"Name");
+    Name->Title()->SetCaption(u"Title");
+    Name->SetWidth(90);
+    TColumn* Hidden = Grid->Columns()->Add();
+    Hidden->SetFieldName(u"ID");
+    Hidden->SetVisible(false);
+    EXPECT_EQ(Grid->ColumnCount(), 1);
+    EXPECT_EQ(Grid->SelectedField(), Table->FieldByName(u"Name"));
+    EXPECT_EQ(Grid->CellRect(0, 0).Width(), 90);
+    Grid->Canvas()->StartRecording();
+    Grid->Repaint();
+    bool TitleDrawn = false;
+    for (const TCanvasCall& Call : Grid->Canvas()->StopRecording()) {
+        TitleDrawn = TitleDrawn || Call.Text == u"Title";
+    }
+    EXPECT_TRUE(TitleDrawn);
+}
+
+TEST_F(UiDBGridTest, KeysMoveTheCurrentRowAndColumn) {
+    struct Case {
+        Word Key;
+        bool Shift;
+        bool Ctrl;
+        int Id;
+        int Col;
+        const char* What;
+    };
+    const Case Cases[] = {
+        {VK_DOWN, false, false, 2, 0, "down"},
+        {VK_DOWN, false, false, 3, 0, "down again"},
+        {VK_UP, false, false, 2, 0, "up"},
+        {VK_RIGHT, false, false, 2, 1, "right"},
+        {VK_TAB, false, false, 2, 2, "tab"},
+        {VK_TAB, false, false, 3, 0, "tab past the last column wraps to the next row"},
+        {VK_TAB, true, false, 2, 2, "shift+tab wraps back"},
+        {VK_END, false, true, 20, 2, "ctrl+end"},
+        {VK_HOME, false, true, 1, 0, "ctrl+home"},
+        {VK_NEXT, false, false, 1 + 0, 0, "page down"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const int Before = Id();
+        Key(C.Key, C.Shift, C.Ctrl);
+        if (C.Key == VK_NEXT) {
+            EXPECT_GT(Id(), Before + 5);
+        } else {
+            EXPECT_EQ(Id(), C.Id);
+        }
+        EXPECT_EQ(Grid->SelectedIndex(), C.Col);
+    }
+}
+
+TEST_F(UiDBGridTest, MouseClickSelectsACellAndTheWheelScrolls) {
+    ClickCell(1, 3);
+    EXPECT_EQ(Id(), 4);
+    EXPECT_EQ(Grid->SelectedIndex(), 1);
+    const TPoint Inside = HeadlessBackend().ScreenPoint(Grid->Handle(), {50, 50});
+    HeadlessBackend().Wheel(Inside, -WHEEL_DELTA);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Id(), 5);
+    // A click on the current cell starts editing.
+    ClickCell(1, 4);
+    EXPECT_TRUE(Grid->EditorMode());
+}
+
+TEST_F(UiDBGridTest, TypingEditsTheCellAndLeavingTheRowPosts) {
+    Key(VK_RIGHT);
+    Type(u"Zed");
+    ASSERT_TRUE(Grid->EditorMode());
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), u"Zed");
+    EXPECT_EQ(Table->State(), dsEdit);
+    Key(VK_DOWN);
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Table->Rows()[0].Values[1].AsString(), u"Zed");
+    EXPECT_EQ(Id(), 2);
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(UiDBGridTest, F2EditsAndMovingToAnotherColumnWritesTheField) {
+    Key(VK_RIGHT);
+    Key(VK_F2);
+    ASSERT_TRUE(Grid->EditorMode());
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), u"Row 1");
+    Key(VK_END);
+    Type(u"!");
+    Key(VK_TAB);
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"Row 1!");
+    EXPECT_EQ(Table->State(), dsEdit); // the row is still being edited
+    EXPECT_EQ(Grid->SelectedIndex(), 2);
+}
+
+// A BeforePost that raises leaves the dataset in edit state; the grid must keep the row, the
+// field and the editor with what the user typed instead of showing the stored value again.
+TEST_F(UiDBGridTest, RefusedPostKeepsTheRowInEditWithTheTypedText) {
+    Table->BeforePost = [](TDataSet*) { throw EDatabaseError(u"Name must be unique"); };
+    Key(VK_RIGHT);
+    Type(u"Dup");
+    Key(VK_DOWN);
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], u"Name must be unique.");
+    EXPECT_EQ(Table->State(), dsEdit);
+    EXPECT_EQ(Id(), 1);
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"Dup");
+    ASSERT_TRUE(Grid->EditorMode());
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), u"Dup");
+    EXPECT_EQ(Table->Rows()[0].Values[1].AsString(), u"Row 1");
+}
+
+TEST_F(UiDBGridTest, EscapeDropsTheTextThenCancelsTheRow) {
+    Key(VK_RIGHT);
+    Type(u"abc");
+    Key(VK_TAB); // the text is now in the field, the row still in edit
+    Key(VK_LEFT, true);
+    Key(VK_F2);
+    Type(u"x");
+    Key(VK_ESCAPE);
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"abc");
+    EXPECT_EQ(Table->State(), dsEdit);
+    Key(VK_ESCAPE);
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"Row 1");
+}
+
+TEST_F(UiDBGridTest, BooleanCellsToggleBySpaceAndClick) {
+    Key(VK_END);
+    EXPECT_EQ(Grid->SelectedField(), Table->FieldByName(u"Done"));
+    Key(VK_SPACE);
+    EXPECT_TRUE(Table->FieldByName(u"Done")->AsBoolean());
+    EXPECT_FALSE(Grid->EditorMode());
+    Key(VK_DOWN);
+    EXPECT_TRUE(Table->Rows()[0].Values[2].AsBoolean());
+    ClickCell(2, 1); // row 2 (ID 2) was true
+    EXPECT_EQ(Id(), 2);
+    EXPECT_FALSE(Table->FieldByName(u"Done")->AsBoolean());
+}
+
+TEST_F(UiDBGridTest, ReadOnlyColumnsAndGridsRefuseEditing) {
+    TColumn* Id = Grid->Columns()->Add();
+    Id->SetFieldName(u"ID");
+    Id->SetReadOnly(true);
+    Grid->Columns()->Add()->SetFieldName(u"Name");
+    Type(u"7");
+    EXPECT_FALSE(Grid->EditorMode());
+    EXPECT_EQ(Table->State(), dsBrowse);
+    Grid->SetReadOnly(true);
+    Key(VK_RIGHT);
+    Type(u"7");
+    EXPECT_FALSE(Grid->EditorMode());
+    EXPECT_EQ(Table->State(), dsBrowse);
+}
+
+TEST_F(UiDBGridTest, RendersTitlesIndicatorAndCells) {
+    Key(VK_DOWN);
+    Key(VK_RIGHT);
+    Type(u"Editing");
+    Form->Update();
+    const TWindowImage Image = GetWindowImage(Form->Handle());
+    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Bmp(New<TBitmap>());
+    Bmp->SetSize(Image.Width, Image.Height);
+    for (int Y = 0; Y < Image.Height; ++Y) {
+        std::memcpy(Bmp->ScanLine(Y), &Image.Pixels[static_cast<size_t>(Y) * Image.Width],
+                    static_cast<size_t>(Image.Width) * 4);
+    }
+    SaveSurfacePng(*Bmp, Utf8ToUtf16(::testing::TempDir() + "kx_ui_dbgrid.png"));
+    // The title row is button face; the cell of row 1, column 0 is window colour.
+    const TRect Title = Grid->CellRect(0, -1);
+    const TPoint G = Grid->ClientOrigin();
+    const TPoint F = Form->ClientOrigin();
+    const int Ox = G.X - F.X;
+    const int Oy = G.Y - F.Y;
+    EXPECT_EQ(Image.PixelColor(Ox + Title.Right - 4, Oy + Title.Top + 3), static_cast<Integer>(ColorToRGB(clBtnFace)));
+    const TRect Cell = Grid->CellRect(1, 2);
+    EXPECT_EQ(Image.PixelColor(Ox + Cell.Right - 3, Oy + Cell.Top + 2), static_cast<Integer>(ColorToRGB(clWindow)));
+}
+
+} // namespace
+} // namespace kx

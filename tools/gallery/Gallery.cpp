@@ -1,0 +1,311 @@
+// Gallery.cpp: renders every standard control of the platform, in the classic and the themed
+// look, into PNG files of a folder given on the command line, so that people can look at them.
+// Runs on the headless backend; modal pieces (menus, message boxes, the open dialog) are shot from
+// the backend's wait script and then closed with Escape.
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/graphics/ImageList.h"
+#include "platform/graphics/PngImage.h"
+#include "platform/rtl/Unicode.h"
+#include "platform/ui/ButtonGroup.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/PlatformInit.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/Themes.h"
+
+#include <cstdio>
+#include <string>
+
+using namespace kx;
+
+namespace {
+
+String Folder;
+
+void SaveWindow(HWND Wnd, const char* Name) {
+    const TWindowImage Image = GetWindowImage(Wnd);
+    if (Image.Empty()) {
+        std::fprintf(stderr, "no image for %s\n", Name);
+        return;
+    }
+    TBitmap* Bmp = New<TBitmap>();
+    Bmp->SetPixelFormat(pf24bit);
+    Bmp->SetSize(Image.Width, Image.Height);
+    for (int Y = 0; Y < Image.Height; ++Y) {
+        std::uint32_t* Row = Bmp->ScanLine(Y);
+        for (int X = 0; X < Image.Width; ++X) {
+            Row[X] = Image.Pixels[Y * Image.Width + X] | 0xFF000000u;
+        }
+    }
+    TPngImage* Png = New<TPngImage>();
+    Png->Assign(Bmp);
+    Png->SaveToFile(Folder + u"/" + Utf8ToUtf16(Name));
+    Png->Free();
+    Bmp->Free();
+    std::printf("wrote %s\n", Name);
+}
+
+// A small glyph of four parts (up, disabled, clicked, down): a green square with a dark border.
+TBitmap* MakeGlyph() {
+    TBitmap* Glyph = New<TBitmap>();
+    Glyph->SetSize(16, 16);
+    TCanvas* C = Glyph->Canvas();
+    C->Brush()->SetColor(clFuchsia);
+    C->FillRect(Rect(0, 0, 16, 16));
+    C->Pen()->SetColor(clGreen);
+    C->Brush()->SetColor(clLime);
+    C->Rectangle(2, 2, 14, 14);
+    C->Pen()->SetColor(clBlack);
+    C->MoveTo(4, 8);
+    C->LineTo(7, 11);
+    C->LineTo(12, 4);
+    Glyph->SetTransparentColor(clFuchsia);
+    return Glyph;
+}
+
+TForm* NewForm(const char16_t* Caption, int W, int H) {
+    TForm* Form = New<TForm>(nullptr);
+    Form->SetCaption(Caption);
+    Form->SetFormBorderStyle(bsSingle);
+    Form->SetBounds(40, 40, W, H);
+    Form->Font()->SetName(u"Tahoma");
+    Form->Font()->SetHeight(-11);
+    Form->SetColor(clBtnFace);
+    return Form;
+}
+
+template <class T> T* Put(TWinControl* Parent, int X, int Y, int W, int H, const String& Caption = String()) {
+    T* C = New<T>(Parent->Owner() ? Parent->Owner() : Parent);
+    C->SetBounds(X, Y, W, H);
+    C->SetParent(Parent);
+    if (!Caption.empty()) {
+        C->SetCaption(Caption);
+    }
+    return C;
+}
+
+void ButtonsPage(const char* File) {
+    TForm* Form = NewForm(u"Buttons", 470, 330);
+    auto* B1 = Put<TButton>(Form, 10, 10, 75, 25, u"&Normal");
+    (void)B1;
+    auto* B2 = Put<TButton>(Form, 95, 10, 75, 25, u"Default");
+    B2->SetDefault(true);
+    auto* B3 = Put<TButton>(Form, 180, 10, 75, 25, u"Disabled");
+    B3->SetEnabled(false);
+    auto* Bit = Put<TBitBtn>(Form, 265, 10, 90, 25);
+    Bit->SetKind(bkOK);
+    TBitmap* Glyph = MakeGlyph();
+    Bit->SetGlyph(Glyph);
+    auto* C1 = Put<TCheckBox>(Form, 10, 45, 120, 17, u"Unchecked");
+    (void)C1;
+    auto* C2 = Put<TCheckBox>(Form, 10, 65, 120, 17, u"&Checked");
+    C2->SetChecked(true);
+    auto* C3 = Put<TCheckBox>(Form, 10, 85, 120, 17, u"Grayed");
+    C3->SetAllowGrayed(true);
+    C3->SetState(cbGrayed);
+    auto* C4 = Put<TCheckBox>(Form, 10, 105, 120, 17, u"Disabled");
+    C4->SetChecked(true);
+    C4->SetEnabled(false);
+    auto* Group = Put<TGroupBox>(Form, 140, 45, 150, 80, u"Radio buttons");
+    auto* R1 = Put<TRadioButton>(Group, 10, 20, 120, 17, u"First");
+    R1->SetChecked(true);
+    Put<TRadioButton>(Group, 10, 40, 120, 17, u"Second");
+    auto* L1 = Put<TLabel>(Form, 300, 45, 150, 40, u"Label centred in the middle");
+    L1->SetAutoSize(false);
+    L1->SetAlignment(taCenter);
+    L1->SetLayout(tlCenter);
+    L1->SetTransparent(false);
+    L1->SetColor(clInfoBk);
+    auto* L2 = Put<TLabel>(Form, 300, 90, 150, 40);
+    L2->SetAutoSize(false);
+    L2->SetWordWrap(true);
+    L2->SetCaption(u"A long label that wraps over two lines");
+    auto* H = Put<TScrollBar>(Form, 10, 135, 200, 17);
+    H->SetPageSize(20);
+    H->SetPosition(30);
+    auto* V = Put<TScrollBar>(Form, 440, 135, 17, 100);
+    V->SetKind(sbVertical);
+    V->SetBounds(440, 135, 17, 100);
+    V->SetPosition(60);
+    const char16_t* Captions[] = {u"Up", u"Down", u"Flat", u"Off"};
+    for (int I = 0; I < 4; ++I) {
+        auto* S = Put<TSpeedButton>(Form, 10 + I * 50, 165, 46, 24, Captions[I]);
+        S->SetGroupIndex(I < 2 ? 1 : 0);
+        if (I == 1) {
+            S->SetDown(true);
+        }
+        S->SetFlat(I == 2);
+        S->SetEnabled(I != 3);
+    }
+    for (int I = 0; I < 4; ++I) {
+        auto* S = Put<TSpeedButton>(Form, 10 + I * 70, 200, 66, 40, u"Glyph");
+        S->SetGlyph(Glyph);
+        S->SetLayout(static_cast<TButtonLayout>(I));
+    }
+    auto* Disabled = Put<TSpeedButton>(Form, 290, 200, 30, 30);
+    Disabled->SetGlyph(Glyph);
+    Disabled->SetEnabled(false);
+    Glyph->Free();
+    Form->Show();
+    Application()->ProcessMessages();
+    SaveWindow(Form->Handle(), File);
+    Form->Free();
+}
+
+void PanelsPage(const char* File) {
+    TForm* Form = NewForm(u"Panels", 470, 300);
+    auto* P1 = Put<TPanel>(Form, 10, 10, 140, 40, u"Raised");
+    (void)P1;
+    auto* P2 = Put<TPanel>(Form, 160, 10, 140, 40, u"Lowered, left");
+    P2->SetBevelOuter(bvLowered);
+    P2->SetAlignment(taLeftJustify);
+    auto* P3 = Put<TPanel>(Form, 310, 10, 140, 40, u"Both, border 3");
+    P3->SetBevelInner(bvLowered);
+    P3->SetBorderWidth(3);
+    const TBevelShape Shapes[] = {bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine};
+    for (int I = 0; I < 6; ++I) {
+        auto* B = Put<TBevel>(Form, 10 + I * 45, 60, 40, 40);
+        B->SetShape(Shapes[I]);
+    }
+    const TShapeType Types[] = {stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle};
+    for (int I = 0; I < 6; ++I) {
+        auto* S = Put<TShape>(Form, 10 + I * 45, 110, 40, 30);
+        S->SetShape(Types[I]);
+        S->Brush()->SetColor(I % 2 ? clSkyBlue : clMoneyGreen);
+    }
+    auto* Host = Put<TPanel>(Form, 10, 150, 280, 110);
+    Host->SetBevelOuter(bvLowered);
+    auto* Left = Put<TPanel>(Host, 0, 0, 100, 0, u"Left");
+    Left->SetAlign(alLeft);
+    auto* Split = Put<TSplitter>(Host, 100, 0, 4, 0);
+    Split->SetAlign(alLeft);
+    auto* Rest = Put<TPanel>(Host, 110, 0, 50, 0, u"Client");
+    Rest->SetAlign(alClient);
+    auto* Img = Put<TImage>(Form, 300, 110, 150, 150);
+    TBitmap* Picture = MakeGlyph();
+    Img->Picture()->SetGraphic(Picture);
+    Picture->Free();
+    Img->SetStretch(true);
+    Img->SetProportional(true);
+    Img->SetCenter(true);
+    Form->Show();
+    Application()->ProcessMessages();
+    SaveWindow(Form->Handle(), File);
+    Form->Free();
+}
+
+void PagesPage(const char* File) {
+    TForm* Form = NewForm(u"Pages", 470, 260);
+    auto* Pages = Put<TPageControl>(Form, 10, 10, 250, 200);
+    const char16_t* Captions[] = {u"Номера телефонов", u"Разное", u"Hidden", u"Сообщения"};
+    for (int I = 0; I < 4; ++I) {
+        auto* Sheet = New<TTabSheet>(Form);
+        Sheet->SetCaption(Captions[I]);
+        Sheet->SetPageControl(Pages);
+        Sheet->SetTabVisible(I != 2);
+        if (I == 1) {
+            Put<TButton>(Sheet, 10, 10, 75, 25, u"On page");
+        }
+    }
+    Pages->SetActivePageIndex(1);
+    auto* Group = Put<TButtonGroup>(Form, 270, 10, 190, 120);
+    Group->SetBevelKind(bkFlat);
+    Group->SetButtonHeight(20);
+    Group->SetButtonWidth(Group->ClientWidth() / 2);
+    const char16_t* Presets[] = {u"Билайн", u"МТС", u"Мегафон", u"Теле2", u"Йота", u"Other"};
+    for (const char16_t* Preset : Presets) {
+        Group->Items()->Add()->SetCaption(Preset);
+    }
+    Group->SetItemIndex(2);
+    Form->Show();
+    Application()->ProcessMessages();
+    SaveWindow(Form->Handle(), File);
+    Form->Free();
+}
+
+// Runs Modal, shooting the top-most window once it shows and then pressing Escape.
+template <class F> void ShootModal(const char* File, F&& Modal) {
+    bool Shot = false;
+    HeadlessBackend().OnWait = [&] {
+        if (Shot) {
+            HeadlessBackend().KeyStroke(VK_ESCAPE);
+            return;
+        }
+        Shot = true;
+        Application()->ProcessMessages();
+        SaveWindow(GetTopLevelWindows().front(), File);
+        HeadlessBackend().KeyStroke(VK_ESCAPE);
+    };
+    Modal();
+    HeadlessBackend().OnWait = nullptr;
+}
+
+void MenuPage(const char* File) {
+    TForm* Form = NewForm(u"Menu", 300, 200);
+    Form->Show();
+    auto* Menu = New<TPopupMenu>(Form);
+    auto Add = [&](TMenuItem* Parent, const char16_t* Caption) {
+        auto* Item = New<TMenuItem>(Menu);
+        Item->SetCaption(Caption);
+        Parent->Add(Item);
+        return Item;
+    };
+    Add(Menu->Items(), u"&Open")->SetShortCut(ShortCut('O', TShiftState{ssCtrl}));
+    Add(Menu->Items(), u"&Save")->SetDefault(true);
+    Add(Menu->Items(), u"-");
+    Add(Menu->Items(), u"Show &grid")->SetChecked(true);
+    auto* Radio = Add(Menu->Items(), u"&Radio item");
+    Radio->SetRadioItem(true);
+    Radio->SetChecked(true);
+    Add(Menu->Items(), u"Disabled")->SetEnabled(false);
+    auto* Sub = Add(Menu->Items(), u"Sub-&menu");
+    Add(Sub, u"First");
+    Add(Sub, u"Second");
+    Application()->ProcessMessages();
+    ShootModal(File, [&] { Menu->Popup(Form->Left() + 20, Form->Top() + 40); });
+    Form->Free();
+}
+
+} // namespace
+
+int main(int Argc, char** Argv) {
+    if (Argc < 2) {
+        std::fprintf(stderr, "usage: kx_gallery <folder>\n");
+        return 2;
+    }
+    Folder = Utf8ToUtf16(Argv[1]);
+    InitPlatform();
+    try {
+        ButtonsPage("buttons-classic.png");
+        PanelsPage("panels-classic.png");
+        PagesPage("pages-classic.png");
+        MenuPage("menu-classic.png");
+        ShootModal("messagebox.png", [] {
+            MessageBox(u"Были сделаны изменения. Сохранить?", u"Внимание", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+        });
+        ShootModal("messagedlg-error.png", [] { MessageDlg(u"Something failed.", mtError, {mbOK}, 0); });
+        ShootModal("opendialog.png", [] {
+            TOpenDialog* Dialog = New<TOpenDialog>(nullptr);
+            Dialog->SetFilter(u"Text|*.txt|All|*");
+            Dialog->SetFileName(u"sms.ini");
+            Dialog->Execute();
+            Dialog->Free();
+        });
+        TStyleServicesScope Themed(true);
+        ButtonsPage("buttons-themed.png");
+        PagesPage("pages-themed.png");
+    } catch (const Exception& E) {
+        std::fprintf(stderr, "error: %s\n", Utf16ToUtf8(E.Message()).c_str());
+        DonePlatform();
+        return 1;
+    }
+    DonePlatform();
+    return 0;
+}
