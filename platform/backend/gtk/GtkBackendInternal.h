@@ -1,0 +1,173 @@
+// GtkBackendInternal.h: the desktop backend's classes, shared by the gtk/*.cpp files only.
+// A GTK signal handler never runs platform code: it turns the event into a deferred action (with
+// the screen point worked out at once), and TGtkBackend runs the actions after GLib's iteration
+// has returned (Wait, Poll). So window procedures never run inside a GTK callback, and an
+// exception they raise reaches the platform's message loop instead of unwinding through C frames.
+// Invariants: a TGtkWindow exists only for a top-level or pop-up platform window that was shown;
+// a record leaves the map before its GTK window is destroyed, so late signals find nothing.
+#pragma once
+
+#include "platform/ui/WinApi.h"
+
+#include <gtk/gtk.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kx {
+
+// A window handle as the user data of a GTK signal, and back: handlers look the window up, so a
+// signal that arrives after the window went finds nothing.
+inline HWND HandleOf(gpointer Data) {
+    return static_cast<HWND>(reinterpret_cast<std::uintptr_t>(Data));
+}
+inline gpointer DataOf(HWND Wnd) {
+    return reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(Wnd));
+}
+
+// Sets a flag for the lifetime of the guard, also when the guarded code throws.
+class TFlagGuard {
+public:
+    explicit TFlagGuard(bool& Flag) : FFlag(Flag) { FFlag = true; }
+    ~TFlagGuard() { FFlag = false; }
+    TFlagGuard(const TFlagGuard&) = delete;
+    TFlagGuard& operator=(const TFlagGuard&) = delete;
+
+private:
+    bool& FFlag;
+};
+
+// One desktop window per shown top-level or pop-up platform window.
+struct TGtkWindow {
+    HWND Wnd = 0;
+    GtkWidget* Widget = nullptr; // destroyed with the record
+    GtkIMContext* Im = nullptr;  // null for pop-ups, which never take keys
+    bool Popup = false;          // override-redirect: menus, drop-downs, hints
+    bool Framed = false;         // the desktop draws the frame; only the client area is presented
+    bool Shown = false;
+    TRect Placed;            // the window rectangle last sent to or taken from the desktop
+    std::string Title;       // UTF-8, as last given to GTK
+    TCursor Cursor = crNone; // as last given to GTK (crNone until the first sync)
+    bool CursorSet = false;
+};
+
+class TGtkClipboard;
+
+class TGtkBackend : public TUiBackend {
+public:
+    TGtkBackend();
+    ~TGtkBackend() override;
+
+    void WindowDestroyed(HWND Wnd) override;
+    void WindowChanged(HWND Wnd) override;
+    void Present(HWND Wnd, const TRect& Dirty) override;
+    bool Wait(Int64 MaxWaitMs) override;
+    void Poll() override;
+    void ClipboardChanged() override;
+    void ClipboardNeeded() override;
+
+    TGtkWindow* FindWindow(HWND Wnd);
+    // Queues platform work for when the current GLib iteration is over.
+    void Defer(std::function<void()> Action);
+    // Ends the current wait with no input, so a loop waiting for a GTK answer (a dialog's
+    // response) looks again.
+    void Wake() { FWoken = true; }
+    // The screen point of (X, Y) in the desktop window's own coordinates.
+    TPoint ScreenPoint(const TGtkWindow& W, double X, double Y) const;
+    // Where the presented part of the platform window's image starts, in window coordinates.
+    TPoint PresentedOrigin(const TGtkWindow& W) const;
+    // The geometry the desktop gave a window (configure events) becomes the platform's.
+    void TakeGeometry(HWND Wnd);
+    // Text an input method committed; a key press that is being filtered collects it.
+    void Committed(HWND Wnd, const String& Text);
+    bool CollectingCommit() const { return FCollecting; }
+    void StartCollecting();
+    String StopCollecting();
+    void DestroyAllWindows();
+
+private:
+    bool RunDeferred();
+    TGtkWindow& MakeWindow(HWND Wnd);
+    void DestroyWindowRecord(HWND Wnd);
+    void ShowDesktopWindow(TGtkWindow& W);
+    void PlaceWindow(TGtkWindow& W);
+    void ApplyMinimumSize(TGtkWindow& W);
+    void SyncBeforeWait();
+    void SyncTitle(TGtkWindow& W);
+    void SyncCursor();
+    void SyncPointerGrab();
+    GdkCursor* CursorFor(TCursor Cursor);
+
+    std::unordered_map<HWND, std::unique_ptr<TGtkWindow>> FWindows;
+    std::deque<std::function<void()>> FDeferred;
+    std::unique_ptr<TGtkClipboard> FClipboard;
+    std::map<TCursor, GdkCursor*> FCursors; // owned references
+    bool FTakingGeometry = false;           // the desktop's geometry is being applied: don't send it back
+    bool FCollecting = false;
+    bool FWoken = false;
+    String FCommit;
+    HWND FGrabbed = 0; // the pop-up holding the pointer grab
+    gint64 FLastPoll = 0;
+};
+
+// The backend in force, or nullptr when the desktop backend is not installed.
+TGtkBackend* GtkBackend();
+
+// GtkInput.cpp: mouse, key, focus and input-method signals of a desktop window.
+void ConnectInput(TGtkWindow& W);
+// The platform's virtual key of a GTK key event; VK_PACKET-like 0xE7 for a key that only types a
+// character of another script (no Latin key sits at its place).
+Word VirtualKeyOfEvent(const GdkEventKey& Event);
+// The virtual key a key symbol stands for on the default layout; 0 when none.
+Word VirtualKeyOfKeyval(guint Keyval);
+
+// GtkFileDialog.cpp: puts the desktop's file chooser behind TOpenDialog, and the previous hook back.
+void InstallFileChooser();
+void RemoveFileChooser();
+
+// GtkClipboard.cpp: the bridge between the platform's clipboard and the desktop's.
+class TGtkClipboard {
+public:
+    TGtkClipboard();
+    ~TGtkClipboard();
+    // The program changed the clipboard: offer its formats on the desktop.
+    void Publish();
+    // Before a read: take in what another program put on the desktop's clipboard.
+    void Import();
+    // Leaves the content with a clipboard manager, if one runs, before the program ends.
+    void Store();
+
+private:
+    struct TOffer {
+        UINT Format = 0; // 0: the text formats
+        bool Mime = false;
+    };
+    static TGtkClipboard* Of(gpointer Owner);
+    static void GetData(GtkClipboard* Board, GtkSelectionData* Data, guint Info, gpointer Owner);
+    static void ClearData(GtkClipboard* Board, gpointer Owner);
+    static void OwnerChanged(GtkClipboard* Board, GdkEvent* Event, gpointer Self);
+    void Provide(GtkSelectionData* Data, const TOffer& Offer) const;
+    bool Owned() const;
+
+    GtkClipboard* FBoard = nullptr;
+    GObject* FOwner = nullptr; // identifies our ownership of the desktop's clipboard
+    gulong FOwnerSignal = 0;
+    std::vector<TOffer> FOffers; // by target info
+    bool FStale = true;          // another program may have put something there since the last import
+    bool FBusy = false;          // publishing or importing: the platform's own notifications are ours
+};
+
+// The MIME types the desktop knows a registered clipboard format by, besides its own name.
+struct TMimeAlias {
+    const char16_t* Format;
+    const char* Mime;
+    bool AnsiText; // the format holds 8-bit text in the platform's code page; the MIME type wants UTF-8
+};
+const std::vector<TMimeAlias>& MimeAliases();
+
+} // namespace kx

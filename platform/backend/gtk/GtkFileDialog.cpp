@@ -1,0 +1,133 @@
+// GtkFileDialog.cpp: the desktop's file chooser behind TOpenDialog (the dialog's open hook).
+// The chooser is modal for GTK (the program's other desktop windows take no input) while the
+// platform's message loop keeps running under it, so timers fire and windows repaint; the loop
+// ends when the chooser answers or the application terminates. Filters match with the platform's
+// own mask rules (MatchesMaskList: case-insensitive), not GTK's case-sensitive patterns.
+#include "platform/backend/gtk/GtkBackendInternal.h"
+
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+
+#include "platform/rtl/Unicode.h"
+
+namespace kx {
+
+namespace {
+
+constexpr gint NoAnswer = G_MININT;
+
+struct TFilterMasks {
+    String Masks;
+};
+
+gboolean MatchesFilter(const GtkFileFilterInfo* Info, gpointer Data) {
+    const auto* F = static_cast<const TFilterMasks*>(Data);
+    return Info->display_name && MatchesMaskList(Utf8ToUtf16(Info->display_name), F->Masks);
+}
+
+void DeleteMasks(gpointer Data) {
+    delete static_cast<TFilterMasks*>(Data);
+}
+
+void AddFilters(GtkFileChooser* Chooser, const TOpenDialog& Dialog) {
+    const std::vector<TFileFilter> Filters = Dialog.Filters();
+    for (std::size_t I = 0; I < Filters.size(); ++I) {
+        GtkFileFilter* Filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(Filter, Utf16ToUtf8(Filters[I].Description).c_str());
+        gtk_file_filter_add_custom(Filter, GTK_FILE_FILTER_DISPLAY_NAME, MatchesFilter,
+                                   new TFilterMasks{Filters[I].Masks}, DeleteMasks);
+        gtk_file_chooser_add_filter(Chooser, Filter);
+        if (static_cast<int>(I) == Dialog.FilterIndex() - 1) {
+            gtk_file_chooser_set_filter(Chooser, Filter);
+        }
+    }
+}
+
+int ChosenFilterIndex(GtkFileChooser* Chooser, int Previous) {
+    GtkFileFilter* Current = gtk_file_chooser_get_filter(Chooser);
+    GSList* All = gtk_file_chooser_list_filters(Chooser);
+    const int Index = Current ? g_slist_index(All, Current) : -1;
+    g_slist_free(All);
+    return Index < 0 ? Previous : Index + 1;
+}
+
+void PresetFile(GtkFileChooser* Chooser, const TOpenDialog& Dialog) {
+    if (!Dialog.InitialDir().empty()) {
+        gtk_file_chooser_set_current_folder(Chooser, Utf16ToUtf8(Dialog.InitialDir()).c_str());
+    }
+    if (Dialog.FileName().empty()) {
+        return;
+    }
+    String Name = Dialog.FileName();
+    if (Name.front() != u'/' && !Dialog.InitialDir().empty()) {
+        const String& Dir = Dialog.InitialDir();
+        Name = Dir + (Dir.back() == u'/' ? u"" : u"/") + Name;
+    }
+    gtk_file_chooser_set_filename(Chooser, Utf16ToUtf8(Name).c_str());
+}
+
+void OnResponse(GtkDialog* Dialog, gint Response, gpointer Answer) {
+    *static_cast<gint*>(Answer) = Response;
+    if (TGtkBackend* B = GtkBackend()) {
+        B->Wake();
+    }
+}
+
+// Runs the platform's loop until the chooser answers; a program that terminates meanwhile cancels it.
+gint RunChooser(GtkWidget* Chooser) {
+    gint Answer = NoAnswer;
+    const gulong Signal = g_signal_connect(Chooser, "response", G_CALLBACK(OnResponse), &Answer);
+    gtk_widget_show(Chooser);
+    while (Answer == NoAnswer && !Application()->Terminated()) {
+        try {
+            Application()->HandleMessage();
+        } catch (...) {
+            Application()->HandleException(Application());
+        }
+    }
+    g_signal_handler_disconnect(Chooser, Signal);
+    return Answer;
+}
+
+GtkWindow* ActiveDesktopWindow() {
+    TGtkBackend* B = GtkBackend();
+    TGtkWindow* W = B ? B->FindWindow(GetActiveWindow()) : nullptr;
+    return W ? GTK_WINDOW(W->Widget) : nullptr;
+}
+
+bool ChooseFile(TOpenDialog& Dialog) {
+    const String Title = Dialog.Title().empty() ? String(u"Open") : Dialog.Title();
+    GtkWidget* Chooser =
+        gtk_file_chooser_dialog_new(Utf16ToUtf8(Title).c_str(), ActiveDesktopWindow(), GTK_FILE_CHOOSER_ACTION_OPEN,
+                                    "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser* Files = GTK_FILE_CHOOSER(Chooser);
+    gtk_window_set_modal(GTK_WINDOW(Chooser), TRUE);
+    gtk_dialog_set_default_response(GTK_DIALOG(Chooser), GTK_RESPONSE_ACCEPT);
+    gtk_file_chooser_set_local_only(Files, TRUE);
+    gtk_file_chooser_set_show_hidden(Files, Dialog.Options().Contains(TOpenOption::ofForceShowHidden));
+    AddFilters(Files, Dialog);
+    PresetFile(Files, Dialog);
+    const bool Ok = RunChooser(Chooser) == GTK_RESPONSE_ACCEPT;
+    if (Ok) {
+        gchar* Name = gtk_file_chooser_get_filename(Files);
+        Dialog.SetFileName(Name ? Utf8ToUtf16(Name) : String());
+        g_free(Name);
+        Dialog.SetFilterIndex(ChosenFilterIndex(Files, Dialog.FilterIndex()));
+    }
+    gtk_widget_destroy(Chooser);
+    return Ok && !Dialog.FileName().empty();
+}
+
+TOpenDialogHook GPreviousHook;
+
+} // namespace
+
+void InstallFileChooser() {
+    GPreviousHook = SetOpenDialogHook(ChooseFile);
+}
+
+void RemoveFileChooser() {
+    SetOpenDialogHook(std::move(GPreviousHook));
+}
+
+} // namespace kx

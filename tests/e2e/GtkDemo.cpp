@@ -1,0 +1,159 @@
+// GtkDemo.cpp: a small program on the desktop backend that the end-to-end tests drive: a form
+// with an edit box, three buttons (one opens the file dialog) and a
+// pop-up menu. It writes what happens, one line each, to the
+// log named with --log (UTF-8, flushed at once), which run-e2e.sh waits for and checks. Controls
+// sit at fixed client positions, which it also logs ("layout ..."), so the script can aim at them
+// relative to the window. The first close request is refused by CloseQuery, the second accepted,
+// so the log shows that a close request really goes through CloseQuery.
+#include "platform/backend/gtk/GtkBackend.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/PlatformInit.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/StdEdit.h"
+
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Unicode.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace kx {
+
+namespace {
+
+FILE* GLog = stdout;
+String GOpenDir; // --dir: where the open dialog starts
+
+void Log(const std::string& Line) {
+    std::fprintf(GLog, "%s\n", Line.c_str());
+    std::fflush(GLog);
+}
+
+void LogLayout(const char* Name, const TControl* C) {
+    Log(std::string("layout ") + Name + " " + std::to_string(C->Left()) + " " + std::to_string(C->Top()) + " " +
+        std::to_string(C->Width()) + " " + std::to_string(C->Height()));
+}
+
+template <class T> T* AddControl(TForm* Form, int Left, int Top, int Width, int Height) {
+    T* Control = New<T>(Form);
+    Control->SetParent(Form);
+    Control->SetBounds(Left, Top, Width, Height);
+    return Control;
+}
+
+// Puts the edit box's text on the clipboard as text and as "Csv" (8-bit text with a trailing zero,
+// as the grids' copy writes it), so the script can read both from the desktop.
+void CopyToDesktop(const String& Text) {
+    const AnsiString Ansi = StringToAnsi(u"\"" + Text + u"\";1\r\n");
+    TBytes Csv(Ansi.begin(), Ansi.end());
+    Csv.push_back(0);
+    Clipboard()->Open();
+    Clipboard()->SetAsText(Text);
+    Clipboard()->SetAsData(RegisterClipboardFormat(u"Csv"), Csv);
+    Clipboard()->Close();
+}
+
+TPopupMenu* MakeMenu(TForm* Form) {
+    TPopupMenu* Menu = New<TPopupMenu>(Form);
+    for (const char16_t* Caption : {u"Hello item", u"Second item"}) {
+        TMenuItem* Item = New<TMenuItem>(Menu);
+        Item->SetCaption(Caption);
+        Item->OnClick = [Item](TObject*) { Log("menu: clicked " + Utf16ToUtf8(Item->Caption())); };
+        Menu->Items()->Add(Item);
+    }
+    Menu->OnPopup = [](TObject*) { Log("menu: popup"); };
+    Menu->OnClose = [](TObject*) { Log("menu: closed"); };
+    return Menu;
+}
+
+TForm* MakeForm() {
+    TForm* Form = Application()->CreateForm<TForm>();
+    Form->SetCaption(u"Kestrix GTK demo");
+    Form->SetBounds(60, 60, 420, 240);
+    Form->SetClientWidth(400);
+    Form->SetClientHeight(200);
+
+    TEdit* Edit = AddControl<TEdit>(Form, 10, 10, 250, 24);
+    Edit->OnChange = [Edit](TObject*) { Log("edit: " + Utf16ToUtf8(Edit->Text())); };
+    TButton* Press = AddControl<TButton>(Form, 10, 50, 90, 28);
+    Press->SetCaption(u"Press");
+    Press->OnClick = [](TObject*) { Log("button: clicked"); };
+    TButton* Copy = AddControl<TButton>(Form, 110, 50, 90, 28);
+    Copy->SetCaption(u"Copy");
+    Copy->OnClick = [Edit](TObject*) {
+        CopyToDesktop(Edit->Text());
+        Log("copied: " + Utf16ToUtf8(Edit->Text()));
+    };
+    TButton* Open = AddControl<TButton>(Form, 210, 50, 90, 28);
+    Open->SetCaption(u"Open");
+    Open->OnClick = [Form](TObject*) {
+        TOpenDialog* Dialog = New<TOpenDialog>(Form);
+        Dialog->SetFilter(u"INI files (*.ini)|*.ini|All files|*");
+        Dialog->SetInitialDir(GOpenDir);
+        Dialog->SetTitle(u"Open a settings file");
+        Log(Dialog->Execute() ? "open: " + Utf16ToUtf8(Dialog->FileName()) : std::string("open: cancelled"));
+        Dialog->Free();
+    };
+
+    TPopupMenu* Menu = MakeMenu(Form);
+    Form->OnContextPopup = [Form, Menu](TObject*, const TPoint& MousePos, bool& Handled) {
+        Handled = true;
+        const TPoint P = Form->ClientToScreen(MousePos);
+        Menu->Popup(P.X, P.Y);
+        Log("menu: returned");
+    };
+    auto Refusals = std::make_shared<int>(0);
+    Form->OnCloseQuery = [Refusals](TObject*, bool& CanClose) {
+        CanClose = (*Refusals)++ > 0;
+        Log(CanClose ? "closequery: accepted" : "closequery: refused");
+    };
+    Form->OnActivate = [](TObject*) { Log("form: activated"); };
+
+    LogLayout("edit", Edit);
+    LogLayout("press", Press);
+    LogLayout("copy", Copy);
+    LogLayout("open", Open);
+    return Form;
+}
+
+int Run(int Argc, char** Argv) {
+    for (int I = 1; I + 1 < Argc; ++I) {
+        if (std::strcmp(Argv[I], "--log") == 0) {
+            GLog = std::fopen(Argv[I + 1], "w");
+        }
+        if (std::strcmp(Argv[I], "--dir") == 0) {
+            GOpenDir = Utf8ToUtf16(Argv[I + 1]);
+        }
+    }
+    if (!GLog) {
+        std::fprintf(stderr, "cannot open the log file\n");
+        return 2;
+    }
+    InitPlatform();
+    if (!InitGtkBackend(&Argc, &Argv)) {
+        std::fprintf(stderr, "no display\n");
+        DonePlatform();
+        return 77;
+    }
+    SetErrorBoxHook([](const String& Title, const String& Text) { Log("error: " + Utf16ToUtf8(Text)); });
+    MakeForm();
+    Log("ready");
+    Application()->Run();
+    Log("exit");
+    DoneGtkBackend();
+    DonePlatform();
+    return 0;
+}
+
+} // namespace
+
+} // namespace kx
+
+int main(int Argc, char** Argv) {
+    return kx::Run(Argc, Argv);
+}

@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# run-e2e.sh DEMO CLOSER ARTIFACTS: the end-to-end test of the desktop backend.
+# Starts a private Xvfb (no window manager), runs the demo program on it, drives it with xdotool
+# and xclip, and checks the demo's log. Every wait has a limit, so a broken step fails in seconds
+# instead of hanging; a failure leaves a screenshot, the log and the program's output in ARTIFACTS.
+# Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or xclip on this machine).
+set -u
+
+DEMO=$1
+CLOSER=$2
+ART=$3
+STEP_LIMIT=${KX_E2E_STEP_LIMIT:-6} # seconds one expected log line may take
+
+for Tool in Xvfb xdotool xclip; do
+    if ! command -v "$Tool" >/dev/null 2>&1; then
+        echo "SKIP: $Tool is not installed"
+        exit 77
+    fi
+done
+
+mkdir -p "$ART"
+rm -f "$ART"/*
+LOG="$ART/demo.log"
+XVFB_PID=""
+DEMO_PID=""
+XCLIP_PID=""
+
+cleanup() {
+    for Pid in $XCLIP_PID $DEMO_PID $XVFB_PID; do
+        kill "$Pid" 2>/dev/null
+    done
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    if command -v import >/dev/null 2>&1; then
+        timeout 5 import -window root "$ART/failure.png" 2>/dev/null && echo "screenshot: $ART/failure.png"
+    fi
+    echo "--- demo log"
+    cat "$LOG" 2>/dev/null
+    echo "--- demo output"
+    cat "$ART/demo.out" 2>/dev/null
+    exit 1
+}
+
+# Waits until the log holds COUNT lines (default 1) that are exactly LINE.
+expect_line() {
+    local Line=$1 Count=${2:-1} Tries=$((STEP_LIMIT * 20))
+    while [ "$Tries" -gt 0 ]; do
+        local Found
+        Found=$(grep -cxF -- "$Line" "$LOG" 2>/dev/null)
+        if [ "${Found:-0}" -ge "$Count" ]; then
+            echo "ok: $Line ($SECONDS s)"
+            return 0
+        fi
+        if ! kill -0 "$DEMO_PID" 2>/dev/null; then
+            fail "the demo ended while waiting for '$Line'"
+        fi
+        sleep 0.05
+        Tries=$((Tries - 1))
+    done
+    fail "no '$Line' (x$Count) in the log within ${STEP_LIMIT}s"
+}
+
+xdo() { timeout 5 xdotool "$@" || fail "xdotool $*"; }
+
+# Keeps a picture of the screen for whoever looks into the artifacts (not compared).
+snapshot() {
+    if command -v import >/dev/null 2>&1; then
+        timeout 5 import -window root "$ART/$1.png" 2>/dev/null
+    fi
+}
+
+# --- a private X server; -displayfd picks a free display number
+exec 5>"$ART/display"
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$ART/xvfb.out" 2>&1 &
+XVFB_PID=$!
+exec 5>&-
+for _ in $(seq 100); do
+    [ -s "$ART/display" ] && break
+    sleep 0.05
+done
+[ -s "$ART/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$ART/display")"
+export GDK_BACKEND=x11 GTK_IM_MODULE=gtk-im-context-simple NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory
+
+# --- the program
+mkdir -p "$ART/files"
+printf '[SMS]\n' >"$ART/files/sample.ini"
+timeout 60 "$DEMO" --log "$LOG" --dir "$ART/files" >"$ART/demo.out" 2>&1 &
+DEMO_PID=$!
+expect_line "ready"
+expect_line "form: activated"
+WID=""
+for _ in $(seq 100); do
+    WID=$(xdotool search --onlyvisible --name "Kestrix GTK demo" 2>/dev/null | head -n1)
+    [ -n "$WID" ] && break
+    sleep 0.05
+done
+[ -n "$WID" ] || fail "the demo's window did not appear"
+xdo windowfocus --sync "$WID"
+
+# Moves to a point of the form's client area (the desktop window shows exactly that area).
+at() { xdo mousemove --window "$WID" "$1" "$2"; }
+
+# --- typing: Latin, then Cyrillic, arrives in the edit box
+at 240 22
+xdo click 1
+xdo type --delay 30 "Hello"
+expect_line "edit: Hello"
+xdo type --delay 60 " Привет"
+expect_line "edit: Hello Привет"
+
+# --- the button runs its handler
+at 55 64
+xdo click 1
+expect_line "button: clicked"
+
+# --- the program's clipboard reaches the desktop: text and the registered "Csv" format
+at 155 64
+xdo click 1
+expect_line "copied: Hello Привет"
+Got=$(timeout 5 xclip -o -selection clipboard) || fail "xclip could not read the clipboard"
+[ "$Got" = "Hello Привет" ] || fail "xclip read '$Got'"
+echo "ok: xclip reads the text"
+Targets=$(timeout 5 xclip -o -selection clipboard -t TARGETS) || fail "xclip could not read the targets"
+for Target in Csv text/csv UTF8_STRING; do
+    grep -qxF "$Target" <<<"$Targets" || fail "the clipboard does not offer $Target: $Targets"
+done
+Csv=$(timeout 5 xclip -o -selection clipboard -t text/csv | tr -d '\r') || fail "xclip could not read text/csv"
+[ "$Csv" = '"Hello Привет";1' ] || fail "text/csv is '$Csv'"
+echo "ok: xclip reads text/csv"
+
+# --- text another program puts on the clipboard is pasted into the edit box
+printf "%s" "Вставка" | timeout 20 xclip -i -selection clipboard -quiet >"$ART/xclip.out" 2>&1 &
+XCLIP_PID=$!
+sleep 0.3
+at 240 22
+xdo click 1
+xdo key --clearmodifiers ctrl+v
+expect_line "edit: Hello ПриветВставка"
+
+# --- the pop-up menu opens, runs an item and closes; Escape closes it too
+at 300 150
+xdo click 3
+expect_line "menu: popup"
+snapshot menu-open
+at 320 160
+xdo click 1
+expect_line "menu: clicked Hello item"
+expect_line "menu: returned"
+at 300 150
+xdo click 3
+expect_line "menu: popup" 2
+xdo key Escape
+expect_line "menu: returned" 2
+
+# --- the open dialog is the desktop's file chooser; the program keeps running under it
+at 255 64
+xdo click 1
+Chooser=""
+for _ in $(seq 100); do
+    Chooser=$(xdotool search --onlyvisible --name "Open a settings file" 2>/dev/null | head -n1)
+    [ -n "$Chooser" ] && break
+    sleep 0.05
+done
+[ -n "$Chooser" ] || fail "the file chooser did not appear"
+snapshot chooser
+xdo windowfocus --sync "$Chooser"
+xdo key --clearmodifiers ctrl+l
+xdo type --delay 10 "$ART/files/sample.ini"
+sleep 0.5 # the entry completes names in the background; Return must come after it settled
+xdo key Return
+expect_line "open: $ART/files/sample.ini"
+xdo windowfocus --sync "$WID"
+
+# --- a close request goes through CloseQuery: refused once, then accepted
+timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
+expect_line "closequery: refused"
+timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
+expect_line "closequery: accepted"
+expect_line "exit"
+for _ in $(seq 100); do
+    kill -0 "$DEMO_PID" 2>/dev/null || break
+    sleep 0.05
+done
+kill -0 "$DEMO_PID" 2>/dev/null && fail "the demo did not end after closing"
+wait "$DEMO_PID"
+Status=$?
+DEMO_PID=""
+[ "$Status" -eq 0 ] || fail "the demo ended with status $Status"
+echo "PASS"
