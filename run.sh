@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the editor.
+#   ./run.sh          starts it on a fresh copy of examples/SMS.INI in a scratch folder, so the
+#                     sample stays clean;
+#   ./run.sh FOLDER   starts it in FOLDER (the editor opens the sms.ini it finds there).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -7,4 +10,14 @@ if [ ! -x build/app/kestrix ]; then
     echo "Everything is built; the editor itself is not there yet."
     exit 0
 fi
-exec build/app/kestrix "$@"
+KESTRIX="$PWD/build/app/kestrix"
+if [ $# -ge 1 ]; then
+    cd "$1"
+    shift
+else
+    SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/kestrix.XXXXXX")
+    cp examples/SMS.INI "$SCRATCH/SMS.INI"
+    echo "Editing a copy of the sample in $SCRATCH"
+    cd "$SCRATCH"
+fi
+exec "$KESTRIX" "$@"

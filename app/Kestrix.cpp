@@ -1,0 +1,60 @@
+// Kestrix.cpp: the program block. Starts the units, puts the desktop backend in force when there is
+// a display, creates the main window, the About box and the image module (all owned by the
+// application) and runs the message loop until the main window closes.
+#include "app/AboutF.h"
+#include "app/ImDMU.h"
+#include "app/KestrixUnits.h"
+#include "app/MainF.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Unicode.h"
+#include "platform/ui/Forms.h"
+
+#ifdef KX_HAVE_GTK
+#include "platform/backend/gtk/GtkBackend.h"
+#endif
+
+#include <cstdio>
+
+namespace {
+
+void RunEditor() {
+    using namespace kx;
+    Application()->Initialize();
+    Application()->SetMainFormOnTaskBar(true);
+    Application()->SetTitle(u"Varnik-310 SMS.INI file editor");
+    MainD = Application()->CreateForm<TMainD>();
+    AboutD = Application()->CreateForm<TAboutD>();
+    ImDM = New<TImDM>(Application());
+    Application()->Run();
+}
+
+} // namespace
+
+int main(int Argc, char** Argv) {
+    try {
+        kx::InitKestrixUnits();
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "kestrix: start-up failed: %s\n", E.what());
+        return 1;
+    }
+#ifdef KX_HAVE_GTK
+    const bool Desktop = kx::InitGtkBackend(&Argc, &Argv);
+    if (!Desktop) {
+        std::fprintf(stderr, "kestrix: no display; nothing to show the editor on\n");
+        kx::DoneKestrixUnits();
+        return 1;
+    }
+#endif
+    int ExitCode = 0;
+    try {
+        RunEditor();
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "kestrix: %s\n", E.what());
+        ExitCode = 1;
+    }
+#ifdef KX_HAVE_GTK
+    kx::DoneGtkBackend();
+#endif
+    kx::DoneKestrixUnits();
+    return ExitCode;
+}

@@ -1,0 +1,63 @@
+// KestrixUnits.cpp: the unit order. Each step's done function runs only when its init finished,
+// so a start-up that stops half-way undoes exactly what it did.
+#include "app/KestrixUnits.h"
+
+#include "app/CharTable.h"
+#include "app/uOptions.h"
+#include "gridbase/DynVarsKx.h"
+#include "platform/ui/PlatformInit.h"
+
+#include <vector>
+
+namespace kx {
+namespace {
+
+struct TUnit {
+    void (*Init)();
+    void (*Done)();
+};
+
+void NoDone() {}
+
+// In link order: the platform, the support probes (among the early units), the grid foundation,
+// the table engine (no unit of its own needs starting yet), then the settings stores, which come
+// after every component unit and before the main window's.
+const TUnit Units[] = {
+    {InitPlatform, DonePlatform},
+    {InitCharTableUnit, DoneCharTableUnit},
+    {InitDynVarsKxUnit, NoDone},
+    {InitOptionsUnit, DoneOptionsUnit},
+};
+
+std::vector<const TUnit*>& StartedUnits() {
+    static std::vector<const TUnit*> Started;
+    return Started;
+}
+
+} // namespace
+
+void InitKestrixUnits() {
+    if (!StartedUnits().empty()) {
+        return;
+    }
+    try {
+        for (const TUnit& Unit : Units) {
+            Unit.Init();
+            StartedUnits().push_back(&Unit);
+        }
+    } catch (...) {
+        DoneKestrixUnits();
+        throw;
+    }
+}
+
+void DoneKestrixUnits() {
+    std::vector<const TUnit*>& Started = StartedUnits();
+    while (!Started.empty()) {
+        const TUnit* Unit = Started.back();
+        Started.pop_back();
+        Unit->Done();
+    }
+}
+
+} // namespace kx

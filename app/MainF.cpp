@@ -1,0 +1,488 @@
+// MainF.cpp: the main window's layout and its own steps. Sizes and texts follow the window's
+// design; the silver bands are labels with their own colour, the grids' places are sunken white
+// panels until the grids exist.
+#include "app/MainF.h"
+
+#include "app/AboutF.h"
+#include "app/AppEditKx.h"
+#include "app/AppPictures.h"
+#include "app/BalancePresets.h"
+#include "app/FileTime.h"
+#include "platform/classes/Strings.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Graphic.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ButtonGroup.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <memory>
+
+namespace kx {
+
+TMainD* MainD = nullptr;
+
+namespace {
+
+constexpr int MinWindowWidth = 715;
+constexpr int MinWindowHeight = 500;
+constexpr int BarHeight = 30;
+constexpr int BandHeight = 17;
+constexpr TColor CounterColor = clGreen;
+constexpr const char16_t* CounterStart = u"0 символов, 1 SMS";
+
+template <class T> T* NewControl(TComponent* Owner, TWinControl* Parent, const String& Name) {
+    T* Control = New<T>(Owner);
+    Control->SetName(Name);
+    Control->SetParent(Parent);
+    return Control;
+}
+
+TPanel* NewPanel(TComponent* Owner, TWinControl* Parent, const String& Name, TAlign Align) {
+    TPanel* Panel = NewControl<TPanel>(Owner, Parent, Name);
+    Panel->SetAlign(Align);
+    Panel->SetBevelOuter(bvNone);
+    Panel->SetCaption(String());
+    return Panel;
+}
+
+TLabel* NewLabel(TComponent* Owner, TWinControl* Parent, const String& Name, const String& Caption, int X, int Y) {
+    TLabel* Label = NewControl<TLabel>(Owner, Parent, Name);
+    Label->SetCaption(Caption);
+    Label->SetLeft(X);
+    Label->SetTop(Y);
+    return Label;
+}
+
+// A heading centred on a silver band, at R in Parent, stretching with it.
+TLabel* NewBandAt(TComponent* Owner, TWinControl* Parent, const String& Name, const String& Caption, const TRect& R) {
+    TLabel* Band = NewControl<TLabel>(Owner, Parent, Name);
+    Band->SetAutoSize(false);
+    Band->SetBoundsRect(R);
+    Band->SetAnchors(TAnchors{akLeft, akTop, akRight});
+    Band->SetAlignment(taCenter);
+    Band->SetLayout(tlCenter);
+    Band->SetTransparent(false);
+    Band->SetColor(clSilver);
+    Band->SetCaption(Caption);
+    return Band;
+}
+
+// The same band across the top of Parent.
+TLabel* NewBand(TComponent* Owner, TWinControl* Parent, const String& Name, const String& Caption) {
+    TLabel* Band = NewBandAt(Owner, Parent, Name, Caption, Rect(0, 0, Parent->ClientWidth(), BandHeight));
+    Band->SetAlign(alTop);
+    return Band;
+}
+
+TLabel* NewCounter(TComponent* Owner, TWinControl* Parent, const String& Name) {
+    TLabel* Counter = NewControl<TLabel>(Owner, Parent, Name);
+    Counter->SetCaption(CounterStart);
+    Counter->Font()->SetColor(CounterColor);
+    return Counter;
+}
+
+TAppEditKx* NewEdit(TComponent* Owner, TWinControl* Parent, const String& Name, const TRect& Bounds) {
+    TAppEditKx* Edit = NewControl<TAppEditKx>(Owner, Parent, Name);
+    Edit->SetBoundsRect(Bounds);
+    Edit->SetText(String());
+    return Edit;
+}
+
+TSpeedButton* NewButton(TComponent* Owner, TWinControl* Parent, const String& Name, const String& Caption,
+                        const TRect& Bounds, TAppGlyph Glyph) {
+    TSpeedButton* Button = NewControl<TSpeedButton>(Owner, Parent, Name);
+    Button->SetBoundsRect(Bounds);
+    Button->SetCaption(Caption);
+    Button->SetFlat(true);
+    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Bitmap(MakeAppGlyph(Glyph));
+    Button->SetGlyph(Bitmap.get());
+    return Button;
+}
+
+// A grid's place: sunken and white as the grid will look.
+TPanel* NewGridPlace(TComponent* Owner, TWinControl* Parent, const String& Name) {
+    TPanel* Place = NewPanel(Owner, Parent, Name, alClient);
+    Place->SetBevelOuter(bvLowered);
+    Place->SetParentBackground(false);
+    Place->SetColor(clWindow);
+    return Place;
+}
+
+// The page's bar with its "Добавить" (93 pixels) and "Удалить" (99 pixels) buttons.
+void NewAddDeleteBar(TComponent* Owner, TWinControl* Page, const String& Stem, TSpeedButton*& Add, TSpeedButton*& Del) {
+    TPanel* Bar = NewPanel(Owner, Page, Stem + u"BarP", alTop);
+    Bar->SetHeight(BarHeight);
+    Add = NewButton(Owner, Bar, u"sb" + Stem + u"Add", u"Добавить", Rect(3, 3, 3 + 93, 3 + 24), TAppGlyph::Add);
+    Del = NewButton(Owner, Bar, u"sb" + Stem + u"Del", u"Удалить", Rect(100, 3, 100 + 99, 3 + 24), TAppGlyph::Delete);
+}
+
+} // namespace
+
+const TClassRef& TMainD::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TMainD>(u"TMainD", &TForm::StaticClass());
+    return Ref;
+}
+
+void TMainD::Create(TComponent* AOwner) {
+    TForm::Create(AOwner);
+    SetName(u"MainD");
+    SetCaption(u"Редактор файла конфигурации Korvan Varnik-310");
+    Font()->SetName(u"Tahoma");
+    Font()->SetHeight(-11);
+    SetColor(clBtnFace);
+    SetPosition(poScreenCenter);
+    SetClientWidth(1039);
+    SetClientHeight(540);
+    // Aligning as the parts arrive gives every bar its width before the right-anchored controls
+    // are placed on it.
+    CreateTopBar();
+    CreateHintBar();
+    CreatePages();
+    CreateOpenDialog();
+    OnCreate = TNotifyEvent(this, &TMainD::FormCreate);
+    OnShow = TNotifyEvent(this, &TMainD::FormShow);
+    OnResize = TNotifyEvent(this, &TMainD::FormResize);
+    OnDestroy = TNotifyEvent(this, &TMainD::FormDestroy);
+}
+
+void TMainD::CreateTopBar() {
+    TopBarP = NewPanel(this, this, u"TopBarP", alTop);
+    TopBarP->SetHeight(31);
+    eFileName = NewEdit(this, TopBarP, u"eFileName", Rect(4, 4, 4 + 360, 4 + 23));
+    eFileName->SetReadOnly(true);
+    eFileName->SetAutoSelect(false);
+    eFileName->SetColor(clBtnFace);
+    eFileName->Font()->SetName(u"Tahoma");
+    eFileName->Font()->SetHeight(-13);
+    eFileName->SetAlignment(taCenter);
+    eFileName->SetText(u"SMS.INI");
+    eFileNameButton =
+        NewButton(this, TopBarP, u"eFileNameButton", String(), Rect(364, 4, 364 + 20, 4 + 23), TAppGlyph::Open);
+    eFileName->SetButtonControl(eFileNameButton);
+    eFileName->OnEditButtonClick = TAppEditButtonClickEvent(this, &TMainD::DBEditKx2EditButtons0Click);
+    sbSave = NewButton(this, TopBarP, u"sbSave", u"Сохранить", Rect(392, 3, 392 + 100, 3 + 25), TAppGlyph::Save);
+    sbAbout =
+        NewButton(this, TopBarP, u"sbAbout", u"О программе", Rect(1039 - 114, 3, 1039 - 4, 3 + 25), TAppGlyph::About);
+    sbAbout->SetAnchors(TAnchors{akTop, akRight});
+    sbAbout->OnClick = TNotifyEvent(this, &TMainD::sbAboutClick);
+}
+
+void TMainD::CreateHintBar() {
+    HintBarP = NewPanel(this, this, u"HintBarP", alTop);
+    HintBarP->SetTop(31);
+    HintBarP->SetHeight(48);
+    Image1 = NewControl<TImage>(this, HintBarP, u"Image1");
+    Image1->SetBounds(8, 8, 32, 32);
+    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Picture(MakeHintPicture());
+    Image1->Picture()->SetGraphic(Picture.get());
+    Label7 = NewLabel(this, HintBarP, u"Label7",
+                      u"Каждая команда и сообщение может иметь один параметр обозначаемый парой символов  #v", 48, 17);
+
+    static const char16_t* const Chars[7] = {u"°C", u"₽", u"Δ", u"≈", u"φ", u"€", u"¥"};
+    constexpr int PanelWidth = 7 * 20 + 6;
+    CopyCharP = NewPanel(this, HintBarP, u"CopyCharP", alNone);
+    CopyCharP->SetBevelOuter(bvLowered);
+    CopyCharP->SetBounds(1039 - 4 - PanelWidth, 12, PanelWidth, 19 + 6);
+    CopyCharP->SetAnchors(TAnchors{akTop, akRight});
+    for (int I = 0; I < 7; ++I) {
+        TSpeedButton* Button = NewControl<TSpeedButton>(this, CopyCharP, u"sbCopyChar" + IntToStr(I + 1));
+        Button->SetBounds(3 + I * 20, 3, 20, 19);
+        Button->SetCaption(Chars[I]);
+        Button->SetFlat(true);
+        sbCopyChar[I] = Button;
+    }
+    Label15 = NewLabel(this, HintBarP, u"Label15", u"Скопировать символ:", 0, 17);
+    Label15->SetLeft(CopyCharP->Left() - 6 - Label15->Width());
+    Label15->SetAnchors(TAnchors{akTop, akRight});
+}
+
+void TMainD::CreatePages() {
+    pcMode = NewControl<TPageControl>(this, this, u"pcMode");
+    pcMode->SetAlign(alClient);
+    const struct {
+        TTabSheet*& Sheet;
+        const char16_t* Name;
+        const char16_t* Caption;
+    } Pages[] = {{tsTels, u"tsTels", u"Номера телефонов"},
+                 {tsCommon, u"tsCommon", u"Разное"},
+                 {tsMessage, u"tsMessage", u"Сообщения"},
+                 {tsControl, u"tsControl", u"Команды"},
+                 {tsWeekTimer, u"tsWeekTimer", u"Недельные таймеры"}};
+    for (const auto& Page : Pages) {
+        Page.Sheet = New<TTabSheet>(this);
+        Page.Sheet->SetName(Page.Name);
+        Page.Sheet->SetCaption(Page.Caption);
+        Page.Sheet->SetPageControl(pcMode);
+        // A hidden sheet is not aligned; sized now, its content is laid out on its real width.
+        Page.Sheet->SetBoundsRect(pcMode->DisplayRect());
+    }
+    CreateTelsPage();
+    CreateCommonPage();
+    CreateMessagePage();
+    CreateControlPage();
+    CreateWeekTimerPage();
+    pcMode->SetActivePage(tsTels);
+}
+
+void TMainD::CreateTelsPage() {
+    NewAddDeleteBar(this, tsTels, u"Tel", sbTelAdd, sbTelDel);
+    // FIXME: the telephone grid DBGridKx2 on TelDS takes this place once the data grid exists.
+    DBGridKx2Place = NewGridPlace(this, tsTels, u"DBGridKx2Place");
+}
+
+void TMainD::CreateCommonPage() {
+    CreateBalanceBlock(tsCommon);
+    Panel4 =
+        CreateNoticeColumn(tsCommon, u"Panel4", alLeft, u"Оповещение о включении устройства", ePowerUp, u"ePowerUp",
+                           lCPowerUpStat, u"lCPowerUpStat", dbgPowerUpTelsPlace, u"dbgPowerUpTelsPlace");
+    Panel18 = CreateNoticeColumn(tsCommon, u"Panel18", alRight, u"Оповещение о недостаточности баланса", eLowBalance,
+                                 u"eLowBalance", lCLowBalanceStat, u"lCLowBalanceStat", dbgLowBalanceTelsPlace,
+                                 u"dbgLowBalanceTelsPlace");
+    Panel18->SetWidth(342);
+    Panel1 = CreateNoticeColumn(tsCommon, u"Panel1", alClient, u"Оповещение о выключении устройства", ePowerDown,
+                                u"ePowerDown", lCPowerDownStat, u"lCPowerDownStat", dbgPowerDownTelsPlace,
+                                u"dbgPowerDownTelsPlace");
+}
+
+void TMainD::CreateBalanceBlock(TWinControl* Page) {
+    TPanel* Block = NewPanel(this, Page, u"BalanceP", alTop);
+    Block->SetHeight(89);
+    Label8 = NewBand(this, Block, u"Label8", u"Работа с балансом счета");
+    bgPresets = NewControl<TButtonGroup>(this, Block, u"bgPresets");
+    bgPresets->SetBounds(2, BandHeight + 3, 215, 89 - BandHeight - 5);
+    bgPresets->SetButtonHeight(20);
+    bgPresets->SetBevelKind(bkFlat);
+
+    constexpr int LabelX1 = 228, EditX1 = 325, LabelX2 = 482, EditX2 = 612;
+    constexpr int Row1 = BandHeight + 10, Row2 = BandHeight + 38;
+    Label12 = NewLabel(this, Block, u"Label12", u"Номер телефона", LabelX1, Row1 + 3);
+    eNumber = NewEdit(this, Block, u"eNumber", Rect(EditX1, Row1, EditX1 + 141, Row1 + 21));
+    eNumber->SetAlignment(taCenter);
+    Label13 = NewLabel(this, Block, u"Label13", u"Запрос", LabelX1, Row2 + 3);
+    eSend = NewEdit(this, Block, u"eSend", Rect(EditX1, Row2, EditX1 + 141, Row2 + 21));
+    eSend->SetAlignment(taCenter);
+    Label10 = NewLabel(this, Block, u"Label10", u"Шаблон ответа баланса", LabelX2, Row1 + 3);
+    eAnswer = NewEdit(this, Block, u"eAnswer", Rect(EditX2, Row1, EditX2 + 269, Row1 + 21));
+    Label14 = NewLabel(this, Block, u"Label14", u"Шаблон ответа долга", LabelX2, Row2 + 3);
+    eDebtAnswer = NewEdit(this, Block, u"eDebtAnswer", Rect(EditX2, Row2, EditX2 + 269, Row2 + 21));
+}
+
+TPanel* TMainD::CreateNoticeColumn(TWinControl* Page, const String& Name, TAlign Align, const String& Heading,
+                                   TAppEditKx*& Edit, const String& EditName, TLabel*& Counter,
+                                   const String& CounterName, TPanel*& GridPlace, const String& GridName) {
+    constexpr int Width = 330, Inner = Width - 4;
+    TPanel* Column = NewPanel(this, Page, Name, Align);
+    Column->SetWidth(Width);
+    Column->SetBorderWidth(2);
+    // Heading, text box, counter and the "Телефоны" band sit at fixed places above the grid.
+    TPanel* Head = NewPanel(this, Column, Name + u"HeadP", alNone);
+    Head->SetBounds(0, 0, Inner, 2 * BandHeight + 45);
+    NewBandAt(this, Head, Name + u"Heading", Heading, Rect(0, 0, Inner, BandHeight));
+    Edit = NewEdit(this, Head, EditName, Rect(0, BandHeight + 3, Inner, BandHeight + 24));
+    Edit->SetAnchors(TAnchors{akLeft, akTop, akRight});
+    Counter = NewCounter(this, Head, CounterName);
+    Counter->SetBounds(2, BandHeight + 27, 200, 13);
+    NewBandAt(this, Head, Name + u"TelsBand", u"Телефоны", Rect(0, BandHeight + 45, Inner, 2 * BandHeight + 45));
+    // Aligned only now, so the anchors above were taken on the width they were placed on.
+    Head->SetAlign(alTop);
+    // FIXME: the column's checklist grid on its link table takes this place once the data grid exists.
+    GridPlace = NewGridPlace(this, Column, GridName);
+    return Column;
+}
+
+// A counter label on its own strip at the bottom of Parent.
+TLabel* TMainD::CreateBottomCounter(TWinControl* Parent, const String& Name) {
+    TPanel* Strip = NewPanel(this, Parent, Name + u"P", alBottom);
+    Strip->SetHeight(17);
+    TLabel* Counter = NewCounter(this, Strip, Name);
+    Counter->SetBounds(2, 2, 200, 13);
+    return Counter;
+}
+
+void TMainD::CreateMessagePage() {
+    NewAddDeleteBar(this, tsMessage, u"Message", sbMessageAdd, sbMessageDel);
+    TPanel* Right = NewPanel(this, tsMessage, u"MessageRightP", alRight);
+    Right->SetWidth(313);
+    Label18 = NewBand(this, Right, u"Label18", u"Номера телефонов адресатов");
+    TPanel* MemoP = NewPanel(this, Right, u"MemoP", alBottom);
+    MemoP->SetHeight(89 + 18);
+    Label20 = NewLabel(this, MemoP, u"Label20", u"Комментарии полностью", 2, 3);
+    DBMemoKx3 = NewControl<TDBMemo>(this, MemoP, u"DBMemoKx3");
+    DBMemoKx3->SetAlign(alBottom);
+    DBMemoKx3->SetHeight(89);
+    DBMemoKx3->SetReadOnly(true);
+    DBMemoKx3->SetWantReturns(true);
+    DBMemoKx3->Font()->SetColor(clGray);
+    DBMemoKx3->SetDataField(u"rem"); // of LinkTelsDS, once the tables exist
+    // FIXME: the recipients checklist DBGridKx5 on LinkTelsDS takes this place once the data grid exists.
+    DBGridKx5Place = NewGridPlace(this, Right, u"DBGridKx5Place");
+
+    TPanel* Left = NewPanel(this, tsMessage, u"MessageLeftP", alClient);
+    Label17 = NewBand(this, Left, u"Label17", u"Шаблоны сообщений");
+    lMessageStat = CreateBottomCounter(Left, u"lMessageStat");
+    // FIXME: the message grid dbgMessage on MessageDS takes this place once the data grid exists.
+    dbgMessagePlace = NewGridPlace(this, Left, u"dbgMessagePlace");
+}
+
+void TMainD::CreateControlPage() {
+    TPanel* Top = NewPanel(this, tsControl, u"CommonTemplatesP", alNone);
+    // Laid out on the page's design width; the anchors follow the real one.
+    const int Width = ClientWidth() - 8;
+    Top->SetBounds(0, 0, Width, 69);
+    Label4 = NewBand(this, Top, u"Label4", u"Общие шаблоны");
+    constexpr int EditX = 190, CounterWidth = 118;
+    Label5 = NewLabel(this, Top, u"Label5", u"Шаблон подтверждения команды", 6, BandHeight + 8);
+    eCommandConfirm =
+        NewEdit(this, Top, u"eCommandConfirm", Rect(EditX, BandHeight + 5, Width - CounterWidth - 8, BandHeight + 26));
+    eCommandConfirm->SetAnchors(TAnchors{akLeft, akTop, akRight});
+    lCConfirmStat = NewCounter(this, Top, u"lCConfirmStat");
+    lCConfirmStat->SetAutoSize(false);
+    lCConfirmStat->SetBounds(Width - CounterWidth - 2, BandHeight + 8, CounterWidth, 13);
+    lCConfirmStat->SetAnchors(TAnchors{akTop, akRight});
+    Label6 = NewLabel(this, Top, u"Label6", u"Шаблон об отклоненной команде", 6, BandHeight + 31);
+    eCommandRejected = NewEdit(this, Top, u"eCommandRejected",
+                               Rect(EditX, BandHeight + 28, Width - CounterWidth - 8, BandHeight + 49));
+    eCommandRejected->SetAnchors(TAnchors{akLeft, akTop, akRight});
+    lCRejectedStat = NewCounter(this, Top, u"lCRejectedStat");
+    lCRejectedStat->SetAutoSize(false);
+    lCRejectedStat->SetBounds(Width - CounterWidth - 2, BandHeight + 31, CounterWidth, 13);
+    lCRejectedStat->SetAnchors(TAnchors{akTop, akRight});
+    Top->SetAlign(alTop);
+
+    NewAddDeleteBar(this, tsControl, u"Command", sbCommandAdd, sbCommandDel);
+    TPanel* Right = NewPanel(this, tsControl, u"CommandRightP", alRight);
+    Right->SetWidth(270);
+    Label23 = NewBand(this, Right, u"Label23", u"Номера телефонов отправителей");
+    // FIXME: the senders checklist DBGridKx6 on LinkTelsDS takes this place once the data grid exists.
+    DBGridKx6Place = NewGridPlace(this, Right, u"DBGridKx6Place");
+    CommandSplitter = NewControl<TSplitter>(this, tsControl, u"CommandSplitter");
+    CommandSplitter->SetAlign(alRight);
+    CommandSplitter->SetWidth(4);
+
+    TPanel* Left = NewPanel(this, tsControl, u"CommandLeftP", alClient);
+    Label22 = NewBand(this, Left, u"Label22", u"Шаблоны команд");
+    lCommandStat = CreateBottomCounter(Left, u"lCommandStat");
+    // FIXME: the command grid dbgCommand on CommandDS takes this place once the data grid exists.
+    dbgCommandPlace = NewGridPlace(this, Left, u"dbgCommandPlace");
+}
+
+void TMainD::CreateWeekTimerPage() {
+    NewAddDeleteBar(this, tsWeekTimer, u"WTimer", sbWTimerAdd, sbWTimerDel);
+    // FIXME: the week-timer grid DBGridKx1 on WeektimerDS takes this place once the data grid exists.
+    DBGridKx1Place = NewGridPlace(this, tsWeekTimer, u"DBGridKx1Place");
+}
+
+void TMainD::CreateOpenDialog() {
+    IniOD = New<TOpenDialog>(this);
+    IniOD->SetName(u"IniOD");
+    IniOD->SetDefaultExt(u"ini");
+    IniOD->SetFileName(u"sms.ini");
+    IniOD->SetFilter(u"*.ini|*.ini");
+    IniOD->SetOptions(TOpenOptions{ofHideReadOnly, ofFileMustExist, ofCreatePrompt, ofEnableSizing});
+}
+
+void TMainD::FormCreate(TObject* Sender) {
+    SLH = New<TStringList>();
+    SLH->SetDefaultEncoding(TTextEncoding::Utf16LE);
+    TStringList** Lists[] = {&TelSL, &MsgSL, &CtrlSL, &WTSL, &RemSL, &FixRemSL};
+    for (TStringList** List : Lists) {
+        *List = New<TStringList>();
+    }
+    SetModified(false);
+    // The platform's group draws its 1-pixel flat bevel inside the client area, where the original
+    // kept it outside; halving what is inside keeps two buttons a row.
+    bgPresets->SetButtonWidth((bgPresets->ClientWidth() - 2) / 2);
+    for (const TBalance& Preset : BalancePresets) {
+        bgPresets->Items()->Add()->SetCaption(Preset.Name);
+    }
+    InSaveProcedure = false;
+    const String Found = FindFileIgnoringCase(String(), u"sms.ini");
+    if (!Found.empty()) {
+        eFileName->SetText(Found);
+    }
+}
+
+void TMainD::FormShow(TObject* Sender) {
+    pcMode->SetActivePage(tsTels);
+    if (FileIsPresent(eFileName->Text())) {
+        LoadIniFile();
+        return;
+    }
+    bool Handled = false;
+    DBEditKx2EditButtons0Click(eFileName, Handled);
+}
+
+void TMainD::FormResize(TObject* Sender) {
+    const int Width = (ClientWidth() - 8) / 3;
+    Panel4->SetWidth(Width);
+    Panel1->SetWidth(Width);
+}
+
+void TMainD::FormDestroy(TObject* Sender) {
+    FreeAndNil(TelSL);
+    FreeAndNil(MsgSL);
+    FreeAndNil(CtrlSL);
+    FreeAndNil(WTSL);
+    FreeAndNil(RemSL);
+    FreeAndNil(FixRemSL);
+    FreeAndNil(SLH);
+}
+
+void TMainD::sbAboutClick(TObject* Sender) {
+    if (AboutD) {
+        AboutD->ShowModal();
+    }
+}
+
+void TMainD::DBEditKx2EditButtons0Click(TObject* Sender, bool& Handled) {
+    if (!IniOD->Execute()) {
+        return;
+    }
+    const String Chosen = IniOD->FileName();
+    const std::size_t Slash = Chosen.find_last_of(u'/');
+    const String Name = Slash == String::npos ? Chosen : Chosen.substr(Slash + 1);
+    if (!SameText(Name, u"SMS.INI")) {
+        throw Exception(u"The device can only work with the SMS.INI file");
+    }
+    eFileName->SetText(Chosen);
+    LoadIniFile();
+}
+
+void TMainD::LoadIniFile() {
+    // FIXME: the loader fills the tables and boxes from the file once the tables exist; until then
+    // opening a file only names it in the file box.
+}
+
+// An error in the show step (a file that cannot be loaded) goes to the error box; the window
+// still shows, so the operator can choose another file.
+void TMainD::DoShow() {
+    try {
+        TForm::DoShow();
+    } catch (...) {
+        Application()->HandleException(this);
+    }
+}
+
+void TMainD::Dispatch(TMessage& Message) {
+    if (Message.Msg == WM_GETMINMAXINFO) {
+        WMGetMinMaxInfo(Message);
+        return;
+    }
+    TForm::Dispatch(Message);
+}
+
+void TMainD::WMGetMinMaxInfo(TMessage& Message) {
+    TForm::Dispatch(Message);
+    auto* Info = reinterpret_cast<TMinMaxInfo*>(Message.LParam);
+    Info->MinTrackSize.X = MinWindowWidth;
+    Info->MinTrackSize.Y = MinWindowHeight;
+}
+
+} // namespace kx

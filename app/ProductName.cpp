@@ -1,0 +1,58 @@
+// ProductName.cpp: the name falls back step by step so start-up never stops over a missing or
+// broken version block; the settings keys are then named after the program's file instead.
+#include "app/ProductName.h"
+
+#include "app/FileTime.h"
+#include "app/FileVersionInfo.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace kx {
+namespace {
+
+String ValueOrEmpty(const TSysFileVersionInfo* Info, String (TSysFileVersionInfo::*Read)() const) {
+    if (!Info) {
+        return String();
+    }
+    try {
+        return (Info->*Read)();
+    } catch (const Exception&) {
+        return String();
+    }
+}
+
+} // namespace
+
+String FileNameWithoutPathAndExt(const String& Path) {
+    const std::size_t Slash = Path.find_last_of(u'/');
+    const String Name = Slash == String::npos ? Path : Path.substr(Slash + 1);
+    const std::size_t Last = Name.find_last_of(u":.\\");
+    if (Last == String::npos || Name[Last] != u'.') {
+        return Name;
+    }
+    return Name.substr(0, Last);
+}
+
+String ProductNameOfFile(const String& FileName) {
+    TSysFileVersionInfo* Info = nullptr;
+    try {
+        Info = New<TSysFileVersionInfo>(FileName);
+    } catch (const ESysFileVersionInfoError&) {
+        Info = nullptr; // no usable block: the file name stands in below
+    }
+    String Result = ValueOrEmpty(Info, &TSysFileVersionInfo::ProductName);
+    if (Result.empty()) {
+        Result = ValueOrEmpty(Info, &TSysFileVersionInfo::OriginalFilename);
+    }
+    FreeAndNil(Info);
+    if (Result.empty()) {
+        const std::size_t Slash = FileName.find_last_of(u'/');
+        Result = Slash == String::npos ? FileName : FileName.substr(Slash + 1);
+    }
+    return FileNameWithoutPathAndExt(Result);
+}
+
+String ProductNameOfExe() {
+    return ProductNameOfFile(ProgramFileName());
+}
+
+} // namespace kx

@@ -1,0 +1,74 @@
+// Tests of the About box: the version texts of the program file, the top panel that goes away
+// when the block has nothing to say, and the link.
+#include "app/AboutF.h"
+
+#include "AppTestSupport.h"
+#include "app/FileTime.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/ui/ExtCtrls.h"
+
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+class AboutFTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::StartUnitsOnce();
+        About = New<TAboutD>(nullptr);
+    }
+    void TearDown() override { About->Free(); }
+
+    void ShowFor(const String& ProgramFile) {
+        About->SetProgramFile(ProgramFile);
+        About->Show();
+        Application()->ProcessMessages();
+    }
+
+    TVirtualClockScope Clock;
+    TAboutD* About = nullptr;
+};
+
+TEST_F(AboutFTest, ShowsTheVersionTextsOfTheProgramFile) {
+    const String Exe = Utf8ToUtf16(KX_KESTRIX_EXE);
+    ShowFor(Exe);
+    EXPECT_EQ(About->CommentL->Caption(),
+              u"Редактор файла конфигурации Korvan Varnik-310\r\n© Lumbra\r\nsupport@lumbra.example");
+    const String Date = FormatDateTime(u"DD/MM/YYYY HH:NN:SS", FileLastWriteTime(Exe));
+    EXPECT_EQ(About->VersionP->Caption(), u"Kestrix: Версия 0.1.0.0 (" + Date + u") 32-bit");
+    EXPECT_TRUE(About->TopP->Visible());
+    EXPECT_EQ(About->Caption(), u"О программе");
+    EXPECT_EQ(About->ClientWidth(), 437);
+    EXPECT_EQ(About->ClientHeight(), 67);
+    test::SaveWindowPng(About->Handle(), "AboutD");
+}
+
+TEST_F(AboutFTest, ABlockWithoutDescriptionNoticeOrCommentsHidesTheTopPanel) {
+    const auto File = test::ScratchFolder("about") / "quiet";
+    TVersionBlockSpec Spec;
+    Spec.Strings = {{u"ProductName", u"Quiet"}, {u"FileVersion", u"2.0"}};
+    test::WriteElfWithVersionBlock(File, BuildVersionBlock(Spec));
+    ShowFor(test::ToString(File));
+    EXPECT_FALSE(About->TopP->Visible());
+    EXPECT_EQ(About->VersionP->Caption().substr(0, 19), u"Quiet: Версия 2.0 (");
+    test::SaveWindowPng(About->Handle(), "AboutD_quiet");
+}
+
+TEST_F(AboutFTest, ClickingTheLinkOpensTheDevicePage) {
+    std::vector<String> Opened;
+    const TShellOpenHook Old = SetShellOpenHook([&Opened](const String& Target) { Opened.push_back(Target); });
+    ShowFor(Utf8ToUtf16(KX_KESTRIX_EXE));
+    TLinkLabelKx* Link = About->LinkLabel1;
+    HeadlessBackend().Click(Link->ClientToScreen({Link->Width() / 2, Link->Height() / 2}));
+    Application()->ProcessMessages();
+    SetShellOpenHook(Old);
+    ASSERT_EQ(Opened.size(), 1u);
+    EXPECT_EQ(Opened[0], About->LinkLabel1->Link());
+    EXPECT_EQ(About->LinkLabel1->Caption(), u"Страница устройства");
+}
+
+} // namespace
+} // namespace kx

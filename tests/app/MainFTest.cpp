@@ -1,0 +1,196 @@
+// Tests of the main window's shell: its five pages, what showing it does with and without the
+// device file in the current folder, errors while showing, the notice columns on resize, the
+// counters' start, the preset buttons and the stand-in edit box's contract.
+#include "app/MainF.h"
+
+#include "AppTestSupport.h"
+#include "app/AppEditKx.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/Clock.h"
+#include "platform/ui/ButtonGroup.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+class MainFTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::StartUnitsOnce();
+        Folder = test::ScratchFolder("mainf");
+        OldDialogHook = SetOpenDialogHook([this](TOpenDialog& Dialog) {
+            ++DialogRuns;
+            Dialog.SetFileName(DialogAnswer);
+            return !DialogAnswer.empty();
+        });
+        SetErrorBoxHook([this](const String&, const String& Text) { Errors.push_back(Text); });
+    }
+    void TearDown() override {
+        if (Form) {
+            Form->Free();
+        }
+        SetOpenDialogHook(OldDialogHook);
+        SetErrorBoxHook(nullptr);
+    }
+
+    // Makes the window with the current folder at Folder, as the program starts in it.
+    void MakeForm() {
+        test::TCurrentFolderScope InFolder(Folder);
+        Form = New<TMainD>(nullptr);
+    }
+
+    void ShowForm() {
+        test::TCurrentFolderScope InFolder(Folder);
+        Form->Show();
+        Application()->ProcessMessages();
+    }
+
+    TVirtualClockScope Clock;
+    std::filesystem::path Folder;
+    TOpenDialogHook OldDialogHook;
+    int DialogRuns = 0;
+    String DialogAnswer;
+    std::vector<String> Errors;
+    TMainD* Form = nullptr;
+};
+
+TEST_F(MainFTest, ShowsFivePagesWithTheirCaptions) {
+    MakeForm();
+    const char16_t* Captions[] = {u"Номера телефонов", u"Разное", u"Сообщения", u"Команды", u"Недельные таймеры"};
+    const TTabSheet* Sheets[] = {Form->tsTels, Form->tsCommon, Form->tsMessage, Form->tsControl, Form->tsWeekTimer};
+    ASSERT_EQ(Form->pcMode->PageCount(), 5);
+    for (int I = 0; I < 5; ++I) {
+        SCOPED_TRACE(I);
+        EXPECT_EQ(Form->pcMode->Pages(I), Sheets[I]);
+        EXPECT_EQ(Form->pcMode->Pages(I)->Caption(), Captions[I]);
+    }
+    EXPECT_EQ(Form->Caption(), u"Редактор файла конфигурации Korvan Varnik-310");
+    EXPECT_EQ(Form->ClientWidth(), 1039);
+    EXPECT_EQ(Form->ClientHeight(), 540);
+}
+
+TEST_F(MainFTest, ShowOpensTheDeviceFileWhateverTheCaseOfItsName) {
+    std::ofstream(Folder / "Sms.Ini") << "";
+    MakeForm();
+    EXPECT_EQ(Form->eFileName->Text(), u"Sms.Ini");
+    Form->pcMode->SetActivePage(Form->tsControl);
+    ShowForm();
+    EXPECT_EQ(DialogRuns, 0);
+    EXPECT_EQ(Form->pcMode->ActivePage(), Form->tsTels);
+    EXPECT_FALSE(Form->Modified());
+    test::SaveWindowPng(Form->Handle(), "MainD_tels");
+}
+
+TEST_F(MainFTest, ShowAsksForTheFileWhenItIsMissing) {
+    MakeForm();
+    EXPECT_EQ(Form->eFileName->Text(), u"SMS.INI");
+    ShowForm();
+    EXPECT_EQ(DialogRuns, 1);
+    EXPECT_EQ(Form->eFileName->Text(), u"SMS.INI");
+    EXPECT_TRUE(Errors.empty());
+}
+
+// An error in the show step used to leave the show half done, with the window hidden; now it goes
+// to the error box and the window shows.
+TEST_F(MainFTest, ErrorWhileShowingReachesTheErrorBoxAndTheWindowStaysOpen) {
+    std::ofstream(Folder / "other.ini") << "";
+    DialogAnswer = test::ToString(Folder / "other.ini");
+    MakeForm();
+    ShowForm();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], u"The device can only work with the SMS.INI file.");
+    EXPECT_TRUE(Form->Showing());
+    EXPECT_EQ(Form->eFileName->Text(), u"SMS.INI");
+}
+
+TEST_F(MainFTest, ResizeSharesTheWidthBetweenTheLeftAndMiddleNoticeColumns) {
+    MakeForm();
+    ShowForm();
+    Form->pcMode->SetActivePage(Form->tsCommon);
+    Form->SetClientWidth(1000);
+    const int Left = Form->Panel4->Width(), Middle = Form->Panel1->Width();
+    EXPECT_EQ(Left, (1000 - 8) / 3);
+    EXPECT_EQ(Form->Panel18->Width(), 342);
+    Form->SetClientWidth(1003);
+    EXPECT_EQ(Form->Panel4->Width(), Left + 1);
+    EXPECT_EQ(Form->Panel1->Width(), Middle + 2);
+    Application()->ProcessMessages();
+    test::SaveWindowPng(Form->Handle(), "MainD_common");
+}
+
+TEST_F(MainFTest, CountersStartGreenAndPresetsFillTheButtonGroup) {
+    MakeForm();
+    for (const TLabel* Counter : {Form->lCPowerUpStat, Form->lCPowerDownStat, Form->lCLowBalanceStat,
+                                  Form->lMessageStat, Form->lCConfirmStat, Form->lCRejectedStat, Form->lCommandStat}) {
+        SCOPED_TRACE(Utf16ToUtf8(Counter->Name()));
+        EXPECT_EQ(Counter->Caption(), u"0 символов, 1 SMS");
+        EXPECT_EQ(Counter->Font()->Color(), clGreen);
+    }
+    ASSERT_EQ(Form->bgPresets->Items()->Count(), 6);
+    EXPECT_EQ(Form->bgPresets->Items()->Items(0)->Caption(), u"МТС USSD");
+    EXPECT_EQ(Form->bgPresets->Items()->Items(5)->Caption(), u"Megafon SMS");
+    EXPECT_EQ(Form->bgPresets->ButtonRect(1).Top, Form->bgPresets->ButtonRect(0).Top); // two a row
+}
+
+TEST_F(MainFTest, PagesRenderWithoutErrors) {
+    MakeForm();
+    ShowForm();
+    const struct {
+        TTabSheet* Sheet;
+        const char* Name;
+    } Pages[] = {
+        {Form->tsMessage, "MainD_message"}, {Form->tsControl, "MainD_control"}, {Form->tsWeekTimer, "MainD_weektimer"}};
+    for (const auto& Page : Pages) {
+        Form->pcMode->SetActivePage(Page.Sheet);
+        Application()->ProcessMessages();
+        test::SaveWindowPng(Form->Handle(), Page.Name);
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+class AppEditKxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::StartUnitsOnce();
+        Form = New<TForm>(nullptr);
+        Edit = New<TAppEditKx>(Form);
+        Edit->SetParent(Form);
+        Edit->OnChange = [this](TObject*) { ++Changes; };
+    }
+    void TearDown() override { Form->Free(); }
+
+    TForm* Form = nullptr;
+    TAppEditKx* Edit = nullptr;
+    int Changes = 0;
+};
+
+TEST_F(AppEditKxTest, TextWritesRaiseOnChangeEvenWhenReadOnly) {
+    Edit->SetReadOnly(true);
+    Edit->SetText(u"abc");
+    EXPECT_EQ(Edit->Text(), u"abc");
+    EXPECT_EQ(Changes, 1);
+    Edit->Clear();
+    EXPECT_EQ(Edit->Text(), u"");
+    EXPECT_EQ(Changes, 2);
+    Edit->SetHint(u"1,3,4");
+    EXPECT_EQ(Edit->Hint(), u"1,3,4");
+}
+
+TEST_F(AppEditKxTest, EditButtonClickReachesItsEventWithHandledFalse) {
+    int Clicks = 0;
+    Edit->OnEditButtonClick = [&Clicks](TObject*, bool& Handled) {
+        EXPECT_FALSE(Handled);
+        ++Clicks;
+    };
+    Edit->ClickEditButton();
+    EXPECT_EQ(Clicks, 1);
+}
+
+} // namespace
+} // namespace kx

@@ -1,0 +1,74 @@
+// Tests of the product name: the last-dot cut of file names and the fallbacks from ProductName to
+// OriginalFilename to the file's own name, a file without a version block included.
+#include "app/ProductName.h"
+
+#include "AppTestSupport.h"
+#include "app/FileTime.h"
+
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+TEST(ProductNameTest, FileNameLosesFolderAndTheExtensionAfterItsLastDot) {
+    const struct {
+        const char16_t* Path;
+        const char16_t* Name;
+    } Cases[] = {
+        {u"/usr/bin/kestrix", u"kestrix"},  {u"/opt/Kestrix.exe", u"Kestrix"},
+        {u"Kestrix 2.1", u"Kestrix 2"},     {u"a.b.c", u"a.b"},
+        {u"name.d\\file", u"name.d\\file"}, // a backslash after the dot: no extension
+        {u"disk.x:", u"disk.x:"},           {u"", u""},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(Case.Path));
+        EXPECT_EQ(FileNameWithoutPathAndExt(Case.Path), Case.Name);
+    }
+}
+
+TEST(ProductNameTest, FallsBackFromProductNameToOriginalNameToFileName) {
+    test::StartUnitsOnce();
+    const auto Folder = test::ScratchFolder("product");
+    const struct {
+        std::vector<std::pair<std::u16string, std::u16string>> Strings;
+        const char16_t* Expected;
+        const char* What;
+    } Cases[] = {
+        {{{u"ProductName", u"Editor 1.5"}, {u"OriginalFilename", u"orig.exe"}}, u"Editor 1", "product name, cut"},
+        {{{u"ProductName", u""}, {u"OriginalFilename", u"orig.exe"}}, u"orig", "original file name"},
+        {{{u"Comments", u"none"}}, u"tool.v2", "the file's own name"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TVersionBlockSpec Spec;
+        Spec.Strings = Case.Strings;
+        test::WriteElfWithVersionBlock(Folder / "tool.v2.bin", BuildVersionBlock(Spec));
+        EXPECT_EQ(ProductNameOfFile(test::ToString(Folder / "tool.v2.bin")), Case.Expected);
+    }
+}
+
+// A program file without a version block used to stop the start-up while the settings were
+// opened; now its file name stands in for the product name.
+TEST(ProductNameTest, AProgramWithoutVersionBlockIsNamedAfterItsFile) {
+    test::StartUnitsOnce();
+    EXPECT_EQ(ProductNameOfExe(), u"kx_app_tests");
+    const auto Text = test::ScratchFolder("plain") / "notes.v3.txt";
+    std::ofstream(Text) << "text";
+    EXPECT_EQ(ProductNameOfFile(test::ToString(Text)), u"notes.v3");
+    EXPECT_EQ(ProductNameOfFile(Utf8ToUtf16(KX_KESTRIX_EXE)), u"Kestrix");
+}
+
+TEST(FileTimeTest, PresenceAndCaseInsensitiveLookup) {
+    const auto Folder = test::ScratchFolder("presence");
+    std::ofstream(Folder / "SMS.INI") << "x";
+    std::filesystem::create_directories(Folder / "dir");
+    EXPECT_TRUE(FileIsPresent(test::ToString(Folder / "SMS.INI")));
+    EXPECT_FALSE(FileIsPresent(test::ToString(Folder / "dir")));
+    EXPECT_FALSE(FileIsPresent(test::ToString(Folder / "none")));
+    EXPECT_FALSE(FileIsPresent(u""));
+    EXPECT_EQ(FindFileIgnoringCase(test::ToString(Folder), u"sms.ini"), u"SMS.INI");
+    EXPECT_EQ(FindFileIgnoringCase(test::ToString(Folder), u"DIR"), u"");
+}
+
+} // namespace
+} // namespace kx
