@@ -203,6 +203,11 @@ public:
     virtual void AssignProps(TField* Field);
     virtual void AssignPropsTo(TField* Field) const;
     void Assign(const TPersistent* Source) override;
+    // One value of this column in the records' "Data" stream: byte-block types as vaBinary (Null
+    // as no bytes), others as the writer's Variant with Null as vaNil and SQL time stamps as text.
+    virtual void WriteDataToWriter(const Variant& Value, TWriter& Writer) const;
+    // Value is left as it was for a byte block that this column's Variant type cannot hold.
+    virtual void ReadDataFromReader(Variant& Value, TReader& Reader) const;
 
     TComponent* GetParentComponent() const override;
     bool HasParent() const override { return true; }

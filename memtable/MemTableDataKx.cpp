@@ -3,6 +3,7 @@
 #include "memtable/MemTableDataKx.h"
 
 #include "memtable/MTDataStructKx.h"
+#include "memtable/MTIndexKx.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordsListKx.h"
 #include "memtable/ValueConversionsKx.h"
@@ -112,13 +113,13 @@ void TMemTableDataKx::SetOnFieldCalculation(const TMemoryRecordEventKx& Value) {
     }
 }
 
-// FIXME: the records list's key indexes are removed here once they exist.
 void TMemTableDataKx::DestroyTable() {
     ResetRecords();
     FDataStruct->Clear();
 }
 
 void TMemTableDataKx::ResetRecords() {
+    FRecordsList->Indexes()->Clear();
     FRecordsList->Clear();
     FAutoIncrement->Reset();
 }

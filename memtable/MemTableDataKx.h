@@ -10,6 +10,8 @@
 // a listener reaches the caller and stops the listeners after it.
 // A shadow store borrows its master's structure and carries one change at a time to the listeners'
 // apply handlers while cached updates are off.
+// Streaming (MemTableStreamKx.cpp): the store writes its counter, structure and records into a
+// component stream and reads them back only after a trial read of the same bytes went through.
 #pragma once
 
 #include "gridbase/ValueRoutinesKx.h"
@@ -99,11 +101,28 @@ public:
     virtual void AssignAutoIncValues(TMemoryRecordKx* Rec);
     virtual void DataStructChanged();
 
+    // Streaming: the structure and the records list are children when StoreStructInStream and
+    // StoreRecordsInStream say so. Reading first tries the stream on a scratch store, so a broken
+    // stream raises before this store changes; then it reads into its own structure and list.
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+    void ReadState(TReader& Reader) override;
+
 protected:
     virtual TRecordsListKx* CreateRecordsList();
+    // "AutoIncCurValue": the counter's position, written when it moved off InitValue.
+    void DefineProperties(TFiler* Filer) override;
 
 private:
     void CalculateFields(TMemoryRecordKx* Rec);
+    // Makes this (new, empty) store stand in for Source on a trial read: the same definitions and
+    // key indexes, so the trial refuses what the real read would.
+    void PrepareTrialOf(const TMemTableDataKx& Source);
+    void CheckStreamReadable(TReader& Reader);
+    // Properties and children with the reader's component hooks pointing at this store's own
+    // structure and records list.
+    void ReadOwnState(TReader& Reader);
+    // A structure read from a stream replaces the definitions, and the records made for them go.
+    void TakeStructForReading();
 
     TAutoIncrementKx* FAutoIncrement = nullptr;
     TMTDataStructKx* FDataStruct = nullptr;                // owned component "DataStruct"
@@ -131,5 +150,9 @@ public:
 private:
     TMemTableDataKx* FMasterTable = nullptr;
 };
+
+// Registers the classes that the component stream reader makes by name; Done unregisters them.
+void InitMemTableDataKxUnit();
+void DoneMemTableDataKxUnit();
 
 } // namespace kx

@@ -74,6 +74,10 @@ public:
     // An empty text for no positions; for several, the value of the last one.
     Variant GetDataIndexValues(const std::vector<int>& FieldIndexes, TDataValueVersionKx Version) const;
 
+    // The current values as one list of the records' "Data" stream; reading fills a new record.
+    void ReadData(TReader& Reader);
+    void WriteData(TWriter& Writer) const;
+
     void Destroy() override;
 
 private:

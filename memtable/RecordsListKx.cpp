@@ -4,8 +4,10 @@
 #include "memtable/RecordsListKx.h"
 
 #include "memtable/MTDataStructKx.h"
+#include "memtable/MTIndexKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemoryRecordKx.h"
+#include "memtable/RecordsViewKx.h"
 
 #include "platform/rtl/SysUtils.h"
 
@@ -61,6 +63,7 @@ void TRecordsListKx::Create(TComponent* AOwner) {
     }
     TComponent::Create(nullptr);
     FMemTableData = Store;
+    FIndexes = New<TMTIndexesKx>(this);
 }
 
 void TRecordsListKx::Destroy() {
@@ -70,6 +73,7 @@ void TRecordsListKx::Destroy() {
         }
     }
     Clear();
+    FreeAndNil(FIndexes);
     TComponent::Destroy();
 }
 
@@ -307,8 +311,10 @@ void TRecordsListKx::Move(int CurIndex, int NewIndex) {
     RecordMoved(Rec, CurIndex, NewIndex);
 }
 
-// FIXME: the key indexes adjust their record positions here once they exist.
 void TRecordsListKx::RecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewIndex) {
+    if (FIndexes) {
+        FIndexes->RecordMoved(Item, OldIndex, NewIndex);
+    }
     if (FMemTableData) {
         FMemTableData->RecordMoved(Item, OldIndex, NewIndex);
     }
@@ -356,9 +362,12 @@ void TRecordsListKx::FreeDeletedRecords() {
     }
 }
 
-// FIXME: the key indexes are emptied here once they exist.
 void TRecordsListKx::Clear() {
     FDeltaList.clear();
+    // Destroy of a list whose Create refused its owner comes here without indexes.
+    for (int I = 0; FIndexes && I < FIndexes->Count(); ++I) {
+        FIndexes->GetItem(I)->ClearIndex();
+    }
     FreeDeletedRecords();
     std::vector<TMemoryRecordKx*> Records;
     Records.swap(FRecList);
@@ -464,10 +473,12 @@ void TRecordsListKx::EndUpdate() {
     }
 }
 
-// FIXME: the key indexes update themselves first here once they exist.
 void TRecordsListKx::Notify(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action) {
     if (FUpdateCount > 0) {
         return;
+    }
+    if (FIndexes) {
+        FIndexes->UpdateRecordInIndexes(MemRec, Index, Action);
     }
     if (FMemTableData) {
         FMemTableData->RecordsListNotify(MemRec, Index, Action);
@@ -506,7 +517,6 @@ void TRecordsListNotificatorKx::Destroy() {
     TComponent::Destroy();
 }
 
-// FIXME: a records view keeps listeners of its own; joining one arrives with the view.
 void TRecordsListNotificatorKx::SetDataObject(TComponent* Value) {
     if (Value == FDataObject) {
         return;
@@ -515,12 +525,16 @@ void TRecordsListNotificatorKx::SetDataObject(TComponent* Value) {
     if (FDataObject) {
         if (auto* Store = dynamic_cast<TMemTableDataKx*>(FDataObject)) {
             Store->RemoveNotificator(this);
+        } else if (auto* View = dynamic_cast<TRecordsViewKx*>(FDataObject)) {
+            View->RemoveNotificator(this);
         }
         FDataObject->RemoveFreeNotification(this);
     }
     if (Value) {
         if (auto* Store = dynamic_cast<TMemTableDataKx*>(Value)) {
             Store->AddNotificator(this);
+        } else if (auto* View = dynamic_cast<TRecordsViewKx*>(Value)) {
+            View->AddNotificator(this);
         }
         // Any remembered component is watched, so that its end never leaves a dangling pointer.
         Value->FreeNotification(this);

@@ -57,8 +57,7 @@ public:
     int Count() const { return static_cast<int>(FRecList.size()); }
     TMTDataStructKx* DataStruct() const;
     const std::vector<TMemoryRecordKx*>& DeltaList() const { return FDeltaList; }
-    // FIXME: the key indexes are not built yet; this answers none until they are.
-    TMTIndexesKx* Indexes() const { return nullptr; }
+    TMTIndexesKx* Indexes() const { return FIndexes; }
     TMemTableDataKx* MemTableData() const { return FMemTableData; }
     int RecValCount() const;
 
@@ -94,6 +93,11 @@ public:
     // Raises EListError naming the first broken rule.
     void CheckInvariants() const;
 
+protected:
+    // "Data": the active records' values (written only when there are records, or when they differ
+    // from the ancestor's).
+    void DefineProperties(TFiler* Filer) override;
+
 private:
     friend class TMemoryRecordKx;
 
@@ -112,12 +116,15 @@ private:
     void RemoveLeavingHole(int Index);
     void FreeDeletedRecords();
     void CancelRecord(int Index);
+    void ReadData(TReader& Reader);
+    void WriteData(TWriter& Writer) const;
 
     std::vector<TMemoryRecordKx*> FRecList;     // active records in order; owned
     std::vector<TMemoryRecordKx*> FDeletedList; // taken out, destruction postponed; owned
     std::vector<TMemoryRecordKx*> FDeltaList;   // the change log; slots may be empty; not owned
     TMemTableDataKx* FMemTableData = nullptr;
-    UInt64 FNewHashCode = 1; // next record serial; never reused within the list
+    TMTIndexesKx* FIndexes = nullptr; // owned; made in Create
+    UInt64 FNewHashCode = 1;          // next record serial; never reused within the list
     int FUpdateCount = 0;
     bool FCachedUpdates = false;
 };

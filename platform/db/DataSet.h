@@ -147,6 +147,9 @@ public:
     // One name: that field's value; several (";"): a Variant array of their values.
     Variant FieldValues(const String& FieldNames) const;
     void SetFieldValues(const String& FieldNames, const Variant& Value);
+    // Writes into this dataset's current row the values of Source's fields of the same names
+    // (compared without regard to case); the answer is how many fields were copied.
+    int CopyFields(TDataSet* Source);
 
     // --- Field data transfer; values travel as Variants end to end ---
     // Reads Field's value of the current buffer; false when it has none (Value then untouched).

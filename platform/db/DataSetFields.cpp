@@ -81,4 +81,17 @@ void TDataSet::SetFieldValues(const String& FieldNames, const Variant& Value) {
     }
 }
 
+int TDataSet::CopyFields(TDataSet* Source) {
+    int Copied = 0;
+    for (TField* SourceField : Source->Fields().Items()) {
+        TField* Field = FindField(SourceField->FieldName());
+        if (!Field || Field->FieldKind() != fkData || Field->ReadOnly()) {
+            continue;
+        }
+        Field->SetAsVariant(SourceField->AsVariant());
+        ++Copied;
+    }
+    return Copied;
+}
+
 } // namespace kx

@@ -4,6 +4,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/classes/Stream.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/Icon.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
@@ -55,6 +56,8 @@ String ExtensionOf(const String& FileName) {
     return LowerAscii(FileName.substr(Dot + 1));
 }
 
+} // namespace
+
 TBytes ReadRest(TStream& Stream) {
     const Int64 Count = std::max<Int64>(0, Stream.Size() - Stream.Position());
     TBytes Data(static_cast<std::size_t>(Count));
@@ -64,7 +67,15 @@ TBytes ReadRest(TStream& Stream) {
     return Data;
 }
 
-} // namespace
+void TakeDecodedSurface(TBitmap& Dest, cairo_surface_t* Decoded) {
+    Dest.SetSize(cairo_image_surface_get_width(Decoded), cairo_image_surface_get_height(Decoded));
+    cairo_t* Cr = cairo_create(Dest.Surface());
+    cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(Cr, Decoded, 0, 0);
+    cairo_paint(Cr);
+    cairo_destroy(Cr);
+    cairo_surface_destroy(Decoded);
+}
 
 // ---- TGraphic
 

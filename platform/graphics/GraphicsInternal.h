@@ -5,8 +5,11 @@
 // ARGB32 surfaces; the top byte of RGB24 surfaces is ignored); a TColorRef is 0x00BBGGRR.
 #pragma once
 
+#include "platform/classes/Forward.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Forward.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/Types.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -89,5 +92,10 @@ void ReleaseGraphicsFontMap();
 PangoContext* CreatePangoContext(cairo_t* Cr);
 PangoFontDescription* CreateFontDescription(const TFont& Font);
 std::string FontFamilyList(const String& Name);
+
+// Picture loading: the bytes from the stream's position to its end, and a decoded image copied
+// into a bitmap whose pixel format the caller chose (the decoded surface is destroyed).
+TBytes ReadRest(TStream& Stream);
+void TakeDecodedSurface(TBitmap& Dest, cairo_surface_t* Decoded);
 
 } // namespace kx

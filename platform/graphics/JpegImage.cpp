@@ -198,11 +198,7 @@ void TJPEGImage::AssignTo(TPersistent* Dest) const {
 
 void TJPEGImage::LoadFromStream(TStream& Stream) {
     const Int64 Start = Stream.Position();
-    const Int64 Count = std::max<Int64>(0, Stream.Size() - Start);
-    TBytes Data(static_cast<std::size_t>(Count));
-    if (Count > 0) {
-        Stream.ReadBuffer(Data.data(), Count);
-    }
+    TBytes Data = ReadRest(Stream);
     cairo_surface_t* Surface = nullptr;
     bool Gray = false;
     int Code = 0;
@@ -212,13 +208,7 @@ void TJPEGImage::LoadFromStream(TStream& Stream) {
     }
     std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Loaded(New<TBitmap>());
     Loaded->SetPixelFormat(pf24bit);
-    Loaded->SetSize(cairo_image_surface_get_width(Surface), cairo_image_surface_get_height(Surface));
-    cairo_t* Cr = cairo_create(Loaded->Surface());
-    cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(Cr, Surface, 0, 0);
-    cairo_paint(Cr);
-    cairo_destroy(Cr);
-    cairo_surface_destroy(Surface);
+    TakeDecodedSurface(*Loaded, Surface);
     FLoading = true;
     FBitmap->Assign(Loaded.get());
     FLoading = false;

@@ -133,11 +133,7 @@ void TPngImage::AssignTo(TPersistent* Dest) const {
 
 void TPngImage::LoadFromStream(TStream& Stream) {
     const Int64 Start = Stream.Position();
-    const Int64 Count = std::max<Int64>(0, Stream.Size() - Start);
-    TBytes Data(static_cast<std::size_t>(Count));
-    if (Count > 0) {
-        Stream.ReadBuffer(Data.data(), Count);
-    }
+    const TBytes Data = ReadRest(Stream);
     cairo_surface_t* Surface = nullptr;
     try {
         Surface = DecodePng(Data.data(), Data.size());
@@ -148,15 +144,7 @@ void TPngImage::LoadFromStream(TStream& Stream) {
     std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Loaded(New<TBitmap>());
     Loaded->SetPixelFormat(pf32bit);
     Loaded->SetAlphaFormat(afDefined);
-    Loaded->SetSize(cairo_image_surface_get_width(Surface), cairo_image_surface_get_height(Surface));
-    {
-        cairo_t* Cr = cairo_create(Loaded->Surface());
-        cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(Cr, Surface, 0, 0);
-        cairo_paint(Cr);
-        cairo_destroy(Cr);
-        cairo_surface_destroy(Surface);
-    }
+    TakeDecodedSurface(*Loaded, Surface);
     FBitmap->Assign(Loaded.get());
 }
 

@@ -118,44 +118,80 @@ Variant DateOp(const Variant& L, const Variant& R, TVarOp Op) {
     }
 }
 
-class TSQLTimeStampVariantType final : public TCustomVariantType {
+// What tells the two time-stamp kinds apart; their casts to and from other kinds are alike.
+struct TPlainStamp {
+    using TValue = TSQLTimeStamp;
+    using TOther = TSQLTimeStampOffset;
+    static TVarType OtherType() { return VarSQLTimeStampOffset(); }
+    static Variant Create(const TValue& V) { return VarSQLTimeStampCreate(V); }
+    static Variant CreateOther(const TOther& V) { return VarSQLTimeStampOffsetCreate(V); }
+    static TValue FromOther(const TOther& V) { return SQLTimeStampOffsetToSQLTimeStamp(V); }
+    static TOther ToOther(const TValue& V) { return SQLTimeStampToSQLTimeStampOffset(V); }
+    static bool TryFromStr(const String& S, TValue& V) { return TryStrToSQLTimeStamp(S, V); }
+    static String ToStr(const TValue& V) { return SQLTimeStampToStr(String(), V); }
+    static TValue FromDateTime(TDateTime D) { return DateTimeToSQLTimeStamp(D); }
+    static TDateTime ToDateTime(const TValue& V) { return SQLTimeStampToDateTime(V); }
+};
+
+struct TZonedStamp {
+    using TValue = TSQLTimeStampOffset;
+    using TOther = TSQLTimeStamp;
+    static TVarType OtherType() { return VarSQLTimeStamp(); }
+    static Variant Create(const TValue& V) { return VarSQLTimeStampOffsetCreate(V); }
+    static Variant CreateOther(const TOther& V) { return VarSQLTimeStampCreate(V); }
+    static TValue FromOther(const TOther& V) { return SQLTimeStampToSQLTimeStampOffset(V); }
+    static TOther ToOther(const TValue& V) { return SQLTimeStampOffsetToSQLTimeStamp(V); }
+    static bool TryFromStr(const String& S, TValue& V) { return TryStrToSQLTimeStampOffset(S, V); }
+    static String ToStr(const TValue& V) { return SQLTimeStampOffsetToStr(String(), V); }
+    static TValue FromDateTime(TDateTime D) { return DateTimeToSQLTimeStampOffset(D); }
+    static TDateTime ToDateTime(const TValue& V) { return SQLTimeStampOffsetToDateTime(V); }
+};
+
+template <class Kind> class TStampVariantType : public TCustomVariantType {
 public:
-    String Name() const override { return u"SQLTimeStampVariantType"; }
+    using TValue = typename Kind::TValue;
 
     Variant Cast(const Variant& Source) const override {
         const TVarType T = Source.VarType();
-        if (T == VarSQLTimeStampOffset()) {
-            return VarSQLTimeStampCreate(SQLTimeStampOffsetToSQLTimeStamp(Payload<TSQLTimeStampOffset>(Source)));
+        if (T == Kind::OtherType()) {
+            return Kind::Create(Kind::FromOther(Payload<typename Kind::TOther>(Source)));
         }
         if (IsTextType(T)) {
-            TSQLTimeStamp Value;
-            if (!TryStrToSQLTimeStamp(Source.AsString(), Value)) {
+            TValue Value;
+            if (!Kind::TryFromStr(Source.AsString(), Value)) {
                 RaiseCastError(T, VarType());
             }
-            return VarSQLTimeStampCreate(Value);
+            return Kind::Create(Value);
         }
         if (Source.IsEmpty()) {
-            return VarSQLTimeStampCreate(TSQLTimeStamp());
+            return Kind::Create(TValue());
         }
         if (IsForeignType(T)) {
             RaiseCastError(T, VarType());
         }
-        return VarSQLTimeStampCreate(DateTimeToSQLTimeStamp(VarAsType(Source, varDate).AsDateTime()));
+        return Kind::Create(Kind::FromDateTime(VarAsType(Source, varDate).AsDateTime()));
     }
 
     Variant CastTo(const Variant& Source, TVarType AVarType) const override {
-        const TSQLTimeStamp& Value = Payload<TSQLTimeStamp>(Source);
-        if (AVarType == VarSQLTimeStampOffset()) {
-            return VarSQLTimeStampOffsetCreate(SQLTimeStampToSQLTimeStampOffset(Value));
+        const TValue& Value = Payload<TValue>(Source);
+        if (AVarType == Kind::OtherType()) {
+            return Kind::CreateOther(Kind::ToOther(Value));
         }
         if (IsTextType(AVarType)) {
-            return VarAsType(Variant(SQLTimeStampToStr(String(), Value)), AVarType);
+            return VarAsType(Variant(Kind::ToStr(Value)), AVarType);
         }
         if (IsForeignType(AVarType)) {
             RaiseCastError(Source.VarType(), AVarType);
         }
-        return VarAsType(VarFromDateTime(SQLTimeStampToDateTime(Value)), AVarType);
+        return VarAsType(VarFromDateTime(Kind::ToDateTime(Value)), AVarType);
     }
+
+    bool IsClear(const Variant& V) const override { return Payload<TValue>(V) == TValue(); }
+};
+
+class TSQLTimeStampVariantType final : public TStampVariantType<TPlainStamp> {
+public:
+    String Name() const override { return u"SQLTimeStampVariantType"; }
 
     int Compare(const Variant& Left, const Variant& Right) const override {
         return CompareParts(Payload<TSQLTimeStamp>(Left), Payload<TSQLTimeStamp>(Right));
@@ -165,48 +201,11 @@ public:
         const Variant R = DateOp(Left, Right, Op);
         return R.VarType() == varDate ? Cast(R) : R;
     }
-
-    bool IsClear(const Variant& V) const override { return Payload<TSQLTimeStamp>(V) == TSQLTimeStamp(); }
 };
 
-class TSQLTimeStampOffsetVariantType final : public TCustomVariantType {
+class TSQLTimeStampOffsetVariantType final : public TStampVariantType<TZonedStamp> {
 public:
     String Name() const override { return u"SQLTimeStampOffsetVariantType"; }
-
-    Variant Cast(const Variant& Source) const override {
-        const TVarType T = Source.VarType();
-        if (T == VarSQLTimeStamp()) {
-            return VarSQLTimeStampOffsetCreate(SQLTimeStampToSQLTimeStampOffset(Payload<TSQLTimeStamp>(Source)));
-        }
-        if (IsTextType(T)) {
-            TSQLTimeStampOffset Value;
-            if (!TryStrToSQLTimeStampOffset(Source.AsString(), Value)) {
-                RaiseCastError(T, VarType());
-            }
-            return VarSQLTimeStampOffsetCreate(Value);
-        }
-        if (Source.IsEmpty()) {
-            return VarSQLTimeStampOffsetCreate(TSQLTimeStampOffset());
-        }
-        if (IsForeignType(T)) {
-            RaiseCastError(T, VarType());
-        }
-        return VarSQLTimeStampOffsetCreate(DateTimeToSQLTimeStampOffset(VarAsType(Source, varDate).AsDateTime()));
-    }
-
-    Variant CastTo(const Variant& Source, TVarType AVarType) const override {
-        const TSQLTimeStampOffset& Value = Payload<TSQLTimeStampOffset>(Source);
-        if (AVarType == VarSQLTimeStamp()) {
-            return VarSQLTimeStampCreate(SQLTimeStampOffsetToSQLTimeStamp(Value));
-        }
-        if (IsTextType(AVarType)) {
-            return VarAsType(Variant(SQLTimeStampOffsetToStr(String(), Value)), AVarType);
-        }
-        if (IsForeignType(AVarType)) {
-            RaiseCastError(Source.VarType(), AVarType);
-        }
-        return VarAsType(VarFromDateTime(SQLTimeStampOffsetToDateTime(Value)), AVarType);
-    }
 
     int Compare(const Variant& Left, const Variant& Right) const override {
         const TSQLTimeStampOffset& A = Payload<TSQLTimeStampOffset>(Left);
@@ -229,8 +228,6 @@ public:
         Value.TimeZoneMinute = Payload<TSQLTimeStampOffset>(Zoned).TimeZoneMinute;
         return VarSQLTimeStampOffsetCreate(Value);
     }
-
-    bool IsClear(const Variant& V) const override { return Payload<TSQLTimeStampOffset>(V) == TSQLTimeStampOffset(); }
 };
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <cstdlib>
+
 namespace kx {
 
 namespace {
@@ -840,8 +842,17 @@ void TControl::MouseMove(TShiftState Shift, int X, int Y) {
     }
 }
 
+// Whole notches become DoMouseWheelDown/Up calls; a fine-grained wheel's remainder waits for the
+// next message, so many small deltas scroll as far as one notch.
 bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint& MousePos) {
-    return false;
+    bool Result = false;
+    FWheelAccumulator += WheelDelta;
+    while (std::abs(FWheelAccumulator) >= WHEEL_DELTA) {
+        const bool Down = FWheelAccumulator < 0;
+        FWheelAccumulator += Down ? WHEEL_DELTA : -WHEEL_DELTA;
+        Result = Down ? DoMouseWheelDown(Shift, MousePos) : DoMouseWheelUp(Shift, MousePos);
+    }
+    return Result;
 }
 
 bool TControl::DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) { return false; }
@@ -936,18 +947,19 @@ void TGraphicControl::WMPaint(TMessage& Message) {
     if (!DC) {
         return;
     }
-    FCanvas->Lock();
-    FCanvas->SetSurface(DC->Surface());
-    FCanvas->SelectClipRegion(DC->HasClipRegion() ? &DC->ClipRegion() : nullptr);
-    try {
-        Paint();
-    } catch (...) {
-        FCanvas->SetSurface(nullptr);
-        FCanvas->Unlock();
-        throw;
-    }
-    FCanvas->SetSurface(nullptr);
-    FCanvas->Unlock();
+    const TCanvasOnDc Lent(*FCanvas, DC);
+    Paint();
+}
+
+TCanvasOnDc::TCanvasOnDc(TCanvas& Canvas, HDC DC) : FCanvas(Canvas) {
+    FCanvas.Lock();
+    FCanvas.SetSurface(DC->Surface());
+    FCanvas.SelectClipRegion(DC->HasClipRegion() ? &DC->ClipRegion() : nullptr);
+}
+
+TCanvasOnDc::~TCanvasOnDc() {
+    FCanvas.SetSurface(nullptr);
+    FCanvas.Unlock();
 }
 
 } // namespace kx

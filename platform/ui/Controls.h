@@ -358,6 +358,7 @@ private:
     String FText;
     TActionLink* FActionLink = nullptr; // owned
     TPopupMenu* FPopupMenu = nullptr;    // cleared on free notification
+    int FWheelAccumulator = 0;           // wheel movement short of a whole notch (WHEEL_DELTA), signed
 };
 
 class TWinControl : public TControl {
@@ -437,6 +438,9 @@ protected:
     TRect GetClientRect() const override;
     String GetText() const override;
     void SetTextValue(const String& Value) override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint& MousePos) override;
+    bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
     virtual void CreateParams(TCreateParams& Params);
     virtual void CreateWindowHandle(const TCreateParams& Params);
     virtual void CreateWnd();
@@ -575,6 +579,19 @@ protected:
 
 private:
     std::unique_ptr<TCanvas, TFreeDeleter<TCanvas>> FCanvas;
+};
+
+// Lends a control's canvas to a device context for one Paint(): the canvas draws on the DC's
+// surface within its clip and lets go of both (and of its lock) however Paint() ends.
+class TCanvasOnDc {
+public:
+    TCanvasOnDc(TCanvas& Canvas, HDC DC);
+    ~TCanvasOnDc();
+    TCanvasOnDc(const TCanvasOnDc&) = delete;
+    TCanvasOnDc& operator=(const TCanvasOnDc&) = delete;
+
+private:
+    TCanvas& FCanvas;
 };
 
 // The windowed control whose window is Wnd; nullptr for windows of no control.

@@ -685,11 +685,17 @@ void TDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
 }
 
 // Each notch moves the current record, as the platform's grid does.
-bool TDBGrid::DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint& MousePos) {
-    if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) {
-        return true;
+bool TDBGrid::DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) {
+    if (!TCustomControl::DoMouseWheelDown(Shift, MousePos)) {
+        MoveBy(1);
     }
-    MoveBy(WheelDelta < 0 ? 1 : -1);
+    return true;
+}
+
+bool TDBGrid::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) {
+    if (!TCustomControl::DoMouseWheelUp(Shift, MousePos)) {
+        MoveBy(-1);
+    }
     return true;
 }
 

@@ -2,6 +2,9 @@
 // The queue holds posted and input messages in arrival order; WM_QUIT, WM_PAINT and WM_TIMER are
 // never stored but made when the queue is asked and nothing else waits, as the classic queue
 // does, so a paint or a timer never overtakes a posted message.
+// Posted messages come before input. Input waits unaddressed and is resolved in place when a peek
+// reaches it and its kind can match the peek's range, so a peek for other messages never decides
+// its target early.
 #include "platform/ui/WinApi.h"
 
 #include "platform/ui/WindowInternal.h"
@@ -91,19 +94,82 @@ bool TakePaintMessage(TMsg& Msg, HWND Wnd, UINT Min, UINT Max) {
     return true;
 }
 
+bool IsPosted(const TQueuedMsg& Entry) {
+    return Entry.Input == TQueuedInput::None;
+}
+
+bool WantedInput(const TQueuedMsg& Entry, HWND Wnd, UINT Min, UINT Max) {
+    switch (Entry.Input) {
+    case TQueuedInput::None:
+    case TQueuedInput::Resolving:
+        return false;
+    case TQueuedInput::Addressed:
+        return MatchesFilter(Entry.Msg, Wnd, Min, Max);
+    default:
+        // Input always goes to a window.
+        return Wnd != static_cast<HWND>(-1) && InputMayBecome(Entry.Input, Min, Max);
+    }
+}
+
+std::deque<TQueuedMsg>::iterator FindSerial(UInt64 Serial) {
+    auto& Queue = WM().Queue;
+    return std::find_if(Queue.begin(), Queue.end(), [Serial](const TQueuedMsg& E) { return E.Serial == Serial; });
+}
+
+// Replaces the input entry by the messages it becomes. Resolving sends messages whose handlers
+// may peek (the entry is marked so they pass over it) or empty the queue.
+void ResolveEntry(UInt64 Serial) {
+    auto It = FindSerial(Serial);
+    const TQueuedMsg Raw = *It;
+    It->Input = TQueuedInput::Resolving;
+    std::vector<TMsg> Made;
+    try {
+        Made = ResolveInput(Raw);
+    } catch (...) {
+        // A throwing handler must not leave an entry that no peek takes and every wait sees.
+        if (auto Left = FindSerial(Serial); Left != WM().Queue.end()) {
+            WM().Queue.erase(Left);
+        }
+        throw;
+    }
+    It = FindSerial(Serial);
+    if (It == WM().Queue.end()) {
+        return;
+    }
+    It = WM().Queue.erase(It);
+    for (const TMsg& M : Made) {
+        It = std::next(WM().Queue.insert(It, TQueuedMsg{M, TQueuedInput::Addressed, WM().NextSerial++}));
+    }
+}
+
+bool TakeEntry(std::deque<TQueuedMsg>::iterator It, TMsg& Msg, bool Remove) {
+    Msg = It->Msg;
+    if (Remove) {
+        WM().Queue.erase(It);
+    }
+    return true;
+}
+
+// Posted messages first, then input, as the classic queue hands them out: a character a handler
+// posts for an editor it just opened comes before the keys typed behind it.
 bool TakeQueuedMessage(TMsg& Msg, HWND Wnd, UINT Min, UINT Max, bool Remove) {
     auto& Queue = WM().Queue;
-    for (auto It = Queue.begin(); It != Queue.end(); ++It) {
-        if (!MatchesFilter(*It, Wnd, Min, Max)) {
-            continue;
-        }
-        Msg = *It;
-        if (Remove) {
-            Queue.erase(It);
-        }
-        return true;
+    auto Posted = std::find_if(Queue.begin(), Queue.end(),
+                               [&](const TQueuedMsg& E) { return IsPosted(E) && MatchesFilter(E.Msg, Wnd, Min, Max); });
+    if (Posted != Queue.end()) {
+        return TakeEntry(Posted, Msg, Remove);
     }
-    return false;
+    for (;;) {
+        auto It = std::find_if(Queue.begin(), Queue.end(),
+                               [&](const TQueuedMsg& E) { return WantedInput(E, Wnd, Min, Max); });
+        if (It == Queue.end()) {
+            return false;
+        }
+        if (It->Input == TQueuedInput::Addressed) {
+            return TakeEntry(It, Msg, Remove);
+        }
+        ResolveEntry(It->Serial);
+    }
 }
 
 bool TakeQuitMessage(TMsg& Msg, HWND Wnd, UINT Min, UINT Max, bool Remove) {
@@ -210,7 +276,9 @@ void SyncKeyState(const TMsg& Msg) {
 
 } // namespace
 
-void PostInput(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) { WM().Queue.push_back(MakeMsg(Wnd, Msg, WParam, LParam)); }
+void QueueInput(TQueuedInput Input, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    WM().Queue.push_back(TQueuedMsg{MakeMsg(0, Msg, WParam, LParam), Input, WM().NextSerial++});
+}
 
 void RemoveWindowTimers(HWND Wnd) {
     auto& Timers = WM().Timers;
@@ -220,7 +288,11 @@ void RemoveWindowTimers(HWND Wnd) {
 
 void PurgeWindowMessages(HWND Wnd) {
     auto& Queue = WM().Queue;
-    Queue.erase(std::remove_if(Queue.begin(), Queue.end(), [Wnd](const TMsg& M) { return M.Hwnd == Wnd; }),
+    Queue.erase(std::remove_if(Queue.begin(), Queue.end(),
+                               [Wnd](const TQueuedMsg& E) {
+                                   return (E.Input == TQueuedInput::None || E.Input == TQueuedInput::Addressed) &&
+                                          E.Msg.Hwnd == Wnd;
+                               }),
                 Queue.end());
 }
 
@@ -235,7 +307,7 @@ bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (Wnd != 0 && !IsWindow(Wnd)) {
         return false;
     }
-    WM().Queue.push_back(MakeMsg(Wnd, Msg, WParam, LParam));
+    WM().Queue.push_back(TQueuedMsg{MakeMsg(Wnd, Msg, WParam, LParam), TQueuedInput::None, WM().NextSerial++});
     return true;
 }
 
@@ -289,7 +361,12 @@ bool GetMessage(TMsg& Msg, HWND Wnd, UINT Min, UINT Max) {
     return Msg.Message != WM_QUIT;
 }
 
-bool HasPendingMessages() { return !WM().Queue.empty(); }
+// An entry being resolved does not count: a loop nested in its resolution would never wait.
+bool HasPendingMessages() {
+    const auto& Queue = WM().Queue;
+    return std::any_of(Queue.begin(), Queue.end(),
+                       [](const TQueuedMsg& E) { return E.Input != TQueuedInput::Resolving; });
+}
 
 void WaitMessage() {
     if (HasPendingMessages() || WM().QuitPosted) {
@@ -315,7 +392,7 @@ bool TranslateMessage(const TMsg& Msg) {
     TMsg CharMsg = Msg;
     CharMsg.Message = Msg.Message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
     CharMsg.WParam = Ch;
-    WM().Queue.push_front(CharMsg);
+    WM().Queue.push_front(TQueuedMsg{CharMsg, TQueuedInput::None, WM().NextSerial++});
     return true;
 }
 
@@ -370,7 +447,9 @@ bool KillTimer(HWND Wnd, NativeUInt IdEvent) {
     // A WM_TIMER of this timer may be waiting already: take it out, it must not fire any more.
     auto& Queue = WM().Queue;
     Queue.erase(std::remove_if(Queue.begin(), Queue.end(),
-                               [&](const TMsg& M) { return M.Message == WM_TIMER && M.Hwnd == Wnd && M.WParam == IdEvent; }),
+                               [&](const TQueuedMsg& E) {
+                                   return E.Msg.Message == WM_TIMER && E.Msg.Hwnd == Wnd && E.Msg.WParam == IdEvent;
+                               }),
                 Queue.end());
     return true;
 }

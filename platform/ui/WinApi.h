@@ -7,12 +7,12 @@
 // are screen coordinates and it owns one Cairo image that it and all its descendants paint into.
 // A window never paints outside its visible region: its parent's client area, minus the siblings
 // above it and minus its own children, so a child always clips its parent's painting.
-// Queue order: sent messages run at once; PeekMessage returns posted and input messages in the
-// order they were queued, then WM_QUIT, then WM_PAINT for windows with an update region, then
-// WM_TIMER for due timers. Time comes from the platform clock (PlatformClock()), so a virtual
-// clock drives timers and double clicks in tests.
-// A backend (TUiBackend) only presents top-level images, feeds input through the Input* routines
-// and waits for input; the headless backend is the default.
+// Queue order: sent messages run at once; PeekMessage returns posted messages in the order they
+// were posted, then input in the order it arrived, then WM_QUIT, then WM_PAINT for windows with
+// an update region, then WM_TIMER for due timers. Input finds its window (capture, hit test,
+// enabled state, focus) only when it is taken from the queue. Time comes from the platform clock (PlatformClock()), so
+// a virtual clock drives timers and double clicks in tests. A backend (TUiBackend) only presents top-level images,
+// feeds input through the Input* routines and waits for input; the headless backend is the default.
 #pragma once
 
 #include "platform/graphics/Forward.h"

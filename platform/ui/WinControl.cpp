@@ -665,6 +665,30 @@ TRect TWinControl::GetClientRect() const {
 
 String TWinControl::GetText() const { return FHandle != 0 ? GetWindowText(FHandle) : FText; }
 
+bool TWinControl::DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint& MousePos) {
+    bool Handled = false;
+    if (OnMouseWheel) {
+        OnMouseWheel(this, Shift, WheelDelta, MousePos, Handled);
+    }
+    return Handled || TControl::DoMouseWheel(Shift, WheelDelta, MousePos);
+}
+
+bool TWinControl::DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) {
+    bool Handled = false;
+    if (OnMouseWheelDown) {
+        OnMouseWheelDown(this, Shift, MousePos, Handled);
+    }
+    return Handled;
+}
+
+bool TWinControl::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) {
+    bool Handled = false;
+    if (OnMouseWheelUp) {
+        OnMouseWheelUp(this, Shift, MousePos, Handled);
+    }
+    return Handled;
+}
+
 void TWinControl::SetTextValue(const String& Value) {
     FText = Value;
     if (FHandle != 0) {
@@ -1263,18 +1287,8 @@ void TCustomControl::Destroy() {
 }
 
 void TCustomControl::PaintWindow(HDC DC) {
-    FCanvas->Lock();
-    FCanvas->SetSurface(DC->Surface());
-    FCanvas->SelectClipRegion(DC->HasClipRegion() ? &DC->ClipRegion() : nullptr);
-    try {
-        Paint();
-    } catch (...) {
-        FCanvas->SetSurface(nullptr);
-        FCanvas->Unlock();
-        throw;
-    }
-    FCanvas->SetSurface(nullptr);
-    FCanvas->Unlock();
+    const TCanvasOnDc Lent(*FCanvas, DC);
+    Paint();
 }
 
 } // namespace kx

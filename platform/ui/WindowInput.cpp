@@ -1,11 +1,15 @@
 // WindowInput.cpp: turns a backend's mouse and key input into queued messages.
-// The target is found when the input arrives: the capture window takes every mouse message in its
-// client coordinates; otherwise the deepest enabled window under the pointer that does not answer
-// HTTRANSPARENT to WM_NCHITTEST. A press on an inactive top-level window asks WM_MOUSEACTIVATE
-// first, so pop-ups (WS_EX_NOACTIVATE or MA_NOACTIVATE) never take activation or focus.
-// A second press of the same button on the same window within GetDoubleClickTime() and inside the
-// SM_CXDOUBLECLK x SM_CYDOUBLECLK rectangle around the first becomes a double click; the press
-// after a double click starts over.
+// Input is queued as it arrives (with the time, the pointer and the key flags of that moment) and
+// its target is found only when the queue hands it out, as the classic desktop does: a press
+// whose handler takes the capture sends the moves queued behind it to the capturing window, and
+// a form that went modal meanwhile refuses a click queued for a window it disabled.
+// The capture window takes every mouse message in its client coordinates; otherwise the deepest
+// enabled window under the pointer that does not answer HTTRANSPARENT to WM_NCHITTEST takes it.
+// Keys and the wheel go to the focused window of that moment. A press on an inactive top-level
+// window asks WM_MOUSEACTIVATE first, so pop-ups (WS_EX_NOACTIVATE or MA_NOACTIVATE) never take
+// activation or focus. A second press of the same button on the same window within
+// GetDoubleClickTime() and inside the SM_CXDOUBLECLK x SM_CYDOUBLECLK rectangle around the first
+// becomes a double click; the press after a double click starts over.
 #include "platform/ui/WinApi.h"
 
 #include "platform/ui/WindowInternal.h"
@@ -63,24 +67,35 @@ bool AcceptsInput(HWND Wnd) {
     return IsWindowEnabled(Wnd) && IsWindowEnabled(GetTopLevelWindow(Wnd));
 }
 
-void PostMouse(const TMouseTarget& T, UINT ClientMsg, const TPoint& Screen) {
+TMsg Addressed(const TMsg& Raw, HWND Wnd, UINT Message, WPARAM WParam, LPARAM LParam) {
+    TMsg M = Raw;
+    M.Hwnd = Wnd;
+    M.Message = Message;
+    M.WParam = WParam;
+    M.LParam = LParam;
+    return M;
+}
+
+// Raw carries the MK_ flags and the screen point of its arrival.
+TMsg MouseMessage(const TMouseTarget& T, UINT ClientMsg, const TMsg& Raw) {
+    const TPoint Screen{Raw.PtX, Raw.PtY};
     if (T.Hit == HTCLIENT) {
         const TPoint P = ScreenToClient(T.Wnd, Screen);
-        PostInput(T.Wnd, ClientMsg, KeyFlags(), MakeLParam(P.X, P.Y));
-        return;
+        return Addressed(Raw, T.Wnd, ClientMsg, Raw.WParam, MakeLParam(P.X, P.Y));
     }
     // Non-client messages carry the hit-test code and screen coordinates.
     const UINT NcMsg = ClientMsg - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
-    PostInput(T.Wnd, NcMsg, static_cast<WPARAM>(T.Hit), MakeLParam(Screen.X, Screen.Y));
+    return Addressed(Raw, T.Wnd, NcMsg, static_cast<WPARAM>(T.Hit), MakeLParam(Screen.X, Screen.Y));
 }
 
-void SetHover(HWND Wnd) {
+// The window the pointer left hears of it before the move that leaves it.
+void SetHover(HWND Wnd, const TMsg& Raw, std::vector<TMsg>& Out) {
     TWindowManager& M = WM();
     if (M.Hover == Wnd) {
         return;
     }
     if (M.Hover != 0 && IsWindow(M.Hover)) {
-        PostInput(M.Hover, WM_MOUSELEAVE, 0, 0);
+        Out.push_back(Addressed(Raw, M.Hover, WM_MOUSELEAVE, 0, 0));
     }
     M.Hover = Wnd;
 }
@@ -119,11 +134,11 @@ int ButtonKey(TMouseButton Button) {
     }
 }
 
-bool IsDoubleClick(const TMouseTarget& T, UINT DownMsg, const TPoint& Screen) {
+// Time and Screen are those of the press's arrival, so a slow queue never makes a double click.
+bool IsDoubleClick(const TMouseTarget& T, UINT DownMsg, const TPoint& Screen, Cardinal Now) {
     TWindowManager& M = WM();
     TWndRec* W = FindWnd(T.Wnd);
     const bool Wants = W && (T.Hit != HTCLIENT || (W->ClassStyle & CS_DBLCLKS));
-    const Cardinal Now = GetTickCount();
     const bool Near = std::abs(Screen.X - M.LastClickPos.X) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
                       std::abs(Screen.Y - M.LastClickPos.Y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
     const bool Double = Wants && M.LastClickWnd == T.Wnd && M.LastClickMsg == DownMsg &&
@@ -156,7 +171,7 @@ bool ActivateByClick(const TMouseTarget& T, UINT DownMsg) {
 }
 
 // Extra carries bits above the classic 32 of a key message's LParam (see KeyCharDecided).
-void PostKey(Word VirtualKey, bool Down, LPARAM Extra) {
+void QueueKey(Word VirtualKey, bool Down, LPARAM Extra) {
     const bool WasDown = GetAsyncKeyState(VirtualKey) < 0;
     SetKeyDown(VirtualKey, Down);
     if (VirtualKey == VK_LSHIFT || VirtualKey == VK_RSHIFT) {
@@ -166,13 +181,8 @@ void PostKey(Word VirtualKey, bool Down, LPARAM Extra) {
     } else if (VirtualKey == VK_LMENU || VirtualKey == VK_RMENU) {
         SetKeyDown(VK_MENU, Down);
     }
-    const HWND Focus = WM().Focus;
-    const HWND Target = Focus != 0 ? Focus : WM().Active;
-    if (Target == 0) {
-        return;
-    }
     const bool Alt = GetAsyncKeyState(VK_MENU) < 0;
-    const bool Sys = Focus == 0 || Alt || VirtualKey == VK_F10 || VirtualKey == VK_MENU;
+    const bool Sys = Alt || VirtualKey == VK_F10 || VirtualKey == VK_MENU;
     LPARAM Data = 1 | Extra;
     if (Alt) {
         Data |= LPARAM(1) << 29;
@@ -187,7 +197,78 @@ void PostKey(Word VirtualKey, bool Down, LPARAM Extra) {
     if (Sys) {
         Msg = Down ? WM_SYSKEYDOWN : WM_SYSKEYUP;
     }
-    PostInput(Target, Msg, VirtualKey, Data);
+    QueueInput(TQueuedInput::Key, Msg, VirtualKey, Data);
+}
+
+std::vector<TMsg> ResolveMouseMove(const TMsg& Raw) {
+    std::vector<TMsg> Out;
+    const TPoint Screen{Raw.PtX, Raw.PtY};
+    const TMouseTarget T = FindTarget(Screen);
+    SetHover(T.Wnd, Raw, Out);
+    if (T.Wnd == 0 || !AcceptsInput(T.Wnd)) {
+        return Out;
+    }
+    if (WM().Capture == 0) {
+        SendMessage(T.Wnd, WM_SETCURSOR, T.Wnd, MakeLParam(static_cast<int>(T.Hit), WM_MOUSEMOVE));
+    }
+    Out.push_back(MouseMessage(T, WM_MOUSEMOVE, Raw));
+    return Out;
+}
+
+bool IsButtonDown(UINT Msg) {
+    return Msg == WM_LBUTTONDOWN || Msg == WM_RBUTTONDOWN || Msg == WM_MBUTTONDOWN;
+}
+
+std::vector<TMsg> ResolveMouseButton(const TMsg& Raw) {
+    const TPoint Screen{Raw.PtX, Raw.PtY};
+    const TMouseTarget T = FindTarget(Screen);
+    if (T.Wnd == 0 || !AcceptsInput(T.Wnd)) {
+        return {};
+    }
+    if (!IsButtonDown(Raw.Message)) {
+        return {MouseMessage(T, Raw.Message, Raw)};
+    }
+    if (WM().Capture == 0) {
+        if (!ActivateByClick(T, Raw.Message)) {
+            return {};
+        }
+        SendMessage(T.Wnd, WM_SETCURSOR, T.Wnd, MakeLParam(static_cast<int>(T.Hit), Raw.Message));
+    }
+    const bool Double = IsDoubleClick(T, Raw.Message, Screen, Raw.Time);
+    return {MouseMessage(T, Double ? Raw.Message + 2 : Raw.Message, Raw)};
+}
+
+std::vector<TMsg> ResolveWheel(const TMsg& Raw) {
+    const HWND Target = WM().Focus != 0 ? WM().Focus : WM().Active;
+    if (Target == 0 || !AcceptsInput(Target)) {
+        return {};
+    }
+    return {Addressed(Raw, Target, Raw.Message, Raw.WParam, Raw.LParam)};
+}
+
+// Without a focused window the active one takes keys as system keys, as menus expect.
+std::vector<TMsg> ResolveKey(const TMsg& Raw) {
+    const HWND Focus = WM().Focus;
+    const HWND Target = Focus != 0 ? Focus : WM().Active;
+    if (Target == 0) {
+        return {};
+    }
+    UINT Msg = Raw.Message;
+    if (Focus == 0) {
+        Msg = (Msg == WM_KEYDOWN || Msg == WM_SYSKEYDOWN) ? WM_SYSKEYDOWN : WM_SYSKEYUP;
+    }
+    return {Addressed(Raw, Target, Msg, Raw.WParam, Raw.LParam)};
+}
+
+std::vector<TMsg> ResolveChar(const TMsg& Raw) {
+    if (WM().Focus == 0) {
+        return {};
+    }
+    return {Addressed(Raw, WM().Focus, Raw.Message, Raw.WParam, Raw.LParam)};
+}
+
+bool RangeMeets(UINT First, UINT Last, UINT Min, UINT Max) {
+    return (Min == 0 && Max == 0) || (First <= Max && Min <= Last);
 }
 
 } // namespace
@@ -198,60 +279,69 @@ void UpdateHover() {
     }
 }
 
+std::vector<TMsg> ResolveInput(const TQueuedMsg& Raw) {
+    switch (Raw.Input) {
+    case TQueuedInput::MouseMove:
+        return ResolveMouseMove(Raw.Msg);
+    case TQueuedInput::MouseButton:
+        return ResolveMouseButton(Raw.Msg);
+    case TQueuedInput::Wheel:
+        return ResolveWheel(Raw.Msg);
+    case TQueuedInput::Key:
+        return ResolveKey(Raw.Msg);
+    case TQueuedInput::Char:
+        return ResolveChar(Raw.Msg);
+    default:
+        return {Raw.Msg};
+    }
+}
+
+bool InputMayBecome(TQueuedInput Input, UINT Min, UINT Max) {
+    switch (Input) {
+    case TQueuedInput::MouseMove:
+    case TQueuedInput::MouseButton:
+        return RangeMeets(WM_MOUSEFIRST, WM_MBUTTONDBLCLK, Min, Max) ||
+               RangeMeets(WM_NCMOUSEMOVE, WM_NCMBUTTONUP + 1, Min, Max) ||
+               RangeMeets(WM_MOUSELEAVE, WM_MOUSELEAVE, Min, Max);
+    case TQueuedInput::Wheel:
+        return RangeMeets(WM_MOUSEWHEEL, WM_MOUSEWHEEL, Min, Max);
+    case TQueuedInput::Key:
+        return RangeMeets(WM_KEYDOWN, WM_SYSKEYUP, Min, Max);
+    case TQueuedInput::Char:
+        return RangeMeets(WM_CHAR, WM_CHAR, Min, Max);
+    default:
+        return false;
+    }
+}
+
 void InputMouseMove(const TPoint& Screen) {
     WM().CursorPos = Screen;
-    const TMouseTarget T = FindTarget(Screen);
-    SetHover(T.Wnd);
-    if (T.Wnd == 0 || !AcceptsInput(T.Wnd)) {
-        return;
-    }
-    if (WM().Capture == 0) {
-        SendMessage(T.Wnd, WM_SETCURSOR, T.Wnd, MakeLParam(static_cast<int>(T.Hit), WM_MOUSEMOVE));
-    }
-    PostMouse(T, WM_MOUSEMOVE, Screen);
+    QueueInput(TQueuedInput::MouseMove, WM_MOUSEMOVE, KeyFlags(), 0);
 }
 
 void InputMouseButton(TMouseButton Button, bool Down, const TPoint& Screen) {
     WM().CursorPos = Screen;
     SetKeyDown(ButtonKey(Button), Down);
-    const TMouseTarget T = FindTarget(Screen);
-    if (T.Wnd == 0 || !AcceptsInput(T.Wnd)) {
-        return;
-    }
     const UINT DownMsg = ButtonDownMsg(Button);
-    if (!Down) {
-        PostMouse(T, DownMsg + 1, Screen);
-        return;
-    }
-    if (WM().Capture == 0) {
-        if (!ActivateByClick(T, DownMsg)) {
-            return;
-        }
-        SendMessage(T.Wnd, WM_SETCURSOR, T.Wnd, MakeLParam(static_cast<int>(T.Hit), DownMsg));
-    }
-    PostMouse(T, IsDoubleClick(T, DownMsg, Screen) ? DownMsg + 2 : DownMsg, Screen);
+    QueueInput(TQueuedInput::MouseButton, Down ? DownMsg : DownMsg + 1, KeyFlags(), 0);
 }
 
 void InputMouseWheel(int Delta, const TPoint& Screen) {
     WM().CursorPos = Screen;
-    const HWND Target = WM().Focus != 0 ? WM().Focus : WM().Active;
-    if (Target == 0 || !AcceptsInput(Target)) {
-        return;
-    }
-    PostInput(Target, WM_MOUSEWHEEL, MakeWParam(static_cast<int>(KeyFlags()), Delta), MakeLParam(Screen.X, Screen.Y));
+    QueueInput(TQueuedInput::Wheel, WM_MOUSEWHEEL, MakeWParam(static_cast<int>(KeyFlags()), Delta),
+               MakeLParam(Screen.X, Screen.Y));
 }
 
-void InputKey(Word VirtualKey, bool Down) { PostKey(VirtualKey, Down, 0); }
+void InputKey(Word VirtualKey, bool Down) {
+    QueueKey(VirtualKey, Down, 0);
+}
 
 void InputKeyChar(Word VirtualKey, Char Ch) {
-    PostKey(VirtualKey, true, KeyCharDecided | (static_cast<LPARAM>(Ch) << 32));
+    QueueKey(VirtualKey, true, KeyCharDecided | (static_cast<LPARAM>(Ch) << 32));
 }
 
 void InputChar(Char Ch) {
-    const HWND Target = WM().Focus;
-    if (Target != 0) {
-        PostInput(Target, WM_CHAR, Ch, 1);
-    }
+    QueueInput(TQueuedInput::Char, WM_CHAR, Ch, 1);
 }
 
 } // namespace kx

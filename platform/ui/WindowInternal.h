@@ -70,6 +70,26 @@ struct TDcRec {
     cairo_surface_t* Buffer = nullptr;
 };
 
+// What a queue entry is and how it finds its window. Input from a backend waits unaddressed
+// (Hwnd 0) until a message is taken from the queue, so what the messages before it did (a press that took the
+// capture, a form that went modal) decides where it goes, as on the classic desktop.
+enum class TQueuedInput : Byte {
+    None,        // a posted message; these go before all input, as on the classic desktop
+    Addressed,   // input resolved to its window
+    MouseMove,   // Pt is the screen point, WParam the MK_ flags when it arrived
+    MouseButton, // Message is the client down or up message of the button; as MouseMove otherwise
+    Wheel,       // a complete WM_MOUSEWHEEL for the focus (else the active window)
+    Key,         // a key message for the focus; the active window takes it as a system key
+    Char,        // a WM_CHAR for the focus only
+    Resolving,   // being resolved now; a nested peek passes over it
+};
+
+struct TQueuedMsg {
+    TMsg Msg;
+    TQueuedInput Input = TQueuedInput::None;
+    UInt64 Serial = 0; // finds the entry again after resolving it ran handlers that changed the queue
+};
+
 struct TWindowManager {
     std::unordered_map<HWND, std::unique_ptr<TWndRec>> Windows;
     std::vector<HWND> TopLevels; // front first
@@ -90,7 +110,8 @@ struct TWindowManager {
     Cardinal LastClickTime = 0;
     TPoint LastClickPos;
 
-    std::deque<TMsg> Queue;
+    std::deque<TQueuedMsg> Queue;
+    UInt64 NextSerial = 1;
     bool QuitPosted = false;
     int QuitCode = 0;
     Cardinal LastMessageTime = 0;
@@ -120,7 +141,13 @@ LRESULT CallHooks(int Kind, int Code, WPARAM WParam, LPARAM LParam);
 bool HasHooks(int Kind);
 void RemoveWindowTimers(HWND Wnd);
 void PurgeWindowMessages(HWND Wnd);
-void PostInput(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+// Queues input from a backend, stamped with the clock and the cursor position of its arrival.
+void QueueInput(TQueuedInput Input, UINT Msg, WPARAM WParam, LPARAM LParam);
+// The messages queued input becomes now (none when it is refused), in order; sends what finding
+// the target needs (WM_NCHITTEST, WM_MOUSEACTIVATE, WM_SETCURSOR).
+std::vector<TMsg> ResolveInput(const TQueuedMsg& Raw);
+// Whether queued input of that kind can become a message in the range (Min = Max = 0: any).
+bool InputMayBecome(TQueuedInput Input, UINT Min, UINT Max);
 // The first window (top-levels front to back, parents before children) needing WM_PAINT.
 HWND FindWindowToPaint(HWND Filter);
 void ResetQueue();

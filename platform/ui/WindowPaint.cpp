@@ -10,6 +10,8 @@
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <cairo.h>
@@ -480,6 +482,36 @@ LRESULT DefEraseBackground(TWndRec& W, WPARAM WParam) {
     return 1;
 }
 
+// The close button at the right end of the bar (the frame controls draw no other caption glyph).
+// Returns where the text has to stop.
+int PaintCloseButton(HDC Dc, const TWndRec& W, const TRect& Bar) {
+    if (!(W.Style & WS_SYSMENU)) {
+        return Bar.Right;
+    }
+    const int Height = Bar.Height() - 4;
+    TRect Button = Rect(Bar.Right - 4 - Height, Bar.Top + 2, Bar.Right - 2, Bar.Top + 2 + Height);
+    DrawFrameControl(Dc, Button, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+    return Button.Left - 2;
+}
+
+// The classic caption bar: the window's text in bold, in the caption text colour of the active or
+// inactive state, cut with an ellipsis before the close button.
+void PaintCaption(HDC Dc, cairo_t* Cr, const TWndRec& W, const TRect& Bar) {
+    const bool Active = GetActiveWindow() == W.Handle;
+    Fill(Cr, Bar, Active ? clActiveCaption : clInactiveCaption);
+    cairo_surface_flush(cairo_get_target(Cr));
+    TRect TextArea = Rect(Bar.Left + 2, Bar.Top, PaintCloseButton(Dc, W, Bar), Bar.Bottom);
+    if (W.Text.empty() || TextArea.IsEmpty()) {
+        return;
+    }
+    Dc->Font()->SetName(u"Tahoma");
+    Dc->Font()->SetSize(8);
+    Dc->Font()->SetStyle(TFontStyles{fsBold});
+    Dc->Font()->SetColor(Active ? clCaptionText : clInactiveCaptionText);
+    Dc->Brush()->SetStyle(bsClear);
+    DrawText(Dc, W.Text, TextArea, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
 void DefNcPaint(TWndRec& W) {
     if (W.Client == Rect(0, 0, W.Bounds.Width(), W.Bounds.Height())) {
         return;
@@ -500,8 +532,7 @@ void DefNcPaint(TWndRec& W) {
         R = Rect(Frame, Frame, W.Bounds.Width() - Frame, W.Bounds.Height() - Frame);
         if ((W.Style & WS_CAPTION) == WS_CAPTION) {
             const int CaptionHeight = (W.ExStyle & WS_EX_TOOLWINDOW) ? 14 : 18;
-            const bool Active = GetActiveWindow() == Wnd;
-            Fill(Cr, Rect(R.Left, R.Top, R.Right, R.Top + CaptionHeight), Active ? clActiveCaption : clInactiveCaption);
+            PaintCaption(Dc, Cr, W, Rect(R.Left, R.Top, R.Right, R.Top + CaptionHeight));
             R.Top += CaptionHeight + 1;
         }
     } else if (W.Style & WS_BORDER) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ std::vector<std::string>* GLog = nullptr;
 class TLoggingControl : public TCustomControl {
 public:
     std::string Tag;
+    std::function<void()> AfterClick;
 
 protected:
     void WMSetFocus(TMessage& Message) override {
@@ -35,8 +37,21 @@ protected:
         GLog->push_back(Tag + (Shift.Contains(ssDouble) ? ":down2" : ":down"));
     }
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override { GLog->push_back(Tag + ":up"); }
-    void Click() override { GLog->push_back(Tag + ":click"); }
+    void Click() override {
+        GLog->push_back(Tag + ":click");
+        if (AfterClick) {
+            AfterClick();
+        }
+    }
     void DblClick() override { GLog->push_back(Tag + ":dblclick"); }
+    bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) override {
+        GLog->push_back(Tag + ":wheeldown");
+        return TCustomControl::DoMouseWheelDown(Shift, MousePos);
+    }
+    bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override {
+        GLog->push_back(Tag + ":wheelup");
+        return TCustomControl::DoMouseWheelUp(Shift, MousePos);
+    }
 };
 
 class TLoggingGraphic : public TGraphicControl {
@@ -96,14 +111,74 @@ TEST_F(ControlsTest, ClickGivesDownClickUpAndAFastSecondPressADoubleClick) {
 TEST_F(ControlsTest, ReleaseOutsideTheControlGivesNoClick) {
     const TPoint Inside = Controls[1]->ClientToScreen({5, 5});
     const TPoint Outside = Controls[1]->ClientToScreen({200, 100});
-    // Input is routed when it arrives, so the press is handled (and captures) before the rest.
+    // One burst: input finds its window when it is taken, after the press took the capture.
     HeadlessBackend().MouseDown(Inside);
-    Pump();
     HeadlessBackend().MouseMove(Outside); // the control captured the mouse, so it still hears
     HeadlessBackend().MouseUp(Outside);
     Pump();
     EXPECT_EQ(Log, (std::vector<std::string>{"b:down", "b:up"}));
     EXPECT_EQ(GetCapture(), 0u);
+}
+
+// Regression: input used to find its window when it arrived, so a click queued behind the one
+// that opens a modal form reached the form the modal one had disabled meanwhile.
+TEST_F(ControlsTest, ClickQueuedForAFormAModalFormDisabledIsRefused) {
+    auto* Modal = New<TForm>(nullptr);
+    Modal->SetBounds(500, 500, 100, 100);
+    bool WasDisabled = false;
+    Controls[0]->AfterClick = [&] {
+        HeadlessBackend().OnWait = [&] {
+            WasDisabled = !IsWindowEnabled(Form->Handle());
+            Modal->SetModalResult(mrOk);
+            PostMessage(Modal->Handle(), WM_NULL, 0, 0); // wakes the modal loop
+        };
+        Modal->ShowModal();
+    };
+    HeadlessBackend().Click(Controls[0]->ClientToScreen({5, 5}));
+    HeadlessBackend().Click(Controls[1]->ClientToScreen({5, 5}));
+    Pump();
+    HeadlessBackend().OnWait = nullptr;
+    Modal->Free();
+    EXPECT_TRUE(WasDisabled);
+    std::vector<std::string> Mouse; // the modal form moved the focus away and back meanwhile
+    for (const std::string& Entry : Log) {
+        if (Entry.find("focus") == std::string::npos) {
+            Mouse.push_back(Entry);
+        }
+    }
+    EXPECT_EQ(Mouse, (std::vector<std::string>{"a:down", "a:click", "a:up"}));
+}
+
+TEST_F(ControlsTest, WheelNotchesReachDoMouseWheelDownAndUp) {
+    Controls[0]->SetFocus();
+    Pump();
+    struct WheelCase {
+        std::vector<int> Deltas;
+        std::vector<std::string> Expected;
+        const char* What;
+    };
+    const WheelCase Cases[] = {
+        {{-WHEEL_DELTA}, {"a:wheeldown"}, "a notch towards the user scrolls down"},
+        {{2 * WHEEL_DELTA}, {"a:wheelup", "a:wheelup"}, "two notches in one message"},
+        {{WHEEL_DELTA / 2}, {}, "half a notch waits"},
+        {{WHEEL_DELTA / 2}, {"a:wheelup"}, "and the other half completes it"},
+    };
+    const TPoint Inside = Controls[0]->ClientToScreen({5, 5});
+    for (const WheelCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Log.clear();
+        for (int Delta : Case.Deltas) {
+            HeadlessBackend().Wheel(Inside, Delta);
+        }
+        Pump();
+        EXPECT_EQ(Log, Case.Expected);
+    }
+    // A handled OnMouseWheel keeps the notch from them.
+    Controls[0]->OnMouseWheel = [](TObject*, TShiftState, int, const TPoint&, bool& Handled) { Handled = true; };
+    Log.clear();
+    HeadlessBackend().Wheel(Inside, -WHEEL_DELTA);
+    Pump();
+    EXPECT_TRUE(Log.empty());
 }
 
 TEST_F(ControlsTest, GraphicControlGetsTheMouseInItsOwnCoordinates) {

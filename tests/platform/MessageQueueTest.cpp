@@ -42,7 +42,7 @@ protected:
         P.Width = 50;
         P.Height = 50;
         P.WndProc = [this](HWND Wnd, UINT Msg, WPARAM W, LPARAM L) -> LRESULT {
-            if (Msg >= WM_USER || Msg == WM_TIMER) {
+            if (Msg >= WM_USER || Msg == WM_TIMER || Msg == WM_CHAR) {
                 Log.push_back({Wnd, Msg, W});
                 return static_cast<LRESULT>(W) * 2;
             }
@@ -221,6 +221,24 @@ TEST_F(MessageQueueTest, CbtHookSeesDestructionFirstAndCallsTheNextHook) {
     ASSERT_GE(Seen.size(), 2u);
     EXPECT_EQ(Seen[0], HCBT_DESTROYWND);      // the newest hook first
     EXPECT_EQ(Seen[1], HCBT_DESTROYWND * 10); // then the one it called
+}
+
+TEST_F(MessageQueueTest, PostedMessagesComeBeforeInputWhichFindsItsWindowWhenTaken) {
+    SetActiveWindow(A);
+    SetFocus(A);
+    HeadlessBackend().TypeText(u"x");
+    PostMessage(B, WM_USER + 1, 0, 0);
+    // A peek for other message numbers leaves the input unaddressed...
+    TMsg M;
+    ASSERT_TRUE(PeekMessage(M, 0, WM_USER, WM_USER + 1, PM_NOREMOVE));
+    EXPECT_FALSE(PeekMessage(M, 0, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
+    // ...so the focus of the moment it is taken decides.
+    SetFocus(B);
+    Pump();
+    ASSERT_EQ(Log.size(), 2u);
+    EXPECT_EQ(Log[0].Msg, WM_USER + 1u);
+    EXPECT_EQ(Log[1].Msg, static_cast<UINT>(WM_CHAR));
+    EXPECT_EQ(Log[1].Wnd, B);
 }
 
 TEST_F(MessageQueueTest, TranslateMessagePostsTheCharacterNext) {

@@ -16,6 +16,15 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// DefaultReallocReportsExhaustedMemory asks for more than any address space. The C library fails
+// such a request with a null block, which is what the stream must handle; the sanitizer's
+// allocator would instead abort the whole run unless told to behave like the C library.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+#endif
+
 namespace kx {
 namespace {
 

@@ -174,13 +174,14 @@ TEST_F(UiStdCtrlsTest, SplitterDragResizesItsNeighbourWithinMinSize) {
     };
     int Moved = 0;
     Split->OnMoved = [&](TObject*) { ++Moved; };
-    // FIXME: through the input queue the first press on a graphic control loses its capture once the
-    // cursor leaves it; the drag is sent to the splitter directly until the window layer is mended.
+    // Each drag is one burst of input: the moves find the capture the press took.
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
-        Split->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(1, 50));
-        Split->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(1 + C.Delta, 50));
-        Split->Perform(WM_LBUTTONUP, 0, MakeLParam(1 + C.Delta, 50));
+        const TPoint Start = Split->ClientToScreen({1, 50});
+        const TPoint End{Start.X + C.Delta, Start.Y};
+        HeadlessBackend().MouseDown(Start);
+        HeadlessBackend().MouseMove(End);
+        HeadlessBackend().MouseUp(End);
         Application()->ProcessMessages();
         Clock.Advance(1000);
         EXPECT_EQ(Left->Width(), C.Expected);

@@ -9,6 +9,8 @@
 #include "platform/rtl/Clock.h"
 #include "platform/ui/PlatformInit.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -188,6 +190,101 @@ TEST_F(WindowManagerTest, CaptureRoutesMouseMovesInTheCapturingWindowsCoordinate
     HeadlessBackend().MouseMove({170, 60});
     Pump();
     EXPECT_EQ(State[Right]->Mouse.size(), 2u);
+}
+
+// Regression: input used to find its window when it arrived, so moves injected together with the
+// press whose handler takes the capture went to the window under the pointer instead.
+TEST_F(WindowManagerTest, PressCaptureMoveReleaseInOneBurstStaysWithTheCapturingWindow) {
+    const HWND Top = Make(0, Bounds(0, 0, 200, 100), clWhite, WS_POPUP);
+    const HWND Left = Make(Top, Bounds(0, 0, 100, 100), clRed);
+    const HWND Right = Make(Top, Bounds(100, 0, 100, 100), clBlue);
+    const TWndProc Inner = GetWindowProc(Left);
+    SetWindowProc(Left, [Inner](HWND Wnd, UINT Msg, WPARAM W, LPARAM L) -> LRESULT {
+        if (Msg == WM_LBUTTONDOWN) {
+            SetCapture(Wnd);
+        }
+        const LRESULT Result = CallWindowProc(Inner, Wnd, Msg, W, L);
+        if (Msg == WM_LBUTTONUP) {
+            ReleaseCapture();
+        }
+        return Result;
+    });
+    SetActiveWindow(Top);
+    Pump();
+    HeadlessBackend().MouseDown({50, 50}); // a move to the point, then the press
+    HeadlessBackend().MouseMove({150, 50});
+    HeadlessBackend().MouseMove({160, 60});
+    HeadlessBackend().MouseUp({160, 60});
+    HeadlessBackend().MouseMove({170, 60});
+    Pump();
+    const std::vector<UINT> Expected = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSEMOVE,
+                                        WM_MOUSEMOVE, WM_LBUTTONUP,   WM_CAPTURECHANGED};
+    EXPECT_EQ(State[Left]->Mouse, Expected);
+    ASSERT_GE(State[Left]->MousePos.size(), 5u);
+    EXPECT_EQ(State[Left]->MousePos[3], (TPoint{160, 60})); // the capturing window's coordinates
+    EXPECT_EQ(State[Left]->MousePos[4], (TPoint{160, 60}));
+    // Only the move after the release goes by the pointer again.
+    EXPECT_EQ(State[Right]->Mouse, std::vector<UINT>{WM_MOUSEMOVE});
+    EXPECT_EQ(State[Right]->MousePos, std::vector<TPoint>{(TPoint{70, 60})});
+}
+
+TEST_F(WindowManagerTest, KeysGoToTheFocusOfTheMomentTheyAreTaken) {
+    const HWND Top = Make(0, Bounds(0, 0, 200, 100), clWhite, WS_POPUP);
+    const HWND First = Make(Top, Bounds(0, 0, 100, 100), clRed);
+    const HWND Second = Make(Top, Bounds(100, 0, 100, 100), clBlue);
+    std::vector<std::pair<HWND, WPARAM>> Keys;
+    for (HWND Wnd : {First, Second}) {
+        const TWndProc Inner = GetWindowProc(Wnd);
+        SetWindowProc(Wnd, [&Keys, Inner, Second](HWND Wnd, UINT Msg, WPARAM W, LPARAM L) -> LRESULT {
+            if (Msg == WM_KEYDOWN) {
+                Keys.push_back({Wnd, W});
+                SetFocus(Second); // the first key moves the focus, as a Tab does
+            }
+            return CallWindowProc(Inner, Wnd, Msg, W, L);
+        });
+    }
+    SetActiveWindow(Top);
+    SetFocus(First);
+    Pump();
+    HeadlessBackend().KeyDown('A');
+    HeadlessBackend().KeyDown('B');
+    Pump();
+    const std::vector<std::pair<HWND, WPARAM>> Expected = {{First, 'A'}, {Second, 'B'}};
+    EXPECT_EQ(Keys, Expected);
+    HeadlessBackend().KeyUp('A');
+    HeadlessBackend().KeyUp('B');
+    Pump();
+}
+
+TEST_F(WindowManagerTest, CaptionBarShowsTheWindowText) {
+    const HWND Top = Make(0, Bounds(100, 100, 200, 100), clWhite, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
+    SetActiveWindow(Top);
+    struct CaptionCase {
+        const char16_t* Text;
+        bool Drawn;
+        const char* What;
+    };
+    const CaptionCase Cases[] = {
+        {u"", false, "without text the bar is plain"},
+        {u"Settings", true, "the text shows on the bar"},
+    };
+    for (const CaptionCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        SetWindowText(Top, Case.Text);
+        Pump();
+        const TWindowImage Image = GetWindowImage(Top);
+        // A 4-pixel frame, then the 18-pixel bar; the close button sits at its right end.
+        const Integer Bar = Image.PixelColor(150, 8);
+        EXPECT_EQ(Bar, static_cast<Integer>(ColorToRGB(clActiveCaption)));
+        int TextPixels = 0;
+        for (int Y = 5; Y < 21; ++Y) {
+            for (int X = 6; X < 120; ++X) {
+                TextPixels += Image.PixelColor(X, Y) != Bar ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(TextPixels > 0, Case.Drawn);
+        EXPECT_NE(Image.PixelColor(187, 12), Bar); // the close button
+    }
 }
 
 TEST_F(WindowManagerTest, PopupDoesNotTakeActivationOrFocus) {

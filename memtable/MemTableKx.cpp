@@ -1,0 +1,615 @@
+// MemTableKx.cpp: TCustomMemTableKx as a whole: construction, streaming, the shared store, opening
+// and closing, field objects, the record-buffer pool and the view-update bracket. Field access is
+// in MemTableKxFields.cpp, navigation in MemTableKxNavigation.cpp, editing in MemTableKxEditing.cpp.
+#include "memtable/MemTableKx.h"
+
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MTIndexKx.h"
+#include "memtable/MemTableDataKx.h"
+#include "memtable/MemoryRecordKx.h"
+#include "memtable/RecordsListKx.h"
+#include "memtable/RecordsViewKx.h"
+
+#include "platform/classes/Filer.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/db/DBConsts.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <cassert>
+
+namespace kx {
+
+namespace {
+
+constexpr const Char* SMemTableDataName = u"MemTableData";
+constexpr const Char* SNoData = u"MemTable doesn't have data.";
+
+bool IsDataField(const TField* Field) {
+    return Field->FieldNo() > 0;
+}
+
+bool IsCalcOrLookup(const TField* Field) {
+    return Field->FieldKind() == fkCalculated || Field->FieldKind() == fkLookup;
+}
+
+} // namespace
+
+// --- TMTRecBuf ---
+
+Variant TMTRecBuf::GetValue(const TField* Field) const {
+    if (UseMemRec && MemRec && IsDataField(Field)) {
+        return MemRec->GetDataValue(Field->FieldNo() - 1, dvvValueKx);
+    }
+    return FValues.at(Field->Index());
+}
+
+void TMTRecBuf::SetValue(const TField* Field, const Variant& Value) {
+    if (UseMemRec && !IsCalcOrLookup(Field)) {
+        // Copy on first write: the buffer takes the record's values and leaves the record alone.
+        for (TField* Other : Field->DataSet()->Fields().Items()) {
+            if (IsDataField(Other) && MemRec) {
+                FValues.at(Other->Index()) = MemRec->GetDataValue(Other->FieldNo() - 1, dvvValueKx);
+            }
+        }
+        UseMemRec = false;
+    }
+    FValues.at(Field->Index()) = Value;
+}
+
+Variant TMTRecBuf::GetOldValue(const TField* Field) const {
+    if (!UseMemRec || !MemRec || !IsDataField(Field)) {
+        return FValues.at(Field->Index());
+    }
+    if (MemRec->HasOldData()) {
+        return MemRec->GetDataValue(Field->FieldNo() - 1, dvvOldValueKx);
+    }
+    return GetValue(Field);
+}
+
+void TMTRecBuf::SetLength(int Count) {
+    if (Count != ValueCount()) {
+        FValues.resize(Count);
+    }
+    Clear();
+}
+
+void TMTRecBuf::Clear() {
+    for (Variant& Value : FValues) {
+        Value = Null();
+    }
+}
+
+void TMTRecBuf::CopyFrom(const TMTRecBuf& Source) {
+    BookmarkData = Source.BookmarkData;
+    BookmarkFlag = Source.BookmarkFlag;
+    RecordStatus = Source.RecordStatus;
+    RecordNumber = Source.RecordNumber;
+    RecView = Source.RecView;
+    MemRec = Source.MemRec;
+    FValues = Source.FValues;
+    UseMemRec = Source.UseMemRec;
+}
+
+// --- Construction and destruction ---
+
+const TClassRef& TCustomMemTableKx::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TCustomMemTableKx>(u"TCustomMemTableKx", &TDataSet::StaticClass());
+    return Ref;
+}
+
+TCustomMemTableKx::TCustomMemTableKx() = default;
+
+TCustomMemTableKx::~TCustomMemTableKx() = default;
+
+void TCustomMemTableKx::Create(TComponent* AOwner) {
+    TDataSet::Create(AOwner);
+    FInLoaded = false;
+    FRecordPos = -1;
+    FInstantReadCurRowNum = -1;
+    CreateRecordStore();
+    FRecordsView = New<TRecordsViewKx>(static_cast<TDataSet*>(this));
+    WireRecordsView();
+}
+
+void TCustomMemTableKx::CreateRecordStore() {
+    FInternMemTableData = New<TMemTableDataKx>(this);
+    FInternMemTableData->SetName(SMemTableDataName);
+}
+
+void TCustomMemTableKx::WireRecordsView() {
+    FRecordsView->OnViewDataEvent = TRecordsListNotificatorDataEventKx(this, &TCustomMemTableKx::HandleViewDataEvent);
+    FRecordsView->OnStructChanged = TRecordsListApplyUpdatesEventKx(this, &TCustomMemTableKx::HandleStructChanged);
+    FRecordsView->SetMemTableData(FInternMemTableData);
+}
+
+void TCustomMemTableKx::Destroy() {
+    if (Active()) {
+        SetActive(false);
+    }
+    if (!FExternalMemData) {
+        ClearStoreRecords();
+    }
+    if (FExternalMemData) {
+        FExternalMemData->RemoveFreeNotification(this);
+        FExternalMemData = nullptr;
+    }
+    FreeAndNil(FRecordsView);
+    FreeAndNil(FIndexDefs);
+    FInstantBuffers.clear();
+    TDataSet::Destroy();
+    FRecordCache.clear();
+}
+
+void TCustomMemTableKx::ClearStoreRecords() {
+    TMemTableDataKx* Store = MemTableData();
+    Store->RecordsList()->Clear();
+    Store->AutoIncrement()->Reset();
+    FRecordPos = -1;
+    FInstantReadCurRowNum = -1;
+}
+
+// --- Properties ---
+
+TMemTableDataKx* TCustomMemTableKx::MemTableData() const {
+    return FExternalMemData ? FExternalMemData->OwnMemTableData() : FInternMemTableData;
+}
+
+TIndexDefs& TCustomMemTableKx::IndexDefs() {
+    if (!FIndexDefs) {
+        FIndexDefs = New<TIndexDefs>(static_cast<TDataSet*>(this));
+    }
+    return *FIndexDefs;
+}
+
+TAutoIncrementKx* TCustomMemTableKx::AutoIncrement() const {
+    return MemTableData()->AutoIncrement();
+}
+
+void TCustomMemTableKx::SetAutoIncrement(const TAutoIncrementKx* Value) {
+    MemTableData()->SetAutoIncrement(Value);
+}
+
+bool TCustomMemTableKx::CachedUpdates() const {
+    return MemTableData()->RecordsList()->CachedUpdates();
+}
+
+void TCustomMemTableKx::SetCachedUpdates(bool Value) {
+    MemTableData()->RecordsList()->SetCachedUpdates(Value);
+}
+
+void TCustomMemTableKx::SetReadOnly(bool Value) {
+    if (Value == FReadOnly) {
+        return;
+    }
+    FReadOnly = Value;
+    DataEvent(deDataSetChange, 0);
+}
+
+void TCustomMemTableKx::SetExternalMemData(TCustomMemTableKx* Value) {
+    if (Value == FExternalMemData) {
+        return;
+    }
+    if (Value == this) {
+        throw Exception(dbconsts::SCircularDataLink);
+    }
+    const bool WasActive = Active();
+    if (!ComponentState().Contains(csLoading)) {
+        Close();
+    }
+    if (FExternalMemData) {
+        FExternalMemData->RemoveFreeNotification(this);
+    }
+    FRecordsView->SetMemTableData(Value ? Value->OwnMemTableData() : FInternMemTableData);
+    FExternalMemData = Value;
+    if (Value) {
+        Value->FreeNotification(this);
+    }
+    if (WasActive && !ComponentState().Contains(csDestroying)) {
+        Open();
+    }
+}
+
+// --- Streaming ---
+
+void TCustomMemTableKx::ReadStoredState(TReader& Reader) {
+    // A streamed store is read into the store the table already has, never made anew.
+    const auto SavedCreate = Reader.OnCreateComponent;
+    const auto SavedAncestor = Reader.OnAncestorNotFound;
+    Reader.OnCreateComponent = [this, SavedCreate](TReader* R, const TClassRef* Class, TComponent*& Component) {
+        if (Class && Class->InheritsFrom(TMemTableDataKx::StaticClass())) {
+            Component = MemTableData();
+            return;
+        }
+        if (SavedCreate) {
+            SavedCreate(R, Class, Component);
+        }
+    };
+    Reader.OnAncestorNotFound = [this, SavedAncestor](TReader* R, const String& Name, const TClassRef* Class,
+                                                      TComponent*& Component) {
+        if (Name == SMemTableDataName) {
+            Component = MemTableData();
+            return;
+        }
+        if (SavedAncestor) {
+            SavedAncestor(R, Name, Class, Component);
+        }
+    };
+    try {
+        TDataSet::ReadStoredState(Reader);
+    } catch (...) {
+        Reader.OnCreateComponent = SavedCreate;
+        Reader.OnAncestorNotFound = SavedAncestor;
+        throw;
+    }
+    Reader.OnCreateComponent = SavedCreate;
+    Reader.OnAncestorNotFound = SavedAncestor;
+}
+
+void TCustomMemTableKx::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+    TDataSet::GetChildren(Proc, Root);
+    TMemTableDataKx* Store = FInternMemTableData;
+    if (!FExternalMemData && Store->DataStruct()->Count() > 0) {
+        Store->SetStoreStructInStream(true);
+        Store->SetStoreRecordsInStream(true);
+        Proc(Store);
+        return;
+    }
+    Store->SetStoreStructInStream(true);
+    Store->SetStoreRecordsInStream(true);
+}
+
+void TCustomMemTableKx::AfterLoading() {
+    FInLoaded = true;
+    try {
+        TDataSet::AfterLoading();
+    } catch (...) {
+        FInLoaded = false;
+        throw;
+    }
+    FInLoaded = false;
+}
+
+void TCustomMemTableKx::ComponentRemoved(TComponent* AComponent) {
+    if (AComponent == FExternalMemData) {
+        SetExternalMemData(nullptr);
+    }
+}
+
+// --- Opening and closing ---
+
+void TCustomMemTableKx::OpenCursorData(bool InfoOnly) {
+    if (!InfoOnly) {
+        if (MemTableData()->DataStruct()->Count() == 0) {
+            DatabaseError(SNoData, this);
+        }
+        CreateIndexesFromDefs();
+        FActive = true;
+    }
+    try {
+        TDataSet::OpenCursorData(InfoOnly);
+    } catch (...) {
+        if (!InfoOnly) {
+            FActive = false;
+        }
+        throw;
+    }
+    if (!InfoOnly) {
+        RefilterView();
+        Resync({});
+    }
+}
+
+void TCustomMemTableKx::OpenRecordStore() {
+    SetBookmarkSize(sizeof(TBookmarkDataKx));
+    FieldDefs().SetUpdated(false);
+    FieldDefs().Update();
+    if (DefaultFields()) {
+        CreateFieldObjects();
+    }
+    BindFields(true);
+    if (FieldCount() == 0) {
+        BindFields(false);
+        DatabaseError(dbconsts::SNoFieldsDefined);
+    }
+    FRecBufSize = -1;
+    MoveBeforeFirst();
+    FRecordsView->UpdateFields();
+}
+
+void TCustomMemTableKx::CloseCursorData() {
+    FActive = false;
+    BindFields(false);
+    if (DefaultFields()) {
+        DestroyFields();
+    }
+}
+
+void TCustomMemTableKx::BuildFieldDefinitions() {
+    MemTableData()->DataStruct()->BuildFieldDefsFromStruct(FieldDefs());
+}
+
+void TCustomMemTableKx::CreateFieldObjects() {
+    TDataSet::CreateFieldObjects();
+    AssignStructPropsToFields();
+    const String KeyFields = ProviderKeyFields();
+    int Pos = 1;
+    while (Pos <= static_cast<int>(KeyFields.size())) {
+        if (TField* Field = FindField(ExtractFieldName(KeyFields, Pos))) {
+            Field->SetProviderFlags(Field->ProviderFlags() | TProviderFlags{pfInKey});
+        }
+    }
+}
+
+void TCustomMemTableKx::AssignStructPropsToFields() {
+    TMTDataStructKx* Struct = MemTableData()->DataStruct();
+    for (TField* Field : Fields().Items()) {
+        if (TMTDataFieldKx* DataField = Struct->FindField(Field->FieldName())) {
+            DataField->AssignPropsTo(Field);
+        }
+    }
+}
+
+void TCustomMemTableKx::UpdateIndexDefs() {
+    if (!FIndexDefs || !Active() || FIndexDefs->Updated()) {
+        return;
+    }
+    FieldDefs().Update();
+    FIndexDefs->Clear();
+    FIndexDefs->SetUpdated(true);
+}
+
+void TCustomMemTableKx::CreateIndexesFromDefs() {
+    if (!FIndexDefs || FIndexDefs->Count() == 0) {
+        return;
+    }
+    // The definitions replace the store's indexes, so reopening does not pile up copies.
+    TMTIndexesKx* Indexes = MemTableData()->RecordsList()->Indexes();
+    Indexes->Clear();
+    for (int I = 0; I < FIndexDefs->Count(); ++I) {
+        const TIndexDef* Def = FIndexDefs->Items(I);
+        TMTIndexKx* Index = Indexes->Add();
+        Index->SetFields(Def->Fields());
+        Index->SetUnical(Def->Options().Contains(ixUnique));
+        Index->SetPrimary(Def->Options().Contains(ixPrimary));
+    }
+    for (int I = 0; I < FIndexDefs->Count(); ++I) {
+        Indexes->GetItem(I)->SetActive(true);
+    }
+}
+
+void TCustomMemTableKx::RefilterView() {
+    BeginViewUpdate();
+    try {
+        FRecordsView->RefreshFilteredRecsList();
+    } catch (...) {
+        EndViewUpdate(false);
+        throw;
+    }
+    EndViewUpdate(false);
+}
+
+void TCustomMemTableKx::HandleStructChanged(TMemTableDataKx* AMemTableData) {
+    if (!Active()) {
+        return;
+    }
+    Close();
+    if (MemTableData()->DataStruct()->Count() > 0) {
+        Open();
+    }
+}
+
+// --- Record-buffer pool ---
+
+TMTRecBuf* TCustomMemTableKx::RecBuf(TRecordBuffer Buffer) const {
+    assert(Buffer > 0 && Buffer <= static_cast<TRecordBuffer>(FRecordCache.size()) && "not a buffer of this table");
+    return FRecordCache[static_cast<std::size_t>(Buffer - 1)].get();
+}
+
+TRecordBuffer TCustomMemTableKx::TakeRecordBuffer() {
+    std::size_t Pos = 0;
+    while (Pos < FRecordCache.size() && FRecordCache[Pos]->InUse) {
+        ++Pos;
+    }
+    if (Pos == FRecordCache.size()) {
+        FRecordCache.push_back(std::make_unique<TMTRecBuf>());
+    }
+    TMTRecBuf& Buf = *FRecordCache[Pos];
+    Buf.InUse = true;
+    Buf.RecordNumber = -2;
+    Buf.SetLength(FieldCount());
+    return static_cast<TRecordBuffer>(Pos + 1);
+}
+
+void TCustomMemTableKx::ReleaseRecordBuffer(TRecordBuffer& Buffer) {
+    const auto Pos = static_cast<std::size_t>(Buffer - 1);
+    const int Spare = static_cast<int>(FRecordCache.size()) - 2;
+    // The pool shrinks only from its end and keeps two spares beyond what the base uses.
+    if (Pos + 1 == FRecordCache.size() && BufferCount() < Spare) {
+        FRecordCache.pop_back();
+        Buffer = 0;
+        return;
+    }
+    TMTRecBuf& Buf = *FRecordCache[Pos];
+    Buf.InUse = false;
+    Buf.RecordNumber = -1;
+    Buf.Clear();
+    Buf.RecView = nullptr;
+    Buf.MemRec = nullptr;
+    Buf.UseMemRec = false;
+    Buffer = 0;
+}
+
+void TCustomMemTableKx::ClearRecordBuffer(TRecordBuffer Buffer) {
+    TMTRecBuf& Buf = *RecBuf(Buffer);
+    Buf.SetLength(FieldCount());
+    Buf.RecView = nullptr;
+    Buf.MemRec = nullptr;
+    Buf.UseMemRec = false;
+}
+
+void TCustomMemTableKx::InitRecordBuffer(TRecordBuffer Buffer) {
+    TDataSet::InitRecordBuffer(Buffer);
+    TMTRecBuf& Buf = *RecBuf(Buffer);
+    Buf.BookmarkData = TBookmarkDataKx{};
+    Buf.BookmarkFlag = bfInserted;
+    Buf.RecordNumber = -1;
+}
+
+void TCustomMemTableKx::FillBufferFromRecord(TMemoryRecordKx* MemRec, int Row, TRecordBuffer Buffer,
+                                             TMemRecViewKx* RecView) {
+    TMTRecBuf& Buf = *RecBuf(Buffer);
+    Buf.RecordNumber = Row;
+    Buf.BookmarkFlag = bfCurrent;
+    Buf.MemRec = MemRec;
+    Buf.RecView = RecView;
+    Buf.BookmarkData.Rec = MemRec;
+    Buf.BookmarkData.HashCode = MemRec ? MemRec->HashCode() : 0;
+    Buf.BookmarkData.ViewPos = Row;
+    // The node knows its full-list place; without it the hint stays unknown until a bookmark
+    // needs it (a search per row would make scrolling quadratic).
+    Buf.BookmarkData.SortedPos = Row >= 0 && RecView ? RecView->InSortedListIndex() : -1;
+    Buf.UseMemRec = true;
+    Buf.NeedUpdateCalcFields = true;
+    GetCalcFields(Buffer);
+}
+
+void TCustomMemTableKx::CopyBufferToRecord(const TMTRecBuf& Buffer, TMemoryRecordKx* MemRec) {
+    if (State() == dsFilter) {
+        DatabaseError(dbconsts::SNotEditing, this);
+    }
+    for (TField* Field : Fields().Items()) {
+        if (IsDataField(Field)) {
+            MemRec->SetDataValue(Field->FieldNo() - 1, dvvValueKx, Buffer.GetValue(Field));
+        }
+    }
+}
+
+TRecordBuffer TCustomMemTableKx::StateBuffer() const {
+    switch (State()) {
+    case dsBrowse:
+    case dsOldValue:
+    case dsCurValue:
+        return IsEmpty() ? 0 : ActiveBuffer();
+    case dsEdit:
+    case dsInsert:
+    case dsNewValue:
+        return ActiveBuffer();
+    case dsCalcFields:
+        return FCalcBuffer;
+    case dsFilter:
+        return TempBuffer();
+    case dsInternalCalc:
+        return InstantReadMode() ? FInstantBuffers.back() : 0;
+    default:
+        return 0;
+    }
+}
+
+TMTRecBuf* TCustomMemTableKx::ActiveRecordBuffer(bool ForWrite) {
+    if (InstantReadMode() && !ForWrite) {
+        return RecBuf(FInstantBuffers.back());
+    }
+    if (State() == dsOldValue || State() == dsCurValue) {
+        // The stored record, not the values being typed into the active buffer.
+        UpdateCursorPos();
+        const TBookmarkFlag Flag = RecBuf(ActiveBuffer())->BookmarkFlag;
+        if (Flag != bfCurrent || FRecordPos < 0 || FRecordPos >= ViewCount()) {
+            return nullptr;
+        }
+        FillBufferFromRecord(ViewRecord(FRecordPos), FRecordPos, TempBuffer(), FRecordsView->GetRecordView(FRecordPos));
+        return RecBuf(TempBuffer());
+    }
+    const TRecordBuffer Buffer = StateBuffer();
+    return Buffer ? RecBuf(Buffer) : nullptr;
+}
+
+const TMTRecBuf* TCustomMemTableKx::ReadingBuffer() const {
+    if (InstantReadMode()) {
+        return RecBuf(FInstantBuffers.back());
+    }
+    const TRecordBuffer Buffer = StateBuffer();
+    return Buffer ? RecBuf(Buffer) : nullptr;
+}
+
+// --- View-update bracket ---
+
+void TCustomMemTableKx::Resync(TResyncMode Mode) {
+    if (FRecordsViewUpdating > 0) {
+        FRecordsViewUpdated = true;
+        return;
+    }
+    FRecordsViewUpdated = false;
+    TDataSet::Resync(Mode);
+}
+
+void TCustomMemTableKx::EndViewUpdate(bool Resync) {
+    if (FRecordsViewUpdating > 0) {
+        --FRecordsViewUpdating;
+    }
+    if (!Resync || FRecordsViewUpdating != 0 || !FRecordsViewUpdated) {
+        return;
+    }
+    FRecordsViewUpdated = false;
+    if (State() != dsEdit && State() != dsInsert) {
+        TDataSet::Resync({});
+    }
+}
+
+void TCustomMemTableKx::HandleViewDataEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action) {
+    if (!Active()) {
+        return;
+    }
+    if (FRecordsViewUpdating > 0) {
+        FRecordsViewUpdated = true;
+        return;
+    }
+    if (State() == dsEdit || State() == dsInsert) {
+        return;
+    }
+    // The change came from elsewhere (a table sharing the store).
+    SyncCursorToActiveRecord();
+    Resync({});
+}
+
+void TCustomMemTableKx::SyncCursorToActiveRecord() {
+    // Follow the active row's record, or stay inside the rows when it is gone.
+    if (WindowRecordCount() > 0 && RecBuf(ActiveBuffer())->BookmarkFlag == bfCurrent) {
+        const int Row = RowOfBookmark(RecBuf(ActiveBuffer())->BookmarkData);
+        if (Row >= 0) {
+            FRecordPos = Row;
+        }
+    }
+    if (FRecordPos >= ViewCount()) {
+        FRecordPos = ViewCount() - 1;
+    }
+    CursorPosChanged();
+}
+
+// --- TMemTableKx ---
+
+const TClassRef& TMemTableKx::StaticClass() {
+    static const TClassRef Ref =
+        TClassBuilder<TMemTableKx>(u"TMemTableKx", &TCustomMemTableKx::StaticClass())
+            .BoolProp(u"AutoCalcFields", &TMemTableKx::AutoCalcFields, &TMemTableKx::SetAutoCalcFields)
+            .Default(true)
+            .SetProp(u"Options", &TMemTableKx::Options, &TMemTableKx::SetOptions,
+                     {u"mtoPersistentStructKx", u"mtoTextFieldsCaseInsensitive"})
+            .BoolProp(u"ReadOnly", &TMemTableKx::ReadOnly, &TMemTableKx::SetReadOnly)
+            .Default(false)
+            .BoolProp(u"StoreDefs", &TMemTableKx::StoreDefs, &TMemTableKx::SetStoreDefs)
+            .Default(false)
+            .Build();
+    return Ref;
+}
+
+void InitMemTableKxUnit() {
+    RegisterClass(TMemTableKx::StaticClass());
+}
+
+void DoneMemTableKxUnit() {
+    UnRegisterClass(TMemTableKx::StaticClass());
+}
+
+} // namespace kx

@@ -1,0 +1,173 @@
+// MemTableKxEditing.cpp: TCustomMemTableKx's part of editing: new-row defaults, posting a buffer
+// into its record or a new record, cancelling, deleting, cached updates and EmptyTable.
+// A posted edit reaches its record inside the record's own edit, so a refused value (a cast, a
+// unique key) cancels that edit and the record keeps what it had; the dataset base then keeps the
+// table in edit state with the typed values.
+#include "memtable/MemTableKx.h"
+
+#include "memtable/MemTableDataKx.h"
+#include "memtable/MemoryRecordKx.h"
+#include "memtable/RecordsListKx.h"
+#include "memtable/RecordsViewKx.h"
+
+#include "platform/db/Field.h"
+
+namespace kx {
+
+void TCustomMemTableKx::InitNewRecordValues() {
+    for (TField* Field : Fields().Items()) {
+        if (!Field->DefaultExpression().empty() && Field->CanModify()) {
+            Field->SetAsString(Field->DefaultExpression());
+        }
+    }
+    TDataSet::InitNewRecordValues();
+}
+
+void TCustomMemTableKx::BeginRecordEdit() {
+    RecBuf(ActiveBuffer())->NeedUpdateCalcFields = true;
+    TDataSet::BeginRecordEdit();
+}
+
+void TCustomMemTableKx::BeginRecordInsert() {
+    if (RecBuf(ActiveBuffer())->BookmarkFlag == bfEOF) {
+        FInstantReadCurRowNum = ViewCount();
+    }
+}
+
+void TCustomMemTableKx::PostRecordBuffer() {
+    TDataSet::PostRecordBuffer();
+    TViewUpdateGuard Bracket(*this);
+    UpdateCursorPos();
+    if (State() != dsEdit) {
+        AddRecordFromBuffer(ActiveBuffer(), Eof());
+        Bracket.Close(false);
+        return;
+    }
+    TMemoryRecordKx* MemRec = ViewRecord(FRecordPos);
+    MemRec->Edit();
+    try {
+        CopyBufferToRecord(*RecBuf(ActiveBuffer()), MemRec);
+        MemRec->Post();
+    } catch (...) {
+        if (MemRec->EditState() == resEditKx) {
+            MemRec->Cancel();
+        }
+        throw;
+    }
+    if (!CachedUpdates()) {
+        ResolveChanges(MemTableData(), -1);
+    }
+    FRecordPos = RowOfLiveRecord(MemRec);
+    Bracket.Close(false);
+}
+
+void TCustomMemTableKx::AddRecordFromBuffer(TRecordBuffer Buffer, bool Append) {
+    TMemoryRecordKx* MemRec = FRecordsView->NewRecord();
+    const bool AtEnd = Append || FRecordPos >= ViewCount();
+    try {
+        CopyBufferToRecord(*RecBuf(Buffer), MemRec);
+        if (AtEnd) {
+            FRecordsView->AddRecord(MemRec);
+        } else {
+            FRecordsView->InsertRecord(FRecordPos < 0 ? 0 : FRecordPos, MemRec);
+        }
+    } catch (...) {
+        if (!MemRec->Attached()) {
+            MemRec->Free();
+        }
+        throw;
+    }
+    if (!AtEnd && !CachedUpdates()) {
+        try {
+            ResolveChanges(MemTableData(), -1);
+        } catch (...) {
+            FRecordsView->CancelUpdates();
+            throw;
+        }
+    }
+    FRecordPos = RowOfLiveRecord(MemRec);
+}
+
+void TCustomMemTableKx::CancelRecordChanges() {
+    TViewUpdateGuard Bracket(*this);
+    if (State() == dsEdit && FRecordPos >= 0 && FRecordPos < ViewCount()) {
+        TMemoryRecordKx* MemRec = ViewRecord(FRecordPos);
+        if (MemRec->EditState() == resEditKx) {
+            MemRec->Cancel();
+        }
+    }
+    if (!CachedUpdates() && MemTableData()->RecordsList()->HasCachedChanges()) {
+        CancelUpdates();
+    }
+    Bracket.Close(false);
+    if (State() == dsEdit) {
+        TMTRecBuf& Buf = *RecBuf(ActiveBuffer());
+        Buf.UseMemRec = Buf.MemRec != nullptr;
+        Buf.NeedUpdateCalcFields = true;
+    }
+}
+
+void TCustomMemTableKx::DeleteCurrentRecord() {
+    TViewUpdateGuard Bracket(*this);
+    FRecordsView->DeleteRecord(FRecordPos);
+    if (!CachedUpdates()) {
+        try {
+            ResolveChanges(MemTableData(), -1);
+        } catch (...) {
+            FRecordsView->CancelUpdates();
+            throw;
+        }
+    }
+    if (FRecordPos >= ViewCount()) {
+        --FRecordPos;
+    }
+    Bracket.Close(false);
+}
+
+int TCustomMemTableKx::ResolveChanges(TMemTableDataKx* AMemTableData, int MaxErrors) {
+    FRecordsView->MergeChangeLog();
+    return 0;
+}
+
+TUpdateStatus TCustomMemTableKx::UpdateStatus() const {
+    CheckActive();
+    const TMTRecBuf* Buffer = ReadingBuffer();
+    if (!Buffer || Buffer->RecordNumber < 0 || !Buffer->MemRec) {
+        return usUnmodified;
+    }
+    return Buffer->MemRec->UpdateStatus();
+}
+
+int TCustomMemTableKx::ApplyUpdates(int MaxErrors) {
+    CheckActive();
+    const int Result = ResolveChanges(MemTableData(), MaxErrors);
+    SyncCursorToActiveRecord();
+    Resync({});
+    return Result;
+}
+
+void TCustomMemTableKx::CancelUpdates() {
+    FRecordsView->CancelUpdates();
+    if (!Active()) {
+        return;
+    }
+    SyncCursorToActiveRecord();
+    Resync({});
+}
+
+void TCustomMemTableKx::EmptyTable() {
+    if (!Active()) {
+        return;
+    }
+    TViewUpdateGuard Bracket(*this);
+    CheckBrowseMode();
+    ClearStoreRecords();
+    ClearBuffers();
+    Bracket.Close(true);
+}
+
+void TCustomMemTableKx::RefreshFromSource() {
+    RefilterView();
+}
+
+} // namespace kx

@@ -1,0 +1,193 @@
+// MemTableKxFields.cpp: TCustomMemTableKx's field data transfer: reads and writes of field
+// objects through the record buffers, the value events, BCD precision checks and calculated fields.
+// Values travel as Variants end to end: the field objects convert to and from their native types,
+// so the table keeps no native value layouts.
+#include "memtable/MemTableKx.h"
+
+#include "memtable/MemoryRecordKx.h"
+
+#include "platform/db/DBConsts.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/rtl/FmtBcd.h"
+
+#include <cmath>
+#include <utility>
+
+namespace kx {
+
+namespace {
+
+bool IsCalcOrLookup(const TField* Field) {
+    return Field->FieldKind() == fkCalculated || Field->FieldKind() == fkLookup;
+}
+
+bool StateSignalsFieldChange(TDataSetState State) {
+    return State != dsCalcFields && State != dsFilter && State != dsNewValue && State != dsInternalCalc;
+}
+
+// Value as currency rounded to Places (0..3) decimals, halves to even. The value becomes currency
+// first, so 1.135 rounds from its exact ten-thousandths (to 1.14), not from the nearest double.
+Variant RoundCurrency(const Variant& Value, int Places) {
+    const Int64 Scaled = Value.AsCurrency().Scaled;
+    Int64 Divisor = 1;
+    for (int I = Places; I < 4; ++I) {
+        Divisor *= 10;
+    }
+    Int64 Quotient = Scaled / Divisor;
+    const Int64 Twice = 2 * (Scaled % Divisor);
+    const Int64 Sign = Scaled < 0 ? -1 : 1;
+    if (Twice * Sign > Divisor || (Twice * Sign == Divisor && Quotient % 2 != 0)) {
+        Quotient += Sign;
+    }
+    return Variant(Currency::FromScaled(Quotient * Divisor));
+}
+
+} // namespace
+
+bool TCustomMemTableKx::GetFieldData(TField* Field, Variant& Value) {
+    return GetFieldData(Field, Value, true);
+}
+
+bool TCustomMemTableKx::GetFieldData(TField* Field, Variant& Value, bool NativeFormat) {
+    TMTRecBuf* Buffer = ActiveRecordBuffer(false);
+    if (!Buffer) {
+        return false;
+    }
+    Variant Result;
+    if (Field->FieldKind() == fkAggregate) {
+        Result = AggregateFieldValue(Field);
+    } else if (State() == dsOldValue) {
+        Result = Buffer->GetOldValue(Field);
+    } else {
+        Result = Buffer->GetValue(Field);
+    }
+    if (OnGetFieldValue) {
+        OnGetFieldValue(this, Field, Result);
+    }
+    if (Result.IsNull() || Result.IsEmpty()) {
+        return false;
+    }
+    Value = std::move(Result);
+    return true;
+}
+
+bool TCustomMemTableKx::GetFieldValue(TField* Field, Variant& Value) {
+    Value = Null();
+    TMTRecBuf* Buffer = ActiveRecordBuffer(false);
+    if (!Buffer) {
+        return false;
+    }
+    Variant Result = Buffer->GetValue(Field);
+    if (OnGetFieldValue) {
+        OnGetFieldValue(this, Field, Result);
+    }
+    if (Result.IsNull()) {
+        return false;
+    }
+    Value = std::move(Result);
+    return true;
+}
+
+void TCustomMemTableKx::StoreFieldData(TField* Field, const Variant& Value) {
+    StoreFieldData(Field, Value, true);
+}
+
+void TCustomMemTableKx::StoreFieldData(TField* Field, const Variant& Value, bool NativeFormat) {
+    WriteField(Field, Value, false);
+}
+
+void TCustomMemTableKx::WriteField(TField* Field, const Variant& Value, bool CheckInternalCalc) {
+    const TFieldKind Kind = Field->FieldKind();
+    const bool NeedsWriteState = Kind == fkData || Kind == fkAggregate || (CheckInternalCalc && Kind == fkInternalCalc);
+    if (NeedsWriteState && !dsWriteModes.Contains(State())) {
+        DatabaseError(dbconsts::SNotEditing, this);
+    }
+    const bool Stored = Kind == fkData || Kind == fkInternalCalc;
+    if (Stored && Field->ReadOnly() && State() != dsSetKey && State() != dsFilter) {
+        DatabaseErrorFmt(dbconsts::SFieldReadOnly, {Field->DisplayName()});
+    }
+    TMTRecBuf* Buffer = ActiveRecordBuffer(true);
+    if (!Buffer) {
+        return;
+    }
+    Field->Validate(Value);
+    Variant Checked = Value;
+    CheckFieldDataVarValue(Field, Checked);
+    if (OnSetFieldValue) {
+        OnSetFieldValue(this, Field, Checked);
+    }
+    Buffer->SetValue(Field, Checked);
+    if (StateSignalsFieldChange(State())) {
+        DataEvent(deFieldChange, reinterpret_cast<NativeInt>(Field));
+    }
+}
+
+void TCustomMemTableKx::CheckFieldDataVarValue(TField* Field, Variant& VarValue) const {
+    if (VarValue.IsNull() || VarValue.IsEmpty()) {
+        return;
+    }
+    if (Field->DataType() == ftBCD) {
+        const auto* Bcd = dynamic_cast<const TBCDField*>(Field);
+        const int Precision = Bcd ? Bcd->Precision() : 0;
+        const int Size = Field->Size();
+        if (Precision <= 0) {
+            return;
+        }
+        const double Limit = Precision > Size ? std::pow(10.0, Precision - Size) : 1.0;
+        if (VarValue.AsDouble() > Limit) {
+            throw EBcdOverflowException(dbconsts::SBcdOverflow);
+        }
+        if (Size < 4) {
+            VarValue = RoundCurrency(VarValue, Size);
+        }
+        return;
+    }
+    if (Field->DataType() == ftFMTBcd) {
+        const auto* Bcd = dynamic_cast<const TFMTBCDField*>(Field);
+        const int Precision = Bcd ? Bcd->Precision() : 0;
+        if (Precision <= 0) {
+            return;
+        }
+        const TBcd Value = VarToBcd(VarValue);
+        if (BcdCompare(Value, IntegerToBcd(0)) == 0) {
+            return;
+        }
+        TBcd Normalised;
+        if (!NormalizeBcd(Value, Normalised, static_cast<Word>(Precision), static_cast<Word>(Field->Size()))) {
+            throw EBcdOverflowException(dbconsts::SBcdOverflow);
+        }
+        VarValue = VarFMTBcdCreate(Normalised);
+    }
+}
+
+// --- Calculated fields ---
+
+void TCustomMemTableKx::CalculateFieldValues(TRecordBuffer Buffer) {
+    FCalcBuffer = Buffer;
+    TMTRecBuf& Buf = *RecBuf(Buffer);
+    if (Buf.UseMemRec && !Buf.NeedUpdateCalcFields) {
+        return;
+    }
+    TDataSet::CalculateFieldValues(Buffer);
+    Buf.NeedUpdateCalcFields = false;
+}
+
+void TCustomMemTableKx::ClearCalculatedValues(TRecordBuffer Buffer) {
+    if (!HasCalcFields()) {
+        return;
+    }
+    TMTRecBuf& Buf = *RecBuf(Buffer);
+    for (TField* Field : Fields().Items()) {
+        if (IsCalcOrLookup(Field)) {
+            Buf.SetValue(Field, Null());
+        }
+    }
+}
+
+void TCustomMemTableKx::RefreshInternalCalcFields(TRecordBuffer Buffer) {
+    RecBuf(Buffer)->NeedUpdateCalcFields = true;
+    GetCalcFields(Buffer);
+}
+
+} // namespace kx

@@ -1,0 +1,860 @@
+// RecordsViewKx.cpp: the records view following its record store: refiltering, sorting, placing
+// single changed records by bisection, and forwarding its changes as view events. See the header
+// for ownership and invariants.
+#include "memtable/RecordsViewKx.h"
+
+#include "memtable/AggregatesKx.h"
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MemTableDataKx.h"
+#include "memtable/MemoryRecordKx.h"
+#include "memtable/RecordTreeKx.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kx {
+
+namespace {
+
+[[noreturn]] void IndexError(int Index) {
+    throw EListError(Format(u"List index out of bounds (%d)", {Index}));
+}
+
+int CompareByListPosition(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject*) {
+    return Rec1->Index() - Rec2->Index();
+}
+
+// Moves the element at From to To, shifting those between, as a list's Move does.
+void MoveEntry(TMemRecViewListKx& List, int From, int To) {
+    if (From == To) {
+        return;
+    }
+    TMemRecViewKx* Entry = List[static_cast<std::size_t>(From)];
+    List.erase(List.begin() + From);
+    List.insert(List.begin() + To, Entry);
+}
+
+} // namespace
+
+// --- TMemRecViewKx ---
+
+const TClassRef& TMemRecViewKx::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TMemRecViewKx>(u"TMemRecViewKx", &TBaseTreeNodeKx::StaticClass());
+    return Ref;
+}
+
+void TMemRecViewKx::Destroy() {
+    if (TMemoryTreeListKx* Tree = NodeOwner()) {
+        Tree->NodeDestroying(this);
+    }
+    TBaseTreeNodeKx::Destroy();
+}
+
+TMemoryRecordKx* TMemRecViewKx::Rec() const {
+    return static_cast<TMemoryRecordKx*>(Data());
+}
+
+TMemoryTreeListKx* TMemRecViewKx::NodeOwner() const {
+    return Owner() ? dynamic_cast<TMemoryTreeListKx*>(Owner()) : nullptr;
+}
+
+TMemRecViewKx* TMemRecViewKx::NodeParent() const {
+    return static_cast<TMemRecViewKx*>(Parent());
+}
+
+void TMemRecViewKx::SetNodeExpanded(bool Value) {
+    SetExpanded(Value);
+}
+
+bool TMemRecViewKx::NodeHasVisibleChildren() {
+    return AnyChildVisible();
+}
+
+void TMemRecViewKx::MarkVisibleItemsObsolete() {
+    TBaseTreeNodeKx::MarkVisibleItemsObsolete();
+    if (TMemoryTreeListKx* Tree = NodeOwner()) {
+        Tree->VisibleItemsBecomeObsolete();
+    }
+}
+
+TMemRecViewKx* TMemRecViewKx::GetItem(int Index) const {
+    return static_cast<TMemRecViewKx*>(Items(Index));
+}
+
+void TMemRecViewKx::SetLookupBufferLength(int NewLength) {
+    FLookupBuffer.resize(static_cast<std::size_t>(std::max(NewLength, 0)));
+}
+
+// --- TRecordsViewOrderByList ---
+
+const TClassRef& TRecordsViewOrderByList::StaticClass() {
+    static const TClassRef Ref =
+        MakeClassRef<TRecordsViewOrderByList>(u"TRecordsViewOrderByList", &TOrderByList::StaticClass());
+    return Ref;
+}
+
+void TRecordsViewOrderByList::Create(TRecordsViewKx* ARecordsView) {
+    TOrderByList::Create();
+    FRecordsView = ARecordsView;
+}
+
+void TRecordsViewOrderByList::SetItemFieldIndex(TOrderByItemKx* Item, int FieldIndex) {
+    Item->MTFieldIndex = FieldIndex;
+}
+
+int TRecordsViewOrderByList::FindFieldIndex(const String& Name) const {
+    TMemTableDataKx* Store = FRecordsView ? FRecordsView->MemTableData() : nullptr;
+    return Store && Store->DataStruct() ? Store->DataStruct()->FieldIndex(Name) : -1;
+}
+
+// --- TRecordsViewKx: life and settings ---
+
+const TClassRef& TRecordsViewKx::StaticClass() {
+    static const TClassRef Ref =
+        MakeClassRef<TRecordsViewKx>(u"TRecordsViewKx", &TRecordsListNotificatorKx::StaticClass());
+    return Ref;
+}
+
+void TRecordsViewKx::Create(TDataSet* ADataSet) {
+    TRecordsListNotificatorKx::Create(nullptr);
+    FDataSet = ADataSet;
+    FAggregates = New<TMTAggregatesKx>(this);
+    FMemoryTreeList = New<TMemoryTreeListKx>(this);
+    FOrderByList = New<TRecordsViewOrderByList>(this);
+    FStatusFilter = TUpdateStatusSet{usUnmodified, usModified, usInserted};
+}
+
+void TRecordsViewKx::Destroy() {
+    SetMemTableData(nullptr);
+    ClearSortedViewList();
+    FMemoryViewList.clear();
+    // Each notificator unregisters itself while it lets go of this view.
+    while (!FNotificators.empty()) {
+        TRecordsListNotificatorKx* Notificator = FNotificators.back();
+        Notificator->SetDataObject(nullptr);
+        RemoveNotificator(Notificator);
+    }
+    FAggregates->Free();
+    FAggregates = nullptr;
+    FMemoryTreeList->Free();
+    FMemoryTreeList = nullptr;
+    FOrderByList->Free();
+    FOrderByList = nullptr;
+    TRecordsListNotificatorKx::Destroy();
+}
+
+TMemTableDataKx* TRecordsViewKx::MemTableData() const {
+    return DataObject() ? dynamic_cast<TMemTableDataKx*>(DataObject()) : nullptr;
+}
+
+void TRecordsViewKx::SetMemTableData(TMemTableDataKx* Value) {
+    SetDataObject(Value);
+}
+
+TRecordsListKx* TRecordsViewKx::RecordsList() const {
+    TMemTableDataKx* Store = MemTableData();
+    return Store ? Store->RecordsList() : nullptr;
+}
+
+void TRecordsViewKx::CopyCaseFlagToItems() {
+    for (int I = 0; I < FOrderByList->Count(); ++I) {
+        FOrderByList->GetItem(I)->CaseIns = FSortOrderCaseInsensitive;
+    }
+}
+
+void TRecordsViewKx::SetSortOrder(const String& Value) {
+    if (Value == FSortOrder) {
+        return;
+    }
+    FOrderByList->ParseOrderByStr(Value);
+    CopyCaseFlagToItems();
+    FSortOrder = Value;
+    ApplySortOrder();
+}
+
+void TRecordsViewKx::SetSortOrderCaseInsensitive(bool Value) {
+    if (Value == FSortOrderCaseInsensitive) {
+        return;
+    }
+    FSortOrderCaseInsensitive = Value;
+    CopyCaseFlagToItems();
+    ApplySortOrder();
+}
+
+void TRecordsViewKx::SetStatusFilter(TUpdateStatusSet Value) {
+    if (Value == FStatusFilter) {
+        return;
+    }
+    FStatusFilter = Value;
+    RefreshFilteredRecsList();
+}
+
+void TRecordsViewKx::SetTreeViewKeyFieldName(const String& Value) {
+    if (Value == FTreeViewKeyFieldName) {
+        return;
+    }
+    FTreeViewKeyFieldName = Value;
+    UpdateFields();
+}
+
+void TRecordsViewKx::SetTreeViewRefParentFieldName(const String& Value) {
+    if (Value == FTreeViewRefParentFieldName) {
+        return;
+    }
+    FTreeViewRefParentFieldName = Value;
+    UpdateFields();
+}
+
+void TRecordsViewKx::UpdateFields() {
+    TMemTableDataKx* Store = MemTableData();
+    TMTDataStructKx* Struct = Store ? Store->DataStruct() : nullptr;
+    FTreeViewKeyFields.clear();
+    FTreeViewRefParentFields.clear();
+    if (Struct && !FTreeViewKeyFieldName.empty()) {
+        FTreeViewKeyFields = Struct->FieldsIndex(FTreeViewKeyFieldName);
+    }
+    if (Struct && !FTreeViewRefParentFieldName.empty()) {
+        FTreeViewRefParentFields = Struct->FieldsIndex(FTreeViewRefParentFieldName);
+    }
+}
+
+void TRecordsViewKx::SetViewAsTreeList(bool Value) {
+    if (Value == FViewAsTreeList) {
+        return;
+    }
+    FViewAsTreeList = Value;
+    if (Value) {
+        RebuildMemoryTreeList();
+    } else {
+        FMemoryTreeList->Clear();
+    }
+    RefreshFilteredRecsList();
+}
+
+// --- positions ---
+
+int TRecordsViewKx::Count() const {
+    if (FViewAsTreeList) {
+        return FMemoryTreeList->VisibleExpandedCount();
+    }
+    return static_cast<int>(FMemoryViewList.size());
+}
+
+int TRecordsViewKx::AccountableItemsCount() const {
+    return FViewAsTreeList ? FMemoryTreeList->AccountableCount() : Count();
+}
+
+TMemRecViewKx* TRecordsViewKx::GetRecordView(int Index) const {
+    if (FViewAsTreeList) {
+        return FMemoryTreeList->GetVisibleExpandedItem(Index);
+    }
+    if (Index < 0 || Index >= static_cast<int>(FMemoryViewList.size())) {
+        IndexError(Index);
+    }
+    return FMemoryViewList[static_cast<std::size_t>(Index)];
+}
+
+TMemoryRecordKx* TRecordsViewKx::GetRec(int Index) const {
+    TMemRecViewKx* Entry = GetRecordView(Index);
+    return Entry ? Entry->Rec() : nullptr;
+}
+
+TMemoryRecordKx* TRecordsViewKx::GetAccountableRecord(int Index) const {
+    if (!FViewAsTreeList) {
+        return GetRec(Index);
+    }
+    TMemRecViewKx* Node = FMemoryTreeList->GetAccountableItem(Index);
+    return Node ? Node->Rec() : nullptr;
+}
+
+std::vector<TMemoryRecordKx*> TRecordsViewKx::AccountableRecords() const {
+    std::vector<TMemoryRecordKx*> Records;
+    if (!FViewAsTreeList) {
+        Records.reserve(FMemoryViewList.size());
+        for (TMemRecViewKx* Entry : FMemoryViewList) {
+            Records.push_back(Entry->Rec());
+        }
+        return Records;
+    }
+    for (TMemRecViewKx* Node : FMemoryTreeList->AccountableItems()) {
+        Records.push_back(Node->Rec());
+    }
+    return Records;
+}
+
+// The last position is tried first: a table usually asks for the record it has just appended.
+int TRecordsViewKx::IndexOfRec(TMemoryRecordKx* Rec) const {
+    const int N = Count();
+    if (N == 0) {
+        return -1;
+    }
+    if (GetRec(N - 1) == Rec) {
+        return N - 1;
+    }
+    for (int I = 0; I < N; ++I) {
+        if (GetRec(I) == Rec) {
+            return I;
+        }
+    }
+    return -1;
+}
+
+int TRecordsViewKx::IndexOfSortedListRec(TMemoryRecordKx* Rec) const {
+    const int N = SortedListItemCount();
+    if (N == 0) {
+        return -1;
+    }
+    if (GetSortedListItem(N - 1)->Rec() == Rec) {
+        return N - 1;
+    }
+    for (int I = 0; I < N; ++I) {
+        if (GetSortedListItem(I)->Rec() == Rec) {
+            return I;
+        }
+    }
+    return -1;
+}
+
+TMemRecViewKx* TRecordsViewKx::GetSortedListItem(int Index) const {
+    if (FViewAsTreeList) {
+        return FMemoryTreeList->GetFlatListItem(Index);
+    }
+    if (Index < 0 || Index >= static_cast<int>(FSortedViewList.size())) {
+        IndexError(Index);
+    }
+    return FSortedViewList[static_cast<std::size_t>(Index)];
+}
+
+int TRecordsViewKx::SortedListItemCount() const {
+    if (FViewAsTreeList) {
+        return FMemoryTreeList->FlatListCount();
+    }
+    TRecordsListKx* List = RecordsList();
+    return List ? List->Count() : 0;
+}
+
+void TRecordsViewKx::UpdateSortedListIndexes() {
+    if (FViewAsTreeList) {
+        FMemoryTreeList->UpdateSortedListIndexes();
+    }
+}
+
+int TRecordsViewKx::IndexOfEntry(const TMemRecViewListKx& List, TMemoryRecordKx* Rec) const {
+    for (std::size_t I = 0; I < List.size(); ++I) {
+        if (List[I]->Rec() == Rec) {
+            return static_cast<int>(I);
+        }
+    }
+    return -1;
+}
+
+// --- record operations ---
+
+TMemoryRecordKx* TRecordsViewKx::NewRecord() {
+    return RecordsList()->NewRecord();
+}
+
+void TRecordsViewKx::AddRecord(TMemoryRecordKx* Rec) {
+    RecordsList()->AddRecord(Rec);
+}
+
+void TRecordsViewKx::MergeChangeLog() {
+    RecordsList()->MergeChangeLog();
+}
+
+void TRecordsViewKx::CancelUpdates() {
+    RecordsList()->CancelUpdates();
+}
+
+void TRecordsViewKx::DeleteRecord(int Index) {
+    TMemoryRecordKx* Rec = GetRec(Index);
+    RecordsList()->DeleteRecord(Rec->Index());
+}
+
+// A position past the last row inserts after the record of the last row.
+void TRecordsViewKx::InsertRecord(int Index, TMemoryRecordKx* Rec) {
+    TRecordsListKx* List = RecordsList();
+    if (FViewAsTreeList && Index > 0) {
+        TMemRecViewKx* Prior = FMemoryTreeList->GetVisibleExpandedItem(Index - 1);
+        if (!Prior) {
+            IndexError(Index);
+        }
+        List->InsertRecord(Prior->Rec()->Index() + 1, Rec);
+        return;
+    }
+    if (!FMemoryViewList.empty()) {
+        const int N = static_cast<int>(FMemoryViewList.size());
+        const int Target = Index < N ? GetRec(Index)->Index() : GetRec(N - 1)->Index() + 1;
+        List->InsertRecord(Target, Rec);
+        return;
+    }
+    List->InsertRecord(0, Rec);
+}
+
+// --- filtering and sorting ---
+
+bool TRecordsViewKx::IsRecordInFilter(TMemoryRecordKx* Rec, int Index, TMemRecViewKx* Node) {
+    if (!FStatusFilter.Contains(Rec->UpdateStatus())) {
+        return false;
+    }
+    return OnFilterRecord ? OnFilterRecord(Rec, Node) : true;
+}
+
+TMemRecViewKx* TRecordsViewKx::NewEntry(TMemoryRecordKx* Rec, int SortedIndex) {
+    auto* Entry = New<TMemRecViewKx>();
+    Entry->SetData(Rec);
+    Entry->SetInSortedListIndex(SortedIndex);
+    Entry->SetRecordsView(this);
+    return Entry;
+}
+
+void TRecordsViewKx::ClearSortedViewList() {
+    TMemRecViewListKx Entries;
+    Entries.swap(FSortedViewList);
+    for (TMemRecViewKx* Entry : Entries) {
+        Entry->Free();
+    }
+}
+
+void TRecordsViewKx::RefreshFilteredRecsList() {
+    FMemoryViewList.clear();
+    ClearSortedViewList();
+    TRecordsListKx* List = RecordsList();
+    if (List) {
+        FSortedViewList.reserve(static_cast<std::size_t>(List->Count()));
+        for (int I = 0; I < List->Count(); ++I) {
+            FSortedViewList.push_back(NewEntry(List->GetRec(I), I));
+        }
+    }
+    if (List && !FViewAsTreeList) {
+        const TMemRecViewListKx* Source = &FSortedViewList;
+        if (OnGetPrefilteredList) {
+            if (const TMemRecViewListKx* Prefiltered = OnGetPrefilteredList()) {
+                Source = Prefiltered;
+            }
+        }
+        FFilterAborted = false;
+        TMemRecViewListKx Passing;
+        Passing.reserve(Source->size());
+        for (std::size_t I = 0; I < Source->size() && !FFilterAborted; ++I) {
+            TMemRecViewKx* Entry = (*Source)[I];
+            if (IsRecordInFilter(Entry->Rec(), static_cast<int>(I), nullptr)) {
+                Passing.push_back(Entry);
+            }
+        }
+        if (!FFilterAborted) {
+            FMemoryViewList = std::move(Passing);
+            for (TMemRecViewKx* Entry : FMemoryViewList) {
+                CalcLookupBuffer(Entry);
+            }
+        }
+    }
+    FMemoryTreeList->UpdateNodesState(nullptr);
+    if (!FMemoryTreeList->FilterNodeIfParentVisible()) {
+        FMemoryTreeList->ShowSubtreesOfVisibleLeaves(nullptr);
+    }
+    if (!FSortOrder.empty()) {
+        ApplySortOrder();
+        return;
+    }
+    ViewDataEvent(nullptr, -1, rlnListChangedKx);
+}
+
+int TRecordsViewKx::CompareViewRecords(TMemoryRecordKx* A, TMemoryRecordKx* B) const {
+    if (FSortOrder.empty()) {
+        return A->Index() - B->Index();
+    }
+    if (!OnCompareRecords) {
+        throw Exception(u"TRecordsViewKx: OnCompareRecords must be assigned to sort");
+    }
+    return OnCompareRecords(A, B, FOrderByList);
+}
+
+int TRecordsViewKx::FindInsertPosition(const TMemRecViewListKx& List, TMemoryRecordKx* Rec, int Hint) const {
+    const int N = static_cast<int>(List.size());
+    auto CompareAt = [&](int I) { return CompareViewRecords(List[static_cast<std::size_t>(I)]->Rec(), Rec); };
+    if (N == 0 || CompareAt(0) > 0) {
+        return 0;
+    }
+    if (CompareAt(N - 1) < 0) {
+        return N;
+    }
+    if (Hint >= 0 && Hint <= N && (Hint == 0 || CompareAt(Hint - 1) <= 0) && (Hint == N || CompareAt(Hint) >= 0)) {
+        return Hint;
+    }
+    int Low = 0;
+    int High = N - 1;
+    int Probe = High / 2;
+    for (;;) {
+        const int Result = CompareAt(Probe);
+        if (Result == 0) {
+            return Probe;
+        }
+        int Next = 0;
+        if (Result < 0) {
+            Low = Probe;
+            Next = (High + Probe) / 2;
+        } else {
+            High = Probe;
+            Next = (Low + Probe) / 2;
+        }
+        if (Next == Probe) {
+            return Probe + 1;
+        }
+        Probe = Next;
+    }
+}
+
+void TRecordsViewKx::ApplySortOrder() {
+    if (FSortOrder.empty()) {
+        // Without a sort order the lists go back to record-list order.
+        SortData(FOrderByList, TCompareRecords(&CompareByListPosition));
+    } else {
+        if (!OnCompareRecords) {
+            throw Exception(u"TRecordsViewKx: OnCompareRecords must be assigned to sort");
+        }
+        SortData(FOrderByList, OnCompareRecords);
+    }
+    if (FViewAsTreeList) {
+        FMemoryTreeList->SetSortOrder(FSortOrder);
+    }
+}
+
+void TRecordsViewKx::SortData(TObject* ParamSort, const TCompareRecords& Compare) {
+    if (FMemoryViewList.size() > 1) {
+        QuickSort(FMemoryViewList, 0, static_cast<int>(FMemoryViewList.size()) - 1, ParamSort, Compare);
+    }
+    if (FSortedViewList.size() > 1) {
+        QuickSort(FSortedViewList, 0, static_cast<int>(FSortedViewList.size()) - 1, ParamSort, Compare);
+    }
+    for (std::size_t I = 0; I < FSortedViewList.size(); ++I) {
+        FSortedViewList[I]->SetInSortedListIndex(static_cast<int>(I));
+    }
+    ViewDataEvent(nullptr, -1, rlnListChangedKx);
+}
+
+void TRecordsViewKx::QuickSort(TMemRecViewListKx& ViewList, int L, int R, TObject* ParamSort,
+                               const TCompareRecords& Compare) {
+    int I = L;
+    do {
+        I = L;
+        int J = R;
+        TMemoryRecordKx* Pivot = ViewList[static_cast<std::size_t>((L + R) / 2)]->Rec();
+        do {
+            while (Compare(ViewList[static_cast<std::size_t>(I)]->Rec(), Pivot, ParamSort) < 0) {
+                ++I;
+            }
+            while (Compare(ViewList[static_cast<std::size_t>(J)]->Rec(), Pivot, ParamSort) > 0) {
+                --J;
+            }
+            if (I <= J) {
+                std::swap(ViewList[static_cast<std::size_t>(I)], ViewList[static_cast<std::size_t>(J)]);
+                ++I;
+                --J;
+            }
+        } while (I <= J);
+        if (L < J) {
+            QuickSort(ViewList, L, J, ParamSort, Compare);
+        }
+        L = I;
+    } while (I < R);
+}
+
+void TRecordsViewKx::RebuildMemoryTreeList() {
+    FMemoryTreeList->Clear();
+    TRecordsListKx* List = RecordsList();
+    if (!FViewAsTreeList || !List) {
+        return;
+    }
+    for (int I = 0; I < List->Count(); ++I) {
+        FMemoryTreeList->AddChildAtKey(u"", FTreeViewKeyFieldName, List->GetRec(I), FTreeViewRefParentFieldName);
+    }
+}
+
+void TRecordsViewKx::CalcLookupBuffer(TMemRecViewKx* Entry) {
+    if (OnCalcLookupBuffer) {
+        OnCalcLookupBuffer(Entry->Rec(), Entry);
+    }
+}
+
+void TRecordsViewKx::UpdateAllLookupBuffer() {
+    for (int I = 0; I < Count(); ++I) {
+        TMemRecViewKx* Entry = GetRecordView(I);
+        Entry->LookupBuffer().clear();
+        CalcLookupBuffer(Entry);
+    }
+}
+
+// --- notificators and view events ---
+
+void TRecordsViewKx::AddNotificator(TRecordsListNotificatorKx* Notificator) {
+    if (std::find(FNotificators.begin(), FNotificators.end(), Notificator) == FNotificators.end()) {
+        FNotificators.push_back(Notificator);
+    }
+}
+
+void TRecordsViewKx::RemoveNotificator(TRecordsListNotificatorKx* Notificator) {
+    std::erase(FNotificators, Notificator);
+}
+
+void TRecordsViewKx::ViewDataEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action) {
+    FCatchChanged = true;
+    FAggregates->Recalc();
+    if (OnViewDataEvent) {
+        OnViewDataEvent(MemRec, Index, Action);
+    }
+    // By index: a listener may unregister itself while it hears of the change.
+    for (std::size_t I = 0; I < FNotificators.size(); ++I) {
+        FNotificators[I]->DataEvent(MemRec, Index, Action);
+    }
+}
+
+void TRecordsViewKx::ViewRecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewIndex) {
+    if (OnViewRecordMovedEvent) {
+        OnViewRecordMovedEvent(Item, OldIndex, NewIndex);
+    }
+    for (std::size_t I = 0; I < FNotificators.size(); ++I) {
+        FNotificators[I]->RecordMoved(Item, OldIndex, NewIndex);
+    }
+}
+
+// --- following the record store ---
+
+void TRecordsViewKx::DataEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action) {
+    TRecordsListNotificatorKx::DataEvent(MemRec, Index, Action);
+    if (FViewAsTreeList && (Action == rlnRecAddingKx || Action == rlnRecChangingKx)) {
+        CheckTreeReferenceLoop(MemRec);
+    }
+    // In tree mode the tree is rebuilt first: refiltering updates the state of its nodes.
+    if (FViewAsTreeList && Action == rlnListChangedKx) {
+        RebuildMemoryTreeList();
+    }
+    FollowListEvent(MemRec, Index, Action);
+    if (FViewAsTreeList) {
+        if (Action == rlnRecDeletedKx || Action == rlnRecMarkedForDelKx) {
+            if (!FMemoryTreeList->GetNode(nullptr, MemRec)) {
+                return;
+            }
+        }
+        FollowTreeEvent(MemRec, Action);
+        if (FMemoryTreeList->VisibleItemsObsolete()) {
+            ViewDataEvent(nullptr, -1, rlnListChangedKx);
+        }
+    }
+    switch (Action) {
+    case rlnRecAddedKx:
+    case rlnRecChangedKx:
+    case rlnRecDeletedKx:
+    case rlnListChangedKx:
+    case rlnRecMarkedForDelKx:
+        FAggregates->Recalc();
+        break;
+    default:
+        break;
+    }
+}
+
+void TRecordsViewKx::FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action) {
+    switch (Action) {
+    case rlnRecAddedKx:
+        RecordAddedToList(MemRec, Index);
+        break;
+    case rlnRecChangedKx:
+    case rlnRecMarkedForDelKx:
+        RecordChangedInList(MemRec, Action);
+        break;
+    case rlnRecDeletedKx:
+        RecordDeletedFromList(MemRec);
+        break;
+    case rlnListChangedKx:
+        RefreshFilteredRecsList();
+        break;
+    default:
+        break;
+    }
+}
+
+// In tree mode the visible list stays empty; the tree places the record.
+void TRecordsViewKx::RecordAddedToList(TMemoryRecordKx* MemRec, int Index) {
+    const int SortedIndex = std::min(Index, static_cast<int>(FSortedViewList.size()));
+    TMemRecViewKx* Entry = NewEntry(MemRec, Index);
+    FSortedViewList.insert(FSortedViewList.begin() + SortedIndex, Entry);
+    if (FViewAsTreeList || !IsRecordInFilter(MemRec, Index, nullptr)) {
+        return;
+    }
+    const int Position =
+        std::min(FindInsertPosition(FMemoryViewList, MemRec, -1), static_cast<int>(FMemoryViewList.size()));
+    FMemoryViewList.insert(FMemoryViewList.begin() + Position, Entry);
+    CalcLookupBuffer(Entry);
+    ViewDataEvent(MemRec, Position, rlnRecAddedKx);
+}
+
+void TRecordsViewKx::RecordChangedInList(TMemoryRecordKx* MemRec, TRecordsListNotification Action) {
+    if (FViewAsTreeList) {
+        return;
+    }
+    const int Old = IndexOfEntry(FMemoryViewList, MemRec);
+    TMemRecViewKx* Entry = nullptr;
+    if (Old >= 0) {
+        Entry = FMemoryViewList[static_cast<std::size_t>(Old)];
+        FMemoryViewList.erase(FMemoryViewList.begin() + Old);
+    } else {
+        const int InFull = IndexOfEntry(FSortedViewList, MemRec);
+        if (InFull < 0) {
+            return;
+        }
+        Entry = FSortedViewList[static_cast<std::size_t>(InFull)];
+    }
+    int New = FindInsertPosition(FMemoryViewList, MemRec, Old);
+    if (IsRecordInFilter(MemRec, MemRec->Index(), nullptr)) {
+        New = std::min(New, static_cast<int>(FMemoryViewList.size()));
+        FMemoryViewList.insert(FMemoryViewList.begin() + New, Entry);
+    } else {
+        New = -1;
+    }
+    if (Old >= 0 && New >= 0) {
+        if (New != Old) {
+            ViewRecordMoved(MemRec, Old, New);
+        }
+        ViewDataEvent(MemRec, New, Action);
+    } else if (New >= 0) {
+        ViewDataEvent(MemRec, New, rlnRecAddedKx);
+    } else if (Old >= 0) {
+        ViewDataEvent(MemRec, Old, rlnRecDeletedKx);
+    }
+}
+
+void TRecordsViewKx::RecordDeletedFromList(TMemoryRecordKx* MemRec) {
+    const int Old = IndexOfEntry(FMemoryViewList, MemRec);
+    if (Old >= 0) {
+        FMemoryViewList.erase(FMemoryViewList.begin() + Old);
+        ViewDataEvent(MemRec, Old, rlnRecDeletedKx);
+    }
+    const int InFull = IndexOfEntry(FSortedViewList, MemRec);
+    if (InFull >= 0) {
+        TMemRecViewKx* Entry = FSortedViewList[static_cast<std::size_t>(InFull)];
+        FSortedViewList.erase(FSortedViewList.begin() + InFull);
+        Entry->Free();
+    }
+}
+
+void TRecordsViewKx::CheckTreeReferenceLoop(TMemoryRecordKx* MemRec) {
+    if (MemRec && FMemoryTreeList->CheckReferenceLoop(MemRec, Variant())) {
+        throw Exception(u"Reference-loop found");
+    }
+}
+
+void TRecordsViewKx::FollowTreeEvent(TMemoryRecordKx* MemRec, TRecordsListNotification Action) {
+    switch (Action) {
+    case rlnRecAddedKx: {
+        TMemRecViewKx* Node =
+            FMemoryTreeList->AddChildAtKey(u"", FTreeViewKeyFieldName, MemRec, FTreeViewRefParentFieldName);
+        FMemoryTreeList->UpdateNodeState(Node, true);
+        break;
+    }
+    case rlnRecChangedKx:
+        if (TMemRecViewKx* Node = FMemoryTreeList->GetNode(nullptr, MemRec)) {
+            FMemoryTreeList->UpdateParent(Node, FTreeViewKeyFieldName, true, MemRec, FTreeViewRefParentFieldName);
+            FMemoryTreeList->UpdateNodeState(Node, true);
+        }
+        break;
+    case rlnRecDeletedKx:
+    case rlnRecMarkedForDelKx:
+        ReattachDeletedNodeChildren(MemRec);
+        break;
+    default:
+        break;
+    }
+}
+
+// The descendants of a deleted record are added again: each finds its parent anew, and those whose
+// parent was the deleted record become top-level nodes.
+void TRecordsViewKx::ReattachDeletedNodeChildren(TMemoryRecordKx* MemRec) {
+    TMemRecViewKx* Node = FMemoryTreeList->GetNode(nullptr, MemRec);
+    if (!Node) {
+        return;
+    }
+    std::vector<TMemoryRecordKx*> Descendants;
+    FMemoryTreeList->GetRecordsList(Descendants, Node, true);
+    TMemRecViewKx* Parent = Node->NodeParent();
+    FMemoryTreeList->DeleteNode(Node, true);
+    for (TMemoryRecordKx* Rec : Descendants) {
+        FMemoryTreeList->AddChildAtKey(u"", FTreeViewKeyFieldName, Rec, FTreeViewRefParentFieldName);
+    }
+    FMemoryTreeList->UpdateNodeState(Parent, true);
+}
+
+void TRecordsViewKx::RecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewIndex) {
+    if (FViewAsTreeList) {
+        MoveTreeNode(Item);
+        return;
+    }
+    MoveVisibleEntry(NewIndex, OldIndex);
+}
+
+// The visible list is in record-list order around the moved record: its entry goes before the
+// first entry of a record that now follows it.
+void TRecordsViewKx::MoveVisibleEntry(int NewIndex, int OldIndex) {
+    const int N = static_cast<int>(FMemoryViewList.size());
+    int Source = -1;
+    int Destination = -1;
+    if (NewIndex < OldIndex) {
+        for (int I = 0; I < N; ++I) {
+            const int RecIndex = FMemoryViewList[static_cast<std::size_t>(I)]->Rec()->Index();
+            if (RecIndex == NewIndex) {
+                Source = I;
+                break;
+            }
+            if (Destination < 0 && RecIndex >= NewIndex) {
+                Destination = I;
+            }
+        }
+        if (Destination < 0) {
+            Destination = Source;
+        }
+    } else {
+        for (int I = 0; I < N; ++I) {
+            const int RecIndex = FMemoryViewList[static_cast<std::size_t>(I)]->Rec()->Index();
+            if (RecIndex == NewIndex) {
+                Source = I;
+            } else if (RecIndex > NewIndex) {
+                Destination = I - 1;
+                break;
+            }
+        }
+        if (Destination < 0) {
+            Destination = N - 1;
+        }
+    }
+    if (Source < 0) {
+        return;
+    }
+    MoveEntry(FMemoryViewList, Source, Destination);
+    ViewDataEvent(nullptr, -1, rlnListChangingKx);
+}
+
+void TRecordsViewKx::MoveTreeNode(TMemoryRecordKx* Item) {
+    TMemRecViewKx* Node = FMemoryTreeList->GetNode(nullptr, Item);
+    if (!Node) {
+        return;
+    }
+    TMemRecViewKx* Parent = Node->NodeParent();
+    for (int I = 0; I < Parent->Count(); ++I) {
+        TMemRecViewKx* Sibling = Parent->GetItem(I);
+        if (Sibling != Node && Sibling->Rec()->Index() > Item->Index()) {
+            FMemoryTreeList->MoveTo(Node, Sibling, naInsertKx, true);
+            return;
+        }
+    }
+    FMemoryTreeList->MoveTo(Node, Parent, naAddChildKx, true);
+}
+
+void TRecordsViewKx::StructChanged(TMemTableDataKx* AMemTableData) {
+    TRecordsListNotificatorKx::StructChanged(AMemTableData);
+    UpdateFields();
+}
+
+} // namespace kx

@@ -1,0 +1,237 @@
+// RecordsViewKx.h: TRecordsViewKx, the list of records that a table's cursor walks, its entries
+// (TMemRecViewKx) and the resolver of its sort terms (TRecordsViewOrderByList).
+//
+// The view listens to one record store and keeps, in step with every change of the store's
+// records list, a full list (one entry per record) and a visible list (the entries that pass the
+// status filter and the table's record filter, in view order). In tree mode the records are
+// arranged in a record tree (RecordTreeKx.h) instead, and view positions are the tree's visible
+// expanded nodes. Every change of the view is forwarded as a view event: first OnViewDataEvent
+// (the table), then the registered notificators in registration order.
+// Ownership: the view owns the full list's entries, its aggregates, its tree and its order-by
+// list. Notificators are not owned; the view detaches them all before it goes.
+// Invariants: the full list holds exactly one entry per record of the store; outside tree mode
+// every visible entry is also a full-list entry; in tree mode the visible list is empty.
+#pragma once
+
+#include "gridbase/MemTreeKx.h"
+#include "gridbase/OrderByListKx.h"
+#include "memtable/Forward.h"
+#include "memtable/MemoryRecordKx.h"
+#include "memtable/RecordsListKx.h"
+#include "platform/db/DBTypes.h"
+#include "platform/rtl/Event.h"
+#include "platform/rtl/Variant.h"
+
+#include <vector>
+
+namespace kx {
+
+class TDataSet;
+class TMemoryTreeListKx;
+class TMTAggregatesKx;
+
+using TMemRecViewListKx = std::vector<TMemRecViewKx*>;
+using TRecordsListCalcLookupBufferEventKx = TEvent<void(TMemoryRecordKx* Item, TMemRecViewKx* RecView)>;
+using TRecordsViewFilterEventKx = TEvent<bool(TMemoryRecordKx* Rec, TMemRecViewKx* Node)>;
+// A list of view entries to filter instead of the full list; nullptr for the full list.
+using TGetPrefilteredListEventKx = TEvent<const TMemRecViewListKx*()>;
+using TParseOrderByStrEventKx = TEvent<TObject*(const String& OrderByStr)>;
+
+// One entry of a view: a free node outside tree mode, a node of the record tree in it.
+class TMemRecViewKx : public TBaseTreeNodeKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Destroy() override;
+
+    TMemoryRecordKx* Rec() const;
+    TMemoryTreeListKx* NodeOwner() const;
+    TMemRecViewKx* NodeParent() const;
+    int NodeLevel() const { return Level(); }
+    int NodeIndex() const { return Index(); }
+    int VisibleNodeIndex() const { return VisibleIndex(); }
+    bool NodeExpanded() const { return Expanded(); }
+    // Through the tree's expand handling with its events.
+    void SetNodeExpanded(bool Value);
+    bool NodeHasChildren() const { return FNodeHasChildren; }
+    void SetNodeHasChildren(bool Value) { FNodeHasChildren = Value; }
+    // Read: whether any child is visible; write: stores the flag only.
+    bool NodeHasVisibleChildren();
+    void SetNodeHasVisibleChildren(bool Value) { FNodeHasVisibleChildren = Value; }
+    bool NodeVisible() const { return Visible(); }
+    int NodesCount() const { return Count(); }
+    int VisibleNodesCount() { return CountVisibleChildren(); }
+    TMemRecViewKx* GetItem(int Index) const;
+
+    int InSortedListIndex() const { return FInSortedListIndex; }
+    void SetInSortedListIndex(int Value) { FInSortedListIndex = Value; }
+    TRecDataValues& LookupBuffer() { return FLookupBuffer; }
+    const TRecDataValues& LookupBuffer() const { return FLookupBuffer; }
+    void SetLookupBufferLength(int NewLength);
+    TRecordsViewKx* RecordsView() const { return FRecordsView; }
+    void SetRecordsView(TRecordsViewKx* Value) { FRecordsView = Value; }
+
+protected:
+    // Also tells the owning record tree that its derived lists are stale.
+    void MarkVisibleItemsObsolete() override;
+
+private:
+    int FInSortedListIndex = -1; // full-list position, or flat-list position in tree mode
+    TRecDataValues FLookupBuffer;
+    TRecordsViewKx* FRecordsView = nullptr;
+    bool FNodeHasChildren = false;
+    bool FNodeHasVisibleChildren = false;
+};
+
+// Resolves sort-term names against the field structure of the view's record store.
+class TRecordsViewOrderByList : public TOrderByList {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    using TOrderByList::Create;
+    virtual void Create(TRecordsViewKx* ARecordsView);
+
+    TRecordsViewKx* RecordsView() const { return FRecordsView; }
+
+protected:
+    void SetItemFieldIndex(TOrderByItemKx* Item, int FieldIndex) override;
+    int FindFieldIndex(const String& Name) const override;
+
+private:
+    TRecordsViewKx* FRecordsView = nullptr;
+};
+
+class TRecordsViewKx : public TRecordsListNotificatorKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    using TRecordsListNotificatorKx::Create;
+    // ADataSet is the table that owns the view; the view itself has no owner component.
+    virtual void Create(TDataSet* ADataSet);
+    void Destroy() override;
+
+    TDataSet* DataSet() const { return FDataSet; }
+    TMemTableDataKx* MemTableData() const;
+    void SetMemTableData(TMemTableDataKx* Value);
+    TMTAggregatesKx* Aggregates() const { return FAggregates; }
+    bool CatchChanged() const { return FCatchChanged; }
+    void SetCatchChanged(bool Value) { FCatchChanged = Value; }
+    bool FilterAborted() const { return FFilterAborted; }
+    void SetFilterAborted(bool Value) { FFilterAborted = Value; }
+    TMemoryTreeListKx* MemoryTreeList() const { return FMemoryTreeList; }
+    const TMemRecViewListKx& MemoryViewList() const { return FMemoryViewList; }
+    const TMemRecViewListKx& SortedViewList() const { return FSortedViewList; }
+    TRecordsViewOrderByList* OrderByList() const { return FOrderByList; }
+    const String& SortOrder() const { return FSortOrder; }
+    // A refused text raises the order-by list's exception and keeps the previous order.
+    void SetSortOrder(const String& Value);
+    bool SortOrderCaseInsensitive() const { return FSortOrderCaseInsensitive; }
+    void SetSortOrderCaseInsensitive(bool Value);
+    TUpdateStatusSet StatusFilter() const { return FStatusFilter; }
+    void SetStatusFilter(TUpdateStatusSet Value);
+    const String& TreeViewKeyFieldName() const { return FTreeViewKeyFieldName; }
+    void SetTreeViewKeyFieldName(const String& Value);
+    const std::vector<int>& TreeViewKeyFields() const { return FTreeViewKeyFields; }
+    const String& TreeViewRefParentFieldName() const { return FTreeViewRefParentFieldName; }
+    void SetTreeViewRefParentFieldName(const String& Value);
+    const std::vector<int>& TreeViewRefParentFields() const { return FTreeViewRefParentFields; }
+    bool ViewAsTreeList() const { return FViewAsTreeList; }
+    void SetViewAsTreeList(bool Value);
+    const std::vector<TRecordsListNotificatorKx*>& Notificators() const { return FNotificators; }
+
+    // View positions: the tree's visible expanded nodes in tree mode, else the visible list.
+    int Count() const;
+    int ViewItemsCount() const { return Count(); }
+    // Rows that aggregates count: visible nodes regardless of expansion in tree mode.
+    int AccountableItemsCount() const;
+    TMemoryRecordKx* GetRec(int Index) const;
+    TMemoryRecordKx* GetViewRecord(int Index) const { return GetRec(Index); }
+    TMemRecViewKx* GetRecordView(int Index) const;
+    TMemoryRecordKx* GetAccountableRecord(int Index) const;
+    // The records of every accountable position, in order.
+    std::vector<TMemoryRecordKx*> AccountableRecords() const;
+    int IndexOfRec(TMemoryRecordKx* Rec) const;
+    int IndexOfSortedListRec(TMemoryRecordKx* Rec) const;
+    TMemRecViewKx* GetSortedListItem(int Index) const;
+    int SortedListItemCount() const;
+    void UpdateSortedListIndexes();
+
+    TMemoryRecordKx* NewRecord();
+    void AddRecord(TMemoryRecordKx* Rec);
+    void MergeChangeLog();
+    void CancelUpdates();
+    // Index is a view position.
+    void DeleteRecord(int Index);
+    void InsertRecord(int Index, TMemoryRecordKx* Rec);
+
+    void RefreshFilteredRecsList();
+    void SortData(TObject* ParamSort, const TCompareRecords& Compare);
+    void QuickSort(TMemRecViewListKx& ViewList, int L, int R, TObject* ParamSort, const TCompareRecords& Compare);
+    void RebuildMemoryTreeList();
+    void CalcLookupBuffer(TMemRecViewKx* Entry);
+    void UpdateAllLookupBuffer();
+    // Where Rec belongs in List by CompareViewRecords; Hint is tried first when in 0..count.
+    int FindInsertPosition(const TMemRecViewListKx& List, TMemoryRecordKx* Rec, int Hint) const;
+    // OnCompareRecords with a sort order, else the record-list order.
+    int CompareViewRecords(TMemoryRecordKx* A, TMemoryRecordKx* B) const;
+
+    virtual bool IsRecordInFilter(TMemoryRecordKx* Rec, int Index, TMemRecViewKx* Node);
+    virtual void AddNotificator(TRecordsListNotificatorKx* Notificator);
+    void RemoveNotificator(TRecordsListNotificatorKx* Notificator);
+    virtual void ViewDataEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action);
+    virtual void ViewRecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewIndex);
+    virtual void ApplySortOrder();
+    virtual void UpdateFields();
+
+    void DataEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action) override;
+    void RecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewIndex) override;
+    void StructChanged(TMemTableDataKx* AMemTableData) override;
+
+    TRecordsListCalcLookupBufferEventKx OnCalcLookupBuffer;
+    TCompareRecords OnCompareRecords;
+    TCompareNodesKx OnCompareTreeNode;
+    TRecordsViewFilterEventKx OnFilterRecord;
+    TGetPrefilteredListEventKx OnGetPrefilteredList;
+    TParseOrderByStrEventKx OnParseOrderByStr;
+    TRecordsListNotificatorDataEventKx OnViewDataEvent;
+    TRecordsListRecordMovedEventKx OnViewRecordMovedEvent;
+
+private:
+    TRecordsListKx* RecordsList() const;
+    void ClearSortedViewList();
+    void FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action);
+    void FollowTreeEvent(TMemoryRecordKx* MemRec, TRecordsListNotification Action);
+    void RecordAddedToList(TMemoryRecordKx* MemRec, int Index);
+    void RecordChangedInList(TMemoryRecordKx* MemRec, TRecordsListNotification Action);
+    void RecordDeletedFromList(TMemoryRecordKx* MemRec);
+    void CheckTreeReferenceLoop(TMemoryRecordKx* MemRec);
+    void ReattachDeletedNodeChildren(TMemoryRecordKx* MemRec);
+    void MoveVisibleEntry(int NewIndex, int OldIndex);
+    void MoveTreeNode(TMemoryRecordKx* Item);
+    int IndexOfEntry(const TMemRecViewListKx& List, TMemoryRecordKx* Rec) const;
+    TMemRecViewKx* NewEntry(TMemoryRecordKx* Rec, int SortedIndex);
+    void CopyCaseFlagToItems();
+
+    TMTAggregatesKx* FAggregates = nullptr;                // owned
+    TMemoryTreeListKx* FMemoryTreeList = nullptr;          // owned; made in Create
+    TMemRecViewListKx FMemoryViewList;                     // the visible list; entries owned by FSortedViewList
+    std::vector<TRecordsListNotificatorKx*> FNotificators; // registration order; not owned
+    TRecordsViewOrderByList* FOrderByList = nullptr;       // owned
+    TMemRecViewListKx FSortedViewList;                     // the full list; entries owned
+    String FSortOrder;
+    String FTreeViewKeyFieldName;
+    std::vector<int> FTreeViewKeyFields;
+    String FTreeViewRefParentFieldName;
+    std::vector<int> FTreeViewRefParentFields;
+    TDataSet* FDataSet = nullptr;
+    TUpdateStatusSet FStatusFilter;
+    bool FCatchChanged = false;
+    bool FFilterAborted = false;
+    bool FSortOrderCaseInsensitive = false;
+    bool FViewAsTreeList = false;
+};
+
+} // namespace kx

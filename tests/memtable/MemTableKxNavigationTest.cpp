@@ -1,0 +1,352 @@
+// MemTableKxNavigationTest.cpp: the in-memory dataset's bookmarks, instant reads, record-buffer
+// pool, view-update bracket, shared store, cached updates, BCD checks and component streaming.
+#include "memtable/MemTableKx.h"
+
+#include "MemTableKxTestSupport.h"
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MemTableDataKx.h"
+#include "memtable/MemoryRecordKx.h"
+#include "memtable/RecordsViewKx.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/Stream.h"
+#include "platform/db/DataLink.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/FieldTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kx {
+namespace {
+
+using test::AddInteger;
+using test::AddString;
+using test::MakeTable;
+using test::MessageOf;
+using test::TelTableTest;
+
+class MemTableKxNavigationTest : public TelTableTest {
+protected:
+    void SetUp() override {
+        TelTableTest::SetUp();
+        for (int I = 1; I <= 4; ++I) {
+            AppendTel(u"+700" + IntToStr(I), I, u"row " + IntToStr(I));
+        }
+    }
+    int TelID() { return Table->FieldByName(u"TelID")->AsInteger(); }
+};
+
+TEST_F(MemTableKxNavigationTest, GotoBookmarkReturnsToTheRowAndResolvesToItsNumber) {
+    Table->SetRecNo(3);
+    const TBookmark Mark = Table->GetBookmark();
+    Table->First();
+    Table->GotoBookmark(Mark);
+    EXPECT_EQ(TelID(), 3);
+    EXPECT_TRUE(Table->BookmarkValid(Mark));
+    EXPECT_EQ(Table->BookmarkToRecNo(Mark), 3);
+    EXPECT_EQ(Table->InstantReadIndexOfBookmark(Mark), 2);
+    // Rows inserted before it move the row; the bookmark follows its record, not its old place.
+    Table->First();
+    Table->Insert();
+    Table->FieldByName(u"TelID")->SetAsInteger(0);
+    Table->Post();
+    EXPECT_EQ(Table->BookmarkToRecNo(Mark), 4);
+    Table->GotoBookmark(Mark);
+    EXPECT_EQ(TelID(), 3);
+}
+
+// Regression: a bookmark named its row by the record's address alone, so after the record was
+// freed a new record at the same address answered for it.
+TEST_F(MemTableKxNavigationTest, ABookmarkOfADeletedRecordNeverResolvesToANewerRecord) {
+    Table->SetRecNo(2);
+    const TBookmark Mark = Table->GetBookmark();
+    Table->Delete();
+    for (int I = 0; I < 8; ++I) {
+        AppendTel(u"+7100", 100 + I, u"new");
+    }
+    EXPECT_FALSE(Table->BookmarkValid(Mark));
+    EXPECT_EQ(Table->BookmarkToRecNo(Mark), 0);
+    EXPECT_EQ(Table->InstantReadIndexOfBookmark(Mark), -1);
+    EXPECT_EQ(MessageOf([&] { Table->GotoBookmark(Mark); }), u"T: Record not found");
+}
+
+TEST_F(MemTableKxNavigationTest, CompareBookmarksOrdersByRecordPlaceAndEmptyFirst) {
+    Table->SetRecNo(1);
+    const TBookmark First = Table->GetBookmark();
+    Table->SetRecNo(3);
+    const TBookmark Third = Table->GetBookmark();
+    Table->SetRecNo(4);
+    const TBookmark Fourth = Table->GetBookmark();
+    const TBookmark None;
+    EXPECT_EQ(Table->CompareBookmarks(First, Third), -1);
+    EXPECT_EQ(Table->CompareBookmarks(Third, First), 1);
+    EXPECT_EQ(Table->CompareBookmarks(Third, Third), 0);
+    EXPECT_EQ(Table->CompareBookmarks(None, Third), -1);
+    EXPECT_EQ(Table->CompareBookmarks(Third, None), 1);
+    EXPECT_EQ(Table->CompareBookmarks(None, None), 0);
+    EXPECT_FALSE(Table->BookmarkValid(None));
+    Table->Delete();
+    Table->SetRecNo(3);
+    Table->Delete();
+    EXPECT_EQ(Table->CompareBookmarks(Third, Fourth), 0) << "bookmarks of deleted records compare equal";
+}
+
+TEST_F(MemTableKxNavigationTest, InstantReadShowsAnotherRowWithoutMovingTheCursor) {
+    Table->SetRecNo(1);
+    Table->InstantReadEnter(2);
+    EXPECT_EQ(TelID(), 3);
+    EXPECT_EQ(Table->RecNo(), 3);
+    EXPECT_EQ(Table->BookmarkToRecNo(Table->GetBookmark()), 3);
+    Table->InstantReadLeave();
+    EXPECT_FALSE(Table->InstantReadMode());
+    EXPECT_EQ(TelID(), 1);
+}
+
+// Refusing a row outside the view before a buffer is pushed keeps enter and leave balanced.
+TEST_F(MemTableKxNavigationTest, InstantReadOutsideTheViewIsRefusedBeforeAnythingChanges) {
+    for (int Row : {-1, 4, 100}) {
+        SCOPED_TRACE(Row);
+        EXPECT_NE(MessageOf([&] { Table->InstantReadEnter(Row); }), u"(nothing raised)");
+        EXPECT_FALSE(Table->InstantReadMode());
+    }
+    EXPECT_EQ(MessageOf([&] { Table->InstantReadLeave(); }), u"TCustomMemTableKx not in instant read mode.");
+}
+
+TEST_F(MemTableKxNavigationTest, InstantReadOfTheEditedRowShowsTheTypedValues) {
+    Table->SetRecNo(2);
+    Table->Edit();
+    Table->FieldByName(u"rem")->SetAsString(u"typing");
+    Table->InstantReadEnter(1);
+    EXPECT_EQ(Table->FieldByName(u"rem")->AsString(), u"typing");
+    Table->InstantReadLeave();
+    Table->InstantReadEnter(0);
+    EXPECT_EQ(Table->FieldByName(u"rem")->AsString(), u"row 1");
+    Table->InstantReadLeave();
+    Table->Cancel();
+}
+
+// Regression: an index search answered "not found" when the record the index landed on was
+// hidden by the view, although another record of the same key was shown.
+TEST_F(MemTableKxNavigationTest, AnIndexedLocateFindsAShownRecordWhenTheFirstOfItsKeyIsHidden) {
+    Table->Close();
+    Table->IndexDefs().Add(u"ByNumber", u"Number", {});
+    Table->Open();
+    AppendTel(u"+7002", 20, u"same number, shown");
+    Table->RecordsView()->OnFilterRecord = [](TMemoryRecordKx* Rec, TMemRecViewKx*) {
+        return Rec->GetDataValue(1, dvvValueKx).AsInteger() != 2;
+    };
+    Table->RecordsView()->RefreshFilteredRecsList();
+    ASSERT_EQ(Table->RecordCount(), 4);
+    EXPECT_TRUE(Table->Locate(u"Number", Variant(String(u"+7002")), {}));
+    EXPECT_EQ(TelID(), 20);
+    EXPECT_FALSE(Table->Locate(u"Number", Variant(String(u"+7009")), {}));
+    EXPECT_EQ(TelID(), 20);
+}
+
+TEST_F(MemTableKxNavigationTest, GotoRecordMakesARecordObjectCurrent) {
+    Table->SetRecNo(4);
+    TMemoryRecordKx* Fourth = Table->Rec();
+    Table->First();
+    EXPECT_TRUE(Table->GotoRecord(Fourth));
+    EXPECT_EQ(TelID(), 4);
+    EXPECT_FALSE(Table->GotoRecord(nullptr));
+}
+
+TEST_F(MemTableKxNavigationTest, CachedDeleteStaysInTheLogUntilCancelUpdatesBringsItBack) {
+    Table->SetCachedUpdates(true);
+    Table->SetRecNo(2);
+    TMemoryRecordKx* Second = Table->Rec();
+    Table->Delete();
+    EXPECT_EQ(Table->RecordCount(), 3);
+    EXPECT_EQ(Second->UpdateStatus(), usDeleted) << "the record waits in the log";
+    Table->CancelUpdates();
+    EXPECT_EQ(Table->RecordCount(), 4);
+    EXPECT_EQ(Column(u"TelID"), (std::vector<std::string>{"1", "2", "3", "4"}));
+}
+
+TEST_F(MemTableKxNavigationTest, ApplyUpdatesMergesTheLogAndLeavesEveryRecordUnmodified) {
+    Table->SetCachedUpdates(true);
+    Table->SetRecNo(1);
+    Table->Edit();
+    Table->FieldByName(u"rem")->SetAsString(u"edited");
+    Table->Post();
+    EXPECT_EQ(Table->UpdateStatus(), usModified);
+    AppendTel(u"+7005", 5, u"new");
+    EXPECT_EQ(Table->UpdateStatus(), usInserted);
+    Table->SetRecNo(3);
+    Table->Delete();
+    EXPECT_EQ(Table->ApplyUpdates(-1), 0);
+    std::vector<TUpdateStatus> Statuses;
+    for (Table->First(); !Table->Eof(); Table->Next()) {
+        Statuses.push_back(Table->UpdateStatus());
+    }
+    EXPECT_EQ(Statuses, std::vector<TUpdateStatus>(4, usUnmodified));
+    EXPECT_EQ(Column(u"TelID"), (std::vector<std::string>{"1", "2", "4", "5"}));
+}
+
+TEST_F(MemTableKxNavigationTest, WithoutCachedUpdatesADeleteIsGoneAtOnce) {
+    Table->SetRecNo(2);
+    Table->Delete();
+    Table->CancelUpdates();
+    EXPECT_EQ(Column(u"TelID"), (std::vector<std::string>{"1", "3", "4"}));
+    Table->EmptyTable();
+    EXPECT_EQ(Table->UpdateStatus(), usUnmodified) << "no row: unmodified";
+}
+
+TEST_F(MemTableKxNavigationTest, AResyncInsideTheBracketWaitsForABracketClosedWithResync) {
+    TDataSource* Source = New<TDataSource>(nullptr);
+    Source->SetDataSet(Table);
+    int Changes = 0;
+    Source->OnDataChange = [&](TObject*, TField*) { ++Changes; };
+    Table->BeginViewUpdate();
+    Table->Resync({});
+    Table->EndViewUpdate(false);
+    EXPECT_EQ(Changes, 0);
+    Table->BeginViewUpdate();
+    Table->EndViewUpdate(true);
+    EXPECT_EQ(Changes, 1);
+    Table->BeginViewUpdate();
+    Table->EndViewUpdate(true);
+    EXPECT_EQ(Changes, 1) << "nothing held any more";
+    Source->Free();
+}
+
+TEST_F(MemTableKxNavigationTest, TwoTablesSharingAStoreSeeEachOthersRecords) {
+    TMemTableKx* Other = MakeTable(u"Other");
+    Other->SetExternalMemData(Table);
+    Other->Open();
+    EXPECT_EQ(Other->RecordCount(), 4);
+    Other->Append();
+    Other->FieldByName(u"TelID")->SetAsInteger(5);
+    Other->Post();
+    EXPECT_EQ(Table->RecordCount(), 5);
+    EXPECT_EQ(Column(u"TelID"), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(MessageOf([&] { Other->SetExternalMemData(Other); }), u"Circular datalinks are not allowed");
+    EXPECT_EQ(Other->ExternalMemData(), Table);
+    // Back on its own store, which has no structure: the table cannot reopen.
+    EXPECT_EQ(MessageOf([&] { Other->SetExternalMemData(nullptr); }), u"Other: MemTable doesn't have data.");
+    EXPECT_FALSE(Other->Active());
+    Other->Free();
+    EXPECT_EQ(Table->RecordCount(), 5);
+}
+
+// Exposes the buffer pool, which only the dataset base uses.
+class TPoolProbeTable : public TMemTableKx {
+public:
+    using TCustomMemTableKx::RecBuf;
+    using TCustomMemTableKx::RecordCacheCount;
+    using TCustomMemTableKx::RecordSize;
+    using TCustomMemTableKx::ReleaseRecordBuffer;
+    using TCustomMemTableKx::TakeRecordBuffer;
+};
+
+TEST(MemTableKxPoolTest, AReleasedBufferIsTakenAgainAndTheSizeIsSetByOpening) {
+    auto* Table = New<TPoolProbeTable>(nullptr);
+    AddInteger(Table, u"ID");
+    AddString(Table, u"Name", 10, false);
+    EXPECT_EQ(Table->RecordSize(), 0);
+    Table->Open();
+    EXPECT_EQ(Table->RecordSize(), 65535);
+    const int Before = Table->RecordCacheCount();
+    TRecordBuffer A = Table->TakeRecordBuffer();
+    TRecordBuffer B = Table->TakeRecordBuffer();
+    TRecordBuffer C = Table->TakeRecordBuffer();
+    const TRecordBuffer Middle = B;
+    Table->ReleaseRecordBuffer(B);
+    EXPECT_EQ(B, 0);
+    EXPECT_EQ(Table->RecBuf(Middle)->RecordNumber, -1);
+    EXPECT_EQ(Table->TakeRecordBuffer(), Middle);
+    EXPECT_EQ(Table->RecBuf(Middle)->ValueCount(), 2);
+    EXPECT_TRUE(Table->RecBuf(Middle)->GetValue(Table->Fields()[0]).IsNull());
+    // Only the end of the pool shrinks, and only while it keeps two spares beyond the base's
+    // buffer count (1 here: one row, plus its scratch).
+    Table->ReleaseRecordBuffer(A);
+    EXPECT_EQ(Table->RecordCacheCount(), Before + 3) << "not the last entry";
+    Table->ReleaseRecordBuffer(C);
+    EXPECT_EQ(Table->RecordCacheCount(), Before + 2);
+    TRecordBuffer Again = Middle;
+    Table->ReleaseRecordBuffer(Again);
+    EXPECT_EQ(Table->RecordCacheCount(), Before + 1);
+    EXPECT_EQ(Table->RecordCacheCount(), Table->BufferCount() + 2) << "two spares stay";
+    Table->Free();
+}
+
+struct BcdCase {
+    double Value;
+    double Stored;
+    const Char* Message; // nullptr when the value is taken
+};
+
+TEST(MemTableKxBcdTest, ABcdFieldKeepsItsPrecisionAndRoundsToItsScale) {
+    // Precision 5 and scale 2: at most 10^3 before the point; a scale below 4 rounds the currency
+    // value halves to even.
+    const BcdCase Cases[] = {
+        {999, 999, nullptr},    {1000.5, 0, u"BCD overflow"}, {1.125, 1.12, nullptr},
+        {1.135, 1.14, nullptr}, {-5000, -5000, nullptr},
+    };
+    TMemTableKx* Table = MakeTable(u"B");
+    auto* Amount = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+    Amount->SetFieldName(u"Amount");
+    Amount->SetNumericDataType(fdtBCDKx);
+    Amount->SetPrecision(5);
+    Amount->SetScale(2);
+    Table->Open();
+    for (const BcdCase& Case : Cases) {
+        SCOPED_TRACE(Case.Value);
+        Table->Append();
+        const String Message = MessageOf([&] { Table->FieldByName(u"Amount")->SetAsFloat(Case.Value); });
+        if (Case.Message) {
+            EXPECT_EQ(Message, Case.Message);
+            EXPECT_TRUE(Table->FieldByName(u"Amount")->IsNull()) << "nothing is stored";
+        } else {
+            EXPECT_DOUBLE_EQ(Table->FieldByName(u"Amount")->AsFloat(), Case.Stored);
+        }
+        Table->Cancel();
+    }
+    Table->Free();
+}
+
+class MemTableKxStreamTest : public TelTableTest {
+protected:
+    static void SetUpTestSuite() {
+        InitMemTableDataKxUnit();
+        InitMemTableKxUnit();
+    }
+    static void TearDownTestSuite() {
+        DoneMemTableKxUnit();
+        DoneMemTableDataKxUnit();
+    }
+};
+
+TEST_F(MemTableKxStreamTest, ATableReadFromAStreamOpensWithItsStructureAndRecords) {
+    AppendTel(u"+79161234567", 1, u"Офис");
+    AppendTel(u"+79031112233", 2, u"home");
+    TMemoryStream* Stream = New<TMemoryStream>();
+    {
+        TWriter Writer(*Stream);
+        Writer.WriteRootComponent(Table);
+    }
+    Stream->Seek(0, soBeginning);
+    TMemTableKx* Copy = New<TMemTableKx>(nullptr);
+    {
+        TReader Reader(*Stream);
+        Reader.ReadRootComponent(Copy);
+    }
+    Copy->Open();
+    EXPECT_EQ(Copy->FieldCount(), 5);
+    EXPECT_EQ(Copy->FieldByName(u"rem")->DataType(), ftWideString);
+    EXPECT_EQ(dynamic_cast<TIntegerField*>(Copy->FieldByName(u"Hrs"))->MaxValue(), 23);
+    ASSERT_EQ(Copy->RecordCount(), 2);
+    Copy->Last();
+    EXPECT_EQ(Copy->FieldByName(u"Number")->AsString(), u"+79031112233");
+    Copy->First();
+    EXPECT_EQ(Copy->FieldByName(u"rem")->AsString(), u"Офис");
+    EXPECT_EQ(Copy->Options(), TMemTableOptionsKx{mtoPersistentStructKx});
+    Copy->Free();
+    Stream->Free();
+}
+
+} // namespace
+} // namespace kx

@@ -1,0 +1,365 @@
+// MemTableKxTest.cpp: the in-memory dataset driven the way the editor drives its tables: a table
+// declared in code with a persistent structure, opened, filled with Append/Post, edited, cancelled,
+// deleted, walked, searched with Locate and Lookup, bookmarked, emptied, and its events in order.
+// Navigation, bookmarks and cached updates are in MemTableKxNavigationTest.cpp.
+#include "memtable/MemTableKx.h"
+
+#include "MemTableKxTestSupport.h"
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MemTableDataKx.h"
+#include "platform/db/DataLink.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/FieldTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kx {
+namespace {
+
+using test::AddBoolean;
+using test::AddInteger;
+using test::AddString;
+using test::MakeTable;
+using test::MessageOf;
+using test::TelTableTest;
+
+TEST_F(TelTableTest, ATableDeclaredInCodeOpensWithFieldsFromItsStructure) {
+    ASSERT_TRUE(Table->Active());
+    EXPECT_EQ(Table->FieldCount(), 5);
+    EXPECT_EQ(Table->RecordCount(), 0);
+    EXPECT_TRUE(Table->IsEmpty());
+    auto* Number = dynamic_cast<TStringField*>(Table->FieldByName(u"number"));
+    ASSERT_NE(Number, nullptr);
+    EXPECT_EQ(Number->Size(), 15);
+    EXPECT_EQ(Table->FieldByName(u"REM")->DataType(), ftWideString);
+    EXPECT_EQ(Table->FieldByName(u"TELID")->DataType(), ftInteger);
+    EXPECT_EQ(Table->FieldByName(u"Checked")->DataType(), ftBoolean);
+    // The structure's limits reach the field object; the minimum -0.01 becomes 0.
+    auto* Hrs = dynamic_cast<TIntegerField*>(Table->FieldByName(u"Hrs"));
+    ASSERT_NE(Hrs, nullptr);
+    EXPECT_EQ(Hrs->MaxValue(), 23);
+    EXPECT_EQ(Hrs->MinValue(), 0);
+}
+
+TEST(MemTableKxOpenTest, AStoreWithoutStructureIsRefusedAndTheTableStaysClosed) {
+    TMemTableKx* Table = New<TMemTableKx>(nullptr);
+    EXPECT_EQ(MessageOf([&] { Table->Open(); }), u"MemTable doesn't have data.");
+    EXPECT_FALSE(Table->Active());
+    EXPECT_EQ(MessageOf([&] { Table->RecordCount(); }), u"Cannot perform this operation on a closed dataset");
+    Table->Free();
+}
+
+TEST_F(TelTableTest, AppendPostKeepsRowsInOrderAndTheCursorOnTheNewRow) {
+    AppendTel(u"+7001", 1, u"first");
+    AppendTel(u"+7002", 2, u"second");
+    EXPECT_EQ(Table->RecNo(), 2);
+    AppendTel(u"+7003", 3, u"third");
+    EXPECT_EQ(Table->RecordCount(), 3);
+    EXPECT_EQ(Table->RecNo(), 3);
+    EXPECT_EQ(Table->FieldByName(u"Number")->AsString(), u"+7003");
+    EXPECT_EQ(Column(u"TelID"), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(Column(u"rem"), (std::vector<std::string>{"first", "second", "third"}));
+}
+
+TEST_F(TelTableTest, InsertOnAnEmptyTableAddsRowZeroAndInsertPutsTheRowBeforeTheCursor) {
+    Table->Insert();
+    EXPECT_EQ(Table->RecNo(), 0); // a new row has no number until it is posted
+    Table->FieldByName(u"TelID")->SetAsInteger(2);
+    Table->Post();
+    EXPECT_EQ(Table->RecNo(), 1);
+    Table->Insert();
+    Table->FieldByName(u"TelID")->SetAsInteger(1);
+    Table->Post();
+    EXPECT_EQ(Table->RecNo(), 1);
+    EXPECT_EQ(Column(u"TelID"), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST_F(TelTableTest, ANewRowReadsNullInEveryField) {
+    AppendTel(u"+7001", 1, u"first");
+    Table->Append();
+    for (TField* Field : Table->Fields().Items()) {
+        SCOPED_TRACE(std::string(Field->FieldName().begin(), Field->FieldName().end()));
+        EXPECT_TRUE(Field->IsNull());
+        Variant Value(7);
+        EXPECT_FALSE(Table->GetFieldData(Field, Value));
+        EXPECT_EQ(Value.AsInteger(), 7) << "the caller's value stays untouched";
+    }
+    Table->Cancel();
+    EXPECT_EQ(Table->RecordCount(), 1);
+}
+
+TEST_F(TelTableTest, EditPostStoresAndCancelRestoresTheStoredValues) {
+    AppendTel(u"+7001", 1, u"first");
+    AppendTel(u"+7002", 2, u"second");
+    Table->First();
+    Table->Edit();
+    Table->FieldByName(u"rem")->SetAsString(u"changed");
+    EXPECT_EQ(Table->FieldByName(u"rem")->AsString(), u"changed");
+    Table->Cancel();
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Table->FieldByName(u"rem")->AsString(), u"first");
+
+    Table->Edit();
+    Table->FieldByName(u"rem")->SetAsString(u"changed");
+    Table->Post();
+    EXPECT_EQ(Table->RecNo(), 1);
+    EXPECT_EQ(Column(u"rem"), (std::vector<std::string>{"changed", "second"}));
+}
+
+TEST_F(TelTableTest, DeleteRemovesTheRowAndMovesToTheNextOrTheLast) {
+    AppendTel(u"+7001", 1, u"a");
+    AppendTel(u"+7002", 2, u"b");
+    AppendTel(u"+7003", 3, u"c");
+    Table->SetRecNo(2);
+    Table->Delete();
+    EXPECT_EQ(Table->RecordCount(), 2);
+    EXPECT_EQ(Table->FieldByName(u"TelID")->AsInteger(), 3);
+    Table->Delete();
+    EXPECT_EQ(Table->FieldByName(u"TelID")->AsInteger(), 1) << "deleting the last row goes back one";
+    Table->Delete();
+    EXPECT_TRUE(Table->IsEmpty());
+    EXPECT_EQ(MessageOf([&] { Table->Delete(); }), u"T: Cannot perform this operation on an empty dataset");
+}
+
+TEST_F(TelTableTest, FirstNextWalkReachesEofWithConsecutiveRecordNumbers) {
+    for (int I = 1; I <= 5; ++I) {
+        AppendTel(u"+700" + IntToStr(I), I, u"");
+    }
+    std::vector<int> RecNos;
+    for (Table->First(); !Table->Eof(); Table->Next()) {
+        RecNos.push_back(Table->RecNo());
+    }
+    EXPECT_EQ(RecNos, (std::vector<int>{1, 2, 3, 4, 5}));
+    Table->SetRecNo(3);
+    EXPECT_EQ(Table->FieldByName(u"TelID")->AsInteger(), 3);
+    Table->SetRecNo(0);
+    Table->SetRecNo(6);
+    EXPECT_EQ(Table->RecNo(), 3) << "record numbers outside 1..count are ignored";
+}
+
+TEST_F(TelTableTest, WritingInBrowseStateIsRefused) {
+    AppendTel(u"+7001", 1, u"a");
+    EXPECT_EQ(MessageOf([&] { Table->FieldByName(u"rem")->SetAsString(u"x"); }),
+              u"T: Dataset not in edit or insert mode");
+    EXPECT_EQ(Table->FieldByName(u"rem")->AsString(), u"a");
+}
+
+TEST_F(TelTableTest, AnIntegerOverItsMaximumIsRefusedAndTheRecordKeepsItsValue) {
+    AppendTel(u"+7001", 1, u"a");
+    Table->Edit();
+    Table->FieldByName(u"Hrs")->SetAsInteger(5);
+    Table->Post();
+    Table->Edit();
+    // The text is the platform's range message with the structure's limits.
+    EXPECT_EQ(MessageOf([&] { Table->FieldByName(u"Hrs")->SetAsInteger(24); }),
+              u"24 is not a valid value for field 'Hrs'. The allowed range is 0 to 23");
+    EXPECT_EQ(MessageOf([&] { Table->FieldByName(u"Hrs")->SetAsString(u"-1"); }),
+              u"-1 is not a valid value for field 'Hrs'. The allowed range is 0 to 23");
+    EXPECT_EQ(Table->FieldByName(u"Hrs")->AsInteger(), 5);
+    Table->Post();
+    EXPECT_EQ(Table->FieldByName(u"Hrs")->AsInteger(), 5);
+}
+
+TEST_F(TelTableTest, ABeforePostThatRaisesKeepsTheRecordInEditWithItsValues) {
+    AppendTel(u"+7001", 1, u"a");
+    Table->BeforePost = [](TDataSet* DataSet) {
+        if (!DataSet->FieldByName(u"Number")->AsString().starts_with(u"+")) {
+            throw EDatabaseError(u"The number must begin with \"+\"");
+        }
+    };
+    Table->Edit();
+    Table->FieldByName(u"Number")->SetAsString(u"7002");
+    EXPECT_EQ(MessageOf([&] { Table->Post(); }), u"The number must begin with \"+\"");
+    EXPECT_EQ(Table->State(), dsEdit);
+    EXPECT_EQ(Table->FieldByName(u"Number")->AsString(), u"7002");
+    Table->Cancel();
+    EXPECT_EQ(Table->FieldByName(u"Number")->AsString(), u"+7001");
+}
+
+TEST_F(TelTableTest, AfterPostFollowsEverySuccessfulPostOfNewAndEditedRows) {
+    int AfterPosts = 0;
+    Table->AfterPost = [&](TDataSet*) { ++AfterPosts; };
+    AppendTel(u"+7001", 1, u"a");
+    Table->Edit();
+    Table->FieldByName(u"rem")->SetAsString(u"b");
+    Table->Post();
+    Table->Edit();
+    Table->Cancel();
+    EXPECT_EQ(AfterPosts, 2);
+}
+
+// The event names of one operation, as the editor's handlers see them.
+struct EventCase {
+    const char* What;
+    std::function<void(TCustomMemTableKx&)> Run;
+    std::vector<std::string> Expected;
+};
+
+TEST_F(TelTableTest, BeforeAndAfterEventsComeInThePlatformOrder) {
+    const EventCase Cases[] = {
+        {"append and post",
+         [](TCustomMemTableKx& T) {
+             T.Append();
+             T.FieldByName(u"TelID")->SetAsInteger(9);
+             T.Post();
+         },
+         {"BeforeInsert", "BeforeScroll", "AfterInsert", "AfterScroll", "BeforePost", "AfterPost"}},
+        {"first", [](TCustomMemTableKx& T) { T.First(); }, {"BeforeScroll", "AfterScroll"}},
+        {"next", [](TCustomMemTableKx& T) { T.Next(); }, {"BeforeScroll", "AfterScroll"}},
+        {"locate", [](TCustomMemTableKx& T) { T.Locate(u"TelID", Variant(2), {}); }, {"BeforeScroll", "AfterScroll"}},
+        {"locate of a missing key", [](TCustomMemTableKx& T) { T.Locate(u"TelID", Variant(99), {}); }, {}},
+        {"edit and post",
+         [](TCustomMemTableKx& T) {
+             T.Edit();
+             T.FieldByName(u"rem")->SetAsString(u"x");
+             T.Post();
+         },
+         {"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost"}},
+        {"delete",
+         [](TCustomMemTableKx& T) { T.Delete(); },
+         {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
+    };
+    AppendTel(u"+7001", 1, u"a");
+    AppendTel(u"+7002", 2, u"b");
+    AppendTel(u"+7003", 3, u"c");
+    std::vector<std::string> Log;
+    RecordEvents(Log);
+    for (const EventCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Log.clear();
+        Case.Run(*Table);
+        EXPECT_EQ(Log, Case.Expected);
+    }
+}
+
+struct LocateCase {
+    const char* What;
+    const Char* Fields;
+    Variant Key;
+    TLocateOptions Options;
+    int ExpectedRecNo; // 0: not found, the cursor stays
+};
+
+TEST_F(TelTableTest, LocateFindsByTextIntegerAndSeveralFields) {
+    AppendTel(u"+79161234567", 10, u"Office");
+    AppendTel(u"+79031112233", 20, u"home phone");
+    AppendTel(u"+79269998877", 30, u"Dacha");
+    const LocateCase Cases[] = {
+        {"integer key, fast comparison", u"TelID", Variant(20), {}, 2},
+        {"text key, exact", u"Number", Variant(String(u"+79269998877")), {}, 3},
+        {"text key in other case without options", u"rem", Variant(String(u"OFFICE")), {}, 0},
+        {"case-insensitive", u"rem", Variant(String(u"OFFICE")), {loCaseInsensitive}, 1},
+        {"partial key of the first letters", u"rem", Variant(String(u"ho")), {loPartialKey}, 2},
+        {"partial and case-insensitive", u"rem", Variant(String(u"DA")), {loPartialKey, loCaseInsensitive}, 3},
+        {"partial key longer than the text", u"rem", Variant(String(u"Dacha and more")), {loPartialKey}, 0},
+        {"several fields", u"TelID;rem", VarArrayOf({Variant(10), Variant(String(u"Office"))}), {}, 1},
+        {"several fields, one differs", u"TelID;rem", VarArrayOf({Variant(10), Variant(String(u"Dacha"))}), {}, 0},
+        {"an array for one field finds nothing", u"TelID", VarArrayOf({Variant(10)}), {}, 0},
+        {"missing key", u"TelID", Variant(40), {}, 0},
+    };
+    for (const LocateCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Table->SetRecNo(2);
+        const bool Found = Table->Locate(Case.Fields, Case.Key, Case.Options);
+        EXPECT_EQ(Found, Case.ExpectedRecNo != 0);
+        EXPECT_EQ(Table->RecNo(), Case.ExpectedRecNo != 0 ? Case.ExpectedRecNo : 2);
+    }
+    EXPECT_EQ(MessageOf([&] { Table->Locate(u"Phone", Variant(1), {}); }), u"T: Field 'Phone' not found");
+}
+
+TEST_F(TelTableTest, LocatePostsAPendingInsertFirstAndAnEmptyTableFindsNothing) {
+    EXPECT_FALSE(Table->Locate(u"TelID", Variant(1), {}));
+    Table->Append();
+    Table->FieldByName(u"TelID")->SetAsInteger(7);
+    EXPECT_TRUE(Table->Locate(u"TelID", Variant(7), {}));
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Table->RecordCount(), 1);
+}
+
+TEST_F(TelTableTest, LookupAnswersResultFieldsWithoutMovingTheCursor) {
+    AppendTel(u"+7001", 1, u"a");
+    AppendTel(u"+7002", 2, u"b");
+    Table->First();
+    EXPECT_EQ(Table->Lookup(u"TelID", Variant(2), u"Number").AsString(), u"+7002");
+    const Variant Both = Table->Lookup(u"Number", Variant(String(u"+7002")), u"TelID;rem");
+    ASSERT_TRUE(Both.IsArray());
+    EXPECT_EQ(Both.GetElement(0).AsInteger(), 2);
+    EXPECT_EQ(Both.GetElement(1).AsString(), u"b");
+    EXPECT_EQ(Table->RecNo(), 1);
+    const Variant Missing = Table->Lookup(u"TelID", Variant(3), u"Number");
+    EXPECT_TRUE(Missing.IsEmpty()) << "a missing key answers Unassigned, not Null";
+}
+
+TEST_F(TelTableTest, EmptyTablePostsThePendingRowThenRemovesEveryRecord) {
+    int AfterPosts = 0;
+    Table->AfterPost = [&](TDataSet*) { ++AfterPosts; };
+    AppendTel(u"+7001", 1, u"a");
+    Table->Append();
+    Table->FieldByName(u"TelID")->SetAsInteger(2);
+    Table->EmptyTable();
+    EXPECT_EQ(AfterPosts, 2);
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_TRUE(Table->IsEmpty());
+    EXPECT_EQ(Table->RecordCount(), 0);
+    EXPECT_TRUE(Table->Bof());
+    EXPECT_TRUE(Table->Eof());
+    AppendTel(u"+7003", 3, u"c");
+    EXPECT_EQ(Table->RecordCount(), 1);
+}
+
+TEST_F(TelTableTest, CopyFieldsTakesTheValuesOfFieldsWithTheSameNames) {
+    AppendTel(u"+7001", 4, u"office");
+    TMemTableKx* Link = MakeTable(u"Link");
+    AddString(Link, u"NUMBER", 15, false);
+    AddBoolean(Link, u"Checked");
+    AddInteger(Link, u"telid");
+    Link->Open();
+    Link->Append();
+    EXPECT_EQ(Link->CopyFields(Table), 3);
+    Link->Post();
+    EXPECT_EQ(Link->FieldByName(u"Number")->AsString(), u"+7001");
+    EXPECT_EQ(Link->FieldByName(u"TelID")->AsInteger(), 4);
+    EXPECT_TRUE(Link->FieldByName(u"Checked")->IsNull());
+    Link->Free();
+}
+
+TEST_F(TelTableTest, DisableControlsHoldsDataEventsUntilEnableControls) {
+    TDataSource* Source = New<TDataSource>(nullptr);
+    int Changes = 0;
+    Source->OnDataChange = [&](TObject*, TField*) { ++Changes; };
+    Source->SetDataSet(Table);
+    Changes = 0;
+    Table->DisableControls();
+    AppendTel(u"+7001", 1, u"a");
+    AppendTel(u"+7002", 2, u"b");
+    Table->First();
+    EXPECT_EQ(Changes, 0);
+    Table->EnableControls();
+    EXPECT_GE(Changes, 1);
+    Changes = 0;
+    Table->Next();
+    EXPECT_EQ(Changes, 1);
+    Source->Free();
+}
+
+TEST_F(TelTableTest, AUniqueIndexRefusesADuplicateAndTheRecordKeepsItsKey) {
+    Table->Close();
+    Table->IndexDefs().Add(u"ByTelID", u"TelID", {ixUnique});
+    Table->Open();
+    AppendTel(u"+7001", 1, u"a");
+    AppendTel(u"+7002", 2, u"b");
+    Table->Edit();
+    Table->FieldByName(u"TelID")->SetAsInteger(1);
+    EXPECT_NE(MessageOf([&] { Table->Post(); }), u"(nothing raised)");
+    EXPECT_EQ(Table->State(), dsEdit);
+    Table->Cancel();
+    EXPECT_EQ(Column(u"TelID"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_TRUE(Table->Locate(u"TelID", Variant(2), {}));
+    EXPECT_EQ(Table->RecNo(), 2);
+}
+
+} // namespace
+} // namespace kx
