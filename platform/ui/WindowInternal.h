@@ -40,7 +40,12 @@ struct TWndRec {
     TScrollInfo Scroll[2];
     Byte Alpha = 255;
     std::unique_ptr<TRegion> Shape;     // window coordinates; null: the whole rectangle
-    cairo_surface_t* Surface = nullptr; // top-level windows only; sized to Bounds
+    cairo_surface_t* Surface = nullptr; // top-level windows only; sized to Bounds; owned
+
+    TWndRec() = default;
+    TWndRec(const TWndRec&) = delete;
+    TWndRec& operator=(const TWndRec&) = delete;
+    ~TWndRec(); // frees the surface, also for windows still alive when the process ends
 
     bool Visible() const { return (Style & WS_VISIBLE) != 0; }
     bool IsChild() const { return (Style & WS_CHILD) != 0; }

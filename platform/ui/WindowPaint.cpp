@@ -289,6 +289,8 @@ void FreeSurface(TWndRec& W) {
     }
 }
 
+TWndRec::~TWndRec() { FreeSurface(*this); }
+
 HWND FindWindowToPaint(HWND Filter) {
     auto Needs = [](const TWndRec& W) { return !W.Update.IsEmpty() || W.FrameNeeded; };
     if (Filter != 0) {
