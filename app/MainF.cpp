@@ -1,6 +1,6 @@
 // MainF.cpp: the main window's layout and its own steps. Sizes and texts follow the window's
-// design; the silver bands are labels with their own colour, the grids' places are sunken white
-// panels until the grids exist.
+// design; the silver bands are labels with their own colour. The grids are made here in their
+// places; their columns, data sources and the tables come from MainTables.cpp.
 #include "app/MainF.h"
 
 #include "app/AboutF.h"
@@ -18,6 +18,7 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -106,15 +107,6 @@ TSpeedButton* NewButton(TComponent* Owner, TWinControl* Parent, const String& Na
     return Button;
 }
 
-// A grid's place: sunken and white as the grid will look.
-TPanel* NewGridPlace(TComponent* Owner, TWinControl* Parent, const String& Name) {
-    TPanel* Place = NewPanel(Owner, Parent, Name, alClient);
-    Place->SetBevelOuter(bvLowered);
-    Place->SetParentBackground(false);
-    Place->SetColor(clWindow);
-    return Place;
-}
-
 // The page's bar with its "Добавить" (93 pixels) and "Удалить" (99 pixels) buttons.
 void NewAddDeleteBar(TComponent* Owner, TWinControl* Page, const String& Stem, TSpeedButton*& Add, TSpeedButton*& Del) {
     TPanel* Bar = NewPanel(Owner, Page, Stem + u"BarP", alTop);
@@ -146,6 +138,10 @@ void TMainD::Create(TComponent* AOwner) {
     CreateHintBar();
     CreatePages();
     CreateOpenDialog();
+    CreateTables();
+    SetUpGridColumns();
+    WireTableEvents();
+    WireEditorEvents();
     OnCreate = TNotifyEvent(this, &TMainD::FormCreate);
     OnShow = TNotifyEvent(this, &TMainD::FormShow);
     OnResize = TNotifyEvent(this, &TMainD::FormResize);
@@ -233,22 +229,20 @@ void TMainD::CreatePages() {
 
 void TMainD::CreateTelsPage() {
     NewAddDeleteBar(this, tsTels, u"Tel", sbTelAdd, sbTelDel);
-    // FIXME: the telephone grid DBGridKx2 on TelDS takes this place once the data grid exists.
-    DBGridKx2Place = NewGridPlace(this, tsTels, u"DBGridKx2Place");
+    DBGridKx2 = CreateGrid(tsTels, u"DBGridKx2");
 }
 
 void TMainD::CreateCommonPage() {
     CreateBalanceBlock(tsCommon);
-    Panel4 =
-        CreateNoticeColumn(tsCommon, u"Panel4", alLeft, u"Оповещение о включении устройства", ePowerUp, u"ePowerUp",
-                           lCPowerUpStat, u"lCPowerUpStat", dbgPowerUpTelsPlace, u"dbgPowerUpTelsPlace");
+    Panel4 = CreateNoticeColumn(tsCommon, u"Panel4", alLeft, u"Оповещение о включении устройства", ePowerUp,
+                                u"ePowerUp", lCPowerUpStat, u"lCPowerUpStat", dbgPowerUpTels, u"dbgPowerUpTels");
     Panel18 = CreateNoticeColumn(tsCommon, u"Panel18", alRight, u"Оповещение о недостаточности баланса", eLowBalance,
-                                 u"eLowBalance", lCLowBalanceStat, u"lCLowBalanceStat", dbgLowBalanceTelsPlace,
-                                 u"dbgLowBalanceTelsPlace");
+                                 u"eLowBalance", lCLowBalanceStat, u"lCLowBalanceStat", dbgLowBalanceTels,
+                                 u"dbgLowBalanceTels");
     Panel18->SetWidth(342);
-    Panel1 = CreateNoticeColumn(tsCommon, u"Panel1", alClient, u"Оповещение о выключении устройства", ePowerDown,
-                                u"ePowerDown", lCPowerDownStat, u"lCPowerDownStat", dbgPowerDownTelsPlace,
-                                u"dbgPowerDownTelsPlace");
+    Panel1 =
+        CreateNoticeColumn(tsCommon, u"Panel1", alClient, u"Оповещение о выключении устройства", ePowerDown,
+                           u"ePowerDown", lCPowerDownStat, u"lCPowerDownStat", dbgPowerDownTels, u"dbgPowerDownTels");
 }
 
 void TMainD::CreateBalanceBlock(TWinControl* Page) {
@@ -276,7 +270,7 @@ void TMainD::CreateBalanceBlock(TWinControl* Page) {
 
 TPanel* TMainD::CreateNoticeColumn(TWinControl* Page, const String& Name, TAlign Align, const String& Heading,
                                    TAppEditKx*& Edit, const String& EditName, TLabel*& Counter,
-                                   const String& CounterName, TPanel*& GridPlace, const String& GridName) {
+                                   const String& CounterName, TDBGrid*& Grid, const String& GridName) {
     constexpr int Width = 330, Inner = Width - 4;
     TPanel* Column = NewPanel(this, Page, Name, Align);
     Column->SetWidth(Width);
@@ -292,9 +286,18 @@ TPanel* TMainD::CreateNoticeColumn(TWinControl* Page, const String& Name, TAlign
     NewBandAt(this, Head, Name + u"TelsBand", u"Телефоны", Rect(0, BandHeight + 45, Inner, 2 * BandHeight + 45));
     // Aligned only now, so the anchors above were taken on the width they were placed on.
     Head->SetAlign(alTop);
-    // FIXME: the column's checklist grid on its link table takes this place once the data grid exists.
-    GridPlace = NewGridPlace(this, Column, GridName);
+    Grid = CreateGrid(Column, GridName);
     return Column;
+}
+
+// Every grid has the same settings: rows are edited in place, never added or deleted from the grid
+// (only the page buttons do that), and a boolean column toggles by click.
+TDBGrid* TMainD::CreateGrid(TWinControl* Parent, const String& Name) {
+    TDBGrid* Grid = NewControl<TDBGrid>(this, Parent, Name);
+    Grid->SetAlign(alClient);
+    Grid->SetOptions(TDBGridOptions{dgEditing, dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+                                    dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit});
+    return Grid;
 }
 
 // A counter label on its own strip at the bottom of Parent.
@@ -320,15 +323,13 @@ void TMainD::CreateMessagePage() {
     DBMemoKx3->SetReadOnly(true);
     DBMemoKx3->SetWantReturns(true);
     DBMemoKx3->Font()->SetColor(clGray);
-    DBMemoKx3->SetDataField(u"rem"); // of LinkTelsDS, once the tables exist
-    // FIXME: the recipients checklist DBGridKx5 on LinkTelsDS takes this place once the data grid exists.
-    DBGridKx5Place = NewGridPlace(this, Right, u"DBGridKx5Place");
+    DBMemoKx3->SetDataField(u"rem");
+    DBGridKx5 = CreateGrid(Right, u"DBGridKx5");
 
     TPanel* Left = NewPanel(this, tsMessage, u"MessageLeftP", alClient);
     Label17 = NewBand(this, Left, u"Label17", u"Шаблоны сообщений");
     lMessageStat = CreateBottomCounter(Left, u"lMessageStat");
-    // FIXME: the message grid dbgMessage on MessageDS takes this place once the data grid exists.
-    dbgMessagePlace = NewGridPlace(this, Left, u"dbgMessagePlace");
+    dbgMessage = CreateGrid(Left, u"dbgMessage");
 }
 
 void TMainD::CreateControlPage() {
@@ -360,8 +361,7 @@ void TMainD::CreateControlPage() {
     TPanel* Right = NewPanel(this, tsControl, u"CommandRightP", alRight);
     Right->SetWidth(270);
     Label23 = NewBand(this, Right, u"Label23", u"Номера телефонов отправителей");
-    // FIXME: the senders checklist DBGridKx6 on LinkTelsDS takes this place once the data grid exists.
-    DBGridKx6Place = NewGridPlace(this, Right, u"DBGridKx6Place");
+    DBGridKx6 = CreateGrid(Right, u"DBGridKx6");
     CommandSplitter = NewControl<TSplitter>(this, tsControl, u"CommandSplitter");
     CommandSplitter->SetAlign(alRight);
     CommandSplitter->SetWidth(4);
@@ -369,14 +369,12 @@ void TMainD::CreateControlPage() {
     TPanel* Left = NewPanel(this, tsControl, u"CommandLeftP", alClient);
     Label22 = NewBand(this, Left, u"Label22", u"Шаблоны команд");
     lCommandStat = CreateBottomCounter(Left, u"lCommandStat");
-    // FIXME: the command grid dbgCommand on CommandDS takes this place once the data grid exists.
-    dbgCommandPlace = NewGridPlace(this, Left, u"dbgCommandPlace");
+    dbgCommand = CreateGrid(Left, u"dbgCommand");
 }
 
 void TMainD::CreateWeekTimerPage() {
     NewAddDeleteBar(this, tsWeekTimer, u"WTimer", sbWTimerAdd, sbWTimerDel);
-    // FIXME: the week-timer grid DBGridKx1 on WeektimerDS takes this place once the data grid exists.
-    DBGridKx1Place = NewGridPlace(this, tsWeekTimer, u"DBGridKx1Place");
+    DBGridKx1 = CreateGrid(tsWeekTimer, u"DBGridKx1");
 }
 
 void TMainD::CreateOpenDialog() {
@@ -453,11 +451,6 @@ void TMainD::DBEditKx2EditButtons0Click(TObject* Sender, bool& Handled) {
     }
     eFileName->SetText(Chosen);
     LoadIniFile();
-}
-
-void TMainD::LoadIniFile() {
-    // FIXME: the loader fills the tables and boxes from the file once the tables exist; until then
-    // opening a file only names it in the file box.
 }
 
 // An error in the show step (a file that cannot be loaded) goes to the error box; the window

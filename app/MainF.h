@@ -1,20 +1,29 @@
 // MainF.h: TMainD, the editor's only working window: the device file on five tabbed pages.
-// This is the window's shell: its bars, pages, buttons, edit boxes and labels, its create, show,
-// resize and destroy steps, the file box's open step and the About button. The seven tables, their
-// data sources and the grids come with the table engine; each grid's place is a panel named
-// after the grid with "Place" added, which the grid will take over.
+// The window holds the seven in-memory tables that carry the file's repeated sections (telephones,
+// messages, commands, week timers and three telephone checklists), their data sources and the nine
+// grids that show them, besides the edit boxes of the single-value sections. The tables' structure
+// and events are in MainTables.cpp, the identifier and number rules in IdentifierRules.cpp, the
+// checklists and TELIDS lists in TelChecklists.cpp.
 // Ownership: the window owns every component on it; FormCreate makes the string lists and
-// FormDestroy frees them.
+// FormDestroy frees them. The tables are open from creation on (only LinkTelsMD is closed by a
+// message or command delete until its page is shown again).
 #pragma once
 
 #include "platform/ui/Forms.h"
+
+#include <vector>
 
 namespace kx {
 
 class TAppEditKx;
 class TBitmap;
 class TButtonGroup;
+class TDataSet;
+class TDataSource;
+class TDBGrid;
 class TDBMemo;
+class TField;
+class TMemTableKx;
 class TImage;
 class TLabel;
 class TOpenDialog;
@@ -24,6 +33,7 @@ class TSpeedButton;
 class TSplitter;
 class TStringList;
 class TTabSheet;
+struct TSmsIniSection;
 
 class TMainD : public TForm {
 public:
@@ -42,6 +52,62 @@ public:
     void sbAboutClick(TObject* Sender);
     void DBEditKx2EditButtons0Click(TObject* Sender, bool& Handled);
     void LoadIniFile();
+
+    // Identifier and number rules (IdentifierRules.cpp).
+    static int FirstFreeId(TStringList* List, int Max);
+    void TelMDBeforePost(TDataSet* DataSet);
+    void MessageMDBeforePost(TDataSet* DataSet);
+    void CommandMDBeforePost(TDataSet* DataSet);
+    void WeektimerMDBeforePost(TDataSet* DataSet);
+    void TelMDAfterPost(TDataSet* DataSet);
+    void MessageMDAfterPost(TDataSet* DataSet);
+    void CommandMDAfterPost(TDataSet* DataSet);
+    void WeektimerMDAfterPost(TDataSet* DataSet);
+    void WeektimerMDBeforeDelete(TDataSet* DataSet);
+    void sbTelAddClick(TObject* Sender);
+    void sbMessageAddClick(TObject* Sender);
+    void sbCommandAddClick(TObject* Sender);
+    void sbWTimerAddClick(TObject* Sender);
+    void sbTelDelClick(TObject* Sender);
+    void sbMessageDelClick(TObject* Sender);
+    void sbCommandDelClick(TObject* Sender);
+    void sbWTimerDelClick(TObject* Sender);
+
+    // Telephone checklists and TELIDS lists (TelChecklists.cpp).
+    void RebuildLinkTables();
+    void CheckLinkTable(TMemTableKx* Table, const String& List);
+    void LinkTelsMDAfterPost(TDataSet* DataSet);
+    void LinkTelsMDBeforeClose(TDataSet* DataSet);
+    void MessageMDBeforeScroll(TDataSet* DataSet);
+    void CommandMDBeforeScroll(TDataSet* DataSet);
+    void MessageMDAfterScroll(TDataSet* DataSet);
+    void CommandMDAfterScroll(TDataSet* DataSet);
+    void MessageMDBeforeDelete(TDataSet* DataSet);
+    void CommandMDBeforeDelete(TDataSet* DataSet);
+    void TelMDBeforeDelete(TDataSet* DataSet);
+    void tsCommonShow(TObject* Sender);
+    void tsMessageShow(TObject* Sender);
+    void tsControlShow(TObject* Sender);
+
+    // The device file read and written (SmsIniLoader.cpp, SmsIniWriter.cpp).
+    void CommitSection();
+    void sbSaveClick(TObject* Sender);
+
+    // Template counters, balance presets, USSD rule and copy buttons (TemplateCounters.cpp).
+    void ePowerUpChange(TObject* Sender);
+    void ePowerDownChange(TObject* Sender);
+    void eLowBalanceChange(TObject* Sender);
+    void eCommandConfirmChange(TObject* Sender);
+    void eCommandRejectedChange(TObject* Sender);
+    void eSendChange(TObject* Sender);
+    void MessageDSDataChange(TObject* Sender, TField* Field);
+    void CommandDSDataChange(TObject* Sender, TField* Field);
+    void bgPresetsButtonClicked(TObject* Sender, int Index);
+    void sbCopyChar1Click(TObject* Sender);
+
+    // Closing and page changes (Closing.cpp).
+    void pcModeChanging(TObject* Sender, bool& AllowChange);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
 
     // Top bar.
     TPanel* TopBarP = nullptr;
@@ -67,7 +133,7 @@ public:
     // Page tsTels.
     TSpeedButton* sbTelAdd = nullptr;
     TSpeedButton* sbTelDel = nullptr;
-    TPanel* DBGridKx2Place = nullptr;
+    TDBGrid* DBGridKx2 = nullptr;
 
     // Page tsCommon: the balance block and the three notice columns.
     TLabel* Label8 = nullptr;
@@ -89,18 +155,18 @@ public:
     TLabel* lCPowerUpStat = nullptr;
     TLabel* lCPowerDownStat = nullptr;
     TLabel* lCLowBalanceStat = nullptr;
-    TPanel* dbgPowerUpTelsPlace = nullptr;
-    TPanel* dbgPowerDownTelsPlace = nullptr;
-    TPanel* dbgLowBalanceTelsPlace = nullptr;
+    TDBGrid* dbgPowerUpTels = nullptr;
+    TDBGrid* dbgPowerDownTels = nullptr;
+    TDBGrid* dbgLowBalanceTels = nullptr;
 
     // Page tsMessage.
     TSpeedButton* sbMessageAdd = nullptr;
     TSpeedButton* sbMessageDel = nullptr;
     TLabel* Label17 = nullptr;
-    TPanel* dbgMessagePlace = nullptr;
+    TDBGrid* dbgMessage = nullptr;
     TLabel* lMessageStat = nullptr;
     TLabel* Label18 = nullptr;
-    TPanel* DBGridKx5Place = nullptr;
+    TDBGrid* DBGridKx5 = nullptr;
     TLabel* Label20 = nullptr;
     TDBMemo* DBMemoKx3 = nullptr;
 
@@ -115,18 +181,34 @@ public:
     TSpeedButton* sbCommandAdd = nullptr;
     TSpeedButton* sbCommandDel = nullptr;
     TLabel* Label22 = nullptr;
-    TPanel* dbgCommandPlace = nullptr;
+    TDBGrid* dbgCommand = nullptr;
     TLabel* lCommandStat = nullptr;
     TSplitter* CommandSplitter = nullptr;
     TLabel* Label23 = nullptr;
-    TPanel* DBGridKx6Place = nullptr;
+    TDBGrid* DBGridKx6 = nullptr;
 
     // Page tsWeekTimer.
     TSpeedButton* sbWTimerAdd = nullptr;
     TSpeedButton* sbWTimerDel = nullptr;
-    TPanel* DBGridKx1Place = nullptr;
+    TDBGrid* DBGridKx1 = nullptr;
 
     TOpenDialog* IniOD = nullptr;
+
+    // The tables (fields as declared in MainTables.cpp) and their data sources.
+    TMemTableKx* TelMD = nullptr;
+    TMemTableKx* MessageMD = nullptr;
+    TMemTableKx* CommandMD = nullptr;
+    TMemTableKx* WeektimerMD = nullptr;
+    TMemTableKx* LinkTelsMD = nullptr;
+    TMemTableKx* LinkTels2MD = nullptr;
+    TMemTableKx* LinkTels3MD = nullptr;
+    TDataSource* TelDS = nullptr;
+    TDataSource* MessageDS = nullptr;
+    TDataSource* CommandDS = nullptr;
+    TDataSource* WeektimerDS = nullptr;
+    TDataSource* LinkTelsDS = nullptr;
+    TDataSource* LinkTels2DS = nullptr;
+    TDataSource* LinkTels3DS = nullptr;
 
     // The loader's and writer's state.
     String CurrentSection;
@@ -154,12 +236,51 @@ private:
     void CreateBalanceBlock(TWinControl* Page);
     TPanel* CreateNoticeColumn(TWinControl* Page, const String& Name, TAlign Align, const String& Heading,
                                TAppEditKx*& Edit, const String& EditName, TLabel*& Counter, const String& CounterName,
-                               TPanel*& GridPlace, const String& GridName);
+                               TDBGrid*& Grid, const String& GridName);
     TLabel* CreateBottomCounter(TWinControl* Parent, const String& Name);
+    TDBGrid* CreateGrid(TWinControl* Parent, const String& Name);
     void CreateMessagePage();
     void CreateControlPage();
     void CreateWeekTimerPage();
     void CreateOpenDialog();
+    // MainTables.cpp: the tables with their structure, open, their data sources and event wiring,
+    // and the grids' columns.
+    void CreateTables();
+    void WireTableEvents();
+    void SetUpGridColumns();
+    // IdentifierRules.cpp.
+    void CheckUniqueId(TDataSet* DataSet, const String& IdField, const String& Refusal);
+    void RecordId(TDataSet* DataSet, TStringList* List, const String& IdField);
+    void ForgetId(TDataSet* DataSet, TStringList* List, const String& IdField);
+    static void RemoveFirstEntry(TStringList* List, const String& Id);
+    int AppendWithFreeId(TMemTableKx* Table, const String& IdFieldName, int Max, const String& Full);
+    void DeleteCurrentRow(TMemTableKx* Table);
+    // TelChecklists.cpp.
+    void RecheckCurrentList(TMemTableKx* Table);
+    void PostPendingRow(TMemTableKx* Table);
+    void SetNoticeList(TAppEditKx* Notice, const String& Joined);
+    void DropLinkChecklist();
+    void RemoveTelIdFromTable(TMemTableKx* Table, const String& Id);
+    // SmsIniLoader.cpp.
+    void CheckSectionValues(const std::vector<TSmsIniSection>& Sections) const;
+    void CancelPendingEdits();
+    void ClearSingleValueBoxes();
+    void FinishLoad();
+    void RunShownPageStep();
+    void CommitPatternRow(TMemTableKx* Table, const String& Letter);
+    void CommitTimerRow();
+    // SmsIniWriter.cpp.
+    void AddIniLines();
+    void AddComment(int Index);
+    void AddRemark(TDataSet* Table);
+    void AddTelephoneLines();
+    void AddBalanceLines();
+    void AddNoticeLines(int Comment, const String& Header, const TAppEditKx* Box, const String& Default);
+    void AddReply(const String& Header, const TAppEditKx* Box, const String& Default);
+    void AddPatternRows(TMemTableKx* Table, const String& Name, Char Letter, int Max);
+    void AddTimerRows();
+    // Closing.cpp.
+    void WireEditorEvents();
 
     bool FModified = false;
 };

@@ -3,6 +3,7 @@
 #include "memtable/DataDriverKx.h"
 
 #include "gridbase/ValueRoutinesKx.h"
+#include "memtable/ExtraFiltersKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemoryRecordKx.h"
@@ -68,7 +69,6 @@ void TDataDriverKx::Create(TComponent* AOwner) {
 void TDataDriverKx::Destroy() {
     SetProviderEOF(true);
     SetProviderDataSet(nullptr);
-    FUpdateErrors.clear();
     TComponent::Destroy();
 }
 
@@ -107,8 +107,8 @@ void TDataDriverKx::SetProviderEOF(bool Value) {
 }
 
 const EDatabaseError* TDataDriverKx::UpdateError(const TMemoryRecordKx* MemRec) const {
-    const auto It = FUpdateErrors.find(MemRec->HashCode());
-    return It == FUpdateErrors.end() ? nullptr : It->second.get();
+    const TUpdateErrorKx* Error = MemRec->UpdateError();
+    return Error ? dynamic_cast<const EDatabaseError*>(Error->ExceptionObject()) : nullptr;
 }
 
 bool TDataDriverKx::IsSideParent(TComponent* AComponent) const {
@@ -329,7 +329,6 @@ void TDataDriverKx::ConsumerClosed(TDataSet* ConsumerDataSet) {
 
 int TDataDriverKx::ApplyUpdates(TMemTableDataKx* MemTableData) {
     TRecordsListKx* List = MemTableData->RecordsList();
-    FUpdateErrors.clear();
     const int Count = static_cast<int>(List->DeltaList().size());
     int Applied = 0;
     for (int I = 0; I < Count && I < static_cast<int>(List->DeltaList().size()); ++I) {
@@ -338,13 +337,18 @@ int TDataDriverKx::ApplyUpdates(TMemTableDataKx* MemTableData) {
             continue;
         }
         TUpdateErrorActionKx Action = ueaBreakRaiseKx;
-        const bool Failed = !UpdateRecordWithRetry(MemTableData, Rec, Applied, Action);
+        std::unique_ptr<EDatabaseError> Error;
+        const bool Failed = !UpdateRecordWithRetry(MemTableData, Rec, Applied, Action, Error);
+        // A failed change is dropped only when the handler asked for it.
+        if ((!Failed || Action == ueaCountinueKx) && Action != ueaBreakAbortKx) {
+            Rec->MergeChanges();
+        }
+        // Attached after the merge, which frees a record's error: the failure stays readable.
+        if (Failed) {
+            Rec->SetUpdateError(New<TUpdateErrorKx>(std::unique_ptr<Exception>(std::move(Error))));
+        }
         if (Failed && Action == ueaBreakAbortKx) {
             break;
-        }
-        // A failed change is dropped only when the handler asked for it.
-        if (!Failed || Action == ueaCountinueKx) {
-            Rec->MergeChanges();
         }
     }
     List->CleanupChangedRecs();
@@ -352,11 +356,10 @@ int TDataDriverKx::ApplyUpdates(TMemTableDataKx* MemTableData) {
 }
 
 bool TDataDriverKx::UpdateRecordWithRetry(TMemTableDataKx* MemTableData, TMemoryRecordKx* MemRec, int& Applied,
-                                          TUpdateErrorActionKx& Action) {
+                                          TUpdateErrorActionKx& Action, std::unique_ptr<EDatabaseError>& Error) {
     for (;;) {
         try {
             UpdateRecord(MemTableData, MemRec);
-            FUpdateErrors.erase(MemRec->HashCode());
             ++Applied;
             return true;
         } catch (const EDatabaseError& E) {
@@ -369,7 +372,7 @@ bool TDataDriverKx::UpdateRecordWithRetry(TMemTableDataKx* MemTableData, TMemory
             if (Action == ueaBreakRaiseKx) {
                 throw;
             }
-            FUpdateErrors[MemRec->HashCode()] = std::make_unique<EDatabaseError>(E);
+            Error = std::make_unique<EDatabaseError>(E);
             if (Action != ueaRetryKx) {
                 return false;
             }

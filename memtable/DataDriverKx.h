@@ -9,7 +9,7 @@
 // uses the driver) is a plain reference the table keeps up to date.
 // Apply rule: a record whose apply failed is never merged unless its error action says so
 // (ueaCountinueKx), so a failing apply loses no change; the error of the last failed attempt of
-// each record stays readable through UpdateError() until the next ApplyUpdates.
+// each record stays in the record (TMemoryRecordKx::UpdateError) until its change is merged.
 // The process-wide key-field type set is filled by InitDataDriverKxUnit (ServerOperationsKx.h).
 #pragma once
 
@@ -99,8 +99,7 @@ public:
     TDataSet* ReaderDataSet() const { return FReaderDataSet; }
     bool ResolveToDataSet() const { return FResolveToDataSet; }
     void SetResolveToDataSet(bool Value) { FResolveToDataSet = Value; }
-    // The error of the last failed apply attempt of a record in the last ApplyUpdates; nullptr when
-    // it had none.
+    // The database error the record keeps from its last failed apply attempt; nullptr when none.
     const EDatabaseError* UpdateError(const TMemoryRecordKx* MemRec) const;
 
     virtual bool IsSideParent(TComponent* AComponent) const;
@@ -161,13 +160,13 @@ protected:
 private:
     void BuildDataToRecFields(TMTDataStructKx* DataStruct, TDataSet* DataSet);
     // Applies one record, asking for the error action on each database error; false to stop.
+    // Error is the database error of the last failed attempt.
     bool UpdateRecordWithRetry(TMemTableDataKx* MemTableData, TMemoryRecordKx* MemRec, int& Applied,
-                               TUpdateErrorActionKx& Action);
+                               TUpdateErrorActionKx& Action, std::unique_ptr<EDatabaseError>& Error);
     String ProviderKeyFieldNames() const;
     void ResolveIntoProvider(TMemoryRecordKx* MemRec);
     void ReadBackProviderValues(TMemoryRecordKx* MemRec);
 
-    std::map<UInt64, std::unique_ptr<EDatabaseError>> FUpdateErrors; // by record serial (HashCode)
     std::vector<int> FDataToRecFields;                               // reader field index per data field, -1 for none
     TObject* FDataDriverConsumer = nullptr;
     TDataSet* FDataToRecFieldsSource = nullptr; // the dataset FDataToRecFields was built for

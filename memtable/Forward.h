@@ -20,5 +20,6 @@ class TMemTableDataShadowKx;
 class TAutoIncrementKx;
 class TDataSetExprParserKx;
 class TMemTableDataFieldValueListKx;
+class TUpdateErrorKx;
 
 } // namespace kx

@@ -3,6 +3,7 @@
 // in MemTableKxFields.cpp, navigation in MemTableKxNavigation.cpp, editing in MemTableKxEditing.cpp.
 #include "memtable/MemTableKx.h"
 
+#include "memtable/DataDriverKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MTIndexKx.h"
 #include "memtable/MemTableDataKx.h"
@@ -10,13 +11,16 @@
 #include "memtable/RecordsListKx.h"
 #include "memtable/RecordsViewKx.h"
 
+#include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/DBConsts.h"
+#include "platform/db/DataLink.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace kx {
@@ -25,6 +29,8 @@ namespace {
 
 constexpr const Char* SMemTableDataName = u"MemTableData";
 constexpr const Char* SNoData = u"MemTable doesn't have data.";
+constexpr const Char* SExternalWithDriver = u"Assigning to ExternalMemData is not allowed if DataDriver is assigned";
+constexpr const Char* SDriverWithExternal = u"Assigning to DataDriver is not allowed if ExternalMemData is assigned";
 
 bool IsDataField(const TField* Field) {
     return Field->FieldNo() > 0;
@@ -111,6 +117,7 @@ void TCustomMemTableKx::Create(TComponent* AOwner) {
     CreateRecordStore();
     FRecordsView = New<TRecordsViewKx>(static_cast<TDataSet*>(this));
     WireRecordsView();
+    CreateSortFilterParts();
 }
 
 void TCustomMemTableKx::CreateRecordStore() {
@@ -121,6 +128,8 @@ void TCustomMemTableKx::CreateRecordStore() {
 void TCustomMemTableKx::WireRecordsView() {
     FRecordsView->OnViewDataEvent = TRecordsListNotificatorDataEventKx(this, &TCustomMemTableKx::HandleViewDataEvent);
     FRecordsView->OnStructChanged = TRecordsListApplyUpdatesEventKx(this, &TCustomMemTableKx::HandleStructChanged);
+    FRecordsView->OnFetchRecords = TRecordsListFetchRecordsEventKx(this, &TCustomMemTableKx::FetchDriverRecords);
+    WireGridEvents();
     FRecordsView->SetMemTableData(FInternMemTableData);
 }
 
@@ -128,6 +137,7 @@ void TCustomMemTableKx::Destroy() {
     if (Active()) {
         SetActive(false);
     }
+    SetDataDriver(nullptr);
     if (!FExternalMemData) {
         ClearStoreRecords();
     }
@@ -135,6 +145,7 @@ void TCustomMemTableKx::Destroy() {
         FExternalMemData->RemoveFreeNotification(this);
         FExternalMemData = nullptr;
     }
+    DestroySortFilterParts();
     FreeAndNil(FRecordsView);
     FreeAndNil(FIndexDefs);
     FInstantBuffers.clear();
@@ -194,6 +205,9 @@ void TCustomMemTableKx::SetExternalMemData(TCustomMemTableKx* Value) {
     if (Value == this) {
         throw Exception(dbconsts::SCircularDataLink);
     }
+    if (Value && FDataDriver) {
+        throw Exception(SExternalWithDriver);
+    }
     const bool WasActive = Active();
     if (!ComponentState().Contains(csLoading)) {
         Close();
@@ -250,9 +264,16 @@ void TCustomMemTableKx::ReadStoredState(TReader& Reader) {
 void TCustomMemTableKx::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
     TDataSet::GetChildren(Proc, Root);
     TMemTableDataKx* Store = FInternMemTableData;
-    if (!FExternalMemData && Store->DataStruct()->Count() > 0) {
+    if (!FExternalMemData && !FDataDriver && Store->DataStruct()->Count() > 0) {
         Store->SetStoreStructInStream(true);
         Store->SetStoreRecordsInStream(true);
+        Proc(Store);
+        return;
+    }
+    // The driver brings the records again; only a structure the table keeps is worth writing.
+    if (!FExternalMemData && FDataDriver && FOptions.Contains(mtoPersistentStructKx)) {
+        Store->SetStoreStructInStream(true);
+        Store->SetStoreRecordsInStream(false);
         Proc(Store);
         return;
     }
@@ -262,6 +283,7 @@ void TCustomMemTableKx::GetChildren(const TGetChildProc& Proc, TComponent* Root)
 
 void TCustomMemTableKx::AfterLoading() {
     FInLoaded = true;
+    ApplyLoadedTreeList();
     try {
         TDataSet::AfterLoading();
     } catch (...) {
@@ -275,13 +297,21 @@ void TCustomMemTableKx::ComponentRemoved(TComponent* AComponent) {
     if (AComponent == FExternalMemData) {
         SetExternalMemData(nullptr);
     }
+    if (AComponent == FDataSetReader) {
+        FDataSetReader = nullptr;
+    }
+    if (AComponent == FDataDriver) {
+        SetDataDriver(nullptr);
+    }
 }
 
 // --- Opening and closing ---
 
 void TCustomMemTableKx::OpenCursorData(bool InfoOnly) {
     if (!InfoOnly) {
-        if (MemTableData()->DataStruct()->Count() == 0) {
+        if (FDataDriver) {
+            OpenThroughDriver();
+        } else if (MemTableData()->DataStruct()->Count() == 0) {
             DatabaseError(SNoData, this);
         }
         CreateIndexesFromDefs();
@@ -296,6 +326,7 @@ void TCustomMemTableKx::OpenCursorData(bool InfoOnly) {
         throw;
     }
     if (!InfoOnly) {
+        OpenSortFilterParts();
         RefilterView();
         Resync({});
     }
@@ -320,9 +351,15 @@ void TCustomMemTableKx::OpenRecordStore() {
 
 void TCustomMemTableKx::CloseCursorData() {
     FActive = false;
+    CloseSortFilterParts();
     BindFields(false);
     if (DefaultFields()) {
         DestroyFields();
+    }
+    FMasterValList.clear();
+    SetDataSetReader(nullptr);
+    if (FDataDriver) {
+        FDataDriver->ConsumerClosed(this);
     }
 }
 
@@ -379,17 +416,6 @@ void TCustomMemTableKx::CreateIndexesFromDefs() {
     }
 }
 
-void TCustomMemTableKx::RefilterView() {
-    BeginViewUpdate();
-    try {
-        FRecordsView->RefreshFilteredRecsList();
-    } catch (...) {
-        EndViewUpdate(false);
-        throw;
-    }
-    EndViewUpdate(false);
-}
-
 void TCustomMemTableKx::HandleStructChanged(TMemTableDataKx* AMemTableData) {
     if (!Active()) {
         return;
@@ -398,6 +424,158 @@ void TCustomMemTableKx::HandleStructChanged(TMemTableDataKx* AMemTableData) {
     if (MemTableData()->DataStruct()->Count() > 0) {
         Open();
     }
+}
+
+// --- Data driver ---
+
+void TCustomMemTableKx::SetDataDriver(TDataDriverKx* Value) {
+    if (Value == FDataDriver) {
+        return;
+    }
+    if (Value && FExternalMemData) {
+        throw Exception(SDriverWithExternal);
+    }
+    if (FDataDriver) {
+        FDataDriver->SetDataDriverConsumer(nullptr);
+        FDataDriver->RemoveFreeNotification(this);
+    }
+    FDataDriver = nullptr;
+    FRecordsView->OnApplyUpdates = nullptr;
+    if (!Value) {
+        return;
+    }
+    // A driver serves one table: the one that used it so far lets go.
+    auto* Previous = dynamic_cast<TCustomMemTableKx*>(Value->GetDataDriverConsumer());
+    if (Previous && Previous != this) {
+        Previous->SetDataDriver(nullptr);
+    }
+    Value->SetDataDriverConsumer(this);
+    FDataDriver = Value;
+    Value->FreeNotification(this);
+    DataEvent(dePropertyChange, 0);
+    FRecordsView->OnApplyUpdates = TRecordsListApplyUpdatesEventKx(this, &TCustomMemTableKx::HandleDriverApplyUpdates);
+}
+
+void TCustomMemTableKx::HandleDriverApplyUpdates(TMemTableDataKx* AMemTableData) {
+    ResolveChanges(AMemTableData, -1);
+}
+
+void TCustomMemTableKx::SetDataSetReader(TDataSet* Value) {
+    if (Value == FDataSetReader) {
+        return;
+    }
+    if (FDataSetReader) {
+        FDataSetReader->RemoveFreeNotification(this);
+    }
+    FDataSetReader = Value;
+    if (Value) {
+        Value->FreeNotification(this);
+    }
+}
+
+void TCustomMemTableKx::OpenThroughDriver() {
+    if (DriverReadsByMaster()) {
+        SetDriverParamsFromMaster();
+    }
+    SetDataSetReader(FDataDriver->GetDataReader());
+    TMemTableDataKx* Store = MemTableData();
+    if (FOptions.Contains(mtoPersistentStructKx)) {
+        Store->ResetRecords();
+        return;
+    }
+    // Either way the structure is made anew, which also drops the records of an earlier open.
+    if (FieldCount() > 0) {
+        Store->DataStruct()->BuildStructFromFields(Fields());
+        return;
+    }
+    FDataDriver->BuildDataStruct(Store->DataStruct());
+}
+
+bool TCustomMemTableKx::DriverReadsByMaster() const {
+    return FDataDriver && MasterSource() &&
+           (FMasterDetailSide == mdsOnProviderKx || FMasterDetailSide == mdsOnSelfAfterProviderKx);
+}
+
+TDataSet* TCustomMemTableKx::MasterForDriver() const {
+    TDataSet* Master = MasterSource() ? MasterSource()->DataSet() : nullptr;
+    if (!FDataDriver || !Master || !Master->Active() || Master->State() == dsSetKey) {
+        return nullptr;
+    }
+    return Master;
+}
+
+void TCustomMemTableKx::SetDriverParamsFromMaster() {
+    TDataSet* Master = MasterForDriver();
+    if (!Master) {
+        return;
+    }
+    FDataDriver->SetReaderParamsFromCursor(Master);
+    if (FMasterDetailSide == mdsOnSelfAfterProviderKx) {
+        FMasterValList.push_back(MasterKeyValues());
+    }
+}
+
+void TCustomMemTableKx::RefreshFromProvider() {
+    TDataSet* Master = MasterForDriver();
+    if (Master && FMasterDetailSide == mdsOnProviderKx) {
+        if (FDataDriver->RefreshReaderParamsFromCursor(Master)) {
+            Close();
+            Open();
+        }
+        return;
+    }
+    if (FMasterDetailSide != mdsOnSelfAfterProviderKx) {
+        return;
+    }
+    const Variant Key = MasterKeyValues();
+    const bool Fetched = std::any_of(FMasterValList.begin(), FMasterValList.end(),
+                                     [&Key](const Variant& Known) { return VariantsEqual(Known, Key); });
+    if (Master && !Fetched) {
+        DisableControls();
+        try {
+            // The records of the keys read so far stay; the new key's records are read after them.
+            FetchFromDriver(true);
+            FDataDriver->ConsumerClosed(this);
+            SetDriverParamsFromMaster();
+            SetDataSetReader(FDataDriver->GetDataReader());
+        } catch (...) {
+            EnableControls();
+            throw;
+        }
+        EnableControls();
+    }
+    RefilterView();
+}
+
+bool TCustomMemTableKx::DriverHasMoreRecords() const {
+    return FDataDriver && !FDataDriver->ProviderEOF();
+}
+
+int TCustomMemTableKx::FetchDriverRecords(int Count) {
+    if (!FDataDriver) {
+        return 0;
+    }
+    TMemTableDataKx* Store = MemTableData();
+    const int Wanted = ViewCount() + Count;
+    int Result = FDataDriver->ReadData(Store, Count);
+    // Records the filter hides do not count towards the rows asked for.
+    while (Count > 0 && !FDataDriver->ProviderEOF() && ViewCount() < Wanted) {
+        const int Read = FDataDriver->ReadData(Store, 1);
+        if (Read == 0) {
+            break;
+        }
+        Result += Read;
+    }
+    return Result;
+}
+
+void TCustomMemTableKx::FetchFromDriver(bool All) {
+    if (!DriverHasMoreRecords()) {
+        return;
+    }
+    TViewUpdateGuard Bracket(*this);
+    MemTableData()->FetchRecords(All ? -1 : 1);
+    Bracket.Close(false);
 }
 
 // --- Record-buffer pool ---
@@ -561,6 +739,7 @@ void TCustomMemTableKx::HandleViewDataEvent(TMemoryRecordKx* MemRec, int Index, 
     if (!Active()) {
         return;
     }
+    NotifyViewDataEvent(Index, Action);
     if (FRecordsViewUpdating > 0) {
         FRecordsViewUpdated = true;
         return;

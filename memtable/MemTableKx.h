@@ -17,6 +17,7 @@
 // instant-read stack is empty exactly when InstantReadMode() is false; -1 <= FRecordPos <= count.
 #pragma once
 
+#include "gridbase/MemTableIntfKx.h"
 #include "memtable/Forward.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Event.h"
@@ -29,13 +30,35 @@ namespace kx {
 
 class TIndexDefs;
 class TField;
+class TDataDriverKx;
+class TDataSource;
+class TOrderByList;
+class TBaseTreeNodeKx;
+class TMasterDataLinkKx;
+class TMemTableFiltersKx;
+class TMemTableFilterItemKx;
+class TUpdateErrorKx;
+class TMemTableTreeListKx;
 enum class TRecordsListNotification : Byte;
 
 enum class TMemTableOptionKx : Byte { mtoPersistentStructKx, mtoTextFieldsCaseInsensitive };
 using enum TMemTableOptionKx;
 using TMemTableOptionsKx = TSet<TMemTableOptionKx>;
 
+// Who applies the master's key: the table filtering its own records, the data driver reading only
+// the key's records, or the driver reading each key's records once and the table filtering them.
+enum class TMasterDetailSideKx : Byte { mdsOnSelfKx, mdsOnProviderKx, mdsOnSelfAfterProviderKx };
+using enum TMasterDetailSideKx;
+
 using TMemTableChangeFieldValueEventKx = TEvent<void(TCustomMemTableKx* MemTable, TField* Field, Variant& Value)>;
+// RecNo is the row's 1-based number, 0 for a node outside the shown rows.
+using TMemTableTreeNodeExpandingEventKx = TEvent<void(TCustomMemTableKx* Sender, int RecNo, bool& AllowExpansion)>;
+using TRecordsViewTreeNodeExpandingEventKx =
+    TEvent<void(TCustomMemTableKx* Sender, TMemRecViewKx* Node, bool& AllowExpansion)>;
+using TRecordsViewTreeNodeExpandedEventKx = TEvent<void(TCustomMemTableKx* Sender, TMemRecViewKx* Node)>;
+// False refuses the move.
+using TRecordsViewCheckMoveNodeEventKx = TEvent<bool(TCustomMemTableKx* Sender, TMemRecViewKx* SourceNode,
+                                                     TMemRecViewKx* AppointedParent, int AppointedIndex)>;
 
 // What a bookmark holds, in this order; the byte layout of TBookmark.
 struct TBookmarkDataKx {
@@ -57,6 +80,8 @@ public:
     TMemoryRecordKx* MemRec = nullptr; // nullptr for a new row
     bool UseMemRec = false;            // data-field values come from MemRec, not Values
     bool NeedUpdateCalcFields = false;
+    bool NewTreeNodeExpanded = false;    // tree state asked for a row without a node
+    bool NewTreeNodeHasChildren = false;
 
     // Data fields read the record while UseMemRec; the rest read Values by the field's Index().
     Variant GetValue(const TField* Field) const;
@@ -72,7 +97,7 @@ private:
     std::vector<Variant> FValues; // one per field object, by field Index()
 };
 
-class TCustomMemTableKx : public TDataSet {
+class TCustomMemTableKx : public TDataSet, public IMemTableKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
@@ -92,7 +117,8 @@ public:
     TCustomMemTableKx* ExternalMemData() const { return FExternalMemData; }
     void SetExternalMemData(TCustomMemTableKx* Value);
     TMemTableOptionsKx Options() const { return FOptions; }
-    void SetOptions(TMemTableOptionsKx Value) { FOptions = Value; }
+    // Case-insensitive text fields also make the filter and the sort order ignore case.
+    void SetOptions(TMemTableOptionsKx Value);
     bool StoreDefs() const { return FStoreDefs; }
     void SetStoreDefs(bool Value) { FStoreDefs = Value; }
     TIndexDefs& IndexDefs();
@@ -102,6 +128,14 @@ public:
     void SetReadOnly(bool Value);
     bool CachedUpdates() const;
     void SetCachedUpdates(bool Value);
+
+    // --- Data driver: fills the store on open and refresh, takes the changes on apply ---
+    TDataDriverKx* DataDriver() const { return FDataDriver; }
+    // The table becomes the driver's only consumer (another table using it loses it).
+    void SetDataDriver(TDataDriverKx* Value);
+    // Reads every remaining record when more rows are needed, instead of one at a time.
+    bool FetchAllOnOpen() const { return FFetchAllOnOpen; }
+    void SetFetchAllOnOpen(bool Value) { FFetchAllOnOpen = Value; }
 
     // --- Navigation ---
     int RecordCount() const override;
@@ -117,22 +151,75 @@ public:
     // 1-based row of the bookmark's record in the view; 0 when the view does not hold it.
     int BookmarkToRecNo(const TBookmark& ABookmark) const;
     // 0-based row of the bookmark's record; -1 for none.
-    int InstantReadIndexOfBookmark(const TBookmark& ABookmark) const;
+    int InstantReadIndexOfBookmark(const TBookmark& ABookmark) override;
     bool Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options) override;
     Variant Lookup(const String& KeyFields, const Variant& KeyValues, const String& ResultFields) override;
     // 0-based row of the first match at or after StartRecIndex; -1 for none.
     int FindRec(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options, int StartRecIndex,
                 bool TryUseIndex);
-    bool GotoRecord(TMemoryRecordKx* Rec);
+    bool GotoRecord(TMemoryRecordKx* Rec) override;
     // The record of the buffer field reads use; nullptr for none.
     TMemoryRecordKx* Rec();
 
     // --- Instant reads: field reads, RecNo and GetBookmark show another row without moving ---
     // RowNum must be below the view count (or the edited row); refused before anything changes.
-    void InstantReadEnter(int RowNum);
+    void InstantReadEnter(int RowNum) override;
+    void InstantReadEnter(TMemRecViewKx* ARecView, int RowNum);
     void InstantReadEnter(TMemoryRecordKx* MemRec, int RowNum);
-    void InstantReadLeave();
+    void InstantReadLeave() override;
     bool InstantReadMode() const { return !FInstantBuffers.empty(); }
+    // The view row as the grids count it (a shown insert row included).
+    int InstantReadViewRow() override;
+    int InstantReadRowCount() override;
+    int InstantReadCurRow() const { return FInstantReadCurRowNum; }
+    int CurrentViewRow() override;
+    // The view node of the reading buffer; nullptr for none.
+    TMemRecViewKx* RecView();
+    TMemoryRecordKx* CurrentRecordObject() override;
+
+    // --- Grids (MemTableKxGrid.cpp): row-change receivers, fetching, range aggregates ---
+    // Receivers are free-notified: one that is destroyed is dropped from the list.
+    void AddEventReceiver(TComponent* Receiver) override;
+    void RemoveEventReceiver(TComponent* Receiver) override;
+    int FetchRecords(int Count) override;
+    bool ReservedRowQuery(int Row) override;
+    bool ViewIsTree() override;
+    String SingleCharWildcard() override;
+    String AnyTextWildcard() override;
+    void MTDisableControls() override;
+    void MTEnableControls(bool ForceUpdateState) override;
+    TIntfPtr<IMemTableDataFieldValueListKx> FieldValueListFor(const String& FieldName) override;
+    void GetAggregatedValuesForRange(const TBookmark& FromBM, const TBookmark& ToBM, const String& FieldName,
+                                     TAggrResultArr& ResultArr, TAggrFunctionsKx AggrFuncs) override;
+
+    // --- Tree (MemTableKxGrid.cpp); the table must be open ---
+    // Made on first use; owned.
+    TMemTableTreeListKx* TreeList();
+    TMemRecViewKx* TreeNode();
+    int TreeNodeLevel();
+    bool TreeNodeExpanded();
+    void SetTreeNodeExpanded(bool Value);
+    bool TreeNodeHasChildren();
+    bool TreeNodeHasVisibleChildren();
+    void SetTreeNodeHasVisibleChildren(bool Value);
+    int TreeNodeChildCount();
+    bool CurrentNodeExpanded() override;
+    bool CurrentNodeHasVisibleChildren() override;
+    int CurrentNodeLevel() override;
+    int PriorRowNodeLevel() override;
+    int NextRowNodeLevel() override;
+    bool HasNextVisibleSiblingAt(int Level) override;
+    bool HasPriorVisibleSiblingAt(int Level) override;
+    // The row the cursor should go to (the current row's ancestor when it was hidden), or -1.
+    int SetNodeExpandedAt(int RowNum, bool Expanded) override;
+    // View rows; false for a refused move or an index outside the rows.
+    bool MoveRecord(int FromIndex, int ToIndex, int TreeLevel, bool CheckOnly);
+    bool MoveRecords(TBMListKx* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly) override;
+
+    TMemTableTreeNodeExpandingEventKx OnTreeNodeExpanding;
+    TRecordsViewTreeNodeExpandingEventKx OnRecordsViewTreeNodeExpanding;
+    TRecordsViewTreeNodeExpandedEventKx OnRecordsViewTreeNodeExpanded; // stored only; nothing fires it
+    TRecordsViewCheckMoveNodeEventKx OnRecordsViewCheckMoveNode;
 
     // --- Editing ---
     TUpdateStatus UpdateStatus() const override;
@@ -141,6 +228,8 @@ public:
     void EmptyTable();
 
     // --- Field data ---
+    // A TMemBlobStreamKx (BlobStreamKx.h); the caller frees it.
+    TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode) override;
     bool GetFieldData(TField* Field, Variant& Value) override;
     bool GetFieldData(TField* Field, Variant& Value, bool NativeFormat) override;
     void StoreFieldData(TField* Field, const Variant& Value) override;
@@ -150,6 +239,50 @@ public:
     // Precision checks and rounding of BCD values.
     void CheckFieldDataVarValue(TField* Field, Variant& VarValue) const;
 
+    // --- Sorting, filtering and master-detail (MemTableKxSortFilter.cpp) ---
+    // Field names, each optionally followed by ASC or DESC, separated by ";" or ",".
+    const String& SortOrder() const { return FSortOrder; }
+    // A text the view refuses raises and keeps the previous order.
+    void SetSortOrder(const String& Value);
+    // Reorders the stored records themselves by Text, once; refused in instant-read mode.
+    virtual void SortByOrderText(const String& OrderByText);
+    // Terms resolved against the field objects; the caller frees the list.
+    TOrderByList* ParseOrderByText(const String& OrderByText) const;
+    // Negative, 0 or positive; equal keys keep the records' stored order.
+    virtual int CompareRecords(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamSort);
+    virtual int CompareTreeNodeRecords(TBaseTreeNodeKx* Node1, TBaseTreeNodeKx* Node2, TObject* ParamSort);
+    // Filter text, Filtered and OnFilterRecord: a text that does not compile raises and the table
+    // keeps filtering as it did.
+    void SetFiltered(bool Value) override;
+    void SetOnFilterRecord(const TFilterRecordEvent& Value) override;
+    void SetFilterOptions(TFilterOptions Value) override;
+    TUpdateStatusSet StatusFilter() const;
+    void SetStatusFilter(TUpdateStatusSet Value);
+    TMemTableFiltersKx* ExtraFilters() const { return FExtraFilters; }
+    void SetExtraFilters(const TMemTableFiltersKx* Value);
+    // Whether a record passes the table's filter, the master's key and the extra filters.
+    bool FilterViewRecord(TMemoryRecordKx* Rec, TMemRecViewKx* RecView);
+    TMemTableFilterItemKx* AddExtraFilter(const String& Text, const TFilterRecordEvent& Callback) override;
+    bool UpdateExtraFilter(TMemTableFilterItemKx* Item, const String& Text,
+                           const TFilterRecordEvent& Callback) override;
+    bool RemoveExtraFilter(TMemTableFilterItemKx* Item) override;
+    void AbortFiltering() override;
+    TDataSource* MasterSource() const;
+    void SetMasterSource(TDataSource* Value);
+    const String& MasterFields() const;
+    void SetMasterFields(const String& Value);
+    const String& DetailFields() const { return FDetailFields; }
+    void SetDetailFields(const String& Value);
+    TMasterDetailSideKx MasterDetailSide() const { return FMasterDetailSide; }
+    void SetMasterDetailSide(TMasterDetailSideKx Value);
+    TDataSource* DataSource() const override { return MasterSource(); }
+    bool DetailMode() const { return FDetailMode; }
+    // The update error of the current buffer's record; nullptr when it has none.
+    TUpdateErrorKx* UpdateError();
+    // The object reference a field holds in the reading buffer; false (and nullptr) for none.
+    bool GetFieldDataAsObject(const TField* Field, TObject*& Value);
+    void SetFieldDataAsObject(TField* Field, TObject* Value);
+
     // --- View-update bracket ---
     void BeginViewUpdate() { ++FRecordsViewUpdating; }
     void EndViewUpdate(bool Resync);
@@ -158,6 +291,10 @@ public:
     TMemTableChangeFieldValueEventKx OnSetFieldValue;
 
 protected:
+    // Grid notifications around the base's dispatch.
+    void HandleDataEvent(TDataEvent Event, NativeInt Info) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
     // Stream hooks.
     void AfterLoading() override;
     void ComponentRemoved(TComponent* AComponent) override;
@@ -194,7 +331,8 @@ protected:
     void RefreshFromSource() override;
     void InitNewRecordValues() override;
     bool GetCanModify() const override { return !FReadOnly; }
-    // Accepts the store's logged changes; the answer is the count of errors.
+    // Hands the store's logged changes to the data driver (the answer is the count it applied), or
+    // without one accepts them (the answer is 0).
     virtual int ResolveChanges(TMemTableDataKx* AMemTableData, int MaxErrors);
 
     // Opening and closing.
@@ -208,8 +346,10 @@ protected:
     void CreateFieldObjects() override;
     virtual void CreateRecordStore();
     virtual void CreateIndexesFromDefs();
-    // Rebuilds the view's rows from the store.
+    // Rebuilds the view's rows from the store and, on an open table, shows its first row.
     virtual void RefilterView();
+    virtual void ApplySortOrderToView();
+    void SetFilterText(const String& Value) override;
 
     // Fields.
     void CalculateFieldValues(TRecordBuffer Buffer) override;
@@ -260,7 +400,75 @@ private:
         TCustomMemTableKx& FTable;
     };
 
+    friend class TMemTableFiltersKx;
+    friend class TMemBlobStreamKx;
+    friend class TMemTableTreeListKx;
+
+    enum class TNodePlacement : Byte { After, Before, Child };
+    struct TTreeListFree {
+        void operator()(TMemTableTreeListKx* TreeList) const;
+    };
+
+    // Grids and tree (MemTableKxGrid.cpp).
+    void WireGridEvents();
+    void ApplyLoadedTreeList();
+    void NotifyEventReceivers(int RowNum, TMTViewEventTypeKx Event, int OldRowNum);
+    void NotifyViewDataEvent(int Index, TRecordsListNotification Action);
+    void HandleViewRecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewIndex);
+    void ShiftShownInsertRow(int RowNum, TMTViewEventTypeKx Event);
+    int GridRowOfViewRow(int Row) const;
+    void ReleaseHeldEvents();
+    void FollowInsertState();
+    void AggregateRows(int First, int Last, int Column, TVarType Type, TAggrResultArr& ResultArr,
+                       TAggrFunctionsKx AggrFuncs) const;
+    TMemRecViewKx* CurrentNodeAncestorAt(int Level);
+    int VisibleRowOfNode(TMemRecViewKx* Node);
+    bool TreeNodeExpanding(TBaseTreeNodeKx* ANode);
+    void TreeNodeExpandedChanged(TBaseTreeNodeKx* ANode);
+    void KeepCursorOn(TMemoryRecordKx* MemRec);
+    void MoveFlatRecord(int FromIndex, int ToIndex);
+    bool MoveTreeRecord(int FromIndex, int ToIndex, int TreeLevel, bool CheckOnly);
+    bool PlaceNode(TMemRecViewKx* Source, TMemRecViewKx* Anchor, TNodePlacement Placement, bool CheckOnly);
+
     void WireRecordsView();
+    // Sorting, filtering and master-detail parts: made in Create, set on open, cleared on close.
+    void CreateSortFilterParts();
+    void DestroySortFilterParts();
+    void OpenSortFilterParts();
+    void CloseSortFilterParts();
+    void CompileFilter(const String& Text);
+    bool NeedsRecordFilter() const;
+    bool NeedsFilterBuffer() const;
+    bool PassesRecordFilter(TMemoryRecordKx* Rec, TMemRecViewKx* RecView);
+    bool PassesFilterSteps(TMemoryRecordKx* Rec, bool& Accept);
+    bool MatchesMasterKey(TMemoryRecordKx* Rec) const;
+    Variant MasterKeyValues() const;
+    const std::vector<TMemRecViewKx*>* PrefilteredDetailList();
+    void FillDetailRecList();
+    void RecomputeDetailMode(bool Refresh);
+    void HandleMasterChange(TObject* Sender);
+    void HandleMasterDisable(TObject* Sender);
+    void AssignMasterKeyToNewRecord();
+    TObject* ParseOrderByForView(const String& OrderByStr);
+    int CompareValuesForSort(const Variant& A, const Variant& B, bool CaseIns) const;
+    void ShowFirstRowAfterRefilter();
+    // The records view's fetch callback: Count records through the driver (all for -1), then one at
+    // a time until the view shows Count more rows; the number read.
+    int FetchDriverRecords(int Count);
+    // Rows for a cursor move past the last one: all remaining, or one; the view resync is held.
+    void FetchFromDriver(bool All);
+    bool DriverHasMoreRecords() const;
+    void OpenThroughDriver();
+    void RefetchFromDriver();
+    // The master dataset when the driver may take its parameters from it now; nullptr otherwise.
+    TDataSet* MasterForDriver() const;
+    bool DriverReadsByMaster() const;
+    // The driver's reader parameters from the master's current row (a detail read by the driver).
+    void SetDriverParamsFromMaster();
+    // After the master moved: reopen on the new key, or read the new key's records once.
+    void RefreshFromProvider();
+    void SetDataSetReader(TDataSet* Value);
+    void HandleDriverApplyUpdates(TMemTableDataKx* AMemTableData);
     void HandleViewDataEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action);
     void HandleStructChanged(TMemTableDataKx* AMemTableData);
     void ClearStoreRecords();
@@ -288,6 +496,9 @@ private:
     TRecordsViewKx* FRecordsView = nullptr;               // owned; made in Create()
     TCustomMemTableKx* FExternalMemData = nullptr;        // free-notified
     TIndexDefs* FIndexDefs = nullptr;                     // owned; made on first use
+    TDataDriverKx* FDataDriver = nullptr;                 // free-notified; this table is its consumer
+    TDataSet* FDataSetReader = nullptr;                   // the driver's reader while open; free-notified
+    std::vector<Variant> FMasterValList;                  // master keys already read through the driver
     TRecordBuffer FCalcBuffer = 0;
     int FRecordPos = -1;
     int FInstantReadCurRowNum = -1;
@@ -299,6 +510,33 @@ private:
     bool FReadOnly = false;
     bool FStoreDefs = false;
     bool FInLoaded = false;
+    bool FFetchAllOnOpen = false;
+    // Grids and tree.
+    std::unique_ptr<TMemTableTreeListKx, TTreeListFree> FTreeList; // made on first use
+    std::vector<TComponent*> FEventReceivers;                       // registration order; free-notified
+    int FMTViewDataEventInactiveCount = 0; // events held while controls are disabled: 0, 1 or 2 (more)
+    int FInactiveEventRowNum = -1;         // the first held event
+    TMTViewEventTypeKx FInactiveEvent = mtViewDataChangedKx;
+    int FInactiveEventOldRowNum = -1;
+    int FStateInsertRowNum = -1; // the grids' row of the shown insert row; -1 when none
+    bool FStateInsert = false;   // the grids were told of the insert row
+    bool FControlsDisabledAtLastEvent = false;
+    bool FActiveAtLastEvent = false;
+    // Sorting, filtering and master-detail.
+    String FSortOrder;
+    String FDetailFields;
+    TDataSetExprParserKx* FFilterExpr = nullptr;  // owned; compiles Filter while Filtered
+    TMemTableFiltersKx* FExtraFilters = nullptr;  // owned
+    TMasterDataLinkKx* FMasterLink = nullptr;     // owned
+    std::vector<TField*> FDetailFieldList;        // this table's fields named by DetailFields
+    std::vector<TMemoryRecordKx*> FDetailRecList; // records of FMasterValues found through an index
+    std::vector<TMemRecViewKx*> FDetailViewList;  // their view entries while the view refilters
+    Variant FMasterValues;                        // the master key in force; Unassigned when off
+    TMasterDetailSideKx FMasterDetailSide = mdsOnSelfKx;
+    bool FDetailMode = false;
+    bool FDetailRecListActive = false;
+    bool FRefiltering = false;      // a whole-view refilter is running
+    bool FFilterErrorShown = false; // one failing filter handler is shown once per refilter
 };
 
 // The table as forms declare it; its properties are published for streaming.

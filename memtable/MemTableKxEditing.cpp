@@ -5,12 +5,14 @@
 // table in edit state with the typed values.
 #include "memtable/MemTableKx.h"
 
+#include "memtable/DataDriverKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordsListKx.h"
 #include "memtable/RecordsViewKx.h"
 
 #include "platform/db/Field.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace kx {
 
@@ -20,6 +22,7 @@ void TCustomMemTableKx::InitNewRecordValues() {
             Field->SetAsString(Field->DefaultExpression());
         }
     }
+    AssignMasterKeyToNewRecord();
     TDataSet::InitNewRecordValues();
 }
 
@@ -29,7 +32,13 @@ void TCustomMemTableKx::BeginRecordEdit() {
 }
 
 void TCustomMemTableKx::BeginRecordInsert() {
-    if (RecBuf(ActiveBuffer())->BookmarkFlag == bfEOF) {
+    const bool Appending = RecBuf(ActiveBuffer())->BookmarkFlag == bfEOF;
+    // A row appended now would end up among records the driver has still to deliver.
+    if (Appending && DriverHasMoreRecords()) {
+        Resync({});
+        throw Exception(u"Attempt to append a record before all records have been read from DataDriver.");
+    }
+    if (Appending) {
         FInstantReadCurRowNum = ViewCount();
     }
 }
@@ -125,8 +134,15 @@ void TCustomMemTableKx::DeleteCurrentRecord() {
 }
 
 int TCustomMemTableKx::ResolveChanges(TMemTableDataKx* AMemTableData, int MaxErrors) {
-    FRecordsView->MergeChangeLog();
-    return 0;
+    if (!FDataDriver) {
+        FRecordsView->MergeChangeLog();
+        return 0;
+    }
+    // The driver reads values back into the records; the rows are shown again once, afterwards.
+    TViewUpdateGuard Bracket(*this);
+    const int Result = FDataDriver->ApplyUpdates(AMemTableData);
+    Bracket.Close(false);
+    return Result;
 }
 
 TUpdateStatus TCustomMemTableKx::UpdateStatus() const {
@@ -167,7 +183,30 @@ void TCustomMemTableKx::EmptyTable() {
 }
 
 void TCustomMemTableKx::RefreshFromSource() {
+    if (FDataDriver) {
+        DisableControls();
+        try {
+            RefetchFromDriver();
+        } catch (...) {
+            EnableControls();
+            throw;
+        }
+        EnableControls();
+    }
     RefilterView();
+}
+
+void TCustomMemTableKx::RefetchFromDriver() {
+    FDataDriver->RefreshReader();
+    if (DriverReadsByMaster()) {
+        SetDriverParamsFromMaster();
+    }
+    SetDataSetReader(FDataDriver->GetDataReader());
+    TViewUpdateGuard Bracket(*this);
+    ClearStoreRecords();
+    ClearBuffers();
+    MemTableData()->FetchRecords(FFetchAllOnOpen ? -1 : 1);
+    Bracket.Close(false);
 }
 
 } // namespace kx

@@ -1,5 +1,5 @@
 // MemTableKxNavigation.cpp: TCustomMemTableKx's cursor over its records view: fetches by direction,
-// record numbers, bookmarks, instant reads and the searches FindRec, Locate, Lookup and GotoRecord.
+// record numbers, bookmarks and the searches FindRec, Locate, Lookup and GotoRecord.
 // A bookmark resolves by its record's serial; its record pointer and positions are hints that are
 // only compared with live records of the view, so a freed record never matches a newer one.
 #include "memtable/MemTableKx.h"
@@ -23,7 +23,6 @@ namespace kx {
 namespace {
 
 constexpr const Char* SNoDataFound = u"No data found";
-constexpr const Char* SNotInInstantRead = u"TCustomMemTableKx not in instant read mode.";
 
 TBookmark EncodeBookmark(const TBookmarkDataKx& Data) {
     TBookmark Result(sizeof(TBookmarkDataKx));
@@ -177,6 +176,9 @@ bool TCustomMemTableKx::ResolveBookmark(TBookmarkDataKx& Data) const {
 // --- Fetching ---
 
 TGetResult TCustomMemTableKx::ReadViewRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) {
+    if (GetMode == gmNext && FRecordPos >= ViewCount() - 1) {
+        FetchFromDriver(FFetchAllOnOpen);
+    }
     const int Count = ViewCount();
     TGetResult Result = grOK;
     switch (GetMode) {
@@ -220,6 +222,7 @@ void TCustomMemTableKx::MoveBeforeFirst() {
 }
 
 void TCustomMemTableKx::MoveAfterLast() {
+    FetchFromDriver(true);
     const int Count = ViewCount();
     FRecordPos = Count;
     const bool Editing = State() == dsEdit || State() == dsInsert || State() == dsSetKey;
@@ -337,73 +340,6 @@ int TCustomMemTableKx::BookmarkToRecNo(const TBookmark& ABookmark) const {
         return 0;
     }
     return RowOfBookmark(DecodeBookmark(ABookmark)) + 1;
-}
-
-int TCustomMemTableKx::InstantReadIndexOfBookmark(const TBookmark& ABookmark) const {
-    if (ABookmark.empty()) {
-        return -1;
-    }
-    return RowOfBookmark(DecodeBookmark(ABookmark));
-}
-
-// --- Instant reads ---
-
-TRecordBuffer TCustomMemTableKx::PushInstantBuffer() {
-    const TRecordBuffer Buffer = TakeRecordBuffer();
-    FInstantBuffers.push_back(Buffer);
-    return Buffer;
-}
-
-void TCustomMemTableKx::InstantReadEnter(int RowNum) {
-    const bool Editing = State() == dsEdit || State() == dsInsert;
-    const bool EditedRow = Editing && RowNum == FInstantReadCurRowNum && WindowRecordCount() > 0;
-    int Row = RowNum;
-    if (State() == dsInsert && Row > FInstantReadCurRowNum) {
-        --Row;
-    }
-    const int Count = ViewCount();
-    if (!EditedRow && (Row < 0 || Row >= Count)) {
-        throw EListError(
-            Format(u"TCustomMemTableKx.InstantReadEnter: row %d is outside the view of %d rows", {RowNum, Count}));
-    }
-    const TRecordBuffer Buffer = PushInstantBuffer();
-    TMTRecBuf& Buf = *RecBuf(Buffer);
-    if (EditedRow) {
-        // The grid sees the values being typed.
-        Buf.CopyFrom(*RecBuf(ActiveBuffer()));
-        if (State() == dsInsert) {
-            Buf.RecordNumber = -1;
-            Buf.MemRec = nullptr;
-            Buf.RecView = nullptr;
-            Buf.BookmarkData = TBookmarkDataKx{};
-        }
-        return;
-    }
-    try {
-        FillBufferFromRecord(ViewRecord(Row), Row, Buffer, FRecordsView->GetRecordView(Row));
-    } catch (...) {
-        InstantReadLeave();
-        throw;
-    }
-}
-
-void TCustomMemTableKx::InstantReadEnter(TMemoryRecordKx* MemRec, int RowNum) {
-    const TRecordBuffer Buffer = PushInstantBuffer();
-    try {
-        FillBufferFromRecord(MemRec, RowNum, Buffer);
-    } catch (...) {
-        InstantReadLeave();
-        throw;
-    }
-}
-
-void TCustomMemTableKx::InstantReadLeave() {
-    if (FInstantBuffers.empty()) {
-        throw Exception(SNotInInstantRead);
-    }
-    TRecordBuffer Buffer = FInstantBuffers.back();
-    FInstantBuffers.pop_back();
-    ReleaseRecordBuffer(Buffer);
 }
 
 // --- Searching ---

@@ -2,6 +2,7 @@
 // records list's business (it logs or applies the change), so Post hands it over.
 #include "memtable/MemoryRecordKx.h"
 
+#include "memtable/ExtraFiltersKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/RecordsListKx.h"
 #include "memtable/ValueConversionsKx.h"
@@ -29,6 +30,7 @@ void TMemoryRecordKx::Destroy() {
     FData.clear();
     FOldData.reset();
     FTmpOldRecValue.reset();
+    SetUpdateError(nullptr);
     TPersistent::Destroy();
 }
 
@@ -97,7 +99,18 @@ void TMemoryRecordKx::MergeChanges() {
     DropChange();
 }
 
+void TMemoryRecordKx::SetUpdateError(TUpdateErrorKx* Value) {
+    if (Value == FUpdateError) {
+        return;
+    }
+    if (FUpdateError) {
+        FUpdateError->Free();
+    }
+    FUpdateError = Value;
+}
+
 void TMemoryRecordKx::DropChange() {
+    SetUpdateError(nullptr);
     FOldData.reset();
     FUpdateStatus = usUnmodified;
     if (FRecordsList && FUpdateIndex >= 0) {

@@ -65,6 +65,10 @@ public:
     TUpdateStatus UpdateStatus() const { return FUpdateStatus; }
     // Only stores the status; the change log is not touched.
     void SetUpdateStatus(TUpdateStatus Value) { FUpdateStatus = Value; }
+    // The error of the last failed apply of this record's change; nullptr when none. The record
+    // owns it, frees the previous one when given another, and frees it when the change is merged.
+    TUpdateErrorKx* UpdateError() const { return FUpdateError; }
+    void SetUpdateError(TUpdateErrorKx* Value);
 
     Variant GetDataValue(int FieldIndex, TDataValueVersionKx Version) const;
     void SetDataValue(int FieldIndex, TDataValueVersionKx Version, const Variant& Value);
@@ -96,6 +100,7 @@ private:
     std::optional<TRecDataValues> FTmpOldRecValue; // taken by Edit, dropped by Post and Cancel
     TMTDataStructKx* FDataStruct = nullptr;
     TRecordsListKx* FRecordsList = nullptr;
+    TUpdateErrorKx* FUpdateError = nullptr; // owned
     UInt64 FHashCode = 0;
     int FIndex = -1;
     int FUpdateIndex = -1;

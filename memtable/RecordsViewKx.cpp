@@ -420,6 +420,12 @@ void TRecordsViewKx::ClearSortedViewList() {
 }
 
 void TRecordsViewKx::RefreshFilteredRecsList() {
+    // A filter that raises leaves the view showing the records it showed before.
+    std::vector<TMemoryRecordKx*> Shown;
+    Shown.reserve(FMemoryViewList.size());
+    for (TMemRecViewKx* Entry : FMemoryViewList) {
+        Shown.push_back(Entry->Rec());
+    }
     FMemoryViewList.clear();
     ClearSortedViewList();
     TRecordsListKx* List = RecordsList();
@@ -439,11 +445,16 @@ void TRecordsViewKx::RefreshFilteredRecsList() {
         FFilterAborted = false;
         TMemRecViewListKx Passing;
         Passing.reserve(Source->size());
-        for (std::size_t I = 0; I < Source->size() && !FFilterAborted; ++I) {
-            TMemRecViewKx* Entry = (*Source)[I];
-            if (IsRecordInFilter(Entry->Rec(), static_cast<int>(I), nullptr)) {
-                Passing.push_back(Entry);
+        try {
+            for (std::size_t I = 0; I < Source->size() && !FFilterAborted; ++I) {
+                TMemRecViewKx* Entry = (*Source)[I];
+                if (IsRecordInFilter(Entry->Rec(), static_cast<int>(I), nullptr)) {
+                    Passing.push_back(Entry);
+                }
             }
+        } catch (...) {
+            RestoreShownRecords(Shown);
+            throw;
         }
         if (!FFilterAborted) {
             FMemoryViewList = std::move(Passing);
@@ -461,6 +472,17 @@ void TRecordsViewKx::RefreshFilteredRecsList() {
         return;
     }
     ViewDataEvent(nullptr, -1, rlnListChangedKx);
+}
+
+void TRecordsViewKx::RestoreShownRecords(const std::vector<TMemoryRecordKx*>& Shown) {
+    FMemoryViewList.clear();
+    for (TMemoryRecordKx* Rec : Shown) {
+        const int Index = Rec->Index();
+        if (Index >= 0 && Index < static_cast<int>(FSortedViewList.size()) &&
+            FSortedViewList[static_cast<std::size_t>(Index)]->Rec() == Rec) {
+            FMemoryViewList.push_back(FSortedViewList[static_cast<std::size_t>(Index)]);
+        }
+    }
 }
 
 int TRecordsViewKx::CompareViewRecords(TMemoryRecordKx* A, TMemoryRecordKx* B) const {

@@ -202,6 +202,8 @@ public:
 private:
     TRecordsListKx* RecordsList() const;
     void ClearSortedViewList();
+    // The visible list again of the given records, in their order, after a failed refilter.
+    void RestoreShownRecords(const std::vector<TMemoryRecordKx*>& Shown);
     void FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action);
     void FollowTreeEvent(TMemoryRecordKx* MemRec, TRecordsListNotification Action);
     void RecordAddedToList(TMemoryRecordKx* MemRec, int Index);

@@ -456,6 +456,16 @@ void TCustomSQLDataDriverKx::DefaultProduceDataReader(TDataSet*& DataSet, bool& 
     ExecuteCommand(FSelectCommand, DataSet, FreeOnEof);
 }
 
+void TCustomSQLDataDriverKx::RefreshReader() {
+    if (ProviderDataSet() != nullptr) {
+        TDataDriverKx::RefreshReader();
+        return;
+    }
+    // A cursor of the select that is partly read would give only the rows after those already
+    // read; ending it makes the next GetDataReader execute the select again.
+    SetProviderEOF(true);
+}
+
 void TCustomSQLDataDriverKx::DefaultBuildDataStruct(TMTDataStructKx* DataStruct) {
     if (ReaderDataSet() != nullptr || ProviderDataSet() != nullptr) {
         TDataDriverKx::DefaultBuildDataStruct(DataStruct);

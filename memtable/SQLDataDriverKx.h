@@ -254,6 +254,8 @@ public:
     void DefaultProduceDataReader(TDataSet*& DataSet, bool& FreeOnEof) override;
     void DefaultBuildDataStruct(TMTDataStructKx* DataStruct) override;
     void DefaultRefreshRecord(TMemoryRecordKx* MemRecord) override;
+    // Without a provider dataset the select runs again when the reader is next asked for.
+    void RefreshReader() override;
     bool RefreshReaderParamsFromCursor(TDataSet* DataSet) override;
     void SetReaderParamsFromCursor(TDataSet* DataSet) override;
 

@@ -1,0 +1,229 @@
+// IdentifierRules.cpp: the numbers that name telephones, messages, commands and timers in the
+// device file: unique within their table, handed out from 1 up to the table's largest number,
+// and telephone numbers in international format.
+// Uniqueness and the next free number are decided from the rows the table holds at that moment,
+// never from the window's identifier lists: those lists only record what was posted (an entry per
+// post, one removed per delete), so an edited or re-posted identifier would leave stale entries
+// there that refuse good numbers and hide free ones.
+#include "app/MainF.h"
+
+#include "memtable/MemTableKx.h"
+#include "platform/classes/Strings.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <cassert>
+#include <cstdint>
+#include <memory>
+
+namespace kx {
+
+namespace {
+
+constexpr int MaxTels = 20;
+constexpr int MaxMessages = 50;
+constexpr int MaxCommands = 20;
+constexpr int MaxTimers = 10;
+
+constexpr const char16_t* TelIdField = u"TelID";
+constexpr const char16_t* IdField = u"ID";
+
+TCustomMemTableKx* AsTable(TDataSet* DataSet) {
+    auto* Table = dynamic_cast<TCustomMemTableKx*>(DataSet);
+    assert(Table && "the identifier rules serve the window's in-memory tables");
+    return Table;
+}
+
+// Leaves the table's instant-read mode however the read ends.
+class TInstantRowScope {
+public:
+    TInstantRowScope(TCustomMemTableKx* Table, int Row) : FTable(Table) { FTable->InstantReadEnter(Row); }
+    ~TInstantRowScope() { FTable->InstantReadLeave(); }
+    TInstantRowScope(const TInstantRowScope&) = delete;
+    TInstantRowScope& operator=(const TInstantRowScope&) = delete;
+
+private:
+    TCustomMemTableKx* FTable;
+};
+
+// The identifier texts of the posted rows, without moving the cursor (moving would fire the
+// tables' scroll handlers).
+std::unique_ptr<TStringList, TFreeDeleter<TStringList>> IdsInTable(TCustomMemTableKx* Table, const String& FieldName) {
+    std::unique_ptr<TStringList, TFreeDeleter<TStringList>> Ids(New<TStringList>());
+    TField* Id = Table->FieldByName(FieldName);
+    const int Count = Table->RecordCount();
+    for (int Row = 0; Row < Count; ++Row) {
+        TInstantRowScope Scope(Table, Row);
+        Ids->Add(Id->AsString());
+    }
+    return Ids;
+}
+
+// Whether a posted row other than the one being posted carries the row's identifier. The row in
+// edit still has its old values in the store, at its own position, which is skipped.
+bool IdTakenByAnotherRow(TCustomMemTableKx* Table, TField* Id) {
+    const int Own = Table->State() == dsEdit ? Table->RecNo() - 1 : -1;
+    const Variant Key = Id->AsVariant();
+    for (int Row = Table->FindRec(Id->FieldName(), Key, {}, 0, false); Row >= 0;
+         Row = Table->FindRec(Id->FieldName(), Key, {}, Row + 1, false)) {
+        if (Row != Own) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TObject* RecNoAsObject(int RecNo) {
+    return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(RecNo));
+}
+
+void PostIfEditing(TDataSet* Table) {
+    if (Table->State() == dsEdit || Table->State() == dsInsert) {
+        Table->Post();
+    }
+}
+
+} // namespace
+
+int TMainD::FirstFreeId(TStringList* List, int Max) {
+    for (int Id = 1; Id <= Max; ++Id) {
+        if (List->IndexOf(IntToStr(Id)) < 0) {
+            return Id;
+        }
+    }
+    return 0;
+}
+
+void TMainD::CheckUniqueId(TDataSet* DataSet, const String& IdFieldName, const String& Refusal) {
+    TCustomMemTableKx* Table = AsTable(DataSet);
+    if (IdTakenByAnotherRow(Table, Table->FieldByName(IdFieldName))) {
+        throw EDatabaseError(Refusal);
+    }
+}
+
+void TMainD::RecordId(TDataSet* DataSet, TStringList* List, const String& IdFieldName) {
+    SetModified(true);
+    List->AddObject(DataSet->FieldByName(IdFieldName)->AsString(), RecNoAsObject(DataSet->RecNo()));
+}
+
+void TMainD::RemoveFirstEntry(TStringList* List, const String& Id) {
+    const int Index = List->IndexOf(Id);
+    if (Index >= 0) {
+        List->Delete(Index);
+    }
+}
+
+void TMainD::ForgetId(TDataSet* DataSet, TStringList* List, const String& IdFieldName) {
+    RemoveFirstEntry(List, DataSet->FieldByName(IdFieldName)->AsString());
+    SetModified(true);
+}
+
+void TMainD::TelMDBeforePost(TDataSet* DataSet) {
+    const String Number = DataSet->FieldByName(u"Number")->AsString();
+    if (Number.empty() || Number[0] != u'+') {
+        throw EDatabaseError(u"The number must be in the international format: start with +");
+    }
+    CheckUniqueId(DataSet, TelIdField, u"Such ID already exists!");
+}
+
+void TMainD::MessageMDBeforePost(TDataSet* DataSet) {
+    CheckUniqueId(DataSet, IdField, u"This number already exists");
+}
+
+void TMainD::CommandMDBeforePost(TDataSet* DataSet) {
+    CheckUniqueId(DataSet, IdField, u"This number already exists");
+}
+
+void TMainD::WeektimerMDBeforePost(TDataSet* DataSet) {
+    CheckUniqueId(DataSet, IdField, u"This number already exists");
+}
+
+void TMainD::TelMDAfterPost(TDataSet* DataSet) {
+    RecordId(DataSet, TelSL, TelIdField);
+}
+
+void TMainD::MessageMDAfterPost(TDataSet* DataSet) {
+    RecordId(DataSet, MsgSL, IdField);
+}
+
+void TMainD::CommandMDAfterPost(TDataSet* DataSet) {
+    RecordId(DataSet, CtrlSL, IdField);
+}
+
+void TMainD::WeektimerMDAfterPost(TDataSet* DataSet) {
+    RecordId(DataSet, WTSL, IdField);
+}
+
+void TMainD::WeektimerMDBeforeDelete(TDataSet* DataSet) {
+    ForgetId(DataSet, WTSL, IdField);
+}
+
+// Posts what is pending (its rules may refuse), then appends a row with the first free number.
+// The new row stays unposted for the operator to fill in.
+int TMainD::AppendWithFreeId(TMemTableKx* Table, const String& IdFieldName, int Max, const String& Full) {
+    PostIfEditing(Table);
+    const int Id = FirstFreeId(IdsInTable(Table, IdFieldName).get(), Max);
+    if (Id == 0) {
+        throw EDatabaseError(Full);
+    }
+    Table->Append();
+    Table->FieldByName(IdFieldName)->SetAsInteger(Id);
+    return Id;
+}
+
+void TMainD::sbTelAddClick(TObject* Sender) {
+    AppendWithFreeId(TelMD, TelIdField, MaxTels, u"The maximum possible amount has been filled in!");
+}
+
+void TMainD::sbMessageAddClick(TObject* Sender) {
+    AppendWithFreeId(MessageMD, IdField, MaxMessages, u"The maximum possible number of messages has been filled in!");
+    MessageMD->FieldByName(u"M")->SetAsString(u"M");
+}
+
+void TMainD::sbCommandAddClick(TObject* Sender) {
+    AppendWithFreeId(CommandMD, IdField, MaxCommands, u"The maximum possible number of commands has been filled in!");
+    CommandMD->FieldByName(u"C")->SetAsString(u"C");
+}
+
+void TMainD::sbWTimerAddClick(TObject* Sender) {
+    AppendWithFreeId(WeektimerMD, IdField, MaxTimers, u"The maximum possible amount has been filled in!");
+    WeektimerMD->FieldByName(u"W")->SetAsString(u"T");
+    for (const char16_t* Name : {u"Hrs", u"Min", u"Sec"}) {
+        WeektimerMD->FieldByName(Name)->SetAsInteger(0);
+    }
+    for (const char16_t* Day : {u"Mo", u"Th", u"We", u"Tu", u"Fr", u"Sa", u"su"}) {
+        WeektimerMD->FieldByName(Day)->SetAsBoolean(false);
+    }
+}
+
+// A new row not yet posted is only dropped: it is in no list and no file yet, and deleting it
+// would instead remove the posted row it was appended after.
+void TMainD::DeleteCurrentRow(TMemTableKx* Table) {
+    if (Table->State() == dsInsert) {
+        Table->Cancel();
+        return;
+    }
+    if (Table->RecordCount() == 0) {
+        Abort();
+    }
+    Table->Delete();
+}
+
+void TMainD::sbTelDelClick(TObject* Sender) {
+    DeleteCurrentRow(TelMD);
+}
+
+void TMainD::sbMessageDelClick(TObject* Sender) {
+    DeleteCurrentRow(MessageMD);
+}
+
+void TMainD::sbCommandDelClick(TObject* Sender) {
+    DeleteCurrentRow(CommandMD);
+}
+
+void TMainD::sbWTimerDelClick(TObject* Sender) {
+    DeleteCurrentRow(WeektimerMD);
+}
+
+} // namespace kx

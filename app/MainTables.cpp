@@ -1,0 +1,231 @@
+// MainTables.cpp: the main window's seven tables, their data sources, the grids' columns and the
+// wiring of every table, page and button event to its handler.
+// The structures are declared in code with a persistent structure, so each table opens empty at
+// creation and stays open for the window's life. Field sizes are in characters; "8-bit" fields are
+// the platform's ANSI string fields. The command table keeps its pattern and remark as wide text,
+// like the message table, so the characters of the copy buttons survive in commands too.
+#include "app/MainF.h"
+
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MemTableDataKx.h"
+#include "memtable/MemTableKx.h"
+#include "platform/db/DataLink.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrid.h"
+
+#include <initializer_list>
+
+namespace kx {
+
+namespace {
+
+enum class TFieldKind { Ansi, Wide, Integer, Boolean };
+
+struct TFieldDecl {
+    const char16_t* Name;
+    TFieldKind Kind;
+    int Size = 0;        // characters, for the string kinds
+    double MaxValue = 0; // integer kinds: 0 for no limit
+    double MinValue = 0; // integer kinds: used only with HasMin
+    bool HasMin = false;
+};
+
+void DeclareFields(TMemTableKx* Table, std::initializer_list<TFieldDecl> Fields) {
+    TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
+    for (const TFieldDecl& Decl : Fields) {
+        switch (Decl.Kind) {
+        case TFieldKind::Ansi:
+        case TFieldKind::Wide: {
+            auto* Field = Struct->CreateField<TMTStringDataFieldKx>();
+            Field->SetFieldName(Decl.Name);
+            if (Decl.Kind == TFieldKind::Wide) {
+                Field->SetStringDataType(fdtWideStringKx);
+            }
+            Field->SetSize(Decl.Size);
+            break;
+        }
+        case TFieldKind::Integer: {
+            auto* Field = Struct->CreateField<TMTNumericDataFieldKx>();
+            Field->SetFieldName(Decl.Name);
+            Field->SetNumericDataType(fdtIntegerKx);
+            if (Decl.MaxValue != 0) {
+                Field->SetMaxValue(Decl.MaxValue);
+            }
+            if (Decl.HasMin) {
+                Field->SetMinValue(Decl.MinValue);
+            }
+            break;
+        }
+        case TFieldKind::Boolean:
+            Struct->CreateField<TMTBooleanDataFieldKx>()->SetFieldName(Decl.Name);
+            break;
+        }
+    }
+}
+
+TMemTableKx* NewTable(TComponent* Owner, const String& Name, std::initializer_list<TFieldDecl> Fields) {
+    TMemTableKx* Table = New<TMemTableKx>(Owner);
+    Table->SetName(Name);
+    Table->SetOptions({mtoPersistentStructKx});
+    DeclareFields(Table, Fields);
+    Table->Open();
+    return Table;
+}
+
+TDataSource* NewDataSource(TComponent* Owner, const String& Name, TDataSet* DataSet) {
+    TDataSource* Source = New<TDataSource>(Owner);
+    Source->SetName(Name);
+    Source->SetDataSet(DataSet);
+    return Source;
+}
+
+constexpr TFieldKind Ansi = TFieldKind::Ansi;
+constexpr TFieldKind Wide = TFieldKind::Wide;
+constexpr TFieldKind Int = TFieldKind::Integer;
+constexpr TFieldKind Bool = TFieldKind::Boolean;
+
+TMemTableKx* NewLinkTable(TComponent* Owner, const String& Name) {
+    return NewTable(Owner, Name, {{u"Number", Ansi, 15}, {u"Checked", Bool}, {u"rem", Wide, 200}, {u"TelID", Int}});
+}
+
+// A grid column: its field, title (empty: the field name), width (0: the field's) and whether the
+// operator may edit it.
+struct TColumnDecl {
+    const char16_t* FieldName;
+    const char16_t* Title;
+    int Width;
+    bool ReadOnly = false;
+};
+
+void SetColumns(TDBGrid* Grid, TDataSource* Source, std::initializer_list<TColumnDecl> Columns) {
+    Grid->SetDataSource(Source);
+    for (const TColumnDecl& Decl : Columns) {
+        TColumn* Column = Grid->Columns()->Add();
+        Column->SetFieldName(Decl.FieldName);
+        Column->Title()->SetCaption(*Decl.Title ? String(Decl.Title) : String(Decl.FieldName));
+        Column->SetWidth(Decl.Width);
+        Column->SetReadOnly(Decl.ReadOnly);
+    }
+}
+
+void SetChecklistColumns(TDBGrid* Grid, TDataSource* Source, int CheckWidth, int NumberWidth, int RemWidth) {
+    SetColumns(Grid, Source,
+               {{u"Checked", u"Исп", CheckWidth},
+                {u"Number", u"Номер", NumberWidth, true},
+                {u"rem", u"Комментарий", RemWidth, true}});
+}
+
+} // namespace
+
+void TMainD::CreateTables() {
+    TelMD = NewTable(this, u"TelMD", {{u"Number", Ansi, 15}, {u"TelID", Int}, {u"rem", Wide, 200}});
+    MessageMD = NewTable(
+        this, u"MessageMD",
+        {{u"M", Ansi, 15}, {u"ID", Int}, {u"TelIds", Ansi, 100}, {u"Pattern", Wide, 130}, {u"rem", Wide, 200}});
+    CommandMD = NewTable(
+        this, u"CommandMD",
+        {{u"C", Ansi, 15}, {u"ID", Int}, {u"TelIds", Ansi, 100}, {u"Pattern", Wide, 130}, {u"rem", Wide, 500}});
+    // The limits are the record store's: Hrs has the minimum -0.01 as designed, which allows 0.
+    WeektimerMD = NewTable(this, u"WeektimerMD",
+                           {{u"W", Ansi, 1},
+                            {u"ID", Int},
+                            {u"Hrs", Int, 0, 23, -0.01, true},
+                            {u"Min", Int, 0, 59},
+                            {u"Sec", Int, 0, 59},
+                            {u"Mo", Bool},
+                            {u"Th", Bool},
+                            {u"We", Bool},
+                            {u"Tu", Bool},
+                            {u"Fr", Bool},
+                            {u"Sa", Bool},
+                            {u"su", Bool},
+                            {u"rem", Wide, 200}});
+    LinkTelsMD = NewLinkTable(this, u"LinkTelsMD");
+    LinkTels2MD = NewLinkTable(this, u"LinkTels2MD");
+    LinkTels3MD = NewLinkTable(this, u"LinkTels3MD");
+
+    TelDS = NewDataSource(this, u"TelDS", TelMD);
+    MessageDS = NewDataSource(this, u"MessageDS", MessageMD);
+    CommandDS = NewDataSource(this, u"CommandDS", CommandMD);
+    WeektimerDS = NewDataSource(this, u"WeektimerDS", WeektimerMD);
+    LinkTelsDS = NewDataSource(this, u"LinkTelsDS", LinkTelsMD);
+    LinkTels2DS = NewDataSource(this, u"LinkTels2DS", LinkTels2MD);
+    LinkTels3DS = NewDataSource(this, u"LinkTels3DS", LinkTels3MD);
+}
+
+// FIXME: bold and grey column text, centred titles, fitting columns to the grid's width and the
+// data hints wait for the system's own data grid; the plain grid keeps the fields, titles, widths
+// and read-only flags.
+void TMainD::SetUpGridColumns() {
+    SetColumns(DBGridKx2, TelDS, {{u"TelID", u"", 50}, {u"Number", u"Номер", 123}, {u"rem", u"Комментарий", 377}});
+    SetChecklistColumns(dbgPowerUpTels, LinkTelsDS, 0, 106, 127);
+    SetChecklistColumns(dbgPowerDownTels, LinkTels2DS, 40, 123, 160);
+    SetChecklistColumns(dbgLowBalanceTels, LinkTels3DS, 40, 123, 160);
+    SetChecklistColumns(DBGridKx5, LinkTelsDS, 50, 103, 121);
+    SetChecklistColumns(DBGridKx6, LinkTelsDS, 37, 106, 104);
+    SetColumns(dbgMessage, MessageDS,
+               {{u"M", u"", 17, true}, {u"ID", u"", 26}, {u"Pattern", u"Шаблон", 390}, {u"rem", u"Комментарий", 191}});
+    SetColumns(dbgCommand, CommandDS,
+               {{u"C", u"", 23, true}, {u"ID", u"", 32}, {u"Pattern", u"Шаблон", 324}, {u"rem", u"Комментарий", 168}});
+    SetColumns(DBGridKx1, WeektimerDS,
+               {{u"W", u"T", 30, true},
+                {u"ID", u"", 30},
+                {u"Hrs", u"Час", 30},
+                {u"Min", u"Мин", 30},
+                {u"Sec", u"Сек", 30},
+                {u"Mo", u"Пн", 30},
+                {u"Tu", u"Вт", 30},
+                {u"We", u"Ср", 30},
+                {u"Th", u"Чт", 30},
+                {u"Fr", u"Пт", 30},
+                {u"Sa", u"Сб", 30},
+                {u"su", u"Вс", 30},
+                {u"rem", u"Комментарий", 589}});
+    DBMemoKx3->SetDataSource(LinkTelsDS);
+}
+
+void TMainD::WireTableEvents() {
+    TelMD->BeforePost = TDataSetNotifyEvent(this, &TMainD::TelMDBeforePost);
+    TelMD->AfterPost = TDataSetNotifyEvent(this, &TMainD::TelMDAfterPost);
+    TelMD->BeforeDelete = TDataSetNotifyEvent(this, &TMainD::TelMDBeforeDelete);
+
+    MessageMD->BeforePost = TDataSetNotifyEvent(this, &TMainD::MessageMDBeforePost);
+    MessageMD->AfterPost = TDataSetNotifyEvent(this, &TMainD::MessageMDAfterPost);
+    MessageMD->BeforeDelete = TDataSetNotifyEvent(this, &TMainD::MessageMDBeforeDelete);
+    MessageMD->BeforeScroll = TDataSetNotifyEvent(this, &TMainD::MessageMDBeforeScroll);
+    MessageMD->AfterScroll = TDataSetNotifyEvent(this, &TMainD::MessageMDAfterScroll);
+    MessageMD->BeforeClose = TDataSetNotifyEvent(this, &TMainD::MessageMDBeforeScroll);
+
+    CommandMD->BeforePost = TDataSetNotifyEvent(this, &TMainD::CommandMDBeforePost);
+    CommandMD->AfterPost = TDataSetNotifyEvent(this, &TMainD::CommandMDAfterPost);
+    CommandMD->BeforeDelete = TDataSetNotifyEvent(this, &TMainD::CommandMDBeforeDelete);
+    CommandMD->BeforeScroll = TDataSetNotifyEvent(this, &TMainD::CommandMDBeforeScroll);
+    CommandMD->AfterScroll = TDataSetNotifyEvent(this, &TMainD::CommandMDAfterScroll);
+    CommandMD->BeforeClose = TDataSetNotifyEvent(this, &TMainD::CommandMDBeforeScroll);
+
+    WeektimerMD->BeforePost = TDataSetNotifyEvent(this, &TMainD::WeektimerMDBeforePost);
+    WeektimerMD->AfterPost = TDataSetNotifyEvent(this, &TMainD::WeektimerMDAfterPost);
+    WeektimerMD->BeforeDelete = TDataSetNotifyEvent(this, &TMainD::WeektimerMDBeforeDelete);
+
+    for (TMemTableKx* Checklist : {LinkTelsMD, LinkTels2MD, LinkTels3MD}) {
+        Checklist->AfterPost = TDataSetNotifyEvent(this, &TMainD::LinkTelsMDAfterPost);
+        Checklist->BeforeClose = TDataSetNotifyEvent(this, &TMainD::LinkTelsMDBeforeClose);
+    }
+
+    tsCommon->OnShow = TNotifyEvent(this, &TMainD::tsCommonShow);
+    tsMessage->OnShow = TNotifyEvent(this, &TMainD::tsMessageShow);
+    tsControl->OnShow = TNotifyEvent(this, &TMainD::tsControlShow);
+
+    sbTelAdd->OnClick = TNotifyEvent(this, &TMainD::sbTelAddClick);
+    sbTelDel->OnClick = TNotifyEvent(this, &TMainD::sbTelDelClick);
+    sbMessageAdd->OnClick = TNotifyEvent(this, &TMainD::sbMessageAddClick);
+    sbMessageDel->OnClick = TNotifyEvent(this, &TMainD::sbMessageDelClick);
+    sbCommandAdd->OnClick = TNotifyEvent(this, &TMainD::sbCommandAddClick);
+    sbCommandDel->OnClick = TNotifyEvent(this, &TMainD::sbCommandDelClick);
+    sbWTimerAdd->OnClick = TNotifyEvent(this, &TMainD::sbWTimerAddClick);
+    sbWTimerDel->OnClick = TNotifyEvent(this, &TMainD::sbWTimerDelClick);
+}
+
+} // namespace kx

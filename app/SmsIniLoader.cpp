@@ -1,0 +1,256 @@
+// SmsIniLoader.cpp: the device file read into the main window: one table row per telephone,
+// message, command and timer section, the single-value sections into the edit boxes, the
+// operator's remarks into the rows' remark fields.
+// The file is read, taken apart and checked before anything in the window changes, so an unreadable
+// file or a value that a field could not hold whole leaves the window as it was. Rows go in through
+// the tables' append-and-post path, so the identifier and number rules check each one; a row they
+// refuse stops the load with their message, and the load then leaves no pending row and no
+// "modified" mark, so nobody is invited to save a half-read file over the device file.
+// While the rows go in, the scroll and post work of the checklists is held off (as during a save):
+// the checklists still hold the old telephones then, and a tick from them would rewrite the lists
+// just read. The shown page's own step re-ticks them at the end.
+#include "app/MainF.h"
+
+#include "app/AppEditKx.h"
+#include "app/FileTime.h"
+#include "app/SmsIniFormat.h"
+#include "memtable/MemTableKx.h"
+#include "platform/classes/Strings.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
+
+#include <memory>
+
+namespace kx {
+
+namespace {
+
+constexpr const char16_t* DayFields[7] = {u"Mo", u"Tu", u"We", u"Th", u"Fr", u"Sa", u"su"};
+
+// Sets a flag for the life of the scope and puts back what it was.
+class TFlagScope {
+public:
+    TFlagScope(bool& Flag, bool Value) : FFlag(Flag), FOld(Flag) { FFlag = Value; }
+    ~TFlagScope() { FFlag = FOld; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& FFlag;
+    bool FOld;
+};
+
+String JoinedRemark(const std::vector<String>& Lines) {
+    String Result;
+    for (std::size_t I = 0; I < Lines.size(); ++I) {
+        Result += I == 0 ? Lines[I] : u"\r\n" + Lines[I];
+    }
+    return Trim(Result);
+}
+
+bool HasLetter(const String& Argument, Char Letter) {
+    return !Argument.empty() && UpCase(Argument[0]) == Letter;
+}
+
+String HeaderText(const TSmsIniSection& Section) {
+    return Section.Params[0].empty() ? u"[" + Section.Name + u"]"
+                                     : u"[" + Section.Name + u" " + Section.Params[0] + u"]";
+}
+
+// A text field cuts what is longer than its size and an 8-bit one turns characters outside the
+// code page into "?": the load refuses such a value rather than keep less than the file says.
+void CheckFits(const TSmsIniSection& Section, TDataSet* Table, const String& FieldName, const String& What,
+               const String& Value) {
+    const TField* Field = Table->FieldByName(FieldName);
+    const String Place = u"line " + IntToStr(Section.Line) + u": the " + What + u" of " + HeaderText(Section);
+    if (Field->Size() > 0 && static_cast<int>(Value.size()) > Field->Size()) {
+        throw EConvertError(Place + u" has " + IntToStr(static_cast<Int64>(Value.size())) + u" characters; at most " +
+                            IntToStr(Field->Size()) + u" can be kept");
+    }
+    if (Field->DataType() == ftString && AnsiToString(StringToAnsi(Value)) != Value) {
+        throw EConvertError(Place + u" holds characters that the 8-bit code page cannot keep");
+    }
+}
+
+void CheckPatternSection(const TSmsIniSection& Section, TDataSet* Table) {
+    CheckFits(Section, Table, u"Pattern", u"PATTERN", Section.Params[1]);
+    CheckFits(Section, Table, u"TelIds", u"TELIDS", Section.Params[2]);
+    CheckFits(Section, Table, u"rem", u"remark", JoinedRemark(Section.Remark));
+}
+
+} // namespace
+
+// Everything that a table field would keep shortened or changed, checked before the window changes.
+void TMainD::CheckSectionValues(const std::vector<TSmsIniSection>& Sections) const {
+    for (const TSmsIniSection& Section : Sections) {
+        if (Section.Name == u"TEL") {
+            CheckFits(Section, TelMD, u"Number", u"NUMBER", Section.Params[1]);
+            CheckFits(Section, TelMD, u"rem", u"remark", JoinedRemark(Section.Remark));
+        } else if (Section.Name == u"MESSAGE" && HasLetter(Section.Params[0], u'M')) {
+            CheckPatternSection(Section, MessageMD);
+        } else if (Section.Name == u"COMMAND" && HasLetter(Section.Params[0], u'C')) {
+            CheckPatternSection(Section, CommandMD);
+        } else if (Section.Name == u"WEEKTIMER" && HasLetter(Section.Params[0], u'T')) {
+            CheckFits(Section, WeektimerMD, u"rem", u"remark", JoinedRemark(Section.Remark));
+        }
+    }
+}
+
+void TMainD::LoadIniFile() {
+    std::unique_ptr<TStringList, TFreeDeleter<TStringList>> Lines(New<TStringList>());
+    Lines->SetDefaultEncoding(TTextEncoding::Utf16LE);
+    const String Path = eFileName->Text();
+    const bool Present = FileIsPresent(Path);
+    if (Present) {
+        Lines->LoadFromFile(Path);
+    }
+    const std::vector<TSmsIniSection> Sections = ReadSmsIniSections(*Lines);
+    CheckSectionValues(Sections);
+
+    TFlagScope HoldChecklists(InSaveProcedure, true);
+    CancelPendingEdits();
+    CurrentSection.clear();
+    for (TMemTableKx* Table : {CommandMD, MessageMD, WeektimerMD, TelMD}) {
+        Table->EmptyTable();
+    }
+    for (TStringList* List : {MsgSL, WTSL, CtrlSL, TelSL, SLH, RemSL}) {
+        List->Clear();
+    }
+    if (Present) {
+        SLH->Assign(Lines.get());
+    }
+    ClearSingleValueBoxes();
+    try {
+        for (const TSmsIniSection& Section : Sections) {
+            FixRemSL->Clear();
+            for (const String& Line : Section.Remark) {
+                FixRemSL->Add(Line);
+            }
+            CurrentSection = Section.Name;
+            std::copy(std::begin(Section.Params), std::end(Section.Params), std::begin(SectionParams));
+            CommitSection();
+        }
+    } catch (...) {
+        CancelPendingEdits();
+        CurrentSection.clear();
+        SetModified(false);
+        throw;
+    }
+    FinishLoad();
+}
+
+void TMainD::CancelPendingEdits() {
+    for (TMemTableKx* Table : {TelMD, MessageMD, CommandMD, WeektimerMD, LinkTelsMD, LinkTels2MD, LinkTels3MD}) {
+        if (Table->Active() && (Table->State() == dsEdit || Table->State() == dsInsert)) {
+            Table->Cancel();
+        }
+    }
+}
+
+// The notices' telephone lists go with their texts: a file without a notice section must not
+// send that notice to the previous file's telephones.
+void TMainD::ClearSingleValueBoxes() {
+    for (TAppEditKx* Box :
+         {eCommandConfirm, eCommandRejected, eNumber, eSend, eAnswer, eDebtAnswer, ePowerUp, ePowerDown, eLowBalance}) {
+        Box->SetText(String());
+    }
+    for (TAppEditKx* Box : {ePowerUp, ePowerDown, eLowBalance}) {
+        Box->SetHint(String());
+    }
+}
+
+void TMainD::FinishLoad() {
+    RebuildLinkTables();
+    if (Trim(eCommandConfirm->Text()).empty()) {
+        eCommandConfirm->SetText(SmsIniConfirmDefault);
+    }
+    if (Trim(eCommandRejected->Text()).empty()) {
+        eCommandRejected->SetText(SmsIniLoaderRejectedDefault);
+    }
+    for (TMemTableKx* Table : {MessageMD, CommandMD, WeektimerMD}) {
+        Table->First();
+    }
+    InSaveProcedure = false;
+    RunShownPageStep();
+    SetModified(false);
+}
+
+// What showing the current page does to its checklists, so they tick the shown row's list.
+void TMainD::RunShownPageStep() {
+    TTabSheet* Page = pcMode->ActivePage();
+    if (Page == tsCommon) {
+        tsCommonShow(Page);
+    } else if (Page == tsMessage) {
+        tsMessageShow(Page);
+    } else if (Page == tsControl) {
+        tsControlShow(Page);
+    }
+}
+
+void TMainD::CommitSection() {
+    const String Name = CurrentSection;
+    const String* Slot = SectionParams;
+    if (Name == u"TEL") {
+        TelMD->Append();
+        TelMD->FieldByName(u"TelID")->SetAsString(Slot[0]);
+        TelMD->FieldByName(u"Number")->SetAsString(Slot[1]);
+        TelMD->FieldByName(u"rem")->SetAsString(Trim(FixRemSL->Text()));
+        TelMD->Post();
+    } else if (Name == u"MESSAGE" && HasLetter(Slot[0], u'M')) {
+        CommitPatternRow(MessageMD, u"M");
+    } else if (Name == u"COMMAND" && HasLetter(Slot[0], u'C')) {
+        CommitPatternRow(CommandMD, u"C");
+    } else if (Name == u"WEEKTIMER" && HasLetter(Slot[0], u'T')) {
+        CommitTimerRow();
+    } else if (Name == u"BALANCE") {
+        eNumber->SetText(Slot[1]);
+        eSend->SetText(Slot[2]);
+        eAnswer->SetText(Slot[3]);
+        eDebtAnswer->SetText(Slot[4]);
+    } else if (Name == u"LOW BALANCE" || Name == u"POWERUP" || Name == u"POWERDOWN") {
+        TAppEditKx* Box = Name == u"LOW BALANCE" ? eLowBalance : Name == u"POWERUP" ? ePowerUp : ePowerDown;
+        Box->SetText(Slot[1]);
+        Box->SetHint(Slot[2]);
+    } else if (Name == u"UNKNOWN COMMAND") {
+        eCommandRejected->SetText(Slot[1]);
+    } else if (Name == u"CONFIRM COMMAND") {
+        eCommandConfirm->SetText(Slot[1]);
+    }
+    for (String& Value : SectionParams) {
+        Value.clear();
+    }
+    CurrentSection.clear();
+}
+
+// Letter is the table's constant first column ("M" or "C").
+void TMainD::CommitPatternRow(TMemTableKx* Table, const String& Letter) {
+    Table->Append();
+    Table->FieldByName(Letter)->SetAsString(Letter);
+    Table->FieldByName(u"ID")->SetAsString(SectionParams[0].substr(1));
+    Table->FieldByName(u"Pattern")->SetAsString(SectionParams[1]);
+    Table->FieldByName(u"TelIds")->SetAsString(SectionParams[2]);
+    Table->FieldByName(u"rem")->SetAsString(Trim(FixRemSL->Text()));
+    Table->Post();
+}
+
+void TMainD::CommitTimerRow() {
+    WeektimerMD->Append();
+    WeektimerMD->FieldByName(u"W")->SetAsString(u"T");
+    WeektimerMD->FieldByName(u"ID")->SetAsString(SectionParams[0].substr(1));
+    const TSmsIniTime Time = ParseSmsIniTime(SectionParams[1]);
+    if (Time.Set) {
+        WeektimerMD->FieldByName(u"Hrs")->SetAsInteger(Time.Hrs);
+        WeektimerMD->FieldByName(u"Min")->SetAsInteger(Time.Min);
+        WeektimerMD->FieldByName(u"Sec")->SetAsInteger(Time.Sec);
+    }
+    for (int Day = 1; Day <= 7; ++Day) {
+        WeektimerMD->FieldByName(DayFields[Day - 1])->SetAsBoolean(SmsIniHasDay(SectionParams[2], Day));
+    }
+    WeektimerMD->FieldByName(u"rem")->SetAsString(Trim(FixRemSL->Text()));
+    WeektimerMD->Post();
+}
+
+} // namespace kx

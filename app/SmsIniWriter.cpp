@@ -1,0 +1,198 @@
+// SmsIniWriter.cpp: the save step: the window's tables and boxes written back as the device file,
+// in its one layout and in the encoding of the file last read (UTF-16 LE before any).
+// The whole file is rebuilt each time; nothing of the file read is kept but its encoding. The new
+// bytes replace the old file only once they are all on disk (SaveSmsIniLines).
+#include "app/MainF.h"
+
+#include "app/AppEditKx.h"
+#include "app/SmsIniFormat.h"
+#include "memtable/MemTableKx.h"
+#include "platform/classes/Strings.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
+
+#include <ctime>
+
+namespace kx {
+
+namespace {
+
+constexpr const char16_t* DayFields[7] = {u"Mo", u"Tu", u"We", u"Th", u"Fr", u"Sa", u"su"};
+
+// Resets the flag however the walk ends.
+class TSaveWalkScope {
+public:
+    explicit TSaveWalkScope(bool& Flag) : FFlag(Flag) { FFlag = true; }
+    ~TSaveWalkScope() { FFlag = false; }
+    TSaveWalkScope(const TSaveWalkScope&) = delete;
+    TSaveWalkScope& operator=(const TSaveWalkScope&) = delete;
+
+private:
+    bool& FFlag;
+};
+
+String FieldText(TDataSet* Table, const char16_t* Name) {
+    return Table->FieldByName(Name)->AsString();
+}
+
+// The file's time is kept in UTC; the platform clock gives local time.
+TDateTime UtcNow() {
+    const std::time_t Seconds = std::time(nullptr);
+    std::tm Local{};
+    localtime_r(&Seconds, &Local);
+    return Now() - static_cast<double>(Local.tm_gmtoff) / SecsPerDay;
+}
+
+} // namespace
+
+void TMainD::sbSaveClick(TObject* Sender) {
+    bool AllowChange = true;
+    pcModeChanging(nullptr, AllowChange);
+    {
+        TSaveWalkScope Walk(InSaveProcedure);
+        SLH->Clear();
+        AddIniLines();
+    }
+    SaveSmsIniLines(*SLH, eFileName->Text());
+    SetFileLastWriteTime(eFileName->Text(), UtcNow());
+    // The walk left every table on its last row; the shown checklist still holds the ticks of the
+    // row before, and its next tick would write them into the wrong row's list.
+    if (pcMode->ActivePage() == tsMessage) {
+        MessageMDAfterScroll(MessageMD);
+    } else if (pcMode->ActivePage() == tsControl) {
+        CommandMDAfterScroll(CommandMD);
+    }
+    SetModified(false);
+}
+
+void TMainD::AddComment(int Index) {
+    SLH->Add(u"; " + SmsIniStandardComment(Index));
+}
+
+void TMainD::AddRemark(TDataSet* Table) {
+    const String Remark = FieldText(Table, u"rem");
+    if (Trim(Remark).empty()) {
+        return;
+    }
+    RemSL->SetText(Remark);
+    for (Integer I = 0; I < RemSL->Count(); ++I) {
+        SLH->Add(u"; " + RemSL->Strings(I));
+    }
+}
+
+void TMainD::AddIniLines() {
+    AddComment(0);
+    AddComment(1);
+    AddComment(2);
+    SLH->Add(String());
+    AddTelephoneLines();
+    SLH->Add(String());
+    AddBalanceLines();
+    AddNoticeLines(8, u"[LOW BALANCE]", eLowBalance, SmsIniLowBalanceDefault);
+    AddNoticeLines(6, u"[POWERUP]", ePowerUp, u"");
+    AddNoticeLines(7, u"[POWERDOWN]", ePowerDown, u"");
+    AddComment(9);
+    AddPatternRows(MessageMD, u"MESSAGE", u'M', 50);
+    SLH->Add(String());
+    AddComment(10);
+    SLH->Add(String());
+    AddReply(u"[UNKNOWN COMMAND]", eCommandRejected, SmsIniWriterRejectedDefault);
+    AddReply(u"[CONFIRM COMMAND]", eCommandConfirm, SmsIniConfirmDefault);
+    AddPatternRows(CommandMD, u"COMMAND", u'C', 20);
+    SLH->Add(String());
+    AddComment(11);
+    AddComment(12);
+    AddTimerRows();
+}
+
+void TMainD::AddTelephoneLines() {
+    for (TelMD->First(); !TelMD->Eof(); TelMD->Next()) {
+        const String Id = FieldText(TelMD, u"TelID");
+        if (Id.empty()) {
+            continue;
+        }
+        AddRemark(TelMD);
+        SLH->Add(u"[TEL " + Id + u"]");
+        SLH->Add(u"NUMBER=" + FieldText(TelMD, u"Number"));
+        SLH->Add(String());
+    }
+}
+
+void TMainD::AddBalanceLines() {
+    AddComment(3);
+    AddComment(4);
+    AddComment(5);
+    SLH->Add(u"[BALANCE]");
+    const String Number = Trim(eNumber->Text());
+    if (!Number.empty()) {
+        SLH->Add(u"NUMBER=" + Number);
+    }
+    SLH->Add(u"SEND=" + Trim(eSend->Text()));
+    SLH->Add(u"ANSWER=" + Trim(eAnswer->Text()));
+    const String Debt = Trim(eDebtAnswer->Text());
+    if (!Debt.empty()) {
+        SLH->Add(u"DEBTANSWER=" + Debt);
+    }
+    SLH->Add(String());
+}
+
+// A notice text is written as typed, blanks and all; only a blank one takes Default.
+void TMainD::AddNoticeLines(int Comment, const String& Header, const TAppEditKx* Box, const String& Default) {
+    AddComment(Comment);
+    SLH->Add(Header);
+    const String Text = Box->Text();
+    SLH->Add(u"PATTERN=" + (Trim(Text).empty() && !Default.empty() ? Default : Text));
+    SLH->Add(u"TELIDS=" + Box->Hint());
+    SLH->Add(String());
+}
+
+void TMainD::AddReply(const String& Header, const TAppEditKx* Box, const String& Default) {
+    const String Text = Trim(Box->Text());
+    SLH->Add(Header);
+    SLH->Add(u"PATTERN=" + (Text.empty() ? Default : Text));
+    SLH->Add(String());
+}
+
+// Rows numbered outside 1 to Max stay in the table but the device would not know them.
+void TMainD::AddPatternRows(TMemTableKx* Table, const String& Name, Char Letter, int Max) {
+    for (Table->First(); !Table->Eof(); Table->Next()) {
+        const int Id = Table->FieldByName(u"ID")->AsInteger();
+        if (Id < 1 || Id > Max) {
+            continue;
+        }
+        AddRemark(Table);
+        SLH->Add(SmsIniNumberedHeader(Name, Letter, Id));
+        SLH->Add(u"PATTERN=" + FieldText(Table, u"Pattern"));
+        SLH->Add(u"TELIDS=" + FieldText(Table, u"TelIds"));
+        SLH->Add(String());
+    }
+}
+
+void TMainD::AddTimerRows() {
+    TMemTableKx* Table = WeektimerMD;
+    for (Table->First(); !Table->Eof(); Table->Next()) {
+        const int Id = Table->FieldByName(u"ID")->AsInteger();
+        if (Id < 1 || Id > 10) {
+            continue;
+        }
+        AddRemark(Table);
+        SLH->Add(SmsIniNumberedHeader(u"WEEKTIMER", u'T', Id));
+        TField* Hrs = Table->FieldByName(u"Hrs");
+        TField* Min = Table->FieldByName(u"Min");
+        TField* Sec = Table->FieldByName(u"Sec");
+        SLH->Add(u"TIME=" + FormatSmsIniTime(Hrs->AsString(), Hrs->AsInteger(), Min->AsString(), Min->AsInteger(),
+                                             Sec->AsString(), Sec->AsInteger()));
+        String Days;
+        for (int Day = 1; Day <= 7; ++Day) {
+            if (Table->FieldByName(DayFields[Day - 1])->AsBoolean()) {
+                Days += static_cast<Char>(u'0' + Day);
+            }
+        }
+        SLH->Add(u"DAYS=" + Days);
+        SLH->Add(String());
+    }
+}
+
+} // namespace kx

@@ -1,0 +1,701 @@
+// MemTableKxSortFilter.cpp: TCustomMemTableKx's sort order, its filter (the Filter expression, the
+// OnFilterRecord event, the master's key and the extra filters) and its master-detail link.
+// The records view sorts and filters; the table parses order-by texts, compares records, decides
+// per record, and rebuilds the view when a setting changes. A single changed record is placed by
+// the view with CompareRecords, so an edit never re-sorts the whole view.
+// A filter setting is compiled before it is stored: a text that does not compile raises and the
+// table keeps filtering as it did. A failing filter handler is shown once per view rebuild.
+#include "memtable/MemTableKx.h"
+
+#include "memtable/DataSetExprParserKx.h"
+#include "memtable/ExtraFiltersKx.h"
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MTIndexKx.h"
+#include "memtable/MemTableDataKx.h"
+#include "memtable/MemoryRecordKx.h"
+#include "memtable/RecordTreeKx.h"
+#include "memtable/RecordsListKx.h"
+#include "memtable/RecordsViewKx.h"
+
+#include "gridbase/KxLibVCL.h"
+#include "gridbase/OrderByListKx.h"
+#include "gridbase/ValueRoutinesKx.h"
+#include "platform/db/DBConsts.h"
+#include "platform/db/DataLink.h"
+#include "platform/db/Field.h"
+#include "platform/graphics/Forward.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Forms.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace kx {
+
+namespace {
+
+constexpr const Char* SSortInInstantRead = u"Sort data in InstantReadMode is not allowed.";
+
+using TOrderByListPtr = std::unique_ptr<TOrderByList, TFreeDeleter<TOrderByList>>;
+
+bool IsNullOrEmpty(const Variant& V) {
+    return V.IsNull() || V.IsEmpty();
+}
+
+bool IsCaseFoldedType(TFieldType Type) {
+    switch (Type) {
+    case ftString:
+    case ftMemo:
+    case ftFmtMemo:
+    case ftFixedChar:
+    case ftWideString:
+    case ftOraClob:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One value, or element by element for a key of several fields.
+bool KeysEqual(const Variant& A, const Variant& B) {
+    if (A.IsArray() != B.IsArray()) {
+        return false;
+    }
+    if (!A.IsArray()) {
+        return VariantsEqual(A, B);
+    }
+    if (VarArrayLowBound(A) != VarArrayLowBound(B) || VarArrayHighBound(A) != VarArrayHighBound(B)) {
+        return false;
+    }
+    for (Integer I = VarArrayLowBound(A); I <= VarArrayHighBound(A); ++I) {
+        if (!VariantsEqual(A.GetElement(I), B.GetElement(I))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// --- Parts of the table ---
+
+void TCustomMemTableKx::CreateSortFilterParts() {
+    FFilterExpr = New<TDataSetExprParserKx>(static_cast<TDataSet*>(this), dsptFilterKx);
+    FExtraFilters = New<TMemTableFiltersKx>(this, TMemTableFilterItemKx::StaticClass());
+    FMasterLink = New<TMasterDataLinkKx>(static_cast<TDataSet*>(this));
+    FMasterLink->OnMasterChange = TNotifyEvent(this, &TCustomMemTableKx::HandleMasterChange);
+    FMasterLink->OnMasterDisable = TNotifyEvent(this, &TCustomMemTableKx::HandleMasterDisable);
+    FRecordsView->OnCompareRecords = TCompareRecords(this, &TCustomMemTableKx::CompareRecords);
+    FRecordsView->OnCompareTreeNode = TCompareNodesKx(this, &TCustomMemTableKx::CompareTreeNodeRecords);
+    FRecordsView->OnFilterRecord = TRecordsViewFilterEventKx(this, &TCustomMemTableKx::FilterViewRecord);
+    FRecordsView->OnGetPrefilteredList = TGetPrefilteredListEventKx(this, &TCustomMemTableKx::PrefilteredDetailList);
+    FRecordsView->OnParseOrderByStr = TParseOrderByStrEventKx(this, &TCustomMemTableKx::ParseOrderByForView);
+}
+
+void TCustomMemTableKx::DestroySortFilterParts() {
+    if (FMasterLink) {
+        FMasterLink->OnMasterChange = nullptr;
+        FMasterLink->OnMasterDisable = nullptr;
+        FMasterLink->SetDataSource(nullptr);
+    }
+    FreeAndNil(FMasterLink);
+    FreeAndNil(FExtraFilters);
+    FreeAndNil(FFilterExpr);
+}
+
+void TCustomMemTableKx::OpenSortFilterParts() {
+    CompileFilter(Filtered() ? Filter() : String());
+    FExtraFilters->RecreateFilterExpr();
+    ApplySortOrderToView();
+    RecomputeDetailMode(false);
+}
+
+void TCustomMemTableKx::CloseSortFilterParts() {
+    FFilterExpr->ParseExpression(String());
+    FExtraFilters->RecreateFilterExpr();
+    FRecordsView->SetSortOrder(String());
+    // The detail field objects go with the table's fields.
+    FDetailFieldList.clear();
+    FDetailMode = false;
+    FMasterValues = Variant();
+}
+
+// --- Sort order ---
+
+void TCustomMemTableKx::SetSortOrder(const String& Value) {
+    if (Value == FSortOrder) {
+        return;
+    }
+    // The view refuses a bad text before anything is stored.
+    if (FActive) {
+        FRecordsView->SetSortOrder(Value);
+    }
+    FSortOrder = Value;
+}
+
+void TCustomMemTableKx::ApplySortOrderToView() {
+    FRecordsView->SetSortOrder(FActive ? FSortOrder : String());
+}
+
+TObject* TCustomMemTableKx::ParseOrderByForView(const String& OrderByStr) {
+    return ParseOrderByText(OrderByStr);
+}
+
+TOrderByList* TCustomMemTableKx::ParseOrderByText(const String& OrderByText) const {
+    TOrderByListPtr List(New<TOrderByList>());
+    int Pos = 1;
+    String Token;
+    TOrderByList::GetToken(OrderByText, Pos, Token);
+    while (!Token.empty()) {
+        TField* Field = FindField(Token);
+        if (!Field) {
+            throw Exception(u" Field - \"" + Token + u"\" not found.");
+        }
+        bool Desc = false;
+        TOrderByList::GetToken(OrderByText, Pos, Token);
+        for (String Word = UpperCase(Token); Word == u"ASC" || Word == u"DESC"; Word = UpperCase(Token)) {
+            Desc = Desc || Word == u"DESC";
+            TOrderByList::GetToken(OrderByText, Pos, Token);
+        }
+        if (!Token.empty() && Token != u";" && Token != u",") {
+            throw Exception(u" Invalid token - \"" + Token + u"\"");
+        }
+        auto* Item = New<TOrderByItemKx>();
+        Item->FieldIndex = Field->Index();
+        Item->MTFieldIndex = Field->FieldNo() - 1;
+        Item->DataType = Field->DataType();
+        Item->Desc = Desc;
+        Item->CaseIns = FilterOptions().Contains(foCaseInsensitive);
+        List->Add(Item);
+        if (Token.empty()) {
+            break;
+        }
+        TOrderByList::GetToken(OrderByText, Pos, Token);
+    }
+    return List.release();
+}
+
+int TCustomMemTableKx::CompareValuesForSort(const Variant& A, const Variant& B, bool CaseIns) const {
+    if (IsNullOrEmpty(A) || IsNullOrEmpty(B)) {
+        return static_cast<int>(!IsNullOrEmpty(A)) - static_cast<int>(!IsNullOrEmpty(B));
+    }
+    if (CaseIns) {
+        const int Result = CompareTextLocale(VarToStr(A), VarToStr(B));
+        return Result == 0 ? 0 : (Result < 0 ? -1 : 1);
+    }
+    try {
+        switch (CompareVariants(A, B)) {
+        case TVariantRelationship::vrLessThan:
+            return -1;
+        case TVariantRelationship::vrGreaterThan:
+            return 1;
+        default:
+            return 0;
+        }
+    } catch (const Exception&) {
+        // Values of kinds that do not compare keep their stored order.
+        return 0;
+    }
+}
+
+int TCustomMemTableKx::CompareRecords(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamSort) {
+    const auto* List = dynamic_cast<const TOrderByList*>(ParamSort);
+    TMTDataStructKx* Struct = MemTableData()->DataStruct();
+    const bool ByFieldObjects = FActive && FieldCount() > 0;
+    for (int I = 0; List && FieldCount() > 0 && I < List->Count(); ++I) {
+        const TOrderByItemKx* Item = List->GetItem(I);
+        TField* Field = ByFieldObjects && Item->FieldIndex >= 0 ? Fields().Items()[Item->FieldIndex] : nullptr;
+        Variant A;
+        Variant B;
+        TFieldType Type = ftUnknown;
+        if (Field && Field->FieldNo() < 1) {
+            // A calculated or lookup field shows its value only through the field object.
+            InstantReadEnter(Rec1, -1);
+            A = Field->AsVariant();
+            InstantReadLeave();
+            InstantReadEnter(Rec2, -1);
+            B = Field->AsVariant();
+            InstantReadLeave();
+            Type = Field->DataType();
+        } else {
+            const int Column = Field ? Field->FieldNo() - 1 : Item->MTFieldIndex;
+            A = Rec1->GetDataValue(Column, dvvValueKx);
+            B = Rec2->GetDataValue(Column, dvvValueKx);
+            Type = Field ? Field->DataType() : Struct->GetDataField(Column)->DataType();
+        }
+        int Result = CompareValuesForSort(A, B, Item->CaseIns && IsCaseFoldedType(Type));
+        if (Item->Desc) {
+            Result = -Result;
+        }
+        if (Result != 0) {
+            return Result;
+        }
+    }
+    return Rec1->Index() - Rec2->Index();
+}
+
+int TCustomMemTableKx::CompareTreeNodeRecords(TBaseTreeNodeKx* Node1, TBaseTreeNodeKx* Node2, TObject* ParamSort) {
+    return CompareRecords(static_cast<TMemRecViewKx*>(Node1)->Rec(), static_cast<TMemRecViewKx*>(Node2)->Rec(),
+                          ParamSort);
+}
+
+void TCustomMemTableKx::SortByOrderText(const String& OrderByText) {
+    if (OrderByText.empty()) {
+        return;
+    }
+    TOrderByListPtr List(ParseOrderByText(OrderByText));
+    if (!Active() || ViewCount() == 0) {
+        return;
+    }
+    CheckBrowseMode();
+    if (InstantReadMode()) {
+        throw Exception(SSortInInstantRead);
+    }
+    if (FRecordsView->ViewAsTreeList()) {
+        FRecordsView->MemoryTreeList()->SortData(TCompareNodesKx(this, &TCustomMemTableKx::CompareTreeNodeRecords),
+                                                 List.get(), true);
+    } else {
+        MemTableData()->RecordsList()->SortData(TCompareRecords(this, &TCustomMemTableKx::CompareRecords), List.get());
+    }
+    ClearBuffers();
+    SyncCursorToActiveRecord();
+    Resync({});
+}
+
+// --- Filter settings ---
+
+void TCustomMemTableKx::SetOptions(TMemTableOptionsKx Value) {
+    if (Value == FOptions) {
+        return;
+    }
+    FOptions = Value;
+    const bool CaseIns = Value.Contains(mtoTextFieldsCaseInsensitive);
+    TFilterOptions Options = FilterOptions();
+    if (CaseIns) {
+        Options.Include(foCaseInsensitive);
+    } else {
+        Options.Exclude(foCaseInsensitive);
+    }
+    SetFilterOptions(Options);
+    FRecordsView->SetSortOrderCaseInsensitive(CaseIns);
+}
+
+void TCustomMemTableKx::SetFilterOptions(TFilterOptions Value) {
+    if (Value == FilterOptions()) {
+        return;
+    }
+    TDataSet::SetFilterOptions(Value);
+    if (FActive && Filtered()) {
+        CompileFilter(Filter());
+        RefilterView();
+    }
+}
+
+void TCustomMemTableKx::CompileFilter(const String& Text) {
+    FFilterExpr->ParseExpression(Text);
+}
+
+void TCustomMemTableKx::SetFilterText(const String& Value) {
+    if (!FActive || !Filtered()) {
+        TDataSet::SetFilterText(Value);
+        return;
+    }
+    if (Value == Filter()) {
+        return;
+    }
+    CompileFilter(Value);
+    TDataSet::SetFilterText(Value);
+    RefilterView();
+}
+
+void TCustomMemTableKx::SetFiltered(bool Value) {
+    if (!FActive) {
+        TDataSet::SetFiltered(Value);
+        return;
+    }
+    CheckBrowseMode();
+    if (Value == Filtered()) {
+        return;
+    }
+    CompileFilter(Value ? Filter() : String());
+    TDataSet::SetFiltered(Value);
+    RefilterView();
+}
+
+void TCustomMemTableKx::SetOnFilterRecord(const TFilterRecordEvent& Value) {
+    if (FActive) {
+        CheckBrowseMode();
+    }
+    TDataSet::SetOnFilterRecord(Value);
+    if (FActive && Filtered()) {
+        RefilterView();
+    }
+}
+
+TUpdateStatusSet TCustomMemTableKx::StatusFilter() const {
+    return FRecordsView->StatusFilter();
+}
+
+void TCustomMemTableKx::SetStatusFilter(TUpdateStatusSet Value) {
+    FRecordsView->SetStatusFilter(Value);
+}
+
+void TCustomMemTableKx::SetExtraFilters(const TMemTableFiltersKx* Value) {
+    FExtraFilters->Assign(Value);
+}
+
+// --- Deciding per record ---
+
+bool TCustomMemTableKx::NeedsRecordFilter() const {
+    const bool OwnFilter = Filtered() && (OnFilterRecord() || FFilterExpr->HasData());
+    return FActive && (OwnFilter || FDetailMode || FExtraFilters->GetActiveFilterCount() > 0);
+}
+
+bool TCustomMemTableKx::NeedsFilterBuffer() const {
+    const bool OwnNeedsFields = Filtered() && (OnFilterRecord() || FFilterExpr->ReadsFieldObjects());
+    return OwnNeedsFields || FExtraFilters->NeedsFieldObjects();
+}
+
+bool TCustomMemTableKx::FilterViewRecord(TMemoryRecordKx* Rec, TMemRecViewKx* RecView) {
+    if (!NeedsRecordFilter()) {
+        return true;
+    }
+    if (!NeedsFilterBuffer()) {
+        return PassesRecordFilter(Rec, RecView);
+    }
+    // Handlers and field-object reads see the tested record as the current one.
+    const TDataSetState Saved = SetTempState(dsFilter);
+    bool Accept = true;
+    try {
+        FillBufferFromRecord(Rec, -1, TempBuffer(), RecView);
+        Accept = PassesRecordFilter(Rec, RecView);
+    } catch (...) {
+        RestoreState(Saved);
+        throw;
+    }
+    RestoreState(Saved);
+    return Accept;
+}
+
+bool TCustomMemTableKx::PassesRecordFilter(TMemoryRecordKx* Rec, TMemRecViewKx*) {
+    bool Accept = true;
+    try {
+        PassesFilterSteps(Rec, Accept);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception&) {
+        // One failing handler would otherwise raise an error box for every record.
+        if (FRefiltering && FFilterErrorShown) {
+            return Accept;
+        }
+        if (!Application()) {
+            throw;
+        }
+        FFilterErrorShown = FRefiltering;
+        Application()->HandleException(this);
+    }
+    return Accept;
+}
+
+bool TCustomMemTableKx::PassesFilterSteps(TMemoryRecordKx* Rec, bool& Accept) {
+    if (Filtered() && FFilterExpr->HasData()) {
+        Accept = FFilterExpr->IsCurRecordInFilter(Rec);
+    }
+    if (Filtered() && OnFilterRecord()) {
+        OnFilterRecord()(this, Accept);
+    }
+    // While the view refilters the detail record list, it tests only that list's records.
+    if (Accept && FDetailMode && FMasterDetailSide != mdsOnProviderKx && !FDetailRecListActive) {
+        Accept = MatchesMasterKey(Rec);
+    }
+    if (Accept && FExtraFilters->GetActiveFilterCount() > 0) {
+        Accept = FExtraFilters->IsCurRecordInFilter(Rec);
+    }
+    return Accept;
+}
+
+// --- Rebuilding the view ---
+
+void TCustomMemTableKx::RefilterView() {
+    FDetailRecListActive = false;
+    if (FDetailMode && FMasterDetailSide != mdsOnProviderKx) {
+        FillDetailRecList();
+    }
+    FRefiltering = true;
+    FFilterErrorShown = false;
+    BeginViewUpdate();
+    try {
+        FRecordsView->RefreshFilteredRecsList();
+    } catch (...) {
+        FRefiltering = false;
+        FDetailRecListActive = false;
+        EndViewUpdate(false);
+        // The view kept its rows; the buffers follow them again.
+        if (Active() && State() == dsBrowse) {
+            SyncCursorToActiveRecord();
+            Resync({});
+        }
+        throw;
+    }
+    FRefiltering = false;
+    FDetailRecListActive = false;
+    EndViewUpdate(false);
+    ShowFirstRowAfterRefilter();
+}
+
+void TCustomMemTableKx::ShowFirstRowAfterRefilter() {
+    if (!Active() || State() != dsBrowse) {
+        return;
+    }
+    ClearBuffers();
+    MoveBeforeFirst();
+    GetNextRecord();
+    GetNextRecords();
+    DataEvent(deDataSetChange, 0);
+}
+
+void TCustomMemTableKx::AbortFiltering() {
+    FRecordsView->SetFilterAborted(true);
+}
+
+// --- Extra filters ---
+
+TMemTableFilterItemKx* TCustomMemTableKx::AddExtraFilter(const String& Text, const TFilterRecordEvent& Callback) {
+    TMemTableFilterItemKx* Item = FExtraFilters->Add();
+    try {
+        FExtraFilters->BeginUpdate();
+        Item->SetFilter(Text);
+        Item->SetOnFilterRecord(Callback);
+        Item->SetActive(true);
+        FExtraFilters->EndUpdate();
+    } catch (...) {
+        Item->Free();
+        throw;
+    }
+    return Item;
+}
+
+bool TCustomMemTableKx::UpdateExtraFilter(TMemTableFilterItemKx* Item, const String& Text,
+                                          const TFilterRecordEvent& Callback) {
+    if (FExtraFilters->IndexOfFilter(Item) < 0) {
+        return false;
+    }
+    if (Text == Item->Filter()) {
+        if (Callback == Item->OnFilterRecord()) {
+            Item->FilterProcChanged();
+        } else {
+            Item->SetOnFilterRecord(Callback);
+        }
+        return true;
+    }
+    const String OldText = Item->Filter();
+    const TFilterRecordEvent OldCallback = Item->OnFilterRecord();
+    try {
+        FExtraFilters->BeginUpdate();
+        Item->SetFilter(Text);
+        Item->SetOnFilterRecord(Callback);
+        FExtraFilters->EndUpdate();
+    } catch (...) {
+        FExtraFilters->BeginUpdate();
+        Item->SetFilter(OldText);
+        Item->SetOnFilterRecord(OldCallback);
+        FExtraFilters->EndUpdate();
+        throw;
+    }
+    return true;
+}
+
+bool TCustomMemTableKx::RemoveExtraFilter(TMemTableFilterItemKx* Item) {
+    if (FExtraFilters->IndexOfFilter(Item) < 0) {
+        return false;
+    }
+    Item->Free();
+    return true;
+}
+
+// --- Master-detail ---
+
+TDataSource* TCustomMemTableKx::MasterSource() const {
+    return FMasterLink->DataSource();
+}
+
+void TCustomMemTableKx::SetMasterSource(TDataSource* Value) {
+    if (Value && Value->IsLinkedTo(this)) {
+        DatabaseError(dbconsts::SCircularDataLink, this);
+    }
+    FMasterLink->SetDataSource(Value);
+    RecomputeDetailMode(true);
+}
+
+const String& TCustomMemTableKx::MasterFields() const {
+    return FMasterLink->FieldNames();
+}
+
+void TCustomMemTableKx::SetMasterFields(const String& Value) {
+    FMasterLink->SetFieldNames(Value);
+    RecomputeDetailMode(true);
+}
+
+void TCustomMemTableKx::SetDetailFields(const String& Value) {
+    FDetailFields = Value;
+    RecomputeDetailMode(true);
+}
+
+void TCustomMemTableKx::SetMasterDetailSide(TMasterDetailSideKx Value) {
+    if (Value == FMasterDetailSide) {
+        return;
+    }
+    FMasterDetailSide = Value;
+    RecomputeDetailMode(false);
+    if (!FActive || !FDetailMode) {
+        return;
+    }
+    if (Value == mdsOnProviderKx) {
+        Close();
+        Open();
+        return;
+    }
+    RefilterView();
+}
+
+Variant TCustomMemTableKx::MasterKeyValues() const {
+    const std::vector<TField*>& Fields = FMasterLink->Fields();
+    if (Fields.size() == 1) {
+        return Fields.front()->AsVariant();
+    }
+    std::vector<Variant> Values;
+    Values.reserve(Fields.size());
+    for (const TField* Field : Fields) {
+        Values.push_back(Field->AsVariant());
+    }
+    return VarArrayOf(Values);
+}
+
+bool TCustomMemTableKx::MatchesMasterKey(TMemoryRecordKx* Rec) const {
+    const std::vector<TField*>& Masters = FMasterLink->Fields();
+    if (Masters.size() != FDetailFieldList.size()) {
+        return false;
+    }
+    for (std::size_t I = 0; I < Masters.size(); ++I) {
+        const TField* Detail = FDetailFieldList[I];
+        const Variant Value = Detail->FieldNo() > 0 ? Rec->GetDataValue(Detail->FieldNo() - 1, dvvValueKx) : Variant();
+        if (!VariantsEqual(Value, Masters[I]->AsVariant())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TCustomMemTableKx::FillDetailRecList() {
+    TMTIndexKx* Index = MemTableData()->RecordsList()->Indexes()->GetIndexForFields(FDetailFields);
+    if (!Index) {
+        return;
+    }
+    FDetailRecList.clear();
+    Index->FillMatchedRecsList(FMasterValues, FDetailRecList);
+    // Equal keys stand in any order in the index; the view wants the stored order.
+    std::sort(FDetailRecList.begin(), FDetailRecList.end(),
+              [](const TMemoryRecordKx* A, const TMemoryRecordKx* B) { return A->Index() < B->Index(); });
+    FDetailRecListActive = true;
+}
+
+const std::vector<TMemRecViewKx*>* TCustomMemTableKx::PrefilteredDetailList() {
+    if (!FDetailRecListActive) {
+        return nullptr;
+    }
+    FDetailViewList.clear();
+    FDetailViewList.reserve(FDetailRecList.size());
+    for (TMemoryRecordKx* Rec : FDetailRecList) {
+        FDetailViewList.push_back(FRecordsView->GetSortedListItem(Rec->Index()));
+    }
+    return &FDetailViewList;
+}
+
+void TCustomMemTableKx::RecomputeDetailMode(bool Refresh) {
+    bool NewMode = false;
+    if (FieldCount() > 0) {
+        FDetailFieldList.clear();
+        if (!FDetailFields.empty()) {
+            GetFieldList(FDetailFieldList, FDetailFields);
+        }
+        if (FMasterDetailSide == mdsOnProviderKx) {
+            NewMode = FMasterLink->Active();
+        } else {
+            NewMode = !FDetailFieldList.empty() && FMasterLink->Active() && !FMasterLink->Fields().empty();
+        }
+    }
+    if (NewMode == FDetailMode) {
+        return;
+    }
+    FDetailMode = NewMode;
+    FMasterValues = NewMode && FMasterDetailSide != mdsOnProviderKx ? MasterKeyValues() : Variant();
+    if (!Refresh || !FActive) {
+        return;
+    }
+    if (FMasterDetailSide == mdsOnSelfKx) {
+        RefilterView();
+        return;
+    }
+    RefreshFromProvider();
+}
+
+void TCustomMemTableKx::HandleMasterChange(TObject*) {
+    const bool OldMode = FDetailMode;
+    RecomputeDetailMode(false);
+    if (FMasterDetailSide == mdsOnProviderKx) {
+        RefreshFromProvider();
+        return;
+    }
+    if (FDetailMode == OldMode && (!FDetailMode || KeysEqual(MasterKeyValues(), FMasterValues))) {
+        return;
+    }
+    FMasterValues = FDetailMode ? MasterKeyValues() : Variant();
+    if (FMasterDetailSide == mdsOnSelfAfterProviderKx) {
+        RefreshFromProvider();
+        return;
+    }
+    RefilterView();
+}
+
+void TCustomMemTableKx::HandleMasterDisable(TObject*) {
+    RecomputeDetailMode(true);
+}
+
+void TCustomMemTableKx::AssignMasterKeyToNewRecord() {
+    if (!FDetailMode) {
+        return;
+    }
+    const std::vector<TField*>& Masters = FMasterLink->Fields();
+    const std::size_t Count = std::min(Masters.size(), FDetailFieldList.size());
+    for (std::size_t I = 0; I < Count; ++I) {
+        FDetailFieldList[I]->SetAsVariant(Masters[I]->AsVariant());
+    }
+}
+
+// --- Update error and object fields ---
+
+TUpdateErrorKx* TCustomMemTableKx::UpdateError() {
+    CheckActive();
+    const TMTRecBuf* Buffer = ReadingBuffer();
+    if (!Buffer || Buffer->RecordNumber < 0 || !Buffer->MemRec) {
+        return nullptr;
+    }
+    return Buffer->MemRec->UpdateError();
+}
+
+bool TCustomMemTableKx::GetFieldDataAsObject(const TField* Field, TObject*& Value) {
+    Value = nullptr;
+    Variant Data;
+    if (!GetFieldData(Fields().Items()[Field->Index()], Data)) {
+        return false;
+    }
+    Value = VariantToObjectRef(Data);
+    return Value != nullptr;
+}
+
+void TCustomMemTableKx::SetFieldDataAsObject(TField* Field, TObject* Value) {
+    StoreFieldData(Field, Value ? ObjectRefToVariant(Value) : Null());
+}
+
+} // namespace kx

@@ -1,0 +1,209 @@
+// Tests of the identifier and number rules: the first free number, every refusal of a post, the
+// uniqueness decided from the rows the table holds (so edits, deletes and re-posts never refuse a
+// good number or hide a free one), and the delete buttons on new and on empty tables.
+#include "MainTablesTestSupport.h"
+
+#include "platform/classes/Strings.h"
+
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+using test::MainTablesFixture;
+using test::MessageOf;
+
+class IdentifierRulesTest : public MainTablesFixture {};
+
+TEST_F(IdentifierRulesTest, FirstFreeIdIsTheSmallestNumberNotInTheList) {
+    const struct {
+        const char16_t* List;
+        int Max;
+        int Expected;
+    } Cases[] = {
+        {u"1,2,4", 20, 3}, {u"", 20, 1}, {u"2,3", 20, 1},           {u"1,2", 2, 0},
+        {u"", 0, 0},       {u"", -1, 0}, {u"5,7,1,2,3,4,6", 10, 8},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Utf16ToUtf8(Case.List)) + " up to " + std::to_string(Case.Max));
+        TStringList* List = New<TStringList>();
+        List->SetCommaText(Case.List);
+        EXPECT_EQ(TMainD::FirstFreeId(List, Case.Max), Case.Expected);
+        List->Free();
+    }
+    TStringList* Full = New<TStringList>();
+    for (int I = 1; I <= 20; ++I) {
+        Full->Add(IntToStr(I));
+    }
+    EXPECT_EQ(TMainD::FirstFreeId(Full, 20), 0);
+    Full->Free();
+}
+
+TEST_F(IdentifierRulesTest, WithTelephonesOneTwoAndFourTheButtonAddsThree) {
+    for (int Id : {1, 2, 4}) {
+        AppendTel(Id);
+    }
+    Form->sbTelAddClick(nullptr);
+    EXPECT_EQ(Form->TelMD->FieldByName(u"TelID")->AsInteger(), 3);
+}
+
+// Each refusal: the post does not happen, the row stays in its editing state with what was typed.
+TEST_F(IdentifierRulesTest, EveryRefusalLeavesTheRowInEditWithItsMessage) {
+    AppendTel(1);
+    AppendWithList(Form->MessageMD, 7, u"");
+    AppendWithList(Form->CommandMD, 7, u"");
+    Form->sbWTimerAddClick(nullptr);
+    Form->WeektimerMD->Post();
+    const struct {
+        const char* What;
+        TMemTableKx* Table;
+        std::function<void()> Fill;
+        const char16_t* Message;
+    } Cases[] = {
+        {"telephone without a number", Form->TelMD, [&] { Form->TelMD->FieldByName(u"TelID")->SetAsInteger(2); },
+         u"The number must be in the international format: start with +"},
+        {"telephone in national format", Form->TelMD,
+         [&] {
+             Form->TelMD->FieldByName(u"TelID")->SetAsInteger(2);
+             Form->TelMD->FieldByName(u"Number")->SetAsString(u"89001234567");
+         },
+         u"The number must be in the international format: start with +"},
+        {"telephone with a taken identifier", Form->TelMD,
+         [&] {
+             Form->TelMD->FieldByName(u"TelID")->SetAsInteger(1);
+             Form->TelMD->FieldByName(u"Number")->SetAsString(u"+79001234567");
+         },
+         u"Such ID already exists!"},
+        {"message with a taken number", Form->MessageMD, [&] { Form->MessageMD->FieldByName(u"ID")->SetAsInteger(7); },
+         u"This number already exists"},
+        {"command with a taken number", Form->CommandMD, [&] { Form->CommandMD->FieldByName(u"ID")->SetAsInteger(7); },
+         u"This number already exists"},
+        {"timer with a taken number", Form->WeektimerMD,
+         [&] { Form->WeektimerMD->FieldByName(u"ID")->SetAsInteger(1); }, u"This number already exists"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Case.Table->Append();
+        Case.Fill();
+        EXPECT_EQ(MessageOf([&] { Case.Table->Post(); }), Case.Message);
+        EXPECT_EQ(Case.Table->State(), dsInsert);
+        EXPECT_EQ(Case.Table->RecordCount(), 1);
+        Case.Table->Cancel();
+    }
+    // Typing a taken number into a row already posted is refused the same way.
+    AppendWithList(Form->MessageMD, 8, u"");
+    Form->MessageMD->Edit();
+    Form->MessageMD->FieldByName(u"ID")->SetAsInteger(7);
+    EXPECT_EQ(MessageOf([&] { Form->MessageMD->Post(); }), u"This number already exists");
+    EXPECT_EQ(Form->MessageMD->State(), dsEdit);
+}
+
+TEST_F(IdentifierRulesTest, ARefusedPostReachesTheOperatorThroughTheErrorBox) {
+    Press(Form->sbTelAdd); // a row with no number yet
+    Press(Form->sbTelAdd); // posts it first: refused, nothing added
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors.front(), u"The number must be in the international format: start with +");
+    EXPECT_EQ(Form->TelMD->State(), dsInsert);
+    EXPECT_EQ(Form->TelMD->FieldByName(u"TelID")->AsInteger(), 1);
+}
+
+TEST_F(IdentifierRulesTest, PostingARowAgainUnchangedPasses) {
+    AddTels(3);
+    Form->TelMD->First();
+    Form->TelMD->Next();
+    Form->TelMD->Edit();
+    Form->TelMD->Post();
+    Form->TelMD->Edit();
+    Form->TelMD->FieldByName(u"rem")->SetAsString(u"office");
+    EXPECT_NO_THROW(Form->TelMD->Post());
+    EXPECT_EQ(Column(Form->TelMD, u"TelID"), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+// Regression: uniqueness was decided from a list of (identifier, record number) kept at each
+// post. A delete moves the rows behind it up, so re-posting one of them unchanged was refused as a
+// duplicate of its own stale entry.
+TEST_F(IdentifierRulesTest, RePostingARowThatMovedUpAfterADeletePasses) {
+    for (int Id : {1, 2, 3}) {
+        AppendWithList(Form->MessageMD, Id, u"");
+    }
+    Form->MessageMD->First();
+    Form->sbMessageDelClick(nullptr);
+    Form->MessageMD->Last(); // message 3, now row 2
+    Form->MessageMD->Edit();
+    Form->MessageMD->FieldByName(u"Pattern")->SetAsString(u"Свет #v");
+    EXPECT_NO_THROW(Form->MessageMD->Post());
+    EXPECT_EQ(Column(Form->MessageMD, u"ID"), (std::vector<std::string>{"2", "3"}));
+}
+
+// Regression: changing an identifier left its old number in the kept list, so the number was
+// neither handed out again nor accepted when typed into another row.
+TEST_F(IdentifierRulesTest, AChangedIdentifierFreesItsOldNumber) {
+    AddTels(2);
+    Form->TelMD->First();
+    Form->TelMD->Edit();
+    Form->TelMD->FieldByName(u"TelID")->SetAsInteger(30); // beyond the handed-out range, kept
+    Form->TelMD->Post();
+    Form->sbTelAddClick(nullptr);
+    EXPECT_EQ(Form->TelMD->FieldByName(u"TelID")->AsInteger(), 1);
+    Form->TelMD->FieldByName(u"Number")->SetAsString(u"+7");
+    EXPECT_NO_THROW(Form->TelMD->Post());
+    EXPECT_EQ(Column(Form->TelMD, u"TelID"), (std::vector<std::string>{"30", "2", "1"}));
+    // And the new number is taken now.
+    Form->TelMD->First();
+    Form->TelMD->Next();
+    Form->TelMD->Edit();
+    Form->TelMD->FieldByName(u"TelID")->SetAsInteger(30);
+    EXPECT_EQ(MessageOf([&] { Form->TelMD->Post(); }), u"Such ID already exists!");
+}
+
+TEST_F(IdentifierRulesTest, DeletingATimerFreesItsNumberForTheNextAdd) {
+    for (int I = 0; I < 3; ++I) {
+        Form->sbWTimerAddClick(nullptr);
+    }
+    Form->WeektimerMD->Post();
+    Form->SetModified(false);
+    Form->WeektimerMD->First();
+    Form->WeektimerMD->Next();
+    Form->sbWTimerDelClick(nullptr);
+    EXPECT_TRUE(Form->Modified());
+    Form->sbWTimerAddClick(nullptr);
+    EXPECT_EQ(Form->WeektimerMD->FieldByName(u"ID")->AsInteger(), 2);
+}
+
+// Regression: "Удалить" on a row added but not posted deleted nothing on an empty table (it is
+// counted empty) or the posted row the new one was appended after.
+TEST_F(IdentifierRulesTest, DeleteOnANewUnpostedRowDropsOnlyThatRow) {
+    const struct {
+        const char* What;
+        int Posted;
+    } Cases[] = {{"on an empty table", 0}, {"after posted rows", 2}};
+    ShowPage(Form->tsMessage);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Form->MessageMD->EmptyTable();
+        for (int I = 0; I < Case.Posted; ++I) {
+            AppendWithList(Form->MessageMD, I + 1, u"");
+        }
+        Press(Form->sbMessageAdd);
+        ASSERT_EQ(Form->MessageMD->State(), dsInsert);
+        Press(Form->sbMessageDel);
+        EXPECT_EQ(Form->MessageMD->State(), dsBrowse);
+        EXPECT_EQ(Form->MessageMD->RecordCount(), Case.Posted);
+        EXPECT_EQ(Column(Form->MessageMD, u"ID").size(), static_cast<std::size_t>(Case.Posted));
+        EXPECT_TRUE(Errors.empty());
+    }
+}
+
+TEST_F(IdentifierRulesTest, DeleteButtonsOnEmptyTablesDoNothingAndShowNothing) {
+    ShowPage(Form->tsWeekTimer);
+    for (TSpeedButton* Del : {Form->sbTelDel, Form->sbMessageDel, Form->sbCommandDel, Form->sbWTimerDel}) {
+        SCOPED_TRACE(std::string(Utf16ToUtf8(Del->Name())));
+        EXPECT_THROW(Del->Click(), EAbort);
+    }
+    Press(Form->sbWTimerDel);
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_FALSE(Form->Modified());
+}
+
+} // namespace
+} // namespace kx

@@ -1,0 +1,272 @@
+// Tests of the main window's tables and grids: the seven structures, the grids over them with
+// their columns, the page buttons that add and delete rows with identifier allocation and the
+// "full" refusals, and the grids' part: editing rows in place but never adding or deleting them.
+#include "MainTablesTestSupport.h"
+
+#include "platform/db/FieldTypes.h"
+#include "platform/ui/WinApi.h"
+
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+using test::MainTablesFixture;
+
+class MainTablesTest : public MainTablesFixture {
+protected:
+    // "Name:kind size" per field in order; kinds: A 8-bit text, W wide text, I integer, B boolean.
+    static std::string Structure(TDataSet* Table) {
+        std::string Result;
+        for (int I = 0; I < Table->FieldCount(); ++I) {
+            TField* Field = Table->Fields()[I];
+            if (!Result.empty()) {
+                Result += ' ';
+            }
+            Result += std::string(Utf16ToUtf8(Field->FieldName())) + ':';
+            switch (Field->DataType()) {
+            case ftString:
+                Result += 'A' + std::to_string(Field->Size());
+                break;
+            case ftWideString:
+                Result += 'W' + std::to_string(Field->Size());
+                break;
+            case ftInteger:
+                Result += 'I';
+                break;
+            case ftBoolean:
+                Result += 'B';
+                break;
+            default:
+                Result += '?';
+            }
+        }
+        return Result;
+    }
+};
+
+TEST_F(MainTablesTest, TheSevenTablesAreOpenWithTheirFieldsInDeclarationOrder) {
+    const struct {
+        TMemTableKx* Table;
+        const char* Name;
+        const char* Fields;
+    } Cases[] = {
+        {Form->TelMD, "TelMD", "Number:A15 TelID:I rem:W200"},
+        {Form->MessageMD, "MessageMD", "M:A15 ID:I TelIds:A100 Pattern:W130 rem:W200"},
+        {Form->CommandMD, "CommandMD", "C:A15 ID:I TelIds:A100 Pattern:W130 rem:W500"},
+        {Form->WeektimerMD, "WeektimerMD", "W:A1 ID:I Hrs:I Min:I Sec:I Mo:B Th:B We:B Tu:B Fr:B Sa:B su:B rem:W200"},
+        {Form->LinkTelsMD, "LinkTelsMD", "Number:A15 Checked:B rem:W200 TelID:I"},
+        {Form->LinkTels2MD, "LinkTels2MD", "Number:A15 Checked:B rem:W200 TelID:I"},
+        {Form->LinkTels3MD, "LinkTels3MD", "Number:A15 Checked:B rem:W200 TelID:I"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ASSERT_NE(Case.Table, nullptr);
+        EXPECT_EQ(std::string(Utf16ToUtf8(Case.Table->Name())), Case.Name);
+        EXPECT_TRUE(Case.Table->Active());
+        EXPECT_EQ(Case.Table->RecordCount(), 0);
+        EXPECT_EQ(Structure(Case.Table), Case.Fields);
+        EXPECT_EQ(Form->FindComponent(Case.Table->Name()), Case.Table);
+    }
+    EXPECT_FALSE(Form->Modified());
+}
+
+TEST_F(MainTablesTest, TimeFieldsCarryTheStoresLimitsAndNamesIgnoreCase) {
+    const struct {
+        const char16_t* Name;
+        Int64 Max;
+    } Cases[] = {{u"Hrs", 23}, {u"Min", 59}, {u"Sec", 59}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Utf16ToUtf8(Case.Name)));
+        auto* Field = dynamic_cast<TIntegerField*>(Form->WeektimerMD->FieldByName(Case.Name));
+        ASSERT_NE(Field, nullptr);
+        EXPECT_EQ(Field->MaxValue(), Case.Max);
+        EXPECT_EQ(Field->MinValue(), 0);
+    }
+    EXPECT_EQ(Form->TelMD->FieldByName(u"telid"), Form->TelMD->FieldByName(u"TELID"));
+}
+
+// Regression: the command table kept its pattern and remark as 8-bit text, so the copy buttons'
+// characters outside the 8-bit code page came back as "?" once posted.
+TEST_F(MainTablesTest, CommandPatternAndRemarkKeepCharactersOutsideTheCodePage) {
+    const String Text = u"Баланс ₽ Δ ≈ φ ¥ °C €";
+    Form->sbCommandAddClick(nullptr);
+    Form->CommandMD->FieldByName(u"Pattern")->SetAsString(Text);
+    Form->CommandMD->FieldByName(u"rem")->SetAsString(Text + String(400, u'x'));
+    Form->CommandMD->Post();
+    EXPECT_EQ(Form->CommandMD->FieldByName(u"Pattern")->AsString(), Text);
+    EXPECT_EQ(Form->CommandMD->FieldByName(u"rem")->AsString(), Text + String(400, u'x'));
+}
+
+TEST_F(MainTablesTest, EachGridShowsItsTableThroughItsColumns) {
+    const struct {
+        TDBGrid* Grid;
+        TMemTableKx* Table;
+        const char* Columns; // field=title, in order
+    } Cases[] = {
+        {Form->DBGridKx2, Form->TelMD, "TelID=TelID Number=Номер rem=Комментарий"},
+        {Form->dbgPowerUpTels, Form->LinkTelsMD, "Checked=Исп Number=Номер rem=Комментарий"},
+        {Form->dbgPowerDownTels, Form->LinkTels2MD, "Checked=Исп Number=Номер rem=Комментарий"},
+        {Form->dbgLowBalanceTels, Form->LinkTels3MD, "Checked=Исп Number=Номер rem=Комментарий"},
+        {Form->DBGridKx5, Form->LinkTelsMD, "Checked=Исп Number=Номер rem=Комментарий"},
+        {Form->DBGridKx6, Form->LinkTelsMD, "Checked=Исп Number=Номер rem=Комментарий"},
+        {Form->dbgMessage, Form->MessageMD, "M=M ID=ID Pattern=Шаблон rem=Комментарий"},
+        {Form->dbgCommand, Form->CommandMD, "C=C ID=ID Pattern=Шаблон rem=Комментарий"},
+        {Form->DBGridKx1, Form->WeektimerMD,
+         "W=T ID=ID Hrs=Час Min=Мин Sec=Сек Mo=Пн Tu=Вт We=Ср Th=Чт Fr=Пт Sa=Сб su=Вс rem=Комментарий"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Utf16ToUtf8(Case.Grid->Name())));
+        ASSERT_NE(Case.Grid->DataSource(), nullptr);
+        EXPECT_EQ(Case.Grid->DataSource()->DataSet(), Case.Table);
+        std::string Columns;
+        for (int I = 0; I < Case.Grid->Columns()->Count(); ++I) {
+            TColumn* Column = Case.Grid->Columns()->Items(I);
+            Columns +=
+                (I ? " " : "") + std::string(Utf16ToUtf8(Column->FieldName() + u"=" + Column->Title()->Caption()));
+        }
+        EXPECT_EQ(Columns, Case.Columns);
+        EXPECT_FALSE(Case.Grid->Options().Contains(dgIndicator));
+        EXPECT_TRUE(Case.Grid->Options().Contains(dgEditing));
+    }
+    // The checklists' numbers and remarks are shown, not edited.
+    EXPECT_TRUE(Form->DBGridKx5->Columns()->Items(1)->ReadOnly());
+    EXPECT_TRUE(Form->DBGridKx5->Columns()->Items(2)->ReadOnly());
+    EXPECT_FALSE(Form->DBGridKx5->Columns()->Items(0)->ReadOnly());
+}
+
+// One page's add and delete buttons and what a new row of it needs to be posted.
+struct PageCase {
+    const char* What;
+    TTabSheet* TMainD::*Page;
+    TSpeedButton* TMainD::*Add;
+    TSpeedButton* TMainD::*Del;
+    TMemTableKx* TMainD::*Table;
+    const char16_t* IdField;
+    int Max;
+    const char16_t* Full;
+    const char16_t* KindField; // the field the new row gets filled ("M", "C", "W"), or nullptr
+    const char* Kind;
+};
+
+const PageCase PageCases[] = {
+    {"telephones", &TMainD::tsTels, &TMainD::sbTelAdd, &TMainD::sbTelDel, &TMainD::TelMD, u"TelID", 20,
+     u"The maximum possible amount has been filled in!", nullptr, ""},
+    {"messages", &TMainD::tsMessage, &TMainD::sbMessageAdd, &TMainD::sbMessageDel, &TMainD::MessageMD, u"ID", 50,
+     u"The maximum possible number of messages has been filled in!", u"M", "M"},
+    {"commands", &TMainD::tsControl, &TMainD::sbCommandAdd, &TMainD::sbCommandDel, &TMainD::CommandMD, u"ID", 20,
+     u"The maximum possible number of commands has been filled in!", u"C", "C"},
+    {"timers", &TMainD::tsWeekTimer, &TMainD::sbWTimerAdd, &TMainD::sbWTimerDel, &TMainD::WeektimerMD, u"ID", 10,
+     u"The maximum possible amount has been filled in!", u"W", "T"},
+};
+
+TEST_F(MainTablesTest, AddAndDeleteButtonsOnEveryPageHandOutAndFreeNumbers) {
+    for (const PageCase& Case : PageCases) {
+        SCOPED_TRACE(Case.What);
+        TMemTableKx* Table = Form->*Case.Table;
+        ShowPage(Form->*Case.Page);
+        // A telephone cannot be posted without a number; the others need nothing.
+        auto FillNew = [&] {
+            if (Table == Form->TelMD) {
+                Table->FieldByName(u"Number")->SetAsString(u"+7");
+            }
+        };
+        for (int I = 0; I < 3; ++I) {
+            Press(Form->*Case.Add);
+            FillNew();
+        }
+        ASSERT_TRUE(Errors.empty()) << std::string(Utf16ToUtf8(Errors.front()));
+        EXPECT_EQ(Table->State(), dsInsert); // the last one waits for the operator
+        Table->Post();
+        EXPECT_EQ(Column(Table, Case.IdField), (std::vector<std::string>{"1", "2", "3"}));
+        if (Case.KindField) {
+            EXPECT_EQ(Column(Table, Case.KindField), (std::vector<std::string>{Case.Kind, Case.Kind, Case.Kind}));
+        }
+        EXPECT_TRUE(Form->Modified());
+
+        Form->SetModified(false);
+        Table->First();
+        Press(Form->*Case.Del); // no question asked
+        EXPECT_EQ(Column(Table, Case.IdField), (std::vector<std::string>{"2", "3"}));
+        EXPECT_TRUE(Form->Modified());
+        Press(Form->*Case.Add);
+        EXPECT_EQ(Table->FieldByName(Case.IdField)->AsInteger(), 1);
+        FillNew();
+        while (Table->RecordCount() < Case.Max - 1) {
+            Press(Form->*Case.Add);
+            FillNew();
+        }
+        Table->Post();
+        ASSERT_EQ(Table->RecordCount(), Case.Max);
+        ASSERT_TRUE(Errors.empty());
+        Press(Form->*Case.Add);
+        ASSERT_EQ(Errors.size(), 1u);
+        EXPECT_EQ(Errors.front(), Case.Full);
+        EXPECT_EQ(Table->RecordCount(), Case.Max);
+        EXPECT_EQ(Table->State(), dsBrowse);
+        Errors.clear();
+    }
+}
+
+TEST_F(MainTablesTest, ANewTimerStartsAtMidnightWithNoDays) {
+    Form->sbWTimerAddClick(nullptr);
+    Form->WeektimerMD->Post();
+    for (const char* Name : {"Hrs", "Min", "Sec"}) {
+        SCOPED_TRACE(Name);
+        EXPECT_EQ(Column(Form->WeektimerMD, Utf8ToUtf16(Name)), std::vector<std::string>{"0"});
+    }
+    for (const char16_t* Day : {u"Mo", u"Tu", u"We", u"Th", u"Fr", u"Sa", u"su"}) {
+        EXPECT_FALSE(Form->WeektimerMD->FieldByName(Day)->AsBoolean());
+        EXPECT_FALSE(Form->WeektimerMD->FieldByName(Day)->IsNull());
+    }
+}
+
+TEST_F(MainTablesTest, AClickOnADayCellTogglesThatDayAndLeavingTheRowPostsIt) {
+    ShowPage(Form->tsWeekTimer);
+    Form->sbWTimerAddClick(nullptr);
+    Form->sbWTimerAddClick(nullptr);
+    Form->WeektimerMD->Post();
+    Form->WeektimerMD->First();
+    Form->SetModified(false);
+    const struct {
+        int Col;
+        const char16_t* Field;
+    } Cases[] = {{8, u"Th"}, {9, u"Fr"}, {5, u"Mo"}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Utf16ToUtf8(Case.Field)));
+        ClickCell(Form->DBGridKx1, Case.Col, 0);
+        EXPECT_EQ(Form->WeektimerMD->State(), dsEdit);
+        EXPECT_TRUE(Form->WeektimerMD->FieldByName(Case.Field)->AsBoolean());
+    }
+    EXPECT_FALSE(Form->WeektimerMD->FieldByName(u"Tu")->AsBoolean());
+    ClickCell(Form->DBGridKx1, 12, 1); // another row's remark
+    EXPECT_EQ(Form->WeektimerMD->State(), dsBrowse);
+    EXPECT_EQ(Column(Form->WeektimerMD, u"Th"), (std::vector<std::string>{"True", "False"}));
+    EXPECT_TRUE(Form->Modified());
+}
+
+TEST_F(MainTablesTest, TheGridsAddAndDeleteNoRows) {
+    AddTels(2);
+    Form->DBGridKx2->SetFocus();
+    Application()->ProcessMessages();
+    Form->TelMD->Last();
+    const struct {
+        Word Key;
+        bool Ctrl;
+        const char* What;
+    } Cases[] = {{VK_DOWN, false, "down past the last row"},
+                 {VK_INSERT, false, "insert"},
+                 {VK_DELETE, true, "ctrl+delete"},
+                 {VK_TAB, false, "tab past the last cell"}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        HeadlessBackend().KeyStroke(Case.Key, false, Case.Ctrl);
+        Application()->ProcessMessages();
+        EXPECT_EQ(Form->TelMD->RecordCount(), 2);
+        EXPECT_EQ(Form->TelMD->State(), dsBrowse);
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+} // namespace
+} // namespace kx

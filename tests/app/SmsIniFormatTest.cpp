@@ -1,0 +1,232 @@
+// Tests of the device file's text rules: line classes, key slots, standard comments, the reading
+// state machine, TIME and DAYS, numbered headers, the replace-by-rename write and the file stamp.
+#include "app/SmsIniFormat.h"
+
+#include "AppTestSupport.h"
+#include "platform/classes/Strings.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace kx {
+namespace {
+
+struct LineCase {
+    const char16_t* Line;
+    TSmsIniLineKind Kind;
+    const char16_t* Text;
+    const char16_t* Key;
+    const char16_t* Value;
+};
+
+constexpr LineCase LineCases[] = {
+    {u"  ;  a remark  ", TSmsIniLineKind::Comment, u"a remark", u"", u""},
+    {u";", TSmsIniLineKind::Comment, u"", u"", u""},
+    {u"[TEL 5]", TSmsIniLineKind::Header, u"TEL 5", u"", u""},
+    {u"\t[ odd ]\r", TSmsIniLineKind::Header, u" odd ", u"", u""},
+    {u"[]", TSmsIniLineKind::Header, u"", u"", u""},
+    {u"[open", TSmsIniLineKind::Other, u"", u"", u""},
+    {u"NUMBER=+7=1", TSmsIniLineKind::KeyLine, u"", u"NUMBER", u"+7=1"},
+    {u"NUMBER = x", TSmsIniLineKind::KeyLine, u"", u"NUMBER ", u" x"},
+    {u"=v", TSmsIniLineKind::KeyLine, u"", u"", u"v"},
+    {u"no equals sign", TSmsIniLineKind::Other, u"", u"", u""},
+    {u"   ", TSmsIniLineKind::Other, u"", u"", u""},
+};
+
+TEST(SmsIniFormatTest, ClassifiesTrimmedLines) {
+    for (const LineCase& Case : LineCases) {
+        SCOPED_TRACE(Utf16ToUtf8(Case.Line));
+        const TSmsIniLine Line = ClassifySmsIniLine(Case.Line);
+        EXPECT_EQ(Line.Kind, Case.Kind);
+        EXPECT_EQ(Line.Text, Case.Text);
+        EXPECT_EQ(Line.Key, Case.Key);
+        EXPECT_EQ(Line.Value, Case.Value);
+    }
+}
+
+TEST(SmsIniFormatTest, KeepsAtMost255CharactersOfAValue) {
+    const String Long(300, u'x');
+    EXPECT_EQ(ClassifySmsIniLine(u"PATTERN=" + Long).Value, String(255, u'x'));
+}
+
+struct SlotCase {
+    const char16_t* Section;
+    const char16_t* Key;
+    int Slot;
+};
+
+constexpr SlotCase SlotCases[] = {
+    {u"TEL", u"NUMBER", 1},
+    {u"TEL", u"number", -1},
+    {u"TEL", u"NUMBER ", -1},
+    {u"BALANCE", u"NUMBER", 1},
+    {u"BALANCE", u"SEND", 2},
+    {u"BALANCE", u"ANSWER", 3},
+    {u"BALANCE", u"DEBTANSWER", 4},
+    {u"BALANCE", u"PATTERN", -1},
+    {u"MESSAGE", u"PATTERN", 1},
+    {u"MESSAGE", u"TELIDS", 2},
+    {u"UNKNOWN COMMAND", u"TELIDS", 2},
+    {u"WEEKTIMER", u"TIME", 1},
+    {u"WEEKTIMER", u"DAYS", 2},
+    {u"WEEKTIMER", u"PATTERN", -1},
+    {u"OTHER", u"PATTERN", -1},
+};
+
+TEST(SmsIniFormatTest, KeysFillTheirSectionsSlotsWithExactCase) {
+    for (const SlotCase& Case : SlotCases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(Case.Section) + u"/" + Case.Key));
+        EXPECT_EQ(SmsIniSlot(Case.Section, Case.Key), Case.Slot);
+    }
+}
+
+TEST(SmsIniFormatTest, RecognisesStandardCommentsIgnoringLatinCaseOnly) {
+    for (int I = 0; I < SmsIniStandardCommentCount; ++I) {
+        SCOPED_TRACE(I);
+        EXPECT_TRUE(IsStandardComment(SmsIniStandardComment(I)));
+        EXPECT_TRUE(IsStandardComment(u";  " + SmsIniStandardComment(I) + u" "));
+    }
+    EXPECT_TRUE(IsStandardComment(u"конфигурационный файл для KORVAN varnik-310") == false);
+    EXPECT_TRUE(IsStandardComment(u"Конфигурационный файл для KORVAN varnik-310"));
+    EXPECT_TRUE(IsStandardComment(u""));
+    EXPECT_FALSE(IsStandardComment(u"Директор"));
+}
+
+std::vector<TSmsIniSection> Read(std::initializer_list<const char16_t*> Lines) {
+    TStringList* List = New<TStringList>();
+    for (const char16_t* Line : Lines) {
+        List->Add(Line);
+    }
+    std::vector<TSmsIniSection> Sections = ReadSmsIniSections(*List);
+    List->Free();
+    return Sections;
+}
+
+TEST(SmsIniFormatTest, CommentsBeforeAHeaderBecomeItsRemark) {
+    const auto Sections = Read({u"NUMBER=+1", u"; first", u"; ", u"; second", u"[tel 3]", u"; next one", u"NUMBER=+71",
+                                u"NUMBER=+72", u"[Message m07]", u"PATTERN=a", u"; dropped"});
+    ASSERT_EQ(Sections.size(), 2u);
+    EXPECT_EQ(Sections[0].Name, u"TEL");
+    EXPECT_EQ(Sections[0].Params[0], u"3");
+    EXPECT_EQ(Sections[0].Params[1], u"+72") << "a key given twice keeps its last value";
+    EXPECT_EQ(Sections[0].Remark, (std::vector<String>{u"first", u"second"}));
+    EXPECT_EQ(Sections[0].Line, 5);
+    EXPECT_EQ(Sections[1].Name, u"MESSAGE");
+    EXPECT_EQ(Sections[1].Params[0], u"m07");
+    EXPECT_EQ(Sections[1].Params[1], u"a");
+    EXPECT_EQ(Sections[1].Remark, std::vector<String>{u"next one"});
+}
+
+TEST(SmsIniFormatTest, OnlyFourNamesTakeAnArgument) {
+    const auto Sections = Read({u"[LOW BALANCE]", u"[Weektimer T3 x]", u"[UNKNOWN COMMAND]", u"[BALANCE 1]"});
+    ASSERT_EQ(Sections.size(), 4u);
+    EXPECT_EQ(Sections[0].Name, u"LOW BALANCE");
+    EXPECT_EQ(Sections[0].Params[0], u"");
+    EXPECT_EQ(Sections[1].Name, u"WEEKTIMER");
+    EXPECT_EQ(Sections[1].Params[0], u"T3 x");
+    EXPECT_EQ(Sections[2].Name, u"UNKNOWN COMMAND");
+    EXPECT_EQ(Sections[3].Name, u"BALANCE 1");
+}
+
+struct TimeCase {
+    const char16_t* Text;
+    bool Set;
+    int Hrs, Min, Sec;
+};
+
+constexpr TimeCase TimeCases[] = {
+    {u"07:05", true, 7, 5, 0},    {u"7:5", true, 7, 5, 0},      {u"23:59:30", true, 23, 59, 30},
+    {u"24:00:00", true, 0, 0, 0}, {u"1:60:61", true, 1, 0, 0},  {u"12", false, 0, 0, 0},
+    {u"a:b:c", true, 0, 0, 0},    {u"-1:-5:-7", true, 0, 0, 0}, {u"5:6:7:8", true, 5, 6, 0},
+};
+
+TEST(SmsIniFormatTest, ReadsTimeLeniently) {
+    for (const TimeCase& Case : TimeCases) {
+        SCOPED_TRACE(Utf16ToUtf8(Case.Text));
+        const TSmsIniTime Time = ParseSmsIniTime(Case.Text);
+        EXPECT_EQ(Time.Set, Case.Set);
+        EXPECT_EQ(Time.Hrs, Case.Hrs);
+        EXPECT_EQ(Time.Min, Case.Min);
+        EXPECT_EQ(Time.Sec, Case.Sec);
+    }
+}
+
+TEST(SmsIniFormatTest, WritesTimeWithTwoDigitsAndSecondsOnlyWhenSet) {
+    EXPECT_EQ(FormatSmsIniTime(u"7", 7, u"5", 5, u"0", 0), u"07:05");
+    EXPECT_EQ(FormatSmsIniTime(u"23", 23, u"59", 59, u"30", 30), u"23:59:30");
+    EXPECT_EQ(FormatSmsIniTime(u"0", 0, u"0", 0, u"0", 0), u"00:00");
+    EXPECT_EQ(FormatSmsIniTime(u"", 0, u"", 0, u"", 0), u"0:0") << "empty time fields";
+}
+
+TEST(SmsIniFormatTest, DaysAreDigitsAnywhereAndHeadersTwoDigitNumbers) {
+    for (int Day = 1; Day <= 7; ++Day) {
+        SCOPED_TRACE(Day);
+        EXPECT_EQ(SmsIniHasDay(u"7531", Day), Day % 2 == 1);
+    }
+    EXPECT_FALSE(SmsIniHasDay(u"", 1));
+    EXPECT_EQ(SmsIniNumberedHeader(u"MESSAGE", u'M', 7), u"[MESSAGE M07]");
+    EXPECT_EQ(SmsIniNumberedHeader(u"COMMAND", u'C', 12), u"[COMMAND C12]");
+}
+
+class SmsIniSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Folder = test::ScratchFolder("smsini_save");
+        Lines = New<TStringList>();
+        Lines->SetDefaultEncoding(TTextEncoding::Utf16LE);
+        Lines->Add(u"[TEL 1]");
+    }
+    void TearDown() override { Lines->Free(); }
+    int FilesInFolder() const {
+        return static_cast<int>(std::distance(std::filesystem::directory_iterator(Folder), {}));
+    }
+
+    std::filesystem::path Folder;
+    TStringList* Lines = nullptr;
+};
+
+TEST_F(SmsIniSaveTest, ReplacesTheFileAndKeepsItsMode) {
+    const auto File = Folder / "SMS.INI";
+    std::ofstream(File) << "old";
+    std::filesystem::permissions(File, std::filesystem::perms(0640));
+    SaveSmsIniLines(*Lines, test::ToString(File));
+    std::ifstream In(File, std::ios::binary);
+    const std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(Bytes, std::string("\xFF\xFE[\0T\0E\0L\0 \0001\0]\0\r\0\n\0", 20));
+    EXPECT_EQ(std::filesystem::status(File).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(FilesInFolder(), 1);
+}
+
+// A write that cannot finish must leave what was there and no stray temporary file.
+TEST_F(SmsIniSaveTest, AFailedWriteLeavesTheOldEntryAlone) {
+    const auto Target = Folder / "SMS.INI";
+    std::filesystem::create_directory(Target);
+    std::ofstream(Target / "keep") << "x";
+    EXPECT_THROW(SaveSmsIniLines(*Lines, test::ToString(Target)), EFCreateError);
+    EXPECT_TRUE(std::filesystem::exists(Target / "keep"));
+    EXPECT_EQ(FilesInFolder(), 1);
+    EXPECT_THROW(SaveSmsIniLines(*Lines, test::ToString(Folder / "missing" / "SMS.INI")), EFCreateError);
+}
+
+TEST_F(SmsIniSaveTest, StampsTheLastWriteTimeOnly) {
+    const auto File = Folder / "stamp";
+    std::ofstream(File) << "x";
+    const TDateTime When = EncodeDateTime(2020, 1, 2, 3, 4, 5, 0);
+    EXPECT_TRUE(SetFileLastWriteTime(test::ToString(File), When));
+    struct stat Info {};
+    ASSERT_EQ(stat(File.c_str(), &Info), 0);
+    EXPECT_EQ(static_cast<Int64>(Info.st_mtime), DateTimeToUnix(When));
+    EXPECT_FALSE(SetFileTimeStamp(test::ToString(File), 2, When)) << "no creation time to set";
+    EXPECT_FALSE(SetFileTimeStamp(test::ToString(File), 3, When));
+    EXPECT_FALSE(SetFileLastWriteTime(test::ToString(Folder / "none"), When));
+}
+
+} // namespace
+} // namespace kx

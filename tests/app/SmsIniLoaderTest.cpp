@@ -1,0 +1,134 @@
+// Tests of the device file's loader: what a hand-written file puts into the tables and boxes, what
+// a broken file leaves behind, and that loading never rewrites a TELIDS list through the
+// checklists of the page being shown.
+#include "SmsIniTestSupport.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/ComCtrls.h"
+
+namespace kx {
+namespace {
+
+class SmsIniLoaderTest : public test::EditorWindowTest {};
+
+TEST_F(SmsIniLoaderTest, HandWrittenFileFillsRowsAndBoxes) {
+    Load("data/handwritten-utf8.ini");
+    EXPECT_FALSE(Form->Modified());
+    EXPECT_EQ(Form->TelMD->RecordCount(), 2);
+    EXPECT_EQ(ValueWhere(Form->TelMD, u"TelID", u"3", u"Number"), u"+70001112233");
+    EXPECT_EQ(ValueWhere(Form->TelMD, u"TelID", u"3", u"rem"), u"вызов директора");
+    EXPECT_EQ(Form->MessageMD->RecordCount(), 1) << "[MESSAGE X01] adds no row";
+    EXPECT_EQ(ValueWhere(Form->MessageMD, u"ID", u"7", u"Pattern"), u"Сообщение #v") << "pattern= is not a key";
+    EXPECT_EQ(ValueWhere(Form->CommandMD, u"ID", u"5", u"rem"), u"между заголовком и ключом");
+    EXPECT_EQ(Form->WeektimerMD->RecordCount(), 1);
+    const char16_t* Fields[] = {u"Hrs", u"Min", u"Sec", u"Mo", u"Tu", u"We", u"Th", u"Fr", u"Sa", u"su"};
+    const char16_t* Values[] = {u"7", u"5", u"0", u"True", u"False", u"True", u"False", u"True", u"False", u"True"};
+    Form->WeektimerMD->First();
+    for (int I = 0; I < 10; ++I) {
+        SCOPED_TRACE(Utf16ToUtf8(Fields[I]));
+        EXPECT_EQ(Text(Form->WeektimerMD, Fields[I]), Values[I]);
+    }
+    EXPECT_EQ(Form->eNumber->Text(), u"   111") << "read as written; the writer trims";
+    EXPECT_EQ(Form->eSend->Text(), u" 11");
+    EXPECT_EQ(Form->ePowerUp->Text(), u"Старт");
+    EXPECT_EQ(Form->ePowerUp->Hint(), u"1,3");
+    EXPECT_EQ(Form->eCommandConfirm->Text(), u"   Принято #v");
+    EXPECT_EQ(Form->eCommandRejected->Text(), u"Unknown command or invalid telephone number");
+    EXPECT_EQ(Form->LinkTelsMD->RecordCount(), 2) << "checklists rebuilt";
+}
+
+TEST_F(SmsIniLoaderTest, UssdRequestDropsTheBalanceNumber) {
+    LoadBytes("\xEF\xBB\xBF[BALANCE]\r\nNUMBER=111\r\nSEND=#100#\r\n");
+    EXPECT_EQ(Form->eNumber->Text(), u"");
+    EXPECT_TRUE(Form->eNumber->ReadOnly());
+}
+
+TEST_F(SmsIniLoaderTest, MissingFileLoadsEmptyWithDefaultReplies) {
+    Load("data/sample-utf8.ini");
+    std::filesystem::remove(DeviceFile);
+    Form->LoadIniFile();
+    EXPECT_EQ(Form->TelMD->RecordCount(), 0);
+    EXPECT_EQ(Form->MessageMD->RecordCount(), 0);
+    EXPECT_EQ(Form->eCommandConfirm->Text(), u"Command #v accepted");
+    EXPECT_FALSE(Form->Modified());
+}
+
+// A second file without notice sections must not send the notices to the first file's telephones.
+TEST_F(SmsIniLoaderTest, SecondLoadClearsNoticeListsWithTheirTexts) {
+    Load("data/sample-utf8.ini");
+    ASSERT_EQ(Form->eLowBalance->Hint(), u"1,4");
+    LoadBytes("\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+71\r\n");
+    for (TAppEditKx* Box : {Form->ePowerUp, Form->ePowerDown, Form->eLowBalance}) {
+        SCOPED_TRACE(Utf16ToUtf8(Box->Name()));
+        EXPECT_EQ(Box->Text(), u"");
+        EXPECT_EQ(Box->Hint(), u"");
+    }
+}
+
+// While rows go in, the checklists still hold the previous telephones; ticking them from a row
+// would rewrite that row's list (or a notice's) with what they happen to hold.
+TEST_F(SmsIniLoaderTest, LoadingOnAnyPageKeepsEveryTelIdsList) {
+    TTabSheet* Pages[] = {Form->tsTels, Form->tsCommon, Form->tsMessage, Form->tsControl, Form->tsWeekTimer};
+    for (TTabSheet* Page : Pages) {
+        SCOPED_TRACE(Utf16ToUtf8(Page->Name()));
+        LoadBytes("\xEF\xBB\xBF[TEL 9]\r\nNUMBER=+79\r\n[POWERUP]\r\nTELIDS=9\r\n[MESSAGE M01]\r\nTELIDS=9\r\n");
+        Form->pcMode->SetActivePage(Page);
+        Load("data/sample-utf8.ini");
+        EXPECT_EQ(Form->ePowerUp->Hint(), u"1,2,4");
+        EXPECT_EQ(Form->ePowerDown->Hint(), u"2");
+        EXPECT_EQ(Form->eLowBalance->Hint(), u"1,4");
+        EXPECT_EQ(ValueWhere(Form->MessageMD, u"ID", u"1", u"TelIds"), u"1");
+        EXPECT_EQ(ValueWhere(Form->MessageMD, u"ID", u"7", u"TelIds"), u"1,2");
+        EXPECT_EQ(ValueWhere(Form->CommandMD, u"ID", u"1", u"TelIds"), u"1,2");
+        EXPECT_FALSE(Form->Modified());
+        EXPECT_TRUE(AllBrowsing());
+    }
+}
+
+struct BrokenCase {
+    const char* File;
+    const char16_t* Message; // nullptr: the platform's own wording
+    int TelephonesKept;      // rows read before the refused one stay; -1: nothing changed at all
+};
+
+const BrokenCase BrokenCases[] = {
+    {"duplicate-tel.ini", u"Such ID already exists!", 2},
+    {"number-without-plus.ini", u"The number must be in the international format: start with +", 1},
+    {"duplicate-message.ini", u"This number already exists", 1},
+    {"bad-id.ini", nullptr, 1},
+    {"long-pattern.ini", u"line 3: the PATTERN of [MESSAGE M01] has 131 characters; at most 130 can be kept", -1},
+    {"number-outside-code-page.ini",
+     u"line 1: the NUMBER of [TEL 1] holds characters that the 8-bit code page cannot keep", -1},
+};
+
+// A refused load must not leave a pending row (a later post would add it) nor a "modified" mark
+// (the close prompt would offer to save the half-read file over the device file).
+TEST_F(SmsIniLoaderTest, BrokenFilesStopWithAClearMessageAndLeaveNothingPending) {
+    for (const BrokenCase& Case : BrokenCases) {
+        SCOPED_TRACE(Case.File);
+        Load("data/sample-utf8.ini");
+        String Message;
+        try {
+            Load(std::filesystem::path("data/broken") / Case.File);
+            ADD_FAILURE() << "the load was not refused";
+        } catch (const Exception& Error) {
+            Message = Error.Message();
+        }
+        if (Case.Message) {
+            EXPECT_EQ(Message, Case.Message);
+        } else {
+            EXPECT_FALSE(Message.empty());
+        }
+        EXPECT_TRUE(AllBrowsing());
+        EXPECT_FALSE(Form->Modified());
+        if (Case.TelephonesKept >= 0) {
+            EXPECT_EQ(Form->TelMD->RecordCount(), Case.TelephonesKept);
+            EXPECT_EQ(ValueWhere(Form->TelMD, u"TelID", u"1", u"Number"), u"+70000000001");
+        } else {
+            EXPECT_EQ(Form->TelMD->RecordCount(), 3) << "checked before anything changed";
+            EXPECT_EQ(Form->ePowerUp->Hint(), u"1,2,4");
+        }
+    }
+}
+
+} // namespace
+} // namespace kx

@@ -1,0 +1,117 @@
+// Tests of the device file's writer, byte for byte: the file of an empty window, round trips in
+// every encoding, a hand-written file brought into the editor's layout, failures that keep the
+// old file, and the checklist after a save.
+#include "SmsIniTestSupport.h"
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/ComCtrls.h"
+
+namespace kx {
+namespace {
+
+class SmsIniWriterTest : public test::EditorWindowTest {};
+
+std::string Encoded(const String& Text, TTextEncoding Encoding, bool WithMark) {
+    TBytes Bytes = WithMark ? Preamble(Encoding) : TBytes();
+    const TBytes Body = EncodeString(Text, Encoding);
+    Bytes.insert(Bytes.end(), Body.begin(), Body.end());
+    return std::string(Bytes.begin(), Bytes.end());
+}
+
+// The text of a UTF-8 fixture with its mark.
+String FixtureText(const char* File) {
+    const std::string Bytes = test::ReadBytes(File);
+    return Utf8ToUtf16(Bytes.substr(3));
+}
+
+TEST_F(SmsIniWriterTest, EmptyWindowWritesTheBareLayoutInUtf16LE) {
+    EXPECT_EQ(Save(), test::ReadBytes("data/empty-written-utf16le.ini"));
+    EXPECT_FALSE(Form->Modified());
+}
+
+struct EncodingCase {
+    TTextEncoding Encoding;
+    bool WithMark;
+    const char* What;
+};
+
+constexpr EncodingCase EncodingCases[] = {
+    {TTextEncoding::Utf8, true, "UTF-8"},
+    {TTextEncoding::Utf16LE, true, "UTF-16 LE"},
+    {TTextEncoding::Utf16LE, false, "UTF-16 LE without mark"},
+    {TTextEncoding::Utf16BE, true, "UTF-16 BE"},
+};
+
+TEST_F(SmsIniWriterTest, EditorsOwnFileComesBackInItsEncodingWithAMark) {
+    const String Text = FixtureText("data/sample-utf8.ini");
+    for (const EncodingCase& Case : EncodingCases) {
+        SCOPED_TRACE(Case.What);
+        LoadBytes(Encoded(Text, Case.Encoding, Case.WithMark));
+        EXPECT_EQ(Save(), Encoded(Text, Case.Encoding, true));
+        EXPECT_FALSE(Form->Modified());
+    }
+}
+
+TEST_F(SmsIniWriterTest, HandWrittenFileComesBackInTheEditorsLayout) {
+    Load("data/handwritten-utf8.ini");
+    EXPECT_EQ(Save(), test::ReadBytes("data/handwritten-expected-utf8.ini"));
+    Form->LoadIniFile();
+    EXPECT_EQ(Save(), test::ReadBytes("data/handwritten-expected-utf8.ini")) << "a second round changes nothing";
+}
+
+TEST_F(SmsIniWriterTest, SkipsRowsTheDeviceWouldNotKnow) {
+    LoadBytes("\xEF\xBB\xBF[MESSAGE M01]\r\nPATTERN=a\r\n[WEEKTIMER T02]\r\n");
+    Form->MessageMD->Append();
+    Form->MessageMD->FieldByName(u"ID")->SetAsInteger(51);
+    Form->MessageMD->Post();
+    Form->TelMD->Append();
+    Form->TelMD->FieldByName(u"Number")->SetAsString(u"+7");
+    Form->TelMD->Post();
+    const String Saved = Utf8ToUtf16(Save().substr(3));
+    EXPECT_EQ(Saved.find(u"M51"), String::npos);
+    EXPECT_EQ(Saved.find(u"[TEL"), String::npos) << "a telephone without identifier";
+    EXPECT_NE(Saved.find(u"[WEEKTIMER T02]\r\nTIME=0:0\r\nDAYS=\r\n"), String::npos) << "empty time fields";
+}
+
+TEST_F(SmsIniWriterTest, AFailedWriteKeepsTheOldFileAndTheModifiedMark) {
+    Load("data/sample-utf8.ini");
+    Form->ePowerUp->SetText(u"changed");
+    const std::filesystem::path Blocked = Folder / "blocked";
+    std::filesystem::create_directories(Blocked / "SMS.INI");
+    Form->eFileName->SetText(test::ToString(Blocked / "SMS.INI"));
+    EXPECT_THROW(Form->sbSaveClick(nullptr), EFCreateError);
+    EXPECT_TRUE(Form->Modified());
+    EXPECT_FALSE(Form->InSaveProcedure);
+    EXPECT_TRUE(std::filesystem::is_directory(Blocked / "SMS.INI"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Blocked), {}), 1);
+}
+
+TEST_F(SmsIniWriterTest, RefusedPendingRowStopsTheSaveBeforeWriting) {
+    Load("data/sample-utf8.ini");
+    const std::string Before = test::ReadBytes(DeviceFile);
+    Form->ePowerUp->SetText(u"changed");
+    Form->TelMD->Append();
+    Form->TelMD->FieldByName(u"TelID")->SetAsInteger(9);
+    Form->TelMD->FieldByName(u"Number")->SetAsString(u"8900");
+    EXPECT_THROW(Form->sbSaveClick(nullptr), Exception);
+    EXPECT_EQ(test::ReadBytes(DeviceFile), Before);
+    EXPECT_TRUE(Form->Modified());
+}
+
+// The save walks every table to its last row; a checklist still ticked for the row shown before
+// would write its ticks into the last row's list on the next tick.
+TEST_F(SmsIniWriterTest, ChecklistFollowsTheCurrentRowAfterASave) {
+    Load("data/sample-utf8.ini");
+    Form->pcMode->SetActivePage(Form->tsMessage);
+    Form->MessageMD->First();
+    Save();
+    ASSERT_EQ(Text(Form->MessageMD, u"ID"), u"12");
+    ASSERT_TRUE(Form->LinkTelsMD->Locate(u"TelID", Variant(String(u"2")), {}));
+    Form->LinkTelsMD->Edit();
+    Form->LinkTelsMD->FieldByName(u"Checked")->SetAsBoolean(true);
+    Form->LinkTelsMD->Post();
+    EXPECT_EQ(Text(Form->MessageMD, u"TelIds"), u"2,4");
+}
+
+} // namespace
+} // namespace kx

@@ -1,0 +1,210 @@
+// Tests of the telephone checklists and the TELIDS lists: ticks in the checklist grids rewrite the
+// list of the current message, command or notice in telephone order; moving between messages
+// posts pending ticks and shows the next message's; re-ticking from a list writes nothing back;
+// deleting a telephone or a message.
+#include "MainTablesTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+using test::MainTablesFixture;
+
+class TelChecklistsTest : public MainTablesFixture {
+protected:
+    void AppendTels(std::initializer_list<int> Ids) {
+        for (int Id : Ids) {
+            AppendTel(Id);
+        }
+    }
+};
+
+struct TickPage {
+    const char* What;
+    TTabSheet* TMainD::*Page;
+    TDBGrid* TMainD::*Grid;
+    TMemTableKx* TMainD::*Table;
+};
+
+const TickPage TickPages[] = {
+    {"message recipients", &TMainD::tsMessage, &TMainD::DBGridKx5, &TMainD::MessageMD},
+    {"command senders", &TMainD::tsControl, &TMainD::DBGridKx6, &TMainD::CommandMD},
+};
+
+TEST_F(TelChecklistsTest, TicksWriteTheListInTelephoneOrderNotClickOrder) {
+    AppendTels({1, 2, 4});
+    for (const TickPage& Case : TickPages) {
+        SCOPED_TRACE(Case.What);
+        TMemTableKx* Table = Form->*Case.Table;
+        AppendWithList(Table, 1, u"");
+        Form->SetModified(false);
+        ShowPage(Form->*Case.Page);
+        ClickCell(Form->*Case.Grid, 0, 2); // telephone 4
+        ClickCell(Form->*Case.Grid, 0, 0); // telephone 1
+        EXPECT_EQ(Form->LinkTelsMD->State(), dsEdit);
+        ClickCell(Form->*Case.Grid, 1, 1); // leaving the row posts the tick
+        EXPECT_EQ(Form->LinkTelsMD->State(), dsBrowse);
+        EXPECT_EQ(Table->FieldByName(u"TelIds")->AsString(), u"1,4");
+        EXPECT_EQ(Table->State(), dsEdit); // posted with the row, which sets Modified
+        Table->Post();
+        EXPECT_TRUE(Form->Modified());
+        EXPECT_EQ(Column(Table, u"TelIds"), std::vector<std::string>{"1,4"});
+    }
+}
+
+TEST_F(TelChecklistsTest, MovingToAnotherMessagePostsPendingTicksAndShowsItsOwn) {
+    AppendTels({1, 2, 3});
+    AppendWithList(Form->MessageMD, 1, u"1,3");
+    AppendWithList(Form->MessageMD, 2, u"2");
+    Form->MessageMD->First();
+    ShowPage(Form->tsMessage);
+    EXPECT_EQ(Column(Form->LinkTelsMD, u"Checked"), (std::vector<std::string>{"True", "False", "True"}));
+    ClickCell(Form->DBGridKx5, 0, 1);
+    Form->MessageMD->Next();
+    EXPECT_EQ(Column(Form->MessageMD, u"TelIds"), (std::vector<std::string>{"1,2,3", "2"}));
+    EXPECT_EQ(Form->MessageMD->State(), dsBrowse);
+    EXPECT_EQ(Column(Form->LinkTelsMD, u"Checked"), (std::vector<std::string>{"False", "True", "False"}));
+    EXPECT_TRUE(Form->Modified());
+}
+
+// Regression: ticking a checklist from a list posted each changed row through the handler that
+// writes the list back, so merely showing a page or moving between messages rewrote lists in
+// telephone order, dropped unknown telephones, set Modified and left the message in edit.
+TEST_F(TelChecklistsTest, ShowingPagesAndMovingThroughRowsWritesNoList) {
+    AppendTels({1, 2, 4});
+    AppendWithList(Form->MessageMD, 1, u"4,1");
+    AppendWithList(Form->MessageMD, 2, u"9");
+    AppendWithList(Form->MessageMD, 3, u"");
+    AppendWithList(Form->CommandMD, 1, u"2 1");
+    Form->ePowerUp->SetHint(u"4,1");
+    Form->ePowerDown->SetHint(u"9");
+    Form->SetModified(false);
+
+    ShowPage(Form->tsMessage);
+    Form->MessageMD->First();
+    EXPECT_EQ(Column(Form->LinkTelsMD, u"Checked"), (std::vector<std::string>{"True", "False", "True"}));
+    Form->MessageMD->Next();
+    Form->MessageMD->Next();
+    Form->MessageMD->First();
+    ShowPage(Form->tsControl);
+    ShowPage(Form->tsCommon);
+    EXPECT_EQ(Column(Form->LinkTelsMD, u"Checked"), (std::vector<std::string>{"True", "False", "True"}));
+    ShowPage(Form->tsMessage);
+
+    EXPECT_EQ(Column(Form->MessageMD, u"TelIds"), (std::vector<std::string>{"4,1", "9", ""}));
+    EXPECT_EQ(Column(Form->CommandMD, u"TelIds"), std::vector<std::string>{"2 1"});
+    EXPECT_EQ(Form->ePowerUp->Hint(), u"4,1");
+    EXPECT_EQ(Form->ePowerDown->Hint(), u"9");
+    EXPECT_FALSE(Form->Modified());
+    for (TMemTableKx* Table : {Form->MessageMD, Form->CommandMD, Form->LinkTelsMD, Form->LinkTels2MD}) {
+        EXPECT_EQ(Table->State(), dsBrowse);
+    }
+}
+
+TEST_F(TelChecklistsTest, AListNamingAnUnknownTelephoneLosesItAtTheFirstTick) {
+    AppendTels({1, 2});
+    AppendWithList(Form->MessageMD, 1, u"9,2");
+    ShowPage(Form->tsMessage);
+    ClickCell(Form->DBGridKx5, 0, 0);
+    ClickCell(Form->DBGridKx5, 1, 1);
+    EXPECT_EQ(Form->MessageMD->FieldByName(u"TelIds")->AsString(), u"1,2");
+}
+
+// Regression: with no message, a tick put the empty message table in edit, which appended a row.
+TEST_F(TelChecklistsTest, ATickWithNoCurrentMessageOrCommandAddsNoRow) {
+    AppendTels({1, 2});
+    for (const TickPage& Case : TickPages) {
+        SCOPED_TRACE(Case.What);
+        ShowPage(Form->*Case.Page);
+        ClickCell(Form->*Case.Grid, 0, 0);
+        ClickCell(Form->*Case.Grid, 1, 1);
+        EXPECT_EQ((Form->*Case.Table)->RecordCount(), 0);
+        EXPECT_EQ((Form->*Case.Table)->State(), dsBrowse);
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(TelChecklistsTest, NoticeTicksGoToTheirBoxesHints) {
+    AppendTels({1, 2, 3});
+    Form->SetModified(false);
+    ShowPage(Form->tsCommon);
+    const struct {
+        TDBGrid* Grid;
+        TAppEditKx* Box;
+        std::vector<int> Rows; // ticked, in click order
+        const char16_t* List;
+    } Cases[] = {{Form->dbgPowerUpTels, Form->ePowerUp, {2}, u"3"},
+                 {Form->dbgPowerDownTels, Form->ePowerDown, {2, 0}, u"1,3"},
+                 {Form->dbgLowBalanceTels, Form->eLowBalance, {1}, u"2"}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Utf16ToUtf8(Case.Box->Name())));
+        for (int Row : Case.Rows) {
+            ClickCell(Case.Grid, 0, Row);
+        }
+        ClickCell(Case.Grid, 1, Case.Rows.back() == 1 ? 0 : 1); // leaving the row posts the tick
+        EXPECT_EQ(Case.Box->Hint(), Case.List);
+    }
+    EXPECT_TRUE(Form->Modified());
+}
+
+TEST_F(TelChecklistsTest, DeletingATelephoneRemovesItsIdentifierFromEveryList) {
+    AppendTels({1, 3, 5});
+    Form->ePowerUp->SetHint(u"3");
+    Form->ePowerDown->SetHint(u"1,3,5");
+    Form->eLowBalance->SetHint(u"1,5");
+    AppendWithList(Form->MessageMD, 1, u"3,1");
+    AppendWithList(Form->MessageMD, 2, u"5");
+    AppendWithList(Form->CommandMD, 1, u"3");
+    ShowPage(Form->tsCommon);
+    ShowPage(Form->tsTels);
+    Form->SetModified(false);
+    ASSERT_TRUE(Form->TelMD->Locate(u"TelID", Variant(3), {}));
+    Press(Form->sbTelDel);
+    ASSERT_TRUE(Errors.empty());
+
+    EXPECT_EQ(Column(Form->TelMD, u"TelID"), (std::vector<std::string>{"1", "5"}));
+    EXPECT_EQ(Form->ePowerUp->Hint(), u"");
+    EXPECT_EQ(Form->ePowerDown->Hint(), u"1,5");
+    EXPECT_EQ(Form->eLowBalance->Hint(), u"1,5");
+    EXPECT_EQ(Column(Form->MessageMD, u"TelIds"), (std::vector<std::string>{"1", "5"}));
+    EXPECT_EQ(Column(Form->CommandMD, u"TelIds"), std::vector<std::string>{""});
+    for (TMemTableKx* Checklist : {Form->LinkTelsMD, Form->LinkTels2MD, Form->LinkTels3MD}) {
+        SCOPED_TRACE(std::string(Utf16ToUtf8(Checklist->Name())));
+        EXPECT_EQ(Column(Checklist, u"TelID"), (std::vector<std::string>{"1", "5"}));
+    }
+    EXPECT_EQ(Form->MessageMD->State(), dsBrowse);
+    EXPECT_EQ(Form->MessageMD->RecNo(), 1);
+    EXPECT_TRUE(Form->Modified());
+}
+
+TEST_F(TelChecklistsTest, ChangingATelephonesIdentifierLeavesTheOldOneInLists) {
+    AppendTels({1, 3});
+    AppendWithList(Form->MessageMD, 1, u"3");
+    Form->ePowerUp->SetHint(u"1,3");
+    Form->TelMD->Last();
+    Form->TelMD->Edit();
+    Form->TelMD->FieldByName(u"TelID")->SetAsInteger(7);
+    Form->TelMD->Post();
+    EXPECT_EQ(Column(Form->MessageMD, u"TelIds"), std::vector<std::string>{"3"});
+    EXPECT_EQ(Form->ePowerUp->Hint(), u"1,3");
+}
+
+TEST_F(TelChecklistsTest, AfterAMessageIsDeletedItsChecklistIsEmptyUntilThePageIsShownAgain) {
+    AppendTels({1, 2});
+    AppendWithList(Form->MessageMD, 1, u"1");
+    AppendWithList(Form->MessageMD, 2, u"2");
+    ShowPage(Form->tsMessage);
+    ClickCell(Form->DBGridKx5, 0, 0); // a pending tick is dropped with the message
+    Press(Form->sbMessageDel);
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_FALSE(Form->LinkTelsMD->Active());
+    EXPECT_EQ(Column(Form->MessageMD, u"ID"), std::vector<std::string>{"1"});
+    ShowPage(Form->tsControl);
+    ShowPage(Form->tsMessage);
+    ASSERT_TRUE(Form->LinkTelsMD->Active());
+    EXPECT_EQ(Column(Form->LinkTelsMD, u"Checked"), (std::vector<std::string>{"True", "False"}));
+}
+
+} // namespace
+} // namespace kx

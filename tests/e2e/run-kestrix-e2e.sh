@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# run-kestrix-e2e.sh KESTRIX CLOSER ARTIFACTS: the editor end to end on the desktop backend.
+# Runs the real program under a private Xvfb in a folder holding an sms.ini, types into the
+# power-up notice, saves with the save button and checks the saved file; then changes the text
+# again, asks the window to close and checks that the close prompt appears and that its default
+# answer (Yes) saves and ends the program. Every wait has a limit; a failure leaves a screenshot
+# and the program's output in ARTIFACTS.
+# Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine).
+set -u
+
+KESTRIX=$1
+CLOSER=$2
+ART=$3
+STEP_LIMIT=${KX_E2E_STEP_LIMIT:-8} # seconds one step may take
+
+for Tool in Xvfb xdotool; do
+    if ! command -v "$Tool" >/dev/null 2>&1; then
+        echo "SKIP: $Tool is not installed"
+        exit 77
+    fi
+done
+
+mkdir -p "$ART"
+rm -rf "${ART:?}"/*
+XVFB_PID=""
+APP_PID=""
+
+cleanup() {
+    for Pid in $APP_PID $XVFB_PID; do
+        kill "$Pid" 2>/dev/null
+    done
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+
+snapshot() {
+    if command -v import >/dev/null 2>&1; then
+        timeout 5 import -window root "$ART/$1.png" 2>/dev/null
+    fi
+}
+
+fail() {
+    echo "FAIL: $*"
+    snapshot failure && echo "screenshot: $ART/failure.png"
+    echo "--- program output"
+    cat "$ART/kestrix.out" 2>/dev/null
+    echo "--- device file"
+    cat "$ART/files/sms.ini" 2>/dev/null
+    exit 1
+}
+
+xdo() { timeout 5 xdotool "$@" || fail "xdotool $*"; }
+
+# Waits for a visible window whose name matches; prints its id.
+find_window() {
+    local Name=$1 Tries=$((STEP_LIMIT * 20)) Id=""
+    while [ "$Tries" -gt 0 ]; do
+        Id=$(xdotool search --onlyvisible --name "$Name" 2>/dev/null | head -n1)
+        if [ -n "$Id" ]; then
+            echo "$Id"
+            return 0
+        fi
+        sleep 0.05
+        Tries=$((Tries - 1))
+    done
+    return 1
+}
+
+# Waits until the device file holds LINE exactly.
+expect_file_line() {
+    local Line=$1 Tries=$((STEP_LIMIT * 20))
+    while [ "$Tries" -gt 0 ]; do
+        if tr -d '\r' <"$ART/files/sms.ini" | grep -qxF -- "$Line"; then
+            echo "ok: file has '$Line' ($SECONDS s)"
+            return 0
+        fi
+        sleep 0.05
+        Tries=$((Tries - 1))
+    done
+    fail "the device file has no line '$Line' within ${STEP_LIMIT}s"
+}
+
+# --- a private X server; -displayfd picks a free display number
+exec 5>"$ART/display"
+Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$ART/xvfb.out" 2>&1 &
+XVFB_PID=$!
+exec 5>&-
+for _ in $(seq 100); do
+    [ -s "$ART/display" ] && break
+    sleep 0.05
+done
+[ -s "$ART/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$ART/display")"
+export GDK_BACKEND=x11 GTK_IM_MODULE=gtk-im-context-simple NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory
+export XDG_CONFIG_HOME="$ART/config"
+
+# --- the device file, UTF-8 with its mark, and the program started in its folder
+mkdir -p "$ART/files" "$ART/config"
+printf '\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\n[POWERUP]\r\nPATTERN=Start\r\nTELIDS=1\r\n' >"$ART/files/sms.ini"
+(cd "$ART/files" && exec timeout 50 "$KESTRIX") >"$ART/kestrix.out" 2>&1 &
+APP_PID=$!
+WID=$(find_window "Varnik-310") || fail "the editor's window did not appear"
+echo "ok: window $WID ($SECONDS s)"
+xdo windowfocus --sync "$WID"
+sleep 0.3
+at() { xdo mousemove --window "$WID" "$1" "$2"; }
+
+# --- the miscellaneous page, then the power-up notice text
+at 132 89
+xdo click 1
+sleep 0.3
+snapshot common-page
+at 300 225
+xdo click 1
+xdo key --clearmodifiers End
+xdo type --delay 30 " E2E"
+sleep 0.2
+
+# --- the save button writes the file in the encoding it was read in
+at 440 15
+xdo click 1
+expect_file_line "PATTERN=Start E2E"
+expect_file_line "[TEL 1]"
+expect_file_line "TELIDS=1"
+head -c 3 "$ART/files/sms.ini" | od -An -tx1 | grep -q "ef bb bf" || fail "the saved file lost its UTF-8 mark"
+echo "ok: saved in UTF-8 with its mark"
+
+# --- a change, then closing: the prompt asks; its default answer saves and the program ends
+at 300 225
+xdo click 1
+xdo key --clearmodifiers End
+xdo type --delay 30 "!"
+sleep 0.2
+timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
+BOX=$(find_window "Внимание") || fail "the close prompt did not appear"
+echo "ok: close prompt ($SECONDS s)"
+snapshot close-prompt
+xdo windowfocus --sync "$BOX"
+xdo key --clearmodifiers Return
+expect_file_line "PATTERN=Start E2E!"
+for _ in $(seq $((STEP_LIMIT * 20))); do
+    kill -0 "$APP_PID" 2>/dev/null || break
+    sleep 0.05
+done
+kill -0 "$APP_PID" 2>/dev/null && fail "the editor did not end after the prompt"
+wait "$APP_PID"
+Status=$?
+APP_PID=""
+[ "$Status" -eq 0 ] || fail "the editor ended with status $Status"
+echo "PASS"

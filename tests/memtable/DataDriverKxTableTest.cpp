@@ -1,0 +1,484 @@
+// DataDriverKxTableTest.cpp: in-memory tables filled and written back through data drivers, used
+// as a program would use them: a TMemTableKx with its DataDriver set is opened, walked, edited
+// with Edit/Append/Delete/Post and its cached changes applied back to another in-memory table (the
+// provider) or to an SQLite database through generated statements.
+#include "memtable/DataDriverKx.h"
+
+#include "MemTableKxTestSupport.h"
+#include "SqliteConnectionProvider.h"
+#include "memtable/MemTableDataKx.h"
+#include "memtable/MemTableKx.h"
+#include "memtable/RecordsListKx.h"
+#include "memtable/SQLDataDriverKx.h"
+#include "memtable/ServerOperationsKx.h"
+#include "platform/classes/Strings.h"
+#include "platform/db/DBConsts.h"
+#include "platform/db/DataLink.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace kx {
+namespace {
+
+using test::AddInteger;
+using test::AddString;
+using test::MakeTable;
+using test::MessageOf;
+using test::Utf8;
+
+constexpr const Char* SAppendTooEarly =
+    u"Attempt to append a record before all records have been read from DataDriver.";
+
+// The rows of a table as "ID:Name" texts, first to last.
+std::vector<std::string> RowsOf(TDataSet* DataSet) {
+    std::vector<std::string> Result;
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
+        Result.push_back(Utf8(DataSet->Fields()[0]->AsString() + u":" + DataSet->Fields()[1]->AsString()));
+    }
+    return Result;
+}
+
+void SetName(TDataSet* DataSet, int Id, const String& Name) {
+    ASSERT_TRUE(DataSet->Locate(DataSet->Fields()[0]->FieldName(), Variant(Id), {}));
+    DataSet->Edit();
+    DataSet->Fields()[1]->SetAsString(Name);
+    DataSet->Post();
+}
+
+// A provider table of three people, a driver resolving into it by ID and a consumer table with
+// cached updates whose structure the driver builds. Posting a provider row named "bad" fails with
+// a database error while Refuse is set.
+class TProviderWorld {
+public:
+    TProviderWorld() {
+        Provider = MakeTable(u"Provider");
+        AddInteger(Provider, u"ID");
+        AddString(Provider, u"Name", 20, true);
+        Provider->Open();
+        for (const auto& [Id, Name] : {std::pair{1, u"Anna"}, {2, u"Boris"}, {3, u"Vera"}}) {
+            Provider->Append();
+            Provider->Fields()[0]->SetAsInteger(Id);
+            Provider->Fields()[1]->SetAsString(Name);
+            Provider->Post();
+        }
+        Provider->BeforePost = [this](TDataSet* DataSet) {
+            if (Refuse && DataSet->FieldByName(u"Name")->AsString() == u"bad") {
+                DatabaseError(u"bad name");
+            }
+        };
+        Driver = New<TDataDriverKx>(nullptr);
+        Driver->SetProviderDataSet(Provider);
+        Driver->SetKeyFields(u"ID");
+        Table = New<TMemTableKx>(nullptr);
+        Table->SetDataDriver(Driver);
+        Table->SetCachedUpdates(true);
+    }
+    ~TProviderWorld() {
+        Table->Free();
+        if (Driver) {
+            Driver->Free();
+        }
+        Provider->Free();
+    }
+    TProviderWorld(const TProviderWorld&) = delete;
+    TProviderWorld& operator=(const TProviderWorld&) = delete;
+
+    // Opens the consumer and reads every record, as appending needs.
+    void OpenAll() {
+        Table->Open();
+        Table->Last();
+    }
+    bool Logged() const { return Table->MemTableData()->RecordsList()->HasCachedChanges(); }
+
+    TMemTableKx* Provider = nullptr;
+    TDataDriverKx* Driver = nullptr;
+    TMemTableKx* Table = nullptr;
+    bool Refuse = true;
+};
+
+class DataDriverKxTableTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitDataDriverKxUnit(); }
+
+    TProviderWorld World;
+    TMemTableKx*& Table = World.Table;
+    TMemTableKx*& Provider = World.Provider;
+    TDataDriverKx*& Driver = World.Driver;
+};
+
+TEST_F(DataDriverKxTableTest, OpeningTakesTheProvidersStructureAndReadsRowsAsTheCursorNeedsThem) {
+    Table->Open();
+    ASSERT_EQ(Table->FieldCount(), 2);
+    EXPECT_EQ(Table->Fields()[1]->FieldName(), u"Name");
+    EXPECT_EQ(Table->Fields()[1]->DataType(), ftWideString);
+    // Only the rows the cursor has reached are in the store.
+    EXPECT_LT(Table->RecordCount(), 3);
+    EXPECT_FALSE(Driver->ProviderEOF());
+
+    // An append now would land among rows still to come.
+    EXPECT_EQ(MessageOf([&] { Table->Append(); }), SAppendTooEarly);
+    EXPECT_EQ(Table->State(), dsBrowse);
+
+    Table->Last();
+    EXPECT_TRUE(Driver->ProviderEOF());
+    EXPECT_EQ(Table->RecordCount(), 3);
+    EXPECT_EQ(RowsOf(Table), (std::vector<std::string>{"1:Anna", "2:Boris", "3:Vera"}));
+    EXPECT_FALSE(World.Logged());
+}
+
+TEST_F(DataDriverKxTableTest, NextFetchesOneRowAtATimeOrAllWithFetchAllOnOpen) {
+    std::vector<std::string> Walked;
+    Table->Open();
+    for (Table->First(); !Table->Eof(); Table->Next()) {
+        Walked.push_back(Utf8(Table->Fields()[1]->AsString()));
+    }
+    EXPECT_EQ(Walked, (std::vector<std::string>{"Anna", "Boris", "Vera"}));
+
+    Table->Close();
+    Table->SetFetchAllOnOpen(true);
+    Table->Open();
+    Table->Next();
+    EXPECT_TRUE(Driver->ProviderEOF());
+    EXPECT_EQ(Table->RecordCount(), 3);
+}
+
+TEST_F(DataDriverKxTableTest, EditsInsertsAndDeletesThroughTheDataSetAreAppliedToTheProvider) {
+    World.OpenAll();
+    SetName(Table, 2, u"Bob");
+    Table->Append();
+    Table->Fields()[0]->SetAsInteger(4);
+    Table->Fields()[1]->SetAsString(u"Gleb");
+    Table->Post();
+    ASSERT_TRUE(Table->Locate(u"ID", Variant(1), {}));
+    Table->Delete();
+    // Nothing reaches the provider before ApplyUpdates.
+    EXPECT_EQ(RowsOf(Provider), (std::vector<std::string>{"1:Anna", "2:Boris", "3:Vera"}));
+
+    EXPECT_EQ(Table->ApplyUpdates(-1), 3);
+
+    // The provider inserts where its own cursor stands, so only its set of rows is the contract.
+    std::vector<std::string> ProviderRows = RowsOf(Provider);
+    std::sort(ProviderRows.begin(), ProviderRows.end());
+    EXPECT_EQ(ProviderRows, (std::vector<std::string>{"2:Bob", "3:Vera", "4:Gleb"}));
+    EXPECT_EQ(RowsOf(Table), (std::vector<std::string>{"2:Bob", "3:Vera", "4:Gleb"}));
+    EXPECT_FALSE(World.Logged());
+    ASSERT_TRUE(Table->Locate(u"ID", Variant(4), {}));
+    EXPECT_EQ(Table->UpdateStatus(), usUnmodified);
+}
+
+struct ErrorActionCase {
+    const char* What;
+    TUpdateErrorActionKx Action;
+    bool Raises;
+    int Applied;
+    std::vector<std::string> ProviderRows;
+    bool BadStillLogged; // the refused change of row 1 is still in the change log
+};
+
+// Row 1 is renamed "bad" (refused by the provider) before row 2 is renamed "Bob".
+TEST(DataDriverKxTableErrorTest, EachUpdateErrorActionDecidesWhatIsAppliedAndWhatStaysLogged) {
+    InitDataDriverKxUnit();
+    const ErrorActionCase Cases[] = {
+        {"raise: nothing after the error", ueaBreakRaiseKx, true, 0, {"1:Anna", "2:Boris", "3:Vera"}, true},
+        {"abort: stop quietly", ueaBreakAbortKx, false, 0, {"1:Anna", "2:Boris", "3:Vera"}, true},
+        {"continue: drop the refused change", ueaCountinueKx, false, 1, {"1:Anna", "2:Bob", "3:Vera"}, false},
+        {"continue and skip: keep it", ueaCountinueSkip, false, 1, {"1:Anna", "2:Bob", "3:Vera"}, true},
+        {"retry: succeeds the second time", ueaRetryKx, false, 2, {"1:bad", "2:Bob", "3:Vera"}, false},
+    };
+    for (const ErrorActionCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TProviderWorld World;
+        int Calls = 0;
+        World.Driver->OnUpdateError = [&](TDataDriverKx*, TMemTableDataKx*, TMemoryRecordKx*,
+                                          TUpdateErrorActionKx& Action) {
+            ++Calls;
+            Action = Case.Action;
+            World.Refuse = false; // a retry goes through
+        };
+        World.OpenAll();
+        SetName(World.Table, 1, u"bad");
+        SetName(World.Table, 2, u"Bob");
+
+        int Applied = -1;
+        if (Case.Raises) {
+            EXPECT_THROW(World.Table->ApplyUpdates(-1), EDatabaseError);
+        } else {
+            Applied = World.Table->ApplyUpdates(-1);
+            EXPECT_EQ(Applied, Case.Applied);
+        }
+        EXPECT_EQ(Calls, 1);
+        EXPECT_EQ(RowsOf(World.Provider), Case.ProviderRows);
+        // The table shows what was typed in every case.
+        EXPECT_EQ(RowsOf(World.Table), (std::vector<std::string>{"1:bad", "2:Bob", "3:Vera"}));
+        ASSERT_TRUE(World.Table->Locate(u"ID", Variant(1), {}));
+        EXPECT_EQ(World.Table->UpdateStatus() == usModified, Case.BadStillLogged);
+    }
+}
+
+TEST_F(DataDriverKxTableTest, AFailedApplyLosesNothingAndCanBeRepeatedAfterAFix) {
+    World.OpenAll();
+    SetName(Table, 1, u"bad");
+    SetName(Table, 3, u"Vika");
+    EXPECT_EQ(MessageOf([&] { Table->ApplyUpdates(-1); }), u"bad name");
+    EXPECT_EQ(Provider->State(), dsBrowse);
+    EXPECT_EQ(RowsOf(Provider), (std::vector<std::string>{"1:Anna", "2:Boris", "3:Vera"}));
+    EXPECT_TRUE(World.Logged());
+
+    SetName(Table, 1, u"Anya");
+    EXPECT_EQ(Table->ApplyUpdates(-1), 2);
+    EXPECT_EQ(RowsOf(Provider), (std::vector<std::string>{"1:Anya", "2:Boris", "3:Vika"}));
+    EXPECT_FALSE(World.Logged());
+}
+
+TEST_F(DataDriverKxTableTest, WithoutCachedUpdatesEachPostAndDeleteReachesTheProviderAtOnce) {
+    Table->SetCachedUpdates(false);
+    World.OpenAll();
+    SetName(Table, 2, u"Bob");
+    EXPECT_EQ(RowsOf(Provider), (std::vector<std::string>{"1:Anna", "2:Bob", "3:Vera"}));
+    ASSERT_TRUE(Table->Locate(u"ID", Variant(3), {}));
+    Table->Delete();
+    EXPECT_EQ(RowsOf(Provider), (std::vector<std::string>{"1:Anna", "2:Bob"}));
+    EXPECT_FALSE(World.Logged());
+
+    // A refused delete is undone: the row stays in the table as in the provider.
+    Provider->BeforeDelete = [](TDataSet*) { DatabaseError(u"kept"); };
+    ASSERT_TRUE(Table->Locate(u"ID", Variant(1), {}));
+    EXPECT_EQ(MessageOf([&] { Table->Delete(); }), u"kept");
+    EXPECT_EQ(RowsOf(Table), (std::vector<std::string>{"1:Anna", "2:Bob"}));
+}
+
+TEST_F(DataDriverKxTableTest, RefreshReadsTheProviderAgain) {
+    World.OpenAll();
+    SetName(Provider, 2, u"Borya");
+    Provider->Append();
+    Provider->Fields()[0]->SetAsInteger(5);
+    Provider->Fields()[1]->SetAsString(u"Dina");
+    Provider->Post();
+    Table->Refresh();
+    EXPECT_EQ(RowsOf(Table), (std::vector<std::string>{"1:Anna", "2:Borya", "3:Vera", "5:Dina"}));
+}
+
+TEST_F(DataDriverKxTableTest, ClosingTellsTheDriverAndReopeningReadsTheRowsOnce) {
+    World.OpenAll();
+    Table->Close();
+    EXPECT_FALSE(Provider->Active());
+    World.OpenAll();
+    EXPECT_EQ(Table->RecordCount(), 3);
+}
+
+TEST_F(DataDriverKxTableTest, ADriverServesOneTableAndNeverOneWithASharedStore) {
+    TMemTableKx* Other = New<TMemTableKx>(nullptr);
+    Other->SetDataDriver(Driver);
+    EXPECT_EQ(Table->DataDriver(), nullptr);
+    EXPECT_EQ(Driver->GetDataDriverConsumer(), Other);
+
+    EXPECT_EQ(MessageOf([&] { Other->SetExternalMemData(Table); }),
+              u"Assigning to ExternalMemData is not allowed if DataDriver is assigned");
+    EXPECT_EQ(Other->ExternalMemData(), nullptr);
+    Other->SetDataDriver(nullptr);
+    EXPECT_EQ(Driver->GetDataDriverConsumer(), nullptr);
+    Other->SetExternalMemData(Provider);
+    EXPECT_EQ(MessageOf([&] { Other->SetDataDriver(Driver); }),
+              u"Assigning to DataDriver is not allowed if ExternalMemData is assigned");
+    EXPECT_EQ(Other->DataDriver(), nullptr);
+    Other->Free();
+
+    // A driver that goes away leaves no dangling reference behind.
+    Table->SetDataDriver(Driver);
+    World.OpenAll();
+    Driver->Free();
+    Driver = nullptr;
+    EXPECT_EQ(Table->DataDriver(), nullptr);
+    EXPECT_EQ(Table->RecordCount(), 3);
+    Table->Close();
+}
+
+// --- Through SQL ---
+
+class SQLDataDriverKxTableTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitDataDriverKxUnit(); }
+
+    void SetUp() override {
+        Db.Exec(u"create table people (id integer primary key, name text not null, age integer)");
+        Db.Exec(u"insert into people values (1, 'Anna', 30), (2, 'Boris', 40), (3, 'Vera', 50)");
+        Driver = New<test::TSqliteDataDriverKx>(nullptr);
+        Driver->SetConnection(&Db);
+        Driver->SelectSQL()->SetText(u"select id, name, age from people order by id");
+        TDynaSQLParamsKx* Params = Driver->DynaSQLParams();
+        Params->SetUpdateTable(u"people");
+        Params->SetKeyFields(u"id");
+        Params->SetUpdateFields(u"name,age");
+        Params->SetOptions({dsoDynamicSQLInsertKx, dsoDynamicSQLUpdateKx, dsoDynamicSQLDeleteKx});
+        Table = New<TMemTableKx>(nullptr);
+        Table->SetDataDriver(Driver);
+        Table->SetCachedUpdates(true);
+        Table->Open();
+        Table->Last();
+    }
+    void TearDown() override {
+        Table->Free();
+        Driver->Free();
+    }
+
+    void AppendPerson(int Id, const String& Name, int Age) {
+        Table->Append();
+        Table->FieldByName(u"id")->SetAsInteger(Id);
+        Table->FieldByName(u"name")->SetAsString(Name);
+        Table->FieldByName(u"age")->SetAsInteger(Age);
+        Table->Post();
+    }
+    std::vector<String> People() { return Db.Rows(u"select id, name, age from people order by id"); }
+
+    test::TSqliteConnectionProvider Db;
+    test::TSqliteDataDriverKx* Driver = nullptr;
+    TMemTableKx* Table = nullptr;
+};
+
+TEST_F(SQLDataDriverKxTableTest, ATableEditedThroughTheDataSetIsWrittenBackWithGeneratedStatements) {
+    EXPECT_EQ(RowsOf(Table), (std::vector<std::string>{"1:Anna", "2:Boris", "3:Vera"}));
+    EXPECT_EQ(Table->FieldByName(u"age")->DataType(), ftInteger);
+    ASSERT_TRUE(Table->Locate(u"id", Variant(2), {}));
+    Table->Edit();
+    Table->FieldByName(u"age")->SetAsInteger(41);
+    Table->Post();
+    AppendPerson(10, u"Gleb", 20);
+    ASSERT_TRUE(Table->Locate(u"id", Variant(1), {}));
+    Table->Delete();
+    EXPECT_EQ(People().size(), 3u);
+
+    EXPECT_EQ(Table->ApplyUpdates(-1), 3);
+
+    EXPECT_EQ(People(), (std::vector<String>{u"2|Boris|41", u"3|Vera|50", u"10|Gleb|20"}));
+    EXPECT_FALSE(Table->MemTableData()->RecordsList()->HasCachedChanges());
+    // Applied changes are not sent twice.
+    const std::size_t Sent = Db.Log().size();
+    EXPECT_EQ(Table->ApplyUpdates(-1), 0);
+    EXPECT_EQ(Db.Log().size(), Sent);
+}
+
+TEST_F(SQLDataDriverKxTableTest, AFailingApplyKeepsTheChangeLogAndTheServerRows) {
+    AppendPerson(2, u"Duplicate", 20);
+    ASSERT_TRUE(Table->Locate(u"id", Variant(3), {}));
+    Table->Edit();
+    Table->FieldByName(u"name")->SetAsString(u"Vika");
+    Table->Post();
+
+    EXPECT_THROW(Table->ApplyUpdates(-1), EDatabaseError);
+    EXPECT_EQ(People(), (std::vector<String>{u"1|Anna|30", u"2|Boris|40", u"3|Vera|50"}));
+    EXPECT_TRUE(Table->MemTableData()->RecordsList()->HasCachedChanges());
+    EXPECT_EQ(Table->RecordCount(), 4);
+
+    ASSERT_TRUE(Table->Locate(u"name", Variant(u"Duplicate"), {}));
+    Table->Edit();
+    Table->FieldByName(u"id")->SetAsInteger(4);
+    Table->Post();
+    EXPECT_EQ(Table->ApplyUpdates(-1), 2);
+    EXPECT_EQ(People(), (std::vector<String>{u"1|Anna|30", u"2|Boris|40", u"3|Vika|50", u"4|Duplicate|20"}));
+}
+
+TEST_F(SQLDataDriverKxTableTest, RefreshRunsTheSelectAgainAlsoWhenItWasReadOnlyInPart) {
+    Table->Close();
+    Table->Open();
+    ASSERT_FALSE(Driver->ProviderEOF());
+    Db.Exec(u"insert into people values (7, 'Zoya', 22)");
+    Table->Refresh();
+    Table->Last();
+    EXPECT_EQ(RowsOf(Table), (std::vector<std::string>{"1:Anna", "2:Boris", "3:Vera", "7:Zoya"}));
+}
+
+// --- A detail table read by the driver for its master's key ---
+
+// Owners 1, 2, 1 in a master table; phones of owners 1, 2 and 3 in SQLite, selected by owner.
+class DriverMasterDetailTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitDataDriverKxUnit(); }
+
+    void SetUp() override {
+        Db.Exec(u"create table phones (id integer primary key, owner integer, number text)");
+        Db.Exec(u"insert into phones values (1, 1, '111'), (2, 2, '222'), (3, 1, '112'), (4, 2, '223'), (5, 3, '333')");
+        Master = MakeTable(u"Owners");
+        AddInteger(Master, u"owner");
+        Master->Open();
+        for (int Owner : {1, 2, 1}) {
+            Master->Append();
+            Master->Fields()[0]->SetAsInteger(Owner);
+            Master->Post();
+        }
+        Master->First();
+        Source = New<TDataSource>(nullptr);
+        Source->SetDataSet(Master);
+        Driver = New<test::TSqliteDataDriverKx>(nullptr);
+        Driver->SetConnection(&Db);
+        Driver->SelectSQL()->SetText(u"select id, owner, number from phones where owner = :owner order by id");
+        // An access layer knows a command's parameters from its text.
+        Driver->SelectCommand()->RebuildParams();
+        Detail = New<TMemTableKx>(nullptr);
+        Detail->SetDataDriver(Driver);
+        Detail->SetMasterFields(u"owner");
+        Detail->SetDetailFields(u"owner");
+        Detail->SetMasterSource(Source);
+    }
+    void TearDown() override {
+        Detail->Free();
+        Driver->Free();
+        Source->Free();
+        Master->Free();
+    }
+
+    std::vector<std::string> Numbers() {
+        std::vector<std::string> Result;
+        for (Detail->First(); !Detail->Eof(); Detail->Next()) {
+            Result.push_back(Utf8(Detail->FieldByName(u"number")->AsString()));
+        }
+        return Result;
+    }
+    int Selects() const {
+        return static_cast<int>(std::count_if(Db.Log().begin(), Db.Log().end(),
+                                              [](const String& Text) { return Text.starts_with(u"select"); }));
+    }
+
+    test::TSqliteConnectionProvider Db;
+    TMemTableKx* Master = nullptr;
+    TDataSource* Source = nullptr;
+    test::TSqliteDataDriverKx* Driver = nullptr;
+    TMemTableKx* Detail = nullptr;
+};
+
+struct DetailSideCase {
+    const char* What;
+    TMasterDetailSideKx Side;
+    int Selects;     // selects run while the master walks owners 1, 2, 1
+    int StoredCount; // records the detail's store holds at the end
+};
+
+TEST_F(DriverMasterDetailTest, TheDetailShowsTheMastersRowsReadOnEachKeyOrOncePerKey) {
+    const DetailSideCase Cases[] = {
+        {"provider side: read again for every key", mdsOnProviderKx, 3, 2},
+        {"self after provider: each key read once, then filtered", mdsOnSelfAfterProviderKx, 2, 4},
+    };
+    for (const DetailSideCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Detail->Close();
+        Master->First();
+        Detail->SetMasterDetailSide(Case.Side);
+        const int SelectsBefore = Selects();
+        Detail->Open();
+        EXPECT_EQ(Numbers(), (std::vector<std::string>{"111", "112"}));
+        Master->Next();
+        EXPECT_EQ(Numbers(), (std::vector<std::string>{"222", "223"}));
+        Master->Next();
+        EXPECT_EQ(Numbers(), (std::vector<std::string>{"111", "112"}));
+        EXPECT_EQ(Selects() - SelectsBefore, Case.Selects);
+        EXPECT_EQ(Detail->MemTableData()->RecordsList()->Count(), Case.StoredCount);
+    }
+}
+
+} // namespace
+} // namespace kx

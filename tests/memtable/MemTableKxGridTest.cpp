@@ -1,0 +1,434 @@
+// MemTableKxGridTest.cpp: what the table offers grids: row-change notifications to receivers,
+// instant reads around a shown insert row, range aggregates, tree queries and record moves.
+#include "memtable/MemTableKx.h"
+
+#include "MemTableKxTestSupport.h"
+#include "gridbase/MemTableIntfKx.h"
+#include "memtable/RecordsViewKx.h"
+#include "memtable/TreeListSettingsKx.h"
+#include "platform/classes/Component.h"
+#include "platform/db/Field.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kx {
+namespace {
+
+using test::AddInteger;
+using test::AddString;
+using test::MakeTable;
+using test::MessageOf;
+using test::TelTableTest;
+using test::Utf8;
+
+// Writes each event as "ins 1", "chg 0", "del 2", "move 2<0" or "view".
+class TRecordingReceiver : public TComponent, public IMTEventReceiverKx {
+public:
+    void HandleMemTableEvent(int RowNum, TMTViewEventTypeKx Event, int OldRowNum) override {
+        switch (Event) {
+        case mtRowInsertedKx:
+            Log.push_back("ins " + std::to_string(RowNum));
+            break;
+        case mtRowChangedKx:
+            Log.push_back("chg " + std::to_string(RowNum));
+            break;
+        case mtRowDeletedKx:
+            Log.push_back("del " + std::to_string(RowNum));
+            break;
+        case mtRowMovedKx:
+            Log.push_back("move " + std::to_string(RowNum) + "<" + std::to_string(OldRowNum));
+            break;
+        case mtViewDataChangedKx:
+            Log.push_back(RowNum == -1 && OldRowNum == -1 ? "view" : "view with rows");
+            break;
+        }
+    }
+    std::vector<std::string> Log;
+};
+
+using Events = std::vector<std::string>;
+
+class MemTableKxGridTest : public TelTableTest {
+protected:
+    void SetUp() override {
+        TelTableTest::SetUp();
+        for (int I = 1; I <= 3; ++I) {
+            AppendTel(u"+700" + IntToStr(I), I * 10, u"row " + IntToStr(I));
+        }
+        Receiver = New<TRecordingReceiver>(nullptr);
+        Intf()->AddEventReceiver(Receiver);
+        Receiver->Log.clear();
+    }
+    void TearDown() override {
+        Receiver->Free();
+        TelTableTest::TearDown();
+    }
+    IMemTableKx* Intf() { return dynamic_cast<IMemTableKx*>(static_cast<TDataSet*>(Table)); }
+    std::string Number() { return Utf8(Table->FieldByName(u"Number")->AsString()); }
+    void SetTelID(int Row, int Value) {
+        Table->SetRecNo(Row + 1);
+        Table->Edit();
+        Table->FieldByName(u"TelID")->SetAsInteger(Value);
+        Table->Post();
+    }
+
+    TRecordingReceiver* Receiver = nullptr;
+};
+
+TEST_F(MemTableKxGridTest, InsertThenCancelShowsAndRemovesTheNewRow) {
+    Table->SetRecNo(2);
+    Table->Insert();
+    EXPECT_EQ(Receiver->Log, (Events{"ins 1"}));
+    Table->Cancel();
+    EXPECT_EQ(Receiver->Log, (Events{"ins 1", "del 1"}));
+}
+
+TEST_F(MemTableKxGridTest, PostedInsertArrivesBeforeTheShownRowGoes) {
+    // The stored record is counted with the shown row still in place: it lands below it.
+    Table->SetRecNo(2);
+    Table->Insert();
+    Table->FieldByName(u"Number")->SetAsString(u"new");
+    Table->Post();
+    EXPECT_EQ(Receiver->Log, (Events{"ins 1", "ins 2", "del 1"}));
+    Table->SetRecNo(2);
+    EXPECT_EQ(Number(), "new");
+}
+
+TEST_F(MemTableKxGridTest, EditAndDeleteReportTheirRows) {
+    SetTelID(1, 99);
+    Table->SetRecNo(3);
+    Table->Delete();
+    EXPECT_EQ(Receiver->Log, (Events{"chg 1", "del 2"}));
+}
+
+TEST_F(MemTableKxGridTest, ChangeThatReordersASortedViewReportsAMoveThenTheChange) {
+    Table->RecordsView()->SetSortOrder(u"TelID");
+    Receiver->Log.clear();
+    SetTelID(0, 35);
+    EXPECT_EQ(Receiver->Log, (Events{"move 2<0", "chg 2"}));
+    Table->SetRecNo(3);
+    EXPECT_EQ(Table->FieldByName(u"TelID")->AsInteger(), 35);
+}
+
+TEST_F(MemTableKxGridTest, DisabledControlsHoldEventsAndReleaseThemOnce) {
+    struct Case {
+        int Changes;
+        Events Expected;
+    };
+    const Case Cases[] = {
+        {1, {"chg 0"}},
+        {2, {"view"}},
+        {3, {"view"}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Changes);
+        Receiver->Log.clear();
+        Table->DisableControls();
+        for (int I = 0; I < C.Changes; ++I) {
+            SetTelID(0, 100 + I);
+        }
+        EXPECT_TRUE(Receiver->Log.empty());
+        Table->EnableControls();
+        EXPECT_EQ(Receiver->Log, C.Expected);
+    }
+    // MTEnableControls adds a whole-view change of its own, so even one change arrives as the view.
+    Receiver->Log.clear();
+    Intf()->MTDisableControls();
+    SetTelID(0, 7);
+    Intf()->MTEnableControls(false);
+    EXPECT_EQ(Receiver->Log, (Events{"view"}));
+}
+
+TEST_F(MemTableKxGridTest, ReceiversAreRegisteredOnceAndDroppedWhenRemovedOrDestroyed) {
+    Intf()->AddEventReceiver(Receiver);
+    SetTelID(0, 1);
+    EXPECT_EQ(Receiver->Log, (Events{"chg 0"}));
+    Intf()->RemoveEventReceiver(Receiver);
+    SetTelID(0, 2);
+    EXPECT_EQ(Receiver->Log.size(), 1u);
+
+    // A receiver destroyed while registered is never called again.
+    auto* Dying = New<TRecordingReceiver>(nullptr);
+    Intf()->AddEventReceiver(Dying);
+    Dying->Free();
+    SetTelID(0, 3);
+    Intf()->AddEventReceiver(Receiver);
+    SetTelID(0, 4);
+    EXPECT_EQ(Receiver->Log, (Events{"chg 0", "chg 0"}));
+}
+
+TEST_F(MemTableKxGridTest, InstantReadsAroundTheShownInsertRow) {
+    Table->SetRecNo(2);
+    Table->Insert();
+    Table->FieldByName(u"Number")->SetAsString(u"typed");
+    EXPECT_EQ(Intf()->InstantReadRowCount(), 4);
+    struct Case {
+        int Row;
+        const char* Number;
+        int ViewRow;
+    };
+    const Case Cases[] = {
+        {0, "+7001", 0},
+        {1, "typed", 1},
+        {2, "+7002", 2},
+        {3, "+7003", 3},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Row);
+        Intf()->InstantReadEnter(C.Row);
+        EXPECT_EQ(Number(), C.Number);
+        EXPECT_EQ(Intf()->InstantReadViewRow(), C.ViewRow);
+        Intf()->InstantReadLeave();
+    }
+    // The cursor never moved: field reads show the row being typed again.
+    EXPECT_EQ(Number(), "typed");
+    Table->Cancel();
+    EXPECT_EQ(Intf()->InstantReadRowCount(), 3);
+}
+
+TEST_F(MemTableKxGridTest, InstantReadOutsideTheRowsIsRefusedBeforeTheStackChanges) {
+    for (int Row : {-1, 3, 100}) {
+        SCOPED_TRACE(Row);
+        EXPECT_NE(MessageOf([&] { Intf()->InstantReadEnter(Row); }), u"(nothing raised)");
+        EXPECT_FALSE(Table->InstantReadMode());
+    }
+    Intf()->InstantReadEnter(2);
+    Intf()->InstantReadEnter(0);
+    EXPECT_EQ(Number(), "+7001");
+    Intf()->InstantReadLeave();
+    EXPECT_EQ(Number(), "+7003");
+    Intf()->InstantReadLeave();
+    EXPECT_EQ(MessageOf([&] { Intf()->InstantReadLeave(); }), u"TCustomMemTableKx not in instant read mode.");
+}
+
+class MemTableKxAggregateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Table = MakeTable(u"Agg");
+        AddInteger(Table, u"Num");
+        auto* Day = Table->MemTableData()->DataStruct()->CreateField<TMTDateTimeDataFieldKx>();
+        Day->SetFieldName(u"Day");
+        Table->Open();
+        const Variant Nums[] = {Variant(2), Null(), Variant(4)};
+        for (int I = 0; I < 3; ++I) {
+            Table->Append();
+            Table->FieldByName(u"Num")->SetAsVariant(Nums[I]);
+            Table->FieldByName(u"Day")->SetAsDateTime(TDateTime(45000 + I));
+            Table->Post();
+        }
+    }
+    void TearDown() override { Table->Free(); }
+    IMemTableKx* Intf() { return dynamic_cast<IMemTableKx*>(static_cast<TDataSet*>(Table)); }
+    Variant At(const TAggrResultArr& R, TAggrFunctionKx F) { return R[static_cast<std::size_t>(F)]; }
+
+    TMemTableKx* Table = nullptr;
+};
+
+const TAggrFunctionsKx AllAggregates{agfSumKx, agfCountKx, agfAvg, agfMin, agfMax};
+
+TEST_F(MemTableKxAggregateTest, IntegerRangeSkipsNullsInEveryResult) {
+    TAggrResultArr R;
+    Intf()->GetAggregatedValuesForRange({}, {}, u"Num", R, AllAggregates);
+    EXPECT_EQ(At(R, agfSumKx).AsInteger(), 6);
+    EXPECT_EQ(At(R, agfCountKx).AsInteger(), 2);
+    EXPECT_DOUBLE_EQ(At(R, agfAvg).AsDouble(), 3.0);
+    EXPECT_EQ(At(R, agfMin).AsInteger(), 2);
+    EXPECT_EQ(At(R, agfMax).AsInteger(), 4);
+}
+
+TEST_F(MemTableKxAggregateTest, RangeBoundsAndSpecialCases) {
+    Table->SetRecNo(2);
+    const TBookmark Second = Table->GetBookmark();
+    TAggrResultArr R;
+    // From the second row to the end: Null and 4.
+    Intf()->GetAggregatedValuesForRange(Second, {}, u"Num", R, AllAggregates);
+    EXPECT_EQ(At(R, agfSumKx).AsInteger(), 4);
+    EXPECT_EQ(At(R, agfCountKx).AsInteger(), 1);
+    // Dates give minimum and maximum but no sum.
+    Intf()->GetAggregatedValuesForRange({}, {}, u"Day", R, AllAggregates);
+    EXPECT_TRUE(At(R, agfSumKx).IsNull());
+    EXPECT_TRUE(At(R, agfAvg).IsNull());
+    EXPECT_DOUBLE_EQ(At(R, agfMin).AsDouble(), 45000.0);
+    EXPECT_DOUBLE_EQ(At(R, agfMax).AsDouble(), 45002.0);
+    // Counting rows needs no field.
+    Intf()->GetAggregatedValuesForRange(Second, {}, u"", R, {agfCountKx});
+    EXPECT_EQ(At(R, agfCountKx).AsInteger(), 2);
+    // An invalid bound or an unknown field leaves the initial results.
+    const TBookmark Gone = Table->GetBookmark();
+    Table->Delete();
+    Intf()->GetAggregatedValuesForRange({}, Gone, u"Num", R, AllAggregates);
+    EXPECT_EQ(At(R, agfCountKx).AsInteger(), 0);
+    EXPECT_TRUE(At(R, agfSumKx).IsNull());
+    Intf()->GetAggregatedValuesForRange({}, {}, u"Nope", R, AllAggregates);
+    EXPECT_EQ(At(R, agfCountKx).AsInteger(), 0);
+}
+
+// 1 a          (top)
+//   2 b        (child of 1)
+//     3 c      (child of 2)
+// 4 d          (top)
+class MemTableKxTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Table = MakeTable(u"Tree");
+        AddInteger(Table, u"Id");
+        AddInteger(Table, u"ParentId");
+        AddString(Table, u"Name", 20, false);
+        Table->Open();
+        Add(1, 0, u"a");
+        Add(2, 1, u"b");
+        Add(3, 2, u"c");
+        Add(4, 0, u"d");
+        Table->TreeList()->SetKeyFieldName(u"Id");
+        Table->TreeList()->SetRefParentFieldName(u"ParentId");
+        Table->TreeList()->SetActive(true);
+        Table->TreeList()->FullExpand();
+        Receiver = New<TRecordingReceiver>(nullptr);
+        Intf()->AddEventReceiver(Receiver);
+        Receiver->Log.clear();
+    }
+    void TearDown() override {
+        Receiver->Free();
+        Table->Free();
+    }
+    void Add(int Id, int Parent, const String& Name) {
+        Table->Append();
+        Table->FieldByName(u"Id")->SetAsInteger(Id);
+        if (Parent != 0) {
+            Table->FieldByName(u"ParentId")->SetAsInteger(Parent);
+        }
+        Table->FieldByName(u"Name")->SetAsString(Name);
+        Table->Post();
+    }
+    IMemTableKx* Intf() { return dynamic_cast<IMemTableKx*>(static_cast<TDataSet*>(Table)); }
+    // Each shown row as name and level: "a1b2c3d1".
+    std::string Rows() {
+        std::string Result;
+        for (Table->First(); !Table->Eof(); Table->Next()) {
+            Result += Utf8(Table->FieldByName(u"Name")->AsString()) + std::to_string(Table->TreeNodeLevel());
+        }
+        return Result;
+    }
+
+    TMemTableKx* Table = nullptr;
+    TRecordingReceiver* Receiver = nullptr;
+};
+
+TEST_F(MemTableKxTreeTest, QueriesOfTheCurrentRow) {
+    EXPECT_TRUE(Intf()->ViewIsTree());
+    Table->SetRecNo(2); // b
+    EXPECT_EQ(Intf()->CurrentNodeLevel(), 2);
+    EXPECT_TRUE(Intf()->CurrentNodeExpanded());
+    EXPECT_TRUE(Intf()->CurrentNodeHasVisibleChildren());
+    EXPECT_EQ(Table->TreeNodeChildCount(), 1);
+    EXPECT_EQ(Intf()->PriorRowNodeLevel(), 1);
+    EXPECT_EQ(Intf()->NextRowNodeLevel(), 3);
+    // b's top-level ancestor a has a next sibling d; b itself has none.
+    EXPECT_TRUE(Intf()->HasNextVisibleSiblingAt(1));
+    EXPECT_FALSE(Intf()->HasNextVisibleSiblingAt(2));
+    EXPECT_FALSE(Intf()->HasPriorVisibleSiblingAt(1));
+    EXPECT_FALSE(Intf()->HasNextVisibleSiblingAt(0));
+    Table->First();
+    EXPECT_EQ(Intf()->PriorRowNodeLevel(), -1);
+    Table->Last();
+    EXPECT_EQ(Intf()->NextRowNodeLevel(), -1);
+    EXPECT_TRUE(Intf()->HasPriorVisibleSiblingAt(1));
+}
+
+TEST_F(MemTableKxTreeTest, SetNodeExpandedAtAnswersTheRowTheCursorShouldGoTo) {
+    Table->SetRecNo(3); // c, under b under a
+    // Collapsing an unrelated node answers -1.
+    EXPECT_EQ(Intf()->SetNodeExpandedAt(3, false), -1);
+    // Collapsing a, c's ancestor, answers a's row number.
+    Receiver->Log.clear();
+    EXPECT_EQ(Intf()->SetNodeExpandedAt(0, false), 1);
+    EXPECT_EQ(Rows(), "a1d1");
+    EXPECT_FALSE(Receiver->Log.empty());
+    EXPECT_EQ(Receiver->Log.back(), "view");
+    EXPECT_EQ(Intf()->SetNodeExpandedAt(0, true), -1);
+    EXPECT_EQ(Rows(), "a1b2c3d1");
+}
+
+TEST_F(MemTableKxTreeTest, ExpandingAsksTheHandlerAndCollapsingNever) {
+    int Asked = 0;
+    bool Allow = false;
+    Table->OnTreeNodeExpanding = [&](TCustomMemTableKx*, int, bool& AllowExpansion) {
+        ++Asked;
+        AllowExpansion = Allow;
+    };
+    Table->First(); // a
+    Table->SetTreeNodeExpanded(false);
+    EXPECT_EQ(Asked, 0);
+    EXPECT_EQ(Rows(), "a1d1");
+    Table->First();
+    Table->SetTreeNodeExpanded(true);
+    EXPECT_EQ(Asked, 1);
+    EXPECT_FALSE(Table->TreeNodeExpanded());
+    Allow = true;
+    Table->SetTreeNodeExpanded(true);
+    EXPECT_TRUE(Table->TreeNodeExpanded());
+    EXPECT_EQ(Rows(), "a1b2c3d1");
+}
+
+TEST_F(MemTableKxTreeTest, MovingNodesByLevel) {
+    // Rows before each move: a1 b2 c3 d1 (name and level), every node expanded.
+    struct Case {
+        int From, To, Level;
+        const char* Rows;
+        const char* What;
+    };
+    const Case Cases[] = {
+        {3, 2, 4, "a1b2c3d3", "d dropped between b and c deeper than both becomes b's child"},
+        {3, 2, 3, "a1b2d3c3", "d dropped between b and c at c's level becomes c's prior sibling"},
+        {3, 1, 2, "a1d2b2c3", "d dropped between a and b at b's level becomes b's prior sibling"},
+        {2, 0, 1, "c1a1b2d1", "c dropped above the first row at level 1 becomes a top-level node"},
+        {0, 3, 1, "d1a1b2c3", "a dropped onto d at d's level follows d with its branch"},
+        {1, 2, 1, "a1b1c2d1", "b dropped above the last row d at d's level becomes d's prior sibling"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TearDown();
+        SetUp();
+        EXPECT_TRUE(Table->MoveRecord(C.From, C.To, C.Level, true));
+        EXPECT_EQ(Rows(), "a1b2c3d1"); // a check moves nothing
+        EXPECT_TRUE(Table->MoveRecord(C.From, C.To, C.Level, false));
+        Table->TreeList()->FullExpand();
+        EXPECT_EQ(Rows(), C.Rows);
+    }
+}
+
+TEST_F(MemTableKxTreeTest, MovesThatWouldMakeANodeItsOwnAncestorAreRefusedByTheCheck) {
+    // a dropped onto c, deeper than c, would hang under its own grandchild.
+    EXPECT_FALSE(Table->MoveRecord(0, 2, 4, true));
+    EXPECT_EQ(Rows(), "a1b2c3d1");
+    // A refusing handler stops a move that is otherwise allowed.
+    Table->OnRecordsViewCheckMoveNode = [](TCustomMemTableKx*, TMemRecViewKx*, TMemRecViewKx*, int) { return false; };
+    EXPECT_FALSE(Table->MoveRecord(3, 2, 3, false));
+    EXPECT_EQ(Rows(), "a1b2c3d1");
+}
+
+TEST_F(MemTableKxTreeTest, MoveRecordRefusesRowsOutsideTheView) {
+    const int Count = Table->RecordCount();
+    EXPECT_FALSE(Table->MoveRecord(0, Count, 1, true));
+    EXPECT_FALSE(Table->MoveRecord(Count, 0, 1, false));
+    EXPECT_FALSE(Table->MoveRecord(-1, 0, 1, false));
+    EXPECT_EQ(Rows(), "a1b2c3d1");
+}
+
+TEST_F(MemTableKxGridTest, FlatMoveChangesTheStoredOrderAndKeepsTheCursorOnItsRecord) {
+    Table->SetRecNo(1);
+    EXPECT_TRUE(Table->MoveRecord(0, 2, 0, false));
+    EXPECT_EQ(Table->RecNo(), 3);
+    EXPECT_EQ(Table->FieldByName(u"TelID")->AsInteger(), 10);
+    EXPECT_EQ(Column(u"TelID"), (std::vector<std::string>{"20", "30", "10"}));
+    // An index equal to the count names no row.
+    EXPECT_FALSE(Table->MoveRecord(0, 3, 0, false));
+    EXPECT_FALSE(Table->MoveRecord(3, 0, 0, true));
+    EXPECT_EQ(Column(u"TelID"), (std::vector<std::string>{"20", "30", "10"}));
+}
+
+} // namespace
+} // namespace kx

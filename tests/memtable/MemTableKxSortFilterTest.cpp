@@ -1,0 +1,335 @@
+// MemTableKxSortFilterTest.cpp: a table sorted by a sort-order text, filtered by its expression, its
+// event and extra filters, and following a master table.
+#include "memtable/MemTableKx.h"
+
+#include "MemTableKxTestSupport.h"
+#include "memtable/ExtraFiltersKx.h"
+#include "platform/db/DataLink.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/PlatformInit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kx {
+namespace {
+
+using test::AddInteger;
+using test::AddString;
+using test::MakeTable;
+using test::MessageOf;
+using test::Utf8;
+
+using Rows = std::vector<std::string>;
+
+// Name (text), Num (integer), Grp (integer).
+class SortFilterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Table = MakeTable(u"T");
+        AddString(Table, u"Name", 20, true);
+        AddInteger(Table, u"Num");
+        AddInteger(Table, u"Grp");
+        Table->Open();
+    }
+    void TearDown() override { Table->Free(); }
+
+    void Add(const String& Name, const Variant& Num, int Grp = 0) {
+        Table->Append();
+        Table->FieldByName(u"Name")->SetAsString(Name);
+        Table->FieldByName(u"Num")->SetAsVariant(Num);
+        Table->FieldByName(u"Grp")->SetAsInteger(Grp);
+        Table->Post();
+    }
+
+    // "Name:Num" of every row, first to last.
+    Rows Shown() {
+        Rows Result;
+        for (Table->First(); !Table->Eof(); Table->Next()) {
+            Result.push_back(Utf8(Table->FieldByName(u"Name")->AsString()) + ":" +
+                             Utf8(Table->FieldByName(u"Num")->AsString()));
+        }
+        return Result;
+    }
+
+    TMemTableKx* Table = nullptr;
+};
+
+struct SortCase {
+    const char* What;
+    const char16_t* Order;
+    Rows Expected;
+};
+
+TEST_F(SortFilterTest, SortOrderTextsOrderByTheirTermsWithNullFirstAndEqualKeysInStoredOrder) {
+    Add(u"b", 2);
+    Add(u"a", Null());
+    Add(u"B", 1);
+    Add(u"a", 2);
+    Add(u"c", 1);
+    const SortCase Cases[] = {
+        {"ascending, Null first, ties stored", u"Num", {"a:", "B:1", "c:1", "b:2", "a:2"}},
+        {"descending, Null last", u"Num DESC", {"b:2", "a:2", "B:1", "c:1", "a:"}},
+        {"two terms by ';'", u"Name DESC;Num", {"c:1", "b:2", "a:", "a:2", "B:1"}},
+        {"DESC then ASC stays descending, ','", u"Num DESC ASC, Name", {"a:2", "b:2", "B:1", "c:1", "a:"}},
+        {"empty text: stored order", u"", {"b:2", "a:", "B:1", "a:2", "c:1"}},
+    };
+    for (const SortCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Table->SetSortOrder(Case.Order);
+        EXPECT_EQ(Shown(), Case.Expected);
+    }
+}
+
+TEST_F(SortFilterTest, CaseInsensitiveTextFieldsSortAndFilterWithoutRegardToCase) {
+    Add(u"b", 1);
+    Add(u"A", 2);
+    Add(u"a", 3);
+    Add(u"B", 4);
+    Table->SetSortOrder(u"Name");
+    EXPECT_EQ(Shown(), (Rows{"A:2", "B:4", "a:3", "b:1"}));
+    Table->SetOptions({mtoPersistentStructKx, mtoTextFieldsCaseInsensitive});
+    EXPECT_EQ(Shown(), (Rows{"A:2", "a:3", "b:1", "B:4"}));
+    Table->SetFilter(u"Name = 'b'");
+    Table->SetFiltered(true);
+    EXPECT_EQ(Shown(), (Rows{"b:1", "B:4"}));
+}
+
+TEST_F(SortFilterTest, AnEditedRecordMovesToItsPlaceAndTheOthersKeepTheirOrder) {
+    for (int I = 1; I <= 6; ++I) {
+        Add(String(1, static_cast<Char>(u'a' + I - 1)), (I % 3) * 10);
+    }
+    Table->SetSortOrder(u"Num");
+    ASSERT_EQ(Shown(), (Rows{"c:0", "f:0", "a:10", "d:10", "b:20", "e:20"}));
+    ASSERT_TRUE(Table->Locate(u"Name", String(u"a"), {}));
+    Table->Edit();
+    Table->FieldByName(u"Num")->SetAsInteger(15);
+    Table->Post();
+    // The cursor stays on the edited record at its new place.
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"a");
+    EXPECT_EQ(Table->RecNo(), 4);
+    EXPECT_EQ(Shown(), (Rows{"c:0", "f:0", "d:10", "a:15", "b:20", "e:20"}));
+    Add(u"g", 5);
+    EXPECT_EQ(Shown(), (Rows{"c:0", "f:0", "g:5", "d:10", "a:15", "b:20", "e:20"}));
+}
+
+TEST_F(SortFilterTest, ARefusedSortOrderRaisesAndKeepsThePreviousOrder) {
+    Add(u"b", 1);
+    Add(u"a", 2);
+    Table->SetSortOrder(u"Name");
+    EXPECT_EQ(MessageOf([&] { Table->SetSortOrder(u"Nope"); }), u" Field - \"Nope\" not found.");
+    EXPECT_EQ(MessageOf([&] { Table->SortByOrderText(u"Name Num"); }), u" Invalid token - \"Num\"");
+    EXPECT_EQ(Table->SortOrder(), u"Name");
+    EXPECT_EQ(Shown(), (Rows{"a:2", "b:1"}));
+}
+
+TEST_F(SortFilterTest, SortByOrderTextReordersTheStoredRecordsOnce) {
+    Add(u"b", 1);
+    Add(u"c", 3);
+    Add(u"a", 2);
+    Table->SortByOrderText(u"Num DESC");
+    EXPECT_EQ(Shown(), (Rows{"c:3", "a:2", "b:1"}));
+    EXPECT_TRUE(Table->SortOrder().empty());
+    Add(u"d", 9); // no sort order in force: a new row goes last
+    EXPECT_EQ(Shown(), (Rows{"c:3", "a:2", "b:1", "d:9"}));
+}
+
+TEST_F(SortFilterTest, AFilterTextAppliesOnlyWhileFilteredAndMovesToTheFirstRow) {
+    Add(u"a", 1);
+    Add(u"b", 2);
+    Add(u"c", 3);
+    Table->SetFilter(u"Num >= 2");
+    EXPECT_EQ(Table->RecordCount(), 3);
+    Table->Last();
+    Table->SetFiltered(true);
+    EXPECT_EQ(Table->RecNo(), 1);
+    EXPECT_EQ(Shown(), (Rows{"b:2", "c:3"}));
+    Table->SetFilter(u"Num < 2");
+    EXPECT_EQ(Shown(), (Rows{"a:1"}));
+    Table->SetFiltered(false);
+    EXPECT_EQ(Table->RecordCount(), 3);
+}
+
+TEST_F(SortFilterTest, AFilterThatDoesNotCompileRaisesAndKeepsThePreviousFiltering) {
+    // Fault: the text was stored and the view rebuilt before compiling, so a typo left the table
+    // silently unfiltered.
+    Add(u"a", 1);
+    Add(u"b", 2);
+    Table->SetFilter(u"Num = 2");
+    Table->SetFiltered(true);
+    EXPECT_ANY_THROW(Table->SetFilter(u"Num = = 2"));
+    EXPECT_EQ(Table->Filter(), u"Num = 2");
+    EXPECT_EQ(Shown(), (Rows{"b:2"}));
+    // A posted edit is still filtered by the kept expression.
+    Add(u"c", 3);
+    EXPECT_EQ(Shown(), (Rows{"b:2"}));
+}
+
+TEST_F(SortFilterTest, TheFilterEventTheExpressionAndExtraFiltersMustAllAccept) {
+    for (int I = 1; I <= 6; ++I) {
+        Add(String(1, static_cast<Char>(u'a' + I - 1)), I, I % 2);
+    }
+    Table->SetOnFilterRecord(
+        [](TDataSet* DataSet, bool& Accept) { Accept = Accept && DataSet->FieldByName(u"Num")->AsInteger() != 3; });
+    Table->SetFilter(u"Num > 1");
+    Table->SetFiltered(true);
+    EXPECT_EQ(Shown(), (Rows{"b:2", "d:4", "e:5", "f:6"}));
+
+    TMemTableFilterItemKx* ByText = Table->AddExtraFilter(u"Grp = 0", nullptr);
+    EXPECT_EQ(Shown(), (Rows{"b:2", "d:4", "f:6"}));
+    TMemTableFilterItemKx* ByEvent = Table->AddExtraFilter(u"", [](TDataSet* DataSet, bool& Accept) {
+        Accept = Accept && DataSet->FieldByName(u"Name")->AsString() != u"d";
+    });
+    EXPECT_EQ(Shown(), (Rows{"b:2", "f:6"}));
+
+    EXPECT_TRUE(Table->RemoveExtraFilter(ByText));
+    EXPECT_EQ(Shown(), (Rows{"b:2", "e:5", "f:6"}));
+    EXPECT_FALSE(Table->RemoveExtraFilter(ByText));
+    EXPECT_TRUE(Table->UpdateExtraFilter(ByEvent, u"Num < 6", ByEvent->OnFilterRecord()));
+    EXPECT_EQ(Shown(), (Rows{"b:2", "e:5"}));
+    Table->SetFiltered(false);
+    EXPECT_EQ(Shown(), (Rows{"a:1", "b:2", "c:3", "e:5"}));
+}
+
+TEST_F(SortFilterTest, AnExtraFilterThatDoesNotCompileRaisesAndKeepsThePreviousFiltering) {
+    Add(u"a", 1);
+    Add(u"b", 2);
+    TMemTableFilterItemKx* Item = Table->AddExtraFilter(u"Num = 2", nullptr);
+    EXPECT_ANY_THROW(Table->UpdateExtraFilter(Item, u"Num = = 1", nullptr));
+    EXPECT_EQ(Item->Filter(), u"Num = 2");
+    EXPECT_EQ(Shown(), (Rows{"b:2"}));
+    const int Count = Table->ExtraFilters()->Count();
+    EXPECT_ANY_THROW(Table->AddExtraFilter(u"Nope > 1", nullptr));
+    EXPECT_EQ(Table->ExtraFilters()->Count(), Count);
+    EXPECT_EQ(Shown(), (Rows{"b:2"}));
+}
+
+class FilterErrorTest : public SortFilterTest {
+protected:
+    void SetUp() override {
+        InitPlatform();
+        SortFilterTest::SetUp();
+        Application()->OnException = [this](TObject*, const Exception& E) { Shown_.push_back(E.Message()); };
+    }
+    void TearDown() override {
+        Application()->OnException = nullptr;
+        SortFilterTest::TearDown();
+    }
+    std::vector<String> Shown_;
+};
+
+TEST_F(FilterErrorTest, AFailingFilterHandlerIsShownOncePerRebuildAndFilteringGoesOn) {
+    // Fault: the error was shown for every record, one error box per row of the table.
+    for (int I = 1; I <= 5; ++I) {
+        Add(u"r", I);
+    }
+    Table->SetOnFilterRecord([](TDataSet* DataSet, bool& Accept) {
+        if (DataSet->FieldByName(u"Num")->AsInteger() % 2 == 0) {
+            throw EConvertError(u"bad row");
+        }
+        Accept = DataSet->FieldByName(u"Num")->AsInteger() > 1;
+    });
+    Table->SetFiltered(true);
+    EXPECT_EQ(Shown_, (std::vector<String>{u"bad row"}));
+    // Failing rows keep the answer reached so far (accepted); the others are decided.
+    EXPECT_EQ(Shown(), (Rows{"r:2", "r:3", "r:4", "r:5"}));
+}
+
+TEST_F(SortFilterTest, AnAbortingFilterHandlerStopsTheRebuildAndKeepsTheRows) {
+    Add(u"a", 1);
+    Add(u"b", 2);
+    Table->SetFiltered(true);
+    EXPECT_THROW(Table->SetOnFilterRecord([](TDataSet*, bool&) { Abort(); }), EAbort);
+    EXPECT_EQ(Table->RecordCount(), 2);
+}
+
+// Master: ID; detail: MasterID, Name, with an index on MasterID when asked.
+class MasterDetailTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        Master = MakeTable(u"M");
+        AddInteger(Master, u"ID");
+        Master->Open();
+        for (int Id : {1, 2, 2, 3}) {
+            Master->Append();
+            Master->FieldByName(u"ID")->SetAsInteger(Id);
+            Master->Post();
+        }
+        Source = New<TDataSource>(nullptr);
+        Source->SetDataSet(Master);
+        Detail = MakeTable(u"D");
+        AddInteger(Detail, u"MasterID");
+        AddString(Detail, u"Name", 10, true);
+        if (GetParam()) {
+            Detail->IndexDefs().Add(u"ByMaster", u"MasterID", {});
+        }
+        Detail->Open();
+        const std::pair<int, const char16_t*> Rows[] = {{1, u"a"}, {2, u"b"}, {1, u"c"}, {3, u"d"}, {2, u"e"}};
+        for (const auto& [Id, Name] : Rows) {
+            Detail->Append();
+            Detail->FieldByName(u"MasterID")->SetAsInteger(Id);
+            Detail->FieldByName(u"Name")->SetAsString(Name);
+            Detail->Post();
+        }
+        Detail->SetMasterFields(u"ID");
+        Detail->SetDetailFields(u"MasterID");
+        Detail->SetMasterSource(Source);
+    }
+    void TearDown() override {
+        Detail->Free();
+        Source->Free();
+        Master->Free();
+    }
+    Rows Names() {
+        Rows Result;
+        for (Detail->First(); !Detail->Eof(); Detail->Next()) {
+            Result.push_back(Utf8(Detail->FieldByName(u"Name")->AsString()));
+        }
+        return Result;
+    }
+
+    TMemTableKx* Master = nullptr;
+    TMemTableKx* Detail = nullptr;
+    TDataSource* Source = nullptr;
+};
+
+TEST_P(MasterDetailTest, TheDetailShowsTheRecordsOfTheMastersKeyAndFollowsIt) {
+    ASSERT_TRUE(Detail->DetailMode());
+    Master->First();
+    EXPECT_EQ(Names(), (Rows{"a", "c"}));
+    Master->Next();
+    EXPECT_EQ(Names(), (Rows{"b", "e"}));
+    Master->Last();
+    EXPECT_EQ(Names(), (Rows{"d"}));
+    Detail->SetMasterSource(nullptr);
+    EXPECT_FALSE(Detail->DetailMode());
+    EXPECT_EQ(Detail->RecordCount(), 5);
+}
+
+TEST_P(MasterDetailTest, ScrollingTheMasterToTheSameKeyDoesNotRebuildTheDetail) {
+    Master->First();
+    Master->Next();
+    Detail->Last();
+    ASSERT_EQ(Detail->FieldByName(u"Name")->AsString(), u"e");
+    Master->Next(); // the second master row with key 2
+    EXPECT_EQ(Detail->FieldByName(u"Name")->AsString(), u"e");
+}
+
+TEST_P(MasterDetailTest, ANewDetailRecordTakesTheMastersKey) {
+    Master->Last();
+    Detail->Append();
+    EXPECT_EQ(Detail->FieldByName(u"MasterID")->AsInteger(), 3);
+    Detail->FieldByName(u"Name")->SetAsString(u"f");
+    Detail->Post();
+    EXPECT_EQ(Names(), (Rows{"d", "f"}));
+    Master->First();
+    EXPECT_EQ(Names(), (Rows{"a", "c"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutIndex, MasterDetailTest, ::testing::Bool());
+
+} // namespace
+} // namespace kx
