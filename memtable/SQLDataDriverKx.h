@@ -3,8 +3,8 @@
 // commands, their macros and the connection-provider interface that executes them.
 //
 // Ownership: the driver owns its five commands, the service command (generated statements and
-// server queries), the spec params, the dynamic-SQL settings and the macros. The connection
-// provider, the server-specific operations and the design database are not owned.
+// server queries), the special parameters (SpecParams), the dynamic-SQL settings and the macros.
+// The connection provider, the server-specific operations and the design database are not owned.
 // Who executes a command, in order: the connection provider of a concrete driver, else the
 // process-wide resolver (ServerOperationsKx.h), else nobody (result -1, no cursor).
 // Final texts: a command's final text is its text with the filter, sort-order and named macros

@@ -24,7 +24,7 @@ constexpr int DefaultDecimals = 2;
 // %e always shows at least three exponent digits; %g none beyond those needed, as FloatToStr.
 constexpr int ScientificExponentDigits = 3;
 
-// Reads one format specification after another and renders its argument.
+// Reads one format specifier after another and renders its argument.
 class TFormatter {
 public:
     TFormatter(const String& Fmt, const TVarRec* Args, std::size_t Count, const TFormatSettings& Settings)
