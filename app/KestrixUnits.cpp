@@ -5,6 +5,8 @@
 #include "app/CharTable.h"
 #include "app/uOptions.h"
 #include "gridbase/DynVarsKx.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
 
 #include <vector>
@@ -49,6 +51,12 @@ void InitKestrixUnits() {
         DoneKestrixUnits();
         throw;
     }
+}
+
+// The platform's default error box writes to the standard error stream, which a desktop program's
+// operator never sees: a refused row or an unwritable file would look like success.
+void InstallEditorErrorBox() {
+    SetErrorBoxHook([](const String& Title, const String& Text) { MessageBox(Text, Title, MB_OK | MB_ICONERROR); });
 }
 
 void DoneKestrixUnits() {

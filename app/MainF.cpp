@@ -130,6 +130,9 @@ void TMainD::Create(TComponent* AOwner) {
     Font()->SetHeight(-11);
     SetColor(clBtnFace);
     SetPosition(poScreenCenter);
+    // Without a window the client area is the whole form; the frame it takes later would come out
+    // of the 1039 by 540 that the bars, anchors and columns below are laid out on.
+    HandleNeeded();
     SetClientWidth(1039);
     SetClientHeight(540);
     // Aligning as the parts arrive gives every bar its width before the right-anchored controls

@@ -141,6 +141,10 @@ struct TCreateParams {
     String WinClassName;
 };
 
+// The frame widths (left, top, right, bottom) the window manager gives a window of these styles, caption
+// included; scroll bars are left out because they come and go with the content.
+TRect WindowFrameInsets(Cardinal Style, Cardinal ExStyle);
+
 // The shift state from the key-state flags of a mouse message, and from the keyboard now.
 TShiftState KeysToShiftState(WPARAM Keys);
 TShiftState KeyDataToShiftState(LPARAM KeyData);
@@ -436,6 +440,8 @@ public:
 
 protected:
     TRect GetClientRect() const override;
+    // The frame the window will get from its style; only consulted while there is no window.
+    virtual TRect NonClientInsets() const;
     String GetText() const override;
     void SetTextValue(const String& Value) override;
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint& MousePos) override;

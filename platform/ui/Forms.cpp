@@ -158,29 +158,7 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
     }
     Params.Style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     Params.ExStyle = 0;
-    switch (FFormBorderStyle) {
-    case bsNone:
-        Params.Style |= WS_POPUP;
-        break;
-    case bsSingle:
-        Params.Style |= WS_CAPTION | WS_BORDER;
-        break;
-    case bsSizeable:
-        Params.Style |= WS_CAPTION | WS_THICKFRAME;
-        break;
-    case bsDialog:
-        Params.Style |= WS_POPUP | WS_CAPTION;
-        Params.ExStyle |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
-        break;
-    case bsToolWindow:
-        Params.Style |= WS_CAPTION;
-        Params.ExStyle |= WS_EX_TOOLWINDOW;
-        break;
-    case bsSizeToolWin:
-        Params.Style |= WS_CAPTION | WS_THICKFRAME;
-        Params.ExStyle |= WS_EX_TOOLWINDOW;
-        break;
-    }
+    AddFormBorderBits(FFormBorderStyle, Params.Style, Params.ExStyle);
     if (FBorderIcons.Contains(TBorderIcon::biSystemMenu) && FFormBorderStyle != bsNone) {
         Params.Style |= WS_SYSMENU;
     }
@@ -194,6 +172,16 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
         Params.Style |= WS_DISABLED;
     }
     Params.WndParent = ParentWindow();
+}
+
+TRect TCustomForm::NonClientInsets() const {
+    if (Parent()) {
+        return TCustomControl::NonClientInsets();
+    }
+    Cardinal Style = 0;
+    Cardinal ExStyle = 0;
+    AddFormBorderBits(FFormBorderStyle, Style, ExStyle);
+    return WindowFrameInsets(Style, ExStyle);
 }
 
 void TCustomForm::CreateWnd() {

@@ -132,6 +132,7 @@ protected:
     friend class TApplication;
 
     void CreateParams(TCreateParams& Params) override;
+    TRect NonClientInsets() const override;
     void CreateWnd() override;
     void Dispatch(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;

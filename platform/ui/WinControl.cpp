@@ -34,7 +34,44 @@ void RemoveFocusOf(TWinControl* Control, bool Removing) {
     }
 }
 
+// Shared by CreateParams and NonClientInsets, so the frame estimated before the window exists is the
+// frame the window gets.
+void AddBorderStyleBits(TBorderStyle Border, bool Ctl3D, Cardinal& Style, Cardinal& ExStyle) {
+    if (Border != bsSingle) {
+        return;
+    }
+    if (Ctl3D) {
+        ExStyle |= WS_EX_CLIENTEDGE;
+    } else {
+        Style |= WS_BORDER;
+    }
+}
+
 } // namespace
+
+TRect WindowFrameInsets(Cardinal Style, Cardinal ExStyle) {
+    // Only top-level windows get the thick and dialog frames and a caption; a child's frame is its border.
+    const bool TopLevel = !(Style & WS_CHILD);
+    int Edge = 0;
+    if (TopLevel && (Style & WS_THICKFRAME)) {
+        Edge = GetSystemMetrics(SM_CXFRAME);
+    } else if (TopLevel && (Style & WS_DLGFRAME)) {
+        Edge = GetSystemMetrics(SM_CXDLGFRAME);
+    } else if (Style & WS_BORDER) {
+        Edge = GetSystemMetrics(SM_CXBORDER);
+    }
+    if (ExStyle & WS_EX_CLIENTEDGE) {
+        Edge += GetSystemMetrics(SM_CXEDGE);
+    }
+    if (ExStyle & WS_EX_STATICEDGE) {
+        Edge += GetSystemMetrics(SM_CXBORDER);
+    }
+    TRect R{Edge, Edge, Edge, Edge};
+    if (TopLevel && (Style & WS_CAPTION) == WS_CAPTION) {
+        R.Top += GetSystemMetrics((ExStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+    }
+    return R;
+}
 
 TWinControl* FindControl(HWND Wnd) {
     auto It = ControlMap().find(Wnd);
@@ -142,13 +179,7 @@ void TWinControl::CreateParams(TCreateParams& Params) {
     if (FTabStop) {
         Params.Style |= WS_TABSTOP;
     }
-    if (FBorderStyle == bsSingle) {
-        if (FCtl3D) {
-            Params.ExStyle |= WS_EX_CLIENTEDGE;
-        } else {
-            Params.Style |= WS_BORDER;
-        }
-    }
+    AddBorderStyleBits(FBorderStyle, FCtl3D, Params.Style, Params.ExStyle);
     Params.X = Left();
     Params.Y = Top();
     Params.Width = Width();
@@ -656,11 +687,21 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 
 TRect TWinControl::GetClientRect() const {
     if (FHandle == 0) {
-        return TControl::GetClientRect();
+        // The frame must come off now too: a client size set before the window exists has to give the same
+        // outer size the window will have.
+        const TRect In = NonClientInsets();
+        return Rect(0, 0, std::max(0, Width() - In.Left - In.Right), std::max(0, Height() - In.Top - In.Bottom));
     }
     TRect R;
     ::kx::GetClientRect(FHandle, R);
     return R;
+}
+
+TRect TWinControl::NonClientInsets() const {
+    Cardinal Style = WS_CHILD;
+    Cardinal ExStyle = 0;
+    AddBorderStyleBits(FBorderStyle, FCtl3D, Style, ExStyle);
+    return WindowFrameInsets(Style, ExStyle);
 }
 
 String TWinControl::GetText() const { return FHandle != 0 ? GetWindowText(FHandle) : FText; }

@@ -75,6 +75,20 @@ TEST_F(MainFTest, ShowsFivePagesWithTheirCaptions) {
     EXPECT_EQ(Form->ClientHeight(), 540);
 }
 
+// The client size was set before the window existed, so it was taken as the whole form and the
+// frame came out of it when the window was made: the right edge of the copy buttons and the
+// counters under the message and command grids were cut off.
+TEST_F(MainFTest, WindowKeepsItsDesignClientSizeOnceShown) {
+    MakeForm();
+    ShowForm();
+    EXPECT_EQ(Form->ClientWidth(), 1039);
+    EXPECT_EQ(Form->ClientHeight(), 540);
+    Form->pcMode->SetActivePage(Form->tsMessage);
+    Application()->ProcessMessages();
+    const TPoint Counter = Form->lMessageStat->ClientToScreen({0, Form->lMessageStat->Height()});
+    EXPECT_LE(Form->ScreenToClient(Counter).Y, Form->ClientHeight());
+}
+
 TEST_F(MainFTest, ShowOpensTheDeviceFileWhateverTheCaseOfItsName) {
     std::ofstream(Folder / "Sms.Ini") << "";
     MakeForm();

@@ -236,6 +236,8 @@ TEST_F(MTDataStructKxTest, ChangesAreReportedOnceOutsideAnUpdateBracket) {
     Code->Free(); // a freed definition leaves its structure
     EXPECT_EQ(Struct->Count(), 1);
     EXPECT_EQ(Name->Index(), 0);
+    // The handler counts into this test's frame; the store's destruction reports again later.
+    Struct->OnStructChanged = {};
 }
 
 TEST_F(MTDataStructKxTest, BuildStructFromFieldsTakesDataAndInternalCalcFields) {

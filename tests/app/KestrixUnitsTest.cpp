@@ -1,0 +1,56 @@
+// Tests of the editor's start-up pieces that the program block uses: the error box that puts a
+// refusal in front of the operator.
+#include "app/KestrixUnits.h"
+
+#include "MainTablesTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace kx::test {
+namespace {
+
+// The program left the platform's default error box in place, which writes to the standard error
+// stream: a telephone refused on leaving its page showed nothing, and the operator saw only that
+// the page would not change.
+class ErrorBoxFixture : public MainTablesFixture {
+protected:
+    void SetUp() override {
+        MainTablesFixture::SetUp();
+        OldBoxHook = SetMessageBoxHook([this](const String& Text, const String& Caption, UINT Flags) {
+            Boxes.push_back({Text, Caption, Flags});
+            return IDOK;
+        });
+        InstallEditorErrorBox();
+    }
+    void TearDown() override {
+        SetMessageBoxHook(OldBoxHook);
+        MainTablesFixture::TearDown();
+    }
+
+    struct TBox {
+        String Text;
+        String Caption;
+        UINT Flags;
+    };
+    TMessageBoxHook OldBoxHook;
+    std::vector<TBox> Boxes;
+};
+
+TEST_F(ErrorBoxFixture, RefusedTelephoneOnPageChangeShowsItsRuleInAMessageBox) {
+    Application()->SetTitle(u"Varnik-310 SMS.INI file editor");
+    Press(Form->sbTelAdd);
+    Form->TelMD->FieldByName(u"Number")->SetAsString(u"79001234567");
+    const TRect Tab = Form->pcMode->TabRect(Form->tsCommon->TabIndex());
+    HeadlessBackend().ClickWindow(Form->pcMode->Handle(), {Tab.Left + Tab.Width() / 2, Tab.Top + Tab.Height() / 2});
+    Application()->ProcessMessages();
+
+    EXPECT_EQ(Form->pcMode->ActivePage(), Form->tsTels);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, u"The number must be in the international format: start with +");
+    EXPECT_EQ(Boxes[0].Caption, u"Varnik-310 SMS.INI file editor");
+    EXPECT_EQ(Boxes[0].Flags & MB_ICONERROR, MB_ICONERROR);
+    EXPECT_TRUE(Errors.empty()); // the recording hook of the fixture was replaced
+}
+
+} // namespace
+} // namespace kx::test
