@@ -371,12 +371,14 @@ void TRecordsListKx::Clear() {
     FreeDeletedRecords();
     std::vector<TMemoryRecordKx*> Records;
     Records.swap(FRecList);
+    // Listeners (views) drop their entries for these records before the records go, so no view
+    // ever holds a pointer to a freed record.
+    Notify(nullptr, -1, rlnListChangedKx);
     for (TMemoryRecordKx* Rec : Records) {
         Rec->FIndex = -1;
         Rec->FUpdateIndex = -1;
         Rec->Free();
     }
-    Notify(nullptr, -1, rlnListChangedKx);
 }
 
 void TRecordsListKx::SetAutoIncValue(TMemoryRecordKx* Rec) {

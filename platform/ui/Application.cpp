@@ -1,6 +1,8 @@
 // Application.cpp: TApplication (message loop, exceptions, hints) and the unit's start-up.
 #include "platform/ui/Forms.h"
 
+#include "platform/ui/Dialogs.h"
+
 #include "platform/classes/Strings.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
@@ -231,7 +233,14 @@ void TApplication::ShowException(const String& Text) {
         GErrorBoxHook(Title, Msg);
         return;
     }
-    std::cerr << Utf16ToUtf8(Title) << ": " << Utf16ToUtf8(Msg) << std::endl;
+    try {
+        MessageBox(Msg, Title, MB_OK | MB_ICONERROR);
+    } catch (const Exception& E) {
+        // The box could not be shown (headless with nothing to answer it): the error must still
+        // not be lost, and an exception escaping here would leave the window procedure.
+        std::cerr << Utf16ToUtf8(Title) << ": " << Utf16ToUtf8(Msg) << " (" << Utf16ToUtf8(E.Message()) << ")"
+                  << std::endl;
+    }
 }
 
 void TApplication::SetHint(const String& Value) {

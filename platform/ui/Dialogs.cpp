@@ -199,8 +199,6 @@ TForm* BuildMessageForm(const String& Msg, const String& Caption, TMsgDlgType Dl
     const int ContentBottom = std::max(Text->Top() + Text->Height(), DlgType == mtCustom ? 0 : DlgMargin + DlgIconSize);
     const int ClientW = std::max(TextLeft + Text->Width() + DlgMargin, ButtonsWidth + 2 * DlgMargin);
     const int ButtonTop = ContentBottom + DlgMargin + 4;
-    // The client size counts only once the window (and its caption) exists.
-    Form->HandleNeeded();
     Form->SetClientWidth(ClientW);
     Form->SetClientHeight(ButtonTop + DlgButtonHeight + DlgMargin);
     const bool HasCancel = Buttons.Contains(mbCancel);

@@ -19,6 +19,34 @@ namespace {
 
 const String CannotFocus = u"Cannot focus a disabled or invisible window";
 
+// Shared by CreateParams and NonClientInsets, so a form's client size set before its window exists survives
+// the window's creation.
+void AddFormBorderBits(TFormBorderStyle Border, Cardinal& Style, Cardinal& ExStyle) {
+    switch (Border) {
+    case bsNone:
+        Style |= WS_POPUP;
+        break;
+    case bsSingle:
+        Style |= WS_CAPTION | WS_BORDER;
+        break;
+    case bsSizeable:
+        Style |= WS_CAPTION | WS_THICKFRAME;
+        break;
+    case bsDialog:
+        Style |= WS_POPUP | WS_CAPTION;
+        ExStyle |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+        break;
+    case bsToolWindow:
+        Style |= WS_CAPTION;
+        ExStyle |= WS_EX_TOOLWINDOW;
+        break;
+    case bsSizeToolWin:
+        Style |= WS_CAPTION | WS_THICKFRAME;
+        ExStyle |= WS_EX_TOOLWINDOW;
+        break;
+    }
+}
+
 } // namespace
 
 // --- TCustomForm ---

@@ -3,8 +3,8 @@
 // One application and one screen object live from InitFormsUnit() to DoneFormsUnit(). The
 // application owns the forms made with CreateForm; it runs the message loop (HandleMessage,
 // ProcessMessages, Run) on the one user-interface thread. An exception that leaves a window
-// procedure or a loop step goes to HandleException: EAbort is dropped, otherwise OnException or
-// the error-box hook (SetErrorBoxHook) shows it, and the loop goes on.
+// procedure or a loop step goes to HandleException: EAbort is dropped, otherwise OnException, the
+// error-box hook (SetErrorBoxHook) or by default an error message box shows it, and the loop goes on.
 // A form keeps its focused control (ActiveControl); when the form is activated the focus goes back
 // to it. ShowModal disables the other top-level windows and pumps messages until ModalResult is
 // set (by a control, Close or the application's termination), then puts everything back.
@@ -50,7 +50,7 @@ using TMessageEvent = TEvent<void(TMsg& Msg, bool& Handled)>;
 
 // What the error box would show; tests replace it to record the texts.
 using TErrorBoxHook = std::function<void(const String& Title, const String& Text)>;
-void SetErrorBoxHook(TErrorBoxHook Hook); // an empty hook restores the default (stderr)
+void SetErrorBoxHook(TErrorBoxHook Hook); // an empty hook restores the default (an error message box)
 
 // The message box of Dialogs.h (MB_* flags, ID* answers).
 int MessageBox(const String& Text, const String& Caption, UINT Flags);

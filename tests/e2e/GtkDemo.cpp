@@ -1,5 +1,5 @@
 // GtkDemo.cpp: a small program on the desktop backend that the end-to-end tests drive: a form
-// with an edit box, three buttons (one opens the file dialog) and a
+// with an edit box, four buttons (one opens the file dialog, one a message box) and a
 // pop-up menu. It writes what happens, one line each, to the
 // log named with --log (UTF-8, flushed at once), which run-e2e.sh waits for and checks. Controls
 // sit at fixed client positions, which it also logs ("layout ..."), so the script can aim at them
@@ -99,6 +99,17 @@ TForm* MakeForm() {
         Log(Dialog->Execute() ? "open: " + Utf16ToUtf8(Dialog->FileName()) : std::string("open: cancelled"));
         Dialog->Free();
     };
+    // Logs the box's client size, which its desktop window must match exactly (no grey band under the buttons).
+    TButton* Box = AddControl<TButton>(Form, 310, 50, 80, 28);
+    Box->SetCaption(u"Box");
+    Box->OnClick = [](TObject*) {
+        TForm* Dialog = CreateMessageDialog(u"Saved.", mtInformation, TMsgDlgButtons{mbOK}, mbOK);
+        Dialog->SetCaption(u"Kestrix box");
+        Log("box: " + std::to_string(Dialog->ClientWidth()) + "x" + std::to_string(Dialog->ClientHeight()));
+        Dialog->ShowModal();
+        Dialog->Free();
+        Log("box: closed");
+    };
 
     TPopupMenu* Menu = MakeMenu(Form);
     Form->OnContextPopup = [Form, Menu](TObject*, const TPoint& MousePos, bool& Handled) {
@@ -118,6 +129,7 @@ TForm* MakeForm() {
     LogLayout("press", Press);
     LogLayout("copy", Copy);
     LogLayout("open", Open);
+    LogLayout("box", Box);
     return Form;
 }
 

@@ -176,6 +176,28 @@ xdo key Return
 expect_line "open: $ART/files/sample.ini"
 xdo windowfocus --sync "$WID"
 
+# --- a message box's desktop window is exactly its client area: a fixed-size window once came out
+# at GTK's 200-pixel fallback height, with an empty band under the buttons
+at 350 64
+xdo click 1
+Box=""
+for _ in $(seq 100); do
+    Box=$(xdotool search --onlyvisible --name "Kestrix box" 2>/dev/null | head -n1)
+    [ -n "$Box" ] && break
+    sleep 0.05
+done
+[ -n "$Box" ] || fail "the message box did not appear"
+Want=$(grep -m1 '^box: [0-9]' "$LOG" | cut -d' ' -f2)
+sleep 0.3 # the first configure may still be on its way
+snapshot message-box
+Got=$(timeout 5 xdotool getwindowgeometry "$Box" | sed -n 's/^ *Geometry: //p')
+[ -n "$Want" ] && [ "$Got" = "$Want" ] || fail "the message box is $Got on the desktop, its client area $Want"
+echo "ok: the message box is $Got"
+xdo windowfocus --sync "$Box"
+xdo key Return
+expect_line "box: closed"
+xdo windowfocus --sync "$WID"
+
 # --- a close request goes through CloseQuery: refused once, then accepted
 timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
 expect_line "closequery: refused"

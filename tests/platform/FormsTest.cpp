@@ -1,9 +1,10 @@
-// Tests of forms and the application: the modal loop, the error box, hints and timers.
+// Tests of forms and the application: the modal loop, the error box, client sizes, hints and timers.
 #include "platform/ui/Forms.h"
 
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/rtl/Clock.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/PlatformInit.h"
 #include "platform/ui/Timer.h"
 
@@ -104,6 +105,104 @@ TEST_F(FormsTest, AbortIsSilent) {
     HeadlessBackend().OnWait = [&] { HeadlessBackend().ClickWindow(Button->Handle(), {5, 5}); };
     EXPECT_EQ(Form->ShowModal(), mrOk);
     EXPECT_TRUE(Errors.empty());
+}
+
+// Without an error-box hook the application shows the error the way the platform does: a message
+// box with the application's title, an OK button and the error icon; it used to go to stderr only.
+TEST_F(FormsTest, UnhookedErrorBoxIsAnErrorMessageBox) {
+    SetErrorBoxHook(nullptr);
+    struct TShown {
+        String Text, Caption;
+        UINT Flags;
+    };
+    std::vector<TShown> Shown;
+    const TMessageBoxHook OldBoxHook = SetMessageBoxHook([&](const String& Text, const String& Caption, UINT Flags) {
+        Shown.push_back({Text, Caption, Flags});
+        return IDOK;
+    });
+    const String OldTitle = Application()->Title();
+    Application()->SetTitle(u"Kestrix");
+    Button->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) { Abort(); };
+    HeadlessBackend().OnWait = [&] {
+        HeadlessBackend().ClickWindow(Button->Handle(), {5, 5});
+        Clock.Advance(1000);
+        Button->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
+            throw EConvertError(u"'abc' is not a valid integer value");
+        };
+    };
+    const TModalResult Result = Form->ShowModal();
+    SetMessageBoxHook(OldBoxHook);
+    Application()->SetTitle(OldTitle);
+    EXPECT_EQ(Result, mrOk);
+    ASSERT_EQ(Shown.size(), 1u) << "the aborted click shows nothing, the failed one a box";
+    EXPECT_EQ(Shown[0].Text, u"'abc' is not a valid integer value.");
+    EXPECT_EQ(Shown[0].Caption, u"Kestrix");
+    EXPECT_EQ(Shown[0].Flags, MB_OK | MB_ICONERROR);
+}
+
+// With no hook at all the headless box has nobody to answer it; the error must neither hang the
+// test nor escape from the error handling.
+TEST_F(FormsTest, UnhookedErrorBoxWithNobodyToAnswerDoesNotBlock) {
+    SetErrorBoxHook(nullptr);
+    EXPECT_NO_THROW(Application()->ShowException(u"Nobody reads this"));
+}
+
+// A client size set before the window exists used to be taken as the whole window, so the frame
+// (8 x 27 px for a sizeable form) came off the client area once the window was made.
+struct ClientSizeCase {
+    TFormBorderStyle Border;
+    int FrameX, FrameY; // the window manager's frame metrics: sizing 4, dialog 3, border 1, caption 19 or 15
+    const char* What;
+};
+
+constexpr ClientSizeCase ClientSizeCases[] = {
+    {bsSizeable, 8, 27, "sizeable"},   {bsSingle, 6, 25, "single"},          {bsDialog, 6, 25, "dialog"},
+    {bsToolWindow, 6, 21, "tool window"}, {bsSizeToolWin, 8, 23, "sizeable tool window"}, {bsNone, 0, 0, "none"},
+};
+
+TEST_F(FormsTest, ClientSizeSetBeforeTheWindowExistsSurvivesIt) {
+    for (const ClientSizeCase& Case : ClientSizeCases) {
+        SCOPED_TRACE(Case.What);
+        TForm* F = New<TForm>(nullptr);
+        F->SetFormBorderStyle(Case.Border);
+        F->SetBounds(10, 10, 300, 200);
+        F->SetClientWidth(250);
+        F->SetClientHeight(150);
+        ASSERT_FALSE(F->HandleAllocated());
+        EXPECT_EQ(F->Width(), 250 + Case.FrameX);
+        EXPECT_EQ(F->Height(), 150 + Case.FrameY);
+        F->HandleNeeded();
+        EXPECT_EQ(F->Width(), 250 + Case.FrameX);
+        EXPECT_EQ(F->Height(), 150 + Case.FrameY);
+        EXPECT_EQ(F->ClientWidth(), 250);
+        EXPECT_EQ(F->ClientHeight(), 150);
+        F->Free();
+    }
+}
+
+// A child's frame is its border: the sunken edge or the flat line it will get.
+TEST_F(FormsTest, ChildClientRectBeforeItsWindowAgreesWithTheWindow) {
+    struct ChildCase {
+        TBorderStyle Border;
+        bool Ctl3D;
+        int Edge;
+        const char* What;
+    };
+    constexpr ChildCase Cases[] = {
+        {bsNone, true, 0, "no border"}, {bsSingle, true, 2, "sunken edge"}, {bsSingle, false, 1, "flat border"}};
+    for (const ChildCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        auto* Child = New<TCustomControl>(Form);
+        Child->SetBorderStyle(Case.Border);
+        Child->SetCtl3D(Case.Ctl3D);
+        Child->SetBounds(0, 40, 100, 50);
+        Child->SetParent(Form);
+        ASSERT_FALSE(Child->HandleAllocated());
+        EXPECT_EQ(Child->ClientRect(), Rect(0, 0, 100 - 2 * Case.Edge, 50 - 2 * Case.Edge));
+        Child->HandleNeeded();
+        EXPECT_EQ(Child->ClientRect(), Rect(0, 0, 100 - 2 * Case.Edge, 50 - 2 * Case.Edge));
+        Child->Free();
+    }
 }
 
 TEST_F(FormsTest, CloseHidesAndAskedActionsApply) {

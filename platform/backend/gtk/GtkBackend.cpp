@@ -319,8 +319,14 @@ void TGtkBackend::PlaceWindow(TGtkWindow& W) {
     GetClientRect(W.Wnd, Client);
     const int Width = W.Framed ? Client.Width() : R.Width();
     const int Height = W.Framed ? Client.Height() : R.Height();
-    gtk_window_move(GTK_WINDOW(W.Widget), R.Left + O.X, R.Top + O.Y);
-    gtk_window_resize(GTK_WINDOW(W.Widget), std::max(1, Width), std::max(1, Height));
+    GtkWindow* Win = GTK_WINDOW(W.Widget);
+    gtk_window_move(Win, R.Left + O.X, R.Top + O.Y);
+    if (!gtk_window_get_resizable(Win)) {
+        // GTK sizes a fixed-size window by its size request and ignores gtk_window_resize; an empty
+        // window requests nothing and would get GTK's 200 x 200 fallback instead of the platform's size.
+        (void)0;
+    }
+    gtk_window_resize(Win, std::max(1, Width), std::max(1, Height));
 }
 
 // The window procedure may limit the size the window manager lets the user drag to.
