@@ -22,7 +22,6 @@ void RunEditor() {
     Application()->Initialize();
     Application()->SetMainFormOnTaskBar(true);
     Application()->SetTitle(u"Varnik-310 SMS.INI file editor");
-    InstallEditorErrorBox();
     MainD = Application()->CreateForm<TMainD>();
     AboutD = Application()->CreateForm<TAboutD>();
     ImDM = New<TImDM>(Application());

@@ -53,12 +53,6 @@ void InitKestrixUnits() {
     }
 }
 
-// The platform's default error box writes to the standard error stream, which a desktop program's
-// operator never sees: a refused row or an unwritable file would look like success.
-void InstallEditorErrorBox() {
-    SetErrorBoxHook([](const String& Title, const String& Text) { MessageBox(Text, Title, MB_OK | MB_ICONERROR); });
-}
-
 void DoneKestrixUnits() {
     std::vector<const TUnit*>& Started = StartedUnits();
     while (!Started.empty()) {

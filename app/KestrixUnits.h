@@ -9,8 +9,5 @@ namespace kx {
 void InitKestrixUnits();
 void DoneKestrixUnits();
 
-// Makes the application's error box a message box in front of the operator; the program calls it
-// once its windows can be shown. Tests keep their own recording hook.
-void InstallEditorErrorBox();
 
 } // namespace kx

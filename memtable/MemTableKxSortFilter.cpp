@@ -200,31 +200,34 @@ int TCustomMemTableKx::CompareValuesForSort(const Variant& A, const Variant& B, 
 }
 
 int TCustomMemTableKx::CompareRecords(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamSort) {
-    const auto* List = dynamic_cast<const TOrderByList*>(ParamSort);
+    // The view passes its own order-by list on every comparison; only other objects need the cast.
+    const auto* List = ParamSort == FRecordsView->OrderByList() ? static_cast<const TOrderByList*>(FRecordsView->OrderByList())
+                                                                : dynamic_cast<const TOrderByList*>(ParamSort);
     TMTDataStructKx* Struct = MemTableData()->DataStruct();
     const bool ByFieldObjects = FActive && FieldCount() > 0;
     for (int I = 0; List && FieldCount() > 0 && I < List->Count(); ++I) {
         const TOrderByItemKx* Item = List->GetItem(I);
         TField* Field = ByFieldObjects && Item->FieldIndex >= 0 ? Fields().Items()[Item->FieldIndex] : nullptr;
-        Variant A;
-        Variant B;
-        TFieldType Type = ftUnknown;
+        int Result = 0;
         if (Field && Field->FieldNo() < 1) {
             // A calculated or lookup field shows its value only through the field object.
             InstantReadEnter(Rec1, -1);
-            A = Field->AsVariant();
+            const Variant A = Field->AsVariant();
             InstantReadLeave();
             InstantReadEnter(Rec2, -1);
-            B = Field->AsVariant();
+            const Variant B = Field->AsVariant();
             InstantReadLeave();
-            Type = Field->DataType();
+            Result = CompareValuesForSort(A, B, Item->CaseIns && IsCaseFoldedType(Field->DataType()));
         } else {
+            // By reference: a sort compares millions of pairs and a copy costs more than the test.
             const int Column = Field ? Field->FieldNo() - 1 : Item->MTFieldIndex;
-            A = Rec1->GetDataValue(Column, dvvValueKx);
-            B = Rec2->GetDataValue(Column, dvvValueKx);
-            Type = Field ? Field->DataType() : Struct->GetDataField(Column)->DataType();
+            const Variant& A = Rec1->DataValueRef(Column);
+            const Variant& B = Rec2->DataValueRef(Column);
+            const bool CaseIns =
+                Item->CaseIns &&
+                IsCaseFoldedType(Field ? Field->DataType() : Struct->GetDataField(Column)->DataType());
+            Result = CompareValuesForSort(A, B, CaseIns);
         }
-        int Result = CompareValuesForSort(A, B, Item->CaseIns && IsCaseFoldedType(Type));
         if (Item->Desc) {
             Result = -Result;
         }

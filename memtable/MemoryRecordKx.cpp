@@ -158,6 +158,11 @@ Variant TMemoryRecordKx::GetDataValue(int FieldIndex, TDataValueVersionKx Versio
     return ValuesOf(*this, Version)[static_cast<std::size_t>(FieldIndex)];
 }
 
+const Variant& TMemoryRecordKx::DataValueRef(int FieldIndex) const {
+    CheckFieldIndex(FieldIndex);
+    return FData[static_cast<std::size_t>(FieldIndex)];
+}
+
 void TMemoryRecordKx::SetDataValue(int FieldIndex, TDataValueVersionKx Version, const Variant& Value) {
     CheckFieldIndex(FieldIndex);
     CheckVersion(Version);

@@ -71,6 +71,9 @@ public:
     void SetUpdateError(TUpdateErrorKx* Value);
 
     Variant GetDataValue(int FieldIndex, TDataValueVersionKx Version) const;
+    // The current value (as dvvValueKx reads it) without a copy, for comparisons in bulk; valid
+    // until the value is next written.
+    const Variant& DataValueRef(int FieldIndex) const;
     void SetDataValue(int FieldIndex, TDataValueVersionKx Version, const Variant& Value);
     // One value, or a Variant array (bounds 0..n-1) for ";"-separated names.
     Variant GetDataValues(const String& FieldNames, TDataValueVersionKx Version) const;

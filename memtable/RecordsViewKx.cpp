@@ -37,6 +37,41 @@ void MoveEntry(TMemRecViewListKx& List, int From, int To) {
     List.insert(List.begin() + To, Entry);
 }
 
+// A sort works on the records beside their entries: comparing through each entry would fetch it
+// from memory for every comparison.
+struct TSortSlot {
+    TMemoryRecordKx* Rec;
+    TMemRecViewKx* Entry;
+};
+
+// Hoare's partition with the middle element as pivot; kept exactly so that records the comparison
+// calls equal end in the same order as before.
+void QuickSortSlots(std::vector<TSortSlot>& Slots, int L, int R, TObject* ParamSort, const TCompareRecords& Compare) {
+    int I = L;
+    do {
+        I = L;
+        int J = R;
+        TMemoryRecordKx* Pivot = Slots[static_cast<std::size_t>((L + R) / 2)].Rec;
+        do {
+            while (Compare(Slots[static_cast<std::size_t>(I)].Rec, Pivot, ParamSort) < 0) {
+                ++I;
+            }
+            while (Compare(Slots[static_cast<std::size_t>(J)].Rec, Pivot, ParamSort) > 0) {
+                --J;
+            }
+            if (I <= J) {
+                std::swap(Slots[static_cast<std::size_t>(I)], Slots[static_cast<std::size_t>(J)]);
+                ++I;
+                --J;
+            }
+        } while (I <= J);
+        if (L < J) {
+            QuickSortSlots(Slots, L, J, ParamSort, Compare);
+        }
+        L = I;
+    } while (I < R);
+}
+
 } // namespace
 
 // --- TMemRecViewKx ---
@@ -226,6 +261,7 @@ void TRecordsViewKx::SetViewAsTreeList(bool Value) {
         return;
     }
     FViewAsTreeList = Value;
+    FFullListSorted = false;
     if (Value) {
         RebuildMemoryTreeList();
     } else {
@@ -294,6 +330,14 @@ int TRecordsViewKx::IndexOfRec(TMemoryRecordKx* Rec) const {
     if (GetRec(N - 1) == Rec) {
         return N - 1;
     }
+    if (!FViewAsTreeList) {
+        // A record is in the visible list at most once, so the cached position answers alike.
+        const int Found = IndexOfEntry(FMemoryViewList, Rec);
+        if (Found >= 0) {
+            FPositionHint = Found;
+        }
+        return Found;
+    }
     for (int I = 0; I < N; ++I) {
         if (GetRec(I) == Rec) {
             return I;
@@ -343,6 +387,10 @@ void TRecordsViewKx::UpdateSortedListIndexes() {
 }
 
 int TRecordsViewKx::IndexOfEntry(const TMemRecViewListKx& List, TMemoryRecordKx* Rec) const {
+    if (&List == &FMemoryViewList && FPositionHint >= 0 && FPositionHint < static_cast<int>(List.size()) &&
+        List[static_cast<std::size_t>(FPositionHint)]->Rec() == Rec) {
+        return FPositionHint;
+    }
     for (std::size_t I = 0; I < List.size(); ++I) {
         if (List[I]->Rec() == Rec) {
             return static_cast<int>(I);
@@ -412,6 +460,7 @@ TMemRecViewKx* TRecordsViewKx::NewEntry(TMemoryRecordKx* Rec, int SortedIndex) {
 }
 
 void TRecordsViewKx::ClearSortedViewList() {
+    FFullListSorted = false;
     TMemRecViewListKx Entries;
     Entries.swap(FSortedViewList);
     for (TMemRecViewKx* Entry : Entries) {
@@ -427,9 +476,15 @@ void TRecordsViewKx::RefreshFilteredRecsList() {
         Shown.push_back(Entry->Rec());
     }
     FMemoryViewList.clear();
-    ClearSortedViewList();
     TRecordsListKx* List = RecordsList();
-    if (List) {
+    // Reusing the entries spares making a million objects again, and their kept sort order
+    // usually spares the sort.
+    TMemRecViewListKx SortedOrder;
+    const bool Reused = ReuseEntriesInRecordOrder(SortedOrder);
+    if (!Reused) {
+        ClearSortedViewList();
+    }
+    if (List && !Reused) {
         FSortedViewList.reserve(static_cast<std::size_t>(List->Count()));
         for (int I = 0; I < List->Count(); ++I) {
             FSortedViewList.push_back(NewEntry(List->GetRec(I), I));
@@ -468,10 +523,76 @@ void TRecordsViewKx::RefreshFilteredRecsList() {
         FMemoryTreeList->ShowSubtreesOfVisibleLeaves(nullptr);
     }
     if (!FSortOrder.empty()) {
+        if (Reused && RestoreSortedOrder(SortedOrder)) {
+            ViewDataEvent(nullptr, -1, rlnListChangedKx);
+            return;
+        }
         ApplySortOrder();
         return;
     }
     ViewDataEvent(nullptr, -1, rlnListChangedKx);
+}
+
+bool TRecordsViewKx::ReuseEntriesInRecordOrder(TMemRecViewListKx& SortedOrder) {
+    TRecordsListKx* List = RecordsList();
+    if (!FFullListSorted || FViewAsTreeList || FSortOrder.empty() || !List ||
+        static_cast<int>(FSortedViewList.size()) != List->Count()) {
+        return false;
+    }
+    // The flag promises every entry's record is alive, so reading its index is safe.
+    TMemRecViewListKx InRecordOrder(FSortedViewList.size(), nullptr);
+    for (TMemRecViewKx* Entry : FSortedViewList) {
+        const int Index = Entry->Rec()->Index();
+        if (Index < 0 || Index >= List->Count() || List->GetRec(Index) != Entry->Rec() ||
+            InRecordOrder[static_cast<std::size_t>(Index)]) {
+            return false;
+        }
+        InRecordOrder[static_cast<std::size_t>(Index)] = Entry;
+    }
+    for (std::size_t I = 0; I < InRecordOrder.size(); ++I) {
+        // As a new entry: no lookup values until the entry is shown.
+        InRecordOrder[I]->LookupBuffer().clear();
+        InRecordOrder[I]->SetInSortedListIndex(static_cast<int>(I));
+    }
+    SortedOrder = std::move(FSortedViewList);
+    FSortedViewList = std::move(InRecordOrder);
+    FFullListSorted = false;
+    return true;
+}
+
+// Records the comparison orders strictly have a single sorted order, which the kept one is when
+// each neighbour precedes the next; the visible list is then the kept order's passing entries.
+bool TRecordsViewKx::RestoreSortedOrder(TMemRecViewListKx& SortedOrder) {
+    if (!OnCompareRecords || SortedOrder.size() != FSortedViewList.size()) {
+        return false;
+    }
+    for (std::size_t I = 1; I < SortedOrder.size(); ++I) {
+        if (OnCompareRecords(SortedOrder[I - 1]->Rec(), SortedOrder[I]->Rec(), FOrderByList) >= 0) {
+            return false;
+        }
+    }
+    std::vector<char> Passing(FSortedViewList.size(), 0);
+    for (TMemRecViewKx* Entry : FMemoryViewList) {
+        char& Mark = Passing[static_cast<std::size_t>(Entry->InSortedListIndex())];
+        if (Mark) {
+            return false;
+        }
+        Mark = 1;
+    }
+    TMemRecViewListKx Visible;
+    Visible.reserve(FMemoryViewList.size());
+    for (TMemRecViewKx* Entry : SortedOrder) {
+        if (Passing[static_cast<std::size_t>(Entry->InSortedListIndex())]) {
+            Visible.push_back(Entry);
+        }
+    }
+    FMemoryViewList = std::move(Visible);
+    FSortedViewList = std::move(SortedOrder);
+    for (std::size_t I = 0; I < FSortedViewList.size(); ++I) {
+        FSortedViewList[I]->SetInSortedListIndex(static_cast<int>(I));
+    }
+    FFullListSorted = true;
+    return true;
 }
 
 void TRecordsViewKx::RestoreShownRecords(const std::vector<TMemoryRecordKx*>& Shown) {
@@ -539,6 +660,7 @@ void TRecordsViewKx::ApplySortOrder() {
             throw Exception(u"TRecordsViewKx: OnCompareRecords must be assigned to sort");
         }
         SortData(FOrderByList, OnCompareRecords);
+        FFullListSorted = !FViewAsTreeList;
     }
     if (FViewAsTreeList) {
         FMemoryTreeList->SetSortOrder(FSortOrder);
@@ -546,6 +668,7 @@ void TRecordsViewKx::ApplySortOrder() {
 }
 
 void TRecordsViewKx::SortData(TObject* ParamSort, const TCompareRecords& Compare) {
+    FFullListSorted = false;
     if (FMemoryViewList.size() > 1) {
         QuickSort(FMemoryViewList, 0, static_cast<int>(FMemoryViewList.size()) - 1, ParamSort, Compare);
     }
@@ -560,29 +683,20 @@ void TRecordsViewKx::SortData(TObject* ParamSort, const TCompareRecords& Compare
 
 void TRecordsViewKx::QuickSort(TMemRecViewListKx& ViewList, int L, int R, TObject* ParamSort,
                                const TCompareRecords& Compare) {
-    int I = L;
-    do {
-        I = L;
-        int J = R;
-        TMemoryRecordKx* Pivot = ViewList[static_cast<std::size_t>((L + R) / 2)]->Rec();
-        do {
-            while (Compare(ViewList[static_cast<std::size_t>(I)]->Rec(), Pivot, ParamSort) < 0) {
-                ++I;
-            }
-            while (Compare(ViewList[static_cast<std::size_t>(J)]->Rec(), Pivot, ParamSort) > 0) {
-                --J;
-            }
-            if (I <= J) {
-                std::swap(ViewList[static_cast<std::size_t>(I)], ViewList[static_cast<std::size_t>(J)]);
-                ++I;
-                --J;
-            }
-        } while (I <= J);
-        if (L < J) {
-            QuickSort(ViewList, L, J, ParamSort, Compare);
-        }
-        L = I;
-    } while (I < R);
+    if (L >= R) {
+        return;
+    }
+    std::vector<TSortSlot> Slots;
+    Slots.reserve(static_cast<std::size_t>(R - L + 1));
+    for (int I = L; I <= R; ++I) {
+        TMemRecViewKx* Entry = ViewList[static_cast<std::size_t>(I)];
+        Slots.push_back({Entry->Rec(), Entry});
+    }
+    // A comparison that raises leaves the list as it was.
+    QuickSortSlots(Slots, 0, R - L, ParamSort, Compare);
+    for (int I = L; I <= R; ++I) {
+        ViewList[static_cast<std::size_t>(I)] = Slots[static_cast<std::size_t>(I - L)].Entry;
+    }
 }
 
 void TRecordsViewKx::RebuildMemoryTreeList() {
@@ -692,6 +806,8 @@ void TRecordsViewKx::FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecord
         RecordDeletedFromList(MemRec);
         break;
     case rlnListChangedKx:
+        // The store may have freed or reordered any record.
+        FFullListSorted = false;
         RefreshFilteredRecsList();
         break;
     default:
@@ -701,6 +817,7 @@ void TRecordsViewKx::FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecord
 
 // In tree mode the visible list stays empty; the tree places the record.
 void TRecordsViewKx::RecordAddedToList(TMemoryRecordKx* MemRec, int Index) {
+    FFullListSorted = false;
     const int SortedIndex = std::min(Index, static_cast<int>(FSortedViewList.size()));
     TMemRecViewKx* Entry = NewEntry(MemRec, Index);
     FSortedViewList.insert(FSortedViewList.begin() + SortedIndex, Entry);
@@ -710,6 +827,7 @@ void TRecordsViewKx::RecordAddedToList(TMemoryRecordKx* MemRec, int Index) {
     const int Position =
         std::min(FindInsertPosition(FMemoryViewList, MemRec, -1), static_cast<int>(FMemoryViewList.size()));
     FMemoryViewList.insert(FMemoryViewList.begin() + Position, Entry);
+    FPositionHint = Position;
     CalcLookupBuffer(Entry);
     ViewDataEvent(MemRec, Position, rlnRecAddedKx);
 }
@@ -718,6 +836,7 @@ void TRecordsViewKx::RecordChangedInList(TMemoryRecordKx* MemRec, TRecordsListNo
     if (FViewAsTreeList) {
         return;
     }
+    FFullListSorted = false;
     const int Old = IndexOfEntry(FMemoryViewList, MemRec);
     TMemRecViewKx* Entry = nullptr;
     if (Old >= 0) {
@@ -734,6 +853,7 @@ void TRecordsViewKx::RecordChangedInList(TMemoryRecordKx* MemRec, TRecordsListNo
     if (IsRecordInFilter(MemRec, MemRec->Index(), nullptr)) {
         New = std::min(New, static_cast<int>(FMemoryViewList.size()));
         FMemoryViewList.insert(FMemoryViewList.begin() + New, Entry);
+        FPositionHint = New;
     } else {
         New = -1;
     }
@@ -810,6 +930,7 @@ void TRecordsViewKx::ReattachDeletedNodeChildren(TMemoryRecordKx* MemRec) {
 }
 
 void TRecordsViewKx::RecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewIndex) {
+    FFullListSorted = false;
     if (FViewAsTreeList) {
         MoveTreeNode(Item);
         return;

@@ -202,6 +202,11 @@ public:
 private:
     TRecordsListKx* RecordsList() const;
     void ClearSortedViewList();
+    // The full list in record-list order made of the current entries, when they are exactly the
+    // store's records; false (and nothing changed) otherwise.
+    bool ReuseEntriesInRecordOrder(TMemRecViewListKx& SortedOrder);
+    // The sort of the full list kept from before a refilter, when it still orders strictly.
+    bool RestoreSortedOrder(TMemRecViewListKx& SortedOrder);
     // The visible list again of the given records, in their order, after a failed refilter.
     void RestoreShownRecords(const std::vector<TMemoryRecordKx*>& Shown);
     void FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action);
@@ -234,6 +239,11 @@ private:
     bool FFilterAborted = false;
     bool FSortOrderCaseInsensitive = false;
     bool FViewAsTreeList = false;
+    // The full list is in sort order and every entry's record is alive: set by a sort, cleared by
+    // any change that may move or free a record without this view placing it.
+    bool FFullListSorted = false;
+    // Cache of the visible position last found or placed; checked before use.
+    mutable int FPositionHint = -1;
 };
 
 } // namespace kx

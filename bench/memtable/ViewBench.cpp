@@ -63,8 +63,8 @@ int CompareByTerms(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamS
     auto* Terms = static_cast<TOrderByList*>(ParamSort);
     for (int I = 0; I < Terms->Count(); ++I) {
         const TOrderByItemKx* Term = Terms->GetItem(I);
-        const TVariantRelationship Rel = CompareVariants(Rec1->GetDataValue(Term->MTFieldIndex, dvvValueKx),
-                                                         Rec2->GetDataValue(Term->MTFieldIndex, dvvValueKx));
+        const TVariantRelationship Rel =
+            CompareVariants(Rec1->DataValueRef(Term->MTFieldIndex), Rec2->DataValueRef(Term->MTFieldIndex));
         if (Rel == TVariantRelationship::vrLessThan) {
             return Term->Desc ? 1 : -1;
         }

@@ -934,6 +934,13 @@ int CompareTexts(const String& A, const String& B) {
 TOrder CompareValues(const Variant& A, const Variant& B) {
     const TKind KA = KindOf(A.VarType());
     const TKind KB = KindOf(B.VarType());
+    // Sorting compares same-kind numbers millions of times; these need no conversion.
+    if (KA == TKind::Int && KB == TKind::Int) {
+        return OrderOf(VA::I(A), VA::I(B));
+    }
+    if (KA == TKind::Float && KB == TKind::Float) {
+        return OrderOf(VA::D(A), VA::D(B));
+    }
     if (KA == TKind::Array || KB == TKind::Array || KA == TKind::Bad || KB == TKind::Bad) {
         RaiseInvalidOp();
     }

@@ -141,9 +141,6 @@ struct TCreateParams {
     String WinClassName;
 };
 
-// The frame widths (left, top, right, bottom) the window manager gives a window of these styles, caption
-// included; scroll bars are left out because they come and go with the content.
-TRect WindowFrameInsets(Cardinal Style, Cardinal ExStyle);
 
 // The shift state from the key-state flags of a mouse message, and from the keyboard now.
 TShiftState KeysToShiftState(WPARAM Keys);

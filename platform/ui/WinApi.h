@@ -192,6 +192,9 @@ SmallInt GetAsyncKeyState(int VirtualKey);
 
 // --- Metrics and monitors (DESIGN 5.8: fixed) ---
 int GetSystemMetrics(int Index);
+// The frame widths (left, top, right, bottom) the window manager gives a window of these styles, caption
+// included; scroll bars are left out because they come and go with the content.
+TRect WindowFrameInsets(Cardinal Style, Cardinal ExStyle);
 Cardinal GetDoubleClickTime();
 struct TMonitorInfo {
     TRect Monitor;

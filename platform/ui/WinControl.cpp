@@ -49,30 +49,6 @@ void AddBorderStyleBits(TBorderStyle Border, bool Ctl3D, Cardinal& Style, Cardin
 
 } // namespace
 
-TRect WindowFrameInsets(Cardinal Style, Cardinal ExStyle) {
-    // Only top-level windows get the thick and dialog frames and a caption; a child's frame is its border.
-    const bool TopLevel = !(Style & WS_CHILD);
-    int Edge = 0;
-    if (TopLevel && (Style & WS_THICKFRAME)) {
-        Edge = GetSystemMetrics(SM_CXFRAME);
-    } else if (TopLevel && (Style & WS_DLGFRAME)) {
-        Edge = GetSystemMetrics(SM_CXDLGFRAME);
-    } else if (Style & WS_BORDER) {
-        Edge = GetSystemMetrics(SM_CXBORDER);
-    }
-    if (ExStyle & WS_EX_CLIENTEDGE) {
-        Edge += GetSystemMetrics(SM_CXEDGE);
-    }
-    if (ExStyle & WS_EX_STATICEDGE) {
-        Edge += GetSystemMetrics(SM_CXBORDER);
-    }
-    TRect R{Edge, Edge, Edge, Edge};
-    if (TopLevel && (Style & WS_CAPTION) == WS_CAPTION) {
-        R.Top += GetSystemMetrics((ExStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
-    }
-    return R;
-}
-
 TWinControl* FindControl(HWND Wnd) {
     auto It = ControlMap().find(Wnd);
     return It == ControlMap().end() ? nullptr : It->second;

@@ -25,28 +25,7 @@ TUiBackend* GBackend = nullptr;
 
 int ScrollBarSize() { return 17; }
 
-// Frame widths a style implies, as the classic non-client area lays them out.
-TRect FrameInsets(const TWndRec& W) {
-    int Edge = 0;
-    if (!W.IsChild() && (W.Style & WS_THICKFRAME)) {
-        Edge = 4;
-    } else if (!W.IsChild() && (W.Style & WS_DLGFRAME)) {
-        Edge = 3;
-    } else if (W.Style & WS_BORDER) {
-        Edge = 1;
-    }
-    if (W.ExStyle & WS_EX_CLIENTEDGE) {
-        Edge += 2;
-    }
-    if (W.ExStyle & WS_EX_STATICEDGE) {
-        Edge += 1;
-    }
-    TRect R{Edge, Edge, Edge, Edge};
-    if (!W.IsChild() && (W.Style & WS_CAPTION) == WS_CAPTION) {
-        R.Top += (W.ExStyle & WS_EX_TOOLWINDOW) ? 15 : 19;
-    }
-    return R;
-}
+TRect FrameInsets(const TWndRec& W) { return WindowFrameInsets(W.Style, W.ExStyle); }
 
 void SetStyleBit(TWndRec& W, Cardinal Bit, bool On) {
     if (On) {
@@ -172,6 +151,31 @@ void DestroyTree(HWND Wnd) {
 }
 
 } // namespace
+
+TRect WindowFrameInsets(Cardinal Style, Cardinal ExStyle) {
+    // Only top-level windows get the thick and dialog frames and a caption; a child's frame is its border.
+    const bool TopLevel = !(Style & WS_CHILD);
+    int Edge = 0;
+    if (TopLevel && (Style & WS_THICKFRAME)) {
+        Edge = GetSystemMetrics(SM_CXFRAME);
+    } else if (TopLevel && (Style & WS_DLGFRAME)) {
+        Edge = GetSystemMetrics(SM_CXDLGFRAME);
+    } else if (Style & WS_BORDER) {
+        Edge = GetSystemMetrics(SM_CXBORDER);
+    }
+    if (ExStyle & WS_EX_CLIENTEDGE) {
+        Edge += GetSystemMetrics(SM_CXEDGE);
+    }
+    if (ExStyle & WS_EX_STATICEDGE) {
+        Edge += GetSystemMetrics(SM_CXBORDER);
+    }
+    TRect R{Edge, Edge, Edge, Edge};
+    if (TopLevel && (Style & WS_CAPTION) == WS_CAPTION) {
+        R.Top += GetSystemMetrics((ExStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+    }
+    return R;
+}
+
 
 TWindowManager& WM() {
     if (!GManager) {

@@ -9,9 +9,8 @@
 namespace kx::test {
 namespace {
 
-// The program left the platform's default error box in place, which writes to the standard error
-// stream: a telephone refused on leaving its page showed nothing, and the operator saw only that
-// the page would not change.
+// The platform's default error box once wrote to the standard error stream: a telephone refused on
+// leaving its page showed nothing, and the operator saw only that the page would not change.
 class ErrorBoxFixture : public MainTablesFixture {
 protected:
     void SetUp() override {
@@ -20,7 +19,7 @@ protected:
             Boxes.push_back({Text, Caption, Flags});
             return IDOK;
         });
-        InstallEditorErrorBox();
+        SetErrorBoxHook(nullptr); // the application's own error box, as the program has it
     }
     void TearDown() override {
         SetMessageBoxHook(OldBoxHook);

@@ -73,6 +73,17 @@ snapshot() {
     fi
 }
 
+# Prints the id of the visible window named NAME once it shows; false when it does not within 5 s.
+wait_window() {
+    local Id=""
+    for _ in $(seq 100); do
+        Id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+        [ -n "$Id" ] && break
+        sleep 0.05
+    done
+    [ -n "$Id" ] && echo "$Id"
+}
+
 # --- a private X server; -displayfd picks a free display number
 exec 5>"$ART/display"
 Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$ART/xvfb.out" 2>&1 &
@@ -93,13 +104,7 @@ timeout 60 "$DEMO" --log "$LOG" --dir "$ART/files" >"$ART/demo.out" 2>&1 &
 DEMO_PID=$!
 expect_line "ready"
 expect_line "form: activated"
-WID=""
-for _ in $(seq 100); do
-    WID=$(xdotool search --onlyvisible --name "Kestrix GTK demo" 2>/dev/null | head -n1)
-    [ -n "$WID" ] && break
-    sleep 0.05
-done
-[ -n "$WID" ] || fail "the demo's window did not appear"
+WID=$(wait_window "Kestrix GTK demo") || fail "the demo's window did not appear"
 xdo windowfocus --sync "$WID"
 
 # Moves to a point of the form's client area (the desktop window shows exactly that area).
@@ -160,13 +165,7 @@ expect_line "menu: returned" 2
 # --- the open dialog is the desktop's file chooser; the program keeps running under it
 at 255 64
 xdo click 1
-Chooser=""
-for _ in $(seq 100); do
-    Chooser=$(xdotool search --onlyvisible --name "Open a settings file" 2>/dev/null | head -n1)
-    [ -n "$Chooser" ] && break
-    sleep 0.05
-done
-[ -n "$Chooser" ] || fail "the file chooser did not appear"
+Chooser=$(wait_window "Open a settings file") || fail "the file chooser did not appear"
 snapshot chooser
 xdo windowfocus --sync "$Chooser"
 xdo key --clearmodifiers ctrl+l
@@ -180,13 +179,7 @@ xdo windowfocus --sync "$WID"
 # at GTK's 200-pixel fallback height, with an empty band under the buttons
 at 350 64
 xdo click 1
-Box=""
-for _ in $(seq 100); do
-    Box=$(xdotool search --onlyvisible --name "Kestrix box" 2>/dev/null | head -n1)
-    [ -n "$Box" ] && break
-    sleep 0.05
-done
-[ -n "$Box" ] || fail "the message box did not appear"
+Box=$(wait_window "Kestrix box") || fail "the message box did not appear"
 Want=$(grep -m1 '^box: [0-9]' "$LOG" | cut -d' ' -f2)
 sleep 0.3 # the first configure may still be on its way
 snapshot message-box

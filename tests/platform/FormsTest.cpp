@@ -156,8 +156,12 @@ struct ClientSizeCase {
 };
 
 constexpr ClientSizeCase ClientSizeCases[] = {
-    {bsSizeable, 8, 27, "sizeable"},   {bsSingle, 6, 25, "single"},          {bsDialog, 6, 25, "dialog"},
-    {bsToolWindow, 6, 21, "tool window"}, {bsSizeToolWin, 8, 23, "sizeable tool window"}, {bsNone, 0, 0, "none"},
+    {bsSizeable, 8, 27, "sizeable"},
+    {bsSingle, 6, 25, "single"},
+    {bsDialog, 6, 25, "dialog"},
+    {bsToolWindow, 6, 21, "tool window"},
+    {bsSizeToolWin, 8, 23, "sizeable tool window"},
+    {bsNone, 0, 0, "none"},
 };
 
 TEST_F(FormsTest, ClientSizeSetBeforeTheWindowExistsSurvivesIt) {

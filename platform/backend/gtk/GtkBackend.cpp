@@ -324,7 +324,7 @@ void TGtkBackend::PlaceWindow(TGtkWindow& W) {
     if (!gtk_window_get_resizable(Win)) {
         // GTK sizes a fixed-size window by its size request and ignores gtk_window_resize; an empty
         // window requests nothing and would get GTK's 200 x 200 fallback instead of the platform's size.
-        (void)0;
+        gtk_widget_set_size_request(W.Widget, std::max(1, Width), std::max(1, Height));
     }
     gtk_window_resize(Win, std::max(1, Width), std::max(1, Height));
 }
