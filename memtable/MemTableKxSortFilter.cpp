@@ -201,8 +201,9 @@ int TCustomMemTableKx::CompareValuesForSort(const Variant& A, const Variant& B, 
 
 int TCustomMemTableKx::CompareRecords(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamSort) {
     // The view passes its own order-by list on every comparison; only other objects need the cast.
-    const auto* List = ParamSort == FRecordsView->OrderByList() ? static_cast<const TOrderByList*>(FRecordsView->OrderByList())
-                                                                : dynamic_cast<const TOrderByList*>(ParamSort);
+    const auto* List = ParamSort == FRecordsView->OrderByList()
+                           ? static_cast<const TOrderByList*>(FRecordsView->OrderByList())
+                           : dynamic_cast<const TOrderByList*>(ParamSort);
     TMTDataStructKx* Struct = MemTableData()->DataStruct();
     const bool ByFieldObjects = FActive && FieldCount() > 0;
     for (int I = 0; List && FieldCount() > 0 && I < List->Count(); ++I) {
@@ -224,8 +225,7 @@ int TCustomMemTableKx::CompareRecords(TMemoryRecordKx* Rec1, TMemoryRecordKx* Re
             const Variant& A = Rec1->DataValueRef(Column);
             const Variant& B = Rec2->DataValueRef(Column);
             const bool CaseIns =
-                Item->CaseIns &&
-                IsCaseFoldedType(Field ? Field->DataType() : Struct->GetDataField(Column)->DataType());
+                Item->CaseIns && IsCaseFoldedType(Field ? Field->DataType() : Struct->GetDataField(Column)->DataType());
             Result = CompareValuesForSort(A, B, CaseIns);
         }
         if (Item->Desc) {
