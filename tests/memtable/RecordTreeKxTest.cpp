@@ -164,7 +164,6 @@ TEST_F(RecordTreeKxTest, RefusesRecordsThatWouldBecomeTheirOwnAncestor) {
     struct TCase {
         int Id;
         int NewParent;
-        bool Loop;
     };
     const TCase Cases[] = {{1, 3}, {1, 2}, {2, 3}, {1, 1}};
     for (const TCase& Case : Cases) {
