@@ -8,6 +8,8 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/graphics/PngImage.h"
+#include "platform/classes/Strings.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/ButtonGroup.h"
 #include "platform/ui/Buttons.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/PlatformInit.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/StdEdit.h"
 #include "platform/ui/Themes.h"
 
 #include <cstdio>
@@ -201,6 +204,34 @@ void PanelsPage(const char* File) {
     Form->Free();
 }
 
+void EditsPage(const char* File) {
+    TForm* Form = NewForm(u"Edits", 470, 250);
+    auto* Plain = Put<TEdit>(Form, 10, 10, 200, 21);
+    Plain->SetText(u"Обычный текст, выделено");
+    Plain->SetSelStart(15);
+    Plain->SetSelLength(8);
+    auto* Locked = Put<TEdit>(Form, 10, 40, 200, 21);
+    Locked->SetText(u"Только чтение");
+    Locked->SetReadOnly(true);
+    auto* Secret = Put<TEdit>(Form, 10, 70, 200, 21);
+    Secret->SetText(u"secret");
+    Secret->SetPasswordChar(u'*');
+    auto* Right = Put<TEdit>(Form, 10, 100, 200, 21);
+    Right->SetText(u"+79161234567");
+    Right->SetAlignment(taRightJustify);
+    auto* Memo = Put<TMemo>(Form, 220, 10, 230, 200);
+    Memo->SetWordWrap(true);
+    Memo->SetScrollBars(ssVertical);
+    for (int I = 1; I <= 14; ++I) {
+        Memo->Lines()->Add(u"Строка " + IntToStr(I) + u": длинный текст, который переносится по словам");
+    }
+    Form->Show();
+    Plain->SetFocus();
+    Application()->ProcessMessages();
+    SaveWindow(Form->Handle(), File);
+    Form->Free();
+}
+
 void PagesPage(const char* File) {
     TForm* Form = NewForm(u"Pages", 470, 260);
     auto* Pages = Put<TPageControl>(Form, 10, 10, 250, 200);
@@ -285,6 +316,7 @@ int main(int Argc, char** Argv) {
     try {
         ButtonsPage("buttons-classic.png");
         PanelsPage("panels-classic.png");
+        EditsPage("edits-classic.png");
         PagesPage("pages-classic.png");
         MenuPage("menu-classic.png");
         ShootModal("messagebox.png", [] {
