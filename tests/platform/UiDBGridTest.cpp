@@ -195,6 +195,59 @@ TEST_F(UiDBGridTest, RefusedPostKeepsTheRowInEditWithTheTypedText) {
     EXPECT_EQ(Table->Rows()[0].Values[1].AsString(), u"Row 1");
 }
 
+// After a refused post the row stays in edit; a click on another cell of that row must take the
+// editor, and what is typed next, to the clicked column. The real modal error box runs here (its
+// nested loop disables the form and swallows the click's button-up), as it does in the program.
+TEST_F(UiDBGridTest, ClickAfterRefusedPostMovesTheEditorToTheClickedColumn) {
+    struct Case {
+        bool LeaveByKey;
+        int LeaveCol;
+        const char* What;
+    };
+    const Case Cases[] = {
+        {false, 0, "left by a click on another row's first column"},
+        {false, 1, "left by a click on another row's edited column"},
+        {true, 0, "left by the down key"},
+    };
+    SetErrorBoxHook(nullptr);
+    int Boxes = 0;
+    HeadlessBackend().OnWait = [&] {
+        ++Boxes;
+        HeadlessBackend().KeyStroke(VK_RETURN);
+    };
+    Table->BeforePost = [](TDataSet* DataSet) {
+        if (DataSet->FieldByName(u"Name")->AsString().rfind(u"+", 0) != 0) {
+            throw EDatabaseError(u"The name must start with +");
+        }
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Boxes = 0;
+        ClickCell(1, 0);
+        Type(u"7");
+        if (C.LeaveByKey) {
+            Key(VK_DOWN);
+        } else {
+            ClickCell(C.LeaveCol, 3);
+        }
+        ASSERT_EQ(Boxes, 1);
+        ASSERT_EQ(Table->State(), dsEdit);
+        ClickCell(0, 0);
+        ClickCell(1, 0);
+        Type(u"+5");
+        EXPECT_EQ(Grid->SelectedIndex(), 1);
+        ASSERT_TRUE(Grid->EditorMode());
+        EXPECT_EQ(Grid->InplaceEditor()->Left(), Grid->CellRect(1, 0).Left + 1);
+        EXPECT_EQ(Grid->InplaceEditor()->Text(), u"+5");
+        Key(VK_DOWN);
+        EXPECT_EQ(Boxes, 1);
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(Table->Rows()[0].Values[0].AsInteger(), 1);
+        EXPECT_EQ(Table->Rows()[0].Values[1].AsString(), u"+5");
+    }
+    HeadlessBackend().OnWait = nullptr;
+}
+
 TEST_F(UiDBGridTest, EscapeDropsTheTextThenCancelsTheRow) {
     Key(VK_RIGHT);
     Type(u"abc");
