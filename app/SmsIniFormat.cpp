@@ -53,41 +53,112 @@ constexpr const char16_t* PatternSections[] = {u"LOW BALANCE", u"POWERUP",      
 
 constexpr const char16_t* ArgumentSections[] = {u"MESSAGE", u"COMMAND", u"WEEKTIMER", u"TEL"};
 
-bool IsArgumentSection(const String& Name) {
+constexpr const char16_t* SingleValueSections[] = {u"BALANCE",   u"LOW BALANCE",     u"POWERUP",
+                                                   u"POWERDOWN", u"UNKNOWN COMMAND", u"CONFIRM COMMAND"};
+
+using TTextView = std::u16string_view;
+
+TTextView TrimView(TTextView S) {
+    std::size_t First = 0;
+    while (First < S.size() && S[First] <= u' ') {
+        ++First;
+    }
+    std::size_t Last = S.size();
+    while (Last > First && S[Last - 1] <= u' ') {
+        --Last;
+    }
+    return S.substr(First, Last - First);
+}
+
+bool SameLatinText(TTextView A, TTextView B) {
+    if (A.size() != B.size()) {
+        return false;
+    }
+    for (std::size_t I = 0; I < A.size(); ++I) {
+        if (UpCase(A[I]) != UpCase(B[I])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsArgumentSection(TTextView Name) {
     for (const char16_t* Section : ArgumentSections) {
-        if (SameText(Name, Section)) {
+        if (SameLatinText(Name, Section)) {
             return true;
         }
     }
     return false;
 }
 
+bool IsStandardCommentView(TTextView Text) {
+    if (!Text.empty() && Text[0] == u';') {
+        Text.remove_prefix(1);
+    }
+    const TTextView Bare = TrimView(Text);
+    for (const String& Standard : StandardComments) {
+        if (SameLatinText(Bare, Standard)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One trimmed line taken apart, its parts pointing into the line.
+struct TLineParts {
+    TSmsIniLineKind Kind = TSmsIniLineKind::Other;
+    TTextView Text;
+    TTextView Key;
+    TTextView Value;
+};
+
+TLineParts SplitLine(TTextView Line) {
+    TLineParts Result;
+    const TTextView Trimmed = TrimView(Line);
+    if (Trimmed.empty()) {
+        return Result;
+    }
+    if (Trimmed.front() == u';') {
+        Result.Kind = TSmsIniLineKind::Comment;
+        Result.Text = TrimView(Trimmed.substr(1));
+        return Result;
+    }
+    if (Trimmed.front() == u'[' && Trimmed.back() == u']') {
+        Result.Kind = TSmsIniLineKind::Header;
+        Result.Text = Trimmed.size() < 2 ? TTextView() : Trimmed.substr(1, Trimmed.size() - 2);
+        return Result;
+    }
+    const std::size_t Equals = Trimmed.find(u'=');
+    if (Equals == TTextView::npos) {
+        return Result;
+    }
+    Result.Kind = TSmsIniLineKind::KeyLine;
+    Result.Key = Trimmed.substr(0, Equals);
+    Result.Value = Trimmed.substr(Equals + 1, SmsIniValueLimit);
+    return Result;
+}
+
 // The reading state: the open section, the comments since the last header, the finished sections.
+// With StoredOnly a section that stores nothing is skipped whole as soon as its header is read:
+// its key lines and the comments before it are never copied.
 class TSectionReader {
 public:
-    void Comment(const String& Text) {
-        if (!IsStandardComment(Text)) {
-            FComments.push_back(Text);
-        }
-    }
+    explicit TSectionReader(bool StoredOnly) : FStoredOnly(StoredOnly) {}
 
-    void Header(const String& Inner, int Line) {
-        const std::size_t Blank = Inner.find(u' ');
-        if (Blank != String::npos && IsArgumentSection(Inner.substr(0, Blank))) {
-            Begin(Inner.substr(0, Blank), Line);
-            FCurrent.Params[0] = Inner.substr(Blank + 1, SmsIniValueLimit);
-            return;
-        }
-        Begin(Inner, Line);
-    }
-
-    void KeyLine(const String& Key, const String& Value) {
-        if (!FOpen) {
-            return;
-        }
-        const int Slot = SmsIniSlot(FCurrent.Name, Key);
-        if (Slot > 0) {
-            FCurrent.Params[Slot] = Value;
+    void Line(TTextView Text, int Number) {
+        const TLineParts Parts = SplitLine(Text);
+        switch (Parts.Kind) {
+        case TSmsIniLineKind::Comment:
+            Comment(Parts.Text);
+            break;
+        case TSmsIniLineKind::Header:
+            Header(Parts.Text, Number);
+            break;
+        case TSmsIniLineKind::KeyLine:
+            KeyLine(Parts.Key, Parts.Value);
+            break;
+        case TSmsIniLineKind::Other:
+            break;
         }
     }
 
@@ -97,26 +168,59 @@ public:
     }
 
 private:
-    void Begin(const String& Name, int Line) {
+    void Comment(TTextView Text) {
+        if (!IsStandardCommentView(Text)) {
+            FComments.emplace_back(Text);
+        }
+    }
+
+    void Header(TTextView Inner, int Number) {
+        const std::size_t Blank = Inner.find(u' ');
+        if (Blank != TTextView::npos && IsArgumentSection(Inner.substr(0, Blank))) {
+            Begin(Inner.substr(0, Blank), Inner.substr(Blank + 1, SmsIniValueLimit), Number);
+            return;
+        }
+        Begin(Inner, TTextView(), Number);
+    }
+
+    void KeyLine(TTextView Key, TTextView Value) {
+        if (!FOpen || FSkipping) {
+            return;
+        }
+        const int Slot = SmsIniSlot(FCurrent.Name, String(Key));
+        if (Slot > 0) {
+            FCurrent.Params[Slot] = Value;
+        }
+    }
+
+    void Begin(TTextView Name, TTextView Argument, int Number) {
         Commit();
+        FOpen = true;
+        FCurrent.Name = UpperCase(String(Name));
+        FCurrent.Params[0] = Argument;
+        FSkipping = FStoredOnly && !SmsIniSectionStores(FCurrent.Name, FCurrent.Params[0]);
+        if (FSkipping) {
+            FComments.clear();
+            return;
+        }
         FCurrent.Remark = std::move(FComments);
         FComments.clear();
-        FCurrent.Name = UpperCase(Name);
-        FCurrent.Line = Line;
-        FOpen = true;
+        FCurrent.Line = Number;
     }
 
     void Commit() {
-        if (!FOpen) {
-            return;
+        if (FOpen && !FSkipping) {
+            FSections.push_back(std::move(FCurrent));
         }
-        FSections.push_back(std::move(FCurrent));
         FCurrent = TSmsIniSection();
         FOpen = false;
+        FSkipping = false;
     }
 
+    const bool FStoredOnly;
     TSmsIniSection FCurrent;
     bool FOpen = false;
+    bool FSkipping = false;        // the open section stores nothing and is not kept
     std::vector<String> FComments; // comments read since the last header
     std::vector<TSmsIniSection> FSections;
 };
@@ -141,42 +245,16 @@ const String& SmsIniStandardComment(int Index) {
 }
 
 bool IsStandardComment(const String& Text) {
-    String Bare = Text;
-    if (!Bare.empty() && Bare[0] == u';') {
-        Bare.erase(0, 1);
-    }
-    Bare = Trim(Bare);
-    for (const String& Standard : StandardComments) {
-        if (SameText(Bare, Standard)) {
-            return true;
-        }
-    }
-    return false;
+    return IsStandardCommentView(Text);
 }
 
 TSmsIniLine ClassifySmsIniLine(const String& Line) {
+    const TLineParts Parts = SplitLine(Line);
     TSmsIniLine Result;
-    const String Trimmed = Trim(Line);
-    if (Trimmed.empty()) {
-        return Result;
-    }
-    if (Trimmed.front() == u';') {
-        Result.Kind = TSmsIniLineKind::Comment;
-        Result.Text = Trim(Trimmed.substr(1));
-        return Result;
-    }
-    if (Trimmed.front() == u'[' && Trimmed.back() == u']') {
-        Result.Kind = TSmsIniLineKind::Header;
-        Result.Text = Trimmed.size() < 2 ? String() : Trimmed.substr(1, Trimmed.size() - 2);
-        return Result;
-    }
-    const std::size_t Equals = Trimmed.find(u'=');
-    if (Equals == String::npos) {
-        return Result;
-    }
-    Result.Kind = TSmsIniLineKind::KeyLine;
-    Result.Key = Trimmed.substr(0, Equals);
-    Result.Value = Trimmed.substr(Equals + 1, SmsIniValueLimit);
+    Result.Kind = Parts.Kind;
+    Result.Text = Parts.Text;
+    Result.Key = Parts.Key;
+    Result.Value = Parts.Value;
     return Result;
 }
 
@@ -198,23 +276,48 @@ int SmsIniSlot(const String& Section, const String& Key) {
     return -1;
 }
 
-std::vector<TSmsIniSection> ReadSmsIniSections(const TStrings& Lines) {
-    TSectionReader Reader;
-    for (Integer I = 0; I < Lines.Count(); ++I) {
-        const TSmsIniLine Line = ClassifySmsIniLine(Lines.Strings(I));
-        switch (Line.Kind) {
-        case TSmsIniLineKind::Comment:
-            Reader.Comment(Line.Text);
-            break;
-        case TSmsIniLineKind::Header:
-            Reader.Header(Line.Text, I + 1);
-            break;
-        case TSmsIniLineKind::KeyLine:
-            Reader.KeyLine(Line.Key, Line.Value);
-            break;
-        case TSmsIniLineKind::Other:
-            break;
+bool SmsIniSectionStores(const String& Name, const String& Argument) {
+    const Char Letter = Argument.empty() ? Char(0) : UpCase(Argument[0]);
+    if (Name == u"TEL") {
+        return true;
+    }
+    if (Name == u"MESSAGE") {
+        return Letter == u'M';
+    }
+    if (Name == u"COMMAND") {
+        return Letter == u'C';
+    }
+    if (Name == u"WEEKTIMER") {
+        return Letter == u'T';
+    }
+    for (const char16_t* Section : SingleValueSections) {
+        if (Name == Section) {
+            return true;
         }
+    }
+    return false;
+}
+
+std::vector<TSmsIniSection> ReadSmsIniSections(const TStrings& Lines) {
+    TSectionReader Reader(false);
+    for (Integer I = 0; I < Lines.Count(); ++I) {
+        Reader.Line(Lines.Strings(I), I + 1);
+    }
+    return Reader.Finish();
+}
+
+std::vector<TSmsIniSection> ReadStoredSmsIniSections(std::u16string_view Text) {
+    TSectionReader Reader(true);
+    int Number = 0;
+    std::size_t Start = 0;
+    while (Start < Text.size()) {
+        std::size_t End = Text.find_first_of(u"\r\n", Start);
+        if (End == TTextView::npos) {
+            End = Text.size();
+        }
+        Reader.Line(Text.substr(Start, End - Start), ++Number);
+        const bool CrLf = End + 1 < Text.size() && Text[End] == u'\r' && Text[End + 1] == u'\n';
+        Start = End + (CrLf ? 2 : 1);
     }
     return Reader.Finish();
 }

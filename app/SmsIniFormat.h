@@ -1,15 +1,15 @@
 // SmsIniFormat.h: the device file SMS.INI as text: its line classes, its sections with their value
 // slots, the standard comment lines, the defaults written for blank values, the TIME and DAYS
 // encodings, and the safe replacement of the file on disk.
-// The file is a list of lines (the string list detects the byte-order mark; without one the text is
-// UTF-16 LE). ReadSmsIniSections runs the reading state machine over the lines without touching the
-// window, so the loader can check every value before it empties a table. Keys compare with exact
-// case, section names without regard to the case of Latin letters; values and arguments keep at
-// most 255 characters.
+// The reading state machine runs over the file's text without touching the window, so the loader
+// can check every value before it empties a table. Keys compare with exact case, section names
+// without regard to the case of Latin letters; values and arguments keep at most 255 characters.
 #pragma once
 
 #include "platform/rtl/Types.h"
 
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace kx {
@@ -19,6 +19,11 @@ class TStrings;
 constexpr int SmsIniStandardCommentCount = 13;
 constexpr int SmsIniValueLimit = 255;
 constexpr int SmsIniSlotCount = 7;
+// No device file is longer: the largest one the writer can make (telephones 1 to 255, 50 messages,
+// 20 commands, 10 timers, every value, list and remark as long as its field keeps, each remark
+// broken into one-character lines, in UTF-8 at three bytes a character) stays under 1 MiB. Twice
+// that leaves room for hand-written comments and sections the device ignores.
+constexpr std::int64_t SmsIniFileSizeLimit = 2 * 1024 * 1024;
 
 // The fixed comment texts by number; each is written as "; " and the text.
 const String& SmsIniStandardComment(int Index);
@@ -56,8 +61,17 @@ struct TSmsIniSection {
     int Line = 0; // 1-based line of the header
 };
 
+// Whether a section of this name (upper-cased) and header argument fills a row or a box when
+// committed: the four row sections need their letter ("M", "C", "T") except TEL, the six
+// single-value sections need nothing, every other name stores nothing.
+bool SmsIniSectionStores(const String& Name, const String& Argument);
+
 // Every section in file order, those of unknown names included (they store nothing).
 std::vector<TSmsIniSection> ReadSmsIniSections(const TStrings& Lines);
+// The sections that store something, read from the file's text (lines end at CR LF, CR or LF) in
+// one pass; the rest and their remarks are dropped as they are read, so a file of unknown sections
+// costs no memory beyond its text.
+std::vector<TSmsIniSection> ReadStoredSmsIniSections(std::u16string_view Text);
 
 // TIME as read: Set false when the text has no ":"; a part that is not a number, is negative or is
 // out of range reads as 0.
