@@ -10,6 +10,7 @@
 #include "app/MainF.h"
 
 #include "app/AppEditKx.h"
+#include "app/MainFInternal.h"
 #include "memtable/MemTableKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/Field.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/ComCtrls.h"
 
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -110,19 +112,37 @@ bool ListWithout(const String& List, const String& Id, String& Rest) {
 
 } // namespace
 
+// Each telephone's three values are read once and written straight into the three lists' fields,
+// found once, with the screen updates of the four tables held until every row is in.
 void TMainD::RebuildLinkTables() {
+    constexpr const char16_t* Copied[] = {u"Number", u"TelID", u"rem"};
     TMemTableKx* const Checklists[] = {LinkTelsMD, LinkTels2MD, LinkTels3MD};
     TAfterPostDetached Detached{LinkTelsMD, LinkTels2MD, LinkTels3MD};
     for (TMemTableKx* Checklist : Checklists) {
         Checklist->Open();
         Checklist->EmptyTable();
     }
+    TControlsHeld Held{TelMD, LinkTelsMD, LinkTels2MD, LinkTels3MD};
+    TField* From[std::size(Copied)];
+    TField* Into[std::size(Checklists)][std::size(Copied) + 1];
+    for (std::size_t Field = 0; Field < std::size(Copied); ++Field) {
+        From[Field] = TelMD->FieldByName(Copied[Field]);
+        for (std::size_t List = 0; List < std::size(Checklists); ++List) {
+            Into[List][Field] = Checklists[List]->FieldByName(Copied[Field]);
+        }
+    }
+    for (std::size_t List = 0; List < std::size(Checklists); ++List) {
+        Into[List][std::size(Copied)] = Checklists[List]->FieldByName(u"Checked");
+    }
     for (TelMD->First(); !TelMD->Eof(); TelMD->Next()) {
-        for (TMemTableKx* Checklist : Checklists) {
-            Checklist->Append();
-            Checklist->CopyFields(TelMD);
-            Checklist->FieldByName(u"Checked")->SetAsBoolean(false);
-            Checklist->Post();
+        const Variant Values[] = {From[0]->AsVariant(), From[1]->AsVariant(), From[2]->AsVariant()};
+        for (std::size_t List = 0; List < std::size(Checklists); ++List) {
+            Checklists[List]->Append();
+            for (std::size_t Field = 0; Field < std::size(Copied); ++Field) {
+                Into[List][Field]->SetAsVariant(Values[Field]);
+            }
+            Into[List][std::size(Copied)]->SetAsBoolean(false);
+            Checklists[List]->Post();
         }
     }
     for (TMemTableKx* Checklist : Checklists) {
