@@ -18,7 +18,6 @@
 #include "platform/ui/ComCtrls.h"
 
 #include <initializer_list>
-#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -64,6 +63,20 @@ void PostIfEditing(TDataSet* Table) {
         Table->Post();
     }
 }
+
+// The fields a telephone row shares with a checklist row; Checked is the checklists' own (nullptr in
+// the telephone table).
+struct TTelephoneFields {
+    explicit TTelephoneFields(TDataSet* ATable)
+        : Table(ATable), Number(ATable->FieldByName(u"Number")), TelID(ATable->FieldByName(u"TelID")),
+          Rem(ATable->FieldByName(u"rem")), Checked(ATable->FindField(u"Checked")) {}
+
+    TDataSet* Table;
+    TField* Number;
+    TField* TelID;
+    TField* Rem;
+    TField* Checked;
+};
 
 // The TelID texts of the ticked rows, in table order.
 String JoinTickedIds(TDataSet* Checklist) {
@@ -112,40 +125,32 @@ bool ListWithout(const String& List, const String& Id, String& Rest) {
 
 } // namespace
 
-// Each telephone's three values are read once and written straight into the three lists' fields,
-// found once, with the screen updates of the four tables held until every row is in.
+// Each telephone's values are read once and written straight into the three lists' fields, found
+// once, with the screen updates of the four tables held until every row is in.
 void TMainD::RebuildLinkTables() {
-    constexpr const char16_t* Copied[] = {u"Number", u"TelID", u"rem"};
-    TMemTableKx* const Checklists[] = {LinkTelsMD, LinkTels2MD, LinkTels3MD};
     TAfterPostDetached Detached{LinkTelsMD, LinkTels2MD, LinkTels3MD};
-    for (TMemTableKx* Checklist : Checklists) {
+    for (TMemTableKx* Checklist : {LinkTelsMD, LinkTels2MD, LinkTels3MD}) {
         Checklist->Open();
         Checklist->EmptyTable();
     }
     TControlsHeld Held{TelMD, LinkTelsMD, LinkTels2MD, LinkTels3MD};
-    TField* From[std::size(Copied)];
-    TField* Into[std::size(Checklists)][std::size(Copied) + 1];
-    for (std::size_t Field = 0; Field < std::size(Copied); ++Field) {
-        From[Field] = TelMD->FieldByName(Copied[Field]);
-        for (std::size_t List = 0; List < std::size(Checklists); ++List) {
-            Into[List][Field] = Checklists[List]->FieldByName(Copied[Field]);
-        }
-    }
-    for (std::size_t List = 0; List < std::size(Checklists); ++List) {
-        Into[List][std::size(Copied)] = Checklists[List]->FieldByName(u"Checked");
-    }
+    const TTelephoneFields From(TelMD);
+    const TTelephoneFields Into[] = {TTelephoneFields(LinkTelsMD), TTelephoneFields(LinkTels2MD),
+                                     TTelephoneFields(LinkTels3MD)};
     for (TelMD->First(); !TelMD->Eof(); TelMD->Next()) {
-        const Variant Values[] = {From[0]->AsVariant(), From[1]->AsVariant(), From[2]->AsVariant()};
-        for (std::size_t List = 0; List < std::size(Checklists); ++List) {
-            Checklists[List]->Append();
-            for (std::size_t Field = 0; Field < std::size(Copied); ++Field) {
-                Into[List][Field]->SetAsVariant(Values[Field]);
-            }
-            Into[List][std::size(Copied)]->SetAsBoolean(false);
-            Checklists[List]->Post();
+        const Variant Number = From.Number->AsVariant();
+        const Variant TelID = From.TelID->AsVariant();
+        const Variant Rem = From.Rem->AsVariant();
+        for (const TTelephoneFields& Checklist : Into) {
+            Checklist.Table->Append();
+            Checklist.Number->SetAsVariant(Number);
+            Checklist.TelID->SetAsVariant(TelID);
+            Checklist.Rem->SetAsVariant(Rem);
+            Checklist.Checked->SetAsBoolean(false);
+            Checklist.Table->Post();
         }
     }
-    for (TMemTableKx* Checklist : Checklists) {
+    for (TMemTableKx* Checklist : {LinkTelsMD, LinkTels2MD, LinkTels3MD}) {
         Checklist->First();
     }
 }
