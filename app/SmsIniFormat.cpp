@@ -13,7 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -91,6 +93,24 @@ bool IsArgumentSection(TTextView Name) {
     return false;
 }
 
+int SlotOf(TTextView Section, TTextView Key) {
+    for (const TSlotKey& Entry : SlotKeys) {
+        if (Section == Entry.Section && Key == Entry.Key) {
+            return Entry.Slot;
+        }
+    }
+    for (const char16_t* Pattern : PatternSections) {
+        if (Section != Pattern) {
+            continue;
+        }
+        if (Key == u"PATTERN") {
+            return 1;
+        }
+        return Key == u"TELIDS" ? 2 : -1;
+    }
+    return -1;
+}
+
 bool IsStandardCommentView(TTextView Text) {
     if (!Text.empty() && Text[0] == u';') {
         Text.remove_prefix(1);
@@ -125,7 +145,7 @@ TLineParts SplitLine(TTextView Line) {
     }
     if (Trimmed.front() == u'[' && Trimmed.back() == u']') {
         Result.Kind = TSmsIniLineKind::Header;
-        Result.Text = Trimmed.size() < 2 ? TTextView() : Trimmed.substr(1, Trimmed.size() - 2);
+        Result.Text = Trimmed.substr(1, Trimmed.size() >= 2 ? Trimmed.size() - 2 : 0);
         return Result;
     }
     const std::size_t Equals = Trimmed.find(u'=');
@@ -137,93 +157,6 @@ TLineParts SplitLine(TTextView Line) {
     Result.Value = Trimmed.substr(Equals + 1, SmsIniValueLimit);
     return Result;
 }
-
-// The reading state: the open section, the comments since the last header, the finished sections.
-// With StoredOnly a section that stores nothing is skipped whole as soon as its header is read:
-// its key lines and the comments before it are never copied.
-class TSectionReader {
-public:
-    explicit TSectionReader(bool StoredOnly) : FStoredOnly(StoredOnly) {}
-
-    void Line(TTextView Text, int Number) {
-        const TLineParts Parts = SplitLine(Text);
-        switch (Parts.Kind) {
-        case TSmsIniLineKind::Comment:
-            Comment(Parts.Text);
-            break;
-        case TSmsIniLineKind::Header:
-            Header(Parts.Text, Number);
-            break;
-        case TSmsIniLineKind::KeyLine:
-            KeyLine(Parts.Key, Parts.Value);
-            break;
-        case TSmsIniLineKind::Other:
-            break;
-        }
-    }
-
-    std::vector<TSmsIniSection> Finish() {
-        Commit();
-        return std::move(FSections);
-    }
-
-private:
-    void Comment(TTextView Text) {
-        if (!IsStandardCommentView(Text)) {
-            FComments.emplace_back(Text);
-        }
-    }
-
-    void Header(TTextView Inner, int Number) {
-        const std::size_t Blank = Inner.find(u' ');
-        if (Blank != TTextView::npos && IsArgumentSection(Inner.substr(0, Blank))) {
-            Begin(Inner.substr(0, Blank), Inner.substr(Blank + 1, SmsIniValueLimit), Number);
-            return;
-        }
-        Begin(Inner, TTextView(), Number);
-    }
-
-    void KeyLine(TTextView Key, TTextView Value) {
-        if (!FOpen || FSkipping) {
-            return;
-        }
-        const int Slot = SmsIniSlot(FCurrent.Name, String(Key));
-        if (Slot > 0) {
-            FCurrent.Params[Slot] = Value;
-        }
-    }
-
-    void Begin(TTextView Name, TTextView Argument, int Number) {
-        Commit();
-        FOpen = true;
-        FCurrent.Name = UpperCase(String(Name));
-        FCurrent.Params[0] = Argument;
-        FSkipping = FStoredOnly && !SmsIniSectionStores(FCurrent.Name, FCurrent.Params[0]);
-        if (FSkipping) {
-            FComments.clear();
-            return;
-        }
-        FCurrent.Remark = std::move(FComments);
-        FComments.clear();
-        FCurrent.Line = Number;
-    }
-
-    void Commit() {
-        if (FOpen && !FSkipping) {
-            FSections.push_back(std::move(FCurrent));
-        }
-        FCurrent = TSmsIniSection();
-        FOpen = false;
-        FSkipping = false;
-    }
-
-    const bool FStoredOnly;
-    TSmsIniSection FCurrent;
-    bool FOpen = false;
-    bool FSkipping = false;        // the open section stores nothing and is not kept
-    std::vector<String> FComments; // comments read since the last header
-    std::vector<TSmsIniSection> FSections;
-};
 
 // The decimal value of Text when it is 0 to Max, else 0.
 int TimePart(const String& Text, int Max) {
@@ -259,21 +192,7 @@ TSmsIniLine ClassifySmsIniLine(const String& Line) {
 }
 
 int SmsIniSlot(const String& Section, const String& Key) {
-    for (const TSlotKey& Entry : SlotKeys) {
-        if (Section == Entry.Section && Key == Entry.Key) {
-            return Entry.Slot;
-        }
-    }
-    for (const char16_t* Pattern : PatternSections) {
-        if (Section != Pattern) {
-            continue;
-        }
-        if (Key == u"PATTERN") {
-            return 1;
-        }
-        return Key == u"TELIDS" ? 2 : -1;
-    }
-    return -1;
+    return SlotOf(Section, Key);
 }
 
 bool SmsIniSectionStores(const String& Name, const String& Argument) {
@@ -298,16 +217,100 @@ bool SmsIniSectionStores(const String& Name, const String& Argument) {
     return false;
 }
 
-std::vector<TSmsIniSection> ReadSmsIniSections(const TStrings& Lines) {
-    TSectionReader Reader(false);
-    for (Integer I = 0; I < Lines.Count(); ++I) {
-        Reader.Line(Lines.Strings(I), I + 1);
-    }
-    return Reader.Finish();
-}
+// The reading state machine: the open section, the comments since the last header (at the end of
+// the remark list until a header takes or drops them), the finished sections.
+class TSmsIniSections::TReader {
+public:
+    TReader(TSmsIniSections& Target, bool StoredOnly) : FTarget(Target), FStoredOnly(StoredOnly) {}
 
-std::vector<TSmsIniSection> ReadStoredSmsIniSections(std::u16string_view Text) {
-    TSectionReader Reader(true);
+    void Line(TTextView Text, int Number) {
+        const TLineParts Parts = SplitLine(Text);
+        switch (Parts.Kind) {
+        case TSmsIniLineKind::Comment:
+            if (!IsStandardCommentView(Parts.Text)) {
+                FTarget.FRemarks.push_back(SpanOf(Parts.Text));
+            }
+            break;
+        case TSmsIniLineKind::Header:
+            Header(Parts.Text, Number);
+            break;
+        case TSmsIniLineKind::KeyLine:
+            KeyLine(Parts.Key, Parts.Value);
+            break;
+        case TSmsIniLineKind::Other:
+            break;
+        }
+    }
+
+    void Finish() {
+        Commit();
+        FTarget.FRemarks.resize(FPendingRemarks);
+    }
+
+private:
+    TSpan SpanOf(TTextView Part) const {
+        return {static_cast<std::uint32_t>(Part.data() - FTarget.FText.data()),
+                static_cast<std::uint32_t>(Part.size())};
+    }
+
+    void Header(TTextView Inner, int Number) {
+        const std::size_t Blank = Inner.find(u' ');
+        if (Blank != TTextView::npos && IsArgumentSection(Inner.substr(0, Blank))) {
+            Begin(Inner.substr(0, Blank), Inner.substr(Blank + 1, SmsIniValueLimit), Number);
+            return;
+        }
+        Begin(Inner, Inner.substr(Inner.size()), Number);
+    }
+
+    void KeyLine(TTextView Key, TTextView Value) {
+        if (!FOpen || FSkipping) {
+            return;
+        }
+        const int Slot = SlotOf(FName, Key);
+        if (Slot > 0) {
+            FCurrent.Params[Slot] = SpanOf(Value);
+        }
+    }
+
+    void Begin(TTextView Name, TTextView Argument, int Number) {
+        Commit();
+        FOpen = true;
+        FName = UpperCase(String(Name));
+        FSkipping = FStoredOnly && !SmsIniSectionStores(FName, String(Argument));
+        std::vector<TSpan>& Remarks = FTarget.FRemarks;
+        if (FSkipping) {
+            Remarks.resize(FPendingRemarks);
+            return;
+        }
+        FCurrent.Name = SpanOf(Name);
+        FCurrent.Params[0] = SpanOf(Argument);
+        FCurrent.FirstRemark = static_cast<std::uint32_t>(FPendingRemarks);
+        FCurrent.RemarkCount = static_cast<std::uint32_t>(Remarks.size() - FPendingRemarks);
+        FCurrent.Line = Number;
+        FPendingRemarks = Remarks.size();
+    }
+
+    void Commit() {
+        if (FOpen && !FSkipping) {
+            FTarget.FSections.push_back(FCurrent);
+        }
+        FCurrent = TEntry();
+        FOpen = false;
+        FSkipping = false;
+    }
+
+    TSmsIniSections& FTarget;
+    const bool FStoredOnly;
+    TEntry FCurrent;
+    String FName; // the open section's name, upper-cased
+    bool FOpen = false;
+    bool FSkipping = false;          // the open section stores nothing and is not kept
+    std::size_t FPendingRemarks = 0; // where the comments read since the last header begin
+};
+
+TSmsIniSections::TSmsIniSections(std::u16string_view Text, bool StoredOnly) : FText(Text) {
+    assert(Text.size() <= UINT32_MAX && "positions in the text are 32-bit");
+    TReader Reader(*this, StoredOnly);
     int Number = 0;
     std::size_t Start = 0;
     while (Start < Text.size()) {
@@ -319,7 +322,37 @@ std::vector<TSmsIniSection> ReadStoredSmsIniSections(std::u16string_view Text) {
         const bool CrLf = End + 1 < Text.size() && Text[End] == u'\r' && Text[End + 1] == u'\n';
         Start = End + (CrLf ? 2 : 1);
     }
-    return Reader.Finish();
+    Reader.Finish();
+}
+
+TSmsIniSection TSmsIniSections::Section(std::size_t Index) const {
+    const TEntry& Entry = FSections[Index];
+    TSmsIniSection Result;
+    Result.Name = UpperCase(String(Slice(Entry.Name)));
+    for (int Slot = 0; Slot < KeptSlots; ++Slot) {
+        Result.Params[Slot] = Slice(Entry.Params[Slot]);
+    }
+    Result.Remark.reserve(Entry.RemarkCount);
+    for (std::uint32_t I = 0; I < Entry.RemarkCount; ++I) {
+        Result.Remark.emplace_back(Slice(FRemarks[Entry.FirstRemark + I]));
+    }
+    Result.Line = Entry.Line;
+    return Result;
+}
+
+std::vector<TSmsIniSection> ReadSmsIniSections(const TStrings& Lines) {
+    String Text;
+    for (Integer I = 0; I < Lines.Count(); ++I) {
+        Text += Lines.Strings(I);
+        Text += u'\n';
+    }
+    const TSmsIniSections Sections(Text, false);
+    std::vector<TSmsIniSection> Result;
+    Result.reserve(Sections.Count());
+    for (std::size_t I = 0; I < Sections.Count(); ++I) {
+        Result.push_back(Sections.Section(I));
+    }
+    return Result;
 }
 
 TSmsIniTime ParseSmsIniTime(const String& Text) {

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/Types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -66,12 +67,46 @@ struct TSmsIniSection {
 // single-value sections need nothing, every other name stores nothing.
 bool SmsIniSectionStores(const String& Name, const String& Argument);
 
-// Every section in file order, those of unknown names included (they store nothing).
+// The sections of a file's text (lines end at CR LF, CR or LF), read in one pass and kept as
+// positions in the text, which must outlive them; Section() gives one with its values as strings.
+// With StoredOnly a section that stores nothing is skipped as soon as its header is read, with its
+// key lines and the comments before it, so sections the device ignores cost nothing beyond the
+// text, and each kept one a few dozen bytes.
+class TSmsIniSections {
+public:
+    TSmsIniSections(std::u16string_view Text, bool StoredOnly);
+
+    std::size_t Count() const { return FSections.size(); }
+    TSmsIniSection Section(std::size_t Index) const;
+
+private:
+    class TReader;
+
+    // Part of the text: its first character's position and its length.
+    struct TSpan {
+        std::uint32_t Start = 0;
+        std::uint32_t Length = 0;
+    };
+    // Slots 5 and 6 are never filled.
+    static constexpr int KeptSlots = 5;
+    struct TEntry {
+        TSpan Name; // as written; Section() upper-cases it
+        TSpan Params[KeptSlots];
+        std::uint32_t FirstRemark = 0; // into FRemarks
+        std::uint32_t RemarkCount = 0;
+        int Line = 0;
+    };
+
+    std::u16string_view Slice(TSpan Span) const { return FText.substr(Span.Start, Span.Length); }
+
+    std::u16string_view FText;
+    std::vector<TEntry> FSections;
+    std::vector<TSpan> FRemarks; // the remark lines of every kept section, in file order
+};
+
+// Every section in file order, those of unknown names included (they store nothing); the list's
+// items are the lines.
 std::vector<TSmsIniSection> ReadSmsIniSections(const TStrings& Lines);
-// The sections that store something, read from the file's text (lines end at CR LF, CR or LF) in
-// one pass; the rest and their remarks are dropped as they are read, so a file of unknown sections
-// costs no memory beyond its text.
-std::vector<TSmsIniSection> ReadStoredSmsIniSections(std::u16string_view Text);
 
 // TIME as read: Set false when the text has no ":"; a part that is not a number, is negative or is
 // out of range reads as 0.

@@ -10,8 +10,9 @@
 // the checklists still hold the old telephones then, and a tick from them would rewrite the lists
 // just read. The shown page's own step re-ticks them at the end. The tables' screen updates are
 // held too, so grids and counters follow once rather than at every field of every row.
-// The file is read in one pass over its text, which is the only copy of it kept while it is taken
-// apart; a file longer than any device file is refused before it is read.
+// The file is read in one pass over its text, which is the only copy of it kept during the load
+// (the sections are positions in it); a file longer than any device file is refused before it is
+// read.
 #include "app/MainF.h"
 
 #include "app/AppEditKx.h"
@@ -70,15 +71,9 @@ TBytes ReadDeviceBytes(const String& Path) {
     return Bytes;
 }
 
-// The sections of the file that store something, and the encoding it was read in. Neither the
-// bytes nor the text outlive the reading.
-std::vector<TSmsIniSection> ReadDeviceFile(const String& Path, TTextEncoding& Encoding) {
-    String Text;
-    {
-        const TBytes Bytes = ReadDeviceBytes(Path);
-        Text = DecodeDeviceText(Bytes, Encoding);
-    }
-    return ReadStoredSmsIniSections(Text);
+// The file's text and the encoding it was read in; the bytes are dropped once decoded.
+String ReadDeviceText(const String& Path, TTextEncoding& Encoding) {
+    return DecodeDeviceText(ReadDeviceBytes(Path), Encoding);
 }
 
 // The writer writes in SLH's encoding and rebuilds its lines at every save, so of the file read
@@ -129,8 +124,9 @@ void CheckPatternSection(const TSmsIniSection& Section, TDataSet* Table) {
 } // namespace
 
 // Everything that a table field would keep shortened or changed, checked before the window changes.
-void TMainD::CheckSectionValues(const std::vector<TSmsIniSection>& Sections) const {
-    for (const TSmsIniSection& Section : Sections) {
+void TMainD::CheckSectionValues(const TSmsIniSections& Sections) const {
+    for (std::size_t I = 0; I < Sections.Count(); ++I) {
+        const TSmsIniSection Section = Sections.Section(I);
         if (Section.Name == u"TEL") {
             CheckFits(Section, TelMD, u"Number", u"NUMBER", Section.Params[1]);
             CheckFits(Section, TelMD, u"rem", u"remark", JoinedRemark(Section.Remark));
@@ -148,8 +144,8 @@ void TMainD::LoadIniFile() {
     const String Path = eFileName->Text();
     const bool Present = FileIsPresent(Path);
     TTextEncoding Encoding = TTextEncoding::Utf16LE;
-    const std::vector<TSmsIniSection> Sections =
-        Present ? ReadDeviceFile(Path, Encoding) : std::vector<TSmsIniSection>();
+    const String Text = Present ? ReadDeviceText(Path, Encoding) : String();
+    const TSmsIniSections Sections(Text, true);
     CheckSectionValues(Sections);
 
     TFlagScope HoldChecklists(InSaveProcedure, true);
@@ -167,7 +163,8 @@ void TMainD::LoadIniFile() {
     }
     ClearSingleValueBoxes();
     try {
-        for (const TSmsIniSection& Section : Sections) {
+        for (std::size_t I = 0; I < Sections.Count(); ++I) {
+            const TSmsIniSection Section = Sections.Section(I);
             FixRemSL->Clear();
             for (const String& Line : Section.Remark) {
                 FixRemSL->Add(Line);

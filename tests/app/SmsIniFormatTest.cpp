@@ -140,7 +140,11 @@ TEST(SmsIniFormatTest, OnlyFourNamesTakeAnArgument) {
 TEST(SmsIniFormatTest, StoredSectionsAreThoseOfTheLinesThatStoreSomething) {
     const String Text = u"; a\r[NOTE]\nNUMBER=+1\r\n; b\n[tel 3]\r\nNUMBER=+3\r[MESSAGE X01]\nPATTERN=x\n"
                         u"[message m2]\rPATTERN=p\r\n[MESSAGE]\r\n[BALANCE]\nSEND=#1#";
-    const auto Stored = ReadStoredSmsIniSections(Text);
+    const TSmsIniSections Sections(Text, true);
+    std::vector<TSmsIniSection> Stored;
+    for (std::size_t I = 0; I < Sections.Count(); ++I) {
+        Stored.push_back(Sections.Section(I));
+    }
     ASSERT_EQ(Stored.size(), 3u);
     EXPECT_EQ(Stored[0].Name, u"TEL");
     EXPECT_EQ(Stored[0].Params[1], u"+3");
