@@ -1,6 +1,7 @@
 // StartupBench: the time from starting a program until its first window is mapped, for the editor
 // and, in the same run on the same private Xvfb, for a bare GTK 3 window program doing nothing else
-// (as GTK starts by default, and with its GL support off as the editor has it). Run by hand; never
+// (as GTK starts by default, and with its GL support off as the editor has it); the editor also
+// with GTK's GL support left on, to show what turning it off saves. Run by hand; never
 // a test. Each iteration starts the program, waits for the X server to report the map of a
 // top-level window (no window manager runs, so top-level windows are children of the root), and
 // ends the program. The editor starts in a scratch folder holding a small sms.ini, so it loads a
@@ -33,8 +34,9 @@ pid_t GXvfb = 0;
 std::filesystem::path GFolder;
 std::map<std::string, std::vector<double>> GTimes; // seconds per program, every iteration
 
-// A private X server; -displayfd reports the display number it picked.
-void StartXvfb() {
+// A private X server; -displayfd reports the display number it picked. A server that reports a
+// number and then loses it to another one starting at the same time is replaced by a new one.
+bool TryStartXvfb() {
     int Pipe[2];
     if (pipe(Pipe) != 0) {
         throw std::runtime_error("pipe");
@@ -55,13 +57,26 @@ void StartXvfb() {
         throw std::runtime_error("Xvfb did not start (is it installed?)");
     }
     const std::string Display = ":" + std::to_string(std::atoi(Number));
-    setenv("DISPLAY", Display.c_str(), 1);
     GDisplay = XOpenDisplay(Display.c_str());
     if (!GDisplay) {
-        throw std::runtime_error("cannot open the private display");
+        kill(GXvfb, SIGTERM);
+        waitpid(GXvfb, nullptr, 0);
+        GXvfb = 0;
+        return false;
     }
+    setenv("DISPLAY", Display.c_str(), 1);
     XSelectInput(GDisplay, DefaultRootWindow(GDisplay), SubstructureNotifyMask);
     XSync(GDisplay, True);
+    return true;
+}
+
+void StartXvfb() {
+    for (int Attempt = 0; Attempt < 5; ++Attempt) {
+        if (TryStartXvfb()) {
+            return;
+        }
+    }
+    throw std::runtime_error("cannot open a private display");
 }
 
 // The same conditions for every program: no accessibility bus and no settings daemon to wait for.
@@ -147,9 +162,14 @@ void BM_BareGtkWindowWithoutGl(benchmark::State& State) {
 void BM_Kestrix(benchmark::State& State) {
     Measure(State, "kestrix", KX_KESTRIX, nullptr);
 }
+// An empty GDK_GL is one the user set, so the editor leaves GTK's GL support as GTK has it.
+void BM_KestrixWithGtkGl(benchmark::State& State) {
+    Measure(State, "kestrix with GTK's GL", KX_KESTRIX, "");
+}
 BENCHMARK(BM_BareGtkWindow)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareGtkWindowWithoutGl)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Kestrix)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KestrixWithGtkGl)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 double Median(std::vector<double> Values) {
     std::sort(Values.begin(), Values.end());
