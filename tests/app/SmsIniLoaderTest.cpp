@@ -55,6 +55,15 @@ TEST_F(SmsIniLoaderTest, MissingFileLoadsEmptyWithDefaultReplies) {
     EXPECT_FALSE(Form->Modified());
 }
 
+TEST_F(SmsIniLoaderTest, AnEmptyFileLoadsLikeAMissingOne) {
+    Load("data/sample-utf8.ini");
+    LoadBytes("");
+    EXPECT_EQ(Form->TelMD->RecordCount(), 0);
+    EXPECT_EQ(Form->eCommandConfirm->Text(), u"Command #v accepted");
+    EXPECT_EQ(Form->SLH->Encoding(), TTextEncoding::Utf16LE) << "read as a file without a mark";
+    EXPECT_FALSE(Form->Modified());
+}
+
 // A second file without notice sections must not send the notices to the first file's telephones.
 TEST_F(SmsIniLoaderTest, SecondLoadClearsNoticeListsWithTheirTexts) {
     Load("data/sample-utf8.ini");
