@@ -20,11 +20,12 @@ class TStrings;
 constexpr int SmsIniStandardCommentCount = 13;
 constexpr int SmsIniValueLimit = 255;
 constexpr int SmsIniSlotCount = 7;
-// No device file is longer: the largest one the writer can make (telephones 1 to 255, 50 messages,
-// 20 commands, 10 timers, every value, list and remark as long as its field keeps, each remark
-// broken into one-character lines, in UTF-8 at three bytes a character) stays under 1 MiB. Twice
-// that leaves room for hand-written comments and sections the device ignores.
-constexpr std::int64_t SmsIniFileSizeLimit = 2 * 1024 * 1024;
+// No device file comes near it: the largest one the writer makes from what the tables hold
+// (telephones 1 to 255, 50 messages, 20 commands, 10 timers, every value, list and remark as long as
+// its field keeps, each remark broken into one-character lines, in UTF-8 at three bytes a character)
+// is under 400 KB. The rest of the mebibyte leaves room for hand-written comments and sections the
+// device ignores.
+constexpr std::int64_t SmsIniFileSizeLimit = 1024 * 1024;
 
 // The fixed comment texts by number; each is written as "; " and the text.
 const String& SmsIniStandardComment(int Index);

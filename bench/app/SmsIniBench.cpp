@@ -201,6 +201,7 @@ void BM_LoadAndSaveThroughTheWindow(benchmark::State& State) {
         Form->LoadIniFile();
         Form->sbSaveClick(nullptr);
     }
+    State.counters["FileBytes"] = static_cast<double>(std::filesystem::file_size(Folder() / "SMS.INI"));
 }
 BENCHMARK(BM_LoadAndSaveThroughTheWindow)->Unit(benchmark::kMillisecond);
 

@@ -155,8 +155,7 @@ TEST_F(SmsIniLoaderTest, AFileLongerThanAnyDeviceFileIsRefusedAndNothingIsLost) 
     } catch (const Exception& Error) {
         Message = Error.Message();
     }
-    EXPECT_NE(Message.find(u"is 2097153 bytes long; a device file is never longer than 2097152 bytes"),
-              String::npos)
+    EXPECT_NE(Message.find(u"is 1048577 bytes long; a device file is never longer than 1048576 bytes"), String::npos)
         << Utf16ToUtf8(Message);
     EXPECT_EQ(Form->TelMD->RecordCount(), 3);
     EXPECT_EQ(ValueWhere(Form->TelMD, u"TelID", u"1", u"Number"), u"+79001234567");
