@@ -4,9 +4,11 @@
 #include "SmsIniTestSupport.h"
 #include "app/SmsIniFormat.h"
 #include "platform/classes/Strings.h"
+#include "platform/db/DataLink.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace kx {
 namespace {
@@ -62,6 +64,28 @@ TEST_F(SmsIniLoaderTest, AnEmptyFileLoadsLikeAMissingOne) {
     EXPECT_EQ(Form->eCommandConfirm->Text(), u"Command #v accepted");
     EXPECT_EQ(Form->SLH->Encoding(), TTextEncoding::Utf16LE) << "read as a file without a mark";
     EXPECT_FALSE(Form->Modified());
+}
+
+// The tables' screen updates are held while a file goes in and released once: what shows the message
+// table (its grid, its counter) hears of the load once, not at every field of every row.
+TEST_F(SmsIniLoaderTest, WhatShowsATableHearsOfALoadOnce) {
+    const TDataChangeEvent Counter = Form->MessageDS->OnDataChange;
+    int Changes = 0;
+    Form->MessageDS->OnDataChange = [&](TObject* Sender, TField* Field) {
+        ++Changes;
+        Counter(Sender, Field);
+    };
+    for (TTabSheet* Page : {Form->tsTels, Form->tsMessage}) {
+        SCOPED_TRACE(Utf16ToUtf8(Page->Name()));
+        Form->pcMode->SetActivePage(Page);
+        Changes = 0;
+        Load("data/sample-utf8.ini");
+        ASSERT_GE(Form->MessageMD->RecordCount(), 2);
+        EXPECT_EQ(Changes, 1);
+        EXPECT_EQ(Form->lMessageStat->Caption().rfind(u"15 ", 0), 0u)
+            << "the counter shows the first message, \"Свет включен #v\"";
+    }
+    Form->MessageDS->OnDataChange = Counter;
 }
 
 // A second file without notice sections must not send the notices to the first file's telephones.
