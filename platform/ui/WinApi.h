@@ -226,6 +226,14 @@ Cardinal GetMessageTime();
 TPoint GetMessagePos();
 // Whether a posted or input message waits in the queue (paint and timers not counted).
 bool HasPendingMessages();
+// Extra information of the last input message; no input source here supplies any.
+LPARAM GetMessageExtraInfo();
+// Sends WM_SETTINGCHANGE to every top-level window, after a change of the format settings or
+// another user setting, so windows that show them can re-read them.
+void BroadcastSettingChange();
+
+// The alert sound; the backend plays it (the headless one counts it).
+bool MessageBeep(UINT Type);
 
 // --- Timers ---
 NativeUInt SetTimer(HWND Wnd, NativeUInt IdEvent, UINT Elapse, TTimerProc Proc = {});
@@ -293,6 +301,7 @@ public:
     // Runs before the clipboard is read; a backend that shares the clipboard with the desktop
     // brings in what another program put there.
     virtual void ClipboardNeeded() {}
+    virtual void Beep(UINT Type) {}
 };
 // The backend in force (the headless one unless another was installed); not owned.
 TUiBackend& UiBackend();
