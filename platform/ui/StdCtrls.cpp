@@ -80,6 +80,7 @@ const TClassRef& TLabel::StaticClass() {
 
 void TCustomLabel::Create(TComponent* AOwner) {
     TGraphicControl::Create(AOwner);
+    FAutoSize = true;
     FControlStyle.Include(csReplicatable);
     SetBounds(0, 0, 65, 17);
 }

@@ -43,8 +43,7 @@ public:
     void SetWordWrap(bool Value);
     bool Transparent() const { return FTransparent; }
     void SetTransparent(bool Value);
-    bool AutoSize() const { return FAutoSize; }
-    void SetAutoSize(bool Value);
+    void SetAutoSize(bool Value) override;
     bool ShowAccelChar() const { return FShowAccelChar; }
     void SetShowAccelChar(bool Value);
     TWinControl* FocusControl() const { return FFocusControl; }
@@ -66,7 +65,6 @@ private:
     TTextLayout FLayout = tlTop;
     bool FWordWrap = false;
     bool FTransparent = false;
-    bool FAutoSize = true;
     bool FShowAccelChar = true;
     TWinControl* FFocusControl = nullptr; // cleared on free notification
 };

@@ -158,6 +158,9 @@ HDC GetWindowDC(HWND Wnd); // whole window including the non-client area
 // (in those coordinates) when given; graphic controls paint through one.
 HDC GetDCEx(HWND Wnd, const TRect& Area, const TRegion* Clip);
 int ReleaseDC(HWND Wnd, HDC Dc);
+// Paints the frame the window manager gives Wnd (borders, edges, caption, scroll bars) onto Dc in
+// window coordinates, whether the window shows or not.
+bool PaintWindowFrame(HWND Wnd, HDC Dc);
 HWND WindowFromDC(HDC Dc);
 // Scrolls the pixels of the client area by (DX, DY) and invalidates the uncovered part.
 bool ScrollWindowEx(HWND Wnd, int DX, int DY, const TRect* Scroll, const TRect* Clip, TRegion* UpdateRgn,
