@@ -125,8 +125,12 @@ HWND ChildWindowFromPoint(HWND Parent, const TPoint& Client);
 bool SetWindowRgn(HWND Wnd, const TRegion* Region, bool Redraw);
 constexpr Cardinal LWA_COLORKEY = 0x1;
 constexpr Cardinal LWA_ALPHA = 0x2;
-// Opacity of a top-level window (WS_EX_LAYERED), which the backend applies when it presents it.
-bool SetLayeredWindowAttributes(HWND Wnd, Cardinal Key, Byte Alpha, Cardinal Flags);
+// Opacity and colour key of a top-level window (WS_EX_LAYERED), which the backend applies when it
+// presents it. Flags says which of the two are in force: without LWA_ALPHA the window is opaque,
+// without LWA_COLORKEY it has no key. Pixels of the key colour (a TColor) show what lies below and
+// let the mouse through to it.
+bool SetLayeredWindowAttributes(HWND Wnd, Integer Key, Byte Alpha, Cardinal Flags);
+bool GetLayeredWindowAttributes(HWND Wnd, Integer& Key, Byte& Alpha, Cardinal& Flags);
 Byte GetWindowOpacity(HWND Wnd);
 
 // --- Painting ---

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -133,6 +134,42 @@ TEST_F(WindowManagerTest, MovingAChildRepaintsWhatItUncovers) {
     const TWindowImage Image = GetWindowImage(Top);
     EXPECT_EQ(Image.PixelColor(5, 5), static_cast<Integer>(ColorToRGB(clRed)));
     EXPECT_EQ(Image.PixelColor(55, 55), static_cast<Integer>(ColorToRGB(clBlue)));
+}
+
+TEST_F(WindowManagerTest, KeyColouredPixelsOfALayeredPopupLetClicksThrough) {
+    const HWND Below = Make(0, Bounds(300, 300, 200, 100), clWhite, WS_POPUP);
+    // The pop-up is key-coloured except for its child on the right half.
+    const HWND Popup = Make(0, Bounds(300, 300, 200, 100), clFuchsia, WS_POPUP, WS_EX_LAYERED);
+    const HWND Solid = Make(Popup, Bounds(100, 0, 100, 100), clNavy);
+    Pump();
+    ASSERT_TRUE(SetLayeredWindowAttributes(Popup, clFuchsia, 255, LWA_COLORKEY));
+    Integer Key = 0;
+    Byte Alpha = 0;
+    Cardinal Flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(Popup, Key, Alpha, Flags));
+    EXPECT_EQ(Key, static_cast<Integer>(ColorToRGB(clFuchsia)));
+    EXPECT_EQ(Flags, LWA_COLORKEY);
+
+    EXPECT_EQ(WindowFromPoint({350, 350}), Below);
+    EXPECT_EQ(WindowFromPoint({450, 350}), Solid);
+    auto PressAt = [this](HWND Wnd) -> TPoint {
+        const auto& Mouse = State[Wnd]->Mouse;
+        const auto It = std::find(Mouse.begin(), Mouse.end(), WM_LBUTTONDOWN);
+        return It == Mouse.end() ? TPoint{-1, -1} : State[Wnd]->MousePos[It - Mouse.begin()];
+    };
+    // The solid part first: a click below would bring the window below to the front.
+    HeadlessBackend().Click({450, 350});
+    Pump();
+    EXPECT_EQ(PressAt(Solid), (TPoint{50, 50}));
+    HeadlessBackend().Click({350, 350});
+    Pump();
+    EXPECT_EQ(PressAt(Below), (TPoint{50, 50}));
+    EXPECT_EQ(PressAt(Popup), (TPoint{-1, -1}));
+    SetWindowPos(Popup, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+    // Without the key flag the whole pop-up takes the mouse again.
+    SetLayeredWindowAttributes(Popup, clFuchsia, 255, 0);
+    EXPECT_EQ(WindowFromPoint({350, 350}), Popup);
 }
 
 TEST_F(WindowManagerTest, ClickBecomesDownAndUpAndAFastSecondClickADoubleClick) {
