@@ -157,10 +157,18 @@ public:
     // taRightJustify (default): the box at the left and the text to its right.
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+    // Advances the state as a click does: unchecked, (grayed,) checked, unchecked.
+    virtual void Toggle();
 
 protected:
     void Paint() override;
+    // A click tells the parent (BN_CLICKED), which reflects it back as CN_COMMAND, as a native
+    // check box does; the reflected notification toggles.
     void Activate() override;
+    void Dispatch(TMessage& Message) override;
+    virtual void CNCommand(TMessage& Message);
     // The box and text rectangles inside the client area.
     void Layout(TRect& Box, TRect& Text) const;
     virtual void PaintBox(const TRect& Box);
@@ -169,6 +177,7 @@ private:
     TCheckBoxState FState = cbUnchecked;
     bool FAllowGrayed = false;
     TAlignment FAlignment = taRightJustify;
+    bool FWordWrap = false;
 };
 
 class TCheckBox : public TCustomCheckBox {
