@@ -237,6 +237,7 @@ public:
     TRect WorkAreaRect() const;
     int MonitorCount() const;
     TMonitorInfo Monitors(int Index) const;
+    TMonitorInfo MonitorFromRect(const TRect& Rect) const { return ::kx::MonitorFromRect(Rect); }
     int PixelsPerInch() const { return 96; }
     TStrings* Fonts();
     TFont* HintFont() const { return FHintFont.get(); }

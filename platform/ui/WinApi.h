@@ -207,12 +207,17 @@ struct TMonitorInfo {
     TRect Monitor;
     TRect WorkArea;
     bool Primary = false;
+
+    TRect BoundsRect() const { return Monitor; }
+    TRect WorkareaRect() const { return WorkArea; }
 };
 std::vector<TMonitorInfo> GetMonitors();
 // A backend reports the real monitors; the default is one 1280x1024 monitor with a 40-pixel
 // task bar at the bottom.
 void SetMonitors(const std::vector<TMonitorInfo>& Monitors);
 TMonitorInfo MonitorFromPoint(const TPoint& P);
+// The monitor sharing the largest area with R, else the one nearest to it.
+TMonitorInfo MonitorFromRect(const TRect& R);
 
 // --- Messages ---
 bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);

@@ -1004,6 +1004,25 @@ TMonitorInfo MonitorFromPoint(const TPoint& P) {
     return WM().Monitors.front();
 }
 
+TMonitorInfo MonitorFromRect(const TRect& R) {
+    const TMonitorInfo* Best = &WM().Monitors.front();
+    Int64 BestArea = -1;
+    Int64 BestDistance = -1;
+    for (const TMonitorInfo& M : WM().Monitors) {
+        TRect Common;
+        const Int64 Area = IntersectRect(Common, R, M.Monitor) ? Int64{Common.Width()} * Common.Height() : 0;
+        const Int64 DX = std::max({0, M.Monitor.Left - R.Right, R.Left - M.Monitor.Right});
+        const Int64 DY = std::max({0, M.Monitor.Top - R.Bottom, R.Top - M.Monitor.Bottom});
+        const Int64 Distance = DX * DX + DY * DY;
+        if (Area > BestArea || (Area == 0 && BestArea == 0 && Distance < BestDistance)) {
+            Best = &M;
+            BestArea = Area;
+            BestDistance = Distance;
+        }
+    }
+    return *Best;
+}
+
 // --- Default window procedure ---
 
 namespace {

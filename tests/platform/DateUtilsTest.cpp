@@ -187,6 +187,13 @@ constexpr IsoWeekCase IsoWeekCases[] = {
     {2024, 6, 15, 24, 2024},  {1, 1, 1, 1, 1},         {9999, 12, 31, 52, 9999},
 };
 
+TEST(DateUtilsTest, LocaleClockDefaultsAreMondayAndTwentyFourHours) {
+    const TFormatSettings Settings;
+    EXPECT_EQ(Settings.FirstDayOfWeek, 0);
+    EXPECT_TRUE(Settings.Is24Hour);
+    EXPECT_FALSE(Settings.AmPmFirst);
+}
+
 TEST(DateUtilsTest, WeekOfTheYearFollowsIsoWeeksAcrossYearEnds) {
     for (const IsoWeekCase& Case : IsoWeekCases) {
         SCOPED_TRACE(testing::Message() << Case.Year << '-' << Case.Month << '-' << Case.Day);

@@ -172,6 +172,52 @@ TEST_F(WindowManagerTest, KeyColouredPixelsOfALayeredPopupLetClicksThrough) {
     EXPECT_EQ(WindowFromPoint({350, 350}), Popup);
 }
 
+TEST_F(WindowManagerTest, MonitorFromRectTakesTheLargestShareElseTheNearest) {
+    const std::vector<TMonitorInfo> Saved = GetMonitors();
+    const TMonitorInfo Left{Rect(0, 0, 1000, 800), Rect(0, 0, 1000, 760), true};
+    const TMonitorInfo Right{Rect(1000, 0, 2000, 800), Rect(1000, 0, 2000, 800), false};
+    SetMonitors({Left, Right});
+    struct Case {
+        TRect R;
+        bool OnRight;
+        const char* What;
+    };
+    const Case Cases[] = {
+        {Rect(100, 100, 200, 200), false, "inside the first"},
+        {Rect(900, 100, 1200, 200), true, "mostly on the second"},
+        {Rect(2500, 900, 2600, 950), true, "off screen, nearest to the second"},
+        {Rect(-300, -300, -200, -200), false, "off screen, nearest to the first"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        EXPECT_EQ(MonitorFromRect(C.R).WorkareaRect(), C.OnRight ? Right.WorkArea : Left.WorkArea);
+    }
+    SetMonitors(Saved);
+}
+
+TEST_F(WindowManagerTest, SettingChangeReachesEveryTopLevelWindowOnly) {
+    std::map<HWND, int> Heard;
+    auto Listen = [&Heard](HWND Parent) {
+        TCreateWindowParams P;
+        P.Style = Parent ? WS_CHILD | WS_VISIBLE : WS_POPUP;
+        P.Parent = Parent;
+        P.Width = P.Height = 10;
+        P.WndProc = [&Heard](HWND Wnd, UINT Msg, WPARAM W, LPARAM L) -> LRESULT {
+            if (Msg == WM_SETTINGCHANGE) {
+                ++Heard[Wnd];
+            }
+            return DefWindowProc(Wnd, Msg, W, L);
+        };
+        return CreateWindowEx(P);
+    };
+    const HWND Hidden = Listen(0);
+    const HWND Child = Listen(Hidden);
+    BroadcastSettingChange();
+    EXPECT_EQ(Heard[Hidden], 1);
+    EXPECT_EQ(Heard[Child], 0);
+    DestroyWindow(Hidden);
+}
+
 TEST_F(WindowManagerTest, ClickBecomesDownAndUpAndAFastSecondClickADoubleClick) {
     const HWND Top = Make(0, Bounds(200, 200, 100, 100), clWhite, WS_POPUP);
     Pump();
