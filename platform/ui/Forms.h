@@ -150,6 +150,7 @@ protected:
     void WMActivate(TMessage& Message);
     void WMClose(TMessage& Message);
     void WMMouseActivate(TMessage& Message) override;
+    void WMSize(TMessage& Message) override;
     void CMDialogKey(TMessage& Message) override;
     void CMShowingChanged(TMessage& Message) override;
     void CMVisibleChanged(TMessage& Message) override;
@@ -171,7 +172,7 @@ private:
     TFormState FFormState;
     bool FKeyPreview = false;
     TModalResult FModalResult = mrNone;
-    TWindowState FWindowState = wsNormal;
+    TWindowState FWindowState = wsNormal; // follows the kind of the last WM_SIZE
     bool FAlphaBlend = false;
     Byte FAlphaBlendValue = 255;
 };

@@ -123,6 +123,8 @@ HWND ChildWindowFromPoint(HWND Parent, const TPoint& Client);
 // A window region, in window coordinates: the window shows and takes input only inside it. The
 // region is copied; nullptr removes it.
 bool SetWindowRgn(HWND Wnd, const TRegion* Region, bool Redraw);
+// The window's region; false when it has none.
+bool GetWindowRgn(HWND Wnd, TRegion& Region);
 constexpr Cardinal LWA_COLORKEY = 0x1;
 constexpr Cardinal LWA_ALPHA = 0x2;
 // Opacity and colour key of a top-level window (WS_EX_LAYERED), which the backend applies when it

@@ -780,6 +780,15 @@ bool SetWindowRgn(HWND Wnd, const TRegion* Region, bool Redraw) {
     return true;
 }
 
+bool GetWindowRgn(HWND Wnd, TRegion& Region) {
+    TWndRec* W = FindWnd(Wnd);
+    if (!W || !W->Shape) {
+        return false;
+    }
+    Region = *W->Shape;
+    return true;
+}
+
 bool SetLayeredWindowAttributes(HWND Wnd, Integer Key, Byte Alpha, Cardinal Flags) {
     TWndRec* W = FindWnd(Wnd);
     if (!W || !(W->ExStyle & WS_EX_LAYERED)) {
@@ -1135,7 +1144,11 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         }
         if (!(Pos->Flags & SWP_NOSIZE) && IsWindow(Wnd)) {
             W = FindWnd(Wnd);
-            SendMessage(Wnd, WM_SIZE, SIZE_RESTORED, MakeLParam(W->Client.Width(), W->Client.Height()));
+            // The size kind follows the state a backend put into the style.
+            const WPARAM Kind = (W->Style & WS_MINIMIZE)   ? SIZE_MINIMIZED
+                                : (W->Style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                                           : SIZE_RESTORED;
+            SendMessage(Wnd, WM_SIZE, Kind, MakeLParam(W->Client.Width(), W->Client.Height()));
         }
         return 0;
     }

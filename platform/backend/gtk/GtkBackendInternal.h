@@ -54,6 +54,7 @@ struct TGtkWindow {
     std::string Title;       // UTF-8, as last given to GTK
     TCursor Cursor = crNone; // as last given to GTK (crNone until the first sync)
     bool CursorSet = false;
+    bool Shaped = false; // a window or input shape is applied
 };
 
 class TGtkClipboard;
@@ -125,6 +126,12 @@ void ConnectInput(TGtkWindow& W);
 Word VirtualKeyOfEvent(const GdkEventKey& Event);
 // The virtual key a key symbol stands for on the default layout; 0 when none.
 Word VirtualKeyOfKeyval(guint Keyval);
+
+// GtkWindowState.cpp: a pop-up's window region and colour key as its window and input shapes;
+// the desktop's maximised and minimised states as WS_MAXIMIZE/WS_MINIMIZE and a WM_SIZE of that kind.
+void ApplyShape(TGtkWindow& W);
+void ConnectWindowState(TGtkWindow& W);
+void ReportWindowState(HWND Wnd, GdkWindowState State);
 
 // GtkFileDialog.cpp: puts the desktop's file chooser behind TOpenDialog, and the previous hook back.
 void InstallFileChooser();
