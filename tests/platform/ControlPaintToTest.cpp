@@ -7,6 +7,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Clock.h"
+#include "platform/ui/ControlCanvas.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
@@ -145,6 +146,31 @@ TEST_F(ControlPaintToTest, AutoSizeTakesTheSizeCanAutoSizeProposes) {
     Control->Agree = true;
     Control->SetAutoSize(true);
     EXPECT_EQ(Control->BoundsRect(), Rect(5, 5, 69, 29));
+}
+
+TEST_F(ControlPaintToTest, ControlCanvasDrawsOnAWindowedAndAGraphicControl) {
+    std::unique_ptr<TControlCanvas, TFreeDeleter<TControlCanvas>> Canvas(New<TControlCanvas>());
+    struct Case {
+        TControl* Control;
+        const char* What;
+    };
+    const Case Cases[] = {{Panel, "the panel's window"}, {Label, "the label's rectangle in the panel"}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Canvas->SetControl(C.Control);
+        Canvas->CreateHandle();
+        Canvas->Brush()->SetColor(clRed);
+        Canvas->FillRect(Rect(0, 0, 3, 3));
+        Canvas->FreeHandle();
+        const TPoint Origin = C.Control == Panel ? TPoint{0, 0} : TPoint{Label->Left(), Label->Top()};
+        const TWindowImage Image = GetWindowImage(Panel->Handle());
+        EXPECT_EQ(Image.PixelColor(Origin.X + 1, Origin.Y + 1), static_cast<Integer>(ColorToRGB(clRed)));
+        EXPECT_NE(Image.PixelColor(Origin.X + 4, Origin.Y + 4), static_cast<Integer>(ColorToRGB(clRed)));
+    }
+    // Without a control there is nothing to draw on, and no failure.
+    Canvas->SetControl(nullptr);
+    Canvas->CreateHandle();
+    EXPECT_FALSE(Canvas->HandleAllocated());
 }
 
 } // namespace
