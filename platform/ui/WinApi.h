@@ -264,6 +264,11 @@ bool UnhookWindowsHookEx(HHOOK Hook);
 LRESULT CallNextHookEx(HHOOK Hook, int Code, WPARAM WParam, LPARAM LParam);
 
 // --- Window images: what a top-level window shows ---
+// The colour value 0x00BBGGRR (comparable with ColorToRGB()) of an image pixel 0xAARRGGBB.
+constexpr Integer PixelToColor(Cardinal Pixel) {
+    return static_cast<Integer>(((Pixel >> 16) & 0xFF) | (Pixel & 0xFF00) | ((Pixel & 0xFF) << 16));
+}
+
 struct TWindowImage {
     int Width = 0;
     int Height = 0;

@@ -725,9 +725,7 @@ bool IsKeyPixel(const TWndRec& T, const TPoint& Screen) {
     }
     const unsigned char* Row = cairo_image_surface_get_data(T.Surface) +
                                static_cast<size_t>(Y) * cairo_image_surface_get_stride(T.Surface);
-    const Cardinal P = reinterpret_cast<const Cardinal*>(Row)[X];
-    const Integer Rgb = static_cast<Integer>(((P >> 16) & 0xFF) | (P & 0xFF00) | ((P & 0xFF) << 16));
-    return Rgb == T.ColorKey;
+    return PixelToColor(reinterpret_cast<const Cardinal*>(Row)[X]) == T.ColorKey;
 }
 
 } // namespace

@@ -746,8 +746,7 @@ Integer TWindowImage::PixelColor(int X, int Y) const {
     if (X < 0 || Y < 0 || X >= Width || Y >= Height) {
         return -1;
     }
-    const Cardinal P = Pixels[static_cast<size_t>(Y) * Width + X];
-    return static_cast<Integer>(((P >> 16) & 0xFF) | (P & 0xFF00) | ((P & 0xFF) << 16));
+    return PixelToColor(Pixels[static_cast<size_t>(Y) * Width + X]);
 }
 
 cairo_surface_t* GetWindowSurface(HWND Wnd) {

@@ -26,10 +26,7 @@ void SubtractKeyPixels(HWND Wnd, Integer Key, cairo_region_t* Shape) {
         const auto* Row = reinterpret_cast<const guint32*>(Data + static_cast<size_t>(Y) * Stride);
         int X = 0;
         while (X < Width) {
-            auto IsKey = [&](int I) {
-                const guint32 P = Row[I];
-                return static_cast<Integer>(((P >> 16) & 0xFF) | (P & 0xFF00) | ((P & 0xFF) << 16)) == Key;
-            };
+            auto IsKey = [&](int I) { return PixelToColor(Row[I]) == Key; };
             if (!IsKey(X)) {
                 ++X;
                 continue;
