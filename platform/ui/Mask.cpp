@@ -463,11 +463,7 @@ void TCustomMaskEdit::TypeChar(Char Ch) {
         }
         return;
     }
-    if (CharCase() == ecUpperCase) {
-        Ch = AnsiUpperCase(String(1, Ch))[0];
-    } else if (CharCase() == ecLowerCase) {
-        Ch = AnsiLowerCase(String(1, Ch))[0];
-    }
+    // CharCase is the window's case style, which converts whatever it is given after the mask.
     Edit = L.Blanked(Edit, From, To);
     Edit[P] = L.Stored(P, Ch);
     CommitEdit(Edit, L.NextEditable(P + 1));
@@ -569,6 +565,11 @@ void TCustomMaskEdit::KeyPress(Char& Key) {
     case 24: // Ctrl+X
         Perform(WM_CUT, 0, 0);
         Key = 0;
+        return;
+    case 26: // Ctrl+Z: the window undoes, when a change may be made
+        if (!CanChange()) {
+            Key = 0;
+        }
         return;
     default:
         break;

@@ -354,9 +354,23 @@ TEST_F(UiMaskEditTest, EscapeResetsToTheValueOnEntryAndEditCanModifyRefusesChang
     Edit->Allow = false;
     Changes = 0;
     Edit->SetSelStart(0);
-    Play({Type(u"5"), Key(VK_DELETE), Key(VK_BACK), Paste(u"11")});
+    Play({Type(u"5"), Key(VK_DELETE), Key(VK_BACK), Paste(u"11"), Key('Z', false, true), Key('X', false, true)});
     EXPECT_EQ(U8(Edit->Text()), "01.02.2003");
     EXPECT_EQ(Changes, 0);
+}
+
+TEST_F(UiMaskEditTest, CharCaseOfTheWindowHasTheLastWordOverTheMaskCase) {
+    const std::pair<TEditCharCase, const char*> Cases[] = {{ecNormal, "abCd"}, {ecUpperCase, "ABCD"}};
+    for (const auto& [CharCase, Expected] : Cases) {
+        SCOPED_TRACE(Expected);
+        Edit->SetCharCase(CharCase);
+        Edit->SetEditMask(u"cc>c<c;1;_");
+        Edit->SetText(u"");
+        Edit->SetFocus();
+        Edit->SetSelStart(0);
+        Play({Type(u"abcD")});
+        EXPECT_EQ(U8(Edit->EditText()), Expected);
+    }
 }
 
 TEST_F(UiMaskEditTest, ChangingTheMaskKeepsTheValue) {
