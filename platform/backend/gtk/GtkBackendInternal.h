@@ -71,6 +71,7 @@ public:
     void Poll() override;
     void ClipboardChanged() override;
     void ClipboardNeeded() override;
+    void Beep(UINT Type) override { gdk_display_beep(gdk_display_get_default()); }
 
     TGtkWindow* FindWindow(HWND Wnd);
     // Queues platform work for when the current GLib iteration is over.
