@@ -12,7 +12,7 @@
 #include "app/MainF.h"
 
 #include "app/AppEditKx.h"
-#include "app/FileTime.h"
+#include "platform/sys/FileTime.h"
 #include "app/SmsIniFormat.h"
 #include "memtable/MemTableKx.h"
 #include "platform/classes/Strings.h"
