@@ -13,11 +13,6 @@
 
 namespace kx {
 
-void InvalidateTree(TWndRec& W, const TRect& ClientRect); // WindowPaint.cpp
-void ResizeSurface(TWndRec& W);                           // WindowPaint.cpp
-void FreeSurface(TWndRec& W);                             // WindowPaint.cpp
-void UpdateHover();                                       // WindowInput.cpp
-
 namespace {
 
 std::unique_ptr<TWindowManager> GManager;
@@ -1055,10 +1050,6 @@ void DefScrollClick(TWndRec& W, WPARAM Hit, LPARAM LParam) {
 }
 
 } // namespace
-
-void DefNcPaint(TWndRec& W); // WindowPaint.cpp
-LRESULT DefPaint(TWndRec& W); // WindowPaint.cpp
-LRESULT DefEraseBackground(TWndRec& W, WPARAM WParam); // WindowPaint.cpp
 
 LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     TWndRec* W = FindWnd(Wnd);
