@@ -17,6 +17,13 @@ namespace {
 
 std::unique_ptr<TWindowManager> GManager;
 TUiBackend* GBackend = nullptr;
+// The backends sit above this layer, so the headless one registers itself as the default.
+TUiBackend* GDefaultBackend = nullptr;
+
+class TStandInBackend final : public TUiBackend {
+public:
+    bool Wait(Int64 MaxWaitMs) override { return WaitWithoutDisplay(MaxWaitMs); }
+};
 
 int ScrollBarSize() { return 17; }
 
@@ -1168,10 +1175,18 @@ void DoneWindowsUnit() {
 }
 
 TUiBackend& UiBackend() {
-    TUiBackend* DefaultHeadlessBackend(); // backend/headless
-    return GBackend ? *GBackend : *DefaultHeadlessBackend();
+    if (GBackend) {
+        return *GBackend;
+    }
+    if (GDefaultBackend) {
+        return *GDefaultBackend;
+    }
+    static TStandInBackend StandIn;
+    return StandIn;
 }
 
 void SetUiBackend(TUiBackend* Backend) { GBackend = Backend; }
+
+void SetDefaultUiBackend(TUiBackend* Backend) { GDefaultBackend = Backend; }
 
 } // namespace kx
