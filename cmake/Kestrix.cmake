@@ -14,13 +14,13 @@ function(kx_add_test name)
                 -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/GTestSuites.cmake
         BYPRODUCTS ${suites}
         VERBATIM)
-    # Before the first build there is no list yet; a test that says so stands in for the suites.
+    # Before the first build there is no list yet; a failing test named so stands in for the suites.
     set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
     file(CONFIGURE OUTPUT ${include} CONTENT [=[
 if(EXISTS "@suites@")
     include("@suites@")
 else()
-    add_test(@name@_NOT_BUILT @name@_NOT_BUILT)
+    add_test(@name@_NOT_BUILT "@CMAKE_COMMAND@" -E false)
 endif()
 ]=] @ONLY)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
