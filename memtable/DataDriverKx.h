@@ -40,6 +40,9 @@ enum class TUpdateErrorActionKx : Byte {
 };
 using enum TUpdateErrorActionKx;
 
+// How often one record's change is tried again on ueaRetryKx before its error is raised.
+inline constexpr int MaxUpdateRetriesKx = 10;
+
 using TDataDriverProduceDataReaderKxEvent =
     TEvent<void(TDataDriverKx* DataDriver, TDataSet*& DataReader, bool& FreeOnEof)>;
 using TDataDriverBuildDataStructKxEvent = TEvent<void(TDataDriverKx* DataDriver, TMTDataStructKx* DataStruct)>;

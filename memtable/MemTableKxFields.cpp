@@ -134,13 +134,14 @@ void TCustomMemTableKx::CheckFieldDataVarValue(TField* Field, Variant& VarValue)
         if (Precision <= 0) {
             return;
         }
+        // Precision - Size digits before the point, whatever the sign; checked after rounding,
+        // so 999.996 with two decimals (1000.00) does not slip through.
         const double Limit = Precision > Size ? std::pow(10.0, Precision - Size) : 1.0;
-        if (VarValue.AsDouble() > Limit) {
+        Variant Checked = Size < 4 ? RoundCurrency(VarValue, Size) : VarValue;
+        if (std::fabs(Checked.AsDouble()) >= Limit) {
             throw EBcdOverflowException(dbconsts::SBcdOverflow);
         }
-        if (Size < 4) {
-            VarValue = RoundCurrency(VarValue, Size);
-        }
+        VarValue = std::move(Checked);
         return;
     }
     if (Field->DataType() == ftFMTBcd) {

@@ -533,6 +533,10 @@ void TDataSet::Delete() {
         Cancel();
         return;
     }
+    // Refused before any event, as Edit and Insert refuse.
+    if (!CanModify()) {
+        DatabaseError(dbconsts::SDataSetReadOnly, this);
+    }
     if (FRecordCount == 0) {
         DatabaseError(dbconsts::SDataSetEmpty, this);
     }

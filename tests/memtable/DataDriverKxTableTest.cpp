@@ -179,6 +179,8 @@ struct ErrorActionCase {
     int Applied;
     std::vector<std::string> ProviderRows;
     bool BadStillLogged; // the refused change of row 1 is still in the change log
+    bool KeepsRefusing = false; // the provider refuses "bad" on every try
+    int Calls = 1;              // answers asked of the error handler
 };
 
 // Row 1 is renamed "bad" (refused by the provider) before row 2 is renamed "Bob".
@@ -190,6 +192,8 @@ TEST(DataDriverKxTableErrorTest, EachUpdateErrorActionDecidesWhatIsAppliedAndWha
         {"continue: drop the refused change", ueaCountinueKx, false, 1, {"1:Anna", "2:Bob", "3:Vera"}, false},
         {"continue and skip: keep it", ueaCountinueSkip, false, 1, {"1:Anna", "2:Bob", "3:Vera"}, true},
         {"retry: succeeds the second time", ueaRetryKx, false, 2, {"1:bad", "2:Bob", "3:Vera"}, false},
+        {"retry of a change refused every time: raised after the last retry", ueaRetryKx, true, 0,
+         {"1:Anna", "2:Boris", "3:Vera"}, true, true, MaxUpdateRetriesKx + 1},
     };
     for (const ErrorActionCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
@@ -199,7 +203,7 @@ TEST(DataDriverKxTableErrorTest, EachUpdateErrorActionDecidesWhatIsAppliedAndWha
                                           TUpdateErrorActionKx& Action) {
             ++Calls;
             Action = Case.Action;
-            World.Refuse = false; // a retry goes through
+            World.Refuse = Case.KeepsRefusing; // else a retry goes through
         };
         World.OpenAll();
         SetName(World.Table, 1, u"bad");
@@ -212,7 +216,7 @@ TEST(DataDriverKxTableErrorTest, EachUpdateErrorActionDecidesWhatIsAppliedAndWha
             Applied = World.Table->ApplyUpdates(-1);
             EXPECT_EQ(Applied, Case.Applied);
         }
-        EXPECT_EQ(Calls, 1);
+        EXPECT_EQ(Calls, Case.Calls);
         EXPECT_EQ(RowsOf(World.Provider), Case.ProviderRows);
         // The table shows what was typed in every case.
         EXPECT_EQ(RowsOf(World.Table), (std::vector<std::string>{"1:bad", "2:Bob", "3:Vera"}));

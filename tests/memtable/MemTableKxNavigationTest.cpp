@@ -280,11 +280,19 @@ struct BcdCase {
 };
 
 TEST(MemTableKxBcdTest, ABcdFieldKeepsItsPrecisionAndRoundsToItsScale) {
-    // Precision 5 and scale 2: at most 10^3 before the point; a scale below 4 rounds the currency
-    // value halves to even.
+    // Precision 5 and scale 2: below 10^3 in magnitude, negative values included; a scale below 4
+    // rounds the currency value halves to even.
     const BcdCase Cases[] = {
-        {999, 999, nullptr},    {1000.5, 0, u"BCD overflow"}, {1.125, 1.12, nullptr},
-        {1.135, 1.14, nullptr}, {-5000, -5000, nullptr},
+        {999, 999, nullptr},
+        {999.99, 999.99, nullptr},
+        {1000, 0, u"BCD overflow"},
+        {1000.5, 0, u"BCD overflow"},
+        {999.996, 0, u"BCD overflow"}, // rounds to 1000.00
+        {1.125, 1.12, nullptr},
+        {1.135, 1.14, nullptr},
+        {-999, -999, nullptr},
+        {-1000.5, 0, u"BCD overflow"},
+        {-5000, 0, u"BCD overflow"},
     };
     TMemTableKx* Table = MakeTable(u"B");
     auto* Amount = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
