@@ -3,7 +3,9 @@
 // in MemTableKxFields.cpp, navigation in MemTableKxNavigation.cpp, editing in MemTableKxEditing.cpp.
 #include "memtable/MemTableKx.h"
 
+#include "memtable/AggregatesKx.h"
 #include "memtable/DataDriverKx.h"
+#include "memtable/ExtraFiltersKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MTIndexKx.h"
 #include "memtable/MemTableDataKx.h"
@@ -326,7 +328,6 @@ void TCustomMemTableKx::OpenCursorData(bool InfoOnly) {
         throw;
     }
     if (!InfoOnly) {
-        OpenSortFilterParts();
         RefilterView();
         Resync({});
     }
@@ -346,12 +347,27 @@ void TCustomMemTableKx::OpenRecordStore() {
     }
     FRecBufSize = -1;
     MoveBeforeFirst();
+    RecomputeDetailMode(false);
+    CompileFilter(Filtered() ? Filter() : String());
+    FExtraFilters->RecreateFilterExpr();
     FRecordsView->UpdateFields();
+    FRecordsView->Aggregates()->Reset();
+    ApplySortOrderToView();
+    // Computed values are stored in the records, so every road into the store computes them; a
+    // shared store belongs to the other table.
+    const bool StoreCalculates = HasInternalCalcFields() && !FExternalMemData;
+    MemTableData()->SetOnFieldCalculation(
+        StoreCalculates ? TMemoryRecordEventKx(this, &TCustomMemTableKx::CalculateInternalFields) : nullptr);
 }
 
 void TCustomMemTableKx::CloseCursorData() {
     FActive = false;
     CloseSortFilterParts();
+    FRecordsView->Aggregates()->Reset();
+    // The handler needs the field objects; the next open sets it again, recalculating every record.
+    if (!FExternalMemData) {
+        MemTableData()->SetOnFieldCalculation(nullptr);
+    }
     BindFields(false);
     if (DefaultFields()) {
         DestroyFields();
@@ -420,9 +436,25 @@ void TCustomMemTableKx::HandleStructChanged(TMemTableDataKx* AMemTableData) {
     if (!Active()) {
         return;
     }
-    Close();
-    if (MemTableData()->DataStruct()->Count() > 0) {
-        Open();
+    // Detached, the driver neither rebuilds the structure nor drops the records on reopening, and
+    // keeps its place in the rows it still has to deliver.
+    TDataDriverKx* Driver = FDataDriver;
+    if (Driver) {
+        SetDataDriver(nullptr);
+    }
+    try {
+        Close();
+        if (MemTableData()->DataStruct()->Count() > 0) {
+            Open();
+        }
+    } catch (...) {
+        if (Driver) {
+            SetDataDriver(Driver);
+        }
+        throw;
+    }
+    if (Driver) {
+        SetDataDriver(Driver);
     }
 }
 

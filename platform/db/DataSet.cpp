@@ -344,6 +344,12 @@ Variant TDataSet::AggregateFieldValue(TField* Field) {
     return Null();
 }
 
+void TDataSet::ResetAggregateField(TField* Field) {
+    if (Active()) {
+        DataEvent(deDataSetChange, 0);
+    }
+}
+
 bool TDataSet::GetFieldData(TField* Field, Variant& Value) {
     return false;
 }
