@@ -499,6 +499,8 @@ private:
                                const Variant& KeyValues) const;
     // The first shown row of the key through an index of exactly KeyFields; -2 when there is none.
     int FindRecByIndex(const String& KeyFields, const Variant& KeyValues);
+    // Reads on from the data driver until a newly read record matches; its row, or -1.
+    int FindRecInDriverRows(const std::vector<TField*>& Keys, const Variant& KeyValues, TLocateOptions Options);
     TRecordBuffer PushInstantBuffer();
     void WriteField(TField* Field, const Variant& Value, bool CheckInternalCalc);
 

@@ -6,6 +6,7 @@
 
 #include "MemTableKxTestSupport.h"
 #include "SqliteConnectionProvider.h"
+#include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
 #include "memtable/RecordsListKx.h"
@@ -15,6 +16,7 @@
 #include "platform/db/DBConsts.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -301,6 +303,86 @@ TEST_F(DataDriverKxTableTest, ADriverServesOneTableAndNeverOneWithASharedStore) 
     EXPECT_EQ(Table->DataDriver(), nullptr);
     EXPECT_EQ(Table->RecordCount(), 3);
     Table->Close();
+}
+
+// A provider of 50 rows (ID 1..50, Name "N<ID>") and a consumer with persistent fields, among them
+// Key, internal-calculated as ID * 100 + 7; the consumer reads one row when it opens.
+class DriverFedSearchTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitDataDriverKxUnit(); }
+
+    void SetUp() override {
+        Provider = MakeTable(u"Provider");
+        AddInteger(Provider, u"ID");
+        AddString(Provider, u"Name", 10, false);
+        Provider->Open();
+        for (int Id = 1; Id <= 50; ++Id) {
+            Provider->Append();
+            Provider->Fields()[0]->SetAsInteger(Id);
+            Provider->Fields()[1]->SetAsString(u"N" + IntToStr(Id));
+            Provider->Post();
+        }
+        Driver = New<TDataDriverKx>(nullptr);
+        Driver->SetProviderDataSet(Provider);
+        Table = New<TMemTableKx>(nullptr);
+        AddField(TIntegerField::StaticClass(), u"ID", fkData);
+        AddField(TStringField::StaticClass(), u"Name", fkData)->SetSize(10);
+        AddField(TIntegerField::StaticClass(), u"Key", fkInternalCalc);
+        Table->OnCalcFields = [](TDataSet* DataSet) {
+            DataSet->FieldByName(u"Key")->SetAsInteger(DataSet->FieldByName(u"ID")->AsInteger() * 100 + 7);
+        };
+        Table->SetDataDriver(Driver);
+        Table->Open();
+    }
+    void TearDown() override {
+        Table->Free();
+        Driver->Free();
+        Provider->Free();
+    }
+    TField* AddField(const TClassRef& Class, const String& Name, TFieldKind Kind) {
+        TField* Field = CreateFieldOfClass(Class, Table);
+        Field->SetFieldName(Name);
+        Field->SetFieldKind(Kind);
+        Field->SetDataSet(Table);
+        return Field;
+    }
+
+    TMemTableKx* Provider = nullptr;
+    TDataDriverKx* Driver = nullptr;
+    TMemTableKx* Table = nullptr;
+};
+
+TEST_F(DriverFedSearchTest, LocateAndLookupReadOnUntilTheDriverDeliversTheRow) {
+    ASSERT_EQ(Table->RecordCount(), 1) << "one row read on open";
+
+    ASSERT_TRUE(Table->Locate(u"ID", Variant(40), {}));
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"N40");
+    EXPECT_EQ(Table->RecNo(), 40);
+    EXPECT_FALSE(Driver->ProviderEOF()) << "no further than the row searched for";
+
+    EXPECT_EQ(Table->Lookup(u"ID", Variant(45), u"Name").AsString(), u"N45");
+    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 40) << "Lookup does not move the cursor";
+    EXPECT_EQ(Table->Lookup(u"Name", Variant(u"n46"), u"ID").IsEmpty(), true) << "case counts without options";
+
+    // The key exists only as the store computes it for each record read.
+    ASSERT_TRUE(Table->Locate(u"Key", Variant(4807), {}));
+    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 48);
+
+    EXPECT_FALSE(Table->Locate(u"ID", Variant(99), {}));
+    EXPECT_TRUE(Driver->ProviderEOF());
+    EXPECT_EQ(Table->RecordCount(), 50);
+    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 48) << "a failed search leaves the cursor";
+}
+
+TEST_F(DriverFedSearchTest, AStructureChangeReopensWithTheDriverAttachedAndTheRowsKept) {
+    ASSERT_TRUE(Table->Locate(u"ID", Variant(3), {}));
+    TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
+    Struct->CreateField<TMTStringDataFieldKx>()->SetFieldName(u"Note");
+    EXPECT_TRUE(Table->Active());
+    EXPECT_EQ(Table->DataDriver(), Driver);
+    EXPECT_EQ(Table->RecordCount(), 3) << "the rows read so far stay";
+    ASSERT_TRUE(Table->Locate(u"ID", Variant(5), {})) << "the driver reads on where it stopped";
+    EXPECT_EQ(Table->FieldByName(u"Key")->AsInteger(), 507);
 }
 
 // --- Through SQL ---
