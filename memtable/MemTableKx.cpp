@@ -12,6 +12,7 @@
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordsListKx.h"
 #include "memtable/RecordsViewKx.h"
+#include "memtable/TreeListSettingsKx.h"
 
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Filer.h"
@@ -800,16 +801,47 @@ void TCustomMemTableKx::SyncCursorToActiveRecord() {
 
 // --- TMemTableKx ---
 
+// Read in this order: the settings first, Active last but one, so that a table read as open opens
+// (after loading) with its tree, sort order, filter, indexes and master link in place.
 const TClassRef& TMemTableKx::StaticClass() {
+    using T = TMemTableKx;
+    // Sub-objects made on first use are reached through the mutable table.
+    const auto TreeListOf = [](const T* Table) { return const_cast<T*>(Table)->TreeList(); };
+    const auto IndexDefsOf = [](const T* Table) { return &const_cast<T*>(Table)->IndexDefs(); };
     static const TClassRef Ref =
-        TClassBuilder<TMemTableKx>(u"TMemTableKx", &TCustomMemTableKx::StaticClass())
-            .BoolProp(u"AutoCalcFields", &TMemTableKx::AutoCalcFields, &TMemTableKx::SetAutoCalcFields)
-            .Default(true)
-            .SetProp(u"Options", &TMemTableKx::Options, &TMemTableKx::SetOptions,
-                     {u"mtoPersistentStructKx", u"mtoTextFieldsCaseInsensitive"})
-            .BoolProp(u"ReadOnly", &TMemTableKx::ReadOnly, &TMemTableKx::SetReadOnly)
+        TClassBuilder<T>(u"TMemTableKx", &TCustomMemTableKx::StaticClass())
+            .BoolProp(u"AggregatesActive", &T::AggregatesActive, &T::SetAggregatesActive)
             .Default(false)
-            .BoolProp(u"StoreDefs", &TMemTableKx::StoreDefs, &TMemTableKx::SetStoreDefs)
+            .BoolProp(u"AutoCalcFields", &T::AutoCalcFields, &T::SetAutoCalcFields)
+            .Default(true)
+            .ClassProp<TAutoIncrementKx>(u"AutoIncrement", &T::AutoIncrement)
+            .BoolProp(u"CachedUpdates", &T::CachedUpdates, &T::SetCachedUpdates)
+            .Default(false)
+            .ClassProp<TDataDriverKx>(u"DataDriver", &T::DataDriver, &T::SetDataDriver)
+            .StrProp(u"DetailFields", &T::DetailFields, &T::SetDetailFields)
+            .ClassProp<TCustomMemTableKx>(u"ExternalMemData", &T::ExternalMemData, &T::SetExternalMemData)
+            .BoolProp(u"FetchAllOnOpen", &T::FetchAllOnOpen, &T::SetFetchAllOnOpen)
+            .Default(false)
+            .StrProp(u"Filter", &T::Filter, &T::SetFilter)
+            .BoolProp(u"Filtered", &T::Filtered, &T::SetFiltered)
+            .Default(false)
+            .ClassProp<TIndexDefs>(u"IndexDefs", IndexDefsOf)
+            .EnumProp(u"MasterDetailSide", &T::MasterDetailSide, &T::SetMasterDetailSide,
+                      {u"mdsOnSelfKx", u"mdsOnProviderKx", u"mdsOnSelfAfterProviderKx"})
+            .Default(mdsOnSelfKx)
+            .StrProp(u"MasterFields", &T::MasterFields, &T::SetMasterFields)
+            .ClassProp<TDataSource>(u"MasterSource", &T::MasterSource, &T::SetMasterSource)
+            .SetProp(u"Options", &T::Options, &T::SetOptions, {u"mtoPersistentStructKx", u"mtoTextFieldsCaseInsensitive"})
+            .BoolProp(u"ReadOnly", &T::ReadOnly, &T::SetReadOnly)
+            .Default(false)
+            .StrProp(u"SortOrder", &T::SortOrder, &T::SetSortOrder)
+            .SetProp(u"StatusFilter", &T::StatusFilter, &T::SetStatusFilter,
+                     {u"usUnmodified", u"usModified", u"usInserted", u"usDeleted"})
+            .Default(TUpdateStatusSet{usUnmodified, usModified, usInserted})
+            .BoolProp(u"StoreDefs", &T::StoreDefs, &T::SetStoreDefs)
+            .Default(false)
+            .ClassProp<TMemTableTreeListKx>(u"TreeList", TreeListOf)
+            .BoolProp(u"Active", &T::Active, &T::SetActive)
             .Default(false)
             .Build();
     return Ref;
