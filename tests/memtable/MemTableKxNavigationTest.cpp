@@ -361,34 +361,18 @@ TEST_F(MemTableKxStreamTest, ATableReadFromAStreamOpensWithItsStructureAndRecord
 
 // A table of a tree (Id, ParentId, Name) with tree settings, a sort order, a filter and a unique
 // index, written to a component stream while open and read into a new table.
-class MemTableKxSettingsStreamTest : public ::testing::Test {
+class MemTableKxSettingsStreamTest : public MemTableKxStreamTest {
 protected:
-    static void SetUpTestSuite() {
-        InitMemTableDataKxUnit();
-        InitMemTableKxUnit();
-    }
-    static void TearDownTestSuite() {
-        DoneMemTableKxUnit();
-        DoneMemTableDataKxUnit();
-    }
+    // In place of the telephone table.
     void SetUp() override {
-        Table = MakeTable(u"Tree");
-        AddInteger(Table, u"Id");
-        AddInteger(Table, u"ParentId");
-        AddString(Table, u"Name", 20, false);
+        Table = test::MakeTreeTable();
         Table->IndexDefs().Add(u"ById", u"Id", TIndexOptions{ixUnique});
         Table->Open();
         // 6 is filtered out; the rest shows sorted by Name, descending, among siblings.
         const std::tuple<int, int, const char16_t*> Rows[] = {{1, 0, u"b"}, {2, 1, u"a"}, {3, 1, u"c"},
                                                                {4, 0, u"a"}, {5, 4, u"d"}, {6, 0, u"z"}};
         for (const auto& [Id, Parent, Name] : Rows) {
-            Table->Append();
-            Table->FieldByName(u"Id")->SetAsInteger(Id);
-            if (Parent != 0) {
-                Table->FieldByName(u"ParentId")->SetAsInteger(Parent);
-            }
-            Table->FieldByName(u"Name")->SetAsString(Name);
-            Table->Post();
+            test::AppendTreeRow(Table, Id, Parent, Name);
         }
         TMemTableTreeListKx* Tree = Table->TreeList();
         Tree->SetKeyFieldName(u"Id");
@@ -399,7 +383,6 @@ protected:
         Table->SetFilter(u"Id < 6");
         Table->SetFiltered(true);
     }
-    void TearDown() override { Table->Free(); }
 
     // "Id@level" of every shown row, first to last.
     static std::vector<std::string> Shown(TMemTableKx* T) {
@@ -410,8 +393,6 @@ protected:
         }
         return Result;
     }
-
-    TMemTableKx* Table = nullptr;
 };
 
 TEST_F(MemTableKxSettingsStreamTest, ATableReadBackShowsTheSameRowsInTheSameOrderAndTree) {

@@ -34,6 +34,19 @@ int CompareById(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamSort
     return Terms->Count() > 0 && Terms->GetItem(0)->Desc ? -Result : Result;
 }
 
+// Every node with its children, whatever their visibility, each named by Label: "1(2(4),3),5".
+template <class F> std::string TreeShape(TMemRecViewKx* Node, const F& Label) {
+    std::string Text;
+    for (int I = 0; I < Node->NodesCount(); ++I) {
+        TMemRecViewKx* Child = Node->GetItem(I);
+        Text += (I ? "," : "") + Label(Child->Rec());
+        if (Child->NodesCount() > 0) {
+            Text += "(" + TreeShape(Child, Label) + ")";
+        }
+    }
+    return Text;
+}
+
 class RecordTreeKxTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -82,17 +95,11 @@ protected:
         Rec->SetDataValue(fiParent, dvvValueKx, Parent ? Variant(Parent) : Null());
         Rec->Post();
     }
-    // "1(2(4),3),5": every node with its children, whatever their visibility.
+    // "1(2(4),3),5".
     static std::string Shape(TMemRecViewKx* Node) {
-        std::string Text;
-        for (int I = 0; I < Node->NodesCount(); ++I) {
-            TMemRecViewKx* Child = Node->GetItem(I);
-            Text += (I ? "," : "") + std::to_string(Child->Rec()->GetDataValue(fiID, dvvValueKx).AsInteger());
-            if (Child->NodesCount() > 0) {
-                Text += "(" + Shape(Child) + ")";
-            }
-        }
-        return Text;
+        return TreeShape(Node, [](TMemoryRecordKx* Rec) {
+            return std::to_string(Rec->GetDataValue(fiID, dvvValueKx).AsInteger());
+        });
     }
     std::string Shape() const { return Shape(Tree->Root()); }
     std::vector<int> Ids(const TMemoryTreeListKx::TNodeList& Nodes) const {
@@ -289,20 +296,12 @@ protected:
         Rec->Post();
     }
     // "1.1(1.2),2.1(2.2(2.3))".
-    static std::string Shape(TMemRecViewKx* Node) {
-        std::string Text;
-        for (int I = 0; I < Node->NodesCount(); ++I) {
-            TMemRecViewKx* Child = Node->GetItem(I);
-            TMemoryRecordKx* Rec = Child->Rec();
-            Text += (I ? "," : "") + std::to_string(Rec->GetDataValue(0, dvvValueKx).AsInteger()) + "." +
-                    std::to_string(Rec->GetDataValue(1, dvvValueKx).AsInteger());
-            if (Child->NodesCount() > 0) {
-                Text += "(" + Shape(Child) + ")";
-            }
-        }
-        return Text;
+    std::string Shape() const {
+        return TreeShape(View->MemoryTreeList()->Root(), [](TMemoryRecordKx* Rec) {
+            return std::to_string(Rec->GetDataValue(0, dvvValueKx).AsInteger()) + "." +
+                   std::to_string(Rec->GetDataValue(1, dvvValueKx).AsInteger());
+        });
     }
-    std::string Shape() const { return Shape(View->MemoryTreeList()->Root()); }
 
     TMemTableDataKx* Store = nullptr;
     TRecordsViewKx* View = nullptr;
