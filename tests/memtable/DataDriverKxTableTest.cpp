@@ -355,14 +355,15 @@ protected:
 TEST_F(DriverFedSearchTest, LocateAndLookupReadOnUntilTheDriverDeliversTheRow) {
     ASSERT_EQ(Table->RecordCount(), 1) << "one row read on open";
 
-    ASSERT_TRUE(Table->Locate(u"ID", Variant(40), {}));
-    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"N40");
-    EXPECT_EQ(Table->RecNo(), 40);
-    EXPECT_FALSE(Driver->ProviderEOF()) << "no further than the row searched for";
+    EXPECT_EQ(Table->Lookup(u"ID", Variant(40), u"Name").AsString(), u"N40");
+    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 1) << "Lookup does not move the cursor";
+    EXPECT_EQ(Table->RecordCount(), 40) << "no further than the row searched for";
 
-    EXPECT_EQ(Table->Lookup(u"ID", Variant(45), u"Name").AsString(), u"N45");
-    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 40) << "Lookup does not move the cursor";
-    EXPECT_EQ(Table->Lookup(u"Name", Variant(u"n46"), u"ID").IsEmpty(), true) << "case counts without options";
+    ASSERT_TRUE(Table->Locate(u"ID", Variant(45), {}));
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"N45");
+    EXPECT_EQ(Table->RecNo(), 45);
+    ASSERT_TRUE(Table->Locate(u"Name", Variant(u"n46"), {loCaseInsensitive})) << "options read on as well";
+    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 46);
 
     // The key exists only as the store computes it for each record read.
     ASSERT_TRUE(Table->Locate(u"Key", Variant(4807), {}));
