@@ -13,6 +13,7 @@
 
 #include "platform/db/DBTypes.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ScrollBarGeometry.h"
 
 namespace kx {
 
@@ -241,11 +242,7 @@ protected:
     virtual void Change();
 
 private:
-    // Along the bar: the arrow length, the track's start and length, and the thumb within it.
-    int ArrowLength() const;
-    int TrackLength() const;
-    TRect ThumbRect() const;
-    int Along(int X, int Y) const { return FKind == sbHorizontal ? X : Y; }
+    TScrollBarGeometry Geometry() const;
     void DoScroll(TScrollCode Code, int NewPos);
 
     TScrollBarKind FKind = sbHorizontal;
@@ -256,6 +253,7 @@ private:
     int FSmallChange = 1;
     int FLargeChange = 1;
     int FDragOffset = -1; // where the thumb was grabbed, along the bar; -1 when not dragging
+    TScrollBarPart FPressed = TScrollBarPart::None; // the arrow held down, shown pushed
 };
 
 } // namespace kx
