@@ -177,12 +177,9 @@ void TCustomLabel::Paint() {
     if (!FTransparent) {
         FillRect(C->Handle(), Client, Color());
     }
-    // An empty caption measures nothing; a space keeps the line height for the layout.
-    const String Text = Caption().empty() ? String(u" ") : Caption();
     TRect R = Client;
     if (FLayout != tlTop) {
-        TRect Calc = Client;
-        DrawText(C->Handle(), Text, Calc, TextFlags() | DT_CALCRECT);
+        const TRect Calc = MeasureCaption(Client.Width());
         const int Offset =
             FLayout == tlBottom ? Client.Height() - Calc.Height() : (Client.Height() - Calc.Height()) / 2;
         R.Top += Offset;
@@ -194,11 +191,7 @@ void TCustomLabel::AdjustSize() {
     if (!FAutoSize || ComponentState().Contains(csLoading)) {
         return;
     }
-    TCanvas* C = Canvas();
-    C->SetFont(Font());
-    const String Text = Caption().empty() ? String(u" ") : Caption();
-    TRect R = Rect(0, 0, FWordWrap ? Width() : 0, 0);
-    DrawText(C->Handle(), Text, R, TextFlags() | DT_CALCRECT);
+    const TRect R = MeasureCaption(FWordWrap ? Width() : 0);
     int X = Left();
     if (FAlignment == taRightJustify) {
         X = Left() + Width() - R.Width();
@@ -206,6 +199,27 @@ void TCustomLabel::AdjustSize() {
         X = Left() + (Width() - R.Width()) / 2;
     }
     SetBounds(FWordWrap ? Left() : X, Top(), FWordWrap ? Width() : R.Width(), R.Height());
+}
+
+TRect TCustomLabel::MeasureCaption(int WrapWidth) {
+    // An empty caption measures nothing; a space keeps the line height for the layout.
+    const String Text = Caption().empty() ? String(u" ") : Caption();
+    const unsigned Flags = TextFlags() | DT_CALCRECT;
+    WrapWidth = FWordWrap ? WrapWidth : 0; // a width matters only to breaking
+    if (FMeasuredFont && FMeasuredFont->Equals(*Font()) && FMeasured.Text == Text && FMeasured.Flags == Flags &&
+        FMeasured.WrapWidth == WrapWidth) {
+        return FMeasured.Extent;
+    }
+    TCanvas* C = Canvas();
+    C->SetFont(Font());
+    TRect R = Rect(0, 0, WrapWidth, 0);
+    DrawText(C->Handle(), Text, R, Flags);
+    if (!FMeasuredFont) {
+        FMeasuredFont.reset(New<TFont>());
+    }
+    FMeasuredFont->Assign(Font());
+    FMeasured = {Text, Flags, WrapWidth, R};
+    return R;
 }
 
 void TCustomLabel::Dispatch(TMessage& Message) {

@@ -63,6 +63,18 @@ protected:
     unsigned TextFlags() const;
 
 private:
+    // The caption's extent for WrapWidth (0: one line per paragraph), measured again only when the
+    // text, the flags, the width or the font changed since the last time.
+    TRect MeasureCaption(int WrapWidth);
+
+    struct TMeasured {
+        String Text;
+        unsigned Flags = 0;
+        int WrapWidth = -1;
+        TRect Extent;
+    };
+    TMeasured FMeasured;
+    std::unique_ptr<TFont, TFreeDeleter<TFont>> FMeasuredFont; // the font of FMeasured; null: none yet
     TAlignment FAlignment = taLeftJustify;
     TTextLayout FLayout = tlTop;
     bool FWordWrap = false;
