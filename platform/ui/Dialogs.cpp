@@ -272,6 +272,14 @@ bool HasExtension(const String& Name) {
     return Dot != String::npos && (Slash == String::npos || Dot > Slash + 1);
 }
 
+// One row of a list: highlighted when selected, its text on one line and without prefixes.
+void PaintListRow(HDC DC, TRect Row, const String& Text, bool Selected, int Indent) {
+    FillRect(DC, Row, Selected ? clHighlight : clWindow);
+    SetTextColor(DC, Selected ? clHighlightText : clWindowText);
+    Row.Left += Indent;
+    DrawText(DC, Text, Row, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
 // The file chooser of our own: the folder's entries, a name box, the filter and OK/Cancel.
 class TFileListBox;
 class TNameBox;
@@ -318,10 +326,7 @@ protected:
             if (Row.Top >= Height() - 2) {
                 break;
             }
-            FillRect(DC, Row, I == Selected ? clHighlight : clWindow);
-            SetTextColor(DC, I == Selected ? clHighlightText : clWindowText);
-            Row.Left += 3;
-            DrawText(DC, Entries[I], Row, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            PaintListRow(DC, Row, Entries[I], I == Selected, 3);
         }
     }
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override {
@@ -401,11 +406,8 @@ protected:
         FrameRect(DC, R, clWindowFrame);
         SetBkMode(DC, TRANSPARENT);
         for (int I = 0; I < static_cast<int>(Items.size()); ++I) {
-            TRect Row = Rect(1, 1 + I * RowHeight(), Width() - 1, 1 + (I + 1) * RowHeight());
-            FillRect(DC, Row, I == Hot ? clHighlight : clWindow);
-            SetTextColor(DC, I == Hot ? clHighlightText : clWindowText);
-            Row.Left += 2;
-            DrawText(DC, Items[I], Row, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            PaintListRow(DC, Rect(1, 1 + I * RowHeight(), Width() - 1, 1 + (I + 1) * RowHeight()), Items[I], I == Hot,
+                         2);
         }
     }
     int RowAt(int X, int Y) const {
