@@ -80,25 +80,23 @@ bool SetViewportExtEx(HDC DC, int X, int Y, TSize* Old) {
     return SetExtent(DC, X, Y, Old, &TCanvasMapping::ViewportExt, u"SetViewportExtEx");
 }
 
-bool LPtoDP(HDC DC, TPoint* Points, int Count) {
+namespace {
+
+bool MapPoints(HDC DC, TPoint* Points, int Count, TPoint (TCanvasMapping::*Map)(const TPoint&) const) {
     if (!DC || (!Points && Count > 0)) {
         return false;
     }
     for (int I = 0; I < Count; ++I) {
-        Points[I] = DC->Mapping().ToDevice(Points[I]);
+        Points[I] = (DC->Mapping().*Map)(Points[I]);
     }
     return true;
 }
 
-bool DPtoLP(HDC DC, TPoint* Points, int Count) {
-    if (!DC || (!Points && Count > 0)) {
-        return false;
-    }
-    for (int I = 0; I < Count; ++I) {
-        Points[I] = DC->Mapping().ToLogical(Points[I]);
-    }
-    return true;
-}
+} // namespace
+
+bool LPtoDP(HDC DC, TPoint* Points, int Count) { return MapPoints(DC, Points, Count, &TCanvasMapping::ToDevice); }
+
+bool DPtoLP(HDC DC, TPoint* Points, int Count) { return MapPoints(DC, Points, Count, &TCanvasMapping::ToLogical); }
 
 long PolyPolylineNeed(const std::vector<int>& Counts) {
     long Needed = 0;

@@ -192,26 +192,16 @@ void ThemedTab(HDC DC, int State, const TRect& R) {
     }
 }
 
-// Rows from From at the top to To at the bottom.
-void VerticalGradient(HDC DC, const TRect& R, TColor From, TColor To) {
+// From at the top (or left) to To at the bottom (or right), one row (or column) at a time.
+void Gradient(HDC DC, const TRect& R, TColor From, TColor To, bool Vertical) {
     const TColorRef A = ColorToRGB(From), B = ColorToRGB(To);
-    const int H = R.Height();
-    for (int Y = 0; Y < H; ++Y) {
-        auto Mix = [&](int CA, int CB) { return CA + (CB - CA) * Y / std::max(1, H - 1); };
-        const TColor Row = static_cast<TColor>(RGB(Mix(GetRValue(A), GetRValue(B)), Mix(GetGValue(A), GetGValue(B)),
-                                                   Mix(GetBValue(A), GetBValue(B))));
-        Fill(DC, Rect(R.Left, R.Top + Y, R.Right, R.Top + Y + 1), Row);
-    }
-}
-
-void HorizontalGradient(HDC DC, const TRect& R, TColor From, TColor To) {
-    const TColorRef A = ColorToRGB(From), B = ColorToRGB(To);
-    const int W = R.Width();
-    for (int X = 0; X < W; ++X) {
-        auto Mix = [&](int CA, int CB) { return CA + (CB - CA) * X / std::max(1, W - 1); };
-        const TColor Column = static_cast<TColor>(
+    const int Steps = Vertical ? R.Height() : R.Width();
+    for (int I = 0; I < Steps; ++I) {
+        auto Mix = [&](int CA, int CB) { return CA + (CB - CA) * I / std::max(1, Steps - 1); };
+        const TColor Line = static_cast<TColor>(
             RGB(Mix(GetRValue(A), GetRValue(B)), Mix(GetGValue(A), GetGValue(B)), Mix(GetBValue(A), GetBValue(B))));
-        Fill(DC, Rect(R.Left + X, R.Top, R.Left + X + 1, R.Bottom), Column);
+        Fill(DC, Vertical ? Rect(R.Left, R.Top + I, R.Right, R.Top + I + 1) : Rect(R.Left + I, R.Top, R.Left + I + 1, R.Bottom),
+             Line);
     }
 }
 
@@ -247,7 +237,7 @@ void ThemedFixedCellKinds(HDC DC, int State, const TRect& R) {
     }
     const TColor Bottom =
         State == tgGradientFixedCellHot ? ThHotFill : (State == tgGradientFixedCellPressed ? ThPressedFill : ThFace);
-    VerticalGradient(DC, R, State == tgGradientFixedCellPressed ? ThHotFill : clWhite, Bottom);
+    Gradient(DC, R, State == tgGradientFixedCellPressed ? ThHotFill : clWhite, Bottom, true);
     BottomRightLines(DC, R, ThLine);
 }
 
@@ -441,7 +431,7 @@ void ClassicFixedCellKinds(HDC DC, int State, const TRect& R) {
         return;
     }
     const bool Pressed = State == tgGradientFixedCellPressed;
-    VerticalGradient(DC, R, Pressed ? clBtnFace : clBtnHighlight, Pressed ? clBtnHighlight : clBtnFace);
+    Gradient(DC, R, Pressed ? clBtnFace : clBtnHighlight, Pressed ? clBtnHighlight : clBtnFace, true);
     BottomRightLines(DC, R, clBtnShadow);
 }
 
@@ -449,7 +439,7 @@ void ClassicWindow(HDC DC, int State, const TRect& R) {
     TRect Box = R;
     switch (State) {
     case twSmallCaptionActive:
-        HorizontalGradient(DC, R, clActiveCaption, clGradientActiveCaption);
+        Gradient(DC, R, clActiveCaption, clGradientActiveCaption, false);
         return;
     case twSmallFrameBottomActive:
         DrawEdge(DC, Box, EDGE_RAISED, BF_RECT | BF_MIDDLE);
