@@ -103,7 +103,7 @@ struct TCanvasMapping {
     TSize ViewportExt{1, 1};
 
     bool operator==(const TCanvasMapping&) const = default;
-    bool IsIdentity() const { return *this == TCanvasMapping(); }
+    bool IsDefault() const { return *this == TCanvasMapping(); }
     double ScaleX() const { return double(ViewportExt.cx) / WindowExt.cx; }
     double ScaleY() const { return double(ViewportExt.cy) / WindowExt.cy; }
     TPoint ToDevice(const TPoint& P) const;
@@ -174,7 +174,7 @@ public:
     void PolyPolyline(const std::vector<TPoint>& Points, const std::vector<int>& Counts);
     void DrawFocusRect(const TRect& R);
 
-    // CLR_INVALID (-1) outside the surface or the clip region.
+    // The pixel at a logical point; CLR_INVALID (-1) outside the surface or the clip region.
     TColor Pixel(int X, int Y) const;
     void SetPixel(int X, int Y, TColor Color);
 

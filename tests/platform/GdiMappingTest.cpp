@@ -229,7 +229,7 @@ TEST_F(GdiMappingTest, ModeAndExtentRulesAndRefusedValues) {
     EXPECT_EQ(P[0], (TPoint{9, 10}));
     // A new surface starts plain.
     Mapped->SetSize(W + 1, H);
-    EXPECT_TRUE(Mapped->Canvas()->Mapping().IsIdentity());
+    EXPECT_TRUE(Mapped->Canvas()->Mapping().IsDefault());
 }
 
 TEST_F(GdiMappingTest, ClipRectanglesAreLogicalAndRegionsDevicePixels) {

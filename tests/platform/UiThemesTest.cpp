@@ -233,7 +233,7 @@ TEST_F(UiThemesTest, SizeBoxesMarkTheirOwnCorner) {
             ASSERT_GT(Count, 6);
             EXPECT_EQ(SumX > Count * 8, C.Right);
             EXPECT_EQ(SumY > Count * 8, C.Bottom);
-            EXPECT_TRUE(Bmp->Canvas()->Mapping().IsIdentity());
+            EXPECT_TRUE(Bmp->Canvas()->Mapping().IsDefault());
         }
     }
 }
