@@ -1,6 +1,9 @@
 // Themes.cpp: the two looks of the style services. The classic look goes through the frame
 // controls and edges of Gdi.h so that it matches what callers draw themselves with styles off;
 // the themed look is flat: one-pixel borders, light fills, blue accents for hot and pressed.
+// Classic size boxes in the top corners are the bottom ones drawn upside down through the
+// canvas mapping, as the platform's own grips are. Flipping the switch (SetEnabled) notifies the
+// windows here; the colours of the looks are answered in ThemesColors.cpp.
 #include "platform/ui/Themes.h"
 
 #include "platform/graphics/Canvas.h"
