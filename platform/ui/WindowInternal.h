@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/graphics/Region.h"
+#include "platform/ui/ScrollBarGeometry.h"
 #include "platform/ui/WinApi.h"
 
 #include <deque>
@@ -154,8 +155,24 @@ void QueueInput(TQueuedInput Input, UINT Msg, WPARAM WParam, LPARAM LParam);
 std::vector<TMsg> ResolveInput(const TQueuedMsg& Raw);
 // Whether queued input of that kind can become a message in the range (Min = Max = 0: any).
 bool InputMayBecome(TQueuedInput Input, UINT Min, UINT Max);
+// The layout of a window's non-client scroll bar (SB_HORZ or SB_VERT), in window coordinates.
+TScrollBarGeometry NcScrollBar(const TWndRec& W, int Bar);
 // The first window (top-levels front to back, parents before children) needing WM_PAINT.
 HWND FindWindowToPaint(HWND Filter);
 void ResetQueue();
+
+// Painting (WindowPaint.cpp).
+// Adds ClientRect (client coordinates) to the update region of W and of the children it covers.
+void InvalidateTree(TWndRec& W, const TRect& ClientRect);
+// A top-level window's image, made anew at the size of its bounds; FreeSurface drops it.
+void ResizeSurface(TWndRec& W);
+void FreeSurface(TWndRec& W);
+// The default window procedure's painting of the frame, the client and its background.
+void DefNcPaint(TWndRec& W);
+LRESULT DefPaint(TWndRec& W);
+LRESULT DefEraseBackground(TWndRec& W, WPARAM WParam);
+
+// Input (WindowInput.cpp): forgets the window last under the pointer once it is destroyed.
+void UpdateHover();
 
 } // namespace kx
