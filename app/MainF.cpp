@@ -300,6 +300,7 @@ TDBGrid* TMainD::CreateGrid(TWinControl* Parent, const String& Name) {
     Grid->SetAlign(alClient);
     Grid->SetOptions(TDBGridOptions{dgEditing, dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs,
                                     dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit});
+    Grid->SetAllowedOperations(TDBGridAllowedOperations{alopUpdate});
     return Grid;
 }
 
