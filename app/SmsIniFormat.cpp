@@ -3,8 +3,10 @@
 #include "app/SmsIniFormat.h"
 
 #include "platform/classes/Stream.h"
+#include "platform/graphics/Forward.h"
 #include "platform/classes/Strings.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
@@ -13,9 +15,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace kx {
 
@@ -217,6 +221,30 @@ std::vector<TSmsIniSection> ReadSmsIniSections(const TStrings& Lines) {
         }
     }
     return Reader.Finish();
+}
+
+void LoadSmsIniLines(TStrings& Lines, const String& Path) {
+    TBytes Data;
+    {
+        std::unique_ptr<TFileStream, TFreeDeleter<TFileStream>> File(
+            New<TFileStream>(Path, fmOpenRead | fmShareDenyWrite));
+        Data.resize(static_cast<std::size_t>(File->Size()));
+        File->ReadBuffer(Data.data(), static_cast<Int64>(Data.size()));
+    }
+    TTextEncoding Encoding = TTextEncoding::Utf16LE;
+    std::size_t BomLength = 0;
+    const bool Marked = DetectPreamble(Data.data(), Data.size(), Encoding, BomLength);
+    const bool EightBit = !Data.empty() && std::find(Data.begin(), Data.end(), Byte(0)) == Data.end();
+    if (!Marked && EightBit) {
+        // No 8-bit code page can be told from another, so only text that is UTF-8 beyond doubt is read.
+        if (!IsValidUtf8(Data.data(), Data.size())) {
+            throw EReadError(u"Cannot read \"" + Path +
+                             u"\": it has no byte-order mark and is neither UTF-16 nor UTF-8 text");
+        }
+        Encoding = TTextEncoding::Utf8;
+    }
+    std::unique_ptr<TBytesStream, TFreeDeleter<TBytesStream>> Stream(New<TBytesStream>(Data));
+    Lines.LoadFromStream(*Stream, Encoding);
 }
 
 TSmsIniTime ParseSmsIniTime(const String& Text) {

@@ -44,6 +44,13 @@ struct TSmsIniLine {
 
 TSmsIniLine ClassifySmsIniLine(const String& Line);
 
+// Reads the file Path into Lines, choosing its encoding: a byte-order mark names it; without one, a
+// file with a zero byte (or none at all) is UTF-16 LE, and 8-bit text is read as UTF-8 when it is
+// valid UTF-8 (Lines then keep UTF-8, so it is written back with its mark) and refused otherwise.
+// Raises EReadError naming the file when it refuses, and the platform's file errors; Lines change
+// only when the file is read.
+void LoadSmsIniLines(TStrings& Lines, const String& Path);
+
 // The slot 1 to 4 a key fills in the section named Section (upper-cased); -1 when it fills none.
 int SmsIniSlot(const String& Section, const String& Key);
 

@@ -99,13 +99,16 @@ void TMainD::CheckSectionValues(const std::vector<TSmsIniSection>& Sections) con
     }
 }
 
+// Until a load ends well the window does not show the whole file named in the file box, so a save
+// over it asks first (ConfirmReplacingPartialFile).
 void TMainD::LoadIniFile() {
+    FShowsPartialFile = true;
     std::unique_ptr<TStringList, TFreeDeleter<TStringList>> Lines(New<TStringList>());
     Lines->SetDefaultEncoding(TTextEncoding::Utf16LE);
     const String Path = eFileName->Text();
     const bool Present = FileIsPresent(Path);
     if (Present) {
-        Lines->LoadFromFile(Path);
+        LoadSmsIniLines(*Lines, Path);
     }
     const std::vector<TSmsIniSection> Sections = ReadSmsIniSections(*Lines);
     CheckSectionValues(Sections);
@@ -140,6 +143,7 @@ void TMainD::LoadIniFile() {
         throw;
     }
     FinishLoad();
+    FShowsPartialFile = false;
 }
 
 void TMainD::CancelPendingEdits() {
