@@ -70,7 +70,17 @@ TEST_F(SmsIniWriterTest, SkipsRowsTheDeviceWouldNotKnow) {
     const String Saved = Utf8ToUtf16(Save().substr(3));
     EXPECT_EQ(Saved.find(u"M51"), String::npos);
     EXPECT_EQ(Saved.find(u"[TEL"), String::npos) << "a telephone without identifier";
-    EXPECT_NE(Saved.find(u"[WEEKTIMER T02]\r\nTIME=0:0\r\nDAYS=\r\n"), String::npos) << "empty time fields";
+    EXPECT_NE(Saved.find(u"[WEEKTIMER T02]\r\nTIME=00:00\r\nDAYS=\r\n"), String::npos) << "empty time fields";
+}
+
+// Regression: a timer read without TIME was written "TIME=0:0" and, read back, "TIME=00:00" on the
+// next save, so saving an unchanged file changed it.
+TEST_F(SmsIniWriterTest, ATimerWithoutTimeIsWrittenInTheEditorsFormTheFirstTime) {
+    LoadBytes("\xEF\xBB\xBF[WEEKTIMER T01]\r\nDAYS=135\r\n");
+    const std::string First = Save();
+    EXPECT_NE(First.find("[WEEKTIMER T01]\r\nTIME=00:00\r\nDAYS=135\r\n"), std::string::npos);
+    Form->LoadIniFile();
+    EXPECT_EQ(Save(), First);
 }
 
 TEST_F(SmsIniWriterTest, AFailedWriteKeepsTheOldFileAndTheModifiedMark) {
