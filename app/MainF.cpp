@@ -412,6 +412,8 @@ void TMainD::FormCreate(TObject* Sender) {
 }
 
 void TMainD::FormShow(TObject* Sender) {
+    // The window may show at its design size without ever being resized.
+    FormResize(Sender);
     pcMode->SetActivePage(tsTels);
     if (FileIsPresent(eFileName->Text())) {
         LoadIniFile();

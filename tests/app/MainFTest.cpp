@@ -123,6 +123,18 @@ TEST_F(MainFTest, ErrorWhileShowingReachesTheErrorBoxAndTheWindowStaysOpen) {
     EXPECT_EQ(Form->eFileName->Text(), u"SMS.INI");
 }
 
+// Regression: the notice columns were laid out by the first resize only, so a window shown at its
+// design size kept the widths they were made with.
+TEST_F(MainFTest, NoticeColumnsAreLaidOutWhenTheWindowIsFirstShown) {
+    MakeForm();
+    ShowForm();
+    Form->pcMode->SetActivePage(Form->tsCommon);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Form->Panel4->Width(), (Form->ClientWidth() - 8) / 3);
+    EXPECT_EQ(Form->Panel1->Width(),
+              Form->tsCommon->ClientWidth() - Form->Panel4->Width() - Form->Panel18->Width());
+}
+
 TEST_F(MainFTest, ResizeSharesTheWidthBetweenTheLeftAndMiddleNoticeColumns) {
     MakeForm();
     ShowForm();
