@@ -108,6 +108,8 @@ void TAboutD::Create(TComponent* AOwner) {
     HandleNeeded();
     SetClientWidth(437);
     SetClientHeight(67);
+    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Icon(MakeWindowIcon());
+    SetIcon(Icon.get());
 
     LeftP = NewPanel(this, this, u"LeftP", alLeft);
     LeftP->SetWidth(349);

@@ -135,6 +135,8 @@ void TMainD::Create(TComponent* AOwner) {
     HandleNeeded();
     SetClientWidth(1039);
     SetClientHeight(540);
+    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Icon(MakeWindowIcon());
+    SetIcon(Icon.get());
     // Aligning as the parts arrive gives every bar its width before the right-anchored controls
     // are placed on it.
     CreateTopBar();

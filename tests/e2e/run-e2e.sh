@@ -175,6 +175,24 @@ xdo key Return
 expect_line "open: $ART/files/sample.ini"
 xdo windowfocus --sync "$WID"
 
+# --- Esc and the chooser's close request both cancel it; GTK destroys a window on its delete event,
+# and the chooser must still be freed once only (run under the address sanitizer to see it)
+at 255 64
+xdo click 1
+Chooser=$(wait_window "Open a settings file") || fail "the file chooser did not appear again"
+xdo windowfocus --sync "$Chooser"
+sleep 0.3
+xdo key Escape
+expect_line "open: cancelled"
+xdo windowfocus --sync "$WID"
+at 255 64
+xdo click 1
+Chooser=$(wait_window "Open a settings file") || fail "the file chooser did not appear a third time"
+sleep 0.3
+timeout 5 "$CLOSER" "$Chooser" || fail "kx_xclose on the chooser"
+expect_line "open: cancelled" 2
+xdo windowfocus --sync "$WID"
+
 # --- a message box's desktop window is exactly its client area: a fixed-size window once came out
 # at GTK's 200-pixel fallback height, with an empty band under the buttons
 at 350 64
