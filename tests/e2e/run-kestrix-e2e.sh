@@ -120,6 +120,10 @@ printf '\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\n[TEL 2]\r\nNUMBER=+7900765
 APP_PID=$!
 WID=$(find_window "Редактор файла") || fail "the editor's window did not appear"
 echo "ok: window $WID ($SECONDS s)"
+# the window carries the editor's own 32 by 32 icon
+timeout 5 xprop -id "$WID" _NET_WM_ICON 2>/dev/null | grep -q "Icon (32 x 32)" ||
+    fail "the window has no 32 by 32 icon"
+echo "ok: the window's icon"
 xdo windowfocus --sync "$WID"
 sleep 0.3
 at() { xdo mousemove --window "$WID" "$1" "$2"; }
