@@ -70,6 +70,20 @@ find_window() {
     return 1
 }
 
+# Waits until the editor ends, WHEN naming the moment, and checks that it ended well.
+expect_exit() {
+    local When=$1 Status
+    for _ in $(seq $((STEP_LIMIT * 20))); do
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -0 "$APP_PID" 2>/dev/null && fail "the editor did not end $When"
+    wait "$APP_PID"
+    Status=$?
+    APP_PID=""
+    [ "$Status" -eq 0 ] || fail "the editor ended with status $Status $When"
+}
+
 # Waits until the device file is byte for byte the file EXPECTED.
 expect_file_equals() {
     local Expected=$1 Tries=$((STEP_LIMIT * 20))
@@ -203,15 +217,7 @@ snapshot close-prompt
 xdo windowfocus --sync "$BOX"
 xdo key --clearmodifiers Return
 expect_file_line "PATTERN=Start E2E!"
-for _ in $(seq $((STEP_LIMIT * 20))); do
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.05
-done
-kill -0 "$APP_PID" 2>/dev/null && fail "the editor did not end after the prompt"
-wait "$APP_PID"
-Status=$?
-APP_PID=""
-[ "$Status" -eq 0 ] || fail "the editor ended with status $Status"
+expect_exit "after the prompt"
 
 # --- a file the editor refuses (8-bit text that is not UTF-8): the error names it, and a save over
 # it asks first; the default answer (No) keeps the file as it was
@@ -237,13 +243,5 @@ sleep 0.5
 cmp "$ART/refused.ini" "$ART/files/sms.ini" || fail "the refused file was replaced"
 echo "ok: the refused file is kept byte for byte"
 timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
-for _ in $(seq $((STEP_LIMIT * 20))); do
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.05
-done
-kill -0 "$APP_PID" 2>/dev/null && fail "the editor did not end after the refused file"
-wait "$APP_PID"
-Status=$?
-APP_PID=""
-[ "$Status" -eq 0 ] || fail "the editor ended with status $Status after the refused file"
+expect_exit "after the refused file"
 echo "PASS"
