@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # run-kestrix-e2e.sh KESTRIX CLOSER ARTIFACTS: the editor end to end on the desktop backend.
-# Runs the real program under a private Xvfb in a folder holding an sms.ini, types into the
-# power-up notice, saves with the save button and checks the saved file; then, on the message page,
-# adds a message and drops it again before ticking a recipient, pastes a copied symbol into a
-# template cell, types into the empty command grid, saves and compares the file byte for byte; then
-# changes the text again, asks the window to close and checks that the close prompt appears and that
-# its default answer (Yes) saves and ends the program. Last, a file the editor refuses to read is
-# not replaced by a save without the operator's word. Every wait has a limit; a failure leaves a
-# screenshot and the program's output in ARTIFACTS.
+# Runs the real program under a private Xvfb in a folder holding an sms.ini, checks that it loaded
+# no GL library and carries its icon, types into the power-up notice, saves with the save button and
+# checks the saved file; then, on the message page, adds a message and drops it again before ticking
+# a recipient, pastes a copied symbol into a template cell, types into the empty command grid, saves
+# and compares the file byte for byte; then changes the text again, asks the window to close and
+# checks that the close prompt appears and that its default answer (Yes) saves and ends the program.
+# Last, a file the editor refuses to read is not replaced by a save without the operator's word.
+# Every wait has a limit; a failure leaves a screenshot and the program's output in ARTIFACTS.
 # Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine).
 set -u
 
@@ -134,6 +134,13 @@ printf '\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\n[TEL 2]\r\nNUMBER=+7900765
 APP_PID=$!
 WID=$(find_window "Редактор файла") || fail "the editor's window did not appear"
 echo "ok: window $WID ($SECONDS s)"
+# The editor paints with Cairo only: GTK must not have loaded the system's GL libraries.
+EDITOR_PID=$(pgrep -P "$APP_PID" | head -n1)
+[ -n "$EDITOR_PID" ] || fail "the editor's process was not found"
+if grep -qE '/lib(GL|GLX|EGL)[_.]' "/proc/$EDITOR_PID/maps"; then
+    fail "the editor loaded GL libraries: $(grep -oE 'lib(GL|GLX|EGL)[^ ]*' "/proc/$EDITOR_PID/maps" | sort -u | tr '\n' ' ')"
+fi
+echo "ok: no GL libraries loaded"
 # the window carries the editor's own 32 by 32 icon
 timeout 5 xprop -id "$WID" _NET_WM_ICON 2>/dev/null | grep -q "Icon (32 x 32)" ||
     fail "the window has no 32 by 32 icon"
