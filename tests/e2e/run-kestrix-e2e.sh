@@ -125,6 +125,9 @@ done
 [ -s "$ART/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$ART/display")"
 export GDK_BACKEND=x11 GTK_IM_MODULE=gtk-im-context-simple NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory
+# A GTK or GLib critical (a widget used after it was freed, say) ends the program instead of
+# scrolling past; GLib's own allocator is bypassed so the address sanitizer sees every free.
+export G_DEBUG=fatal-criticals G_SLICE=always-malloc
 export XDG_CONFIG_HOME="$ART/config"
 
 # --- the device file, UTF-8 with its mark, and the program started in its folder
