@@ -237,6 +237,22 @@ int Utf8Offset(const String& Text, std::size_t Pos) {
     return static_cast<int>(Utf16ToUtf8(std::u16string_view(Text).substr(0, std::min(Pos, Text.size()))).size());
 }
 
+// For each byte offset of the UTF-8 form of Text, the UTF-16 position of the character that
+// byte belongs to (one entry past the end maps to Text.size()).
+std::vector<std::size_t> Utf8ToUnitIndex(const String& Text) {
+    std::vector<std::size_t> Result;
+    Result.reserve(Text.size() * 3 + 1);
+    for (std::size_t I = 0; I < Text.size();) {
+        const char32_t C = Text[I];
+        const bool Pair = C >= 0xD800 && C <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDFFF;
+        const std::size_t Bytes = Pair ? 4 : (C < 0x80 ? 1 : (C < 0x800 ? 2 : 3));
+        Result.insert(Result.end(), Bytes, I);
+        I += Pair ? 2 : 1;
+    }
+    Result.push_back(Text.size());
+    return Result;
+}
+
 // Gives every glyph of the layout the advance of its hinted glyph, so letters sit where their
 // pixels were fitted (Pango rounds the unhinted advances, which leaves uneven gaps).
 void FitAdvances(PangoLayout* L) {
@@ -323,6 +339,38 @@ public:
         const int W = LineWidth(pango_layout_get_line_readonly(L, 0));
         g_object_unref(L);
         return W;
+    }
+
+    // The advance each UTF-16 unit of Text adds: a cluster's whole advance at its first unit,
+    // nothing at the rest of its units.
+    std::vector<int> UnitAdvances(const String& Text) const {
+        std::vector<int> Result(Text.size(), 0);
+        if (Text.empty()) {
+            return Result;
+        }
+        const std::vector<std::size_t> UnitAt = Utf8ToUnitIndex(Text);
+        PangoLayout* L = Layout(Text);
+        std::vector<int> Pango(Text.size(), 0);
+        for (GSList* It = pango_layout_get_lines_readonly(L); It; It = It->next) {
+            for (GSList* R = static_cast<PangoLayoutLine*>(It->data)->runs; R; R = R->next) {
+                const auto* Run = static_cast<PangoGlyphItem*>(R->data);
+                for (int I = 0; I < Run->glyphs->num_glyphs; ++I) {
+                    const std::size_t Byte = Run->item->offset + Run->glyphs->log_clusters[I];
+                    Pango[UnitAt[std::min(Byte, UnitAt.size() - 1)]] += Run->glyphs->glyphs[I].geometry.width;
+                }
+            }
+        }
+        g_object_unref(L);
+        // Whole pixels: each unit gets the growth of the rounded running sum, so the cumulative
+        // extents are the rounded cumulative advances.
+        int Sum = 0, Pixels = 0;
+        for (std::size_t I = 0; I < Text.size(); ++I) {
+            Sum += Pango[I];
+            const int Now = PANGO_PIXELS_CEIL(Sum);
+            Result[I] = Now - Pixels;
+            Pixels = Now;
+        }
+        return Result;
     }
 
     // Draws one line with its cell's top-left at (X, Top), turned by the font's orientation
@@ -586,6 +634,34 @@ bool GetTextExtentPoint32(HDC DC, const String& Text, TSize& Size) {
     }
     TTextEngine E(*DC);
     Size = {E.Width(Text), E.Metric().tmHeight};
+    return true;
+}
+
+bool GetTextExtentExPoint(HDC DC, const String& Text, int Count, int MaxExtent, int* Fit, std::vector<int>* Dx,
+                          TSize& Size) {
+    if (!DC) {
+        return false;
+    }
+    const String Part = Count < 0 ? Text : Text.substr(0, std::min<std::size_t>(Count, Text.size()));
+    TTextEngine E(*DC);
+    const std::vector<int> Advances = E.UnitAdvances(Part);
+    int Extent = 0, Fitting = 0;
+    if (Dx) {
+        Dx->assign(Part.size(), 0);
+    }
+    for (std::size_t I = 0; I < Part.size(); ++I) {
+        Extent += Advances[I];
+        if (Dx) {
+            (*Dx)[I] = Extent;
+        }
+        if (Extent <= MaxExtent && Fitting == static_cast<int>(I)) {
+            Fitting = static_cast<int>(I) + 1;
+        }
+    }
+    if (Fit) {
+        *Fit = Fitting;
+    }
+    Size = {Extent, E.Metric().tmHeight};
     return true;
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace kx {
 
@@ -93,6 +94,9 @@ void ReleaseGraphicsFontMap();
 PangoContext* CreatePangoContext(cairo_t* Cr);
 PangoFontDescription* CreateFontDescription(const TFont& Font);
 std::string FontFamilyList(const String& Name);
+
+// The points that PolyPolyline's counts take, or -1 when a count is below 2.
+long PolyPolylineNeed(const std::vector<int>& Counts);
 
 // Picture loading: the bytes from the stream's position to its end, and a decoded image copied
 // into a bitmap whose pixel format the caller chose (the decoded surface is destroyed).

@@ -206,5 +206,67 @@ TEST_F(CanvasDrawTextTest, MnemonicUnderlineIsOneWholeRowInTheTextColour) {
     }
 }
 
+struct ExtentCase {
+    const char* What;
+    String Text;
+    std::size_t PairAt; // first unit of a surrogate pair, or npos
+};
+
+bool SecondOfPair(const ExtentCase& Case, std::size_t I) { return Case.PairAt != String::npos && I == Case.PairAt + 1; }
+
+TEST_F(CanvasDrawTextTest, TextExtentExPointGivesCumulativeExtentsAndFitsInUtf16Units) {
+    const ExtentCase Cases[] = {
+        {"ASCII", u"Fit this", String::npos},
+        {"Cyrillic", u"Ёлка и ж", String::npos},
+        {"surrogate pair", u"a\U0001D400bc", 1},
+    };
+    C->Font()->SetHeight(-13);
+    for (const ExtentCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        std::vector<int> Dx;
+        int Fit = -1;
+        TSize Size;
+        ASSERT_TRUE(GetTextExtentExPoint(C->Handle(), Case.Text, -1, 10000, &Fit, &Dx, Size));
+        ASSERT_EQ(Dx.size(), Case.Text.size());
+        EXPECT_EQ(Fit, static_cast<int>(Case.Text.size()));
+        EXPECT_EQ(Size, C->TextExtent(Case.Text));
+        EXPECT_EQ(Dx.back(), Size.cx);
+        for (std::size_t I = 0; I < Dx.size(); ++I) {
+            if (SecondOfPair(Case, I)) {
+                EXPECT_EQ(Dx[I], Dx[I - 1]) << "the pair's width counts at its first unit";
+            } else {
+                EXPECT_GT(Dx[I], I > 0 ? Dx[I - 1] : 0) << "unit " << I;
+            }
+        }
+        // A limit just below a unit's extent fits the units before it; reaching it fits that
+        // unit (and the second half of a pair with the first).
+        for (std::size_t I = 0; I < Dx.size(); ++I) {
+            if (SecondOfPair(Case, I)) {
+                continue;
+            }
+            const std::size_t Whole = I == Case.PairAt ? I + 2 : I + 1;
+            GetTextExtentExPoint(C->Handle(), Case.Text, -1, Dx[I] - 1, &Fit, nullptr, Size);
+            EXPECT_EQ(Fit, static_cast<int>(I)) << "limit below unit " << I;
+            GetTextExtentExPoint(C->Handle(), Case.Text, -1, Dx[I], &Fit, nullptr, Size);
+            EXPECT_EQ(Fit, static_cast<int>(Whole)) << "limit at unit " << I;
+        }
+    }
+}
+
+TEST_F(CanvasDrawTextTest, TextExtentExPointMeasuresOnlyCountUnits) {
+    std::vector<int> All, Two;
+    TSize Size;
+    GetTextExtentExPoint(C->Handle(), u"Hello", -1, 0, nullptr, &All, Size);
+    GetTextExtentExPoint(C->Handle(), u"Hello", 2, 0, nullptr, &Two, Size);
+    ASSERT_EQ(Two.size(), 2u);
+    EXPECT_EQ(Two[1], All[1]);
+    EXPECT_EQ(Size.cx, All[1]);
+    int Fit = -1;
+    GetTextExtentExPoint(C->Handle(), u"", -1, 100, &Fit, &All, Size);
+    EXPECT_EQ(Fit, 0);
+    EXPECT_TRUE(All.empty());
+    EXPECT_EQ(Size.cx, 0);
+}
+
 } // namespace
 } // namespace kx::test
