@@ -5,13 +5,13 @@
 #include "app/MainF.h"
 
 #include "app/AppEditKx.h"
-#include "app/FileTime.h"
 #include "app/SmsIniFormat.h"
 #include "memtable/MemTableKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/sys/FileTime.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
 
