@@ -1,0 +1,34 @@
+// FuzzSupport.h: what the fuzz targets share: the outside bytes as a stream, and a check that
+// stops the run loudly (libFuzzer then keeps the input) when a reader breaks its promise.
+#pragma once
+
+#include "platform/classes/Stream.h"
+#include "platform/graphics/Forward.h" // TFreeDeleter
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kx::fuzz {
+
+inline void Require(bool Condition, const char* What) {
+    if (Condition) {
+        return;
+    }
+    std::fprintf(stderr, "invariant broken: %s\n", What);
+    std::abort();
+}
+
+inline TBytes BytesOf(const std::uint8_t* Data, std::size_t Size) { return TBytes(Data, Data + Size); }
+
+// A stream of the bytes with a few bytes in front, so a reader that starts at the stream's position
+// and a refusal that must put the position back are both exercised.
+constexpr Int64 LeadSize = 4;
+inline TBytes WithLead(const std::uint8_t* Data, std::size_t Size) {
+    TBytes Bytes(LeadSize + Size, 'L');
+    std::copy(Data, Data + Size, Bytes.begin() + LeadSize);
+    return Bytes;
+}
+
+} // namespace kx::fuzz
