@@ -36,8 +36,8 @@ void Put32(TBytes& B, std::uint32_t V) {
 constexpr Byte PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 cairo_surface_t* CopySurface(cairo_surface_t* Source) {
-    cairo_surface_t* Copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(Source),
-                                                       cairo_image_surface_get_height(Source));
+    cairo_surface_t* Copy =
+        NewImageSurface(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(Source), cairo_image_surface_get_height(Source));
     cairo_t* Cr = cairo_create(Copy);
     cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(Cr, Source, 0, 0);
@@ -56,7 +56,13 @@ cairo_surface_t* DecodeIconDib(const Byte* Data, std::size_t Size, int& BitCount
     }
     BitCount = Dib.BitCount;
     cairo_surface_t* Colors = Dib.Surface;
-    cairo_surface_t* Result = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Dib.Width, Dib.Height);
+    cairo_surface_t* Result = nullptr;
+    try {
+        Result = NewImageSurface(CAIRO_FORMAT_ARGB32, Dib.Width, Dib.Height);
+    } catch (...) {
+        cairo_surface_destroy(Colors);
+        throw;
+    }
     const std::size_t MaskStride = ((std::size_t(Dib.Width) + 31) / 32) * 4;
     const bool HasMask = Dib.BytesUsed + MaskStride * Dib.Height <= Size;
     {
@@ -163,7 +169,7 @@ int TIcon::AddImage(TBitmap* Bitmap, bool AsPng, TPoint HotSpot) {
         throw EInvalidGraphicOperation(u"Cannot add an empty image to an icon");
     }
     TImage Img;
-    Img.Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Bitmap->Width(), Bitmap->Height());
+    Img.Surface = NewImageSurface(CAIRO_FORMAT_ARGB32, Bitmap->Width(), Bitmap->Height());
     cairo_t* Cr = cairo_create(Img.Surface);
     cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(Cr, Bitmap->Surface(), 0, 0);
