@@ -117,7 +117,8 @@ public:
                               bool HasData) override;
 
     // Reads a whole stream (signature included). Without Root the root is made from its class
-    // name with RootOwner as owner; with Root the stream is read into it.
+    // name with RootOwner as owner; with Root the stream is read into it. A stream that raises
+    // leaves no component it made alive and gives Root its name back.
     TComponent* ReadRootComponent(TComponent* Root, TComponent* RootOwner = nullptr);
     // Reads one object; Component nullptr makes it (OnCreateComponent, then the class registry).
     TComponent* ReadComponent(TComponent* Component);
@@ -185,6 +186,7 @@ private:
     const TClassRef& FindComponentClass(const String& ClassName);
     void ReadComponentBody(TComponent* Result, const TFilerFlags& Flags, int ChildPos);
     void ForgetComponent(TComponent* Component);
+    void FreeCreatedComponents();
     void ReadPropValue(TPersistent* Instance, const TPropInfo& Prop);
     void ReadOrdinalProp(TPersistent* Instance, const TPropInfo& Prop);
     void ReadClassProp(TPersistent* Instance, const TPropInfo& Prop);
@@ -203,6 +205,7 @@ private:
     int FDepth = 0;                 // nesting of objects and skipped lists
     std::vector<TComponent*> FLoaded; // read and waiting for Loaded(), in reading order
     std::vector<TFixup> FFixups;
+    std::vector<TComponent*> FCreated; // made by this read and alive, in making order
 };
 
 class TWriter : public TFiler {

@@ -643,7 +643,9 @@ TComponent* TReader::CreateComponent(const TClassRef& Class, const TFilerFlags& 
     if (Flags.Contains(ffInline)) {
         Result->FComponentState.Include(csInline);
     }
-    return detail::Construct(Result, FOwner);
+    detail::Construct(Result, FOwner);
+    FCreated.push_back(Result);
+    return Result;
 }
 
 TComponent* TReader::FindExistingComponent(const String& ClassName, const String& Name) {
@@ -682,6 +684,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
             Created = true;
         }
     }
+    const String OldName = Result->Name();
     try {
         Result->FComponentState.Include(csLoading);
         Result->FComponentState.Include(csReading);
@@ -696,6 +699,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
         } else {
             Result->FComponentState.Exclude(csReading);
             Result->FComponentState.Exclude(csLoading);
+            Result->SetName(OldName);
         }
         throw;
     }
@@ -716,10 +720,21 @@ void TReader::ReadComponentBody(TComponent* Result, const TFilerFlags& Flags, in
 // A component made here is about to be freed: drop what refers to it or to what it owns.
 void TReader::ForgetComponent(TComponent* Component) {
     std::erase_if(FLoaded, [Component](TComponent* C) { return OwnedBy(C, Component); });
+    std::erase_if(FCreated, [Component](TComponent* C) { return OwnedBy(C, Component); });
     std::erase_if(FFixups, [Component](const TFixup& F) {
         const auto* Holder = dynamic_cast<const TComponent*>(F.Instance);
         return !Holder || OwnedBy(Holder, Component);
     });
+}
+
+// Later components may be owned by earlier ones, never the other way round: freeing from the
+// back frees each one once.
+void TReader::FreeCreatedComponents() {
+    while (!FCreated.empty()) {
+        TComponent* Last = FCreated.back();
+        ForgetComponent(Last);
+        Last->Free();
+    }
 }
 
 void TReader::ReadData(TComponent* Instance) {
@@ -747,7 +762,8 @@ void TReader::ReadData(TComponent* Instance) {
 TComponent* TReader::ReadRootComponent(TComponent* Root, TComponent* RootOwner) {
     ReadSignature();
     TComponent* Result = Root;
-    bool Created = false;
+    const String OldName = Root ? Root->Name() : String();
+    FCreated.clear();
     try {
         TFilerFlags Flags;
         int ChildPos = 0;
@@ -761,7 +777,6 @@ TComponent* TReader::ReadRootComponent(TComponent* Root, TComponent* RootOwner) 
             }
             FOwner = RootOwner;
             Result = CreateComponent(Class, Flags);
-            Created = true;
         }
         Result->FComponentState.Include(csLoading);
         Result->FComponentState.Include(csReading);
@@ -780,13 +795,15 @@ TComponent* TReader::ReadRootComponent(TComponent* Root, TComponent* RootOwner) 
         for (TComponent* C : Loaded) {
             C->Loaded();
         }
+        FCreated.clear();
     } catch (...) {
         AbandonLoading();
-        if (Created) {
-            Result->Free();
-        } else if (Result) {
-            Result->FComponentState.Exclude(csReading);
-            Result->FComponentState.Exclude(csLoading);
+        // The root as well, when this read made it.
+        FreeCreatedComponents();
+        if (Root) {
+            Root->FComponentState.Exclude(csReading);
+            Root->FComponentState.Exclude(csLoading);
+            Root->SetName(OldName);
         }
         FRoot = nullptr;
         FLookupRoot = nullptr;

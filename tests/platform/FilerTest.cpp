@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -493,6 +494,44 @@ TEST_F(FilerTest, ReadingIntoAnInstanceKeepsItAndHooksCanSupplyChildren) {
     EXPECT_EQ(Own->Name(), u"First");
     EXPECT_EQ(Own->Caption(), u"Привет, мир");
     EXPECT_EQ(dynamic_cast<TGadget*>(Target->FindComponent(u"Second"))->Buddy(), Own);
+    Target->Free();
+}
+
+// A stream read into an existing root used to rename it and keep the components read before the
+// failure; a refused stream now leaves the root as it was, its name and its children included.
+TEST_F(FilerTest, RefusedStreamLeavesTheRootItsNameAndChildren) {
+    TBoard* Source = MakeTree();
+    const TBytes Bytes = Save(Source);
+    Source->Free();
+    auto* Target = New<TBoard>(nullptr);
+    Target->SetName(u"Target");
+    auto* Own = New<TGadget>(Target);
+    Own->SetName(u"Mine");
+    const int Live = GLive;
+
+    // Cut after the root's name, inside "First", and just before the end (both children read).
+    for (const std::size_t Cut : {std::size_t(20), Bytes.size() / 2, Bytes.size() - 1}) {
+        SCOPED_TRACE(Cut);
+        EXPECT_THROW(Load(TBytes(Bytes.begin(), Bytes.begin() + static_cast<std::ptrdiff_t>(Cut)), Target),
+                     EReadError);
+        EXPECT_EQ(Target->Name(), u"Target");
+        ASSERT_EQ(Target->ComponentCount(), 1);
+        EXPECT_EQ(Target->Components(0), Own);
+        EXPECT_EQ(Own->Name(), u"Mine");
+        EXPECT_EQ(GLive, Live);
+    }
+
+    // A component a hook hands in keeps its name when the stream fails inside it.
+    const std::string First = "First";
+    const auto FirstAt = std::search(Bytes.begin(), Bytes.end(), First.begin(), First.end());
+    ASSERT_NE(FirstAt, Bytes.end());
+    TBytesStream Stream;
+    Stream.Create(TBytes(Bytes.begin(), FirstAt + 10));
+    TReader Reader(Stream);
+    Reader.OnCreateComponent = [Own](TReader*, const TClassRef*, TComponent*& Component) { Component = Own; };
+    EXPECT_THROW(Reader.ReadRootComponent(Target), EReadError);
+    EXPECT_EQ(Own->Name(), u"Mine");
+    EXPECT_EQ(Target->ComponentCount(), 1);
     Target->Free();
 }
 
