@@ -186,7 +186,6 @@ private:
     const TClassRef& FindComponentClass(const String& ClassName);
     void ReadComponentBody(TComponent* Result, const TFilerFlags& Flags, int ChildPos);
     void ForgetComponent(TComponent* Component);
-    void FreeCreatedComponents();
     void ReadPropValue(TPersistent* Instance, const TPropInfo& Prop);
     void ReadOrdinalProp(TPersistent* Instance, const TPropInfo& Prop);
     void ReadClassProp(TPersistent* Instance, const TPropInfo& Prop);
@@ -205,7 +204,6 @@ private:
     int FDepth = 0;                 // nesting of objects and skipped lists
     std::vector<TComponent*> FLoaded; // read and waiting for Loaded(), in reading order
     std::vector<TFixup> FFixups;
-    std::vector<TComponent*> FCreated; // made by this read and alive, in making order
 };
 
 class TWriter : public TFiler {

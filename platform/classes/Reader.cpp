@@ -64,6 +64,23 @@ private:
     int& FDepth;
 };
 
+std::vector<TComponent*> OwnedComponents(const TComponent& Owner) {
+    std::vector<TComponent*> Result;
+    for (int I = 0; I < Owner.ComponentCount(); ++I) {
+        Result.push_back(Owner.Components(I));
+    }
+    return Result;
+}
+
+// Frees what Owner owns now and did not own before (with whatever those own in turn).
+void FreeComponentsAdded(TComponent& Owner, const std::vector<TComponent*>& Before) {
+    for (TComponent* C : OwnedComponents(Owner)) {
+        if (std::find(Before.begin(), Before.end(), C) == Before.end()) {
+            C->Free();
+        }
+    }
+}
+
 bool OwnedBy(const TComponent* C, const TComponent* Owner) {
     for (const TComponent* O = C; O; O = O->Owner()) {
         if (O == Owner) {
@@ -643,9 +660,7 @@ TComponent* TReader::CreateComponent(const TClassRef& Class, const TFilerFlags& 
     if (Flags.Contains(ffInline)) {
         Result->FComponentState.Include(csInline);
     }
-    detail::Construct(Result, FOwner);
-    FCreated.push_back(Result);
-    return Result;
+    return detail::Construct(Result, FOwner);
 }
 
 TComponent* TReader::FindExistingComponent(const String& ClassName, const String& Name) {
@@ -720,21 +735,10 @@ void TReader::ReadComponentBody(TComponent* Result, const TFilerFlags& Flags, in
 // A component made here is about to be freed: drop what refers to it or to what it owns.
 void TReader::ForgetComponent(TComponent* Component) {
     std::erase_if(FLoaded, [Component](TComponent* C) { return OwnedBy(C, Component); });
-    std::erase_if(FCreated, [Component](TComponent* C) { return OwnedBy(C, Component); });
     std::erase_if(FFixups, [Component](const TFixup& F) {
         const auto* Holder = dynamic_cast<const TComponent*>(F.Instance);
         return !Holder || OwnedBy(Holder, Component);
     });
-}
-
-// Later components may be owned by earlier ones, never the other way round: freeing from the
-// back frees each one once.
-void TReader::FreeCreatedComponents() {
-    while (!FCreated.empty()) {
-        TComponent* Last = FCreated.back();
-        ForgetComponent(Last);
-        Last->Free();
-    }
 }
 
 void TReader::ReadData(TComponent* Instance) {
@@ -762,8 +766,9 @@ void TReader::ReadData(TComponent* Instance) {
 TComponent* TReader::ReadRootComponent(TComponent* Root, TComponent* RootOwner) {
     ReadSignature();
     TComponent* Result = Root;
+    bool Created = false;
     const String OldName = Root ? Root->Name() : String();
-    FCreated.clear();
+    const std::vector<TComponent*> OldChildren = Root ? OwnedComponents(*Root) : std::vector<TComponent*>();
     try {
         TFilerFlags Flags;
         int ChildPos = 0;
@@ -777,6 +782,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root, TComponent* RootOwner) 
             }
             FOwner = RootOwner;
             Result = CreateComponent(Class, Flags);
+            Created = true;
         }
         Result->FComponentState.Include(csLoading);
         Result->FComponentState.Include(csReading);
@@ -795,15 +801,15 @@ TComponent* TReader::ReadRootComponent(TComponent* Root, TComponent* RootOwner) 
         for (TComponent* C : Loaded) {
             C->Loaded();
         }
-        FCreated.clear();
     } catch (...) {
         AbandonLoading();
-        // The root as well, when this read made it.
-        FreeCreatedComponents();
-        if (Root) {
-            Root->FComponentState.Exclude(csReading);
-            Root->FComponentState.Exclude(csLoading);
-            Root->SetName(OldName);
+        if (Created) {
+            Result->Free();
+        } else if (Result) {
+            FreeComponentsAdded(*Result, OldChildren);
+            Result->FComponentState.Exclude(csReading);
+            Result->FComponentState.Exclude(csLoading);
+            Result->SetName(OldName);
         }
         FRoot = nullptr;
         FLookupRoot = nullptr;
