@@ -1,7 +1,9 @@
-// FuzzSupport.h: what the fuzz targets share: the outside bytes as a stream, and a check that
-// stops the run loudly (libFuzzer then keeps the input) when a reader breaks its promise.
+// FuzzSupport.h: what the fuzz targets share: the outside bytes as a stream, component streams
+// both ways, and a check that stops the run loudly (libFuzzer then keeps the input) when a reader
+// breaks its promise.
 #pragma once
 
+#include "platform/classes/Filer.h"
 #include "platform/classes/Stream.h"
 #include "platform/graphics/Forward.h" // TFreeDeleter
 
@@ -29,6 +31,18 @@ inline TBytes WithLead(const std::uint8_t* Data, std::size_t Size) {
     TBytes Bytes(LeadSize + Size, 'L');
     std::copy(Data, Data + Size, Bytes.begin() + LeadSize);
     return Bytes;
+}
+
+// A component stream written from Root, and one read into it.
+inline TBytes SaveComponent(TComponent& Root) {
+    TBytesStream Stream;
+    WriteComponentToStream(Stream, &Root);
+    return Stream.Bytes();
+}
+inline void LoadComponent(const TBytes& Bytes, TComponent& Root) {
+    TBytesStream Stream;
+    Stream.Create(Bytes);
+    ReadComponentFromStream(Stream, &Root);
 }
 
 } // namespace kx::fuzz

@@ -9,7 +9,6 @@
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordsListKx.h"
-#include "platform/classes/Filer.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <memory>
@@ -17,7 +16,9 @@
 namespace {
 
 using namespace kx;
+using kx::fuzz::LoadComponent;
 using kx::fuzz::Require;
+using kx::fuzz::SaveComponent;
 
 using TStorePtr = std::unique_ptr<TMemTableDataKx, TFreeDeleter<TMemTableDataKx>>;
 
@@ -27,18 +28,6 @@ TStorePtr NewStore() {
     Store->SetStoreStructInStream(true);
     Store->SetStoreRecordsInStream(true);
     return Store;
-}
-
-TBytes Save(TMemTableDataKx& Store) {
-    TBytesStream Stream;
-    WriteComponentToStream(Stream, &Store);
-    return Stream.Bytes();
-}
-
-void Load(const TBytes& Bytes, TMemTableDataKx& Store) {
-    TBytesStream Stream;
-    Stream.Create(Bytes);
-    ReadComponentFromStream(Stream, &Store);
 }
 
 void Fill(TMemTableDataKx& Store) {
@@ -59,17 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     (void)Started;
     TStorePtr Store = NewStore();
     Fill(*Store);
-    const TBytes Before = Save(*Store);
+    const TBytes Before = SaveComponent(*Store);
     try {
-        Load(kx::fuzz::BytesOf(Data, Size), *Store);
+        LoadComponent(kx::fuzz::BytesOf(Data, Size), *Store);
     } catch (const Exception&) {
         Require(Store->Name() == u"Before", "a refused stream renamed the store");
-        Require(Save(*Store) == Before, "a refused stream changed the store");
+        Require(SaveComponent(*Store) == Before, "a refused stream changed the store");
         return 0;
     }
-    const TBytes Read = Save(*Store);
+    const TBytes Read = SaveComponent(*Store);
     TStorePtr Copy = NewStore();
-    Load(Read, *Copy);
-    Require(Save(*Copy) == Read, "a store that was read did not save and read back the same");
+    LoadComponent(Read, *Copy);
+    Require(SaveComponent(*Copy) == Read, "a store that was read did not save and read back the same");
     return 0;
 }
