@@ -8,7 +8,6 @@
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Unicode.h"
 
 #include <csetjmp>
 #include <cstdlib>
@@ -32,9 +31,9 @@ void JpegErrorExit(j_common_ptr Info) {
 
 void JpegSilence(j_common_ptr, int) {}
 
-[[noreturn]] void JpegError(int Code) {
-    throw EInvalidGraphic(u"JPEG error #" + Utf8ToUtf16(std::to_string(Code)));
-}
+String JpegErrorText(int Code) { return u"JPEG error #" + IntToStr(Code); }
+
+[[noreturn]] void JpegError(int Code) { throw EInvalidGraphic(JpegErrorText(Code)); }
 
 // A JPEG holds at least one bit per 8 x 8 block of its first scan, and a blank picture in practice
 // a few: 4,096 pixels per byte is far above any real file and stops a few hundred bytes from
@@ -109,7 +108,7 @@ cairo_surface_t* DecodeJpeg(const TBytes& Data, bool& Grayscale) {
         JpegError(D.Err.Public.msg_code);
     }
     const std::int64_t W = D.Info.output_width, H = D.Info.output_height;
-    CheckPictureSize(W, H, Data.size(), JpegMaxPixelsPerByte, u"JPEG error #" + IntToStr(JERR_IMAGE_TOO_BIG));
+    CheckPictureSize(W, H, Data.size(), JpegMaxPixelsPerByte, JpegErrorText(JERR_IMAGE_TOO_BIG));
     cairo_surface_t* Surface = NewImageSurface(CAIRO_FORMAT_RGB24, static_cast<int>(W), static_cast<int>(H));
     cairo_surface_flush(Surface);
     if (!ReadJpegPixels(D, cairo_image_surface_get_data(Surface), cairo_image_surface_get_stride(Surface))) {
