@@ -33,11 +33,14 @@ TEditor& Editor() {
         const auto Folder = std::filesystem::temp_directory_path() / ("kx_fuzz_editor_" + std::to_string(getpid()));
         std::filesystem::create_directories(Folder / "config");
         setenv("XDG_CONFIG_HOME", (Folder / "config").c_str(), 1);
-        std::filesystem::current_path(Folder);
         InitKestrixUnits();
         SetMessageBoxHook([](const String&, const String&, UINT) { return IDNO; });
         E->File = Folder / "SMS.INI";
+        // The window looks for the device file in the current folder when it is made.
+        const auto Old = std::filesystem::current_path();
+        std::filesystem::current_path(Folder);
         E->Form = New<TMainD>(nullptr);
+        std::filesystem::current_path(Old);
         E->Form->eFileName->SetText(Utf8ToUtf16(E->File.string()));
         return E;
     }();
