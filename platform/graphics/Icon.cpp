@@ -242,6 +242,7 @@ void TIcon::LoadFromStream(TStream& Stream) {
     std::vector<TImage> Loaded;
     bool Cursor = false;
     std::size_t End = 6;
+    std::int64_t Pixels = 0;
     try {
         if (Data.size() < 6 || U16(Data.data()) != 0 || (U16(Data.data() + 2) != 1 && U16(Data.data() + 2) != 2)) {
             throw EInvalidGraphic(InvalidIcon);
@@ -273,6 +274,11 @@ void TIcon::LoadFromStream(TStream& Stream) {
             Loaded.push_back(Img);
             Loaded.back().Width = cairo_image_surface_get_width(Img.Surface);
             Loaded.back().Height = cairo_image_surface_get_height(Img.Surface);
+            // Directory entries may all point at the same image: the limit holds for the whole icon.
+            Pixels += std::int64_t(Loaded.back().Width) * Loaded.back().Height;
+            if (Pixels > MaxPicturePixels) {
+                throw EInvalidGraphic(InvalidIcon);
+            }
             if (Cursor) {
                 Loaded.back().HotSpot = {U16(E + 4), U16(E + 6)};
             }
