@@ -85,6 +85,42 @@ cairo_surface_t* DecodeIconDib(const Byte* Data, std::size_t Size, int& BitCount
     return Result;
 }
 
+// The pixels an image's own header declares (PNG: its IHDR; DIB: its header, half the height being
+// the mask), each side clamped just past what a surface holds; 0 when the header is too short to
+// say, which decoding then refuses.
+std::int64_t DeclaredPixels(const Byte* Image, std::size_t Bytes) {
+    auto Side = [](std::int64_t V) { return std::min<std::int64_t>(V < 0 ? -V : V, MaxSurfaceSide + 1); };
+    if (std::memcmp(Image, PngSignature, 8) == 0) {
+        auto BigEndian32 = [](const Byte* P) { return std::int64_t(P[0]) << 24 | P[1] << 16 | P[2] << 8 | P[3]; };
+        return Bytes < 24 ? 0 : Side(BigEndian32(Image + 16)) * Side(BigEndian32(Image + 20));
+    }
+    if (Bytes < 12) {
+        return 0;
+    }
+    if (U32(Image) == 12) {
+        return Side(U16(Image + 4)) * Side(U16(Image + 6) / 2);
+    }
+    return Side(static_cast<std::int32_t>(U32(Image + 4))) * Side(static_cast<std::int32_t>(U32(Image + 8)) / 2);
+}
+
+// Every directory entry must lie inside Data, and the images together must stay within the
+// picture size limit: entries may all point at the same image, so that is checked for the whole
+// icon, before anything is decoded.
+void CheckIconDirectory(const TBytes& Data, std::size_t Images) {
+    std::int64_t Pixels = 0;
+    for (std::size_t I = 0; I < Images; ++I) {
+        const Byte* E = Data.data() + 6 + I * 16;
+        const std::size_t Bytes = U32(E + 8), Offset = U32(E + 12);
+        if (Offset > Data.size() || Bytes > Data.size() - Offset || Bytes < 8) {
+            throw EInvalidGraphic(InvalidIcon);
+        }
+        Pixels += DeclaredPixels(Data.data() + Offset, Bytes);
+        if (Pixels > MaxPicturePixels) {
+            throw EInvalidGraphic(InvalidIcon);
+        }
+    }
+}
+
 TBytes EncodeIconDib(cairo_surface_t* Surface) {
     TPixelView View(Surface);
     const int W = View.Width(), H = View.Height();
@@ -242,7 +278,6 @@ void TIcon::LoadFromStream(TStream& Stream) {
     std::vector<TImage> Loaded;
     bool Cursor = false;
     std::size_t End = 6;
-    std::int64_t Pixels = 0;
     try {
         if (Data.size() < 6 || U16(Data.data()) != 0 || (U16(Data.data() + 2) != 1 && U16(Data.data() + 2) != 2)) {
             throw EInvalidGraphic(InvalidIcon);
@@ -253,12 +288,10 @@ void TIcon::LoadFromStream(TStream& Stream) {
             throw EInvalidGraphic(InvalidIcon);
         }
         End = 6 + Images * 16;
+        CheckIconDirectory(Data, Images);
         for (std::size_t I = 0; I < Images; ++I) {
             const Byte* E = Data.data() + 6 + I * 16;
             const std::size_t Bytes = U32(E + 8), Offset = U32(E + 12);
-            if (Offset > Data.size() || Bytes > Data.size() - Offset || Bytes < 8) {
-                throw EInvalidGraphic(InvalidIcon);
-            }
             End = std::max(End, Offset + Bytes);
             TImage Img;
             if (std::memcmp(Data.data() + Offset, PngSignature, 8) == 0) {
@@ -274,11 +307,6 @@ void TIcon::LoadFromStream(TStream& Stream) {
             Loaded.push_back(Img);
             Loaded.back().Width = cairo_image_surface_get_width(Img.Surface);
             Loaded.back().Height = cairo_image_surface_get_height(Img.Surface);
-            // Directory entries may all point at the same image: the limit holds for the whole icon.
-            Pixels += std::int64_t(Loaded.back().Width) * Loaded.back().Height;
-            if (Pixels > MaxPicturePixels) {
-                throw EInvalidGraphic(InvalidIcon);
-            }
             if (Cursor) {
                 Loaded.back().HotSpot = {U16(E + 4), U16(E + 6)};
             }
