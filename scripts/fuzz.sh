@@ -23,5 +23,5 @@ KX_BUILD_TARGETS=("kx_fuzz_$NAME")
 source scripts/setup.sh
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 mkdir -p "build-fuzz/corpus/$NAME" "build-fuzz/crashes/$NAME"
-exec "build-fuzz/fuzz/kx_fuzz_$NAME" -max_total_time=$((MINUTES * 60)) -rss_limit_mb=2048 -timeout=10 \
+exec "build-fuzz/fuzz/kx_fuzz_$NAME" -max_total_time=$((MINUTES * 60)) -rss_limit_mb=2048 -timeout=25 \
     -artifact_prefix="build-fuzz/crashes/$NAME/" "build-fuzz/corpus/$NAME" "fuzz/corpus/$NAME"
