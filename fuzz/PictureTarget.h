@@ -13,6 +13,24 @@
 
 namespace kx::fuzz {
 
+inline bool SameSize(TGraphic& A, TGraphic& B) { return A.Width() == B.Width() && A.Height() == B.Height(); }
+
+// An icon shows the image that fits 32 x 32 best, a tie going to the deeper one; saving writes
+// every image at 32 bits, so after a save a tie may fall the other way: compare every image.
+inline bool SameSize(TIcon& A, TIcon& B) {
+    if (A.ImageCount() != B.ImageCount()) {
+        return false;
+    }
+    for (int I = 0; I < A.ImageCount(); ++I) {
+        A.SetCurrentImage(I);
+        B.SetCurrentImage(I);
+        if (A.Width() != B.Width() || A.Height() != B.Height()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Prepare gives the picture its content before the read, so that a change shows.
 template <class TPictureClass>
 void CheckPictureReader(const std::uint8_t* Data, std::size_t Size, void (*Prepare)(TPictureClass&)) {
@@ -39,8 +57,7 @@ void CheckPictureReader(const std::uint8_t* Data, std::size_t Size, void (*Prepa
     Saved.SetPosition(0);
     std::unique_ptr<TPictureClass, TFreeDeleter<TPictureClass>> Again(New<TPictureClass>());
     Again->LoadFromStream(Saved);
-    Require(Again->Width() == Picture->Width() && Again->Height() == Picture->Height(),
-            "a saved picture read back at another size");
+    Require(SameSize(*Again, *Picture), "a saved picture read back at another size");
 }
 
 } // namespace kx::fuzz
