@@ -86,26 +86,30 @@ cairo_surface_t* DecodeIconDib(const Byte* Data, std::size_t Size, int& BitCount
 }
 
 // The pixels an image's own header declares (PNG: its IHDR; DIB: its header, half the height being
-// the mask), each side clamped just past what a surface holds; 0 when the header is too short to
-// say, which decoding then refuses.
+// the mask), each side clamped just past what a surface holds; -1 when the bytes cannot start an
+// image, so a broken entry is refused before any image is decoded.
 std::int64_t DeclaredPixels(const Byte* Image, std::size_t Bytes) {
     auto Side = [](std::int64_t V) { return std::min<std::int64_t>(V < 0 ? -V : V, MaxSurfaceSide + 1); };
     if (std::memcmp(Image, PngSignature, 8) == 0) {
         auto BigEndian32 = [](const Byte* P) { return std::int64_t(P[0]) << 24 | P[1] << 16 | P[2] << 8 | P[3]; };
-        return Bytes < 24 ? 0 : Side(BigEndian32(Image + 16)) * Side(BigEndian32(Image + 20));
+        return Bytes < 24 ? -1 : Side(BigEndian32(Image + 16)) * Side(BigEndian32(Image + 20));
     }
     if (Bytes < 12) {
-        return 0;
+        return -1;
     }
-    if (U32(Image) == 12) {
+    const std::uint32_t HeaderSize = U32(Image);
+    if (HeaderSize == 12) {
         return Side(U16(Image + 4)) * Side(U16(Image + 6) / 2);
+    }
+    if (HeaderSize < 40 || HeaderSize > Bytes) {
+        return -1;
     }
     return Side(static_cast<std::int32_t>(U32(Image + 4))) * Side(static_cast<std::int32_t>(U32(Image + 8)) / 2);
 }
 
-// Every directory entry must lie inside Data, and the images together must stay within the
-// picture size limit: entries may all point at the same image, so that is checked for the whole
-// icon, before anything is decoded.
+// Every directory entry must lie inside Data and start an image, and the images together must
+// stay within the picture size limit: entries may all point at the same image, so that is checked
+// for the whole icon, before anything is decoded.
 void CheckIconDirectory(const TBytes& Data, std::size_t Images) {
     std::int64_t Pixels = 0;
     for (std::size_t I = 0; I < Images; ++I) {
@@ -114,8 +118,9 @@ void CheckIconDirectory(const TBytes& Data, std::size_t Images) {
         if (Offset > Data.size() || Bytes > Data.size() - Offset || Bytes < 8) {
             throw EInvalidGraphic(InvalidIcon);
         }
-        Pixels += DeclaredPixels(Data.data() + Offset, Bytes);
-        if (Pixels > MaxPicturePixels) {
+        const std::int64_t Declared = DeclaredPixels(Data.data() + Offset, Bytes);
+        Pixels += Declared;
+        if (Declared < 0 || Pixels > MaxPicturePixels) {
             throw EInvalidGraphic(InvalidIcon);
         }
     }
