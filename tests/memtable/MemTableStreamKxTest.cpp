@@ -278,7 +278,7 @@ TEST_F(MemTableStreamKxTest, StoreIsMadeByClassNameFromTheRegistry) {
 TEST_F(MemTableStreamKxTest, TruncatedStreamRaisesAndLeavesTheStoreAsItWas) {
     FillEveryKind();
     const TBytes Bytes = Save(Store);
-    // Named as the stream's root: the platform reader renames a root before the store reads a byte.
+    // Named as the stream's root, so the name plays no part in what is compared.
     TMemTableDataKx* Target = MakeStore(u"MemTableData");
     Field<TMTStringDataFieldKx>(Target, u"Old");
     Append(Target, {Variant(u"before")});
