@@ -404,6 +404,7 @@ void TCanvas::SetSurface(cairo_surface_t* Surface) {
     if (Surface == FSurface) {
         return;
     }
+    FTextContext.reset();
     if (FCr) {
         cairo_destroy(FCr);
         FCr = nullptr;

@@ -1,10 +1,12 @@
 // Canvas.h: TCanvas, the drawing surface every control and picture paints on, over a Cairo
 // surface, with its pen, brush and font.
 //
-// The canvas is its own device context: HDC is a TCanvas*, and Handle() makes the context's text
-// colour, background colour and background mode follow the font and brush that changed since the
-// last call (as the platform selects its objects lazily), so SetBkMode(Canvas->Handle(), ...)
-// followed by a canvas text call keeps the explicit mode until the brush changes again.
+// The canvas is its own device context: HDC is a TCanvas*. The context's text colour, background
+// colour and background mode follow the font and brush that changed since they were last brought
+// up to date (as the platform selects its objects lazily); every drawing entry point, the canvas's
+// own and the GDI-style routines of Gdi.h alike, brings them up to date first, so no caller needs a
+// Handle() call. SetBkMode(Canvas, ...) followed by a text call keeps the explicit mode until the
+// brush changes again.
 // Geometry follows the platform's pixel rules: rectangles exclude their right and bottom edges,
 // LineTo leaves out its end point, shapes and 1-pixel lines are drawn without anti-aliasing;
 // text is anti-aliased. Pen modes other than pmCopy and raster operations other than SRCCOPY
@@ -78,6 +80,12 @@ constexpr int HALFTONE = 4;
 constexpr int STRETCH_DELETESCANS = COLORONCOLOR;
 constexpr int STRETCH_HALFTONE = HALFTONE;
 
+// The canvas's text machinery (CanvasText.cpp), made on its first text call.
+struct TTextContext;
+struct TTextContextDeleter {
+    void operator()(TTextContext* Context) const;
+};
+
 // One recorded drawing call (see TCanvas::StartRecording).
 struct TCanvasCall {
     String Name;             // "TextOut", "TextRect", "FillRect", "DrawText"...
@@ -100,7 +108,7 @@ public:
     void SetSurface(cairo_surface_t* Surface);
     cairo_surface_t* Surface() const { return FSurface; }
     bool HandleAllocated() const { return FSurface != nullptr; }
-    // The device context; brings its text and background state up to date (see the header).
+    // The device context, its text and background state brought up to date (see the header).
     HDC Handle();
     int Width() const;
     int Height() const;
@@ -201,6 +209,7 @@ private:
     std::unique_ptr<TBrush, TFreeDeleter<TBrush>> FBrush;
     cairo_surface_t* FSurface = nullptr; // referenced while attached
     cairo_t* FCr = nullptr;              // made with the surface; carries the clip
+    std::unique_ptr<TTextContext, TTextContextDeleter> FTextContext; // bound to FCr; reset with it
     TPoint FPenPos;
     TCopyMode FCopyMode = 0x00CC0020;    // SRCCOPY
     TRegion FClip;

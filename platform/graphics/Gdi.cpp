@@ -240,6 +240,7 @@ bool FillRect(HDC DC, const TRect& R, TColor Color) {
     if (!Cr || R.IsEmpty()) {
         return false;
     }
+    TCanvasAccess::RequireState(*DC);
     DC->Record({u"FillRect", {R.Left, R.Top, R.Right, R.Bottom}, {}, Color});
     cairo_save(Cr);
     SetSourceColor(Cr, Color);
@@ -254,6 +255,7 @@ bool FrameRect(HDC DC, const TRect& R, TColor Color) {
     if (!Cr || R.IsEmpty()) {
         return false;
     }
+    TCanvasAccess::RequireState(*DC);
     cairo_save(Cr);
     SetSourceColor(Cr, Color);
     cairo_set_fill_rule(Cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -300,6 +302,7 @@ bool AlphaBlend(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc
     if (!ValidBlit(Dest, Width, Height) || !Src || !Src->Surface() || WidthSrc <= 0 || HeightSrc <= 0) {
         return false;
     }
+    TCanvasAccess::RequireState(*Dest);
     Dest->Record({u"AlphaBlend", {X, Y, Width, Height, XSrc, YSrc, WidthSrc, HeightSrc, Blend.SourceConstantAlpha}, {}, clNone});
     int OffX = 0, OffY = 0;
     cairo_surface_t* Source = BlitSource(*Src, *Dest, TRect{XSrc, YSrc, XSrc + WidthSrc, YSrc + HeightSrc}, OffX, OffY);
@@ -335,6 +338,7 @@ bool TransparentBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int 
     if (!ValidBlit(Dest, Width, Height) || !Src || !Src->Surface() || WidthSrc <= 0 || HeightSrc <= 0) {
         return false;
     }
+    TCanvasAccess::RequireState(*Dest);
     Dest->Record({u"TransparentBlt", {X, Y, Width, Height, XSrc, YSrc, WidthSrc, HeightSrc}, {}, static_cast<TColor>(TransparentColor)});
     cairo_surface_t* Scaled = ScaledSource(Dest, Src, Width, Height, XSrc, YSrc, WidthSrc, HeightSrc);
     const std::uint32_t Key = RefToPixel(TransparentColor) & 0xFFFFFF;

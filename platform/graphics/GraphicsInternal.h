@@ -22,6 +22,7 @@ namespace kx {
 struct TCanvasAccess {
     static cairo_t* Cr(TCanvas& C) { return C.FCr; }
     static void RequireState(TCanvas& C) { C.RequireState(); }
+    static std::unique_ptr<TTextContext, TTextContextDeleter>& TextContext(TCanvas& C) { return C.FTextContext; }
     static void Changing(TCanvas& C) { C.Changing(); }
     static void Changed(TCanvas& C) { C.Changed(); }
 };

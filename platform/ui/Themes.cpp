@@ -6,6 +6,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/ui/ScrollBarGeometry.h"
 
 #include <algorithm>
 #include <memory>
@@ -450,10 +451,10 @@ bool TCustomStyleServices::GetElementSize(HDC DC, const TThemedElementDetails& D
         Result = {9, 9};
         return true;
     case TThemedElement::teScrollBar:
-        Result = {17, 17};
+        Result = {ScrollBarSize, ScrollBarSize};
         return true;
     case TThemedElement::teComboBox:
-        Result = {17, 17};
+        Result = {ScrollBarSize, ScrollBarSize};
         return ElementSize != esStretch;
     case TThemedElement::teSpin:
         Result = {17, 9};

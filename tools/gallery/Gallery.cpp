@@ -24,6 +24,7 @@
 #include "platform/ui/Themes.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 using namespace kx;
@@ -262,7 +263,8 @@ void PagesPage(const char* File) {
 }
 
 // Runs Modal, shooting the top-most window once it shows and then pressing Escape.
-template <class F> void ShootModal(const char* File, F&& Modal) {
+// Runs Modal and shoots the top window once it waits, after Prepare (keys, clicks) when given.
+template <class F> void ShootModal(const char* File, F&& Modal, const std::function<void()>& Prepare = {}) {
     bool Shot = false;
     HeadlessBackend().OnWait = [&] {
         if (Shot) {
@@ -270,6 +272,9 @@ template <class F> void ShootModal(const char* File, F&& Modal) {
             return;
         }
         Shot = true;
+        if (Prepare) {
+            Prepare();
+        }
         Application()->ProcessMessages();
         SaveWindow(GetTopLevelWindows().front(), File);
         HeadlessBackend().KeyStroke(VK_ESCAPE);
@@ -323,12 +328,17 @@ int main(int Argc, char** Argv) {
             MessageBox(u"Были сделаны изменения. Сохранить?", u"Внимание", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
         });
         ShootModal("messagedlg-error.png", [] { MessageDlg(u"Something failed.", mtError, {mbOK}, 0); });
-        ShootModal("opendialog.png", [] {
+        const auto OpenDialog = [] {
             TOpenDialog* Dialog = New<TOpenDialog>(nullptr);
             Dialog->SetFilter(u"Text|*.txt|All|*");
             Dialog->SetFileName(u"sms.ini");
             Dialog->Execute();
             Dialog->Free();
+        };
+        ShootModal("opendialog.png", OpenDialog);
+        ShootModal("opendialog-types.png", OpenDialog, [] {
+            auto* Types = dynamic_cast<TControl*>(Screen()->ActiveForm()->FindComponent(u"FileTypeBox"));
+            HeadlessBackend().Click(Types->ClientToScreen({10, 10}));
         });
         TStyleServicesScope Themed(true);
         ButtonsPage("buttons-themed.png");
