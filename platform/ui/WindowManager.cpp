@@ -809,6 +809,21 @@ bool GetLayeredWindowAttributes(HWND Wnd, Integer& Key, Byte& Alpha, Cardinal& F
     return true;
 }
 
+bool SetWindowIcon(HWND Wnd, const TWindowImage& Icon) {
+    TWndRec* W = FindWnd(Wnd);
+    if (!W || W->IsChild()) {
+        return false;
+    }
+    W->Icon = Icon;
+    UiBackend().WindowChanged(Wnd);
+    return true;
+}
+
+TWindowImage GetWindowIcon(HWND Wnd) {
+    TWndRec* W = FindWnd(Wnd);
+    return W ? W->Icon : TWindowImage();
+}
+
 Byte GetWindowOpacity(HWND Wnd) {
     TWndRec* W = FindWnd(Wnd);
     return W ? W->Alpha : 255;
