@@ -370,7 +370,9 @@ bool HasPendingMessages() {
                        [](const TQueuedMsg& E) { return E.Input != TQueuedInput::Resolving; });
 }
 
-LPARAM GetMessageExtraInfo() { return 0; }
+LPARAM GetMessageExtraInfo() {
+    return 0;
+}
 
 void BroadcastSettingChange() {
     for (HWND Wnd : GetTopLevelWindows()) {

@@ -723,8 +723,8 @@ bool IsKeyPixel(const TWndRec& T, const TPoint& Screen) {
         Y >= cairo_image_surface_get_height(T.Surface)) {
         return false;
     }
-    const unsigned char* Row = cairo_image_surface_get_data(T.Surface) +
-                               static_cast<size_t>(Y) * cairo_image_surface_get_stride(T.Surface);
+    const unsigned char* Row =
+        cairo_image_surface_get_data(T.Surface) + static_cast<size_t>(Y) * cairo_image_surface_get_stride(T.Surface);
     return PixelToColor(reinterpret_cast<const Cardinal*>(Row)[X]) == T.ColorKey;
 }
 

@@ -512,7 +512,9 @@ void PaintFrame(const TWndRec& W, HDC Dc, cairo_t* Cr) {
     }
 }
 
-bool HasFrame(const TWndRec& W) { return W.Client != Rect(0, 0, W.Bounds.Width(), W.Bounds.Height()); }
+bool HasFrame(const TWndRec& W) {
+    return W.Client != Rect(0, 0, W.Bounds.Width(), W.Bounds.Height());
+}
 
 } // namespace
 

@@ -8,10 +8,10 @@
 // layered pop-up over the Press and Copy buttons whose left half is its colour key: clicks there
 // must reach the Press button below, clicks on the right half the pop-up.
 #include "platform/backend/gtk/GtkBackend.h"
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PlatformInit.h"
