@@ -10,10 +10,10 @@
 //
 // EditText is what the window holds: one character per mask place, literals in place, the blank
 // character where nothing was typed. Text is the value: blanks read as spaces, and with ";0" the
-// literals are left out and the blanks at both ends trimmed. Assigning
-// Text puts it back place by place (with ";0" into the editable places in order, right-aligned
-// with "!"); characters a place would refuse are kept, so nothing assigned is lost, and
-// ValidateEdit reports them.
+// literals are left out and the blanks at both ends trimmed. Assigning Text puts it back place by
+// place (with ";0" into the editable places in order; a short value right-aligned with "!");
+// characters a place would refuse are kept, so nothing assigned is lost, and ValidateEdit reports
+// them. CharCase is the window's case style and converts after the mask's case.
 // Every user change (typing, Backspace, Delete, cut, paste) is one replacement in the window, so
 // OnChange fires once per change; EditCanModify is asked first and may refuse it.
 #pragma once
