@@ -9,6 +9,7 @@
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/Region.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Themes.h"
 #include "platform/ui/WinApi.h"
@@ -467,6 +468,62 @@ void WriteTextInRect(TCanvas& Canvas, const TRect& ARect, bool FillRect, int DX,
         return;
     }
     WriteSimpleText(Canvas, ARect, DX, DY, Text, Alignment, Layout);
+}
+
+namespace {
+
+// The canvas font put back when the writer leaves, also on an exception.
+class TFontRestore {
+public:
+    explicit TFontRestore(TCanvas& Canvas) : FCanvas(Canvas), FSaved(New<TFont>()) { FSaved->Assign(Canvas.Font()); }
+    ~TFontRestore() { FCanvas.Font()->Assign(FSaved.get()); }
+    TFontRestore(const TFontRestore&) = delete;
+    TFontRestore& operator=(const TFontRestore&) = delete;
+
+private:
+    TCanvas& FCanvas;
+    std::unique_ptr<TFont, TFreeDeleter<TFont>> FSaved;
+};
+
+} // namespace
+
+int WriteRotatedText(TCanvas& Canvas, const TRect& ARect, bool FillRect, int DX, int DY, const String& Text,
+                     TAlignment Alignment, TTextLayout Layout, int Angle, bool CalcOnly) {
+    TFontRestore RestoreFont(Canvas);
+    if (SameText(Canvas.Font()->Name(), u"Default")) {
+        Canvas.Font()->SetName(u"MS Sans Serif");
+    }
+    const int Width = Canvas.TextWidth(Text);
+    Canvas.Font()->SetOrientation(Angle * 10);
+    if (CalcOnly) {
+        return Width;
+    }
+    // The turned text's frame: its width runs along the rectangle's height, its height across.
+    const int TextHeight = Canvas.TextHeight(Text);
+    const int H = ARect.Bottom - ARect.Top;
+    int X = ARect.Left + DX;
+    if (Alignment == taRightJustify) {
+        X = ARect.Right - TextHeight;
+    } else if (Alignment == taCenter) {
+        X = (ARect.Right - ARect.Left) / 2 + ARect.Left - TextHeight / 2;
+    }
+    int Y = ARect.Top + Width;
+    if (Layout == tlBottom) {
+        Y = ARect.Bottom - DY;
+    } else if (Layout == tlCenter) {
+        Y = ARect.Bottom - H / 2 + Width / 2;
+    }
+    TBrushRestore RestoreBrush(Canvas);
+    if (!FillRect) {
+        Canvas.Brush()->SetStyle(bsClear);
+    }
+    Canvas.TextRect(ARect, X, Y, Text);
+    return Width;
+}
+
+int WriteVerticalText(TCanvas& Canvas, const TRect& ARect, bool FillRect, int DX, int DY, const String& Text,
+                      TAlignment Alignment, TTextLayout Layout, bool CalcOnly) {
+    return WriteRotatedText(Canvas, ARect, FillRect, DX, DY, Text, Alignment, Layout, 90, CalcOnly);
 }
 
 // ---- process-wide drawing objects

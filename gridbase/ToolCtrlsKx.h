@@ -95,6 +95,15 @@ void WriteTextInRect(TCanvas& Canvas, const TRect& ARect, bool FillRect, int DX,
                      TAlignment Alignment, TTextLayout Layout, bool WordWrap, bool EndEllipsis, int LeftMargin,
                      int RightMargin, bool RightToLeft, bool SingleLine);
 
+// Text turned by Angle degrees (counter-clockwise) in ARect, aligned along the rectangle's width
+// and laid out along its height. Answers the text's width; CalcOnly draws nothing. Turned text has
+// no overhang on this platform. The canvas font is given back unchanged.
+int WriteRotatedText(TCanvas& Canvas, const TRect& ARect, bool FillRect, int DX, int DY, const String& Text,
+                     TAlignment Alignment, TTextLayout Layout, int Angle, bool CalcOnly);
+// Text running upward (90 degrees).
+int WriteVerticalText(TCanvas& Canvas, const TRect& ARect, bool FillRect, int DX, int DY, const String& Text,
+                      TAlignment Alignment, TTextLayout Layout, bool CalcOnly);
+
 // ---- process-wide drawing objects
 
 void AcquireSharedTextBitmap();
