@@ -3,6 +3,10 @@
 #include "gridbase/CacheAlphaBitmapKx.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Region.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/PlatformInit.h"
+#include "platform/ui/WinApi.h"
 #include "tests/platform/GraphicsTestSupport.h"
 
 #include <vector>
@@ -348,6 +352,88 @@ TEST_F(WriteTextInRectTest, CentredTextTallerThanTheCellIsClippedToIt) {
     Clear();
     WriteTextInRect(*C, Cell, false, 0, 0, Tall, taLeftJustify, tlTop, true, false, 0, 0, false, true);
     EXPECT_LE(InkBox(TRect{0, 0, 300, 200}).Top, 50 + C->TextHeight(u"o") / 2);
+}
+
+} // namespace
+} // namespace kx::test
+
+// ---- pop-up closing clicks
+
+namespace kx::test {
+namespace {
+
+class TQuietGraphic : public TGraphicControl {
+protected:
+    void Paint() override {}
+};
+
+class PeekMouseDownTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitPlatform();
+        Form = New<TForm>(nullptr);
+        Form->SetFormBorderStyle(bsNone);
+        Form->SetBounds(100, 100, 300, 200);
+        Button = New<TQuietGraphic>(Form);
+        Button->SetBounds(50, 40, 30, 20);
+        Button->SetParent(Form);
+        Form->Show();
+        Application()->ProcessMessages();
+    }
+    void TearDown() override { Form->Free(); }
+
+    void Post(UINT Msg, int X, int Y) { PostMessage(Form->Handle(), Msg, 0, MakeLParam(X, Y)); }
+    int PendingPresses() {
+        int N = 0;
+        TMsg Msg;
+        while (PeekMessage(Msg, Form->Handle(), WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, PM_REMOVE)) {
+            ++N;
+        }
+        return N;
+    }
+
+    TForm* Form = nullptr;
+    TQuietGraphic* Button = nullptr;
+};
+
+TEST_F(PeekMouseDownTest, ThePressOnTheControlIsSwallowed) {
+    Post(WM_LBUTTONDOWN, 55, 45);
+    EXPECT_TRUE(PeekMouseDownOnControl(Button));
+    EXPECT_EQ(PendingPresses(), 0);
+
+    Post(WM_LBUTTONDBLCLK, 79, 59);
+    EXPECT_TRUE(PeekMouseDownOnControl(Button)) << "a double click counts, on the last pixel";
+    EXPECT_EQ(PendingPresses(), 0);
+
+    Post(WM_LBUTTONDOWN, 80, 45);
+    EXPECT_FALSE(PeekMouseDownOnControl(Button)) << "beside the control";
+    EXPECT_EQ(PendingPresses(), 1);
+
+    Post(WM_LBUTTONUP, 55, 45);
+    Post(WM_LBUTTONDOWN, 55, 45);
+    EXPECT_FALSE(PeekMouseDownOnControl(Button)) << "a release ahead of the press";
+    EXPECT_FALSE(PeekMouseDownInControlRect(Button, TRect{0, 0, 30, 20}));
+    EXPECT_EQ(PendingPresses(), 2);
+}
+
+// The data grid passes the rectangle of the cell whose menu was open: a press elsewhere in the
+// grid must reach the grid.
+TEST_F(PeekMouseDownTest, ThePressMustLieInTheGivenRectangle) {
+    const TRect Cell{10, 5, 20, 15}; // client coordinates of the control
+    Post(WM_LBUTTONDOWN, 50 + 12, 40 + 6);
+    EXPECT_TRUE(PeekMouseDownInControlRect(Button, Cell));
+    EXPECT_EQ(PendingPresses(), 0);
+
+    Post(WM_LBUTTONDOWN, 50 + 20, 40 + 6);
+    EXPECT_FALSE(PeekMouseDownInControlRect(Button, Cell)) << "right edge excluded";
+    EXPECT_EQ(PendingPresses(), 1);
+
+    // A windowed control tests its own client area.
+    Post(WM_LBUTTONDOWN, 5, 5);
+    EXPECT_TRUE(PeekMouseDownInControlRect(Form, TRect{0, 0, 10, 10}));
+    Post(WM_LBUTTONDOWN, 15, 5);
+    EXPECT_FALSE(PeekMouseDownInControlRect(Form, TRect{0, 0, 10, 10}));
+    EXPECT_EQ(PendingPresses(), 1);
 }
 
 } // namespace
