@@ -378,10 +378,13 @@ private:
 
 void WriteSimpleText(TCanvas& Canvas, const TRect& ARect, int DX, int DY, const String& Text, TAlignment Alignment,
                      TTextLayout Layout) {
-    const TFontStyles Style = Canvas.Font()->Style();
-    const bool Overhang = Style.Contains(TFontStyle::fsBold) || Style.Contains(TFontStyle::fsItalic);
-    const int Width = Alignment != taLeftJustify && Overhang ? TextWidthByDrawText(Canvas, Text)
-                                                             : Canvas.TextWidth(Text);
+    // One measurement at most: a left-aligned text needs no width, and the height is the font's.
+    int Width = 0;
+    if (Alignment != taLeftJustify) {
+        const TFontStyles Style = Canvas.Font()->Style();
+        const bool Overhang = Style.Contains(TFontStyle::fsBold) || Style.Contains(TFontStyle::fsItalic);
+        Width = Overhang ? TextWidthByDrawText(Canvas, Text) : Canvas.TextWidth(Text);
+    }
     int X = ARect.Left + DX;
     if (Alignment == taRightJustify) {
         X = ARect.Right - Width - DX - 1;
@@ -390,12 +393,26 @@ void WriteSimpleText(TCanvas& Canvas, const TRect& ARect, int DX, int DY, const 
     }
     int Y = ARect.Top;
     if (Layout != tlTop) {
-        const int Height = Canvas.TextHeight(Text);
+        TTextMetric Metric;
+        GetTextMetrics(&Canvas, Metric);
+        const int Height = Metric.tmHeight;
         if (Height < ARect.Bottom - ARect.Top - DY) {
             Y = Layout == tlCenter ? (ARect.Top + ARect.Bottom - Height) / 2 - DY : ARect.Bottom - Height - 2 * DY;
         }
     }
     Canvas.TextRect(ARect, X, Y + DY, Text);
+}
+
+// A single line is as high as the font, so only wrapped or multi-line text is laid out to measure.
+int FormattedTextHeight(TCanvas& Canvas, const String& Text, const TRect& R, unsigned Flags, TDrawTextParams& Params) {
+    if (Flags & DT_SINGLELINE) {
+        TTextMetric Metric;
+        GetTextMetrics(&Canvas, Metric);
+        return Metric.tmHeight;
+    }
+    TRect Measured = R;
+    DrawTextEx(&Canvas, Text, -1, Measured, Flags | DT_CALCRECT, &Params);
+    return Measured.Bottom - Measured.Top;
 }
 
 void WriteFormattedText(TCanvas& Canvas, const TRect& ARect, bool FillRect, int DX, int DY, const String& Text,
@@ -427,9 +444,7 @@ void WriteFormattedText(TCanvas& Canvas, const TRect& ARect, bool FillRect, int 
     }
     const TRect Before = R;
     if (Layout != tlTop) {
-        TRect Measured = R;
-        DrawTextEx(&Canvas, Text, -1, Measured, Flags | DT_CALCRECT, &Params);
-        const int Height = Measured.Bottom - Measured.Top;
+        const int Height = FormattedTextHeight(Canvas, Text, R, Flags, Params);
         R.Top = Layout == tlBottom ? R.Bottom - Height - DY : (R.Top + R.Bottom - Height) / 2;
     } else {
         R.Top += DY;
