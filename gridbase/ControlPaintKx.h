@@ -6,6 +6,7 @@
 // geometry says. Sizes derive from the rectangle, the system check box and the screen font.
 #pragma once
 
+#include "gridbase/GridTypesKx.h"
 #include "platform/graphics/Color.h"
 #include "platform/rtl/Rect.h"
 #include "platform/ui/StdCtrls.h"
@@ -16,17 +17,6 @@ namespace kx {
 
 class TCanvas;
 using HDC = TCanvas*;
-
-enum TDrawButtonControlStyleKx {
-    bcsDropDownKx,
-    bcsEllipsisKx,
-    bcsUpDownKx,
-    bcsCheckboxKx,
-    bcsPlusKx,
-    bcsMinusKx,
-    bcsAltDropDownKx,
-    bcsAltUpDownKx
-};
 
 // ---- sizes
 

@@ -216,12 +216,12 @@ void PlacePopupNearRect(const TRect& ScreenRect, TWinControl* Popup, int Align, 
         Height = FitsAbove ? Height : RoomAbove;
         Top = ScreenRect.Top - Height;
         Popup->SetHeight(Height);
-        Popup->Perform(WM_SIZEGRIPCHANGEPOSITION_KX, sgcpToTop, 0);
+        Popup->Perform(WM_SIZEGRIPCHANGEPOSITION_KX, WPARAM(sgcpToTop), 0);
     } else {
         Height = FitsBelow ? Height : RoomBelow;
         Top = ScreenRect.Bottom;
         Popup->SetHeight(Height);
-        Popup->Perform(WM_SIZEGRIPCHANGEPOSITION_KX, sgcpToBottom, 0);
+        Popup->Perform(WM_SIZEGRIPCHANGEPOSITION_KX, WPARAM(sgcpToBottom), 0);
     }
     const int RectWidth = ScreenRect.Right - ScreenRect.Left;
     int Width = Popup->Width();
@@ -243,7 +243,7 @@ void PlacePopupNearRect(const TRect& ScreenRect, TWinControl* Popup, int Align, 
         Left = Work.Left;
         Grip = sgcpToRight;
     }
-    Popup->Perform(WM_SIZEGRIPCHANGEPOSITION_KX, Grip, 0);
+    Popup->Perform(WM_SIZEGRIPCHANGEPOSITION_KX, WPARAM(Grip), 0);
     Pos = {Left, Top};
 }
 

@@ -5,6 +5,7 @@
 // row continues the dot pattern of the row above whatever the row heights.
 #pragma once
 
+#include "gridbase/GridTypesKx.h"
 #include "platform/rtl/Rect.h"
 
 namespace kx {
@@ -13,9 +14,10 @@ class TCanvas;
 class TControl;
 class TWinControl;
 
-enum TTreeViewGlyphStyleKx { tvgsDefaultKx, tvgsClassicKx, tvgsThemedKx, tvgsExplorerThemedKx };
-// What the placement tells the pop-up (message WM_USER + 100, WParam): the corner for its grip.
-enum TSizeGripChangePosition { sgcpToLeft, sgcpToRight, sgcpToTop, sgcpToBottom };
+enum class TTreeViewGlyphStyleKx : Byte { tvgsDefaultKx, tvgsClassicKx, tvgsThemedKx, tvgsExplorerThemedKx };
+using enum TTreeViewGlyphStyleKx;
+// The placement tells the pop-up the corner for its size grip: message WM_USER + 100 with a
+// TSizeGripChangePosition in WParam.
 constexpr unsigned WM_SIZEGRIPCHANGEPOSITION_KX = 0x0400 + 100;
 
 // Element 0..4: expanded box (minus), 5..9: collapsed box (plus); 10 branch, 11 last branch,

@@ -85,7 +85,7 @@ TEST_F(TreeElementKxTest, GlyphStylesDrawTheBoxTheirWay) {
     for (const TTreeViewGlyphStyleKx Style : {tvgsThemedKx, tvgsExplorerThemedKx}) {
         Clear();
         PaintTreeElement(*C, TRect{0, 0, 20, 20}, 9, Style, true, false, 1.0, 1.0, 0);
-        EXPECT_TRUE(Ink(TRect{6, 6, 15, 15})) << Style;
+        EXPECT_TRUE(Ink(TRect{6, 6, 15, 15})) << int(Style);
     }
     // Scaled: the box grows with the scale.
     Clear();
@@ -123,12 +123,12 @@ TEST_F(TreeElementKxTest, DottedLineIsOnePolyPolylineCall) {
 
 class TRecordingPopup : public TWinControl {
 public:
-    std::vector<int> Grips;
+    std::vector<TSizeGripChangePosition> Grips;
 
 protected:
     void WndProc(TMessage& Message) override {
         if (Message.Msg == WM_USER + 100) {
-            Grips.push_back(static_cast<int>(Message.WParam));
+            Grips.push_back(static_cast<TSizeGripChangePosition>(Message.WParam));
         }
         TWinControl::WndProc(Message);
     }
@@ -156,7 +156,7 @@ TEST_F(PlacePopupTest, PlacesBelowAboveOrOnTheLargerSide) {
         int Width, Height, Align;
         TPoint Pos;
         int FinalWidth, FinalHeight;
-        std::vector<int> Grips;
+        std::vector<TSizeGripChangePosition> Grips;
         const char* What;
     };
     const Case Cases[] = {

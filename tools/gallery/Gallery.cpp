@@ -2,6 +2,8 @@
 // look, into PNG files of a folder given on the command line, so that people can look at them.
 // Runs on the headless backend; modal pieces (menus, message boxes, the open dialog) are shot from
 // the backend's wait script and then closed with Escape.
+#include "FoundationPages.h"
+
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -472,8 +474,10 @@ int main(int Argc, char** Argv) {
             HeadlessBackend().Click(Types->ClientToScreen({10, 10}));
         });
         StylesPage("styles-classic.png");
+        FoundationPages(Folder, "classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
+        FoundationPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
     } catch (const Exception& E) {
