@@ -197,7 +197,7 @@ void TextSamples(TFoundationSheet& S) {
     S.Text(420, 396, u"search hits of \"centre\" and \"со\" on yellow");
 }
 
-void HintPage(const String& Folder, const char* Look) {
+void HintPage(const char* Look) {
     THintWindowKx* Hint = New<THintWindowKx>(nullptr);
     TFont* Font = New<TFont>();
     Font->SetName(u"Tahoma");
@@ -208,29 +208,9 @@ void HintPage(const String& Folder, const char* Look) {
     R = {100, 100, 100 + R.Right - R.Left, 100 + R.Bottom - R.Top};
     Hint->ActivateHintData(R, Text, Font);
     Application()->ProcessMessages();
-    const TWindowImage Image = GetWindowImage(Hint->Handle());
-    TBitmap* Bmp = New<TBitmap>();
-    Bmp->SetPixelFormat(pf24bit);
-    Bmp->SetSize(Image.Width, Image.Height);
-    for (int Y = 0; Y < Image.Height; ++Y) {
-        std::uint32_t* Row = Bmp->ScanLine(Y);
-        for (int X = 0; X < Image.Width; ++X) {
-            Row[X] = Image.Pixels[Y * Image.Width + X] | 0xFF000000u;
-        }
-    }
-    SavePng(Bmp, Folder + u"/hint-" + Utf8ToUtf16(Look) + u".png");
-    TBitmap* Zoomed = New<TBitmap>();
-    Zoomed->SetPixelFormat(pf24bit);
-    Zoomed->SetSize(Image.Width * 3, Image.Height * 3);
-    SetStretchBltMode(Zoomed->Canvas(), COLORONCOLOR);
-    StretchBlt(Zoomed->Canvas(), 0, 0, Image.Width * 3, Image.Height * 3, Bmp->Canvas(), 0, 0, Image.Width,
-               Image.Height, SRCCOPY);
-    SavePng(Zoomed, Folder + u"/hint-" + Utf8ToUtf16(Look) + u"-x3.png");
-    Zoomed->Free();
-    Bmp->Free();
+    SaveWindow(Hint->Handle(), (std::string("hint-") + Look + ".png").c_str());
     Font->Free();
     Hint->Free();
-    std::printf("wrote hint-%s.png\n", Look);
 }
 
 } // namespace
@@ -247,7 +227,7 @@ void FoundationPages(const String& Folder, const char* Look) {
     Sheet.SaveZoomed(TRect{500, 36, 720, 130}, Folder + u"/foundation-" + Utf8ToUtf16(Look) + u"-checks-x3.png");
     Sheet.SaveZoomed(TRect{80, 266, 380, 422}, Folder + u"/foundation-" + Utf8ToUtf16(Look) + u"-tree-x3.png");
     std::printf("wrote foundation-%s.png\n", Look);
-    HintPage(Folder, Look);
+    HintPage(Look);
 }
 
 } // namespace kx

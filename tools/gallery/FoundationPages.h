@@ -2,8 +2,12 @@
 #pragma once
 
 #include "platform/rtl/Types.h"
+#include "platform/ui/Messages.h"
 
 namespace kx {
+
+// Saves the image of a window as Name in the gallery's folder (Gallery.cpp).
+void SaveWindow(HWND Wnd, const char* Name);
 
 // Writes foundation-<Look>.png (edit buttons, check boxes, tree elements, gradients, texts) and
 // hint-<Look>.png into Folder, in the look that is in force.

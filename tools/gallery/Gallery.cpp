@@ -33,10 +33,10 @@
 using namespace kx;
 
 namespace {
-
 String Folder;
+} // namespace
 
-void SaveWindow(HWND Wnd, const char* Name) {
+void kx::SaveWindow(HWND Wnd, const char* Name) {
     const TWindowImage Image = GetWindowImage(Wnd);
     if (Image.Empty()) {
         std::fprintf(stderr, "no image for %s\n", Name);
@@ -58,6 +58,8 @@ void SaveWindow(HWND Wnd, const char* Name) {
     Bmp->Free();
     std::printf("wrote %s\n", Name);
 }
+
+namespace {
 
 // A small glyph of four parts (up, disabled, clicked, down): a green square with a dark border.
 TBitmap* MakeGlyph() {
