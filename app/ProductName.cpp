@@ -2,8 +2,8 @@
 // broken version block; the settings keys are then named after the program's file instead.
 #include "app/ProductName.h"
 
-#include "app/FileTime.h"
-#include "app/FileVersionInfo.h"
+#include "platform/sys/FileTime.h"
+#include "platform/sys/FileVersionInfo.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace kx {
@@ -38,6 +38,8 @@ String ProductNameOfFile(const String& FileName) {
         Info = New<TSysFileVersionInfo>(FileName);
     } catch (const ESysFileVersionInfoError&) {
         Info = nullptr; // no usable block: the file name stands in below
+    } catch (const EOSError&) {
+        Info = nullptr; // a block that cannot be read (cut short, past the file's end) counts as none
     }
     String Result = ValueOrEmpty(Info, &TSysFileVersionInfo::ProductName);
     if (Result.empty()) {

@@ -253,6 +253,11 @@ struct TWindowImage {
 };
 // The image of a window (a child's part of its top-level image), in window coordinates.
 TWindowImage GetWindowImage(HWND Wnd);
+// The picture the desktop shows for a top-level window (title bar, task switcher), in the pixels of
+// TWindowImage, premultiplied by alpha; an empty one leaves the picture to the desktop. The backend
+// hears of a change through WindowChanged.
+bool SetWindowIcon(HWND Wnd, const TWindowImage& Icon);
+TWindowImage GetWindowIcon(HWND Wnd);
 // The image a top-level or pop-up window paints into, sized to its window rectangle, for a backend
 // to present without copying; nullptr for other windows. The window manager owns it; a resize or
 // the window's destruction replaces it, so a backend fetches it again for every presentation.
@@ -294,9 +299,15 @@ public:
     // brings in what another program put there.
     virtual void ClipboardNeeded() {}
 };
-// The backend in force (the headless one unless another was installed); not owned.
+// The backend in force: the installed one, else the default. The headless backend makes itself
+// the default when it is first asked for; before that the window layer's own stands in, which
+// presents nothing and waits as the headless one does. Not owned.
 TUiBackend& UiBackend();
 void SetUiBackend(TUiBackend* Backend);
+void SetDefaultUiBackend(TUiBackend* Backend);
+// How a backend without a display waits: the virtual clock in force moves (on the real clock the
+// thread sleeps) by MaxWaitMs; false at once when MaxWaitMs is -1, as nothing can ever arrive.
+bool WaitWithoutDisplay(Int64 MaxWaitMs);
 
 // Unit start-up and shut-down of the window layer (InitPlatform() calls them). Shut-down destroys
 // every window still there.

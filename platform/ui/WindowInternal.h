@@ -40,6 +40,7 @@ struct TWndRec {
     Integer ClassBackground = -1;
     TScrollInfo Scroll[2];
     Byte Alpha = 255;
+    TWindowImage Icon;
     std::unique_ptr<TRegion> Shape;     // window coordinates; null: the whole rectangle
     cairo_surface_t* Surface = nullptr; // top-level windows only; sized to Bounds; owned
 
@@ -159,5 +160,19 @@ TScrollBarGeometry NcScrollBar(const TWndRec& W, int Bar);
 // The first window (top-levels front to back, parents before children) needing WM_PAINT.
 HWND FindWindowToPaint(HWND Filter);
 void ResetQueue();
+
+// Painting (WindowPaint.cpp).
+// Adds ClientRect (client coordinates) to the update region of W and of the children it covers.
+void InvalidateTree(TWndRec& W, const TRect& ClientRect);
+// A top-level window's image, made anew at the size of its bounds; FreeSurface drops it.
+void ResizeSurface(TWndRec& W);
+void FreeSurface(TWndRec& W);
+// The default window procedure's painting of the frame, the client and its background.
+void DefNcPaint(TWndRec& W);
+LRESULT DefPaint(TWndRec& W);
+LRESULT DefEraseBackground(TWndRec& W, WPARAM WParam);
+
+// Input (WindowInput.cpp): forgets the window last under the pointer once it is destroyed.
+void UpdateHover();
 
 } // namespace kx
