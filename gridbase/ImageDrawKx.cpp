@@ -1,7 +1,6 @@
 // ImageDrawKx.cpp: see the header.
 #include "gridbase/ImageDrawKx.h"
 
-#include "gridbase/ToolCtrlsKx.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
@@ -38,15 +37,8 @@ template <class F> void DrawClippedTo(TCanvas& Canvas, const TRect& Image, const
         Draw();
         return;
     }
-    TSavedClipKx Saved;
-    SaveAndIntersectClip(Canvas, Cell, Saved);
-    try {
-        Draw();
-    } catch (...) {
-        RestoreClip(Canvas, Saved);
-        throw;
-    }
-    RestoreClip(Canvas, Saved);
+    TClipGuard Clip(Canvas, Cell);
+    Draw();
 }
 
 } // namespace

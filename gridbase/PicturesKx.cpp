@@ -1,13 +1,12 @@
 // PicturesKx.cpp: see the header.
 #include "gridbase/PicturesKx.h"
 
-#include "gridbase/ToolCtrlsKx.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/ImageList.h"
 
-#include <cmath>
+#include <optional>
 
 namespace kx {
 
@@ -98,9 +97,9 @@ void TPictureKx::PaintTo(TCanvas& Canvas, const TRect& DestRect, TImagePlacement
     }
     TRect R = GetDestRect(DestRect, Placement);
     R = {R.Left + Shift.X, R.Top + Shift.Y, R.Right + Shift.X, R.Bottom + Shift.Y};
-    TSavedClipKx Saved;
+    std::optional<TClipGuard> Clip;
     if (ClipRect) {
-        SaveAndIntersectClip(Canvas, *ClipRect, Saved);
+        Clip.emplace(Canvas, *ClipRect);
     }
     const int W = Width();
     const int H = Height();
@@ -112,9 +111,6 @@ void TPictureKx::PaintTo(TCanvas& Canvas, const TRect& DestRect, TImagePlacement
                 Canvas.Draw(X, Y, Graphic());
             }
         }
-    }
-    if (ClipRect) {
-        RestoreClip(Canvas, Saved);
     }
 }
 

@@ -240,16 +240,12 @@ void RestoreCanvasClipRegion(TCanvas& Canvas, HRGN Region) {
 }
 
 void SaveAndIntersectClip(TCanvas& Canvas, const TRect& R, TSavedClipKx& Saved) {
-    Saved.Region = CreateRectRgn(0, 0, 0, 0);
-    Saved.HadClip = GetClipRgn(&Canvas, Saved.Region) == 1;
-    IntersectClipRect(&Canvas, R.Left, R.Top, R.Right, R.Bottom);
+    Saved.Region = IntersectCanvasClipRect(Canvas, R);
+    Saved.HadClip = Saved.Region != nullptr;
 }
 
 void RestoreClip(TCanvas& Canvas, TSavedClipKx& Saved) {
-    SelectClipRgn(&Canvas, Saved.HadClip ? Saved.Region : nullptr);
-    if (Saved.Region) {
-        DeleteObject(Saved.Region);
-    }
+    RestoreCanvasClipRegion(Canvas, Saved.Region);
     Saved = {};
 }
 
@@ -453,15 +449,8 @@ void WriteFormattedText(TCanvas& Canvas, const TRect& ARect, bool FillRect, int 
         DrawTextEx(&Canvas, Text, -1, R, Flags, &Params);
         return;
     }
-    TSavedClipKx Saved;
-    SaveAndIntersectClip(Canvas, Before, Saved);
-    try {
-        DrawTextEx(&Canvas, Text, -1, R, Flags, &Params);
-    } catch (...) {
-        RestoreClip(Canvas, Saved);
-        throw;
-    }
-    RestoreClip(Canvas, Saved);
+    TClipGuard Clip(Canvas, Before);
+    DrawTextEx(&Canvas, Text, -1, R, Flags, &Params);
 }
 
 } // namespace

@@ -142,6 +142,18 @@ TEST_F(HighlightTextMatchesTest, HitsTheCellCannotShowAreCounted) {
     EXPECT_EQ(Hidden, 1);
 }
 
+// The character widths come from the whole text, so a hit far along a long single line is placed
+// by the text's real extent instead of a width cut off at some length.
+TEST_F(HighlightTextMatchesTest, HitsFarAlongALongLineArePlacedByTheWholeText) {
+    const String Text = String(2500, u'W') + u" key";
+    ASSERT_GT(Extent(Text, 2500), 10000);
+    int Hidden = -1;
+    const std::vector<TRect> Rects = Highlight(TRect{0, 0, 1 << 20, 30}, 0, Text, taLeftJustify, false, u"key", Hidden);
+    ASSERT_EQ(Rects.size(), 1u);
+    EXPECT_EQ(Rects[0].Left, Extent(Text, 2501));
+    EXPECT_EQ(Hidden, 0);
+}
+
 TEST_F(HighlightTextMatchesTest, BeginsWithPaintsNothingForALaterHit) {
     int Hidden = -1;
     EXPECT_TRUE(Highlight(TRect{0, 0, 300, 30}, 0, u"the key", taLeftJustify, false, u"key", Hidden, true).empty());
