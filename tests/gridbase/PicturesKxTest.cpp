@@ -169,6 +169,20 @@ TEST(CacheAlphaBitmapKxTest, SharedBitmapGrowsAndIsCapturedOnce) {
     EXPECT_EQ(SharedTextBitmapRefCount(), 0) << "never below zero";
 }
 
+TEST(ToolCtrlsKxUnitTest, InitAndDoneSetUpAndFreeTheSharedObjects) {
+    InitGraphicsUnit();
+    DoneGraphicProviderList();
+    InitToolCtrlsKxDrawing();
+    EXPECT_EQ(GraphicProviderCount(), 1);
+    EXPECT_EQ(SharedTextBitmapRefCount(), 1);
+    SharedCacheAlphaBitmap(40, 40);
+    DoneToolCtrlsKxDrawing();
+    EXPECT_EQ(GraphicProviderCount(), 0);
+    EXPECT_EQ(SharedTextBitmapRefCount(), 0);
+    EXPECT_EQ(SharedCacheAlphaBitmap(1, 1)->Width(), 1) << "the alpha bitmap was freed with the text bitmap";
+    FreeSharedCacheAlphaBitmap();
+}
+
 TEST(ButtonImagesKxTest, StateImagesFallBackToTheNormalList) {
     InitGraphicsUnit();
     TOwned<TImageList> Normal(New<TImageList>(nullptr));
