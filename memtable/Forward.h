@@ -21,5 +21,6 @@ class TAutoIncrementKx;
 class TDataSetExprParserKx;
 class TMemTableDataFieldValueListKx;
 class TUpdateErrorKx;
+struct TCountedLeafKx;
 
 } // namespace kx

@@ -53,8 +53,9 @@ public:
 
     TRecordEditStateKx EditState() const { return FEditState; }
     UInt64 HashCode() const { return FHashCode; }
-    int Index() const { return FIndex; }
-    bool Attached() const { return FIndex != -1; }
+    // The place in the active list, answered by the list's count tree; -1 while not attached.
+    int Index() const;
+    bool Attached() const { return FListLeaf != nullptr; }
     TMTDataStructKx* DataStruct() const { return FDataStruct; }
     TRecordsListKx* RecordsList() const { return FRecordsList; }
     // Empty when the record holds no old values.
@@ -90,6 +91,7 @@ public:
 private:
     friend class TRecordsListKx;
     friend class TMTDataStructKx;
+    friend struct TRecordsListTrackerKx;
 
     void CheckFieldIndex(int FieldIndex) const;
     void CheckVersion(TDataValueVersionKx Version) const;
@@ -104,8 +106,8 @@ private:
     TMTDataStructKx* FDataStruct = nullptr;
     TRecordsListKx* FRecordsList = nullptr;
     TUpdateErrorKx* FUpdateError = nullptr; // owned
+    TCountedLeafKx* FListLeaf = nullptr;    // the active list's leaf holding the record; none when detached
     UInt64 FHashCode = 0;
-    int FIndex = -1;
     int FUpdateIndex = -1;
     TRecordEditStateKx FEditState = resInsertKx;
     TUpdateStatus FUpdateStatus = usUnmodified;

@@ -15,6 +15,7 @@
 
 #include "gridbase/MemTreeKx.h"
 #include "gridbase/OrderByListKx.h"
+#include "memtable/CountedListKx.h"
 #include "memtable/Forward.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordsListKx.h"
@@ -31,6 +32,13 @@ class TMemoryTreeListKx;
 class TMTAggregatesKx;
 
 using TMemRecViewListKx = std::vector<TMemRecViewKx*>;
+// A shown entry knows the leaf of the visible list that holds it, so its row is found through the
+// count tree.
+struct TViewEntryTrackerKx {
+    static TCountedLeafKx*& LeafOf(TMemRecViewKx* Entry);
+};
+using TVisibleEntriesKx = TCountedListKx<TMemRecViewKx, TViewEntryTrackerKx>;
+using TRecordEntriesKx = TCountedListKx<TMemRecViewKx>;
 using TRecordsListCalcLookupBufferEventKx = TEvent<void(TMemoryRecordKx* Item, TMemRecViewKx* RecView)>;
 using TRecordsViewFilterEventKx = TEvent<bool(TMemoryRecordKx* Rec, TMemRecViewKx* Node)>;
 // A list of view entries to filter instead of the full list; nullptr for the full list.
@@ -77,7 +85,11 @@ protected:
     void MarkVisibleItemsObsolete() override;
 
 private:
-    int FInSortedListIndex = -1; // full-list position, or flat-list position in tree mode
+    friend struct TViewEntryTrackerKx;
+    friend class TRecordsViewKx;
+
+    TCountedLeafKx* FViewLeaf = nullptr; // the visible list's leaf holding the entry; none when hidden
+    int FInSortedListIndex = -1;         // full-list position, or flat-list position in tree mode
     TRecDataValues FLookupBuffer;
     TRecordsViewKx* FRecordsView = nullptr;
     bool FNodeHasChildren = false;
@@ -122,8 +134,9 @@ public:
     bool FilterAborted() const { return FFilterAborted; }
     void SetFilterAborted(bool Value) { FFilterAborted = Value; }
     TMemoryTreeListKx* MemoryTreeList() const { return FMemoryTreeList; }
-    const TMemRecViewListKx& MemoryViewList() const { return FMemoryViewList; }
-    const TMemRecViewListKx& SortedViewList() const { return FSortedViewList; }
+    const TVisibleEntriesKx& MemoryViewList() const { return FMemoryViewList; }
+    // The full list in sort order, derived when it is read (a sort orders only the shown entries).
+    const TMemRecViewListKx& SortedViewList() const;
     TRecordsViewOrderByList* OrderByList() const { return FOrderByList; }
     const String& SortOrder() const { return FSortOrder; }
     // A refused text raises the order-by list's exception and keeps the previous order.
@@ -174,6 +187,7 @@ public:
     void CalcLookupBuffer(TMemRecViewKx* Entry);
     void UpdateAllLookupBuffer();
     // Where Rec belongs in List by CompareViewRecords; Hint is tried first when in 0..count.
+    int FindInsertPosition(const TVisibleEntriesKx& List, TMemoryRecordKx* Rec, int Hint) const;
     int FindInsertPosition(const TMemRecViewListKx& List, TMemoryRecordKx* Rec, int Hint) const;
     // OnCompareRecords with a sort order, else the record-list order.
     int CompareViewRecords(TMemoryRecordKx* A, TMemoryRecordKx* B) const;
@@ -201,33 +215,39 @@ public:
 
 private:
     TRecordsListKx* RecordsList() const;
-    void ClearSortedViewList();
-    // The full list in record-list order made of the current entries, when they are exactly the
-    // store's records; false (and nothing changed) otherwise.
-    bool ReuseEntriesInRecordOrder(TMemRecViewListKx& SortedOrder);
-    // The sort of the full list kept from before a refilter, when it still orders strictly.
-    bool RestoreSortedOrder(TMemRecViewListKx& SortedOrder);
+    void ClearRecordEntries();
+    // One entry per record of the store in record-list order, reusing the current entries when
+    // they already are exactly that.
+    void SyncRecordEntries();
     // The visible list again of the given records, in their order, after a failed refilter.
     void RestoreShownRecords(const std::vector<TMemoryRecordKx*>& Shown);
+    // The entry of a live record of the store (Index is its list position, or its last one).
+    TMemRecViewKx* EntryOf(TMemoryRecordKx* Rec, int Index) const;
+    void InvalidateSortedList();
+    void RestoreRecordOrder();
+    void SortVisibleList(TObject* ParamSort, const TCompareRecords& Compare);
     void FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action);
     void FollowTreeEvent(TMemoryRecordKx* MemRec, TRecordsListNotification Action);
     void RecordAddedToList(TMemoryRecordKx* MemRec, int Index);
     void RecordChangedInList(TMemoryRecordKx* MemRec, TRecordsListNotification Action);
-    void RecordDeletedFromList(TMemoryRecordKx* MemRec);
+    void RecordDeletedFromList(TMemoryRecordKx* MemRec, int Index);
     void CheckTreeReferenceLoop(TMemoryRecordKx* MemRec);
     void ReattachDeletedNodeChildren(TMemoryRecordKx* MemRec);
     void MoveVisibleEntry(int NewIndex, int OldIndex);
+    void MoveRecordEntry(TMemoryRecordKx* Item, int OldIndex, int NewIndex);
     void MoveTreeNode(TMemoryRecordKx* Item);
-    int IndexOfEntry(const TMemRecViewListKx& List, TMemoryRecordKx* Rec) const;
+    // Compares pointers only: a bookmark may hold a record that is gone.
+    int IndexOfVisibleRec(TMemoryRecordKx* Rec) const;
     TMemRecViewKx* NewEntry(TMemoryRecordKx* Rec, int SortedIndex);
     void CopyCaseFlagToItems();
 
     TMTAggregatesKx* FAggregates = nullptr;                // owned
     TMemoryTreeListKx* FMemoryTreeList = nullptr;          // owned; made in Create
-    TMemRecViewListKx FMemoryViewList;                     // the visible list; entries owned by FSortedViewList
+    TVisibleEntriesKx FMemoryViewList;                     // the visible list; entries owned by FRecordEntries
     std::vector<TRecordsListNotificatorKx*> FNotificators; // registration order; not owned
     TRecordsViewOrderByList* FOrderByList = nullptr;       // owned
-    TMemRecViewListKx FSortedViewList;                     // the full list; entries owned
+    TRecordEntriesKx FRecordEntries;                       // one entry per record in record-list order; owned
+    mutable TMemRecViewListKx FSortedViewList;             // the full list in sort order, when derived
     String FSortOrder;
     String FTreeViewKeyFieldName;
     std::vector<int> FTreeViewKeyFields;
@@ -239,9 +259,11 @@ private:
     bool FFilterAborted = false;
     bool FSortOrderCaseInsensitive = false;
     bool FViewAsTreeList = false;
-    // The full list is in sort order and every entry's record is alive: set by a sort, cleared by
-    // any change that may move or free a record without this view placing it.
-    bool FFullListSorted = false;
+    // FSortedViewList is derived and the records have not changed since: a refilter walking it
+    // finds the passing entries already in sort order.
+    mutable bool FSortedListValid = false;
+    // The visible list is in the current sort order (a record move may break it).
+    bool FVisibleInOrder = true;
     // Cache of the visible position last found or placed; checked before use.
     mutable int FPositionHint = -1;
 };

@@ -1,0 +1,186 @@
+// RecordsViewKxModelTest.cpp: the records view against a brute-force model. Long random runs of
+// appends, inserts, edits, deletes, moves, filter and sort changes on a record store; after each
+// step the view's rows, its positions and its full list in sort order must equal what filtering
+// and sorting the records from scratch gives.
+#include "memtable/RecordsViewKx.h"
+
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MemTableDataKx.h"
+#include "memtable/MemoryRecordKx.h"
+#include "memtable/RecordsListKx.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kx {
+namespace {
+
+enum { fiID, fiAmount };
+
+int AmountOf(const TMemoryRecordKx* Rec) {
+    return Rec->GetDataValue(fiAmount, dvvValueKx).AsInteger();
+}
+
+int IdOf(const TMemoryRecordKx* Rec) {
+    return Rec->GetDataValue(fiID, dvvValueKx).AsInteger();
+}
+
+// As a table compares: by the sort terms, then by list position, so no two records tie.
+int CompareByAmount(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamSort) {
+    const auto* Terms = static_cast<TOrderByList*>(ParamSort);
+    const bool Desc = Terms->Count() > 0 && Terms->GetItem(0)->Desc;
+    const int Result = AmountOf(Rec1) - AmountOf(Rec2);
+    if (Result != 0) {
+        return Desc ? -Result : Result;
+    }
+    return Rec1->Index() - Rec2->Index();
+}
+
+class RecordsViewKxModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Store = New<TMemTableDataKx>(nullptr);
+        for (const char16_t* Name : {u"ID", u"Amount"}) {
+            auto* Field = Store->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+            Field->SetFieldName(Name);
+            Field->SetNumericDataType(fdtIntegerKx);
+        }
+        List = Store->RecordsList();
+        View = New<TRecordsViewKx>(static_cast<TDataSet*>(nullptr));
+        View->OnCompareRecords = &CompareByAmount;
+        View->OnFilterRecord = [this](TMemoryRecordKx* Rec, TMemRecViewKx*) { return AmountOf(Rec) >= Threshold; };
+        View->SetMemTableData(Store);
+    }
+    void TearDown() override {
+        View->Free();
+        Store->Free();
+    }
+
+    TMemoryRecordKx* MakeRecord(int Amount) {
+        TMemoryRecordKx* Rec = List->NewRecord();
+        Rec->SetDataValue(fiID, dvvValueKx, Variant(NextId++));
+        Rec->SetDataValue(fiAmount, dvvValueKx, Variant(Amount));
+        return Rec;
+    }
+
+    std::vector<TMemoryRecordKx*> ModelAll() const {
+        std::vector<TMemoryRecordKx*> All;
+        for (int I = 0; I < List->Count(); ++I) {
+            All.push_back(List->GetRec(I));
+        }
+        if (!View->SortOrder().empty()) {
+            std::sort(All.begin(), All.end(), [this](TMemoryRecordKx* A, TMemoryRecordKx* B) {
+                return CompareByAmount(A, B, View->OrderByList()) < 0;
+            });
+        }
+        return All;
+    }
+
+    void ExpectViewMatchesModel() {
+        ASSERT_NO_THROW(List->CheckInvariants());
+        const std::vector<TMemoryRecordKx*> All = ModelAll();
+        std::vector<TMemoryRecordKx*> Shown;
+        std::copy_if(All.begin(), All.end(), std::back_inserter(Shown), [this](TMemoryRecordKx* Rec) {
+            return AmountOf(Rec) >= Threshold && Rec->UpdateStatus() != usDeleted;
+        });
+        ASSERT_EQ(View->Count(), static_cast<int>(Shown.size()));
+        for (int I = 0; I < View->Count(); ++I) {
+            ASSERT_EQ(IdOf(View->GetRec(I)), IdOf(Shown[static_cast<std::size_t>(I)])) << "row " << I;
+            ASSERT_EQ(View->IndexOfRec(Shown[static_cast<std::size_t>(I)]), I);
+        }
+        ASSERT_EQ(View->SortedListItemCount(), static_cast<int>(All.size()));
+        for (int I = 0; I < View->SortedListItemCount(); ++I) {
+            ASSERT_EQ(View->GetSortedListItem(I)->Rec(), All[static_cast<std::size_t>(I)]) << "full-list place " << I;
+        }
+    }
+
+    void RandomStep(std::mt19937& Random) {
+        const int Count = List->Count();
+        const int Amount = static_cast<int>(Random() % 50);
+        switch (Random() % 9) {
+        case 0:
+        case 1:
+            MakeRecord(Amount)->Post();
+            return;
+        case 2:
+            List->InsertRecord(static_cast<int>(Random() % (Count + 1)), MakeRecord(Amount));
+            return;
+        case 3:
+        case 4:
+            if (Count > 0) {
+                TMemoryRecordKx* Rec = List->GetRec(static_cast<int>(Random() % Count));
+                Rec->Edit();
+                Rec->SetDataValue(fiAmount, dvvValueKx, Variant(Amount));
+                Rec->Post();
+            }
+            return;
+        case 5:
+            if (Count > 0) {
+                const int At = static_cast<int>(Random() % Count);
+                if (List->GetRec(At)->UpdateStatus() != usDeleted) {
+                    List->DeleteRecord(At);
+                }
+            }
+            return;
+        case 6:
+            // A move keeps only an unsorted view in order; a sorted one is not re-sorted by it.
+            if (Count > 1 && View->SortOrder().empty()) {
+                List->Move(static_cast<int>(Random() % Count), static_cast<int>(Random() % Count));
+            }
+            return;
+        case 7:
+            Threshold = static_cast<int>(Random() % 30);
+            View->RefreshFilteredRecsList();
+            return;
+        default: {
+            static const char16_t* const Orders[] = {u"", u"Amount", u"Amount DESC"};
+            View->SetSortOrder(Orders[Random() % 3]);
+            return;
+        }
+        }
+    }
+
+    TMemTableDataKx* Store = nullptr;
+    TRecordsListKx* List = nullptr;
+    TRecordsViewKx* View = nullptr;
+    int NextId = 1;
+    int Threshold = 0;
+};
+
+TEST_F(RecordsViewKxModelTest, RandomEditsKeepTheViewEqualToFilteringAndSortingFromScratch) {
+    for (unsigned Seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << Seed);
+        std::mt19937 Random(Seed);
+        for (int Step = 0; Step < 600; ++Step) {
+            RandomStep(Random);
+            ASSERT_NO_FATAL_FAILURE(ExpectViewMatchesModel()) << "after step " << Step;
+        }
+    }
+}
+
+TEST_F(RecordsViewKxModelTest, CachedUpdatesAndTheirCancelKeepTheViewEqualToTheModel) {
+    std::mt19937 Random(7);
+    for (int I = 0; I < 200; ++I) {
+        MakeRecord(static_cast<int>(Random() % 50))->Post();
+    }
+    View->SetSortOrder(u"Amount");
+    List->SetCachedUpdates(true);
+    for (int Step = 0; Step < 300; ++Step) {
+        RandomStep(Random);
+        ASSERT_NO_FATAL_FAILURE(ExpectViewMatchesModel()) << "after step " << Step;
+    }
+    List->CancelUpdates();
+    ExpectViewMatchesModel();
+    for (int Step = 0; Step < 100; ++Step) {
+        RandomStep(Random);
+    }
+    List->MergeChangeLog();
+    ExpectViewMatchesModel();
+}
+
+} // namespace
+} // namespace kx
