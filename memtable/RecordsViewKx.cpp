@@ -8,6 +8,7 @@
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordTreeKx.h"
+#include "memtable/SortKeysKx.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -450,9 +451,8 @@ const TMemRecViewListKx& TRecordsViewKx::SortedViewList() const {
     FSortedViewList.clear();
     if (FSortOrder.empty() || FViewAsTreeList || !OnCompareRecords || !FVisibleInOrder) {
         FSortedViewList = FRecordEntries.ToVector();
-        if (!FSortOrder.empty() && OnCompareRecords && FSortedViewList.size() > 1) {
-            SortEntries(FSortedViewList, 0, static_cast<int>(FSortedViewList.size()) - 1, FOrderByList,
-                        OnCompareRecords);
+        if (!FSortOrder.empty() && OnCompareRecords) {
+            SortByOwnOrder(FSortedViewList);
         }
     } else {
         TMemRecViewListKx Hidden;
@@ -461,9 +461,7 @@ const TMemRecViewListKx& TRecordsViewKx::SortedViewList() const {
                 Hidden.push_back(Entry);
             }
         }
-        if (Hidden.size() > 1) {
-            SortEntries(Hidden, 0, static_cast<int>(Hidden.size()) - 1, FOrderByList, OnCompareRecords);
-        }
+        SortByOwnOrder(Hidden);
         FSortedViewList.reserve(FRecordEntries.size());
         auto Next = Hidden.begin();
         for (TMemRecViewKx* Entry : FMemoryViewList) {
@@ -749,8 +747,38 @@ void TRecordsViewKx::SortVisibleList(TObject* ParamSort, const TCompareRecords& 
         return;
     }
     TMemRecViewListKx Entries = FMemoryViewList.ToVector();
-    SortEntries(Entries, 0, static_cast<int>(Entries.size()) - 1, ParamSort, Compare);
+    if (ParamSort == FOrderByList && Compare == OnCompareRecords) {
+        SortByOwnOrder(Entries);
+    } else {
+        SortEntries(Entries, 0, static_cast<int>(Entries.size()) - 1, ParamSort, Compare);
+    }
     FMemoryViewList.Assign(Entries);
+}
+
+// With a comparison that never ties, the order is unique, so sorting copied-out keys gives what
+// the partition sort over OnCompareRecords gives.
+void TRecordsViewKx::SortByOwnOrder(TMemRecViewListKx& Entries) const {
+    if (Entries.size() < 2) {
+        return;
+    }
+    if (FKeyedSort) {
+        std::vector<TMemoryRecordKx*> Recs;
+        Recs.reserve(Entries.size());
+        for (TMemRecViewKx* Entry : Entries) {
+            Recs.push_back(Entry->Rec());
+        }
+        std::vector<std::uint32_t> Order;
+        if (SortOrderByKeys(Recs, *FOrderByList, Order)) {
+            TMemRecViewListKx Sorted;
+            Sorted.reserve(Entries.size());
+            for (std::uint32_t I : Order) {
+                Sorted.push_back(Entries[I]);
+            }
+            Entries = std::move(Sorted);
+            return;
+        }
+    }
+    SortEntries(Entries, 0, static_cast<int>(Entries.size()) - 1, FOrderByList, OnCompareRecords);
 }
 
 void TRecordsViewKx::QuickSort(TMemRecViewListKx& ViewList, int L, int R, TObject* ParamSort,

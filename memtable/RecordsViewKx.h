@@ -152,6 +152,10 @@ public:
     void SetTreeViewRefParentFieldName(const String& Value);
     const std::vector<int>& TreeViewRefParentFields() const { return FTreeViewRefParentFields; }
     bool ViewAsTreeList() const { return FViewAsTreeList; }
+    // Set by an owner whose OnCompareRecords orders by the sort terms' stored values (Null first)
+    // and then by record-list position: a sort may then compare key values copied out once.
+    bool KeyedSort() const { return FKeyedSort; }
+    void SetKeyedSort(bool Value) { FKeyedSort = Value; }
     void SetViewAsTreeList(bool Value);
     const std::vector<TRecordsListNotificatorKx*>& Notificators() const { return FNotificators; }
 
@@ -226,6 +230,8 @@ private:
     void InvalidateSortedList();
     void RestoreRecordOrder();
     void SortVisibleList(TObject* ParamSort, const TCompareRecords& Compare);
+    // Sorts Entries with the view's own terms and comparison, on copied-out keys where it can.
+    void SortByOwnOrder(TMemRecViewListKx& Entries) const;
     void FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action);
     void FollowTreeEvent(TMemoryRecordKx* MemRec, TRecordsListNotification Action);
     void RecordAddedToList(TMemoryRecordKx* MemRec, int Index);
@@ -259,6 +265,7 @@ private:
     bool FFilterAborted = false;
     bool FSortOrderCaseInsensitive = false;
     bool FViewAsTreeList = false;
+    bool FKeyedSort = false;
     // FSortedViewList is derived and the records have not changed since: a refilter walking it
     // finds the passing entries already in sort order.
     mutable bool FSortedListValid = false;

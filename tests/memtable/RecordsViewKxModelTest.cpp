@@ -9,6 +9,8 @@
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordsListKx.h"
 
+#include "gridbase/ValueRoutinesKx.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +21,7 @@
 namespace kx {
 namespace {
 
-enum { fiID, fiAmount };
+enum { fiID, fiAmount, fiName, fiDay };
 
 int AmountOf(const TMemoryRecordKx* Rec) {
     return Rec->GetDataValue(fiAmount, dvvValueKx).AsInteger();
@@ -29,18 +31,29 @@ int IdOf(const TMemoryRecordKx* Rec) {
     return Rec->GetDataValue(fiID, dvvValueKx).AsInteger();
 }
 
-// As a table compares: by the sort terms, then by list position, so no two records tie.
-int CompareByAmount(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamSort) {
+// As a table compares: term by term with Null first, then by list position, so no two records tie.
+int CompareByTerms(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamSort) {
     const auto* Terms = static_cast<TOrderByList*>(ParamSort);
-    const bool Desc = Terms->Count() > 0 && Terms->GetItem(0)->Desc;
-    const int Result = AmountOf(Rec1) - AmountOf(Rec2);
-    if (Result != 0) {
-        return Desc ? -Result : Result;
+    for (int I = 0; I < Terms->Count(); ++I) {
+        const TOrderByItemKx* Term = Terms->GetItem(I);
+        const Variant& A = Rec1->DataValueRef(Term->MTFieldIndex);
+        const Variant& B = Rec2->DataValueRef(Term->MTFieldIndex);
+        int Result = 0;
+        if (A.IsNull() || B.IsNull()) {
+            Result = static_cast<int>(!A.IsNull()) - static_cast<int>(!B.IsNull());
+        } else {
+            const TVariantRelationship Rel = CompareVariants(A, B);
+            Result = Rel == TVariantRelationship::vrLessThan ? -1 : Rel == TVariantRelationship::vrGreaterThan ? 1 : 0;
+        }
+        if (Result != 0) {
+            return Term->Desc ? -Result : Result;
+        }
     }
     return Rec1->Index() - Rec2->Index();
 }
 
-class RecordsViewKxModelTest : public ::testing::Test {
+// With and without sorting on copied-out keys: both must give the model's order.
+class RecordsViewKxModelTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         Store = New<TMemTableDataKx>(nullptr);
@@ -49,9 +62,14 @@ protected:
             Field->SetFieldName(Name);
             Field->SetNumericDataType(fdtIntegerKx);
         }
+        Store->DataStruct()->CreateField<TMTStringDataFieldKx>()->SetFieldName(u"Name");
+        auto* Day = Store->DataStruct()->CreateField<TMTDateTimeDataFieldKx>();
+        Day->SetFieldName(u"Day");
+        Day->SetDateTimeDataType(fdtDateTimeKx);
         List = Store->RecordsList();
         View = New<TRecordsViewKx>(static_cast<TDataSet*>(nullptr));
-        View->OnCompareRecords = &CompareByAmount;
+        View->OnCompareRecords = &CompareByTerms;
+        View->SetKeyedSort(GetParam());
         View->OnFilterRecord = [this](TMemoryRecordKx* Rec, TMemRecViewKx*) { return AmountOf(Rec) >= Threshold; };
         View->SetMemTableData(Store);
     }
@@ -60,10 +78,14 @@ protected:
         Store->Free();
     }
 
+    // Few distinct names and days, and some Nulls, so that terms tie and Nulls sort.
     TMemoryRecordKx* MakeRecord(int Amount) {
         TMemoryRecordKx* Rec = List->NewRecord();
         Rec->SetDataValue(fiID, dvvValueKx, Variant(NextId++));
         Rec->SetDataValue(fiAmount, dvvValueKx, Variant(Amount));
+        static const char16_t* const Names[] = {u"b", u"a", u"B", u"ab"};
+        Rec->SetDataValue(fiName, dvvValueKx, Amount % 5 == 0 ? Null() : Variant(Names[Amount % 4]));
+        Rec->SetDataValue(fiDay, dvvValueKx, Amount % 7 == 0 ? Null() : VarFromDateTime(45000.5 + Amount % 3));
         return Rec;
     }
 
@@ -74,7 +96,7 @@ protected:
         }
         if (!View->SortOrder().empty()) {
             std::sort(All.begin(), All.end(), [this](TMemoryRecordKx* A, TMemoryRecordKx* B) {
-                return CompareByAmount(A, B, View->OrderByList()) < 0;
+                return CompareByTerms(A, B, View->OrderByList()) < 0;
             });
         }
         return All;
@@ -137,8 +159,9 @@ protected:
             View->RefreshFilteredRecsList();
             return;
         default: {
-            static const char16_t* const Orders[] = {u"", u"Amount", u"Amount DESC"};
-            View->SetSortOrder(Orders[Random() % 3]);
+            static const char16_t* const Orders[] = {u"", u"Amount", u"Amount DESC", u"Name; Amount DESC",
+                                                     u"Day DESC; Name"};
+            View->SetSortOrder(Orders[Random() % 5]);
             return;
         }
         }
@@ -151,7 +174,7 @@ protected:
     int Threshold = 0;
 };
 
-TEST_F(RecordsViewKxModelTest, RandomEditsKeepTheViewEqualToFilteringAndSortingFromScratch) {
+TEST_P(RecordsViewKxModelTest, RandomEditsKeepTheViewEqualToFilteringAndSortingFromScratch) {
     for (unsigned Seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(testing::Message() << "seed " << Seed);
         std::mt19937 Random(Seed);
@@ -162,7 +185,7 @@ TEST_F(RecordsViewKxModelTest, RandomEditsKeepTheViewEqualToFilteringAndSortingF
     }
 }
 
-TEST_F(RecordsViewKxModelTest, CachedUpdatesAndTheirCancelKeepTheViewEqualToTheModel) {
+TEST_P(RecordsViewKxModelTest, CachedUpdatesAndTheirCancelKeepTheViewEqualToTheModel) {
     std::mt19937 Random(7);
     for (int I = 0; I < 200; ++I) {
         MakeRecord(static_cast<int>(Random() % 50))->Post();
@@ -181,6 +204,8 @@ TEST_F(RecordsViewKxModelTest, CachedUpdatesAndTheirCancelKeepTheViewEqualToTheM
     List->MergeChangeLog();
     ExpectViewMatchesModel();
 }
+
+INSTANTIATE_TEST_SUITE_P(PairwiseAndKeyed, RecordsViewKxModelTest, ::testing::Bool());
 
 } // namespace
 } // namespace kx
