@@ -11,6 +11,8 @@
 // MIN and MAX are Null only when every value is, AVG is the mean of the non-Null values (Null when
 // there are none), SUM of only Nulls is 0. Over no rows every aggregate is Null but COUNT(*) is 0.
 // Date-times: "=" ignores milliseconds and "<>" is its negation; the orderings compare whole values.
+// A filter that is only an AND of comparisons of stored fields with numbers is also compiled to
+// typed comparisons that read the record's values without making Variants.
 #pragma once
 
 #include "memtable/Forward.h"
@@ -24,6 +26,7 @@
 namespace kx {
 
 class Variant;
+struct TTypedFilterKx;
 
 enum class TDataSetExprParserTypeKx : Byte { dsptFilterKx, dsptAggregateKx };
 using enum TDataSetExprParserTypeKx;
@@ -60,6 +63,10 @@ public:
 private:
     TDataSet* FDataSet = nullptr;         // the table; outlives its parsers, which it owns
     std::unique_ptr<TExprData> FExprData; // never null; empty when nothing is compiled
+    // The same filter resolved to typed comparisons of stored fields with numbers, when it is only
+    // that (an AND of such comparisons); null otherwise. Rows whose values are not plain numbers
+    // still go through the tree.
+    std::unique_ptr<TTypedFilterKx> FTypedFilter;
     int FExprDataSize = 0;
     TDataSetExprParserTypeKx FExprParserType = dsptFilterKx;
     bool FReadsFieldObjects = false;

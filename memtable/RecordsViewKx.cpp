@@ -476,6 +476,13 @@ const TMemRecViewListKx& TRecordsViewKx::SortedViewList() const {
         FSortedViewList[I]->SetInSortedListIndex(static_cast<int>(I));
     }
     FSortedListValid = !FSortOrder.empty() && !FViewAsTreeList;
+    FSortedPlaceOfRecord.clear();
+    if (FSortedListValid) {
+        FSortedPlaceOfRecord.reserve(FRecordEntries.size());
+        for (TMemRecViewKx* Entry : FRecordEntries) {
+            FSortedPlaceOfRecord.push_back(Entry->InSortedListIndex());
+        }
+    }
     return FSortedViewList;
 }
 
@@ -573,6 +580,7 @@ TMemRecViewKx* TRecordsViewKx::NewEntry(TMemoryRecordKx* Rec, int SortedIndex) {
 
 void TRecordsViewKx::ClearRecordEntries() {
     InvalidateSortedList();
+    FEntriesInSync = false;
     FSortedViewList.clear();
     FMemoryViewList.clear();
     std::vector<TMemRecViewKx*> Entries = FRecordEntries.ToVector();
@@ -584,6 +592,9 @@ void TRecordsViewKx::ClearRecordEntries() {
 
 // Entries are compared with the records by pointer only: after a clear the old records are gone.
 void TRecordsViewKx::SyncRecordEntries() {
+    if (FEntriesInSync) {
+        return;
+    }
     TRecordsListKx* List = RecordsList();
     const int N = List ? List->Count() : 0;
     bool Same = FRecordEntries.Count() == N;
@@ -591,6 +602,7 @@ void TRecordsViewKx::SyncRecordEntries() {
         Same = FRecordEntries.At(I)->Rec() == List->GetRec(I);
     }
     if (Same) {
+        FEntriesInSync = true;
         return;
     }
     ClearRecordEntries();
@@ -600,6 +612,7 @@ void TRecordsViewKx::SyncRecordEntries() {
         Entries.push_back(NewEntry(List->GetRec(I), I));
     }
     FRecordEntries.Assign(Entries);
+    FEntriesInSync = true;
 }
 
 void TRecordsViewKx::RefreshFilteredRecsList() {
@@ -612,31 +625,12 @@ void TRecordsViewKx::RefreshFilteredRecsList() {
     FMemoryViewList.clear();
     SyncRecordEntries();
     TRecordsListKx* List = RecordsList();
-    // Walking the full list in sort order finds the passing entries already sorted.
     bool InSortOrder = false;
     if (List && !FViewAsTreeList) {
-        std::vector<TMemRecViewKx*> Walked;
-        const TMemRecViewListKx* Source = nullptr;
-        if (OnGetPrefilteredList) {
-            Source = OnGetPrefilteredList();
-        }
-        if (!Source && FSortedListValid && FSortedViewList.size() == FRecordEntries.size()) {
-            Source = &FSortedViewList;
-            InSortOrder = true;
-        }
-        if (!Source) {
-            Walked = FRecordEntries.ToVector();
-            Source = &Walked;
-        }
         FFilterAborted = false;
         TMemRecViewListKx Passing;
         try {
-            for (std::size_t I = 0; I < Source->size() && !FFilterAborted; ++I) {
-                TMemRecViewKx* Entry = (*Source)[I];
-                if (IsRecordInFilter(Entry->Rec(), static_cast<int>(I), nullptr)) {
-                    Passing.push_back(Entry);
-                }
-            }
+            InSortOrder = CollectPassingEntries(Passing);
         } catch (...) {
             RestoreShownRecords(Shown);
             throw;
@@ -660,6 +654,47 @@ void TRecordsViewKx::RefreshFilteredRecsList() {
     }
     FVisibleInOrder = true;
     ViewDataEvent(nullptr, -1, rlnListChangedKx);
+}
+
+// The records are tested in list order, where they lie in memory, not in sort order. When the
+// full list in sort order is known, the passing entries are then taken from it in that order, so
+// they need no sort; answers whether that was so.
+bool TRecordsViewKx::CollectPassingEntries(TMemRecViewListKx& Passing) {
+    if (OnGetPrefilteredList) {
+        if (const TMemRecViewListKx* Source = OnGetPrefilteredList()) {
+            for (std::size_t I = 0; I < Source->size() && !FFilterAborted; ++I) {
+                TMemRecViewKx* Entry = (*Source)[I];
+                if (IsRecordInFilter(Entry->Rec(), static_cast<int>(I), nullptr)) {
+                    Passing.push_back(Entry);
+                }
+            }
+            return false;
+        }
+    }
+    TRecordsListKx* List = RecordsList();
+    const bool Sorted = FSortedListValid && FSortedViewList.size() == FRecordEntries.size() &&
+                        FSortedPlaceOfRecord.size() == FRecordEntries.size();
+    std::vector<char> Passes(Sorted ? FRecordEntries.size() : 0, 0);
+    int I = 0;
+    for (auto It = FRecordEntries.begin(); It != FRecordEntries.end() && !FFilterAborted; ++It, ++I) {
+        if (!IsRecordInFilter(List->GetRec(I), I, nullptr)) {
+            continue;
+        }
+        if (Sorted) {
+            Passes[static_cast<std::size_t>(FSortedPlaceOfRecord[static_cast<std::size_t>(I)])] = 1;
+        } else {
+            Passing.push_back(*It);
+        }
+    }
+    if (!Sorted) {
+        return false;
+    }
+    for (std::size_t Place = 0; Place < Passes.size(); ++Place) {
+        if (Passes[Place]) {
+            Passing.push_back(FSortedViewList[Place]);
+        }
+    }
+    return true;
 }
 
 void TRecordsViewKx::RestoreShownRecords(const std::vector<TMemoryRecordKx*>& Shown) {
@@ -895,6 +930,7 @@ void TRecordsViewKx::FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecord
     case rlnListChangedKx:
         // The store may have freed or reordered any record.
         InvalidateSortedList();
+        FEntriesInSync = false;
         RefreshFilteredRecsList();
         break;
     default:
@@ -905,7 +941,10 @@ void TRecordsViewKx::FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecord
 // In tree mode the visible list stays empty; the tree places the record.
 void TRecordsViewKx::RecordAddedToList(TMemoryRecordKx* MemRec, int Index) {
     InvalidateSortedList();
-    const int SortedIndex = std::min(Index, FRecordEntries.Count());
+    if (Index < 0 || Index > FRecordEntries.Count()) {
+        FEntriesInSync = false;
+    }
+    const int SortedIndex = std::clamp(Index, 0, FRecordEntries.Count());
     TMemRecViewKx* Entry = NewEntry(MemRec, Index);
     FRecordEntries.Insert(SortedIndex, Entry);
     if (FViewAsTreeList || !IsRecordInFilter(MemRec, Index, nullptr)) {
@@ -956,6 +995,7 @@ void TRecordsViewKx::RecordDeletedFromList(TMemoryRecordKx* MemRec, int Index) {
     InvalidateSortedList();
     TMemRecViewKx* Entry = EntryOf(MemRec, Index);
     if (!Entry) {
+        FEntriesInSync = false;
         return;
     }
     const int Old = FMemoryViewList.PositionOf(Entry);
@@ -1037,7 +1077,9 @@ void TRecordsViewKx::MoveRecordEntry(TMemoryRecordKx* Item, int OldIndex, int Ne
     const int N = FRecordEntries.Count();
     if (OldIndex >= 0 && OldIndex < N && NewIndex >= 0 && NewIndex < N && FRecordEntries.At(OldIndex)->Rec() == Item) {
         FRecordEntries.Move(OldIndex, NewIndex);
+        return;
     }
+    FEntriesInSync = false;
 }
 
 // The visible list is in record-list order around the moved record: its entry goes before the

@@ -225,6 +225,7 @@ private:
     void SyncRecordEntries();
     // The visible list again of the given records, in their order, after a failed refilter.
     void RestoreShownRecords(const std::vector<TMemoryRecordKx*>& Shown);
+    bool CollectPassingEntries(TMemRecViewListKx& Passing);
     // The entry of a live record of the store (Index is its list position, or its last one).
     TMemRecViewKx* EntryOf(TMemoryRecordKx* Rec, int Index) const;
     void InvalidateSortedList();
@@ -254,6 +255,7 @@ private:
     TRecordsViewOrderByList* FOrderByList = nullptr;       // owned
     TRecordEntriesKx FRecordEntries;                       // one entry per record in record-list order; owned
     mutable TMemRecViewListKx FSortedViewList;             // the full list in sort order, when derived
+    mutable std::vector<int> FSortedPlaceOfRecord;         // while valid: place in it by list position
     String FSortOrder;
     String FTreeViewKeyFieldName;
     std::vector<int> FTreeViewKeyFields;
@@ -271,6 +273,9 @@ private:
     mutable bool FSortedListValid = false;
     // The visible list is in the current sort order (a record move may break it).
     bool FVisibleInOrder = true;
+    // FRecordEntries follows the records list one change at a time; only a list change (which may
+    // free or reorder any record) or a change the view could not follow makes it check again.
+    bool FEntriesInSync = false;
     // Cache of the visible position last found or placed; checked before use.
     mutable int FPositionHint = -1;
 };

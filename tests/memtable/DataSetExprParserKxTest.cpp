@@ -157,6 +157,9 @@ const FilterCase FilterCases[] = {
     {u"Amount = 4", {}, {3}},
     {u"4 = Amount", {}, {3}},
     {u"1 > Amount", {}, {2, 4, 5, 7}},
+    // ANDs of numeric comparisons are read typed; integer and float fields, Null rows on the way.
+    {u"ID >= 3 AND Amount <> 4 AND ID < 8", {}, {4, 5, 6, 7}},
+    {u"Amount >= 2,5 AND Amount <= 10 AND ID <> 99", {}, {3, 8}},
     // Dates: "=" ignores milliseconds, "<>" is its negation, orderings see the milliseconds;
     // ".6" is six tenths of a second.
     {u"Born = '01.02.2020 10:20:30'", {}, {1, 4}},
