@@ -4,8 +4,8 @@
 // pointer moves, where a flat array moves every later pointer; the engine's lists hold a million
 // records and a single edit must not move megabytes.
 //
-// Tracking: a Tracker policy gives each entry a back pointer to its leaf
-// (static TCountedLeafKx*& LeafOf(T*)); PositionOf then answers an entry's position. With
+// Tracking: a Tracker policy gives each entry a slot (static TCountedSlotKx& SlotOf(const T*), a
+// mutable member) with its leaf; PositionOf then answers an entry's position. With
 // TUntrackedKx the entries know nothing and PositionOf is unavailable. Null entries are allowed and
 // never tracked (the records list keeps holes during a merge).
 // Invariants (CheckInvariants): the leaves are non-empty, their Number is their place, the count
@@ -25,6 +25,13 @@ namespace kx {
 
 struct TCountedLeafKx {
     int Number = 0; // place among the list's leaves
+};
+
+// What a tracked entry keeps: its leaf, and its place in the leaf as last known (a hint, checked
+// before use, since inserts and erases before it in the same leaf move it).
+struct TCountedSlotKx {
+    TCountedLeafKx* Leaf = nullptr;
+    int Hint = 0;
 };
 
 struct TUntrackedKx {};
@@ -97,9 +104,9 @@ public:
     void Set(int Index, T* Item) {
         const TPlace Place = Locate(Index);
         TLeaf& Leaf = *FLeaves[Place.Leaf];
-        Track(Leaf.Items[Place.Slot], nullptr);
+        Track(Leaf.Items[Place.Slot], nullptr, 0);
         Leaf.Items[Place.Slot] = Item;
-        Track(Item, &Leaf);
+        Track(Item, &Leaf, Place.Slot);
     }
 
     void push_back(T* Item) { Insert(FCount, Item); }
@@ -118,7 +125,7 @@ public:
         }
         TLeaf& Leaf = *FLeaves[Place.Leaf];
         Leaf.Items.insert(Leaf.Items.begin() + static_cast<std::ptrdiff_t>(Place.Slot), Item);
-        Track(Item, &Leaf);
+        Track(Item, &Leaf, Place.Slot);
         ++FCount;
         FCacheLeaf = NoCache;
         if (static_cast<int>(Leaf.Items.size()) > LeafCapacity) {
@@ -135,7 +142,7 @@ public:
         TLeaf& Leaf = *FLeaves[Place.Leaf];
         T* Item = Leaf.Items[Place.Slot];
         Leaf.Items.erase(Leaf.Items.begin() + static_cast<std::ptrdiff_t>(Place.Slot));
-        Track(Item, nullptr);
+        Track(Item, nullptr, 0);
         --FCount;
         FCacheLeaf = NoCache;
         if (Leaf.Items.empty()) {
@@ -158,11 +165,19 @@ public:
 
     // The entry's position; -1 when it is not in this list.
     int PositionOf(const T* Item) const requires Tracked {
-        const TCountedLeafKx* Leaf = Item ? Tracker::LeafOf(const_cast<T*>(Item)) : nullptr;
+        if (!Item) {
+            return -1;
+        }
+        TCountedSlotKx& Slot = Tracker::SlotOf(Item);
+        const TCountedLeafKx* Leaf = Slot.Leaf;
         if (!Leaf || static_cast<std::size_t>(Leaf->Number) >= FLeaves.size() || FLeaves[Leaf->Number].get() != Leaf) {
             return -1;
         }
-        return LeafStart(static_cast<std::size_t>(Leaf->Number)) + SlotOf(FLeaves[Leaf->Number]->Items, Item);
+        const std::vector<T*>& Items = FLeaves[Leaf->Number]->Items;
+        if (static_cast<std::size_t>(Slot.Hint) >= Items.size() || Items[Slot.Hint] != Item) {
+            Slot.Hint = SlotOf(Items, Item);
+        }
+        return LeafStart(static_cast<std::size_t>(Leaf->Number)) + Slot.Hint;
     }
 
     bool Contains(const T* Item) const requires Tracked { return PositionOf(Item) >= 0; }
@@ -187,8 +202,8 @@ public:
             Leaf->Number = static_cast<int>(FLeaves.size());
             Leaf->Items.reserve(LeafCapacity / 2);
             for (; It != End && static_cast<int>(Leaf->Items.size()) < LeafCapacity / 2; ++It) {
+                Track(*It, Leaf.get(), Leaf->Items.size());
                 Leaf->Items.push_back(*It);
-                Track(*It, Leaf.get());
             }
             FCount += static_cast<int>(Leaf->Items.size());
             FLeaves.push_back(std::move(Leaf));
@@ -223,7 +238,7 @@ public:
             }
             if constexpr (Tracked) {
                 for (T* Item : Leaf.Items) {
-                    if (Item && Tracker::LeafOf(Item) != &Leaf) {
+                    if (Item && Tracker::SlotOf(Item).Leaf != &Leaf) {
                         throw std::logic_error("TCountedListKx: entry does not know its leaf");
                     }
                 }
@@ -245,10 +260,10 @@ private:
     };
     static constexpr std::size_t NoCache = static_cast<std::size_t>(-1);
 
-    static void Track(T* Item, TCountedLeafKx* Leaf) {
+    static void Track(T* Item, TCountedLeafKx* Leaf, std::size_t Place) {
         if constexpr (Tracked) {
             if (Item) {
-                Tracker::LeafOf(Item) = Leaf;
+                Tracker::SlotOf(Item) = {Leaf, static_cast<int>(Place)};
             }
         }
     }
@@ -257,7 +272,7 @@ private:
         if constexpr (Tracked) {
             for (const auto& Leaf : FLeaves) {
                 for (T* Item : Leaf->Items) {
-                    Track(Item, nullptr);
+                    Track(Item, nullptr, 0);
                 }
             }
         }
@@ -358,8 +373,8 @@ private:
         const auto Half = Full.Items.begin() + static_cast<std::ptrdiff_t>(Full.Items.size() / 2);
         Second->Items.assign(Half, Full.Items.end());
         Full.Items.erase(Half, Full.Items.end());
-        for (T* Item : Second->Items) {
-            Track(Item, Second.get());
+        for (std::size_t I = 0; I < Second->Items.size(); ++I) {
+            Track(Second->Items[I], Second.get(), I);
         }
         FLeaves.insert(FLeaves.begin() + static_cast<std::ptrdiff_t>(Place) + 1, std::move(Second));
         RenumberLeaves(Place + 1);
@@ -377,8 +392,8 @@ private:
             static_cast<int>(Leaf.Items.size() + Next.Items.size()) > LeafCapacity / 2) {
             return false;
         }
-        for (T* Item : Next.Items) {
-            Track(Item, &Leaf);
+        for (std::size_t I = 0; I < Next.Items.size(); ++I) {
+            Track(Next.Items[I], &Leaf, Leaf.Items.size() + I);
         }
         Leaf.Items.insert(Leaf.Items.end(), Next.Items.begin(), Next.Items.end());
         FLeaves.erase(FLeaves.begin() + static_cast<std::ptrdiff_t>(Place) + 1);

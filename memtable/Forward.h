@@ -21,6 +21,5 @@ class TAutoIncrementKx;
 class TDataSetExprParserKx;
 class TMemTableDataFieldValueListKx;
 class TUpdateErrorKx;
-struct TCountedLeafKx;
 
 } // namespace kx

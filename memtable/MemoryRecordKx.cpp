@@ -54,7 +54,7 @@ void TMemoryRecordKx::EditForRefresh() {
 }
 
 int TMemoryRecordKx::Index() const {
-    return FListLeaf ? FRecordsList->PositionOf(this) : -1;
+    return FListSlot.Leaf ? FRecordsList->PositionOf(this) : -1;
 }
 
 void TMemoryRecordKx::Post() {

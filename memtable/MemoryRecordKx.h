@@ -11,6 +11,7 @@
 // out twice, so a bookmark made from it can never point at a newer record.
 #pragma once
 
+#include "memtable/CountedListKx.h"
 #include "memtable/Forward.h"
 #include "platform/classes/Persistent.h"
 #include "platform/db/DBTypes.h"
@@ -55,7 +56,7 @@ public:
     UInt64 HashCode() const { return FHashCode; }
     // The place in the active list, answered by the list's count tree; -1 while not attached.
     int Index() const;
-    bool Attached() const { return FListLeaf != nullptr; }
+    bool Attached() const { return FListSlot.Leaf != nullptr; }
     TMTDataStructKx* DataStruct() const { return FDataStruct; }
     TRecordsListKx* RecordsList() const { return FRecordsList; }
     // Empty when the record holds no old values.
@@ -106,7 +107,7 @@ private:
     TMTDataStructKx* FDataStruct = nullptr;
     TRecordsListKx* FRecordsList = nullptr;
     TUpdateErrorKx* FUpdateError = nullptr; // owned
-    TCountedLeafKx* FListLeaf = nullptr;    // the active list's leaf holding the record; none when detached
+    mutable TCountedSlotKx FListSlot;       // where the active list holds the record; no leaf when detached
     UInt64 FHashCode = 0;
     int FUpdateIndex = -1;
     TRecordEditStateKx FEditState = resInsertKx;

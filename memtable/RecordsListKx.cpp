@@ -79,8 +79,8 @@ void QuickSortRecords(std::vector<TMemoryRecordKx*>& Recs, int L, int R, const T
 
 } // namespace
 
-TCountedLeafKx*& TRecordsListTrackerKx::LeafOf(TMemoryRecordKx* Rec) {
-    return Rec->FListLeaf;
+TCountedSlotKx& TRecordsListTrackerKx::SlotOf(const TMemoryRecordKx* Rec) {
+    return Rec->FListSlot;
 }
 
 // --- TRecordsListKx ---

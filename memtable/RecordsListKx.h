@@ -47,7 +47,7 @@ using TCompareRecords = TEvent<int(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2,
 // Each active record knows the leaf of the active list that holds it, so its position is found
 // through the count tree instead of being renumbered on every insert and delete.
 struct TRecordsListTrackerKx {
-    static TCountedLeafKx*& LeafOf(TMemoryRecordKx* Rec);
+    static TCountedSlotKx& SlotOf(const TMemoryRecordKx* Rec);
 };
 using TActiveRecordsKx = TCountedListKx<TMemoryRecordKx, TRecordsListTrackerKx>;
 

@@ -114,8 +114,8 @@ void SortEntries(TMemRecViewListKx& Entries, int L, int R, TObject* ParamSort, c
 
 } // namespace
 
-TCountedLeafKx*& TViewEntryTrackerKx::LeafOf(TMemRecViewKx* Entry) {
-    return Entry->FViewLeaf;
+TCountedSlotKx& TViewEntryTrackerKx::SlotOf(const TMemRecViewKx* Entry) {
+    return Entry->FViewSlot;
 }
 
 // --- TMemRecViewKx ---
@@ -457,7 +457,7 @@ const TMemRecViewListKx& TRecordsViewKx::SortedViewList() const {
     } else {
         TMemRecViewListKx Hidden;
         for (TMemRecViewKx* Entry : FRecordEntries) {
-            if (!Entry->FViewLeaf) {
+            if (!Entry->FViewSlot.Leaf) {
                 Hidden.push_back(Entry);
             }
         }
@@ -616,11 +616,16 @@ void TRecordsViewKx::SyncRecordEntries() {
 }
 
 void TRecordsViewKx::RefreshFilteredRecsList() {
-    // A filter that raises leaves the view showing the records it showed before.
+    // A filter that raises leaves the view showing what it showed before: the same entries when
+    // they stay, else the same records (read only when the entries are about to be checked).
+    const TMemRecViewListKx ShownEntries = FMemoryViewList.ToVector();
     std::vector<TMemoryRecordKx*> Shown;
-    Shown.reserve(FMemoryViewList.size());
-    for (TMemRecViewKx* Entry : FMemoryViewList) {
-        Shown.push_back(Entry->Rec());
+    const bool EntriesStay = FEntriesInSync;
+    if (!EntriesStay) {
+        Shown.reserve(ShownEntries.size());
+        for (TMemRecViewKx* Entry : ShownEntries) {
+            Shown.push_back(Entry->Rec());
+        }
     }
     FMemoryViewList.clear();
     SyncRecordEntries();
@@ -632,16 +637,16 @@ void TRecordsViewKx::RefreshFilteredRecsList() {
         try {
             InSortOrder = CollectPassingEntries(Passing);
         } catch (...) {
-            RestoreShownRecords(Shown);
+            if (EntriesStay) {
+                FMemoryViewList.Assign(ShownEntries);
+            } else {
+                RestoreShownRecords(Shown);
+            }
             throw;
         }
         if (!FFilterAborted) {
             FMemoryViewList.Assign(Passing);
-            for (TMemRecViewKx* Entry : Passing) {
-                // As a new entry: no lookup values until it is computed for this showing.
-                Entry->LookupBuffer().clear();
-                CalcLookupBuffer(Entry);
-            }
+            CalcShownLookupBuffers(Passing);
         }
     }
     FMemoryTreeList->UpdateNodesState(nullptr);
@@ -755,7 +760,7 @@ void TRecordsViewKx::RestoreRecordOrder() {
     TMemRecViewListKx Shown;
     Shown.reserve(FMemoryViewList.size());
     for (TMemRecViewKx* Entry : FRecordEntries) {
-        if (Entry->FViewLeaf) {
+        if (Entry->FViewSlot.Leaf) {
             Shown.push_back(Entry);
         }
     }
@@ -835,6 +840,18 @@ void TRecordsViewKx::RebuildMemoryTreeList() {
 void TRecordsViewKx::CalcLookupBuffer(TMemRecViewKx* Entry) {
     if (OnCalcLookupBuffer) {
         OnCalcLookupBuffer(Entry->Rec(), Entry);
+    }
+}
+
+// As new entries: no lookup values until they are computed for this showing. Without a handler
+// there is nothing to compute, and the entries are not touched.
+void TRecordsViewKx::CalcShownLookupBuffers(const TMemRecViewListKx& Shown) {
+    if (!OnCalcLookupBuffer) {
+        return;
+    }
+    for (TMemRecViewKx* Entry : Shown) {
+        Entry->LookupBuffer().clear();
+        CalcLookupBuffer(Entry);
     }
 }
 

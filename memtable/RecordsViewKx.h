@@ -35,7 +35,7 @@ using TMemRecViewListKx = std::vector<TMemRecViewKx*>;
 // A shown entry knows the leaf of the visible list that holds it, so its row is found through the
 // count tree.
 struct TViewEntryTrackerKx {
-    static TCountedLeafKx*& LeafOf(TMemRecViewKx* Entry);
+    static TCountedSlotKx& SlotOf(const TMemRecViewKx* Entry);
 };
 using TVisibleEntriesKx = TCountedListKx<TMemRecViewKx, TViewEntryTrackerKx>;
 using TRecordEntriesKx = TCountedListKx<TMemRecViewKx>;
@@ -88,8 +88,8 @@ private:
     friend struct TViewEntryTrackerKx;
     friend class TRecordsViewKx;
 
-    TCountedLeafKx* FViewLeaf = nullptr; // the visible list's leaf holding the entry; none when hidden
-    int FInSortedListIndex = -1;         // full-list position, or flat-list position in tree mode
+    mutable TCountedSlotKx FViewSlot; // where the visible list holds the entry; no leaf when hidden
+    int FInSortedListIndex = -1;      // full-list position, or flat-list position in tree mode
     TRecDataValues FLookupBuffer;
     TRecordsViewKx* FRecordsView = nullptr;
     bool FNodeHasChildren = false;
@@ -226,6 +226,7 @@ private:
     // The visible list again of the given records, in their order, after a failed refilter.
     void RestoreShownRecords(const std::vector<TMemoryRecordKx*>& Shown);
     bool CollectPassingEntries(TMemRecViewListKx& Passing);
+    void CalcShownLookupBuffers(const TMemRecViewListKx& Shown);
     // The entry of a live record of the store (Index is its list position, or its last one).
     TMemRecViewKx* EntryOf(TMemoryRecordKx* Rec, int Index) const;
     void InvalidateSortedList();

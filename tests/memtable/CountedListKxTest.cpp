@@ -12,11 +12,11 @@ namespace kx {
 namespace {
 
 struct TItem {
-    TCountedLeafKx* Leaf = nullptr;
+    mutable TCountedSlotKx Slot;
 };
 
 struct TItemTracker {
-    static TCountedLeafKx*& LeafOf(TItem* Item) { return Item->Leaf; }
+    static TCountedSlotKx& SlotOf(const TItem* Item) { return Item->Slot; }
 };
 
 using TItemList = TCountedListKx<TItem, TItemTracker>;
@@ -57,7 +57,7 @@ TEST(CountedListKxTest, FollowsAVectorThroughRandomEditsAndAnswersPositions) {
             } else if (Roll < Phase.InsertPercent + (100 - Phase.InsertPercent) / 2 || Size < 2) {
                 const int At = static_cast<int>(Random() % Size);
                 EXPECT_EQ(List.Erase(At), Model[static_cast<std::size_t>(At)]);
-                EXPECT_EQ(Model[static_cast<std::size_t>(At)]->Leaf, nullptr);
+                EXPECT_EQ(Model[static_cast<std::size_t>(At)]->Slot.Leaf, nullptr);
                 Model.erase(Model.begin() + At);
             } else {
                 const int From = static_cast<int>(Random() % Size);
@@ -87,7 +87,7 @@ TEST(CountedListKxTest, AssignSetAndHolesKeepEveryEntryTracked) {
     TItem* Removed = Model[1500];
     List.Set(1500, nullptr);
     Model[1500] = nullptr;
-    EXPECT_EQ(Removed->Leaf, nullptr);
+    EXPECT_EQ(Removed->Slot.Leaf, nullptr);
     EXPECT_EQ(List.PositionOf(Removed), -1);
     EXPECT_EQ(List.PositionOf(Model[2999]), 2999);
     ASSERT_NO_THROW(List.CheckInvariants());
@@ -95,7 +95,7 @@ TEST(CountedListKxTest, AssignSetAndHolesKeepEveryEntryTracked) {
     TItemList Moved(std::move(List));
     EXPECT_EQ(Moved.PositionOf(Model[2999]), 2999);
     Moved.clear();
-    EXPECT_EQ(Model[0]->Leaf, nullptr);
+    EXPECT_EQ(Model[0]->Slot.Leaf, nullptr);
     EXPECT_EQ(Moved.Count(), 0);
     EXPECT_TRUE(Moved.begin() == Moved.end());
 }
