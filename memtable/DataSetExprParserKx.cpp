@@ -4,6 +4,7 @@
 #include "memtable/DataSetExprParserKx.h"
 
 #include "memtable/MemoryRecordKx.h"
+#include "memtable/SortKeysKx.h"
 
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/ValueRoutinesKx.h"
@@ -523,21 +524,6 @@ bool IsNumberConstant(TFieldType Type) {
     return IsIntegerConstant(Type) || Type == ftFloat || Type == ftCurrency;
 }
 
-bool IsIntegerValue(TVarType Type) {
-    switch (Type) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The node's AND-ed comparisons into Terms; false when the node is anything else.
 bool CollectTypedTerms(const TExprData& Data, int Index, std::vector<TTypedTermKx>& Terms) {
     const TExprNode& Node = Data.Node(Index);
@@ -590,7 +576,7 @@ struct TTypedFilterKx {
             const Variant& Value = Rec.DataValueRef(Term.Column);
             const TVarType Type = Value.VarType();
             int Order = 0;
-            if (IsIntegerValue(Type)) {
+            if (IsIntegerVarType(Type)) {
                 const Int64 Int = Value.AsInt64();
                 Order = Term.IntConstant ? (Int > Term.IntValue) - (Int < Term.IntValue)
                                          : Sign(static_cast<double>(Int), Term.FloatValue);

@@ -18,15 +18,10 @@ namespace {
 enum class TKeyKind : std::uint8_t { None, Int, Float, Text };
 
 TKeyKind KindOfValue(TVarType Type) {
-    switch (Type) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
+    if (IsIntegerVarType(Type)) {
         return TKeyKind::Int;
+    }
+    switch (Type) {
     case varSingle:
     case varDouble:
     case varDate:
@@ -133,6 +128,21 @@ private:
 };
 
 } // namespace
+
+bool IsIntegerVarType(TVarType Type) {
+    switch (Type) {
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool SortOrderByKeys(const std::vector<TMemoryRecordKx*>& Recs, const TOrderByList& Terms,
                      std::vector<std::uint32_t>& Order) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "memtable/Forward.h"
+#include "platform/rtl/Types.h"
 
 #include <cstdint>
 #include <vector>
@@ -16,6 +17,9 @@
 namespace kx {
 
 class TOrderByList;
+
+// The Variant types of signed integers (64 bits at most), which compare exactly as integers.
+bool IsIntegerVarType(Word Type);
 
 // Order receives the positions in Recs in sorted order; false when a key cannot be copied out.
 bool SortOrderByKeys(const std::vector<TMemoryRecordKx*>& Recs, const TOrderByList& Terms,

@@ -2,6 +2,7 @@
 // opened table (the store and the table's view over it), and in SQLite's in-memory database, all
 // measured in one run as the growth of the heap in use (malloc's own count, so every side is
 // measured alike). Each side checks once that it holds the rows it was given.
+#include "bench/memtable/FiveFieldRows.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
@@ -36,20 +37,7 @@ std::string NameOf(int I) {
 }
 
 void FillStore(TMemTableDataKx* Store) {
-    TMTDataStructKx* Struct = Store->DataStruct();
-    auto* Id = Struct->CreateField<TMTNumericDataFieldKx>();
-    Id->SetFieldName(u"Id");
-    Id->SetNumericDataType(fdtIntegerKx);
-    auto* Name = Struct->CreateField<TMTStringDataFieldKx>();
-    Name->SetFieldName(u"Name");
-    Name->SetSize(40);
-    auto* Price = Struct->CreateField<TMTNumericDataFieldKx>();
-    Price->SetFieldName(u"Price");
-    Price->SetNumericDataType(fdtFloatKx);
-    auto* Day = Struct->CreateField<TMTDateTimeDataFieldKx>();
-    Day->SetFieldName(u"Day");
-    Day->SetDateTimeDataType(fdtDateTimeKx);
-    Struct->CreateField<TMTBooleanDataFieldKx>()->SetFieldName(u"Flag");
+    DefineFiveFields(Store->DataStruct());
     TRecordsListKx* List = Store->RecordsList();
     for (int I = 0; I < RecordCount; ++I) {
         TMemoryRecordKx* Rec = List->NewRecord();
