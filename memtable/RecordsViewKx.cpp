@@ -132,6 +132,13 @@ void TMemRecViewKx::Destroy() {
     TBaseTreeNodeKx::Destroy();
 }
 
+int TMemRecViewKx::InSortedListIndex() const {
+    if (FRecordsView) {
+        FRecordsView->EnsureSortedListIndexes();
+    }
+    return FInSortedListIndex;
+}
+
 TMemoryRecordKx* TMemRecViewKx::Rec() const {
     return static_cast<TMemoryRecordKx*>(Data());
 }
@@ -476,6 +483,7 @@ const TMemRecViewListKx& TRecordsViewKx::SortedViewList() const {
         FSortedViewList[I]->SetInSortedListIndex(static_cast<int>(I));
     }
     FSortedListValid = !FSortOrder.empty() && !FViewAsTreeList;
+    FSortedIndexesPending = false;
     FSortedPlaceOfRecord.clear();
     if (FSortedListValid) {
         FSortedPlaceOfRecord.reserve(FRecordEntries.size());
@@ -488,6 +496,12 @@ const TMemRecViewListKx& TRecordsViewKx::SortedViewList() const {
 
 void TRecordsViewKx::InvalidateSortedList() {
     FSortedListValid = false;
+}
+
+void TRecordsViewKx::EnsureSortedListIndexes() const {
+    if (FSortedIndexesPending && !FViewAsTreeList) {
+        SortedViewList();
+    }
 }
 
 int TRecordsViewKx::IndexOfVisibleRec(TMemoryRecordKx* Rec) const {
@@ -778,6 +792,8 @@ void TRecordsViewKx::SortData(TObject* ParamSort, const TCompareRecords& Compare
     if (FSortOrder.empty() || FMemoryViewList.size() == FRecordEntries.size()) {
         // Cheap here (no sort) and it keeps each entry's full-list place current.
         SortedViewList();
+    } else {
+        FSortedIndexesPending = !FViewAsTreeList;
     }
     ViewDataEvent(nullptr, -1, rlnListChangedKx);
 }

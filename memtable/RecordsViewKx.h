@@ -72,7 +72,9 @@ public:
     int VisibleNodesCount() { return CountVisibleChildren(); }
     TMemRecViewKx* GetItem(int Index) const;
 
-    int InSortedListIndex() const { return FInSortedListIndex; }
+    // A sort orders only the shown entries; the full-list places it used to give are derived on
+    // this first read after it.
+    int InSortedListIndex() const;
     void SetInSortedListIndex(int Value) { FInSortedListIndex = Value; }
     TRecDataValues& LookupBuffer() { return FLookupBuffer; }
     const TRecDataValues& LookupBuffer() const { return FLookupBuffer; }
@@ -218,6 +220,8 @@ public:
     TRecordsListRecordMovedEventKx OnViewRecordMovedEvent;
 
 private:
+    friend class TMemRecViewKx;
+
     TRecordsListKx* RecordsList() const;
     void ClearRecordEntries();
     // One entry per record of the store in record-list order, reusing the current entries when
@@ -230,6 +234,8 @@ private:
     // The entry of a live record of the store (Index is its list position, or its last one).
     TMemRecViewKx* EntryOf(TMemoryRecordKx* Rec, int Index) const;
     void InvalidateSortedList();
+    // Derives the full list after a sort that left it to be read.
+    void EnsureSortedListIndexes() const;
     void RestoreRecordOrder();
     void SortVisibleList(TObject* ParamSort, const TCompareRecords& Compare);
     // Sorts Entries with the view's own terms and comparison, on copied-out keys where it can.
@@ -272,6 +278,8 @@ private:
     // FSortedViewList is derived and the records have not changed since: a refilter walking it
     // finds the passing entries already in sort order.
     mutable bool FSortedListValid = false;
+    // A sort left the entries' full-list places to be derived when first read.
+    mutable bool FSortedIndexesPending = false;
     // The visible list is in the current sort order (a record move may break it).
     bool FVisibleInOrder = true;
     // FRecordEntries follows the records list one change at a time; only a list change (which may

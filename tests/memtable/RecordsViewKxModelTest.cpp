@@ -114,6 +114,14 @@ protected:
             ASSERT_EQ(IdOf(View->GetRec(I)), IdOf(Shown[static_cast<std::size_t>(I)])) << "row " << I;
             ASSERT_EQ(View->IndexOfRec(Shown[static_cast<std::size_t>(I)]), I);
         }
+        // Right after a sort a shown row knows its full-list place (a bookmark's hint), also in
+        // a filtered view, where that list is only derived when read.
+        if (JustSorted) {
+            for (int I = 0; I < View->Count(); ++I) {
+                const auto Place = std::find(All.begin(), All.end(), View->GetRec(I)) - All.begin();
+                ASSERT_EQ(View->GetRecordView(I)->InSortedListIndex(), Place) << "row " << I;
+            }
+        }
         ASSERT_EQ(View->SortedListItemCount(), static_cast<int>(All.size()));
         for (int I = 0; I < View->SortedListItemCount(); ++I) {
             ASSERT_EQ(View->GetSortedListItem(I)->Rec(), All[static_cast<std::size_t>(I)]) << "full-list place " << I;
@@ -121,6 +129,7 @@ protected:
     }
 
     void RandomStep(std::mt19937& Random) {
+        JustSorted = false;
         const int Count = List->Count();
         const int Amount = static_cast<int>(Random() % 50);
         switch (Random() % 9) {
@@ -161,7 +170,10 @@ protected:
         default: {
             static const char16_t* const Orders[] = {u"", u"Amount", u"Amount DESC", u"Name; Amount DESC",
                                                      u"Day DESC; Name"};
-            View->SetSortOrder(Orders[Random() % 5]);
+            const String Order = Orders[Random() % 5];
+            // The same text again does nothing, so it does not sort either.
+            JustSorted = Order != View->SortOrder();
+            View->SetSortOrder(Order);
             return;
         }
         }
@@ -172,6 +184,7 @@ protected:
     TRecordsViewKx* View = nullptr;
     int NextId = 1;
     int Threshold = 0;
+    bool JustSorted = false;
 };
 
 TEST_P(RecordsViewKxModelTest, RandomEditsKeepTheViewEqualToFilteringAndSortingFromScratch) {
