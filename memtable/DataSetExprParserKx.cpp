@@ -632,6 +632,19 @@ void TDataSetExprParserKx::ParseExpression(const String& Expr) {
     }
 }
 
+int TDataSetExprParserKx::RangeColumn() const {
+    if (!FTypedFilter || FTypedFilter->Terms.empty()) {
+        return -1;
+    }
+    const int Column = FTypedFilter->Terms.front().Column;
+    for (const TTypedTermKx& Term : FTypedFilter->Terms) {
+        if (Term.Column != Column || Term.Op == coNE) {
+            return -1;
+        }
+    }
+    return Column;
+}
+
 bool TDataSetExprParserKx::IsCurRecordInFilter(TMemoryRecordKx* Rec) const {
     if (!HasData()) {
         return false;

@@ -51,6 +51,10 @@ public:
     bool HasData() const { return FExprDataSize > 0; }
     int ExprDataSize() const { return FExprDataSize; }
     const TExprData& ExprData() const { return *FExprData; }
+    // The stored field (its index in the record) that the filter only bounds, by comparisons of it
+    // with numbers other than "<>" joined by AND: the records it passes then form one run in any
+    // order by that field, Null first. -1 when the filter is anything else.
+    int RangeColumn() const;
     // Whether the tree reads a field through its field object (calculated and lookup fields).
     bool ReadsFieldObjects() const { return FReadsFieldObjects; }
 

@@ -92,6 +92,7 @@ void TCustomMemTableKx::CreateSortFilterParts() {
     FRecordsView->OnCompareTreeNode = TCompareNodesKx(this, &TCustomMemTableKx::CompareTreeNodeRecords);
     FRecordsView->OnFilterRecord = TRecordsViewFilterEventKx(this, &TCustomMemTableKx::FilterViewRecord);
     FRecordsView->OnGetPrefilteredList = TGetPrefilteredListEventKx(this, &TCustomMemTableKx::PrefilteredDetailList);
+    FRecordsView->OnGetFilterRangeField = TGetFilterRangeFieldEventKx(this, &TCustomMemTableKx::FilterRangeField);
     FRecordsView->OnParseOrderByStr = TParseOrderByStrEventKx(this, &TCustomMemTableKx::ParseOrderByForView);
 }
 
@@ -381,6 +382,15 @@ bool TCustomMemTableKx::FilterViewRecord(TMemoryRecordKx* Rec, TMemRecViewKx* Re
     }
     RestoreState(Saved);
     return Accept;
+}
+
+// Any other step (a handler, the master's key, an extra filter) may pass records anywhere.
+int TCustomMemTableKx::FilterRangeField() {
+    if (!FActive || !Filtered() || OnFilterRecord() || FDetailMode || FExtraFilters->GetActiveFilterCount() > 0 ||
+        FFilterExpr->ReadsFieldObjects()) {
+        return -1;
+    }
+    return FFilterExpr->RangeColumn();
 }
 
 bool TCustomMemTableKx::PassesRecordFilter(TMemoryRecordKx* Rec, TMemRecViewKx*) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <ranges>
 #include <unordered_map>
 #include <utility>
 
@@ -693,9 +694,14 @@ bool TRecordsViewKx::CollectPassingEntries(TMemRecViewListKx& Passing) {
     TRecordsListKx* List = RecordsList();
     const bool Sorted = FSortedListValid && FSortedViewList.size() == FRecordEntries.size() &&
                         FSortedPlaceOfRecord.size() == FRecordEntries.size();
+    TFilterRangeKx Range;
+    const bool Ranged = Sorted && FindFilterRange(Range);
     std::vector<char> Passes(Sorted ? FRecordEntries.size() : 0, 0);
     int I = 0;
     for (auto It = FRecordEntries.begin(); It != FRecordEntries.end() && !FFilterAborted; ++It, ++I) {
+        if (Ranged && !Range.MayPass(FSortedPlaceOfRecord[static_cast<std::size_t>(I)])) {
+            continue;
+        }
         if (!IsRecordInFilter(List->GetRec(I), I, nullptr)) {
             continue;
         }
@@ -713,6 +719,50 @@ bool TRecordsViewKx::CollectPassingEntries(TMemRecViewListKx& Passing) {
             Passing.push_back(FSortedViewList[Place]);
         }
     }
+    return true;
+}
+
+// The filter bounds the first sort term's values, so among the records with a value it passes
+// one block of the full list in sort order. A block that holds the first of them ends where the
+// filter first refuses one, one that holds the last starts where it first passes one: both found
+// by bisection. The records without a value (Null or Unassigned, together at one end) may pass or
+// not whatever their neighbours do, so they are tested one by one, like the block's own records
+// (status filter included), in list order like any refilter.
+bool TRecordsViewKx::FindFilterRange(TFilterRangeKx& Range) const {
+    const int Field = OnGetFilterRangeField ? OnGetFilterRangeField() : -1;
+    if (Field < 0 || !OnFilterRecord || FOrderByList->Count() == 0 || FOrderByList->GetItem(0)->MTFieldIndex != Field) {
+        return false;
+    }
+    const int N = static_cast<int>(FSortedViewList.size());
+    auto RecAt = [&](int I) { return FSortedViewList[static_cast<std::size_t>(I)]->Rec(); };
+    auto HasValue = [&](int I) {
+        const Variant& Value = RecAt(I)->DataValueRef(Field);
+        return !Value.IsNull() && !Value.IsEmpty();
+    };
+    const bool Desc = FOrderByList->GetItem(0)->Desc;
+    const auto All = std::views::iota(0, N);
+    const int Split = Desc ? *std::ranges::partition_point(All, HasValue)
+                           : *std::ranges::partition_point(All, [&](int I) { return !HasValue(I); });
+    const int ValuesFrom = Desc ? 0 : Split;
+    const int ValuesTo = Desc ? Split : N;
+    auto InRange = [&](int I) { return OnFilterRecord(RecAt(I), nullptr); };
+    int First = ValuesFrom;
+    int Last = ValuesFrom;
+    if (ValuesFrom < ValuesTo) {
+        if (InRange(ValuesFrom)) {
+            Last = *std::ranges::partition_point(std::views::iota(ValuesFrom + 1, ValuesTo), InRange);
+        } else if (InRange(ValuesTo - 1)) {
+            First = *std::ranges::partition_point(std::views::iota(ValuesFrom, ValuesTo - 1),
+                                                  [&](int I) { return !InRange(I); });
+            Last = ValuesTo;
+        } else {
+            return false;
+        }
+    }
+    Range.MissingFrom = Desc ? Split : 0;
+    Range.MissingTo = Desc ? N : Split;
+    Range.First = First;
+    Range.Last = Last;
     return true;
 }
 

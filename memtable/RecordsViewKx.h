@@ -43,6 +43,9 @@ using TRecordsListCalcLookupBufferEventKx = TEvent<void(TMemoryRecordKx* Item, T
 using TRecordsViewFilterEventKx = TEvent<bool(TMemoryRecordKx* Rec, TMemRecViewKx* Node)>;
 // A list of view entries to filter instead of the full list; nullptr for the full list.
 using TGetPrefilteredListEventKx = TEvent<const TMemRecViewListKx*()>;
+// The stored field (its index in the store's structure) on which the filter is only a range: the
+// records it passes then lie together in any order whose first term is that field. -1 for none.
+using TGetFilterRangeFieldEventKx = TEvent<int()>;
 using TParseOrderByStrEventKx = TEvent<TObject*(const String& OrderByStr)>;
 
 // One entry of a view: a free node outside tree mode, a node of the record tree in it.
@@ -215,6 +218,7 @@ public:
     TCompareNodesKx OnCompareTreeNode;
     TRecordsViewFilterEventKx OnFilterRecord;
     TGetPrefilteredListEventKx OnGetPrefilteredList;
+    TGetFilterRangeFieldEventKx OnGetFilterRangeField;
     TParseOrderByStrEventKx OnParseOrderByStr;
     TRecordsListNotificatorDataEventKx OnViewDataEvent;
     TRecordsListRecordMovedEventKx OnViewRecordMovedEvent;
@@ -230,6 +234,19 @@ private:
     // The visible list again of the given records, in their order, after a failed refilter.
     void RestoreShownRecords(const std::vector<TMemoryRecordKx*>& Shown);
     bool CollectPassingEntries(TMemRecViewListKx& Passing);
+    // Places in the full list in sort order that a range filter on the first sort term may pass:
+    // the run of records without a value, and the block found by bisection among the others.
+    struct TFilterRangeKx {
+        int MissingFrom = 0;
+        int MissingTo = 0;
+        int First = 0;
+        int Last = 0;
+        bool MayPass(int Place) const {
+            return (Place >= First && Place < Last) || (Place >= MissingFrom && Place < MissingTo);
+        }
+    };
+    // False when the filter is no such range, or its block neither starts nor ends the values.
+    bool FindFilterRange(TFilterRangeKx& Range) const;
     void CalcShownLookupBuffers(const TMemRecViewListKx& Shown);
     // The entry of a live record of the store (Index is its list position, or its last one).
     TMemRecViewKx* EntryOf(TMemoryRecordKx* Rec, int Index) const;

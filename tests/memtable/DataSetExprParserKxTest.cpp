@@ -204,6 +204,32 @@ TEST_F(DataSetExprParserKxTest, FilterPassesTheRecordsTheExpressionSelects) {
     }
 }
 
+// A filter that only bounds one field lets a view sorted by that field bisect; anything else
+// (another field, "<>", OR, texts, functions) must not.
+TEST_F(DataSetExprParserKxTest, RangeColumnIsTheOnlyFieldANumericFilterBounds) {
+    const struct {
+        const char16_t* Text;
+        int Column;
+    } Cases[] = {
+        {u"Amount < 5", 4},
+        {u"4 <= Amount AND Amount < 10,5", 4},
+        {u"ID = 3", 0},
+        {u"Amount <> 4", -1},
+        {u"Amount > 1 AND ID < 5", -1},
+        {u"Amount > 1 OR Amount < -1", -1},
+        {u"Name = 'abc'", -1},
+        {u"Amount * 2 > 1", -1},
+        {u"Amount IS NULL", -1},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Utf8(Case.Text));
+        Filter->ParseExpression(Case.Text);
+        EXPECT_EQ(Filter->RangeColumn(), Case.Column);
+    }
+    Aggregate->ParseExpression(u"SUM(Amount)");
+    EXPECT_EQ(Aggregate->RangeColumn(), -1);
+}
+
 TEST_F(DataSetExprParserKxTest, CaseOfInfixComparisonsFollowsTheOptionsAtEvaluation) {
     Filter->ParseExpression(u"UPPER(Name) = 'alpha'");
     EXPECT_EQ(Passing(), std::vector<int>{});

@@ -23,6 +23,16 @@ namespace {
 
 enum { fiID, fiAmount, fiName, fiDay };
 
+// Amounts 48 and 49 are stored as Unassigned and Null.
+bool HasAmount(const TMemoryRecordKx* Rec) {
+    const Variant& Amount = Rec->DataValueRef(fiAmount);
+    return !Amount.IsNull() && !Amount.IsEmpty();
+}
+
+Variant AmountValue(int Amount) {
+    return Amount == 48 ? Variant() : Amount == 49 ? Null() : Variant(Amount);
+}
+
 int AmountOf(const TMemoryRecordKx* Rec) {
     return Rec->GetDataValue(fiAmount, dvvValueKx).AsInteger();
 }
@@ -39,8 +49,10 @@ int CompareByTerms(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamS
         const Variant& A = Rec1->DataValueRef(Term->MTFieldIndex);
         const Variant& B = Rec2->DataValueRef(Term->MTFieldIndex);
         int Result = 0;
-        if (A.IsNull() || B.IsNull()) {
-            Result = static_cast<int>(!A.IsNull()) - static_cast<int>(!B.IsNull());
+        const bool AMissing = A.IsNull() || A.IsEmpty();
+        const bool BMissing = B.IsNull() || B.IsEmpty();
+        if (AMissing || BMissing) {
+            Result = static_cast<int>(!AMissing) - static_cast<int>(!BMissing);
         } else {
             const TVariantRelationship Rel = CompareVariants(A, B);
             Result = Rel == TVariantRelationship::vrLessThan ? -1 : Rel == TVariantRelationship::vrGreaterThan ? 1 : 0;
@@ -70,7 +82,9 @@ protected:
         View = New<TRecordsViewKx>(static_cast<TDataSet*>(nullptr));
         View->OnCompareRecords = &CompareByTerms;
         View->SetKeyedSort(GetParam());
-        View->OnFilterRecord = [this](TMemoryRecordKx* Rec, TMemRecViewKx*) { return AmountOf(Rec) >= Threshold; };
+        View->OnFilterRecord = [this](TMemoryRecordKx* Rec, TMemRecViewKx*) { return PassesAmountFilter(Rec); };
+        // The filter only bounds Amount, so a view sorted by it may bisect.
+        View->OnGetFilterRangeField = [] { return static_cast<int>(fiAmount); };
         View->SetMemTableData(Store);
     }
     void TearDown() override {
@@ -82,7 +96,7 @@ protected:
     TMemoryRecordKx* MakeRecord(int Amount) {
         TMemoryRecordKx* Rec = List->NewRecord();
         Rec->SetDataValue(fiID, dvvValueKx, Variant(NextId++));
-        Rec->SetDataValue(fiAmount, dvvValueKx, Variant(Amount));
+        Rec->SetDataValue(fiAmount, dvvValueKx, AmountValue(Amount));
         static const char16_t* const Names[] = {u"b", u"a", u"B", u"ab"};
         Rec->SetDataValue(fiName, dvvValueKx, Amount % 5 == 0 ? Null() : Variant(Names[Amount % 4]));
         Rec->SetDataValue(fiDay, dvvValueKx, Amount % 7 == 0 ? Null() : VarFromDateTime(45000.5 + Amount % 3));
@@ -107,7 +121,7 @@ protected:
         const std::vector<TMemoryRecordKx*> All = ModelAll();
         std::vector<TMemoryRecordKx*> Shown;
         std::copy_if(All.begin(), All.end(), std::back_inserter(Shown), [this](TMemoryRecordKx* Rec) {
-            return AmountOf(Rec) >= Threshold && Rec->UpdateStatus() != usDeleted;
+            return PassesAmountFilter(Rec) && Rec->UpdateStatus() != usDeleted;
         });
         ASSERT_EQ(View->Count(), static_cast<int>(Shown.size()));
         for (int I = 0; I < View->Count(); ++I) {
@@ -145,7 +159,7 @@ protected:
             if (Count > 0) {
                 TMemoryRecordKx* Rec = List->GetRec(static_cast<int>(Random() % Count));
                 Rec->Edit();
-                Rec->SetDataValue(fiAmount, dvvValueKx, Variant(Amount));
+                Rec->SetDataValue(fiAmount, dvvValueKx, AmountValue(Amount));
                 Rec->Post();
             }
             return;
@@ -165,6 +179,7 @@ protected:
             return;
         case 7:
             Threshold = static_cast<int>(Random() % 30);
+            Below = Random() % 2 == 0;
             View->RefreshFilteredRecsList();
             return;
         default: {
@@ -184,6 +199,15 @@ protected:
     TRecordsViewKx* View = nullptr;
     int NextId = 1;
     int Threshold = 0;
+    bool Below = false; // "Amount < Threshold" instead of "Amount >= Threshold"
+
+    // As a table's filter compares: Null orders before every number, Unassigned with none.
+    bool PassesAmountFilter(const TMemoryRecordKx* Rec) const {
+        if (!HasAmount(Rec)) {
+            return Below && Rec->DataValueRef(fiAmount).IsNull();
+        }
+        return Below ? AmountOf(Rec) < Threshold : AmountOf(Rec) >= Threshold;
+    }
     bool JustSorted = false;
 };
 
