@@ -60,18 +60,21 @@ std::unique_ptr<TStringList, TFreeDeleter<TStringList>> IdsInTable(TCustomMemTab
     return Ids;
 }
 
-// Whether a posted row other than the one being posted carries the row's identifier. The row in
-// edit still has its old values in the store, at its own position, which is skipped.
+// Whether a posted row other than the one being posted carries the row's identifier, looked up
+// through the table's index on the field (the first shown row holding it). The row in edit still
+// has its old values in the store, at its own position: when it is that first holder, another one
+// can only stand after it.
 bool IdTakenByAnotherRow(TCustomMemTableKx* Table, TField* Id) {
     const int Own = Table->State() == dsEdit ? Table->RecNo() - 1 : -1;
     const Variant Key = Id->AsVariant();
-    for (int Row = Table->FindRec(Id->FieldName(), Key, {}, 0, false); Row >= 0;
-         Row = Table->FindRec(Id->FieldName(), Key, {}, Row + 1, false)) {
-        if (Row != Own) {
-            return true;
-        }
+    const int First = Table->FindRec(Id->FieldName(), Key, {}, 0, true);
+    if (First < 0) {
+        return false;
     }
-    return false;
+    if (First != Own) {
+        return true;
+    }
+    return Table->FindRec(Id->FieldName(), Key, {}, Own + 1, false) >= 0;
 }
 
 TObject* RecNoAsObject(int RecNo) {

@@ -33,7 +33,7 @@ class TSpeedButton;
 class TSplitter;
 class TStringList;
 class TTabSheet;
-struct TSmsIniSection;
+class TSmsIniSections;
 
 class TMainD : public TForm {
 public:
@@ -262,7 +262,7 @@ private:
     void DropLinkChecklist();
     void RemoveTelIdFromTable(TMemTableKx* Table, const String& Id);
     // SmsIniLoader.cpp.
-    void CheckSectionValues(const std::vector<TSmsIniSection>& Sections) const;
+    void CheckSectionValues(const TSmsIniSections& Sections) const;
     void CancelPendingEdits();
     void ClearSingleValueBoxes();
     void FinishLoad();

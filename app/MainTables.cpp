@@ -10,6 +10,7 @@
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/db/DataLink.h"
+#include "platform/db/FieldDefs.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -65,11 +66,17 @@ void DeclareFields(TMemTableKx* Table, std::initializer_list<TFieldDecl> Fields)
     }
 }
 
-TMemTableKx* NewTable(TComponent* Owner, const String& Name, std::initializer_list<TFieldDecl> Fields) {
+// IdField, when given, gets an index, through which the identifier rules find a repeated number
+// without a scan of the table per posted row.
+TMemTableKx* NewTable(TComponent* Owner, const String& Name, std::initializer_list<TFieldDecl> Fields,
+                      const char16_t* IdField = nullptr) {
     TMemTableKx* Table = New<TMemTableKx>(Owner);
     Table->SetName(Name);
     Table->SetOptions({mtoPersistentStructKx});
     DeclareFields(Table, Fields);
+    if (IdField) {
+        Table->IndexDefs().Add(String(IdField) + u"Index", IdField, {});
+    }
     Table->Open();
     return Table;
 }
@@ -120,13 +127,13 @@ void SetChecklistColumns(TDBGrid* Grid, TDataSource* Source, int CheckWidth, int
 } // namespace
 
 void TMainD::CreateTables() {
-    TelMD = NewTable(this, u"TelMD", {{u"Number", Ansi, 15}, {u"TelID", Int}, {u"rem", Wide, 200}});
+    TelMD = NewTable(this, u"TelMD", {{u"Number", Ansi, 15}, {u"TelID", Int}, {u"rem", Wide, 200}}, u"TelID");
     MessageMD = NewTable(
         this, u"MessageMD",
-        {{u"M", Ansi, 15}, {u"ID", Int}, {u"TelIds", Ansi, 100}, {u"Pattern", Wide, 130}, {u"rem", Wide, 200}});
+        {{u"M", Ansi, 15}, {u"ID", Int}, {u"TelIds", Ansi, 100}, {u"Pattern", Wide, 130}, {u"rem", Wide, 200}}, u"ID");
     CommandMD = NewTable(
         this, u"CommandMD",
-        {{u"C", Ansi, 15}, {u"ID", Int}, {u"TelIds", Ansi, 100}, {u"Pattern", Wide, 130}, {u"rem", Wide, 500}});
+        {{u"C", Ansi, 15}, {u"ID", Int}, {u"TelIds", Ansi, 100}, {u"Pattern", Wide, 130}, {u"rem", Wide, 500}}, u"ID");
     // The limits are the record store's: Hrs has the minimum -0.01 as designed, which allows 0.
     WeektimerMD = NewTable(this, u"WeektimerMD",
                            {{u"W", Ansi, 1},
@@ -141,7 +148,8 @@ void TMainD::CreateTables() {
                             {u"Fr", Bool},
                             {u"Sa", Bool},
                             {u"su", Bool},
-                            {u"rem", Wide, 200}});
+                            {u"rem", Wide, 200}},
+                           u"ID");
     LinkTelsMD = NewLinkTable(this, u"LinkTelsMD");
     LinkTels2MD = NewLinkTable(this, u"LinkTels2MD");
     LinkTels3MD = NewLinkTable(this, u"LinkTels3MD");

@@ -13,7 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -53,73 +55,108 @@ constexpr const char16_t* PatternSections[] = {u"LOW BALANCE", u"POWERUP",      
 
 constexpr const char16_t* ArgumentSections[] = {u"MESSAGE", u"COMMAND", u"WEEKTIMER", u"TEL"};
 
-bool IsArgumentSection(const String& Name) {
+constexpr const char16_t* SingleValueSections[] = {u"BALANCE",   u"LOW BALANCE",     u"POWERUP",
+                                                   u"POWERDOWN", u"UNKNOWN COMMAND", u"CONFIRM COMMAND"};
+
+using TTextView = std::u16string_view;
+
+TTextView TrimView(TTextView S) {
+    std::size_t First = 0;
+    while (First < S.size() && S[First] <= u' ') {
+        ++First;
+    }
+    std::size_t Last = S.size();
+    while (Last > First && S[Last - 1] <= u' ') {
+        --Last;
+    }
+    return S.substr(First, Last - First);
+}
+
+bool SameLatinText(TTextView A, TTextView B) {
+    if (A.size() != B.size()) {
+        return false;
+    }
+    for (std::size_t I = 0; I < A.size(); ++I) {
+        if (UpCase(A[I]) != UpCase(B[I])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsArgumentSection(TTextView Name) {
     for (const char16_t* Section : ArgumentSections) {
-        if (SameText(Name, Section)) {
+        if (SameLatinText(Name, Section)) {
             return true;
         }
     }
     return false;
 }
 
-// The reading state: the open section, the comments since the last header, the finished sections.
-class TSectionReader {
-public:
-    void Comment(const String& Text) {
-        if (!IsStandardComment(Text)) {
-            FComments.push_back(Text);
+int SlotOf(TTextView Section, TTextView Key) {
+    for (const TSlotKey& Entry : SlotKeys) {
+        if (Section == Entry.Section && Key == Entry.Key) {
+            return Entry.Slot;
         }
     }
-
-    void Header(const String& Inner, int Line) {
-        const std::size_t Blank = Inner.find(u' ');
-        if (Blank != String::npos && IsArgumentSection(Inner.substr(0, Blank))) {
-            Begin(Inner.substr(0, Blank), Line);
-            FCurrent.Params[0] = Inner.substr(Blank + 1, SmsIniValueLimit);
-            return;
+    for (const char16_t* Pattern : PatternSections) {
+        if (Section != Pattern) {
+            continue;
         }
-        Begin(Inner, Line);
-    }
-
-    void KeyLine(const String& Key, const String& Value) {
-        if (!FOpen) {
-            return;
+        if (Key == u"PATTERN") {
+            return 1;
         }
-        const int Slot = SmsIniSlot(FCurrent.Name, Key);
-        if (Slot > 0) {
-            FCurrent.Params[Slot] = Value;
+        return Key == u"TELIDS" ? 2 : -1;
+    }
+    return -1;
+}
+
+bool IsStandardCommentView(TTextView Text) {
+    if (!Text.empty() && Text[0] == u';') {
+        Text.remove_prefix(1);
+    }
+    const TTextView Bare = TrimView(Text);
+    for (const String& Standard : StandardComments) {
+        if (SameLatinText(Bare, Standard)) {
+            return true;
         }
     }
+    return false;
+}
 
-    std::vector<TSmsIniSection> Finish() {
-        Commit();
-        return std::move(FSections);
-    }
-
-private:
-    void Begin(const String& Name, int Line) {
-        Commit();
-        FCurrent.Remark = std::move(FComments);
-        FComments.clear();
-        FCurrent.Name = UpperCase(Name);
-        FCurrent.Line = Line;
-        FOpen = true;
-    }
-
-    void Commit() {
-        if (!FOpen) {
-            return;
-        }
-        FSections.push_back(std::move(FCurrent));
-        FCurrent = TSmsIniSection();
-        FOpen = false;
-    }
-
-    TSmsIniSection FCurrent;
-    bool FOpen = false;
-    std::vector<String> FComments; // comments read since the last header
-    std::vector<TSmsIniSection> FSections;
+// One trimmed line taken apart, its parts pointing into the line.
+struct TLineParts {
+    TSmsIniLineKind Kind = TSmsIniLineKind::Other;
+    TTextView Text;
+    TTextView Key;
+    TTextView Value;
 };
+
+TLineParts SplitLine(TTextView Line) {
+    TLineParts Result;
+    const TTextView Trimmed = TrimView(Line);
+    if (Trimmed.empty()) {
+        return Result;
+    }
+    if (Trimmed.front() == u';') {
+        Result.Kind = TSmsIniLineKind::Comment;
+        Result.Text = TrimView(Trimmed.substr(1));
+        return Result;
+    }
+    if (Trimmed.front() == u'[' && Trimmed.back() == u']') {
+        Result.Kind = TSmsIniLineKind::Header;
+        Result.Text = Trimmed.substr(1, Trimmed.size() >= 2 ? Trimmed.size() - 2 : 0);
+        return Result;
+    }
+    const std::size_t Equals = Trimmed.find(u'=');
+    if (Equals == TTextView::npos) {
+        return Result;
+    }
+    Result.Kind = TSmsIniLineKind::KeyLine;
+    Result.Key = Trimmed.substr(0, Equals);
+    Result.Value = Trimmed.substr(Equals + 1, SmsIniValueLimit);
+    return Result;
+}
 
 // The decimal value of Text when it is 0 to Max, else 0.
 int TimePart(const String& Text, int Max) {
@@ -141,82 +178,181 @@ const String& SmsIniStandardComment(int Index) {
 }
 
 bool IsStandardComment(const String& Text) {
-    String Bare = Text;
-    if (!Bare.empty() && Bare[0] == u';') {
-        Bare.erase(0, 1);
+    return IsStandardCommentView(Text);
+}
+
+TSmsIniLine ClassifySmsIniLine(const String& Line) {
+    const TLineParts Parts = SplitLine(Line);
+    TSmsIniLine Result;
+    Result.Kind = Parts.Kind;
+    Result.Text = Parts.Text;
+    Result.Key = Parts.Key;
+    Result.Value = Parts.Value;
+    return Result;
+}
+
+int SmsIniSlot(const String& Section, const String& Key) {
+    return SlotOf(Section, Key);
+}
+
+bool SmsIniSectionStores(const String& Name, const String& Argument) {
+    const Char Letter = Argument.empty() ? Char(0) : UpCase(Argument[0]);
+    if (Name == u"TEL") {
+        return true;
     }
-    Bare = Trim(Bare);
-    for (const String& Standard : StandardComments) {
-        if (SameText(Bare, Standard)) {
+    if (Name == u"MESSAGE") {
+        return Letter == u'M';
+    }
+    if (Name == u"COMMAND") {
+        return Letter == u'C';
+    }
+    if (Name == u"WEEKTIMER") {
+        return Letter == u'T';
+    }
+    for (const char16_t* Section : SingleValueSections) {
+        if (Name == Section) {
             return true;
         }
     }
     return false;
 }
 
-TSmsIniLine ClassifySmsIniLine(const String& Line) {
-    TSmsIniLine Result;
-    const String Trimmed = Trim(Line);
-    if (Trimmed.empty()) {
-        return Result;
-    }
-    if (Trimmed.front() == u';') {
-        Result.Kind = TSmsIniLineKind::Comment;
-        Result.Text = Trim(Trimmed.substr(1));
-        return Result;
-    }
-    if (Trimmed.front() == u'[' && Trimmed.back() == u']') {
-        Result.Kind = TSmsIniLineKind::Header;
-        Result.Text = Trimmed.size() < 2 ? String() : Trimmed.substr(1, Trimmed.size() - 2);
-        return Result;
-    }
-    const std::size_t Equals = Trimmed.find(u'=');
-    if (Equals == String::npos) {
-        return Result;
-    }
-    Result.Kind = TSmsIniLineKind::KeyLine;
-    Result.Key = Trimmed.substr(0, Equals);
-    Result.Value = Trimmed.substr(Equals + 1, SmsIniValueLimit);
-    return Result;
-}
+// The reading state machine: the open section, the comments since the last header (at the end of
+// the remark list until a header takes or drops them), the finished sections.
+class TSmsIniSections::TReader {
+public:
+    TReader(TSmsIniSections& Target, bool StoredOnly) : FTarget(Target), FStoredOnly(StoredOnly) {}
 
-int SmsIniSlot(const String& Section, const String& Key) {
-    for (const TSlotKey& Entry : SlotKeys) {
-        if (Section == Entry.Section && Key == Entry.Key) {
-            return Entry.Slot;
-        }
-    }
-    for (const char16_t* Pattern : PatternSections) {
-        if (Section != Pattern) {
-            continue;
-        }
-        if (Key == u"PATTERN") {
-            return 1;
-        }
-        return Key == u"TELIDS" ? 2 : -1;
-    }
-    return -1;
-}
-
-std::vector<TSmsIniSection> ReadSmsIniSections(const TStrings& Lines) {
-    TSectionReader Reader;
-    for (Integer I = 0; I < Lines.Count(); ++I) {
-        const TSmsIniLine Line = ClassifySmsIniLine(Lines.Strings(I));
-        switch (Line.Kind) {
+    void Line(TTextView Text, int Number) {
+        const TLineParts Parts = SplitLine(Text);
+        switch (Parts.Kind) {
         case TSmsIniLineKind::Comment:
-            Reader.Comment(Line.Text);
+            if (!IsStandardCommentView(Parts.Text)) {
+                FTarget.FRemarks.push_back(SpanOf(Parts.Text));
+            }
             break;
         case TSmsIniLineKind::Header:
-            Reader.Header(Line.Text, I + 1);
+            Header(Parts.Text, Number);
             break;
         case TSmsIniLineKind::KeyLine:
-            Reader.KeyLine(Line.Key, Line.Value);
+            KeyLine(Parts.Key, Parts.Value);
             break;
         case TSmsIniLineKind::Other:
             break;
         }
     }
-    return Reader.Finish();
+
+    void Finish() {
+        Commit();
+        FTarget.FRemarks.resize(FPendingRemarks);
+    }
+
+private:
+    TSpan SpanOf(TTextView Part) const {
+        return {static_cast<std::uint32_t>(Part.data() - FTarget.FText.data()),
+                static_cast<std::uint32_t>(Part.size())};
+    }
+
+    void Header(TTextView Inner, int Number) {
+        const std::size_t Blank = Inner.find(u' ');
+        if (Blank != TTextView::npos && IsArgumentSection(Inner.substr(0, Blank))) {
+            Begin(Inner.substr(0, Blank), Inner.substr(Blank + 1, SmsIniValueLimit), Number);
+            return;
+        }
+        Begin(Inner, Inner.substr(Inner.size()), Number);
+    }
+
+    void KeyLine(TTextView Key, TTextView Value) {
+        if (!FOpen || FSkipping) {
+            return;
+        }
+        const int Slot = SlotOf(FName, Key);
+        if (Slot > 0) {
+            FCurrent.Params[Slot] = SpanOf(Value);
+        }
+    }
+
+    void Begin(TTextView Name, TTextView Argument, int Number) {
+        Commit();
+        FOpen = true;
+        FName = UpperCase(String(Name));
+        FSkipping = FStoredOnly && !SmsIniSectionStores(FName, String(Argument));
+        std::vector<TSpan>& Remarks = FTarget.FRemarks;
+        if (FSkipping) {
+            Remarks.resize(FPendingRemarks);
+            return;
+        }
+        FCurrent.Name = SpanOf(Name);
+        FCurrent.Params[0] = SpanOf(Argument);
+        FCurrent.FirstRemark = static_cast<std::uint32_t>(FPendingRemarks);
+        FCurrent.RemarkCount = static_cast<std::uint32_t>(Remarks.size() - FPendingRemarks);
+        FCurrent.Line = Number;
+        FPendingRemarks = Remarks.size();
+    }
+
+    void Commit() {
+        if (FOpen && !FSkipping) {
+            FTarget.FSections.push_back(FCurrent);
+        }
+        FCurrent = TEntry();
+        FOpen = false;
+        FSkipping = false;
+    }
+
+    TSmsIniSections& FTarget;
+    const bool FStoredOnly;
+    TEntry FCurrent;
+    String FName; // the open section's name, upper-cased
+    bool FOpen = false;
+    bool FSkipping = false;          // the open section stores nothing and is not kept
+    std::size_t FPendingRemarks = 0; // where the comments read since the last header begin
+};
+
+TSmsIniSections::TSmsIniSections(std::u16string_view Text, bool StoredOnly) : FText(Text) {
+    assert(Text.size() <= UINT32_MAX && "positions in the text are 32-bit");
+    TReader Reader(*this, StoredOnly);
+    int Number = 0;
+    std::size_t Start = 0;
+    while (Start < Text.size()) {
+        std::size_t End = Text.find_first_of(u"\r\n", Start);
+        if (End == TTextView::npos) {
+            End = Text.size();
+        }
+        Reader.Line(Text.substr(Start, End - Start), ++Number);
+        const bool CrLf = End + 1 < Text.size() && Text[End] == u'\r' && Text[End + 1] == u'\n';
+        Start = End + (CrLf ? 2 : 1);
+    }
+    Reader.Finish();
+}
+
+TSmsIniSection TSmsIniSections::Section(std::size_t Index) const {
+    const TEntry& Entry = FSections[Index];
+    TSmsIniSection Result;
+    Result.Name = UpperCase(String(Slice(Entry.Name)));
+    for (int Slot = 0; Slot < KeptSlots; ++Slot) {
+        Result.Params[Slot] = Slice(Entry.Params[Slot]);
+    }
+    Result.Remark.reserve(Entry.RemarkCount);
+    for (std::uint32_t I = 0; I < Entry.RemarkCount; ++I) {
+        Result.Remark.emplace_back(Slice(FRemarks[Entry.FirstRemark + I]));
+    }
+    Result.Line = Entry.Line;
+    return Result;
+}
+
+std::vector<TSmsIniSection> ReadSmsIniSections(const TStrings& Lines) {
+    String Text;
+    for (Integer I = 0; I < Lines.Count(); ++I) {
+        Text += Lines.Strings(I);
+        Text += u'\n';
+    }
+    const TSmsIniSections Sections(Text, false);
+    std::vector<TSmsIniSection> Result;
+    Result.reserve(Sections.Count());
+    for (std::size_t I = 0; I < Sections.Count(); ++I) {
+        Result.push_back(Sections.Section(I));
+    }
+    return Result;
 }
 
 TSmsIniTime ParseSmsIniTime(const String& Text) {

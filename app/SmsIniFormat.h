@@ -1,15 +1,16 @@
 // SmsIniFormat.h: the device file SMS.INI as text: its line classes, its sections with their value
 // slots, the standard comment lines, the defaults written for blank values, the TIME and DAYS
 // encodings, and the safe replacement of the file on disk.
-// The file is a list of lines (the string list detects the byte-order mark; without one the text is
-// UTF-16 LE). ReadSmsIniSections runs the reading state machine over the lines without touching the
-// window, so the loader can check every value before it empties a table. Keys compare with exact
-// case, section names without regard to the case of Latin letters; values and arguments keep at
-// most 255 characters.
+// The reading state machine runs over the file's text without touching the window, so the loader
+// can check every value before it empties a table. Keys compare with exact case, section names
+// without regard to the case of Latin letters; values and arguments keep at most 255 characters.
 #pragma once
 
 #include "platform/rtl/Types.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace kx {
@@ -19,6 +20,12 @@ class TStrings;
 constexpr int SmsIniStandardCommentCount = 13;
 constexpr int SmsIniValueLimit = 255;
 constexpr int SmsIniSlotCount = 7;
+// No device file comes near it: the largest one the writer makes from what the tables hold
+// (telephones 1 to 255, 50 messages, 20 commands, 10 timers, every value, list and remark as long as
+// its field keeps, each remark broken into one-character lines, in UTF-8 at three bytes a character)
+// is under 400 KB. The rest of the mebibyte leaves room for hand-written comments and sections the
+// device ignores.
+constexpr std::int64_t SmsIniFileSizeLimit = 1024 * 1024;
 
 // The fixed comment texts by number; each is written as "; " and the text.
 const String& SmsIniStandardComment(int Index);
@@ -56,7 +63,50 @@ struct TSmsIniSection {
     int Line = 0; // 1-based line of the header
 };
 
-// Every section in file order, those of unknown names included (they store nothing).
+// Whether a section of this name (upper-cased) and header argument fills a row or a box when
+// committed: the four row sections need their letter ("M", "C", "T") except TEL, the six
+// single-value sections need nothing, every other name stores nothing.
+bool SmsIniSectionStores(const String& Name, const String& Argument);
+
+// The sections of a file's text (lines end at CR LF, CR or LF), read in one pass and kept as
+// positions in the text, which must outlive them; Section() gives one with its values as strings.
+// With StoredOnly a section that stores nothing is skipped as soon as its header is read, with its
+// key lines and the comments before it, so sections the device ignores cost nothing beyond the
+// text, and each kept one a few dozen bytes.
+class TSmsIniSections {
+public:
+    TSmsIniSections(std::u16string_view Text, bool StoredOnly);
+
+    std::size_t Count() const { return FSections.size(); }
+    TSmsIniSection Section(std::size_t Index) const;
+
+private:
+    class TReader;
+
+    // Part of the text: its first character's position and its length.
+    struct TSpan {
+        std::uint32_t Start = 0;
+        std::uint32_t Length = 0;
+    };
+    // Slots 5 and 6 are never filled.
+    static constexpr int KeptSlots = 5;
+    struct TEntry {
+        TSpan Name; // as written; Section() upper-cases it
+        TSpan Params[KeptSlots];
+        std::uint32_t FirstRemark = 0; // into FRemarks
+        std::uint32_t RemarkCount = 0;
+        int Line = 0;
+    };
+
+    std::u16string_view Slice(TSpan Span) const { return FText.substr(Span.Start, Span.Length); }
+
+    std::u16string_view FText;
+    std::vector<TEntry> FSections;
+    std::vector<TSpan> FRemarks; // the remark lines of every kept section, in file order
+};
+
+// Every section in file order, those of unknown names included (they store nothing); the list's
+// items are the lines.
 std::vector<TSmsIniSection> ReadSmsIniSections(const TStrings& Lines);
 
 // TIME as read: Set false when the text has no ":"; a part that is not a number, is negative or is

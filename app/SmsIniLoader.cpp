@@ -8,13 +8,19 @@
 // "modified" mark, so nobody is invited to save a half-read file over the device file.
 // While the rows go in, the scroll and post work of the checklists is held off (as during a save):
 // the checklists still hold the old telephones then, and a tick from them would rewrite the lists
-// just read. The shown page's own step re-ticks them at the end.
+// just read. The shown page's own step re-ticks them at the end. The tables' screen updates are
+// held too, so grids and counters follow once rather than at every field of every row.
+// The file is read in one pass over its text, which is the only copy of it kept during the load
+// (the sections are positions in it); a file longer than any device file is refused before it is
+// read.
 #include "app/MainF.h"
 
 #include "app/AppEditKx.h"
 #include "app/FileTime.h"
+#include "app/MainFInternal.h"
 #include "app/SmsIniFormat.h"
 #include "memtable/MemTableKx.h"
+#include "platform/classes/Stream.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Encoding.h"
@@ -42,6 +48,40 @@ private:
     bool& FFlag;
     bool FOld;
 };
+
+// The one place where the file's bytes become text. Without a byte-order mark the text is UTF-16
+// LE; Encoding is set to what was used.
+String DecodeDeviceText(const TBytes& Bytes, TTextEncoding& Encoding) {
+    Encoding = TTextEncoding::Utf16LE;
+    std::size_t MarkLength = 0;
+    DetectPreamble(Bytes.data(), Bytes.size(), Encoding, MarkLength);
+    return DecodeBytes(Bytes.data() + MarkLength, Bytes.size() - MarkLength, Encoding);
+}
+
+TBytes ReadDeviceBytes(const String& Path) {
+    std::unique_ptr<TFileStream, TFreeDeleter<TFileStream>> File(New<TFileStream>(Path, fmOpenRead | fmShareDenyWrite));
+    const Int64 Size = File->Size();
+    if (Size > SmsIniFileSizeLimit) {
+        throw Exception(u"The file \"" + Path + u"\" is " + IntToStr(Size) +
+                        u" bytes long; a device file is never longer than " + IntToStr(SmsIniFileSizeLimit) +
+                        u" bytes");
+    }
+    TBytes Bytes(static_cast<std::size_t>(Size));
+    File->ReadBuffer(Bytes.data(), Size);
+    return Bytes;
+}
+
+// The file's text and the encoding it was read in; the bytes are dropped once decoded.
+String ReadDeviceText(const String& Path, TTextEncoding& Encoding) {
+    return DecodeDeviceText(ReadDeviceBytes(Path), Encoding);
+}
+
+// The writer writes in SLH's encoding and rebuilds its lines at every save, so of the file read
+// SLH takes only the encoding: keeping the lines would hold a large file twice for nothing.
+void TakeEncoding(TStrings& Lines, TTextEncoding Encoding) {
+    std::unique_ptr<TBytesStream, TFreeDeleter<TBytesStream>> Mark(New<TBytesStream>(Preamble(Encoding)));
+    Lines.LoadFromStream(*Mark, Encoding);
+}
 
 String JoinedRemark(const std::vector<String>& Lines) {
     String Result;
@@ -84,8 +124,9 @@ void CheckPatternSection(const TSmsIniSection& Section, TDataSet* Table) {
 } // namespace
 
 // Everything that a table field would keep shortened or changed, checked before the window changes.
-void TMainD::CheckSectionValues(const std::vector<TSmsIniSection>& Sections) const {
-    for (const TSmsIniSection& Section : Sections) {
+void TMainD::CheckSectionValues(const TSmsIniSections& Sections) const {
+    for (std::size_t I = 0; I < Sections.Count(); ++I) {
+        const TSmsIniSection Section = Sections.Section(I);
         if (Section.Name == u"TEL") {
             CheckFits(Section, TelMD, u"Number", u"NUMBER", Section.Params[1]);
             CheckFits(Section, TelMD, u"rem", u"remark", JoinedRemark(Section.Remark));
@@ -100,17 +141,15 @@ void TMainD::CheckSectionValues(const std::vector<TSmsIniSection>& Sections) con
 }
 
 void TMainD::LoadIniFile() {
-    std::unique_ptr<TStringList, TFreeDeleter<TStringList>> Lines(New<TStringList>());
-    Lines->SetDefaultEncoding(TTextEncoding::Utf16LE);
     const String Path = eFileName->Text();
     const bool Present = FileIsPresent(Path);
-    if (Present) {
-        Lines->LoadFromFile(Path);
-    }
-    const std::vector<TSmsIniSection> Sections = ReadSmsIniSections(*Lines);
+    TTextEncoding Encoding = TTextEncoding::Utf16LE;
+    const String Text = Present ? ReadDeviceText(Path, Encoding) : String();
+    const TSmsIniSections Sections(Text, true);
     CheckSectionValues(Sections);
 
     TFlagScope HoldChecklists(InSaveProcedure, true);
+    TControlsHeld HoldScreen{TelMD, MessageMD, CommandMD, WeektimerMD, LinkTelsMD, LinkTels2MD, LinkTels3MD};
     CancelPendingEdits();
     CurrentSection.clear();
     for (TMemTableKx* Table : {CommandMD, MessageMD, WeektimerMD, TelMD}) {
@@ -120,11 +159,12 @@ void TMainD::LoadIniFile() {
         List->Clear();
     }
     if (Present) {
-        SLH->Assign(Lines.get());
+        TakeEncoding(*SLH, Encoding);
     }
     ClearSingleValueBoxes();
     try {
-        for (const TSmsIniSection& Section : Sections) {
+        for (std::size_t I = 0; I < Sections.Count(); ++I) {
+            const TSmsIniSection Section = Sections.Section(I);
             FixRemSL->Clear();
             for (const String& Line : Section.Remark) {
                 FixRemSL->Add(Line);

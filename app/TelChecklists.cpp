@@ -10,6 +10,7 @@
 #include "app/MainF.h"
 
 #include "app/AppEditKx.h"
+#include "app/MainFInternal.h"
 #include "memtable/MemTableKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/Field.h"
@@ -63,6 +64,20 @@ void PostIfEditing(TDataSet* Table) {
     }
 }
 
+// The fields a telephone row shares with a checklist row; Checked is the checklists' own (nullptr in
+// the telephone table).
+struct TTelephoneFields {
+    explicit TTelephoneFields(TDataSet* ATable)
+        : Table(ATable), Number(ATable->FieldByName(u"Number")), TelID(ATable->FieldByName(u"TelID")),
+          Rem(ATable->FieldByName(u"rem")), Checked(ATable->FindField(u"Checked")) {}
+
+    TDataSet* Table;
+    TField* Number;
+    TField* TelID;
+    TField* Rem;
+    TField* Checked;
+};
+
 // The TelID texts of the ticked rows, in table order.
 String JoinTickedIds(TDataSet* Checklist) {
     String Joined;
@@ -110,22 +125,32 @@ bool ListWithout(const String& List, const String& Id, String& Rest) {
 
 } // namespace
 
+// Each telephone's values are read once and written straight into the three lists' fields, found
+// once, with the screen updates of the four tables held until every row is in.
 void TMainD::RebuildLinkTables() {
-    TMemTableKx* const Checklists[] = {LinkTelsMD, LinkTels2MD, LinkTels3MD};
     TAfterPostDetached Detached{LinkTelsMD, LinkTels2MD, LinkTels3MD};
-    for (TMemTableKx* Checklist : Checklists) {
+    for (TMemTableKx* Checklist : {LinkTelsMD, LinkTels2MD, LinkTels3MD}) {
         Checklist->Open();
         Checklist->EmptyTable();
     }
+    TControlsHeld Held{TelMD, LinkTelsMD, LinkTels2MD, LinkTels3MD};
+    const TTelephoneFields From(TelMD);
+    const TTelephoneFields Into[] = {TTelephoneFields(LinkTelsMD), TTelephoneFields(LinkTels2MD),
+                                     TTelephoneFields(LinkTels3MD)};
     for (TelMD->First(); !TelMD->Eof(); TelMD->Next()) {
-        for (TMemTableKx* Checklist : Checklists) {
-            Checklist->Append();
-            Checklist->CopyFields(TelMD);
-            Checklist->FieldByName(u"Checked")->SetAsBoolean(false);
-            Checklist->Post();
+        const Variant Number = From.Number->AsVariant();
+        const Variant TelID = From.TelID->AsVariant();
+        const Variant Rem = From.Rem->AsVariant();
+        for (const TTelephoneFields& Checklist : Into) {
+            Checklist.Table->Append();
+            Checklist.Number->SetAsVariant(Number);
+            Checklist.TelID->SetAsVariant(TelID);
+            Checklist.Rem->SetAsVariant(Rem);
+            Checklist.Checked->SetAsBoolean(false);
+            Checklist.Table->Post();
         }
     }
-    for (TMemTableKx* Checklist : Checklists) {
+    for (TMemTableKx* Checklist : {LinkTelsMD, LinkTels2MD, LinkTels3MD}) {
         Checklist->First();
     }
 }

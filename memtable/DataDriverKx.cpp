@@ -357,7 +357,7 @@ int TDataDriverKx::ApplyUpdates(TMemTableDataKx* MemTableData) {
 
 bool TDataDriverKx::UpdateRecordWithRetry(TMemTableDataKx* MemTableData, TMemoryRecordKx* MemRec, int& Applied,
                                           TUpdateErrorActionKx& Action, std::unique_ptr<EDatabaseError>& Error) {
-    for (;;) {
+    for (int Retries = 0;; ++Retries) {
         try {
             UpdateRecord(MemTableData, MemRec);
             ++Applied;
@@ -369,7 +369,9 @@ bool TDataDriverKx::UpdateRecordWithRetry(TMemTableDataKx* MemTableData, TMemory
             } else {
                 DefaultUpdateError(RecStore, MemRec, Action);
             }
-            if (Action == ueaBreakRaiseKx) {
+            // A handler that keeps asking for a retry of a change the server keeps refusing would
+            // hang the apply: past the limit the error is raised as ueaBreakRaiseKx raises it.
+            if (Action == ueaBreakRaiseKx || (Action == ueaRetryKx && Retries >= MaxUpdateRetriesKx)) {
                 throw;
             }
             Error = std::make_unique<EDatabaseError>(E);

@@ -35,10 +35,13 @@ enum class TUpdateErrorActionKx : Byte {
     ueaBreakAbortKx, // stop applying; the failed change stays logged
     ueaBreakRaiseKx, // re-raise the error (the default)
     ueaCountinueKx,  // record the error, drop the failed change and go on
-    ueaRetryKx,      // record the error and try the same record again
+    ueaRetryKx,      // record the error and try the same record again (MaxUpdateRetriesKx times at most)
     ueaCountinueSkip // record the error, keep the failed change and go on
 };
 using enum TUpdateErrorActionKx;
+
+// How often one record's change is tried again on ueaRetryKx before its error is raised.
+inline constexpr int MaxUpdateRetriesKx = 10;
 
 using TDataDriverProduceDataReaderKxEvent =
     TEvent<void(TDataDriverKx* DataDriver, TDataSet*& DataReader, bool& FreeOnEof)>;

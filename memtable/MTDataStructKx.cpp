@@ -293,12 +293,17 @@ TMTDataFieldKx* TMTDataStructKx::CreateField(const TClassRef& FieldClass) {
 void TMTDataStructKx::InsertField(TMTDataFieldKx* Field) {
     FList.push_back(Field);
     Field->FDataStruct = this;
+    ReshapeRecords(Count() - 1, true);
     FieldChanged();
 }
 
 void TMTDataStructKx::RemoveField(TMTDataFieldKx* Field) {
     if (!Field || Field->FDataStruct != this) {
         return;
+    }
+    const auto Pos = std::find(FList.begin(), FList.end(), Field);
+    if (Pos != FList.end()) {
+        ReshapeRecords(static_cast<int>(Pos - FList.begin()), false);
     }
     std::erase(FList, Field);
     if (Field->Owner() == this) {
@@ -309,6 +314,10 @@ void TMTDataStructKx::RemoveField(TMTDataFieldKx* Field) {
 }
 
 void TMTDataStructKx::ForgetField(TMTDataFieldKx* Field) {
+    const auto Pos = std::find(FList.begin(), FList.end(), Field);
+    if (Pos != FList.end()) {
+        ReshapeRecords(static_cast<int>(Pos - FList.begin()), false);
+    }
     std::erase(FList, Field);
     Field->FDataStruct = nullptr;
     FieldChanged();
@@ -519,6 +528,36 @@ void TMTDataStructKx::ConvertRecords(const TMTDataStructKx& NewStruct) {
         TMemoryRecordKx* Rec = Records->GetRec(I);
         Rec->FData = std::move(NewData[static_cast<std::size_t>(I)]);
         Rec->FOldData = std::move(NewOldData[static_cast<std::size_t>(I)]);
+    }
+}
+
+void TMTDataStructKx::ReshapeRecords(int Index, bool Inserted) {
+    TRecordsListKx* Records = FMemTableData ? FMemTableData->RecordsList() : nullptr;
+    if (!Records) {
+        return;
+    }
+    // Before a removal the records still have one value per definition; after an insertion one
+    // value too few.
+    const auto Width = static_cast<std::size_t>(Inserted ? Count() - 1 : Count());
+    const auto Reshape = [&](TRecDataValues& Values) {
+        if (Values.size() != Width || Index < 0 || static_cast<std::size_t>(Index) > Width) {
+            return;
+        }
+        if (Inserted) {
+            Values.insert(Values.begin() + Index, Null());
+        } else if (static_cast<std::size_t>(Index) < Width) {
+            Values.erase(Values.begin() + Index);
+        }
+    };
+    for (int I = 0; I < Records->Count(); ++I) {
+        TMemoryRecordKx* Rec = Records->GetRec(I);
+        Reshape(Rec->FData);
+        if (Rec->FOldData) {
+            Reshape(*Rec->FOldData);
+        }
+        if (Rec->FTmpOldRecValue) {
+            Reshape(*Rec->FTmpOldRecValue);
+        }
     }
 }
 

@@ -139,6 +139,9 @@ protected:
 
 private:
     void ConvertRecords(const TMTDataStructKx& NewStruct);
+    // Keeps the store's records one value per definition when a definition at Index comes
+    // (Null there) or goes (its values go); records already of the new width are left alone.
+    void ReshapeRecords(int Index, bool Inserted);
     [[noreturn]] void FieldNotFound(const String& FieldName) const;
 
     std::vector<TMTDataFieldKx*> FList;       // column order; freed by Clear and Destroy

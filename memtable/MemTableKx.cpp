@@ -3,13 +3,16 @@
 // in MemTableKxFields.cpp, navigation in MemTableKxNavigation.cpp, editing in MemTableKxEditing.cpp.
 #include "memtable/MemTableKx.h"
 
+#include "memtable/AggregatesKx.h"
 #include "memtable/DataDriverKx.h"
+#include "memtable/ExtraFiltersKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MTIndexKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordsListKx.h"
 #include "memtable/RecordsViewKx.h"
+#include "memtable/TreeListSettingsKx.h"
 
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Filer.h"
@@ -326,7 +329,6 @@ void TCustomMemTableKx::OpenCursorData(bool InfoOnly) {
         throw;
     }
     if (!InfoOnly) {
-        OpenSortFilterParts();
         RefilterView();
         Resync({});
     }
@@ -346,12 +348,27 @@ void TCustomMemTableKx::OpenRecordStore() {
     }
     FRecBufSize = -1;
     MoveBeforeFirst();
+    RecomputeDetailMode(false);
+    CompileFilter(Filtered() ? Filter() : String());
+    FExtraFilters->RecreateFilterExpr();
     FRecordsView->UpdateFields();
+    FRecordsView->Aggregates()->Reset();
+    ApplySortOrderToView();
+    // Computed values are stored in the records, so every road into the store computes them; a
+    // shared store belongs to the other table.
+    const bool StoreCalculates = HasInternalCalcFields() && !FExternalMemData;
+    MemTableData()->SetOnFieldCalculation(
+        StoreCalculates ? TMemoryRecordEventKx(this, &TCustomMemTableKx::CalculateInternalFields) : nullptr);
 }
 
 void TCustomMemTableKx::CloseCursorData() {
     FActive = false;
     CloseSortFilterParts();
+    FRecordsView->Aggregates()->Reset();
+    // The handler needs the field objects; the next open sets it again, recalculating every record.
+    if (!FExternalMemData) {
+        MemTableData()->SetOnFieldCalculation(nullptr);
+    }
     BindFields(false);
     if (DefaultFields()) {
         DestroyFields();
@@ -420,9 +437,25 @@ void TCustomMemTableKx::HandleStructChanged(TMemTableDataKx* AMemTableData) {
     if (!Active()) {
         return;
     }
-    Close();
-    if (MemTableData()->DataStruct()->Count() > 0) {
-        Open();
+    // Detached, the driver neither rebuilds the structure nor drops the records on reopening, and
+    // keeps its place in the rows it still has to deliver.
+    TDataDriverKx* Driver = FDataDriver;
+    if (Driver) {
+        SetDataDriver(nullptr);
+    }
+    try {
+        Close();
+        if (MemTableData()->DataStruct()->Count() > 0) {
+            Open();
+        }
+    } catch (...) {
+        if (Driver) {
+            SetDataDriver(Driver);
+        }
+        throw;
+    }
+    if (Driver) {
+        SetDataDriver(Driver);
     }
 }
 
@@ -768,16 +801,47 @@ void TCustomMemTableKx::SyncCursorToActiveRecord() {
 
 // --- TMemTableKx ---
 
+// Read in this order: the settings first, Active last but one, so that a table read as open opens
+// (after loading) with its tree, sort order, filter, indexes and master link in place.
 const TClassRef& TMemTableKx::StaticClass() {
+    using T = TMemTableKx;
+    // Sub-objects made on first use are reached through the mutable table.
+    const auto TreeListOf = [](const T* Table) { return const_cast<T*>(Table)->TreeList(); };
+    const auto IndexDefsOf = [](const T* Table) { return &const_cast<T*>(Table)->IndexDefs(); };
     static const TClassRef Ref =
-        TClassBuilder<TMemTableKx>(u"TMemTableKx", &TCustomMemTableKx::StaticClass())
-            .BoolProp(u"AutoCalcFields", &TMemTableKx::AutoCalcFields, &TMemTableKx::SetAutoCalcFields)
-            .Default(true)
-            .SetProp(u"Options", &TMemTableKx::Options, &TMemTableKx::SetOptions,
-                     {u"mtoPersistentStructKx", u"mtoTextFieldsCaseInsensitive"})
-            .BoolProp(u"ReadOnly", &TMemTableKx::ReadOnly, &TMemTableKx::SetReadOnly)
+        TClassBuilder<T>(u"TMemTableKx", &TCustomMemTableKx::StaticClass())
+            .BoolProp(u"AggregatesActive", &T::AggregatesActive, &T::SetAggregatesActive)
             .Default(false)
-            .BoolProp(u"StoreDefs", &TMemTableKx::StoreDefs, &TMemTableKx::SetStoreDefs)
+            .BoolProp(u"AutoCalcFields", &T::AutoCalcFields, &T::SetAutoCalcFields)
+            .Default(true)
+            .ClassProp<TAutoIncrementKx>(u"AutoIncrement", &T::AutoIncrement)
+            .BoolProp(u"CachedUpdates", &T::CachedUpdates, &T::SetCachedUpdates)
+            .Default(false)
+            .ClassProp<TDataDriverKx>(u"DataDriver", &T::DataDriver, &T::SetDataDriver)
+            .StrProp(u"DetailFields", &T::DetailFields, &T::SetDetailFields)
+            .ClassProp<TCustomMemTableKx>(u"ExternalMemData", &T::ExternalMemData, &T::SetExternalMemData)
+            .BoolProp(u"FetchAllOnOpen", &T::FetchAllOnOpen, &T::SetFetchAllOnOpen)
+            .Default(false)
+            .StrProp(u"Filter", &T::Filter, &T::SetFilter)
+            .BoolProp(u"Filtered", &T::Filtered, &T::SetFiltered)
+            .Default(false)
+            .ClassProp<TIndexDefs>(u"IndexDefs", IndexDefsOf)
+            .EnumProp(u"MasterDetailSide", &T::MasterDetailSide, &T::SetMasterDetailSide,
+                      {u"mdsOnSelfKx", u"mdsOnProviderKx", u"mdsOnSelfAfterProviderKx"})
+            .Default(mdsOnSelfKx)
+            .StrProp(u"MasterFields", &T::MasterFields, &T::SetMasterFields)
+            .ClassProp<TDataSource>(u"MasterSource", &T::MasterSource, &T::SetMasterSource)
+            .SetProp(u"Options", &T::Options, &T::SetOptions, {u"mtoPersistentStructKx", u"mtoTextFieldsCaseInsensitive"})
+            .BoolProp(u"ReadOnly", &T::ReadOnly, &T::SetReadOnly)
+            .Default(false)
+            .StrProp(u"SortOrder", &T::SortOrder, &T::SetSortOrder)
+            .SetProp(u"StatusFilter", &T::StatusFilter, &T::SetStatusFilter,
+                     {u"usUnmodified", u"usModified", u"usInserted", u"usDeleted"})
+            .Default(TUpdateStatusSet{usUnmodified, usModified, usInserted})
+            .BoolProp(u"StoreDefs", &T::StoreDefs, &T::SetStoreDefs)
+            .Default(false)
+            .ClassProp<TMemTableTreeListKx>(u"TreeList", TreeListOf)
+            .BoolProp(u"Active", &T::Active, &T::SetActive)
             .Default(false)
             .Build();
     return Ref;

@@ -39,6 +39,7 @@ class TMemTableFiltersKx;
 class TMemTableFilterItemKx;
 class TUpdateErrorKx;
 class TMemTableTreeListKx;
+class TMTAggregateKx;
 enum class TRecordsListNotification : Byte;
 
 enum class TMemTableOptionKx : Byte { mtoPersistentStructKx, mtoTextFieldsCaseInsensitive };
@@ -238,6 +239,9 @@ public:
     virtual bool GetFieldValue(TField* Field, Variant& Value);
     // Precision checks and rounding of BCD values.
     void CheckFieldDataVarValue(TField* Field, Variant& VarValue) const;
+    // The aggregate fields' values follow the shown rows while on; Null while off.
+    bool AggregatesActive() const;
+    void SetAggregatesActive(bool Value);
 
     // --- Sorting, filtering and master-detail (MemTableKxSortFilter.cpp) ---
     // Field names, each optionally followed by ASC or DESC, separated by ";" or ",".
@@ -357,6 +361,14 @@ protected:
     void CalculateFieldValues(TRecordBuffer Buffer) override;
     void ClearCalculatedValues(TRecordBuffer Buffer) override;
     void RefreshInternalCalcFields(TRecordBuffer Buffer) override;
+    // The value of the view's aggregate bound to the field; Null while aggregates are off or no row
+    // is current.
+    Variant AggregateFieldValue(TField* Field) override;
+    // Takes the field's expression and switch into its aggregate and recomputes it.
+    void ResetAggregateField(TField* Field) override;
+    // The store's field-calculation hook: the internal-calculated fields of a record, whatever
+    // brought it into the store.
+    void CalculateInternalFields(TMemoryRecordKx* MemRec, std::vector<Variant>& FieldValues);
 
     // The buffer that field reads (ForWrite false) or writes use; nullptr for none.
     TMTRecBuf* ActiveRecordBuffer(bool ForWrite);
@@ -436,7 +448,6 @@ private:
     // Sorting, filtering and master-detail parts: made in Create, set on open, cleared on close.
     void CreateSortFilterParts();
     void DestroySortFilterParts();
-    void OpenSortFilterParts();
     void CloseSortFilterParts();
     void CompileFilter(const String& Text);
     bool NeedsRecordFilter() const;
@@ -454,6 +465,7 @@ private:
     TObject* ParseOrderByForView(const String& OrderByStr);
     int CompareValuesForSort(const Variant& A, const Variant& B, bool CaseIns) const;
     void ShowFirstRowAfterRefilter();
+    TMTAggregateKx* BoundAggregate(const TField* Field) const;
     // The records view's fetch callback: Count records through the driver (all for -1), then one at
     // a time until the view shows Count more rows; the number read.
     int FetchDriverRecords(int Count);
@@ -489,6 +501,8 @@ private:
                                const Variant& KeyValues) const;
     // The first shown row of the key through an index of exactly KeyFields; -2 when there is none.
     int FindRecByIndex(const String& KeyFields, const Variant& KeyValues);
+    // Reads on from the data driver until a newly read record matches; its row, or -1.
+    int FindRecInDriverRows(const std::vector<TField*>& Keys, const Variant& KeyValues, TLocateOptions Options);
     TRecordBuffer PushInstantBuffer();
     void WriteField(TField* Field, const Variant& Value, bool CheckInternalCalc);
 

@@ -4,7 +4,9 @@
 // so the table keeps no native value layouts.
 #include "memtable/MemTableKx.h"
 
+#include "memtable/AggregatesKx.h"
 #include "memtable/MemoryRecordKx.h"
+#include "memtable/RecordsViewKx.h"
 
 #include "platform/db/DBConsts.h"
 #include "platform/db/Field.h"
@@ -134,13 +136,14 @@ void TCustomMemTableKx::CheckFieldDataVarValue(TField* Field, Variant& VarValue)
         if (Precision <= 0) {
             return;
         }
+        // Precision - Size digits before the point, whatever the sign; checked after rounding,
+        // so 999.996 with two decimals (1000.00) does not slip through.
         const double Limit = Precision > Size ? std::pow(10.0, Precision - Size) : 1.0;
-        if (VarValue.AsDouble() > Limit) {
+        Variant Checked = Size < 4 ? RoundCurrency(VarValue, Size) : VarValue;
+        if (std::fabs(Checked.AsDouble()) >= Limit) {
             throw EBcdOverflowException(dbconsts::SBcdOverflow);
         }
-        if (Size < 4) {
-            VarValue = RoundCurrency(VarValue, Size);
-        }
+        VarValue = std::move(Checked);
         return;
     }
     if (Field->DataType() == ftFMTBcd) {
@@ -188,6 +191,100 @@ void TCustomMemTableKx::ClearCalculatedValues(TRecordBuffer Buffer) {
 void TCustomMemTableKx::RefreshInternalCalcFields(TRecordBuffer Buffer) {
     RecBuf(Buffer)->NeedUpdateCalcFields = true;
     GetCalcFields(Buffer);
+}
+
+void TCustomMemTableKx::CalculateInternalFields(TMemoryRecordKx* MemRec, std::vector<Variant>& FieldValues) {
+    const TDataSetState SavedState = SetTempState(dsInternalCalc);
+    const TRecordBuffer SavedCalcBuffer = FCalcBuffer;
+    const auto Restore = [&] {
+        RestoreState(SavedState);
+        FCalcBuffer = SavedCalcBuffer;
+    };
+    try {
+        InstantReadEnter(MemRec, -1);
+        try {
+            const TRecordBuffer Buffer = FInstantBuffers.back();
+            TMTRecBuf& Buf = *RecBuf(Buffer);
+            Buf.NeedUpdateCalcFields = true;
+            CalculateFieldValues(Buffer);
+            for (TField* Field : Fields().Items()) {
+                const auto Column = static_cast<std::size_t>(Field->FieldNo() - 1);
+                if (Field->FieldKind() == fkInternalCalc && Field->FieldNo() > 0 && Column < FieldValues.size()) {
+                    FieldValues[Column] = Buf.GetValue(Field);
+                }
+            }
+        } catch (...) {
+            InstantReadLeave();
+            throw;
+        }
+        InstantReadLeave();
+    } catch (...) {
+        Restore();
+        throw;
+    }
+    Restore();
+}
+
+// --- Aggregate fields ---
+
+bool TCustomMemTableKx::AggregatesActive() const {
+    return FRecordsView->Aggregates()->Active();
+}
+
+void TCustomMemTableKx::SetAggregatesActive(bool Value) {
+    if (Value == AggregatesActive()) {
+        return;
+    }
+    FRecordsView->Aggregates()->SetActive(Value);
+    if (Active() && AggFields().Count() > 0) {
+        UpdateCursorPos();
+        Resync({});
+    }
+}
+
+// The field's handle names its item; it is trusted only while the view still has that item.
+TMTAggregateKx* TCustomMemTableKx::BoundAggregate(const TField* Field) const {
+    const auto* Aggregate = dynamic_cast<const TAggregateField*>(Field);
+    if (!Aggregate || Aggregate->Handle() == 0) {
+        return nullptr;
+    }
+    TMTAggregatesKx* Items = FRecordsView->Aggregates();
+    for (int I = 0; I < Items->Count(); ++I) {
+        if (reinterpret_cast<NativeInt>(Items->Items(I)) == Aggregate->Handle()) {
+            return Items->Items(I);
+        }
+    }
+    return nullptr;
+}
+
+Variant TCustomMemTableKx::AggregateFieldValue(TField* Field) {
+    const TMTAggregateKx* Item = BoundAggregate(Field);
+    if (!AggregatesActive() || !ReadingBuffer() || !Item) {
+        return Null();
+    }
+    return Item->Value();
+}
+
+void TCustomMemTableKx::ResetAggregateField(TField* Field) {
+    TMTAggregateKx* Item = BoundAggregate(Field);
+    if (!Item) {
+        TDataSet::ResetAggregateField(Field);
+        return;
+    }
+    TMTAggregatesKx* Items = FRecordsView->Aggregates();
+    Items->BeginUpdate();
+    try {
+        Item->Assign(Field);
+    } catch (...) {
+        Items->EndUpdate();
+        throw;
+    }
+    Items->EndUpdate();
+    Item->Reset();
+    Item->Recalc();
+    if (Active()) {
+        DataEvent(deDataSetChange, 0);
+    }
 }
 
 } // namespace kx

@@ -7,6 +7,8 @@
 // Receivers are components, registered once and free-notified, so one that dies is dropped.
 #include "memtable/MemTableKx.h"
 
+#include "memtable/AggregatesKx.h"
+
 #include "memtable/DistinctValuesKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
@@ -369,6 +371,16 @@ void TCustomMemTableKx::HandleDataEvent(TDataEvent Event, NativeInt Info) {
         FRecordsView->UpdateAllLookupBuffer();
     } else if (Event == deUpdateState) {
         FollowInsertState();
+    }
+    // Aggregates compile only for an open table: they are bound when it has just opened, and
+    // bound again to a changed list of fields.
+    const bool Opened = Active() && !FActiveAtLastEvent;
+    const bool FieldsChanged = Event == deFieldListChange && Active() && !ComponentState().Contains(csLoading);
+    if (Opened || FieldsChanged) {
+        FRecordsView->Aggregates()->Reset();
+    }
+    if (FieldsChanged) {
+        Resync({});
     }
     TDataSet::HandleDataEvent(Event, Info);
     if (Active() && !FActiveAtLastEvent) {

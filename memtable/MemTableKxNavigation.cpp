@@ -401,24 +401,51 @@ int TCustomMemTableKx::FindRec(const String& KeyFields, const Variant& KeyValues
         ByFields = ByFields || Key->FieldNo() < 1;
     }
     const int Start = StartRecIndex < 0 ? 0 : StartRecIndex;
-    if (ByFields) {
+    const int Found = [&] {
+        if (ByFields) {
+            for (int Row = Start; Row < ViewCount(); ++Row) {
+                TInstantReadGuard Guard(*this, Row);
+                if (RecordMatchesByFields(Keys, KeyValues, Options)) {
+                    return Row;
+                }
+            }
+            return -1;
+        }
+        if (TryUseIndex) {
+            const int Row = FindRecByIndex(KeyFields, KeyValues);
+            if (Row != -2) {
+                return Row;
+            }
+        }
         for (int Row = Start; Row < ViewCount(); ++Row) {
-            TInstantReadGuard Guard(*this, Row);
-            if (RecordMatchesByFields(Keys, KeyValues, Options)) {
+            if (RecordMatchesByValues(ViewRecord(Row), Keys, KeyValues)) {
                 return Row;
             }
         }
         return -1;
-    }
-    if (TryUseIndex) {
-        const int Row = FindRecByIndex(KeyFields, KeyValues);
-        if (Row != -2) {
-            return Row;
+    }();
+    return Found >= 0 ? Found : FindRecInDriverRows(Keys, KeyValues, Options);
+}
+
+int TCustomMemTableKx::FindRecInDriverRows(const std::vector<TField*>& Keys, const Variant& KeyValues,
+                                           TLocateOptions Options) {
+    TRecordsListKx* List = MemTableData()->RecordsList();
+    while (DriverHasMoreRecords()) {
+        const int Before = List->Count();
+        FetchFromDriver(false);
+        if (List->Count() == Before) {
+            return -1; // a driver that brings nothing more would be asked for ever
         }
-    }
-    for (int Row = Start; Row < ViewCount(); ++Row) {
-        if (RecordMatchesByValues(ViewRecord(Row), Keys, KeyValues)) {
-            return Row;
+        // Fetched records join the end of the list; a sort order may show them anywhere.
+        for (int I = Before; I < List->Count(); ++I) {
+            const int Row = RowOfLiveRecord(List->GetRec(I));
+            if (Row < 0) {
+                continue;
+            }
+            TInstantReadGuard Guard(*this, Row);
+            if (RecordMatchesByFields(Keys, KeyValues, Options)) {
+                return Row;
+            }
         }
     }
     return -1;

@@ -107,13 +107,6 @@ void TCustomMemTableKx::DestroySortFilterParts() {
     FreeAndNil(FFilterExpr);
 }
 
-void TCustomMemTableKx::OpenSortFilterParts() {
-    CompileFilter(Filtered() ? Filter() : String());
-    FExtraFilters->RecreateFilterExpr();
-    ApplySortOrderToView();
-    RecomputeDetailMode(false);
-}
-
 void TCustomMemTableKx::CloseSortFilterParts() {
     FFilterExpr->ParseExpression(String());
     FExtraFilters->RecreateFilterExpr();

@@ -207,10 +207,18 @@ void TMemoryRecordKx::SetDataValues(const String& FieldNames, TDataValueVersionK
     }
 }
 
+// Several positions give an array, as several names do in GetDataValues, so that a key of several
+// fields is compared whole.
 Variant TMemoryRecordKx::GetDataIndexValues(const std::vector<int>& FieldIndexes, TDataValueVersionKx Version) const {
-    Variant Result{String()};
-    for (const int Index : FieldIndexes) {
-        Result = GetDataValue(Index, Version);
+    if (FieldIndexes.empty()) {
+        return Variant{String()};
+    }
+    if (FieldIndexes.size() == 1) {
+        return GetDataValue(FieldIndexes.front(), Version);
+    }
+    Variant Result = VarArrayCreate({0, static_cast<Integer>(FieldIndexes.size()) - 1}, varVariant);
+    for (std::size_t I = 0; I < FieldIndexes.size(); ++I) {
+        Result.PutElement(static_cast<Integer>(I), GetDataValue(FieldIndexes[I], Version));
     }
     return Result;
 }

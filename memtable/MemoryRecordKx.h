@@ -80,7 +80,7 @@ public:
     // One value, or a Variant array (bounds 0..n-1) for ";"-separated names.
     Variant GetDataValues(const String& FieldNames, TDataValueVersionKx Version) const;
     void SetDataValues(const String& FieldNames, TDataValueVersionKx Version, const Variant& VarValue);
-    // An empty text for no positions; for several, the value of the last one.
+    // An empty text for no positions, the value for one, a Variant array for several.
     Variant GetDataIndexValues(const std::vector<int>& FieldIndexes, TDataValueVersionKx Version) const;
 
     // The current values as one list of the records' "Data" stream; reading fills a new record.

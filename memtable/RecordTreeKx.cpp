@@ -17,9 +17,18 @@ namespace kx {
 
 namespace {
 
-// A missing reference never names a parent: such a record is a top-level node.
+// A missing reference never names a parent: such a record is a top-level node. A reference of
+// several fields is missing when all of them are.
 bool IsNoReference(const Variant& Value) {
-    return Value.IsNull() || Value.IsEmpty();
+    if (!VarIsArray(Value)) {
+        return Value.IsNull() || Value.IsEmpty();
+    }
+    for (Integer I = VarArrayLowBound(Value); I <= VarArrayHighBound(Value); ++I) {
+        if (!IsNoReference(Value.GetElement(I))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool KeysEqual(const Variant& Key, const Variant& Ref) {

@@ -12,6 +12,10 @@ namespace {
 
 // The number at the 1-based Position; 0 when the text ends before it, so a date alone reads as
 // midnight.
+bool IsAsciiDigit(Char Ch) {
+    return Ch >= u'0' && Ch <= u'9';
+}
+
 int OptionalPart(const String& Text, int Position, int Count) {
     if (Position > static_cast<int>(Text.size())) {
         return 0;
@@ -97,8 +101,22 @@ TTimeStampPartsKx ParseTimeStampText(const String& Text) {
     Parts.Second = static_cast<Word>(OptionalPart(Text, 18, 2));
     int ZoneStart = 20;
     if (Text.size() >= 20 && Text[19] == u'.') {
-        Parts.MSec = static_cast<Word>(OptionalPart(Text, 21, 3));
-        ZoneStart = 24;
+        ZoneStart = 21;
+        while (ZoneStart < 24 && ZoneStart <= static_cast<int>(Text.size()) &&
+               IsAsciiDigit(Text[static_cast<std::size_t>(ZoneStart - 1)])) {
+            ++ZoneStart;
+        }
+        const int Digits = ZoneStart - 21;
+        // The digits are a decimal fraction: ".5" is half a second. No digit at all keeps the
+        // conversion error of the three characters after the point.
+        int MSec = Digits > 0 ? StrToInt(Copy(Text, 21, Digits)) : OptionalPart(Text, 21, 3);
+        for (int I = Digits; I < 3 && Digits > 0; ++I) {
+            MSec *= 10;
+        }
+        Parts.MSec = static_cast<Word>(MSec);
+        if (Digits == 0) {
+            ZoneStart = 24;
+        }
     }
     if (ZoneStart > static_cast<int>(Text.size())) {
         return Parts;

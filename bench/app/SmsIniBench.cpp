@@ -2,9 +2,14 @@
 // commands, 10 timers, every remark and pattern as long as its field keeps) loaded into the main
 // window and saved back, against reading and writing the same lines with a bare string list (the
 // floor that text decoding and file I/O set). The round trip is checked once to give the same bytes.
+// Beside it, a file as long as the loader accepts, all of sections the device ignores, loaded
+// through the window; its counter gives the peak of the heap memory the first such load takes (all
+// C++ allocations are counted), in bytes per byte of file. The scratch folder is removed when the run ends.
 #include "app/AppEditKx.h"
 #include "app/KestrixUnits.h"
 #include "app/MainF.h"
+#include "app/SmsIniFormat.h"
+#include "memtable/MemTableKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/SysUtils.h"
@@ -12,24 +17,58 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
 
+// The heap bytes held now and at most since the last reset, over every C++ allocation.
+namespace {
+std::size_t GHeapLive = 0;
+std::size_t GHeapPeak = 0;
+} // namespace
+
+void* operator new(std::size_t Size) {
+    void* Block = std::malloc(Size == 0 ? 1 : Size);
+    if (!Block) {
+        throw std::bad_alloc();
+    }
+    GHeapLive += malloc_usable_size(Block);
+    GHeapPeak = std::max(GHeapPeak, GHeapLive);
+    return Block;
+}
+
+void operator delete(void* Block) noexcept {
+    if (Block) {
+        GHeapLive -= malloc_usable_size(Block);
+        std::free(Block);
+    }
+}
+
+void operator delete(void* Block, std::size_t) noexcept {
+    operator delete(Block);
+}
+
 namespace kx {
 namespace {
 
-std::filesystem::path Folder() {
-    static const std::filesystem::path Path = [] {
-        auto Made = std::filesystem::temp_directory_path() / ("kx_smsini_bench_" + std::to_string(getpid()));
-        std::filesystem::create_directories(Made / "config");
-        return Made;
-    }();
+const std::filesystem::path& FolderPath() {
+    static const std::filesystem::path Path =
+        std::filesystem::temp_directory_path() / ("kx_smsini_bench_" + std::to_string(getpid()));
     return Path;
+}
+
+std::filesystem::path Folder() {
+    static const bool Made = std::filesystem::create_directories(FolderPath() / "config");
+    (void)Made;
+    return FolderPath();
 }
 
 String Number(int I) {
@@ -162,8 +201,50 @@ void BM_LoadAndSaveThroughTheWindow(benchmark::State& State) {
         Form->LoadIniFile();
         Form->sbSaveClick(nullptr);
     }
+    State.counters["FileBytes"] = static_cast<double>(std::filesystem::file_size(Folder() / "SMS.INI"));
 }
 BENCHMARK(BM_LoadAndSaveThroughTheWindow)->Unit(benchmark::kMillisecond);
+
+void WriteFile(const std::filesystem::path& File, const std::string& Bytes) {
+    std::ofstream Out(File, std::ios::binary);
+    Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+}
+
+// UTF-8, as long as the loader accepts, of sections with names the device does not know, each with
+// a remark and a key line, and one telephone at the end.
+std::string UnknownSectionsFile() {
+    const std::string Unknown = "; заметка\r\n[NOTE 1]\r\nNUMBER=+1\r\n";
+    const std::string Tail = "[TEL 1]\r\nNUMBER=+71\r\n";
+    std::string Bytes = "\xEF\xBB\xBF";
+    while (Bytes.size() + Unknown.size() + Tail.size() <= static_cast<std::size_t>(SmsIniFileSizeLimit)) {
+        Bytes += Unknown;
+    }
+    return Bytes + Tail;
+}
+
+void BM_LoadLargestFileOfUnknownSections(benchmark::State& State) {
+    TMainD* Form = Window();
+    const String Kept = Form->eFileName->Text();
+    const std::filesystem::path File = Folder() / "unknown" / "SMS.INI";
+    std::filesystem::create_directories(File.parent_path());
+    const std::string Bytes = UnknownSectionsFile();
+    WriteFile(File, Bytes);
+    Form->eFileName->SetText(Utf8ToUtf16(File.string()));
+    const std::size_t Before = GHeapLive;
+    GHeapPeak = GHeapLive;
+    Form->LoadIniFile();
+    const std::size_t Growth = GHeapPeak - Before;
+    if (Form->TelMD->RecordCount() != 1) {
+        throw std::runtime_error("the telephone after the unknown sections was not read");
+    }
+    for (auto _ : State) {
+        Form->LoadIniFile();
+    }
+    State.counters["PeakHeapPerFileByte"] = static_cast<double>(Growth) / static_cast<double>(Bytes.size());
+    State.counters["FileBytes"] = static_cast<double>(Bytes.size());
+    Form->eFileName->SetText(Kept);
+}
+BENCHMARK(BM_LoadLargestFileOfUnknownSections)->Unit(benchmark::kMillisecond);
 
 void BM_ReferenceBareStringList(benchmark::State& State) {
     Window();
@@ -182,4 +263,14 @@ BENCHMARK(BM_ReferenceBareStringList)->Unit(benchmark::kMillisecond);
 } // namespace
 } // namespace kx
 
-BENCHMARK_MAIN();
+int main(int Argc, char** Argv) {
+    benchmark::Initialize(&Argc, Argv);
+    if (benchmark::ReportUnrecognizedArguments(Argc, Argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code Ignored;
+    std::filesystem::remove_all(kx::FolderPath(), Ignored);
+    return 0;
+}

@@ -1,6 +1,8 @@
 // DataLink.cpp: TDataSource and TDataLink.
 #include "platform/db/DataLink.h"
 
+#include "platform/classes/TypInfo.h"
+
 #include "platform/db/DBConsts.h"
 #include "platform/db/DataSet.h"
 
@@ -11,7 +13,9 @@ namespace kx {
 // --- TDataSource ---
 
 const TClassRef& TDataSource::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TDataSource>(u"TDataSource", &TComponent::StaticClass());
+    static const TClassRef Ref = TClassBuilder<TDataSource>(u"TDataSource", &TComponent::StaticClass())
+                                     .ClassProp<TDataSet>(u"DataSet", &TDataSource::DataSet, &TDataSource::SetDataSet)
+                                     .Build();
     return Ref;
 }
 

@@ -344,6 +344,12 @@ Variant TDataSet::AggregateFieldValue(TField* Field) {
     return Null();
 }
 
+void TDataSet::ResetAggregateField(TField* Field) {
+    if (Active()) {
+        DataEvent(deDataSetChange, 0);
+    }
+}
+
 bool TDataSet::GetFieldData(TField* Field, Variant& Value) {
     return false;
 }
@@ -532,6 +538,10 @@ void TDataSet::Delete() {
     if (FState == dsInsert || FState == dsSetKey) {
         Cancel();
         return;
+    }
+    // Refused before any event, as Edit and Insert refuse.
+    if (!CanModify()) {
+        DatabaseError(dbconsts::SDataSetReadOnly, this);
     }
     if (FRecordCount == 0) {
         DatabaseError(dbconsts::SDataSetEmpty, this);

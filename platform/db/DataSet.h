@@ -278,7 +278,8 @@ protected:
     virtual void ClearCalculatedValues(TRecordBuffer Buffer) {}
     virtual void RefreshInternalCalcFields(TRecordBuffer Buffer) {}
     virtual Variant AggregateFieldValue(TField* Field);
-    virtual void ResetAggregateField(TField* Field) {}
+    // Rebinds an aggregate field after its settings changed; the base signals a change of the rows.
+    virtual void ResetAggregateField(TField* Field);
     virtual bool GetCanModify() const { return true; }
 
     virtual void SetFilterText(const String& Value);

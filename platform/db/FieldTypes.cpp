@@ -1288,9 +1288,8 @@ void TAggregateField::Create(TComponent* AOwner) {
 }
 
 void TAggregateField::Reset() {
-    TDataSet* Set = DataSet();
-    if (Set && Set->Active()) {
-        Set->DataEvent(deDataSetChange, 0);
+    if (TDataSet* Set = DataSet()) {
+        Set->ResetAggregateField(this);
     }
 }
 

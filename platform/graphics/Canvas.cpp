@@ -8,9 +8,12 @@
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 
@@ -100,6 +103,22 @@ void AddPixelRuns(cairo_t* Cr, std::vector<TPoint> Pixels) {
         cairo_rectangle(Cr, Pixels[I].X, Pixels[I].Y, Pixels[J - 1].X - Pixels[I].X + 1, 1);
         I = J;
     }
+}
+
+// Points of lines and polygons as paths under the mapping matrix: a pixel drawn at logical
+// (X, Y) covers [X, X + 1); on a mirrored axis that area starts one device pixel before the mapped
+// point, so the point moves back by one there and the pixel lands on the mapped point itself.
+std::vector<TPoint> MappedPoints(const TCanvasMapping& M, const std::vector<TPoint>& Points) {
+    const int DX = M.ScaleX() < 0 ? -1 : 0, DY = M.ScaleY() < 0 ? -1 : 0;
+    if (DX == 0 && DY == 0) {
+        return Points;
+    }
+    std::vector<TPoint> Result;
+    Result.reserve(Points.size());
+    for (const TPoint& P : Points) {
+        Result.push_back({P.X + DX, P.Y + DY});
+    }
+    return Result;
 }
 
 bool PenVisible(const TPen& Pen) { return Pen.Style() != psClear && Pen.Mode() != pmNop; }
@@ -268,11 +287,23 @@ std::uint32_t BrushPixelAt(TCanvas& C, int X, int Y) {
     return ColorToRGB(C.BkColor());
 }
 
+namespace {
+
+// Brush patterns start at the device origin whatever the mapping.
+void PatternFromDeviceOrigin(cairo_t* Cr) {
+    cairo_matrix_t M;
+    cairo_get_matrix(Cr, &M);
+    cairo_pattern_set_matrix(cairo_get_source(Cr), &M);
+    cairo_pattern_set_extend(cairo_get_source(Cr), CAIRO_EXTEND_REPEAT);
+}
+
+} // namespace
+
 bool SetBrushSource(TCanvas& C, cairo_t* Cr) {
     const TBrush& B = *C.Brush();
     if (TBitmap* Pattern = B.Bitmap(); Pattern && !Pattern->Empty()) {
         cairo_set_source_surface(Cr, Pattern->Surface(), 0, 0);
-        cairo_pattern_set_extend(cairo_get_source(Cr), CAIRO_EXTEND_REPEAT);
+        PatternFromDeviceOrigin(Cr);
         return true;
     }
     if (B.Style() == bsClear) {
@@ -296,7 +327,7 @@ bool SetBrushSource(TCanvas& C, cairo_t* Cr) {
         View.Dirty();
     }
     cairo_set_source_surface(Cr, Tile, 0, 0);
-    cairo_pattern_set_extend(cairo_get_source(Cr), CAIRO_EXTEND_REPEAT);
+    PatternFromDeviceOrigin(Cr);
     cairo_surface_destroy(Tile);
     return true;
 }
@@ -322,6 +353,9 @@ void PaintWithMode(TCanvas& C, TColor Color, TPenMode Mode, const std::function<
         AddClipPath(MaskCr, C.ClipRegion());
         cairo_clip(MaskCr);
     }
+    cairo_matrix_t Mapping;
+    cairo_get_matrix(Cr, &Mapping);
+    cairo_set_matrix(MaskCr, &Mapping);
     cairo_set_source_rgba(MaskCr, 0, 0, 0, 1);
     Paint(MaskCr);
     cairo_destroy(MaskCr);
@@ -365,6 +399,38 @@ cairo_surface_t* BlitSource(TCanvas& Src, TCanvas& Dest, const TRect& SrcRect, i
     return Copy;
 }
 
+// ---- TCanvasMapping
+
+namespace {
+
+int MapAxis(int V, int FromOrg, int FromExt, int ToExt, int ToOrg) {
+    return static_cast<int>(std::lround(double(V - FromOrg) * ToExt / FromExt)) + ToOrg;
+}
+
+TRect Ordered(const TPoint& A, const TPoint& B) {
+    return {std::min(A.X, B.X), std::min(A.Y, B.Y), std::max(A.X, B.X), std::max(A.Y, B.Y)};
+}
+
+} // namespace
+
+TPoint TCanvasMapping::ToDevice(const TPoint& P) const {
+    return {MapAxis(P.X, WindowOrg.X, WindowExt.cx, ViewportExt.cx, ViewportOrg.X),
+            MapAxis(P.Y, WindowOrg.Y, WindowExt.cy, ViewportExt.cy, ViewportOrg.Y)};
+}
+
+TPoint TCanvasMapping::ToLogical(const TPoint& P) const {
+    return {MapAxis(P.X, ViewportOrg.X, ViewportExt.cx, WindowExt.cx, WindowOrg.X),
+            MapAxis(P.Y, ViewportOrg.Y, ViewportExt.cy, WindowExt.cy, WindowOrg.Y)};
+}
+
+TRect TCanvasMapping::ToDevice(const TRect& R) const {
+    return Ordered(ToDevice(TPoint{R.Left, R.Top}), ToDevice(TPoint{R.Right, R.Bottom}));
+}
+
+TRect TCanvasMapping::ToLogical(const TRect& R) const {
+    return Ordered(ToLogical(TPoint{R.Left, R.Top}), ToLogical(TPoint{R.Right, R.Bottom}));
+}
+
 // ---- TCanvasCall
 
 String TCanvasCall::ToString() const {
@@ -404,6 +470,7 @@ void TCanvas::SetSurface(cairo_surface_t* Surface) {
     if (Surface == FSurface) {
         return;
     }
+    FTextContext.reset();
     if (FCr) {
         cairo_destroy(FCr);
         FCr = nullptr;
@@ -417,7 +484,26 @@ void TCanvas::SetSurface(cairo_surface_t* Surface) {
     }
     FSurface = cairo_surface_reference(Surface);
     FCr = cairo_create(FSurface);
+    FMapping = TCanvasMapping();
     ApplyClip();
+}
+
+void TCanvas::SetMapping(const TCanvasMapping& Value) {
+    assert(Value.WindowExt.cx != 0 && Value.WindowExt.cy != 0 && Value.ViewportExt.cx != 0 &&
+           Value.ViewportExt.cy != 0 && "mapping extents are never zero");
+    FMapping = Value;
+    ApplyMapping();
+}
+
+void TCanvas::ApplyMapping() {
+    if (!FCr) {
+        return;
+    }
+    const double SX = FMapping.ScaleX(), SY = FMapping.ScaleY();
+    cairo_matrix_t M;
+    cairo_matrix_init(&M, SX, 0, 0, SY, FMapping.ViewportOrg.X - FMapping.WindowOrg.X * SX,
+                      FMapping.ViewportOrg.Y - FMapping.WindowOrg.Y * SY);
+    cairo_set_matrix(FCr, &M);
 }
 
 HDC TCanvas::Handle() {
@@ -691,23 +777,34 @@ void TCanvas::Polygon(const std::vector<TPoint>& Points) {
         return;
     }
     Changing();
+    const std::vector<TPoint> Mapped = MappedPoints(FMapping, Points);
+    auto Path = [&](cairo_t* Cr) {
+        cairo_move_to(Cr, Mapped[0].X + 0.5, Mapped[0].Y + 0.5);
+        for (std::size_t I = 1; I < Mapped.size(); ++I) {
+            cairo_line_to(Cr, Mapped[I].X + 0.5, Mapped[I].Y + 0.5);
+        }
+        cairo_close_path(Cr);
+    };
     FillShape(*this, [&](cairo_t* Cr) {
         cairo_set_fill_rule(Cr, CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_move_to(Cr, Points[0].X + 0.5, Points[0].Y + 0.5);
-        for (std::size_t I = 1; I < Points.size(); ++I) {
-            cairo_line_to(Cr, Points[I].X + 0.5, Points[I].Y + 0.5);
-        }
-        cairo_close_path(Cr);
+        Path(Cr);
     });
-    StrokeOutline(*this, Points, true, [&](cairo_t* Cr) {
-        cairo_move_to(Cr, Points[0].X + 0.5, Points[0].Y + 0.5);
-        for (std::size_t I = 1; I < Points.size(); ++I) {
-            cairo_line_to(Cr, Points[I].X + 0.5, Points[I].Y + 0.5);
-        }
-        cairo_close_path(Cr);
-    });
+    StrokeOutline(*this, Mapped, true, Path);
     Changed();
 }
+
+namespace {
+
+void StrokePolyline(TCanvas& C, const std::vector<TPoint>& Mapped) {
+    StrokeOutline(C, Mapped, false, [&](cairo_t* Cr) {
+        cairo_move_to(Cr, Mapped[0].X + 0.5, Mapped[0].Y + 0.5);
+        for (std::size_t I = 1; I < Mapped.size(); ++I) {
+            cairo_line_to(Cr, Mapped[I].X + 0.5, Mapped[I].Y + 0.5);
+        }
+    });
+}
+
+} // namespace
 
 void TCanvas::Polyline(const std::vector<TPoint>& Points) {
     RequireState();
@@ -715,13 +812,39 @@ void TCanvas::Polyline(const std::vector<TPoint>& Points) {
         return;
     }
     Changing();
-    StrokeOutline(*this, Points, false, [&](cairo_t* Cr) {
-        cairo_move_to(Cr, Points[0].X + 0.5, Points[0].Y + 0.5);
-        for (std::size_t I = 1; I < Points.size(); ++I) {
-            cairo_line_to(Cr, Points[I].X + 0.5, Points[I].Y + 0.5);
-        }
-    });
+    StrokePolyline(*this, MappedPoints(FMapping, Points));
     FPenPos = Points.back();
+    Changed();
+}
+
+void TCanvas::PolyPolyline(const std::vector<TPoint>& Points, const std::vector<int>& Counts) {
+    const long Needed = PolyPolylineNeed(Counts);
+    if (Needed < 0) {
+        throw EInvalidGraphicOperation(u"PolyPolyline: every polyline needs at least 2 points");
+    }
+    if (Needed > static_cast<long>(Points.size())) {
+        throw EInvalidGraphicOperation(u"PolyPolyline: the counts need " + IntToStr(static_cast<int>(Needed)) +
+                                       u" points, there are " + IntToStr(static_cast<int>(Points.size())));
+    }
+    RequireState();
+    TCanvasCall Call{u"PolyPolyline", {}, {}, FPen->Color()};
+    for (long I = 0; I < Needed; ++I) {
+        Call.Args.push_back(Points[I].X);
+        Call.Args.push_back(Points[I].Y);
+    }
+    Call.Args.insert(Call.Args.end(), Counts.begin(), Counts.end());
+    Record(std::move(Call));
+    if (!FCr || Counts.empty()) {
+        return;
+    }
+    Changing();
+    const std::vector<TPoint> Mapped = MappedPoints(FMapping, Points);
+    auto From = Mapped.begin();
+    for (int Count : Counts) {
+        // Each polyline is drawn on its own, so a dash pattern starts afresh in each.
+        StrokePolyline(*this, std::vector<TPoint>(From, From + Count));
+        From += Count;
+    }
     Changed();
 }
 
@@ -730,7 +853,9 @@ void TCanvas::DrawFocusRect(const TRect& R) {
     kx::DrawFocusRect(this, R);
 }
 
-TColor TCanvas::Pixel(int X, int Y) const {
+TColor TCanvas::Pixel(int LX, int LY) const {
+    const TPoint D = FMapping.ToDevice(TPoint{LX, LY});
+    const int X = D.X, Y = D.Y;
     if (FHasClip && !FClip.Contains(X, Y)) {
         return static_cast<TColor>(CLR_INVALID);
     }
@@ -743,7 +868,9 @@ TColor TCanvas::Pixel(int X, int Y) const {
     return static_cast<TColor>(PixelToRef(P));
 }
 
-void TCanvas::SetPixel(int X, int Y, TColor Color) {
+void TCanvas::SetPixel(int LX, int LY, TColor Color) {
+    const TPoint D = FMapping.ToDevice(TPoint{LX, LY});
+    const int X = D.X, Y = D.Y;
     if (FHasClip && !FClip.Contains(X, Y)) {
         return;
     }
@@ -801,12 +928,11 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
 
 TRect TCanvas::ClipRect() const {
     const TRect Whole{0, 0, Width(), Height()};
-    if (!FHasClip) {
-        return Whole;
+    TRect R = Whole;
+    if (FHasClip) {
+        IntersectRect(R, FClip.BoundsRect(), Whole);
     }
-    TRect R;
-    IntersectRect(R, FClip.BoundsRect(), Whole);
-    return R;
+    return FMapping.ToLogical(R);
 }
 
 void TCanvas::SelectClipRegion(const TRegion* Region) {
@@ -834,9 +960,15 @@ void TCanvas::ApplyClip() {
     if (!FHasClip) {
         return;
     }
+    // The region is in device pixels; Cairo keeps the clip in device space once it is set (and
+    // cairo_restore would drop it, so the matrix is put back by hand).
+    cairo_matrix_t Mapping;
+    cairo_get_matrix(FCr, &Mapping);
+    cairo_identity_matrix(FCr);
     cairo_new_path(FCr);
     AddClipPath(FCr, FClip);
     cairo_clip(FCr);
+    cairo_set_matrix(FCr, &Mapping);
 }
 
 void TCanvas::Lock() {

@@ -1,15 +1,25 @@
 // Canvas.h: TCanvas, the drawing surface every control and picture paints on, over a Cairo
 // surface, with its pen, brush and font.
 //
-// The canvas is its own device context: HDC is a TCanvas*, and Handle() makes the context's text
-// colour, background colour and background mode follow the font and brush that changed since the
-// last call (as the platform selects its objects lazily), so SetBkMode(Canvas->Handle(), ...)
-// followed by a canvas text call keeps the explicit mode until the brush changes again.
+// The canvas is its own device context: HDC is a TCanvas*. The context's text colour, background
+// colour and background mode follow the font and brush that changed since they were last brought
+// up to date (as the platform selects its objects lazily); every drawing entry point, the canvas's
+// own and the GDI-style routines of Gdi.h alike, brings them up to date first, so no caller needs a
+// Handle() call. SetBkMode(Canvas, ...) followed by a text call keeps the explicit mode until the
+// brush changes again.
 // Geometry follows the platform's pixel rules: rectangles exclude their right and bottom edges,
 // LineTo leaves out its end point, shapes and 1-pixel lines are drawn without anti-aliasing;
 // text is anti-aliased. Pen modes other than pmCopy and raster operations other than SRCCOPY
 // work on the pixels of image surfaces (all surfaces of this platform are image surfaces).
 // The clip region is kept here in device pixels (a TRegion), so reading it back is exact.
+// Mapping: logical coordinates reach the device through the mapping mode (TCanvasMapping), which
+// is the Cairo context's matrix, so shapes, text and pictures are scaled, mirrored or flipped
+// alike. Rectangles map as areas (their edges map); points of lines and polygons map as the
+// platform maps points, to the device pixel at the mapped point, so under a mirrored x axis a
+// line at logical x lands on device W - x while a one-pixel rectangle at x lands on W - x - 1
+// (drawing code of mirrored grids shifts its lines by one pixel for that reason). Clip regions
+// are device pixels; clip rectangles (IntersectClipRect, ClipRect) are logical. A new surface
+// starts with the plain mapping.
 #pragma once
 
 #include "platform/classes/Persistent.h"
@@ -78,6 +88,37 @@ constexpr int HALFTONE = 4;
 constexpr int STRETCH_DELETESCANS = COLORONCOLOR;
 constexpr int STRETCH_HALFTONE = HALFTONE;
 
+// Mapping modes: MM_TEXT maps one logical unit to one device pixel (origins still count);
+// MM_ANISOTROPIC scales each axis by viewport extent / window extent.
+constexpr int MM_TEXT = 1;
+constexpr int MM_ANISOTROPIC = 8;
+
+// Device = (Logical - WindowOrg) * ViewportExt / WindowExt + ViewportOrg, per axis. Extents are
+// never zero; under MM_TEXT they are (1, 1).
+struct TCanvasMapping {
+    int Mode = MM_TEXT;
+    TPoint WindowOrg;
+    TPoint ViewportOrg;
+    TSize WindowExt{1, 1};
+    TSize ViewportExt{1, 1};
+
+    bool operator==(const TCanvasMapping&) const = default;
+    bool IsDefault() const { return *this == TCanvasMapping(); }
+    double ScaleX() const { return double(ViewportExt.cx) / WindowExt.cx; }
+    double ScaleY() const { return double(ViewportExt.cy) / WindowExt.cy; }
+    TPoint ToDevice(const TPoint& P) const;
+    TPoint ToLogical(const TPoint& P) const;
+    // A rectangle's edges mapped and put in order (right >= left, bottom >= top).
+    TRect ToDevice(const TRect& R) const;
+    TRect ToLogical(const TRect& R) const;
+};
+
+// The canvas's text machinery (CanvasText.cpp), made on its first text call.
+struct TTextContext;
+struct TTextContextDeleter {
+    void operator()(TTextContext* Context) const;
+};
+
 // One recorded drawing call (see TCanvas::StartRecording).
 struct TCanvasCall {
     String Name;             // "TextOut", "TextRect", "FillRect", "DrawText"...
@@ -100,7 +141,7 @@ public:
     void SetSurface(cairo_surface_t* Surface);
     cairo_surface_t* Surface() const { return FSurface; }
     bool HandleAllocated() const { return FSurface != nullptr; }
-    // The device context; brings its text and background state up to date (see the header).
+    // The device context, its text and background state brought up to date (see the header).
     HDC Handle();
     int Width() const;
     int Height() const;
@@ -127,9 +168,13 @@ public:
     void Ellipse(const TRect& R) { Ellipse(R.Left, R.Top, R.Right, R.Bottom); }
     void Polygon(const std::vector<TPoint>& Points);
     void Polyline(const std::vector<TPoint>& Points);
+    // Separate polylines: Counts[i] points each, taken in turn from Points; the pen position is
+    // not used or moved. Throws EInvalidGraphicOperation, drawing nothing, when a count is below 2
+    // or the counts need more points than there are.
+    void PolyPolyline(const std::vector<TPoint>& Points, const std::vector<int>& Counts);
     void DrawFocusRect(const TRect& R);
 
-    // CLR_INVALID (-1) outside the surface or the clip region.
+    // The pixel at a logical point; CLR_INVALID (-1) outside the surface or the clip region.
     TColor Pixel(int X, int Y) const;
     void SetPixel(int X, int Y, TColor Color);
 
@@ -167,6 +212,9 @@ public:
     void SetTextAlign(unsigned Value) { FTextAlign = Value; }
     int StretchBltMode() const { return FStretchMode; }
     void SetStretchBltMode(int Value) { FStretchMode = Value; }
+    // Set through SetMapMode, SetWindowOrgEx and friends of Gdi.h, which check the values.
+    const TCanvasMapping& Mapping() const { return FMapping; }
+    void SetMapping(const TCanvasMapping& Value);
 
     void Lock();
     void Unlock();
@@ -195,12 +243,14 @@ private:
     void BrushChanged(TObject* Sender);
     void RequireState();
     void ApplyClip();
+    void ApplyMapping();
 
     std::unique_ptr<TFont, TFreeDeleter<TFont>> FFont;
     std::unique_ptr<TPen, TFreeDeleter<TPen>> FPen;
     std::unique_ptr<TBrush, TFreeDeleter<TBrush>> FBrush;
     cairo_surface_t* FSurface = nullptr; // referenced while attached
     cairo_t* FCr = nullptr;              // made with the surface; carries the clip
+    std::unique_ptr<TTextContext, TTextContextDeleter> FTextContext; // bound to FCr; reset with it
     TPoint FPenPos;
     TCopyMode FCopyMode = 0x00CC0020;    // SRCCOPY
     TRegion FClip;
@@ -212,6 +262,7 @@ private:
     TColor FTextColor = clBlack;
     unsigned FTextAlign = TA_LEFT | TA_TOP;
     int FStretchMode = BLACKONWHITE;
+    TCanvasMapping FMapping;
     std::recursive_mutex FLock;
     int FLockCount = 0;
     bool FRecording = false;

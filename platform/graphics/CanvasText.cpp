@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <utility>
 
 namespace kx {
@@ -54,7 +56,12 @@ PangoFontMap* GraphicsFontMap() {
     return GFontMap;
 }
 
+namespace {
+void ReleaseFontEntries();
+} // namespace
+
 void ReleaseGraphicsFontMap() {
+    ReleaseFontEntries();
     if (GFontMap) {
         g_object_unref(GFontMap);
         GFontMap = nullptr;
@@ -66,7 +73,7 @@ PangoContext* CreatePangoContext(cairo_t* Cr) {
     cairo_font_options_t* Options = cairo_font_options_create();
     cairo_font_options_set_antialias(Options, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_set_hint_metrics(Options, CAIRO_HINT_METRICS_ON);
-    cairo_font_options_set_hint_style(Options, CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_hint_style(Options, CAIRO_HINT_STYLE_FULL);
     pango_cairo_context_set_font_options(Ctx, Options);
     cairo_font_options_destroy(Options);
     pango_cairo_context_set_resolution(Ctx, ScreenPixelsPerInch);
@@ -115,82 +122,203 @@ PangoFontDescription* CreateFontDescription(const TFont& Font) {
     return Desc;
 }
 
+// ---- the text context of a canvas and the fonts of the process
+
+// The canvas's Pango context, bound to its Cairo context (or to a scratch one while it has no
+// surface); made on the first text call and dropped when the surface changes.
+struct TTextContext {
+    explicit TTextContext(cairo_t* ACr) : Cr(ACr) {
+        if (!Cr) {
+            Scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+            Cr = cairo_create(Scratch);
+        }
+        Ctx = CreatePangoContext(Cr);
+    }
+    ~TTextContext() {
+        g_object_unref(Ctx);
+        if (Scratch) {
+            cairo_destroy(Cr);
+            cairo_surface_destroy(Scratch);
+        }
+    }
+    TTextContext(const TTextContext&) = delete;
+    TTextContext& operator=(const TTextContext&) = delete;
+
+    cairo_t* Cr = nullptr;
+    cairo_surface_t* Scratch = nullptr; // owned with Cr when the canvas has no surface
+    PangoContext* Ctx = nullptr;
+};
+
+void TTextContextDeleter::operator()(TTextContext* Context) const { delete Context; }
+
 namespace {
+
+// What one font is to the text engine: its Pango description and its metrics, the same for every
+// context (all share the font map, the resolution and the font options), so worked out once.
+struct TFontEntry {
+    PangoFontDescription* Desc = nullptr;
+    TTextMetric Metric;
+    int UnderlineRow = 0; // below the cell's top
+};
+
+using TFontKey = std::tuple<String, int, bool, bool, bool, bool, TFontCharset>;
+
+std::map<TFontKey, TFontEntry>& FontEntries() {
+    static std::map<TFontKey, TFontEntry> Entries;
+    return Entries;
+}
+
+TTextContext*& MeasuringContext() {
+    static TTextContext* Context = nullptr;
+    return Context;
+}
+
+void ReleaseFontEntries() {
+    for (auto& [Key, Entry] : FontEntries()) {
+        pango_font_description_free(Entry.Desc);
+    }
+    FontEntries().clear();
+    delete MeasuringContext();
+    MeasuringContext() = nullptr;
+}
+
+PangoContext* MeasuringPangoContext() {
+    if (!MeasuringContext()) {
+        MeasuringContext() = new TTextContext(nullptr);
+    }
+    return MeasuringContext()->Ctx;
+}
+
+TFontEntry MakeFontEntry(const TFont& Font) {
+    TFontEntry E;
+    E.Desc = CreateFontDescription(Font);
+    PangoFontMetrics* M = pango_context_get_metrics(MeasuringPangoContext(), E.Desc, nullptr);
+    TTextMetric& T = E.Metric;
+    T.tmAscent = PANGO_PIXELS(pango_font_metrics_get_ascent(M));
+    T.tmDescent = PANGO_PIXELS(pango_font_metrics_get_descent(M));
+    T.tmHeight = T.tmAscent + T.tmDescent;
+    const int Em = PANGO_PIXELS(pango_font_description_get_size(E.Desc));
+    T.tmInternalLeading = std::max(0, T.tmHeight - Em);
+    T.tmAveCharWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(M)));
+    T.tmMaxCharWidth = T.tmAveCharWidth * 2;
+    T.tmWeight = Font.Style().Contains(fsBold) ? 700 : 400;
+    T.tmItalic = Font.Style().Contains(fsItalic) ? 1 : 0;
+    T.tmUnderlined = Font.Style().Contains(fsUnderline) ? 1 : 0;
+    T.tmStruckOut = Font.Style().Contains(fsStrikeOut) ? 1 : 0;
+    T.tmCharSet = Font.Charset();
+    // The underline's top lies that far below the baseline; at least one row clear of the glyphs.
+    const int Below = std::max(1, PANGO_PIXELS(-pango_font_metrics_get_underline_position(M)));
+    E.UnderlineRow = std::min(T.tmAscent + Below, std::max(T.tmAscent, T.tmHeight - 1));
+    pango_font_metrics_unref(M);
+    return E;
+}
+
+const TFontEntry& FontEntry(const TFont& Font) {
+    const TFontStyles S = Font.Style();
+    const TFontKey Key{Font.Name(), Font.Height(), S.Contains(fsBold), S.Contains(fsItalic), S.Contains(fsUnderline),
+                       S.Contains(fsStrikeOut), Font.Charset()};
+    auto It = FontEntries().find(Key);
+    if (It == FontEntries().end()) {
+        It = FontEntries().emplace(Key, MakeFontEntry(Font)).first;
+    }
+    return It->second;
+}
+
+TTextContext& TextContextOf(TCanvas& C) {
+    std::unique_ptr<TTextContext, TTextContextDeleter>& Slot = TCanvasAccess::TextContext(C);
+    if (!Slot) {
+        Slot.reset(new TTextContext(TCanvasAccess::Cr(C)));
+    }
+    return *Slot;
+}
 
 // Byte offset in the UTF-8 form of the UTF-16 position Pos of Text.
 int Utf8Offset(const String& Text, std::size_t Pos) {
     return static_cast<int>(Utf16ToUtf8(std::u16string_view(Text).substr(0, std::min(Pos, Text.size()))).size());
 }
 
+// For each byte offset of the UTF-8 form of Text, the UTF-16 position of the character that
+// byte belongs to (one entry past the end maps to Text.size()).
+std::vector<std::size_t> Utf8ToUnitIndex(const String& Text) {
+    std::vector<std::size_t> Result;
+    Result.reserve(Text.size() * 3 + 1);
+    for (std::size_t I = 0; I < Text.size();) {
+        const char32_t C = Text[I];
+        const bool Pair = C >= 0xD800 && C <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDFFF;
+        const std::size_t Bytes = Pair ? 4 : (C < 0x80 ? 1 : (C < 0x800 ? 2 : 3));
+        Result.insert(Result.end(), Bytes, I);
+        I += Pair ? 2 : 1;
+    }
+    Result.push_back(Text.size());
+    return Result;
+}
+
+// Gives every glyph of the layout the advance of its hinted glyph, so letters sit where their
+// pixels were fitted (Pango rounds the unhinted advances, which leaves uneven gaps).
+void FitAdvances(PangoLayout* L) {
+    for (GSList* It = pango_layout_get_lines_readonly(L); It; It = It->next) {
+        for (GSList* R = static_cast<PangoLayoutLine*>(It->data)->runs; R; R = R->next) {
+            auto* Run = static_cast<PangoGlyphItem*>(R->data);
+            cairo_scaled_font_t* Scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(Run->item->analysis.font));
+            if (!Scaled) {
+                continue;
+            }
+            for (int I = 0; I < Run->glyphs->num_glyphs; ++I) {
+                PangoGlyphInfo& G = Run->glyphs->glyphs[I];
+                if (G.glyph == PANGO_GLYPH_EMPTY || (G.glyph & PANGO_GLYPH_UNKNOWN_FLAG) || G.geometry.width == 0) {
+                    continue;
+                }
+                cairo_glyph_t Glyph{G.glyph, 0, 0};
+                cairo_text_extents_t Ext;
+                cairo_scaled_font_glyph_extents(Scaled, &Glyph, 1, &Ext);
+                G.geometry.width = static_cast<int>(std::lround(Ext.x_advance)) * PANGO_SCALE;
+            }
+        }
+    }
+}
+
+// The logical width of a line in pixels: the sum of its glyphs' advances.
+int LineWidth(PangoLayoutLine* Line) {
+    int Width = 0;
+    for (GSList* R = Line ? Line->runs : nullptr; R; R = R->next) {
+        const PangoGlyphString* Glyphs = static_cast<PangoGlyphItem*>(R->data)->glyphs;
+        for (int I = 0; I < Glyphs->num_glyphs; ++I) {
+            Width += Glyphs->glyphs[I].geometry.width;
+        }
+    }
+    return PANGO_PIXELS_CEIL(Width);
+}
+
 // Shapes and draws single lines of text in one canvas's font.
 class TTextEngine {
 public:
-    explicit TTextEngine(TCanvas& C) : FCanvas(C) {
-        cairo_t* Cr = TCanvasAccess::Cr(C);
-        if (!Cr) {
-            FScratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-            FScratchCr = cairo_create(FScratch);
-            Cr = FScratchCr;
-        }
-        FCr = Cr;
-        FCtx = CreatePangoContext(Cr);
-        FDesc = CreateFontDescription(*C.Font());
-        PangoFontMetrics* M = pango_context_get_metrics(FCtx, FDesc, nullptr);
-        FMetric.tmAscent = PANGO_PIXELS(pango_font_metrics_get_ascent(M));
-        FMetric.tmDescent = PANGO_PIXELS(pango_font_metrics_get_descent(M));
-        FMetric.tmHeight = FMetric.tmAscent + FMetric.tmDescent;
-        const int Em = PANGO_PIXELS(pango_font_description_get_size(FDesc));
-        FMetric.tmInternalLeading = std::max(0, FMetric.tmHeight - Em);
-        FMetric.tmAveCharWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(M)));
-        FMetric.tmMaxCharWidth = FMetric.tmAveCharWidth * 2;
-        FMetric.tmWeight = C.Font()->Style().Contains(fsBold) ? 700 : 400;
-        FMetric.tmItalic = C.Font()->Style().Contains(fsItalic) ? 1 : 0;
-        FMetric.tmUnderlined = C.Font()->Style().Contains(fsUnderline) ? 1 : 0;
-        FMetric.tmStruckOut = C.Font()->Style().Contains(fsStrikeOut) ? 1 : 0;
-        FMetric.tmCharSet = C.Font()->Charset();
-        pango_font_metrics_unref(M);
-    }
-    ~TTextEngine() {
-        pango_font_description_free(FDesc);
-        g_object_unref(FCtx);
-        if (FScratchCr) {
-            cairo_destroy(FScratchCr);
-            cairo_surface_destroy(FScratch);
-        }
+    explicit TTextEngine(TCanvas& C) : FCanvas(C), FFont(FontEntry(*C.Font())) {
+        const TTextContext& T = TextContextOf(C);
+        FCr = T.Cr;
+        FCtx = T.Ctx;
     }
     TTextEngine(const TTextEngine&) = delete;
     TTextEngine& operator=(const TTextEngine&) = delete;
 
-    const TTextMetric& Metric() const { return FMetric; }
+    const TTextMetric& Metric() const { return FFont.Metric; }
     void SetTabWidth(int Pixels) { FTabWidth = Pixels; }
     void SetRightToLeft(bool Value) { FRtl = Value; }
 
-    // A layout of one line; Underlined are UTF-16 positions of prefix-marked letters.
-    PangoLayout* Layout(const String& Text, const std::vector<std::size_t>& Underlined = {}) const {
+    // A layout of one line, its advances fitted to the hinted glyphs.
+    PangoLayout* Layout(const String& Text) const {
+        // The context is the canvas's, so the direction is set for every layout.
+        pango_context_set_base_dir(FCtx, FRtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_WEAK_LTR);
         PangoLayout* L = pango_layout_new(FCtx);
-        pango_layout_set_font_description(L, FDesc);
+        pango_layout_set_font_description(L, FFont.Desc);
         const std::string U = Utf16ToUtf8(Text);
         pango_layout_set_text(L, U.data(), static_cast<int>(U.size()));
         pango_layout_set_auto_dir(L, FALSE);
-        if (FRtl) {
-            pango_context_set_base_dir(FCtx, PANGO_DIRECTION_RTL);
-            pango_layout_context_changed(L);
-        }
-        PangoAttrList* Attrs = pango_attr_list_new();
-        if (FCanvas.Font()->Style().Contains(fsUnderline)) {
-            pango_attr_list_insert(Attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-        }
         if (FCanvas.Font()->Style().Contains(fsStrikeOut)) {
+            PangoAttrList* Attrs = pango_attr_list_new();
             pango_attr_list_insert(Attrs, pango_attr_strikethrough_new(TRUE));
+            pango_layout_set_attributes(L, Attrs);
+            pango_attr_list_unref(Attrs);
         }
-        for (std::size_t Pos : Underlined) {
-            PangoAttribute* A = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-            A->start_index = Utf8Offset(Text, Pos);
-            A->end_index = Utf8Offset(Text, Pos + 1);
-            pango_attr_list_insert(Attrs, A);
-        }
-        pango_layout_set_attributes(L, Attrs);
-        pango_attr_list_unref(Attrs);
         if (FTabWidth > 0) {
             PangoTabArray* Tabs = pango_tab_array_new(64, TRUE);
             for (int I = 0; I < 64; ++I) {
@@ -199,6 +327,7 @@ public:
             pango_layout_set_tabs(L, Tabs);
             pango_tab_array_free(Tabs);
         }
+        FitAdvances(L);
         return L;
     }
 
@@ -207,18 +336,50 @@ public:
             return 0;
         }
         PangoLayout* L = Layout(Text);
-        int W = 0, H = 0;
-        pango_layout_get_pixel_size(L, &W, &H);
+        const int W = LineWidth(pango_layout_get_line_readonly(L, 0));
         g_object_unref(L);
         return W;
     }
 
+    // The advance each UTF-16 unit of Text adds: a cluster's whole advance at its first unit,
+    // nothing at the rest of its units.
+    std::vector<int> UnitAdvances(const String& Text) const {
+        std::vector<int> Result(Text.size(), 0);
+        if (Text.empty()) {
+            return Result;
+        }
+        const std::vector<std::size_t> UnitAt = Utf8ToUnitIndex(Text);
+        PangoLayout* L = Layout(Text);
+        std::vector<int> Pango(Text.size(), 0);
+        for (GSList* It = pango_layout_get_lines_readonly(L); It; It = It->next) {
+            for (GSList* R = static_cast<PangoLayoutLine*>(It->data)->runs; R; R = R->next) {
+                const auto* Run = static_cast<PangoGlyphItem*>(R->data);
+                for (int I = 0; I < Run->glyphs->num_glyphs; ++I) {
+                    const std::size_t Byte = Run->item->offset + Run->glyphs->log_clusters[I];
+                    Pango[UnitAt[std::min(Byte, UnitAt.size() - 1)]] += Run->glyphs->glyphs[I].geometry.width;
+                }
+            }
+        }
+        g_object_unref(L);
+        // Whole pixels: each unit gets the growth of the rounded running sum, so the cumulative
+        // extents are the rounded cumulative advances.
+        int Sum = 0, Pixels = 0;
+        for (std::size_t I = 0; I < Text.size(); ++I) {
+            Sum += Pango[I];
+            const int Now = PANGO_PIXELS_CEIL(Sum);
+            Result[I] = Now - Pixels;
+            Pixels = Now;
+        }
+        return Result;
+    }
+
     // Draws one line with its cell's top-left at (X, Top), turned by the font's orientation
-    // around that point; fills the cell with the background colour in opaque mode.
+    // around that point; fills the cell with the background colour in opaque mode. Underlined
+    // are UTF-16 positions of prefix-marked letters.
     void DrawLine(const String& Text, const std::vector<std::size_t>& Underlined, int X, int Top) const {
-        PangoLayout* L = Layout(Text, Underlined);
-        int W = 0, H = 0;
-        pango_layout_get_pixel_size(L, &W, &H);
+        PangoLayout* L = Layout(Text);
+        PangoLayoutLine* Line = pango_layout_get_line_readonly(L, 0);
+        const int W = LineWidth(Line);
         cairo_save(FCr);
         cairo_translate(FCr, X, Top);
         if (const int Angle = FCanvas.Font()->Orientation(); Angle != 0) {
@@ -226,14 +387,22 @@ public:
         }
         if (FCanvas.BkMode() == OPAQUE) {
             SetSourceColor(FCr, FCanvas.BkColor());
-            cairo_rectangle(FCr, 0, 0, W, FMetric.tmHeight);
+            cairo_rectangle(FCr, 0, 0, W, FFont.Metric.tmHeight);
             cairo_fill(FCr);
         }
         SetSourceColor(FCr, FCanvas.TextColor());
-        PangoLayoutLine* Line = pango_layout_get_line_readonly(L, 0);
         if (Line) {
-            cairo_move_to(FCr, 0, FMetric.tmAscent);
+            cairo_move_to(FCr, 0, FFont.Metric.tmAscent);
             pango_cairo_show_layout_line(FCr, Line);
+        }
+        if (FCanvas.Font()->Style().Contains(fsUnderline)) {
+            Underline(0, W);
+        }
+        for (std::size_t Pos : Underlined) {
+            PangoRectangle Box;
+            pango_layout_index_to_pos(L, Utf8Offset(Text, Pos), &Box);
+            const int From = PANGO_PIXELS(std::min(Box.x, Box.x + Box.width));
+            Underline(From, From + PANGO_PIXELS(std::abs(Box.width)));
         }
         cairo_restore(FCr);
         g_object_unref(L);
@@ -263,13 +432,22 @@ public:
     }
 
 private:
+    // One whole pixel row in the text colour from From to To (cell coordinates).
+    void Underline(int From, int To) const {
+        if (To <= From) {
+            return;
+        }
+        cairo_save(FCr);
+        cairo_set_antialias(FCr, CAIRO_ANTIALIAS_NONE);
+        cairo_rectangle(FCr, From, FFont.UnderlineRow, To - From, 1);
+        cairo_fill(FCr);
+        cairo_restore(FCr);
+    }
+
     TCanvas& FCanvas;
-    cairo_surface_t* FScratch = nullptr;
-    cairo_t* FScratchCr = nullptr;
+    const TFontEntry& FFont; // entries live until the font map is released
     cairo_t* FCr = nullptr;
     PangoContext* FCtx = nullptr;
-    PangoFontDescription* FDesc = nullptr;
-    TTextMetric FMetric;
     int FTabWidth = 0;
     bool FRtl = false;
 };
@@ -459,6 +637,34 @@ bool GetTextExtentPoint32(HDC DC, const String& Text, TSize& Size) {
     return true;
 }
 
+bool GetTextExtentExPoint(HDC DC, const String& Text, int Count, int MaxExtent, int* Fit, std::vector<int>* Dx,
+                          TSize& Size) {
+    if (!DC) {
+        return false;
+    }
+    const String Part = Count < 0 ? Text : Text.substr(0, std::min<std::size_t>(Count, Text.size()));
+    TTextEngine E(*DC);
+    const std::vector<int> Advances = E.UnitAdvances(Part);
+    int Extent = 0, Fitting = 0;
+    if (Dx) {
+        Dx->assign(Part.size(), 0);
+    }
+    for (std::size_t I = 0; I < Part.size(); ++I) {
+        Extent += Advances[I];
+        if (Dx) {
+            (*Dx)[I] = Extent;
+        }
+        if (Extent <= MaxExtent && Fitting == static_cast<int>(I)) {
+            Fitting = static_cast<int>(I) + 1;
+        }
+    }
+    if (Fit) {
+        *Fit = Fitting;
+    }
+    Size = {Extent, E.Metric().tmHeight};
+    return true;
+}
+
 bool TextOut(HDC DC, int X, int Y, const String& Text) { return ExtTextOut(DC, X, Y, 0, nullptr, Text); }
 
 bool ExtTextOut(HDC DC, int X, int Y, unsigned Options, const TRect* R, const String& Text) {
@@ -466,6 +672,7 @@ bool ExtTextOut(HDC DC, int X, int Y, unsigned Options, const TRect* R, const St
     if (!Cr) {
         return false;
     }
+    TCanvasAccess::RequireState(*DC);
     DC->Record({u"ExtTextOut", {X, Y, static_cast<int>(Options)}, Text, DC->TextColor()});
     cairo_save(Cr);
     if (R && (Options & ETO_OPAQUE)) {
@@ -580,6 +787,7 @@ int DrawTextEx(HDC DC, const String& Text, int Count, TRect& R, unsigned Format,
     if (!DC) {
         return 0;
     }
+    TCanvasAccess::RequireState(*DC);
     const String Source = Count < 0 ? Text : Text.substr(0, std::min<std::size_t>(Count, Text.size()));
     DC->Record({u"DrawText", {R.Left, R.Top, R.Right, R.Bottom, static_cast<int>(Format)}, Source, DC->TextColor()});
     TTextEngine E(*DC);

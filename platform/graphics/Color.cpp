@@ -12,40 +12,42 @@ namespace kx {
 
 namespace {
 
-// The classic 3-D palette: grey faces with white highlights, mid-grey shadows and a darker
-// 3-D shadow, so that raised and sunken edges are told apart at every pixel.
+// The classic palette of the later classic desktop scheme (DESIGN 5.8): warm grey faces with
+// white highlights, mid-grey shadows and a darker 3-D shadow, so that raised and sunken edges are
+// told apart at every pixel; navy selection and caption gradients. Everything that paints the
+// classic look (system colours, the style services, the non-client area) reads this one table.
 constexpr std::array<TColorRef, COLOR_ENDCOLORS + 1> ClassicPalette = {
-    RGB(192, 192, 192), // scroll bar
-    RGB(0, 128, 128),   // desktop
-    RGB(0, 0, 128),     // active caption
-    RGB(128, 128, 128), // inactive caption
-    RGB(192, 192, 192), // menu
+    RGB(212, 208, 200), // scroll bar
+    RGB(58, 110, 165),  // desktop
+    RGB(10, 36, 106),   // active caption (the gradient's left end)
+    RGB(128, 128, 128), // inactive caption (the gradient's left end)
+    RGB(212, 208, 200), // menu
     RGB(255, 255, 255), // window
     RGB(0, 0, 0),       // window frame
     RGB(0, 0, 0),       // menu text
     RGB(0, 0, 0),       // window text
     RGB(255, 255, 255), // caption text
-    RGB(192, 192, 192), // active border
-    RGB(192, 192, 192), // inactive border
+    RGB(212, 208, 200), // active border
+    RGB(212, 208, 200), // inactive border
     RGB(128, 128, 128), // application work space
-    RGB(0, 0, 128),     // highlight
+    RGB(10, 36, 106),   // highlight (the selection)
     RGB(255, 255, 255), // highlight text
-    RGB(192, 192, 192), // button face
+    RGB(212, 208, 200), // button face
     RGB(128, 128, 128), // button shadow
     RGB(128, 128, 128), // gray text
     RGB(0, 0, 0),       // button text
-    RGB(192, 192, 192), // inactive caption text
+    RGB(255, 255, 255), // inactive caption text
     RGB(255, 255, 255), // button highlight
     RGB(64, 64, 64),    // 3-D dark shadow
-    RGB(223, 223, 223), // 3-D light
+    RGB(212, 208, 200), // 3-D light
     RGB(0, 0, 0),       // info text
     RGB(255, 255, 225), // info background
-    RGB(192, 192, 192), // (unused index 25)
+    RGB(212, 208, 200), // (unused index 25)
     RGB(0, 0, 128),     // hot light
-    RGB(16, 132, 208),  // gradient active caption
-    RGB(181, 181, 181), // gradient inactive caption
-    RGB(0, 0, 128),     // menu highlight
-    RGB(192, 192, 192), // menu bar
+    RGB(166, 202, 240), // gradient active caption (the right end)
+    RGB(192, 192, 192), // gradient inactive caption (the right end)
+    RGB(10, 36, 106),   // menu highlight
+    RGB(212, 208, 200), // menu bar
 };
 
 struct ColorName {

@@ -91,12 +91,12 @@ int ExtSelectClipRgn(HDC DC, HRGN Region, TRegionCombine Mode) {
 }
 
 int IntersectClipRect(HDC DC, int Left, int Top, int Right, int Bottom) {
-    DC->CombineClipRegion(TRegion(TRect{Left, Top, Right, Bottom}), RGN_AND);
+    DC->CombineClipRegion(TRegion(DC->Mapping().ToDevice(TRect{Left, Top, Right, Bottom})), RGN_AND);
     return ClipKind(DC);
 }
 
 int ExcludeClipRect(HDC DC, int Left, int Top, int Right, int Bottom) {
-    DC->CombineClipRegion(TRegion(TRect{Left, Top, Right, Bottom}), RGN_DIFF);
+    DC->CombineClipRegion(TRegion(DC->Mapping().ToDevice(TRect{Left, Top, Right, Bottom})), RGN_DIFF);
     return ClipKind(DC);
 }
 
@@ -109,7 +109,7 @@ TClipGuard::TClipGuard(TCanvas& Canvas, const TRect& R) : FCanvas(Canvas), FHadC
     if (FHadClip) {
         FSaved = Canvas.ClipRegion();
     }
-    Canvas.CombineClipRegion(TRegion(R), RGN_AND);
+    Canvas.CombineClipRegion(TRegion(Canvas.Mapping().ToDevice(R)), RGN_AND);
 }
 
 TClipGuard::~TClipGuard() { FCanvas.SelectClipRegion(FHadClip ? &FSaved : nullptr); }
@@ -128,15 +128,45 @@ bool UsesPattern(Cardinal Rop) {
     return ((Index >> 4) & 0x0F) != (Index & 0x0F);
 }
 
-// The source rectangle scaled to Width x Height with the nearest pixels, as raw 32-bit pixels.
-cairo_surface_t* ScaledSource(HDC Dest, HDC Src, int Width, int Height, int XSrc, int YSrc, int WidthSrc,
-                              int HeightSrc) {
+// A blit rectangle in device pixels, and whether the mapping turned it around on each axis.
+struct TDeviceBox {
+    TRect R;
+    bool FlipX = false;
+    bool FlipY = false;
+};
+
+TDeviceBox DeviceBox(HDC DC, int X, int Y, int Width, int Height) {
+    const TCanvasMapping& M = DC->Mapping();
+    const TPoint A = M.ToDevice(TPoint{X, Y}), B = M.ToDevice(TPoint{X + Width, Y + Height});
+    return {M.ToDevice(TRect{X, Y, X + Width, Y + Height}), B.X < A.X, B.Y < A.Y};
+}
+
+// Sets Source, whose pixels of the device box S start at (OffX, OffY), as the source of Cr so
+// that S fills (X, Y, Width, Height) of Cr's user space, turned around where S is.
+void SetBoxSource(cairo_t* Cr, cairo_surface_t* Source, const TDeviceBox& S, int OffX, int OffY, int X, int Y,
+                  int Width, int Height) {
+    cairo_translate(Cr, X, Y);
+    cairo_scale(Cr, double(Width) / S.R.Width(), double(Height) / S.R.Height());
+    if (S.FlipX) {
+        cairo_translate(Cr, S.R.Width(), 0);
+        cairo_scale(Cr, -1, 1);
+    }
+    if (S.FlipY) {
+        cairo_translate(Cr, 0, S.R.Height());
+        cairo_scale(Cr, 1, -1);
+    }
+    cairo_set_source_surface(Cr, Source, -(S.R.Left - OffX), -(S.R.Top - OffY));
+}
+
+// The source box scaled onto the destination box D with the nearest pixels, as raw 32-bit pixels
+// in device orientation (a mirrored destination gets the source mirrored).
+cairo_surface_t* ScaledSource(HDC Dest, HDC Src, const TDeviceBox& D, const TDeviceBox& S) {
     int OffX = 0, OffY = 0;
-    cairo_surface_t* Source = BlitSource(*Src, *Dest, TRect{XSrc, YSrc, XSrc + WidthSrc, YSrc + HeightSrc}, OffX, OffY);
-    cairo_surface_t* Scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
+    cairo_surface_t* Source = BlitSource(*Src, *Dest, S.R, OffX, OffY);
+    cairo_surface_t* Scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, D.R.Width(), D.R.Height());
     cairo_t* Cr = cairo_create(Scaled);
-    cairo_scale(Cr, double(Width) / WidthSrc, double(Height) / HeightSrc);
-    cairo_set_source_surface(Cr, Source, -(XSrc - OffX), -(YSrc - OffY));
+    const TDeviceBox Turned{S.R, S.FlipX != D.FlipX, S.FlipY != D.FlipY};
+    SetBoxSource(Cr, Source, Turned, OffX, OffY, 0, 0, D.R.Width(), D.R.Height());
     cairo_pattern_set_filter(cairo_get_source(Cr), CAIRO_FILTER_NEAREST);
     cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(Cr);
@@ -183,19 +213,22 @@ bool StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc
     if (!Src || !Src->Surface() || WidthSrc <= 0 || HeightSrc <= 0) {
         return false;
     }
+    const TDeviceBox S = DeviceBox(Src, XSrc, YSrc, WidthSrc, HeightSrc);
+    const TDeviceBox D = DeviceBox(Dest, X, Y, Width, Height);
+    if (S.R.IsEmpty() || D.R.IsEmpty()) {
+        return false;
+    }
     Dest->Record({u"StretchBlt", {X, Y, Width, Height, XSrc, YSrc, WidthSrc, HeightSrc, static_cast<int>(Rop)}, {}, clNone});
     TCanvasAccess::RequireState(*Dest);
     if (Rop == SRCCOPY) {
         int OffX = 0, OffY = 0;
-        cairo_surface_t* Source = BlitSource(*Src, *Dest, TRect{XSrc, YSrc, XSrc + WidthSrc, YSrc + HeightSrc}, OffX, OffY);
+        cairo_surface_t* Source = BlitSource(*Src, *Dest, S.R, OffX, OffY);
         cairo_t* Cr = TCanvasAccess::Cr(*Dest);
         cairo_save(Cr);
         cairo_rectangle(Cr, X, Y, Width, Height);
         cairo_clip(Cr);
-        cairo_translate(Cr, X, Y);
-        cairo_scale(Cr, double(Width) / WidthSrc, double(Height) / HeightSrc);
-        cairo_set_source_surface(Cr, Source, -(XSrc - OffX), -(YSrc - OffY));
-        const bool Smooth = Dest->StretchBltMode() == HALFTONE && (Width != WidthSrc || Height != HeightSrc);
+        SetBoxSource(Cr, Source, S, OffX, OffY, X, Y, Width, Height);
+        const bool Smooth = Dest->StretchBltMode() == HALFTONE && (D.R.Width() != S.R.Width() || D.R.Height() != S.R.Height());
         cairo_pattern_set_filter(cairo_get_source(Cr), Smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
         cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(Cr);
@@ -203,8 +236,8 @@ bool StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc
         cairo_surface_destroy(Source);
         return true;
     }
-    cairo_surface_t* Scaled = ScaledSource(Dest, Src, Width, Height, XSrc, YSrc, WidthSrc, HeightSrc);
-    RasterOp(Dest, Bounds(X, Y, Width, Height), Scaled, Rop);
+    cairo_surface_t* Scaled = ScaledSource(Dest, Src, D, S);
+    RasterOp(Dest, D.R, Scaled, Rop);
     cairo_surface_destroy(Scaled);
     return true;
 }
@@ -229,7 +262,7 @@ bool PatBlt(HDC DC, int X, int Y, int Width, int Height, Cardinal Rop) {
         cairo_restore(Cr);
         return true;
     }
-    RasterOp(DC, Bounds(X, Y, Width, Height), nullptr, Rop);
+    RasterOp(DC, DeviceBox(DC, X, Y, Width, Height).R, nullptr, Rop);
     return true;
 }
 
@@ -240,6 +273,7 @@ bool FillRect(HDC DC, const TRect& R, TColor Color) {
     if (!Cr || R.IsEmpty()) {
         return false;
     }
+    TCanvasAccess::RequireState(*DC);
     DC->Record({u"FillRect", {R.Left, R.Top, R.Right, R.Bottom}, {}, Color});
     cairo_save(Cr);
     SetSourceColor(Cr, Color);
@@ -254,6 +288,7 @@ bool FrameRect(HDC DC, const TRect& R, TColor Color) {
     if (!Cr || R.IsEmpty()) {
         return false;
     }
+    TCanvasAccess::RequireState(*DC);
     cairo_save(Cr);
     SetSourceColor(Cr, Color);
     cairo_set_fill_rule(Cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -266,10 +301,11 @@ bool FrameRect(HDC DC, const TRect& R, TColor Color) {
     return true;
 }
 
-bool DrawFocusRect(HDC DC, const TRect& R) {
-    if (!DC || !DC->Surface() || R.IsEmpty()) {
+bool DrawFocusRect(HDC DC, const TRect& LogicalR) {
+    if (!DC || !DC->Surface() || LogicalR.IsEmpty()) {
         return false;
     }
+    const TRect R = DC->Mapping().ToDevice(LogicalR);
     // Every other pixel of the frame, inverted, so a second call restores the frame.
     const TRegion Visible = VisibleRegion(*DC, R);
     TPixelView View(DC->Surface());
@@ -300,9 +336,14 @@ bool AlphaBlend(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc
     if (!ValidBlit(Dest, Width, Height) || !Src || !Src->Surface() || WidthSrc <= 0 || HeightSrc <= 0) {
         return false;
     }
+    const TDeviceBox S = DeviceBox(Src, XSrc, YSrc, WidthSrc, HeightSrc);
+    if (S.R.IsEmpty()) {
+        return false;
+    }
+    TCanvasAccess::RequireState(*Dest);
     Dest->Record({u"AlphaBlend", {X, Y, Width, Height, XSrc, YSrc, WidthSrc, HeightSrc, Blend.SourceConstantAlpha}, {}, clNone});
     int OffX = 0, OffY = 0;
-    cairo_surface_t* Source = BlitSource(*Src, *Dest, TRect{XSrc, YSrc, XSrc + WidthSrc, YSrc + HeightSrc}, OffX, OffY);
+    cairo_surface_t* Source = BlitSource(*Src, *Dest, S.R, OffX, OffY);
     cairo_surface_t* Used = Source;
     if (!(Blend.AlphaFormat & AC_SRC_ALPHA) && cairo_image_surface_get_format(Source) == CAIRO_FORMAT_ARGB32) {
         // Without per-pixel alpha the source counts as opaque: read the same pixels as RGB24.
@@ -316,9 +357,7 @@ bool AlphaBlend(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc
     cairo_save(Cr);
     cairo_rectangle(Cr, X, Y, Width, Height);
     cairo_clip(Cr);
-    cairo_translate(Cr, X, Y);
-    cairo_scale(Cr, double(Width) / WidthSrc, double(Height) / HeightSrc);
-    cairo_set_source_surface(Cr, Used, -(XSrc - OffX), -(YSrc - OffY));
+    SetBoxSource(Cr, Used, S, OffX, OffY, X, Y, Width, Height);
     const bool Scaled = Width != WidthSrc || Height != HeightSrc;
     cairo_pattern_set_filter(cairo_get_source(Cr), Scaled ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
     cairo_paint_with_alpha(Cr, Blend.SourceConstantAlpha / 255.0);
@@ -335,17 +374,23 @@ bool TransparentBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int 
     if (!ValidBlit(Dest, Width, Height) || !Src || !Src->Surface() || WidthSrc <= 0 || HeightSrc <= 0) {
         return false;
     }
+    const TDeviceBox S = DeviceBox(Src, XSrc, YSrc, WidthSrc, HeightSrc);
+    const TDeviceBox D = DeviceBox(Dest, X, Y, Width, Height);
+    if (S.R.IsEmpty() || D.R.IsEmpty()) {
+        return false;
+    }
+    TCanvasAccess::RequireState(*Dest);
     Dest->Record({u"TransparentBlt", {X, Y, Width, Height, XSrc, YSrc, WidthSrc, HeightSrc}, {}, static_cast<TColor>(TransparentColor)});
-    cairo_surface_t* Scaled = ScaledSource(Dest, Src, Width, Height, XSrc, YSrc, WidthSrc, HeightSrc);
+    cairo_surface_t* Scaled = ScaledSource(Dest, Src, D, S);
     const std::uint32_t Key = RefToPixel(TransparentColor) & 0xFFFFFF;
-    const TRect R = Bounds(X, Y, Width, Height);
+    const TRect R = D.R;
     {
-        TPixelView S(Scaled);
+        TPixelView Pixels(Scaled);
         TPixelView View(Dest->Surface());
         for (const TRect& Part : VisibleRegion(*Dest, R).Rects()) {
             for (int PY = Part.Top; PY < Part.Bottom; ++PY) {
                 for (int PX = Part.Left; PX < Part.Right; ++PX) {
-                    const std::uint32_t P = Unpremultiply(S.At(PX - X, PY - Y)) & 0xFFFFFF;
+                    const std::uint32_t P = Unpremultiply(Pixels.At(PX - R.Left, PY - R.Top)) & 0xFFFFFF;
                     if (P != Key) {
                         View.At(PX, PY) = 0xFF000000u | P;
                     }

@@ -1,10 +1,13 @@
 // Gdi.h: the GDI-style routines the system calls on a device context (HDC = TCanvas*): text
 // drawing and metrics, block transfers with raster operations, alpha and colour-key blending,
 // the classic 3-D edges and frame controls, and clip-region routines.
-// Coordinates are device pixels; rectangles exclude their right and bottom edges.
+// Coordinates are logical and go through the context's mapping (Canvas.h), except for clip
+// regions, which are device pixels; rectangles exclude their right and bottom edges.
 #pragma once
 
 #include "platform/graphics/Canvas.h"
+
+#include <vector>
 
 namespace kx {
 
@@ -19,6 +22,20 @@ TColorRef GetTextColor(HDC DC);
 unsigned SetTextAlign(HDC DC, unsigned Align);
 int SetStretchBltMode(HDC DC, int Mode);
 constexpr TColorRef CLR_INVALID = 0xFFFFFFFF;
+
+// ---- mapping modes (TCanvasMapping in Canvas.h). Each routine puts the previous value in Old
+// when given. SetMapMode answers the previous mode, or 0 for a mode other than MM_TEXT and
+// MM_ANISOTROPIC; switching to MM_TEXT resets both extents to (1, 1). The extent routines change
+// nothing under MM_TEXT, and refuse a zero extent (false).
+
+int SetMapMode(HDC DC, int Mode);
+bool SetWindowOrgEx(HDC DC, int X, int Y, TPoint* Old);
+bool SetWindowExtEx(HDC DC, int X, int Y, TSize* Old);
+bool SetViewportOrgEx(HDC DC, int X, int Y, TPoint* Old);
+bool SetViewportExtEx(HDC DC, int X, int Y, TSize* Old);
+// Converts the points in place between logical and device coordinates.
+bool LPtoDP(HDC DC, TPoint* Points, int Count);
+bool DPtoLP(HDC DC, TPoint* Points, int Count);
 
 // ---- clipping. GetClipRgn answers 1 and copies the clip region, or 0 when there is none.
 
@@ -110,6 +127,19 @@ struct TTextMetric {
 };
 bool GetTextMetrics(HDC DC, TTextMetric& Metric);
 bool GetTextExtentPoint32(HDC DC, const String& Text, TSize& Size);
+// Extents of the first Count UTF-16 units of Text (Count < 0: all): Size of them all; Dx (when
+// given) gets one cumulative extent per unit, so Dx[i] is the width of units 0..i; Fit (when
+// given) the number of units whose cumulative extent is at most MaxExtent. A cluster of several
+// units (a surrogate pair, a letter with combining marks) adds its whole width at its first unit
+// and nothing at the others, so a fit never ends inside a cluster.
+bool GetTextExtentExPoint(HDC DC, const String& Text, int Count, int MaxExtent, int* Fit, std::vector<int>* Dx,
+                          TSize& Size);
+
+// ---- lines
+
+// Counts[i] points each, taken in turn from Points, as separate polylines in the pen; false (and
+// nothing drawn) when a count is below 2 or the counts need more points than there are.
+bool PolyPolyline(HDC DC, const std::vector<TPoint>& Points, const std::vector<int>& Counts);
 
 // ---- block transfers. Raster operation codes as the platform numbers them.
 

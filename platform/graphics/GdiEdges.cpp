@@ -232,6 +232,7 @@ bool DrawEdge(HDC DC, TRect& R, unsigned Edge, unsigned Flags) {
     if (!DC || !TCanvasAccess::Cr(*DC)) {
         return false;
     }
+    TCanvasAccess::RequireState(*DC);
     DC->Record({u"DrawEdge", {R.Left, R.Top, R.Right, R.Bottom, static_cast<int>(Edge), static_cast<int>(Flags)}, {}, clNone});
     TRect Inner = R;
     if (Edge & BDR_OUTER) {
@@ -253,6 +254,7 @@ bool DrawFrameControl(HDC DC, TRect& R, unsigned Type, unsigned State) {
     if (!DC || !TCanvasAccess::Cr(*DC) || R.IsEmpty()) {
         return false;
     }
+    TCanvasAccess::RequireState(*DC);
     DC->Record({u"DrawFrameControl", {R.Left, R.Top, R.Right, R.Bottom, static_cast<int>(Type), static_cast<int>(State)}, {}, clNone});
     const unsigned Kind = State & 0xFF;
     switch (Type) {

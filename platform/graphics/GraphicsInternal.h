@@ -16,12 +16,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace kx {
 
 struct TCanvasAccess {
     static cairo_t* Cr(TCanvas& C) { return C.FCr; }
     static void RequireState(TCanvas& C) { C.RequireState(); }
+    static std::unique_ptr<TTextContext, TTextContextDeleter>& TextContext(TCanvas& C) { return C.FTextContext; }
     static void Changing(TCanvas& C) { C.Changing(); }
     static void Changed(TCanvas& C) { C.Changed(); }
 };
@@ -92,6 +94,9 @@ void ReleaseGraphicsFontMap();
 PangoContext* CreatePangoContext(cairo_t* Cr);
 PangoFontDescription* CreateFontDescription(const TFont& Font);
 std::string FontFamilyList(const String& Name);
+
+// The points that PolyPolyline's counts take, or -1 when a count is below 2.
+long PolyPolylineNeed(const std::vector<int>& Counts);
 
 // Picture loading: the bytes from the stream's position to its end, and a decoded image copied
 // into a bitmap whose pixel format the caller chose (the decoded surface is destroyed).

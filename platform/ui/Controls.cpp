@@ -954,6 +954,7 @@ void TGraphicControl::WMPaint(TMessage& Message) {
 TCanvasOnDc::TCanvasOnDc(TCanvas& Canvas, HDC DC) : FCanvas(Canvas) {
     FCanvas.Lock();
     FCanvas.SetSurface(DC->Surface());
+    FCanvas.SetMapping(DC->Mapping());
     FCanvas.SelectClipRegion(DC->HasClipRegion() ? &DC->ClipRegion() : nullptr);
 }
 

@@ -8,10 +8,12 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/ScrollBarGeometry.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace kx {
@@ -270,9 +272,18 @@ bool HasExtension(const String& Name) {
     return Dot != String::npos && (Slash == String::npos || Dot > Slash + 1);
 }
 
+// One row of a list: highlighted when selected, its text on one line and without prefixes.
+void PaintListRow(HDC DC, TRect Row, const String& Text, bool Selected, int Indent) {
+    FillRect(DC, Row, Selected ? clHighlight : clWindow);
+    SetTextColor(DC, Selected ? clHighlightText : clWindowText);
+    Row.Left += Indent;
+    DrawText(DC, Text, Row, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
 // The file chooser of our own: the folder's entries, a name box, the filter and OK/Cancel.
 class TFileListBox;
 class TNameBox;
+class TDropDownList;
 
 class TOwnOpenForm {
 public:
@@ -287,7 +298,7 @@ public:
     TLabel* FFolderLabel = nullptr;
     TFileListBox* FList = nullptr;
     TNameBox* FName = nullptr;
-    TButton* FFilterButton = nullptr;
+    TDropDownList* FFilterBox = nullptr;
     fs::path FFolder;
     int FFilter = 0; // 0-based
 };
@@ -315,10 +326,7 @@ protected:
             if (Row.Top >= Height() - 2) {
                 break;
             }
-            FillRect(DC, Row, I == Selected ? clHighlight : clWindow);
-            SetTextColor(DC, I == Selected ? clHighlightText : clWindowText);
-            Row.Left += 3;
-            DrawText(DC, Entries[I], Row, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            PaintListRow(DC, Row, Entries[I], I == Selected, 3);
         }
     }
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override {
@@ -378,6 +386,208 @@ protected:
     }
 };
 
+// The open list of a drop-down list: a framed column of rows over the form's other controls,
+// holding the mouse while open.
+class TDropList : public TCustomControl {
+public:
+    std::vector<String> Items;
+    int Hot = -1;
+    std::function<void(int Index)> OnClose; // the picked row, or -1
+
+    int RowHeight() const { return Canvas()->TextHeight(u"Wg") + 2; }
+
+protected:
+    void Paint() override {
+        TCanvas* C = Canvas();
+        C->SetFont(Font());
+        HDC DC = C->Handle();
+        const TRect R = ClientRect();
+        FillRect(DC, R, clWindow);
+        FrameRect(DC, R, clWindowFrame);
+        SetBkMode(DC, TRANSPARENT);
+        for (int I = 0; I < static_cast<int>(Items.size()); ++I) {
+            PaintListRow(DC, Rect(1, 1 + I * RowHeight(), Width() - 1, 1 + (I + 1) * RowHeight()), Items[I], I == Hot,
+                         2);
+        }
+    }
+    int RowAt(int X, int Y) const {
+        const int Row = (Y - 1) / RowHeight();
+        return X >= 0 && X < Width() && Y >= 1 && Row < static_cast<int>(Items.size()) ? Row : -1;
+    }
+    void MouseMove(TShiftState Shift, int X, int Y) override {
+        TCustomControl::MouseMove(Shift, X, Y);
+        if (const int Row = RowAt(X, Y); Row >= 0 && Row != Hot) {
+            Hot = Row;
+            Invalidate();
+        }
+    }
+    // A press outside closes the list; a release on a row picks it (the release of the press that
+    // opened the list lands elsewhere and keeps it open).
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override {
+        TCustomControl::MouseDown(Button, Shift, X, Y);
+        if (!ClientRect().Contains({X, Y}) && OnClose) {
+            OnClose(-1);
+        }
+    }
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override {
+        TCustomControl::MouseUp(Button, Shift, X, Y);
+        if (const int Row = RowAt(X, Y); Button == mbLeft && Row >= 0 && OnClose) {
+            OnClose(Row);
+        }
+    }
+};
+
+// A drop-down list (a combo box whose text is always one of its items): the chosen item with the
+// drop button beside it; the arrow keys choose without opening, Alt+Down or F4 opens the list.
+class TDropDownList : public TCustomControl {
+public:
+    std::vector<String> Items;
+    std::function<void()> OnChange;
+
+    int ItemIndex() const { return FIndex; }
+    void SetItemIndex(int Value) {
+        Value = Items.empty() ? -1 : std::clamp(Value, 0, static_cast<int>(Items.size()) - 1);
+        if (Value == FIndex) {
+            return;
+        }
+        FIndex = Value;
+        Invalidate();
+        if (OnChange) {
+            OnChange();
+        }
+    }
+    bool DroppedDown() const { return FList != nullptr && FList->Visible(); }
+
+    void DropDown() {
+        if (DroppedDown() || Items.empty()) {
+            return;
+        }
+        if (!FList) {
+            FList = New<TDropList>(Owner());
+            FList->OnClose = [this](int Index) { CloseUp(Index); };
+        }
+        FList->Items = Items;
+        FList->Hot = FIndex;
+        FList->SetFont(Font());
+        // Below the box where the form has room, else above it.
+        const int Height = static_cast<int>(Items.size()) * FList->RowHeight() + 2;
+        const bool Below = Top() + this->Height() + Height <= Parent()->ClientHeight();
+        FList->SetBounds(Left(), Below ? Top() + this->Height() : Top() - Height, Width(), Height);
+        FList->SetParent(Parent());
+        FList->BringToFront();
+        FList->Show();
+        FList->SetMouseCapture(true);
+        Invalidate();
+    }
+
+    void CloseUp(int Picked) {
+        if (!DroppedDown()) {
+            return;
+        }
+        FList->SetMouseCapture(false);
+        const bool ListFocused = FList->Focused();
+        FList->Hide();
+        if (ListFocused) {
+            SetFocus();
+        }
+        Invalidate();
+        if (Picked >= 0) {
+            SetItemIndex(Picked);
+        }
+    }
+
+protected:
+    TRect ButtonRect() const { return Rect(Width() - 2 - ScrollBarSize + 1, 2, Width() - 2, Height() - 2); }
+
+    void Paint() override {
+        TCanvas* C = Canvas();
+        C->SetFont(Font());
+        HDC DC = C->Handle();
+        TRect R = ClientRect();
+        FillRect(DC, R, Enabled() ? clWindow : clBtnFace);
+        DrawEdge(DC, R, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+        TRect Button = ButtonRect();
+        DrawFrameControl(DC, Button, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | (DroppedDown() ? DFCS_PUSHED : 0));
+        if (FIndex < 0) {
+            return;
+        }
+        TRect Field = Rect(R.Left + 1, R.Top + 1, Button.Left - 1, R.Bottom - 1);
+        const bool Marked = Focused() && !DroppedDown();
+        FillRect(DC, Field, Marked ? clHighlight : clWindow);
+        SetBkMode(DC, TRANSPARENT);
+        SetTextColor(DC, Marked ? clHighlightText : clWindowText);
+        TRect Text = Field;
+        Text.Left += 2;
+        DrawText(DC, Items[FIndex], Text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        if (Marked) {
+            DrawFocusRect(DC, Field);
+        }
+    }
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override {
+        TCustomControl::MouseDown(Button, Shift, X, Y);
+        if (Button != mbLeft) {
+            return;
+        }
+        SetFocus();
+        DroppedDown() ? CloseUp(-1) : DropDown();
+    }
+    void WMGetDlgCode(TMessage& Message) override {
+        Message.Result = DLGC_WANTARROWS | (DroppedDown() ? DLGC_WANTALLKEYS : 0);
+    }
+    void KeyDown(Word& Key, TShiftState Shift) override {
+        TCustomControl::KeyDown(Key, Shift);
+        if (DroppedDown()) {
+            ListKey(Key);
+            return;
+        }
+        if (Key == VK_F4 || (Key == VK_DOWN && Shift.Contains(ssAlt))) {
+            DropDown();
+        } else if (Key == VK_UP || Key == VK_LEFT) {
+            SetItemIndex(FIndex - 1);
+        } else if (Key == VK_DOWN || Key == VK_RIGHT) {
+            SetItemIndex(FIndex + 1);
+        } else if (Key == VK_HOME) {
+            SetItemIndex(0);
+        } else if (Key == VK_END) {
+            SetItemIndex(static_cast<int>(Items.size()) - 1);
+        } else {
+            return;
+        }
+        Key = 0;
+    }
+    // Focus leaving for anything but the open list closes it.
+    void WMKillFocus(TMessage& Message) override {
+        TCustomControl::WMKillFocus(Message);
+        if (!FList || static_cast<HWND>(Message.WParam) != FList->Handle()) {
+            CloseUp(-1);
+        }
+    }
+    void WMSetFocus(TMessage& Message) override {
+        TCustomControl::WMSetFocus(Message);
+        Invalidate();
+    }
+
+private:
+    // Keys while the list is open: the arrows move its mark, Enter picks, Escape and F4 close.
+    void ListKey(Word& Key) {
+        const int Last = static_cast<int>(FList->Items.size()) - 1;
+        if (Key == VK_UP || Key == VK_DOWN) {
+            FList->Hot = std::clamp(FList->Hot + (Key == VK_UP ? -1 : 1), 0, Last);
+            FList->Invalidate();
+        } else if (Key == VK_RETURN) {
+            CloseUp(FList->Hot);
+        } else if (Key == VK_ESCAPE || Key == VK_F4) {
+            CloseUp(-1);
+        } else {
+            return;
+        }
+        Key = 0;
+    }
+
+    TDropList* FList = nullptr; // made on the first drop-down; owned by the form
+    int FIndex = -1;
+};
+
 TOwnOpenForm::TOwnOpenForm(TOpenDialog& Dialog) : FDialog(Dialog) {
     FForm = New<TForm>(Application());
     FForm->SetFormBorderStyle(bsDialog);
@@ -388,7 +598,7 @@ TOwnOpenForm::TOwnOpenForm(TOpenDialog& Dialog) : FDialog(Dialog) {
     FForm->SetColor(clBtnFace);
     FForm->HandleNeeded();
     FForm->SetClientWidth(420);
-    FForm->SetClientHeight(330);
+    FForm->SetClientHeight(294);
     FFolderLabel = New<TLabel>(FForm);
     FFolderLabel->SetShowAccelChar(false);
     FFolderLabel->SetBounds(8, 8, 404, 13);
@@ -396,41 +606,45 @@ TOwnOpenForm::TOwnOpenForm(TOpenDialog& Dialog) : FDialog(Dialog) {
     FList = New<TFileListBox>(FForm);
     FList->Owner = this;
     FList->SetName(u"Entries");
-    FList->SetBounds(8, 26, 404, 220);
+    FList->SetBounds(8, 26, 404, 200);
     FList->SetParent(FForm);
     auto* NameLabel = New<TLabel>(FForm);
     NameLabel->SetCaption(u"File &name:");
-    NameLabel->SetBounds(8, 258, 70, 13);
+    NameLabel->SetBounds(8, 238, 70, 13);
     NameLabel->SetParent(FForm);
     FName = New<TNameBox>(FForm);
     FName->SetName(u"FileNameBox");
     FName->SetTabStop(true);
-    FName->SetBounds(84, 254, 328, 21);
+    FName->SetBounds(84, 234, 240, 21);
     FName->SetParent(FForm);
     NameLabel->SetFocusControl(FName);
-    FFilterButton = New<TButton>(FForm);
-    FFilterButton->SetBounds(8, 290, 240, 25);
-    FFilterButton->SetParent(FForm);
-    FFilterButton->OnClick = [this](TObject*) {
-        const int Count = static_cast<int>(FDialog.Filters().size());
-        if (Count > 0) {
-            FFilter = (FFilter + 1) % Count;
-            EnterFolder(FFolder);
-        }
-    };
     auto* Ok = New<TButton>(FForm);
     Ok->SetName(u"OK");
     Ok->SetCaption(u"&Open");
     Ok->SetDefault(true);
-    Ok->SetBounds(256, 290, 75, 25);
+    Ok->SetBounds(332, 233, 80, 23);
     Ok->SetParent(FForm);
     Ok->OnClick = [this](TObject*) { Chosen(FName->Value, true); };
+    auto* TypeLabel = New<TLabel>(FForm);
+    TypeLabel->SetCaption(u"Files of &type:");
+    TypeLabel->SetBounds(8, 265, 70, 13);
+    TypeLabel->SetParent(FForm);
+    FFilterBox = New<TDropDownList>(FForm);
+    FFilterBox->SetName(u"FileTypeBox");
+    FFilterBox->SetTabStop(true);
+    FFilterBox->SetBounds(84, 261, 240, 21);
+    FFilterBox->SetParent(FForm);
+    FFilterBox->OnChange = [this] {
+        FFilter = std::max(0, FFilterBox->ItemIndex());
+        EnterFolder(FFolder);
+    };
+    TypeLabel->SetFocusControl(FFilterBox);
     auto* Cancel = New<TButton>(FForm);
     Cancel->SetName(u"Cancel");
     Cancel->SetCaption(u"Cancel");
     Cancel->SetCancel(true);
     Cancel->SetModalResult(mrCancel);
-    Cancel->SetBounds(337, 290, 75, 25);
+    Cancel->SetBounds(332, 260, 80, 23);
     Cancel->SetParent(FForm);
     FForm->OnShow = [this](TObject*) { FForm->SetActiveControl(FName); };
 }
@@ -444,7 +658,6 @@ void TOwnOpenForm::EnterFolder(const fs::path& Folder) {
     FFolderLabel->SetCaption(FromPath(Folder));
     const std::vector<TFileFilter> Filters = FDialog.Filters();
     const String Masks = Filters.empty() ? String(u"*") : Filters[FFilter].Masks;
-    FFilterButton->SetCaption(Filters.empty() ? String(u"*") : Filters[FFilter].Description);
     std::vector<String> Folders{u"../"};
     std::vector<String> Files;
     std::error_code Error;
@@ -504,6 +717,15 @@ bool TOwnOpenForm::Run() {
         FName->SetValue(FromPath(Given.filename()));
     }
     FFilter = std::clamp(FDialog.FilterIndex() - 1, 0, std::max(0, static_cast<int>(FDialog.Filters().size()) - 1));
+    FFilterBox->Items.clear();
+    for (const TFileFilter& Filter : FDialog.Filters()) {
+        FFilterBox->Items.push_back(Filter.Description);
+    }
+    if (FFilterBox->Items.empty()) {
+        FFilterBox->Items.push_back(u"*");
+    }
+    FFolder = Start;
+    FFilterBox->SetItemIndex(FFilter);
     EnterFolder(Start);
     return FForm->ShowModal() == mrOk;
 }

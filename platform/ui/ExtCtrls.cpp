@@ -11,6 +11,8 @@
 namespace kx {
 namespace {
 
+constexpr int CaptionMargin = 2; // between a panel's frame and a caption against a side
+
 // One bevel: a one-pixel frame in two colours, repeated Width times inward; only the given edges.
 void Frame3D(HDC DC, TRect& R, TColor TopColor, TColor BottomColor, int Width, TBevelEdges Edges) {
     for (int I = 0; I < Width; ++I) {
@@ -157,6 +159,8 @@ void TCustomPanel::Paint() {
         return;
     }
     C->SetFont(Font());
+    // A caption against a side keeps clear of the bevel, also where a glyph has no side bearing.
+    InflateRect(R, -CaptionMargin, 0);
     unsigned Flags = DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS;
     if (FAlignment == taCenter) {
         Flags |= DT_CENTER;

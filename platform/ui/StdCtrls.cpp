@@ -177,12 +177,9 @@ void TCustomLabel::Paint() {
     if (!FTransparent) {
         FillRect(C->Handle(), Client, Color());
     }
-    // An empty caption measures nothing; a space keeps the line height for the layout.
-    const String Text = Caption().empty() ? String(u" ") : Caption();
     TRect R = Client;
     if (FLayout != tlTop) {
-        TRect Calc = Client;
-        DrawText(C->Handle(), Text, Calc, TextFlags() | DT_CALCRECT);
+        const TRect Calc = MeasureCaption(Client.Width());
         const int Offset =
             FLayout == tlBottom ? Client.Height() - Calc.Height() : (Client.Height() - Calc.Height()) / 2;
         R.Top += Offset;
@@ -194,11 +191,7 @@ void TCustomLabel::AdjustSize() {
     if (!FAutoSize || ComponentState().Contains(csLoading)) {
         return;
     }
-    TCanvas* C = Canvas();
-    C->SetFont(Font());
-    const String Text = Caption().empty() ? String(u" ") : Caption();
-    TRect R = Rect(0, 0, FWordWrap ? Width() : 0, 0);
-    DrawText(C->Handle(), Text, R, TextFlags() | DT_CALCRECT);
+    const TRect R = MeasureCaption(FWordWrap ? Width() : 0);
     int X = Left();
     if (FAlignment == taRightJustify) {
         X = Left() + Width() - R.Width();
@@ -206,6 +199,27 @@ void TCustomLabel::AdjustSize() {
         X = Left() + (Width() - R.Width()) / 2;
     }
     SetBounds(FWordWrap ? Left() : X, Top(), FWordWrap ? Width() : R.Width(), R.Height());
+}
+
+TRect TCustomLabel::MeasureCaption(int WrapWidth) {
+    // An empty caption measures nothing; a space keeps the line height for the layout.
+    const String Text = Caption().empty() ? String(u" ") : Caption();
+    const unsigned Flags = TextFlags() | DT_CALCRECT;
+    WrapWidth = FWordWrap ? WrapWidth : 0; // a width matters only to breaking
+    if (FMeasuredFont && FMeasuredFont->Equals(*Font()) && FMeasured.Text == Text && FMeasured.Flags == Flags &&
+        FMeasured.WrapWidth == WrapWidth) {
+        return FMeasured.Extent;
+    }
+    TCanvas* C = Canvas();
+    C->SetFont(Font());
+    TRect R = Rect(0, 0, WrapWidth, 0);
+    DrawText(C->Handle(), Text, R, Flags);
+    if (!FMeasuredFont) {
+        FMeasuredFont.reset(New<TFont>());
+    }
+    FMeasuredFont->Assign(Font());
+    FMeasured = {Text, Flags, WrapWidth, R};
+    return R;
 }
 
 void TCustomLabel::Dispatch(TMessage& Message) {
@@ -629,7 +643,7 @@ const TClassRef& TScrollBar::StaticClass() {
 
 void TScrollBar::Create(TComponent* AOwner) {
     TCustomControl::Create(AOwner);
-    SetBounds(0, 0, 121, GetSystemMetrics(SM_CYHSCROLL));
+    SetBounds(0, 0, 121, ScrollBarSize);
     SetTabStop(true);
 }
 
@@ -690,44 +704,12 @@ void TScrollBar::DoScroll(TScrollCode Code, int NewPos) {
     SetPosition(NewPos);
 }
 
-int TScrollBar::ArrowLength() const {
-    const int Long = FKind == sbHorizontal ? Width() : Height();
-    const int Short = FKind == sbHorizontal ? Height() : Width();
-    return std::min(Short, Long / 2);
-}
-
-int TScrollBar::TrackLength() const {
-    return std::max(0, (FKind == sbHorizontal ? Width() : Height()) - 2 * ArrowLength());
-}
-
-TRect TScrollBar::ThumbRect() const {
-    const int Track = TrackLength();
-    const int Range = FMax - FMin + 1;
-    int Size = FPageSize > 0 ? Track * FPageSize / Range : GetSystemMetrics(SM_CXHTHUMB);
-    Size = std::clamp(Size, std::min(8, Track), Track);
-    const int Span = std::max(1, Range - std::max(FPageSize, 1));
-    const int Start = ArrowLength() + (Track - Size) * (FPosition - FMin) / Span;
-    if (FKind == sbHorizontal) {
-        return Rect(Start, 0, Start + Size, Height());
-    }
-    return Rect(0, Start, Width(), Start + Size);
+TScrollBarGeometry TScrollBar::Geometry() const {
+    return TScrollBarGeometry(ClientRect(), FKind == sbVertical, FMin, FMax, FPageSize, FPosition);
 }
 
 void TScrollBar::Paint() {
-    HDC DC = Canvas()->Handle();
-    const TRect Client = ClientRect();
-    FillRect(DC, Client, clScrollBar);
-    const int A = ArrowLength();
-    const bool Horz = FKind == sbHorizontal;
-    const unsigned Inactive = Enabled() && FMax > FMin ? 0 : DFCS_INACTIVE;
-    TRect First = Horz ? Rect(0, 0, A, Height()) : Rect(0, 0, Width(), A);
-    TRect Second = Horz ? Rect(Width() - A, 0, Width(), Height()) : Rect(0, Height() - A, Width(), Height());
-    DrawFrameControl(DC, First, DFC_SCROLL, (Horz ? DFCS_SCROLLLEFT : DFCS_SCROLLUP) | Inactive);
-    DrawFrameControl(DC, Second, DFC_SCROLL, (Horz ? DFCS_SCROLLRIGHT : DFCS_SCROLLDOWN) | Inactive);
-    if (Inactive == 0 && TrackLength() > 0) {
-        TRect Thumb = ThumbRect();
-        DrawEdge(DC, Thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-    }
+    PaintScrollBar(Canvas(), Geometry(), Enabled(), FPressed);
 }
 
 void TScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -735,23 +717,32 @@ void TScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
     if (Button != mbLeft || !Enabled()) {
         return;
     }
-    const int P = Along(X, Y);
-    const int Length = FKind == sbHorizontal ? Width() : Height();
-    const TRect Thumb = ThumbRect();
-    const int ThumbStart = FKind == sbHorizontal ? Thumb.Left : Thumb.Top;
-    const int ThumbEnd = FKind == sbHorizontal ? Thumb.Right : Thumb.Bottom;
-    if (P < ArrowLength()) {
-        DoScroll(scLineUp, FPosition - FSmallChange);
-    } else if (P >= Length - ArrowLength()) {
-        DoScroll(scLineDown, FPosition + FSmallChange);
-    } else if (P < ThumbStart) {
-        DoScroll(scPageUp, FPosition - FLargeChange);
-    } else if (P >= ThumbEnd) {
-        DoScroll(scPageDown, FPosition + FLargeChange);
-    } else {
-        FDragOffset = P - ThumbStart;
+    const TScrollBarGeometry G = Geometry();
+    switch (G.PartAt({X, Y})) {
+    case TScrollBarPart::FirstArrow:
+        FPressed = TScrollBarPart::FirstArrow;
         SetMouseCapture(true);
+        DoScroll(scLineUp, FPosition - FSmallChange);
+        break;
+    case TScrollBarPart::SecondArrow:
+        FPressed = TScrollBarPart::SecondArrow;
+        SetMouseCapture(true);
+        DoScroll(scLineDown, FPosition + FSmallChange);
+        break;
+    case TScrollBarPart::PageBefore:
+        DoScroll(scPageUp, FPosition - FLargeChange);
+        break;
+    case TScrollBarPart::PageAfter:
+        DoScroll(scPageDown, FPosition + FLargeChange);
+        break;
+    case TScrollBarPart::Thumb:
+        FDragOffset = G.AlongOf({X, Y}) - G.ThumbStart();
+        SetMouseCapture(true);
+        break;
+    case TScrollBarPart::None:
+        break;
     }
+    Invalidate();
 }
 
 void TScrollBar::MouseMove(TShiftState Shift, int X, int Y) {
@@ -759,15 +750,16 @@ void TScrollBar::MouseMove(TShiftState Shift, int X, int Y) {
     if (FDragOffset < 0) {
         return;
     }
-    const TRect Thumb = ThumbRect();
-    const int Size = FKind == sbHorizontal ? Thumb.Width() : Thumb.Height();
-    const int Free = std::max(1, TrackLength() - Size);
-    const int Span = std::max(1, FMax - FMin + 1 - std::max(FPageSize, 1));
-    const int Offset = Along(X, Y) - FDragOffset - ArrowLength();
-    DoScroll(scTrack, FMin + (std::clamp(Offset, 0, Free) * Span + Free / 2) / Free);
+    const TScrollBarGeometry G = Geometry();
+    DoScroll(scTrack, G.PositionAt(G.AlongOf({X, Y}) - FDragOffset));
 }
 
 void TScrollBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (FPressed != TScrollBarPart::None) {
+        FPressed = TScrollBarPart::None;
+        SetMouseCapture(false);
+        Invalidate();
+    }
     if (FDragOffset >= 0) {
         FDragOffset = -1;
         SetMouseCapture(false);

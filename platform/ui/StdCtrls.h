@@ -13,6 +13,7 @@
 
 #include "platform/db/DBTypes.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ScrollBarGeometry.h"
 
 namespace kx {
 
@@ -62,6 +63,18 @@ protected:
     unsigned TextFlags() const;
 
 private:
+    // The caption's extent for WrapWidth (0: one line per paragraph), measured again only when the
+    // text, the flags, the width or the font changed since the last time.
+    TRect MeasureCaption(int WrapWidth);
+
+    struct TMeasured {
+        String Text;
+        unsigned Flags = 0;
+        int WrapWidth = -1;
+        TRect Extent;
+    };
+    TMeasured FMeasured;
+    std::unique_ptr<TFont, TFreeDeleter<TFont>> FMeasuredFont; // the font of FMeasured; null: none yet
     TAlignment FAlignment = taLeftJustify;
     TTextLayout FLayout = tlTop;
     bool FWordWrap = false;
@@ -241,11 +254,7 @@ protected:
     virtual void Change();
 
 private:
-    // Along the bar: the arrow length, the track's start and length, and the thumb within it.
-    int ArrowLength() const;
-    int TrackLength() const;
-    TRect ThumbRect() const;
-    int Along(int X, int Y) const { return FKind == sbHorizontal ? X : Y; }
+    TScrollBarGeometry Geometry() const;
     void DoScroll(TScrollCode Code, int NewPos);
 
     TScrollBarKind FKind = sbHorizontal;
@@ -256,6 +265,7 @@ private:
     int FSmallChange = 1;
     int FLargeChange = 1;
     int FDragOffset = -1; // where the thumb was grabbed, along the bar; -1 when not dragging
+    TScrollBarPart FPressed = TScrollBarPart::None; // the arrow held down, shown pushed
 };
 
 } // namespace kx

@@ -1,53 +1,26 @@
 // Themes.cpp: the two looks of the style services. The classic look goes through the frame
 // controls and edges of Gdi.h so that it matches what callers draw themselves with styles off;
 // the themed look is flat: one-pixel borders, light fills, blue accents for hot and pressed.
+// Classic size boxes in the top corners are the bottom ones drawn upside down through the
+// canvas mapping, as the platform's own grips are. Flipping the switch (SetEnabled) notifies the
+// windows here; the colours of the looks are answered in ThemesColors.cpp.
 #include "platform/ui/Themes.h"
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ScrollBarGeometry.h"
+#include "platform/ui/ThemesInternal.h"
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace kx {
 namespace {
 
-// The themed palette (TColor values, 0x00BBGGRR).
-constexpr TColor ThFace = 0xF0F0F0;
-constexpr TColor ThButton = 0xE1E1E1;
-constexpr TColor ThBorder = 0xADADAD;
-constexpr TColor ThHotFill = 0xFBF1E5;
-constexpr TColor ThHotBorder = 0xD77800;
-constexpr TColor ThPressedFill = 0xF7E4CC;
-constexpr TColor ThPressedBorder = 0x995400;
-constexpr TColor ThDisabledFill = 0xF4F4F4;
-constexpr TColor ThDisabledBorder = 0xBFBFBF;
-constexpr TColor ThDisabledText = 0x838383;
-constexpr TColor ThGlyph = 0x333333;
-constexpr TColor ThLine = 0xD9D9D9;
-constexpr TColor ThSelection = 0xFFD8B0;
-
-// Normal, hot, pressed, disabled: the order of the four-state enumerations.
-enum TFourState { fsNormal4, fsHot4, fsPressed4, fsDisabled4 };
-
-struct TThemedColors {
-    TColor Fill;
-    TColor Border;
-};
-
-TThemedColors ButtonColors(TFourState State) {
-    switch (State) {
-    case fsHot4:
-        return {ThHotFill, ThHotBorder};
-    case fsPressed4:
-        return {ThPressedFill, ThPressedBorder};
-    case fsDisabled4:
-        return {ThDisabledFill, ThDisabledBorder};
-    default:
-        return {ThButton, ThBorder};
-    }
-}
+using namespace themes;
 
 void Fill(HDC DC, const TRect& R, TColor Color) {
     FillRect(DC, R, Color);
@@ -82,10 +55,6 @@ void Tick(HDC DC, const TRect& Box, TColor Color) {
         const int Y = I < 3 ? Y0 + I : Y0 + 4 - (I - 2);
         Fill(DC, Rect(X0 + I, Y, X0 + I + 1, Y + 3), Color);
     }
-}
-
-TFourState FourOf(int State) {
-    return static_cast<TFourState>(State % 4);
 }
 
 // --- themed painters ---
@@ -170,12 +139,12 @@ void ThemedTreeGlyph(HDC DC, int State, const TRect& R) {
     }
 }
 
-void Grip(HDC DC, const TRect& R, bool Right, TColor Dark, TColor Light) {
-    // Six dots in a triangle against the corner.
+void Grip(HDC DC, const TRect& R, bool Right, bool Top, TColor Dark, TColor Light) {
+    // Six dots in a triangle against the corner, each with its light shadow below and right.
     for (int Row = 0; Row < 3; ++Row) {
         for (int Col = 0; Col <= Row; ++Col) {
             const int X = Right ? R.Right - 4 - Col * 4 : R.Left + 2 + Col * 4;
-            const int Y = R.Bottom - 4 - (2 - Row) * 4;
+            const int Y = Top ? R.Top + 2 + (2 - Row) * 4 : R.Bottom - 4 - (2 - Row) * 4;
             Fill(DC, Rect(X + 1, Y + 1, X + 3, Y + 3), Light);
             Fill(DC, Rect(X, Y, X + 2, Y + 2), Dark);
         }
@@ -222,6 +191,114 @@ void ThemedTab(HDC DC, int State, const TRect& R) {
         return;
     default:
         FlatBox(DC, R, {ThFace, ThLine});
+        return;
+    }
+}
+
+// From at the top (or left) to To at the bottom (or right), one row (or column) at a time.
+void Gradient(HDC DC, const TRect& R, TColor From, TColor To, bool Vertical) {
+    const TColorRef A = ColorToRGB(From), B = ColorToRGB(To);
+    const int Steps = Vertical ? R.Height() : R.Width();
+    for (int I = 0; I < Steps; ++I) {
+        auto Mix = [&](int CA, int CB) { return CA + (CB - CA) * I / std::max(1, Steps - 1); };
+        const TColor Line = static_cast<TColor>(
+            RGB(Mix(GetRValue(A), GetRValue(B)), Mix(GetGValue(A), GetGValue(B)), Mix(GetBValue(A), GetBValue(B))));
+        Fill(DC, Vertical ? Rect(R.Left, R.Top + I, R.Right, R.Top + I + 1) : Rect(R.Left + I, R.Top, R.Left + I + 1, R.Bottom),
+             Line);
+    }
+}
+
+// Lines on the bottom and right edges of a cell.
+void BottomRightLines(HDC DC, const TRect& R, TColor Color) {
+    Fill(DC, Rect(R.Left, R.Bottom - 1, R.Right, R.Bottom), Color);
+    Fill(DC, Rect(R.Right - 1, R.Top, R.Right, R.Bottom), Color);
+}
+
+// A one-pixel 3-D frame: TopLeft on the top and left edges, BottomRight on the others.
+void FlatEdge(HDC DC, const TRect& R, TColor TopLeft, TColor BottomRight) {
+    Fill(DC, Rect(R.Left, R.Top, R.Right - 1, R.Top + 1), TopLeft);
+    Fill(DC, Rect(R.Left, R.Top, R.Left + 1, R.Bottom - 1), TopLeft);
+    BottomRightLines(DC, R, BottomRight);
+}
+
+// An X two pixels thick, centred, a little smaller than R.
+void CloseCross(HDC DC, const TRect& R, TColor Color) {
+    const int S = std::max(4, std::min(R.Width(), R.Height()) - 8);
+    const int X = R.Left + (R.Width() - S) / 2, Y = R.Top + (R.Height() - S) / 2;
+    for (int I = 0; I < S; ++I) {
+        Fill(DC, Rect(X + I, Y + I, X + I + 2, Y + I + 1), Color);
+        Fill(DC, Rect(X + S - 1 - I, Y + I, X + S + 1 - I, Y + I + 1), Color);
+    }
+}
+
+void ThemedFixedCellKinds(HDC DC, int State, const TRect& R) {
+    if (State <= tgClassicFixedCellPressed) {
+        const bool Pressed = State == tgClassicFixedCellPressed;
+        Fill(DC, R, State == tgClassicFixedCellHot ? ThHotFill : (Pressed ? ThPressedFill : ThFace));
+        FlatEdge(DC, R, Pressed ? ThBorder : clWhite, Pressed ? clWhite : ThBorder);
+        return;
+    }
+    const TColor Bottom =
+        State == tgGradientFixedCellHot ? ThHotFill : (State == tgGradientFixedCellPressed ? ThPressedFill : ThFace);
+    Gradient(DC, R, State == tgGradientFixedCellPressed ? ThHotFill : clWhite, Bottom, true);
+    BottomRightLines(DC, R, ThLine);
+}
+
+void ThemedListView(HDC DC, int State, const TRect& R) {
+    if (State == tlGroupHeaderCloseSelected) {
+        FlatBox(DC, R, {ThListSelection, ThListSelectionBorder});
+        return;
+    }
+    Fill(DC, R, ThLine);
+}
+
+void ThemedWindow(HDC DC, int State, const TRect& R) {
+    switch (State) {
+    case twSmallCaptionActive:
+        Fill(DC, R, ThHotBorder);
+        return;
+    case twSmallFrameBottomActive:
+        FlatBox(DC, R, {ThFace, ThHotBorder});
+        return;
+    case twSmallCloseButtonHot:
+        Fill(DC, R, ThCloseHot);
+        CloseCross(DC, R, clWhite);
+        return;
+    case twSmallCloseButtonPushed:
+        Fill(DC, R, ThClosePushed);
+        CloseCross(DC, R, clWhite);
+        return;
+    default:
+        CloseCross(DC, R, ThGlyph); // the caption shows through
+        return;
+    }
+}
+
+void ThemedToolTipClose(HDC DC, int State, const TRect& R) {
+    if (State == tttCloseHot) {
+        FlatBox(DC, R, {ThHotFill, ThHotBorder});
+    } else if (State == tttClosePressed) {
+        FlatBox(DC, R, {ThPressedFill, ThPressedBorder});
+    }
+    CloseCross(DC, R, ThGlyph);
+}
+
+void ThemedMonthCal(HDC DC, int State, const TRect& R) {
+    switch (State) {
+    case tmcBackground:
+        Fill(DC, R, clWhite);
+        return;
+    case tmcGridCellBackgroundHot:
+        Fill(DC, R, ThHotFill);
+        return;
+    case tmcGridCellBackgroundSelected:
+        Fill(DC, R, ThPressedFill);
+        return;
+    case tmcGridCellBackgroundSelectedHot:
+        Fill(DC, R, ThSelection);
+        return;
+    default:
+        Frame(DC, R, ThHotBorder);
         return;
     }
 }
@@ -313,6 +390,103 @@ void ClassicGrid(HDC DC, int State, const TRect& R) {
     }
 }
 
+// Keeps the canvas turned upside down within R (as the platform draws a size box in a top
+// corner) and puts the mapping back at the end of the scope.
+class TUpsideDown {
+public:
+    TUpsideDown(TCanvas& Canvas, const TRect& R) : FCanvas(Canvas), FSaved(Canvas.Mapping()) {
+        TCanvasMapping M = FSaved;
+        M.Mode = MM_ANISOTROPIC;
+        M.WindowOrg.Y = R.Top + R.Bottom - M.WindowOrg.Y;
+        M.WindowExt.cy = -M.WindowExt.cy;
+        FCanvas.SetMapping(M);
+    }
+    ~TUpsideDown() { FCanvas.SetMapping(FSaved); }
+    TUpsideDown(const TUpsideDown&) = delete;
+    TUpsideDown& operator=(const TUpsideDown&) = delete;
+
+private:
+    TCanvas& FCanvas;
+    TCanvasMapping FSaved;
+};
+
+void ClassicSizeBox(HDC DC, int State, const TRect& R) {
+    TRect Box = R;
+    const unsigned Corner =
+        (State == tsSizeBoxRightAlign || State == tsSizeBoxTopRightAlign) ? DFCS_SCROLLSIZEGRIP : DFCS_SCROLLSIZEGRIPRIGHT;
+    if (State == tsSizeBoxRightAlign || State == tsSizeBoxLeftAlign) {
+        DrawFrameControl(DC, Box, DFC_SCROLL, Corner);
+        return;
+    }
+    const TUpsideDown Flipped(*DC, R);
+    DrawFrameControl(DC, Box, DFC_SCROLL, Corner);
+}
+
+void ClassicFixedCellKinds(HDC DC, int State, const TRect& R) {
+    TRect Box = R;
+    if (State <= tgClassicFixedCellPressed) {
+        if (State == tgClassicFixedCellPressed) {
+            Fill(DC, R, clBtnFace);
+            DrawEdge(DC, Box, BDR_SUNKENINNER, BF_RECT);
+            return;
+        }
+        DrawEdge(DC, Box, BDR_RAISEDINNER, BF_RECT | BF_MIDDLE);
+        return;
+    }
+    const bool Pressed = State == tgGradientFixedCellPressed;
+    Gradient(DC, R, Pressed ? clBtnFace : clBtnHighlight, Pressed ? clBtnHighlight : clBtnFace, true);
+    BottomRightLines(DC, R, clBtnShadow);
+}
+
+void ClassicWindow(HDC DC, int State, const TRect& R) {
+    TRect Box = R;
+    switch (State) {
+    case twSmallCaptionActive:
+        Gradient(DC, R, clActiveCaption, clGradientActiveCaption, false);
+        return;
+    case twSmallFrameBottomActive:
+        DrawEdge(DC, Box, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+        return;
+    default:
+        DrawFrameControl(DC, Box, DFC_CAPTION,
+                         DFCS_CAPTIONCLOSE | (State == twSmallCloseButtonPushed ? DFCS_PUSHED : 0) |
+                             (State == twSmallCloseButtonHot ? DFCS_HOT : 0));
+        return;
+    }
+}
+
+void ClassicToolTipClose(HDC DC, int State, const TRect& R) {
+    TRect Box = R;
+    if (State == tttCloseHot) {
+        DrawEdge(DC, Box, BDR_RAISEDINNER, BF_RECT);
+    } else if (State == tttClosePressed) {
+        DrawEdge(DC, Box, BDR_SUNKENOUTER, BF_RECT);
+        OffsetRect(Box, 1, 1);
+    }
+    CloseCross(DC, Box, clBtnText);
+}
+
+void ClassicMonthCal(HDC DC, int State, const TRect& R) {
+    switch (State) {
+    case tmcBackground:
+        Fill(DC, R, clWindow);
+        return;
+    case tmcGridCellBackgroundHot:
+        Frame(DC, R, clHotLight); // the cell's own fill shows inside
+        return;
+    case tmcGridCellBackgroundSelected:
+        Fill(DC, R, clHighlight);
+        return;
+    case tmcGridCellBackgroundSelectedHot:
+        Fill(DC, R, clHighlight);
+        Frame(DC, R, clHotLight);
+        return;
+    default:
+        Frame(DC, R, clMaroon);
+        return;
+    }
+}
+
 void ClassicTab(HDC DC, int State, const TRect& R) {
     TRect Box = R;
     if (State == ttPane) {
@@ -370,14 +544,34 @@ void TCustomStyleServices::DrawElement(HDC DC, const TThemedElementDetails& Deta
     case TThemedElement::teScrollBar:
         if (FEnabled) {
             Fill(DC, R, ThFace);
-            Grip(DC, R, S == tsSizeBoxRightAlign, 0xA0A0A0, clWhite);
+            Grip(DC, R, S == tsSizeBoxRightAlign || S == tsSizeBoxTopRightAlign,
+                 S == tsSizeBoxTopLeftAlign || S == tsSizeBoxTopRightAlign, ThGripDark, clWhite);
         } else {
-            DrawFrameControl(DC, Box, DFC_SCROLL,
-                             S == tsSizeBoxRightAlign ? DFCS_SCROLLSIZEGRIP : DFCS_SCROLLSIZEGRIPRIGHT);
+            ClassicSizeBox(DC, S, R);
         }
         return;
     case TThemedElement::teGrid:
+        if (S >= tgClassicFixedCellNormal) {
+            FEnabled ? ThemedFixedCellKinds(DC, S, R) : ClassicFixedCellKinds(DC, S, R);
+            return;
+        }
         FEnabled ? ThemedGrid(DC, S, R) : ClassicGrid(DC, S, R);
+        return;
+    case TThemedElement::teListView:
+        if (FEnabled) {
+            ThemedListView(DC, S, R);
+        } else {
+            Fill(DC, R, S == tlGroupHeaderCloseSelected ? clHighlight : clBtnFace);
+        }
+        return;
+    case TThemedElement::teWindow:
+        FEnabled ? ThemedWindow(DC, S, R) : ClassicWindow(DC, S, R);
+        return;
+    case TThemedElement::teToolTip:
+        FEnabled ? ThemedToolTipClose(DC, S, R) : ClassicToolTipClose(DC, S, R);
+        return;
+    case TThemedElement::teMonthCal:
+        FEnabled ? ThemedMonthCal(DC, S, R) : ClassicMonthCal(DC, S, R);
         return;
     case TThemedElement::teHeader:
         if (FEnabled) {
@@ -391,36 +585,6 @@ void TCustomStyleServices::DrawElement(HDC DC, const TThemedElementDetails& Deta
         FEnabled ? ThemedTab(DC, S, R) : ClassicTab(DC, S, R);
         return;
     }
-}
-
-TColor TCustomStyleServices::GetElementTextColor(const TThemedElementDetails& Details) const {
-    const int S = Details.State;
-    bool Disabled = false;
-    switch (Details.Element) {
-    case TThemedElement::teButton:
-        Disabled = S == tbPushButtonDisabled ||
-                   (S > tbPushButtonDefaulted && S != tbGroupBoxNormal &&
-                    FourOf(S - (S >= tbRadioButtonUncheckedNormal ? tbRadioButtonUncheckedNormal
-                                                                  : tbCheckBoxUncheckedNormal)) == fsDisabled4);
-        break;
-    case TThemedElement::teToolBar:
-        Disabled = S == ttbButtonDisabled;
-        break;
-    case TThemedElement::teTab:
-        Disabled = S == ttTabItemDisabled;
-        break;
-    case TThemedElement::teGrid:
-        if (S == tgCellSelected && !FEnabled) {
-            return static_cast<TColor>(ColorToRGB(clHighlightText));
-        }
-        break;
-    default:
-        break;
-    }
-    if (Disabled) {
-        return FEnabled ? ThDisabledText : static_cast<TColor>(ColorToRGB(clGrayText));
-    }
-    return FEnabled ? clBlack : static_cast<TColor>(ColorToRGB(clBtnText));
 }
 
 void TCustomStyleServices::DrawText(HDC DC, const TThemedElementDetails& Details, const String& Text, const TRect& R,
@@ -450,10 +614,10 @@ bool TCustomStyleServices::GetElementSize(HDC DC, const TThemedElementDetails& D
         Result = {9, 9};
         return true;
     case TThemedElement::teScrollBar:
-        Result = {17, 17};
+        Result = {ScrollBarSize, ScrollBarSize};
         return true;
     case TThemedElement::teComboBox:
-        Result = {17, 17};
+        Result = {ScrollBarSize, ScrollBarSize};
         return ElementSize != esStretch;
     case TThemedElement::teSpin:
         Result = {17, 9};
@@ -478,41 +642,41 @@ TRect TCustomStyleServices::GetElementContentRect(HDC DC, const TThemedElementDe
     }
 }
 
-bool TCustomStyleServices::HasTransparentParts(const TThemedElementDetails& Details) const {
-    switch (Details.Element) {
-    case TThemedElement::teToolBar:
-        return Details.State == ttbButtonNormal || Details.State == ttbButtonDisabled;
-    case TThemedElement::teTreeview:
-        return true;
-    case TThemedElement::teButton:
-        // Radio circles and the group frame leave their surroundings.
-        return Details.State >= tbRadioButtonUncheckedNormal;
-    case TThemedElement::teTab:
-        return !FEnabled && Details.State != ttPane;
-    default:
-        return false;
+namespace {
+
+void NotifyStyleChanged(TControl& Control) {
+    Control.Perform(CM_STYLECHANGED, 0, 0);
+    auto* Parent = dynamic_cast<TWinControl*>(&Control);
+    if (!Parent) {
+        return;
+    }
+    std::vector<TControl*> Children;
+    for (int I = 0; I < Parent->ControlCount(); ++I) {
+        Children.push_back(Parent->Controls(I));
+    }
+    for (TControl* Child : Children) {
+        NotifyStyleChanged(*Child);
     }
 }
 
-TColor TCustomStyleServices::GetSystemColor(TColor Color) const {
-    if (!FEnabled || (Color & clSystemColor) != clSystemColor) {
-        return static_cast<TColor>(ColorToRGB(Color));
+} // namespace
+
+void TCustomStyleServices::SetEnabled(bool Value) {
+    if (Value == FEnabled) {
+        return;
     }
-    switch (Color & 0xFF) {
-    case COLOR_BTNFACE:
-    case COLOR_MENU:
-        return ThFace;
-    case COLOR_BTNSHADOW:
-        return ThBorder;
-    case COLOR_HIGHLIGHT:
-    case COLOR_MENUHILIGHT:
-        return ThHotBorder;
-    case COLOR_GRAYTEXT:
-        return ThDisabledText;
-    case COLOR_3DDKSHADOW:
-        return ThGlyph;
-    default:
-        return static_cast<TColor>(ColorToRGB(Color));
+    FEnabled = Value;
+    for (HWND Wnd : GetTopLevelWindows()) {
+        if (!IsWindow(Wnd)) {
+            continue; // a handler before closed it
+        }
+        SendMessage(Wnd, WM_THEMECHANGED, 0, 0);
+        if (TWinControl* Control = FindControl(Wnd)) {
+            NotifyStyleChanged(*Control);
+        }
+        if (IsWindow(Wnd)) {
+            RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // Themes.h: the style services, which paint the standard elements (buttons, check boxes, tool-bar
-// buttons, drop-down and spin buttons, tree glyphs, size grips, grid cells, header items, tabs) in
-// one of two looks.
+// buttons, drop-down and spin buttons, tree glyphs, size boxes, grid cells, header items, tabs,
+// list-view selections, small window frames, close buttons, month-calendar cells) in one of two
+// looks, and answer the colours of elements, edit boxes and their text.
 //
 // One process-wide object (StyleServices()) carries the switch of the look. Disabled (the default,
 // and what tests render) it paints the classic 3-D look with the frame controls and edges of
@@ -8,6 +9,9 @@
 // pixels. Enabled, it paints a flat look of our own. Every drawing routine works in both states.
 // An element is named by an enumeration value of its kind; GetElementDetails turns it into the
 // (element, state) pair that the drawing routines take.
+// Flipping the switch sends WM_THEMECHANGED to every top-level window and CM_STYLECHANGED to
+// every control of them, then repaints them. The style services are always the system's: no
+// custom style is ever active (TStyleManager::IsCustomStyleActive answers false).
 #pragma once
 
 #include "platform/graphics/Color.h"
@@ -18,7 +22,21 @@ namespace kx {
 
 using HDC = TCanvas*;
 
-enum class TThemedElement { teButton, teToolBar, teComboBox, teSpin, teTreeview, teScrollBar, teGrid, teHeader, teTab };
+enum class TThemedElement {
+    teButton,
+    teToolBar,
+    teComboBox,
+    teSpin,
+    teTreeview,
+    teScrollBar,
+    teGrid,
+    teHeader,
+    teTab,
+    teListView,
+    teWindow,
+    teToolTip,
+    teMonthCal
+};
 
 enum TThemedButton {
     tbPushButtonNormal,
@@ -68,10 +86,47 @@ enum TThemedSpin {
     tsDownDisabled
 };
 enum TThemedTreeview { ttGlyphClosed, ttGlyphOpened };
-enum TThemedScrollBar { tsSizeBoxRightAlign, tsSizeBoxLeftAlign };
-enum TThemedGrid { tgCellNormal, tgCellSelected, tgFixedCellNormal, tgFixedCellHot, tgFixedCellPressed };
+// The size box in the bottom-right, bottom-left, top-left and top-right corner.
+enum TThemedScrollBar { tsSizeBoxRightAlign, tsSizeBoxLeftAlign, tsSizeBoxTopLeftAlign, tsSizeBoxTopRightAlign };
+enum TThemedGrid {
+    tgCellNormal,
+    tgCellSelected,
+    tgFixedCellNormal,
+    tgFixedCellHot,
+    tgFixedCellPressed,
+    tgClassicFixedCellNormal,
+    tgClassicFixedCellHot,
+    tgClassicFixedCellPressed,
+    tgGradientFixedCellNormal,
+    tgGradientFixedCellHot,
+    tgGradientFixedCellPressed
+};
 enum TThemedHeader { thHeaderItemNormal, thHeaderItemHot, thHeaderItemPressed };
 enum TThemedTab { ttTabItemNormal, ttTabItemHot, ttTabItemSelected, ttTabItemDisabled, ttPane };
+// The selection of a list-view row, focused or not.
+enum TThemedListView { tlGroupHeaderCloseSelected, tlGroupHeaderCloseSelectedNotFocused };
+// The frame of a small (tool) window and its close button.
+enum TThemedWindow {
+    twSmallCaptionActive,
+    twSmallFrameBottomActive,
+    twSmallCloseButtonNormal,
+    twSmallCloseButtonHot,
+    twSmallCloseButtonPushed
+};
+enum TThemedToolTip { tttCloseNormal, tttCloseHot, tttClosePressed };
+// The month calendar's background and cell backgrounds; today's mark is drawn over the others and
+// leaves the inside as it was.
+enum TThemedMonthCal {
+    tmcBackground,
+    tmcGridCellBackgroundHot,
+    tmcGridCellBackgroundSelected,
+    tmcGridCellBackgroundSelectedHot,
+    tmcGridCellBackgroundToday
+};
+
+enum TElementColor { ecBorderColor, ecFillColor, ecTextColor, ecEdgeHighlightColor, ecEdgeShadowColor };
+enum TStyleColor { scEdit, scEditDisabled };
+enum TStyleFont { sfEditBoxTextNormal, sfEditBoxTextDisabled };
 
 struct TThemedElementDetails {
     TThemedElement Element = TThemedElement::teButton;
@@ -86,7 +141,8 @@ class TCustomStyleServices {
 public:
     // Whether the themed look is in force (DESIGN 5.8: off unless switched on).
     bool Enabled() const { return FEnabled; }
-    void SetEnabled(bool Value) { FEnabled = Value; }
+    // A change notifies the windows and controls (see the header).
+    void SetEnabled(bool Value);
     bool Available() const { return true; }
     bool IsSystemStyle() const { return true; }
 
@@ -105,6 +161,16 @@ public:
     TThemedElementDetails GetElementDetails(TThemedGrid Detail) const { return {TThemedElement::teGrid, Detail}; }
     TThemedElementDetails GetElementDetails(TThemedHeader Detail) const { return {TThemedElement::teHeader, Detail}; }
     TThemedElementDetails GetElementDetails(TThemedTab Detail) const { return {TThemedElement::teTab, Detail}; }
+    TThemedElementDetails GetElementDetails(TThemedListView Detail) const {
+        return {TThemedElement::teListView, Detail};
+    }
+    TThemedElementDetails GetElementDetails(TThemedWindow Detail) const { return {TThemedElement::teWindow, Detail}; }
+    TThemedElementDetails GetElementDetails(TThemedToolTip Detail) const {
+        return {TThemedElement::teToolTip, Detail};
+    }
+    TThemedElementDetails GetElementDetails(TThemedMonthCal Detail) const {
+        return {TThemedElement::teMonthCal, Detail};
+    }
 
     // Paints the element over R; with ClipRect, nothing outside it changes.
     void DrawElement(HDC DC, const TThemedElementDetails& Details, const TRect& R, const TRect* ClipRect = nullptr);
@@ -121,9 +187,22 @@ public:
     TColor GetSystemColor(TColor Color) const;
     // The colour of the element's text in the current look.
     TColor GetElementTextColor(const TThemedElementDetails& Details) const;
+    // An RGB colour the element paints in the current look: its fill, its one-pixel border, its
+    // text, or the light and dark lines of its edges. False (Color clNone) for a colour the
+    // element does not have, such as the fill of a frame that leaves its inside as it was.
+    bool GetElementColor(const TThemedElementDetails& Details, TElementColor ElementColor, TColor& Color) const;
+    // The background of edit boxes and the colour of their text in the current look.
+    TColor GetStyleColor(TStyleColor Color) const;
+    TColor GetStyleFontColor(TStyleFont Font) const;
 
 private:
     bool FEnabled = false;
+};
+
+// The platform's style manager: only the system's styles exist here.
+class TStyleManager {
+public:
+    static bool IsCustomStyleActive() { return false; }
 };
 
 // The process's style services; never null.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/graphics/Region.h"
+#include "platform/ui/ScrollBarGeometry.h"
 #include "platform/ui/WinApi.h"
 
 #include <deque>
@@ -153,6 +154,8 @@ void QueueInput(TQueuedInput Input, UINT Msg, WPARAM WParam, LPARAM LParam);
 std::vector<TMsg> ResolveInput(const TQueuedMsg& Raw);
 // Whether queued input of that kind can become a message in the range (Min = Max = 0: any).
 bool InputMayBecome(TQueuedInput Input, UINT Min, UINT Max);
+// The layout of a window's non-client scroll bar (SB_HORZ or SB_VERT), in window coordinates.
+TScrollBarGeometry NcScrollBar(const TWndRec& W, int Bar);
 // The first window (top-levels front to back, parents before children) needing WM_PAINT.
 HWND FindWindowToPaint(HWND Filter);
 void ResetQueue();

@@ -23,8 +23,6 @@ namespace {
 std::unique_ptr<TWindowManager> GManager;
 TUiBackend* GBackend = nullptr;
 
-int ScrollBarSize() { return 17; }
-
 TRect FrameInsets(const TWndRec& W) { return WindowFrameInsets(W.Style, W.ExStyle); }
 
 void SetStyleBit(TWndRec& W, Cardinal Bit, bool On) {
@@ -910,7 +908,7 @@ int GetSystemMetrics(int Index) {
     case SM_CXHSCROLL:
     case SM_CYVTHUMB:
     case SM_CXHTHUMB:
-        return ScrollBarSize();
+        return ScrollBarSize;
     case SM_CYCAPTION:
         return 19;
     case SM_CYSMCAPTION:
@@ -982,11 +980,11 @@ LRESULT DefNcHitTest(TWndRec& W, LPARAM LParam) {
     if (W.Client.Contains(P)) {
         return HTCLIENT;
     }
-    if ((W.Style & WS_VSCROLL) && P.X >= W.Client.Right && P.X < W.Client.Right + ScrollBarSize() &&
+    if ((W.Style & WS_VSCROLL) && P.X >= W.Client.Right && P.X < W.Client.Right + ScrollBarSize &&
         P.Y >= W.Client.Top && P.Y < W.Client.Bottom) {
         return HTVSCROLL;
     }
-    if ((W.Style & WS_HSCROLL) && P.Y >= W.Client.Bottom && P.Y < W.Client.Bottom + ScrollBarSize() &&
+    if ((W.Style & WS_HSCROLL) && P.Y >= W.Client.Bottom && P.Y < W.Client.Bottom + ScrollBarSize &&
         P.X >= W.Client.Left && P.X < W.Client.Right) {
         return HTHSCROLL;
     }
@@ -1004,10 +1002,10 @@ void DefNcCalcSize(TWndRec& W, LPARAM LParam) {
     R.Right -= In.Right;
     R.Bottom -= In.Bottom;
     if (W.Style & WS_VSCROLL) {
-        R.Right -= ScrollBarSize();
+        R.Right -= ScrollBarSize;
     }
     if (W.Style & WS_HSCROLL) {
-        R.Bottom -= ScrollBarSize();
+        R.Bottom -= ScrollBarSize;
     }
 }
 
@@ -1034,20 +1032,23 @@ void DefScrollClick(TWndRec& W, WPARAM Hit, LPARAM LParam) {
     const HWND Self = W.Handle;
     TRect WR;
     GetWindowRect(Self, WR);
-    const TPoint P{LParamX(LParam) - WR.Left - W.Client.Left, LParamY(LParam) - WR.Top - W.Client.Top};
-    const int Along = Vert ? P.Y : P.X;
-    const int Length = Vert ? W.Client.Height() : W.Client.Width();
-    const TScrollInfo& Si = W.Scroll[Vert ? 1 : 0];
+    const TPoint P{LParamX(LParam) - WR.Left, LParamY(LParam) - WR.Top};
     WPARAM Code = SB_ENDSCROLL;
-    if (Along < ScrollBarSize()) {
+    switch (NcScrollBar(W, Vert ? SB_VERT : SB_HORZ).PartAt(P)) {
+    case TScrollBarPart::FirstArrow:
         Code = SB_LINEUP;
-    } else if (Along >= Length - ScrollBarSize()) {
+        break;
+    case TScrollBarPart::SecondArrow:
         Code = SB_LINEDOWN;
-    } else {
-        const int Track = std::max(1, Length - 2 * ScrollBarSize());
-        const int Range = std::max(1, Si.Max - Si.Min + 1);
-        const int Thumb = ScrollBarSize() + static_cast<int>(static_cast<Int64>(Si.Pos - Si.Min) * Track / Range);
-        Code = Along < Thumb ? SB_PAGEUP : SB_PAGEDOWN;
+        break;
+    case TScrollBarPart::PageBefore:
+        Code = SB_PAGEUP;
+        break;
+    case TScrollBarPart::PageAfter:
+        Code = SB_PAGEDOWN;
+        break;
+    default:
+        return; // the thumb is not dragged from here, and an idle bar does nothing
     }
     const UINT Msg = Vert ? WM_VSCROLL : WM_HSCROLL;
     SendMessage(Self, Msg, Code, 0);

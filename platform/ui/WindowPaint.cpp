@@ -6,6 +6,7 @@
 // is copied into the top-level image, so clipping holds whatever the painting code does.
 #include "platform/ui/WinApi.h"
 
+#include "platform/ui/ScrollBarGeometry.h"
 #include "platform/ui/WindowInternal.h"
 
 #include "platform/graphics/Canvas.h"
@@ -22,8 +23,6 @@
 namespace kx {
 
 namespace {
-
-constexpr int ScrollBarSize = 17;
 
 TRegion ShapeAt(const TWndRec& W, TPoint WindowOrigin) {
     TRegion R = W.Shape ? *W.Shape : TRegion(Rect(0, 0, W.Bounds.Width(), W.Bounds.Height()));
@@ -91,67 +90,6 @@ void Bevel(cairo_t* Cr, const TRect& R, TColor TopLeft, TColor BottomRight) {
     Fill(Cr, Rect(R.Left, R.Top, R.Left + 1, R.Bottom - 1), TopLeft);
     Fill(Cr, Rect(R.Left, R.Bottom - 1, R.Right, R.Bottom), BottomRight);
     Fill(Cr, Rect(R.Right - 1, R.Top, R.Right, R.Bottom), BottomRight);
-}
-
-void RaisedBox(cairo_t* Cr, TRect R) {
-    Fill(Cr, R, clBtnFace);
-    Bevel(Cr, R, cl3DLight, cl3DDkShadow);
-    InflateRect(R, -1, -1);
-    Bevel(Cr, R, clBtnHighlight, clBtnShadow);
-}
-
-enum class TArrow { Up, Down, Left, Right };
-
-void ArrowButton(cairo_t* Cr, const TRect& R, TArrow Dir) {
-    RaisedBox(Cr, R);
-    const int Cx = R.Left + R.Width() / 2;
-    const int Cy = R.Top + R.Height() / 2;
-    SetSourceColor(Cr, clBtnText);
-    for (int I = 0; I < 4; ++I) {
-        const int Half = 3 - I;
-        switch (Dir) {
-        case TArrow::Up:
-            cairo_rectangle(Cr, Cx - I, Cy - 2 + I, 2 * I + 1, 1);
-            break;
-        case TArrow::Down:
-            cairo_rectangle(Cr, Cx - Half, Cy - 1 + I, 2 * Half + 1, 1);
-            break;
-        case TArrow::Left:
-            cairo_rectangle(Cr, Cx - 2 + I, Cy - I, 1, 2 * I + 1);
-            break;
-        case TArrow::Right:
-            cairo_rectangle(Cr, Cx - 1 + I, Cy - Half, 1, 2 * Half + 1);
-            break;
-        }
-    }
-    cairo_fill(Cr);
-}
-
-void PaintScrollBar(cairo_t* Cr, const TRect& R, const TScrollInfo& Si, bool Vert) {
-    const int Length = Vert ? R.Height() : R.Width();
-    const int Btn = std::min(ScrollBarSize, Length / 2);
-    Fill(Cr, R, clBtnHighlight);
-    if (Vert) {
-        ArrowButton(Cr, Rect(R.Left, R.Top, R.Right, R.Top + Btn), TArrow::Up);
-        ArrowButton(Cr, Rect(R.Left, R.Bottom - Btn, R.Right, R.Bottom), TArrow::Down);
-    } else {
-        ArrowButton(Cr, Rect(R.Left, R.Top, R.Left + Btn, R.Bottom), TArrow::Left);
-        ArrowButton(Cr, Rect(R.Right - Btn, R.Top, R.Right, R.Bottom), TArrow::Right);
-    }
-    const int Track = Length - 2 * Btn;
-    const int Range = Si.Max - Si.Min + 1;
-    if (Track < 8 || Range <= 1 || (Si.Page > 0 && static_cast<int>(Si.Page) >= Range)) {
-        return;
-    }
-    int Thumb = Si.Page > 0 ? static_cast<int>(static_cast<Int64>(Track) * Si.Page / Range) : ScrollBarSize;
-    Thumb = std::clamp(Thumb, 8, Track);
-    const int Span = std::max(1, Range - std::max<int>(1, static_cast<int>(Si.Page)));
-    const int At = Btn + static_cast<int>(static_cast<Int64>(Track - Thumb) * (Si.Pos - Si.Min) / Span);
-    if (Vert) {
-        RaisedBox(Cr, Rect(R.Left, R.Top + At, R.Right, R.Top + At + Thumb));
-    } else {
-        RaisedBox(Cr, Rect(R.Left + At, R.Top, R.Left + At + Thumb, R.Bottom));
-    }
 }
 
 // Copies the pixels of Region (in common coordinates) from From to To; a common point P lies at
@@ -440,6 +378,14 @@ bool EndPaint(HWND Wnd, const TPaintStruct& Paint) {
     return true;
 }
 
+TScrollBarGeometry NcScrollBar(const TWndRec& W, int Bar) {
+    const TScrollInfo& Si = W.Scroll[BarIndex(Bar)];
+    const TRect Area = Bar == SB_VERT
+                           ? Rect(W.Client.Right, W.Client.Top, W.Client.Right + ScrollBarSize, W.Client.Bottom)
+                           : Rect(W.Client.Left, W.Client.Bottom, W.Client.Right, W.Client.Bottom + ScrollBarSize);
+    return TScrollBarGeometry(Area, Bar == SB_VERT, Si.Min, Si.Max, static_cast<int>(Si.Page), Si.Pos);
+}
+
 HDC GetDC(HWND Wnd) { return MakeDc(WndOrFail(Wnd, "GetDC"), true, nullptr); }
 HDC GetDCEx(HWND Wnd, const TRect& Area, const TRegion* Clip) {
     return MakeDc(WndOrFail(Wnd, "GetDCEx"), true, Clip, &Area);
@@ -496,12 +442,24 @@ int PaintCloseButton(HDC Dc, const TWndRec& W, const TRect& Bar) {
     return Button.Left - 2;
 }
 
-// The classic caption bar: the window's text in bold, in the caption text colour of the active or
-// inactive state, cut with an ellipsis before the close button.
-void PaintCaption(HDC Dc, cairo_t* Cr, const TWndRec& W, const TRect& Bar) {
+// A horizontal gradient, one colour per pixel column, from From at the left to To at the right.
+void GradientFill(HDC Dc, const TRect& R, TColor From, TColor To) {
+    const TColorRef A = ColorToRGB(From), B = ColorToRGB(To);
+    const int Steps = std::max(1, R.Width() - 1);
+    auto Mix = [Steps](int P, int Q, int I) { return static_cast<Byte>(P + (Q - P) * I / Steps); };
+    for (int I = 0; I < R.Width(); ++I) {
+        const TColorRef C = RGB(Mix(GetRValue(A), GetRValue(B), I), Mix(GetGValue(A), GetGValue(B), I),
+                                Mix(GetBValue(A), GetBValue(B), I));
+        FillRect(Dc, Rect(R.Left + I, R.Top, R.Left + I + 1, R.Bottom), static_cast<TColor>(C));
+    }
+}
+
+// The classic caption bar: a gradient of the active or inactive caption colours, the window's text
+// in bold in the caption text colour, cut with an ellipsis before the close button.
+void PaintCaption(HDC Dc, const TWndRec& W, const TRect& Bar) {
     const bool Active = GetActiveWindow() == W.Handle;
-    Fill(Cr, Bar, Active ? clActiveCaption : clInactiveCaption);
-    cairo_surface_flush(cairo_get_target(Cr));
+    GradientFill(Dc, Bar, Active ? clActiveCaption : clInactiveCaption,
+                 Active ? clGradientActiveCaption : clGradientInactiveCaption);
     TRect TextArea = Rect(Bar.Left + 2, Bar.Top, PaintCloseButton(Dc, W, Bar), Bar.Bottom);
     if (W.Text.empty() || TextArea.IsEmpty()) {
         return;
@@ -534,7 +492,7 @@ void DefNcPaint(TWndRec& W) {
         R = Rect(Frame, Frame, W.Bounds.Width() - Frame, W.Bounds.Height() - Frame);
         if ((W.Style & WS_CAPTION) == WS_CAPTION) {
             const int CaptionHeight = (W.ExStyle & WS_EX_TOOLWINDOW) ? 14 : 18;
-            PaintCaption(Dc, Cr, W, Rect(R.Left, R.Top, R.Right, R.Top + CaptionHeight));
+            PaintCaption(Dc, W, Rect(R.Left, R.Top, R.Right, R.Top + CaptionHeight));
             R.Top += CaptionHeight + 1;
         }
     } else if (W.Style & WS_BORDER) {
@@ -551,16 +509,14 @@ void DefNcPaint(TWndRec& W) {
         Bevel(Cr, R, clBtnShadow, clBtnHighlight);
     }
     if (W.Style & WS_VSCROLL) {
-        PaintScrollBar(Cr, Rect(W.Client.Right, W.Client.Top, W.Client.Right + ScrollBarSize, W.Client.Bottom),
-                       W.Scroll[1], true);
+        PaintScrollBar(Dc, NcScrollBar(W, SB_VERT), true);
     }
     if (W.Style & WS_HSCROLL) {
-        PaintScrollBar(Cr, Rect(W.Client.Left, W.Client.Bottom, W.Client.Right, W.Client.Bottom + ScrollBarSize),
-                       W.Scroll[0], false);
+        PaintScrollBar(Dc, NcScrollBar(W, SB_HORZ), true);
     }
     if ((W.Style & WS_VSCROLL) && (W.Style & WS_HSCROLL)) {
-        Fill(Cr, Rect(W.Client.Right, W.Client.Bottom, W.Client.Right + ScrollBarSize, W.Client.Bottom + ScrollBarSize),
-             clBtnFace);
+        FillRect(Dc, Rect(W.Client.Right, W.Client.Bottom, W.Client.Right + ScrollBarSize, W.Client.Bottom + ScrollBarSize),
+                 clBtnFace);
     }
     cairo_destroy(Cr);
     cairo_surface_mark_dirty(Rec.Buffer);

@@ -156,6 +156,30 @@ TEST_F(IdentifierRulesTest, AChangedIdentifierFreesItsOldNumber) {
     EXPECT_EQ(MessageOf([&] { Form->TelMD->Post(); }), u"Such ID already exists!");
 }
 
+// The taken number is looked up through the table's index, which must follow every post and
+// delete, and find a holder standing before or after the row being edited.
+TEST_F(IdentifierRulesTest, ATakenNumberIsFoundOnEitherSideOfTheEditedRowUntilItsRowIsDeleted) {
+    for (int Id : {1, 2, 3}) {
+        AppendWithList(Form->MessageMD, Id, u"");
+    }
+    const auto EditRowTo = [&](int Row, int Id) {
+        Form->MessageMD->First();
+        Form->MessageMD->MoveBy(Row - 1);
+        Form->MessageMD->Edit();
+        Form->MessageMD->FieldByName(u"ID")->SetAsInteger(Id);
+        return MessageOf([&] { Form->MessageMD->Post(); });
+    };
+    EXPECT_EQ(EditRowTo(1, 3), u"This number already exists") << "holder after the row";
+    Form->MessageMD->Cancel();
+    EXPECT_EQ(EditRowTo(3, 1), u"This number already exists") << "holder before the row";
+    Form->MessageMD->Cancel();
+    Form->MessageMD->Last();
+    Form->sbMessageDelClick(nullptr);
+    EXPECT_EQ(EditRowTo(1, 3), u"(nothing raised)") << "the deleted row's number is free";
+    EXPECT_EQ(Column(Form->MessageMD, u"ID"), (std::vector<std::string>{"3", "2"}));
+    EXPECT_EQ(EditRowTo(2, 1), u"(nothing raised)") << "the edited row's old number is free";
+}
+
 TEST_F(IdentifierRulesTest, DeletingATimerFreesItsNumberForTheNextAdd) {
     for (int I = 0; I < 3; ++I) {
         Form->sbWTimerAddClick(nullptr);

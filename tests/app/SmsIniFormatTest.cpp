@@ -135,6 +135,52 @@ TEST(SmsIniFormatTest, OnlyFourNamesTakeAnArgument) {
     EXPECT_EQ(Sections[3].Name, u"BALANCE 1");
 }
 
+// The loader's reading: the lines of the text (ended by CR LF, CR or LF, the last one by nothing)
+// give the same sections as a list of those lines, less those that store nothing.
+TEST(SmsIniFormatTest, StoredSectionsAreThoseOfTheLinesThatStoreSomething) {
+    const String Text = u"; a\r[NOTE]\nNUMBER=+1\r\n; b\n[tel 3]\r\nNUMBER=+3\r[MESSAGE X01]\nPATTERN=x\n"
+                        u"[message m2]\rPATTERN=p\r\n[MESSAGE]\r\n[BALANCE]\nSEND=#1#";
+    const TSmsIniSections Sections(Text, true);
+    std::vector<TSmsIniSection> Stored;
+    for (std::size_t I = 0; I < Sections.Count(); ++I) {
+        Stored.push_back(Sections.Section(I));
+    }
+    ASSERT_EQ(Stored.size(), 3u);
+    EXPECT_EQ(Stored[0].Name, u"TEL");
+    EXPECT_EQ(Stored[0].Params[1], u"+3");
+    EXPECT_EQ(Stored[0].Remark, std::vector<String>{u"b"});
+    EXPECT_EQ(Stored[0].Line, 5);
+    EXPECT_EQ(Stored[1].Params[0], u"m2");
+    EXPECT_EQ(Stored[1].Params[1], u"p");
+    EXPECT_TRUE(Stored[1].Remark.empty());
+    EXPECT_EQ(Stored[1].Line, 9);
+    EXPECT_EQ(Stored[2].Name, u"BALANCE");
+    EXPECT_EQ(Stored[2].Params[2], u"#1#");
+    EXPECT_EQ(Stored[2].Line, 12);
+
+    TStringList* List = New<TStringList>();
+    List->SetText(Text);
+    const std::vector<TSmsIniSection> All = ReadSmsIniSections(*List);
+    List->Free();
+    std::size_t Next = 0;
+    for (const TSmsIniSection& Section : All) {
+        SCOPED_TRACE(Section.Line);
+        if (!SmsIniSectionStores(Section.Name, Section.Params[0])) {
+            continue;
+        }
+        ASSERT_LT(Next, Stored.size());
+        const TSmsIniSection& Same = Stored[Next++];
+        EXPECT_EQ(Same.Name, Section.Name);
+        EXPECT_EQ(Same.Line, Section.Line);
+        EXPECT_EQ(Same.Remark, Section.Remark);
+        for (int Slot = 0; Slot < SmsIniSlotCount; ++Slot) {
+            EXPECT_EQ(Same.Params[Slot], Section.Params[Slot]);
+        }
+    }
+    EXPECT_EQ(Next, Stored.size());
+    EXPECT_EQ(All.size(), 6u);
+}
+
 struct TimeCase {
     const char16_t* Text;
     bool Set;

@@ -2,8 +2,13 @@
 // a broken file leaves behind, and that loading never rewrites a TELIDS list through the
 // checklists of the page being shown.
 #include "SmsIniTestSupport.h"
+#include "app/SmsIniFormat.h"
+#include "platform/classes/Strings.h"
+#include "platform/db/DataLink.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace kx {
 namespace {
@@ -50,6 +55,37 @@ TEST_F(SmsIniLoaderTest, MissingFileLoadsEmptyWithDefaultReplies) {
     EXPECT_EQ(Form->MessageMD->RecordCount(), 0);
     EXPECT_EQ(Form->eCommandConfirm->Text(), u"Command #v accepted");
     EXPECT_FALSE(Form->Modified());
+}
+
+TEST_F(SmsIniLoaderTest, AnEmptyFileLoadsLikeAMissingOne) {
+    Load("data/sample-utf8.ini");
+    LoadBytes("");
+    EXPECT_EQ(Form->TelMD->RecordCount(), 0);
+    EXPECT_EQ(Form->eCommandConfirm->Text(), u"Command #v accepted");
+    EXPECT_EQ(Form->SLH->Encoding(), TTextEncoding::Utf16LE) << "read as a file without a mark";
+    EXPECT_FALSE(Form->Modified());
+}
+
+// The tables' screen updates are held while a file goes in and released once: what shows the message
+// table (its grid, its counter) hears of the load once, not at every field of every row.
+TEST_F(SmsIniLoaderTest, WhatShowsATableHearsOfALoadOnce) {
+    const TDataChangeEvent Counter = Form->MessageDS->OnDataChange;
+    int Changes = 0;
+    Form->MessageDS->OnDataChange = [&](TObject* Sender, TField* Field) {
+        ++Changes;
+        Counter(Sender, Field);
+    };
+    for (TTabSheet* Page : {Form->tsTels, Form->tsMessage}) {
+        SCOPED_TRACE(Utf16ToUtf8(Page->Name()));
+        Form->pcMode->SetActivePage(Page);
+        Changes = 0;
+        Load("data/sample-utf8.ini");
+        ASSERT_GE(Form->MessageMD->RecordCount(), 2);
+        EXPECT_EQ(Changes, 1);
+        EXPECT_EQ(Form->lMessageStat->Caption().rfind(u"15 ", 0), 0u)
+            << "the counter shows the first message, \"Свет включен #v\"";
+    }
+    Form->MessageDS->OnDataChange = Counter;
 }
 
 // A second file without notice sections must not send the notices to the first file's telephones.
@@ -128,6 +164,47 @@ TEST_F(SmsIniLoaderTest, BrokenFilesStopWithAClearMessageAndLeaveNothingPending)
             EXPECT_EQ(Form->ePowerUp->Hint(), u"1,2,4");
         }
     }
+}
+
+// A file longer than any device file is refused before it is read, and the window keeps the file
+// it had, the encoding the next save writes in included.
+TEST_F(SmsIniLoaderTest, AFileLongerThanAnyDeviceFileIsRefusedAndNothingIsLost) {
+    Load("data/sample-utf8.ini");
+    std::string Bytes = "\xEF\xBB\xBF[TEL 9]\r\nNUMBER=+79\r\n";
+    Bytes.resize(SmsIniFileSizeLimit + 1, '\n');
+    String Message;
+    try {
+        LoadBytes(Bytes);
+        ADD_FAILURE() << "the load was not refused";
+    } catch (const Exception& Error) {
+        Message = Error.Message();
+    }
+    EXPECT_NE(Message.find(u"is 1048577 bytes long; a device file is never longer than 1048576 bytes"), String::npos)
+        << Utf16ToUtf8(Message);
+    EXPECT_EQ(Form->TelMD->RecordCount(), 3);
+    EXPECT_EQ(ValueWhere(Form->TelMD, u"TelID", u"1", u"Number"), u"+79001234567");
+    EXPECT_EQ(Form->ePowerUp->Hint(), u"1,2,4");
+    EXPECT_EQ(Form->SLH->Encoding(), TTextEncoding::Utf8);
+    EXPECT_FALSE(Form->Modified());
+    EXPECT_TRUE(AllBrowsing());
+}
+
+// A file of sections the device ignores, as long as a file may be, loads; the comments before
+// them are no part of the next stored section's remark.
+TEST_F(SmsIniLoaderTest, AFileOfUnknownSectionsAsLongAsAllowedLoads) {
+    const std::string Unknown = "; чужой\r\n[NOTE 1]\r\nNUMBER=+1\r\n[MESSAGE X01]\r\nPATTERN=x\r\n";
+    const std::string Tail = "; свой\r\n[TEL 5]\r\nNUMBER=+75\r\n";
+    std::string Bytes = "\xEF\xBB\xBF";
+    while (Bytes.size() + Unknown.size() + Tail.size() <= SmsIniFileSizeLimit) {
+        Bytes += Unknown;
+    }
+    Bytes.resize(SmsIniFileSizeLimit - Tail.size(), '\n');
+    LoadBytes(Bytes + Tail);
+    EXPECT_EQ(Form->TelMD->RecordCount(), 1);
+    EXPECT_EQ(ValueWhere(Form->TelMD, u"TelID", u"5", u"rem"), u"свой");
+    EXPECT_EQ(Form->MessageMD->RecordCount(), 0);
+    EXPECT_EQ(Form->LinkTelsMD->RecordCount(), 1);
+    EXPECT_FALSE(Form->Modified());
 }
 
 } // namespace

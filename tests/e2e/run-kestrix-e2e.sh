@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # run-kestrix-e2e.sh KESTRIX CLOSER ARTIFACTS: the editor end to end on the desktop backend.
-# Runs the real program under a private Xvfb in a folder holding an sms.ini, types into the
-# power-up notice, saves with the save button and checks the saved file; then changes the text
-# again, asks the window to close and checks that the close prompt appears and that its default
-# answer (Yes) saves and ends the program. Every wait has a limit; a failure leaves a screenshot
+# Runs the real program under a private Xvfb in a folder holding an sms.ini, checks that it loaded
+# no GL library, types into the power-up notice, saves with the save button and checks the saved
+# file; then changes the text again, asks the window to close and checks that the close prompt
+# appears and that its default answer (Yes) saves and ends the program. Every wait has a limit; a failure leaves a screenshot
 # and the program's output in ARTIFACTS.
 # Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine).
 set -u
@@ -101,6 +101,13 @@ printf '\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\n[POWERUP]\r\nPATTERN=Start
 APP_PID=$!
 WID=$(find_window "Varnik-310") || fail "the editor's window did not appear"
 echo "ok: window $WID ($SECONDS s)"
+# The editor paints with Cairo only: GTK must not have loaded the system's GL libraries.
+EDITOR_PID=$(pgrep -P "$APP_PID" | head -n1)
+[ -n "$EDITOR_PID" ] || fail "the editor's process was not found"
+if grep -qE '/lib(GL|GLX|EGL)[_.]' "/proc/$EDITOR_PID/maps"; then
+    fail "the editor loaded GL libraries: $(grep -oE 'lib(GL|GLX|EGL)[^ ]*' "/proc/$EDITOR_PID/maps" | sort -u | tr '\n' ' ')"
+fi
+echo "ok: no GL libraries loaded"
 xdo windowfocus --sync "$WID"
 sleep 0.3
 at() { xdo mousemove --window "$WID" "$1" "$2"; }

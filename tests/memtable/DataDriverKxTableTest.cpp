@@ -6,6 +6,7 @@
 
 #include "MemTableKxTestSupport.h"
 #include "SqliteConnectionProvider.h"
+#include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
 #include "memtable/RecordsListKx.h"
@@ -15,6 +16,7 @@
 #include "platform/db/DBConsts.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +181,8 @@ struct ErrorActionCase {
     int Applied;
     std::vector<std::string> ProviderRows;
     bool BadStillLogged; // the refused change of row 1 is still in the change log
+    bool KeepsRefusing = false; // the provider refuses "bad" on every try
+    int Calls = 1;              // answers asked of the error handler
 };
 
 // Row 1 is renamed "bad" (refused by the provider) before row 2 is renamed "Bob".
@@ -190,6 +194,8 @@ TEST(DataDriverKxTableErrorTest, EachUpdateErrorActionDecidesWhatIsAppliedAndWha
         {"continue: drop the refused change", ueaCountinueKx, false, 1, {"1:Anna", "2:Bob", "3:Vera"}, false},
         {"continue and skip: keep it", ueaCountinueSkip, false, 1, {"1:Anna", "2:Bob", "3:Vera"}, true},
         {"retry: succeeds the second time", ueaRetryKx, false, 2, {"1:bad", "2:Bob", "3:Vera"}, false},
+        {"retry of a change refused every time: raised after the last retry", ueaRetryKx, true, 0,
+         {"1:Anna", "2:Boris", "3:Vera"}, true, true, MaxUpdateRetriesKx + 1},
     };
     for (const ErrorActionCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
@@ -199,7 +205,7 @@ TEST(DataDriverKxTableErrorTest, EachUpdateErrorActionDecidesWhatIsAppliedAndWha
                                           TUpdateErrorActionKx& Action) {
             ++Calls;
             Action = Case.Action;
-            World.Refuse = false; // a retry goes through
+            World.Refuse = Case.KeepsRefusing; // else a retry goes through
         };
         World.OpenAll();
         SetName(World.Table, 1, u"bad");
@@ -212,7 +218,7 @@ TEST(DataDriverKxTableErrorTest, EachUpdateErrorActionDecidesWhatIsAppliedAndWha
             Applied = World.Table->ApplyUpdates(-1);
             EXPECT_EQ(Applied, Case.Applied);
         }
-        EXPECT_EQ(Calls, 1);
+        EXPECT_EQ(Calls, Case.Calls);
         EXPECT_EQ(RowsOf(World.Provider), Case.ProviderRows);
         // The table shows what was typed in every case.
         EXPECT_EQ(RowsOf(World.Table), (std::vector<std::string>{"1:bad", "2:Bob", "3:Vera"}));
@@ -297,6 +303,87 @@ TEST_F(DataDriverKxTableTest, ADriverServesOneTableAndNeverOneWithASharedStore) 
     EXPECT_EQ(Table->DataDriver(), nullptr);
     EXPECT_EQ(Table->RecordCount(), 3);
     Table->Close();
+}
+
+// A provider of 50 rows (ID 1..50, Name "N<ID>") and a consumer with persistent fields, among them
+// Key, internal-calculated as ID * 100 + 7; the consumer reads one row when it opens.
+class DriverFedSearchTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitDataDriverKxUnit(); }
+
+    void SetUp() override {
+        Provider = MakeTable(u"Provider");
+        AddInteger(Provider, u"ID");
+        AddString(Provider, u"Name", 10, false);
+        Provider->Open();
+        for (int Id = 1; Id <= 50; ++Id) {
+            Provider->Append();
+            Provider->Fields()[0]->SetAsInteger(Id);
+            Provider->Fields()[1]->SetAsString(u"N" + IntToStr(Id));
+            Provider->Post();
+        }
+        Driver = New<TDataDriverKx>(nullptr);
+        Driver->SetProviderDataSet(Provider);
+        Table = New<TMemTableKx>(nullptr);
+        AddField(TIntegerField::StaticClass(), u"ID", fkData);
+        AddField(TStringField::StaticClass(), u"Name", fkData)->SetSize(10);
+        AddField(TIntegerField::StaticClass(), u"Key", fkInternalCalc);
+        Table->OnCalcFields = [](TDataSet* DataSet) {
+            DataSet->FieldByName(u"Key")->SetAsInteger(DataSet->FieldByName(u"ID")->AsInteger() * 100 + 7);
+        };
+        Table->SetDataDriver(Driver);
+        Table->Open();
+    }
+    void TearDown() override {
+        Table->Free();
+        Driver->Free();
+        Provider->Free();
+    }
+    TField* AddField(const TClassRef& Class, const String& Name, TFieldKind Kind) {
+        TField* Field = CreateFieldOfClass(Class, Table);
+        Field->SetFieldName(Name);
+        Field->SetFieldKind(Kind);
+        Field->SetDataSet(Table);
+        return Field;
+    }
+
+    TMemTableKx* Provider = nullptr;
+    TDataDriverKx* Driver = nullptr;
+    TMemTableKx* Table = nullptr;
+};
+
+TEST_F(DriverFedSearchTest, LocateAndLookupReadOnUntilTheDriverDeliversTheRow) {
+    ASSERT_EQ(Table->RecordCount(), 1) << "one row read on open";
+
+    EXPECT_EQ(Table->Lookup(u"ID", Variant(40), u"Name").AsString(), u"N40");
+    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 1) << "Lookup does not move the cursor";
+    EXPECT_EQ(Table->RecordCount(), 40) << "no further than the row searched for";
+
+    ASSERT_TRUE(Table->Locate(u"ID", Variant(45), {}));
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"N45");
+    EXPECT_EQ(Table->RecNo(), 45);
+    ASSERT_TRUE(Table->Locate(u"Name", Variant(u"n46"), {loCaseInsensitive})) << "options read on as well";
+    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 46);
+
+    // The key exists only as the store computes it for each record read.
+    ASSERT_TRUE(Table->Locate(u"Key", Variant(4807), {}));
+    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 48);
+
+    EXPECT_FALSE(Table->Locate(u"ID", Variant(99), {}));
+    EXPECT_TRUE(Driver->ProviderEOF());
+    EXPECT_EQ(Table->RecordCount(), 50);
+    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 48) << "a failed search leaves the cursor";
+}
+
+TEST_F(DriverFedSearchTest, AStructureChangeReopensWithTheDriverAttachedAndTheRowsKept) {
+    ASSERT_TRUE(Table->Locate(u"ID", Variant(3), {}));
+    TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
+    Struct->CreateField<TMTStringDataFieldKx>()->SetFieldName(u"Note");
+    EXPECT_TRUE(Table->Active());
+    EXPECT_EQ(Table->DataDriver(), Driver);
+    EXPECT_EQ(Table->RecordCount(), 3) << "the rows read so far stay";
+    ASSERT_TRUE(Table->Locate(u"ID", Variant(5), {})) << "the driver reads on where it stopped";
+    EXPECT_EQ(Table->FieldByName(u"Key")->AsInteger(), 507);
 }
 
 // --- Through SQL ---

@@ -413,6 +413,28 @@ TEST_F(MTDataStructKxTest, AssignReshapesTheStoresRecords) {
     EXPECT_TRUE(Rec->GetDataValue(1, dvvValueKx).IsNull());
 }
 
+TEST_F(MTDataStructKxTest, AddingOrRemovingADefinitionKeepsTheRecordsValuesInTheirFields) {
+    Add<TMTStringDataFieldKx>(u"Name");
+    Add<TMTNumericDataFieldKx>(u"Age");
+    TMemoryRecordKx* Rec = Store->RecordsList()->NewRecord();
+    Rec->SetDataValues(u"Name;Age", dvvValueKx, VarArrayOf({Variant(u"Ann"), Variant(30)}));
+    Rec->Post();
+    Rec->Edit(); // the edit copy follows the structure as well
+
+    Add<TMTStringDataFieldKx>(u"City");
+    EXPECT_TRUE(Rec->GetDataValue(2, dvvValueKx).IsNull()) << "the new field reads Null";
+    EXPECT_TRUE(Rec->GetDataValue(2, dvvCurValueKx).IsNull());
+    Rec->SetDataValue(2, dvvValueKx, Variant(u"Tver"));
+
+    Struct->FindField(u"Name")->Free();
+    ASSERT_EQ(Struct->Count(), 2);
+    EXPECT_EQ(Rec->GetDataValue(0, dvvValueKx).AsInteger(), 30);
+    EXPECT_EQ(Rec->GetDataValue(1, dvvValueKx).AsString(), u"Tver");
+    EXPECT_EQ(Rec->GetDataValue(0, dvvCurValueKx).AsInteger(), 30);
+    Rec->Cancel();
+    EXPECT_TRUE(Rec->GetDataValue(1, dvvValueKx).IsNull()) << "the edit copy had Null there";
+}
+
 class MTDataStructKxStreamTest : public MTDataStructKxTest {
 protected:
     void SetUp() override {

@@ -18,7 +18,6 @@ namespace kx {
 namespace {
 
 using test::AddInteger;
-using test::AddString;
 using test::MakeTable;
 using test::MessageOf;
 using test::TelTableTest;
@@ -273,10 +272,7 @@ TEST_F(MemTableKxAggregateTest, RangeBoundsAndSpecialCases) {
 class MemTableKxTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Table = MakeTable(u"Tree");
-        AddInteger(Table, u"Id");
-        AddInteger(Table, u"ParentId");
-        AddString(Table, u"Name", 20, false);
+        Table = test::MakeTreeTable();
         Table->Open();
         Add(1, 0, u"a");
         Add(2, 1, u"b");
@@ -294,15 +290,7 @@ protected:
         Receiver->Free();
         Table->Free();
     }
-    void Add(int Id, int Parent, const String& Name) {
-        Table->Append();
-        Table->FieldByName(u"Id")->SetAsInteger(Id);
-        if (Parent != 0) {
-            Table->FieldByName(u"ParentId")->SetAsInteger(Parent);
-        }
-        Table->FieldByName(u"Name")->SetAsString(Name);
-        Table->Post();
-    }
+    void Add(int Id, int Parent, const String& Name) { test::AppendTreeRow(Table, Id, Parent, Name); }
     IMemTableKx* Intf() { return dynamic_cast<IMemTableKx*>(static_cast<TDataSet*>(Table)); }
     // Each shown row as name and level: "a1b2c3d1".
     std::string Rows() {

@@ -7,6 +7,7 @@
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordsViewKx.h"
+#include "memtable/TreeListSettingsKx.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Stream.h"
 #include "platform/db/DataLink.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace kx {
@@ -280,11 +282,19 @@ struct BcdCase {
 };
 
 TEST(MemTableKxBcdTest, ABcdFieldKeepsItsPrecisionAndRoundsToItsScale) {
-    // Precision 5 and scale 2: at most 10^3 before the point; a scale below 4 rounds the currency
-    // value halves to even.
+    // Precision 5 and scale 2: below 10^3 in magnitude, negative values included; a scale below 4
+    // rounds the currency value halves to even.
     const BcdCase Cases[] = {
-        {999, 999, nullptr},    {1000.5, 0, u"BCD overflow"}, {1.125, 1.12, nullptr},
-        {1.135, 1.14, nullptr}, {-5000, -5000, nullptr},
+        {999, 999, nullptr},
+        {999.99, 999.99, nullptr},
+        {1000, 0, u"BCD overflow"},
+        {1000.5, 0, u"BCD overflow"},
+        {999.996, 0, u"BCD overflow"}, // rounds to 1000.00
+        {1.125, 1.12, nullptr},
+        {1.135, 1.14, nullptr},
+        {-999, -999, nullptr},
+        {-1000.5, 0, u"BCD overflow"},
+        {-5000, 0, u"BCD overflow"},
     };
     TMemTableKx* Table = MakeTable(u"B");
     auto* Amount = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
@@ -346,6 +356,70 @@ TEST_F(MemTableKxStreamTest, ATableReadFromAStreamOpensWithItsStructureAndRecord
     EXPECT_EQ(Copy->Options(), TMemTableOptionsKx{mtoPersistentStructKx});
     Copy->Free();
     Stream->Free();
+}
+
+
+// A table of a tree (Id, ParentId, Name) with tree settings, a sort order, a filter and a unique
+// index, written to a component stream while open and read into a new table.
+class MemTableKxSettingsStreamTest : public MemTableKxStreamTest {
+protected:
+    // In place of the telephone table.
+    void SetUp() override {
+        Table = test::MakeTreeTable();
+        Table->IndexDefs().Add(u"ById", u"Id", TIndexOptions{ixUnique});
+        Table->Open();
+        // 6 is filtered out; the rest shows sorted by Name, descending, among siblings.
+        const std::tuple<int, int, const char16_t*> Rows[] = {{1, 0, u"b"}, {2, 1, u"a"}, {3, 1, u"c"},
+                                                               {4, 0, u"a"}, {5, 4, u"d"}, {6, 0, u"z"}};
+        for (const auto& [Id, Parent, Name] : Rows) {
+            test::AppendTreeRow(Table, Id, Parent, Name);
+        }
+        TMemTableTreeListKx* Tree = Table->TreeList();
+        Tree->SetKeyFieldName(u"Id");
+        Tree->SetRefParentFieldName(u"ParentId");
+        Tree->SetDefaultNodeExpanded(true);
+        Tree->SetActive(true);
+        Table->SetSortOrder(u"Name DESC");
+        Table->SetFilter(u"Id < 6");
+        Table->SetFiltered(true);
+    }
+
+    // "Id@level" of every shown row, first to last.
+    static std::vector<std::string> Shown(TMemTableKx* T) {
+        std::vector<std::string> Result;
+        for (T->First(); !T->Eof(); T->Next()) {
+            Result.push_back(std::to_string(T->FieldByName(u"Id")->AsInteger()) + "@" +
+                             std::to_string(T->TreeNodeLevel()));
+        }
+        return Result;
+    }
+};
+
+TEST_F(MemTableKxSettingsStreamTest, ATableReadBackShowsTheSameRowsInTheSameOrderAndTree) {
+    const std::vector<std::string> Expected = Shown(Table);
+    ASSERT_EQ(Expected, (std::vector<std::string>{"1@1", "3@2", "2@2", "4@1", "5@2"}));
+
+    TMemoryStream Stream;
+    WriteComponentToStream(Stream, Table);
+    Stream.SetPosition(0);
+    TMemTableKx* Copy = New<TMemTableKx>(nullptr);
+    ReadComponentFromStream(Stream, Copy);
+
+    EXPECT_TRUE(Copy->Active()) << "opened after loading";
+    EXPECT_TRUE(Copy->TreeList()->Active());
+    EXPECT_EQ(Copy->SortOrder(), u"Name DESC");
+    EXPECT_TRUE(Copy->Filtered());
+    EXPECT_EQ(Copy->Filter(), u"Id < 6");
+    EXPECT_EQ(Shown(Copy), Expected);
+
+    ASSERT_EQ(Copy->IndexDefs().Count(), 1);
+    EXPECT_EQ(Copy->IndexDefs().Items(0)->Fields(), u"Id");
+    EXPECT_EQ(Copy->IndexDefs().Items(0)->Options(), TIndexOptions{ixUnique});
+    Copy->Append();
+    Copy->FieldByName(u"Id")->SetAsInteger(3);
+    EXPECT_NE(MessageOf([&] { Copy->Post(); }), u"(nothing raised)") << "the unique index is in force";
+    Copy->Cancel();
+    Copy->Free();
 }
 
 } // namespace

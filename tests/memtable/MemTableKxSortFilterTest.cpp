@@ -4,6 +4,9 @@
 
 #include "MemTableKxTestSupport.h"
 #include "memtable/ExtraFiltersKx.h"
+#include "memtable/MemTableDataKx.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/Stream.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/ui/Forms.h"
@@ -330,6 +333,88 @@ TEST_P(MasterDetailTest, ANewDetailRecordTakesTheMastersKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutIndex, MasterDetailTest, ::testing::Bool());
+
+
+// A module owning its components and writing them as its children, as a form does.
+class TTableModule : public TComponent {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref = MakeClassRef<TTableModule>(u"TTableModule", &TComponent::StaticClass());
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
+        for (int I = 0; I < ComponentCount(); ++I) {
+            Proc(Components(I));
+        }
+    }
+};
+
+TEST(MasterDetailStreamTest, ADetailReadFromAStreamFollowsItsMaster) {
+    const TClassRef* Classes[] = {&TTableModule::StaticClass(), &TDataSource::StaticClass()};
+    InitMemTableDataKxUnit();
+    InitMemTableKxUnit();
+    for (const TClassRef* Class : Classes) {
+        RegisterClass(*Class);
+    }
+    auto* Module = New<TTableModule>(nullptr);
+    Module->SetName(u"Module");
+    TMemTableKx* Master = New<TMemTableKx>(Module);
+    Master->SetName(u"Master");
+    AddInteger(Master, u"ID");
+    Master->Open();
+    for (const int Id : {1, 2}) {
+        Master->Append();
+        Master->FieldByName(u"ID")->SetAsInteger(Id);
+        Master->Post();
+    }
+    auto* Source = New<TDataSource>(Module);
+    Source->SetName(u"MasterSource");
+    Source->SetDataSet(Master);
+    TMemTableKx* Detail = New<TMemTableKx>(Module);
+    Detail->SetName(u"Detail");
+    AddInteger(Detail, u"MasterID");
+    AddString(Detail, u"Name", 10, true);
+    Detail->Open();
+    for (const auto& [Id, Name] : {std::pair{1, u"a"}, {2, u"b"}, {1, u"c"}}) {
+        Detail->Append();
+        Detail->FieldByName(u"MasterID")->SetAsInteger(Id);
+        Detail->FieldByName(u"Name")->SetAsString(Name);
+        Detail->Post();
+    }
+    Detail->SetMasterFields(u"ID");
+    Detail->SetDetailFields(u"MasterID");
+    Detail->SetMasterSource(Source);
+
+    TMemoryStream Stream;
+    WriteComponentToStream(Stream, Module);
+    Module->Free();
+    Stream.SetPosition(0);
+    auto* Read = dynamic_cast<TTableModule*>(ReadComponentFromStream(Stream));
+    ASSERT_NE(Read, nullptr);
+    auto* ReadMaster = dynamic_cast<TMemTableKx*>(Read->FindComponent(u"Master"));
+    auto* ReadDetail = dynamic_cast<TMemTableKx*>(Read->FindComponent(u"Detail"));
+    ASSERT_TRUE(ReadMaster && ReadDetail);
+    EXPECT_EQ(ReadDetail->MasterSource(), Read->FindComponent(u"MasterSource"));
+    ASSERT_TRUE(ReadDetail->DetailMode());
+    const auto Names = [&] {
+        Rows Result;
+        for (ReadDetail->First(); !ReadDetail->Eof(); ReadDetail->Next()) {
+            Result.push_back(Utf8(ReadDetail->FieldByName(u"Name")->AsString()));
+        }
+        return Result;
+    };
+    ReadMaster->First();
+    EXPECT_EQ(Names(), (Rows{"a", "c"}));
+    ReadMaster->Next();
+    EXPECT_EQ(Names(), (Rows{"b"}));
+    Read->Free();
+    for (const TClassRef* Class : Classes) {
+        UnRegisterClass(*Class);
+    }
+    DoneMemTableKxUnit();
+    DoneMemTableDataKxUnit();
+}
 
 } // namespace
 } // namespace kx

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -145,6 +146,27 @@ TEST_F(TelTableTest, WritingInBrowseStateIsRefused) {
     EXPECT_EQ(MessageOf([&] { Table->FieldByName(u"rem")->SetAsString(u"x"); }),
               u"T: Dataset not in edit or insert mode");
     EXPECT_EQ(Table->FieldByName(u"rem")->AsString(), u"a");
+}
+
+TEST_F(TelTableTest, AReadOnlyTableRefusesEveryChangeBeforeAnyEvent) {
+    const std::pair<const char*, std::function<void()>> Changes[] = {
+        {"edit", [&] { Table->Edit(); }},
+        {"append", [&] { Table->Append(); }},
+        {"insert", [&] { Table->Insert(); }},
+        {"delete", [&] { Table->Delete(); }},
+    };
+    AppendTel(u"+7001", 1, u"a");
+    AppendTel(u"+7002", 2, u"b");
+    Table->SetReadOnly(true);
+    std::vector<std::string> Log;
+    RecordEvents(Log);
+    for (const auto& [What, Change] : Changes) {
+        SCOPED_TRACE(What);
+        EXPECT_EQ(MessageOf(Change), u"T: Cannot modify a read-only dataset");
+        EXPECT_EQ(Table->State(), dsBrowse);
+    }
+    EXPECT_TRUE(Log.empty());
+    EXPECT_EQ(Column(u"TelID"), (std::vector<std::string>{"1", "2"}));
 }
 
 TEST_F(TelTableTest, AnIntegerOverItsMaximumIsRefusedAndTheRecordKeepsItsValue) {

@@ -58,6 +58,26 @@ inline void AddBoolean(TCustomMemTableKx* Table, const String& Name) {
     Field->SetFieldName(Name);
 }
 
+// A closed table "Tree" of the fields Id, ParentId (integers) and Name (8-bit, 20).
+inline TMemTableKx* MakeTreeTable() {
+    TMemTableKx* Table = MakeTable(u"Tree");
+    AddInteger(Table, u"Id");
+    AddInteger(Table, u"ParentId");
+    AddString(Table, u"Name", 20, false);
+    return Table;
+}
+
+// A row of a tree table with the fields Id, ParentId (Null for Parent 0) and Name.
+inline void AppendTreeRow(TDataSet* Table, int Id, int Parent, const String& Name) {
+    Table->Append();
+    Table->FieldByName(u"Id")->SetAsInteger(Id);
+    if (Parent != 0) {
+        Table->FieldByName(u"ParentId")->SetAsInteger(Parent);
+    }
+    Table->FieldByName(u"Name")->SetAsString(Name);
+    Table->Post();
+}
+
 // The telephone table of the editor with a limited hour field and a check box: Number 8-bit 15,
 // TelID integer, rem wide 200, Hrs integer (maximum 23, minimum -0.01), Checked boolean.
 class TelTableTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 // merge, and the conversions and refusals of its value access.
 #include "memtable/MemoryRecordKx.h"
 
+#include "gridbase/ValueRoutinesKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/RecordsListKx.h"
@@ -168,6 +169,8 @@ TEST_F(MemoryRecordKxTest, ValuesByFieldNames) {
 
     EXPECT_EQ(Rec->GetDataIndexValues({}, dvvValueKx).AsString(), u"");
     EXPECT_EQ(Rec->GetDataIndexValues({1}, dvvValueKx).AsString(), u"Bob");
+    EXPECT_TRUE(VariantsEqual(Rec->GetDataIndexValues({1, 0}, dvvValueKx), Rec->GetDataValues(u"Name;Id", dvvValueKx)))
+        << "several positions give the whole key, as several names do";
 }
 
 TEST_F(MemoryRecordKxTest, CachedEditsKeepTheValuesOfTheFirstEdit) {

@@ -34,6 +34,19 @@ int CompareById(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamSort
     return Terms->Count() > 0 && Terms->GetItem(0)->Desc ? -Result : Result;
 }
 
+// Every node with its children, whatever their visibility, each named by Label: "1(2(4),3),5".
+template <class F> std::string TreeShape(TMemRecViewKx* Node, const F& Label) {
+    std::string Text;
+    for (int I = 0; I < Node->NodesCount(); ++I) {
+        TMemRecViewKx* Child = Node->GetItem(I);
+        Text += (I ? "," : "") + Label(Child->Rec());
+        if (Child->NodesCount() > 0) {
+            Text += "(" + TreeShape(Child, Label) + ")";
+        }
+    }
+    return Text;
+}
+
 class RecordTreeKxTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -82,17 +95,11 @@ protected:
         Rec->SetDataValue(fiParent, dvvValueKx, Parent ? Variant(Parent) : Null());
         Rec->Post();
     }
-    // "1(2(4),3),5": every node with its children, whatever their visibility.
+    // "1(2(4),3),5".
     static std::string Shape(TMemRecViewKx* Node) {
-        std::string Text;
-        for (int I = 0; I < Node->NodesCount(); ++I) {
-            TMemRecViewKx* Child = Node->GetItem(I);
-            Text += (I ? "," : "") + std::to_string(Child->Rec()->GetDataValue(fiID, dvvValueKx).AsInteger());
-            if (Child->NodesCount() > 0) {
-                Text += "(" + Shape(Child) + ")";
-            }
-        }
-        return Text;
+        return TreeShape(Node, [](TMemoryRecordKx* Rec) {
+            return std::to_string(Rec->GetDataValue(fiID, dvvValueKx).AsInteger());
+        });
     }
     std::string Shape() const { return Shape(Tree->Root()); }
     std::vector<int> Ids(const TMemoryTreeListKx::TNodeList& Nodes) const {
@@ -253,6 +260,91 @@ TEST_F(RecordTreeKxTest, SortedListIndexesAreNeverRenumberedFromOutside) {
     } catch (const Exception& E) {
         EXPECT_EQ(E.Message(), u"SortedListIndexes in TreeList must always be up to date");
     }
+}
+
+
+// Key Grp;No and parent reference PGrp;PNo: several records share the last key field, so a
+// comparison of the last field alone hangs a child under the first record with the same No.
+class RecordTreeKxTwoFieldKeyTest : public ::testing::Test {
+protected:
+    struct TKeyRow {
+        int Grp, No, PGrp, PNo; // PGrp 0: Null reference
+    };
+    void SetUp() override {
+        Store = New<TMemTableDataKx>(nullptr);
+        for (const char16_t* Name : {u"Grp", u"No", u"PGrp", u"PNo"}) {
+            auto* Field = Store->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+            Field->SetFieldName(Name);
+            Field->SetNumericDataType(fdtIntegerKx);
+        }
+        View = New<TRecordsViewKx>(static_cast<TDataSet*>(nullptr));
+        View->SetMemTableData(Store);
+        View->SetTreeViewKeyFieldName(u"Grp;No");
+        View->SetTreeViewRefParentFieldName(u"PGrp;PNo");
+        View->SetViewAsTreeList(true);
+        View->MemoryTreeList()->SetFullBuildCheck(true); // as a table's tree settings set it
+    }
+    void TearDown() override {
+        View->Free();
+        Store->Free();
+    }
+    void Add(const TKeyRow& Row) {
+        TMemoryRecordKx* Rec = Store->RecordsList()->NewRecord();
+        Rec->SetDataValues(u"Grp;No", dvvValueKx, VarArrayOf({Variant(Row.Grp), Variant(Row.No)}));
+        Rec->SetDataValues(u"PGrp;PNo", dvvValueKx,
+                           Row.PGrp ? VarArrayOf({Variant(Row.PGrp), Variant(Row.PNo)}) : VarArrayOf({Null(), Null()}));
+        Rec->Post();
+    }
+    // "1.1(1.2),2.1(2.2(2.3))".
+    std::string Shape() const {
+        return TreeShape(View->MemoryTreeList()->Root(), [](TMemoryRecordKx* Rec) {
+            return std::to_string(Rec->GetDataValue(0, dvvValueKx).AsInteger()) + "." +
+                   std::to_string(Rec->GetDataValue(1, dvvValueKx).AsInteger());
+        });
+    }
+
+    TMemTableDataKx* Store = nullptr;
+    TRecordsViewKx* View = nullptr;
+};
+
+TEST_F(RecordTreeKxTwoFieldKeyTest, ChildrenHangUnderTheRecordWithTheWholeKey) {
+    struct TCase {
+        const char* What;
+        std::vector<TKeyRow> Rows;
+        std::string Shape;
+    };
+    const TCase Cases[] = {
+        {"parents first", {{1, 1, 0, 0}, {2, 1, 0, 0}, {2, 2, 2, 1}, {1, 2, 1, 1}, {2, 3, 2, 2}},
+         "1.1(1.2),2.1(2.2(2.3))"},
+        {"the inserted-node stack holds a record with the same last field",
+         {{1, 1, 0, 0}, {1, 2, 1, 1}, {2, 1, 0, 0}, {2, 2, 2, 1}, {2, 3, 1, 2}}, "1.1(1.2(2.3)),2.1(2.2)"},
+        {"children before their parents are adopted", {{2, 2, 2, 1}, {1, 2, 1, 1}, {1, 1, 0, 0}, {2, 1, 0, 0}},
+         "1.1(1.2),2.1(2.2)"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Store->RecordsList()->Clear();
+        for (const TKeyRow& Row : Case.Rows) {
+            Add(Row);
+        }
+        EXPECT_EQ(Shape(), Case.Shape) << "after inserts";
+        View->RebuildMemoryTreeList();
+        EXPECT_EQ(Shape(), Case.Shape) << "after a full rebuild";
+    }
+}
+
+TEST_F(RecordTreeKxTwoFieldKeyTest, AChangedReferenceMovesTheNodeUnderTheWholeKey) {
+    for (const TKeyRow& Row : {TKeyRow{1, 1, 0, 0}, {2, 1, 0, 0}, {2, 2, 1, 1}}) {
+        Add(Row);
+    }
+    ASSERT_EQ(Shape(), "1.1(2.2),2.1");
+    TMemoryRecordKx* Rec = Store->RecordsList()->GetRec(2);
+    Rec->Edit();
+    Rec->SetDataValues(u"PGrp;PNo", dvvValueKx, VarArrayOf({Variant(2), Variant(1)}));
+    Rec->Post();
+    EXPECT_EQ(Shape(), "1.1,2.1(2.2)");
+    EXPECT_FALSE(View->MemoryTreeList()->CheckReferenceLoop(Rec, VarArrayOf({Variant(1), Variant(1)})));
+    EXPECT_TRUE(View->MemoryTreeList()->CheckReferenceLoop(Rec, VarArrayOf({Variant(2), Variant(2)})));
 }
 
 } // namespace

@@ -15,9 +15,6 @@
 namespace kx {
 namespace {
 
-using test::AddInteger;
-using test::AddString;
-using test::MakeTable;
 using test::Utf8;
 
 // 1 a          (top)
@@ -27,10 +24,7 @@ using test::Utf8;
 class TreeListSettingsKxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Table = MakeTable(u"Tree");
-        AddInteger(Table, u"Id");
-        AddInteger(Table, u"ParentId");
-        AddString(Table, u"Name", 20, false);
+        Table = test::MakeTreeTable();
         Table->Open();
         Add(1, 0, u"a");
         Add(2, 1, u"b");
@@ -41,15 +35,7 @@ protected:
     }
     void TearDown() override { Table->Free(); }
 
-    void Add(int Id, int Parent, const String& Name) {
-        Table->Append();
-        Table->FieldByName(u"Id")->SetAsInteger(Id);
-        if (Parent != 0) {
-            Table->FieldByName(u"ParentId")->SetAsInteger(Parent);
-        }
-        Table->FieldByName(u"Name")->SetAsString(Name);
-        Table->Post();
-    }
+    void Add(int Id, int Parent, const String& Name) { test::AppendTreeRow(Table, Id, Parent, Name); }
     std::string Names() {
         std::string Result;
         for (Table->First(); !Table->Eof(); Table->Next()) {

@@ -85,8 +85,11 @@ TEST(ValueConversionsKxTest, TimeStampTextsBothWays) {
 
 TEST(ValueConversionsKxTest, ParseTimeStampTextReadsFieldsByPosition) {
     EXPECT_EQ(ParseTimeStampText(u"2023-10-11"), (TTimeStampPartsKx{2023, 10, 11, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(ParseTimeStampText(u"2023-10-11T14:05:09.5"), (TTimeStampPartsKx{2023, 10, 11, 14, 5, 9, 5, 0, 0}))
-        << "the digits after the point are read as they stand";
+    EXPECT_EQ(ParseTimeStampText(u"2023-10-11T14:05:09.5"), (TTimeStampPartsKx{2023, 10, 11, 14, 5, 9, 500, 0, 0}))
+        << "the digits after the point are a decimal fraction";
+    EXPECT_EQ(ParseTimeStampText(u"2023-10-11T14:05:09.25+03:00"),
+              (TTimeStampPartsKx{2023, 10, 11, 14, 5, 9, 250, 3, 0}))
+        << "the zone follows the last digit";
     EXPECT_EQ(ParseTimeStampText(u"2023-10-11T14:05:09Z"), (TTimeStampPartsKx{2023, 10, 11, 14, 5, 9, 0, 0, 0}));
     try {
         ParseTimeStampText(u"2023-1x-11");

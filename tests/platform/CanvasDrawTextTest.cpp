@@ -1,5 +1,9 @@
 #include "GraphicsTestSupport.h"
 
+#include "platform/rtl/Unicode.h"
+
+#include <vector>
+
 namespace kx::test {
 namespace {
 
@@ -145,6 +149,123 @@ TEST_F(CanvasDrawTextTest, MarginsAndClippingKeepTextInside) {
     DrawText(C->Handle(), u"Clipped away", Small, DT_SINGLELINE);
     EXPECT_EQ(CountOther(*Bmp, TRect{15, 0, 200, 100}, clWhite), 0);
     EXPECT_EQ(CountOther(*Bmp, TRect{0, 8, 200, 100}, clWhite), 0);
+}
+
+// Text used to be hinted only slightly, so a glyph's advance could end between pixels and a line
+// of text was not the sum of its letters ("Normal" showed a gap after the "m"). With full hinting
+// each advance is a whole number of pixels, so a string repeated N times is exactly N times wider.
+TEST_F(CanvasDrawTextTest, AdvancesFallOnWholePixels) {
+    struct FontCase {
+        int Size;
+        bool Bold;
+    };
+    const char16_t* const Strings[] = {u"m", u"Normal", u"W.i", u"Сохранить"};
+    for (const FontCase Font : {FontCase{8, false}, FontCase{8, true}, FontCase{11, false}}) {
+        C->Font()->SetSize(Font.Size);
+        C->Font()->SetStyle(Font.Bold ? TFontStyles{fsBold} : TFontStyles{});
+        for (const char16_t* Text : Strings) {
+            SCOPED_TRACE(testing::Message() << Font.Size << (Font.Bold ? " bold " : " ") << Utf16ToUtf8(Text));
+            String Repeated;
+            for (int I = 0; I < 10; ++I) {
+                Repeated += Text;
+            }
+            EXPECT_EQ(C->TextWidth(Repeated), 10 * C->TextWidth(Text));
+        }
+    }
+}
+
+// A mnemonic underline used to be Pango's own, which can fall between two pixel rows and show as
+// two grey rows; it is one whole row in the text colour, across the marked letter only.
+TEST_F(CanvasDrawTextTest, MnemonicUnderlineIsOneWholeRowInTheTextColour) {
+    for (const int Size : {8, 10, 12}) {
+        SCOPED_TRACE(Size);
+        C->Brush()->SetColor(clWhite);
+        C->FillRect(TRect{0, 0, 200, 100});
+        C->Brush()->SetStyle(bsClear);
+        C->Font()->SetSize(Size);
+        TRect R{10, 10, 190, 90};
+        DrawText(C->Handle(), u"&Hit", R, DT_SINGLELINE);
+        const int Letter = C->TextWidth(u"H");
+        const TRect Cell{10, 10, 10 + C->TextWidth(u"Hit"), 10 + C->TextHeight(u"Hit")};
+        // Glyphs keep a side bearing inside their advance; only the underline spans all of it.
+        std::vector<int> FullRows;
+        for (int Y = Cell.Top; Y < Cell.Bottom; ++Y) {
+            bool Full = true;
+            for (int X = Cell.Left; X < Cell.Left + Letter; ++X) {
+                Full = Full && Px(*Bmp, X, Y) == ColorToRGB(clBlack);
+            }
+            if (Full) {
+                FullRows.push_back(Y);
+            }
+        }
+        ASSERT_EQ(FullRows.size(), 1u);
+        const int Row = FullRows.front();
+        EXPECT_EQ(CountOther(*Bmp, TRect{0, Row + 1, 200, 100}, clWhite), 0) << "nothing under the underline";
+        EXPECT_EQ(CountOther(*Bmp, TRect{Cell.Left + Letter, Row, 200, Row + 1}, clWhite), 0)
+            << "the other letters are not underlined";
+    }
+}
+
+struct ExtentCase {
+    const char* What;
+    String Text;
+    std::size_t PairAt; // first unit of a surrogate pair, or npos
+};
+
+bool SecondOfPair(const ExtentCase& Case, std::size_t I) { return Case.PairAt != String::npos && I == Case.PairAt + 1; }
+
+TEST_F(CanvasDrawTextTest, TextExtentExPointGivesCumulativeExtentsAndFitsInUtf16Units) {
+    const ExtentCase Cases[] = {
+        {"ASCII", u"Fit this", String::npos},
+        {"Cyrillic", u"Ёлка и ж", String::npos},
+        {"surrogate pair", u"a\U0001D400bc", 1},
+    };
+    C->Font()->SetHeight(-13);
+    for (const ExtentCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        std::vector<int> Dx;
+        int Fit = -1;
+        TSize Size;
+        ASSERT_TRUE(GetTextExtentExPoint(C->Handle(), Case.Text, -1, 10000, &Fit, &Dx, Size));
+        ASSERT_EQ(Dx.size(), Case.Text.size());
+        EXPECT_EQ(Fit, static_cast<int>(Case.Text.size()));
+        EXPECT_EQ(Size, C->TextExtent(Case.Text));
+        EXPECT_EQ(Dx.back(), Size.cx);
+        for (std::size_t I = 0; I < Dx.size(); ++I) {
+            if (SecondOfPair(Case, I)) {
+                EXPECT_EQ(Dx[I], Dx[I - 1]) << "the pair's width counts at its first unit";
+            } else {
+                EXPECT_GT(Dx[I], I > 0 ? Dx[I - 1] : 0) << "unit " << I;
+            }
+        }
+        // A limit just below a unit's extent fits the units before it; reaching it fits that
+        // unit (and the second half of a pair with the first).
+        for (std::size_t I = 0; I < Dx.size(); ++I) {
+            if (SecondOfPair(Case, I)) {
+                continue;
+            }
+            const std::size_t Whole = I == Case.PairAt ? I + 2 : I + 1;
+            GetTextExtentExPoint(C->Handle(), Case.Text, -1, Dx[I] - 1, &Fit, nullptr, Size);
+            EXPECT_EQ(Fit, static_cast<int>(I)) << "limit below unit " << I;
+            GetTextExtentExPoint(C->Handle(), Case.Text, -1, Dx[I], &Fit, nullptr, Size);
+            EXPECT_EQ(Fit, static_cast<int>(Whole)) << "limit at unit " << I;
+        }
+    }
+}
+
+TEST_F(CanvasDrawTextTest, TextExtentExPointMeasuresOnlyCountUnits) {
+    std::vector<int> All, Two;
+    TSize Size;
+    GetTextExtentExPoint(C->Handle(), u"Hello", -1, 0, nullptr, &All, Size);
+    GetTextExtentExPoint(C->Handle(), u"Hello", 2, 0, nullptr, &Two, Size);
+    ASSERT_EQ(Two.size(), 2u);
+    EXPECT_EQ(Two[1], All[1]);
+    EXPECT_EQ(Size.cx, All[1]);
+    int Fit = -1;
+    GetTextExtentExPoint(C->Handle(), u"", -1, 100, &Fit, &All, Size);
+    EXPECT_EQ(Fit, 0);
+    EXPECT_TRUE(All.empty());
+    EXPECT_EQ(Size.cx, 0);
 }
 
 } // namespace

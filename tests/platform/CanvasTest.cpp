@@ -1,5 +1,7 @@
 #include "GraphicsTestSupport.h"
 
+#include <functional>
+
 namespace kx::test {
 namespace {
 
@@ -124,6 +126,53 @@ TEST_F(CanvasTest, OpaqueTextFillsItsCellTransparentTextDoesNot) {
     SetBkMode(C->Handle(), TRANSPARENT);
     C->TextOut(2, 16, u"x");
     EXPECT_EQ(Px(*Bmp, 1, 16), ColorToRGB(clWhite));
+}
+
+// The GDI-style routines used to draw with the device context's state of the last Handle() call,
+// so a font colour or clear brush chosen just before a direct call did not show: the text came out
+// black on a white box. Every entry point now brings the state up to date itself.
+TEST_F(CanvasTest, DirectDrawingCallsUseTheFontAndBrushJustChosen) {
+    struct EntryCase {
+        std::function<void(HDC)> Draw;
+        const char* What;
+    };
+    const EntryCase Cases[] = {
+        {[](HDC DC) {
+             TRect R{0, 0, 40, 30};
+             DrawText(DC, u"Wm", R, DT_SINGLELINE);
+         },
+         "DrawText"},
+        {[](HDC DC) {
+             TRect R{0, 0, 40, 30};
+             TDrawTextParams Params;
+             DrawTextEx(DC, u"Wm", -1, R, DT_SINGLELINE, &Params);
+         },
+         "DrawTextEx"},
+        {[](HDC DC) { ExtTextOut(DC, 0, 0, 0, nullptr, u"Wm"); }, "ExtTextOut"},
+        {[](HDC DC) { TextOut(DC, 0, 0, u"Wm"); }, "TextOut"},
+    };
+    for (const EntryCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        C->Brush()->SetColor(clBlue);
+        C->FillRect(TRect{0, 0, 40, 30});
+        C->Handle(); // the state now says: opaque, on blue, black text
+        C->Font()->SetColor(clRed);
+        C->Brush()->SetStyle(bsClear);
+        Case.Draw(C);
+        EXPECT_GT(CountOther(*Bmp, TRect{0, 0, 40, 30}, clBlue), 0);
+        int Red = 0, Other = 0;
+        for (int Y = 0; Y < 30; ++Y) {
+            for (int X = 0; X < 40; ++X) {
+                const TColorRef P = Px(*Bmp, X, Y);
+                Red += P == ColorToRGB(clRed) ? 1 : 0;
+                // Anti-aliased edges mix red into blue; black text or a box would show other colours.
+                Other += P != ColorToRGB(clBlue) && GetGValue(P) != 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(Red, 0);
+        EXPECT_EQ(Other, 0);
+        C->Brush()->SetStyle(bsSolid);
+    }
 }
 
 TEST_F(CanvasTest, RecordingLogsTextAndFillCalls) {

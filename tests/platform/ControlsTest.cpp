@@ -3,7 +3,11 @@
 #include "platform/ui/Controls.h"
 
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Clock.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
 
@@ -265,6 +269,26 @@ TEST_F(ControlsTest, AnchorsFollowTheParentsSize) {
     Form->SetBounds(100, 100, 400, 250);
     EXPECT_EQ(C->BoundsRect(), Rect(200, 150, 380, 230));
     EXPECT_EQ(Top->BoundsRect(), Rect(0, 0, 400, 20));
+}
+
+TEST_F(ControlsTest, GraphicControlPaintsThroughTheMappingOfTheDeviceContext) {
+    // A control painted into a foreign device context (a picture of a form, a parent drawing its
+    // children) lands where the context's origin puts it.
+    auto* Shape = New<TShape>(Form);
+    Shape->SetBounds(0, 0, 10, 10);
+    Shape->Pen()->SetColor(clRed);
+    Shape->Brush()->SetColor(clRed);
+    Shape->SetParent(Form);
+    TBitmap* Bmp = New<TBitmap>();
+    Bmp->SetPixelFormat(pf24bit);
+    Bmp->SetSize(60, 40);
+    HDC DC = Bmp->Canvas()->Handle();
+    SetViewportOrgEx(DC, 20, 10, nullptr);
+    Shape->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+    SetViewportOrgEx(DC, 0, 0, nullptr);
+    EXPECT_EQ(Bmp->Canvas()->Pixel(25, 15), clRed);
+    EXPECT_EQ(Bmp->Canvas()->Pixel(5, 5), clWhite);
+    Bmp->Free();
 }
 
 } // namespace

@@ -195,6 +195,55 @@ TEST_F(UiOpenDialogTest, OwnDialogTakesATypedName) {
     EXPECT_EQ(Step, 1u);
 }
 
+// The file-type selector used to be a push button that stepped to the next type when pressed;
+// it is a drop-down list: the mouse picks from the open list, the arrow keys choose directly, and
+// Escape closes the open list without cancelling the dialog.
+TEST_F(UiOpenDialogTest, OwnDialogChoosesTheFileTypeFromADropDownList) {
+    struct PickCase {
+        bool Mouse;
+        const char* What;
+    };
+    for (const PickCase Case : {PickCase{true, "picked from the open list"}, PickCase{false, "chosen by key"}}) {
+        SCOPED_TRACE(Case.What);
+        Dialog->SetFilterIndex(1);
+        Dialog->SetFileName(u"notes.txt");
+        auto ClickOn = [](TControl* C, int X, int Y) {
+            HeadlessBackend().Click(C->ClientToScreen({X, Y}));
+            Application()->ProcessMessages();
+        };
+        std::size_t Step = 0;
+        HeadlessBackend().OnWait = [&] {
+            if (Step++ > 0) {
+                HeadlessBackend().KeyStroke(VK_ESCAPE);
+                return;
+            }
+            TCustomForm* Form = Screen()->ActiveForm();
+            auto* Types = dynamic_cast<TWinControl*>(Form->FindComponent(u"FileTypeBox"));
+            ASSERT_NE(Types, nullptr);
+            EXPECT_EQ(dynamic_cast<TButton*>(Types), nullptr);
+            ClickOn(Types, 10, 10); // opens the list, which shows both types
+            if (Case.Mouse) {
+                // The list hangs below or above the box; its second row is "All".
+                const int RowHeight = Types->Height() - 4;
+                const TPoint Below = Types->ClientToScreen({10, Types->Height() + 1 + RowHeight + RowHeight / 2});
+                const TPoint Above = Types->ClientToScreen({10, -1 - RowHeight / 2});
+                const bool Fits = Types->Top() + Types->Height() + 2 * RowHeight + 8 <= Form->ClientHeight();
+                HeadlessBackend().Click(Fits ? Below : Above);
+                Application()->ProcessMessages();
+            } else {
+                HeadlessBackend().KeyStroke(VK_ESCAPE); // closes the list only
+                HeadlessBackend().KeyStroke(VK_DOWN);
+                Application()->ProcessMessages();
+            }
+            HeadlessBackend().KeyStroke(VK_RETURN);
+        };
+        EXPECT_TRUE(Dialog->Execute());
+        EXPECT_EQ(Dialog->FilterIndex(), 2);
+        EXPECT_EQ(Dialog->FileName(), InDir("notes.txt"));
+        EXPECT_EQ(Step, 1u);
+    }
+}
+
 TEST_F(UiOpenDialogTest, OwnDialogCancelsOnEscape) {
     Dialog->SetFileName(u"before.ini");
     HeadlessBackend().OnWait = [&] { HeadlessBackend().KeyStroke(VK_ESCAPE); };

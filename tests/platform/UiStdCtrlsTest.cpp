@@ -3,6 +3,9 @@
 #include "platform/ui/StdCtrls.h"
 
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Clock.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ExtCtrls.h"
@@ -10,6 +13,8 @@
 #include "platform/ui/PlatformInit.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace kx {
 namespace {
@@ -148,6 +153,81 @@ TEST_F(UiStdCtrlsTest, SpeedButtonReleasedOutsideDoesNotClick) {
     Application()->ProcessMessages();
     EXPECT_EQ(Button->State(), bsUp);
     EXPECT_EQ(Clicks, 0);
+}
+
+// A caption against a side used to start right at the bevel's inner edge, so a letter without a
+// side bearing ("L") touched the bevel.
+TEST_F(UiStdCtrlsTest, PanelCaptionAgainstASideKeepsClearOfTheBevel) {
+    struct SideCase {
+        TAlignment Alignment;
+        const char16_t* Caption;
+        const char* What;
+    };
+    const SideCase Cases[] = {
+        {taLeftJustify, u"Lowered, left", "left"},
+        {taRightJustify, u"Right, lowered", "right"},
+    };
+    for (const SideCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        auto* Panel = Put<TPanel>(10, 10, 140, 40, Case.Caption);
+        Panel->SetBevelOuter(bvLowered);
+        Panel->SetAlignment(Case.Alignment);
+        ShowForm();
+        const TWindowImage Image = GetWindowImage(Form->Handle());
+        // The bevel is the panel's outermost column on each side; the face begins inside it.
+        int FirstInk = 1000, LastInk = -1;
+        for (int Y = 11; Y < 49; ++Y) {
+            for (int X = 11; X < 149; ++X) {
+                if (Image.PixelColor(X, Y) == static_cast<Integer>(ColorToRGB(clBlack))) {
+                    FirstInk = std::min(FirstInk, X);
+                    LastInk = std::max(LastInk, X);
+                }
+            }
+        }
+        ASSERT_GE(LastInk, 0);
+        if (Case.Alignment == taLeftJustify) {
+            EXPECT_GE(FirstInk, 11 + 2);
+        } else {
+            EXPECT_LE(LastInk, 148 - 2);
+        }
+        Panel->Free();
+    }
+}
+
+// Loading a form hands its font to every label again and again; a label measures its caption
+// only when the text or the font really changed.
+TEST_F(UiStdCtrlsTest, LabelMeasuresItsCaptionOnlyWhenTextOrFontChanged) {
+    auto* Label = Put<TLabel>(10, 10, 10, 10, u"Name:");
+    Label->SetLayout(tlCenter);
+    ShowForm();
+    auto Measurements = [&](const std::function<void()>& Step) {
+        Label->Canvas()->StartRecording();
+        Step();
+        Application()->ProcessMessages();
+        int N = 0;
+        for (const TCanvasCall& Call : Label->Canvas()->StopRecording()) {
+            N += Call.Name == u"DrawText" && (Call.Args.back() & DT_CALCRECT) ? 1 : 0;
+        }
+        return N;
+    };
+    struct StepCase {
+        std::function<void()> Step;
+        int Expected;
+        const char* What;
+    };
+    const StepCase Steps[] = {
+        {[&] { Form->Font()->Assign(Form->Font()); }, 0, "the same font handed down"},
+        {[&] { Label->Invalidate(); }, 0, "a repaint"},
+        {[&] { Label->SetCaption(u"Name:"); }, 0, "the same caption"},
+        {[&] { Label->SetCaption(u"Telephone name:"); }, 1, "a new caption"},
+        {[&] { Form->Font()->SetStyle({fsBold}); }, 1, "a bold font"},
+    };
+    const int Before = Label->Width();
+    for (const StepCase& Case : Steps) {
+        SCOPED_TRACE(Case.What);
+        EXPECT_EQ(Measurements(Case.Step), Case.Expected);
+    }
+    EXPECT_GT(Label->Width(), Before);
 }
 
 TEST_F(UiStdCtrlsTest, SplitterDragResizesItsNeighbourWithinMinSize) {

@@ -5,9 +5,14 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace kx {
 namespace {
@@ -120,6 +125,191 @@ TEST_F(UiThemesTest, SizesTransparencyAndColours) {
     TStyleServicesScope Look(true);
     EXPECT_EQ(S->GetSystemColor(clBtnFace), 0xF0F0F0);
     EXPECT_EQ(S->GetSystemColor(clRed), clRed);
+}
+
+struct ElementCase {
+    TThemedElementDetails Details;
+    const char* What;
+};
+
+// The elements the grids, edit boxes, drop-down forms and calendars draw, beyond the basic ones.
+std::vector<ElementCase> NewElements() {
+    TCustomStyleServices* S = StyleServices();
+    return {
+        {S->GetElementDetails(tsSizeBoxRightAlign), "size box bottom right"},
+        {S->GetElementDetails(tsSizeBoxLeftAlign), "size box bottom left"},
+        {S->GetElementDetails(tsSizeBoxTopLeftAlign), "size box top left"},
+        {S->GetElementDetails(tsSizeBoxTopRightAlign), "size box top right"},
+        {S->GetElementDetails(tgClassicFixedCellNormal), "classic fixed cell"},
+        {S->GetElementDetails(tgClassicFixedCellHot), "classic fixed cell hot"},
+        {S->GetElementDetails(tgClassicFixedCellPressed), "classic fixed cell pressed"},
+        {S->GetElementDetails(tgGradientFixedCellNormal), "gradient fixed cell"},
+        {S->GetElementDetails(tgGradientFixedCellHot), "gradient fixed cell hot"},
+        {S->GetElementDetails(tgGradientFixedCellPressed), "gradient fixed cell pressed"},
+        {S->GetElementDetails(tlGroupHeaderCloseSelected), "list-view selection"},
+        {S->GetElementDetails(tlGroupHeaderCloseSelectedNotFocused), "list-view selection not focused"},
+        {S->GetElementDetails(twSmallCaptionActive), "small caption"},
+        {S->GetElementDetails(twSmallFrameBottomActive), "small frame bottom"},
+        {S->GetElementDetails(twSmallCloseButtonNormal), "small close button"},
+        {S->GetElementDetails(twSmallCloseButtonHot), "small close button hot"},
+        {S->GetElementDetails(twSmallCloseButtonPushed), "small close button pushed"},
+        {S->GetElementDetails(tttCloseNormal), "tool-tip close"},
+        {S->GetElementDetails(tttCloseHot), "tool-tip close hot"},
+        {S->GetElementDetails(tttClosePressed), "tool-tip close pressed"},
+        {S->GetElementDetails(tmcBackground), "calendar background"},
+        {S->GetElementDetails(tmcGridCellBackgroundHot), "calendar cell hot"},
+        {S->GetElementDetails(tmcGridCellBackgroundSelected), "calendar cell selected"},
+        {S->GetElementDetails(tmcGridCellBackgroundSelectedHot), "calendar cell selected and hot"},
+        {S->GetElementDetails(tmcGridCellBackgroundToday), "calendar cell today"},
+    };
+}
+
+TEST_F(UiThemesTest, NewElementsPaintTheColoursTheyAnswerInBothLooks) {
+    // Drawn over 30 x 20: the fill shows in the middle (or the background where the element
+    // leaves it), the border at the bottom-right pixel, a gradient changes from top to bottom or
+    // left to right, and nothing is drawn outside the rectangle.
+    for (bool Themed : {false, true}) {
+        TStyleServicesScope Look(Themed);
+        TCustomStyleServices* S = StyleServices();
+        for (const ElementCase& Case : NewElements()) {
+            SCOPED_TRACE(std::string(Themed ? "themed " : "classic ") + Case.What);
+            Draw(Case.Details, 30, 20);
+            TColor Fill = clNone, Border = clNone, Text = clNone;
+            const bool HasFill = S->GetElementColor(Case.Details, ecFillColor, Fill);
+            const bool HasBorder = S->GetElementColor(Case.Details, ecBorderColor, Border);
+            EXPECT_TRUE(S->GetElementColor(Case.Details, ecTextColor, Text));
+            EXPECT_EQ(Text, S->GetElementTextColor(Case.Details));
+            // Close buttons show their fill beside the cross in the middle.
+            const bool Crossed = Case.Details.Element == TThemedElement::teWindow ||
+                                 Case.Details.Element == TThemedElement::teToolTip;
+            const TPoint P = Crossed ? TPoint{3, 10} : TPoint{15, 10};
+            if (HasFill) {
+                EXPECT_EQ(Pixel(P.X, P.Y), Fill);
+            } else if (S->HasTransparentParts(Case.Details)) {
+                EXPECT_EQ(Pixel(P.X, P.Y), Background);
+            } else {
+                EXPECT_NE(Pixel(P.X, P.Y), Background);
+                EXPECT_TRUE(Pixel(15, 0) != Pixel(15, 19) || Pixel(0, 10) != Pixel(29, 10)) << "a gradient";
+            }
+            if (Crossed && Case.Details.State != twSmallCaptionActive && Case.Details.State != twSmallFrameBottomActive) {
+                EXPECT_NE(Pixel(15, 10), Pixel(P.X, P.Y)) << "the cross";
+            }
+            if (HasBorder) {
+                EXPECT_EQ(Pixel(29, 19), Border);
+            }
+            EXPECT_EQ(Pixel(35, 25), Background);
+        }
+    }
+}
+
+TEST_F(UiThemesTest, SizeBoxesMarkTheirOwnCorner) {
+    struct Corner {
+        TThemedScrollBar Box;
+        bool Right, Bottom;
+    };
+    const Corner Corners[] = {{tsSizeBoxRightAlign, true, true},
+                              {tsSizeBoxLeftAlign, false, true},
+                              {tsSizeBoxTopLeftAlign, false, false},
+                              {tsSizeBoxTopRightAlign, true, false}};
+    for (bool Themed : {false, true}) {
+        TStyleServicesScope Look(Themed);
+        for (const Corner& C : Corners) {
+            SCOPED_TRACE(std::string(Themed ? "themed " : "classic ") + std::to_string(C.Box));
+            const TThemedElementDetails Details = StyleServices()->GetElementDetails(C.Box);
+            TColor Face = clNone;
+            ASSERT_TRUE(StyleServices()->GetElementColor(Details, ecFillColor, Face));
+            Draw(Details, 17, 17);
+            // The marks (pixels other than the face) lie toward the box's corner.
+            int Count = 0, SumX = 0, SumY = 0;
+            for (int Y = 0; Y < 17; ++Y) {
+                for (int X = 0; X < 17; ++X) {
+                    if (Pixel(X, Y) != Face) {
+                        ++Count;
+                        SumX += X;
+                        SumY += Y;
+                    }
+                }
+            }
+            ASSERT_GT(Count, 6);
+            EXPECT_EQ(SumX > Count * 8, C.Right);
+            EXPECT_EQ(SumY > Count * 8, C.Bottom);
+            EXPECT_TRUE(Bmp->Canvas()->Mapping().IsDefault());
+        }
+    }
+}
+
+TEST_F(UiThemesTest, TodayMarkFramesTheCellFillUnderIt) {
+    for (bool Themed : {false, true}) {
+        SCOPED_TRACE(Themed ? "themed" : "classic");
+        TStyleServicesScope Look(Themed);
+        TCustomStyleServices* S = StyleServices();
+        const TThemedElementDetails Selected = S->GetElementDetails(tmcGridCellBackgroundSelected);
+        const TThemedElementDetails Today = S->GetElementDetails(tmcGridCellBackgroundToday);
+        Draw(Selected, 24, 18);
+        S->DrawElement(Bmp->Canvas()->Handle(), Today, Rect(0, 0, 24, 18));
+        TColor Fill = clNone, Frame = clNone;
+        ASSERT_TRUE(S->GetElementColor(Selected, ecFillColor, Fill));
+        ASSERT_TRUE(S->GetElementColor(Today, ecBorderColor, Frame));
+        EXPECT_EQ(Pixel(12, 9), Fill);
+        EXPECT_EQ(Pixel(0, 0), Frame);
+        EXPECT_EQ(Pixel(23, 17), Frame);
+        EXPECT_NE(Fill, Frame);
+    }
+}
+
+TEST_F(UiThemesTest, EditColoursFollowTheLookAndNoCustomStyleIsActive) {
+    TCustomStyleServices* S = StyleServices();
+    EXPECT_FALSE(TStyleManager::IsCustomStyleActive());
+    EXPECT_EQ(S->GetStyleColor(scEdit), static_cast<TColor>(ColorToRGB(clWindow)));
+    EXPECT_EQ(S->GetStyleColor(scEditDisabled), static_cast<TColor>(ColorToRGB(clBtnFace)));
+    EXPECT_EQ(S->GetStyleFontColor(sfEditBoxTextNormal), static_cast<TColor>(ColorToRGB(clWindowText)));
+    EXPECT_EQ(S->GetStyleFontColor(sfEditBoxTextDisabled), static_cast<TColor>(ColorToRGB(clGrayText)));
+    TStyleServicesScope Look(true);
+    EXPECT_EQ(S->GetStyleColor(scEditDisabled), S->GetSystemColor(clBtnFace));
+    EXPECT_EQ(S->GetStyleFontColor(sfEditBoxTextDisabled), S->GetSystemColor(clGrayText));
+    EXPECT_NE(S->GetStyleFontColor(sfEditBoxTextDisabled), static_cast<TColor>(ColorToRGB(clGrayText)));
+}
+
+TEST_F(UiThemesTest, FlippingTheSwitchTellsTopLevelWindowsAndEveryControl) {
+    TForm* Form = New<TForm>(nullptr);
+    Form->SetBounds(50, 50, 200, 120);
+    auto* Panel = New<TPanel>(Form);
+    Panel->SetBounds(5, 5, 150, 80);
+    Panel->SetParent(Form);
+    auto* Button = New<TButton>(Form);
+    Button->SetBounds(5, 5, 60, 25);
+    Button->SetParent(Panel);
+    auto* Label = New<TLabel>(Form);
+    Label->SetBounds(5, 40, 60, 15);
+    Label->SetParent(Panel);
+    Form->Show();
+    std::map<std::string, int> Got;
+    auto Watch = [&](TControl* Control, const std::string& Name) {
+        TWndMethod Old = Control->WindowProc;
+        Control->WindowProc = [&Got, Old, Name](TMessage& Message) {
+            if (Message.Msg == WM_THEMECHANGED) {
+                ++Got[Name + ":themechanged"];
+            } else if (Message.Msg == CM_STYLECHANGED) {
+                ++Got[Name + ":stylechanged"];
+            }
+            Old(Message);
+        };
+    };
+    Watch(Form, "form");
+    Watch(Panel, "panel");
+    Watch(Button, "button");
+    Watch(Label, "label");
+    {
+        TStyleServicesScope Look(true);
+        StyleServices()->SetEnabled(true); // no change, no messages
+        const std::map<std::string, int> Expected = {{"form:themechanged", 1}, {"form:stylechanged", 1},
+                                                     {"panel:stylechanged", 1}, {"button:stylechanged", 1},
+                                                     {"label:stylechanged", 1}};
+        EXPECT_EQ(Got, Expected);
+    }
+    EXPECT_EQ(Got["form:themechanged"], 2); // switching back tells them again
+    EXPECT_EQ(Got["label:stylechanged"], 2);
+    Form->Free();
 }
 
 } // namespace

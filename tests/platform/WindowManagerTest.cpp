@@ -9,6 +9,8 @@
 #include "platform/rtl/Clock.h"
 #include "platform/ui/PlatformInit.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -256,9 +258,27 @@ TEST_F(WindowManagerTest, KeysGoToTheFocusOfTheMomentTheyAreTaken) {
     Pump();
 }
 
+// The classic caption's colour at column X of a bar starting at Left, Width pixels wide: a
+// horizontal gradient from From at the left to To at the right (DESIGN 5.8).
+TColorRef CaptionGradientAt(int X, int Left, int Width, TColor From, TColor To) {
+    const TColorRef A = ColorToRGB(From), B = ColorToRGB(To);
+    const double T = double(X - Left) / (Width - 1);
+    auto Mix = [T](int P, int Q) { return static_cast<Byte>(P + (Q - P) * T + 0.5); };
+    return RGB(Mix(GetRValue(A), GetRValue(B)), Mix(GetGValue(A), GetGValue(B)), Mix(GetBValue(A), GetBValue(B)));
+}
+
+bool CloseTo(TColorRef A, TColorRef B) {
+    return std::abs(GetRValue(A) - GetRValue(B)) <= 1 && std::abs(GetGValue(A) - GetGValue(B)) <= 1 &&
+           std::abs(GetBValue(A) - GetBValue(B)) <= 1;
+}
+
+int Brightness(TColorRef C) { return GetRValue(C) + GetGValue(C) + GetBValue(C); }
+
 TEST_F(WindowManagerTest, CaptionBarShowsTheWindowText) {
     const HWND Top = Make(0, Bounds(100, 100, 200, 100), clWhite, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
     SetActiveWindow(Top);
+    // A 4-pixel frame, then the 18-pixel bar; the close button sits at its right end.
+    constexpr int BarLeft = 4, BarWidth = 192;
     struct CaptionCase {
         const char16_t* Text;
         bool Drawn;
@@ -273,17 +293,64 @@ TEST_F(WindowManagerTest, CaptionBarShowsTheWindowText) {
         SetWindowText(Top, Case.Text);
         Pump();
         const TWindowImage Image = GetWindowImage(Top);
-        // A 4-pixel frame, then the 18-pixel bar; the close button sits at its right end.
-        const Integer Bar = Image.PixelColor(150, 8);
-        EXPECT_EQ(Bar, static_cast<Integer>(ColorToRGB(clActiveCaption)));
         int TextPixels = 0;
         for (int Y = 5; Y < 21; ++Y) {
             for (int X = 6; X < 120; ++X) {
-                TextPixels += Image.PixelColor(X, Y) != Bar ? 1 : 0;
+                const TColorRef Bar = CaptionGradientAt(X, BarLeft, BarWidth, clActiveCaption, clGradientActiveCaption);
+                TextPixels += CloseTo(static_cast<TColorRef>(Image.PixelColor(X, Y)), Bar) ? 0 : 1;
             }
         }
         EXPECT_EQ(TextPixels > 0, Case.Drawn);
-        EXPECT_NE(Image.PixelColor(187, 12), Bar); // the close button
+        EXPECT_FALSE(CloseTo(static_cast<TColorRef>(Image.PixelColor(187, 12)),
+                             CaptionGradientAt(187, BarLeft, BarWidth, clActiveCaption, clGradientActiveCaption)))
+            << "the close button";
+    }
+}
+
+// The caption's text used to be drawn on the device context's state of before its font and brush
+// were chosen: black text on a white box across the bar. Now the bar is the gradient of the
+// active or inactive caption and its text white, with the gradient showing around the letters.
+TEST_F(WindowManagerTest, CaptionBarIsAGradientWithWhiteTextAndNoBox) {
+    const HWND Top = Make(0, Bounds(100, 100, 200, 100), clWhite, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
+    const HWND Other = Make(0, Bounds(400, 100, 100, 100), clWhite, WS_CAPTION | WS_THICKFRAME);
+    SetWindowText(Top, u"Settings");
+    constexpr int BarLeft = 4, BarTop = 4, BarWidth = 192, BarHeight = 18, TextEnd = 150;
+    struct StateCase {
+        HWND Active;
+        TColor From;
+        TColor To;
+        const char* What;
+    };
+    const StateCase Cases[] = {
+        {Top, clActiveCaption, clGradientActiveCaption, "active"},
+        {Other, clInactiveCaption, clGradientInactiveCaption, "inactive"},
+    };
+    for (const StateCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        SetActiveWindow(Case.Active);
+        Pump();
+        const TWindowImage Image = GetWindowImage(Top);
+        EXPECT_EQ(static_cast<TColorRef>(Image.PixelColor(BarLeft, BarTop)), ColorToRGB(Case.From));
+        int Ink = 0, Lightest = 0;
+        TRect InkBox = Rect(TextEnd, BarTop + BarHeight, 0, 0);
+        for (int Y = BarTop; Y < BarTop + BarHeight; ++Y) {
+            for (int X = BarLeft; X < TextEnd; ++X) {
+                const TColorRef Bar = CaptionGradientAt(X, BarLeft, BarWidth, Case.From, Case.To);
+                const TColorRef Pixel = static_cast<TColorRef>(Image.PixelColor(X, Y));
+                if (CloseTo(Pixel, Bar)) {
+                    continue;
+                }
+                ASSERT_GT(Brightness(Pixel), Brightness(Bar)) << "dark text pixel at " << X << "," << Y;
+                Lightest = std::max(Lightest, Brightness(Pixel));
+                InkBox = Rect(std::min(InkBox.Left, X), std::min(InkBox.Top, Y), std::max(InkBox.Right, X + 1),
+                              std::max(InkBox.Bottom, Y + 1));
+                ++Ink;
+            }
+        }
+        EXPECT_EQ(Lightest, 3 * 255) << "white text";
+        ASSERT_GT(Ink, 0);
+        // Letters cover part of their box; a box drawn behind the text would cover all of it.
+        EXPECT_LT(Ink, InkBox.Width() * InkBox.Height() * 3 / 4);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/graphics/PngImage.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/Themes.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 using namespace kx;
@@ -262,7 +264,8 @@ void PagesPage(const char* File) {
 }
 
 // Runs Modal, shooting the top-most window once it shows and then pressing Escape.
-template <class F> void ShootModal(const char* File, F&& Modal) {
+// Runs Modal and shoots the top window once it waits, after Prepare (keys, clicks) when given.
+template <class F> void ShootModal(const char* File, F&& Modal, const std::function<void()>& Prepare = {}) {
     bool Shot = false;
     HeadlessBackend().OnWait = [&] {
         if (Shot) {
@@ -270,6 +273,9 @@ template <class F> void ShootModal(const char* File, F&& Modal) {
             return;
         }
         Shot = true;
+        if (Prepare) {
+            Prepare();
+        }
         Application()->ProcessMessages();
         SaveWindow(GetTopLevelWindows().front(), File);
         HeadlessBackend().KeyStroke(VK_ESCAPE);
@@ -304,6 +310,136 @@ void MenuPage(const char* File) {
     Form->Free();
 }
 
+// Every style element the grids, edit boxes, drop-down forms and calendars draw, labelled, in
+// the current look, painted straight into a picture.
+class TStyleSheet {
+public:
+    TStyleSheet() : FBmp(New<TBitmap>()) {
+        FBmp->SetPixelFormat(pf24bit);
+        FBmp->SetSize(580, 350);
+        FC = FBmp->Canvas();
+        FC->Brush()->SetColor(StyleServices()->GetSystemColor(clBtnFace));
+        FC->FillRect(Rect(0, 0, 580, 350));
+        FC->Font()->SetName(u"Tahoma");
+        FC->Font()->SetHeight(-11);
+    }
+    ~TStyleSheet() { FBmp->Free(); }
+    TStyleSheet(const TStyleSheet&) = delete;
+    TStyleSheet& operator=(const TStyleSheet&) = delete;
+
+    void Heading(int X, int Y, const String& Text) {
+        FC->Brush()->SetStyle(bsClear);
+        FC->Font()->SetColor(StyleServices()->GetSystemColor(clWindowText));
+        FC->Font()->SetStyle({fsBold});
+        FC->TextOut(X, Y, Text);
+        FC->Font()->SetStyle({});
+    }
+    void Backdrop(const TRect& R) {
+        FC->Brush()->SetStyle(bsSolid);
+        FC->Brush()->SetColor(StyleServices()->GetSystemColor(clWindow));
+        FC->FillRect(R);
+    }
+    void Label(int X, int Y, const String& Text) {
+        FC->Brush()->SetStyle(bsClear);
+        FC->Font()->SetColor(StyleServices()->GetSystemColor(clWindowText));
+        FC->TextOut(X, Y, Text);
+    }
+    // The element over R with Caption in its text colour, centred (or below R when Below).
+    void Element(const TThemedElementDetails& Details, const TRect& R, const String& Caption, bool Below = false) {
+        StyleServices()->DrawElement(FC->Handle(), Details, R);
+        if (Caption.empty()) {
+            return;
+        }
+        TRect Box = Below ? Rect(R.Left - 30, R.Bottom + 2, R.Right + 30, R.Bottom + 16) : R;
+        const TColor Ink = Below ? StyleServices()->GetSystemColor(clWindowText) : clNone;
+        StyleServices()->DrawText(FC->Handle(), Details, Caption, Box, DT_CENTER | DT_VCENTER | DT_SINGLELINE, Ink);
+    }
+    TCanvas* Canvas() const { return FC; }
+    void Save(const char* File) {
+        TPngImage* Png = New<TPngImage>();
+        Png->Assign(FBmp);
+        Png->SaveToFile(Folder + u"/" + Utf8ToUtf16(File));
+        Png->Free();
+        std::printf("wrote %s\n", File);
+    }
+
+private:
+    TBitmap* FBmp;
+    TCanvas* FC = nullptr;
+};
+
+void SizeBoxesAndCells(TStyleSheet& Sheet, TCustomStyleServices* S) {
+    Sheet.Heading(10, 8, u"Size boxes");
+    const TThemedScrollBar Boxes[] = {tsSizeBoxTopLeftAlign, tsSizeBoxTopRightAlign, tsSizeBoxLeftAlign,
+                                      tsSizeBoxRightAlign};
+    const char16_t* BoxNames[] = {u"top left", u"top right", u"bottom left", u"bottom right"};
+    for (int I = 0; I < 4; ++I) {
+        Sheet.Element(S->GetElementDetails(Boxes[I]), Bounds(30 + I * 70, 28, 17, 17), BoxNames[I], true);
+    }
+    Sheet.Heading(10, 72, u"Fixed cells: classic and gradient");
+    const TThemedGrid Cells[] = {tgClassicFixedCellNormal,  tgClassicFixedCellHot,  tgClassicFixedCellPressed,
+                                 tgGradientFixedCellNormal, tgGradientFixedCellHot, tgGradientFixedCellPressed};
+    const char16_t* CellNames[] = {u"Normal", u"Hot", u"Pressed"};
+    for (int I = 0; I < 6; ++I) {
+        Sheet.Element(S->GetElementDetails(Cells[I]), Bounds(10 + I * 90, 90, 86, 22), CellNames[I % 3]);
+    }
+    Sheet.Heading(10, 124, u"List-view selection");
+    Sheet.Backdrop(Rect(8, 140, 342, 164)); // a list shows its selection on the window colour
+    Sheet.Element(S->GetElementDetails(tlGroupHeaderCloseSelected), Bounds(10, 142, 160, 20), u"Selected");
+    Sheet.Element(S->GetElementDetails(tlGroupHeaderCloseSelectedNotFocused), Bounds(180, 142, 160, 20),
+                  u"Selected, not focused");
+}
+
+void FramesAndCalendar(TStyleSheet& Sheet, TCustomStyleServices* S) {
+    Sheet.Heading(10, 176, u"Small window frame and close buttons");
+    // A drop-down form's frame: the caption band on top of the bottom frame, the inside left alone.
+    Sheet.Element(S->GetElementDetails(twSmallFrameBottomActive), Bounds(10, 200, 160, 70), String());
+    Sheet.Element(S->GetElementDetails(twSmallCaptionActive), Bounds(10, 196, 160, 6), String());
+    const TThemedWindow Closes[] = {twSmallCloseButtonNormal, twSmallCloseButtonHot, twSmallCloseButtonPushed};
+    const TThemedToolTip TipCloses[] = {tttCloseNormal, tttCloseHot, tttClosePressed};
+    const char16_t* States[] = {u"normal", u"hot", u"pushed"};
+    Sheet.Label(185, 202, u"Window");
+    Sheet.Label(185, 250, u"Tool tip");
+    for (int I = 0; I < 3; ++I) {
+        Sheet.Element(S->GetElementDetails(Closes[I]), Bounds(240 + I * 44, 200, 18, 18), States[I], true);
+        Sheet.Element(S->GetElementDetails(TipCloses[I]), Bounds(241 + I * 44, 248, 16, 16), States[I], true);
+    }
+    Sheet.Heading(380, 176, u"Month calendar");
+    const TRect Calendar = Bounds(380, 196, 7 * 26 + 4, 5 * 20 + 4);
+    Sheet.Element(S->GetElementDetails(tmcBackground), Calendar, String());
+    for (int Day = 1; Day <= 31; ++Day) {
+        const int Cell = Day + 1; // the month starts on a Wednesday
+        const TRect R = Bounds(Calendar.Left + 2 + (Cell % 7) * 26, Calendar.Top + 2 + (Cell / 7) * 20, 26, 20);
+        TThemedMonthCal State = tmcBackground;
+        if (Day == 9) {
+            State = tmcGridCellBackgroundHot;
+        } else if (Day == 12 || Day == 17) {
+            State = tmcGridCellBackgroundSelected;
+        } else if (Day == 13) {
+            State = tmcGridCellBackgroundSelectedHot;
+        }
+        const TThemedElementDetails Details = S->GetElementDetails(State);
+        if (State != tmcBackground) {
+            S->DrawElement(Sheet.Canvas()->Handle(), Details, R);
+        }
+        if (Day == 17 || Day == 24) {
+            S->DrawElement(Sheet.Canvas()->Handle(), S->GetElementDetails(tmcGridCellBackgroundToday), R);
+        }
+        TRect Box = R;
+        S->DrawText(Sheet.Canvas()->Handle(), Details, IntToStr(Day), Box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    Sheet.Label(380, 306, u"Hot 9, selected 12 and 17,");
+    Sheet.Label(380, 322, u"selected and hot 13, today 17 and 24");
+}
+
+void StylesPage(const char* File) {
+    TStyleSheet Sheet;
+    TCustomStyleServices* S = StyleServices();
+    SizeBoxesAndCells(Sheet, S);
+    FramesAndCalendar(Sheet, S);
+    Sheet.Save(File);
+}
+
 } // namespace
 
 int main(int Argc, char** Argv) {
@@ -323,14 +459,21 @@ int main(int Argc, char** Argv) {
             MessageBox(u"Были сделаны изменения. Сохранить?", u"Внимание", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
         });
         ShootModal("messagedlg-error.png", [] { MessageDlg(u"Something failed.", mtError, {mbOK}, 0); });
-        ShootModal("opendialog.png", [] {
+        const auto OpenDialog = [] {
             TOpenDialog* Dialog = New<TOpenDialog>(nullptr);
             Dialog->SetFilter(u"Text|*.txt|All|*");
             Dialog->SetFileName(u"sms.ini");
             Dialog->Execute();
             Dialog->Free();
+        };
+        ShootModal("opendialog.png", OpenDialog);
+        ShootModal("opendialog-types.png", OpenDialog, [] {
+            auto* Types = dynamic_cast<TControl*>(Screen()->ActiveForm()->FindComponent(u"FileTypeBox"));
+            HeadlessBackend().Click(Types->ClientToScreen({10, 10}));
         });
+        StylesPage("styles-classic.png");
         TStyleServicesScope Themed(true);
+        StylesPage("styles-themed.png");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
     } catch (const Exception& E) {

@@ -9,6 +9,7 @@
 #include "platform/rtl/Unicode.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kx {
 
@@ -538,6 +539,10 @@ bool InitGtkBackend(int* Argc, char*** Argv) {
     if (GBackend) {
         return true;
     }
+    // Everything is painted into Cairo image surfaces, so GTK's GL support would only cost start-up
+    // time: on X11 it loads the system's GL libraries and driver to choose visuals. GDK_GL is what
+    // GTK 3 reads for its GL use; a value the user set, asking for GL or not, is left alone.
+    setenv("GDK_GL", "disable", 0);
     if (!gtk_init_check(Argc, Argv)) {
         return false;
     }
