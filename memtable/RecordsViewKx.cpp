@@ -460,7 +460,7 @@ const TMemRecViewListKx& TRecordsViewKx::SortedViewList() const {
     if (FSortOrder.empty() || FViewAsTreeList || !OnCompareRecords || !FVisibleInOrder) {
         FSortedViewList = FRecordEntries.ToVector();
         if (!FSortOrder.empty() && OnCompareRecords) {
-            SortByOwnOrder(FSortedViewList);
+            SortByOwnOrder(FSortedViewList, true);
         }
     } else {
         TMemRecViewListKx Hidden;
@@ -469,7 +469,7 @@ const TMemRecViewListKx& TRecordsViewKx::SortedViewList() const {
                 Hidden.push_back(Entry);
             }
         }
-        SortByOwnOrder(Hidden);
+        SortByOwnOrder(Hidden, true);
         FSortedViewList.reserve(FRecordEntries.size());
         auto Next = Hidden.begin();
         for (TMemRecViewKx* Entry : FMemoryViewList) {
@@ -643,6 +643,7 @@ void TRecordsViewKx::RefreshFilteredRecsList() {
         }
     }
     FMemoryViewList.clear();
+    FVisibleInListOrder = false;
     SyncRecordEntries();
     TRecordsListKx* List = RecordsList();
     bool InSortOrder = false;
@@ -652,6 +653,7 @@ void TRecordsViewKx::RefreshFilteredRecsList() {
         try {
             InSortOrder = CollectPassingEntries(Passing);
         } catch (...) {
+            FVisibleInListOrder = false;
             if (EntriesStay) {
                 FMemoryViewList.Assign(ShownEntries);
             } else {
@@ -712,6 +714,7 @@ bool TRecordsViewKx::CollectPassingEntries(TMemRecViewListKx& Passing) {
         }
     }
     if (!Sorted) {
+        FVisibleInListOrder = true;
         return false;
     }
     for (std::size_t Place = 0; Place < Passes.size(); ++Place) {
@@ -830,6 +833,7 @@ void TRecordsViewKx::RestoreRecordOrder() {
     }
     FMemoryViewList.Assign(Shown);
     FVisibleInOrder = true;
+    FVisibleInListOrder = true;
     SortedViewList();
     ViewDataEvent(nullptr, -1, rlnListChangedKx);
 }
@@ -854,16 +858,17 @@ void TRecordsViewKx::SortVisibleList(TObject* ParamSort, const TCompareRecords& 
     }
     TMemRecViewListKx Entries = FMemoryViewList.ToVector();
     if (ParamSort == FOrderByList && Compare == OnCompareRecords) {
-        SortByOwnOrder(Entries);
+        SortByOwnOrder(Entries, FVisibleInListOrder);
     } else {
         SortEntries(Entries, 0, static_cast<int>(Entries.size()) - 1, ParamSort, Compare);
     }
     FMemoryViewList.Assign(Entries);
+    FVisibleInListOrder = false;
 }
 
 // With a comparison that never ties, the order is unique, so sorting copied-out keys gives what
 // the partition sort over OnCompareRecords gives.
-void TRecordsViewKx::SortByOwnOrder(TMemRecViewListKx& Entries) const {
+void TRecordsViewKx::SortByOwnOrder(TMemRecViewListKx& Entries, bool InListOrder) const {
     if (Entries.size() < 2) {
         return;
     }
@@ -874,7 +879,7 @@ void TRecordsViewKx::SortByOwnOrder(TMemRecViewListKx& Entries) const {
             Recs.push_back(Entry->Rec());
         }
         std::vector<std::uint32_t> Order;
-        if (SortOrderByKeys(Recs, *FOrderByList, Order)) {
+        if (SortOrderByKeys(Recs, *FOrderByList, InListOrder, Order)) {
             TMemRecViewListKx Sorted;
             Sorted.reserve(Entries.size());
             for (std::uint32_t I : Order) {
@@ -1024,6 +1029,7 @@ void TRecordsViewKx::FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecord
 // In tree mode the visible list stays empty; the tree places the record.
 void TRecordsViewKx::RecordAddedToList(TMemoryRecordKx* MemRec, int Index) {
     InvalidateSortedList();
+    FVisibleInListOrder = false;
     if (Index < 0 || Index > FRecordEntries.Count()) {
         FEntriesInSync = false;
     }
@@ -1045,6 +1051,7 @@ void TRecordsViewKx::RecordChangedInList(TMemoryRecordKx* MemRec, TRecordsListNo
         return;
     }
     InvalidateSortedList();
+    FVisibleInListOrder = false;
     TMemRecViewKx* Entry = EntryOf(MemRec, MemRec->Index());
     if (!Entry) {
         return;
@@ -1145,6 +1152,7 @@ void TRecordsViewKx::ReattachDeletedNodeChildren(TMemoryRecordKx* MemRec) {
 
 void TRecordsViewKx::RecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewIndex) {
     InvalidateSortedList();
+    FVisibleInListOrder = false;
     MoveRecordEntry(Item, OldIndex, NewIndex);
     if (FViewAsTreeList) {
         MoveTreeNode(Item);

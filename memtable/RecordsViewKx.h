@@ -256,7 +256,7 @@ private:
     void RestoreRecordOrder();
     void SortVisibleList(TObject* ParamSort, const TCompareRecords& Compare);
     // Sorts Entries with the view's own terms and comparison, on copied-out keys where it can.
-    void SortByOwnOrder(TMemRecViewListKx& Entries) const;
+    void SortByOwnOrder(TMemRecViewListKx& Entries, bool InListOrder) const;
     void FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action);
     void FollowTreeEvent(TMemoryRecordKx* MemRec, TRecordsListNotification Action);
     void RecordAddedToList(TMemoryRecordKx* MemRec, int Index);
@@ -299,6 +299,8 @@ private:
     mutable bool FSortedIndexesPending = false;
     // The visible list is in the current sort order (a record move may break it).
     bool FVisibleInOrder = true;
+    // The visible list is in record-list order, as a refilter without a sort order leaves it.
+    bool FVisibleInListOrder = false;
     // FRecordEntries follows the records list one change at a time; only a list change (which may
     // free or reorder any record) or a change the view could not follow makes it check again.
     bool FEntriesInSync = false;

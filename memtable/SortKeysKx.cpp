@@ -144,7 +144,7 @@ bool IsIntegerVarType(TVarType Type) {
     }
 }
 
-bool SortOrderByKeys(const std::vector<TMemoryRecordKx*>& Recs, const TOrderByList& Terms,
+bool SortOrderByKeys(const std::vector<TMemoryRecordKx*>& Recs, const TOrderByList& Terms, bool InListOrder,
                      std::vector<std::uint32_t>& Order) {
     std::vector<TKeyColumn> Columns(static_cast<std::size_t>(Terms.Count()));
     for (int T = 0; T < Terms.Count(); ++T) {
@@ -177,7 +177,7 @@ bool SortOrderByKeys(const std::vector<TMemoryRecordKx*>& Recs, const TOrderByLi
                 return Result < 0;
             }
         }
-        return PositionOf(A) < PositionOf(B);
+        return InListOrder ? A < B : PositionOf(A) < PositionOf(B);
     });
     return true;
 }

@@ -22,7 +22,9 @@ class TOrderByList;
 bool IsIntegerVarType(Word Type);
 
 // Order receives the positions in Recs in sorted order; false when a key cannot be copied out.
-bool SortOrderByKeys(const std::vector<TMemoryRecordKx*>& Recs, const TOrderByList& Terms,
+// InListOrder: Recs are in record-list order, so records whose keys tie keep their order in Recs
+// without their list positions being looked up.
+bool SortOrderByKeys(const std::vector<TMemoryRecordKx*>& Recs, const TOrderByList& Terms, bool InListOrder,
                      std::vector<std::uint32_t>& Order);
 
 } // namespace kx
