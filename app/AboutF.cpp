@@ -2,8 +2,8 @@
 #include "app/AboutF.h"
 
 #include "app/AppPictures.h"
-#include "app/FileTime.h"
-#include "app/FileVersionInfo.h"
+#include "platform/sys/FileTime.h"
+#include "platform/sys/FileVersionInfo.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"

@@ -2,7 +2,7 @@
 // so a start-up that stops half-way undoes exactly what it did.
 #include "app/KestrixUnits.h"
 
-#include "app/CharTable.h"
+#include "platform/sys/CharTable.h"
 #include "app/uOptions.h"
 #include "gridbase/DynVarsKx.h"
 #include "platform/ui/Dialogs.h"

@@ -7,7 +7,7 @@
 #include "app/AppEditKx.h"
 #include "app/AppPictures.h"
 #include "app/BalancePresets.h"
-#include "app/FileTime.h"
+#include "platform/sys/FileTime.h"
 #include "platform/classes/Strings.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphic.h"

@@ -16,7 +16,6 @@
 #include "app/MainF.h"
 
 #include "app/AppEditKx.h"
-#include "app/FileTime.h"
 #include "app/MainFInternal.h"
 #include "app/SmsIniFormat.h"
 #include "memtable/MemTableKx.h"
@@ -26,6 +25,7 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/sys/FileTime.h"
 #include "platform/ui/ComCtrls.h"
 
 #include <memory>

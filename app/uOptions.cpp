@@ -1,9 +1,9 @@
 // uOptions.cpp: opening and freeing the settings stores.
 #include "app/uOptions.h"
 
-#include "app/FileTime.h"
+#include "platform/sys/FileTime.h"
 #include "app/ProductName.h"
-#include "app/Registry.h"
+#include "platform/sys/Registry.h"
 #include "platform/rtl/Unicode.h"
 
 #include <cstdio>

@@ -11,21 +11,20 @@
 
 #include "gridbase/Forward.h"
 #include "gridbase/GridTypesKx.h"
-#include "memtable/Forward.h"
 #include "platform/classes/Interface.h"
 #include "platform/db/DBTypes.h"
 #include "platform/rtl/Event.h"
 #include "platform/rtl/Rect.h"
+#include "platform/ui/Forward.h"
 
 namespace kx {
 
 class TComponent;
-class TControl;
-class TCustomForm;
 class TDataSet;
 class TFont;
 class TStrings;
-class TWinControl;
+// Defined by the table engine; to the foundation and the grids only handles passed back to it.
+class TMemoryRecordKx;
 class TMemTableFilterItemKx;
 
 using TFilterRecordEvent = TEvent<void(TDataSet* DataSet, bool& Accept)>;

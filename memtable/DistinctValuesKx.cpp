@@ -99,14 +99,7 @@ TComponent* TMemTableDataFieldValueListKx::DataObject() const {
 }
 
 void TMemTableDataFieldValueListKx::SetDataObject(TComponent* Value) {
-    // A records view tells its notificators itself; a store is listened to directly.
-    if (auto* View = dynamic_cast<TRecordsViewKx*>(FNotificator->DataObject())) {
-        View->RemoveNotificator(FNotificator);
-    }
     FNotificator->SetDataObject(Value);
-    if (auto* View = dynamic_cast<TRecordsViewKx*>(Value)) {
-        View->AddNotificator(FNotificator);
-    }
     InvalidateValues();
 }
 

@@ -55,7 +55,7 @@ private:
     int FCurValue = -1;
 };
 
-class TMemTableDataKx : public TComponent {
+class TMemTableDataKx : public TComponent, public INotificatorSourceKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
@@ -89,8 +89,8 @@ public:
     // The sum of what every listener fetched.
     virtual int FetchRecords(int Count);
 
-    virtual void AddNotificator(TRecordsListNotificatorKx* Item);
-    void RemoveNotificator(TRecordsListNotificatorKx* Item);
+    void AddNotificator(TRecordsListNotificatorKx* Item) override;
+    void RemoveNotificator(TRecordsListNotificatorKx* Item) override;
     const std::vector<TRecordsListNotificatorKx*>& Notificators() const { return FNotificators; }
     bool AnyApplyUpdatesHandler() const;
     virtual void NotifyApplyUpdates(TMemTableDataKx* AMemTableData);

@@ -7,7 +7,6 @@
 #include "memtable/MTIndexKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemoryRecordKx.h"
-#include "memtable/RecordsViewKx.h"
 
 #include "platform/rtl/SysUtils.h"
 
@@ -529,18 +528,14 @@ void TRecordsListNotificatorKx::SetDataObject(TComponent* Value) {
     }
     DataEvent(nullptr, -1, rlnListChangingKx);
     if (FDataObject) {
-        if (auto* Store = dynamic_cast<TMemTableDataKx*>(FDataObject)) {
-            Store->RemoveNotificator(this);
-        } else if (auto* View = dynamic_cast<TRecordsViewKx*>(FDataObject)) {
-            View->RemoveNotificator(this);
+        if (auto* Source = dynamic_cast<INotificatorSourceKx*>(FDataObject)) {
+            Source->RemoveNotificator(this);
         }
         FDataObject->RemoveFreeNotification(this);
     }
     if (Value) {
-        if (auto* Store = dynamic_cast<TMemTableDataKx*>(Value)) {
-            Store->AddNotificator(this);
-        } else if (auto* View = dynamic_cast<TRecordsViewKx*>(Value)) {
-            View->AddNotificator(this);
+        if (auto* Source = dynamic_cast<INotificatorSourceKx*>(Value)) {
+            Source->AddNotificator(this);
         }
         // Any remembered component is watched, so that its end never leaves a dangling pointer.
         Value->FreeNotification(this);

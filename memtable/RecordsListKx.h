@@ -138,6 +138,17 @@ private:
     bool FCachedUpdates = false;
 };
 
+// What a notificator listens to: a record store, or a records view that passes its store's
+// announcements on. Registration is not ownership; a notificator unregisters before it goes.
+class INotificatorSourceKx {
+public:
+    virtual void AddNotificator(TRecordsListNotificatorKx* Item) = 0;
+    virtual void RemoveNotificator(TRecordsListNotificatorKx* Item) = 0;
+
+protected:
+    ~INotificatorSourceKx() = default;
+};
+
 class TRecordsListNotificatorKx : public TComponent {
 public:
     static const TClassRef& StaticClass();
@@ -146,7 +157,7 @@ public:
     void Destroy() override;
 
     TComponent* DataObject() const { return FDataObject; }
-    // Re-registers with a record store; any other component is only remembered.
+    // Re-registers with a notificator source; any other component is only remembered.
     void SetDataObject(TComponent* Value);
 
     virtual int DoFetchRecords(int Count);

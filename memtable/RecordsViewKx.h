@@ -120,7 +120,7 @@ private:
     TRecordsViewKx* FRecordsView = nullptr;
 };
 
-class TRecordsViewKx : public TRecordsListNotificatorKx {
+class TRecordsViewKx : public TRecordsListNotificatorKx, public INotificatorSourceKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
@@ -202,8 +202,8 @@ public:
     int CompareViewRecords(TMemoryRecordKx* A, TMemoryRecordKx* B) const;
 
     virtual bool IsRecordInFilter(TMemoryRecordKx* Rec, int Index, TMemRecViewKx* Node);
-    virtual void AddNotificator(TRecordsListNotificatorKx* Notificator);
-    void RemoveNotificator(TRecordsListNotificatorKx* Notificator);
+    void AddNotificator(TRecordsListNotificatorKx* Notificator) override;
+    void RemoveNotificator(TRecordsListNotificatorKx* Notificator) override;
     virtual void ViewDataEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action);
     virtual void ViewRecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewIndex);
     virtual void ApplySortOrder();

@@ -7,7 +7,7 @@ KX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 KX_BUILD="$KX_ROOT/build"
 
 KX_PACKAGES=(
-    cmake ninja-build g++ pkg-config ccache
+    cmake ninja-build g++ pkg-config ccache clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
     libicu-dev zlib1g-dev libjpeg-dev libpng-dev
     libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-wine

@@ -2,7 +2,7 @@
 // Usage: MakeVersionBlock OUTPUT.cpp MAJOR.MINOR.RELEASE[.BUILD] [Key=Value]...  (texts in UTF-8)
 // The array lands in the ELF section ".kxversion", where the version reader looks for it; the
 // output is rewritten only when it changes, so an unchanged version recompiles nothing.
-#include "app/VersionBlockBuilder.h"
+#include "platform/sys/VersionBlockBuilder.h"
 
 #include <cstdio>
 #include <fstream>

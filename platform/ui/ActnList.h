@@ -7,13 +7,11 @@
 
 #include "platform/classes/Component.h"
 #include "platform/rtl/Event.h"
+#include "platform/ui/Forward.h"
 
 #include <vector>
 
 namespace kx {
-
-class TActionLink;
-class TControl;
 
 class TBasicAction : public TComponent {
 public:

@@ -20,18 +20,13 @@
 #include "platform/rtl/Rect.h"
 #include "platform/rtl/Event.h"
 #include "platform/rtl/Set.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/WinApi.h"
 
 #include <memory>
 #include <vector>
 
 namespace kx {
-
-class TWinControl;
-class TCustomForm;
-class TBasicAction;
-class TActionLink;
-class TPopupMenu;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum class TAnchorKind { akLeft, akTop, akRight, akBottom };

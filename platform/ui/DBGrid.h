@@ -23,7 +23,6 @@ namespace kx {
 class TDataSet;
 class TDataSource;
 class TField;
-class TCustomEdit;
 class TDBGrid;
 class TGridDataLink;
 class TDBGridInplaceEdit;

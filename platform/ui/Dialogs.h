@@ -20,7 +20,6 @@
 namespace kx {
 
 class TStrings;
-class TForm;
 
 // Message box flags and answers, numbered as the classic desktop API numbers them.
 constexpr UINT MB_OK = 0x0;

@@ -13,6 +13,8 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace kx {
 
@@ -375,6 +377,18 @@ void WaitMessage() {
     if (!UiBackend().Wait(MsUntilNextTimer())) {
         throw EInvalidOperation(u"The message loop waits for input, but no input and no timer can come");
     }
+}
+
+bool WaitWithoutDisplay(Int64 MaxWaitMs) {
+    if (MaxWaitMs < 0) {
+        return false;
+    }
+    if (auto* Clock = dynamic_cast<TVirtualClock*>(&PlatformClock())) {
+        Clock->Advance(static_cast<UInt64>(MaxWaitMs));
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(MaxWaitMs));
+    }
+    return true;
 }
 
 bool TranslateMessage(const TMsg& Msg) {

@@ -17,7 +17,6 @@
 
 namespace kx {
 
-class TEditCore;
 class TStrings;
 
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };

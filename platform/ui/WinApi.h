@@ -294,9 +294,15 @@ public:
     // brings in what another program put there.
     virtual void ClipboardNeeded() {}
 };
-// The backend in force (the headless one unless another was installed); not owned.
+// The backend in force: the installed one, else the default. The headless backend makes itself
+// the default when it is first asked for; before that the window layer's own stands in, which
+// presents nothing and waits as the headless one does. Not owned.
 TUiBackend& UiBackend();
 void SetUiBackend(TUiBackend* Backend);
+void SetDefaultUiBackend(TUiBackend* Backend);
+// How a backend without a display waits: the virtual clock in force moves (on the real clock the
+// thread sleeps) by MaxWaitMs; false at once when MaxWaitMs is -1, as nothing can ever arrive.
+bool WaitWithoutDisplay(Int64 MaxWaitMs);
 
 // Unit start-up and shut-down of the window layer (InitPlatform() calls them). Shut-down destroys
 // every window still there.

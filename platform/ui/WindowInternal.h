@@ -160,4 +160,18 @@ TScrollBarGeometry NcScrollBar(const TWndRec& W, int Bar);
 HWND FindWindowToPaint(HWND Filter);
 void ResetQueue();
 
+// Painting (WindowPaint.cpp).
+// Adds ClientRect (client coordinates) to the update region of W and of the children it covers.
+void InvalidateTree(TWndRec& W, const TRect& ClientRect);
+// A top-level window's image, made anew at the size of its bounds; FreeSurface drops it.
+void ResizeSurface(TWndRec& W);
+void FreeSurface(TWndRec& W);
+// The default window procedure's painting of the frame, the client and its background.
+void DefNcPaint(TWndRec& W);
+LRESULT DefPaint(TWndRec& W);
+LRESULT DefEraseBackground(TWndRec& W, WPARAM WParam);
+
+// Input (WindowInput.cpp): forgets the window last under the pointer once it is destroyed.
+void UpdateHover();
+
 } // namespace kx

@@ -13,15 +13,17 @@
 
 namespace kx {
 
-void InvalidateTree(TWndRec& W, const TRect& ClientRect); // WindowPaint.cpp
-void ResizeSurface(TWndRec& W);                           // WindowPaint.cpp
-void FreeSurface(TWndRec& W);                             // WindowPaint.cpp
-void UpdateHover();                                       // WindowInput.cpp
-
 namespace {
 
 std::unique_ptr<TWindowManager> GManager;
 TUiBackend* GBackend = nullptr;
+// The backends sit above this layer, so the headless one registers itself as the default.
+TUiBackend* GDefaultBackend = nullptr;
+
+class TStandInBackend final : public TUiBackend {
+public:
+    bool Wait(Int64 MaxWaitMs) override { return WaitWithoutDisplay(MaxWaitMs); }
+};
 
 TRect FrameInsets(const TWndRec& W) { return WindowFrameInsets(W.Style, W.ExStyle); }
 
@@ -1057,10 +1059,6 @@ void DefScrollClick(TWndRec& W, WPARAM Hit, LPARAM LParam) {
 
 } // namespace
 
-void DefNcPaint(TWndRec& W); // WindowPaint.cpp
-LRESULT DefPaint(TWndRec& W); // WindowPaint.cpp
-LRESULT DefEraseBackground(TWndRec& W, WPARAM WParam); // WindowPaint.cpp
-
 LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     TWndRec* W = FindWnd(Wnd);
     if (!W) {
@@ -1178,10 +1176,18 @@ void DoneWindowsUnit() {
 }
 
 TUiBackend& UiBackend() {
-    TUiBackend* DefaultHeadlessBackend(); // backend/headless
-    return GBackend ? *GBackend : *DefaultHeadlessBackend();
+    if (GBackend) {
+        return *GBackend;
+    }
+    if (GDefaultBackend) {
+        return *GDefaultBackend;
+    }
+    static TStandInBackend StandIn;
+    return StandIn;
 }
 
 void SetUiBackend(TUiBackend* Backend) { GBackend = Backend; }
+
+void SetDefaultUiBackend(TUiBackend* Backend) { GDefaultBackend = Backend; }
 
 } // namespace kx

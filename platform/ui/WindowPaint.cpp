@@ -186,8 +186,6 @@ void SetBarStyle(TWndRec& W, int Bar, bool Show) {
 
 } // namespace
 
-void FreeSurface(TWndRec& W);
-
 void InvalidateTree(TWndRec& W, const TRect& ClientRect) {
     if (!W.Visible()) {
         return;

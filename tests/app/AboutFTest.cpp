@@ -3,7 +3,7 @@
 #include "app/AboutF.h"
 
 #include "AppTestSupport.h"
-#include "app/FileTime.h"
+#include "platform/sys/FileTime.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateUtils.h"

@@ -3,7 +3,7 @@
 #include "app/ProductName.h"
 
 #include "AppTestSupport.h"
-#include "app/FileTime.h"
+#include "platform/sys/FileTime.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "app/uOptions.h"
 
 #include "AppTestSupport.h"
-#include "app/Registry.h"
+#include "platform/sys/Registry.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -205,6 +207,31 @@ TEST_F(RecordsViewKxTest, AListenerOfTheViewHearsItsEventsAfterTheTableAndLetsGo
     View->Free();
     View = New<TRecordsViewKx>(static_cast<TDataSet*>(nullptr));
     EXPECT_EQ(Listener->DataObject(), nullptr);
+    Listener->Free();
+}
+
+TEST_F(RecordsViewKxTest, AListenerMovedBetweenTheViewAndTheStoreIsRegisteredWithOneOfThemOnly) {
+    // Both pass their announcements to whoever registered with them: a listener left behind on
+    // the old one would hear every change twice, one never registered would hear nothing.
+    auto* Listener = New<TRecordsListNotificatorKx>(nullptr);
+    auto* Plain = New<TComponent>(nullptr);
+    const auto Registrations = [&] {
+        return std::make_pair(std::count(View->Notificators().begin(), View->Notificators().end(), Listener),
+                              std::count(Store->Notificators().begin(), Store->Notificators().end(), Listener));
+    };
+    using TCounts = std::pair<std::ptrdiff_t, std::ptrdiff_t>; // with the view, with the store
+    Listener->SetDataObject(View);
+    EXPECT_EQ(Registrations(), TCounts(1, 0));
+    Listener->SetDataObject(Store);
+    EXPECT_EQ(Registrations(), TCounts(0, 1));
+    Listener->SetDataObject(Plain);
+    EXPECT_EQ(Registrations(), TCounts(0, 0));
+    EXPECT_EQ(Listener->DataObject(), Plain);
+    Listener->SetDataObject(View);
+    EXPECT_EQ(Registrations(), TCounts(1, 0));
+    Listener->SetDataObject(nullptr);
+    EXPECT_EQ(Registrations(), TCounts(0, 0));
+    Plain->Free();
     Listener->Free();
 }
 

@@ -4,9 +4,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Exceptions.h"
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 namespace kx {
 
@@ -25,15 +23,7 @@ bool THeadlessBackend::Wait(Int64 MaxWaitMs) {
         }
         MaxWaitMs = MsUntilNextTimer();
     }
-    if (MaxWaitMs < 0) {
-        return false;
-    }
-    if (TVirtualClock* Clock = VirtualClockInForce()) {
-        Clock->Advance(static_cast<UInt64>(MaxWaitMs));
-    } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(MaxWaitMs));
-    }
-    return true;
+    return WaitWithoutDisplay(MaxWaitMs);
 }
 
 void THeadlessBackend::MouseMove(const TPoint& Screen) { InputMouseMove(Screen); }
@@ -97,9 +87,9 @@ void THeadlessBackend::AdvanceClock(UInt64 Ms) {
 
 THeadlessBackend& HeadlessBackend() {
     static THeadlessBackend Backend;
+    static const bool Registered = (SetDefaultUiBackend(&Backend), true);
+    (void)Registered;
     return Backend;
 }
-
-TUiBackend* DefaultHeadlessBackend() { return &HeadlessBackend(); }
 
 } // namespace kx

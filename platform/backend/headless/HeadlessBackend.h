@@ -48,7 +48,8 @@ private:
     int FPresentCount = 0;
 };
 
-// The process's headless backend (the default backend).
+// The process's headless backend; the first call makes it the default backend, so a test's OnWait
+// runs in every message loop while no other backend is installed.
 THeadlessBackend& HeadlessBackend();
 
 } // namespace kx

@@ -6,7 +6,7 @@
 // Invariant: 0 <= LanguageIndex() < LanguageCount() whenever a table exists.
 #pragma once
 
-#include "app/CharTable.h"
+#include "platform/sys/CharTable.h"
 #include "platform/classes/Object.h"
 #include "platform/graphics/Forward.h"
 #include "platform/rtl/Set.h"

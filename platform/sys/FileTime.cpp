@@ -1,5 +1,5 @@
 // FileTime.cpp: file facts over POSIX calls.
-#include "app/FileTime.h"
+#include "platform/sys/FileTime.h"
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"

@@ -1,8 +1,8 @@
 // Registry.cpp: keys as folders, values as lines of one file per key. The file is rewritten whole
 // (to a temporary name, then renamed) so a failed write never leaves half a key behind.
-#include "app/Registry.h"
+#include "platform/sys/Registry.h"
 
-#include "app/CharTable.h"
+#include "platform/sys/CharTable.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 

@@ -1,9 +1,9 @@
 // Tests of our registry store: root-name prefixes on key paths, values that round-trip, and the
 // readers that fall back to their defaults.
-#include "app/Registry.h"
+#include "platform/sys/Registry.h"
 
-#include "AppTestSupport.h"
-#include "app/CharTable.h"
+#include "platform/sys/CharTable.h"
+#include "tests/platform/SysTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ TEST(RegistryTest, KeyPathPrefixMustNameTheGivenRoot) {
 }
 
 TEST(RegistryTest, ValuesRoundTripAndReadersFallBack) {
-    test::StartUnitsOnce();
+    test::StartSysUnitsOnce();
     TRegistry* Reg = New<TRegistry>(HKEY_CURRENT_USER);
     ASSERT_FALSE(Reg->OpenKey(u"Software\\RegistryTest", false));
     ASSERT_TRUE(Reg->OpenKey(u"Software\\RegistryTest", true));

@@ -1,10 +1,10 @@
-// Tests of the version reader: our own program's block, files without one, and the block's odd
-// corners (short table keys, binary values, zero fill, several tables, version-text parts).
-#include "app/FileVersionInfo.h"
+// Tests of the version reader: files without a block, and the block's odd corners (short table keys, binary values, zero fill, several tables, version-text parts).
+#include "platform/sys/FileVersionInfo.h"
 
-#include "AppTestSupport.h"
-#include "app/FileTime.h"
+#include "platform/sys/FileTime.h"
+
 #include "platform/classes/Strings.h"
+#include "tests/platform/SysTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@ namespace {
 
 class FileVersionInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override { test::StartUnitsOnce(); }
+    void SetUp() override { test::StartSysUnitsOnce(); }
 
     // Reads Block as the version block of a small ELF file.
     TSysFileVersionInfo* ReadBlock(const std::string& Block) {
-        const auto File = test::ScratchFolder("version") / "program";
+        const auto File = test::SysScratchFolder("version") / "program";
         test::WriteElfWithVersionBlock(File, Block);
         Info.reset(New<TSysFileVersionInfo>(test::ToString(File)));
         return Info.get();
@@ -36,22 +36,8 @@ protected:
     std::unique_ptr<TSysFileVersionInfo, TFreeDeleter<TSysFileVersionInfo>> Info;
 };
 
-TEST_F(FileVersionInfoTest, ReadsTheBlockTheBuildPutIntoTheProgram) {
-    Info.reset(New<TSysFileVersionInfo>(Utf8ToUtf16(KX_KESTRIX_EXE)));
-    EXPECT_EQ(Info->ProductName(), u"Kestrix");
-    EXPECT_EQ(Info->OriginalFilename(), u"kestrix");
-    EXPECT_EQ(Info->FileDescription(), u"Редактор файла конфигурации Korvan Varnik-310");
-    EXPECT_EQ(Info->FileVersion(), Info->BinFileVersion());
-    ASSERT_EQ(Info->TranslationCount(), 1);
-    EXPECT_EQ(Info->Translations(0).LangId, 0x0409);
-    EXPECT_EQ(Info->Translations(0).CodePage, 1252);
-    TVSFixedFileInfo Fixed;
-    ASSERT_TRUE(ReadFixedFileInfo(Utf8ToUtf16(KX_KESTRIX_EXE), Fixed));
-    EXPECT_EQ(Fixed.Signature, 0xFEEF04BDu);
-}
-
 TEST_F(FileVersionInfoTest, FilesWithoutABlockAreRefusedWithTheirMessages) {
-    const auto Text = test::ScratchFolder("noblock") / "notes.txt";
+    const auto Text = test::SysScratchFolder("noblock") / "notes.txt";
     std::ofstream(Text) << "no version here";
     const struct {
         String File;

@@ -2,9 +2,9 @@
 // Every node is: total length, value length, (wide blocks only) value type, key, padding to 4,
 // value, padding to 4, children. A wide text value's length counts UTF-16 units, any other value's
 // length counts bytes. Reads never go past the block or past the node they belong to.
-#include "app/FileVersionInfo.h"
+#include "platform/sys/FileVersionInfo.h"
 
-#include "app/FileTime.h"
+#include "platform/sys/FileTime.h"
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/SysUtils.h"

@@ -1,5 +1,5 @@
 // VersionBlockBuilder.cpp: encoding of version nodes; see the header for the layout.
-#include "app/VersionBlockBuilder.h"
+#include "platform/sys/VersionBlockBuilder.h"
 
 namespace kx {
 namespace {

@@ -1,7 +1,7 @@
 // Tests of the support units' string routines and character tables.
-#include "app/CharTable.h"
+#include "platform/sys/CharTable.h"
 
-#include "AppTestSupport.h"
+#include "tests/platform/SysTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 
 class CharTableTest : public ::testing::Test {
 protected:
-    void SetUp() override { test::StartUnitsOnce(); }
+    void SetUp() override { test::StartSysUnitsOnce(); }
 };
 
 TEST_F(CharTableTest, CharPositionsFromAStart) {

@@ -1,6 +1,6 @@
 // CharTable.cpp: the tables are built once from the platform's locale-aware case conversion, so
 // the 8-bit ones follow the ANSI code page (Windows-1251) and the wide ones follow Unicode.
-#include "app/CharTable.h"
+#include "platform/sys/CharTable.h"
 
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/SysUtils.h"
