@@ -43,6 +43,11 @@ TPanel* NewPanel(TComponent* Owner, TWinControl* Parent, const String& Name, TAl
     return Panel;
 }
 
+// The word size the program was built for, which the version line names.
+String ProgramWordSize() {
+    return u" " + IntToStr(static_cast<int>(sizeof(void*) * 8)) + u"-bit";
+}
+
 } // namespace
 
 TShellOpenHook SetShellOpenHook(TShellOpenHook Hook) {
@@ -103,6 +108,8 @@ void TAboutD::Create(TComponent* AOwner) {
     HandleNeeded();
     SetClientWidth(437);
     SetClientHeight(67);
+    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Icon(MakeWindowIcon());
+    SetIcon(Icon.get());
 
     LeftP = NewPanel(this, this, u"LeftP", alLeft);
     LeftP->SetWidth(349);
@@ -166,7 +173,7 @@ void TAboutD::FormShow(TObject* Sender) {
     CommentL->SetCaption(
         Trim(Trim(Info->FileDescription()) + u"\r\n" + Info->LegalCopyright() + u"\r\n" + Info->Comments()));
     VersionP->SetCaption(Info->ProductName() + u": Версия " + Info->FileVersion() + u" (" +
-                         FormatDateTime(u"DD/MM/YYYY HH:NN:SS", Written) + u")" + u" 32-bit");
+                         FormatDateTime(u"DD/MM/YYYY HH:NN:SS", Written) + u")" + ProgramWordSize());
     if (CommentL->Caption().empty()) {
         TopP->Hide();
     }

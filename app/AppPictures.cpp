@@ -116,6 +116,24 @@ TBitmap* MakeLogoPicture() {
     return Bitmap;
 }
 
+TBitmap* MakeWindowIcon() {
+    TBitmap* Bitmap = New<TBitmap>();
+    Bitmap->SetPixelFormat(pf32bit); // starts fully transparent
+    Bitmap->SetSize(32, 32);
+    TCanvas* C = Bitmap->Canvas();
+    C->Brush()->SetColor(RGB(30, 80, 160));
+    C->Pen()->SetColor(RGB(15, 40, 90));
+    C->Polygon({{7, 22}, {7, 30}, {16, 22}});
+    C->RoundRect(1, 3, 31, 24, 10, 10);
+    C->FillRect(Rect(8, 21, 15, 24)); // the tail joins the bubble without a seam
+    C->Brush()->SetColor(clWhite);
+    C->Pen()->SetColor(clWhite);
+    for (const int X : {7, 14, 21}) {
+        C->Ellipse(X, 11, X + 5, 16);
+    }
+    return Bitmap;
+}
+
 TBitmap* MakeHintPicture() {
     TBitmap* Bitmap = NewBitmap(32, 32, clBtnFace);
     TCanvas* C = Bitmap->Canvas();

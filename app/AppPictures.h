@@ -15,6 +15,8 @@ constexpr int AppGlyphSize = 16;
 TBitmap* MakeAppGlyph(TAppGlyph Kind);
 // 39 by 40 on the button face.
 TBitmap* MakeLogoPicture();
+// 32 by 32 on a transparent background: the windows' desktop icon, a message bubble.
+TBitmap* MakeWindowIcon();
 // 32 by 32 on the button face: the "one parameter" hint.
 TBitmap* MakeHintPicture();
 // Four 13 by 13 images side by side: component, image, primitive, parameter.

@@ -135,6 +135,8 @@ void TMainD::Create(TComponent* AOwner) {
     HandleNeeded();
     SetClientWidth(1039);
     SetClientHeight(540);
+    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Icon(MakeWindowIcon());
+    SetIcon(Icon.get());
     // Aligning as the parts arrive gives every bar its width before the right-anchored controls
     // are placed on it.
     CreateTopBar();
@@ -300,6 +302,7 @@ TDBGrid* TMainD::CreateGrid(TWinControl* Parent, const String& Name) {
     Grid->SetAlign(alClient);
     Grid->SetOptions(TDBGridOptions{dgEditing, dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs,
                                     dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit});
+    Grid->SetAllowedOperations(TDBGridAllowedOperations{alopUpdate});
     return Grid;
 }
 
@@ -411,6 +414,8 @@ void TMainD::FormCreate(TObject* Sender) {
 }
 
 void TMainD::FormShow(TObject* Sender) {
+    // The window may show at its design size without ever being resized.
+    FormResize(Sender);
     pcMode->SetActivePage(tsTels);
     if (FileIsPresent(eFileName->Text())) {
         LoadIniFile();

@@ -279,10 +279,12 @@ private:
     void AddReply(const String& Header, const TAppEditKx* Box, const String& Default);
     void AddPatternRows(TMemTableKx* Table, const String& Name, Char Letter, int Max);
     void AddTimerRows();
+    void ConfirmReplacingPartialFile() const;
     // Closing.cpp.
     void WireEditorEvents();
 
     bool FModified = false;
+    bool FShowsPartialFile = false; // the last load of the file named in the file box did not finish
 };
 
 extern TMainD* MainD;

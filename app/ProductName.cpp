@@ -38,6 +38,8 @@ String ProductNameOfFile(const String& FileName) {
         Info = New<TSysFileVersionInfo>(FileName);
     } catch (const ESysFileVersionInfoError&) {
         Info = nullptr; // no usable block: the file name stands in below
+    } catch (const EOSError&) {
+        Info = nullptr; // a block that cannot be read (cut short, past the file's end) counts as none
     }
     String Result = ValueOrEmpty(Info, &TSysFileVersionInfo::ProductName);
     if (Result.empty()) {

@@ -131,6 +131,10 @@ String SmsIniNumberedHeader(const String& Name, Char Letter, int Id);
 
 // Replaces Path with the bytes of Lines (in their encoding, with its mark): written to a new file
 // in the same folder first and renamed over Path, so a failed write leaves the old file whole.
+// A symbolic link is written through (the file it leads to is replaced; the link stays); the new
+// file keeps the old one's mode, and its owner and group where the process may set them. A file
+// that may not be written is refused with EFCreateError and left as it was. A successful save
+// removes what earlier interrupted saves of the same file left behind.
 void SaveSmsIniLines(const TStrings& Lines, const String& Path);
 
 // Sets a time of an existing file, When taken as UTC: Selector 0 last access, 1 last write, 2

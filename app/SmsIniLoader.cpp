@@ -28,6 +28,7 @@
 #include "platform/sys/FileTime.h"
 #include "platform/ui/ComCtrls.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace kx {
@@ -49,12 +50,22 @@ private:
     bool FOld;
 };
 
-// The one place where the file's bytes become text. Without a byte-order mark the text is UTF-16
-// LE; Encoding is set to what was used.
-String DecodeDeviceText(const TBytes& Bytes, TTextEncoding& Encoding) {
+// The one place where the file's bytes become text; Encoding is set to what was used, which the
+// writer writes back with its mark. A byte-order mark names the encoding. Without one, a file with
+// a zero byte (or none at all) is UTF-16 LE, and 8-bit text is read as UTF-8 when it is valid UTF-8:
+// no 8-bit code page can be told from another, so other 8-bit text is refused, naming the file.
+String DecodeDeviceText(const TBytes& Bytes, const String& Path, TTextEncoding& Encoding) {
     Encoding = TTextEncoding::Utf16LE;
     std::size_t MarkLength = 0;
-    DetectPreamble(Bytes.data(), Bytes.size(), Encoding, MarkLength);
+    const bool Marked = DetectPreamble(Bytes.data(), Bytes.size(), Encoding, MarkLength);
+    const bool EightBit = !Bytes.empty() && std::find(Bytes.begin(), Bytes.end(), Byte(0)) == Bytes.end();
+    if (!Marked && EightBit) {
+        if (!IsValidUtf8(Bytes.data(), Bytes.size())) {
+            throw EReadError(u"Cannot read \"" + Path +
+                             u"\": it has no byte-order mark and is neither UTF-16 nor UTF-8 text");
+        }
+        Encoding = TTextEncoding::Utf8;
+    }
     return DecodeBytes(Bytes.data() + MarkLength, Bytes.size() - MarkLength, Encoding);
 }
 
@@ -73,7 +84,7 @@ TBytes ReadDeviceBytes(const String& Path) {
 
 // The file's text and the encoding it was read in; the bytes are dropped once decoded.
 String ReadDeviceText(const String& Path, TTextEncoding& Encoding) {
-    return DecodeDeviceText(ReadDeviceBytes(Path), Encoding);
+    return DecodeDeviceText(ReadDeviceBytes(Path), Path, Encoding);
 }
 
 // The writer writes in SLH's encoding and rebuilds its lines at every save, so of the file read
@@ -140,7 +151,10 @@ void TMainD::CheckSectionValues(const TSmsIniSections& Sections) const {
     }
 }
 
+// Until a load ends well the window does not show the whole file named in the file box, so a save
+// over it asks first (ConfirmReplacingPartialFile).
 void TMainD::LoadIniFile() {
+    FShowsPartialFile = true;
     const String Path = eFileName->Text();
     const bool Present = FileIsPresent(Path);
     TTextEncoding Encoding = TTextEncoding::Utf16LE;
@@ -180,6 +194,7 @@ void TMainD::LoadIniFile() {
         throw;
     }
     FinishLoad();
+    FShowsPartialFile = false;
 }
 
 void TMainD::CancelPendingEdits() {

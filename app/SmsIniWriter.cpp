@@ -11,7 +11,9 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/sys/FileTime.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
 
 #include <ctime>
 
@@ -50,6 +52,7 @@ TDateTime UtcNow() {
 void TMainD::sbSaveClick(TObject* Sender) {
     bool AllowChange = true;
     pcModeChanging(nullptr, AllowChange);
+    ConfirmReplacingPartialFile();
     {
         TSaveWalkScope Walk(InSaveProcedure);
         SLH->Clear();
@@ -64,7 +67,21 @@ void TMainD::sbSaveClick(TObject* Sender) {
     } else if (pcMode->ActivePage() == tsControl) {
         CommandMDAfterScroll(CommandMD);
     }
+    FShowsPartialFile = false;
     SetModified(false);
+}
+
+// After a refused or partial load the window shows less than the file holds (or another file's
+// content): replacing the file then needs the operator's word. No cancels the save silently.
+void TMainD::ConfirmReplacingPartialFile() const {
+    if (!FShowsPartialFile || !FileIsPresent(eFileName->Text())) {
+        return;
+    }
+    const String Question = u"Файл \"" + eFileName->Text() +
+                            u"\" прочитан не полностью. Заменить его тем, что показано в редакторе?";
+    if (MessageBox(Question, u"Внимание", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
+        Abort();
+    }
 }
 
 void TMainD::AddComment(int Index) {

@@ -30,6 +30,8 @@
 #include <unistd.h>
 
 // The heap bytes held now and at most since the last reset, over every C++ allocation.
+// GCC takes the replaced operator delete's free() for a mismatch with the replaced new.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 std::size_t GHeapLive = 0;
 std::size_t GHeapPeak = 0;

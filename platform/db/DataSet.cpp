@@ -526,11 +526,20 @@ void TDataSet::Cancel() {
     }
     DataEvent(deCheckBrowseMode, 0);
     FireEvent(BeforeCancel);
+    // Dropping an inserted row moves the cursor to another row, so the scroll rules run as for
+    // any other move.
+    const bool Scrolls = FState == dsInsert;
+    if (Scrolls) {
+        FireEvent(BeforeScroll);
+    }
     UpdateCursorPos();
     CancelRecordChanges();
     SetState(dsBrowse);
     Resync({});
     FireEvent(AfterCancel);
+    if (Scrolls) {
+        FireEvent(AfterScroll);
+    }
 }
 
 void TDataSet::Delete() {

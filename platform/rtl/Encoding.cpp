@@ -137,6 +137,43 @@ bool DetectPreamble(const Byte* Data, std::size_t Size, TTextEncoding& Encoding,
     return false;
 }
 
+bool IsValidUtf8(const Byte* Data, std::size_t Size) {
+    std::size_t I = 0;
+    while (I < Size) {
+        const Byte Lead = Data[I];
+        if (Lead < 0x80) {
+            ++I;
+            continue;
+        }
+        // The second byte's range rules out overlong forms, surrogates and values past U+10FFFF.
+        int Trail = 0;
+        Byte Low = 0x80, High = 0xBF;
+        if (Lead >= 0xC2 && Lead <= 0xDF) {
+            Trail = 1;
+        } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+            Trail = 2;
+            Low = Lead == 0xE0 ? 0xA0 : 0x80;
+            High = Lead == 0xED ? 0x9F : 0xBF;
+        } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+            Trail = 3;
+            Low = Lead == 0xF0 ? 0x90 : 0x80;
+            High = Lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (Size - I <= static_cast<std::size_t>(Trail) || Data[I + 1] < Low || Data[I + 1] > High) {
+            return false;
+        }
+        for (int K = 2; K <= Trail; ++K) {
+            if ((Data[I + K] & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        I += static_cast<std::size_t>(Trail) + 1;
+    }
+    return true;
+}
+
 String DecodeBytes(const Byte* Data, std::size_t Size, TTextEncoding Encoding) {
     switch (Encoding) {
     case TTextEncoding::Utf8:

@@ -21,6 +21,9 @@ TBytes Preamble(TTextEncoding Encoding);
 // Recognises a UTF-8, UTF-16 LE or UTF-16 BE byte-order mark at the start of Data; on success sets
 // Encoding and BomLength and returns true, else leaves both alone.
 bool DetectPreamble(const Byte* Data, std::size_t Size, TTextEncoding& Encoding, std::size_t& BomLength);
+// True when Data is well-formed UTF-8: no stray or missing continuation byte, no overlong form, no
+// surrogate and nothing above U+10FFFF.
+bool IsValidUtf8(const Byte* Data, std::size_t Size);
 // Data without byte-order mark. An odd trailing byte of UTF-16 is dropped.
 String DecodeBytes(const Byte* Data, std::size_t Size, TTextEncoding Encoding);
 // The bytes of S without byte-order mark.

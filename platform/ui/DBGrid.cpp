@@ -6,6 +6,7 @@
 #include "platform/db/DataLink.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
@@ -18,6 +19,13 @@ namespace {
 
 constexpr int IndicatorWidth = 11;
 constexpr int CheckSize = 13;
+constexpr Char CtrlV = 22;
+constexpr Char CtrlX = 24;
+
+// Text fields limit the editor as an edit box bound to them does; others take any length.
+int EditorMaxLength(const TField* Field) {
+    return dynamic_cast<const TStringField*>(Field) ? Field->Size() : 0;
+}
 
 } // namespace
 
@@ -47,30 +55,37 @@ protected:
         TCustomEdit::CreateParams(Params);
         Params.Style |= ES_MULTILINE; // takes a formatting rectangle
     }
-    void KeyDown(Word& Key, TShiftState Shift) override {
-        if (Grid->EditorKeyDown(Key, Shift)) {
-            Key = 0;
-            return;
-        }
-        TCustomEdit::KeyDown(Key, Shift);
-    }
     void KeyPress(Char& Key) override {
         TCustomEdit::KeyPress(Key);
         if (Key == u'\r' || Key == u'\t' || Key == VK_ESCAPE) {
             Key = 0; // the grid took the key down already
             return;
         }
-        if (Key >= 0x20 || Key == VK_BACK) {
-            // Entering edit state repaints the row; the editor keeps what it holds.
-            Grid->FLoadingEditor = true;
-            try {
-                Grid->FDataLink->Edit();
-            } catch (...) {
-                Grid->FLoadingEditor = false;
-                throw;
-            }
-            Grid->FLoadingEditor = false;
+        if (Key >= 0x20 || Key == VK_BACK || Key == CtrlV || Key == CtrlX) {
+            Grid->BeginEditorEdit();
         }
+    }
+    void KeyDown(Word& Key, TShiftState Shift) override {
+        if (Grid->EditorKeyDown(Key, Shift)) {
+            Key = 0;
+            return;
+        }
+        if (Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift))) {
+            Grid->BeginEditorEdit();
+        }
+        TCustomEdit::KeyDown(Key, Shift);
+    }
+    void WMCut(TMessage& Message) override {
+        Grid->BeginEditorEdit();
+        TCustomEdit::WMCut(Message);
+    }
+    void WMPaste(TMessage& Message) override {
+        Grid->BeginEditorEdit();
+        TCustomEdit::WMPaste(Message);
+    }
+    void WMClear(TMessage& Message) override {
+        Grid->BeginEditorEdit();
+        TCustomEdit::WMClear(Message);
     }
     void WMGetDlgCode(TMessage& Message) override {
         TCustomEdit::WMGetDlgCode(Message);
@@ -221,6 +236,16 @@ void TDBGrid::SetOptions(TDBGridOptions Value) {
         HideEditor();
     }
     LayoutChanged();
+}
+
+void TDBGrid::SetAllowedOperations(TDBGridAllowedOperations Value) {
+    if (Value == FAllowedOperations) {
+        return;
+    }
+    FAllowedOperations = Value;
+    if (!CanEditRow()) {
+        HideEditor();
+    }
 }
 
 void TDBGrid::SetReadOnly(bool Value) {
@@ -419,7 +444,40 @@ void TDBGrid::UpdateData() {
 bool TDBGrid::CanEditCell() const {
     TField* F = SelectedField();
     return FOptions.Contains(dgEditing) && !FOptions.Contains(dgRowSelect) && !FReadOnly && F && F->CanModify() &&
-           !FCols[FCol].ReadOnly && !FDataLink->ReadOnly();
+           !FCols[FCol].ReadOnly && !FDataLink->ReadOnly() && CanEditRow();
+}
+
+// A row being inserted or edited is the dataset's already; in browse state an edit of a stored row is
+// an update, and an edit of an empty dataset becomes an insert.
+bool TDBGrid::CanEditRow() const {
+    if (!FDataLink->Active()) {
+        return false;
+    }
+    const TDataSet* DS = FDataLink->DataSet();
+    if (DS->State() != dsBrowse) {
+        return true;
+    }
+    if (DS->IsEmpty()) {
+        return FAllowedOperations.Contains(alopInsert) || FAllowedOperations.Contains(alopAppend);
+    }
+    return FAllowedOperations.Contains(alopUpdate);
+}
+
+// Puts the dataset in edit state for a change the editor is about to make; entering it repaints
+// the row while the editor keeps what it holds. False when the cell may not change.
+bool TDBGrid::BeginEditorEdit() {
+    if (!CanEditCell()) {
+        return false;
+    }
+    FLoadingEditor = true;
+    try {
+        FDataLink->Edit();
+    } catch (...) {
+        FLoadingEditor = false;
+        throw;
+    }
+    FLoadingEditor = false;
+    return FDataLink->Editing();
 }
 
 bool TDBGrid::IsBooleanCol(int Col) const {
@@ -436,8 +494,11 @@ void TDBGrid::ToggleBoolean() {
 
 // Shows the editor on the current cell, loaded from the field (or with a first typed character).
 void TDBGrid::ShowEditor(const String* FirstChar) {
-    if (!FOptions.Contains(dgEditing) || FOptions.Contains(dgRowSelect) || !SelectedField() || IsBooleanCol(FCol) ||
-        !FDataLink->Active()) {
+    if (!FOptions.Contains(dgEditing) || FOptions.Contains(dgRowSelect) || !SelectedField() || IsBooleanCol(FCol)) {
+        return;
+    }
+    if (!CanEditRow()) {
+        HideEditor(); // no row to edit, or none that may change
         return;
     }
     if (!FEditor) {
@@ -452,6 +513,7 @@ void TDBGrid::ShowEditor(const String* FirstChar) {
     }
     FLoadingEditor = true;
     FEditor->SetFont(Font());
+    FEditor->SetMaxLength(EditorMaxLength(SelectedField()));
     FEditor->SetText(SelectedField()->Text());
     FEditor->SetReadOnly(!CanEditCell() || !FDataLink->Editing());
     FLoadingEditor = false;

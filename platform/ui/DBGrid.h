@@ -8,7 +8,9 @@
 // and mouse use. In-place editing uses a TCustomEdit child: its text marks the link modified and
 // goes to the field when the dataset asks for pending edits (posting, scrolling) or the user moves
 // to another column; leaving the row posts, and a refused post leaves the row in edit with the
-// editor's text. Boolean fields show as check boxes and toggle by click or space.
+// editor's text. Boolean fields show as check boxes and toggle by click or space. The editor holds
+// at most the field's size, and it is read-only until the dataset edits: every key or clipboard
+// operation that changes its text first puts the dataset in edit state.
 #pragma once
 
 #include "platform/classes/Collection.h"
@@ -44,6 +46,12 @@ enum class TDBGridOption {
 };
 using enum TDBGridOption;
 using TDBGridOptions = TSet<TDBGridOption, 16>;
+
+// What editing in the grid may do to the dataset. Editing a cell of an empty dataset would insert a
+// row, so a grid without alopInsert and alopAppend leaves an empty dataset alone.
+enum class TDBGridAllowedOperation { alopInsert, alopUpdate, alopAppend };
+using enum TDBGridAllowedOperation;
+using TDBGridAllowedOperations = TSet<TDBGridAllowedOperation, 8>;
 
 class TColumn;
 
@@ -125,6 +133,8 @@ public:
     void SetOptions(TDBGridOptions Value);
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value);
+    TDBGridAllowedOperations AllowedOperations() const { return FAllowedOperations; }
+    void SetAllowedOperations(TDBGridAllowedOperations Value);
     int DefaultRowHeight() const;
 
     // The column that holds the current cell (0 = first shown column), and its field.
@@ -185,6 +195,8 @@ private:
     void MoveBy(int Distance);
     void MoveCol(int Col);
     bool CanEditCell() const;
+    bool CanEditRow() const;
+    bool BeginEditorEdit();
     bool IsBooleanCol(int Col) const;
     void ToggleBoolean();
     void ShowEditor(const String* FirstChar);
@@ -205,6 +217,7 @@ private:
     std::vector<TColInfo> FCols;           // resolved columns; fields belong to the dataset
     TDBGridInplaceEdit* FEditor = nullptr; // owned by the grid (component owner)
     TDBGridOptions FOptions;
+    TDBGridAllowedOperations FAllowedOperations{alopInsert, alopUpdate, alopAppend};
     int FCol = 0;     // current shown column
     int FLeftCol = 0; // first column scrolled into view
     bool FReadOnly = false;

@@ -3,6 +3,7 @@
 #include "platform/ui/Forms.h"
 
 #include "platform/classes/Strings.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
@@ -216,6 +217,29 @@ void TCustomForm::CreateWnd() {
     TCustomControl::CreateWnd();
     if (FAlphaBlend) {
         SetLayeredWindowAttributes(WindowHandle(), 0, FAlphaBlendValue, LWA_ALPHA);
+    }
+    if (!FIcon.Empty()) {
+        SetWindowIcon(WindowHandle(), FIcon);
+    }
+}
+
+void TCustomForm::SetIcon(TBitmap* Image) {
+    FIcon = TWindowImage();
+    if (Image && !Image->Empty()) {
+        // Only a 32-bit bitmap has an alpha channel; the others are opaque.
+        const Cardinal Opaque = Image->PixelFormat() == pf32bit ? 0 : 0xFF000000u;
+        FIcon.Width = Image->Width();
+        FIcon.Height = Image->Height();
+        FIcon.Pixels.reserve(static_cast<std::size_t>(FIcon.Width) * FIcon.Height);
+        for (int Y = 0; Y < FIcon.Height; ++Y) {
+            const std::uint32_t* Row = Image->ScanLine(Y);
+            for (int X = 0; X < FIcon.Width; ++X) {
+                FIcon.Pixels.push_back(Row[X] | Opaque);
+            }
+        }
+    }
+    if (HandleAllocated()) {
+        SetWindowIcon(WindowHandle(), FIcon);
     }
 }
 

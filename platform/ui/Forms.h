@@ -19,6 +19,7 @@
 
 namespace kx {
 
+class TBitmap;
 class TCustomForm;
 class TDataModule;
 class THintWindow;
@@ -103,6 +104,9 @@ public:
     Byte AlphaBlendValue() const { return FAlphaBlendValue; }
     void SetAlphaBlendValue(Byte Value);
     TWinControl* FocusedControl() const { return FFocusedControl; }
+    // The window's picture on the desktop: a copy of Image's pixels (nullptr or empty: none).
+    const TWindowImage& Icon() const { return FIcon; }
+    void SetIcon(TBitmap* Image);
 
     void Show();
     void Hide();
@@ -174,6 +178,7 @@ private:
     TWindowState FWindowState = wsNormal;
     bool FAlphaBlend = false;
     Byte FAlphaBlendValue = 255;
+    TWindowImage FIcon;
 };
 
 class TForm : public TCustomForm {

@@ -253,6 +253,11 @@ struct TWindowImage {
 };
 // The image of a window (a child's part of its top-level image), in window coordinates.
 TWindowImage GetWindowImage(HWND Wnd);
+// The picture the desktop shows for a top-level window (title bar, task switcher), in the pixels of
+// TWindowImage, premultiplied by alpha; an empty one leaves the picture to the desktop. The backend
+// hears of a change through WindowChanged.
+bool SetWindowIcon(HWND Wnd, const TWindowImage& Icon);
+TWindowImage GetWindowIcon(HWND Wnd);
 // The image a top-level or pop-up window paints into, sized to its window rectangle, for a backend
 // to present without copying; nullptr for other windows. The window manager owns it; a resize or
 // the window's destruction replaces it, so a backend fetches it again for every presentation.

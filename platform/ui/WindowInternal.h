@@ -40,6 +40,7 @@ struct TWndRec {
     Integer ClassBackground = -1;
     TScrollInfo Scroll[2];
     Byte Alpha = 255;
+    TWindowImage Icon;
     std::unique_ptr<TRegion> Shape;     // window coordinates; null: the whole rectangle
     cairo_surface_t* Surface = nullptr; // top-level windows only; sized to Bounds; owned
 

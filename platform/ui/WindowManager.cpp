@@ -766,6 +766,21 @@ bool SetLayeredWindowAttributes(HWND Wnd, Cardinal Key, Byte Alpha, Cardinal Fla
     return true;
 }
 
+bool SetWindowIcon(HWND Wnd, const TWindowImage& Icon) {
+    TWndRec* W = FindWnd(Wnd);
+    if (!W || W->IsChild()) {
+        return false;
+    }
+    W->Icon = Icon;
+    UiBackend().WindowChanged(Wnd);
+    return true;
+}
+
+TWindowImage GetWindowIcon(HWND Wnd) {
+    TWndRec* W = FindWnd(Wnd);
+    return W ? W->Icon : TWindowImage();
+}
+
 Byte GetWindowOpacity(HWND Wnd) {
     TWndRec* W = FindWnd(Wnd);
     return W ? W->Alpha : 255;

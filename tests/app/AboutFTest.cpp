@@ -38,7 +38,9 @@ TEST_F(AboutFTest, ShowsTheVersionTextsOfTheProgramFile) {
     EXPECT_EQ(About->CommentL->Caption(),
               u"Редактор файла конфигурации Korvan Varnik-310\r\n© Lumbra\r\nsupport@lumbra.example");
     const String Date = FormatDateTime(u"DD/MM/YYYY HH:NN:SS", FileLastWriteTime(Exe));
-    EXPECT_EQ(About->VersionP->Caption(), u"Kestrix: Версия 0.1.0.0 (" + Date + u") 32-bit");
+    // Regression: the line said "32-bit" in a 64-bit program.
+    const String WordSize = sizeof(void*) == 8 ? u"64-bit" : u"32-bit";
+    EXPECT_EQ(About->VersionP->Caption(), u"Kestrix: Версия 0.1.0.0 (" + Date + u") " + WordSize);
     EXPECT_TRUE(About->TopP->Visible());
     EXPECT_EQ(About->Caption(), u"О программе");
     EXPECT_EQ(About->ClientWidth(), 437);

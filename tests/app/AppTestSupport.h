@@ -57,13 +57,12 @@ private:
     std::filesystem::path FOld;
 };
 
-// Saves what a top-level window shows, for looking at; does nothing unless KX_APP_PNG_DIR is set.
-inline void SaveWindowPng(HWND Wnd, const std::string& Name) {
+// Saves an image, for looking at; does nothing unless KX_APP_PNG_DIR is set.
+inline void SaveImagePng(const TWindowImage& Image, const std::string& Name) {
     const char* Dir = std::getenv("KX_APP_PNG_DIR");
     if (!Dir || !*Dir) {
         return;
     }
-    const TWindowImage Image = GetWindowImage(Wnd);
     TBitmap* Bitmap = New<TBitmap>();
     Bitmap->SetPixelFormat(pf32bit);
     Bitmap->SetSize(Image.Width, Image.Height);
@@ -73,6 +72,11 @@ inline void SaveWindowPng(HWND Wnd, const std::string& Name) {
     }
     SaveSurfacePng(*Bitmap, Utf8ToUtf16(std::string(Dir) + "/" + Name + ".png"));
     Bitmap->Free();
+}
+
+// Saves what a top-level window shows, as SaveImagePng.
+inline void SaveWindowPng(HWND Wnd, const std::string& Name) {
+    SaveImagePng(GetWindowImage(Wnd), Name);
 }
 
 } // namespace kx::test

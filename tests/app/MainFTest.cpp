@@ -4,6 +4,7 @@
 #include "app/MainF.h"
 
 #include "AppTestSupport.h"
+#include "app/AboutF.h"
 #include "app/AppEditKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/graphics/GraphicsObjects.h"
@@ -121,6 +122,32 @@ TEST_F(MainFTest, ErrorWhileShowingReachesTheErrorBoxAndTheWindowStaysOpen) {
     EXPECT_EQ(Errors[0], u"The device can only work with the SMS.INI file.");
     EXPECT_TRUE(Form->Showing());
     EXPECT_EQ(Form->eFileName->Text(), u"SMS.INI");
+}
+
+// Regression: the notice columns were laid out by the first resize only, so a window shown at its
+// design size kept the widths they were made with.
+TEST_F(MainFTest, NoticeColumnsAreLaidOutWhenTheWindowIsFirstShown) {
+    MakeForm();
+    ShowForm();
+    Form->pcMode->SetActivePage(Form->tsCommon);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Form->Panel4->Width(), (Form->ClientWidth() - 8) / 3);
+    EXPECT_EQ(Form->Panel1->Width(),
+              Form->tsCommon->ClientWidth() - Form->Panel4->Width() - Form->Panel18->Width());
+}
+
+// Regression: the windows had no picture of their own on the desktop.
+TEST_F(MainFTest, TheMainWindowAndTheAboutBoxCarryTheEditorsIcon) {
+    MakeForm();
+    TAboutD* About = New<TAboutD>(nullptr);
+    const TWindowImage Main = GetWindowIcon(Form->Handle());
+    ASSERT_EQ(Main.Width, 32);
+    ASSERT_EQ(Main.Height, 32);
+    EXPECT_EQ(Main.Pixels[0] >> 24, 0u) << "the corner shows the desktop through";
+    EXPECT_EQ(Main.Pixels[16 * 32 + 4] >> 24, 0xFFu) << "the bubble is opaque";
+    EXPECT_EQ(GetWindowIcon(About->Handle()).Pixels, Main.Pixels);
+    About->Free();
+    test::SaveImagePng(Main, "MainD_icon");
 }
 
 TEST_F(MainFTest, ResizeSharesTheWidthBetweenTheLeftAndMiddleNoticeColumns) {

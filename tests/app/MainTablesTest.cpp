@@ -268,5 +268,39 @@ TEST_F(MainTablesTest, TheGridsAddAndDeleteNoRows) {
     EXPECT_TRUE(Errors.empty());
 }
 
+// Regression: an edit of an empty table turns into an insert, so typing into a page's empty grid (or
+// Space in an empty checklist) added a row that the page's "Добавить" never handed an identifier;
+// the next save dropped it without a word.
+TEST_F(MainTablesTest, KeysInAnEmptyGridAddNoRow) {
+    struct Case {
+        const char* What;
+        TTabSheet* TMainD::*Page;
+        TDBGrid* TMainD::*Grid;
+        TMemTableKx* TMainD::*Table;
+    };
+    const Case Cases[] = {
+        {"telephones", &TMainD::tsTels, &TMainD::DBGridKx2, &TMainD::TelMD},
+        {"messages", &TMainD::tsMessage, &TMainD::dbgMessage, &TMainD::MessageMD},
+        {"message recipients", &TMainD::tsMessage, &TMainD::DBGridKx5, &TMainD::LinkTelsMD},
+        {"commands", &TMainD::tsControl, &TMainD::dbgCommand, &TMainD::CommandMD},
+        {"week timers", &TMainD::tsWeekTimer, &TMainD::DBGridKx1, &TMainD::WeektimerMD},
+        {"power-up checklist", &TMainD::tsCommon, &TMainD::dbgPowerUpTels, &TMainD::LinkTelsMD},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        ShowPage(Form->*C.Page);
+        (Form->*C.Grid)->SetFocus();
+        Application()->ProcessMessages();
+        for (const Word Key : {Word(VK_SPACE), Word(u'5'), Word(VK_RETURN), Word(VK_F2), Word(VK_RIGHT), Word(u'5')}) {
+            HeadlessBackend().KeyStroke(Key);
+            Application()->ProcessMessages();
+        }
+        EXPECT_EQ((Form->*C.Table)->RecordCount(), 0);
+        EXPECT_EQ((Form->*C.Table)->State(), dsBrowse);
+    }
+    EXPECT_FALSE(Form->Modified());
+    EXPECT_TRUE(Errors.empty());
+}
+
 } // namespace
 } // namespace kx

@@ -58,6 +58,25 @@ TEST(ProductNameTest, AProgramWithoutVersionBlockIsNamedAfterItsFile) {
     EXPECT_EQ(ProductNameOfFile(Utf8ToUtf16(KX_KESTRIX_EXE)), u"Kestrix");
 }
 
+// Regression: a version section that points past the end of the program file raised a read error
+// that escaped the fallback and stopped the start-up.
+TEST(ProductNameTest, AVersionBlockPastTheFilesEndFallsBackToTheFileName) {
+    test::StartUnitsOnce();
+    const auto File = test::ScratchFolder("cut") / "tool.v4.bin";
+    TVersionBlockSpec Spec;
+    Spec.Strings = {{u"ProductName", u"Editor"}};
+    test::WriteElfWithVersionBlock(File, BuildVersionBlock(Spec));
+    std::fstream Elf(File, std::ios::binary | std::ios::in | std::ios::out);
+    std::uint64_t Headers = 0;
+    Elf.seekg(40);
+    Elf.read(reinterpret_cast<char*>(&Headers), sizeof Headers); // ELF64 is little-endian here
+    const std::uint64_t PastTheEnd = std::filesystem::file_size(File) - 8;
+    Elf.seekp(static_cast<std::streamoff>(Headers + 2 * 64 + 24)); // the version section's file offset
+    Elf.write(reinterpret_cast<const char*>(&PastTheEnd), sizeof PastTheEnd);
+    Elf.close();
+    EXPECT_EQ(ProductNameOfFile(test::ToString(File)), u"tool.v4");
+}
+
 TEST(FileTimeTest, PresenceAndCaseInsensitiveLookup) {
     const auto Folder = test::ScratchFolder("presence");
     std::ofstream(Folder / "SMS.INI") << "x";

@@ -11,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace kx {
 namespace {
@@ -208,7 +211,7 @@ TEST(SmsIniFormatTest, WritesTimeWithTwoDigitsAndSecondsOnlyWhenSet) {
     EXPECT_EQ(FormatSmsIniTime(u"7", 7, u"5", 5, u"0", 0), u"07:05");
     EXPECT_EQ(FormatSmsIniTime(u"23", 23, u"59", 59, u"30", 30), u"23:59:30");
     EXPECT_EQ(FormatSmsIniTime(u"0", 0, u"0", 0, u"0", 0), u"00:00");
-    EXPECT_EQ(FormatSmsIniTime(u"", 0, u"", 0, u"", 0), u"0:0") << "empty time fields";
+    EXPECT_EQ(FormatSmsIniTime(u"", 0, u"", 0, u"", 0), u"00:00") << "empty time fields, as a new timer's";
 }
 
 TEST(SmsIniFormatTest, DaysAreDigitsAnywhereAndHeadersTwoDigitNumbers) {
@@ -259,6 +262,74 @@ TEST_F(SmsIniSaveTest, AFailedWriteLeavesTheOldEntryAlone) {
     EXPECT_TRUE(std::filesystem::exists(Target / "keep"));
     EXPECT_EQ(FilesInFolder(), 1);
     EXPECT_THROW(SaveSmsIniLines(*Lines, test::ToString(Folder / "missing" / "SMS.INI")), EFCreateError);
+}
+
+// Regression: the temporary file went beside the link and was renamed over it, so a link became a
+// plain file and the file it led to kept the old content.
+TEST_F(SmsIniSaveTest, WritesThroughASymbolicLinkAndKeepsTheLink) {
+    const auto Real = Folder / "device" / "SMS.INI";
+    std::filesystem::create_directories(Real.parent_path());
+    std::ofstream(Real) << "old";
+    std::filesystem::permissions(Real, std::filesystem::perms(0600));
+    const auto Link = Folder / "SMS.INI";
+    std::filesystem::create_symlink("device/SMS.INI", Link);
+    const auto Chained = Folder / "chained";
+    std::filesystem::create_symlink(Link, Chained);
+    for (const auto& Name : {Link, Chained}) {
+        SCOPED_TRACE(Name.filename().string());
+        SaveSmsIniLines(*Lines, test::ToString(Name));
+        EXPECT_TRUE(std::filesystem::is_symlink(Name));
+        EXPECT_EQ(std::filesystem::file_size(Real), 20u);
+        EXPECT_EQ(std::filesystem::status(Real).permissions(), std::filesystem::perms(0600));
+        EXPECT_EQ(FilesInFolder(), 3) << "nothing left beside the links";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Real.parent_path()), {}), 1);
+    }
+}
+
+TEST_F(SmsIniSaveTest, KeepsTheFilesOwnerAndGroup) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only the superuser can save a file that belongs to another user";
+    }
+    const auto File = Folder / "SMS.INI";
+    std::ofstream(File) << "old";
+    ASSERT_EQ(chown(File.c_str(), 1234, 5678), 0);
+    SaveSmsIniLines(*Lines, test::ToString(File));
+    struct stat Info {};
+    ASSERT_EQ(stat(File.c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_uid, 1234u);
+    EXPECT_EQ(Info.st_gid, 5678u);
+    EXPECT_EQ(Info.st_size, 20);
+}
+
+// Regression: the rename replaced a read-only file as if its mode allowed it.
+TEST_F(SmsIniSaveTest, AReadOnlyFileIsRefusedAndKept) {
+    const auto File = Folder / "SMS.INI";
+    std::ofstream(File) << "old";
+    std::filesystem::permissions(File, std::filesystem::perms(0444));
+    try {
+        SaveSmsIniLines(*Lines, test::ToString(File));
+        ADD_FAILURE() << "the save went through";
+    } catch (const EFCreateError& Error) {
+        EXPECT_EQ(Error.Message(), u"Cannot write file \"" + test::ToString(File) + u"\". Permission denied");
+    }
+    EXPECT_EQ(std::filesystem::file_size(File), 3u);
+    EXPECT_EQ(FilesInFolder(), 1);
+}
+
+// A save ended half-way (the program killed before the rename) leaves its temporary file; the next
+// save of that file removes it, and leaves the operator's own files alone.
+TEST_F(SmsIniSaveTest, ASaveRemovesTheTemporaryFilesOfInterruptedOnes) {
+    const auto File = Folder / "SMS.INI";
+    for (const char* Name : {".SMS.INI.kxsave-a1B2c3", ".SMS.INI.kxsave-Zz9Yy8", "SMS.INI.backup", "other.kxsave-a1B2c3"}) {
+        std::ofstream(Folder / Name) << "x";
+    }
+    SaveSmsIniLines(*Lines, test::ToString(File));
+    std::vector<std::string> Left;
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder)) {
+        Left.push_back(Entry.path().filename().string());
+    }
+    std::sort(Left.begin(), Left.end());
+    EXPECT_EQ(Left, (std::vector<std::string>{"SMS.INI", "SMS.INI.backup", "other.kxsave-a1B2c3"}));
 }
 
 TEST_F(SmsIniSaveTest, StampsTheLastWriteTimeOnly) {

@@ -7,6 +7,7 @@
 #include "platform/db/DataLink.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -164,6 +165,50 @@ TEST_F(SmsIniLoaderTest, BrokenFilesStopWithAClearMessageAndLeaveNothingPending)
             EXPECT_EQ(Form->ePowerUp->Hint(), u"1,2,4");
         }
     }
+}
+
+// A file without a byte-order mark: zero bytes mean UTF-16 LE, 8-bit text must be UTF-8. Regression:
+// every such file was read as UTF-16 LE, so an 8-bit file opened empty and the next save wrote
+// that emptiness over it.
+TEST_F(SmsIniLoaderTest, AFileWithoutAMarkIsReadByWhatItsBytesCanBe) {
+    const std::string Text = "[TEL 1]\r\nNUMBER=+79001234567\r\n[POWERUP]\r\nPATTERN=Старт\r\n";
+    struct Case {
+        const char* What;
+        std::string Bytes;
+        std::string SavedMark;
+    };
+    const Case Cases[] = {
+        {"UTF-8", Text, "\xEF\xBB\xBF"},
+        {"ASCII", "[TEL 1]\nNUMBER=+79001234567\n[POWERUP]\nPATTERN=Start\n", "\xEF\xBB\xBF"},
+        {"UTF-16 LE", [&Text] {
+             const TBytes Bytes = EncodeString(Utf8ToUtf16(Text), TTextEncoding::Utf16LE);
+             return std::string(Bytes.begin(), Bytes.end());
+         }(), "\xFF\xFE"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        LoadBytes(C.Bytes);
+        EXPECT_EQ(ValueWhere(Form->TelMD, u"TelID", u"1", u"Number"), u"+79001234567");
+        EXPECT_NE(Form->ePowerUp->Text(), u"");
+        const std::string Saved = Save();
+        EXPECT_EQ(Saved.substr(0, C.SavedMark.size()), C.SavedMark);
+        EXPECT_TRUE(Questions.empty());
+    }
+}
+
+TEST_F(SmsIniLoaderTest, An8BitFileThatIsNotUtf8IsRefusedNamingItAndChangesNothing) {
+    Load("data/sample-utf8.ini");
+    const TBytes Cp1251 = EncodeString(u"[TEL 5]\r\nNUMBER=+7900\r\n[POWERUP]\r\nPATTERN=Старт\r\n", TTextEncoding::Ansi);
+    try {
+        LoadBytes(std::string(Cp1251.begin(), Cp1251.end()));
+        ADD_FAILURE() << "the load was not refused";
+    } catch (const EReadError& Error) {
+        EXPECT_EQ(Error.Message(), u"Cannot read \"" + test::ToString(DeviceFile) +
+                                       u"\": it has no byte-order mark and is neither UTF-16 nor UTF-8 text");
+    }
+    EXPECT_EQ(Form->TelMD->RecordCount(), 3);
+    EXPECT_EQ(Form->ePowerUp->Hint(), u"1,2,4");
+    EXPECT_FALSE(Form->Modified());
 }
 
 // A file longer than any device file is refused before it is read, and the window keeps the file

@@ -70,7 +70,17 @@ TEST_F(SmsIniWriterTest, SkipsRowsTheDeviceWouldNotKnow) {
     const String Saved = Utf8ToUtf16(Save().substr(3));
     EXPECT_EQ(Saved.find(u"M51"), String::npos);
     EXPECT_EQ(Saved.find(u"[TEL"), String::npos) << "a telephone without identifier";
-    EXPECT_NE(Saved.find(u"[WEEKTIMER T02]\r\nTIME=0:0\r\nDAYS=\r\n"), String::npos) << "empty time fields";
+    EXPECT_NE(Saved.find(u"[WEEKTIMER T02]\r\nTIME=00:00\r\nDAYS=\r\n"), String::npos) << "empty time fields";
+}
+
+// Regression: a timer read without TIME was written "TIME=0:0" and, read back, "TIME=00:00" on the
+// next save, so saving an unchanged file changed it.
+TEST_F(SmsIniWriterTest, ATimerWithoutTimeIsWrittenInTheEditorsFormTheFirstTime) {
+    LoadBytes("\xEF\xBB\xBF[WEEKTIMER T01]\r\nDAYS=135\r\n");
+    const std::string First = Save();
+    EXPECT_NE(First.find("[WEEKTIMER T01]\r\nTIME=00:00\r\nDAYS=135\r\n"), std::string::npos);
+    Form->LoadIniFile();
+    EXPECT_EQ(Save(), First);
 }
 
 TEST_F(SmsIniWriterTest, AFailedWriteKeepsTheOldFileAndTheModifiedMark) {
@@ -96,6 +106,41 @@ TEST_F(SmsIniWriterTest, RefusedPendingRowStopsTheSaveBeforeWriting) {
     EXPECT_THROW(Form->sbSaveClick(nullptr), Exception);
     EXPECT_EQ(test::ReadBytes(DeviceFile), Before);
     EXPECT_TRUE(Form->Modified());
+}
+
+// Regression: after a refused load the window shows part of the file (or still the file before),
+// and a save wrote that over the whole file without a word.
+TEST_F(SmsIniWriterTest, SavingOverAFileThatWasNotReadWholeAsksFirst) {
+    const TBytes Cp1251 = EncodeString(u"[TEL 5]\r\nNUMBER=+7900\r\n[POWERUP]\r\nPATTERN=Старт\r\n", TTextEncoding::Ansi);
+    struct Case {
+        const char* What;
+        std::string Bytes;
+    };
+    const Case Cases[] = {
+        {"a row refused half-way", test::ReadBytes("data/broken/number-without-plus.ini")},
+        {"a file refused before anything changed", std::string(Cp1251.begin(), Cp1251.end())},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Load("data/sample-utf8.ini");
+        EXPECT_THROW(LoadBytes(C.Bytes), Exception);
+        Questions.clear();
+        Answer = IDNO;
+        EXPECT_THROW(Form->sbSaveClick(nullptr), EAbort);
+        EXPECT_EQ(test::ReadBytes(DeviceFile), C.Bytes);
+        ASSERT_EQ(Questions.size(), 1u);
+        EXPECT_EQ(Questions[0], u"Файл \"" + test::ToString(DeviceFile) +
+                                    u"\" прочитан не полностью. Заменить его тем, что показано в редакторе?");
+        EXPECT_EQ(QuestionCaption, u"Внимание");
+        EXPECT_EQ(QuestionFlags, UINT(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2));
+
+        Answer = IDYES;
+        const std::string Shown = Save();
+        EXPECT_NE(Shown, C.Bytes);
+        EXPECT_EQ(Questions.size(), 2u);
+        Save(); // the file now holds what is shown
+        EXPECT_EQ(Questions.size(), 2u);
+    }
 }
 
 // The save walks every table to its last row; a checklist still ticked for the row shown before

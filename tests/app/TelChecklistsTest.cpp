@@ -206,5 +206,50 @@ TEST_F(TelChecklistsTest, AfterAMessageIsDeletedItsChecklistIsEmptyUntilThePageI
     EXPECT_EQ(Column(Form->LinkTelsMD, u"Checked"), (std::vector<std::string>{"True", "False"}));
 }
 
+// Regression: dropping a new row (its page's "Удалить", or Esc in its grid) moved the cursor back
+// to a stored row without the after-scroll step, so the checklist kept the dropped row's empty
+// ticks and the next tick rewrote the stored row's list from them.
+TEST_F(TelChecklistsTest, DroppingANewRowShowsTheTicksOfTheRowTheCursorLandsOn) {
+    struct DropCase {
+        const char* What;
+        TSpeedButton* TMainD::*Add;
+        TSpeedButton* TMainD::*Del;
+        TDBGrid* TMainD::*RowGrid;
+    };
+    const DropCase Drops[] = {
+        {"message, Удалить", &TMainD::sbMessageAdd, &TMainD::sbMessageDel, nullptr},
+        {"message, Esc", &TMainD::sbMessageAdd, nullptr, &TMainD::dbgMessage},
+        {"command, Удалить", &TMainD::sbCommandAdd, &TMainD::sbCommandDel, nullptr},
+        {"command, Esc", &TMainD::sbCommandAdd, nullptr, &TMainD::dbgCommand},
+    };
+    AppendTels({1, 2});
+    AppendWithList(Form->MessageMD, 1, u"1,2");
+    AppendWithList(Form->CommandMD, 1, u"1,2");
+    for (const DropCase& Case : Drops) {
+        SCOPED_TRACE(Case.What);
+        const bool Message = Case.Add == &TMainD::sbMessageAdd;
+        TMemTableKx* Table = Message ? Form->MessageMD : Form->CommandMD;
+        TDBGrid* Checklist = Message ? Form->DBGridKx5 : Form->DBGridKx6;
+        ShowPage(Message ? Form->tsMessage : Form->tsControl);
+        Press(Form->*Case.Add);
+        ASSERT_EQ(Table->State(), dsInsert);
+        EXPECT_EQ(Column(Form->LinkTelsMD, u"Checked"), (std::vector<std::string>{"False", "False"}));
+        if (Case.Del) {
+            Press(Form->*Case.Del);
+        } else {
+            (Form->*Case.RowGrid)->SetFocus();
+            HeadlessBackend().KeyStroke(VK_ESCAPE);
+            Application()->ProcessMessages();
+        }
+        ASSERT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(Column(Form->LinkTelsMD, u"Checked"), (std::vector<std::string>{"True", "True"}));
+        ClickCell(Checklist, 0, 0); // untick telephone 1
+        ClickCell(Checklist, 1, 1); // leaving the row posts the tick
+        EXPECT_EQ(Table->FieldByName(u"TelIds")->AsString(), u"2");
+        Table->Cancel();
+        EXPECT_TRUE(Errors.empty());
+    }
+}
+
 } // namespace
 } // namespace kx

@@ -96,6 +96,9 @@ done
 [ -s "$ART/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$ART/display")"
 export GDK_BACKEND=x11 GTK_IM_MODULE=gtk-im-context-simple NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory
+# A GTK or GLib critical (a widget used after it was freed, say) ends the program instead of
+# scrolling past; GLib's own allocator is bypassed so the address sanitizer sees every free.
+export G_DEBUG=fatal-criticals G_SLICE=always-malloc
 
 # --- the program
 mkdir -p "$ART/files"
@@ -173,6 +176,24 @@ xdo type --delay 10 "$ART/files/sample.ini"
 sleep 0.5 # the entry completes names in the background; Return must come after it settled
 xdo key Return
 expect_line "open: $ART/files/sample.ini"
+xdo windowfocus --sync "$WID"
+
+# --- Esc and the chooser's close request both cancel it; GTK destroys a window on its delete event,
+# and the chooser must still be freed once only (run under the address sanitizer to see it)
+at 255 64
+xdo click 1
+Chooser=$(wait_window "Open a settings file") || fail "the file chooser did not appear again"
+xdo windowfocus --sync "$Chooser"
+sleep 0.3
+xdo key Escape
+expect_line "open: cancelled"
+xdo windowfocus --sync "$WID"
+at 255 64
+xdo click 1
+Chooser=$(wait_window "Open a settings file") || fail "the file chooser did not appear a third time"
+sleep 0.3
+timeout 5 "$CLOSER" "$Chooser" || fail "kx_xclose on the chooser"
+expect_line "open: cancelled" 2
 xdo windowfocus --sync "$WID"
 
 # --- a message box's desktop window is exactly its client area: a fixed-size window once came out

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # run-kestrix-e2e.sh KESTRIX CLOSER ARTIFACTS: the editor end to end on the desktop backend.
 # Runs the real program under a private Xvfb in a folder holding an sms.ini, checks that it loaded
-# no GL library, types into the power-up notice, saves with the save button and checks the saved
-# file; then changes the text again, asks the window to close and checks that the close prompt
-# appears and that its default answer (Yes) saves and ends the program. Every wait has a limit; a failure leaves a screenshot
-# and the program's output in ARTIFACTS.
+# no GL library and carries its icon, types into the power-up notice, saves with the save button and
+# checks the saved file; then, on the message page, adds a message and drops it again before ticking
+# a recipient, pastes a copied symbol into a template cell, types into the empty command grid, saves
+# and compares the file byte for byte; then changes the text again, asks the window to close and
+# checks that the close prompt appears and that its default answer (Yes) saves and ends the program.
+# Last, a file the editor refuses to read is not replaced by a save without the operator's word.
+# Every wait has a limit; a failure leaves a screenshot and the program's output in ARTIFACTS.
 # Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine).
 set -u
 
 KESTRIX=$1
 CLOSER=$2
 ART=$3
+DATA=$(cd "$(dirname "$0")" && pwd)/data
 STEP_LIMIT=${KX_E2E_STEP_LIMIT:-8} # seconds one step may take
 
 for Tool in Xvfb xdotool; do
@@ -66,6 +70,35 @@ find_window() {
     return 1
 }
 
+# Waits until the editor ends, WHEN naming the moment, and checks that it ended well.
+expect_exit() {
+    local When=$1 Status
+    for _ in $(seq $((STEP_LIMIT * 20))); do
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -0 "$APP_PID" 2>/dev/null && fail "the editor did not end $When"
+    wait "$APP_PID"
+    Status=$?
+    APP_PID=""
+    [ "$Status" -eq 0 ] || fail "the editor ended with status $Status $When"
+}
+
+# Waits until the device file is byte for byte the file EXPECTED.
+expect_file_equals() {
+    local Expected=$1 Tries=$((STEP_LIMIT * 20))
+    while [ "$Tries" -gt 0 ]; do
+        if cmp -s "$Expected" "$ART/files/sms.ini"; then
+            echo "ok: the device file is $(basename "$Expected") ($SECONDS s)"
+            return 0
+        fi
+        sleep 0.05
+        Tries=$((Tries - 1))
+    done
+    cmp "$Expected" "$ART/files/sms.ini"
+    fail "the device file is not $(basename "$Expected") within ${STEP_LIMIT}s"
+}
+
 # Waits until the device file holds LINE exactly.
 expect_file_line() {
     local Line=$1 Tries=$((STEP_LIMIT * 20))
@@ -92,14 +125,17 @@ done
 [ -s "$ART/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$ART/display")"
 export GDK_BACKEND=x11 GTK_IM_MODULE=gtk-im-context-simple NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory
+# A GTK or GLib critical (a widget used after it was freed, say) ends the program instead of
+# scrolling past; GLib's own allocator is bypassed so the address sanitizer sees every free.
+export G_DEBUG=fatal-criticals G_SLICE=always-malloc
 export XDG_CONFIG_HOME="$ART/config"
 
 # --- the device file, UTF-8 with its mark, and the program started in its folder
 mkdir -p "$ART/files" "$ART/config"
-printf '\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\n[POWERUP]\r\nPATTERN=Start\r\nTELIDS=1\r\n' >"$ART/files/sms.ini"
+printf '\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\n[TEL 2]\r\nNUMBER=+79007654321\r\n[POWERUP]\r\nPATTERN=Start\r\nTELIDS=1\r\n[MESSAGE M01]\r\nPATTERN=Hello\r\nTELIDS=1,2\r\n' >"$ART/files/sms.ini"
 (cd "$ART/files" && exec timeout 50 "$KESTRIX") >"$ART/kestrix.out" 2>&1 &
 APP_PID=$!
-WID=$(find_window "Varnik-310") || fail "the editor's window did not appear"
+WID=$(find_window "Редактор файла") || fail "the editor's window did not appear"
 echo "ok: window $WID ($SECONDS s)"
 # The editor paints with Cairo only: GTK must not have loaded the system's GL libraries.
 EDITOR_PID=$(pgrep -P "$APP_PID" | head -n1)
@@ -108,6 +144,10 @@ if grep -qE '/lib(GL|GLX|EGL)[_.]' "/proc/$EDITOR_PID/maps"; then
     fail "the editor loaded GL libraries: $(grep -oE 'lib(GL|GLX|EGL)[^ ]*' "/proc/$EDITOR_PID/maps" | sort -u | tr '\n' ' ')"
 fi
 echo "ok: no GL libraries loaded"
+# the window carries the editor's own 32 by 32 icon
+timeout 5 xprop -id "$WID" _NET_WM_ICON 2>/dev/null | grep -q "Icon (32 x 32)" ||
+    fail "the window has no 32 by 32 icon"
+echo "ok: the window's icon"
 xdo windowfocus --sync "$WID"
 sleep 0.3
 at() { xdo mousemove --window "$WID" "$1" "$2"; }
@@ -132,6 +172,48 @@ expect_file_line "TELIDS=1"
 head -c 3 "$ART/files/sms.ini" | od -An -tx1 | grep -q "ef bb bf" || fail "the saved file lost its UTF-8 mark"
 echo "ok: saved in UTF-8 with its mark"
 
+# --- the message page: a message added and dropped again; the recipients then show the ticks of
+# the message the cursor lands on, so unticking telephone 1 leaves that message's list "2"
+at 192 90
+xdo click 1
+sleep 0.3
+at 53 118
+xdo click 1
+sleep 0.2
+at 153 118
+xdo click 1
+sleep 0.2
+at 749 177
+xdo click 1
+sleep 0.2
+
+# --- a copied symbol pasted into the template cell at once, with no character typed first
+at 922 55
+xdo click 1
+at 244 177
+xdo click 1
+xdo key --clearmodifiers F2 End ctrl+v
+sleep 0.2
+
+# --- the empty command grid takes no typing: rows come only from the page's buttons
+at 255 90
+xdo click 1
+sleep 0.3
+at 384 371
+xdo click 1
+xdo key --clearmodifiers Right 5 Return
+sleep 0.2
+snapshot commands-typed
+
+at 442 15
+xdo click 1
+expect_file_equals "$DATA/kestrix-edited.ini"
+
+# --- back to the miscellaneous page for the close prompt
+at 132 89
+xdo click 1
+sleep 0.3
+
 # --- a change, then closing: the prompt asks; its default answer saves and the program ends
 at 300 225
 xdo click 1
@@ -145,13 +227,31 @@ snapshot close-prompt
 xdo windowfocus --sync "$BOX"
 xdo key --clearmodifiers Return
 expect_file_line "PATTERN=Start E2E!"
-for _ in $(seq $((STEP_LIMIT * 20))); do
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.05
-done
-kill -0 "$APP_PID" 2>/dev/null && fail "the editor did not end after the prompt"
-wait "$APP_PID"
-Status=$?
-APP_PID=""
-[ "$Status" -eq 0 ] || fail "the editor ended with status $Status"
+expect_exit "after the prompt"
+
+# --- a file the editor refuses (8-bit text that is not UTF-8): the error names it, and a save over
+# it asks first; the default answer (No) keeps the file as it was
+printf '[TEL 1]\r\nNUMBER=+7900\r\n[POWERUP]\r\nPATTERN=\xD1\xF2\xE0\xF0\xF2\r\n' >"$ART/files/sms.ini"
+cp "$ART/files/sms.ini" "$ART/refused.ini"
+(cd "$ART/files" && exec timeout 30 "$KESTRIX") >>"$ART/kestrix.out" 2>&1 &
+APP_PID=$!
+BOX=$(find_window "SMS.INI file editor") || fail "the error box of the refused file did not appear"
+echo "ok: the refused file's error box ($SECONDS s)"
+xdo windowfocus --sync "$BOX"
+xdo key --clearmodifiers Return
+WID=$(find_window "Редактор файла") || fail "the editor's window did not appear after the refusal"
+xdo windowfocus --sync "$WID"
+sleep 0.3
+at 442 15
+xdo click 1
+BOX=$(find_window "Внимание") || fail "saving over the refused file did not ask"
+echo "ok: the save asks before replacing the refused file ($SECONDS s)"
+snapshot replace-prompt
+xdo windowfocus --sync "$BOX"
+xdo key --clearmodifiers Return
+sleep 0.5
+cmp "$ART/refused.ini" "$ART/files/sms.ini" || fail "the refused file was replaced"
+echo "ok: the refused file is kept byte for byte"
+timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
+expect_exit "after the refused file"
 echo "PASS"

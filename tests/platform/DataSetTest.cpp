@@ -231,6 +231,16 @@ TEST_F(DataSetTest, EventsFireInThePlatformOrder) {
         {"Edit", {}, [](TDataSet& D) { D.Edit(); }, {"BeforeEdit", "AfterEdit"}},
         {"Cancel", {}, [](TDataSet& D) { D.Cancel(); }, {"BeforeCancel", "AfterCancel"}},
         {"Delete", {}, [](TDataSet& D) { D.Delete(); }, {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
+        // Dropping an inserted row moves the cursor back to a stored row: the after-scroll rules
+        // must see that row, however the insert is dropped.
+        {"Cancel of an inserted row",
+         [](TDataSet& D) { D.Append(); },
+         [](TDataSet& D) { D.Cancel(); },
+         {"BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll"}},
+        {"Delete of an inserted row",
+         [](TDataSet& D) { D.Insert(); },
+         [](TDataSet& D) { D.Delete(); },
+         {"BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll"}},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);

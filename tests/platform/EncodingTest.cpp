@@ -120,5 +120,32 @@ TEST(EncodingTest, ByteOrderAndBrokenInput) {
     EXPECT_EQ(DecodeBytes(nullptr, 0, TTextEncoding::Utf16BE), u"");
 }
 
+TEST(EncodingTest, Utf8ValidityFollowsTheWellFormedByteSequences) {
+    struct Case {
+        TBytes Bytes;
+        bool Valid;
+        const char* What;
+    };
+    const Case Cases[] = {
+        {{}, true, "nothing"},
+        {{'a', 0xD0, 0xAF, 0xE2, 0x82, 0xBD, 0xF0, 0x9F, 0x98, 0x80}, true, "ASCII, Я, ₽ and an emoji"},
+        {{0xEF, 0xBF, 0xBF}, true, "U+FFFF"},
+        {{0xF4, 0x8F, 0xBF, 0xBF}, true, "U+10FFFF"},
+        {{0xCF, 0xF0, 0xE8, 0xE2, 0xE5, 0xF2}, false, "Windows-1251 text"},
+        {{0xD0}, false, "a lead byte at the end"},
+        {{0xE2, 0x82}, false, "a three-byte form cut short"},
+        {{0x80}, false, "a stray continuation byte"},
+        {{0xC0, 0xAF}, false, "overlong two-byte form"},
+        {{0xE0, 0x80, 0xAF}, false, "overlong three-byte form"},
+        {{0xED, 0xA0, 0x80}, false, "a surrogate"},
+        {{0xF4, 0x90, 0x80, 0x80}, false, "past U+10FFFF"},
+        {{0xE2, 0x41, 0x82}, false, "a continuation byte missing inside"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        EXPECT_EQ(IsValidUtf8(C.Bytes.data(), C.Bytes.size()), C.Valid);
+    }
+}
+
 } // namespace
 } // namespace kx

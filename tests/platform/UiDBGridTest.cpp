@@ -10,12 +10,14 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/PlatformInit.h"
 #include "platform/ui/StdEdit.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace kx {
 namespace {
@@ -289,6 +291,104 @@ TEST_F(UiDBGridTest, ReadOnlyColumnsAndGridsRefuseEditing) {
     Type(u"7");
     EXPECT_FALSE(Grid->EditorMode());
     EXPECT_EQ(Table->State(), dsBrowse);
+}
+
+// Regression: on an empty dataset an edit becomes an insert, so typing into the empty grid of a
+// page that adds rows only by its buttons created a row behind their back.
+TEST_F(UiDBGridTest, AGridThatMayNotInsertLeavesAnEmptyDatasetAlone) {
+    struct Case {
+        const char* What;
+        std::function<void()> Action;
+    };
+    const Case Cases[] = {
+        {"typing", [this] { Type(u"x"); }},
+        {"Enter, then typing", [this] { Key(VK_RETURN), Type(u"x"); }},
+        {"F2, then typing", [this] { Key(VK_F2), Type(u"x"); }},
+        {"Space in a check-box column", [this] { Key(VK_END), Key(VK_SPACE); }},
+        {"paste", [this] { Key(VK_F2), Key(u'V', false, true); }},
+    };
+    Clipboard()->SetAsText(u"pasted");
+    TArrayDataSet* Empty = New<TArrayDataSet>(nullptr);
+    Empty->FieldDefs().Assign(&Table->FieldDefs());
+    Empty->Open();
+    Source->SetDataSet(Empty);
+    Grid->SetAllowedOperations(TDBGridAllowedOperations{alopUpdate});
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Key(VK_HOME);
+        C.Action();
+        EXPECT_EQ(Empty->State(), dsBrowse);
+        EXPECT_FALSE(Grid->EditorMode());
+        EXPECT_EQ(Empty->RecordCount(), 0);
+    }
+    // A grid that may insert still does: the setting, not the emptiness, holds the edit back.
+    Grid->SetAllowedOperations(TDBGridAllowedOperations{alopUpdate, alopInsert});
+    Key(VK_HOME);
+    Type(u"x");
+    EXPECT_EQ(Empty->State(), dsInsert);
+    Empty->Cancel();
+    Source->SetDataSet(Table);
+    Empty->Free();
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Regression: the cell editor took any length and the field cut the text when the row was posted.
+TEST_F(UiDBGridTest, TheCellEditorHoldsNoMoreThanTheFieldTakes) {
+    Key(VK_RIGHT); // Name, 12 characters
+    Type(u"abcdefghijklmnop");
+    ASSERT_TRUE(Grid->EditorMode());
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), u"abcdefghijkl");
+    Key(VK_BACK);
+    Clipboard()->SetAsText(u"0123456789");
+    Key(u'V', false, true);
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), u"abcdefghijk0"); // cut while pasting, where it shows
+    Key(VK_DOWN);
+    EXPECT_EQ(Table->Rows()[0].Values[1].AsString(), u"abcdefghijk0");
+    Grid->SetSelectedIndex(0);
+    ASSERT_TRUE(Grid->EditorMode());
+    EXPECT_EQ(Grid->InplaceEditor()->MaxLength(), 0); // a number column has no text limit
+}
+
+// Regression: the cell editor stays read-only while the dataset browses and only a typed character
+// put the dataset in edit, so the first paste, cut or delete in a cell did nothing.
+TEST_F(UiDBGridTest, PasteCutAndDeleteChangeTheCellAtTheFirstStroke) {
+    struct Case {
+        const char* What;
+        std::function<void()> Action;
+        const char16_t* Text;
+        const char16_t* Clip; // on the clipboard afterwards
+    };
+    const Case Cases[] = {
+        {"Ctrl+V", [this] { Key(u'V', false, true); }, u"pasted", u"pasted"},
+        {"Shift+Insert", [this] { Key(VK_INSERT, true); }, u"pasted", u"pasted"},
+        {"paste message",
+         [this] { SendMessage(Grid->InplaceEditor()->Handle(), WM_PASTE, 0, 0); },
+         u"pasted",
+         u"pasted"},
+        {"Ctrl+X", [this] { Key(u'X', false, true); }, u"", u"Row 1"},
+        {"Shift+Delete", [this] { Key(VK_DELETE, true); }, u"", u"Row 1"},
+        {"Delete", [this] { Key(VK_DELETE); }, u"", u"pasted"},
+        {"clear message",
+         [this] { SendMessage(Grid->InplaceEditor()->Handle(), WM_CLEAR, 0, 0); },
+         u"",
+         u"pasted"},
+    };
+    Key(VK_RIGHT);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Clipboard()->SetAsText(u"pasted");
+        Key(VK_F2); // the editor shows the cell's text, all selected
+        ASSERT_TRUE(Grid->EditorMode());
+        ASSERT_EQ(Table->State(), dsBrowse);
+        C.Action();
+        EXPECT_EQ(Table->State(), dsEdit);
+        EXPECT_EQ(Grid->InplaceEditor()->Text(), C.Text);
+        EXPECT_EQ(Clipboard()->AsText(), C.Clip);
+        Key(VK_ESCAPE);
+        Key(VK_ESCAPE);
+        ASSERT_EQ(Table->State(), dsBrowse);
+        ASSERT_EQ(Table->FieldByName(u"Name")->AsString(), u"Row 1");
+    }
 }
 
 TEST_F(UiDBGridTest, RendersTitlesIndicatorAndCells) {

@@ -284,6 +284,7 @@ void TGtkBackend::WindowChanged(HWND Wnd) {
     }
     gtk_widget_set_opacity(W->Widget, GetWindowOpacity(Wnd) / 255.0);
     SyncTitle(*W);
+    SyncIcon(*W);
     if (!W->Shown) {
         ShowDesktopWindow(*W);
         return;
@@ -394,6 +395,28 @@ void TGtkBackend::SyncTitle(TGtkWindow& W) {
     }
     W.Title = Title;
     gtk_window_set_title(GTK_WINDOW(W.Widget), Title.c_str());
+}
+
+void TGtkBackend::SyncIcon(TGtkWindow& W) {
+    TWindowImage Icon = GetWindowIcon(W.Wnd);
+    if (W.Popup || Icon.Pixels == W.Icon) {
+        return;
+    }
+    W.Icon = Icon.Pixels;
+    if (Icon.Empty()) {
+        gtk_window_set_icon(GTK_WINDOW(W.Widget), nullptr);
+        return;
+    }
+    // The pixels are Cairo's premultiplied ARGB32; GDK turns them into the straight RGBA GTK wants.
+    cairo_surface_t* Surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(Icon.Pixels.data()), CAIRO_FORMAT_ARGB32, Icon.Width, Icon.Height,
+        Icon.Width * static_cast<int>(sizeof(Cardinal)));
+    GdkPixbuf* Pixbuf = gdk_pixbuf_get_from_surface(Surface, 0, 0, Icon.Width, Icon.Height);
+    cairo_surface_destroy(Surface);
+    if (Pixbuf) {
+        gtk_window_set_icon(GTK_WINDOW(W.Widget), Pixbuf);
+        g_object_unref(Pixbuf);
+    }
 }
 
 GdkCursor* TGtkBackend::CursorFor(TCursor Cursor) {

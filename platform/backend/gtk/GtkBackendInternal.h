@@ -52,6 +52,7 @@ struct TGtkWindow {
     bool Shown = false;
     TRect Placed;            // the window rectangle last sent to or taken from the desktop
     std::string Title;       // UTF-8, as last given to GTK
+    std::vector<Cardinal> Icon; // the window's icon pixels as last given to GTK
     TCursor Cursor = crNone; // as last given to GTK (crNone until the first sync)
     bool CursorSet = false;
 };
@@ -99,6 +100,7 @@ private:
     void ApplyMinimumSize(TGtkWindow& W);
     void SyncBeforeWait();
     void SyncTitle(TGtkWindow& W);
+    void SyncIcon(TGtkWindow& W);
     void SyncCursor();
     void SyncPointerGrab();
     GdkCursor* CursorFor(TCursor Cursor);

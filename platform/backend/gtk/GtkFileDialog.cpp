@@ -74,9 +74,12 @@ void OnResponse(GtkDialog* Dialog, gint Response, gpointer Answer) {
 }
 
 // Runs the platform's loop until the chooser answers; a program that terminates meanwhile cancels it.
+// Esc and the window's close button answer through a delete event, which GTK would follow by
+// destroying the window under us: the chooser only hides then, and ChooseFile destroys it.
 gint RunChooser(GtkWidget* Chooser) {
     gint Answer = NoAnswer;
     const gulong Signal = g_signal_connect(Chooser, "response", G_CALLBACK(OnResponse), &Answer);
+    g_signal_connect(Chooser, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
     gtk_widget_show(Chooser);
     while (Answer == NoAnswer && !Application()->Terminated()) {
         try {
@@ -100,6 +103,7 @@ bool ChooseFile(TOpenDialog& Dialog) {
     GtkWidget* Chooser =
         gtk_file_chooser_dialog_new(Utf16ToUtf8(Title).c_str(), ActiveDesktopWindow(), GTK_FILE_CHOOSER_ACTION_OPEN,
                                     "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    g_object_ref(Chooser); // ours until the end, however the chooser is closed
     GtkFileChooser* Files = GTK_FILE_CHOOSER(Chooser);
     gtk_window_set_modal(GTK_WINDOW(Chooser), TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(Chooser), GTK_RESPONSE_ACCEPT);
@@ -115,6 +119,7 @@ bool ChooseFile(TOpenDialog& Dialog) {
         Dialog.SetFilterIndex(ChosenFilterIndex(Files, Dialog.FilterIndex()));
     }
     gtk_widget_destroy(Chooser);
+    g_object_unref(Chooser);
     return Ok && !Dialog.FileName().empty();
 }
 
