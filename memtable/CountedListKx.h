@@ -192,6 +192,15 @@ public:
 
     void reserve(std::size_t) {}
 
+    // Drops every entry without telling the entries: for a caller that is freeing them itself
+    // and has already let go of their slots.
+    void Abandon() {
+        FLeaves.clear();
+        FTree.clear();
+        FCount = 0;
+        FCacheLeaf = NoCache;
+    }
+
     // Replaces the contents in one pass; the leaves start half full so that inserts stay cheap.
     template <class Range> void Assign(const Range& Items) {
         clear();

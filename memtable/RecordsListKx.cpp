@@ -371,15 +371,17 @@ void TRecordsListKx::Clear() {
         FIndexes->GetItem(I)->ClearIndex();
     }
     FreeDeletedRecords();
-    std::vector<TMemoryRecordKx*> Records = FRecList.ToVector();
-    FRecList.clear();
+    TActiveRecordsKx Records;
+    Records.Swap(FRecList);
     // Listeners (views) drop their entries for these records before the records go, so no view
     // ever holds a pointer to a freed record.
     Notify(nullptr, -1, rlnListChangedKx);
     for (TMemoryRecordKx* Rec : Records) {
         Rec->FUpdateIndex = -1;
+        Rec->FListSlot = TCountedSlotKx();
         Rec->Free();
     }
+    Records.Abandon();
 }
 
 void TRecordsListKx::SetAutoIncValue(TMemoryRecordKx* Rec) {

@@ -598,11 +598,10 @@ void TRecordsViewKx::ClearRecordEntries() {
     FEntriesInSync = false;
     FSortedViewList.clear();
     FMemoryViewList.clear();
-    std::vector<TMemRecViewKx*> Entries = FRecordEntries.ToVector();
-    FRecordEntries.clear();
-    for (TMemRecViewKx* Entry : Entries) {
+    for (TMemRecViewKx* Entry : FRecordEntries) {
         Entry->Free();
     }
+    FRecordEntries.Abandon();
 }
 
 // Entries are compared with the records by pointer only: after a clear the old records are gone.
@@ -633,12 +632,14 @@ void TRecordsViewKx::SyncRecordEntries() {
 void TRecordsViewKx::RefreshFilteredRecsList() {
     // A filter that raises leaves the view showing what it showed before: the same entries when
     // they stay, else the same records (read only when the entries are about to be checked).
-    const TMemRecViewListKx ShownEntries = FMemoryViewList.ToVector();
-    std::vector<TMemoryRecordKx*> Shown;
     const bool EntriesStay = FEntriesInSync;
-    if (!EntriesStay) {
-        Shown.reserve(ShownEntries.size());
-        for (TMemRecViewKx* Entry : ShownEntries) {
+    TMemRecViewListKx ShownEntries;
+    std::vector<TMemoryRecordKx*> Shown;
+    if (EntriesStay) {
+        ShownEntries = FMemoryViewList.ToVector();
+    } else {
+        Shown.reserve(FMemoryViewList.size());
+        for (TMemRecViewKx* Entry : FMemoryViewList) {
             Shown.push_back(Entry->Rec());
         }
     }
