@@ -310,7 +310,9 @@ void InputKeyChar(Word VirtualKey, Char Ch);
 // --- Backend ---
 class TUiBackend {
 public:
-    virtual ~TUiBackend() = default;
+    // A backend that goes away (a static one at exit) stops being the one in use, so windows
+    // destroyed after it reach the stand-in instead of a dead object.
+    virtual ~TUiBackend();
     virtual void WindowCreated(HWND Wnd) {}
     virtual void WindowDestroyed(HWND Wnd) {}
     virtual void WindowChanged(HWND Wnd) {} // bounds, visibility, opacity or shape

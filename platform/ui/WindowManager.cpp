@@ -1267,6 +1267,15 @@ TUiBackend& UiBackend() {
     return StandIn;
 }
 
+TUiBackend::~TUiBackend() {
+    if (GBackend == this) {
+        GBackend = nullptr;
+    }
+    if (GDefaultBackend == this) {
+        GDefaultBackend = nullptr;
+    }
+}
+
 void SetUiBackend(TUiBackend* Backend) { GBackend = Backend; }
 
 void SetDefaultUiBackend(TUiBackend* Backend) { GDefaultBackend = Backend; }
