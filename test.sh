@@ -1,6 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test. Exits non-zero on any failure.
+#   ./test.sh              into ./build
+#   ./test.sh --sanitize   into ./build-sanitize, with the address and undefined-behaviour
+#                          sanitizers (leaks included); every test, the end-to-end tests too
 set -euo pipefail
 cd "$(dirname "$0")"
+if [ "${1:-}" = --sanitize ]; then
+    KX_BUILD="$PWD/build-sanitize"
+    KX_CMAKE_OPTIONS=(-DKX_SANITIZE=ON -DKX_BUILD_BENCH=OFF)
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0
+    export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    # The sanitized programs run a few times slower; give each end-to-end step more time.
+    export KX_E2E_STEP_LIMIT=20
+elif [ $# -gt 0 ]; then
+    echo "usage: ./test.sh [--sanitize]" >&2
+    exit 2
+fi
 source scripts/setup.sh
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+ctest --test-dir "$KX_BUILD" --output-on-failure -j "$(nproc)"

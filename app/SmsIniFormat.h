@@ -20,6 +20,10 @@ class TStrings;
 constexpr int SmsIniStandardCommentCount = 13;
 constexpr int SmsIniValueLimit = 255;
 constexpr int SmsIniSlotCount = 7;
+// The device knows messages, commands and timers by these numbers, from 1.
+constexpr int SmsIniLastMessage = 50;
+constexpr int SmsIniLastCommand = 20;
+constexpr int SmsIniLastTimer = 10;
 // No device file comes near it: the largest one the writer makes from what the tables hold
 // (telephones 1 to 255, 50 messages, 20 commands, 10 timers, every value, list and remark as long as
 // its field keeps, each remark broken into one-character lines, in UTF-8 at three bytes a character)

@@ -126,6 +126,17 @@ void CheckFits(const TSmsIniSection& Section, TDataSet* Table, const String& Fie
     }
 }
 
+// The writer keeps only the numbers the device knows; a row it would drop must not be shown as
+// loaded, so such a section refuses the load as a value that does not fit does.
+void CheckNumberKnown(const TSmsIniSection& Section, const String& What, int Last) {
+    Integer Number = 0;
+    if (!TryStrToInt(Section.Params[0].substr(1), Number) || (Number >= 1 && Number <= Last)) {
+        return;
+    }
+    throw EConvertError(u"line " + IntToStr(Section.Line) + u": " + HeaderText(Section) + u" has the number " +
+                        IntToStr(Number) + u"; the device knows " + What + u" 1 to " + IntToStr(Last));
+}
+
 void CheckPatternSection(const TSmsIniSection& Section, TDataSet* Table) {
     CheckFits(Section, Table, u"Pattern", u"PATTERN", Section.Params[1]);
     CheckFits(Section, Table, u"TelIds", u"TELIDS", Section.Params[2]);
@@ -142,10 +153,13 @@ void TMainD::CheckSectionValues(const TSmsIniSections& Sections) const {
             CheckFits(Section, TelMD, u"Number", u"NUMBER", Section.Params[1]);
             CheckFits(Section, TelMD, u"rem", u"remark", JoinedRemark(Section.Remark));
         } else if (Section.Name == u"MESSAGE" && HasLetter(Section.Params[0], u'M')) {
+            CheckNumberKnown(Section, u"messages", SmsIniLastMessage);
             CheckPatternSection(Section, MessageMD);
         } else if (Section.Name == u"COMMAND" && HasLetter(Section.Params[0], u'C')) {
+            CheckNumberKnown(Section, u"commands", SmsIniLastCommand);
             CheckPatternSection(Section, CommandMD);
         } else if (Section.Name == u"WEEKTIMER" && HasLetter(Section.Params[0], u'T')) {
+            CheckNumberKnown(Section, u"timers", SmsIniLastTimer);
             CheckFits(Section, WeektimerMD, u"rem", u"remark", JoinedRemark(Section.Remark));
         }
     }

@@ -111,13 +111,13 @@ void TMainD::AddIniLines() {
     AddNoticeLines(6, u"[POWERUP]", ePowerUp, u"");
     AddNoticeLines(7, u"[POWERDOWN]", ePowerDown, u"");
     AddComment(9);
-    AddPatternRows(MessageMD, u"MESSAGE", u'M', 50);
+    AddPatternRows(MessageMD, u"MESSAGE", u'M', SmsIniLastMessage);
     SLH->Add(String());
     AddComment(10);
     SLH->Add(String());
     AddReply(u"[UNKNOWN COMMAND]", eCommandRejected, SmsIniWriterRejectedDefault);
     AddReply(u"[CONFIRM COMMAND]", eCommandConfirm, SmsIniConfirmDefault);
-    AddPatternRows(CommandMD, u"COMMAND", u'C', 20);
+    AddPatternRows(CommandMD, u"COMMAND", u'C', SmsIniLastCommand);
     SLH->Add(String());
     AddComment(11);
     AddComment(12);
@@ -191,7 +191,7 @@ void TMainD::AddTimerRows() {
     TMemTableKx* Table = WeektimerMD;
     for (Table->First(); !Table->Eof(); Table->Next()) {
         const int Id = Table->FieldByName(u"ID")->AsInteger();
-        if (Id < 1 || Id > 10) {
+        if (Id < 1 || Id > SmsIniLastTimer) {
             continue;
         }
         AddRemark(Table);

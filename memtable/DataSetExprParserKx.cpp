@@ -4,6 +4,7 @@
 #include "memtable/DataSetExprParserKx.h"
 
 #include "memtable/MemoryRecordKx.h"
+#include "memtable/SortKeysKx.h"
 
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/ValueRoutinesKx.h"
@@ -17,6 +18,7 @@
 #include "platform/rtl/Variant.h"
 
 #include <climits>
+#include <cmath>
 
 namespace kx {
 
@@ -501,7 +503,97 @@ Variant TExprEvaluator::EvalAggregate(const String& Name, int Arg) {
     return Count == 0 ? Null() : Result;
 }
 
+// One comparison of a stored field with a number.
+struct TTypedTermKx {
+    int Column = 0;
+    TCANOperator Op = coEQ;
+    bool IntConstant = false;
+    Int64 IntValue = 0;
+    double FloatValue = 0;
+};
+
+int Sign(double A, double B) {
+    return (A > B) - (A < B);
+}
+
+bool IsIntegerConstant(TFieldType Type) {
+    return Type == ftSmallint || Type == ftInteger || Type == ftWord || Type == ftAutoInc || Type == ftLargeint;
+}
+
+bool IsNumberConstant(TFieldType Type) {
+    return IsIntegerConstant(Type) || Type == ftFloat || Type == ftCurrency;
+}
+
+// The node's AND-ed comparisons into Terms; false when the node is anything else.
+bool CollectTypedTerms(const TExprData& Data, int Index, std::vector<TTypedTermKx>& Terms) {
+    const TExprNode& Node = Data.Node(Index);
+    if (Node.NodeClass != nodeBINARY) {
+        return false;
+    }
+    if (Node.Operator == coAND) {
+        return CollectTypedTerms(Data, Node.Left, Terms) && CollectTypedTerms(Data, Node.Right, Terms);
+    }
+    if (Node.Operator != coEQ && Node.Operator != coNE && Node.Operator != coLT && Node.Operator != coGT &&
+        Node.Operator != coLE && Node.Operator != coGE) {
+        return false;
+    }
+    const TExprNode& Field = Data.Node(Node.Left);
+    const TExprNode& Constant = Data.Node(Node.Right);
+    if (Field.NodeClass != nodeFIELD || Field.FieldNo <= 0 || Constant.NodeClass != nodeCONST ||
+        !IsNumberConstant(Constant.DataType) || Constant.Value.IsNull() || Constant.Value.IsEmpty()) {
+        return false;
+    }
+    TTypedTermKx Term;
+    Term.Column = Field.FieldNo - 1;
+    Term.Op = Node.Operator;
+    try {
+        // As the tree's constant node reads it.
+        Term.IntConstant = IsIntegerConstant(Constant.DataType);
+        if (Term.IntConstant) {
+            Term.IntValue = Constant.DataType == ftLargeint ? Constant.Value.AsInt64() : Constant.Value.AsInteger();
+        } else {
+            Term.FloatValue = Constant.Value.AsDouble();
+        }
+    } catch (const Exception&) {
+        return false;
+    }
+    if (!Term.IntConstant && std::isnan(Term.FloatValue)) {
+        return false;
+    }
+    Terms.push_back(Term);
+    return true;
+}
+
 } // namespace
+
+struct TTypedFilterKx {
+    std::vector<TTypedTermKx> Terms;
+
+    // 1 or 0 for the filter's answer; -1 when a value is no plain number and the tree must decide.
+    int Evaluate(const TMemoryRecordKx& Rec) const {
+        bool Passes = true;
+        for (const TTypedTermKx& Term : Terms) {
+            const Variant& Value = Rec.DataValueRef(Term.Column);
+            const TVarType Type = Value.VarType();
+            int Order = 0;
+            if (IsIntegerVarType(Type)) {
+                const Int64 Int = Value.AsInt64();
+                Order = Term.IntConstant ? (Int > Term.IntValue) - (Int < Term.IntValue)
+                                         : Sign(static_cast<double>(Int), Term.FloatValue);
+            } else if (Type == varDouble || Type == varSingle) {
+                const double Float = Value.AsDouble();
+                if (std::isnan(Float)) {
+                    return -1;
+                }
+                Order = Sign(Float, Term.IntConstant ? static_cast<double>(Term.IntValue) : Term.FloatValue);
+            } else {
+                return -1;
+            }
+            Passes = RelationHolds(Term.Op, Order) && Passes;
+        }
+        return Passes ? 1 : 0;
+    }
+};
 
 const TClassRef& TDataSetExprParserKx::StaticClass() {
     static const TClassRef Ref = MakeClassRef<TDataSetExprParserKx>(u"TDataSetExprParserKx", &TObject::StaticClass());
@@ -532,11 +624,36 @@ void TDataSetExprParserKx::ParseExpression(const String& Expr) {
     *FExprData = Parser.FilterData();
     FExprDataSize = Parser.DataSize();
     FReadsFieldObjects = ReadsFieldObjects;
+    FTypedFilter.reset();
+    auto Typed = std::make_unique<TTypedFilterKx>();
+    if (FExprParserType == dsptFilterKx && !FExprData->Empty() &&
+        CollectTypedTerms(*FExprData, FExprData->Root(), Typed->Terms)) {
+        FTypedFilter = std::move(Typed);
+    }
+}
+
+int TDataSetExprParserKx::RangeColumn() const {
+    if (!FTypedFilter || FTypedFilter->Terms.empty()) {
+        return -1;
+    }
+    const int Column = FTypedFilter->Terms.front().Column;
+    for (const TTypedTermKx& Term : FTypedFilter->Terms) {
+        if (Term.Column != Column || Term.Op == coNE) {
+            return -1;
+        }
+    }
+    return Column;
 }
 
 bool TDataSetExprParserKx::IsCurRecordInFilter(TMemoryRecordKx* Rec) const {
     if (!HasData()) {
         return false;
+    }
+    if (FTypedFilter && Rec) {
+        const int Typed = FTypedFilter->Evaluate(*Rec);
+        if (Typed >= 0) {
+            return Typed == 1;
+        }
     }
     TExprEvaluator Evaluator(*FExprData, FDataSet, Rec, nullptr);
     const Variant Result = Evaluator.Evaluate(FExprData->Root());

@@ -11,6 +11,8 @@
 // MIN and MAX are Null only when every value is, AVG is the mean of the non-Null values (Null when
 // there are none), SUM of only Nulls is 0. Over no rows every aggregate is Null but COUNT(*) is 0.
 // Date-times: "=" ignores milliseconds and "<>" is its negation; the orderings compare whole values.
+// A filter that is only an AND of comparisons of stored fields with numbers is also compiled to
+// typed comparisons that read the record's values without making Variants.
 #pragma once
 
 #include "memtable/Forward.h"
@@ -24,6 +26,7 @@
 namespace kx {
 
 class Variant;
+struct TTypedFilterKx;
 
 enum class TDataSetExprParserTypeKx : Byte { dsptFilterKx, dsptAggregateKx };
 using enum TDataSetExprParserTypeKx;
@@ -48,6 +51,10 @@ public:
     bool HasData() const { return FExprDataSize > 0; }
     int ExprDataSize() const { return FExprDataSize; }
     const TExprData& ExprData() const { return *FExprData; }
+    // The stored field (its index in the record) that the filter only bounds, by comparisons of it
+    // with numbers other than "<>" joined by AND: the records it passes then form one run in any
+    // order by that field, Null first. -1 when the filter is anything else.
+    int RangeColumn() const;
     // Whether the tree reads a field through its field object (calculated and lookup fields).
     bool ReadsFieldObjects() const { return FReadsFieldObjects; }
 
@@ -60,6 +67,10 @@ public:
 private:
     TDataSet* FDataSet = nullptr;         // the table; outlives its parsers, which it owns
     std::unique_ptr<TExprData> FExprData; // never null; empty when nothing is compiled
+    // The same filter resolved to typed comparisons of stored fields with numbers, when it is only
+    // that (an AND of such comparisons); null otherwise. Rows whose values are not plain numbers
+    // still go through the tree.
+    std::unique_ptr<TTypedFilterKx> FTypedFilter;
     int FExprDataSize = 0;
     TDataSetExprParserTypeKx FExprParserType = dsptFilterKx;
     bool FReadsFieldObjects = false;

@@ -266,6 +266,8 @@ public:
     void SetExtraFilters(const TMemTableFiltersKx* Value);
     // Whether a record passes the table's filter, the master's key and the extra filters.
     bool FilterViewRecord(TMemoryRecordKx* Rec, TMemRecViewKx* RecView);
+    // The view's range field: the filter expression's, when nothing else filters.
+    int FilterRangeField();
     TMemTableFilterItemKx* AddExtraFilter(const String& Text, const TFilterRecordEvent& Callback) override;
     bool UpdateExtraFilter(TMemTableFilterItemKx* Item, const String& Text,
                            const TFilterRecordEvent& Callback) override;

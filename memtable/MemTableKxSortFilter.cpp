@@ -87,9 +87,12 @@ void TCustomMemTableKx::CreateSortFilterParts() {
     FMasterLink->OnMasterChange = TNotifyEvent(this, &TCustomMemTableKx::HandleMasterChange);
     FMasterLink->OnMasterDisable = TNotifyEvent(this, &TCustomMemTableKx::HandleMasterDisable);
     FRecordsView->OnCompareRecords = TCompareRecords(this, &TCustomMemTableKx::CompareRecords);
+    // CompareRecords orders by the terms' stored values, Null first, then by list position.
+    FRecordsView->SetKeyedSort(true);
     FRecordsView->OnCompareTreeNode = TCompareNodesKx(this, &TCustomMemTableKx::CompareTreeNodeRecords);
     FRecordsView->OnFilterRecord = TRecordsViewFilterEventKx(this, &TCustomMemTableKx::FilterViewRecord);
     FRecordsView->OnGetPrefilteredList = TGetPrefilteredListEventKx(this, &TCustomMemTableKx::PrefilteredDetailList);
+    FRecordsView->OnGetFilterRangeField = TGetFilterRangeFieldEventKx(this, &TCustomMemTableKx::FilterRangeField);
     FRecordsView->OnParseOrderByStr = TParseOrderByStrEventKx(this, &TCustomMemTableKx::ParseOrderByForView);
 }
 
@@ -372,6 +375,15 @@ bool TCustomMemTableKx::FilterViewRecord(TMemoryRecordKx* Rec, TMemRecViewKx* Re
     }
     RestoreState(Saved);
     return Accept;
+}
+
+// Any other step (a handler, the master's key, an extra filter) may pass records anywhere.
+int TCustomMemTableKx::FilterRangeField() {
+    if (!FActive || !Filtered() || OnFilterRecord() || FDetailMode || FExtraFilters->GetActiveFilterCount() > 0 ||
+        FFilterExpr->ReadsFieldObjects()) {
+        return -1;
+    }
+    return FFilterExpr->RangeColumn();
 }
 
 bool TCustomMemTableKx::PassesRecordFilter(TMemoryRecordKx* Rec, TMemRecViewKx*) {

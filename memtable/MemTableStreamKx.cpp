@@ -8,7 +8,8 @@
 // back with FetchRecord, so they are not logged and take no auto-increment value.
 // A store reads a stream twice: first into a scratch store that stands in for it, then, when
 // that went through, into itself. A truncated or corrupt stream so raises before the store, its
-// structure or its records change.
+// structure or its records change. The structure and the records list are the store's own only
+// as its direct children; listed anywhere else they are a stream format error.
 #include "memtable/MemTableDataKx.h"
 
 #include "memtable/MTDataStructKx.h"
@@ -28,6 +29,7 @@ namespace {
 
 const Char* const InvalidPropertyValue = u"Invalid property value";
 const Char* const StreamReadError = u"Stream read error";
+const Char* const InvalidStreamFormat = u"Invalid stream format";
 
 bool IsByteBlockType(TFieldType DataType) {
     switch (DataType) {
@@ -287,17 +289,26 @@ void TMemTableDataKx::PrepareTrialOf(const TMemTableDataKx& Source) {
 
 void TMemTableDataKx::ReadOwnState(TReader& Reader) {
     TReaderHooksGuard Guard(Reader);
-    Reader.OnCreateComponent = [this](TReader*, const TClassRef* ComponentClass, TComponent*& Component) {
-        if (ComponentClass->InheritsFrom(TMTDataStructKx::StaticClass())) {
+    Reader.OnCreateComponent = [this](TReader* AReader, const TClassRef* ComponentClass, TComponent*& Component) {
+        const bool Struct = ComponentClass->InheritsFrom(TMTDataStructKx::StaticClass());
+        if (!Struct && !ComponentClass->InheritsFrom(TRecordsListKx::StaticClass())) {
+            return;
+        }
+        // Anywhere else (inside a field definition, say) taking the store's own would free or
+        // refill what is being read.
+        if (AReader->Parent() != this) {
+            throw EReadError(InvalidStreamFormat);
+        }
+        if (Struct) {
             TakeStructForReading();
             Component = FDataStruct;
-        } else if (ComponentClass->InheritsFrom(TRecordsListKx::StaticClass())) {
-            Component = FRecordsList;
+            return;
         }
+        Component = FRecordsList;
     };
     Reader.OnAncestorNotFound = [this](TReader* AReader, const String& ComponentName, const TClassRef*,
                                        TComponent*& Component) {
-        if (!AReader->Root()) {
+        if (!AReader->Root() || AReader->Parent() != this) {
             return;
         }
         if (SameIdentText(ComponentName, u"DataStruct")) {

@@ -53,6 +53,10 @@ void TMemoryRecordKx::EditForRefresh() {
     FEditState = resEditForRefresh;
 }
 
+int TMemoryRecordKx::Index() const {
+    return FListSlot.Leaf ? FRecordsList->PositionOf(this) : -1;
+}
+
 void TMemoryRecordKx::Post() {
     switch (FEditState) {
     case resBrowseKx:
@@ -65,7 +69,7 @@ void TMemoryRecordKx::Post() {
         return;
     case resEditForRefresh:
         FEditState = resBrowseKx;
-        FRecordsList->Notify(this, FIndex, rlnRecChangedKx);
+        FRecordsList->Notify(this, Index(), rlnRecChangedKx);
         return;
     }
 }
@@ -94,7 +98,7 @@ void TMemoryRecordKx::MergeChanges() {
         return;
     }
     if (FUpdateStatus == usDeleted) {
-        FRecordsList->PersistRemoveRecord(FIndex);
+        FRecordsList->PersistRemoveRecord(Index());
     }
     DropChange();
 }

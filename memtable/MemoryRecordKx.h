@@ -11,6 +11,7 @@
 // out twice, so a bookmark made from it can never point at a newer record.
 #pragma once
 
+#include "memtable/CountedListKx.h"
 #include "memtable/Forward.h"
 #include "platform/classes/Persistent.h"
 #include "platform/db/DBTypes.h"
@@ -53,8 +54,9 @@ public:
 
     TRecordEditStateKx EditState() const { return FEditState; }
     UInt64 HashCode() const { return FHashCode; }
-    int Index() const { return FIndex; }
-    bool Attached() const { return FIndex != -1; }
+    // The place in the active list, answered by the list's count tree; -1 while not attached.
+    int Index() const;
+    bool Attached() const { return FListSlot.Leaf != nullptr; }
     TMTDataStructKx* DataStruct() const { return FDataStruct; }
     TRecordsListKx* RecordsList() const { return FRecordsList; }
     // Empty when the record holds no old values.
@@ -90,6 +92,7 @@ public:
 private:
     friend class TRecordsListKx;
     friend class TMTDataStructKx;
+    friend struct TRecordsListTrackerKx;
 
     void CheckFieldIndex(int FieldIndex) const;
     void CheckVersion(TDataValueVersionKx Version) const;
@@ -104,8 +107,8 @@ private:
     TMTDataStructKx* FDataStruct = nullptr;
     TRecordsListKx* FRecordsList = nullptr;
     TUpdateErrorKx* FUpdateError = nullptr; // owned
+    mutable TCountedSlotKx FListSlot;       // where the active list holds the record; no leaf when detached
     UInt64 FHashCode = 0;
-    int FIndex = -1;
     int FUpdateIndex = -1;
     TRecordEditStateKx FEditState = resInsertKx;
     TUpdateStatus FUpdateStatus = usUnmodified;

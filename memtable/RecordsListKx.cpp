@@ -46,7 +46,41 @@ private:
     throw EListError(Format(u"List index out of bounds (%d)", {Index}));
 }
 
+// The partition sort of the records list, on a copy of its records so that a comparison that
+// raises leaves the list as it was, and so that positions read during the sort are those from
+// before it.
+void QuickSortRecords(std::vector<TMemoryRecordKx*>& Recs, int L, int R, const TCompareRecords& Compare,
+                      TObject* ParamSort) {
+    int I = L;
+    do {
+        I = L;
+        int J = R;
+        TMemoryRecordKx* Pivot = Recs[static_cast<std::size_t>((L + R) / 2)];
+        do {
+            while (Compare(Recs[static_cast<std::size_t>(I)], Pivot, ParamSort) < 0) {
+                ++I;
+            }
+            while (Compare(Recs[static_cast<std::size_t>(J)], Pivot, ParamSort) > 0) {
+                --J;
+            }
+            if (I <= J) {
+                std::swap(Recs[static_cast<std::size_t>(I)], Recs[static_cast<std::size_t>(J)]);
+                ++I;
+                --J;
+            }
+        } while (I <= J);
+        if (L < J) {
+            QuickSortRecords(Recs, L, J, Compare, ParamSort);
+        }
+        L = I;
+    } while (I < R);
+}
+
 } // namespace
+
+TCountedSlotKx& TRecordsListTrackerKx::SlotOf(const TMemoryRecordKx* Rec) {
+    return Rec->FListSlot;
+}
 
 // --- TRecordsListKx ---
 
@@ -98,13 +132,7 @@ TMemoryRecordKx* TRecordsListKx::GetRec(int Index) const {
     if (Index < 0 || Index >= Count()) {
         IndexError(Index);
     }
-    return FRecList[static_cast<std::size_t>(Index)];
-}
-
-void TRecordsListKx::RenumberFrom(int Index) {
-    for (std::size_t I = static_cast<std::size_t>(std::max(Index, 0)); I < FRecList.size(); ++I) {
-        FRecList[I]->FIndex = static_cast<int>(I);
-    }
+    return FRecList.At(Index);
 }
 
 void TRecordsListKx::AppendToLog(TMemoryRecordKx* Rec) {
@@ -150,8 +178,7 @@ int TRecordsListKx::AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching)
             ApplyChange(Rec, TChangeKind::Insert);
         }
     }
-    FRecList.insert(FRecList.begin() + Index, Rec);
-    RenumberFrom(Index);
+    FRecList.Insert(Index, Rec);
     if (FCachedUpdates) {
         Rec->FUpdateStatus = usInserted;
         if (Rec->FUpdateIndex == -1) {
@@ -166,7 +193,7 @@ int TRecordsListKx::AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching)
 }
 
 void TRecordsListKx::PostRecordEdit(TMemoryRecordKx* Rec) {
-    Notify(Rec, Rec->FIndex, rlnRecChangingKx);
+    Notify(Rec, Rec->Index(), rlnRecChangingKx);
     if (FCachedUpdates) {
         if (Rec->FUpdateStatus == usUnmodified) {
             Rec->FUpdateStatus = usModified;
@@ -182,7 +209,7 @@ void TRecordsListKx::PostRecordEdit(TMemoryRecordKx* Rec) {
     }
     Rec->FTmpOldRecValue.reset();
     Rec->FEditState = resBrowseKx;
-    Notify(Rec, Rec->FIndex, rlnRecChangedKx);
+    Notify(Rec, Rec->Index(), rlnRecChangedKx);
 }
 
 void TRecordsListKx::DeleteRecord(int Index) {
@@ -211,7 +238,7 @@ void TRecordsListKx::MarkDeleted(TMemoryRecordKx* Rec) {
     EmptyLogSlot(Rec);
     Rec->FUpdateStatus = usDeleted;
     AppendToLog(Rec);
-    Notify(Rec, Rec->FIndex, rlnRecMarkedForDelKx);
+    Notify(Rec, Rec->Index(), rlnRecMarkedForDelKx);
 }
 
 void TRecordsListKx::PersistDeleteRecord(int Index) {
@@ -221,9 +248,7 @@ void TRecordsListKx::PersistDeleteRecord(int Index) {
         ApplyChange(Rec, TChangeKind::Delete);
     }
     EmptyLogSlot(Rec);
-    FRecList.erase(FRecList.begin() + Index);
-    Rec->FIndex = -1;
-    RenumberFrom(Index);
+    FRecList.Erase(Index);
     try {
         Notify(Rec, Index, rlnRecDeletedKx);
     } catch (...) {
@@ -237,25 +262,23 @@ void TRecordsListKx::PersistRemoveRecord(int Index) {
     TMemoryRecordKx* Rec = GetRec(Index);
     Notify(Rec, Index, rlnRecDeletingKx);
     FDeletedList.push_back(Rec);
-    FRecList.erase(FRecList.begin() + Index);
-    Rec->FIndex = -1;
-    RenumberFrom(Index);
+    FRecList.Erase(Index);
     Notify(Rec, Index, rlnRecDeletedKx);
 }
 
 void TRecordsListKx::RemoveLeavingHole(int Index) {
-    TMemoryRecordKx* Rec = FRecList[static_cast<std::size_t>(Index)];
+    TMemoryRecordKx* Rec = FRecList.At(Index);
     Notify(Rec, Index, rlnRecDeletingKx);
     FDeletedList.push_back(Rec);
-    FRecList[static_cast<std::size_t>(Index)] = nullptr;
-    Rec->FIndex = -1;
+    FRecList.Set(Index, nullptr);
     Notify(Rec, Index, rlnRecDeletedKx);
 }
 
 // The shadow store's log holds the one change with its values before and after, which is what an
-// apply handler expects to find in cached-update mode.
+// apply handler expects to find in cached-update mode. Without a handler nobody would read it and
+// the values would come back unchanged, so no shadow is made.
 void TRecordsListKx::ApplyChange(TMemoryRecordKx* Rec, TChangeKind Kind) {
-    if (!FMemTableData) {
+    if (!FMemTableData || !FMemTableData->AnyApplyUpdatesHandler()) {
         return;
     }
     auto* Shadow = New<TMemTableDataShadowKx>(FMemTableData);
@@ -304,9 +327,7 @@ void TRecordsListKx::Move(int CurIndex, int NewIndex) {
     if (NewIndex < 0 || NewIndex >= Count()) {
         IndexError(NewIndex);
     }
-    FRecList.erase(FRecList.begin() + CurIndex);
-    FRecList.insert(FRecList.begin() + NewIndex, Rec);
-    RenumberFrom(std::min(CurIndex, NewIndex));
+    FRecList.Move(CurIndex, NewIndex);
     RecordMoved(Rec, CurIndex, NewIndex);
 }
 
@@ -323,34 +344,16 @@ void TRecordsListKx::SortData(const TCompareRecords& Compare, TObject* ParamSort
     if (Count() > 1) {
         QuickSort(0, Count() - 1, Compare, ParamSort);
     }
-    RenumberFrom(0);
     Notify(nullptr, -1, rlnListChangedKx);
 }
 
 void TRecordsListKx::QuickSort(int L, int R, const TCompareRecords& Compare, TObject* ParamSort) {
-    int I = L;
-    do {
-        I = L;
-        int J = R;
-        TMemoryRecordKx* Pivot = FRecList[static_cast<std::size_t>((L + R) / 2)];
-        do {
-            while (Compare(FRecList[static_cast<std::size_t>(I)], Pivot, ParamSort) < 0) {
-                ++I;
-            }
-            while (Compare(FRecList[static_cast<std::size_t>(J)], Pivot, ParamSort) > 0) {
-                --J;
-            }
-            if (I <= J) {
-                std::swap(FRecList[static_cast<std::size_t>(I)], FRecList[static_cast<std::size_t>(J)]);
-                ++I;
-                --J;
-            }
-        } while (I <= J);
-        if (L < J) {
-            QuickSort(L, J, Compare, ParamSort);
-        }
-        L = I;
-    } while (I < R);
+    if (L >= R) {
+        return;
+    }
+    std::vector<TMemoryRecordKx*> Recs = FRecList.ToVector();
+    QuickSortRecords(Recs, L, R, Compare, ParamSort);
+    FRecList.Assign(Recs);
 }
 
 void TRecordsListKx::FreeDeletedRecords() {
@@ -368,16 +371,17 @@ void TRecordsListKx::Clear() {
         FIndexes->GetItem(I)->ClearIndex();
     }
     FreeDeletedRecords();
-    std::vector<TMemoryRecordKx*> Records;
-    Records.swap(FRecList);
+    TActiveRecordsKx Records;
+    Records.Swap(FRecList);
     // Listeners (views) drop their entries for these records before the records go, so no view
     // ever holds a pointer to a freed record.
     Notify(nullptr, -1, rlnListChangedKx);
     for (TMemoryRecordKx* Rec : Records) {
-        Rec->FIndex = -1;
         Rec->FUpdateIndex = -1;
+        Rec->FListSlot = TCountedSlotKx();
         Rec->Free();
     }
+    Records.Abandon();
 }
 
 void TRecordsListKx::SetAutoIncValue(TMemoryRecordKx* Rec) {
@@ -401,10 +405,9 @@ void TRecordsListKx::MergeChangeLog() {
     TListUpdateGuard Guard(*this);
     MergeLogSlots();
     FreeDeletedRecords();
-    const std::size_t OldCount = FRecList.size();
-    std::erase(FRecList, nullptr);
-    if (FRecList.size() != OldCount) {
-        RenumberFrom(0);
+    std::vector<TMemoryRecordKx*> Records = FRecList.ToVector();
+    if (std::erase(Records, nullptr) > 0) {
+        FRecList.Assign(Records);
     }
     FDeltaList.clear();
 }
@@ -416,7 +419,7 @@ void TRecordsListKx::MergeLogSlots() {
             continue;
         }
         if (Rec->FUpdateStatus == usDeleted) {
-            RemoveLeavingHole(Rec->FIndex);
+            RemoveLeavingHole(Rec->Index());
         }
         Rec->DropChange();
     }
@@ -433,15 +436,13 @@ void TRecordsListKx::CancelUpdates() {
 // A modified record without old values (its status set directly) keeps its values and leaves the
 // log like any other, so the records before it are still cancelled.
 void TRecordsListKx::CancelRecord(int Index) {
-    TMemoryRecordKx* Rec = FRecList[static_cast<std::size_t>(Index)];
+    TMemoryRecordKx* Rec = FRecList.At(Index);
     switch (Rec->FUpdateStatus) {
     case usUnmodified:
         return;
     case usInserted:
         EmptyLogSlot(Rec);
-        FRecList.erase(FRecList.begin() + Index);
-        Rec->FIndex = -1;
-        RenumberFrom(Index);
+        FRecList.Erase(Index);
         Rec->Free();
         return;
     case usModified:
@@ -487,10 +488,15 @@ void TRecordsListKx::Notify(TMemoryRecordKx* MemRec, int Index, TRecordsListNoti
 }
 
 void TRecordsListKx::CheckInvariants() const {
-    for (std::size_t I = 0; I < FRecList.size(); ++I) {
-        const TMemoryRecordKx* Rec = FRecList[I];
-        if (!Rec || Rec->FIndex != static_cast<int>(I) || Rec->FRecordsList != this) {
-            throw EListError(Format(u"TRecordsListKx: record at %d is misplaced", {static_cast<int>(I)}));
+    try {
+        FRecList.CheckInvariants();
+    } catch (const std::logic_error&) {
+        throw EListError(u"TRecordsListKx: the count tree of the active list is broken");
+    }
+    int I = 0;
+    for (const TMemoryRecordKx* Rec : FRecList) {
+        if (!Rec || Rec->Index() != I++ || Rec->FRecordsList != this) {
+            throw EListError(Format(u"TRecordsListKx: record at %d is misplaced", {I - 1}));
         }
     }
     for (std::size_t Slot = 0; Slot < FDeltaList.size(); ++Slot) {
@@ -498,7 +504,7 @@ void TRecordsListKx::CheckInvariants() const {
         if (!Rec) {
             continue;
         }
-        const bool Listed = Rec->FIndex >= 0 && Rec->FIndex < Count() && FRecList[Rec->FIndex] == Rec;
+        const bool Listed = Rec->Index() >= 0;
         if (Rec->FUpdateIndex != static_cast<int>(Slot) || !Listed) {
             throw EListError(Format(u"TRecordsListKx: change-log slot %d is broken", {static_cast<int>(Slot)}));
         }

@@ -13,6 +13,7 @@
 // logged record's UpdateIndex() names the slot that refers to it.
 #pragma once
 
+#include "memtable/CountedListKx.h"
 #include "memtable/Forward.h"
 #include "platform/classes/Component.h"
 #include "platform/rtl/Event.h"
@@ -43,6 +44,13 @@ using TRecordsListRecordMovedEventKx = TEvent<void(TMemoryRecordKx* Item, int Ol
 // Below 0 when Rec1 sorts first, above 0 when Rec2 does.
 using TCompareRecords = TEvent<int(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamSort)>;
 
+// Each active record knows the leaf of the active list that holds it, so its position is found
+// through the count tree instead of being renumbered on every insert and delete.
+struct TRecordsListTrackerKx {
+    static TCountedSlotKx& SlotOf(const TMemoryRecordKx* Rec);
+};
+using TActiveRecordsKx = TCountedListKx<TMemoryRecordKx, TRecordsListTrackerKx>;
+
 class TRecordsListKx : public TComponent {
 public:
     static const TClassRef& StaticClass();
@@ -54,7 +62,7 @@ public:
 
     bool CachedUpdates() const { return FCachedUpdates; }
     void SetCachedUpdates(bool Value) { FCachedUpdates = Value; }
-    int Count() const { return static_cast<int>(FRecList.size()); }
+    int Count() const { return FRecList.Count(); }
     TMTDataStructKx* DataStruct() const;
     const std::vector<TMemoryRecordKx*>& DeltaList() const { return FDeltaList; }
     TMTIndexesKx* Indexes() const { return FIndexes; }
@@ -72,6 +80,8 @@ public:
     void PersistRemoveRecord(int Index);
     TMemoryRecordKx* GetRec(int Index) const;
     TMemoryRecordKx* operator[](int Index) const { return GetRec(Index); }
+    // The record's place in the active list, -1 when it is not there.
+    int PositionOf(const TMemoryRecordKx* Rec) const { return FRecList.PositionOf(Rec); }
     void Move(int CurIndex, int NewIndex);
     void SortData(const TCompareRecords& Compare, TObject* ParamSort);
     virtual void QuickSort(int L, int R, const TCompareRecords& Compare, TObject* ParamSort);
@@ -104,7 +114,6 @@ private:
     enum class TChangeKind { Insert, Modify, Delete };
 
     int AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching);
-    void RenumberFrom(int Index);
     void AppendToLog(TMemoryRecordKx* Rec);
     void EmptyLogSlot(TMemoryRecordKx* Rec);
     void MarkDeleted(TMemoryRecordKx* Rec);
@@ -119,7 +128,7 @@ private:
     void ReadData(TReader& Reader);
     void WriteData(TWriter& Writer) const;
 
-    std::vector<TMemoryRecordKx*> FRecList;     // active records in order; owned
+    TActiveRecordsKx FRecList;                  // active records in order; owned
     std::vector<TMemoryRecordKx*> FDeletedList; // taken out, destruction postponed; owned
     std::vector<TMemoryRecordKx*> FDeltaList;   // the change log; slots may be empty; not owned
     TMemTableDataKx* FMemTableData = nullptr;

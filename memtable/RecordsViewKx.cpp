@@ -8,11 +8,15 @@
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordTreeKx.h"
+#include "memtable/SortKeysKx.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <iterator>
+#include <ranges>
+#include <unordered_map>
 #include <utility>
 
 namespace kx {
@@ -21,20 +25,6 @@ namespace {
 
 [[noreturn]] void IndexError(int Index) {
     throw EListError(Format(u"List index out of bounds (%d)", {Index}));
-}
-
-int CompareByListPosition(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject*) {
-    return Rec1->Index() - Rec2->Index();
-}
-
-// Moves the element at From to To, shifting those between, as a list's Move does.
-void MoveEntry(TMemRecViewListKx& List, int From, int To) {
-    if (From == To) {
-        return;
-    }
-    TMemRecViewKx* Entry = List[static_cast<std::size_t>(From)];
-    List.erase(List.begin() + From);
-    List.insert(List.begin() + To, Entry);
 }
 
 // A sort works on the records beside their entries: comparing through each entry would fetch it
@@ -72,7 +62,62 @@ void QuickSortSlots(std::vector<TSortSlot>& Slots, int L, int R, TObject* ParamS
     } while (I < R);
 }
 
+// Where a record belongs among N ordered entries; CompareAt(I) compares entry I with the record.
+template <class TCompareAt> int BisectInsertPosition(int N, int Hint, const TCompareAt& CompareAt) {
+    if (N == 0 || CompareAt(0) > 0) {
+        return 0;
+    }
+    if (CompareAt(N - 1) < 0) {
+        return N;
+    }
+    if (Hint >= 0 && Hint <= N && (Hint == 0 || CompareAt(Hint - 1) <= 0) && (Hint == N || CompareAt(Hint) >= 0)) {
+        return Hint;
+    }
+    int Low = 0;
+    int High = N - 1;
+    int Probe = High / 2;
+    for (;;) {
+        const int Result = CompareAt(Probe);
+        if (Result == 0) {
+            return Probe;
+        }
+        int Next = 0;
+        if (Result < 0) {
+            Low = Probe;
+            Next = (High + Probe) / 2;
+        } else {
+            High = Probe;
+            Next = (Low + Probe) / 2;
+        }
+        if (Next == Probe) {
+            return Probe + 1;
+        }
+        Probe = Next;
+    }
+}
+
+void SortEntries(TMemRecViewListKx& Entries, int L, int R, TObject* ParamSort, const TCompareRecords& Compare) {
+    if (L >= R) {
+        return;
+    }
+    std::vector<TSortSlot> Slots;
+    Slots.reserve(static_cast<std::size_t>(R - L + 1));
+    for (int I = L; I <= R; ++I) {
+        TMemRecViewKx* Entry = Entries[static_cast<std::size_t>(I)];
+        Slots.push_back({Entry->Rec(), Entry});
+    }
+    // A comparison that raises leaves the list as it was.
+    QuickSortSlots(Slots, 0, R - L, ParamSort, Compare);
+    for (int I = L; I <= R; ++I) {
+        Entries[static_cast<std::size_t>(I)] = Slots[static_cast<std::size_t>(I - L)].Entry;
+    }
+}
+
 } // namespace
+
+TCountedSlotKx& TViewEntryTrackerKx::SlotOf(const TMemRecViewKx* Entry) {
+    return Entry->FViewSlot;
+}
 
 // --- TMemRecViewKx ---
 
@@ -86,6 +131,13 @@ void TMemRecViewKx::Destroy() {
         Tree->NodeDestroying(this);
     }
     TBaseTreeNodeKx::Destroy();
+}
+
+int TMemRecViewKx::InSortedListIndex() const {
+    if (FRecordsView) {
+        FRecordsView->EnsureSortedListIndexes();
+    }
+    return FInSortedListIndex;
 }
 
 TMemoryRecordKx* TMemRecViewKx::Rec() const {
@@ -164,7 +216,7 @@ void TRecordsViewKx::Create(TDataSet* ADataSet) {
 
 void TRecordsViewKx::Destroy() {
     SetMemTableData(nullptr);
-    ClearSortedViewList();
+    ClearRecordEntries();
     FMemoryViewList.clear();
     // Each notificator unregisters itself while it lets go of this view.
     while (!FNotificators.empty()) {
@@ -261,7 +313,7 @@ void TRecordsViewKx::SetViewAsTreeList(bool Value) {
         return;
     }
     FViewAsTreeList = Value;
-    FFullListSorted = false;
+    InvalidateSortedList();
     if (Value) {
         RebuildMemoryTreeList();
     } else {
@@ -276,7 +328,7 @@ int TRecordsViewKx::Count() const {
     if (FViewAsTreeList) {
         return FMemoryTreeList->VisibleExpandedCount();
     }
-    return static_cast<int>(FMemoryViewList.size());
+    return FMemoryViewList.Count();
 }
 
 int TRecordsViewKx::AccountableItemsCount() const {
@@ -287,10 +339,10 @@ TMemRecViewKx* TRecordsViewKx::GetRecordView(int Index) const {
     if (FViewAsTreeList) {
         return FMemoryTreeList->GetVisibleExpandedItem(Index);
     }
-    if (Index < 0 || Index >= static_cast<int>(FMemoryViewList.size())) {
+    if (Index < 0 || Index >= FMemoryViewList.Count()) {
         IndexError(Index);
     }
-    return FMemoryViewList[static_cast<std::size_t>(Index)];
+    return FMemoryViewList.At(Index);
 }
 
 TMemoryRecordKx* TRecordsViewKx::GetRec(int Index) const {
@@ -331,12 +383,7 @@ int TRecordsViewKx::IndexOfRec(TMemoryRecordKx* Rec) const {
         return N - 1;
     }
     if (!FViewAsTreeList) {
-        // A record is in the visible list at most once, so the cached position answers alike.
-        const int Found = IndexOfEntry(FMemoryViewList, Rec);
-        if (Found >= 0) {
-            FPositionHint = Found;
-        }
-        return Found;
+        return IndexOfVisibleRec(Rec);
     }
     for (int I = 0; I < N; ++I) {
         if (GetRec(I) == Rec) {
@@ -354,22 +401,39 @@ int TRecordsViewKx::IndexOfSortedListRec(TMemoryRecordKx* Rec) const {
     if (GetSortedListItem(N - 1)->Rec() == Rec) {
         return N - 1;
     }
-    for (int I = 0; I < N; ++I) {
-        if (GetSortedListItem(I)->Rec() == Rec) {
-            return I;
+    if (FViewAsTreeList) {
+        for (int I = 0; I < N; ++I) {
+            if (GetSortedListItem(I)->Rec() == Rec) {
+                return I;
+            }
         }
+        return -1;
     }
-    return -1;
+    // Pointers only, as for IndexOfRec: the record may be gone.
+    if (FSortOrder.empty()) {
+        int I = 0;
+        for (TMemRecViewKx* Entry : FRecordEntries) {
+            if (Entry->Rec() == Rec) {
+                return I;
+            }
+            ++I;
+        }
+        return -1;
+    }
+    const TMemRecViewListKx& Sorted = SortedViewList();
+    const auto Found =
+        std::find_if(Sorted.begin(), Sorted.end(), [Rec](const TMemRecViewKx* Entry) { return Entry->Rec() == Rec; });
+    return Found == Sorted.end() ? -1 : static_cast<int>(Found - Sorted.begin());
 }
 
 TMemRecViewKx* TRecordsViewKx::GetSortedListItem(int Index) const {
     if (FViewAsTreeList) {
         return FMemoryTreeList->GetFlatListItem(Index);
     }
-    if (Index < 0 || Index >= static_cast<int>(FSortedViewList.size())) {
+    if (Index < 0 || Index >= FRecordEntries.Count()) {
         IndexError(Index);
     }
-    return FSortedViewList[static_cast<std::size_t>(Index)];
+    return FSortOrder.empty() ? FRecordEntries.At(Index) : SortedViewList()[static_cast<std::size_t>(Index)];
 }
 
 int TRecordsViewKx::SortedListItemCount() const {
@@ -386,17 +450,87 @@ void TRecordsViewKx::UpdateSortedListIndexes() {
     }
 }
 
-int TRecordsViewKx::IndexOfEntry(const TMemRecViewListKx& List, TMemoryRecordKx* Rec) const {
-    if (&List == &FMemoryViewList && FPositionHint >= 0 && FPositionHint < static_cast<int>(List.size()) &&
-        List[static_cast<std::size_t>(FPositionHint)]->Rec() == Rec) {
-        return FPositionHint;
+// The shown entries keep their sort order, so the full list in that order is the shown entries
+// merged with the hidden ones sorted alone: no sort of the whole list is needed.
+const TMemRecViewListKx& TRecordsViewKx::SortedViewList() const {
+    if (FSortedListValid && FSortedViewList.size() == FRecordEntries.size()) {
+        return FSortedViewList;
     }
-    for (std::size_t I = 0; I < List.size(); ++I) {
-        if (List[I]->Rec() == Rec) {
-            return static_cast<int>(I);
+    FSortedViewList.clear();
+    if (FSortOrder.empty() || FViewAsTreeList || !OnCompareRecords || !FVisibleInOrder) {
+        FSortedViewList = FRecordEntries.ToVector();
+        if (!FSortOrder.empty() && OnCompareRecords) {
+            SortByOwnOrder(FSortedViewList, true);
+        }
+    } else {
+        TMemRecViewListKx Hidden;
+        for (TMemRecViewKx* Entry : FRecordEntries) {
+            if (!Entry->FViewSlot.Leaf) {
+                Hidden.push_back(Entry);
+            }
+        }
+        SortByOwnOrder(Hidden, true);
+        FSortedViewList.reserve(FRecordEntries.size());
+        auto Next = Hidden.begin();
+        for (TMemRecViewKx* Entry : FMemoryViewList) {
+            for (; Next != Hidden.end() && CompareViewRecords((*Next)->Rec(), Entry->Rec()) < 0; ++Next) {
+                FSortedViewList.push_back(*Next);
+            }
+            FSortedViewList.push_back(Entry);
+        }
+        FSortedViewList.insert(FSortedViewList.end(), Next, Hidden.end());
+    }
+    for (std::size_t I = 0; I < FSortedViewList.size(); ++I) {
+        FSortedViewList[I]->SetInSortedListIndex(static_cast<int>(I));
+    }
+    FSortedListValid = !FSortOrder.empty() && !FViewAsTreeList;
+    FSortedIndexesPending = false;
+    FSortedPlaceOfRecord.clear();
+    if (FSortedListValid) {
+        FSortedPlaceOfRecord.reserve(FRecordEntries.size());
+        for (TMemRecViewKx* Entry : FRecordEntries) {
+            FSortedPlaceOfRecord.push_back(Entry->InSortedListIndex());
         }
     }
+    return FSortedViewList;
+}
+
+void TRecordsViewKx::InvalidateSortedList() {
+    FSortedListValid = false;
+}
+
+void TRecordsViewKx::EnsureSortedListIndexes() const {
+    if (FSortedIndexesPending && !FViewAsTreeList) {
+        SortedViewList();
+    }
+}
+
+int TRecordsViewKx::IndexOfVisibleRec(TMemoryRecordKx* Rec) const {
+    const int N = FMemoryViewList.Count();
+    if (FPositionHint >= 0 && FPositionHint < N && FMemoryViewList.At(FPositionHint)->Rec() == Rec) {
+        return FPositionHint;
+    }
+    int I = 0;
+    for (TMemRecViewKx* Entry : FMemoryViewList) {
+        if (Entry->Rec() == Rec) {
+            FPositionHint = I;
+            return I;
+        }
+        ++I;
+    }
     return -1;
+}
+
+TMemRecViewKx* TRecordsViewKx::EntryOf(TMemoryRecordKx* Rec, int Index) const {
+    if (Index >= 0 && Index < FRecordEntries.Count() && FRecordEntries.At(Index)->Rec() == Rec) {
+        return FRecordEntries.At(Index);
+    }
+    for (TMemRecViewKx* Entry : FRecordEntries) {
+        if (Entry->Rec() == Rec) {
+            return Entry;
+        }
+    }
+    return nullptr;
 }
 
 // --- record operations ---
@@ -434,7 +568,7 @@ void TRecordsViewKx::InsertRecord(int Index, TMemoryRecordKx* Rec) {
         return;
     }
     if (!FMemoryViewList.empty()) {
-        const int N = static_cast<int>(FMemoryViewList.size());
+        const int N = FMemoryViewList.Count();
         const int Target = Index < N ? GetRec(Index)->Index() : GetRec(N - 1)->Index() + 1;
         List->InsertRecord(Target, Rec);
         return;
@@ -459,151 +593,198 @@ TMemRecViewKx* TRecordsViewKx::NewEntry(TMemoryRecordKx* Rec, int SortedIndex) {
     return Entry;
 }
 
-void TRecordsViewKx::ClearSortedViewList() {
-    FFullListSorted = false;
-    TMemRecViewListKx Entries;
-    Entries.swap(FSortedViewList);
-    for (TMemRecViewKx* Entry : Entries) {
+void TRecordsViewKx::ClearRecordEntries() {
+    InvalidateSortedList();
+    FEntriesInSync = false;
+    FSortedViewList.clear();
+    FMemoryViewList.clear();
+    for (TMemRecViewKx* Entry : FRecordEntries) {
         Entry->Free();
     }
+    FRecordEntries.Abandon();
+}
+
+// Entries are compared with the records by pointer only: after a clear the old records are gone.
+void TRecordsViewKx::SyncRecordEntries() {
+    if (FEntriesInSync) {
+        return;
+    }
+    TRecordsListKx* List = RecordsList();
+    const int N = List ? List->Count() : 0;
+    bool Same = FRecordEntries.Count() == N;
+    for (int I = 0; Same && I < N; ++I) {
+        Same = FRecordEntries.At(I)->Rec() == List->GetRec(I);
+    }
+    if (Same) {
+        FEntriesInSync = true;
+        return;
+    }
+    ClearRecordEntries();
+    std::vector<TMemRecViewKx*> Entries;
+    Entries.reserve(static_cast<std::size_t>(N));
+    for (int I = 0; I < N; ++I) {
+        Entries.push_back(NewEntry(List->GetRec(I), I));
+    }
+    FRecordEntries.Assign(Entries);
+    FEntriesInSync = true;
 }
 
 void TRecordsViewKx::RefreshFilteredRecsList() {
-    // A filter that raises leaves the view showing the records it showed before.
+    // A filter that raises leaves the view showing what it showed before: the same entries when
+    // they stay, else the same records (read only when the entries are about to be checked).
+    const bool EntriesStay = FEntriesInSync;
+    TMemRecViewListKx ShownEntries;
     std::vector<TMemoryRecordKx*> Shown;
-    Shown.reserve(FMemoryViewList.size());
-    for (TMemRecViewKx* Entry : FMemoryViewList) {
-        Shown.push_back(Entry->Rec());
+    if (EntriesStay) {
+        ShownEntries = FMemoryViewList.ToVector();
+    } else {
+        Shown.reserve(FMemoryViewList.size());
+        for (TMemRecViewKx* Entry : FMemoryViewList) {
+            Shown.push_back(Entry->Rec());
+        }
     }
     FMemoryViewList.clear();
+    FVisibleInListOrder = false;
+    SyncRecordEntries();
     TRecordsListKx* List = RecordsList();
-    // Reusing the entries spares making a million objects again, and their kept sort order
-    // usually spares the sort.
-    TMemRecViewListKx SortedOrder;
-    const bool Reused = ReuseEntriesInRecordOrder(SortedOrder);
-    if (!Reused) {
-        ClearSortedViewList();
-    }
-    if (List && !Reused) {
-        FSortedViewList.reserve(static_cast<std::size_t>(List->Count()));
-        for (int I = 0; I < List->Count(); ++I) {
-            FSortedViewList.push_back(NewEntry(List->GetRec(I), I));
-        }
-    }
+    bool InSortOrder = false;
     if (List && !FViewAsTreeList) {
-        const TMemRecViewListKx* Source = &FSortedViewList;
-        if (OnGetPrefilteredList) {
-            if (const TMemRecViewListKx* Prefiltered = OnGetPrefilteredList()) {
-                Source = Prefiltered;
-            }
-        }
         FFilterAborted = false;
         TMemRecViewListKx Passing;
-        Passing.reserve(Source->size());
         try {
-            for (std::size_t I = 0; I < Source->size() && !FFilterAborted; ++I) {
-                TMemRecViewKx* Entry = (*Source)[I];
-                if (IsRecordInFilter(Entry->Rec(), static_cast<int>(I), nullptr)) {
-                    Passing.push_back(Entry);
-                }
-            }
+            InSortOrder = CollectPassingEntries(Passing);
         } catch (...) {
-            RestoreShownRecords(Shown);
+            FVisibleInListOrder = false;
+            if (EntriesStay) {
+                FMemoryViewList.Assign(ShownEntries);
+            } else {
+                RestoreShownRecords(Shown);
+            }
             throw;
         }
         if (!FFilterAborted) {
-            FMemoryViewList = std::move(Passing);
-            for (TMemRecViewKx* Entry : FMemoryViewList) {
-                CalcLookupBuffer(Entry);
-            }
+            FMemoryViewList.Assign(Passing);
+            CalcShownLookupBuffers(Passing);
         }
     }
     FMemoryTreeList->UpdateNodesState(nullptr);
     if (!FMemoryTreeList->FilterNodeIfParentVisible()) {
         FMemoryTreeList->ShowSubtreesOfVisibleLeaves(nullptr);
     }
-    if (!FSortOrder.empty()) {
-        if (Reused && RestoreSortedOrder(SortedOrder)) {
-            ViewDataEvent(nullptr, -1, rlnListChangedKx);
-            return;
-        }
+    if (!FSortOrder.empty() && !InSortOrder) {
         ApplySortOrder();
         return;
     }
+    FVisibleInOrder = true;
     ViewDataEvent(nullptr, -1, rlnListChangedKx);
 }
 
-bool TRecordsViewKx::ReuseEntriesInRecordOrder(TMemRecViewListKx& SortedOrder) {
-    TRecordsListKx* List = RecordsList();
-    if (!FFullListSorted || FViewAsTreeList || FSortOrder.empty() || !List ||
-        static_cast<int>(FSortedViewList.size()) != List->Count()) {
-        return false;
-    }
-    // The flag promises every entry's record is alive, so reading its index is safe.
-    TMemRecViewListKx InRecordOrder(FSortedViewList.size(), nullptr);
-    for (TMemRecViewKx* Entry : FSortedViewList) {
-        const int Index = Entry->Rec()->Index();
-        if (Index < 0 || Index >= List->Count() || List->GetRec(Index) != Entry->Rec() ||
-            InRecordOrder[static_cast<std::size_t>(Index)]) {
+// The records are tested in list order, where they lie in memory, not in sort order. When the
+// full list in sort order is known, the passing entries are then taken from it in that order, so
+// they need no sort; answers whether that was so.
+bool TRecordsViewKx::CollectPassingEntries(TMemRecViewListKx& Passing) {
+    if (OnGetPrefilteredList) {
+        if (const TMemRecViewListKx* Source = OnGetPrefilteredList()) {
+            for (std::size_t I = 0; I < Source->size() && !FFilterAborted; ++I) {
+                TMemRecViewKx* Entry = (*Source)[I];
+                if (IsRecordInFilter(Entry->Rec(), static_cast<int>(I), nullptr)) {
+                    Passing.push_back(Entry);
+                }
+            }
             return false;
         }
-        InRecordOrder[static_cast<std::size_t>(Index)] = Entry;
     }
-    for (std::size_t I = 0; I < InRecordOrder.size(); ++I) {
-        // As a new entry: no lookup values until the entry is shown.
-        InRecordOrder[I]->LookupBuffer().clear();
-        InRecordOrder[I]->SetInSortedListIndex(static_cast<int>(I));
+    TRecordsListKx* List = RecordsList();
+    const bool Sorted = FSortedListValid && FSortedViewList.size() == FRecordEntries.size() &&
+                        FSortedPlaceOfRecord.size() == FRecordEntries.size();
+    TFilterRangeKx Range;
+    const bool Ranged = Sorted && FindFilterRange(Range);
+    std::vector<char> Passes(Sorted ? FRecordEntries.size() : 0, 0);
+    int I = 0;
+    for (auto It = FRecordEntries.begin(); It != FRecordEntries.end() && !FFilterAborted; ++It, ++I) {
+        if (Ranged && !Range.MayPass(FSortedPlaceOfRecord[static_cast<std::size_t>(I)])) {
+            continue;
+        }
+        if (!IsRecordInFilter(List->GetRec(I), I, nullptr)) {
+            continue;
+        }
+        if (Sorted) {
+            Passes[static_cast<std::size_t>(FSortedPlaceOfRecord[static_cast<std::size_t>(I)])] = 1;
+        } else {
+            Passing.push_back(*It);
+        }
     }
-    SortedOrder = std::move(FSortedViewList);
-    FSortedViewList = std::move(InRecordOrder);
-    FFullListSorted = false;
+    if (!Sorted) {
+        FVisibleInListOrder = true;
+        return false;
+    }
+    for (std::size_t Place = 0; Place < Passes.size(); ++Place) {
+        if (Passes[Place]) {
+            Passing.push_back(FSortedViewList[Place]);
+        }
+    }
     return true;
 }
 
-// Records the comparison orders strictly have a single sorted order, which the kept one is when
-// each neighbour precedes the next; the visible list is then the kept order's passing entries.
-bool TRecordsViewKx::RestoreSortedOrder(TMemRecViewListKx& SortedOrder) {
-    if (!OnCompareRecords || SortedOrder.size() != FSortedViewList.size()) {
+// The filter bounds the first sort term's values, so among the records with a value it passes
+// one block of the full list in sort order. A block that holds the first of them ends where the
+// filter first refuses one, one that holds the last starts where it first passes one: both found
+// by bisection. The records without a value (Null or Unassigned, together at one end) may pass or
+// not whatever their neighbours do, so they are tested one by one, like the block's own records
+// (status filter included), in list order like any refilter.
+bool TRecordsViewKx::FindFilterRange(TFilterRangeKx& Range) const {
+    const int Field = OnGetFilterRangeField ? OnGetFilterRangeField() : -1;
+    if (Field < 0 || !OnFilterRecord || FOrderByList->Count() == 0 || FOrderByList->GetItem(0)->MTFieldIndex != Field) {
         return false;
     }
-    for (std::size_t I = 1; I < SortedOrder.size(); ++I) {
-        if (OnCompareRecords(SortedOrder[I - 1]->Rec(), SortedOrder[I]->Rec(), FOrderByList) >= 0) {
+    const int N = static_cast<int>(FSortedViewList.size());
+    auto RecAt = [&](int I) { return FSortedViewList[static_cast<std::size_t>(I)]->Rec(); };
+    auto HasValue = [&](int I) {
+        const Variant& Value = RecAt(I)->DataValueRef(Field);
+        return !Value.IsNull() && !Value.IsEmpty();
+    };
+    const bool Desc = FOrderByList->GetItem(0)->Desc;
+    const auto All = std::views::iota(0, N);
+    const int Split = Desc ? *std::ranges::partition_point(All, HasValue)
+                           : *std::ranges::partition_point(All, [&](int I) { return !HasValue(I); });
+    const int ValuesFrom = Desc ? 0 : Split;
+    const int ValuesTo = Desc ? Split : N;
+    auto InRange = [&](int I) { return OnFilterRecord(RecAt(I), nullptr); };
+    int First = ValuesFrom;
+    int Last = ValuesFrom;
+    if (ValuesFrom < ValuesTo) {
+        if (InRange(ValuesFrom)) {
+            Last = *std::ranges::partition_point(std::views::iota(ValuesFrom + 1, ValuesTo), InRange);
+        } else if (InRange(ValuesTo - 1)) {
+            First = *std::ranges::partition_point(std::views::iota(ValuesFrom, ValuesTo - 1),
+                                                  [&](int I) { return !InRange(I); });
+            Last = ValuesTo;
+        } else {
             return false;
         }
     }
-    std::vector<char> Passing(FSortedViewList.size(), 0);
-    for (TMemRecViewKx* Entry : FMemoryViewList) {
-        char& Mark = Passing[static_cast<std::size_t>(Entry->InSortedListIndex())];
-        if (Mark) {
-            return false;
-        }
-        Mark = 1;
-    }
-    TMemRecViewListKx Visible;
-    Visible.reserve(FMemoryViewList.size());
-    for (TMemRecViewKx* Entry : SortedOrder) {
-        if (Passing[static_cast<std::size_t>(Entry->InSortedListIndex())]) {
-            Visible.push_back(Entry);
-        }
-    }
-    FMemoryViewList = std::move(Visible);
-    FSortedViewList = std::move(SortedOrder);
-    for (std::size_t I = 0; I < FSortedViewList.size(); ++I) {
-        FSortedViewList[I]->SetInSortedListIndex(static_cast<int>(I));
-    }
-    FFullListSorted = true;
+    Range.MissingFrom = Desc ? Split : 0;
+    Range.MissingTo = Desc ? N : Split;
+    Range.First = First;
+    Range.Last = Last;
     return true;
 }
 
 void TRecordsViewKx::RestoreShownRecords(const std::vector<TMemoryRecordKx*>& Shown) {
-    FMemoryViewList.clear();
+    std::unordered_map<const TMemoryRecordKx*, TMemRecViewKx*> EntryByRec;
+    EntryByRec.reserve(FRecordEntries.size());
+    for (TMemRecViewKx* Entry : FRecordEntries) {
+        EntryByRec.emplace(Entry->Rec(), Entry);
+    }
+    std::vector<TMemRecViewKx*> Entries;
+    Entries.reserve(Shown.size());
     for (TMemoryRecordKx* Rec : Shown) {
-        const int Index = Rec->Index();
-        if (Index >= 0 && Index < static_cast<int>(FSortedViewList.size()) &&
-            FSortedViewList[static_cast<std::size_t>(Index)]->Rec() == Rec) {
-            FMemoryViewList.push_back(FSortedViewList[static_cast<std::size_t>(Index)]);
+        const auto Found = EntryByRec.find(Rec);
+        if (Found != EntryByRec.end()) {
+            Entries.push_back(Found->second);
         }
     }
+    FMemoryViewList.Assign(Entries);
 }
 
 int TRecordsViewKx::CompareViewRecords(TMemoryRecordKx* A, TMemoryRecordKx* B) const {
@@ -616,87 +797,105 @@ int TRecordsViewKx::CompareViewRecords(TMemoryRecordKx* A, TMemoryRecordKx* B) c
     return OnCompareRecords(A, B, FOrderByList);
 }
 
+int TRecordsViewKx::FindInsertPosition(const TVisibleEntriesKx& List, TMemoryRecordKx* Rec, int Hint) const {
+    return BisectInsertPosition(List.Count(), Hint, [&](int I) { return CompareViewRecords(List.At(I)->Rec(), Rec); });
+}
+
 int TRecordsViewKx::FindInsertPosition(const TMemRecViewListKx& List, TMemoryRecordKx* Rec, int Hint) const {
-    const int N = static_cast<int>(List.size());
-    auto CompareAt = [&](int I) { return CompareViewRecords(List[static_cast<std::size_t>(I)]->Rec(), Rec); };
-    if (N == 0 || CompareAt(0) > 0) {
-        return 0;
-    }
-    if (CompareAt(N - 1) < 0) {
-        return N;
-    }
-    if (Hint >= 0 && Hint <= N && (Hint == 0 || CompareAt(Hint - 1) <= 0) && (Hint == N || CompareAt(Hint) >= 0)) {
-        return Hint;
-    }
-    int Low = 0;
-    int High = N - 1;
-    int Probe = High / 2;
-    for (;;) {
-        const int Result = CompareAt(Probe);
-        if (Result == 0) {
-            return Probe;
-        }
-        int Next = 0;
-        if (Result < 0) {
-            Low = Probe;
-            Next = (High + Probe) / 2;
-        } else {
-            High = Probe;
-            Next = (Low + Probe) / 2;
-        }
-        if (Next == Probe) {
-            return Probe + 1;
-        }
-        Probe = Next;
-    }
+    return BisectInsertPosition(static_cast<int>(List.size()), Hint, [&](int I) {
+        return CompareViewRecords(List[static_cast<std::size_t>(I)]->Rec(), Rec);
+    });
 }
 
 void TRecordsViewKx::ApplySortOrder() {
     if (FSortOrder.empty()) {
-        // Without a sort order the lists go back to record-list order.
-        SortData(FOrderByList, TCompareRecords(&CompareByListPosition));
+        RestoreRecordOrder();
     } else {
         if (!OnCompareRecords) {
             throw Exception(u"TRecordsViewKx: OnCompareRecords must be assigned to sort");
         }
         SortData(FOrderByList, OnCompareRecords);
-        FFullListSorted = !FViewAsTreeList;
     }
     if (FViewAsTreeList) {
         FMemoryTreeList->SetSortOrder(FSortOrder);
     }
 }
 
+// Without a sort order the shown entries go back to record-list order, which the full list keeps:
+// the same order as sorting them by their list positions, without a sort.
+void TRecordsViewKx::RestoreRecordOrder() {
+    InvalidateSortedList();
+    TMemRecViewListKx Shown;
+    Shown.reserve(FMemoryViewList.size());
+    for (TMemRecViewKx* Entry : FRecordEntries) {
+        if (Entry->FViewSlot.Leaf) {
+            Shown.push_back(Entry);
+        }
+    }
+    FMemoryViewList.Assign(Shown);
+    FVisibleInOrder = true;
+    FVisibleInListOrder = true;
+    SortedViewList();
+    ViewDataEvent(nullptr, -1, rlnListChangedKx);
+}
+
+// Only the shown entries are sorted; the full list in sort order is derived when it is read.
 void TRecordsViewKx::SortData(TObject* ParamSort, const TCompareRecords& Compare) {
-    FFullListSorted = false;
-    if (FMemoryViewList.size() > 1) {
-        QuickSort(FMemoryViewList, 0, static_cast<int>(FMemoryViewList.size()) - 1, ParamSort, Compare);
-    }
-    if (FSortedViewList.size() > 1) {
-        QuickSort(FSortedViewList, 0, static_cast<int>(FSortedViewList.size()) - 1, ParamSort, Compare);
-    }
-    for (std::size_t I = 0; I < FSortedViewList.size(); ++I) {
-        FSortedViewList[I]->SetInSortedListIndex(static_cast<int>(I));
+    InvalidateSortedList();
+    SortVisibleList(ParamSort, Compare);
+    FVisibleInOrder = true;
+    if (FSortOrder.empty() || FMemoryViewList.size() == FRecordEntries.size()) {
+        // Cheap here (no sort) and it keeps each entry's full-list place current.
+        SortedViewList();
+    } else {
+        FSortedIndexesPending = !FViewAsTreeList;
     }
     ViewDataEvent(nullptr, -1, rlnListChangedKx);
 }
 
-void TRecordsViewKx::QuickSort(TMemRecViewListKx& ViewList, int L, int R, TObject* ParamSort,
-                               const TCompareRecords& Compare) {
-    if (L >= R) {
+void TRecordsViewKx::SortVisibleList(TObject* ParamSort, const TCompareRecords& Compare) {
+    if (FMemoryViewList.size() < 2) {
         return;
     }
-    std::vector<TSortSlot> Slots;
-    Slots.reserve(static_cast<std::size_t>(R - L + 1));
-    for (int I = L; I <= R; ++I) {
-        TMemRecViewKx* Entry = ViewList[static_cast<std::size_t>(I)];
-        Slots.push_back({Entry->Rec(), Entry});
+    TMemRecViewListKx Entries = FMemoryViewList.ToVector();
+    if (ParamSort == FOrderByList && Compare == OnCompareRecords) {
+        SortByOwnOrder(Entries, FVisibleInListOrder);
+    } else {
+        SortEntries(Entries, 0, static_cast<int>(Entries.size()) - 1, ParamSort, Compare);
     }
-    // A comparison that raises leaves the list as it was.
-    QuickSortSlots(Slots, 0, R - L, ParamSort, Compare);
-    for (int I = L; I <= R; ++I) {
-        ViewList[static_cast<std::size_t>(I)] = Slots[static_cast<std::size_t>(I - L)].Entry;
+    FMemoryViewList.Assign(Entries);
+    FVisibleInListOrder = false;
+}
+
+// With a comparison that never ties, the order is unique, so sorting copied-out keys gives what
+// the partition sort over OnCompareRecords gives.
+void TRecordsViewKx::SortByOwnOrder(TMemRecViewListKx& Entries, bool InListOrder) const {
+    if (Entries.size() < 2) {
+        return;
     }
+    if (FKeyedSort) {
+        std::vector<TMemoryRecordKx*> Recs;
+        Recs.reserve(Entries.size());
+        for (TMemRecViewKx* Entry : Entries) {
+            Recs.push_back(Entry->Rec());
+        }
+        std::vector<std::uint32_t> Order;
+        if (SortOrderByKeys(Recs, *FOrderByList, InListOrder, Order)) {
+            TMemRecViewListKx Sorted;
+            Sorted.reserve(Entries.size());
+            for (std::uint32_t I : Order) {
+                Sorted.push_back(Entries[I]);
+            }
+            Entries = std::move(Sorted);
+            return;
+        }
+    }
+    SortEntries(Entries, 0, static_cast<int>(Entries.size()) - 1, FOrderByList, OnCompareRecords);
+}
+
+void TRecordsViewKx::QuickSort(TMemRecViewListKx& ViewList, int L, int R, TObject* ParamSort,
+                               const TCompareRecords& Compare) {
+    SortEntries(ViewList, L, R, ParamSort, Compare);
 }
 
 void TRecordsViewKx::RebuildMemoryTreeList() {
@@ -713,6 +912,18 @@ void TRecordsViewKx::RebuildMemoryTreeList() {
 void TRecordsViewKx::CalcLookupBuffer(TMemRecViewKx* Entry) {
     if (OnCalcLookupBuffer) {
         OnCalcLookupBuffer(Entry->Rec(), Entry);
+    }
+}
+
+// As new entries: no lookup values until they are computed for this showing. Without a handler
+// there is nothing to compute, and the entries are not touched.
+void TRecordsViewKx::CalcShownLookupBuffers(const TMemRecViewListKx& Shown) {
+    if (!OnCalcLookupBuffer) {
+        return;
+    }
+    for (TMemRecViewKx* Entry : Shown) {
+        Entry->LookupBuffer().clear();
+        CalcLookupBuffer(Entry);
     }
 }
 
@@ -803,11 +1014,12 @@ void TRecordsViewKx::FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecord
         RecordChangedInList(MemRec, Action);
         break;
     case rlnRecDeletedKx:
-        RecordDeletedFromList(MemRec);
+        RecordDeletedFromList(MemRec, Index);
         break;
     case rlnListChangedKx:
         // The store may have freed or reordered any record.
-        FFullListSorted = false;
+        InvalidateSortedList();
+        FEntriesInSync = false;
         RefreshFilteredRecsList();
         break;
     default:
@@ -817,16 +1029,19 @@ void TRecordsViewKx::FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecord
 
 // In tree mode the visible list stays empty; the tree places the record.
 void TRecordsViewKx::RecordAddedToList(TMemoryRecordKx* MemRec, int Index) {
-    FFullListSorted = false;
-    const int SortedIndex = std::min(Index, static_cast<int>(FSortedViewList.size()));
+    InvalidateSortedList();
+    FVisibleInListOrder = false;
+    if (Index < 0 || Index > FRecordEntries.Count()) {
+        FEntriesInSync = false;
+    }
+    const int SortedIndex = std::clamp(Index, 0, FRecordEntries.Count());
     TMemRecViewKx* Entry = NewEntry(MemRec, Index);
-    FSortedViewList.insert(FSortedViewList.begin() + SortedIndex, Entry);
+    FRecordEntries.Insert(SortedIndex, Entry);
     if (FViewAsTreeList || !IsRecordInFilter(MemRec, Index, nullptr)) {
         return;
     }
-    const int Position =
-        std::min(FindInsertPosition(FMemoryViewList, MemRec, -1), static_cast<int>(FMemoryViewList.size()));
-    FMemoryViewList.insert(FMemoryViewList.begin() + Position, Entry);
+    const int Position = std::min(FindInsertPosition(FMemoryViewList, MemRec, -1), FMemoryViewList.Count());
+    FMemoryViewList.Insert(Position, Entry);
     FPositionHint = Position;
     CalcLookupBuffer(Entry);
     ViewDataEvent(MemRec, Position, rlnRecAddedKx);
@@ -836,23 +1051,20 @@ void TRecordsViewKx::RecordChangedInList(TMemoryRecordKx* MemRec, TRecordsListNo
     if (FViewAsTreeList) {
         return;
     }
-    FFullListSorted = false;
-    const int Old = IndexOfEntry(FMemoryViewList, MemRec);
-    TMemRecViewKx* Entry = nullptr;
+    InvalidateSortedList();
+    FVisibleInListOrder = false;
+    TMemRecViewKx* Entry = EntryOf(MemRec, MemRec->Index());
+    if (!Entry) {
+        return;
+    }
+    const int Old = FMemoryViewList.PositionOf(Entry);
     if (Old >= 0) {
-        Entry = FMemoryViewList[static_cast<std::size_t>(Old)];
-        FMemoryViewList.erase(FMemoryViewList.begin() + Old);
-    } else {
-        const int InFull = IndexOfEntry(FSortedViewList, MemRec);
-        if (InFull < 0) {
-            return;
-        }
-        Entry = FSortedViewList[static_cast<std::size_t>(InFull)];
+        FMemoryViewList.Erase(Old);
     }
     int New = FindInsertPosition(FMemoryViewList, MemRec, Old);
     if (IsRecordInFilter(MemRec, MemRec->Index(), nullptr)) {
-        New = std::min(New, static_cast<int>(FMemoryViewList.size()));
-        FMemoryViewList.insert(FMemoryViewList.begin() + New, Entry);
+        New = std::min(New, FMemoryViewList.Count());
+        FMemoryViewList.Insert(New, Entry);
         FPositionHint = New;
     } else {
         New = -1;
@@ -869,16 +1081,26 @@ void TRecordsViewKx::RecordChangedInList(TMemoryRecordKx* MemRec, TRecordsListNo
     }
 }
 
-void TRecordsViewKx::RecordDeletedFromList(TMemoryRecordKx* MemRec) {
-    const int Old = IndexOfEntry(FMemoryViewList, MemRec);
+// Index is the position the record had in the list; the record itself is already out of it.
+void TRecordsViewKx::RecordDeletedFromList(TMemoryRecordKx* MemRec, int Index) {
+    InvalidateSortedList();
+    TMemRecViewKx* Entry = EntryOf(MemRec, Index);
+    if (!Entry) {
+        FEntriesInSync = false;
+        return;
+    }
+    const int Old = FMemoryViewList.PositionOf(Entry);
     if (Old >= 0) {
-        FMemoryViewList.erase(FMemoryViewList.begin() + Old);
+        FMemoryViewList.Erase(Old);
         ViewDataEvent(MemRec, Old, rlnRecDeletedKx);
     }
-    const int InFull = IndexOfEntry(FSortedViewList, MemRec);
+    int InFull = Index;
+    if (InFull < 0 || InFull >= FRecordEntries.Count() || FRecordEntries.At(InFull) != Entry) {
+        const auto Found = std::find(FRecordEntries.begin(), FRecordEntries.end(), Entry);
+        InFull = Found == FRecordEntries.end() ? -1 : static_cast<int>(std::distance(FRecordEntries.begin(), Found));
+    }
     if (InFull >= 0) {
-        TMemRecViewKx* Entry = FSortedViewList[static_cast<std::size_t>(InFull)];
-        FSortedViewList.erase(FSortedViewList.begin() + InFull);
+        FRecordEntries.Erase(InFull);
         Entry->Free();
     }
 }
@@ -930,23 +1152,38 @@ void TRecordsViewKx::ReattachDeletedNodeChildren(TMemoryRecordKx* MemRec) {
 }
 
 void TRecordsViewKx::RecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewIndex) {
-    FFullListSorted = false;
+    InvalidateSortedList();
+    FVisibleInListOrder = false;
+    MoveRecordEntry(Item, OldIndex, NewIndex);
     if (FViewAsTreeList) {
         MoveTreeNode(Item);
         return;
     }
+    if (!FSortOrder.empty()) {
+        FVisibleInOrder = false;
+    }
     MoveVisibleEntry(NewIndex, OldIndex);
+}
+
+void TRecordsViewKx::MoveRecordEntry(TMemoryRecordKx* Item, int OldIndex, int NewIndex) {
+    const int N = FRecordEntries.Count();
+    if (OldIndex >= 0 && OldIndex < N && NewIndex >= 0 && NewIndex < N && FRecordEntries.At(OldIndex)->Rec() == Item) {
+        FRecordEntries.Move(OldIndex, NewIndex);
+        return;
+    }
+    FEntriesInSync = false;
 }
 
 // The visible list is in record-list order around the moved record: its entry goes before the
 // first entry of a record that now follows it.
 void TRecordsViewKx::MoveVisibleEntry(int NewIndex, int OldIndex) {
-    const int N = static_cast<int>(FMemoryViewList.size());
+    const int N = FMemoryViewList.Count();
     int Source = -1;
     int Destination = -1;
+    int I = 0;
     if (NewIndex < OldIndex) {
-        for (int I = 0; I < N; ++I) {
-            const int RecIndex = FMemoryViewList[static_cast<std::size_t>(I)]->Rec()->Index();
+        for (auto It = FMemoryViewList.begin(); It != FMemoryViewList.end(); ++It, ++I) {
+            const int RecIndex = (*It)->Rec()->Index();
             if (RecIndex == NewIndex) {
                 Source = I;
                 break;
@@ -959,8 +1196,8 @@ void TRecordsViewKx::MoveVisibleEntry(int NewIndex, int OldIndex) {
             Destination = Source;
         }
     } else {
-        for (int I = 0; I < N; ++I) {
-            const int RecIndex = FMemoryViewList[static_cast<std::size_t>(I)]->Rec()->Index();
+        for (auto It = FMemoryViewList.begin(); It != FMemoryViewList.end(); ++It, ++I) {
+            const int RecIndex = (*It)->Rec()->Index();
             if (RecIndex == NewIndex) {
                 Source = I;
             } else if (RecIndex > NewIndex) {
@@ -975,7 +1212,7 @@ void TRecordsViewKx::MoveVisibleEntry(int NewIndex, int OldIndex) {
     if (Source < 0) {
         return;
     }
-    MoveEntry(FMemoryViewList, Source, Destination);
+    FMemoryViewList.Move(Source, Destination);
     ViewDataEvent(nullptr, -1, rlnListChangingKx);
 }
 

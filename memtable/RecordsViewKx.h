@@ -15,6 +15,7 @@
 
 #include "gridbase/MemTreeKx.h"
 #include "gridbase/OrderByListKx.h"
+#include "memtable/CountedListKx.h"
 #include "memtable/Forward.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordsListKx.h"
@@ -31,10 +32,20 @@ class TMemoryTreeListKx;
 class TMTAggregatesKx;
 
 using TMemRecViewListKx = std::vector<TMemRecViewKx*>;
+// A shown entry knows the leaf of the visible list that holds it, so its row is found through the
+// count tree.
+struct TViewEntryTrackerKx {
+    static TCountedSlotKx& SlotOf(const TMemRecViewKx* Entry);
+};
+using TVisibleEntriesKx = TCountedListKx<TMemRecViewKx, TViewEntryTrackerKx>;
+using TRecordEntriesKx = TCountedListKx<TMemRecViewKx>;
 using TRecordsListCalcLookupBufferEventKx = TEvent<void(TMemoryRecordKx* Item, TMemRecViewKx* RecView)>;
 using TRecordsViewFilterEventKx = TEvent<bool(TMemoryRecordKx* Rec, TMemRecViewKx* Node)>;
 // A list of view entries to filter instead of the full list; nullptr for the full list.
 using TGetPrefilteredListEventKx = TEvent<const TMemRecViewListKx*()>;
+// The stored field (its index in the store's structure) on which the filter is only a range: the
+// records it passes then lie together in any order whose first term is that field. -1 for none.
+using TGetFilterRangeFieldEventKx = TEvent<int()>;
 using TParseOrderByStrEventKx = TEvent<TObject*(const String& OrderByStr)>;
 
 // One entry of a view: a free node outside tree mode, a node of the record tree in it.
@@ -64,7 +75,9 @@ public:
     int VisibleNodesCount() { return CountVisibleChildren(); }
     TMemRecViewKx* GetItem(int Index) const;
 
-    int InSortedListIndex() const { return FInSortedListIndex; }
+    // A sort orders only the shown entries; the full-list places it used to give are derived on
+    // this first read after it.
+    int InSortedListIndex() const;
     void SetInSortedListIndex(int Value) { FInSortedListIndex = Value; }
     TRecDataValues& LookupBuffer() { return FLookupBuffer; }
     const TRecDataValues& LookupBuffer() const { return FLookupBuffer; }
@@ -77,7 +90,11 @@ protected:
     void MarkVisibleItemsObsolete() override;
 
 private:
-    int FInSortedListIndex = -1; // full-list position, or flat-list position in tree mode
+    friend struct TViewEntryTrackerKx;
+    friend class TRecordsViewKx;
+
+    mutable TCountedSlotKx FViewSlot; // where the visible list holds the entry; no leaf when hidden
+    int FInSortedListIndex = -1;      // full-list position, or flat-list position in tree mode
     TRecDataValues FLookupBuffer;
     TRecordsViewKx* FRecordsView = nullptr;
     bool FNodeHasChildren = false;
@@ -122,8 +139,9 @@ public:
     bool FilterAborted() const { return FFilterAborted; }
     void SetFilterAborted(bool Value) { FFilterAborted = Value; }
     TMemoryTreeListKx* MemoryTreeList() const { return FMemoryTreeList; }
-    const TMemRecViewListKx& MemoryViewList() const { return FMemoryViewList; }
-    const TMemRecViewListKx& SortedViewList() const { return FSortedViewList; }
+    const TVisibleEntriesKx& MemoryViewList() const { return FMemoryViewList; }
+    // The full list in sort order, derived when it is read (a sort orders only the shown entries).
+    const TMemRecViewListKx& SortedViewList() const;
     TRecordsViewOrderByList* OrderByList() const { return FOrderByList; }
     const String& SortOrder() const { return FSortOrder; }
     // A refused text raises the order-by list's exception and keeps the previous order.
@@ -139,6 +157,10 @@ public:
     void SetTreeViewRefParentFieldName(const String& Value);
     const std::vector<int>& TreeViewRefParentFields() const { return FTreeViewRefParentFields; }
     bool ViewAsTreeList() const { return FViewAsTreeList; }
+    // Set by an owner whose OnCompareRecords orders by the sort terms' stored values (Null first)
+    // and then by record-list position: a sort may then compare key values copied out once.
+    bool KeyedSort() const { return FKeyedSort; }
+    void SetKeyedSort(bool Value) { FKeyedSort = Value; }
     void SetViewAsTreeList(bool Value);
     const std::vector<TRecordsListNotificatorKx*>& Notificators() const { return FNotificators; }
 
@@ -174,6 +196,7 @@ public:
     void CalcLookupBuffer(TMemRecViewKx* Entry);
     void UpdateAllLookupBuffer();
     // Where Rec belongs in List by CompareViewRecords; Hint is tried first when in 0..count.
+    int FindInsertPosition(const TVisibleEntriesKx& List, TMemoryRecordKx* Rec, int Hint) const;
     int FindInsertPosition(const TMemRecViewListKx& List, TMemoryRecordKx* Rec, int Hint) const;
     // OnCompareRecords with a sort order, else the record-list order.
     int CompareViewRecords(TMemoryRecordKx* A, TMemoryRecordKx* B) const;
@@ -195,39 +218,68 @@ public:
     TCompareNodesKx OnCompareTreeNode;
     TRecordsViewFilterEventKx OnFilterRecord;
     TGetPrefilteredListEventKx OnGetPrefilteredList;
+    TGetFilterRangeFieldEventKx OnGetFilterRangeField;
     TParseOrderByStrEventKx OnParseOrderByStr;
     TRecordsListNotificatorDataEventKx OnViewDataEvent;
     TRecordsListRecordMovedEventKx OnViewRecordMovedEvent;
 
 private:
+    friend class TMemRecViewKx;
+
     TRecordsListKx* RecordsList() const;
-    void ClearSortedViewList();
-    // The full list in record-list order made of the current entries, when they are exactly the
-    // store's records; false (and nothing changed) otherwise.
-    bool ReuseEntriesInRecordOrder(TMemRecViewListKx& SortedOrder);
-    // The sort of the full list kept from before a refilter, when it still orders strictly.
-    bool RestoreSortedOrder(TMemRecViewListKx& SortedOrder);
+    void ClearRecordEntries();
+    // One entry per record of the store in record-list order, reusing the current entries when
+    // they already are exactly that.
+    void SyncRecordEntries();
     // The visible list again of the given records, in their order, after a failed refilter.
     void RestoreShownRecords(const std::vector<TMemoryRecordKx*>& Shown);
+    bool CollectPassingEntries(TMemRecViewListKx& Passing);
+    // Places in the full list in sort order that a range filter on the first sort term may pass:
+    // the run of records without a value, and the block found by bisection among the others.
+    struct TFilterRangeKx {
+        int MissingFrom = 0;
+        int MissingTo = 0;
+        int First = 0;
+        int Last = 0;
+        bool MayPass(int Place) const {
+            return (Place >= First && Place < Last) || (Place >= MissingFrom && Place < MissingTo);
+        }
+    };
+    // False when the filter is no such range, or its block neither starts nor ends the values.
+    bool FindFilterRange(TFilterRangeKx& Range) const;
+    void CalcShownLookupBuffers(const TMemRecViewListKx& Shown);
+    // The entry of a live record of the store (Index is its list position, or its last one).
+    TMemRecViewKx* EntryOf(TMemoryRecordKx* Rec, int Index) const;
+    void InvalidateSortedList();
+    // Derives the full list after a sort that left it to be read.
+    void EnsureSortedListIndexes() const;
+    void RestoreRecordOrder();
+    void SortVisibleList(TObject* ParamSort, const TCompareRecords& Compare);
+    // Sorts Entries with the view's own terms and comparison, on copied-out keys where it can.
+    void SortByOwnOrder(TMemRecViewListKx& Entries, bool InListOrder) const;
     void FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action);
     void FollowTreeEvent(TMemoryRecordKx* MemRec, TRecordsListNotification Action);
     void RecordAddedToList(TMemoryRecordKx* MemRec, int Index);
     void RecordChangedInList(TMemoryRecordKx* MemRec, TRecordsListNotification Action);
-    void RecordDeletedFromList(TMemoryRecordKx* MemRec);
+    void RecordDeletedFromList(TMemoryRecordKx* MemRec, int Index);
     void CheckTreeReferenceLoop(TMemoryRecordKx* MemRec);
     void ReattachDeletedNodeChildren(TMemoryRecordKx* MemRec);
     void MoveVisibleEntry(int NewIndex, int OldIndex);
+    void MoveRecordEntry(TMemoryRecordKx* Item, int OldIndex, int NewIndex);
     void MoveTreeNode(TMemoryRecordKx* Item);
-    int IndexOfEntry(const TMemRecViewListKx& List, TMemoryRecordKx* Rec) const;
+    // Compares pointers only: a bookmark may hold a record that is gone.
+    int IndexOfVisibleRec(TMemoryRecordKx* Rec) const;
     TMemRecViewKx* NewEntry(TMemoryRecordKx* Rec, int SortedIndex);
     void CopyCaseFlagToItems();
 
     TMTAggregatesKx* FAggregates = nullptr;                // owned
     TMemoryTreeListKx* FMemoryTreeList = nullptr;          // owned; made in Create
-    TMemRecViewListKx FMemoryViewList;                     // the visible list; entries owned by FSortedViewList
+    TVisibleEntriesKx FMemoryViewList;                     // the visible list; entries owned by FRecordEntries
     std::vector<TRecordsListNotificatorKx*> FNotificators; // registration order; not owned
     TRecordsViewOrderByList* FOrderByList = nullptr;       // owned
-    TMemRecViewListKx FSortedViewList;                     // the full list; entries owned
+    TRecordEntriesKx FRecordEntries;                       // one entry per record in record-list order; owned
+    mutable TMemRecViewListKx FSortedViewList;             // the full list in sort order, when derived
+    mutable std::vector<int> FSortedPlaceOfRecord;         // while valid: place in it by list position
     String FSortOrder;
     String FTreeViewKeyFieldName;
     std::vector<int> FTreeViewKeyFields;
@@ -239,9 +291,19 @@ private:
     bool FFilterAborted = false;
     bool FSortOrderCaseInsensitive = false;
     bool FViewAsTreeList = false;
-    // The full list is in sort order and every entry's record is alive: set by a sort, cleared by
-    // any change that may move or free a record without this view placing it.
-    bool FFullListSorted = false;
+    bool FKeyedSort = false;
+    // FSortedViewList is derived and the records have not changed since: a refilter walking it
+    // finds the passing entries already in sort order.
+    mutable bool FSortedListValid = false;
+    // A sort left the entries' full-list places to be derived when first read.
+    mutable bool FSortedIndexesPending = false;
+    // The visible list is in the current sort order (a record move may break it).
+    bool FVisibleInOrder = true;
+    // The visible list is in record-list order, as a refilter without a sort order leaves it.
+    bool FVisibleInListOrder = false;
+    // FRecordEntries follows the records list one change at a time; only a list change (which may
+    // free or reorder any record) or a change the view could not follow makes it check again.
+    bool FEntriesInSync = false;
     // Cache of the visible position last found or placed; checked before use.
     mutable int FPositionHint = -1;
 };

@@ -4,7 +4,11 @@
 set -euo pipefail
 
 KX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-KX_BUILD="$KX_ROOT/build"
+# A caller may choose another build folder, configure options and targets (the sanitizer pass and
+# the fuzz script do).
+KX_BUILD=${KX_BUILD:-"$KX_ROOT/build"}
+KX_CMAKE_OPTIONS=(${KX_CMAKE_OPTIONS[@]+"${KX_CMAKE_OPTIONS[@]}"})
+KX_BUILD_TARGETS=(${KX_BUILD_TARGETS[@]+"${KX_BUILD_TARGETS[@]}"})
 
 KX_PACKAGES=(
     cmake ninja-build g++ pkg-config ccache clang-format
@@ -14,6 +18,10 @@ KX_PACKAGES=(
     libsqlite3-dev
     libgtk-3-dev xvfb xdotool xclip x11-utils imagemagick
 )
+# Only the fuzz build (scripts/fuzz.sh) needs clang and libFuzzer; the tests never do.
+if [ "${KX_WITH_FUZZ:-0}" = 1 ]; then
+    KX_PACKAGES+=(clang libclang-rt-dev)
+fi
 
 kx_install_packages() {
     local missing=()
@@ -32,8 +40,9 @@ kx_install_packages() {
 }
 
 kx_build() {
-    cmake -S "$KX_ROOT" -B "$KX_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$KX_BUILD" -j "$(nproc)"
+    cmake -S "$KX_ROOT" -B "$KX_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        ${KX_CMAKE_OPTIONS[@]+"${KX_CMAKE_OPTIONS[@]}"} >/dev/null
+    cmake --build "$KX_BUILD" -j "$(nproc)" ${KX_BUILD_TARGETS[@]+--target "${KX_BUILD_TARGETS[@]}"}
 }
 
 kx_install_packages

@@ -2,6 +2,7 @@
 // them back, next to the same work on SQLite's in-memory database in the same run.
 // Both sides store the same values and answer the same checksum, which each benchmark checks once
 // (its first iteration) so that a fast wrong result is never reported as a speed.
+#include "bench/memtable/FiveFieldRows.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemoryRecordKx.h"
@@ -48,20 +49,7 @@ std::int64_t ExpectedChecksum() {
 
 TMemTableDataKx* MakeStore() {
     auto* Store = New<TMemTableDataKx>(nullptr);
-    TMTDataStructKx* Struct = Store->DataStruct();
-    auto* Id = Struct->CreateField<TMTNumericDataFieldKx>();
-    Id->SetFieldName(u"Id");
-    Id->SetNumericDataType(fdtIntegerKx);
-    auto* Name = Struct->CreateField<TMTStringDataFieldKx>();
-    Name->SetFieldName(u"Name");
-    Name->SetSize(40);
-    auto* Price = Struct->CreateField<TMTNumericDataFieldKx>();
-    Price->SetFieldName(u"Price");
-    Price->SetNumericDataType(fdtFloatKx);
-    auto* Day = Struct->CreateField<TMTDateTimeDataFieldKx>();
-    Day->SetFieldName(u"Day");
-    Day->SetDateTimeDataType(fdtDateTimeKx);
-    Struct->CreateField<TMTBooleanDataFieldKx>()->SetFieldName(u"Flag");
+    DefineFiveFields(Store->DataStruct());
     return Store;
 }
 

@@ -58,7 +58,7 @@ std::int64_t ExpectedChecksum() {
     return Sum;
 }
 
-// As a table compares two records by its parsed sort terms.
+// As a table compares two records: by its parsed sort terms, then by list position.
 int CompareByTerms(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamSort) {
     auto* Terms = static_cast<TOrderByList*>(ParamSort);
     for (int I = 0; I < Terms->Count(); ++I) {
@@ -72,7 +72,7 @@ int CompareByTerms(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamS
             return Term->Desc ? -1 : 1;
         }
     }
-    return 0;
+    return Rec1->Index() - Rec2->Index();
 }
 
 // The table whose fields the filter expression is compiled against, and its record store.
@@ -128,6 +128,7 @@ void ViewFilterAndSort(benchmark::State& State) {
         State.PauseTiming();
         auto* View = New<TRecordsViewKx>(static_cast<TDataSet*>(Fixture.Table));
         View->OnCompareRecords = &CompareByTerms;
+        View->SetKeyedSort(true);
         View->SetMemTableData(Fixture.Store);
         State.ResumeTiming();
 

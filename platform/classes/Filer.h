@@ -117,7 +117,8 @@ public:
                               bool HasData) override;
 
     // Reads a whole stream (signature included). Without Root the root is made from its class
-    // name with RootOwner as owner; with Root the stream is read into it.
+    // name with RootOwner as owner; with Root the stream is read into it. A stream that raises
+    // leaves no component it made alive and gives Root its name back.
     TComponent* ReadRootComponent(TComponent* Root, TComponent* RootOwner = nullptr);
     // Reads one object; Component nullptr makes it (OnCreateComponent, then the class registry).
     TComponent* ReadComponent(TComponent* Component);

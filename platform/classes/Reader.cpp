@@ -64,6 +64,23 @@ private:
     int& FDepth;
 };
 
+std::vector<TComponent*> OwnedComponents(const TComponent& Owner) {
+    std::vector<TComponent*> Result;
+    for (int I = 0; I < Owner.ComponentCount(); ++I) {
+        Result.push_back(Owner.Components(I));
+    }
+    return Result;
+}
+
+// Frees what Owner owns now and did not own before (with whatever those own in turn).
+void FreeComponentsAdded(TComponent& Owner, const std::vector<TComponent*>& Before) {
+    for (TComponent* C : OwnedComponents(Owner)) {
+        if (std::find(Before.begin(), Before.end(), C) == Before.end()) {
+            C->Free();
+        }
+    }
+}
+
 bool OwnedBy(const TComponent* C, const TComponent* Owner) {
     for (const TComponent* O = C; O; O = O->Owner()) {
         if (O == Owner) {
@@ -682,6 +699,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
             Created = true;
         }
     }
+    const String OldName = Result->Name();
     try {
         Result->FComponentState.Include(csLoading);
         Result->FComponentState.Include(csReading);
@@ -696,6 +714,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
         } else {
             Result->FComponentState.Exclude(csReading);
             Result->FComponentState.Exclude(csLoading);
+            Result->SetName(OldName);
         }
         throw;
     }
@@ -748,6 +767,8 @@ TComponent* TReader::ReadRootComponent(TComponent* Root, TComponent* RootOwner) 
     ReadSignature();
     TComponent* Result = Root;
     bool Created = false;
+    const String OldName = Root ? Root->Name() : String();
+    const std::vector<TComponent*> OldChildren = Root ? OwnedComponents(*Root) : std::vector<TComponent*>();
     try {
         TFilerFlags Flags;
         int ChildPos = 0;
@@ -785,8 +806,10 @@ TComponent* TReader::ReadRootComponent(TComponent* Root, TComponent* RootOwner) 
         if (Created) {
             Result->Free();
         } else if (Result) {
+            FreeComponentsAdded(*Result, OldChildren);
             Result->FComponentState.Exclude(csReading);
             Result->FComponentState.Exclude(csLoading);
+            Result->SetName(OldName);
         }
         FRoot = nullptr;
         FLookupRoot = nullptr;

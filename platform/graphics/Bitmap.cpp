@@ -55,12 +55,7 @@ Byte MaskChannel(std::uint32_t Value, std::uint32_t Mask) {
 }
 
 cairo_surface_t* NewSurface(int Width, int Height, bool Alpha) {
-    cairo_surface_t* S = cairo_image_surface_create(Alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, Width, Height);
-    if (cairo_surface_status(S) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(S);
-        throw EOutOfMemory(u"Out of system resources");
-    }
-    return S;
+    return NewImageSurface(Alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, Width, Height);
 }
 
 void FillSurface(cairo_surface_t* S, std::uint32_t Pixel) {
@@ -210,11 +205,13 @@ TDibImage DecodeDib(const Byte* Data, std::size_t Size, int HeightDivisor, std::
     const bool TopDown = RawHeight < 0;
     const long long Height = (TopDown ? -RawHeight : RawHeight) / HeightDivisor;
     const int Bpp = Img.BitCount;
-    if (Width <= 0 || Height <= 0 || Width > 65535 || Height > 65535 ||
+    if (Width <= 0 || Height <= 0 ||
         (Bpp != 1 && Bpp != 4 && Bpp != 8 && Bpp != 16 && Bpp != 24 && Bpp != 32) ||
         (Compression != 0 && Compression != 3 && Compression != 6)) {
         Invalid();
     }
+    // Uncompressed rows hold at most 8 pixels a byte; the rows' length is checked below.
+    CheckPictureSize(Width, Height, Size, 8, InvalidBitmap);
     std::size_t Pos = HeaderSize;
     std::uint32_t Masks[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
     if (Bpp == 16) {

@@ -284,6 +284,11 @@ int Utf8Offset(const String& Text, std::size_t Pos) {
     return static_cast<int>(Utf16ToUtf8(std::u16string_view(Text).substr(0, std::min(Pos, Text.size()))).size());
 }
 
+bool IsLeadSurrogate(const String& Text, std::size_t I) {
+    return Text[I] >= 0xD800 && Text[I] <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 &&
+           Text[I + 1] <= 0xDFFF;
+}
+
 // For each byte offset of the UTF-8 form of Text, the UTF-16 position of the character that
 // byte belongs to (one entry past the end maps to Text.size()).
 std::vector<std::size_t> Utf8ToUnitIndex(const String& Text) {
@@ -291,7 +296,7 @@ std::vector<std::size_t> Utf8ToUnitIndex(const String& Text) {
     Result.reserve(Text.size() * 3 + 1);
     for (std::size_t I = 0; I < Text.size();) {
         const char32_t C = Text[I];
-        const bool Pair = C >= 0xD800 && C <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDFFF;
+        const bool Pair = IsLeadSurrogate(Text, I);
         const std::size_t Bytes = Pair ? 4 : (C < 0x80 ? 1 : (C < 0x800 ? 2 : 3));
         Result.insert(Result.end(), Bytes, I);
         I += Pair ? 2 : 1;
@@ -457,24 +462,49 @@ public:
 
     // Breaks Text (no line ends inside) into lines no wider than Width at word boundaries;
     // EditControl also breaks words that are wider than a line.
+    // Breaks where Pango allows a line break, but measures with the advances the text is drawn
+    // with: Pango's own wrapping measures unhinted widths, so a line it keeps could draw wider than
+    // Width and a text sized by DT_CALCRECT would wrap again when drawn in that size.
     std::vector<String> WrapParagraph(const String& Text, int Width, bool EditControl) const {
         if (Text.empty()) {
             return {String()};
         }
+        const std::vector<int> Advances = UnitAdvances(Text);
         PangoLayout* L = Layout(Text);
-        pango_layout_set_width(L, std::max(1, Width) * PANGO_SCALE);
-        pango_layout_set_wrap(L, EditControl ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_WORD);
-        const std::string U = Utf16ToUtf8(Text);
+        int AttrCount = 0;
+        const PangoLogAttr* Attrs = pango_layout_get_log_attrs_readonly(L, &AttrCount);
         std::vector<String> Lines;
-        for (GSList* It = pango_layout_get_lines_readonly(L); It; It = It->next) {
-            auto* Line = static_cast<PangoLayoutLine*>(It->data);
-            String Part = Utf8ToUtf16(std::string_view(U).substr(Line->start_index, Line->length));
-            while (!Part.empty() && Part.back() == u' ') {
-                Part.pop_back();
+        std::size_t LineStart = 0, LastBreak = 0;
+        int LineWidth = 0, WidthAtBreak = 0;
+        std::size_t Unit = 0;
+        for (int Char = 0; Char < AttrCount - 1 && Unit < Text.size(); ++Char) {
+            const std::size_t Units = IsLeadSurrogate(Text, Unit) ? 2 : 1;
+            if (Attrs[Char].is_line_break && Unit > LineStart) {
+                LastBreak = Unit;
+                WidthAtBreak = LineWidth;
             }
-            Lines.push_back(Part);
+            const int Advance = Units == 2 ? Advances[Unit] + Advances[Unit + 1] : Advances[Unit];
+            if (!Attrs[Char].is_white && LineWidth + Advance > Width && Unit > LineStart) {
+                if (LastBreak > LineStart) {
+                    Lines.push_back(Text.substr(LineStart, LastBreak - LineStart));
+                    LineStart = LastBreak;
+                    LineWidth -= WidthAtBreak;
+                } else if (EditControl) {
+                    Lines.push_back(Text.substr(LineStart, Unit - LineStart));
+                    LineStart = Unit;
+                    LineWidth = 0;
+                }
+            }
+            LineWidth += Advance;
+            Unit += Units;
         }
+        Lines.push_back(Text.substr(LineStart));
         g_object_unref(L);
+        for (String& Line : Lines) {
+            while (!Line.empty() && Line.back() == u' ') {
+                Line.pop_back();
+            }
+        }
         return Lines;
     }
 

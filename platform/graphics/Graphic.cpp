@@ -7,6 +7,7 @@
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/Icon.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 
 #include <algorithm>
@@ -68,13 +69,36 @@ TBytes ReadRest(TStream& Stream) {
 }
 
 void TakeDecodedSurface(TBitmap& Dest, cairo_surface_t* Decoded) {
-    Dest.SetSize(cairo_image_surface_get_width(Decoded), cairo_image_surface_get_height(Decoded));
+    try {
+        Dest.SetSize(cairo_image_surface_get_width(Decoded), cairo_image_surface_get_height(Decoded));
+    } catch (...) {
+        cairo_surface_destroy(Decoded);
+        throw;
+    }
     cairo_t* Cr = cairo_create(Dest.Surface());
     cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(Cr, Decoded, 0, 0);
     cairo_paint(Cr);
     cairo_destroy(Cr);
     cairo_surface_destroy(Decoded);
+}
+
+cairo_surface_t* NewImageSurface(cairo_format_t Format, int Width, int Height) {
+    cairo_surface_t* Surface = cairo_image_surface_create(Format, Width, Height);
+    if (cairo_surface_status(Surface) == CAIRO_STATUS_SUCCESS) {
+        return Surface;
+    }
+    cairo_surface_destroy(Surface);
+    throw EInvalidGraphic(u"Cannot make a " + IntToStr(Width) + u" x " + IntToStr(Height) + u" image");
+}
+
+void CheckPictureSize(std::int64_t Width, std::int64_t Height, std::size_t DataSize, std::int64_t MaxPixelsPerByte,
+                      const String& Refusal) {
+    const bool Fits = Width > 0 && Height > 0 && Width <= MaxSurfaceSide && Height <= MaxSurfaceSide;
+    if (!Fits || Width * Height > MaxPicturePixels ||
+        Width * Height / MaxPixelsPerByte > static_cast<std::int64_t>(DataSize)) {
+        throw EInvalidGraphic(Refusal);
+    }
 }
 
 // ---- TGraphic

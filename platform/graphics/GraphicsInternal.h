@@ -105,4 +105,18 @@ long PolyPolylineNeed(const std::vector<int>& Counts);
 TBytes ReadRest(TStream& Stream);
 void TakeDecodedSurface(TBitmap& Dest, cairo_surface_t* Decoded);
 
+// An image surface that holds its pixels: Cairo hands out a surface in an error state, with no
+// pixel memory, for a side over 32,767 or when memory runs out; that raises EInvalidGraphic here.
+cairo_surface_t* NewImageSurface(cairo_format_t Format, int Width, int Height);
+
+// The most pixels a picture read from outside may have: 64 megapixels (256 MB as 32-bit pixels),
+// far above any picture the program shows, far below what exhausts a desktop machine.
+constexpr std::int64_t MaxPicturePixels = std::int64_t(64) << 20;
+constexpr int MaxSurfaceSide = 32767;
+// Raises EInvalidGraphic with Refusal, before any pixel buffer is made, for a picture whose header
+// gives a size a surface cannot hold, more than MaxPicturePixels, or more pixels than DataSize bytes
+// of the format can describe (MaxPixelsPerByte: the format's best compression of a blank picture).
+void CheckPictureSize(std::int64_t Width, std::int64_t Height, std::size_t DataSize, std::int64_t MaxPixelsPerByte,
+                      const String& Refusal);
+
 } // namespace kx

@@ -36,8 +36,8 @@ void Put32(TBytes& B, std::uint32_t V) {
 constexpr Byte PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 cairo_surface_t* CopySurface(cairo_surface_t* Source) {
-    cairo_surface_t* Copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(Source),
-                                                       cairo_image_surface_get_height(Source));
+    cairo_surface_t* Copy =
+        NewImageSurface(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(Source), cairo_image_surface_get_height(Source));
     cairo_t* Cr = cairo_create(Copy);
     cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(Cr, Source, 0, 0);
@@ -56,7 +56,13 @@ cairo_surface_t* DecodeIconDib(const Byte* Data, std::size_t Size, int& BitCount
     }
     BitCount = Dib.BitCount;
     cairo_surface_t* Colors = Dib.Surface;
-    cairo_surface_t* Result = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Dib.Width, Dib.Height);
+    cairo_surface_t* Result = nullptr;
+    try {
+        Result = NewImageSurface(CAIRO_FORMAT_ARGB32, Dib.Width, Dib.Height);
+    } catch (...) {
+        cairo_surface_destroy(Colors);
+        throw;
+    }
     const std::size_t MaskStride = ((std::size_t(Dib.Width) + 31) / 32) * 4;
     const bool HasMask = Dib.BytesUsed + MaskStride * Dib.Height <= Size;
     {
@@ -77,6 +83,47 @@ cairo_surface_t* DecodeIconDib(const Byte* Data, std::size_t Size, int& BitCount
     }
     cairo_surface_destroy(Colors);
     return Result;
+}
+
+// The pixels an image's own header declares (PNG: its IHDR; DIB: its header, half the height being
+// the mask), each side clamped just past what a surface holds; -1 when the bytes cannot start an
+// image, so a broken entry is refused before any image is decoded.
+std::int64_t DeclaredPixels(const Byte* Image, std::size_t Bytes) {
+    auto Side = [](std::int64_t V) { return std::min<std::int64_t>(V < 0 ? -V : V, MaxSurfaceSide + 1); };
+    if (std::memcmp(Image, PngSignature, 8) == 0) {
+        auto BigEndian32 = [](const Byte* P) { return std::int64_t(P[0]) << 24 | P[1] << 16 | P[2] << 8 | P[3]; };
+        return Bytes < 24 ? -1 : Side(BigEndian32(Image + 16)) * Side(BigEndian32(Image + 20));
+    }
+    if (Bytes < 12) {
+        return -1;
+    }
+    const std::uint32_t HeaderSize = U32(Image);
+    if (HeaderSize == 12) {
+        return Side(U16(Image + 4)) * Side(U16(Image + 6) / 2);
+    }
+    if (HeaderSize < 40 || HeaderSize > Bytes) {
+        return -1;
+    }
+    return Side(static_cast<std::int32_t>(U32(Image + 4))) * Side(static_cast<std::int32_t>(U32(Image + 8)) / 2);
+}
+
+// Every directory entry must lie inside Data and start an image, and the images together must
+// stay within the picture size limit: entries may all point at the same image, so that is checked
+// for the whole icon, before anything is decoded.
+void CheckIconDirectory(const TBytes& Data, std::size_t Images) {
+    std::int64_t Pixels = 0;
+    for (std::size_t I = 0; I < Images; ++I) {
+        const Byte* E = Data.data() + 6 + I * 16;
+        const std::size_t Bytes = U32(E + 8), Offset = U32(E + 12);
+        if (Offset > Data.size() || Bytes > Data.size() - Offset || Bytes < 8) {
+            throw EInvalidGraphic(InvalidIcon);
+        }
+        const std::int64_t Declared = DeclaredPixels(Data.data() + Offset, Bytes);
+        Pixels += Declared;
+        if (Declared < 0 || Pixels > MaxPicturePixels) {
+            throw EInvalidGraphic(InvalidIcon);
+        }
+    }
 }
 
 TBytes EncodeIconDib(cairo_surface_t* Surface) {
@@ -163,7 +210,7 @@ int TIcon::AddImage(TBitmap* Bitmap, bool AsPng, TPoint HotSpot) {
         throw EInvalidGraphicOperation(u"Cannot add an empty image to an icon");
     }
     TImage Img;
-    Img.Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Bitmap->Width(), Bitmap->Height());
+    Img.Surface = NewImageSurface(CAIRO_FORMAT_ARGB32, Bitmap->Width(), Bitmap->Height());
     cairo_t* Cr = cairo_create(Img.Surface);
     cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(Cr, Bitmap->Surface(), 0, 0);
@@ -246,12 +293,10 @@ void TIcon::LoadFromStream(TStream& Stream) {
             throw EInvalidGraphic(InvalidIcon);
         }
         End = 6 + Images * 16;
+        CheckIconDirectory(Data, Images);
         for (std::size_t I = 0; I < Images; ++I) {
             const Byte* E = Data.data() + 6 + I * 16;
             const std::size_t Bytes = U32(E + 8), Offset = U32(E + 12);
-            if (Offset > Data.size() || Bytes > Data.size() - Offset || Bytes < 8) {
-                throw EInvalidGraphic(InvalidIcon);
-            }
             End = std::max(End, Offset + Bytes);
             TImage Img;
             if (std::memcmp(Data.data() + Offset, PngSignature, 8) == 0) {

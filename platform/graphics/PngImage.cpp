@@ -19,26 +19,40 @@ namespace {
     throw EInvalidGraphic(u"PNG image is not valid: " + Utf8ToUtf16(Detail));
 }
 
+// Deflate packs at most 1,032 bytes into one, and a 1-bit grey row holds 8 pixels a byte: no PNG
+// file describes more pixels than this per byte of it.
+constexpr std::int64_t PngMaxPixelsPerByte = 8 * 1032;
+
+// Frees libpng's reading state however decoding ends (freeing twice is harmless).
+class TPngImageGuard {
+public:
+    explicit TPngImageGuard(png_image& Image) : FImage(Image) {}
+    ~TPngImageGuard() { png_image_free(&FImage); }
+    TPngImageGuard(const TPngImageGuard&) = delete;
+    TPngImageGuard& operator=(const TPngImageGuard&) = delete;
+
+private:
+    png_image& FImage;
+};
+
 } // namespace
 
 cairo_surface_t* DecodePng(const Byte* Data, std::size_t Size) {
     png_image Image;
     std::memset(&Image, 0, sizeof(Image));
     Image.version = PNG_IMAGE_VERSION;
+    TPngImageGuard Guard(Image);
     if (!png_image_begin_read_from_memory(&Image, Data, Size)) {
         PngError(Image.message);
     }
     Image.format = PNG_FORMAT_BGRA;
-    if (Image.width == 0 || Image.height == 0 || Image.width > 65535 || Image.height > 65535) {
-        png_image_free(&Image);
-        PngError("bad size");
-    }
+    CheckPictureSize(Image.width, Image.height, Size, PngMaxPixelsPerByte, u"PNG image is not valid: bad size");
     std::vector<Byte> Pixels(PNG_IMAGE_SIZE(Image));
     if (!png_image_finish_read(&Image, nullptr, Pixels.data(), 0, nullptr)) {
         PngError(Image.message);
     }
     const int W = static_cast<int>(Image.width), H = static_cast<int>(Image.height);
-    cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+    cairo_surface_t* Surface = NewImageSurface(CAIRO_FORMAT_ARGB32, W, H);
     TPixelView View(Surface);
     for (int Y = 0; Y < H; ++Y) {
         const Byte* Src = Pixels.data() + std::size_t(Y) * W * 4;

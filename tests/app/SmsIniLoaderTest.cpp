@@ -135,6 +135,10 @@ const BrokenCase BrokenCases[] = {
     {"long-pattern.ini", u"line 3: the PATTERN of [MESSAGE M01] has 131 characters; at most 130 can be kept", -1},
     {"number-outside-code-page.ini",
      u"line 1: the NUMBER of [TEL 1] holds characters that the 8-bit code page cannot keep", -1},
+    // Rows the writer would drop without a word.
+    {"message-number-51.ini", u"line 3: [MESSAGE M51] has the number 51; the device knows messages 1 to 50", -1},
+    {"command-number-0.ini", u"line 3: [COMMAND C00] has the number 0; the device knows commands 1 to 20", -1},
+    {"timer-number-11.ini", u"line 3: [WEEKTIMER T11] has the number 11; the device knows timers 1 to 10", -1},
 };
 
 // A refused load must not leave a pending row (a later post would add it) nor a "modified" mark

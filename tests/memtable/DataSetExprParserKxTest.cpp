@@ -157,6 +157,9 @@ const FilterCase FilterCases[] = {
     {u"Amount = 4", {}, {3}},
     {u"4 = Amount", {}, {3}},
     {u"1 > Amount", {}, {2, 4, 5, 7}},
+    // ANDs of numeric comparisons are read typed; integer and float fields, Null rows on the way.
+    {u"ID >= 3 AND Amount <> 4 AND ID < 8", {}, {4, 5, 6, 7}},
+    {u"Amount >= 2,5 AND Amount <= 10 AND ID <> 99", {}, {3, 8}},
     // Dates: "=" ignores milliseconds, "<>" is its negation, orderings see the milliseconds;
     // ".6" is six tenths of a second.
     {u"Born = '01.02.2020 10:20:30'", {}, {1, 4}},
@@ -199,6 +202,32 @@ TEST_F(DataSetExprParserKxTest, FilterPassesTheRecordsTheExpressionSelects) {
         Filter->ParseExpression(Case.Text);
         EXPECT_EQ(Passing(), Case.Ids);
     }
+}
+
+// A filter that only bounds one field lets a view sorted by that field bisect; anything else
+// (another field, "<>", OR, texts, functions) must not.
+TEST_F(DataSetExprParserKxTest, RangeColumnIsTheOnlyFieldANumericFilterBounds) {
+    const struct {
+        const char16_t* Text;
+        int Column;
+    } Cases[] = {
+        {u"Amount < 5", 4},
+        {u"4 <= Amount AND Amount < 10,5", 4},
+        {u"ID = 3", 0},
+        {u"Amount <> 4", -1},
+        {u"Amount > 1 AND ID < 5", -1},
+        {u"Amount > 1 OR Amount < -1", -1},
+        {u"Name = 'abc'", -1},
+        {u"Amount * 2 > 1", -1},
+        {u"Amount IS NULL", -1},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Utf8(Case.Text));
+        Filter->ParseExpression(Case.Text);
+        EXPECT_EQ(Filter->RangeColumn(), Case.Column);
+    }
+    Aggregate->ParseExpression(u"SUM(Amount)");
+    EXPECT_EQ(Aggregate->RangeColumn(), -1);
 }
 
 TEST_F(DataSetExprParserKxTest, CaseOfInfixComparisonsFollowsTheOptionsAtEvaluation) {

@@ -13,6 +13,7 @@
 #include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -277,7 +278,7 @@ TEST_F(MemTableStreamKxTest, StoreIsMadeByClassNameFromTheRegistry) {
 TEST_F(MemTableStreamKxTest, TruncatedStreamRaisesAndLeavesTheStoreAsItWas) {
     FillEveryKind();
     const TBytes Bytes = Save(Store);
-    // Named as the stream's root: the platform reader renames a root before the store reads a byte.
+    // Named as the stream's root, so the name plays no part in what is compared.
     TMemTableDataKx* Target = MakeStore(u"MemTableData");
     Field<TMTStringDataFieldKx>(Target, u"Old");
     Append(Target, {Variant(u"before")});
@@ -291,6 +292,59 @@ TEST_F(MemTableStreamKxTest, TruncatedStreamRaisesAndLeavesTheStoreAsItWas) {
         ASSERT_EQ(Save(Target), Before);
     }
     EXPECT_EQ(Target->DataStruct(), Struct);
+}
+
+// The stream of a store whose field definition "Name" lists a component of class Class among its
+// own children; cut short right after that component when Truncated.
+TBytes StoreWithComponentInAField(const String& Class, bool Truncated) {
+    TBytesStream Stream;
+    TWriter Writer(Stream);
+    Writer.WriteSignature();
+    for (const char16_t* Header : {u"TMemTableDataKx", u"MemTableData", u"TMTDataStructKx", u"DataStruct"}) {
+        Writer.WriteStr(Header);
+        if (Header[0] != u'T') {
+            Writer.WriteListEnd(); // no properties
+        }
+    }
+    Writer.WriteStr(u"TMTStringDataFieldKx");
+    Writer.WriteStr(u"Name");
+    Writer.WritePropName(u"FieldName");
+    Writer.WriteString(u"Name");
+    Writer.WriteListEnd();
+    Writer.WriteStr(Class);
+    Writer.WriteStr(u"Inner");
+    Writer.WriteListEnd();
+    Writer.WriteListEnd();
+    if (!Truncated) {
+        for (int Level = 0; Level < 3; ++Level) {
+            Writer.WriteListEnd(); // the children of the field, the structure and the store
+        }
+    }
+    return Stream.Bytes();
+}
+
+// A structure listed inside a field definition used to make the reader clear the store's
+// structure, freeing the field being read, which the reader then touched when the stream failed.
+// The structure and the records list are the store's own only as its direct children; anywhere
+// else they are a format error, raised before anything is freed.
+TEST_F(MemTableStreamKxTest, StructureOrRecordsListInsideAFieldIsAFormatError) {
+    Field<TMTStringDataFieldKx>(Store, u"Old");
+    Append(Store, {Variant(u"before")});
+    TMTDataStructKx* Struct = Store->DataStruct();
+    const TBytes Before = Save(Store);
+    for (const char16_t* Class : {u"TMTDataStructKx", u"TRecordsListKx"}) {
+        for (const bool Truncated : {true, false}) {
+            SCOPED_TRACE(Utf16ToUtf8(Class) + (Truncated ? " in a cut stream" : " in a whole stream"));
+            try {
+                Load(StoreWithComponentInAField(Class, Truncated), Store);
+                ADD_FAILURE() << "nothing raised";
+            } catch (const EReadError& E) {
+                EXPECT_EQ(E.Message(), u"Invalid stream format");
+            }
+            EXPECT_EQ(Store->DataStruct(), Struct);
+            EXPECT_EQ(Save(Store), Before);
+        }
+    }
 }
 
 // The stream's records are read against the target's own structure (the stream carries none), so

@@ -99,6 +99,22 @@ TEST_F(CanvasDrawTextTest, WordBreakDrawsTheLinesItMeasured) {
     EXPECT_LE(Ink.Right, 60);
 }
 
+// A hint or a cell sized by DT_CALCRECT is drawn in that size: the text must wrap the same way
+// there, with every line inside the width it was wrapped to.
+TEST_F(CanvasDrawTextTest, AWrappedTextFitsTheRectangleItWasMeasuredFor) {
+    const String Text = u"Hint of a data cell: the whole text of a cell too narrow for it, wrapped to the "
+                        u"width of the hint window; Подсказка ячейки данных переносится по словам.";
+    for (int Width = 80; Width <= 320; Width += 7) {
+        SCOPED_TRACE(Width);
+        TRect Calc{0, 0, Width, 0};
+        const int Height = DrawText(C->Handle(), Text, Calc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        EXPECT_LE(Calc.Width(), Width);
+        TRect Again{0, 0, Calc.Width(), 0};
+        EXPECT_EQ(DrawText(C->Handle(), Text, Again, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX), Height);
+        EXPECT_EQ(Again.Width(), Calc.Width());
+    }
+}
+
 TEST_F(CanvasDrawTextTest, EllipsisShortensToTheRectangle) {
     const String Long = u"A rather long caption that cannot fit";
     struct EllipsisCase {

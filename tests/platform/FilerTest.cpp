@@ -1,5 +1,7 @@
 #include "platform/classes/Filer.h"
 
+#include "StreamedGadgets.h"
+
 #include "platform/classes/Collection.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/TypInfo.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -15,172 +18,7 @@
 namespace kx {
 namespace {
 
-int GLive = 0; // objects of the test classes alive now
-
-struct TLive {
-    TLive() { ++GLive; }
-    ~TLive() { --GLive; }
-};
-
-enum TShape { shCircle, shSquare, shTriangle };
-enum TStyle { stBold, stItalic, stUnderline };
-using TStyles = TSet<TStyle, 8>;
-
-class TPen : public TPersistent {
-public:
-    static const TClassRef& StaticClass();
-    const TClassRef& ClassType() const override { return StaticClass(); }
-    Integer Width() const { return FWidth; }
-    void SetWidth(Integer Value) { FWidth = Value; }
-    const String& Name() const { return FName; }
-    void SetName(const String& Value) { FName = Value; }
-
-private:
-    TLive FLive;
-    Integer FWidth = 1;
-    String FName;
-};
-
-const TClassRef& TPen::StaticClass() {
-    static const TClassRef Ref = TClassBuilder<TPen>(u"TPen", &TPersistent::StaticClass())
-                                     .IntProp(u"Width", &TPen::Width, &TPen::SetWidth)
-                                     .Default(1)
-                                     .StrProp(u"Name", &TPen::Name, &TPen::SetName)
-                                     .Build();
-    return Ref;
-}
-
-class TEntry : public TCollectionItem {
-public:
-    static const TClassRef& StaticClass();
-    const TClassRef& ClassType() const override { return StaticClass(); }
-    const String& Text() const { return FText; }
-    void SetText(const String& Value) { FText = Value; }
-    Int64 Big() const { return FBig; }
-    void SetBig(Int64 Value) { FBig = Value; }
-
-private:
-    TLive FLive;
-    String FText;
-    Int64 FBig = 0;
-};
-
-const TClassRef& TEntry::StaticClass() {
-    static const TClassRef Ref = TClassBuilder<TEntry>(u"TEntry", &TCollectionItem::StaticClass())
-                                     .StrProp(u"Text", &TEntry::Text, &TEntry::SetText)
-                                     .Int64Prop(u"Big", &TEntry::Big, &TEntry::SetBig)
-                                     .Default(0)
-                                     .Build();
-    return Ref;
-}
-
-class TGadget : public TComponent {
-public:
-    static const TClassRef& StaticClass();
-    const TClassRef& ClassType() const override { return StaticClass(); }
-
-    void Create(TComponent* AOwner) override {
-        TComponent::Create(AOwner);
-        FPen = New<TPen>();
-        FEntries = New<TOwnedCollection>(this, TEntry::StaticClass());
-    }
-    void Destroy() override {
-        FreeAndNil(FEntries);
-        FreeAndNil(FPen);
-        TComponent::Destroy();
-    }
-
-    TShape Shape() const { return FShape; }
-    void SetShape(TShape Value) { FShape = Value; }
-    TStyles Styles() const { return FStyles; }
-    void SetStyles(TStyles Value) { FStyles = Value; }
-    double Ratio() const { return FRatio; }
-    void SetRatio(double Value) { FRatio = Value; }
-    const String& Caption() const { return FCaption; }
-    void SetCaption(const String& Value) { FCaption = Value; }
-    bool Enabled() const { return FEnabled; }
-    void SetEnabled(bool Value) { FEnabled = Value; }
-    TPen* Pen() const { return FPen; }
-    TOwnedCollection* Entries() const { return FEntries; }
-    TGadget* Buddy() const { return FBuddy; }
-    void SetBuddy(TGadget* Value) { FBuddy = Value; }
-    const Variant& Value() const { return FValue; }
-    void SetValue(const Variant& V) { FValue = V; }
-    TBytes Blob;
-    int LoadedCalls = 0;
-    bool LoadingSeenInLoaded = false;
-
-protected:
-    void DefineProperties(TFiler* Filer) override {
-        TComponent::DefineProperties(Filer);
-        Filer->DefineBinaryProperty(
-            u"Blob",
-            [this](TStream& S) {
-                Blob.resize(static_cast<size_t>(S.Size()));
-                S.ReadBuffer(Blob.data(), S.Size());
-            },
-            [this](TStream& S) { S.WriteBuffer(Blob); }, !Blob.empty());
-    }
-    void Loaded() override {
-        LoadingSeenInLoaded = ComponentState().Contains(csLoading);
-        ++LoadedCalls;
-        TComponent::Loaded();
-    }
-    void Notification(TComponent* AComponent, TOperation Operation) override {
-        TComponent::Notification(AComponent, Operation);
-        if (Operation == opRemove && AComponent == FBuddy) {
-            FBuddy = nullptr;
-        }
-    }
-
-private:
-    TLive FLive;
-    TShape FShape = shCircle;
-    TStyles FStyles;
-    double FRatio = 0;
-    String FCaption;
-    bool FEnabled = true;
-    TPen* FPen = nullptr;
-    TOwnedCollection* FEntries = nullptr;
-    TGadget* FBuddy = nullptr;
-    Variant FValue;
-};
-
-const TClassRef& TGadget::StaticClass() {
-    static const TClassRef Ref =
-        TClassBuilder<TGadget>(u"TGadget", &TComponent::StaticClass())
-            .EnumProp(u"Shape", &TGadget::Shape, &TGadget::SetShape, {u"shCircle", u"shSquare", u"shTriangle"})
-            .Default(shCircle)
-            .SetProp(u"Styles", &TGadget::Styles, &TGadget::SetStyles, {u"stBold", u"stItalic", u"stUnderline"})
-            .Default(TStyles())
-            .FloatProp(u"Ratio", &TGadget::Ratio, &TGadget::SetRatio)
-            .StrProp(u"Caption", &TGadget::Caption, &TGadget::SetCaption)
-            .BoolProp(u"Enabled", &TGadget::Enabled, &TGadget::SetEnabled)
-            .Default(true)
-            .ClassProp<TPen>(u"Pen", &TGadget::Pen)
-            .ClassProp<TOwnedCollection>(u"Entries", &TGadget::Entries)
-            .ClassProp<TGadget>(u"Buddy", &TGadget::Buddy, &TGadget::SetBuddy)
-            .VariantProp(u"Value", &TGadget::Value, &TGadget::SetValue)
-            .Build();
-    return Ref;
-}
-
-// A root that writes the components it owns as its children, as a data module does.
-class TBoard : public TGadget {
-public:
-    static const TClassRef& StaticClass();
-    const TClassRef& ClassType() const override { return StaticClass(); }
-    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
-        for (int I = 0; I < ComponentCount(); ++I) {
-            Proc(Components(I));
-        }
-    }
-};
-
-const TClassRef& TBoard::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TBoard>(u"TBoard", &TGadget::StaticClass());
-    return Ref;
-}
+using namespace test;
 
 class FilerTest : public ::testing::Test {
 protected:
@@ -493,6 +331,44 @@ TEST_F(FilerTest, ReadingIntoAnInstanceKeepsItAndHooksCanSupplyChildren) {
     EXPECT_EQ(Own->Name(), u"First");
     EXPECT_EQ(Own->Caption(), u"Привет, мир");
     EXPECT_EQ(dynamic_cast<TGadget*>(Target->FindComponent(u"Second"))->Buddy(), Own);
+    Target->Free();
+}
+
+// A stream read into an existing root used to rename it and keep the components read before the
+// failure; a refused stream now leaves the root as it was, its name and its children included.
+TEST_F(FilerTest, RefusedStreamLeavesTheRootItsNameAndChildren) {
+    TBoard* Source = MakeTree();
+    const TBytes Bytes = Save(Source);
+    Source->Free();
+    auto* Target = New<TBoard>(nullptr);
+    Target->SetName(u"Target");
+    auto* Own = New<TGadget>(Target);
+    Own->SetName(u"Mine");
+    const int Live = GLive;
+
+    // Cut after the root's name, inside "First", and just before the end (both children read).
+    for (const std::size_t Cut : {std::size_t(20), Bytes.size() / 2, Bytes.size() - 1}) {
+        SCOPED_TRACE(Cut);
+        EXPECT_THROW(Load(TBytes(Bytes.begin(), Bytes.begin() + static_cast<std::ptrdiff_t>(Cut)), Target),
+                     EReadError);
+        EXPECT_EQ(Target->Name(), u"Target");
+        ASSERT_EQ(Target->ComponentCount(), 1);
+        EXPECT_EQ(Target->Components(0), Own);
+        EXPECT_EQ(Own->Name(), u"Mine");
+        EXPECT_EQ(GLive, Live);
+    }
+
+    // A component a hook hands in keeps its name when the stream fails inside it.
+    const std::string First = "First";
+    const auto FirstAt = std::search(Bytes.begin(), Bytes.end(), First.begin(), First.end());
+    ASSERT_NE(FirstAt, Bytes.end());
+    TBytesStream Stream;
+    Stream.Create(TBytes(Bytes.begin(), FirstAt + 10));
+    TReader Reader(Stream);
+    Reader.OnCreateComponent = [Own](TReader*, const TClassRef*, TComponent*& Component) { Component = Own; };
+    EXPECT_THROW(Reader.ReadRootComponent(Target), EReadError);
+    EXPECT_EQ(Own->Name(), u"Mine");
+    EXPECT_EQ(Target->ComponentCount(), 1);
     Target->Free();
 }
 

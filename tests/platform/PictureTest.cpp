@@ -308,6 +308,63 @@ TEST_F(PictureTest, TruncatedOrCorruptStreamsRaiseAndKeepThePicture) {
     }
 }
 
+TBytes FixtureBytes(const std::string& Name) {
+    std::ifstream In("data/broken/" + Name, std::ios::binary);
+    EXPECT_TRUE(In.good()) << Name;
+    return TBytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+// Pictures a surface cannot hold (a side over 32,767) used to be decoded into a surface Cairo had
+// refused, which has no pixel memory: the first pixel written crashed. Headers that promise far
+// more pixels than their bytes can hold used to make the reader allocate gigabytes (PNG) or decode
+// for seconds and succeed (JPEG); an icon's entries may share one large image, so the limit holds
+// for the icon as a whole. A libjpeg error after the scan used to jump over the row buffer,
+// leaking it (the sanitizer pass reports that leak). Each is refused with the format's error and
+// leaves the old picture.
+TEST_F(PictureTest, PicturesTooLargeForASurfaceOrForTheirDataAreRefused) {
+    struct RefusedCase {
+        const char* File;
+        const TClassRef& Class;
+        const char16_t* Message;
+    };
+    const RefusedCase Cases[] = {
+        {"png-wider-than-a-surface.png", TPngImage::StaticClass(), u"PNG image is not valid: bad size"},
+        {"png-taller-than-a-surface.png", TPngImage::StaticClass(), u"PNG image is not valid: bad size"},
+        {"ico-with-png-wider-than-a-surface.ico", TIcon::StaticClass(), u"Icon image is not valid"},
+        {"jpeg-wider-than-a-surface.jpg", TJPEGImage::StaticClass(), u"JPEG error #41"},
+        {"png-of-900-megapixels-in-a-few-bytes.png", TPngImage::StaticClass(), u"PNG image is not valid: bad size"},
+        {"png-of-16-megapixels-in-a-few-bytes.png", TPngImage::StaticClass(), u"PNG image is not valid: bad size"},
+        {"jpeg-of-16-megapixels-in-a-few-bytes.jpg", TJPEGImage::StaticClass(), u"JPEG error #41"},
+        {"jpeg-bad-table-after-the-scan.jpg", TJPEGImage::StaticClass(), u"JPEG error #31"},
+        {"ico-of-17-entries-sharing-one-big-png.ico", TIcon::StaticClass(), u"Icon image is not valid"},
+    };
+    auto Old = Sample(pf24bit);
+    for (const RefusedCase& Case : Cases) {
+        SCOPED_TRACE(Case.File);
+        TOwned<TGraphic> Target(NewGraphic(Case.Class));
+        if (auto* Icon = dynamic_cast<TIcon*>(Target.get())) {
+            Icon->AddImage(Old.get());
+        } else {
+            Target->Assign(Old.get());
+        }
+        const TBytes Before = Save(*Target);
+        try {
+            Load(*Target, FixtureBytes(Case.File));
+            ADD_FAILURE() << "no error raised";
+        } catch (const EInvalidGraphic& E) {
+            EXPECT_EQ(E.Message(), Case.Message) << E.what();
+        }
+        EXPECT_EQ(Save(*Target), Before);
+    }
+}
+
+TEST_F(PictureTest, PictureAsWideAsASurfaceCanBeLoads) {
+    TOwned<TPngImage> Png(New<TPngImage>());
+    Load(*Png, FixtureBytes("png-as-wide-as-a-surface-can-be.png"));
+    EXPECT_EQ(Png->Width(), 32767);
+    EXPECT_EQ(Png->Height(), 1);
+}
+
 TEST_F(PictureTest, PictureFindsFormatsByExtensionAndSignature) {
     TOwned<TPicture> Pic(New<TPicture>());
     int Changes = 0;

@@ -2,6 +2,8 @@
 // look, into PNG files of a folder given on the command line, so that people can look at them.
 // Runs on the headless backend; modal pieces (menus, message boxes, the open dialog) are shot from
 // the backend's wait script and then closed with Escape.
+#include "FoundationPages.h"
+
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -31,10 +33,10 @@
 using namespace kx;
 
 namespace {
-
 String Folder;
+} // namespace
 
-void SaveWindow(HWND Wnd, const char* Name) {
+void kx::SaveWindow(HWND Wnd, const char* Name) {
     const TWindowImage Image = GetWindowImage(Wnd);
     if (Image.Empty()) {
         std::fprintf(stderr, "no image for %s\n", Name);
@@ -56,6 +58,8 @@ void SaveWindow(HWND Wnd, const char* Name) {
     Bmp->Free();
     std::printf("wrote %s\n", Name);
 }
+
+namespace {
 
 // A small glyph of four parts (up, disabled, clicked, down): a green square with a dark border.
 TBitmap* MakeGlyph() {
@@ -472,8 +476,10 @@ int main(int Argc, char** Argv) {
             HeadlessBackend().Click(Types->ClientToScreen({10, 10}));
         });
         StylesPage("styles-classic.png");
+        FoundationPages(Folder, "classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
+        FoundationPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
     } catch (const Exception& E) {

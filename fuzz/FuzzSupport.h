@@ -1,0 +1,48 @@
+// FuzzSupport.h: what the fuzz targets share: the outside bytes as a stream, component streams
+// both ways, and a check that stops the run loudly (libFuzzer then keeps the input) when a reader
+// breaks its promise.
+#pragma once
+
+#include "platform/classes/Filer.h"
+#include "platform/classes/Stream.h"
+#include "platform/graphics/Forward.h" // TFreeDeleter
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kx::fuzz {
+
+inline void Require(bool Condition, const char* What) {
+    if (Condition) {
+        return;
+    }
+    std::fprintf(stderr, "invariant broken: %s\n", What);
+    std::abort();
+}
+
+inline TBytes BytesOf(const std::uint8_t* Data, std::size_t Size) { return TBytes(Data, Data + Size); }
+
+// A stream of the bytes with a few bytes in front, so a reader that starts at the stream's position
+// and a refusal that must put the position back are both exercised.
+constexpr Int64 LeadSize = 4;
+inline TBytes WithLead(const std::uint8_t* Data, std::size_t Size) {
+    TBytes Bytes(LeadSize + Size, 'L');
+    std::copy(Data, Data + Size, Bytes.begin() + LeadSize);
+    return Bytes;
+}
+
+// A component stream written from Root, and one read into it.
+inline TBytes SaveComponent(TComponent& Root) {
+    TBytesStream Stream;
+    WriteComponentToStream(Stream, &Root);
+    return Stream.Bytes();
+}
+inline void LoadComponent(const TBytes& Bytes, TComponent& Root) {
+    TBytesStream Stream;
+    Stream.Create(Bytes);
+    ReadComponentFromStream(Stream, &Root);
+}
+
+} // namespace kx::fuzz

@@ -1,0 +1,248 @@
+// RecordsViewKxModelTest.cpp: the records view against a brute-force model. Long random runs of
+// appends, inserts, edits, deletes, moves, filter and sort changes on a record store; after each
+// step the view's rows, its positions and its full list in sort order must equal what filtering
+// and sorting the records from scratch gives.
+#include "memtable/RecordsViewKx.h"
+
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MemTableDataKx.h"
+#include "memtable/MemoryRecordKx.h"
+#include "memtable/RecordsListKx.h"
+
+#include "gridbase/ValueRoutinesKx.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kx {
+namespace {
+
+enum { fiID, fiAmount, fiName, fiDay };
+
+// Amounts 48 and 49 are stored as Unassigned and Null.
+bool HasAmount(const TMemoryRecordKx* Rec) {
+    const Variant& Amount = Rec->DataValueRef(fiAmount);
+    return !Amount.IsNull() && !Amount.IsEmpty();
+}
+
+Variant AmountValue(int Amount) {
+    return Amount == 48 ? Variant() : Amount == 49 ? Null() : Variant(Amount);
+}
+
+int AmountOf(const TMemoryRecordKx* Rec) {
+    return Rec->GetDataValue(fiAmount, dvvValueKx).AsInteger();
+}
+
+int IdOf(const TMemoryRecordKx* Rec) {
+    return Rec->GetDataValue(fiID, dvvValueKx).AsInteger();
+}
+
+// As a table compares: term by term with Null first, then by list position, so no two records tie.
+int CompareByTerms(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamSort) {
+    const auto* Terms = static_cast<TOrderByList*>(ParamSort);
+    for (int I = 0; I < Terms->Count(); ++I) {
+        const TOrderByItemKx* Term = Terms->GetItem(I);
+        const Variant& A = Rec1->DataValueRef(Term->MTFieldIndex);
+        const Variant& B = Rec2->DataValueRef(Term->MTFieldIndex);
+        int Result = 0;
+        const bool AMissing = A.IsNull() || A.IsEmpty();
+        const bool BMissing = B.IsNull() || B.IsEmpty();
+        if (AMissing || BMissing) {
+            Result = static_cast<int>(!AMissing) - static_cast<int>(!BMissing);
+        } else {
+            const TVariantRelationship Rel = CompareVariants(A, B);
+            Result = Rel == TVariantRelationship::vrLessThan ? -1 : Rel == TVariantRelationship::vrGreaterThan ? 1 : 0;
+        }
+        if (Result != 0) {
+            return Term->Desc ? -Result : Result;
+        }
+    }
+    return Rec1->Index() - Rec2->Index();
+}
+
+// With and without sorting on copied-out keys: both must give the model's order.
+class RecordsViewKxModelTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        Store = New<TMemTableDataKx>(nullptr);
+        for (const char16_t* Name : {u"ID", u"Amount"}) {
+            auto* Field = Store->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+            Field->SetFieldName(Name);
+            Field->SetNumericDataType(fdtIntegerKx);
+        }
+        Store->DataStruct()->CreateField<TMTStringDataFieldKx>()->SetFieldName(u"Name");
+        auto* Day = Store->DataStruct()->CreateField<TMTDateTimeDataFieldKx>();
+        Day->SetFieldName(u"Day");
+        Day->SetDateTimeDataType(fdtDateTimeKx);
+        List = Store->RecordsList();
+        View = New<TRecordsViewKx>(static_cast<TDataSet*>(nullptr));
+        View->OnCompareRecords = &CompareByTerms;
+        View->SetKeyedSort(GetParam());
+        View->OnFilterRecord = [this](TMemoryRecordKx* Rec, TMemRecViewKx*) { return PassesAmountFilter(Rec); };
+        // The filter only bounds Amount, so a view sorted by it may bisect.
+        View->OnGetFilterRangeField = [] { return static_cast<int>(fiAmount); };
+        View->SetMemTableData(Store);
+    }
+    void TearDown() override {
+        View->Free();
+        Store->Free();
+    }
+
+    // Few distinct names and days, and some Nulls, so that terms tie and Nulls sort.
+    TMemoryRecordKx* MakeRecord(int Amount) {
+        TMemoryRecordKx* Rec = List->NewRecord();
+        Rec->SetDataValue(fiID, dvvValueKx, Variant(NextId++));
+        Rec->SetDataValue(fiAmount, dvvValueKx, AmountValue(Amount));
+        static const char16_t* const Names[] = {u"b", u"a", u"B", u"ab"};
+        Rec->SetDataValue(fiName, dvvValueKx, Amount % 5 == 0 ? Null() : Variant(Names[Amount % 4]));
+        Rec->SetDataValue(fiDay, dvvValueKx, Amount % 7 == 0 ? Null() : VarFromDateTime(45000.5 + Amount % 3));
+        return Rec;
+    }
+
+    std::vector<TMemoryRecordKx*> ModelAll() const {
+        std::vector<TMemoryRecordKx*> All;
+        for (int I = 0; I < List->Count(); ++I) {
+            All.push_back(List->GetRec(I));
+        }
+        if (!View->SortOrder().empty()) {
+            std::sort(All.begin(), All.end(), [this](TMemoryRecordKx* A, TMemoryRecordKx* B) {
+                return CompareByTerms(A, B, View->OrderByList()) < 0;
+            });
+        }
+        return All;
+    }
+
+    void ExpectViewMatchesModel() {
+        ASSERT_NO_THROW(List->CheckInvariants());
+        const std::vector<TMemoryRecordKx*> All = ModelAll();
+        std::vector<TMemoryRecordKx*> Shown;
+        std::copy_if(All.begin(), All.end(), std::back_inserter(Shown), [this](TMemoryRecordKx* Rec) {
+            return PassesAmountFilter(Rec) && Rec->UpdateStatus() != usDeleted;
+        });
+        ASSERT_EQ(View->Count(), static_cast<int>(Shown.size()));
+        for (int I = 0; I < View->Count(); ++I) {
+            ASSERT_EQ(IdOf(View->GetRec(I)), IdOf(Shown[static_cast<std::size_t>(I)])) << "row " << I;
+            ASSERT_EQ(View->IndexOfRec(Shown[static_cast<std::size_t>(I)]), I);
+        }
+        // Right after a sort a shown row knows its full-list place (a bookmark's hint), also in
+        // a filtered view, where that list is only derived when read.
+        if (JustSorted) {
+            for (int I = 0; I < View->Count(); ++I) {
+                const auto Place = std::find(All.begin(), All.end(), View->GetRec(I)) - All.begin();
+                ASSERT_EQ(View->GetRecordView(I)->InSortedListIndex(), Place) << "row " << I;
+            }
+        }
+        ASSERT_EQ(View->SortedListItemCount(), static_cast<int>(All.size()));
+        for (int I = 0; I < View->SortedListItemCount(); ++I) {
+            ASSERT_EQ(View->GetSortedListItem(I)->Rec(), All[static_cast<std::size_t>(I)]) << "full-list place " << I;
+        }
+    }
+
+    void RandomStep(std::mt19937& Random) {
+        JustSorted = false;
+        const int Count = List->Count();
+        const int Amount = static_cast<int>(Random() % 50);
+        switch (Random() % 9) {
+        case 0:
+        case 1:
+            MakeRecord(Amount)->Post();
+            return;
+        case 2:
+            List->InsertRecord(static_cast<int>(Random() % (Count + 1)), MakeRecord(Amount));
+            return;
+        case 3:
+        case 4:
+            if (Count > 0) {
+                TMemoryRecordKx* Rec = List->GetRec(static_cast<int>(Random() % Count));
+                Rec->Edit();
+                Rec->SetDataValue(fiAmount, dvvValueKx, AmountValue(Amount));
+                Rec->Post();
+            }
+            return;
+        case 5:
+            if (Count > 0) {
+                const int At = static_cast<int>(Random() % Count);
+                if (List->GetRec(At)->UpdateStatus() != usDeleted) {
+                    List->DeleteRecord(At);
+                }
+            }
+            return;
+        case 6:
+            // A move keeps only an unsorted view in order; a sorted one is not re-sorted by it.
+            if (Count > 1 && View->SortOrder().empty()) {
+                List->Move(static_cast<int>(Random() % Count), static_cast<int>(Random() % Count));
+            }
+            return;
+        case 7:
+            Threshold = static_cast<int>(Random() % 30);
+            Below = Random() % 2 == 0;
+            View->RefreshFilteredRecsList();
+            return;
+        default: {
+            static const char16_t* const Orders[] = {u"", u"Amount", u"Amount DESC", u"Name; Amount DESC",
+                                                     u"Day DESC; Name"};
+            const String Order = Orders[Random() % 5];
+            // The same text again does nothing, so it does not sort either.
+            JustSorted = Order != View->SortOrder();
+            View->SetSortOrder(Order);
+            return;
+        }
+        }
+    }
+
+    TMemTableDataKx* Store = nullptr;
+    TRecordsListKx* List = nullptr;
+    TRecordsViewKx* View = nullptr;
+    int NextId = 1;
+    int Threshold = 0;
+    bool Below = false; // "Amount < Threshold" instead of "Amount >= Threshold"
+
+    // As a table's filter compares: Null orders before every number, Unassigned with none.
+    bool PassesAmountFilter(const TMemoryRecordKx* Rec) const {
+        if (!HasAmount(Rec)) {
+            return Below && Rec->DataValueRef(fiAmount).IsNull();
+        }
+        return Below ? AmountOf(Rec) < Threshold : AmountOf(Rec) >= Threshold;
+    }
+    bool JustSorted = false;
+};
+
+TEST_P(RecordsViewKxModelTest, RandomEditsKeepTheViewEqualToFilteringAndSortingFromScratch) {
+    for (unsigned Seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << Seed);
+        std::mt19937 Random(Seed);
+        for (int Step = 0; Step < 600; ++Step) {
+            RandomStep(Random);
+            ASSERT_NO_FATAL_FAILURE(ExpectViewMatchesModel()) << "after step " << Step;
+        }
+    }
+}
+
+TEST_P(RecordsViewKxModelTest, CachedUpdatesAndTheirCancelKeepTheViewEqualToTheModel) {
+    std::mt19937 Random(7);
+    for (int I = 0; I < 200; ++I) {
+        MakeRecord(static_cast<int>(Random() % 50))->Post();
+    }
+    View->SetSortOrder(u"Amount");
+    List->SetCachedUpdates(true);
+    for (int Step = 0; Step < 300; ++Step) {
+        RandomStep(Random);
+        ASSERT_NO_FATAL_FAILURE(ExpectViewMatchesModel()) << "after step " << Step;
+    }
+    List->CancelUpdates();
+    ExpectViewMatchesModel();
+    for (int Step = 0; Step < 100; ++Step) {
+        RandomStep(Random);
+    }
+    List->MergeChangeLog();
+    ExpectViewMatchesModel();
+}
+
+INSTANTIATE_TEST_SUITE_P(PairwiseAndKeyed, RecordsViewKxModelTest, ::testing::Bool());
+
+} // namespace
+} // namespace kx
