@@ -55,6 +55,7 @@ struct TGtkWindow {
     std::vector<Cardinal> Icon; // the window's icon pixels as last given to GTK
     TCursor Cursor = crNone; // as last given to GTK (crNone until the first sync)
     bool CursorSet = false;
+    bool Shaped = false; // a window or input shape is applied
 };
 
 class TGtkClipboard;
@@ -71,6 +72,7 @@ public:
     void Poll() override;
     void ClipboardChanged() override;
     void ClipboardNeeded() override;
+    void Beep(UINT Type) override { gdk_display_beep(gdk_display_get_default()); }
 
     TGtkWindow* FindWindow(HWND Wnd);
     // Queues platform work for when the current GLib iteration is over.
@@ -127,6 +129,12 @@ void ConnectInput(TGtkWindow& W);
 Word VirtualKeyOfEvent(const GdkEventKey& Event);
 // The virtual key a key symbol stands for on the default layout; 0 when none.
 Word VirtualKeyOfKeyval(guint Keyval);
+
+// GtkWindowState.cpp: a pop-up's window region and colour key as its window and input shapes;
+// the desktop's maximised and minimised states as WS_MAXIMIZE/WS_MINIMIZE and a WM_SIZE of that kind.
+void ApplyShape(TGtkWindow& W);
+void ConnectWindowState(TGtkWindow& W);
+void ReportWindowState(HWND Wnd, GdkWindowState State);
 
 // GtkFileDialog.cpp: puts the desktop's file chooser behind TOpenDialog, and the previous hook back.
 void InstallFileChooser();
