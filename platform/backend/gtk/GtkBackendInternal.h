@@ -46,7 +46,7 @@ private:
 struct TGtkWindow {
     HWND Wnd = 0;
     GtkWidget* Widget = nullptr; // destroyed with the record
-    GtkIMContext* Im = nullptr;  // null for pop-ups, which never take keys
+    GtkIMContext* Im = nullptr;  // made when the keyboard first reaches the window; never for pop-ups
     bool Popup = false;          // override-redirect: menus, drop-downs, hints
     bool Framed = false;         // the desktop draws the frame; only the client area is presented
     bool Shown = false;
