@@ -402,14 +402,17 @@ void TRecordsListKx::MergeChangeLog() {
         FDeltaList.clear();
         return;
     }
-    TListUpdateGuard Guard(*this);
-    MergeLogSlots();
-    FreeDeletedRecords();
-    std::vector<TMemoryRecordKx*> Records = FRecList.ToVector();
-    if (std::erase(Records, nullptr) > 0) {
-        FRecList.Assign(Records);
+    {
+        TListUpdateGuard Guard(*this);
+        MergeLogSlots();
+        std::vector<TMemoryRecordKx*> Records = FRecList.ToVector();
+        if (std::erase(Records, nullptr) > 0) {
+            FRecList.Assign(Records);
+        }
+        FDeltaList.clear();
     }
-    FDeltaList.clear();
+    // After the listeners heard of the merge (the guard's end), as for cancelled inserts.
+    FreeDeletedRecords();
 }
 
 void TRecordsListKx::MergeLogSlots() {
@@ -425,26 +428,42 @@ void TRecordsListKx::MergeLogSlots() {
     }
 }
 
+// The cancelled inserts are freed only after the listeners heard of the change: a view keeps its
+// entries inside the records, so it must drop them while the records still exist.
 void TRecordsListKx::CancelUpdates() {
+    std::vector<TMemoryRecordKx*> Dropped;
     for (int I = Count() - 1; I >= 0; --I) {
-        CancelRecord(I);
+        if (TMemoryRecordKx* Rec = CancelRecord(I)) {
+            Dropped.push_back(Rec);
+        }
     }
     FDeltaList.clear();
-    Notify(nullptr, -1, rlnListChangedKx);
+    auto FreeDropped = [&Dropped] {
+        for (TMemoryRecordKx* Rec : Dropped) {
+            Rec->Free();
+        }
+    };
+    try {
+        Notify(nullptr, -1, rlnListChangedKx);
+    } catch (...) {
+        FreeDropped();
+        throw;
+    }
+    FreeDropped();
 }
 
 // A modified record without old values (its status set directly) keeps its values and leaves the
-// log like any other, so the records before it are still cancelled.
-void TRecordsListKx::CancelRecord(int Index) {
+// log like any other, so the records before it are still cancelled. Gives a cancelled insert,
+// which has left the list and is the caller's to free.
+TMemoryRecordKx* TRecordsListKx::CancelRecord(int Index) {
     TMemoryRecordKx* Rec = FRecList.At(Index);
     switch (Rec->FUpdateStatus) {
     case usUnmodified:
-        return;
+        return nullptr;
     case usInserted:
         EmptyLogSlot(Rec);
         FRecList.Erase(Index);
-        Rec->Free();
-        return;
+        return Rec;
     case usModified:
     case usDeleted:
         if (Rec->FOldData) {
@@ -453,8 +472,9 @@ void TRecordsListKx::CancelRecord(int Index) {
         }
         Rec->FUpdateStatus = usUnmodified;
         Rec->FUpdateIndex = -1;
-        return;
+        return nullptr;
     }
+    return nullptr;
 }
 
 void TRecordsListKx::CleanupChangedRecs() {

@@ -124,7 +124,7 @@ private:
     // The merge of a whole log: the deleted record leaves an empty place in the active list.
     void RemoveLeavingHole(int Index);
     void FreeDeletedRecords();
-    void CancelRecord(int Index);
+    TMemoryRecordKx* CancelRecord(int Index);
     void ReadData(TReader& Reader);
     void WriteData(TWriter& Writer) const;
 
