@@ -137,6 +137,15 @@ void CheckNumberKnown(const TSmsIniSection& Section, const String& What, int Las
                         IntToStr(Number) + u"; the device knows " + What + u" 1 to " + IntToStr(Last));
 }
 
+// A blank identifier reads as none, and the writer keeps no telephone without one.
+void CheckTelephoneIdentifier(const TSmsIniSection& Section) {
+    if (!Trim(Section.Params[0]).empty()) {
+        return;
+    }
+    throw EConvertError(u"line " + IntToStr(Section.Line) + u": " + HeaderText(Section) +
+                        u" has no telephone identifier");
+}
+
 void CheckPatternSection(const TSmsIniSection& Section, TDataSet* Table) {
     CheckFits(Section, Table, u"Pattern", u"PATTERN", Section.Params[1]);
     CheckFits(Section, Table, u"TelIds", u"TELIDS", Section.Params[2]);
@@ -150,6 +159,7 @@ void TMainD::CheckSectionValues(const TSmsIniSections& Sections) const {
     for (std::size_t I = 0; I < Sections.Count(); ++I) {
         const TSmsIniSection Section = Sections.Section(I);
         if (Section.Name == u"TEL") {
+            CheckTelephoneIdentifier(Section);
             CheckFits(Section, TelMD, u"Number", u"NUMBER", Section.Params[1]);
             CheckFits(Section, TelMD, u"rem", u"remark", JoinedRemark(Section.Remark));
         } else if (Section.Name == u"MESSAGE" && HasLetter(Section.Params[0], u'M')) {
