@@ -24,6 +24,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/FileTime.h"
 #include "platform/ui/ComCtrls.h"
@@ -36,19 +37,6 @@ namespace kx {
 namespace {
 
 constexpr const char16_t* DayFields[7] = {u"Mo", u"Tu", u"We", u"Th", u"Fr", u"Sa", u"su"};
-
-// Sets a flag for the life of the scope and puts back what it was.
-class TFlagScope {
-public:
-    TFlagScope(bool& Flag, bool Value) : FFlag(Flag), FOld(Flag) { FFlag = Value; }
-    ~TFlagScope() { FFlag = FOld; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
 
 // The one place where the file's bytes become text; Encoding is set to what was used, which the
 // writer writes back with its mark. A byte-order mark names the encoding. Without one, a file with
@@ -176,7 +164,9 @@ void TMainD::LoadIniFile() {
     const TSmsIniSections Sections(Text, true);
     CheckSectionValues(Sections);
 
-    TFlagScope HoldChecklists(InSaveProcedure, true);
+    const bool WasInSaveProcedure = InSaveProcedure;
+    InSaveProcedure = true;
+    TScopeExit HoldChecklists([this, WasInSaveProcedure] { InSaveProcedure = WasInSaveProcedure; });
     TControlsHeld HoldScreen{TelMD, MessageMD, CommandMD, WeektimerMD, LinkTelsMD, LinkTels2MD, LinkTels3MD};
     CancelPendingEdits();
     CurrentSection.clear();
