@@ -5,6 +5,7 @@
 #include "gridbase/MemTreeKx.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -140,29 +141,12 @@ void TBaseTreeNodeKx::ExchangeChildren(int I, int J) {
 }
 
 void TBaseTreeNodeKx::QuickSortChildren(int L, int R, TObject* ParamSort, const TCompareNodesKx& CompareProg) {
-    int I = L;
-    do {
-        I = L;
-        int J = R;
-        TBaseTreeNodeKx* Pivot = FItems[static_cast<size_t>((L + R) >> 1)];
-        do {
-            while (CompareProg(FItems[static_cast<size_t>(I)], Pivot, ParamSort) < 0) {
-                ++I;
-            }
-            while (CompareProg(FItems[static_cast<size_t>(J)], Pivot, ParamSort) > 0) {
-                --J;
-            }
-            if (I <= J) {
-                ExchangeChildren(I, J);
-                ++I;
-                --J;
-            }
-        } while (I <= J);
-        if (L < J) {
-            QuickSortChildren(L, J, ParamSort, CompareProg);
-        }
-        L = I;
-    } while (I < R);
+    QuickSortRange(
+        L, R,
+        [&](int I, int J) {
+            return CompareProg(FItems[static_cast<size_t>(I)], FItems[static_cast<size_t>(J)], ParamSort);
+        },
+        [this](int I, int J) { ExchangeChildren(I, J); });
     if (!AllChildrenVisible()) {
         MarkVisibleItemsObsolete();
     }
