@@ -58,7 +58,7 @@ String DecodeDeviceText(const TBytes& Bytes, const String& Path, TTextEncoding& 
 }
 
 TBytes ReadDeviceBytes(const String& Path) {
-    std::unique_ptr<TFileStream, TFreeDeleter<TFileStream>> File(New<TFileStream>(Path, fmOpenRead | fmShareDenyWrite));
+    TOwnedPtr<TFileStream> File(New<TFileStream>(Path, fmOpenRead | fmShareDenyWrite));
     const Int64 Size = File->Size();
     if (Size > SmsIniFileSizeLimit) {
         throw Exception(u"The file \"" + Path + u"\" is " + IntToStr(Size) +
@@ -78,7 +78,7 @@ String ReadDeviceText(const String& Path, TTextEncoding& Encoding) {
 // The writer writes in SLH's encoding and rebuilds its lines at every save, so of the file read
 // SLH takes only the encoding: keeping the lines would hold a large file twice for nothing.
 void TakeEncoding(TStrings& Lines, TTextEncoding Encoding) {
-    std::unique_ptr<TBytesStream, TFreeDeleter<TBytesStream>> Mark(New<TBytesStream>(Preamble(Encoding)));
+    TOwnedPtr<TBytesStream> Mark(New<TBytesStream>(Preamble(Encoding)));
     Lines.LoadFromStream(*Mark, Encoding);
 }
 

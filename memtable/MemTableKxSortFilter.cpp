@@ -38,7 +38,7 @@ namespace {
 
 constexpr const Char* SSortInInstantRead = u"Sort data in InstantReadMode is not allowed.";
 
-using TOrderByListPtr = std::unique_ptr<TOrderByList, TFreeDeleter<TOrderByList>>;
+using TOrderByListPtr = TOwnedPtr<TOrderByList>;
 
 bool IsNullOrEmpty(const Variant& V) {
     return V.IsNull() || V.IsEmpty();

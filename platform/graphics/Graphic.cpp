@@ -154,14 +154,14 @@ void TGraphic::Progress(TObject* Sender, TProgressStage Stage, Byte PercentDone,
 }
 
 void TGraphic::LoadFromFile(const String& FileName) {
-    std::unique_ptr<TFileStream, TFreeDeleter<TFileStream>> Stream(New<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite));
+    TOwnedPtr<TFileStream> Stream(New<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite));
     LoadFromStream(*Stream);
 }
 
 void TGraphic::SaveToFile(const String& FileName) {
-    std::unique_ptr<TMemoryStream, TFreeDeleter<TMemoryStream>> Memory(New<TMemoryStream>());
+    TOwnedPtr<TMemoryStream> Memory(New<TMemoryStream>());
     SaveToStream(*Memory);
-    std::unique_ptr<TFileStream, TFreeDeleter<TFileStream>> File(New<TFileStream>(FileName, fmCreate));
+    TOwnedPtr<TFileStream> File(New<TFileStream>(FileName, fmCreate));
     File->WriteBuffer(Memory->Memory(), Memory->Size());
 }
 
@@ -180,8 +180,8 @@ bool TGraphic::Equals(TGraphic* Graphic) {
     if (Empty() || Graphic->Empty()) {
         return Empty() && Graphic->Empty();
     }
-    std::unique_ptr<TMemoryStream, TFreeDeleter<TMemoryStream>> A(New<TMemoryStream>());
-    std::unique_ptr<TMemoryStream, TFreeDeleter<TMemoryStream>> B(New<TMemoryStream>());
+    TOwnedPtr<TMemoryStream> A(New<TMemoryStream>());
+    TOwnedPtr<TMemoryStream> B(New<TMemoryStream>());
     SaveToStream(*A);
     Graphic->SaveToStream(*B);
     return A->Size() == B->Size() &&
@@ -236,7 +236,7 @@ void TPicture::SetGraphic(const TGraphic* Value) {
         TakeGraphic(nullptr);
         return;
     }
-    std::unique_ptr<TGraphic, TFreeDeleter<TGraphic>> Copy(NewGraphic(Value->ClassType()));
+    TOwnedPtr<TGraphic> Copy(NewGraphic(Value->ClassType()));
     Copy->Assign(Value);
     TakeGraphic(Copy.release());
 }
@@ -268,7 +268,7 @@ void TPicture::LoadFromFile(const String& FileName) {
     if (!Class) {
         throw EInvalidGraphic(u"Unknown picture file extension (." + Ext + u")");
     }
-    std::unique_ptr<TGraphic, TFreeDeleter<TGraphic>> NewOne(NewGraphic(*Class));
+    TOwnedPtr<TGraphic> NewOne(NewGraphic(*Class));
     NewOne->OnProgress = OnProgress;
     NewOne->LoadFromFile(FileName);
     TakeGraphic(NewOne.release());
@@ -288,7 +288,7 @@ void TPicture::LoadFromStream(TStream& Stream) {
     if (!Class) {
         throw EInvalidGraphic(u"Unsupported image format");
     }
-    std::unique_ptr<TGraphic, TFreeDeleter<TGraphic>> NewOne(NewGraphic(*Class));
+    TOwnedPtr<TGraphic> NewOne(NewGraphic(*Class));
     NewOne->OnProgress = OnProgress;
     NewOne->LoadFromStream(Stream);
     TakeGraphic(NewOne.release());
@@ -340,7 +340,7 @@ void TPicture::ReadData(TStream& Stream) {
     if (!Class) {
         throw EInvalidGraphic(u"Unsupported image format");
     }
-    std::unique_ptr<TGraphic, TFreeDeleter<TGraphic>> NewOne(NewGraphic(*Class));
+    TOwnedPtr<TGraphic> NewOne(NewGraphic(*Class));
     NewOne->ReadData(Stream);
     TakeGraphic(NewOne.release());
 }
