@@ -207,13 +207,6 @@ const TClassRef& TPicture::StaticClass() {
     return Ref;
 }
 
-TPicture::~TPicture() { FreeAndNil(FGraphic); }
-
-void TPicture::Destroy() {
-    FreeAndNil(FGraphic);
-    TPersistent::Destroy();
-}
-
 void TPicture::Changed(TObject*) {
     if (OnChange) {
         OnChange(this);
@@ -221,13 +214,13 @@ void TPicture::Changed(TObject*) {
 }
 
 void TPicture::TakeGraphic(TGraphic* NewGraphic) {
-    TGraphic* Old = FGraphic;
-    FGraphic = NewGraphic;
+    TOwnedPtr<TGraphic> Old(FGraphic.release());
+    FGraphic.reset(NewGraphic);
     if (FGraphic) {
         FGraphic->OnChange = TNotifyEvent(this, &TPicture::Changed);
         FGraphic->OnProgress = OnProgress;
     }
-    FreeAndNil(Old);
+    Old.reset();
     Changed(this);
 }
 
@@ -250,12 +243,12 @@ void TPicture::ForceType(const TClassRef& Class) {
 
 TBitmap* TPicture::Bitmap() {
     ForceType(TBitmap::StaticClass());
-    return static_cast<TBitmap*>(FGraphic);
+    return static_cast<TBitmap*>(FGraphic.get());
 }
 
 TIcon* TPicture::Icon() {
     ForceType(TIcon::StaticClass());
-    return static_cast<TIcon*>(FGraphic);
+    return static_cast<TIcon*>(FGraphic.get());
 }
 
 int TPicture::Width() const { return FGraphic ? FGraphic->Width() : 0; }
@@ -306,7 +299,7 @@ void TPicture::Assign(const TPersistent* Source) {
         return;
     }
     if (const auto* Pic = dynamic_cast<const TPicture*>(Source)) {
-        SetGraphic(Pic->FGraphic);
+        SetGraphic(Pic->FGraphic.get());
         return;
     }
     if (const auto* Graphic = dynamic_cast<const TGraphic*>(Source)) {
@@ -318,7 +311,7 @@ void TPicture::Assign(const TPersistent* Source) {
 
 void TPicture::AssignTo(TPersistent* Dest) const {
     if (auto* Graphic = dynamic_cast<TGraphic*>(Dest); Graphic && FGraphic) {
-        Graphic->Assign(FGraphic);
+        Graphic->Assign(FGraphic.get());
         return;
     }
     TPersistent::AssignTo(Dest);
