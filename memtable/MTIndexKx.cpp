@@ -2,6 +2,7 @@
 // order of entries and the rule that locates a record's own entry.
 #include "memtable/MTIndexKx.h"
 
+#include "memtable/MemTableKxInternal.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordsListKx.h"
 
@@ -210,15 +211,8 @@ void TMTIndexKx::QuickSort(int L, int R) {
     QuickSortRange(
         L, R,
         [this](int I, int J) {
-            switch (CompareVariants(FRecList[static_cast<std::size_t>(I)].Value,
-                                    FRecList[static_cast<std::size_t>(J)].Value)) {
-            case TVariantRelationship::vrLessThan:
-                return -1;
-            case TVariantRelationship::vrGreaterThan:
-                return 1;
-            default:
-                return 0;
-            }
+            return CompareValuesOrder(FRecList[static_cast<std::size_t>(I)].Value,
+                                      FRecList[static_cast<std::size_t>(J)].Value);
         },
         [this](int I, int J) {
             std::swap(FRecList[static_cast<std::size_t>(I)], FRecList[static_cast<std::size_t>(J)]);

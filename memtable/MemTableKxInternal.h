@@ -17,4 +17,8 @@ bool IsTextFieldType(TFieldType Type);
 // difference, so a key of the wrong kind finds nothing instead of failing the search.
 bool KeyValuesEqual(const Variant& A, const Variant& B);
 
+// -1, 0 or 1 in the platform's value order; values that are only "not equal" (Null against a
+// value) tie. Raises where the platform's comparison does.
+int CompareValuesOrder(const Variant& A, const Variant& B);
+
 } // namespace kx

@@ -115,6 +115,17 @@ bool KeyValuesEqual(const Variant& A, const Variant& B) {
     }
 }
 
+int CompareValuesOrder(const Variant& A, const Variant& B) {
+    switch (CompareVariants(A, B)) {
+    case TVariantRelationship::vrLessThan:
+        return -1;
+    case TVariantRelationship::vrGreaterThan:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 // --- View rows ---
 
 int TCustomMemTableKx::ViewCount() const {

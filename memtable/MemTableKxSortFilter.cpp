@@ -152,14 +152,7 @@ int TCustomMemTableKx::CompareValuesForSort(const Variant& A, const Variant& B, 
         return Result == 0 ? 0 : (Result < 0 ? -1 : 1);
     }
     try {
-        switch (CompareVariants(A, B)) {
-        case TVariantRelationship::vrLessThan:
-            return -1;
-        case TVariantRelationship::vrGreaterThan:
-            return 1;
-        default:
-            return 0;
-        }
+        return CompareValuesOrder(A, B);
     } catch (const Exception&) {
         // Values of kinds that do not compare keep their stored order.
         return 0;
