@@ -1,7 +1,6 @@
 // Kestrix.cpp: the program block. Starts the units, puts the desktop backend in force when there is
-// a display, creates the main window, the About box and the image module (all owned by the
-// application) and runs the message loop until the main window closes.
-#include "app/AboutF.h"
+// a display, creates the main window and the image module (owned by the application; the About
+// box joins them when first opened) and runs the message loop until the main window closes.
 #include "app/ImDMU.h"
 #include "app/KestrixUnits.h"
 #include "app/MainF.h"
@@ -23,7 +22,6 @@ void RunEditor() {
     Application()->SetMainFormOnTaskBar(true);
     Application()->SetTitle(u"Varnik-310 SMS.INI file editor");
     MainD = Application()->CreateForm<TMainD>();
-    AboutD = Application()->CreateForm<TAboutD>();
     ImDM = New<TImDM>(Application());
     Application()->Run();
 }

@@ -441,10 +441,12 @@ void TMainD::FormDestroy(TObject* Sender) {
     FreeAndNil(SLH);
 }
 
+// The About box is made the first time it is asked for, not before the main window shows.
 void TMainD::sbAboutClick(TObject* Sender) {
-    if (AboutD) {
-        AboutD->ShowModal();
+    if (!AboutD) {
+        AboutD = Application()->CreateForm<TAboutD>();
     }
+    AboutD->ShowModal();
 }
 
 void TMainD::DBEditKx2EditButtons0Click(TObject* Sender, bool& Handled) {

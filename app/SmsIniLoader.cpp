@@ -299,12 +299,12 @@ void TMainD::CommitTimerRow() {
     WeektimerMD->Append();
     WeektimerMD->FieldByName(u"W")->SetAsString(u"T");
     WeektimerMD->FieldByName(u"ID")->SetAsString(SectionParams[0].substr(1));
+    // A timer without a time is saved as 00:00, so it shows that time from the start: what the
+    // window shows is what a save writes and what the next load reads.
     const TSmsIniTime Time = ParseSmsIniTime(SectionParams[1]);
-    if (Time.Set) {
-        WeektimerMD->FieldByName(u"Hrs")->SetAsInteger(Time.Hrs);
-        WeektimerMD->FieldByName(u"Min")->SetAsInteger(Time.Min);
-        WeektimerMD->FieldByName(u"Sec")->SetAsInteger(Time.Sec);
-    }
+    WeektimerMD->FieldByName(u"Hrs")->SetAsInteger(Time.Set ? Time.Hrs : 0);
+    WeektimerMD->FieldByName(u"Min")->SetAsInteger(Time.Set ? Time.Min : 0);
+    WeektimerMD->FieldByName(u"Sec")->SetAsInteger(Time.Set ? Time.Sec : 0);
     for (int Day = 1; Day <= 7; ++Day) {
         WeektimerMD->FieldByName(DayFields[Day - 1])->SetAsBoolean(SmsIniHasDay(SectionParams[2], Day));
     }

@@ -16,13 +16,26 @@
 
 #include <algorithm>
 #include <iterator>
-#include <ranges>
 #include <unordered_map>
 #include <utility>
 
 namespace kx {
 
 namespace {
+
+// The first position in [From, To) where Pred stops holding; Pred holds on a prefix of the range.
+// (A plain bisection: the ranges library's views do not build with every compiler the fuzz build uses.)
+template <typename TPred> int PartitionPoint(int From, int To, TPred Pred) {
+    while (From < To) {
+        const int Mid = From + (To - From) / 2;
+        if (Pred(Mid)) {
+            From = Mid + 1;
+        } else {
+            To = Mid;
+        }
+    }
+    return From;
+}
 
 [[noreturn]] void IndexError(int Index) {
     throw EListError(Format(u"List index out of bounds (%d)", {Index}));
@@ -722,9 +735,7 @@ bool TRecordsViewKx::FindFilterRange(TFilterRangeKx& Range) const {
         return !Value.IsNull() && !Value.IsEmpty();
     };
     const bool Desc = FOrderByList->GetItem(0)->Desc;
-    const auto All = std::views::iota(0, N);
-    const int Split = Desc ? *std::ranges::partition_point(All, HasValue)
-                           : *std::ranges::partition_point(All, [&](int I) { return !HasValue(I); });
+    const int Split = Desc ? PartitionPoint(0, N, HasValue) : PartitionPoint(0, N, [&](int I) { return !HasValue(I); });
     const int ValuesFrom = Desc ? 0 : Split;
     const int ValuesTo = Desc ? Split : N;
     auto InRange = [&](int I) { return OnFilterRecord(RecAt(I), nullptr); };
@@ -732,10 +743,9 @@ bool TRecordsViewKx::FindFilterRange(TFilterRangeKx& Range) const {
     int Last = ValuesFrom;
     if (ValuesFrom < ValuesTo) {
         if (InRange(ValuesFrom)) {
-            Last = *std::ranges::partition_point(std::views::iota(ValuesFrom + 1, ValuesTo), InRange);
+            Last = PartitionPoint(ValuesFrom + 1, ValuesTo, InRange);
         } else if (InRange(ValuesTo - 1)) {
-            First = *std::ranges::partition_point(std::views::iota(ValuesFrom, ValuesTo - 1),
-                                                  [&](int I) { return !InRange(I); });
+            First = PartitionPoint(ValuesFrom, ValuesTo - 1, [&](int I) { return !InRange(I); });
             Last = ValuesTo;
         } else {
             return false;

@@ -28,6 +28,14 @@ const TClassRef& TComponent::StaticClass() {
     return Ref;
 }
 
+void TComponent::SetSubComponent(bool IsSubComponent) {
+    if (IsSubComponent) {
+        FComponentStyle.Include(csSubComponent);
+    } else {
+        FComponentStyle.Exclude(csSubComponent);
+    }
+}
+
 void TComponent::Create(TComponent* AOwner) {
     if (AOwner) {
         AOwner->InsertComponent(this);

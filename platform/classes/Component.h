@@ -42,6 +42,11 @@ enum TComponentStateItem {
 };
 using TComponentState = TSet<TComponentStateItem, 16>;
 
+// csSubComponent: the component is a property value of its owner (streamed with the owner's
+// properties) rather than a child of its own.
+enum TComponentStyleItem { csInheritable, csCheckPropAvail, csSubComponent, csTransient };
+using TComponentStyle = TSet<TComponentStyleItem, 8>;
+
 using TGetChildProc = std::function<void(TComponent* Child)>;
 
 class TComponent : public TPersistent {
@@ -69,6 +74,8 @@ public:
     LongWord DesignInfo() const { return FDesignInfo; }
     void SetDesignInfo(LongWord Value) { FDesignInfo = Value; }
     TComponentState ComponentState() const { return FComponentState; }
+    TComponentStyle ComponentStyle() const { return FComponentStyle; }
+    void SetSubComponent(bool IsSubComponent);
 
     void InsertComponent(TComponent* AComponent);
     void RemoveComponent(TComponent* AComponent);
@@ -131,6 +138,7 @@ private:
     NativeInt FTag = 0;
     LongWord FDesignInfo = 0; // low word left, high word top
     TComponentState FComponentState;
+    TComponentStyle FComponentStyle{csInheritable};
 };
 
 } // namespace kx

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -47,10 +49,54 @@ bool IsMonospaceName(const String& Name) {
 
 } // namespace
 
+namespace {
+
+// Reading fontconfig's configuration and caches takes milliseconds that the desktop's own set-up
+// can hide, so it runs on a thread of its own until the first font map is needed.
+struct TFontSetUp {
+    std::thread Worker;
+    bool AppFontsAdded = false; // written by the worker, read after the join
+
+    void Finish() {
+        if (Worker.joinable()) {
+            Worker.join();
+        }
+    }
+    ~TFontSetUp() { Finish(); }
+};
+
+TFontSetUp& FontSetUp() {
+    static TFontSetUp SetUp;
+    return SetUp;
+}
+
+// The application font folder must be known before the first font map scans the fonts.
+void AddAppFonts(TFontSetUp& SetUp) {
+    FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(AppFontFolder));
+    SetUp.AppFontsAdded = true;
+}
+
+} // namespace
+
+void StartFontSetUp() {
+    TFontSetUp& SetUp = FontSetUp();
+    if (GFontMap || SetUp.AppFontsAdded || SetUp.Worker.joinable()) {
+        return;
+    }
+    try {
+        SetUp.Worker = std::thread([&SetUp] { AddAppFonts(SetUp); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the first font map does the set-up itself.
+    }
+}
+
 PangoFontMap* GraphicsFontMap() {
     if (!GFontMap) {
-        // The application font folder must be known before the first font map scans the fonts.
-        FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(AppFontFolder));
+        TFontSetUp& SetUp = FontSetUp();
+        SetUp.Finish();
+        if (!SetUp.AppFontsAdded) {
+            AddAppFonts(SetUp);
+        }
         GFontMap = pango_cairo_font_map_new();
     }
     return GFontMap;
@@ -61,6 +107,7 @@ void ReleaseFontEntries();
 } // namespace
 
 void ReleaseGraphicsFontMap() {
+    FontSetUp().Finish();
     ReleaseFontEntries();
     if (GFontMap) {
         g_object_unref(GFontMap);

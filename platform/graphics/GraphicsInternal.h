@@ -88,7 +88,9 @@ void PaintWithMode(TCanvas& C, TColor Color, TPenMode Mode, const std::function<
 cairo_surface_t* BlitSource(TCanvas& Src, TCanvas& Dest, const TRect& SrcRect, int& OffsetX, int& OffsetY);
 
 // Pango: the process's font map (made on first use with the application font folder added), a
-// context bound to a Cairo context, and the description of a font.
+// context bound to a Cairo context, and the description of a font. StartFontSetUp begins
+// fontconfig's set-up in the background; the first font map waits for it.
+void StartFontSetUp();
 PangoFontMap* GraphicsFontMap();
 void ReleaseGraphicsFontMap();
 PangoContext* CreatePangoContext(cairo_t* Cr);

@@ -16,7 +16,7 @@ void InitGraphicsUnit() {
         return;
     }
     GInitialized = true;
-    GraphicsFontMap();
+    StartFontSetUp();
     RegisterClass(TFont::StaticClass());
     RegisterClass(TPen::StaticClass());
     RegisterClass(TBrush::StaticClass());

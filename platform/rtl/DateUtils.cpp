@@ -579,6 +579,23 @@ int DayOfWeek(TDateTime Date) {
     return (DateTimeToTimeStamp(Date).Date % 7 + 7) % 7 + 1;
 }
 
+Word WeekOfTheYear(TDateTime Value) {
+    Word Year = 0;
+    return WeekOfTheYear(Value, Year);
+}
+
+Word WeekOfTheYear(TDateTime Value, Word& AYear) {
+    // The week belongs to the year of its Thursday; count that Thursday's weeks from 1 January.
+    const int Day = DateTimeToTimeStamp(Value).Date;
+    const int IsoDay = (DayOfWeek(Value) + 5) % 7; // 0 Monday ... 6 Sunday
+    const TDateTime Thursday = TimeStampToDateTime({0, Day - IsoDay + 3});
+    Word Month = 0;
+    Word MDay = 0;
+    DecodeDate(Thursday, AYear, Month, MDay);
+    const int FirstOfYear = DateTimeToTimeStamp(EncodeDate(AYear, 1, 1)).Date;
+    return static_cast<Word>((Day - IsoDay + 3 - FirstOfYear) / 7 + 1);
+}
+
 TDateTime Now() {
     return PlatformClock().Now();
 }

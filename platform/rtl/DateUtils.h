@@ -43,6 +43,11 @@ void DecodeDate(TDateTime Date, Word& Year, Word& Month, Word& Day);
 void DecodeTime(TDateTime Time, Word& Hour, Word& Min, Word& Sec, Word& MSec);
 void DecodeDateTime(TDateTime Value, Word& Year, Word& Month, Word& Day, Word& Hour, Word& Min, Word& Sec, Word& MSec);
 int DayOfWeek(TDateTime Date); // 1 = Sunday ... 7 = Saturday
+// The ISO 8601 week (1 to 53): weeks start on Monday and week 1 holds the year's first Thursday,
+// so the first days of January may fall in the last week of the year before and the last days of
+// December in week 1 of the next. AYear receives the year the week belongs to.
+Word WeekOfTheYear(TDateTime Value);
+Word WeekOfTheYear(TDateTime Value, Word& AYear);
 
 TDateTime Now();
 TDateTime Date();

@@ -30,6 +30,9 @@ struct TFormatSettings {
     std::array<String, 12> LongMonthNames;
     std::array<String, 7> ShortDayNames; // Sunday first
     std::array<String, 7> LongDayNames;
+    Byte FirstDayOfWeek = 0; // 0 Monday ... 6 Sunday
+    bool Is24Hour = true;    // the clock the locale shows times on
+    bool AmPmFirst = false;  // the AM/PM text stands before the time on a 12-hour clock
 
     // Invariant settings: '.' decimals, ISO-like dates, English names. Used for stored values.
     static TFormatSettings Invariant();

@@ -30,6 +30,9 @@ using NativeUInt = std::uintptr_t;
 // Days since 1899-12-30; the fraction is the time of day.
 using TDateTime = double;
 
+// The platform's widest float; on x86-64 Linux this is the 80-bit format the original also used.
+using Extended = long double;
+
 using TBytes = std::vector<Byte>;
 
 // Fixed-point money: the value times 10,000 in 64 bits, as the platform stores currency.

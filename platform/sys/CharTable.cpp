@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace kx {
@@ -22,6 +23,9 @@ struct TCharTables {
     std::vector<Char> WideUpper = std::vector<Char>(65536);
     std::vector<Char> WideLower = std::vector<Char>(65536);
     std::vector<Char> WideSwap = std::vector<Char>(65536);
+    // The wide tables take 65,536 case conversions; few runs need them, and none before the
+    // first window shows, so they are filled on first use.
+    std::once_flag WideFilled;
 };
 
 std::unique_ptr<TCharTables> GTables;
@@ -86,11 +90,17 @@ void FillWide(TCharTables& T) {
     }
 }
 
-const TCharTables& Tables() {
+TCharTables& Tables() {
     if (!GTables) {
         throw ESysInternalError(u"Character tables are not built: the start-up did not run");
     }
     return *GTables;
+}
+
+const TCharTables& WideTables() {
+    TCharTables& T = Tables();
+    std::call_once(T.WideFilled, [&T] { FillWide(T); });
+    return T;
 }
 
 } // namespace
@@ -101,7 +111,6 @@ void InitCharTableUnit() {
     }
     auto T = std::make_unique<TCharTables>();
     FillAnsi(*T);
-    FillWide(*T);
     GTables = std::move(T);
 }
 
@@ -118,7 +127,7 @@ Word AnsiCharType(AnsiChar Ch) {
 }
 
 Word WideCharType(Char Ch) {
-    return Tables().WideTypes[Ch];
+    return WideTables().WideTypes[Ch];
 }
 
 AnsiString AnsiCharsToString(const AnsiChar* Chars, int Last) {
@@ -139,7 +148,7 @@ String ReplaceCharInString(const String& Text, Char OldChar, Char NewChar) {
 }
 
 String UpperCaseByMap(const String& Text) {
-    const TCharTables& T = Tables();
+    const TCharTables& T = WideTables();
     String Result = Text;
     for (Char& C : Result) {
         C = T.WideUpper[C];

@@ -177,6 +177,9 @@ public:
     void SetAlign(TAlign Value);
     TAnchors Anchors() const { return FAnchors; }
     void SetAnchors(TAnchors Value);
+    // With AutoSize on, the control takes the size CanAutoSize proposes whenever AdjustSize runs.
+    bool AutoSize() const { return FAutoSize; }
+    virtual void SetAutoSize(bool Value);
 
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
@@ -278,9 +281,14 @@ protected:
     virtual void DoContextPopup(const TPoint& MousePos, bool& Handled);
     virtual void Loaded() override;
     virtual void RequestAlign();
-    virtual void ChangeScale(int M, int D) {}
+    // Multiplies bounds and font height by M / D (rounded), as for a change of screen density.
+    virtual void ChangeScale(int M, int D);
     virtual void VisibleChanging() {}
-    virtual void AdjustSize() {}
+    // Applies AutoSize: the size CanAutoSize proposes, when it agrees.
+    virtual void AdjustSize();
+    // NewWidth and NewHeight come in as the current size and leave as the size the control
+    // wants; false keeps the current size.
+    virtual bool CanAutoSize(int& NewWidth, int& NewHeight) { return true; }
     virtual TActionLink* CreateActionLink();
     virtual void ActionChange(TObject* Sender, bool CheckDefaults);
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -321,6 +329,7 @@ protected:
 
     TControlStyle FControlStyle;
     TControlState FControlState;
+    bool FAutoSize = false;
     bool FParentFontChanging = false; // the font changes because the parent's did
 
 private:
@@ -389,8 +398,12 @@ public:
     void DisableAlign() { ++FAlignLevel; }
     void EnableAlign();
     void Realign();
-    void ScaleBy(int M, int D) {}
-    void PaintTo(TCanvas* Canvas, int X, int Y) {}
+    // Scales the control's size and font and its children's bounds and fonts by M / D; the
+    // control keeps its position.
+    void ScaleBy(int M, int D);
+    // Paints the control, its frame and all its children, shown or hidden, onto Canvas with the
+    // control's top-left corner at (X, Y), within Canvas's clip region.
+    void PaintTo(TCanvas* Canvas, int X, int Y);
 
     TPoint ClientOrigin() const override;
     bool Showing() const override { return FShowing; }
@@ -512,6 +525,7 @@ protected:
     virtual void CMSysColorChange(TMessage& Message) { Broadcast(Message); }
     void CMCancelMode(TMessage& Message) override;
     void CMBiDiModeChanged(TMessage& Message) override;
+    void ChangeScale(int M, int D) override;
 
     TWndProc FDefWndProc; // the window's procedure before ours, for DefaultHandler
 
@@ -520,6 +534,7 @@ private:
     friend class TCustomForm;
 
     bool IsControlMouseMsg(TMessage& Message);
+    void PaintClientTo(TCanvas& Target, const TPoint& Origin);
     void AlignOne(TControl* Control, TRect& Rect);
     void PaintGraphicChildren(const TRegion& Update);
     void UpdateTabStopStyle();

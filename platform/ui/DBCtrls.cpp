@@ -564,4 +564,21 @@ void TDBCheckBox::Paint() {
     }
 }
 
+// --- Helpers of data-aware controls ---
+
+TField* GetFieldProperty(TDataSet* DataSet, TComponent* Control, const String& FieldName) {
+    TField* Field = DataSet ? DataSet->FindField(FieldName) : nullptr;
+    if (!Field) {
+        DatabaseErrorFmt(dbconsts::SFieldNotFound, {FieldName}, Control);
+    }
+    return Field;
+}
+
+bool DBUseRightToLeftAlignment(const TControl* Control, const TField* Field) {
+    if (!Control || !Control->UseRightToLeftAlignment()) {
+        return false;
+    }
+    return !Field || Field->Alignment() == taLeftJustify;
+}
+
 } // namespace kx

@@ -15,6 +15,7 @@
 
 namespace kx {
 
+class TDataSet;
 class TField;
 
 class TFieldDataLink : public TDataLink {
@@ -194,5 +195,13 @@ private:
     String FValueChecked = u"True";
     String FValueUnchecked = u"False";
 };
+
+// The field of that name in DataSet; raises EDatabaseError "Field '%s' not found", named after
+// Control, when the dataset has none.
+TField* GetFieldProperty(TDataSet* DataSet, TComponent* Control, const String& FieldName);
+// Whether a data-aware control mirrors its alignment: only a right-to-left control, and only
+// while the field leaves the alignment at its default (left), so a field's own right or centre
+// alignment is kept.
+bool DBUseRightToLeftAlignment(const TControl* Control, const TField* Field);
 
 } // namespace kx

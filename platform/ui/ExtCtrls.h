@@ -160,8 +160,7 @@ public:
     void SetProportional(bool Value);
     bool Transparent() const { return FTransparent; }
     void SetTransparent(bool Value);
-    bool AutoSize() const { return FAutoSize; }
-    void SetAutoSize(bool Value);
+    void SetAutoSize(bool Value) override;
     // Where the picture lands in the client area.
     TRect DestRect() const;
 
@@ -177,7 +176,6 @@ private:
     bool FCenter = false;
     bool FProportional = false;
     bool FTransparent = false;
-    bool FAutoSize = false;
 };
 
 class TShape : public TGraphicControl {

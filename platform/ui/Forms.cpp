@@ -570,6 +570,24 @@ void TCustomForm::WMClose(TMessage& Message) { Close(); }
 
 void TCustomForm::WMMouseActivate(TMessage& Message) { DefaultHandler(Message); }
 
+// The window manager and the desktop report maximising and minimising through the size kind.
+void TCustomForm::WMSize(TMessage& Message) {
+    switch (Message.WParam) {
+    case SIZE_MINIMIZED:
+        FWindowState = wsMinimized;
+        break;
+    case SIZE_MAXIMIZED:
+        FWindowState = wsMaximized;
+        break;
+    case SIZE_RESTORED:
+        FWindowState = wsNormal;
+        break;
+    default:
+        break;
+    }
+    TCustomControl::WMSize(Message);
+}
+
 void TCustomForm::CMDialogKey(TMessage& Message) {
     if (GetKeyState(VK_MENU) >= 0) {
         switch (Message.WParam) {

@@ -154,6 +154,7 @@ protected:
     void WMActivate(TMessage& Message);
     void WMClose(TMessage& Message);
     void WMMouseActivate(TMessage& Message) override;
+    void WMSize(TMessage& Message) override;
     void CMDialogKey(TMessage& Message) override;
     void CMShowingChanged(TMessage& Message) override;
     void CMVisibleChanged(TMessage& Message) override;
@@ -175,7 +176,7 @@ private:
     TFormState FFormState;
     bool FKeyPreview = false;
     TModalResult FModalResult = mrNone;
-    TWindowState FWindowState = wsNormal;
+    TWindowState FWindowState = wsNormal; // follows the kind of the last WM_SIZE
     bool FAlphaBlend = false;
     Byte FAlphaBlendValue = 255;
     TWindowImage FIcon;
@@ -242,6 +243,7 @@ public:
     TRect WorkAreaRect() const;
     int MonitorCount() const;
     TMonitorInfo Monitors(int Index) const;
+    TMonitorInfo MonitorFromRect(const TRect& Rect) const { return ::kx::MonitorFromRect(Rect); }
     int PixelsPerInch() const { return 96; }
     TStrings* Fonts();
     TFont* HintFont() const { return FHintFont.get(); }

@@ -370,6 +370,23 @@ bool HasPendingMessages() {
                        [](const TQueuedMsg& E) { return E.Input != TQueuedInput::Resolving; });
 }
 
+LPARAM GetMessageExtraInfo() {
+    return 0;
+}
+
+void BroadcastSettingChange() {
+    for (HWND Wnd : GetTopLevelWindows()) {
+        if (IsWindow(Wnd)) {
+            SendMessage(Wnd, WM_SETTINGCHANGE, 0, 0);
+        }
+    }
+}
+
+bool MessageBeep(UINT Type) {
+    UiBackend().Beep(Type);
+    return true;
+}
+
 void WaitMessage() {
     if (HasPendingMessages() || WM().QuitPosted) {
         return;

@@ -3,6 +3,7 @@
 
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/WinApi.h"
 
 #include "platform/graphics/Graphics.h"
@@ -23,6 +24,7 @@ void InitPlatform() {
     InitGraphicsUnit();
     InitWindowsUnit();
     InitFormsUnit();
+    InitMaskUnit();
 }
 
 void DonePlatform() {

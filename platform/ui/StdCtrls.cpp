@@ -80,6 +80,7 @@ const TClassRef& TLabel::StaticClass() {
 
 void TCustomLabel::Create(TComponent* AOwner) {
     TGraphicControl::Create(AOwner);
+    FAutoSize = true;
     FControlStyle.Include(csReplicatable);
     SetBounds(0, 0, 65, 17);
 }
@@ -500,7 +501,55 @@ void TCustomCheckBox::SetAlignment(TAlignment Value) {
     Invalidate();
 }
 
+void TCustomCheckBox::SetWordWrap(bool Value) {
+    if (Value == FWordWrap) {
+        return;
+    }
+    FWordWrap = Value;
+    Invalidate();
+}
+
 void TCustomCheckBox::Activate() {
+    if (Parent() && Parent()->HandleAllocated() && HandleAllocated()) {
+        const WPARAM Id = static_cast<WPARAM>(GetWindowLong(WindowHandle(), GWL_ID)) & 0xFFFF;
+        SendMessage(Parent()->WindowHandle(), WM_COMMAND, MakeWParam(static_cast<int>(Id), BN_CLICKED),
+                    static_cast<LPARAM>(WindowHandle()));
+        return;
+    }
+    Toggle();
+}
+
+void TCustomCheckBox::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+    case BM_GETCHECK:
+        Message.Result = FState == cbChecked ? BST_CHECKED : (FState == cbGrayed ? BST_INDETERMINATE : BST_UNCHECKED);
+        break;
+    case BM_SETCHECK: {
+        // The window's own state: no click notification.
+        const TCheckBoxState New =
+            Message.WParam == BST_CHECKED ? cbChecked : (Message.WParam == BST_INDETERMINATE ? cbGrayed : cbUnchecked);
+        if (New != FState) {
+            FState = New;
+            Invalidate();
+        }
+        break;
+    }
+    case CN_COMMAND:
+        CNCommand(Message);
+        break;
+    default:
+        TButtonControl::Dispatch(Message);
+        break;
+    }
+}
+
+void TCustomCheckBox::CNCommand(TMessage& Message) {
+    if (Message.WParamHi() == BN_CLICKED) {
+        Toggle();
+    }
+}
+
+void TCustomCheckBox::Toggle() {
     switch (FState) {
     case cbUnchecked:
         SetState(FAllowGrayed ? cbGrayed : cbChecked);
@@ -549,7 +598,14 @@ void TCustomCheckBox::Paint() {
     TRect Text;
     Layout(Box, Text);
     PaintBox(Box);
-    const unsigned Flags = DT_SINGLELINE | DT_VCENTER | (FAlignment == taLeftJustify ? DT_RIGHT : DT_LEFT);
+    const unsigned Side = FAlignment == taLeftJustify ? DT_RIGHT : DT_LEFT;
+    const unsigned Flags = FWordWrap ? DT_WORDBREAK | Side : DT_SINGLELINE | DT_VCENTER | Side;
+    if (FWordWrap) {
+        // Centred as a block: DT_VCENTER only centres a single line.
+        TRect Measured = Text;
+        DrawText(DC, Caption(), Measured, Flags | DT_CALCRECT);
+        Text.Top = std::max(Text.Top, (Text.Top + Text.Bottom - Measured.Height()) / 2);
+    }
     DrawCaption(C, Caption(), Text, Flags, Enabled(), Font()->Color());
     if (!Focused() || Caption().empty()) {
         return;

@@ -44,8 +44,7 @@ public:
     void SetWordWrap(bool Value);
     bool Transparent() const { return FTransparent; }
     void SetTransparent(bool Value);
-    bool AutoSize() const { return FAutoSize; }
-    void SetAutoSize(bool Value);
+    void SetAutoSize(bool Value) override;
     bool ShowAccelChar() const { return FShowAccelChar; }
     void SetShowAccelChar(bool Value);
     TWinControl* FocusControl() const { return FFocusControl; }
@@ -79,7 +78,6 @@ private:
     TTextLayout FLayout = tlTop;
     bool FWordWrap = false;
     bool FTransparent = false;
-    bool FAutoSize = true;
     bool FShowAccelChar = true;
     TWinControl* FFocusControl = nullptr; // cleared on free notification
 };
@@ -172,10 +170,18 @@ public:
     // taRightJustify (default): the box at the left and the text to its right.
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+    // Advances the state as a click does: unchecked, (grayed,) checked, unchecked.
+    virtual void Toggle();
 
 protected:
     void Paint() override;
+    // A click tells the parent (BN_CLICKED), which reflects it back as CN_COMMAND, as a native
+    // check box does; the reflected notification toggles.
     void Activate() override;
+    void Dispatch(TMessage& Message) override;
+    virtual void CNCommand(TMessage& Message);
     // The box and text rectangles inside the client area.
     void Layout(TRect& Box, TRect& Text) const;
     virtual void PaintBox(const TRect& Box);
@@ -184,6 +190,7 @@ private:
     TCheckBoxState FState = cbUnchecked;
     bool FAllowGrayed = false;
     TAlignment FAlignment = taRightJustify;
+    bool FWordWrap = false;
 };
 
 class TCheckBox : public TCustomCheckBox {

@@ -158,6 +158,7 @@ TCustomEdit::~TCustomEdit() = default;
 
 void TCustomEdit::Create(TComponent* AOwner) {
     TWinControl::Create(AOwner);
+    FAutoSize = true;
     SetControlStyle(TControlStyle{csClickEvents, csSetCaption, csDoubleClicks, csFixedHeight});
     SetBounds(Left(), Top(), 121, 21);
     SetTabStop(true);

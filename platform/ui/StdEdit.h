@@ -35,8 +35,7 @@ public:
     void SetAlignment(TAlignment Value);
     bool AutoSelect() const { return FAutoSelect; }
     void SetAutoSelect(bool Value) { FAutoSelect = Value; }
-    bool AutoSize() const { return FAutoSize; }
-    void SetAutoSize(bool Value);
+    void SetAutoSize(bool Value) override;
     TEditCharCase CharCase() const { return FCharCase; }
     void SetCharCase(TEditCharCase Value);
     bool HideSelection() const { return FHideSelection; }
@@ -105,7 +104,6 @@ private:
     std::unique_ptr<TEditCore> FCore; // the native edit of the current window; made with it
     TAlignment FAlignment = taLeftJustify;
     bool FAutoSelect = true;
-    bool FAutoSize = true;
     TEditCharCase FCharCase = ecNormal;
     bool FHideSelection = true;
     int FMaxLength = 0;

@@ -123,10 +123,16 @@ HWND ChildWindowFromPoint(HWND Parent, const TPoint& Client);
 // A window region, in window coordinates: the window shows and takes input only inside it. The
 // region is copied; nullptr removes it.
 bool SetWindowRgn(HWND Wnd, const TRegion* Region, bool Redraw);
+// The window's region; false when it has none.
+bool GetWindowRgn(HWND Wnd, TRegion& Region);
 constexpr Cardinal LWA_COLORKEY = 0x1;
 constexpr Cardinal LWA_ALPHA = 0x2;
-// Opacity of a top-level window (WS_EX_LAYERED), which the backend applies when it presents it.
-bool SetLayeredWindowAttributes(HWND Wnd, Cardinal Key, Byte Alpha, Cardinal Flags);
+// Opacity and colour key of a top-level window (WS_EX_LAYERED), which the backend applies when it
+// presents it. Flags says which of the two are in force: without LWA_ALPHA the window is opaque,
+// without LWA_COLORKEY it has no key. Pixels of the key colour (a TColor) show what lies below and
+// let the mouse through to it.
+bool SetLayeredWindowAttributes(HWND Wnd, Integer Key, Byte Alpha, Cardinal Flags);
+bool GetLayeredWindowAttributes(HWND Wnd, Integer& Key, Byte& Alpha, Cardinal& Flags);
 Byte GetWindowOpacity(HWND Wnd);
 
 // --- Painting ---
@@ -158,6 +164,9 @@ HDC GetWindowDC(HWND Wnd); // whole window including the non-client area
 // (in those coordinates) when given; graphic controls paint through one.
 HDC GetDCEx(HWND Wnd, const TRect& Area, const TRegion* Clip);
 int ReleaseDC(HWND Wnd, HDC Dc);
+// Paints the frame the window manager gives Wnd (borders, edges, caption, scroll bars) onto Dc in
+// window coordinates, whether the window shows or not.
+bool PaintWindowFrame(HWND Wnd, HDC Dc);
 HWND WindowFromDC(HDC Dc);
 // Scrolls the pixels of the client area by (DX, DY) and invalidates the uncovered part.
 bool ScrollWindowEx(HWND Wnd, int DX, int DY, const TRect* Scroll, const TRect* Clip, TRegion* UpdateRgn,
@@ -200,12 +209,17 @@ struct TMonitorInfo {
     TRect Monitor;
     TRect WorkArea;
     bool Primary = false;
+
+    TRect BoundsRect() const { return Monitor; }
+    TRect WorkareaRect() const { return WorkArea; }
 };
 std::vector<TMonitorInfo> GetMonitors();
 // A backend reports the real monitors; the default is one 1280x1024 monitor with a 40-pixel
 // task bar at the bottom.
 void SetMonitors(const std::vector<TMonitorInfo>& Monitors);
 TMonitorInfo MonitorFromPoint(const TPoint& P);
+// The monitor sharing the largest area with R, else the one nearest to it.
+TMonitorInfo MonitorFromRect(const TRect& R);
 
 // --- Messages ---
 bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
@@ -226,6 +240,14 @@ Cardinal GetMessageTime();
 TPoint GetMessagePos();
 // Whether a posted or input message waits in the queue (paint and timers not counted).
 bool HasPendingMessages();
+// Extra information of the last input message; no input source here supplies any.
+LPARAM GetMessageExtraInfo();
+// Sends WM_SETTINGCHANGE to every top-level window, after a change of the format settings or
+// another user setting, so windows that show them can re-read them.
+void BroadcastSettingChange();
+
+// The alert sound; the backend plays it (the headless one counts it).
+bool MessageBeep(UINT Type);
 
 // --- Timers ---
 NativeUInt SetTimer(HWND Wnd, NativeUInt IdEvent, UINT Elapse, TTimerProc Proc = {});
@@ -242,6 +264,11 @@ bool UnhookWindowsHookEx(HHOOK Hook);
 LRESULT CallNextHookEx(HHOOK Hook, int Code, WPARAM WParam, LPARAM LParam);
 
 // --- Window images: what a top-level window shows ---
+// The colour value 0x00BBGGRR (comparable with ColorToRGB()) of an image pixel 0xAARRGGBB.
+constexpr Integer PixelToColor(Cardinal Pixel) {
+    return static_cast<Integer>(((Pixel >> 16) & 0xFF) | (Pixel & 0xFF00) | ((Pixel & 0xFF) << 16));
+}
+
 struct TWindowImage {
     int Width = 0;
     int Height = 0;
@@ -283,7 +310,9 @@ void InputKeyChar(Word VirtualKey, Char Ch);
 // --- Backend ---
 class TUiBackend {
 public:
-    virtual ~TUiBackend() = default;
+    // A backend that goes away (a static one at exit) stops being the one in use, so windows
+    // destroyed after it reach the stand-in instead of a dead object.
+    virtual ~TUiBackend();
     virtual void WindowCreated(HWND Wnd) {}
     virtual void WindowDestroyed(HWND Wnd) {}
     virtual void WindowChanged(HWND Wnd) {} // bounds, visibility, opacity or shape
@@ -298,6 +327,7 @@ public:
     // Runs before the clipboard is read; a backend that shares the clipboard with the desktop
     // brings in what another program put there.
     virtual void ClipboardNeeded() {}
+    virtual void Beep(UINT Type) {}
 };
 // The backend in force: the installed one, else the default. The headless backend makes itself
 // the default when it is first asked for; before that the window layer's own stands in, which

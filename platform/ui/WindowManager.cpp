@@ -6,8 +6,11 @@
 
 #include "platform/ui/WindowInternal.h"
 
+#include "platform/graphics/Color.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
+
+#include <cairo.h>
 
 #include <algorithm>
 
@@ -706,10 +709,31 @@ TWndRec* DeepestAt(TWndRec& W, TPoint Client, bool SkipDisabled) {
 
 } // namespace
 
+namespace {
+
+// Whether the top-level window's own image holds its key colour at a point of the screen.
+bool IsKeyPixel(const TWndRec& T, const TPoint& Screen) {
+    if (T.ColorKey < 0 || !T.Surface) {
+        return false;
+    }
+    cairo_surface_flush(T.Surface);
+    const int X = Screen.X - T.Bounds.Left;
+    const int Y = Screen.Y - T.Bounds.Top;
+    if (X < 0 || Y < 0 || X >= cairo_image_surface_get_width(T.Surface) ||
+        Y >= cairo_image_surface_get_height(T.Surface)) {
+        return false;
+    }
+    const unsigned char* Row =
+        cairo_image_surface_get_data(T.Surface) + static_cast<size_t>(Y) * cairo_image_surface_get_stride(T.Surface);
+    return PixelToColor(reinterpret_cast<const Cardinal*>(Row)[X]) == T.ColorKey;
+}
+
+} // namespace
+
 HWND WindowFromPoint(const TPoint& Screen) {
     for (HWND H : WM().TopLevels) {
         TWndRec* T = FindWnd(H);
-        if (!T || !T->Visible() || !WindowContains(*T, Screen)) {
+        if (!T || !T->Visible() || !WindowContains(*T, Screen) || IsKeyPixel(*T, Screen)) {
             continue;
         }
         const TPoint Client{Screen.X - T->Bounds.Left - T->Client.Left, Screen.Y - T->Bounds.Top - T->Client.Top};
@@ -754,15 +778,34 @@ bool SetWindowRgn(HWND Wnd, const TRegion* Region, bool Redraw) {
     return true;
 }
 
-bool SetLayeredWindowAttributes(HWND Wnd, Cardinal Key, Byte Alpha, Cardinal Flags) {
+bool GetWindowRgn(HWND Wnd, TRegion& Region) {
+    TWndRec* W = FindWnd(Wnd);
+    if (!W || !W->Shape) {
+        return false;
+    }
+    Region = *W->Shape;
+    return true;
+}
+
+bool SetLayeredWindowAttributes(HWND Wnd, Integer Key, Byte Alpha, Cardinal Flags) {
     TWndRec* W = FindWnd(Wnd);
     if (!W || !(W->ExStyle & WS_EX_LAYERED)) {
         return false;
     }
-    if (Flags & LWA_ALPHA) {
-        W->Alpha = Alpha;
-    }
+    W->Alpha = (Flags & LWA_ALPHA) ? Alpha : 255;
+    W->ColorKey = (Flags & LWA_COLORKEY) ? static_cast<Integer>(ColorToRGB(Key) & 0xFFFFFF) : -1;
     UiBackend().WindowChanged(Wnd);
+    return true;
+}
+
+bool GetLayeredWindowAttributes(HWND Wnd, Integer& Key, Byte& Alpha, Cardinal& Flags) {
+    TWndRec* W = FindWnd(Wnd);
+    if (!W || !(W->ExStyle & WS_EX_LAYERED)) {
+        return false;
+    }
+    Key = W->ColorKey < 0 ? 0 : W->ColorKey;
+    Alpha = W->Alpha;
+    Flags = (W->ColorKey >= 0 ? LWA_COLORKEY : 0) | (W->Alpha != 255 ? LWA_ALPHA : 0);
     return true;
 }
 
@@ -983,6 +1026,25 @@ TMonitorInfo MonitorFromPoint(const TPoint& P) {
     return WM().Monitors.front();
 }
 
+TMonitorInfo MonitorFromRect(const TRect& R) {
+    const TMonitorInfo* Best = &WM().Monitors.front();
+    Int64 BestArea = -1;
+    Int64 BestDistance = -1;
+    for (const TMonitorInfo& M : WM().Monitors) {
+        TRect Common;
+        const Int64 Area = IntersectRect(Common, R, M.Monitor) ? Int64{Common.Width()} * Common.Height() : 0;
+        const Int64 DX = std::max({0, M.Monitor.Left - R.Right, R.Left - M.Monitor.Right});
+        const Int64 DY = std::max({0, M.Monitor.Top - R.Bottom, R.Top - M.Monitor.Bottom});
+        const Int64 Distance = DX * DX + DY * DY;
+        if (Area > BestArea || (Area == 0 && BestArea == 0 && Distance < BestDistance)) {
+            Best = &M;
+            BestArea = Area;
+            BestDistance = Distance;
+        }
+    }
+    return *Best;
+}
+
 // --- Default window procedure ---
 
 namespace {
@@ -1094,7 +1156,11 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         }
         if (!(Pos->Flags & SWP_NOSIZE) && IsWindow(Wnd)) {
             W = FindWnd(Wnd);
-            SendMessage(Wnd, WM_SIZE, SIZE_RESTORED, MakeLParam(W->Client.Width(), W->Client.Height()));
+            // The size kind follows the state a backend put into the style.
+            const WPARAM Kind = (W->Style & WS_MINIMIZE)   ? SIZE_MINIMIZED
+                                : (W->Style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                                           : SIZE_RESTORED;
+            SendMessage(Wnd, WM_SIZE, Kind, MakeLParam(W->Client.Width(), W->Client.Height()));
         }
         return 0;
     }
@@ -1199,6 +1265,15 @@ TUiBackend& UiBackend() {
     }
     static TStandInBackend StandIn;
     return StandIn;
+}
+
+TUiBackend::~TUiBackend() {
+    if (GBackend == this) {
+        GBackend = nullptr;
+    }
+    if (GDefaultBackend == this) {
+        GDefaultBackend = nullptr;
+    }
 }
 
 void SetUiBackend(TUiBackend* Backend) { GBackend = Backend; }

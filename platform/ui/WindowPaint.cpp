@@ -470,16 +470,10 @@ void PaintCaption(HDC Dc, const TWndRec& W, const TRect& Bar) {
     DrawText(Dc, W.Text, TextArea, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
-void DefNcPaint(TWndRec& W) {
-    if (W.Client == Rect(0, 0, W.Bounds.Width(), W.Bounds.Height())) {
-        return;
-    }
-    const HWND Wnd = W.Handle;
-    HDC Dc = GetWindowDC(Wnd);
-    TDcRec& Rec = WM().Dcs[Dc];
-    // The client area is the window's own to paint.
-    Rec.Visible = TRegion::Combine(Rec.Visible, TRegion(W.Client), RGN_DIFF);
-    cairo_t* Cr = cairo_create(Rec.Buffer);
+namespace {
+
+// The frame of W (borders, edges, caption, scroll bars) in window coordinates.
+void PaintFrame(const TWndRec& W, HDC Dc, cairo_t* Cr) {
     TRect R = Rect(0, 0, W.Bounds.Width(), W.Bounds.Height());
     if (!W.IsChild() && (W.Style & (WS_THICKFRAME | WS_DLGFRAME))) {
         Fill(Cr, R, clBtnFace);
@@ -516,9 +510,44 @@ void DefNcPaint(TWndRec& W) {
         FillRect(Dc, Rect(W.Client.Right, W.Client.Bottom, W.Client.Right + ScrollBarSize, W.Client.Bottom + ScrollBarSize),
                  clBtnFace);
     }
+}
+
+bool HasFrame(const TWndRec& W) {
+    return W.Client != Rect(0, 0, W.Bounds.Width(), W.Bounds.Height());
+}
+
+} // namespace
+
+void DefNcPaint(TWndRec& W) {
+    if (!HasFrame(W)) {
+        return;
+    }
+    const HWND Wnd = W.Handle;
+    HDC Dc = GetWindowDC(Wnd);
+    TDcRec& Rec = WM().Dcs[Dc];
+    // The client area is the window's own to paint.
+    Rec.Visible = TRegion::Combine(Rec.Visible, TRegion(W.Client), RGN_DIFF);
+    cairo_t* Cr = cairo_create(Rec.Buffer);
+    PaintFrame(W, Dc, Cr);
     cairo_destroy(Cr);
     cairo_surface_mark_dirty(Rec.Buffer);
     ReleaseDC(Wnd, Dc);
+}
+
+bool PaintWindowFrame(HWND Wnd, HDC Dc) {
+    TWndRec* W = FindWnd(Wnd);
+    if (!W || !Dc || !Dc->Surface()) {
+        return false;
+    }
+    if (!HasFrame(*W)) {
+        return true;
+    }
+    cairo_surface_flush(Dc->Surface());
+    cairo_t* Cr = cairo_create(Dc->Surface());
+    PaintFrame(*W, Dc, Cr);
+    cairo_destroy(Cr);
+    cairo_surface_mark_dirty(Dc->Surface());
+    return true;
 }
 
 bool ScrollWindowEx(HWND Wnd, int DX, int DY, const TRect* Scroll, const TRect* Clip, TRegion* UpdateRgn,
@@ -673,8 +702,7 @@ Integer TWindowImage::PixelColor(int X, int Y) const {
     if (X < 0 || Y < 0 || X >= Width || Y >= Height) {
         return -1;
     }
-    const Cardinal P = Pixels[static_cast<size_t>(Y) * Width + X];
-    return static_cast<Integer>(((P >> 16) & 0xFF) | (P & 0xFF00) | ((P & 0xFF) << 16));
+    return PixelToColor(Pixels[static_cast<size_t>(Y) * Width + X]);
 }
 
 cairo_surface_t* GetWindowSurface(HWND Wnd) {

@@ -10,6 +10,7 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Clock.h"
 #include "platform/ui/ButtonGroup.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
@@ -177,6 +178,34 @@ TEST_F(MainFTest, CountersStartGreenAndPresetsFillTheButtonGroup) {
     EXPECT_EQ(Form->bgPresets->Items()->Items(0)->Caption(), u"МТС USSD");
     EXPECT_EQ(Form->bgPresets->Items()->Items(5)->Caption(), u"Megafon SMS");
     EXPECT_EQ(Form->bgPresets->ButtonRect(1).Top, Form->bgPresets->ButtonRect(0).Top); // two a row
+}
+
+// The About box is not made before the main window shows; the button makes it, owned by the
+// application, and opens the same box every time.
+TEST_F(MainFTest, TheAboutButtonMakesTheAboutBoxOnFirstUseAndReusesIt) {
+    ASSERT_EQ(AboutD, nullptr);
+    MakeForm();
+    ShowForm();
+    int ShownModally = 0;
+    HeadlessBackend().OnWait = [&ShownModally] {
+        if (AboutD && AboutD->Visible()) {
+            ++ShownModally;
+            HeadlessBackend().ClickWindow(AboutD->BitBtn1->Handle(), {5, 5});
+        }
+    };
+    // The test program carries no version block, which the box reports when it shows.
+    EXPECT_THROW(Form->sbAbout->Click(), Exception);
+    TAboutD* First = AboutD;
+    ASSERT_NE(First, nullptr);
+    EXPECT_EQ(First->Owner(), Application());
+    First->SetProgramFile(Utf8ToUtf16(KX_KESTRIX_EXE));
+    EXPECT_NO_THROW(Form->sbAbout->Click());
+    HeadlessBackend().OnWait = nullptr;
+    EXPECT_EQ(AboutD, First);
+    EXPECT_EQ(ShownModally, 1);
+    EXPECT_FALSE(First->Visible());
+    EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
+    FreeAndNil(AboutD);
 }
 
 TEST_F(MainFTest, PagesRenderWithoutErrors) {

@@ -77,6 +77,10 @@ TEST_F(SmsIniWriterTest, SkipsRowsTheDeviceWouldNotKnow) {
 // next save, so saving an unchanged file changed it.
 TEST_F(SmsIniWriterTest, ATimerWithoutTimeIsWrittenInTheEditorsFormTheFirstTime) {
     LoadBytes("\xEF\xBB\xBF[WEEKTIMER T01]\r\nDAYS=135\r\n");
+    // It shows the time a save will write, so the next load shows the same row.
+    for (const char16_t* Part : {u"Hrs", u"Min", u"Sec"}) {
+        EXPECT_EQ(Form->WeektimerMD->FieldByName(Part)->AsString(), u"0") << Utf16ToUtf8(Part);
+    }
     const std::string First = Save();
     EXPECT_NE(First.find("[WEEKTIMER T01]\r\nTIME=00:00\r\nDAYS=135\r\n"), std::string::npos);
     Form->LoadIniFile();

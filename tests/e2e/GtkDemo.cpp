@@ -4,8 +4,12 @@
 // log named with --log (UTF-8, flushed at once), which run-e2e.sh waits for and checks. Controls
 // sit at fixed client positions, which it also logs ("layout ..."), so the script can aim at them
 // relative to the window. The first close request is refused by CloseQuery, the second accepted,
-// so the log shows that a close request really goes through CloseQuery.
+// so the log shows that a close request really goes through CloseQuery. The "Key" button shows a
+// layered pop-up over the Press and Copy buttons whose left half is its colour key: clicks there
+// must reach the Press button below, clicks on the right half the pop-up.
 #include "platform/backend/gtk/GtkBackend.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -71,6 +75,41 @@ TPopupMenu* MakeMenu(TForm* Form) {
     return Menu;
 }
 
+// A pop-up over the form's client strip from y = 40 to 90: key-coloured left half, navy right half.
+void ShowKeyedPopup(TForm* Form) {
+    const TPoint Origin = Form->ClientToScreen({0, 40});
+    TCreateWindowParams P;
+    P.Style = WS_POPUP | WS_VISIBLE;
+    P.ExStyle = WS_EX_LAYERED;
+    P.Parent = Form->Handle();
+    P.X = Origin.X;
+    P.Y = Origin.Y;
+    P.Width = 200;
+    P.Height = 50;
+    P.WndProc = [](HWND Wnd, UINT Msg, WPARAM W, LPARAM L) -> LRESULT {
+        if (Msg == WM_PAINT) {
+            TPaintStruct Ps;
+            HDC Dc = BeginPaint(Wnd, Ps);
+            Dc->Brush()->SetColor(clFuchsia);
+            Dc->FillRect(Rect(0, 0, 100, 50));
+            Dc->Brush()->SetColor(clNavy);
+            Dc->FillRect(Rect(100, 0, 200, 50));
+            EndPaint(Wnd, Ps);
+            return 0;
+        }
+        if (Msg == WM_LBUTTONDOWN) {
+            Log("keyed: clicked " + std::to_string(LParamX(L)));
+            ShowWindow(Wnd, SW_HIDE);
+            return 0;
+        }
+        return DefWindowProc(Wnd, Msg, W, L);
+    };
+    const HWND Popup = CreateWindowEx(P);
+    SetLayeredWindowAttributes(Popup, clFuchsia, 255, LWA_COLORKEY);
+    UpdateWindow(Popup);
+    Log("keyed: shown");
+}
+
 TForm* MakeForm() {
     TForm* Form = Application()->CreateForm<TForm>();
     Form->SetCaption(u"Kestrix GTK demo");
@@ -110,6 +149,10 @@ TForm* MakeForm() {
         Dialog->Free();
         Log("box: closed");
     };
+
+    TButton* Key = AddControl<TButton>(Form, 10, 150, 90, 28);
+    Key->SetCaption(u"Key");
+    Key->OnClick = [Form](TObject*) { ShowKeyedPopup(Form); };
 
     TPopupMenu* Menu = MakeMenu(Form);
     Form->OnContextPopup = [Form, Menu](TObject*, const TPoint& MousePos, bool& Handled) {

@@ -212,6 +212,28 @@ xdo key Return
 expect_line "box: closed"
 xdo windowfocus --sync "$WID"
 
+# --- a colour-keyed pop-up: its key pixels let the click through to the button below
+at 55 164
+xdo click 1
+expect_line "keyed: shown"
+sleep 0.3 # the shape follows the first presentation
+snapshot keyed-popup
+# The key half shows the form below it, not the key colour.
+if [ -s "$ART/keyed-popup.png" ] && command -v convert >/dev/null 2>&1; then
+    eval "$(timeout 5 xdotool getwindowgeometry --shell "$WID")"
+    Pixel=$(convert "$ART/keyed-popup.png" -format "%[pixel:p{$((X + 30)),$((Y + 45))}]" info: 2>/dev/null)
+    case "$Pixel" in
+    *magenta* | *fuchsia* | *"255,0,255"*) fail "the key colour shows on the screen ($Pixel)" ;;
+    esac
+    echo "ok: the key half shows what lies below ($Pixel)"
+fi
+at 55 64
+xdo click 1
+expect_line "button: clicked" 2
+at 155 64
+xdo click 1
+expect_line "keyed: clicked 155"
+
 # --- a close request goes through CloseQuery: refused once, then accepted
 timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
 expect_line "closequery: refused"

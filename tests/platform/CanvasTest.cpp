@@ -1,5 +1,6 @@
 #include "GraphicsTestSupport.h"
 
+#include <filesystem>
 #include <functional>
 
 namespace kx::test {
@@ -104,6 +105,19 @@ TEST_F(CanvasTest, CyrillicTextMeasuresAndDrawsInDefaultFont) {
     C->TextOut(1, 1, Text);
     EXPECT_GT(CountOther(*Bmp, TRect{0, 0, 40, 30}, clWhite), 10);
     EXPECT_EQ(C->PenPos().X, 1 + C->TextWidth(Text));
+}
+
+// The application's own fonts are added to fontconfig in the background at start-up; the first
+// font map must not be made before they are there, or "Tahoma" would fall back for the whole run.
+TEST_F(CanvasTest, TheApplicationFontsAreInTheFirstFontMap) {
+    if (!std::filesystem::exists("/usr/share/wine/fonts/tahoma.ttf")) {
+        GTEST_SKIP() << "the application font folder holds no Tahoma on this machine";
+    }
+    const String Text = u"Редактор файла конфигурации";
+    C->Font()->SetName(u"Tahoma");
+    const int Tahoma = C->TextWidth(Text);
+    C->Font()->SetName(u"No Such Font Anywhere"); // falls back like a missing Tahoma would
+    EXPECT_NE(C->TextWidth(Text), Tahoma);
 }
 
 TEST_F(CanvasTest, BoldAndLargerFontsMeasureWider) {

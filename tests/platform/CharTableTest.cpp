@@ -45,6 +45,19 @@ TEST_F(CharTableTest, CaseMapsCoverCyrillicAndTextSearchIgnoresCase) {
     EXPECT_EQ(AnsiDefaultChar(), '?');
 }
 
+// The wide tables are filled on first use; a restart of the unit must fill them again, and a
+// stopped unit must say so rather than hand out empty tables.
+TEST_F(CharTableTest, WideTablesFollowTheUnitAcrossARestart) {
+    EXPECT_EQ(WideCharType(u'Ж'), C1_UPPER);
+    DoneCharTableUnit();
+    EXPECT_THROW(WideCharType(u'ж'), ESysInternalError);
+    EXPECT_THROW(UpperCaseByMap(u"ж"), ESysInternalError);
+    InitCharTableUnit();
+    EXPECT_EQ(WideCharType(u'ж'), C1_LOWER);
+    EXPECT_EQ(UpperCaseByMap(u"ёж"), u"ЁЖ");
+    EXPECT_EQ(AnsiCharType('\xE6'), C1_LOWER); // "ж" in the 8-bit code page
+}
+
 TEST_F(CharTableTest, SmallStringRoutines) {
     const AnsiChar Chars[] = {'a', 'b', 'c'};
     EXPECT_EQ(AnsiCharsToString(Chars, 1), "ab");

@@ -174,6 +174,38 @@ TEST(DateUtilsTest, DateOfTimeOfAndUnixTime) {
     EXPECT_DOUBLE_EQ(UnixToDateTime(946684800 + 21600), Value - 0.5);
 }
 
+struct IsoWeekCase {
+    Word Year, Month, Day;
+    Word Week, WeekYear;
+};
+
+// Expected weeks from an independent ISO 8601 calendar; years that start on Thursday have 53 weeks.
+constexpr IsoWeekCase IsoWeekCases[] = {
+    {2020, 12, 31, 53, 2020}, {2021, 1, 1, 53, 2020},  {2021, 1, 3, 53, 2020},   {2021, 1, 4, 1, 2021},
+    {2019, 12, 29, 52, 2019}, {2019, 12, 30, 1, 2020}, {2024, 12, 29, 52, 2024}, {2024, 12, 30, 1, 2025},
+    {2026, 12, 31, 53, 2026}, {2027, 1, 1, 53, 2026},  {2010, 1, 3, 53, 2009},   {2008, 12, 29, 1, 2009},
+    {2024, 6, 15, 24, 2024},  {1, 1, 1, 1, 1},         {9999, 12, 31, 52, 9999},
+};
+
+TEST(DateUtilsTest, LocaleClockDefaultsAreMondayAndTwentyFourHours) {
+    const TFormatSettings Settings;
+    EXPECT_EQ(Settings.FirstDayOfWeek, 0);
+    EXPECT_TRUE(Settings.Is24Hour);
+    EXPECT_FALSE(Settings.AmPmFirst);
+}
+
+TEST(DateUtilsTest, WeekOfTheYearFollowsIsoWeeksAcrossYearEnds) {
+    for (const IsoWeekCase& Case : IsoWeekCases) {
+        SCOPED_TRACE(testing::Message() << Case.Year << '-' << Case.Month << '-' << Case.Day);
+        // The time of day must not move a date into another week.
+        const TDateTime Value = EncodeDateTime(Case.Year, Case.Month, Case.Day, 23, 59, 0, 0);
+        Word WeekYear = 0;
+        EXPECT_EQ(WeekOfTheYear(Value, WeekYear), Case.Week);
+        EXPECT_EQ(WeekYear, Case.WeekYear);
+        EXPECT_EQ(WeekOfTheYear(Value), Case.Week);
+    }
+}
+
 TEST(DateUtilsTest, NowDateAndTimeComeFromThePlatformClock) {
     TVirtualClockScope Clock(0, EncodeDateTime(2024, 3, 15, 12, 0, 0, 0));
     EXPECT_EQ(Now(), EncodeDateTime(2024, 3, 15, 12, 0, 0, 0));

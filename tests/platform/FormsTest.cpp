@@ -285,5 +285,24 @@ TEST_F(FormsTest, ClipboardKeepsSeveralFormatsSetBetweenOpenAndClose) {
     EXPECT_EQ(C->AsData(CF_TEXT), (TBytes{'x', 0}));
 }
 
+TEST_F(FormsTest, WindowStateFollowsTheStateABackendPutsIntoTheStyle) {
+    Form->Show();
+    Application()->ProcessMessages();
+    const HWND Wnd = Form->Handle();
+    const NativeInt Plain = GetWindowLong(Wnd, GWL_STYLE);
+    struct Case {
+        Cardinal Bits;
+        TWindowState State;
+    };
+    const Case Cases[] = {{WS_MAXIMIZE, wsMaximized}, {WS_MINIMIZE, wsMinimized}, {0, wsNormal}};
+    int Width = 200;
+    for (const Case& C : Cases) {
+        SetWindowLong(Wnd, GWL_STYLE, Plain | C.Bits);
+        // Any size change afterwards reports the state in its size kind.
+        SetWindowPos(Wnd, 0, 0, 0, ++Width, 120, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_EQ(Form->WindowState(), C.State);
+    }
+}
+
 } // namespace
 } // namespace kx

@@ -5,7 +5,10 @@
 
 #include "ArrayDataSet.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/db/Field.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
 
@@ -212,6 +215,41 @@ TEST_F(UiDBCtrlsTest, CheckBoxShowsBooleanAndTextFieldsAndToggles) {
     Table->Post();
     EXPECT_FALSE(Table->Rows()[0].Values[2].AsBoolean());
     EXPECT_EQ(Table->Rows()[0].Values[3].AsString(), u"No");
+}
+
+TEST_F(UiDBCtrlsTest, GetFieldPropertyFindsTheFieldOrNamesTheControl) {
+    Edit->SetName(u"NameEdit");
+    EXPECT_EQ(GetFieldProperty(Table, Edit, u"name"), Table->FieldByName(u"Name"));
+    try {
+        GetFieldProperty(Table, Edit, u"Missing");
+        FAIL() << "a missing field was found";
+    } catch (const EDatabaseError& E) {
+        EXPECT_EQ(Utf16ToUtf8(E.Message()), "NameEdit: Field 'Missing' not found");
+    }
+}
+
+TEST_F(UiDBCtrlsTest, RightToLeftAlignmentOnlyWhereTheFieldKeepsTheDefault) {
+    TField* Name = Table->FieldByName(u"Name");
+    TField* Id = Table->FieldByName(u"ID");
+    Name->SetAlignment(taLeftJustify);
+    Id->SetAlignment(taRightJustify);
+    struct Case {
+        TBiDiMode Mode;
+        TField* Field;
+        bool Expected;
+        const char* What;
+    };
+    const Case Cases[] = {
+        {bdLeftToRight, Name, false, "left-to-right control"},
+        {bdRightToLeft, Name, true, "right-to-left control, default alignment"},
+        {bdRightToLeft, Id, false, "the field's own right alignment stays"},
+        {bdRightToLeft, nullptr, true, "no field"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Edit->SetBiDiMode(C.Mode);
+        EXPECT_EQ(DBUseRightToLeftAlignment(Edit, C.Field), C.Expected);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Color.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Clock.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace kx {
 namespace {
@@ -333,6 +335,66 @@ TEST_F(UiStdCtrlsTest, CheckBoxCyclesThroughGrayedAndRadioButtonsExcludeEachOthe
     ClickAt(R2, 5, 8);
     EXPECT_FALSE(R1->Checked());
     EXPECT_TRUE(R2->Checked());
+}
+
+// A check box that logs the notifications its clicks produce.
+class TLoggingCheckBox : public TCheckBox {
+public:
+    std::vector<Word> Commands;
+
+protected:
+    void CNCommand(TMessage& Message) override {
+        Commands.push_back(Message.WParamHi());
+        TCheckBox::CNCommand(Message);
+    }
+};
+
+TEST_F(UiStdCtrlsTest, CheckBoxAnswersButtonMessagesAndTogglesOnTheReflectedClick) {
+    auto* Check = Put<TLoggingCheckBox>(10, 10, 100, 17, u"Check");
+    int Clicks = 0;
+    Check->OnClick = [&](TObject*) { ++Clicks; };
+    ShowForm();
+    const HWND Wnd = Check->Handle();
+    EXPECT_EQ(SendMessage(Wnd, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_UNCHECKED));
+    // BM_SETCHECK sets the window's state without a click.
+    SendMessage(Wnd, BM_SETCHECK, BST_INDETERMINATE, 0);
+    EXPECT_EQ(Check->State(), cbGrayed);
+    EXPECT_EQ(SendMessage(Wnd, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_INDETERMINATE));
+    EXPECT_EQ(Clicks, 0);
+
+    ClickAt(Check, 5, 8);
+    ASSERT_EQ(Check->Commands.size(), 1u);
+    EXPECT_EQ(Check->Commands[0], BN_CLICKED);
+    EXPECT_EQ(Check->State(), cbChecked);
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_EQ(SendMessage(Wnd, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_CHECKED));
+    Check->Toggle();
+    EXPECT_EQ(Check->State(), cbUnchecked);
+}
+
+TEST_F(UiStdCtrlsTest, WordWrapBreaksTheCheckBoxCaptionOverLines) {
+    auto* Check = Put<TCheckBox>(10, 10, 80, 60, u"a caption long enough to wrap");
+    Check->SetColor(clWhite);
+    Check->Font()->SetColor(clBlack);
+    ShowForm();
+    // Rows of the client area that hold caption ink.
+    auto InkRows = [&]() {
+        const TWindowImage Image = GetWindowImage(Check->Handle());
+        int Rows = 0;
+        for (int Y = 0; Y < Image.Height; ++Y) {
+            for (int X = 20; X < Image.Width; ++X) {
+                if (Image.PixelColor(X, Y) != static_cast<Integer>(ColorToRGB(clWhite))) {
+                    ++Rows;
+                    break;
+                }
+            }
+        }
+        return Rows;
+    };
+    const int SingleLine = InkRows();
+    Check->SetWordWrap(true);
+    Application()->ProcessMessages();
+    EXPECT_GT(InkRows(), 2 * SingleLine);
 }
 
 } // namespace

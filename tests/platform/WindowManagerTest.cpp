@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -135,6 +136,88 @@ TEST_F(WindowManagerTest, MovingAChildRepaintsWhatItUncovers) {
     const TWindowImage Image = GetWindowImage(Top);
     EXPECT_EQ(Image.PixelColor(5, 5), static_cast<Integer>(ColorToRGB(clRed)));
     EXPECT_EQ(Image.PixelColor(55, 55), static_cast<Integer>(ColorToRGB(clBlue)));
+}
+
+TEST_F(WindowManagerTest, KeyColouredPixelsOfALayeredPopupLetClicksThrough) {
+    const HWND Below = Make(0, Bounds(300, 300, 200, 100), clWhite, WS_POPUP);
+    // The pop-up is key-coloured except for its child on the right half.
+    const HWND Popup = Make(0, Bounds(300, 300, 200, 100), clFuchsia, WS_POPUP, WS_EX_LAYERED);
+    const HWND Solid = Make(Popup, Bounds(100, 0, 100, 100), clNavy);
+    Pump();
+    ASSERT_TRUE(SetLayeredWindowAttributes(Popup, clFuchsia, 255, LWA_COLORKEY));
+    Integer Key = 0;
+    Byte Alpha = 0;
+    Cardinal Flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(Popup, Key, Alpha, Flags));
+    EXPECT_EQ(Key, static_cast<Integer>(ColorToRGB(clFuchsia)));
+    EXPECT_EQ(Flags, LWA_COLORKEY);
+
+    EXPECT_EQ(WindowFromPoint({350, 350}), Below);
+    EXPECT_EQ(WindowFromPoint({450, 350}), Solid);
+    auto PressAt = [this](HWND Wnd) -> TPoint {
+        const auto& Mouse = State[Wnd]->Mouse;
+        const auto It = std::find(Mouse.begin(), Mouse.end(), WM_LBUTTONDOWN);
+        return It == Mouse.end() ? TPoint{-1, -1} : State[Wnd]->MousePos[It - Mouse.begin()];
+    };
+    // The solid part first: a click below would bring the window below to the front.
+    HeadlessBackend().Click({450, 350});
+    Pump();
+    EXPECT_EQ(PressAt(Solid), (TPoint{50, 50}));
+    HeadlessBackend().Click({350, 350});
+    Pump();
+    EXPECT_EQ(PressAt(Below), (TPoint{50, 50}));
+    EXPECT_EQ(PressAt(Popup), (TPoint{-1, -1}));
+    SetWindowPos(Popup, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+    // Without the key flag the whole pop-up takes the mouse again.
+    SetLayeredWindowAttributes(Popup, clFuchsia, 255, 0);
+    EXPECT_EQ(WindowFromPoint({350, 350}), Popup);
+}
+
+TEST_F(WindowManagerTest, MonitorFromRectTakesTheLargestShareElseTheNearest) {
+    const std::vector<TMonitorInfo> Saved = GetMonitors();
+    const TMonitorInfo Left{Rect(0, 0, 1000, 800), Rect(0, 0, 1000, 760), true};
+    const TMonitorInfo Right{Rect(1000, 0, 2000, 800), Rect(1000, 0, 2000, 800), false};
+    SetMonitors({Left, Right});
+    struct Case {
+        TRect R;
+        bool OnRight;
+        const char* What;
+    };
+    const Case Cases[] = {
+        {Rect(100, 100, 200, 200), false, "inside the first"},
+        {Rect(900, 100, 1200, 200), true, "mostly on the second"},
+        {Rect(2500, 900, 2600, 950), true, "off screen, nearest to the second"},
+        {Rect(-300, -300, -200, -200), false, "off screen, nearest to the first"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        EXPECT_EQ(MonitorFromRect(C.R).WorkareaRect(), C.OnRight ? Right.WorkArea : Left.WorkArea);
+    }
+    SetMonitors(Saved);
+}
+
+TEST_F(WindowManagerTest, SettingChangeReachesEveryTopLevelWindowOnly) {
+    std::map<HWND, int> Heard;
+    auto Listen = [&Heard](HWND Parent) {
+        TCreateWindowParams P;
+        P.Style = Parent ? WS_CHILD | WS_VISIBLE : WS_POPUP;
+        P.Parent = Parent;
+        P.Width = P.Height = 10;
+        P.WndProc = [&Heard](HWND Wnd, UINT Msg, WPARAM W, LPARAM L) -> LRESULT {
+            if (Msg == WM_SETTINGCHANGE) {
+                ++Heard[Wnd];
+            }
+            return DefWindowProc(Wnd, Msg, W, L);
+        };
+        return CreateWindowEx(P);
+    };
+    const HWND Hidden = Listen(0);
+    const HWND Child = Listen(Hidden);
+    BroadcastSettingChange();
+    EXPECT_EQ(Heard[Hidden], 1);
+    EXPECT_EQ(Heard[Child], 0);
+    DestroyWindow(Hidden);
 }
 
 TEST_F(WindowManagerTest, ClickBecomesDownAndUpAndAFastSecondClickADoubleClick) {

@@ -5,13 +5,13 @@
 #include "FoundationPages.h"
 
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/classes/Strings.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/graphics/PngImage.h"
-#include "platform/classes/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/ButtonGroup.h"
@@ -20,6 +20,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PlatformInit.h"
 #include "platform/ui/StdCtrls.h"
@@ -233,6 +234,40 @@ void EditsPage(const char* File) {
     }
     Form->Show();
     Plain->SetFocus();
+    Application()->ProcessMessages();
+    SaveWindow(Form->Handle(), File);
+    Form->Free();
+}
+
+// Masked edits: empty, typed and refused by ValidateEdit (the caret on the first unfilled place).
+void MaskEditsPage(const char* File) {
+    TForm* Form = NewForm(u"Masked edits", 420, 200);
+    auto Row = [Form](int Y, const char16_t* Caption, const char16_t* Mask) {
+        Put<TLabel>(Form, 10, Y + 3, 150, 17, Caption);
+        auto* Edit = Put<TMaskEdit>(Form, 170, Y, 120, 21);
+        Edit->SetEditMask(Mask);
+        return Edit;
+    };
+    Row(10, u"Дата, пусто", u"!99/99/9999;1; ");
+    auto* Date = Row(40, u"Дата, набрано 1205", u"!99/99/9999;1; ");
+    auto* Phone = Row(70, u"Телефон, набрано", u"!\\(999\\)000-0000;0;_");
+    auto* Time = Row(100, u"Время, набрано 0930", u"!99:99:99;1; ");
+    auto* Refused = Row(130, u"Отказ ValidateEdit", u"00/00/0000;1;_");
+    auto* Message = Put<TLabel>(Form, 10, 160, 400, 17);
+    Form->Show();
+    const std::pair<TMaskEdit*, const char16_t*> Typed[] = {
+        {Date, u"1205"}, {Phone, u"4951234567"}, {Time, u"0930"}, {Refused, u"1205"}};
+    for (const auto& [Edit, Keys] : Typed) {
+        Edit->SetFocus();
+        Application()->ProcessMessages();
+        HeadlessBackend().TypeText(Keys);
+        Application()->ProcessMessages();
+    }
+    try {
+        Refused->ValidateEdit();
+    } catch (const EDBEditError& E) {
+        Message->SetCaption(E.Message());
+    }
     Application()->ProcessMessages();
     SaveWindow(Form->Handle(), File);
     Form->Free();
@@ -457,6 +492,7 @@ int main(int Argc, char** Argv) {
         ButtonsPage("buttons-classic.png");
         PanelsPage("panels-classic.png");
         EditsPage("edits-classic.png");
+        MaskEditsPage("maskedits-classic.png");
         PagesPage("pages-classic.png");
         MenuPage("menu-classic.png");
         ShootModal("messagebox.png", [] {
@@ -482,6 +518,7 @@ int main(int Argc, char** Argv) {
         FoundationPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
+        MaskEditsPage("maskedits-themed.png");
     } catch (const Exception& E) {
         std::fprintf(stderr, "error: %s\n", Utf16ToUtf8(E.Message()).c_str());
         DonePlatform();

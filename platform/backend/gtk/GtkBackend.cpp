@@ -225,6 +225,7 @@ TGtkWindow& TGtkBackend::MakeWindow(HWND Wnd) {
     g_signal_connect(W.Widget, "map-event", G_CALLBACK(OnMap), DataOf(Wnd));
     gtk_widget_realize(W.Widget);
     ConnectInput(W);
+    ConnectWindowState(W);
     FWindows[Wnd] = std::move(Rec);
     return W;
 }
@@ -284,6 +285,7 @@ void TGtkBackend::WindowChanged(HWND Wnd) {
         PlaceWindow(*W);
     }
     gtk_widget_set_opacity(W->Widget, GetWindowOpacity(Wnd) / 255.0);
+    ApplyShape(*W);
     SyncTitle(*W);
     SyncIcon(*W);
     if (!W->Shown) {
@@ -388,6 +390,13 @@ void TGtkBackend::Present(HWND Wnd, const TRect& Dirty) {
     }
     const TPoint O = PresentedOrigin(*W);
     gtk_widget_queue_draw_area(W->Widget, Dirty.Left - O.X, Dirty.Top - O.Y, Dirty.Width(), Dirty.Height());
+    // Key pixels move with the image.
+    Integer Key = 0;
+    Byte Alpha = 255;
+    Cardinal Flags = 0;
+    if (GetLayeredWindowAttributes(Wnd, Key, Alpha, Flags) && (Flags & LWA_COLORKEY)) {
+        ApplyShape(*W);
+    }
 }
 
 void TGtkBackend::SyncTitle(TGtkWindow& W) {

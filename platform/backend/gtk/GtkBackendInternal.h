@@ -34,7 +34,7 @@ inline gpointer DataOf(HWND Wnd) {
 struct TGtkWindow {
     HWND Wnd = 0;
     GtkWidget* Widget = nullptr; // destroyed with the record
-    GtkIMContext* Im = nullptr;  // null for pop-ups, which never take keys
+    GtkIMContext* Im = nullptr;  // made when the keyboard first reaches the window; never for pop-ups
     bool Popup = false;          // override-redirect: menus, drop-downs, hints
     bool Framed = false;         // the desktop draws the frame; only the client area is presented
     bool Shown = false;
@@ -43,6 +43,7 @@ struct TGtkWindow {
     std::vector<Cardinal> Icon; // the window's icon pixels as last given to GTK
     TCursor Cursor = crNone; // as last given to GTK (crNone until the first sync)
     bool CursorSet = false;
+    bool Shaped = false; // a window or input shape is applied
 };
 
 class TGtkClipboard;
@@ -59,6 +60,7 @@ public:
     void Poll() override;
     void ClipboardChanged() override;
     void ClipboardNeeded() override;
+    void Beep(UINT Type) override { gdk_display_beep(gdk_display_get_default()); }
 
     TGtkWindow* FindWindow(HWND Wnd);
     // Queues platform work for when the current GLib iteration is over.
@@ -115,6 +117,12 @@ void ConnectInput(TGtkWindow& W);
 Word VirtualKeyOfEvent(const GdkEventKey& Event);
 // The virtual key a key symbol stands for on the default layout; 0 when none.
 Word VirtualKeyOfKeyval(guint Keyval);
+
+// GtkWindowState.cpp: a pop-up's window region and colour key as its window and input shapes;
+// the desktop's maximised and minimised states as WS_MAXIMIZE/WS_MINIMIZE and a WM_SIZE of that kind.
+void ApplyShape(TGtkWindow& W);
+void ConnectWindowState(TGtkWindow& W);
+void ReportWindowState(HWND Wnd, GdkWindowState State);
 
 // GtkFileDialog.cpp: puts the desktop's file chooser behind TOpenDialog, and the previous hook back.
 void InstallFileChooser();

@@ -184,6 +184,24 @@ bool IsShortcut(const GdkEventKey& Event) {
     return (Event.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0;
 }
 
+void OnCommit(GtkIMContext* Context, const gchar* Text, gpointer Data) {
+    if (TGtkBackend* B = GtkBackend()) {
+        B->Committed(HandleOf(Data), Utf8ToUtf16(Text));
+    }
+}
+
+// Choosing and starting an input method reads module caches and talks to the X server, so a
+// window gets its context when the keyboard first reaches it rather than before it is mapped.
+GtkIMContext* InputMethodOf(TGtkWindow& W) {
+    if (!W.Im && !W.Popup) {
+        W.Im = gtk_im_multicontext_new();
+        gtk_im_context_set_client_window(W.Im, gtk_widget_get_window(W.Widget));
+        gtk_im_context_set_use_preedit(W.Im, FALSE);
+        g_signal_connect(W.Im, "commit", G_CALLBACK(OnCommit), DataOf(W.Wnd));
+    }
+    return W.Im;
+}
+
 gboolean OnKeyPress(GtkWidget* Widget, GdkEventKey* Event, gpointer Data) {
     TGtkWindow* W = WindowOf(Data);
     if (!W) {
@@ -192,7 +210,7 @@ gboolean OnKeyPress(GtkWidget* Widget, GdkEventKey* Event, gpointer Data) {
     TGtkBackend* B = GtkBackend();
     const Word Vk = VirtualKeyOfEvent(*Event);
     B->StartCollecting();
-    const bool Filtered = W->Im && !IsShortcut(*Event) && gtk_im_context_filter_keypress(W->Im, Event);
+    const bool Filtered = !IsShortcut(*Event) && gtk_im_context_filter_keypress(InputMethodOf(*W), Event);
     const String Text = B->StopCollecting();
     if (Text.empty() && !Filtered) {
         if (Vk != 0 && Vk != VkPacket) {
@@ -219,20 +237,14 @@ gboolean OnKeyRelease(GtkWidget* Widget, GdkEventKey* Event, gpointer Data) {
     if (!W) {
         return TRUE;
     }
-    if (W->Im && !IsShortcut(*Event)) {
-        gtk_im_context_filter_keypress(W->Im, Event);
+    if (!IsShortcut(*Event)) {
+        gtk_im_context_filter_keypress(InputMethodOf(*W), Event);
     }
     const Word Vk = VirtualKeyOfEvent(*Event);
     if (Vk != 0) {
         GtkBackend()->Defer([Vk] { InputKey(Vk, false); });
     }
     return TRUE;
-}
-
-void OnCommit(GtkIMContext* Context, const gchar* Text, gpointer Data) {
-    if (TGtkBackend* B = GtkBackend()) {
-        B->Committed(HandleOf(Data), Utf8ToUtf16(Text));
-    }
 }
 
 bool AnyWindowActive() {
@@ -261,9 +273,7 @@ gboolean OnFocus(GtkWidget* Widget, GdkEventFocus* Event, gpointer Data) {
     }
     const HWND Wnd = W->Wnd;
     if (Event->in) {
-        if (W->Im) {
-            gtk_im_context_focus_in(W->Im);
-        }
+        gtk_im_context_focus_in(InputMethodOf(*W));
         GtkBackend()->Defer([Wnd] {
             if (IsWindow(Wnd) && IsWindowEnabled(Wnd) && GetActiveWindow() != Wnd) {
                 SetActiveWindow(Wnd);
@@ -349,10 +359,6 @@ void ConnectInput(TGtkWindow& W) {
     g_signal_connect(W.Widget, "key-release-event", G_CALLBACK(OnKeyRelease), Data);
     g_signal_connect(W.Widget, "focus-in-event", G_CALLBACK(OnFocus), Data);
     g_signal_connect(W.Widget, "focus-out-event", G_CALLBACK(OnFocus), Data);
-    W.Im = gtk_im_multicontext_new();
-    gtk_im_context_set_client_window(W.Im, gtk_widget_get_window(W.Widget));
-    gtk_im_context_set_use_preedit(W.Im, FALSE);
-    g_signal_connect(W.Im, "commit", G_CALLBACK(OnCommit), Data);
 }
 
 } // namespace kx

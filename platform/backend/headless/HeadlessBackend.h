@@ -19,6 +19,8 @@ public:
     void Present(HWND Wnd, const TRect& Dirty) override { ++FPresentCount; }
 
     int PresentCount() const { return FPresentCount; }
+    void Beep(UINT Type) override { ++FBeepCount; }
+    int BeepCount() const { return FBeepCount; }
 
     // Mouse input in screen coordinates.
     void MouseMove(const TPoint& Screen);
@@ -46,6 +48,7 @@ public:
 
 private:
     int FPresentCount = 0;
+    int FBeepCount = 0;
 };
 
 // The process's headless backend; the first call makes it the default backend, so a test's OnWait

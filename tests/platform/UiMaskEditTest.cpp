@@ -1,0 +1,389 @@
+// Tests of the masked edit on the headless backend: typing, deleting and pasting through injected
+// keys against a table of masks, Text against EditText, FormatMaskText, validation and Reset.
+// The process settings are Russian, so "/" shows as "." and ":" as ":".
+#include "platform/ui/Mask.h"
+
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Unicode.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/PlatformInit.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kx {
+namespace {
+
+std::string U8(const String& Text) {
+    return Utf16ToUtf8(Text);
+}
+
+// The masks a date/time edit box builds from its edit formats ("!" + body + ";1; ").
+constexpr const Char* DateMask = u"!99/99/9999;1; ";
+constexpr const Char* TimeMask = u"!99:99:99;1; ";
+constexpr const Char* PhoneMask = u"!\\(999\\)000-0000;0;_";
+
+// One input step: a key stroke with modifiers, text typed as characters, or a paste of Clip.
+struct Step {
+    Word Key = 0;
+    bool Shift = false;
+    bool Ctrl = false;
+    const Char* Text = nullptr;
+    const Char* Clip = nullptr;
+};
+
+Step Key(Word K, bool Shift = false, bool Ctrl = false) {
+    return {K, Shift, Ctrl, nullptr, nullptr};
+}
+Step Type(const Char* Text) {
+    return {0, false, false, Text, nullptr};
+}
+Step Paste(const Char* Clip) {
+    return {'V', false, true, nullptr, Clip};
+}
+
+class RefusingMaskEdit : public TMaskEdit {
+public:
+    bool Allow = true;
+
+protected:
+    bool EditCanModify() override { return Allow; }
+};
+
+class UiMaskEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitPlatform();
+        Form = New<TForm>(nullptr);
+        Form->SetFormBorderStyle(bsNone);
+        Form->SetBounds(100, 100, 320, 120);
+        Edit = New<RefusingMaskEdit>(Form);
+        Edit->SetBounds(10, 10, 150, 21);
+        Edit->SetParent(Form);
+        Edit->OnChange = [this](TObject*) { ++Changes; };
+        Form->Show();
+        Edit->SetFocus();
+        Application()->ProcessMessages();
+    }
+    void TearDown() override { Form->Free(); }
+
+    void Play(const std::vector<Step>& Steps) {
+        for (const Step& S : Steps) {
+            if (S.Clip) {
+                Clipboard()->SetAsText(S.Clip);
+            }
+            if (S.Text) {
+                HeadlessBackend().TypeText(S.Text);
+            } else {
+                HeadlessBackend().KeyStroke(S.Key, S.Shift, S.Ctrl);
+            }
+            Application()->ProcessMessages();
+        }
+    }
+
+    TVirtualClockScope Clock;
+    TForm* Form = nullptr;
+    RefusingMaskEdit* Edit = nullptr;
+    int Changes = 0;
+};
+
+struct MaskKeyCase {
+    const Char* Mask;
+    const Char* Initial; // assigned to Text before the steps
+    int Caret;           // caret before the steps
+    std::vector<Step> Steps;
+    const Char* EditText;
+    const Char* Text;
+    int SelStart;
+    int Changes; // OnChange calls the steps cause
+    int Beeps;
+    const char* What;
+};
+
+TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
+    const MaskKeyCase Cases[] = {
+        {DateMask,
+         u"",
+         0,
+         {Type(u"12052024")},
+         u"12.05.2024",
+         u"12.05.2024",
+         10,
+         8,
+         0,
+         "digits fill the date and skip its literals"},
+        {DateMask, u"", 0, {Type(u"1")}, u"1 .  .    ", u"1 .  .    ", 1, 1, 0, "one digit leaves blanks"},
+        {DateMask,
+         u"",
+         0,
+         {Type(u"12.05")},
+         u"12.05.    ",
+         u"12.05.    ",
+         6,
+         4,
+         0,
+         "typing the separator steps over it"},
+        {DateMask,
+         u"",
+         0,
+         {Type(u"a-")},
+         u"  .  .    ",
+         u"  .  .    ",
+         0,
+         0,
+         2,
+         "letters and signs are refused with a beep"},
+        {DateMask,
+         u"12.05.2024",
+         3,
+         {Type(u"7")},
+         u"12.75.2024",
+         u"12.75.2024",
+         4,
+         1,
+         0,
+         "typing overwrites the place at the caret"},
+        {DateMask,
+         u"12.05.2024",
+         2,
+         {Type(u"9")},
+         u"12.95.2024",
+         u"12.95.2024",
+         4,
+         1,
+         0,
+         "typing on a literal goes to the next place"},
+        {DateMask,
+         u"12.05.2024",
+         0,
+         {Key(VK_DELETE)},
+         u" 2.05.2024",
+         u" 2.05.2024",
+         0,
+         1,
+         0,
+         "delete blanks the place and keeps the caret"},
+        {DateMask,
+         u"12.05.2024",
+         3,
+         {Key(VK_BACK)},
+         u"1 .05.2024",
+         u"1 .05.2024",
+         1,
+         1,
+         0,
+         "backspace blanks the place before the literal"},
+        {DateMask,
+         u"12.05.2024",
+         0,
+         {Key(VK_BACK)},
+         u"12.05.2024",
+         u"12.05.2024",
+         0,
+         0,
+         0,
+         "backspace at the start changes nothing"},
+        {DateMask,
+         u"12.05.2024",
+         10,
+         {Key(VK_LEFT, true), Key(VK_LEFT, true), Key(VK_LEFT, true), Key(VK_BACK)},
+         u"12.05.2   ",
+         u"12.05.2   ",
+         7,
+         1,
+         0,
+         "a selection is blanked as one change"},
+        {DateMask,
+         u"12.05.2024",
+         10,
+         {Key('A', false, true), Type(u"3")},
+         u"3 .  .    ",
+         u"3 .  .    ",
+         1,
+         1,
+         0,
+         "typing over everything blanks the rest"},
+        {TimeMask, u"", 0, {Type(u"0930")}, u"09:30:  ", u"09:30:  ", 6, 4, 0, "time mask"},
+        {DateMask,
+         u"",
+         0,
+         {Paste(u"12.05.2024")},
+         u"12.05.2024",
+         u"12.05.2024",
+         10,
+         1,
+         0,
+         "a pasted date with its separators"},
+        {DateMask,
+         u"",
+         0,
+         {Paste(u"12052024")},
+         u"12.05.2024",
+         u"12.05.2024",
+         10,
+         1,
+         0,
+         "a pasted date without separators"},
+        {DateMask,
+         u"01.01.2000",
+         0,
+         {Paste(u"12x")},
+         u"01.01.2000",
+         u"01.01.2000",
+         0,
+         0,
+         1,
+         "a paste with a refused character changes nothing"},
+        {PhoneMask,
+         u"",
+         0,
+         {Paste(u"555123456789")},
+         u"(555)123-4567",
+         u"5551234567",
+         13,
+         1,
+         0,
+         "a paste stops at the end of the mask"},
+        {PhoneMask,
+         u"",
+         0,
+         {Type(u"555")},
+         u"(555)___-____",
+         u"555",
+         5,
+         3,
+         0,
+         "literals are left out of a ;0 text and its free blanks trimmed"},
+        {u">LL<ll<>c;1;_", u"", 0, {Type(u"abCDe")}, u"ABcde", u"ABcde", 5, 5, 0, "case sections"},
+        {u"#9;1;_",
+         u"",
+         0,
+         {Type(u"-"), Type(u" ")},
+         u"-_",
+         u"- ",
+         2,
+         1,
+         0,
+         "a sign place and a space for an optional place"},
+        {u"L0;1;_", u"", 0, {Type(u"1")}, u"__", u"  ", 0, 0, 1, "a digit refused by a letter place"},
+    };
+    for (const MaskKeyCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Edit->SetEditMask(Case.Mask);
+        Edit->SetText(Case.Initial);
+        Edit->SetSelStart(Case.Caret);
+        Edit->ClearUndo();
+        const int BeepsBefore = HeadlessBackend().BeepCount();
+        Changes = 0;
+        Play(Case.Steps);
+        EXPECT_EQ(U8(Edit->EditText()), U8(Case.EditText));
+        EXPECT_EQ(U8(Edit->Text()), U8(Case.Text));
+        EXPECT_EQ(Edit->SelStart(), Case.SelStart);
+        EXPECT_EQ(Changes, Case.Changes);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - BeepsBefore, Case.Beeps);
+    }
+}
+
+struct FormatCase {
+    const Char* Mask;
+    const Char* Value;
+    const Char* Formatted; // FormatMaskText
+    const Char* EditText;  // an edit given the value as Text
+    const Char* Text;      // and what its Text reads back
+};
+
+TEST(MaskFormatTest, FormatMaskTextAndTextRoundTripBothWays) {
+    InitPlatform();
+    const FormatCase Cases[] = {
+        {DateMask, u"12.05.2024", u"12.05.2024", u"12.05.2024", u"12.05.2024"},
+        {DateMask, u"", u"  .  .    ", u"  .  .    ", u"  .  .    "},
+        {DateMask, u"5.2024", u"  . 5.2024", u"  . 5.2024", u"  . 5.2024"}, // "!" right-aligns a short value
+        {PhoneMask, u"5551234567", u"(555)123-4567", u"(555)123-4567", u"5551234567"},
+        {PhoneMask, u"1234567", u"(   )123-4567", u"(___)123-4567", u"1234567"},
+        {u"000-000;0;_", u"123", u"123-   ", u"123-___", u"123"},
+        {u"000-000;1;_", u"123-456", u"123-456", u"123-456", u"123-456"},
+        {u">LL;1;_", u"ab", u"AB", u"AB", u"AB"},
+        {u"", u"as is", u"as is", u"as is", u"as is"},
+    };
+    std::unique_ptr<TMaskEdit, TFreeDeleter<TMaskEdit>> Edit(New<TMaskEdit>(nullptr));
+    for (const FormatCase& Case : Cases) {
+        SCOPED_TRACE(U8(String(Case.Mask) + u" <- " + Case.Value));
+        EXPECT_EQ(U8(FormatMaskText(Case.Mask, Case.Value)), U8(Case.Formatted));
+        Edit->SetEditMask(Case.Mask);
+        Edit->SetText(Case.Value);
+        EXPECT_EQ(U8(Edit->EditText()), U8(Case.EditText));
+        EXPECT_EQ(U8(Edit->Text()), U8(Case.Text));
+    }
+}
+
+TEST_F(UiMaskEditTest, ValidateEditRefusesAnIncompleteValueAndKeepsTheText) {
+    Edit->SetEditMask(u"00/00/0000;1;_");
+    Play({Type(u"1205")});
+    ASSERT_EQ(U8(Edit->EditText()), "12.05.____");
+    try {
+        Edit->ValidateEdit();
+        FAIL() << "an incomplete required date passed";
+    } catch (const EDBEditError& E) {
+        EXPECT_EQ(U8(E.Message()), "Invalid input value.  Use escape key to abandon changes");
+    }
+    EXPECT_EQ(U8(Edit->EditText()), "12.05.____");
+    EXPECT_EQ(Edit->SelStart(), 6); // the first unfilled required place
+    EXPECT_TRUE(Edit->Modified());
+
+    Play({Type(u"2024")});
+    EXPECT_NO_THROW(Edit->ValidateEdit());
+    // Optional places may stay blank.
+    Edit->SetEditMask(DateMask);
+    Edit->SetText(u"");
+    Play({Type(u"1")});
+    EXPECT_NO_THROW(Edit->ValidateEdit());
+}
+
+TEST_F(UiMaskEditTest, EscapeResetsToTheValueOnEntryAndEditCanModifyRefusesChanges) {
+    Edit->SetEditMask(DateMask);
+    Edit->SetText(u"01.02.2003");
+    Play({Type(u"99")});
+    ASSERT_EQ(U8(Edit->Text()), "99.02.2003");
+    Play({Key(VK_ESCAPE)});
+    EXPECT_EQ(U8(Edit->Text()), "01.02.2003");
+    EXPECT_FALSE(Edit->Modified());
+
+    Edit->Allow = false;
+    Changes = 0;
+    Edit->SetSelStart(0);
+    Play({Type(u"5"), Key(VK_DELETE), Key(VK_BACK), Paste(u"11"), Key('Z', false, true), Key('X', false, true)});
+    EXPECT_EQ(U8(Edit->Text()), "01.02.2003");
+    EXPECT_EQ(Changes, 0);
+}
+
+TEST_F(UiMaskEditTest, CharCaseOfTheWindowHasTheLastWordOverTheMaskCase) {
+    const std::pair<TEditCharCase, const char*> Cases[] = {{ecNormal, "abCd"}, {ecUpperCase, "ABCD"}};
+    for (const auto& [CharCase, Expected] : Cases) {
+        SCOPED_TRACE(Expected);
+        Edit->SetCharCase(CharCase);
+        Edit->SetEditMask(u"cc>c<c;1;_");
+        Edit->SetText(u"");
+        Edit->SetFocus();
+        Edit->SetSelStart(0);
+        Play({Type(u"abcD")});
+        EXPECT_EQ(U8(Edit->EditText()), Expected);
+    }
+}
+
+TEST_F(UiMaskEditTest, ChangingTheMaskKeepsTheValue) {
+    Edit->SetEditMask(PhoneMask);
+    Edit->SetText(u"5551234567");
+    Edit->SetEditMask(u"");
+    EXPECT_FALSE(Edit->IsMasked());
+    EXPECT_EQ(U8(Edit->Text()), "5551234567");
+    Edit->SetEditMask(u"000 000 0000;0;_");
+    EXPECT_TRUE(Edit->IsMasked());
+    EXPECT_EQ(U8(Edit->EditText()), "555 123 4567");
+    EXPECT_EQ(U8(Edit->Text()), "5551234567");
+}
+
+} // namespace
+} // namespace kx
