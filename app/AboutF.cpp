@@ -108,7 +108,7 @@ void TAboutD::Create(TComponent* AOwner) {
     HandleNeeded();
     SetClientWidth(437);
     SetClientHeight(67);
-    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Icon(MakeWindowIcon());
+    TOwnedPtr<TBitmap> Icon(MakeWindowIcon());
     SetIcon(Icon.get());
 
     LeftP = NewPanel(this, this, u"LeftP", alLeft);
@@ -137,7 +137,7 @@ void TAboutD::CreateTopPanel() {
     LogoIM->SetName(u"LogoIM");
     LogoIM->SetParent(TopP);
     LogoIM->SetBounds(4, 4, 39, 40);
-    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Logo(MakeLogoPicture());
+    TOwnedPtr<TBitmap> Logo(MakeLogoPicture());
     LogoIM->Picture()->SetGraphic(Logo.get());
 
     CommentP = NewPanel(this, TopP, u"CommentP", alNone);
@@ -169,7 +169,7 @@ void TAboutD::FormShow(TObject* Sender) {
         return;
     }
     const TDateTime Written = FileLastWriteTime(ProgramFile);
-    std::unique_ptr<TSysFileVersionInfo, TFreeDeleter<TSysFileVersionInfo>> Info(New<TSysFileVersionInfo>(ProgramFile));
+    TOwnedPtr<TSysFileVersionInfo> Info(New<TSysFileVersionInfo>(ProgramFile));
     CommentL->SetCaption(
         Trim(Trim(Info->FileDescription()) + u"\r\n" + Info->LegalCopyright() + u"\r\n" + Info->Comments()));
     VersionP->SetCaption(Info->ProductName() + u": Версия " + Info->FileVersion() + u" (" +

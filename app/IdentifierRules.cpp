@@ -49,8 +49,8 @@ private:
 
 // The identifier texts of the posted rows, without moving the cursor (moving would fire the
 // tables' scroll handlers).
-std::unique_ptr<TStringList, TFreeDeleter<TStringList>> IdsInTable(TCustomMemTableKx* Table, const String& FieldName) {
-    std::unique_ptr<TStringList, TFreeDeleter<TStringList>> Ids(New<TStringList>());
+TOwnedPtr<TStringList> IdsInTable(TCustomMemTableKx* Table, const String& FieldName) {
+    TOwnedPtr<TStringList> Ids(New<TStringList>());
     TField* Id = Table->FieldByName(FieldName);
     const int Count = Table->RecordCount();
     for (int Row = 0; Row < Count; ++Row) {

@@ -34,10 +34,10 @@ void TImDM::Create(TComponent* AOwner) {
     ilApps = NewList(u"ilApps", 16, 16);
     ILChat = NewList(u"ILChat", 16, 16);
 
-    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Strip(MakeSmallImageStrip());
+    TOwnedPtr<TBitmap> Strip(MakeSmallImageStrip());
     IL13->AddMasked(Strip.get(), clDefault);
     for (TAppGlyph Kind : {TAppGlyph::Add, TAppGlyph::Delete, TAppGlyph::Open, TAppGlyph::Save, TAppGlyph::About}) {
-        std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Glyph(MakeAppGlyph(Kind));
+        TOwnedPtr<TBitmap> Glyph(MakeAppGlyph(Kind));
         IL16->AddMasked(Glyph.get(), clDefault);
         IL16_->AddMasked(Glyph.get(), clDefault);
     }

@@ -102,7 +102,7 @@ TSpeedButton* NewButton(TComponent* Owner, TWinControl* Parent, const String& Na
     Button->SetBoundsRect(Bounds);
     Button->SetCaption(Caption);
     Button->SetFlat(true);
-    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Bitmap(MakeAppGlyph(Glyph));
+    TOwnedPtr<TBitmap> Bitmap(MakeAppGlyph(Glyph));
     Button->SetGlyph(Bitmap.get());
     return Button;
 }
@@ -135,7 +135,7 @@ void TMainD::Create(TComponent* AOwner) {
     HandleNeeded();
     SetClientWidth(1039);
     SetClientHeight(540);
-    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Icon(MakeWindowIcon());
+    TOwnedPtr<TBitmap> Icon(MakeWindowIcon());
     SetIcon(Icon.get());
     // Aligning as the parts arrive gives every bar its width before the right-anchored controls
     // are placed on it.
@@ -181,7 +181,7 @@ void TMainD::CreateHintBar() {
     HintBarP->SetHeight(48);
     Image1 = NewControl<TImage>(this, HintBarP, u"Image1");
     Image1->SetBounds(8, 8, 32, 32);
-    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Picture(MakeHintPicture());
+    TOwnedPtr<TBitmap> Picture(MakeHintPicture());
     Image1->Picture()->SetGraphic(Picture.get());
     Label7 = NewLabel(this, HintBarP, u"Label7",
                       u"Каждая команда и сообщение может иметь один параметр обозначаемый парой символов  #v", 48, 17);

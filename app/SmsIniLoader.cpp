@@ -24,6 +24,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/FileTime.h"
 #include "platform/ui/ComCtrls.h"
@@ -36,19 +37,6 @@ namespace kx {
 namespace {
 
 constexpr const char16_t* DayFields[7] = {u"Mo", u"Tu", u"We", u"Th", u"Fr", u"Sa", u"su"};
-
-// Sets a flag for the life of the scope and puts back what it was.
-class TFlagScope {
-public:
-    TFlagScope(bool& Flag, bool Value) : FFlag(Flag), FOld(Flag) { FFlag = Value; }
-    ~TFlagScope() { FFlag = FOld; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
 
 // The one place where the file's bytes become text; Encoding is set to what was used, which the
 // writer writes back with its mark. A byte-order mark names the encoding. Without one, a file with
@@ -70,7 +58,7 @@ String DecodeDeviceText(const TBytes& Bytes, const String& Path, TTextEncoding& 
 }
 
 TBytes ReadDeviceBytes(const String& Path) {
-    std::unique_ptr<TFileStream, TFreeDeleter<TFileStream>> File(New<TFileStream>(Path, fmOpenRead | fmShareDenyWrite));
+    TOwnedPtr<TFileStream> File(New<TFileStream>(Path, fmOpenRead | fmShareDenyWrite));
     const Int64 Size = File->Size();
     if (Size > SmsIniFileSizeLimit) {
         throw Exception(u"The file \"" + Path + u"\" is " + IntToStr(Size) +
@@ -90,7 +78,7 @@ String ReadDeviceText(const String& Path, TTextEncoding& Encoding) {
 // The writer writes in SLH's encoding and rebuilds its lines at every save, so of the file read
 // SLH takes only the encoding: keeping the lines would hold a large file twice for nothing.
 void TakeEncoding(TStrings& Lines, TTextEncoding Encoding) {
-    std::unique_ptr<TBytesStream, TFreeDeleter<TBytesStream>> Mark(New<TBytesStream>(Preamble(Encoding)));
+    TOwnedPtr<TBytesStream> Mark(New<TBytesStream>(Preamble(Encoding)));
     Lines.LoadFromStream(*Mark, Encoding);
 }
 
@@ -186,7 +174,9 @@ void TMainD::LoadIniFile() {
     const TSmsIniSections Sections(Text, true);
     CheckSectionValues(Sections);
 
-    TFlagScope HoldChecklists(InSaveProcedure, true);
+    const bool WasInSaveProcedure = InSaveProcedure;
+    InSaveProcedure = true;
+    TScopeExit HoldChecklists([this, WasInSaveProcedure] { InSaveProcedure = WasInSaveProcedure; });
     TControlsHeld HoldScreen{TelMD, MessageMD, CommandMD, WeektimerMD, LinkTelsMD, LinkTels2MD, LinkTels3MD};
     CancelPendingEdits();
     CurrentSection.clear();

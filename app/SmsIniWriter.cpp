@@ -10,6 +10,7 @@
 #include "platform/classes/Strings.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/FileTime.h"
 #include "platform/ui/ComCtrls.h"
@@ -22,18 +23,6 @@ namespace kx {
 namespace {
 
 constexpr const char16_t* DayFields[7] = {u"Mo", u"Tu", u"We", u"Th", u"Fr", u"Sa", u"su"};
-
-// Resets the flag however the walk ends.
-class TSaveWalkScope {
-public:
-    explicit TSaveWalkScope(bool& Flag) : FFlag(Flag) { FFlag = true; }
-    ~TSaveWalkScope() { FFlag = false; }
-    TSaveWalkScope(const TSaveWalkScope&) = delete;
-    TSaveWalkScope& operator=(const TSaveWalkScope&) = delete;
-
-private:
-    bool& FFlag;
-};
 
 String FieldText(TDataSet* Table, const char16_t* Name) {
     return Table->FieldByName(Name)->AsString();
@@ -54,7 +43,9 @@ void TMainD::sbSaveClick(TObject* Sender) {
     pcModeChanging(nullptr, AllowChange);
     ConfirmReplacingPartialFile();
     {
-        TSaveWalkScope Walk(InSaveProcedure);
+        InSaveProcedure = true;
+        // Reset however the walk ends.
+        TScopeExit Walk([this] { InSaveProcedure = false; });
         SLH->Clear();
         AddIniLines();
     }

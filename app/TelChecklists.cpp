@@ -28,7 +28,7 @@ namespace {
 
 constexpr const char16_t* TelIdsField = u"TelIds";
 
-using TStringListPtr = std::unique_ptr<TStringList, TFreeDeleter<TStringList>>;
+using TStringListPtr = TOwnedPtr<TStringList>;
 
 // Detaches the after-post handlers of some tables for a scope and puts them back however it ends.
 class TAfterPostDetached {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/classes/Filer.h"
+#include "platform/classes/Object.h"
 #include "platform/classes/Stream.h"
-#include "platform/graphics/Forward.h" // TFreeDeleter
 
 #include <algorithm>
 #include <cstdint>

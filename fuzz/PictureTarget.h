@@ -39,7 +39,7 @@ void CheckPictureReader(const std::uint8_t* Data, std::size_t Size, void (*Prepa
         return true;
     }();
     (void)Started;
-    std::unique_ptr<TPictureClass, TFreeDeleter<TPictureClass>> Picture(New<TPictureClass>());
+    TOwnedPtr<TPictureClass> Picture(New<TPictureClass>());
     Prepare(*Picture);
     const int OldWidth = Picture->Width(), OldHeight = Picture->Height();
     TBytesStream Stream;
@@ -55,7 +55,7 @@ void CheckPictureReader(const std::uint8_t* Data, std::size_t Size, void (*Prepa
     TBytesStream Saved;
     Picture->SaveToStream(Saved);
     Saved.SetPosition(0);
-    std::unique_ptr<TPictureClass, TFreeDeleter<TPictureClass>> Again(New<TPictureClass>());
+    TOwnedPtr<TPictureClass> Again(New<TPictureClass>());
     Again->LoadFromStream(Saved);
     Require(SameSize(*Again, *Picture), "a saved picture read back at another size");
 }

@@ -8,6 +8,7 @@
 #include "platform/db/DBConsts.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <cassert>
@@ -271,37 +272,9 @@ bool TBMListKx::DropInvalid(TDataSet& ADataSet) {
 }
 
 void TBMListKx::QuickSort(int L, int R, const TIndexCompare& CompareAt) {
-    int I = L;
-    do {
-        I = L;
-        int J = R;
-        int P = (L + R) >> 1;
-        do {
-            while (CompareAt(I, P) < 0) {
-                ++I;
-            }
-            while (CompareAt(J, P) > 0) {
-                --J;
-            }
-            if (I <= J) {
-                if (I != J) {
-                    std::swap(FList[static_cast<size_t>(I)], FList[static_cast<size_t>(J)]);
-                }
-                // The pivot is compared by index, so it follows its bookmark.
-                if (P == I) {
-                    P = J;
-                } else if (P == J) {
-                    P = I;
-                }
-                ++I;
-                --J;
-            }
-        } while (I <= J);
-        if (L < J) {
-            QuickSort(L, J, CompareAt);
-        }
-        L = I;
-    } while (I < R);
+    // The pivot is compared by index, so it follows its bookmark through the exchanges.
+    QuickSortRange(L, R, CompareAt,
+                   [this](int I, int J) { std::swap(FList[static_cast<size_t>(I)], FList[static_cast<size_t>(J)]); });
 }
 
 void TBMListKx::FinishRefresh(TDataSet& ADataSet, bool HadItems, bool Removed) {

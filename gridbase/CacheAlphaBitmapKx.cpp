@@ -12,8 +12,8 @@ namespace kx {
 
 namespace {
 
-std::unique_ptr<TCacheAlphaBitmapKx, TFreeDeleter<TCacheAlphaBitmapKx>>& SharedAlpha() {
-    static std::unique_ptr<TCacheAlphaBitmapKx, TFreeDeleter<TCacheAlphaBitmapKx>> Shared;
+TOwnedPtr<TCacheAlphaBitmapKx>& SharedAlpha() {
+    static TOwnedPtr<TCacheAlphaBitmapKx> Shared;
     return Shared;
 }
 

@@ -281,7 +281,7 @@ int EditButtonWidthForFont(int FontHeight, bool Styled, int ScrollBarWidth) {
 
 int DefaultEditButtonWidth() {
     // A screen-compatible surface with the default font stands for the screen's device context.
-    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Screen(New<TBitmap>());
+    TOwnedPtr<TBitmap> Screen(New<TBitmap>());
     Screen->SetSize(1, 1);
     TTextMetric Metric;
     GetTextMetrics(Screen->Canvas(), Metric);

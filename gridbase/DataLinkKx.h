@@ -82,11 +82,11 @@ private:
     void Rebuild();
     void AddFieldTexts(TDataSet& ADataSet, TField& Field);
 
-    std::unique_ptr<TDataLinkKx, TFreeDeleter<TDataLinkKx>> FDataLink;
+    TOwnedPtr<TDataLinkKx> FDataLink;
     bool FDataObsoleted = false;
-    std::unique_ptr<TDataSource, TFreeDeleter<TDataSource>> FDataSource;
+    TOwnedPtr<TDataSource> FDataSource;
     String FFieldName;
-    std::unique_ptr<TStringList, TFreeDeleter<TStringList>> FValues;
+    TOwnedPtr<TStringList> FValues;
 };
 
 } // namespace kx

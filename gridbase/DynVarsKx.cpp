@@ -132,7 +132,7 @@ TCustomDynVarsKx* TCustomDynVarKx::NameScope() const {
 }
 
 void TCustomDynVarKx::CheckPromotable(const String& AsName) const {
-    if (!FOwnerWhenDummy || FOwnerWhenDummy->FDummyVar != this) {
+    if (!FOwnerWhenDummy || FOwnerWhenDummy->FDummyVar.get() != this) {
         throw Exception(u"DummyVar must be same as collection DummyVar");
     }
     FOwnerWhenDummy->CheckNameFree(AsName, nullptr);
@@ -237,12 +237,7 @@ const TClassRef& TCustomDynVarsKx::StaticClass() {
 void TCustomDynVarsKx::Create(TPersistent* AOwner) {
     FOwner = AOwner;
     TCollection::Create(GetDynVarClass());
-    FDummyVar = NewDummy();
-}
-
-void TCustomDynVarsKx::Destroy() {
-    TCollection::Destroy();
-    FreeAndNil(FDummyVar);
+    FDummyVar.reset(NewDummy());
 }
 
 TCustomDynVarKx* TCustomDynVarsKx::GetItem(int Index) const {
@@ -264,7 +259,7 @@ TCustomDynVarKx* TCustomDynVarsKx::GetDynVar(const String& VarName) {
         return Var;
     }
     FDummyVar->FName = VarName;
-    return FDummyVar;
+    return FDummyVar.get();
 }
 
 TCustomDynVarKx* TCustomDynVarsKx::CreateDynVar(const String& VarName, const Variant& AValue) {
@@ -326,10 +321,13 @@ TCustomDynVarKx* TCustomDynVarsKx::NewDummy() {
 }
 
 void TCustomDynVarsKx::PromoteDummy(TCustomDynVarKx* Dummy) {
+    assert(Dummy == FDummyVar.get() && "only the collection's own dummy is promoted");
     TCustomDynVarKx* Fresh = NewDummy();
     Dummy->FIsDummy = false;
     Dummy->FOwnerWhenDummy = nullptr;
-    FDummyVar = Fresh;
+    // The promoted dummy now belongs to the collection, which frees it with its items.
+    static_cast<void>(FDummyVar.release());
+    FDummyVar.reset(Fresh);
     Dummy->SetCollection(this);
 }
 

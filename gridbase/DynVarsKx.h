@@ -117,7 +117,6 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 
     virtual void Create(TPersistent* AOwner);
-    void Destroy() override;
 
     TCustomDynVarKx* GetItem(int Index) const;
     // The member of that name (ASCII case ignored), or nullptr; the first match wins.
@@ -127,7 +126,7 @@ public:
     TCustomDynVarKx* CreateDynVar(const String& VarName, const Variant& AValue);
     // Makes Value a member (out of any other collection); refuses a name already present.
     void AddDynVar(TCustomDynVarKx* Value);
-    TCustomDynVarKx* DummyVar() const { return FDummyVar; }
+    TCustomDynVarKx* DummyVar() const { return FDummyVar.get(); }
 
     TPersistent* GetOwner() const override { return FOwner; }
 
@@ -147,7 +146,7 @@ private:
     TCustomDynVarKx* NewDummy();
     void PromoteDummy(TCustomDynVarKx* Dummy);
 
-    TCustomDynVarKx* FDummyVar = nullptr; // owned; never a member
+    TOwnedPtr<TCustomDynVarKx> FDummyVar; // never a member of the collection
     TPersistent* FOwner = nullptr;
 };
 

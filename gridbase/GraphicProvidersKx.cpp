@@ -80,8 +80,8 @@ TGraphic* GraphicFromBlobField(TField* Field) {
     if (GraphicProviderCount() > 0) {
         Class = FindGraphicClassForBlob(Data.data() + Offset, Data.size() - Offset);
     }
-    std::unique_ptr<TGraphic, TFreeDeleter<TGraphic>> Graphic(NewGraphic(Class ? *Class : TBitmap::StaticClass()));
-    std::unique_ptr<TMemoryStream, TFreeDeleter<TMemoryStream>> Stream(New<TMemoryStream>());
+    TOwnedPtr<TGraphic> Graphic(NewGraphic(Class ? *Class : TBitmap::StaticClass()));
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
     if (Data.size() > Offset) {
         Stream->Write(Data.data() + Offset, Int64(Data.size() - Offset));
     }
@@ -98,12 +98,12 @@ TGraphic* GraphicFromBlobField(TField* Field) {
 }
 
 void AssignBlobFieldToPicture(TField* Field, TPicture& Picture) {
-    std::unique_ptr<TGraphic, TFreeDeleter<TGraphic>> Graphic(GraphicFromBlobField(Field));
+    TOwnedPtr<TGraphic> Graphic(GraphicFromBlobField(Field));
     Picture.SetGraphic(Graphic.get());
 }
 
 TPicture* CreatePictureFromBlobField(TField* Field) {
-    std::unique_ptr<TPicture, TFreeDeleter<TPicture>> Picture(New<TPicture>());
+    TOwnedPtr<TPicture> Picture(New<TPicture>());
     AssignBlobFieldToPicture(Field, *Picture);
     return Picture.release();
 }

@@ -48,7 +48,7 @@ void DrawImageInRect(TImageList* Images, TBitmap* Bitmap, TCanvas& Canvas, const
     if ((!Images && !Bitmap) || !RectsIntersect(ARect, VisibleRect)) {
         return;
     }
-    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Temporary;
+    TOwnedPtr<TBitmap> Temporary;
     TBitmap* Source = Bitmap;
     int W = Images ? Images->Width() : Bitmap->Width();
     int H = Images ? Images->Height() : Bitmap->Height();

@@ -5,6 +5,7 @@
 #include "gridbase/MemTreeKx.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -140,29 +141,12 @@ void TBaseTreeNodeKx::ExchangeChildren(int I, int J) {
 }
 
 void TBaseTreeNodeKx::QuickSortChildren(int L, int R, TObject* ParamSort, const TCompareNodesKx& CompareProg) {
-    int I = L;
-    do {
-        I = L;
-        int J = R;
-        TBaseTreeNodeKx* Pivot = FItems[static_cast<size_t>((L + R) >> 1)];
-        do {
-            while (CompareProg(FItems[static_cast<size_t>(I)], Pivot, ParamSort) < 0) {
-                ++I;
-            }
-            while (CompareProg(FItems[static_cast<size_t>(J)], Pivot, ParamSort) > 0) {
-                --J;
-            }
-            if (I <= J) {
-                ExchangeChildren(I, J);
-                ++I;
-                --J;
-            }
-        } while (I <= J);
-        if (L < J) {
-            QuickSortChildren(L, J, ParamSort, CompareProg);
-        }
-        L = I;
-    } while (I < R);
+    QuickSortRange(
+        L, R,
+        [&](int I, int J) {
+            return CompareProg(FItems[static_cast<size_t>(I)], FItems[static_cast<size_t>(J)], ParamSort);
+        },
+        [this](int I, int J) { ExchangeChildren(I, J); });
     if (!AllChildrenVisible()) {
         MarkVisibleItemsObsolete();
     }
@@ -303,11 +287,13 @@ void TTreeListKx::Create(const TClassRef& AItemClass) {
     TComponent::Create(nullptr);
     FItemClass = &AItemClass;
     FMaxLevel = 1000;
-    FRoot = NewNode();
+    FRoot.reset(NewNode());
 }
 
 void TTreeListKx::Destroy() {
-    FreeAndNil(FRoot);
+    // Freed here, not with the members: freeing the nodes calls back into the tree, whose derived
+    // parts are gone by the time members are destroyed.
+    FRoot.reset();
     TComponent::Destroy();
 }
 
@@ -321,7 +307,7 @@ TBaseTreeNodeKx* TTreeListKx::CreateNode(const String& Text, TObject* Data) {
 TBaseTreeNodeKx* TTreeListKx::AddChild(const String& Text, TBaseTreeNodeKx* Parent, TObject* Data) {
     TBaseTreeNodeKx* Node = CreateNode(Text, Data);
     try {
-        AttachNode(Node, Parent ? Parent : FRoot, naAddChildKx, true);
+        AttachNode(Node, Parent ? Parent : FRoot.get(), naAddChildKx, true);
     } catch (...) {
         Node->Free();
         throw;
@@ -355,14 +341,14 @@ void TTreeListKx::DeleteNode(TBaseTreeNodeKx* Node, bool ReIndex) {
     if (!Node) {
         return;
     }
-    assert(Node != FRoot && "the root lives as long as its tree");
+    assert(Node != FRoot.get() && "the root lives as long as its tree");
     FreeChildren(Node);
     DetachNode(Node, ReIndex);
     Node->Free();
 }
 
 void TTreeListKx::FreeChildren(TBaseTreeNodeKx* Node) {
-    TBaseTreeNodeKx* Target = Node ? Node : FRoot;
+    TBaseTreeNodeKx* Target = Node ? Node : FRoot.get();
     for (TBaseTreeNodeKx* Child : Target->FItems) {
         Child->Free();
     }
@@ -370,15 +356,15 @@ void TTreeListKx::FreeChildren(TBaseTreeNodeKx* Node) {
 }
 
 void TTreeListKx::Clear() {
-    FreeChildren(FRoot);
+    FreeChildren(FRoot.get());
 }
 
 void TTreeListKx::Expand(TBaseTreeNodeKx* Node, bool Recurse) {
-    TBaseTreeNodeKx* Target = Node ? Node : FRoot;
+    TBaseTreeNodeKx* Target = Node ? Node : FRoot.get();
     if (Target->FItems.empty()) {
         return;
     }
-    if (Target != FRoot) {
+    if (Target != FRoot.get()) {
         Target->SetExpanded(true);
     }
     if (!Recurse) {
@@ -390,7 +376,7 @@ void TTreeListKx::Expand(TBaseTreeNodeKx* Node, bool Recurse) {
 }
 
 void TTreeListKx::Collapse(TBaseTreeNodeKx* Node, bool Recurse) {
-    TBaseTreeNodeKx* Target = Node ? Node : FRoot;
+    TBaseTreeNodeKx* Target = Node ? Node : FRoot.get();
     Target->SetExpanded(false);
     if (!Recurse) {
         return;
@@ -401,7 +387,7 @@ void TTreeListKx::Collapse(TBaseTreeNodeKx* Node, bool Recurse) {
 }
 
 void TTreeListKx::ReindexChildren(TBaseTreeNodeKx* Node, bool Recurse, int FromIndex, int ToIndex) {
-    TBaseTreeNodeKx* Target = Node ? Node : FRoot;
+    TBaseTreeNodeKx* Target = Node ? Node : FRoot.get();
     Target->FVisibleItems.clear();
     const int From = FromIndex == -1 ? 0 : FromIndex;
     const int To = ToIndex == -1 ? Target->Count() - 1 : ToIndex;
@@ -416,17 +402,17 @@ void TTreeListKx::ReindexChildren(TBaseTreeNodeKx* Node, bool Recurse, int FromI
 }
 
 TBaseTreeNodeKx* TTreeListKx::GetFirst() const {
-    return GetFirstChild(FRoot);
+    return GetFirstChild(FRoot.get());
 }
 
 TBaseTreeNodeKx* TTreeListKx::GetNext(TBaseTreeNodeKx* Node) const {
-    if (!Node || Node == FRoot) {
+    if (!Node || Node == FRoot.get()) {
         return Node;
     }
     if (!Node->FItems.empty()) {
         return Node->FItems.front();
     }
-    for (TBaseTreeNodeKx* X = Node; X && X != FRoot; X = X->FParent) {
+    for (TBaseTreeNodeKx* X = Node; X && X != FRoot.get(); X = X->FParent) {
         if (TBaseTreeNodeKx* Sibling = GetNextSibling(X)) {
             return Sibling;
         }
@@ -435,18 +421,18 @@ TBaseTreeNodeKx* TTreeListKx::GetNext(TBaseTreeNodeKx* Node) const {
 }
 
 TBaseTreeNodeKx* TTreeListKx::GetPrevious(TBaseTreeNodeKx* Node) const {
-    if (!Node || Node == FRoot) {
+    if (!Node || Node == FRoot.get()) {
         return Node;
     }
     if (TBaseTreeNodeKx* Sibling = GetPrevSibling(Node)) {
         TBaseTreeNodeKx* Last = GetLast(Sibling);
         return Last ? Last : Sibling;
     }
-    return Node->FParent == FRoot ? nullptr : Node->FParent;
+    return Node->FParent == FRoot.get() ? nullptr : Node->FParent;
 }
 
 TBaseTreeNodeKx* TTreeListKx::GetLast(TBaseTreeNodeKx* Node) const {
-    TBaseTreeNodeKx* Target = Node ? Node : FRoot;
+    TBaseTreeNodeKx* Target = Node ? Node : FRoot.get();
     if (Target->FItems.empty()) {
         return nullptr;
     }
@@ -466,27 +452,27 @@ TBaseTreeNodeKx* TTreeListKx::GetFirstVisible() const {
 }
 
 bool TTreeListKx::GetPathVisible(const TBaseTreeNodeKx* Node, bool ConsiderCollapsed) const {
-    if (!Node || Node == FRoot) {
+    if (!Node || Node == FRoot.get()) {
         return false;
     }
     const TBaseTreeNodeKx* X = Node->FParent;
-    while (X && X != FRoot) {
+    while (X && X != FRoot.get()) {
         if (!X->FVisible || (ConsiderCollapsed && !X->FExpanded)) {
             return false;
         }
         X = X->FParent;
     }
-    return X == FRoot;
+    return X == FRoot.get();
 }
 
 TBaseTreeNodeKx* TTreeListKx::GetNextVisible(TBaseTreeNodeKx* Node, bool ConsiderCollapsed) const {
-    if (!Node || Node == FRoot) {
+    if (!Node || Node == FRoot.get()) {
         return nullptr;
     }
     // From a node that is not shown, the answer is the first shown node after the subtree of the
     // topmost ancestor that hides it: the node that follows it in the shown order.
     TBaseTreeNodeKx* Hider = nullptr;
-    for (TBaseTreeNodeKx* X = Node->FParent; X && X != FRoot; X = X->FParent) {
+    for (TBaseTreeNodeKx* X = Node->FParent; X && X != FRoot.get(); X = X->FParent) {
         if (!X->FVisible || (ConsiderCollapsed && !X->FExpanded)) {
             Hider = X;
         }
@@ -503,7 +489,7 @@ TBaseTreeNodeKx* TTreeListKx::GetNextVisible(TBaseTreeNodeKx* Node, bool Conside
 }
 
 TBaseTreeNodeKx* TTreeListKx::GetNode(TBaseTreeNodeKx* StartNode, const TObject* Data) const {
-    TBaseTreeNodeKx* Start = StartNode ? StartNode : FRoot;
+    TBaseTreeNodeKx* Start = StartNode ? StartNode : FRoot.get();
     for (TBaseTreeNodeKx* Child : Start->FItems) {
         if (Child->FData == Data) {
             return Child;
@@ -611,20 +597,20 @@ TBaseTreeNodeKx* TTreeListKx::NewNode() {
 
 bool TTreeListKx::IgnoresAttach(const TBaseTreeNodeKx* Node, const TBaseTreeNodeKx* Destination,
                                 TNodeAttachModeKx Mode) const {
-    if (!Node || Node == FRoot) {
+    if (!Node || Node == FRoot.get()) {
         return true;
     }
-    const bool ToRoot = !Destination || Destination == FRoot;
+    const bool ToRoot = !Destination || Destination == FRoot.get();
     return ToRoot && Mode != naAddChildKx && Mode != naAddChildFirstKx;
 }
 
 TBaseTreeNodeKx* TTreeListKx::NewParentFor(TBaseTreeNodeKx* Destination, TNodeAttachModeKx Mode) const {
-    TBaseTreeNodeKx* Target = Destination ? Destination : FRoot;
+    TBaseTreeNodeKx* Target = Destination ? Destination : FRoot.get();
     if (Mode == naAddChildKx || Mode == naAddChildFirstKx) {
         return Target;
     }
     if (Mode == naAddKx || Mode == naAddFirstKx) {
-        return Target->FParent ? Target->FParent : FRoot;
+        return Target->FParent ? Target->FParent : FRoot.get();
     }
     assert(Target->FParent && "inserting next to a node needs that node to have a parent");
     return Target->FParent;
@@ -641,7 +627,7 @@ void TTreeListKx::CheckAttach(const TBaseTreeNodeKx* Node, TBaseTreeNodeKx* Dest
 }
 
 void TTreeListKx::DoAttach(TBaseTreeNodeKx* Node, TBaseTreeNodeKx* Destination, TNodeAttachModeKx Mode, bool ReIndex) {
-    TBaseTreeNodeKx* Target = Destination ? Destination : FRoot;
+    TBaseTreeNodeKx* Target = Destination ? Destination : FRoot.get();
     switch (Mode) {
     case naAddKx:
         DoAttach(Node, Target->FParent, naAddChildKx, false);
@@ -705,7 +691,7 @@ void TTreeListKx::Unlink(TBaseTreeNodeKx* Node, bool ReIndex) {
 
 TBaseTreeNodeKx* TTreeListKx::NextVisibleAfterSubtree(TBaseTreeNodeKx* Node) const {
     TBaseTreeNodeKx* X = Node;
-    while (X && X != FRoot) {
+    while (X && X != FRoot.get()) {
         TBaseTreeNodeKx* Sibling = GetNextSibling(X);
         if (!Sibling) {
             X = X->FParent;

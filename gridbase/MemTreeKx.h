@@ -138,7 +138,7 @@ public:
     TTreeNodeClassKx ItemClass() const { return FItemClass; }
     int MaxLevel() const { return FMaxLevel; }
     void SetMaxLevel(int Value) { FMaxLevel = Value; }
-    TBaseTreeNodeKx* Root() const { return FRoot; }
+    TBaseTreeNodeKx* Root() const { return FRoot.get(); }
 
     // A free node of the tree's node class: no parent, level 0, index -1.
     TBaseTreeNodeKx* CreateNode(const String& Text, TObject* Data);
@@ -200,7 +200,7 @@ private:
 
     TTreeNodeClassKx FItemClass = nullptr; // set by Create; never null after it
     int FMaxLevel = 1000;
-    TBaseTreeNodeKx* FRoot = nullptr; // owned; never attached, never walked
+    TOwnedPtr<TBaseTreeNodeKx> FRoot; // never attached, never walked
 };
 
 } // namespace kx

@@ -486,7 +486,7 @@ public:
 
 private:
     TCanvas& FCanvas;
-    std::unique_ptr<TFont, TFreeDeleter<TFont>> FSaved;
+    TOwnedPtr<TFont> FSaved;
 };
 
 } // namespace
@@ -535,7 +535,7 @@ int WriteVerticalText(TCanvas& Canvas, const TRect& ARect, bool FillRect, int DX
 namespace {
 
 struct TSharedTextBitmapKx {
-    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Bitmap;
+    TOwnedPtr<TBitmap> Bitmap;
     int RefCount = 0;
 };
 

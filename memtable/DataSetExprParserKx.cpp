@@ -3,6 +3,7 @@
 // test, an aggregate's rows and the row it reads live in the call and never in the process.
 #include "memtable/DataSetExprParserKx.h"
 
+#include "memtable/MemTableKxInternal.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/SortKeysKx.h"
 
@@ -121,14 +122,7 @@ int AggregateOrder(const Variant& A, const Variant& B) {
     if (VarIsStr(A) || VarIsStr(B)) {
         return CompareUnicodeStrLocale(VarToStr(A), VarToStr(B), 0, false);
     }
-    switch (CompareVariants(A, B)) {
-    case TVariantRelationship::vrLessThan:
-        return -1;
-    case TVariantRelationship::vrGreaterThan:
-        return 1;
-    default:
-        return 0;
-    }
+    return CompareValuesOrder(A, B);
 }
 
 // A BCD constant that is no number counts as no value rather than failing every row.

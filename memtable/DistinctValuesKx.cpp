@@ -161,7 +161,7 @@ void TMemTableDataFieldValueListKx::AddViewValues(TRecordsViewKx& View) {
     if (Column < 0) {
         return;
     }
-    std::unique_ptr<TStringList, TFreeDeleter<TStringList>> Texts(New<TStringList>());
+    TOwnedPtr<TStringList> Texts(New<TStringList>());
     for (int Row = 0; Row < View.Count(); ++Row) {
         Texts->Add(VariantToText(View.GetRec(Row)->GetDataValue(Column, dvvValueKx)));
     }
@@ -193,7 +193,7 @@ void TMemTableDataFieldValueListKx::AddStoreValues(TMemTableDataKx& Store) {
         }
         return;
     }
-    std::unique_ptr<TMTIndexKx, TFreeDeleter<TMTIndexKx>> Index(TMTIndexKx::CreateApart(List));
+    TOwnedPtr<TMTIndexKx> Index(TMTIndexKx::CreateApart(List));
     Index->SetFields(FFieldName);
     Index->SetActive(true);
     bool First = true;

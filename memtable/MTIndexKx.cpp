@@ -2,11 +2,13 @@
 // order of entries and the rule that locates a record's own entry.
 #include "memtable/MTIndexKx.h"
 
+#include "memtable/MemTableKxInternal.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordsListKx.h"
 
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/db/DBConsts.h"
+#include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <utility>
@@ -205,37 +207,16 @@ void TMTIndexKx::FillMatchedRecsList(const Variant& Value, std::vector<TMemoryRe
     }
 }
 
-// The pivot is followed by position through the exchanges, so it always names the pivot's key.
 void TMTIndexKx::QuickSort(int L, int R) {
-    int I = L;
-    do {
-        I = L;
-        int J = R;
-        int P = (L + R) / 2;
-        do {
-            while (KeyLess(FRecList[static_cast<std::size_t>(I)].Value, FRecList[static_cast<std::size_t>(P)].Value)) {
-                ++I;
-            }
-            while (
-                KeyGreater(FRecList[static_cast<std::size_t>(J)].Value, FRecList[static_cast<std::size_t>(P)].Value)) {
-                --J;
-            }
-            if (I <= J) {
-                std::swap(FRecList[static_cast<std::size_t>(I)], FRecList[static_cast<std::size_t>(J)]);
-                if (P == I) {
-                    P = J;
-                } else if (P == J) {
-                    P = I;
-                }
-                ++I;
-                --J;
-            }
-        } while (I <= J);
-        if (L < J) {
-            QuickSort(L, J);
-        }
-        L = I;
-    } while (I < R);
+    QuickSortRange(
+        L, R,
+        [this](int I, int J) {
+            return CompareValuesOrder(FRecList[static_cast<std::size_t>(I)].Value,
+                                      FRecList[static_cast<std::size_t>(J)].Value);
+        },
+        [this](int I, int J) {
+            std::swap(FRecList[static_cast<std::size_t>(I)], FRecList[static_cast<std::size_t>(J)]);
+        });
 }
 
 void TMTIndexKx::InsertItem(int Index, const Variant& Value, TIndexItemKx Item) {

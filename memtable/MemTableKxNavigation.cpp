@@ -6,6 +6,7 @@
 
 #include "memtable/MTIndexKx.h"
 #include "memtable/MemTableDataKx.h"
+#include "memtable/MemTableKxInternal.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordsViewKx.h"
 
@@ -38,12 +39,49 @@ TBookmarkDataKx DecodeBookmark(const TBookmark& Bookmark) {
     return Data;
 }
 
-bool IsTextField(const TField* Field) {
-    switch (Field->DataType()) {
+// Key value I of several, or the whole value for one key field; false for a key of the wrong shape.
+bool KeyValueAt(const Variant& KeyValues, std::size_t KeyCount, std::size_t I, Variant& Key) {
+    if (KeyCount == 1) {
+        Key = KeyValues;
+        return true;
+    }
+    if (!KeyValues.IsArray() || VarArrayDimCount(KeyValues) != 1) {
+        return false;
+    }
+    const Integer Index = VarArrayLowBound(KeyValues) + static_cast<Integer>(I);
+    if (Index > VarArrayHighBound(KeyValues)) {
+        return false;
+    }
+    Key = KeyValues.GetElement(Index);
+    return true;
+}
+
+bool FieldMatchesKey(const TField* Field, const Variant& Key, TLocateOptions Options) {
+    if (!IsTextFieldType(Field->DataType())) {
+        return KeyValuesEqual(Field->AsVariant(), Key);
+    }
+    const String KeyText = VarToStr(Key);
+    String FieldText = Field->AsString();
+    if (Options.Contains(loPartialKey) && FieldText.size() > KeyText.size()) {
+        FieldText.resize(KeyText.size());
+    }
+    if (Options.Contains(loCaseInsensitive)) {
+        return CompareTextLocale(FieldText, KeyText) == 0;
+    }
+    return CompareStrLocale(FieldText, KeyText) == 0;
+}
+
+} // namespace
+
+bool IsTextFieldType(TFieldType Type) {
+    switch (Type) {
     case ftString:
+    case ftFixedChar:
     case ftMemo:
     case ftFmtMemo:
+    case ftOraClob:
     case ftWideString:
+    case ftFixedWideChar:
     case ftWideMemo:
         return true;
     default:
@@ -51,8 +89,6 @@ bool IsTextField(const TField* Field) {
     }
 }
 
-// Integers by value; an array only equals an array of the same bounds, element by element; a
-// comparison that raises counts as a difference.
 bool KeyValuesEqual(const Variant& A, const Variant& B) {
     try {
         if (A.VarType() == varInteger && B.VarType() == varInteger) {
@@ -79,39 +115,16 @@ bool KeyValuesEqual(const Variant& A, const Variant& B) {
     }
 }
 
-// Key value I of several, or the whole value for one key field; false for a key of the wrong shape.
-bool KeyValueAt(const Variant& KeyValues, std::size_t KeyCount, std::size_t I, Variant& Key) {
-    if (KeyCount == 1) {
-        Key = KeyValues;
-        return true;
+int CompareValuesOrder(const Variant& A, const Variant& B) {
+    switch (CompareVariants(A, B)) {
+    case TVariantRelationship::vrLessThan:
+        return -1;
+    case TVariantRelationship::vrGreaterThan:
+        return 1;
+    default:
+        return 0;
     }
-    if (!KeyValues.IsArray() || VarArrayDimCount(KeyValues) != 1) {
-        return false;
-    }
-    const Integer Index = VarArrayLowBound(KeyValues) + static_cast<Integer>(I);
-    if (Index > VarArrayHighBound(KeyValues)) {
-        return false;
-    }
-    Key = KeyValues.GetElement(Index);
-    return true;
 }
-
-bool FieldMatchesKey(const TField* Field, const Variant& Key, TLocateOptions Options) {
-    if (!IsTextField(Field)) {
-        return KeyValuesEqual(Field->AsVariant(), Key);
-    }
-    const String KeyText = VarToStr(Key);
-    String FieldText = Field->AsString();
-    if (Options.Contains(loPartialKey) && FieldText.size() > KeyText.size()) {
-        FieldText.resize(KeyText.size());
-    }
-    if (Options.Contains(loCaseInsensitive)) {
-        return CompareTextLocale(FieldText, KeyText) == 0;
-    }
-    return CompareStrLocale(FieldText, KeyText) == 0;
-}
-
-} // namespace
 
 // --- View rows ---
 

@@ -12,6 +12,7 @@
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MTIndexKx.h"
 #include "memtable/MemTableDataKx.h"
+#include "memtable/MemTableKxInternal.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordTreeKx.h"
 #include "memtable/RecordsListKx.h"
@@ -37,43 +38,10 @@ namespace {
 
 constexpr const Char* SSortInInstantRead = u"Sort data in InstantReadMode is not allowed.";
 
-using TOrderByListPtr = std::unique_ptr<TOrderByList, TFreeDeleter<TOrderByList>>;
+using TOrderByListPtr = TOwnedPtr<TOrderByList>;
 
 bool IsNullOrEmpty(const Variant& V) {
     return V.IsNull() || V.IsEmpty();
-}
-
-bool IsCaseFoldedType(TFieldType Type) {
-    switch (Type) {
-    case ftString:
-    case ftMemo:
-    case ftFmtMemo:
-    case ftFixedChar:
-    case ftWideString:
-    case ftOraClob:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// One value, or element by element for a key of several fields.
-bool KeysEqual(const Variant& A, const Variant& B) {
-    if (A.IsArray() != B.IsArray()) {
-        return false;
-    }
-    if (!A.IsArray()) {
-        return VariantsEqual(A, B);
-    }
-    if (VarArrayLowBound(A) != VarArrayLowBound(B) || VarArrayHighBound(A) != VarArrayHighBound(B)) {
-        return false;
-    }
-    for (Integer I = VarArrayLowBound(A); I <= VarArrayHighBound(A); ++I) {
-        if (!VariantsEqual(A.GetElement(I), B.GetElement(I))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -172,6 +140,9 @@ TOrderByList* TCustomMemTableKx::ParseOrderByText(const String& OrderByText) con
     return List.release();
 }
 
+// Sorting differs from locating (KeyValuesEqual) on purpose: an order must place every value, so
+// Null and Empty tie with each other and go first, and values that do not compare tie and keep
+// their stored order; a search instead treats such values as different and finds nothing.
 int TCustomMemTableKx::CompareValuesForSort(const Variant& A, const Variant& B, bool CaseIns) const {
     if (IsNullOrEmpty(A) || IsNullOrEmpty(B)) {
         return static_cast<int>(!IsNullOrEmpty(A)) - static_cast<int>(!IsNullOrEmpty(B));
@@ -181,14 +152,7 @@ int TCustomMemTableKx::CompareValuesForSort(const Variant& A, const Variant& B, 
         return Result == 0 ? 0 : (Result < 0 ? -1 : 1);
     }
     try {
-        switch (CompareVariants(A, B)) {
-        case TVariantRelationship::vrLessThan:
-            return -1;
-        case TVariantRelationship::vrGreaterThan:
-            return 1;
-        default:
-            return 0;
-        }
+        return CompareValuesOrder(A, B);
     } catch (const Exception&) {
         // Values of kinds that do not compare keep their stored order.
         return 0;
@@ -214,14 +178,14 @@ int TCustomMemTableKx::CompareRecords(TMemoryRecordKx* Rec1, TMemoryRecordKx* Re
             InstantReadEnter(Rec2, -1);
             const Variant B = Field->AsVariant();
             InstantReadLeave();
-            Result = CompareValuesForSort(A, B, Item->CaseIns && IsCaseFoldedType(Field->DataType()));
+            Result = CompareValuesForSort(A, B, Item->CaseIns && IsTextFieldType(Field->DataType()));
         } else {
             // By reference: a sort compares millions of pairs and a copy costs more than the test.
             const int Column = Field ? Field->FieldNo() - 1 : Item->MTFieldIndex;
             const Variant& A = Rec1->DataValueRef(Column);
             const Variant& B = Rec2->DataValueRef(Column);
             const bool CaseIns =
-                Item->CaseIns && IsCaseFoldedType(Field ? Field->DataType() : Struct->GetDataField(Column)->DataType());
+                Item->CaseIns && IsTextFieldType(Field ? Field->DataType() : Struct->GetDataField(Column)->DataType());
             Result = CompareValuesForSort(A, B, CaseIns);
         }
         if (Item->Desc) {
@@ -655,7 +619,7 @@ void TCustomMemTableKx::HandleMasterChange(TObject*) {
         RefreshFromProvider();
         return;
     }
-    if (FDetailMode == OldMode && (!FDetailMode || KeysEqual(MasterKeyValues(), FMasterValues))) {
+    if (FDetailMode == OldMode && (!FDetailMode || KeyValuesEqual(MasterKeyValues(), FMasterValues))) {
         return;
     }
     FMasterValues = FDetailMode ? MasterKeyValues() : Variant();

@@ -8,6 +8,7 @@
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemoryRecordKx.h"
 
+#include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -44,36 +45,6 @@ private:
 
 [[noreturn]] void IndexError(int Index) {
     throw EListError(Format(u"List index out of bounds (%d)", {Index}));
-}
-
-// The partition sort of the records list, on a copy of its records so that a comparison that
-// raises leaves the list as it was, and so that positions read during the sort are those from
-// before it.
-void QuickSortRecords(std::vector<TMemoryRecordKx*>& Recs, int L, int R, const TCompareRecords& Compare,
-                      TObject* ParamSort) {
-    int I = L;
-    do {
-        I = L;
-        int J = R;
-        TMemoryRecordKx* Pivot = Recs[static_cast<std::size_t>((L + R) / 2)];
-        do {
-            while (Compare(Recs[static_cast<std::size_t>(I)], Pivot, ParamSort) < 0) {
-                ++I;
-            }
-            while (Compare(Recs[static_cast<std::size_t>(J)], Pivot, ParamSort) > 0) {
-                --J;
-            }
-            if (I <= J) {
-                std::swap(Recs[static_cast<std::size_t>(I)], Recs[static_cast<std::size_t>(J)]);
-                ++I;
-                --J;
-            }
-        } while (I <= J);
-        if (L < J) {
-            QuickSortRecords(Recs, L, J, Compare, ParamSort);
-        }
-        L = I;
-    } while (I < R);
 }
 
 } // namespace
@@ -351,8 +322,15 @@ void TRecordsListKx::QuickSort(int L, int R, const TCompareRecords& Compare, TOb
     if (L >= R) {
         return;
     }
+    // On a copy of the records, so that a comparison that raises leaves the list as it was, and so
+    // that positions read during the sort are those from before it.
     std::vector<TMemoryRecordKx*> Recs = FRecList.ToVector();
-    QuickSortRecords(Recs, L, R, Compare, ParamSort);
+    QuickSortRange(
+        L, R,
+        [&](int I, int J) {
+            return Compare(Recs[static_cast<std::size_t>(I)], Recs[static_cast<std::size_t>(J)], ParamSort);
+        },
+        [&](int I, int J) { std::swap(Recs[static_cast<std::size_t>(I)], Recs[static_cast<std::size_t>(J)]); });
     FRecList.Assign(Recs);
 }
 

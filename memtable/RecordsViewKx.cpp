@@ -11,6 +11,7 @@
 #include "memtable/SortKeysKx.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -46,34 +47,6 @@ struct TSortSlot {
     TMemoryRecordKx* Rec;
     TMemRecViewKx* Entry;
 };
-
-// Hoare's partition with the middle element as pivot; kept exactly so that records the comparison
-// calls equal end in the same order as before.
-void QuickSortSlots(std::vector<TSortSlot>& Slots, int L, int R, TObject* ParamSort, const TCompareRecords& Compare) {
-    int I = L;
-    do {
-        I = L;
-        int J = R;
-        TMemoryRecordKx* Pivot = Slots[static_cast<std::size_t>((L + R) / 2)].Rec;
-        do {
-            while (Compare(Slots[static_cast<std::size_t>(I)].Rec, Pivot, ParamSort) < 0) {
-                ++I;
-            }
-            while (Compare(Slots[static_cast<std::size_t>(J)].Rec, Pivot, ParamSort) > 0) {
-                --J;
-            }
-            if (I <= J) {
-                std::swap(Slots[static_cast<std::size_t>(I)], Slots[static_cast<std::size_t>(J)]);
-                ++I;
-                --J;
-            }
-        } while (I <= J);
-        if (L < J) {
-            QuickSortSlots(Slots, L, J, ParamSort, Compare);
-        }
-        L = I;
-    } while (I < R);
-}
 
 // Where a record belongs among N ordered entries; CompareAt(I) compares entry I with the record.
 template <class TCompareAt> int BisectInsertPosition(int N, int Hint, const TCompareAt& CompareAt) {
@@ -120,7 +93,12 @@ void SortEntries(TMemRecViewListKx& Entries, int L, int R, TObject* ParamSort, c
         Slots.push_back({Entry->Rec(), Entry});
     }
     // A comparison that raises leaves the list as it was.
-    QuickSortSlots(Slots, 0, R - L, ParamSort, Compare);
+    QuickSortRange(
+        0, R - L,
+        [&](int I, int J) {
+            return Compare(Slots[static_cast<std::size_t>(I)].Rec, Slots[static_cast<std::size_t>(J)].Rec, ParamSort);
+        },
+        [&](int I, int J) { std::swap(Slots[static_cast<std::size_t>(I)], Slots[static_cast<std::size_t>(J)]); });
     for (int I = L; I <= R; ++I) {
         Entries[static_cast<std::size_t>(I)] = Slots[static_cast<std::size_t>(I - L)].Entry;
     }

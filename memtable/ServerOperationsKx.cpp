@@ -22,7 +22,7 @@ namespace kx {
 
 namespace {
 
-using TStringListPtr = std::unique_ptr<TStringList, TFreeDeleter<TStringList>>;
+using TStringListPtr = TOwnedPtr<TStringList>;
 
 TStringListPtr NewStringList() {
     return TStringListPtr(New<TStringList>());
@@ -346,7 +346,7 @@ Variant TServerSpecOperationsKx::ServerQueryValue(TCustomSQLDataDriverKx* SQLDat
     if (Cursor == nullptr) {
         DatabaseError(u"ServiceCommand.Execute does not get DataSet for: " + Query);
     }
-    std::unique_ptr<TDataSet, TFreeDeleter<TDataSet>> Owned(FreeOnEof ? Cursor : nullptr);
+    TOwnedPtr<TDataSet> Owned(FreeOnEof ? Cursor : nullptr);
     return Cursor->Fields()[0]->Value();
 }
 

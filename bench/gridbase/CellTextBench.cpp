@@ -53,7 +53,7 @@ unsigned DrawTextFlags(const TCellKx& Cell) {
 }
 
 struct TScreenKx {
-    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Bitmap;
+    TOwnedPtr<TBitmap> Bitmap;
     std::vector<TCellKx> Cells = MakeCells();
 
     TScreenKx() : Bitmap(New<TBitmap>()) {

@@ -15,7 +15,7 @@ namespace {
 using namespace kx;
 using kx::fuzz::Require;
 
-using TBoardPtr = std::unique_ptr<test::TBoard, TFreeDeleter<test::TBoard>>;
+using TBoardPtr = TOwnedPtr<test::TBoard>;
 
 TBoardPtr NewRoot() {
     TBoardPtr Root(New<test::TBoard>(nullptr));

@@ -84,8 +84,7 @@ String Outcome(const TDataSetExprParserKx& Parser, const std::vector<TMemoryReco
 }
 
 void Check(TMemTableKx& Table, TDataSetExprParserTypeKx Kind, const String& Known, const String& Text) {
-    std::unique_ptr<TDataSetExprParserKx, TFreeDeleter<TDataSetExprParserKx>> Parser(
-        New<TDataSetExprParserKx>(&Table, Kind));
+    TOwnedPtr<TDataSetExprParserKx> Parser(New<TDataSetExprParserKx>(&Table, Kind));
     Parser->ParseExpression(Known);
     const std::vector<TMemoryRecordKx*> Rows = Records(Table);
     const int Size = Parser->ExprDataSize();

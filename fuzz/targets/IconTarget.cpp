@@ -8,7 +8,7 @@ namespace {
 using namespace kx;
 
 void Prepare(TIcon& Icon) {
-    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Image(New<TBitmap>());
+    TOwnedPtr<TBitmap> Image(New<TBitmap>());
     Image->SetPixelFormat(pf32bit);
     Image->SetSize(3, 2);
     Icon.AddImage(Image.get());

@@ -15,7 +15,7 @@ using kx::fuzz::Require;
 constexpr TTextEncoding Encodings[] = {TTextEncoding::Ansi, TTextEncoding::Utf8, TTextEncoding::Utf16LE,
                                        TTextEncoding::Utf16BE};
 
-using TListPtr = std::unique_ptr<TStringList, TFreeDeleter<TStringList>>;
+using TListPtr = TOwnedPtr<TStringList>;
 
 void CheckSavesBack(const TStringList& Loaded) {
     TBytesStream Saved;

@@ -20,7 +20,7 @@ using kx::fuzz::LoadComponent;
 using kx::fuzz::Require;
 using kx::fuzz::SaveComponent;
 
-using TStorePtr = std::unique_ptr<TMemTableDataKx, TFreeDeleter<TMemTableDataKx>>;
+using TStorePtr = TOwnedPtr<TMemTableDataKx>;
 
 TStorePtr NewStore() {
     TStorePtr Store(New<TMemTableDataKx>(nullptr));

@@ -1,6 +1,7 @@
 #include "platform/classes/List.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -99,37 +100,10 @@ void TList::Exchange(int Index1, int Index2) {
 }
 
 void TList::Sort(const TListSortCompare& Compare) {
-    if (Count() > 1) {
-        QuickSort(0, Count() - 1, Compare);
-    }
-}
-
-// The platform's quicksort, so that equal items end up in the same order as there.
-void TList::QuickSort(int L, int R, const TListSortCompare& Compare) {
-    while (L < R) {
-        int I = L;
-        int J = R;
-        void* Pivot = FList[static_cast<size_t>((L + R) / 2)];
-        do {
-            while (Compare(FList[static_cast<size_t>(I)], Pivot) < 0) {
-                ++I;
-            }
-            while (Compare(FList[static_cast<size_t>(J)], Pivot) > 0) {
-                --J;
-            }
-            if (I <= J) {
-                if (I != J) {
-                    std::swap(FList[static_cast<size_t>(I)], FList[static_cast<size_t>(J)]);
-                }
-                ++I;
-                --J;
-            }
-        } while (I <= J);
-        if (L < J) {
-            QuickSort(L, J, Compare);
-        }
-        L = I;
-    }
+    QuickSortRange(
+        0, Count() - 1,
+        [&](int I, int J) { return Compare(FList[static_cast<size_t>(I)], FList[static_cast<size_t>(J)]); },
+        [&](int I, int J) { std::swap(FList[static_cast<size_t>(I)], FList[static_cast<size_t>(J)]); });
 }
 
 void TList::Pack() {

@@ -59,7 +59,6 @@ protected:
 
 private:
     void CheckIndex(int Index) const;
-    void QuickSort(int L, int R, const TListSortCompare& Compare);
 
     std::vector<void*> FList;
     int FCapacity = 0; // the platform's capacity, kept >= Count(); storage follows it

@@ -81,6 +81,16 @@ public:
     void Free();
 };
 
+// Ends an owned object's life through Free(), so its Destroy() chain runs as with a manual Free().
+template <class T> struct TFreeDeleter {
+    void operator()(T* Obj) const { Obj->Free(); }
+};
+
+// The owning pointer for a sub-object a platform object makes for itself. Members are destroyed
+// after the owner's Destroy() chain ran, in reverse order of declaration; a part that must go
+// earlier (it refers to something Destroy() tears down) is reset in Destroy() with the reason.
+template <class T> using TOwnedPtr = std::unique_ptr<T, TFreeDeleter<T>>;
+
 // Frees Obj (when not null) and sets the pointer to nullptr.
 template <class T> void FreeAndNil(T*& Obj) {
     T* Tmp = Obj;

@@ -6,6 +6,7 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/rtl/Variant.h"
 
@@ -35,17 +36,6 @@ template <class T> T ReadRaw(TReader& Reader) {
 bool IsAsciiOnly(const AnsiString& S) {
     return std::all_of(S.begin(), S.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; });
 }
-
-template <class F> class TScopeExit {
-public:
-    explicit TScopeExit(F Fn) : FFn(std::move(Fn)) {}
-    ~TScopeExit() { FFn(); }
-    TScopeExit(const TScopeExit&) = delete;
-    TScopeExit& operator=(const TScopeExit&) = delete;
-
-private:
-    F FFn;
-};
 
 // Counts nesting while it lives.
 class TDepthGuard {

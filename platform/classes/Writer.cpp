@@ -6,6 +6,7 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/rtl/Variant.h"
 
@@ -25,17 +26,6 @@ template <class T> void WriteRaw(TWriter& Writer, T Value) { Writer.Write(&Value
 bool IsAsciiOnly(const String& S) {
     return std::all_of(S.begin(), S.end(), [](Char C) { return C < 0x80; });
 }
-
-template <class F> class TScopeExit {
-public:
-    explicit TScopeExit(F Fn) : FFn(std::move(Fn)) {}
-    ~TScopeExit() { FFn(); }
-    TScopeExit(const TScopeExit&) = delete;
-    TScopeExit& operator=(const TScopeExit&) = delete;
-
-private:
-    F FFn;
-};
 
 // The bytes a value makes, for comparing an object's value with its ancestor's.
 template <class F> TBytes Encode(TComponent* Root, F Write) {

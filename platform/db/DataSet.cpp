@@ -58,30 +58,30 @@ void TDataSet::Destroy() {
     while (FAggFields->Count() > 0) {
         FAggFields->Fields(FAggFields->Count() - 1)->SetDataSet(nullptr);
     }
-    FreeAndNil(FFieldDefs);
+    // Freed here, not with the members: the definitions talk to their dataset as they go, and the
+    // derived parts of it are gone by the time members are destroyed.
+    FFieldDefs.reset();
     TComponent::Destroy();
 }
 
+// The lazily made parts keep the dataset they serve as a writable pointer, as when made eagerly.
 TFieldDefs& TDataSet::FieldDefs() const {
     if (!FFieldDefs) {
-        auto* Self = const_cast<TDataSet*>(this); // lazily made part; not observable state
-        Self->FFieldDefs = New<TFieldDefs>(Self);
+        FFieldDefs.reset(New<TFieldDefs>(const_cast<TDataSet*>(this)));
     }
     return *FFieldDefs;
 }
 
 TFieldDefList& TDataSet::FieldDefList() const {
     if (!FFieldDefList) {
-        auto* Self = const_cast<TDataSet*>(this);
-        Self->FFieldDefList = std::make_unique<TFieldDefList>(Self);
+        FFieldDefList = std::make_unique<TFieldDefList>(const_cast<TDataSet*>(this));
     }
     return *FFieldDefList;
 }
 
 TFieldList& TDataSet::FieldList() const {
     if (!FFieldList) {
-        auto* Self = const_cast<TDataSet*>(this);
-        Self->FFieldList = std::make_unique<TFieldList>(Self);
+        FFieldList = std::make_unique<TFieldList>(const_cast<TDataSet*>(this));
     }
     return *FFieldList;
 }

@@ -342,9 +342,10 @@ private:
 
     std::unique_ptr<TFields> FFields;       // made in Create(); field objects in order
     std::unique_ptr<TFields> FAggFields;    // aggregate fields, kept apart as the platform does
-    TFieldDefs* FFieldDefs = nullptr;       // owned (freed in Destroy); made on first use
-    std::unique_ptr<TFieldList> FFieldList; // flat list, made on first use
-    std::unique_ptr<TFieldDefList> FFieldDefList;
+    // Made on first use, by const readers too: building them changes nothing a caller can observe.
+    mutable TOwnedPtr<TFieldDefs> FFieldDefs;
+    mutable std::unique_ptr<TFieldList> FFieldList; // flat list
+    mutable std::unique_ptr<TFieldDefList> FFieldDefList;
     std::vector<TDataSource*> FDataSources; // sources that follow this dataset; not owned
     std::vector<TRecordBuffer> FBuffers;    // FBufferCount row handles plus one scratch when open
     TDataSetState FState = dsInactive;

@@ -88,7 +88,7 @@ private:
     void TakeSurface(cairo_surface_t* Surface, TPixelFormat Format);
 
     cairo_surface_t* FSurface = nullptr; // owned; null while empty
-    std::unique_ptr<TCanvas, TFreeDeleter<TCanvas>> FCanvas;
+    TOwnedPtr<TCanvas> FCanvas;
     int FWidth = 0;
     int FHeight = 0;
     TPixelFormat FPixelFormat = pfDevice;

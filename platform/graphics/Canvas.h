@@ -245,9 +245,9 @@ private:
     void ApplyClip();
     void ApplyMapping();
 
-    std::unique_ptr<TFont, TFreeDeleter<TFont>> FFont;
-    std::unique_ptr<TPen, TFreeDeleter<TPen>> FPen;
-    std::unique_ptr<TBrush, TFreeDeleter<TBrush>> FBrush;
+    TOwnedPtr<TFont> FFont;
+    TOwnedPtr<TPen> FPen;
+    TOwnedPtr<TBrush> FBrush;
     cairo_surface_t* FSurface = nullptr; // referenced while attached
     cairo_t* FCr = nullptr;              // made with the surface; carries the clip
     std::unique_ptr<TTextContext, TTextContextDeleter> FTextContext; // bound to FCr; reset with it

@@ -1,5 +1,5 @@
 // Forward.h: forward declarations of the platform's graphics layer, for headers that only need a
-// pointer or a reference, and the deleter that ends a graphics object's life through Free().
+// pointer or a reference.
 #pragma once
 
 namespace kx {
@@ -17,10 +17,5 @@ class TPngImage;
 class TJPEGImage;
 class TPicture;
 class TImageList;
-
-// For std::unique_ptr members holding platform objects, so Destroy() runs as with Free().
-template <class T> struct TFreeDeleter {
-    void operator()(T* Obj) const { Obj->Free(); }
-};
 
 } // namespace kx

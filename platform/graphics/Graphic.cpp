@@ -154,14 +154,14 @@ void TGraphic::Progress(TObject* Sender, TProgressStage Stage, Byte PercentDone,
 }
 
 void TGraphic::LoadFromFile(const String& FileName) {
-    std::unique_ptr<TFileStream, TFreeDeleter<TFileStream>> Stream(New<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite));
+    TOwnedPtr<TFileStream> Stream(New<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite));
     LoadFromStream(*Stream);
 }
 
 void TGraphic::SaveToFile(const String& FileName) {
-    std::unique_ptr<TMemoryStream, TFreeDeleter<TMemoryStream>> Memory(New<TMemoryStream>());
+    TOwnedPtr<TMemoryStream> Memory(New<TMemoryStream>());
     SaveToStream(*Memory);
-    std::unique_ptr<TFileStream, TFreeDeleter<TFileStream>> File(New<TFileStream>(FileName, fmCreate));
+    TOwnedPtr<TFileStream> File(New<TFileStream>(FileName, fmCreate));
     File->WriteBuffer(Memory->Memory(), Memory->Size());
 }
 
@@ -180,8 +180,8 @@ bool TGraphic::Equals(TGraphic* Graphic) {
     if (Empty() || Graphic->Empty()) {
         return Empty() && Graphic->Empty();
     }
-    std::unique_ptr<TMemoryStream, TFreeDeleter<TMemoryStream>> A(New<TMemoryStream>());
-    std::unique_ptr<TMemoryStream, TFreeDeleter<TMemoryStream>> B(New<TMemoryStream>());
+    TOwnedPtr<TMemoryStream> A(New<TMemoryStream>());
+    TOwnedPtr<TMemoryStream> B(New<TMemoryStream>());
     SaveToStream(*A);
     Graphic->SaveToStream(*B);
     return A->Size() == B->Size() &&
@@ -207,13 +207,6 @@ const TClassRef& TPicture::StaticClass() {
     return Ref;
 }
 
-TPicture::~TPicture() { FreeAndNil(FGraphic); }
-
-void TPicture::Destroy() {
-    FreeAndNil(FGraphic);
-    TPersistent::Destroy();
-}
-
 void TPicture::Changed(TObject*) {
     if (OnChange) {
         OnChange(this);
@@ -221,13 +214,13 @@ void TPicture::Changed(TObject*) {
 }
 
 void TPicture::TakeGraphic(TGraphic* NewGraphic) {
-    TGraphic* Old = FGraphic;
-    FGraphic = NewGraphic;
+    TOwnedPtr<TGraphic> Old(FGraphic.release());
+    FGraphic.reset(NewGraphic);
     if (FGraphic) {
         FGraphic->OnChange = TNotifyEvent(this, &TPicture::Changed);
         FGraphic->OnProgress = OnProgress;
     }
-    FreeAndNil(Old);
+    Old.reset();
     Changed(this);
 }
 
@@ -236,7 +229,7 @@ void TPicture::SetGraphic(const TGraphic* Value) {
         TakeGraphic(nullptr);
         return;
     }
-    std::unique_ptr<TGraphic, TFreeDeleter<TGraphic>> Copy(NewGraphic(Value->ClassType()));
+    TOwnedPtr<TGraphic> Copy(NewGraphic(Value->ClassType()));
     Copy->Assign(Value);
     TakeGraphic(Copy.release());
 }
@@ -250,12 +243,12 @@ void TPicture::ForceType(const TClassRef& Class) {
 
 TBitmap* TPicture::Bitmap() {
     ForceType(TBitmap::StaticClass());
-    return static_cast<TBitmap*>(FGraphic);
+    return static_cast<TBitmap*>(FGraphic.get());
 }
 
 TIcon* TPicture::Icon() {
     ForceType(TIcon::StaticClass());
-    return static_cast<TIcon*>(FGraphic);
+    return static_cast<TIcon*>(FGraphic.get());
 }
 
 int TPicture::Width() const { return FGraphic ? FGraphic->Width() : 0; }
@@ -268,7 +261,7 @@ void TPicture::LoadFromFile(const String& FileName) {
     if (!Class) {
         throw EInvalidGraphic(u"Unknown picture file extension (." + Ext + u")");
     }
-    std::unique_ptr<TGraphic, TFreeDeleter<TGraphic>> NewOne(NewGraphic(*Class));
+    TOwnedPtr<TGraphic> NewOne(NewGraphic(*Class));
     NewOne->OnProgress = OnProgress;
     NewOne->LoadFromFile(FileName);
     TakeGraphic(NewOne.release());
@@ -288,7 +281,7 @@ void TPicture::LoadFromStream(TStream& Stream) {
     if (!Class) {
         throw EInvalidGraphic(u"Unsupported image format");
     }
-    std::unique_ptr<TGraphic, TFreeDeleter<TGraphic>> NewOne(NewGraphic(*Class));
+    TOwnedPtr<TGraphic> NewOne(NewGraphic(*Class));
     NewOne->OnProgress = OnProgress;
     NewOne->LoadFromStream(Stream);
     TakeGraphic(NewOne.release());
@@ -306,7 +299,7 @@ void TPicture::Assign(const TPersistent* Source) {
         return;
     }
     if (const auto* Pic = dynamic_cast<const TPicture*>(Source)) {
-        SetGraphic(Pic->FGraphic);
+        SetGraphic(Pic->FGraphic.get());
         return;
     }
     if (const auto* Graphic = dynamic_cast<const TGraphic*>(Source)) {
@@ -318,7 +311,7 @@ void TPicture::Assign(const TPersistent* Source) {
 
 void TPicture::AssignTo(TPersistent* Dest) const {
     if (auto* Graphic = dynamic_cast<TGraphic*>(Dest); Graphic && FGraphic) {
-        Graphic->Assign(FGraphic);
+        Graphic->Assign(FGraphic.get());
         return;
     }
     TPersistent::AssignTo(Dest);
@@ -340,7 +333,7 @@ void TPicture::ReadData(TStream& Stream) {
     if (!Class) {
         throw EInvalidGraphic(u"Unsupported image format");
     }
-    std::unique_ptr<TGraphic, TFreeDeleter<TGraphic>> NewOne(NewGraphic(*Class));
+    TOwnedPtr<TGraphic> NewOne(NewGraphic(*Class));
     NewOne->ReadData(Stream);
     TakeGraphic(NewOne.release());
 }

@@ -85,10 +85,7 @@ public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
 
-    void Destroy() override;
-    ~TPicture() override;
-
-    TGraphic* Graphic() const { return FGraphic; }
+    TGraphic* Graphic() const { return FGraphic.get(); }
     // Takes a copy of Value (nullptr empties the picture).
     void SetGraphic(const TGraphic* Value);
     // The graphic as a bitmap or icon; a graphic of another class is replaced by an empty one.
@@ -130,7 +127,7 @@ private:
     void ReadData(TStream& Stream);
     void WriteData(TStream& Stream);
 
-    TGraphic* FGraphic = nullptr; // owned
+    TOwnedPtr<TGraphic> FGraphic;
 };
 
 void FreeGraphicFormats();

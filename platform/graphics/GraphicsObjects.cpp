@@ -219,8 +219,8 @@ namespace {
 
 using TPatternKey = std::pair<TColorRef, TColorRef>;
 
-std::map<TPatternKey, std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>>>& PatternBitmaps() {
-    static std::map<TPatternKey, std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>>> Cache;
+std::map<TPatternKey, TOwnedPtr<TBitmap>>& PatternBitmaps() {
+    static std::map<TPatternKey, TOwnedPtr<TBitmap>> Cache;
     return Cache;
 }
 
@@ -233,7 +233,7 @@ TBitmap* AllocPatternBitmap(TColor BkColor, TColor FgColor) {
     if (It != Cache.end()) {
         return It->second.get();
     }
-    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Bmp(New<TBitmap>());
+    TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
     Bmp->SetSize(8, 8);
     for (int Y = 0; Y < 8; ++Y) {
         for (int X = 0; X < 8; ++X) {

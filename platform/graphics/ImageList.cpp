@@ -159,7 +159,7 @@ int TImageList::AddIcon(TIcon* Icon) {
         return -1;
     }
     cairo_surface_t* Tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, FWidth, FHeight);
-    std::unique_ptr<TCanvas, TFreeDeleter<TCanvas>> Canvas(New<TCanvas>());
+    TOwnedPtr<TCanvas> Canvas(New<TCanvas>());
     Canvas->SetSurface(Tile);
     Canvas->StretchDraw(TRect{0, 0, FWidth, FHeight}, Icon);
     Canvas->SetSurface(nullptr);

@@ -278,7 +278,7 @@ void TJPEGImage::LoadFromStream(TStream& Stream) {
         Stream.SetPosition(Start);
         throw;
     }
-    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Loaded(New<TBitmap>());
+    TOwnedPtr<TBitmap> Loaded(New<TBitmap>());
     Loaded->SetPixelFormat(pf24bit);
     TakeDecodedSurface(*Loaded, Surface);
     FLoading = true;

@@ -44,7 +44,7 @@ protected:
 private:
     void BitmapChanged(TObject* Sender);
 
-    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> FBitmap;
+    TOwnedPtr<TBitmap> FBitmap;
     TBytes FData; // the compressed form; empty when the pixels changed since it was made
     int FQuality = 90;
     bool FGrayscale = false;

@@ -155,7 +155,7 @@ void TPngImage::LoadFromStream(TStream& Stream) {
         Stream.SetPosition(Start);
         throw;
     }
-    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Loaded(New<TBitmap>());
+    TOwnedPtr<TBitmap> Loaded(New<TBitmap>());
     Loaded->SetPixelFormat(pf32bit);
     Loaded->SetAlphaFormat(afDefined);
     TakeDecodedSurface(*Loaded, Surface);

@@ -40,7 +40,7 @@ protected:
 private:
     void BitmapChanged(TObject* Sender);
 
-    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> FBitmap;
+    TOwnedPtr<TBitmap> FBitmap;
     int FCompressionLevel = 6;
 };
 

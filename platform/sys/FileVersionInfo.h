@@ -117,9 +117,9 @@ private:
     AnsiString FBuffer;
     TVSFixedFileInfo FFixedInfo;
     TFileFlags FFileFlags;
-    std::unique_ptr<TStringList, TFreeDeleter<TStringList>> FItemList; // every table's "key=value"
+    TOwnedPtr<TStringList> FItemList;                                  // every table's "key=value"
     std::vector<int> FItemTables;                                      // the table index of each FItemList entry
-    std::unique_ptr<TStringList, TFreeDeleter<TStringList>> FItems;
+    TOwnedPtr<TStringList> FItems;
     std::vector<TLangIdRec> FLanguages;
     int FLanguageIndex = 0;
     std::vector<TLangIdRec> FTranslations;

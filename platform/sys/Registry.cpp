@@ -219,15 +219,10 @@ void TRegistry::WriteInteger(const String& Name, Integer Value) {
 void TRegistryIniFile::Create(const String& AFileName) {
     TObject::Create();
     FFileName = AFileName;
-    FRegistry = New<TRegistry>(HKEY_CURRENT_USER);
+    FRegistry.reset(New<TRegistry>(HKEY_CURRENT_USER));
     if (!FRegistry->OpenKey(AFileName, true)) {
         throw ESysRegistryError(Format(u"Unable to open key %s for read", {QuotedKey(HKEY_CURRENT_USER, AFileName)}));
     }
-}
-
-void TRegistryIniFile::Destroy() {
-    FreeAndNil(FRegistry);
-    TObject::Destroy();
 }
 
 namespace {

@@ -60,14 +60,13 @@ private:
 class TRegistryIniFile : public TObject {
 public:
     virtual void Create(const String& AFileName);
-    void Destroy() override;
 
     const String& FileName() const { return FFileName; }
-    TRegistry* RegIniFile() const { return FRegistry; }
+    TRegistry* RegIniFile() const { return FRegistry.get(); }
 
 private:
     String FFileName;
-    TRegistry* FRegistry = nullptr; // owned
+    TOwnedPtr<TRegistry> FRegistry;
 };
 
 // A settings store on an INI file; nothing is read until asked.

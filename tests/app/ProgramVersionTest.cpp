@@ -10,8 +10,7 @@ namespace {
 
 TEST(ProgramVersionTest, ReadsTheBlockTheBuildPutIntoTheProgram) {
     test::StartUnitsOnce();
-    std::unique_ptr<TSysFileVersionInfo, TFreeDeleter<TSysFileVersionInfo>> Info(
-        New<TSysFileVersionInfo>(Utf8ToUtf16(KX_KESTRIX_EXE)));
+    TOwnedPtr<TSysFileVersionInfo> Info(New<TSysFileVersionInfo>(Utf8ToUtf16(KX_KESTRIX_EXE)));
     EXPECT_EQ(Info->ProductName(), u"Kestrix");
     EXPECT_EQ(Info->OriginalFilename(), u"kestrix");
     EXPECT_EQ(Info->FileDescription(), u"Редактор файла конфигурации Korvan Varnik-310");

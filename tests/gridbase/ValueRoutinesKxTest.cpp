@@ -205,7 +205,7 @@ TEST(ValueRoutinesKxTest, GetLocaleTimeFlagsFollowTheTimeFormat) {
 }
 
 TEST(ValueRoutinesKxTest, FindInStringsHonoursPartialAndCaseOptions) {
-    std::unique_ptr<TStringList, TFreeDeleter<TStringList>> Items(New<TStringList>());
+    TOwnedPtr<TStringList> Items(New<TStringList>());
     Items->Add(u"a");
     Items->Add(u"abc");
     Items->Add(u"AB");
@@ -223,7 +223,7 @@ TEST(ValueRoutinesKxTest, SmallRoutines) {
     EXPECT_EQ(VariantToText(VarFromDateTime(EncodeDate(2023, 10, 11))), DateTimeToStr(EncodeDate(2023, 10, 11)));
 }
 
-template <class F> using Owned = std::unique_ptr<F, TFreeDeleter<F>>;
+template <class F> using Owned = TOwnedPtr<F>;
 
 TEST(ValueRoutinesKxTest, FieldValueToDisplayTextByDataType) {
     Owned<TIntegerField> Int(New<TIntegerField>(nullptr));

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -99,6 +100,42 @@ TEST_F(SortFilterTest, CaseInsensitiveTextFieldsSortAndFilterWithoutRegardToCase
     Table->SetFilter(u"Name = 'b'");
     Table->SetFiltered(true);
     EXPECT_EQ(Shown(), (Rows{"b:1", "B:4"}));
+}
+
+// Searching and sorting share one rule for what a text field is. The sort's own list had left out
+// fixed-width wide text, so a case-insensitive sort ordered such a field by case.
+TEST(FixedWidthTextTest, FixedWidthTextFieldsLocateAndSortAsText) {
+    const std::pair<TStringDataFieldTypesKx, const char*> Types[] = {
+        {fdtFixedCharKx, "fixed 8-bit text"},
+        {fdtFixedWideCharKx, "fixed wide text"},
+    };
+    for (const auto& [Type, What] : Types) {
+        SCOPED_TRACE(What);
+        TMemTableKx* Table = MakeTable(u"T");
+        auto* Code = Table->MemTableData()->DataStruct()->CreateField<TMTStringDataFieldKx>();
+        Code->SetFieldName(u"Code");
+        Code->SetStringDataType(Type);
+        Code->SetSize(6);
+        Table->Open();
+        for (const char16_t* Text : {u"b", u"Ab", u"a", u"B"}) {
+            Table->Append();
+            Table->FieldByName(u"Code")->SetAsString(Text);
+            Table->Post();
+        }
+        EXPECT_TRUE(Table->Locate(u"Code", Variant(String(u"A")), {loPartialKey}));
+        EXPECT_EQ(Table->FieldByName(u"Code")->AsString(), u"Ab");
+        EXPECT_TRUE(Table->Locate(u"Code", Variant(String(u"AB")), {loCaseInsensitive}));
+        EXPECT_EQ(Table->FieldByName(u"Code")->AsString(), u"Ab");
+
+        Table->SetOptions({mtoPersistentStructKx, mtoTextFieldsCaseInsensitive});
+        Table->SetSortOrder(u"Code");
+        std::string Shown;
+        for (Table->First(); !Table->Eof(); Table->Next()) {
+            Shown += Utf8(Table->FieldByName(u"Code")->AsString()) + " ";
+        }
+        EXPECT_EQ(Shown, "a Ab b B ");
+        Table->Free();
+    }
 }
 
 TEST_F(SortFilterTest, AnEditedRecordMovesToItsPlaceAndTheOthersKeepTheirOrder) {

@@ -33,7 +33,7 @@ protected:
         return S;
     }
 
-    std::unique_ptr<TSysFileVersionInfo, TFreeDeleter<TSysFileVersionInfo>> Info;
+    TOwnedPtr<TSysFileVersionInfo> Info;
 };
 
 TEST_F(FileVersionInfoTest, FilesWithoutABlockAreRefusedWithTheirMessages) {

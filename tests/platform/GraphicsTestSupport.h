@@ -11,7 +11,7 @@
 
 namespace kx::test {
 
-template <class T> using TOwned = std::unique_ptr<T, TFreeDeleter<T>>;
+template <class T> using TOwned = TOwnedPtr<T>;
 
 class GraphicsTest : public ::testing::Test {
 protected:

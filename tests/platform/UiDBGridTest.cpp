@@ -397,7 +397,7 @@ TEST_F(UiDBGridTest, RendersTitlesIndicatorAndCells) {
     Type(u"Editing");
     Form->Update();
     const TWindowImage Image = GetWindowImage(Form->Handle());
-    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Bmp(New<TBitmap>());
+    TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
     Bmp->SetSize(Image.Width, Image.Height);
     for (int Y = 0; Y < Image.Height; ++Y) {
         std::memcpy(Bmp->ScanLine(Y), &Image.Pixels[static_cast<size_t>(Y) * Image.Width],

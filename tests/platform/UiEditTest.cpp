@@ -50,7 +50,7 @@ void Play(const std::vector<Step>& Steps) {
 // Saves a window's image as a PNG for a person to look at.
 void SaveWindowPng(HWND Wnd, const String& FileName) {
     const TWindowImage Image = GetWindowImage(Wnd);
-    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> Bmp(New<TBitmap>());
+    TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
     Bmp->SetSize(Image.Width, Image.Height);
     for (int Y = 0; Y < Image.Height; ++Y) {
         std::memcpy(Bmp->ScanLine(Y), &Image.Pixels[static_cast<size_t>(Y) * Image.Width],

@@ -6,6 +6,7 @@
 
 #include "platform/backend/gtk/GtkBackendInternal.h"
 
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
 
 #include <algorithm>
@@ -377,7 +378,8 @@ void TGtkBackend::TakeGeometry(HWND Wnd) {
     if (Taken == R) {
         return;
     }
-    TFlagGuard Guard(FTakingGeometry);
+    FTakingGeometry = true;
+    TScopeExit Taking([this] { FTakingGeometry = false; });
     SetWindowPos(Wnd, 0, Taken.Left, Taken.Top, Taken.Width(), Taken.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -30,18 +30,6 @@ inline gpointer DataOf(HWND Wnd) {
     return reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(Wnd));
 }
 
-// Sets a flag for the lifetime of the guard, also when the guarded code throws.
-class TFlagGuard {
-public:
-    explicit TFlagGuard(bool& Flag) : FFlag(Flag) { FFlag = true; }
-    ~TFlagGuard() { FFlag = false; }
-    TFlagGuard(const TFlagGuard&) = delete;
-    TFlagGuard& operator=(const TFlagGuard&) = delete;
-
-private:
-    bool& FFlag;
-};
-
 // One desktop window per shown top-level or pop-up platform window.
 struct TGtkWindow {
     HWND Wnd = 0;

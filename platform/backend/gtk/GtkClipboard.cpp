@@ -9,6 +9,7 @@
 #include "platform/ui/Clipboard.h"
 
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
 
 namespace kx {
@@ -148,7 +149,8 @@ void TGtkClipboard::Publish() {
     if (FBusy) {
         return;
     }
-    TFlagGuard Busy(FBusy);
+    FBusy = true;
+    TScopeExit Busy([this] { FBusy = false; });
     TClipboard* C = Clipboard();
     FOffers.clear();
     GtkTargetList* List = gtk_target_list_new(nullptr, 0);
@@ -220,7 +222,8 @@ void TGtkClipboard::Import() {
         FStale = false;
         return;
     }
-    TFlagGuard Busy(FBusy);
+    FBusy = true;
+    TScopeExit Busy([this] { FBusy = false; });
     GdkAtom* Targets = nullptr;
     gint Count = 0;
     String Text;
