@@ -2,14 +2,14 @@
 #include "app/AboutF.h"
 
 #include "app/AppPictures.h"
-#include "platform/sys/FileTime.h"
-#include "platform/sys/FileVersionInfo.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/sys/FileTime.h"
+#include "platform/sys/FileVersionInfo.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ExtCtrls.h"
 

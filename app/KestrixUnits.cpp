@@ -2,9 +2,9 @@
 // so a start-up that stops half-way undoes exactly what it did.
 #include "app/KestrixUnits.h"
 
-#include "platform/sys/CharTable.h"
 #include "app/uOptions.h"
 #include "gridbase/DynVarsKx.h"
+#include "platform/sys/CharTable.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"

@@ -9,5 +9,4 @@ namespace kx {
 void InitKestrixUnits();
 void DoneKestrixUnits();
 
-
 } // namespace kx

@@ -2,9 +2,9 @@
 // broken version block; the settings keys are then named after the program's file instead.
 #include "app/ProductName.h"
 
+#include "platform/rtl/SysUtils.h"
 #include "platform/sys/FileTime.h"
 #include "platform/sys/FileVersionInfo.h"
-#include "platform/rtl/SysUtils.h"
 
 namespace kx {
 namespace {

@@ -68,8 +68,8 @@ void TMainD::ConfirmReplacingPartialFile() const {
     if (!FShowsPartialFile || !FileIsPresent(eFileName->Text())) {
         return;
     }
-    const String Question = u"Файл \"" + eFileName->Text() +
-                            u"\" прочитан не полностью. Заменить его тем, что показано в редакторе?";
+    const String Question =
+        u"Файл \"" + eFileName->Text() + u"\" прочитан не полностью. Заменить его тем, что показано в редакторе?";
     if (MessageBox(Question, u"Внимание", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
         Abort();
     }

@@ -1,10 +1,10 @@
 // uOptions.cpp: opening and freeing the settings stores.
 #include "app/uOptions.h"
 
-#include "platform/sys/FileTime.h"
 #include "app/ProductName.h"
-#include "platform/sys/Registry.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/sys/FileTime.h"
+#include "platform/sys/Registry.h"
 
 #include <cstdio>
 #include <cstdlib>

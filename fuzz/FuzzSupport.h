@@ -22,7 +22,9 @@ inline void Require(bool Condition, const char* What) {
     std::abort();
 }
 
-inline TBytes BytesOf(const std::uint8_t* Data, std::size_t Size) { return TBytes(Data, Data + Size); }
+inline TBytes BytesOf(const std::uint8_t* Data, std::size_t Size) {
+    return TBytes(Data, Data + Size);
+}
 
 // A stream of the bytes with a few bytes in front, so a reader that starts at the stream's position
 // and a refusal that must put the position back are both exercised.

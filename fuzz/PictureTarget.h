@@ -13,7 +13,9 @@
 
 namespace kx::fuzz {
 
-inline bool SameSize(TGraphic& A, TGraphic& B) { return A.Width() == B.Width() && A.Height() == B.Height(); }
+inline bool SameSize(TGraphic& A, TGraphic& B) {
+    return A.Width() == B.Width() && A.Height() == B.Height();
+}
 
 // An icon shows the image that fits 32 x 32 best, a tie going to the deeper one; saving writes
 // every image at 32 bits, so after a save a tie may fall the other way: compare every image.

@@ -41,8 +41,8 @@ void TCacheAlphaBitmapKx::DrawHorzLine(const TPoint& Point, int Length, TColor A
         return;
     }
     const TColorRef C = ColorToRGB(AColor);
-    const std::uint32_t Pixel = 0xFF000000u | (std::uint32_t(GetRValue(C)) << 16) | (std::uint32_t(GetGValue(C)) << 8) |
-                                GetBValue(C);
+    const std::uint32_t Pixel =
+        0xFF000000u | (std::uint32_t(GetRValue(C)) << 16) | (std::uint32_t(GetGValue(C)) << 8) | GetBValue(C);
     std::uint32_t* Row = ScanLine(Point.Y);
     std::fill(Row + From, Row + To, Pixel);
 }

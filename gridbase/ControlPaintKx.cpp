@@ -130,7 +130,7 @@ TThemedElementDetails FaceElement(bool Enabled, bool Hot, bool Flat, bool Presse
     if (Flat) {
         return S->GetElementDetails(!Enabled ? ttbButtonDisabled : Pressed ? ttbButtonPressed : ttbButtonHot);
     }
-    return S->GetElementDetails(!Enabled ? tbPushButtonDisabled
+    return S->GetElementDetails(!Enabled  ? tbPushButtonDisabled
                                 : Pressed ? tbPushButtonPressed
                                 : Hot     ? tbPushButtonHot
                                           : tbPushButtonNormal);
@@ -165,7 +165,7 @@ void PaintDropDownPart(TCanvas& Canvas, const TRect& R, bool DrawBack, bool Pres
     if (IsStyleServicesEnabled()) {
         TCustomStyleServices* S = StyleServices();
         S->DrawElement(&Canvas,
-                       S->GetElementDetails(!Enabled ? tcDropDownButtonDisabled
+                       S->GetElementDetails(!Enabled  ? tcDropDownButtonDisabled
                                             : Pressed ? tcDropDownButtonPressed
                                             : Active  ? tcDropDownButtonHot
                                                       : tcDropDownButtonNormal),
@@ -202,8 +202,8 @@ void PaintEllipsisPart(TCanvas& Canvas, const TRect& R, bool DrawBack, bool Pres
     DrawBlockGlyph(Canvas, EllipsisGlyphRects(Glyph, Pressed), Enabled);
 }
 
-void PaintPlusMinusPart(TCanvas& Canvas, const TRect& R, bool Plus, bool DrawBack, bool Pressed, bool Active,
-                        bool Flat, bool Enabled) {
+void PaintPlusMinusPart(TCanvas& Canvas, const TRect& R, bool Plus, bool DrawBack, bool Pressed, bool Active, bool Flat,
+                        bool Enabled) {
     TRect Glyph = Shrunk(R, Flat && !IsStyleServicesEnabled() ? 1 : 2);
     if (DrawBack) {
         Glyph = PaintGlyphFace(Canvas, R, Pressed, Active, Flat, Enabled, false);
@@ -368,7 +368,7 @@ void PaintCheckBox(HDC DC, const TRect& ARect, TCheckBoxState State, bool Enable
         }
     }
     if (Styled) {
-        const int Base = State == cbChecked ? tbCheckBoxCheckedNormal
+        const int Base = State == cbChecked  ? tbCheckBoxCheckedNormal
                          : State == cbGrayed ? tbCheckBoxMixedNormal
                                              : tbCheckBoxUncheckedNormal;
         const int Offset = !Enabled ? 3 : Pressed ? 2 : Hot ? 1 : 0;
@@ -490,8 +490,8 @@ void PaintCheckBoxButton(TCanvas& Canvas, const TRect& ARect, TColor FrameColor,
 } // namespace
 
 void PaintButtonControl(TCanvas& Canvas, const TRect& ARect, TColor FrameColor, TDrawButtonControlStyleKx Style,
-                        int PressedPart, bool Flat, bool Active, bool Enabled, TCheckBoxState CheckState,
-                        bool DrawBack, double /*Scale*/) {
+                        int PressedPart, bool Flat, bool Active, bool Enabled, TCheckBoxState CheckState, bool DrawBack,
+                        double /*Scale*/) {
     if (Style == bcsCheckboxKx) {
         PaintCheckBoxButton(Canvas, ARect, FrameColor, PressedPart, Flat, Active, Enabled, CheckState);
         return;

@@ -53,8 +53,8 @@ void PaintButtonFace(TCanvas& Canvas, const TRect& ARect, TColor BackColor, bool
 // A whole edit button: PressedPart 0 none, 1 the first or upper part, 2 the lower part. Glyphs are
 // sized from the rectangle, so Scale (given by callers that scale their buttons) changes nothing.
 void PaintButtonControl(TCanvas& Canvas, const TRect& ARect, TColor FrameColor, TDrawButtonControlStyleKx Style,
-                        int PressedPart, bool Flat, bool Active, bool Enabled, TCheckBoxState CheckState,
-                        bool DrawBack, double Scale = 1.0);
+                        int PressedPart, bool Flat, bool Active, bool Enabled, TCheckBoxState CheckState, bool DrawBack,
+                        double Scale = 1.0);
 // Face and glyph of one part; DownDirect picks the lower arrow of up-down kinds.
 void PaintButtonControlContent(TCanvas& Canvas, TDrawButtonControlStyleKx Style, const TRect& ARect, bool DrawBack,
                                bool DownDirect, bool Pressed, bool Active, bool Flat, bool Enabled);

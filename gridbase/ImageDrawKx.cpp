@@ -43,8 +43,8 @@ template <class F> void DrawClippedTo(TCanvas& Canvas, const TRect& Image, const
 
 } // namespace
 
-void DrawImageInRect(TImageList* Images, TBitmap* Bitmap, TCanvas& Canvas, const TRect& ARect, int ImageIndex,
-                     int DX, int DY, TAlignment Alignment, const TRect& VisibleRect, double Zoom, bool Enabled) {
+void DrawImageInRect(TImageList* Images, TBitmap* Bitmap, TCanvas& Canvas, const TRect& ARect, int ImageIndex, int DX,
+                     int DY, TAlignment Alignment, const TRect& VisibleRect, double Zoom, bool Enabled) {
     if ((!Images && !Bitmap) || !RectsIntersect(ARect, VisibleRect)) {
         return;
     }

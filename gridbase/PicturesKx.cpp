@@ -153,14 +153,30 @@ void TButtonImagesKx::SetIndex(int& Field, int Value) {
     StateImagesChanged();
 }
 
-void TButtonImagesKx::SetNormalImages(TImageList* Value) { SetImages(FNormalImages, Value); }
-void TButtonImagesKx::SetHotImages(TImageList* Value) { SetImages(FHotImages, Value); }
-void TButtonImagesKx::SetPressedImages(TImageList* Value) { SetImages(FPressedImages, Value); }
-void TButtonImagesKx::SetDisabledImages(TImageList* Value) { SetImages(FDisabledImages, Value); }
-void TButtonImagesKx::SetNormalIndex(int Value) { SetIndex(FNormalIndex, Value); }
-void TButtonImagesKx::SetHotIndex(int Value) { SetIndex(FHotIndex, Value); }
-void TButtonImagesKx::SetPressedIndex(int Value) { SetIndex(FPressedIndex, Value); }
-void TButtonImagesKx::SetDisabledIndex(int Value) { SetIndex(FDisabledIndex, Value); }
+void TButtonImagesKx::SetNormalImages(TImageList* Value) {
+    SetImages(FNormalImages, Value);
+}
+void TButtonImagesKx::SetHotImages(TImageList* Value) {
+    SetImages(FHotImages, Value);
+}
+void TButtonImagesKx::SetPressedImages(TImageList* Value) {
+    SetImages(FPressedImages, Value);
+}
+void TButtonImagesKx::SetDisabledImages(TImageList* Value) {
+    SetImages(FDisabledImages, Value);
+}
+void TButtonImagesKx::SetNormalIndex(int Value) {
+    SetIndex(FNormalIndex, Value);
+}
+void TButtonImagesKx::SetHotIndex(int Value) {
+    SetIndex(FHotIndex, Value);
+}
+void TButtonImagesKx::SetPressedIndex(int Value) {
+    SetIndex(FPressedIndex, Value);
+}
+void TButtonImagesKx::SetDisabledIndex(int Value) {
+    SetIndex(FDisabledIndex, Value);
+}
 
 TImageList* TButtonImagesKx::GetStateImages(TEditButtonStateKx State) const {
     TImageList* Own = nullptr;

@@ -51,7 +51,8 @@ TTextLineKx BreakLine(const String& Text, const std::vector<int>& Widths, int Fi
             SpaceWidth = Sum;
         }
         if (Sum > Available && Space >= 0) {
-            return WordWrap ? TTextLineKx{First, Space - First + 1, SpaceWidth} : TTextLineKx{First, I - First + 1, Sum};
+            return WordWrap ? TTextLineKx{First, Space - First + 1, SpaceWidth}
+                            : TTextLineKx{First, I - First + 1, Sum};
         }
     }
     return {First, N - First, Sum};
@@ -122,7 +123,8 @@ bool FindAllTextPositions(const String& Text, const String& SubText, std::vector
     const String S = CaseInsensitive ? UpperCaseLocale(SubText) : SubText;
     int From = 1;
     for (;;) {
-        const int Hit = CaseInsensitive ? HookSlot()(S, T, true, From, WholeWord) : FindTextPos(S, T, false, From, WholeWord);
+        const int Hit =
+            CaseInsensitive ? HookSlot()(S, T, true, From, WholeWord) : FindTextPos(S, T, false, From, WholeWord);
         if (Hit <= 0) {
             break;
         }

@@ -59,14 +59,18 @@ TColor GradientStep(const TRgbKx& From, const TRgbKx& To, int Step, int Steps) {
 TColor MixColors(TColor FromColor, TColor ToColor, double Weight) {
     const TRgbKx F = Channels(FromColor);
     const TRgbKx T = Channels(ToColor);
-    const auto Channel = [Weight](int From, int To) { return ClampChannel(From + std::trunc((To - From) / 255.0 * Weight)); };
+    const auto Channel = [Weight](int From, int To) {
+        return ClampChannel(From + std::trunc((To - From) / 255.0 * Weight));
+    };
     return MakeColor(Channel(F.R, T.R), Channel(F.G, T.G), Channel(F.B, T.B));
 }
 
 TColor MixColorsByPercent(TColor Color1, TColor Color2, int Percent) {
     const TRgbKx A = Channels(Color1);
     const TRgbKx B = Channels(Color2);
-    const auto Channel = [Percent](int From, int To) { return RoundChannel(From + Percent * double(To - From) / 100.0); };
+    const auto Channel = [Percent](int From, int To) {
+        return RoundChannel(From + Percent * double(To - From) / 100.0);
+    };
     return MakeColor(Channel(A.R, B.R), Channel(A.G, B.G), Channel(A.B, B.B));
 }
 
@@ -154,8 +158,8 @@ void FillGradientRect(TCanvas& Canvas, const TRect& Rect, TColor FromColor, TCol
     Canvas.Pen()->SetWidth(SavedWidth);
 }
 
-void DrawGradientHorzLines(TCanvas& Canvas, const TPoint& Origin, const std::vector<TPoint>& Points,
-                           TColor FromColor, TColor ToColor) {
+void DrawGradientHorzLines(TCanvas& Canvas, const TPoint& Origin, const std::vector<TPoint>& Points, TColor FromColor,
+                           TColor ToColor) {
     const int N = static_cast<int>(Points.size() / 2);
     if (N == 0) {
         return;
@@ -305,7 +309,9 @@ bool PeekMouseDownInControlRect(TControl* Control, const TRect& Rect) {
         }
         P = {P.X - Control->Left(), P.Y - Control->Top()};
     }
-    const auto Inside = [&P](const TRect& R) { return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom; };
+    const auto Inside = [&P](const TRect& R) {
+        return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
+    };
     if (!Inside(Control->ClientRect()) || !Inside(Rect)) {
         return false;
     }
@@ -464,11 +470,11 @@ void WriteTextInRect(TCanvas& Canvas, const TRect& ARect, bool FillRect, int DX,
     if (!FillRect) {
         Canvas.Brush()->SetStyle(bsClear);
     }
-    const bool Formatted = WordWrap || EndEllipsis || LeftMargin != 0 || RightMargin != 0 || Text.size() > 32768 ||
-                           !SingleLine;
+    const bool Formatted =
+        WordWrap || EndEllipsis || LeftMargin != 0 || RightMargin != 0 || Text.size() > 32768 || !SingleLine;
     if (Formatted) {
-        WriteFormattedText(Canvas, ARect, FillRect, DX, DY, Text, Alignment, Layout, WordWrap, EndEllipsis,
-                           LeftMargin, RightMargin, RightToLeft, SingleLine);
+        WriteFormattedText(Canvas, ARect, FillRect, DX, DY, Text, Alignment, Layout, WordWrap, EndEllipsis, LeftMargin,
+                           RightMargin, RightToLeft, SingleLine);
         return;
     }
     WriteSimpleText(Canvas, ARect, DX, DY, Text, Alignment, Layout);

@@ -45,8 +45,8 @@ void FillGradientRect(TCanvas& Canvas, const TRect& Rect, TColor FromColor, TCol
 // Points are taken in pairs, each pair one line from Origin + first to Origin + second, which
 // covers the pixels from the first x to one before the second x. Line i of n gets the colour i /
 // (n - 1) of the way. While the shared alpha bitmap is captured the lines go into it instead.
-void DrawGradientHorzLines(TCanvas& Canvas, const TPoint& Origin, const std::vector<TPoint>& Points,
-                           TColor FromColor, TColor ToColor);
+void DrawGradientHorzLines(TCanvas& Canvas, const TPoint& Origin, const std::vector<TPoint>& Points, TColor FromColor,
+                           TColor ToColor);
 
 // ---- style and input state
 

@@ -59,8 +59,8 @@ void DrawThemedGlyph(TCanvas& Canvas, const TRect& Cell, const TRect& Box, bool 
 }
 
 // The box with its sign; the pen then stays as the bars left it.
-void DrawBox(TCanvas& Canvas, const TRect& Cell, const TTreeGeometryKx& G, bool Plus,
-             TTreeViewGlyphStyleKx GlyphStyle, bool UseStyleColors, bool ShiftBoxLeft) {
+void DrawBox(TCanvas& Canvas, const TRect& Cell, const TTreeGeometryKx& G, bool Plus, TTreeViewGlyphStyleKx GlyphStyle,
+             bool UseStyleColors, bool ShiftBoxLeft) {
     const bool Themed = GlyphStyle == tvgsThemedKx || GlyphStyle == tvgsExplorerThemedKx;
     if (Themed && IsStyleServicesEnabled()) {
         DrawThemedGlyph(Canvas, Cell, G.Box, Plus, GlyphStyle == tvgsExplorerThemedKx);

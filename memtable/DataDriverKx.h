@@ -170,7 +170,7 @@ private:
     void ResolveIntoProvider(TMemoryRecordKx* MemRec);
     void ReadBackProviderValues(TMemoryRecordKx* MemRec);
 
-    std::vector<int> FDataToRecFields;                               // reader field index per data field, -1 for none
+    std::vector<int> FDataToRecFields; // reader field index per data field, -1 for none
     TObject* FDataDriverConsumer = nullptr;
     TDataSet* FDataToRecFieldsSource = nullptr; // the dataset FDataToRecFields was built for
     TDataSet* FProviderDataSet = nullptr;       // free-notified

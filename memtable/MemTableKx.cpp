@@ -831,7 +831,8 @@ const TClassRef& TMemTableKx::StaticClass() {
             .Default(mdsOnSelfKx)
             .StrProp(u"MasterFields", &T::MasterFields, &T::SetMasterFields)
             .ClassProp<TDataSource>(u"MasterSource", &T::MasterSource, &T::SetMasterSource)
-            .SetProp(u"Options", &T::Options, &T::SetOptions, {u"mtoPersistentStructKx", u"mtoTextFieldsCaseInsensitive"})
+            .SetProp(u"Options", &T::Options, &T::SetOptions,
+                     {u"mtoPersistentStructKx", u"mtoTextFieldsCaseInsensitive"})
             .BoolProp(u"ReadOnly", &T::ReadOnly, &T::SetReadOnly)
             .Default(false)
             .StrProp(u"SortOrder", &T::SortOrder, &T::SetSortOrder)

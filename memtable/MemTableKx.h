@@ -81,7 +81,7 @@ public:
     TMemoryRecordKx* MemRec = nullptr; // nullptr for a new row
     bool UseMemRec = false;            // data-field values come from MemRec, not Values
     bool NeedUpdateCalcFields = false;
-    bool NewTreeNodeExpanded = false;    // tree state asked for a row without a node
+    bool NewTreeNodeExpanded = false; // tree state asked for a row without a node
     bool NewTreeNodeHasChildren = false;
 
     // Data fields read the record while UseMemRec; the rest read Values by the field's Index().
@@ -529,7 +529,7 @@ private:
     bool FFetchAllOnOpen = false;
     // Grids and tree.
     std::unique_ptr<TMemTableTreeListKx, TTreeListFree> FTreeList; // made on first use
-    std::vector<TComponent*> FEventReceivers;                       // registration order; free-notified
+    std::vector<TComponent*> FEventReceivers;                      // registration order; free-notified
     int FMTViewDataEventInactiveCount = 0; // events held while controls are disabled: 0, 1 or 2 (more)
     int FInactiveEventRowNum = -1;         // the first held event
     TMTViewEventTypeKx FInactiveEvent = mtViewDataChangedKx;

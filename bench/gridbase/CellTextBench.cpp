@@ -48,7 +48,9 @@ std::vector<TCellKx> MakeCells() {
 }
 
 unsigned DrawTextFlags(const TCellKx& Cell) {
-    const unsigned Align = Cell.Alignment == taRightJustify ? DT_RIGHT : Cell.Alignment == taCenter ? DT_CENTER : DT_LEFT;
+    const unsigned Align = Cell.Alignment == taRightJustify ? DT_RIGHT
+                           : Cell.Alignment == taCenter     ? DT_CENTER
+                                                            : DT_LEFT;
     return Align | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER | (Cell.Ellipsis ? DT_END_ELLIPSIS : 0);
 }
 

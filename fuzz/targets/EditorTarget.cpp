@@ -74,8 +74,8 @@ bool Loads(TMainD& Form) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     TEditor& E = Editor();
-    std::ofstream(E.File, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(Data),
-                                                                      static_cast<std::streamsize>(Size));
+    std::ofstream(E.File, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(Data), static_cast<std::streamsize>(Size));
     if (!Loads(*E.Form)) {
         return 0;
     }

@@ -7,7 +7,9 @@ namespace {
 
 using namespace kx;
 
-void Prepare(TJPEGImage& Picture) { Picture.SetSize(3, 2); }
+void Prepare(TJPEGImage& Picture) {
+    Picture.SetSize(3, 2);
+}
 
 } // namespace
 

@@ -7,7 +7,9 @@ namespace {
 
 using namespace kx;
 
-void Prepare(TPngImage& Picture) { Picture.SetSize(3, 2); }
+void Prepare(TPngImage& Picture) {
+    Picture.SetSize(3, 2);
+}
 
 } // namespace
 

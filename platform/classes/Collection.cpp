@@ -36,7 +36,9 @@ const TClassRef& TCollectionItem::StaticClass() {
     return Ref;
 }
 
-void TCollectionItem::Create(TCollection* Collection) { SetCollection(Collection); }
+void TCollectionItem::Create(TCollection* Collection) {
+    SetCollection(Collection);
+}
 
 void TCollectionItem::Destroy() {
     SetCollection(nullptr);
@@ -72,7 +74,9 @@ void TCollectionItem::SetIndex(int Value) {
     FCollection->Move(Current, Value);
 }
 
-TPersistent* TCollectionItem::GetOwner() const { return FCollection; }
+TPersistent* TCollectionItem::GetOwner() const {
+    return FCollection;
+}
 
 String TCollectionItem::GetNamePath() const {
     if (!FCollection) {
@@ -170,7 +174,9 @@ TCollectionItem* TCollection::Items(int Index) const {
     return FItems[static_cast<size_t>(Index)];
 }
 
-void TCollection::SetItem(int Index, const TCollectionItem* Value) { Items(Index)->Assign(Value); }
+void TCollection::SetItem(int Index, const TCollectionItem* Value) {
+    Items(Index)->Assign(Value);
+}
 
 TCollectionItem* TCollection::FindItemID(int ID) const {
     for (TCollectionItem* Item : FItems) {

@@ -216,7 +216,9 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
     }
 }
 
-void TComponent::Loaded() { FComponentState.Exclude(csLoading); }
+void TComponent::Loaded() {
+    FComponentState.Exclude(csLoading);
+}
 
 void TComponent::SetDesigning(bool Value, bool SetChildren) {
     if (Value) {
@@ -251,19 +253,25 @@ void TComponent::SetInline(bool Value) {
     }
 }
 
-void TComponent::ReadState(TReader& Reader) { Reader.ReadData(this); }
+void TComponent::ReadState(TReader& Reader) {
+    Reader.ReadData(this);
+}
 
-void TComponent::WriteState(TWriter& Writer) { Writer.WriteData(this); }
+void TComponent::WriteState(TWriter& Writer) {
+    Writer.WriteData(this);
+}
 
 void TComponent::DefineProperties(TFiler* Filer) {
     LongWord Info = 0;
     if (const auto* Ancestor = dynamic_cast<const TComponent*>(Filer->Ancestor())) {
         Info = Ancestor->FDesignInfo;
     }
-    Filer->DefineProperty(u"Left", [this](TReader& R) { ReadLeft(R); }, [this](TWriter& W) { WriteLeft(W); },
-                          (FDesignInfo & 0xFFFF) != (Info & 0xFFFF));
-    Filer->DefineProperty(u"Top", [this](TReader& R) { ReadTop(R); }, [this](TWriter& W) { WriteTop(W); },
-                          (FDesignInfo >> 16) != (Info >> 16));
+    Filer->DefineProperty(
+        u"Left", [this](TReader& R) { ReadLeft(R); }, [this](TWriter& W) { WriteLeft(W); },
+        (FDesignInfo & 0xFFFF) != (Info & 0xFFFF));
+    Filer->DefineProperty(
+        u"Top", [this](TReader& R) { ReadTop(R); }, [this](TWriter& W) { WriteTop(W); },
+        (FDesignInfo >> 16) != (Info >> 16));
 }
 
 void TComponent::ReadLeft(TReader& Reader) {
@@ -274,8 +282,12 @@ void TComponent::ReadTop(TReader& Reader) {
     FDesignInfo = (FDesignInfo & 0xFFFFu) | (static_cast<LongWord>(Reader.ReadInteger()) << 16);
 }
 
-void TComponent::WriteLeft(TWriter& Writer) { Writer.WriteInteger(static_cast<Integer>(FDesignInfo & 0xFFFF)); }
+void TComponent::WriteLeft(TWriter& Writer) {
+    Writer.WriteInteger(static_cast<Integer>(FDesignInfo & 0xFFFF));
+}
 
-void TComponent::WriteTop(TWriter& Writer) { Writer.WriteInteger(static_cast<Integer>(FDesignInfo >> 16)); }
+void TComponent::WriteTop(TWriter& Writer) {
+    Writer.WriteInteger(static_cast<Integer>(FDesignInfo >> 16));
+}
 
 } // namespace kx

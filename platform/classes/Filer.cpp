@@ -49,8 +49,8 @@ double ExtendedToDouble(const Byte (&In)[10]) {
     const int Exponent = SignExp & 0x7FFF;
     double Result;
     if (Exponent == 0x7FFF) {
-        Result = (Mantissa << 1) == 0 ? std::numeric_limits<double>::infinity()
-                                      : std::numeric_limits<double>::quiet_NaN();
+        Result =
+            (Mantissa << 1) == 0 ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
     } else {
         // Converting the 64-bit mantissa rounds it to 53 bits, to nearest even; ldexp then scales
         // exactly unless the result leaves the double range (infinity, or a subnormal).

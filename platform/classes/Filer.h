@@ -169,8 +169,7 @@ public:
 
     TEvent<void(TReader* Reader, const String& ClassName, const TClassRef*& ComponentClass)> OnFindComponentClass;
     TEvent<void(TReader* Reader, const TClassRef* ComponentClass, TComponent*& Component)> OnCreateComponent;
-    TEvent<void(TReader* Reader, const String& ComponentName, const TClassRef* ComponentClass,
-                TComponent*& Component)>
+    TEvent<void(TReader* Reader, const String& ComponentName, const TClassRef* ComponentClass, TComponent*& Component)>
         OnAncestorNotFound;
     TEvent<void(TReader* Reader, const String& Message, bool& Handled)> OnError;
 
@@ -200,8 +199,8 @@ private:
     TComponent* FOwner = nullptr;
     TComponent* FParent = nullptr;
     String FPropName;
-    bool FCanHandleExcepts = false; // the failing property's value was consumed whole
-    int FDepth = 0;                 // nesting of objects and skipped lists
+    bool FCanHandleExcepts = false;   // the failing property's value was consumed whole
+    int FDepth = 0;                   // nesting of objects and skipped lists
     std::vector<TComponent*> FLoaded; // read and waiting for Loaded(), in reading order
     std::vector<TFixup> FFixups;
 };

@@ -9,7 +9,9 @@ const TClassRef& TInterfacedObject::StaticClass() {
     return Ref;
 }
 
-int TInterfacedObject::AddRef() { return ++FRefCount; }
+int TInterfacedObject::AddRef() {
+    return ++FRefCount;
+}
 
 int TInterfacedObject::Release() {
     const int Count = --FRefCount;

@@ -52,10 +52,7 @@ public:
     TIntfPtr(const TIntfPtr& Other) : FPtr(Other.FPtr) { Acquire(); }
     TIntfPtr(TIntfPtr&& Other) noexcept : FPtr(std::exchange(Other.FPtr, nullptr)) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    TIntfPtr(const TIntfPtr<U>& Other) : FPtr(Other.Get()) {
-        Acquire();
-    }
+    requires std::is_convertible_v<U*, T*> TIntfPtr(const TIntfPtr<U>& Other) : FPtr(Other.Get()) { Acquire(); }
     ~TIntfPtr() { Reset(); }
 
     TIntfPtr& operator=(TIntfPtr Other) noexcept {
@@ -88,7 +85,9 @@ private:
 };
 
 // The interface I of Obj, or nullptr when Obj does not implement it.
-template <class I, class O> I* Supports(O* Obj) { return dynamic_cast<I*>(Obj); }
+template <class I, class O> I* Supports(O* Obj) {
+    return dynamic_cast<I*>(Obj);
+}
 
 template <class I, class O> bool Supports(O* Obj, I*& Intf) {
     Intf = dynamic_cast<I*>(Obj);

@@ -115,7 +115,9 @@ template <class T, class... A> T* Construct(T* Obj, A&&... Args) {
 }
 } // namespace detail
 
-template <class T, class... A> T* New(A&&... Args) { return detail::Construct(new T(), std::forward<A>(Args)...); }
+template <class T, class... A> T* New(A&&... Args) {
+    return detail::Construct(new T(), std::forward<A>(Args)...);
+}
 
 // Makes the class reference of T: name, parent and a factory for concrete classes.
 // Use inside T::StaticClass(): `static const TClassRef Ref = MakeClassRef<TFoo>(u"TFoo", &TBase::StaticClass());`
@@ -133,7 +135,7 @@ bool SameIdentText(const String& A, const String& B);
 // The process's class registry: classes found by name (names compare without regard to ASCII case).
 void RegisterClass(const TClassRef& Class);
 void UnRegisterClass(const TClassRef& Class);
-const TClassRef* GetClass(const String& Name); // nullptr when not registered
+const TClassRef* GetClass(const String& Name);  // nullptr when not registered
 const TClassRef& FindClass(const String& Name); // throws EClassNotFound "Class %s not found"
 
 } // namespace kx

@@ -103,7 +103,9 @@ bool TReader::Error(const String& Message) {
     return Handled;
 }
 
-void TReader::PropValueError() { throw EReadError(InvalidPropertyValue); }
+void TReader::PropValueError() {
+    throw EReadError(InvalidPropertyValue);
+}
 
 // Values
 
@@ -146,7 +148,9 @@ String TReader::ReadAnsiBytes(Int64 Count) {
     return IsAsciiOnly(Bytes) ? String(Bytes.begin(), Bytes.end()) : AnsiToString(Bytes);
 }
 
-String TReader::ReadStr() { return ReadAnsiBytes(ReadRaw<Byte>(*this)); }
+String TReader::ReadStr() {
+    return ReadAnsiBytes(ReadRaw<Byte>(*this));
+}
 
 void TReader::SkipValue() {
     TDepthGuard Depth(FDepth);
@@ -287,7 +291,9 @@ Currency TReader::ReadCurrency() {
     }
 }
 
-TDateTime TReader::ReadDate() { return ReadFloat(); }
+TDateTime TReader::ReadDate() {
+    return ReadFloat();
+}
 
 String TReader::ReadString() {
     switch (ReadValue()) {
@@ -314,7 +320,9 @@ String TReader::ReadString() {
     }
 }
 
-String TReader::ReadWideString() { return ReadString(); }
+String TReader::ReadWideString() {
+    return ReadString();
+}
 
 bool TReader::ReadBoolean() {
     switch (ReadValue()) {
@@ -604,7 +612,9 @@ void TReader::ReadClassProp(TPersistent* Instance, const TPropInfo& Prop) {
     }
 }
 
-void TReader::ReadVariantProp(TPersistent* Instance, const TPropInfo& Prop) { Prop.SetVar(Instance, ReadVariant()); }
+void TReader::ReadVariantProp(TPersistent* Instance, const TPropInfo& Prop) {
+    Prop.SetVar(Instance, ReadVariant());
+}
 
 // Objects
 

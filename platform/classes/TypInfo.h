@@ -57,7 +57,7 @@ struct TPropInfo {
     String Name;
     TTypeKind Kind = TTypeKind::tkInteger;
     TFloatKind FloatKind = TFloatKind::Extended;
-    std::vector<String> EnumNames;     // enumeration values and set members, by ordinal
+    std::vector<String> EnumNames; // enumeration values and set members, by ordinal
     // tkClass: the declared class of the value, asked for on use because a class may have a
     // property of its own class while its reference is still being built.
     const TClassRef& (*PropClassOf)() = nullptr;
@@ -86,7 +86,7 @@ struct TPropInfo {
 
 // Lookups and typed access by name, for code that works on any published class.
 const TPropInfo* GetPropInfo(const TObject* Instance, const String& PropName); // nullptr when absent
-String GetEnumName(const TPropInfo& Prop, Int64 Value);                       // "" when out of range
+String GetEnumName(const TPropInfo& Prop, Int64 Value);                        // "" when out of range
 int GetEnumValue(const TPropInfo& Prop, const String& Name);                   // -1 when unknown
 
 // Builds a class reference with its published properties; see the header comment for use.

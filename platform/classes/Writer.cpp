@@ -21,7 +21,9 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "stream values are written as little-endian memory");
 
-template <class T> void WriteRaw(TWriter& Writer, T Value) { Writer.Write(&Value, sizeof(T)); }
+template <class T> void WriteRaw(TWriter& Writer, T Value) {
+    Writer.Write(&Value, sizeof(T));
+}
 
 bool IsAsciiOnly(const String& S) {
     return std::all_of(S.begin(), S.end(), [](Char C) { return C < 0x80; });
@@ -47,13 +49,19 @@ void TWriter::SetRoot(TComponent* Value) {
     FLookupRoot = Value;
 }
 
-void TWriter::Write(const void* Buffer, Int64 Count) { FStream->WriteBuffer(Buffer, Count); }
+void TWriter::Write(const void* Buffer, Int64 Count) {
+    FStream->WriteBuffer(Buffer, Count);
+}
 
 // Values
 
-void TWriter::WriteValue(TValueType Value) { WriteRaw<Byte>(*this, Value); }
+void TWriter::WriteValue(TValueType Value) {
+    WriteRaw<Byte>(*this, Value);
+}
 
-void TWriter::WriteSignature() { Write("TPF0", 4); }
+void TWriter::WriteSignature() {
+    Write("TPF0", 4);
+}
 
 void TWriter::WritePrefix(const TFilerFlags& Flags, int AChildPos) {
     if (Flags.Empty()) {
@@ -132,9 +140,13 @@ void TWriter::WriteUTF8Str(const String& Value) {
     Write(Bytes.data(), static_cast<Int64>(Bytes.size()));
 }
 
-void TWriter::WriteBoolean(bool Value) { WriteValue(Value ? vaTrue : vaFalse); }
+void TWriter::WriteBoolean(bool Value) {
+    WriteValue(Value ? vaTrue : vaFalse);
+}
 
-void TWriter::WriteChar(Char Value) { WriteString(String(1, Value)); }
+void TWriter::WriteChar(Char Value) {
+    WriteString(String(1, Value));
+}
 
 void TWriter::WriteIdent(const String& Ident) {
     if (SameIdentText(Ident, u"False")) {
@@ -160,7 +172,9 @@ void TWriter::WriteStr(const String& Value) {
     Write(Bytes.data(), static_cast<Int64>(Bytes.size()));
 }
 
-void TWriter::WritePropName(const String& PropName) { WriteStr(FPropPath + PropName); }
+void TWriter::WritePropName(const String& PropName) {
+    WriteStr(FPropPath + PropName);
+}
 
 void TWriter::WriteSet(UInt64 Bits, const std::vector<String>& Names) {
     WriteValue(vaSet);
@@ -274,8 +288,7 @@ void TWriter::WriteProperties(TPersistent* Instance) {
 }
 
 void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo& Prop) {
-    TPersistent* AncestorObj =
-        FAncestor && &FAncestor->ClassType() == &Instance->ClassType() ? FAncestor : nullptr;
+    TPersistent* AncestorObj = FAncestor && &FAncestor->ClassType() == &Instance->ClassType() ? FAncestor : nullptr;
     if (Prop.Kind == TTypeKind::tkClass) {
         WriteClassProp(Instance, Prop, AncestorObj);
         return;
@@ -449,7 +462,9 @@ String TWriter::ComponentReference(TComponent* Component) const {
 
 // Objects
 
-void TWriter::WriteRootComponent(TComponent* Root) { WriteDescendent(Root, nullptr); }
+void TWriter::WriteRootComponent(TComponent* Root) {
+    WriteDescendent(Root, nullptr);
+}
 
 void TWriter::WriteDescendent(TComponent* Root, TComponent* AAncestor) {
     FRootAncestor = AAncestor;

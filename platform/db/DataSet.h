@@ -340,8 +340,8 @@ private:
     void FieldChanged(TField* Field);
     void NotifyDataSources(TDataEvent Event, NativeInt Info);
 
-    std::unique_ptr<TFields> FFields;       // made in Create(); field objects in order
-    std::unique_ptr<TFields> FAggFields;    // aggregate fields, kept apart as the platform does
+    std::unique_ptr<TFields> FFields;    // made in Create(); field objects in order
+    std::unique_ptr<TFields> FAggFields; // aggregate fields, kept apart as the platform does
     // Made on first use, by const readers too: building them changes nothing a caller can observe.
     mutable TOwnedPtr<TFieldDefs> FFieldDefs;
     mutable std::unique_ptr<TFieldList> FFieldList; // flat list

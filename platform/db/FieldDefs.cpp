@@ -281,21 +281,20 @@ void TFieldDefList::Update() const {
 
 const TClassRef& TIndexDef::StaticClass() {
     using T = TIndexDef;
-    static const TClassRef Ref =
-        TClassBuilder<T>(u"TIndexDef", &TCollectionItem::StaticClass())
-            .StrProp(u"Name", &T::Name, &T::SetName)
-            .StrProp(u"CaseInsFields", &T::CaseInsFields, &T::SetCaseInsFields)
-            .StrProp(u"DescFields", &T::DescFields, &T::SetDescFields)
-            .StrProp(u"Expression", &T::Expression, &T::SetExpression)
-            .StrProp(u"Fields", &T::Fields, &T::SetFields)
-            .SetProp(u"Options", &T::Options, &T::SetOptions,
-                     {u"ixPrimary", u"ixUnique", u"ixDescending", u"ixCaseInsensitive", u"ixExpression",
-                      u"ixNonMaintained"})
-            .Default(TIndexOptions{})
-            .StrProp(u"Source", &T::Source, &T::SetSource)
-            .IntProp(u"GroupingLevel", &T::GroupingLevel, &T::SetGroupingLevel)
-            .Default(0)
-            .Build();
+    static const TClassRef Ref = TClassBuilder<T>(u"TIndexDef", &TCollectionItem::StaticClass())
+                                     .StrProp(u"Name", &T::Name, &T::SetName)
+                                     .StrProp(u"CaseInsFields", &T::CaseInsFields, &T::SetCaseInsFields)
+                                     .StrProp(u"DescFields", &T::DescFields, &T::SetDescFields)
+                                     .StrProp(u"Expression", &T::Expression, &T::SetExpression)
+                                     .StrProp(u"Fields", &T::Fields, &T::SetFields)
+                                     .SetProp(u"Options", &T::Options, &T::SetOptions,
+                                              {u"ixPrimary", u"ixUnique", u"ixDescending", u"ixCaseInsensitive",
+                                               u"ixExpression", u"ixNonMaintained"})
+                                     .Default(TIndexOptions{})
+                                     .StrProp(u"Source", &T::Source, &T::SetSource)
+                                     .IntProp(u"GroupingLevel", &T::GroupingLevel, &T::SetGroupingLevel)
+                                     .Default(0)
+                                     .Build();
     return Ref;
 }
 

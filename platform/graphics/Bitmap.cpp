@@ -21,10 +21,16 @@ namespace {
 
 const String InvalidBitmap = u"Bitmap image is not valid";
 
-[[noreturn]] void Invalid() { throw EInvalidGraphic(InvalidBitmap); }
+[[noreturn]] void Invalid() {
+    throw EInvalidGraphic(InvalidBitmap);
+}
 
-std::uint32_t U32(const Byte* P) { return P[0] | (P[1] << 8) | (P[2] << 16) | (std::uint32_t(P[3]) << 24); }
-std::uint16_t U16(const Byte* P) { return static_cast<std::uint16_t>(P[0] | (P[1] << 8)); }
+std::uint32_t U32(const Byte* P) {
+    return P[0] | (P[1] << 8) | (P[2] << 16) | (std::uint32_t(P[3]) << 24);
+}
+std::uint16_t U16(const Byte* P) {
+    return static_cast<std::uint16_t>(P[0] | (P[1] << 8));
+}
 
 void Put16(TBytes& B, std::uint16_t V) {
     B.push_back(V & 0xFF);
@@ -205,8 +211,7 @@ TDibImage DecodeDib(const Byte* Data, std::size_t Size, int HeightDivisor, std::
     const bool TopDown = RawHeight < 0;
     const long long Height = (TopDown ? -RawHeight : RawHeight) / HeightDivisor;
     const int Bpp = Img.BitCount;
-    if (Width <= 0 || Height <= 0 ||
-        (Bpp != 1 && Bpp != 4 && Bpp != 8 && Bpp != 16 && Bpp != 24 && Bpp != 32) ||
+    if (Width <= 0 || Height <= 0 || (Bpp != 1 && Bpp != 4 && Bpp != 8 && Bpp != 16 && Bpp != 24 && Bpp != 32) ||
         (Compression != 0 && Compression != 3 && Compression != 6)) {
         Invalid();
     }
@@ -328,7 +333,9 @@ TCanvas* TBitmap::Canvas() {
     return FCanvas.get();
 }
 
-void TBitmap::CanvasChanged(TObject*) { Changed(this); }
+void TBitmap::CanvasChanged(TObject*) {
+    Changed(this);
+}
 
 void TBitmap::TakeSurface(cairo_surface_t* Surface, TPixelFormat Format) {
     if (FSurface) {
@@ -507,7 +514,9 @@ void TBitmap::Assign(const TPersistent* Source) {
     Changed(this);
 }
 
-void TBitmap::AssignTo(TPersistent* Dest) const { TGraphic::AssignTo(Dest); }
+void TBitmap::AssignTo(TPersistent* Dest) const {
+    TGraphic::AssignTo(Dest);
+}
 
 void TBitmap::Draw(TCanvas& ACanvas, const TRect& R) {
     if (Empty()) {
@@ -651,8 +660,12 @@ void WritePng(cairo_surface_t* Surface, const String& FileName) {
 
 } // namespace
 
-void SaveSurfacePng(TCanvas& Canvas, const String& FileName) { WritePng(Canvas.Surface(), FileName); }
+void SaveSurfacePng(TCanvas& Canvas, const String& FileName) {
+    WritePng(Canvas.Surface(), FileName);
+}
 
-void SaveSurfacePng(TBitmap& Bitmap, const String& FileName) { WritePng(Bitmap.Surface(), FileName); }
+void SaveSurfacePng(TBitmap& Bitmap, const String& FileName) {
+    WritePng(Bitmap.Surface(), FileName);
+}
 
 } // namespace kx

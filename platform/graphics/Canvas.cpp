@@ -91,9 +91,8 @@ TLinePixels PolylinePixels(const std::vector<TPoint>& Points, TPenStyle Style, b
 }
 
 void AddPixelRuns(cairo_t* Cr, std::vector<TPoint> Pixels) {
-    std::sort(Pixels.begin(), Pixels.end(), [](const TPoint& A, const TPoint& B) {
-        return A.Y != B.Y ? A.Y < B.Y : A.X < B.X;
-    });
+    std::sort(Pixels.begin(), Pixels.end(),
+              [](const TPoint& A, const TPoint& B) { return A.Y != B.Y ? A.Y < B.Y : A.X < B.X; });
     std::size_t I = 0;
     while (I < Pixels.size()) {
         std::size_t J = I + 1;
@@ -121,7 +120,9 @@ std::vector<TPoint> MappedPoints(const TCanvasMapping& M, const std::vector<TPoi
     return Result;
 }
 
-bool PenVisible(const TPen& Pen) { return Pen.Style() != psClear && Pen.Mode() != pmNop; }
+bool PenVisible(const TPen& Pen) {
+    return Pen.Style() != psClear && Pen.Mode() != pmNop;
+}
 
 TRect Normalized(int X1, int Y1, int X2, int Y2) {
     return {std::min(X1, X2), std::min(Y1, Y2), std::max(X1, X2), std::max(Y1, Y2)};
@@ -362,7 +363,7 @@ void PaintWithMode(TCanvas& C, TColor Color, TPenMode Mode, const std::function<
     cairo_surface_flush(Mask);
     const unsigned char* MaskData = cairo_image_surface_get_data(Mask);
     const int MaskStride = cairo_image_surface_get_stride(Mask);
-    const std::uint32_t PenRgb = PixelToRef(RefToPixel(ColorToRGB(Color))) ;
+    const std::uint32_t PenRgb = PixelToRef(RefToPixel(ColorToRGB(Color)));
     {
         TPixelView View(C.Surface());
         for (int Y = 0; Y < std::min(H, View.Height()); ++Y) {
@@ -388,7 +389,8 @@ cairo_surface_t* BlitSource(TCanvas& Src, TCanvas& Dest, const TRect& SrcRect, i
     }
     // Overlapping copies within one surface read from a snapshot of the source rectangle.
     const int W = std::max(1, SrcRect.Width()), H = std::max(1, SrcRect.Height());
-    cairo_surface_t* Copy = cairo_surface_create_similar_image(Src.Surface(), cairo_image_surface_get_format(Src.Surface()), W, H);
+    cairo_surface_t* Copy =
+        cairo_surface_create_similar_image(Src.Surface(), cairo_image_surface_get_format(Src.Surface()), W, H);
     cairo_t* Cr = cairo_create(Copy);
     cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(Cr, Src.Surface(), -SrcRect.Left, -SrcRect.Top);
@@ -459,7 +461,9 @@ TCanvas::TCanvas() : FFont(New<TFont>()), FPen(New<TPen>()), FBrush(New<TBrush>(
     FBrush->OnChange = TNotifyEvent(this, &TCanvas::BrushChanged);
 }
 
-TCanvas::~TCanvas() { SetSurface(nullptr); }
+TCanvas::~TCanvas() {
+    SetSurface(nullptr);
+}
 
 void TCanvas::Destroy() {
     SetSurface(nullptr);
@@ -523,8 +527,12 @@ void TCanvas::RequireState() {
     }
 }
 
-void TCanvas::FontChanged(TObject*) { FFontValid = false; }
-void TCanvas::BrushChanged(TObject*) { FBrushValid = false; }
+void TCanvas::FontChanged(TObject*) {
+    FFontValid = false;
+}
+void TCanvas::BrushChanged(TObject*) {
+    FBrushValid = false;
+}
 
 int TCanvas::Width() const {
     return (FSurface && cairo_surface_get_type(FSurface) == CAIRO_SURFACE_TYPE_IMAGE)
@@ -538,9 +546,15 @@ int TCanvas::Height() const {
                : 0;
 }
 
-void TCanvas::SetFont(const TFont* Value) { FFont->Assign(Value); }
-void TCanvas::SetPen(const TPen* Value) { FPen->Assign(Value); }
-void TCanvas::SetBrush(const TBrush* Value) { FBrush->Assign(Value); }
+void TCanvas::SetFont(const TFont* Value) {
+    FFont->Assign(Value);
+}
+void TCanvas::SetPen(const TPen* Value) {
+    FPen->Assign(Value);
+}
+void TCanvas::SetBrush(const TBrush* Value) {
+    FBrush->Assign(Value);
+}
 
 void TCanvas::Changing() {
     if (OnChanging) {
@@ -570,7 +584,9 @@ std::vector<TCanvasCall> TCanvas::StopRecording() {
     return std::move(FCalls);
 }
 
-void TCanvas::MoveTo(int X, int Y) { FPenPos = {X, Y}; }
+void TCanvas::MoveTo(int X, int Y) {
+    FPenPos = {X, Y};
+}
 
 void TCanvas::LineTo(int X, int Y) {
     Record({u"LineTo", {FPenPos.X, FPenPos.Y, X, Y}, {}, FPen->Color()});
@@ -690,9 +706,11 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
     const TRect Inner = HasPen ? TRect{R.Left + W, R.Top + W, R.Right - W, R.Bottom - W}
                                : TRect{R.Left, R.Top, R.Right - 1, R.Bottom - 1};
     if (!Inner.IsEmpty()) {
-        FillShape(*this, [&](cairo_t* Cr) { cairo_rectangle(Cr, Inner.Left, Inner.Top, Inner.Width(), Inner.Height()); });
+        FillShape(*this,
+                  [&](cairo_t* Cr) { cairo_rectangle(Cr, Inner.Left, Inner.Top, Inner.Width(), Inner.Height()); });
     }
-    const std::vector<TPoint> Corners = {{R.Left, R.Top}, {R.Right - 1, R.Top}, {R.Right - 1, R.Bottom - 1}, {R.Left, R.Bottom - 1}};
+    const std::vector<TPoint> Corners = {
+        {R.Left, R.Top}, {R.Right - 1, R.Top}, {R.Right - 1, R.Bottom - 1}, {R.Left, R.Bottom - 1}};
     StrokeOutline(*this, Corners, true, [&](cairo_t* Cr) {
         cairo_rectangle(Cr, R.Left + W / 2.0, R.Top + W / 2.0, R.Width() - W, R.Height() - W);
     });
@@ -920,10 +938,13 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
     if (!Canvas) {
         return;
     }
-    Record({u"CopyRect", {Dest.Left, Dest.Top, Dest.Right, Dest.Bottom, Source.Left, Source.Top, Source.Right, Source.Bottom}, {}, clNone});
+    Record({u"CopyRect",
+            {Dest.Left, Dest.Top, Dest.Right, Dest.Bottom, Source.Left, Source.Top, Source.Right, Source.Bottom},
+            {},
+            clNone});
     RequireState();
-    StretchBlt(this, Dest.Left, Dest.Top, Dest.Width(), Dest.Height(), Canvas, Source.Left, Source.Top,
-               Source.Width(), Source.Height(), FCopyMode);
+    StretchBlt(this, Dest.Left, Dest.Top, Dest.Width(), Dest.Height(), Canvas, Source.Left, Source.Top, Source.Width(),
+               Source.Height(), FCopyMode);
 }
 
 TRect TCanvas::ClipRect() const {

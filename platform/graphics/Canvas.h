@@ -25,9 +25,9 @@
 #include "platform/classes/Persistent.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Forward.h"
-#include "platform/rtl/Rect.h"
 #include "platform/graphics/Region.h"
 #include "platform/rtl/Event.h"
+#include "platform/rtl/Rect.h"
 #include "platform/rtl/Set.h"
 
 #include <memory>
@@ -248,14 +248,14 @@ private:
     TOwnedPtr<TFont> FFont;
     TOwnedPtr<TPen> FPen;
     TOwnedPtr<TBrush> FBrush;
-    cairo_surface_t* FSurface = nullptr; // referenced while attached
-    cairo_t* FCr = nullptr;              // made with the surface; carries the clip
+    cairo_surface_t* FSurface = nullptr;                             // referenced while attached
+    cairo_t* FCr = nullptr;                                          // made with the surface; carries the clip
     std::unique_ptr<TTextContext, TTextContextDeleter> FTextContext; // bound to FCr; reset with it
     TPoint FPenPos;
-    TCopyMode FCopyMode = 0x00CC0020;    // SRCCOPY
+    TCopyMode FCopyMode = 0x00CC0020; // SRCCOPY
     TRegion FClip;
     bool FHasClip = false;
-    bool FFontValid = false; // the context's text colour follows the font
+    bool FFontValid = false;  // the context's text colour follows the font
     bool FBrushValid = false; // the context's background follows the brush
     int FBkMode = OPAQUE;
     TColor FBkColor = clWhite;

@@ -196,7 +196,9 @@ struct TTextContext {
     PangoContext* Ctx = nullptr;
 };
 
-void TTextContextDeleter::operator()(TTextContext* Context) const { delete Context; }
+void TTextContextDeleter::operator()(TTextContext* Context) const {
+    delete Context;
+}
 
 namespace {
 
@@ -262,8 +264,9 @@ TFontEntry MakeFontEntry(const TFont& Font) {
 
 const TFontEntry& FontEntry(const TFont& Font) {
     const TFontStyles S = Font.Style();
-    const TFontKey Key{Font.Name(), Font.Height(), S.Contains(fsBold), S.Contains(fsItalic), S.Contains(fsUnderline),
-                       S.Contains(fsStrikeOut), Font.Charset()};
+    const TFontKey Key{Font.Name(),          Font.Height(),           S.Contains(fsBold),
+                       S.Contains(fsItalic), S.Contains(fsUnderline), S.Contains(fsStrikeOut),
+                       Font.Charset()};
     auto It = FontEntries().find(Key);
     if (It == FontEntries().end()) {
         It = FontEntries().emplace(Key, MakeFontEntry(Font)).first;
@@ -659,12 +662,23 @@ void TCanvas::TextRect(TRect& R, String& Text, TTextFormat Format) {
         unsigned Bits;
     };
     static constexpr TFlag Flags[] = {
-        {F::tfBottom, DT_BOTTOM},          {F::tfCalcRect, DT_CALCRECT},       {F::tfCenter, DT_CENTER},
-        {F::tfEditControl, DT_EDITCONTROL}, {F::tfEndEllipsis, DT_END_ELLIPSIS}, {F::tfPathEllipsis, DT_PATH_ELLIPSIS},
-        {F::tfExpandTabs, DT_EXPANDTABS},  {F::tfExternalLeading, DT_EXTERNALLEADING}, {F::tfNoClip, DT_NOCLIP},
-        {F::tfNoPrefix, DT_NOPREFIX},      {F::tfRight, DT_RIGHT},             {F::tfRtlReading, DT_RTLREADING},
-        {F::tfSingleLine, DT_SINGLELINE},  {F::tfVerticalCenter, DT_VCENTER},  {F::tfWordBreak, DT_WORDBREAK},
-        {F::tfWordEllipsis, DT_WORD_ELLIPSIS}, {F::tfHidePrefix, DT_HIDEPREFIX},
+        {F::tfBottom, DT_BOTTOM},
+        {F::tfCalcRect, DT_CALCRECT},
+        {F::tfCenter, DT_CENTER},
+        {F::tfEditControl, DT_EDITCONTROL},
+        {F::tfEndEllipsis, DT_END_ELLIPSIS},
+        {F::tfPathEllipsis, DT_PATH_ELLIPSIS},
+        {F::tfExpandTabs, DT_EXPANDTABS},
+        {F::tfExternalLeading, DT_EXTERNALLEADING},
+        {F::tfNoClip, DT_NOCLIP},
+        {F::tfNoPrefix, DT_NOPREFIX},
+        {F::tfRight, DT_RIGHT},
+        {F::tfRtlReading, DT_RTLREADING},
+        {F::tfSingleLine, DT_SINGLELINE},
+        {F::tfVerticalCenter, DT_VCENTER},
+        {F::tfWordBreak, DT_WORDBREAK},
+        {F::tfWordEllipsis, DT_WORD_ELLIPSIS},
+        {F::tfHidePrefix, DT_HIDEPREFIX},
     };
     unsigned Bits = 0;
     for (const TFlag& Flag : Flags) {
@@ -684,9 +698,13 @@ void TCanvas::TextRect(TRect& R, String& Text, TTextFormat Format) {
     }
 }
 
-int TCanvas::TextWidth(const String& Text) { return TextExtent(Text).cx; }
+int TCanvas::TextWidth(const String& Text) {
+    return TextExtent(Text).cx;
+}
 
-int TCanvas::TextHeight(const String& Text) { return TextExtent(Text).cy; }
+int TCanvas::TextHeight(const String& Text) {
+    return TextExtent(Text).cy;
+}
 
 TSize TCanvas::TextExtent(const String& Text) {
     RequireState();
@@ -742,7 +760,9 @@ bool GetTextExtentExPoint(HDC DC, const String& Text, int Count, int MaxExtent, 
     return true;
 }
 
-bool TextOut(HDC DC, int X, int Y, const String& Text) { return ExtTextOut(DC, X, Y, 0, nullptr, Text); }
+bool TextOut(HDC DC, int X, int Y, const String& Text) {
+    return ExtTextOut(DC, X, Y, 0, nullptr, Text);
+}
 
 bool ExtTextOut(HDC DC, int X, int Y, unsigned Options, const TRect* R, const String& Text) {
     cairo_t* Cr = DC ? TCanvasAccess::Cr(*DC) : nullptr;
@@ -803,7 +823,8 @@ void ShortenLine(const TTextEngine& E, TDrawLine& Line, int Width, unsigned Form
         return;
     }
     const std::size_t Kept = Short.size() >= Ellipsis.size() ? Short.size() - Ellipsis.size() : 0;
-    std::erase_if(Line.Underlined, [&](std::size_t Pos) { return Pos >= Kept || Short.compare(0, Kept, Line.Text, 0, Kept) != 0; });
+    std::erase_if(Line.Underlined,
+                  [&](std::size_t Pos) { return Pos >= Kept || Short.compare(0, Kept, Line.Text, 0, Kept) != 0; });
     Line.Text = Short;
 }
 

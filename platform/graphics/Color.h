@@ -49,7 +49,9 @@ enum TSysColorIndex : int {
     COLOR_ENDCOLORS = 30,
 };
 
-constexpr TColor SysColor(int Index) { return clSystemColor | Index; }
+constexpr TColor SysColor(int Index) {
+    return clSystemColor | Index;
+}
 
 constexpr TColor clScrollBar = SysColor(COLOR_SCROLLBAR);
 constexpr TColor clBackground = SysColor(COLOR_BACKGROUND);
@@ -111,9 +113,15 @@ constexpr TColor clDefault = 0x20000000;
 constexpr TColorRef RGB(Byte R, Byte G, Byte B) {
     return static_cast<TColorRef>(R) | (static_cast<TColorRef>(G) << 8) | (static_cast<TColorRef>(B) << 16);
 }
-constexpr Byte GetRValue(TColorRef C) { return static_cast<Byte>(C & 0xFF); }
-constexpr Byte GetGValue(TColorRef C) { return static_cast<Byte>((C >> 8) & 0xFF); }
-constexpr Byte GetBValue(TColorRef C) { return static_cast<Byte>((C >> 16) & 0xFF); }
+constexpr Byte GetRValue(TColorRef C) {
+    return static_cast<Byte>(C & 0xFF);
+}
+constexpr Byte GetGValue(TColorRef C) {
+    return static_cast<Byte>((C >> 8) & 0xFF);
+}
+constexpr Byte GetBValue(TColorRef C) {
+    return static_cast<Byte>((C >> 16) & 0xFF);
+}
 
 // The classic palette's RGB for a system colour index; black for an unknown index.
 TColorRef GetSysColor(int Index);

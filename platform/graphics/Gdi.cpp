@@ -18,7 +18,9 @@ int SetBkMode(HDC DC, int Mode) {
     return Old;
 }
 
-int GetBkMode(HDC DC) { return DC->Handle()->BkMode(); }
+int GetBkMode(HDC DC) {
+    return DC->Handle()->BkMode();
+}
 
 TColorRef SetBkColor(HDC DC, TColor Color) {
     const TColorRef Old = ColorToRGB(DC->Handle()->BkColor());
@@ -26,7 +28,9 @@ TColorRef SetBkColor(HDC DC, TColor Color) {
     return Old;
 }
 
-TColorRef GetBkColor(HDC DC) { return ColorToRGB(DC->Handle()->BkColor()); }
+TColorRef GetBkColor(HDC DC) {
+    return ColorToRGB(DC->Handle()->BkColor());
+}
 
 TColorRef SetTextColor(HDC DC, TColor Color) {
     const TColorRef Old = ColorToRGB(DC->Handle()->TextColor());
@@ -34,7 +38,9 @@ TColorRef SetTextColor(HDC DC, TColor Color) {
     return Old;
 }
 
-TColorRef GetTextColor(HDC DC) { return ColorToRGB(DC->Handle()->TextColor()); }
+TColorRef GetTextColor(HDC DC) {
+    return ColorToRGB(DC->Handle()->TextColor());
+}
 
 unsigned SetTextAlign(HDC DC, unsigned Align) {
     const unsigned Old = DC->TextAlign();
@@ -52,7 +58,9 @@ int SetStretchBltMode(HDC DC, int Mode) {
 
 namespace {
 
-int ClipKind(HDC DC) { return DC->HasClipRegion() ? DC->ClipRegion().Kind() : SIMPLEREGION; }
+int ClipKind(HDC DC) {
+    return DC->HasClipRegion() ? DC->ClipRegion().Kind() : SIMPLEREGION;
+}
 
 } // namespace
 
@@ -112,7 +120,9 @@ TClipGuard::TClipGuard(TCanvas& Canvas, const TRect& R) : FCanvas(Canvas), FHadC
     Canvas.CombineClipRegion(TRegion(Canvas.Mapping().ToDevice(R)), RGN_AND);
 }
 
-TClipGuard::~TClipGuard() { FCanvas.SelectClipRegion(FHadClip ? &FSaved : nullptr); }
+TClipGuard::~TClipGuard() {
+    FCanvas.SelectClipRegion(FHadClip ? &FSaved : nullptr);
+}
 
 // ---- block transfers
 
@@ -198,12 +208,14 @@ void RasterOp(HDC Dest, const TRect& R, cairo_surface_t* Scaled, Cardinal Rop) {
     View.Dirty();
 }
 
-bool ValidBlit(HDC Dest, int Width, int Height) { return Dest && TCanvasAccess::Cr(*Dest) && Width > 0 && Height > 0; }
+bool ValidBlit(HDC Dest, int Width, int Height) {
+    return Dest && TCanvasAccess::Cr(*Dest) && Width > 0 && Height > 0;
+}
 
 } // namespace
 
-bool StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc, int YSrc, int WidthSrc,
-                int HeightSrc, Cardinal Rop) {
+bool StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc, int YSrc, int WidthSrc, int HeightSrc,
+                Cardinal Rop) {
     if (!ValidBlit(Dest, Width, Height)) {
         return false;
     }
@@ -218,7 +230,8 @@ bool StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc
     if (S.R.IsEmpty() || D.R.IsEmpty()) {
         return false;
     }
-    Dest->Record({u"StretchBlt", {X, Y, Width, Height, XSrc, YSrc, WidthSrc, HeightSrc, static_cast<int>(Rop)}, {}, clNone});
+    Dest->Record(
+        {u"StretchBlt", {X, Y, Width, Height, XSrc, YSrc, WidthSrc, HeightSrc, static_cast<int>(Rop)}, {}, clNone});
     TCanvasAccess::RequireState(*Dest);
     if (Rop == SRCCOPY) {
         int OffX = 0, OffY = 0;
@@ -228,7 +241,8 @@ bool StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc
         cairo_rectangle(Cr, X, Y, Width, Height);
         cairo_clip(Cr);
         SetBoxSource(Cr, Source, S, OffX, OffY, X, Y, Width, Height);
-        const bool Smooth = Dest->StretchBltMode() == HALFTONE && (D.R.Width() != S.R.Width() || D.R.Height() != S.R.Height());
+        const bool Smooth =
+            Dest->StretchBltMode() == HALFTONE && (D.R.Width() != S.R.Width() || D.R.Height() != S.R.Height());
         cairo_pattern_set_filter(cairo_get_source(Cr), Smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
         cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(Cr);
@@ -266,7 +280,9 @@ bool PatBlt(HDC DC, int X, int Y, int Width, int Height, Cardinal Rop) {
     return true;
 }
 
-bool InvertRect(HDC DC, const TRect& R) { return PatBlt(DC, R.Left, R.Top, R.Width(), R.Height(), DSTINVERT); }
+bool InvertRect(HDC DC, const TRect& R) {
+    return PatBlt(DC, R.Left, R.Top, R.Width(), R.Height(), DSTINVERT);
+}
 
 bool FillRect(HDC DC, const TRect& R, TColor Color) {
     cairo_t* Cr = DC ? TCanvasAccess::Cr(*DC) : nullptr;
@@ -331,8 +347,8 @@ bool DrawFocusRect(HDC DC, const TRect& LogicalR) {
     return true;
 }
 
-bool AlphaBlend(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc, int YSrc, int WidthSrc,
-                int HeightSrc, const TBlendFunction& Blend) {
+bool AlphaBlend(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc, int YSrc, int WidthSrc, int HeightSrc,
+                const TBlendFunction& Blend) {
     if (!ValidBlit(Dest, Width, Height) || !Src || !Src->Surface() || WidthSrc <= 0 || HeightSrc <= 0) {
         return false;
     }
@@ -341,17 +357,17 @@ bool AlphaBlend(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc
         return false;
     }
     TCanvasAccess::RequireState(*Dest);
-    Dest->Record({u"AlphaBlend", {X, Y, Width, Height, XSrc, YSrc, WidthSrc, HeightSrc, Blend.SourceConstantAlpha}, {}, clNone});
+    Dest->Record(
+        {u"AlphaBlend", {X, Y, Width, Height, XSrc, YSrc, WidthSrc, HeightSrc, Blend.SourceConstantAlpha}, {}, clNone});
     int OffX = 0, OffY = 0;
     cairo_surface_t* Source = BlitSource(*Src, *Dest, S.R, OffX, OffY);
     cairo_surface_t* Used = Source;
     if (!(Blend.AlphaFormat & AC_SRC_ALPHA) && cairo_image_surface_get_format(Source) == CAIRO_FORMAT_ARGB32) {
         // Without per-pixel alpha the source counts as opaque: read the same pixels as RGB24.
         cairo_surface_flush(Source);
-        Used = cairo_image_surface_create_for_data(cairo_image_surface_get_data(Source), CAIRO_FORMAT_RGB24,
-                                                   cairo_image_surface_get_width(Source),
-                                                   cairo_image_surface_get_height(Source),
-                                                   cairo_image_surface_get_stride(Source));
+        Used = cairo_image_surface_create_for_data(
+            cairo_image_surface_get_data(Source), CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(Source),
+            cairo_image_surface_get_height(Source), cairo_image_surface_get_stride(Source));
     }
     cairo_t* Cr = TCanvasAccess::Cr(*Dest);
     cairo_save(Cr);
@@ -380,7 +396,10 @@ bool TransparentBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int 
         return false;
     }
     TCanvasAccess::RequireState(*Dest);
-    Dest->Record({u"TransparentBlt", {X, Y, Width, Height, XSrc, YSrc, WidthSrc, HeightSrc}, {}, static_cast<TColor>(TransparentColor)});
+    Dest->Record({u"TransparentBlt",
+                  {X, Y, Width, Height, XSrc, YSrc, WidthSrc, HeightSrc},
+                  {},
+                  static_cast<TColor>(TransparentColor)});
     cairo_surface_t* Scaled = ScaledSource(Dest, Src, D, S);
     const std::uint32_t Key = RefToPixel(TransparentColor) & 0xFFFFFF;
     const TRect R = D.R;

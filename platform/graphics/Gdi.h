@@ -100,7 +100,9 @@ using DRAWTEXTPARAMS = TDrawTextParams;
 // DT_NOPREFIX ("&&" is one '&'). Ellipses are three full stops.
 int DrawText(HDC DC, const String& Text, int Count, TRect& R, unsigned Format);
 int DrawTextEx(HDC DC, const String& Text, int Count, TRect& R, unsigned Format, TDrawTextParams* Params);
-inline int DrawText(HDC DC, const String& Text, TRect& R, unsigned Format) { return DrawText(DC, Text, -1, R, Format); }
+inline int DrawText(HDC DC, const String& Text, TRect& R, unsigned Format) {
+    return DrawText(DC, Text, -1, R, Format);
+}
 
 constexpr unsigned ETO_OPAQUE = 0x2;
 constexpr unsigned ETO_CLIPPED = 0x4;
@@ -162,8 +164,8 @@ constexpr Cardinal WHITENESS = 0x00FF0062;
 // Raster operations combine source, destination and the destination's brush (the pattern)
 // bitwise in RGB; any ternary operation code works, the named ones above are the ones in use.
 bool BitBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc, int YSrc, Cardinal Rop);
-bool StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc, int YSrc, int WidthSrc,
-                int HeightSrc, Cardinal Rop);
+bool StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc, int YSrc, int WidthSrc, int HeightSrc,
+                Cardinal Rop);
 bool PatBlt(HDC DC, int X, int Y, int Width, int Height, Cardinal Rop);
 bool InvertRect(HDC DC, const TRect& R);
 bool FillRect(HDC DC, const TRect& R, TColor Color);
@@ -178,8 +180,8 @@ struct TBlendFunction {
     Byte SourceConstantAlpha = 255;
     Byte AlphaFormat = 0; // AC_SRC_ALPHA: the source's per-pixel (premultiplied) alpha counts too
 };
-bool AlphaBlend(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc, int YSrc, int WidthSrc,
-                int HeightSrc, const TBlendFunction& Blend);
+bool AlphaBlend(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc, int YSrc, int WidthSrc, int HeightSrc,
+                const TBlendFunction& Blend);
 // Source pixels of the key colour leave the destination unchanged.
 bool TransparentBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc, int YSrc, int WidthSrc,
                     int HeightSrc, TColorRef TransparentColor);

@@ -27,7 +27,9 @@ void Fill(HDC DC, int X, int Y, int W, int H, TColor Color) {
     cairo_restore(Cr);
 }
 
-void Dot(HDC DC, int X, int Y, TColor Color) { Fill(DC, X, Y, 1, 1, Color); }
+void Dot(HDC DC, int X, int Y, TColor Color) {
+    Fill(DC, X, Y, 1, 1, Color);
+}
 
 struct TEdgeColors {
     TColor TopLeft;
@@ -163,7 +165,8 @@ TRect ButtonFace(HDC DC, const TRect& R, unsigned State, bool FlatWhenPushed) {
 // whole button's (Size), so a 17-pixel scroll button has the classic 7 x 4 arrow.
 void Arrow(HDC DC, const TRect& R, unsigned Direction, TColor Color, int Size) {
     const int H = std::max(1, (Size + 1) / 4); // rows of the triangle; its base is 2H - 1 long
-    const bool Vertical = Direction == DFCS_SCROLLUP || Direction == DFCS_SCROLLDOWN || Direction == DFCS_SCROLLCOMBOBOX;
+    const bool Vertical =
+        Direction == DFCS_SCROLLUP || Direction == DFCS_SCROLLDOWN || Direction == DFCS_SCROLLCOMBOBOX;
     const int CX = R.Left + (R.Width() - (Vertical ? 2 * H - 1 : H)) / 2;
     const int CY = R.Top + (R.Height() - (Vertical ? H : 2 * H - 1)) / 2;
     for (int I = 0; I < H; ++I) {
@@ -233,7 +236,8 @@ bool DrawEdge(HDC DC, TRect& R, unsigned Edge, unsigned Flags) {
         return false;
     }
     TCanvasAccess::RequireState(*DC);
-    DC->Record({u"DrawEdge", {R.Left, R.Top, R.Right, R.Bottom, static_cast<int>(Edge), static_cast<int>(Flags)}, {}, clNone});
+    DC->Record(
+        {u"DrawEdge", {R.Left, R.Top, R.Right, R.Bottom, static_cast<int>(Edge), static_cast<int>(Flags)}, {}, clNone});
     TRect Inner = R;
     if (Edge & BDR_OUTER) {
         EdgeRing(DC, Inner, OuterColors(Edge, Flags), Flags);
@@ -255,7 +259,10 @@ bool DrawFrameControl(HDC DC, TRect& R, unsigned Type, unsigned State) {
         return false;
     }
     TCanvasAccess::RequireState(*DC);
-    DC->Record({u"DrawFrameControl", {R.Left, R.Top, R.Right, R.Bottom, static_cast<int>(Type), static_cast<int>(State)}, {}, clNone});
+    DC->Record({u"DrawFrameControl",
+                {R.Left, R.Top, R.Right, R.Bottom, static_cast<int>(Type), static_cast<int>(State)},
+                {},
+                clNone});
     const unsigned Kind = State & 0xFF;
     switch (Type) {
     case DFC_BUTTON:

@@ -8,7 +8,9 @@ namespace kx {
 
 namespace {
 
-void RecordMapping(HDC DC, const char16_t* Name, int X, int Y) { DC->Record({Name, {X, Y}, {}, clNone}); }
+void RecordMapping(HDC DC, const char16_t* Name, int X, int Y) {
+    DC->Record({Name, {X, Y}, {}, clNone});
+}
 
 // Applies Change to a copy of the mapping; nothing changes when the result has a zero extent.
 template <class F> bool ChangeMapping(HDC DC, F&& Change) {
@@ -94,9 +96,13 @@ bool MapPoints(HDC DC, TPoint* Points, int Count, TPoint (TCanvasMapping::*Map)(
 
 } // namespace
 
-bool LPtoDP(HDC DC, TPoint* Points, int Count) { return MapPoints(DC, Points, Count, &TCanvasMapping::ToDevice); }
+bool LPtoDP(HDC DC, TPoint* Points, int Count) {
+    return MapPoints(DC, Points, Count, &TCanvasMapping::ToDevice);
+}
 
-bool DPtoLP(HDC DC, TPoint* Points, int Count) { return MapPoints(DC, Points, Count, &TCanvasMapping::ToLogical); }
+bool DPtoLP(HDC DC, TPoint* Points, int Count) {
+    return MapPoints(DC, Points, Count, &TCanvasMapping::ToLogical);
+}
 
 long PolyPolylineNeed(const std::vector<int>& Counts) {
     long Needed = 0;

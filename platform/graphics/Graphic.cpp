@@ -189,16 +189,22 @@ bool TGraphic::Equals(TGraphic* Graphic) {
                       static_cast<const Byte*>(B->Memory()));
 }
 
-void TGraphic::DrawTransparent(TCanvas& Canvas, const TRect& R, Byte) { Draw(Canvas, R); }
+void TGraphic::DrawTransparent(TCanvas& Canvas, const TRect& R, Byte) {
+    Draw(Canvas, R);
+}
 
 void TGraphic::DefineProperties(TFiler* Filer) {
     Filer->DefineBinaryProperty(
         u"Data", [this](TStream& S) { ReadData(S); }, [this](TStream& S) { WriteData(S); }, !Empty());
 }
 
-void TGraphic::ReadData(TStream& Stream) { LoadFromStream(Stream); }
+void TGraphic::ReadData(TStream& Stream) {
+    LoadFromStream(Stream);
+}
 
-void TGraphic::WriteData(TStream& Stream) { SaveToStream(Stream); }
+void TGraphic::WriteData(TStream& Stream) {
+    SaveToStream(Stream);
+}
 
 // ---- TPicture
 
@@ -251,9 +257,13 @@ TIcon* TPicture::Icon() {
     return static_cast<TIcon*>(FGraphic.get());
 }
 
-int TPicture::Width() const { return FGraphic ? FGraphic->Width() : 0; }
+int TPicture::Width() const {
+    return FGraphic ? FGraphic->Width() : 0;
+}
 
-int TPicture::Height() const { return FGraphic ? FGraphic->Height() : 0; }
+int TPicture::Height() const {
+    return FGraphic ? FGraphic->Height() : 0;
+}
 
 void TPicture::LoadFromFile(const String& FileName) {
     const String Ext = ExtensionOf(FileName);

@@ -11,8 +11,8 @@
 #include "platform/classes/Forward.h"
 #include "platform/classes/Persistent.h"
 #include "platform/graphics/Forward.h"
-#include "platform/rtl/Rect.h"
 #include "platform/rtl/Event.h"
+#include "platform/rtl/Rect.h"
 
 #include <memory>
 #include <vector>

@@ -15,8 +15,8 @@
 #include "platform/graphics/ImageList.h"
 #include "platform/graphics/JpegImage.h"
 #include "platform/graphics/PngImage.h"
-#include "platform/rtl/Rect.h"
 #include "platform/graphics/Region.h"
+#include "platform/rtl/Rect.h"
 
 namespace kx {
 

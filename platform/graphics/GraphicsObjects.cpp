@@ -73,7 +73,9 @@ int TFont::Size() const {
     return -static_cast<int>(std::lround(FHeight * 72.0 / ScreenPixelsPerInch));
 }
 
-void TFont::SetSize(int Value) { SetHeight(-static_cast<int>(std::lround(Value * double(ScreenPixelsPerInch) / 72.0))); }
+void TFont::SetSize(int Value) {
+    SetHeight(-static_cast<int>(std::lround(Value * double(ScreenPixelsPerInch) / 72.0)));
+}
 
 void TFont::SetStyle(TFontStyles Value) {
     if (Value == FStyle) {
@@ -245,6 +247,8 @@ TBitmap* AllocPatternBitmap(TColor BkColor, TColor FgColor) {
     return Result;
 }
 
-void FreePatternBitmaps() { PatternBitmaps().clear(); }
+void FreePatternBitmaps() {
+    PatternBitmaps().clear();
+}
 
 } // namespace kx

@@ -45,8 +45,8 @@ void DoneGraphicsUnit() {
     UnRegisterClass(TBrush::StaticClass());
     UnRegisterClass(TPen::StaticClass());
     UnRegisterClass(TFont::StaticClass());
-    for (const TClassRef* C : {&TBitmap::StaticClass(), &TIcon::StaticClass(), &TPngImage::StaticClass(),
-                               &TJPEGImage::StaticClass()}) {
+    for (const TClassRef* C :
+         {&TBitmap::StaticClass(), &TIcon::StaticClass(), &TPngImage::StaticClass(), &TJPEGImage::StaticClass()}) {
         UnRegisterClass(*C);
     }
     ReleaseGraphicsFontMap();

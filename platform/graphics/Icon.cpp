@@ -21,8 +21,12 @@ namespace {
 
 const String InvalidIcon = u"Icon image is not valid";
 
-std::uint32_t U32(const Byte* P) { return P[0] | (P[1] << 8) | (P[2] << 16) | (std::uint32_t(P[3]) << 24); }
-std::uint16_t U16(const Byte* P) { return static_cast<std::uint16_t>(P[0] | (P[1] << 8)); }
+std::uint32_t U32(const Byte* P) {
+    return P[0] | (P[1] << 8) | (P[2] << 16) | (std::uint32_t(P[3]) << 24);
+}
+std::uint16_t U16(const Byte* P) {
+    return static_cast<std::uint16_t>(P[0] | (P[1] << 8));
+}
 void Put16(TBytes& B, std::uint16_t V) {
     B.push_back(V & 0xFF);
     B.push_back(V >> 8);
@@ -36,8 +40,8 @@ void Put32(TBytes& B, std::uint32_t V) {
 constexpr Byte PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 cairo_surface_t* CopySurface(cairo_surface_t* Source) {
-    cairo_surface_t* Copy =
-        NewImageSurface(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(Source), cairo_image_surface_get_height(Source));
+    cairo_surface_t* Copy = NewImageSurface(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(Source),
+                                            cairo_image_surface_get_height(Source));
     cairo_t* Cr = cairo_create(Copy);
     cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(Cr, Source, 0, 0);
@@ -165,7 +169,9 @@ const TClassRef& TIcon::StaticClass() {
     return Ref;
 }
 
-TIcon::~TIcon() { Clear(); }
+TIcon::~TIcon() {
+    Clear();
+}
 
 void TIcon::Clear() {
     for (TImage& I : FImages) {
@@ -175,11 +181,19 @@ void TIcon::Clear() {
     FCurrent = -1;
 }
 
-int TIcon::Width() const { return FCurrent >= 0 ? FImages[FCurrent].Width : 0; }
-int TIcon::Height() const { return FCurrent >= 0 ? FImages[FCurrent].Height : 0; }
+int TIcon::Width() const {
+    return FCurrent >= 0 ? FImages[FCurrent].Width : 0;
+}
+int TIcon::Height() const {
+    return FCurrent >= 0 ? FImages[FCurrent].Height : 0;
+}
 
-void TIcon::SetWidth(int) { throw EInvalidGraphicOperation(u"Cannot change the size of an icon"); }
-void TIcon::SetHeight(int) { throw EInvalidGraphicOperation(u"Cannot change the size of an icon"); }
+void TIcon::SetWidth(int) {
+    throw EInvalidGraphicOperation(u"Cannot change the size of an icon");
+}
+void TIcon::SetHeight(int) {
+    throw EInvalidGraphicOperation(u"Cannot change the size of an icon");
+}
 
 void TIcon::SetCurrentImage(int Index) {
     if (Index < 0 || Index >= ImageCount() || Index == FCurrent) {
@@ -362,7 +376,9 @@ void TIcon::SaveToStream(TStream& Stream) {
     Stream.WriteBuffer(Out);
 }
 
-void TIcon::Draw(TCanvas& ACanvas, const TRect& R) { DrawTransparent(ACanvas, R, 255); }
+void TIcon::Draw(TCanvas& ACanvas, const TRect& R) {
+    DrawTransparent(ACanvas, R, 255);
+}
 
 void TIcon::DrawTransparent(TCanvas& ACanvas, const TRect& R, Byte Opacity) {
     const int Index = (R.Width() == Width() && R.Height() == Height()) ? FCurrent : BestImage(R.Width(), R.Height());

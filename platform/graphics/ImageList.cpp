@@ -221,9 +221,7 @@ void TImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled) {
 void TImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, TDrawingStyle Style, TImageType Type, bool Enabled) {
     static constexpr unsigned StyleFlags[] = {ILD_FOCUS, ILD_SELECTED, ILD_NORMAL, ILD_TRANSPARENT};
     unsigned Flags = StyleFlags[Style] | (Type == itMask ? ILD_MASK : 0);
-    auto ToRef = [](TColor C) {
-        return C == clNone ? CLR_NONE : C == clDefault ? CLR_DEFAULT : ColorToRGB(C);
-    };
+    auto ToRef = [](TColor C) { return C == clNone ? CLR_NONE : C == clDefault ? CLR_DEFAULT : ColorToRGB(C); };
     if (!Canvas) {
         return;
     }

@@ -89,7 +89,7 @@ private:
 };
 
 // The platform's extended image-list drawing as a free routine.
-bool ImageList_DrawEx(TImageList* Images, int Index, HDC DC, int X, int Y, int DX, int DY, TColorRef Bk,
-                      TColorRef Fg, unsigned Style);
+bool ImageList_DrawEx(TImageList* Images, int Index, HDC DC, int X, int Y, int DX, int DY, TColorRef Bk, TColorRef Fg,
+                      unsigned Style);
 
 } // namespace kx

@@ -10,10 +10,10 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <csetjmp>
-#include <cstdlib>
 #include <cstdio>
-#include <jpeglib.h>
+#include <cstdlib>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace kx {
 
@@ -31,9 +31,13 @@ void JpegErrorExit(j_common_ptr Info) {
 
 void JpegSilence(j_common_ptr, int) {}
 
-String JpegErrorText(int Code) { return u"JPEG error #" + IntToStr(Code); }
+String JpegErrorText(int Code) {
+    return u"JPEG error #" + IntToStr(Code);
+}
 
-[[noreturn]] void JpegError(int Code) { throw EInvalidGraphic(JpegErrorText(Code)); }
+[[noreturn]] void JpegError(int Code) {
+    throw EInvalidGraphic(JpegErrorText(Code));
+}
 
 // A JPEG holds at least one bit per 8 x 8 block of its first scan, and a blank picture in practice
 // a few: 4,096 pixels per byte is far above any real file and stops a few hundred bytes from
@@ -87,7 +91,7 @@ bool ReadJpegPixels(TJpegDecoder& D, unsigned char* Pixels, int Stride) {
     }
     jpeg_start_decompress(&D.Info);
     JSAMPARRAY Row = (*D.Info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&D.Info), JPOOL_IMAGE,
-                                                  D.Info.output_width * D.Info.output_components, 1);
+                                                 D.Info.output_width * D.Info.output_components, 1);
     while (D.Info.output_scanline < D.Info.output_height) {
         auto* Out = reinterpret_cast<std::uint32_t*>(Pixels + std::ptrdiff_t(D.Info.output_scanline) * Stride);
         jpeg_read_scanlines(&D.Info, Row, 1);
@@ -169,7 +173,7 @@ bool WriteJpeg(TJpegEncoder& E, const unsigned char* Pixels, int Width, int Heig
     }
     jpeg_start_compress(&E.Info, TRUE);
     JSAMPARRAY Row = (*E.Info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&E.Info), JPOOL_IMAGE,
-                                                  static_cast<JDIMENSION>(Width) * 3, 1);
+                                                 static_cast<JDIMENSION>(Width) * 3, 1);
     while (E.Info.next_scanline < E.Info.image_height) {
         const auto* In = reinterpret_cast<const std::uint32_t*>(Pixels + std::ptrdiff_t(E.Info.next_scanline) * Stride);
         for (int X = 0; X < Width; ++X) {
@@ -216,7 +220,9 @@ void TJPEGImage::BitmapChanged(TObject*) {
     Changed(this);
 }
 
-void TJPEGImage::SetSize(int AWidth, int AHeight) { FBitmap->SetSize(AWidth, AHeight); }
+void TJPEGImage::SetSize(int AWidth, int AHeight) {
+    FBitmap->SetSize(AWidth, AHeight);
+}
 
 void TJPEGImage::SetCompressionQuality(int Value) {
     Value = std::clamp(Value, 1, 100);

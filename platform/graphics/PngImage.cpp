@@ -57,8 +57,8 @@ cairo_surface_t* DecodePng(const Byte* Data, std::size_t Size) {
     for (int Y = 0; Y < H; ++Y) {
         const Byte* Src = Pixels.data() + std::size_t(Y) * W * 4;
         for (int X = 0; X < W; ++X) {
-            const std::uint32_t P = Src[X * 4] | (Src[X * 4 + 1] << 8) | (Src[X * 4 + 2] << 16) |
-                                    (std::uint32_t(Src[X * 4 + 3]) << 24);
+            const std::uint32_t P =
+                Src[X * 4] | (Src[X * 4 + 1] << 8) | (Src[X * 4 + 2] << 16) | (std::uint32_t(Src[X * 4 + 3]) << 24);
             View.At(X, Y) = Premultiply(P);
         }
     }
@@ -110,11 +110,17 @@ TPngImage::TPngImage() : FBitmap(New<TBitmap>()) {
 
 TPngImage::~TPngImage() = default;
 
-void TPngImage::Destroy() { TGraphic::Destroy(); }
+void TPngImage::Destroy() {
+    TGraphic::Destroy();
+}
 
-void TPngImage::BitmapChanged(TObject*) { Changed(this); }
+void TPngImage::BitmapChanged(TObject*) {
+    Changed(this);
+}
 
-void TPngImage::SetSize(int AWidth, int AHeight) { FBitmap->SetSize(AWidth, AHeight); }
+void TPngImage::SetSize(int AWidth, int AHeight) {
+    FBitmap->SetSize(AWidth, AHeight);
+}
 
 void TPngImage::Assign(const TPersistent* Source) {
     if (const auto* Png = dynamic_cast<const TPngImage*>(Source)) {
@@ -162,7 +168,9 @@ void TPngImage::LoadFromStream(TStream& Stream) {
     FBitmap->Assign(Loaded.get());
 }
 
-void TPngImage::SaveToStream(TStream& Stream) { Stream.WriteBuffer(EncodePng(FBitmap->Surface())); }
+void TPngImage::SaveToStream(TStream& Stream) {
+    Stream.WriteBuffer(EncodePng(FBitmap->Surface()));
+}
 
 void TPngImage::Draw(TCanvas& ACanvas, const TRect& R) {
     if (Empty()) {

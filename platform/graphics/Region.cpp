@@ -215,7 +215,9 @@ int TRegion::Kind() const {
     return (FBands.size() == 1 && FBands.front().Spans.size() == 1) ? SIMPLEREGION : COMPLEXREGION;
 }
 
-bool TRegion::Contains(int X, int Y) const { return SpansContain(*SpansAt(FBands, Y), X); }
+bool TRegion::Contains(int X, int Y) const {
+    return SpansContain(*SpansAt(FBands, Y), X);
+}
 
 bool TRegion::Contains(const TRect& R) const {
     if (R.IsEmpty()) {
@@ -224,7 +226,9 @@ bool TRegion::Contains(const TRect& R) const {
     return Combine(TRegion(R), *this, RGN_DIFF).IsEmpty();
 }
 
-bool TRegion::Intersects(const TRect& R) const { return !Combine(*this, TRegion(R), RGN_AND).IsEmpty(); }
+bool TRegion::Intersects(const TRect& R) const {
+    return !Combine(*this, TRegion(R), RGN_AND).IsEmpty();
+}
 
 std::vector<TRect> TRegion::Rects() const {
     std::vector<TRect> Result;
@@ -250,10 +254,13 @@ void TRegion::Offset(int DX, int DY) {
 // ---- GDI-style routines
 
 HRGN CreateRectRgn(int Left, int Top, int Right, int Bottom) {
-    return new TRegion(TRect{std::min(Left, Right), std::min(Top, Bottom), std::max(Left, Right), std::max(Top, Bottom)});
+    return new TRegion(
+        TRect{std::min(Left, Right), std::min(Top, Bottom), std::max(Left, Right), std::max(Top, Bottom)});
 }
 
-HRGN CreateRectRgnIndirect(const TRect& R) { return CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom); }
+HRGN CreateRectRgnIndirect(const TRect& R) {
+    return CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom);
+}
 
 HRGN CreatePolygonRgn(const TPoint* Points, int Count, TPolyFillMode Mode) {
     return new TRegion(TRegion::FromPolygon(Points, Count, Mode));
@@ -295,11 +302,17 @@ int OffsetRgn(HRGN Region, int DX, int DY) {
     return Region->Kind();
 }
 
-bool PtInRegion(HRGN Region, int X, int Y) { return Region && Region->Contains(X, Y); }
+bool PtInRegion(HRGN Region, int X, int Y) {
+    return Region && Region->Contains(X, Y);
+}
 
-bool RectInRegion(HRGN Region, const TRect& R) { return Region && Region->Intersects(R); }
+bool RectInRegion(HRGN Region, const TRect& R) {
+    return Region && Region->Intersects(R);
+}
 
-bool EqualRgn(HRGN A, HRGN B) { return A && B && *A == *B; }
+bool EqualRgn(HRGN A, HRGN B) {
+    return A && B && *A == *B;
+}
 
 bool SetRectRgn(HRGN Region, int Left, int Top, int Right, int Bottom) {
     if (!Region) {

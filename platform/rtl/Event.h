@@ -22,8 +22,7 @@ public:
 
     // Bound member function: identity is the object and the method.
     template <class T, class M>
-        requires std::is_member_function_pointer_v<R (M::*)(Args...)>
-    TEvent(T* Obj, R (M::*Method)(Args...))
+    requires std::is_member_function_pointer_v<R (M::*)(Args...)> TEvent(T* Obj, R (M::*Method)(Args...))
         : FCall([Obj, Method](Args... A) -> R { return (Obj->*Method)(std::forward<Args>(A)...); }),
           FData(static_cast<const void*>(Obj)) {
         static_assert(sizeof(Method) <= sizeof(FCode), "member pointer too large");
@@ -32,8 +31,8 @@ public:
 
     // Free callable: identity is this construction, shared by its copies.
     template <class F>
-        requires(!std::is_same_v<std::decay_t<F>, TEvent> && std::is_invocable_r_v<R, F&, Args...>)
-    TEvent(F&& Fn) : FCall(std::forward<F>(Fn)), FData(nullptr), FSerial(NextSerial()) {}
+    requires(!std::is_same_v<std::decay_t<F>, TEvent> && std::is_invocable_r_v<R, F&, Args...>) TEvent(F&& Fn)
+        : FCall(std::forward<F>(Fn)), FData(nullptr), FSerial(NextSerial()) {}
 
     explicit operator bool() const { return static_cast<bool>(FCall); }
     bool Assigned() const { return static_cast<bool>(FCall); }
@@ -58,7 +57,7 @@ private:
 
     std::function<R(Args...)> FCall;
     const void* FData = nullptr;
-    unsigned long long FSerial = 0;       // identity of a free callable; 0 for bound methods
+    unsigned long long FSerial = 0;              // identity of a free callable; 0 for bound methods
     unsigned char FCode[2 * sizeof(void*)] = {}; // bytes of the bound member pointer
 };
 

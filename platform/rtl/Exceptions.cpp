@@ -15,8 +15,12 @@ void Exception::SetMessage(const String& Value) {
     FUtf8 = Utf16ToUtf8(FMessage);
 }
 
-const char* Exception::what() const noexcept { return FUtf8.c_str(); }
+const char* Exception::what() const noexcept {
+    return FUtf8.c_str();
+}
 
-void Abort() { throw EAbort(u"Operation aborted"); }
+void Abort() {
+    throw EAbort(u"Operation aborted");
+}
 
 } // namespace kx

@@ -51,6 +51,8 @@ TFormatSettingsScope::TFormatSettingsScope(const TFormatSettings& Temporary) : F
     FormatSettings() = Temporary;
 }
 
-TFormatSettingsScope::~TFormatSettingsScope() { FormatSettings() = FSaved; }
+TFormatSettingsScope::~TFormatSettingsScope() {
+    FormatSettings() = FSaved;
+}
 
 } // namespace kx

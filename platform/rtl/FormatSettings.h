@@ -22,8 +22,8 @@ struct TFormatSettings {
     String TimeAMString;
     String TimePMString;
     String CurrencyString = u"₽";
-    Byte CurrencyFormat = 3;    // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
-    Byte NegCurrFormat = 8;     // the platform's 0..15 patterns; 8 is "-1 $"
+    Byte CurrencyFormat = 3; // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
+    Byte NegCurrFormat = 8;  // the platform's 0..15 patterns; 8 is "-1 $"
     Byte CurrencyDecimals = 2;
     Word TwoDigitYearCenturyWindow = 50;
     std::array<String, 12> ShortMonthNames;

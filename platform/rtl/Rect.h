@@ -37,12 +37,22 @@ struct TRect {
     friend constexpr bool operator==(const TRect&, const TRect&) = default;
 };
 
-constexpr TPoint Point(int X, int Y) { return {X, Y}; }
-constexpr TRect Rect(int Left, int Top, int Right, int Bottom) { return {Left, Top, Right, Bottom}; }
-constexpr TRect Bounds(int Left, int Top, int Width, int Height) { return {Left, Top, Left + Width, Top + Height}; }
+constexpr TPoint Point(int X, int Y) {
+    return {X, Y};
+}
+constexpr TRect Rect(int Left, int Top, int Right, int Bottom) {
+    return {Left, Top, Right, Bottom};
+}
+constexpr TRect Bounds(int Left, int Top, int Width, int Height) {
+    return {Left, Top, Left + Width, Top + Height};
+}
 
-constexpr bool IsRectEmpty(const TRect& R) { return R.IsEmpty(); }
-constexpr bool PtInRect(const TRect& R, const TPoint& P) { return R.Contains(P); }
+constexpr bool IsRectEmpty(const TRect& R) {
+    return R.IsEmpty();
+}
+constexpr bool PtInRect(const TRect& R, const TPoint& P) {
+    return R.Contains(P);
+}
 
 // Both return false (and an all-zero Dest) when the result is empty, as the platform's routines do.
 inline bool IntersectRect(TRect& Dest, const TRect& A, const TRect& B) {
@@ -60,7 +70,8 @@ inline bool UnionRect(TRect& Dest, const TRect& A, const TRect& B) {
     } else if (B.IsEmpty()) {
         Dest = A;
     } else {
-        Dest = {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right), std::max(A.Bottom, B.Bottom)};
+        Dest = {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
+                std::max(A.Bottom, B.Bottom)};
     }
     if (Dest.IsEmpty()) {
         Dest = {};

@@ -73,8 +73,7 @@ std::string Utf16ToUtf8(std::u16string_view Text) {
     Out.reserve(Text.size());
     for (size_t I = 0; I < Text.size(); ++I) {
         const char16_t Unit = Text[I];
-        if (Unit >= 0xD800 && Unit <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 &&
-            Text[I + 1] <= 0xDFFF) {
+        if (Unit >= 0xD800 && Unit <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDFFF) {
             AppendUtf8(Out, 0x10000 + ((char32_t(Unit) - 0xD800) << 10) + (char32_t(Text[I + 1]) - 0xDC00));
             ++I;
             continue;

@@ -4,11 +4,11 @@
 // length counts bytes. Reads never go past the block or past the node they belong to.
 #include "platform/sys/FileVersionInfo.h"
 
-#include "platform/sys/FileTime.h"
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/sys/FileTime.h"
 
 #include <algorithm>
 #include <cassert>

@@ -6,10 +6,10 @@
 // Invariant: 0 <= LanguageIndex() < LanguageCount() whenever a table exists.
 #pragma once
 
-#include "platform/sys/CharTable.h"
 #include "platform/classes/Object.h"
 #include "platform/graphics/Forward.h"
 #include "platform/rtl/Set.h"
+#include "platform/sys/CharTable.h"
 
 #include <memory>
 #include <vector>
@@ -117,8 +117,8 @@ private:
     AnsiString FBuffer;
     TVSFixedFileInfo FFixedInfo;
     TFileFlags FFileFlags;
-    TOwnedPtr<TStringList> FItemList;                                  // every table's "key=value"
-    std::vector<int> FItemTables;                                      // the table index of each FItemList entry
+    TOwnedPtr<TStringList> FItemList; // every table's "key=value"
+    std::vector<int> FItemTables;     // the table index of each FItemList entry
     TOwnedPtr<TStringList> FItems;
     std::vector<TLangIdRec> FLanguages;
     int FLanguageIndex = 0;

@@ -2,9 +2,9 @@
 // (to a temporary name, then renamed) so a failed write never leaves half a key behind.
 #include "platform/sys/Registry.h"
 
-#include "platform/sys/CharTable.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/sys/CharTable.h"
 
 #include <cstdlib>
 #include <filesystem>

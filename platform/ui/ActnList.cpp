@@ -111,7 +111,9 @@ bool TCustomAction::Execute() {
     return TBasicAction::Execute();
 }
 
-TActionLink::~TActionLink() { SetAction(nullptr); }
+TActionLink::~TActionLink() {
+    SetAction(nullptr);
+}
 
 void TActionLink::SetAction(TBasicAction* Value) {
     if (Value == FAction) {
@@ -139,7 +141,9 @@ bool TActionLink::Execute(TComponent* AComponent) {
     return Done;
 }
 
-bool TActionLink::Update() { return FAction && FAction->Update(); }
+bool TActionLink::Update() {
+    return FAction && FAction->Update();
+}
 
 void TActionLink::Change() {
     if (OnChange) {

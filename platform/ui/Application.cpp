@@ -28,7 +28,9 @@ String ShortHint(const String& Hint) {
     return Bar == String::npos ? Hint : Hint.substr(0, Bar);
 }
 
-bool IsMouseMsg(UINT Msg) { return (Msg >= WM_MOUSEFIRST && Msg <= WM_MOUSELAST) || Msg == WM_MOUSELEAVE || Msg == WM_NCMOUSEMOVE; }
+bool IsMouseMsg(UINT Msg) {
+    return (Msg >= WM_MOUSEFIRST && Msg <= WM_MOUSELAST) || Msg == WM_MOUSELEAVE || Msg == WM_NCMOUSEMOVE;
+}
 
 TControl* HintControlFor(TControl* Control) {
     while (Control && !Control->ShowHint()) {
@@ -39,10 +41,16 @@ TControl* HintControlFor(TControl* Control) {
 
 } // namespace
 
-void SetErrorBoxHook(TErrorBoxHook Hook) { GErrorBoxHook = std::move(Hook); }
+void SetErrorBoxHook(TErrorBoxHook Hook) {
+    GErrorBoxHook = std::move(Hook);
+}
 
-TApplication* Application() { return GApplication; }
-TScreen* Screen() { return GScreen; }
+TApplication* Application() {
+    return GApplication;
+}
+TScreen* Screen() {
+    return GScreen;
+}
 
 const TClassRef& TApplication::StaticClass() {
     static const TClassRef Ref = MakeClassRef<TApplication>(u"TApplication", &TComponent::StaticClass());
@@ -114,7 +122,9 @@ void TApplication::Run() {
     }
 }
 
-void TApplication::Terminate() { PostQuitMessage(0); }
+void TApplication::Terminate() {
+    PostQuitMessage(0);
+}
 
 bool TApplication::IsKeyMsg(TMsg& Msg) {
     if (Msg.Message < WM_KEYFIRST || Msg.Message > WM_KEYLAST || !FindControl(Msg.Hwnd)) {

@@ -82,7 +82,9 @@ void TClipboard::BeginChange() {
     }
 }
 
-void TClipboard::EndChange() { Close(); }
+void TClipboard::EndChange() {
+    Close();
+}
 
 void TClipboard::Clear() {
     Open();
@@ -155,6 +157,8 @@ TClipboard* Clipboard() {
     return GClipboard;
 }
 
-void DoneClipboardUnit() { FreeAndNil(GClipboard); }
+void DoneClipboardUnit() {
+    FreeAndNil(GClipboard);
+}
 
 } // namespace kx

@@ -18,7 +18,9 @@ namespace {
 
 TControl* GCaptureControl = nullptr; // a graphic control holding its parent's capture
 
-TPoint MessagePoint(const TMessage& M) { return {LParamX(M.LParam), LParamY(M.LParam)}; }
+TPoint MessagePoint(const TMessage& M) {
+    return {LParamX(M.LParam), LParamY(M.LParam)};
+}
 
 } // namespace
 
@@ -150,7 +152,9 @@ void TControl::Destroy() {
     TComponent::Destroy();
 }
 
-void TControl::SetParentValue(TWinControl* AParent) { FParent = AParent; }
+void TControl::SetParentValue(TWinControl* AParent) {
+    FParent = AParent;
+}
 
 void TControl::SetParent(TWinControl* AParent) {
     if (FParent == AParent) {
@@ -167,7 +171,9 @@ void TControl::SetParent(TWinControl* AParent) {
     }
 }
 
-TComponent* TControl::GetParentComponent() const { return FParent; }
+TComponent* TControl::GetParentComponent() const {
+    return FParent;
+}
 
 void TControl::SetParentComponent(TComponent* Value) {
     if (auto* Win = dynamic_cast<TWinControl*>(Value)) {
@@ -196,8 +202,12 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     }
 }
 
-void TControl::SetClientWidth(int Value) { SetWidth(Value + (FWidth - ClientWidth())); }
-void TControl::SetClientHeight(int Value) { SetHeight(Value + (FHeight - ClientHeight())); }
+void TControl::SetClientWidth(int Value) {
+    SetWidth(Value + (FWidth - ClientWidth()));
+}
+void TControl::SetClientHeight(int Value) {
+    SetHeight(Value + (FHeight - ClientHeight()));
+}
 
 TPoint TControl::ClientOrigin() const {
     if (!FParent) {
@@ -275,7 +285,9 @@ void TControl::SetVisible(bool Value) {
     RequestAlign();
 }
 
-bool TControl::Showing() const { return FVisible && FParent && FParent->Showing(); }
+bool TControl::Showing() const {
+    return FVisible && FParent && FParent->Showing();
+}
 
 void TControl::SetEnabled(bool Value) {
     if (Value == FEnabled) {
@@ -304,7 +316,9 @@ void TControl::SetParentColor(bool Value) {
     }
 }
 
-void TControl::SetFont(const TFont* Value) { FFont->Assign(Value); }
+void TControl::SetFont(const TFont* Value) {
+    FFont->Assign(Value);
+}
 
 void TControl::FontChanged(TObject* Sender) {
     if (!FParentFontChanging) {
@@ -342,8 +356,12 @@ void TControl::SetParentBiDiMode(bool Value) {
     }
 }
 
-bool TControl::UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
-bool TControl::UseRightToLeftReading() const { return FBiDiMode != bdLeftToRight; }
+bool TControl::UseRightToLeftAlignment() const {
+    return FBiDiMode == bdRightToLeft;
+}
+bool TControl::UseRightToLeftReading() const {
+    return FBiDiMode != bdLeftToRight;
+}
 
 void TControl::SetCursor(TCursor Value) {
     if (Value == FCursor) {
@@ -380,9 +398,13 @@ void TControl::SetText(const String& Value) {
     Perform(CM_TEXTCHANGED, 0, 0);
 }
 
-void TControl::SetTextValue(const String& Value) { FText = Value; }
+void TControl::SetTextValue(const String& Value) {
+    FText = Value;
+}
 
-bool TControl::MouseCapture() const { return GetCaptureControl() == this; }
+bool TControl::MouseCapture() const {
+    return GetCaptureControl() == this;
+}
 
 void TControl::SetMouseCapture(bool Value) {
     if (MouseCapture() == Value) {
@@ -391,7 +413,9 @@ void TControl::SetMouseCapture(bool Value) {
     SetCaptureControl(Value ? this : nullptr);
 }
 
-TBasicAction* TControl::Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
+TBasicAction* TControl::Action() const {
+    return FActionLink ? FActionLink->Action() : nullptr;
+}
 
 void TControl::SetAction(TBasicAction* Value) {
     if (!Value) {
@@ -410,7 +434,9 @@ void TControl::SetAction(TBasicAction* Value) {
     Value->FreeNotification(this);
 }
 
-TActionLink* TControl::CreateActionLink() { return new TControlActionLink(this); }
+TActionLink* TControl::CreateActionLink() {
+    return new TControlActionLink(this);
+}
 
 void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
     auto* A = dynamic_cast<TCustomAction*>(Sender);
@@ -698,7 +724,9 @@ void TControl::WMMouseWheel(TMessage& Message) {
     DefaultHandler(Message);
 }
 
-void TControl::CMMouseWheel(TMessage& Message) { WMMouseWheel(Message); }
+void TControl::CMMouseWheel(TMessage& Message) {
+    WMMouseWheel(Message);
+}
 
 void TControl::WMCancelMode(TMessage& Message) {
     DefaultHandler(Message);
@@ -708,7 +736,9 @@ void TControl::WMCancelMode(TMessage& Message) {
     FControlState.Exclude(csClicked);
 }
 
-void TControl::WMWindowPosChanged(TMessage& Message) { DefaultHandler(Message); }
+void TControl::WMWindowPosChanged(TMessage& Message) {
+    DefaultHandler(Message);
+}
 
 void TControl::WMContextMenu(TMessage& Message) {
     TPoint Pos{LParamX(Message.LParam), LParamY(Message.LParam)};
@@ -723,8 +753,8 @@ void TControl::WMContextMenu(TMessage& Message) {
     }
     if (FPopupMenu && FPopupMenu->AutoPopup()) {
         // The context-menu key gives no point: the menu opens at the control's centre.
-        const TPoint At = (Pos.X == -1 && Pos.Y == -1) ? ClientToScreen({FWidth / 2, FHeight / 2})
-                                                       : ClientToScreen(Pos);
+        const TPoint At =
+            (Pos.X == -1 && Pos.Y == -1) ? ClientToScreen({FWidth / 2, FHeight / 2}) : ClientToScreen(Pos);
         FPopupMenu->SetPopupComponent(this);
         Message.Result = 1;
         FPopupMenu->Popup(At.X, At.Y);
@@ -739,13 +769,21 @@ void TControl::DoContextPopup(const TPoint& MousePos, bool& Handled) {
     }
 }
 
-void TControl::CMVisibleChanged(TMessage& Message) { InvalidateControl(true, FVisible && FControlStyle.Contains(csOpaque)); }
+void TControl::CMVisibleChanged(TMessage& Message) {
+    InvalidateControl(true, FVisible && FControlStyle.Contains(csOpaque));
+}
 
-void TControl::CMEnabledChanged(TMessage& Message) { Invalidate(); }
+void TControl::CMEnabledChanged(TMessage& Message) {
+    Invalidate();
+}
 
-void TControl::CMFontChanged(TMessage& Message) { Invalidate(); }
+void TControl::CMFontChanged(TMessage& Message) {
+    Invalidate();
+}
 
-void TControl::CMColorChanged(TMessage& Message) { Invalidate(); }
+void TControl::CMColorChanged(TMessage& Message) {
+    Invalidate();
+}
 
 void TControl::CMParentFontChanged(TMessage& Message) {
     if (!FParentFont || !FParent) {
@@ -780,9 +818,13 @@ void TControl::CMParentBiDiModeChanged(TMessage& Message) {
     Perform(CM_BIDIMODECHANGED, 0, 0);
 }
 
-void TControl::CMBiDiModeChanged(TMessage& Message) { Invalidate(); }
+void TControl::CMBiDiModeChanged(TMessage& Message) {
+    Invalidate();
+}
 
-void TControl::CMHitTest(TMessage& Message) { Message.Result = HTCLIENT; }
+void TControl::CMHitTest(TMessage& Message) {
+    Message.Result = HTCLIENT;
+}
 
 void TControl::CMMouseEnter(TMessage& Message) {
     if (FParent) {
@@ -855,8 +897,12 @@ bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint& Mou
     return Result;
 }
 
-bool TControl::DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) { return false; }
-bool TControl::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) { return false; }
+bool TControl::DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) {
+    return false;
+}
+bool TControl::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) {
+    return false;
+}
 
 void TControl::Loaded() {
     TComponent::Loaded();
@@ -872,7 +918,9 @@ void TControl::InvalidateControl(bool IsVisible, bool IsOpaque) {
     InvalidateRect(FParent->WindowHandle(), &R, !IsOpaque);
 }
 
-void TControl::Invalidate() { InvalidateControl(FVisible, FControlStyle.Contains(csOpaque)); }
+void TControl::Invalidate() {
+    InvalidateControl(FVisible, FControlStyle.Contains(csOpaque));
+}
 
 void TControl::Update() {
     if (FParent) {

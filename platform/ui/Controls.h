@@ -17,8 +17,8 @@
 #include "platform/classes/Component.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Forward.h"
-#include "platform/rtl/Rect.h"
 #include "platform/rtl/Event.h"
+#include "platform/rtl/Rect.h"
 #include "platform/rtl/Set.h"
 #include "platform/ui/Forward.h"
 #include "platform/ui/WinApi.h"
@@ -135,7 +135,6 @@ struct TCreateParams {
     TCursor WindowClassCursor = crArrow;
     String WinClassName;
 };
-
 
 // The shift state from the key-state flags of a mouse message, and from the keyboard now.
 TShiftState KeysToShiftState(WPARAM Keys);
@@ -345,8 +344,8 @@ private:
     int FHeight = 0;
     TAlign FAlign = alNone;
     TAnchors FAnchors{akLeft, akTop};
-    TRect FAnchorRules;   // bounds when the anchors were last taken
-    TSize FAnchorParent;  // the parent's client size then
+    TRect FAnchorRules;  // bounds when the anchors were last taken
+    TSize FAnchorParent; // the parent's client size then
     bool FAnchorRulesValid = false;
     bool FVisible = true;
     bool FEnabled = true;
@@ -362,8 +361,8 @@ private:
     bool FParentShowHint = true;
     String FText;
     TActionLink* FActionLink = nullptr; // owned
-    TPopupMenu* FPopupMenu = nullptr;    // cleared on free notification
-    int FWheelAccumulator = 0;           // wheel movement short of a whole notch (WHEEL_DELTA), signed
+    TPopupMenu* FPopupMenu = nullptr;   // cleared on free notification
+    int FWheelAccumulator = 0;          // wheel movement short of a whole notch (WHEEL_DELTA), signed
 };
 
 class TWinControl : public TControl {
@@ -541,8 +540,8 @@ private:
 
     HWND FHandle = 0;
     HWND FParentWindow = 0;
-    std::vector<TControl*> FControls;    // graphic and windowed children, in z-order back to front
-    std::vector<TWinControl*> FTabList;  // windowed children in tab order
+    std::vector<TControl*> FControls;   // graphic and windowed children, in z-order back to front
+    std::vector<TWinControl*> FTabList; // windowed children in tab order
     bool FShowing = false;
     bool FTabStop = false;
     bool FCtl3D = true;

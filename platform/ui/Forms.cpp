@@ -62,7 +62,9 @@ const TClassRef& TForm::StaticClass() {
     return Ref;
 }
 
-void TCustomForm::Create(TComponent* AOwner) { CreateNew(AOwner); }
+void TCustomForm::Create(TComponent* AOwner) {
+    CreateNew(AOwner);
+}
 
 void TCustomForm::CreateNew(TComponent* AOwner) {
     TCustomControl::Create(AOwner);
@@ -243,7 +245,9 @@ void TCustomForm::SetIcon(TBitmap* Image) {
     }
 }
 
-void TCustomForm::UpdateShowing() { TCustomControl::UpdateShowing(); }
+void TCustomForm::UpdateShowing() {
+    TCustomControl::UpdateShowing();
+}
 
 void TCustomForm::PlaceOnShow() {
     if (Parent()) {
@@ -286,14 +290,18 @@ void TCustomForm::CMShowingChanged(TMessage& Message) {
     ShowWindow(WindowHandle(), SW_HIDE);
 }
 
-void TCustomForm::CMVisibleChanged(TMessage& Message) { TCustomControl::CMVisibleChanged(Message); }
+void TCustomForm::CMVisibleChanged(TMessage& Message) {
+    TCustomControl::CMVisibleChanged(Message);
+}
 
 void TCustomForm::Show() {
     SetVisible(true);
     BringToFront();
 }
 
-void TCustomForm::Hide() { SetVisible(false); }
+void TCustomForm::Hide() {
+    SetVisible(false);
+}
 
 void TCustomForm::Close() {
     if (FFormState.Contains(fsModal)) {
@@ -402,7 +410,9 @@ void TCustomForm::Release() {
     }
 }
 
-void TCustomForm::CMRelease(TMessage& Message) { Free(); }
+void TCustomForm::CMRelease(TMessage& Message) {
+    Free();
+}
 
 void TCustomForm::CMActivate(TMessage& Message) {
     if (Screen()) {
@@ -566,9 +576,13 @@ void TCustomForm::WMActivate(TMessage& Message) {
     Activate();
 }
 
-void TCustomForm::WMClose(TMessage& Message) { Close(); }
+void TCustomForm::WMClose(TMessage& Message) {
+    Close();
+}
 
-void TCustomForm::WMMouseActivate(TMessage& Message) { DefaultHandler(Message); }
+void TCustomForm::WMMouseActivate(TMessage& Message) {
+    DefaultHandler(Message);
+}
 
 // The window manager and the desktop report maximising and minimising through the size kind.
 void TCustomForm::WMSize(TMessage& Message) {
@@ -603,8 +617,8 @@ void TCustomForm::CMDialogKey(TMessage& Message) {
         case VK_UP:
         case VK_DOWN:
             if (FActiveControl && FActiveControl->Parent()) {
-                FActiveControl->Parent()->SelectNext(FActiveControl, Message.WParam == VK_RIGHT || Message.WParam == VK_DOWN,
-                                                     false);
+                FActiveControl->Parent()->SelectNext(FActiveControl,
+                                                     Message.WParam == VK_RIGHT || Message.WParam == VK_DOWN, false);
                 Message.Result = 1;
             }
             return;
@@ -690,7 +704,9 @@ void THintWindow::ActivateHint(const TRect& R, const String& AHint) {
     Invalidate();
 }
 
-void THintWindow::ReleaseHandle() { DestroyHandle(); }
+void THintWindow::ReleaseHandle() {
+    DestroyHandle();
+}
 
 void THintWindow::Paint() {
     TRect R = ClientRect();
@@ -751,11 +767,21 @@ void TScreen::SetActiveControl(TWinControl* Control) {
     }
 }
 
-int TScreen::Width() const { return GetSystemMetrics(SM_CXSCREEN); }
-int TScreen::Height() const { return GetSystemMetrics(SM_CYSCREEN); }
-TRect TScreen::WorkAreaRect() const { return GetMonitors().front().WorkArea; }
-int TScreen::MonitorCount() const { return static_cast<int>(GetMonitors().size()); }
-TMonitorInfo TScreen::Monitors(int Index) const { return GetMonitors().at(static_cast<size_t>(Index)); }
+int TScreen::Width() const {
+    return GetSystemMetrics(SM_CXSCREEN);
+}
+int TScreen::Height() const {
+    return GetSystemMetrics(SM_CYSCREEN);
+}
+TRect TScreen::WorkAreaRect() const {
+    return GetMonitors().front().WorkArea;
+}
+int TScreen::MonitorCount() const {
+    return static_cast<int>(GetMonitors().size());
+}
+TMonitorInfo TScreen::Monitors(int Index) const {
+    return GetMonitors().at(static_cast<size_t>(Index));
+}
 
 TStrings* TScreen::Fonts() {
     if (FFonts) {

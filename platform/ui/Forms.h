@@ -59,11 +59,11 @@ int MessageBox(const String& Text, const String& Caption, UINT Flags);
 struct THintInfo {
     TControl* HintControl = nullptr;
     HWND HintWindowClass = 0;
-    TPoint HintPos;         // screen
+    TPoint HintPos; // screen
     int HintMaxWidth = 0;
     TColor HintColor;
-    TRect CursorRect;       // client coordinates of HintControl
-    TPoint CursorPos;       // client coordinates of HintControl
+    TRect CursorRect; // client coordinates of HintControl
+    TPoint CursorPos; // client coordinates of HintControl
     int ReshowTimeout = 0;
     int HideTimeout = 0;
     String HintStr;

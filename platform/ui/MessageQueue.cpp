@@ -20,7 +20,9 @@ namespace kx {
 
 namespace {
 
-UInt64 NowMs() { return PlatformClock().TickCount64(); }
+UInt64 NowMs() {
+    return PlatformClock().TickCount64();
+}
 
 bool MatchesFilter(const TMsg& Msg, HWND Wnd, UINT Min, UINT Max) {
     if (Wnd == static_cast<HWND>(-1)) {
@@ -36,7 +38,9 @@ bool MatchesFilter(const TMsg& Msg, HWND Wnd, UINT Min, UINT Max) {
     return Msg.Message >= Min && Msg.Message <= Max;
 }
 
-bool RangeHas(UINT Msg, UINT Min, UINT Max) { return (Min == 0 && Max == 0) || (Msg >= Min && Msg <= Max); }
+bool RangeHas(UINT Msg, UINT Min, UINT Max) {
+    return (Min == 0 && Max == 0) || (Msg >= Min && Msg <= Max);
+}
 
 TMsg MakeMsg(HWND Wnd, UINT Message, WPARAM WParam, LPARAM LParam) {
     TMsg M;
@@ -442,8 +446,12 @@ LRESULT DispatchMessage(const TMsg& Msg) {
     return SendMessage(Msg.Hwnd, Msg.Message, Msg.WParam, Msg.LParam);
 }
 
-Cardinal GetMessageTime() { return WM().LastMessageTime; }
-TPoint GetMessagePos() { return WM().LastMessagePos; }
+Cardinal GetMessageTime() {
+    return WM().LastMessageTime;
+}
+TPoint GetMessagePos() {
+    return WM().LastMessagePos;
+}
 
 NativeUInt SetTimer(HWND Wnd, NativeUInt IdEvent, UINT Elapse, TTimerProc Proc) {
     if (Wnd != 0 && !IsWindow(Wnd)) {
@@ -469,8 +477,8 @@ NativeUInt SetTimer(HWND Wnd, NativeUInt IdEvent, UINT Elapse, TTimerProc Proc) 
 
 bool KillTimer(HWND Wnd, NativeUInt IdEvent) {
     auto& Timers = WM().Timers;
-    auto It = std::find_if(Timers.begin(), Timers.end(),
-                           [&](const TTimerRec& T) { return T.Wnd == Wnd && T.Id == IdEvent; });
+    auto It =
+        std::find_if(Timers.begin(), Timers.end(), [&](const TTimerRec& T) { return T.Wnd == Wnd && T.Id == IdEvent; });
     if (It == Timers.end()) {
         return false;
     }

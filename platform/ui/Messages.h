@@ -49,9 +49,15 @@ struct TMsg {
 constexpr LPARAM MakeLParam(int Lo, int Hi) {
     return static_cast<LPARAM>((static_cast<Cardinal>(Lo) & 0xFFFF) | ((static_cast<Cardinal>(Hi) & 0xFFFF) << 16));
 }
-constexpr WPARAM MakeWParam(int Lo, int Hi) { return static_cast<WPARAM>(static_cast<Cardinal>(MakeLParam(Lo, Hi))); }
-constexpr int LParamX(LPARAM L) { return static_cast<SmallInt>(L & 0xFFFF); }
-constexpr int LParamY(LPARAM L) { return static_cast<SmallInt>((L >> 16) & 0xFFFF); }
+constexpr WPARAM MakeWParam(int Lo, int Hi) {
+    return static_cast<WPARAM>(static_cast<Cardinal>(MakeLParam(Lo, Hi)));
+}
+constexpr int LParamX(LPARAM L) {
+    return static_cast<SmallInt>(L & 0xFFFF);
+}
+constexpr int LParamY(LPARAM L) {
+    return static_cast<SmallInt>((L >> 16) & 0xFFFF);
+}
 
 // Window messages.
 constexpr UINT WM_NULL = 0x0000;

@@ -271,7 +271,7 @@ private:
     int FPageSize = 0;
     int FSmallChange = 1;
     int FLargeChange = 1;
-    int FDragOffset = -1; // where the thumb was grabbed, along the bar; -1 when not dragging
+    int FDragOffset = -1;                           // where the thumb was grabbed, along the bar; -1 when not dragging
     TScrollBarPart FPressed = TScrollBarPart::None; // the arrow held down, shown pushed
 };
 

@@ -203,7 +203,9 @@ void Gradient(HDC DC, const TRect& R, TColor From, TColor To, bool Vertical) {
         auto Mix = [&](int CA, int CB) { return CA + (CB - CA) * I / std::max(1, Steps - 1); };
         const TColor Line = static_cast<TColor>(
             RGB(Mix(GetRValue(A), GetRValue(B)), Mix(GetGValue(A), GetGValue(B)), Mix(GetBValue(A), GetBValue(B))));
-        Fill(DC, Vertical ? Rect(R.Left, R.Top + I, R.Right, R.Top + I + 1) : Rect(R.Left + I, R.Top, R.Left + I + 1, R.Bottom),
+        Fill(DC,
+             Vertical ? Rect(R.Left, R.Top + I, R.Right, R.Top + I + 1)
+                      : Rect(R.Left + I, R.Top, R.Left + I + 1, R.Bottom),
              Line);
     }
 }
@@ -412,8 +414,9 @@ private:
 
 void ClassicSizeBox(HDC DC, int State, const TRect& R) {
     TRect Box = R;
-    const unsigned Corner =
-        (State == tsSizeBoxRightAlign || State == tsSizeBoxTopRightAlign) ? DFCS_SCROLLSIZEGRIP : DFCS_SCROLLSIZEGRIPRIGHT;
+    const unsigned Corner = (State == tsSizeBoxRightAlign || State == tsSizeBoxTopRightAlign)
+                                ? DFCS_SCROLLSIZEGRIP
+                                : DFCS_SCROLLSIZEGRIPRIGHT;
     if (State == tsSizeBoxRightAlign || State == tsSizeBoxLeftAlign) {
         DrawFrameControl(DC, Box, DFC_SCROLL, Corner);
         return;

@@ -165,9 +165,7 @@ public:
         return {TThemedElement::teListView, Detail};
     }
     TThemedElementDetails GetElementDetails(TThemedWindow Detail) const { return {TThemedElement::teWindow, Detail}; }
-    TThemedElementDetails GetElementDetails(TThemedToolTip Detail) const {
-        return {TThemedElement::teToolTip, Detail};
-    }
+    TThemedElementDetails GetElementDetails(TThemedToolTip Detail) const { return {TThemedElement::teToolTip, Detail}; }
     TThemedElementDetails GetElementDetails(TThemedMonthCal Detail) const {
         return {TThemedElement::teMonthCal, Detail};
     }

@@ -106,7 +106,8 @@ TElementColors ThemedColors(const TThemedElementDetails& D) {
         if (S == tbGroupBoxNormal) {
             return {clNone, ThLine, clNone, clNone};
         }
-        const int Index = S - (S >= tbRadioButtonUncheckedNormal ? tbRadioButtonUncheckedNormal : tbCheckBoxUncheckedNormal);
+        const int Index =
+            S - (S >= tbRadioButtonUncheckedNormal ? tbRadioButtonUncheckedNormal : tbCheckBoxUncheckedNormal);
         const TFourState F = FourOf(Index);
         return {F == fsDisabled4 ? ThDisabledFill : (F == fsPressed4 ? ThPressedFill : clWhite),
                 F == fsDisabled4 ? ThDisabledBorder : (F == fsNormal4 ? ThGlyph : ThHotBorder), clNone, clNone};
@@ -211,7 +212,9 @@ bool IsDisabledState(const TThemedElementDetails& D) {
     }
 }
 
-TColor Rgb(TColor Color) { return static_cast<TColor>(ColorToRGB(Color)); }
+TColor Rgb(TColor Color) {
+    return static_cast<TColor>(ColorToRGB(Color));
+}
 
 } // namespace
 

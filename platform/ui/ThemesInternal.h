@@ -27,7 +27,9 @@ constexpr TColor ThGripDark = 0xA0A0A0;
 
 // Normal, hot, pressed, disabled: the order of the four-state enumerations.
 enum TFourState { fsNormal4, fsHot4, fsPressed4, fsDisabled4 };
-inline TFourState FourOf(int State) { return static_cast<TFourState>(State % 4); }
+inline TFourState FourOf(int State) {
+    return static_cast<TFourState>(State % 4);
+}
 
 struct TThemedColors {
     TColor Fill;

@@ -169,8 +169,8 @@ int ReleaseDC(HWND Wnd, HDC Dc);
 bool PaintWindowFrame(HWND Wnd, HDC Dc);
 HWND WindowFromDC(HDC Dc);
 // Scrolls the pixels of the client area by (DX, DY) and invalidates the uncovered part.
-bool ScrollWindowEx(HWND Wnd, int DX, int DY, const TRect* Scroll, const TRect* Clip, TRegion* UpdateRgn,
-                    TRect* Update, UINT Flags);
+bool ScrollWindowEx(HWND Wnd, int DX, int DY, const TRect* Scroll, const TRect* Clip, TRegion* UpdateRgn, TRect* Update,
+                    UINT Flags);
 bool ScrollWindow(HWND Wnd, int DX, int DY, const TRect* Scroll, const TRect* Clip);
 
 // --- Scroll bars of a window (WS_HSCROLL/WS_VSCROLL in the non-client area) ---

@@ -26,7 +26,9 @@ std::unordered_map<HWND, TWinControl*>& ControlMap() {
     return Map;
 }
 
-TPoint MessagePoint(const TMessage& M) { return {LParamX(M.LParam), LParamY(M.LParam)}; }
+TPoint MessagePoint(const TMessage& M) {
+    return {LParamX(M.LParam), LParamY(M.LParam)};
+}
 
 void RemoveFocusOf(TWinControl* Control, bool Removing) {
     if (TCustomForm* Form = GetParentForm(Control)) {
@@ -82,7 +84,9 @@ const TClassRef& TWinControl::StaticClass() {
     return Ref;
 }
 
-void TWinControl::Create(TComponent* AOwner) { TControl::Create(AOwner); }
+void TWinControl::Create(TComponent* AOwner) {
+    TControl::Create(AOwner);
+}
 
 TWinControl* TWinControl::CreateParented(HWND ParentWindow) {
     TWinControl* C = New<TWinControl>(nullptr);
@@ -530,7 +534,9 @@ TPoint TWinControl::ClientOrigin() const {
     return TControl::ClientOrigin();
 }
 
-bool TWinControl::Focused() const { return FHandle != 0 && GetFocus() == FHandle; }
+bool TWinControl::Focused() const {
+    return FHandle != 0 && GetFocus() == FHandle;
+}
 
 bool TWinControl::CanFocus() const {
     TCustomForm* Form = GetParentForm(this);
@@ -626,7 +632,9 @@ void TWinControl::SetBorderStyle(TBorderStyle Value) {
     RecreateWnd();
 }
 
-void TWinControl::Invalidate() { Perform(CM_INVALIDATE, 0, 0); }
+void TWinControl::Invalidate() {
+    Perform(CM_INVALIDATE, 0, 0);
+}
 
 void TWinControl::Update() {
     if (FHandle != 0) {
@@ -680,7 +688,9 @@ TRect TWinControl::NonClientInsets() const {
     return WindowFrameInsets(Style, ExStyle);
 }
 
-String TWinControl::GetText() const { return FHandle != 0 ? GetWindowText(FHandle) : FText; }
+String TWinControl::GetText() const {
+    return FHandle != 0 ? GetWindowText(FHandle) : FText;
+}
 
 bool TWinControl::DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint& MousePos) {
     bool Handled = false;
@@ -732,8 +742,7 @@ void TWinControl::WndProc(TMessage& Message) {
     switch (Message.Msg) {
     case WM_NCHITTEST:
         Dispatch(Message);
-        if (Message.Result == HTTRANSPARENT &&
-            ControlAtPos(ScreenToClient(MessagePoint(Message)), false) != nullptr) {
+        if (Message.Result == HTTRANSPARENT && ControlAtPos(ScreenToClient(MessagePoint(Message)), false) != nullptr) {
             Message.Result = HTCLIENT;
         }
         return;
@@ -774,7 +783,8 @@ bool TWinControl::IsControlMouseMsg(TMessage& Message) {
         return false;
     }
     const TPoint P = MessagePoint(Message);
-    Message.Result = Control->Perform(Message.Msg, Message.WParam, MakeLParam(P.X - Control->Left(), P.Y - Control->Top()));
+    Message.Result =
+        Control->Perform(Message.Msg, Message.WParam, MakeLParam(P.X - Control->Left(), P.Y - Control->Top()));
     return true;
 }
 
@@ -926,9 +936,13 @@ void TWinControl::DefaultHandler(TMessage& Message) {
     Message.Result = CallWindowProc(FDefWndProc, FHandle, Message.Msg, Message.WParam, Message.LParam);
 }
 
-void TWinControl::DefaultWindowProc(TMessage& Message) { DefaultHandler(Message); }
+void TWinControl::DefaultWindowProc(TMessage& Message) {
+    DefaultHandler(Message);
+}
 
-void TWinControl::WMPaint(TMessage& Message) { PaintHandler(Message); }
+void TWinControl::WMPaint(TMessage& Message) {
+    PaintHandler(Message);
+}
 
 void TWinControl::PaintHandler(TMessage& Message) {
     if (Message.WParam != 0) {
@@ -1018,7 +1032,9 @@ void TWinControl::WMSetFocus(TMessage& Message) {
     }
 }
 
-void TWinControl::WMKillFocus(TMessage& Message) { DefaultHandler(Message); }
+void TWinControl::WMKillFocus(TMessage& Message) {
+    DefaultHandler(Message);
+}
 
 void TWinControl::WMSetCursor(TMessage& Message) {
     const int Hit = static_cast<SmallInt>(Message.LParam & 0xFFFF);
@@ -1127,7 +1143,9 @@ void TWinControl::WMKeyDown(TMessage& Message) {
     }
 }
 
-void TWinControl::WMSysKeyDown(TMessage& Message) { WMKeyDown(Message); }
+void TWinControl::WMSysKeyDown(TMessage& Message) {
+    WMKeyDown(Message);
+}
 
 void TWinControl::WMKeyUp(TMessage& Message) {
     if (!DoKeyUp(Message)) {
@@ -1135,7 +1153,9 @@ void TWinControl::WMKeyUp(TMessage& Message) {
     }
 }
 
-void TWinControl::WMSysKeyUp(TMessage& Message) { WMKeyUp(Message); }
+void TWinControl::WMSysKeyUp(TMessage& Message) {
+    WMKeyUp(Message);
+}
 
 void TWinControl::WMChar(TMessage& Message) {
     if (!DoKeyPress(Message)) {
@@ -1200,7 +1220,9 @@ void TWinControl::CNKeyDown(TMessage& Message) {
     Message.Result = 0;
 }
 
-void TWinControl::CNKeyUp(TMessage& Message) { Message.Result = 0; }
+void TWinControl::CNKeyUp(TMessage& Message) {
+    Message.Result = 0;
+}
 
 void TWinControl::CNChar(TMessage& Message) {
     Message.Result = 1;
@@ -1213,8 +1235,12 @@ void TWinControl::CNChar(TMessage& Message) {
     Message.Result = 0;
 }
 
-void TWinControl::CMDialogKey(TMessage& Message) { Broadcast(Message); }
-void TWinControl::CMDialogChar(TMessage& Message) { Broadcast(Message); }
+void TWinControl::CMDialogKey(TMessage& Message) {
+    Broadcast(Message);
+}
+void TWinControl::CMDialogChar(TMessage& Message) {
+    Broadcast(Message);
+}
 
 void TWinControl::CMVisibleChanged(TMessage& Message) {
     if (!Visible() && Parent()) {
@@ -1272,7 +1298,9 @@ void TWinControl::CMInvalidate(TMessage& Message) {
     }
 }
 
-void TWinControl::CMFocusChanged(TMessage& Message) { Broadcast(Message); }
+void TWinControl::CMFocusChanged(TMessage& Message) {
+    Broadcast(Message);
+}
 
 void TWinControl::CMCancelMode(TMessage& Message) {
     const HWND Capture = GetCapture();
@@ -1281,7 +1309,9 @@ void TWinControl::CMCancelMode(TMessage& Message) {
     }
 }
 
-void TWinControl::Notification(TComponent* AComponent, TOperation Operation) { TControl::Notification(AComponent, Operation); }
+void TWinControl::Notification(TComponent* AComponent, TOperation Operation) {
+    TControl::Notification(AComponent, Operation);
+}
 
 // --- TCustomControl ---
 

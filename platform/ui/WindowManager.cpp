@@ -28,7 +28,9 @@ public:
     bool Wait(Int64 MaxWaitMs) override { return WaitWithoutDisplay(MaxWaitMs); }
 };
 
-TRect FrameInsets(const TWndRec& W) { return WindowFrameInsets(W.Style, W.ExStyle); }
+TRect FrameInsets(const TWndRec& W) {
+    return WindowFrameInsets(W.Style, W.ExStyle);
+}
 
 void SetStyleBit(TWndRec& W, Cardinal Bit, bool On) {
     if (On) {
@@ -179,7 +181,6 @@ TRect WindowFrameInsets(Cardinal Style, Cardinal ExStyle) {
     return R;
 }
 
-
 TWindowManager& WM() {
     if (!GManager) {
         GManager = std::make_unique<TWindowManager>();
@@ -301,7 +302,9 @@ bool DestroyWindow(HWND Wnd) {
     return true;
 }
 
-bool IsWindow(HWND Wnd) { return FindWnd(Wnd) != nullptr; }
+bool IsWindow(HWND Wnd) {
+    return FindWnd(Wnd) != nullptr;
+}
 
 HWND GetParent(HWND Wnd) {
     TWndRec* W = FindWnd(Wnd);
@@ -389,7 +392,9 @@ bool IsChild(HWND Parent, HWND Wnd) {
     return false;
 }
 
-std::vector<HWND> GetTopLevelWindows() { return WM().TopLevels; }
+std::vector<HWND> GetTopLevelWindows() {
+    return WM().TopLevels;
+}
 
 NativeInt GetWindowLong(HWND Wnd, int Index) {
     TWndRec* W = FindWnd(Wnd);
@@ -641,7 +646,9 @@ bool MoveWindow(HWND Wnd, int X, int Y, int Width, int Height, bool Repaint) {
     return SetWindowPos(Wnd, 0, X, Y, Width, Height, SWP_NOZORDER | SWP_NOACTIVATE | (Repaint ? 0 : SWP_NOREDRAW));
 }
 
-bool BringWindowToTop(HWND Wnd) { return SetWindowPos(Wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+bool BringWindowToTop(HWND Wnd) {
+    return SetWindowPos(Wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
 
 bool GetWindowRect(HWND Wnd, TRect& R) {
     TWndRec* W = FindWnd(Wnd);
@@ -663,8 +670,12 @@ bool GetClientRect(HWND Wnd, TRect& R) {
     return true;
 }
 
-TPoint ClientToScreen(HWND Wnd, const TPoint& P) { return MapWindowPoint(Wnd, 0, P); }
-TPoint ScreenToClient(HWND Wnd, const TPoint& P) { return MapWindowPoint(0, Wnd, P); }
+TPoint ClientToScreen(HWND Wnd, const TPoint& P) {
+    return MapWindowPoint(Wnd, 0, P);
+}
+TPoint ScreenToClient(HWND Wnd, const TPoint& P) {
+    return MapWindowPoint(0, Wnd, P);
+}
 
 TPoint MapWindowPoint(HWND From, HWND To, const TPoint& P) {
     auto ClientScreenOrigin = [](HWND H) -> TPoint {
@@ -860,8 +871,12 @@ HWND SetActiveWindow(HWND Wnd) {
     return Old;
 }
 
-HWND GetActiveWindow() { return WM().Active; }
-HWND GetForegroundWindow() { return WM().Active; }
+HWND GetActiveWindow() {
+    return WM().Active;
+}
+HWND GetForegroundWindow() {
+    return WM().Active;
+}
 bool SetForegroundWindow(HWND Wnd) {
     SetActiveWindow(Wnd);
     return GetActiveWindow() == GetTopLevelWindow(Wnd);
@@ -900,7 +915,9 @@ HWND SetFocus(HWND Wnd) {
     return Old;
 }
 
-HWND GetFocus() { return WM().Focus; }
+HWND GetFocus() {
+    return WM().Focus;
+}
 
 HWND SetCapture(HWND Wnd) {
     TWindowManager& M = WM();
@@ -925,7 +942,9 @@ bool ReleaseCapture() {
     return true;
 }
 
-HWND GetCapture() { return WM().Capture; }
+HWND GetCapture() {
+    return WM().Capture;
+}
 
 TCursor SetCursor(TCursor Cursor) {
     const TCursor Old = WM().Cursor;
@@ -933,7 +952,9 @@ TCursor SetCursor(TCursor Cursor) {
     return Old;
 }
 
-TCursor GetCursor() { return WM().Cursor; }
+TCursor GetCursor() {
+    return WM().Cursor;
+}
 
 bool GetCursorPos(TPoint& P) {
     P = WM().CursorPos;
@@ -947,13 +968,19 @@ bool SetCursorPos(int X, int Y) {
 
 namespace {
 
-SmallInt KeyStateValue(Byte S) { return static_cast<SmallInt>(((S & 0x80) ? 0x8000 : 0) | (S & 1)); }
+SmallInt KeyStateValue(Byte S) {
+    return static_cast<SmallInt>(((S & 0x80) ? 0x8000 : 0) | (S & 1));
+}
 
 } // namespace
 
-SmallInt GetKeyState(int VirtualKey) { return KeyStateValue(WM().SyncKeyStates[VirtualKey & 0xFF]); }
+SmallInt GetKeyState(int VirtualKey) {
+    return KeyStateValue(WM().SyncKeyStates[VirtualKey & 0xFF]);
+}
 
-SmallInt GetAsyncKeyState(int VirtualKey) { return KeyStateValue(WM().KeyStates[VirtualKey & 0xFF]); }
+SmallInt GetAsyncKeyState(int VirtualKey) {
+    return KeyStateValue(WM().KeyStates[VirtualKey & 0xFF]);
+}
 
 int GetSystemMetrics(int Index) {
     const TRect Screen = WM().Monitors.empty() ? Rect(0, 0, 1280, 1024) : WM().Monitors.front().Monitor;
@@ -1006,9 +1033,13 @@ int GetSystemMetrics(int Index) {
     }
 }
 
-Cardinal GetDoubleClickTime() { return 500; }
+Cardinal GetDoubleClickTime() {
+    return 500;
+}
 
-std::vector<TMonitorInfo> GetMonitors() { return WM().Monitors; }
+std::vector<TMonitorInfo> GetMonitors() {
+    return WM().Monitors;
+}
 
 void SetMonitors(const std::vector<TMonitorInfo>& Monitors) {
     if (Monitors.empty()) {
@@ -1276,8 +1307,12 @@ TUiBackend::~TUiBackend() {
     }
 }
 
-void SetUiBackend(TUiBackend* Backend) { GBackend = Backend; }
+void SetUiBackend(TUiBackend* Backend) {
+    GBackend = Backend;
+}
 
-void SetDefaultUiBackend(TUiBackend* Backend) { GDefaultBackend = Backend; }
+void SetDefaultUiBackend(TUiBackend* Backend) {
+    GDefaultBackend = Backend;
+}
 
 } // namespace kx

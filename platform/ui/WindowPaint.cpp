@@ -119,7 +119,9 @@ HDC MakeDc(TWndRec& W, bool ClientArea, const TRegion* Clip, const TRect* Area =
     int Height = ClientArea ? W.Client.Height() : W.Bounds.Height();
     TRegion Visible = VisibleSurfaceRegion(W, ClientArea, ClientArea);
     if (Area) {
-        Visible = TRegion::Combine(Visible, TRegion(Bounds(Origin.X + Area->Left, Origin.Y + Area->Top, Area->Width(), Area->Height())), RGN_AND);
+        Visible = TRegion::Combine(
+            Visible, TRegion(Bounds(Origin.X + Area->Left, Origin.Y + Area->Top, Area->Width(), Area->Height())),
+            RGN_AND);
         Origin = {Origin.X + Area->Left, Origin.Y + Area->Top};
         Width = Area->Width();
         Height = Area->Height();
@@ -167,9 +169,13 @@ void FinishDc(HDC Dc) {
     cairo_surface_destroy(Rec.Buffer);
 }
 
-TRect ClientBounds(const TWndRec& W) { return Rect(0, 0, W.Client.Width(), W.Client.Height()); }
+TRect ClientBounds(const TWndRec& W) {
+    return Rect(0, 0, W.Client.Width(), W.Client.Height());
+}
 
-int BarIndex(int Bar) { return Bar == SB_VERT ? 1 : 0; }
+int BarIndex(int Bar) {
+    return Bar == SB_VERT ? 1 : 0;
+}
 
 bool ScrollBarNeeded(const TScrollInfo& Si) {
     return Si.Max > Si.Min && (Si.Page == 0 || static_cast<int>(Si.Page) <= Si.Max - Si.Min);
@@ -214,8 +220,8 @@ void InvalidateTree(TWndRec& W, const TRect& ClientRect) {
 
 void ResizeSurface(TWndRec& W) {
     FreeSurface(W);
-    W.Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, W.Bounds.Width()),
-                                           std::max(1, W.Bounds.Height()));
+    W.Surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, W.Bounds.Width()), std::max(1, W.Bounds.Height()));
 }
 
 void FreeSurface(TWndRec& W) {
@@ -225,7 +231,9 @@ void FreeSurface(TWndRec& W) {
     }
 }
 
-TWndRec::~TWndRec() { FreeSurface(*this); }
+TWndRec::~TWndRec() {
+    FreeSurface(*this);
+}
 
 HWND FindWindowToPaint(HWND Filter) {
     auto Needs = [](const TWndRec& W) { return !W.Update.IsEmpty() || W.FrameNeeded; };
@@ -384,12 +392,16 @@ TScrollBarGeometry NcScrollBar(const TWndRec& W, int Bar) {
     return TScrollBarGeometry(Area, Bar == SB_VERT, Si.Min, Si.Max, static_cast<int>(Si.Page), Si.Pos);
 }
 
-HDC GetDC(HWND Wnd) { return MakeDc(WndOrFail(Wnd, "GetDC"), true, nullptr); }
+HDC GetDC(HWND Wnd) {
+    return MakeDc(WndOrFail(Wnd, "GetDC"), true, nullptr);
+}
 HDC GetDCEx(HWND Wnd, const TRect& Area, const TRegion* Clip) {
     return MakeDc(WndOrFail(Wnd, "GetDCEx"), true, Clip, &Area);
 }
 
-HDC GetWindowDC(HWND Wnd) { return MakeDc(WndOrFail(Wnd, "GetWindowDC"), false, nullptr); }
+HDC GetWindowDC(HWND Wnd) {
+    return MakeDc(WndOrFail(Wnd, "GetWindowDC"), false, nullptr);
+}
 
 int ReleaseDC(HWND Wnd, HDC Dc) {
     if (WM().Dcs.find(Dc) == WM().Dcs.end()) {
@@ -507,7 +519,8 @@ void PaintFrame(const TWndRec& W, HDC Dc, cairo_t* Cr) {
         PaintScrollBar(Dc, NcScrollBar(W, SB_HORZ), true);
     }
     if ((W.Style & WS_VSCROLL) && (W.Style & WS_HSCROLL)) {
-        FillRect(Dc, Rect(W.Client.Right, W.Client.Bottom, W.Client.Right + ScrollBarSize, W.Client.Bottom + ScrollBarSize),
+        FillRect(Dc,
+                 Rect(W.Client.Right, W.Client.Bottom, W.Client.Right + ScrollBarSize, W.Client.Bottom + ScrollBarSize),
                  clBtnFace);
     }
 }
@@ -550,8 +563,8 @@ bool PaintWindowFrame(HWND Wnd, HDC Dc) {
     return true;
 }
 
-bool ScrollWindowEx(HWND Wnd, int DX, int DY, const TRect* Scroll, const TRect* Clip, TRegion* UpdateRgn,
-                    TRect* Update, UINT Flags) {
+bool ScrollWindowEx(HWND Wnd, int DX, int DY, const TRect* Scroll, const TRect* Clip, TRegion* UpdateRgn, TRect* Update,
+                    UINT Flags) {
     TWndRec* W = FindWnd(Wnd);
     if (!W) {
         return false;

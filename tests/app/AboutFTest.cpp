@@ -3,10 +3,10 @@
 #include "app/AboutF.h"
 
 #include "AppTestSupport.h"
-#include "platform/sys/FileTime.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/sys/FileTime.h"
 #include "platform/ui/ExtCtrls.h"
 
 #include <gtest/gtest.h>

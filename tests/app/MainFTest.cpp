@@ -133,8 +133,7 @@ TEST_F(MainFTest, NoticeColumnsAreLaidOutWhenTheWindowIsFirstShown) {
     Form->pcMode->SetActivePage(Form->tsCommon);
     Application()->ProcessMessages();
     EXPECT_EQ(Form->Panel4->Width(), (Form->ClientWidth() - 8) / 3);
-    EXPECT_EQ(Form->Panel1->Width(),
-              Form->tsCommon->ClientWidth() - Form->Panel4->Width() - Form->Panel18->Width());
+    EXPECT_EQ(Form->Panel1->Width(), Form->tsCommon->ClientWidth() - Form->Panel4->Width() - Form->Panel18->Width());
 }
 
 // Regression: the windows had no picture of their own on the desktop.

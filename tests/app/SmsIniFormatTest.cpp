@@ -320,7 +320,8 @@ TEST_F(SmsIniSaveTest, AReadOnlyFileIsRefusedAndKept) {
 // save of that file removes it, and leaves the operator's own files alone.
 TEST_F(SmsIniSaveTest, ASaveRemovesTheTemporaryFilesOfInterruptedOnes) {
     const auto File = Folder / "SMS.INI";
-    for (const char* Name : {".SMS.INI.kxsave-a1B2c3", ".SMS.INI.kxsave-Zz9Yy8", "SMS.INI.backup", "other.kxsave-a1B2c3"}) {
+    for (const char* Name :
+         {".SMS.INI.kxsave-a1B2c3", ".SMS.INI.kxsave-Zz9Yy8", "SMS.INI.backup", "other.kxsave-a1B2c3"}) {
         std::ofstream(Folder / Name) << "x";
     }
     SaveSmsIniLines(*Lines, test::ToString(File));

@@ -185,10 +185,12 @@ TEST_F(SmsIniLoaderTest, AFileWithoutAMarkIsReadByWhatItsBytesCanBe) {
     const Case Cases[] = {
         {"UTF-8", Text, "\xEF\xBB\xBF"},
         {"ASCII", "[TEL 1]\nNUMBER=+79001234567\n[POWERUP]\nPATTERN=Start\n", "\xEF\xBB\xBF"},
-        {"UTF-16 LE", [&Text] {
+        {"UTF-16 LE",
+         [&Text] {
              const TBytes Bytes = EncodeString(Utf8ToUtf16(Text), TTextEncoding::Utf16LE);
              return std::string(Bytes.begin(), Bytes.end());
-         }(), "\xFF\xFE"},
+         }(),
+         "\xFF\xFE"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
@@ -203,7 +205,8 @@ TEST_F(SmsIniLoaderTest, AFileWithoutAMarkIsReadByWhatItsBytesCanBe) {
 
 TEST_F(SmsIniLoaderTest, An8BitFileThatIsNotUtf8IsRefusedNamingItAndChangesNothing) {
     Load("data/sample-utf8.ini");
-    const TBytes Cp1251 = EncodeString(u"[TEL 5]\r\nNUMBER=+7900\r\n[POWERUP]\r\nPATTERN=Старт\r\n", TTextEncoding::Ansi);
+    const TBytes Cp1251 =
+        EncodeString(u"[TEL 5]\r\nNUMBER=+7900\r\n[POWERUP]\r\nPATTERN=Старт\r\n", TTextEncoding::Ansi);
     try {
         LoadBytes(std::string(Cp1251.begin(), Cp1251.end()));
         ADD_FAILURE() << "the load was not refused";

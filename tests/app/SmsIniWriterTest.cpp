@@ -115,7 +115,8 @@ TEST_F(SmsIniWriterTest, RefusedPendingRowStopsTheSaveBeforeWriting) {
 // Regression: after a refused load the window shows part of the file (or still the file before),
 // and a save wrote that over the whole file without a word.
 TEST_F(SmsIniWriterTest, SavingOverAFileThatWasNotReadWholeAsksFirst) {
-    const TBytes Cp1251 = EncodeString(u"[TEL 5]\r\nNUMBER=+7900\r\n[POWERUP]\r\nPATTERN=Старт\r\n", TTextEncoding::Ansi);
+    const TBytes Cp1251 =
+        EncodeString(u"[TEL 5]\r\nNUMBER=+7900\r\n[POWERUP]\r\nPATTERN=Старт\r\n", TTextEncoding::Ansi);
     struct Case {
         const char* What;
         std::string Bytes;

@@ -30,8 +30,9 @@ public:
 class TFailingProvider : public TGraphicProviderKx {
 public:
     const TClassRef* GetImageClassForStream(const Byte* Start, std::size_t Size) const override {
-        return Size >= 4 && std::string(reinterpret_cast<const char*>(Start), 4) == "FAIL" ? &TFailingGraphic::StaticClass()
-                                                                                         : nullptr;
+        return Size >= 4 && std::string(reinterpret_cast<const char*>(Start), 4) == "FAIL"
+                   ? &TFailingGraphic::StaticClass()
+                   : nullptr;
     }
 };
 
@@ -47,8 +48,8 @@ std::string BmpBytes(int W, int H) {
 
 std::string WithGraphicHeader(const std::string& Data) {
     const std::uint32_t Size = static_cast<std::uint32_t>(Data.size());
-    std::string Header = {1, 0, 0, 1, char(Size & 0xFF), char((Size >> 8) & 0xFF), char((Size >> 16) & 0xFF),
-                          char(Size >> 24)};
+    std::string Header = {
+        1, 0, 0, 1, char(Size & 0xFF), char((Size >> 8) & 0xFF), char((Size >> 16) & 0xFF), char(Size >> 24)};
     return Header + Data;
 }
 

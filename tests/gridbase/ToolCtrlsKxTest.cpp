@@ -307,8 +307,8 @@ TEST_F(WriteTextInRectTest, FormattedWayIsTakenForWrapEllipsisMarginsLongTextAnd
     };
     for (const Case& K : Cases) {
         SCOPED_TRACE(K.What);
-        const TCanvasCall Call =
-            OnlyCall(Cell, false, 3, 0, K.Text, taLeftJustify, tlTop, K.Wrap, K.Ellipsis, K.LeftMargin, 0, K.SingleLine);
+        const TCanvasCall Call = OnlyCall(Cell, false, 3, 0, K.Text, taLeftJustify, tlTop, K.Wrap, K.Ellipsis,
+                                          K.LeftMargin, 0, K.SingleLine);
         EXPECT_EQ(Call.Name, u"DrawText");
         ASSERT_EQ(Call.Args.size(), 5u);
         EXPECT_EQ(Call.Args[0], 3) << "the left edge moves by DX";

@@ -39,13 +39,13 @@ TEST_F(TreeElementKxTest, EachElementDrawsItsBoxAndConnectors) {
         bool Box, Plus, Up, Down, Right;
     };
     const Case Cases[] = {
-        {0, true, false, true, true, true},    {1, true, false, true, false, true},
-        {2, true, false, false, true, true},   {3, true, false, false, false, true},
-        {4, true, false, false, false, false}, {5, true, true, true, true, true},
-        {6, true, true, true, false, true},    {7, true, true, false, true, true},
-        {8, true, true, false, false, true},   {9, true, true, false, false, false},
-        {10, false, false, true, true, true},  {11, false, false, true, false, true},
-        {12, false, false, false, true, true}, {13, false, false, true, true, false},
+        {0, true, false, true, true, true},     {1, true, false, true, false, true},
+        {2, true, false, false, true, true},    {3, true, false, false, false, true},
+        {4, true, false, false, false, false},  {5, true, true, true, true, true},
+        {6, true, true, true, false, true},     {7, true, true, false, true, true},
+        {8, true, true, false, false, true},    {9, true, true, false, false, false},
+        {10, false, false, true, true, true},   {11, false, false, true, false, true},
+        {12, false, false, false, true, true},  {13, false, false, true, true, false},
         {14, false, false, false, false, true},
     };
     for (const Case& K : Cases) {
@@ -166,7 +166,14 @@ TEST_F(PlacePopupTest, PlacesBelowAboveOrOnTheLargerSide) {
         {{100, 200, 200, 220}, 150, 700, 2, {75, 220}, 150, 540, {sgcpToBottom, sgcpToRight}, "neither: below"},
         {{900, 100, 990, 120}, 150, 100, 0, {850, 120}, 150, 100, {sgcpToBottom, sgcpToLeft}, "overflow right"},
         {{10, 100, 60, 120}, 150, 100, 1, {0, 120}, 150, 100, {sgcpToBottom, sgcpToRight}, "overflow left"},
-        {{1100, 100, 1200, 120}, 800, 100, 0, {1000, 120}, 600, 100, {sgcpToBottom, sgcpToLeft},
+        {{1100, 100, 1200, 120},
+         800,
+         100,
+         0,
+         {1000, 120},
+         600,
+         100,
+         {sgcpToBottom, sgcpToLeft},
          "second monitor: wider than its work area"},
     };
     for (const Case& K : Cases) {

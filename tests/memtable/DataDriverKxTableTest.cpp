@@ -180,7 +180,7 @@ struct ErrorActionCase {
     bool Raises;
     int Applied;
     std::vector<std::string> ProviderRows;
-    bool BadStillLogged; // the refused change of row 1 is still in the change log
+    bool BadStillLogged;        // the refused change of row 1 is still in the change log
     bool KeepsRefusing = false; // the provider refuses "bad" on every try
     int Calls = 1;              // answers asked of the error handler
 };
@@ -194,8 +194,14 @@ TEST(DataDriverKxTableErrorTest, EachUpdateErrorActionDecidesWhatIsAppliedAndWha
         {"continue: drop the refused change", ueaCountinueKx, false, 1, {"1:Anna", "2:Bob", "3:Vera"}, false},
         {"continue and skip: keep it", ueaCountinueSkip, false, 1, {"1:Anna", "2:Bob", "3:Vera"}, true},
         {"retry: succeeds the second time", ueaRetryKx, false, 2, {"1:bad", "2:Bob", "3:Vera"}, false},
-        {"retry of a change refused every time: raised after the last retry", ueaRetryKx, true, 0,
-         {"1:Anna", "2:Boris", "3:Vera"}, true, true, MaxUpdateRetriesKx + 1},
+        {"retry of a change refused every time: raised after the last retry",
+         ueaRetryKx,
+         true,
+         0,
+         {"1:Anna", "2:Boris", "3:Vera"},
+         true,
+         true,
+         MaxUpdateRetriesKx + 1},
     };
     for (const ErrorActionCase& Case : Cases) {
         SCOPED_TRACE(Case.What);

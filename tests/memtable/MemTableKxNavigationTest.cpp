@@ -285,16 +285,10 @@ TEST(MemTableKxBcdTest, ABcdFieldKeepsItsPrecisionAndRoundsToItsScale) {
     // Precision 5 and scale 2: below 10^3 in magnitude, negative values included; a scale below 4
     // rounds the currency value halves to even.
     const BcdCase Cases[] = {
-        {999, 999, nullptr},
-        {999.99, 999.99, nullptr},
-        {1000, 0, u"BCD overflow"},
-        {1000.5, 0, u"BCD overflow"},
-        {999.996, 0, u"BCD overflow"}, // rounds to 1000.00
-        {1.125, 1.12, nullptr},
-        {1.135, 1.14, nullptr},
-        {-999, -999, nullptr},
-        {-1000.5, 0, u"BCD overflow"},
-        {-5000, 0, u"BCD overflow"},
+        {999, 999, nullptr},           {999.99, 999.99, nullptr},     {1000, 0, u"BCD overflow"},
+        {1000.5, 0, u"BCD overflow"},  {999.996, 0, u"BCD overflow"}, // rounds to 1000.00
+        {1.125, 1.12, nullptr},        {1.135, 1.14, nullptr},        {-999, -999, nullptr},
+        {-1000.5, 0, u"BCD overflow"}, {-5000, 0, u"BCD overflow"},
     };
     TMemTableKx* Table = MakeTable(u"B");
     auto* Amount = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
@@ -358,7 +352,6 @@ TEST_F(MemTableKxStreamTest, ATableReadFromAStreamOpensWithItsStructureAndRecord
     Stream->Free();
 }
 
-
 // A table of a tree (Id, ParentId, Name) with tree settings, a sort order, a filter and a unique
 // index, written to a component stream while open and read into a new table.
 class MemTableKxSettingsStreamTest : public MemTableKxStreamTest {
@@ -370,7 +363,7 @@ protected:
         Table->Open();
         // 6 is filtered out; the rest shows sorted by Name, descending, among siblings.
         const std::tuple<int, int, const char16_t*> Rows[] = {{1, 0, u"b"}, {2, 1, u"a"}, {3, 1, u"c"},
-                                                               {4, 0, u"a"}, {5, 4, u"d"}, {6, 0, u"z"}};
+                                                              {4, 0, u"a"}, {5, 4, u"d"}, {6, 0, u"z"}};
         for (const auto& [Id, Parent, Name] : Rows) {
             test::AppendTreeRow(Table, Id, Parent, Name);
         }

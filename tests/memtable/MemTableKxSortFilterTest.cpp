@@ -371,7 +371,6 @@ TEST_P(MasterDetailTest, ANewDetailRecordTakesTheMastersKey) {
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutIndex, MasterDetailTest, ::testing::Bool());
 
-
 // A module owning its components and writing them as its children, as a form does.
 class TTableModule : public TComponent {
 public:

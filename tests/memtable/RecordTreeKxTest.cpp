@@ -97,9 +97,8 @@ protected:
     }
     // "1(2(4),3),5".
     static std::string Shape(TMemRecViewKx* Node) {
-        return TreeShape(Node, [](TMemoryRecordKx* Rec) {
-            return std::to_string(Rec->GetDataValue(fiID, dvvValueKx).AsInteger());
-        });
+        return TreeShape(
+            Node, [](TMemoryRecordKx* Rec) { return std::to_string(Rec->GetDataValue(fiID, dvvValueKx).AsInteger()); });
     }
     std::string Shape() const { return Shape(Tree->Root()); }
     std::vector<int> Ids(const TMemoryTreeListKx::TNodeList& Nodes) const {
@@ -262,7 +261,6 @@ TEST_F(RecordTreeKxTest, SortedListIndexesAreNeverRenumberedFromOutside) {
     }
 }
 
-
 // Key Grp;No and parent reference PGrp;PNo: several records share the last key field, so a
 // comparison of the last field alone hangs a child under the first record with the same No.
 class RecordTreeKxTwoFieldKeyTest : public ::testing::Test {
@@ -314,11 +312,14 @@ TEST_F(RecordTreeKxTwoFieldKeyTest, ChildrenHangUnderTheRecordWithTheWholeKey) {
         std::string Shape;
     };
     const TCase Cases[] = {
-        {"parents first", {{1, 1, 0, 0}, {2, 1, 0, 0}, {2, 2, 2, 1}, {1, 2, 1, 1}, {2, 3, 2, 2}},
+        {"parents first",
+         {{1, 1, 0, 0}, {2, 1, 0, 0}, {2, 2, 2, 1}, {1, 2, 1, 1}, {2, 3, 2, 2}},
          "1.1(1.2),2.1(2.2(2.3))"},
         {"the inserted-node stack holds a record with the same last field",
-         {{1, 1, 0, 0}, {1, 2, 1, 1}, {2, 1, 0, 0}, {2, 2, 2, 1}, {2, 3, 1, 2}}, "1.1(1.2(2.3)),2.1(2.2)"},
-        {"children before their parents are adopted", {{2, 2, 2, 1}, {1, 2, 1, 1}, {1, 1, 0, 0}, {2, 1, 0, 0}},
+         {{1, 1, 0, 0}, {1, 2, 1, 1}, {2, 1, 0, 0}, {2, 2, 2, 1}, {2, 3, 1, 2}},
+         "1.1(1.2(2.3)),2.1(2.2)"},
+        {"children before their parents are adopted",
+         {{2, 2, 2, 1}, {1, 2, 1, 1}, {1, 1, 0, 0}, {2, 1, 0, 0}},
          "1.1(1.2),2.1(2.2)"},
     };
     for (const TCase& Case : Cases) {

@@ -22,7 +22,8 @@ protected:
         for (int Y = R.Top; Y < R.Bottom; ++Y) {
             for (int X = R.Left; X < R.Right; ++X) {
                 if (Px(*Bmp, X, Y) != ColorToRGB(clWhite)) {
-                    Box = {std::min(Box.Left, X), std::min(Box.Top, Y), std::max(Box.Right, X + 1), std::max(Box.Bottom, Y + 1)};
+                    Box = {std::min(Box.Left, X), std::min(Box.Top, Y), std::max(Box.Right, X + 1),
+                           std::max(Box.Bottom, Y + 1)};
                 }
             }
         }
@@ -78,7 +79,8 @@ TEST_F(CanvasDrawTextTest, CalcRectMeasuresWithoutDrawing) {
 
     // Word breaking in a narrow rectangle gives several lines, each no wider than the rectangle.
     TRect Narrow{0, 0, 60, 0};
-    const int Lines = DrawText(C->Handle(), u"one two three four five six", Narrow, DT_CALCRECT | DT_WORDBREAK) / LineHeight;
+    const int Lines =
+        DrawText(C->Handle(), u"one two three four five six", Narrow, DT_CALCRECT | DT_WORDBREAK) / LineHeight;
     EXPECT_GE(Lines, 3);
     EXPECT_LE(Narrow.Right, 60);
     TRect Breaks{0, 0, 200, 0};
@@ -134,7 +136,8 @@ TEST_F(CanvasDrawTextTest, EllipsisShortensToTheRectangle) {
         EXPECT_LT(Measure.Width(), C->TextWidth(Long));
     }
     TRect Path{0, 0, 120, 20};
-    DrawText(C->Handle(), u"C:\\Program Files\\Kestrix\\Data\\SMS.INI", Path, DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_CALCRECT);
+    DrawText(C->Handle(), u"C:\\Program Files\\Kestrix\\Data\\SMS.INI", Path,
+             DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_CALCRECT);
     EXPECT_LE(Path.Width(), 120);
 }
 
@@ -228,7 +231,9 @@ struct ExtentCase {
     std::size_t PairAt; // first unit of a surrogate pair, or npos
 };
 
-bool SecondOfPair(const ExtentCase& Case, std::size_t I) { return Case.PairAt != String::npos && I == Case.PairAt + 1; }
+bool SecondOfPair(const ExtentCase& Case, std::size_t I) {
+    return Case.PairAt != String::npos && I == Case.PairAt + 1;
+}
 
 TEST_F(CanvasDrawTextTest, TextExtentExPointGivesCumulativeExtentsAndFitsInUtf16Units) {
     const ExtentCase Cases[] = {

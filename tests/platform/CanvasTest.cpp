@@ -219,9 +219,12 @@ TEST_F(CanvasTest, BlitRasterOperationsCombineBitwise) {
         const char* What;
     };
     const RopCase Cases[] = {
-        {SRCCOPY, 0x0F0F0F, "copy"},          {SRCAND, 0x0C0C0C, "and"},
-        {SRCPAINT, 0x3F3F3F, "or"},           {SRCINVERT, 0x333333, "xor"},
-        {NOTSRCCOPY, 0xF0F0F0, "not source"}, {DSTINVERT, 0xC3C3C3, "not destination"},
+        {SRCCOPY, 0x0F0F0F, "copy"},
+        {SRCAND, 0x0C0C0C, "and"},
+        {SRCPAINT, 0x3F3F3F, "or"},
+        {SRCINVERT, 0x333333, "xor"},
+        {NOTSRCCOPY, 0xF0F0F0, "not source"},
+        {DSTINVERT, 0xC3C3C3, "not destination"},
         {PATINVERT, 0x000000, "pattern xor destination (brush is the destination colour)"},
     };
     int X = 0;

@@ -71,9 +71,7 @@ const TClassRef& TGrid::StaticClass() {
 
 class CollectionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Grid.FColumns = Columns = New<TColumns>(&Grid, TColumn::StaticClass());
-    }
+    void SetUp() override { Grid.FColumns = Columns = New<TColumns>(&Grid, TColumn::StaticClass()); }
     void TearDown() override { Columns->Free(); }
     TColumn* Col(int I) const { return static_cast<TColumn*>(Columns->Items(I)); }
 

@@ -1,4 +1,5 @@
-// Tests of the version reader: files without a block, and the block's odd corners (short table keys, binary values, zero fill, several tables, version-text parts).
+// Tests of the version reader: files without a block, and the block's odd corners (short table keys, binary values,
+// zero fill, several tables, version-text parts).
 #include "platform/sys/FileVersionInfo.h"
 
 #include "platform/sys/FileTime.h"

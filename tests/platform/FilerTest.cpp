@@ -155,7 +155,8 @@ TEST_F(FilerTest, ValuesUseThePlatformEncodings) {
         {"wide", [](TWriter& W) { W.WriteWideString(u"Я"); }, {vaWString, 1, 0, 0, 0, 0x2F, 0x04}},
         {"ident", [](TWriter& W) { W.WriteIdent(u"true"); }, {vaTrue}},
         {"empty variant", [](TWriter& W) { W.WriteVariant(Variant()); }, {vaNil}},
-        {"currency", [](TWriter& W) { W.WriteCurrency(Currency::FromScaled(15000)); },
+        {"currency",
+         [](TWriter& W) { W.WriteCurrency(Currency::FromScaled(15000)); },
          {vaCurrency, 0x98, 0x3A, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& C : Cases) {
@@ -263,15 +264,15 @@ TEST_F(FilerTest, CorruptStreamRaisesReadErrorAndLeaksNothing) {
     }
 
     // A huge length must fail as a read error, not try to allocate it.
-    TBytes Huge = {'T', 'P', 'F', '0', 6, 'T', 'B', 'o', 'a', 'r', 'd', 0, 7, 'C', 'a', 'p', 't', 'i', 'o', 'n',
-                   vaLString, 0xFF, 0xFF, 0xFF, 0x7F};
+    TBytes Huge = {'T', 'P', 'F', '0', 6,   'T', 'B', 'o',       'a',  'r',  'd',  0,   7,
+                   'C', 'a', 'p', 't', 'i', 'o', 'n', vaLString, 0xFF, 0xFF, 0xFF, 0x7F};
     EXPECT_THROW(Load(Huge), EReadError);
     EXPECT_EQ(GLive, Live);
 }
 
 TEST_F(FilerTest, UnknownPropertyNamesComponentAndProperty) {
-    TBytes Bytes = {'T', 'P', 'F', '0', 6, 'T', 'B', 'o', 'a', 'r', 'd', 2, 'B', '1', 5, 'W', 'i', 'd', 't', 'h',
-                    vaInt8, 5, 0, 0};
+    TBytes Bytes = {'T', 'P', 'F', '0', 6,   'T', 'B', 'o', 'a',    'r', 'd', 2,
+                    'B', '1', 5,   'W', 'i', 'd', 't', 'h', vaInt8, 5,   0,   0};
     try {
         Load(Bytes);
         FAIL() << "no error";
@@ -349,8 +350,7 @@ TEST_F(FilerTest, RefusedStreamLeavesTheRootItsNameAndChildren) {
     // Cut after the root's name, inside "First", and just before the end (both children read).
     for (const std::size_t Cut : {std::size_t(20), Bytes.size() / 2, Bytes.size() - 1}) {
         SCOPED_TRACE(Cut);
-        EXPECT_THROW(Load(TBytes(Bytes.begin(), Bytes.begin() + static_cast<std::ptrdiff_t>(Cut)), Target),
-                     EReadError);
+        EXPECT_THROW(Load(TBytes(Bytes.begin(), Bytes.begin() + static_cast<std::ptrdiff_t>(Cut)), Target), EReadError);
         EXPECT_EQ(Target->Name(), u"Target");
         ASSERT_EQ(Target->ComponentCount(), 1);
         EXPECT_EQ(Target->Components(0), Own);

@@ -210,11 +210,16 @@ TEST_F(FloatUtilsTest, RoundToIsHalfEvenAndSimpleRoundToHalfAway) {
         double RoundTo, SimpleRoundTo;
     };
     const Case Cases[] = {
-        {1.125, -2, 1.12, 1.13},                                                    // an exact binary tie
-        {-1.125, -2, -1.12, -1.13}, {1.375, -2, 1.38, 1.38}, {1.005, -2, 1.0, 1.0}, // stored as 1.00499999...: no tie
-                                                                                    // at all
-        {1.135, -2, 1.14, 1.14},                                                    // stored as 1.13500000...01
-        {1234.5, 0, 1234, 1235},    {1250, 2, 1200, 1300},   {1350, 2, 1400, 1400}, {0.0, -2, 0.0, 0.0},
+        {1.125, -2, 1.12, 1.13}, // an exact binary tie
+        {-1.125, -2, -1.12, -1.13},
+        {1.375, -2, 1.38, 1.38},
+        {1.005, -2, 1.0, 1.0},   // stored as 1.00499999...: no tie
+                                 // at all
+        {1.135, -2, 1.14, 1.14}, // stored as 1.13500000...01
+        {1234.5, 0, 1234, 1235},
+        {1250, 2, 1200, 1300},
+        {1350, 2, 1400, 1400},
+        {0.0, -2, 0.0, 0.0},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(testing::Message() << C.Value << " @ " << C.Digit);

@@ -82,37 +82,53 @@ TOwned<TBitmap> TwoColourPicture() {
 TEST_F(GdiMappingTest, MirroredCanvasDrawsEveryCallAtTheMirroredPixels) {
     TOwned<TBitmap> Pic = TwoColourPicture();
     const DrawCase Cases[] = {
-        {"FillRect", [](TCanvas& C) {
+        {"FillRect",
+         [](TCanvas& C) {
              C.Brush()->SetColor(clNavy);
              C.FillRect(TRect{10, 5, 30, 20});
-         }, 0},
-        {"Rectangle with pen and brush", [](TCanvas& C) {
+         },
+         0},
+        {"Rectangle with pen and brush",
+         [](TCanvas& C) {
              C.Pen()->SetColor(clRed);
              C.Brush()->SetColor(clLime);
              C.Rectangle(5, 5, 40, 25);
-         }, 0},
-        {"DrawEdge", [](TCanvas& C) {
+         },
+         0},
+        {"DrawEdge",
+         [](TCanvas& C) {
              TRect R{20, 10, 50, 40};
              DrawEdge(C.Handle(), R, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-         }, 0},
-        {"StretchDraw of a picture", [&](TCanvas& C) { C.StretchDraw(TRect{10, 10, 26, 22}, Pic.get()); }, 0},
+         },
+         0},
+        {"StretchDraw of a picture",
+         [&](TCanvas& C) {
+             C.StretchDraw(TRect{10, 10, 26, 22}, Pic.get());
+         },
+         0},
         {"PatBlt inverting", [](TCanvas& C) { PatBlt(C.Handle(), 3, 4, 17, 9, DSTINVERT); }, 0},
-        {"TextOut", [](TCanvas& C) {
+        {"TextOut",
+         [](TCanvas& C) {
              C.Font()->SetColor(clBlack);
              C.Font()->SetHeight(-13);
              C.Brush()->SetStyle(bsClear);
              C.TextOut(8, 20, u"Mirror ЖЯ");
-         }, 0},
+         },
+         0},
         // Points map to the mirrored point, one pixel right of the mirror image of the pixel.
-        {"Polyline", [](TCanvas& C) {
+        {"Polyline",
+         [](TCanvas& C) {
              C.Pen()->SetColor(clBlack);
              C.Polyline({{5, 5}, {40, 5}, {40, 30}, {60, 50}});
-         }, 1},
-        {"Polygon", [](TCanvas& C) {
+         },
+         1},
+        {"Polygon",
+         [](TCanvas& C) {
              C.Pen()->SetColor(clMaroon);
              C.Brush()->SetColor(clYellow);
              C.Polygon({{10, 10}, {50, 15}, {20, 45}});
-         }, 1},
+         },
+         1},
     };
     for (const DrawCase& Case : Cases) {
         SCOPED_TRACE(Case.What);

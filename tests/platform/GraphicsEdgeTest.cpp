@@ -76,7 +76,7 @@ TEST_F(GraphicsEdgeTest, CheckBoxShowsStateInside) {
         SCOPED_TRACE(Case.What);
         TRect R{0, 0, 13, 13};
         DrawFrameControl(DC, R, DFC_BUTTON, Case.State);
-        EXPECT_EQ(Px(*Bmp, 6, 0), ColorToRGB(clBtnShadow)); // sunken outer
+        EXPECT_EQ(Px(*Bmp, 6, 0), ColorToRGB(clBtnShadow));  // sunken outer
         EXPECT_EQ(Px(*Bmp, 6, 1), ColorToRGB(cl3DDkShadow)); // sunken inner
         EXPECT_EQ(Px(*Bmp, 6, 12), ColorToRGB(clBtnHighlight));
         EXPECT_EQ(Px(*Bmp, 2, 2), ColorToRGB(Case.Inside));
@@ -95,7 +95,7 @@ TEST_F(GraphicsEdgeTest, ScrollArrowsAndButtonsUseTheFace) {
     TRect Down{20, 0, 37, 17};
     DrawFrameControl(DC, Down, DFC_SCROLL, DFCS_SCROLLDOWN | DFCS_INACTIVE);
     EXPECT_GT(CountOther(*Bmp, TRect{24, 4, 33, 13}, clBtnFace), 5);
-    EXPECT_EQ(CountOther(*Bmp, TRect{24, 4, 33, 13}, clBtnText) , 81); // grey, not black
+    EXPECT_EQ(CountOther(*Bmp, TRect{24, 4, 33, 13}, clBtnText), 81); // grey, not black
     TRect Push{0, 20, 30, 40};
     DrawFrameControl(DC, Push, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED | DFCS_ADJUSTRECT);
     EXPECT_EQ(Px(*Bmp, 10, 20), ColorToRGB(clBtnShadow));

@@ -50,7 +50,8 @@ TEST_F(GraphicsImageListTest, DisabledBlendedAndBackgroundForms) {
     const TColorRef Mixed = Px(*Target, 26, 6);
     EXPECT_NEAR(GetRValue(Mixed), 128, 2);
     EXPECT_NEAR(GetBValue(Mixed), 127, 2);
-    ImageList_DrawEx(List.get(), 0, Target->Canvas()->Handle(), 20, 0, 0, 0, ColorToRGB(clYellow), CLR_NONE, ILD_NORMAL);
+    ImageList_DrawEx(List.get(), 0, Target->Canvas()->Handle(), 20, 0, 0, 0, ColorToRGB(clYellow), CLR_NONE,
+                     ILD_NORMAL);
     EXPECT_EQ(Px(*Target, 21, 1), ColorToRGB(clYellow));
 }
 

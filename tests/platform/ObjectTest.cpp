@@ -40,9 +40,8 @@ public:
 };
 
 const TClassRef& TMaker::StaticClass() {
-    static const TClassRef Ref = TClassBuilder<TMaker>(u"TMaker", &TObject::StaticClass())
-                                     .StrProp(u"Part", &TMaker::Part, nullptr)
-                                     .Build();
+    static const TClassRef Ref =
+        TClassBuilder<TMaker>(u"TMaker", &TObject::StaticClass()).StrProp(u"Part", &TMaker::Part, nullptr).Build();
     return Ref;
 }
 

@@ -147,8 +147,10 @@ TEST_F(PictureTest, OutsideWrittenFilesLoad) {
         const char* Target;
         const char* What;
     };
-    const OutsideCase Cases[] = {{"BMP3:%s.bmp", "24-bit BMP"}, {"-type Palette BMP3:%s.bmp", "8-bit BMP"},
-                                 {"%s.ico", "icon"}, {"%s.png", "PNG"}};
+    const OutsideCase Cases[] = {{"BMP3:%s.bmp", "24-bit BMP"},
+                                 {"-type Palette BMP3:%s.bmp", "8-bit BMP"},
+                                 {"%s.ico", "icon"},
+                                 {"%s.png", "PNG"}};
     for (const OutsideCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
         const std::string Base = TempFile("converted");
@@ -167,8 +169,8 @@ TEST_F(PictureTest, OutsideWrittenFilesLoad) {
 
 TEST_F(PictureTest, TopDownBmpLoadsRightWayUp) {
     // A 2 x 2 top-down 24-bit file: red, green on the first row; blue, white on the second.
-    TBytes Data = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF,
-                   1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    TBytes Data = {'B', 'M', 70, 0, 0, 0, 0, 0,  0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 1,
+                   0,   24,  0,  0, 0, 0, 0, 16, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0,    0,    0,    0,    0};
     const Byte Rows[] = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0};
     Data.insert(Data.end(), std::begin(Rows), std::end(Rows));
     auto Bmp = MakeBitmap(1, 1);

@@ -9,8 +9,8 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Unicode.h"
-#include "platform/ui/Forms.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
 #include "platform/ui/StdEdit.h"
 
@@ -361,17 +361,12 @@ TEST_F(UiDBGridTest, PasteCutAndDeleteChangeTheCellAtTheFirstStroke) {
     const Case Cases[] = {
         {"Ctrl+V", [this] { Key(u'V', false, true); }, u"pasted", u"pasted"},
         {"Shift+Insert", [this] { Key(VK_INSERT, true); }, u"pasted", u"pasted"},
-        {"paste message",
-         [this] { SendMessage(Grid->InplaceEditor()->Handle(), WM_PASTE, 0, 0); },
-         u"pasted",
+        {"paste message", [this] { SendMessage(Grid->InplaceEditor()->Handle(), WM_PASTE, 0, 0); }, u"pasted",
          u"pasted"},
         {"Ctrl+X", [this] { Key(u'X', false, true); }, u"", u"Row 1"},
         {"Shift+Delete", [this] { Key(VK_DELETE, true); }, u"", u"Row 1"},
         {"Delete", [this] { Key(VK_DELETE); }, u"", u"pasted"},
-        {"clear message",
-         [this] { SendMessage(Grid->InplaceEditor()->Handle(), WM_CLEAR, 0, 0); },
-         u"",
-         u"pasted"},
+        {"clear message", [this] { SendMessage(Grid->InplaceEditor()->Handle(), WM_CLEAR, 0, 0); }, u"", u"pasted"},
     };
     Key(VK_RIGHT);
     for (const Case& C : Cases) {

@@ -180,8 +180,8 @@ TEST_F(UiThemesTest, NewElementsPaintTheColoursTheyAnswerInBothLooks) {
             EXPECT_TRUE(S->GetElementColor(Case.Details, ecTextColor, Text));
             EXPECT_EQ(Text, S->GetElementTextColor(Case.Details));
             // Close buttons show their fill beside the cross in the middle.
-            const bool Crossed = Case.Details.Element == TThemedElement::teWindow ||
-                                 Case.Details.Element == TThemedElement::teToolTip;
+            const bool Crossed =
+                Case.Details.Element == TThemedElement::teWindow || Case.Details.Element == TThemedElement::teToolTip;
             const TPoint P = Crossed ? TPoint{3, 10} : TPoint{15, 10};
             if (HasFill) {
                 EXPECT_EQ(Pixel(P.X, P.Y), Fill);
@@ -191,7 +191,8 @@ TEST_F(UiThemesTest, NewElementsPaintTheColoursTheyAnswerInBothLooks) {
                 EXPECT_NE(Pixel(P.X, P.Y), Background);
                 EXPECT_TRUE(Pixel(15, 0) != Pixel(15, 19) || Pixel(0, 10) != Pixel(29, 10)) << "a gradient";
             }
-            if (Crossed && Case.Details.State != twSmallCaptionActive && Case.Details.State != twSmallFrameBottomActive) {
+            if (Crossed && Case.Details.State != twSmallCaptionActive &&
+                Case.Details.State != twSmallFrameBottomActive) {
                 EXPECT_NE(Pixel(15, 10), Pixel(P.X, P.Y)) << "the cross";
             }
             if (HasBorder) {
@@ -302,8 +303,10 @@ TEST_F(UiThemesTest, FlippingTheSwitchTellsTopLevelWindowsAndEveryControl) {
     {
         TStyleServicesScope Look(true);
         StyleServices()->SetEnabled(true); // no change, no messages
-        const std::map<std::string, int> Expected = {{"form:themechanged", 1}, {"form:stylechanged", 1},
-                                                     {"panel:stylechanged", 1}, {"button:stylechanged", 1},
+        const std::map<std::string, int> Expected = {{"form:themechanged", 1},
+                                                     {"form:stylechanged", 1},
+                                                     {"panel:stylechanged", 1},
+                                                     {"button:stylechanged", 1},
                                                      {"label:stylechanged", 1}};
         EXPECT_EQ(Got, Expected);
     }

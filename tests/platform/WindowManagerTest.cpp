@@ -355,7 +355,9 @@ bool CloseTo(TColorRef A, TColorRef B) {
            std::abs(GetBValue(A) - GetBValue(B)) <= 1;
 }
 
-int Brightness(TColorRef C) { return GetRValue(C) + GetGValue(C) + GetBValue(C); }
+int Brightness(TColorRef C) {
+    return GetRValue(C) + GetGValue(C) + GetBValue(C);
+}
 
 TEST_F(WindowManagerTest, CaptionBarShowsTheWindowText) {
     const HWND Top = Make(0, Bounds(100, 100, 200, 100), clWhite, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);

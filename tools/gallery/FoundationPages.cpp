@@ -93,8 +93,9 @@ void EditButtons(TFoundationSheet& S) {
         TDrawButtonControlStyleKx Style;
         const char16_t* Name;
     };
-    const TKind Kinds[] = {{bcsDropDownKx, u"drop-down"}, {bcsEllipsisKx, u"ellipsis"}, {bcsUpDownKx, u"up-down"},
-                           {bcsPlusKx, u"plus"},          {bcsMinusKx, u"minus"},      {bcsAltDropDownKx, u"alt drop-down"},
+    const TKind Kinds[] = {{bcsDropDownKx, u"drop-down"},   {bcsEllipsisKx, u"ellipsis"},
+                           {bcsUpDownKx, u"up-down"},       {bcsPlusKx, u"plus"},
+                           {bcsMinusKx, u"minus"},          {bcsAltDropDownKx, u"alt drop-down"},
                            {bcsAltUpDownKx, u"alt up-down"}};
     TCanvas& C = S.Canvas();
     for (int K = 0; K < 7; ++K) {
@@ -168,19 +169,19 @@ void Gradients(TFoundationSheet& S) {
 void TextSamples(TFoundationSheet& S) {
     S.Text(420, 236, u"Texts in cells", true);
     TCanvas& C = S.Canvas();
-    const TRect Cells[] = {{420, 254, 580, 274}, {420, 276, 580, 296}, {420, 298, 580, 318},
-                           {420, 320, 580, 340}, {420, 342, 580, 392}};
+    const TRect Cells[] = {
+        {420, 254, 580, 274}, {420, 276, 580, 296}, {420, 298, 580, 318}, {420, 320, 580, 340}, {420, 342, 580, 392}};
     C.Font()->SetColor(StyleServices()->GetSystemColor(clWindowText));
     const struct {
         const char16_t* Text;
         TAlignment A;
         bool Ellipsis, Wrap;
-    } Samples[] = {{u"Left, centred vertically", taLeftJustify, false, false},
-                   {u"Правый край", taRightJustify, false, false},
-                   {u"Centre", taCenter, false, false},
-                   {u"A long text shortened with an ellipsis at its end", taLeftJustify, true, false},
-                   {u"Word-wrapped text: СМС-шлюз отправляет сообщение при событии на шине.", taLeftJustify,
-                    false, true}};
+    } Samples[] = {
+        {u"Left, centred vertically", taLeftJustify, false, false},
+        {u"Правый край", taRightJustify, false, false},
+        {u"Centre", taCenter, false, false},
+        {u"A long text shortened with an ellipsis at its end", taLeftJustify, true, false},
+        {u"Word-wrapped text: СМС-шлюз отправляет сообщение при событии на шине.", taLeftJustify, false, true}};
     for (int I = 0; I < 5; ++I) {
         C.Brush()->SetColor(StyleServices()->GetSystemColor(clWindow));
         WriteTextInRect(C, Cells[I], true, 2, 0, Samples[I].Text, Samples[I].A, tlCenter, Samples[I].Wrap,
@@ -189,8 +190,8 @@ void TextSamples(TFoundationSheet& S) {
     int Hidden = 0;
     HighlightTextMatches(C, Cells[4], 2, 0, Samples[4].Text, taLeftJustify, true, true, u"со", true, false, false,
                          static_cast<TColor>(0x80FFFF), Hidden);
-    HighlightTextMatches(C, Cells[0], 2, (20 - C.TextHeight(u"Wg")) / 2, Samples[0].Text, taLeftJustify, false,
-                         false, u"centre", true, false, false, static_cast<TColor>(0x80FFFF), Hidden);
+    HighlightTextMatches(C, Cells[0], 2, (20 - C.TextHeight(u"Wg")) / 2, Samples[0].Text, taLeftJustify, false, false,
+                         u"centre", true, false, false, static_cast<TColor>(0x80FFFF), Hidden);
     const TRect Vertical{590, 254, 612, 392};
     S.Window(Vertical);
     WriteVerticalText(C, Vertical, false, 3, 4, u"Vertical title", taLeftJustify, tlBottom, false);

@@ -419,9 +419,9 @@ void TGtkBackend::SyncIcon(TGtkWindow& W) {
         return;
     }
     // The pixels are Cairo's premultiplied ARGB32; GDK turns them into the straight RGBA GTK wants.
-    cairo_surface_t* Surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(Icon.Pixels.data()), CAIRO_FORMAT_ARGB32, Icon.Width, Icon.Height,
-        Icon.Width * static_cast<int>(sizeof(Cardinal)));
+    cairo_surface_t* Surface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(Icon.Pixels.data()), CAIRO_FORMAT_ARGB32,
+                                            Icon.Width, Icon.Height, Icon.Width * static_cast<int>(sizeof(Cardinal)));
     GdkPixbuf* Pixbuf = gdk_pixbuf_get_from_surface(Surface, 0, 0, Icon.Width, Icon.Height);
     cairo_surface_destroy(Surface);
     if (Pixbuf) {

@@ -38,10 +38,10 @@ struct TGtkWindow {
     bool Popup = false;          // override-redirect: menus, drop-downs, hints
     bool Framed = false;         // the desktop draws the frame; only the client area is presented
     bool Shown = false;
-    TRect Placed;            // the window rectangle last sent to or taken from the desktop
-    std::string Title;       // UTF-8, as last given to GTK
+    TRect Placed;               // the window rectangle last sent to or taken from the desktop
+    std::string Title;          // UTF-8, as last given to GTK
     std::vector<Cardinal> Icon; // the window's icon pixels as last given to GTK
-    TCursor Cursor = crNone; // as last given to GTK (crNone until the first sync)
+    TCursor Cursor = crNone;    // as last given to GTK (crNone until the first sync)
     bool CursorSet = false;
     bool Shaped = false; // a window or input shape is applied
 };

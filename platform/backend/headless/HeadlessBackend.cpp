@@ -10,7 +10,9 @@ namespace kx {
 
 namespace {
 
-TVirtualClock* VirtualClockInForce() { return dynamic_cast<TVirtualClock*>(&PlatformClock()); }
+TVirtualClock* VirtualClockInForce() {
+    return dynamic_cast<TVirtualClock*>(&PlatformClock());
+}
 
 } // namespace
 
@@ -26,27 +28,35 @@ bool THeadlessBackend::Wait(Int64 MaxWaitMs) {
     return WaitWithoutDisplay(MaxWaitMs);
 }
 
-void THeadlessBackend::MouseMove(const TPoint& Screen) { InputMouseMove(Screen); }
+void THeadlessBackend::MouseMove(const TPoint& Screen) {
+    InputMouseMove(Screen);
+}
 
 void THeadlessBackend::MouseDown(const TPoint& Screen, TMouseButton Button) {
     InputMouseMove(Screen);
     InputMouseButton(Button, true, Screen);
 }
 
-void THeadlessBackend::MouseUp(const TPoint& Screen, TMouseButton Button) { InputMouseButton(Button, false, Screen); }
+void THeadlessBackend::MouseUp(const TPoint& Screen, TMouseButton Button) {
+    InputMouseButton(Button, false, Screen);
+}
 
 void THeadlessBackend::Click(const TPoint& Screen, TMouseButton Button) {
     MouseDown(Screen, Button);
     MouseUp(Screen, Button);
 }
 
-void THeadlessBackend::Wheel(const TPoint& Screen, int Delta) { InputMouseWheel(Delta, Screen); }
+void THeadlessBackend::Wheel(const TPoint& Screen, int Delta) {
+    InputMouseWheel(Delta, Screen);
+}
 
 void THeadlessBackend::ClickWindow(HWND Wnd, const TPoint& Client, TMouseButton Button) {
     Click(ScreenPoint(Wnd, Client), Button);
 }
 
-void THeadlessBackend::MoveToWindow(HWND Wnd, const TPoint& Client) { MouseMove(ScreenPoint(Wnd, Client)); }
+void THeadlessBackend::MoveToWindow(HWND Wnd, const TPoint& Client) {
+    MouseMove(ScreenPoint(Wnd, Client));
+}
 
 void THeadlessBackend::KeyStroke(Word VirtualKey, bool Shift, bool Ctrl, bool Alt) {
     if (Shift) {
