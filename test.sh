@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test. Exits non-zero on any failure.
-#   ./test.sh              into ./build
+#   ./test.sh              into ./build, after checking that every C++ source is formatted
 #   ./test.sh --sanitize   into ./build-sanitize, with the address and undefined-behaviour
 #                          sanitizers (leaks included); every test, the end-to-end tests too
 set -euo pipefail
@@ -18,4 +18,8 @@ elif [ $# -gt 0 ]; then
     exit 2
 fi
 source scripts/setup.sh
+if [ "${1:-}" != --sanitize ]; then
+    # A source clang-format would change fails the run, as a failing test does.
+    cmake --build "$KX_BUILD" --target format-check
+fi
 ctest --test-dir "$KX_BUILD" --output-on-failure -j "$(nproc)"
