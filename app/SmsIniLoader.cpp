@@ -117,12 +117,17 @@ void CheckFits(const TSmsIniSection& Section, TDataSet* Table, const String& Fie
 // The writer keeps only the numbers the device knows; a row it would drop must not be shown as
 // loaded, so such a section refuses the load as a value that does not fit does.
 void CheckNumberKnown(const TSmsIniSection& Section, const String& What, int Last) {
+    const String Place = u"line " + IntToStr(Section.Line) + u": " + HeaderText(Section);
+    const String Digits = Trim(Section.Params[0].substr(1));
+    if (Digits.empty()) {
+        throw EConvertError(Place + u" has no number; the device knows " + What + u" 1 to " + IntToStr(Last));
+    }
     Integer Number = 0;
-    if (!TryStrToInt(Section.Params[0].substr(1), Number) || (Number >= 1 && Number <= Last)) {
+    if (!TryStrToInt(Digits, Number) || (Number >= 1 && Number <= Last)) {
         return;
     }
-    throw EConvertError(u"line " + IntToStr(Section.Line) + u": " + HeaderText(Section) + u" has the number " +
-                        IntToStr(Number) + u"; the device knows " + What + u" 1 to " + IntToStr(Last));
+    throw EConvertError(Place + u" has the number " + IntToStr(Number) + u"; the device knows " + What + u" 1 to " +
+                        IntToStr(Last));
 }
 
 // A blank identifier reads as none, and the writer keeps no telephone without one.

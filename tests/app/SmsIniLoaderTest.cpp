@@ -140,6 +140,7 @@ const BrokenCase BrokenCases[] = {
     {"command-number-0.ini", u"line 3: [COMMAND C00] has the number 0; the device knows commands 1 to 20", -1},
     {"timer-number-11.ini", u"line 3: [WEEKTIMER T11] has the number 11; the device knows timers 1 to 10", -1},
     {"tel-without-identifier.ini", u"line 3: [TEL \x13] has no telephone identifier", -1},
+    {"message-without-number.ini", u"line 3: [MESSAGE M] has no number; the device knows messages 1 to 50", -1},
 };
 
 // A refused load must not leave a pending row (a later post would add it) nor a "modified" mark
