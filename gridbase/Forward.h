@@ -42,6 +42,7 @@ class TEditButtonControlKx;
 // Grid base.
 class TCustomGridKx;
 class TGridAxisDataKx;
+class IGridAxisOwnerKx;
 class TInplaceEdit;
 class TCustomListboxKx;
 class TPopupListboxKx;
