@@ -6,6 +6,7 @@
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/SpeedButtonsKx.h"
 #include "gridbase/ValueRoutinesKx.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -84,8 +85,25 @@ const TClassRef& TEditControlDropDownFormSysParams::StaticClass() {
 }
 
 const TClassRef& TDropDownFormCallParamsKx::StaticClass() {
+    using P = TDropDownFormCallParamsKx;
     static const TClassRef Ref =
-        MakeClassRef<TDropDownFormCallParamsKx>(u"TDropDownFormCallParamsKx", &TPersistent::StaticClass());
+        TClassBuilder<P>(u"TDropDownFormCallParamsKx", &TPersistent::StaticClass())
+            .EnumProp(u"Align", &P::Align, &P::SetAlign, {u"daLeft", u"daRight", u"daCenter"})
+            .Default(daCenter)
+            .StrProp(u"AssignBackFieldNames", &P::AssignBackFieldNames, &P::SetAssignBackFieldNames)
+            .ClassProp<TCustomForm>(u"DropDownForm", &P::DropDownForm, &P::SetDropDownForm)
+            .StrProp(u"DropDownFormClassName", &P::DropDownFormClassName, &P::SetDropDownFormClassName)
+            .IntProp(u"FormHeight", &P::FormHeight, &P::SetFormHeight)
+            .Default(-1)
+            .IntProp(u"FormWidth", &P::FormWidth, &P::SetFormWidth)
+            .Default(-1)
+            .StrProp(u"PassFieldNames", &P::PassFieldNames, &P::SetPassFieldNames)
+            .EnumProp(u"PassParams", &P::PassParams, &P::SetPassParams,
+                      {u"pspByFieldNamesKx", u"pspFieldValueKx", u"pspRecordValuesKx", u"pspCustomValuesKx"})
+            .Default(pspFieldValueKx)
+            .BoolProp(u"SaveFormSize", &P::SaveFormSize, &P::SetSaveFormSize)
+            .Default(true)
+            .Build();
     return Ref;
 }
 

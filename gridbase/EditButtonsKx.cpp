@@ -2,10 +2,12 @@
 #include "gridbase/EditButtonsKx.h"
 
 #include "gridbase/DropDownFormParamsKx.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Menus.h"
 
 #include <algorithm>
 #include <cassert>
@@ -72,7 +74,41 @@ bool TEditButtonActionLinkKx::IsVisibleLinked() const {
 // ---- TEditButtonKx
 
 const TClassRef& TEditButtonKx::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TEditButtonKx>(u"TEditButtonKx", &TCollectionItem::StaticClass());
+    // DrawBackTimeStored is published but never written: reading DrawBackTime back stores it.
+    static const TClassRef Ref =
+        TClassBuilder<TEditButtonKx>(u"TEditButtonKx", &TCollectionItem::StaticClass())
+            .ClassProp<TBasicAction>(u"Action", &TEditButtonKx::Action, &TEditButtonKx::SetAction)
+            .BoolProp(u"DefaultAction", &TEditButtonKx::DefaultAction, &TEditButtonKx::SetDefaultAction)
+            .Stored(&TEditButtonKx::IsDefaultActionStored)
+            .ClassProp<TPopupMenu>(u"DropdownMenu", &TEditButtonKx::DropdownMenu, &TEditButtonKx::SetDropdownMenu)
+            .ClassProp<TDropDownFormCallParamsKx>(u"DropDownFormParams", &TEditButtonKx::DropDownFormParams)
+            .BoolProp(u"Enabled", &TEditButtonKx::Enabled, &TEditButtonKx::SetEnabled)
+            .Default(true)
+            .Stored(&TEditButtonKx::IsEnabledStored)
+            .ClassProp<TBitmap>(u"Glyph", &TEditButtonKx::Glyph)
+            .StrProp(u"Hint", &TEditButtonKx::Hint, &TEditButtonKx::SetHint)
+            .Stored(&TEditButtonKx::IsHintStored)
+            .ClassProp<TEditButtonImagesKx>(u"Images", &TEditButtonKx::Images)
+            .IntProp(u"NumGlyphs", &TEditButtonKx::NumGlyphs, &TEditButtonKx::SetNumGlyphs)
+            .Default(1)
+            .IntProp(u"ShortCut", &TEditButtonKx::ShortCut, &TEditButtonKx::SetShortCut)
+            .Default(0)
+            .Stored(&TEditButtonKx::IsShortCutStored)
+            .EnumProp(u"Style", &TEditButtonKx::Style, &TEditButtonKx::SetStyle,
+                      {u"ebsDropDownKx", u"ebsEllipsisKx", u"ebsGlyphKx", u"ebsUpDownKx", u"ebsPlusKx", u"ebsMinusKx",
+                       u"ebsAltDropDownKx", u"ebsAltUpDownKx"})
+            .Default(ebsDropDownKx)
+            .BoolProp(u"Visible", &TEditButtonKx::Visible, &TEditButtonKx::SetVisible)
+            .Default(false)
+            .Stored(&TEditButtonKx::IsVisibleStored)
+            .IntProp(u"Width", &TEditButtonKx::Width, &TEditButtonKx::SetWidth)
+            .Default(0)
+            .EnumProp(u"DrawBackTime", &TEditButtonKx::DrawBackTime, &TEditButtonKx::SetDrawBackTime,
+                      {u"edbtAlwaysKx", u"edbtNeverKx", u"edbtWhenHotKx"})
+            .Stored(&TEditButtonKx::DrawBackTimeStored)
+            .BoolProp(u"DrawBackTimeStored", &TEditButtonKx::DrawBackTimeStored, &TEditButtonKx::SetDrawBackTimeStored)
+            .Stored(false)
+            .Build();
     return Ref;
 }
 
@@ -400,7 +436,11 @@ void TEditButtonKx::Click(TObject* Sender, bool& Handled) {
 
 const TClassRef& TDropDownEditButtonKx::StaticClass() {
     static const TClassRef Ref =
-        MakeClassRef<TDropDownEditButtonKx>(u"TDropDownEditButtonKx", &TEditButtonKx::StaticClass());
+        TClassBuilder<TDropDownEditButtonKx>(u"TDropDownEditButtonKx", &TEditButtonKx::StaticClass())
+            .IntProp(u"ShortCut", &TEditButtonKx::ShortCut, &TEditButtonKx::SetShortCut)
+            .Default(EditButtonDropDownShortCutKx)
+            .Stored(&TEditButtonKx::IsShortCutStored)
+            .Build();
     return Ref;
 }
 
@@ -416,7 +456,14 @@ void TDropDownEditButtonKx::Create(TWinControl* EditControl) {
 
 const TClassRef& TVisibleEditButtonKx::StaticClass() {
     static const TClassRef Ref =
-        MakeClassRef<TVisibleEditButtonKx>(u"TVisibleEditButtonKx", &TEditButtonKx::StaticClass());
+        TClassBuilder<TVisibleEditButtonKx>(u"TVisibleEditButtonKx", &TEditButtonKx::StaticClass())
+            .IntProp(u"ShortCut", &TEditButtonKx::ShortCut, &TEditButtonKx::SetShortCut)
+            .Default(EditButtonDropDownShortCutKx)
+            .Stored(&TEditButtonKx::IsShortCutStored)
+            .BoolProp(u"Visible", &TEditButtonKx::Visible, &TEditButtonKx::SetVisible)
+            .Default(true)
+            .Stored(&TEditButtonKx::IsVisibleStored)
+            .Build();
     return Ref;
 }
 

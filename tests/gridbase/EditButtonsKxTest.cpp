@@ -1,6 +1,9 @@
 #include "gridbase/EditButtonsKx.h"
 
 #include "gridbase/DropDownFormParamsKx.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/Stream.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/rtl/Unicode.h"
@@ -307,6 +310,88 @@ TEST_F(EditButtonsKxTest, CreateEditButtonControlMakesAVisibleButtonOfTheEditCon
     EXPECT_FALSE(Control->Transparent());
     EXPECT_TRUE(Control->ControlStyle().Contains(csReplicatable));
     Button->Free();
+}
+
+// A component that streams an edit-button collection, as an edit box or a column does.
+class TButtonsHolder : public TComponent {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref = TClassBuilder<TButtonsHolder>(u"TButtonsHolder", &TComponent::StaticClass())
+                                         .ClassProp<TEditButtonsKx>(u"Buttons", &TButtonsHolder::Buttons)
+                                         .Build();
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+    void Create(TComponent* AOwner) override {
+        TComponent::Create(AOwner);
+        FButtons.reset(New<TEditButtonsKx>(static_cast<TPersistent*>(this), TEditButtonKx::StaticClass()));
+    }
+    void Destroy() override {
+        FButtons.reset();
+        TComponent::Destroy();
+    }
+    TEditButtonsKx* Buttons() const { return FButtons.get(); }
+
+private:
+    TOwnedPtr<TEditButtonsKx> FButtons;
+};
+
+TEST_F(EditButtonsKxTest, ButtonsStreamWithTheirOwnValuesOnly) {
+    TButtonsHolder* Source = New<TButtonsHolder>(nullptr);
+    TEditButtonKx* Set = Source->Buttons()->Add();
+    Set->SetStyle(ebsGlyphKx);
+    Set->SetWidth(20);
+    Set->SetHint(u"Открыть");
+    Set->SetVisible(true);
+    Set->SetNumGlyphs(2);
+    Set->SetDrawBackTime(edbtNeverKx);
+    Set->SetDefaultAction(true);
+    Set->DropDownFormParams()->SetDropDownFormClassName(u"TSomeForm");
+    Set->DropDownFormParams()->SetFormWidth(300);
+    Source->Buttons()->Add();
+    TMemoryStream* Stream = New<TMemoryStream>();
+    WriteComponentToStream(*Stream, Source);
+
+    TButtonsHolder* Copy = New<TButtonsHolder>(nullptr);
+    Stream->SetPosition(0);
+    ReadComponentFromStream(*Stream, Copy);
+    ASSERT_EQ(Copy->Buttons()->Count(), 2);
+    const TEditButtonKx* Read = Copy->Buttons()->Items(0);
+    EXPECT_EQ(Read->Style(), ebsGlyphKx);
+    EXPECT_EQ(Read->Width(), 20);
+    EXPECT_EQ(Read->Hint(), u"Открыть");
+    EXPECT_TRUE(Read->Visible());
+    EXPECT_EQ(Read->NumGlyphs(), 2);
+    EXPECT_TRUE(Read->DrawBackTimeStored()) << "reading DrawBackTime back stores it";
+    EXPECT_EQ(Read->DrawBackTime(), edbtNeverKx);
+    EXPECT_TRUE(Read->DefaultAction());
+    EXPECT_EQ(Read->DropDownFormParams()->DropDownFormClassName(), u"TSomeForm");
+    EXPECT_EQ(Read->DropDownFormParams()->FormWidth(), 300);
+    const TEditButtonKx* Plain = Copy->Buttons()->Items(1);
+    EXPECT_FALSE(Plain->DrawBackTimeStored()) << "an unstored mode is not written";
+    EXPECT_FALSE(Plain->IsDefaultActionStored());
+    EXPECT_FALSE(Plain->Visible());
+    EXPECT_EQ(Plain->DropDownFormParams()->FormWidth(), -1);
+
+    Copy->Free();
+    Stream->Free();
+    Source->Free();
+}
+
+TEST_F(EditButtonsKxTest, PropertiesSuppliedByTheActionAreNotStored) {
+    TEditButtonKx* Button = Buttons->Add();
+    const TPropInfo* Enabled = GetPropInfo(Button, u"Enabled");
+    const TPropInfo* Hint = GetPropInfo(Button, u"Hint");
+    ASSERT_NE(Enabled, nullptr);
+    ASSERT_NE(Hint, nullptr);
+    EXPECT_TRUE(Hint->IsStored(Button));
+    Action->SetHint(u"from the action");
+    Button->SetAction(Action);
+    EXPECT_FALSE(Enabled->IsStored(Button));
+    EXPECT_FALSE(Hint->IsStored(Button));
+    Button->SetHint(u"own");
+    EXPECT_TRUE(Hint->IsStored(Button));
+    EXPECT_FALSE(GetPropInfo(Button, u"DrawBackTimeStored")->IsStored(Button));
 }
 
 } // namespace
