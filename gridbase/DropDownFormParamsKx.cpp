@@ -317,6 +317,13 @@ void TDropDownFormCallParamsKx::CheckShowDropDownForm(bool& Handled) {
         }
         throw;
     }
+    if (MadeForm && Form != MadeForm) {
+        // The open callback put another form in its place: the made one is nobody's, and the other
+        // one is the caller's to keep.
+        MadeForm->Free();
+        MadeForm = nullptr;
+        SysParams->FreeFormOnClose = false;
+    }
     auto* Intf = dynamic_cast<IDropDownFormKx*>(Form);
     if (!Intf) {
         if (MadeForm) {
@@ -364,8 +371,8 @@ void TDropDownFormCallParamsKx::DropDownFormCallbackProc(TCustomForm* DropDownFo
                                                          TDropDownFormSysParams* SysParams) {
     const bool FreeForm = SysParams && SysParams->FreeFormOnClose;
     const TScopeExit FreeCallObjects([&] {
-        DynParams->Free();
-        SysParams->Free();
+        FreeAndNil(DynParams);
+        FreeAndNil(SysParams);
     });
     bool Hidden = false;
     try {

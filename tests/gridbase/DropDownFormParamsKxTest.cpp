@@ -430,6 +430,22 @@ TEST_F(DropDownFormParamsKxTest, AFailureInTheCloseStepIsReportedAndTheFormStill
     }
 }
 
+// The open callback may put its own form in place of one made from the class name; the made one
+// used to stay behind, and the caller's form was the one freed on close.
+TEST_F(DropDownFormParamsKxTest, AFormMadeFromTheClassNameAndReplacedByTheOpenCallbackIsFreedAtOnce) {
+    Params->SetDropDownFormClassName(u"TFakeOwnDropDownForm");
+    Params->FOnOpenDropDownFormProc = [this](TWinControl*, TEditButtonKx*, TCustomForm*& Form, TDynVarsKx*) {
+        Form = Shared;
+    };
+    ASSERT_TRUE(Show());
+    EXPECT_EQ(TFakeDropDownForm::Made, 2);
+    EXPECT_EQ(TFakeDropDownForm::Freed, 1) << "the made form";
+    EXPECT_FALSE(Shared->Sys->FreeFormOnClose);
+    Shared->CloseUp(false);
+    Application()->ProcessMessages();
+    EXPECT_EQ(TFakeDropDownForm::Freed, 1) << "the caller's form stays";
+}
+
 TEST_F(DropDownFormParamsKxTest, GetFormCallbackAndOpenCallbackReplaceTheForm) {
     TFakeDropDownForm* Other = New<TFakeDropDownForm>(nullptr);
     Params->SetDropDownForm(Shared);
