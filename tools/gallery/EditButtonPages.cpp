@@ -207,7 +207,7 @@ void SearchPanelButtons(TForm* Form, TImageList* Search) {
     Label(Form, 8, Top + 6, u"search panel");
     TPanel* Panel = New<TPanel>(Form);
     Panel->SetParent(Form);
-    Panel->SetBounds(90, Top, 300, 30);
+    Panel->SetBounds(90, Top, 380, 30);
     Panel->SetBevelOuter(bvNone);
     TEdit* Edit = New<TEdit>(Form);
     Edit->SetParent(Panel);
@@ -216,7 +216,7 @@ void SearchPanelButtons(TForm* Form, TImageList* Search) {
     for (int S = 0; S < 4; ++S) {
         TCustomSpeedButtonKx* Button = New<TCustomSpeedButtonKx>(Form);
         Button->SetParent(Panel);
-        Button->SetBounds(150 + S * 30, 3, 24, 24);
+        Button->SetBounds(160 + S * 50, 3, 24, 24);
         Button->SetFlat(true);
         TButtonImagesKx* Images = Button->ButtonImages();
         Images->SetNormalImages(Search);
@@ -233,7 +233,7 @@ void SearchPanelButtons(TForm* Form, TImageList* Search) {
         } else if (S == ssDisabled) {
             Button->SetEnabled(false);
         }
-        Label(Form, 150 + S * 30, Top + 32, String(StateNames[S]).substr(0, 4));
+        Label(Form, 90 + 160 + S * 50, Top + 32, StateNames[S]);
     }
 }
 
@@ -255,6 +255,8 @@ void EditButtonPages(const String& Folder, const char* Look) {
     Application()->ProcessMessages();
     SaveWindow(Form->Handle(), (std::string("editbuttons-") + Look + ".png").c_str());
     SaveWindowZoomed(Form->Handle(), TRect{0, 0, 400, 300}, Folder + u"/editbuttons-" + Utf8ToUtf16(Look) + u"-x3.png");
+    SaveWindowZoomed(Form->Handle(), TRect{0, 290, 400, 350},
+                     Folder + u"/editbuttons-" + Utf8ToUtf16(Look) + u"-search-x3.png");
     SetCaptureControl(nullptr);
     Form->Free();
 }
