@@ -12,7 +12,6 @@
 #pragma once
 
 #include "gridbase/GridTypesKx.h"
-#include "platform/classes/List.h"
 #include "platform/rtl/Event.h"
 #include "platform/ui/Buttons.h"
 
