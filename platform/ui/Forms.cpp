@@ -744,7 +744,8 @@ void TScreen::SetCursor(TCursor Value) {
         return;
     }
     FCursor = Value;
-    ::kx::SetCursor(Value == crDefault ? crArrow : Value);
+    const HCURSOR Shown = Cursors(Value);
+    ::kx::SetCursor(Shown == crDefault ? crArrow : Shown);
 }
 
 void TScreen::SetActiveForm(TCustomForm* Form) {

@@ -16,6 +16,7 @@
 #include "platform/ui/Controls.h"
 
 #include <functional>
+#include <map>
 
 namespace kx {
 
@@ -234,6 +235,11 @@ public:
     TWinControl* ActiveControl() const { return FActiveControl; }
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor Value);
+    // The cursor table (Cursors.h): stock numbers answer themselves, an empty custom slot crDefault.
+    // Setting a custom slot (crFirstCustom..crLastCustom, else EInvalidOperation) neither takes
+    // nor frees the handle; crDefault empties it.
+    HCURSOR Cursors(TCursor Index) const;
+    void SetCursors(TCursor Index, HCURSOR Cursor);
     int FormCount() const { return static_cast<int>(FForms.size()); }
     TCustomForm* Forms(int Index) const { return FForms[Index]; }
     int DataModuleCount() const { return static_cast<int>(FDataModules.size()); }
@@ -264,6 +270,7 @@ private:
     TCustomForm* FActiveForm = nullptr;
     TWinControl* FActiveControl = nullptr;
     TCursor FCursor = crDefault;
+    std::map<TCursor, HCURSOR> FCursorSlots; // custom numbers only; handles not owned
     std::unique_ptr<TStrings, TFreeDeleter<TStrings>> FFonts;
     std::unique_ptr<TFont, TFreeDeleter<TFont>> FHintFont;
 };

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/ui/Cursors.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -147,6 +148,23 @@ std::vector<TMonitorInfo> DesktopMonitors() {
         Result.push_back(Info);
     }
     return Result;
+}
+
+// A desktop cursor from a cursor made from a picture; nullptr for a destroyed one.
+GdkCursor* MadeCursor(GdkDisplay* Display, HCURSOR Cursor) {
+    TPoint HotSpot;
+    cairo_surface_t* Surface = CursorSurface(Cursor, HotSpot);
+    if (!Surface) {
+        return nullptr;
+    }
+    GdkPixbuf* Pixbuf = gdk_pixbuf_get_from_surface(Surface, 0, 0, cairo_image_surface_get_width(Surface),
+                                                    cairo_image_surface_get_height(Surface));
+    if (!Pixbuf) {
+        return nullptr;
+    }
+    GdkCursor* G = gdk_cursor_new_from_pixbuf(Display, Pixbuf, HotSpot.X, HotSpot.Y);
+    g_object_unref(Pixbuf);
+    return G;
 }
 
 } // namespace
@@ -436,8 +454,13 @@ GdkCursor* TGtkBackend::CursorFor(TCursor Cursor) {
         return It->second;
     }
     GdkDisplay* Display = gdk_display_get_default();
-    GdkCursor* G = Cursor == crNone ? gdk_cursor_new_for_display(Display, GDK_BLANK_CURSOR)
-                                    : gdk_cursor_new_from_name(Display, CursorName(Cursor));
+    GdkCursor* G = nullptr;
+    if (Cursor >= FirstMadeCursor) {
+        G = MadeCursor(Display, Cursor);
+    } else {
+        G = Cursor == crNone ? gdk_cursor_new_for_display(Display, GDK_BLANK_CURSOR)
+                             : gdk_cursor_new_from_name(Display, CursorName(Cursor));
+    }
     if (!G) {
         G = gdk_cursor_new_from_name(Display, "default");
     }
