@@ -32,6 +32,7 @@ void InitGraphicsUnit() {
     TPicture::RegisterSignature({0xFF, 0xD8}, 0, TJPEGImage::StaticClass());
     TPicture::RegisterSignature({0, 0, 1, 0}, 0, TIcon::StaticClass());
     TPicture::RegisterSignature({0, 0, 2, 0}, 0, TIcon::StaticClass());
+    TPicture::RegisterClipboardFormat(TBitmap::ClipboardFormat, TBitmap::StaticClass());
 }
 
 void DoneGraphicsUnit() {
