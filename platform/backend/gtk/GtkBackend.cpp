@@ -285,6 +285,11 @@ void TGtkBackend::WindowChanged(HWND Wnd) {
     const bool Visible = IsWindow(Wnd) && (StyleOf(Wnd) & WS_VISIBLE) != 0;
     TGtkWindow* W = FindWindow(Wnd);
     if (!Visible) {
+        // A minimised form hides its platform window; on the desktop it becomes an icon instead.
+        if (W && W->Shown && W->Framed && IsWindow(Wnd) && (StyleOf(Wnd) & WS_MINIMIZE)) {
+            SyncState(*W);
+            return;
+        }
         if (W && W->Shown) {
             gtk_widget_hide(W->Widget);
             W->Shown = false;
@@ -306,6 +311,7 @@ void TGtkBackend::WindowChanged(HWND Wnd) {
     ApplyShape(*W);
     SyncTitle(*W);
     SyncIcon(*W);
+    SyncState(*W);
     if (!W->Shown) {
         ShowDesktopWindow(*W);
         return;
@@ -317,6 +323,23 @@ void TGtkBackend::WindowChanged(HWND Wnd) {
     }
     if (GetActiveWindow() == Wnd && TakesFocus(Wnd) && !gtk_window_is_active(GTK_WINDOW(W->Widget))) {
         gtk_window_present(GTK_WINDOW(W->Widget));
+    }
+}
+
+// The desktop window follows the state bits a form puts into its style.
+void TGtkBackend::SyncState(TGtkWindow& W) {
+    if (!W.Framed) {
+        return;
+    }
+    const Cardinal Style = StyleOf(W.Wnd);
+    GtkWindow* G = GTK_WINDOW(W.Widget);
+    if (const bool Max = (Style & WS_MAXIMIZE) != 0; Max != W.Maximized) {
+        Max ? gtk_window_maximize(G) : gtk_window_unmaximize(G);
+        W.Maximized = Max;
+    }
+    if (const bool Min = (Style & WS_MINIMIZE) != 0; Min != W.Iconified) {
+        Min ? gtk_window_iconify(G) : gtk_window_deiconify(G);
+        W.Iconified = Min;
     }
 }
 
