@@ -547,6 +547,12 @@ void TCustomGridKx::CreateParams(TCreateParams& Params) {
     Params.WindowClassStyle |= CS_DBLCLKS;
 }
 
+// The new window's size is the first one the layout can use (the window system's first resize).
+void TCustomGridKx::CreateWnd() {
+    TCustomControlKx::CreateWnd();
+    RecalcAxesLayout();
+}
+
 void TCustomGridKx::CMCtl3DChanged(TMessage& Message) {
     TCustomControlKx::CMCtl3DChanged(Message);
     RecreateWnd();

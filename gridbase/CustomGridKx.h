@@ -307,6 +307,7 @@ protected:
     void DefineProperties(TFiler* Filer) override;
     void Loaded() override;
     void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
     void Paint() override;
     void Resize() override;
     void WMEraseBkgnd(TMessage& Message) override;
