@@ -1,8 +1,10 @@
 // Tests of the editor's start-up pieces that the program block uses: the error box that puts a
-// refusal in front of the operator.
+// refusal in front of the operator, and the process-wide objects the unit start-up makes.
 #include "app/KestrixUnits.h"
 
 #include "MainTablesTestSupport.h"
+
+#include "gridbase/GridAppearanceKx.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,13 @@ TEST_F(ErrorBoxFixture, RefusedTelephoneOnPageChangeShowsItsRuleInAMessageBox) {
     EXPECT_EQ(Boxes[0].Caption, u"Varnik-310 SMS.INI file editor");
     EXPECT_EQ(Boxes[0].Flags & MB_ICONERROR, MB_ICONERROR);
     EXPECT_TRUE(Errors.empty()); // the recording hook of the fixture was replaced
+}
+
+// The grid unit starts with the rest: every grid made afterwards finds the default draw style.
+TEST(KestrixUnitsTest, StartUpMakesTheDefaultGridDrawStyle) {
+    StartUnitsOnce();
+    ASSERT_NE(GlobalGridDrawStyle(), nullptr);
+    EXPECT_EQ(GlobalGridDrawStyle()->SelectionStyle(), gsdsDefaultKx);
 }
 
 } // namespace
