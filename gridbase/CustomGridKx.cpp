@@ -2,7 +2,7 @@
 // of TCustomGridKx. Layout and scrolling are in CustomGridKxLayout.cpp.
 #include "gridbase/CustomGridKx.h"
 
-#include "gridbase/GridAppearanceStubKx.h"
+#include "gridbase/GridAppearanceKx.h"
 #include "gridbase/GridToolWindowsKx.h"
 #include "platform/classes/Filer.h"
 #include "platform/graphics/Canvas.h"
@@ -69,7 +69,7 @@ void TCustomGridKx::Create(TComponent* AOwner) {
     SetTabStop(true);
     FFixedLineColor = clBlack;
     FGridLineColors = NewGridLineColors();
-    FOutBoundaryData = New<TGridOutBoundaryDataKx>(this);
+    FOutBoundaryData = New<TGridOutBoundaryDataKx>(static_cast<IGridAppearanceOwnerKx*>(this));
     FMouseDownCell = TGridCoord{-1, -1};
     FGridTimer = New<TTimer>(this);
     FGridTimer->SetEnabled(false);
@@ -105,7 +105,7 @@ void TCustomGridKx::Create(TComponent* AOwner) {
     FHorzAxis->SetFixedCelCount(1);
     FVertAxis->SetFixedCelCount(1);
     SetBounds(Left(), Top(), FixedRolColCount() * GetColDefaultWidth(), FixedRolRowCount() * GetRowDefaultHeight());
-    FSelectionDrawParams = New<TGridSelectionDrawParamsKx>(this);
+    FSelectionDrawParams = New<TGridSelectionDrawParamsKx>(static_cast<IGridAppearanceOwnerKx*>(this));
 }
 
 void TCustomGridKx::Destroy() {
@@ -141,11 +141,11 @@ void TCustomGridKx::Destroy() {
 // ---- factories
 
 TGridBackgroundDataKx* TCustomGridKx::NewBackgroundData() {
-    return New<TGridBackgroundDataKx>(this);
+    return New<TGridBackgroundDataKx>(static_cast<IGridAppearanceOwnerKx*>(this));
 }
 
 TGridLineColorsKx* TCustomGridKx::NewGridLineColors() {
-    return New<TGridLineColorsKx>(this);
+    return New<TGridLineColorsKx>(static_cast<IGridAppearanceOwnerKx*>(this));
 }
 
 TGridScrollBarPanelControlKx* TCustomGridKx::NewHorzScrollBarPanel() {
@@ -157,11 +157,11 @@ TGridScrollBarPanelControlKx* TCustomGridKx::NewVertScrollBarPanel() {
 }
 
 TGridHotTrackSpotKx* TCustomGridKx::NewHotTrackSpot() {
-    return New<TGridHotTrackSpotKx>(this);
+    return New<TGridHotTrackSpotKx>();
 }
 
 TGridScrollBarKx* TCustomGridKx::NewScrollBar(TScrollBarKind Kind) {
-    return New<TGridScrollBarKx>(this, Kind);
+    return New<TGridScrollBarKx>(static_cast<IGridAppearanceOwnerKx*>(this), Kind);
 }
 
 TSizeGripPanelKx* TCustomGridKx::NewSizeGripPanel() {
@@ -447,6 +447,26 @@ void TCustomGridKx::AssignHorzScrollBar(TPersistent* Src) {
 
 void TCustomGridKx::AssignVertScrollBar(TPersistent* Src) {
     FVertScrollBar->Assign(Src);
+}
+
+void TCustomGridKx::GetScrollBarPanelParams(TScrollBarKind Kind, int& APosition, int& AMin, int& AMax, int& APageSize) {
+    TGridScrollBarPanelControlKx* Panel =
+        Kind == sbHorizontal ? FHorzScrollBarPanelControl : FVertScrollBarPanelControl;
+    if (!Panel) {
+        return;
+    }
+    APosition = Panel->ScrollBar()->Position();
+    AMin = Panel->ScrollBar()->Min();
+    AMax = Panel->ScrollBar()->Max();
+    APageSize = Panel->ScrollBar()->PageSize();
+}
+
+void TCustomGridKx::SetScrollBarPanelParams(TScrollBarKind Kind, int APosition, int AMin, int APageSize, int AMax) {
+    TGridScrollBarPanelControlKx* Panel =
+        Kind == sbHorizontal ? FHorzScrollBarPanelControl : FVertScrollBarPanelControl;
+    if (Panel) {
+        Panel->SetParams(APosition, AMin, APageSize, AMax);
+    }
 }
 
 void TCustomGridKx::EndPaintLock() {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "gridbase/Forward.h"
+#include "gridbase/GridAppearanceKx.h"
 #include "gridbase/GridAxisKx.h"
 #include "gridbase/GridTypesKx.h"
 #include "gridbase/KxLibVCL.h"
@@ -27,14 +28,7 @@ class TFiler;
 class TReader;
 class TWriter;
 class TTimer;
-class TGridBackgroundDataKx;
-class TGridDrawStyleKx;
-class TGridHotTrackSpotKx;
-class TGridLineColorsKx;
-class TGridOutBoundaryDataKx;
-class TGridScrollBarKx;
 class TGridScrollBarPanelControlKx;
-class TGridSelectionDrawParamsKx;
 class TSizeGripPanelKx;
 
 enum class TGridOptionKx : Byte {
@@ -70,9 +64,6 @@ enum class TGridStateKx : Byte {
 };
 using enum TGridStateKx;
 
-enum class TGridSelectionDrawStyleKx : Byte { gsdsDefaultKx, gsdsClassicKx, gsdsGridThemedKx, gsdsListViewThemedKx };
-using enum TGridSelectionDrawStyleKx;
-
 using TGridKxCellMouseEvent = TEvent<void(TCustomGridKx* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift,
                                           int X, int Y, bool& Processed)>;
 
@@ -94,7 +85,7 @@ struct TGestureEventInfoKx {
 
 TGridCoord MakeCellCoord(int X, int Y);
 
-class TCustomGridKx : public TCustomControlKx, public IGridAxisOwnerKx {
+class TCustomGridKx : public TCustomControlKx, public IGridAxisOwnerKx, public IGridAppearanceOwnerKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
@@ -105,8 +96,9 @@ public:
     void Destroy() override;
 
     // ---- owned parts
-    TGridAxisDataKx* HorzAxis() const { return FHorzAxis.get(); }
-    TGridAxisDataKx* VertAxis() const { return FVertAxis.get(); }
+    TGridAxisDataKx* HorzAxis() const override { return FHorzAxis.get(); }
+    TGridAxisDataKx* VertAxis() const override { return FVertAxis.get(); }
+    TCustomControl* GridControl() override { return this; }
     TGridScrollBarKx* HorzScrollBar() const { return FHorzScrollBar; }
     TGridScrollBarKx* VertScrollBar() const { return FVertScrollBar; }
     TGridLineColorsKx* GridLineColors() const { return FGridLineColors; }
@@ -167,7 +159,7 @@ public:
     // ---- appearance and options
     TColor FixedColor() const { return FFixedColor; }
     void SetFixedColor(TColor Value);
-    bool Flat() const { return FFlat; }
+    bool Flat() const override { return FFlat; }
     void SetFlat(bool Value);
     TColor FixedLineColor() const { return FFixedLineColor; }
     int GridLineWidth() const { return FGridLineWidth; }
@@ -176,7 +168,7 @@ public:
     void SetEditorMode(bool Value) { FEditorMode = Value; }
     bool BufferedPaint() const { return FBufferedPaint; }
     bool CanvasRightToLeftReflected() const { return FCanvasRightToLeftReflected; }
-    int ScrollBarSize() const { return FScrollBarSize; }
+    int ScrollBarSize() const override { return FScrollBarSize; }
     TGridStateKx GridState() const { return FGridState; }
     TGridOptionsKx Options() const { return FOptions; }
     void SetOptions(TGridOptionsKx Value) { ApplyGridOptions(Value); }
@@ -190,7 +182,7 @@ public:
     bool SaveCellExtents() const { return FSaveCellExtents; }
     void SetSaveCellExtents(bool Value) { FSaveCellExtents = Value; }
     TGridDrawStyleKx* DrawStyle() const { return FDrawStyle; }
-    void SetDrawStyle(TGridDrawStyleKx* Value);
+    void SetDrawStyle(TGridDrawStyleKx* Value) override;
     void AttachDefaultDrawStyle();
     void AssignGridLineColors(TPersistent* Src);
     void AssignHorzScrollBar(TPersistent* Src);
@@ -232,6 +224,9 @@ public:
     void SetTopPos(Int64 ATopPos);
     void SafeScrollRowToTop(int ARow);
     void AxisScrollPosChanged(TGridAxisDataKx* Axis, Int64 OldPos) override;
+    // The bar on the horizontal or vertical scroll-bar panel.
+    void GetScrollBarPanelParams(TScrollBarKind Kind, int& APosition, int& AMin, int& AMax, int& APageSize) override;
+    void SetScrollBarPanelParams(TScrollBarKind Kind, int APosition, int AMin, int APageSize, int AMax) override;
 
     // ---- virtual operations (library names; descendants override them)
     virtual bool TakeFocus(TControl* Control);
@@ -239,8 +234,8 @@ public:
     virtual bool HasGridLines(bool Horizontal) const;
     virtual bool IsBackgroundShowing();
     virtual bool IsCellBackgroundTransparent() { return IsBackgroundShowing(); }
-    virtual TGridSelectionDrawStyleKx GridDefaultSelectionStyle();
-    virtual bool GridDefaultDrawFocusFrame();
+    TGridSelectionDrawStyleKx GridDefaultSelectionStyle() override;
+    bool GridDefaultDrawFocusFrame() override;
     virtual int VertPixelScrollStep();
     virtual int HorzLineWidth() const;
     virtual int VertLineWidth() const;
@@ -264,10 +259,10 @@ public:
     virtual void ClampCellCoord(int& ACol, int& ARow);
     virtual void FlatChanged() {}
     virtual void MoveCurrentCell(int ACol, int ARow, bool MoveAnchor);
-    virtual void CalcHorzScrollBarData(int& Pos, int& Min, int& Page, int& Max);
-    virtual void CalcVertScrollBarData(int& Pos, int& Min, int& Page, int& Max);
+    void CalcHorzScrollBarData(int& Pos, int& Min, int& Page, int& Max) override;
+    void CalcVertScrollBarData(int& Pos, int& Min, int& Page, int& Max) override;
     virtual void HandleHorzScrollCommand(TScrollCode Code, int Pos);
-    virtual void LayoutChanged();
+    void LayoutChanged() override;
     virtual void CellAreaChanged(Int64 OldHorzPos, Int64 OldVertPos);
     void AxisPositionsChanged() override;
     virtual void HandleRowHeightsChanged();
@@ -275,16 +270,16 @@ public:
     // Kind 0 horizontal, 1 vertical; Mirror mirrors a horizontal command under right-to-left.
     virtual void HandleScrollCommand(int Kind, TScrollCode Code, int Mirror, int Pos);
     virtual void ScrollBarPanelsLaidOut() {}
-    virtual void ScrollBarSizeChanged(TGridScrollBarKx* Bar);
+    void ScrollBarSizeChanged(TGridScrollBarKx* Bar) override;
     virtual void ValidateCellCoord(TGridCoord& Coord);
-    virtual void DrawStyleChanged();
+    void DrawStyleChanged() override;
     virtual void AfterCellAreaChanged() {}
     void RecalcAxesLayout() override;
     virtual void UpdateCellEditor() {}
     virtual void UpdateFixedLineColor();
     virtual void TrackHotCell(int X, int Y) {}
     virtual void LayoutScrollBarPanels();
-    virtual void UpdateScrollBars();
+    void UpdateScrollBars() override;
     virtual void HandleVertScrollCommand(TScrollCode Code, int Pos);
     virtual TGridCoord MouseCoord(int X, int Y);
     virtual void AutoScrollWhileDragging(TObject* Sender) {}

@@ -3,7 +3,7 @@
 // scroll-bar values and the placing of the scroll-bar panels and size grips.
 #include "gridbase/CustomGridKx.h"
 
-#include "gridbase/GridAppearanceStubKx.h"
+#include "gridbase/GridAppearanceKx.h"
 #include "gridbase/GridToolWindowsKx.h"
 #include "platform/ui/WinApi.h"
 

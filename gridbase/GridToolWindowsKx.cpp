@@ -2,7 +2,7 @@
 #include "gridbase/GridToolWindowsKx.h"
 
 #include "gridbase/CustomGridKx.h"
-#include "gridbase/GridAppearanceStubKx.h"
+#include "gridbase/GridAppearanceKx.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"

@@ -2,7 +2,7 @@
 // window, checking that the rolling start moves as the scroll-code tables say.
 #include "gridbase/CustomGridKx.h"
 
-#include "gridbase/GridAppearanceStubKx.h"
+#include "gridbase/GridAppearanceKx.h"
 #include "gridbase/GridToolWindowsKx.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"

@@ -2,7 +2,7 @@
 // scroll commands in pixel and cell mode, the pull-back after a resize and the panel layout.
 #include "gridbase/CustomGridKx.h"
 
-#include "gridbase/GridAppearanceStubKx.h"
+#include "gridbase/GridAppearanceKx.h"
 #include "gridbase/GridToolWindowsKx.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
