@@ -168,6 +168,16 @@ void TGridScrollBarPanelControlKx::ScrollBarScroll(TObject* Sender, TScrollCode 
 
 void TGridScrollBarPanelControlKx::Resize() {
     TCustomPanel::Resize();
+    PlaceScrollBar();
+}
+
+// A panel sized before its window existed places its bar when the window comes.
+void TGridScrollBarPanelControlKx::CreateWnd() {
+    TCustomPanel::CreateWnd();
+    PlaceScrollBar();
+}
+
+void TGridScrollBarPanelControlKx::PlaceScrollBar() {
     TCustomGridKx* Grid = OwnerGrid();
     if (!HandleAllocated() || !Grid) {
         return;

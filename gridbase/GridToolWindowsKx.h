@@ -67,12 +67,16 @@ public:
     virtual bool FocusOwnerGrid(TControl* Control);
 
 protected:
+    void CreateWnd() override;
     void Resize() override;
     virtual void ScrollBarScroll(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
     // The grid that owns the panel; nullptr when the owner is no grid.
     TCustomGridKx* OwnerGrid() const;
 
 private:
+    // The bar along the panel's far edge, as thick as the grid's setting says.
+    void PlaceScrollBar();
+
     TControlScrollBarKx* FScrollBar = nullptr; // child; owned by the panel (its owner)
     bool FKeepMaxSizeInDefault = true;
     TScrollBarKind FKind = sbHorizontal;
