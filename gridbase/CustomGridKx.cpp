@@ -21,6 +21,17 @@ constexpr int DefaultColWidth = 50;
 constexpr int DefaultRowHeight = 20;
 constexpr int DefaultRolCount = 5;
 
+class TPaintLockGuard {
+public:
+    explicit TPaintLockGuard(TCustomGridKx& Grid) : FGrid(Grid) { FGrid.BeginPaintLock(); }
+    ~TPaintLockGuard() { FGrid.EndPaintLock(); }
+    TPaintLockGuard(const TPaintLockGuard&) = delete;
+    TPaintLockGuard& operator=(const TPaintLockGuard&) = delete;
+
+private:
+    TCustomGridKx& FGrid;
+};
+
 } // namespace
 
 TGridCoord MakeCellCoord(int X, int Y) {
@@ -320,14 +331,8 @@ void TCustomGridKx::DeleteRowAt(int Index) {
     if (Index < Fixed || Index >= FixedRolRowCount()) {
         throw EInvalidGridOperationKx(u"DeleteRowAt: row " + IntToStr(Index) + u" is not a rolling row");
     }
-    BeginPaintLock();
-    try {
-        FVertAxis->DeleteRolCels(Index - Fixed, 1);
-    } catch (...) {
-        EndPaintLock();
-        throw;
-    }
-    EndPaintLock();
+    const TPaintLockGuard Lock(*this);
+    FVertAxis->DeleteRolCels(Index - Fixed, 1);
 }
 
 // ---- appearance and options

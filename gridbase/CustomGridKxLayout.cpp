@@ -821,7 +821,8 @@ void TCustomGridKx::CellAreaChanged(Int64 OldHorzPos, Int64 OldVertPos) {
 }
 
 // The rolling data's end may move left with the scroll: the larger of the old and the new end
-// bounds the moved strip, so no cell is left behind beyond the new end.
+// bounds the moved strip, so no cell is left behind beyond the new end. The strip never reaches
+// into the contra area, in either direction of reading.
 void TCustomGridKx::ScrollCellArea(Int64 OldHorzPos, Int64 OldVertPos) {
     const int DX = Low32(OldHorzPos - GetHorzScrollPos());
     const int DY = Low32(OldVertPos - GetVertScrollPos());
@@ -844,14 +845,14 @@ void TCustomGridKx::ScrollCellArea(Int64 OldHorzPos, Int64 OldVertPos) {
     }
     const Int64 FirstPos = std::min(OldHorzPos, GetHorzScrollPos());
     const int DataEnd = ToClient(std::min<Int64>(HA.ContraStart(), HA.FixedBoundary() + HA.RolLen() - FirstPos));
+    // Under right-to-left the same strip, mirrored, moves the other way; the contra columns stay.
+    TRect R{HA.FixedBoundary(), VA.GridClientStart(), DataEnd, VA.GridClientStop()};
+    int Shift = DX;
     if (UseRightToLeftAlignment()) {
-        const int W = ClientWidth();
-        const TRect R{W - HA.GridClientStop(), VA.GridClientStart(), W - HA.FixedBoundary(), VA.GridClientStop()};
-        ScrollWindowEx(Handle(), -DX, 0, &R, &R, nullptr, nullptr, SW_INVALIDATE);
-        return;
+        HA.SwapRightToLeftPoses(R.Left, R.Right);
+        Shift = -DX;
     }
-    const TRect R{HA.FixedBoundary(), VA.GridClientStart(), DataEnd, VA.GridClientStop()};
-    ScrollWindowEx(Handle(), DX, 0, &R, &R, nullptr, nullptr, SW_INVALIDATE);
+    ScrollWindowEx(Handle(), Shift, 0, &R, &R, nullptr, nullptr, SW_INVALIDATE);
 }
 
 } // namespace kx

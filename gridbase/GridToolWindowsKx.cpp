@@ -435,6 +435,17 @@ void TGridDragWinKx::Create(TComponent* AOwner) {
     SetVisible(false);
 }
 
+// The application frees the shared windows with its components; the next call makes new ones.
+void TGridDragWinKx::Destroy() {
+    if (this == GSharedGridDragBox) {
+        GSharedGridDragBox = nullptr;
+    }
+    if (this == GSharedGridMoveLine) {
+        GSharedGridMoveLine = nullptr;
+    }
+    TWinControl::Destroy();
+}
+
 void TGridDragWinKx::CreateParams(TCreateParams& Params) {
     TWinControl::CreateParams(Params);
     Params.Style = WS_POPUP;

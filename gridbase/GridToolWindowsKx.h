@@ -135,6 +135,7 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 
     void Create(TComponent* AOwner) override;
+    void Destroy() override;
 
     // NewPos is in the client coordinates of Control.
     virtual void MoveToFor(TControl* Control, const TPoint& NewPos);

@@ -4,6 +4,8 @@
 
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/GridToolWindowsKx.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
 #include "platform/ui/ScrollBarGeometry.h"
@@ -122,6 +124,116 @@ TEST_F(GridDriveTest, TheBarsAndTheWindowMoveTheRollingStart) {
     Application()->ProcessMessages();
     EXPECT_EQ(Grid->GetVertScrollPos(), 0);
     EXPECT_FALSE(Grid->VertScrollBar()->IsScrollBarShowing()) << "every row fits now";
+}
+
+} // namespace
+} // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+TColor CellColor(int ACol, int ARow) {
+    return static_cast<TColor>(RGB(static_cast<Byte>(ACol * 23), static_cast<Byte>(ARow * 41), 200));
+}
+
+// Paints every cell in a colour of its own, so a picture shows which cell each pixel belongs to.
+class TStripedGrid : public TCustomGridKx {
+protected:
+    void Paint() override {
+        TCanvas& C = *Canvas();
+        C.Brush()->SetColor(clWhite);
+        C.FillRect(ClientRect());
+        for (int Col = 0; Col < FullColCount(); ++Col) {
+            for (int Row = 0; Row < FullRowCount(); ++Row) {
+                const TRect R = CalcCellRect(Col, Row);
+                if (R.Width() > 0 && R.Height() > 0) {
+                    C.Brush()->SetColor(CellColor(Col, Row));
+                    C.FillRect(R);
+                }
+            }
+        }
+    }
+};
+
+class GridScrollPaintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitPlatform();
+        Form = New<TForm>(nullptr);
+        Form->SetFormBorderStyle(bsNone);
+        Form->SetBounds(40, 40, 300, 200);
+        Grid = New<TStripedGrid>(Form);
+        Grid->SetBorderStyle(bsNone);
+        Grid->HorzScrollBar()->SetVisibleMode(sbNeverShowKx);
+        Grid->VertScrollBar()->SetVisibleMode(sbNeverShowKx);
+        Grid->HorzScrollBar()->SetSmoothStep(true);
+        Grid->VertScrollBar()->SetSmoothStep(true);
+        Grid->SetRolColCount(30);
+        Grid->SetRolRowCount(30);
+        Grid->SetContraColCount(1);
+        Grid->SetContraRowCount(1);
+        Grid->SetAlign(alClient);
+        Grid->SetParent(Form);
+        Form->Show();
+        Application()->ProcessMessages();
+    }
+    void TearDown() override { Form->Free(); }
+
+    // Every sampled pixel shows the cell the hit test finds there (white outside the cells).
+    void ExpectPictureMatchesCells() {
+        Application()->ProcessMessages();
+        const TWindowImage Image = GetWindowImage(Grid->Handle());
+        int Wrong = 0;
+        // The pixel column at the contra start is a rolling column to the hit test but is painted
+        // by the contra column; it is left out. Under right-to-left the hit test mirrors a point
+        // as W - X while the pixel X covers W - X - 1, so pixel X shows the cell found at X + 1.
+        const bool Rtl = Grid->UseRightToLeftAlignment();
+        const int ContraX = Rtl ? Grid->HorzAxis()->RightToLeftReflect(Grid->HorzAxis()->ContraStart()) - 1
+                                : Grid->HorzAxis()->ContraStart();
+        for (int Y = 0; Y < Image.Height; Y += 3) {
+            for (int X = 0; X < Image.Width; X += 3) {
+                if (X == ContraX) {
+                    continue;
+                }
+                const TGridCoord Cell = Grid->MouseCoord(Rtl ? X + 1 : X, Y);
+                const TColor Expected = Cell.X < 0 || Cell.Y < 0 ? clWhite : CellColor(Cell.X, Cell.Y);
+                if (Image.PixelColor(X, Y) != ColorToRGB(Expected)) {
+                    ++Wrong;
+                }
+            }
+        }
+        EXPECT_EQ(Wrong, 0);
+    }
+
+    TForm* Form = nullptr;
+    TStripedGrid* Grid = nullptr;
+};
+
+// Scrolled contents move with the window scroll and only the uncovered strip is painted again,
+// so a wrong scroll rectangle would leave stale cells behind.
+TEST_F(GridScrollPaintTest, ScrolledContentsMoveWithTheWindowScroll) {
+    ExpectPictureMatchesCells();
+    const struct {
+        int Kind;
+        TScrollCode Code;
+        int Pos;
+        const char* What;
+    } Steps[] = {{0, scPosition, 37, "right by 37"},   {0, scPosition, 20, "left by 17"},
+                 {1, scPosition, 55, "down by 55"},    {1, scPosition, 41, "up by 14"},
+                 {0, scBottom, 0, "to the right end"}, {0, scPosition, 1250, "back from the end"}};
+    for (const auto& Step : Steps) {
+        SCOPED_TRACE(Step.What);
+        Grid->HandleScrollCommand(Step.Kind, Step.Code, 0, Step.Pos);
+        ExpectPictureMatchesCells();
+    }
+    Grid->SetBiDiMode(bdRightToLeft);
+    Grid->Invalidate();
+    ExpectPictureMatchesCells();
+    for (int Pos : {30, 90, 75}) {
+        SCOPED_TRACE(Pos);
+        Grid->HandleScrollCommand(0, scPosition, 0, Pos);
+        ExpectPictureMatchesCells();
+    }
 }
 
 } // namespace

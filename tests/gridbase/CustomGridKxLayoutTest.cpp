@@ -151,6 +151,16 @@ TEST_F(GridLayoutTest, HitTestsAnswerTheCellUnderAPoint) {
     }
 }
 
+TEST_F(GridLayoutTest, TheDataRectangleLeavesOutTheDrawnLines) {
+    ThreeAreas();
+    EXPECT_EQ(Grid->CellDataRect(2, 1), (TRect{60, 20, 109, 39}));
+    EXPECT_EQ(Grid->CellDataRect(1, 1), (TRect{30, 20, 60, 39})) << "a cut cell keeps its right edge";
+    Grid->ApplyGridOptions(Grid->Options() - TGridOptionsKx{goHorzLineKx});
+    EXPECT_EQ(Grid->CellDataRect(2, 1), (TRect{60, 20, 109, 40}));
+    Grid->SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(Grid->CellDataRect(2, 1), (TRect{91, 20, 140, 40})) << "the line is on the left";
+}
+
 TEST_F(GridLayoutTest, APointBeyondTheLastRollingColumnIsNoColumn) {
     NoBars();
     Grid->SetBounds(0, 0, 400, 150);
@@ -367,8 +377,45 @@ TEST_F(GridLayoutTest, PanelsAndGripsTakeTheirPlacesForEachGripPosition) {
     }
 }
 
+class TLaidOutCountingGrid : public TCustomGridKx {
+public:
+    void ScrollBarPanelsLaidOut() override { ++LaidOut; }
+    int LaidOut = 0;
+};
+
+TEST_F(GridLayoutTest, DescendantsHearWhenABarComesOrGoes) {
+    auto* Counting = New<TLaidOutCountingGrid>(Form);
+    Counting->SetBorderStyle(bsNone);
+    Counting->SetParent(Form);
+    Counting->SetBounds(0, 0, 500, 300); // everything fits: no bars
+    Application()->ProcessMessages();
+    const int Before = Counting->LaidOut;
+    Counting->SetRolRowCount(40);
+    Counting->RefreshAxesPositions();
+    EXPECT_EQ(Counting->LaidOut, Before + 1) << "the vertical bar came";
+    Counting->LayoutScrollBarPanels();
+    EXPECT_EQ(Counting->LaidOut, Before + 1) << "nothing changed";
+    Counting->SetBounds(0, 0, 500, 1000);
+    EXPECT_EQ(Counting->LaidOut, Before + 2) << "it went again";
+}
+
 // The horizontal panel of a bottom-left or top-right grip was as wide as the client less the top
-// offset, so it ran under the vertical panel and past the client edge.
+// offset, so it ran under the vertical panel (which reaches the bottom there) and, beside a
+// bottom-left grip, past the client edge.
+TEST_F(GridLayoutTest, TheHorizontalPanelBesideASideGripNeitherOverlapsNorOverruns) {
+    Grid->HorzScrollBar()->SetVisibleMode(sbAlwaysShowKx);
+    Grid->VertScrollBar()->SetVisibleMode(sbAlwaysShowKx);
+    Grid->SetBounds(0, 0, 300, 200);
+    for (TSizeGripPosition Grip : {sgpBottomLeft, sgpTopRight}) {
+        SCOPED_TRACE(static_cast<int>(Grip));
+        Grid->ChangeSizeGripPosition(Grip);
+        const TRect Horz = Grid->HorzScrollBarPanelControl()->BoundsRect();
+        const TRect Vert = Grid->VertScrollBarPanelControl()->BoundsRect();
+        EXPECT_EQ(Vert.Bottom, 200) << "the vertical panel reaches the bottom";
+        EXPECT_EQ(Horz.Right, Vert.Left) << "the horizontal one stops where it begins";
+    }
+}
+
 TEST_F(GridLayoutTest, WithOnlyTheHorizontalBarTheCornerPanelHasNoSize) {
     Grid->HorzScrollBar()->SetVisibleMode(sbAlwaysShowKx);
     Grid->VertScrollBar()->SetVisibleMode(sbNeverShowKx);

@@ -2,6 +2,7 @@
 // the pan gesture's arithmetic.
 #include "gridbase/CustomGridKx.h"
 
+#include "gridbase/GridAppearanceKx.h"
 #include "gridbase/GridToolWindowsKx.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Stream.h"
@@ -162,6 +163,29 @@ TEST_F(CustomGridTest, PaintLockNeverGoesBelowZero) {
     EXPECT_TRUE(Grid->PaintLocked());
     Grid->EndPaintLock();
     EXPECT_FALSE(Grid->PaintLocked());
+}
+
+TEST_F(CustomGridTest, AGridFollowsItsDrawStyleAndFallsBackToTheDefault) {
+    TCustomGridKx* Grid = NewGrid();
+    EXPECT_EQ(Grid->DrawStyle(), GlobalGridDrawStyle());
+    auto* Style = New<TGridDrawStyleKx>(nullptr);
+    Grid->SetDrawStyle(Style);
+    EXPECT_EQ(Grid->DrawStyle(), Style);
+    EXPECT_TRUE(Style->GridInChangeNotification(Grid));
+    Grid->SetDrawStyle(nullptr);
+    EXPECT_EQ(Grid->DrawStyle(), GlobalGridDrawStyle());
+    EXPECT_FALSE(Style->GridInChangeNotification(Grid));
+    Grid->SetDrawStyle(Style);
+    Style->Free(); // detaches every grid still using it
+    EXPECT_EQ(Grid->DrawStyle(), GlobalGridDrawStyle());
+
+    auto* Other = New<TGridDrawStyleKx>(nullptr);
+    TCustomGridKx* Listed = NewGrid();
+    Listed->SetDrawStyle(Other);
+    Listed->Free();
+    Grids.pop_back();
+    EXPECT_FALSE(Other->GridInChangeNotification(Listed)) << "a destroyed grid leaves the list";
+    Other->Free();
 }
 
 // ---- streamed cell extents
