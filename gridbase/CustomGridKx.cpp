@@ -564,6 +564,43 @@ void TCustomGridKx::ClampCurrentCell() {
                              Clamp(FAnchorCell.Y, RowLo, FixedRolRowCount() - 1)};
 }
 
+bool TCustomGridKx::EditorCanBeShown() {
+    if (!FOptions.Contains(goEditingKx) || FOptions.Contains(goRowSelectKx) || !FEditorMode) {
+        return false;
+    }
+    if (ComponentState().Contains(csDesigning) || !HandleAllocated()) {
+        return false;
+    }
+    return FOptions.Contains(goAlwaysShowEditorKx) || ContainsFocus();
+}
+
+bool TCustomGridKx::ContainsFocus() {
+    const HWND Focus = GetFocus();
+    return HandleAllocated() && Focus != 0 && (Focus == WindowHandle() || IsChild(WindowHandle(), Focus));
+}
+
+bool TCustomGridKx::UseBufferedPaint() {
+    return StyleServices()->Enabled();
+}
+
+void TCustomGridKx::SwitchGridTimer(bool Enable, Cardinal Interval) {
+    if (Enable) {
+        FGridTimer->SetInterval(Interval == 0 ? 1 : Interval);
+    }
+    FGridTimer->SetEnabled(Enable);
+}
+
+void TCustomGridKx::InvalidateRect(const TGridRect& ARect) {
+    if (!HandleAllocated()) {
+        return;
+    }
+    const TRect R = CalcCellRangeRect(ARect, true);
+    if (RectIsEmpty(R)) {
+        return;
+    }
+    ::kx::InvalidateRect(WindowHandle(), &R, false);
+}
+
 // ---- window
 
 void TCustomGridKx::CreateParams(TCreateParams& Params) {

@@ -283,6 +283,44 @@ public:
     virtual void HandleVertScrollCommand(TScrollCode Code, int Pos);
     virtual TGridCoord MouseCoord(int X, int Y);
     virtual void AutoScrollWhileDragging(TObject* Sender) {}
+
+    // ---- hooks of the painting, selection, editing and sizing rules, with their base answers
+    virtual bool CanEditAcceptKey(Char Key) { return true; }
+    virtual bool CellEditAllowed() { return FCanEditModify; }
+    // Editing on and row selection off, editor mode on, a window, and the focus unless the
+    // editor is always shown.
+    virtual bool EditorCanBeShown();
+    virtual bool KeyAllowed(Word Key, TShiftState Shift) { return true; }
+    virtual bool IsCellHotTrackable(int ACol, int ARow) { return false; }
+    virtual bool CanBeginColMove(int& FromIndex, int& ToIndex, const TPoint& P) { return true; }
+    virtual bool CanBeginRowMove(int& FromIndex, int& ToIndex, const TPoint& P) { return true; }
+    virtual bool CanMoveColTo(int& FromIndex, int& ToIndex, const TPoint& P) { return true; }
+    virtual bool CanMoveRowTo(int& FromIndex, int& ToIndex, const TPoint& P) { return true; }
+    virtual bool CanFinishMove(int& FromIndex, int& ToIndex, const TPoint& P) { return true; }
+    virtual bool FixedColsSizable() { return false; }
+    virtual bool FixedRowsSizable() { return false; }
+    virtual int CellEditMaxLength() { return 0; }
+    virtual String CellEditMask(int ACol, int ARow) { return String(); }
+    // Declared for descendants; the base never calls it.
+    virtual bool CellEditFlag(int ACol, int ARow) { return false; }
+    virtual String CellEditText(int ACol, int ARow) { return String(); }
+    virtual void SetCellEditText(int ACol, int ARow, const String& Value) {}
+    virtual bool ColCanTakeFocus(int ACol) { return true; }
+    virtual bool CanFocusCell(int ACol, int ARow) { return true; }
+    virtual int WheelPixelScrollStep() { return VertPixelScrollStep(); }
+    // The focus is the grid or a window inside it.
+    virtual bool ContainsFocus();
+    virtual bool HasRangeSelection() { return !(FAnchorCell == FCurCell); }
+    virtual bool UseBufferedPaint();
+    virtual bool SameHotTrackSpot(const TGridHotTrackSpotKx& A, const TGridHotTrackSpotKx& B) {
+        return A.Col == B.Col && A.Row == B.Row;
+    }
+    virtual void CellPointChanged(TGridCoord OldCell) {}
+    // The interval is set before enabling; 0 becomes 1 ms.
+    virtual void SwitchGridTimer(bool Enable, Cardinal Interval);
+    // Repaints the client rectangle of a cell range, when there is a window and it is not empty.
+    virtual void InvalidateRect(const TGridRect& ARect);
+    void InvalidateCellAt(int ACol, int ARow) { InvalidateRect(TGridRect{ACol, ARow, ACol, ARow}); }
     // The pan gesture: line scrolls by whole rows or columns as the finger moves.
     virtual void HandleGesture(const TGestureEventInfoKx& EventInfo, bool& Handled);
 

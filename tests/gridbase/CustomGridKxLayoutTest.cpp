@@ -6,6 +6,7 @@
 #include "gridbase/GridToolWindowsKx.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
+#include "platform/ui/Timer.h"
 
 #include <gtest/gtest.h>
 
@@ -426,6 +427,52 @@ TEST_F(GridLayoutTest, WithOnlyTheHorizontalBarTheCornerPanelHasNoSize) {
     Grid->SetSizeGripAlwaysShow(true);
     EXPECT_EQ(Grid->CornerScrollBarPanelControl()->BoundsRect(), (TRect{183, 133, 200, 150}));
     EXPECT_EQ(Grid->CornerScrollBarPanelControl()->GripActiveStatus(), gasAlwaysKx);
+}
+
+} // namespace
+} // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+TEST_F(GridLayoutTest, InvalidatingACellRangeRepaintsItsClippedRectangle) {
+    ThreeAreas();
+    Application()->ProcessMessages();
+    TRect Update;
+    ASSERT_FALSE(GetUpdateRect(Grid->Handle(), &Update, false));
+    Grid->InvalidateRect(TGridRect{1, 1, 2, 2});
+    ASSERT_TRUE(GetUpdateRect(Grid->Handle(), &Update, false));
+    EXPECT_EQ(Update, (TRect{30, 20, 110, 60}));
+    Application()->ProcessMessages();
+    Grid->InvalidateCellAt(4, 0); // hidden behind the contra area
+    EXPECT_FALSE(GetUpdateRect(Grid->Handle(), &Update, false));
+}
+
+TEST_F(GridLayoutTest, TheEditorShowsOnlyWhenTheRulesAllowIt) {
+    ::kx::SetFocus(Form->Handle());
+    ASSERT_FALSE(Grid->ContainsFocus());
+    EXPECT_FALSE(Grid->EditorCanBeShown()) << "editor mode off";
+    Grid->SetEditorMode(true);
+    EXPECT_FALSE(Grid->EditorCanBeShown()) << "no focus";
+    ::kx::SetFocus(Grid->Handle());
+    EXPECT_TRUE(Grid->ContainsFocus());
+    EXPECT_TRUE(Grid->EditorCanBeShown());
+    Grid->ApplyGridOptions(Grid->Options() | TGridOptionsKx{goRowSelectKx});
+    EXPECT_FALSE(Grid->EditorCanBeShown()) << "row selection";
+    Grid->ApplyGridOptions(Grid->Options() - TGridOptionsKx{goRowSelectKx, goEditingKx});
+    EXPECT_FALSE(Grid->EditorCanBeShown()) << "no editing";
+    Grid->ApplyGridOptions(Grid->Options() | TGridOptionsKx{goEditingKx, goAlwaysShowEditorKx});
+    ::kx::SetFocus(Form->Handle());
+    EXPECT_TRUE(Grid->EditorCanBeShown()) << "always shown needs no focus";
+}
+
+TEST_F(GridLayoutTest, TheGridTimerTakesItsIntervalBeforeStarting) {
+    Grid->SwitchGridTimer(true, 0);
+    EXPECT_TRUE(Grid->GridTimer()->Enabled());
+    EXPECT_EQ(Grid->GridTimer()->Interval(), 1u);
+    Grid->SwitchGridTimer(false, 500);
+    EXPECT_FALSE(Grid->GridTimer()->Enabled());
+    EXPECT_EQ(Grid->GridTimer()->Interval(), 1u) << "stopping keeps the interval";
 }
 
 } // namespace
