@@ -28,8 +28,6 @@ class TFiler;
 class TReader;
 class TWriter;
 class TTimer;
-class TGridScrollBarPanelControlKx;
-class TSizeGripPanelKx;
 
 enum class TGridOptionKx : Byte {
     goFixedVertLineKx,

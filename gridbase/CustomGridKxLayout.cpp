@@ -84,7 +84,7 @@ void TCustomGridKx::TakeScrollBarSpace() {
 }
 
 void TCustomGridKx::RecalcAxesLayout() {
-    if (BoundariesUpdating() || ComponentState().Contains(csLoading)) {
+    if (BoundariesUpdating() || ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) {
         return;
     }
     BeginBoundariesUpdate();

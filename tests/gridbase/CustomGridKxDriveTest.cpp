@@ -197,7 +197,7 @@ protected:
                 }
                 const TGridCoord Cell = Grid->MouseCoord(Rtl ? X + 1 : X, Y);
                 const TColor Expected = Cell.X < 0 || Cell.Y < 0 ? clWhite : CellColor(Cell.X, Cell.Y);
-                if (Image.PixelColor(X, Y) != ColorToRGB(Expected)) {
+                if (Image.PixelColor(X, Y) != static_cast<Integer>(ColorToRGB(Expected))) {
                     ++Wrong;
                 }
             }
