@@ -6,6 +6,7 @@
 #include "gridbase/GridAxisKx.h"
 #include "gridbase/PicturesKx.h"
 #include "gridbase/ToolCtrlsKx.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
@@ -56,7 +57,7 @@ void TGridLineColorsKx::SetDataVertColor(TColor Value) {
     SetColor(FDataVertColor, Value);
 }
 
-TColor TGridLineColorsKx::GetCellAreaColor(int ACol, int ARow) {
+TColor TGridLineColorsKx::GetCellAreaColor(int ACol, int ARow) const {
     const TGridAxisDataKx& Horz = *FGrid->HorzAxis();
     const TGridAxisDataKx& Vert = *FGrid->VertAxis();
     if (ACol < Horz.FixedCelCount() - Horz.FrozenCelCount() || ARow < Vert.FixedCelCount() - Vert.FrozenCelCount()) {
@@ -73,15 +74,15 @@ TColor TGridLineColorsKx::GetCellAreaColor(int ACol, int ARow) {
     return GetVertAreaContraVertColor();
 }
 
-TColor TGridLineColorsKx::ActualDataHorzColor() {
+TColor TGridLineColorsKx::ActualDataHorzColor() const {
     return FDataHorzColor == clDefault ? GetBrightColor() : FDataHorzColor;
 }
 
-TColor TGridLineColorsKx::ActualDataVertColor() {
+TColor TGridLineColorsKx::ActualDataVertColor() const {
     return FDataVertColor == clDefault ? GetBrightColor() : FDataVertColor;
 }
 
-TColor TGridLineColorsKx::GetHorzFrozenBoundaryColor(int ACol, int ARow) {
+TColor TGridLineColorsKx::GetHorzFrozenBoundaryColor(int ACol, int ARow) const {
     const TGridAxisDataKx& Vert = *FGrid->VertAxis();
     if (Vert.FrozenCelCount() > 0 && ARow == Vert.FixedCelCount() - 1) {
         return GetDarkColor();
@@ -89,23 +90,23 @@ TColor TGridLineColorsKx::GetHorzFrozenBoundaryColor(int ACol, int ARow) {
     return GetBrightColor();
 }
 
-TColor TGridLineColorsKx::GetHorzAreaFrozenBorderColor() {
+TColor TGridLineColorsKx::GetHorzAreaFrozenBorderColor() const {
     return FHorzAreaFrozenBorderColor == clDefault ? GetDarkColor() : FHorzAreaFrozenBorderColor;
 }
 
-TColor TGridLineColorsKx::GetHorzAreaFrozenHorzColor() {
+TColor TGridLineColorsKx::GetHorzAreaFrozenHorzColor() const {
     return FHorzAreaFrozenHorzColor == clDefault ? GetBrightColor() : FHorzAreaFrozenHorzColor;
 }
 
-TColor TGridLineColorsKx::GetHorzAreaFrozenVertColor() {
+TColor TGridLineColorsKx::GetHorzAreaFrozenVertColor() const {
     return FHorzAreaFrozenVertColor == clDefault ? GetBrightColor() : FHorzAreaFrozenVertColor;
 }
 
-TColor TGridLineColorsKx::GetVertContraBoundaryColor(int ACol, int ARow) {
+TColor TGridLineColorsKx::GetVertContraBoundaryColor(int ACol, int ARow) const {
     return ACol == FGrid->HorzAxis()->CelCount() ? GetVertAreaContraBorderColor() : GetBrightColor();
 }
 
-TColor TGridLineColorsKx::GetVertFrozenBoundaryColor(int ACol, int ARow) {
+TColor TGridLineColorsKx::GetVertFrozenBoundaryColor(int ACol, int ARow) const {
     const TGridAxisDataKx& Horz = *FGrid->HorzAxis();
     if (Horz.FrozenCelCount() > 0 && ACol == Horz.FixedCelCount() - 1) {
         return GetVertAreaFrozenBorderColor();
@@ -113,19 +114,19 @@ TColor TGridLineColorsKx::GetVertFrozenBoundaryColor(int ACol, int ARow) {
     return GetBrightColor();
 }
 
-TColor TGridLineColorsKx::GetHorzContraBoundaryColor(int ACol, int ARow) {
+TColor TGridLineColorsKx::GetHorzContraBoundaryColor(int ACol, int ARow) const {
     return ARow == FGrid->VertAxis()->CelCount() ? GetHorzAreaContraBorderColor() : GetBrightColor();
 }
 
-TColor TGridLineColorsKx::GetVertAreaFrozenBorderColor() {
+TColor TGridLineColorsKx::GetVertAreaFrozenBorderColor() const {
     return FVertAreaFrozenBorderColor == clDefault ? GetDarkColor() : FVertAreaFrozenBorderColor;
 }
 
-TColor TGridLineColorsKx::GetVertAreaFrozenHorzColor() {
+TColor TGridLineColorsKx::GetVertAreaFrozenHorzColor() const {
     return FVertAreaFrozenHorzColor == clDefault ? GetBrightColor() : FVertAreaFrozenHorzColor;
 }
 
-TColor TGridLineColorsKx::GetVertAreaFrozenVertColor() {
+TColor TGridLineColorsKx::GetVertAreaFrozenVertColor() const {
     return FVertAreaFrozenVertColor == clDefault ? GetBrightColor() : FVertAreaFrozenVertColor;
 }
 
@@ -137,7 +138,7 @@ bool TGridLineColorsKx::CustomStyleLineColor(TColor& Color) const {
     return StyleServices()->GetElementColor(StyleServices()->GetElementDetails(Element), ecBorderColor, Color);
 }
 
-TColor TGridLineColorsKx::GetDarkColor() {
+TColor TGridLineColorsKx::GetDarkColor() const {
     if (FDarkColor != clDefault) {
         return FDarkColor;
     }
@@ -148,7 +149,7 @@ TColor TGridLineColorsKx::GetDarkColor() {
     return StyleServices()->GetSystemColor(clGray);
 }
 
-TColor TGridLineColorsKx::GetBrightColor() {
+TColor TGridLineColorsKx::GetBrightColor() const {
     if (FBrightColor != clDefault) {
         return FBrightColor;
     }
@@ -163,35 +164,35 @@ TColor TGridLineColorsKx::GetBrightColor() {
     return Silver;
 }
 
-TColor TGridLineColorsKx::GetFixedVertColor() {
+TColor TGridLineColorsKx::GetFixedVertColor() const {
     return FFixedVertColor == clDefault ? GetDarkColor() : FFixedVertColor;
 }
 
-TColor TGridLineColorsKx::GetFixedHorzColor() {
+TColor TGridLineColorsKx::GetFixedHorzColor() const {
     return FFixedHorzColor == clDefault ? GetDarkColor() : FFixedHorzColor;
 }
 
-TColor TGridLineColorsKx::GetVertAreaContraVertColor() {
+TColor TGridLineColorsKx::GetVertAreaContraVertColor() const {
     return FVertAreaContraVertColor == clDefault ? GetBrightColor() : FVertAreaContraVertColor;
 }
 
-TColor TGridLineColorsKx::GetVertAreaContraHorzColor() {
+TColor TGridLineColorsKx::GetVertAreaContraHorzColor() const {
     return FVertAreaContraHorzColor == clDefault ? GetBrightColor() : FVertAreaContraHorzColor;
 }
 
-TColor TGridLineColorsKx::GetHorzAreaContraVertColor() {
+TColor TGridLineColorsKx::GetHorzAreaContraVertColor() const {
     return FHorzAreaContraVertColor == clDefault ? GetBrightColor() : FHorzAreaContraVertColor;
 }
 
-TColor TGridLineColorsKx::GetHorzAreaContraHorzColor() {
+TColor TGridLineColorsKx::GetHorzAreaContraHorzColor() const {
     return FHorzAreaContraHorzColor == clDefault ? GetBrightColor() : FHorzAreaContraHorzColor;
 }
 
-TColor TGridLineColorsKx::GetVertAreaContraBorderColor() {
+TColor TGridLineColorsKx::GetVertAreaContraBorderColor() const {
     return FVertAreaContraBorderColor == clDefault ? GetDarkColor() : FVertAreaContraBorderColor;
 }
 
-TColor TGridLineColorsKx::GetHorzAreaContraBorderColor() {
+TColor TGridLineColorsKx::GetHorzAreaContraBorderColor() const {
     return FHorzAreaContraBorderColor == clDefault ? GetDarkColor() : FHorzAreaContraBorderColor;
 }
 
@@ -309,8 +310,22 @@ void TGridHotTrackSpotKx::Assign(const TPersistent* Source) {
 // ---- TGridBackgroundDataKx
 
 const TClassRef& TGridBackgroundDataKx::StaticClass() {
+    using T = TGridBackgroundDataKx;
     static const TClassRef Ref =
-        MakeClassRef<TGridBackgroundDataKx>(u"TGridBackgroundDataKx", &TPersistent::StaticClass());
+        TClassBuilder<T>(u"TGridBackgroundDataKx", &TPersistent::StaticClass())
+            .IntProp(u"HorzMargin", &T::HorzMargin, &T::SetHorzMargin)
+            .Default(0)
+            .ClassProp<TPicture>(u"Picture", &T::Picture)
+            .EnumProp(u"Placement", &T::Placement, &T::SetPlacement,
+                      {u"ipTopLeftKx", u"ipTopCenterKx", u"ipTopRightKx", u"ipCenterLeftKx", u"ipCenterCenterKx",
+                       u"ipCenterRightKx", u"ipBottomLeftKx", u"ipBottomCenterKx", u"ipBottomRightKx", u"ipFillKx",
+                       u"ipReduceFitKx", u"ipFitKx", u"ipStretchKx", u"ipTileKx"})
+            .Default(ipCenterCenterKx)
+            .IntProp(u"VertMargin", &T::VertMargin, &T::SetVertMargin)
+            .Default(0)
+            .BoolProp(u"Visible", &T::Visible, &T::SetVisible)
+            .Default(false)
+            .Build();
     return Ref;
 }
 
@@ -357,7 +372,7 @@ void TGridBackgroundDataKx::SetPicture(const TPicture* Value) {
     FPicture->Assign(Value);
 }
 
-TRect TGridBackgroundDataKx::BoundRect() {
+TRect TGridBackgroundDataKx::BoundRect() const {
     const TGridAxisDataKx& Horz = *FGrid->HorzAxis();
     const TGridAxisDataKx& Vert = *FGrid->VertAxis();
     return {Horz.GridClientStart(), Vert.GridClientStart(), Horz.GridClientStop(), Vert.GridClientStop()};
@@ -365,7 +380,7 @@ TRect TGridBackgroundDataKx::BoundRect() {
 
 // Only the anchored, fill and fit placements move the picture; stretch covers the area, and tile
 // and reduce-fit keep the picture's size at the area's top-left.
-TRect TGridBackgroundDataKx::CalcImageRect() {
+TRect TGridBackgroundDataKx::CalcImageRect() const {
     const TRect Bound = BoundRect();
     const TRect Area =
         Bounds(Bound.Left + FImageHorzMargin, Bound.Top + FImageVertMargin, Bound.Width(), Bound.Height());
@@ -402,7 +417,13 @@ void TGridBackgroundDataKx::PaintBackgroundData() {
 // ---- TGridScrollBarKx
 
 const TClassRef& TGridScrollBarKx::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TGridScrollBarKx>(u"TGridScrollBarKx", &TPersistent::StaticClass());
+    using T = TGridScrollBarKx;
+    static const TClassRef Ref = TClassBuilder<T>(u"TGridScrollBarKx", &TPersistent::StaticClass())
+                                     .BoolProp(u"Tracking", &T::Tracking, &T::SetTracking)
+                                     .Default(true)
+                                     .BoolProp(u"Visible", &T::Visible, &T::SetVisible)
+                                     .Default(true)
+                                     .Build();
     return Ref;
 }
 
@@ -449,7 +470,7 @@ void TGridScrollBarKx::SetVisible(bool Value) {
     SetVisibleMode(Value ? sbAutoShowKx : sbNeverShowKx);
 }
 
-bool TGridScrollBarKx::ScrollBarNeeded() {
+bool TGridScrollBarKx::ScrollBarNeeded() const {
     switch (FVisibleMode) {
     case sbAlwaysShowKx:
         return true;
@@ -476,7 +497,7 @@ void TGridScrollBarKx::UpdateScrollBarView() {
     }
 }
 
-int TGridScrollBarKx::ActualScrollBarBoxSize() {
+int TGridScrollBarKx::ActualScrollBarBoxSize() const {
     const int Result = ActualSize();
     if (IsKeepMaxSizeInDefault()) {
         return std::min(Result, GetSystemMetrics(SM_CYHSCROLL));
@@ -484,11 +505,11 @@ int TGridScrollBarKx::ActualScrollBarBoxSize() {
     return Result;
 }
 
-int TGridScrollBarKx::ActualSize() {
+int TGridScrollBarKx::ActualSize() const {
     return FSize > 0 ? FSize : FGrid->ScrollBarSize();
 }
 
-void TGridScrollBarKx::GetScrollBarParams(int& APosition, int& AMin, int& AMax, int& APageSize) {
+void TGridScrollBarKx::GetScrollBarParams(int& APosition, int& AMin, int& AMax, int& APageSize) const {
     FGrid->GetScrollBarPanelParams(FKind, APosition, AMin, AMax, APageSize);
 }
 
@@ -499,8 +520,16 @@ void TGridScrollBarKx::SetScrollParams(int APosition, int AMin, int APageSize, i
 // ---- TGridSelectionDrawParamsKx
 
 const TClassRef& TGridSelectionDrawParamsKx::StaticClass() {
+    using T = TGridSelectionDrawParamsKx;
     static const TClassRef Ref =
-        MakeClassRef<TGridSelectionDrawParamsKx>(u"TGridSelectionDrawParamsKx", &TPersistent::StaticClass());
+        TClassBuilder<T>(u"TGridSelectionDrawParamsKx", &TPersistent::StaticClass())
+            .EnumProp(u"SelectionStyle", &T::SelectionStyle, &T::SetSelectionStyle, SelectionStyleNames)
+            .Default(gsdsDefaultKx)
+            .BoolProp(u"DrawFocusFrame", &T::DrawFocusFrame, &T::SetDrawFocusFrame)
+            .Stored(&T::DrawFocusFrameStored)
+            .BoolProp(u"DrawFocusFrameStored", &T::DrawFocusFrameStored, &T::SetDrawFocusFrameStored)
+            .Default(false)
+            .Build();
     return Ref;
 }
 
@@ -536,7 +565,7 @@ void TGridSelectionDrawParamsKx::SetSelectionStyle(TGridSelectionDrawStyleKx Val
     FGrid->GridControl()->Invalidate();
 }
 
-bool TGridSelectionDrawParamsKx::DefaultDrawFocusFrame() {
+bool TGridSelectionDrawParamsKx::DefaultDrawFocusFrame() const {
     if (FSelectionStyle == gsdsDefaultKx) {
         return FGrid->GridDefaultDrawFocusFrame();
     }
@@ -545,7 +574,7 @@ bool TGridSelectionDrawParamsKx::DefaultDrawFocusFrame() {
 
 // This platform counts as the later systems on which the list-view selection exists, so only the
 // style services decide whether it can be drawn.
-TGridSelectionDrawStyleKx TGridSelectionDrawParamsKx::GetActualSelectionStyle() {
+TGridSelectionDrawStyleKx TGridSelectionDrawParamsKx::GetActualSelectionStyle() const {
     if (FSelectionStyle == gsdsDefaultKx || (FSelectionStyle == gsdsListViewThemedKx && !IsStyleServicesEnabled())) {
         return FGrid->GridDefaultSelectionStyle();
     }

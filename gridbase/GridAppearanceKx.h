@@ -20,6 +20,7 @@
 #include "platform/rtl/Rect.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <initializer_list>
 #include <vector>
 
 namespace kx {
@@ -38,6 +39,9 @@ using enum TScrollBarVisibleModeKx;
 
 enum class TGridSelectionDrawStyleKx : Byte { gsdsDefaultKx, gsdsClassicKx, gsdsGridThemedKx, gsdsListViewThemedKx };
 using enum TGridSelectionDrawStyleKx;
+// Published names of TGridSelectionDrawStyleKx, by ordinal.
+inline constexpr std::initializer_list<const char16_t*> SelectionStyleNames = {
+    u"gsdsDefaultKx", u"gsdsClassicKx", u"gsdsGridThemedKx", u"gsdsListViewThemedKx"};
 
 // What the appearance objects and the draw style ask of their grid. TCustomGridKx implements it;
 // the names are the grid's own operations, so the grid's overrides serve both and its descendants
@@ -99,30 +103,30 @@ public:
 
     // Lines around a cell by the area it lies in: dark before the frozen cells, bright among the
     // data cells, the contra colours past the first contra column or row.
-    virtual TColor GetCellAreaColor(int ACol, int ARow);
-    virtual TColor ActualDataHorzColor();
-    virtual TColor ActualDataVertColor();
-    virtual TColor GetHorzFrozenBoundaryColor(int ACol, int ARow);
-    virtual TColor GetHorzAreaFrozenBorderColor();
-    virtual TColor GetHorzAreaFrozenHorzColor();
-    virtual TColor GetHorzAreaFrozenVertColor();
-    virtual TColor GetVertContraBoundaryColor(int ACol, int ARow);
-    virtual TColor GetVertFrozenBoundaryColor(int ACol, int ARow);
-    virtual TColor GetHorzContraBoundaryColor(int ACol, int ARow);
-    virtual TColor GetVertAreaFrozenBorderColor();
-    virtual TColor GetVertAreaFrozenHorzColor();
-    virtual TColor GetVertAreaFrozenVertColor();
-    virtual TColor GetDarkColor();
+    virtual TColor GetCellAreaColor(int ACol, int ARow) const;
+    virtual TColor ActualDataHorzColor() const;
+    virtual TColor ActualDataVertColor() const;
+    virtual TColor GetHorzFrozenBoundaryColor(int ACol, int ARow) const;
+    virtual TColor GetHorzAreaFrozenBorderColor() const;
+    virtual TColor GetHorzAreaFrozenHorzColor() const;
+    virtual TColor GetHorzAreaFrozenVertColor() const;
+    virtual TColor GetVertContraBoundaryColor(int ACol, int ARow) const;
+    virtual TColor GetVertFrozenBoundaryColor(int ACol, int ARow) const;
+    virtual TColor GetHorzContraBoundaryColor(int ACol, int ARow) const;
+    virtual TColor GetVertAreaFrozenBorderColor() const;
+    virtual TColor GetVertAreaFrozenHorzColor() const;
+    virtual TColor GetVertAreaFrozenVertColor() const;
+    virtual TColor GetDarkColor() const;
     // Never the grid's own Color: the look's silver gives way to its grey then.
-    virtual TColor GetBrightColor();
-    virtual TColor GetFixedVertColor();
-    virtual TColor GetFixedHorzColor();
-    virtual TColor GetVertAreaContraVertColor();
-    virtual TColor GetVertAreaContraHorzColor();
-    virtual TColor GetHorzAreaContraVertColor();
-    virtual TColor GetHorzAreaContraHorzColor();
-    virtual TColor GetVertAreaContraBorderColor();
-    virtual TColor GetHorzAreaContraBorderColor();
+    virtual TColor GetBrightColor() const;
+    virtual TColor GetFixedVertColor() const;
+    virtual TColor GetFixedHorzColor() const;
+    virtual TColor GetVertAreaContraVertColor() const;
+    virtual TColor GetVertAreaContraHorzColor() const;
+    virtual TColor GetHorzAreaContraVertColor() const;
+    virtual TColor GetHorzAreaContraHorzColor() const;
+    virtual TColor GetVertAreaContraBorderColor() const;
+    virtual TColor GetHorzAreaContraBorderColor() const;
 
 private:
     void SetColor(TColor& Field, TColor Value);
@@ -236,15 +240,15 @@ public:
     TPicture* Picture() const { return FPicture.get(); }
     void SetPicture(const TPicture* Value);
 
-    virtual bool Showing() { return FVisible; }
+    virtual bool Showing() const { return FVisible; }
     // The cell area: from the axes' GridClientStart to their GridClientStop.
-    virtual TRect BoundRect();
+    virtual TRect BoundRect() const;
     // Fills the whole control with the grid's Color, then draws the picture at CalcImageRect
     // (stretched into it, or tiled from it over the client area).
     virtual void PaintBackgroundData();
 
     // Where the picture goes: placed in BoundRect shifted by the margins.
-    TRect CalcImageRect();
+    TRect CalcImageRect() const;
     // Repaints the grid: the picture's change event and the tail of every setter.
     void BackgroundChanged(TObject* Sender);
 
@@ -286,17 +290,17 @@ public:
     void SetVisible(bool Value);
 
     // Always, never, or when the grid's range (maximum - minimum) is at least its page.
-    virtual bool ScrollBarNeeded();
+    virtual bool ScrollBarNeeded() const;
     virtual void UpdateScrollBarView();
     virtual void SmoothStepChanged() {}
     // ActualSize, capped at the system bar height when IsKeepMaxSizeInDefault.
-    virtual int ActualScrollBarBoxSize();
-    virtual int ActualSize();
-    virtual bool IsKeepMaxSizeInDefault() { return false; }
-    virtual bool IsScrollBarShowing() { return ScrollBarNeeded(); }
-    virtual bool ScrollBarPanel() { return true; }
+    virtual int ActualScrollBarBoxSize() const;
+    virtual int ActualSize() const;
+    virtual bool IsKeepMaxSizeInDefault() const { return false; }
+    virtual bool IsScrollBarShowing() const { return ScrollBarNeeded(); }
+    virtual bool ScrollBarPanel() const { return true; }
 
-    void GetScrollBarParams(int& APosition, int& AMin, int& AMax, int& APageSize);
+    void GetScrollBarParams(int& APosition, int& AMin, int& AMax, int& APageSize) const;
     void SetScrollParams(int APosition, int AMin, int APageSize, int AMax);
 
 private:
@@ -321,16 +325,16 @@ public:
 
     // The stored value when DrawFocusFrameStored, else DefaultDrawFocusFrame. Writing stores it
     // (marking it stored) and notifies, unless it is stored and equal.
-    bool DrawFocusFrame() { return FDrawFocusFrameStored ? FDrawFocusFrame : DefaultDrawFocusFrame(); }
+    bool DrawFocusFrame() const { return FDrawFocusFrameStored ? FDrawFocusFrame : DefaultDrawFocusFrame(); }
     void SetDrawFocusFrame(bool Value);
     bool DrawFocusFrameStored() const { return FDrawFocusFrameStored; }
     void SetDrawFocusFrameStored(bool Value);
     TGridSelectionDrawStyleKx SelectionStyle() const { return FSelectionStyle; }
     void SetSelectionStyle(TGridSelectionDrawStyleKx Value);
 
-    virtual bool DefaultDrawFocusFrame();
-    virtual TGridSelectionDrawStyleKx GetDefaultActualSelectionStyle();
-    TGridSelectionDrawStyleKx GetActualSelectionStyle();
+    virtual bool DefaultDrawFocusFrame() const;
+    virtual TGridSelectionDrawStyleKx GetDefaultActualSelectionStyle() const;
+    TGridSelectionDrawStyleKx GetActualSelectionStyle() const;
     bool IsCustomStyleActive() const;
 
     // A grid is listed once however often it is added.
@@ -358,16 +362,16 @@ public:
 
     IGridAppearanceOwnerKx* Grid() const { return FGrid; }
     // As in the draw style, but a change repaints the grid.
-    bool DrawFocusFrame() { return FDrawFocusFrameStored ? FDrawFocusFrame : DefaultDrawFocusFrame(); }
+    bool DrawFocusFrame() const { return FDrawFocusFrameStored ? FDrawFocusFrame : DefaultDrawFocusFrame(); }
     void SetDrawFocusFrame(bool Value);
     bool DrawFocusFrameStored() const { return FDrawFocusFrameStored; }
     void SetDrawFocusFrameStored(bool Value);
     TGridSelectionDrawStyleKx SelectionStyle() const { return FSelectionStyle; }
     void SetSelectionStyle(TGridSelectionDrawStyleKx Value);
 
-    virtual bool DefaultDrawFocusFrame();
+    virtual bool DefaultDrawFocusFrame() const;
     // The default style, and the list-view style where it cannot be drawn, ask the grid.
-    TGridSelectionDrawStyleKx GetActualSelectionStyle();
+    TGridSelectionDrawStyleKx GetActualSelectionStyle() const;
 
 private:
     bool FDrawFocusFrame = false;

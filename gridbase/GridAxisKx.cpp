@@ -277,6 +277,7 @@ void TGridAxisDataKx::ResizeRolCels(std::size_t NewCount) {
     FRolCelOffsets.resize(NewCount);
     const std::size_t BlockCount = (NewCount + BlockSize - 1) >> BlockShift;
     FRolBlockStarts.resize(BlockCount, 0);
+    FRolBlockLens.resize(BlockCount, 0);
     FRolBlockStaleFrom.resize(BlockCount, CleanBlock);
 }
 
@@ -298,10 +299,13 @@ void TGridAxisDataKx::RebuildBlockOffsets(int Block, int FromCel) {
         FRolCelOffsets[static_cast<std::size_t>(First)] = 0;
         ++Cel;
     }
-    for (const int End = BlockEnd(Block); Cel < End; ++Cel) {
+    const int End = BlockEnd(Block);
+    for (; Cel < End; ++Cel) {
         const auto Prev = static_cast<std::size_t>(Cel - 1);
         FRolCelOffsets[Prev + 1] = FRolCelOffsets[Prev] + FRolCelLens[Prev];
     }
+    const auto Last = static_cast<std::size_t>(End - 1);
+    FRolBlockLens[static_cast<std::size_t>(Block)] = FRolCelOffsets[Last] + FRolCelLens[Last];
 }
 
 // Only the stale blocks are summed again; the block starts from the first of them on follow.
@@ -314,9 +318,8 @@ void TGridAxisDataKx::RebuildRolCelPositions() {
             StaleFrom = CleanBlock;
         }
         if (Block > 0) {
-            const auto Last = static_cast<std::size_t>((Block << BlockShift) - 1);
-            FRolBlockStarts[static_cast<std::size_t>(Block)] =
-                FRolBlockStarts[static_cast<std::size_t>(Block - 1)] + FRolCelOffsets[Last] + FRolCelLens[Last];
+            const auto Prev = static_cast<std::size_t>(Block - 1);
+            FRolBlockStarts[Prev + 1] = FRolBlockStarts[Prev] + FRolBlockLens[Prev];
         }
     }
     FRolFirstStaleBlock = CleanBlock;

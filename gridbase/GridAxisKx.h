@@ -202,6 +202,7 @@ private:
     // Rolling positions: FRolBlockStarts[i >> BlockShift] + FRolCelOffsets[i].
     std::vector<Int64> FRolCelOffsets;     // offset of each cell inside its block
     std::vector<Int64> FRolBlockStarts;    // start of each block's first cell
+    std::vector<Int64> FRolBlockLens;      // total length of each block, current with its offsets
     std::vector<int> FRolBlockStaleFrom;   // first cell (absolute local index) with a stale offset
     int FRolFirstStaleBlock = 0;           // blocks from here on need a look; >= block count: none
     bool FRolLocCelPosArrObsolete = false; // positions must be rebuilt before use

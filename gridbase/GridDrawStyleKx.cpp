@@ -3,6 +3,7 @@
 #include "gridbase/GridAppearanceKx.h"
 
 #include "gridbase/ToolCtrlsKx.h"
+#include "platform/classes/TypInfo.h"
 
 #include <algorithm>
 
@@ -18,7 +19,16 @@ TGridDrawStyleKx* GlobalGridDrawStyle() {
 }
 
 const TClassRef& TGridDrawStyleKx::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TGridDrawStyleKx>(u"TGridDrawStyleKx", &TComponent::StaticClass());
+    using T = TGridDrawStyleKx;
+    static const TClassRef Ref =
+        TClassBuilder<T>(u"TGridDrawStyleKx", &TComponent::StaticClass())
+            .BoolProp(u"DrawFocusFrame", &T::DrawFocusFrame, &T::SetDrawFocusFrame)
+            .Stored(&T::DrawFocusFrameStored)
+            .BoolProp(u"DrawFocusFrameStored", &T::DrawFocusFrameStored, &T::SetDrawFocusFrameStored)
+            .Default(false)
+            .EnumProp(u"SelectionStyle", &T::SelectionStyle, &T::SetSelectionStyle, SelectionStyleNames)
+            .Default(gsdsDefaultKx)
+            .Build();
     return Ref;
 }
 
@@ -62,19 +72,19 @@ void TGridDrawStyleKx::SetSelectionStyle(TGridSelectionDrawStyleKx Value) {
     Changed();
 }
 
-bool TGridDrawStyleKx::DefaultDrawFocusFrame() {
+bool TGridDrawStyleKx::DefaultDrawFocusFrame() const {
     return GetActualSelectionStyle() == gsdsClassicKx && !IsCustomStyleActive();
 }
 
 // This platform counts as the later systems on which the list-view selection exists.
-TGridSelectionDrawStyleKx TGridDrawStyleKx::GetDefaultActualSelectionStyle() {
+TGridSelectionDrawStyleKx TGridDrawStyleKx::GetDefaultActualSelectionStyle() const {
     if (!IsStyleServicesEnabled()) {
         return gsdsClassicKx;
     }
     return IsCustomStyleActive() ? gsdsGridThemedKx : gsdsListViewThemedKx;
 }
 
-TGridSelectionDrawStyleKx TGridDrawStyleKx::GetActualSelectionStyle() {
+TGridSelectionDrawStyleKx TGridDrawStyleKx::GetActualSelectionStyle() const {
     if (FSelectionStyle == gsdsDefaultKx || (FSelectionStyle == gsdsListViewThemedKx && !IsStyleServicesEnabled())) {
         return GetDefaultActualSelectionStyle();
     }

@@ -5,6 +5,8 @@
 #include "gridbase/GridAppearanceKx.h"
 
 #include "gridbase/GridAxisKx.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/Stream.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
@@ -422,7 +424,7 @@ TEST_F(GridAppearanceKxTest, AutoBarShowsWhenTheRangeReachesThePage) {
 
 class TKeepMaxBar : public TGridScrollBarKx {
 public:
-    bool IsKeepMaxSizeInDefault() override { return true; }
+    bool IsKeepMaxSizeInDefault() const override { return true; }
 };
 
 TEST_F(GridAppearanceKxTest, BarSizeFallsBackToTheGridsAndTellsItOfChanges) {
@@ -512,6 +514,21 @@ TEST_F(GridAppearanceKxTest, DrawStyleSelectionAndFocusFrame) {
     Style->SetDrawFocusFrame(Style->DrawFocusFrame());
     EXPECT_EQ(Grid->StyleChanges, 1);
     Style->RemoveChangeNotification(Grid);
+}
+
+TEST_F(GridAppearanceKxTest, DrawStyleStreamsItsSettings) {
+    TOwnedPtr<TGridDrawStyleKx> Style(New<TGridDrawStyleKx>(nullptr));
+    Style->SetSelectionStyle(gsdsGridThemedKx);
+    Style->SetDrawFocusFrame(true);
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    WriteComponentToStream(*Stream, Style.get());
+
+    Stream->SetPosition(0);
+    TOwnedPtr<TGridDrawStyleKx> Copy(New<TGridDrawStyleKx>(nullptr));
+    ReadComponentFromStream(*Stream, Copy.get());
+    EXPECT_EQ(Copy->SelectionStyle(), gsdsGridThemedKx);
+    EXPECT_TRUE(Copy->DrawFocusFrameStored());
+    EXPECT_TRUE(Copy->DrawFocusFrame());
 }
 
 TEST_F(GridAppearanceKxTest, DefaultDrawStyleLivesFromStartUpToShutdown) {
