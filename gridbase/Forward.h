@@ -47,4 +47,12 @@ class TInplaceEdit;
 class TCustomListboxKx;
 class TPopupListboxKx;
 
+// Grid tool windows.
+class TControlScrollBarKx;
+class TGridScrollBarPanelControlKx;
+class TSizeGripPanelKx;
+class TGridDragWinKx;
+class TGridDragBoxKx;
+class TGridMoveLineKx;
+
 } // namespace kx

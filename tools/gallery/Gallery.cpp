@@ -4,6 +4,7 @@
 // the backend's wait script and then closed with Escape.
 #include "EditButtonPages.h"
 #include "FoundationPages.h"
+#include "GridFramePages.h"
 
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Strings.h"
@@ -515,10 +516,12 @@ int main(int Argc, char** Argv) {
         StylesPage("styles-classic.png");
         FoundationPages(Folder, "classic");
         EditButtonPages(Folder, "classic");
+        GridFramePage("classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
         FoundationPages(Folder, "themed");
         EditButtonPages(Folder, "themed");
+        GridFramePage("themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
         MaskEditsPage("maskedits-themed.png");

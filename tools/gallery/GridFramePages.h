@@ -1,0 +1,10 @@
+// GridFramePages.h: the gallery page of the grid frame: scroll-bar panels, corner panel and size
+// grip in each corner, left to right and right to left, with the drag box and the move line.
+#pragma once
+
+namespace kx {
+
+// Writes gridframe-<Look>.png through SaveWindow, in the look that is in force.
+void GridFramePage(const char* Look);
+
+} // namespace kx
