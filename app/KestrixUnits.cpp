@@ -4,6 +4,7 @@
 
 #include "app/uOptions.h"
 #include "gridbase/DynVarsKx.h"
+#include "gridbase/LibManagerKx.h"
 #include "platform/sys/CharTable.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -25,9 +26,8 @@ void NoDone() {}
 // the table engine (no unit of its own needs starting yet), then the settings stores, which come
 // after every component unit and before the main window's.
 const TUnit Units[] = {
-    {InitPlatform, DonePlatform},
-    {InitCharTableUnit, DoneCharTableUnit},
-    {InitDynVarsKxUnit, NoDone},
+    {InitPlatform, DonePlatform},       {InitCharTableUnit, DoneCharTableUnit},
+    {InitDynVarsKxUnit, NoDone},        {InitToolCtrlsKxUnit, DoneToolCtrlsKxUnit},
     {InitOptionsUnit, DoneOptionsUnit},
 };
 
