@@ -169,6 +169,30 @@ TEST_F(SizeGripKxTest, AMoveWithoutTheButtonResizesNothing) {
     EXPECT_EQ(Resized, 0);
 }
 
+TEST_F(SizeGripKxTest, AGripWithAHostAndNoParentLivesInTheHostsWindow) {
+    auto* Host2 = New<TForm>(nullptr);
+    Host2->SetFormBorderStyle(bsNone);
+    Host2->SetBounds(400, 300, 120, 90);
+    Host2->Show();
+    auto* Hosted = New<TSizeGripKx>(nullptr);
+    Hosted->SetHostControl(Host2);
+    EXPECT_EQ(Hosted->HostControl(), Host2);
+    Hosted->SetPosition(sgpBottomLeft);
+    EXPECT_EQ(GetParent(Hosted->Handle()), Host2->Handle());
+    EXPECT_EQ(Hosted->BoundsRect(), (TRect{0, 90 - Hosted->Height(), Hosted->Width(), 90}));
+    HeadlessBackend().MouseMove(Hosted->ClientToScreen({2, Hosted->Height() - 3}));
+    HeadlessBackend().MouseDown(Hosted->ClientToScreen({2, Hosted->Height() - 3}));
+    Application()->ProcessMessages();
+    HeadlessBackend().MouseMove(Hosted->ClientToScreen({2 - 10, Hosted->Height() - 3 + 10}));
+    Application()->ProcessMessages();
+    HeadlessBackend().MouseUp(Hosted->ClientToScreen({2, Hosted->Height() - 3}));
+    Application()->ProcessMessages();
+    EXPECT_EQ(Host2->BoundsRect(), (TRect{390, 300, 520, 400}));
+    Host2->Free();
+    EXPECT_EQ(Hosted->HostControl(), nullptr) << "the host's going is noticed";
+    Hosted->Free();
+}
+
 TEST_F(SizeGripKxTest, TheClassRegistryKnowsTheGripOnceTheUnitRegistersIt) {
     RegisterClass(TSizeGripKx::StaticClass());
     EXPECT_EQ(GetClass(u"TSizeGripKx"), &TSizeGripKx::StaticClass());
