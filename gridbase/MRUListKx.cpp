@@ -3,6 +3,7 @@
 
 #include "gridbase/KxLibVCL.h"
 #include "platform/classes/Strings.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/WinApi.h"
 
@@ -27,7 +28,23 @@ bool KeyPressWaiting() {
 } // namespace
 
 const TClassRef& TMRUListKx::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TMRUListKx>(u"TMRUListKx", &TPersistent::StaticClass());
+    static const TClassRef Ref =
+        TClassBuilder<TMRUListKx>(u"TMRUListKx", &TPersistent::StaticClass())
+            .BoolProp(u"Active", &TMRUListKx::Active, &TMRUListKx::SetActive)
+            .Default(false)
+            .BoolProp(u"AutoAdd", &TMRUListKx::AutoAdd, &TMRUListKx::SetAutoAdd)
+            .Default(true)
+            .BoolProp(u"CaseSensitive", &TMRUListKx::CaseSensitive, &TMRUListKx::SetCaseSensitive)
+            .Default(false)
+            .ClassProp<TStrings>(u"Items", &TMRUListKx::Items)
+            .IntProp(u"Limit", &TMRUListKx::Limit, &TMRUListKx::SetLimit)
+            .Default(100)
+            .EnumProp(u"ListSourceKind", &TMRUListKx::ListSourceKind, &TMRUListKx::SetListSourceKind,
+                      {u"lskMRUListItemsKx", u"lskDataSetFieldValuesKx"})
+            .Default(lskMRUListItemsKx)
+            .IntProp(u"Rows", &TMRUListKx::Rows, &TMRUListKx::SetRows)
+            .Default(7)
+            .Build();
     return Ref;
 }
 

@@ -1,6 +1,7 @@
 // SpecRowKx.cpp: see the header.
 #include "gridbase/SpecRowKx.h"
 
+#include "platform/classes/TypInfo.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/ui/Controls.h"
 
@@ -64,7 +65,22 @@ std::vector<String> SplitSpecRowCells(const String& CellsText) {
 }
 
 const TClassRef& TSpecRowKx::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TSpecRowKx>(u"TSpecRowKx", &TPersistent::StaticClass());
+    static const TClassRef Ref =
+        TClassBuilder<TSpecRowKx>(u"TSpecRowKx", &TPersistent::StaticClass())
+            .StrProp(u"CellsText", &TSpecRowKx::CellsText, &TSpecRowKx::SetCellsText)
+            .IntProp(u"Color", &TSpecRowKx::Color, &TSpecRowKx::SetColor)
+            .Stored(&TSpecRowKx::ColorAssigned)
+            .ClassProp<TFont>(u"Font", &TSpecRowKx::StoredFont)
+            .Stored(&TSpecRowKx::FontAssigned)
+            .IntProp(u"ShortCut", &TSpecRowKx::ShortCut, &TSpecRowKx::SetShortCut)
+            .Default(scAlt | VK_DELETE)
+            .BoolProp(u"ShowIfNotInKeyList", &TSpecRowKx::ShowIfNotInKeyList, &TSpecRowKx::SetShowIfNotInKeyList)
+            .Default(true)
+            .VariantProp(u"Value", &TSpecRowKx::Value, &TSpecRowKx::SetValue)
+            .Stored([](const TSpecRowKx* Row) { return !Row->Value().IsNull(); })
+            .BoolProp(u"Visible", &TSpecRowKx::Visible, &TSpecRowKx::SetVisible)
+            .Default(false)
+            .Build();
     return Ref;
 }
 

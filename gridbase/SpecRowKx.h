@@ -73,6 +73,8 @@ protected:
 
 private:
     void FontChanged(TObject* Sender);
+    // The own font as it is, for the stream, which writes it only once it was changed.
+    TFont* StoredFont() const { return FFont.get(); }
 
     std::vector<String> FCellsStrings; // CellsText split
     String FCellsText;

@@ -2,7 +2,10 @@
 // giving way to a waiting key press.
 #include "gridbase/MRUListKx.h"
 
+#include "platform/classes/Filer.h"
+#include "platform/classes/Stream.h"
 #include "platform/classes/Strings.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
@@ -151,6 +154,66 @@ TEST_F(MRUListKxTest, AssignCopiesTheStoredSettings) {
     EXPECT_EQ(List->Rows(), 3);
     EXPECT_TRUE(List->CaseSensitive());
     Source->Free();
+}
+
+} // namespace
+} // namespace kx
+
+namespace kx {
+namespace {
+
+class TMRUHolder : public TComponent {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref = TClassBuilder<TMRUHolder>(u"TMRUHolder", &TComponent::StaticClass())
+                                         .ClassProp<TMRUListKx>(u"MRUList", &TMRUHolder::MRUList)
+                                         .Build();
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+    void Create(TComponent* AOwner) override {
+        TComponent::Create(AOwner);
+        FList.reset(New<TMRUListKx>(this));
+    }
+    TMRUListKx* MRUList() const { return FList.get(); }
+
+private:
+    TOwnedPtr<TMRUListKx> FList;
+};
+
+TEST(MRUListKxStreamTest, StoresWhatDiffersFromTheDefaultsAndReadsItBack) {
+    InitPlatform();
+    TOwnedPtr<TMRUHolder> Source(New<TMRUHolder>(nullptr));
+    TOwnedPtr<TMemoryStream> Plain(New<TMemoryStream>());
+    WriteComponentToStream(*Plain, Source.get());
+    const auto* Bytes = static_cast<const char*>(Plain->Memory());
+    const std::string PlainText(Bytes, Bytes + Plain->Size());
+    for (const char* Unstored : {"Active", "AutoAdd", "CaseSensitive", "Limit", "ListSourceKind", "Rows"}) {
+        EXPECT_EQ(PlainText.find(Unstored), std::string::npos) << Unstored << " has its default";
+    }
+
+    TMRUListKx* List = Source->MRUList();
+    List->Add(u"первый");
+    List->Add(u"second");
+    List->SetActive(true);
+    List->SetAutoAdd(false);
+    List->SetCaseSensitive(true);
+    List->SetLimit(5);
+    List->SetListSourceKind(lskDataSetFieldValuesKx);
+    List->SetRows(12);
+    TOwnedPtr<TMemoryStream> Full(New<TMemoryStream>());
+    WriteComponentToStream(*Full, Source.get());
+    TOwnedPtr<TMRUHolder> Target(New<TMRUHolder>(nullptr));
+    Full->SetPosition(0);
+    ReadComponentFromStream(*Full, Target.get());
+    const TMRUListKx* Read = Target->MRUList();
+    EXPECT_EQ(Texts(Read->Items()), (std::vector<String>{u"первый", u"second"}));
+    EXPECT_TRUE(Read->Active());
+    EXPECT_FALSE(Read->AutoAdd());
+    EXPECT_TRUE(Read->CaseSensitive());
+    EXPECT_EQ(Read->Limit(), 5);
+    EXPECT_EQ(Read->ListSourceKind(), lskDataSetFieldValuesKx);
+    EXPECT_EQ(Read->Rows(), 12);
 }
 
 } // namespace

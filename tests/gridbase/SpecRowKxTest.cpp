@@ -3,7 +3,11 @@
 #include "gridbase/SpecRowKx.h"
 
 #include "gridbase/KxLibVCL.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/Stream.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/ui/PlatformInit.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +150,71 @@ TEST_F(SpecRowKxTest, AssignCopiesTheEffectiveColourAndAChangedFont) {
     EXPECT_TRUE(Row->FontAssigned());
     EXPECT_TRUE(Row->Font()->Style().Contains(fsBold));
     Source->Free();
+}
+
+} // namespace
+} // namespace kx
+
+namespace kx {
+namespace {
+
+// A component that streams a special row as a nested property, as a lookup control does. (The
+// platform's font publishes no properties yet, so a changed font does not travel.)
+class TRowHolder : public TComponent {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref = TClassBuilder<TRowHolder>(u"TRowHolder", &TComponent::StaticClass())
+                                         .ClassProp<TSpecRowKx>(u"SpecRow", &TRowHolder::SpecRow)
+                                         .Build();
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+    void Create(TComponent* AOwner) override {
+        TComponent::Create(AOwner);
+        FRow.reset(New<TSpecRowKx>(this));
+    }
+    TSpecRowKx* SpecRow() const { return FRow.get(); }
+
+private:
+    TOwnedPtr<TSpecRowKx> FRow;
+};
+
+String StreamedText(TMemoryStream& Stream) {
+    const auto* Bytes = static_cast<const char*>(Stream.Memory());
+    return Utf8ToUtf16(std::string(Bytes, Bytes + Stream.Size()));
+}
+
+TEST(SpecRowKxStreamTest, StoresWhatWasSetAndReadsItBack) {
+    InitPlatform();
+    TOwnedPtr<TRowHolder> Source(New<TRowHolder>(nullptr));
+    TOwnedPtr<TMemoryStream> Plain(New<TMemoryStream>());
+    WriteComponentToStream(*Plain, Source.get());
+    const String PlainText = StreamedText(*Plain);
+    for (const char16_t* Unstored : {u"Color", u"Value", u"ShortCut", u"Visible", u"ShowIfNotInKeyList"}) {
+        EXPECT_EQ(PlainText.find(Unstored), String::npos) << Utf16ToUtf8(Unstored) << " has its default";
+    }
+
+    TSpecRowKx* Row = Source->SpecRow();
+    Row->SetCellsText(u"(нет);\"a;b\"");
+    Row->SetColor(clInfoBk);
+    Row->SetValue(Variant(-1));
+    Row->SetVisible(true);
+    Row->SetShowIfNotInKeyList(false);
+    Row->SetShortCut(scCtrl | VK_DELETE);
+    TOwnedPtr<TMemoryStream> Full(New<TMemoryStream>());
+    WriteComponentToStream(*Full, Source.get());
+    TOwnedPtr<TRowHolder> Target(New<TRowHolder>(nullptr));
+    Full->SetPosition(0);
+    ReadComponentFromStream(*Full, Target.get());
+    const TSpecRowKx* Read = Target->SpecRow();
+    EXPECT_EQ(Read->CellsText(), Row->CellsText());
+    EXPECT_EQ(Read->CellCount(), 2);
+    EXPECT_TRUE(Read->ColorAssigned());
+    EXPECT_EQ(Read->Color(), clInfoBk);
+    EXPECT_EQ(Read->Value(), Variant(-1));
+    EXPECT_TRUE(Read->Visible());
+    EXPECT_FALSE(Read->ShowIfNotInKeyList());
+    EXPECT_EQ(Read->ShortCut(), scCtrl | VK_DELETE);
 }
 
 } // namespace
