@@ -88,6 +88,9 @@ TPopupListKx::~TPopupListKx() {
         UnhookWindowsHookEx(FHook);
     }
     FPopupMenuWins.clear();
+    if (PopupList() == this) {
+        SetPopupList(nullptr);
+    }
 }
 
 TPopupMenuWinKx* TPopupListKx::FindMenuWin(HMENU Menu) const {
@@ -100,7 +103,7 @@ TPopupMenuWinKx* TPopupListKx::FindMenuWin(HMENU Menu) const {
 }
 
 void TPopupListKx::AddMenuWin(HMENU Menu, HWND Window) {
-    if (FindMenuWin(Menu)) {
+    if (FindMenuWin(Menu) || !IsWindow(Window)) {
         return;
     }
     auto Win = std::make_unique<TPopupMenuWinKx>();
