@@ -213,6 +213,7 @@ TEST_F(PopupMenusKxTest, MenuWindowsAreTrackedWhileTheyLive) {
 TEST_F(PopupMenusKxTest, DestroyingTheListGivesTheMenuWindowsTheirProceduresBack) {
     Track(Menu, {[&] {
               FreeGlobalPopupListKx();
+              EXPECT_EQ(dynamic_cast<TPopupListKx*>(PopupList()), nullptr) << "the freed list is out of force";
               HeadlessBackend().KeyStroke(VK_ESCAPE); // the loop must wake to see its windows gone
           }});
     Application()->ProcessMessages();
