@@ -46,4 +46,14 @@ class TInplaceEdit;
 class TCustomListboxKx;
 class TPopupListboxKx;
 
+// Special row, size grip, MRU list, pop-up menus and the process-wide options.
+class TSpecRowKx;
+class TSizeGripKx;
+class TMRUListKx;
+class TMenuItemKx;
+class TPopupMenuKx;
+class TPopupListKx;
+class TKxLibManager;
+class TWorkingTimeCalendarKx;
+
 } // namespace kx
