@@ -5,7 +5,7 @@
 #include "app/uOptions.h"
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAppearanceKx.h"
-#include "gridbase/SpeedButtonsKx.h"
+#include "gridbase/LibManagerKx.h"
 #include "platform/sys/CharTable.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -28,7 +28,7 @@ void NoDone() {}
 // after every component unit and before the main window's.
 const TUnit Units[] = {
     {InitPlatform, DonePlatform},       {InitCharTableUnit, DoneCharTableUnit},
-    {InitDynVarsKxUnit, NoDone},        {InitButtonBitmapCacheKx, DoneButtonBitmapCacheKx},
+    {InitDynVarsKxUnit, NoDone},        {InitToolCtrlsKxUnit, DoneToolCtrlsKxUnit},
     {InitGridsKxUnit, DoneGridsKxUnit}, {InitOptionsUnit, DoneOptionsUnit},
 };
 

@@ -55,4 +55,14 @@ class TGridDragWinKx;
 class TGridDragBoxKx;
 class TGridMoveLineKx;
 
+// Special row, size grip, MRU list, pop-up menus and the process-wide options.
+class TSpecRowKx;
+class TSizeGripKx;
+class TMRUListKx;
+class TMenuItemKx;
+class TPopupMenuKx;
+class TPopupListKx;
+class TKxLibManager;
+class TWorkingTimeCalendarKx;
+
 } // namespace kx

@@ -7,7 +7,8 @@
 // TCustomSpeedButtonKx is a plain speed button with per-state image lists, a paint event and the
 // same auto-repeat of its click (the search panel's buttons).
 // TButtonsBitmapCache keeps one bitmap per full button description and never evicts; the
-// process-wide instance lives from InitButtonBitmapCacheKx to DoneButtonBitmapCacheKx.
+// process-wide instance lives from InitButtonBitmapCacheKx to DoneButtonBitmapCacheKx, which the
+// control-tools unit runs first in its start-up and shut-down.
 // Image lists referenced by the buttons' images are not owned.
 #pragma once
 

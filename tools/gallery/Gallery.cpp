@@ -5,6 +5,7 @@
 #include "EditButtonPages.h"
 #include "FoundationPages.h"
 #include "GridFramePages.h"
+#include "GripMenuPages.h"
 
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Strings.h"
@@ -517,11 +518,13 @@ int main(int Argc, char** Argv) {
         FoundationPages(Folder, "classic");
         EditButtonPages(Folder, "classic");
         GridFramePage("classic");
+        GripMenuPages(Folder, "classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
         FoundationPages(Folder, "themed");
         EditButtonPages(Folder, "themed");
         GridFramePage("themed");
+        GripMenuPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
         MaskEditsPage("maskedits-themed.png");
