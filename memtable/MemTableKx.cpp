@@ -5,6 +5,7 @@
 
 #include "memtable/AggregatesKx.h"
 #include "memtable/DataDriverKx.h"
+#include "memtable/DataSetExprParserKx.h"
 #include "memtable/ExtraFiltersKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MTIndexKx.h"
@@ -118,7 +119,7 @@ void TCustomMemTableKx::Create(TComponent* AOwner) {
     FRecordPos = -1;
     FInstantReadCurRowNum = -1;
     CreateRecordStore();
-    FRecordsView = New<TRecordsViewKx>(static_cast<TDataSet*>(this));
+    FRecordsView.reset(New<TRecordsViewKx>(static_cast<TDataSet*>(this)));
     WireRecordsView();
     CreateSortFilterParts();
 }
@@ -149,8 +150,9 @@ void TCustomMemTableKx::Destroy() {
         FExternalMemData = nullptr;
     }
     DestroySortFilterParts();
-    FreeAndNil(FRecordsView);
-    FreeAndNil(FIndexDefs);
+    // Freed here, not with the members: the view's events call back into this table, which must
+    // still be whole.
+    FRecordsView.reset();
     FInstantBuffers.clear();
     TDataSet::Destroy();
     FRecordCache.clear();
@@ -172,7 +174,7 @@ TMemTableDataKx* TCustomMemTableKx::MemTableData() const {
 
 TIndexDefs& TCustomMemTableKx::IndexDefs() {
     if (!FIndexDefs) {
-        FIndexDefs = New<TIndexDefs>(static_cast<TDataSet*>(this));
+        FIndexDefs.reset(New<TIndexDefs>(static_cast<TDataSet*>(this)));
     }
     return *FIndexDefs;
 }

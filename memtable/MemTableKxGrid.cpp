@@ -851,10 +851,6 @@ bool TCustomMemTableKx::MoveRecords(TBMListKx* BookmarkList, int ToRecNo, int Tr
 
 // --- Tree settings ---
 
-void TCustomMemTableKx::TTreeListFree::operator()(TMemTableTreeListKx* TreeList) const {
-    TreeList->Free();
-}
-
 TMemTableTreeListKx* TCustomMemTableKx::TreeList() {
     if (!FTreeList) {
         FTreeList.reset(New<TMemTableTreeListKx>(this));
