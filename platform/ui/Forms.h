@@ -264,8 +264,8 @@ private:
     TCustomForm* FActiveForm = nullptr;
     TWinControl* FActiveControl = nullptr;
     TCursor FCursor = crDefault;
-    std::unique_ptr<TStrings, TFreeDeleter<TStrings>> FFonts;
-    std::unique_ptr<TFont, TFreeDeleter<TFont>> FHintFont;
+    TOwnedPtr<TStrings> FFonts;
+    TOwnedPtr<TFont> FHintFont;
 };
 
 class TApplication : public TComponent {
