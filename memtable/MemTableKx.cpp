@@ -172,9 +172,10 @@ TMemTableDataKx* TCustomMemTableKx::MemTableData() const {
     return FExternalMemData ? FExternalMemData->OwnMemTableData() : FInternMemTableData;
 }
 
-TIndexDefs& TCustomMemTableKx::IndexDefs() {
+// The lazily made parts keep the table they serve as a writable pointer, as when made eagerly.
+TIndexDefs& TCustomMemTableKx::IndexDefs() const {
     if (!FIndexDefs) {
-        FIndexDefs.reset(New<TIndexDefs>(static_cast<TDataSet*>(this)));
+        FIndexDefs.reset(New<TIndexDefs>(static_cast<TDataSet*>(const_cast<TCustomMemTableKx*>(this))));
     }
     return *FIndexDefs;
 }
@@ -807,9 +808,7 @@ void TCustomMemTableKx::SyncCursorToActiveRecord() {
 // (after loading) with its tree, sort order, filter, indexes and master link in place.
 const TClassRef& TMemTableKx::StaticClass() {
     using T = TMemTableKx;
-    // Sub-objects made on first use are reached through the mutable table.
-    const auto TreeListOf = [](const T* Table) { return const_cast<T*>(Table)->TreeList(); };
-    const auto IndexDefsOf = [](const T* Table) { return &const_cast<T*>(Table)->IndexDefs(); };
+    const auto IndexDefsOf = [](const T* Table) { return &Table->IndexDefs(); };
     static const TClassRef Ref =
         TClassBuilder<T>(u"TMemTableKx", &TCustomMemTableKx::StaticClass())
             .BoolProp(u"AggregatesActive", &T::AggregatesActive, &T::SetAggregatesActive)
@@ -843,7 +842,7 @@ const TClassRef& TMemTableKx::StaticClass() {
             .Default(TUpdateStatusSet{usUnmodified, usModified, usInserted})
             .BoolProp(u"StoreDefs", &T::StoreDefs, &T::SetStoreDefs)
             .Default(false)
-            .ClassProp<TMemTableTreeListKx>(u"TreeList", TreeListOf)
+            .ClassProp<TMemTableTreeListKx>(u"TreeList", &T::TreeList)
             .BoolProp(u"Active", &T::Active, &T::SetActive)
             .Default(false)
             .Build();

@@ -122,7 +122,7 @@ public:
     void SetOptions(TMemTableOptionsKx Value);
     bool StoreDefs() const { return FStoreDefs; }
     void SetStoreDefs(bool Value) { FStoreDefs = Value; }
-    TIndexDefs& IndexDefs();
+    TIndexDefs& IndexDefs() const;
     TAutoIncrementKx* AutoIncrement() const;
     void SetAutoIncrement(const TAutoIncrementKx* Value);
     bool ReadOnly() const { return FReadOnly; }
@@ -195,7 +195,7 @@ public:
 
     // --- Tree (MemTableKxGrid.cpp); the table must be open ---
     // Made on first use; owned.
-    TMemTableTreeListKx* TreeList();
+    TMemTableTreeListKx* TreeList() const;
     TMemRecViewKx* TreeNode();
     int TreeNodeLevel();
     bool TreeNodeExpanded();
@@ -508,10 +508,11 @@ private:
     TMemTableDataKx* FInternMemTableData = nullptr;       // component "MemTableData"; freed as one
     TOwnedPtr<TRecordsViewKx> FRecordsView;               // made in Create()
     TCustomMemTableKx* FExternalMemData = nullptr;        // free-notified
-    TOwnedPtr<TIndexDefs> FIndexDefs;                     // made on first use
-    TDataDriverKx* FDataDriver = nullptr;                 // free-notified; this table is its consumer
-    TDataSet* FDataSetReader = nullptr;                   // the driver's reader while open; free-notified
-    std::vector<Variant> FMasterValList;                  // master keys already read through the driver
+    // Made on first use, by const readers too: building it changes nothing a caller can observe.
+    mutable TOwnedPtr<TIndexDefs> FIndexDefs;
+    TDataDriverKx* FDataDriver = nullptr; // free-notified; this table is its consumer
+    TDataSet* FDataSetReader = nullptr;   // the driver's reader while open; free-notified
+    std::vector<Variant> FMasterValList;  // master keys already read through the driver
     TRecordBuffer FCalcBuffer = 0;
     int FRecordPos = -1;
     int FInstantReadCurRowNum = -1;
@@ -525,10 +526,10 @@ private:
     bool FInLoaded = false;
     bool FFetchAllOnOpen = false;
     // Grids and tree.
-    TOwnedPtr<TMemTableTreeListKx> FTreeList; // made on first use
-    std::vector<TComponent*> FEventReceivers; // registration order; free-notified
-    int FMTViewDataEventInactiveCount = 0;    // events held while controls are disabled: 0, 1 or 2 (more)
-    int FInactiveEventRowNum = -1;            // the first held event
+    mutable TOwnedPtr<TMemTableTreeListKx> FTreeList; // made on first use, as FIndexDefs
+    std::vector<TComponent*> FEventReceivers;         // registration order; free-notified
+    int FMTViewDataEventInactiveCount = 0;            // events held while controls are disabled: 0, 1 or 2 (more)
+    int FInactiveEventRowNum = -1;                    // the first held event
     TMTViewEventTypeKx FInactiveEvent = mtViewDataChangedKx;
     int FInactiveEventOldRowNum = -1;
     int FStateInsertRowNum = -1; // the grids' row of the shown insert row; -1 when none
