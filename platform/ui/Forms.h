@@ -348,7 +348,7 @@ private:
     bool FHintActive = false;
     TControl* FHintControl = nullptr;
     TControl* FMouseControl = nullptr;
-    THintWindow* FHintWindow = nullptr;
+    THintWindow* FHintWindow = nullptr; // made on the first hint; this component's, freed as one
     bool FMainFormOnTaskBar = false;
     int FHandlingException = 0;
 };
