@@ -65,6 +65,7 @@ void ShellOpen(const String& Target) {
     const std::string Url = Utf16ToUtf8(Target);
     const char* Argv[] = {"sh", "-c", "xdg-open \"$1\" >/dev/null 2>&1 &", "sh", Url.c_str(), nullptr};
     pid_t Pid = 0;
+    // posix_spawnp's argv is char* const[] for old callers' sake; it does not write the strings.
     if (posix_spawnp(&Pid, "sh", nullptr, nullptr, const_cast<char**>(Argv), environ) == 0) {
         waitpid(Pid, nullptr, 0);
     }

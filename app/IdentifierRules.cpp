@@ -143,23 +143,23 @@ void TMainD::WeektimerMDBeforePost(TDataSet* DataSet) {
 }
 
 void TMainD::TelMDAfterPost(TDataSet* DataSet) {
-    RecordId(DataSet, TelSL, TelIdField);
+    RecordId(DataSet, TelSL.get(), TelIdField);
 }
 
 void TMainD::MessageMDAfterPost(TDataSet* DataSet) {
-    RecordId(DataSet, MsgSL, IdField);
+    RecordId(DataSet, MsgSL.get(), IdField);
 }
 
 void TMainD::CommandMDAfterPost(TDataSet* DataSet) {
-    RecordId(DataSet, CtrlSL, IdField);
+    RecordId(DataSet, CtrlSL.get(), IdField);
 }
 
 void TMainD::WeektimerMDAfterPost(TDataSet* DataSet) {
-    RecordId(DataSet, WTSL, IdField);
+    RecordId(DataSet, WTSL.get(), IdField);
 }
 
 void TMainD::WeektimerMDBeforeDelete(TDataSet* DataSet) {
-    ForgetId(DataSet, WTSL, IdField);
+    ForgetId(DataSet, WTSL.get(), IdField);
 }
 
 // Posts what is pending (its rules may refuse), then appends a row with the first free number.

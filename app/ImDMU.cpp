@@ -15,6 +15,9 @@ const TClassRef& TImDM::StaticClass() {
     return Ref;
 }
 
+TImDM::TImDM() = default;
+TImDM::~TImDM() = default;
+
 TImageList* TImDM::NewList(const String& Name, int Width, int Height) {
     TImageList* List = New<TImageList>(this);
     List->SetName(Name);
@@ -42,22 +45,14 @@ void TImDM::Create(TComponent* AOwner) {
         IL16_->AddMasked(Glyph.get(), clDefault);
     }
     OnCreate = TNotifyEvent(this, &TImDM::DataModuleCreate);
-    OnDestroy = TNotifyEvent(this, &TImDM::DataModuleDestroy);
 }
 
 void TImDM::DataModuleCreate(TObject* Sender) {
-    TBitmap** Targets[] = {&CompBM, &ImageBM, &PrimBM, &ParamBM};
+    TOwnedPtr<TBitmap>* Targets[] = {&CompBM, &ImageBM, &PrimBM, &ParamBM};
     for (int I = 0; I < 4; ++I) {
-        *Targets[I] = New<TBitmap>();
-        IL13->GetBitmap(I, *Targets[I]);
+        Targets[I]->reset(New<TBitmap>());
+        IL13->GetBitmap(I, Targets[I]->get());
     }
-}
-
-void TImDM::DataModuleDestroy(TObject* Sender) {
-    FreeAndNil(CompBM);
-    FreeAndNil(ImageBM);
-    FreeAndNil(PrimBM);
-    FreeAndNil(ParamBM);
 }
 
 } // namespace kx

@@ -122,6 +122,9 @@ const TClassRef& TMainD::StaticClass() {
     return Ref;
 }
 
+TMainD::TMainD() = default;
+TMainD::~TMainD() = default;
+
 void TMainD::Create(TComponent* AOwner) {
     TForm::Create(AOwner);
     SetName(u"MainD");
@@ -150,7 +153,6 @@ void TMainD::Create(TComponent* AOwner) {
     OnCreate = TNotifyEvent(this, &TMainD::FormCreate);
     OnShow = TNotifyEvent(this, &TMainD::FormShow);
     OnResize = TNotifyEvent(this, &TMainD::FormResize);
-    OnDestroy = TNotifyEvent(this, &TMainD::FormDestroy);
 }
 
 void TMainD::CreateTopBar() {
@@ -393,11 +395,10 @@ void TMainD::CreateOpenDialog() {
 }
 
 void TMainD::FormCreate(TObject* Sender) {
-    SLH = New<TStringList>();
+    SLH.reset(New<TStringList>());
     SLH->SetDefaultEncoding(TTextEncoding::Utf16LE);
-    TStringList** Lists[] = {&TelSL, &MsgSL, &CtrlSL, &WTSL, &RemSL, &FixRemSL};
-    for (TStringList** List : Lists) {
-        *List = New<TStringList>();
+    for (TOwnedPtr<TStringList>* List : {&TelSL, &MsgSL, &CtrlSL, &WTSL, &RemSL, &FixRemSL}) {
+        List->reset(New<TStringList>());
     }
     SetModified(false);
     // The platform's group draws its 1-pixel flat bevel inside the client area, where the original
@@ -429,16 +430,6 @@ void TMainD::FormResize(TObject* Sender) {
     const int Width = (ClientWidth() - 8) / 3;
     Panel4->SetWidth(Width);
     Panel1->SetWidth(Width);
-}
-
-void TMainD::FormDestroy(TObject* Sender) {
-    FreeAndNil(TelSL);
-    FreeAndNil(MsgSL);
-    FreeAndNil(CtrlSL);
-    FreeAndNil(WTSL);
-    FreeAndNil(RemSL);
-    FreeAndNil(FixRemSL);
-    FreeAndNil(SLH);
 }
 
 // The About box is made the first time it is asked for, not before the main window shows.

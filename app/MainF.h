@@ -4,8 +4,8 @@
 // grids that show them, besides the edit boxes of the single-value sections. The tables' structure
 // and events are in MainTables.cpp, the identifier and number rules in IdentifierRules.cpp, the
 // checklists and TELIDS lists in TelChecklists.cpp.
-// Ownership: the window owns every component on it; FormCreate makes the string lists and
-// FormDestroy frees them. The tables are open from creation on (only LinkTelsMD is closed by a
+// Ownership: the window owns every component on it; FormCreate makes the string lists, which go
+// with the window. The tables are open from creation on (only LinkTelsMD is closed by a
 // message or command delete until its page is shown again).
 #pragma once
 
@@ -39,6 +39,9 @@ class TMainD : public TForm {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
+    // Out of line: the string lists are complete only in the window's source.
+    TMainD();
+    ~TMainD() override;
 
     void Create(TComponent* AOwner) override;
 
@@ -48,7 +51,6 @@ public:
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
     void FormResize(TObject* Sender);
-    void FormDestroy(TObject* Sender);
     void sbAboutClick(TObject* Sender);
     void DBEditKx2EditButtons0Click(TObject* Sender, bool& Handled);
     void LoadIniFile();
@@ -213,13 +215,13 @@ public:
     // The loader's and writer's state.
     String CurrentSection;
     String SectionParams[7];
-    TStringList* TelSL = nullptr;
-    TStringList* MsgSL = nullptr;
-    TStringList* CtrlSL = nullptr;
-    TStringList* WTSL = nullptr;
-    TStringList* FixRemSL = nullptr;
-    TStringList* RemSL = nullptr;
-    TStringList* SLH = nullptr;
+    TOwnedPtr<TStringList> TelSL;
+    TOwnedPtr<TStringList> MsgSL;
+    TOwnedPtr<TStringList> CtrlSL;
+    TOwnedPtr<TStringList> WTSL;
+    TOwnedPtr<TStringList> FixRemSL;
+    TOwnedPtr<TStringList> RemSL;
+    TOwnedPtr<TStringList> SLH;
     bool InSaveProcedure = false;
 
 protected:

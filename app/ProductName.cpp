@@ -33,19 +33,19 @@ String FileNameWithoutPathAndExt(const String& Path) {
 }
 
 String ProductNameOfFile(const String& FileName) {
-    TSysFileVersionInfo* Info = nullptr;
+    TOwnedPtr<TSysFileVersionInfo> Info;
     try {
-        Info = New<TSysFileVersionInfo>(FileName);
+        Info.reset(New<TSysFileVersionInfo>(FileName));
     } catch (const ESysFileVersionInfoError&) {
-        Info = nullptr; // no usable block: the file name stands in below
+        // no usable block: the file name stands in below
     } catch (const EOSError&) {
-        Info = nullptr; // a block that cannot be read (cut short, past the file's end) counts as none
+        // a block that cannot be read (cut short, past the file's end) counts as none
     }
-    String Result = ValueOrEmpty(Info, &TSysFileVersionInfo::ProductName);
+    String Result = ValueOrEmpty(Info.get(), &TSysFileVersionInfo::ProductName);
     if (Result.empty()) {
-        Result = ValueOrEmpty(Info, &TSysFileVersionInfo::OriginalFilename);
+        Result = ValueOrEmpty(Info.get(), &TSysFileVersionInfo::OriginalFilename);
     }
-    FreeAndNil(Info);
+    Info.reset();
     if (Result.empty()) {
         const std::size_t Slash = FileName.find_last_of(u'/');
         Result = Slash == String::npos ? FileName : FileName.substr(Slash + 1);

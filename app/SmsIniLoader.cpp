@@ -188,7 +188,7 @@ void TMainD::LoadIniFile() {
     for (TMemTableKx* Table : {CommandMD, MessageMD, WeektimerMD, TelMD}) {
         Table->EmptyTable();
     }
-    for (TStringList* List : {MsgSL, WTSL, CtrlSL, TelSL, SLH, RemSL}) {
+    for (TStringList* List : {MsgSL.get(), WTSL.get(), CtrlSL.get(), TelSL.get(), SLH.get(), RemSL.get()}) {
         List->Clear();
     }
     if (Present) {

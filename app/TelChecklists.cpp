@@ -266,12 +266,12 @@ void TMainD::DropLinkChecklist() {
 }
 
 void TMainD::MessageMDBeforeDelete(TDataSet* DataSet) {
-    ForgetId(DataSet, MsgSL, u"ID");
+    ForgetId(DataSet, MsgSL.get(), u"ID");
     DropLinkChecklist();
 }
 
 void TMainD::CommandMDBeforeDelete(TDataSet* DataSet) {
-    ForgetId(DataSet, CtrlSL, u"ID");
+    ForgetId(DataSet, CtrlSL.get(), u"ID");
     DropLinkChecklist();
 }
 
@@ -295,14 +295,14 @@ void TMainD::TelMDBeforeDelete(TDataSet* DataSet) {
     TField* TelID = DataSet->FieldByName(u"TelID");
     const String Id = TelID->AsString();
     const Variant Key = TelID->AsVariant();
-    RemoveFirstEntry(TelSL, Id);
+    RemoveFirstEntry(TelSL.get(), Id);
     for (TMemTableKx* Checklist : {LinkTelsMD, LinkTels2MD, LinkTels3MD}) {
         if (Checklist->Active() && Checklist->Locate(u"TelID", Key, {})) {
             Checklist->Delete();
         }
     }
     SetModified(true);
-    RemoveFirstEntry(TelSL, Id);
+    RemoveFirstEntry(TelSL.get(), Id);
     for (TAppEditKx* Notice : {ePowerUp, ePowerDown, eLowBalance}) {
         String Rest;
         if (ListWithout(Notice->Hint(), Id, Rest)) {

@@ -3,6 +3,8 @@
 // ("Software\Lumbra\" + product name, and "Software\Lumbra\Global") when missing and looks for the
 // INI file "./" + product name + ".ini" in the current folder. The values live from
 // InitOptionsUnit() to DoneOptionsUnit().
+// The stores are plain pointers on purpose: DoneOptionsUnit() frees them, not the exit, by which the
+// class references their Free() needs may already be gone.
 #pragma once
 
 #include "platform/rtl/Types.h"

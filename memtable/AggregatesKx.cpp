@@ -43,7 +43,7 @@ void TMTAggregateKx::Create(TCollection* Collection) {
     TCollectionItem::Create(Collection);
     FValue = Null();
     FInUse = false;
-    FAggrExpr = New<TDataSetExprParserKx>(FDataSet, dsptAggregateKx);
+    FAggrExpr.reset(New<TDataSetExprParserKx>(FDataSet, dsptAggregateKx));
 }
 
 void TMTAggregateKx::Destroy() {
@@ -53,10 +53,6 @@ void TMTAggregateKx::Destroy() {
             Field->SetHandle(0);
         }
     });
-    if (FAggrExpr) {
-        FAggrExpr->Free();
-        FAggrExpr = nullptr;
-    }
     TCollectionItem::Destroy();
 }
 

@@ -54,7 +54,7 @@ private:
     bool CollectionUpdating() const;
 
     bool FActive = false;
-    TDataSetExprParserKx* FAggrExpr = nullptr; // owned; of the aggregate kind
+    TOwnedPtr<TDataSetExprParserKx> FAggrExpr; // of the aggregate kind
     TDataSet* FDataSet = nullptr;
     TFieldType FDataType = ftUnknown;
     String FExpression;

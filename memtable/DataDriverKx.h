@@ -174,7 +174,9 @@ private:
     TObject* FDataDriverConsumer = nullptr;
     TDataSet* FDataToRecFieldsSource = nullptr; // the dataset FDataToRecFields was built for
     TDataSet* FProviderDataSet = nullptr;       // free-notified
-    TDataSet* FReaderDataSet = nullptr;         // owned while FReaderDataSetFreeOnEof
+    // Raw on purpose: owned only while FReaderDataSetFreeOnEof, and it may go from outside (the
+    // notification clears it).
+    TDataSet* FReaderDataSet = nullptr;
     TComponent* FSideParent = nullptr;
     String FKeyFields;
     String FSideParentName; // read from the stream, resolved in Loaded

@@ -5,7 +5,6 @@
 
 #include "memtable/MemTableKxInternal.h"
 #include "memtable/MemoryRecordKx.h"
-#include "memtable/SortKeysKx.h"
 
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/ValueRoutinesKx.h"
@@ -570,7 +569,7 @@ struct TTypedFilterKx {
             const Variant& Value = Rec.DataValueRef(Term.Column);
             const TVarType Type = Value.VarType();
             int Order = 0;
-            if (IsIntegerVarType(Type)) {
+            if (VarTypeIsInteger(Type)) {
                 const Int64 Int = Value.AsInt64();
                 Order = Term.IntConstant ? (Int > Term.IntValue) - (Int < Term.IntValue)
                                          : Sign(static_cast<double>(Int), Term.FloatValue);

@@ -72,24 +72,25 @@ const TClassRef& TMemTableDataFieldValueListKx::StaticClass() {
     return Ref;
 }
 
+TMemTableDataFieldValueListKx::TMemTableDataFieldValueListKx() = default;
+TMemTableDataFieldValueListKx::~TMemTableDataFieldValueListKx() = default;
+
 void TMemTableDataFieldValueListKx::Create(TDataSet* ADataSet) {
     TInterfacedObject::Create();
     FDataSet = ADataSet;
-    FValues = New<TStringList>();
+    FValues.reset(New<TStringList>());
     FValues->SetDuplicates(dupIgnore);
-    FNotificator = New<TRecordsListNotificatorKx>(static_cast<TComponent*>(nullptr));
+    FNotificator.reset(New<TRecordsListNotificatorKx>(static_cast<TComponent*>(nullptr)));
     FNotificator->OnDataEvent =
         TRecordsListNotificatorDataEventKx(this, &TMemTableDataFieldValueListKx::RecordsDataEvent);
-    FFilterExpr = New<TDataSetExprParserKx>(ADataSet, dsptFilterKx);
+    FFilterExpr.reset(New<TDataSetExprParserKx>(ADataSet, dsptFilterKx));
     FDataObsoleted = true;
 }
 
 void TMemTableDataFieldValueListKx::Destroy() {
-    FreeAndNil(FFilterExpr);
-    FreeAndNil(FValues);
+    // Unhooked first, so the store sends no more events to this list while it goes.
     if (FNotificator) {
         FNotificator->SetDataObject(nullptr);
-        FreeAndNil(FNotificator);
     }
     TInterfacedObject::Destroy();
 }

@@ -27,6 +27,10 @@ public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
 
+    // Out of line: the owned parts are complete only in the list's source.
+    TMemTableDataFieldValueListKx();
+    ~TMemTableDataFieldValueListKx() override;
+
     using TInterfacedObject::Create;
     // ADataSet is the table whose filter options and field objects the filter expression uses.
     virtual void Create(TDataSet* ADataSet);
@@ -53,10 +57,10 @@ private:
     void AddStoreValues(TMemTableDataKx& Store);
     bool PassesFilter(TMemoryRecordKx* Rec) const;
 
-    TDataSet* FDataSet = nullptr;                      // the table; outlives the list's use
-    TDataSetExprParserKx* FFilterExpr = nullptr;       // owned
-    TRecordsListNotificatorKx* FNotificator = nullptr; // owned, without component owner
-    TStringList* FValues = nullptr;                    // owned
+    TDataSet* FDataSet = nullptr; // the table; outlives the list's use
+    TOwnedPtr<TDataSetExprParserKx> FFilterExpr;
+    TOwnedPtr<TRecordsListNotificatorKx> FNotificator; // without component owner
+    TOwnedPtr<TStringList> FValues;
     String FFieldName;
     String FFilter;
     bool FDataObsoleted = true;

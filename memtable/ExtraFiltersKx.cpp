@@ -32,13 +32,8 @@ const TClassRef& TMemTableFilterItemKx::StaticClass() {
 
 void TMemTableFilterItemKx::Create(TCollection* Collection) {
     // Joining the collection rebuilds its active list, which asks this item for its expression.
-    FFilterExpr = New<TDataSetExprParserKx>(static_cast<TDataSet*>(TableOfCollection(Collection)), dsptFilterKx);
+    FFilterExpr.reset(New<TDataSetExprParserKx>(static_cast<TDataSet*>(TableOfCollection(Collection)), dsptFilterKx));
     TCollectionItem::Create(Collection);
-}
-
-void TMemTableFilterItemKx::Destroy() {
-    TCollectionItem::Destroy();
-    FreeAndNil(FFilterExpr);
 }
 
 TMemTableFiltersKx* TMemTableFilterItemKx::MemTableFilters() const {

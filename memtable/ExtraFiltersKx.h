@@ -32,7 +32,6 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 
     void Create(TCollection* Collection) override;
-    void Destroy() override;
 
     TMemTableFiltersKx* MemTableFilters() const;
     bool Active() const { return FActive; }
@@ -54,7 +53,7 @@ public:
 private:
     void ReportChanged();
 
-    TDataSetExprParserKx* FFilterExpr = nullptr; // owned; made before the item joins its collection
+    TOwnedPtr<TDataSetExprParserKx> FFilterExpr; // made before the item joins its collection
     String FFilter;
     TFilterRecordEvent FOnFilterRecord;
     bool FActive = false;

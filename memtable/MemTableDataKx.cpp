@@ -67,12 +67,12 @@ const TClassRef& TMemTableDataKx::StaticClass() {
 
 void TMemTableDataKx::Create(TComponent* AOwner) {
     TComponent::Create(AOwner);
-    FDataStruct = New<TMTDataStructKx>(this);
+    FDataStruct.reset(New<TMTDataStructKx>(this));
     FDataStruct->SetName(u"DataStruct");
-    FNewDataStruct = New<TMTDataStructKx>(nullptr);
-    FRecordsList = CreateRecordsList();
+    FNewDataStruct.reset(New<TMTDataStructKx>(nullptr));
+    FRecordsList.reset(CreateRecordsList());
     FRecordsList->SetName(u"RecordsList");
-    FAutoIncrement = New<TAutoIncrementKx>();
+    FAutoIncrement.reset(New<TAutoIncrementKx>());
 }
 
 void TMemTableDataKx::Destroy() {
@@ -84,10 +84,10 @@ void TMemTableDataKx::Destroy() {
             RemoveNotificator(Listener);
         }
     }
-    FreeAndNil(FRecordsList);
-    FreeAndNil(FDataStruct);
-    FreeAndNil(FNewDataStruct);
-    FreeAndNil(FAutoIncrement);
+    // Freed here, records before the structure they are made for: the structure is also one of this
+    // store's components, which TComponent::Destroy would free on its own.
+    FRecordsList.reset();
+    FDataStruct.reset();
     TComponent::Destroy();
 }
 
@@ -130,7 +130,7 @@ TMTDataStructKx* TMemTableDataKx::BeginRestruct() {
     }
     FNewDataStruct->Assign(DataStruct());
     FRestructMode = true;
-    return FNewDataStruct;
+    return FNewDataStruct.get();
 }
 
 void TMemTableDataKx::CancelRestruct() {

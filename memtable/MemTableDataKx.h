@@ -63,11 +63,11 @@ public:
     void Create(TComponent* AOwner) override;
     void Destroy() override;
 
-    virtual TAutoIncrementKx* AutoIncrement() const { return FAutoIncrement; }
+    virtual TAutoIncrementKx* AutoIncrement() const { return FAutoIncrement.get(); }
     // Takes the given counter's settings.
     virtual void SetAutoIncrement(const TAutoIncrementKx* Value);
-    virtual TMTDataStructKx* DataStruct() const { return FDataStruct; }
-    virtual TRecordsListKx* RecordsList() const { return FRecordsList; }
+    virtual TMTDataStructKx* DataStruct() const { return FDataStruct.get(); }
+    virtual TRecordsListKx* RecordsList() const { return FRecordsList.get(); }
     bool IsEmpty() const;
     bool RestructMode() const { return FRestructMode; }
     bool StoreStructInStream() const { return FStoreStructInStream; }
@@ -124,11 +124,11 @@ private:
     // A structure read from a stream replaces the definitions, and the records made for them go.
     void TakeStructForReading();
 
-    TAutoIncrementKx* FAutoIncrement = nullptr;
-    TMTDataStructKx* FDataStruct = nullptr;                // owned component "DataStruct"
-    TMTDataStructKx* FNewDataStruct = nullptr;             // restructure copy; bound to no store
+    TOwnedPtr<TAutoIncrementKx> FAutoIncrement;
+    TOwnedPtr<TMTDataStructKx> FDataStruct;                // also this store's component "DataStruct"
+    TOwnedPtr<TMTDataStructKx> FNewDataStruct;             // restructure copy; bound to no store
     std::vector<TRecordsListNotificatorKx*> FNotificators; // registration order; not owned
-    TRecordsListKx* FRecordsList = nullptr;
+    TOwnedPtr<TRecordsListKx> FRecordsList;
     TMemoryRecordEventKx FOnFieldCalculation;
     bool FRestructMode = false;
     bool FStoreStructInStream = false;

@@ -5,6 +5,7 @@
 
 #include "memtable/AggregatesKx.h"
 #include "memtable/DataDriverKx.h"
+#include "memtable/DataSetExprParserKx.h"
 #include "memtable/ExtraFiltersKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MTIndexKx.h"
@@ -118,7 +119,7 @@ void TCustomMemTableKx::Create(TComponent* AOwner) {
     FRecordPos = -1;
     FInstantReadCurRowNum = -1;
     CreateRecordStore();
-    FRecordsView = New<TRecordsViewKx>(static_cast<TDataSet*>(this));
+    FRecordsView.reset(New<TRecordsViewKx>(static_cast<TDataSet*>(this)));
     WireRecordsView();
     CreateSortFilterParts();
 }
@@ -149,8 +150,9 @@ void TCustomMemTableKx::Destroy() {
         FExternalMemData = nullptr;
     }
     DestroySortFilterParts();
-    FreeAndNil(FRecordsView);
-    FreeAndNil(FIndexDefs);
+    // Freed here, not with the members: the view's events call back into this table, which must
+    // still be whole.
+    FRecordsView.reset();
     FInstantBuffers.clear();
     TDataSet::Destroy();
     FRecordCache.clear();
@@ -170,9 +172,10 @@ TMemTableDataKx* TCustomMemTableKx::MemTableData() const {
     return FExternalMemData ? FExternalMemData->OwnMemTableData() : FInternMemTableData;
 }
 
-TIndexDefs& TCustomMemTableKx::IndexDefs() {
+// The lazily made parts keep the table they serve as a writable pointer, as when made eagerly.
+TIndexDefs& TCustomMemTableKx::IndexDefs() const {
     if (!FIndexDefs) {
-        FIndexDefs = New<TIndexDefs>(static_cast<TDataSet*>(this));
+        FIndexDefs.reset(New<TIndexDefs>(static_cast<TDataSet*>(const_cast<TCustomMemTableKx*>(this))));
     }
     return *FIndexDefs;
 }
@@ -805,9 +808,7 @@ void TCustomMemTableKx::SyncCursorToActiveRecord() {
 // (after loading) with its tree, sort order, filter, indexes and master link in place.
 const TClassRef& TMemTableKx::StaticClass() {
     using T = TMemTableKx;
-    // Sub-objects made on first use are reached through the mutable table.
-    const auto TreeListOf = [](const T* Table) { return const_cast<T*>(Table)->TreeList(); };
-    const auto IndexDefsOf = [](const T* Table) { return &const_cast<T*>(Table)->IndexDefs(); };
+    const auto IndexDefsOf = [](const T* Table) { return &Table->IndexDefs(); };
     static const TClassRef Ref =
         TClassBuilder<T>(u"TMemTableKx", &TCustomMemTableKx::StaticClass())
             .BoolProp(u"AggregatesActive", &T::AggregatesActive, &T::SetAggregatesActive)
@@ -841,7 +842,7 @@ const TClassRef& TMemTableKx::StaticClass() {
             .Default(TUpdateStatusSet{usUnmodified, usModified, usInserted})
             .BoolProp(u"StoreDefs", &T::StoreDefs, &T::SetStoreDefs)
             .Default(false)
-            .ClassProp<TMemTableTreeListKx>(u"TreeList", TreeListOf)
+            .ClassProp<TMemTableTreeListKx>(u"TreeList", &T::TreeList)
             .BoolProp(u"Active", &T::Active, &T::SetActive)
             .Default(false)
             .Build();

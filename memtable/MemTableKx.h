@@ -114,7 +114,7 @@ public:
     // The store the table shows: ExternalMemData's own store when set, else the table's own.
     TMemTableDataKx* MemTableData() const;
     TMemTableDataKx* OwnMemTableData() const { return FInternMemTableData; }
-    TRecordsViewKx* RecordsView() const { return FRecordsView; }
+    TRecordsViewKx* RecordsView() const { return FRecordsView.get(); }
     TCustomMemTableKx* ExternalMemData() const { return FExternalMemData; }
     void SetExternalMemData(TCustomMemTableKx* Value);
     TMemTableOptionsKx Options() const { return FOptions; }
@@ -122,7 +122,7 @@ public:
     void SetOptions(TMemTableOptionsKx Value);
     bool StoreDefs() const { return FStoreDefs; }
     void SetStoreDefs(bool Value) { FStoreDefs = Value; }
-    TIndexDefs& IndexDefs();
+    TIndexDefs& IndexDefs() const;
     TAutoIncrementKx* AutoIncrement() const;
     void SetAutoIncrement(const TAutoIncrementKx* Value);
     bool ReadOnly() const { return FReadOnly; }
@@ -195,7 +195,7 @@ public:
 
     // --- Tree (MemTableKxGrid.cpp); the table must be open ---
     // Made on first use; owned.
-    TMemTableTreeListKx* TreeList();
+    TMemTableTreeListKx* TreeList() const;
     TMemRecViewKx* TreeNode();
     int TreeNodeLevel();
     bool TreeNodeExpanded();
@@ -262,7 +262,7 @@ public:
     void SetFilterOptions(TFilterOptions Value) override;
     TUpdateStatusSet StatusFilter() const;
     void SetStatusFilter(TUpdateStatusSet Value);
-    TMemTableFiltersKx* ExtraFilters() const { return FExtraFilters; }
+    TMemTableFiltersKx* ExtraFilters() const { return FExtraFilters.get(); }
     void SetExtraFilters(const TMemTableFiltersKx* Value);
     // Whether a record passes the table's filter, the master's key and the extra filters.
     bool FilterViewRecord(TMemoryRecordKx* Rec, TMemRecViewKx* RecView);
@@ -419,9 +419,6 @@ private:
     friend class TMemTableTreeListKx;
 
     enum class TNodePlacement : Byte { After, Before, Child };
-    struct TTreeListFree {
-        void operator()(TMemTableTreeListKx* TreeList) const;
-    };
 
     // Grids and tree (MemTableKxGrid.cpp).
     void WireGridEvents();
@@ -508,13 +505,14 @@ private:
 
     std::vector<std::unique_ptr<TMTRecBuf>> FRecordCache; // the pool; handle = position + 1
     std::vector<TRecordBuffer> FInstantBuffers;           // instant-read stack, top last
-    TMemTableDataKx* FInternMemTableData = nullptr;       // owned component "MemTableData"
-    TRecordsViewKx* FRecordsView = nullptr;               // owned; made in Create()
+    TMemTableDataKx* FInternMemTableData = nullptr;       // component "MemTableData"; freed as one
+    TOwnedPtr<TRecordsViewKx> FRecordsView;               // made in Create()
     TCustomMemTableKx* FExternalMemData = nullptr;        // free-notified
-    TIndexDefs* FIndexDefs = nullptr;                     // owned; made on first use
-    TDataDriverKx* FDataDriver = nullptr;                 // free-notified; this table is its consumer
-    TDataSet* FDataSetReader = nullptr;                   // the driver's reader while open; free-notified
-    std::vector<Variant> FMasterValList;                  // master keys already read through the driver
+    // Made on first use, by const readers too: building it changes nothing a caller can observe.
+    mutable TOwnedPtr<TIndexDefs> FIndexDefs;
+    TDataDriverKx* FDataDriver = nullptr; // free-notified; this table is its consumer
+    TDataSet* FDataSetReader = nullptr;   // the driver's reader while open; free-notified
+    std::vector<Variant> FMasterValList;  // master keys already read through the driver
     TRecordBuffer FCalcBuffer = 0;
     int FRecordPos = -1;
     int FInstantReadCurRowNum = -1;
@@ -528,10 +526,10 @@ private:
     bool FInLoaded = false;
     bool FFetchAllOnOpen = false;
     // Grids and tree.
-    std::unique_ptr<TMemTableTreeListKx, TTreeListFree> FTreeList; // made on first use
-    std::vector<TComponent*> FEventReceivers;                      // registration order; free-notified
-    int FMTViewDataEventInactiveCount = 0; // events held while controls are disabled: 0, 1 or 2 (more)
-    int FInactiveEventRowNum = -1;         // the first held event
+    mutable TOwnedPtr<TMemTableTreeListKx> FTreeList; // made on first use, as FIndexDefs
+    std::vector<TComponent*> FEventReceivers;         // registration order; free-notified
+    int FMTViewDataEventInactiveCount = 0;            // events held while controls are disabled: 0, 1 or 2 (more)
+    int FInactiveEventRowNum = -1;                    // the first held event
     TMTViewEventTypeKx FInactiveEvent = mtViewDataChangedKx;
     int FInactiveEventOldRowNum = -1;
     int FStateInsertRowNum = -1; // the grids' row of the shown insert row; -1 when none
@@ -541,9 +539,9 @@ private:
     // Sorting, filtering and master-detail.
     String FSortOrder;
     String FDetailFields;
-    TDataSetExprParserKx* FFilterExpr = nullptr;  // owned; compiles Filter while Filtered
-    TMemTableFiltersKx* FExtraFilters = nullptr;  // owned
-    TMasterDataLinkKx* FMasterLink = nullptr;     // owned
+    TOwnedPtr<TDataSetExprParserKx> FFilterExpr; // compiles Filter while Filtered
+    TOwnedPtr<TMemTableFiltersKx> FExtraFilters;
+    TOwnedPtr<TMasterDataLinkKx> FMasterLink;
     std::vector<TField*> FDetailFieldList;        // this table's fields named by DetailFields
     std::vector<TMemoryRecordKx*> FDetailRecList; // records of FMasterValues found through an index
     std::vector<TMemRecViewKx*> FDetailViewList;  // their view entries while the view refilters

@@ -851,13 +851,10 @@ bool TCustomMemTableKx::MoveRecords(TBMListKx* BookmarkList, int ToRecNo, int Tr
 
 // --- Tree settings ---
 
-void TCustomMemTableKx::TTreeListFree::operator()(TMemTableTreeListKx* TreeList) const {
-    TreeList->Free();
-}
-
-TMemTableTreeListKx* TCustomMemTableKx::TreeList() {
+// Made as IndexDefs is: the settings keep the table as a writable pointer.
+TMemTableTreeListKx* TCustomMemTableKx::TreeList() const {
     if (!FTreeList) {
-        FTreeList.reset(New<TMemTableTreeListKx>(this));
+        FTreeList.reset(New<TMemTableTreeListKx>(const_cast<TCustomMemTableKx*>(this)));
     }
     return FTreeList.get();
 }

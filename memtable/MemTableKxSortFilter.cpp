@@ -49,9 +49,9 @@ bool IsNullOrEmpty(const Variant& V) {
 // --- Parts of the table ---
 
 void TCustomMemTableKx::CreateSortFilterParts() {
-    FFilterExpr = New<TDataSetExprParserKx>(static_cast<TDataSet*>(this), dsptFilterKx);
-    FExtraFilters = New<TMemTableFiltersKx>(this, TMemTableFilterItemKx::StaticClass());
-    FMasterLink = New<TMasterDataLinkKx>(static_cast<TDataSet*>(this));
+    FFilterExpr.reset(New<TDataSetExprParserKx>(static_cast<TDataSet*>(this), dsptFilterKx));
+    FExtraFilters.reset(New<TMemTableFiltersKx>(this, TMemTableFilterItemKx::StaticClass()));
+    FMasterLink.reset(New<TMasterDataLinkKx>(static_cast<TDataSet*>(this)));
     FMasterLink->OnMasterChange = TNotifyEvent(this, &TCustomMemTableKx::HandleMasterChange);
     FMasterLink->OnMasterDisable = TNotifyEvent(this, &TCustomMemTableKx::HandleMasterDisable);
     FRecordsView->OnCompareRecords = TCompareRecords(this, &TCustomMemTableKx::CompareRecords);
@@ -70,9 +70,11 @@ void TCustomMemTableKx::DestroySortFilterParts() {
         FMasterLink->OnMasterDisable = nullptr;
         FMasterLink->SetDataSource(nullptr);
     }
-    FreeAndNil(FMasterLink);
-    FreeAndNil(FExtraFilters);
-    FreeAndNil(FFilterExpr);
+    // Freed here, in this order, not with the members: the filters compile against this table's
+    // fields, which TDataSet::Destroy frees.
+    FMasterLink.reset();
+    FExtraFilters.reset();
+    FFilterExpr.reset();
 }
 
 void TCustomMemTableKx::CloseSortFilterParts() {

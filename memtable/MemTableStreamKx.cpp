@@ -243,10 +243,10 @@ void TMemTableDataKx::DefineProperties(TFiler* Filer) {
 
 void TMemTableDataKx::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
     if (FStoreStructInStream) {
-        Proc(FDataStruct);
+        Proc(FDataStruct.get());
     }
     if (FStoreRecordsInStream) {
-        Proc(FRecordsList);
+        Proc(FRecordsList.get());
     }
 }
 
@@ -301,10 +301,10 @@ void TMemTableDataKx::ReadOwnState(TReader& Reader) {
         }
         if (Struct) {
             TakeStructForReading();
-            Component = FDataStruct;
+            Component = FDataStruct.get();
             return;
         }
-        Component = FRecordsList;
+        Component = FRecordsList.get();
     };
     Reader.OnAncestorNotFound = [this](TReader* AReader, const String& ComponentName, const TClassRef*,
                                        TComponent*& Component) {
@@ -312,9 +312,9 @@ void TMemTableDataKx::ReadOwnState(TReader& Reader) {
             return;
         }
         if (SameIdentText(ComponentName, u"DataStruct")) {
-            Component = FDataStruct;
+            Component = FDataStruct.get();
         } else if (SameIdentText(ComponentName, u"RecordsList")) {
-            Component = FRecordsList;
+            Component = FRecordsList.get();
         }
     };
     TComponent::ReadState(Reader);

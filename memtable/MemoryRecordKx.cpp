@@ -26,11 +26,13 @@ const TClassRef& TMemoryRecordKx::StaticClass() {
     return Ref;
 }
 
+TMemoryRecordKx::TMemoryRecordKx() = default;
+TMemoryRecordKx::~TMemoryRecordKx() = default;
+
 void TMemoryRecordKx::Destroy() {
     FData.clear();
     FOldData.reset();
     FTmpOldRecValue.reset();
-    SetUpdateError(nullptr);
     TPersistent::Destroy();
 }
 
@@ -104,13 +106,9 @@ void TMemoryRecordKx::MergeChanges() {
 }
 
 void TMemoryRecordKx::SetUpdateError(TUpdateErrorKx* Value) {
-    if (Value == FUpdateError) {
-        return;
+    if (Value != FUpdateError.get()) {
+        FUpdateError.reset(Value);
     }
-    if (FUpdateError) {
-        FUpdateError->Free();
-    }
-    FUpdateError = Value;
 }
 
 void TMemoryRecordKx::DropChange() {

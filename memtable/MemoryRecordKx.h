@@ -42,6 +42,9 @@ class TMemoryRecordKx : public TPersistent {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
+    // Out of line: the update error is complete only in the record's source.
+    TMemoryRecordKx();
+    ~TMemoryRecordKx() override;
 
     void Edit();
     void EditForRefresh();
@@ -69,7 +72,7 @@ public:
     void SetUpdateStatus(TUpdateStatus Value) { FUpdateStatus = Value; }
     // The error of the last failed apply of this record's change; nullptr when none. The record
     // owns it, frees the previous one when given another, and frees it when the change is merged.
-    TUpdateErrorKx* UpdateError() const { return FUpdateError; }
+    TUpdateErrorKx* UpdateError() const { return FUpdateError.get(); }
     void SetUpdateError(TUpdateErrorKx* Value);
 
     Variant GetDataValue(int FieldIndex, TDataValueVersionKx Version) const;
@@ -106,8 +109,8 @@ private:
     std::optional<TRecDataValues> FTmpOldRecValue; // taken by Edit, dropped by Post and Cancel
     TMTDataStructKx* FDataStruct = nullptr;
     TRecordsListKx* FRecordsList = nullptr;
-    TUpdateErrorKx* FUpdateError = nullptr; // owned
-    mutable TCountedSlotKx FListSlot;       // where the active list holds the record; no leaf when detached
+    TOwnedPtr<TUpdateErrorKx> FUpdateError;
+    mutable TCountedSlotKx FListSlot; // where the active list holds the record; no leaf when detached
     UInt64 FHashCode = 0;
     int FUpdateIndex = -1;
     TRecordEditStateKx FEditState = resInsertKx;

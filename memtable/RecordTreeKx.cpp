@@ -78,12 +78,10 @@ const TClassRef& TMemoryTreeListKx::StaticClass() {
 void TMemoryTreeListKx::Create(TRecordsViewKx* ARecordsViewKx) {
     TTreeListKx::Create(TMemRecViewKx::StaticClass());
     FRecordsViewKx = ARecordsViewKx;
-    FOrderByList = New<TMemoryTreeListOrderByList>(this);
+    FOrderByList.reset(New<TMemoryTreeListOrderByList>(this));
 }
 
 void TMemoryTreeListKx::Destroy() {
-    FOrderByList->Free();
-    FOrderByList = nullptr;
     FInsertedNodeStack.clear();
     FFlatListItems.clear();
     FVisibleExpandedItems.clear();
@@ -508,7 +506,7 @@ void TMemoryTreeListKx::SetSortOrder(const String& Value) {
 
 void TMemoryTreeListKx::Resort() {
     SortData([this](TBaseTreeNodeKx* A, TBaseTreeNodeKx* B, TObject* P) { return CompareTreeNodes(A, B, P); },
-             FOrderByList, true);
+             FOrderByList.get(), true);
     BuildVisibleItems();
 }
 

@@ -67,7 +67,7 @@ public:
     bool VisibleItemsObsolete() const { return FVisibleItemsObsolete; }
     const String& KeyFieldNames() const;
     const String& ParentFieldNames() const;
-    TMemoryTreeListOrderByList* OrderByList() const { return FOrderByList; }
+    TMemoryTreeListOrderByList* OrderByList() const { return FOrderByList.get(); }
 
     // Each count and item first rebuilds the derived lists when they are obsolete; an index
     // outside a list gives nullptr.
@@ -136,7 +136,7 @@ private:
     TNodeList FInsertedNodeStack; // recently added nodes, each a descendant of the one below it
     TNodeList FVisibleExpandedItems;
     TNodeList FVisibleItems;
-    TMemoryTreeListOrderByList* FOrderByList = nullptr; // owned
+    TOwnedPtr<TMemoryTreeListOrderByList> FOrderByList;
     TMemRecViewKx* FDefaultParentNode = nullptr;
     TRecordsViewKx* FRecordsViewKx = nullptr;
     String FSortOrder;

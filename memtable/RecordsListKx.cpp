@@ -60,6 +60,9 @@ const TClassRef& TRecordsListKx::StaticClass() {
     return Ref;
 }
 
+TRecordsListKx::TRecordsListKx() = default;
+TRecordsListKx::~TRecordsListKx() = default;
+
 void TRecordsListKx::Create(TComponent* AOwner) {
     auto* Store = dynamic_cast<TMemTableDataKx*>(AOwner);
     if (AOwner && !Store) {
@@ -67,7 +70,7 @@ void TRecordsListKx::Create(TComponent* AOwner) {
     }
     TComponent::Create(nullptr);
     FMemTableData = Store;
-    FIndexes = New<TMTIndexesKx>(this);
+    FIndexes.reset(New<TMTIndexesKx>(this));
 }
 
 void TRecordsListKx::Destroy() {
@@ -77,7 +80,8 @@ void TRecordsListKx::Destroy() {
         }
     }
     Clear();
-    FreeAndNil(FIndexes);
+    // Freed here, not with the members: the indexes refer to the records list as they go.
+    FIndexes.reset();
     TComponent::Destroy();
 }
 

@@ -55,6 +55,9 @@ class TRecordsListKx : public TComponent {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
+    // Out of line: the indexes are complete only in the list's source.
+    TRecordsListKx();
+    ~TRecordsListKx() override;
 
     // AOwner must be a record store or none; the list is not the store's component.
     void Create(TComponent* AOwner) override;
@@ -65,7 +68,7 @@ public:
     int Count() const { return FRecList.Count(); }
     TMTDataStructKx* DataStruct() const;
     const std::vector<TMemoryRecordKx*>& DeltaList() const { return FDeltaList; }
-    TMTIndexesKx* Indexes() const { return FIndexes; }
+    TMTIndexesKx* Indexes() const { return FIndexes.get(); }
     TMemTableDataKx* MemTableData() const { return FMemTableData; }
     int RecValCount() const;
 
@@ -132,7 +135,7 @@ private:
     std::vector<TMemoryRecordKx*> FDeletedList; // taken out, destruction postponed; owned
     std::vector<TMemoryRecordKx*> FDeltaList;   // the change log; slots may be empty; not owned
     TMemTableDataKx* FMemTableData = nullptr;
-    TMTIndexesKx* FIndexes = nullptr; // owned; made in Create
+    TOwnedPtr<TMTIndexesKx> FIndexes; // made in Create
     UInt64 FNewHashCode = 1;          // next record serial; never reused within the list
     int FUpdateCount = 0;
     bool FCachedUpdates = false;

@@ -196,12 +196,15 @@ const TClassRef& TRecordsViewKx::StaticClass() {
     return Ref;
 }
 
+TRecordsViewKx::TRecordsViewKx() = default;
+TRecordsViewKx::~TRecordsViewKx() = default;
+
 void TRecordsViewKx::Create(TDataSet* ADataSet) {
     TRecordsListNotificatorKx::Create(nullptr);
     FDataSet = ADataSet;
-    FAggregates = New<TMTAggregatesKx>(this);
-    FMemoryTreeList = New<TMemoryTreeListKx>(this);
-    FOrderByList = New<TRecordsViewOrderByList>(this);
+    FAggregates.reset(New<TMTAggregatesKx>(this));
+    FMemoryTreeList.reset(New<TMemoryTreeListKx>(this));
+    FOrderByList.reset(New<TRecordsViewOrderByList>(this));
     FStatusFilter = TUpdateStatusSet{usUnmodified, usModified, usInserted};
 }
 
@@ -215,12 +218,10 @@ void TRecordsViewKx::Destroy() {
         Notificator->SetDataObject(nullptr);
         RemoveNotificator(Notificator);
     }
-    FAggregates->Free();
-    FAggregates = nullptr;
-    FMemoryTreeList->Free();
-    FMemoryTreeList = nullptr;
-    FOrderByList->Free();
-    FOrderByList = nullptr;
+    // Freed here, in this order, not with the members: the tree's nodes report their going to the
+    // tree, which reaches back into this view and its table.
+    FAggregates.reset();
+    FMemoryTreeList.reset();
     TRecordsListNotificatorKx::Destroy();
 }
 
@@ -782,7 +783,7 @@ int TRecordsViewKx::CompareViewRecords(TMemoryRecordKx* A, TMemoryRecordKx* B) c
     if (!OnCompareRecords) {
         throw Exception(u"TRecordsViewKx: OnCompareRecords must be assigned to sort");
     }
-    return OnCompareRecords(A, B, FOrderByList);
+    return OnCompareRecords(A, B, FOrderByList.get());
 }
 
 int TRecordsViewKx::FindInsertPosition(const TVisibleEntriesKx& List, TMemoryRecordKx* Rec, int Hint) const {
@@ -802,7 +803,7 @@ void TRecordsViewKx::ApplySortOrder() {
         if (!OnCompareRecords) {
             throw Exception(u"TRecordsViewKx: OnCompareRecords must be assigned to sort");
         }
-        SortData(FOrderByList, OnCompareRecords);
+        SortData(FOrderByList.get(), OnCompareRecords);
     }
     if (FViewAsTreeList) {
         FMemoryTreeList->SetSortOrder(FSortOrder);
@@ -846,7 +847,7 @@ void TRecordsViewKx::SortVisibleList(TObject* ParamSort, const TCompareRecords& 
         return;
     }
     TMemRecViewListKx Entries = FMemoryViewList.ToVector();
-    if (ParamSort == FOrderByList && Compare == OnCompareRecords) {
+    if (ParamSort == FOrderByList.get() && Compare == OnCompareRecords) {
         SortByOwnOrder(Entries, FVisibleInListOrder);
     } else {
         SortEntries(Entries, 0, static_cast<int>(Entries.size()) - 1, ParamSort, Compare);
@@ -878,7 +879,7 @@ void TRecordsViewKx::SortByOwnOrder(TMemRecViewListKx& Entries, bool InListOrder
             return;
         }
     }
-    SortEntries(Entries, 0, static_cast<int>(Entries.size()) - 1, FOrderByList, OnCompareRecords);
+    SortEntries(Entries, 0, static_cast<int>(Entries.size()) - 1, FOrderByList.get(), OnCompareRecords);
 }
 
 void TRecordsViewKx::QuickSort(TMemRecViewListKx& ViewList, int L, int R, TObject* ParamSort,

@@ -125,6 +125,10 @@ public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
 
+    // Out of line: the owned parts are complete only in the view's source.
+    TRecordsViewKx();
+    ~TRecordsViewKx() override;
+
     using TRecordsListNotificatorKx::Create;
     // ADataSet is the table that owns the view; the view itself has no owner component.
     virtual void Create(TDataSet* ADataSet);
@@ -133,16 +137,16 @@ public:
     TDataSet* DataSet() const { return FDataSet; }
     TMemTableDataKx* MemTableData() const;
     void SetMemTableData(TMemTableDataKx* Value);
-    TMTAggregatesKx* Aggregates() const { return FAggregates; }
+    TMTAggregatesKx* Aggregates() const { return FAggregates.get(); }
     bool CatchChanged() const { return FCatchChanged; }
     void SetCatchChanged(bool Value) { FCatchChanged = Value; }
     bool FilterAborted() const { return FFilterAborted; }
     void SetFilterAborted(bool Value) { FFilterAborted = Value; }
-    TMemoryTreeListKx* MemoryTreeList() const { return FMemoryTreeList; }
+    TMemoryTreeListKx* MemoryTreeList() const { return FMemoryTreeList.get(); }
     const TVisibleEntriesKx& MemoryViewList() const { return FMemoryViewList; }
     // The full list in sort order, derived when it is read (a sort orders only the shown entries).
     const TMemRecViewListKx& SortedViewList() const;
-    TRecordsViewOrderByList* OrderByList() const { return FOrderByList; }
+    TRecordsViewOrderByList* OrderByList() const { return FOrderByList.get(); }
     const String& SortOrder() const { return FSortOrder; }
     // A refused text raises the order-by list's exception and keeps the previous order.
     void SetSortOrder(const String& Value);
@@ -272,14 +276,14 @@ private:
     TMemRecViewKx* NewEntry(TMemoryRecordKx* Rec, int SortedIndex);
     void CopyCaseFlagToItems();
 
-    TMTAggregatesKx* FAggregates = nullptr;                // owned
-    TMemoryTreeListKx* FMemoryTreeList = nullptr;          // owned; made in Create
+    TOwnedPtr<TMTAggregatesKx> FAggregates;
+    TOwnedPtr<TMemoryTreeListKx> FMemoryTreeList;          // made in Create
     TVisibleEntriesKx FMemoryViewList;                     // the visible list; entries owned by FRecordEntries
     std::vector<TRecordsListNotificatorKx*> FNotificators; // registration order; not owned
-    TRecordsViewOrderByList* FOrderByList = nullptr;       // owned
-    TRecordEntriesKx FRecordEntries;                       // one entry per record in record-list order; owned
-    mutable TMemRecViewListKx FSortedViewList;             // the full list in sort order, when derived
-    mutable std::vector<int> FSortedPlaceOfRecord;         // while valid: place in it by list position
+    TOwnedPtr<TRecordsViewOrderByList> FOrderByList;
+    TRecordEntriesKx FRecordEntries;               // one entry per record in record-list order; owned
+    mutable TMemRecViewListKx FSortedViewList;     // the full list in sort order, when derived
+    mutable std::vector<int> FSortedPlaceOfRecord; // while valid: place in it by list position
     String FSortOrder;
     String FTreeViewKeyFieldName;
     std::vector<int> FTreeViewKeyFields;

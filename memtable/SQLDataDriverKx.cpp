@@ -47,18 +47,15 @@ const TClassRef& TCustomSQLCommandKx::StaticClass() {
     return Ref;
 }
 
+TCustomSQLCommandKx::TCustomSQLCommandKx() = default;
+TCustomSQLCommandKx::~TCustomSQLCommandKx() = default;
+
 void TCustomSQLCommandKx::Create(TCustomSQLDataDriverKx* ADataDriver) {
     TPersistent::Create();
     FDataDriver = ADataDriver;
-    FCommandText = New<TStringList>();
+    FCommandText.reset(New<TStringList>());
     FCommandText->OnChange = TNotifyEvent(this, &TCustomSQLCommandKx::CommandTextChanged);
-    FFinalCommandText = New<TStringList>();
-}
-
-void TCustomSQLCommandKx::Destroy() {
-    FreeAndNil(FFinalCommandText);
-    FreeAndNil(FCommandText);
-    TPersistent::Destroy();
+    FFinalCommandText.reset(New<TStringList>());
 }
 
 void TCustomSQLCommandKx::Assign(const TPersistent* Source) {
@@ -75,7 +72,7 @@ TPersistent* TCustomSQLCommandKx::GetOwner() const {
 }
 
 TStrings* TCustomSQLCommandKx::CommandText() const {
-    return FCommandText;
+    return FCommandText.get();
 }
 
 void TCustomSQLCommandKx::SetCommandText(const TStrings* Value) {
@@ -90,7 +87,7 @@ TStrings* TCustomSQLCommandKx::FinalCommandText() {
     if (FFinalCommandTextObsolete) {
         FormFinalCommandText();
     }
-    return FFinalCommandText;
+    return FFinalCommandText.get();
 }
 
 void TCustomSQLCommandKx::CommandTextChanged(TObject* Sender) {
@@ -178,18 +175,15 @@ const TClassRef& TMacroVarsKx::StaticClass() {
     return Ref;
 }
 
+TMacroVarsKx::TMacroVarsKx() = default;
+TMacroVarsKx::~TMacroVarsKx() = default;
+
 void TMacroVarsKx::Create(TCustomSQLDataDriverKx* ADataDriver) {
     TPersistent::Create();
     FDataDriver = ADataDriver;
-    FMacros = New<TStringVarsKx>(this);
+    FMacros.reset(New<TStringVarsKx>(this));
     FMacros->OnChange = TNotifyEvent(this, &TMacroVarsKx::MacrosChanged);
-    FSpecMacros = New<TSpecMacrosKx>(this);
-}
-
-void TMacroVarsKx::Destroy() {
-    FreeAndNil(FSpecMacros);
-    FreeAndNil(FMacros);
-    TPersistent::Destroy();
+    FSpecMacros.reset(New<TSpecMacrosKx>(this));
 }
 
 void TMacroVarsKx::Assign(const TPersistent* Source) {
@@ -197,9 +191,9 @@ void TMacroVarsKx::Assign(const TPersistent* Source) {
     if (Other == nullptr) {
         return;
     }
-    FSpecMacros->Assign(Other->FSpecMacros);
+    FSpecMacros->Assign(Other->FSpecMacros.get());
     FSpecMacrosUsages = Other->FSpecMacrosUsages;
-    FMacros->Assign(Other->FMacros);
+    FMacros->Assign(Other->FMacros.get());
 }
 
 void TMacroVarsKx::SetMacros(const TStringVarsKx* Value) {
@@ -243,36 +237,41 @@ const TClassRef& TCustomSQLDataDriverKx::StaticClass() {
     return Ref;
 }
 
+TCustomSQLDataDriverKx::TCustomSQLDataDriverKx() = default;
+TCustomSQLDataDriverKx::~TCustomSQLDataDriverKx() = default;
+
 void TCustomSQLDataDriverKx::Create(TComponent* AOwner) {
     TDataDriverKx::Create(AOwner);
-    FSelectCommand = CreateSelectCommand();
-    FSelectCommand->SetCommandType(DefaultCommandTypeFor(FSelectCommand));
-    FUpdateCommand = CreateUpdateCommand();
-    FUpdateCommand->SetCommandType(DefaultCommandTypeFor(FUpdateCommand));
-    FInsertCommand = CreateInsertCommand();
-    FInsertCommand->SetCommandType(DefaultCommandTypeFor(FInsertCommand));
-    FDeleteCommand = CreateDeleteCommand();
-    FDeleteCommand->SetCommandType(DefaultCommandTypeFor(FDeleteCommand));
-    FGetrecCommand = CreateGetrecCommand();
-    FGetrecCommand->SetCommandType(DefaultCommandTypeFor(FGetrecCommand));
-    FSpecParams = New<TStringList>();
+    FSelectCommand.reset(CreateSelectCommand());
+    FSelectCommand->SetCommandType(DefaultCommandTypeFor(FSelectCommand.get()));
+    FUpdateCommand.reset(CreateUpdateCommand());
+    FUpdateCommand->SetCommandType(DefaultCommandTypeFor(FUpdateCommand.get()));
+    FInsertCommand.reset(CreateInsertCommand());
+    FInsertCommand->SetCommandType(DefaultCommandTypeFor(FInsertCommand.get()));
+    FDeleteCommand.reset(CreateDeleteCommand());
+    FDeleteCommand->SetCommandType(DefaultCommandTypeFor(FDeleteCommand.get()));
+    FGetrecCommand.reset(CreateGetrecCommand());
+    FGetrecCommand->SetCommandType(DefaultCommandTypeFor(FGetrecCommand.get()));
+    FSpecParams.reset(New<TStringList>());
     SetResolveToDataSet(false);
-    FServiceCommand = CreateCommand();
-    FDynaSQLParams = New<TDynaSQLParamsKx>(this);
-    FMacroVars = New<TMacroVarsKx>(this);
+    FServiceCommand.reset(CreateCommand());
+    FDynaSQLParams.reset(New<TDynaSQLParamsKx>(this));
+    FMacroVars.reset(New<TMacroVarsKx>(this));
 }
 
 void TCustomSQLDataDriverKx::Destroy() {
     SetDesignDataBase(nullptr);
-    FreeAndNil(FMacroVars);
-    FreeAndNil(FDynaSQLParams);
-    FreeAndNil(FServiceCommand);
-    FreeAndNil(FSpecParams);
-    FreeAndNil(FGetrecCommand);
-    FreeAndNil(FDeleteCommand);
-    FreeAndNil(FInsertCommand);
-    FreeAndNil(FUpdateCommand);
-    FreeAndNil(FSelectCommand);
+    // Freed here, in this order, not with the members: the commands and parameters keep this driver,
+    // and a derived driver's commands reach back into it as they go.
+    FMacroVars.reset();
+    FDynaSQLParams.reset();
+    FServiceCommand.reset();
+    FSpecParams.reset();
+    FGetrecCommand.reset();
+    FDeleteCommand.reset();
+    FInsertCommand.reset();
+    FUpdateCommand.reset();
+    FSelectCommand.reset();
     TDataDriverKx::Destroy();
 }
 
@@ -285,7 +284,7 @@ void TCustomSQLDataDriverKx::SetDynaSQLParams(const TDynaSQLParamsKx* Value) {
 }
 
 TStrings* TCustomSQLDataDriverKx::SpecParams() const {
-    return FSpecParams;
+    return FSpecParams.get();
 }
 
 void TCustomSQLDataDriverKx::SetSpecParams(const TStrings* Value) {
@@ -320,8 +319,8 @@ void TCustomSQLDataDriverKx::Notification(TComponent* AComponent, TOperation Ope
 }
 
 void TCustomSQLDataDriverKx::MacrosChanged() {
-    for (TCustomSQLCommandKx* Command :
-         {FSelectCommand, FUpdateCommand, FInsertCommand, FDeleteCommand, FGetrecCommand}) {
+    for (TCustomSQLCommandKx* Command : {FSelectCommand.get(), FUpdateCommand.get(), FInsertCommand.get(),
+                                         FDeleteCommand.get(), FGetrecCommand.get()}) {
         if (Command != nullptr) {
             Command->SetFinalCommandTextObsolete();
         }
@@ -345,14 +344,14 @@ void TCustomSQLDataDriverKx::AssignFromDesignDriver(TCustomSQLDataDriverKx* Desi
 }
 
 void TCustomSQLDataDriverKx::CopySettingsFrom(const TCustomSQLDataDriverKx& Source) {
-    FSelectCommand->Assign(Source.FSelectCommand);
-    FUpdateCommand->Assign(Source.FUpdateCommand);
-    FInsertCommand->Assign(Source.FInsertCommand);
-    FDeleteCommand->Assign(Source.FDeleteCommand);
-    FGetrecCommand->Assign(Source.FGetrecCommand);
-    FSpecParams->Assign(Source.FSpecParams);
-    FDynaSQLParams->Assign(Source.FDynaSQLParams);
-    FMacroVars->Assign(Source.FMacroVars);
+    FSelectCommand->Assign(Source.FSelectCommand.get());
+    FUpdateCommand->Assign(Source.FUpdateCommand.get());
+    FInsertCommand->Assign(Source.FInsertCommand.get());
+    FDeleteCommand->Assign(Source.FDeleteCommand.get());
+    FGetrecCommand->Assign(Source.FGetrecCommand.get());
+    FSpecParams->Assign(Source.FSpecParams.get());
+    FDynaSQLParams->Assign(Source.FDynaSQLParams.get());
+    FMacroVars->Assign(Source.FMacroVars.get());
 }
 
 bool TCustomSQLDataDriverKx::IncludeFieldInSQL(TUpdateStatus UpdateStatus, const String& FieldName) {
@@ -364,11 +363,11 @@ bool TCustomSQLDataDriverKx::IncludeFieldInSQL(TUpdateStatus UpdateStatus, const
 }
 
 TSQLCommandTypeKx TCustomSQLDataDriverKx::DefaultCommandTypeFor(const TCustomSQLCommandKx* Command) const {
-    return Command == FSelectCommand || Command == FGetrecCommand ? cthSelectQuery : cthUpdateQuery;
+    return Command == FSelectCommand.get() || Command == FGetrecCommand.get() ? cthSelectQuery : cthUpdateQuery;
 }
 
 void TCustomSQLDataDriverKx::SelectTextChanged(TCustomSQLCommandKx* Command) {
-    if (Command != FSelectCommand) {
+    if (Command != FSelectCommand.get()) {
         return;
     }
     // The consumer table's links hear that the driver's structure changed.
@@ -453,7 +452,7 @@ void TCustomSQLDataDriverKx::DefaultProduceDataReader(TDataSet*& DataSet, bool& 
         TDataDriverKx::DefaultProduceDataReader(DataSet, FreeOnEof);
         return;
     }
-    ExecuteCommand(FSelectCommand, DataSet, FreeOnEof);
+    ExecuteCommand(FSelectCommand.get(), DataSet, FreeOnEof);
 }
 
 void TCustomSQLDataDriverKx::RefreshReader() {
@@ -473,7 +472,7 @@ void TCustomSQLDataDriverKx::DefaultBuildDataStruct(TMTDataStructKx* DataStruct)
     }
     TDataSet* Cursor = nullptr;
     bool FreeOnEof = false;
-    ExecuteCommand(FSelectCommand, Cursor, FreeOnEof);
+    ExecuteCommand(FSelectCommand.get(), Cursor, FreeOnEof);
     if (Cursor == nullptr) {
         throw Exception(u"SelectCommand.Execute does not get DataSet");
     }
@@ -522,25 +521,25 @@ TCustomSQLCommandKx* TCustomSQLDataDriverKx::CommandForRecord(TMemoryRecordKx* M
     switch (MemRec->UpdateStatus()) {
     case usModified:
         if (!Options.Contains(dsoDynamicSQLUpdateKx)) {
-            return FUpdateCommand;
+            return FUpdateCommand.get();
         }
         break;
     case usInserted:
         if (!Options.Contains(dsoDynamicSQLInsertKx)) {
-            return FInsertCommand;
+            return FInsertCommand.get();
         }
         break;
     case usDeleted:
         if (!Options.Contains(dsoDynamicSQLDeleteKx)) {
-            return FDeleteCommand;
+            return FDeleteCommand.get();
         }
         break;
     default:
         return nullptr;
     }
-    GenerateDynamicSQLCommand(MemRec, FServiceCommand);
+    GenerateDynamicSQLCommand(MemRec, FServiceCommand.get());
     // An empty statement means there is nothing to write, not "use the hand-written one".
-    return FServiceCommand->CommandText()->Count() > 0 ? FServiceCommand : nullptr;
+    return FServiceCommand->CommandText()->Count() > 0 ? FServiceCommand.get() : nullptr;
 }
 
 int TCustomSQLDataDriverKx::DoUpdateRecord(TMemTableDataKx* MemTableData, TMemoryRecordKx* MemRec) {
@@ -611,7 +610,7 @@ void TCustomSQLDataDriverKx::DefaultRefreshRecord(TMemoryRecordKx* MemRecord) {
     TDataSet* Cursor = nullptr;
     bool FreeOnEof = false;
     TCursorKeeper Keeper(Cursor, FreeOnEof);
-    ExecuteCommand(FGetrecCommand, Cursor, FreeOnEof);
+    ExecuteCommand(FGetrecCommand.get(), Cursor, FreeOnEof);
     if (Cursor == nullptr || !Cursor->Active() || Cursor->IsEmpty()) {
         throw Exception(u"There are no fresh record on server");
     }

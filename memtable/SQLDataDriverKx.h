@@ -77,9 +77,11 @@ class TCustomSQLCommandKx : public TPersistent {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
+    // Out of line: the owned texts are complete only in the source.
+    TCustomSQLCommandKx();
+    ~TCustomSQLCommandKx() override;
 
     virtual void Create(TCustomSQLDataDriverKx* ADataDriver);
-    void Destroy() override;
     // From another command: its text and type; anything else is ignored.
     void Assign(const TPersistent* Source) override;
     TPersistent* GetOwner() const override;
@@ -111,9 +113,9 @@ protected:
     virtual void FormFinalCommandText();
 
 private:
-    TStringList* FCommandText = nullptr; // owned
+    TOwnedPtr<TStringList> FCommandText;
     TCustomSQLDataDriverKx* FDataDriver = nullptr;
-    TStringList* FFinalCommandText = nullptr; // owned
+    TOwnedPtr<TStringList> FFinalCommandText;
     TSQLCommandTypeKx FCommandType = cthSelectQuery;
     bool FFinalCommandTextObsolete = true;
 };
@@ -151,16 +153,18 @@ class TMacroVarsKx : public TPersistent {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
+    // Out of line: the owned macro lists are complete only in the source.
+    TMacroVarsKx();
+    ~TMacroVarsKx() override;
 
     virtual void Create(TCustomSQLDataDriverKx* ADataDriver);
-    void Destroy() override;
     // Copies the special macros' names, the usages and the named macros.
     void Assign(const TPersistent* Source) override;
 
     TCustomSQLDataDriverKx* DataDriver() const { return FDataDriver; }
-    TStringVarsKx* Macros() const { return FMacros; }
+    TStringVarsKx* Macros() const { return FMacros.get(); }
     void SetMacros(const TStringVarsKx* Value);
-    TSpecMacrosKx* SpecMacros() const { return FSpecMacros; }
+    TSpecMacrosKx* SpecMacros() const { return FSpecMacros.get(); }
     void SetSpecMacros(const TSpecMacrosKx* Value);
     TSpecMacrosUsagesKx SpecMacrosUsages() const { return FSpecMacrosUsages; }
     void SetSpecMacrosUsages(TSpecMacrosUsagesKx Value) { FSpecMacrosUsages = Value; }
@@ -175,8 +179,8 @@ private:
     void MacrosChanged(TObject* Sender) { Changed(); }
 
     TCustomSQLDataDriverKx* FDataDriver = nullptr;
-    TStringVarsKx* FMacros = nullptr;     // owned
-    TSpecMacrosKx* FSpecMacros = nullptr; // owned
+    TOwnedPtr<TStringVarsKx> FMacros;
+    TOwnedPtr<TSpecMacrosKx> FSpecMacros;
     TSpecMacrosUsagesKx FSpecMacrosUsages{smuFilterAsWhereClauseKx, smuSortOrderAsOrderByClauseKx};
 };
 
@@ -184,21 +188,24 @@ class TCustomSQLDataDriverKx : public TDataDriverKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
+    // Out of line: the owned commands and parameters are complete only in the source.
+    TCustomSQLDataDriverKx();
+    ~TCustomSQLDataDriverKx() override;
 
     void Create(TComponent* AOwner) override;
     void Destroy() override;
 
-    TCustomSQLCommandKx* SelectCommand() const { return FSelectCommand; }
+    TCustomSQLCommandKx* SelectCommand() const { return FSelectCommand.get(); }
     void SetSelectCommand(const TCustomSQLCommandKx* Value) { FSelectCommand->Assign(Value); }
-    TCustomSQLCommandKx* UpdateCommand() const { return FUpdateCommand; }
+    TCustomSQLCommandKx* UpdateCommand() const { return FUpdateCommand.get(); }
     void SetUpdateCommand(const TCustomSQLCommandKx* Value) { FUpdateCommand->Assign(Value); }
-    TCustomSQLCommandKx* InsertCommand() const { return FInsertCommand; }
+    TCustomSQLCommandKx* InsertCommand() const { return FInsertCommand.get(); }
     void SetInsertCommand(const TCustomSQLCommandKx* Value) { FInsertCommand->Assign(Value); }
-    TCustomSQLCommandKx* DeleteCommand() const { return FDeleteCommand; }
+    TCustomSQLCommandKx* DeleteCommand() const { return FDeleteCommand.get(); }
     void SetDeleteCommand(const TCustomSQLCommandKx* Value) { FDeleteCommand->Assign(Value); }
-    TCustomSQLCommandKx* GetrecCommand() const { return FGetrecCommand; }
+    TCustomSQLCommandKx* GetrecCommand() const { return FGetrecCommand.get(); }
     void SetGetrecCommand(const TCustomSQLCommandKx* Value) { FGetrecCommand->Assign(Value); }
-    TCustomSQLCommandKx* ServiceCommand() const { return FServiceCommand; }
+    TCustomSQLCommandKx* ServiceCommand() const { return FServiceCommand.get(); }
     TStrings* SelectSQL() const { return FSelectCommand->CommandText(); }
     TStrings* UpdateSQL() const { return FUpdateCommand->CommandText(); }
     TStrings* InsertSQL() const { return FInsertCommand->CommandText(); }
@@ -209,9 +216,9 @@ public:
     TStrings* FinalInsertSQL() const { return FInsertCommand->FinalCommandText(); }
     TStrings* FinalDeleteSQL() const { return FDeleteCommand->FinalCommandText(); }
     TStrings* FinalGetrecSQL() const { return FGetrecCommand->FinalCommandText(); }
-    TDynaSQLParamsKx* DynaSQLParams() const { return FDynaSQLParams; }
+    TDynaSQLParamsKx* DynaSQLParams() const { return FDynaSQLParams.get(); }
     void SetDynaSQLParams(const TDynaSQLParamsKx* Value);
-    TMacroVarsKx* MacroVars() const { return FMacroVars; }
+    TMacroVarsKx* MacroVars() const { return FMacroVars.get(); }
     void SetMacroVars(const TMacroVarsKx* Value) { FMacroVars->Assign(Value); }
     // name=value lines: AUTO_INCREMENT_FIELD, SEQUENCE, SEQUENCE_FIELD, GENERATOR, GENERATOR_FIELD.
     TStrings* SpecParams() const;
@@ -279,17 +286,17 @@ private:
     // The command that writes a record's change: generated or written by hand; nullptr for none.
     TCustomSQLCommandKx* CommandForRecord(TMemoryRecordKx* MemRec);
 
-    TCustomSQLCommandKx* FDeleteCommand = nullptr; // owned, like the other four commands
-    TComponent* FDesignDataBase = nullptr;         // free-notified
-    TDynaSQLParamsKx* FDynaSQLParams = nullptr;    // owned
-    TCustomSQLCommandKx* FGetrecCommand = nullptr;
-    TCustomSQLCommandKx* FInsertCommand = nullptr;
-    TMacroVarsKx* FMacroVars = nullptr; // owned
-    TCustomSQLCommandKx* FSelectCommand = nullptr;
+    TOwnedPtr<TCustomSQLCommandKx> FDeleteCommand;
+    TComponent* FDesignDataBase = nullptr; // free-notified
+    TOwnedPtr<TDynaSQLParamsKx> FDynaSQLParams;
+    TOwnedPtr<TCustomSQLCommandKx> FGetrecCommand;
+    TOwnedPtr<TCustomSQLCommandKx> FInsertCommand;
+    TOwnedPtr<TMacroVarsKx> FMacroVars;
+    TOwnedPtr<TCustomSQLCommandKx> FSelectCommand;
     TServerSpecOperationsKx* FServerSpecOperations = nullptr; // not owned
-    TCustomSQLCommandKx* FServiceCommand = nullptr;           // owned
-    TStringList* FSpecParams = nullptr;                       // owned
-    TCustomSQLCommandKx* FUpdateCommand = nullptr;
+    TOwnedPtr<TCustomSQLCommandKx> FServiceCommand;
+    TOwnedPtr<TStringList> FSpecParams;
+    TOwnedPtr<TCustomSQLCommandKx> FUpdateCommand;
 };
 
 } // namespace kx

@@ -31,6 +31,8 @@ TStringListPtr NewStringList() {
 // An insert's field lists break after the item that carries a line past this many characters.
 constexpr std::size_t InsertListLineLimit = 70;
 
+// The two objects are raw on purpose: the unit frees them in DoneDataDriverKxUnit, never at exit,
+// where the class references their Free() needs may already be gone.
 struct TUnitState {
     TSQLDataDriverResolver* Resolver = nullptr;                                 // the installed one, owned by the unit
     TServerSpecOperationsKx* DefaultOperations = nullptr;                       // owned

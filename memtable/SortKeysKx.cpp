@@ -18,7 +18,7 @@ namespace {
 enum class TKeyKind : std::uint8_t { None, Int, Float, Text };
 
 TKeyKind KindOfValue(TVarType Type) {
-    if (IsIntegerVarType(Type)) {
+    if (VarTypeIsInteger(Type)) {
         return TKeyKind::Int;
     }
     switch (Type) {
@@ -128,21 +128,6 @@ private:
 };
 
 } // namespace
-
-bool IsIntegerVarType(TVarType Type) {
-    switch (Type) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool SortOrderByKeys(const std::vector<TMemoryRecordKx*>& Recs, const TOrderByList& Terms, bool InListOrder,
                      std::vector<std::uint32_t>& Order) {

@@ -18,9 +18,6 @@ namespace kx {
 
 class TOrderByList;
 
-// The Variant types of signed integers (64 bits at most), which compare exactly as integers.
-bool IsIntegerVarType(Word Type);
-
 // Order receives the positions in Recs in sorted order; false when a key cannot be copied out.
 // InListOrder: Recs are in record-list order, so records whose keys tie keep their order in Recs
 // without their list positions being looked up.

@@ -372,6 +372,7 @@ bool TField::GetData(Variant& Value) const {
         DatabaseErrorFmt(dbconsts::SDataSetMissing, {DisplayName()});
     }
     Variant Result;
+    // The dataset's reader takes the field as the platform hands fields out, writable; it only reads.
     if (!FDataSet->GetFieldData(const_cast<TField*>(this), Result) || Result.IsNull() || Result.IsEmpty()) {
         return false;
     }
@@ -478,6 +479,7 @@ void TField::SetTextValue(const String& Value) {
 String TField::Text() const {
     String Result;
     if (OnGetText) {
+        // The event's sender is a writable field, as every handler expects.
         OnGetText(const_cast<TField*>(this), Result, false);
     } else {
         GetTextValue(Result, false);
@@ -488,6 +490,7 @@ String TField::Text() const {
 String TField::DisplayText() const {
     String Result;
     if (OnGetText) {
+        // As in Text().
         OnGetText(const_cast<TField*>(this), Result, true);
     } else {
         GetTextValue(Result, true);

@@ -1338,6 +1338,7 @@ Variant TAggregateField::AsVariant() const {
     if (!Set || !Set->Active()) {
         return Null();
     }
+    // The dataset looks the value up by the field, which it takes writable as it hands fields out.
     return Set->AggregateFieldValue(const_cast<TAggregateField*>(this));
 }
 

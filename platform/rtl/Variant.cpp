@@ -459,6 +459,10 @@ bool VarIsClear(const Variant& V) {
     }
 }
 
+bool VarTypeIsInteger(TVarType AVarType) {
+    return KindOf(AVarType) == TKind::Int;
+}
+
 bool VarIsOrdinal(const Variant& V) {
     const TKind K = KindOf(V.VarType());
     return K == TKind::Int || K == TKind::UInt || K == TKind::Bool;

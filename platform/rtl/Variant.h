@@ -165,6 +165,8 @@ bool VarIsFloat(const Variant& V);
 bool VarIsNumeric(const Variant& V);
 bool VarIsType(const Variant& V, TVarType AVarType);
 bool VarIsType(const Variant& V, std::initializer_list<TVarType> Types);
+// The integer types whose values fit Int64 (varUInt64 is not one), which compare exactly as integers.
+bool VarTypeIsInteger(TVarType AVarType);
 
 Variant Null();
 Variant Unassigned();

@@ -120,7 +120,7 @@ private:
     int ColumnCount() const;
     TRect InnerRect() const;
 
-    std::unique_ptr<TGrpButtonItems, TFreeDeleter<TGrpButtonItems>> FItems;
+    TOwnedPtr<TGrpButtonItems> FItems;
     TImageList* FImages = nullptr; // cleared on free notification
     int FButtonWidth = 24;
     int FButtonHeight = 24;

@@ -85,7 +85,7 @@ private:
     void GlyphChanged(TObject* Sender);
     void PaintFrame(TRect& PaintRect, TPoint& Offset);
 
-    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> FGlyph;
+    TOwnedPtr<TBitmap> FGlyph;
     int FGroupIndex = 0;
     bool FDown = false;
     bool FAllowAllUp = false;
@@ -127,7 +127,7 @@ protected:
 private:
     void GlyphChanged(TObject* Sender) { Invalidate(); }
 
-    std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>> FGlyph;
+    TOwnedPtr<TBitmap> FGlyph;
     int FNumGlyphs = 1;
     TBitBtnKind FKind = bkCustom;
     TButtonLayout FLayout = blGlyphLeft;

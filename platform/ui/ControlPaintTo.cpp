@@ -17,7 +17,7 @@ namespace kx {
 
 namespace {
 
-using TBitmapPtr = std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>>;
+using TBitmapPtr = TOwnedPtr<TBitmap>;
 
 TBitmapPtr MakeBitmap(int Width, int Height) {
     TBitmapPtr Bmp(New<TBitmap>());

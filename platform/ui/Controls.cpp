@@ -147,8 +147,9 @@ void TControl::Destroy() {
     }
     Application()->ControlDestroyed(this);
     SetParent(nullptr);
-    delete FActionLink;
-    FActionLink = nullptr;
+    // Let go of the action here, not with the members: its change events call into this control,
+    // which must still be whole.
+    FActionLink.reset();
     TComponent::Destroy();
 }
 
@@ -419,14 +420,13 @@ TBasicAction* TControl::Action() const {
 
 void TControl::SetAction(TBasicAction* Value) {
     if (!Value) {
-        delete FActionLink;
-        FActionLink = nullptr;
+        FActionLink.reset();
         FControlStyle.Exclude(csActionClient);
         return;
     }
     FControlStyle.Include(csActionClient);
     if (!FActionLink) {
-        FActionLink = CreateActionLink();
+        FActionLink.reset(CreateActionLink());
     }
     FActionLink->SetAction(Value);
     FActionLink->OnChange = TNotifyEvent([this](TObject* Sender) { ActionChange(Sender, false); });

@@ -351,7 +351,7 @@ private:
     bool FEnabled = true;
     TColor FColor;
     bool FParentColor = true;
-    std::unique_ptr<TFont, TFreeDeleter<TFont>> FFont;
+    TOwnedPtr<TFont> FFont;
     bool FParentFont = true;
     TBiDiMode FBiDiMode = bdLeftToRight;
     bool FParentBiDiMode = true;
@@ -360,9 +360,9 @@ private:
     bool FShowHint = false;
     bool FParentShowHint = true;
     String FText;
-    TActionLink* FActionLink = nullptr; // owned
-    TPopupMenu* FPopupMenu = nullptr;   // cleared on free notification
-    int FWheelAccumulator = 0;          // wheel movement short of a whole notch (WHEEL_DELTA), signed
+    std::unique_ptr<TActionLink> FActionLink;
+    TPopupMenu* FPopupMenu = nullptr; // cleared on free notification
+    int FWheelAccumulator = 0;        // wheel movement short of a whole notch (WHEEL_DELTA), signed
 };
 
 class TWinControl : public TControl {
@@ -569,7 +569,7 @@ protected:
     virtual void WMPaint(TMessage& Message);
 
 private:
-    std::unique_ptr<TCanvas, TFreeDeleter<TCanvas>> FCanvas;
+    TOwnedPtr<TCanvas> FCanvas;
 };
 
 class TCustomControl : public TWinControl {
@@ -590,7 +590,7 @@ protected:
     void PaintWindow(HDC DC) override;
 
 private:
-    std::unique_ptr<TCanvas, TFreeDeleter<TCanvas>> FCanvas;
+    TOwnedPtr<TCanvas> FCanvas;
 };
 
 // Lends a control's canvas to a device context for one Paint(): the canvas draws on the DC's

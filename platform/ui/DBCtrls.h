@@ -98,7 +98,7 @@ private:
     void UpdateData(TObject* Sender);
     void SetFocused(bool Value);
 
-    std::unique_ptr<TFieldDataLink, TFreeDeleter<TFieldDataLink>> FDataLink;
+    TOwnedPtr<TFieldDataLink> FDataLink;
     bool FFocused = false; // the control shows the editable text rather than the display text
 };
 
@@ -136,7 +136,7 @@ private:
     void EditingChange(TObject* Sender);
     void UpdateData(TObject* Sender);
 
-    std::unique_ptr<TFieldDataLink, TFreeDeleter<TFieldDataLink>> FDataLink;
+    TOwnedPtr<TFieldDataLink> FDataLink;
 };
 
 // A check box over a boolean field, or over a text field whose value is one of ValueChecked or
@@ -189,7 +189,7 @@ private:
     void UpdateData(TObject* Sender);
     TCheckBoxState FieldState() const;
 
-    std::unique_ptr<TFieldDataLink, TFreeDeleter<TFieldDataLink>> FDataLink;
+    TOwnedPtr<TFieldDataLink> FDataLink;
     TCheckBoxState FState = cbUnchecked;
     bool FAllowGrayed = false;
     String FValueChecked = u"True";

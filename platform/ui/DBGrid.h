@@ -98,7 +98,7 @@ private:
     friend class TColumnTitle;
 
     String FFieldName;
-    std::unique_ptr<TColumnTitle, TFreeDeleter<TColumnTitle>> FTitle;
+    TOwnedPtr<TColumnTitle> FTitle;
     int FWidth = 0;
     bool FReadOnly = false;
     bool FVisible = true;
@@ -212,10 +212,10 @@ private:
     void PaintCell(TCanvas& C, const TRect& R, int Col, bool Selected);
     void PaintIndicator(TCanvas& C, const TRect& R, bool Current);
 
-    std::unique_ptr<TGridDataLink, TFreeDeleter<TGridDataLink>> FDataLink;
-    std::unique_ptr<TDBGridColumns, TFreeDeleter<TDBGridColumns>> FColumns;
+    TOwnedPtr<TGridDataLink> FDataLink;
+    TOwnedPtr<TDBGridColumns> FColumns;
     std::vector<TColInfo> FCols;           // resolved columns; fields belong to the dataset
-    TDBGridInplaceEdit* FEditor = nullptr; // owned by the grid (component owner)
+    TDBGridInplaceEdit* FEditor = nullptr; // the grid's component, freed as one; cleared on notification
     TDBGridOptions FOptions;
     TDBGridAllowedOperations FAllowedOperations{alopInsert, alopUpdate, alopAppend};
     int FCol = 0;     // current shown column

@@ -227,7 +227,7 @@ TForm* BuildMessageForm(const String& Msg, const String& Caption, TMsgDlgType Dl
 
 // The answer of a closed box: the close box counts as Cancel when there is one.
 int RunMessageForm(TForm* Form, TMsgDlgButtons Buttons) {
-    std::unique_ptr<TForm, TFreeDeleter<TForm>> Guard(Form);
+    TOwnedPtr<TForm> Guard(Form);
     const TModalResult Result = Form->ShowModal();
     if (Result == mrNone || Result == mrClose) {
         if (Buttons.Contains(mbCancel)) {
@@ -288,19 +288,19 @@ class TDropDownList;
 class TOwnOpenForm {
 public:
     explicit TOwnOpenForm(TOpenDialog& Dialog);
-    ~TOwnOpenForm();
     bool Run();
     void EnterFolder(const fs::path& Folder);
     void Chosen(const String& Name, bool Open);
 
     TOpenDialog& FDialog;
-    TForm* FForm = nullptr;
     TLabel* FFolderLabel = nullptr;
     TFileListBox* FList = nullptr;
     TNameBox* FName = nullptr;
     TDropDownList* FFilterBox = nullptr;
     fs::path FFolder;
     int FFilter = 0; // 0-based
+    // Last, so it goes first: its controls' events use the members above.
+    TOwnedPtr<TForm> FForm;
 };
 
 class TFileListBox : public TCustomControl {
@@ -589,7 +589,7 @@ private:
 };
 
 TOwnOpenForm::TOwnOpenForm(TOpenDialog& Dialog) : FDialog(Dialog) {
-    FForm = New<TForm>(Application());
+    FForm.reset(New<TForm>(Application()));
     FForm->SetFormBorderStyle(bsDialog);
     FForm->SetPosition(poScreenCenter);
     FForm->SetCaption(Dialog.Title().empty() ? String(u"Open") : Dialog.Title());
@@ -599,58 +599,54 @@ TOwnOpenForm::TOwnOpenForm(TOpenDialog& Dialog) : FDialog(Dialog) {
     FForm->HandleNeeded();
     FForm->SetClientWidth(420);
     FForm->SetClientHeight(294);
-    FFolderLabel = New<TLabel>(FForm);
+    FFolderLabel = New<TLabel>(FForm.get());
     FFolderLabel->SetShowAccelChar(false);
     FFolderLabel->SetBounds(8, 8, 404, 13);
-    FFolderLabel->SetParent(FForm);
-    FList = New<TFileListBox>(FForm);
+    FFolderLabel->SetParent(FForm.get());
+    FList = New<TFileListBox>(FForm.get());
     FList->Owner = this;
     FList->SetName(u"Entries");
     FList->SetBounds(8, 26, 404, 200);
-    FList->SetParent(FForm);
-    auto* NameLabel = New<TLabel>(FForm);
+    FList->SetParent(FForm.get());
+    auto* NameLabel = New<TLabel>(FForm.get());
     NameLabel->SetCaption(u"File &name:");
     NameLabel->SetBounds(8, 238, 70, 13);
-    NameLabel->SetParent(FForm);
-    FName = New<TNameBox>(FForm);
+    NameLabel->SetParent(FForm.get());
+    FName = New<TNameBox>(FForm.get());
     FName->SetName(u"FileNameBox");
     FName->SetTabStop(true);
     FName->SetBounds(84, 234, 240, 21);
-    FName->SetParent(FForm);
+    FName->SetParent(FForm.get());
     NameLabel->SetFocusControl(FName);
-    auto* Ok = New<TButton>(FForm);
+    auto* Ok = New<TButton>(FForm.get());
     Ok->SetName(u"OK");
     Ok->SetCaption(u"&Open");
     Ok->SetDefault(true);
     Ok->SetBounds(332, 233, 80, 23);
-    Ok->SetParent(FForm);
+    Ok->SetParent(FForm.get());
     Ok->OnClick = [this](TObject*) { Chosen(FName->Value, true); };
-    auto* TypeLabel = New<TLabel>(FForm);
+    auto* TypeLabel = New<TLabel>(FForm.get());
     TypeLabel->SetCaption(u"Files of &type:");
     TypeLabel->SetBounds(8, 265, 70, 13);
-    TypeLabel->SetParent(FForm);
-    FFilterBox = New<TDropDownList>(FForm);
+    TypeLabel->SetParent(FForm.get());
+    FFilterBox = New<TDropDownList>(FForm.get());
     FFilterBox->SetName(u"FileTypeBox");
     FFilterBox->SetTabStop(true);
     FFilterBox->SetBounds(84, 261, 240, 21);
-    FFilterBox->SetParent(FForm);
+    FFilterBox->SetParent(FForm.get());
     FFilterBox->OnChange = [this] {
         FFilter = std::max(0, FFilterBox->ItemIndex());
         EnterFolder(FFolder);
     };
     TypeLabel->SetFocusControl(FFilterBox);
-    auto* Cancel = New<TButton>(FForm);
+    auto* Cancel = New<TButton>(FForm.get());
     Cancel->SetName(u"Cancel");
     Cancel->SetCaption(u"Cancel");
     Cancel->SetCancel(true);
     Cancel->SetModalResult(mrCancel);
     Cancel->SetBounds(332, 260, 80, 23);
-    Cancel->SetParent(FForm);
+    Cancel->SetParent(FForm.get());
     FForm->OnShow = [this](TObject*) { FForm->SetActiveControl(FName); };
-}
-
-TOwnOpenForm::~TOwnOpenForm() {
-    FForm->Free();
 }
 
 void TOwnOpenForm::EnterFolder(const fs::path& Folder) {

@@ -184,7 +184,7 @@ public:
 
 private:
     String FFileName;
-    std::unique_ptr<TStrings, TFreeDeleter<TStrings>> FFiles;
+    TOwnedPtr<TStrings> FFiles;
     String FFilter;
     int FFilterIndex = 1;
     String FDefaultExt;

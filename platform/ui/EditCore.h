@@ -137,9 +137,9 @@ private:
     bool FHasVBar = false; // the window was made with its scroll bars
     bool FHasHBar = false;
     TColor FColor = clWindow;
-    std::unique_ptr<TCanvas, TFreeDeleter<TCanvas>> FMeasure; // holds the font; measures without a surface
-    mutable std::vector<TLine> FLines;                        // cache: the visual lines
-    mutable std::vector<std::vector<int>> FPrefix;            // cache: caret x offsets per line
+    TOwnedPtr<TCanvas> FMeasure;                   // holds the font; measures without a surface
+    mutable std::vector<TLine> FLines;             // cache: the visual lines
+    mutable std::vector<std::vector<int>> FPrefix; // cache: caret x offsets per line
     mutable bool FLayoutValid = false;
     mutable int FLineHeight = 13;
 };

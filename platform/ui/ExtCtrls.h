@@ -171,7 +171,7 @@ private:
     void PictureChanged(TObject* Sender);
     void Changed();
 
-    std::unique_ptr<TPicture, TFreeDeleter<TPicture>> FPicture;
+    TOwnedPtr<TPicture> FPicture;
     bool FStretch = false;
     bool FCenter = false;
     bool FProportional = false;
@@ -202,8 +202,8 @@ private:
     void StyleChanged(TObject* Sender) { Invalidate(); }
 
     TShapeType FShape = stRectangle;
-    std::unique_ptr<TPen, TFreeDeleter<TPen>> FPen;
-    std::unique_ptr<TBrush, TFreeDeleter<TBrush>> FBrush;
+    TOwnedPtr<TPen> FPen;
+    TOwnedPtr<TBrush> FBrush;
 };
 
 } // namespace kx

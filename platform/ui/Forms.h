@@ -283,8 +283,8 @@ private:
     TWinControl* FActiveControl = nullptr;
     TCursor FCursor = crDefault;
     std::map<TCursor, HCURSOR> FCursorSlots; // custom numbers only; handles not owned
-    std::unique_ptr<TStrings, TFreeDeleter<TStrings>> FFonts;
-    std::unique_ptr<TFont, TFreeDeleter<TFont>> FHintFont;
+    TOwnedPtr<TStrings> FFonts;
+    TOwnedPtr<TFont> FHintFont;
 };
 
 class TApplication : public TComponent {
@@ -367,7 +367,7 @@ private:
     bool FHintActive = false;
     TControl* FHintControl = nullptr;
     TControl* FMouseControl = nullptr;
-    THintWindow* FHintWindow = nullptr;
+    THintWindow* FHintWindow = nullptr; // made on the first hint; this component's, freed as one
     bool FMainFormOnTaskBar = false;
     int FHandlingException = 0;
 };

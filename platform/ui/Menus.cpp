@@ -303,13 +303,8 @@ const TClassRef& TMenu::StaticClass() {
 
 void TMenu::Create(TComponent* AOwner) {
     TComponent::Create(AOwner);
-    FItems = New<TMenuItem>(nullptr);
+    FItems.reset(New<TMenuItem>(nullptr));
     FItems->FMenu = this;
-}
-
-void TMenu::Destroy() {
-    FreeAndNil(FItems);
-    TComponent::Destroy();
 }
 
 void TMenu::SetImages(TImageList* Value) {
@@ -354,9 +349,9 @@ TMenuItem* FindIn(TMenuItem* Menu, NativeUInt Value, TFindItemKind Kind) {
 
 TMenuItem* TMenu::FindItem(NativeUInt Value, TFindItemKind Kind) const {
     if (Kind == fkHandle && FItems->Handle() == Value) {
-        return FItems;
+        return FItems.get();
     }
-    return FindIn(FItems, Value, Kind);
+    return FindIn(FItems.get(), Value, Kind);
 }
 
 bool TMenu::DispatchCommand(UINT ACommand) {

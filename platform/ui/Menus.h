@@ -131,7 +131,8 @@ private:
     TShortCut FShortCut = 0;
     String FHint;
     bool FKeepOpenOnClick = false;
-    std::vector<TMenuItem*> FItems; // owned: freed with the item
+    // Raw on purpose: each item takes itself out of this list as it goes; Clear frees them.
+    std::vector<TMenuItem*> FItems;
     TMenuItem* FParent = nullptr;
     TMenu* FMenu = nullptr; // the menu whose root this is; nullptr for other items
     UINT FCommand = 0;
@@ -146,9 +147,8 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 
     void Create(TComponent* AOwner) override;
-    void Destroy() override;
 
-    TMenuItem* Items() const { return FItems; }
+    TMenuItem* Items() const { return FItems.get(); }
     HMENU Handle() const { return FItems->Handle(); }
     TImageList* Images() const { return FImages; }
     void SetImages(TImageList* Value);
@@ -162,7 +162,7 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    TMenuItem* FItems = nullptr; // owned root
+    TOwnedPtr<TMenuItem> FItems; // the root
     TImageList* FImages = nullptr;
 };
 

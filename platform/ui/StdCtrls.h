@@ -73,7 +73,7 @@ private:
         TRect Extent;
     };
     TMeasured FMeasured;
-    std::unique_ptr<TFont, TFreeDeleter<TFont>> FMeasuredFont; // the font of FMeasured; null: none yet
+    TOwnedPtr<TFont> FMeasuredFont; // the font of FMeasured; null: none yet
     TAlignment FAlignment = taLeftJustify;
     TTextLayout FLayout = tlTop;
     bool FWordWrap = false;

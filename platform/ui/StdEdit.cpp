@@ -402,7 +402,7 @@ void TCustomEdit::AdjustHeight() {
         return;
     }
     FControlStyle.Include(csFixedHeight);
-    std::unique_ptr<TCanvas, TFreeDeleter<TCanvas>> Measure(New<TCanvas>());
+    TOwnedPtr<TCanvas> Measure(New<TCanvas>());
     Measure->SetFont(Font());
     TTextMetric Tm;
     GetTextMetrics(Measure.get(), Tm);

@@ -150,7 +150,7 @@ protected:
     void WMGetDlgCode(TMessage& Message) override;
 
 private:
-    std::unique_ptr<TStrings, TFreeDeleter<TStrings>> FLines;
+    TOwnedPtr<TStrings> FLines;
     TScrollStyle FScrollBars = ssNone;
     bool FWantReturns = true;
     bool FWantTabs = false;

@@ -24,7 +24,8 @@ TEST(ImDMUTest, ListsHaveTheirSizesAndTheBitmapsComeFromTheSmallList) {
         EXPECT_EQ(L.List->Height(), L.Height);
     }
     ASSERT_GE(Module->IL13->Count(), 4);
-    TBitmap* const Bitmaps[] = {Module->CompBM, Module->ImageBM, Module->PrimBM, Module->ParamBM};
+    TBitmap* const Bitmaps[] = {Module->CompBM.get(), Module->ImageBM.get(), Module->PrimBM.get(),
+                                Module->ParamBM.get()};
     for (int I = 0; I < 4; ++I) {
         SCOPED_TRACE(I);
         ASSERT_NE(Bitmaps[I], nullptr);

@@ -6,6 +6,8 @@
 # instead of hanging; a failure leaves a screenshot, the log and the program's output in ARTIFACTS.
 # Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or xclip on this machine).
 set -u
+# shellcheck source=tests/e2e/e2e-common.sh
+. "$(dirname "$0")/e2e-common.sh"
 
 DEMO=$1
 CLOSER=$2
@@ -261,13 +263,5 @@ expect_line "closequery: refused"
 timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
 expect_line "closequery: accepted"
 expect_line "exit"
-for _ in $(seq 100); do
-    kill -0 "$DEMO_PID" 2>/dev/null || break
-    sleep 0.05
-done
-kill -0 "$DEMO_PID" 2>/dev/null && fail "the demo did not end after closing"
-wait "$DEMO_PID"
-Status=$?
-DEMO_PID=""
-[ "$Status" -eq 0 ] || fail "the demo ended with status $Status"
+expect_exit DEMO_PID "the demo" 5 "after closing"
 echo "PASS"

@@ -10,6 +10,8 @@
 # Every wait has a limit; a failure leaves a screenshot and the program's output in ARTIFACTS.
 # Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine).
 set -u
+# shellcheck source=tests/e2e/e2e-common.sh
+. "$(dirname "$0")/e2e-common.sh"
 
 KESTRIX=$1
 CLOSER=$2
@@ -68,20 +70,6 @@ find_window() {
         Tries=$((Tries - 1))
     done
     return 1
-}
-
-# Waits until the editor ends, WHEN naming the moment, and checks that it ended well.
-expect_exit() {
-    local When=$1 Status
-    for _ in $(seq $((STEP_LIMIT * 20))); do
-        kill -0 "$APP_PID" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -0 "$APP_PID" 2>/dev/null && fail "the editor did not end $When"
-    wait "$APP_PID"
-    Status=$?
-    APP_PID=""
-    [ "$Status" -eq 0 ] || fail "the editor ended with status $Status $When"
 }
 
 # Waits until the device file is byte for byte the file EXPECTED.
@@ -227,7 +215,7 @@ snapshot close-prompt
 xdo windowfocus --sync "$BOX"
 xdo key --clearmodifiers Return
 expect_file_line "PATTERN=Start E2E!"
-expect_exit "after the prompt"
+expect_exit APP_PID "the editor" "$STEP_LIMIT" "after the prompt"
 
 # --- a file the editor refuses (8-bit text that is not UTF-8): the error names it, and a save over
 # it asks first; the default answer (No) keeps the file as it was
@@ -253,5 +241,5 @@ sleep 0.5
 cmp "$ART/refused.ini" "$ART/files/sms.ini" || fail "the refused file was replaced"
 echo "ok: the refused file is kept byte for byte"
 timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
-expect_exit "after the refused file"
+expect_exit APP_PID "the editor" "$STEP_LIMIT" "after the refused file"
 echo "PASS"

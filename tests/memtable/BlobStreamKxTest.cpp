@@ -20,10 +20,7 @@ using test::AddInteger;
 using test::MakeTable;
 using test::MessageOf;
 
-struct TStreamFree {
-    void operator()(TStream* Stream) const { Stream->Free(); }
-};
-using TStreamPtr = std::unique_ptr<TStream, TStreamFree>;
+using TStreamPtr = TOwnedPtr<TStream>;
 
 std::string ReadAll(TStream& Stream) {
     std::string Bytes(static_cast<std::size_t>(Stream.Size()), '\0');

@@ -129,28 +129,25 @@ const TClassRef& TSqliteCommandKx::StaticClass() {
     return Ref;
 }
 
+TSqliteCommandKx::TSqliteCommandKx() = default;
+TSqliteCommandKx::~TSqliteCommandKx() = default;
+
 void TSqliteCommandKx::Create(TCustomSQLDataDriverKx* ADataDriver) {
     TCustomSQLCommandKx::Create(ADataDriver);
-    FParams = New<TParams>(static_cast<TPersistent*>(this));
-}
-
-void TSqliteCommandKx::Destroy() {
-    FreeAndNil(FParams);
-    TCustomSQLCommandKx::Destroy();
+    FParams.reset(New<TParams>(static_cast<TPersistent*>(this)));
 }
 
 void TSqliteCommandKx::SetParams(TParams* AParams) {
-    if (AParams != FParams) {
+    if (AParams != FParams.get()) {
         FParams->Assign(AParams);
     }
 }
 
 void TSqliteCommandKx::RebuildParams() {
-    auto* Old = New<TParams>(static_cast<TPersistent*>(nullptr));
-    Old->Assign(FParams);
+    TOwnedPtr<TParams> Old(New<TParams>(static_cast<TPersistent*>(nullptr)));
+    Old->Assign(FParams.get());
     FParams->ParseSQL(FinalCommandText()->Text(), true);
-    FParams->AssignValues(Old);
-    Old->Free();
+    FParams->AssignValues(Old.get());
 }
 
 void TSqliteCommandKx::RefreshParams(TMemoryRecordKx* MemRecord, TDataValueVersionKx DataValueVersion) {

@@ -23,17 +23,20 @@ public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
 
-    void Create(TCustomSQLDataDriverKx* ADataDriver) override;
-    void Destroy() override;
+    // Out of line: the parameters are complete only in the source.
+    TSqliteCommandKx();
+    ~TSqliteCommandKx() override;
 
-    TParams* GetParams() override { return FParams; }
+    void Create(TCustomSQLDataDriverKx* ADataDriver) override;
+
+    TParams* GetParams() override { return FParams.get(); }
     void SetParams(TParams* AParams) override;
     // One parameter per ":name" of the final text, keeping the values of names already there.
     void RebuildParams() override;
     void RefreshParams(TMemoryRecordKx* MemRecord, TDataValueVersionKx DataValueVersion) override;
 
 private:
-    TParams* FParams = nullptr; // owned
+    TOwnedPtr<TParams> FParams;
 };
 
 class TSqliteConnectionProvider : public IConnectionProviderKx, public IDataBaseSchemaKx {

@@ -21,7 +21,7 @@
 namespace kx {
 namespace {
 
-using TBitmapPtr = std::unique_ptr<TBitmap, TFreeDeleter<TBitmap>>;
+using TBitmapPtr = TOwnedPtr<TBitmap>;
 
 class ControlPaintToTest : public ::testing::Test {
 protected:
@@ -149,7 +149,7 @@ TEST_F(ControlPaintToTest, AutoSizeTakesTheSizeCanAutoSizeProposes) {
 }
 
 TEST_F(ControlPaintToTest, ControlCanvasDrawsOnAWindowedAndAGraphicControl) {
-    std::unique_ptr<TControlCanvas, TFreeDeleter<TControlCanvas>> Canvas(New<TControlCanvas>());
+    TOwnedPtr<TControlCanvas> Canvas(New<TControlCanvas>());
     struct Case {
         TControl* Control;
         const char* What;

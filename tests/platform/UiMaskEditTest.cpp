@@ -308,7 +308,7 @@ TEST(MaskFormatTest, FormatMaskTextAndTextRoundTripBothWays) {
         {u">LL;1;_", u"ab", u"AB", u"AB", u"AB"},
         {u"", u"as is", u"as is", u"as is", u"as is"},
     };
-    std::unique_ptr<TMaskEdit, TFreeDeleter<TMaskEdit>> Edit(New<TMaskEdit>(nullptr));
+    TOwnedPtr<TMaskEdit> Edit(New<TMaskEdit>(nullptr));
     for (const FormatCase& Case : Cases) {
         SCOPED_TRACE(U8(String(Case.Mask) + u" <- " + Case.Value));
         EXPECT_EQ(U8(FormatMaskText(Case.Mask, Case.Value)), U8(Case.Formatted));

@@ -172,6 +172,20 @@ TEST_F(VariantTest, PredicatesClassifyEachKind) {
     EXPECT_FALSE(VarIsType(Variant(5), varInt64));
 }
 
+// The sort keys and the filter's fast path compare these exactly as Int64; any other type must
+// take the general comparison.
+TEST_F(VariantTest, VarTypeIsIntegerTakesTheTypesThatFitInt64) {
+    for (const TVarType T : {varSmallint, varInteger, varShortInt, varByte, varWord, varLongWord, varInt64}) {
+        SCOPED_TRACE(T);
+        EXPECT_TRUE(VarTypeIsInteger(T));
+    }
+    for (const TVarType T : {varEmpty, varNull, varUInt64, varBoolean, varSingle, varDouble, varCurrency, varDate,
+                             varUString, varString, static_cast<TVarType>(varArray | varInteger)}) {
+        SCOPED_TRACE(T);
+        EXPECT_FALSE(VarTypeIsInteger(T));
+    }
+}
+
 // --- Conversions ---
 
 TEST_F(VariantTest, VarToStrOfEachKindUsesTheCurrentSettings) {
