@@ -63,7 +63,7 @@ TBitmap* TButtonsBitmapCache::GetButtonBitmap(const TButtonBitmapInfoKx& Info) {
     Key.Size.Y = std::max(Key.Size.Y, 0);
     for (const TButtonBitmapInfoBitmapKx& Item : FItems) {
         if (ButtonBitmapInfoEqual(Item.BitmapInfo, Key)) {
-            return Item.Bitmap;
+            return Item.Bitmap.get();
         }
     }
     TOwnedPtr<TBitmap> Bitmap(New<TBitmap>());
@@ -75,14 +75,12 @@ TBitmap* TButtonsBitmapCache::GetButtonBitmap(const TButtonBitmapInfoKx& Info) {
         PaintButtonControlContent(*Bitmap->Canvas(), Key.BitmapType, R, Key.DrawBack, Key.DownDirect, Key.Pressed,
                                   Key.Active, Key.Flat, Key.Enabled);
     }
-    FItems.push_back({Key, Bitmap.get()});
-    return Bitmap.release();
+    TBitmap* Result = Bitmap.get();
+    FItems.push_back({Key, std::move(Bitmap)});
+    return Result;
 }
 
 void TButtonsBitmapCache::Clear() {
-    for (TButtonBitmapInfoBitmapKx& Item : FItems) {
-        Item.Bitmap->Free();
-    }
     FItems.clear();
 }
 

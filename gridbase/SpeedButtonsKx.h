@@ -41,13 +41,12 @@ bool ButtonBitmapInfoEqual(const TButtonBitmapInfoKx& A, const TButtonBitmapInfo
 
 struct TButtonBitmapInfoBitmapKx {
     TButtonBitmapInfoKx BitmapInfo;
-    TBitmap* Bitmap = nullptr; // owned by the cache
+    TOwnedPtr<TBitmap> Bitmap;
 };
 
 class TButtonsBitmapCache {
 public:
     TButtonsBitmapCache() = default;
-    ~TButtonsBitmapCache() { Clear(); }
     TButtonsBitmapCache(const TButtonsBitmapCache&) = delete;
     TButtonsBitmapCache& operator=(const TButtonsBitmapCache&) = delete;
 
