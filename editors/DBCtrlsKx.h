@@ -18,8 +18,8 @@ class TClassRef;
 // The default action of an edit button of an edit box, in its press form (IsMouseDown) or its
 // click form.
 using TDefaultEditButtonActionProcKx = void (*)(TCustomDBEditKx* EditControl, TEditButtonKx* Button,
-                                                TEditButtonControlKx* ButtonControl, bool IsMouseDown,
-                                                bool& AutoRepeat, bool& Handled);
+                                                TEditButtonControlKx* ButtonControl, bool IsMouseDown, bool& AutoRepeat,
+                                                bool& Handled);
 
 extern TDefaultEditButtonActionProcKx DefaultEditButtonActionProcKx;
 // The drop-down form class whose shared instance edits a box's text by default.

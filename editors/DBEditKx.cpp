@@ -472,16 +472,19 @@ void TCustomDBEditKx::CaretStep() {
 
 void TCustomDBEditKx::WMSetFocus(TMessage& Message) {
     TCustomMaskEdit::WMSetFocus(Message);
+    FWindowFocused = true;
     UpdateBorderActive();
     Invalidate();
 }
 
 void TCustomDBEditKx::WMKillFocus(TMessage& Message) {
     if (ComponentState().Contains(csDestroying)) {
+        FWindowFocused = false;
         TCustomMaskEdit::WMKillFocus(Message);
         return;
     }
     TCustomMaskEdit::WMKillFocus(Message);
+    FWindowFocused = false;
     UpdateBorderActive();
     Invalidate();
     TControl* Capture = GetCaptureControl();
@@ -626,8 +629,8 @@ void TCustomDBEditKx::WMPaste(TMessage& Message) {
     if (!EditCanModify()) {
         return;
     }
-    const bool HasText = Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_OEMTEXT) ||
-                         Clipboard()->HasFormat(CF_UNICODETEXT);
+    const bool HasText =
+        Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_OEMTEXT) || Clipboard()->HasFormat(CF_UNICODETEXT);
     if (IsMasked() || !AutoSize() || !HasText) {
         TCustomMaskEdit::WMPaste(Message);
         return;
@@ -722,11 +725,10 @@ void TCustomDBEditKx::DefaultHandler(TMessage& Message) {
             return;
         }
     }
-    const bool MouseButton = Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONUP ||
-                             Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_RBUTTONDOWN ||
-                             Message.Msg == WM_RBUTTONUP || Message.Msg == WM_RBUTTONDBLCLK ||
-                             Message.Msg == WM_MBUTTONDOWN || Message.Msg == WM_MBUTTONUP ||
-                             Message.Msg == WM_MBUTTONDBLCLK;
+    const bool MouseButton =
+        Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONUP || Message.Msg == WM_LBUTTONDBLCLK ||
+        Message.Msg == WM_RBUTTONDOWN || Message.Msg == WM_RBUTTONUP || Message.Msg == WM_RBUTTONDBLCLK ||
+        Message.Msg == WM_MBUTTONDOWN || Message.Msg == WM_MBUTTONUP || Message.Msg == WM_MBUTTONDBLCLK;
     if (MouseButton && !MouseCapture() && IsOverButtonsOrImage(MessagePoint(Message))) {
         return;
     }

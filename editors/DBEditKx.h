@@ -278,6 +278,7 @@ private:
     bool FShowHint = false;
     bool FTooltips = false;
     bool FUserTextChanged = false;
+    bool FWindowFocused = false; // between WM_SETFOCUS and WM_KILLFOCUS
     bool FWantReturns = false;
     bool FWantTabs = false;
     bool FWordWrap = false;

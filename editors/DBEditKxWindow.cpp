@@ -244,8 +244,7 @@ void TCustomDBEditKx::UpdateBorderActive() {
     if (State.Contains(csLoading)) {
         return;
     }
-    const bool HasFocus = HandleAllocated() && GetFocus() == WindowHandle();
-    const bool Value = State.Contains(csDesigning) || HasFocus || FMouseAboveControl || FAlwaysShowBorder;
+    const bool Value = State.Contains(csDesigning) || FWindowFocused || FMouseAboveControl || FAlwaysShowBorder;
     if (Value == FBorderActive) {
         return;
     }
@@ -303,7 +302,7 @@ void TCustomDBEditKx::CMMouseLeave(TMessage& Message) {
 }
 
 void TCustomDBEditKx::CMRecreateWnd(TMessage& Message) {
-    const bool WasFocused = HandleAllocated() && GetFocus() == WindowHandle();
+    const bool WasFocused = FWindowFocused;
     TCustomMaskEdit::CMRecreateWnd(Message);
     if (WasFocused) {
         UpdateBorderActive();
