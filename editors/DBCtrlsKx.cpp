@@ -38,11 +38,7 @@ String VarToStrSafe(const Variant& Value) {
 
 TPoint CalcEditTextOrigin(TCustomDBEditKx& Box) {
     TPoint Result;
-    if (Box.BorderStyle() == bsNone) {
-        Result.Y = 0;
-    } else {
-        Result.Y = Box.Ctl3D() ? 1 : 2;
-    }
+    Result.Y = Box.TextTopOffset();
     TRect R;
     SendMessage(Box.Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&R));
     const int Left = Box.UseRightToLeftAlignment() ? Box.ClientWidth() - R.Right : R.Left;

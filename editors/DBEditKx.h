@@ -131,6 +131,9 @@ public:
     TRect PaintedTextRect();
     // The text area of the window's client rectangle (less the buttons box and the image).
     virtual void CalcEditTextRect(TRect& Rect);
+    // The top of the text line in the client area: 0 without a border, 1 with a single border
+    // and Ctl3D, 2 with a single border without it.
+    int TextTopOffset() const;
     // Whether the text does not fit the text area (the tool tip then shows it whole).
     bool TextDoesNotFit();
     virtual String FlattenLineBreaks(const String& Text) const;

@@ -82,7 +82,21 @@ void TCustomDBEditKx::UpdateTextRect() {
     }
     TRect R = ClientRect();
     CalcEditTextRect(R);
+    // The platform's edit takes the formatting rectangle as the text's exact box; the classic edit
+    // keeps its margins and the first line's offset inside it, which the box's own painting
+    // (CalcEditTextOrigin) counts on, so the text does not move when the box takes the focus.
+    const LRESULT Margins = SendMessage(WindowHandle(), EM_GETMARGINS, 0, 0);
+    R.Left += static_cast<int>(Margins & 0xFFFF);
+    R.Right -= static_cast<int>((Margins >> 16) & 0xFFFF);
+    R.Top += TextTopOffset();
     SendMessage(WindowHandle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&R));
+}
+
+int TCustomDBEditKx::TextTopOffset() const {
+    if (BorderStyle() == bsNone) {
+        return 0;
+    }
+    return Ctl3D() ? 1 : 2;
 }
 
 void TCustomDBEditKx::CalcEditTextRect(TRect& Rect) {

@@ -2,9 +2,11 @@
 // look, into PNG files of a folder given on the command line, so that people can look at them.
 // Runs on the headless backend; modal pieces (menus, message boxes, the open dialog) are shot from
 // the backend's wait script and then closed with Escape.
+#include "DBEditPages.h"
 #include "EditButtonPages.h"
 #include "FoundationPages.h"
 
+#include "editors/DBCtrlsKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Strings.h"
 #include "platform/graphics/Bitmap.h"
@@ -489,6 +491,7 @@ int main(int Argc, char** Argv) {
     }
     Folder = Utf8ToUtf16(Argv[1]);
     InitPlatform();
+    InitDBCtrlsKxUnit();
     try {
         ButtonsPage("buttons-classic.png");
         PanelsPage("panels-classic.png");
@@ -515,10 +518,12 @@ int main(int Argc, char** Argv) {
         StylesPage("styles-classic.png");
         FoundationPages(Folder, "classic");
         EditButtonPages(Folder, "classic");
+        DBEditPages("classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
         FoundationPages(Folder, "themed");
         EditButtonPages(Folder, "themed");
+        DBEditPages("themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
         MaskEditsPage("maskedits-themed.png");
