@@ -51,6 +51,34 @@ TEST_F(DBEditKxTest, ReadOnlyBoxTakesTextFromCodeButRefusesTheUser) {
     EXPECT_EQ(Clipboard()->AsText(), u"pasted"); // the cut copied nothing away either
 }
 
+TEST_F(DBEditKxTest, ReadOnlyAlsoRefusesUndoingEarlierTyping) {
+    TDBEditKx* Box = PutBox(10);
+    Focus(Box);
+    Type(u"ab");
+    ASSERT_TRUE(Box->CanUndo());
+    Box->SetReadOnly(true);
+    Box->Undo();
+    EXPECT_EQ(Box->Text(), u"ab");
+    Box->SetReadOnly(false);
+    Box->Undo();
+    EXPECT_EQ(Box->Text(), u"");
+}
+
+TEST_F(DBEditKxTest, UnboundTypingReachesTheLinkOnExit) {
+    TDBEditKx* Box = PutBox(10);
+    TDBEditKx* Other = PutBox(40);
+    Focus(Box);
+    Type(u"typed");
+    EXPECT_TRUE(VarIsNull(Box->DataLink()->DataIndependentValue));
+    Focus(Other);
+    EXPECT_EQ(Box->DataLink()->DataIndependentValue.AsString(), u"typed");
+    EXPECT_FALSE(Box->DataLink()->Editing()); // the write request ended the link's editing
+    Focus(Box);                               // entry selects all
+    Type(u"!");
+    EXPECT_EQ(Box->Text(), u"!"); // and typing starts it again
+    EXPECT_TRUE(Box->DataLink()->Editing());
+}
+
 TEST_F(DBEditKxTest, TypingIntoABoundBoxEditsAndNeverPosts) {
     TDBEditKx* Box = PutBox(10, u"Name");
     TDBEditKx* Other = PutBox(40);
