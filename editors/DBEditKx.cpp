@@ -420,6 +420,37 @@ String TCustomDBEditKx::FlattenLineBreaks(const String& Text) const {
     return Result;
 }
 
+TEditButtonKx* TCustomDBEditKx::GetFirstDefaultActionEditButton() const {
+    if (FEditButton->DefaultAction() && FEditButton->Visible()) {
+        return FEditButton.get();
+    }
+    for (int I = 0; I < FEditButtons->Count(); ++I) {
+        TEditButtonKx* Button = FEditButtons->Items(I);
+        if (Button->DefaultAction() && Button->Visible()) {
+            return Button;
+        }
+    }
+    return nullptr;
+}
+
+void TCustomDBEditKx::SetDroppedDownState(TEditButtonKx* Button, TEditButtonControlKx* Control) {
+    FDroppedDown = true;
+    FDroppedDownButton = Button;
+    FDroppedDownButtonControl = Control;
+    if (Control) {
+        Control->SetAlwaysDown(true);
+    }
+}
+
+void TCustomDBEditKx::ClearDroppedDownState() {
+    if (FDroppedDownButtonControl) {
+        FDroppedDownButtonControl->SetAlwaysDown(false);
+    }
+    FDroppedDown = false;
+    FDroppedDownButton = nullptr;
+    FDroppedDownButtonControl = nullptr;
+}
+
 // --- focus ---
 
 void TCustomDBEditKx::FocusedChanged(bool Value) {

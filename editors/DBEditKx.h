@@ -19,6 +19,7 @@
 #include "editors/Forward.h"
 #include "editors/InplaceEditKx.h"
 #include "gridbase/Forward.h"
+#include "gridbase/MemTableIntfKx.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/Mask.h"
@@ -43,7 +44,7 @@ using TUpdateDataEventKx = TEvent<void(TObject* Sender, bool& Handled)>;
 // The private message an edit image sends its box when its settings change: recreate the window.
 constexpr UINT WM_EDITIMAGECHANGEDKx = 0x0465;
 
-class TCustomDBEditKx : public TCustomMaskEdit, public IInplaceEditKx {
+class TCustomDBEditKx : public TCustomMaskEdit, public IInplaceEditKx, public IComboEditKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
@@ -113,6 +114,18 @@ public:
     TEditButtonsBoxKx* ButtonsBox() const { return FButtonsBox; }
     TControlLabelKx* ControlLabel() const { return FControlLabel; }
     TControlLabelLocationKx* ControlLabelLocation() const { return FControlLabelLocation.get(); }
+    // The main button when its default action is on and it is visible, else the first such button
+    // of EditButtons; nullptr when none.
+    TEditButtonKx* GetFirstDefaultActionEditButton() const;
+
+    // --- drop-downs (the kinds open them) ---
+    bool DroppedDown() const { return FDroppedDown; }
+    TEditButtonKx* DroppedDownButton() const { return FDroppedDownButton; }
+    // IComboEditKx: the base has no drop-down of its own.
+    void CloseUp(bool Accept) override {}
+    // The value a drop-down form's parameters read and write.
+    virtual void GetVarValue(Variant& Value) { Value = TextAsVariant(); }
+    virtual void SetVarValue(const Variant& Value) { WriteValue(Value); }
 
     // --- in place and focus ---
     bool InplaceMode() const { return FInplaceMode; }
@@ -184,6 +197,9 @@ protected:
     virtual void UpdateShowHint();
     virtual void UpdateImageIndex() {}
     virtual void UserTextChanged() {}
+    // Holds Control down while Button's drop-down is open; Clear releases it.
+    virtual void SetDroppedDownState(TEditButtonKx* Button, TEditButtonControlKx* Control);
+    virtual void ClearDroppedDownState();
 
     // --- platform overrides ---
     void CreateParams(TCreateParams& Params) override;
@@ -266,12 +282,15 @@ private:
     TAlignment FAlignment = taLeftJustify; // meaningful with evAlignmentKx
     String FCompleteKeyPress;
     TDataSource* FInternalDataSourceRef = nullptr; // for removal notification
+    TEditButtonKx* FDroppedDownButton = nullptr;
+    TEditButtonControlKx* FDroppedDownButtonControl = nullptr;
     TWinControl* FInplaceEditHolder = nullptr;
     IInplaceEditHolderKx* FIntfInplaceEditHolder = nullptr;
     int FImageWidth = 0;
     bool FAlwaysShowBorder = false;
     bool FBorderActive = false;
     bool FDataPosting = false; // OnUpdateData runs
+    bool FDroppedDown = false;
     bool FFlat = false;
     bool FFocused = false;
     bool FHighlightRequired = false;

@@ -3,6 +3,7 @@
 // field's maximum length, the unit's text conversion and the dialog codes.
 #include "EditorsTestSupport.h"
 
+#include "gridbase/EditButtonsKx.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Messages.h"
@@ -330,6 +331,19 @@ TEST_F(DBEditKxTest, CtrlASelectsAll) {
     Stroke('A', false, true);
     EXPECT_EQ(Box->SelStart(), 0);
     EXPECT_EQ(Box->SelLength(), 5);
+}
+
+TEST_F(DBEditKxTest, FirstDefaultActionButtonPrefersAVisibleMainButton) {
+    TDBEditKx* Box = PutBox(10);
+    EXPECT_EQ(Box->GetFirstDefaultActionEditButton(), nullptr);
+    TEditButtonKx* Extra = Box->EditButtons()->Add(); // visible from the start
+    EXPECT_EQ(Box->GetFirstDefaultActionEditButton(), nullptr);
+    Extra->SetDefaultAction(true);
+    EXPECT_EQ(Box->GetFirstDefaultActionEditButton(), Extra);
+    Box->EditButton()->SetDefaultAction(true);
+    EXPECT_EQ(Box->GetFirstDefaultActionEditButton(), Extra); // the main button is hidden
+    Box->EditButton()->SetVisible(true);
+    EXPECT_EQ(Box->GetFirstDefaultActionEditButton(), Box->EditButton());
 }
 
 } // namespace
