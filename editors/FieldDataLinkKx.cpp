@@ -23,6 +23,15 @@ void TFieldDataLinkKx::Create() {
     DataIndependentValue = Null();
 }
 
+// The control is being torn down with its link: no notification may reach it any more.
+void TFieldDataLinkKx::Destroy() {
+    OnDataChange = nullptr;
+    OnEditingChange = nullptr;
+    OnUpdateData = nullptr;
+    OnActiveChange = nullptr;
+    TDataLink::Destroy();
+}
+
 bool TFieldDataLinkKx::Active() const {
     return FDataIndepended || (TDataLink::Active() && Field() != nullptr);
 }

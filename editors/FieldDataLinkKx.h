@@ -26,6 +26,7 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 
     void Create() override;
+    void Destroy() override;
 
     // Independent, or the platform link is active and a field is bound.
     bool Active() const;
