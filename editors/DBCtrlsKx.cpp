@@ -2,7 +2,9 @@
 #include "editors/DBCtrlsKx.h"
 
 #include "editors/DBEditKx.h"
+
 #include "gridbase/ControlPaintKx.h"
+
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApi.h"

@@ -3,12 +3,15 @@
 #include "editors/DBEditKx.h"
 
 #include "editors/DBCtrlsKx.h"
+#include "editors/DBEditKxInternal.h"
 #include "editors/EditBoxPartsKx.h"
 #include "editors/FieldDataLinkKx.h"
+
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/SpeedButtonsKx.h"
 #include "gridbase/ValueRoutinesKx.h"
+
 #include "platform/db/DBConsts.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -42,10 +45,6 @@ bool IsHighSurrogate(Char Ch) {
 
 bool IsLowSurrogate(Char Ch) {
     return Ch >= 0xDC00 && Ch <= 0xDFFF;
-}
-
-TPoint MessagePoint(const TMessage& Message) {
-    return TPoint{static_cast<int16_t>(Message.LParam & 0xFFFF), static_cast<int16_t>((Message.LParam >> 16) & 0xFFFF)};
 }
 
 } // namespace
@@ -760,7 +759,7 @@ void TCustomDBEditKx::DefaultHandler(TMessage& Message) {
         Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONUP || Message.Msg == WM_LBUTTONDBLCLK ||
         Message.Msg == WM_RBUTTONDOWN || Message.Msg == WM_RBUTTONUP || Message.Msg == WM_RBUTTONDBLCLK ||
         Message.Msg == WM_MBUTTONDOWN || Message.Msg == WM_MBUTTONUP || Message.Msg == WM_MBUTTONDBLCLK;
-    if (MouseButton && !MouseCapture() && IsOverButtonsOrImage(MessagePoint(Message))) {
+    if (MouseButton && !MouseCapture() && IsOverButtonsOrImage(MessagePointKx(Message))) {
         return;
     }
     TCustomMaskEdit::DefaultHandler(Message);
@@ -768,130 +767,6 @@ void TCustomDBEditKx::DefaultHandler(TMessage& Message) {
         FUserTextChanged = false;
         UserTextChanged();
     }
-}
-
-// --- in-place hosting ---
-
-void TCustomDBEditKx::SetInplaceEditHolder(TWinControl* Holder) {
-    if (Holder == FInplaceEditHolder) {
-        return;
-    }
-    auto* Intf = dynamic_cast<IInplaceEditHolderKx*>(Holder);
-    if (Holder && !Intf) {
-        throw Exception(u"InplaceEditHolder have to support IInplaceEditHolderKx interface");
-    }
-    if (FInplaceEditHolder) {
-        FInplaceEditHolder->RemoveFreeNotification(this);
-    }
-    FInplaceEditHolder = Holder;
-    FIntfInplaceEditHolder = Intf;
-    FInplaceMode = Holder != nullptr;
-    if (Holder) {
-        Holder->FreeNotification(this);
-    }
-}
-
-bool TCustomDBEditKx::Visible() const {
-    if (!FInplaceMode) {
-        return TCustomMaskEdit::Visible();
-    }
-    return HandleAllocated() && (GetWindowLong(WindowHandle(), GWL_STYLE) & WS_VISIBLE) != 0;
-}
-
-void TCustomDBEditKx::SetVisible(bool Value) {
-    if (FInplaceMode && !Value) {
-        Hide();
-        return;
-    }
-    TCustomMaskEdit::SetVisible(Value);
-}
-
-void TCustomDBEditKx::Hide() {
-    if (!FInplaceMode) {
-        TCustomMaskEdit::SetVisible(false);
-        return;
-    }
-    if (!HandleAllocated() || !IsWindowVisible(WindowHandle())) {
-        return;
-    }
-    const bool HadFocus = GetFocus() == WindowHandle();
-    Invalidate();
-    SetWindowPos(WindowHandle(), 0, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
-    if (HadFocus && FInplaceEditHolder) {
-        ::kx::SetFocus(FInplaceEditHolder->Handle());
-    }
-}
-
-void TCustomDBEditKx::Move(const TRect& Rect) {
-    if (FInplaceMode) {
-        InplacePlace(Rect, true);
-        return;
-    }
-    SetBoundsRect(Rect);
-}
-
-void TCustomDBEditKx::InplacePlace(const TRect& Rect, bool Redraw) {
-    if (Rect.IsEmpty()) {
-        Hide();
-        return;
-    }
-    HandleNeeded();
-    Redraw = Redraw || !IsWindowVisible(WindowHandle());
-    Invalidate();
-    Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(FInplaceEditHolder));
-    SetWindowPos(WindowHandle(), HWND_TOP, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), SWP_SHOWWINDOW);
-    if (Redraw) {
-        Invalidate();
-    }
-    if (FInplaceEditHolder && FInplaceEditHolder->HandleAllocated() &&
-        GetFocus() == FInplaceEditHolder->WindowHandle()) {
-        ::kx::SetFocus(WindowHandle());
-    }
-}
-
-void TCustomDBEditKx::SetFocus() {
-    if (!FInplaceMode) {
-        TCustomMaskEdit::SetFocus();
-        return;
-    }
-    if (HandleAllocated() && IsWindowVisible(WindowHandle())) {
-        ::kx::SetFocus(WindowHandle());
-    }
-}
-
-// True when the message is finished here.
-bool TCustomDBEditKx::InplaceWindowMessage(TMessage& Message) {
-    Message.Result = 0;
-    FIntfInplaceEditHolder->EditHolderWindowMessageHook(this, Message);
-    if (Message.Result != 0) {
-        return true;
-    }
-    if (Message.Msg == WM_SETFOCUS) {
-        TCustomForm* Form = GetParentForm(this);
-        if (Form && !Form->SetFocusedControl(FInplaceEditHolder)) {
-            return true;
-        }
-        Dispatch(Message);
-        return true;
-    }
-    if (Message.Msg == WM_LBUTTONDOWN) {
-        TPoint HostPos;
-        int HostTime = 0;
-        FIntfInplaceEditHolder->TakeMouseDownInfo(HostPos, HostTime);
-        const TPoint Here = ClientToScreen(MessagePoint(Message));
-        const Cardinal Elapsed = GetMessageTime() - static_cast<Cardinal>(HostTime);
-        if (HostTime != 0 && IsDoubleClickPoint(HostPos, Here, Elapsed)) {
-            Message.Msg = WM_LBUTTONDBLCLK;
-        }
-    }
-    return false;
-}
-
-void TCustomDBEditKx::WndProc(TMessage& Message) {
-    if (FInplaceMode && FIntfInplaceEditHolder && InplaceWindowMessage(Message)) {
-        return;
-    }
-    TCustomMaskEdit::WndProc(Message);
 }
 
 // --- TDBEditKx ---

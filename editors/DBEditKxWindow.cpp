@@ -7,7 +7,9 @@
 #include "editors/DBCtrlsKx.h"
 #include "editors/EditBoxPartsKx.h"
 #include "editors/FieldDataLinkKx.h"
+
 #include "gridbase/ToolCtrlsKx.h"
+
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/graphics/Canvas.h"

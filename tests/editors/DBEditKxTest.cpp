@@ -4,6 +4,7 @@
 #include "EditorsTestSupport.h"
 
 #include "gridbase/EditButtonsKx.h"
+
 #include "platform/db/FieldTypes.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Messages.h"

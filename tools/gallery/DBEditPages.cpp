@@ -5,9 +5,11 @@
 #include "FoundationPages.h"
 
 #include "editors/DBEditKx.h"
+
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
+
 #include "platform/db/DataLink.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/ui/Forms.h"
