@@ -3,6 +3,7 @@
 // coordinates: the two-pixel frame, then the client area).
 #include "EditorsTestSupport.h"
 
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
@@ -79,6 +80,25 @@ TEST_F(DBEditKxWindowTest, StyleFollowsWordWrapAlignmentAndPassword) {
     TDBEditKx* Password = PutBox(10);
     Password->SetPasswordChar(u'*');
     EXPECT_EQ(GetWindowLong(Password->Handle(), GWL_STYLE) & ES_MULTILINE, 0);
+}
+
+TEST_F(DBEditKxWindowTest, APasswordBoxPaintsItselfWithPasswordCharacters) {
+    TDBEditKx* Box = PutBox(10);
+    Box->SetPasswordChar(u'*');
+    Box->SetAlignment(taRightJustify);
+    Box->SetText(u"secret");
+    TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
+    Bmp->SetSize(Box->ClientWidth(), Box->ClientHeight());
+    TCanvas* Canvas = Bmp->Canvas();
+    Canvas->StartRecording();
+    Box->Perform(WM_PAINT, reinterpret_cast<WPARAM>(Canvas), 0);
+    const std::vector<TCanvasCall> Calls = Canvas->StopRecording();
+    bool Found = false;
+    for (const TCanvasCall& Call : Calls) {
+        EXPECT_EQ(Call.Text.find(u"secret"), String::npos) << Utf16ToUtf8(Call.ToString());
+        Found = Found || Call.Text == u"******";
+    }
+    EXPECT_TRUE(Found);
 }
 
 TEST_F(DBEditKxWindowTest, AutoHeightFollowsCtl3DAndFlat) {
