@@ -4,6 +4,8 @@
 
 #include "MainTablesTestSupport.h"
 
+#include "editors/DBCtrlsKx.h"
+#include "gridbase/ControlPaintKx.h"
 #include "gridbase/GridAppearanceKx.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +60,14 @@ TEST(KestrixUnitsTest, StartUpMakesTheDefaultGridDrawStyle) {
     StartUnitsOnce();
     ASSERT_NE(GlobalGridDrawStyle(), nullptr);
     EXPECT_EQ(GlobalGridDrawStyle()->SelectionStyle(), gsdsDefaultKx);
+}
+
+// The editors' unit starts after the grid foundation: its edit-button width is the one measured
+// for the screen font, and flat frames stay off under visual styles.
+TEST(KestrixUnitsTest, StartUpSetsTheEditorsUnitVariables) {
+    StartUnitsOnce();
+    EXPECT_EQ(EditorsDefaultEditButtonWidth(), DefaultEditButtonWidth());
+    EXPECT_FALSE(FlatEditFrameUnderStylesKx);
 }
 
 } // namespace

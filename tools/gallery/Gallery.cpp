@@ -2,11 +2,13 @@
 // look, into PNG files of a folder given on the command line, so that people can look at them.
 // Runs on the headless backend; modal pieces (menus, message boxes, the open dialog) are shot from
 // the backend's wait script and then closed with Escape.
+#include "DBEditPages.h"
 #include "EditButtonPages.h"
 #include "FoundationPages.h"
 #include "GridFramePages.h"
 #include "GripMenuPages.h"
 
+#include "editors/DBCtrlsKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Strings.h"
 #include "platform/graphics/Bitmap.h"
@@ -491,6 +493,7 @@ int main(int Argc, char** Argv) {
     }
     Folder = Utf8ToUtf16(Argv[1]);
     InitPlatform();
+    InitDBCtrlsKxUnit();
     try {
         ButtonsPage("buttons-classic.png");
         PanelsPage("panels-classic.png");
@@ -519,12 +522,14 @@ int main(int Argc, char** Argv) {
         EditButtonPages(Folder, "classic");
         GridFramePage("classic");
         GripMenuPages(Folder, "classic");
+        DBEditPages("classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
         FoundationPages(Folder, "themed");
         EditButtonPages(Folder, "themed");
         GridFramePage("themed");
         GripMenuPages(Folder, "themed");
+        DBEditPages("themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
         MaskEditsPage("maskedits-themed.png");

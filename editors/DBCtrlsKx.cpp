@@ -1,0 +1,60 @@
+// DBCtrlsKx.cpp: see the header.
+#include "editors/DBCtrlsKx.h"
+
+#include "editors/DBEditKx.h"
+
+#include "gridbase/ControlPaintKx.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WinApi.h"
+
+namespace kx {
+
+TDefaultEditButtonActionProcKx DefaultEditButtonActionProcKx = nullptr;
+const TClassRef* DefaultDropDownEditorFormClassKx = nullptr;
+const TClassRef* DefaultRichEditorFormClassKx = nullptr;
+bool FlatEditFrameUnderStylesKx = false;
+
+namespace {
+
+int DefaultButtonWidth = 0; // 0 until start-up
+bool UnitStarted = false;
+
+} // namespace
+
+int EditorsDefaultEditButtonWidth() {
+    return DefaultButtonWidth > 0 ? DefaultButtonWidth : DefaultEditButtonWidth();
+}
+
+String VarToStrSafe(const Variant& Value) {
+    if (Value.IsArray()) {
+        return String();
+    }
+    try {
+        return VarToStr(Value);
+    } catch (const Exception&) {
+        return String();
+    }
+}
+
+TPoint CalcEditTextOrigin(TCustomDBEditKx& Box) {
+    TPoint Result;
+    Result.Y = Box.TextTopOffset();
+    TRect R;
+    SendMessage(Box.Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&R));
+    const int Left = Box.UseRightToLeftAlignment() ? Box.ClientWidth() - R.Right : R.Left;
+    Result.X = Left - Box.ImageWidth();
+    return Result;
+}
+
+void InitDBCtrlsKxUnit() {
+    if (UnitStarted) {
+        return;
+    }
+    UnitStarted = true;
+    DefaultButtonWidth = DefaultEditButtonWidth();
+    FlatEditFrameUnderStylesKx = false;
+}
+
+} // namespace kx

@@ -1,0 +1,779 @@
+// DBEditKx.cpp: the edit box's data path, keys, focus and in-place hosting. The window, its
+// height and painting are in DBEditKxWindow.cpp.
+#include "editors/DBEditKx.h"
+
+#include "editors/DBCtrlsKx.h"
+#include "editors/DBEditKxInternal.h"
+#include "editors/EditBoxPartsKx.h"
+#include "editors/FieldDataLinkKx.h"
+
+#include "gridbase/DynVarsKx.h"
+#include "gridbase/EditButtonsKx.h"
+#include "gridbase/SpeedButtonsKx.h"
+#include "gridbase/ValueRoutinesKx.h"
+
+#include "platform/db/DBConsts.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/ControlCanvas.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WinApi.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace kx {
+
+namespace {
+
+bool IsMemoField(const TField* Field) {
+    return dynamic_cast<const TMemoField*>(Field) || dynamic_cast<const TWideMemoField*>(Field);
+}
+
+bool IsStringField(const TField* Field) {
+    return Field->DataType() == ftString || Field->DataType() == ftWideString;
+}
+
+bool IsHighSurrogate(Char Ch) {
+    return Ch >= 0xD800 && Ch <= 0xDBFF;
+}
+
+bool IsLowSurrogate(Char Ch) {
+    return Ch >= 0xDC00 && Ch <= 0xDFFF;
+}
+
+} // namespace
+
+const TClassRef& TCustomDBEditKx::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TCustomDBEditKx>(u"TCustomDBEditKx", &TCustomMaskEdit::StaticClass());
+    return Ref;
+}
+
+TCustomDBEditKx::TCustomDBEditKx() = default;
+TCustomDBEditKx::~TCustomDBEditKx() = default;
+
+void TCustomDBEditKx::Create(TComponent* AOwner) {
+    TCustomMaskEdit::Create(AOwner);
+    FControlStyle.Include(csCaptureMouse);
+    FControlStyle.Include(csReplicatable);
+    FDataLink.reset(NewDataLink());
+    FDataLink->SetControl(this);
+    FDataLink->OnDataChange = TNotifyEvent(this, &TCustomDBEditKx::DataChange);
+    FDataLink->OnEditingChange = TNotifyEvent(this, &TCustomDBEditKx::EditingChange);
+    FDataLink->OnUpdateData = TNotifyEvent(this, &TCustomDBEditKx::UpdateDataFromLink);
+    FDataLink->OnActiveChange = TNotifyEvent(this, &TCustomDBEditKx::ActiveChange);
+    FEditButton.reset(NewEditButton());
+    FEditButtons.reset(NewEditButtons());
+    FEditImage.reset(NewEditImage());
+    FMRUList.reset(New<TMRUListKx>());
+    FDynProps.reset(New<TDynVarsKx>(static_cast<TPersistent*>(this)));
+    FEmptyDataInfo.reset(New<TControlEmptyDataInfoKx>());
+    UpdateReadOnlyState();
+    UpdateImageIndex();
+    FButtonsBox = New<TEditButtonsBoxKx>(this);
+    FButtonsBox->SetBounds(0, 0, 0, 0);
+    FButtonsBox->SetParent(this);
+    FControlLabel = New<TControlLabelKx>(nullptr);
+    FControlLabel->FreeNotification(this);
+    FControlLabel->SetFocusControl(this);
+    FControlLabelLocation.reset(New<TControlLabelLocationKx>());
+}
+
+void TCustomDBEditKx::Destroy() {
+    FEditImage.reset();
+    FEditButton.reset();
+    FEditButtons.reset();
+    FDataLink.reset();
+    FCanvas.reset();
+    FMRUList.reset();
+    FEmptyDataInfo.reset();
+    FreeAndNil(FButtonsBox);
+    FDynProps.reset();
+    FreeAndNil(FControlLabel);
+    FControlLabelLocation.reset();
+    TCustomMaskEdit::Destroy();
+}
+
+// --- factories and defaults ---
+
+TFieldDataLinkKx* TCustomDBEditKx::NewDataLink() {
+    return New<TFieldDataLinkKx>();
+}
+
+TEditButtonKx* TCustomDBEditKx::NewEditButton() {
+    return New<TEditButtonKx>(static_cast<TWinControl*>(this));
+}
+
+TEditButtonsKx* TCustomDBEditKx::NewEditButtons() {
+    return New<TEditButtonsKx>(static_cast<TPersistent*>(this), TVisibleEditButtonKx::StaticClass());
+}
+
+TEditImageKx* TCustomDBEditKx::NewEditImage() {
+    return New<TEditImageKx>();
+}
+
+bool TCustomDBEditKx::LinkActiveAndEnabled() const {
+    return Enabled() && FDataLink->Active();
+}
+
+TAlignment TCustomDBEditKx::FieldAlignment() const {
+    const TField* F = Field();
+    return F ? F->Alignment() : taLeftJustify;
+}
+
+String TCustomDBEditKx::FieldEditMask() const {
+    const TField* F = Field();
+    return F ? F->EditMask() : String();
+}
+
+Variant TCustomDBEditKx::TextAsVariant() const {
+    return Variant(Text());
+}
+
+bool TCustomDBEditKx::AcceptsChar(Char Key) const {
+    const TField* F = Field();
+    return !F || F->IsValidChar(Key);
+}
+
+// --- data binding ---
+
+TDataSource* TCustomDBEditKx::DataSource() const {
+    return FDataLink->DataSource();
+}
+
+const String& TCustomDBEditKx::DataField() const {
+    return FDataLink->FieldName();
+}
+
+TField* TCustomDBEditKx::Field() const {
+    return FDataLink->Field();
+}
+
+bool TCustomDBEditKx::DataIndependent() const {
+    return FDataLink->DataIndepended();
+}
+
+void TCustomDBEditKx::SetDataSource(TDataSource* Value) {
+    if (!(FDataLink->DataSourceFixed() && ComponentState().Contains(csLoading))) {
+        FDataLink->SetDataSource(Value);
+    }
+    if (Value) {
+        Value->FreeNotification(this);
+    }
+    LoadFieldValue();
+    Invalidate();
+    FInternalDataSourceRef = Value;
+}
+
+void TCustomDBEditKx::SetDataField(const String& Value) {
+    FDataLink->SetFieldName(Value);
+    Invalidate();
+}
+
+void TCustomDBEditKx::DataChange(TObject* Sender) {
+    LoadFieldValue();
+}
+
+void TCustomDBEditKx::EditingChange(TObject* Sender) {
+    ReadOnlyChanged();
+}
+
+void TCustomDBEditKx::UpdateDataFromLink(TObject* Sender) {
+    if (!FDataPosting) {
+        UpdateData();
+    }
+}
+
+void TCustomDBEditKx::ActiveChange(TObject* Sender) {
+    DataLinkActiveChanged();
+}
+
+void TCustomDBEditKx::DataLinkActiveChanged() {
+    ResetFieldMaxLength();
+}
+
+void TCustomDBEditKx::ResetFieldMaxLength() {
+    if (MaxLength() <= 0 || !DataSource() || !DataSource()->DataSet()) {
+        return;
+    }
+    const TField* F = DataSource()->DataSet()->FindField(DataField());
+    if (F && IsStringField(F) && F->Size() == MaxLength()) {
+        SetMaxLength(0);
+    }
+}
+
+void TCustomDBEditKx::LoadFieldValue() {
+    if (TField* F = Field()) {
+        Variant Value;
+        bool Handled = false;
+        if (OnGetFieldData) {
+            OnGetFieldData(this, Value, Handled);
+        }
+        const bool Editable = FFocused && FDataLink->CanModify();
+        if (!Handled) {
+            Value = IsMemoField(F) ? Variant(F->AsString()) : Variant(Editable ? F->Text() : F->DisplayText());
+            if (F->Alignment() != FAlignment) {
+                Invalidate();
+            }
+            if (!FAssignedValues.Contains(evEditMaskKx)) {
+                TCustomMaskEdit::SetEditMask(F->EditMask());
+            }
+            if (!ComponentState().Contains(csDesigning) && IsStringField(F) && MaxLength() == 0) {
+                SetMaxLength(F->Size());
+            }
+        }
+        if (Editable) {
+            PutEditText(VarToStrSafe(Value));
+        } else {
+            SetEditText(VarToStrSafe(Value));
+        }
+    } else {
+        if (!FAssignedValues.Contains(evEditMaskKx)) {
+            TCustomMaskEdit::SetEditMask(String());
+        }
+        SetEditText(DataIndependent() ? VarToStrSafe(FDataLink->DataIndependentValue) : String());
+    }
+    UpdateReadOnlyState();
+    SetModified(false);
+}
+
+// --- writing ---
+
+void TCustomDBEditKx::CheckCanWrite() const {
+    if (DataIndependent()) {
+        return;
+    }
+    if (!DataSource() || !DataSource()->DataSet()) {
+        DatabaseError(u"Cannot write the value: the box has no data source with a dataset", this);
+    }
+}
+
+void TCustomDBEditKx::SetText(const String& Value) {
+    if (ComponentState().Contains(csDesigning) && !DataIndependent()) {
+        return;
+    }
+    CheckCanWrite();
+    if (!DataIndependent()) {
+        DataSource()->DataSet()->Edit();
+    }
+    PutEditText(Value);
+    if (FDataPosting) {
+        return;
+    }
+    try {
+        UpdateData();
+    } catch (...) {
+        FDataLink->Reset();
+        throw;
+    }
+}
+
+void TCustomDBEditKx::WriteValue(const Variant& Value) {
+    if (ComponentState().Contains(csDesigning) && !DataIndependent()) {
+        return;
+    }
+    CheckCanWrite();
+    if (!DataIndependent()) {
+        DataSource()->DataSet()->Edit();
+    }
+    ApplyVariantValue(Value);
+    if (FDataPosting) {
+        return;
+    }
+    try {
+        UpdateData();
+    } catch (...) {
+        FDataLink->Reset();
+        throw;
+    }
+}
+
+void TCustomDBEditKx::Clear() {
+    SetText(String());
+}
+
+void TCustomDBEditKx::PutEditText(const String& Text) {
+    TCustomMaskEdit::SetText(Text);
+}
+
+void TCustomDBEditKx::ApplyVariantValue(const Variant& Value) {
+    PutEditText(VarToStrSafe(Value));
+}
+
+void TCustomDBEditKx::PushValueToLink() {
+    FDataLink->SetText(DataIndependent() ? EditText() : Text());
+}
+
+void TCustomDBEditKx::UpdateData() {
+    if (FFocused) {
+        ValidateEdit();
+    }
+    bool Handled = false;
+    {
+        FDataPosting = true;
+        TScopeExit Posting([this] { FDataPosting = false; });
+        if (OnUpdateData) {
+            OnUpdateData(this, Handled);
+        }
+    }
+    if (!Handled) {
+        PushValueToLink();
+    }
+    SetModified(false);
+}
+
+// --- properties ---
+
+void TCustomDBEditKx::SetReadOnly(bool Value) {
+    if (Value == FReadOnly) {
+        return;
+    }
+    FReadOnly = Value;
+    ReadOnlyChanged();
+}
+
+TAlignment TCustomDBEditKx::Alignment() const {
+    return FAssignedValues.Contains(evAlignmentKx) ? FAlignment : FieldAlignment();
+}
+
+void TCustomDBEditKx::SetAlignment(TAlignment Value) {
+    if (FAssignedValues.Contains(evAlignmentKx) && Value == FAlignment) {
+        return;
+    }
+    FAlignment = Value;
+    FAssignedValues.Include(evAlignmentKx);
+    if (!ComponentState().Contains(csLoading)) {
+        RecreateWnd();
+    }
+}
+
+void TCustomDBEditKx::SetEditMask(const String& Value) {
+    if (FAssignedValues.Contains(evEditMaskKx) && Value == EditMask()) {
+        return;
+    }
+    String Saved;
+    const bool KeepText = ComponentState().Contains(csLoading) && DataIndependent() && !Text().empty();
+    if (KeepText) {
+        Saved = Text();
+    }
+    TCustomMaskEdit::SetEditMask(Value);
+    FAssignedValues.Include(evEditMaskKx);
+    if (KeepText) {
+        PutEditText(Saved);
+    }
+    if (DataIndependent()) {
+        PushValueToLink();
+    } else {
+        LoadFieldValue();
+    }
+}
+
+void TCustomDBEditKx::SetDynProps(const TDynVarsKx* Value) {
+    FDynProps->Assign(Value);
+}
+
+void TCustomDBEditKx::UpdateReadOnlyState() {
+    if (!FDataLink) {
+        return;
+    }
+    bool Value = FReadOnly;
+    if (!Value) {
+        Value = !FDataLink->Editing();
+        const TDataSet* Set = DataSource() ? DataSource()->DataSet() : nullptr;
+        if (Value && OnUpdateData && Set && Set->State() == dsEdit) {
+            Value = false;
+        }
+        // The user's ReadOnly stays absolute; only the link's refusal can be overruled by a host.
+        if (Value && FInplaceMode && FIntfInplaceEditHolder) {
+            Value = !FIntfInplaceEditHolder->EditHolderAcceptsEditor(this);
+        }
+    }
+    TCustomMaskEdit::SetReadOnly(Value);
+}
+
+bool TCustomDBEditKx::EditCanModify() {
+    if (FReadOnly) {
+        return false;
+    }
+    return FDataLink->Edit();
+}
+
+void TCustomDBEditKx::Reset() {
+    FDataLink->Reset();
+    SelectAll();
+}
+
+String TCustomDBEditKx::FlattenLineBreaks(const String& Text) const {
+    String Result = Text;
+    while (!Result.empty() && (Result.back() == u'\r' || Result.back() == u'\n')) {
+        Result.pop_back();
+    }
+    for (const char16_t* Break : {u"\r\n", u"\n\r", u"\n", u"\r"}) {
+        Result = StringReplace(Result, Break, u" ", TReplaceFlags{TReplaceFlag::rfReplaceAll});
+    }
+    return Result;
+}
+
+TEditButtonKx* TCustomDBEditKx::GetFirstDefaultActionEditButton() const {
+    if (FEditButton->DefaultAction() && FEditButton->Visible()) {
+        return FEditButton.get();
+    }
+    for (int I = 0; I < FEditButtons->Count(); ++I) {
+        TEditButtonKx* Button = FEditButtons->Items(I);
+        if (Button->DefaultAction() && Button->Visible()) {
+            return Button;
+        }
+    }
+    return nullptr;
+}
+
+void TCustomDBEditKx::SetDroppedDownState(TEditButtonKx* Button, TEditButtonControlKx* Control) {
+    FDroppedDown = true;
+    FDroppedDownButton = Button;
+    FDroppedDownButtonControl = Control;
+    if (Control) {
+        Control->SetAlwaysDown(true);
+    }
+}
+
+void TCustomDBEditKx::ClearDroppedDownState() {
+    if (FDroppedDownButtonControl) {
+        FDroppedDownButtonControl->SetAlwaysDown(false);
+    }
+    FDroppedDown = false;
+    FDroppedDownButton = nullptr;
+    FDroppedDownButtonControl = nullptr;
+}
+
+// --- focus ---
+
+void TCustomDBEditKx::FocusedChanged(bool Value) {
+    if (Value == FFocused) {
+        return;
+    }
+    FFocused = Value;
+    if (Alignment() != taLeftJustify && !IsMasked()) {
+        Invalidate();
+    }
+    FDataLink->Reset();
+}
+
+void TCustomDBEditKx::CMEnter(TMessage& Message) {
+    FocusedChanged(true);
+    TCustomMaskEdit::CMEnter(Message);
+    // The window is multi-line, which the platform edit does not select on entry by itself.
+    if (AutoSelect() && !FControlState.Contains(csLButtonDown)) {
+        SelectAll();
+    }
+}
+
+void TCustomDBEditKx::CMExit(TMessage& Message) {
+    if (ComponentState().Contains(csDestroying)) {
+        TCustomMaskEdit::CMExit(Message);
+        return;
+    }
+    if (IsMasked() && !ComponentState().Contains(csDesigning)) {
+        ValidateEdit();
+        CaretStep();
+    }
+    DoExit();
+    try {
+        FDataLink->UpdateRecord();
+    } catch (...) {
+        SelectAll();
+        SetFocus();
+        throw;
+    }
+    FocusedChanged(false);
+    CaretStep();
+}
+
+void TCustomDBEditKx::CaretStep() {
+    if (!HandleAllocated() || !IsMasked() || SelLength() != 0) {
+        return;
+    }
+    SetSelStart(std::max(0, SelStart() - 2));
+}
+
+void TCustomDBEditKx::WMSetFocus(TMessage& Message) {
+    TCustomMaskEdit::WMSetFocus(Message);
+    FWindowFocused = true;
+    UpdateBorderActive();
+    Invalidate();
+}
+
+void TCustomDBEditKx::WMKillFocus(TMessage& Message) {
+    if (ComponentState().Contains(csDestroying)) {
+        FWindowFocused = false;
+        TCustomMaskEdit::WMKillFocus(Message);
+        return;
+    }
+    TCustomMaskEdit::WMKillFocus(Message);
+    FWindowFocused = false;
+    UpdateBorderActive();
+    Invalidate();
+    TControl* Capture = GetCaptureControl();
+    if (Capture && Capture != this && Capture->Parent() == this) {
+        Capture->Perform(WM_CANCELMODE, 0, 0);
+    }
+}
+
+void TCustomDBEditKx::WMLButtonDown(TMessage& Message) {
+    TCustomMaskEdit::WMLButtonDown(Message);
+    if (MouseCapture() && HandleAllocated() && GetFocus() != WindowHandle()) {
+        SetMouseCapture(false);
+    }
+}
+
+// --- keys and characters ---
+
+void TCustomDBEditKx::KeyDown(Word& Key, TShiftState Shift) {
+    if (FInplaceMode && FIntfInplaceEditHolder) {
+        FIntfInplaceEditHolder->EditHolderKeyDownHook(this, Key, Shift);
+        if (Key == 0) {
+            return;
+        }
+    }
+    // The masked edit refuses these on a read-only window, so the link starts editing first.
+    const bool Deletes = Key == VK_DELETE || (Key == VK_INSERT && Shift == TShiftState{ssShift});
+    const bool Wanted = (Key == VK_RETURN && FWantReturns) || (Key == VK_TAB && FWantTabs);
+    if ((Deletes || Wanted) && !FReadOnly) {
+        FDataLink->Edit();
+    }
+    TCustomMaskEdit::KeyDown(Key, Shift);
+    if (Key == 0) {
+        return;
+    }
+    if (Key == 'A' && Shift == TShiftState{ssCtrl}) {
+        SelectAll();
+    }
+}
+
+void TCustomDBEditKx::KeyUp(Word& Key, TShiftState Shift) {
+    if (FInplaceMode && FIntfInplaceEditHolder) {
+        FIntfInplaceEditHolder->EditHolderKeyUpHook(this, Key, Shift);
+    }
+    if (Key != 0) {
+        TCustomMaskEdit::KeyUp(Key, Shift);
+    }
+}
+
+void TCustomDBEditKx::KeyPress(Char& Key) {
+    if (FInplaceMode && FIntfInplaceEditHolder) {
+        FIntfInplaceEditHolder->EditHolderKeyPressHook(this, Key);
+    }
+    if (Key == 0 || (IsMasked() && Key == 1)) {
+        return;
+    }
+    // Refused before editing starts, so a rejected character never puts the dataset into edit.
+    if (Key >= 0x20 && !DataIndependent() && Field() && !AcceptsChar(Key)) {
+        MessageBeep(0);
+        Key = 0;
+        return;
+    }
+    const bool Edits = Key == VK_BACK || Key == 22 || Key == 24 || Key >= 0x20;
+    if (Edits && !FReadOnly) {
+        FDataLink->Edit();
+    }
+    TCustomMaskEdit::KeyPress(Key);
+    if (Key == VK_ESCAPE) {
+        FDataLink->Reset();
+        SelectAll();
+        Key = 0;
+    }
+}
+
+void TCustomDBEditKx::WMChar(TMessage& Message) {
+    TScopeExit Clear([this] { FCompleteKeyPress.clear(); });
+    FCompleteKeyPress = String(1, static_cast<Char>(Message.WParam));
+    TMsg Waiting;
+    bool Appended = false;
+    if (IsHighSurrogate(FCompleteKeyPress[0]) && PeekMessage(Waiting, WindowHandle(), WM_CHAR, WM_CHAR, PM_NOREMOVE) &&
+        IsLowSurrogate(static_cast<Char>(Waiting.WParam))) {
+        FCompleteKeyPress += static_cast<Char>(Waiting.WParam);
+        Appended = true;
+    }
+    TCustomMaskEdit::WMChar(Message);
+    // A swallowed character takes its second half with it.
+    if (Appended && Message.WParam == 0) {
+        PeekMessage(Waiting, WindowHandle(), WM_CHAR, WM_CHAR, PM_REMOVE);
+    }
+}
+
+void TCustomDBEditKx::Change() {
+    if (FDataLink) {
+        FDataLink->Modified();
+    }
+    SetModified(true);
+    UpdateImageIndex();
+    TCustomMaskEdit::Change();
+}
+
+void TCustomDBEditKx::CNCommand(TMessage& Message) {
+    if (Message.WParamHi() == EN_CHANGE) {
+        FUserTextChanged = true;
+    }
+    TCustomMaskEdit::CNCommand(Message);
+}
+
+void TCustomDBEditKx::WMGetDlgCode(TMessage& Message) {
+    Message.Result = DLGC_WANTARROWS | DLGC_HASSETSEL | DLGC_WANTCHARS;
+    if (FWantTabs) {
+        Message.Result |= DLGC_WANTTAB;
+    }
+    if (FWantReturns) {
+        Message.Result |= DLGC_WANTALLKEYS;
+    }
+    if (FInplaceMode && FInplaceEditHolder && FInplaceEditHolder->HandleAllocated() &&
+        (SendMessage(FInplaceEditHolder->WindowHandle(), WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB) != 0) {
+        Message.Result |= DLGC_WANTTAB;
+    }
+}
+
+void TCustomDBEditKx::CMWantSpecialKey(TMessage& Message) {
+    TCustomMaskEdit::CMWantSpecialKey(Message);
+    const Word Key = static_cast<Word>(Message.WParam);
+    if ((Key == VK_ESCAPE && Modified()) || (Key == VK_RETURN && FInplaceMode)) {
+        Message.Result = 1;
+    }
+}
+
+void TCustomDBEditKx::WMCut(TMessage& Message) {
+    if (EditCanModify()) {
+        TCustomMaskEdit::WMCut(Message);
+    }
+}
+
+void TCustomDBEditKx::WMUndo(TMessage& Message) {
+    if (EditCanModify()) {
+        TCustomMaskEdit::WMUndo(Message);
+    }
+}
+
+void TCustomDBEditKx::WMPaste(TMessage& Message) {
+    if (!EditCanModify()) {
+        return;
+    }
+    const bool HasText =
+        Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_OEMTEXT) || Clipboard()->HasFormat(CF_UNICODETEXT);
+    if (IsMasked() || !AutoSize() || !HasText) {
+        TCustomMaskEdit::WMPaste(Message);
+        return;
+    }
+    PasteFlattened();
+}
+
+// An auto-sized box shows one line, so pasted line breaks become spaces.
+void TCustomDBEditKx::PasteFlattened() {
+    String Pasted = FlattenLineBreaks(Clipboard()->AsText());
+    const String Current = EditText();
+    const int Start = SelStart();
+    const int Selected = SelLength();
+    if (MaxLength() > 0) {
+        const int Room = MaxLength() - static_cast<int>(Current.size()) + Selected;
+        Pasted.resize(static_cast<size_t>(std::clamp(Room, 0, static_cast<int>(Pasted.size()))));
+    }
+    const String NewText = Current.substr(0, Start) + Pasted + Current.substr(Start + Selected);
+    SetText(NewText);
+    SetSelStart(Start + static_cast<int>(Pasted.size()));
+    SetSelLength(0);
+}
+
+// --- notifications ---
+
+void TCustomDBEditKx::Notification(TComponent* AComponent, TOperation Operation) {
+    TCustomMaskEdit::Notification(AComponent, Operation);
+    if (Operation != opRemove) {
+        return;
+    }
+    if (FDataLink && AComponent == FInternalDataSourceRef) {
+        FInternalDataSourceRef = nullptr;
+        SetDataSource(nullptr);
+    }
+    if (AComponent == FControlLabel) {
+        FControlLabel = nullptr;
+    }
+    if (AComponent == FInplaceEditHolder) {
+        FInplaceEditHolder = nullptr;
+        FIntfInplaceEditHolder = nullptr;
+        FInplaceMode = false;
+    }
+}
+
+void TCustomDBEditKx::Loaded() {
+    TCustomMaskEdit::Loaded();
+    ResetFieldMaxLength();
+    if (ComponentState().Contains(csDesigning)) {
+        LoadFieldValue();
+    }
+    UpdateBorderActive();
+}
+
+void TCustomDBEditKx::CMCancelMode(TMessage& Message) {
+    TCustomMaskEdit::CMCancelMode(Message);
+    TControl* Capture = GetCaptureControl();
+    if (Capture && Capture != this && Capture->Parent() == this) {
+        Capture->Perform(WM_CANCELMODE, 0, 0);
+    }
+}
+
+void TCustomDBEditKx::CMShowingChanged(TMessage& Message) {
+    if (FInplaceMode) {
+        return;
+    }
+    TCustomMaskEdit::CMShowingChanged(Message);
+}
+
+void TCustomDBEditKx::CMSysColorChange(TMessage& Message) {
+    TCustomMaskEdit::CMSysColorChange(Message);
+    ClearButtonsBitmapCache();
+}
+
+void TCustomDBEditKx::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+    case CM_GETDATALINK:
+        Message.Result = reinterpret_cast<LRESULT>(FDataLink.get());
+        return;
+    case WM_EDITIMAGECHANGEDKx:
+        RecreateWnd();
+        return;
+    default:
+        TCustomMaskEdit::Dispatch(Message);
+        return;
+    }
+}
+
+void TCustomDBEditKx::DefaultHandler(TMessage& Message) {
+    if (Message.Msg == WM_CHAR) {
+        const Char Ch = static_cast<Char>(Message.WParam);
+        if ((Ch == u'\r' && !FWantReturns) || (Ch == u'\t' && !FWantTabs) || Ch == u'\n') {
+            return;
+        }
+    }
+    const bool MouseButton =
+        Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONUP || Message.Msg == WM_LBUTTONDBLCLK ||
+        Message.Msg == WM_RBUTTONDOWN || Message.Msg == WM_RBUTTONUP || Message.Msg == WM_RBUTTONDBLCLK ||
+        Message.Msg == WM_MBUTTONDOWN || Message.Msg == WM_MBUTTONUP || Message.Msg == WM_MBUTTONDBLCLK;
+    if (MouseButton && !MouseCapture() && IsOverButtonsOrImage(MessagePointKx(Message))) {
+        return;
+    }
+    TCustomMaskEdit::DefaultHandler(Message);
+    if (FUserTextChanged) {
+        FUserTextChanged = false;
+        UserTextChanged();
+    }
+}
+
+// --- TDBEditKx ---
+
+const TClassRef& TDBEditKx::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TDBEditKx>(u"TDBEditKx", &TCustomDBEditKx::StaticClass());
+    return Ref;
+}
+
+} // namespace kx

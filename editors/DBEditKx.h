@@ -1,0 +1,315 @@
+// DBEditKx.h: TCustomDBEditKx, the data-aware edit box every edit box of the library stands on, and
+// TDBEditKx, its published form.
+//
+// The box shows one field of the current record through its TFieldDataLinkKx, or, bound to
+// nothing, a value of its own kept in the link. It never posts: a write puts the dataset into edit
+// state and stores the field; a failed write reloads the data's value (Reset) and raises again.
+// Focused with a modifiable link the box shows the field's edit text, otherwise its display text.
+// The window is a multi-line edit control (single-line for a password box), so the text rectangle
+// can leave room for the buttons box and the image; while unfocused, a box whose alignment the
+// window cannot draw paints its text itself (DBEditKxWindow.cpp).
+// A host offering IInplaceEditHolderKx can take the box in place of a cell editor: it sees the
+// box's messages and keys first and decides its read-only state.
+// Owned parts are made in Create() in the order: data link, main edit button, edit buttons, edit
+// image, MRU list, parameter bag, placeholder, buttons box, label, label location; they are freed
+// in Destroy() in the order: edit image, main button, edit buttons, data link, canvas, MRU list,
+// placeholder, buttons box, parameter bag, label, label location.
+#pragma once
+
+#include "editors/Forward.h"
+#include "editors/InplaceEditKx.h"
+#include "gridbase/Forward.h"
+#include "gridbase/MemTableIntfKx.h"
+#include "platform/rtl/Set.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/Mask.h"
+
+#include <memory>
+
+namespace kx {
+
+class TControlCanvas;
+class TField;
+class TDataSource;
+
+enum class TDBEditKxValue { evAlignmentKx, evEditMaskKx };
+using TDBEditKxValues = TSet<TDBEditKxValue, 8>;
+constexpr TDBEditKxValue evAlignmentKx = TDBEditKxValue::evAlignmentKx;
+constexpr TDBEditKxValue evEditMaskKx = TDBEditKxValue::evEditMaskKx;
+
+using TOnCheckDrawRequiredStateEventKx = TEvent<void(TObject* Sender, bool& DrawState)>;
+using TGetFieldDataEventKx = TEvent<void(TObject* Sender, Variant& Value, bool& Handled)>;
+using TUpdateDataEventKx = TEvent<void(TObject* Sender, bool& Handled)>;
+
+// The private message an edit image sends its box when its settings change: recreate the window.
+constexpr UINT WM_EDITIMAGECHANGEDKx = 0x0465;
+
+class TCustomDBEditKx : public TCustomMaskEdit, public IInplaceEditKx, public IComboEditKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TCustomDBEditKx();
+    ~TCustomDBEditKx() override;
+    void Create(TComponent* AOwner) override;
+    void Destroy() override;
+
+    // --- data ---
+    TDataSource* DataSource() const;
+    virtual void SetDataSource(TDataSource* Value);
+    const String& DataField() const;
+    virtual void SetDataField(const String& Value);
+    TField* Field() const;
+    TFieldDataLinkKx* DataLink() const { return FDataLink.get(); }
+    bool DataIndependent() const;
+
+    // Text written from code goes through the write path: a bound box writes its field at once.
+    String Text() const { return TCustomMaskEdit::GetText(); }
+    void SetText(const String& Value);
+    Variant Value() const { return TextAsVariant(); }
+    void SetValue(const Variant& Value) { WriteValue(Value); }
+    // Empties the text through the write path.
+    void Clear();
+    bool IsEmpty() const { return Text().empty(); }
+    // Writes the box's value into the data (or the link's own value).
+    virtual void UpdateData();
+
+    // --- behaviour ---
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
+    TAlignment Alignment() const;
+    void SetAlignment(TAlignment Value);
+    void SetEditMask(const String& Value);
+    bool WantReturns() const { return FWantReturns; }
+    void SetWantReturns(bool Value) { FWantReturns = Value; }
+    bool WantTabs() const { return FWantTabs; }
+    void SetWantTabs(bool Value) { FWantTabs = Value; }
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+    void SetPasswordChar(Char Value);
+    void SetAutoSize(bool Value) override;
+
+    // --- look ---
+    bool Flat() const { return FFlat; }
+    void SetFlat(bool Value);
+    bool AlwaysShowBorder() const { return FAlwaysShowBorder; }
+    void SetAlwaysShowBorder(bool Value);
+    bool BorderActive() const { return FBorderActive; }
+    bool HighlightRequired() const { return FHighlightRequired; }
+    void SetHighlightRequired(bool Value);
+    bool Tooltips() const { return FTooltips; }
+    void SetTooltips(bool Value);
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool Value);
+    int ImageWidth() const { return FImageWidth; }
+
+    // --- owned parts ---
+    TEditButtonKx* EditButton() const { return FEditButton.get(); }
+    TEditButtonsKx* EditButtons() const { return FEditButtons.get(); }
+    TEditImageKx* EditImage() const { return FEditImage.get(); }
+    TMRUListKx* MRUList() const { return FMRUList.get(); }
+    TDynVarsKx* DynProps() const { return FDynProps.get(); }
+    void SetDynProps(const TDynVarsKx* Value);
+    TControlEmptyDataInfoKx* EmptyDataInfo() const { return FEmptyDataInfo.get(); }
+    TEditButtonsBoxKx* ButtonsBox() const { return FButtonsBox; }
+    TControlLabelKx* ControlLabel() const { return FControlLabel; }
+    TControlLabelLocationKx* ControlLabelLocation() const { return FControlLabelLocation.get(); }
+    // The main button when its default action is on and it is visible, else the first such button
+    // of EditButtons; nullptr when none.
+    TEditButtonKx* GetFirstDefaultActionEditButton() const;
+
+    // --- drop-downs (the kinds open them) ---
+    bool DroppedDown() const { return FDroppedDown; }
+    TEditButtonKx* DroppedDownButton() const { return FDroppedDownButton; }
+    // IComboEditKx: the base has no drop-down of its own.
+    void CloseUp(bool Accept) override {}
+    // The value a drop-down form's parameters read and write.
+    virtual void GetVarValue(Variant& Value) { Value = TextAsVariant(); }
+    virtual void SetVarValue(const Variant& Value) { WriteValue(Value); }
+
+    // --- in place and focus ---
+    bool InplaceMode() const { return FInplaceMode; }
+    TWinControl* InplaceEditHolder() const { return FInplaceEditHolder; }
+    bool Visible() const;
+    void SetVisible(bool Value);
+    void Hide();
+    void Move(const TRect& Rect);
+    void SetFocus() override;
+    bool BoxFocused() const { return FFocused; }
+
+    // The whole character of the character message being handled (a surrogate pair together);
+    // empty outside that handling.
+    const String& GetCompleteKeyPress() const { return FCompleteKeyPress; }
+    // The rectangle the box paints its own text in while unfocused.
+    TRect PaintedTextRect();
+    // The text area of the window's client rectangle (less the buttons box and the image).
+    virtual void CalcEditTextRect(TRect& Rect);
+    // The top of the text line in the client area: 0 without a border, 1 with a single border
+    // and Ctl3D, 2 with a single border without it.
+    int TextTopOffset() const;
+    // Whether the text does not fit the text area (the tool tip then shows it whole).
+    bool TextDoesNotFit();
+    virtual String FlattenLineBreaks(const String& Text) const;
+    virtual void ResetFieldMaxLength();
+    // Reloads the data's value (drops the typing) and selects all.
+    void Reset() override;
+
+    // --- IInplaceEditKx ---
+    TFont* GetInplaceFont() override { return Font(); }
+    void SetInplaceEditHolder(TWinControl* Holder) override;
+    void SetInplaceBorderStyle(TBorderStyle Value) override { SetBorderStyle(Value); }
+    void SetInplaceFont(const TFont* Value) override { SetFont(Value); }
+    void SetInplaceColor(TColor Value) override { SetColor(Value); }
+    void SetInplaceOnKeyPress(const TKeyPressEvent& Handler) override { OnKeyPress = Handler; }
+    void SetInplaceOnExit(const TNotifyEvent& Handler) override { OnExit = Handler; }
+
+    TOnCheckDrawRequiredStateEventKx OnCheckDrawRequiredState;
+    TGetFieldDataEventKx OnGetFieldData;
+    TUpdateDataEventKx OnUpdateData;
+
+protected:
+    // --- factories and virtual operations ---
+    virtual bool LinkActiveAndEnabled() const;
+    virtual TFieldDataLinkKx* NewDataLink();
+    virtual TEditButtonKx* NewEditButton();
+    virtual TEditButtonsKx* NewEditButtons();
+    virtual TEditImageKx* NewEditImage();
+    virtual TAlignment FieldAlignment() const;
+    virtual String FieldEditMask() const;
+    virtual int CalcTextHeight();
+    virtual String DisplayTextForPaintCopy() const;
+    virtual TColor ActualBackColor() const;
+    virtual TColor ActualFontColor() const;
+    virtual Variant TextAsVariant() const;
+    virtual bool AcceptsChar(Char Key) const;
+    virtual void DataLinkActiveChanged();
+    virtual void AdjustAutoHeight();
+    virtual void LoadFieldValue();
+    virtual void ReadOnlyChanged() { UpdateReadOnlyState(); }
+    virtual void PutEditText(const String& Text);
+    virtual void ApplyVariantValue(const Variant& Value);
+    virtual void PushValueToLink();
+    virtual void PaintRequiredState(TCanvas& Canvas);
+    virtual void FocusedChanged(bool Value);
+    virtual void WriteValue(const Variant& Value);
+    virtual void UpdateReadOnlyState();
+    virtual void UpdateFixedHeight();
+    virtual void UpdateShowHint();
+    virtual void UpdateImageIndex() {}
+    virtual void UserTextChanged() {}
+    // Holds Control down while Button's drop-down is open; Clear releases it.
+    virtual void SetDroppedDownState(TEditButtonKx* Button, TEditButtonControlKx* Control);
+    virtual void ClearDroppedDownState();
+
+    // --- platform overrides ---
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void PaintWindow(HDC DC) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void Loaded() override;
+    void WndProc(TMessage& Message) override;
+    void Dispatch(TMessage& Message) override;
+    void DefaultHandler(TMessage& Message) override;
+    bool EditCanModify() override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    void KeyPress(Char& Key) override;
+    void Change() override;
+
+    // --- message handlers ---
+    void CMEnter(TMessage& Message) override;
+    void CMExit(TMessage& Message) override;
+    void CMFontChanged(TMessage& Message) override;
+    void CMCtl3DChanged(TMessage& Message) override;
+    void CMMouseEnter(TMessage& Message) override;
+    void CMMouseLeave(TMessage& Message) override;
+    void CMHintShow(TMessage& Message) override;
+    void CMCancelMode(TMessage& Message) override;
+    void CMShowingChanged(TMessage& Message) override;
+    void CMRecreateWnd(TMessage& Message) override;
+    void CMSysColorChange(TMessage& Message) override;
+    void CMParentShowHintChanged(TMessage& Message) override;
+    void CNCommand(TMessage& Message) override;
+    void WMSetFocus(TMessage& Message) override;
+    void WMKillFocus(TMessage& Message) override;
+    void WMLButtonDown(TMessage& Message) override;
+    void WMChar(TMessage& Message) override;
+    void WMGetDlgCode(TMessage& Message) override;
+    void CMWantSpecialKey(TMessage& Message) override;
+    void WMCut(TMessage& Message) override;
+    void WMPaste(TMessage& Message) override;
+    void WMUndo(TMessage& Message) override;
+    void WMSize(TMessage& Message) override;
+    void WMNCPaint(TMessage& Message) override;
+    void WMSetCursor(TMessage& Message) override;
+
+private:
+    void DataChange(TObject* Sender);
+    void EditingChange(TObject* Sender);
+    void UpdateDataFromLink(TObject* Sender);
+    void ActiveChange(TObject* Sender);
+    // Bound boxes need a data source with a dataset to write; refuses before anything changes.
+    void CheckCanWrite() const;
+    void CaretStep();
+    void PasteFlattened();
+    void UpdateTextRect();
+    void UpdateBorderActive();
+    void PaintFlatFrame();
+    void PaintOwnText(TCanvas& Canvas);
+    bool WantsFlatFrame() const;
+    bool IsOverButtonsOrImage(const TPoint& Client) const;
+    TRect ButtonsBoxRect() const;
+    TRect ImageRect() const;
+    int FontHeight(const TFont& AFont) const;
+    void InplacePlace(const TRect& Rect, bool Redraw);
+    bool InplaceWindowMessage(TMessage& Message);
+    TControlCanvas& BoxCanvas();
+
+    // Owned parts, in the order Destroy() frees them.
+    TOwnedPtr<TEditImageKx> FEditImage;
+    TOwnedPtr<TEditButtonKx> FEditButton;
+    TOwnedPtr<TEditButtonsKx> FEditButtons;
+    TOwnedPtr<TFieldDataLinkKx> FDataLink;
+    TOwnedPtr<TControlCanvas> FCanvas; // made on first use
+    TOwnedPtr<TMRUListKx> FMRUList;
+    TOwnedPtr<TControlEmptyDataInfoKx> FEmptyDataInfo;
+    TEditButtonsBoxKx* FButtonsBox = nullptr; // owned by the box as a component child
+    TOwnedPtr<TDynVarsKx> FDynProps;
+    TControlLabelKx* FControlLabel = nullptr; // made with no owner; cleared when the label is freed
+    TOwnedPtr<TControlLabelLocationKx> FControlLabelLocation;
+
+    TDBEditKxValues FAssignedValues;
+    TAlignment FAlignment = taLeftJustify; // meaningful with evAlignmentKx
+    String FCompleteKeyPress;
+    TDataSource* FInternalDataSourceRef = nullptr; // for removal notification
+    TEditButtonKx* FDroppedDownButton = nullptr;
+    TEditButtonControlKx* FDroppedDownButtonControl = nullptr;
+    TWinControl* FInplaceEditHolder = nullptr;
+    IInplaceEditHolderKx* FIntfInplaceEditHolder = nullptr;
+    int FImageWidth = 0;
+    bool FAlwaysShowBorder = false;
+    bool FBorderActive = false;
+    bool FDataPosting = false; // OnUpdateData runs
+    bool FDroppedDown = false;
+    bool FFlat = false;
+    bool FFocused = false;
+    bool FHighlightRequired = false;
+    bool FInplaceMode = false;
+    bool FMouseAboveControl = false;
+    bool FReadOnly = false;
+    bool FShowHint = false;
+    bool FTooltips = false;
+    bool FUserTextChanged = false;
+    bool FWindowFocused = false; // between WM_SETFOCUS and WM_KILLFOCUS
+    bool FWantReturns = false;
+    bool FWantTabs = false;
+    bool FWordWrap = false;
+};
+
+class TDBEditKx : public TCustomDBEditKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+};
+
+} // namespace kx

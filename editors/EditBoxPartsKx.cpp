@@ -1,0 +1,71 @@
+// EditBoxPartsKx.cpp: see the header.
+#include "editors/EditBoxPartsKx.h"
+
+namespace kx {
+
+const TClassRef& TEditButtonsBoxKx::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TEditButtonsBoxKx>(u"TEditButtonsBoxKx", &TWinControl::StaticClass());
+    return Ref;
+}
+
+void TEditButtonsBoxKx::Create(TComponent* AOwner) {
+    TWinControl::Create(AOwner);
+    SetVisible(false);
+}
+
+const TClassRef& TControlLabelKx::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TControlLabelKx>(u"TControlLabelKx", &TComponent::StaticClass());
+    return Ref;
+}
+
+const TClassRef& TControlLabelLocationKx::StaticClass() {
+    static const TClassRef Ref =
+        MakeClassRef<TControlLabelLocationKx>(u"TControlLabelLocationKx", &TPersistent::StaticClass());
+    return Ref;
+}
+
+void TControlLabelLocationKx::Assign(const TPersistent* Source) {
+    if (dynamic_cast<const TControlLabelLocationKx*>(Source)) {
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+const TClassRef& TControlEmptyDataInfoKx::StaticClass() {
+    static const TClassRef Ref =
+        MakeClassRef<TControlEmptyDataInfoKx>(u"TControlEmptyDataInfoKx", &TPersistent::StaticClass());
+    return Ref;
+}
+
+void TControlEmptyDataInfoKx::Assign(const TPersistent* Source) {
+    if (dynamic_cast<const TControlEmptyDataInfoKx*>(Source)) {
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+const TClassRef& TEditImageKx::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TEditImageKx>(u"TEditImageKx", &TPersistent::StaticClass());
+    return Ref;
+}
+
+void TEditImageKx::Assign(const TPersistent* Source) {
+    if (dynamic_cast<const TEditImageKx*>(Source)) {
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+const TClassRef& TMRUListKx::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TMRUListKx>(u"TMRUListKx", &TPersistent::StaticClass());
+    return Ref;
+}
+
+void TMRUListKx::Assign(const TPersistent* Source) {
+    if (dynamic_cast<const TMRUListKx*>(Source)) {
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+} // namespace kx

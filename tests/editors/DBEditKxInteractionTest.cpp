@@ -1,0 +1,76 @@
+// A user at the keyboard and mouse, through the headless backend's injected input: click into a
+// bound box, type and Tab out; and where a right-aligned box's text shows with and without focus.
+#include "EditorsTestSupport.h"
+
+#include "platform/ui/Messages.h"
+#include "platform/ui/WinApi.h"
+
+#include <algorithm>
+
+namespace kx::test {
+namespace {
+
+class DBEditKxInteractionTest : public EditorsFixture {
+protected:
+    // The first and last window columns holding text ink (dark pixels) inside the client area.
+    std::pair<int, int> InkColumns(TDBEditKx* Box) {
+        Box->Repaint();
+        Application()->ProcessMessages();
+        const TWindowImage Img = GetWindowImage(Box->Handle());
+        int First = Img.Width;
+        int Last = -1;
+        for (int Y = 3; Y < Img.Height - 3; ++Y) {
+            for (int X = 3; X < Img.Width - 3; ++X) {
+                const Integer C = Img.PixelColor(X, Y);
+                if ((C & 0xFF) < 0x60 && ((C >> 8) & 0xFF) < 0x60 && ((C >> 16) & 0xFF) < 0x60) {
+                    First = std::min(First, X);
+                    Last = std::max(Last, X);
+                }
+            }
+        }
+        return {First, Last};
+    }
+};
+
+TEST_F(DBEditKxInteractionTest, ClickTypeAndTabOutLeavesTheTextInTheFieldUnposted) {
+    TDBEditKx* Box = PutBox(10, u"Name");
+    TDBEditKx* Next = PutBox(40);
+    Box->SetTabOrder(0);
+    Next->SetTabOrder(1);
+    HeadlessBackend().ClickWindow(Box->Handle(), TPoint{Box->ClientWidth() - 4, 8});
+    Application()->ProcessMessages();
+    ASSERT_EQ(GetFocus(), Box->Handle());
+    EXPECT_EQ(Box->SelStart(), 3); // the click put the caret after "one"
+    Type(u"s!");
+    EXPECT_EQ(Table->State(), dsEdit);
+    Stroke(VK_TAB);
+    EXPECT_EQ(GetFocus(), Next->Handle());
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"ones!");
+    EXPECT_EQ(Table->State(), dsEdit); // the box never posts
+    EXPECT_EQ(Box->Text(), u"ones!");
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(DBEditKxInteractionTest, RightAlignedTextIsPaintedByTheBoxUnfocusedAndByTheWindowFocused) {
+    TDBEditKx* Box = PutBox(10);
+    TDBEditKx* Other = PutBox(40);
+    Box->SetAlignment(taRightJustify);
+    Box->SetText(u"42");
+    const int Middle = Box->Width() / 2;
+
+    const auto Unfocused = InkColumns(Box);
+    ASSERT_GE(Unfocused.second, 0);
+    EXPECT_GT(Unfocused.first, Middle); // the box paints it at the right
+    EXPECT_GT(Unfocused.second, Box->Width() - 12);
+
+    Focus(Box);
+    const auto Focused = InkColumns(Box);
+    ASSERT_GE(Focused.second, 0);
+    EXPECT_LT(Focused.second, Middle); // the window draws it at the left while it is edited
+
+    Focus(Other);
+    EXPECT_GT(InkColumns(Box).first, Middle);
+}
+
+} // namespace
+} // namespace kx::test

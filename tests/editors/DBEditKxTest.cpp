@@ -1,0 +1,351 @@
+// Tests of the edit box's data path: what the configuration editor counts on (Text from code, Clear,
+// ReadOnly), typing, writing and validation on a bound box, focus and exit, Esc, pasting, the
+// field's maximum length, the unit's text conversion and the dialog codes.
+#include "EditorsTestSupport.h"
+
+#include "gridbase/EditButtonsKx.h"
+
+#include "platform/db/FieldTypes.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WinApi.h"
+
+namespace kx::test {
+namespace {
+
+class DBEditKxTest : public EditorsFixture {};
+
+TEST_F(DBEditKxTest, UnboundTextFromCodeFiresOnChangeOnceAndKeepsTheValueInTheLink) {
+    TDBEditKx* Box = PutBox(10);
+    TCounter Changes;
+    Box->OnChange = Changes.Event();
+    Box->SetText(u"abc");
+    EXPECT_EQ(Changes.Count, 1);
+    EXPECT_EQ(Box->Text(), u"abc");
+    EXPECT_EQ(Box->DataLink()->DataIndependentValue.AsString(), u"abc");
+    EXPECT_FALSE(Box->Modified());
+    EXPECT_EQ(Box->Value().AsString(), u"abc");
+    // The platform reports real changes only; the same text again changes nothing.
+    Box->SetText(u"abc");
+    EXPECT_EQ(Changes.Count, 1);
+    Box->Clear();
+    EXPECT_EQ(Changes.Count, 2);
+    EXPECT_EQ(Box->Text(), u"");
+    EXPECT_EQ(Box->DataLink()->DataIndependentValue.AsString(), u"");
+}
+
+TEST_F(DBEditKxTest, ReadOnlyBoxTakesTextFromCodeButRefusesTheUser) {
+    TDBEditKx* Box = PutBox(10);
+    Box->SetReadOnly(true);
+    Box->SetText(u"code");
+    EXPECT_EQ(Box->Text(), u"code");
+    EXPECT_EQ(Box->DataLink()->DataIndependentValue.AsString(), u"code");
+
+    Focus(Box);
+    Box->SelectAll();
+    Type(u"x");
+    Clipboard()->SetAsText(u"pasted");
+    Box->SelectAll();
+    Box->PasteFromClipboard();
+    Box->CutToClipboard();
+    Box->Undo();
+    EXPECT_EQ(Box->Text(), u"code");
+    EXPECT_EQ(Clipboard()->AsText(), u"pasted"); // the cut copied nothing away either
+}
+
+TEST_F(DBEditKxTest, ReadOnlyAlsoRefusesUndoingEarlierTyping) {
+    TDBEditKx* Box = PutBox(10);
+    Focus(Box);
+    Type(u"ab");
+    ASSERT_TRUE(Box->CanUndo());
+    Box->SetReadOnly(true);
+    Box->Undo();
+    EXPECT_EQ(Box->Text(), u"ab");
+    Box->SetReadOnly(false);
+    Box->Undo();
+    EXPECT_EQ(Box->Text(), u"");
+}
+
+TEST_F(DBEditKxTest, UnboundTypingReachesTheLinkOnExit) {
+    TDBEditKx* Box = PutBox(10);
+    TDBEditKx* Other = PutBox(40);
+    Focus(Box);
+    Type(u"typed");
+    EXPECT_TRUE(VarIsNull(Box->DataLink()->DataIndependentValue));
+    Focus(Other);
+    EXPECT_EQ(Box->DataLink()->DataIndependentValue.AsString(), u"typed");
+    EXPECT_FALSE(Box->DataLink()->Editing()); // the write request ended the link's editing
+    Focus(Box);                               // entry selects all
+    Type(u"!");
+    EXPECT_EQ(Box->Text(), u"!"); // and typing starts it again
+    EXPECT_TRUE(Box->DataLink()->Editing());
+}
+
+TEST_F(DBEditKxTest, TypingIntoABoundBoxEditsAndNeverPosts) {
+    TDBEditKx* Box = PutBox(10, u"Name");
+    TDBEditKx* Other = PutBox(40);
+    EXPECT_EQ(Box->Text(), u"one");
+    Focus(Box);
+    Box->SelectAll();
+    Type(u"uno");
+    EXPECT_EQ(Table->State(), dsEdit);
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"one"); // written on exit
+    Focus(Other);
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"uno");
+    EXPECT_EQ(Table->State(), dsEdit);
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(DBEditKxTest, TextTheFieldRejectsRaisesAndTheBoxShowsTheFieldAgain) {
+    TDBEditKx* Box = PutBox(10, u"ID");
+    EXPECT_NE(MessageOf([&] { Box->SetText(u"1-2"); }), u"(nothing raised)");
+    EXPECT_EQ(Box->Text(), u"1");
+    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 1);
+    EXPECT_EQ(Table->State(), dsEdit);
+    EXPECT_FALSE(Box->Modified());
+}
+
+TEST_F(DBEditKxTest, ACharacterTheFieldRefusesBeepsAndStartsNoEditing) {
+    TDBEditKx* Box = PutBox(10, u"ID");
+    Focus(Box);
+    const int Beeps = HeadlessBackend().BeepCount();
+    Type(u"a");
+    EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+    EXPECT_EQ(Box->Text(), u"1");
+    EXPECT_EQ(Table->State(), dsBrowse);
+}
+
+TEST_F(DBEditKxTest, ClearOnABoundBoxEmptiesItsField) {
+    TDBEditKx* Box = PutBox(10, u"Name");
+    Box->Clear();
+    EXPECT_EQ(Table->State(), dsEdit);
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"");
+}
+
+TEST_F(DBEditKxTest, FocusSwapsDisplayTextAndEditText) {
+    TDBEditKx* Box = PutBox(10, u"Amount");
+    TDBEditKx* Other = PutBox(40);
+    auto* Amount = static_cast<TNumericField*>(Table->FieldByName(u"Amount"));
+    Amount->SetEditFormat(u"0.##");
+    ASSERT_NE(Amount->DisplayText(), Amount->Text()); // "1,234.50" against "1234.5"
+    EXPECT_EQ(Box->Text(), Amount->DisplayText());
+    Focus(Box);
+    EXPECT_EQ(Box->Text(), Amount->Text());
+    Focus(Other);
+    EXPECT_EQ(Box->Text(), Amount->DisplayText());
+}
+
+TEST_F(DBEditKxTest, ExitRunsOnExitBeforeTheWriteAndAFailedWriteKeepsTheFocus) {
+    TDBEditKx* Box = PutBox(10, u"ID");
+    TDBEditKx* Other = PutBox(40);
+    std::vector<String> SeenOnExit;
+    Box->OnExit = TNotifyEvent([&](TObject*) { SeenOnExit.push_back(Table->FieldByName(u"ID")->AsString()); });
+    Focus(Box);
+    Box->SelectAll();
+    Type(u"7");
+    Focus(Other);
+    ASSERT_EQ(SeenOnExit.size(), 1u);
+    EXPECT_EQ(SeenOnExit[0], u"1"); // not yet written when OnExit ran
+    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 7);
+
+    Focus(Box);
+    Box->SelectAll();
+    Type(u"1-2");
+    Focus(Other);
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(GetFocus(), Box->Handle());
+    EXPECT_EQ(Box->Text(), u"1-2"); // the user's text is kept to be corrected
+    EXPECT_EQ(Box->SelLength(), 3);
+    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 7);
+}
+
+TEST_F(DBEditKxTest, EscRevertsTypingInBothModes) {
+    TDBEditKx* Unbound = PutBox(10);
+    TDBEditKx* Bound = PutBox(40, u"Name");
+    Unbound->SetText(u"abc");
+    struct Case {
+        TDBEditKx* Box;
+        const char16_t* Shown;
+        const char* What;
+    };
+    const Case Cases[] = {{Unbound, u"abc", "unbound"}, {Bound, u"one", "bound"}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Focus(C.Box);
+        C.Box->SelectAll();
+        Type(u"xyz");
+        EXPECT_EQ(C.Box->Text(), u"xyz");
+        Stroke(VK_ESCAPE);
+        EXPECT_EQ(C.Box->Text(), C.Shown);
+        EXPECT_EQ(C.Box->SelLength(), static_cast<int>(String(C.Shown).size()));
+    }
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"one");
+}
+
+TEST_F(DBEditKxTest, PasteIntoAnAutoSizedBoxFlattensLineBreaksAndKeepsMaxLength) {
+    struct Case {
+        int MaxLength;
+        const char16_t* Clip;
+        const char16_t* Result;
+        int Caret;
+        const char* What;
+    };
+    const Case Cases[] = {
+        {0, u"12\r\n34\n\n", u"a12 34b", 6, "breaks become spaces, trailing ones vanish"},
+        {5, u"12\n\r34", u"a12 b", 4, "cut to what MaxLength leaves"},
+        {2, u"123", u"ab", 1, "no room at all"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TDBEditKx* Box = PutBox(10 + 30 * BoxCount);
+        Box->SetMaxLength(C.MaxLength);
+        Box->SetText(u"ab");
+        Focus(Box);
+        Box->SetSelStart(1);
+        Box->SetSelLength(0);
+        Clipboard()->SetAsText(C.Clip);
+        Box->PasteFromClipboard();
+        EXPECT_EQ(Box->Text(), C.Result);
+        EXPECT_EQ(Box->SelStart(), C.Caret);
+        Box->Free();
+    }
+}
+
+TEST_F(DBEditKxTest, PasteWithoutAutoSizeKeepsLineBreaks) {
+    TDBEditKx* Box = PutBox(10);
+    Box->SetAutoSize(false);
+    Focus(Box);
+    Clipboard()->SetAsText(u"1\r\n2");
+    Box->PasteFromClipboard();
+    EXPECT_EQ(Box->Text(), u"1\r\n2");
+}
+
+TEST_F(DBEditKxTest, MaxLengthOfTheStringFieldIsDroppedAndTakenAgain) {
+    TDBEditKx* Box = PutBox(10, u"Name");
+    EXPECT_EQ(Box->MaxLength(), 10);
+    Box->ResetFieldMaxLength();
+    EXPECT_EQ(Box->MaxLength(), 0);
+    Box->DataLink()->Reset();
+    EXPECT_EQ(Box->MaxLength(), 10);
+    Box->SetMaxLength(4); // an own limit stays
+    Box->ResetFieldMaxLength();
+    EXPECT_EQ(Box->MaxLength(), 4);
+}
+
+TEST_F(DBEditKxTest, WriteWithoutADatasetIsRefusedAndChangesNothing) {
+    // A box given a field name but no data source is bound with nothing to write to: the write
+    // once reached for the missing dataset.
+    TDBEditKx* Box = PutBox(10);
+    Box->SetDataField(u"Name");
+    ASSERT_FALSE(Box->DataIndependent());
+    const String Expected = u"Box1: Cannot write the value: the box has no data source with a dataset";
+    EXPECT_EQ(MessageOf([&] { Box->SetText(u"abc"); }), Expected);
+    EXPECT_EQ(MessageOf([&] { Box->SetValue(Variant(5)); }), Expected);
+    EXPECT_EQ(Box->Text(), u"");
+    Box->SetDataSource(Source);
+    Source->SetDataSet(nullptr);
+    EXPECT_EQ(MessageOf([&] { Box->SetText(u"abc"); }), Expected);
+    EXPECT_EQ(Table->State(), dsBrowse);
+}
+
+TEST_F(DBEditKxTest, OnUpdateDataCanTakeOverTheWrite) {
+    TDBEditKx* Box = PutBox(10, u"Name");
+    String Seen;
+    Box->OnUpdateData = TUpdateDataEventKx([&](TObject*, bool& Handled) {
+        Seen = Box->Text();
+        Handled = true;
+    });
+    Box->SetText(u"mine");
+    EXPECT_EQ(Seen, u"mine");
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"one");
+}
+
+TEST_F(DBEditKxTest, CompleteKeyPressHoldsASurrogatePairWhole) {
+    TDBEditKx* Box = PutBox(10);
+    const String Smile = u"\U0001F600";
+    std::vector<String> Seen;
+    bool Refuse = false;
+    Box->OnKeyPress = TKeyPressEvent([&](TObject*, Char& Key) {
+        Seen.push_back(Box->GetCompleteKeyPress());
+        if (Refuse) {
+            Key = 0;
+        }
+    });
+    Focus(Box);
+    Type(Smile);
+    EXPECT_EQ(Box->Text(), Smile);
+    ASSERT_FALSE(Seen.empty());
+    EXPECT_EQ(Seen[0], Smile);
+    // A refused character takes its second half with it: no lone half reaches the text.
+    Refuse = true;
+    Type(Smile);
+    EXPECT_EQ(Box->Text(), Smile);
+    EXPECT_EQ(Box->GetCompleteKeyPress(), u"");
+}
+
+TEST(DBCtrlsKxTest, VarToStrSafeNeverRaises) {
+    struct Case {
+        Variant Value;
+        const char16_t* Text;
+        const char* What;
+    };
+    const Case Cases[] = {
+        {VarArrayOf({Variant(1), Variant(2)}), u"", "an array"},
+        {Null(), u"", "Null"},
+        {Variant(), u"", "Empty"},
+        {Variant(12), u"12", "an integer"},
+        {Variant(u"abc"), u"abc", "a text"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        EXPECT_EQ(VarToStrSafe(C.Value), C.Text);
+    }
+}
+
+TEST_F(DBEditKxTest, DialogCodeFollowsWantTabsAndWantReturns) {
+    struct Case {
+        bool WantTabs;
+        bool WantReturns;
+        LRESULT Code;
+    };
+    const Case Cases[] = {
+        {false, false, 0x89},
+        {true, false, 0x89 | DLGC_WANTTAB},
+        {false, true, 0x89 | DLGC_WANTALLKEYS},
+        {true, true, 0x89 | DLGC_WANTTAB | DLGC_WANTALLKEYS},
+    };
+    TDBEditKx* Box = PutBox(10);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.WantTabs << C.WantReturns);
+        Box->SetWantTabs(C.WantTabs);
+        Box->SetWantReturns(C.WantReturns);
+        EXPECT_EQ(Box->Perform(WM_GETDLGCODE, 0, 0), C.Code);
+    }
+}
+
+TEST_F(DBEditKxTest, CtrlASelectsAll) {
+    TDBEditKx* Box = PutBox(10);
+    Box->SetText(u"hello");
+    Focus(Box);
+    Box->SetSelStart(2);
+    Box->SetSelLength(0);
+    Stroke('A', false, true);
+    EXPECT_EQ(Box->SelStart(), 0);
+    EXPECT_EQ(Box->SelLength(), 5);
+}
+
+TEST_F(DBEditKxTest, FirstDefaultActionButtonPrefersAVisibleMainButton) {
+    TDBEditKx* Box = PutBox(10);
+    EXPECT_EQ(Box->GetFirstDefaultActionEditButton(), nullptr);
+    TEditButtonKx* Extra = Box->EditButtons()->Add(); // visible from the start
+    EXPECT_EQ(Box->GetFirstDefaultActionEditButton(), nullptr);
+    Extra->SetDefaultAction(true);
+    EXPECT_EQ(Box->GetFirstDefaultActionEditButton(), Extra);
+    Box->EditButton()->SetDefaultAction(true);
+    EXPECT_EQ(Box->GetFirstDefaultActionEditButton(), Extra); // the main button is hidden
+    Box->EditButton()->SetVisible(true);
+    EXPECT_EQ(Box->GetFirstDefaultActionEditButton(), Box->EditButton());
+}
+
+} // namespace
+} // namespace kx::test
