@@ -5,22 +5,49 @@
 // has one count. TInterfacedObject starts at a count of 1 while it is being made, so references
 // taken during construction cannot free it, drops to 0 in AfterConstruction, and frees itself when
 // the last reference goes. Freeing it while references remain raises EInvalidPointer.
-// TIntfPtr<T> holds one reference; Supports<I>(Obj) asks for an interface with dynamic_cast.
+// TIntfPtr<T> holds one reference; objects that do not count (AddRef and Release answer -1) are
+// held the same way and live on.
+//
+// Identities: an interface may carry its GUID as `static constexpr TGUID IID`. An object answers
+// QueryInterface(IID, Obj) for the interfaces it hands out through parts it aggregates (a part
+// forwards its AddRef and Release to its owner, so the owner's count covers it). Like
+// dynamic_cast, QueryInterface lends the pointer without adding a reference; whoever keeps it
+// takes a TIntfPtr. Supports<I>(Obj) tries dynamic_cast first, then, when I carries an IID, the
+// query.
 #pragma once
 
+#include "platform/classes/Forward.h"
 #include "platform/classes/Object.h"
+#include "platform/rtl/Guid.h"
 
 #include <atomic>
+#include <concepts>
 #include <cstddef>
 #include <utility>
 
 namespace kx {
+
+using HRESULT = Integer;
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
+
+// An interface type that carries its identity.
+template <class I>
+concept InterfaceWithIID = requires {
+    { I::IID } -> std::convertible_to<const TGUID&>;
+};
 
 class IInterface {
 public:
     // Both return the new count (-1 for objects that are not counted).
     virtual int AddRef() = 0;
     virtual int Release() = 0;
+    // The interface with identity IID that this object answers for beyond its own classes (a part
+    // it aggregates), lent without a reference: S_OK, else E_NOINTERFACE with Obj nullptr.
+    virtual HRESULT QueryInterface(const TGUID& IID, IInterface*& Obj) {
+        Obj = nullptr;
+        return E_NOINTERFACE;
+    }
 
 protected:
     // Counted objects free themselves; nobody deletes through an interface.
@@ -84,18 +111,39 @@ private:
     T* FPtr = nullptr;
 };
 
-// The interface I of Obj, or nullptr when Obj does not implement it.
+// The component behind an interface (a component that answers -1 to AddRef and Release).
+class IInterfaceComponentReference : public virtual IInterface {
+public:
+    static constexpr TGUID IID{0xDE1A3955, 0x4768, 0x4FD1, {0x89, 0x39, 0x59, 0x1B, 0x12, 0x46, 0xF6, 0x2D}};
+    virtual TComponent* GetComponent() = 0;
+};
+
+// The interface I of Obj (lent, no reference added), or nullptr when Obj neither implements it nor
+// answers for it.
 template <class I, class O> I* Supports(O* Obj) {
-    return dynamic_cast<I*>(Obj);
+    if (!Obj) {
+        return nullptr;
+    }
+    if (I* Direct = dynamic_cast<I*>(Obj)) {
+        return Direct;
+    }
+    if constexpr (InterfaceWithIID<I>) {
+        IInterface* Base = dynamic_cast<IInterface*>(Obj);
+        IInterface* Found = nullptr;
+        if (Base && Base->QueryInterface(I::IID, Found) == S_OK && Found) {
+            return dynamic_cast<I*>(Found);
+        }
+    }
+    return nullptr;
 }
 
 template <class I, class O> bool Supports(O* Obj, I*& Intf) {
-    Intf = dynamic_cast<I*>(Obj);
+    Intf = Supports<I>(Obj);
     return Intf != nullptr;
 }
 
 template <class I, class O> bool Supports(O* Obj, TIntfPtr<I>& Intf) {
-    Intf = TIntfPtr<I>(dynamic_cast<I*>(Obj));
+    Intf = TIntfPtr<I>(Supports<I>(Obj));
     return static_cast<bool>(Intf);
 }
 

@@ -585,6 +585,25 @@ void TBitmap::LoadFromStream(TStream& Stream) {
     Changed(this);
 }
 
+void TBitmap::LoadFromClipboardFormat(Word Format, const TBytes& Data) {
+    if (Format != ClipboardFormat) {
+        TGraphic::LoadFromClipboardFormat(Format, Data);
+        return;
+    }
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    Stream->WriteBuffer(Data.data(), static_cast<Int64>(Data.size()));
+    Stream->SetPosition(0);
+    LoadFromStream(*Stream);
+}
+
+void TBitmap::SaveToClipboardFormat(Word& Format, TBytes& Data) {
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    SaveToStream(*Stream);
+    const auto* Bytes = static_cast<const Byte*>(Stream->Memory());
+    Data.assign(Bytes, Bytes + Stream->Size());
+    Format = ClipboardFormat;
+}
+
 void TBitmap::SaveToStream(TStream& Stream) {
     const int Bits = Empty() ? 24 : BitsOf(FPixelFormat);
     TBytes Out;

@@ -28,6 +28,8 @@ class TBitmap : public TGraphic {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
+    // The clipboard's CF_BITMAP, whose bytes are a BMP file (Clipboard.cpp checks the number).
+    static constexpr Word ClipboardFormat = 2;
 
     TBitmap();
     ~TBitmap() override;
@@ -76,6 +78,8 @@ public:
 
     void LoadFromStream(TStream& Stream) override;
     void SaveToStream(TStream& Stream) override;
+    void LoadFromClipboardFormat(Word Format, const TBytes& Data) override;
+    void SaveToClipboardFormat(Word& Format, TBytes& Data) override;
 
 protected:
     void Draw(TCanvas& ACanvas, const TRect& R) override;

@@ -34,6 +34,16 @@ std::vector<TFileFormat>& FileFormats() {
     return Formats;
 }
 
+struct TClipboardFormat {
+    Word Format;
+    const TClassRef* Class;
+};
+
+std::vector<TClipboardFormat>& ClipboardFormatList() {
+    static std::vector<TClipboardFormat> List;
+    return List;
+}
+
 std::vector<TSignature>& Signatures() {
     static std::vector<TSignature> List;
     return List;
@@ -165,11 +175,11 @@ void TGraphic::SaveToFile(const String& FileName) {
     File->WriteBuffer(Memory->Memory(), Memory->Size());
 }
 
-void TGraphic::LoadFromClipboardFormat(Word, NativeUInt, NativeUInt) {
+void TGraphic::LoadFromClipboardFormat(Word, const TBytes&) {
     throw EInvalidGraphicOperation(u"Unsupported clipboard format");
 }
 
-void TGraphic::SaveToClipboardFormat(Word&, NativeUInt&, NativeUInt&) {
+void TGraphic::SaveToClipboardFormat(Word&, TBytes&) {
     throw EInvalidGraphicOperation(u"Unsupported clipboard format");
 }
 
@@ -319,6 +329,24 @@ void TPicture::Assign(const TPersistent* Source) {
     TPersistent::Assign(Source);
 }
 
+void TPicture::LoadFromClipboardFormat(Word Format, const TBytes& Data) {
+    auto& List = ClipboardFormatList();
+    auto It = std::find_if(List.begin(), List.end(), [&](const TClipboardFormat& F) { return F.Format == Format; });
+    if (It == List.end()) {
+        throw EInvalidGraphic(u"Unsupported clipboard format");
+    }
+    TOwnedPtr<TGraphic> NewOne(NewGraphic(*It->Class));
+    NewOne->OnProgress = OnProgress;
+    NewOne->LoadFromClipboardFormat(Format, Data);
+    TakeGraphic(NewOne.release());
+}
+
+void TPicture::SaveToClipboardFormat(Word& Format, TBytes& Data) {
+    if (FGraphic) {
+        FGraphic->SaveToClipboardFormat(Format, Data);
+    }
+}
+
 void TPicture::AssignTo(TPersistent* Dest) const {
     if (auto* Graphic = dynamic_cast<TGraphic*>(Dest); Graphic && FGraphic) {
         Graphic->Assign(FGraphic.get());
@@ -364,8 +392,32 @@ void TPicture::RegisterFileFormat(const String& Extension, const String& Descrip
     RegisterClass(Class);
 }
 
+void TPicture::RegisterClipboardFormat(Word Format, const TClassRef& Class) {
+    auto& List = ClipboardFormatList();
+    std::erase_if(List, [&](const TClipboardFormat& F) { return F.Format == Format; });
+    List.push_back({Format, &Class});
+}
+
+bool TPicture::SupportsClipboardFormat(Word Format) {
+    const auto& List = ClipboardFormatList();
+    return std::any_of(List.begin(), List.end(), [&](const TClipboardFormat& F) { return F.Format == Format; });
+}
+
+std::vector<Word> TPicture::ClipboardFormats() {
+    std::vector<Word> Result;
+    for (bool Bitmaps : {false, true}) {
+        for (const TClipboardFormat& F : ClipboardFormatList()) {
+            if (F.Class->InheritsFrom(TBitmap::StaticClass()) == Bitmaps) {
+                Result.push_back(F.Format);
+            }
+        }
+    }
+    return Result;
+}
+
 void TPicture::UnregisterGraphicClass(const TClassRef& Class) {
     std::erase_if(FileFormats(), [&](const TFileFormat& F) { return F.Class->InheritsFrom(Class); });
+    std::erase_if(ClipboardFormatList(), [&](const TClipboardFormat& F) { return F.Class->InheritsFrom(Class); });
     std::erase_if(Signatures(), [&](const TSignature& S) { return S.Class->InheritsFrom(Class); });
 }
 
@@ -427,6 +479,7 @@ String TPicture::GraphicFileMask(const TClassRef& Class) {
 
 void FreeGraphicFormats() {
     FileFormats().clear();
+    ClipboardFormatList().clear();
     Signatures().clear();
 }
 

@@ -47,9 +47,11 @@ public:
     virtual void LoadFromFile(const String& FileName);
     // Writes the whole image to memory first, so a failed save leaves no half-written file.
     virtual void SaveToFile(const String& FileName);
-    // The platform has no clipboard formats for most pictures; formats that have one override.
-    virtual void LoadFromClipboardFormat(Word Format, NativeUInt Data, NativeUInt Palette);
-    virtual void SaveToClipboardFormat(Word& Format, NativeUInt& Data, NativeUInt& Palette);
+    // Clipboard hooks, in bytes; formats without a clipboard form raise EInvalidGraphicOperation.
+    // Saving runs while the clipboard is open and gives the main format; a graphic may put more
+    // formats on the clipboard itself meanwhile (a bitmap of its first frame beside its own).
+    virtual void LoadFromClipboardFormat(Word Format, const TBytes& Data);
+    virtual void SaveToClipboardFormat(Word& Format, TBytes& Data);
     // Whether both graphics are of one class and save the same bytes.
     virtual bool Equals(TGraphic* Graphic);
 
@@ -101,6 +103,16 @@ public:
     void LoadFromStream(TStream& Stream);
     void SaveToStream(TStream& Stream);
     void Assign(const TPersistent* Source) override;
+    // Through the class registered for Format: EInvalidGraphic "Unsupported clipboard format" for
+    // one not registered; a failed load leaves the picture as it was.
+    void LoadFromClipboardFormat(Word Format, const TBytes& Data);
+    void SaveToClipboardFormat(Word& Format, TBytes& Data);
+
+    // Clipboard formats: one class per format; UnregisterGraphicClass drops them with the class.
+    static void RegisterClipboardFormat(Word Format, const TClassRef& Class);
+    static bool SupportsClipboardFormat(Word Format);
+    // The registered formats in the order a paste tries them: registration order, bitmaps last.
+    static std::vector<Word> ClipboardFormats();
 
     static void RegisterFileFormat(const String& Extension, const String& Description, const TClassRef& Class);
     static void UnregisterGraphicClass(const TClassRef& Class);

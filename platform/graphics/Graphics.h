@@ -14,6 +14,7 @@
 #include "platform/graphics/Icon.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/graphics/JpegImage.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/graphics/PngImage.h"
 #include "platform/graphics/Region.h"
 #include "platform/rtl/Rect.h"

@@ -21,6 +21,7 @@ void InitGraphicsUnit() {
     RegisterClass(TPen::StaticClass());
     RegisterClass(TBrush::StaticClass());
     RegisterClass(TPicture::StaticClass());
+    RegisterClass(TMetafile::StaticClass()); // a class to name, with no file format behind it
     TPicture::RegisterFileFormat(u"bmp", u"Bitmaps", TBitmap::StaticClass());
     TPicture::RegisterFileFormat(u"ico", u"Icons", TIcon::StaticClass());
     TPicture::RegisterFileFormat(u"cur", u"Cursors", TIcon::StaticClass());
@@ -32,6 +33,7 @@ void InitGraphicsUnit() {
     TPicture::RegisterSignature({0xFF, 0xD8}, 0, TJPEGImage::StaticClass());
     TPicture::RegisterSignature({0, 0, 1, 0}, 0, TIcon::StaticClass());
     TPicture::RegisterSignature({0, 0, 2, 0}, 0, TIcon::StaticClass());
+    TPicture::RegisterClipboardFormat(TBitmap::ClipboardFormat, TBitmap::StaticClass());
 }
 
 void DoneGraphicsUnit() {
@@ -45,8 +47,8 @@ void DoneGraphicsUnit() {
     UnRegisterClass(TBrush::StaticClass());
     UnRegisterClass(TPen::StaticClass());
     UnRegisterClass(TFont::StaticClass());
-    for (const TClassRef* C :
-         {&TBitmap::StaticClass(), &TIcon::StaticClass(), &TPngImage::StaticClass(), &TJPEGImage::StaticClass()}) {
+    for (const TClassRef* C : {&TBitmap::StaticClass(), &TIcon::StaticClass(), &TPngImage::StaticClass(),
+                               &TJPEGImage::StaticClass(), &TMetafile::StaticClass()}) {
         UnRegisterClass(*C);
     }
     ReleaseGraphicsFontMap();

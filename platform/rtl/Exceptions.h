@@ -116,6 +116,11 @@ class EOutOfMemory : public Exception {
 public:
     using Exception::Exception;
 };
+// A system object (a cursor, a device context) could not be made.
+class EOutOfResources : public Exception {
+public:
+    using Exception::Exception;
+};
 class EIntError : public Exception {
 public:
     using Exception::Exception;

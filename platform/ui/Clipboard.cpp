@@ -3,8 +3,11 @@
 
 #include "platform/ui/WinApi.h"
 
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Graphic.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <cstring>
@@ -20,6 +23,7 @@ std::vector<String>& FormatNames() {
 }
 
 constexpr UINT FirstRegisteredFormat = 0xC000;
+static_assert(TBitmap::ClipboardFormat == CF_BITMAP);
 TClipboard* GClipboard = nullptr;
 
 } // namespace
@@ -148,6 +152,63 @@ void TClipboard::SetAsText(const String& Value) {
     Ansi.push_back(0);
     FData[CF_TEXT] = std::move(Ansi);
     EndChange();
+}
+
+void TClipboard::Assign(const TPersistent* Source) {
+    if (const auto* Picture = dynamic_cast<const TPicture*>(Source)) {
+        if (Picture->Graphic()) {
+            AssignGraphic(*Picture->Graphic());
+        }
+        return;
+    }
+    if (const auto* Graphic = dynamic_cast<const TGraphic*>(Source)) {
+        // The hooks are not const (a format may encode on demand), so a copy saves.
+        TOwnedPtr<TPicture> Copy(New<TPicture>());
+        Copy->SetGraphic(Graphic);
+        AssignGraphic(*Copy->Graphic());
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+void TClipboard::AssignGraphic(TGraphic& Graphic) {
+    Open();
+    TScopeExit Closing([this] { Close(); });
+    Word Format = 0;
+    TBytes Data;
+    Graphic.SaveToClipboardFormat(Format, Data);
+    SetAsData(Format, Data);
+}
+
+void TClipboard::AssignTo(TPersistent* Dest) const {
+    if (auto* Picture = dynamic_cast<TPicture*>(Dest)) {
+        AssignToPicture(*Picture);
+        return;
+    }
+    if (auto* Bitmap = dynamic_cast<TBitmap*>(Dest)) {
+        if (!HasFormat(CF_BITMAP)) {
+            throw EInvalidGraphic(u"Unsupported clipboard format");
+        }
+        Bitmap->LoadFromClipboardFormat(CF_BITMAP, AsData(CF_BITMAP));
+        return;
+    }
+    if (auto* Graphic = dynamic_cast<TGraphic*>(Dest)) {
+        TOwnedPtr<TPicture> Picture(New<TPicture>());
+        AssignToPicture(*Picture);
+        Graphic->Assign(Picture->Graphic());
+        return;
+    }
+    TPersistent::AssignTo(Dest);
+}
+
+void TClipboard::AssignToPicture(TPicture& Picture) const {
+    for (Word Format : TPicture::ClipboardFormats()) {
+        if (HasFormat(Format)) {
+            Picture.LoadFromClipboardFormat(Format, AsData(Format));
+            return;
+        }
+    }
+    throw EInvalidGraphic(u"Unsupported clipboard format");
 }
 
 TClipboard* Clipboard() {

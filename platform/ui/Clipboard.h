@@ -6,6 +6,9 @@
 // reading AsText prefers the Unicode form. RegisterClipboardFormat hands out numbers from 0xC000,
 // the same number for the same name (ASCII case ignored). A backend that shares the clipboard with
 // the desktop hears ClipboardChanged(), and ClipboardNeeded() before a read of a closed clipboard.
+// Pictures: Assign(Picture or Graphic) puts the graphic's formats (its hook runs while the
+// clipboard is open); Picture->Assign(Clipboard()) takes the first registered picture format
+// present (TPicture::ClipboardFormats: bitmaps last), EInvalidGraphic when there is none.
 #pragma once
 
 #include "platform/classes/Persistent.h"
@@ -14,6 +17,9 @@
 #include <map>
 
 namespace kx {
+
+class TGraphic;
+class TPicture;
 
 UINT RegisterClipboardFormat(const String& Name);
 String GetClipboardFormatName(UINT Format); // empty for unknown and predefined formats
@@ -34,8 +40,14 @@ public:
     TBytes AsData(UINT Format) const; // empty when absent
     String AsText() const;
     void SetAsText(const String& Value);
+    void Assign(const TPersistent* Source) override;
+
+protected:
+    void AssignTo(TPersistent* Dest) const override;
 
 private:
+    void AssignGraphic(TGraphic& Graphic);
+    void AssignToPicture(TPicture& Picture) const;
     void BeginChange();
     void EndChange();
     void RefreshFromDesktop() const;

@@ -202,6 +202,7 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
     if (!Enabled()) {
         Params.Style |= WS_DISABLED;
     }
+    Params.Style |= WindowStateStyle(FWindowState);
     Params.WndParent = ParentWindow();
 }
 
@@ -283,7 +284,9 @@ void TCustomForm::CMShowingChanged(TMessage& Message) {
     if (Showing()) {
         PlaceOnShow();
         DoShow();
-        ShowWindow(WindowHandle(), SW_SHOWNORMAL);
+        if (FWindowState != wsMinimized) {
+            ShowWindow(WindowHandle(), SW_SHOWNORMAL);
+        }
         return;
     }
     DoHide();
@@ -586,6 +589,14 @@ void TCustomForm::WMMouseActivate(TMessage& Message) {
 
 // The window manager and the desktop report maximising and minimising through the size kind.
 void TCustomForm::WMSize(TMessage& Message) {
+    if (FWindowState == wsNormal && Message.WParam != SIZE_RESTORED) {
+        FRestoredBounds = BoundsRect();
+    }
+    // The desktop restored a window this form hid when minimising it.
+    if (FWindowState == wsMinimized && Message.WParam == SIZE_RESTORED && Visible() &&
+        !IsWindowVisible(WindowHandle())) {
+        ShowWindow(WindowHandle(), SW_SHOWNA);
+    }
     switch (Message.WParam) {
     case SIZE_MINIMIZED:
         FWindowState = wsMinimized;
@@ -744,7 +755,8 @@ void TScreen::SetCursor(TCursor Value) {
         return;
     }
     FCursor = Value;
-    ::kx::SetCursor(Value == crDefault ? crArrow : Value);
+    const HCURSOR Shown = Cursors(Value);
+    ::kx::SetCursor(Shown == crDefault ? crArrow : Shown);
 }
 
 void TScreen::SetActiveForm(TCustomForm* Form) {

@@ -16,6 +16,7 @@
 #include "platform/ui/Controls.h"
 
 #include <functional>
+#include <map>
 
 namespace kx {
 
@@ -98,7 +99,15 @@ public:
     TModalResult ModalResult() const { return FModalResult; }
     void SetModalResult(TModalResult Value) { FModalResult = Value; }
     TWindowState WindowState() const { return FWindowState; }
-    void SetWindowState(TWindowState Value) { FWindowState = Value; }
+    // Maximised fills the work area of the form's monitor, minimised hides the window, normal puts
+    // the restored bounds back; the desktop window follows.
+    void SetWindowState(TWindowState Value);
+    // The bounds a maximised or minimised form returns to; a normal form's own bounds.
+    TRect RestoredBounds() const;
+    void SetRestoredBounds(const TRect& Value);
+    // The density the form was designed at (96 unless set; positive, else EInvalidOperation).
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    void SetPixelsPerInch(int Value);
     bool AlphaBlend() const { return FAlphaBlend; }
     void SetAlphaBlend(bool Value);
     Byte AlphaBlendValue() const { return FAlphaBlendValue; }
@@ -165,6 +174,8 @@ protected:
 private:
     void CloseModal();
     void PlaceOnShow();
+    void ApplyWindowState();
+    static Cardinal WindowStateStyle(TWindowState State); // WS_MAXIMIZE, WS_MINIMIZE or 0
 
     TWinControl* FActiveControl = nullptr;
     TWinControl* FFocusedControl = nullptr;
@@ -177,6 +188,8 @@ private:
     bool FKeyPreview = false;
     TModalResult FModalResult = mrNone;
     TWindowState FWindowState = wsNormal; // follows the kind of the last WM_SIZE
+    TRect FRestoredBounds;                // meaningful while FWindowState is not wsNormal
+    int FPixelsPerInch = 96;
     bool FAlphaBlend = false;
     Byte FAlphaBlendValue = 255;
     TWindowImage FIcon;
@@ -234,6 +247,11 @@ public:
     TWinControl* ActiveControl() const { return FActiveControl; }
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor Value);
+    // The cursor table (Cursors.h): stock numbers answer themselves, an empty custom slot crDefault.
+    // Setting a custom slot (crFirstCustom..crLastCustom, else EInvalidOperation) neither takes
+    // nor frees the handle; crDefault empties it.
+    HCURSOR Cursors(TCursor Index) const;
+    void SetCursors(TCursor Index, HCURSOR Cursor);
     int FormCount() const { return static_cast<int>(FForms.size()); }
     TCustomForm* Forms(int Index) const { return FForms[Index]; }
     int DataModuleCount() const { return static_cast<int>(FDataModules.size()); }
@@ -264,6 +282,7 @@ private:
     TCustomForm* FActiveForm = nullptr;
     TWinControl* FActiveControl = nullptr;
     TCursor FCursor = crDefault;
+    std::map<TCursor, HCURSOR> FCursorSlots; // custom numbers only; handles not owned
     std::unique_ptr<TStrings, TFreeDeleter<TStrings>> FFonts;
     std::unique_ptr<TFont, TFreeDeleter<TFont>> FHintFont;
 };

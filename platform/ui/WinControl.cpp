@@ -6,6 +6,7 @@
 // arrives as WM_KEYDOWN: the form sees it first when KeyPreview is on, then KeyDown/OnKeyDown.
 #include "platform/ui/Controls.h"
 
+#include "platform/ui/Cursors.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 
@@ -1040,7 +1041,8 @@ void TWinControl::WMSetCursor(TMessage& Message) {
     const int Hit = static_cast<SmallInt>(Message.LParam & 0xFFFF);
     if (static_cast<HWND>(Message.WParam) == FHandle && Hit == HTCLIENT) {
         if (Screen() && Screen()->Cursor() != crDefault) {
-            ::kx::SetCursor(Screen()->Cursor());
+            const HCURSOR Shown = CursorHandle(Screen()->Cursor());
+            ::kx::SetCursor(Shown == crDefault ? crArrow : Shown);
             Message.Result = 1;
             return;
         }
@@ -1050,8 +1052,9 @@ void TWinControl::WMSetCursor(TMessage& Message) {
         if (TControl* C = ControlAtPos(ScreenToClient(P), false)) {
             Cur = C->Cursor();
         }
-        if (Cur != crDefault) {
-            ::kx::SetCursor(Cur);
+        // An empty custom slot shows the window's own cursor, as crDefault does.
+        if (const HCURSOR Shown = CursorHandle(Cur); Shown != crDefault) {
+            ::kx::SetCursor(Shown);
             Message.Result = 1;
             return;
         }

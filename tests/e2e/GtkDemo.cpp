@@ -7,11 +7,19 @@
 // so the log shows that a close request really goes through CloseQuery. The "Key" button shows a
 // layered pop-up over the Press and Copy buttons whose left half is its colour key: clicks there
 // must reach the Press button below, clicks on the right half the pop-up.
+// The "Cursor" panel shows a cursor made from a picture, in a custom slot; a click on it logs what
+// the desktop window shows. The "Picture" button copies a picture of a registered clipboard format
+// and writes the bytes it put there to picture.bin in the --dir folder for the script to compare.
 #include "platform/backend/gtk/GtkBackend.h"
+#include "platform/backend/gtk/GtkBackendInternal.h"
+#include "platform/classes/Stream.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/Cursors.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PlatformInit.h"
@@ -23,6 +31,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -60,6 +69,81 @@ void CopyToDesktop(const String& Text) {
     Clipboard()->SetAsText(Text);
     Clipboard()->SetAsData(RegisterClipboardFormat(u"Csv"), Csv);
     Clipboard()->Close();
+}
+
+constexpr TCursor crDemoPointer = 400; // the custom slot the "Cursor" panel shows
+UINT GDemoFormat = 0;
+
+// A picture format of the demo's own: its bytes go to the clipboard as they are.
+class TDemoPicture : public TGraphic {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref = MakeClassRef<TDemoPicture>(u"TDemoPicture", &TGraphic::StaticClass());
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+    void Assign(const TPersistent* Source) override {
+        if (const auto* Other = dynamic_cast<const TDemoPicture*>(Source)) {
+            Data = Other->Data;
+            return;
+        }
+        TGraphic::Assign(Source);
+    }
+    bool Empty() const override { return Data.empty(); }
+    int Width() const override { return 16; }
+    void SetWidth(int) override {}
+    int Height() const override { return 16; }
+    void SetHeight(int) override {}
+    void LoadFromStream(TStream& Stream) override {
+        Data.resize(static_cast<size_t>(Stream.Size() - Stream.Position()));
+        Stream.ReadBuffer(Data.data(), static_cast<Int64>(Data.size()));
+    }
+    void SaveToStream(TStream& Stream) override { Stream.WriteBuffer(Data); }
+    void SaveToClipboardFormat(Word& Format, TBytes& Out) override {
+        Format = static_cast<Word>(GDemoFormat);
+        Out = Data;
+    }
+
+    TBytes Data;
+
+protected:
+    void Draw(TCanvas&, const TRect&) override {}
+};
+
+// Every byte value once, ending in a zero, so that no step may treat the bytes as text.
+void CopyPicture() {
+    TOwnedPtr<TDemoPicture> Picture(New<TDemoPicture>());
+    for (int I = 255; I >= 0; --I) {
+        Picture->Data.push_back(static_cast<Byte>(I));
+    }
+    Clipboard()->Assign(Picture.get());
+    std::ofstream Out(Utf16ToUtf8(GOpenDir) + "/picture.bin", std::ios::binary);
+    Out.write(reinterpret_cast<const char*>(Picture->Data.data()), static_cast<std::streamsize>(Picture->Data.size()));
+}
+
+// A 32 x 32 navy cross on a transparent ground, its hot spot where the bars meet.
+void MakePictureCursor() {
+    TOwnedPtr<TBitmap> Image(New<TBitmap>());
+    Image->SetPixelFormat(pf32bit);
+    Image->SetAlphaFormat(afPremultiplied);
+    Image->SetSize(32, 32);
+    for (int I = 0; I < 32; ++I) {
+        for (int W = -1; W <= 1; ++W) {
+            Image->ScanLine(19 + W)[I] = 0xFF000080u;
+            Image->ScanLine(I)[15 + W] = 0xFF000080u;
+        }
+    }
+    Screen()->SetCursors(crDemoPointer, CreateCursorFromBitmap(Image.get(), {15, 19}));
+}
+
+// What the desktop window shows as its pointer: "picture" for a cursor made from an image.
+std::string DesktopCursor(TForm* Form) {
+    TGtkWindow* W = GtkBackend() ? GtkBackend()->FindWindow(Form->Handle()) : nullptr;
+    GdkCursor* C = W ? gdk_window_get_cursor(gtk_widget_get_window(W->Widget)) : nullptr;
+    if (!C) {
+        return "none";
+    }
+    return gdk_cursor_get_cursor_type(C) == GDK_CURSOR_IS_PIXMAP ? "picture" : "stock";
 }
 
 TPopupMenu* MakeMenu(TForm* Form) {
@@ -154,6 +238,17 @@ TForm* MakeForm() {
     Key->SetCaption(u"Key");
     Key->OnClick = [Form](TObject*) { ShowKeyedPopup(Form); };
 
+    TPanel* Pointer = AddControl<TPanel>(Form, 110, 110, 90, 28);
+    Pointer->SetCaption(u"Cursor");
+    Pointer->SetCursor(crDemoPointer);
+    Pointer->OnClick = [Form](TObject*) { Log("cursor: " + DesktopCursor(Form)); };
+    TButton* PictureButton = AddControl<TButton>(Form, 210, 110, 80, 28);
+    PictureButton->SetCaption(u"Picture");
+    PictureButton->OnClick = [](TObject*) {
+        CopyPicture();
+        Log("picture: copied");
+    };
+
     TPopupMenu* Menu = MakeMenu(Form);
     Form->OnContextPopup = [Form, Menu](TObject*, const TPoint& MousePos, bool& Handled) {
         Handled = true;
@@ -173,6 +268,8 @@ TForm* MakeForm() {
     LogLayout("copy", Copy);
     LogLayout("open", Open);
     LogLayout("box", Box);
+    LogLayout("cursor", Pointer);
+    LogLayout("picture", PictureButton);
     return Form;
 }
 
@@ -196,10 +293,14 @@ int Run(int Argc, char** Argv) {
         return 77;
     }
     SetErrorBoxHook([](const String& Title, const String& Text) { Log("error: " + Utf16ToUtf8(Text)); });
+    GDemoFormat = RegisterClipboardFormat(u"Kestrix Picture");
+    TPicture::RegisterClipboardFormat(static_cast<Word>(GDemoFormat), TDemoPicture::StaticClass());
+    MakePictureCursor();
     MakeForm();
     Log("ready");
     Application()->Run();
     Log("exit");
+    DestroyCursor(Screen()->Cursors(crDemoPointer));
     DoneGtkBackend();
     DonePlatform();
     return 0;

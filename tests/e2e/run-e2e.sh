@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# run-e2e.sh DEMO CLOSER ARTIFACTS: the end-to-end test of the desktop backend.
+# run-e2e.sh DEMO CLOSER ARTIFACTS CURSOR: the end-to-end test of the desktop backend (CURSOR
+# prints the pointer's image size and hot spot).
 # Starts a private Xvfb (no window manager), runs the demo program on it, drives it with xdotool
 # and xclip, and checks the demo's log. Every wait has a limit, so a broken step fails in seconds
 # instead of hanging; a failure leaves a screenshot, the log and the program's output in ARTIFACTS.
@@ -9,6 +10,7 @@ set -u
 DEMO=$1
 CLOSER=$2
 ART=$3
+CURSOR=$4
 STEP_LIMIT=${KX_E2E_STEP_LIMIT:-6} # seconds one expected log line may take
 
 for Tool in Xvfb xdotool xclip; do
@@ -140,6 +142,25 @@ done
 Csv=$(timeout 5 xclip -o -selection clipboard -t text/csv | tr -d '\r') || fail "xclip could not read text/csv"
 [ "$Csv" = '"Hello Привет";1' ] || fail "text/csv is '$Csv'"
 echo "ok: xclip reads text/csv"
+
+# --- a control showing a picture cursor: the desktop window takes a cursor made from the image
+at 155 124
+sleep 0.3 # the pointer's cursor is set when the program next waits
+xdo click 1
+expect_line "cursor: picture"
+Pointer=$(timeout 5 "$CURSOR") || fail "kx_xcursor could not read the pointer's image"
+[ "$Pointer" = "32x32 hot 15,19" ] || fail "the pointer shows $Pointer, not the 32x32 picture with hot spot 15,19"
+echo "ok: the pointer shows the picture ($Pointer)"
+
+# --- a picture of a registered format reaches the desktop under the format's name, byte for byte
+at 250 124
+xdo click 1
+expect_line "picture: copied"
+timeout 5 xclip -o -selection clipboard -t "Kestrix Picture" >"$ART/picture.got" ||
+    fail "xclip could not read Kestrix Picture"
+cmp -s "$ART/files/picture.bin" "$ART/picture.got" ||
+    fail "xclip read other bytes than the program put: $(od -An -tx1 "$ART/picture.got" | head -n2)"
+echo "ok: xclip reads the picture's $(stat -c %s "$ART/picture.got") bytes"
 
 # --- text another program puts on the clipboard is pasted into the edit box
 printf "%s" "Вставка" | timeout 20 xclip -i -selection clipboard -quiet >"$ART/xclip.out" 2>&1 &

@@ -1,5 +1,6 @@
 #include "platform/classes/Interface.h"
 
+#include "platform/classes/Component.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,102 @@ TEST(InterfaceTest, FreeingWhileReferencedIsRefused) {
     EXPECT_EQ(GLive, 1);
     Hold.Reset();
     EXPECT_EQ(GLive, 0);
+}
+
+// ---- identities and aggregated parts
+
+class IText : public virtual IInterface {
+public:
+    static constexpr TGUID IID{0xBE797682, 0x9AA7, 0x48EA, {0x8D, 0x54, 0x97, 0x04, 0xDB, 0xC8, 0xD0, 0x75}};
+    virtual String Text() const = 0;
+};
+
+class IUnanswered : public virtual IInterface {
+public:
+    static constexpr TGUID IID{0x1028D47B, 0xAC2F, 0x4897, {0xBE, 0x85, 0x09, 0x9F, 0x46, 0x98, 0x52, 0x48}};
+};
+
+// A part that lends its owner's count: its own AddRef and Release go to the owner.
+class TTextPart : public IText {
+public:
+    explicit TTextPart(IInterface& Owner) : FOwner(Owner) {}
+    int AddRef() override { return FOwner.AddRef(); }
+    int Release() override { return FOwner.Release(); }
+    HRESULT QueryInterface(const TGUID& IID, IInterface*& Obj) override { return FOwner.QueryInterface(IID, Obj); }
+    String Text() const override { return u"from the part"; }
+
+private:
+    IInterface& FOwner;
+};
+
+int GFreed = 0;
+
+class TExtensible : public TInterfacedObject, public IValues {
+public:
+    ~TExtensible() override { ++GFreed; }
+    HRESULT QueryInterface(const TGUID& IID, IInterface*& Obj) override {
+        if (IID == IText::IID) {
+            Obj = &FText;
+            return S_OK;
+        }
+        return TInterfacedObject::QueryInterface(IID, Obj);
+    }
+    int Value() const override { return 3; }
+
+private:
+    TTextPart FText{*this};
+};
+
+TEST(InterfaceTest, SupportsFindsAnInterfaceAnsweredByAnAggregatedPart) {
+    GFreed = 0;
+    auto* Obj = New<TExtensible>();
+    {
+        TIntfPtr<IValues> Own(Obj);
+        TIntfPtr<IText> Text;
+        ASSERT_TRUE(Supports(Obj, Text)) << "found through the query, not the class";
+        EXPECT_EQ(Text->Text(), u"from the part");
+        EXPECT_EQ(Obj->RefCount(), 2) << "the part's reference counts on its owner";
+        TIntfPtr<IText> Again;
+        ASSERT_TRUE(Supports(Text.Get(), Again)) << "the part answers for its owner's interfaces";
+        TIntfPtr<IText> Copy = Again;
+        EXPECT_EQ(Obj->RefCount(), 4);
+        EXPECT_EQ(Supports<IUnanswered>(Obj), nullptr);
+        EXPECT_EQ(Supports<IValues>(static_cast<IInterface*>(Text.Get())), nullptr)
+            << "a part is not its owner's class; only the query reaches the owner";
+        Own.Reset();
+        Copy.Reset();
+        Again.Reset();
+        EXPECT_EQ(GFreed, 0) << "the part still holds its owner";
+    }
+    EXPECT_EQ(GFreed, 1) << "the last release, through the part, frees the owner exactly once";
+}
+
+TEST(InterfaceTest, SupportsOnNothingAnswersNothing) {
+    EXPECT_EQ(Supports<IText>(static_cast<TObject*>(nullptr)), nullptr);
+    TIntfPtr<IText> Text;
+    EXPECT_FALSE(Supports(static_cast<TObject*>(nullptr), Text));
+}
+
+// A component: not counted, yet reachable through its interfaces and back.
+class TNamedComponent : public TComponent, public INamed, public IInterfaceComponentReference {
+public:
+    int AddRef() override { return -1; }
+    int Release() override { return -1; }
+    String Name() const override { return u"component"; }
+    TComponent* GetComponent() override { return this; }
+};
+
+TEST(InterfaceTest, UncountedComponentsLiveOnUnderInterfacePointers) {
+    auto* Comp = New<TNamedComponent>(nullptr);
+    {
+        TIntfPtr<INamed> Named(Comp);
+        TIntfPtr<INamed> Copy = Named;
+        TIntfPtr<IInterfaceComponentReference> Ref;
+        ASSERT_TRUE(Supports(Named.Get(), Ref));
+        EXPECT_EQ(Ref->GetComponent(), Comp);
+    }
+    EXPECT_EQ(Comp->Name(), u"component") << "releasing the references left the component alone";
+    Comp->Free();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/ui/Cursors.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -149,6 +150,23 @@ std::vector<TMonitorInfo> DesktopMonitors() {
     return Result;
 }
 
+// A desktop cursor from a cursor made from a picture; nullptr for a destroyed one.
+GdkCursor* MadeCursor(GdkDisplay* Display, HCURSOR Cursor) {
+    TPoint HotSpot;
+    cairo_surface_t* Surface = CursorSurface(Cursor, HotSpot);
+    if (!Surface) {
+        return nullptr;
+    }
+    GdkPixbuf* Pixbuf = gdk_pixbuf_get_from_surface(Surface, 0, 0, cairo_image_surface_get_width(Surface),
+                                                    cairo_image_surface_get_height(Surface));
+    if (!Pixbuf) {
+        return nullptr;
+    }
+    GdkCursor* G = gdk_cursor_new_from_pixbuf(Display, Pixbuf, HotSpot.X, HotSpot.Y);
+    g_object_unref(Pixbuf);
+    return G;
+}
+
 } // namespace
 
 TGtkBackend* GtkBackend() {
@@ -267,6 +285,11 @@ void TGtkBackend::WindowChanged(HWND Wnd) {
     const bool Visible = IsWindow(Wnd) && (StyleOf(Wnd) & WS_VISIBLE) != 0;
     TGtkWindow* W = FindWindow(Wnd);
     if (!Visible) {
+        // A minimised form hides its platform window; on the desktop it becomes an icon instead.
+        if (W && W->Shown && W->Framed && IsWindow(Wnd) && (StyleOf(Wnd) & WS_MINIMIZE)) {
+            SyncState(*W);
+            return;
+        }
         if (W && W->Shown) {
             gtk_widget_hide(W->Widget);
             W->Shown = false;
@@ -288,6 +311,7 @@ void TGtkBackend::WindowChanged(HWND Wnd) {
     ApplyShape(*W);
     SyncTitle(*W);
     SyncIcon(*W);
+    SyncState(*W);
     if (!W->Shown) {
         ShowDesktopWindow(*W);
         return;
@@ -299,6 +323,23 @@ void TGtkBackend::WindowChanged(HWND Wnd) {
     }
     if (GetActiveWindow() == Wnd && TakesFocus(Wnd) && !gtk_window_is_active(GTK_WINDOW(W->Widget))) {
         gtk_window_present(GTK_WINDOW(W->Widget));
+    }
+}
+
+// The desktop window follows the state bits a form puts into its style.
+void TGtkBackend::SyncState(TGtkWindow& W) {
+    if (!W.Framed) {
+        return;
+    }
+    const Cardinal Style = StyleOf(W.Wnd);
+    GtkWindow* G = GTK_WINDOW(W.Widget);
+    if (const bool Max = (Style & WS_MAXIMIZE) != 0; Max != W.Maximized) {
+        Max ? gtk_window_maximize(G) : gtk_window_unmaximize(G);
+        W.Maximized = Max;
+    }
+    if (const bool Min = (Style & WS_MINIMIZE) != 0; Min != W.Iconified) {
+        Min ? gtk_window_iconify(G) : gtk_window_deiconify(G);
+        W.Iconified = Min;
     }
 }
 
@@ -436,8 +477,13 @@ GdkCursor* TGtkBackend::CursorFor(TCursor Cursor) {
         return It->second;
     }
     GdkDisplay* Display = gdk_display_get_default();
-    GdkCursor* G = Cursor == crNone ? gdk_cursor_new_for_display(Display, GDK_BLANK_CURSOR)
-                                    : gdk_cursor_new_from_name(Display, CursorName(Cursor));
+    GdkCursor* G = nullptr;
+    if (Cursor >= FirstMadeCursor) {
+        G = MadeCursor(Display, Cursor);
+    } else {
+        G = Cursor == crNone ? gdk_cursor_new_for_display(Display, GDK_BLANK_CURSOR)
+                             : gdk_cursor_new_from_name(Display, CursorName(Cursor));
+    }
     if (!G) {
         G = gdk_cursor_new_from_name(Display, "default");
     }

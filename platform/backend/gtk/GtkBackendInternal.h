@@ -43,7 +43,9 @@ struct TGtkWindow {
     std::vector<Cardinal> Icon; // the window's icon pixels as last given to GTK
     TCursor Cursor = crNone;    // as last given to GTK (crNone until the first sync)
     bool CursorSet = false;
-    bool Shaped = false; // a window or input shape is applied
+    bool Shaped = false;    // a window or input shape is applied
+    bool Maximized = false; // the desktop state as last asked for or reported
+    bool Iconified = false;
 };
 
 class TGtkClipboard;
@@ -92,6 +94,7 @@ private:
     void SyncTitle(TGtkWindow& W);
     void SyncIcon(TGtkWindow& W);
     void SyncCursor();
+    void SyncState(TGtkWindow& W);
     void SyncPointerGrab();
     GdkCursor* CursorFor(TCursor Cursor);
 

@@ -100,6 +100,10 @@ void ReportWindowState(HWND Wnd, GdkWindowState State) {
     if (!IsWindow(Wnd)) {
         return;
     }
+    if (TGtkWindow* W = GtkBackend() ? GtkBackend()->FindWindow(Wnd) : nullptr) {
+        W->Iconified = (State & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        W->Maximized = (State & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    }
     const Cardinal Old = static_cast<Cardinal>(GetWindowLong(Wnd, GWL_STYLE));
     Cardinal New = Old & ~(WS_MAXIMIZE | WS_MINIMIZE);
     if (State & GDK_WINDOW_STATE_ICONIFIED) {
