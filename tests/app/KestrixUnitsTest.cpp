@@ -5,6 +5,8 @@
 #include "MainTablesTestSupport.h"
 
 #include "gridbase/GridAppearanceKx.h"
+#include "platform/ui/Cursors.h"
+#include "platform/ui/Forms.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,15 @@ TEST(KestrixUnitsTest, StartUpMakesTheDefaultGridDrawStyle) {
     StartUnitsOnce();
     ASSERT_NE(GlobalGridDrawStyle(), nullptr);
     EXPECT_EQ(GlobalGridDrawStyle()->SelectionStyle(), gsdsDefaultKx);
+}
+
+// The picture formats' unit starts with the rest: the drag cursor slots name the stock cursors.
+TEST(KestrixUnitsTest, StartUpFillsTheDragCursorSlots) {
+    StartUnitsOnce();
+    ASSERT_NE(Screen(), nullptr);
+    EXPECT_EQ(Screen()->Cursors(368), Screen()->Cursors(crMultiDrag));
+    EXPECT_EQ(Screen()->Cursors(369), Screen()->Cursors(crDrag));
+    EXPECT_EQ(Screen()->Cursors(371), Screen()->Cursors(crMultiDrag));
 }
 
 } // namespace
