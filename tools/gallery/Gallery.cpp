@@ -3,6 +3,7 @@
 // Runs on the headless backend; modal pieces (menus, message boxes, the open dialog) are shot from
 // the backend's wait script and then closed with Escape.
 #include "FoundationPages.h"
+#include "ImagingPages.h"
 
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Strings.h"
@@ -513,9 +514,11 @@ int main(int Argc, char** Argv) {
         });
         StylesPage("styles-classic.png");
         FoundationPages(Folder, "classic");
+        ImagingPages(Folder, "classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
         FoundationPages(Folder, "themed");
+        ImagingPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
         MaskEditsPage("maskedits-themed.png");
