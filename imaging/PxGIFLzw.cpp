@@ -44,7 +44,7 @@ public:
     TRowWalker(const TLzwImage& Image, bool Interlaced) : FImage(Image), FInterlaced(Interlaced) {}
 
     int Row() const { return FRow; }
-    bool Done() const { return FRow >= FImage.Height; }
+    bool Done() const { return FRow >= FImage.Height || FImage.Width <= 0; }
     std::size_t Offset() const { return std::size_t(FImage.Height - FRow - 1) * FImage.RowBytes(); }
     void Advance() { FRow = FInterlaced ? NextInterlacedRow(FRow, FImage.Height, FPass) : FRow + 1; }
 

@@ -38,7 +38,7 @@ void TGraphicSignature::Create(const AnsiString& ASignature, int AOffset, TGraph
 bool TGraphicSignature::CheckSignature(TStream& Stream) const {
     const Int64 Saved = Stream.Position();
     AnsiString Found(Signature.size(), '\0');
-    Stream.SetPosition(Offset);
+    Stream.SetPosition(Saved + Offset);
     const bool Same = Stream.Read(Found.data(), static_cast<Int64>(Found.size())) == static_cast<Int64>(Found.size()) &&
                       Found == Signature;
     Stream.SetPosition(Saved);

@@ -16,7 +16,8 @@ class TStream;
 class TGraphicSignature : public TObject {
 public:
     void Create(const AnsiString& ASignature, int AOffset, TGraphicClass AGraphicClass);
-    // Whether the stream holds Signature at Offset from its start; the position is put back.
+    // Whether the picture that starts at the stream's position holds Signature at Offset; the
+    // position is put back.
     bool CheckSignature(TStream& Stream) const;
 
     AnsiString Signature;

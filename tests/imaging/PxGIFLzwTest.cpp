@@ -218,6 +218,7 @@ constexpr RoundTripCase RoundTrips[] = {
     {8, 1, 1, TPattern::Flat, false, "one pixel"},
     {8, 500, 3, TPattern::Flat, false, "one colour: long strings"},
     {4, 5, 0, TPattern::Flat, false, "no rows"},
+    {8, 0, 4, TPattern::Flat, false, "no columns"},
 };
 
 TEST(PxGIFLzwTest, RandomAndPatternedImagesRoundTrip) {

@@ -75,16 +75,19 @@ TEST_F(PxGraphicSignatureTest, BytesRegisterTheSameBytesAndNoneRegisterNothing) 
     EXPECT_EQ(GraphicSignatures().back()->Offset, 2);
 }
 
-TEST_F(PxGraphicSignatureTest, CheckSignatureComparesAtTheOffsetAndPutsTheStreamBack) {
+// The picture starts at the stream's position: a JPEG after three other bytes has "JFIF" at 9.
+TEST_F(PxGraphicSignatureTest, CheckSignatureComparesAtTheOffsetFromThePositionAndPutsTheStreamBack) {
     EnsureGraphicSignatures();
     const auto& List = GraphicSignatures();
     TBytesStream Jpeg;
-    Jpeg.Create(TBytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0});
+    Jpeg.Create(TBytes{'x', 'y', 'z', 0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0});
     Jpeg.SetPosition(3);
     EXPECT_TRUE(List[4]->CheckSignature(Jpeg));
     EXPECT_EQ(Jpeg.Position(), 3);
     EXPECT_FALSE(List[0]->CheckSignature(Jpeg));
     EXPECT_FALSE(List[5]->CheckSignature(Jpeg));
+    Jpeg.SetPosition(0);
+    EXPECT_FALSE(List[4]->CheckSignature(Jpeg));
     TBytesStream Short;
     Short.Create(TBytes{'B'});
     EXPECT_FALSE(List[0]->CheckSignature(Short)) << "a stream shorter than the signature";
