@@ -6,6 +6,8 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <sstream>
+
 namespace kx::test {
 namespace {
 
@@ -55,9 +57,16 @@ TEST_F(PxIconTest, BestImageOfCraftedFiles) {
         if (Identify) {
             const std::string Path = TempPath("best.ico");
             WriteFile(Path, File);
-            EXPECT_EQ(CommandOutput("identify -format '%w ' '" + Path + "' 2>&1").size(),
-                      std::string(Case.Images.size() * 3, 'x').size())
-                << "ImageMagick reads every image";
+            std::istringstream Widths(CommandOutput("identify -format '%w\\n' '" + Path + "' 2>&1"));
+            std::vector<int> Read;
+            for (int W = 0; Widths >> W;) {
+                Read.push_back(W);
+            }
+            std::vector<int> Sizes;
+            for (const TIconImageSpec& Image : Case.Images) {
+                Sizes.push_back(Image.Size);
+            }
+            EXPECT_EQ(Read, Sizes) << "ImageMagick reads every image";
         }
         TOwned<TIcon> Best = ReadBest(File, Case.ScreenDepth);
         EXPECT_EQ(ColourOf(*Best), Case.Expected);
