@@ -50,8 +50,9 @@ void Put32(TBytes& B, std::uint32_t V) {
     }
 }
 
-int EntryDepth(const TIconDirEntry& Entry) {
-    const int Bits = std::max(1, Entry.Planes) * Entry.BitCount;
+// Planes and bit count are 16-bit values of the file: their product needs 64 bits.
+std::int64_t EntryDepth(const TIconDirEntry& Entry) {
+    const std::int64_t Bits = std::int64_t(std::max(1, Entry.Planes)) * Entry.BitCount;
     if (Bits > 0) {
         return Bits;
     }

@@ -79,6 +79,17 @@ TEST_F(PxIconTest, BestImageOfCraftedFiles) {
     }
 }
 
+// Found by fuzzing: planes times bit count, both 16-bit values of the file, overflowed an int, so
+// an entry claiming 65535 x 65535 bits came out shallower than a 32-bit one.
+TEST_F(PxIconTest, HugePlanesTimesBitCountStaysTheDeepest) {
+    std::vector<TIconDirEntry> Entries(2);
+    Entries[0].Planes = 1;
+    Entries[0].BitCount = 32;
+    Entries[1].Planes = 65535;
+    Entries[1].BitCount = 65535;
+    EXPECT_EQ(ChooseIconEntry(Entries, 32), 1);
+}
+
 TEST_F(PxIconTest, DrawIconActualSizeDrawsTheBestImageAtItsOwnSize) {
     TOwned<TIcon> Icon(New<TIcon>());
     TBytesStream Stream;
