@@ -7,6 +7,8 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/PlatformInit.h"
 
+#include <algorithm>
+
 namespace kx::test {
 namespace {
 
@@ -94,6 +96,10 @@ protected:
 
 TEST_F(ClipboardPictureTest, TheRegisteredFormatBesideTheBitmapIsTheOnePastedBack) {
     EXPECT_TRUE(TPicture::SupportsClipboardFormat(static_cast<Word>(GFramesFormat)));
+    const std::vector<Word> Order = TPicture::ClipboardFormats();
+    ASSERT_GE(Order.size(), 2u);
+    EXPECT_EQ(Order.back(), CF_BITMAP) << "registered first, at start-up, yet tried last";
+    EXPECT_EQ(std::count(Order.begin(), Order.end(), static_cast<Word>(GFramesFormat)), 1);
     TOwned<TFramesPicture> F = Frames();
     Clipboard()->Assign(F.get());
     EXPECT_TRUE(Clipboard()->HasFormat(GFramesFormat));
