@@ -7,6 +7,7 @@
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/LibManagerKx.h"
+#include "imaging/PxUtils.h"
 #include "platform/sys/CharTable.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -25,13 +26,14 @@ struct TUnit {
 void NoDone() {}
 
 // In link order: the platform, the support probes (among the early units), the grid foundation,
-// the table engine (no unit of its own needs starting yet), the data-aware editors, then the
-// settings stores, which come after every component unit and before the main window's.
+// the table engine (no unit of its own needs starting yet), the data-aware editors, the picture
+// formats' utilities (drag cursor slots; shut-down frees the signature list), then the settings
+// stores, which come after every component unit and before the main window's.
 const TUnit Units[] = {
     {InitPlatform, DonePlatform},       {InitCharTableUnit, DoneCharTableUnit},
     {InitDynVarsKxUnit, NoDone},        {InitToolCtrlsKxUnit, DoneToolCtrlsKxUnit},
     {InitGridsKxUnit, DoneGridsKxUnit}, {InitDBCtrlsKxUnit, NoDone},
-    {InitOptionsUnit, DoneOptionsUnit},
+    {InitPxUtilsUnit, DonePxUtilsUnit}, {InitOptionsUnit, DoneOptionsUnit},
 };
 
 std::vector<const TUnit*>& StartedUnits() {

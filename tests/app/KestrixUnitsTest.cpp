@@ -7,6 +7,8 @@
 #include "editors/DBCtrlsKx.h"
 #include "gridbase/ControlPaintKx.h"
 #include "gridbase/GridAppearanceKx.h"
+#include "platform/ui/Cursors.h"
+#include "platform/ui/Forms.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,15 @@ TEST(KestrixUnitsTest, StartUpSetsTheEditorsUnitVariables) {
     StartUnitsOnce();
     EXPECT_EQ(EditorsDefaultEditButtonWidth(), DefaultEditButtonWidth());
     EXPECT_FALSE(FlatEditFrameUnderStylesKx);
+}
+
+// The picture formats' unit starts with the rest: the drag cursor slots name the stock cursors.
+TEST(KestrixUnitsTest, StartUpFillsTheDragCursorSlots) {
+    StartUnitsOnce();
+    ASSERT_NE(Screen(), nullptr);
+    EXPECT_EQ(Screen()->Cursors(368), Screen()->Cursors(crMultiDrag));
+    EXPECT_EQ(Screen()->Cursors(369), Screen()->Cursors(crDrag));
+    EXPECT_EQ(Screen()->Cursors(371), Screen()->Cursors(crMultiDrag));
 }
 
 } // namespace

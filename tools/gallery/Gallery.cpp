@@ -7,6 +7,7 @@
 #include "FoundationPages.h"
 #include "GridFramePages.h"
 #include "GripMenuPages.h"
+#include "ImagingPages.h"
 
 #include "editors/DBCtrlsKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -523,6 +524,7 @@ int main(int Argc, char** Argv) {
         GridFramePage("classic");
         GripMenuPages(Folder, "classic");
         DBEditPages("classic");
+        ImagingPages(Folder, "classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
         FoundationPages(Folder, "themed");
@@ -530,6 +532,7 @@ int main(int Argc, char** Argv) {
         GridFramePage("themed");
         GripMenuPages(Folder, "themed");
         DBEditPages("themed");
+        ImagingPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
         MaskEditsPage("maskedits-themed.png");
