@@ -3,6 +3,7 @@
 #include "app/KestrixUnits.h"
 
 #include "app/uOptions.h"
+#include "axisgrid/PropFilerKx.h"
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/LibManagerKx.h"
@@ -24,12 +25,13 @@ struct TUnit {
 void NoDone() {}
 
 // In link order: the platform, the support probes (among the early units), the grid foundation,
-// the table engine (no unit of its own needs starting yet), then the settings stores, which come
-// after every component unit and before the main window's.
+// the table engine (no unit of its own needs starting yet), the grid data services, then the
+// settings stores, which come after every component unit and before the main window's.
 const TUnit Units[] = {
     {InitPlatform, DonePlatform},       {InitCharTableUnit, DoneCharTableUnit},
     {InitDynVarsKxUnit, NoDone},        {InitToolCtrlsKxUnit, DoneToolCtrlsKxUnit},
-    {InitGridsKxUnit, DoneGridsKxUnit}, {InitOptionsUnit, DoneOptionsUnit},
+    {InitGridsKxUnit, DoneGridsKxUnit}, {InitPropFilerKxUnit, DonePropFilerKxUnit},
+    {InitOptionsUnit, DoneOptionsUnit},
 };
 
 std::vector<const TUnit*>& StartedUnits() {

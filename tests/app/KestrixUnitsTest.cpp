@@ -4,6 +4,7 @@
 
 #include "MainTablesTestSupport.h"
 
+#include "axisgrid/PropFilerKx.h"
 #include "gridbase/GridAppearanceKx.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,14 @@ TEST(KestrixUnitsTest, StartUpMakesTheDefaultGridDrawStyle) {
     StartUnitsOnce();
     ASSERT_NE(GlobalGridDrawStyle(), nullptr);
     EXPECT_EQ(GlobalGridDrawStyle()->SelectionStyle(), gsdsDefaultKx);
+}
+
+TEST(KestrixUnitsTest, StartUpRegistersTheFormInterceptor) {
+    StartUnitsOnce();
+    const std::vector<TStoragePropertyInterceptorPair> Pairs = RegisteredStoragePropertyInterceptors();
+    ASSERT_EQ(Pairs.size(), 1u);
+    EXPECT_EQ(Pairs[0].TargetClass, &TCustomForm::StaticClass());
+    EXPECT_EQ(Pairs[0].InterceptorClass, &TFormStoragePropertyInterceptor::StaticClass());
 }
 
 } // namespace
