@@ -84,6 +84,36 @@ void CallSaved(const TDataSetNotifyEvent& Saved, TDataSet* DataSet) {
     }
 }
 
+// The table's aggregate functions a total needs.
+TAggrFunctionsKx FunctionsOf(TGroupOperation Operation) {
+    switch (Operation) {
+    case goSum:
+        return {agfSumKx};
+    case goAvg:
+        return {agfSumKx, agfCountKx, agfAvg};
+    default:
+        return {agfCountKx};
+    }
+}
+
+struct TFieldAggregates {
+    String FieldName;
+    TAggrFunctionsKx Functions;
+    TAggrResultArr Results;
+};
+
+// The index of FieldName's entry in Fields, made when missing, with Functions added to it.
+size_t AggregatesFor(std::vector<TFieldAggregates>& Fields, const String& FieldName, TAggrFunctionsKx Functions) {
+    for (size_t I = 0; I < Fields.size(); ++I) {
+        if (AnsiSameText(Fields[I].FieldName, FieldName)) {
+            Fields[I].Functions = Fields[I].Functions | Functions;
+            return I;
+        }
+    }
+    Fields.push_back({FieldName, Functions, {}});
+    return Fields.size() - 1;
+}
+
 } // namespace
 
 // --- TDBSum ---
@@ -793,28 +823,38 @@ void TDBSumListProducer::RecalcAllForIntMemTable() {
     if (OnRecalcAll) {
         OnRecalcAll(this);
     }
+    // One pass of the table per field, whatever totals of it are kept.
+    std::vector<TFieldAggregates> Fields;
+    std::vector<size_t> FieldOf(static_cast<size_t>(FSumCollection->Count()), 0);
+    for (int I = 0; I < FSumCollection->Count(); ++I) {
+        const TDBSum& Item = *FSumCollection->Items(I);
+        if (Item.TakesPart()) {
+            FieldOf[static_cast<size_t>(I)] = AggregatesFor(Fields, Item.FFieldName, FunctionsOf(Item.FGroupOperation));
+        }
+    }
+    for (TFieldAggregates& Field : Fields) {
+        MemTable->GetAggregatedValuesForRange({}, {}, Field.FieldName, Field.Results, Field.Functions);
+    }
     for (int I = 0; I < FSumCollection->Count(); ++I) {
         TDBSum& Item = *FSumCollection->Items(I);
         if (!Item.TakesPart()) {
             continue;
         }
-        TAggrResultArr Results;
-        const auto At = [&Results](TAggrFunctionKx F) -> const Variant& { return Results[static_cast<size_t>(F)]; };
+        const TAggrResultArr& Results = Fields[FieldOf[static_cast<size_t>(I)]].Results;
+        const Variant& Sum = Results[static_cast<size_t>(agfSumKx)];
+        const Variant& Count = Results[static_cast<size_t>(agfCountKx)];
         switch (Item.FGroupOperation) {
         case goSum:
-            MemTable->GetAggregatedValuesForRange({}, {}, Item.FFieldName, Results, {agfSumKx});
-            Item.FSumValue = CurrencyOrZero(At(agfSumKx));
+            Item.FSumValue = CurrencyOrZero(Sum);
             break;
         case goAvg:
             // The running parts too, so the next post or delete keeps the average right.
-            MemTable->GetAggregatedValuesForRange({}, {}, Item.FFieldName, Results, {agfSumKx, agfCountKx, agfAvg});
-            Item.FSumValueAsSum = CurrencyOrZero(At(agfSumKx));
-            Item.FNotNullRecordCount = IsNullValue(At(agfCountKx)) ? 0 : At(agfCountKx).AsInteger();
+            Item.FSumValueAsSum = CurrencyOrZero(Sum);
+            Item.FNotNullRecordCount = IsNullValue(Count) ? 0 : Count.AsInteger();
             Item.FSumValue = AverageOf(Item.FSumValueAsSum, Item.FNotNullRecordCount);
             break;
         case goCount:
-            MemTable->GetAggregatedValuesForRange({}, {}, Item.FFieldName, Results, {agfCountKx});
-            Item.FSumValue = CurrencyOrZero(At(agfCountKx));
+            Item.FSumValue = CurrencyOrZero(Count);
             break;
         }
     }
