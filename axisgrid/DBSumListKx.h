@@ -199,7 +199,7 @@ private:
     bool UsesVirtualRecords();
     bool MemTablePathAllowed();
     Variant ReadValue(TDBSum& Item, TField* Field);
-    void WalkRecords(IMemTableKx* MemTable);
+    void WalkRecords();
     void TakeInWalkedRecord(const std::vector<TField*>& Fields);
     void PlacePostedRecord();
     void ApplyPost(TDBSum& Item, const Variant& V);
