@@ -326,6 +326,29 @@ TEST_P(SumListProducerTest, CountItemsAndItemLookupIgnoreTheCaseOfFieldNames) {
     EXPECT_EQ(H.Item(0)->SumValue().ToDouble(), 3);
 }
 
+TEST_P(SumListProducerTest, AnAssignedCopyTotalsTheSameDataSetInChainWithTheOriginal) {
+    H.Open({4, std::nullopt, 6}, true);
+    bool Notified = false;
+    H.Producer->SumListChanged = [&Notified](TObject*) { Notified = true; };
+    TDBSumListProducer* Copy = New<TDBSumListProducer>(nullptr);
+    Copy->Assign(H.Producer);
+    EXPECT_EQ(Copy->DataSet(), H.DataSet);
+    EXPECT_TRUE(Copy->VirtualRecords());
+    ASSERT_EQ(Copy->SumCollection()->Count(), 5);
+    EXPECT_EQ(Copy->SumCollection()->Items(1)->GroupOperation(), goAvg);
+    EXPECT_EQ(Copy->SumCollection()->Items(0)->SumValue().ToDouble(), 10);
+
+    // The copy hooked after the original and calls its handlers in turn.
+    Notified = false;
+    H.SetAmount(2, 5);
+    EXPECT_EQ(Copy->SumCollection()->Items(0)->SumValue().ToDouble(), 15);
+    EXPECT_EQ(H.Totals(), (TTotals{15, 5, 3, 3, 0}));
+    EXPECT_TRUE(Notified);
+    Copy->Free();
+    H.SetAmount(2, std::nullopt);
+    EXPECT_EQ(H.Totals(), (TTotals{10, 5, 2, 3, 0})) << "the original keeps working after the copy went";
+}
+
 // --- Both paths side by side, the master, and a walk that fails ---
 
 TEST(SumListPathsTest, TheInMemoryAndTheWalkPathGiveTheSameTotals) {
