@@ -3,6 +3,7 @@
 #include "app/KestrixUnits.h"
 
 #include "app/uOptions.h"
+#include "axisgrid/PropFilerKx.h"
 #include "editors/DBCtrlsKx.h"
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAppearanceKx.h"
@@ -26,14 +27,20 @@ struct TUnit {
 void NoDone() {}
 
 // In link order: the platform, the support probes (among the early units), the grid foundation,
-// the table engine (no unit of its own needs starting yet), the data-aware editors, the picture
-// formats' utilities (drag cursor slots; shut-down frees the signature list), then the settings
-// stores, which come after every component unit and before the main window's.
+// the table engine (no unit of its own needs starting yet), the data-aware editors, the grid data
+// services, the picture formats' utilities (drag cursor slots; shut-down frees the signature
+// list), then the settings stores, which come after every component unit and before the main
+// window's.
 const TUnit Units[] = {
-    {InitPlatform, DonePlatform},       {InitCharTableUnit, DoneCharTableUnit},
-    {InitDynVarsKxUnit, NoDone},        {InitToolCtrlsKxUnit, DoneToolCtrlsKxUnit},
-    {InitGridsKxUnit, DoneGridsKxUnit}, {InitDBCtrlsKxUnit, NoDone},
-    {InitPxUtilsUnit, DonePxUtilsUnit}, {InitOptionsUnit, DoneOptionsUnit},
+    {InitPlatform, DonePlatform},
+    {InitCharTableUnit, DoneCharTableUnit},
+    {InitDynVarsKxUnit, NoDone},
+    {InitToolCtrlsKxUnit, DoneToolCtrlsKxUnit},
+    {InitGridsKxUnit, DoneGridsKxUnit},
+    {InitDBCtrlsKxUnit, NoDone},
+    {InitPropFilerKxUnit, DonePropFilerKxUnit},
+    {InitPxUtilsUnit, DonePxUtilsUnit},
+    {InitOptionsUnit, DoneOptionsUnit},
 };
 
 std::vector<const TUnit*>& StartedUnits() {

@@ -4,6 +4,7 @@
 
 #include "MainTablesTestSupport.h"
 
+#include "axisgrid/PropFilerKx.h"
 #include "editors/DBCtrlsKx.h"
 #include "gridbase/ControlPaintKx.h"
 #include "gridbase/GridAppearanceKx.h"
@@ -79,6 +80,14 @@ TEST(KestrixUnitsTest, StartUpFillsTheDragCursorSlots) {
     EXPECT_EQ(Screen()->Cursors(368), Screen()->Cursors(crMultiDrag));
     EXPECT_EQ(Screen()->Cursors(369), Screen()->Cursors(crDrag));
     EXPECT_EQ(Screen()->Cursors(371), Screen()->Cursors(crMultiDrag));
+}
+
+TEST(KestrixUnitsTest, StartUpRegistersTheFormInterceptor) {
+    StartUnitsOnce();
+    const std::vector<TStoragePropertyInterceptorPair> Pairs = RegisteredStoragePropertyInterceptors();
+    ASSERT_EQ(Pairs.size(), 1u);
+    EXPECT_EQ(Pairs[0].TargetClass, &TCustomForm::StaticClass());
+    EXPECT_EQ(Pairs[0].InterceptorClass, &TFormStoragePropertyInterceptor::StaticClass());
 }
 
 } // namespace

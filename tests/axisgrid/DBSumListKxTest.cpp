@@ -1,0 +1,446 @@
+// Tests of the summary list producer over an in-memory table (totals asked of the table) and over
+// a plain dataset (totals walked record by record, virtual records): the totals after a full
+// recalculation and after each single-record change, the hooked events, the filter and master
+// triggers, and the datasets freed while hooked.
+#include "axisgrid/DBSumListKx.h"
+
+#include "platform/db/DataLink.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "tests/axisgrid/SumListTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace kx {
+namespace {
+
+using test::MakeAmountsDataSet;
+using test::TAmounts;
+using test::TDataSetKind;
+using test::TPlainDataSet;
+
+struct TTotals {
+    double Sum = 0;
+    double Avg = 0;
+    double CountValues = 0;
+    double CountRows = 0;
+    double SumWithoutField = 0;
+};
+
+std::ostream& operator<<(std::ostream& S, const TTotals& T) {
+    return S << "{sum " << T.Sum << ", avg " << T.Avg << ", count " << T.CountValues << ", rows " << T.CountRows
+             << ", sum without field " << T.SumWithoutField << "}";
+}
+
+bool operator==(const TTotals& A, const TTotals& B) {
+    return A.Sum == B.Sum && A.Avg == B.Avg && A.CountValues == B.CountValues && A.CountRows == B.CountRows &&
+           A.SumWithoutField == B.SumWithoutField;
+}
+
+// A producer with five totals over a dataset of one kind: sum, average and count of Amount, the
+// count of records, and a sum without a field name (which takes no part).
+class SumListHarness {
+public:
+    explicit SumListHarness(TDataSetKind Kind) : Kind(Kind) {}
+    ~SumListHarness() {
+        if (Producer) {
+            Producer->Free();
+        }
+        if (DataSet) {
+            DataSet->Free();
+        }
+    }
+
+    void Open(const TAmounts& Amounts, bool VirtualRecords = false) {
+        DataSet = MakeAmountsDataSet(Kind, Amounts);
+        Producer = New<TDBSumListProducer>(nullptr);
+        Producer->SetVirtualRecords(VirtualRecords);
+        AddItem(goSum, u"Amount");
+        AddItem(goAvg, u"Amount");
+        AddItem(goCount, u"Amount");
+        AddItem(goCount, u"");
+        AddItem(goSum, u"");
+        Producer->SetDataSet(DataSet);
+    }
+    void AddItem(TGroupOperation Op, const String& FieldName) {
+        TDBSum* Item = Producer->SumCollection()->Add();
+        Item->SetGroupOperation(Op);
+        Item->SetFieldName(FieldName);
+    }
+    TDBSum* Item(int Index) const { return Producer->SumCollection()->Items(Index); }
+    TTotals Totals() const {
+        return {Item(0)->SumValue().ToDouble(), Item(1)->SumValue().ToDouble(), Item(2)->SumValue().ToDouble(),
+                Item(3)->SumValue().ToDouble(), Item(4)->SumValue().ToDouble()};
+    }
+    void GoTo(int Id) { ASSERT_TRUE(DataSet->Locate(u"Id", Variant(Id), {})) << "Id " << Id; }
+    void SetAmount(int Id, const std::optional<double>& Amount) {
+        GoTo(Id);
+        DataSet->Edit();
+        DataSet->FieldByName(u"Amount")->SetValue(test::AmountValue(Amount));
+        DataSet->Post();
+    }
+
+    TDataSetKind Kind;
+    TDataSet* DataSet = nullptr;
+    TDBSumListProducer* Producer = nullptr;
+};
+
+class SumListProducerTest : public ::testing::TestWithParam<TDataSetKind> {
+protected:
+    SumListHarness H{GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, SumListProducerTest, ::testing::Values(TDataSetKind::MemTable, TDataSetKind::Plain),
+                         [](const auto& Info) { return std::string(test::KindName(Info.param)); });
+
+TEST_P(SumListProducerTest, FullRecalculationCountsValuesOrRecordsAndAveragesOnlyValues) {
+    struct TCase {
+        const char* Name;
+        TAmounts Amounts;
+        TTotals Expected;
+    };
+    const TCase Cases[] = {
+        {"values and a Null", {5, std::nullopt, 7}, {12, 6, 2, 3, 0}},
+        {"only Nulls", {std::nullopt, std::nullopt}, {0, 0, 0, 2, 0}},
+        {"no records", {}, {0, 0, 0, 0, 0}},
+        {"an average rounded to the unit", {1, 2, 2}, {5, 1.6667, 3, 3, 0}},
+        {"negative values", {-1.5, -2.25}, {-3.75, -1.875, 2, 2, 0}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        SumListHarness Local(GetParam());
+        Local.Open(C.Amounts);
+        EXPECT_EQ(Local.Totals(), C.Expected);
+        EXPECT_TRUE(Local.Producer->EventsOverloaded());
+    }
+}
+
+TEST_P(SumListProducerTest, EditingAValueFromNullAndBackAdjustsTheCountAndAverage) {
+    H.Open({10, std::nullopt, 20});
+    H.SetAmount(2, 5);
+    EXPECT_EQ(H.Totals(), (TTotals{35, 11.6667, 3, 3, 0}));
+    EXPECT_EQ(H.Item(1)->NotNullRecordCount(), 3);
+    H.SetAmount(2, std::nullopt);
+    EXPECT_EQ(H.Totals(), (TTotals{30, 15, 2, 3, 0}));
+    EXPECT_EQ(H.Item(1)->NotNullRecordCount(), 2);
+    H.SetAmount(1, 4);
+    EXPECT_EQ(H.Totals(), (TTotals{24, 12, 2, 3, 0}));
+}
+
+TEST_P(SumListProducerTest, APostAfterAFullRecalculationMatchesAFreshRecalculation) {
+    // On the in-memory path the running parts of the average come from the table too.
+    H.Open({3, std::nullopt, 8, 1});
+    H.SetAmount(3, 2);
+    H.SetAmount(2, 6);
+    const TTotals Incremental = H.Totals();
+    EXPECT_EQ(Incremental, (TTotals{12, 3, 4, 4, 0}));
+    H.Producer->RecalcAll();
+    EXPECT_EQ(H.Totals(), Incremental);
+}
+
+TEST_P(SumListProducerTest, DeletingTakesTheRecordOutAndANullLeavesTheSums) {
+    H.Open({4, std::nullopt, 8});
+    H.GoTo(2);
+    H.DataSet->Delete();
+    EXPECT_EQ(H.Totals(), (TTotals{12, 6, 2, 2, 0})) << "only the record count drops";
+    H.GoTo(3);
+    H.DataSet->Delete();
+    EXPECT_EQ(H.Totals(), (TTotals{4, 4, 1, 1, 0}));
+    H.GoTo(1);
+    H.DataSet->Delete();
+    EXPECT_EQ(H.Totals(), (TTotals{0, 0, 0, 0, 0})) << "an average of no values is 0";
+}
+
+TEST_P(SumListProducerTest, AnInsertThenCancelLeavesTheTotalsAndThePendingInsertClear) {
+    H.Open({4, 6}, true);
+    const TTotals Before = H.Totals();
+    H.DataSet->Insert();
+    if (GetParam() == TDataSetKind::Plain) {
+        EXPECT_TRUE(H.Producer->TryedInsert()) << "a new record has no bookmark yet";
+    }
+    H.DataSet->FieldByName(u"Amount")->SetValue(test::AmountValue(100));
+    H.DataSet->Cancel();
+    EXPECT_EQ(H.Totals(), Before);
+    EXPECT_FALSE(H.Producer->TryedInsert());
+}
+
+TEST_P(SumListProducerTest, AnInsertedRecordIsTotalledAndTakesItsPlaceAmongTheVirtualRecords) {
+    H.Open({4, 6}, true);
+    H.GoTo(2);
+    H.DataSet->Insert();
+    H.DataSet->FieldByName(u"Id")->SetAsInteger(9);
+    H.DataSet->FieldByName(u"Amount")->SetValue(test::AmountValue(5));
+    H.DataSet->Post();
+    EXPECT_EQ(H.Totals(), (TTotals{15, 5, 3, 3, 0}));
+    EXPECT_FALSE(H.Producer->TryedInsert());
+    EXPECT_EQ(H.Producer->RecordCount(), 3);
+    EXPECT_EQ(H.Producer->RecNo(), 2) << "inserted before the second record";
+    H.GoTo(2);
+    EXPECT_EQ(H.Producer->RecNo(), 3);
+}
+
+TEST_P(SumListProducerTest, ExternalRecalcClearsTheTotalsAndFiresOnRecalcAllOnly) {
+    H.Open({4, 6});
+    std::vector<std::string> Log;
+    H.Producer->OnRecalcAll = [&Log](TObject*) { Log.push_back("recalc"); };
+    H.Producer->OnAfterRecalcAll = [&Log](TObject*) { Log.push_back("after"); };
+    H.Producer->SetExternalRecalc(true);
+    EXPECT_EQ(Log, std::vector<std::string>{"recalc"});
+    EXPECT_EQ(H.Totals(), (TTotals{}));
+
+    Log.clear();
+    H.Producer->SetExternalRecalc(false);
+    EXPECT_EQ(Log, (std::vector<std::string>{"recalc", "after"}));
+    EXPECT_EQ(H.Totals(), (TTotals{10, 5, 2, 2, 0}));
+}
+
+TEST_P(SumListProducerTest, AChangedFilterRecalculatesOnTheNextScrollAndAnUnchangedOneDoesNot) {
+    H.Open({4, 6, 8});
+    int Recalcs = 0;
+    H.Producer->OnRecalcAll = [&Recalcs](TObject*) { ++Recalcs; };
+    H.DataSet->First();
+    H.DataSet->Next();
+    EXPECT_EQ(Recalcs, 0) << "nothing changed";
+
+    H.DataSet->SetFilter(u"Amount > 5");
+    H.DataSet->SetFiltered(true);
+    H.DataSet->First();
+    H.DataSet->Next();
+    EXPECT_EQ(Recalcs, 1);
+    H.DataSet->First();
+    EXPECT_EQ(Recalcs, 1) << "the same filter again";
+
+    H.DataSet->SetFilter(u"Amount > 7");
+    H.DataSet->First();
+    EXPECT_EQ(Recalcs, 2);
+    if (GetParam() == TDataSetKind::MemTable) {
+        EXPECT_EQ(H.Totals(), (TTotals{8, 8, 1, 1, 0})) << "the table totals what its filter lets through";
+    }
+}
+
+TEST_P(SumListProducerTest, VirtualRecordNumbersFollowADelete) {
+    H.Open({1, 2, 3, 4}, true);
+    H.GoTo(3);
+    EXPECT_EQ(H.Producer->RecNo(), 3);
+    H.GoTo(2);
+    H.DataSet->Delete();
+    H.GoTo(3);
+    EXPECT_EQ(H.Producer->RecNo(), 2);
+    EXPECT_EQ(H.Producer->RecordCount(), 3);
+    H.Producer->SetRecNo(3);
+    EXPECT_EQ(H.DataSet->FieldByName(u"Id")->AsInteger(), 4);
+    if (GetParam() == TDataSetKind::Plain) {
+        EXPECT_TRUE(H.Producer->IsSequenced()) << "the virtual records number the plain dataset";
+        EXPECT_EQ(H.Producer->VirtualRecList().Count(), 3);
+    }
+}
+
+TEST_P(SumListProducerTest, ReplacedHandlersStillRunAndArePutBackOnDeactivationAndDestruction) {
+    std::vector<std::string> Log;
+    H.DataSet = MakeAmountsDataSet(GetParam(), {4, 6});
+    TDataSet* DS = H.DataSet;
+    auto Note = [&Log](const char* Name) {
+        return TDataSetNotifyEvent([&Log, Name](TDataSet*) { Log.push_back(Name); });
+    };
+    const TDataSetNotifyEvent Own[] = {Note("AfterEdit"),  Note("AfterInsert"), Note("AfterOpen"),
+                                       Note("AfterPost"),  Note("AfterScroll"), Note("BeforeDelete"),
+                                       Note("AfterClose"), Note("AfterCancel")};
+    TDataSetNotifyEvent* Slots[] = {&DS->AfterEdit,   &DS->AfterInsert,  &DS->AfterOpen,  &DS->AfterPost,
+                                    &DS->AfterScroll, &DS->BeforeDelete, &DS->AfterClose, &DS->AfterCancel};
+    for (size_t I = 0; I < std::size(Slots); ++I) {
+        *Slots[I] = Own[I];
+    }
+    auto HoldsOwn = [&] {
+        for (size_t I = 0; I < std::size(Slots); ++I) {
+            if (!(*Slots[I] == Own[I])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    H.Producer = New<TDBSumListProducer>(nullptr);
+    H.AddItem(goSum, u"Amount");
+    H.Producer->SetDataSet(DS);
+    EXPECT_FALSE(HoldsOwn());
+
+    DS->Last();
+    DS->Edit();
+    DS->FieldByName(u"Amount")->SetValue(test::AmountValue(10));
+    DS->Post();
+    DS->Insert();
+    DS->Cancel();
+    DS->First();
+    DS->Delete();
+    DS->Close();
+    DS->Open();
+    for (const char* Name : {"AfterScroll", "AfterEdit", "AfterPost", "AfterInsert", "AfterCancel", "BeforeDelete",
+                             "AfterClose", "AfterOpen"}) {
+        EXPECT_NE(std::find(Log.begin(), Log.end(), Name), Log.end()) << Name << " did not run";
+    }
+    EXPECT_EQ(H.Item(0)->SumValue().ToDouble(), 10) << "the producer's own work ran as well";
+
+    H.Producer->SetActive(false);
+    EXPECT_TRUE(HoldsOwn()) << "deactivation";
+    EXPECT_EQ(H.Item(0)->SumValue().ToDouble(), 0) << "deactivation clears the totals";
+    H.Producer->SetActive(true);
+    EXPECT_FALSE(HoldsOwn());
+    EXPECT_EQ(H.Item(0)->SumValue().ToDouble(), 10);
+    H.Producer->Free();
+    H.Producer = nullptr;
+    EXPECT_TRUE(HoldsOwn()) << "destruction";
+}
+
+TEST_P(SumListProducerTest, AHandlerInstalledAfterHookingIsLeftInPlaceOnUnhooking) {
+    H.Open({4});
+    const TDataSetNotifyEvent Later = [](TDataSet*) {};
+    H.DataSet->AfterPost = Later;
+    H.Producer->SetActive(false);
+    EXPECT_TRUE(H.DataSet->AfterPost == Later);
+    EXPECT_FALSE(H.DataSet->AfterScroll) << "the others go back to what they were";
+}
+
+TEST_P(SumListProducerTest, AFreedDataSetIsForgottenAndNothingIsWrittenBackIntoIt) {
+    H.Open({4, 6});
+    H.DataSet->Free();
+    H.DataSet = nullptr;
+    EXPECT_EQ(H.Producer->DataSet(), nullptr);
+    EXPECT_FALSE(H.Producer->EventsOverloaded());
+    // Under the address sanitizer a write into the freed dataset would stop here.
+    H.Producer->SetActive(false);
+    H.Producer->SetActive(true);
+    H.Producer->RecalcAll();
+    EXPECT_EQ(H.Producer->RecordCount(), 0);
+}
+
+TEST_P(SumListProducerTest, CountItemsAndItemLookupIgnoreTheCaseOfFieldNames) {
+    H.Open({4, std::nullopt});
+    EXPECT_EQ(H.Producer->SumCollection()->GetSumByOpAndFName(goCount, u"AMOUNT"), H.Item(2));
+    EXPECT_EQ(H.Producer->SumCollection()->GetSumByOpAndFName(goCount, u""), H.Item(3));
+    EXPECT_EQ(H.Producer->SumCollection()->GetSumByOpAndFName(goAvg, u"Id"), nullptr);
+    // Changing an item recalculates at once.
+    H.Item(0)->SetFieldName(u"Id");
+    EXPECT_EQ(H.Item(0)->SumValue().ToDouble(), 3);
+}
+
+TEST_P(SumListProducerTest, AnAssignedCopyTotalsTheSameDataSetInChainWithTheOriginal) {
+    H.Open({4, std::nullopt, 6}, true);
+    bool Notified = false;
+    H.Producer->SumListChanged = [&Notified](TObject*) { Notified = true; };
+    TDBSumListProducer* Copy = New<TDBSumListProducer>(nullptr);
+    Copy->Assign(H.Producer);
+    EXPECT_EQ(Copy->DataSet(), H.DataSet);
+    EXPECT_TRUE(Copy->VirtualRecords());
+    ASSERT_EQ(Copy->SumCollection()->Count(), 5);
+    EXPECT_EQ(Copy->SumCollection()->Items(1)->GroupOperation(), goAvg);
+    EXPECT_EQ(Copy->SumCollection()->Items(0)->SumValue().ToDouble(), 10);
+
+    // The copy hooked after the original and calls its handlers in turn.
+    Notified = false;
+    H.SetAmount(2, 5);
+    EXPECT_EQ(Copy->SumCollection()->Items(0)->SumValue().ToDouble(), 15);
+    EXPECT_EQ(H.Totals(), (TTotals{15, 5, 3, 3, 0}));
+    EXPECT_TRUE(Notified);
+    Copy->Free();
+    H.SetAmount(2, std::nullopt);
+    EXPECT_EQ(H.Totals(), (TTotals{10, 5, 2, 3, 0})) << "the original keeps working after the copy went";
+}
+
+// --- Both paths side by side, the master, and a walk that fails ---
+
+TEST(SumListPathsTest, TheInMemoryAndTheWalkPathGiveTheSameTotals) {
+    const TAmounts Amounts = {1.25, std::nullopt, 2, 2, -0.5, 7.3333, std::nullopt, 0};
+    SumListHarness Mem(TDataSetKind::MemTable);
+    SumListHarness Walk(TDataSetKind::Plain);
+    Mem.Open(Amounts);
+    Walk.Open(Amounts);
+    EXPECT_EQ(Mem.Totals(), Walk.Totals());
+    EXPECT_EQ(Mem.Item(1)->NotNullRecordCount(), Walk.Item(1)->NotNullRecordCount());
+    EXPECT_EQ(Mem.Item(1)->SumValueAsSum(), Walk.Item(1)->SumValueAsSum());
+    for (SumListHarness* H : {&Mem, &Walk}) {
+        H->SetAmount(2, 3);
+        H->SetAmount(5, std::nullopt);
+    }
+    EXPECT_EQ(Mem.Totals(), Walk.Totals());
+    EXPECT_EQ(Walk.Totals(), (TTotals{15.5833, 2.5972, 6, 8, 0}));
+}
+
+class SumListMasterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Master = test::MakeAmountsDataSet(TDataSetKind::Plain, {1, 2});
+        Source = New<TDataSource>(nullptr);
+        Source->SetDataSet(Master);
+        Detail = static_cast<TPlainDataSet*>(test::MakeAmountsDataSet(TDataSetKind::Plain, {3}));
+        Detail->SetMasterSource(Source);
+        Producer = New<TDBSumListProducer>(nullptr);
+        Producer->SumCollection()->Add()->SetFieldName(u"Amount");
+        Producer->OnRecalcAll = [this](TObject*) { ++Recalcs; };
+        Producer->SetDataSet(Detail);
+    }
+    void TearDown() override {
+        if (Producer) {
+            Producer->Free();
+        }
+        Detail->Free();
+        Source->Free();
+        if (Master) {
+            Master->Free();
+        }
+    }
+
+    TDataSet* Master = nullptr;
+    TDataSource* Source = nullptr;
+    TPlainDataSet* Detail = nullptr;
+    TDBSumListProducer* Producer = nullptr;
+    int Recalcs = 0;
+};
+
+TEST_F(SumListMasterTest, AMasterScrollRecalculatesAfterTheMastersOwnHandler) {
+    std::vector<std::string> Log;
+    Producer->SetActive(false);
+    Master->AfterScroll = [&Log](TDataSet*) { Log.push_back("master's own"); };
+    Producer->OnRecalcAll = [&Log](TObject*) { Log.push_back("recalc"); };
+    Producer->SetActive(true);
+    EXPECT_EQ(Producer->MasterDataSet(), Master);
+    Log.clear();
+    Master->Next();
+    EXPECT_EQ(Log, (std::vector<std::string>{"master's own", "recalc"}));
+    Producer->SetActive(false);
+    Master->Next();
+    EXPECT_EQ(Log.size(), 3u) << "the master's handler is back alone";
+}
+
+TEST_F(SumListMasterTest, AFreedMasterIsForgottenAndNothingIsWrittenBackIntoIt) {
+    EXPECT_EQ(Producer->MasterDataSet(), Master);
+    Source->SetDataSet(nullptr);
+    Master->Free();
+    Master = nullptr;
+    EXPECT_EQ(Producer->MasterDataSet(), nullptr);
+    EXPECT_TRUE(Producer->EventsOverloaded()) << "the detail stays hooked";
+    Producer->SetActive(false);
+    Producer->Free();
+    Producer = nullptr;
+    EXPECT_FALSE(Detail->AfterScroll);
+}
+
+TEST(SumListFailureTest, AFieldTheDataSetLacksFailsTheWalkAndLeavesItSettled) {
+    TDataSet* DataSet = test::MakeAmountsDataSet(TDataSetKind::Plain, {1, 2});
+    TDBSumListProducer* Producer = New<TDBSumListProducer>(nullptr);
+    Producer->SetDataSet(DataSet);
+    int Notified = 0;
+    Producer->SumListChanged = [&Notified](TObject*) { ++Notified; };
+    TDBSum* Item = Producer->SumCollection()->Add();
+    Notified = 0;
+    EXPECT_THROW(Item->SetFieldName(u"Missing"), EDatabaseError);
+    EXPECT_FALSE(DataSet->ControlsDisabled());
+    EXPECT_GT(Notified, 0) << "the change is announced also when the walk fails";
+    Producer->Free();
+    DataSet->Free();
+}
+
+} // namespace
+} // namespace kx
