@@ -545,23 +545,14 @@ bool TCustomGridKx::TakeFocus(TControl* /*Control*/) {
     return true;
 }
 
-void TCustomGridKx::MoveCurrentCell(int ACol, int ARow, bool MoveAnchor) {
-    FCurCell = TGridCoord{ACol, ARow};
-    if (MoveAnchor) {
-        FAnchorCell = FCurCell;
-    }
-    MakeCellVisible(FCurCell, true, true);
-    Invalidate();
-}
-
 void TCustomGridKx::ClampCurrentCell() {
+    Invalidate();
     auto Clamp = [](int Value, int Lo, int Hi) { return Hi < Lo ? Lo : std::clamp(Value, Lo, Hi); };
     const int ColLo = GetFixedColCount() - FrozenColCount();
     const int RowLo = GetFixedRowCount() - FrozenRowCount();
     FCurCell =
         TGridCoord{Clamp(FCurCell.X, ColLo, FixedRolColCount() - 1), Clamp(FCurCell.Y, RowLo, FixedRolRowCount() - 1)};
-    FAnchorCell = TGridCoord{Clamp(FAnchorCell.X, ColLo, FixedRolColCount() - 1),
-                             Clamp(FAnchorCell.Y, RowLo, FixedRolRowCount() - 1)};
+    FAnchorCell = FCurCell;
 }
 
 bool TCustomGridKx::EditorCanBeShown() {
