@@ -249,7 +249,8 @@ public:
     bool CellHasGridLine(int ACol, int ARow, TGridCellBorderTypeKx Side);
     void UpdateAxesPositions() override;
     virtual void MakeCellVisible(TGridCoord Cell, bool Horz, bool Vert);
-    virtual void HandleColMoved(int FromIndex, int ToIndex) {}
+    // The current column follows a moved column; so does the anchor when it sat on it.
+    virtual void HandleColMoved(int FromIndex, int ToIndex);
     virtual void HandleColWidthsChanged();
     virtual void DeleteColumnAt(int Index);
     // A fixed row is refused with EInvalidGridOperationKx and nothing changes.
@@ -415,6 +416,7 @@ public:
     int MoveIndex() const { return FMoveIndex; }
     int MovePos() const { return FMovePos; }
     bool MovePosRightSite() const { return FMovePosRightSite; }
+    TPoint HitTestPoint() const { return FHitTest; }
 
 protected:
     void DefineProperties(TFiler* Filer) override;
@@ -447,6 +449,9 @@ protected:
     void CMWantSpecialKey(TMessage& Message) override;
     void CMMouseEnter(TMessage& Message) override;
     void CMMouseLeave(TMessage& Message) override;
+    // Sizing cursors and the hit-test point (CustomGridKxSizing.cpp).
+    void WMSetCursor(TMessage& Message) override;
+    void WMNCHitTest(TMessage& Message) override;
     // Editing cycle (InplaceEditKx.cpp).
     void WMChar(TMessage& Message) override;
     void WMSetFocus(TMessage& Message) override;
@@ -501,6 +506,7 @@ private:
     void FinishMove(int X, int Y);
     void AutoScrollWhileMoving();
     bool MoveRightSide(int Pos, int Target, TGridAxisDataKx& Axis);
+    bool ScanSizingBoundaries(TGridAxisDataKx& Axis, int P, int Width, bool FixedSizable, int& Boundary, int& Index);
     int FSizingIndex = -1;
     int FSizingPos = 0;
     int FSizingOfs = 0;
