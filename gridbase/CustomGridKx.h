@@ -319,18 +319,6 @@ public:
     // The pan gesture: line scrolls by whole rows or columns as the finger moves.
     virtual void HandleGesture(const TGestureEventInfoKx& EventInfo, bool& Handled);
 
-    // ---- factories
-    virtual TGridBackgroundDataKx* NewBackgroundData();
-    virtual TGridLineColorsKx* NewGridLineColors();
-    virtual TGridScrollBarPanelControlKx* NewHorzScrollBarPanel();
-    virtual TGridHotTrackSpotKx* NewHotTrackSpot();
-    virtual TGridScrollBarKx* NewScrollBar(TScrollBarKind Kind);
-    virtual TSizeGripPanelKx* NewSizeGripPanel();
-    virtual TGridScrollBarPanelControlKx* NewVertScrollBarPanel();
-
-    TGridKxCellMouseEvent OnCellMouseClick;
-    TGridKxCellMouseEvent OnCellMouseDown;
-
     // ---- current cell, selection, keys and mouse (CustomGridKxInput.cpp)
     // The selectable cells run from fixed - frozen to FixedRolColCount - 1 (rows likewise); the
     // anchor may lie anywhere in the grid. Key and mouse paths clamp first and never raise.
@@ -418,15 +406,24 @@ public:
     bool MovePosRightSite() const { return FMovePosRightSite; }
     TPoint HitTestPoint() const { return FHitTest; }
 
+    // ---- factories
+    virtual TGridBackgroundDataKx* NewBackgroundData();
+    virtual TGridLineColorsKx* NewGridLineColors();
+    virtual TGridScrollBarPanelControlKx* NewHorzScrollBarPanel();
+    virtual TGridHotTrackSpotKx* NewHotTrackSpot();
+    virtual TGridScrollBarKx* NewScrollBar(TScrollBarKind Kind);
+    virtual TSizeGripPanelKx* NewSizeGripPanel();
+    virtual TGridScrollBarPanelControlKx* NewVertScrollBarPanel();
+
+    TGridKxCellMouseEvent OnCellMouseClick;
+    TGridKxCellMouseEvent OnCellMouseDown;
+
 protected:
     void DefineProperties(TFiler* Filer) override;
     void Loaded() override;
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void Paint() override;
-    void Resize() override;
-    void WMEraseBkgnd(TMessage& Message) override;
-    void CMCtl3DChanged(TMessage& Message) override;
     // Input (CustomGridKxInput.cpp).
     void WndProc(TMessage& Message) override;
     void KeyPress(Char& Key) override { HandleKeyPress(Key); }
@@ -458,6 +455,9 @@ protected:
     void WMKillFocus(TMessage& Message) override;
     void CMExit(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
+    void Resize() override;
+    void WMEraseBkgnd(TMessage& Message) override;
+    void CMCtl3DChanged(TMessage& Message) override;
 
     TGridCoord FCurCell;
     TGridCoord FAnchorCell;
@@ -473,17 +473,6 @@ private:
     void LayoutAxis(TGridAxisDataKx& Axis, int WinSta, int WinSto, int IndentSta, int IndentSto,
                     TGridOptionKx BoundaryOption);
     void TakeScrollBarSpace();
-    void MakeAxisCellVisible(TGridAxisDataKx& Axis, int Index, Int64& Pos);
-    Int64 MaxScrollPosition(TGridAxisDataKx& Axis, bool Align);
-    void PixelScroll(TGridAxisDataKx& Axis, TGridScrollBarKx& Bar, TScrollCode Code, int Pos);
-    void CellScroll(TGridAxisDataKx& Axis, TGridScrollBarKx& Bar, TScrollCode Code, int Pos);
-    void ScrollCellArea(Int64 OldHorzPos, Int64 OldVertPos);
-    void ReadColWidths(TReader& Reader);
-    void WriteColWidths(TWriter& Writer);
-    void ReadRowHeights(TReader& Reader);
-    void WriteRowHeights(TWriter& Writer);
-    bool CellExtentsDiffer(TFiler* Filer, bool Columns);
-    void PanScroll(int Distance, int CellLen, int Kind, bool Vertical, const TPoint& Location);
     // Input helpers (CustomGridKxInput.cpp).
     friend class TInplaceEdit;
     bool IsSelectableCell(const TGridCoord& Cell);
@@ -515,6 +504,17 @@ private:
     int FMoveIndex = -1;
     int FMovePos = -1;
     bool FMovePosRightSite = false;
+    void MakeAxisCellVisible(TGridAxisDataKx& Axis, int Index, Int64& Pos);
+    Int64 MaxScrollPosition(TGridAxisDataKx& Axis, bool Align);
+    void PixelScroll(TGridAxisDataKx& Axis, TGridScrollBarKx& Bar, TScrollCode Code, int Pos);
+    void CellScroll(TGridAxisDataKx& Axis, TGridScrollBarKx& Bar, TScrollCode Code, int Pos);
+    void ScrollCellArea(Int64 OldHorzPos, Int64 OldVertPos);
+    void ReadColWidths(TReader& Reader);
+    void WriteColWidths(TWriter& Writer);
+    void ReadRowHeights(TReader& Reader);
+    void WriteRowHeights(TWriter& Writer);
+    bool CellExtentsDiffer(TFiler* Filer, bool Columns);
+    void PanScroll(int Distance, int CellLen, int Kind, bool Vertical, const TPoint& Location);
 
     std::unique_ptr<TGridAxisDataKx, TFreeDeleter<TGridAxisDataKx>> FHorzAxis;
     std::unique_ptr<TGridAxisDataKx, TFreeDeleter<TGridAxisDataKx>> FVertAxis;
