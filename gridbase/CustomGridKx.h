@@ -11,7 +11,8 @@
 // the change list of its draw style (the process-wide default unless given another).
 // Positions in the rolling data are 64-bit; 32-bit consumers (scroll bars, window scroll) get the
 // low 32 bits. Virtual operations keep their library names so that descendants override them.
-// Cells are not painted here yet: Paint fills the background.
+// Painting (CustomGridKxPaint.cpp) goes block by block (fixed corner, fixed rows, fixed columns,
+// rolling area, contra areas, empty strips), each under its clip, through PaintCellWithBorders.
 #pragma once
 
 #include "gridbase/Forward.h"
@@ -331,6 +332,40 @@ public:
     virtual TSizeGripPanelKx* NewSizeGripPanel();
     virtual TGridScrollBarPanelControlKx* NewVertScrollBarPanel();
 
+    // ---- painting (CustomGridKxPaint.cpp)
+    virtual void PaintCellWithBorders(int ACol, int ARow, TGridDrawState State, TRect& ARect);
+    // Draws the requested right and bottom lines and takes them off ARect.
+    virtual void PaintCellBorders(int ACol, int ARow, TGridCellBorderSidesKx Sides, TGridDrawState State, TRect& ARect);
+    virtual void PaintCell(int ACol, int ARow, TGridDrawState State, const TRect& ARect);
+    virtual void PaintCellSelection(int ACol, int ARow, TGridDrawState State, const TRect& ARect);
+    virtual bool UseThemedSelectionForState(int ACol, int ARow, TGridDrawState State);
+    virtual bool AlternateLookEnabled() { return false; }
+    // Col -1: a strip right of the rolling columns; Row -1: below the rolling rows.
+    virtual void PaintEmptyArea(int ACol, int ARow, const TRect& ARect);
+    virtual void PaintOutBoundary();
+    virtual void PaintTopOutBoundary(const TRect& ARect);
+    virtual void PaintLeftOutBoundary(const TRect& ARect);
+    virtual void PaintBottomOutBoundary(const TRect& ARect);
+    virtual void PaintRightOutBoundary(const TRect& ARect);
+    virtual void FetchStyleColors();
+    // Run by Paint while a row or column is being sized.
+    virtual void DrawSizingLines() {}
+    void InvalidateVisibleCol(int ACol);
+    void InvalidateVisibleRow(int ARow);
+    // Canvas mirroring for right-to-left painting, in the canvas's mapping mode.
+    void ReflectCanvasRightToLeft(bool On);
+    void ReflectCanvasOn() { ReflectCanvasRightToLeft(true); }
+    bool UnreflectCanvasForRect(TRect& ARect);
+    void DrawPolylineRtl(const std::vector<TPoint>& Points);
+    void DrawPolyPolylineRtl(const std::vector<TPoint>& Points, const std::vector<int>& Counts);
+    void DrawParallelLines(int X1, int Y1, int X2, int Y2, int Count);
+    void FillGradientRectRtl(TCanvas& ACanvas, const TRect& ARect, TColor Color1, TColor Color2);
+    // The colours of the last paint (FetchStyleColors).
+    TColor InternalColor() const { return FInternalColor; }
+    TColor InternalFontColor() const { return FInternalFontColor; }
+    TColor InternalFixedColor() const { return FInternalFixedColor; }
+    TColor InternalFixedFontColor() const { return FInternalFixedFontColor; }
+
     TGridKxCellMouseEvent OnCellMouseClick;
     TGridKxCellMouseEvent OnCellMouseDown;
 
@@ -343,6 +378,7 @@ protected:
     void Resize() override;
     void WMEraseBkgnd(TMessage& Message) override;
     void CMCtl3DChanged(TMessage& Message) override;
+    void WMPaint(TMessage& Message) override;
 
     TGridCoord FCurCell;
     TGridCoord FAnchorCell;
@@ -369,6 +405,16 @@ private:
     void WriteRowHeights(TWriter& Writer);
     bool CellExtentsDiffer(TFiler* Filer, bool Columns);
     void PanScroll(int Distance, int CellLen, int Kind, bool Vertical, const TPoint& Location);
+
+    // ---- painting helpers (CustomGridKxPaint.cpp)
+    struct TPaintBlockKx;
+    void PaintCellBlock(const TPaintBlockKx& Block);
+    TGridDrawState CellDrawState(int ACol, int ARow, bool Fixed) const;
+    void PaintContraAreas();
+    void PaintContraVertLine(int FromRow, int ToRow, int YStart, int YStop);
+    void PaintContraHorzLine(int FromCol, int ToCol, int XStart, int XStop);
+    void PaintEmptyAreas();
+    void PaintBuffered(TMessage& Message);
 
     std::unique_ptr<TGridAxisDataKx, TFreeDeleter<TGridAxisDataKx>> FHorzAxis;
     std::unique_ptr<TGridAxisDataKx, TFreeDeleter<TGridAxisDataKx>> FVertAxis;
@@ -414,6 +460,13 @@ private:
     TGridCoord FMouseDownCell{-1, -1};
     bool FMouseInControl = false;
     bool FSaveCellExtents = false;
+    // ---- painting state
+    TGridRect FPaintSelection{-1, -1, -1, -1}; // current cell to anchor, normalised; set by Paint
+    bool FPaintFocused = false;                // the grid had the focus when Paint began
+    TColor FInternalColor = clWindow;
+    TColor FInternalFontColor = clWindowText;
+    TColor FInternalFixedColor = clBtnFace;
+    TColor FInternalFixedFontColor = clWindowText;
 };
 
 } // namespace kx
