@@ -393,8 +393,14 @@ void TCustomGridKx::PaintCell(int ACol, int ARow, TGridDrawState State, const TR
         C.Font()->SetColor(S.GetSystemColor(clHighlightText));
         C.Brush()->SetColor(S.GetSystemColor(FPaintFocused ? clHighlight : clBtnShadow));
     }
-    C.FillRect(ARect);
-    C.TextOut(ARect.Left + 2, ARect.Top + 2, IntToStr(ACol) + u":" + IntToStr(ARow));
+    // Text is written on the unmirrored canvas, so that it reads the right way round.
+    TRect R = ARect;
+    const bool Mirrored = UnreflectCanvasForRect(R);
+    C.FillRect(R);
+    C.TextOut(R.Left + 2, R.Top + 2, IntToStr(ACol) + u":" + IntToStr(ARow));
+    if (Mirrored) {
+        ReflectCanvasOn();
+    }
 }
 
 bool TCustomGridKx::UseThemedSelectionForState(int /*ACol*/, int /*ARow*/, TGridDrawState State) {

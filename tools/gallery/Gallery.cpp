@@ -5,6 +5,7 @@
 #include "EditButtonPages.h"
 #include "FoundationPages.h"
 #include "GridFramePages.h"
+#include "GridPaintPages.h"
 #include "GripMenuPages.h"
 
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -518,12 +519,16 @@ int main(int Argc, char** Argv) {
         FoundationPages(Folder, "classic");
         EditButtonPages(Folder, "classic");
         GridFramePage("classic");
+        GridPaintPage("classic");
+        ListboxPage("classic");
         GripMenuPages(Folder, "classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
         FoundationPages(Folder, "themed");
         EditButtonPages(Folder, "themed");
         GridFramePage("themed");
+        GridPaintPage("themed");
+        ListboxPage("themed");
         GripMenuPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
