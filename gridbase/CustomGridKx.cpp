@@ -4,6 +4,7 @@
 
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/GridToolWindowsKx.h"
+#include "gridbase/InplaceEditKx.h"
 #include "platform/classes/Filer.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
@@ -130,6 +131,7 @@ void TCustomGridKx::Destroy() {
             Object = nullptr;
         }
     };
+    FreeAndNil(FInplaceEdit);
     FreeAndNil(FSelectionDrawParams);
     FreeAndNil(FGridTimer);
     FHorzAxis.reset();
@@ -375,8 +377,24 @@ void TCustomGridKx::ApplyGridOptions(TGridOptionsKx Value) {
     if (Value == FOptions) {
         return;
     }
+    if (Value.Contains(goRowSelectKx)) {
+        Value.Exclude(goAlwaysShowEditorKx);
+    }
     FOptions = Value;
-    RecalcAxesLayout();
+    if (!FEditorMode) {
+        if (FOptions.Contains(goAlwaysShowEditorKx)) {
+            ShowCellEditor();
+        } else {
+            HideCellEditor();
+        }
+    }
+    if (FOptions.Contains(goRowSelectKx)) {
+        SetCurrentCell(FCurCell.X, FCurCell.Y, false, true);
+    }
+    if (HandleAllocated()) {
+        RecalcAxesLayout();
+    }
+    Invalidate();
 }
 
 void TCustomGridKx::SetSizeGripAlwaysShow(bool Value) {
@@ -545,33 +563,14 @@ bool TCustomGridKx::TakeFocus(TControl* /*Control*/) {
     return true;
 }
 
-void TCustomGridKx::MoveCurrentCell(int ACol, int ARow, bool MoveAnchor) {
-    FCurCell = TGridCoord{ACol, ARow};
-    if (MoveAnchor) {
-        FAnchorCell = FCurCell;
-    }
-    MakeCellVisible(FCurCell, true, true);
-    Invalidate();
-}
-
 void TCustomGridKx::ClampCurrentCell() {
+    Invalidate();
     auto Clamp = [](int Value, int Lo, int Hi) { return Hi < Lo ? Lo : std::clamp(Value, Lo, Hi); };
     const int ColLo = GetFixedColCount() - FrozenColCount();
     const int RowLo = GetFixedRowCount() - FrozenRowCount();
     FCurCell =
         TGridCoord{Clamp(FCurCell.X, ColLo, FixedRolColCount() - 1), Clamp(FCurCell.Y, RowLo, FixedRolRowCount() - 1)};
-    FAnchorCell = TGridCoord{Clamp(FAnchorCell.X, ColLo, FixedRolColCount() - 1),
-                             Clamp(FAnchorCell.Y, RowLo, FixedRolRowCount() - 1)};
-}
-
-bool TCustomGridKx::EditorCanBeShown() {
-    if (!FOptions.Contains(goEditingKx) || FOptions.Contains(goRowSelectKx) || !FEditorMode) {
-        return false;
-    }
-    if (ComponentState().Contains(csDesigning) || !HandleAllocated()) {
-        return false;
-    }
-    return FOptions.Contains(goAlwaysShowEditorKx) || ContainsFocus();
+    FAnchorCell = FCurCell;
 }
 
 bool TCustomGridKx::ContainsFocus() {

@@ -164,7 +164,7 @@ public:
     int GridLineWidth() const { return FGridLineWidth; }
     void SetGridLineWidth(int Value);
     bool EditorMode() const { return FEditorMode; }
-    void SetEditorMode(bool Value) { FEditorMode = Value; }
+    void SetEditorMode(bool Value) { SwitchEditorMode(Value); }
     bool BufferedPaint() const { return FBufferedPaint; }
     bool CanvasRightToLeftReflected() const { return FCanvasRightToLeftReflected; }
     int ScrollBarSize() const override { return FScrollBarSize; }
@@ -250,14 +250,14 @@ public:
     bool CellHasGridLine(int ACol, int ARow, TGridCellBorderTypeKx Side);
     void UpdateAxesPositions() override;
     virtual void MakeCellVisible(TGridCoord Cell, bool Horz, bool Vert);
-    virtual void HandleColMoved(int FromIndex, int ToIndex) {}
+    // The current column follows a moved column; so does the anchor when it sat on it.
+    virtual void HandleColMoved(int FromIndex, int ToIndex);
     virtual void HandleColWidthsChanged();
     virtual void DeleteColumnAt(int Index);
     // A fixed row is refused with EInvalidGridOperationKx and nothing changes.
     virtual void DeleteRowAt(int Index);
     virtual void ClampCellCoord(int& ACol, int& ARow);
     virtual void FlatChanged() {}
-    virtual void MoveCurrentCell(int ACol, int ARow, bool MoveAnchor);
     void CalcHorzScrollBarData(int& Pos, int& Min, int& Page, int& Max) override;
     void CalcVertScrollBarData(int& Pos, int& Min, int& Page, int& Max) override;
     virtual void HandleHorzScrollCommand(TScrollCode Code, int Pos);
@@ -274,14 +274,11 @@ public:
     void DrawStyleChanged() override;
     virtual void AfterCellAreaChanged() {}
     void RecalcAxesLayout() override;
-    virtual void UpdateCellEditor() {}
     virtual void UpdateFixedLineColor();
-    virtual void TrackHotCell(int X, int Y) {}
     virtual void LayoutScrollBarPanels();
     void UpdateScrollBars() override;
     virtual void HandleVertScrollCommand(TScrollCode Code, int Pos);
     virtual TGridCoord MouseCoord(int X, int Y);
-    virtual void AutoScrollWhileDragging(TObject* Sender) {}
 
     // ---- hooks of the painting, selection, editing and sizing rules, with their base answers
     virtual bool CanEditAcceptKey(Char Key) { return true; }
@@ -348,8 +345,6 @@ public:
     virtual void PaintBottomOutBoundary(const TRect& ARect);
     virtual void PaintRightOutBoundary(const TRect& ARect);
     virtual void FetchStyleColors();
-    // Run by Paint while a row or column is being sized.
-    virtual void DrawSizingLines() {}
     void InvalidateVisibleCol(int ACol);
     void InvalidateVisibleRow(int ARow);
     // Canvas mirroring for right-to-left painting, in the canvas's mapping mode.
@@ -369,6 +364,93 @@ public:
     TGridKxCellMouseEvent OnCellMouseClick;
     TGridKxCellMouseEvent OnCellMouseDown;
 
+    // ---- current cell, selection, keys and mouse (CustomGridKxInput.cpp)
+    // The selectable cells run from fixed - frozen to FixedRolColCount - 1 (rows likewise); the
+    // anchor may lie anywhere in the grid. Key and mouse paths clamp first and never raise.
+    virtual void SetCurrentCell(int ACol, int ARow, bool ScrollVert, bool ScrollHorz);
+    virtual void MoveCurrentCell(int ACol, int ARow, bool MoveAnchor);
+    virtual void SetAnchorCell(int ACol, int ARow, bool Show);
+    // Flags: 1 left, 2 right, 4 up, 8 down; the anchor stays inside the non-contra data cells.
+    virtual void StepAnchorCell(int Flags);
+    virtual TGridCoord NearestSelectableCell(int FromCol, int FromRow, int ToCol, int ToRow);
+    TGridRect SelectionGridRect() const;
+    static bool CellInGridRect(int ACol, int ARow, const TGridRect& Rect);
+    virtual void SelectionChanged(const TGridRect& OldSelection);
+    bool IsGridFocused();
+    TGridCoord HotTrackCell() const { return FHotTrackCell; }
+    TPoint HotTrackInCellPos() const { return FHotTrackInCellPos; }
+    TGridCoord MouseDownCell() const { return FMouseDownCell; }
+    bool MouseInControl() const { return FMouseInControl; }
+    virtual void KeyDown(Word& Key, TShiftState Shift) override;
+    // The key press of the grid and of its editor: OnKeyPress, then Enter toggles editor mode.
+    virtual void HandleKeyPress(Char& Key);
+    virtual void DoCellMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, const TRect& ACellRect,
+                                 const TPoint& ClientPoint, const TPoint& InCellPoint);
+    virtual void DefaultCellMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift,
+                                      const TRect& ACellRect, const TPoint& ClientPoint, const TPoint& InCellPoint) {}
+    virtual void DoCellMouseClick(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift,
+                                  const TRect& ACellRect, const TPoint& ClientPoint, const TPoint& InCellPoint);
+    virtual void DefaultCellMouseClick(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift,
+                                       const TRect& ACellRect, const TPoint& ClientPoint, const TPoint& InCellPoint) {}
+    virtual bool MouseUpMakesCellClick(const TMessage& Msg);
+    virtual bool DispatchCellDoubleClick(const TMessage& Msg);
+    virtual bool CellDoubleClickAllowed(const TGridCoord& Cell, TMouseButton Button, const TPoint& InCellPoint,
+                                        const TPoint& ClientPoint, TShiftState Shift) {
+        return true;
+    }
+    // Ends any mouse operation; the state returns to gsNormalKx and the grid repaints.
+    virtual void CancelMode();
+    bool ScrollOnWheelDown(TShiftState Shift, const TPoint& MousePos);
+    bool ScrollOnWheelUp(TShiftState Shift, const TPoint& MousePos);
+    bool FireMouseWheelDownEvent(TShiftState Shift, const TPoint& MousePos);
+    bool FireMouseWheelUpEvent(TShiftState Shift, const TPoint& MousePos);
+    virtual void AutoScrollWhileDragging(TObject* Sender);
+    virtual void TrackHotCell(int X, int Y);
+    virtual void HotTrackSpotAt(TGridHotTrackSpotKx& Spot, int X, int Y);
+    virtual void InvalidateHotTrackSpot(const TGridHotTrackSpotKx& Spot);
+
+    // ---- the editing cycle, grid side (InplaceEditKx.cpp)
+    virtual TInplaceEdit* NewInplaceEditor();
+    bool EnsureInplaceEditor();
+    virtual void ShowCellEditor();
+    virtual void HideCellEditor();
+    void SwitchEditorMode(bool Value);
+    virtual void UpdateCellEditor();
+    virtual void ResetInplaceEditor();
+    void HideInplaceEditor();
+    virtual void FlushEditorText(bool Flag);
+    void ShowEditorWithChar(Char Ch);
+    // The keys the grid takes from its editor.
+    virtual bool WantsGridKey(Word Key, TShiftState Shift);
+    TGridCoord InplaceCell() const { return TGridCoord{FInplaceCol, FInplaceRow}; }
+
+    // ---- sizing and moving rows and columns (CustomGridKxSizing.cpp)
+    virtual void CalcSizingStateAtPos(int X, int Y, int& Ofs, int& Pos, int& Index, TGridStateKx& State);
+    virtual TGridStateKx SizingStateAt(int X, int Y);
+    virtual bool DesignHitTestAt(int X, int Y) { return SizingStateAt(X, Y) != gsNormalKx; }
+    virtual void CalcSizingLinePositions();
+    virtual void RefreshSizingLine() { RedrawSizingLine(); }
+    virtual void RedrawSizingLine();
+    virtual void DrawSizingLines();
+    virtual void GetSizingLineExtent(int& Start, int& Stop);
+    int SizingNewLength(TGridAxisDataKx& Axis);
+    virtual void StartColumnMove(int Index, int X, int Y);
+    virtual void StartRowMove(int Index);
+    void UpdateMovePosition(int Pos, int Target, const TPoint& P, bool IsVert, TGridAxisDataKx& Axis);
+    virtual bool AdjustMoveTarget(int& FromIndex, int& ToIndex, const TPoint& P);
+    virtual void DrawMoveMarker();
+    virtual void HideMoveMarker();
+    void MoveColCell(int FromIndex, int ToIndex) { FHorzAxis->MoveCel(FromIndex, ToIndex); }
+    void MoveRowCell(int FromIndex, int ToIndex) { FVertAxis->MoveCel(FromIndex, ToIndex); }
+    Cardinal ColMoveAutoScrollInterval(int FirstVisColBefore, Int64 PosBefore);
+    int SizingIndex() const { return FSizingIndex; }
+    int SizingPos() const { return FSizingPos; }
+    int DrawenSizingPos1() const { return FDrawenSizingPos1; }
+    int MoveIndex() const { return FMoveIndex; }
+    int MovePos() const { return FMovePos; }
+    bool MovePosRightSite() const { return FMovePosRightSite; }
+    TPoint HitTestPoint() const { return FHitTest; }
+
 protected:
     void DefineProperties(TFiler* Filer) override;
     void Loaded() override;
@@ -379,6 +461,37 @@ protected:
     void WMEraseBkgnd(TMessage& Message) override;
     void CMCtl3DChanged(TMessage& Message) override;
     void WMPaint(TMessage& Message) override;
+    // Input (CustomGridKxInput.cpp).
+    void WndProc(TMessage& Message) override;
+    void KeyPress(Char& Key) override { HandleKeyPress(Key); }
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
+    void WMLButtonDown(TMessage& Message) override;
+    void WMLButtonDblClk(TMessage& Message) override;
+    void WMLButtonUp(TMessage& Message) override;
+    void WMRButtonDown(TMessage& Message) override;
+    void WMRButtonDblClk(TMessage& Message) override;
+    void WMRButtonUp(TMessage& Message) override;
+    void WMMButtonDown(TMessage& Message) override;
+    void WMMButtonUp(TMessage& Message) override;
+    void WMCancelMode(TMessage& Message) override;
+    void CMCancelMode(TMessage& Message) override;
+    void WMGetDlgCode(TMessage& Message) override;
+    void CMWantSpecialKey(TMessage& Message) override;
+    void CMMouseEnter(TMessage& Message) override;
+    void CMMouseLeave(TMessage& Message) override;
+    // Sizing cursors and the hit-test point (CustomGridKxSizing.cpp).
+    void WMSetCursor(TMessage& Message) override;
+    void WMNCHitTest(TMessage& Message) override;
+    // Editing cycle (InplaceEditKx.cpp).
+    void WMChar(TMessage& Message) override;
+    void WMSetFocus(TMessage& Message) override;
+    void WMKillFocus(TMessage& Message) override;
+    void CMExit(TMessage& Message) override;
+    void CMFontChanged(TMessage& Message) override;
 
     TGridCoord FCurCell;
     TGridCoord FAnchorCell;
@@ -405,6 +518,37 @@ private:
     void WriteRowHeights(TWriter& Writer);
     bool CellExtentsDiffer(TFiler* Filer, bool Columns);
     void PanScroll(int Distance, int CellLen, int Kind, bool Vertical, const TPoint& Location);
+    // Input helpers (CustomGridKxInput.cpp).
+    friend class TInplaceEdit;
+    bool IsSelectableCell(const TGridCoord& Cell);
+    TGridCoord ClampToSelectable(TGridCoord Cell);
+    int PageDownRow();
+    int PageUpRow();
+    TGridCoord TabTarget(bool Backward);
+    void CellMouseDownMessage(const TMessage& Message, TMouseButton Button);
+    void CellMouseUpMessage(const TMessage& Message, TMouseButton Button, bool MakesClick, TShiftState Extra);
+    void CellMouseArgs(const TGridCoord& Cell, const TMessage& Message, TRect& ACellRect, TPoint& ClientPoint,
+                       TPoint& InCellPoint);
+    void StampEditorClickTime(Cardinal Time);
+    // Sizing and moving helpers (CustomGridKxSizing.cpp).
+    bool StartSizingAt(int X, int Y);
+    void MoveSizingLine(int X, int Y);
+    void FinishSizing(int X, int Y);
+    void EraseSizingLine();
+    // Answers whether a row move started (its marker is hidden again when the press fails).
+    bool StartMoveAt(const TGridCoord& Cell, int X, int Y);
+    void FinishMove(int X, int Y);
+    void AutoScrollWhileMoving();
+    bool MoveRightSide(int Pos, int Target, TGridAxisDataKx& Axis);
+    bool ScanSizingBoundaries(TGridAxisDataKx& Axis, int P, int Width, bool FixedSizable, int& Boundary, int& Index);
+    int FSizingIndex = -1;
+    int FSizingPos = 0;
+    int FSizingOfs = 0;
+    int FDrawenSizingPos1 = -1;
+    int FDrawenSizingPos2 = 0;
+    int FMoveIndex = -1;
+    int FMovePos = -1;
+    bool FMovePosRightSite = false;
 
     // ---- painting helpers (CustomGridKxPaint.cpp)
     struct TPaintBlockKx;

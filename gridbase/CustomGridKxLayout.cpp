@@ -328,8 +328,10 @@ int CellAlongAxis(const TGridAxisDataKx& Axis, int P, bool ContraStartIsRolling)
 
 int TCustomGridKx::ColAtClientX(int X) {
     FHorzAxis->CheckUpdateRolCelPosArr();
+    // Cell rectangles mirror whole pixel intervals ([L, R) shows as [W - R, W - L)), so the pixel
+    // at X stands for the pixel at W - 1 - X, not W - X.
     if (UseRightToLeftAlignment()) {
-        X = FHorzAxis->RightToLeftReflect(X);
+        X = FHorzAxis->RightToLeftReflect(X) - 1;
     }
     return CellAlongAxis(*FHorzAxis, X, true);
 }

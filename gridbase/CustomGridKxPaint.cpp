@@ -50,14 +50,6 @@ template <class F> void WalkAxis(const TGridAxisDataKx& Axis, int First, int End
     }
 }
 
-TGridRect NormalisedRange(TGridCoord A, TGridCoord B) {
-    return TGridRect{std::min(A.X, B.X), std::min(A.Y, B.Y), std::max(A.X, B.X), std::max(A.Y, B.Y)};
-}
-
-bool InRange(const TGridRect& R, int ACol, int ARow) {
-    return ACol >= R.Left && ACol <= R.Right && ARow >= R.Top && ARow <= R.Bottom;
-}
-
 int RgbLuminance(TColor Color) {
     return ColorLuminance(StyleServices()->GetSystemColor(Color));
 }
@@ -121,7 +113,7 @@ void TCustomGridKx::Paint() {
         }
     } Unreflect{*this, Rtl};
 
-    FPaintSelection = NormalisedRange(FCurCell, FAnchorCell);
+    FPaintSelection = SelectionGridRect();
     FPaintFocused = Focused();
     UpdateAxesPositions();
     FetchStyleColors();
@@ -175,7 +167,7 @@ TGridDrawState TCustomGridKx::CellDrawState(int ACol, int ARow, bool Fixed) cons
             State.Include(gdFocused);
         }
     }
-    if (Current || InRange(FPaintSelection, ACol, ARow)) {
+    if (Current || CellInGridRect(ACol, ARow, FPaintSelection)) {
         State.Include(gdSelected);
     }
     if (FOptions.Contains(goRowSelectKx) && ARow == FCurCell.Y) {

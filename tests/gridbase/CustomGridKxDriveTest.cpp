@@ -185,8 +185,7 @@ protected:
         const TWindowImage Image = GetWindowImage(Grid->Handle());
         int Wrong = 0;
         // The pixel column at the contra start is a rolling column to the hit test but is painted
-        // by the contra column; it is left out. Under right-to-left the hit test mirrors a point
-        // as W - X while the pixel X covers W - X - 1, so pixel X shows the cell found at X + 1.
+        // by the contra column; it is left out (mirrored, it is pixel W - 1 - ContraStart).
         const bool Rtl = Grid->UseRightToLeftAlignment();
         const int ContraX = Rtl ? Grid->HorzAxis()->RightToLeftReflect(Grid->HorzAxis()->ContraStart()) - 1
                                 : Grid->HorzAxis()->ContraStart();
@@ -195,7 +194,7 @@ protected:
                 if (X == ContraX) {
                     continue;
                 }
-                const TGridCoord Cell = Grid->MouseCoord(Rtl ? X + 1 : X, Y);
+                const TGridCoord Cell = Grid->MouseCoord(X, Y);
                 const TColor Expected = Cell.X < 0 || Cell.Y < 0 ? clWhite : CellColor(Cell.X, Cell.Y);
                 if (Image.PixelColor(X, Y) != static_cast<Integer>(ColorToRGB(Expected))) {
                     ++Wrong;

@@ -112,7 +112,8 @@ TEST_F(GridPaintTest, DrawStatesFollowFocusSelectionAndRowSelect) {
     EXPECT_EQ(Grid->Find(3, 2)->State, TGridDrawState{});
 
     // Anchor at (2, 2), current cell at (4, 3): the rectangle between them, bounds included.
-    Grid->MoveCurrentCell(4, 3, false);
+    Grid->MoveCurrentCell(4, 3, true);
+    Grid->SetAnchorCell(2, 2, false);
     Repaint();
     const struct {
         int Col, Row;

@@ -7,6 +7,7 @@
 
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/TreeElementKx.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Strings.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -25,18 +26,9 @@ namespace kx {
 
 namespace {
 
-// The placeholder cells, with the focus frame that descendants draw on the focused cell, and a
-// sizing line held at a fixed place (as a column drag would show it).
+// The placeholder cells, with the focus frame that descendants draw on the focused cell and the
+// text "edit col:row" in the editor.
 class TGalleryGridKx : public TCustomGridKx {
-public:
-    int SizingLineX = -1;
-
-    void ShowSizingLine(int X) {
-        SizingLineX = X;
-        FGridState = gsColSizingKx;
-        Invalidate();
-    }
-
 protected:
     void PaintCell(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override {
         TCustomGridKx::PaintCell(ACol, ARow, State, ARect);
@@ -44,11 +36,7 @@ protected:
             Canvas()->DrawFocusRect(ARect);
         }
     }
-    void DrawSizingLines() override {
-        Canvas()->Pen()->SetColor(StyleServices()->GetSystemColor(cl3DDkShadow));
-        Canvas()->MoveTo(SizingLineX - 1, HorzAxis()->GridClientStart());
-        Canvas()->LineTo(SizingLineX - 1, VertAxis()->GridClientStop());
-    }
+    String CellEditText(int ACol, int ARow) override { return u"edit " + IntToStr(ACol) + u":" + IntToStr(ARow); }
 };
 
 TLabel* PutLabel(TForm* Form, int X, int Y, int W, const char16_t* Caption) {
@@ -100,24 +88,37 @@ void GridPaintPage(const char* Look) {
     TForm* Form = New<TForm>(nullptr);
     Form->SetCaption(u"Grid painting");
     Form->SetFormBorderStyle(bsSingle);
-    Form->SetBounds(40, 40, 640, 470);
+    Form->SetBounds(40, 40, 640, 600);
     Form->Font()->SetName(u"Tahoma");
     Form->Font()->SetHeight(-11);
     PutLabel(Form, 10, 6, 600,
              u"Fixed columns 0-1 (1 frozen), fixed row 0, contra column and row; selection 3:2 to 5:4, focused 5:4");
     TGalleryGridKx* Grid = PutGrid(Form, 10, 22, 610, 200, false);
-    PutLabel(Form, 10, 230, 600, u"Right to left, not focused, row select; a column sizing line");
+    PutLabel(Form, 10, 230, 600, u"Right to left, row select; column 5 being sized (the two sizing lines)");
     TGalleryGridKx* Rtl = PutGrid(Form, 10, 246, 610, 180, true);
     Rtl->SetOptions(Rtl->Options() | TGridOptionsKx{goRowSelectKx});
+    PutLabel(Form, 10, 434, 600, u"The cell editor open on 2:3 (always shown)");
+    TGalleryGridKx* Editing = PutGrid(Form, 10, 450, 610, 120, false);
+    Editing->SetOptions(Editing->Options() | TGridOptionsKx{goEditingKx, goAlwaysShowEditorKx});
     Form->Show();
     Application()->ProcessMessages();
-    Grid->MoveCurrentCell(3, 2, true);
-    Grid->MoveCurrentCell(5, 4, false);
-    Grid->SetFocus();
+    Editing->MoveCurrentCell(2, 3, true);
+    Editing->ShowCellEditor();
     Rtl->MoveCurrentCell(4, 3, true);
-    Rtl->ShowSizingLine(Rtl->CellRect(5, 0).Left); // dragging column 5's far edge
+    // A press on column 5's far edge in the title row, dragged 25 pixels outward and held.
+    const TPoint Edge = Rtl->ClientToScreen(TPoint{Rtl->CellRect(5, 0).Left, 10});
+    HeadlessBackend().MouseMove(Edge);
+    HeadlessBackend().MouseDown(Edge);
+    Application()->ProcessMessages();
+    HeadlessBackend().MouseMove(TPoint{Edge.X - 25, Edge.Y});
+    Application()->ProcessMessages();
+    Grid->MoveCurrentCell(5, 4, true);
+    Grid->SetAnchorCell(3, 2, false);
+    Grid->SetFocus();
     Application()->ProcessMessages();
     SaveWindow(Form->Handle(), (std::string("gridpaint-") + Look + ".png").c_str());
+    HeadlessBackend().MouseUp(TPoint{Edge.X - 25, Edge.Y});
+    Application()->ProcessMessages();
     Form->Free();
 }
 
