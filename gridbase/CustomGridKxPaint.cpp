@@ -385,11 +385,13 @@ void TCustomGridKx::PaintCell(int ACol, int ARow, TGridDrawState State, const TR
         C.Font()->SetColor(S.GetSystemColor(clHighlightText));
         C.Brush()->SetColor(S.GetSystemColor(FPaintFocused ? clHighlight : clBtnShadow));
     }
-    // Text is written on the unmirrored canvas, so that it reads the right way round.
+    // Text is written on the unmirrored canvas, so that it reads the right way round, and from the
+    // cell's starting edge, which is its right one under right-to-left.
     TRect R = ARect;
     const bool Mirrored = UnreflectCanvasForRect(R);
+    const String Text = IntToStr(ACol) + u":" + IntToStr(ARow);
     C.FillRect(R);
-    C.TextOut(R.Left + 2, R.Top + 2, IntToStr(ACol) + u":" + IntToStr(ARow));
+    C.TextOut(Mirrored ? R.Right - 2 - C.TextWidth(Text) : R.Left + 2, R.Top + 2, Text);
     if (Mirrored) {
         ReflectCanvasOn();
     }

@@ -275,6 +275,27 @@ TEST_F(GridPaintTest, RightToLeftMirrorsTheCells) {
         << "the last fixed column's line, mirrored to its left edge";
 }
 
+// Only the invalidated row or column is painted again: a new line colour shows there and nowhere
+// else.
+TEST_F(GridPaintTest, InvalidatingAVisibleRowOrColumnRepaintsOnlyIt) {
+    Grid->SetContraColCount(1);
+    Repaint();
+    const Integer Bright = Rgb(Grid->GridLineColors()->GetBrightColor());
+    const Integer Red = static_cast<Integer>(ColorToRGB(clRed));
+    Grid->RightColor = clRed;
+    Grid->BottomColor = clRed;
+    Grid->InvalidateVisibleRow(2);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Pixel(99, 50), Red) << "row 2";
+    EXPECT_EQ(Pixel(99, 70), Bright) << "row 3 stays";
+    EXPECT_EQ(Pixel(Grid->HorzAxis()->GridClientStop() - 20, 59), Red) << "the row's contra cell";
+
+    Grid->InvalidateVisibleCol(3);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Pixel(199, 90), Red) << "column 3";
+    EXPECT_EQ(Pixel(149, 90), Bright) << "column 2 stays";
+}
+
 TEST_F(GridPaintTest, ThemedSelectionAppliesByStyleAndState) {
     const TStyleServicesScope Themed(true);
     Grid->SelectionDrawParams()->SetSelectionStyle(gsdsGridThemedKx);
