@@ -150,6 +150,11 @@ void TCustomListboxKx::MoveCurrentCell(int ACol, int ARow, bool MoveAnchor) {
     FRowSeleced = true;
 }
 
+void TCustomListboxKx::SetCurrentCell(int ACol, int ARow, bool ScrollVert, bool ScrollHorz) {
+    TCustomGridKx::SetCurrentCell(ACol, ARow, ScrollVert, ScrollHorz);
+    FRowSeleced = true;
+}
+
 int TCustomListboxKx::ItemAtPos(const TPoint& Pos, bool /*Existing*/) {
     const TGridCoord Cell = MouseCoord(Pos.X, Pos.Y);
     return Cell.Y >= 0 && Cell.Y < RowCount() ? Cell.Y : -1;

@@ -99,6 +99,8 @@ public:
 protected:
     void PaintCell(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override;
     void MoveCurrentCell(int ACol, int ARow, bool MoveAnchor) override;
+    // The mouse makes a cell current through here, without MoveCurrentCell.
+    void SetCurrentCell(int ACol, int ARow, bool ScrollVert, bool ScrollHorz) override;
     void KeyPress(Char& Key) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;

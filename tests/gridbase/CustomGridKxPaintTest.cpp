@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace kx::test {
@@ -294,6 +295,59 @@ TEST_F(GridPaintTest, InvalidatingAVisibleRowOrColumnRepaintsOnlyIt) {
     Application()->ProcessMessages();
     EXPECT_EQ(Pixel(199, 90), Red) << "column 3";
     EXPECT_EQ(Pixel(149, 90), Bright) << "column 2 stays";
+}
+
+class TLinesGrid : public TCustomGridKx {
+public:
+    std::function<void(TLinesGrid&)> AfterPaint;
+
+protected:
+    void Paint() override {
+        TCustomGridKx::Paint();
+        if (AfterPaint) {
+            AfterPaint(*this);
+        }
+    }
+};
+
+TEST_F(GridPaintTest, LineRoutinesForDescendants) {
+    auto* Lines = New<TLinesGrid>(Form);
+    Lines->SetBorderStyle(bsNone);
+    Lines->SetBounds(0, 210, 200, 80);
+    Lines->SetParent(Form);
+    TRect Unreflected{10, 0, 30, 5};
+    bool WasReflected = true;
+    Lines->AfterPaint = [&](TLinesGrid& G) {
+        G.Canvas()->Pen()->SetColor(clRed);
+        G.DrawParallelLines(10, 5, 40, 5, 3);  // three horizontal lines, one below the other
+        G.DrawParallelLines(60, 5, 60, 25, 2); // two vertical ones, side by side
+        WasReflected = G.UnreflectCanvasForRect(Unreflected);
+    };
+    Lines->Invalidate();
+    Application()->ProcessMessages();
+    const TWindowImage Image = GetWindowImage(Lines->Handle());
+    const Integer Red = static_cast<Integer>(ColorToRGB(clRed));
+    for (int Y : {5, 6, 7}) {
+        EXPECT_EQ(Image.PixelColor(20, Y), Red) << Y;
+    }
+    EXPECT_NE(Image.PixelColor(20, 8), Red);
+    EXPECT_EQ(Image.PixelColor(60, 15), Red);
+    EXPECT_EQ(Image.PixelColor(61, 15), Red);
+    EXPECT_NE(Image.PixelColor(62, 15), Red);
+    EXPECT_FALSE(WasReflected) << "the paint leaves the canvas unmirrored";
+    EXPECT_EQ(Unreflected, (TRect{10, 0, 30, 5}));
+
+    // While mirrored, a rectangle goes back to window coordinates and the mirroring ends.
+    Lines->SetBiDiMode(bdRightToLeft);
+    Lines->AfterPaint = [&](TLinesGrid& G) {
+        G.ReflectCanvasOn();
+        WasReflected = G.UnreflectCanvasForRect(Unreflected);
+    };
+    Lines->Invalidate();
+    Application()->ProcessMessages();
+    EXPECT_TRUE(WasReflected);
+    EXPECT_EQ(Unreflected, (TRect{170, 0, 190, 5}));
+    EXPECT_FALSE(Lines->CanvasRightToLeftReflected());
 }
 
 TEST_F(GridPaintTest, ThemedSelectionAppliesByStyleAndState) {

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace kx::test {
 namespace {
 
@@ -89,6 +91,44 @@ TEST_F(ListboxTest, ANegativeItemIndexOnlyClearsTheSelection) {
     Application()->ProcessMessages();
     const TWindowImage Image = GetWindowImage(List->Handle());
     EXPECT_EQ(Image.PixelColor(100, 45), static_cast<Integer>(ColorToRGB(clWindow))) << "no highlight";
+}
+
+class TNamedItem : public TCustomListboxItemKx {
+public:
+    std::vector<int> Downs;
+    int KeyPresses = 0;
+
+    void GetDisplayText(TCustomListboxKx* /*ListBox*/, int /*Index*/, String& Text) override { Text = u"zulu"; }
+    void ItemMouseDown(TCustomListboxKx* /*ListBox*/, int Index, TMouseButton /*Button*/, TShiftState /*Shift*/,
+                       const TPoint& /*P*/) override {
+        Downs.push_back(Index);
+    }
+    void ItemKeyPress(TCustomListboxKx* /*ListBox*/, int /*Index*/, Char& /*Key*/, TShiftState /*Shift*/) override {
+        ++KeyPresses;
+    }
+};
+
+TEST_F(ListboxTest, RowObjectsNameTheirRowsAndHearItsInput) {
+    TNamedItem Item;
+    for (const char16_t* S : {u"a", u"b", u"c"}) {
+        List->Items()->Add(S);
+    }
+    List->Items()->SetObjects(1, &Item);
+    String Text;
+    List->ItemDisplayText(1, Text);
+    EXPECT_EQ(Text, u"b") << "row objects are off";
+    List->SetUseItemObjects(true);
+    List->ItemDisplayText(1, Text);
+    EXPECT_EQ(Text, u"zulu");
+
+    HeadlessBackend().ClickWindow(List->Handle(), TPoint{30, 30});
+    Application()->ProcessMessages();
+    EXPECT_EQ(List->ItemIndex(), 1);
+    EXPECT_EQ(Item.Downs, std::vector<int>{1});
+    HeadlessBackend().TypeText(u"x");
+    Application()->ProcessMessages();
+    EXPECT_EQ(Item.KeyPresses, 1) << "the selected row's object hears the key";
+    List->Items()->SetObjects(1, nullptr);
 }
 
 // ---- pop-up list
