@@ -3,6 +3,7 @@
 // veto the close, and a pop-up list driven below an edit that keeps the focus.
 #include "gridbase/CustomListboxKx.h"
 
+#include "gridbase/GridAppearanceKx.h"
 #include "gridbase/GridToolWindowsKx.h"
 #include "gridbase/TreeElementKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
 #include "platform/ui/StdEdit.h"
+#include "platform/ui/Themes.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,37 @@ TEST_F(ListboxTest, ANegativeItemIndexOnlyClearsTheSelection) {
     Application()->ProcessMessages();
     const TWindowImage Image = GetWindowImage(List->Handle());
     EXPECT_EQ(Image.PixelColor(100, 45), static_cast<Integer>(ColorToRGB(clWindow))) << "no highlight";
+}
+
+// The themed selection styles paint the style's element over the selected row; the classic one
+// paints the highlight colour.
+TEST_F(ListboxTest, TheSelectedRowTakesTheSelectionStyle) {
+    const TStyleServicesScope Themed(true);
+    for (const char16_t* S : {u"a", u"b", u"c"}) {
+        List->Items()->Add(S);
+    }
+    List->SetFocus();
+    List->SetItemIndex(1);
+    TCustomStyleServices& Styles = *StyleServices();
+    TColor GridFill = clNone;
+    ASSERT_TRUE(Styles.GetElementColor(Styles.GetElementDetails(tgCellSelected), ecFillColor, GridFill));
+    TColor ListFill = clNone;
+    ASSERT_TRUE(Styles.GetElementColor(Styles.GetElementDetails(tlGroupHeaderCloseSelected), ecFillColor, ListFill));
+    const struct {
+        TGridSelectionDrawStyleKx Style;
+        TColor Fill;
+        const char* What;
+    } Cases[] = {{gsdsClassicKx, Styles.GetSystemColor(clHighlight), "classic"},
+                 {gsdsGridThemedKx, GridFill, "grid themed"},
+                 {gsdsListViewThemedKx, ListFill, "list-view themed"}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        List->SelectionDrawParams()->SetSelectionStyle(Case.Style);
+        List->Invalidate();
+        Application()->ProcessMessages();
+        const TWindowImage Image = GetWindowImage(List->Handle());
+        EXPECT_EQ(Image.PixelColor(100, 30), static_cast<Integer>(ColorToRGB(Case.Fill)));
+    }
 }
 
 class TNamedItem : public TCustomListboxItemKx {
