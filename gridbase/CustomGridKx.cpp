@@ -628,20 +628,6 @@ void TCustomGridKx::WMEraseBkgnd(TMessage& Message) {
     Message.Result = 1;
 }
 
-void TCustomGridKx::Paint() {
-    if (PaintLocked()) {
-        return;
-    }
-    if (IsBackgroundShowing()) {
-        FBackgroundData->PaintBackgroundData();
-        return;
-    }
-    TCanvas& C = *Canvas();
-    C.Brush()->SetStyle(bsSolid);
-    C.Brush()->SetColor(Color());
-    C.FillRect(ClientRect());
-}
-
 // ---- streamed cell extents
 
 bool TCustomGridKx::CellExtentsDiffer(TFiler* Filer, bool Columns) {

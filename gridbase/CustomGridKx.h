@@ -11,7 +11,8 @@
 // the change list of its draw style (the process-wide default unless given another).
 // Positions in the rolling data are 64-bit; 32-bit consumers (scroll bars, window scroll) get the
 // low 32 bits. Virtual operations keep their library names so that descendants override them.
-// Cells are not painted here yet: Paint fills the background.
+// Painting (CustomGridKxPaint.cpp) goes block by block (fixed corner, fixed rows, fixed columns,
+// rolling area, contra areas, empty strips), each under its clip, through PaintCellWithBorders.
 #pragma once
 
 #include "gridbase/Forward.h"
@@ -319,6 +320,50 @@ public:
     // The pan gesture: line scrolls by whole rows or columns as the finger moves.
     virtual void HandleGesture(const TGestureEventInfoKx& EventInfo, bool& Handled);
 
+    // ---- factories
+    virtual TGridBackgroundDataKx* NewBackgroundData();
+    virtual TGridLineColorsKx* NewGridLineColors();
+    virtual TGridScrollBarPanelControlKx* NewHorzScrollBarPanel();
+    virtual TGridHotTrackSpotKx* NewHotTrackSpot();
+    virtual TGridScrollBarKx* NewScrollBar(TScrollBarKind Kind);
+    virtual TSizeGripPanelKx* NewSizeGripPanel();
+    virtual TGridScrollBarPanelControlKx* NewVertScrollBarPanel();
+
+    // ---- painting (CustomGridKxPaint.cpp)
+    virtual void PaintCellWithBorders(int ACol, int ARow, TGridDrawState State, TRect& ARect);
+    // Draws the requested right and bottom lines and takes them off ARect.
+    virtual void PaintCellBorders(int ACol, int ARow, TGridCellBorderSidesKx Sides, TGridDrawState State, TRect& ARect);
+    virtual void PaintCell(int ACol, int ARow, TGridDrawState State, const TRect& ARect);
+    virtual void PaintCellSelection(int ACol, int ARow, TGridDrawState State, const TRect& ARect);
+    virtual bool UseThemedSelectionForState(int ACol, int ARow, TGridDrawState State);
+    virtual bool AlternateLookEnabled() { return false; }
+    // Col -1: a strip right of the rolling columns; Row -1: below the rolling rows.
+    virtual void PaintEmptyArea(int ACol, int ARow, const TRect& ARect);
+    virtual void PaintOutBoundary();
+    virtual void PaintTopOutBoundary(const TRect& ARect);
+    virtual void PaintLeftOutBoundary(const TRect& ARect);
+    virtual void PaintBottomOutBoundary(const TRect& ARect);
+    virtual void PaintRightOutBoundary(const TRect& ARect);
+    virtual void FetchStyleColors();
+    void InvalidateVisibleCol(int ACol);
+    void InvalidateVisibleRow(int ARow);
+    // Canvas mirroring for right-to-left painting, in the canvas's mapping mode.
+    void ReflectCanvasRightToLeft(bool On);
+    void ReflectCanvasOn() { ReflectCanvasRightToLeft(true); }
+    bool UnreflectCanvasForRect(TRect& ARect);
+    void DrawPolylineRtl(const std::vector<TPoint>& Points);
+    void DrawPolyPolylineRtl(const std::vector<TPoint>& Points, const std::vector<int>& Counts);
+    void DrawParallelLines(int X1, int Y1, int X2, int Y2, int Count);
+    void FillGradientRectRtl(TCanvas& ACanvas, const TRect& ARect, TColor Color1, TColor Color2);
+    // The colours of the last paint (FetchStyleColors).
+    TColor InternalColor() const { return FInternalColor; }
+    TColor InternalFontColor() const { return FInternalFontColor; }
+    TColor InternalFixedColor() const { return FInternalFixedColor; }
+    TColor InternalFixedFontColor() const { return FInternalFixedFontColor; }
+
+    TGridKxCellMouseEvent OnCellMouseClick;
+    TGridKxCellMouseEvent OnCellMouseDown;
+
     // ---- current cell, selection, keys and mouse (CustomGridKxInput.cpp)
     // The selectable cells run from fixed - frozen to FixedRolColCount - 1 (rows likewise); the
     // anchor may lie anywhere in the grid. Key and mouse paths clamp first and never raise.
@@ -406,24 +451,16 @@ public:
     bool MovePosRightSite() const { return FMovePosRightSite; }
     TPoint HitTestPoint() const { return FHitTest; }
 
-    // ---- factories
-    virtual TGridBackgroundDataKx* NewBackgroundData();
-    virtual TGridLineColorsKx* NewGridLineColors();
-    virtual TGridScrollBarPanelControlKx* NewHorzScrollBarPanel();
-    virtual TGridHotTrackSpotKx* NewHotTrackSpot();
-    virtual TGridScrollBarKx* NewScrollBar(TScrollBarKind Kind);
-    virtual TSizeGripPanelKx* NewSizeGripPanel();
-    virtual TGridScrollBarPanelControlKx* NewVertScrollBarPanel();
-
-    TGridKxCellMouseEvent OnCellMouseClick;
-    TGridKxCellMouseEvent OnCellMouseDown;
-
 protected:
     void DefineProperties(TFiler* Filer) override;
     void Loaded() override;
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void Paint() override;
+    void Resize() override;
+    void WMEraseBkgnd(TMessage& Message) override;
+    void CMCtl3DChanged(TMessage& Message) override;
+    void WMPaint(TMessage& Message) override;
     // Input (CustomGridKxInput.cpp).
     void WndProc(TMessage& Message) override;
     void KeyPress(Char& Key) override { HandleKeyPress(Key); }
@@ -455,9 +492,6 @@ protected:
     void WMKillFocus(TMessage& Message) override;
     void CMExit(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
-    void Resize() override;
-    void WMEraseBkgnd(TMessage& Message) override;
-    void CMCtl3DChanged(TMessage& Message) override;
 
     TGridCoord FCurCell;
     TGridCoord FAnchorCell;
@@ -473,6 +507,17 @@ private:
     void LayoutAxis(TGridAxisDataKx& Axis, int WinSta, int WinSto, int IndentSta, int IndentSto,
                     TGridOptionKx BoundaryOption);
     void TakeScrollBarSpace();
+    void MakeAxisCellVisible(TGridAxisDataKx& Axis, int Index, Int64& Pos);
+    Int64 MaxScrollPosition(TGridAxisDataKx& Axis, bool Align);
+    void PixelScroll(TGridAxisDataKx& Axis, TGridScrollBarKx& Bar, TScrollCode Code, int Pos);
+    void CellScroll(TGridAxisDataKx& Axis, TGridScrollBarKx& Bar, TScrollCode Code, int Pos);
+    void ScrollCellArea(Int64 OldHorzPos, Int64 OldVertPos);
+    void ReadColWidths(TReader& Reader);
+    void WriteColWidths(TWriter& Writer);
+    void ReadRowHeights(TReader& Reader);
+    void WriteRowHeights(TWriter& Writer);
+    bool CellExtentsDiffer(TFiler* Filer, bool Columns);
+    void PanScroll(int Distance, int CellLen, int Kind, bool Vertical, const TPoint& Location);
     // Input helpers (CustomGridKxInput.cpp).
     friend class TInplaceEdit;
     bool IsSelectableCell(const TGridCoord& Cell);
@@ -504,17 +549,16 @@ private:
     int FMoveIndex = -1;
     int FMovePos = -1;
     bool FMovePosRightSite = false;
-    void MakeAxisCellVisible(TGridAxisDataKx& Axis, int Index, Int64& Pos);
-    Int64 MaxScrollPosition(TGridAxisDataKx& Axis, bool Align);
-    void PixelScroll(TGridAxisDataKx& Axis, TGridScrollBarKx& Bar, TScrollCode Code, int Pos);
-    void CellScroll(TGridAxisDataKx& Axis, TGridScrollBarKx& Bar, TScrollCode Code, int Pos);
-    void ScrollCellArea(Int64 OldHorzPos, Int64 OldVertPos);
-    void ReadColWidths(TReader& Reader);
-    void WriteColWidths(TWriter& Writer);
-    void ReadRowHeights(TReader& Reader);
-    void WriteRowHeights(TWriter& Writer);
-    bool CellExtentsDiffer(TFiler* Filer, bool Columns);
-    void PanScroll(int Distance, int CellLen, int Kind, bool Vertical, const TPoint& Location);
+
+    // ---- painting helpers (CustomGridKxPaint.cpp)
+    struct TPaintBlockKx;
+    void PaintCellBlock(const TPaintBlockKx& Block);
+    TGridDrawState CellDrawState(int ACol, int ARow, bool Fixed) const;
+    void PaintContraAreas();
+    void PaintContraVertLine(int FromRow, int ToRow, int YStart, int YStop);
+    void PaintContraHorzLine(int FromCol, int ToCol, int XStart, int XStop);
+    void PaintEmptyAreas();
+    void PaintBuffered(TMessage& Message);
 
     std::unique_ptr<TGridAxisDataKx, TFreeDeleter<TGridAxisDataKx>> FHorzAxis;
     std::unique_ptr<TGridAxisDataKx, TFreeDeleter<TGridAxisDataKx>> FVertAxis;
@@ -560,6 +604,13 @@ private:
     TGridCoord FMouseDownCell{-1, -1};
     bool FMouseInControl = false;
     bool FSaveCellExtents = false;
+    // ---- painting state
+    TGridRect FPaintSelection{-1, -1, -1, -1}; // current cell to anchor, normalised; set by Paint
+    bool FPaintFocused = false;                // the grid had the focus when Paint began
+    TColor FInternalColor = clWindow;
+    TColor FInternalFontColor = clWindowText;
+    TColor FInternalFixedColor = clBtnFace;
+    TColor FInternalFixedFontColor = clWindowText;
 };
 
 } // namespace kx

@@ -775,7 +775,8 @@ void TCustomGridKx::LayoutScrollBarPanels() {
         FHorzScrollBarPanelControl->SetBounds(LeftOffset, CH - H, CW - LeftOffset - std::max(CornerW, BesideVert), H);
         FCornerScrollBarPanelControl->SetBounds(CW - CornerW, CH - CornerH, CornerW, CornerH);
     } else {
-        FVertScrollBarPanelControl->SetBounds(0, 0, V, CH - CornerH - H);
+        // The vertical panel ends where the corner panel begins, whichever corner the grip is in.
+        FVertScrollBarPanelControl->SetBounds(0, 0, V, CH - H);
         FHorzScrollBarPanelControl->SetBounds(V, CH - H, CW - V, H);
         FCornerScrollBarPanelControl->SetBounds(0, CH - H, V, H);
     }

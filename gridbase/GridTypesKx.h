@@ -48,6 +48,7 @@ using TGridDrawState = TSet<TGridDrawStateItem, 8>;
 
 enum class TGridCellBorderTypeKx : Byte { cbtTopKx, cbtLeftKx, cbtBottomKx, cbtRightKx };
 using enum TGridCellBorderTypeKx;
+using TGridCellBorderSidesKx = TSet<TGridCellBorderTypeKx, 8>;
 
 // Aggregates over a range of rows; the result array holds one Variant per function.
 enum class TAggrFunctionKx : Byte { agfSumKx, agfCountKx, agfAvg, agfMin, agfMax };

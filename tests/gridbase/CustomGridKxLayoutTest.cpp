@@ -346,6 +346,14 @@ const TPanelCase PanelCases[] = {
      "bottom-left: the horizontal panel starts right of the grip"},
     {sgpTopLeft, false, {183, 0, 200, 150}, {0, 133, 183, 150}, {200, 150, 200, 150}, {0, 0, 17, 17}, "top-left"},
     {sgpBottomRight, true, {0, 0, 17, 133}, {17, 133, 200, 150}, {0, 133, 17, 150}, {}, "bottom-right, right to left"},
+    // The vertical panel used to stop a bar's height short of the corner, leaving a gap above it.
+    {sgpTopRight,
+     true,
+     {0, 0, 17, 133},
+     {17, 133, 200, 150},
+     {0, 133, 17, 150},
+     {183, 0, 200, 17},
+     "top-right, right to left: the vertical panel reaches the corner"},
 };
 
 TEST_F(GridLayoutTest, PanelsAndGripsTakeTheirPlacesForEachGripPosition) {

@@ -6,6 +6,7 @@
 #include "EditButtonPages.h"
 #include "FoundationPages.h"
 #include "GridFramePages.h"
+#include "GridPaintPages.h"
 #include "GripMenuPages.h"
 #include "ImagingPages.h"
 
@@ -522,6 +523,8 @@ int main(int Argc, char** Argv) {
         FoundationPages(Folder, "classic");
         EditButtonPages(Folder, "classic");
         GridFramePage("classic");
+        GridPaintPage("classic");
+        ListboxPage("classic");
         GripMenuPages(Folder, "classic");
         DBEditPages("classic");
         ImagingPages(Folder, "classic");
@@ -530,6 +533,8 @@ int main(int Argc, char** Argv) {
         FoundationPages(Folder, "themed");
         EditButtonPages(Folder, "themed");
         GridFramePage("themed");
+        GridPaintPage("themed");
+        ListboxPage("themed");
         GripMenuPages(Folder, "themed");
         DBEditPages("themed");
         ImagingPages(Folder, "themed");

@@ -1,4 +1,4 @@
-// GridFramePages.cpp: see the header. The grids paint no cells yet, so each shows its frame, its
+// GridFramePages.cpp: see the header. Each grid shows its placeholder cells, its frame, its
 // bars (scrolled a little, so the thumbs stand away from the ends) and its grips. The drag box and
 // the move line are top-most windows of their own; the page lays them over the form's image the
 // way the desktop would (the box half transparent, the line without its key colour).
@@ -66,6 +66,8 @@ void Overlay(TWindowImage& Target, const TWindowImage& Window, const TPoint& Ori
     }
 }
 
+} // namespace
+
 void SaveImage(const TWindowImage& Image, const std::string& Name) {
     TBitmap* Bmp = New<TBitmap>();
     Bmp->SetPixelFormat(pf24bit);
@@ -89,8 +91,6 @@ void SaveImage(const TWindowImage& Image, const std::string& Name) {
     Sheet->Free();
     Bmp->Free();
 }
-
-} // namespace
 
 void GridFramePage(const char* Look) {
     TForm* Form = New<TForm>(nullptr);
