@@ -17,8 +17,6 @@ namespace {
 const Char* const OldValuesNotAccessible = u"TMemoryRecordKx.GetDataValues: Old values is not accessible.";
 const Char* const EditValuesNotAccessible = u"TMemoryRecordKx.GetDataValues: Edit values is not accessible.";
 
-const TRecDataValues NoValues;
-
 } // namespace
 
 const TClassRef& TMemoryRecordKx::StaticClass() {
@@ -27,15 +25,15 @@ const TClassRef& TMemoryRecordKx::StaticClass() {
 }
 
 void TMemoryRecordKx::Destroy() {
-    FData.clear();
-    FOldData.reset();
-    FTmpOldRecValue.reset();
+    FData.Reset();
+    FOldData.Reset();
+    FTmpOldRecValue.Reset();
     SetUpdateError(nullptr);
     TPersistent::Destroy();
 }
 
-const TRecDataValues& TMemoryRecordKx::OldData() const {
-    return FOldData ? *FOldData : NoValues;
+TRecDataValues TMemoryRecordKx::OldData() const {
+    return FOldData.ToVariants();
 }
 
 void TMemoryRecordKx::Edit() {
@@ -83,8 +81,7 @@ void TMemoryRecordKx::Cancel() {
         Free();
         return;
     case resEditKx:
-        FData = std::move(*FTmpOldRecValue);
-        FTmpOldRecValue.reset();
+        FData = std::move(FTmpOldRecValue);
         FEditState = resBrowseKx;
         return;
     case resEditForRefresh:
@@ -115,7 +112,7 @@ void TMemoryRecordKx::SetUpdateError(TUpdateErrorKx* Value) {
 
 void TMemoryRecordKx::DropChange() {
     SetUpdateError(nullptr);
-    FOldData.reset();
+    FOldData.Reset();
     FUpdateStatus = usUnmodified;
     if (FRecordsList && FUpdateIndex >= 0) {
         FRecordsList->EmptyLogSlot(this);
@@ -124,17 +121,17 @@ void TMemoryRecordKx::DropChange() {
 }
 
 void TMemoryRecordKx::CheckFieldIndex(int FieldIndex) const {
-    const int Count = FDataStruct ? FDataStruct->Count() : static_cast<int>(FData.size());
-    if (FieldIndex < 0 || FieldIndex >= Count || FieldIndex >= static_cast<int>(FData.size())) {
+    const int Count = FDataStruct ? FDataStruct->Count() : FData.Count();
+    if (FieldIndex < 0 || FieldIndex >= Count || FieldIndex >= FData.Count()) {
         throw EListError(Format(u"List index out of bounds (%d)", {FieldIndex}));
     }
 }
 
 void TMemoryRecordKx::CheckVersion(TDataValueVersionKx Version) const {
-    if (Version == dvvOldValueKx && !FOldData) {
+    if (Version == dvvOldValueKx && !FOldData.Exists()) {
         throw Exception(OldValuesNotAccessible);
     }
-    if (Version == dvvEditValueKx && !FTmpOldRecValue) {
+    if (Version == dvvEditValueKx && !FTmpOldRecValue.Exists()) {
         throw Exception(EditValuesNotAccessible);
     }
 }
@@ -142,13 +139,13 @@ void TMemoryRecordKx::CheckVersion(TDataValueVersionKx Version) const {
 template <class Self> auto& TMemoryRecordKx::ValuesOf(Self& Rec, TDataValueVersionKx Version) {
     switch (Version) {
     case dvvOldValueKx:
-        return *Rec.FOldData;
+        return Rec.FOldData;
     case dvvCurValueKx:
-        return Rec.FTmpOldRecValue ? *Rec.FTmpOldRecValue : Rec.FData;
+        return Rec.FTmpOldRecValue.Exists() ? Rec.FTmpOldRecValue : Rec.FData;
     case dvvOldestValue:
-        return Rec.FOldData ? *Rec.FOldData : (Rec.FTmpOldRecValue ? *Rec.FTmpOldRecValue : Rec.FData);
+        return Rec.FOldData.Exists() ? Rec.FOldData : (Rec.FTmpOldRecValue.Exists() ? Rec.FTmpOldRecValue : Rec.FData);
     case dvvRefreshValue:
-        return Rec.FOldData ? *Rec.FOldData : Rec.FData;
+        return Rec.FOldData.Exists() ? Rec.FOldData : Rec.FData;
     case dvvEditValueKx:
     case dvvValueKx:
         break;
@@ -159,12 +156,17 @@ template <class Self> auto& TMemoryRecordKx::ValuesOf(Self& Rec, TDataValueVersi
 Variant TMemoryRecordKx::GetDataValue(int FieldIndex, TDataValueVersionKx Version) const {
     CheckFieldIndex(FieldIndex);
     CheckVersion(Version);
-    return ValuesOf(*this, Version)[static_cast<std::size_t>(FieldIndex)];
+    return ValuesOf(*this, Version).Get(FieldIndex);
 }
 
-const Variant& TMemoryRecordKx::DataValueRef(int FieldIndex) const {
+Variant TMemoryRecordKx::DataValueRef(int FieldIndex) const {
     CheckFieldIndex(FieldIndex);
-    return FData[static_cast<std::size_t>(FieldIndex)];
+    return FData.Get(FieldIndex);
+}
+
+TRecValueRefKx TMemoryRecordKx::ValueRef(int FieldIndex) const {
+    CheckFieldIndex(FieldIndex);
+    return FData.Ref(FieldIndex);
 }
 
 void TMemoryRecordKx::SetDataValue(int FieldIndex, TDataValueVersionKx Version, const Variant& Value) {
@@ -172,7 +174,7 @@ void TMemoryRecordKx::SetDataValue(int FieldIndex, TDataValueVersionKx Version, 
     CheckVersion(Version);
     Variant Converted;
     CastVariantToType(Converted, Value, FDataStruct->GetDataField(FieldIndex)->VarDataType());
-    ValuesOf(*this, Version)[static_cast<std::size_t>(FieldIndex)] = std::move(Converted);
+    ValuesOf(*this, Version).Set(FieldIndex, Converted);
 }
 
 Variant TMemoryRecordKx::GetDataValues(const String& FieldNames, TDataValueVersionKx Version) const {

@@ -1,6 +1,6 @@
-// MemoryRecordKx.h: TMemoryRecordKx, one record of a record store: one Variant per field
-// definition, in structure order, plus the edit copy that a cancel restores and the old values
-// that the cached-update log keeps.
+// MemoryRecordKx.h: TMemoryRecordKx, one record of a record store: one value per field
+// definition, in structure order, kept compactly (RecValuesKx.h), plus the edit copy that a cancel
+// restores and the old values that the cached-update log keeps.
 //
 // Ownership: the records list that made a record owns it while it is attached (and while it waits
 // in the list's deleted records); a detached record in resInsertKx belongs to whoever made it until
@@ -13,11 +13,11 @@
 
 #include "memtable/CountedListKx.h"
 #include "memtable/Forward.h"
+#include "memtable/RecValuesKx.h"
 #include "platform/classes/Persistent.h"
 #include "platform/db/DBTypes.h"
 #include "platform/rtl/Variant.h"
 
-#include <optional>
 #include <vector>
 
 namespace kx {
@@ -60,9 +60,9 @@ public:
     TMTDataStructKx* DataStruct() const { return FDataStruct; }
     TRecordsListKx* RecordsList() const { return FRecordsList; }
     // Empty when the record holds no old values.
-    const TRecDataValues& OldData() const;
-    bool HasOldData() const { return FOldData.has_value(); }
-    bool HasEditData() const { return FTmpOldRecValue.has_value(); }
+    TRecDataValues OldData() const;
+    bool HasOldData() const { return FOldData.Exists(); }
+    bool HasEditData() const { return FTmpOldRecValue.Exists(); }
     int UpdateIndex() const { return FUpdateIndex; }
     TUpdateStatus UpdateStatus() const { return FUpdateStatus; }
     // Only stores the status; the change log is not touched.
@@ -73,9 +73,11 @@ public:
     void SetUpdateError(TUpdateErrorKx* Value);
 
     Variant GetDataValue(int FieldIndex, TDataValueVersionKx Version) const;
-    // The current value (as dvvValueKx reads it) without a copy, for comparisons in bulk; valid
-    // until the value is next written.
-    const Variant& DataValueRef(int FieldIndex) const;
+    // The current value, as dvvValueKx reads it.
+    Variant DataValueRef(int FieldIndex) const;
+    // The current value read in place, without a Variant, for comparisons in bulk; valid until the
+    // value is next written.
+    TRecValueRefKx ValueRef(int FieldIndex) const;
     void SetDataValue(int FieldIndex, TDataValueVersionKx Version, const Variant& Value);
     // One value, or a Variant array (bounds 0..n-1) for ";"-separated names.
     Variant GetDataValues(const String& FieldNames, TDataValueVersionKx Version) const;
@@ -101,9 +103,9 @@ private:
     // The old values dropped, the status back to unmodified and the change-log slot emptied.
     void DropChange();
 
-    TRecDataValues FData;
-    std::optional<TRecDataValues> FOldData;        // kept by the change log until merge or cancel
-    std::optional<TRecDataValues> FTmpOldRecValue; // taken by Edit, dropped by Post and Cancel
+    TRecValuesKx FData;
+    TRecValuesKx FOldData;        // kept by the change log until merge or cancel; no block when none
+    TRecValuesKx FTmpOldRecValue; // taken by Edit, dropped by Post and Cancel; no block when none
     TMTDataStructKx* FDataStruct = nullptr;
     TRecordsListKx* FRecordsList = nullptr;
     TUpdateErrorKx* FUpdateError = nullptr; // owned

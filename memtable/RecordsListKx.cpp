@@ -95,7 +95,7 @@ TMemoryRecordKx* TRecordsListKx::NewRecord() {
     Rec->FHashCode = FNewHashCode++;
     Rec->FRecordsList = this;
     Rec->FDataStruct = DataStruct();
-    Rec->FData.assign(static_cast<std::size_t>(RecValCount()), Null());
+    Rec->FData = TRecValuesKx(RecValCount());
     return Rec;
 }
 
@@ -172,13 +172,13 @@ void TRecordsListKx::PostRecordEdit(TMemoryRecordKx* Rec) {
         if (Rec->FUpdateIndex == -1) {
             AppendToLog(Rec);
         }
-        if (Rec->FUpdateStatus == usModified && !Rec->FOldData) {
+        if (Rec->FUpdateStatus == usModified && !Rec->FOldData.Exists()) {
             Rec->FOldData = std::move(Rec->FTmpOldRecValue);
         }
     } else {
         ApplyChange(Rec, TChangeKind::Modify);
     }
-    Rec->FTmpOldRecValue.reset();
+    Rec->FTmpOldRecValue.Reset();
     Rec->FEditState = resBrowseKx;
     Notify(Rec, Rec->Index(), rlnRecChangedKx);
 }
@@ -262,8 +262,9 @@ void TRecordsListKx::ApplyChange(TMemoryRecordKx* Rec, TChangeKind Kind) {
                 ShadowRec->FData = Rec->FData;
                 ShadowRec->Post();
             } else {
-                ShadowRec->FData =
-                    Rec->FOldData ? *Rec->FOldData : (Rec->FTmpOldRecValue ? *Rec->FTmpOldRecValue : Rec->FData);
+                ShadowRec->FData = Rec->FOldData.Exists()
+                                       ? Rec->FOldData
+                                       : (Rec->FTmpOldRecValue.Exists() ? Rec->FTmpOldRecValue : Rec->FData);
                 Shadows->FetchRecord(ShadowRec);
             }
         } catch (...) {
@@ -444,9 +445,8 @@ TMemoryRecordKx* TRecordsListKx::CancelRecord(int Index) {
         return Rec;
     case usModified:
     case usDeleted:
-        if (Rec->FOldData) {
-            Rec->FData = std::move(*Rec->FOldData);
-            Rec->FOldData.reset();
+        if (Rec->FOldData.Exists()) {
+            Rec->FData = std::move(Rec->FOldData);
         }
         Rec->FUpdateStatus = usUnmodified;
         Rec->FUpdateIndex = -1;
