@@ -522,12 +522,15 @@ void TMTDataStructKx::ConvertRecords(const TMTDataStructKx& NewStruct) {
     for (int I = 0; I < Records->Count(); ++I) {
         const TMemoryRecordKx* Rec = Records->GetRec(I);
         NewData.push_back(Convert(Rec->FData));
-        NewOldData.push_back(Rec->FOldData.Exists() ? Convert(Rec->FOldData) : TRecValuesKx());
+        NewOldData.push_back(Rec->HasOldData() ? Convert(Rec->OldBlock()) : TRecValuesKx());
     }
     for (int I = 0; I < Records->Count(); ++I) {
         TMemoryRecordKx* Rec = Records->GetRec(I);
         Rec->FData = std::move(NewData[static_cast<std::size_t>(I)]);
-        Rec->FOldData = std::move(NewOldData[static_cast<std::size_t>(I)]);
+        if (Rec->HasOldData() || NewOldData[static_cast<std::size_t>(I)].Exists()) {
+            Rec->Change().OldData = std::move(NewOldData[static_cast<std::size_t>(I)]);
+            Rec->TrimChange();
+        }
     }
 }
 
@@ -540,7 +543,8 @@ void TMTDataStructKx::ReshapeRecords(int Index, bool Inserted) {
     // value too few.
     const auto Width = static_cast<std::size_t>(Inserted ? Count() - 1 : Count());
     const auto Reshape = [&](TRecValuesKx& Block) {
-        if (static_cast<std::size_t>(Block.Count()) != Width || Index < 0 || static_cast<std::size_t>(Index) > Width) {
+        if (!Block.Exists() || static_cast<std::size_t>(Block.Count()) != Width || Index < 0 ||
+            static_cast<std::size_t>(Index) > Width) {
             return;
         }
         TRecDataValues Values = Block.ToVariants();
@@ -554,11 +558,9 @@ void TMTDataStructKx::ReshapeRecords(int Index, bool Inserted) {
     for (int I = 0; I < Records->Count(); ++I) {
         TMemoryRecordKx* Rec = Records->GetRec(I);
         Reshape(Rec->FData);
-        if (Rec->FOldData.Exists()) {
-            Reshape(Rec->FOldData);
-        }
-        if (Rec->FTmpOldRecValue.Exists()) {
-            Reshape(Rec->FTmpOldRecValue);
+        if (Rec->FChange) {
+            Reshape(Rec->FChange->OldData);
+            Reshape(Rec->FChange->TmpOldRecValue);
         }
     }
 }

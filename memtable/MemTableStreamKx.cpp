@@ -165,7 +165,7 @@ void TMTDataFieldKx::ReadDataFromReader(Variant& Value, TReader& Reader) const {
 void TMemoryRecordKx::WriteData(TWriter& Writer) const {
     Writer.WriteListBegin();
     for (int I = 0; I < FData.Count(); ++I) {
-        FDataStruct->GetDataField(I)->WriteDataToWriter(FData.Get(I), Writer);
+        DataStruct()->GetDataField(I)->WriteDataToWriter(FData.Get(I), Writer);
     }
     Writer.WriteListEnd();
 }
@@ -178,7 +178,7 @@ void TMemoryRecordKx::ReadData(TReader& Reader) {
             throw EReadError(InvalidPropertyValue);
         }
         Variant Value = FData.Get(I);
-        FDataStruct->GetDataField(I)->ReadDataFromReader(Value, Reader);
+        DataStruct()->GetDataField(I)->ReadDataFromReader(Value, Reader);
         FData.Set(I, Value);
     }
     Reader.ReadListEnd();

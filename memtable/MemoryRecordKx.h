@@ -18,6 +18,7 @@
 #include "platform/db/DBTypes.h"
 #include "platform/rtl/Variant.h"
 
+#include <memory>
 #include <vector>
 
 namespace kx {
@@ -57,19 +58,20 @@ public:
     // The place in the active list, answered by the list's count tree; -1 while not attached.
     int Index() const;
     bool Attached() const { return FListSlot.Leaf != nullptr; }
-    TMTDataStructKx* DataStruct() const { return FDataStruct; }
+    // The structure of the store whose list made the record.
+    TMTDataStructKx* DataStruct() const;
     TRecordsListKx* RecordsList() const { return FRecordsList; }
     // Empty when the record holds no old values.
     TRecDataValues OldData() const;
-    bool HasOldData() const { return FOldData.Exists(); }
-    bool HasEditData() const { return FTmpOldRecValue.Exists(); }
-    int UpdateIndex() const { return FUpdateIndex; }
+    bool HasOldData() const { return OldBlock().Exists(); }
+    bool HasEditData() const { return EditBlock().Exists(); }
+    int UpdateIndex() const { return FChange ? FChange->UpdateIndex : -1; }
     TUpdateStatus UpdateStatus() const { return FUpdateStatus; }
     // Only stores the status; the change log is not touched.
     void SetUpdateStatus(TUpdateStatus Value) { FUpdateStatus = Value; }
     // The error of the last failed apply of this record's change; nullptr when none. The record
     // owns it, frees the previous one when given another, and frees it when the change is merged.
-    TUpdateErrorKx* UpdateError() const { return FUpdateError; }
+    TUpdateErrorKx* UpdateError() const { return FChange ? FChange->UpdateError : nullptr; }
     void SetUpdateError(TUpdateErrorKx* Value);
 
     Variant GetDataValue(int FieldIndex, TDataValueVersionKx Version) const;
@@ -98,20 +100,31 @@ private:
 
     void CheckFieldIndex(int FieldIndex) const;
     void CheckVersion(TDataValueVersionKx Version) const;
-    // The array a version reads and writes (const and non-const records alike).
-    template <class Self> static auto& ValuesOf(Self& Rec, TDataValueVersionKx Version);
+    // What only a record in an edit, in the change log or with a failed apply needs: made on first
+    // use and dropped once none of it is left, so that a plain record stays small.
+    struct TChangeKx {
+        TRecValuesKx OldData;                  // kept by the change log until merge or cancel
+        TRecValuesKx TmpOldRecValue;           // taken by Edit, dropped by Post and Cancel
+        TUpdateErrorKx* UpdateError = nullptr; // owned
+        int UpdateIndex = -1;
+    };
+
+    // The block a version reads; a block that does not exist when the version has none.
+    const TRecValuesKx& ValuesOf(TDataValueVersionKx Version) const;
+    const TRecValuesKx& OldBlock() const;
+    const TRecValuesKx& EditBlock() const;
+    TChangeKx& Change();
+    void SetUpdateIndex(int Value);
+    void TrimChange();
     // The old values dropped, the status back to unmodified and the change-log slot emptied.
     void DropChange();
 
     TRecValuesKx FData;
-    TRecValuesKx FOldData;        // kept by the change log until merge or cancel; no block when none
-    TRecValuesKx FTmpOldRecValue; // taken by Edit, dropped by Post and Cancel; no block when none
-    TMTDataStructKx* FDataStruct = nullptr;
     TRecordsListKx* FRecordsList = nullptr;
-    TUpdateErrorKx* FUpdateError = nullptr; // owned
-    mutable TCountedSlotKx FListSlot;       // where the active list holds the record; no leaf when detached
-    UInt64 FHashCode = 0;
-    int FUpdateIndex = -1;
+    std::unique_ptr<TChangeKx> FChange;
+    mutable TCountedSlotKx FListSlot; // where the active list holds the record; no leaf when detached
+    // 48 bits leave room for the states in the same word; a list refuses to count beyond them.
+    UInt64 FHashCode : 48 = 0;
     TRecordEditStateKx FEditState = resInsertKx;
     TUpdateStatus FUpdateStatus = usUnmodified;
 };

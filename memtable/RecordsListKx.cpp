@@ -73,7 +73,7 @@ void TRecordsListKx::Create(TComponent* AOwner) {
 void TRecordsListKx::Destroy() {
     for (TMemoryRecordKx* Rec : FRecList) {
         if (Rec) {
-            Rec->FUpdateIndex = -1;
+            Rec->SetUpdateIndex(-1);
         }
     }
     Clear();
@@ -91,10 +91,12 @@ int TRecordsListKx::RecValCount() const {
 }
 
 TMemoryRecordKx* TRecordsListKx::NewRecord() {
+    if (FNewHashCode >> 48) {
+        throw EListError(u"TRecordsListKx: out of record serial numbers");
+    }
     auto* Rec = New<TMemoryRecordKx>();
     Rec->FHashCode = FNewHashCode++;
     Rec->FRecordsList = this;
-    Rec->FDataStruct = DataStruct();
     Rec->FData = TRecValuesKx(RecValCount());
     return Rec;
 }
@@ -107,16 +109,16 @@ TMemoryRecordKx* TRecordsListKx::GetRec(int Index) const {
 }
 
 void TRecordsListKx::AppendToLog(TMemoryRecordKx* Rec) {
-    Rec->FUpdateIndex = static_cast<int>(FDeltaList.size());
+    Rec->SetUpdateIndex(static_cast<int>(FDeltaList.size()));
     FDeltaList.push_back(Rec);
 }
 
 void TRecordsListKx::EmptyLogSlot(TMemoryRecordKx* Rec) {
-    const int Slot = Rec->FUpdateIndex;
+    const int Slot = Rec->UpdateIndex();
     if (Slot >= 0 && Slot < static_cast<int>(FDeltaList.size()) && FDeltaList[static_cast<std::size_t>(Slot)] == Rec) {
         FDeltaList[static_cast<std::size_t>(Slot)] = nullptr;
     }
-    Rec->FUpdateIndex = -1;
+    Rec->SetUpdateIndex(-1);
 }
 
 int TRecordsListKx::AddRecord(TMemoryRecordKx* Rec) {
@@ -152,7 +154,7 @@ int TRecordsListKx::AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching)
     FRecList.Insert(Index, Rec);
     if (FCachedUpdates) {
         Rec->FUpdateStatus = usInserted;
-        if (Rec->FUpdateIndex == -1) {
+        if (Rec->UpdateIndex() == -1) {
             AppendToLog(Rec);
         }
     } else {
@@ -169,16 +171,19 @@ void TRecordsListKx::PostRecordEdit(TMemoryRecordKx* Rec) {
         if (Rec->FUpdateStatus == usUnmodified) {
             Rec->FUpdateStatus = usModified;
         }
-        if (Rec->FUpdateIndex == -1) {
+        if (Rec->UpdateIndex() == -1) {
             AppendToLog(Rec);
         }
-        if (Rec->FUpdateStatus == usModified && !Rec->FOldData.Exists()) {
-            Rec->FOldData = std::move(Rec->FTmpOldRecValue);
+        if (Rec->FUpdateStatus == usModified && !Rec->HasOldData() && Rec->HasEditData()) {
+            Rec->FChange->OldData = std::move(Rec->FChange->TmpOldRecValue);
         }
     } else {
         ApplyChange(Rec, TChangeKind::Modify);
     }
-    Rec->FTmpOldRecValue.Reset();
+    if (Rec->FChange) {
+        Rec->FChange->TmpOldRecValue.Reset();
+        Rec->TrimChange();
+    }
     Rec->FEditState = resBrowseKx;
     Notify(Rec, Rec->Index(), rlnRecChangedKx);
 }
@@ -262,9 +267,7 @@ void TRecordsListKx::ApplyChange(TMemoryRecordKx* Rec, TChangeKind Kind) {
                 ShadowRec->FData = Rec->FData;
                 ShadowRec->Post();
             } else {
-                ShadowRec->FData = Rec->FOldData.Exists()
-                                       ? Rec->FOldData
-                                       : (Rec->FTmpOldRecValue.Exists() ? Rec->FTmpOldRecValue : Rec->FData);
+                ShadowRec->FData = Rec->ValuesOf(dvvOldestValue);
                 Shadows->FetchRecord(ShadowRec);
             }
         } catch (...) {
@@ -356,7 +359,7 @@ void TRecordsListKx::Clear() {
     // ever holds a pointer to a freed record.
     Notify(nullptr, -1, rlnListChangedKx);
     for (TMemoryRecordKx* Rec : Records) {
-        Rec->FUpdateIndex = -1;
+        Rec->SetUpdateIndex(-1);
         Rec->FListSlot = TCountedSlotKx();
         Rec->Free();
     }
@@ -445,11 +448,11 @@ TMemoryRecordKx* TRecordsListKx::CancelRecord(int Index) {
         return Rec;
     case usModified:
     case usDeleted:
-        if (Rec->FOldData.Exists()) {
-            Rec->FData = std::move(Rec->FOldData);
+        if (Rec->HasOldData()) {
+            Rec->FData = std::move(Rec->FChange->OldData);
         }
         Rec->FUpdateStatus = usUnmodified;
-        Rec->FUpdateIndex = -1;
+        Rec->SetUpdateIndex(-1);
         return nullptr;
     }
     return nullptr;
@@ -459,7 +462,7 @@ void TRecordsListKx::CleanupChangedRecs() {
     FreeDeletedRecords();
     std::erase(FDeltaList, nullptr);
     for (std::size_t Slot = 0; Slot < FDeltaList.size(); ++Slot) {
-        FDeltaList[Slot]->FUpdateIndex = static_cast<int>(Slot);
+        FDeltaList[Slot]->SetUpdateIndex(static_cast<int>(Slot));
     }
 }
 
@@ -503,7 +506,7 @@ void TRecordsListKx::CheckInvariants() const {
             continue;
         }
         const bool Listed = Rec->Index() >= 0;
-        if (Rec->FUpdateIndex != static_cast<int>(Slot) || !Listed) {
+        if (Rec->UpdateIndex() != static_cast<int>(Slot) || !Listed) {
             throw EListError(Format(u"TRecordsListKx: change-log slot %d is broken", {static_cast<int>(Slot)}));
         }
     }
