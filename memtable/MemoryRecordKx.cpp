@@ -164,10 +164,15 @@ void TMemoryRecordKx::DropChange() {
     SetUpdateIndex(-1);
 }
 
+// An attached record is reshaped with every change of the structure, so it never holds more
+// values than there are definitions; a detached one may, and is checked against the structure too.
 void TMemoryRecordKx::CheckFieldIndex(int FieldIndex) const {
-    const TMTDataStructKx* Struct = DataStruct();
-    const int Count = Struct ? Struct->Count() : FData.Count();
-    if (FieldIndex < 0 || FieldIndex >= Count || FieldIndex >= FData.Count()) {
+    bool Outside = FieldIndex < 0 || FieldIndex >= FData.Count();
+    if (!Outside && !Attached()) {
+        const TMTDataStructKx* Struct = DataStruct();
+        Outside = Struct && FieldIndex >= Struct->Count();
+    }
+    if (Outside) {
         throw EListError(Format(u"List index out of bounds (%d)", {FieldIndex}));
     }
 }
@@ -202,6 +207,9 @@ const TRecValuesKx& TMemoryRecordKx::ValuesOf(TDataValueVersionKx Version) const
 
 Variant TMemoryRecordKx::GetDataValue(int FieldIndex, TDataValueVersionKx Version) const {
     CheckFieldIndex(FieldIndex);
+    if (Version == dvvValueKx) {
+        return FData.Get(FieldIndex);
+    }
     CheckVersion(Version);
     return ValuesOf(Version).Get(FieldIndex);
 }

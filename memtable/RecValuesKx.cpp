@@ -194,6 +194,14 @@ void TRecValuesKx::ClearSlot(int Index) noexcept {
     Slot = 0;
 }
 
+Variant TRecValuesKx::Get(int Index) const {
+    const Byte Tag = Tags()[Index];
+    if (Tag < TagFirstOwn) {
+        return Variant::FromRawBits(Tag, Slots()[Index]);
+    }
+    return Ref(Index).ToVariant();
+}
+
 TRecValueRefKx TRecValuesKx::Ref(int Index) const {
     TRecValueRefKx Result;
     const Byte Tag = Tags()[Index];

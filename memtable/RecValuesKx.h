@@ -55,7 +55,7 @@ public:
     bool Exists() const { return FBlock != nullptr; }
     void Reset() noexcept;
     int Count() const;
-    Variant Get(int Index) const { return Ref(Index).ToVariant(); }
+    Variant Get(int Index) const;
     TRecValueRefKx Ref(int Index) const;
     void Set(int Index, const Variant& Value);
     std::vector<Variant> ToVariants() const;

@@ -400,12 +400,6 @@ UInt64 Variant::RawBits() const noexcept {
     return Bits;
 }
 
-Variant Variant::FromRawBits(TVarType AVarType, UInt64 Bits) noexcept {
-    Variant R = VA::Make(AVarType);
-    std::memcpy(&R.FValue, &Bits, sizeof Bits);
-    return R;
-}
-
 const AnsiString& Variant::AnsiRef() const {
     if (FVType != varString) {
         throw EVariantError(u"Variant is not an AnsiString");
