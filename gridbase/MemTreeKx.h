@@ -109,20 +109,21 @@ private:
     int SubtreeHeight() const;
     void ApplyLevel(int Value);
 
+    // Wide members first and the flags last: a table's view holds one node per record.
     TObject* FData = nullptr; // not owned
-    bool FExpanded = false;
-    bool FHasChildren = false; // not cleared by FreeChildren
-    bool FHasVisibleChildren = false;
-    int FIndex = -1;
-    TNodeList FItems; // owned: freed in Destroy()
-    int FLevel = 0;
+    TNodeList FItems;         // owned: freed in Destroy()
     TTreeListKx* FOwner = nullptr;
     TBaseTreeNodeKx* FParent = nullptr; // kept stale after a detach until the next attach
     String FText;
-    bool FVisible = true;
+    TNodeList FVisibleItems; // not owning; current only when !FVisibleItemsObsolete
+    int FIndex = -1;
+    int FLevel = 0;
     int FVisibleCount = 0;
     int FVisibleIndex = 0;
-    TNodeList FVisibleItems; // not owning; current only when !FVisibleItemsObsolete
+    bool FExpanded = false;
+    bool FHasChildren = false; // not cleared by FreeChildren
+    bool FHasVisibleChildren = false;
+    bool FVisible = true;
     bool FVisibleItemsObsolete = false;
 };
 
