@@ -89,6 +89,21 @@ void TBaseTreeNodeKx::SetLevel(int Value) {
     ApplyLevel(Value);
 }
 
+const String& TBaseTreeNodeKx::Text() const {
+    static const String NoText;
+    return FText ? *FText : NoText;
+}
+
+void TBaseTreeNodeKx::SetText(const String& Value) {
+    if (Value.empty()) {
+        FText.reset();
+    } else if (FText) {
+        *FText = Value;
+    } else {
+        FText = std::make_unique<String>(Value);
+    }
+}
+
 TBaseTreeNodeKx* TBaseTreeNodeKx::Items(int Index) const {
     if (Index < 0 || Index >= Count()) {
         ListIndexError(Index);
@@ -300,7 +315,7 @@ void TTreeListKx::Destroy() {
 TBaseTreeNodeKx* TTreeListKx::CreateNode(const String& Text, TObject* Data) {
     TBaseTreeNodeKx* Node = NewNode();
     Node->FData = Data;
-    Node->FText = Text;
+    Node->SetText(Text);
     return Node;
 }
 

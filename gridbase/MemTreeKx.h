@@ -20,6 +20,7 @@
 #include "platform/classes/Component.h"
 #include "platform/rtl/Event.h"
 
+#include <memory>
 #include <vector>
 
 namespace kx {
@@ -52,8 +53,8 @@ public:
 
     TObject* Data() const { return FData; }
     void SetData(TObject* Value) { FData = Value; }
-    const String& Text() const { return FText; }
-    void SetText(const String& Value) { FText = Value; }
+    const String& Text() const;
+    void SetText(const String& Value);
     bool Expanded() const { return FExpanded; }
     void SetExpanded(bool Value);
     bool Visible() const { return FVisible; }
@@ -114,8 +115,8 @@ private:
     TNodeList FItems;         // owned: freed in Destroy()
     TTreeListKx* FOwner = nullptr;
     TBaseTreeNodeKx* FParent = nullptr; // kept stale after a detach until the next attach
-    String FText;
-    TNodeList FVisibleItems; // not owning; current only when !FVisibleItemsObsolete
+    std::unique_ptr<String> FText;      // none while empty: a table's view has nodes without text
+    TNodeList FVisibleItems;            // not owning; current only when !FVisibleItemsObsolete
     int FIndex = -1;
     int FLevel = 0;
     int FVisibleCount = 0;
