@@ -10,9 +10,7 @@ namespace kx {
 
 namespace {
 
-// Tags below TagFirstOwn are Variant types kept in the slot as their payload (varEmpty and varNull
-// included); the others say how a text or a boxed value is kept.
-constexpr Byte TagFirstOwn = 0x40;
+constexpr Byte TagFirstOwn = TRecValuesKx::FirstOwnTag;
 constexpr Byte TagAnsiLong = 0x40;  // slot: a TTextBlock of bytes
 constexpr Byte TagWideLong = 0x41;  // slot: a TTextBlock of UTF-16 units
 constexpr Byte TagBoxed = 0x42;     // slot: a Variant of its own
@@ -66,17 +64,13 @@ UInt64 PointerSlot(const void* P) {
     return static_cast<UInt64>(reinterpret_cast<std::uintptr_t>(P));
 }
 
-std::size_t SlotsOffset(std::size_t Count) {
-    return (sizeof(std::uint32_t) + Count + sizeof(UInt64) - 1) & ~(sizeof(UInt64) - 1);
-}
-
 Byte* NewBlock(std::size_t Count) {
-    const std::size_t Size = SlotsOffset(Count) + Count * sizeof(UInt64);
-    auto* Block = static_cast<Byte*>(::operator new(Size));
-    const std::uint32_t Count32 = static_cast<std::uint32_t>(Count);
-    std::memcpy(Block, &Count32, sizeof Count32);
-    std::memset(Block + sizeof(std::uint32_t), varNull, Count);
-    std::memset(Block + SlotsOffset(Count), 0, Count * sizeof(UInt64));
+    const std::size_t SlotsEnd = sizeof(UInt64) * (1 + Count);
+    auto* Block = static_cast<Byte*>(::operator new(SlotsEnd + Count));
+    const UInt64 Count64 = Count;
+    std::memcpy(Block, &Count64, sizeof Count64);
+    std::memset(Block + sizeof(UInt64), 0, Count * sizeof(UInt64));
+    std::memset(Block + SlotsEnd, varNull, Count);
     return Block;
 }
 
@@ -169,19 +163,6 @@ void TRecValuesKx::Reset() noexcept {
     FBlock = nullptr;
 }
 
-int TRecValuesKx::Count() const {
-    if (!FBlock) {
-        return 0;
-    }
-    std::uint32_t N;
-    std::memcpy(&N, FBlock, sizeof N);
-    return static_cast<int>(N);
-}
-
-UInt64* TRecValuesKx::Slots() const {
-    return reinterpret_cast<UInt64*>(FBlock + SlotsOffset(static_cast<std::size_t>(Count())));
-}
-
 void TRecValuesKx::ClearSlot(int Index) noexcept {
     const Byte Tag = Tags()[Index];
     UInt64& Slot = Slots()[Index];
@@ -192,14 +173,6 @@ void TRecValuesKx::ClearSlot(int Index) noexcept {
     }
     Tags()[Index] = varEmpty;
     Slot = 0;
-}
-
-Variant TRecValuesKx::Get(int Index) const {
-    const Byte Tag = Tags()[Index];
-    if (Tag < TagFirstOwn) {
-        return Variant::FromRawBits(Tag, Slots()[Index]);
-    }
-    return Ref(Index).ToVariant();
 }
 
 TRecValueRefKx TRecValuesKx::Ref(int Index) const {

@@ -1,8 +1,8 @@
 // RecValuesKx.h: TRecValuesKx, one record's values in a single compact block instead of one
 // Variant per value, and TRecValueRefKx, one of those values read in place.
 //
-// A block holds the number of values, one tag byte per value (its Variant type, or how its text
-// is kept) and one 8-byte slot per value: numbers, dates, booleans and error codes keep their
+// A block holds the number of values, one 8-byte slot per value and one tag byte per value (its
+// Variant type, or how its text is kept): numbers, dates, booleans and error codes keep their
 // Variant payload there, a text of up to 8 bytes (4 UTF-16 units) sits in the slot itself, a
 // longer one in a block of its own, and any other kind (arrays, custom types, interface references)
 // in a Variant of its own. Reading a value back gives exactly the Variant that was stored: same
@@ -54,15 +54,23 @@ public:
 
     bool Exists() const { return FBlock != nullptr; }
     void Reset() noexcept;
-    int Count() const;
-    Variant Get(int Index) const;
+    int Count() const { return FBlock ? static_cast<int>(*reinterpret_cast<const UInt64*>(FBlock)) : 0; }
+    Variant Get(int Index) const {
+        const Byte Tag = Tags()[Index];
+        return Tag < FirstOwnTag ? Variant::FromRawBits(Tag, Slots()[Index]) : Ref(Index).ToVariant();
+    }
     TRecValueRefKx Ref(int Index) const;
     void Set(int Index, const Variant& Value);
     std::vector<Variant> ToVariants() const;
 
+    // Tags below it are Variant types kept in the slot as their payload (varEmpty and varNull
+    // included); the others say how a text or a boxed value is kept.
+    static constexpr Byte FirstOwnTag = 0x40;
+
 private:
-    Byte* Tags() const { return FBlock + sizeof(std::uint32_t); }
-    UInt64* Slots() const;
+    // The count, then the slots, then the tags: a slot's place does not depend on the count.
+    UInt64* Slots() const { return reinterpret_cast<UInt64*>(FBlock + sizeof(UInt64)); }
+    Byte* Tags() const { return FBlock + sizeof(UInt64) * (1 + static_cast<std::size_t>(Count())); }
     // Frees what the slot points to (a long text or a boxed value) and marks the value Unassigned.
     void ClearSlot(int Index) noexcept;
 
