@@ -77,8 +77,8 @@ public:
     Variant GetDataValue(int FieldIndex, TDataValueVersionKx Version) const;
     // The current value, as dvvValueKx reads it.
     Variant DataValueRef(int FieldIndex) const;
-    // The current value read in place, without a Variant, for comparisons in bulk; valid until the
-    // value is next written.
+    // The current value read in place, without a Variant, for comparisons in bulk; valid until a
+    // value of the record is next written.
     TRecValueRefKx ValueRef(int FieldIndex) const;
     void SetDataValue(int FieldIndex, TDataValueVersionKx Version, const Variant& Value);
     // One value, or a Variant array (bounds 0..n-1) for ";"-separated names.

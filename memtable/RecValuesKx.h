@@ -4,8 +4,8 @@
 // A block holds the number of values, one 8-byte slot per value and one tag byte per value (its
 // Variant type, or how its text is kept): numbers, dates, booleans and error codes keep their
 // Variant payload there, a text of up to 8 bytes (4 UTF-16 units) sits in the slot itself, a
-// longer one in a block of its own, and any other kind (arrays, custom types, interface references)
-// in a Variant of its own. Reading a value back gives exactly the Variant that was stored: same
+// longer one in the text area at the block's end, and any other kind (arrays, custom types,
+// interface references) in a Variant of its own. Reading a value back gives exactly the Variant that was stored: same
 // type, same value, Null and Unassigned kept apart.
 // Ownership: a TRecValuesKx owns its block and everything the block points to; copies are deep.
 // A default-made TRecValuesKx holds no block at all (Exists() false), which the record uses for
@@ -21,7 +21,7 @@
 
 namespace kx {
 
-// One stored value read in place; valid until the value is next written.
+// One stored value read in place; valid until a value of the same block is next written.
 struct TRecValueRefKx {
     TVarType Type = varEmpty;       // varEmpty, varNull, or the value's Variant type
     UInt64 Bits = 0;                // numbers, dates, booleans, error codes: the Variant's payload
@@ -54,7 +54,7 @@ public:
 
     bool Exists() const { return FBlock != nullptr; }
     void Reset() noexcept;
-    int Count() const { return FBlock ? static_cast<int>(*reinterpret_cast<const UInt64*>(FBlock)) : 0; }
+    int Count() const { return FBlock ? static_cast<int>(*reinterpret_cast<const UInt64*>(FBlock) & 0xFFFFFFFFu) : 0; }
     Variant Get(int Index) const {
         const Byte Tag = Tags()[Index];
         return Tag < FirstOwnTag ? Variant::FromRawBits(Tag, Slots()[Index]) : Ref(Index).ToVariant();
@@ -71,8 +71,9 @@ private:
     // The count, then the slots, then the tags: a slot's place does not depend on the count.
     UInt64* Slots() const { return reinterpret_cast<UInt64*>(FBlock + sizeof(UInt64)); }
     Byte* Tags() const { return FBlock + sizeof(UInt64) * (1 + static_cast<std::size_t>(Count())); }
-    // Frees what the slot points to (a long text or a boxed value) and marks the value Unassigned.
-    void ClearSlot(int Index) noexcept;
+    // Makes the block anew with the value at Index replaced (Text, when given, is a long text of
+    // TextLen units for the text area) and the texts packed.
+    void Rebuild(int Index, Byte Tag, UInt64 Slot, const void* Text, std::size_t TextLen);
 
     Byte* FBlock = nullptr;
 };

@@ -105,6 +105,32 @@ TEST(RecValuesKxTest, OverwritingKeepsOnlyTheNewValue) {
     }
 }
 
+// Long texts of both widths share the block's text area: rewriting one, longer or shorter or with
+// another kind, moves the others and leaves each reading as written.
+TEST(RecValuesKxTest, LongTextsStayApartThroughRewrites) {
+    const std::vector<Variant> Steps = {Variant(AnsiString("a much longer ansi text than before")),
+                                        Null(),
+                                        Variant(u"Юникод и ещё немного"),
+                                        Variant(AnsiString("ninechars")),
+                                        Variant(u"abc"),
+                                        Variant(7)};
+    for (int Index = 0; Index < 3; ++Index) {
+        SCOPED_TRACE(Index);
+        std::vector<Variant> Expected = {Variant(AnsiString("first long text")), Variant(u"второй длинный текст"),
+                                         Variant(AnsiString("third long text!"))};
+        TRecValuesKx Block(Expected);
+        for (const Variant& Step : Steps) {
+            Block.Set(Index, Step);
+            Expected[static_cast<std::size_t>(Index)] = Step;
+            const TRecValuesKx Copy(Block);
+            for (int I = 0; I < 3; ++I) {
+                ExpectSame(Expected[static_cast<std::size_t>(I)], Block.Get(I));
+                ExpectSame(Expected[static_cast<std::size_t>(I)], Copy.Get(I));
+            }
+        }
+    }
+}
+
 TEST(RecValuesKxTest, InPlaceReadsMatchTheVariants) {
     TRecValuesKx Block(std::vector<Variant>{Variant(-5), Variant(2.5), VarFromDateTime(45000.5),
                                             Variant(AnsiString("\xC0\xC1 long ansi text")), Variant(u"Да")});
