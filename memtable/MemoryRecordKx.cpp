@@ -118,8 +118,9 @@ void TMemoryRecordKx::Cancel() {
         Free();
         return;
     case resEditKx:
-        FData = std::move(FChange->TmpOldRecValue);
-        TrimChange();
+        if (FChange) {
+            FData = std::move(FChange->TmpOldRecValue);
+        }
         FEditState = resBrowseKx;
         return;
     case resEditForRefresh:

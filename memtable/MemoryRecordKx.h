@@ -100,8 +100,9 @@ private:
 
     void CheckFieldIndex(int FieldIndex) const;
     void CheckVersion(TDataValueVersionKx Version) const;
-    // What only a record in an edit, in the change log or with a failed apply needs: made on first
-    // use and dropped once none of it is left, so that a plain record stays small.
+    // What only a record in an edit, in the change log or with a failed apply needs, so that a
+    // plain record stays small: made on first use, kept through edits (a record edited once is
+    // often edited again) and dropped when a merge or cancel leaves nothing in it.
     struct TChangeKx {
         TRecValuesKx OldData;                  // kept by the change log until merge or cancel
         TRecValuesKx TmpOldRecValue;           // taken by Edit, dropped by Post and Cancel

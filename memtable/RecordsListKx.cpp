@@ -182,7 +182,6 @@ void TRecordsListKx::PostRecordEdit(TMemoryRecordKx* Rec) {
     }
     if (Rec->FChange) {
         Rec->FChange->TmpOldRecValue.Reset();
-        Rec->TrimChange();
     }
     Rec->FEditState = resBrowseKx;
     Notify(Rec, Rec->Index(), rlnRecChangedKx);
