@@ -54,13 +54,27 @@ void TBaseTreeNodeKx::Create() {
 }
 
 void TBaseTreeNodeKx::Destroy() {
-    TNodeList Children;
-    Children.swap(FItems);
-    for (TBaseTreeNodeKx* Child : Children) {
-        Child->Free();
+    if (FLists) {
+        TNodeList Children;
+        Children.swap(FLists->Items);
+        for (TBaseTreeNodeKx* Child : Children) {
+            Child->Free();
+        }
+        FLists->VisibleItems.clear();
     }
-    FVisibleItems.clear();
     TPersistent::Destroy();
+}
+
+const TBaseTreeNodeKx::TNodeList& TBaseTreeNodeKx::NoNodes() {
+    static const TNodeList None;
+    return None;
+}
+
+TBaseTreeNodeKx::TChildLists& TBaseTreeNodeKx::Lists() {
+    if (!FLists) {
+        FLists = std::make_unique<TChildLists>();
+    }
+    return *FLists;
 }
 
 void TBaseTreeNodeKx::SetExpanded(bool Value) {
@@ -89,17 +103,32 @@ void TBaseTreeNodeKx::SetLevel(int Value) {
     ApplyLevel(Value);
 }
 
+const String& TBaseTreeNodeKx::Text() const {
+    static const String NoText;
+    return FText ? *FText : NoText;
+}
+
+void TBaseTreeNodeKx::SetText(const String& Value) {
+    if (Value.empty()) {
+        FText.reset();
+    } else if (FText) {
+        *FText = Value;
+    } else {
+        FText = std::make_unique<String>(Value);
+    }
+}
+
 TBaseTreeNodeKx* TBaseTreeNodeKx::Items(int Index) const {
     if (Index < 0 || Index >= Count()) {
         ListIndexError(Index);
     }
-    return FItems[static_cast<size_t>(Index)];
+    return ItemsList()[static_cast<size_t>(Index)];
 }
 
 int TBaseTreeNodeKx::Add(TBaseTreeNodeKx* Node) {
     CheckSameOwner(Node);
     const bool WasAllVisible = Count() == FVisibleCount;
-    FItems.push_back(Node);
+    Lists().Items.push_back(Node);
     const int Index = Count() - 1;
     if (WasAllVisible && Node->FVisible) {
         Node->FVisibleIndex = Index;
@@ -115,7 +144,8 @@ void TBaseTreeNodeKx::Insert(int Index, TBaseTreeNodeKx* Node) {
         ListIndexError(Index);
     }
     const bool WasAllVisible = Count() == FVisibleCount;
-    FItems.insert(FItems.begin() + Index, Node);
+    TNodeList& Items = Lists().Items;
+    Items.insert(Items.begin() + Index, Node);
     if (WasAllVisible && Node->FVisible) {
         ++FVisibleCount;
         return;
@@ -127,7 +157,7 @@ void TBaseTreeNodeKx::DeleteChild(int Index) {
     if (Index < 0 || Index >= Count()) {
         ListIndexError(Index);
     }
-    FItems.erase(FItems.begin() + Index);
+    FLists->Items.erase(FLists->Items.begin() + Index);
     MarkVisibleItemsObsolete();
 }
 
@@ -135,16 +165,17 @@ void TBaseTreeNodeKx::ExchangeChildren(int I, int J) {
     if (I == J) {
         return;
     }
-    std::swap(FItems[static_cast<size_t>(I)], FItems[static_cast<size_t>(J)]);
-    FItems[static_cast<size_t>(I)]->FIndex = I;
-    FItems[static_cast<size_t>(J)]->FIndex = J;
+    TNodeList& Items = FLists->Items;
+    std::swap(Items[static_cast<size_t>(I)], Items[static_cast<size_t>(J)]);
+    Items[static_cast<size_t>(I)]->FIndex = I;
+    Items[static_cast<size_t>(J)]->FIndex = J;
 }
 
 void TBaseTreeNodeKx::QuickSortChildren(int L, int R, TObject* ParamSort, const TCompareNodesKx& CompareProg) {
     QuickSortRange(
         L, R,
         [&](int I, int J) {
-            return CompareProg(FItems[static_cast<size_t>(I)], FItems[static_cast<size_t>(J)], ParamSort);
+            return CompareProg(ItemsList()[static_cast<size_t>(I)], ItemsList()[static_cast<size_t>(J)], ParamSort);
         },
         [this](int I, int J) { ExchangeChildren(I, J); });
     if (!AllChildrenVisible()) {
@@ -166,7 +197,7 @@ int TBaseTreeNodeKx::CountVisibleChildren() {
     if (AllChildrenVisible()) {
         return Count();
     }
-    return static_cast<int>(FVisibleItems.size());
+    return static_cast<int>(VisibleList().size());
 }
 
 bool TBaseTreeNodeKx::AnyChildVisible() {
@@ -183,7 +214,7 @@ TBaseTreeNodeKx* TBaseTreeNodeKx::VisibleChild(int Index) {
 }
 
 const TBaseTreeNodeKx::TNodeList& TBaseTreeNodeKx::VisibleChildList() {
-    return AllChildrenVisible() ? FItems : FVisibleItems;
+    return AllChildrenVisible() ? ItemsList() : VisibleList();
 }
 
 bool TBaseTreeNodeKx::CanChangeExpanded() {
@@ -191,8 +222,7 @@ bool TBaseTreeNodeKx::CanChangeExpanded() {
 }
 
 void TBaseTreeNodeKx::ClearLists() {
-    FItems.clear();
-    FVisibleItems.clear();
+    FLists.reset();
     MarkVisibleItemsObsolete();
 }
 
@@ -203,18 +233,18 @@ void TBaseTreeNodeKx::ExpandedChanged() {
 }
 
 void TBaseTreeNodeKx::SortChildren(TObject* ParamSort, bool ARecurse, const TCompareNodesKx& CompareProg) {
-    if (FItems.empty()) {
+    if (ItemsList().empty()) {
         return;
     }
     QuickSortChildren(0, Count() - 1, ParamSort, CompareProg);
     // Children the sort never exchanged may still carry indexes from work done without ReIndex.
     for (int I = 0; I < Count(); ++I) {
-        FItems[static_cast<size_t>(I)]->FIndex = I;
+        ItemsList()[static_cast<size_t>(I)]->FIndex = I;
     }
     if (!ARecurse) {
         return;
     }
-    for (TBaseTreeNodeKx* Child : FItems) {
+    for (TBaseTreeNodeKx* Child : ItemsList()) {
         Child->SortChildren(ParamSort, ARecurse, CompareProg);
     }
 }
@@ -232,15 +262,19 @@ void TBaseTreeNodeKx::RebuildVisibleItemsIfObsolete() {
 }
 
 void TBaseTreeNodeKx::RebuildVisibleItems() {
-    FVisibleItems.clear();
-    for (TBaseTreeNodeKx* Child : FItems) {
-        if (!Child->FVisible) {
-            continue;
+    FVisibleCount = 0;
+    if (FLists) {
+        TNodeList& Visible = FLists->VisibleItems;
+        Visible.clear();
+        for (TBaseTreeNodeKx* Child : FLists->Items) {
+            if (!Child->FVisible) {
+                continue;
+            }
+            Child->FVisibleIndex = static_cast<int>(Visible.size());
+            Visible.push_back(Child);
         }
-        Child->FVisibleIndex = static_cast<int>(FVisibleItems.size());
-        FVisibleItems.push_back(Child);
+        FVisibleCount = static_cast<int>(Visible.size());
     }
-    FVisibleCount = static_cast<int>(FVisibleItems.size());
     FVisibleItemsObsolete = false;
     FHasVisibleChildren = FVisibleCount > 0;
 }
@@ -258,7 +292,7 @@ void TBaseTreeNodeKx::CheckSameOwner(const TBaseTreeNodeKx* Node) const {
 
 int TBaseTreeNodeKx::SubtreeHeight() const {
     int Height = 0;
-    for (const TBaseTreeNodeKx* Child : FItems) {
+    for (const TBaseTreeNodeKx* Child : ItemsList()) {
         Height = std::max(Height, Child->SubtreeHeight() + 1);
     }
     return Height;
@@ -269,7 +303,7 @@ void TBaseTreeNodeKx::ApplyLevel(int Value) {
         return;
     }
     FLevel = Value;
-    for (TBaseTreeNodeKx* Child : FItems) {
+    for (TBaseTreeNodeKx* Child : ItemsList()) {
         Child->ApplyLevel(Value + 1);
     }
 }
@@ -300,7 +334,7 @@ void TTreeListKx::Destroy() {
 TBaseTreeNodeKx* TTreeListKx::CreateNode(const String& Text, TObject* Data) {
     TBaseTreeNodeKx* Node = NewNode();
     Node->FData = Data;
-    Node->FText = Text;
+    Node->SetText(Text);
     return Node;
 }
 
@@ -349,7 +383,7 @@ void TTreeListKx::DeleteNode(TBaseTreeNodeKx* Node, bool ReIndex) {
 
 void TTreeListKx::FreeChildren(TBaseTreeNodeKx* Node) {
     TBaseTreeNodeKx* Target = Node ? Node : FRoot.get();
-    for (TBaseTreeNodeKx* Child : Target->FItems) {
+    for (TBaseTreeNodeKx* Child : Target->ItemsList()) {
         Child->Free();
     }
     Target->ClearLists();
@@ -361,7 +395,7 @@ void TTreeListKx::Clear() {
 
 void TTreeListKx::Expand(TBaseTreeNodeKx* Node, bool Recurse) {
     TBaseTreeNodeKx* Target = Node ? Node : FRoot.get();
-    if (Target->FItems.empty()) {
+    if (Target->ItemsList().empty()) {
         return;
     }
     if (Target != FRoot.get()) {
@@ -370,7 +404,7 @@ void TTreeListKx::Expand(TBaseTreeNodeKx* Node, bool Recurse) {
     if (!Recurse) {
         return;
     }
-    for (TBaseTreeNodeKx* Child : Target->FItems) {
+    for (TBaseTreeNodeKx* Child : Target->ItemsList()) {
         Expand(Child, true);
     }
 }
@@ -381,14 +415,16 @@ void TTreeListKx::Collapse(TBaseTreeNodeKx* Node, bool Recurse) {
     if (!Recurse) {
         return;
     }
-    for (TBaseTreeNodeKx* Child : Target->FItems) {
+    for (TBaseTreeNodeKx* Child : Target->ItemsList()) {
         Collapse(Child, true);
     }
 }
 
 void TTreeListKx::ReindexChildren(TBaseTreeNodeKx* Node, bool Recurse, int FromIndex, int ToIndex) {
     TBaseTreeNodeKx* Target = Node ? Node : FRoot.get();
-    Target->FVisibleItems.clear();
+    if (Target->FLists) {
+        Target->FLists->VisibleItems.clear();
+    }
     const int From = FromIndex == -1 ? 0 : FromIndex;
     const int To = ToIndex == -1 ? Target->Count() - 1 : ToIndex;
     for (int I = From; I <= To; ++I) {
@@ -409,8 +445,8 @@ TBaseTreeNodeKx* TTreeListKx::GetNext(TBaseTreeNodeKx* Node) const {
     if (!Node || Node == FRoot.get()) {
         return Node;
     }
-    if (!Node->FItems.empty()) {
-        return Node->FItems.front();
+    if (!Node->ItemsList().empty()) {
+        return Node->ItemsList().front();
     }
     for (TBaseTreeNodeKx* X = Node; X && X != FRoot.get(); X = X->FParent) {
         if (TBaseTreeNodeKx* Sibling = GetNextSibling(X)) {
@@ -433,17 +469,17 @@ TBaseTreeNodeKx* TTreeListKx::GetPrevious(TBaseTreeNodeKx* Node) const {
 
 TBaseTreeNodeKx* TTreeListKx::GetLast(TBaseTreeNodeKx* Node) const {
     TBaseTreeNodeKx* Target = Node ? Node : FRoot.get();
-    if (Target->FItems.empty()) {
+    if (Target->ItemsList().empty()) {
         return nullptr;
     }
-    while (!Target->FItems.empty()) {
-        Target = Target->FItems.back();
+    while (!Target->ItemsList().empty()) {
+        Target = Target->ItemsList().back();
     }
     return Target;
 }
 
 TBaseTreeNodeKx* TTreeListKx::GetFirstVisible() const {
-    for (TBaseTreeNodeKx* Node : FRoot->FItems) {
+    for (TBaseTreeNodeKx* Node : FRoot->ItemsList()) {
         if (Node->FVisible) {
             return Node;
         }
@@ -481,8 +517,8 @@ TBaseTreeNodeKx* TTreeListKx::GetNextVisible(TBaseTreeNodeKx* Node, bool Conside
         return NextVisibleAfterSubtree(Hider);
     }
     const bool OpensChildren = Node->FVisible && (Node->FExpanded || !ConsiderCollapsed);
-    if (OpensChildren && !Node->FItems.empty()) {
-        TBaseTreeNodeKx* First = Node->FItems.front();
+    if (OpensChildren && !Node->ItemsList().empty()) {
+        TBaseTreeNodeKx* First = Node->ItemsList().front();
         return First->FVisible ? First : NextVisibleAfterSubtree(First);
     }
     return NextVisibleAfterSubtree(Node);
@@ -490,7 +526,7 @@ TBaseTreeNodeKx* TTreeListKx::GetNextVisible(TBaseTreeNodeKx* Node, bool Conside
 
 TBaseTreeNodeKx* TTreeListKx::GetNode(TBaseTreeNodeKx* StartNode, const TObject* Data) const {
     TBaseTreeNodeKx* Start = StartNode ? StartNode : FRoot.get();
-    for (TBaseTreeNodeKx* Child : Start->FItems) {
+    for (TBaseTreeNodeKx* Child : Start->ItemsList()) {
         if (Child->FData == Data) {
             return Child;
         }
@@ -509,7 +545,7 @@ TBaseTreeNodeKx* TTreeListKx::NextVisibleSibling(TBaseTreeNodeKx* Node) const {
     if (Parent->AllChildrenVisible()) {
         return GetNextSibling(Node);
     }
-    const TBaseTreeNodeKx::TNodeList& List = Parent->FVisibleItems;
+    const TBaseTreeNodeKx::TNodeList& List = Parent->VisibleList();
     const size_t Next = static_cast<size_t>(Node->FVisibleIndex) + 1;
     return Next < List.size() ? List[Next] : nullptr;
 }
@@ -523,18 +559,18 @@ TBaseTreeNodeKx* TTreeListKx::PreviousVisibleSibling(TBaseTreeNodeKx* Node) cons
         return GetPrevSibling(Node);
     }
     const int Previous = Node->FVisibleIndex - 1;
-    if (Previous < 0 || Previous >= static_cast<int>(Parent->FVisibleItems.size())) {
+    if (Previous < 0 || Previous >= static_cast<int>(Parent->VisibleList().size())) {
         return nullptr;
     }
-    return Parent->FVisibleItems[static_cast<size_t>(Previous)];
+    return Parent->VisibleList()[static_cast<size_t>(Previous)];
 }
 
 TBaseTreeNodeKx* TTreeListKx::GetFirstChild(const TBaseTreeNodeKx* Node) const {
-    return Node && !Node->FItems.empty() ? Node->FItems.front() : nullptr;
+    return Node && !Node->ItemsList().empty() ? Node->ItemsList().front() : nullptr;
 }
 
 TBaseTreeNodeKx* TTreeListKx::GetLastChild(const TBaseTreeNodeKx* Node) const {
-    return Node && !Node->FItems.empty() ? Node->FItems.back() : nullptr;
+    return Node && !Node->ItemsList().empty() ? Node->ItemsList().back() : nullptr;
 }
 
 TBaseTreeNodeKx* TTreeListKx::GetNextSibling(const TBaseTreeNodeKx* Node) const {
@@ -542,7 +578,7 @@ TBaseTreeNodeKx* TTreeListKx::GetNextSibling(const TBaseTreeNodeKx* Node) const 
     if (Position < 0 || Position + 1 >= Node->FParent->Count()) {
         return nullptr;
     }
-    return Node->FParent->FItems[static_cast<size_t>(Position + 1)];
+    return Node->FParent->ItemsList()[static_cast<size_t>(Position + 1)];
 }
 
 TBaseTreeNodeKx* TTreeListKx::GetPrevSibling(const TBaseTreeNodeKx* Node) const {
@@ -550,11 +586,11 @@ TBaseTreeNodeKx* TTreeListKx::GetPrevSibling(const TBaseTreeNodeKx* Node) const 
     if (Position <= 0) {
         return nullptr;
     }
-    return Node->FParent->FItems[static_cast<size_t>(Position - 1)];
+    return Node->FParent->ItemsList()[static_cast<size_t>(Position - 1)];
 }
 
 bool TTreeListKx::HasChildren(const TBaseTreeNodeKx* Node) const {
-    return Node && !Node->FItems.empty();
+    return Node && !Node->ItemsList().empty();
 }
 
 bool TTreeListKx::ExpandedChanging(TBaseTreeNodeKx* Node) {
@@ -670,7 +706,7 @@ void TTreeListKx::DoAttach(TBaseTreeNodeKx* Node, TBaseTreeNodeKx* Destination, 
         if (Position == Parent->Count() - 1) {
             DoAttach(Node, Target, naAddKx, ReIndex);
         } else {
-            DoAttach(Node, Parent->FItems[static_cast<size_t>(Position + 1)], naInsertKx, ReIndex);
+            DoAttach(Node, Parent->ItemsList()[static_cast<size_t>(Position + 1)], naInsertKx, ReIndex);
         }
         break;
     }

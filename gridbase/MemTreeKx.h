@@ -20,6 +20,7 @@
 #include "platform/classes/Component.h"
 #include "platform/rtl/Event.h"
 
+#include <memory>
 #include <vector>
 
 namespace kx {
@@ -52,8 +53,8 @@ public:
 
     TObject* Data() const { return FData; }
     void SetData(TObject* Value) { FData = Value; }
-    const String& Text() const { return FText; }
-    void SetText(const String& Value) { FText = Value; }
+    const String& Text() const;
+    void SetText(const String& Value);
     bool Expanded() const { return FExpanded; }
     void SetExpanded(bool Value);
     bool Visible() const { return FVisible; }
@@ -69,9 +70,9 @@ public:
     // Position among the parent's visible children; valid while visible and the list is current.
     int VisibleIndex() const { return FVisibleIndex; }
 
-    int Count() const { return static_cast<int>(FItems.size()); }
+    int Count() const { return static_cast<int>(ItemsList().size()); }
     TBaseTreeNodeKx* Items(int Index) const;
-    const TNodeList& ChildList() const { return FItems; }
+    const TNodeList& ChildList() const { return ItemsList(); }
 
     // Both refuse a node of another owner tree; neither sets the child's parent, index or level.
     int Add(TBaseTreeNodeKx* Node);
@@ -101,6 +102,17 @@ protected:
     virtual void VisibleChanged();
 
 private:
+    // Made with the first child: a table's view has a node per record and few of them have
+    // children.
+    struct TChildLists {
+        TNodeList Items;        // owned: freed in Destroy()
+        TNodeList VisibleItems; // not owning; current only when !FVisibleItemsObsolete
+    };
+
+    static const TNodeList& NoNodes();
+    const TNodeList& ItemsList() const { return FLists ? FLists->Items : NoNodes(); }
+    const TNodeList& VisibleList() const { return FLists ? FLists->VisibleItems : NoNodes(); }
+    TChildLists& Lists();
     void RebuildVisibleItemsIfObsolete();
     void RebuildVisibleItems();
     bool AllChildrenVisible();
@@ -109,20 +121,20 @@ private:
     int SubtreeHeight() const;
     void ApplyLevel(int Value);
 
+    // Wide members first and the flags last: a table's view holds one node per record.
     TObject* FData = nullptr; // not owned
+    TTreeListKx* FOwner = nullptr;
+    TBaseTreeNodeKx* FParent = nullptr;  // kept stale after a detach until the next attach
+    std::unique_ptr<String> FText;       // none while empty: a table's view has nodes without text
+    std::unique_ptr<TChildLists> FLists; // none until the node has had a child
+    int FIndex = -1;
+    int FLevel = 0;
+    int FVisibleCount = 0;
+    int FVisibleIndex = 0;
     bool FExpanded = false;
     bool FHasChildren = false; // not cleared by FreeChildren
     bool FHasVisibleChildren = false;
-    int FIndex = -1;
-    TNodeList FItems; // owned: freed in Destroy()
-    int FLevel = 0;
-    TTreeListKx* FOwner = nullptr;
-    TBaseTreeNodeKx* FParent = nullptr; // kept stale after a detach until the next attach
-    String FText;
     bool FVisible = true;
-    int FVisibleCount = 0;
-    int FVisibleIndex = 0;
-    TNodeList FVisibleItems; // not owning; current only when !FVisibleItemsObsolete
     bool FVisibleItemsObsolete = false;
 };
 

@@ -566,15 +566,15 @@ struct TTypedFilterKx {
     int Evaluate(const TMemoryRecordKx& Rec) const {
         bool Passes = true;
         for (const TTypedTermKx& Term : Terms) {
-            const Variant& Value = Rec.DataValueRef(Term.Column);
-            const TVarType Type = Value.VarType();
+            const TRecValueRefKx Value = Rec.ValueRef(Term.Column);
+            const TVarType Type = Value.Type;
             int Order = 0;
             if (VarTypeIsInteger(Type)) {
-                const Int64 Int = Value.AsInt64();
+                const Int64 Int = Value.IntValue();
                 Order = Term.IntConstant ? (Int > Term.IntValue) - (Int < Term.IntValue)
                                          : Sign(static_cast<double>(Int), Term.FloatValue);
             } else if (Type == varDouble || Type == varSingle) {
-                const double Float = Value.AsDouble();
+                const double Float = Value.FloatValue();
                 if (std::isnan(Float)) {
                     return -1;
                 }

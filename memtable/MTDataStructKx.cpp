@@ -506,28 +506,31 @@ void TMTDataStructKx::ConvertRecords(const TMTDataStructKx& NewStruct) {
     for (const TMTDataFieldKx* NewField : NewStruct.FList) {
         Matches.push_back(FindFieldByGIUD(NewField->GUID()));
     }
-    const auto Convert = [&](const TRecDataValues& Values) {
-        TRecDataValues Result(Matches.size(), Null());
+    const auto Convert = [&](const TRecValuesKx& Values) {
+        TRecValuesKx Result(static_cast<int>(Matches.size()));
         for (std::size_t I = 0; I < Matches.size(); ++I) {
             if (Matches[I]) {
-                Result[I] = ConvertValue(Values[static_cast<std::size_t>(Matches[I]->Index())], *Matches[I],
-                                         *NewStruct.FList[I]);
+                Result.Set(static_cast<int>(I),
+                           ConvertValue(Values.Get(Matches[I]->Index()), *Matches[I], *NewStruct.FList[I]));
             }
         }
         return Result;
     };
     TRecordsListKx* Records = FMemTableData->RecordsList();
-    std::vector<TRecDataValues> NewData;
-    std::vector<std::optional<TRecDataValues>> NewOldData;
+    std::vector<TRecValuesKx> NewData;
+    std::vector<TRecValuesKx> NewOldData;
     for (int I = 0; I < Records->Count(); ++I) {
         const TMemoryRecordKx* Rec = Records->GetRec(I);
         NewData.push_back(Convert(Rec->FData));
-        NewOldData.push_back(Rec->FOldData ? std::optional(Convert(*Rec->FOldData)) : std::nullopt);
+        NewOldData.push_back(Rec->HasOldData() ? Convert(Rec->OldBlock()) : TRecValuesKx());
     }
     for (int I = 0; I < Records->Count(); ++I) {
         TMemoryRecordKx* Rec = Records->GetRec(I);
         Rec->FData = std::move(NewData[static_cast<std::size_t>(I)]);
-        Rec->FOldData = std::move(NewOldData[static_cast<std::size_t>(I)]);
+        if (Rec->HasOldData() || NewOldData[static_cast<std::size_t>(I)].Exists()) {
+            Rec->Change().OldData = std::move(NewOldData[static_cast<std::size_t>(I)]);
+            Rec->TrimChange();
+        }
     }
 }
 
@@ -539,24 +542,25 @@ void TMTDataStructKx::ReshapeRecords(int Index, bool Inserted) {
     // Before a removal the records still have one value per definition; after an insertion one
     // value too few.
     const auto Width = static_cast<std::size_t>(Inserted ? Count() - 1 : Count());
-    const auto Reshape = [&](TRecDataValues& Values) {
-        if (Values.size() != Width || Index < 0 || static_cast<std::size_t>(Index) > Width) {
+    const auto Reshape = [&](TRecValuesKx& Block) {
+        if (!Block.Exists() || static_cast<std::size_t>(Block.Count()) != Width || Index < 0 ||
+            static_cast<std::size_t>(Index) > Width) {
             return;
         }
+        TRecDataValues Values = Block.ToVariants();
         if (Inserted) {
             Values.insert(Values.begin() + Index, Null());
         } else if (static_cast<std::size_t>(Index) < Width) {
             Values.erase(Values.begin() + Index);
         }
+        Block = TRecValuesKx(Values);
     };
     for (int I = 0; I < Records->Count(); ++I) {
         TMemoryRecordKx* Rec = Records->GetRec(I);
         Reshape(Rec->FData);
-        if (Rec->FOldData) {
-            Reshape(*Rec->FOldData);
-        }
-        if (Rec->FTmpOldRecValue) {
-            Reshape(*Rec->FTmpOldRecValue);
+        if (Rec->FChange) {
+            Reshape(Rec->FChange->OldData);
+            Reshape(Rec->FChange->TmpOldRecValue);
         }
     }
 }

@@ -182,10 +182,10 @@ int TCustomMemTableKx::CompareRecords(TMemoryRecordKx* Rec1, TMemoryRecordKx* Re
             InstantReadLeave();
             Result = CompareValuesForSort(A, B, Item->CaseIns && IsTextFieldType(Field->DataType()));
         } else {
-            // By reference: a sort compares millions of pairs and a copy costs more than the test.
+            // Numbers and dates come out of a record without a heap block; only texts are copied.
             const int Column = Field ? Field->FieldNo() - 1 : Item->MTFieldIndex;
-            const Variant& A = Rec1->DataValueRef(Column);
-            const Variant& B = Rec2->DataValueRef(Column);
+            const Variant A = Rec1->DataValueRef(Column);
+            const Variant B = Rec2->DataValueRef(Column);
             const bool CaseIns =
                 Item->CaseIns && IsTextFieldType(Field ? Field->DataType() : Struct->GetDataField(Column)->DataType());
             Result = CompareValuesForSort(A, B, CaseIns);

@@ -164,8 +164,8 @@ void TMTDataFieldKx::ReadDataFromReader(Variant& Value, TReader& Reader) const {
 
 void TMemoryRecordKx::WriteData(TWriter& Writer) const {
     Writer.WriteListBegin();
-    for (std::size_t I = 0; I < FData.size(); ++I) {
-        FDataStruct->GetDataField(static_cast<int>(I))->WriteDataToWriter(FData[I], Writer);
+    for (int I = 0; I < FData.Count(); ++I) {
+        DataStruct()->GetDataField(I)->WriteDataToWriter(FData.Get(I), Writer);
     }
     Writer.WriteListEnd();
 }
@@ -173,11 +173,13 @@ void TMemoryRecordKx::WriteData(TWriter& Writer) const {
 // A list that ends early would otherwise have its end marker taken for a value.
 void TMemoryRecordKx::ReadData(TReader& Reader) {
     Reader.ReadListBegin();
-    for (std::size_t I = 0; I < FData.size(); ++I) {
+    for (int I = 0; I < FData.Count(); ++I) {
         if (Reader.EndOfList()) {
             throw EReadError(InvalidPropertyValue);
         }
-        FDataStruct->GetDataField(static_cast<int>(I))->ReadDataFromReader(FData[I], Reader);
+        Variant Value = FData.Get(I);
+        DataStruct()->GetDataField(I)->ReadDataFromReader(Value, Reader);
+        FData.Set(I, Value);
     }
     Reader.ReadListEnd();
 }

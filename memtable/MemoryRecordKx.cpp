@@ -17,9 +17,12 @@ namespace {
 const Char* const OldValuesNotAccessible = u"TMemoryRecordKx.GetDataValues: Old values is not accessible.";
 const Char* const EditValuesNotAccessible = u"TMemoryRecordKx.GetDataValues: Edit values is not accessible.";
 
-const TRecDataValues NoValues;
+const TRecValuesKx NoBlock;
 
 } // namespace
+
+// A million records are held per table; a record the size of an allocator's smallest classes.
+static_assert(sizeof(TMemoryRecordKx) <= 56);
 
 const TClassRef& TMemoryRecordKx::StaticClass() {
     static const TClassRef Ref = MakeClassRef<TMemoryRecordKx>(u"TMemoryRecordKx", &TPersistent::StaticClass());
@@ -30,21 +33,53 @@ TMemoryRecordKx::TMemoryRecordKx() = default;
 TMemoryRecordKx::~TMemoryRecordKx() = default;
 
 void TMemoryRecordKx::Destroy() {
-    FData.clear();
-    FOldData.reset();
-    FTmpOldRecValue.reset();
+    FData.Reset();
+    FChange.reset();
     TPersistent::Destroy();
 }
 
-const TRecDataValues& TMemoryRecordKx::OldData() const {
-    return FOldData ? *FOldData : NoValues;
+TMTDataStructKx* TMemoryRecordKx::DataStruct() const {
+    return FRecordsList ? FRecordsList->DataStruct() : nullptr;
+}
+
+const TRecValuesKx& TMemoryRecordKx::OldBlock() const {
+    return FChange ? FChange->OldData : NoBlock;
+}
+
+const TRecValuesKx& TMemoryRecordKx::EditBlock() const {
+    return FChange ? FChange->TmpOldRecValue : NoBlock;
+}
+
+TMemoryRecordKx::TChangeKx& TMemoryRecordKx::Change() {
+    if (!FChange) {
+        FChange = std::make_unique<TChangeKx>();
+    }
+    return *FChange;
+}
+
+void TMemoryRecordKx::SetUpdateIndex(int Value) {
+    if (FChange || Value != -1) {
+        Change().UpdateIndex = Value;
+        TrimChange();
+    }
+}
+
+void TMemoryRecordKx::TrimChange() {
+    if (FChange && !FChange->OldData.Exists() && !FChange->TmpOldRecValue.Exists() && !FChange->UpdateError &&
+        FChange->UpdateIndex == -1) {
+        FChange.reset();
+    }
+}
+
+TRecDataValues TMemoryRecordKx::OldData() const {
+    return OldBlock().ToVariants();
 }
 
 void TMemoryRecordKx::Edit() {
     if (FEditState != resBrowseKx) {
         return;
     }
-    FTmpOldRecValue = FData;
+    Change().TmpOldRecValue = FData;
     FEditState = resEditKx;
 }
 
@@ -85,8 +120,9 @@ void TMemoryRecordKx::Cancel() {
         Free();
         return;
     case resEditKx:
-        FData = std::move(*FTmpOldRecValue);
-        FTmpOldRecValue.reset();
+        if (FChange) {
+            FData = std::move(FChange->TmpOldRecValue);
+        }
         FEditState = resBrowseKx;
         return;
     case resEditForRefresh:
@@ -106,71 +142,97 @@ void TMemoryRecordKx::MergeChanges() {
 }
 
 void TMemoryRecordKx::SetUpdateError(TUpdateErrorKx* Value) {
-    if (Value != FUpdateError.get()) {
-        FUpdateError.reset(Value);
+    if (Value == UpdateError()) {
+        return;
     }
+    if (FChange) {
+        FChange->UpdateError.reset();
+    }
+    if (Value) {
+        Change().UpdateError.reset(Value);
+    }
+    TrimChange();
 }
 
 void TMemoryRecordKx::DropChange() {
     SetUpdateError(nullptr);
-    FOldData.reset();
+    if (FChange) {
+        FChange->OldData.Reset();
+    }
     FUpdateStatus = usUnmodified;
-    if (FRecordsList && FUpdateIndex >= 0) {
+    if (FRecordsList && UpdateIndex() >= 0) {
         FRecordsList->EmptyLogSlot(this);
     }
-    FUpdateIndex = -1;
+    SetUpdateIndex(-1);
 }
 
+// An attached record is reshaped with every change of the structure, so it never holds more
+// values than there are definitions; a detached one may, and is checked against the structure too.
 void TMemoryRecordKx::CheckFieldIndex(int FieldIndex) const {
-    const int Count = FDataStruct ? FDataStruct->Count() : static_cast<int>(FData.size());
-    if (FieldIndex < 0 || FieldIndex >= Count || FieldIndex >= static_cast<int>(FData.size())) {
+    bool Outside = FieldIndex < 0 || FieldIndex >= FData.Count();
+    if (!Outside && !Attached()) {
+        const TMTDataStructKx* Struct = DataStruct();
+        Outside = Struct && FieldIndex >= Struct->Count();
+    }
+    if (Outside) {
         throw EListError(Format(u"List index out of bounds (%d)", {FieldIndex}));
     }
 }
 
 void TMemoryRecordKx::CheckVersion(TDataValueVersionKx Version) const {
-    if (Version == dvvOldValueKx && !FOldData) {
+    if (Version == dvvOldValueKx && !OldBlock().Exists()) {
         throw Exception(OldValuesNotAccessible);
     }
-    if (Version == dvvEditValueKx && !FTmpOldRecValue) {
+    if (Version == dvvEditValueKx && !EditBlock().Exists()) {
         throw Exception(EditValuesNotAccessible);
     }
 }
 
-template <class Self> auto& TMemoryRecordKx::ValuesOf(Self& Rec, TDataValueVersionKx Version) {
+const TRecValuesKx& TMemoryRecordKx::ValuesOf(TDataValueVersionKx Version) const {
+    const TRecValuesKx& Old = OldBlock();
+    const TRecValuesKx& Edited = EditBlock();
     switch (Version) {
     case dvvOldValueKx:
-        return *Rec.FOldData;
+        return Old;
     case dvvCurValueKx:
-        return Rec.FTmpOldRecValue ? *Rec.FTmpOldRecValue : Rec.FData;
+        return Edited.Exists() ? Edited : FData;
     case dvvOldestValue:
-        return Rec.FOldData ? *Rec.FOldData : (Rec.FTmpOldRecValue ? *Rec.FTmpOldRecValue : Rec.FData);
+        return Old.Exists() ? Old : (Edited.Exists() ? Edited : FData);
     case dvvRefreshValue:
-        return Rec.FOldData ? *Rec.FOldData : Rec.FData;
+        return Old.Exists() ? Old : FData;
     case dvvEditValueKx:
     case dvvValueKx:
         break;
     }
-    return Rec.FData;
+    return FData;
 }
 
 Variant TMemoryRecordKx::GetDataValue(int FieldIndex, TDataValueVersionKx Version) const {
     CheckFieldIndex(FieldIndex);
+    if (Version == dvvValueKx) {
+        return FData.Get(FieldIndex);
+    }
     CheckVersion(Version);
-    return ValuesOf(*this, Version)[static_cast<std::size_t>(FieldIndex)];
+    return ValuesOf(Version).Get(FieldIndex);
 }
 
-const Variant& TMemoryRecordKx::DataValueRef(int FieldIndex) const {
+Variant TMemoryRecordKx::DataValueRef(int FieldIndex) const {
     CheckFieldIndex(FieldIndex);
-    return FData[static_cast<std::size_t>(FieldIndex)];
+    return FData.Get(FieldIndex);
+}
+
+TRecValueRefKx TMemoryRecordKx::ValueRef(int FieldIndex) const {
+    CheckFieldIndex(FieldIndex);
+    return FData.Ref(FieldIndex);
 }
 
 void TMemoryRecordKx::SetDataValue(int FieldIndex, TDataValueVersionKx Version, const Variant& Value) {
     CheckFieldIndex(FieldIndex);
     CheckVersion(Version);
     Variant Converted;
-    CastVariantToType(Converted, Value, FDataStruct->GetDataField(FieldIndex)->VarDataType());
-    ValuesOf(*this, Version)[static_cast<std::size_t>(FieldIndex)] = std::move(Converted);
+    CastVariantToType(Converted, Value, DataStruct()->GetDataField(FieldIndex)->VarDataType());
+    // The versions were checked, so the block is one of this record's own.
+    const_cast<TRecValuesKx&>(ValuesOf(Version)).Set(FieldIndex, Converted);
 }
 
 Variant TMemoryRecordKx::GetDataValues(const String& FieldNames, TDataValueVersionKx Version) const {
@@ -178,14 +240,14 @@ Variant TMemoryRecordKx::GetDataValues(const String& FieldNames, TDataValueVersi
         CheckVersion(Version);
     }
     if (FieldNames.find(u';') == String::npos) {
-        const int Index = FDataStruct->FieldIndex(FieldNames);
+        const int Index = DataStruct()->FieldIndex(FieldNames);
         if (Index < 0) {
             DatabaseErrorFmt(dbconsts::SFieldNotFound, {FieldNames});
         }
         return GetDataValue(Index, Version);
     }
     std::vector<TMTDataFieldKx*> Fields;
-    FDataStruct->GetFieldList(&Fields, FieldNames);
+    DataStruct()->GetFieldList(&Fields, FieldNames);
     Variant Result = VarArrayCreate({0, static_cast<Integer>(Fields.size()) - 1}, varVariant);
     for (std::size_t I = 0; I < Fields.size(); ++I) {
         Result.PutElement(static_cast<Integer>(I), GetDataValue(Fields[I]->Index(), Version));
@@ -195,11 +257,11 @@ Variant TMemoryRecordKx::GetDataValues(const String& FieldNames, TDataValueVersi
 
 void TMemoryRecordKx::SetDataValues(const String& FieldNames, TDataValueVersionKx Version, const Variant& VarValue) {
     if (FieldNames.find(u';') == String::npos) {
-        SetDataValue(FDataStruct->FieldIndex(FieldNames), Version, VarValue);
+        SetDataValue(DataStruct()->FieldIndex(FieldNames), Version, VarValue);
         return;
     }
     std::vector<TMTDataFieldKx*> Fields;
-    FDataStruct->GetFieldList(&Fields, FieldNames);
+    DataStruct()->GetFieldList(&Fields, FieldNames);
     for (std::size_t I = 0; I < Fields.size(); ++I) {
         SetDataValue(Fields[I]->Index(), Version, VarValue.GetElement(static_cast<Integer>(I)));
     }

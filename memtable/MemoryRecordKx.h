@@ -1,6 +1,6 @@
-// MemoryRecordKx.h: TMemoryRecordKx, one record of a record store: one Variant per field
-// definition, in structure order, plus the edit copy that a cancel restores and the old values
-// that the cached-update log keeps.
+// MemoryRecordKx.h: TMemoryRecordKx, one record of a record store: one value per field
+// definition, in structure order, kept compactly (RecValuesKx.h), plus the edit copy that a cancel
+// restores and the old values that the cached-update log keeps.
 //
 // Ownership: the records list that made a record owns it while it is attached (and while it waits
 // in the list's deleted records); a detached record in resInsertKx belongs to whoever made it until
@@ -13,11 +13,12 @@
 
 #include "memtable/CountedListKx.h"
 #include "memtable/Forward.h"
+#include "memtable/RecValuesKx.h"
 #include "platform/classes/Persistent.h"
 #include "platform/db/DBTypes.h"
 #include "platform/rtl/Variant.h"
 
-#include <optional>
+#include <memory>
 #include <vector>
 
 namespace kx {
@@ -60,25 +61,28 @@ public:
     // The place in the active list, answered by the list's count tree; -1 while not attached.
     int Index() const;
     bool Attached() const { return FListSlot.Leaf != nullptr; }
-    TMTDataStructKx* DataStruct() const { return FDataStruct; }
+    // The structure of the store whose list made the record.
+    TMTDataStructKx* DataStruct() const;
     TRecordsListKx* RecordsList() const { return FRecordsList; }
     // Empty when the record holds no old values.
-    const TRecDataValues& OldData() const;
-    bool HasOldData() const { return FOldData.has_value(); }
-    bool HasEditData() const { return FTmpOldRecValue.has_value(); }
-    int UpdateIndex() const { return FUpdateIndex; }
+    TRecDataValues OldData() const;
+    bool HasOldData() const { return OldBlock().Exists(); }
+    bool HasEditData() const { return EditBlock().Exists(); }
+    int UpdateIndex() const { return FChange ? FChange->UpdateIndex : -1; }
     TUpdateStatus UpdateStatus() const { return FUpdateStatus; }
     // Only stores the status; the change log is not touched.
     void SetUpdateStatus(TUpdateStatus Value) { FUpdateStatus = Value; }
     // The error of the last failed apply of this record's change; nullptr when none. The record
     // owns it, frees the previous one when given another, and frees it when the change is merged.
-    TUpdateErrorKx* UpdateError() const { return FUpdateError.get(); }
+    TUpdateErrorKx* UpdateError() const { return FChange ? FChange->UpdateError.get() : nullptr; }
     void SetUpdateError(TUpdateErrorKx* Value);
 
     Variant GetDataValue(int FieldIndex, TDataValueVersionKx Version) const;
-    // The current value (as dvvValueKx reads it) without a copy, for comparisons in bulk; valid
-    // until the value is next written.
-    const Variant& DataValueRef(int FieldIndex) const;
+    // The current value, as dvvValueKx reads it.
+    Variant DataValueRef(int FieldIndex) const;
+    // The current value read in place, without a Variant, for comparisons in bulk; valid until a
+    // value of the record is next written.
+    TRecValueRefKx ValueRef(int FieldIndex) const;
     void SetDataValue(int FieldIndex, TDataValueVersionKx Version, const Variant& Value);
     // One value, or a Variant array (bounds 0..n-1) for ";"-separated names.
     Variant GetDataValues(const String& FieldNames, TDataValueVersionKx Version) const;
@@ -99,20 +103,32 @@ private:
 
     void CheckFieldIndex(int FieldIndex) const;
     void CheckVersion(TDataValueVersionKx Version) const;
-    // The array a version reads and writes (const and non-const records alike).
-    template <class Self> static auto& ValuesOf(Self& Rec, TDataValueVersionKx Version);
+    // What only a record in an edit, in the change log or with a failed apply needs, so that a
+    // plain record stays small: made on first use, kept through edits (a record edited once is
+    // often edited again) and dropped when a merge or cancel leaves nothing in it.
+    struct TChangeKx {
+        TRecValuesKx OldData;        // kept by the change log until merge or cancel
+        TRecValuesKx TmpOldRecValue; // taken by Edit, dropped by Post and Cancel
+        TOwnedPtr<TUpdateErrorKx> UpdateError;
+        int UpdateIndex = -1;
+    };
+
+    // The block a version reads; a block that does not exist when the version has none.
+    const TRecValuesKx& ValuesOf(TDataValueVersionKx Version) const;
+    const TRecValuesKx& OldBlock() const;
+    const TRecValuesKx& EditBlock() const;
+    TChangeKx& Change();
+    void SetUpdateIndex(int Value);
+    void TrimChange();
     // The old values dropped, the status back to unmodified and the change-log slot emptied.
     void DropChange();
 
-    TRecDataValues FData;
-    std::optional<TRecDataValues> FOldData;        // kept by the change log until merge or cancel
-    std::optional<TRecDataValues> FTmpOldRecValue; // taken by Edit, dropped by Post and Cancel
-    TMTDataStructKx* FDataStruct = nullptr;
+    TRecValuesKx FData;
     TRecordsListKx* FRecordsList = nullptr;
-    TOwnedPtr<TUpdateErrorKx> FUpdateError;
+    std::unique_ptr<TChangeKx> FChange;
     mutable TCountedSlotKx FListSlot; // where the active list holds the record; no leaf when detached
-    UInt64 FHashCode = 0;
-    int FUpdateIndex = -1;
+    // 48 bits leave room for the states in the same word; a list refuses to count beyond them.
+    UInt64 FHashCode : 48 = 0;
     TRecordEditStateKx FEditState = resInsertKx;
     TUpdateStatus FUpdateStatus = usUnmodified;
 };

@@ -76,7 +76,7 @@ void TRecordsListKx::Create(TComponent* AOwner) {
 void TRecordsListKx::Destroy() {
     for (TMemoryRecordKx* Rec : FRecList) {
         if (Rec) {
-            Rec->FUpdateIndex = -1;
+            Rec->SetUpdateIndex(-1);
         }
     }
     Clear();
@@ -95,11 +95,13 @@ int TRecordsListKx::RecValCount() const {
 }
 
 TMemoryRecordKx* TRecordsListKx::NewRecord() {
+    if (FNewHashCode >> 48) {
+        throw EListError(u"TRecordsListKx: out of record serial numbers");
+    }
     auto* Rec = New<TMemoryRecordKx>();
     Rec->FHashCode = FNewHashCode++;
     Rec->FRecordsList = this;
-    Rec->FDataStruct = DataStruct();
-    Rec->FData.assign(static_cast<std::size_t>(RecValCount()), Null());
+    Rec->FData = TRecValuesKx(RecValCount());
     return Rec;
 }
 
@@ -111,16 +113,16 @@ TMemoryRecordKx* TRecordsListKx::GetRec(int Index) const {
 }
 
 void TRecordsListKx::AppendToLog(TMemoryRecordKx* Rec) {
-    Rec->FUpdateIndex = static_cast<int>(FDeltaList.size());
+    Rec->SetUpdateIndex(static_cast<int>(FDeltaList.size()));
     FDeltaList.push_back(Rec);
 }
 
 void TRecordsListKx::EmptyLogSlot(TMemoryRecordKx* Rec) {
-    const int Slot = Rec->FUpdateIndex;
+    const int Slot = Rec->UpdateIndex();
     if (Slot >= 0 && Slot < static_cast<int>(FDeltaList.size()) && FDeltaList[static_cast<std::size_t>(Slot)] == Rec) {
         FDeltaList[static_cast<std::size_t>(Slot)] = nullptr;
     }
-    Rec->FUpdateIndex = -1;
+    Rec->SetUpdateIndex(-1);
 }
 
 int TRecordsListKx::AddRecord(TMemoryRecordKx* Rec) {
@@ -156,7 +158,7 @@ int TRecordsListKx::AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching)
     FRecList.Insert(Index, Rec);
     if (FCachedUpdates) {
         Rec->FUpdateStatus = usInserted;
-        if (Rec->FUpdateIndex == -1) {
+        if (Rec->UpdateIndex() == -1) {
             AppendToLog(Rec);
         }
     } else {
@@ -173,16 +175,18 @@ void TRecordsListKx::PostRecordEdit(TMemoryRecordKx* Rec) {
         if (Rec->FUpdateStatus == usUnmodified) {
             Rec->FUpdateStatus = usModified;
         }
-        if (Rec->FUpdateIndex == -1) {
+        if (Rec->UpdateIndex() == -1) {
             AppendToLog(Rec);
         }
-        if (Rec->FUpdateStatus == usModified && !Rec->FOldData) {
-            Rec->FOldData = std::move(Rec->FTmpOldRecValue);
+        if (Rec->FUpdateStatus == usModified && !Rec->HasOldData() && Rec->HasEditData()) {
+            Rec->FChange->OldData = std::move(Rec->FChange->TmpOldRecValue);
         }
     } else {
         ApplyChange(Rec, TChangeKind::Modify);
     }
-    Rec->FTmpOldRecValue.reset();
+    if (Rec->FChange) {
+        Rec->FChange->TmpOldRecValue.Reset();
+    }
     Rec->FEditState = resBrowseKx;
     Notify(Rec, Rec->Index(), rlnRecChangedKx);
 }
@@ -266,8 +270,7 @@ void TRecordsListKx::ApplyChange(TMemoryRecordKx* Rec, TChangeKind Kind) {
                 ShadowRec->FData = Rec->FData;
                 ShadowRec->Post();
             } else {
-                ShadowRec->FData =
-                    Rec->FOldData ? *Rec->FOldData : (Rec->FTmpOldRecValue ? *Rec->FTmpOldRecValue : Rec->FData);
+                ShadowRec->FData = Rec->ValuesOf(dvvOldestValue);
                 Shadows->FetchRecord(ShadowRec);
             }
         } catch (...) {
@@ -359,7 +362,7 @@ void TRecordsListKx::Clear() {
     // ever holds a pointer to a freed record.
     Notify(nullptr, -1, rlnListChangedKx);
     for (TMemoryRecordKx* Rec : Records) {
-        Rec->FUpdateIndex = -1;
+        Rec->SetUpdateIndex(-1);
         Rec->FListSlot = TCountedSlotKx();
         Rec->Free();
     }
@@ -448,12 +451,11 @@ TMemoryRecordKx* TRecordsListKx::CancelRecord(int Index) {
         return Rec;
     case usModified:
     case usDeleted:
-        if (Rec->FOldData) {
-            Rec->FData = std::move(*Rec->FOldData);
-            Rec->FOldData.reset();
+        if (Rec->HasOldData()) {
+            Rec->FData = std::move(Rec->FChange->OldData);
         }
         Rec->FUpdateStatus = usUnmodified;
-        Rec->FUpdateIndex = -1;
+        Rec->SetUpdateIndex(-1);
         return nullptr;
     }
     return nullptr;
@@ -463,7 +465,7 @@ void TRecordsListKx::CleanupChangedRecs() {
     FreeDeletedRecords();
     std::erase(FDeltaList, nullptr);
     for (std::size_t Slot = 0; Slot < FDeltaList.size(); ++Slot) {
-        FDeltaList[Slot]->FUpdateIndex = static_cast<int>(Slot);
+        FDeltaList[Slot]->SetUpdateIndex(static_cast<int>(Slot));
     }
 }
 
@@ -507,7 +509,7 @@ void TRecordsListKx::CheckInvariants() const {
             continue;
         }
         const bool Listed = Rec->Index() >= 0;
-        if (Rec->FUpdateIndex != static_cast<int>(Slot) || !Listed) {
+        if (Rec->UpdateIndex() != static_cast<int>(Slot) || !Listed) {
             throw EListError(Format(u"TRecordsListKx: change-log slot %d is broken", {static_cast<int>(Slot)}));
         }
     }

@@ -162,8 +162,20 @@ TMemRecViewKx* TMemRecViewKx::GetItem(int Index) const {
     return static_cast<TMemRecViewKx*>(Items(Index));
 }
 
+TRecDataValues& TMemRecViewKx::LookupBuffer() {
+    if (!FLookupBuffer) {
+        FLookupBuffer = std::make_unique<TRecDataValues>();
+    }
+    return *FLookupBuffer;
+}
+
+const TRecDataValues& TMemRecViewKx::LookupBuffer() const {
+    static const TRecDataValues NoValues;
+    return FLookupBuffer ? *FLookupBuffer : NoValues;
+}
+
 void TMemRecViewKx::SetLookupBufferLength(int NewLength) {
-    FLookupBuffer.resize(static_cast<std::size_t>(std::max(NewLength, 0)));
+    LookupBuffer().resize(static_cast<std::size_t>(std::max(NewLength, 0)));
 }
 
 // --- TRecordsViewOrderByList ---
@@ -732,7 +744,7 @@ bool TRecordsViewKx::FindFilterRange(TFilterRangeKx& Range) const {
     const int N = static_cast<int>(FSortedViewList.size());
     auto RecAt = [&](int I) { return FSortedViewList[static_cast<std::size_t>(I)]->Rec(); };
     auto HasValue = [&](int I) {
-        const Variant& Value = RecAt(I)->DataValueRef(Field);
+        const TRecValueRefKx Value = RecAt(I)->ValueRef(Field);
         return !Value.IsNull() && !Value.IsEmpty();
     };
     const bool Desc = FOrderByList->GetItem(0)->Desc;
@@ -911,7 +923,7 @@ void TRecordsViewKx::CalcShownLookupBuffers(const TMemRecViewListKx& Shown) {
         return;
     }
     for (TMemRecViewKx* Entry : Shown) {
-        Entry->LookupBuffer().clear();
+        Entry->ClearLookupBuffer();
         CalcLookupBuffer(Entry);
     }
 }
@@ -919,7 +931,7 @@ void TRecordsViewKx::CalcShownLookupBuffers(const TMemRecViewListKx& Shown) {
 void TRecordsViewKx::UpdateAllLookupBuffer() {
     for (int I = 0; I < Count(); ++I) {
         TMemRecViewKx* Entry = GetRecordView(I);
-        Entry->LookupBuffer().clear();
+        Entry->ClearLookupBuffer();
         CalcLookupBuffer(Entry);
     }
 }

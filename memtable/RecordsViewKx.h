@@ -23,6 +23,7 @@
 #include "platform/rtl/Event.h"
 #include "platform/rtl/Variant.h"
 
+#include <memory>
 #include <vector>
 
 namespace kx {
@@ -79,9 +80,11 @@ public:
     // this first read after it.
     int InSortedListIndex() const;
     void SetInSortedListIndex(int Value) { FInSortedListIndex = Value; }
-    TRecDataValues& LookupBuffer() { return FLookupBuffer; }
-    const TRecDataValues& LookupBuffer() const { return FLookupBuffer; }
+    // Made on first use: most entries of a large table never hold lookup values.
+    TRecDataValues& LookupBuffer();
+    const TRecDataValues& LookupBuffer() const;
     void SetLookupBufferLength(int NewLength);
+    void ClearLookupBuffer() { FLookupBuffer.reset(); }
     TRecordsViewKx* RecordsView() const { return FRecordsView; }
     void SetRecordsView(TRecordsViewKx* Value) { FRecordsView = Value; }
 
@@ -94,9 +97,9 @@ private:
     friend class TRecordsViewKx;
 
     mutable TCountedSlotKx FViewSlot; // where the visible list holds the entry; no leaf when hidden
-    int FInSortedListIndex = -1;      // full-list position, or flat-list position in tree mode
-    TRecDataValues FLookupBuffer;
+    std::unique_ptr<TRecDataValues> FLookupBuffer;
     TRecordsViewKx* FRecordsView = nullptr;
+    int FInSortedListIndex = -1; // full-list position, or flat-list position in tree mode
     bool FNodeHasChildren = false;
     bool FNodeHasVisibleChildren = false;
 };

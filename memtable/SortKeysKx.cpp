@@ -44,15 +44,16 @@ struct TKeyColumn {
     std::vector<double> Floats;
     std::vector<String> Texts;
 
-    // False when a value does not fit the column.
-    bool Add(const Variant& Value, bool CaseIns) {
+    // False when a value does not fit the column. The value is read in place: a sort of a million
+    // records would otherwise make a million Variants per term.
+    bool Add(const TRecValueRefKx& Value, bool CaseIns) {
         if (Value.IsNull() || Value.IsEmpty()) {
             Missing.push_back(1);
             PushValue(0, 0, String());
             return true;
         }
-        const TKeyKind ValueKind = KindOfValue(Value.VarType());
-        const bool IsDate = Value.VarType() == varDate;
+        const TKeyKind ValueKind = KindOfValue(Value.Type);
+        const bool IsDate = Value.Type == varDate;
         if (ValueKind == TKeyKind::None || (ValueKind == TKeyKind::Text && CaseIns)) {
             return false;
         }
@@ -69,13 +70,13 @@ struct TKeyColumn {
         Missing.push_back(0);
         switch (Kind) {
         case TKeyKind::Int:
-            Ints.push_back(Value.AsInt64());
+            Ints.push_back(Value.IntValue());
             return true;
         case TKeyKind::Float:
-            Floats.push_back(Value.AsDouble());
+            Floats.push_back(Value.FloatValue());
             return !std::isnan(Floats.back());
         case TKeyKind::Text:
-            Texts.push_back(Value.AsString());
+            Texts.push_back(Value.Boxed ? Value.Boxed->AsString() : Value.TextValue());
             return true;
         case TKeyKind::None:
             break;
@@ -140,7 +141,7 @@ bool SortOrderByKeys(const std::vector<TMemoryRecordKx*>& Recs, const TOrderByLi
             return false;
         }
         for (TMemoryRecordKx* Rec : Recs) {
-            if (!Column.Add(Rec->DataValueRef(Term->MTFieldIndex), Term->CaseIns)) {
+            if (!Column.Add(Rec->ValueRef(Term->MTFieldIndex), Term->CaseIns)) {
                 return false;
             }
         }

@@ -19,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -393,6 +394,26 @@ Variant Null() {
 Variant Unassigned() {
     return Variant();
 }
+UInt64 Variant::RawBits() const noexcept {
+    UInt64 Bits;
+    std::memcpy(&Bits, &FValue, sizeof Bits);
+    return Bits;
+}
+
+const AnsiString& Variant::AnsiRef() const {
+    if (FVType != varString) {
+        throw EVariantError(u"Variant is not an AnsiString");
+    }
+    return VA::Ansi(*this);
+}
+
+const String& Variant::StringRef() const {
+    if (FVType != varUString) {
+        throw EVariantError(u"Variant is not a String");
+    }
+    return VA::Str(*this);
+}
+
 Variant VarFromDateTime(TDateTime Value) {
     return VA::MakeFloat(varDate, Value);
 }

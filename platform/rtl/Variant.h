@@ -28,6 +28,7 @@
 #include "platform/rtl/Types.h"
 
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -135,6 +136,19 @@ public:
     // made from one. The payload is shared between copies and never changed.
     const void* CustomData() const noexcept;
     static Variant FromCustom(TVarType AVarType, std::shared_ptr<void> Data);
+
+    // For compact stores of values. The 8-byte payload of a value that holds no heap block
+    // (Empty, Null, numbers, dates, booleans, error codes), and such a value made back from it.
+    UInt64 RawBits() const noexcept;
+    static Variant FromRawBits(TVarType AVarType, UInt64 Bits) noexcept {
+        Variant R;
+        R.FVType = AVarType;
+        std::memcpy(&R.FValue, &Bits, sizeof Bits);
+        return R;
+    }
+    // The text of a varString or varUString value, without a copy; valid while this value is.
+    const AnsiString& AnsiRef() const;
+    const String& StringRef() const;
 
 private:
     friend struct TVariantAccess;
