@@ -3,6 +3,7 @@
 #include "app/KestrixUnits.h"
 
 #include "app/uOptions.h"
+#include "dataprovider/PxDataProvider.h"
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/SpeedButtonsKx.h"
@@ -24,12 +25,14 @@ struct TUnit {
 void NoDone() {}
 
 // In link order: the platform, the support probes (among the early units), the grid foundation,
-// the table engine (no unit of its own needs starting yet), then the settings stores, which come
-// after every component unit and before the main window's.
+// the table engine (no unit of its own needs starting yet), the data-provider framework (the last
+// component unit), then the settings stores, which come after every component unit and before the
+// main window's.
 const TUnit Units[] = {
     {InitPlatform, DonePlatform},       {InitCharTableUnit, DoneCharTableUnit},
     {InitDynVarsKxUnit, NoDone},        {InitButtonBitmapCacheKx, DoneButtonBitmapCacheKx},
-    {InitGridsKxUnit, DoneGridsKxUnit}, {InitOptionsUnit, DoneOptionsUnit},
+    {InitGridsKxUnit, DoneGridsKxUnit}, {InitPxDataProviderUnit, DonePxDataProviderUnit},
+    {InitOptionsUnit, DoneOptionsUnit},
 };
 
 std::vector<const TUnit*>& StartedUnits() {

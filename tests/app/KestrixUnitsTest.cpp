@@ -60,5 +60,15 @@ TEST(KestrixUnitsTest, StartUpMakesTheDefaultGridDrawStyle) {
     EXPECT_EQ(GlobalGridDrawStyle()->SelectionStyle(), gsdsDefaultKx);
 }
 
+// The data-provider unit starts with the rest: its streamable classes can be found by name.
+TEST(KestrixUnitsTest, StartUpRegistersTheDataProviderClasses) {
+    StartUnitsOnce();
+    for (const char16_t* Name : {u"TPxDataItemsList", u"TPxBaseDataItem", u"TPxDataItemTextImpl",
+                                 u"TPxDataConsumerItemSelect", u"TPxFixedDataContext"}) {
+        SCOPED_TRACE(Utf16ToUtf8(Name));
+        EXPECT_NE(GetClass(Name), nullptr);
+    }
+}
+
 } // namespace
 } // namespace kx::test
