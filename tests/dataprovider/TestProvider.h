@@ -7,6 +7,7 @@
 #include "platform/classes/Component.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/ui/PlatformInit.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -255,6 +256,7 @@ public:
 // The framework's unit and the tests' classes, started once per test binary.
 inline void StartDataProvider() {
     static const bool Started = [] {
+        InitPlatform();
         InitPxDataProviderUnit();
         RegisterClass(TTestProvider::StaticClass());
         RegisterClass(TContextProvider::StaticClass());
