@@ -2,6 +2,7 @@
 // look, into PNG files of a folder given on the command line, so that people can look at them.
 // Runs on the headless backend; modal pieces (menus, message boxes, the open dialog) are shot from
 // the backend's wait script and then closed with Escape.
+#include "DataProviderPages.h"
 #include "EditButtonPages.h"
 #include "FoundationPages.h"
 
@@ -515,10 +516,12 @@ int main(int Argc, char** Argv) {
         StylesPage("styles-classic.png");
         FoundationPages(Folder, "classic");
         EditButtonPages(Folder, "classic");
+        DataProviderPages(Folder, "classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
         FoundationPages(Folder, "themed");
         EditButtonPages(Folder, "themed");
+        DataProviderPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
         MaskEditsPage("maskedits-themed.png");
