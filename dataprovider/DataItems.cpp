@@ -8,7 +8,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <cassert>
-#include <cstdio>
+#include <utility>
 
 namespace kx {
 

@@ -23,6 +23,20 @@ TEST(SelectConsumerTest, SelectRollsBackTheConsumerWhenTheContextPushFails) {
     EXPECT_EQ(Provider->ContextDepth(), 0u);
 }
 
+TEST(SelectConsumerTest, ReleasePushesTheConsumerAgainWhenTheContextPopFails) {
+    StartDataProvider();
+    TOwnedPtr<TTestProvider> Provider(New<TTestProvider>(nullptr));
+    TOwnedPtr<TPxDataConsumer> Consumer(New<TPxDataConsumer>(nullptr, std::vector<int>{}));
+    SelectConsumerAndContext(Provider.get(), Consumer.get(), nullptr);
+    Provider->FailPopContext = true;
+    EXPECT_THROW(ReleaseConsumerAndContext(Provider.get()), EPxException);
+    EXPECT_EQ(Provider->CurrentConsumer(), static_cast<IPxDataConsumer*>(Consumer.get()));
+    EXPECT_EQ(Provider->ContextDepth(), 1u);
+    Provider->FailPopContext = false;
+    ReleaseConsumerAndContext(Provider.get());
+    EXPECT_EQ(Provider->ConsumerDepth(), 0u);
+}
+
 // A consumer that answers a visibility state, and an item that answers its own.
 class TVisibilityConsumer : public TPxDataConsumer, public IItemVisibilityQuery {
 public:

@@ -102,7 +102,12 @@ public:
         FContextStack.push_back(Context);
     }
     IPxDataContext* CurrentContext() override { return FContextStack.empty() ? nullptr : FContextStack.back(); }
-    void PopContext() override { FContextStack.pop_back(); }
+    void PopContext() override {
+        if (FailPopContext) {
+            throw EPxException(u"pop refused");
+        }
+        FContextStack.pop_back();
+    }
 
     TPxDataItemsList* ItemsList() const { return FItems.Get(); }
     size_t ConsumerDepth() const { return FConsumers.size(); }
@@ -149,6 +154,7 @@ public:
 
     TClassArray ServiceClasses{&TPxDataConsumerItemSelect::StaticClass()};
     bool FailPushContext = false;
+    bool FailPopContext = false;
 
 private:
     static void Equip(TPxBaseDataItems* List) {
