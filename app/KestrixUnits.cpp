@@ -4,6 +4,7 @@
 
 #include "app/uOptions.h"
 #include "axisgrid/PropFilerKx.h"
+#include "dataprovider/PxDataProvider.h"
 #include "editors/DBCtrlsKx.h"
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAppearanceKx.h"
@@ -29,8 +30,8 @@ void NoDone() {}
 // In link order: the platform, the support probes (among the early units), the grid foundation,
 // the table engine (no unit of its own needs starting yet), the data-aware editors, the grid data
 // services, the picture formats' utilities (drag cursor slots; shut-down frees the signature
-// list), then the settings stores, which come after every component unit and before the main
-// window's.
+// list), the data-provider framework (the last component unit), then the settings stores, which
+// come after every component unit and before the main window's.
 const TUnit Units[] = {
     {InitPlatform, DonePlatform},
     {InitCharTableUnit, DoneCharTableUnit},
@@ -40,6 +41,7 @@ const TUnit Units[] = {
     {InitDBCtrlsKxUnit, NoDone},
     {InitPropFilerKxUnit, DonePropFilerKxUnit},
     {InitPxUtilsUnit, DonePxUtilsUnit},
+    {InitPxDataProviderUnit, DonePxDataProviderUnit},
     {InitOptionsUnit, DoneOptionsUnit},
 };
 

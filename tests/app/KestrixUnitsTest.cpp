@@ -90,5 +90,15 @@ TEST(KestrixUnitsTest, StartUpRegistersTheFormInterceptor) {
     EXPECT_EQ(Pairs[0].InterceptorClass, &TFormStoragePropertyInterceptor::StaticClass());
 }
 
+// The data-provider unit starts with the rest: its streamable classes can be found by name.
+TEST(KestrixUnitsTest, StartUpRegistersTheDataProviderClasses) {
+    StartUnitsOnce();
+    for (const char16_t* Name : {u"TPxDataItemsList", u"TPxBaseDataItem", u"TPxDataItemTextImpl",
+                                 u"TPxDataConsumerItemSelect", u"TPxFixedDataContext"}) {
+        SCOPED_TRACE(Utf16ToUtf8(Name));
+        EXPECT_NE(GetClass(Name), nullptr);
+    }
+}
+
 } // namespace
 } // namespace kx::test

@@ -3,6 +3,7 @@
 // Runs on the headless backend; modal pieces (menus, message boxes, the open dialog) are shot from
 // the backend's wait script and then closed with Escape.
 #include "DBEditPages.h"
+#include "DataProviderPages.h"
 #include "EditButtonPages.h"
 #include "FoundationPages.h"
 #include "GridFramePages.h"
@@ -528,6 +529,7 @@ int main(int Argc, char** Argv) {
         GripMenuPages(Folder, "classic");
         DBEditPages("classic");
         ImagingPages(Folder, "classic");
+        DataProviderPages(Folder, "classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
         FoundationPages(Folder, "themed");
@@ -538,6 +540,7 @@ int main(int Argc, char** Argv) {
         GripMenuPages(Folder, "themed");
         DBEditPages("themed");
         ImagingPages(Folder, "themed");
+        DataProviderPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
         MaskEditsPage("maskedits-themed.png");
