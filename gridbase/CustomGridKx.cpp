@@ -53,8 +53,8 @@ void TCustomGridKx::Create(TComponent* AOwner) {
     AttachDefaultDrawStyle();
     FHorzAxis.reset(New<TGridAxisDataKx>(static_cast<IGridAxisOwnerKx*>(this)));
     FVertAxis.reset(New<TGridAxisDataKx>(static_cast<IGridAxisOwnerKx*>(this)));
-    FHorzScrollBar = NewScrollBar(sbHorizontal);
-    FVertScrollBar = NewScrollBar(sbVertical);
+    FHorzScrollBar.reset(NewScrollBar(sbHorizontal));
+    FVertScrollBar.reset(NewScrollBar(sbVertical));
     FScrollBarSize = GetSystemMetrics(SM_CYHSCROLL);
     FHorzAxis->SetDefaultCelLen(DefaultColWidth);
     FVertAxis->SetDefaultCelLen(DefaultRowHeight);
@@ -80,17 +80,17 @@ void TCustomGridKx::Create(TComponent* AOwner) {
     SetParentColor(false);
     SetTabStop(true);
     FFixedLineColor = clBlack;
-    FGridLineColors = NewGridLineColors();
-    FOutBoundaryData = New<TGridOutBoundaryDataKx>(static_cast<IGridAppearanceOwnerKx*>(this));
+    FGridLineColors.reset(NewGridLineColors());
+    FOutBoundaryData.reset(New<TGridOutBoundaryDataKx>(static_cast<IGridAppearanceOwnerKx*>(this)));
     FMouseDownCell = TGridCoord{-1, -1};
     FGridTimer = New<TTimer>(this);
     FGridTimer->SetEnabled(false);
     FGridTimer->SetOnTimer(TNotifyEvent(this, &TCustomGridKx::AutoScrollWhileDragging));
     FHotTrackCell = TGridCoord{-1, -1};
     FHotTrackInCellPos = TPoint{-1, -1};
-    FNewHotTrackSpot = NewHotTrackSpot();
-    FOldHotTrackSpot = NewHotTrackSpot();
-    FBackgroundData = NewBackgroundData();
+    FNewHotTrackSpot.reset(NewHotTrackSpot());
+    FOldHotTrackSpot.reset(NewHotTrackSpot());
+    FBackgroundData.reset(NewBackgroundData());
     FSizeGripPostion = sgpBottomRight;
 
     auto Place = [this](TCustomPanel* Panel, const char16_t* Name) {
@@ -117,7 +117,7 @@ void TCustomGridKx::Create(TComponent* AOwner) {
     FHorzAxis->SetFixedCelCount(1);
     FVertAxis->SetFixedCelCount(1);
     SetBounds(Left(), Top(), FixedRolColCount() * GetColDefaultWidth(), FixedRolRowCount() * GetRowDefaultHeight());
-    FSelectionDrawParams = New<TGridSelectionDrawParamsKx>(static_cast<IGridAppearanceOwnerKx*>(this));
+    FSelectionDrawParams.reset(New<TGridSelectionDrawParamsKx>(static_cast<IGridAppearanceOwnerKx*>(this)));
 }
 
 void TCustomGridKx::Destroy() {
@@ -131,24 +131,26 @@ void TCustomGridKx::Destroy() {
             Object = nullptr;
         }
     };
+    // The parts go here, in this order, while the grid is still whole: the panels and the editor
+    // call back into the grid as they go, and the inherited destruction may still repaint.
     FreeAndNil(FInplaceEdit);
-    FreeAndNil(FSelectionDrawParams);
+    FSelectionDrawParams.reset();
     FreeAndNil(FGridTimer);
     FHorzAxis.reset();
     FVertAxis.reset();
-    FreeAndNil(FOutBoundaryData);
-    FreeAndNil(FHorzScrollBar);
-    FreeAndNil(FVertScrollBar);
-    FreeAndNil(FGridLineColors);
+    FOutBoundaryData.reset();
+    FHorzScrollBar.reset();
+    FVertScrollBar.reset();
+    FGridLineColors.reset();
     FreeAndNil(FHorzScrollBarPanelControl);
     FreeAndNil(FVertScrollBarPanelControl);
     FreeAndNil(FCornerScrollBarPanelControl);
     FreeAndNil(FExtraSizeGripControl);
-    FreeAndNil(FNewHotTrackSpot);
-    FreeAndNil(FOldHotTrackSpot);
+    FNewHotTrackSpot.reset();
+    FOldHotTrackSpot.reset();
     TCustomControlKx::Destroy();
     // The background may still be asked for while the inherited destruction repaints.
-    FreeAndNil(FBackgroundData);
+    FBackgroundData.reset();
 }
 
 // ---- factories

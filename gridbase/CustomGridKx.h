@@ -98,19 +98,19 @@ public:
     TGridAxisDataKx* HorzAxis() const override { return FHorzAxis.get(); }
     TGridAxisDataKx* VertAxis() const override { return FVertAxis.get(); }
     TCustomControl* GridControl() override { return this; }
-    TGridScrollBarKx* HorzScrollBar() const { return FHorzScrollBar; }
-    TGridScrollBarKx* VertScrollBar() const { return FVertScrollBar; }
-    TGridLineColorsKx* GridLineColors() const { return FGridLineColors; }
-    TGridOutBoundaryDataKx* OutBoundaryData() const { return FOutBoundaryData; }
-    TGridBackgroundDataKx* BackgroundData() const { return FBackgroundData; }
-    TGridSelectionDrawParamsKx* SelectionDrawParams() const { return FSelectionDrawParams; }
+    TGridScrollBarKx* HorzScrollBar() const { return FHorzScrollBar.get(); }
+    TGridScrollBarKx* VertScrollBar() const { return FVertScrollBar.get(); }
+    TGridLineColorsKx* GridLineColors() const { return FGridLineColors.get(); }
+    TGridOutBoundaryDataKx* OutBoundaryData() const { return FOutBoundaryData.get(); }
+    TGridBackgroundDataKx* BackgroundData() const { return FBackgroundData.get(); }
+    TGridSelectionDrawParamsKx* SelectionDrawParams() const { return FSelectionDrawParams.get(); }
     void SetSelectionDrawParams(TGridSelectionDrawParamsKx* Value);
     TGridScrollBarPanelControlKx* HorzScrollBarPanelControl() const { return FHorzScrollBarPanelControl; }
     TGridScrollBarPanelControlKx* VertScrollBarPanelControl() const { return FVertScrollBarPanelControl; }
     TSizeGripPanelKx* CornerScrollBarPanelControl() const { return FCornerScrollBarPanelControl; }
     TSizeGripPanelKx* ExtraSizeGripControl() const { return FExtraSizeGripControl; }
-    TGridHotTrackSpotKx* NewHotTrackSpotData() const { return FNewHotTrackSpot; }
-    TGridHotTrackSpotKx* OldHotTrackSpotData() const { return FOldHotTrackSpot; }
+    TGridHotTrackSpotKx* NewHotTrackSpotData() const { return FNewHotTrackSpot.get(); }
+    TGridHotTrackSpotKx* OldHotTrackSpotData() const { return FOldHotTrackSpot.get(); }
     TTimer* GridTimer() const { return FGridTimer; }
     TInplaceEdit* InplaceEditor() const { return FInplaceEdit; }
 
@@ -560,22 +560,22 @@ private:
     void PaintEmptyAreas();
     void PaintBuffered(TMessage& Message);
 
-    std::unique_ptr<TGridAxisDataKx, TFreeDeleter<TGridAxisDataKx>> FHorzAxis;
-    std::unique_ptr<TGridAxisDataKx, TFreeDeleter<TGridAxisDataKx>> FVertAxis;
-    TGridBackgroundDataKx* FBackgroundData = nullptr;         // owned; freed last, after the inherited Destroy
-    TSizeGripPanelKx* FCornerScrollBarPanelControl = nullptr; // owned (component child)
-    TSizeGripPanelKx* FExtraSizeGripControl = nullptr;        // owned (component child)
+    TOwnedPtr<TGridAxisDataKx> FHorzAxis;
+    TOwnedPtr<TGridAxisDataKx> FVertAxis;
+    TOwnedPtr<TGridBackgroundDataKx> FBackgroundData;
+    TSizeGripPanelKx* FCornerScrollBarPanelControl = nullptr;           // owned (component child)
+    TSizeGripPanelKx* FExtraSizeGripControl = nullptr;                  // owned (component child)
     TGridScrollBarPanelControlKx* FHorzScrollBarPanelControl = nullptr; // owned (component child)
     TGridScrollBarPanelControlKx* FVertScrollBarPanelControl = nullptr; // owned (component child)
     TGridDrawStyleKx* FDrawStyle = nullptr;                             // shared; not owned
-    TGridLineColorsKx* FGridLineColors = nullptr;                       // owned
-    TGridScrollBarKx* FHorzScrollBar = nullptr;                         // owned
-    TGridScrollBarKx* FVertScrollBar = nullptr;                         // owned
-    TGridSelectionDrawParamsKx* FSelectionDrawParams = nullptr;         // owned
-    TGridOutBoundaryDataKx* FOutBoundaryData = nullptr;                 // owned
-    TGridHotTrackSpotKx* FNewHotTrackSpot = nullptr;                    // owned
-    TGridHotTrackSpotKx* FOldHotTrackSpot = nullptr;                    // owned
-    TTimer* FGridTimer = nullptr;                                       // owned (component child)
+    TOwnedPtr<TGridLineColorsKx> FGridLineColors;
+    TOwnedPtr<TGridScrollBarKx> FHorzScrollBar;
+    TOwnedPtr<TGridScrollBarKx> FVertScrollBar;
+    TOwnedPtr<TGridSelectionDrawParamsKx> FSelectionDrawParams;
+    TOwnedPtr<TGridOutBoundaryDataKx> FOutBoundaryData;
+    TOwnedPtr<TGridHotTrackSpotKx> FNewHotTrackSpot;
+    TOwnedPtr<TGridHotTrackSpotKx> FOldHotTrackSpot;
+    TTimer* FGridTimer = nullptr;         // owned (component child)
     TInplaceEdit* FInplaceEdit = nullptr; // owned as a component child; made by the editing cycle
     bool FBufferedPaint = false;
     bool FCanEditModify = true;

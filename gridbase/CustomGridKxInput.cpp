@@ -824,7 +824,7 @@ void TCustomGridKx::TrackHotCell(int X, int Y) {
     if (!SameHotTrackSpot(*FNewHotTrackSpot, *FOldHotTrackSpot)) {
         InvalidateHotTrackSpot(*FOldHotTrackSpot);
         InvalidateHotTrackSpot(*FNewHotTrackSpot);
-        FOldHotTrackSpot->Assign(FNewHotTrackSpot);
+        FOldHotTrackSpot->Assign(FNewHotTrackSpot.get());
     }
 }
 

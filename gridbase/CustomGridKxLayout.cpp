@@ -695,13 +695,13 @@ void TCustomGridKx::CalcVertScrollBarData(int& Pos, int& Min, int& Page, int& Ma
 }
 
 void TCustomGridKx::UpdateScrollBars() {
-    for (TGridScrollBarKx* Bar : {FHorzScrollBar, FVertScrollBar}) {
+    for (TGridScrollBarKx* Bar : {FHorzScrollBar.get(), FVertScrollBar.get()}) {
         int Pos = 0;
         int Min = 0;
         int Max = 0;
         int Page = 0;
         Bar->GetScrollBarParams(Pos, Min, Max, Page);
-        if (Bar == FHorzScrollBar) {
+        if (Bar == FHorzScrollBar.get()) {
             CalcHorzScrollBarData(Pos, Min, Page, Max);
         } else {
             CalcVertScrollBarData(Pos, Min, Page, Max);
