@@ -3,7 +3,6 @@
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "gridbase/DynVarsKx.h"
-#include "gridbase/MRUListKx.h"
 #include "gridbase/SpecRowKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/List.h"
@@ -124,8 +123,6 @@ void TAxisBarKx::CreateParts(TCollection* Collection) {
     FDropDownSpecRow = New<TSpecRowKx>(static_cast<TPersistent*>(this));
     FDropDownSpecRow->OnChanged = TNotifyEvent(this, &TAxisBarKx::DropDownSpecRowChanged);
     FDropDownBox = New<TColumnDropDownBoxKx>(this);
-    FMRUList = New<TMRUListKx>(static_cast<TPersistent*>(this));
-    FMRUList->OnFillAutogenItems = TMRUListFillAutogenItemsEventKx(this, &TAxisBarKx::FillMRUAutogenItems);
     FShowImageAndText = false;
     FCaseInsensitiveTextSearch = true;
     FLookupParams = NewLookupParams();
@@ -145,7 +142,6 @@ void TAxisBarKx::Destroy() {
     FreeAndNil(FCellButtons);
     FreeAndNil(FDataList);
     FreeAndNil(FDropDownBox);
-    FreeAndNil(FMRUList);
     FreeAndNil(FLookupParams);
     TCollectionItem::Destroy();
 }
@@ -284,7 +280,6 @@ void TAxisBarKx::Assign(const TPersistent* Source) {
     FEditButton->SetOnDown(S->FEditButton->OnDown());
     FEditButtons->Assign(S->FEditButtons);
     FDropDownBox->Assign(S->FDropDownBox);
-    FMRUList->Assign(S->FMRUList);
     SetDisplayFormat(S->FDisplayFormat);
     SetEditMask(S->FEditMask);
     SetShowImageAndText(S->FShowImageAndText);
@@ -895,10 +890,6 @@ void TAxisBarKx::SetLookupParams(const TDBLookupDataKx* Value) {
 
 void TAxisBarKx::SetDropDownBox(const TColumnDropDownBoxKx* Value) {
     FDropDownBox->Assign(Value);
-}
-
-void TAxisBarKx::SetMRUList(const TMRUListKx* Value) {
-    FMRUList->Assign(Value);
 }
 
 void TAxisBarKx::SetEditButtons(const TAxisBarEditButtonsKx* Value) {

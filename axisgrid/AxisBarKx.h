@@ -30,7 +30,6 @@ class TDynVarsKx;
 class TField;
 class TFont;
 class TImageList;
-class TMRUListKx;
 class TPopupMenu;
 class TSpecRowKx;
 class TStringList;
@@ -168,8 +167,6 @@ public:
     TColumnDropDownBoxKx* DropDownBox() const { return FDropDownBox; }
     void SetDropDownBox(const TColumnDropDownBoxKx* Value);
     TSpecRowKx* DropDownSpecRow() const { return FDropDownSpecRow; }
-    TMRUListKx* MRUList() const { return FMRUList; }
-    void SetMRUList(const TMRUListKx* Value);
     TAxisBarMainEditButtonKx* EditButton() const { return FEditButton; }
     TAxisBarEditButtonsKx* EditButtons() const { return FEditButtons; }
     void SetEditButtons(const TAxisBarEditButtonsKx* Value);
@@ -198,6 +195,9 @@ public:
     // Copies the default font in, unless the bar holds its own (cvFont).
     void RefreshDefaultFont();
     virtual void RestoreDefaults();
+    // The generated items of the bar's recently-used list: the field's values from the
+    // dataset-features object registered for the dataset's class; nothing without one.
+    virtual void FillMRUAutogenItems(TObject* Sender, TStrings* Items);
     virtual void FieldValueChanged(TField* Field) {}
     virtual bool IsNotStored() const { return !FStored; }
     virtual void NotifyChanged(bool AllItems);
@@ -239,7 +239,6 @@ protected:
     virtual void FontChanged(TObject* Sender);
     virtual void NotifyGridBarChanged();
     virtual void DropDownSpecRowChanged(TObject* Sender);
-    virtual void FillMRUAutogenItems(TObject* Sender, TStrings* Items);
     String GetDisplayName() const override;
 
 private:
@@ -288,7 +287,6 @@ private:
     bool FLimitTextToListValues = false;
     bool FLimitTextToListValuesStored = false;
     TDBLookupDataKx* FLookupParams = nullptr; // owned
-    TMRUListKx* FMRUList = nullptr;           // owned
     int FNotInKeyListIndex = -1;
     TStringList* FPickList = nullptr; // owned; made on first read
     TPopupMenu* FPopupMenu = nullptr; // not owned
