@@ -35,6 +35,20 @@ public:
         }
         TCustomDBAxisGridKx::MapBarFields();
     }
+    void DataLinkActiveChanged(bool Active) override {
+        FilterWhileActivating = IsFilter();
+        if (ThrowOnNotice) {
+            throw Exception(u"notice failed");
+        }
+        TCustomDBAxisGridKx::DataLinkActiveChanged(Active);
+    }
+    void LayoutChangedNotify() override {
+        FromDataSetWhileNotified = LayoutFromDataset();
+        if (ThrowOnNotice) {
+            throw Exception(u"notice failed");
+        }
+        TCustomDBAxisGridKx::LayoutChangedNotify();
+    }
     void CancelEditing() override { ++Cancels; }
     void FieldDataChanged(TField* Field) override {
         ++FieldChanges;
@@ -55,6 +69,9 @@ public:
     int Updates = 0;
     bool ThrowWhileMapping = false;
     bool ThrowOnUpdate = false;
+    bool ThrowOnNotice = false;
+    bool FilterWhileActivating = false;
+    bool FromDataSetWhileNotified = false;
 };
 
 // Bar names and field names of the grid, in bar order.
