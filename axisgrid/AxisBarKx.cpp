@@ -326,7 +326,7 @@ void TAxisBarKx::FillMRUAutogenItems(TObject* Sender, TStrings* Items) {
     if (F == nullptr || F->DataSet() == nullptr || !F->DataSet()->Active()) {
         return;
     }
-    if (IDataSetFeaturesKx* Features = FindDataSetFeatures(F->DataSet())) {
+    if (IDataSetFeaturesKx* Features = FindDataSetFeaturesKx(F->DataSet())) {
         Features->FillFieldUniqueValues(F, Items);
     }
 }

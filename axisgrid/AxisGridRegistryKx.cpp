@@ -38,7 +38,7 @@ void UnregisterDataSetFeaturesKx(const TClassRef& DataSetClass) {
     std::erase_if(Entries, [&](const TFeaturesEntry& E) { return E.Class == &DataSetClass; });
 }
 
-IDataSetFeaturesKx* FindDataSetFeatures(const TDataSet* DataSet) {
+IDataSetFeaturesKx* FindDataSetFeaturesKx(const TDataSet* DataSet) {
     if (DataSet == nullptr) {
         return nullptr;
     }

@@ -107,7 +107,7 @@ public:
 void RegisterDataSetFeaturesKx(const TClassRef& DataSetClass, IDataSetFeaturesKx* Features);
 void UnregisterDataSetFeaturesKx(const TClassRef& DataSetClass);
 // The object registered for the nearest ancestor class of the dataset's class, or nullptr.
-IDataSetFeaturesKx* FindDataSetFeatures(const TDataSet* DataSet);
+IDataSetFeaturesKx* FindDataSetFeaturesKx(const TDataSet* DataSet);
 
 // Makes the pop-up data grid of a bar's drop-down list (no owner). nullptr: none installed.
 using TPopupDataGridFactoryKx = std::function<TCustomDBAxisGridKx*()>;
