@@ -103,6 +103,10 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
     void BarsListChanged(TAxisBarKx* Bar, int Kind) override { Kinds.push_back(Kind); }
     std::vector<int> Kinds;
+    std::vector<TCollectionItem*> Updated; // nullptr: all bars
+
+protected:
+    void Update(TCollectionItem* Item) override { Updated.push_back(Item); }
 };
 
 class TRecordingGrid : public TTestAxisGrid {
@@ -124,6 +128,24 @@ TEST_F(AxisGridFixture, TheCollectionReportsAddsMovesAndRemovals) {
     G->EndLayout();
     EXPECT_EQ(Bars->Kinds, (std::vector<int>{0, 0, 2, 1}));
     EXPECT_EQ(G->Hooks, 1);
+}
+
+TEST_F(AxisGridFixture, RestoreDefaultsSignalsAllBarsOnlyWhenTheFontWasTheBarsOwn) {
+    auto* G = New<TRecordingGrid>(nullptr);
+    Grids.push_back(G);
+    auto* Bars = static_cast<TRecordingBars*>(G->AxisBars());
+    TAxisBarKx* Bar = Bars->Add();
+    Bar->SetColor(clRed);
+    Bars->Updated.clear();
+    Bar->RestoreDefaults();
+    EXPECT_EQ(Bars->Updated, std::vector<TCollectionItem*>{Bar});
+
+    TOwnedPtr<TFont> Big(New<TFont>());
+    Big->SetSize(18);
+    Bar->SetFont(Big.get());
+    Bars->Updated.clear();
+    Bar->RestoreDefaults();
+    EXPECT_EQ(Bars->Updated, std::vector<TCollectionItem*>{nullptr});
 }
 
 TEST_F(AxisGridFixture, ACustomizedGridsBarsStreamOutAndBack) {
