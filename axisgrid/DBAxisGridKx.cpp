@@ -302,6 +302,40 @@ void TCustomDBAxisGridKx::CMFontChanged(TMessage& Message) {
     });
 }
 
+namespace {
+
+// Each font from its own size, by integer multiply-then-divide.
+void ScaleFontSize(TFont* Font, int M, int D) {
+    Font->SetSize(Font->Size() * M / D);
+}
+
+} // namespace
+
+void TCustomDBAxisGridKx::ChangeScale(int M, int D) {
+    if (M != D && D != 0) {
+        if (!ParentFont()) {
+            ScaleFontSize(GetTitleFont(), M, D);
+        }
+        FAxisBars->BeginUpdate();
+        try {
+            for (int I = 0; I < FAxisBars->Count(); ++I) {
+                TAxisBarKx* Bar = FAxisBars->GetAxisBar(I);
+                if (Bar->AssignedValues().Contains(cvFont)) {
+                    ScaleFontSize(Bar->Font(), M, D);
+                }
+                if (Bar->AssignedValues().Contains(cvTitleFont)) {
+                    ScaleFontSize(Bar->Title()->Font(), M, D);
+                }
+            }
+        } catch (...) {
+            FAxisBars->EndUpdate();
+            throw;
+        }
+        FAxisBars->EndUpdate();
+    }
+    TCustomGridKx::ChangeScale(M, D);
+}
+
 // ---- rebuilding the bars
 
 void TCustomDBAxisGridKx::RebuildLayout() {

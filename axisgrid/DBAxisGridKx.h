@@ -194,6 +194,9 @@ protected:
     void CreateWnd() override;
     void WndProc(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
+    // The title font (when the grid's font is its own) and the bars' own fonts scale with the
+    // grid; the platform has no scaling flags, so the font is always scaled.
+    void ChangeScale(int M, int D) override;
 
     TPoint FDownMousePos;
     int FDownMouseMessageTime = 0;

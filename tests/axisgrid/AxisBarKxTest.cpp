@@ -349,6 +349,34 @@ TEST_F(AxisGridFixture, ABarMakesItsPartsAndTheyReachBackToIt) {
     EXPECT_EQ(Bar->ButtonStyle(), cbsUpDown);
 }
 
+// The title font is the data grid's; a grid that supplies it scales it with the bars' own fonts.
+class TTitledGrid : public TTestAxisGrid {
+public:
+    using TTestAxisGrid::ChangeScale;
+    TFont* GetTitleFont() override { return Title.get(); }
+    TOwnedPtr<TFont> Title{New<TFont>()};
+};
+
+TEST_F(AxisGridFixture, ScalingResizesTheTitleFontAndOnlyTheBarsOwnFonts) {
+    auto* G = New<TTitledGrid>(nullptr);
+    Grids.push_back(G);
+    G->Title->SetSize(10);
+    TAxisBarKx* Own = G->AxisBars()->Add();
+    TAxisBarKx* Follows = G->AxisBars()->Add();
+    TOwnedPtr<TFont> Big(New<TFont>());
+    Big->SetSize(12);
+    Own->SetFont(Big.get());
+    Own->Title()->SetFont(Big.get());
+    G->Font()->SetSize(8);
+    G->SetParentFont(false);
+    G->ChangeScale(3, 2);
+    EXPECT_EQ(G->Title->Size(), 15);
+    EXPECT_EQ(Own->Font()->Size(), 18);
+    EXPECT_EQ(Own->Title()->Font()->Size(), 18);
+    EXPECT_EQ(Follows->Font()->Size(), G->Font()->Size()) << "a bar without its own font follows the grid";
+    EXPECT_FALSE(Follows->AssignedValues().Contains(cvFont));
+}
+
 TEST(BaseColumn, WidthAccessorsRaiseTheAbstractError) {
     InitPlatform();
     TOwnedPtr<TBaseColumnsKx> Columns(New<TBaseColumnsKx>(nullptr, TBaseColumnKx::StaticClass()));
