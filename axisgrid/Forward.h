@@ -10,6 +10,26 @@ class TDBSumCollection;
 class TSLBookmarkListKx;
 class TDBSumListProducer;
 
+// The axis grid, its data link, bars and the objects a bar owns.
+class TCustomDBAxisGridKx;
+class TAxisGridDataLinkKx;
+class TAxisBarKx;
+class TBaseColumnKx;
+class TGridAxisBarsKx;
+class TBaseColumnsKx;
+class TAxisBarTitleKx;
+class TAxisBarEditButtonKx;
+class TAxisBarVisibleEditButtonKx;
+class TAxisBarMainEditButtonKx;
+class TAxisBarEditButtonsKx;
+class TCellButtonKx;
+class TCellButtonsKx;
+class TColumnDropDownBoxKx;
+class TDBLookupDataKx;
+class TAxisColCellParamsKx;
+class TAxisBarDefValuesKx;
+class IDataSetFeaturesKx;
+
 // Property interceptors of stored objects.
 class TStoragePropertyInterceptor;
 class TFormStoragePropertyInterceptor;

@@ -1,0 +1,733 @@
+#include "axisgrid/AxisBarKx.h"
+
+#include "axisgrid/AxisGridRoutinesKx.h"
+#include "axisgrid/DBAxisGridKx.h"
+#include "gridbase/DynVarsKx.h"
+#include "gridbase/SpecRowKx.h"
+#include "gridbase/ValueRoutinesKx.h"
+#include "platform/classes/List.h"
+#include "platform/classes/Strings.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/graphics/ImageList.h"
+#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Menus.h"
+
+namespace kx {
+
+namespace {
+
+TStrings* ConstPickList(const TAxisBarKx* B) {
+    return const_cast<TAxisBarKx*>(B)->PickList();
+}
+
+TStrings* ConstKeyList(const TAxisBarKx* B) {
+    return const_cast<TAxisBarKx*>(B)->KeyList();
+}
+
+} // namespace
+
+const TClassRef& TAxisBarKx::StaticClass() {
+    static const TClassRef Ref =
+        TClassBuilder<TAxisBarKx>(u"TAxisBarKx", &TCollectionItem::StaticClass())
+            .EnumProp(u"Alignment", &TAxisBarKx::Alignment, &TAxisBarKx::SetAlignment,
+                      {u"taLeftJustify", u"taRightJustify", u"taCenter"})
+            .Stored(&TAxisBarKx::IsAlignmentStored)
+            .BoolProp(u"Checkboxes", &TAxisBarKx::Checkboxes, &TAxisBarKx::SetCheckboxes)
+            .Stored(&TAxisBarKx::IsCheckboxesStored)
+            .IntProp(u"Color", &TAxisBarKx::Color, &TAxisBarKx::SetColor)
+            .Stored(&TAxisBarKx::IsColorStored)
+            .StrProp(u"DisplayFormat", &TAxisBarKx::DisplayFormat, &TAxisBarKx::SetDisplayFormat)
+            .IntProp(u"DropDownRows", &TAxisBarKx::DropDownRows, &TAxisBarKx::SetDropDownRows)
+            .Default(7)
+            .StrProp(u"EditMask", &TAxisBarKx::EditMask, &TAxisBarKx::SetEditMask)
+            .BoolProp(u"EndEllipsis", &TAxisBarKx::EndEllipsis, &TAxisBarKx::SetEndEllipsis)
+            .Stored(&TAxisBarKx::IsEndEllipsisStored)
+            .StrProp(u"FieldName", &TAxisBarKx::FieldName, &TAxisBarKx::SetFieldName)
+            .ClassProp<TFont>(
+                u"Font", [](const TAxisBarKx* B) { return const_cast<TAxisBarKx*>(B)->Font(); }, &TAxisBarKx::SetFont)
+            .Stored(&TAxisBarKx::IsFontStored)
+            .FloatProp(u"Increment", &TAxisBarKx::Increment, &TAxisBarKx::SetIncrement)
+            .Default(1.0)
+            .ClassProp<TStrings>(u"KeyList", &ConstKeyList, &TAxisBarKx::SetKeyList)
+            .Stored(&TAxisBarKx::IsKeyListStored)
+            .EnumProp(u"Layout", &TAxisBarKx::Layout, &TAxisBarKx::SetLayout, {u"tlTop", u"tlCenter", u"tlBottom"})
+            .Stored(&TAxisBarKx::IsLayoutStored)
+            .IntProp(u"NotInKeyListIndex", &TAxisBarKx::NotInKeyListIndex, &TAxisBarKx::SetNotInKeyListIndex)
+            .Default(-1)
+            .ClassProp<TStrings>(u"PickList", &ConstPickList, &TAxisBarKx::SetPickList)
+            .Stored(&TAxisBarKx::IsPickListStored)
+            .BoolProp(u"ReadOnly", &TAxisBarKx::ReadOnly, &TAxisBarKx::SetReadOnly)
+            .Stored(&TAxisBarKx::IsReadOnlyStored)
+            .BoolProp(u"ShowImageAndText", &TAxisBarKx::ShowImageAndText, &TAxisBarKx::SetShowImageAndText)
+            .Default(false)
+            .IntProp(u"Tag", &TAxisBarKx::Tag, &TAxisBarKx::SetTag)
+            .Default(0)
+            .BoolProp(u"TextEditing", &TAxisBarKx::TextEditing, &TAxisBarKx::SetTextEditing)
+            .Stored(&TAxisBarKx::IsTextEditingStored)
+            .ClassProp<TAxisBarTitleKx>(u"Title", &TAxisBarKx::Title)
+            .BoolProp(u"ToolTips", &TAxisBarKx::ToolTips, &TAxisBarKx::SetToolTips)
+            .Stored(&TAxisBarKx::IsToolTipsStored)
+            .BoolProp(u"Visible", &TAxisBarKx::Visible, &TAxisBarKx::SetVisible)
+            .Default(true)
+            .BoolProp(u"WordWrap", &TAxisBarKx::WordWrap, &TAxisBarKx::SetWordWrap)
+            .Stored(&TAxisBarKx::IsWordWrapStored)
+            .Build();
+    return Ref;
+}
+
+TAxisBarKx::TAxisBarKx() = default;
+TAxisBarKx::~TAxisBarKx() = default;
+
+void TAxisBarKx::Create(TCollection* Collection) {
+    auto* Bars = dynamic_cast<TGridAxisBarsKx*>(Collection);
+    TCustomDBAxisGridKx* AGrid = Bars != nullptr ? Bars->Grid() : nullptr;
+    if (AGrid != nullptr) {
+        FCheckModifyColCellParams = AGrid->NewColCellParams();
+    }
+    if (AGrid != nullptr && Collection->UpdateCount() == 0) {
+        AGrid->InLayout([&] { CreateParts(Collection); });
+    } else {
+        CreateParts(Collection);
+    }
+}
+
+void TAxisBarKx::CreateParts(TCollection* Collection) {
+    TCollectionItem::Create(Collection);
+    FDynProps = New<TDynVarsKx>(static_cast<TPersistent*>(this));
+    FDropDownRows = 7;
+    FButtonStyle = cbsAuto;
+    FFont = New<TFont>();
+    FFont->Assign(DefaultFont());
+    FFont->OnChange = TNotifyEvent(this, &TAxisBarKx::FontChanged);
+    FImeMode = imDontCare;
+    FTitle = NewTitle();
+    FVisible = true;
+    FNotInKeyListIndex = -1;
+    FIncrement = 1.0;
+    FStored = true;
+    FEditButton = NewMainEditButton();
+    FEditButton->OnChanged = TNotifyEvent(this, &TAxisBarKx::SubPartChanged);
+    FEditButtons = NewEditButtons();
+    FEditButtons->OnChanged = TNotifyEvent(this, &TAxisBarKx::SubPartChanged);
+    FCellButtons = NewCellButtons();
+    FCellButtons->OnChanged = TNotifyEvent(this, &TAxisBarKx::SubPartChanged);
+    FDropDownSpecRow = New<TSpecRowKx>(static_cast<TPersistent*>(this));
+    FDropDownSpecRow->OnChanged = TNotifyEvent(this, &TAxisBarKx::DropDownSpecRowChanged);
+    FDropDownBox = New<TColumnDropDownBoxKx>(this);
+    FShowImageAndText = false;
+    FCaseInsensitiveTextSearch = true;
+    FLookupParams = NewLookupParams();
+}
+
+void TAxisBarKx::Destroy() {
+    SetCollection(nullptr);
+    FreeAndNil(FCheckModifyColCellParams);
+    FreeAndNil(FDynProps);
+    FreeAndNil(FDropDownSpecRow);
+    FreeAndNil(FTitle);
+    FreeAndNil(FFont);
+    FreeAndNil(FPickList);
+    FreeAndNil(FKeyList);
+    FreeAndNil(FEditButton);
+    FreeAndNil(FEditButtons);
+    FreeAndNil(FCellButtons);
+    FreeAndNil(FDataList);
+    FreeAndNil(FDropDownBox);
+    FreeAndNil(FLookupParams);
+    TCollectionItem::Destroy();
+}
+
+TAxisBarTitleKx* TAxisBarKx::NewTitle() {
+    return New<TAxisBarTitleKx>(this);
+}
+
+TAxisBarMainEditButtonKx* TAxisBarKx::NewMainEditButton() {
+    return New<TAxisBarMainEditButtonKx>(this);
+}
+
+TAxisBarEditButtonsKx* TAxisBarKx::NewEditButtons() {
+    return New<TAxisBarEditButtonsKx>(static_cast<TPersistent*>(this), TAxisBarVisibleEditButtonKx::StaticClass());
+}
+
+TCellButtonsKx* TAxisBarKx::NewCellButtons() {
+    return New<TCellButtonsKx>(static_cast<TPersistent*>(this), TCellButtonKx::StaticClass());
+}
+
+TDBLookupDataKx* TAxisBarKx::NewLookupParams() {
+    return New<TDBLookupDataKx>(this);
+}
+
+TCustomDBAxisGridKx* TAxisBarKx::Grid() const {
+    auto* Bars = dynamic_cast<TGridAxisBarsKx*>(Collection());
+    return Bars != nullptr ? Bars->Grid() : nullptr;
+}
+
+TAxisBarDefValuesKx* TAxisBarKx::DefValues() const {
+    TCustomDBAxisGridKx* G = Grid();
+    return G != nullptr ? G->AxisBarDefValues() : nullptr;
+}
+
+String TAxisBarKx::Name() const {
+    return u"Column_" + IntToStr(Index()) + u"_" + FFieldName;
+}
+
+String TAxisBarKx::GetDisplayName() const {
+    return FFieldName.empty() ? TCollectionItem::GetDisplayName() : FFieldName;
+}
+
+void TAxisBarKx::NotifyChanged(bool AllItems) {
+    Changed(AllItems);
+}
+
+void TAxisBarKx::NotifyGridBarChanged() {
+    if (Grid() != nullptr) {
+        Grid()->AxisBarChanged(this);
+    }
+}
+
+void TAxisBarKx::RepaintGrid() {
+    if (Grid() != nullptr) {
+        Grid()->Invalidate();
+    }
+}
+
+// ---- Assign and defaults
+
+void TAxisBarKx::Assign(const TPersistent* Source) {
+    const auto* Src = dynamic_cast<const TAxisBarKx*>(Source);
+    if (Src == nullptr) {
+        TCollectionItem::Assign(Source);
+        return;
+    }
+    auto* S = const_cast<TAxisBarKx*>(Src); // effective reads may bind or make lists, as the source's own reads do
+    TCollection* Owner = Collection();
+    if (Owner != nullptr) {
+        Owner->BeginUpdate();
+    }
+    const TScopeExit EndUpdate([Owner] {
+        if (Owner != nullptr) {
+            Owner->EndUpdate();
+        }
+    });
+    RestoreDefaults();
+    SetFieldName(S->FieldName());
+    if (S->Flagged(cvColor)) {
+        SetColor(S->Color());
+    }
+    if (S->Flagged(cvFont)) {
+        SetFont(S->Font());
+    }
+    if (S->Flagged(cvImeMode)) {
+        SetImeMode(S->ImeMode());
+    }
+    if (S->Flagged(cvImeName)) {
+        SetImeName(S->ImeName());
+    }
+    if (S->Flagged(cvAlignment)) {
+        SetAlignment(S->Alignment());
+    }
+    if (S->Flagged(cvReadOnly)) {
+        SetReadOnly(S->ReadOnly());
+    }
+    FCaseInsensitiveTextSearch = S->FCaseInsensitiveTextSearch;
+    if (!FLookupParams->LookupInDataField()) {
+        FLookupParams->Assign(S->FLookupParams);
+    }
+    if (S->FLimitTextToListValuesStored) {
+        SetLimitTextToListValues(S->FLimitTextToListValues);
+    }
+    FTitle->Assign(S->FTitle);
+    FDropDownRows = S->FDropDownRows;
+    SetButtonStyle(S->ButtonStyle());
+    SetPickList(S->PickList());
+    SetPopupMenu(S->FPopupMenu);
+    if (S->Flagged(cvWordWrap)) {
+        SetWordWrap(S->WordWrap());
+    }
+    SetEndEllipsis(S->EndEllipsis());
+    SetDropDownWidth(S->FDropDownWidth);
+    if (S->Flagged(cvLookupDisplayFields)) {
+        SetLookupDisplayFields(S->LookupDisplayFields());
+    }
+    SetAutoDropDown(S->AutoDropDown());
+    SetAlwaysShowEditButton(S->AlwaysShowEditButton());
+    SetWordWrap(S->WordWrap());
+    SetKeyList(S->KeyList());
+    if (S->Flagged(cvCheckboxes)) {
+        SetCheckboxes(S->Checkboxes());
+    }
+    FIncrement = S->FIncrement;
+    SetToolTips(S->ToolTips());
+    FTag = S->FTag;
+    SetVisible(S->FVisible);
+    SetImageList(S->FImageList);
+    SetNotInKeyListIndex(S->FNotInKeyListIndex);
+    SetDblClickNextVal(S->DblClickNextVal());
+    SetDropDownSizing(S->DropDownSizing());
+    SetDropDownShowTitles(S->DropDownShowTitles());
+    OnNotInList = S->OnNotInList;
+    OnUpdateData = S->OnUpdateData;
+    FEditButton->SetOnClick(S->FEditButton->OnClick());
+    FEditButton->SetOnDown(S->FEditButton->OnDown());
+    FEditButtons->Assign(S->FEditButtons);
+    FDropDownBox->Assign(S->FDropDownBox);
+    SetDisplayFormat(S->FDisplayFormat);
+    SetEditMask(S->FEditMask);
+    SetShowImageAndText(S->FShowImageAndText);
+    SetLayout(S->Layout());
+}
+
+void TAxisBarKx::RestoreDefaults() {
+    const bool HadFont = Flagged(cvFont);
+    FTitle->RestoreDefaults();
+    FAssignedValues.Clear();
+    RefreshDefaultFont();
+    FreeAndNil(FPickList);
+    SetButtonStyle(cbsAuto);
+    NotifyChanged(HadFont);
+    FreeAndNil(FKeyList);
+}
+
+void TAxisBarKx::RefreshDefaultFont() {
+    if (Flagged(cvFont) || FFont == nullptr) {
+        return;
+    }
+    TFont* Default = DefaultFont();
+    if (Default == nullptr || Default == FFont) {
+        return;
+    }
+    TNotifyEvent Saved = FFont->OnChange;
+    FFont->OnChange = TNotifyEvent();
+    const TScopeExit Restore([&] { FFont->OnChange = Saved; });
+    FFont->Assign(Default);
+}
+
+void TAxisBarKx::FontChanged(TObject* Sender) {
+    FAssignedValues.Include(cvFont);
+    FTitle->RefreshDefaultFont();
+    NotifyChanged(false);
+}
+
+void TAxisBarKx::DropDownSpecRowChanged(TObject* Sender) {
+    NotifyChanged(false);
+}
+
+void TAxisBarKx::FillMRUAutogenItems(TObject* Sender, TStrings* Items) {
+    TField* F = Field();
+    if (F == nullptr || F->DataSet() == nullptr || !F->DataSet()->Active()) {
+        return;
+    }
+    if (IDataSetFeaturesKx* Features = FindDataSetFeaturesKx(F->DataSet())) {
+        Features->FillFieldUniqueValues(F, Items);
+    }
+}
+
+TAlignment TAxisBarKx::DefaultAlignment() const {
+    return FField != nullptr ? FField->Alignment() : taLeftJustify;
+}
+
+TColor TAxisBarKx::DefaultColor() const {
+    return Grid() != nullptr ? Grid()->Color() : clWindow;
+}
+
+TFont* TAxisBarKx::DefaultFont() {
+    return Grid() != nullptr ? Grid()->Font() : FFont;
+}
+
+bool TAxisBarKx::DefaultReadOnly() const {
+    return (Grid() != nullptr && Grid()->ReadOnly()) || (FField != nullptr && FField->ReadOnly());
+}
+
+TImeMode TAxisBarKx::DefaultImeMode() const {
+    return Grid() != nullptr ? Grid()->ImeMode() : FImeMode;
+}
+
+TImeName TAxisBarKx::DefaultImeName() const {
+    return Grid() != nullptr ? Grid()->ImeName() : FImeName;
+}
+
+TEditButtonDrawBackTimeKx TAxisBarKx::EditButtonDrawBackTime() {
+    return DefValues() != nullptr ? DefValues()->EditButtonDrawBackTime() : edbtAlwaysKx;
+}
+
+void TAxisBarKx::SetTextArea(const TRect& Value) {
+    throw Exception(u" TAxisBarKx.SetTextArea must be realized in the inherited class.");
+}
+
+// ---- binding
+
+void TAxisBarKx::BindTo(TField* Value) {
+    if (FField == Value) {
+        return;
+    }
+    FField = Value;
+    if (Value != nullptr && Grid() != nullptr) {
+        Value->FreeNotification(Grid());
+    }
+}
+
+void TAxisBarKx::SetFieldName(const String& Value) {
+    if (FFieldName == Value) {
+        return;
+    }
+    FFieldName = Value;
+    BindField();
+}
+
+TField* TAxisBarKx::Field() {
+    if (FField != nullptr) {
+        return FField;
+    }
+    TCustomDBAxisGridKx* G = Grid();
+    TDataSet* DS = G != nullptr ? G->DataLink()->DataSet() : nullptr;
+    if (FFieldName.empty() || DS == nullptr) {
+        return nullptr;
+    }
+    if (!DS->Active() && DS->DefaultFields()) {
+        return nullptr;
+    }
+    TField* Found = DS->FindField(FFieldName);
+    if (Found != nullptr) {
+        BindTo(Found);
+        FFieldName = Found->FieldName();
+        FLookupParams->UpdateLookupState();
+    }
+    return FField;
+}
+
+void TAxisBarKx::SetField(TField* Value) {
+    if (FField == Value) {
+        return;
+    }
+    BindTo(Value);
+    if (Value != nullptr) {
+        FFieldName = Value->FieldName();
+        FLookupParams->UpdateLookupState();
+    } else if (FFieldName.empty()) {
+        FLookupParams->UpdateLookupState();
+    }
+    if (!FStored) {
+        if (Value == nullptr) {
+            FFieldName.clear();
+        }
+        RestoreDefaults();
+    }
+    NotifyChanged(false);
+}
+
+void TAxisBarKx::BindField() {
+    TCustomDBAxisGridKx* G = Grid();
+    TField* Found = nullptr;
+    if (G != nullptr && G->DataLink()->DataSet() != nullptr && !G->ComponentState().Contains(csLoading) &&
+        !FFieldName.empty()) {
+        Found = G->DataLink()->DataSet()->FindField(FFieldName);
+    }
+    SetField(Found);
+}
+
+void TAxisBarKx::SetIndex(int Value) {
+    auto* Bars = dynamic_cast<TGridAxisBarsKx*>(Collection());
+    TCustomDBAxisGridKx* G = Grid();
+    if (Bars != nullptr && G != nullptr && Bars->FollowsDataSetFields() && G->DataLink()->Active()) {
+        // The dataset's field order follows the bar order.
+        TField* Target = G->DataLink()->GetFields(Value);
+        if (Target != nullptr && Field() != nullptr) {
+            Field()->SetIndex(Target->Index());
+        }
+    }
+    const int Cur = Index();
+    if (Bars != nullptr && Cur >= 0 && Cur != Value && Value >= 0 && Value < Bars->Count()) {
+        Bars->BarsListChanged(this, 2);
+    }
+    TCollectionItem::SetIndex(Value);
+}
+
+// ---- lists and plain settings
+
+int TAxisBarKx::FPickListCount() const {
+    return FPickList != nullptr ? FPickList->Count() : 0;
+}
+
+int TAxisBarKx::FKeyListCount() const {
+    return FKeyList != nullptr ? FKeyList->Count() : 0;
+}
+
+TStrings* TAxisBarKx::PickList() {
+    if (FPickList == nullptr) {
+        FPickList = New<TStringList>();
+    }
+    return FPickList;
+}
+
+void TAxisBarKx::SetPickList(TStrings* Value) {
+    if (Value == nullptr) {
+        FreeAndNil(FPickList);
+        return;
+    }
+    PickList()->Assign(Value);
+}
+
+TStrings* TAxisBarKx::KeyList() {
+    if (FKeyList == nullptr) {
+        FKeyList = New<TStringList>();
+        FKeyList->SetCaseSensitive(true);
+    }
+    return FKeyList;
+}
+
+void TAxisBarKx::SetKeyList(TStrings* Value) {
+    if (Value == nullptr) {
+        FreeAndNil(FKeyList);
+        return;
+    }
+    KeyList()->Assign(Value);
+    RepaintGrid();
+}
+
+void TAxisBarKx::SetNotInKeyListIndex(int Value) {
+    if (FNotInKeyListIndex != Value) {
+        FNotInKeyListIndex = Value;
+        RepaintGrid();
+    }
+}
+
+void TAxisBarKx::SetImageList(TImageList* Value) {
+    FImageList = Value;
+    if (Value != nullptr && Grid() != nullptr) {
+        Value->FreeNotification(Grid());
+    }
+    RepaintGrid();
+}
+
+void TAxisBarKx::SetPopupMenu(TPopupMenu* Value) {
+    if (FPopupMenu == Value) {
+        return;
+    }
+    FPopupMenu = Value;
+    if (Value != nullptr && Grid() != nullptr) {
+        Value->FreeNotification(Grid());
+    }
+}
+
+void TAxisBarKx::SetVisible(bool Value) {
+    if (FVisible != Value) {
+        FVisible = Value;
+        NotifyChanged(true);
+    }
+}
+
+void TAxisBarKx::SetShowImageAndText(bool Value) {
+    if (FShowImageAndText != Value) {
+        FShowImageAndText = Value;
+        NotifyChanged(false);
+    }
+}
+
+void TAxisBarKx::SetDropDownWidth(int Value) {
+    if (FDropDownWidth != Value) {
+        FDropDownWidth = Value;
+        NotifyChanged(false);
+    }
+}
+
+void TAxisBarKx::SetDisplayFormat(const String& Value) {
+    if (FDisplayFormat != Value) {
+        FDisplayFormat = Value;
+        NotifyChanged(false);
+    }
+}
+
+void TAxisBarKx::SetEditMask(const String& Value) {
+    if (FEditMask != Value) {
+        FEditMask = Value;
+        NotifyChanged(false);
+    }
+}
+
+TCellButtonStyleKx TAxisBarKx::ButtonStyle() const {
+    return FEditButton->AxisBarButtonStyle();
+}
+
+void TAxisBarKx::SetButtonStyle(TCellButtonStyleKx Value) {
+    FEditButton->SetAxisBarButtonStyle(Value);
+}
+
+void TAxisBarKx::SetTitle(const TAxisBarTitleKx* Value) {
+    FTitle->Assign(Value);
+}
+
+void TAxisBarKx::SetLookupParams(const TDBLookupDataKx* Value) {
+    FLookupParams->Assign(Value);
+}
+
+void TAxisBarKx::SetDropDownBox(const TColumnDropDownBoxKx* Value) {
+    FDropDownBox->Assign(Value);
+}
+
+void TAxisBarKx::SetEditButtons(const TAxisBarEditButtonsKx* Value) {
+    FEditButtons->Assign(Value);
+}
+
+TCustomDBAxisGridKx* TAxisBarKx::DataList() {
+    if (FDataList == nullptr && PopupDataGridFactoryKx()) {
+        FDataList = PopupDataGridFactoryKx()();
+        if (FDataList != nullptr) {
+            FDataList->SetName(u"DropDownBox");
+            FDataList->SetAxisBarOwner(FDropDownBox);
+        }
+    }
+    return FDataList;
+}
+
+// ---- values
+
+TAxisBarKxType TAxisBarKx::GetBarType() {
+    if (Checkboxes()) {
+        return ctCheckboxes;
+    }
+    if (FLookupParams->LookupIsSetUp()) {
+        return ctLookupField;
+    }
+    if (FDropDownBox->ListSource() != nullptr) {
+        return ctDataList;
+    }
+    TField* F = Field();
+    auto* Blob = dynamic_cast<TBlobField*>(F);
+    if (Blob != nullptr && Blob->IsBlob() && Blob->BlobType() == ftGraphic && Grid() != nullptr &&
+        Grid()->DrawGraphicData()) {
+        return ctGraphicData;
+    }
+    if (FPickListCount() > 0 && FKeyListCount() == 0) {
+        return ctPickList;
+    }
+    if (FImageList != nullptr && !FShowImageAndText) {
+        return ctKeyImageList;
+    }
+    if (FKeyListCount() > 0 && FPickListCount() > 0) {
+        return ctKeyPickList;
+    }
+    return ctCommon;
+}
+
+String TAxisBarKx::DisplayText() {
+    TField* F = Field();
+    if (F == nullptr) {
+        return String();
+    }
+    TAxisBarKxType T = GetBarType();
+    if (T == ctKeyPickList) {
+        int I = FKeyList->IndexOf(F->Text());
+        if (I < 0) {
+            I = FNotInKeyListIndex;
+        }
+        return I >= 0 && I < FPickList->Count() ? FPickList->Strings(I) : String();
+    }
+    if (T == ctLookupField && FLookupParams->LookupActive() && !FLookupParams->LookupInDataField()) {
+        TDataSet* DS = F->DataSet();
+        Variant Key = FieldsArrayValue(*DS, FieldsArrayByNames(*DS, nullptr, FLookupParams->KeyFieldNames()));
+        Variant V = FLookupParams->LookupDataSet()->Lookup(FLookupParams->LookupKeyFieldNames(), Key,
+                                                           FLookupParams->LookupDisplayFieldName());
+        return V.IsNull() || V.IsEmpty() ? String() : V.AsString();
+    }
+    return F->DisplayText();
+}
+
+bool TAxisBarKx::CanModify(bool TryEdit) {
+    TCustomDBAxisGridKx* G = Grid();
+    if (G == nullptr || G->ReadOnly() || !G->DataLink()->Active() || G->DataLink()->ReadOnly() || ReadOnly()) {
+        return false;
+    }
+    TDataSet* DS = G->DataLink()->DataSet();
+    if (FLookupParams->LookupActive()) {
+        if (!FieldsArrayCanModify(FieldsArrayByNames(*DS, G, FLookupParams->KeyFieldNames()))) {
+            return false;
+        }
+    } else {
+        TField* F = Field();
+        if (F == nullptr || !F->CanModify() || IsFieldReadOnlyForEdit(F)) {
+            return false;
+        }
+    }
+    if (TryEdit) {
+        if (!G->DataLink()->Edit()) {
+            return false;
+        }
+        G->DataLink()->Modified();
+    }
+    return true;
+}
+
+void TAxisBarKx::StoreCellValue(const String& Text, const Variant& Value, bool UseText) {
+    TAxisGridDataLinkKx* Link = Grid() != nullptr ? Grid()->DataLink() : nullptr;
+    const bool WasInUpdate = Link != nullptr && Link->InUpdateData();
+    if (Link != nullptr) {
+        Link->SetInUpdateData(true);
+    }
+    const TScopeExit Restore([Link, WasInUpdate] {
+        if (Link != nullptr) {
+            Link->SetInUpdateData(WasInUpdate);
+        }
+    });
+    String T = Text;
+    Variant V = Value;
+    bool UT = UseText;
+    bool Handled = false;
+    if (OnUpdateData) {
+        OnUpdateData(this, T, V, UT, Handled);
+    }
+    if (!Handled) {
+        WriteFieldValue(T, V, UT);
+    }
+}
+
+void TAxisBarKx::WriteFieldValue(const String& Text, const Variant& Value, bool UseText) {
+    TField* F = Field();
+    if (FLookupParams->LookupActive() && Grid() != nullptr && Grid()->DataLink()->DataSet() != nullptr) {
+        AssignFieldsValue(*Grid()->DataLink()->DataSet(), FLookupParams->KeyFieldNames(), Value);
+        return;
+    }
+    if (F == nullptr) {
+        return;
+    }
+    if (UseText) {
+        F->SetText(Text);
+    } else {
+        F->SetValue(Value);
+    }
+}
+
+void TAxisBarKx::SetValueAsText(const String& Text) {
+    StoreCellValue(Text, Variant(Text), true);
+}
+
+void TAxisBarKx::SetValueAsVariant(const Variant& Value) {
+    StoreCellValue(Value.IsNull() || Value.IsEmpty() ? String() : Value.AsString(), Value, false);
+}
+
+int TAxisBarKx::LocatePickList(const String& Text) {
+    if (FPickList == nullptr) {
+        return -1;
+    }
+    for (int I = 0; I < FPickList->Count(); ++I) {
+        const String& Item = FPickList->Strings(I);
+        if (FCaseInsensitiveTextSearch ? AnsiSameText(Item, Text) : Item == Text) {
+            return I;
+        }
+    }
+    return -1;
+}
+
+TDataSet* TAxisBarKx::ColumnLookupListDataSet() {
+    if (FLookupParams->LookupDataSet() != nullptr) {
+        return FLookupParams->LookupDataSet();
+    }
+    TDataSource* Src = FDropDownBox->ListSource();
+    return Src != nullptr ? Src->DataSet() : nullptr;
+}
+
+} // namespace kx

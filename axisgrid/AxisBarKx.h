@@ -1,0 +1,377 @@
+// AxisBarKx.h: TAxisBarKx, one column (or row) of an axis grid bound to a field of the grid's
+// dataset, TBaseColumnKx, the column base of the data grid, and their collections
+// TGridAxisBarsKx and TBaseColumnsKx.
+//
+// Most visual settings are held twice: the bar's own value and a default taken from the grid,
+// the grid's bar default values or the field. AssignedValues records which settings the bar
+// holds; a read answers the own value only while its flag is set, so a bar follows later grid
+// changes until it is given a value of its own.
+// Stored bars are the user's or the form's; the grid makes unstored bars for the dataset's fields.
+// The collection's State is derived, never kept: customized exactly when its first bar is stored.
+// The bar owns everything it creates (title, buttons, lists, lookup binding, drop-down box, pop-up
+// grid); it never owns its field, image list or pop-up menu.
+#pragma once
+
+#include "axisgrid/AxisBarPartsKx.h"
+#include "axisgrid/AxisGridTypesKx.h"
+#include "axisgrid/Forward.h"
+#include "gridbase/MemTableIntfKx.h"
+#include "platform/classes/Collection.h"
+#include "platform/rtl/Event.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <memory>
+
+namespace kx {
+
+class TDynVarsKx;
+class TField;
+class TFont;
+class TImageList;
+class TPopupMenu;
+class TSpecRowKx;
+class TStringList;
+class TStrings;
+
+using TNotInListEventKx = TEvent<void(TObject* Sender, const String& NewText, bool& RecheckInList)>;
+using TColCellUpdateDataEventKx =
+    TEvent<void(TObject* Sender, String& Text, Variant& Value, bool& UseText, bool& Handled)>;
+
+class TAxisBarKx : public TCollectionItem, public IEditButtonsOwnerKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TAxisBarKx();
+    ~TAxisBarKx() override;
+    using TCollectionItem::Create;
+    void Create(TCollection* Collection) override;
+    void Destroy() override;
+    // From a bar: its field name, flagged settings and list settings (effective values of the
+    // ones named in the class's docs become flagged here). Anything else raises the platform's
+    // assign error.
+    void Assign(const TPersistent* Source) override;
+
+    TCustomDBAxisGridKx* Grid() const;
+    // "Column_" + index + "_" + field name.
+    String Name() const;
+    TAxisBarKxValues AssignedValues() const { return FAssignedValues; }
+    void SetAssignedValues(TAxisBarKxValues Value) { FAssignedValues = Value; }
+    bool Stored() const { return FStored; }
+
+    // ---- settings with defaults
+    TColor Color() const;
+    void SetColor(TColor Value);
+    TFont* Font();
+    void SetFont(const TFont* Value);
+    TAlignment Alignment() const;
+    virtual void SetAlignment(TAlignment Value);
+    bool ReadOnly() const;
+    virtual void SetReadOnly(bool Value);
+    TImeMode ImeMode() const;
+    virtual void SetImeMode(TImeMode Value);
+    TImeName ImeName() const;
+    virtual void SetImeName(const TImeName& Value);
+    bool WordWrap() const;
+    virtual void SetWordWrap(bool Value);
+    String LookupDisplayFields() const;
+    virtual void SetLookupDisplayFields(const String& Value);
+    bool Checkboxes() const;
+    void SetCheckboxes(bool Value);
+    bool AlwaysShowEditButton() const;
+    void SetAlwaysShowEditButton(bool Value);
+    bool EndEllipsis() const;
+    void SetEndEllipsis(bool Value);
+    TTextLayout Layout() const;
+    void SetLayout(TTextLayout Value);
+    bool HighlightRequired() const;
+    virtual void SetHighlightRequired(bool Value);
+    TBiDiMode BiDiMode() const;
+    void SetBiDiMode(TBiDiMode Value);
+    bool AutoDropDown() const;
+    void SetAutoDropDown(bool Value);
+    bool DblClickNextVal() const;
+    void SetDblClickNextVal(bool Value);
+    bool ToolTips() const;
+    void SetToolTips(bool Value);
+    bool DropDownSizing() const;
+    void SetDropDownSizing(bool Value);
+    bool DropDownShowTitles() const;
+    void SetDropDownShowTitles(bool Value);
+    bool TextEditing() const;
+    void SetTextEditing(bool Value);
+    bool LimitTextToListValues() const;
+    void SetLimitTextToListValues(bool Value);
+    bool LimitTextToListValuesStored() const { return FLimitTextToListValuesStored; }
+    void SetLimitTextToListValuesStored(bool Value);
+
+    // ---- binding
+    const String& FieldName() const { return FFieldName; }
+    void SetFieldName(const String& Value);
+    // Binds lazily by name on the first read after the dataset opened.
+    virtual TField* Field();
+    virtual void SetField(TField* Value);
+    virtual void BindField();
+    // The field the bar holds now, without binding.
+    TField* BoundField() const { return FField; }
+    // Drops the field reference without a change notice (the field is being destroyed).
+    void ForgetField() { FField = nullptr; }
+    void SetIndex(int Value) override;
+
+    // ---- lists and plain settings
+    // Made empty on first read.
+    TStrings* PickList();
+    void SetPickList(TStrings* Value);
+    TStrings* KeyList();
+    void SetKeyList(TStrings* Value);
+    bool HasPickList() const { return FPickList && FPickListCount() > 0; }
+    bool HasKeyList() const { return FKeyList && FKeyListCount() > 0; }
+    bool PickListMade() const { return FPickList != nullptr; }
+    bool KeyListMade() const { return FKeyList != nullptr; }
+    int NotInKeyListIndex() const { return FNotInKeyListIndex; }
+    void SetNotInKeyListIndex(int Value);
+    TImageList* ImageList() const { return FImageList; }
+    void SetImageList(TImageList* Value);
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* Value);
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+    bool ShowImageAndText() const { return FShowImageAndText; }
+    void SetShowImageAndText(bool Value);
+    int DropDownWidth() const { return FDropDownWidth; }
+    void SetDropDownWidth(int Value);
+    const String& DisplayFormat() const { return FDisplayFormat; }
+    void SetDisplayFormat(const String& Value);
+    const String& EditMask() const { return FEditMask; }
+    void SetEditMask(const String& Value);
+    double Increment() const { return FIncrement; }
+    void SetIncrement(double Value) { FIncrement = Value; }
+    int DropDownRows() const { return FDropDownRows; }
+    void SetDropDownRows(int Value) { FDropDownRows = Value; }
+    int Tag() const { return FTag; }
+    void SetTag(int Value) { FTag = Value; }
+    bool CaseInsensitiveTextSearch() const { return FCaseInsensitiveTextSearch; }
+    void SetCaseInsensitiveTextSearch(bool Value) { FCaseInsensitiveTextSearch = Value; }
+    bool CellDataIsLink() const { return FCellDataIsLink; }
+    void SetCellDataIsLink(bool Value) { FCellDataIsLink = Value; }
+    TCellButtonStyleKx ButtonStyle() const;
+    void SetButtonStyle(TCellButtonStyleKx Value);
+
+    // ---- owned parts
+    TAxisBarTitleKx* Title() const { return FTitle; }
+    void SetTitle(const TAxisBarTitleKx* Value);
+    TDBLookupDataKx* LookupParams() const { return FLookupParams; }
+    void SetLookupParams(const TDBLookupDataKx* Value);
+    TColumnDropDownBoxKx* DropDownBox() const { return FDropDownBox; }
+    void SetDropDownBox(const TColumnDropDownBoxKx* Value);
+    TSpecRowKx* DropDownSpecRow() const { return FDropDownSpecRow; }
+    TAxisBarMainEditButtonKx* EditButton() const { return FEditButton; }
+    TAxisBarEditButtonsKx* EditButtons() const { return FEditButtons; }
+    void SetEditButtons(const TAxisBarEditButtonsKx* Value);
+    TCellButtonsKx* CellButtons() const { return FCellButtons; }
+    TDynVarsKx* DynProps() const { return FDynProps; }
+    // The pop-up data grid of the drop-down list, made on first use by the installed factory
+    // (nullptr while none is installed).
+    TCustomDBAxisGridKx* DataList();
+    TCustomDBAxisGridKx* DataListIfMade() const { return FDataList; }
+    TAxisColCellParamsKx* CheckModifyColCellParams() const { return FCheckModifyColCellParams; }
+
+    // ---- values
+    virtual TAxisBarKxType GetBarType();
+    virtual String DisplayText();
+    // Whether the cell may be changed; with TryEdit the dataset is put into edit state.
+    bool CanModify(bool TryEdit);
+    // The one value writer: OnUpdateData may take it over; else the lookup key fields, the key
+    // of a key list or the field get the value.
+    void StoreCellValue(const String& Text, const Variant& Value, bool UseText);
+    void SetValueAsText(const String& Text);
+    void SetValueAsVariant(const Variant& Value);
+    // Index of Text in the pick list (case as CaseInsensitiveTextSearch says), -1 when absent.
+    int LocatePickList(const String& Text);
+    // The lookup list dataset: the lookup binding's, else the drop-down box's list dataset.
+    TDataSet* ColumnLookupListDataSet();
+    // Copies the default font in, unless the bar holds its own (cvFont).
+    void RefreshDefaultFont();
+    virtual void RestoreDefaults();
+    // The generated items of the bar's recently-used list: the field's values from the
+    // dataset-features object registered for the dataset's class; nothing without one.
+    virtual void FillMRUAutogenItems(TObject* Sender, TStrings* Items);
+    virtual void FieldValueChanged(TField* Field) {}
+    virtual bool IsNotStored() const { return !FStored; }
+    virtual void NotifyChanged(bool AllItems);
+    virtual TEditButtonDrawBackTimeKx EditButtonDrawBackTime();
+    TEditButtonDrawBackTimeKx DefaultDrawBackTime() override { return EditButtonDrawBackTime(); }
+    virtual void SetTextArea(const TRect& Value);
+
+    // ---- defaults while a setting is not flagged
+    virtual TAlignment DefaultAlignment() const;
+    virtual TColor DefaultColor() const;
+    virtual TFont* DefaultFont();
+    virtual bool DefaultReadOnly() const;
+    virtual TImeMode DefaultImeMode() const;
+    virtual TImeName DefaultImeName() const;
+
+    // ---- stored tests of the published settings
+    bool IsColorStored() const;
+    bool IsFontStored() const { return FAssignedValues.Contains(cvFont); }
+    bool IsAlignmentStored() const;
+    bool IsReadOnlyStored() const;
+    bool IsWordWrapStored() const { return FAssignedValues.Contains(cvWordWrap); }
+    bool IsCheckboxesStored() const { return FAssignedValues.Contains(cvCheckboxes); }
+    bool IsEndEllipsisStored() const;
+    bool IsToolTipsStored() const;
+    bool IsLayoutStored() const;
+    bool IsTextEditingStored() const;
+    bool IsPickListStored() const { return FPickList != nullptr && FPickListCount() > 0; }
+    bool IsKeyListStored() const { return FKeyList != nullptr && FKeyListCount() > 0; }
+
+    TNotInListEventKx OnNotInList;
+    TColCellUpdateDataEventKx OnUpdateData;
+
+protected:
+    virtual TAxisBarTitleKx* NewTitle();
+    virtual TAxisBarMainEditButtonKx* NewMainEditButton();
+    virtual TAxisBarEditButtonsKx* NewEditButtons();
+    virtual TCellButtonsKx* NewCellButtons();
+    virtual TDBLookupDataKx* NewLookupParams();
+    virtual void FontChanged(TObject* Sender);
+    virtual void NotifyGridBarChanged();
+    virtual void DropDownSpecRowChanged(TObject* Sender);
+    String GetDisplayName() const override;
+
+private:
+    friend class TGridAxisBarsKx;
+
+    void CreateParts(TCollection* Collection);
+    bool Flagged(TAxisBarKxValue Value) const { return FAssignedValues.Contains(Value); }
+    TAxisBarDefValuesKx* DefValues() const;
+    // The bool settings that store and flag, signalling only when Signal is set.
+    void StoreFlagged(bool& Own, bool Value, TAxisBarKxValue Flag, bool CurrentValue, bool Signal);
+    void SubPartChanged(TObject* Sender) { NotifyChanged(false); }
+    void RepaintGrid();
+    void BindTo(TField* Value);
+    int FPickListCount() const;
+    int FKeyListCount() const;
+    void WriteFieldValue(const String& Text, const Variant& Value, bool UseText);
+
+    TAxisBarKxValues FAssignedValues;
+    TAlignment FAlignment = taLeftJustify;
+    TBiDiMode FBiDiMode = bdLeftToRight;
+    TCellButtonStyleKx FButtonStyle = cbsAuto;
+    bool FCaseInsensitiveTextSearch = true;
+    bool FCheckboxes = false;
+    TColor FColor = clWindow;
+    bool FDblClickNextVal = false;
+    String FDisplayFormat;
+    TColumnDropDownBoxKx* FDropDownBox = nullptr; // owned
+    int FDropDownRows = 7;
+    bool FDropDownShowTitles = false;
+    bool FDropDownSizing = false;
+    TSpecRowKx* FDropDownSpecRow = nullptr;          // owned
+    TDynVarsKx* FDynProps = nullptr;                 // owned
+    TAxisBarMainEditButtonKx* FEditButton = nullptr; // owned
+    TAxisBarEditButtonsKx* FEditButtons = nullptr;   // owned
+    TCellButtonsKx* FCellButtons = nullptr;          // owned
+    String FEditMask;
+    String FFieldName;
+    TFont* FFont = nullptr; // owned
+    bool FHighlightRequired = false;
+    TImageList* FImageList = nullptr; // not owned; free-notified through the grid
+    double FIncrement = 1.0;
+    TImeMode FImeMode = imDontCare;
+    TImeName FImeName;
+    TStringList* FKeyList = nullptr; // owned; made on first read
+    TTextLayout FLayout = tlTop;
+    bool FLimitTextToListValues = false;
+    bool FLimitTextToListValuesStored = false;
+    TDBLookupDataKx* FLookupParams = nullptr; // owned
+    int FNotInKeyListIndex = -1;
+    TStringList* FPickList = nullptr; // owned; made on first read
+    TPopupMenu* FPopupMenu = nullptr; // not owned
+    bool FReadonly = false;
+    bool FShowImageAndText = false;
+    bool FStored = true;
+    int FTag = 0;
+    bool FTextEditing = true;
+    TAxisBarTitleKx* FTitle = nullptr; // owned
+    bool FToolTips = false;
+    bool FVisible = true;
+    bool FCellDataIsLink = false;
+    bool FAlwaysShowEditButton = false;
+    bool FAutoDropDown = false;
+    TAxisColCellParamsKx* FCheckModifyColCellParams = nullptr; // owned; only inside a grid
+    TCustomDBAxisGridKx* FDataList = nullptr;                  // owned; made on first use
+    int FDropDownWidth = 0;
+    bool FEndEllipsis = false;
+    String FLookupDisplayFields;
+    bool FWordWrap = false;
+    TField* FField = nullptr; // not owned; cleared by the grid when the field goes
+};
+
+// The column base of the data grid: the width settings come from the data grid's column.
+class TBaseColumnKx : public TAxisBarKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    // Raise the platform's abstract error until a descendant supplies them.
+    virtual bool AutoFitColWidth() const;
+    virtual int Width() const;
+    virtual int MinWidth() const;
+    virtual int MaxWidth() const;
+    virtual void SetAutoFitColWidth(bool Value);
+    virtual void SetMaxWidth(int Value);
+    virtual void SetMinWidth(int Value);
+    virtual void SetWidth(int Value);
+};
+
+class TGridAxisBarsKx : public TCollection {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    using TCollection::Create;
+    virtual void Create(TCustomDBAxisGridKx* AGrid, const TClassRef& ColumnClass);
+
+    TCustomDBAxisGridKx* Grid() const { return FGrid; }
+    TAxisBarKx* Add();
+    // Raises the platform's list index error out of range.
+    TAxisBarKx* GetAxisBar(int Index) const;
+    TAxisBarKx* AddUnstored();
+    TDBGridBarsState State() const;
+    void SetState(TDBGridBarsState Value);
+    void RebuildBars() { AddAllBars(true); }
+    // One stored bar per dataset field (hidden ones too), in field order.
+    void AddAllBars(bool ClearFirst);
+    // Compares Name exactly.
+    TAxisBarKx* FindBarByName(const String& ColumnName) const;
+    bool CheckItemInList(const TObject* AxisBar) const;
+    void Assign(const TPersistent* Source) override;
+    TPersistent* GetOwner() const override;
+
+    virtual bool KeepsOneBar() { return true; }
+    virtual bool FollowsDataSetFields() { return State() == csDefault; }
+    // Kind: 0 added, 1 removed, 2 moved.
+    virtual void BarsListChanged(TAxisBarKx* Bar, int Kind) {}
+    virtual void ActiveChanged();
+
+protected:
+    // A bar's change has no effect here; the data grid's columns relayout.
+    void Update(TCollectionItem* Item) override {}
+    void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
+
+private:
+    TCustomDBAxisGridKx* FGrid = nullptr; // the owner; may be nullptr
+};
+
+class TBaseColumnsKx : public TGridAxisBarsKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TBaseColumnKx* GetColumn(int Index) const { return static_cast<TBaseColumnKx*>(GetAxisBar(Index)); }
+};
+
+} // namespace kx

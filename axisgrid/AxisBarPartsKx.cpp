@@ -1,0 +1,502 @@
+#include "axisgrid/AxisBarPartsKx.h"
+
+#include "axisgrid/AxisBarKx.h"
+#include "axisgrid/DBAxisGridKx.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/db/DataLink.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/ScopeExit.h"
+
+namespace kx {
+
+// ---- TAxisBarDefValuesKx
+
+const TClassRef& TAxisBarDefValuesKx::StaticClass() {
+    static const TClassRef Ref =
+        TClassBuilder<TAxisBarDefValuesKx>(u"TAxisBarDefValuesKx", &TPersistent::StaticClass())
+            .BoolProp(u"AlwaysShowEditButton", &TAxisBarDefValuesKx::AlwaysShowEditButton,
+                      &TAxisBarDefValuesKx::SetAlwaysShowEditButton)
+            .Default(false)
+            .BoolProp(u"AutoDropDown", &TAxisBarDefValuesKx::AutoDropDown, &TAxisBarDefValuesKx::SetAutoDropDown)
+            .Default(false)
+            .BoolProp(u"DblClickNextVal", &TAxisBarDefValuesKx::DblClickNextVal,
+                      &TAxisBarDefValuesKx::SetDblClickNextVal)
+            .Default(false)
+            .BoolProp(u"DropDownShowTitles", &TAxisBarDefValuesKx::DropDownShowTitles,
+                      &TAxisBarDefValuesKx::SetDropDownShowTitles)
+            .Default(false)
+            .BoolProp(u"DropDownSizing", &TAxisBarDefValuesKx::DropDownSizing, &TAxisBarDefValuesKx::SetDropDownSizing)
+            .Default(false)
+            .BoolProp(u"EndEllipsis", &TAxisBarDefValuesKx::EndEllipsis, &TAxisBarDefValuesKx::SetEndEllipsis)
+            .Default(false)
+            .BoolProp(u"HighlightRequired", &TAxisBarDefValuesKx::HighlightRequired,
+                      &TAxisBarDefValuesKx::SetHighlightRequired)
+            .Default(false)
+            .EnumProp(u"Layout", &TAxisBarDefValuesKx::Layout, &TAxisBarDefValuesKx::SetLayout,
+                      {u"tlTop", u"tlCenter", u"tlBottom"})
+            .Default(tlTop)
+            .BoolProp(u"ToolTips", &TAxisBarDefValuesKx::ToolTips, &TAxisBarDefValuesKx::SetToolTips)
+            .Default(false)
+            .Build();
+    return Ref;
+}
+
+void TAxisBarDefValuesKx::Create(TCustomDBAxisGridKx* AGrid) {
+    TPersistent::Create();
+    FGrid = AGrid;
+}
+
+void TAxisBarDefValuesKx::Assign(const TPersistent* Source) {
+    const auto* Src = dynamic_cast<const TAxisBarDefValuesKx*>(Source);
+    if (Src == nullptr) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    FAlwaysShowEditButton = Src->FAlwaysShowEditButton;
+    FAutoDropDown = Src->FAutoDropDown;
+    FDblClickNextVal = Src->FDblClickNextVal;
+    FDropDownShowTitles = Src->FDropDownShowTitles;
+    FDropDownSizing = Src->FDropDownSizing;
+    FEndEllipsis = Src->FEndEllipsis;
+    FHighlightRequired = Src->FHighlightRequired;
+    FLayout = Src->FLayout;
+    FToolTips = Src->FToolTips;
+    FEditButtonDrawBackTime = Src->FEditButtonDrawBackTime;
+    Changed();
+}
+
+TPersistent* TAxisBarDefValuesKx::GetOwner() const {
+    return FGrid;
+}
+
+void TAxisBarDefValuesKx::SetLayout(TTextLayout Value) {
+    if (FLayout != Value) {
+        FLayout = Value;
+        Changed();
+    }
+}
+
+void TAxisBarDefValuesKx::SetEditButtonDrawBackTime(TEditButtonDrawBackTimeKx Value) {
+    if (FEditButtonDrawBackTime != Value) {
+        FEditButtonDrawBackTime = Value;
+        Changed();
+    }
+}
+
+void TAxisBarDefValuesKx::Store(bool& Field, bool Value) {
+    if (Field != Value) {
+        Field = Value;
+        Changed();
+    }
+}
+
+// The bars read these on demand, so a repaint shows a change.
+void TAxisBarDefValuesKx::Changed() {
+    if (FGrid != nullptr) {
+        FGrid->Invalidate();
+    }
+}
+
+// ---- TAxisBarTitleKx
+
+const TClassRef& TAxisBarTitleKx::StaticClass() {
+    static const TClassRef Ref =
+        TClassBuilder<TAxisBarTitleKx>(u"TAxisBarTitleKx", &TPersistent::StaticClass())
+            .StrProp(u"Caption", &TAxisBarTitleKx::Caption, &TAxisBarTitleKx::SetCaption)
+            .Stored(&TAxisBarTitleKx::IsCaptionStored)
+            .ClassProp<TFont>(
+                u"Font", [](const TAxisBarTitleKx* T) { return const_cast<TAxisBarTitleKx*>(T)->Font(); },
+                &TAxisBarTitleKx::SetFont)
+            .Stored(&TAxisBarTitleKx::IsFontStored)
+            .Build();
+    return Ref;
+}
+
+TAxisBarTitleKx::TAxisBarTitleKx() = default;
+TAxisBarTitleKx::~TAxisBarTitleKx() = default;
+
+void TAxisBarTitleKx::Create(TAxisBarKx* ABar) {
+    TPersistent::Create();
+    FBar = ABar;
+    FFont.reset(New<TFont>());
+    RefreshDefaultFont();
+    FFont->OnChange = TNotifyEvent(this, &TAxisBarTitleKx::FontChanged);
+}
+
+void TAxisBarTitleKx::Destroy() {
+    FFont.reset();
+    TPersistent::Destroy();
+}
+
+TPersistent* TAxisBarTitleKx::GetOwner() const {
+    return FBar;
+}
+
+bool TAxisBarTitleKx::Flagged(TAxisBarKxValue Value) const {
+    return FBar != nullptr && FBar->AssignedValues().Contains(Value);
+}
+
+void TAxisBarTitleKx::Flag(TAxisBarKxValue Value) {
+    if (FBar != nullptr) {
+        FBar->SetAssignedValues(FBar->AssignedValues() | Value);
+    }
+}
+
+void TAxisBarTitleKx::Assign(const TPersistent* Source) {
+    const auto* Src = dynamic_cast<const TAxisBarTitleKx*>(Source);
+    if (Src == nullptr) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    if (Src->Flagged(cvTitleCaption)) {
+        SetCaption(Src->Caption());
+    }
+    if (Src->Flagged(cvTitleFont)) {
+        SetFont(Src->FFont.get());
+    }
+}
+
+String TAxisBarTitleKx::DefaultCaption() const {
+    if (FBar == nullptr) {
+        return String();
+    }
+    TField* Field = FBar->BoundField();
+    return Field != nullptr ? Field->DisplayName() : FBar->FieldName();
+}
+
+String TAxisBarTitleKx::Caption() const {
+    return Flagged(cvTitleCaption) ? FCaption : DefaultCaption();
+}
+
+void TAxisBarTitleKx::SetCaption(const String& Value) {
+    if (Flagged(cvTitleCaption) && FCaption == Value) {
+        return;
+    }
+    FCaption = Value;
+    Flag(cvTitleCaption);
+    if (FBar != nullptr) {
+        FBar->NotifyChanged(false);
+    }
+}
+
+bool TAxisBarTitleKx::IsCaptionStored() const {
+    return Flagged(cvTitleCaption);
+}
+
+TFont* TAxisBarTitleKx::DefaultFont() const {
+    if (FBar != nullptr && FBar->Grid() != nullptr) {
+        return FBar->Grid()->Font();
+    }
+    return FFont.get();
+}
+
+TFont* TAxisBarTitleKx::Font() {
+    if (!Flagged(cvTitleFont)) {
+        RefreshDefaultFont();
+    }
+    return FFont.get();
+}
+
+void TAxisBarTitleKx::SetFont(const TFont* Value) {
+    FFont->Assign(Value);
+    Flag(cvTitleFont);
+}
+
+bool TAxisBarTitleKx::IsFontStored() const {
+    return Flagged(cvTitleFont);
+}
+
+void TAxisBarTitleKx::RefreshDefaultFont() {
+    if (Flagged(cvTitleFont)) {
+        return;
+    }
+    TFont* Default = DefaultFont();
+    if (Default == nullptr || Default == FFont.get()) {
+        return;
+    }
+    TNotifyEvent Saved = FFont->OnChange;
+    FFont->OnChange = TNotifyEvent();
+    const TScopeExit Restore([&] { FFont->OnChange = Saved; });
+    FFont->Assign(Default);
+}
+
+void TAxisBarTitleKx::RestoreDefaults() {
+    if (FBar != nullptr) {
+        TAxisBarKxValues Values = FBar->AssignedValues();
+        for (TAxisBarKxValue V : {cvTitleColor, cvTitleCaption, cvTitleAlignment, cvTitleFont, cvTitleButton,
+                                  cvTitleEndEllipsis, cvTitleToolTips, cvTitleOrientation}) {
+            Values.Exclude(V);
+        }
+        FBar->SetAssignedValues(Values);
+    }
+    FCaption.clear();
+    RefreshDefaultFont();
+}
+
+void TAxisBarTitleKx::FontChanged(TObject* Sender) {
+    Flag(cvTitleFont);
+    if (FBar != nullptr) {
+        FBar->NotifyChanged(false);
+    }
+}
+
+// ---- edit buttons
+
+const TClassRef& TAxisBarEditButtonKx::StaticClass() {
+    static const TClassRef Ref =
+        MakeClassRef<TAxisBarEditButtonKx>(u"TAxisBarEditButtonKx", &TEditButtonKx::StaticClass());
+    return Ref;
+}
+
+const TClassRef& TAxisBarVisibleEditButtonKx::StaticClass() {
+    static const TClassRef Ref =
+        TClassBuilder<TAxisBarVisibleEditButtonKx>(u"TAxisBarVisibleEditButtonKx", &TAxisBarEditButtonKx::StaticClass())
+            .BoolProp(u"Visible", &TEditButtonKx::Visible, &TEditButtonKx::SetVisible)
+            .Default(true)
+            .Build();
+    return Ref;
+}
+
+void TAxisBarVisibleEditButtonKx::Create(TCollection* Collection) {
+    TAxisBarEditButtonKx::Create(Collection);
+    SetVisible(true);
+}
+
+const TClassRef& TAxisBarMainEditButtonKx::StaticClass() {
+    static const TClassRef Ref =
+        MakeClassRef<TAxisBarMainEditButtonKx>(u"TAxisBarMainEditButtonKx", &TAxisBarEditButtonKx::StaticClass());
+    return Ref;
+}
+
+void TAxisBarMainEditButtonKx::Create(TAxisBarKx* ABar) {
+    TAxisBarEditButtonKx::Create(static_cast<TWinControl*>(nullptr));
+    FBar = ABar;
+}
+
+void TAxisBarMainEditButtonKx::Assign(const TPersistent* Source) {
+    TAxisBarEditButtonKx::Assign(Source);
+    if (const auto* Src = dynamic_cast<const TAxisBarMainEditButtonKx*>(Source)) {
+        FAxisBarButtonStyle = Src->FAxisBarButtonStyle;
+    }
+}
+
+void TAxisBarMainEditButtonKx::SetAxisBarButtonStyle(TCellButtonStyleKx Value) {
+    if (FAxisBarButtonStyle != Value) {
+        FAxisBarButtonStyle = Value;
+        OnChanged(this);
+    }
+}
+
+const TClassRef& TAxisBarEditButtonsKx::StaticClass() {
+    static const TClassRef Ref =
+        MakeClassRef<TAxisBarEditButtonsKx>(u"TAxisBarEditButtonsKx", &TEditButtonsKx::StaticClass());
+    return Ref;
+}
+
+// ---- cell buttons
+
+const TClassRef& TCellButtonKx::StaticClass() {
+    static const TClassRef Ref = TClassBuilder<TCellButtonKx>(u"TCellButtonKx", &TCollectionItem::StaticClass())
+                                     .StrProp(u"Hint", &TCellButtonKx::Hint, &TCellButtonKx::SetHint)
+                                     .BoolProp(u"Visible", &TCellButtonKx::Visible, &TCellButtonKx::SetVisible)
+                                     .Default(true)
+                                     .IntProp(u"Width", &TCellButtonKx::Width, &TCellButtonKx::SetWidth)
+                                     .Default(0)
+                                     .Build();
+    return Ref;
+}
+
+void TCellButtonKx::Assign(const TPersistent* Source) {
+    const auto* Src = dynamic_cast<const TCellButtonKx*>(Source);
+    if (Src == nullptr) {
+        TCollectionItem::Assign(Source);
+        return;
+    }
+    FVisible = Src->FVisible;
+    FWidth = Src->FWidth;
+    FHint = Src->FHint;
+    Changed(false);
+}
+
+void TCellButtonKx::SetVisible(bool Value) {
+    if (FVisible != Value) {
+        FVisible = Value;
+        Changed(false);
+    }
+}
+
+void TCellButtonKx::SetWidth(int Value) {
+    if (FWidth != Value) {
+        FWidth = Value;
+        Changed(false);
+    }
+}
+
+void TCellButtonKx::SetHint(const String& Value) {
+    FHint = Value;
+}
+
+const TClassRef& TCellButtonsKx::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TCellButtonsKx>(u"TCellButtonsKx", &TCollection::StaticClass());
+    return Ref;
+}
+
+void TCellButtonsKx::Create(TPersistent* AOwner, const TClassRef& ItemClass) {
+    TCollection::Create(ItemClass);
+    FOwner = AOwner;
+}
+
+TCellButtonKx* TCellButtonsKx::Items(int Index) const {
+    return static_cast<TCellButtonKx*>(TCollection::Items(Index));
+}
+
+void TCellButtonsKx::Update(TCollectionItem* Item) {
+    OnChanged(Item);
+}
+
+// ---- TColumnDropDownBoxKx
+
+const TClassRef& TColumnDropDownBoxKx::StaticClass() {
+    static const TClassRef Ref =
+        TClassBuilder<TColumnDropDownBoxKx>(u"TColumnDropDownBoxKx", &TPersistent::StaticClass())
+            .ClassProp<TDataSource>(u"ListSource", &TColumnDropDownBoxKx::ListSource,
+                                    &TColumnDropDownBoxKx::SetListSource)
+            .BoolProp(u"UseMultiTitle", &TColumnDropDownBoxKx::UseMultiTitle, &TColumnDropDownBoxKx::SetUseMultiTitle)
+            .Default(false)
+            .Build();
+    return Ref;
+}
+
+void TColumnDropDownBoxKx::Create(TAxisBarKx* ABar) {
+    TPersistent::Create();
+    FBar = ABar;
+}
+
+void TColumnDropDownBoxKx::Assign(const TPersistent* Source) {
+    const auto* Src = dynamic_cast<const TColumnDropDownBoxKx*>(Source);
+    if (Src == nullptr) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    SetListSource(Src->FListSource);
+    FUseMultiTitle = Src->FUseMultiTitle;
+}
+
+TPersistent* TColumnDropDownBoxKx::GetOwner() const {
+    return FBar;
+}
+
+void TColumnDropDownBoxKx::SetListSource(TDataSource* Value) {
+    if (FListSource == Value) {
+        return;
+    }
+    FListSource = Value;
+    if (Value != nullptr && FBar != nullptr && FBar->Grid() != nullptr) {
+        Value->FreeNotification(FBar->Grid());
+    }
+    if (FBar != nullptr) {
+        FBar->NotifyChanged(false);
+    }
+}
+
+// ---- TDBLookupDataKx
+
+const TClassRef& TDBLookupDataKx::StaticClass() {
+    static const TClassRef Ref =
+        TClassBuilder<TDBLookupDataKx>(u"TDBLookupDataKx", &TPersistent::StaticClass())
+            .StrProp(
+                u"KeyFieldNames", [](const TDBLookupDataKx* L) { return L->FKeyFieldNames; },
+                &TDBLookupDataKx::SetKeyFieldNames)
+            .StrProp(
+                u"LookupDisplayFieldName", [](const TDBLookupDataKx* L) { return L->FLookupDisplayFieldName; },
+                &TDBLookupDataKx::SetLookupDisplayFieldName)
+            .StrProp(
+                u"LookupKeyFieldNames", [](const TDBLookupDataKx* L) { return L->FLookupKeyFieldNames; },
+                &TDBLookupDataKx::SetLookupKeyFieldNames)
+            .Build();
+    return Ref;
+}
+
+void TDBLookupDataKx::Create(TAxisBarKx* ABar) {
+    TPersistent::Create();
+    FBar = ABar;
+}
+
+void TDBLookupDataKx::Assign(const TPersistent* Source) {
+    const auto* Src = dynamic_cast<const TDBLookupDataKx*>(Source);
+    if (Src == nullptr) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    FKeyFieldNames = Src->FKeyFieldNames;
+    FLookupDataSet = Src->FLookupDataSet;
+    FLookupKeyFieldNames = Src->FLookupKeyFieldNames;
+    FLookupDisplayFieldName = Src->FLookupDisplayFieldName;
+    UpdateLookupState();
+}
+
+TPersistent* TDBLookupDataKx::GetOwner() const {
+    return FBar;
+}
+
+TField* TDBLookupDataKx::DataLookupField() const {
+    TField* Field = FBar != nullptr ? FBar->BoundField() : nullptr;
+    return Field != nullptr && Field->FieldKind() == fkLookup ? Field : nullptr;
+}
+
+bool TDBLookupDataKx::LookupInDataField() const {
+    return DataLookupField() != nullptr;
+}
+
+String TDBLookupDataKx::KeyFieldNames() const {
+    TField* F = DataLookupField();
+    return F != nullptr ? F->KeyFields() : FKeyFieldNames;
+}
+
+void TDBLookupDataKx::SetKeyFieldNames(const String& Value) {
+    FKeyFieldNames = Value;
+    UpdateLookupState();
+}
+
+TDataSet* TDBLookupDataKx::LookupDataSet() const {
+    TField* F = DataLookupField();
+    return F != nullptr ? F->LookupDataSet() : FLookupDataSet;
+}
+
+void TDBLookupDataKx::SetLookupDataSet(TDataSet* Value) {
+    FLookupDataSet = Value;
+    UpdateLookupState();
+}
+
+String TDBLookupDataKx::LookupKeyFieldNames() const {
+    TField* F = DataLookupField();
+    return F != nullptr ? F->LookupKeyFields() : FLookupKeyFieldNames;
+}
+
+void TDBLookupDataKx::SetLookupKeyFieldNames(const String& Value) {
+    FLookupKeyFieldNames = Value;
+    UpdateLookupState();
+}
+
+String TDBLookupDataKx::LookupDisplayFieldName() const {
+    TField* F = DataLookupField();
+    return F != nullptr ? F->LookupResultField() : FLookupDisplayFieldName;
+}
+
+void TDBLookupDataKx::SetLookupDisplayFieldName(const String& Value) {
+    FLookupDisplayFieldName = Value;
+    UpdateLookupState();
+}
+
+bool TDBLookupDataKx::LookupIsSetUp() const {
+    return LookupDataSet() != nullptr && !KeyFieldNames().empty() && !LookupKeyFieldNames().empty() &&
+           !LookupDisplayFieldName().empty();
+}
+
+void TDBLookupDataKx::UpdateLookupState() {
+    FLookupActive = LookupIsSetUp() && LookupDataSet()->Active();
+}
+
+} // namespace kx

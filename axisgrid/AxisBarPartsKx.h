@@ -1,0 +1,286 @@
+// AxisBarPartsKx.h: the objects a bar (TAxisBarKx) and its grid construct: the bar's title, its
+// main and further edit buttons, its in-cell buttons, its drop-down box description, its lookup
+// binding, the per-cell parameter object and the grid-level bar default values.
+//
+// These are the working cores the bar needs now; painting, drop-down forms and the cell editor
+// fill them in later. Each is owned by the bar (or the grid) that made it through a virtual New*
+// factory, and reaches back to its owner through a plain pointer that lives as long as it does.
+// The title keeps its assigned-value flags in the bar's set (cvTitle*), so RestoreDefaults of the
+// bar clears them together with the bar's own.
+#pragma once
+
+#include "axisgrid/AxisGridTypesKx.h"
+#include "axisgrid/Forward.h"
+#include "gridbase/EditButtonsKx.h"
+#include "platform/classes/Collection.h"
+#include "platform/db/DBTypes.h"
+#include "platform/rtl/Rect.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace kx {
+
+class TDataSet;
+class TDataSource;
+class TField;
+class TFont;
+
+// What the grid works out for one data cell before painting or editing it.
+class TAxisColCellParamsKx : public TObject {
+public:
+    TAlignment Alignment = taLeftJustify;
+    TColor Background = clWindow;
+    bool BlankCell = false;
+    bool CellBackgroundDrawnByThemed = false;
+    TRect CellRect;
+    int CheckboxState = 0;
+    int Col = -1;
+    bool DrawCellByThemes = false;
+    TFont* Font = nullptr; // not owned; the bar's or the grid's font while the cell is worked on
+    bool Highlight = false;
+    int ImageIndex = -1;
+    bool ImageIsLink = false;
+    bool IsCellFilled = false;
+    bool ReadOnly = false;
+    int Row = -1;
+    int State = 0;
+    bool SuppressActiveCellColor = false;
+    String Text;
+    bool TextEditing = true;
+    bool TextIsLink = false;
+    bool The3DRect = false;
+    int XFrameOffs = 0;
+    int YFrameOffs = 0;
+};
+
+// Defaults of every bar of one grid; a bar answers them while it holds no value of its own.
+class TAxisBarDefValuesKx : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    virtual void Create(TCustomDBAxisGridKx* AGrid);
+    void Assign(const TPersistent* Source) override;
+    TCustomDBAxisGridKx* Grid() const { return FGrid; }
+
+    bool AlwaysShowEditButton() const { return FAlwaysShowEditButton; }
+    void SetAlwaysShowEditButton(bool Value) { Store(FAlwaysShowEditButton, Value); }
+    bool AutoDropDown() const { return FAutoDropDown; }
+    void SetAutoDropDown(bool Value) { Store(FAutoDropDown, Value); }
+    bool DblClickNextVal() const { return FDblClickNextVal; }
+    void SetDblClickNextVal(bool Value) { Store(FDblClickNextVal, Value); }
+    bool DropDownShowTitles() const { return FDropDownShowTitles; }
+    void SetDropDownShowTitles(bool Value) { Store(FDropDownShowTitles, Value); }
+    bool DropDownSizing() const { return FDropDownSizing; }
+    void SetDropDownSizing(bool Value) { Store(FDropDownSizing, Value); }
+    bool EndEllipsis() const { return FEndEllipsis; }
+    void SetEndEllipsis(bool Value) { Store(FEndEllipsis, Value); }
+    bool HighlightRequired() const { return FHighlightRequired; }
+    void SetHighlightRequired(bool Value) { Store(FHighlightRequired, Value); }
+    TTextLayout Layout() const { return FLayout; }
+    void SetLayout(TTextLayout Value);
+    bool ToolTips() const { return FToolTips; }
+    void SetToolTips(bool Value) { Store(FToolTips, Value); }
+    TEditButtonDrawBackTimeKx EditButtonDrawBackTime() const { return FEditButtonDrawBackTime; }
+    void SetEditButtonDrawBackTime(TEditButtonDrawBackTimeKx Value);
+
+    TPersistent* GetOwner() const override;
+
+private:
+    void Store(bool& Field, bool Value);
+    void Changed();
+
+    TCustomDBAxisGridKx* FGrid = nullptr; // the owner
+    bool FAlwaysShowEditButton = false;
+    bool FAutoDropDown = false;
+    bool FDblClickNextVal = false;
+    bool FDropDownShowTitles = false;
+    bool FDropDownSizing = false;
+    bool FEndEllipsis = false;
+    bool FHighlightRequired = false;
+    TTextLayout FLayout = tlTop;
+    bool FToolTips = false;
+    TEditButtonDrawBackTimeKx FEditButtonDrawBackTime = edbtAlwaysKx;
+};
+
+// A bar's title: caption and font, each the bar's own while its flag is set.
+class TAxisBarTitleKx : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TAxisBarTitleKx();
+    ~TAxisBarTitleKx() override;
+    virtual void Create(TAxisBarKx* ABar);
+    void Destroy() override;
+    void Assign(const TPersistent* Source) override;
+    TPersistent* GetOwner() const override;
+
+    TAxisBarKx* Bar() const { return FBar; }
+    // The own caption while cvTitleCaption is set, else the field's display label or the field name.
+    String Caption() const;
+    void SetCaption(const String& Value);
+    bool IsCaptionStored() const;
+    TFont* Font();
+    void SetFont(const TFont* Value);
+    bool IsFontStored() const;
+    // The font a title without its own answers: the grid's font (the data grid's title answers
+    // its title font), the own font without a grid.
+    virtual TFont* DefaultFont() const;
+    virtual String DefaultCaption() const;
+    // Copies the default font in without flagging cvTitleFont.
+    void RefreshDefaultFont();
+    void RestoreDefaults();
+
+private:
+    void FontChanged(TObject* Sender);
+    bool Flagged(TAxisBarKxValue Value) const;
+    void Flag(TAxisBarKxValue Value);
+
+    TAxisBarKx* FBar = nullptr;   // the owner
+    std::unique_ptr<TFont> FFont; // made in Create
+    String FCaption;
+};
+
+// An edit button of a bar; made without an edit control, its bar is its collection's owner.
+class TAxisBarEditButtonKx : public TEditButtonKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+};
+
+class TAxisBarVisibleEditButtonKx : public TAxisBarEditButtonKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    using TAxisBarEditButtonKx::Create;
+    void Create(TCollection* Collection) override;
+};
+
+// The bar's main edit button; its style is the bar's ButtonStyle.
+class TAxisBarMainEditButtonKx : public TAxisBarEditButtonKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    using TAxisBarEditButtonKx::Create;
+    virtual void Create(TAxisBarKx* ABar);
+    void Assign(const TPersistent* Source) override;
+
+    TAxisBarKx* Bar() const { return FBar; }
+    TCellButtonStyleKx AxisBarButtonStyle() const { return FAxisBarButtonStyle; }
+    void SetAxisBarButtonStyle(TCellButtonStyleKx Value);
+
+private:
+    TAxisBarKx* FBar = nullptr;
+    TCellButtonStyleKx FAxisBarButtonStyle = cbsAuto;
+};
+
+class TAxisBarEditButtonsKx : public TEditButtonsKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+};
+
+// A button drawn inside a data cell.
+class TCellButtonKx : public TCollectionItem {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Assign(const TPersistent* Source) override;
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+    int Width() const { return FWidth; }
+    void SetWidth(int Value);
+    const String& Hint() const { return FHint; }
+    void SetHint(const String& Value);
+
+private:
+    bool FVisible = true;
+    int FWidth = 0; // below 1: the editor button width
+    String FHint;
+};
+
+class TCellButtonsKx : public TCollection {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    using TCollection::Create;
+    virtual void Create(TPersistent* AOwner, const TClassRef& ItemClass);
+    TPersistent* GetOwner() const override { return FOwner; }
+    TCellButtonKx* Items(int Index) const;
+
+    TNotifyEvent OnChanged;
+
+protected:
+    void Update(TCollectionItem* Item) override;
+
+private:
+    TPersistent* FOwner = nullptr;
+};
+
+// The description of a bar's drop-down list box.
+class TColumnDropDownBoxKx : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    virtual void Create(TAxisBarKx* ABar);
+    void Assign(const TPersistent* Source) override;
+    TPersistent* GetOwner() const override;
+
+    TAxisBarKx* Bar() const { return FBar; }
+    TDataSource* ListSource() const { return FListSource; }
+    void SetListSource(TDataSource* Value);
+    bool UseMultiTitle() const { return FUseMultiTitle; }
+    void SetUseMultiTitle(bool Value) { FUseMultiTitle = Value; }
+
+private:
+    TAxisBarKx* FBar = nullptr;
+    TDataSource* FListSource = nullptr; // not owned; the grid hears of its removal
+    bool FUseMultiTitle = false;
+};
+
+// A bar's lookup binding: key fields of the grid's dataset, the lookup dataset and its key and
+// display fields. When the bar's field is itself a lookup field, that field's settings are used.
+class TDBLookupDataKx : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    virtual void Create(TAxisBarKx* ABar);
+    void Assign(const TPersistent* Source) override;
+    TPersistent* GetOwner() const override;
+
+    TAxisBarKx* Bar() const { return FBar; }
+    bool LookupInDataField() const;
+    String KeyFieldNames() const;
+    void SetKeyFieldNames(const String& Value);
+    TDataSet* LookupDataSet() const;
+    void SetLookupDataSet(TDataSet* Value);
+    String LookupKeyFieldNames() const;
+    void SetLookupKeyFieldNames(const String& Value);
+    String LookupDisplayFieldName() const;
+    void SetLookupDisplayFieldName(const String& Value);
+
+    // Every part of the binding is named (the datasets need not be open).
+    bool LookupIsSetUp() const;
+    bool LookupActive() const { return FLookupActive; }
+    // Active: set up, with an open lookup dataset.
+    void UpdateLookupState();
+
+private:
+    TField* DataLookupField() const;
+
+    TAxisBarKx* FBar = nullptr;
+    String FKeyFieldNames;
+    TDataSet* FLookupDataSet = nullptr; // not owned
+    String FLookupKeyFieldNames;
+    String FLookupDisplayFieldName;
+    bool FLookupActive = false;
+};
+
+} // namespace kx

@@ -1,0 +1,117 @@
+// AxisGridTypesKx.h: the enumerations and small records the axis grid, its bars and its data link
+// share, and the two seams through which later libraries reach into this one:
+//  - the dataset-features registry (IDataSetFeaturesKx): a data grid library registers one object
+//    per dataset class; a bar's MRU list and the drop-down box ask it for a dataset's wildcard and
+//    field values. With nothing registered every question answers "nothing".
+//  - the pop-up data grid factory (TPopupDataGridFactoryKx): the grid add-ons install it; a bar
+//    asks it for its DataList grid. Without a factory a bar has no DataList.
+#pragma once
+
+#include "platform/classes/Object.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/Set.h"
+
+#include <functional>
+
+namespace kx {
+
+class TDataSet;
+class TField;
+class TStrings;
+class TCustomDBAxisGridKx;
+
+enum class TDBGridKxAllowedOperation : Byte { alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx };
+using enum TDBGridKxAllowedOperation;
+using TDBGridKxAllowedOperations = TSet<TDBGridKxAllowedOperation, 8>;
+
+// Which settings a bar holds itself; bit n is ordinal n (stored in 32 bits).
+enum class TAxisBarKxValue : Byte {
+    cvColor,
+    cvWidth,
+    cvFont,
+    cvAlignment,
+    cvReadOnly,
+    cvTitleColor,
+    cvTitleCaption,
+    cvTitleAlignment,
+    cvTitleFont,
+    cvTitleButton,
+    cvTitleEndEllipsis,
+    cvTitleToolTips,
+    cvTitleOrientation,
+    cvImeMode,
+    cvImeName,
+    cvWordWrap,
+    cvLookupDisplayFields,
+    cvCheckboxes,
+    cvAlwaysShowEditButton,
+    cvEndEllipsis,
+    cvAutoDropDown,
+    cvDblClickNextVal,
+    cvToolTips,
+    cvDropDownSizing,
+    cvDropDownShowTitles,
+    cvLayout,
+    cvHighlightRequired,
+    cvBiDiMode,
+    cvTextEditing
+};
+using enum TAxisBarKxValue;
+using TAxisBarKxValues = TSet<TAxisBarKxValue, 32>;
+
+enum class TAxisBarKxType : Byte {
+    ctCommon,
+    ctPickList,
+    ctLookupField,
+    ctKeyPickList,
+    ctKeyImageList,
+    ctCheckboxes,
+    ctGraphicData,
+    ctDataList
+};
+using enum TAxisBarKxType;
+
+enum class TDBGridBarsState : Byte { csDefault, csCustomized };
+using enum TDBGridBarsState;
+
+enum class TCellButtonStyleKx : Byte { cbsAuto, cbsEllipsis, cbsNone, cbsDropDown, cbsUpDown };
+using enum TCellButtonStyleKx;
+
+// The input-method settings of the original platform; nothing here switches input methods, the
+// values are only kept and streamed.
+enum class TImeMode : Byte { imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata };
+using enum TImeMode;
+using TImeName = String;
+
+// A font's attributes, saved before measuring on a shared canvas and restored after.
+struct TFontDataKx {
+    int Height = 0;
+    TFontPitch Pitch = fpDefault;
+    TFontStyles Style;
+    TFontCharset Charset = DEFAULT_CHARSET;
+    String Name;
+    TColor Color = clWindowText;
+};
+
+// What a data grid library knows about one dataset class.
+class IDataSetFeaturesKx {
+public:
+    virtual ~IDataSetFeaturesKx() = default;
+    // The wildcard matching any run of characters in a text filter of such datasets.
+    virtual String MultiCharWildcard() const = 0;
+    // Fills Items with the distinct values of Field.
+    virtual void FillFieldUniqueValues(TField* Field, TStrings* Items) = 0;
+};
+
+// Registration keeps the object alive until it is unregistered; one object per class.
+void RegisterDataSetFeaturesKx(const TClassRef& DataSetClass, IDataSetFeaturesKx* Features);
+void UnregisterDataSetFeaturesKx(const TClassRef& DataSetClass);
+// The object registered for the nearest ancestor class of the dataset's class, or nullptr.
+IDataSetFeaturesKx* FindDataSetFeaturesKx(const TDataSet* DataSet);
+
+// Makes the pop-up data grid of a bar's drop-down list (no owner). nullptr: none installed.
+using TPopupDataGridFactoryKx = std::function<TCustomDBAxisGridKx*()>;
+void SetPopupDataGridFactoryKx(TPopupDataGridFactoryKx Factory);
+const TPopupDataGridFactoryKx& PopupDataGridFactoryKx();
+
+} // namespace kx

@@ -1,0 +1,591 @@
+#include "axisgrid/DBAxisGridKx.h"
+
+#include "axisgrid/AxisGridRoutinesKx.h"
+#include "gridbase/DynVarsKx.h"
+#include "gridbase/InplaceEditKx.h"
+#include "gridbase/KxLibVCL.h"
+#include "gridbase/ValueRoutinesKx.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/List.h"
+#include "platform/classes/Stream.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/graphics/ImageList.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Menus.h"
+
+namespace kx {
+
+namespace {
+
+// Every line break becomes CR LF, as the editor's text holds it.
+String CrLfLineBreaks(const String& S) {
+    String R;
+    for (size_t I = 0; I < S.size(); ++I) {
+        if (S[I] == u'\r') {
+            R += u"\r\n";
+            if (I + 1 < S.size() && S[I + 1] == u'\n') {
+                ++I;
+            }
+        } else if (S[I] == u'\n') {
+            R += u"\r\n";
+        } else {
+            R += S[I];
+        }
+    }
+    return R;
+}
+
+bool IsMemoType(TFieldType T) {
+    return T == ftMemo || T == ftOraClob || T == ftWideMemo;
+}
+
+} // namespace
+
+const TClassRef& TCustomDBAxisGridKx::StaticClass() {
+    static const TClassRef Ref =
+        MakeClassRef<TCustomDBAxisGridKx>(u"TCustomDBAxisGridKx", &TCustomGridKx::StaticClass());
+    return Ref;
+}
+
+TCustomDBAxisGridKx::TCustomDBAxisGridKx() = default;
+TCustomDBAxisGridKx::~TCustomDBAxisGridKx() = default;
+
+void TCustomDBAxisGridKx::Create(TComponent* AOwner) {
+    TCustomGridKx::Create(AOwner);
+    FAcquireFocus = true;
+    FColumnDefValues = NewAxisBarDefValues();
+    FAxisBars = NewAxisBars();
+    FAllowedOperations = TDBGridKxAllowedOperations{alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx};
+    SetFixedRolRowCount(2);
+    SetFixedRolColCount(2);
+    FDataLink = NewDataLink();
+    SetColor(clWindow);
+    SetParentColor(false);
+    FUserChange = true;
+    FDefaultDrawing = true;
+    FInterlinear = 4;
+    FColCellParamsKx = NewColCellParams();
+    FDummiFont = New<TFont>();
+    FDynProps = New<TDynVarsKx>(static_cast<TPersistent*>(this));
+}
+
+void TCustomDBAxisGridKx::Destroy() {
+    if (FDataLink != nullptr) {
+        SetDataSource(nullptr);
+    }
+    FIntMemTable = nullptr;
+    FreeAndNil(FColCellParamsKx);
+    FreeAndNil(FAxisBars);
+    FreeAndNil(FColumnDefValues);
+    FVisibleAxisBars.clear();
+    FreeAndNil(FDataLink);
+    FreeAndNil(FDynProps);
+    TCustomGridKx::Destroy();
+    FreeAndNil(FDummiFont);
+}
+
+TGridAxisBarsKx* TCustomDBAxisGridKx::NewAxisBars() {
+    return New<TGridAxisBarsKx>(this, TAxisBarKx::StaticClass());
+}
+
+TAxisBarDefValuesKx* TCustomDBAxisGridKx::NewAxisBarDefValues() {
+    return New<TAxisBarDefValuesKx>(this);
+}
+
+TAxisColCellParamsKx* TCustomDBAxisGridKx::NewColCellParams() {
+    return New<TAxisColCellParamsKx>();
+}
+
+TAxisGridDataLinkKx* TCustomDBAxisGridKx::NewDataLink() {
+    return New<TAxisGridDataLinkKx>(this);
+}
+
+void TCustomDBAxisGridKx::SetAxisBars(const TGridAxisBarsKx* Value) {
+    FAxisBars->Assign(Value);
+}
+
+void TCustomDBAxisGridKx::SetAxisBarDefValues(const TAxisBarDefValuesKx* Value) {
+    FColumnDefValues->Assign(Value);
+}
+
+TDataSource* TCustomDBAxisGridKx::DataSource() const {
+    return FDataLink != nullptr ? FDataLink->DataSource() : nullptr;
+}
+
+int TCustomDBAxisGridKx::FieldCount() const {
+    return FDataLink->FieldCount();
+}
+
+void TCustomDBAxisGridKx::SetAllowedOperations(TDBGridKxAllowedOperations Value) {
+    if (FAllowedOperations == Value) {
+        return;
+    }
+    FAllowedOperations = Value;
+    if (!Destroying()) {
+        FDataLink->LayoutChanged();
+    }
+}
+
+void TCustomDBAxisGridKx::SetReadOnly(bool Value) {
+    if (FReadOnly == Value) {
+        return;
+    }
+    FReadOnly = Value;
+    Invalidate();
+    if (!ComponentState().Contains(csReading)) {
+        ReadOnlyChanged();
+        HandleDataSetChanged();
+    }
+}
+
+void TCustomDBAxisGridKx::SetDrawGraphicData(bool Value) {
+    if (FDrawGraphicData != Value) {
+        FDrawGraphicData = Value;
+        LayoutChangedNotify();
+    }
+}
+
+void TCustomDBAxisGridKx::SetDrawMemoText(bool Value) {
+    if (FDrawMemoText != Value) {
+        FDrawMemoText = Value;
+        LayoutChangedNotify();
+    }
+}
+
+void TCustomDBAxisGridKx::FlatChanged() {
+    TCustomGridKx::FlatChanged();
+    FInterlinear = Flat() ? 2 : 4;
+}
+
+// ---- data link reactions
+
+void TCustomDBAxisGridKx::DataLinkActiveChanged(bool Active) {
+    if (!Active) {
+        HideCellEditor();
+    }
+    LayoutChangedNotify();
+    if (Active && EditorAutoShowAllowed() && Options().Contains(goAlwaysShowEditorKx)) {
+        ShowCellEditor();
+    }
+    if (!Loading()) {
+        FAxisBars->ActiveChanged();
+    }
+}
+
+void TCustomDBAxisGridKx::RefreshBarsAfterEdit() {
+    if (Destroying() || DataSource() == nullptr || DataSource()->DataSet() == nullptr) {
+        return;
+    }
+    if (DataSource()->DataSet()->State() == dsBrowse && FDataLink->LastDataSetState() == dsEdit) {
+        for (int I = 0; I < FAxisBars->Count(); ++I) {
+            FAxisBars->GetAxisBar(I)->FieldValueChanged(nullptr);
+        }
+    }
+}
+
+void TCustomDBAxisGridKx::FieldDataChanged(TField* Field) {
+    if (!HandleAllocated()) {
+        return;
+    }
+    if (Field != nullptr) {
+        for (int I = 0; I < FAxisBars->Count(); ++I) {
+            TAxisBarKx* Bar = FAxisBars->GetAxisBar(I);
+            Bar->FieldValueChanged(Field);
+            if (Bar->BoundField() == Field) {
+                InvalidateRect(TGridRect{0, Row(), FullColCount() - 1, Row()});
+            }
+        }
+    } else {
+        Invalidate();
+    }
+    TField* S = SelectedField();
+    if (S == nullptr || (Field != nullptr && Field != S)) {
+        return;
+    }
+    String Text;
+    TAxisBarKx* Bar = SelectedBar();
+    if (FDrawMemoText && IsMemoType(S->DataType())) {
+        Text = CrLfLineBreaks(S->AsString());
+    } else if (Bar != nullptr && Bar->GetBarType() == ctKeyPickList) {
+        Text = Bar->DisplayText();
+    } else {
+        Text = S->Text();
+    }
+    if (Text != FEditText) {
+        ResetInplaceEditor();
+        if (InplaceEditor() != nullptr) {
+            InplaceEditor()->Deselect();
+        }
+    }
+}
+
+bool TCustomDBAxisGridKx::EnsureGridFocus() {
+    return FAcquireFocus ? TakeFocus(this) : true;
+}
+
+void TCustomDBAxisGridKx::TakeMouseDownInfo(TPoint& ScreenPos, int& MessageTime) {
+    ScreenPos = ClientToScreen(FDownMousePos);
+    MessageTime = FDownMouseMessageTime;
+    FDownMouseMessageTime = 0;
+}
+
+void TCustomDBAxisGridKx::DoEditButtonClick() {
+    if (OnEditButtonClick) {
+        OnEditButtonClick(this);
+    }
+}
+
+// ---- queries
+
+bool TCustomDBAxisGridKx::DataSetActive() const {
+    return FDataLink != nullptr && FDataLink->Active() && FDataLink->DataSet() != nullptr &&
+           FDataLink->DataSet()->Active();
+}
+
+TAxisBarKx* TCustomDBAxisGridKx::FindFieldColumn(const String& FieldName) const {
+    for (int I = 0; I < FAxisBars->Count(); ++I) {
+        if (CompareTextLocale(FAxisBars->GetAxisBar(I)->FieldName(), FieldName) == 0) {
+            return FAxisBars->GetAxisBar(I);
+        }
+    }
+    return nullptr;
+}
+
+TAxisBarKx* TCustomDBAxisGridKx::GetFieldAxisBars(const String& FieldName) const {
+    TAxisBarKx* Bar = FindFieldColumn(FieldName);
+    if (Bar == nullptr) {
+        RaiseGridOperationError(Format(u"Имя поля '%s' не найдено", {FieldName}));
+    }
+    return Bar;
+}
+
+TAxisBarKx* TCustomDBAxisGridKx::SelectedBar() {
+    const int I = GetSelectedIndex();
+    return I >= 0 && I < FAxisBars->Count() ? FAxisBars->GetAxisBar(I) : nullptr;
+}
+
+TField* TCustomDBAxisGridKx::SelectedField() {
+    if (GetSelectedIndex() == -1) {
+        return nullptr;
+    }
+    TAxisBarKx* Bar = SelectedBar();
+    return Bar != nullptr ? Bar->Field() : nullptr;
+}
+
+void TCustomDBAxisGridKx::SetSelectedField(TField* Value) {
+    if (Value == nullptr) {
+        return;
+    }
+    for (int I = 0; I < FAxisBars->Count(); ++I) {
+        if (FAxisBars->GetAxisBar(I)->Field() == Value) {
+            SetSelectedIndex(I);
+            return;
+        }
+    }
+}
+
+// ---- operations the data grid supplies
+
+TFont* TCustomDBAxisGridKx::GetTitleFont() {
+    throw Exception(u"Write TCustomDBAxisGridKx.GetTitleFont in the inherited class");
+}
+
+void TCustomDBAxisGridKx::SetTitleFont(TFont* Value) {
+    throw Exception(u"Write TCustomDBAxisGridKx.SetTitleFont in the inherited class");
+}
+
+void TCustomDBAxisGridKx::SetSelectedIndex(int Value) {
+    throw Exception(u" TCustomDBAxisGridKx.SetSelectedIndex must be realized in the inherited class.");
+}
+
+void TCustomDBAxisGridKx::UpdateCellTextBoundsAtPos(int ACol, int ARow) {
+    throw Exception(u" UpdateCellTextBoundsAtPos must be realized in the inherited class.");
+}
+
+void TCustomDBAxisGridKx::UpdatePlaceBoxListForCell(int ACol, int ARow) {
+    throw Exception(u"Realize TCustomDBAxisGridKx.UpdatePlaceBoxListForCell in an inherited class");
+}
+
+String TCustomDBAxisGridKx::BarsPropertyName() {
+    return u"<Define property Name>";
+}
+
+// ---- editing
+
+bool TCustomDBAxisGridKx::AllowsDataUpdate() {
+    if (!FDataLink->Active()) {
+        return false;
+    }
+    TDataSet* DS = FDataLink->DataSet();
+    if (!FAllowedOperations.Contains(alopUpdateKx) && DS->State() != dsInsert) {
+        return false;
+    }
+    if (DS->ActiveRecord() >= DS->WindowRecordCount() && !FAllowedOperations.Contains(alopInsertKx)) {
+        return FAllowedOperations.Contains(alopAppendKx);
+    }
+    return true;
+}
+
+bool TCustomDBAxisGridKx::CanEditAcceptKey(Char Key) {
+    bool EditorReadOnly = false;
+    const bool Stored = EditorReadOnlyStored(EditorReadOnly);
+    TAxisBarKx* Bar = SelectedBar();
+    TField* F = Bar != nullptr ? Bar->Field() : nullptr;
+    if (FDataLink->Active() && F != nullptr) {
+        const bool Start = Stored ? !EditorReadOnly : true;
+        if (Bar->HasKeyList()) {
+            return Start;
+        }
+        return Start && F->IsValidChar(Key);
+    }
+    return Stored ? !EditorReadOnly : false;
+}
+
+bool TCustomDBAxisGridKx::CanEditCurrentCell() {
+    bool Result = false;
+    bool EditorReadOnly = false;
+    if (InplaceEditor() != nullptr && EditorReadOnlyStored(EditorReadOnly)) {
+        Result = !EditorReadOnly;
+        if (EditorReadOnly) {
+            return false;
+        }
+        if (FDataLink->Edit()) {
+            FDataLink->Modified();
+        }
+    }
+    if (FReadOnly || !FDataLink->Active() || FDataLink->ReadOnly()) {
+        return Result;
+    }
+    TAxisBarKx* Bar = SelectedBar();
+    if (Bar == nullptr) {
+        return Result;
+    }
+    if (Bar->LookupParams()->LookupActive()) {
+        Result =
+            FieldsArrayCanModify(FieldsArrayByNames(*FDataLink->DataSet(), this, Bar->LookupParams()->KeyFieldNames()));
+    } else {
+        TField* F = Bar->Field();
+        bool Modifiable = false;
+        if (F != nullptr) {
+            if (F->FieldKind() == fkLookup) {
+                Modifiable = !F->KeyFields().empty() &&
+                             FieldsArrayCanModify(FieldsArrayByNames(*F->DataSet(), this, F->KeyFields()));
+            } else {
+                Modifiable = F->CanModify();
+            }
+        }
+        Result = Modifiable && (!F->IsBlob() || F->OnSetText || (FDrawMemoText && IsMemoType(F->DataType())));
+    }
+    if (!Result || Bar->ReadOnly() || !Bar->TextEditing() || !Bar->CanModify(false)) {
+        return Result;
+    }
+    FDataLink->Edit();
+    Result = FDataLink->Editing();
+    if (Result) {
+        FDataLink->Modified();
+    }
+    return Result;
+}
+
+int TCustomDBAxisGridKx::CellEditMaxLength() {
+    TAxisBarKx* Bar = SelectedBar();
+    TField* F = SelectedField();
+    if (F == nullptr || (Bar != nullptr && Bar->HasKeyList())) {
+        return 0;
+    }
+    return F->DataType() == ftString || F->DataType() == ftWideString ? F->Size() : 0;
+}
+
+bool TCustomDBAxisGridKx::EditorCanBeShown() {
+    if (FLayoutLock > 0 || !TCustomGridKx::EditorCanBeShown()) {
+        return false;
+    }
+    TAxisBarKx* Bar = SelectedBar();
+    return Bar != nullptr && Bar->TextEditing();
+}
+
+void TCustomDBAxisGridKx::UpdateData() {
+    TField* F = SelectedField();
+    TAxisBarKx* Bar = SelectedBar();
+    if (Bar == nullptr) {
+        return;
+    }
+    if (Bar->LookupParams()->LookupActive()) {
+        UpdateDataLookup(Bar);
+        return;
+    }
+    if (F == nullptr) {
+        Bar->StoreCellValue(FEditText, Variant(FEditText), true);
+        return;
+    }
+    switch (Bar->GetBarType()) {
+    case ctPickList:
+        if (Bar->OnNotInList && Bar->LocatePickList(FEditText) == -1) {
+            bool Handled = false;
+            Bar->OnNotInList(Bar, FEditText, Handled);
+        }
+        Bar->StoreCellValue(FEditText, Variant(FEditText), true);
+        break;
+    case ctKeyPickList:
+        Bar->StoreCellValue(FEditText, FEditKeyValue, false);
+        break;
+    default:
+        Bar->StoreCellValue(FEditText, Variant(FEditText), true);
+        break;
+    }
+}
+
+// A text the lookup list lacks may be added by OnNotInList first. The edit is dropped when the
+// key fields cannot be modified; CanEditCurrentCell refuses such cells before editing starts.
+void TCustomDBAxisGridKx::UpdateDataLookup(TAxisBarKx* Bar) {
+    TDBLookupDataKx* Lookup = Bar->LookupParams();
+    if (VariantsEqual(FEditKeyValue, Null()) && !FEditText.empty() && Bar->OnNotInList) {
+        TDataSet* List = Bar->ColumnLookupListDataSet();
+        const String DisplayName = Lookup->LookupDisplayFieldName();
+        if (!List->Locate(DisplayName, Variant(FEditText), TLocateOptions{TLocateOption::loCaseInsensitive})) {
+            bool Handled = false;
+            Bar->OnNotInList(Bar, FEditText, Handled);
+            if (Handled &&
+                List->Locate(DisplayName, Variant(FEditText), TLocateOptions{TLocateOption::loCaseInsensitive})) {
+                FEditKeyValue = List->FieldValues(Lookup->LookupKeyFieldNames());
+            }
+        }
+    }
+    TDataSet* DS = FDataLink->DataSet();
+    if (!FieldsArrayCanModify(FieldsArrayByNames(*DS, this, Lookup->KeyFieldNames()))) {
+        return;
+    }
+    DS->Edit();
+    Bar->StoreCellValue(FEditText, FEditKeyValue, false);
+}
+
+// ---- data source and removal notices
+
+void TCustomDBAxisGridKx::SetDataSource(TDataSource* Value) {
+    if (Value == DataSource()) {
+        return;
+    }
+    FDataLink->SetDataSource(Value);
+    if (Value != nullptr) {
+        Value->FreeNotification(this);
+    }
+}
+
+void TCustomDBAxisGridKx::Notification(TComponent* AComponent, TOperation Operation) {
+    TCustomGridKx::Notification(AComponent, Operation);
+    if (Operation != opRemove || FAxisBars == nullptr) {
+        return;
+    }
+    for (int I = 0; I < FAxisBars->Count(); ++I) {
+        TAxisBarKx* Bar = FAxisBars->GetAxisBar(I);
+        if (Bar->PopupMenu() == AComponent) {
+            Bar->SetPopupMenu(nullptr);
+        }
+        if (Bar->ImageList() == AComponent) {
+            Bar->SetImageList(nullptr);
+        }
+        if (Bar->DropDownBox()->ListSource() == AComponent) {
+            Bar->DropDownBox()->SetListSource(nullptr);
+        }
+    }
+    if (FDataLink != nullptr && AComponent == DataSource()) {
+        SetDataSource(nullptr);
+    }
+    if (auto* F = dynamic_cast<TField*>(AComponent)) {
+        RemoveField(F);
+    }
+}
+
+// While the dataset holds its controls back the rebuild waits in the queue.
+void TCustomDBAxisGridKx::RemoveField(TField* Field) {
+    TDataSet* DS = FDataLink != nullptr ? FDataLink->DataSet() : nullptr;
+    const bool CanRebuild = DS == nullptr || !DS->ControlsDisabled();
+    bool Noted = false;
+    for (int I = 0; I < FAxisBars->Count(); ++I) {
+        TAxisBarKx* Bar = FAxisBars->GetAxisBar(I);
+        if (Bar->BoundField() != Field) {
+            continue;
+        }
+        if (CanRebuild) {
+            Noted = true;
+        } else {
+            Bar->ForgetField();
+        }
+    }
+    if (!Noted) {
+        return;
+    }
+    BeginLayout();
+    try {
+        for (int I = 0; I < FAxisBars->Count(); ++I) {
+            if (FAxisBars->GetAxisBar(I)->BoundField() == Field) {
+                FAxisBars->GetAxisBar(I)->SetField(nullptr);
+            }
+        }
+    } catch (...) {
+        EndLayout();
+        throw;
+    }
+    if (DS != nullptr && !DS->ControlsDisabled()) {
+        EndLayout();
+    } else {
+        PostDeferredLayout();
+    }
+}
+
+// ---- streaming the bars
+
+namespace {
+
+bool CollectionsEqual(TCollection* A, TCollection* B) {
+    if (A->Count() != B->Count()) {
+        return false;
+    }
+    TMemoryStream SA;
+    TMemoryStream SB;
+    {
+        TWriter W(SA);
+        W.WriteCollection(A);
+    }
+    {
+        TWriter W(SB);
+        W.WriteCollection(B);
+    }
+    return SA.Size() == SB.Size() &&
+           std::equal(static_cast<const Byte*>(SA.Memory()), static_cast<const Byte*>(SA.Memory()) + SA.Size(),
+                      static_cast<const Byte*>(SB.Memory()));
+}
+
+} // namespace
+
+bool TCustomDBAxisGridKx::BarsDifferFromAncestor(TFiler* Filer) {
+    auto* Ancestor = dynamic_cast<TCustomDBAxisGridKx*>(Filer->Ancestor());
+    if (Ancestor == nullptr) {
+        return FAxisBars->State() == csCustomized;
+    }
+    return Ancestor->FAxisBars->State() != FAxisBars->State() || !CollectionsEqual(FAxisBars, Ancestor->FAxisBars);
+}
+
+void TCustomDBAxisGridKx::DefineProperties(TFiler* Filer) {
+    TCustomGridKx::DefineProperties(Filer);
+    Filer->DefineProperty(
+        BarsPropertyName(), [this](TReader& R) { ReadBars(R); }, [this](TWriter& W) { WriteBars(W); },
+        BarsDifferFromAncestor(Filer));
+    // Design information is never kept here; a stream that holds it is read past.
+    Filer->DefineProperty(
+        u"DesignInfoCollection", [](TReader& R) { R.SkipValue(); }, nullptr, false);
+}
+
+void TCustomDBAxisGridKx::ReadBars(TReader& Reader) {
+    FAxisBars->Clear();
+    Reader.ReadValue();
+    Reader.ReadCollection(FAxisBars);
+}
+
+void TCustomDBAxisGridKx::WriteBars(TWriter& Writer) {
+    Writer.WriteCollection(FAxisBars);
+}
+
+} // namespace kx

@@ -1,0 +1,253 @@
+// DBAxisGridKx.h: TCustomDBAxisGridKx, the data-bound grid base every data grid derives from:
+// a TCustomGridKx whose columns are bars (TAxisBarKx) bound to the fields of a dataset through
+// its data link (TAxisGridDataLinkKx).
+//
+// Owns: the bar collection, the grid-level bar defaults, the data link, the cell parameters, the
+// parameter bag DynProps and a spare font; all made through virtual New* factories in Create.
+// Layout: two byte counters (update lock, layout lock). A layout change asked for under a lock
+// waits for the outermost EndLayout/EndUpdateLock and runs once; a failing rebuild still releases
+// every lock. WM_USER + 100 asks for a rebuild later; at most one waits in the queue.
+// Default bars (collection state csDefault) follow the dataset's visible fields on every rebuild;
+// customized bars keep their order and are only rebound by name.
+// Calls into the libraries above (the data grid, the pop-up grid of the add-ons) are virtual
+// hooks here with neutral answers, plus the registry and factory of AxisGridTypesKx.h.
+// Design-time machinery answers "not designing" and does nothing.
+#pragma once
+
+#include "axisgrid/AxisBarKx.h"
+#include "axisgrid/AxisGridDataLinkKx.h"
+#include "axisgrid/Forward.h"
+#include "editors/InplaceEditKx.h"
+#include "gridbase/CustomGridKx.h"
+
+#include <vector>
+
+namespace kx {
+
+class TDynVarsKx;
+
+constexpr UINT WM_DEFERRED_LAYOUT_KX = WM_USER + 100;
+
+class TCustomDBAxisGridKx : public TCustomGridKx, public IInplaceEditHolderKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TCustomDBAxisGridKx();
+    ~TCustomDBAxisGridKx() override;
+    void Create(TComponent* AOwner) override;
+    void Destroy() override;
+
+    // ---- owned parts and settings
+    TGridAxisBarsKx* AxisBars() const { return FAxisBars; }
+    void SetAxisBars(const TGridAxisBarsKx* Value);
+    TAxisBarDefValuesKx* AxisBarDefValues() const { return FColumnDefValues; }
+    void SetAxisBarDefValues(const TAxisBarDefValuesKx* Value);
+    TAxisGridDataLinkKx* DataLink() const { return FDataLink; }
+    TDynVarsKx* DynProps() const { return FDynProps; }
+    TDataSource* DataSource() const;
+    void SetDataSourceProp(TDataSource* Value) { SetDataSource(Value); }
+    int FieldCount() const;
+    TDBGridKxAllowedOperations AllowedOperations() const { return FAllowedOperations; }
+    void SetAllowedOperations(TDBGridKxAllowedOperations Value);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
+    bool DefaultDrawing() const { return FDefaultDrawing; }
+    void SetDefaultDrawing(bool Value) { FDefaultDrawing = Value; }
+    bool DrawGraphicData() const { return FDrawGraphicData; }
+    void SetDrawGraphicData(bool Value);
+    bool DrawMemoText() const { return FDrawMemoText; }
+    void SetDrawMemoText(bool Value);
+    int Interlinear() const { return FInterlinear; }
+    bool AcquireFocus() const { return FAcquireFocus; }
+    void SetAcquireFocus(bool Value) { FAcquireFocus = Value; }
+    TImeMode ImeMode() const { return FOriginalImeMode; }
+    void SetImeMode(TImeMode Value) { FOriginalImeMode = Value; }
+    const TImeName& ImeName() const { return FOriginalImeName; }
+    void SetImeName(const TImeName& Value) { FOriginalImeName = Value; }
+    TPersistent* AxisBarOwner() const { return FAxisBarOwner; }
+    void SetAxisBarOwner(TPersistent* Value) { FAxisBarOwner = Value; }
+    const String& EditText() const { return FEditText; }
+    void SetEditText(const String& Value) { FEditText = Value; }
+    const Variant& EditKeyValue() const { return FEditKeyValue; }
+    void SetEditKeyValue(const Variant& Value) { FEditKeyValue = Value; }
+    bool IsFilter() const { return FIsFilter; }
+    bool LayoutFromDataset() const { return FLayoutFromDataset; }
+    int LayoutLock() const { return FLayoutLock; }
+    int UpdateLock() const { return FUpdateLock; }
+    bool LayoutChangedInUpdateLock() const { return FLayoutChangedInUpdateLock; }
+    int LockEditorCount() const { return FLockEditorCount; }
+    // Design-time machinery is inert: nothing on this platform designs a grid.
+    bool Designing() const { return false; }
+
+    // ---- layout brackets
+    void BeginUpdateLock();
+    void EndUpdateLock();
+    void BeginLayout();
+    void EndLayout();
+    void CancelLayout();
+    bool TryBeginLayout();
+    // Runs Body inside BeginLayout/EndLayout; the bracket ends also when Body raises.
+    template <class F> void InLayout(F&& Body) {
+        BeginLayout();
+        try {
+            Body();
+        } catch (...) {
+            EndLayout();
+            throw;
+        }
+        EndLayout();
+    }
+    // Asks for a rebuild through the queue; posts only when none waits.
+    void PostDeferredLayout();
+
+    // ---- queries
+    bool DataSetActive() const;
+    TAxisBarKx* FindFieldColumn(const String& FieldName) const;
+    // As FindFieldColumn; a name no bar has raises the grid operation error.
+    TAxisBarKx* GetFieldAxisBars(const String& FieldName) const;
+    TField* SelectedField();
+    void SetSelectedField(TField* Value);
+    int SelectedIndex() { return GetSelectedIndex(); }
+    TAxisBarKx* SelectedBar();
+    void LockEditor() { ++FLockEditorCount; }
+    void UnlockEditor() { --FLockEditorCount; }
+    bool UsesMemTable() const { return FIntMemTable != nullptr; }
+    IMemTableKx* IntMemTable() const { return FIntMemTable; }
+    void SetIntMemTable(IMemTableKx* Value) { FIntMemTable = Value; }
+
+    // ---- virtual operations (library names)
+    virtual bool AllowsDataUpdate();
+    virtual String BarsPropertyName();
+    virtual bool BarCellEditable(int Index) { return false; }
+    virtual bool CanEditCurrentCell();
+    virtual bool EditorAutoShowAllowed() { return false; }
+    virtual TGridAxisBarsKx* NewAxisBars();
+    virtual TAxisBarDefValuesKx* NewAxisBarDefValues();
+    virtual TAxisColCellParamsKx* NewColCellParams();
+    virtual TAxisGridDataLinkKx* NewDataLink();
+    virtual TAlignment DefaultTitleAlignment() { return taLeftJustify; }
+    virtual TColor DefaultTitleColor() { return FixedColor(); }
+    virtual TAxisBarKx* TitleBarAtPos(int X, int Y) { return nullptr; }
+    virtual TAxisColCellParamsKx* CellParams() { return FColCellParamsKx; }
+    virtual int EditorTextLeftMargin(TAxisBarKx* Bar) { return 3; }
+    virtual int DeferredLayoutMessageParam() { return 0; }
+    virtual int GetSelectedIndex() { return -1; }
+    virtual TFont* GetTitleFont();
+    virtual void SetTitleFont(TFont* Value);
+    virtual void SetSelectedIndex(int Value);
+    virtual void UpdateCellTextBoundsAtPos(int ACol, int ARow);
+    virtual void UpdatePlaceBoxListForCell(int ACol, int ARow);
+    virtual void DataCellHook(TAxisBarKx* Bar) {}
+    virtual void HandleDataSetChanged() {}
+    virtual void MapBarFields();
+    virtual void DoEditButtonClick();
+    virtual void RefreshBarsAfterEdit();
+    virtual void FireGetCellParams(TAxisBarKx* Bar, TFont* AFont, TColor& Background, int State) {}
+    virtual void CollectDataSetFields(TList* List);
+    virtual void RebuildLayout();
+    virtual void LayoutChangedNotify();
+    virtual void DataLinkActiveChanged(bool Active);
+    virtual void AxisBarChanged(TAxisBarKx* Bar) {}
+    virtual void BindBarsToFields();
+    virtual void FieldDataChanged(TField* Field);
+    virtual void HandleDataSetScrolled(int Distance) {}
+    virtual void ReadOnlyChanged() {}
+    virtual void SetDataSource(TDataSource* Value);
+    virtual void SyncCurrentRowToRecord() {}
+    virtual void CancelEditing() {}
+    virtual void UpdateData();
+    virtual bool EnsureGridFocus();
+    // Whether the cell editor holds a read-only state of its own, and which (the axis grid's
+    // editor supplies it; the base editor has none).
+    virtual bool EditorReadOnlyStored(bool& EditorReadOnly) { return false; }
+
+    // ---- overrides of the base grid
+    bool CanEditAcceptKey(Char Key) override;
+    bool CellEditAllowed() override { return false; }
+    bool EditorCanBeShown() override;
+    bool IsCellHotTrackable(int ACol, int ARow) override { return true; }
+    int CellEditMaxLength() override;
+    // Placeholders: the grid's own editor never reads them.
+    String CellEditMask(int ACol, int ARow) override { return u"Must be rewrited in the inherited class"; }
+    String CellEditText(int ACol, int ARow) override { return u"Must be rewrited in the inherited class"; }
+    void SetCellEditText(int ACol, int ARow, const String& Value) override { FEditText = Value; }
+    bool UseBufferedPaint() override { return true; }
+    void FlatChanged() override;
+
+    // ---- the in-place edit holder
+    bool EditHolderAcceptsEditor(TWinControl* Editor) override { return true; }
+    void TakeMouseDownInfo(TPoint& ScreenPos, int& MessageTime) override;
+    void EditHolderWindowMessageHook(TWinControl* Editor, TMessage& Message) override {}
+    void EditHolderKeyDownHook(TWinControl* Editor, Word& Key, TShiftState Shift) override {}
+    void EditHolderKeyPressHook(TWinControl* Editor, Char& Key) override {}
+    void EditHolderKeyUpHook(TWinControl* Editor, Word& Key, TShiftState Shift) override {}
+    virtual TWinControl* EditHolderOwnerControl() { return this; }
+    virtual TWinControl* EditHolderParentControl() { return this; }
+
+    TNotifyEvent OnEditButtonClick;
+
+protected:
+    void DefineProperties(TFiler* Filer) override;
+    void Loaded() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void CreateWnd() override;
+    void WndProc(TMessage& Message) override;
+    void CMFontChanged(TMessage& Message) override;
+    // The title font (when the grid's font is its own) and the bars' own fonts scale with the
+    // grid; the platform has no scaling flags, so the font is always scaled.
+    void ChangeScale(int M, int D) override;
+
+    TPoint FDownMousePos;
+    int FDownMouseMessageTime = 0;
+    TPoint FMoveMousePos;
+    bool FUserChange = false;
+    bool FAllowWordWrap = false;
+    bool FSelectionActive = false;
+    int FInplaceEditorButtonHeight = 0;
+    int FInplaceEditorButtonWidth = 0;
+    // Non-owning list of the visible bars; cleared at each rebuild, filled by descendants.
+    std::vector<TAxisBarKx*> FVisibleAxisBars;
+
+private:
+    friend class TAxisGridDataLinkKx;
+
+    bool Destroying() const { return ComponentState().Contains(csDestroying); }
+    bool Loading() const { return ComponentState().Contains(csLoading); }
+    void RemoveDeferredLayoutMessage();
+    void FreeUnstoredAfterStored();
+    void FollowDataSetFields();
+    void RemoveField(TField* Field);
+    void ReadBars(TReader& Reader);
+    void WriteBars(TWriter& Writer);
+    bool BarsDifferFromAncestor(TFiler* Filer);
+    void UpdateDataLookup(TAxisBarKx* Bar);
+
+    TDBGridKxAllowedOperations FAllowedOperations;
+    TGridAxisBarsKx* FAxisBars = nullptr;             // owned
+    TAxisColCellParamsKx* FColCellParamsKx = nullptr; // owned
+    TAxisBarDefValuesKx* FColumnDefValues = nullptr;  // owned
+    TAxisGridDataLinkKx* FDataLink = nullptr;         // owned
+    bool FDefaultDrawing = true;
+    TFont* FDummiFont = nullptr;     // owned
+    TDynVarsKx* FDynProps = nullptr; // owned
+    bool FLayoutChangedInUpdateLock = false;
+    Byte FLayoutLock = 0;
+    Byte FUpdateLock = 0;
+    TImeMode FOriginalImeMode = imDontCare;
+    TImeName FOriginalImeName;
+    bool FReadOnly = false;
+    bool FIsFilter = false;
+    bool FAcquireFocus = true;
+    bool FDrawGraphicData = false;
+    bool FDrawMemoText = false;
+    Variant FEditKeyValue = Null();
+    String FEditText;
+    int FInterlinear = 4;
+    IMemTableKx* FIntMemTable = nullptr; // not owned; the data grid keeps it
+    bool FLayoutFromDataset = false;
+    int FLockEditorCount = 0;
+    TPersistent* FAxisBarOwner = nullptr; // the drop-down box of the bar whose pop-up grid this is
+};
+
+} // namespace kx

@@ -1,0 +1,155 @@
+// AxisGridTestSupport.h: the small concrete axis grid of the axis grid tests (test code only) and
+// a fixture that binds it through a data source to an in-memory table on a shown form.
+#pragma once
+
+#include "axisgrid/DBAxisGridKx.h"
+#include "platform/db/DataLink.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/PlatformInit.h"
+#include "tests/memtable/MemTableKxTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kx::test {
+
+// Supplies what the data grid would (the selected bar) and counts what the tests look at.
+class TTestAxisGrid : public TCustomDBAxisGridKx {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref = MakeClassRef<TTestAxisGrid>(u"TTestAxisGrid", &TCustomDBAxisGridKx::StaticClass());
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    int GetSelectedIndex() override { return Selected; }
+    void SetSelectedIndex(int Value) override { Selected = Value; }
+    void RebuildLayout() override {
+        ++Rebuilds;
+        TCustomDBAxisGridKx::RebuildLayout();
+    }
+    void MapBarFields() override {
+        if (ThrowWhileMapping) {
+            throw Exception(u"mapping failed");
+        }
+        TCustomDBAxisGridKx::MapBarFields();
+    }
+    void DataLinkActiveChanged(bool Active) override {
+        FilterWhileActivating = IsFilter();
+        if (ThrowOnNotice) {
+            throw Exception(u"notice failed");
+        }
+        TCustomDBAxisGridKx::DataLinkActiveChanged(Active);
+    }
+    void LayoutChangedNotify() override {
+        FromDataSetWhileNotified = LayoutFromDataset();
+        if (ThrowOnNotice) {
+            throw Exception(u"notice failed");
+        }
+        TCustomDBAxisGridKx::LayoutChangedNotify();
+    }
+    void CancelEditing() override { ++Cancels; }
+    void FieldDataChanged(TField* Field) override {
+        ++FieldChanges;
+        TCustomDBAxisGridKx::FieldDataChanged(Field);
+    }
+    void UpdateData() override {
+        ++Updates;
+        if (ThrowOnUpdate) {
+            throw Exception(u"write failed");
+        }
+        TCustomDBAxisGridKx::UpdateData();
+    }
+
+    int Selected = -1;
+    int Rebuilds = 0;
+    int Cancels = 0;
+    int FieldChanges = 0;
+    int Updates = 0;
+    bool ThrowWhileMapping = false;
+    bool ThrowOnUpdate = false;
+    bool ThrowOnNotice = false;
+    bool FilterWhileActivating = false;
+    bool FromDataSetWhileNotified = false;
+};
+
+// Bar names and field names of the grid, in bar order.
+inline std::vector<std::string> BarFieldNames(TCustomDBAxisGridKx* Grid) {
+    std::vector<std::string> Names;
+    for (int I = 0; I < Grid->AxisBars()->Count(); ++I) {
+        TAxisBarKx* Bar = Grid->AxisBars()->GetAxisBar(I);
+        Names.push_back(Utf8(Bar->BoundField() != nullptr ? Bar->BoundField()->FieldName() : u"-"));
+    }
+    return Names;
+}
+
+// An open table Id (integer), Name (string 20), Code (integer), Active (boolean), City (string 20)
+// with three rows, shown by a grid on a form.
+class AxisGridFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitPlatform();
+        Form = New<TForm>(nullptr);
+        Form->SetBounds(20, 20, 400, 300);
+        Table = MakeTable(u"People");
+        AddInteger(Table, u"Id");
+        AddString(Table, u"Name", 20, true);
+        AddInteger(Table, u"Code");
+        AddBoolean(Table, u"Active");
+        AddString(Table, u"City", 20, true);
+        Source = New<TDataSource>(nullptr);
+        Source->SetDataSet(Table);
+        Grid = NewGrid();
+        Form->Show();
+    }
+    void TearDown() override {
+        for (TTestAxisGrid* G : Grids) {
+            G->Free();
+        }
+        Source->Free();
+        Table->Free();
+        Form->Free();
+        TMsg M;
+        while (PeekMessage(M, 0, 0, 0, PM_REMOVE)) {
+        }
+    }
+    TTestAxisGrid* NewGrid() {
+        auto* G = New<TTestAxisGrid>(nullptr);
+        G->SetParent(Form);
+        G->HandleNeeded();
+        Grids.push_back(G);
+        return G;
+    }
+    void OpenWithRows() {
+        Table->Open();
+        const char16_t* Names[] = {u"Ann", u"Bob", u"Cid"};
+        for (int I = 0; I < 3; ++I) {
+            Table->Append();
+            Table->FieldByName(u"Id")->SetAsInteger(I + 1);
+            Table->FieldByName(u"Name")->SetAsString(Names[I]);
+            Table->FieldByName(u"Code")->SetAsInteger(10 * (I + 1));
+            Table->FieldByName(u"Active")->SetAsBoolean(I % 2 == 0);
+            Table->FieldByName(u"City")->SetAsString(u"Oslo");
+            Table->Post();
+        }
+        Table->First();
+    }
+    void Bind(TCustomDBAxisGridKx* G = nullptr) { (G != nullptr ? G : Grid)->SetDataSourceProp(Source); }
+    int QueuedDeferredLayouts(TCustomDBAxisGridKx* G) {
+        int Count = 0;
+        TMsg M;
+        while (PeekMessage(M, G->Handle(), WM_DEFERRED_LAYOUT_KX, WM_DEFERRED_LAYOUT_KX, PM_REMOVE)) {
+            ++Count;
+        }
+        return Count;
+    }
+
+    TForm* Form = nullptr;
+    TMemTableKx* Table = nullptr;
+    TDataSource* Source = nullptr;
+    TTestAxisGrid* Grid = nullptr;
+    std::vector<TTestAxisGrid*> Grids;
+};
+
+} // namespace kx::test

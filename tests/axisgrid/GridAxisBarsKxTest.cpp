@@ -1,0 +1,216 @@
+// Tests of the bar collection (state, customizing, FindBarByName, Assign, notices) and of the
+// component-stream round trip of a customized grid's bars.
+#include "axisgrid/AxisBarKx.h"
+
+#include "platform/classes/Filer.h"
+#include "platform/classes/Stream.h"
+#include "platform/classes/Strings.h"
+#include "tests/axisgrid/AxisGridTestSupport.h"
+
+namespace kx::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(GridAxisBars, TheStateFollowsTheFirstBar) {
+    InitPlatform();
+    TOwnedPtr<TGridAxisBarsKx> Bars(New<TGridAxisBarsKx>(nullptr, TAxisBarKx::StaticClass()));
+    EXPECT_EQ(Bars->State(), csDefault) << "empty";
+    Bars->AddUnstored();
+    EXPECT_EQ(Bars->State(), csDefault) << "made for a field";
+    Bars->Clear();
+    Bars->Add();
+    Bars->AddUnstored();
+    EXPECT_EQ(Bars->State(), csCustomized) << "the first bar is stored";
+    EXPECT_FALSE(Bars->FollowsDataSetFields());
+    EXPECT_TRUE(Bars->KeepsOneBar());
+    Bars->AddAllBars(true);
+    EXPECT_EQ(Bars->Count(), 0) << "without a grid only clearing happens";
+    EXPECT_THROW(Bars->GetAxisBar(5), Exception);
+}
+
+TEST_F(AxisGridFixture, CustomizingMakesOneStoredBarPerFieldInFieldOrder) {
+    OpenWithRows();
+    Table->FieldByName(u"Name")->SetVisible(false);
+    Bind();
+    ASSERT_EQ(Grid->AxisBars()->State(), csDefault);
+    ASSERT_EQ(Grid->AxisBars()->Count(), 4);
+    Grid->Rebuilds = 0;
+    Grid->AxisBars()->SetState(csCustomized);
+    EXPECT_EQ(Grid->Rebuilds, 1);
+    EXPECT_EQ(BarFieldNames(Grid), (Names{"Id", "Name", "Code", "Active", "City"})) << "hidden fields too";
+    for (int I = 0; I < 5; ++I) {
+        EXPECT_TRUE(Grid->AxisBars()->GetAxisBar(I)->Stored()) << I;
+    }
+    TAxisBarKx* First = Grid->AxisBars()->GetAxisBar(0);
+    Grid->AxisBars()->SetState(csCustomized);
+    EXPECT_EQ(Grid->AxisBars()->GetAxisBar(0), First) << "already customized: nothing happens";
+
+    Grid->AxisBars()->SetState(csDefault);
+    EXPECT_EQ(Grid->AxisBars()->Count(), 0);
+    Grid->LayoutChangedNotify();
+    EXPECT_EQ(BarFieldNames(Grid), (Names{"Id", "Code", "Active", "City"}));
+}
+
+TEST_F(AxisGridFixture, FindBarByNameUsesTheCurrentIndex) {
+    OpenWithRows();
+    Bind();
+    Grid->AxisBars()->SetState(csCustomized);
+    TAxisBarKx* Code = Grid->AxisBars()->GetAxisBar(2);
+    EXPECT_EQ(Grid->AxisBars()->FindBarByName(u"Column_2_Code"), Code);
+    EXPECT_EQ(Grid->AxisBars()->FindBarByName(u"Column_2_code"), nullptr) << "case counts";
+    Code->SetIndex(0);
+    EXPECT_EQ(Grid->AxisBars()->FindBarByName(u"Column_2_Code"), nullptr);
+    EXPECT_EQ(Grid->AxisBars()->FindBarByName(u"Column_0_Code"), Code);
+    EXPECT_EQ(Table->Fields()[0]->FieldName(), u"Id") << "customized bars do not move fields";
+}
+
+TEST_F(AxisGridFixture, CheckItemInListKnowsOnlyItsOwnBars) {
+    TTestAxisGrid* Other = NewGrid();
+    TAxisBarKx* Mine = Grid->AxisBars()->Add();
+    TAxisBarKx* Theirs = Other->AxisBars()->Add();
+    EXPECT_TRUE(Grid->AxisBars()->CheckItemInList(Mine));
+    EXPECT_FALSE(Grid->AxisBars()->CheckItemInList(Theirs));
+    EXPECT_EQ(Grid->AxisBars()->GetOwner(), Grid);
+    Grid->SetAxisBarOwner(Mine->DropDownBox());
+    EXPECT_EQ(Grid->AxisBars()->GetOwner(), Mine->DropDownBox());
+    Grid->SetAxisBarOwner(nullptr);
+}
+
+TEST_F(AxisGridFixture, AssigningACollectionRebuildsOnceAtTheEnd) {
+    OpenWithRows();
+    Bind();
+    TTestAxisGrid* Other = NewGrid();
+    Bind(Other);
+    Other->BeginLayout();
+    Other->AxisBars()->Clear();
+    Other->AxisBars()->Add()->SetFieldName(u"City");
+    Other->AxisBars()->Add()->SetFieldName(u"Id");
+    Other->EndLayout();
+    Grid->Rebuilds = 0;
+    Grid->SetAxisBars(Other->AxisBars());
+    EXPECT_EQ(Grid->Rebuilds, 1);
+    EXPECT_EQ(BarFieldNames(Grid), (Names{"City", "Id"}));
+}
+
+// Records the collection's list notices and the grid's removal hook.
+class TRecordingBars : public TGridAxisBarsKx {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref = MakeClassRef<TRecordingBars>(u"TRecordingBars", &TGridAxisBarsKx::StaticClass());
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+    void BarsListChanged(TAxisBarKx* Bar, int Kind) override { Kinds.push_back(Kind); }
+    std::vector<int> Kinds;
+    std::vector<TCollectionItem*> Updated; // nullptr: all bars
+
+protected:
+    void Update(TCollectionItem* Item) override { Updated.push_back(Item); }
+};
+
+class TRecordingGrid : public TTestAxisGrid {
+public:
+    TGridAxisBarsKx* NewAxisBars() override { return New<TRecordingBars>(this, TAxisBarKx::StaticClass()); }
+    void DataCellHook(TAxisBarKx* Bar) override { ++Hooks; }
+    int Hooks = 0;
+};
+
+TEST_F(AxisGridFixture, TheCollectionReportsAddsMovesAndRemovals) {
+    auto* G = New<TRecordingGrid>(nullptr);
+    Grids.push_back(G);
+    auto* Bars = static_cast<TRecordingBars*>(G->AxisBars());
+    G->BeginLayout();
+    Bars->Add();
+    TAxisBarKx* Second = Bars->Add();
+    Second->SetIndex(0);
+    Bars->Delete(1);
+    G->EndLayout();
+    EXPECT_EQ(Bars->Kinds, (std::vector<int>{0, 0, 2, 1}));
+    EXPECT_EQ(G->Hooks, 1);
+}
+
+TEST_F(AxisGridFixture, RestoreDefaultsSignalsAllBarsOnlyWhenTheFontWasTheBarsOwn) {
+    auto* G = New<TRecordingGrid>(nullptr);
+    Grids.push_back(G);
+    auto* Bars = static_cast<TRecordingBars*>(G->AxisBars());
+    TAxisBarKx* Bar = Bars->Add();
+    Bar->SetColor(clRed);
+    Bars->Updated.clear();
+    Bar->RestoreDefaults();
+    EXPECT_EQ(Bars->Updated, std::vector<TCollectionItem*>{Bar});
+
+    TOwnedPtr<TFont> Big(New<TFont>());
+    Big->SetSize(18);
+    Bar->SetFont(Big.get());
+    Bars->Updated.clear();
+    Bar->RestoreDefaults();
+    EXPECT_EQ(Bars->Updated, std::vector<TCollectionItem*>{nullptr});
+}
+
+TEST_F(AxisGridFixture, ACustomizedGridsBarsStreamOutAndBack) {
+    OpenWithRows();
+    Bind();
+    Grid->SetName(u"Grid1");
+    Grid->BeginLayout();
+    Grid->AxisBars()->Clear();
+    TAxisBarKx* Name = Grid->AxisBars()->Add();
+    Name->SetFieldName(u"Name");
+    Name->SetColor(clYellow);
+    Name->Title()->SetCaption(u"Имя");
+    Name->SetWordWrap(false);
+    TAxisBarKx* Code = Grid->AxisBars()->Add();
+    Code->SetFieldName(u"Code");
+    Code->SetReadOnly(true);
+    Code->SetAlignment(taCenter);
+    Code->PickList()->Add(u"Ten");
+    Code->KeyList()->Add(u"10");
+    Code->SetVisible(false);
+    Code->SetIncrement(0.5);
+    Grid->EndLayout();
+
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    WriteComponentToStream(*Stream, Grid);
+    TTestAxisGrid* Copy = NewGrid();
+    Bind(Copy);
+    Stream->SetPosition(0);
+    ReadComponentFromStream(*Stream, Copy);
+
+    ASSERT_EQ(Copy->AxisBars()->Count(), 2);
+    EXPECT_EQ(Copy->AxisBars()->State(), csCustomized);
+    EXPECT_EQ(BarFieldNames(Copy), (Names{"Name", "Code"})) << "bound after loading";
+    TAxisBarKx* N = Copy->AxisBars()->GetAxisBar(0);
+    TAxisBarKx* C = Copy->AxisBars()->GetAxisBar(1);
+    EXPECT_EQ(N->Color(), clYellow);
+    EXPECT_TRUE(N->AssignedValues().Contains(cvColor));
+    EXPECT_EQ(N->Title()->Caption(), u"Имя");
+    EXPECT_TRUE(N->AssignedValues().Contains(cvWordWrap));
+    EXPECT_FALSE(N->WordWrap());
+    EXPECT_TRUE(C->ReadOnly());
+    EXPECT_EQ(C->Alignment(), taCenter);
+    EXPECT_EQ(C->PickList()->Strings(0), u"Ten");
+    EXPECT_EQ(C->KeyList()->Strings(0), u"10");
+    EXPECT_EQ(C->GetBarType(), ctKeyPickList);
+    EXPECT_FALSE(C->Visible());
+    EXPECT_DOUBLE_EQ(C->Increment(), 0.5);
+    EXPECT_FALSE(C->AssignedValues().Contains(cvColor)) << "unflagged settings stay unflagged";
+}
+
+TEST_F(AxisGridFixture, ADefaultGridStreamsNoBars) {
+    OpenWithRows();
+    Bind();
+    Grid->SetName(u"Grid1");
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    WriteComponentToStream(*Stream, Grid);
+    const std::string Bytes(static_cast<const char*>(Stream->Memory()), static_cast<std::size_t>(Stream->Size()));
+    EXPECT_EQ(Bytes.find("<Define property Name>"), std::string::npos);
+
+    Grid->AxisBars()->SetState(csCustomized);
+    Stream->SetSize(0);
+    WriteComponentToStream(*Stream, Grid);
+    const std::string Custom(static_cast<const char*>(Stream->Memory()), static_cast<std::size_t>(Stream->Size()));
+    EXPECT_NE(Custom.find("<Define property Name>"), std::string::npos);
+}
+
+} // namespace
+} // namespace kx::test
