@@ -512,6 +512,8 @@ void TGridGroupDataTreeKx::DeleteRecordNodes() {
         }
         Node = Prev;
     }
+    // Deleting from the back left only the footer children behind the records with stale indexes.
+    ReindexChildren(Root(), true, -1, -1);
     const int N = FGridDataGroups->ActiveGroupLevelsCount();
     TGroupDataTreeNodeKx* Node = GetFirst();
     while (Node) {

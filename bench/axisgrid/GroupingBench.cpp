@@ -236,7 +236,9 @@ void GroupChangeRow(benchmark::State& State) {
     TGroupedGrid G(WithFooters);
     TMemTableKx* Table = G.Grid->Table;
     Table->First();
-    Table->MoveBy(RowCount / 2);
+    // Row 500,005 sits half-way through the tree's walk (group 5 of 10), so finding its node is
+    // neither the best nor the worst case.
+    Table->MoveBy(RowCount / 2 + 5);
     TField* Amount = Table->FieldByName(u"Amount");
     const int Old = Amount->AsInteger();
     bool Checked = false;
@@ -356,10 +358,10 @@ void SqliteChangeRowThenGroupBy(benchmark::State& State) {
     sqlite3* Db = FilledDatabase();
     TSqlGroupBy Query;
     for (auto _ : State) {
-        Exec(Db, "UPDATE Rows SET Amount = Amount + 1 WHERE Id = 500000");
+        Exec(Db, "UPDATE Rows SET Amount = Amount + 1 WHERE Id = 500005");
         std::int64_t Count = 0;
         benchmark::DoNotOptimize(Query.Run(Count));
-        Exec(Db, "UPDATE Rows SET Amount = Amount - 1 WHERE Id = 500000");
+        Exec(Db, "UPDATE Rows SET Amount = Amount - 1 WHERE Id = 500005");
         benchmark::DoNotOptimize(Query.Run(Count));
     }
     State.SetItemsProcessed(State.iterations() * 2);
