@@ -119,6 +119,7 @@ const TClassRef& TGridDataGroupLevelKx::StaticClass() {
 void TGridDataGroupLevelKx::Create(TCollection* Collection) {
     FFooters.reset(New<TGridDataGroupFootersKx>(this, TGridDataGroupFooterKx::StaticClass()));
     TCollectionItem::Create(Collection);
+    MakeOwnFont();
 }
 
 TGridDataGroupLevelsKx* TGridDataGroupLevelKx::GridDataGroupLevels() const {
@@ -386,6 +387,7 @@ void TGridDataGroupsKx::Create(TComponent* AGrid) {
     FGroupLevels.reset(CreateGroupLevels());
     FGroupDataTree.reset(New<TGridGroupDataTreeKx>(this, TGroupDataTreeNodeKx::StaticClass()));
     FFooters.reset(New<TGridDataGroupFootersKx>(this, TGridDataGroupFooterKx::StaticClass()));
+    MakeOwnFont();
 }
 
 void TGridDataGroupsKx::Destroy() {

@@ -21,6 +21,7 @@
 #include "platform/classes/Collection.h"
 #include "platform/db/DBTypes.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Event.h"
 #include "platform/rtl/Rect.h"
 #include "platform/rtl/Variant.h"
@@ -35,6 +36,7 @@ class IMemTableKx;
 class IGridDataGroupsOwnerKx;
 class TComponent;
 class TDataSet;
+class TFont;
 class TGridDataGroupsKx;
 class TGridDataGroupLevelKx;
 class TGridDataGroupFootersKx;
@@ -73,6 +75,14 @@ public:
     void SetColor(TColor Value);
     bool ParentColor() const { return FParentColor; }
     void SetParentColor(bool Value);
+    // With ParentFont set, the parent's font, copied in when it changed.
+    TFont* Font();
+    void SetFont(const TFont* Value);
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool Value);
+    void RefreshParentFont();
+    // The own font's change handler: clears ParentFont and passes the change down.
+    void FontChangedHandler(TObject* Sender);
     TGroupFooterValueTypeKx ValueType() const { return FValueType; }
     void SetValueType(TGroupFooterValueTypeKx Value);
     TPersistent* Column() const { return FColumn; }
@@ -110,6 +120,11 @@ private:
     IGridDataGroupsOwnerKx* GridIntf() const;
     Variant ColumnValue() const;
     void ValuesChanged();
+    void MakeOwnFont();
+    TFont* ParentFontObject();
+
+    TOwnedPtr<TFont> FFont;
+    bool FParentFont = true;
 
     TAlignment FAlignment = taRightJustify;
     TColor FColor = clWindow;
@@ -159,6 +174,14 @@ public:
     void SetColor(TColor Value);
     bool ParentColor() const { return FParentColor; }
     void SetParentColor(bool Value);
+    // With ParentFont set, the parent's font, copied in when it changed.
+    TFont* Font();
+    void SetFont(const TFont* Value);
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool Value);
+    void RefreshParentFont();
+    // The own font's change handler: clears ParentFont and passes the change down.
+    void FontChangedHandler(TObject* Sender);
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
     bool ShowFunctionName() const;
@@ -176,6 +199,7 @@ public:
     void BindColumnItems(const TGroupingColumnsKx& Columns);
     // Frees, adds and moves items to match the columns; answers whether it added, moved or renamed.
     virtual bool SyncColumnItems(const TGroupingColumnsKx& Columns);
+    void RefreshItemFonts();
     virtual void AppearanceChanged();
     virtual void ValuesChanged();
 
@@ -185,6 +209,11 @@ protected:
     bool DefaultShowFunctionName() const;
 
 private:
+    void MakeOwnFont();
+    TFont* ParentFontObject();
+
+    TOwnedPtr<TFont> FFont;
+    bool FParentFont = true;
     TOwnedPtr<TGridDataGroupFooterColumnItemsKx> FColumnItems;
     TColor FColor = clWindow;
     bool FParentColor = true;
@@ -307,6 +336,14 @@ public:
     void SetColor(TColor Value);
     bool ParentColor() const { return FParentColor; }
     void SetParentColor(bool Value);
+    // With ParentFont set, the parent's font, copied in when it changed.
+    TFont* Font();
+    void SetFont(const TFont* Value);
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool Value);
+    void RefreshParentFont();
+    // The own font's change handler: clears ParentFont and passes the change down.
+    void FontChangedHandler(TObject* Sender);
     TGridDataGroupFootersKx* Footers() const { return FFooters.get(); }
     void SetFooters(const TGridDataGroupFootersKx* Value) { FFooters->Assign(Value); }
     bool ParentFooters() const { return FParentFooters; }
@@ -335,6 +372,7 @@ public:
     void ExtractNodes();
 
     virtual TColor DefaultFooterColor() const;
+    virtual TFont* DefaultFooterFont();
     virtual void AppearanceChanged();
     virtual String GetGroupRowText(TGroupDataTreeNodeKx* Node) { return String(); }
     // The key of the row open for reading. Null for every row while OnGetKeyValue is assigned: the
@@ -352,6 +390,11 @@ private:
     // The active-level index, -1 when inactive.
     int ActiveIndex() const;
     void StructureChanged();
+    void MakeOwnFont();
+    TFont* ParentFontObject();
+
+    TOwnedPtr<TFont> FFont;
+    bool FParentFont = true;
 
     TPersistent* FColumn = nullptr; // the grid's; not owned
     TSortOrderKx FSortOrder = soAscKx;
@@ -415,6 +458,14 @@ public:
     void SetColor(TColor Value);
     bool ParentColor() const { return FParentColor; }
     void SetParentColor(bool Value);
+    // With ParentFont set, the parent's font, copied in when it changed.
+    TFont* Font();
+    void SetFont(const TFont* Value);
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool Value);
+    void RefreshParentFont();
+    // The own font's change handler: clears ParentFont and passes the change down.
+    void FontChangedHandler(TObject* Sender);
     bool DefaultStateExpanded() const { return FDefaultStateExpanded; }
     void SetDefaultStateExpanded(bool Value) { FDefaultStateExpanded = Value; }
     bool GroupPanelVisible() const { return FGroupPanelVisible; }
@@ -431,6 +482,10 @@ public:
 
     virtual TColor DefaultColor() const;
     virtual TColor DefaultFooterColor() const { return DefaultColor(); }
+    // The grid's font, or the model's own without a grid.
+    virtual TFont* DefaultFont();
+    virtual TFont* DefaultFooterFont() { return DefaultFont(); }
+    void RefreshChildFonts();
     virtual void ActiveChanged() {}
     virtual void GroupingStructChanged() {}
     virtual void AppearanceChanged();
@@ -446,6 +501,11 @@ protected:
     virtual TGridDataGroupLevelsKx* CreateGroupLevels();
 
 private:
+    void MakeOwnFont();
+    TFont* ParentFontObject();
+
+    TOwnedPtr<TFont> FFont;
+    bool FParentFont = true;
     TComponent* FGrid = nullptr; // not owned
     IGridDataGroupsOwnerKx* FGridIntf = nullptr;
     bool FActive = false;

@@ -60,6 +60,7 @@ const TClassRef& TGridDataGroupFooterColumnItemKx::StaticClass() {
 
 void TGridDataGroupFooterColumnItemKx::Create(TCollection* Collection) {
     TCollectionItem::Create(Collection);
+    MakeOwnFont();
 }
 
 TGridDataGroupFooterKx* TGridDataGroupFooterColumnItemKx::Footer() const {
@@ -82,7 +83,9 @@ void TGridDataGroupFooterColumnItemKx::Assign(const TPersistent* Source) {
     SetAlignment(Other->FAlignment);
     SetColor(Other->FColor);
     SetDisplayFormat(Other->FDisplayFormat);
+    SetFont(Other->FFont.get());
     SetParentColor(Other->FParentColor);
+    SetParentFont(Other->FParentFont);
     SetValueType(Other->FValueType);
     SetShowFunctionName(Other->FShowFunctionName);
     SetShowFunctionNameStored(Other->FShowFunctionNameStored);
@@ -395,6 +398,7 @@ const TClassRef& TGridDataGroupFooterKx::StaticClass() {
 
 void TGridDataGroupFooterKx::Create(TCollection* Collection) {
     TCollectionItem::Create(Collection);
+    MakeOwnFont();
     FColumnItems.reset(New<TGridDataGroupFooterColumnItemsKx>(this, TGridDataGroupFooterColumnItemKx::StaticClass()));
     TGridDataGroupFootersKx* Footers = FootersCollection();
     TGridDataGroupsKx* Groups = Footers ? Footers->GetMasterGroups() : nullptr;
@@ -423,9 +427,11 @@ void TGridDataGroupFooterKx::Assign(const TPersistent* Source) {
         return;
     }
     SetColor(Other->FColor);
+    SetFont(Other->FFont.get());
     SetVisible(Other->FVisible);
     SetColumnItems(Other->ColumnItems());
     SetParentColor(Other->FParentColor);
+    SetParentFont(Other->FParentFont);
     SetShowFunctionName(Other->FShowFunctionName);
     SetShowFunctionNameStored(Other->FShowFunctionNameStored);
     SetRunTimeCustomizable(Other->FRunTimeCustomizable);

@@ -16,6 +16,7 @@ namespace kx {
 class IMemTableKx;
 class TDataSet;
 class TField;
+class TFont;
 class TPersistent;
 class TGroupDataTreeNodeKx;
 class TGridDataGroupFooterKx;
@@ -31,6 +32,8 @@ public:
     // The grid is reading itself from a stream.
     virtual bool GroupingLoading() = 0;
     virtual TColor GroupingColor() = 0;
+    // The grid's font; the model's and its levels' fonts follow it while their ParentFont is set.
+    virtual TFont* GroupingFont() = 0;
     // The grid's columns in order.
     virtual TGroupingColumnsKx GroupingColumns() = 0;
     virtual TField* ColumnField(TPersistent* Column) = 0;

@@ -73,6 +73,7 @@ public:
     TDataSet* GroupingDataSet() override { return Table; }
     bool GroupingLoading() override { return false; }
     TColor GroupingColor() override { return clWindow; }
+    TFont* GroupingFont() override { return nullptr; }
     TGroupingColumnsKx GroupingColumns() override { return Columns; }
     TField* ColumnField(TPersistent* Column) override {
         return Table->FindField(static_cast<TBenchColumn*>(Column)->FieldName);

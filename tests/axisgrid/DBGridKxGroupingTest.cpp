@@ -281,5 +281,28 @@ TEST_F(GroupingTest, AssignOfGroupRowDefaultsAndLinePenCopiesTheirValues) {
     Other->Free();
 }
 
+TEST_F(GroupingTest, FontsFollowTheirParentsUntilChangedThemselves) {
+    TKeyedLevel* Level = AddLevel(Col(u"Grp"));
+    TGridDataGroupFooterKx* Footer = Groups->Footers()->Add();
+    TGridDataGroupFooterColumnItemKx* Cell = Footer->ColumnItems()->GetItem(0);
+    Grid->GridFont->SetName(u"Courier New");
+    EXPECT_EQ(test::Utf8(Groups->Font()->Name()), "Courier New");
+    EXPECT_EQ(test::Utf8(Level->Font()->Name()), "Courier New");
+    EXPECT_EQ(test::Utf8(Cell->Font()->Name()), "Courier New");
+    EXPECT_TRUE(Groups->ParentFont()) << "copying the parent's font does not count as a change";
+
+    Level->Font()->SetSize(14);
+    EXPECT_FALSE(Level->ParentFont());
+    Groups->Font()->SetName(u"Arial");
+    EXPECT_FALSE(Groups->ParentFont());
+    EXPECT_EQ(test::Utf8(Level->Font()->Name()), "Courier New") << "the level has a font of its own now";
+    Level->SetParentFont(true);
+    EXPECT_EQ(test::Utf8(Level->Font()->Name()), "Arial");
+    EXPECT_EQ(test::Utf8(Footer->Font()->Name()), "Courier New") << "footers follow the grid's footer font";
+    Footer->Font()->SetStyle({fsBold});
+    EXPECT_TRUE(Cell->Font()->Style().Contains(fsBold));
+    EXPECT_TRUE(Cell->ParentFont());
+}
+
 } // namespace
 } // namespace kx

@@ -8,6 +8,7 @@
 #include "gridbase/MemTableIntfKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/db/Field.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "tests/memtable/MemTableKxTestSupport.h"
 
 #include <functional>
@@ -79,11 +80,13 @@ public:
     std::vector<std::string> Calls;
     int FlatListChanges = 0;
     std::function<bool()> RowSelected;
+    TOwnedPtr<TFont> GridFont{New<TFont>()};
 
     IMemTableKx* GroupingMemTable() override { return Table; }
     TDataSet* GroupingDataSet() override { return Table; }
     bool GroupingLoading() override { return Loading; }
     TColor GroupingColor() override { return clBtnFace; }
+    TFont* GroupingFont() override { return GridFont.get(); }
     TGroupingColumnsKx GroupingColumns() override { return Columns; }
     TField* ColumnField(TPersistent* Column) override {
         auto* C = dynamic_cast<TFakeColumn*>(Column);
