@@ -632,6 +632,8 @@ public:
     void DeleteRecordNode(TGroupDataTreeNodeKx* RecNode);
     void UpdateRecordNodePosInTree(TGroupDataTreeNodeKx* RecNode);
     void SetDataSetkeyValue();
+    // A footer definition is going away: footer nodes stop referring to it until rebuilt.
+    void FooterFreed(const TGridDataGroupFooterKx* Footer);
     int CompareNodes(TBaseTreeNodeKx* Node1, TBaseTreeNodeKx* Node2, TObject* ParamSort);
     TGroupDataTreeNodeKx* GetNodeByRecordViewNo(int RecordViewNo) const;
     int IndexOfVisibleNode(const TGroupDataTreeNodeKx* Node) const;

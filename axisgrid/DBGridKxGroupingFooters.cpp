@@ -413,6 +413,10 @@ void TGridDataGroupFooterKx::Create(TCollection* Collection) {
 
 void TGridDataGroupFooterKx::Destroy() {
     TGridDataGroupFootersKx* Footers = FootersCollection();
+    TGridDataGroupsKx* Groups = Footers ? Footers->GetMasterGroups() : nullptr;
+    if (Groups && Groups->GroupDataTree()) {
+        Groups->GroupDataTree()->FooterFreed(this);
+    }
     FColumnItems.reset();
     TCollectionItem::Destroy();
     if (Footers) {
@@ -728,6 +732,14 @@ bool FooterChildrenMatch(TGroupDataTreeNodeKx* Node, TGridDataGroupFootersKx* Fo
 }
 
 } // namespace
+
+void TGridGroupDataTreeKx::FooterFreed(const TGridDataGroupFooterKx* Footer) {
+    for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
+        if (Node->FDataGroupFooter == Footer) {
+            Node->FDataGroupFooter = nullptr;
+        }
+    }
+}
 
 void TGridGroupDataTreeKx::AggregateRecordToFooters(TGroupDataTreeNodeKx* Node) {
     for (TGroupDataTreeNodeKx* Child = Node; Child->Parent(); Child = Child->Parent()) {

@@ -116,6 +116,9 @@ TEST_F(GroupingTest, FooterChildrenCatchUpWithFootersChangedWhileInactive) {
     Groups->SetActive(false);
     AddFooter(gfvMaxKx);
     Groups->Footers()->Delete(0);
+    Tree()->ExpandLevelNodes(1);
+    EXPECT_EQ(test::DescribeFlat(*Tree()), "G:~ G:2 G:1 G:A G:2 G:1 G:B G:2 G:1 G:C G:1")
+        << "the freed footer's rows are gone; the new one has none yet";
     Groups->SetActive(true);
     Tree()->RecalculateFootersValues();
     ASSERT_EQ(Tree()->Root()->FooterItemCount(), 1);
