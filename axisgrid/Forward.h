@@ -30,6 +30,21 @@ class TAxisColCellParamsKx;
 class TAxisBarDefValuesKx;
 class IDataSetFeaturesKx;
 
+// Row grouping: the model, its levels, the group tree and the group footers.
+class IGridDataGroupsOwnerKx;
+class TGridDataGroupsKx;
+class TGridDataGroupLevelsKx;
+class TGridDataGroupLevelKx;
+class TGridDataGroupRowDefValuesKx;
+class TGridGroupLinePenKx;
+class TGridGroupDataTreeKx;
+class TGroupDataTreeNodeKx;
+class TGridDataGroupFootersKx;
+class TGridDataGroupFooterKx;
+class TGridDataGroupFooterColumnItemsKx;
+class TGridDataGroupFooterColumnItemKx;
+class TGridDataGroupFootersDefValuesKx;
+
 // Property interceptors of stored objects.
 class TStoragePropertyInterceptor;
 class TFormStoragePropertyInterceptor;

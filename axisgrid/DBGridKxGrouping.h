@@ -1,0 +1,665 @@
+// DBGridKxGrouping.h: row grouping for the data grids: the grouping model (TGridDataGroupsKx) with
+// its levels, the group data tree built from the grid's in-memory table and flattened into grid
+// rows, and the group footers with their per-column cells.
+//
+// Ownership: the model owns its levels, the tree, the grid-wide footers and both default-value
+// objects; a level owns its own footers, a footer its column items. The tree owns its nodes.
+// The model reads rows only through the grid's IMemTableKx (instant reads, never a cursor move)
+// and calls the grid through IGridDataGroupsOwnerKx; it works, telling nobody, without either.
+// Invariants of the tree (n active levels): group nodes of active level i lie at depth i + 1,
+// ordered by key in the level's sort order; record nodes lie at depth n + 1 ordered by view
+// number; footer children always follow the data children. Every instant-read enter is paired
+// with a leave that also runs on failure, so the table's read stack stays balanced.
+// Footer values are recomputed from all rows after every single-row change (see the benchmark in
+// bench/axisgrid for what that costs).
+#pragma once
+
+#include "axisgrid/Forward.h"
+#include "axisgrid/GridDataGroupsOwnerKx.h"
+#include "gridbase/GridTypesKx.h"
+#include "gridbase/MemTreeKx.h"
+#include "platform/classes/Collection.h"
+#include "platform/db/DBTypes.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/Event.h"
+#include "platform/rtl/Rect.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <memory>
+#include <vector>
+
+namespace kx {
+
+class IMemTableKx;
+class IGridDataGroupsOwnerKx;
+class TComponent;
+class TDataSet;
+class TFont;
+class TGridDataGroupsKx;
+class TGridDataGroupLevelKx;
+class TGridDataGroupFootersKx;
+class TGridDataGroupFooterKx;
+class TGridDataGroupFooterColumnItemKx;
+class TGridGroupDataTreeKx;
+
+enum TGroupDataTreeNodeTypeKx { dntDataSetRecordKx, dntDataGroupKx, dntDataGroupFooterKx };
+enum TGroupFooterValueTypeKx {
+    gfvNonKx,
+    gfvSumKx,
+    gfvAvgKx,
+    gfvCountKx,
+    gfvMaxKx,
+    gfvMinKx,
+    gfvStaticTextKx,
+    gfvCustomKx
+};
+
+using TGroupingNotifyEvent = TEvent<void(TObject* Sender)>;
+
+// --- Footers ---
+
+class TGridDataGroupFooterColumnItemKx : public TCollectionItem {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TCollection* Collection) override;
+    // Copies the settings, not Text nor the column binding.
+    void Assign(const TPersistent* Source) override;
+
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    TColor Color() const;
+    void SetColor(TColor Value);
+    bool ParentColor() const { return FParentColor; }
+    void SetParentColor(bool Value);
+    // With ParentFont set, the parent's font, copied in when it changed.
+    TFont* Font();
+    void SetFont(const TFont* Value);
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool Value);
+    void RefreshParentFont();
+    // The own font's change handler: clears ParentFont and passes the change down.
+    void FontChangedHandler(TObject* Sender);
+    TGroupFooterValueTypeKx ValueType() const { return FValueType; }
+    void SetValueType(TGroupFooterValueTypeKx Value);
+    TPersistent* Column() const { return FColumn; }
+    const String& FieldName() const { return FFieldName; }
+    const String& DisplayFormat() const { return FDisplayFormat; }
+    void SetDisplayFormat(const String& Value);
+    bool ShowFunctionName() const;
+    void SetShowFunctionName(bool Value);
+    bool ShowFunctionNameStored() const { return FShowFunctionNameStored; }
+    void SetShowFunctionNameStored(bool Value);
+    bool RunTimeCustomizable() const;
+    void SetRunTimeCustomizable(bool Value);
+    bool RunTimeCustomizableStored() const { return FRunTimeCustomizableStored; }
+    void SetRunTimeCustomizableStored(bool Value);
+    const String& Text() const { return FText; }
+    void SetText(const String& Value);
+
+    TGridDataGroupFooterKx* Footer() const;
+    // Binds the item to a column and takes its field name; no notification.
+    void Bind(TPersistent* AColumn, const String& AFieldName);
+    void SetFieldName(const String& Value) { FFieldName = Value; }
+
+    // AValue starts Empty for each footer node; Node is the child of the footer's group on the
+    // row's path. Runs with the row open for instant reading.
+    virtual void AggregateValue(Variant& AValue, TGroupDataTreeNodeKx* Node);
+    virtual void FinalizeValue(Variant& AValue);
+    String ConvertToDisplayText(const Variant& AValue);
+
+protected:
+    String GetDisplayName() const override;
+    virtual void AppearanceChanged();
+    virtual bool DefaultRunTimeCustomizable() const;
+
+private:
+    IGridDataGroupsOwnerKx* GridIntf() const;
+    Variant ColumnValue() const;
+    void ValuesChanged();
+    void MakeOwnFont();
+    TFont* ParentFontObject();
+
+    TOwnedPtr<TFont> FFont;
+    bool FParentFont = true;
+
+    TAlignment FAlignment = taRightJustify;
+    TColor FColor = clWindow;
+    bool FParentColor = true;
+    TGroupFooterValueTypeKx FValueType = gfvNonKx;
+    TPersistent* FColumn = nullptr; // the grid's; not owned
+    String FFieldName;
+    String FDisplayFormat;
+    bool FShowFunctionName = false;
+    bool FShowFunctionNameStored = false;
+    bool FRunTimeCustomizable = false;
+    bool FRunTimeCustomizableStored = false;
+    String FText;
+};
+
+class TGridDataGroupFooterColumnItemsKx : public TOwnedCollection {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TGridDataGroupFooterColumnItemKx* Add() {
+        return static_cast<TGridDataGroupFooterColumnItemKx*>(TCollection::Add());
+    }
+    TGridDataGroupFooterColumnItemKx* GetItem(int Index) const {
+        return static_cast<TGridDataGroupFooterColumnItemKx*>(Items(Index));
+    }
+    int ItemIndexByColumn(const TPersistent* Column) const;
+    TGridDataGroupFooterKx* Footer() const;
+    // Assigns source item i to item i; a source with more items than this one is refused with
+    // EListError before anything is copied.
+    void Assign(const TPersistent* Source) override;
+    virtual void ValuesChanged();
+};
+
+class TGridDataGroupFooterKx : public TCollectionItem {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TCollection* Collection) override;
+    void Destroy() override;
+    void Assign(const TPersistent* Source) override;
+
+    TGridDataGroupFooterColumnItemsKx* ColumnItems() const { return FColumnItems.get(); }
+    void SetColumnItems(const TGridDataGroupFooterColumnItemsKx* Value);
+    TColor Color() const;
+    void SetColor(TColor Value);
+    bool ParentColor() const { return FParentColor; }
+    void SetParentColor(bool Value);
+    // With ParentFont set, the parent's font, copied in when it changed.
+    TFont* Font();
+    void SetFont(const TFont* Value);
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool Value);
+    void RefreshParentFont();
+    // The own font's change handler: clears ParentFont and passes the change down.
+    void FontChangedHandler(TObject* Sender);
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+    bool ShowFunctionName() const;
+    void SetShowFunctionName(bool Value);
+    bool ShowFunctionNameStored() const { return FShowFunctionNameStored; }
+    void SetShowFunctionNameStored(bool Value);
+    bool RunTimeCustomizable() const;
+    void SetRunTimeCustomizable(bool Value);
+    bool RunTimeCustomizableStored() const { return FRunTimeCustomizableStored; }
+    void SetRunTimeCustomizableStored(bool Value);
+    int RowHeight() const { return 0; }
+
+    TGridDataGroupFootersKx* FootersCollection() const;
+    // Item i to column i, taking its field name (after the grid loaded its columns).
+    void BindColumnItems(const TGroupingColumnsKx& Columns);
+    // Frees, adds and moves items to match the columns; answers whether it added, moved or renamed.
+    virtual bool SyncColumnItems(const TGroupingColumnsKx& Columns);
+    void RefreshItemFonts();
+    virtual void AppearanceChanged();
+    virtual void ValuesChanged();
+
+protected:
+    String GetDisplayName() const override;
+    virtual bool DefaultRunTimeCustomizable() const;
+    bool DefaultShowFunctionName() const;
+
+private:
+    void MakeOwnFont();
+    TFont* ParentFontObject();
+
+    TOwnedPtr<TFont> FFont;
+    bool FParentFont = true;
+    TOwnedPtr<TGridDataGroupFooterColumnItemsKx> FColumnItems;
+    TColor FColor = clWindow;
+    bool FParentColor = true;
+    bool FVisible = false;
+    bool FShowFunctionName = false;
+    bool FShowFunctionNameStored = false;
+    bool FRunTimeCustomizable = false;
+    bool FRunTimeCustomizableStored = false;
+};
+
+class TGridDataGroupFootersKx : public TOwnedCollection {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TGridDataGroupFooterKx* Add() { return static_cast<TGridDataGroupFooterKx*>(TCollection::Add()); }
+    TGridDataGroupFooterKx* GetFooter(int Index) const { return static_cast<TGridDataGroupFooterKx*>(Items(Index)); }
+    TGridDataGroupFooterKx* GetVisibleFooter(int Index) const { return FVisibleFooters.at(Index); }
+    int VisibleItemsCount() const { return static_cast<int>(FVisibleFooters.size()); }
+
+    TGridDataGroupLevelKx* GroupLevel() const;
+    TGridDataGroupsKx* Groups() const;
+    // The model: the owner, or the owning level's model.
+    TGridDataGroupsKx* GetMasterGroups() const;
+    TComponent* Grid() const;
+
+    virtual void AppearanceChanged();
+    virtual void ValuesChanged();
+    virtual void StructureChanged();
+
+private:
+    void RebuildVisibleFooters();
+
+    std::vector<TGridDataGroupFooterKx*> FVisibleFooters; // not owning
+};
+
+class TGridDataGroupFootersDefValuesKx : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TGridDataGroupsKx* ADataGroups);
+    void Assign(const TPersistent* Source) override;
+
+    bool ShowFunctionName() const { return FShowFunctionName; }
+    void SetShowFunctionName(bool Value);
+    bool RunTimeCustomizable() const { return FRunTimeCustomizable; }
+    void SetRunTimeCustomizable(bool Value);
+
+private:
+    TGridDataGroupsKx* FDataGroups = nullptr;
+    bool FShowFunctionName = false;
+    bool FRunTimeCustomizable = false;
+};
+
+// --- Model ---
+
+class TGridGroupLinePenKx : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TGridDataGroupRowDefValuesKx* AOwner);
+    // From another pen: Color and Width through the setters.
+    void Assign(const TPersistent* Source) override;
+
+    virtual TColor Color() const { return FColor; }
+    virtual int Width() const { return FWidth; }
+    virtual void SetColor(TColor Value);
+    virtual void SetWidth(int Value);
+
+private:
+    void AppearanceChanged();
+
+    TGridDataGroupRowDefValuesKx* FOwner = nullptr;
+    TColor FColor = clDefault;
+    int FWidth = 1;
+};
+
+class TGridDataGroupRowDefValuesKx : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TGridDataGroupsKx* ADataGroups);
+    void Destroy() override;
+    // From other defaults: BottomLine, FooterInGroupRow, RowHeight and RowLines through the setters.
+    void Assign(const TPersistent* Source) override;
+
+    TGridGroupLinePenKx* BottomLine() const { return FBottomLine.get(); }
+    void SetBottomLine(const TGridGroupLinePenKx* Value) { FBottomLine->Assign(Value); }
+    bool FooterInGroupRow() const { return FFooterInGroupRow; }
+    void SetFooterInGroupRow(bool Value);
+    int RowHeight() const { return FRowHeight; }
+    void SetRowHeight(int Value);
+    int RowLines() const { return FRowLines; }
+    void SetRowLines(int Value);
+    TGridDataGroupsKx* DataGroups() const { return FDataGroups; }
+
+private:
+    TOwnedPtr<TGridGroupLinePenKx> FBottomLine;
+    bool FFooterInGroupRow = false;
+    int FRowHeight = 0;
+    int FRowLines = 0;
+    TGridDataGroupsKx* FDataGroups = nullptr;
+};
+
+class TGridDataGroupLevelKx : public TCollectionItem {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TCollection* Collection) override;
+
+    TPersistent* Column() const { return FColumn; }
+    void SetColumn(TPersistent* Value);
+    TSortOrderKx SortOrder() const { return FSortOrder; }
+    void SetSortOrder(TSortOrderKx Value);
+    TColor Color() const;
+    void SetColor(TColor Value);
+    bool ParentColor() const { return FParentColor; }
+    void SetParentColor(bool Value);
+    // With ParentFont set, the parent's font, copied in when it changed.
+    TFont* Font();
+    void SetFont(const TFont* Value);
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool Value);
+    void RefreshParentFont();
+    // The own font's change handler: clears ParentFont and passes the change down.
+    void FontChangedHandler(TObject* Sender);
+    TGridDataGroupFootersKx* Footers() const { return FFooters.get(); }
+    void SetFooters(const TGridDataGroupFootersKx* Value) { FFooters->Assign(Value); }
+    bool ParentFooters() const { return FParentFooters; }
+    void SetParentFooters(bool Value) { FParentFooters = Value; }
+    bool FooterInGroupRow() const;
+    void SetFooterInGroupRow(bool Value);
+    bool FooterInGroupRowStored() const { return FFooterInGroupRowStored; }
+    void SetFooterInGroupRowStored(bool Value);
+    int RowHeight() const;
+    void SetRowHeight(int Value);
+    bool RowHeightStored() const { return FRowHeightStored; }
+    void SetRowHeightStored(bool Value);
+    int RowLines() const;
+    void SetRowLines(int Value);
+    bool RowLinesStored() const { return FRowLinesStored; }
+    void SetRowLinesStored(bool Value);
+    TRect GroupPanelRect;
+
+    TGridDataGroupLevelsKx* GridDataGroupLevels() const;
+    TGridDataGroupsKx* DataGroups() const;
+    TGridDataGroupFootersKx* UsedFooters() const;
+    TGridDataGroupFooterKx* GetVisibleFooter(int Index) const { return UsedFooters()->GetFooter(Index); }
+    // All used footers, whatever their Visible.
+    int VisibleFootersCount() const { return UsedFooters()->Count(); }
+    void CollapseNodes();
+    void ExtractNodes();
+
+    virtual TColor DefaultFooterColor() const;
+    virtual TFont* DefaultFooterFont();
+    virtual void AppearanceChanged();
+    virtual String GetGroupRowText(TGroupDataTreeNodeKx* Node) { return String(); }
+    // The key of the row open for reading. Null for every row while OnGetKeyValue is assigned: the
+    // data grid's level overrides this to let its events give the key.
+    virtual Variant GetKeyValue();
+    virtual String GetKeyValueAsText(TGroupDataTreeNodeKx* Node);
+
+    TGroupingNotifyEvent OnGetKeyValue;
+    TGroupingNotifyEvent OnGetTitleText;
+
+protected:
+    String GetDisplayName() const override;
+
+private:
+    // The active-level index, -1 when inactive.
+    int ActiveIndex() const;
+    void StructureChanged();
+    void MakeOwnFont();
+    TFont* ParentFontObject();
+
+    TOwnedPtr<TFont> FFont;
+    bool FParentFont = true;
+
+    TPersistent* FColumn = nullptr; // the grid's; not owned
+    TSortOrderKx FSortOrder = soAscKx;
+    TColor FColor = clWindow;
+    bool FParentColor = true;
+    TOwnedPtr<TGridDataGroupFootersKx> FFooters;
+    bool FParentFooters = true;
+    bool FFooterInGroupRow = false;
+    bool FFooterInGroupRowStored = false;
+    int FRowHeight = 0;
+    bool FRowHeightStored = false;
+    int FRowLines = 0;
+    bool FRowLinesStored = false;
+};
+
+class TGridDataGroupLevelsKx : public TOwnedCollection {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TGridDataGroupLevelKx* Add() { return static_cast<TGridDataGroupLevelKx*>(TCollection::Add()); }
+    TGridDataGroupLevelKx* GetDataGroup(int Index) const { return static_cast<TGridDataGroupLevelKx*>(Items(Index)); }
+    TGridDataGroupsKx* DataGroup() const;
+    TComponent* Grid() const;
+    virtual void SortOrderChanged(TGridDataGroupLevelKx* Level);
+
+protected:
+    void Update(TCollectionItem* Item) override;
+};
+
+class TGridDataGroupsKx : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    virtual void Create(TComponent* AGrid);
+    void Destroy() override;
+    // From another model: Active, GroupLevels and GroupPanelVisible.
+    void Assign(const TPersistent* Source) override;
+    TPersistent* GetOwner() const override;
+
+    TComponent* Grid() const { return FGrid; }
+    // The grid's side of grouping; nullptr when the grid offers none.
+    IGridDataGroupsOwnerKx* GridIntf() const { return FGridIntf; }
+    IMemTableKx* IntMemTable() const;
+
+    bool Active() const { return FActive; }
+    void SetActive(bool Value);
+    TGridDataGroupLevelsKx* GroupLevels() const { return FGroupLevels.get(); }
+    void SetGroupLevels(const TGridDataGroupLevelsKx* Value) { FGroupLevels->Assign(Value); }
+    int ActiveGroupLevelsCount() const { return static_cast<int>(FActiveGroupLevels.size()); }
+    TGridDataGroupLevelKx* GetActiveGroupLevels(int Index) const { return FActiveGroupLevels.at(Index); }
+    TGridGroupDataTreeKx* GroupDataTree() const { return FGroupDataTree.get(); }
+    TGridDataGroupFootersKx* Footers() const { return FFooters.get(); }
+    void SetFooters(const TGridDataGroupFootersKx* Value) { FFooters->Assign(Value); }
+    TGridDataGroupFootersDefValuesKx* FootersDefValues() const { return FFootersDefValues.get(); }
+    void SetFootersDefValues(const TGridDataGroupFootersDefValuesKx* Value) { FFootersDefValues->Assign(Value); }
+    TGridDataGroupRowDefValuesKx* GroupRowDefValues() const { return FGroupRowDefValues.get(); }
+    void SetGroupRowDefValues(const TGridDataGroupRowDefValuesKx* Value) { FGroupRowDefValues->Assign(Value); }
+    TColor Color() const;
+    void SetColor(TColor Value);
+    bool ParentColor() const { return FParentColor; }
+    void SetParentColor(bool Value);
+    // With ParentFont set, the parent's font, copied in when it changed.
+    TFont* Font();
+    void SetFont(const TFont* Value);
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool Value);
+    void RefreshParentFont();
+    // The own font's change handler: clears ParentFont and passes the change down.
+    void FontChangedHandler(TObject* Sender);
+    bool DefaultStateExpanded() const { return FDefaultStateExpanded; }
+    void SetDefaultStateExpanded(bool Value) { FDefaultStateExpanded = Value; }
+    bool GroupPanelVisible() const { return FGroupPanelVisible; }
+    void SetGroupPanelVisible(bool Value);
+    bool ShiftFolldataGroupRow() const { return FShiftFolldataGroupRow; }
+    void SetShiftFolldataGroupRow(bool Value);
+
+    // The level keys of a row followed by its view number.
+    Variant GetKeyValueForViewRecNo(int ViewRecNo);
+    void SetInsertingKeyValue(const Variant& KeyValue) { FInsertingKeyValue = KeyValue; }
+    const Variant& InsertingKeyValue() const { return FInsertingKeyValue; }
+    void ClearInsertingKeyValue() { FInsertingKeyValue.Clear(); }
+    void UpdateActiveGroupLevels();
+
+    virtual TColor DefaultColor() const;
+    virtual TColor DefaultFooterColor() const { return DefaultColor(); }
+    // The grid's font, or the model's own without a grid.
+    virtual TFont* DefaultFont();
+    virtual TFont* DefaultFooterFont() { return DefaultFont(); }
+    void RefreshChildFonts();
+    virtual void ActiveChanged() {}
+    virtual void GroupingStructChanged() {}
+    virtual void AppearanceChanged();
+    virtual void RebuildActiveGroupLevels();
+    virtual void ResortGroupLevel(int LevelIndex, TSortOrderKx SortOrder);
+    virtual bool IsGroupingWorks() const { return FActive; }
+    virtual void ColumnsChanged();
+    virtual void ColumnsLoaded();
+    virtual void FooterStructureChanged();
+    virtual void FooterValuesChanged();
+
+protected:
+    virtual TGridDataGroupLevelsKx* CreateGroupLevels();
+
+private:
+    void MakeOwnFont();
+    TFont* ParentFontObject();
+
+    TOwnedPtr<TFont> FFont;
+    bool FParentFont = true;
+    TComponent* FGrid = nullptr; // not owned
+    IGridDataGroupsOwnerKx* FGridIntf = nullptr;
+    bool FActive = false;
+    TOwnedPtr<TGridDataGroupFootersDefValuesKx> FFootersDefValues;
+    TOwnedPtr<TGridDataGroupRowDefValuesKx> FGroupRowDefValues;
+    TOwnedPtr<TGridDataGroupLevelsKx> FGroupLevels;
+    TOwnedPtr<TGridGroupDataTreeKx> FGroupDataTree;
+    TOwnedPtr<TGridDataGroupFootersKx> FFooters;
+    std::vector<TGridDataGroupLevelKx*> FActiveGroupLevels; // not owning
+    std::vector<TPersistent*> FActiveGroupColumns;          // as when the list was last rebuilt
+    TColor FColor = clWindow;
+    bool FParentColor = true;
+    bool FDefaultStateExpanded = false;
+    bool FGroupPanelVisible = false;
+    bool FShiftFolldataGroupRow = true;
+    Variant FInsertingKeyValue;
+    bool FColumsLoaded = false;
+};
+
+// --- Tree ---
+
+class TGroupDataTreeNodeKx : public TBaseTreeNodeKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TGridGroupDataTreeKx* Owner() const;
+    TGroupDataTreeNodeKx* Parent() const { return static_cast<TGroupDataTreeNodeKx*>(TBaseTreeNodeKx::Parent()); }
+    TGroupDataTreeNodeKx* Items(int Index) const {
+        return static_cast<TGroupDataTreeNodeKx*>(TBaseTreeNodeKx::Items(Index));
+    }
+
+    TGridDataGroupFooterKx* DataGroupFooter() const { return FDataGroupFooter; }
+    TGridDataGroupLevelKx* DataGroupLevel() const { return FDataGroupLevel; }
+    int DataSetRecordViewNo() const { return FDataSetRecordViewNo; }
+    const String& DisplayValue() const { return FDisplayValue; }
+    const Variant& FullKey() const { return FFullKey; }
+    TGroupDataTreeNodeTypeKx NodeType() const { return FNodeType; }
+    const Variant& KeyValue() const { return FKeyValue; }
+
+    // The data children: all children less the footer children.
+    int Count() const;
+    int FullItemCount() const { return TBaseTreeNodeKx::Count(); }
+    TGroupDataTreeNodeKx* GetDataItem(int Index) const { return Items(Index); }
+    TGroupDataTreeNodeKx* GetFooterItem(int Index) const { return Items(Count() + Index); }
+    int FooterItemCount() const { return FFooterItemCount; }
+    void SetFooterItemCount(int Value);
+    const Variant& GetFooterValues(int Index) const { return FFooterValue.at(Index); }
+    // The number of values, one per column item of the footer.
+    int FooterValueCount() const { return static_cast<int>(FFooterValue.size()); }
+    TCheckBoxState ChildSelectionState();
+
+    int RowHeight();
+    void SetRowHeight(int Value);
+    bool RowHeightNeedUpdate() const { return FRowHeightNeedUpdate; }
+    void RowDataChanged() { FRowHeightNeedUpdate = true; }
+    void UpdateRowHeight();
+    void ResetFooters();
+    bool RecordNodeLastInGroup() const;
+    bool CanAppendDataRec() const;
+    void AppendDataRec(IMemTableKx* AIntMemTable, TDataSet* ADataSet);
+
+protected:
+    void SortChildren(TObject* ParamSort, bool ARecurse, const TCompareNodesKx& CompareProg) override;
+
+private:
+    friend class TGridGroupDataTreeKx;
+
+    void CountSelected(int& Total, int& Selected);
+    void MakeRecordNode(int ViewNo, const Variant& AFullKey);
+    void ShiftViewNo(int Delta);
+
+    TGridDataGroupFooterKx* FDataGroupFooter = nullptr;
+    TGridDataGroupLevelKx* FDataGroupLevel = nullptr;
+    int FDataSetRecordViewNo = 0;
+    String FDisplayValue;
+    int FFooterItemCount = 0;
+    std::vector<Variant> FFooterValue;
+    Variant FFullKey;
+    TGroupDataTreeNodeTypeKx FNodeType = dntDataSetRecordKx;
+    Variant FKeyValue;
+    int FRowHeight = 0;
+    bool FRowHeightNeedUpdate = false;
+};
+
+class TGridGroupDataTreeKx : public TTreeListKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TGridDataGroupsKx* AGridDataGroups, const TClassRef& ItemClass);
+
+    TGridDataGroupsKx* GridDataGroups() const { return FGridDataGroups; }
+    TGroupDataTreeNodeKx* Root() const { return static_cast<TGroupDataTreeNodeKx*>(TTreeListKx::Root()); }
+    int FlatVisibleCount() const { return static_cast<int>(FFlatVisibleList.size()); }
+    TGroupDataTreeNodeKx* GetFlatVisibleItem(int Index) const { return FFlatVisibleList.at(Index); }
+    int UpdateCount() const { return FUpateCount; }
+    void BeginUpdate() { ++FUpateCount; }
+    void EndUpdate() { --FUpateCount; }
+
+    void RebuildDataTreeEx(IMemTableKx* AIntMemTable);
+    void RecordInserted(int RecNum);
+    // A number no record node carries means the tree is out of step: it is rebuilt.
+    void RecordChanged(int RecordViewNo);
+    void RecordDeleted(int RecNum);
+    void RebuildFlatVisibleList();
+    void RebuildFooters();
+    // Makes each group's footer children match the model's footers before computing.
+    void RecalculateFootersValues();
+    void UpdateAllDataRowHeights();
+    void ResortLevel(int LevelIndex, TSortOrderKx SortOrder);
+    void CollapseLevelNodes(int Level);
+    void ExpandLevelNodes(int Level);
+    void ExpandNodePathToView(TGroupDataTreeNodeKx* Node);
+    TGroupDataTreeNodeKx* AddRecordNodeForKey(const Variant& AKey, int RecViewNo);
+    TGroupDataTreeNodeKx* GetNodeToInsertForKey1(TGroupDataTreeNodeKx* ParentNode, const Variant& Key1,
+                                                 TNodeAttachModeKx& InsertMode, TSortOrderKx SortOrder);
+    TGroupDataTreeNodeKx* AddChildDataNode(const String& Text, TGroupDataTreeNodeKx* Parent, TObject* Data);
+    void AddDataNode(TGroupDataTreeNodeKx* Node, TGroupDataTreeNodeKx* Destination, TNodeAttachModeKx Mode,
+                     bool ReIndex);
+    void DeleteRecordNodes();
+    void DeleteEmptyNodes();
+    void DeleteRecordNodesUpToLevel(int Level);
+    void DeleteRecordNode(TGroupDataTreeNodeKx* RecNode);
+    void UpdateRecordNodePosInTree(TGroupDataTreeNodeKx* RecNode);
+    void SetDataSetkeyValue();
+    // A footer definition is going away: footer nodes stop referring to it until rebuilt.
+    void FooterFreed(const TGridDataGroupFooterKx* Footer);
+    int CompareNodes(TBaseTreeNodeKx* Node1, TBaseTreeNodeKx* Node2, TObject* ParamSort);
+    TGroupDataTreeNodeKx* GetNodeByRecordViewNo(int RecordViewNo) const;
+    int IndexOfVisibleNode(const TGroupDataTreeNodeKx* Node) const;
+    int IndexOfVisibleRecordViewNo(int RecordViewNo) const;
+    TGroupDataTreeNodeKx* GetFirstNodeAtLevel(int Level) const;
+    TGroupDataTreeNodeKx* GetNextNodeAtLevel(TGroupDataTreeNodeKx* Node, int Level) const;
+    TGroupDataTreeNodeKx* GetFirst() const { return Cast(TTreeListKx::GetFirst()); }
+    TGroupDataTreeNodeKx* GetNext(TGroupDataTreeNodeKx* Node) const { return Cast(TTreeListKx::GetNext(Node)); }
+    TGroupDataTreeNodeKx* GetPrevious(TGroupDataTreeNodeKx* Node) const { return Cast(TTreeListKx::GetPrevious(Node)); }
+
+    void ExpandedChanged(TBaseTreeNodeKx* Node) override;
+
+private:
+    static TGroupDataTreeNodeKx* Cast(TBaseTreeNodeKx* Node) { return static_cast<TGroupDataTreeNodeKx*>(Node); }
+    IGridDataGroupsOwnerKx* GridIntf() const;
+    IMemTableKx* MemTable() const;
+    bool AnyFootersDefined() const;
+    void AggregateRecordToFooters(TGroupDataTreeNodeKx* Node);
+    void PlaceRecord(int ViewNo, const Variant& Key);
+    void RenumberFrom(int RecNum, int Delta);
+    void DeleteWithEmptyAncestors(TGroupDataTreeNodeKx* RecNode);
+    void NotifyFlatListChanged();
+
+    TGridDataGroupsKx* FGridDataGroups = nullptr;
+    std::vector<TGroupDataTreeNodeKx*> FFlatVisibleList; // not owning
+    int FUpateCount = 0;
+};
+
+} // namespace kx

@@ -1,0 +1,806 @@
+// DBGridKxGroupingFooters.cpp: footer definitions, their per-column cells, aggregating rows into
+// the tree's footer nodes and the footers' display texts.
+#include "axisgrid/DBGridKxGrouping.h"
+
+#include "gridbase/MemTableIntfKx.h"
+#include "gridbase/ValueRoutinesKx.h"
+#include "platform/classes/Component.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+
+namespace kx {
+
+namespace {
+
+bool IsAggregate(TGroupFooterValueTypeKx Type) {
+    return Type >= gfvSumKx && Type <= gfvMinKx;
+}
+
+bool IsIntegerField(const TField& Field) {
+    switch (Field.DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// An average is fractional even over whole numbers, so an integer field's display path, which
+// truncates to an integer, is not used for it.
+String AverageDisplayText(const Variant& AValue, const TField& Field, const String& Format) {
+    if (AValue.IsEmpty() || AValue.IsNull() || !IsIntegerField(Field)) {
+        return FieldValueToDisplayText(AValue, Field, Format);
+    }
+    return FormatFloat(Format, AValue.AsDouble());
+}
+
+bool ColumnInList(const TPersistent* Column, const TGroupingColumnsKx& Columns) {
+    return std::find(Columns.begin(), Columns.end(), Column) != Columns.end();
+}
+
+} // namespace
+
+// --- TGridDataGroupFooterColumnItemKx ---
+
+const TClassRef& TGridDataGroupFooterColumnItemKx::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TGridDataGroupFooterColumnItemKx>(u"TGridDataGroupFooterColumnItemKx",
+                                                                                &TCollectionItem::StaticClass());
+    return Ref;
+}
+
+void TGridDataGroupFooterColumnItemKx::Create(TCollection* Collection) {
+    TCollectionItem::Create(Collection);
+    MakeOwnFont();
+}
+
+TGridDataGroupFooterKx* TGridDataGroupFooterColumnItemKx::Footer() const {
+    auto* Items = static_cast<TGridDataGroupFooterColumnItemsKx*>(Collection());
+    return Items ? Items->Footer() : nullptr;
+}
+
+IGridDataGroupsOwnerKx* TGridDataGroupFooterColumnItemKx::GridIntf() const {
+    TGridDataGroupFooterKx* F = Footer();
+    TGridDataGroupsKx* Groups = F && F->FootersCollection() ? F->FootersCollection()->GetMasterGroups() : nullptr;
+    return Groups ? Groups->GridIntf() : nullptr;
+}
+
+void TGridDataGroupFooterColumnItemKx::Assign(const TPersistent* Source) {
+    const auto* Other = dynamic_cast<const TGridDataGroupFooterColumnItemKx*>(Source);
+    if (!Other) {
+        TCollectionItem::Assign(Source);
+        return;
+    }
+    SetAlignment(Other->FAlignment);
+    SetColor(Other->FColor);
+    SetDisplayFormat(Other->FDisplayFormat);
+    SetFont(Other->FFont.get());
+    SetParentColor(Other->FParentColor);
+    SetParentFont(Other->FParentFont);
+    SetValueType(Other->FValueType);
+    SetShowFunctionName(Other->FShowFunctionName);
+    SetShowFunctionNameStored(Other->FShowFunctionNameStored);
+    SetRunTimeCustomizable(Other->FRunTimeCustomizable);
+    SetRunTimeCustomizableStored(Other->FRunTimeCustomizableStored);
+}
+
+void TGridDataGroupFooterColumnItemKx::Bind(TPersistent* AColumn, const String& AFieldName) {
+    FColumn = AColumn;
+    FFieldName = AFieldName;
+}
+
+void TGridDataGroupFooterColumnItemKx::SetAlignment(TAlignment Value) {
+    if (Value == FAlignment) {
+        return;
+    }
+    FAlignment = Value;
+    AppearanceChanged();
+}
+
+TColor TGridDataGroupFooterColumnItemKx::Color() const {
+    return FParentColor && Footer() ? Footer()->Color() : FColor;
+}
+
+void TGridDataGroupFooterColumnItemKx::SetColor(TColor Value) {
+    if (!FParentColor && Value == FColor) {
+        return;
+    }
+    FColor = Value;
+    FParentColor = false;
+    AppearanceChanged();
+}
+
+void TGridDataGroupFooterColumnItemKx::SetParentColor(bool Value) {
+    if (Value == FParentColor) {
+        return;
+    }
+    FParentColor = Value;
+    AppearanceChanged();
+}
+
+void TGridDataGroupFooterColumnItemKx::SetValueType(TGroupFooterValueTypeKx Value) {
+    if (Value == FValueType) {
+        return;
+    }
+    FValueType = Value;
+    ValuesChanged();
+}
+
+void TGridDataGroupFooterColumnItemKx::SetDisplayFormat(const String& Value) {
+    if (Value == FDisplayFormat) {
+        return;
+    }
+    FDisplayFormat = Value;
+    AppearanceChanged();
+}
+
+void TGridDataGroupFooterColumnItemKx::SetText(const String& Value) {
+    if (Value == FText) {
+        return;
+    }
+    FText = Value;
+    ValuesChanged();
+}
+
+bool TGridDataGroupFooterColumnItemKx::ShowFunctionName() const {
+    if (FShowFunctionNameStored) {
+        return FShowFunctionName;
+    }
+    return Footer() ? Footer()->ShowFunctionName() : false;
+}
+
+void TGridDataGroupFooterColumnItemKx::SetShowFunctionName(bool Value) {
+    if (FShowFunctionNameStored && Value == FShowFunctionName) {
+        return;
+    }
+    SetShowFunctionNameStored(true);
+    FShowFunctionName = Value;
+    AppearanceChanged();
+}
+
+void TGridDataGroupFooterColumnItemKx::SetShowFunctionNameStored(bool Value) {
+    if (Value == FShowFunctionNameStored) {
+        return;
+    }
+    FShowFunctionNameStored = Value;
+    FShowFunctionName = Footer() ? Footer()->ShowFunctionName() : false;
+    ValuesChanged();
+}
+
+bool TGridDataGroupFooterColumnItemKx::DefaultRunTimeCustomizable() const {
+    return Footer() ? Footer()->RunTimeCustomizable() : false;
+}
+
+bool TGridDataGroupFooterColumnItemKx::RunTimeCustomizable() const {
+    return FRunTimeCustomizableStored ? FRunTimeCustomizable : DefaultRunTimeCustomizable();
+}
+
+void TGridDataGroupFooterColumnItemKx::SetRunTimeCustomizable(bool Value) {
+    if (FRunTimeCustomizableStored && Value == FRunTimeCustomizable) {
+        return;
+    }
+    SetRunTimeCustomizableStored(true);
+    FRunTimeCustomizable = Value;
+}
+
+void TGridDataGroupFooterColumnItemKx::SetRunTimeCustomizableStored(bool Value) {
+    if (Value == FRunTimeCustomizableStored) {
+        return;
+    }
+    FRunTimeCustomizableStored = Value;
+    FRunTimeCustomizable = DefaultRunTimeCustomizable();
+}
+
+void TGridDataGroupFooterColumnItemKx::AppearanceChanged() {
+    if (Footer()) {
+        Footer()->AppearanceChanged();
+    }
+}
+
+void TGridDataGroupFooterColumnItemKx::ValuesChanged() {
+    if (Collection()) {
+        static_cast<TGridDataGroupFooterColumnItemsKx*>(Collection())->ValuesChanged();
+    }
+}
+
+Variant TGridDataGroupFooterColumnItemKx::ColumnValue() const {
+    IGridDataGroupsOwnerKx* Grid = GridIntf();
+    TField* Field = Grid && FColumn ? Grid->ColumnField(FColumn) : nullptr;
+    return Field ? Field->Value() : Null();
+}
+
+void TGridDataGroupFooterColumnItemKx::AggregateValue(Variant& AValue, TGroupDataTreeNodeKx* Node) {
+    IGridDataGroupsOwnerKx* Grid = GridIntf();
+    if (FValueType != gfvNonKx && Grid &&
+        Grid->FireDataGroupFooterAggregateValue(FColumn, Footer(), Node, AValue, this)) {
+        return;
+    }
+    const Variant V = IsAggregate(FValueType) ? ColumnValue() : Variant();
+    if (AValue.IsEmpty()) {
+        switch (FValueType) {
+        case gfvNonKx:
+            AValue = Null();
+            break;
+        case gfvSumKx:
+        case gfvMaxKx:
+        case gfvMinKx:
+            AValue = V;
+            break;
+        case gfvAvgKx:
+            AValue = VarArrayOf({V, Variant(V.IsNull() ? 0 : 1)});
+            break;
+        case gfvCountKx:
+            AValue = Variant(V.IsNull() ? 0 : 1);
+            break;
+        case gfvStaticTextKx:
+            AValue = Variant(FText);
+            break;
+        case gfvCustomKx:
+            AValue = Variant(u"Custom");
+            break;
+        }
+        return;
+    }
+    if (IsAggregate(FValueType) && V.IsNull()) {
+        return;
+    }
+    switch (FValueType) {
+    case gfvNonKx:
+        AValue = Variant(String());
+        break;
+    case gfvSumKx:
+        AValue = AValue.IsNull() ? V : AValue + V;
+        break;
+    case gfvAvgKx: {
+        const Variant Sum = AValue.GetElement(0);
+        AValue.PutElement(0, Sum.IsNull() ? V : Sum + V);
+        AValue.PutElement(1, AValue.GetElement(1) + Variant(1));
+        break;
+    }
+    case gfvCountKx:
+        AValue = AValue + Variant(1);
+        break;
+    case gfvMaxKx:
+        if (AValue.IsNull() || AValue < V) {
+            AValue = V;
+        }
+        break;
+    case gfvMinKx:
+        if (AValue.IsNull() || AValue > V) {
+            AValue = V;
+        }
+        break;
+    case gfvStaticTextKx:
+        AValue = Variant(FText);
+        break;
+    case gfvCustomKx:
+        AValue = Variant(u"Custom");
+        break;
+    }
+}
+
+void TGridDataGroupFooterColumnItemKx::FinalizeValue(Variant& AValue) {
+    IGridDataGroupsOwnerKx* Grid = GridIntf();
+    if (FValueType != gfvNonKx && Grid && Grid->FireDataGroupFooterFinalizeValue(FColumn, Footer(), AValue, this)) {
+        return;
+    }
+    if (FValueType == gfvAvgKx && !AValue.IsEmpty()) {
+        const Variant Count = AValue.GetElement(1);
+        AValue = Count.AsInteger() == 0 ? Null() : Variant(AValue.GetElement(0).AsDouble() / Count.AsDouble());
+        return;
+    }
+    if (FValueType == gfvCountKx && AValue.IsEmpty()) {
+        AValue = Variant(0);
+    }
+}
+
+String TGridDataGroupFooterColumnItemKx::ConvertToDisplayText(const Variant& AValue) {
+    IGridDataGroupsOwnerKx* Grid = GridIntf();
+    String Text;
+    if (FValueType != gfvNonKx && Grid &&
+        Grid->FireDataGroupFooterToDisplayText(FColumn, Footer(), AValue, Text, this)) {
+        return Text;
+    }
+    TField* Field = Grid && FColumn ? Grid->ColumnField(FColumn) : nullptr;
+    String Format = FDisplayFormat;
+    if (Format.empty() && Grid && FColumn) {
+        Format = Grid->ColumnDisplayFormat(FColumn);
+    }
+    if (Field && (FValueType == gfvSumKx || FValueType == gfvMaxKx || FValueType == gfvMinKx)) {
+        Text = FieldValueToDisplayText(AValue, *Field, Format);
+    } else if (Field && FValueType == gfvAvgKx) {
+        Text = AverageDisplayText(AValue, *Field, FDisplayFormat.empty() ? String(u"0.####") : FDisplayFormat);
+    } else {
+        Text = VarToStr(AValue);
+    }
+    if (ShowFunctionName() && IsAggregate(FValueType)) {
+        static const Char* const Prefixes[] = {u"Sum = ", u"Avg = ", u"Cnt = ", u"Max = ", u"Min = "};
+        Text = Prefixes[FValueType - gfvSumKx] + Text;
+    }
+    return Text;
+}
+
+String TGridDataGroupFooterColumnItemKx::GetDisplayName() const {
+    TGridDataGroupFooterKx* F = Footer();
+    if (!F) {
+        return TCollectionItem::GetDisplayName();
+    }
+    String Name = F->DisplayName();
+    IGridDataGroupsOwnerKx* Grid = GridIntf();
+    const String FieldName = Grid && FColumn ? Grid->ColumnFieldName(FColumn) : String();
+    if (!FieldName.empty()) {
+        Name += u"[" + FieldName + u"]";
+    }
+    return Name;
+}
+
+// --- TGridDataGroupFooterColumnItemsKx ---
+
+const TClassRef& TGridDataGroupFooterColumnItemsKx::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TGridDataGroupFooterColumnItemsKx>(u"TGridDataGroupFooterColumnItemsKx",
+                                                                                 &TOwnedCollection::StaticClass());
+    return Ref;
+}
+
+TGridDataGroupFooterKx* TGridDataGroupFooterColumnItemsKx::Footer() const {
+    return static_cast<TGridDataGroupFooterKx*>(GetOwner());
+}
+
+int TGridDataGroupFooterColumnItemsKx::ItemIndexByColumn(const TPersistent* Column) const {
+    for (int I = 0; I < Count(); ++I) {
+        if (GetItem(I)->Column() == Column) {
+            return I;
+        }
+    }
+    return -1;
+}
+
+void TGridDataGroupFooterColumnItemsKx::Assign(const TPersistent* Source) {
+    const auto* Other = dynamic_cast<const TCollection*>(Source);
+    if (!Other) {
+        TOwnedCollection::Assign(Source);
+        return;
+    }
+    // Items are assigned in place and never added: a longer source would leave a half-copied
+    // footer behind, so it is refused before the first item changes.
+    if (Other->Count() > Count()) {
+        throw EListError(u"List index out of bounds (" + IntToStr(Count()) + u")");
+    }
+    BeginUpdate();
+    TScopeExit Close([&] { EndUpdate(); });
+    for (int I = 0; I < Other->Count(); ++I) {
+        GetItem(I)->Assign(Other->Items(I));
+    }
+}
+
+void TGridDataGroupFooterColumnItemsKx::ValuesChanged() {
+    if (Footer()) {
+        Footer()->ValuesChanged();
+    }
+}
+
+// --- TGridDataGroupFooterKx ---
+
+const TClassRef& TGridDataGroupFooterKx::StaticClass() {
+    static const TClassRef Ref =
+        MakeClassRef<TGridDataGroupFooterKx>(u"TGridDataGroupFooterKx", &TCollectionItem::StaticClass());
+    return Ref;
+}
+
+void TGridDataGroupFooterKx::Create(TCollection* Collection) {
+    TCollectionItem::Create(Collection);
+    MakeOwnFont();
+    FColumnItems.reset(New<TGridDataGroupFooterColumnItemsKx>(this, TGridDataGroupFooterColumnItemKx::StaticClass()));
+    TGridDataGroupFootersKx* Footers = FootersCollection();
+    TGridDataGroupsKx* Groups = Footers ? Footers->GetMasterGroups() : nullptr;
+    IGridDataGroupsOwnerKx* Grid = Groups ? Groups->GridIntf() : nullptr;
+    if (Grid && !Grid->GroupingLoading()) {
+        SyncColumnItems(Grid->GroupingColumns());
+    }
+    if (Footers) {
+        Footers->StructureChanged();
+    }
+}
+
+void TGridDataGroupFooterKx::Destroy() {
+    TGridDataGroupFootersKx* Footers = FootersCollection();
+    TGridDataGroupsKx* Groups = Footers ? Footers->GetMasterGroups() : nullptr;
+    if (Groups && Groups->GroupDataTree()) {
+        Groups->GroupDataTree()->FooterFreed(this);
+    }
+    FColumnItems.reset();
+    TCollectionItem::Destroy();
+    if (Footers) {
+        Footers->StructureChanged();
+    }
+}
+
+void TGridDataGroupFooterKx::Assign(const TPersistent* Source) {
+    const auto* Other = dynamic_cast<const TGridDataGroupFooterKx*>(Source);
+    if (!Other) {
+        TCollectionItem::Assign(Source);
+        return;
+    }
+    SetColor(Other->FColor);
+    SetFont(Other->FFont.get());
+    SetVisible(Other->FVisible);
+    SetColumnItems(Other->ColumnItems());
+    SetParentColor(Other->FParentColor);
+    SetParentFont(Other->FParentFont);
+    SetShowFunctionName(Other->FShowFunctionName);
+    SetShowFunctionNameStored(Other->FShowFunctionNameStored);
+    SetRunTimeCustomizable(Other->FRunTimeCustomizable);
+    SetRunTimeCustomizableStored(Other->FRunTimeCustomizableStored);
+}
+
+TGridDataGroupFootersKx* TGridDataGroupFooterKx::FootersCollection() const {
+    return static_cast<TGridDataGroupFootersKx*>(Collection());
+}
+
+void TGridDataGroupFooterKx::SetColumnItems(const TGridDataGroupFooterColumnItemsKx* Value) {
+    FColumnItems->Assign(Value);
+}
+
+TColor TGridDataGroupFooterKx::Color() const {
+    if (!FParentColor || !FootersCollection()) {
+        return FColor;
+    }
+    if (TGridDataGroupLevelKx* Level = FootersCollection()->GroupLevel()) {
+        return Level->DefaultFooterColor();
+    }
+    return FootersCollection()->Groups() ? FootersCollection()->Groups()->DefaultFooterColor() : FColor;
+}
+
+void TGridDataGroupFooterKx::SetColor(TColor Value) {
+    if (!FParentColor && Value == FColor) {
+        return;
+    }
+    FColor = Value;
+    FParentColor = false;
+    AppearanceChanged();
+}
+
+void TGridDataGroupFooterKx::SetParentColor(bool Value) {
+    if (Value == FParentColor) {
+        return;
+    }
+    FParentColor = Value;
+    AppearanceChanged();
+}
+
+void TGridDataGroupFooterKx::SetVisible(bool Value) {
+    if (Value == FVisible) {
+        return;
+    }
+    FVisible = Value;
+    if (FootersCollection()) {
+        FootersCollection()->StructureChanged();
+    }
+}
+
+bool TGridDataGroupFooterKx::DefaultShowFunctionName() const {
+    TGridDataGroupsKx* Groups = FootersCollection() ? FootersCollection()->GetMasterGroups() : nullptr;
+    return Groups ? Groups->FootersDefValues()->ShowFunctionName() : false;
+}
+
+bool TGridDataGroupFooterKx::DefaultRunTimeCustomizable() const {
+    TGridDataGroupsKx* Groups = FootersCollection() ? FootersCollection()->GetMasterGroups() : nullptr;
+    return Groups ? Groups->FootersDefValues()->RunTimeCustomizable() : false;
+}
+
+bool TGridDataGroupFooterKx::ShowFunctionName() const {
+    return FShowFunctionNameStored ? FShowFunctionName : DefaultShowFunctionName();
+}
+
+void TGridDataGroupFooterKx::SetShowFunctionName(bool Value) {
+    if (FShowFunctionNameStored && Value == FShowFunctionName) {
+        return;
+    }
+    SetShowFunctionNameStored(true);
+    FShowFunctionName = Value;
+    AppearanceChanged();
+}
+
+void TGridDataGroupFooterKx::SetShowFunctionNameStored(bool Value) {
+    if (Value == FShowFunctionNameStored) {
+        return;
+    }
+    FShowFunctionNameStored = Value;
+    FShowFunctionName = DefaultShowFunctionName();
+    ValuesChanged();
+}
+
+bool TGridDataGroupFooterKx::RunTimeCustomizable() const {
+    return FRunTimeCustomizableStored ? FRunTimeCustomizable : DefaultRunTimeCustomizable();
+}
+
+void TGridDataGroupFooterKx::SetRunTimeCustomizable(bool Value) {
+    if (FRunTimeCustomizableStored && Value == FRunTimeCustomizable) {
+        return;
+    }
+    SetRunTimeCustomizableStored(true);
+    FRunTimeCustomizable = Value;
+}
+
+void TGridDataGroupFooterKx::SetRunTimeCustomizableStored(bool Value) {
+    if (Value == FRunTimeCustomizableStored) {
+        return;
+    }
+    FRunTimeCustomizableStored = Value;
+    FRunTimeCustomizable = DefaultRunTimeCustomizable();
+}
+
+void TGridDataGroupFooterKx::BindColumnItems(const TGroupingColumnsKx& Columns) {
+    IGridDataGroupsOwnerKx* Grid = FootersCollection() && FootersCollection()->GetMasterGroups()
+                                       ? FootersCollection()->GetMasterGroups()->GridIntf()
+                                       : nullptr;
+    const int N = std::min(FColumnItems->Count(), static_cast<int>(Columns.size()));
+    for (int I = 0; I < N; ++I) {
+        FColumnItems->GetItem(I)->Bind(Columns[I], Grid ? Grid->ColumnFieldName(Columns[I]) : String());
+    }
+}
+
+bool TGridDataGroupFooterKx::SyncColumnItems(const TGroupingColumnsKx& Columns) {
+    IGridDataGroupsOwnerKx* Grid = FootersCollection() && FootersCollection()->GetMasterGroups()
+                                       ? FootersCollection()->GetMasterGroups()->GridIntf()
+                                       : nullptr;
+    for (int I = FColumnItems->Count() - 1; I >= 0; --I) {
+        if (!ColumnInList(FColumnItems->GetItem(I)->Column(), Columns)) {
+            FColumnItems->Delete(I);
+        }
+    }
+    bool Changed = false;
+    for (int I = 0; I < static_cast<int>(Columns.size()); ++I) {
+        const String FieldName = Grid ? Grid->ColumnFieldName(Columns[I]) : String();
+        const int J = FColumnItems->ItemIndexByColumn(Columns[I]);
+        if (J == I) {
+            if (FColumnItems->GetItem(I)->FieldName() != FieldName) {
+                FColumnItems->GetItem(I)->SetFieldName(FieldName);
+                Changed = true;
+            }
+        } else if (J == -1) {
+            TGridDataGroupFooterColumnItemKx* Item = FColumnItems->Add();
+            Item->Bind(Columns[I], FieldName);
+            if (Item->Index() != I) {
+                Item->SetIndex(I);
+            }
+            Changed = true;
+        } else {
+            FColumnItems->GetItem(J)->SetIndex(I);
+            Changed = true;
+        }
+    }
+    return Changed;
+}
+
+void TGridDataGroupFooterKx::AppearanceChanged() {
+    if (FootersCollection()) {
+        FootersCollection()->AppearanceChanged();
+    }
+}
+
+void TGridDataGroupFooterKx::ValuesChanged() {
+    if (FootersCollection()) {
+        FootersCollection()->ValuesChanged();
+    }
+}
+
+String TGridDataGroupFooterKx::GetDisplayName() const {
+    TGridDataGroupFootersKx* Footers = FootersCollection();
+    if (!Footers || !Footers->Grid()) {
+        return String();
+    }
+    String Name = Footers->Grid()->Name() + u".DataGrouping";
+    if (Footers->Groups()) {
+        Name += u".Footers[" + IntToStr(Index()) + u"]";
+    }
+    return Name;
+}
+
+// --- TGridDataGroupFootersKx ---
+
+const TClassRef& TGridDataGroupFootersKx::StaticClass() {
+    static const TClassRef Ref =
+        MakeClassRef<TGridDataGroupFootersKx>(u"TGridDataGroupFootersKx", &TOwnedCollection::StaticClass());
+    return Ref;
+}
+
+TGridDataGroupLevelKx* TGridDataGroupFootersKx::GroupLevel() const {
+    return dynamic_cast<TGridDataGroupLevelKx*>(GetOwner());
+}
+
+TGridDataGroupsKx* TGridDataGroupFootersKx::Groups() const {
+    return dynamic_cast<TGridDataGroupsKx*>(GetOwner());
+}
+
+TGridDataGroupsKx* TGridDataGroupFootersKx::GetMasterGroups() const {
+    if (TGridDataGroupLevelKx* Level = GroupLevel()) {
+        return Level->DataGroups();
+    }
+    return Groups();
+}
+
+TComponent* TGridDataGroupFootersKx::Grid() const {
+    return GetMasterGroups() ? GetMasterGroups()->Grid() : nullptr;
+}
+
+void TGridDataGroupFootersKx::AppearanceChanged() {
+    if (TGridDataGroupLevelKx* Level = GroupLevel()) {
+        Level->AppearanceChanged();
+    } else if (Groups()) {
+        Groups()->AppearanceChanged();
+    }
+}
+
+void TGridDataGroupFootersKx::ValuesChanged() {
+    if (GetMasterGroups()) {
+        GetMasterGroups()->FooterValuesChanged();
+    }
+}
+
+void TGridDataGroupFootersKx::RebuildVisibleFooters() {
+    FVisibleFooters.clear();
+    for (int I = 0; I < Count(); ++I) {
+        if (GetFooter(I)->Visible()) {
+            FVisibleFooters.push_back(GetFooter(I));
+        }
+    }
+}
+
+void TGridDataGroupFootersKx::StructureChanged() {
+    RebuildVisibleFooters();
+    if (GetMasterGroups()) {
+        GetMasterGroups()->FooterStructureChanged();
+    }
+}
+
+// --- TGridDataGroupFootersDefValuesKx ---
+
+const TClassRef& TGridDataGroupFootersDefValuesKx::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TGridDataGroupFootersDefValuesKx>(u"TGridDataGroupFootersDefValuesKx",
+                                                                                &TPersistent::StaticClass());
+    return Ref;
+}
+
+void TGridDataGroupFootersDefValuesKx::Create(TGridDataGroupsKx* ADataGroups) {
+    TPersistent::Create();
+    FDataGroups = ADataGroups;
+}
+
+void TGridDataGroupFootersDefValuesKx::Assign(const TPersistent* Source) {
+    const auto* Other = dynamic_cast<const TGridDataGroupFootersDefValuesKx*>(Source);
+    if (!Other) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    SetRunTimeCustomizable(Other->FRunTimeCustomizable);
+    SetShowFunctionName(Other->FShowFunctionName);
+}
+
+void TGridDataGroupFootersDefValuesKx::SetShowFunctionName(bool Value) {
+    if (Value == FShowFunctionName) {
+        return;
+    }
+    FShowFunctionName = Value;
+    FDataGroups->FooterValuesChanged();
+}
+
+void TGridDataGroupFootersDefValuesKx::SetRunTimeCustomizable(bool Value) {
+    FRunTimeCustomizable = Value;
+}
+
+// --- Footer values in the tree ---
+
+bool TGridGroupDataTreeKx::AnyFootersDefined() const {
+    if (FGridDataGroups->Footers()->Count() > 0) {
+        return true;
+    }
+    TGridDataGroupLevelsKx* Levels = FGridDataGroups->GroupLevels();
+    for (int I = 0; I < Levels->Count(); ++I) {
+        if (Levels->GetDataGroup(I)->Footers()->Count() > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// Whether a node's footer children are exactly its footers, each with one value per column item.
+bool FooterChildrenMatch(TGroupDataTreeNodeKx* Node, TGridDataGroupFootersKx* Footers, TGridDataGroupLevelKx* Level) {
+    const int Wanted = Level ? Level->VisibleFootersCount() : Footers->Count();
+    if (Node->FooterItemCount() != Wanted || Node->FullItemCount() < Wanted) {
+        return false;
+    }
+    for (int I = 0; I < Wanted; ++I) {
+        TGroupDataTreeNodeKx* Child = Node->GetFooterItem(I);
+        TGridDataGroupFooterKx* Footer = Level ? Level->GetVisibleFooter(I) : Footers->GetFooter(I);
+        if (Child->NodeType() != dntDataGroupFooterKx || Child->DataGroupFooter() != Footer) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void TGridGroupDataTreeKx::FooterFreed(const TGridDataGroupFooterKx* Footer) {
+    for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
+        if (Node->FDataGroupFooter == Footer) {
+            Node->FDataGroupFooter = nullptr;
+        }
+    }
+}
+
+void TGridGroupDataTreeKx::AggregateRecordToFooters(TGroupDataTreeNodeKx* Node) {
+    for (TGroupDataTreeNodeKx* Child = Node; Child->Parent(); Child = Child->Parent()) {
+        TGroupDataTreeNodeKx* P = Child->Parent();
+        for (int F = 0; F < P->FooterItemCount(); ++F) {
+            TGroupDataTreeNodeKx* FooterNode = P->GetFooterItem(F);
+            TGridDataGroupFooterColumnItemsKx* Items = FooterNode->DataGroupFooter()->ColumnItems();
+            for (int J = 0; J < Items->Count(); ++J) {
+                Items->GetItem(J)->AggregateValue(FooterNode->FFooterValue[static_cast<size_t>(J)], Child);
+            }
+        }
+    }
+}
+
+void TGridGroupDataTreeKx::RecalculateFootersValues() {
+    if (!AnyFootersDefined()) {
+        return;
+    }
+    // Footer children follow the model's footers before anything is indexed by them: a footer
+    // added or freed since the last RebuildFooters would otherwise be read past its end.
+    if (!FooterChildrenMatch(Root(), FGridDataGroups->Footers(), nullptr)) {
+        Root()->ResetFooters();
+    }
+    std::vector<TGroupDataTreeNodeKx*> FooterNodes;
+    auto Refresh = [&](TGroupDataTreeNodeKx* Node) {
+        for (int F = 0; F < Node->FooterItemCount(); ++F) {
+            TGroupDataTreeNodeKx* FooterNode = Node->GetFooterItem(F);
+            FooterNode->FFooterValue.assign(static_cast<size_t>(FooterNode->DataGroupFooter()->ColumnItems()->Count()),
+                                            Variant());
+            FooterNodes.push_back(FooterNode);
+        }
+    };
+    Refresh(Root());
+    std::vector<TGroupDataTreeNodeKx*> Records;
+    for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
+        if (Node->NodeType() == dntDataGroupKx) {
+            if (!FooterChildrenMatch(Node, nullptr, Node->DataGroupLevel())) {
+                Node->ResetFooters();
+            }
+            Refresh(Node);
+        } else if (Node->NodeType() == dntDataSetRecordKx) {
+            Records.push_back(Node);
+        }
+    }
+    IMemTableKx* Table = MemTable();
+    if (!Table) {
+        Records.clear();
+    }
+    for (TGroupDataTreeNodeKx* Record : Records) {
+        Table->InstantReadEnter(Record->DataSetRecordViewNo());
+        TScopeExit Leave([&] { Table->InstantReadLeave(); });
+        AggregateRecordToFooters(Record);
+    }
+    for (TGroupDataTreeNodeKx* FooterNode : FooterNodes) {
+        TGridDataGroupFooterColumnItemsKx* Items = FooterNode->DataGroupFooter()->ColumnItems();
+        for (int J = 0; J < Items->Count(); ++J) {
+            Items->GetItem(J)->FinalizeValue(FooterNode->FFooterValue[static_cast<size_t>(J)]);
+        }
+    }
+    UpdateAllDataRowHeights();
+    RebuildFlatVisibleList();
+}
+
+} // namespace kx
