@@ -5,6 +5,7 @@
 #include "editors/DBCtrlsKx.h"
 #include "editors/DBEditKxInternal.h"
 #include "editors/EditBoxPartsKx.h"
+#include "editors/EditButtonsBoxKx.h"
 #include "editors/FieldDataLinkKx.h"
 
 #include "gridbase/DynVarsKx.h"
@@ -68,7 +69,9 @@ void TCustomDBEditKx::Create(TComponent* AOwner) {
     FDataLink->OnUpdateData = TNotifyEvent(this, &TCustomDBEditKx::UpdateDataFromLink);
     FDataLink->OnActiveChange = TNotifyEvent(this, &TCustomDBEditKx::ActiveChange);
     FEditButton.reset(NewEditButton());
+    FEditButton->OnChanged = TNotifyEvent(this, &TCustomDBEditKx::EditButtonChanged);
     FEditButtons.reset(NewEditButtons());
+    FEditButtons->OnChanged = TNotifyEvent(this, &TCustomDBEditKx::EditButtonChanged);
     FEditImage.reset(NewEditImage());
     FMRUList.reset(New<TMRUListKx>());
     FDynProps.reset(New<TDynVarsKx>(static_cast<TPersistent*>(this)));
@@ -77,7 +80,14 @@ void TCustomDBEditKx::Create(TComponent* AOwner) {
     UpdateImageIndex();
     FButtonsBox = New<TEditButtonsBoxKx>(this);
     FButtonsBox->SetBounds(0, 0, 0, 0);
+    FButtonsBox->SetVisible(false);
+    FButtonsBox->OnCreateEditButtonControl =
+        TCreateEditButtonControlEvent(this, &TCustomDBEditKx::NewEditButtonControl);
+    FButtonsBox->OnDown = TButtonDownEventKx(this, &TCustomDBEditKx::EditButtonPressed);
+    FButtonsBox->OnClick = TNotifyEvent(this, &TCustomDBEditKx::EditButtonClicked);
+    FButtonsBox->OnMouseUp = TMouseEvent(this, &TCustomDBEditKx::EditButtonMouseUp);
     FButtonsBox->SetParent(this);
+    RefreshEditButtons();
     FControlLabel = New<TControlLabelKx>(nullptr);
     FControlLabel->FreeNotification(this);
     FControlLabel->SetFocusControl(this);

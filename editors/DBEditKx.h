@@ -29,6 +29,7 @@
 namespace kx {
 
 class TControlCanvas;
+class TCustomForm;
 class TField;
 class TDataSource;
 
@@ -40,6 +41,12 @@ constexpr TDBEditKxValue evEditMaskKx = TDBEditKxValue::evEditMaskKx;
 using TOnCheckDrawRequiredStateEventKx = TEvent<void(TObject* Sender, bool& DrawState)>;
 using TGetFieldDataEventKx = TEvent<void(TObject* Sender, Variant& Value, bool& Handled)>;
 using TUpdateDataEventKx = TEvent<void(TObject* Sender, bool& Handled)>;
+using TEditButtonClickEventKx = TEvent<void(TObject* Sender, bool& Handled)>;
+using TEditButtonDownEventKx = TEvent<void(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled)>;
+using TEditControlOpenDropDownFormEventKx =
+    TEvent<void(TWinControl* EditControl, TEditButtonKx* Button, TCustomForm*& DropDownForm, TDynVarsKx* DynParams)>;
+using TEditControlClosedDropDownFormEventKx = TEvent<void(TWinControl* EditControl, TEditButtonKx* Button, bool Accept,
+                                                          TCustomForm* DropDownForm, TDynVarsKx* DynParams)>;
 
 // The private message an edit image sends its box when its settings change: recreate the window.
 constexpr UINT WM_EDITIMAGECHANGEDKx = 0x0465;
@@ -123,6 +130,15 @@ public:
     TEditButtonKx* DroppedDownButton() const { return FDroppedDownButton; }
     // IComboEditKx: the base has no drop-down of its own.
     void CloseUp(bool Accept) override {}
+    // Opens Button's drop-down form (its own, its class's, or with UseDefaultForm the default editor
+    // window) next to the box; Handled when a form opened or a just-closed one must not reopen.
+    void ExecuteEditButtonDropDownForm(TEditButtonKx* Button, TEditButtonControlKx* Control, bool UseDefaultForm,
+                                       bool& Handled);
+    // The shared instance of the default drop-down editor form class; nullptr without one.
+    virtual TCustomForm* DefaultDropDownForm();
+    TEditButtonControlKx* GetEditButtonControlByEditButton(TEditButtonKx* Button) const;
+    // Whether the box's data may be changed from a drop-down (box, link and field agree).
+    bool DropDownDataReadOnly() const;
     // The value a drop-down form's parameters read and write.
     virtual void GetVarValue(Variant& Value) { Value = TextAsVariant(); }
     virtual void SetVarValue(const Variant& Value) { WriteValue(Value); }
@@ -163,6 +179,10 @@ public:
     void SetInplaceOnKeyPress(const TKeyPressEvent& Handler) override { OnKeyPress = Handler; }
     void SetInplaceOnExit(const TNotifyEvent& Handler) override { OnExit = Handler; }
 
+    TEditButtonClickEventKx OnButtonClick;
+    TEditButtonDownEventKx OnButtonDown;
+    TEditControlOpenDropDownFormEventKx OnOpenDropDownForm;
+    TEditControlClosedDropDownFormEventKx OnCloseDropDownForm;
     TOnCheckDrawRequiredStateEventKx OnCheckDrawRequiredState;
     TGetFieldDataEventKx OnGetFieldData;
     TUpdateDataEventKx OnUpdateData;
@@ -200,6 +220,18 @@ protected:
     // Holds Control down while Button's drop-down is open; Clear releases it.
     virtual void SetDroppedDownState(TEditButtonKx* Button, TEditButtonControlKx* Control);
     virtual void ClearDroppedDownState();
+    // --- edit buttons ---
+    virtual void NewEditButtonControl(TEditButtonControlKx*& Control);
+    virtual bool EditButtonUseful(TEditButtonKx* Button) const;
+    void UpdateEditButtonsBox();
+    void RefreshEditButtons();
+    void EditButtonChanged(TObject* Sender);
+    void EditButtonClicked(TObject* Sender);
+    void EditButtonPressed(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
+    void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void DefaultButtonClickAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool& Handled);
+    void DefaultButtonDownAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool TopButton, bool& AutoRepeat,
+                                 bool& Handled);
 
     // --- platform overrides ---
     void CreateParams(TCreateParams& Params) override;
@@ -250,6 +282,13 @@ private:
     void ActiveChange(TObject* Sender);
     // Bound boxes need a data source with a dataset to write; refuses before anything changes.
     void CheckCanWrite() const;
+    bool ClosedDropDownNoticeWaiting(TObject* Button) const;
+    void OpenDropDownFormEvent(TWinControl* EditControl, TEditButtonKx* Button, TCustomForm*& DropDownForm,
+                               TDynVarsKx* DynParams);
+    void ParamsCloseDropDownForm(TWinControl* EditControl, TEditButtonKx* Button, bool Accept,
+                                 TCustomForm* DropDownForm, TDynVarsKx* DynParams);
+    void GetVarValueProc(Variant& Value) { GetVarValue(Value); }
+    void SetVarValueProc(const Variant& Value) { SetVarValue(Value); }
     void CaretStep();
     void PasteFlattened();
     void UpdateTextRect();
@@ -296,6 +335,7 @@ private:
     bool FHighlightRequired = false;
     bool FInplaceMode = false;
     bool FMouseAboveControl = false;
+    bool FNoClickCloseUp = false;
     bool FReadOnly = false;
     bool FShowHint = false;
     bool FTooltips = false;

@@ -6,6 +6,7 @@
 
 #include "editors/DBCtrlsKx.h"
 #include "editors/EditBoxPartsKx.h"
+#include "editors/EditButtonsBoxKx.h"
 #include "editors/FieldDataLinkKx.h"
 
 #include "gridbase/ToolCtrlsKx.h"
@@ -69,12 +70,15 @@ void TCustomDBEditKx::CreateWnd() {
     UpdateBorderActive();
     FImageWidth = FEditImage->DrawWidth();
     UpdateImageIndex();
+    UpdateEditButtonsBox();
+    RefreshEditButtons();
     UpdateTextRect();
     UpdateReadOnlyState();
 }
 
 void TCustomDBEditKx::WMSize(TMessage& Message) {
     TCustomMaskEdit::WMSize(Message);
+    UpdateEditButtonsBox();
     UpdateTextRect();
 }
 
@@ -268,9 +272,7 @@ void TCustomDBEditKx::UpdateBorderActive() {
     if (WantsFlatFrame()) {
         PaintFlatFrame();
     }
-    if (FButtonsBox) {
-        FButtonsBox->SetBorderActive(Value);
-    }
+    RefreshEditButtons();
 }
 
 bool TCustomDBEditKx::WantsFlatFrame() const {

@@ -3,16 +3,6 @@
 
 namespace kx {
 
-const TClassRef& TEditButtonsBoxKx::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TEditButtonsBoxKx>(u"TEditButtonsBoxKx", &TWinControl::StaticClass());
-    return Ref;
-}
-
-void TEditButtonsBoxKx::Create(TComponent* AOwner) {
-    TWinControl::Create(AOwner);
-    SetVisible(false);
-}
-
 const TClassRef& TControlLabelKx::StaticClass() {
     static const TClassRef Ref = MakeClassRef<TControlLabelKx>(u"TControlLabelKx", &TComponent::StaticClass());
     return Ref;

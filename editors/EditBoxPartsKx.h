@@ -15,24 +15,6 @@ namespace kx {
 class TImageList;
 class TStrings;
 
-// The child window at the box's right that holds the edit-button controls.
-class TEditButtonsBoxKx : public TWinControl {
-public:
-    static const TClassRef& StaticClass();
-    const TClassRef& ClassType() const override { return StaticClass(); }
-
-    void Create(TComponent* AOwner) override;
-
-    // Width the buttons take in the box's client area; 0 while no button control is laid out.
-    int ButtonsWidth() const { return 0; }
-    // Whether the frame the buttons draw is the active one (follows the box's border state).
-    bool BorderActive() const { return FBorderActive; }
-    void SetBorderActive(bool Value) { FBorderActive = Value; }
-
-private:
-    bool FBorderActive = false;
-};
-
 // The label attached to a box; the box is its focus control.
 class TControlLabelKx : public TComponent {
 public:
