@@ -7,6 +7,7 @@
 #include "editors/EditBoxPartsKx.h"
 #include "editors/EditButtonsBoxKx.h"
 #include "editors/FieldDataLinkKx.h"
+#include "platform/graphics/GraphicsObjects.h"
 
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/EditButtonsKx.h"
@@ -75,7 +76,7 @@ void TCustomDBEditKx::Create(TComponent* AOwner) {
     FEditImage.reset(NewEditImage());
     FMRUList.reset(New<TMRUListKx>());
     FDynProps.reset(New<TDynVarsKx>(static_cast<TPersistent*>(this)));
-    FEmptyDataInfo.reset(New<TControlEmptyDataInfoKx>());
+    FEmptyDataInfo.reset(New<TControlEmptyDataInfoKx>(static_cast<TWinControl*>(this)));
     UpdateReadOnlyState();
     UpdateImageIndex();
     FButtonsBox = New<TEditButtonsBoxKx>(this);
@@ -90,8 +91,9 @@ void TCustomDBEditKx::Create(TComponent* AOwner) {
     RefreshEditButtons();
     FControlLabel = New<TControlLabelKx>(nullptr);
     FControlLabel->FreeNotification(this);
+    FControlLabelLocation.reset(New<TControlLabelLocationKx>(static_cast<TControl*>(this)));
     FControlLabel->SetFocusControl(this);
-    FControlLabelLocation.reset(New<TControlLabelLocationKx>());
+    FControlLabel->UpdateCaption();
 }
 
 void TCustomDBEditKx::Destroy() {
@@ -187,6 +189,9 @@ void TCustomDBEditKx::SetDataField(const String& Value) {
 
 void TCustomDBEditKx::DataChange(TObject* Sender) {
     LoadFieldValue();
+    if (FControlLabel) {
+        FControlLabel->UpdateCaption();
+    }
 }
 
 void TCustomDBEditKx::EditingChange(TObject* Sender) {
@@ -616,6 +621,9 @@ void TCustomDBEditKx::WMChar(TMessage& Message) {
 }
 
 void TCustomDBEditKx::Change() {
+    if (FEmptyDataInfo && !FEmptyDataInfo->Text().empty()) {
+        Invalidate(); // the placeholder comes and goes with the text
+    }
     if (FDataLink) {
         FDataLink->Modified();
     }

@@ -16,6 +16,7 @@
 // placeholder, buttons box, parameter bag, label, label location.
 #pragma once
 
+#include "editors/ControlLabelKx.h"
 #include "editors/Forward.h"
 #include "editors/InplaceEditKx.h"
 #include "gridbase/Forward.h"
@@ -51,7 +52,10 @@ using TEditControlClosedDropDownFormEventKx = TEvent<void(TWinControl* EditContr
 // The private message an edit image sends its box when its settings change: recreate the window.
 constexpr UINT WM_EDITIMAGECHANGEDKx = 0x0465;
 
-class TCustomDBEditKx : public TCustomMaskEdit, public IInplaceEditKx, public IComboEditKx {
+class TCustomDBEditKx : public TCustomMaskEdit,
+                        public IInplaceEditKx,
+                        public IComboEditKx,
+                        public IControlLabelOwnerKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
@@ -109,6 +113,8 @@ public:
     bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool Value);
     int ImageWidth() const { return FImageWidth; }
+    int ButtonsWidth() const;
+    TColor BackColor() const { return ActualBackColor(); }
 
     // --- owned parts ---
     TEditButtonKx* EditButton() const { return FEditButton.get(); }
@@ -170,6 +176,16 @@ public:
     // Reloads the data's value (drops the typing) and selects all.
     void Reset() override;
 
+    // --- the attached label ---
+    void SetControlLabelLocation(const TControlLabelLocationKx* Value);
+    void SetEmptyDataInfo(const TControlEmptyDataInfoKx* Value);
+    String DefaultLabelCaption() override;
+    void PlaceControlLabel() override;
+    void ControlLabelLocationChanged() override;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    void SetName(const String& NewName) override;
+    void SetParent(TWinControl* AParent) override;
+
     // --- IInplaceEditKx ---
     TFont* GetInplaceFont() override { return Font(); }
     void SetInplaceEditHolder(TWinControl* Holder) override;
@@ -196,7 +212,7 @@ protected:
     virtual TEditImageKx* NewEditImage();
     virtual TAlignment FieldAlignment() const;
     virtual String FieldEditMask() const;
-    virtual int CalcTextHeight();
+    int CalcTextHeight() override;
     virtual String DisplayTextForPaintCopy() const;
     virtual TColor ActualBackColor() const;
     virtual TColor ActualFontColor() const;
@@ -252,6 +268,7 @@ protected:
     void CMEnter(TMessage& Message) override;
     void CMExit(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
+    void CMVisibleChanged(TMessage& Message) override;
     void CMCtl3DChanged(TMessage& Message) override;
     void CMMouseEnter(TMessage& Message) override;
     void CMMouseLeave(TMessage& Message) override;

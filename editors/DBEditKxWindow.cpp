@@ -242,6 +242,8 @@ void TCustomDBEditKx::CMFontChanged(TMessage& Message) {
         AdjustAutoHeight();
     }
     UpdateTextRect();
+    FEmptyDataInfo->RefreshDefaultFont();
+    PlaceControlLabel();
 }
 
 void TCustomDBEditKx::CMCtl3DChanged(TMessage& Message) {
@@ -367,9 +369,12 @@ void TCustomDBEditKx::PaintWindow(HDC DC) {
         TCustomMaskEdit::PaintWindow(DC);
         // After the window, which fills its whole client area.
         PaintRequiredState(*DC);
-        return;
+    } else {
+        PaintOwnText(*DC);
     }
-    PaintOwnText(*DC);
+    if (FEmptyDataInfo->Showing()) {
+        FEmptyDataInfo->PaintEmptyDataInfo(*DC);
+    }
 }
 
 void TCustomDBEditKx::PaintOwnText(TCanvas& Canvas) {

@@ -3,37 +3,6 @@
 
 namespace kx {
 
-const TClassRef& TControlLabelKx::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TControlLabelKx>(u"TControlLabelKx", &TComponent::StaticClass());
-    return Ref;
-}
-
-const TClassRef& TControlLabelLocationKx::StaticClass() {
-    static const TClassRef Ref =
-        MakeClassRef<TControlLabelLocationKx>(u"TControlLabelLocationKx", &TPersistent::StaticClass());
-    return Ref;
-}
-
-void TControlLabelLocationKx::Assign(const TPersistent* Source) {
-    if (dynamic_cast<const TControlLabelLocationKx*>(Source)) {
-        return;
-    }
-    TPersistent::Assign(Source);
-}
-
-const TClassRef& TControlEmptyDataInfoKx::StaticClass() {
-    static const TClassRef Ref =
-        MakeClassRef<TControlEmptyDataInfoKx>(u"TControlEmptyDataInfoKx", &TPersistent::StaticClass());
-    return Ref;
-}
-
-void TControlEmptyDataInfoKx::Assign(const TPersistent* Source) {
-    if (dynamic_cast<const TControlEmptyDataInfoKx*>(Source)) {
-        return;
-    }
-    TPersistent::Assign(Source);
-}
-
 const TClassRef& TEditImageKx::StaticClass() {
     static const TClassRef Ref = MakeClassRef<TEditImageKx>(u"TEditImageKx", &TPersistent::StaticClass());
     return Ref;

@@ -15,38 +15,6 @@ namespace kx {
 class TImageList;
 class TStrings;
 
-// The label attached to a box; the box is its focus control.
-class TControlLabelKx : public TComponent {
-public:
-    static const TClassRef& StaticClass();
-    const TClassRef& ClassType() const override { return StaticClass(); }
-
-    TWinControl* FocusControl() const { return FFocusControl; }
-    void SetFocusControl(TWinControl* Value) { FFocusControl = Value; }
-
-private:
-    TWinControl* FFocusControl = nullptr; // the owning box
-};
-
-// Where the attached label goes relative to its box.
-class TControlLabelLocationKx : public TPersistent {
-public:
-    static const TClassRef& StaticClass();
-    const TClassRef& ClassType() const override { return StaticClass(); }
-
-    void Assign(const TPersistent* Source) override;
-};
-
-// The text an empty box shows in grey.
-class TControlEmptyDataInfoKx : public TPersistent {
-public:
-    static const TClassRef& StaticClass();
-    const TClassRef& ClassType() const override { return StaticClass(); }
-
-    void Assign(const TPersistent* Source) override;
-    bool Showing() const { return false; }
-};
-
 // The picture at the box's left.
 class TEditImageKx : public TPersistent {
 public:
