@@ -4,9 +4,10 @@
 
 #include "editors/DBCtrlsKx.h"
 #include "editors/DBEditKxInternal.h"
-#include "editors/EditBoxPartsKx.h"
 #include "editors/EditButtonsBoxKx.h"
+#include "editors/EditImageKx.h"
 #include "editors/FieldDataLinkKx.h"
+#include "gridbase/MRUListKx.h"
 #include "platform/graphics/GraphicsObjects.h"
 
 #include "gridbase/DynVarsKx.h"
@@ -74,7 +75,9 @@ void TCustomDBEditKx::Create(TComponent* AOwner) {
     FEditButtons.reset(NewEditButtons());
     FEditButtons->OnChanged = TNotifyEvent(this, &TCustomDBEditKx::EditButtonChanged);
     FEditImage.reset(NewEditImage());
-    FMRUList.reset(New<TMRUListKx>());
+    FMRUList.reset(New<TMRUListKx>(static_cast<TPersistent*>(this)));
+    FMRUList->OnSetDropDown = TSetDropDownEventKx(this, &TCustomDBEditKx::MRUListDropDown);
+    FMRUList->OnSetCloseUp = TSetCloseUpEventKx(this, &TCustomDBEditKx::MRUListCloseUp);
     FDynProps.reset(New<TDynVarsKx>(static_cast<TPersistent*>(this)));
     FEmptyDataInfo.reset(New<TControlEmptyDataInfoKx>(static_cast<TWinControl*>(this)));
     UpdateReadOnlyState();
@@ -126,7 +129,7 @@ TEditButtonsKx* TCustomDBEditKx::NewEditButtons() {
 }
 
 TEditImageKx* TCustomDBEditKx::NewEditImage() {
-    return New<TEditImageKx>();
+    return New<TEditImageKx>(static_cast<TWinControl*>(this));
 }
 
 bool TCustomDBEditKx::LinkActiveAndEnabled() const {
@@ -339,6 +342,9 @@ void TCustomDBEditKx::UpdateData() {
     if (!Handled) {
         PushValueToLink();
     }
+    if (FMRUList->AutoAdd() && FMRUList->Active() && Showing()) {
+        FMRUList->Add(Text());
+    }
     SetModified(false);
 }
 
@@ -525,6 +531,9 @@ void TCustomDBEditKx::WMSetFocus(TMessage& Message) {
 void TCustomDBEditKx::WMKillFocus(TMessage& Message) {
     if (ComponentState().Contains(csDestroying)) {
         FWindowFocused = false;
+        if (FMRUList) {
+            FMRUList->CloseUp(false);
+        }
         TCustomMaskEdit::WMKillFocus(Message);
         return;
     }
@@ -548,6 +557,9 @@ void TCustomDBEditKx::WMLButtonDown(TMessage& Message) {
 // --- keys and characters ---
 
 void TCustomDBEditKx::KeyDown(Word& Key, TShiftState Shift) {
+    if (Key == VK_BACK && Text().empty() && FMRUList->Active() && !FDroppedDown) {
+        FMRUList->DropDown(); // everything the filter accepts
+    }
     if (FInplaceMode && FIntfInplaceEditHolder) {
         FIntfInplaceEditHolder->EditHolderKeyDownHook(this, Key, Shift);
         if (Key == 0) {
@@ -656,7 +668,9 @@ void TCustomDBEditKx::WMGetDlgCode(TMessage& Message) {
 void TCustomDBEditKx::CMWantSpecialKey(TMessage& Message) {
     TCustomMaskEdit::CMWantSpecialKey(Message);
     const Word Key = static_cast<Word>(Message.WParam);
-    if ((Key == VK_ESCAPE && Modified()) || (Key == VK_RETURN && FInplaceMode)) {
+    const bool ListChoice = FMRUList && FMRUList->DroppedDown() && FMRUListBox && FMRUListBox->ItemIndex() >= 0;
+    if ((Key == VK_ESCAPE && Modified()) || (Key == VK_RETURN && FInplaceMode) ||
+        (ListChoice && (Key == VK_RETURN || Key == VK_ESCAPE))) {
         Message.Result = 1;
     }
 }
@@ -734,6 +748,10 @@ void TCustomDBEditKx::Loaded() {
 
 void TCustomDBEditKx::CMCancelMode(TMessage& Message) {
     TCustomMaskEdit::CMCancelMode(Message);
+    const auto* Sender = reinterpret_cast<const TControl*>(Message.LParam);
+    if (FMRUList && Sender != this && Sender != FMRUListBox) {
+        FMRUList->CloseUp(false);
+    }
     TControl* Capture = GetCaptureControl();
     if (Capture && Capture != this && Capture->Parent() == this) {
         Capture->Perform(WM_CANCELMODE, 0, 0);

@@ -31,6 +31,7 @@ namespace kx {
 
 class TControlCanvas;
 class TCustomForm;
+class TImageList;
 class TField;
 class TDataSource;
 
@@ -42,6 +43,7 @@ constexpr TDBEditKxValue evEditMaskKx = TDBEditKxValue::evEditMaskKx;
 using TOnCheckDrawRequiredStateEventKx = TEvent<void(TObject* Sender, bool& DrawState)>;
 using TGetFieldDataEventKx = TEvent<void(TObject* Sender, Variant& Value, bool& Handled)>;
 using TUpdateDataEventKx = TEvent<void(TObject* Sender, bool& Handled)>;
+using TGetImageIndexEventKx = TEvent<void(TObject* Sender, int& ImageIndex)>;
 using TEditButtonClickEventKx = TEvent<void(TObject* Sender, bool& Handled)>;
 using TEditButtonDownEventKx = TEvent<void(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled)>;
 using TEditControlOpenDropDownFormEventKx =
@@ -121,6 +123,12 @@ public:
     TEditButtonsKx* EditButtons() const { return FEditButtons.get(); }
     TEditImageKx* EditImage() const { return FEditImage.get(); }
     TMRUListKx* MRUList() const { return FMRUList.get(); }
+    // The MRU list's drop-down, made on first use.
+    TMRUListboxKx* MRUListBox() const { return FMRUListBox; }
+    TImageList* Images() const;
+    void SetImages(TImageList* Value);
+    // Whether Item begins with the text typed so far (case by the MRU list), then the list's filter.
+    virtual void FilterMRUItem(const String& Item, bool& Accept);
     TDynVarsKx* DynProps() const { return FDynProps.get(); }
     void SetDynProps(const TDynVarsKx* Value);
     TControlEmptyDataInfoKx* EmptyDataInfo() const { return FEmptyDataInfo.get(); }
@@ -195,6 +203,7 @@ public:
     void SetInplaceOnKeyPress(const TKeyPressEvent& Handler) override { OnKeyPress = Handler; }
     void SetInplaceOnExit(const TNotifyEvent& Handler) override { OnExit = Handler; }
 
+    TGetImageIndexEventKx OnGetImageIndex;
     TEditButtonClickEventKx OnButtonClick;
     TEditButtonDownEventKx OnButtonDown;
     TEditControlOpenDropDownFormEventKx OnOpenDropDownForm;
@@ -231,8 +240,16 @@ protected:
     virtual void UpdateReadOnlyState();
     virtual void UpdateFixedHeight();
     virtual void UpdateShowHint();
-    virtual void UpdateImageIndex() {}
-    virtual void UserTextChanged() {}
+    virtual void UpdateImageIndex();
+    virtual int DefaultImageIndex() const { return -1; }
+    virtual void UserTextChanged();
+    virtual TMRUListboxKx* NewMRUListBox();
+    void MRUListDropDown(TObject* Sender);
+    void MRUListCloseUp(TObject* Sender, bool Accept);
+    void MRUListBoxMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Routes the keys of an open MRU list; true when the message was consumed.
+    bool MRUListWindowMessage(TMessage& Message);
+    void PaintEditImage(TCanvas& Canvas);
     // Holds Control down while Button's drop-down is open; Clear releases it.
     virtual void SetDroppedDownState(TEditButtonKx* Button, TEditButtonControlKx* Control);
     virtual void ClearDroppedDownState();
@@ -328,6 +345,7 @@ private:
     TOwnedPtr<TFieldDataLinkKx> FDataLink;
     TOwnedPtr<TControlCanvas> FCanvas; // made on first use
     TOwnedPtr<TMRUListKx> FMRUList;
+    TMRUListboxKx* FMRUListBox = nullptr; // owned by the box as a component
     TOwnedPtr<TControlEmptyDataInfoKx> FEmptyDataInfo;
     TEditButtonsBoxKx* FButtonsBox = nullptr; // owned by the box as a component child
     TOwnedPtr<TDynVarsKx> FDynProps;

@@ -5,9 +5,10 @@
 #include "editors/DBEditKx.h"
 
 #include "editors/DBCtrlsKx.h"
-#include "editors/EditBoxPartsKx.h"
 #include "editors/EditButtonsBoxKx.h"
+#include "editors/EditImageKx.h"
 #include "editors/FieldDataLinkKx.h"
+#include "gridbase/MRUListKx.h"
 
 #include "gridbase/ToolCtrlsKx.h"
 
@@ -359,6 +360,7 @@ TColor TCustomDBEditKx::ActualFontColor() const {
 }
 
 void TCustomDBEditKx::PaintWindow(HDC DC) {
+    PaintEditImage(*DC);
     TAlignment Effective = Alignment();
     if (UseRightToLeftAlignment() && Effective != taCenter) {
         Effective = Effective == taLeftJustify ? taRightJustify : taLeftJustify;
