@@ -531,11 +531,11 @@ void TCustomDBEditKx::WMSetFocus(TMessage& Message) {
 void TCustomDBEditKx::WMKillFocus(TMessage& Message) {
     if (ComponentState().Contains(csDestroying)) {
         FWindowFocused = false;
-        if (FMRUList) {
-            FMRUList->CloseUp(false);
-        }
         TCustomMaskEdit::WMKillFocus(Message);
         return;
+    }
+    if (FMRUList) {
+        FMRUList->CloseUp(false); // the list never takes the focus, so any other window has it
     }
     TCustomMaskEdit::WMKillFocus(Message);
     FWindowFocused = false;

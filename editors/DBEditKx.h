@@ -346,6 +346,7 @@ private:
     TOwnedPtr<TControlCanvas> FCanvas; // made on first use
     TOwnedPtr<TMRUListKx> FMRUList;
     TMRUListboxKx* FMRUListBox = nullptr; // owned by the box as a component
+    Word FMRUClosingChar = 0;             // Enter or Esc closed the list; its character follows
     TOwnedPtr<TControlEmptyDataInfoKx> FEmptyDataInfo;
     TEditButtonsBoxKx* FButtonsBox = nullptr; // owned by the box as a component child
     TOwnedPtr<TDynVarsKx> FDynProps;

@@ -172,10 +172,18 @@ void TCustomDBEditKx::UserTextChanged() {
 }
 
 bool TCustomDBEditKx::MRUListWindowMessage(TMessage& Message) {
+    const Word Key = static_cast<Word>(Message.WParam);
+    // The character of the Enter or Esc that closed the list belongs to the list, not the box.
+    if (FMRUClosingChar != 0 && (Message.Msg == WM_CHAR || Message.Msg == WM_KEYDOWN)) {
+        const bool Swallow = Message.Msg == WM_CHAR && Key == FMRUClosingChar;
+        FMRUClosingChar = 0;
+        if (Swallow) {
+            return true;
+        }
+    }
     if (!FMRUList || !FMRUList->DroppedDown() || !FMRUListBox) {
         return false;
     }
-    const Word Key = static_cast<Word>(Message.WParam);
     switch (Message.Msg) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
@@ -188,6 +196,7 @@ bool TCustomDBEditKx::MRUListWindowMessage(TMessage& Message) {
         }
         if (Key == VK_RETURN || Key == VK_ESCAPE) {
             FMRUList->CloseUp(Key == VK_RETURN);
+            FMRUClosingChar = Key;
             return true;
         }
         return false;

@@ -33,9 +33,9 @@ void TEditImageKx::Assign(const TPersistent* Source) {
         return;
     }
     SetImages(Src->FImages);
-    SetImageIndex(Src->FImageIndex);
     SetVisible(Src->FVisible);
     SetWidth(Src->FWidth);
+    SetImageIndex(Src->FImageIndex);
 }
 
 void TEditImageKx::Changed() {
@@ -120,7 +120,7 @@ void TMRUListboxKx::Destroy() {
 
 void TMRUListboxKx::CreateParams(TCreateParams& Params) {
     TCustomControl::CreateParams(Params);
-    Params.Style = WS_POPUP | WS_BORDER;
+    Params.Style = WS_POPUP; // the frame is painted, so the rows know its width
     Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST;
 }
 
@@ -142,7 +142,7 @@ void TMRUListboxKx::SetSorted(bool Value) {
 }
 
 int TMRUListboxKx::BorderHeight() const {
-    return Height() - ClientHeight();
+    return 2;
 }
 
 int TMRUListboxKx::GetTextHeight() {
@@ -156,7 +156,7 @@ void TMRUListboxKx::SetItemHeight(int Value) {
 }
 
 int TMRUListboxKx::RowCount() const {
-    return std::max(ClientHeight() / FItemHeight, 1);
+    return std::max((ClientHeight() - BorderHeight()) / FItemHeight, 1);
 }
 
 void TMRUListboxKx::SetRowCount(int Value) {
@@ -198,8 +198,8 @@ void TMRUListboxKx::MakeVisible(int Index) {
 }
 
 int TMRUListboxKx::ItemAt(int Y) const {
-    const int Index = FTopIndex + Y / FItemHeight;
-    return Y >= 0 && Index < Count() ? Index : -1;
+    const int Index = FTopIndex + (Y - 1) / FItemHeight;
+    return Y >= 1 && Index < Count() ? Index : -1;
 }
 
 bool TMRUListboxKx::NavigateByKey(Word Key) {
@@ -247,12 +247,14 @@ void TMRUListboxKx::Paint() {
     const TRect Client = ClientRect();
     C.Brush()->SetColor(Color());
     C.FillRect(Client);
+    C.Brush()->SetColor(StyleServices()->GetSystemColor(clWindowFrame));
+    C.FrameRect(Client);
     for (int I = FTopIndex; I < Count(); ++I) {
-        const int Top = (I - FTopIndex) * FItemHeight;
-        if (Top >= Client.Bottom) {
+        const int Top = 1 + (I - FTopIndex) * FItemHeight;
+        if (Top >= Client.Bottom - 1) {
             break;
         }
-        TRect R{0, Top, Client.Right, Top + FItemHeight};
+        TRect R{1, Top, Client.Right - 1, std::min(Top + FItemHeight, Client.Bottom - 1)};
         const bool Selected = I == FItemIndex;
         C.Brush()->SetColor(StyleServices()->GetSystemColor(Selected ? clHighlight : Color()));
         C.Font()->SetColor(StyleServices()->GetSystemColor(Selected ? clHighlightText : Font()->Color()));
