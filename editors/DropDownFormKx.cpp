@@ -480,15 +480,27 @@ void TCustomDropDownFormKx::Deactivate() {
     Close();
 }
 
+namespace {
+bool DropDownFormUnitStarted = false;
+} // namespace
+
 void InitDropDownFormKxUnit() {
-    static bool Done = false;
-    if (Done) {
+    if (DropDownFormUnitStarted) {
         return;
     }
-    Done = true;
+    DropDownFormUnitStarted = true;
     RegisterClass(TCustomDropDownFormKx::StaticClass());
     RegisterDropDownFormGlobalRef(TCustomDropDownFormKx::StaticClass(),
                                   [] { return static_cast<TCustomForm*>(nullptr); });
+}
+
+void DoneDropDownFormKxUnit() {
+    if (!DropDownFormUnitStarted) {
+        return;
+    }
+    DropDownFormUnitStarted = false;
+    UnRegisterDropDownFormGlobalRef(TCustomDropDownFormKx::StaticClass());
+    UnRegisterClass(TCustomDropDownFormKx::StaticClass());
 }
 
 } // namespace kx

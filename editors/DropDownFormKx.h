@@ -172,5 +172,6 @@ private:
 
 // Registers the base with the class registry and its (empty) shared-instance answer.
 void InitDropDownFormKxUnit();
+void DoneDropDownFormKxUnit();
 
 } // namespace kx

@@ -127,17 +127,30 @@ bool MemoEditText(String& Text, const TRect& /*Rect*/, bool ReadOnly) {
     return true;
 }
 
+namespace {
+bool MemoUnitStarted = false;
+} // namespace
+
 void InitMemoEditFormsKxUnit() {
-    static bool Done = false;
-    if (Done) {
+    if (MemoUnitStarted) {
         return;
     }
-    Done = true;
+    MemoUnitStarted = true;
     InitDropDownFormKxUnit();
     RegisterClass(TMemoEditWinKx::StaticClass());
     RegisterDropDownFormGlobalRef(TMemoEditWinKx::StaticClass(),
                                   [] { return static_cast<TCustomForm*>(TMemoEditWinKx::GetGlobalRef()); });
     DefaultEditTextProcKx = &MemoEditText;
+}
+
+void DoneMemoEditFormsKxUnit() {
+    if (!MemoUnitStarted) {
+        return;
+    }
+    MemoUnitStarted = false;
+    DefaultEditTextProcKx = nullptr;
+    UnRegisterDropDownFormGlobalRef(TMemoEditWinKx::StaticClass());
+    UnRegisterClass(TMemoEditWinKx::StaticClass());
 }
 
 } // namespace kx

@@ -51,5 +51,6 @@ bool MemoEditText(String& Text, const TRect& Rect, bool ReadOnly);
 
 // Registers the window class and sets DefaultEditTextProcKx; runs once.
 void InitMemoEditFormsKxUnit();
+void DoneMemoEditFormsKxUnit();
 
 } // namespace kx
