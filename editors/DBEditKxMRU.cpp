@@ -117,6 +117,10 @@ void TCustomDBEditKx::MRUListDropDown(TObject*) {
         SetWindowPos(List.Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
         ShowWindow(List.Handle(), SW_SHOWNOACTIVATE);
         List.SetVisible(true);
+        List.SizeGrip()->HandleNeeded();
+        List.SizeGrip()->SetVisible(true);
+        List.SizeGrip()->UpdatePosition();
+        List.SizeGrip()->BringToFront();
         FMRUList->SetDroppedDown(true);
         List.SetSizeGripResized(false);
     } else if (Open) {

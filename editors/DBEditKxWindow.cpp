@@ -360,7 +360,6 @@ TColor TCustomDBEditKx::ActualFontColor() const {
 }
 
 void TCustomDBEditKx::PaintWindow(HDC DC) {
-    PaintEditImage(*DC);
     TAlignment Effective = Alignment();
     if (UseRightToLeftAlignment() && Effective != taCenter) {
         Effective = Effective == taLeftJustify ? taRightJustify : taLeftJustify;
@@ -374,6 +373,8 @@ void TCustomDBEditKx::PaintWindow(HDC DC) {
     } else {
         PaintOwnText(*DC);
     }
+    // The window fills its whole client area, so the image strip is drawn over it.
+    PaintEditImage(*DC);
     if (FEmptyDataInfo->Showing()) {
         FEmptyDataInfo->PaintEmptyDataInfo(*DC);
     }

@@ -327,6 +327,7 @@ bool TCustomDropDownFormKx::Execute(TControl* RelativePosControl, TControl* /*Do
                                     TDynVarsKx* DynParams) {
     FModalMode = true;
     FDynParams = DynParams;
+    SetPosition(poDesigned);
     if (Visible()) {
         Hide();
     }
@@ -355,6 +356,7 @@ void TCustomDropDownFormKx::ExecuteNomodal(const TRect& RelativePosRect, TContro
                                            const TDropDownFormCallbackProcKx& CallbackProc) {
     SetFormBorderStyle(bsNone);
     SetDropDownMode(true);
+    SetPosition(poDesigned); // a dialog run before left it centring itself on showing
     FModalMode = false;
     FDynParams = DynParams;
     FSysParams = SysParams;

@@ -109,8 +109,7 @@ void TMRUListboxKx::Create(TComponent* AOwner) {
     SetVisible(false);
     SetColor(clWindow);
     FSizeGrip = New<TSizeGripKx>(this);
-    FSizeGrip->SetHostControl(this);
-    FSizeGrip->SetParent(this);
+    FSizeGrip->SetHostControl(this); // the grip makes its window inside its host's
 }
 
 void TMRUListboxKx::Destroy() {

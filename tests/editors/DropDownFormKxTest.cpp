@@ -235,3 +235,24 @@ TEST_F(DropDownFormKxTest, MemoWindowKeepsItsTextForAnEmptyBagAndAddsTheItemOnOk
 
 } // namespace
 } // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+// A dialog run left the shared window centring itself, so its next drop-down opened mid-screen.
+TEST_F(DropDownFormKxTest, AfterADialogRunTheDropDownOpensNextToTheControlAgain) {
+    TMemoEditWinKx* Win = TMemoEditWinKx::GetGlobalRef();
+    HeadlessBackend().OnWait = [&] { Win->sbCancel()->Click(); };
+    String Text = u"x";
+    DefaultEditTextProcKx(Text, TRect{}, false);
+    HeadlessBackend().OnWait = nullptr;
+    Win->ExecuteNomodal(ControlScreenRect(*Edit), nullptr, daLeft, Bag, nullptr,
+                        TDropDownFormCallbackProcKx(this, &DropDownFormKxTest::MemoCallback));
+    Application()->ProcessMessages();
+    EXPECT_EQ(Win->Top(), ControlScreenRect(*Edit).Bottom + 1);
+    EXPECT_EQ(Win->Left(), ControlScreenRect(*Edit).Left);
+    Win->sbCancel()->Click();
+}
+
+} // namespace
+} // namespace kx::test

@@ -3,6 +3,7 @@
 // Runs on the headless backend; modal pieces (menus, message boxes, the open dialog) are shot from
 // the backend's wait script and then closed with Escape.
 #include "DBEditPages.h"
+#include "DropDownPages.h"
 #include "EditButtonPages.h"
 #include "FoundationPages.h"
 #include "GridFramePages.h"
@@ -524,6 +525,7 @@ int main(int Argc, char** Argv) {
         GridFramePage("classic");
         GripMenuPages(Folder, "classic");
         DBEditPages("classic");
+        DropDownPages(Folder, "classic");
         ImagingPages(Folder, "classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
@@ -532,6 +534,7 @@ int main(int Argc, char** Argv) {
         GridFramePage("themed");
         GripMenuPages(Folder, "themed");
         DBEditPages("themed");
+        DropDownPages(Folder, "themed");
         ImagingPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
