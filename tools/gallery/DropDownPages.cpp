@@ -123,10 +123,24 @@ TImageList* MakeStateImages(TComponent* Owner) {
     return Images;
 }
 
+// A 12 x 12 green arrow on a fuchsia (transparent) ground, the picture of a glyph button.
+TBitmap* MakeArrowGlyph() {
+    TBitmap* Bmp = New<TBitmap>();
+    Bmp->SetSize(12, 12);
+    TCanvas* C = Bmp->Canvas();
+    C->Brush()->SetColor(clFuchsia);
+    C->FillRect(TRect{0, 0, 12, 12});
+    C->Brush()->SetColor(TColor(0x008000));
+    C->Pen()->SetColor(TColor(0x008000));
+    C->Polygon({{2, 5}, {6, 5}, {6, 2}, {10, 6}, {6, 10}, {6, 7}, {2, 7}});
+    return Bmp;
+}
+
 void PartsPage(const String& Folder, const char* Look) {
     TForm* Form = NewPageForm(u"Edit box buttons, label, placeholder, image", 560, 330);
     // Buttons in each state, 3-D on the left and flat on the right.
     Note(Form, 10, 10, u"buttons:");
+    TBitmap* GlyphBmp = MakeArrowGlyph();
     std::vector<TDBEditKx*> Held;
     TDBEditKx* Hot = nullptr;
     for (int Col = 0; Col < 2; ++Col) {
@@ -140,6 +154,7 @@ void PartsPage(const String& Folder, const char* Look) {
             TEditButtonKx* Glyph = Box->EditButtons()->Add();
             Glyph->SetStyle(ebsGlyphKx);
             Glyph->SetWidth(20);
+            Glyph->SetGlyph(GlyphBmp);
             if (Row == 1 && Col == 1) {
                 Hot = Box;
             } else if (Row == 1) {
@@ -154,6 +169,7 @@ void PartsPage(const String& Folder, const char* Look) {
             }
         }
     }
+    GlyphBmp->Free();
     // Label positions around one box.
     TDBEditKx* Labelled = PutBox(Form, 150, 170, 120, false, u"+79001234567");
     Labelled->SetName(u"Phone");
