@@ -256,3 +256,24 @@ TEST_F(DropDownFormKxTest, AfterADialogRunTheDropDownOpensNextToTheControlAgain)
 
 } // namespace
 } // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+TEST_F(DropDownFormKxTest, PumpedRunWaitsForTheResultAndReturnsTheParamsOnOk) {
+    TMemoEditWinKx* Win = TMemoEditWinKx::GetGlobalRef();
+    Bag->CreateDynVar(String(), Variant(u"before"));
+    HeadlessBackend().OnWait = [&] {
+        Win->Memo1()->SetText(u"after");
+        Win->SetModalResult(mrOk);
+    };
+    EXPECT_TRUE(Win->Execute(Edit, nullptr, daLeft, Bag));
+    HeadlessBackend().OnWait = nullptr;
+    EXPECT_FALSE(Win->Visible());
+    EXPECT_TRUE(Win->ModalMode());
+    EXPECT_EQ(Bag->GetItem(0)->Value().AsString(), u"after");
+    EXPECT_EQ(Win->Top(), ControlScreenRect(*Edit).Bottom + 1);
+}
+
+} // namespace
+} // namespace kx::test
