@@ -6,6 +6,8 @@
 #include "axisgrid/PropFilerKx.h"
 #include "dataprovider/PxDataProvider.h"
 #include "editors/DBCtrlsKx.h"
+#include "editors/DropDownFormKx.h"
+#include "editors/MemoEditFormsKx.h"
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/LibManagerKx.h"
@@ -28,7 +30,8 @@ struct TUnit {
 void NoDone() {}
 
 // In link order: the platform, the support probes (among the early units), the grid foundation,
-// the table engine (no unit of its own needs starting yet), the data-aware editors, the grid data
+// the table engine (no unit of its own needs starting yet), the drop-down form base and the memo
+// editor window (their form classes registered), the data-aware editors, the grid data
 // services, the picture formats' utilities (drag cursor slots; shut-down frees the signature
 // list), the data-provider framework (the last component unit), then the settings stores, which
 // come after every component unit and before the main window's.
@@ -38,6 +41,8 @@ const TUnit Units[] = {
     {InitDynVarsKxUnit, NoDone},
     {InitToolCtrlsKxUnit, DoneToolCtrlsKxUnit},
     {InitGridsKxUnit, DoneGridsKxUnit},
+    {InitDropDownFormKxUnit, DoneDropDownFormKxUnit},
+    {InitMemoEditFormsKxUnit, DoneMemoEditFormsKxUnit},
     {InitDBCtrlsKxUnit, NoDone},
     {InitPropFilerKxUnit, DonePropFilerKxUnit},
     {InitPxUtilsUnit, DonePxUtilsUnit},

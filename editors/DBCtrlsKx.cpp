@@ -2,6 +2,7 @@
 #include "editors/DBCtrlsKx.h"
 
 #include "editors/DBEditKx.h"
+#include "editors/MemoEditFormsKx.h"
 
 #include "gridbase/ControlPaintKx.h"
 
@@ -54,6 +55,9 @@ void InitDBCtrlsKxUnit() {
     }
     UnitStarted = true;
     DefaultButtonWidth = DefaultEditButtonWidth();
+    InitMemoEditFormsKxUnit();
+    DefaultEditButtonActionProcKx = &DefaultEditControlButtonAction;
+    DefaultDropDownEditorFormClassKx = &TMemoEditWinKx::StaticClass();
     FlatEditFrameUnderStylesKx = false;
 }
 

@@ -22,6 +22,11 @@ using TDefaultEditButtonActionProcKx = void (*)(TCustomDBEditKx* EditControl, TE
                                                 bool& Handled);
 
 extern TDefaultEditButtonActionProcKx DefaultEditButtonActionProcKx;
+// The unit's default action: a drop-down style button's press opens its form (the default editor
+// window when it names none); an ellipsis or glyph button's click edits the text in the memo window.
+void DefaultEditControlButtonAction(TCustomDBEditKx* EditControl, TEditButtonKx* Button,
+                                    TEditButtonControlKx* ButtonControl, bool IsMouseDown, bool& AutoRepeat,
+                                    bool& Handled);
 // The drop-down form class whose shared instance edits a box's text by default.
 extern const TClassRef* DefaultDropDownEditorFormClassKx;
 extern const TClassRef* DefaultRichEditorFormClassKx;

@@ -4,8 +4,11 @@
 
 #include "editors/DBCtrlsKx.h"
 #include "editors/DBEditKxInternal.h"
-#include "editors/EditBoxPartsKx.h"
+#include "editors/EditButtonsBoxKx.h"
+#include "editors/EditImageKx.h"
 #include "editors/FieldDataLinkKx.h"
+#include "gridbase/MRUListKx.h"
+#include "platform/graphics/GraphicsObjects.h"
 
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/EditButtonsKx.h"
@@ -68,20 +71,32 @@ void TCustomDBEditKx::Create(TComponent* AOwner) {
     FDataLink->OnUpdateData = TNotifyEvent(this, &TCustomDBEditKx::UpdateDataFromLink);
     FDataLink->OnActiveChange = TNotifyEvent(this, &TCustomDBEditKx::ActiveChange);
     FEditButton.reset(NewEditButton());
+    FEditButton->OnChanged = TNotifyEvent(this, &TCustomDBEditKx::EditButtonChanged);
     FEditButtons.reset(NewEditButtons());
+    FEditButtons->OnChanged = TNotifyEvent(this, &TCustomDBEditKx::EditButtonChanged);
     FEditImage.reset(NewEditImage());
-    FMRUList.reset(New<TMRUListKx>());
+    FMRUList.reset(New<TMRUListKx>(static_cast<TPersistent*>(this)));
+    FMRUList->OnSetDropDown = TSetDropDownEventKx(this, &TCustomDBEditKx::MRUListDropDown);
+    FMRUList->OnSetCloseUp = TSetCloseUpEventKx(this, &TCustomDBEditKx::MRUListCloseUp);
     FDynProps.reset(New<TDynVarsKx>(static_cast<TPersistent*>(this)));
-    FEmptyDataInfo.reset(New<TControlEmptyDataInfoKx>());
+    FEmptyDataInfo.reset(New<TControlEmptyDataInfoKx>(static_cast<TWinControl*>(this)));
     UpdateReadOnlyState();
     UpdateImageIndex();
     FButtonsBox = New<TEditButtonsBoxKx>(this);
     FButtonsBox->SetBounds(0, 0, 0, 0);
+    FButtonsBox->SetVisible(false);
+    FButtonsBox->OnCreateEditButtonControl =
+        TCreateEditButtonControlEvent(this, &TCustomDBEditKx::NewEditButtonControl);
+    FButtonsBox->OnDown = TButtonDownEventKx(this, &TCustomDBEditKx::EditButtonPressed);
+    FButtonsBox->OnClick = TNotifyEvent(this, &TCustomDBEditKx::EditButtonClicked);
+    FButtonsBox->OnMouseUp = TMouseEvent(this, &TCustomDBEditKx::EditButtonMouseUp);
     FButtonsBox->SetParent(this);
+    RefreshEditButtons();
     FControlLabel = New<TControlLabelKx>(nullptr);
     FControlLabel->FreeNotification(this);
+    FControlLabelLocation.reset(New<TControlLabelLocationKx>(static_cast<TControl*>(this)));
     FControlLabel->SetFocusControl(this);
-    FControlLabelLocation.reset(New<TControlLabelLocationKx>());
+    FControlLabel->UpdateCaption();
 }
 
 void TCustomDBEditKx::Destroy() {
@@ -114,7 +129,7 @@ TEditButtonsKx* TCustomDBEditKx::NewEditButtons() {
 }
 
 TEditImageKx* TCustomDBEditKx::NewEditImage() {
-    return New<TEditImageKx>();
+    return New<TEditImageKx>(static_cast<TWinControl*>(this));
 }
 
 bool TCustomDBEditKx::LinkActiveAndEnabled() const {
@@ -177,6 +192,9 @@ void TCustomDBEditKx::SetDataField(const String& Value) {
 
 void TCustomDBEditKx::DataChange(TObject* Sender) {
     LoadFieldValue();
+    if (FControlLabel) {
+        FControlLabel->UpdateCaption();
+    }
 }
 
 void TCustomDBEditKx::EditingChange(TObject* Sender) {
@@ -323,6 +341,9 @@ void TCustomDBEditKx::UpdateData() {
     }
     if (!Handled) {
         PushValueToLink();
+    }
+    if (FMRUList->AutoAdd() && FMRUList->Active() && Showing()) {
+        FMRUList->Add(Text());
     }
     SetModified(false);
 }
@@ -513,6 +534,9 @@ void TCustomDBEditKx::WMKillFocus(TMessage& Message) {
         TCustomMaskEdit::WMKillFocus(Message);
         return;
     }
+    if (FMRUList) {
+        FMRUList->CloseUp(false); // the list never takes the focus, so any other window has it
+    }
     TCustomMaskEdit::WMKillFocus(Message);
     FWindowFocused = false;
     UpdateBorderActive();
@@ -533,6 +557,9 @@ void TCustomDBEditKx::WMLButtonDown(TMessage& Message) {
 // --- keys and characters ---
 
 void TCustomDBEditKx::KeyDown(Word& Key, TShiftState Shift) {
+    if (Key == VK_BACK && Text().empty() && FMRUList->Active() && !FDroppedDown) {
+        FMRUList->DropDown(); // everything the filter accepts
+    }
     if (FInplaceMode && FIntfInplaceEditHolder) {
         FIntfInplaceEditHolder->EditHolderKeyDownHook(this, Key, Shift);
         if (Key == 0) {
@@ -606,6 +633,9 @@ void TCustomDBEditKx::WMChar(TMessage& Message) {
 }
 
 void TCustomDBEditKx::Change() {
+    if (FEmptyDataInfo && !FEmptyDataInfo->Text().empty()) {
+        Invalidate(); // the placeholder comes and goes with the text
+    }
     if (FDataLink) {
         FDataLink->Modified();
     }
@@ -638,7 +668,9 @@ void TCustomDBEditKx::WMGetDlgCode(TMessage& Message) {
 void TCustomDBEditKx::CMWantSpecialKey(TMessage& Message) {
     TCustomMaskEdit::CMWantSpecialKey(Message);
     const Word Key = static_cast<Word>(Message.WParam);
-    if ((Key == VK_ESCAPE && Modified()) || (Key == VK_RETURN && FInplaceMode)) {
+    const bool ListChoice = FMRUList && FMRUList->DroppedDown() && FMRUListBox && FMRUListBox->ItemIndex() >= 0;
+    if ((Key == VK_ESCAPE && Modified()) || (Key == VK_RETURN && FInplaceMode) ||
+        (ListChoice && (Key == VK_RETURN || Key == VK_ESCAPE))) {
         Message.Result = 1;
     }
 }
@@ -716,6 +748,10 @@ void TCustomDBEditKx::Loaded() {
 
 void TCustomDBEditKx::CMCancelMode(TMessage& Message) {
     TCustomMaskEdit::CMCancelMode(Message);
+    const auto* Sender = reinterpret_cast<const TControl*>(Message.LParam);
+    if (FMRUList && Sender != this && Sender != FMRUListBox) {
+        FMRUList->CloseUp(false);
+    }
     TControl* Capture = GetCaptureControl();
     if (Capture && Capture != this && Capture->Parent() == this) {
         Capture->Perform(WM_CANCELMODE, 0, 0);

@@ -16,6 +16,7 @@
 // placeholder, buttons box, parameter bag, label, label location.
 #pragma once
 
+#include "editors/ControlLabelKx.h"
 #include "editors/Forward.h"
 #include "editors/InplaceEditKx.h"
 #include "gridbase/Forward.h"
@@ -29,6 +30,8 @@
 namespace kx {
 
 class TControlCanvas;
+class TCustomForm;
+class TImageList;
 class TField;
 class TDataSource;
 
@@ -40,11 +43,21 @@ constexpr TDBEditKxValue evEditMaskKx = TDBEditKxValue::evEditMaskKx;
 using TOnCheckDrawRequiredStateEventKx = TEvent<void(TObject* Sender, bool& DrawState)>;
 using TGetFieldDataEventKx = TEvent<void(TObject* Sender, Variant& Value, bool& Handled)>;
 using TUpdateDataEventKx = TEvent<void(TObject* Sender, bool& Handled)>;
+using TGetImageIndexEventKx = TEvent<void(TObject* Sender, int& ImageIndex)>;
+using TEditButtonClickEventKx = TEvent<void(TObject* Sender, bool& Handled)>;
+using TEditButtonDownEventKx = TEvent<void(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled)>;
+using TEditControlOpenDropDownFormEventKx =
+    TEvent<void(TWinControl* EditControl, TEditButtonKx* Button, TCustomForm*& DropDownForm, TDynVarsKx* DynParams)>;
+using TEditControlClosedDropDownFormEventKx = TEvent<void(TWinControl* EditControl, TEditButtonKx* Button, bool Accept,
+                                                          TCustomForm* DropDownForm, TDynVarsKx* DynParams)>;
 
 // The private message an edit image sends its box when its settings change: recreate the window.
 constexpr UINT WM_EDITIMAGECHANGEDKx = 0x0465;
 
-class TCustomDBEditKx : public TCustomMaskEdit, public IInplaceEditKx, public IComboEditKx {
+class TCustomDBEditKx : public TCustomMaskEdit,
+                        public IInplaceEditKx,
+                        public IComboEditKx,
+                        public IControlLabelOwnerKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
@@ -102,12 +115,20 @@ public:
     bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool Value);
     int ImageWidth() const { return FImageWidth; }
+    int ButtonsWidth() const;
+    TColor BackColor() const { return ActualBackColor(); }
 
     // --- owned parts ---
     TEditButtonKx* EditButton() const { return FEditButton.get(); }
     TEditButtonsKx* EditButtons() const { return FEditButtons.get(); }
     TEditImageKx* EditImage() const { return FEditImage.get(); }
     TMRUListKx* MRUList() const { return FMRUList.get(); }
+    // The MRU list's drop-down, made on first use.
+    TMRUListboxKx* MRUListBox() const { return FMRUListBox; }
+    TImageList* Images() const;
+    void SetImages(TImageList* Value);
+    // Whether Item begins with the text typed so far (case by the MRU list), then the list's filter.
+    virtual void FilterMRUItem(const String& Item, bool& Accept);
     TDynVarsKx* DynProps() const { return FDynProps.get(); }
     void SetDynProps(const TDynVarsKx* Value);
     TControlEmptyDataInfoKx* EmptyDataInfo() const { return FEmptyDataInfo.get(); }
@@ -123,6 +144,15 @@ public:
     TEditButtonKx* DroppedDownButton() const { return FDroppedDownButton; }
     // IComboEditKx: the base has no drop-down of its own.
     void CloseUp(bool Accept) override {}
+    // Opens Button's drop-down form (its own, its class's, or with UseDefaultForm the default editor
+    // window) next to the box; Handled when a form opened or a just-closed one must not reopen.
+    void ExecuteEditButtonDropDownForm(TEditButtonKx* Button, TEditButtonControlKx* Control, bool UseDefaultForm,
+                                       bool& Handled);
+    // The shared instance of the default drop-down editor form class; nullptr without one.
+    virtual TCustomForm* DefaultDropDownForm();
+    TEditButtonControlKx* GetEditButtonControlByEditButton(TEditButtonKx* Button) const;
+    // Whether the box's data may be changed from a drop-down (box, link and field agree).
+    bool DropDownDataReadOnly() const;
     // The value a drop-down form's parameters read and write.
     virtual void GetVarValue(Variant& Value) { Value = TextAsVariant(); }
     virtual void SetVarValue(const Variant& Value) { WriteValue(Value); }
@@ -154,6 +184,16 @@ public:
     // Reloads the data's value (drops the typing) and selects all.
     void Reset() override;
 
+    // --- the attached label ---
+    void SetControlLabelLocation(const TControlLabelLocationKx* Value);
+    void SetEmptyDataInfo(const TControlEmptyDataInfoKx* Value);
+    String DefaultLabelCaption() override;
+    void PlaceControlLabel() override;
+    void ControlLabelLocationChanged() override;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    void SetName(const String& NewName) override;
+    void SetParent(TWinControl* AParent) override;
+
     // --- IInplaceEditKx ---
     TFont* GetInplaceFont() override { return Font(); }
     void SetInplaceEditHolder(TWinControl* Holder) override;
@@ -163,6 +203,11 @@ public:
     void SetInplaceOnKeyPress(const TKeyPressEvent& Handler) override { OnKeyPress = Handler; }
     void SetInplaceOnExit(const TNotifyEvent& Handler) override { OnExit = Handler; }
 
+    TGetImageIndexEventKx OnGetImageIndex;
+    TEditButtonClickEventKx OnButtonClick;
+    TEditButtonDownEventKx OnButtonDown;
+    TEditControlOpenDropDownFormEventKx OnOpenDropDownForm;
+    TEditControlClosedDropDownFormEventKx OnCloseDropDownForm;
     TOnCheckDrawRequiredStateEventKx OnCheckDrawRequiredState;
     TGetFieldDataEventKx OnGetFieldData;
     TUpdateDataEventKx OnUpdateData;
@@ -176,7 +221,7 @@ protected:
     virtual TEditImageKx* NewEditImage();
     virtual TAlignment FieldAlignment() const;
     virtual String FieldEditMask() const;
-    virtual int CalcTextHeight();
+    int CalcTextHeight() override;
     virtual String DisplayTextForPaintCopy() const;
     virtual TColor ActualBackColor() const;
     virtual TColor ActualFontColor() const;
@@ -195,11 +240,31 @@ protected:
     virtual void UpdateReadOnlyState();
     virtual void UpdateFixedHeight();
     virtual void UpdateShowHint();
-    virtual void UpdateImageIndex() {}
-    virtual void UserTextChanged() {}
+    virtual void UpdateImageIndex();
+    virtual int DefaultImageIndex() const { return -1; }
+    virtual void UserTextChanged();
+    virtual TMRUListboxKx* NewMRUListBox();
+    void MRUListDropDown(TObject* Sender);
+    void MRUListCloseUp(TObject* Sender, bool Accept);
+    void MRUListBoxMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Routes the keys of an open MRU list; true when the message was consumed.
+    bool MRUListWindowMessage(TMessage& Message);
+    void PaintEditImage(TCanvas& Canvas);
     // Holds Control down while Button's drop-down is open; Clear releases it.
     virtual void SetDroppedDownState(TEditButtonKx* Button, TEditButtonControlKx* Control);
     virtual void ClearDroppedDownState();
+    // --- edit buttons ---
+    virtual void NewEditButtonControl(TEditButtonControlKx*& Control);
+    virtual bool EditButtonUseful(TEditButtonKx* Button) const;
+    void UpdateEditButtonsBox();
+    void RefreshEditButtons();
+    void EditButtonChanged(TObject* Sender);
+    void EditButtonClicked(TObject* Sender);
+    void EditButtonPressed(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
+    void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void DefaultButtonClickAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool& Handled);
+    void DefaultButtonDownAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool TopButton, bool& AutoRepeat,
+                                 bool& Handled);
 
     // --- platform overrides ---
     void CreateParams(TCreateParams& Params) override;
@@ -220,6 +285,7 @@ protected:
     void CMEnter(TMessage& Message) override;
     void CMExit(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
+    void CMVisibleChanged(TMessage& Message) override;
     void CMCtl3DChanged(TMessage& Message) override;
     void CMMouseEnter(TMessage& Message) override;
     void CMMouseLeave(TMessage& Message) override;
@@ -250,6 +316,13 @@ private:
     void ActiveChange(TObject* Sender);
     // Bound boxes need a data source with a dataset to write; refuses before anything changes.
     void CheckCanWrite() const;
+    bool ClosedDropDownNoticeWaiting(TObject* Button) const;
+    void OpenDropDownFormEvent(TWinControl* EditControl, TEditButtonKx* Button, TCustomForm*& DropDownForm,
+                               TDynVarsKx* DynParams);
+    void ParamsCloseDropDownForm(TWinControl* EditControl, TEditButtonKx* Button, bool Accept,
+                                 TCustomForm* DropDownForm, TDynVarsKx* DynParams);
+    void GetVarValueProc(Variant& Value) { GetVarValue(Value); }
+    void SetVarValueProc(const Variant& Value) { SetVarValue(Value); }
     void CaretStep();
     void PasteFlattened();
     void UpdateTextRect();
@@ -272,6 +345,8 @@ private:
     TOwnedPtr<TFieldDataLinkKx> FDataLink;
     TOwnedPtr<TControlCanvas> FCanvas; // made on first use
     TOwnedPtr<TMRUListKx> FMRUList;
+    TMRUListboxKx* FMRUListBox = nullptr; // owned by the box as a component
+    Word FMRUClosingChar = 0;             // Enter or Esc closed the list; its character follows
     TOwnedPtr<TControlEmptyDataInfoKx> FEmptyDataInfo;
     TEditButtonsBoxKx* FButtonsBox = nullptr; // owned by the box as a component child
     TOwnedPtr<TDynVarsKx> FDynProps;
@@ -296,6 +371,7 @@ private:
     bool FHighlightRequired = false;
     bool FInplaceMode = false;
     bool FMouseAboveControl = false;
+    bool FNoClickCloseUp = false;
     bool FReadOnly = false;
     bool FShowHint = false;
     bool FTooltips = false;

@@ -131,6 +131,9 @@ void TCustomDBEditKx::WndProc(TMessage& Message) {
     if (FInplaceMode && FIntfInplaceEditHolder && InplaceWindowMessage(Message)) {
         return;
     }
+    if (MRUListWindowMessage(Message)) {
+        return;
+    }
     TCustomMaskEdit::WndProc(Message);
 }
 

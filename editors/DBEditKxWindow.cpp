@@ -5,8 +5,10 @@
 #include "editors/DBEditKx.h"
 
 #include "editors/DBCtrlsKx.h"
-#include "editors/EditBoxPartsKx.h"
+#include "editors/EditButtonsBoxKx.h"
+#include "editors/EditImageKx.h"
 #include "editors/FieldDataLinkKx.h"
+#include "gridbase/MRUListKx.h"
 
 #include "gridbase/ToolCtrlsKx.h"
 
@@ -69,12 +71,15 @@ void TCustomDBEditKx::CreateWnd() {
     UpdateBorderActive();
     FImageWidth = FEditImage->DrawWidth();
     UpdateImageIndex();
+    UpdateEditButtonsBox();
+    RefreshEditButtons();
     UpdateTextRect();
     UpdateReadOnlyState();
 }
 
 void TCustomDBEditKx::WMSize(TMessage& Message) {
     TCustomMaskEdit::WMSize(Message);
+    UpdateEditButtonsBox();
     UpdateTextRect();
 }
 
@@ -238,6 +243,8 @@ void TCustomDBEditKx::CMFontChanged(TMessage& Message) {
         AdjustAutoHeight();
     }
     UpdateTextRect();
+    FEmptyDataInfo->RefreshDefaultFont();
+    PlaceControlLabel();
 }
 
 void TCustomDBEditKx::CMCtl3DChanged(TMessage& Message) {
@@ -268,9 +275,7 @@ void TCustomDBEditKx::UpdateBorderActive() {
     if (WantsFlatFrame()) {
         PaintFlatFrame();
     }
-    if (FButtonsBox) {
-        FButtonsBox->SetBorderActive(Value);
-    }
+    RefreshEditButtons();
 }
 
 bool TCustomDBEditKx::WantsFlatFrame() const {
@@ -365,9 +370,14 @@ void TCustomDBEditKx::PaintWindow(HDC DC) {
         TCustomMaskEdit::PaintWindow(DC);
         // After the window, which fills its whole client area.
         PaintRequiredState(*DC);
-        return;
+    } else {
+        PaintOwnText(*DC);
     }
-    PaintOwnText(*DC);
+    // The window fills its whole client area, so the image strip is drawn over it.
+    PaintEditImage(*DC);
+    if (FEmptyDataInfo->Showing()) {
+        FEmptyDataInfo->PaintEmptyDataInfo(*DC);
+    }
 }
 
 void TCustomDBEditKx::PaintOwnText(TCanvas& Canvas) {

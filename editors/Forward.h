@@ -15,7 +15,7 @@ class TControlLabelKx;
 class TControlLabelLocationKx;
 class TControlEmptyDataInfoKx;
 class TEditImageKx;
-class TMRUListKx;
+class TMRUListboxKx;
 
 // In-place hosting.
 class IInplaceEditKx;

@@ -196,7 +196,7 @@ void TDropDownFormCallParamsKx::SetVarValue(const Variant& Value) {
 
 bool TDropDownFormCallParamsKx::IsDataReadOnly() {
     TField* Field = GetField();
-    bool ReadOnly = Field && Field->ReadOnly();
+    bool ReadOnly = FEditControlReadOnly || (Field && Field->ReadOnly());
     if (OnCheckDataIsReadOnly) {
         OnCheckDataIsReadOnly(this, ReadOnly);
     }
@@ -350,12 +350,7 @@ void TDropDownFormCallParamsKx::CheckShowDropDownForm(bool& Handled) {
     Handled = true;
 }
 
-void TDropDownFormCallParamsKx::RunCloseSteps(TCustomForm* DropDownForm, bool Accept, TDynVarsKx* DynParams,
-                                              TDropDownFormSysParams* SysParams) {
-    if (FOnCloseDropDownFormProc) {
-        FOnCloseDropDownFormProc(GetEditControl(), nullptr, Accept, DropDownForm, DynParams);
-    }
-    AfterCloseDropDownForm(Accept, DropDownForm, DynParams, SysParams);
+void TDropDownFormCallParamsKx::PostClosedNotice(TDropDownFormSysParams* SysParams) {
     TWinControl* EditControl = GetEditControl();
     if (!EditControl) {
         return;
@@ -374,13 +369,22 @@ void TDropDownFormCallParamsKx::DropDownFormCallbackProc(TCustomForm* DropDownFo
         FreeAndNil(DynParams);
         FreeAndNil(SysParams);
     });
-    bool Hidden = false;
-    try {
-        if (Accept) {
-            AssignBackParams(DynParams);
+    // A failing step is reported while the form is still kept shown; the steps that tell the edit
+    // control the drop-down is gone (hiding, the close handler that releases its buttons, the
+    // notice) run after any failure, so no form is left showing with nothing behind it.
+    const auto Step = [&](const auto& Fn) {
+        try {
+            Fn();
+        } catch (...) {
+            const TKeepFormVisibleScope KeepVisible(DropDownForm);
+            Application()->HandleException(GetEditControl());
         }
+    };
+    if (Accept) {
+        Step([&] { AssignBackParams(DynParams); });
+    }
+    Step([&] {
         DropDownForm->Hide();
-        Hidden = true;
         if (FSaveFormSize) {
             FFormWidth = DropDownForm->Width();
             if (FOldFormWidth > 0) {
@@ -391,15 +395,16 @@ void TDropDownFormCallParamsKx::DropDownFormCallbackProc(TCustomForm* DropDownFo
                 DropDownForm->SetHeight(FOldFormHeight);
             }
         }
-        RunCloseSteps(DropDownForm, Accept, DynParams, SysParams);
-    } catch (...) {
-        {
-            const TKeepFormVisibleScope KeepVisible(DropDownForm);
-            Application()->HandleException(GetEditControl());
+    });
+    Step([&] {
+        if (FOnCloseDropDownFormProc) {
+            FOnCloseDropDownFormProc(GetEditControl(), nullptr, Accept, DropDownForm, DynParams);
         }
-        if (!Hidden) {
-            DropDownForm->Hide();
-        }
+    });
+    Step([&] { AfterCloseDropDownForm(Accept, DropDownForm, DynParams, SysParams); });
+    Step([&] { PostClosedNotice(SysParams); });
+    if (DropDownForm->Visible()) {
+        DropDownForm->Hide();
     }
     if (FreeForm) {
         ReleaseForm(DropDownForm);

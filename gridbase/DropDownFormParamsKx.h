@@ -121,6 +121,7 @@ public:
     TGetVarValueProcKx FOnGetVarValueProc;
     TEditControlShowDropDownFormEventKx FOnOpenDropDownFormProc;
     TSetVarValueProcKx FOnSetVarValueProc;
+    bool FEditControlReadOnly = false; // the edit control itself refuses changes
 
     virtual TWinControl* GetEditControl() const { return FEditControl; }
     virtual TEditButtonKx* GetEditButton() const { return FEditButton; }
@@ -131,6 +132,7 @@ public:
     virtual TField* GetField() const { return FField; }
     // The edit control's value; Unassigned without a get-value callback.
     virtual void GetVarValue(Variant& Value);
+    // The edit control's own refusal or the field's read-only flag, then OnCheckDataIsReadOnly.
     virtual bool IsDataReadOnly();
     virtual void GetEditControlScreenRect(TRect& Rect);
     virtual TDropDownFormSysParams* CreateSysParams();
@@ -153,8 +155,7 @@ public:
 
 private:
     TDataSet* DataLinkDataSet() const;
-    void RunCloseSteps(TCustomForm* DropDownForm, bool Accept, TDynVarsKx* DynParams,
-                       TDropDownFormSysParams* SysParams);
+    void PostClosedNotice(TDropDownFormSysParams* SysParams);
 
     TDropDownAlign FAlign = daCenter;
     String FAssignBackFieldNames;

@@ -6,6 +6,7 @@
 
 #include "axisgrid/PropFilerKx.h"
 #include "editors/DBCtrlsKx.h"
+#include "editors/MemoEditFormsKx.h"
 #include "gridbase/ControlPaintKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "platform/ui/Cursors.h"
@@ -71,6 +72,17 @@ TEST(KestrixUnitsTest, StartUpSetsTheEditorsUnitVariables) {
     StartUnitsOnce();
     EXPECT_EQ(EditorsDefaultEditButtonWidth(), DefaultEditButtonWidth());
     EXPECT_FALSE(FlatEditFrameUnderStylesKx);
+}
+
+// The drop-down form classes are found by name, the memo window edits texts and is the edit
+// boxes' default drop-down form.
+TEST(KestrixUnitsTest, StartUpRegistersTheDropDownFormClasses) {
+    StartUnitsOnce();
+    EXPECT_EQ(GetClass(u"TCustomDropDownFormKx"), &TCustomDropDownFormKx::StaticClass());
+    EXPECT_EQ(GetClass(u"TMemoEditWinKx"), &TMemoEditWinKx::StaticClass());
+    EXPECT_EQ(DefaultEditTextProcKx, &MemoEditText);
+    EXPECT_EQ(DefaultDropDownEditorFormClassKx, &TMemoEditWinKx::StaticClass());
+    EXPECT_EQ(DefaultEditButtonActionProcKx, &DefaultEditControlButtonAction);
 }
 
 // The picture formats' unit starts with the rest: the drag cursor slots name the stock cursors.

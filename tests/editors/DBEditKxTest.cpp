@@ -338,6 +338,9 @@ TEST_F(DBEditKxTest, FirstDefaultActionButtonPrefersAVisibleMainButton) {
     TDBEditKx* Box = PutBox(10);
     EXPECT_EQ(Box->GetFirstDefaultActionEditButton(), nullptr);
     TEditButtonKx* Extra = Box->EditButtons()->Add(); // visible from the start
+    // A further button without handlers, form or menu takes the default action from the box.
+    EXPECT_EQ(Box->GetFirstDefaultActionEditButton(), Extra);
+    Extra->SetDefaultAction(false);
     EXPECT_EQ(Box->GetFirstDefaultActionEditButton(), nullptr);
     Extra->SetDefaultAction(true);
     EXPECT_EQ(Box->GetFirstDefaultActionEditButton(), Extra);

@@ -4,6 +4,7 @@
 // the backend's wait script and then closed with Escape.
 #include "DBEditPages.h"
 #include "DataProviderPages.h"
+#include "DropDownPages.h"
 #include "EditButtonPages.h"
 #include "FoundationPages.h"
 #include "GridFramePages.h"
@@ -528,6 +529,7 @@ int main(int Argc, char** Argv) {
         ListboxPage("classic");
         GripMenuPages(Folder, "classic");
         DBEditPages("classic");
+        DropDownPages(Folder, "classic");
         ImagingPages(Folder, "classic");
         DataProviderPages(Folder, "classic");
         TStyleServicesScope Themed(true);
@@ -539,6 +541,7 @@ int main(int Argc, char** Argv) {
         ListboxPage("themed");
         GripMenuPages(Folder, "themed");
         DBEditPages("themed");
+        DropDownPages(Folder, "themed");
         ImagingPages(Folder, "themed");
         DataProviderPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");

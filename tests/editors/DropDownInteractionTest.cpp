@@ -1,0 +1,108 @@
+// A user with a box that has an ellipsis and a drop-down button, through the headless backend's
+// injected input: the drop-down memo window below the box (above it near the bottom of the work
+// area), OK writing back, a click outside closing it unaccepted, and the MRU list picked by keys.
+#include "EditorsTestSupport.h"
+
+#include "editors/EditButtonsBoxKx.h"
+#include "editors/EditImageKx.h"
+#include "editors/MemoEditFormsKx.h"
+#include "gridbase/EditButtonsKx.h"
+#include "gridbase/MRUListKx.h"
+#include "gridbase/SpeedButtonsKx.h"
+#include "platform/classes/Strings.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/StdEdit.h"
+#include "platform/ui/WinApi.h"
+
+namespace kx::test {
+namespace {
+
+class DropDownInteractionTest : public EditorsFixture {
+protected:
+    void SetUp() override {
+        EditorsFixture::SetUp();
+        Box = PutBox(10);
+        Box->EditButton()->SetVisible(true); // main button: a drop-down
+        Box->EditButtons()->Add()->SetStyle(ebsEllipsisKx);
+        Box->SetText(u"first");
+        Other = PutBox(150);
+        Focus(Box);
+    }
+    void ClickButton(int Slot) {
+        TEditButtonControlKx* Control = Box->ButtonsBox()->BtnCtlList()[Slot].EditButtonControl;
+        HeadlessBackend().ClickWindow(Box->ButtonsBox()->Handle(), TPoint{Control->Left() + 3, 5});
+        Application()->ProcessMessages();
+        Clock.Advance(1000);
+    }
+    TMemoEditWinKx* Memo() { return TMemoEditWinKx::GetGlobalRef(); }
+
+    TDBEditKx* Box = nullptr;
+    TDBEditKx* Other = nullptr;
+};
+
+TEST_F(DropDownInteractionTest, DropDownOpensBelowAcceptsWithOkAndClosesUnacceptedOnAClickOutside) {
+    ASSERT_EQ(Box->ButtonsBox()->ButtonsCount(), 2);
+    ClickButton(0);
+    ASSERT_TRUE(Memo()->Visible());
+    const TRect BoxRect = ControlScreenRect(*Box);
+    EXPECT_EQ(Memo()->Top(), BoxRect.Bottom + 1);
+    EXPECT_EQ(Memo()->Memo1()->Text(), u"first");
+
+    // OK writes back.
+    HeadlessBackend().ClickWindow(Memo()->Memo1()->Handle(), TPoint{5, 5});
+    Application()->ProcessMessages();
+    Memo()->Memo1()->SetText(u"second");
+    HeadlessBackend().ClickWindow(Memo()->sbOk()->Parent()->Handle(),
+                                  TPoint{Memo()->sbOk()->Left() + 5, Memo()->sbOk()->Top() + 5});
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Memo()->Visible());
+    EXPECT_EQ(Box->Text(), u"second");
+    EXPECT_EQ(GetFocus(), Box->Handle()); // closed by its own button: the focus comes back
+
+    // Reopened, a click outside closes it without accepting and without reopening anything.
+    Clock.Advance(1000);
+    ClickButton(0);
+    ASSERT_TRUE(Memo()->Visible());
+    Memo()->Memo1()->SetText(u"dropped");
+    HeadlessBackend().ClickWindow(Form->Handle(), TPoint{Form->ClientWidth() - 20, 3}); // beside the box
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Memo()->Visible());
+    EXPECT_EQ(Box->Text(), u"second");
+    EXPECT_FALSE(Box->ButtonsBox()->BtnCtlList()[0].EditButtonControl->AlwaysDown());
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(DropDownInteractionTest, NearTheBottomOfTheWorkAreaTheDropDownOpensAbove) {
+    const TRect Work = MonitorFromRect(ControlScreenRect(*Box)).WorkArea;
+    Form->SetTop(Work.Bottom - Form->Height());
+    Box->SetTop(Form->ClientHeight() - Box->Height() - 2);
+    Application()->ProcessMessages();
+    ClickButton(0);
+    ASSERT_TRUE(Memo()->Visible());
+    EXPECT_EQ(Memo()->BoundsRect().Bottom, ControlScreenRect(*Box).Top);
+    EXPECT_EQ(Memo()->DropLayout(), dlAboveControlKx);
+    Memo()->sbCancel()->Click();
+}
+
+TEST_F(DropDownInteractionTest, TypingOpensTheMRUListAndArrowsAndEnterPick) {
+    Box->SetText(u"");
+    Box->MRUList()->SetActive(true);
+    Box->MRUList()->Items()->Add(u"Berlin");
+    Box->MRUList()->Items()->Add(u"Bern");
+    Box->MRUList()->Items()->Add(u"Paris");
+    Type(u"Ber");
+    ASSERT_TRUE(Box->MRUList()->DroppedDown());
+    EXPECT_EQ(Box->MRUListBox()->Count(), 2);
+    Stroke(VK_DOWN);
+    Stroke(VK_DOWN);
+    Stroke(VK_RETURN);
+    EXPECT_FALSE(Box->MRUList()->DroppedDown());
+    EXPECT_EQ(Box->Text(), u"Bern");
+    EXPECT_EQ(Box->SelLength(), 4);
+    Type(u"x"); // the selection is replaced: the Enter's character did not reach the box
+    EXPECT_EQ(Box->Text(), u"x");
+}
+
+} // namespace
+} // namespace kx::test

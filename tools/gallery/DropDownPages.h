@@ -1,0 +1,15 @@
+// DropDownPages.h: the gallery pages of the edit box's buttons, label, placeholder, image, MRU
+// list and the memo drop-down window.
+#pragma once
+
+#include "platform/rtl/Types.h"
+
+namespace kx {
+
+// Writes editbox-parts-<Look>.png (boxes with buttons in each state, label positions, the
+// placeholder, the edit image), mru-open-<Look>.png (a box with its MRU list dropped down) and
+// memo-dropdown-<Look>.png (the memo window dropped down under a box) into Folder, in the look in
+// force.
+void DropDownPages(const String& Folder, const char* Look);
+
+} // namespace kx
