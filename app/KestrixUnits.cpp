@@ -4,6 +4,7 @@
 
 #include "app/uOptions.h"
 #include "axisgrid/PropFilerKx.h"
+#include "editors/CalendarDrawStyleKx.h"
 #include "editors/DBCtrlsKx.h"
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAppearanceKx.h"
@@ -38,6 +39,7 @@ const TUnit Units[] = {
     {InitToolCtrlsKxUnit, DoneToolCtrlsKxUnit},
     {InitGridsKxUnit, DoneGridsKxUnit},
     {InitDBCtrlsKxUnit, NoDone},
+    {InitCalendarDrawStyleKxUnit, DoneCalendarDrawStyleKxUnit},
     {InitPropFilerKxUnit, DonePropFilerKxUnit},
     {InitPxUtilsUnit, DonePxUtilsUnit},
     {InitOptionsUnit, DoneOptionsUnit},
