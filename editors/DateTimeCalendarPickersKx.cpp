@@ -364,9 +364,13 @@ void TDateTimeCalendarPickerKx::ResetStartCalendarView() {
     if (Start == nullptr || Start == FCurrentCalendarView) {
         return;
     }
+    const bool HadFocus = FCurrentCalendarView->Focused();
     FCurrentCalendarView->SetVisible(false);
     FCurrentCalendarView = Start;
     Start->SetVisible(true);
+    if (HadFocus && Start->CanFocus()) {
+        Start->SetFocus();
+    }
     Start->SetDateTime(FDateTime);
     Start->UpdateCellSizes();
     UpdateTodayInfoVisibility();
@@ -405,9 +409,14 @@ void TDateTimeCalendarPickerKx::ShowCalendarView(TCustomCalendarViewKx* View, bo
         FImageTrans->BringToFront();
         FImageTrans->Show();
     }
+    // Hiding the old view would drop the keyboard focus; the new view takes it over.
+    const bool HadFocus = Old->Focused();
     Old->SetVisible(false);
     FCurrentCalendarView = View;
     View->SetVisible(true);
+    if (HadFocus && View->CanFocus()) {
+        View->SetFocus();
+    }
     View->SetDateTime(FDateTime);
     View->UpdateCellSizes();
     View->UpdateMousePos();
