@@ -2,6 +2,7 @@
 // look, into PNG files of a folder given on the command line, so that people can look at them.
 // Runs on the headless backend; modal pieces (menus, message boxes, the open dialog) are shot from
 // the backend's wait script and then closed with Escape.
+#include "CalendarPages.h"
 #include "DBEditPages.h"
 #include "EditButtonPages.h"
 #include "FoundationPages.h"
@@ -527,6 +528,7 @@ int main(int Argc, char** Argv) {
         ListboxPage("classic");
         GripMenuPages(Folder, "classic");
         DBEditPages("classic");
+        CalendarPages("classic");
         ImagingPages(Folder, "classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
@@ -537,6 +539,7 @@ int main(int Argc, char** Argv) {
         ListboxPage("themed");
         GripMenuPages(Folder, "themed");
         DBEditPages("themed");
+        CalendarPages("themed");
         ImagingPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
