@@ -154,6 +154,31 @@ TEST_F(CalendarViewsTest, RightOnTheLastDaySlidesIntoTheNewYear) {
     EXPECT_EQ(Days()->StartDate(), At(2026, 12, 28));
 }
 
+TEST_F(CalendarViewsTest, SettingsChangeMovesTheFirstWeekday) {
+    Picker->SetDateTime(At(2026, 12, 10));
+    ASSERT_EQ(Days()->StartDate(), At(2026, 11, 30));
+    FormatSettings().FirstDayOfWeek = 6;
+    Days()->Perform(WM_SETTINGCHANGE, 0, 0);
+    EXPECT_EQ(Days()->FirstWeekDayNum(), 6);
+    EXPECT_EQ(Days()->StartDate(), At(2026, 11, 29));
+    EXPECT_EQ(Days()->TitleDayIndex(1), 1) << "Sunday's name heads the first column";
+}
+
+TEST_F(CalendarViewsTest, OnlyRealMouseMovesCountAsMouseInput) {
+    const TRect R = Days()->CalcCellRect(3, 3);
+    const TPoint P{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    InputMouseMove(Days()->ClientToScreen(P));
+    Application()->ProcessMessages();
+    ASSERT_EQ(Picker->InputMethod(), iimMouseKx);
+    Key(VK_LEFT);
+    ASSERT_EQ(Picker->InputMethod(), iimKeyboardKx);
+    // A mouse-move message at the unmoved cursor (a window appearing under it) is no input.
+    Days()->Perform(WM_MOUSEMOVE, 0, MakeLParam(P.X, P.Y));
+    EXPECT_EQ(Picker->InputMethod(), iimKeyboardKx);
+    Days()->Perform(WM_MOUSEMOVE, 0, MakeLParam(P.X + 3, P.Y));
+    EXPECT_EQ(Picker->InputMethod(), iimMouseKx);
+}
+
 // Counts the reddish pixels of a cell of the days view as painted now.
 int RedPixels(TDaysCalendarViewKx* View, int Col, int Row) {
     TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
