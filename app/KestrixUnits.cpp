@@ -5,6 +5,7 @@
 #include "app/uOptions.h"
 #include "axisgrid/PropFilerKx.h"
 #include "dataprovider/PxDataProvider.h"
+#include "editors/CalendarDrawStyleKx.h"
 #include "editors/DBCtrlsKx.h"
 #include "editors/DropDownFormKx.h"
 #include "editors/MemoEditFormsKx.h"
@@ -44,6 +45,7 @@ const TUnit Units[] = {
     {InitDropDownFormKxUnit, DoneDropDownFormKxUnit},
     {InitMemoEditFormsKxUnit, DoneMemoEditFormsKxUnit},
     {InitDBCtrlsKxUnit, NoDone},
+    {InitCalendarDrawStyleKxUnit, DoneCalendarDrawStyleKxUnit},
     {InitPropFilerKxUnit, DonePropFilerKxUnit},
     {InitPxUtilsUnit, DonePxUtilsUnit},
     {InitPxDataProviderUnit, DonePxDataProviderUnit},

@@ -2,6 +2,7 @@
 // look, into PNG files of a folder given on the command line, so that people can look at them.
 // Runs on the headless backend; modal pieces (menus, message boxes, the open dialog) are shot from
 // the backend's wait script and then closed with Escape.
+#include "CalendarPages.h"
 #include "DBEditPages.h"
 #include "DataProviderPages.h"
 #include "DropDownPages.h"
@@ -530,6 +531,7 @@ int main(int Argc, char** Argv) {
         GripMenuPages(Folder, "classic");
         DBEditPages("classic");
         DropDownPages(Folder, "classic");
+        CalendarPages("classic");
         ImagingPages(Folder, "classic");
         DataProviderPages(Folder, "classic");
         TStyleServicesScope Themed(true);
@@ -542,6 +544,7 @@ int main(int Argc, char** Argv) {
         GripMenuPages(Folder, "themed");
         DBEditPages("themed");
         DropDownPages(Folder, "themed");
+        CalendarPages("themed");
         ImagingPages(Folder, "themed");
         DataProviderPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");
