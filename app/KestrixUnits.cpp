@@ -8,6 +8,8 @@
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/LibManagerKx.h"
+#include "imaging/PxAni.h"
+#include "imaging/PxGIF.h"
 #include "imaging/PxUtils.h"
 #include "platform/sys/CharTable.h"
 #include "platform/ui/Dialogs.h"
@@ -29,8 +31,8 @@ void NoDone() {}
 // In link order: the platform, the support probes (among the early units), the grid foundation,
 // the table engine (no unit of its own needs starting yet), the data-aware editors, the grid data
 // services, the picture formats' utilities (drag cursor slots; shut-down frees the signature
-// list), then the settings stores, which come after every component unit and before the main
-// window's.
+// list), the animated-cursor and GIF pictures, then the settings stores, which come after every component unit and
+// before the main window's.
 const TUnit Units[] = {
     {InitPlatform, DonePlatform},
     {InitCharTableUnit, DoneCharTableUnit},
@@ -40,6 +42,8 @@ const TUnit Units[] = {
     {InitDBCtrlsKxUnit, NoDone},
     {InitPropFilerKxUnit, DonePropFilerKxUnit},
     {InitPxUtilsUnit, DonePxUtilsUnit},
+    {InitPxAniUnit, DonePxAniUnit},
+    {InitPxGIFUnit, DonePxGIFUnit},
     {InitOptionsUnit, DoneOptionsUnit},
 };
 
