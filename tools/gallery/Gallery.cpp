@@ -2,6 +2,7 @@
 // look, into PNG files of a folder given on the command line, so that people can look at them.
 // Runs on the headless backend; modal pieces (menus, message boxes, the open dialog) are shot from
 // the backend's wait script and then closed with Escape.
+#include "AnimationPages.h"
 #include "DBEditPages.h"
 #include "EditButtonPages.h"
 #include "FoundationPages.h"
@@ -525,6 +526,7 @@ int main(int Argc, char** Argv) {
         GripMenuPages(Folder, "classic");
         DBEditPages("classic");
         ImagingPages(Folder, "classic");
+        AnimationPages(Folder, "classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
         FoundationPages(Folder, "themed");
@@ -533,6 +535,7 @@ int main(int Argc, char** Argv) {
         GripMenuPages(Folder, "themed");
         DBEditPages("themed");
         ImagingPages(Folder, "themed");
+        AnimationPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
         MaskEditsPage("maskedits-themed.png");
