@@ -398,7 +398,7 @@ void TPxAni::AssignToBitmap(TBitmap& Bitmap, TColor BackColor, bool DecreaseColo
         Strip->Canvas()->Brush()->SetColor(BackColor);
         const int W = FIcons[0]->FIcon->Width(), H = FIcons[0]->FIcon->Height();
         Strip->SetSize(Vertical ? W : W * FFrameCount, Vertical ? H * FFrameCount : H);
-        Strip->Canvas()->FillRect(TRect(0, 0, Strip->Width(), Strip->Height()));
+        Strip->Canvas()->FillRect(TRect{0, 0, Strip->Width(), Strip->Height()});
         const int Saved = FIndex;
         for (int I = 0; I < FFrameCount; ++I) {
             SetIndex(I);
@@ -406,7 +406,7 @@ void TPxAni::AssignToBitmap(TBitmap& Bitmap, TColor BackColor, bool DecreaseColo
             if (!Icon) {
                 continue;
             }
-            Draw(*Strip->Canvas(), Vertical ? TRect(0, I * Icon->Height(), 0, 0) : TRect(I * Icon->Width(), 0, 0, 0));
+            Draw(*Strip->Canvas(), Vertical ? TRect{0, I * Icon->Height(), 0, 0} : TRect{I * Icon->Width(), 0, 0, 0});
         }
         SetIndex(Saved);
         if (DecreaseColors) {

@@ -209,7 +209,7 @@ void TPxGIFFrame::Draw(TCanvas& Canvas, const TRect& R, bool Transparent) {
     TBitmap* Bmp = Bitmap();
     if (Transparent && FTransparentColor != clNone) {
         StretchBitmapRectWithTransparency(Canvas, R.Left, R.Top, R.Width(), R.Height(),
-                                          TRect(0, 0, Bmp->Width(), Bmp->Height()), *Bmp, FTransparentColor);
+                                          TRect{0, 0, Bmp->Width(), Bmp->Height()}, *Bmp, FTransparentColor);
     } else {
         Canvas.StretchDraw(R, Bmp);
     }
@@ -265,7 +265,7 @@ void TPxGIFFrame::Assign(const TPersistent* Source) {
             FBitmap->SetPixelFormat(pf24bit);
             FBitmap->SetSize(Graphic->Width(), Graphic->Height());
             FBitmap->Canvas()->Brush()->SetColor(static_cast<TColor>(0xFF00FF));
-            FBitmap->Canvas()->FillRect(TRect(0, 0, Graphic->Width(), Graphic->Height()));
+            FBitmap->Canvas()->FillRect(TRect{0, 0, Graphic->Width(), Graphic->Height()});
             FBitmap->Canvas()->Draw(0, 0, const_cast<TGraphic*>(Graphic));
         }
         if (Graphic->Transparent()) {

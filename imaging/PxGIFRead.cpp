@@ -355,7 +355,7 @@ TBytes TPxGIFFrame::DecodeFrameToBitmapStream() {
     Data.Create(Item.ImageData);
     const TLzwProgressEvent Progress([this](TProgressStage Stage, Byte Percent, const String& Msg) {
         if (FOwner) {
-            FOwner->Progress(FOwner, Stage, Percent, false, TRect(), Msg);
+            FOwner->Progress(FOwner, Stage, Percent, false, TRect{}, Msg);
         }
     });
     if (DecodeLZW(Data, Lzw, FInterlaced, Progress, std::span<Byte>(Out.data() + Offset, ImageSize), Bpp,

@@ -110,7 +110,7 @@ void TPxGIFFrame::EncodeBitmapStream(TStream& Bmp) {
     TBytesStream Data;
     const TLzwProgressEvent Progress([this](TProgressStage Stage, Byte Percent, const String& Msg) {
         if (FOwner) {
-            FOwner->Progress(FOwner, Stage, Percent, false, TRect(), Msg);
+            FOwner->Progress(FOwner, Stage, Percent, false, TRect{}, Msg);
         }
     });
     try {
