@@ -613,6 +613,7 @@ void TPxAni::SaveToStream(TStream& Stream) {
         EndChunk(Out, List);
     }
     FHeader.dwFrames = static_cast<std::uint32_t>(FIcons.size());
+    FHeader.dwFlags |= 1; // the frames below are icon resources, even when the file read had no header
     const std::size_t Anih = BeginChunk(Out, "anih");
     const auto* H = reinterpret_cast<const Byte*>(&FHeader);
     Out.insert(Out.end(), H, H + sizeof(FHeader));

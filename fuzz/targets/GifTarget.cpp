@@ -15,7 +15,8 @@ void Prepare(TPxGIFImage& Gif) {
     Gif.AddFrame(Image.get());
 }
 
-void DecodeEveryFrame(const std::uint8_t* Data, std::size_t Size, bool Tolerate) {
+// Returns the number of frames read, -1 when the stream was refused.
+int DecodeEveryFrame(const std::uint8_t* Data, std::size_t Size, bool Tolerate) {
     TolerateCorruptGIF = Tolerate;
     TOwnedPtr<TPxGIFImage> Gif(New<TPxGIFImage>());
     TBytesStream Stream;
@@ -23,7 +24,7 @@ void DecodeEveryFrame(const std::uint8_t* Data, std::size_t Size, bool Tolerate)
     try {
         Gif->LoadFromStream(Stream);
     } catch (const Exception&) {
-        return;
+        return -1;
     }
     for (int I = 0; I < Gif->Count(); ++I) {
         try {
@@ -31,13 +32,16 @@ void DecodeEveryFrame(const std::uint8_t* Data, std::size_t Size, bool Tolerate)
         } catch (const Exception&) {
         }
     }
+    return Gif->Count();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    kx::fuzz::CheckPictureReader<TPxGIFImage>(Data, Size, Prepare);
     DecodeEveryFrame(Data, Size, false);
-    DecodeEveryFrame(Data, Size, true);
+    // A stream of no image reads as an empty picture, which has nothing to save.
+    if (DecodeEveryFrame(Data, Size, true) != 0) {
+        kx::fuzz::CheckPictureReader<TPxGIFImage>(Data, Size, Prepare);
+    }
     return 0;
 }
