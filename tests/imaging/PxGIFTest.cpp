@@ -272,6 +272,44 @@ TEST_F(PxGIFTest, TheClipboardCarriesTheStreamAndTheFirstFrame) {
     EXPECT_EQ(PixelOf(*First, 1, 1), RGB(0, 255, 7));
 }
 
+TEST_F(PxGIFTest, CopiesShareDataUntilOneChangesItsComment) {
+    TOwned<TPxGIFImage> Gif = Frames(2);
+    Gif->SetComment({u"original"});
+    TOwned<TPxGIFImage> Copy(New<TPxGIFImage>());
+    Copy->Assign(Gif.get());
+    EXPECT_TRUE(Copy->Equals(Gif.get()));
+    ASSERT_EQ(Copy->Count(), 2);
+    Copy->SetComment({u"changed"});
+    EXPECT_FALSE(Copy->Equals(Gif.get()));
+    EXPECT_EQ(Gif->Comment(), std::vector<String>{u"original"});
+    // Saving the copy encodes its frames without touching the original's tables.
+    TOwned<TPxGIFImage> Again = Load(Save(*Copy));
+    EXPECT_EQ(Again->Comment(), std::vector<String>{u"changed"});
+    EXPECT_EQ(Gif->GlobalColorCount(), 0);
+}
+
+TEST_F(PxGIFTest, AFrameGivesABitmapWithItsTransparentColour) {
+    TOwned<TPxGIFImage> Gif = Frames(2);
+    const TColor Key = static_cast<TColor>(RGB(40, 215, 7));
+    Gif->GetFrame(1)->SetTransparentColor(Key);
+    Gif->SetFrameIndex(1);
+    TOwned<TBitmap> Bmp(New<TBitmap>());
+    Bmp->Assign(Gif.get());
+    EXPECT_EQ(Bmp->Width(), 4);
+    EXPECT_TRUE(Bmp->Transparent());
+    EXPECT_EQ(Bmp->TransparentColor(), Key);
+    Gif->SetFrameIndex(7); // clamped
+    EXPECT_EQ(Gif->FrameIndex(), 1);
+    TOwned<TPxGIFImage> Empty(New<TPxGIFImage>());
+    TBytesStream Out;
+    try {
+        Empty->SaveToStream(Out);
+        ADD_FAILURE() << "saved";
+    } catch (const EInvalidGraphicOperation& E) {
+        EXPECT_EQ(E.Message(), u"No GIF Data to write");
+    }
+}
+
 TEST_F(PxGIFTest, PicturesFindTheFormatByExtensionAndSignature) {
     const TBytes Bytes = Save(*Frames(1));
     TOwned<TPicture> Picture(New<TPicture>());
