@@ -439,8 +439,8 @@ void TPxAni::ApplyFrameRate() {
         FTimer->SetEnabled(false);
         return;
     }
-    const int Ms = StepRate(FIndex) * 100 / 6;
-    FTimer->SetInterval(Ms > 0 ? static_cast<Cardinal>(Ms) : 100);
+    const std::int64_t Ms = std::int64_t(StepRate(FIndex)) * 100 / 6; // a rate from the file may be huge
+    FTimer->SetInterval(Ms > 0 ? static_cast<Cardinal>(std::min<std::int64_t>(Ms, INT32_MAX)) : 100);
 }
 
 void TPxAni::LoadFromStream(TStream& Stream) {

@@ -537,8 +537,8 @@ void TPxGIFImage::Assign(const TPersistent* Source) {
         for (int I = 0; I < Ani->FrameCount(); ++I) {
             TPxIconFrame* Step = Steps->GetFrames(I);
             AddFrame(Step->Icon());
-            const int Ms = Step->Rate() * 100 / 6;
-            FItems.back()->SetAnimateInterval(Ms > 0 ? Ms : 100);
+            const std::int64_t Ms = std::int64_t(Step->Rate()) * 100 / 6;
+            FItems.back()->SetAnimateInterval(Ms > 0 ? static_cast<int>(std::min<std::int64_t>(Ms, INT32_MAX)) : 100);
         }
     } else {
         TGraphic::Assign(Source);
