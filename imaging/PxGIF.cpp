@@ -675,8 +675,14 @@ void TPxGIFImage::SaveToClipboardFormat(Word& Format, TBytes& Data) {
         return;
     }
     FItems[0]->Bitmap()->SaveToClipboardFormat(Format, Data);
+    // Frames that have only a bitmap are encoded first, so every frame goes along; a picture that
+    // cannot be encoded (a frame without a picture) goes as its first frame's bitmap alone.
     TBytesStream Gif;
-    WriteGIFStream(Gif, true); // encodes frames that have only a bitmap, so every frame goes along
+    try {
+        WriteGIFStream(Gif, true);
+    } catch (const EInvalidGraphicOperation&) {
+        return;
+    }
     Clipboard()->SetAsData(GIFClipboardFormat, Gif.Bytes());
 }
 
