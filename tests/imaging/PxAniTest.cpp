@@ -8,6 +8,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Forms.h"
 
+#include <cstring>
+
 namespace kx::test {
 namespace {
 
@@ -150,6 +152,17 @@ TEST_F(PxAniTest, BrokenFilesAreRefusedAndLeaveThePictureAsItWas) {
         EXPECT_EQ(Ani->Title(), u"kept");
         EXPECT_EQ(Ani->Index(), 0);
     }
+}
+
+TEST_F(PxAniTest, AFileWithoutAHeaderSavesOneThatReadsBack) {
+    TBytes Bytes = AniFile(ThreeColours());
+    const std::string Text(Bytes.begin(), Bytes.end());
+    std::memcpy(Bytes.data() + Text.find("anih"), "junk", 4); // the header becomes an unknown chunk
+    TOwned<TPxAni> Ani = Load(Bytes);
+    ASSERT_EQ(Ani->IconCount(), 3);
+    TOwned<TPxAni> Again = Load(Save(*Ani));
+    EXPECT_EQ(Again->IconCount(), 3);
+    EXPECT_EQ(Again->Header().dwFlags & 1, 1u);
 }
 
 TEST_F(PxAniTest, FilesCutAtEveryByteNeverCrash) {
