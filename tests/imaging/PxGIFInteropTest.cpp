@@ -198,6 +198,19 @@ TEST_F(PxGIFInteropTest, AnImageMagickFileLoadsAndOursReadsBackInImageMagick) {
     EXPECT_EQ(PixelOf(*Gif->GetFrame(2)->Bitmap(), 2, 1),
               static_cast<TColorRef>(ColorToRGB(Gif->GetFrame(2)->TransparentColor())));
 
+    // Interlaced rows of a gradient land where ImageMagick puts them.
+    const std::string Interlaced = TempPath("magick_interlaced.gif");
+    ASSERT_TRUE(HaveTool("convert -size 7x11 gradient:red-blue -interlace GIF " + Interlaced));
+    TOwned<TPxGIFImage> Rows = LoadFile(Interlaced);
+    ASSERT_EQ(Rows->Count(), 1);
+    EXPECT_TRUE(Rows->GetFrame(0)->Interlaced());
+    const std::string Want = CommandOutput("convert " + Interlaced + " -depth 8 rgb:-");
+    ASSERT_EQ(Want.size(), 7u * 11 * 3);
+    for (int P = 0; P < 77; ++P) {
+        const auto* B = reinterpret_cast<const Byte*>(Want.data()) + P * 3;
+        ASSERT_EQ(PixelOf(*Rows->GetFrame(0)->Bitmap(), P % 7, P / 7), RGB(B[0], B[1], B[2])) << P;
+    }
+
     const std::string Ours = TempPath("ours_magick.gif");
     SaveFile(*OurAnimation(), Ours);
     EXPECT_EQ(CommandOutput("identify -format '%T,' " + Ours), "10,20,30,");
