@@ -99,7 +99,19 @@ std::string GiflibFile() {
         GifAddExtensionBlock(&Image->ExtensionBlockCount, &Image->ExtensionBlocks, GRAPHICS_EXT_FUNC_CODE, 4, Ext);
     }
     EGifSetGifVersion(G, true);
+    // giflib's writer frees the file and its own copies of the colour maps, but leaves the maps and
+    // images it was given to whoever made them.
+    ColorMapObject* GlobalMap = G->SColorMap;
+    SavedImage* Images = G->SavedImages;
+    const int ImageCount = G->ImageCount;
     EXPECT_EQ(EGifSpew(G), GIF_OK);
+    for (int I = 0; I < ImageCount; ++I) {
+        GifFreeExtensions(&Images[I].ExtensionBlockCount, &Images[I].ExtensionBlocks);
+        GifFreeMapObject(Images[I].ImageDesc.ColorMap);
+        free(Images[I].RasterBits);
+    }
+    free(Images);
+    GifFreeMapObject(GlobalMap);
     return Path;
 }
 
