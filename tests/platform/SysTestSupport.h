@@ -20,6 +20,8 @@ namespace kx::test {
 inline std::filesystem::path SysTestRoot() {
     static const std::filesystem::path Root = [] {
         auto Path = std::filesystem::temp_directory_path() / ("kx_sys_tests_" + std::to_string(getpid()));
+        // A folder left by an earlier run whose process had the same number would hold its keys.
+        std::filesystem::remove_all(Path);
         std::filesystem::create_directories(Path / "config");
         return Path;
     }();
