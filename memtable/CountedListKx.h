@@ -32,7 +32,19 @@ struct TCountedLeafKx {
 struct TCountedSlotKx {
     TCountedLeafKx* Leaf = nullptr;
     int Hint = 0;
+    // The list's generation when the entry was placed: a list emptied by ClearLazily takes a new
+    // one, and an entry of an older generation is not in it, whatever Leaf still says.
+    unsigned Generation = 0;
 };
+
+// Never 0, never the same twice (until the counter wraps after four billion clears).
+inline unsigned NewCountedGenerationKx() {
+    static unsigned Last = 0;
+    if (++Last == 0) {
+        ++Last;
+    }
+    return Last;
+}
 
 struct TUntrackedKx {};
 
@@ -170,7 +182,8 @@ public:
         }
         TCountedSlotKx& Slot = Tracker::SlotOf(Item);
         const TCountedLeafKx* Leaf = Slot.Leaf;
-        if (!Leaf || static_cast<std::size_t>(Leaf->Number) >= FLeaves.size() || FLeaves[Leaf->Number].get() != Leaf) {
+        if (!Leaf || Slot.Generation != FGeneration || static_cast<std::size_t>(Leaf->Number) >= FLeaves.size() ||
+            FLeaves[Leaf->Number].get() != Leaf) {
             return -1;
         }
         const std::vector<T*>& Items = FLeaves[Leaf->Number]->Items;
@@ -181,6 +194,12 @@ public:
     }
 
     bool Contains(const T* Item) const requires Tracked { return PositionOf(Item) >= 0; }
+    // Whether the entry is in this list, answered from the entry alone; for an entry that is in
+    // this list or in none.
+    bool Holds(const T* Item) const requires Tracked {
+        const TCountedSlotKx& Slot = Tracker::SlotOf(Item);
+        return Slot.Leaf && Slot.Generation == FGeneration;
+    }
 
     void clear() {
         Untrack();
@@ -191,6 +210,16 @@ public:
     }
 
     void reserve(std::size_t) {}
+
+    // As clear, without a write to every entry: the list takes a new generation, and the entries
+    // of the old one no longer count as in it (Holds, PositionOf).
+    void ClearLazily() {
+        FLeaves.clear();
+        FTree.clear();
+        FCount = 0;
+        FCacheLeaf = NoCache;
+        FGeneration = NewCountedGenerationKx();
+    }
 
     // Drops every entry without telling the entries: for a caller that is freeing them itself
     // and has already let go of their slots.
@@ -233,6 +262,7 @@ public:
         FLeaves.swap(Other.FLeaves);
         FTree.swap(Other.FTree);
         std::swap(FCount, Other.FCount);
+        std::swap(FGeneration, Other.FGeneration);
         FCacheLeaf = NoCache;
         Other.FCacheLeaf = NoCache;
     }
@@ -247,7 +277,8 @@ public:
             }
             if constexpr (Tracked) {
                 for (T* Item : Leaf.Items) {
-                    if (Item && Tracker::SlotOf(Item).Leaf != &Leaf) {
+                    if (Item &&
+                        (Tracker::SlotOf(Item).Leaf != &Leaf || Tracker::SlotOf(Item).Generation != FGeneration)) {
                         throw std::logic_error("TCountedListKx: entry does not know its leaf");
                     }
                 }
@@ -269,10 +300,10 @@ private:
     };
     static constexpr std::size_t NoCache = static_cast<std::size_t>(-1);
 
-    static void Track(T* Item, TCountedLeafKx* Leaf, std::size_t Place) {
+    void Track(T* Item, TCountedLeafKx* Leaf, std::size_t Place) const {
         if constexpr (Tracked) {
             if (Item) {
-                Tracker::SlotOf(Item) = {Leaf, static_cast<int>(Place)};
+                Tracker::SlotOf(Item) = {Leaf, static_cast<int>(Place), FGeneration};
             }
         }
     }
@@ -415,6 +446,7 @@ private:
     int FCount = 0;
     mutable std::size_t FCacheLeaf = NoCache; // leaf of the last lookup, with its first position
     mutable int FCacheStart = 0;
+    unsigned FGeneration = NewCountedGenerationKx();
 };
 
 } // namespace kx

@@ -55,6 +55,14 @@ Variant TMTRecBuf::GetValue(const TField* Field) const {
     return FValues.at(Field->Index());
 }
 
+bool TMTRecBuf::ReadRecordValue(const TField* Field, Variant& Into) const {
+    if (!UseMemRec || !MemRec || !IsDataField(Field)) {
+        return false;
+    }
+    MemRec->ReadDataValue(Field->FieldNo() - 1, Into);
+    return true;
+}
+
 void TMTRecBuf::SetValue(const TField* Field, const Variant& Value) {
     if (UseMemRec && !IsCalcOrLookup(Field)) {
         // Copy on first write: the buffer takes the record's values and leaves the record alone.

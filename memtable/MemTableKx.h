@@ -86,6 +86,9 @@ public:
 
     // Data fields read the record while UseMemRec; the rest read Values by the field's Index().
     Variant GetValue(const TField* Field) const;
+    // A data field's value read from the record into Into, whose text storage is reused where no
+    // copy shares it; false, leaving Into alone, when the value does not come from the record.
+    bool ReadRecordValue(const TField* Field, Variant& Into) const;
     void SetValue(const TField* Field, const Variant& Value);
     Variant GetOldValue(const TField* Field) const;
     int ValueCount() const { return static_cast<int>(FValues.size()); }
@@ -505,9 +508,12 @@ private:
 
     std::vector<std::unique_ptr<TMTRecBuf>> FRecordCache; // the pool; handle = position + 1
     std::vector<TRecordBuffer> FInstantBuffers;           // instant-read stack, top last
-    TMemTableDataKx* FInternMemTableData = nullptr;       // component "MemTableData"; freed as one
-    TOwnedPtr<TRecordsViewKx> FRecordsView;               // made in Create()
-    TCustomMemTableKx* FExternalMemData = nullptr;        // free-notified
+    // Per data field's FieldNo() - 1: the last text handed out, whose storage the next read of the field
+    // reuses once the reader has dropped its copy (a scroll then allocates no text per row).
+    std::vector<Variant> FReadTexts;
+    TMemTableDataKx* FInternMemTableData = nullptr; // component "MemTableData"; freed as one
+    TOwnedPtr<TRecordsViewKx> FRecordsView;         // made in Create()
+    TCustomMemTableKx* FExternalMemData = nullptr;  // free-notified
     // Made on first use, by const readers too: building it changes nothing a caller can observe.
     mutable TOwnedPtr<TIndexDefs> FIndexDefs;
     TDataDriverKx* FDataDriver = nullptr; // free-notified; this table is its consumer

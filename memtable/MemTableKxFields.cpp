@@ -61,6 +61,20 @@ bool TCustomMemTableKx::GetFieldData(TField* Field, Variant& Value, bool NativeF
         Result = AggregateFieldValue(Field);
     } else if (State() == dsOldValue) {
         Result = Buffer->GetOldValue(Field);
+    } else if (const int No = Field->FieldNo(); No > 0 && Buffer->UseMemRec) {
+        if (static_cast<std::size_t>(No) > FReadTexts.size()) {
+            FReadTexts.resize(static_cast<std::size_t>(No));
+        }
+        Variant& Text = FReadTexts[static_cast<std::size_t>(No) - 1];
+        if (Buffer->ReadRecordValue(Field, Text)) {
+            Result = Text;
+            // Only texts are kept: a kept object reference would outlive its record.
+            if (!VarIsStr(Text)) {
+                Text.Clear();
+            }
+        } else {
+            Result = Buffer->GetValue(Field);
+        }
     } else {
         Result = Buffer->GetValue(Field);
     }

@@ -221,6 +221,11 @@ Variant TMemoryRecordKx::DataValueRef(int FieldIndex) const {
     return FData.Get(FieldIndex);
 }
 
+void TMemoryRecordKx::ReadDataValue(int FieldIndex, Variant& Into) const {
+    CheckFieldIndex(FieldIndex);
+    FData.Ref(FieldIndex).AssignTo(Into);
+}
+
 TRecValueRefKx TMemoryRecordKx::ValueRef(int FieldIndex) const {
     CheckFieldIndex(FieldIndex);
     return FData.Ref(FieldIndex);

@@ -80,6 +80,8 @@ public:
     Variant GetDataValue(int FieldIndex, TDataValueVersionKx Version) const;
     // The current value, as dvvValueKx reads it.
     Variant DataValueRef(int FieldIndex) const;
+    // The current value into Into, whose text storage is reused where no copy shares it.
+    void ReadDataValue(int FieldIndex, Variant& Into) const;
     // The current value read in place, without a Variant, for comparisons in bulk; valid until a
     // value of the record is next written.
     TRecValueRefKx ValueRef(int FieldIndex) const;

@@ -125,6 +125,16 @@ Variant TRecValueRefKx::ToVariant() const {
     return Variant::FromRawBits(Type, Bits);
 }
 
+void TRecValueRefKx::AssignTo(Variant& Into) const {
+    if (Type == varString) {
+        Into.AssignText(Ansi, Length);
+    } else if (Type == varUString) {
+        Into.AssignText(Wide, Length);
+    } else {
+        Into = ToVariant();
+    }
+}
+
 TRecValuesKx::TRecValuesKx(int Count) : FBlock(NewBlock(static_cast<std::size_t>(Count < 0 ? 0 : Count), 0)) {}
 
 TRecValuesKx::TRecValuesKx(const std::vector<Variant>& Values) : FBlock(NewBlock(Values.size(), 0)) {

@@ -38,6 +38,8 @@ struct TRecValueRefKx {
     // The text of varString (through the platform's code page) or varUString.
     String TextValue() const;
     Variant ToVariant() const;
+    // As ToVariant, into Into, reusing the text storage it holds when no copy shares it.
+    void AssignTo(Variant& Into) const;
 };
 
 class TRecValuesKx {

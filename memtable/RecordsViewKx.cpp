@@ -469,7 +469,7 @@ const TMemRecViewListKx& TRecordsViewKx::SortedViewList() const {
     } else {
         TMemRecViewListKx Hidden;
         for (TMemRecViewKx* Entry : FRecordEntries) {
-            if (!Entry->FViewSlot.Leaf) {
+            if (!FMemoryViewList.Holds(Entry)) {
                 Hidden.push_back(Entry);
             }
         }
@@ -647,7 +647,8 @@ void TRecordsViewKx::RefreshFilteredRecsList() {
             Shown.push_back(Entry->Rec());
         }
     }
-    FMemoryViewList.clear();
+    // Half a million shown entries need not each be told that they are hidden.
+    FMemoryViewList.ClearLazily();
     FVisibleInListOrder = false;
     SyncRecordEntries();
     TRecordsListKx* List = RecordsList();
@@ -829,7 +830,7 @@ void TRecordsViewKx::RestoreRecordOrder() {
     TMemRecViewListKx Shown;
     Shown.reserve(FMemoryViewList.size());
     for (TMemRecViewKx* Entry : FRecordEntries) {
-        if (Entry->FViewSlot.Leaf) {
+        if (FMemoryViewList.Holds(Entry)) {
             Shown.push_back(Entry);
         }
     }

@@ -376,7 +376,7 @@ bool TField::GetData(Variant& Value) const {
     if (!FDataSet->GetFieldData(const_cast<TField*>(this), Result) || Result.IsNull() || Result.IsEmpty()) {
         return false;
     }
-    Value = Result;
+    Value = std::move(Result);
     return true;
 }
 

@@ -63,7 +63,10 @@ void TStringField::SetAsVariant(const Variant& Value) {
 
 String TStringField::AsString() const {
     Variant Value;
-    return GetData(Value) ? VarAsType(Value, ValueVarType()).AsString() : String();
+    if (!GetData(Value)) {
+        return String();
+    }
+    return Value.VarType() == ValueVarType() ? Value.AsString() : VarAsType(Value, ValueVarType()).AsString();
 }
 
 void TStringField::SetAsString(const String& Value) {

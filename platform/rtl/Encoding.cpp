@@ -88,11 +88,10 @@ TBytes EncodeUtf16(const String& S, bool BigEndian) {
 } // namespace
 
 String AnsiToString(const AnsiString& S) {
-    String Result;
-    Result.reserve(S.size());
-    for (const char Ch : S) {
-        const Byte B = static_cast<Byte>(Ch);
-        Result += B < 0x80 ? static_cast<Char>(B) : Cp1251High[B - 0x80];
+    String Result(S.size(), Char(0));
+    for (std::size_t I = 0; I < S.size(); ++I) {
+        const Byte B = static_cast<Byte>(S[I]);
+        Result[I] = B < 0x80 ? static_cast<Char>(B) : Cp1251High[B - 0x80];
     }
     return Result;
 }

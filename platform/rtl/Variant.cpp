@@ -414,6 +414,22 @@ const String& Variant::StringRef() const {
     return VA::Str(*this);
 }
 
+void Variant::AssignText(const AnsiChar* Text, std::size_t Length) {
+    if (FVType == varString && FHeap.use_count() == 1) {
+        static_cast<AnsiString*>(FHeap.get())->assign(Text, Length);
+        return;
+    }
+    *this = Variant(AnsiString(Text, Length));
+}
+
+void Variant::AssignText(const Char* Text, std::size_t Length) {
+    if (FVType == varUString && FHeap.use_count() == 1) {
+        static_cast<String*>(FHeap.get())->assign(Text, Length);
+        return;
+    }
+    *this = Variant(String(Text, Length));
+}
+
 Variant VarFromDateTime(TDateTime Value) {
     return VA::MakeFloat(varDate, Value);
 }

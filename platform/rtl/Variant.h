@@ -149,6 +149,11 @@ public:
     // The text of a varString or varUString value, without a copy; valid while this value is.
     const AnsiString& AnsiRef() const;
     const String& StringRef() const;
+    // Makes this a varString (varUString) holding the text. The text is written into the
+    // payload this Variant already holds when no copy shares it, so a reader that hands out
+    // many texts through one Variant allocates only when a text outgrows the last.
+    void AssignText(const AnsiChar* Text, std::size_t Length);
+    void AssignText(const Char* Text, std::size_t Length);
 
 private:
     friend struct TVariantAccess;

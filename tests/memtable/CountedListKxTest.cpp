@@ -100,5 +100,46 @@ TEST(CountedListKxTest, AssignSetAndHolesKeepEveryEntryTracked) {
     EXPECT_TRUE(Moved.begin() == Moved.end());
 }
 
+// A lazily cleared list leaves its old entries pointing at freed leaves: they must count as out of
+// it (without a read of those leaves) until they are placed again, in it or in another list.
+TEST(CountedListKxTest, EntriesOfALazilyClearedListAreOutOfIt) {
+    std::vector<std::unique_ptr<TItem>> Pool;
+    std::vector<TItem*> Model;
+    for (int I = 0; I < 2000; ++I) {
+        Pool.push_back(std::make_unique<TItem>());
+        Model.push_back(Pool.back().get());
+    }
+    TItemList List;
+    List.Assign(Model);
+    EXPECT_TRUE(List.Holds(Model[1999]));
+    List.ClearLazily();
+    EXPECT_EQ(List.Count(), 0);
+    for (TItem* Item : {Model[0], Model[1000], Model[1999]}) {
+        EXPECT_FALSE(List.Holds(Item));
+        EXPECT_EQ(List.PositionOf(Item), -1);
+    }
+
+    // Every other one back, in a different order: only those are in it, at their new places.
+    std::vector<TItem*> Back;
+    for (std::size_t I = Model.size(); I-- > 0;) {
+        if (I % 2 == 0) {
+            Back.push_back(Model[I]);
+        }
+    }
+    List.Assign(Back);
+    ExpectSame(List, Back);
+    EXPECT_FALSE(List.Holds(Model[1]));
+    EXPECT_EQ(List.PositionOf(Model[1]), -1);
+
+    // An entry of the old generation placed in another list is found there, not here.
+    TItemList Other;
+    Other.Insert(0, Model[1]);
+    EXPECT_EQ(Other.PositionOf(Model[1]), 0);
+    EXPECT_EQ(List.PositionOf(Model[1]), -1);
+    List.ClearLazily();
+    EXPECT_EQ(Other.PositionOf(Model[1]), 0);
+    EXPECT_FALSE(List.Holds(Model[0]));
+}
+
 } // namespace
 } // namespace kx

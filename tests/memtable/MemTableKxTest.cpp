@@ -141,6 +141,22 @@ TEST_F(TelTableTest, FirstNextWalkReachesEofWithConsecutiveRecordNumbers) {
     EXPECT_EQ(Table->RecNo(), 3) << "record numbers outside 1..count are ignored";
 }
 
+// The table hands out each field's texts through one reused Variant; a value a reader keeps must
+// not change when the next row is read.
+TEST_F(TelTableTest, AKeptFieldValueStaysWhenLaterRowsAreRead) {
+    AppendTel(u"+79160000001", 1, u"first remark, a long one");
+    AppendTel(u"+79160000002", 2, u"second remark");
+    Table->First();
+    const Variant Number = Table->FieldByName(u"Number")->AsVariant();
+    const Variant Rem = Table->FieldByName(u"rem")->AsVariant();
+    Table->Next();
+    EXPECT_EQ(Table->FieldByName(u"Number")->AsString(), u"+79160000002");
+    EXPECT_EQ(Table->FieldByName(u"rem")->AsString(), u"second remark");
+    EXPECT_EQ(Number.AsString(), u"+79160000001");
+    EXPECT_EQ(Rem.AsString(), u"first remark, a long one");
+    EXPECT_EQ(Column(u"rem"), (std::vector<std::string>{"first remark, a long one", "second remark"}));
+}
+
 TEST_F(TelTableTest, WritingInBrowseStateIsRefused) {
     AppendTel(u"+7001", 1, u"a");
     EXPECT_EQ(MessageOf([&] { Table->FieldByName(u"rem")->SetAsString(u"x"); }),

@@ -692,5 +692,31 @@ TEST_F(VariantTest, ArraysCastElementWise) {
     EXPECT_EQ(VarArrayToBytes(Bytes), (TBytes{65, 66}));
 }
 
+// A text written into a Variant whose payload a copy still shares must leave the copy alone; the
+// payload is reused only when nothing else holds it.
+TEST_F(VariantTest, AssignTextNeverChangesASharedCopy) {
+    Variant Ansi(AnsiString("first text, long enough"));
+    const Variant AnsiCopy = Ansi;
+    Ansi.AssignText("second", 6);
+    EXPECT_EQ(AnsiCopy.AnsiRef(), "first text, long enough");
+    EXPECT_EQ(Ansi.AnsiRef(), "second");
+    const AnsiString* Payload = &Ansi.AnsiRef();
+    Ansi.AssignText("third", 5);
+    EXPECT_EQ(&Ansi.AnsiRef(), Payload);
+    EXPECT_EQ(Ansi.AnsiRef(), "third");
+
+    Variant Wide = 5;
+    Wide.AssignText(u"wide", 4);
+    EXPECT_EQ(VarType(Wide), varUString);
+    const Variant WideCopy = Wide;
+    Wide.AssignText(u"other", 5);
+    EXPECT_EQ(WideCopy.StringRef(), u"wide");
+    EXPECT_EQ(Wide.StringRef(), u"other");
+    // A varString payload is not reused for a wide text, nor the other way round.
+    Wide.AssignText("ansi", 4);
+    EXPECT_EQ(VarType(Wide), varString);
+    EXPECT_EQ(Wide.AnsiRef(), "ansi");
+}
+
 } // namespace
 } // namespace kx
