@@ -11,6 +11,7 @@
 #include "GridPaintPages.h"
 #include "GripMenuPages.h"
 #include "ImagingPages.h"
+#include "NumberPages.h"
 
 #include "editors/DBCtrlsKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -530,6 +531,7 @@ int main(int Argc, char** Argv) {
         GripMenuPages(Folder, "classic");
         DBEditPages("classic");
         DropDownPages(Folder, "classic");
+        NumberPages(Folder, "classic");
         ImagingPages(Folder, "classic");
         DataProviderPages(Folder, "classic");
         TStyleServicesScope Themed(true);
@@ -542,6 +544,7 @@ int main(int Argc, char** Argv) {
         GripMenuPages(Folder, "themed");
         DBEditPages("themed");
         DropDownPages(Folder, "themed");
+        NumberPages(Folder, "themed");
         ImagingPages(Folder, "themed");
         DataProviderPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");
