@@ -5,12 +5,15 @@
 #include "app/uOptions.h"
 #include "axisgrid/PropFilerKx.h"
 #include "dataprovider/PxDataProvider.h"
+#include "editors/CalendarDrawStyleKx.h"
 #include "editors/DBCtrlsKx.h"
 #include "editors/DropDownFormKx.h"
 #include "editors/MemoEditFormsKx.h"
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/LibManagerKx.h"
+#include "imaging/PxAni.h"
+#include "imaging/PxGIF.h"
 #include "imaging/PxUtils.h"
 #include "platform/sys/CharTable.h"
 #include "platform/ui/Dialogs.h"
@@ -33,8 +36,9 @@ void NoDone() {}
 // the table engine (no unit of its own needs starting yet), the drop-down form base and the memo
 // editor window (their form classes registered), the data-aware editors, the grid data
 // services, the picture formats' utilities (drag cursor slots; shut-down frees the signature
-// list), the data-provider framework (the last component unit), then the settings stores, which
-// come after every component unit and before the main window's.
+// list), the animated-cursor and GIF pictures, the data-provider framework (the last component
+// unit), then the settings stores, which come after every component unit and before the main
+// window's.
 const TUnit Units[] = {
     {InitPlatform, DonePlatform},
     {InitCharTableUnit, DoneCharTableUnit},
@@ -44,8 +48,11 @@ const TUnit Units[] = {
     {InitDropDownFormKxUnit, DoneDropDownFormKxUnit},
     {InitMemoEditFormsKxUnit, DoneMemoEditFormsKxUnit},
     {InitDBCtrlsKxUnit, NoDone},
+    {InitCalendarDrawStyleKxUnit, DoneCalendarDrawStyleKxUnit},
     {InitPropFilerKxUnit, DonePropFilerKxUnit},
     {InitPxUtilsUnit, DonePxUtilsUnit},
+    {InitPxAniUnit, DonePxAniUnit},
+    {InitPxGIFUnit, DonePxGIFUnit},
     {InitPxDataProviderUnit, DonePxDataProviderUnit},
     {InitOptionsUnit, DoneOptionsUnit},
 };

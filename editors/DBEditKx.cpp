@@ -7,6 +7,7 @@
 #include "editors/EditButtonsBoxKx.h"
 #include "editors/EditImageKx.h"
 #include "editors/FieldDataLinkKx.h"
+#include "gridbase/CustomListboxKx.h"
 #include "gridbase/MRUListKx.h"
 #include "platform/graphics/GraphicsObjects.h"
 

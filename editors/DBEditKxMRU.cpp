@@ -3,9 +3,9 @@
 #include "editors/DBEditKx.h"
 #include "editors/EditImageKx.h"
 #include "editors/FieldDataLinkKx.h"
+#include "gridbase/CustomListboxKx.h"
 #include "gridbase/ImageDrawKx.h"
 #include "gridbase/MRUListKx.h"
-#include "gridbase/SizeGripKx.h"
 #include "gridbase/ToolCtrlsKx.h"
 #include "gridbase/TreeElementKx.h"
 #include "platform/classes/Strings.h"
@@ -64,7 +64,11 @@ TMRUListboxKx* TCustomDBEditKx::NewMRUListBox() {
     auto* List = New<TMRUListboxKx>(this);
     List->SetInternalResizing(true);
     List->SetVisible(false);
+    List->SetCtl3D(false);
+    List->SetParentCtl3D(false);
     List->SetSorted(true);
+    List->SetParent(this);
+    ShowWindow(List->Handle(), SW_HIDE);
     List->OnMouseUp = TMouseEvent(this, &TCustomDBEditKx::MRUListBoxMouseUp);
     List->SetInternalResizing(false);
     return List;
@@ -113,14 +117,9 @@ void TCustomDBEditKx::MRUListDropDown(TObject*) {
         TPoint Pos;
         PlacePopupNearRect(Screen, &List, 0, Pos);
         List.SetBounds(Pos.X, Pos.Y, List.Width(), List.Height());
-        List.SizeGrip()->UpdatePosition();
         SetWindowPos(List.Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
         ShowWindow(List.Handle(), SW_SHOWNOACTIVATE);
         List.SetVisible(true);
-        List.SizeGrip()->HandleNeeded();
-        List.SizeGrip()->SetVisible(true);
-        List.SizeGrip()->UpdatePosition();
-        List.SizeGrip()->BringToFront();
         FMRUList->SetDroppedDown(true);
         List.SetSizeGripResized(false);
     } else if (Open) {
@@ -195,6 +194,12 @@ bool TCustomDBEditKx::MRUListWindowMessage(TMessage& Message) {
         const bool Ctrl = GetKeyState(VK_CONTROL) < 0;
         if (((Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) && !Alt) ||
             ((Key == VK_HOME || Key == VK_END) && Ctrl)) {
+            // With nothing chosen yet the list's current row is the first, so its own Down would
+            // skip the first entry and its Up would do nothing: the first arrow picks an end.
+            if ((Key == VK_UP || Key == VK_DOWN) && FMRUListBox->ItemIndex() < 0) {
+                FMRUListBox->SetItemIndex(Key == VK_DOWN ? 0 : FMRUListBox->Count() - 1);
+                return true;
+            }
             SendMessage(FMRUListBox->Handle(), Message.Msg, Message.WParam, Message.LParam);
             return true;
         }
@@ -205,6 +210,13 @@ bool TCustomDBEditKx::MRUListWindowMessage(TMessage& Message) {
         }
         return false;
     }
+    case WM_MOUSEWHEEL: // the wheel reaches the focused box, never the list
+    case CM_MOUSEWHEEL:
+        if (FMRUListBox->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam) != 0) {
+            Message.Result = 1;
+            return true;
+        }
+        return false;
     case WM_CHAR:
         // Only Enter and Esc: '!', '"', '&' and '(' share their codes with navigation keys.
         if (Key == VK_RETURN || Key == VK_ESCAPE) {

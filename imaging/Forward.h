@@ -6,6 +6,10 @@ namespace kx {
 
 class EPxException;
 class TGraphicSignature;
+class TPxAni;
+class TPxGIFFrame;
+class TPxGIFImage;
+class TPxIconFrame;
 struct TLzwImage;
 
 } // namespace kx

@@ -6,6 +6,7 @@
 #include "editors/EditButtonsBoxKx.h"
 #include "editors/EditImageKx.h"
 #include "editors/MemoEditFormsKx.h"
+#include "gridbase/CustomListboxKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/MRUListKx.h"
 #include "gridbase/SpeedButtonsKx.h"

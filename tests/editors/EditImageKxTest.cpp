@@ -3,6 +3,7 @@
 #include "EditorsTestSupport.h"
 
 #include "editors/EditImageKx.h"
+#include "gridbase/CustomListboxKx.h"
 #include "gridbase/MRUListKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/graphics/ImageList.h"
@@ -189,6 +190,56 @@ TEST_F(MRUListTest, AListResizedByTheUserKeepsItsRowsAndWidth) {
     Stroke(VK_BACK);
     EXPECT_EQ(List->Width(), 250);
     EXPECT_EQ(List->RowCount(), 3); // all three entries, fewer than the rows kept
+}
+
+// The list's current row is its first while nothing is chosen: its own Down skipped that entry.
+TEST_F(MRUListTest, TheFirstArrowChoosesAnEndAndLaterOnesMoveByOne) {
+    const struct {
+        Word First;
+        int Chosen, AfterDown;
+    } Cases[] = {{VK_DOWN, 0, 1}, {VK_UP, 2, 2}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.First);
+        Box->SetText(u"");
+        Stroke(VK_BACK); // every entry
+        ASSERT_EQ(Listed().size(), 3u);
+        Stroke(Case.First);
+        EXPECT_EQ(Box->MRUListBox()->ItemIndex(), Case.Chosen);
+        Stroke(VK_DOWN);
+        EXPECT_EQ(Box->MRUListBox()->ItemIndex(), Case.AfterDown);
+        Stroke(VK_UP);
+        EXPECT_EQ(Box->MRUListBox()->ItemIndex(), Case.AfterDown - 1);
+        Stroke(VK_ESCAPE);
+    }
+}
+
+TEST_F(MRUListTest, AClickOnAnEntryPutsItIntoTheBoxAndKeepsTheFocusThere) {
+    Type(u"al");
+    TMRUListboxKx* List = Box->MRUListBox();
+    ASSERT_TRUE(List->Visible());
+    HeadlessBackend().ClickWindow(List->Handle(), TPoint{10, List->ItemHeight() + 2});
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Box->MRUList()->DroppedDown());
+    EXPECT_FALSE(List->Visible());
+    EXPECT_EQ(Box->Text(), u"alphabet");
+    EXPECT_EQ(GetFocus(), Box->Handle());
+}
+
+TEST_F(MRUListTest, TheWheelOverTheFocusedBoxScrollsTheOpenList) {
+    for (int I = 0; I < 20; ++I) {
+        Box->MRUList()->Items()->Add(u"bay " + IntToStr(I));
+    }
+    Type(u"ba");
+    ASSERT_TRUE(Box->MRUList()->DroppedDown());
+    TMRUListboxKx* List = Box->MRUListBox();
+    ASSERT_EQ(List->RowCount(), 7);
+    HeadlessBackend().Wheel(Box->ClientToScreen(TPoint{5, 5}), -WHEEL_DELTA);
+    Application()->ProcessMessages();
+    EXPECT_EQ(List->GetTopRolRow(), 1);
+    EXPECT_EQ(Box->Perform(CM_MOUSEWHEEL, MakeWParam(0, WHEEL_DELTA), 0), 1) << "the list's answer";
+    EXPECT_EQ(List->GetTopRolRow(), 0);
+    EXPECT_TRUE(Box->MRUList()->DroppedDown());
+    EXPECT_EQ(Box->Text(), u"ba");
 }
 
 TEST_F(MRUListTest, LosingTheFocusClosesTheListAndUpdateDataAddsTheText) {

@@ -2,6 +2,7 @@
 // tell from a pixel which image was chosen.
 #pragma once
 
+#include "platform/graphics/Color.h"
 #include "platform/rtl/Types.h"
 
 #include <vector>

@@ -2,6 +2,8 @@
 // look, into PNG files of a folder given on the command line, so that people can look at them.
 // Runs on the headless backend; modal pieces (menus, message boxes, the open dialog) are shot from
 // the backend's wait script and then closed with Escape.
+#include "AnimationPages.h"
+#include "CalendarPages.h"
 #include "DBEditPages.h"
 #include "DataProviderPages.h"
 #include "DropDownPages.h"
@@ -532,8 +534,10 @@ int main(int Argc, char** Argv) {
         DBEditPages("classic");
         DropDownPages(Folder, "classic");
         NumberPages(Folder, "classic");
+        CalendarPages("classic");
         ImagingPages(Folder, "classic");
         DataProviderPages(Folder, "classic");
+        AnimationPages(Folder, "classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
         FoundationPages(Folder, "themed");
@@ -545,8 +549,10 @@ int main(int Argc, char** Argv) {
         DBEditPages("themed");
         DropDownPages(Folder, "themed");
         NumberPages(Folder, "themed");
+        CalendarPages("themed");
         ImagingPages(Folder, "themed");
         DataProviderPages(Folder, "themed");
+        AnimationPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
         MaskEditsPage("maskedits-themed.png");

@@ -1,14 +1,18 @@
 // GtkClipboard.cpp: the platform's clipboard shared with the desktop's CLIPBOARD selection.
 // Publishing offers every format the program put there: text under the desktop's text targets,
 // each registered format under its own name (so another copy of the program finds "VCLDBIF") and
-// under the MIME types other programs paste ("Csv" as text/csv in UTF-8). The data is produced
+// under the MIME types other programs paste ("Csv" as text/csv in UTF-8); a bitmap as image/png. The data is produced
 // when asked for, from the platform's clipboard at that moment. Importing happens lazily, before
 // the program reads a clipboard that another program took over since the last import.
 #include "platform/backend/gtk/GtkBackendInternal.h"
 
+#include "platform/classes/Stream.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/PngImage.h"
 #include "platform/ui/Clipboard.h"
 
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
 
@@ -158,6 +162,11 @@ void TGtkClipboard::Publish() {
         FOffers.push_back({0, false});
         gtk_target_list_add_text_targets(List, static_cast<guint>(FOffers.size() - 1));
     }
+    // A bitmap (a BMP file on the classic clipboard) goes to the desktop as a PNG image.
+    if (C->HasFormat(CF_BITMAP)) {
+        FOffers.push_back({CF_BITMAP, true});
+        gtk_target_list_add(List, gdk_atom_intern("image/png", FALSE), 0, static_cast<guint>(FOffers.size() - 1));
+    }
     for (UINT Format : RegisteredFormats()) {
         if (!C->HasFormat(Format)) {
             continue;
@@ -201,6 +210,20 @@ void TGtkClipboard::Provide(GtkSelectionData* Data, const TOffer& Offer) const {
         return;
     }
     TBytes Bytes = C->AsData(Offer.Format);
+    if (Offer.Format == CF_BITMAP) {
+        try {
+            TBytesStream Bmp;
+            Bmp.Create(Bytes);
+            TOwnedPtr<TBitmap> Picture(New<TBitmap>());
+            Picture->LoadFromStream(Bmp);
+            Bytes = EncodePng(Picture->Surface());
+        } catch (const Exception&) {
+            return; // a damaged bitmap is not offered as an image
+        }
+        gtk_selection_data_set(Data, gtk_selection_data_get_target(Data), 8, Bytes.data(),
+                               static_cast<gint>(Bytes.size()));
+        return;
+    }
     if (Offer.Mime) {
         Bytes = WithoutTrailingZeros(std::move(Bytes));
         gchar* Target = gdk_atom_name(gtk_selection_data_get_target(Data));

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# run-gif-clipboard-e2e.sh PROGRAM ARTIFACTS: a GIF picture copied by PROGRAM (GifClipboard.cpp)
+# reaches the desktop: xclip reads its first frame as image/png with the frame's size and pixels.
+# Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xclip or ImageMagick on this machine).
+set -u
+PROGRAM=$1
+ART=$2
+for Tool in Xvfb xclip convert; do
+    if ! command -v "$Tool" >/dev/null 2>&1; then
+        echo "SKIP: $Tool is not installed"
+        exit 77
+    fi
+done
+mkdir -p "$ART"
+rm -f "$ART"/*
+XVFB_PID=""
+PROGRAM_PID=""
+cleanup() {
+    for Pid in $PROGRAM_PID $XVFB_PID; do
+        kill "$Pid" 2>/dev/null
+    done
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    cat "$ART/program.out" 2>/dev/null
+    exit 1
+}
+
+exec 5>"$ART/display"
+Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp >"$ART/xvfb.out" 2>&1 &
+XVFB_PID=$!
+exec 5>&-
+for _ in $(seq 100); do
+    [ -s "$ART/display" ] && break
+    sleep 0.05
+done
+[ -s "$ART/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$ART/display")"
+export GDK_BACKEND=x11 NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory
+
+timeout 30 "$PROGRAM" >"$ART/program.out" 2>&1 &
+PROGRAM_PID=$!
+for _ in $(seq 200); do
+    grep -qx copied "$ART/program.out" 2>/dev/null && break
+    sleep 0.05
+done
+grep -qx copied "$ART/program.out" || fail "the program did not copy the picture"
+
+Targets=$(timeout 5 xclip -o -selection clipboard -t TARGETS) || fail "xclip could not read the targets"
+grep -qxF "image/png" <<<"$Targets" || fail "the clipboard does not offer image/png: $Targets"
+timeout 5 xclip -o -selection clipboard -t image/png >"$ART/frame.png" || fail "xclip could not read image/png"
+Size=$(identify -format '%wx%h' "$ART/frame.png" 2>/dev/null)
+[ "$Size" = "5x4" ] || fail "the first frame is $Size, not 5x4"
+Pixels=$(convert "$ART/frame.png" -depth 8 rgb:- | od -An -tx1 -v | tr -d ' \n')
+[ "${Pixels:0:6}" = "ff0000" ] || fail "pixel (0, 0) is ${Pixels:0:6}, not red"
+[ "${Pixels:36:6}" = "0000ff" ] || fail "pixel (1, 1) is ${Pixels:36:6}, not blue"
+echo "ok: xclip reads the first frame as image/png ($Size)"
+exit 0
