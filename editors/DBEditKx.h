@@ -253,6 +253,8 @@ protected:
     // Holds Control down while Button's drop-down is open; Clear releases it.
     virtual void SetDroppedDownState(TEditButtonKx* Button, TEditButtonControlKx* Control);
     virtual void ClearDroppedDownState();
+    // Keeps the click that ends a press which dropped something down from closing it again.
+    void SetNoClickCloseUp(bool Value) { FNoClickCloseUp = Value; }
     // --- edit buttons ---
     virtual void NewEditButtonControl(TEditButtonControlKx*& Control);
     virtual bool EditButtonUseful(TEditButtonKx* Button) const;

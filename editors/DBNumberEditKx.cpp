@@ -59,6 +59,24 @@ TEditButtonKx* TCustomDBNumberEditKx::NewEditButton() {
     return Button;
 }
 
+// A number reads from the right while typed as well as shown.
+void TCustomDBNumberEditKx::CreateParams(TCreateParams& Params) {
+    TCustomDBEditKx::CreateParams(Params);
+    const bool Mirrored = UseRightToLeftAlignment();
+    Params.Style &= ~(ES_CENTER | ES_RIGHT);
+    switch (Alignment()) {
+    case taCenter:
+        Params.Style |= ES_CENTER;
+        break;
+    case taRightJustify:
+        Params.Style |= Mirrored ? ES_LEFT : ES_RIGHT;
+        break;
+    default:
+        Params.Style |= Mirrored ? ES_RIGHT : ES_LEFT;
+        break;
+    }
+}
+
 // ---- properties
 
 TNumberLimitsKx TCustomDBNumberEditKx::Limits() const {
@@ -491,6 +509,7 @@ void TCustomDBNumberEditKx::DefaultButtonDownAction(TEditButtonKx* Button, TEdit
         Handled = true;
     } else if (!FCalculatorVisible) {
         DropDownByButton(Button, Control, Handled);
+        SetNoClickCloseUp(true);
     }
 }
 

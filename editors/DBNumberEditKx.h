@@ -63,6 +63,7 @@ public:
 
 protected:
     TEditButtonKx* NewEditButton() override;
+    void CreateParams(TCreateParams& Params) override;
     TAlignment FieldAlignment() const override;
     Variant TextAsVariant() const override { return FValue; }
     bool AcceptsChar(Char Key) const override;

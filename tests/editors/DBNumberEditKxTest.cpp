@@ -5,6 +5,8 @@
 
 #include "editors/CalculatorKx.h"
 #include "editors/DBNumberEditKx.h"
+#include "editors/EditButtonsBoxKx.h"
+#include "gridbase/EditButtonsKx.h"
 #include "gridbase/SpeedButtonsKx.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Clipboard.h"
@@ -195,8 +197,15 @@ TEST_F(DBNumberEditKxTest, CalculatorDropDownInteraction) {
     EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 15);
     EXPECT_TRUE(Box->Focused());
 
-    // A click on a calculator button leaves the focus in the box.
-    Box->DropDown();
+    // The main button drops it down; a click on a calculator button leaves the focus in the box.
+    Box->EditButton()->SetVisible(true);
+    Application()->ProcessMessages();
+    TEditButtonControlKx* Control = Box->GetEditButtonControlByEditButton(Box->EditButton());
+    ASSERT_NE(Control, nullptr);
+    HeadlessBackend().ClickWindow(Box->ButtonsBox()->Handle(), TPoint{Control->Left() + 3, 5});
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Box->CalculatorVisible());
+    EXPECT_TRUE(Control->AlwaysDown());
     const TRect Seven = Calc->ButtonByTag(1)->BoundsRect();
     HeadlessBackend().ClickWindow(Calc->Handle(), TPoint{Seven.Left + 5, Seven.Top + 5});
     Application()->ProcessMessages();
@@ -204,6 +213,7 @@ TEST_F(DBNumberEditKxTest, CalculatorDropDownInteraction) {
     EXPECT_TRUE(Box->Focused());
     Calc->Perform(WM_CLOSECALCULATORKx, 0, 0);
     EXPECT_FALSE(Box->CalculatorVisible());
+    EXPECT_FALSE(Control->AlwaysDown());
     EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 15);
     EXPECT_TRUE(Errors.empty());
 }

@@ -45,8 +45,8 @@ void NumberPage(const String& Folder, const char* Look) {
     TForm* Form = NewPageForm(u"Number box", 500, 200);
     Caption(Form, 10, 14, u"amount:");
     PutNumber(Form, 10, Variant(1234567.8))->SetDisplayFormat(u",0.00");
-    Caption(Form, 10, 44, u"empty:");
-    PutNumber(Form, 40, Null());
+    Caption(Form, 10, 44, u"calculator:");
+    PutNumber(Form, 40, Null())->EditButton()->SetVisible(true);
     Caption(Form, 10, 74, u"flat:");
     TDBNumberEditKx* Flat = PutNumber(Form, 70, Variant(42.0));
     Flat->SetFlat(true);
@@ -79,6 +79,7 @@ void CalculatorDropDownPage(const String& Folder, const char* Look) {
     TForm* Form = NewPageForm(u"Calculator drop-down", 300, 80);
     Caption(Form, 10, 14, u"amount:");
     TDBNumberEditKx* Box = PutNumber(Form, 10, Variant(200.0));
+    Box->EditButton()->SetVisible(true);
     Form->Show();
     Box->SetFocus();
     Application()->ProcessMessages();
@@ -89,6 +90,7 @@ void CalculatorDropDownPage(const String& Folder, const char* Look) {
     Application()->ProcessMessages();
     TPopupCalculatorKx* Calc = Box->CalculatorControl();
     Calc->Repaint();
+
     Application()->ProcessMessages();
     SaveComposed({Form->Handle(), Calc->Handle()}, PagePath(Folder, "calculator-dropdown", Look));
     HeadlessBackend().KeyStroke(VK_ESCAPE);
