@@ -236,6 +236,40 @@ TEST_F(DBNumberEditKxTest, MendedCalculatorCasesInTheDropDown) {
     EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 5);
 }
 
+TEST_F(DBNumberEditKxTest, WheelStepsTheBoxOrTheOpenCalculator) {
+    TDBNumberEditKx* Box = PutNumber();
+    Box->SetValue(Variant(3.0));
+    Focus(Box);
+    Box->Perform(WM_MOUSEWHEEL, static_cast<WPARAM>(120) << 16, 0);
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 4);
+    Box->DropDown();
+    Box->Perform(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<Word>(-120)) << 16, 0);
+    EXPECT_EQ(Box->CalculatorControl()->DisplayText(), u"3");
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 4);
+    Stroke(VK_RETURN);
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 3);
+}
+
+TEST_F(DBNumberEditKxTest, LeavingTheBoxClosesWithoutAccepting) {
+    TDBNumberEditKx* Box = PutNumber();
+    TDBNumberEditKx* Other = PutNumber(40);
+    Box->SetValue(Variant(8.0));
+    Focus(Box);
+    Box->DropDown();
+    Type(u"99");
+    Focus(Other);
+    EXPECT_FALSE(Box->CalculatorVisible());
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 8);
+    // A click elsewhere on the form cancels too.
+    Focus(Box);
+    Box->DropDown();
+    Type(u"77");
+    HeadlessBackend().ClickWindow(Form->Handle(), TPoint{300, 150});
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Box->CalculatorVisible());
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 8);
+}
+
 TEST_F(DBNumberEditKxTest, CalculatorErrorIsNeverWrittenBack) {
     TDBNumberEditKx* Box = PutBound();
     Focus(Box);
