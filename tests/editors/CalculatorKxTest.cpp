@@ -2,6 +2,7 @@
 // and the control's buttons, wheel and clipboard.
 #include "editors/CalculatorKx.h"
 #include "gridbase/SpeedButtonsKx.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Clipboard.h"
@@ -151,6 +152,13 @@ TEST_F(CalculatorKxFixture, LayoutFollowsTheTable) {
     const TRect Cancel = Calc->ButtonByTag(12)->BoundsRect();
     EXPECT_TRUE(C.Left <= Cancel.Left && C.Right >= Cancel.Right && C.Top <= Cancel.Top && C.Bottom >= Cancel.Bottom);
     EXPECT_GT(Calc->ButtonByTag(6)->ComponentIndex(), Calc->ButtonByTag(12)->ComponentIndex());
+    // Designed for a text height of 13: the whole layout follows the height of "0" in its font.
+    const int H = Calc->Canvas()->TextHeight(u"0");
+    const auto Scaled = [H](int V) { return (V * H + 13 / 2) / 13; };
+    EXPECT_EQ(Calc->LayoutClientWidth(), Scaled(233));
+    EXPECT_EQ(Calc->LayoutClientHeight(), Scaled(154));
+    EXPECT_EQ(Calc->spEqual()->Width(), Scaled(72));
+    EXPECT_EQ(Calc->ButtonByTag(19)->Top(), Scaled(122));
     EXPECT_EQ(Calc->ClientWidth(), Calc->LayoutClientWidth());
     EXPECT_EQ(Calc->ClientHeight(), Calc->LayoutClientHeight());
 }
