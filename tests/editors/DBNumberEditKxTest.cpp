@@ -158,6 +158,25 @@ TEST_F(DBNumberEditKxTest, UpAndDownStepAnEmptyBoxToIncrement) {
     EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 4);
 }
 
+TEST_F(DBNumberEditKxTest, UpDownButtonSteps) {
+    TDBNumberEditKx* Box = PutNumber();
+    TEditButtonKx* UpDown = Box->EditButtons()->Add();
+    UpDown->SetStyle(ebsUpDownKx);
+    UpDown->SetVisible(true);
+    Box->SetValue(Variant(5.0));
+    Focus(Box);
+    TEditButtonControlKx* Control = Box->GetEditButtonControlByEditButton(UpDown);
+    ASSERT_NE(Control, nullptr);
+    HeadlessBackend().ClickWindow(Box->ButtonsBox()->Handle(), TPoint{Control->Left() + 3, Control->Top() + 1});
+    Application()->ProcessMessages();
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 6);
+    HeadlessBackend().ClickWindow(Box->ButtonsBox()->Handle(),
+                                  TPoint{Control->Left() + 3, Control->Top() + Control->Height() - 2});
+    Application()->ProcessMessages();
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 5);
+    EXPECT_FALSE(Box->CalculatorVisible());
+}
+
 TEST_F(DBNumberEditKxTest, BoundBoxWritesTheField) {
     TDBNumberEditKx* Box = PutBound();
     EXPECT_EQ(Box->EditText(), u"1 234,50");
