@@ -141,6 +141,16 @@ TEST_F(DBNumberEditKxTest, DisplayFormatGroupsWhileEditing) {
     EXPECT_EQ(Box->SelStart(), 1);
 }
 
+TEST_F(DBNumberEditKxTest, CurrencyShowsMoneyAndEditsWithItsDecimals) {
+    TDBNumberEditKx* Box = PutNumber();
+    Box->SetCurrency(true);
+    EXPECT_EQ(Box->EditFormat(), u",#.00");
+    Box->SetValue(Variant(1234.5));
+    EXPECT_EQ(Box->EditText(), CurrToStrF(DoubleToCurr(1234.5), TFloatFormat::ffCurrency, 2));
+    Focus(Box);
+    EXPECT_EQ(Box->EditText(), u"1 234,50");
+}
+
 TEST_F(DBNumberEditKxTest, UpAndDownStepAnEmptyBoxToIncrement) {
     for (const Word Key : {Word(VK_UP), Word(VK_DOWN)}) {
         SCOPED_TRACE(Key);
@@ -253,6 +263,16 @@ TEST_F(DBNumberEditKxTest, MendedCalculatorCasesInTheDropDown) {
     Stroke(VK_RETURN);
     Stroke(VK_RETURN);
     EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 5);
+}
+
+TEST_F(DBNumberEditKxTest, PassingThroughABoundBoxEntersNoEdit) {
+    TDBNumberEditKx* Box = PutBound();
+    TDBNumberEditKx* Other = PutNumber(70);
+    Focus(Box);
+    EXPECT_EQ(Box->EditText(), u"1 234,50");
+    Focus(Other);
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Box->EditText(), u"1 234,50");
 }
 
 TEST_F(DBNumberEditKxTest, WheelStepsTheBoxOrTheOpenCalculator) {
