@@ -29,7 +29,11 @@ String TextToNumberText(const String& Text, const TFormatSettings& Settings, Cha
     bool SignOrDigitKept = false;
     bool ExponentKept = false;
     for (const Char C : Text) {
+        // The exponent's own sign is kept, so "1E-5" does not read as 1E5.
+        const bool AfterExponent = ExponentKept && !Result.empty() && IsExponent(Result.back());
         if (C == Dec || (AltCounts && C == AltDecimalSeparator)) {
+            Result += C;
+        } else if ((C == u'+' || C == u'-') && AfterExponent) {
             Result += C;
         } else if ((C == u'+' || C == u'-') && !SignOrDigitKept) {
             Result += C;

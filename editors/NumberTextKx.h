@@ -13,7 +13,7 @@ struct TFormatSettings;
 
 // Keeps what StrToFloat can read from a typed or pasted text: decimal separators (the alternative
 // one when the locale's is absent and it occurs once, then turned into the locale's), one leading
-// sign, the first exponent letter and the digits; thousand separators go.
+// sign, the first exponent letter with a sign right after it, and the digits; thousand separators go.
 String TextToNumberText(const String& Text, const TFormatSettings& Settings, Char AltDecimalSeparator);
 // A lone sign reads as 0; other characters than sign, digits, exponent letters and the decimal
 // separator, or more than 127 characters, give false.

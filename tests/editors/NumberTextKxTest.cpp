@@ -30,8 +30,17 @@ struct TextCase {
 
 TEST(NumberTextKx, TextToNumberTextCommaLocale) {
     const TextCase Cases[] = {
-        {u"1234.5", u"1234,5"}, {u"1.234.5", u"12345"}, {u"1 234,5", u"1234,5"}, {u"-12-3", u"-123"}, {u"12-3", u"123"},
-        {u"a1b2", u"12"},       {u"1e5e", u"1e5"},      {u"1,5.2", u"1,52"},     {u"", u""},
+        {u"1234.5", u"1234,5"},
+        {u"1.234.5", u"12345"},
+        {u"1 234,5", u"1234,5"},
+        {u"-12-3", u"-123"},
+        {u"12-3", u"123"},
+        {u"a1b2", u"12"},
+        {u"1e5e", u"1e5"},
+        {u"1E-5", u"1E-5"},
+        {u"-1e+5-", u"-1e+5"},
+        {u"1,5.2", u"1,52"},
+        {u"", u""},
     };
     for (const TextCase& C : Cases) {
         SCOPED_TRACE(Utf16ToUtf8(C.In));
