@@ -32,11 +32,6 @@
 #include <vector>
 
 namespace kx {
-namespace {
-
-std::string FileName(const char* Base, const char* Look) {
-    return std::string(Base) + "-" + Look + ".png";
-}
 
 // The windows' images laid over each other at their screen places, the first at the bottom.
 void SaveComposed(const std::vector<HWND>& Windows, const String& Path) {
@@ -84,6 +79,12 @@ TForm* NewPageForm(const String& Caption, int Width, int Height) {
     Form->Font()->SetHeight(-11);
     Form->SetColor(clBtnFace);
     return Form;
+}
+
+namespace {
+
+std::string FileName(const char* Base, const char* Look) {
+    return std::string(Base) + "-" + Look + ".png";
 }
 
 void Note(TForm* Form, int X, int Y, const String& Text) {

@@ -3,8 +3,18 @@
 #pragma once
 
 #include "platform/rtl/Types.h"
+#include "platform/ui/Messages.h"
+
+#include <vector>
 
 namespace kx {
+
+class TForm;
+
+// The windows' images laid over each other at their screen places, the first at the bottom.
+void SaveComposed(const std::vector<HWND>& Windows, const String& Path);
+// A bordered page form in the classic dialog font.
+TForm* NewPageForm(const String& Caption, int Width, int Height);
 
 // Writes editbox-parts-<Look>.png (boxes with buttons in each state, label positions, the
 // placeholder, the edit image), mru-open-<Look>.png (a box with its MRU list dropped down) and

@@ -13,6 +13,7 @@
 #include "GridPaintPages.h"
 #include "GripMenuPages.h"
 #include "ImagingPages.h"
+#include "NumberPages.h"
 
 #include "editors/DBCtrlsKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -532,6 +533,7 @@ int main(int Argc, char** Argv) {
         GripMenuPages(Folder, "classic");
         DBEditPages("classic");
         DropDownPages(Folder, "classic");
+        NumberPages(Folder, "classic");
         CalendarPages("classic");
         ImagingPages(Folder, "classic");
         DataProviderPages(Folder, "classic");
@@ -546,6 +548,7 @@ int main(int Argc, char** Argv) {
         GripMenuPages(Folder, "themed");
         DBEditPages("themed");
         DropDownPages(Folder, "themed");
+        NumberPages(Folder, "themed");
         CalendarPages("themed");
         ImagingPages(Folder, "themed");
         DataProviderPages(Folder, "themed");

@@ -1,0 +1,60 @@
+// NumberTextTarget.cpp: the number box's reading of pasted text and the calculator's keys.
+// The first byte picks the locale, the decimal places and the limits; the rest is the text, one
+// character a byte. Invariants: no crash; a cleaned text holds only digits, one leading sign,
+// exponent letters and separators; a value held within limits stays within them; the calculator
+// shows at most 16 characters of typed digits or a number text.
+#include "editors/CalculatorKx.h"
+#include "editors/NumberTextKx.h"
+#include "fuzz/FuzzSupport.h"
+#include "platform/rtl/FormatSettings.h"
+
+#include <cmath>
+
+namespace {
+
+using namespace kx;
+using kx::fuzz::Require;
+
+bool NumberChar(Char C, const TFormatSettings& S) {
+    return (C >= u'0' && C <= u'9') || C == u'+' || C == u'-' || C == u'E' || C == u'e' || C == S.DecimalSeparator;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    if (Size == 0) {
+        return 0;
+    }
+    const std::uint8_t Mode = Data[0];
+    TFormatSettings S;
+    S.DecimalSeparator = (Mode & 1) ? u',' : u'.';
+    S.ThousandSeparator = (Mode & 1) ? u' ' : u',';
+    const Char Alt = (Mode & 2) ? u'.' : u',';
+    String Text;
+    for (std::size_t I = 1; I < Size; ++I) {
+        Text += static_cast<Char>(Data[I]);
+    }
+
+    const String Clean = TextToNumberText(Text, S, Alt);
+    for (const Char C : Clean) {
+        Require(NumberChar(C, S), "a cleaned number text kept a stray character");
+    }
+    long double Value = 0;
+    if (TryTextToExtended(Clean, Value, S) && std::isfinite(static_cast<double>(Value))) {
+        const TNumberLimitsKx Limits{-50, 50, static_cast<unsigned>(Mode >> 2)};
+        const long double Held = ApplyValueLimits(Value, Limits);
+        Require(Held >= -50 && Held <= 50, "a limited value left its range");
+        (void)InsertThousandSeparators(Clean, true, S);
+    }
+    (void)NumberTextAcceptsChar(Text, static_cast<int>(Size % 7), static_cast<int>(Mode % 3), u'5', {0, 100, 2}, S,
+                                Alt);
+    (void)DisplayFormatToEditFormat(Text);
+
+    TCalcEngineKx Calc;
+    for (const Char C : Text) {
+        Calc.ProcessKey(C, S);
+        Require(Calc.Status() == csErrorKx || Calc.Text().size() <= 24, "the calculator's display overflowed");
+    }
+    Calc.PasteText(Text, S);
+    return 0;
+}

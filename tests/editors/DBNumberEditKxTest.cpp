@@ -1,0 +1,325 @@
+// DBNumberEditKxTest.cpp: the number box in a comma-and-space locale: typing and pasting, decimal
+// places, limits, rounding, the display and edit formats, stepping, and its drop-down calculator
+// driven through the window messages (keys go to it, Enter accepts, Esc cancels, the focus stays).
+#include "EditorsTestSupport.h"
+
+#include "editors/CalculatorKx.h"
+#include "editors/DBNumberEditKx.h"
+#include "editors/EditButtonsBoxKx.h"
+#include "gridbase/EditButtonsKx.h"
+#include "gridbase/SpeedButtonsKx.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace kx::test {
+namespace {
+
+class DBNumberEditKxTest : public EditorsFixture {
+protected:
+    void SetUp() override {
+        EditorsFixture::SetUp();
+        Saved = FormatSettings();
+        FormatSettings().DecimalSeparator = u',';
+        FormatSettings().ThousandSeparator = u' ';
+    }
+    void TearDown() override {
+        FormatSettings() = Saved;
+        EditorsFixture::TearDown();
+    }
+    // An unbound box with its own value.
+    TDBNumberEditKx* PutNumber(int Y = 10) {
+        auto* Box = New<TDBNumberEditKx>(Form);
+        Box->SetParent(Form);
+        Box->SetBounds(10, Y, 140, 21);
+        return Box;
+    }
+    TDBNumberEditKx* PutBound(int Y = 40) {
+        auto* Box = New<TDBNumberEditKx>(Form);
+        Box->SetParent(Form);
+        Box->SetBounds(10, Y, 140, 21);
+        Box->SetDataSource(Source);
+        Box->SetDataField(u"Amount");
+        return Box;
+    }
+    void Paste(TDBNumberEditKx* Box, const String& Text) {
+        Clipboard()->SetAsText(Text);
+        Box->Perform(WM_PASTE, 0, 0);
+        Application()->ProcessMessages();
+    }
+
+    TFormatSettings Saved;
+};
+
+TEST_F(DBNumberEditKxTest, TypingInACommaLocale) {
+    TDBNumberEditKx* Box = PutNumber();
+    Focus(Box);
+    Type(u"12.5");
+    EXPECT_EQ(Box->EditText(), u"12,5");
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 12.5);
+    Type(u"67"); // the third decimal is refused
+    EXPECT_EQ(Box->EditText(), u"12,56");
+    Type(u","); // a second separator too
+    EXPECT_EQ(Box->EditText(), u"12,56");
+}
+
+TEST_F(DBNumberEditKxTest, DecimalPlacesZeroRefusesTheSeparator) {
+    TDBNumberEditKx* Box = PutNumber();
+    Box->SetDecimalPlaces(0);
+    Focus(Box);
+    Type(u"12.,3");
+    EXPECT_EQ(Box->EditText(), u"123");
+}
+
+TEST_F(DBNumberEditKxTest, IntegerDigitsLimitedByDecimalPlaces) {
+    TDBNumberEditKx* Box = PutNumber();
+    Box->SetDisplayFormat(u"0.00");
+    Focus(Box);
+    Type(u"1234567890123456");
+    EXPECT_EQ(Box->EditText(), u"123456789012345");
+}
+
+TEST_F(DBNumberEditKxTest, PastingReadsAlternativeSeparatorsAndRefusesText) {
+    TDBNumberEditKx* Box = PutNumber();
+    Focus(Box);
+    Paste(Box, u"1234.5");
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 1234.5);
+    Paste(Box, u"1.234.5");
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 12345);
+    const String Before = Box->EditText();
+    Paste(Box, u"abc");
+    EXPECT_EQ(Box->EditText(), Before);
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 12345);
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(DBNumberEditKxTest, LimitsAndNegativeSign) {
+    TDBNumberEditKx* Box = PutNumber();
+    Box->SetMinValue(0);
+    Box->SetMaxValue(100);
+    Focus(Box);
+    Type(u"-");
+    EXPECT_EQ(Box->EditText(), u"-");
+    Type(u"5");
+    EXPECT_EQ(Box->EditText(), u"-");
+    Box->SelectAll();
+    Type(u"150");
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 100);
+    // Only a lower limit: MinValue 10 with MaxValue 0 raises small values alone.
+    TDBNumberEditKx* Low = PutNumber(40);
+    Low->SetMinValue(10);
+    Low->SetMaxValue(0);
+    Focus(Low);
+    Type(u"5");
+    EXPECT_DOUBLE_EQ(Low->Value().AsDouble(), 10);
+}
+
+TEST_F(DBNumberEditKxTest, HalvesRoundToEvenWithNoPlaces) {
+    TDBNumberEditKx* Box = PutNumber();
+    Box->SetDecimalPlaces(0);
+    Focus(Box);
+    Paste(Box, u"2.5");
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 2);
+    Paste(Box, u"3.5");
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 4);
+}
+
+TEST_F(DBNumberEditKxTest, DisplayFormatGroupsWhileEditing) {
+    TDBNumberEditKx* Box = PutNumber();
+    Box->SetDisplayFormat(u",0.00");
+    EXPECT_EQ(Box->EditFormat(), u",0.00");
+    Box->SetValue(Variant(1234567.8));
+    EXPECT_EQ(Box->EditText(), u"1 234 567,80"); // unfocused: the display format
+    Focus(Box);
+    Box->SetValue(Variant(1234567.8));
+    EXPECT_EQ(Box->EditText(), u"1 234 567,80");
+    // Backspace after a group separator steps over it.
+    Box->SetSelStart(2);
+    Box->SetSelLength(0);
+    Stroke(VK_BACK);
+    EXPECT_EQ(Box->EditText(), u"1 234 567,80");
+    EXPECT_EQ(Box->SelStart(), 1);
+}
+
+TEST_F(DBNumberEditKxTest, CurrencyShowsMoneyAndEditsWithItsDecimals) {
+    TDBNumberEditKx* Box = PutNumber();
+    Box->SetCurrency(true);
+    EXPECT_EQ(Box->EditFormat(), u",#.00");
+    Box->SetValue(Variant(1234.5));
+    EXPECT_EQ(Box->EditText(), CurrToStrF(DoubleToCurr(1234.5), TFloatFormat::ffCurrency, 2));
+    Focus(Box);
+    EXPECT_EQ(Box->EditText(), u"1 234,50");
+}
+
+TEST_F(DBNumberEditKxTest, UpAndDownStepAnEmptyBoxToIncrement) {
+    for (const Word Key : {Word(VK_UP), Word(VK_DOWN)}) {
+        SCOPED_TRACE(Key);
+        TDBNumberEditKx* Box = PutNumber();
+        Box->SetIncrement(2.5L);
+        Focus(Box);
+        Stroke(Key);
+        EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 2.5);
+        Box->Free();
+    }
+    TDBNumberEditKx* Box = PutNumber();
+    Focus(Box);
+    Type(u"5");
+    Stroke(VK_DOWN);
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 4);
+}
+
+TEST_F(DBNumberEditKxTest, UpDownButtonSteps) {
+    TDBNumberEditKx* Box = PutNumber();
+    TEditButtonKx* UpDown = Box->EditButtons()->Add();
+    UpDown->SetStyle(ebsUpDownKx);
+    UpDown->SetVisible(true);
+    Box->SetValue(Variant(5.0));
+    Focus(Box);
+    TEditButtonControlKx* Control = Box->GetEditButtonControlByEditButton(UpDown);
+    ASSERT_NE(Control, nullptr);
+    HeadlessBackend().ClickWindow(Box->ButtonsBox()->Handle(), TPoint{Control->Left() + 3, Control->Top() + 1});
+    Application()->ProcessMessages();
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 6);
+    HeadlessBackend().ClickWindow(Box->ButtonsBox()->Handle(),
+                                  TPoint{Control->Left() + 3, Control->Top() + Control->Height() - 2});
+    Application()->ProcessMessages();
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 5);
+    EXPECT_FALSE(Box->CalculatorVisible());
+}
+
+TEST_F(DBNumberEditKxTest, BoundBoxWritesTheField) {
+    TDBNumberEditKx* Box = PutBound();
+    EXPECT_EQ(Box->EditText(), u"1 234,50");
+    Focus(Box);
+    Box->SelectAll();
+    Type(u"7,25");
+    Box->UpdateData();
+    EXPECT_DOUBLE_EQ(Table->FieldByName(u"Amount")->AsFloat(), 7.25);
+}
+
+// The calculator drops down, takes the keys, and hands back its number; the box keeps the focus.
+TEST_F(DBNumberEditKxTest, CalculatorDropDownInteraction) {
+    TDBNumberEditKx* Box = PutNumber();
+    Box->SetValue(Variant(12.0));
+    Focus(Box);
+
+    HeadlessBackend().KeyStroke(VK_DOWN, false, false, true); // Alt+Down
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Box->CalculatorVisible());
+    TPopupCalculatorKx* Calc = Box->CalculatorControl();
+    EXPECT_EQ(Calc->DisplayText(), u"12");
+    Type(u"+3");
+    EXPECT_EQ(Calc->DisplayText(), u"3");
+    EXPECT_EQ(Calc->spEqual()->Caption(), u"=");
+    Stroke(VK_RETURN); // computes
+    EXPECT_TRUE(Box->CalculatorVisible());
+    EXPECT_EQ(Calc->DisplayText(), u"15");
+    Stroke(VK_RETURN); // accepts
+    EXPECT_FALSE(Box->CalculatorVisible());
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 15);
+    EXPECT_TRUE(Box->Focused());
+
+    Box->DropDown();
+    Type(u"99");
+    Stroke(VK_ESCAPE);
+    EXPECT_FALSE(Box->CalculatorVisible());
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 15);
+    EXPECT_TRUE(Box->Focused());
+
+    // The main button drops it down; a click on a calculator button leaves the focus in the box.
+    Box->EditButton()->SetVisible(true);
+    Application()->ProcessMessages();
+    TEditButtonControlKx* Control = Box->GetEditButtonControlByEditButton(Box->EditButton());
+    ASSERT_NE(Control, nullptr);
+    HeadlessBackend().ClickWindow(Box->ButtonsBox()->Handle(), TPoint{Control->Left() + 3, 5});
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Box->CalculatorVisible());
+    EXPECT_TRUE(Control->AlwaysDown());
+    const TRect Seven = Calc->ButtonByTag(1)->BoundsRect();
+    HeadlessBackend().ClickWindow(Calc->Handle(), TPoint{Seven.Left + 5, Seven.Top + 5});
+    Application()->ProcessMessages();
+    EXPECT_EQ(Calc->DisplayText(), u"7");
+    EXPECT_TRUE(Box->Focused());
+    Calc->Perform(WM_CLOSECALCULATORKx, 0, 0);
+    EXPECT_FALSE(Box->CalculatorVisible());
+    EXPECT_FALSE(Control->AlwaysDown());
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 15);
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(DBNumberEditKxTest, MendedCalculatorCasesInTheDropDown) {
+    TDBNumberEditKx* Box = PutNumber();
+    Focus(Box);
+    // 0 - 5 Enter computes -5 (a zero first operand still waits), a second Enter accepts it.
+    Box->DropDown();
+    Type(u"0-5");
+    Stroke(VK_RETURN);
+    Stroke(VK_RETURN);
+    EXPECT_FALSE(Box->CalculatorVisible());
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), -5);
+    // 5 + , Enter computes 5, not 0.
+    Box->DropDown();
+    Type(u"C5+,");
+    Stroke(VK_RETURN);
+    Stroke(VK_RETURN);
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 5);
+}
+
+TEST_F(DBNumberEditKxTest, PassingThroughABoundBoxEntersNoEdit) {
+    TDBNumberEditKx* Box = PutBound();
+    TDBNumberEditKx* Other = PutNumber(70);
+    Focus(Box);
+    EXPECT_EQ(Box->EditText(), u"1 234,50");
+    Focus(Other);
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Box->EditText(), u"1 234,50");
+}
+
+TEST_F(DBNumberEditKxTest, WheelStepsTheBoxOrTheOpenCalculator) {
+    TDBNumberEditKx* Box = PutNumber();
+    Box->SetValue(Variant(3.0));
+    Focus(Box);
+    Box->Perform(WM_MOUSEWHEEL, static_cast<WPARAM>(120) << 16, 0);
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 4);
+    Box->DropDown();
+    Box->Perform(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<Word>(-120)) << 16, 0);
+    EXPECT_EQ(Box->CalculatorControl()->DisplayText(), u"3");
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 4);
+    Stroke(VK_RETURN);
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 3);
+}
+
+TEST_F(DBNumberEditKxTest, LeavingTheBoxClosesWithoutAccepting) {
+    TDBNumberEditKx* Box = PutNumber();
+    TDBNumberEditKx* Other = PutNumber(40);
+    Box->SetValue(Variant(8.0));
+    Focus(Box);
+    Box->DropDown();
+    Type(u"99");
+    Focus(Other);
+    EXPECT_FALSE(Box->CalculatorVisible());
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 8);
+    // A click elsewhere on the form cancels too.
+    Focus(Box);
+    Box->DropDown();
+    Type(u"77");
+    HeadlessBackend().ClickWindow(Form->Handle(), TPoint{300, 150});
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Box->CalculatorVisible());
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 8);
+}
+
+TEST_F(DBNumberEditKxTest, CalculatorErrorIsNeverWrittenBack) {
+    TDBNumberEditKx* Box = PutBound();
+    Focus(Box);
+    Box->DropDown();
+    Type(u"5/0=");
+    EXPECT_EQ(Box->CalculatorControl()->DisplayText(), u"Error");
+    Box->CloseUp(true);
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 1234.5);
+    Box->UpdateData();
+    EXPECT_DOUBLE_EQ(Table->FieldByName(u"Amount")->AsFloat(), 1234.5);
+}
+
+} // namespace
+} // namespace kx::test

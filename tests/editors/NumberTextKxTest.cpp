@@ -1,0 +1,119 @@
+// NumberTextKxTest.cpp: the number box's text routines in a comma-and-space locale and in a
+// full-stop locale: cleaning typed and pasted texts, grouping, limits, rounding and edit formats.
+#include "editors/NumberTextKx.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Unicode.h"
+
+#include <gtest/gtest.h>
+
+namespace kx::test {
+namespace {
+
+TFormatSettings CommaSpace() {
+    TFormatSettings S;
+    S.DecimalSeparator = u',';
+    S.ThousandSeparator = u' ';
+    return S;
+}
+
+TFormatSettings PointComma() {
+    TFormatSettings S;
+    S.DecimalSeparator = u'.';
+    S.ThousandSeparator = u',';
+    return S;
+}
+
+struct TextCase {
+    const char16_t* In;
+    const char16_t* Out;
+};
+
+TEST(NumberTextKx, TextToNumberTextCommaLocale) {
+    const TextCase Cases[] = {
+        {u"1234.5", u"1234,5"},
+        {u"1.234.5", u"12345"},
+        {u"1 234,5", u"1234,5"},
+        {u"-12-3", u"-123"},
+        {u"12-3", u"123"},
+        {u"a1b2", u"12"},
+        {u"1e5e", u"1e5"},
+        {u"1E-5", u"1E-5"},
+        {u"-1e+5-", u"-1e+5"},
+        {u"1,5.2", u"1,52"},
+        {u"", u""},
+    };
+    for (const TextCase& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.In));
+        EXPECT_EQ(TextToNumberText(C.In, CommaSpace(), u'.'), C.Out);
+    }
+    EXPECT_EQ(TextToNumberText(u"1,234.5", PointComma(), u'.'), u"1234.5");
+}
+
+TEST(NumberTextKx, TryTextToExtended) {
+    long double V = 1;
+    EXPECT_TRUE(TryTextToExtended(u"-", V, CommaSpace()));
+    EXPECT_EQ(V, 0);
+    EXPECT_TRUE(TryTextToExtended(u"12,5", V, CommaSpace()));
+    EXPECT_EQ(V, 12.5L);
+    EXPECT_FALSE(TryTextToExtended(u"12.5", V, CommaSpace()));
+    EXPECT_FALSE(TryTextToExtended(String(128, u'1'), V, CommaSpace()));
+}
+
+TEST(NumberTextKx, InsertThousandSeparators) {
+    EXPECT_EQ(InsertThousandSeparators(u"-1234567,80", true, CommaSpace()), u"-1 234 567,80");
+    EXPECT_EQ(InsertThousandSeparators(u"123", true, CommaSpace()), u"123");
+    EXPECT_EQ(InsertThousandSeparators(u"1234E5", true, CommaSpace()), u"1 234E5");
+    EXPECT_EQ(InsertThousandSeparators(u"1234,5", false, CommaSpace()), u"1234,5");
+}
+
+TEST(NumberTextKx, LimitsTable) {
+    struct Case {
+        long double Min, Max, In, Out;
+    };
+    const Case Cases[] = {
+        {0, 0, 1e9L, 1e9L}, {0, 100, 150, 100}, {0, 100, -5, 0}, {10, 0, 5, 10}, {10, 0, 50, 50},
+        {0, -10, 5, -10},   {0, -10, -50, -50}, {10, 5, 1, 1},   {5, 5, 99, 99},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::to_string(static_cast<double>(C.Min)) + " " + std::to_string(static_cast<double>(C.Max)));
+        EXPECT_EQ(ApplyValueLimits(C.In, {C.Min, C.Max, 0}), C.Out);
+    }
+}
+
+TEST(NumberTextKx, RoundsHalvesToEven) {
+    EXPECT_EQ(ApplyValueLimits(2.5L, {0, 0, 0}), 2);
+    EXPECT_EQ(ApplyValueLimits(3.5L, {0, 0, 0}), 4);
+    EXPECT_EQ(ApplyValueLimits(-2.5L, {0, 0, 0}), -2);
+    EXPECT_EQ(ApplyValueLimits(1.25L, {0, 0, 1}), 1.2L);
+    EXPECT_EQ(ApplyValueLimits(1.123456L, {0, 0, 40}), 1.123456L);
+}
+
+TEST(NumberTextKx, EditFormats) {
+    EXPECT_EQ(DisplayFormatToEditFormat(u",0.00"), u",0.00");
+    EXPECT_EQ(DisplayFormatToEditFormat(u"#,##0.00 'руб.';-#,##0.00"), u"#,##0.00");
+    EXPECT_EQ(DisplayFormatToEditFormat(u"0.00E+00"), u"0.00");
+    EXPECT_EQ(DisplayFormatToEditFormat(u"\"a.0\"0"), u"0");
+    TFormatSettings S = CommaSpace();
+    S.CurrencyDecimals = 3;
+    EXPECT_EQ(DefaultCurrencyEditFormat(S), u",#.000");
+}
+
+TEST(NumberTextKx, AcceptsChar) {
+    const TFormatSettings S = CommaSpace();
+    const TNumberLimitsKx Two{0, 0, 2};
+    EXPECT_TRUE(NumberTextAcceptsChar(u"1,2", 3, 0, u'3', Two, S, u'.'));
+    EXPECT_FALSE(NumberTextAcceptsChar(u"1,23", 4, 0, u'4', Two, S, u'.'));
+    // Typing over the selected decimals is fine.
+    EXPECT_TRUE(NumberTextAcceptsChar(u"1,23", 2, 2, u'4', Two, S, u'.'));
+    EXPECT_FALSE(NumberTextAcceptsChar(u"12", 2, 0, u',', {0, 0, 0}, S, u'.'));
+    EXPECT_TRUE(NumberTextAcceptsChar(u"12", 2, 0, u'.', Two, S, u'.'));
+    EXPECT_TRUE(NumberTextAcceptsChar(String(14, u'1'), 14, 0, u'1', Two, S, u'.'));
+    EXPECT_FALSE(NumberTextAcceptsChar(String(15, u'1'), 15, 0, u'1', Two, S, u'.'));
+    const TNumberLimitsKx Percent{0, 100, 2};
+    EXPECT_TRUE(NumberTextAcceptsChar(u"", 0, 0, u'-', Percent, S, u'.'));
+    EXPECT_FALSE(NumberTextAcceptsChar(u"-", 1, 0, u'5', Percent, S, u'.'));
+    EXPECT_TRUE(NumberTextAcceptsChar(u"-", 1, 0, u'5', Two, S, u'.'));
+}
+
+} // namespace
+} // namespace kx::test
