@@ -213,6 +213,8 @@ public:
     TUpdateDataEventKx OnUpdateData;
 
 protected:
+    // True while OnUpdateData runs (the box is writing its own value).
+    bool DataPosting() const { return FDataPosting; }
     // --- factories and virtual operations ---
     virtual bool LinkActiveAndEnabled() const;
     virtual TFieldDataLinkKx* NewDataLink();
