@@ -1,7 +1,7 @@
 // CustomListboxKx.h: list boxes on the grid base: TCustomListboxKx (one column, one row per item
 // of a string list or, in virtual mode, of a row count whose texts come from elsewhere), the row
 // objects that draw, name and handle their own rows, TPopupListboxKx (the drop-down list of combo
-// boxes and lookup editors) and TMRUListboxKx (the pop-up of the most-recently-used list).
+// boxes and lookup editors).
 //
 // Ownership: a list box owns its Items list; the external items of a pop-up list, the image list
 // and the row objects among the objects of Items belong to whoever supplied them.
@@ -206,15 +206,6 @@ private:
     int FResizedWidth = 0;
     bool FInternalResizing = false;
     bool FIsMouseUpCloseListbox = false;
-};
-
-class TMRUListboxKx : public TPopupListboxKx {
-public:
-    static const TClassRef& StaticClass();
-    const TClassRef& ClassType() const override { return StaticClass(); }
-
-    bool Sorted() const { return FSorted; }
-    void SetSorted(bool Value) { FSorted = Value; }
 };
 
 } // namespace kx

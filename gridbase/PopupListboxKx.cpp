@@ -318,11 +318,4 @@ void TPopupListboxKx::IncrementalSearch(Char& Key) {
     Key = 0;
 }
 
-// ---- MRU list pop-up
-
-const TClassRef& TMRUListboxKx::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TMRUListboxKx>(u"TMRUListboxKx", &TPopupListboxKx::StaticClass());
-    return Ref;
-}
-
 } // namespace kx
