@@ -1,6 +1,6 @@
 // Tests of the main window's shell: its five pages, what showing it does with and without the
 // device file in the current folder, errors while showing, the notice columns on resize, the
-// counters' start, the preset buttons and the stand-in edit box's contract.
+// counters' start, the preset buttons, the edit boxes and the comment memo.
 #include "app/MainF.h"
 
 #include "AppTestSupport.h"

@@ -3,6 +3,7 @@
 // Runs on the headless backend; modal pieces (menus, message boxes, the open dialog) are shot from
 // the backend's wait script and then closed with Escape.
 #include "DBEditPages.h"
+#include "DBMemoPages.h"
 #include "DataProviderPages.h"
 #include "DropDownPages.h"
 #include "EditButtonPages.h"
@@ -529,6 +530,7 @@ int main(int Argc, char** Argv) {
         ListboxPage("classic");
         GripMenuPages(Folder, "classic");
         DBEditPages("classic");
+        DBMemoPages("classic");
         DropDownPages(Folder, "classic");
         ImagingPages(Folder, "classic");
         DataProviderPages(Folder, "classic");
@@ -541,6 +543,7 @@ int main(int Argc, char** Argv) {
         ListboxPage("themed");
         GripMenuPages(Folder, "themed");
         DBEditPages("themed");
+        DBMemoPages("themed");
         DropDownPages(Folder, "themed");
         ImagingPages(Folder, "themed");
         DataProviderPages(Folder, "themed");
