@@ -264,9 +264,12 @@ protected:
     void EditButtonClicked(TObject* Sender);
     void EditButtonPressed(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
     void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void DefaultButtonClickAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool& Handled);
-    void DefaultButtonDownAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool TopButton, bool& AutoRepeat,
-                                 bool& Handled);
+    virtual void DefaultButtonClickAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool& Handled);
+    virtual void DefaultButtonDownAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool TopButton,
+                                         bool& AutoRepeat, bool& Handled);
+    // Set while a press opened a drop-down, so the click that follows does not close it again.
+    bool NoClickCloseUp() const { return FNoClickCloseUp; }
+    void SetNoClickCloseUp(bool Value) { FNoClickCloseUp = Value; }
 
     // --- platform overrides ---
     void CreateParams(TCreateParams& Params) override;
