@@ -13,6 +13,7 @@
 #include "platform/db/Field.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApi.h"
@@ -527,8 +528,36 @@ void TCustomDBComboBoxKx::WndProc(TMessage& Message) {
     TCustomDBEditKx::WndProc(Message);
 }
 
-void TCustomDBComboBoxKx::DefaultHandler(TMessage& Message) {
-    TCustomDBEditKx::DefaultHandler(Message);
+// The open list takes the wheel first.
+bool TCustomDBComboBoxKx::DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint& MousePos) {
+    if (FListVisible && FPopupListbox && !FWheelEventInListbox) {
+        FWheelEventInListbox = true;
+        TScopeExit Guard([this] { FWheelEventInListbox = false; });
+        if (FPopupListbox->Perform(CM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<Word>(WheelDelta)) << 16, 0) != 0) {
+            return true;
+        }
+    }
+    return TCustomDBEditKx::DoMouseWheel(Shift, WheelDelta, MousePos);
+}
+
+bool TCustomDBComboBoxKx::DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) {
+    if (TCustomDBEditKx::DoMouseWheelDown(Shift, MousePos)) {
+        return true;
+    }
+    if (Shift.Empty() && !ReadOnly() && DataLink()->Edit()) {
+        SelectNextValue(false);
+    }
+    return true;
+}
+
+bool TCustomDBComboBoxKx::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) {
+    if (TCustomDBEditKx::DoMouseWheelUp(Shift, MousePos)) {
+        return true;
+    }
+    if (Shift.Empty() && !ReadOnly() && DataLink()->Edit()) {
+        SelectNextValue(true);
+    }
+    return true;
 }
 
 void TCustomDBComboBoxKx::WMKillFocus(TMessage& Message) {
@@ -538,7 +567,14 @@ void TCustomDBComboBoxKx::WMKillFocus(TMessage& Message) {
     }
 }
 
+// Limited to list values the box acts as a drop-down list: a press on the text opens the list.
 void TCustomDBComboBoxKx::WMLButtonDown(TMessage& Message) {
+    if (LimitTextToListValues() && LinkActiveAndEnabled() && !FListVisible) {
+        SetFocus();
+        SetNoClickCloseUp(true);
+        DropDown();
+        return;
+    }
     TCustomDBEditKx::WMLButtonDown(Message);
 }
 

@@ -128,7 +128,9 @@ protected:
     void CMWantSpecialKey(TMessage& Message) override;
     void CMCancelMode(TMessage& Message) override;
     void WndProc(TMessage& Message) override;
-    void DefaultHandler(TMessage& Message) override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint& MousePos) override;
+    bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
 
 private:
     void ItemsChanged(TObject* Sender);
@@ -152,6 +154,7 @@ private:
     bool FLimitTextToListValues = false;
     bool FLimitTextToListValuesStored = false;
     bool FListVisible = false;
+    bool FWheelEventInListbox = false;
 };
 
 class TDBComboBoxKx : public TCustomDBComboBoxKx {

@@ -250,5 +250,25 @@ TEST_F(DBComboBoxKxTest, AGripResizedListKeepsItsSize) {
     Combo->CloseUp(false);
 }
 
+TEST_F(DBComboBoxKxTest, ALimitedBoxOpensItsListOnAPressAndTheWheelSteps) {
+    TDBComboBoxKx* Combo = PutCombo({u"A", u"B", u"C"});
+    Combo->SetLimitTextToListValues(true);
+    HeadlessBackend().ClickWindow(Combo->Handle(), {5, 5});
+    Application()->ProcessMessages();
+    EXPECT_TRUE(Combo->ListVisible());
+    EXPECT_TRUE(Combo->BoxFocused());
+    Stroke(VK_ESCAPE);
+    EXPECT_FALSE(Combo->ListVisible());
+    HeadlessBackend().Wheel(Combo->ClientToScreen({5, 5}), -120);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Combo->Text(), u"A");
+    HeadlessBackend().Wheel(Combo->ClientToScreen({5, 5}), -120);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Combo->Text(), u"B");
+    HeadlessBackend().Wheel(Combo->ClientToScreen({5, 5}), 120);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Combo->Text(), u"A");
+}
+
 } // namespace
 } // namespace kx::test
