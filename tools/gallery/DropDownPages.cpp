@@ -31,11 +31,6 @@
 #include <vector>
 
 namespace kx {
-namespace {
-
-std::string FileName(const char* Base, const char* Look) {
-    return std::string(Base) + "-" + Look + ".png";
-}
 
 // The windows' images laid over each other at their screen places, the first at the bottom.
 void SaveComposed(const std::vector<HWND>& Windows, const String& Path) {
@@ -72,6 +67,12 @@ void SaveComposed(const std::vector<HWND>& Windows, const String& Path) {
     Png->SaveToFile(Path);
     Png->Free();
     Bmp->Free();
+}
+
+namespace {
+
+std::string FileName(const char* Base, const char* Look) {
+    return std::string(Base) + "-" + Look + ".png";
 }
 
 TForm* NewPageForm(const String& Caption, int Width, int Height) {

@@ -2,6 +2,7 @@
 // look, into PNG files of a folder given on the command line, so that people can look at them.
 // Runs on the headless backend; modal pieces (menus, message boxes, the open dialog) are shot from
 // the backend's wait script and then closed with Escape.
+#include "DBComboPages.h"
 #include "DBEditPages.h"
 #include "DBMemoPages.h"
 #include "DataProviderPages.h"
@@ -531,6 +532,7 @@ int main(int Argc, char** Argv) {
         GripMenuPages(Folder, "classic");
         DBEditPages("classic");
         DBMemoPages("classic");
+        DBComboPages(Folder, "classic");
         DropDownPages(Folder, "classic");
         ImagingPages(Folder, "classic");
         DataProviderPages(Folder, "classic");
@@ -544,6 +546,7 @@ int main(int Argc, char** Argv) {
         GripMenuPages(Folder, "themed");
         DBEditPages("themed");
         DBMemoPages("themed");
+        DBComboPages(Folder, "themed");
         DropDownPages(Folder, "themed");
         ImagingPages(Folder, "themed");
         DataProviderPages(Folder, "themed");
