@@ -301,6 +301,36 @@ TEST_F(MainFTest, TheFileBoxsButtonOpensTheDialog) {
     EXPECT_TRUE(Errors.empty());
 }
 
+// Typing into the real boxes runs the same rules as writes from code.
+TEST_F(MainFTest, TypingRunsTheCountersAndTheUssdRule) {
+    MakeForm();
+    ShowForm();
+    Form->pcMode->SetActivePage(Form->tsCommon);
+    Application()->ProcessMessages();
+    Form->SetModified(false);
+    Form->ePowerUp->SetFocus();
+    HeadlessBackend().TypeText(u"Свет");
+    Application()->ProcessMessages();
+    EXPECT_EQ(Form->ePowerUp->Text(), u"Свет");
+    EXPECT_EQ(Form->lCPowerUpStat->Caption(), u"4 characters, 1 SMS");
+    EXPECT_TRUE(Form->Modified());
+    Form->eNumber->SetFocus();
+    HeadlessBackend().TypeText(u"06745");
+    Application()->ProcessMessages();
+    EXPECT_EQ(Form->eNumber->Text(), u"06745");
+    Form->eSend->SetFocus();
+    HeadlessBackend().TypeText(u"#");
+    Application()->ProcessMessages();
+    EXPECT_EQ(Form->eSend->Text(), u"#");
+    EXPECT_EQ(Form->eNumber->Text(), u"");
+    EXPECT_TRUE(Form->eNumber->ReadOnly());
+    Form->eNumber->SetFocus();
+    HeadlessBackend().TypeText(u"1");
+    Application()->ProcessMessages();
+    EXPECT_EQ(Form->eNumber->Text(), u"");
+    EXPECT_TRUE(Errors.empty());
+}
+
 TEST_F(MainFTest, TheCommentMemoFollowsTheChecklistsCurrentRow) {
     MakeForm();
     TDBMemoKx* Memo = Form->DBMemoKx3;
