@@ -14,6 +14,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApi.h"
@@ -391,6 +392,25 @@ void TCustomDBComboBoxKx::UpdateImageIndex() {
         OnGetItemImageIndex(this, FItemIndex, FDefaultItemIndex);
     }
     TCustomDBEditKx::UpdateImageIndex();
+}
+
+// A copy painted for another data row shows that row's item for its key.
+String TCustomDBComboBoxKx::DisplayTextForPaintCopy() const {
+    const TField* F = Field();
+    if (!FKeyBased || !F || !FControlState.Contains(csPaintCopy) ||
+        (ComponentState().Contains(csDesigning) && !DataLink()->Active())) {
+        return TCustomDBEditKx::DisplayTextForPaintCopy();
+    }
+    const int Index = FKeyItems->IndexOf(F->Text());
+    const String Shown = Index >= 0 && Index < FItems->Count() ? FItems->Get(Index) : String();
+    switch (CharCase()) {
+    case ecUpperCase:
+        return AnsiUpperCase(Shown);
+    case ecLowerCase:
+        return AnsiLowerCase(Shown);
+    default:
+        return Shown;
+    }
 }
 
 void TCustomDBComboBoxKx::Change() {

@@ -114,6 +114,7 @@ protected:
     void UpdateData() override;
     void UpdateImageIndex() override;
     int DefaultImageIndex() const override { return FDefaultItemIndex; }
+    String DisplayTextForPaintCopy() const override;
     void DefaultButtonClickAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool& Handled) override {}
     void DefaultButtonDownAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool TopButton, bool& AutoRepeat,
                                  bool& Handled) override;

@@ -270,5 +270,19 @@ TEST_F(DBComboBoxKxTest, ALimitedBoxOpensItsListOnAPressAndTheWheelSteps) {
     EXPECT_EQ(Combo->Text(), u"A");
 }
 
+TEST_F(DBComboBoxKxTest, AClickOnARowOfTheListChoosesIt) {
+    TDBComboBoxKx* Combo = PutCombo({u"Apple", u"apricot", u"Banana"});
+    Focus(Combo);
+    Combo->DropDown();
+    TPopupListboxKx* List = Combo->PopupListbox();
+    const int Y = 2 * List->ItemHeight() + List->ItemHeight() / 2;
+    HeadlessBackend().ClickWindow(List->Handle(), {10, Y});
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Combo->ListVisible());
+    EXPECT_EQ(Combo->Text(), u"Banana");
+    EXPECT_EQ(Combo->ItemIndex(), 2);
+    EXPECT_TRUE(Combo->BoxFocused());
+}
+
 } // namespace
 } // namespace kx::test
