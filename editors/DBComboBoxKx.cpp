@@ -4,6 +4,7 @@
 #include "editors/DBCtrlsKx.h"
 #include "editors/FieldDataLinkKx.h"
 
+#include "editors/EditImageKx.h"
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/TreeElementKx.h"
@@ -12,6 +13,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/ImageList.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
@@ -647,13 +649,20 @@ void TCustomDBComboBoxKx::DropDown(TEditButtonKx* Button) {
         FPopupListbox->SetVisible(false);
         FPopupListbox->SetCtl3D(true);
         FPopupListbox->OnMouseUp = TMouseEvent(this, &TCustomDBComboBoxKx::ListMouseUp);
+        FPopupListbox->OnGetImageIndex = TListGetImageIndexEventKx(this, &TCustomDBComboBoxKx::ListGetImageIndex);
     }
     TPopupListboxKx& List = *FPopupListbox;
     RequestItemsList();
     List.SetInternalResizing(true);
     List.SetColor(ListColor());
     List.SetFont(ListFont());
-    List.SetItemHeight(List.GetTextHeight());
+    TImageList* Images = EditImage()->Images();
+    List.SetImageList(Images);
+    int RowHeight = List.GetTextHeight();
+    if (Images && EditImage()->UseImageHeight() && RowHeight < Images->Height() + 1) {
+        RowHeight = Images->Height() + 1;
+    }
+    List.SetItemHeight(RowHeight);
     List.SetItems(FItems.get());
     List.HandleNeeded();
     List.SetItemIndex(FItemIndex >= 0 && FItemIndex < List.Count() ? FItemIndex : -1);
@@ -667,7 +676,7 @@ void TCustomDBComboBoxKx::DropDown(TEditButtonKx* Button) {
         for (int I = 0; I < FItems->Count(); ++I) {
             Widest = std::max(Widest, Measure->TextWidth(FItems->Get(I)));
         }
-        Width = Widest + 5 + (List.Width() - List.ClientWidth());
+        Width = Widest + (Images ? Images->Width() + 9 : 5) + (List.Width() - List.ClientWidth());
     } else if (Width < 1) {
         Width = this->Width();
     }
@@ -717,6 +726,13 @@ void TCustomDBComboBoxKx::CloseUp(bool Accept) {
     ClearDroppedDownState();
     if (OnCloseUp) {
         OnCloseUp(this, Accept);
+    }
+}
+
+void TCustomDBComboBoxKx::ListGetImageIndex(TObject*, int ItemIndex, int& ImageIndex) {
+    ImageIndex = ItemIndex;
+    if (OnGetItemImageIndex) {
+        OnGetItemImageIndex(this, ItemIndex, ImageIndex);
     }
 }
 

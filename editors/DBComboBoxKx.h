@@ -139,6 +139,7 @@ private:
     void Recount();
     bool CanModifyEdit();
     bool DefaultLimitTextToListValues() const;
+    void ListGetImageIndex(TObject* Sender, int ItemIndex, int& ImageIndex);
     void ListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void CompleteFreeText(Char Ch);
 

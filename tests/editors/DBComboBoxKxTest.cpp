@@ -10,6 +10,7 @@
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/SpeedButtonsKx.h"
 #include "platform/classes/Strings.h"
+#include "platform/graphics/ImageList.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApi.h"
 
@@ -282,6 +283,23 @@ TEST_F(DBComboBoxKxTest, AClickOnARowOfTheListChoosesIt) {
     EXPECT_EQ(Combo->Text(), u"Banana");
     EXPECT_EQ(Combo->ItemIndex(), 2);
     EXPECT_TRUE(Combo->BoxFocused());
+}
+
+TEST_F(DBComboBoxKxTest, ImagesRaiseTheListsRowsAndItemsAskForTheirImage) {
+    TDBComboBoxKx* Combo = PutCombo({u"A", u"B"});
+    auto* Images = New<TImageList>(Form);
+    Images->SetWidth(24);
+    Images->SetHeight(24);
+    Combo->SetImages(Images);
+    Combo->OnGetItemImageIndex = [](TObject*, int Item, int& Image) { Image = 10 + Item; };
+    Focus(Combo);
+    Combo->DropDown();
+    TPopupListboxKx* List = Combo->PopupListbox();
+    EXPECT_EQ(List->ItemHeight(), 25);
+    int Image = -1;
+    List->OnGetImageIndex(List, 1, Image);
+    EXPECT_EQ(Image, 11);
+    Combo->CloseUp(false);
 }
 
 } // namespace
