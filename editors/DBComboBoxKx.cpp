@@ -590,14 +590,30 @@ void TCustomDBComboBoxKx::WMKillFocus(TMessage& Message) {
 }
 
 // Limited to list values the box acts as a drop-down list: a press on the text opens the list.
+// A press while the list is open closes it.
 void TCustomDBComboBoxKx::WMLButtonDown(TMessage& Message) {
-    if (LimitTextToListValues() && LinkActiveAndEnabled() && !FListVisible) {
+    if (FListVisible) {
+        if (!LimitTextToListValues()) {
+            TCustomDBEditKx::WMLButtonDown(Message);
+        }
+        CloseUp(false);
+        return;
+    }
+    if (LimitTextToListValues() && LinkActiveAndEnabled()) {
         SetFocus();
-        SetNoClickCloseUp(true);
         DropDown();
         return;
     }
     TCustomDBEditKx::WMLButtonDown(Message);
+}
+
+void TCustomDBComboBoxKx::WMSetCursor(TMessage& Message) {
+    if (LimitTextToListValues()) {
+        ::kx::SetCursor(crArrow);
+        Message.Result = 1;
+        return;
+    }
+    TCustomDBEditKx::WMSetCursor(Message);
 }
 
 void TCustomDBComboBoxKx::CMCancelMode(TMessage& Message) {

@@ -127,6 +127,7 @@ protected:
     void WMKillFocus(TMessage& Message) override;
     void WMLButtonDown(TMessage& Message) override;
     void CMWantSpecialKey(TMessage& Message) override;
+    void WMSetCursor(TMessage& Message) override;
     void CMCancelMode(TMessage& Message) override;
     void WndProc(TMessage& Message) override;
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint& MousePos) override;

@@ -256,7 +256,7 @@ TEST_F(DBComboBoxKxTest, ALimitedBoxOpensItsListOnAPressAndTheWheelSteps) {
     Combo->SetLimitTextToListValues(true);
     HeadlessBackend().ClickWindow(Combo->Handle(), {5, 5});
     Application()->ProcessMessages();
-    EXPECT_TRUE(Combo->ListVisible());
+    EXPECT_TRUE(Combo->ListVisible()); // the click that followed the press left it open
     EXPECT_TRUE(Combo->BoxFocused());
     Stroke(VK_ESCAPE);
     EXPECT_FALSE(Combo->ListVisible());
