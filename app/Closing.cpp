@@ -4,7 +4,7 @@
 // Also the wiring of the handlers of the file, counters, presets, copy buttons and closing.
 #include "app/MainF.h"
 
-#include "app/AppEditKx.h"
+#include "editors/DBEditKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/db/DataLink.h"
 #include "platform/ui/ButtonGroup.h"
@@ -61,7 +61,7 @@ void TMainD::FormCloseQuery(TObject* Sender, bool& CanClose) {
 
 void TMainD::WireEditorEvents() {
     const TNotifyEvent PowerUp(this, &TMainD::ePowerUpChange);
-    for (TAppEditKx* Box : {ePowerUp, eNumber, eAnswer, eDebtAnswer}) {
+    for (TDBEditKx* Box : {ePowerUp, eNumber, eAnswer, eDebtAnswer}) {
         Box->OnChange = PowerUp;
     }
     ePowerDown->OnChange = TNotifyEvent(this, &TMainD::ePowerDownChange);

@@ -4,9 +4,11 @@
 #include "app/MainF.h"
 
 #include "app/AboutF.h"
-#include "app/AppEditKx.h"
 #include "app/AppPictures.h"
 #include "app/BalancePresets.h"
+#include "editors/DBEditKx.h"
+#include "editors/DBMemoKx.h"
+#include "gridbase/EditButtonsKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphic.h"
@@ -89,9 +91,11 @@ TLabel* NewCounter(TComponent* Owner, TWinControl* Parent, const String& Name) {
     return Counter;
 }
 
-TAppEditKx* NewEdit(TComponent* Owner, TWinControl* Parent, const String& Name, const TRect& Bounds) {
-    TAppEditKx* Edit = NewControl<TAppEditKx>(Owner, Parent, Name);
+TDBEditKx* NewEdit(TComponent* Owner, TWinControl* Parent, const String& Name, const TRect& Bounds) {
+    TDBEditKx* Edit = NewControl<TDBEditKx>(Owner, Parent, Name);
     Edit->SetBoundsRect(Bounds);
+    Edit->SetFlat(true);
+    Edit->SetAlwaysShowBorder(true);
     Edit->SetText(String());
     return Edit;
 }
@@ -158,7 +162,7 @@ void TMainD::Create(TComponent* AOwner) {
 void TMainD::CreateTopBar() {
     TopBarP = NewPanel(this, this, u"TopBarP", alTop);
     TopBarP->SetHeight(31);
-    eFileName = NewEdit(this, TopBarP, u"eFileName", Rect(4, 4, 4 + 360, 4 + 23));
+    eFileName = NewEdit(this, TopBarP, u"eFileName", Rect(4, 4, 4 + 380, 4 + 23));
     eFileName->SetReadOnly(true);
     eFileName->SetAutoSelect(false);
     eFileName->SetColor(clBtnFace);
@@ -166,10 +170,12 @@ void TMainD::CreateTopBar() {
     eFileName->Font()->SetHeight(-13);
     eFileName->SetAlignment(taCenter);
     eFileName->SetText(u"SMS.INI");
-    eFileNameButton =
-        NewButton(this, TopBarP, u"eFileNameButton", String(), Rect(364, 4, 364 + 20, 4 + 23), TAppGlyph::Open);
-    eFileName->SetButtonControl(eFileNameButton);
-    eFileName->OnEditButtonClick = TAppEditButtonClickEvent(this, &TMainD::DBEditKx2EditButtons0Click);
+    TEditButtonKx* OpenButton = eFileName->EditButtons()->Add();
+    OpenButton->SetStyle(ebsGlyphKx);
+    OpenButton->SetWidth(20);
+    TOwnedPtr<TBitmap> OpenGlyph(MakeAppGlyph(TAppGlyph::Open));
+    OpenButton->SetGlyph(OpenGlyph.get());
+    OpenButton->SetOnClick(TButtonClickEventKx(this, &TMainD::DBEditKx2EditButtons0Click));
     sbSave = NewButton(this, TopBarP, u"sbSave", u"Сохранить", Rect(392, 3, 392 + 100, 3 + 25), TAppGlyph::Save);
     sbAbout =
         NewButton(this, TopBarP, u"sbAbout", u"О программе", Rect(1039 - 114, 3, 1039 - 4, 3 + 25), TAppGlyph::About);
@@ -276,7 +282,7 @@ void TMainD::CreateBalanceBlock(TWinControl* Page) {
 }
 
 TPanel* TMainD::CreateNoticeColumn(TWinControl* Page, const String& Name, TAlign Align, const String& Heading,
-                                   TAppEditKx*& Edit, const String& EditName, TLabel*& Counter,
+                                   TDBEditKx*& Edit, const String& EditName, TLabel*& Counter,
                                    const String& CounterName, TDBGrid*& Grid, const String& GridName) {
     constexpr int Width = 330, Inner = Width - 4;
     TPanel* Column = NewPanel(this, Page, Name, Align);
@@ -325,11 +331,14 @@ void TMainD::CreateMessagePage() {
     TPanel* MemoP = NewPanel(this, Right, u"MemoP", alBottom);
     MemoP->SetHeight(89 + 18);
     Label20 = NewLabel(this, MemoP, u"Label20", u"Комментарии полностью", 2, 3);
-    DBMemoKx3 = NewControl<TDBMemo>(this, MemoP, u"DBMemoKx3");
+    DBMemoKx3 = NewControl<TDBMemoKx>(this, MemoP, u"DBMemoKx3");
     DBMemoKx3->SetAlign(alBottom);
     DBMemoKx3->SetHeight(89);
     DBMemoKx3->SetReadOnly(true);
     DBMemoKx3->SetWantReturns(true);
+    DBMemoKx3->SetAutoSize(false);
+    DBMemoKx3->SetFlat(true);
+    DBMemoKx3->SetAlwaysShowBorder(true);
     DBMemoKx3->Font()->SetColor(clGray);
     DBMemoKx3->SetDataField(u"rem");
     DBGridKx5 = CreateGrid(Right, u"DBGridKx5");

@@ -15,13 +15,13 @@
 
 namespace kx {
 
-class TAppEditKx;
 class TBitmap;
 class TButtonGroup;
 class TDataSet;
 class TDataSource;
+class TDBEditKx;
 class TDBGrid;
-class TDBMemo;
+class TDBMemoKx;
 class TField;
 class TMemTableKx;
 class TImage;
@@ -113,8 +113,7 @@ public:
 
     // Top bar.
     TPanel* TopBarP = nullptr;
-    TAppEditKx* eFileName = nullptr;
-    TSpeedButton* eFileNameButton = nullptr; // the file box's edit button
+    TDBEditKx* eFileName = nullptr;
     TSpeedButton* sbSave = nullptr;
     TSpeedButton* sbAbout = nullptr;
     // Hint bar.
@@ -144,16 +143,16 @@ public:
     TLabel* Label13 = nullptr;
     TLabel* Label10 = nullptr;
     TLabel* Label14 = nullptr;
-    TAppEditKx* eNumber = nullptr;
-    TAppEditKx* eSend = nullptr;
-    TAppEditKx* eAnswer = nullptr;
-    TAppEditKx* eDebtAnswer = nullptr;
+    TDBEditKx* eNumber = nullptr;
+    TDBEditKx* eSend = nullptr;
+    TDBEditKx* eAnswer = nullptr;
+    TDBEditKx* eDebtAnswer = nullptr;
     TPanel* Panel4 = nullptr;
     TPanel* Panel1 = nullptr;
     TPanel* Panel18 = nullptr;
-    TAppEditKx* ePowerUp = nullptr;
-    TAppEditKx* ePowerDown = nullptr;
-    TAppEditKx* eLowBalance = nullptr;
+    TDBEditKx* ePowerUp = nullptr;
+    TDBEditKx* ePowerDown = nullptr;
+    TDBEditKx* eLowBalance = nullptr;
     TLabel* lCPowerUpStat = nullptr;
     TLabel* lCPowerDownStat = nullptr;
     TLabel* lCLowBalanceStat = nullptr;
@@ -170,14 +169,14 @@ public:
     TLabel* Label18 = nullptr;
     TDBGrid* DBGridKx5 = nullptr;
     TLabel* Label20 = nullptr;
-    TDBMemo* DBMemoKx3 = nullptr;
+    TDBMemoKx* DBMemoKx3 = nullptr;
 
     // Page tsControl.
     TLabel* Label4 = nullptr;
     TLabel* Label5 = nullptr;
     TLabel* Label6 = nullptr;
-    TAppEditKx* eCommandConfirm = nullptr;
-    TAppEditKx* eCommandRejected = nullptr;
+    TDBEditKx* eCommandConfirm = nullptr;
+    TDBEditKx* eCommandRejected = nullptr;
     TLabel* lCConfirmStat = nullptr;
     TLabel* lCRejectedStat = nullptr;
     TSpeedButton* sbCommandAdd = nullptr;
@@ -237,7 +236,7 @@ private:
     void CreateCommonPage();
     void CreateBalanceBlock(TWinControl* Page);
     TPanel* CreateNoticeColumn(TWinControl* Page, const String& Name, TAlign Align, const String& Heading,
-                               TAppEditKx*& Edit, const String& EditName, TLabel*& Counter, const String& CounterName,
+                               TDBEditKx*& Edit, const String& EditName, TLabel*& Counter, const String& CounterName,
                                TDBGrid*& Grid, const String& GridName);
     TLabel* CreateBottomCounter(TWinControl* Parent, const String& Name);
     TDBGrid* CreateGrid(TWinControl* Parent, const String& Name);
@@ -260,7 +259,7 @@ private:
     // TelChecklists.cpp.
     void RecheckCurrentList(TMemTableKx* Table);
     void PostPendingRow(TMemTableKx* Table);
-    void SetNoticeList(TAppEditKx* Notice, const String& Joined);
+    void SetNoticeList(TDBEditKx* Notice, const String& Joined);
     void DropLinkChecklist();
     void RemoveTelIdFromTable(TMemTableKx* Table, const String& Id);
     // SmsIniLoader.cpp.
@@ -277,8 +276,8 @@ private:
     void AddRemark(TDataSet* Table);
     void AddTelephoneLines();
     void AddBalanceLines();
-    void AddNoticeLines(int Comment, const String& Header, const TAppEditKx* Box, const String& Default);
-    void AddReply(const String& Header, const TAppEditKx* Box, const String& Default);
+    void AddNoticeLines(int Comment, const String& Header, const TDBEditKx* Box, const String& Default);
+    void AddReply(const String& Header, const TDBEditKx* Box, const String& Default);
     void AddPatternRows(TMemTableKx* Table, const String& Name, Char Letter, int Max);
     void AddTimerRows();
     void ConfirmReplacingPartialFile() const;

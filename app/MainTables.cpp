@@ -6,6 +6,7 @@
 // like the message table, so the characters of the copy buttons survive in commands too.
 #include "app/MainF.h"
 
+#include "editors/DBMemoKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"

@@ -15,9 +15,9 @@
 // read.
 #include "app/MainF.h"
 
-#include "app/AppEditKx.h"
 #include "app/MainFInternal.h"
 #include "app/SmsIniFormat.h"
+#include "editors/DBEditKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/Strings.h"
@@ -227,11 +227,11 @@ void TMainD::CancelPendingEdits() {
 // The notices' telephone lists go with their texts: a file without a notice section must not
 // send that notice to the previous file's telephones.
 void TMainD::ClearSingleValueBoxes() {
-    for (TAppEditKx* Box :
+    for (TDBEditKx* Box :
          {eCommandConfirm, eCommandRejected, eNumber, eSend, eAnswer, eDebtAnswer, ePowerUp, ePowerDown, eLowBalance}) {
         Box->SetText(String());
     }
-    for (TAppEditKx* Box : {ePowerUp, ePowerDown, eLowBalance}) {
+    for (TDBEditKx* Box : {ePowerUp, ePowerDown, eLowBalance}) {
         Box->SetHint(String());
     }
 }
@@ -285,7 +285,7 @@ void TMainD::CommitSection() {
         eAnswer->SetText(Slot[3]);
         eDebtAnswer->SetText(Slot[4]);
     } else if (Name == u"LOW BALANCE" || Name == u"POWERUP" || Name == u"POWERDOWN") {
-        TAppEditKx* Box = Name == u"LOW BALANCE" ? eLowBalance : Name == u"POWERUP" ? ePowerUp : ePowerDown;
+        TDBEditKx* Box = Name == u"LOW BALANCE" ? eLowBalance : Name == u"POWERUP" ? ePowerUp : ePowerDown;
         Box->SetText(Slot[1]);
         Box->SetHint(Slot[2]);
     } else if (Name == u"UNKNOWN COMMAND") {

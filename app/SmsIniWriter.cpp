@@ -4,8 +4,8 @@
 // bytes replace the old file only once they are all on disk (SaveSmsIniLines).
 #include "app/MainF.h"
 
-#include "app/AppEditKx.h"
 #include "app/SmsIniFormat.h"
+#include "editors/DBEditKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/Field.h"
@@ -147,7 +147,7 @@ void TMainD::AddBalanceLines() {
 }
 
 // A notice text is written as typed, blanks and all; only a blank one takes Default.
-void TMainD::AddNoticeLines(int Comment, const String& Header, const TAppEditKx* Box, const String& Default) {
+void TMainD::AddNoticeLines(int Comment, const String& Header, const TDBEditKx* Box, const String& Default) {
     AddComment(Comment);
     SLH->Add(Header);
     const String Text = Box->Text();
@@ -156,7 +156,7 @@ void TMainD::AddNoticeLines(int Comment, const String& Header, const TAppEditKx*
     SLH->Add(String());
 }
 
-void TMainD::AddReply(const String& Header, const TAppEditKx* Box, const String& Default) {
+void TMainD::AddReply(const String& Header, const TDBEditKx* Box, const String& Default) {
     const String Text = Trim(Box->Text());
     SLH->Add(Header);
     SLH->Add(u"PATTERN=" + (Text.empty() ? Default : Text));

@@ -9,8 +9,8 @@
 // changes no list, sets no Modified and leaves no table in edit.
 #include "app/MainF.h"
 
-#include "app/AppEditKx.h"
 #include "app/MainFInternal.h"
+#include "editors/DBEditKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/Field.h"
@@ -209,7 +209,7 @@ void TMainD::LinkTelsMDAfterPost(TDataSet* DataSet) {
     Restore();
 }
 
-void TMainD::SetNoticeList(TAppEditKx* Notice, const String& Joined) {
+void TMainD::SetNoticeList(TDBEditKx* Notice, const String& Joined) {
     if (Notice->Hint() == Joined) {
         return;
     }
@@ -303,7 +303,7 @@ void TMainD::TelMDBeforeDelete(TDataSet* DataSet) {
     }
     SetModified(true);
     RemoveFirstEntry(TelSL.get(), Id);
-    for (TAppEditKx* Notice : {ePowerUp, ePowerDown, eLowBalance}) {
+    for (TDBEditKx* Notice : {ePowerUp, ePowerDown, eLowBalance}) {
         String Rest;
         if (ListWithout(Notice->Hint(), Id, Rest)) {
             Notice->SetHint(Rest);

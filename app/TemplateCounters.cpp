@@ -4,9 +4,9 @@
 // operator's typing; the message and command counters follow the current row and so do not.
 #include "app/TemplateCounters.h"
 
-#include "app/AppEditKx.h"
 #include "app/BalancePresets.h"
 #include "app/MainF.h"
+#include "editors/DBEditKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/db/Field.h"
 #include "platform/graphics/Color.h"

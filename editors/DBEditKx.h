@@ -213,6 +213,8 @@ public:
     TUpdateDataEventKx OnUpdateData;
 
 protected:
+    // True while OnUpdateData runs (the box is writing its own value).
+    bool DataPosting() const { return FDataPosting; }
     // --- factories and virtual operations ---
     virtual bool LinkActiveAndEnabled() const;
     virtual TFieldDataLinkKx* NewDataLink();
@@ -267,6 +269,8 @@ protected:
     virtual void DefaultButtonClickAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool& Handled);
     virtual void DefaultButtonDownAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool TopButton,
                                          bool& AutoRepeat, bool& Handled);
+    // Set while a press opened a drop-down, so the click that follows does not close it again.
+    bool NoClickCloseUp() const { return FNoClickCloseUp; }
 
     // --- platform overrides ---
     void CreateParams(TCreateParams& Params) override;

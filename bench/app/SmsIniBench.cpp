@@ -5,10 +5,10 @@
 // Beside it, a file as long as the loader accepts, all of sections the device ignores, loaded
 // through the window; its counter gives the peak of the heap memory the first such load takes (all
 // C++ allocations are counted), in bytes per byte of file. The scratch folder is removed when the run ends.
-#include "app/AppEditKx.h"
 #include "app/KestrixUnits.h"
 #include "app/MainF.h"
 #include "app/SmsIniFormat.h"
+#include "editors/DBEditKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Encoding.h"

@@ -1,9 +1,9 @@
 // EditorTarget.cpp: the editor's reader of the device file, fed the bytes as the file's content
 // through the real load path (the main window loading the file its file box names).
 // Invariant: no crash; when a file loads, what a save then writes loads back to the same tables.
-#include "app/AppEditKx.h"
 #include "app/KestrixUnits.h"
 #include "app/MainF.h"
+#include "editors/DBEditKx.h"
 #include "fuzz/FuzzSupport.h"
 #include "memtable/MemTableKx.h"
 #include "platform/db/Field.h"

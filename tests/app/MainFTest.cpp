@@ -1,14 +1,20 @@
 // Tests of the main window's shell: its five pages, what showing it does with and without the
 // device file in the current folder, errors while showing, the notice columns on resize, the
-// counters' start, the preset buttons and the stand-in edit box's contract.
+// counters' start, the preset buttons, the edit boxes and the comment memo.
 #include "app/MainF.h"
 
 #include "AppTestSupport.h"
 #include "app/AboutF.h"
-#include "app/AppEditKx.h"
+#include "editors/DBEditKx.h"
+#include "editors/DBMemoKx.h"
+#include "gridbase/EditButtonsKx.h"
+#include "gridbase/SpeedButtonsKx.h"
+#include "memtable/MemTableKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/db/Field.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/ButtonGroup.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
@@ -223,23 +229,26 @@ TEST_F(MainFTest, PagesRenderWithoutErrors) {
     EXPECT_TRUE(Errors.empty());
 }
 
-class AppEditKxTest : public ::testing::Test {
+// What the editor relies on of the library's edit box, on a box made as the window makes them.
+class EditorBoxContractTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::StartUnitsOnce();
         Form = New<TForm>(nullptr);
-        Edit = New<TAppEditKx>(Form);
+        Edit = New<TDBEditKx>(Form);
         Edit->SetParent(Form);
+        Edit->SetFlat(true);
+        Edit->SetAlwaysShowBorder(true);
         Edit->OnChange = [this](TObject*) { ++Changes; };
     }
     void TearDown() override { Form->Free(); }
 
     TForm* Form = nullptr;
-    TAppEditKx* Edit = nullptr;
+    TDBEditKx* Edit = nullptr;
     int Changes = 0;
 };
 
-TEST_F(AppEditKxTest, TextWritesRaiseOnChangeEvenWhenReadOnly) {
+TEST_F(EditorBoxContractTest, TextWritesRaiseOnChangeEvenWhenReadOnly) {
     Edit->SetReadOnly(true);
     Edit->SetText(u"abc");
     EXPECT_EQ(Edit->Text(), u"abc");
@@ -249,16 +258,110 @@ TEST_F(AppEditKxTest, TextWritesRaiseOnChangeEvenWhenReadOnly) {
     EXPECT_EQ(Changes, 2);
     Edit->SetHint(u"1,3,4");
     EXPECT_EQ(Edit->Hint(), u"1,3,4");
+    EXPECT_FALSE(Edit->ShowHint());
 }
 
-TEST_F(AppEditKxTest, EditButtonClickReachesItsEventWithHandledFalse) {
-    int Clicks = 0;
-    Edit->OnEditButtonClick = [&Clicks](TObject*, bool& Handled) {
-        EXPECT_FALSE(Handled);
-        ++Clicks;
-    };
-    Edit->ClickEditButton();
-    EXPECT_EQ(Clicks, 1);
+TEST_F(MainFTest, TheEditBoxesAreTheLibrarysFlatBoxes) {
+    MakeForm();
+    for (const TDBEditKx* Box :
+         {Form->eFileName, Form->eNumber, Form->eSend, Form->eAnswer, Form->eDebtAnswer, Form->ePowerUp,
+          Form->ePowerDown, Form->eLowBalance, Form->eCommandConfirm, Form->eCommandRejected}) {
+        SCOPED_TRACE(Utf16ToUtf8(Box->Name()));
+        EXPECT_TRUE(Box->Flat());
+        EXPECT_TRUE(Box->AlwaysShowBorder());
+        EXPECT_TRUE(Box->DataIndependent());
+        EXPECT_TRUE(Box->OnChange || Box == Form->eFileName);
+    }
+    EXPECT_TRUE(Form->eFileName->ReadOnly());
+    EXPECT_EQ(Form->eFileName->Alignment(), taCenter);
+    EXPECT_EQ(Form->eFileName->Color(), clBtnFace);
+}
+
+// The one glyph button of the file box runs the open step, which leaves Handled as it came.
+TEST_F(MainFTest, TheFileBoxsButtonOpensTheDialog) {
+    MakeForm();
+    ShowForm();
+    ASSERT_EQ(Form->eFileName->EditButtons()->Count(), 1);
+    TEditButtonKx* Button = Form->eFileName->EditButtons()->Items(0);
+    EXPECT_EQ(Button->Style(), ebsGlyphKx);
+    EXPECT_EQ(Button->Width(), 20);
+    TEditButtonControlKx* Control = Form->eFileName->GetEditButtonControlByEditButton(Button);
+    ASSERT_NE(Control, nullptr);
+    const int Before = DialogRuns;
+    HeadlessBackend().Click(Control->ClientToScreen({Control->Width() / 2, Control->Height() / 2}));
+    Application()->ProcessMessages();
+    EXPECT_EQ(DialogRuns, Before + 1);
+    EXPECT_EQ(Form->eFileName->Text(), u"SMS.INI"); // the dialog was cancelled
+    for (const bool Came : {false, true}) {
+        bool Handled = Came;
+        Form->DBEditKx2EditButtons0Click(Form->eFileName, Handled);
+        EXPECT_EQ(Handled, Came);
+    }
+    EXPECT_EQ(DialogRuns, Before + 3);
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Typing into the real boxes runs the same rules as writes from code.
+TEST_F(MainFTest, TypingRunsTheCountersAndTheUssdRule) {
+    MakeForm();
+    ShowForm();
+    Form->pcMode->SetActivePage(Form->tsCommon);
+    Application()->ProcessMessages();
+    Form->SetModified(false);
+    Form->ePowerUp->SetFocus();
+    HeadlessBackend().TypeText(u"Свет");
+    Application()->ProcessMessages();
+    EXPECT_EQ(Form->ePowerUp->Text(), u"Свет");
+    EXPECT_EQ(Form->lCPowerUpStat->Caption(), u"4 characters, 1 SMS");
+    EXPECT_TRUE(Form->Modified());
+    Form->eNumber->SetFocus();
+    HeadlessBackend().TypeText(u"06745");
+    Application()->ProcessMessages();
+    EXPECT_EQ(Form->eNumber->Text(), u"06745");
+    Form->eSend->SetFocus();
+    HeadlessBackend().TypeText(u"#");
+    Application()->ProcessMessages();
+    EXPECT_EQ(Form->eSend->Text(), u"#");
+    EXPECT_EQ(Form->eNumber->Text(), u"");
+    EXPECT_TRUE(Form->eNumber->ReadOnly());
+    Form->eNumber->SetFocus();
+    HeadlessBackend().TypeText(u"1");
+    Application()->ProcessMessages();
+    EXPECT_EQ(Form->eNumber->Text(), u"");
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(MainFTest, TheCommentMemoFollowsTheChecklistsCurrentRow) {
+    MakeForm();
+    TDBMemoKx* Memo = Form->DBMemoKx3;
+    EXPECT_TRUE(Memo->ReadOnly());
+    EXPECT_TRUE(Memo->WantReturns());
+    EXPECT_FALSE(Memo->AutoSize());
+    EXPECT_TRUE(Memo->Flat());
+    EXPECT_TRUE(Memo->AlwaysShowBorder());
+    EXPECT_EQ(Memo->Font()->Color(), clGray);
+    EXPECT_EQ(Memo->DataSource(), Form->LinkTelsDS);
+    EXPECT_EQ(Memo->DataField(), u"rem");
+    ShowForm();
+    Form->pcMode->SetActivePage(Form->tsMessage);
+    Application()->ProcessMessages();
+    for (int Id = 1; Id <= 2; ++Id) {
+        Form->LinkTelsMD->Append();
+        Form->LinkTelsMD->FieldByName(u"Number")->SetAsString(u"+7" + IntToStr(Id));
+        Form->LinkTelsMD->FieldByName(u"TelID")->SetAsInteger(Id);
+        Form->LinkTelsMD->FieldByName(u"rem")->SetAsString(u"comment " + IntToStr(Id));
+        Form->LinkTelsMD->Post();
+    }
+    Form->LinkTelsMD->First();
+    EXPECT_EQ(Memo->Text(), u"comment 1");
+    Form->LinkTelsMD->Next();
+    EXPECT_EQ(Memo->Text(), u"comment 2");
+    // Read-only: typing changes neither the memo nor the row.
+    Memo->SetFocus();
+    HeadlessBackend().TypeText(u"x");
+    Application()->ProcessMessages();
+    EXPECT_EQ(Memo->Text(), u"comment 2");
+    EXPECT_EQ(Form->LinkTelsMD->State(), dsBrowse);
 }
 
 } // namespace

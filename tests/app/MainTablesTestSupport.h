@@ -6,8 +6,8 @@
 
 #include "../memtable/MemTableKxTestSupport.h"
 #include "AppTestSupport.h"
-#include "app/AppEditKx.h"
 #include "app/MainF.h"
+#include "editors/DBEditKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/db/DataLink.h"

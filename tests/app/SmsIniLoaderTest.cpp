@@ -94,7 +94,7 @@ TEST_F(SmsIniLoaderTest, SecondLoadClearsNoticeListsWithTheirTexts) {
     Load("data/sample-utf8.ini");
     ASSERT_EQ(Form->eLowBalance->Hint(), u"1,4");
     LoadBytes("\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+71\r\n");
-    for (TAppEditKx* Box : {Form->ePowerUp, Form->ePowerDown, Form->eLowBalance}) {
+    for (TDBEditKx* Box : {Form->ePowerUp, Form->ePowerDown, Form->eLowBalance}) {
         SCOPED_TRACE(Utf16ToUtf8(Box->Name()));
         EXPECT_EQ(Box->Text(), u"");
         EXPECT_EQ(Box->Hint(), u"");

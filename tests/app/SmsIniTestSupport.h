@@ -4,8 +4,8 @@
 #pragma once
 
 #include "AppTestSupport.h"
-#include "app/AppEditKx.h"
 #include "app/MainF.h"
+#include "editors/DBEditKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Clock.h"

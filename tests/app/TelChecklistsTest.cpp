@@ -131,7 +131,7 @@ TEST_F(TelChecklistsTest, NoticeTicksGoToTheirBoxesHints) {
     ShowPage(Form->tsCommon);
     const struct {
         TDBGrid* Grid;
-        TAppEditKx* Box;
+        TDBEditKx* Box;
         std::vector<int> Rows; // ticked, in click order
         const char16_t* List;
     } Cases[] = {{Form->dbgPowerUpTels, Form->ePowerUp, {2}, u"3"},

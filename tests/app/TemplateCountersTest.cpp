@@ -77,9 +77,9 @@ TEST_F(TemplateCountersWindowTest, UssdRequestClearsAndLocksTheNumber) {
 
 TEST_F(TemplateCountersWindowTest, BoxesCountTheirTextAndMarkTheFileChanged) {
     const struct {
-        TAppEditKx* Box;
+        TDBEditKx* Box;
         TLabel* Counter;
-        TAppEditKx* Counted;
+        TDBEditKx* Counted;
     } Cases[] = {
         {Form->ePowerUp, Form->lCPowerUpStat, Form->ePowerUp},
         {Form->eNumber, Form->lCPowerUpStat, Form->ePowerUp},

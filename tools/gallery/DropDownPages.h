@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Types.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/WinApi.h"
 
 #include <vector>
 

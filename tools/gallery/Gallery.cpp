@@ -4,7 +4,9 @@
 // the backend's wait script and then closed with Escape.
 #include "AnimationPages.h"
 #include "CalendarPages.h"
+#include "DBComboPages.h"
 #include "DBEditPages.h"
+#include "DBMemoPages.h"
 #include "DataProviderPages.h"
 #include "DropDownPages.h"
 #include "EditButtonPages.h"
@@ -532,6 +534,8 @@ int main(int Argc, char** Argv) {
         ListboxPage("classic");
         GripMenuPages(Folder, "classic");
         DBEditPages("classic");
+        DBMemoPages("classic");
+        DBComboPages(Folder, "classic");
         DropDownPages(Folder, "classic");
         NumberPages(Folder, "classic");
         CalendarPages("classic");
@@ -547,6 +551,8 @@ int main(int Argc, char** Argv) {
         ListboxPage("themed");
         GripMenuPages(Folder, "themed");
         DBEditPages("themed");
+        DBMemoPages("themed");
+        DBComboPages(Folder, "themed");
         DropDownPages(Folder, "themed");
         NumberPages(Folder, "themed");
         CalendarPages("themed");

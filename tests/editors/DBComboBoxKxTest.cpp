@@ -1,0 +1,306 @@
+// Tests of the combo box: the typed search limited to list values (case-sensitive pass first), the
+// selected remainder and Backspace, key-based values, stepping with the arrows, the default of
+// LimitTextToListValues, Delete, free-text completion, and its drop-down list opened, searched
+// and closed the ways a user does.
+#include "EditorsTestSupport.h"
+
+#include "editors/DBComboBoxKx.h"
+
+#include "gridbase/CustomListboxKx.h"
+#include "gridbase/EditButtonsKx.h"
+#include "gridbase/SpeedButtonsKx.h"
+#include "platform/classes/Strings.h"
+#include "platform/graphics/ImageList.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WinApi.h"
+
+namespace kx::test {
+namespace {
+
+class DBComboBoxKxTest : public EditorsFixture {
+protected:
+    TDBComboBoxKx* PutCombo(std::initializer_list<const char16_t*> Items, const String& FieldName = String()) {
+        auto* Combo = New<TDBComboBoxKx>(Form);
+        Combo->SetName(String(u"Combo") + IntToStr(++BoxCount));
+        Combo->SetParent(Form);
+        Combo->SetBounds(10, 10 + 30 * (BoxCount - 1), 150, 21);
+        for (const char16_t* Item : Items) {
+            Combo->Items()->Add(Item);
+        }
+        if (!FieldName.empty()) {
+            Combo->SetDataSource(Source);
+            Combo->SetDataField(FieldName);
+        }
+        return Combo;
+    }
+    static void SetKeys(TDBComboBoxKx* Combo, std::initializer_list<const char16_t*> Keys) {
+        for (const char16_t* Key : Keys) {
+            Combo->KeyItems()->Add(Key);
+        }
+    }
+    static int SelStart(TDBComboBoxKx* Combo) { return Combo->SelStart(); }
+    static int SelLength(TDBComboBoxKx* Combo) { return Combo->SelLength(); }
+};
+
+TEST_F(DBComboBoxKxTest, LimitedTypingSearchesCaseSensitivelyFirst) {
+    const struct {
+        const char16_t* Typed;
+        bool CaseInsensitive;
+        const char16_t* Text;
+        int Index;
+    } Cases[] = {
+        {u"a", true, u"apricot", 1},  // found before the case-insensitive pass could find Apple
+        {u"A", true, u"Apple", 0},    //
+        {u"b", true, u"Banana", 2},   // only the case-insensitive pass finds it
+        {u"b", false, u"", -1},       // without that pass nothing is found and the text stays
+        {u"x", true, u"", -1},        //
+        {u"ap", true, u"apricot", 1}, //
+        {u"Ap", false, u"Apple", 0},  //
+        {u"bA", true, u"Banana", 2},  // the second character searches "ba" with the first kept
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(Case.Typed));
+        TDBComboBoxKx* Combo = PutCombo({u"Apple", u"apricot", u"Banana"});
+        Combo->SetLimitTextToListValues(true);
+        Combo->SetCaseInsensitiveTextSearch(Case.CaseInsensitive);
+        Focus(Combo);
+        Type(Case.Typed);
+        EXPECT_EQ(Combo->Text(), Case.Text);
+        EXPECT_EQ(Combo->ItemIndex(), Case.Index);
+        Combo->Free();
+    }
+}
+
+TEST_F(DBComboBoxKxTest, TheRemainderIsSelectedAndBackspaceGivesBackOneLetter) {
+    TDBComboBoxKx* Combo = PutCombo({u"Apple", u"apricot", u"Banana"});
+    Combo->SetLimitTextToListValues(true);
+    Focus(Combo);
+    Type(u"Ap");
+    EXPECT_EQ(Combo->Text(), u"Apple");
+    EXPECT_EQ(SelStart(Combo), 2);
+    EXPECT_EQ(SelLength(Combo), 3);
+    Stroke(VK_BACK);
+    EXPECT_EQ(Combo->Text(), u"Apple");
+    EXPECT_EQ(SelStart(Combo), 1);
+    EXPECT_EQ(SelLength(Combo), 4);
+    EXPECT_EQ(Combo->ItemIndex(), 0);
+}
+
+TEST_F(DBComboBoxKxTest, AnItemWithoutAKeyGivesNullAndAnEmptyText) {
+    TDBComboBoxKx* Combo = PutCombo({u"One", u"Two", u"Three"});
+    SetKeys(Combo, {u"1", u"2"});
+    EXPECT_TRUE(Combo->KeyBased());
+    EXPECT_EQ(Combo->ItemsCount(), 2);
+    Combo->SetItemIndex(1);
+    EXPECT_EQ(Combo->Text(), u"Two");
+    EXPECT_EQ(Combo->Value().AsString(), u"2");
+    Combo->SetItemIndex(2);
+    EXPECT_EQ(Combo->Text(), u"");
+    EXPECT_TRUE(VarIsNull(Combo->Value()));
+    EXPECT_EQ(Combo->ItemIndex(), -1);
+    // The list still shows all three.
+    Focus(Combo);
+    Combo->DropDown();
+    EXPECT_EQ(Combo->PopupListbox()->Count(), 3);
+    Combo->CloseUp(false);
+}
+
+TEST_F(DBComboBoxKxTest, AKeyBasedBoxShowsTheTextOfTheFieldsKeyAndWritesTheKey) {
+    TDBComboBoxKx* Combo = PutCombo({u"One", u"Two"}, u"ID");
+    SetKeys(Combo, {u"1", u"2"});
+    EXPECT_EQ(Combo->Text(), u"One");
+    Table->Next();
+    EXPECT_EQ(Combo->Text(), u"Two");
+    Combo->SetItemIndex(0);
+    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 1);
+    EXPECT_EQ(Table->State(), dsEdit);
+}
+
+TEST_F(DBComboBoxKxTest, UpAndDownStopAtTheEnds) {
+    TDBComboBoxKx* Combo = PutCombo({u"A", u"B", u"C"});
+    Focus(Combo);
+    Stroke(VK_DOWN); // no item: the first
+    EXPECT_EQ(Combo->ItemIndex(), 0);
+    Stroke(VK_UP); // the first stays
+    EXPECT_EQ(Combo->ItemIndex(), 0);
+    Stroke(VK_DOWN);
+    Stroke(VK_DOWN);
+    Stroke(VK_DOWN); // the last stays
+    EXPECT_EQ(Combo->Text(), u"C");
+    Combo->SetText(u"not an item");
+    EXPECT_EQ(Combo->ItemIndex(), -1);
+    Stroke(VK_UP); // no item: the last
+    EXPECT_EQ(Combo->Text(), u"C");
+}
+
+TEST_F(DBComboBoxKxTest, LimitToListValuesDefaultsToKeyItemsWithoutANotInListHandler) {
+    TDBComboBoxKx* Combo = PutCombo({u"One", u"Two"});
+    EXPECT_FALSE(Combo->LimitTextToListValues());
+    SetKeys(Combo, {u"1", u"2"});
+    EXPECT_TRUE(Combo->LimitTextToListValues());
+    Combo->OnNotInList = [](TObject*, const String&, bool&) {};
+    EXPECT_FALSE(Combo->LimitTextToListValues()); // assigning the handler later changes the default
+    Combo->SetLimitTextToListValues(true);
+    EXPECT_TRUE(Combo->LimitTextToListValuesStored());
+    EXPECT_TRUE(Combo->LimitTextToListValues());
+    Combo->SetLimitTextToListValuesStored(false);
+    EXPECT_FALSE(Combo->LimitTextToListValues());
+}
+
+TEST_F(DBComboBoxKxTest, DeleteClearsAnOptionalFieldOnly) {
+    TDBComboBoxKx* Required = PutCombo({u"One", u"Two"}, u"ID");
+    SetKeys(Required, {u"1", u"2"});
+    Focus(Required);
+    Stroke(VK_DELETE);
+    EXPECT_EQ(Required->Text(), u"One");
+    EXPECT_EQ(Required->Value().AsString(), u"1");
+
+    TDBComboBoxKx* Optional = PutCombo({u"First", u"Second"}, u"Name");
+    SetKeys(Optional, {u"one", u"two"});
+    ASSERT_EQ(Optional->Text(), u"First");
+    Focus(Optional);
+    Stroke(VK_DELETE);
+    EXPECT_EQ(Optional->Text(), u"");
+    EXPECT_TRUE(VarIsNull(Optional->Value()));
+}
+
+TEST_F(DBComboBoxKxTest, FreeTextCompletesAtTheEndButNeverOnAFullStop) {
+    TDBComboBoxKx* Combo = PutCombo({u"Apple", u"1.5"});
+    Focus(Combo);
+    Type(u"Ap");
+    EXPECT_EQ(Combo->Text(), u"Apple");
+    EXPECT_EQ(SelStart(Combo), 2);
+    EXPECT_EQ(SelLength(Combo), 3);
+    Combo->SetText(String());
+    Type(u"1");
+    EXPECT_EQ(Combo->Text(), u"1.5");
+    Type(u".");
+    EXPECT_EQ(Combo->Text(), u"1.");
+    EXPECT_EQ(Combo->ItemIndex(), -1);
+    Type(u"7");
+    EXPECT_EQ(Combo->Text(), u"1.7");
+}
+
+TEST_F(DBComboBoxKxTest, TheListOpensByAltDownAndByItsButtonAndClosesByEnterEscAndOutside) {
+    TDBComboBoxKx* Combo = PutCombo({u"Apple", u"apricot", u"Banana"});
+    TDBEditKx* Other = PutBox(100);
+    Focus(Combo);
+
+    HeadlessBackend().KeyStroke(VK_DOWN, false, false, true);
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Combo->ListVisible());
+    EXPECT_TRUE(Combo->DroppedDown());
+    Stroke(VK_DOWN);
+    const int Chosen = Combo->PopupListbox()->ItemIndex();
+    ASSERT_GE(Chosen, 0);
+    const String ChosenText = Combo->Items()->Get(Chosen);
+    EXPECT_EQ(Combo->Text(), u""); // the list moves, the box waits for Enter
+    Stroke(VK_RETURN);
+    EXPECT_FALSE(Combo->ListVisible());
+    EXPECT_EQ(Combo->Text(), ChosenText);
+    EXPECT_TRUE(Combo->BoxFocused());
+
+    TEditButtonControlKx* Button = Combo->GetEditButtonControlByEditButton(Combo->EditButton());
+    ASSERT_NE(Button, nullptr);
+    HeadlessBackend().Click(Button->ClientToScreen({Button->Width() / 2, Button->Height() / 2}));
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Combo->ListVisible());
+    Stroke(VK_DOWN);
+    Stroke(VK_ESCAPE);
+    EXPECT_FALSE(Combo->ListVisible());
+    EXPECT_EQ(Combo->Text(), ChosenText);
+
+    Combo->DropDown();
+    ASSERT_TRUE(Combo->ListVisible());
+    HeadlessBackend().ClickWindow(Other->Handle(), {5, 5});
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Combo->ListVisible());
+    EXPECT_FALSE(Combo->DroppedDown());
+    EXPECT_EQ(Combo->Text(), ChosenText);
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(DBComboBoxKxTest, ATypedSearchWithTheListOpenMovesTheList) {
+    TDBComboBoxKx* Combo = PutCombo({u"Apple", u"apricot", u"Banana"});
+    Combo->SetLimitTextToListValues(true);
+    Focus(Combo);
+    Combo->DropDown();
+    Type(u"b");
+    EXPECT_EQ(Combo->PopupListbox()->ItemIndex(), 2);
+    Stroke(VK_RETURN);
+    EXPECT_EQ(Combo->Text(), u"Banana");
+}
+
+TEST_F(DBComboBoxKxTest, AGripResizedListKeepsItsSize) {
+    TDBComboBoxKx* Combo = PutCombo({u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9"});
+    Combo->DropDownBox()->SetSizable(true);
+    Combo->DropDownBox()->SetRows(3);
+    Focus(Combo);
+    Combo->DropDown();
+    TPopupListboxKx* List = Combo->PopupListbox();
+    EXPECT_EQ(List->RowCount(), 3);
+    // What the grip's drag does: a new size and the flag.
+    List->SetBounds(List->Left(), List->Top(), 220, List->Height() + 2 * List->ItemHeight());
+    List->SetSizeGripResized(true);
+    Combo->CloseUp(false);
+    EXPECT_EQ(Combo->DropDownBox()->Rows(), 5);
+    EXPECT_EQ(Combo->DropDownBox()->Width(), 220);
+    Combo->DropDown();
+    EXPECT_EQ(List->RowCount(), 5);
+    EXPECT_EQ(List->Width(), 220);
+    Combo->CloseUp(false);
+}
+
+TEST_F(DBComboBoxKxTest, ALimitedBoxOpensItsListOnAPressAndTheWheelSteps) {
+    TDBComboBoxKx* Combo = PutCombo({u"A", u"B", u"C"});
+    Combo->SetLimitTextToListValues(true);
+    HeadlessBackend().ClickWindow(Combo->Handle(), {5, 5});
+    Application()->ProcessMessages();
+    EXPECT_TRUE(Combo->ListVisible()); // the click that followed the press left it open
+    EXPECT_TRUE(Combo->BoxFocused());
+    Stroke(VK_ESCAPE);
+    EXPECT_FALSE(Combo->ListVisible());
+    HeadlessBackend().Wheel(Combo->ClientToScreen({5, 5}), -120);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Combo->Text(), u"A");
+    HeadlessBackend().Wheel(Combo->ClientToScreen({5, 5}), -120);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Combo->Text(), u"B");
+    HeadlessBackend().Wheel(Combo->ClientToScreen({5, 5}), 120);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Combo->Text(), u"A");
+}
+
+TEST_F(DBComboBoxKxTest, AClickOnARowOfTheListChoosesIt) {
+    TDBComboBoxKx* Combo = PutCombo({u"Apple", u"apricot", u"Banana"});
+    Focus(Combo);
+    Combo->DropDown();
+    TPopupListboxKx* List = Combo->PopupListbox();
+    const int Y = 2 * List->ItemHeight() + List->ItemHeight() / 2;
+    HeadlessBackend().ClickWindow(List->Handle(), {10, Y});
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Combo->ListVisible());
+    EXPECT_EQ(Combo->Text(), u"Banana");
+    EXPECT_EQ(Combo->ItemIndex(), 2);
+    EXPECT_TRUE(Combo->BoxFocused());
+}
+
+TEST_F(DBComboBoxKxTest, ImagesRaiseTheListsRowsAndItemsAskForTheirImage) {
+    TDBComboBoxKx* Combo = PutCombo({u"A", u"B"});
+    auto* Images = New<TImageList>(Form);
+    Images->SetWidth(24);
+    Images->SetHeight(24);
+    Combo->SetImages(Images);
+    Combo->OnGetItemImageIndex = [](TObject*, int Item, int& Image) { Image = 10 + Item; };
+    Focus(Combo);
+    Combo->DropDown();
+    TPopupListboxKx* List = Combo->PopupListbox();
+    EXPECT_EQ(List->ItemHeight(), 25);
+    int Image = -1;
+    List->OnGetImageIndex(List, 1, Image);
+    EXPECT_EQ(Image, 11);
+    Combo->CloseUp(false);
+}
+
+} // namespace
+} // namespace kx::test
