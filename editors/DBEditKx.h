@@ -253,6 +253,8 @@ protected:
     // Holds Control down while Button's drop-down is open; Clear releases it.
     virtual void SetDroppedDownState(TEditButtonKx* Button, TEditButtonControlKx* Control);
     virtual void ClearDroppedDownState();
+    // Set by a press that dropped a pop-up down, so that the click ending that press keeps it open.
+    void SetNoClickCloseUp(bool Value) { FNoClickCloseUp = Value; }
     // --- edit buttons ---
     virtual void NewEditButtonControl(TEditButtonControlKx*& Control);
     virtual bool EditButtonUseful(TEditButtonKx* Button) const;
@@ -262,9 +264,9 @@ protected:
     void EditButtonClicked(TObject* Sender);
     void EditButtonPressed(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
     void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void DefaultButtonClickAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool& Handled);
-    void DefaultButtonDownAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool TopButton, bool& AutoRepeat,
-                                 bool& Handled);
+    virtual void DefaultButtonClickAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool& Handled);
+    virtual void DefaultButtonDownAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool TopButton,
+                                         bool& AutoRepeat, bool& Handled);
 
     // --- platform overrides ---
     void CreateParams(TCreateParams& Params) override;

@@ -124,7 +124,7 @@ bool IsSeparatorAt(const String& Letters, int Pos) {
 }
 
 // Element run under Pos in an element-letters text; Length 0 when there is none.
-bool LocateElement(const String& Letters, int& Pos, int& Length) {
+bool LocateElementIn(const String& Letters, int& Pos, int& Length) {
     Length = 0;
     if (Letters.empty()) {
         return false;
@@ -396,7 +396,7 @@ bool ComposeDateTimeValue(const TDateTimeElementsKx& Elements, const TDateTimeEl
 String StepDateTimeElement(const String& Text, const String& ElementLetters, bool Up, int& Pos, int& Length) {
     int Start = Pos;
     int RunLength = 0;
-    if (!LocateElement(ElementLetters, Start, RunLength)) {
+    if (!LocateEditFormatElement(ElementLetters, Start, RunLength)) {
         return Text;
     }
     const Char Letter = UpCase(ElementLetters[Start - 1]);
@@ -416,8 +416,12 @@ String StepDateTimeElement(const String& Text, const String& ElementLetters, boo
     return Result;
 }
 
+bool LocateEditFormatElement(const String& ElementLetters, int& Pos, int& Length) {
+    return LocateElementIn(ElementLetters, Pos, Length);
+}
+
 void LocateDateFormatElement(int& Pos, int& Length, bool FourDigitYear) {
-    LocateElement(EditFormatToElementLetters(DefaultDateEditFormat(FourDigitYear)), Pos, Length);
+    LocateEditFormatElement(EditFormatToElementLetters(DefaultDateEditFormat(FourDigitYear)), Pos, Length);
 }
 
 int ExpandTwoDigitYear(int Year) {

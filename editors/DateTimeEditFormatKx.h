@@ -56,6 +56,10 @@ bool ComposeDateTimeValue(const TDateTimeElementsKx& Elements, const TDateTimeEl
 // give the stepped element.
 String StepDateTimeElement(const String& Text, const String& ElementLetters, bool Up, int& Pos, int& Length);
 
+// The element run at Pos (a separator there moves on by one) within an element-letters text:
+// Pos becomes its start and Length its run; false, with Length 0, when there is none.
+bool LocateEditFormatElement(const String& ElementLetters, int& Pos, int& Length);
+
 // The element at Pos within DefaultDateEditFormat(FourDigitYear); Length 0 when there is none.
 void LocateDateFormatElement(int& Pos, int& Length, bool FourDigitYear);
 
