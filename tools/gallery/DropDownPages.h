@@ -3,6 +3,9 @@
 #pragma once
 
 #include "platform/rtl/Types.h"
+#include "platform/ui/WinApi.h"
+
+#include <vector>
 
 namespace kx {
 
@@ -11,5 +14,9 @@ namespace kx {
 // memo-dropdown-<Look>.png (the memo window dropped down under a box) into Folder, in the look in
 // force.
 void DropDownPages(const String& Folder, const char* Look);
+
+// The windows' images laid over each other at their screen places, the first at the bottom, as
+// one PNG: a form with the pop-ups it dropped down.
+void SaveComposed(const std::vector<HWND>& Windows, const String& Path);
 
 } // namespace kx

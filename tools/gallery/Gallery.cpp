@@ -6,6 +6,7 @@
 #include "CalendarPages.h"
 #include "DBEditPages.h"
 #include "DataProviderPages.h"
+#include "DateTimeEditPages.h"
 #include "DropDownPages.h"
 #include "EditButtonPages.h"
 #include "FoundationPages.h"
@@ -533,6 +534,7 @@ int main(int Argc, char** Argv) {
         DBEditPages("classic");
         DropDownPages(Folder, "classic");
         CalendarPages("classic");
+        DateTimeEditPages(Folder, "classic");
         ImagingPages(Folder, "classic");
         DataProviderPages(Folder, "classic");
         AnimationPages(Folder, "classic");
@@ -547,6 +549,7 @@ int main(int Argc, char** Argv) {
         DBEditPages("themed");
         DropDownPages(Folder, "themed");
         CalendarPages("themed");
+        DateTimeEditPages(Folder, "themed");
         ImagingPages(Folder, "themed");
         DataProviderPages(Folder, "themed");
         AnimationPages(Folder, "themed");
