@@ -303,5 +303,33 @@ TEST_F(DBDateTimeEditKxTest, AReadOnlyBoxTakesNothingFromTheCalendar) {
     EXPECT_EQ(VarToDateTime(Box->Value()), At(2024, 3, 5));
 }
 
+TEST_F(DBDateTimeEditKxTest, AnUnmaskedCustomBoxReadsFreeTextThroughThePlatformParser) {
+    SetStamp(Null());
+    TTestDateBox* Box = PutDateBox();
+    Box->SetEditFormat(String());
+    EXPECT_EQ(Box->Kind(), dtkCustomKx);
+    EXPECT_TRUE(Box->EditMask().empty());
+    Box->SetText(u"9.4.2024 8:05");
+    EXPECT_EQ(VarToDateTime(StoredStamp()), At(2024, 4, 9, 8, 5));
+    EXPECT_THROW(Box->SetText(u"someday"), EConvertError);
+    EXPECT_EQ(VarToDateTime(Box->Value()), At(2024, 4, 9, 8, 5)) << "a refused text changes nothing";
+    Box->SetText(String());
+    EXPECT_TRUE(VarIsNull(StoredStamp()));
+}
+
+TEST_F(DBDateTimeEditKxTest, LeftAndRightLeaveASelectedElementAtItsEnds) {
+    SetStamp(VarFromDateTime(At(2024, 3, 5)));
+    TTestDateBox* Box = PutDateBox();
+    Focus(Box);
+    Select(Box, 3, 2);
+    Stroke(VK_LEFT);
+    EXPECT_EQ(Box->SelStart(), 3);
+    EXPECT_EQ(Box->SelLength(), 0);
+    Select(Box, 3, 2);
+    Stroke(VK_RIGHT);
+    EXPECT_EQ(Box->SelStart(), 5);
+    EXPECT_EQ(Box->SelLength(), 0);
+}
+
 } // namespace
 } // namespace kx::test
