@@ -129,6 +129,18 @@ TEST_F(DBCheckBoxKxTest, EscResetsToTheFieldsState) {
     EXPECT_EQ(Box->State(), cbChecked);
 }
 
+TEST_F(DBCheckBoxKxTest, SpaceTogglesAndLeavingWritesTheField) {
+    TDBEditKx* Other = PutBox(120);
+    TDBCheckBoxKx* Box = PutCheck(u"Flag");
+    Focus(Box);
+    Stroke(VK_SPACE);
+    EXPECT_EQ(Box->State(), cbUnchecked);
+    EXPECT_EQ(Table->State(), dsEdit);
+    Focus(Other);
+    Table->Post();
+    EXPECT_FALSE(Table->FieldByName(u"Flag")->AsBoolean());
+}
+
 TEST_F(DBCheckBoxKxTest, AReadOnlyLinkRefusesClicks) {
     TDBCheckBoxKx* Box = PutCheck(u"Flag");
     Box->SetReadOnly(true);
