@@ -1,6 +1,7 @@
 // DBDateTimeEditKx.cpp: see the header.
 #include "editors/DBDateTimeEditKx.h"
 
+#include "editors/EditButtonsBoxKx.h"
 #include "editors/FieldDataLinkKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/KxLibVCL.h"
@@ -51,6 +52,8 @@ void TCustomDBDateTimeEditKx::Create(TComponent* AOwner) {
     UpdateMask();
     LoadFieldValue();
     PlaceControlLabel();
+    ButtonsBox()->OnMouseMove = TMouseMoveEvent(this, &TCustomDBDateTimeEditKx::ButtonMouseMove);
+    RefreshEditButtons();
 }
 
 TEditButtonKx* TCustomDBDateTimeEditKx::NewEditButton() {
@@ -484,6 +487,20 @@ void TCustomDBDateTimeEditKx::DropDown() {
     if (!DroppedDown()) {
         SetDroppedDownState(nullptr, nullptr);
     }
+}
+
+void TCustomDBDateTimeEditKx::ButtonMouseMove(TObject* Sender, TShiftState, int X, int Y) {
+    auto* Control = dynamic_cast<TControl*>(Sender);
+    if (!FCalendarVisible || !Control || GetCaptureControl() != Control ||
+        Control != GetEditButtonControlByEditButton(EditButton())) {
+        return;
+    }
+    const TPoint P = FDropDownCalendar->ScreenToClient(Control->ClientToScreen(TPoint{X, Y}));
+    if (!PtInRect(FDropDownCalendar->ClientRect(), P)) {
+        return;
+    }
+    Control->Perform(WM_CANCELMODE, 0, 0);
+    FDropDownCalendar->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(P.X, P.Y));
 }
 
 void TCustomDBDateTimeEditKx::CalendarClosed(TWinControl*, bool Accept) {

@@ -96,6 +96,8 @@ private:
     void JumpToElementAfter(Char Separator);
     void DropDownByButton(TEditButtonKx* Button, TEditButtonControlKx* Control, bool& Handled);
     void CalendarClosed(TWinControl* Control, bool Accept);
+    // A press on the main button dragged into the open calendar becomes a press there.
+    void ButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     bool IsCalendarWindow(HWND Wnd) const;
     void Reload();
     void ApplyEditFormat(const String& Format);

@@ -180,5 +180,21 @@ TEST_F(PopupDateTimePickerKxTest, AUserEditsABoundDateBox) {
     EXPECT_EQ(Table->FieldByName(u"Stamp")->AsDateTime(), At(2024, 3, 20, 14, 30));
 }
 
+TEST_F(PopupDateTimePickerKxTest, APressOnTheButtonDraggedIntoTheCalendarLeavesTheButton) {
+    TDBDateTimeEditKx* Box = PutDateBox();
+    Focus(Box);
+    TEditButtonControlKx* Button = Box->ButtonsBox()->BtnCtlList()[0].EditButtonControl;
+    HeadlessBackend().MouseDown(Button->ClientToScreen(TPoint{3, 3}));
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Box->CalendarVisible());
+    ASSERT_EQ(GetCaptureControl(), Button);
+    TPopupDateTimeCalendarPickerKx* Picker = Popup(Box);
+    HeadlessBackend().MouseMove(Picker->ClientToScreen(TPoint{40, 60}));
+    Application()->ProcessMessages();
+    EXPECT_NE(GetCaptureControl(), Button) << "the button gave up the press";
+    EXPECT_TRUE(Box->CalendarVisible());
+    ExpectFocusInBox(Box);
+}
+
 } // namespace
 } // namespace kx::test
