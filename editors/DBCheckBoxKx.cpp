@@ -299,6 +299,10 @@ bool TCustomDBCheckBoxKx::TakeFocusForPress() {
 }
 
 void TCustomDBCheckBoxKx::Dispatch(TMessage& Message) {
+    if (Message.Msg == CM_GETDATALINK) {
+        Message.Result = reinterpret_cast<LRESULT>(FDataLink.get());
+        return;
+    }
     if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && !TakeFocusForPress()) {
         return; // the box refused the focus: the press is dropped
     }

@@ -102,7 +102,9 @@ TEST_F(DBCheckBoxKxTest, AnUnboundStateIsStoredOnlyWhenNotUnchecked) {
     Box->SetChecked(true);
     EXPECT_TRUE(Box->IsStateStored());
     EXPECT_TRUE(VariantsEqual(Box->DataLink()->DataIndependentValue, Variant(true)));
-    EXPECT_FALSE(PutCheck(u"Flag")->IsStateStored());
+    TDBCheckBoxKx* Bound = PutCheck(u"Flag");
+    EXPECT_FALSE(Bound->IsStateStored());
+    EXPECT_EQ(reinterpret_cast<TFieldDataLinkKx*>(Bound->Perform(CM_GETDATALINK, 0, 0)), Bound->DataLink());
     EXPECT_FALSE(Box->IsValueCheckedStored());
     Box->SetValueChecked(u"Y");
     EXPECT_TRUE(Box->IsValueCheckedStored());
