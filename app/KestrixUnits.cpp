@@ -9,6 +9,7 @@
 #include "editors/DBCtrlsKx.h"
 #include "editors/DropDownFormKx.h"
 #include "editors/MemoEditFormsKx.h"
+#include "editors/PopupDateTimePickerKx.h"
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/LibManagerKx.h"
@@ -49,6 +50,7 @@ const TUnit Units[] = {
     {InitMemoEditFormsKxUnit, DoneMemoEditFormsKxUnit},
     {InitDBCtrlsKxUnit, NoDone},
     {InitCalendarDrawStyleKxUnit, DoneCalendarDrawStyleKxUnit},
+    {InitPopupDateTimePickerKxUnit, DonePopupDateTimePickerKxUnit},
     {InitPropFilerKxUnit, DonePropFilerKxUnit},
     {InitPxUtilsUnit, DonePxUtilsUnit},
     {InitPxAniUnit, DonePxAniUnit},

@@ -33,43 +33,6 @@
 
 namespace kx {
 
-// The windows' images laid over each other at their screen places, the first at the bottom.
-void SaveComposed(const std::vector<HWND>& Windows, const String& Path) {
-    TRect All;
-    for (size_t I = 0; I < Windows.size(); ++I) {
-        TRect R;
-        GetWindowRect(Windows[I], R);
-        All = I == 0 ? R
-                     : TRect{std::min(All.Left, R.Left), std::min(All.Top, R.Top), std::max(All.Right, R.Right),
-                             std::max(All.Bottom, R.Bottom)};
-    }
-    TBitmap* Bmp = New<TBitmap>();
-    Bmp->SetPixelFormat(pf24bit);
-    Bmp->SetSize(All.Width(), All.Height());
-    for (int Y = 0; Y < Bmp->Height(); ++Y) {
-        std::uint32_t* Row = Bmp->ScanLine(Y);
-        for (int X = 0; X < Bmp->Width(); ++X) {
-            Row[X] = 0xFF808080u;
-        }
-    }
-    for (HWND Wnd : Windows) {
-        TRect R;
-        GetWindowRect(Wnd, R);
-        const TWindowImage Image = GetWindowImage(Wnd);
-        for (int Y = 0; Y < Image.Height; ++Y) {
-            std::uint32_t* Row = Bmp->ScanLine(R.Top - All.Top + Y);
-            for (int X = 0; X < Image.Width; ++X) {
-                Row[R.Left - All.Left + X] = Image.Pixels[Y * Image.Width + X] | 0xFF000000u;
-            }
-        }
-    }
-    TPngImage* Png = New<TPngImage>();
-    Png->Assign(Bmp);
-    Png->SaveToFile(Path);
-    Png->Free();
-    Bmp->Free();
-}
-
 TForm* NewPageForm(const String& Caption, int Width, int Height) {
     TForm* Form = New<TForm>(nullptr);
     Form->SetCaption(Caption);
@@ -259,6 +222,43 @@ void MemoDropDownPage(const String& Folder, const char* Look) {
 }
 
 } // namespace
+
+// The windows' images laid over each other at their screen places, the first at the bottom.
+void SaveComposed(const std::vector<HWND>& Windows, const String& Path) {
+    TRect All;
+    for (size_t I = 0; I < Windows.size(); ++I) {
+        TRect R;
+        GetWindowRect(Windows[I], R);
+        All = I == 0 ? R
+                     : TRect{std::min(All.Left, R.Left), std::min(All.Top, R.Top), std::max(All.Right, R.Right),
+                             std::max(All.Bottom, R.Bottom)};
+    }
+    TBitmap* Bmp = New<TBitmap>();
+    Bmp->SetPixelFormat(pf24bit);
+    Bmp->SetSize(All.Width(), All.Height());
+    for (int Y = 0; Y < Bmp->Height(); ++Y) {
+        std::uint32_t* Row = Bmp->ScanLine(Y);
+        for (int X = 0; X < Bmp->Width(); ++X) {
+            Row[X] = 0xFF808080u;
+        }
+    }
+    for (HWND Wnd : Windows) {
+        TRect R;
+        GetWindowRect(Wnd, R);
+        const TWindowImage Image = GetWindowImage(Wnd);
+        for (int Y = 0; Y < Image.Height; ++Y) {
+            std::uint32_t* Row = Bmp->ScanLine(R.Top - All.Top + Y);
+            for (int X = 0; X < Image.Width; ++X) {
+                Row[R.Left - All.Left + X] = Image.Pixels[Y * Image.Width + X] | 0xFF000000u;
+            }
+        }
+    }
+    TPngImage* Png = New<TPngImage>();
+    Png->Assign(Bmp);
+    Png->SaveToFile(Path);
+    Png->Free();
+    Bmp->Free();
+}
 
 void DropDownPages(const String& Folder, const char* Look) {
     InitDBCtrlsKxUnit();

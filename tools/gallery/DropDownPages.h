@@ -12,8 +12,6 @@ namespace kx {
 
 class TForm;
 
-// The windows' images laid over each other at their screen places, the first at the bottom.
-void SaveComposed(const std::vector<HWND>& Windows, const String& Path);
 // A bordered page form in the classic dialog font.
 TForm* NewPageForm(const String& Caption, int Width, int Height);
 
@@ -22,5 +20,9 @@ TForm* NewPageForm(const String& Caption, int Width, int Height);
 // memo-dropdown-<Look>.png (the memo window dropped down under a box) into Folder, in the look in
 // force.
 void DropDownPages(const String& Folder, const char* Look);
+
+// The windows' images laid over each other at their screen places, the first at the bottom, as
+// one PNG: a form with the pop-ups it dropped down.
+void SaveComposed(const std::vector<HWND>& Windows, const String& Path);
 
 } // namespace kx

@@ -8,6 +8,7 @@
 #include "DBEditPages.h"
 #include "DBMemoPages.h"
 #include "DataProviderPages.h"
+#include "DateTimeEditPages.h"
 #include "DropDownPages.h"
 #include "EditButtonPages.h"
 #include "FoundationPages.h"
@@ -539,6 +540,7 @@ int main(int Argc, char** Argv) {
         DropDownPages(Folder, "classic");
         NumberPages(Folder, "classic");
         CalendarPages("classic");
+        DateTimeEditPages(Folder, "classic");
         ImagingPages(Folder, "classic");
         DataProviderPages(Folder, "classic");
         AnimationPages(Folder, "classic");
@@ -556,6 +558,7 @@ int main(int Argc, char** Argv) {
         DropDownPages(Folder, "themed");
         NumberPages(Folder, "themed");
         CalendarPages("themed");
+        DateTimeEditPages(Folder, "themed");
         ImagingPages(Folder, "themed");
         DataProviderPages(Folder, "themed");
         AnimationPages(Folder, "themed");

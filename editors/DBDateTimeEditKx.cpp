@@ -1,0 +1,599 @@
+// DBDateTimeEditKx.cpp: see the header.
+#include "editors/DBDateTimeEditKx.h"
+
+#include "editors/EditButtonsBoxKx.h"
+#include "editors/FieldDataLinkKx.h"
+#include "gridbase/EditButtonsKx.h"
+#include "gridbase/KxLibVCL.h"
+#include "gridbase/LibManagerKx.h"
+#include "gridbase/MRUListKx.h"
+#include "gridbase/SpeedButtonsKx.h"
+#include "gridbase/TreeElementKx.h"
+#include "gridbase/ValueRoutinesKx.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WinApi.h"
+
+namespace kx {
+
+namespace {
+
+bool IsNullish(const Variant& V) {
+    return VarIsNull(V) || VarIsEmpty(V);
+}
+
+} // namespace
+
+const TClassRef& TCustomDBDateTimeEditKx::StaticClass() {
+    static const TClassRef Ref =
+        MakeClassRef<TCustomDBDateTimeEditKx>(u"TCustomDBDateTimeEditKx", &TCustomDBEditKx::StaticClass());
+    return Ref;
+}
+
+const TClassRef& TDBDateTimeEditKx::StaticClass() {
+    static const TClassRef Ref =
+        MakeClassRef<TDBDateTimeEditKx>(u"TDBDateTimeEditKx", &TCustomDBDateTimeEditKx::StaticClass());
+    return Ref;
+}
+
+void TCustomDBDateTimeEditKx::Create(TComponent* AOwner) {
+    TCustomDBEditKx::Create(AOwner);
+    TControlStyle Style = ControlStyle();
+    Style.Exclude(csSetCaption);
+    SetControlStyle(Style);
+    UpdateFourDigitYear();
+    UpdateMask();
+    LoadFieldValue();
+    PlaceControlLabel();
+    ButtonsBox()->OnMouseMove = TMouseMoveEvent(this, &TCustomDBDateTimeEditKx::ButtonMouseMove);
+    RefreshEditButtons();
+}
+
+TEditButtonKx* TCustomDBDateTimeEditKx::NewEditButton() {
+    auto* Button = new TVisibleEditButtonKx();
+    Button->Create(static_cast<TWinControl*>(this));
+    return Button;
+}
+
+// ---- format and mask
+
+void TCustomDBDateTimeEditKx::SetKind(TDateTimeKindKx Value) {
+    if (Value == FKind) {
+        return;
+    }
+    FKind = Value;
+    UpdateMask();
+    Reload();
+}
+
+void TCustomDBDateTimeEditKx::SetEditFormat(const String& Value) {
+    FKind = dtkCustomKx;
+    if (Value == FEditFormat) {
+        return;
+    }
+    ApplyEditFormat(Value);
+    Reload();
+}
+
+void TCustomDBDateTimeEditKx::UpdateMask() {
+    switch (FKind) {
+    case dtkDateKx:
+        ApplyEditFormat(DefaultDateEditFormat(FFourDigitYear));
+        break;
+    case dtkTimeKx:
+        ApplyEditFormat(DefaultTimeEditFormat());
+        break;
+    case dtkDateTimeKx:
+        ApplyEditFormat(DefaultDateEditFormat(FFourDigitYear) + u" " + DefaultTimeEditFormat());
+        break;
+    case dtkCustomKx:
+        ApplyEditFormat(FEditFormat);
+        break;
+    }
+}
+
+void TCustomDBDateTimeEditKx::ApplyEditFormat(const String& Format) {
+    if (Format.empty()) {
+        FEditFormat.clear();
+        FDateTimeFormat.clear();
+        FDateTimeMaskPos = TDateTimeElementsMaskPosKx();
+        TCustomMaskEdit::SetEditMask(String());
+        return;
+    }
+    String Mask;
+    TDateTimeElementsMaskPosKx MaskPos;
+    EditFormatToEditMask(Format, Mask, MaskPos); // raises before anything changed
+    FEditFormat = Format;
+    FDateTimeFormat = EditFormatToDisplayFormat(Format);
+    FDateTimeMaskPos = MaskPos;
+    TCustomMaskEdit::SetEditMask(Mask);
+}
+
+void TCustomDBDateTimeEditKx::UpdateFourDigitYear() {
+    const String Upper = UpperCase(FormatSettings().ShortDateFormat);
+    const bool FourDigits = Upper.find(u"YYY") != String::npos;
+    if (FourDigits == FFourDigitYear) {
+        return;
+    }
+    FFourDigitYear = FourDigits;
+    UpdateMask();
+}
+
+void TCustomDBDateTimeEditKx::Reload() {
+    LoadFieldValue();
+}
+
+// ---- value and text
+
+bool TCustomDBDateTimeEditKx::IsEmpty() const {
+    if (!IsMasked()) {
+        return EditText().empty();
+    }
+    return EditText() == FormatMaskText(EditMask(), String());
+}
+
+bool TCustomDBDateTimeEditKx::TextToValue(const String& Text, Variant& Value, bool Normalise) {
+    TDateTimeElementsKx Elements;
+    TextToDateTimeElements(Text, FDateTimeMaskPos, Elements);
+    return ComposeDateTimeValue(Elements, FDateTimeMaskPos, Value, Normalise);
+}
+
+void TCustomDBDateTimeEditKx::SetTextInternally(const String& Text) {
+    if (FInternalTextSetting) {
+        return;
+    }
+    FInternalTextSetting = true;
+    TScopeExit Done([this] { FInternalTextSetting = false; });
+    TCustomMaskEdit::SetText(Text);
+}
+
+String TCustomDBDateTimeEditKx::FormatValue(TDateTime Value) const {
+    return IsMasked() ? FormatDateTime(FDateTimeFormat, Value) : DateTimeToStr(Value);
+}
+
+void TCustomDBDateTimeEditKx::LoadFieldValue() {
+    if (TField* F = Field()) {
+        Variant FieldValue;
+        bool Handled = false;
+        if (OnGetFieldData) {
+            OnGetFieldData(this, FieldValue, Handled);
+        }
+        if (!Handled) {
+            if (F->Alignment() != Alignment()) {
+                Invalidate();
+            }
+            FieldValue = F->Value();
+        }
+        ApplyVariantValue(FieldValue);
+    } else {
+        ApplyVariantValue(DataIndependent() ? DataLink()->DataIndependentValue : Null());
+    }
+    UpdateReadOnlyState();
+    SetModified(false);
+}
+
+void TCustomDBDateTimeEditKx::ApplyVariantValue(const Variant& Value) {
+    if (IsNullish(Value)) {
+        FValue = Null();
+        SetTextInternally(String());
+        return;
+    }
+    const TDateTime Stamp = VarToDateTime(Value);
+    FValue = VarFromDateTime(Stamp);
+    SetTextInternally(FormatValue(Stamp));
+}
+
+void TCustomDBDateTimeEditKx::PutEditText(const String& Text) {
+    Variant NewValue = FValue;
+    if (IsMasked()) {
+        if (!TextToValue(Text, NewValue, false)) {
+            throw Exception(u"Invalid datetime: \"" + Text + u"\"");
+        }
+    } else {
+        // An empty text is no value; the platform's parser would refuse it.
+        NewValue = Trim(Text).empty() ? Null() : VarFromDateTime(StrToDateTime(Text));
+    }
+    FValue = NewValue;
+    SetTextInternally(Text);
+}
+
+void TCustomDBDateTimeEditKx::Change() {
+    if (!FInternalTextSetting) {
+        ParseTextBack();
+        UpdateImageIndex();
+    }
+    TCustomDBEditKx::Change();
+}
+
+void TCustomDBDateTimeEditKx::ParseTextBack() {
+    try {
+        if (IsMasked()) {
+            Variant NewValue = FValue;
+            FValue = TextToValue(EditText(), NewValue, false) ? NewValue : Null();
+            return;
+        }
+        TDateTime Stamp = 0;
+        FValue = TryStrToDateTime(EditText(), Stamp) ? VarFromDateTime(Stamp) : Null();
+    } catch (const EConvertError&) {
+        FValue = Null();
+    }
+}
+
+void TCustomDBDateTimeEditKx::ValidateEdit() {
+    if (FEditValidating) {
+        return;
+    }
+    FEditValidating = true;
+    TScopeExit Done([this] { FEditValidating = false; });
+    TCustomDBEditKx::ValidateEdit();
+    if (!IsMasked()) {
+        return;
+    }
+    Variant NewValue = FValue;
+    TextToValue(EditText(), NewValue, true);
+    FValue = NewValue;
+    SetTextInternally(IsNullish(FValue) ? String() : FormatDateTime(FDateTimeFormat, VarToDateTime(FValue)));
+}
+
+void TCustomDBDateTimeEditKx::PushValueToLink() {
+    Variant Stored;
+    if (DataIndependent()) {
+        Stored = DataLink()->DataIndependentValue;
+    } else if (TField* F = Field()) {
+        Stored = F->Value();
+    }
+    if (IsMasked()) {
+        ComposeDateTimeValue(DateTimeToElements(FValue), FDateTimeMaskPos, Stored, true);
+    } else {
+        Stored = Trim(EditText()).empty() ? Null() : VarFromDateTime(StrToDateTime(EditText()));
+    }
+    DataLink()->SetValue(Stored);
+}
+
+String TCustomDBDateTimeEditKx::DisplayTextForPaintCopy() const {
+    if (ComponentState().Contains(csDesigning) && !DataLink()->Active()) {
+        return Name();
+    }
+    const TField* F = Field();
+    if (FControlState.Contains(csPaintCopy) && F) {
+        return F->IsNull() ? String() : FormatValue(F->AsDateTime());
+    }
+    return EditText();
+}
+
+void TCustomDBDateTimeEditKx::FilterMRUItem(const String& Item, bool& Accept) {
+    String Typed = EditText();
+    const Char DateSeparator = FormatSettings().DateSeparator;
+    while (!Typed.empty() && (Typed.back() == u' ' || Typed.back() == DateSeparator)) {
+        Typed.pop_back();
+    }
+    Accept = CompareTextLocale(Item.substr(0, std::min(Item.size(), Typed.size())), Typed) == 0;
+}
+
+// ---- stepping and keys
+
+bool TCustomDBDateTimeEditKx::CanStep() {
+    return IsMasked() && !ReadOnly() && DataLink()->Edit();
+}
+
+void TCustomDBDateTimeEditKx::StepElementAtCaret(bool Up) {
+    int Pos = SelStart() + 1;
+    int Length = 0;
+    const String Stepped = StepDateTimeElement(EditText(), EditFormatToElementLetters(FEditFormat), Up, Pos, Length);
+    if (Length == 0) {
+        return;
+    }
+    TCustomMaskEdit::SetText(Stepped); // parsed back by Change
+    SetSelStart(Pos - 1);
+    SetSelLength(Length);
+}
+
+void TCustomDBDateTimeEditKx::KeyDown(Word& Key, TShiftState Shift) {
+    TEditButtonKx* Main = EditButton();
+    if (Main && Main->Visible() && Main->ShortCut() != 0 && ShortCut(Key, Shift) == Main->ShortCut()) {
+        if (FCalendarVisible) {
+            CloseUp(true);
+        } else {
+            DropDown();
+        }
+        Key = 0;
+        return;
+    }
+    if (!IsMasked()) {
+        TCustomDBEditKx::KeyDown(Key, Shift);
+        return;
+    }
+    if ((Key == VK_UP || Key == VK_DOWN) && Shift.Empty() && !ReadOnly()) {
+        if (OnKeyDown) {
+            OnKeyDown(this, Key, Shift);
+            if (Key == 0) {
+                return;
+            }
+        }
+        if (DataLink()->Edit()) {
+            StepElementAtCaret(Key == VK_UP);
+        }
+        Key = 0; // the edit's own Up and Down would drop the element's selection
+        return;
+    }
+    if ((Key == VK_LEFT || Key == VK_RIGHT) && Shift.Empty() && SelLength() > 1) {
+        const int Start = SelStart();
+        const int Last = Start + SelLength() - 1;
+        SetSelStart(Key == VK_LEFT ? Start + 1 : Last);
+        SetSelLength(0);
+    }
+    TCustomDBEditKx::KeyDown(Key, Shift);
+}
+
+void TCustomDBDateTimeEditKx::KeyPress(Char& Key) {
+    if (FCalendarVisible && (Key == VK_RETURN || Key == VK_ESCAPE)) {
+        CloseUp(Key == VK_RETURN);
+        Key = 0;
+        return;
+    }
+    const TFormatSettings& Settings = FormatSettings();
+    if (IsMasked() && (Key == Settings.DateSeparator || Key == Settings.TimeSeparator)) {
+        JumpToElementAfter(Key);
+        Key = 0;
+        return;
+    }
+    TCustomDBEditKx::KeyPress(Key);
+}
+
+void TCustomDBDateTimeEditKx::JumpToElementAfter(Char Separator) {
+    const String Text = EditText();
+    const int Caret = std::min(SelStart(), static_cast<int>(Text.size()));
+    const std::size_t Found = Text.substr(Caret, 255).find(Separator);
+    int Pos = Found == String::npos ? 1 : static_cast<int>(Found) + 1 + Caret + 1;
+    int Length = 0;
+    // The box's own format, not the default date format: a ':' typed in the hour of a date-time
+    // box must reach the minute, not the year.
+    if (!LocateEditFormatElement(EditFormatToElementLetters(FEditFormat), Pos, Length)) {
+        return;
+    }
+    SetSelStart(Pos - 1);
+    SetSelLength(Length);
+}
+
+bool TCustomDBDateTimeEditKx::WheelStep(TShiftState Shift, bool Up) {
+    if (!Shift.Empty() || !CanStep()) {
+        return false;
+    }
+    StepElementAtCaret(Up);
+    return true;
+}
+
+bool TCustomDBDateTimeEditKx::PassWheelToCalendar(int Delta) {
+    if (!FCalendarVisible || !FDropDownCalendar) {
+        return false;
+    }
+    return FDropDownCalendar->Perform(CM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<Word>(Delta)) << 16, 0) != 0;
+}
+
+bool TCustomDBDateTimeEditKx::DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) {
+    if (PassWheelToCalendar(-WHEEL_DELTA)) {
+        return true;
+    }
+    return TCustomDBEditKx::DoMouseWheelDown(Shift, MousePos) || WheelStep(Shift, false);
+}
+
+bool TCustomDBDateTimeEditKx::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) {
+    if (PassWheelToCalendar(WHEEL_DELTA)) {
+        return true;
+    }
+    return TCustomDBEditKx::DoMouseWheelUp(Shift, MousePos) || WheelStep(Shift, true);
+}
+
+void TCustomDBDateTimeEditKx::WMPaste(TMessage& Message) {
+    TClipboard* Board = Clipboard();
+    const bool HasText = Board->HasFormat(CF_TEXT) || Board->HasFormat(CF_OEMTEXT) || Board->HasFormat(CF_UNICODETEXT);
+    if (HandleAllocated() && SelStart() == 0 && SelLength() == 1 && HasText) {
+        SelectAll();
+    }
+    TCustomDBEditKx::WMPaste(Message);
+}
+
+void TCustomDBDateTimeEditKx::CMEnter(TMessage& Message) {
+    UpdateFourDigitYear();
+    TCustomDBEditKx::CMEnter(Message);
+}
+
+// ---- edit buttons
+
+void TCustomDBDateTimeEditKx::DefaultButtonClickAction(TEditButtonKx*, TEditButtonControlKx*, bool&) {}
+
+void TCustomDBDateTimeEditKx::DefaultButtonDownAction(TEditButtonKx* Button, TEditButtonControlKx* Control,
+                                                      bool TopButton, bool&, bool& Handled) {
+    const TEditButtonStyleKx Style = Button->Style();
+    if (Style == ebsUpDownKx || Style == ebsAltUpDownKx) {
+        if (CanStep()) {
+            StepElementAtCaret(TopButton);
+        }
+        Handled = true;
+        return;
+    }
+    if (!FCalendarVisible) {
+        DropDownByButton(Button, Control, Handled);
+        SetNoClickCloseUp(true);
+    }
+}
+
+void TCustomDBDateTimeEditKx::DropDownByButton(TEditButtonKx* Button, TEditButtonControlKx* Control, bool& Handled) {
+    if (Control) {
+        Control->SetAlwaysDown(true);
+    }
+    MRUList()->CloseUp(false);
+    DropDown();
+    if (FCalendarVisible) {
+        SetDroppedDownState(Button, Control);
+    } else if (Control) {
+        Control->SetAlwaysDown(false);
+    }
+    Handled = true;
+}
+
+// ---- the drop-down calendar
+
+IPopupDateTimePickerKx* TCustomDBDateTimeEditKx::Picker() const {
+    return dynamic_cast<IPopupDateTimePickerKx*>(FDropDownCalendar);
+}
+
+void TCustomDBDateTimeEditKx::EnsureCalendar() {
+    const TClassRef* Class = GlobalKxLibManager() ? GlobalKxLibManager()->PopupDateTimePickerClass() : nullptr;
+    if (!Class) {
+        throw Exception(u"TCustomDBDateTimeEditKx.DropDown: no PopupDateTimePickerClass is set");
+    }
+    if (FDropDownCalendar && &FDropDownCalendar->ClassType() != Class) {
+        TWinControl* Old = FDropDownCalendar;
+        FDropDownCalendar = nullptr;
+        Old->Free();
+    }
+    if (!FDropDownCalendar) {
+        TObject* Instance = Class->NewInstance();
+        auto* Calendar = dynamic_cast<TWinControl*>(Instance);
+        if (!Calendar || !dynamic_cast<IPopupDateTimePickerKx*>(Calendar)) {
+            delete Instance;
+            throw Exception(u"TCustomDBDateTimeEditKx.DropDown: " + Class->ClassName() +
+                            u" does not implement IPopupDateTimePickerKx");
+        }
+        FDropDownCalendar = detail::Construct(Calendar, static_cast<TComponent*>(this));
+    }
+    FDropDownCalendar->HandleNeeded();
+}
+
+void TCustomDBDateTimeEditKx::DropDown() {
+    if (FCalendarVisible) {
+        return;
+    }
+    if (OnDropDown) {
+        OnDropDown(this);
+    }
+    const TDateTime Start = IsNullish(FValue) ? Date() : VarToDateTime(FValue);
+    EnsureCalendar();
+    IPopupDateTimePickerKx* Intf = Picker();
+    Intf->SetTimeUnits(ScanDateTimeFormatParts(FEditFormat));
+    Intf->SetOwnerFont(Font(), 0);
+    TPoint Pos;
+    PlacePopupNearEdit(this, FDropDownCalendar, UseRightToLeftAlignment() ? 1 : 0, Pos);
+    Intf->ShowAtPoint(Pos, TCloseWinCallbackProcKx(this, &TCustomDBDateTimeEditKx::CalendarClosed), Start);
+    FCalendarVisible = true;
+    if (!DroppedDown()) {
+        SetDroppedDownState(nullptr, nullptr);
+    }
+}
+
+void TCustomDBDateTimeEditKx::ButtonMouseMove(TObject* Sender, TShiftState, int X, int Y) {
+    auto* Control = dynamic_cast<TControl*>(Sender);
+    if (!FCalendarVisible || !Control || GetCaptureControl() != Control ||
+        Control != GetEditButtonControlByEditButton(EditButton())) {
+        return;
+    }
+    const TPoint P = FDropDownCalendar->ScreenToClient(Control->ClientToScreen(TPoint{X, Y}));
+    if (!PtInRect(FDropDownCalendar->ClientRect(), P)) {
+        return;
+    }
+    Control->Perform(WM_CANCELMODE, 0, 0);
+    FDropDownCalendar->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(P.X, P.Y));
+}
+
+void TCustomDBDateTimeEditKx::CalendarClosed(TWinControl*, bool Accept) {
+    CloseUp(Accept);
+}
+
+bool TCustomDBDateTimeEditKx::IsCalendarWindow(HWND Wnd) const {
+    if (!Wnd || !FDropDownCalendar || !FDropDownCalendar->HandleAllocated()) {
+        return false;
+    }
+    const HWND Calendar = FDropDownCalendar->Handle();
+    return Wnd == Calendar || GetParent(Wnd) == Calendar;
+}
+
+void TCustomDBDateTimeEditKx::CloseUp(bool Accept) {
+    if (!FCalendarVisible) {
+        return;
+    }
+    FCalendarVisible = false;
+    if (HWND Capture = GetCapture()) {
+        SendMessage(Capture, WM_CANCELMODE, 0, 0);
+    }
+    if (IsCalendarWindow(GetFocus()) && CanFocus()) {
+        SetFocus();
+    }
+    IPopupDateTimePickerKx* Intf = Picker();
+    Intf->HidePicker();
+    if (Accept && !ReadOnly() && DataLink()->Edit()) {
+        // Only the format's parts come from the calendar; the others stay those of the value.
+        Variant Merged = FValue;
+        if (IsMasked()) {
+            ComposeDateTimeValue(DateTimeToElements(Intf->GetDateTime()), FDateTimeMaskPos, Merged, true);
+        } else {
+            Merged = VarFromDateTime(Intf->GetDateTime());
+        }
+        ApplyVariantValue(Merged);
+        if (BoxFocused()) {
+            SelectAll();
+        }
+    }
+    ClearDroppedDownState();
+    if (OnCloseUp) {
+        OnCloseUp(this, Accept);
+    }
+}
+
+void TCustomDBDateTimeEditKx::WndProc(TMessage& Message) {
+    const bool KeyMessage = Message.Msg == WM_KEYDOWN || Message.Msg == WM_CHAR;
+    if (KeyMessage && FClosingChar != 0) {
+        // The character of the Enter or Esc whose key-down closed the calendar.
+        const bool Swallow = Message.Msg == WM_CHAR && Message.WParam == FClosingChar;
+        FClosingChar = 0;
+        if (Swallow) {
+            return;
+        }
+    }
+    if (FCalendarVisible && KeyMessage && FDropDownCalendar->HandleAllocated()) {
+        Message.Result = SendMessage(FDropDownCalendar->Handle(), Message.Msg, Message.WParam, Message.LParam);
+        if (Message.Msg == WM_KEYDOWN && !FCalendarVisible &&
+            (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE)) {
+            FClosingChar = static_cast<Char>(Message.WParam);
+        }
+        return;
+    }
+    TCustomDBEditKx::WndProc(Message);
+}
+
+void TCustomDBDateTimeEditKx::CMWantSpecialKey(TMessage& Message) {
+    TCustomDBEditKx::CMWantSpecialKey(Message);
+    const Word Key = static_cast<Word>(Message.WParam);
+    if (FCalendarVisible && (Key == VK_RETURN || Key == VK_ESCAPE)) {
+        Message.Result = 1;
+    }
+}
+
+void TCustomDBDateTimeEditKx::CMCancelMode(TMessage& Message) {
+    TCustomDBEditKx::CMCancelMode(Message);
+    if (!FCalendarVisible) {
+        return;
+    }
+    auto* Sender = reinterpret_cast<TControl*>(Message.LParam);
+    const bool Ours = Sender == this || Sender == FDropDownCalendar || (Sender && ContainsControl(Sender)) ||
+                      (Sender && Sender->Parent() == FDropDownCalendar);
+    if (!Ours) {
+        CloseUp(false);
+    }
+}
+
+void TCustomDBDateTimeEditKx::WMKillFocus(TMessage& Message) {
+    if (FCalendarVisible && !IsCalendarWindow(reinterpret_cast<HWND>(Message.WParam))) {
+        CloseUp(false);
+    }
+    TCustomDBEditKx::WMKillFocus(Message);
+}
+
+} // namespace kx

@@ -1,0 +1,126 @@
+// DBDateTimeEditKx.h: TCustomDBDateTimeEditKx, the date and time kind of the data-aware edit box,
+// and TDBDateTimeEditKx, its published form.
+//
+// The value is Null or a date-time, shown through a mask built from the edit format of the kind
+// (date, time, date-time by the locale's date order, or a custom format; DateTimeEditFormatKx).
+// Writing to the field replaces only the parts the format shows, so a date-only box keeps the
+// field's time of day. Typing leaves the value Null while the text is no complete date-time;
+// leaving the box completes a half-typed date from today. Up, Down, the wheel and up-down buttons
+// step the element under the caret; a typed date or time separator jumps to the next element of
+// the box's own format. The main button drops down the manager's PopupDateTimePickerClass, driven
+// only through IPopupDateTimePickerKx; the focus stays in the box, which forwards its key-down
+// and character messages to the pop-up while it is shown. An empty custom format leaves the box
+// unmasked: free text read by the platform's date parser.
+#pragma once
+
+#include "editors/DBEditKx.h"
+#include "editors/DateTimeEditFormatKx.h"
+
+namespace kx {
+
+enum class TDateTimeKindKx { dtkDateKx, dtkTimeKx, dtkDateTimeKx, dtkCustomKx };
+constexpr TDateTimeKindKx dtkDateKx = TDateTimeKindKx::dtkDateKx;
+constexpr TDateTimeKindKx dtkTimeKx = TDateTimeKindKx::dtkTimeKx;
+constexpr TDateTimeKindKx dtkDateTimeKx = TDateTimeKindKx::dtkDateTimeKx;
+constexpr TDateTimeKindKx dtkCustomKx = TDateTimeKindKx::dtkCustomKx;
+
+using TCloseUpEventKx = TEvent<void(TObject* Sender, bool Accept)>;
+
+class TCustomDBDateTimeEditKx : public TCustomDBEditKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TComponent* AOwner) override;
+
+    TDateTimeKindKx Kind() const { return FKind; }
+    void SetKind(TDateTimeKindKx Value);
+    const String& EditFormat() const { return FEditFormat; }
+    // Makes the kind custom; a bad format raises and leaves the old mask.
+    void SetEditFormat(const String& Value);
+    const String& DateTimeFormat() const { return FDateTimeFormat; }
+    const TDateTimeElementsMaskPosKx& DateTimeMaskPos() const { return FDateTimeMaskPos; }
+    bool FourDigitYear() const { return FFourDigitYear; }
+
+    Variant Value() const { return FValue; }
+    void SetValue(const Variant& Value) { WriteValue(Value); }
+    // True when nothing is typed into the mask.
+    bool IsEmpty() const;
+
+    bool CalendarVisible() const { return FCalendarVisible; }
+    // The drop-down calendar object; nullptr before the first drop-down.
+    TWinControl* DropDownCalendar() const { return FDropDownCalendar; }
+    virtual void DropDown();
+    void CloseUp(bool Accept) override;
+
+    TNotifyEvent OnDropDown;
+    TCloseUpEventKx OnCloseUp;
+
+protected:
+    virtual bool TextToValue(const String& Text, Variant& Value, bool Normalise);
+    virtual void StepElementAtCaret(bool Up);
+    virtual void SetTextInternally(const String& Text);
+    virtual void UpdateFourDigitYear();
+    virtual void UpdateMask();
+
+    TEditButtonKx* NewEditButton() override;
+    Variant TextAsVariant() const override { return FValue; }
+    String DisplayTextForPaintCopy() const override;
+    void LoadFieldValue() override;
+    void ApplyVariantValue(const Variant& Value) override;
+    void PutEditText(const String& Text) override;
+    void PushValueToLink() override;
+    void FilterMRUItem(const String& Item, bool& Accept) override;
+    void ValidateEdit() override;
+    void Change() override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(Char& Key) override;
+    bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
+    void DefaultButtonClickAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool& Handled) override;
+    void DefaultButtonDownAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool TopButton, bool& AutoRepeat,
+                                 bool& Handled) override;
+    void WndProc(TMessage& Message) override;
+    void CMEnter(TMessage& Message) override;
+    void CMWantSpecialKey(TMessage& Message) override;
+    void CMCancelMode(TMessage& Message) override;
+    void WMKillFocus(TMessage& Message) override;
+    void WMPaste(TMessage& Message) override;
+
+private:
+    IPopupDateTimePickerKx* Picker() const;
+    void EnsureCalendar();
+    bool CanStep();
+    bool WheelStep(TShiftState Shift, bool Up);
+    bool PassWheelToCalendar(int Delta);
+    void JumpToElementAfter(Char Separator);
+    void DropDownByButton(TEditButtonKx* Button, TEditButtonControlKx* Control, bool& Handled);
+    void CalendarClosed(TWinControl* Control, bool Accept);
+    // A press on the main button dragged into the open calendar becomes a press there.
+    void ButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    bool IsCalendarWindow(HWND Wnd) const;
+    void Reload();
+    void ApplyEditFormat(const String& Format);
+    String FormatValue(TDateTime Value) const;
+    void ParseTextBack();
+
+    TDateTimeKindKx FKind = dtkDateKx;
+    String FEditFormat;
+    String FDateTimeFormat;
+    TDateTimeElementsMaskPosKx FDateTimeMaskPos;
+    bool FFourDigitYear = true;
+    Variant FValue = Null();
+    bool FCalendarVisible = false;
+    TWinControl* FDropDownCalendar = nullptr; // owned by the box as a component
+    bool FEditValidating = false;
+    bool FInternalTextSetting = false;
+    Char FClosingChar = 0; // Enter or Esc closed the calendar by its key-down; its character follows
+};
+
+class TDBDateTimeEditKx : public TCustomDBDateTimeEditKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+};
+
+} // namespace kx

@@ -1,0 +1,154 @@
+// DBCheckBoxKxTest.cpp: the data-aware check box over the Boolean Flag and the text Name of the
+// editors' table, and bound to nothing.
+#include "editors/DBCheckBoxKx.h"
+
+#include "EditorsTestSupport.h"
+#include "platform/ui/WinApi.h"
+
+namespace kx::test {
+namespace {
+
+class DBCheckBoxKxTest : public EditorsFixture {
+protected:
+    TDBCheckBoxKx* PutCheck(const String& FieldName = String()) {
+        auto* Box = New<TDBCheckBoxKx>(Form);
+        Box->SetName(u"Check" + IntToStr(++BoxCount));
+        Box->SetParent(Form);
+        Box->SetBounds(10, 60, 120, 17);
+        Box->SetCaption(u"Flag");
+        if (!FieldName.empty()) {
+            Box->SetDataSource(Source);
+            Box->SetDataField(FieldName);
+        }
+        Box->OnClick = Clicks.Event();
+        return Box;
+    }
+    void ClickBox(TControl* Box) {
+        HeadlessBackend().ClickWindow(static_cast<TWinControl*>(Box)->Handle(), TPoint{6, 8});
+        Application()->ProcessMessages();
+    }
+    void SetField(const String& Name, const Variant& Value) {
+        Table->Edit();
+        Table->FieldByName(Name)->SetValue(Value);
+        Table->Post();
+    }
+
+    TCounter Clicks;
+};
+
+TEST_F(DBCheckBoxKxTest, ABooleanNullShowsGreyAndClicksCycle) {
+    SetField(u"Flag", Null());
+    TDBCheckBoxKx* Box = PutCheck(u"Flag");
+    EXPECT_EQ(Box->State(), cbGrayed);
+    ClickBox(Box);
+    EXPECT_EQ(Box->State(), cbChecked) << "a click on grey checks";
+    EXPECT_EQ(Clicks.Count, 1);
+
+    Box->SetAllowGrayed(true);
+    const TCheckBoxState Cycle[] = {cbUnchecked, cbGrayed, cbChecked};
+    for (TCheckBoxState Expected : Cycle) {
+        ClickBox(Box);
+        EXPECT_EQ(Box->State(), Expected);
+    }
+    Box->UpdateData();
+    Table->Post();
+    EXPECT_TRUE(Table->FieldByName(u"Flag")->AsBoolean());
+}
+
+TEST_F(DBCheckBoxKxTest, ValueListsMatchWithoutCase) {
+    struct Case {
+        const char16_t* List;
+        const char16_t* Text;
+        bool Matches;
+    };
+    const Case Cases[] = {
+        {u"Y;Yes", u"yes", true}, {u"Y;Yes", u"Y", true}, {u"Y;Yes", u"maybe", false},
+        {u"N;No", u"", false},    {u"N;No;", u"", true},  {u"", u"", true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "list " << Utf16ToUtf8(C.List) << ", text " << Utf16ToUtf8(C.Text));
+        EXPECT_EQ(TCustomDBCheckBoxKx::ValueMatches(C.List, C.Text), C.Matches);
+    }
+}
+
+TEST_F(DBCheckBoxKxTest, ATextFieldIsShownAndWrittenThroughTheValueLists) {
+    SetField(u"Name", Variant(String(u"yes")));
+    TDBCheckBoxKx* Box = PutCheck(u"Name");
+    Box->SetValueChecked(u"Y;Yes");
+    Box->SetValueUnchecked(u"N;No");
+    EXPECT_EQ(Box->State(), cbChecked);
+    SetField(u"Name", Variant(String(u"maybe")));
+    EXPECT_EQ(Box->State(), cbGrayed);
+    SetField(u"Name", Variant(String(u"")));
+    EXPECT_EQ(Box->State(), cbGrayed);
+    Box->SetValueUnchecked(u"N;No;");
+    EXPECT_EQ(Box->State(), cbUnchecked) << "a trailing ';' makes an empty text unchecked";
+
+    Box->SetChecked(true);
+    Table->Post();
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"Y") << "checking writes the first element";
+    Box->SetChecked(false);
+    Table->Post();
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"N");
+}
+
+TEST_F(DBCheckBoxKxTest, AnUnboundStateIsStoredOnlyWhenNotUnchecked) {
+    TDBCheckBoxKx* Box = PutCheck();
+    EXPECT_EQ(Box->State(), cbUnchecked);
+    EXPECT_FALSE(Box->IsStateStored());
+    Box->SetState(cbGrayed);
+    EXPECT_TRUE(Box->IsStateStored());
+    EXPECT_TRUE(VarIsNull(Box->DataLink()->DataIndependentValue));
+    Box->SetChecked(true);
+    EXPECT_TRUE(Box->IsStateStored());
+    EXPECT_TRUE(VariantsEqual(Box->DataLink()->DataIndependentValue, Variant(true)));
+    TDBCheckBoxKx* Bound = PutCheck(u"Flag");
+    EXPECT_FALSE(Bound->IsStateStored());
+    EXPECT_EQ(reinterpret_cast<TFieldDataLinkKx*>(Bound->Perform(CM_GETDATALINK, 0, 0)), Bound->DataLink());
+    EXPECT_FALSE(Box->IsValueCheckedStored());
+    Box->SetValueChecked(u"Y");
+    EXPECT_TRUE(Box->IsValueCheckedStored());
+}
+
+TEST_F(DBCheckBoxKxTest, APressOnABoxThatRefusesTheFocusDoesNothing) {
+    TDBEditKx* Other = PutBox(120);
+    TDBCheckBoxKx* Box = PutCheck(u"Flag");
+    Focus(Other);
+    Box->OnEnter = [Other](TObject*) { Other->SetFocus(); };
+    const TCheckBoxState Before = Box->State();
+    ClickBox(Box);
+    EXPECT_EQ(Box->State(), Before);
+    EXPECT_EQ(Clicks.Count, 0);
+}
+
+TEST_F(DBCheckBoxKxTest, EscResetsToTheFieldsState) {
+    TDBCheckBoxKx* Box = PutCheck(u"Flag");
+    ASSERT_EQ(Box->State(), cbChecked); // row 1 holds True
+    ClickBox(Box);
+    EXPECT_EQ(Box->State(), cbUnchecked);
+    EXPECT_TRUE(Box->Modified());
+    Stroke(VK_ESCAPE);
+    EXPECT_EQ(Box->State(), cbChecked);
+}
+
+TEST_F(DBCheckBoxKxTest, SpaceTogglesAndLeavingWritesTheField) {
+    TDBEditKx* Other = PutBox(120);
+    TDBCheckBoxKx* Box = PutCheck(u"Flag");
+    Focus(Box);
+    Stroke(VK_SPACE);
+    EXPECT_EQ(Box->State(), cbUnchecked);
+    EXPECT_EQ(Table->State(), dsEdit);
+    Focus(Other);
+    Table->Post();
+    EXPECT_FALSE(Table->FieldByName(u"Flag")->AsBoolean());
+}
+
+TEST_F(DBCheckBoxKxTest, AReadOnlyLinkRefusesClicks) {
+    TDBCheckBoxKx* Box = PutCheck(u"Flag");
+    Box->SetReadOnly(true);
+    ClickBox(Box);
+    EXPECT_EQ(Box->State(), cbChecked);
+}
+
+} // namespace
+} // namespace kx::test

@@ -1,0 +1,335 @@
+// DBDateTimeEditKxTest.cpp: the date and time edit box over a table field, on a day-month-year
+// locale with dots and a clock standing on 15 March 2024: the kinds' formats, typing and leaving,
+// stepping, the separator jump, and the drop-down calendar driven through its interface (a fake
+// picker that records what the box asks of it).
+#include "editors/DBDateTimeEditKx.h"
+
+#include "EditorsTestSupport.h"
+#include "gridbase/EditButtonsKx.h"
+#include "gridbase/LibManagerKx.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WinApi.h"
+
+#include <optional>
+
+namespace kx::test {
+namespace {
+
+class TFakePicker : public TWinControl, public IPopupDateTimePickerKx {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref = MakeClassRef<TFakePicker>(u"TFakePicker", &TWinControl::StaticClass());
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TComponent* AOwner) override {
+        TWinControl::Create(AOwner);
+        SetVisible(false);
+        SetParentWindow(Application()->Handle());
+    }
+
+    TDateTime GetDateTime() override { return Picked; }
+    TCalendarDateTimeUnitsKx GetTimeUnits() override { return Units; }
+    bool QueryAllowed(int, int) override { return true; }
+    void HidePicker() override { ++Hides; }
+    void SetTimeUnits(TCalendarDateTimeUnitsKx Value) override { Units = Value; }
+    void SetOwnerFont(TFont*, int) override {}
+    void ShowAtPoint(const TPoint&, const TCloseWinCallbackProcKx& CloseCallback, TDateTime ADateTime) override {
+        Callback = CloseCallback;
+        ShownWith = ADateTime;
+        Picked = ADateTime;
+        ++Shows;
+    }
+    void Close(bool Accept) { Callback(this, Accept); }
+
+    TDateTime Picked = 0;
+    TDateTime ShownWith = 0;
+    TCalendarDateTimeUnitsKx Units;
+    TCloseWinCallbackProcKx Callback;
+    std::vector<Word> Keys;
+    int Shows = 0;
+    int Hides = 0;
+
+protected:
+    void KeyDown(Word& Key, TShiftState Shift) override {
+        Keys.push_back(Key);
+        if (Key == VK_RETURN || Key == VK_ESCAPE) {
+            Close(Key == VK_RETURN);
+        }
+    }
+};
+
+// Opens the protected button action to the test.
+class TTestDateBox : public TDBDateTimeEditKx {
+public:
+    using TCustomDBDateTimeEditKx::DefaultButtonDownAction;
+};
+
+TDateTime At(int Y, int M, int D, int H = 0, int N = 0) {
+    return EncodeDateTime(Y, M, D, H, N, 0, 0);
+}
+
+class DBDateTimeEditKxTest : public EditorsFixture {
+protected:
+    void SetUp() override {
+        TFormatSettings S = FormatSettings();
+        S.ShortDateFormat = u"dd.mm.yyyy";
+        S.DateSeparator = u'.';
+        S.TimeSeparator = u':';
+        Settings.emplace(S);
+        EditorsFixture::SetUp();
+        InitToolCtrlsKxUnit();
+        GlobalKxLibManager()->SetPopupDateTimePickerClass(&TFakePicker::StaticClass());
+        Other = PutBox(150);
+    }
+    void TearDown() override {
+        EditorsFixture::TearDown();
+        DoneToolCtrlsKxUnit();
+        Settings.reset();
+    }
+
+    TTestDateBox* PutDateBox(TDateTimeKindKx Kind = dtkDateKx) {
+        auto* Box = New<TTestDateBox>(Form);
+        Box->SetName(u"DateBox" + IntToStr(++BoxCount));
+        Box->SetParent(Form);
+        Box->SetBounds(10, 10, 160, 21);
+        Box->SetKind(Kind);
+        Box->SetDataSource(Source);
+        Box->SetDataField(u"Stamp");
+        return Box;
+    }
+    void SetStamp(const Variant& Value) {
+        Table->Edit();
+        Table->FieldByName(u"Stamp")->SetValue(Value);
+        Table->Post();
+    }
+    Variant StoredStamp() {
+        if (Table->State() != dsBrowse) {
+            Table->Post();
+        }
+        return Table->FieldByName(u"Stamp")->Value();
+    }
+    void Leave() { Focus(Other); }
+    void Select(TCustomDBDateTimeEditKx* Box, int Start, int Length) {
+        Box->SetSelStart(Start);
+        Box->SetSelLength(Length);
+    }
+    TFakePicker* Fake(TCustomDBDateTimeEditKx* Box) { return dynamic_cast<TFakePicker*>(Box->DropDownCalendar()); }
+
+    std::optional<TFormatSettingsScope> Settings;
+    TDBEditKx* Other = nullptr;
+};
+
+TEST_F(DBDateTimeEditKxTest, KindsTakeTheirFormatsFromTheLocale) {
+    SetStamp(VarFromDateTime(At(2024, 3, 5, 14, 30)));
+    TTestDateBox* Box = PutDateBox();
+    EXPECT_EQ(Box->EditFormat(), u"DD/MM/YYYY");
+    EXPECT_EQ(Box->EditMask(), u"!99/99/9999;1; ");
+    EXPECT_EQ(Box->EditText(), u"05.03.2024") << "the mask and the display format show the locale's dots";
+    Box->SetKind(dtkDateTimeKx);
+    EXPECT_EQ(Box->EditText(), u"05.03.2024 14:30:00");
+    Box->SetKind(dtkTimeKx);
+    EXPECT_EQ(Box->EditFormat(), u"HH:NN:SS");
+    EXPECT_EQ(Box->EditText(), u"14:30:00");
+
+    FormatSettings().ShortDateFormat = u"dd.mm.yy";
+    TTestDateBox* Short = PutDateBox(dtkDateTimeKx);
+    EXPECT_EQ(Short->EditFormat(), u"DD/MM/YY HH:NN:SS");
+
+    // A bad custom format raises the parser's message and keeps the old mask.
+    EXPECT_EQ(MessageOf([&] { Box->SetEditFormat(u"DD/MM/DD"); }), u"Duplicating datetime format element: \"D\"");
+    EXPECT_EQ(Box->EditMask(), u"!99:99:99;1; ");
+}
+
+TEST_F(DBDateTimeEditKxTest, LeavingCompletesAHalfTypedDateFromToday) {
+    SetStamp(Null());
+    TTestDateBox* Box = PutDateBox();
+    Focus(Box);
+    Type(u"20");
+    EXPECT_TRUE(VarIsNull(Box->Value())) << "a half-typed date is no value yet";
+    Leave();
+    EXPECT_EQ(Box->EditText(), u"20.03.2024");
+    EXPECT_EQ(VarToDateTime(StoredStamp()), At(2024, 3, 20));
+
+    // Nothing typed gives Null.
+    Focus(Box);
+    Select(Box, 0, 10);
+    Stroke(VK_DELETE);
+    EXPECT_TRUE(Box->IsEmpty());
+    Leave();
+    EXPECT_TRUE(VarIsNull(StoredStamp()));
+}
+
+TEST_F(DBDateTimeEditKxTest, ADateOnlyBoxKeepsTheFieldsTimeOfDay) {
+    SetStamp(VarFromDateTime(At(2024, 3, 5, 14, 30)));
+    TTestDateBox* Box = PutDateBox();
+    Focus(Box);
+    Select(Box, 0, 2);
+    Type(u"07");
+    Leave();
+    EXPECT_EQ(VarToDateTime(StoredStamp()), At(2024, 3, 7, 14, 30));
+}
+
+TEST_F(DBDateTimeEditKxTest, ATimeOnlyBoxOverNullStoresTheFirstOfJanuary1900) {
+    SetStamp(Null());
+    TTestDateBox* Box = PutDateBox(dtkTimeKx);
+    Focus(Box);
+    Select(Box, 0, 0);
+    Type(u"0830");
+    Leave();
+    EXPECT_EQ(VarToDateTime(StoredStamp()), At(1900, 1, 1, 8, 30));
+}
+
+TEST_F(DBDateTimeEditKxTest, TextFromCodeMustBeADateTime) {
+    SetStamp(VarFromDateTime(At(2024, 3, 5)));
+    TTestDateBox* Box = PutDateBox();
+    EXPECT_EQ(MessageOf([&] { Box->SetText(u"31.02.2024"); }), u"Invalid datetime: \"31.02.2024\"");
+    EXPECT_EQ(VarToDateTime(Box->Value()), At(2024, 3, 5));
+    Box->SetText(u"09.04.2024");
+    EXPECT_EQ(VarToDateTime(StoredStamp()), At(2024, 4, 9));
+}
+
+TEST_F(DBDateTimeEditKxTest, ArrowsWheelAndUpDownButtonsStepTheElementUnlessReadOnly) {
+    SetStamp(VarFromDateTime(At(2024, 1, 31)));
+    TTestDateBox* Box = PutDateBox();
+    Focus(Box);
+    Select(Box, 0, 0);
+    Stroke(VK_UP);
+    EXPECT_EQ(Box->EditText(), u"01.01.2024") << "Up on day 31 wraps to 01";
+    EXPECT_EQ(Box->SelStart(), 0);
+    EXPECT_EQ(Box->SelLength(), 2);
+    Select(Box, 4, 0);
+    Stroke(VK_DOWN);
+    EXPECT_EQ(Box->EditText(), u"01.12.2024");
+    HeadlessBackend().Wheel(Box->ClientToScreen(TPoint{20, 10}), WHEEL_DELTA);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Box->EditText(), u"01.01.2024") << "the wheel steps the selected month";
+
+    Box->EditButton()->SetStyle(ebsUpDownKx);
+    bool AutoRepeat = false, Handled = false;
+    Box->DefaultButtonDownAction(Box->EditButton(), nullptr, true, AutoRepeat, Handled);
+    EXPECT_TRUE(Handled);
+    EXPECT_EQ(Box->EditText(), u"01.02.2024");
+
+    Box->SetReadOnly(true);
+    Select(Box, 3, 0);
+    Stroke(VK_UP);
+    HeadlessBackend().Wheel(Box->ClientToScreen(TPoint{20, 10}), WHEEL_DELTA);
+    Application()->ProcessMessages();
+    Handled = false;
+    Box->DefaultButtonDownAction(Box->EditButton(), nullptr, true, AutoRepeat, Handled);
+    EXPECT_TRUE(Handled) << "the press counts as handled either way";
+    EXPECT_EQ(Box->EditText(), u"01.02.2024");
+}
+
+TEST_F(DBDateTimeEditKxTest, ATypedSeparatorJumpsToTheNextElementOfTheBoxsFormat) {
+    struct Case {
+        TDateTimeKindKx Kind;
+        int Caret;
+        const char16_t* Typed;
+        int Start, Length;
+        const char* What;
+    };
+    const Case Cases[] = {
+        {dtkDateKx, 0, u".", 3, 2, "day to month"},
+        {dtkDateKx, 4, u".", 6, 4, "month to year"},
+        {dtkDateKx, 7, u".", 0, 2, "last element to the first"},
+        // Found in the default date format, the ':' in the hour selected the year.
+        {dtkDateTimeKx, 11, u":", 14, 2, "hour to minute"},
+        {dtkDateTimeKx, 15, u":", 17, 2, "minute to second"},
+        {dtkDateTimeKx, 17, u":", 0, 2, "second back to the first element"},
+        {dtkTimeKx, 0, u":", 3, 2, "time box: hour to minute"},
+    };
+    SetStamp(VarFromDateTime(At(2024, 3, 5, 14, 30)));
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TTestDateBox* Box = PutDateBox(C.Kind);
+        Focus(Box);
+        const String Before = Box->EditText();
+        Select(Box, C.Caret, 0);
+        Type(C.Typed);
+        EXPECT_EQ(Box->SelStart(), C.Start);
+        EXPECT_EQ(Box->SelLength(), C.Length);
+        EXPECT_EQ(Box->EditText(), Before) << "the separator does not go into the text";
+        Box->Free();
+    }
+}
+
+TEST_F(DBDateTimeEditKxTest, TheCalendarsAcceptMergesOnlyTheFormatsElements) {
+    SetStamp(VarFromDateTime(At(2024, 3, 5, 14, 30)));
+    TTestDateBox* Box = PutDateBox();
+    Focus(Box);
+    HeadlessBackend().KeyStroke(VK_DOWN, false, false, true);
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Box->CalendarVisible());
+    TFakePicker* Picker = Fake(Box);
+    ASSERT_NE(Picker, nullptr);
+    EXPECT_EQ(Picker->ShownWith, VarToDateTime(Box->Value()));
+    EXPECT_EQ(Picker->Units, (TCalendarDateTimeUnitsKx{cdtuYearKx, cdtuMonthKx, cdtuDayKx}));
+
+    // Keys typed in the box go to the pop-up while it is shown; the focus stays in the box.
+    Stroke(VK_LEFT);
+    EXPECT_EQ(Picker->Keys, std::vector<Word>{VK_LEFT});
+    EXPECT_TRUE(Box->Focused());
+
+    const Variant Before = Box->Value();
+    Picker->Picked = At(2025, 7, 9, 8, 0);
+    Stroke(VK_ESCAPE);
+    EXPECT_FALSE(Box->CalendarVisible());
+    EXPECT_EQ(Picker->Hides, 1);
+    EXPECT_EQ(VarToDateTime(Box->Value()), VarToDateTime(Before)) << "cancel changes nothing";
+
+    HeadlessBackend().KeyStroke(VK_DOWN, false, false, true);
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Box->CalendarVisible());
+    Picker->Picked = At(2025, 7, 9, 8, 0);
+    Stroke(VK_RETURN);
+    EXPECT_FALSE(Box->CalendarVisible());
+    EXPECT_EQ(VarToDateTime(Box->Value()), At(2025, 7, 9, 14, 30)) << "the time of day is kept";
+    EXPECT_EQ(Box->EditText(), u"09.07.2025");
+    Leave();
+    EXPECT_EQ(VarToDateTime(StoredStamp()), At(2025, 7, 9, 14, 30));
+}
+
+TEST_F(DBDateTimeEditKxTest, AReadOnlyBoxTakesNothingFromTheCalendar) {
+    SetStamp(VarFromDateTime(At(2024, 3, 5)));
+    TTestDateBox* Box = PutDateBox();
+    Box->SetReadOnly(true);
+    Box->DropDown();
+    Fake(Box)->Picked = At(2025, 1, 1);
+    Fake(Box)->Close(true);
+    EXPECT_EQ(VarToDateTime(Box->Value()), At(2024, 3, 5));
+}
+
+TEST_F(DBDateTimeEditKxTest, AnUnmaskedCustomBoxReadsFreeTextThroughThePlatformParser) {
+    SetStamp(Null());
+    TTestDateBox* Box = PutDateBox();
+    Box->SetEditFormat(String());
+    EXPECT_EQ(Box->Kind(), dtkCustomKx);
+    EXPECT_TRUE(Box->EditMask().empty());
+    Box->SetText(u"9.4.2024 8:05");
+    EXPECT_EQ(VarToDateTime(StoredStamp()), At(2024, 4, 9, 8, 5));
+    EXPECT_THROW(Box->SetText(u"someday"), EConvertError);
+    EXPECT_EQ(VarToDateTime(Box->Value()), At(2024, 4, 9, 8, 5)) << "a refused text changes nothing";
+    Box->SetText(String());
+    EXPECT_TRUE(VarIsNull(StoredStamp()));
+}
+
+TEST_F(DBDateTimeEditKxTest, LeftAndRightLeaveASelectedElementAtItsEnds) {
+    SetStamp(VarFromDateTime(At(2024, 3, 5)));
+    TTestDateBox* Box = PutDateBox();
+    Focus(Box);
+    Select(Box, 3, 2);
+    Stroke(VK_LEFT);
+    EXPECT_EQ(Box->SelStart(), 3);
+    EXPECT_EQ(Box->SelLength(), 0);
+    Select(Box, 3, 2);
+    Stroke(VK_RIGHT);
+    EXPECT_EQ(Box->SelStart(), 5);
+    EXPECT_EQ(Box->SelLength(), 0);
+}
+
+} // namespace
+} // namespace kx::test
