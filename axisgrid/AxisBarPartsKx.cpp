@@ -316,6 +316,7 @@ void TCellButtonKx::Assign(const TPersistent* Source) {
     }
     FVisible = Src->FVisible;
     FWidth = Src->FWidth;
+    FHorzPlacement = Src->FHorzPlacement;
     FHint = Src->FHint;
     Changed(false);
 }
@@ -330,6 +331,13 @@ void TCellButtonKx::SetVisible(bool Value) {
 void TCellButtonKx::SetWidth(int Value) {
     if (FWidth != Value) {
         FWidth = Value;
+        Changed(false);
+    }
+}
+
+void TCellButtonKx::SetHorzPlacement(TEditButtonHorzPlacementKx Value) {
+    if (FHorzPlacement != Value) {
+        FHorzPlacement = Value;
         Changed(false);
     }
 }

@@ -183,6 +183,8 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 };
 
+enum TEditButtonHorzPlacementKx { ebhpLeftKx, ebhpRightKx };
+
 // A button drawn inside a data cell.
 class TCellButtonKx : public TCollectionItem {
 public:
@@ -196,8 +198,11 @@ public:
     void SetWidth(int Value);
     const String& Hint() const { return FHint; }
     void SetHint(const String& Value);
+    TEditButtonHorzPlacementKx HorzPlacement() const { return FHorzPlacement; }
+    void SetHorzPlacement(TEditButtonHorzPlacementKx Value);
 
 private:
+    TEditButtonHorzPlacementKx FHorzPlacement = ebhpRightKx;
     bool FVisible = true;
     int FWidth = 0; // below 1: the editor button width
     String FHint;

@@ -137,7 +137,7 @@ public:
     virtual void SetTitleFont(TFont* Value);
     virtual void SetSelectedIndex(int Value);
     virtual void UpdateCellTextBoundsAtPos(int ACol, int ARow);
-    virtual void UpdatePlaceBoxListForCell(int ACol, int ARow);
+    virtual void UpdatePlaceBoxListForCell(int ACol, int ARow, TInCellPlaceBoxKx* Box);
     virtual void DataCellHook(TAxisBarKx* Bar) {}
     virtual void HandleDataSetChanged() {}
     virtual void MapBarFields();
@@ -161,6 +161,20 @@ public:
     // Whether the cell editor holds a read-only state of its own, and which (the axis grid's
     // editor supplies it; the base editor has none).
     virtual bool EditorReadOnlyStored(bool& EditorReadOnly) { return false; }
+
+    // ---- in-cell boxes (CellBoxesKx.cpp)
+    TCellPlaceBoxVisibleListKx* PlaceBoxList();
+    TInCellPlaceBoxKx* PlaceBoxAtCell(int ACol, int ARow);
+    // The point is in cell coordinates; the bar is for descendants and may be nullptr.
+    TInCellPlaceBoxKx* PlaceBoxChildAt(int ACol, int ARow, TAxisBarKx* Bar, int X, int Y);
+    virtual void UpdateCellPlaceBox(int ACol, int ARow, TAxisBarKx* Bar, TInCellPlaceBoxKx* Box);
+    // The data area first, then the edit buttons and cell buttons beside it.
+    virtual void FillCellPlaceBox(int ACol, int ARow, const TRect& Rect, TAxisBarKx* Bar, TInCellPlaceBoxKx* Box);
+    virtual bool IsCell3DFramed(int ACol, int ARow, int State) { return false; }
+    int InplaceEditorButtonWidth() const { return FInplaceEditorButtonWidth; }
+    int InplaceEditorButtonHeight() const { return FInplaceEditorButtonHeight; }
+    void CellAreaChanged(Int64 OldHorzPos, Int64 OldVertPos) override;
+    void LayoutChanged() override;
 
     // ---- overrides of the base grid
     bool CanEditAcceptKey(Char Key) override;
@@ -224,10 +238,11 @@ private:
     void UpdateDataLookup(TAxisBarKx* Bar);
 
     TDBGridKxAllowedOperations FAllowedOperations;
-    TGridAxisBarsKx* FAxisBars = nullptr;             // owned
-    TAxisColCellParamsKx* FColCellParamsKx = nullptr; // owned
-    TAxisBarDefValuesKx* FColumnDefValues = nullptr;  // owned
-    TAxisGridDataLinkKx* FDataLink = nullptr;         // owned
+    TGridAxisBarsKx* FAxisBars = nullptr;                // owned
+    TAxisColCellParamsKx* FColCellParamsKx = nullptr;    // owned
+    TAxisBarDefValuesKx* FColumnDefValues = nullptr;     // owned
+    TCellPlaceBoxVisibleListKx* FPlaceBoxList = nullptr; // owned; made on first use
+    TAxisGridDataLinkKx* FDataLink = nullptr;            // owned
     bool FDefaultDrawing = true;
     TFont* FDummiFont = nullptr;     // owned
     TDynVarsKx* FDynProps = nullptr; // owned

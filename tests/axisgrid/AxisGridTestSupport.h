@@ -2,7 +2,9 @@
 // a fixture that binds it through a data source to an in-memory table on a shown form.
 #pragma once
 
+#include "axisgrid/CellBoxesKx.h"
 #include "axisgrid/DBAxisGridKx.h"
+#include "gridbase/GridAxisKx.h"
 #include "platform/db/DataLink.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
@@ -62,7 +64,19 @@ public:
         TCustomDBAxisGridKx::UpdateData();
     }
 
+    // Data columns follow the fixed ones, one per bar; fixed cells have no bar.
+    void UpdatePlaceBoxListForCell(int ACol, int ARow, TInCellPlaceBoxKx* Box) override {
+        ++PlaceBoxUpdates;
+        const int Index = ACol - HorzAxis()->FixedCelCount();
+        const bool Data = Index >= 0 && Index < AxisBars()->Count() && ARow >= VertAxis()->FixedCelCount();
+        UpdateCellPlaceBox(ACol, ARow, Data ? AxisBars()->GetAxisBar(Index) : nullptr, Box);
+    }
+
+    bool IsCell3DFramed(int ACol, int ARow, int State) override { return Cells3D; }
+
     int Selected = -1;
+    bool Cells3D = false;
+    int PlaceBoxUpdates = 0;
     int Rebuilds = 0;
     int Cancels = 0;
     int FieldChanges = 0;
