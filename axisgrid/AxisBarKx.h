@@ -187,6 +187,12 @@ public:
     int InplaceEditorButtonHeight() const { return FInplaceEditorButtonHeight; }
     void SetInplaceEditorButtonHeight(int Value) { FInplaceEditorButtonHeight = Value; }
     virtual bool AlwaysShowEditButtonInCell(int ACol, int ARow) { return AlwaysShowEditButton(); }
+    // Gives the parent-defined default action to at most one button: the main one when it is
+    // visible and the bar handles none of its clicks or presses, else the first further button
+    // without handlers of its own.
+    void UpdateEditButtonsDefaultActions();
+    TButtonClickEventKx OnEditButtonClick;
+    TButtonDownEventKx OnEditButtonDown;
 
     // ---- values
     virtual TAxisBarKxType GetBarType();

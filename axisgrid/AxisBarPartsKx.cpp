@@ -278,16 +278,12 @@ void TAxisBarMainEditButtonKx::Create(TAxisBarKx* ABar) {
 void TAxisBarMainEditButtonKx::Assign(const TPersistent* Source) {
     TAxisBarEditButtonKx::Assign(Source);
     if (const auto* Src = dynamic_cast<const TAxisBarMainEditButtonKx*>(Source)) {
-        FAxisBarButtonStyle = Src->FAxisBarButtonStyle;
+        FVisible = Src->FVisible;
+        FVisibleStored = Src->FVisibleStored;
     }
 }
 
-void TAxisBarMainEditButtonKx::SetAxisBarButtonStyle(TCellButtonStyleKx Value) {
-    if (FAxisBarButtonStyle != Value) {
-        FAxisBarButtonStyle = Value;
-        OnChanged(this);
-    }
-}
+// ---- the main button's visibility and the bar's ButtonStyle (AxisBarButtonsKx.cpp)
 
 const TClassRef& TAxisBarEditButtonsKx::StaticClass() {
     static const TClassRef Ref =

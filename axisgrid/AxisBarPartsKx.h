@@ -169,12 +169,21 @@ public:
     void Assign(const TPersistent* Source) override;
 
     TAxisBarKx* Bar() const { return FBar; }
-    TCellButtonStyleKx AxisBarButtonStyle() const { return FAxisBarButtonStyle; }
+    // The bar's ButtonStyle, a view of Visible, VisibleStored and Style.
+    TCellButtonStyleKx AxisBarButtonStyle() const;
     void SetAxisBarButtonStyle(TCellButtonStyleKx Value);
+    // The own visibility while VisibleStored, else DefaultVisible.
+    bool Visible() const override;
+    void SetVisible(bool Value) override;
+    bool VisibleStored() const { return FVisibleStored; }
+    void SetVisibleStored(bool Value);
+    // Shown when the bar has a list, a lookup, an editable date or a drop-down form to offer.
+    virtual bool DefaultVisible() const;
 
 private:
     TAxisBarKx* FBar = nullptr;
-    TCellButtonStyleKx FAxisBarButtonStyle = cbsAuto;
+    bool FVisible = false;
+    bool FVisibleStored = false;
 };
 
 class TAxisBarEditButtonsKx : public TEditButtonsKx {

@@ -74,7 +74,15 @@ using enum TAxisBarKxType;
 enum class TDBGridBarsState : Byte { csDefault, csCustomized };
 using enum TDBGridBarsState;
 
-enum class TCellButtonStyleKx : Byte { cbsAuto, cbsEllipsis, cbsNone, cbsDropDown, cbsUpDown };
+enum class TCellButtonStyleKx : Byte {
+    cbsAuto,
+    cbsEllipsis,
+    cbsNone,
+    cbsDropDown,
+    cbsUpDown,
+    cbsAltUpDown,
+    cbsAltDropDown
+};
 using enum TCellButtonStyleKx;
 
 // The input-method settings of the original platform; nothing here switches input methods, the
