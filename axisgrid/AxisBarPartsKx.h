@@ -12,6 +12,7 @@
 #include "axisgrid/AxisGridTypesKx.h"
 #include "axisgrid/Forward.h"
 #include "gridbase/EditButtonsKx.h"
+#include "gridbase/GridTypesKx.h"
 #include "platform/classes/Collection.h"
 #include "platform/db/DBTypes.h"
 #include "platform/rtl/Rect.h"
@@ -43,7 +44,7 @@ public:
     bool IsCellFilled = false;
     bool ReadOnly = false;
     int Row = -1;
-    int State = 0;
+    TGridDrawState State;
     bool SuppressActiveCellColor = false;
     String Text;
     bool TextEditing = true;

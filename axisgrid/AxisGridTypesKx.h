@@ -85,6 +85,9 @@ enum class TCellButtonStyleKx : Byte {
 };
 using enum TCellButtonStyleKx;
 
+enum class TGridCellFillStyleKx : Byte { cfstDefaultKx, cfstThemedKx, cfstSolidKx, cfstGradientKx };
+using enum TGridCellFillStyleKx;
+
 // The input-method settings of the original platform; nothing here switches input methods, the
 // values are only kept and streamed.
 enum class TImeMode : Byte { imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata };

@@ -176,6 +176,27 @@ public:
     void CellAreaChanged(Int64 OldHorzPos, Int64 OldVertPos) override;
     void LayoutChanged() override;
 
+    // ---- cell painting (DBAxisGridKxPaint.cpp)
+    virtual bool FocusInsideGrid() { return ContainsFocus(); }
+    virtual bool Fixed3D() { return false; }
+    virtual TGridCellFillStyleKx DefaultCellFillStyle() { return cfstDefaultKx; }
+    // Whether a data cell shows the selection, and in which colours.
+    virtual bool HighlightDataCellColor(int DataCol, int DataRow, const String& Value, TGridDrawState AState,
+                                        TColor& AColor, TFont* AFont);
+    // Background and highlight of a data cell before it is filled: a blank cell takes the fixed
+    // colour; the current cell (row) stays plain with SuppressActiveCellColor.
+    void ResolveDataCellHighlight(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisColCellParamsKx& Params,
+                                  TFont* AFont);
+    virtual void DefaultDrawDataCell(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
+                                     const TRect& AreaRect, TAxisColCellParamsKx& Params);
+    virtual void FillDataCellBackground(const TRect& AreaRect, TAxisColCellParamsKx& Params);
+    virtual void FillHighlightedCell(const TRect& ARect, bool Highlighted, bool Is3D, TAxisColCellParamsKx& Params);
+    virtual void FillCellBackground(TGridCellFillStyleKx Style, const TRect& ARect, bool Pressed, bool Selected,
+                                    const TRect* ClipRect, TColor Color);
+    virtual void PaintCellData(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
+                               const TRect& AreaRect, TAxisColCellParamsKx& Params, const TRect& ClientRect);
+    void PaintFixedCellEdges(TCanvas& ACanvas, const TRect& ARect, bool Down, bool Outer, bool Inner, bool AFlat);
+
     // ---- overrides of the base grid
     bool CanEditAcceptKey(Char Key) override;
     bool CellEditAllowed() override { return false; }

@@ -73,9 +73,33 @@ public:
     }
 
     bool IsCell3DFramed(int ACol, int ARow, int State) override { return Cells3D; }
+    bool Fixed3D() override { return Fixed3DCells; }
+    // With PaintDataCells, data cells paint through DefaultDrawDataCell with the texts below.
+    void PaintCell(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override {
+        const int Index = ACol - HorzAxis()->FixedCelCount();
+        if (!PaintDataCells || Index < 0 || Index >= AxisBars()->Count() || ARow < VertAxis()->FixedCelCount()) {
+            TCustomDBAxisGridKx::PaintCell(ACol, ARow, State, ARect);
+            return;
+        }
+        TAxisColCellParamsKx& P = *CellParams();
+        P.Background = clWindow;
+        P.Highlight = false;
+        P.DrawCellByThemes = false;
+        P.State = State;
+        P.Col = Index;
+        P.Row = ARow;
+        P.Text = u"Cell";
+        P.BlankCell = BlankCells;
+        P.SuppressActiveCellColor = SuppressActive;
+        DefaultDrawDataCell(TGridCoord{ACol, ARow}, TGridCoord{Index, ARow}, AxisBars()->GetAxisBar(Index), ARect, P);
+    }
 
     int Selected = -1;
     bool Cells3D = false;
+    bool Fixed3DCells = false;
+    bool PaintDataCells = false;
+    bool BlankCells = false;
+    bool SuppressActive = false;
     int PlaceBoxUpdates = 0;
     int Rebuilds = 0;
     int Cancels = 0;

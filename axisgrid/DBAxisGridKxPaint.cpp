@@ -1,0 +1,247 @@
+// DBAxisGridKxPaint.cpp: how the axis grid paints a data cell: the highlight decision, the fill,
+// the 3-D frame of fixed-looking cells and the content of the cell's data area.
+#include "axisgrid/AxisBarKx.h"
+#include "axisgrid/AxisBarPartsKx.h"
+#include "axisgrid/CellBoxesKx.h"
+#include "axisgrid/CellPaintKx.h"
+#include "axisgrid/DBAxisGridKx.h"
+#include "gridbase/ControlPaintKx.h"
+#include "gridbase/ToolCtrlsKx.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/ui/Themes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kx {
+
+// ---- pure rules
+
+TRect FitPictureRect(int W, int H, const TRect& ARect) {
+    const int RW = ARect.Width();
+    const int RH = ARect.Height();
+    int TW = W;
+    int TH = H;
+    if ((W > RW || H > RH) && RW > 0 && RH > 0) {
+        const double FX = static_cast<double>(W) / RW;
+        const double FY = static_cast<double>(H) / RH;
+        // Rounded to nearest, ties to even (the default floating-point rounding).
+        if (FX > FY) {
+            TW = RW;
+            TH = static_cast<int>(std::nearbyint(H / FX));
+        } else {
+            TH = RH;
+            TW = static_cast<int>(std::nearbyint(W / FY));
+        }
+    }
+    const int L = ARect.Left + (RW - TW) / 2;
+    const int T = ARect.Top + (RH - TH) / 2;
+    return TRect(L, T, L + TW, T + TH);
+}
+
+std::size_t GraphicBlobHeaderSize(const Byte* Data, std::size_t Size) {
+    if (Size <= 7) {
+        return 0;
+    }
+    const unsigned Count = Data[0] | (Data[1] << 8);
+    const unsigned Type = Data[2] | (Data[3] << 8);
+    const std::size_t Length = static_cast<std::size_t>(Data[4]) | (static_cast<std::size_t>(Data[5]) << 8) |
+                               (static_cast<std::size_t>(Data[6]) << 16) | (static_cast<std::size_t>(Data[7]) << 24);
+    return Count == 1 && Type == 0x0100 && Length == Size - 8 ? 8 : 0;
+}
+
+int InCellButtonAlpha(int Transparency) {
+    // In whole numbers: 2.55 has no exact binary form, and 100 x 2.55 must give 255.
+    return (100 - Transparency) * 255 / 100;
+}
+
+// ---- the highlight decision
+
+bool TCustomDBAxisGridKx::HighlightDataCellColor(int DataCol, int DataRow, const String& Value, TGridDrawState AState,
+                                                 TColor& AColor, TFont* AFont) {
+    if (!Focused() || !AState.Contains(gdSelected)) {
+        return false;
+    }
+    if (FocusInsideGrid() && !UseThemedSelectionForState(DataCol, DataRow, AState)) {
+        AColor = clHighlight;
+        if (AFont != nullptr) {
+            AFont->SetColor(clHighlightText);
+        }
+        return true;
+    }
+    AColor = clBtnFace;
+    return true;
+}
+
+void TCustomDBAxisGridKx::ResolveDataCellHighlight(const TGridCoord& Cell, const TGridCoord& AreaCell,
+                                                   TAxisColCellParamsKx& Params, TFont* AFont) {
+    if (!Params.SuppressActiveCellColor && Params.BlankCell) {
+        Params.Background = FixedColor();
+    }
+    const bool Current = Cell.Y == Row() && (Options().Contains(goRowSelectKx) || Cell.X == Col());
+    if (Params.SuppressActiveCellColor && Current) {
+        Params.Highlight = false;
+    } else {
+        Params.Highlight =
+            HighlightDataCellColor(AreaCell.X, AreaCell.Y, Params.Text, Params.State, Params.Background, AFont);
+    }
+    if (Params.Highlight) {
+        Params.State.Include(gdSelected);
+    }
+}
+
+// ---- filling
+
+void TCustomDBAxisGridKx::FillCellBackground(TGridCellFillStyleKx Style, const TRect& ARect, bool Pressed,
+                                             bool Selected, const TRect* ClipRect, TColor Color) {
+    TCanvas& C = *Canvas();
+    if (Style == cfstGradientKx) {
+        const TColor Brush = C.Brush()->Color();
+        TColor First = Color;
+        if (Selected) {
+            First = MixColors(Brush, clWindow, 127);
+        } else if (Color == clDefault) {
+            First = MixColors(GrayOfColor(Brush), this->Color(), 240);
+        }
+        FillGradientRect(C, ARect, First, Brush);
+        return;
+    }
+    // The themed header element is the platform's business; its fill is the brush as well.
+    C.FillRect(ClipRect != nullptr ? *ClipRect : ARect);
+}
+
+void TCustomDBAxisGridKx::FillDataCellBackground(const TRect& AreaRect, TAxisColCellParamsKx& Params) {
+    Params.CellBackgroundDrawnByThemed = false;
+    Params.IsCellFilled = false;
+    if (IsCellBackgroundTransparent() && Canvas()->Brush()->Color() == Color()) {
+        Params.IsCellFilled = true; // the background picture shows through
+    }
+    if (!Params.IsCellFilled) {
+        Canvas()->FillRect(AreaRect);
+        Params.IsCellFilled = true;
+    }
+}
+
+void TCustomDBAxisGridKx::FillHighlightedCell(const TRect& ARect, bool Highlighted, bool Is3D,
+                                              TAxisColCellParamsKx& Params) {
+    FillCellBackground(Params.DrawCellByThemes ? cfstThemedKx : DefaultCellFillStyle(), ARect, false, Highlighted,
+                       &ARect, clDefault);
+}
+
+void TCustomDBAxisGridKx::PaintFixedCellEdges(TCanvas& ACanvas, const TRect& ARect, bool Down, bool Outer, bool Inner,
+                                              bool AFlat) {
+    const unsigned Edge = Down ? BDR_SUNKENINNER : BDR_RAISEDINNER;
+    TRect R = ARect;
+    if (AFlat) {
+        ACanvas.Pen()->SetColor(ACanvas.Brush()->Color());
+        if (Inner) {
+            ACanvas.Polyline(
+                {TPoint(R.Left, R.Bottom - 1), TPoint(R.Right - 1, R.Bottom - 1), TPoint(R.Right - 1, R.Top - 1)});
+        } else {
+            ACanvas.Polyline({TPoint(R.Left, R.Bottom - 1), TPoint(R.Right, R.Bottom - 1)});
+        }
+        DrawEdge(ACanvas.Handle(), R, Edge, Outer ? BF_TOPLEFT : BF_TOP);
+        return;
+    }
+    if (Inner && Outer) {
+        DrawEdge(ACanvas.Handle(), R, Edge, BF_RECT);
+        return;
+    }
+    DrawEdge(ACanvas.Handle(), R, Edge, Outer ? BF_TOPLEFT : BF_TOP);
+    R = ARect;
+    DrawEdge(ACanvas.Handle(), R, Edge, Inner ? BF_BOTTOMRIGHT : BF_BOTTOM);
+}
+
+// ---- one data cell
+
+void TCustomDBAxisGridKx::DefaultDrawDataCell(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
+                                              const TRect& AreaRect, TAxisColCellParamsKx& Params) {
+    TCanvas& C = *Canvas();
+    bool Is3D = IsCell3DFramed(Cell.X, Cell.Y, 0);
+    if (Params.BlankCell && !Is3D) {
+        Is3D = Fixed3D();
+    }
+    const int DataOffset = 2;
+    TRect R = AreaRect;
+    if (Is3D) {
+        Params.XFrameOffs = DataOffset - 1;
+        if (Flat() && !Params.DrawCellByThemes) {
+            R.Left += 1;
+            R.Top += 1;
+        } else {
+            R = TRect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1);
+        }
+    } else {
+        Params.XFrameOffs = DataOffset;
+    }
+    Params.YFrameOffs = std::min(Params.XFrameOffs, 2);
+    if (Flat() && Params.YFrameOffs > 0) {
+        --Params.YFrameOffs;
+    }
+    Params.The3DRect = Is3D;
+    ResolveDataCellHighlight(Cell, AreaCell, Params, C.Font());
+    C.Brush()->SetColor(Params.Background);
+    FillDataCellBackground(R, Params);
+    if (!Params.BlankCell && DefaultDrawing() && !R.IsEmpty()) {
+        if (TInCellPlaceBoxKx* Box = PlaceBoxAtCell(Cell.X, Cell.Y)) {
+            for (int I = 0; I < Box->ChildCount(); ++I) {
+                TInCellPlaceBoxKx* Child = Box->GetChildItem(I);
+                if (Child->Control() == nullptr) {
+                    PaintCellData(Cell, AreaCell, Bar, AreaRect, Params, Child->CtrlClientRect());
+                }
+            }
+        }
+    }
+    if (Params.BlankCell) {
+        FillHighlightedCell(R, Params.Highlight, Is3D, Params);
+    }
+    if (Is3D && !Params.DrawCellByThemes) {
+        PaintFixedCellEdges(C, AreaRect, false, true, !(Flat() && IsStyleServicesEnabled()), Flat());
+    }
+}
+
+void TCustomDBAxisGridKx::PaintCellData(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
+                                        const TRect& AreaRect, TAxisColCellParamsKx& Params, const TRect& ClientRect) {
+    TRect R = ClientRect;
+    R.Left += AreaRect.Left;
+    R.Right += AreaRect.Left;
+    R.Top += AreaRect.Top;
+    R.Bottom += AreaRect.Top;
+    if (R.IsEmpty() || Bar == nullptr) {
+        return;
+    }
+    TCanvas& C = *Canvas();
+    if (Params.Highlight && UseThemedSelectionForState(AreaCell.X, AreaCell.Y, Params.State)) {
+        if (!Params.IsCellFilled) {
+            C.FillRect(R);
+        }
+        PaintCellSelection(Cell.X, Cell.Y, Params.State, R);
+        Params.CellBackgroundDrawnByThemed = true;
+    }
+    switch (Bar->GetBarType()) {
+    case ctCheckboxes: {
+        if (!Params.IsCellFilled) {
+            C.FillRect(R);
+        }
+        const TRect Box = AlignCheckBoxRect(R, 2, 1);
+        PaintCheckBox(C.Handle(), Box, static_cast<TCheckBoxState>(Params.CheckboxState), true, Flat(), false, false);
+        break;
+    }
+    case ctKeyImageList:
+    case ctGraphicData:
+        if (!Params.IsCellFilled) {
+            C.FillRect(R);
+        }
+        break;
+    default: {
+        const bool Wrap = Bar->WordWrap();
+        WriteTextInRect(C, R, !Params.IsCellFilled, Params.XFrameOffs, Params.YFrameOffs, Params.Text, Params.Alignment,
+                        Bar->Layout(), Wrap, Bar->EndEllipsis(), 0, 0, false, !Wrap);
+        break;
+    }
+    }
+}
+
+} // namespace kx

@@ -1,0 +1,163 @@
+// The axis grid's cell painting: the highlight decision, blank cells, the data area's text and
+// the pure rules of pictures, graphic blob headers and button blending.
+#include "axisgrid/AxisBarPartsKx.h"
+#include "axisgrid/CellPaintKx.h"
+#include "gridbase/GridAppearanceKx.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/ui/Themes.h"
+#include "platform/ui/WinApi.h"
+#include "tests/axisgrid/AxisGridTestSupport.h"
+
+namespace kx::test {
+
+class AxisGridPaintTest : public AxisGridFixture {
+protected:
+    void SetUp() override {
+        AxisGridFixture::SetUp();
+        OpenWithRows();
+        Bind();
+        Grid->SetBounds(0, 0, 300, 150);
+        Grid->SetFixedColCount(1);
+        Grid->SetFixedRowCount(1);
+        Grid->SetRolColCount(Grid->AxisBars()->Count());
+        Grid->SetRolRowCount(3);
+        StyleServices()->SetEnabled(false);
+    }
+    void TearDown() override {
+        StyleServices()->SetEnabled(false);
+        AxisGridFixture::TearDown();
+    }
+    void Repaint() {
+        Grid->Invalidate();
+        Application()->ProcessMessages();
+    }
+    // Client coordinates; the window image starts with the frame.
+    Integer Pixel(int X, int Y) {
+        const int Frame = (Grid->Width() - Grid->ClientWidth()) / 2;
+        return GetWindowImage(Grid->Handle()).PixelColor(X + Frame, Y + Frame);
+    }
+    static Integer Rgb(TColor C) { return static_cast<Integer>(ColorToRGB(StyleServices()->GetSystemColor(C))); }
+};
+
+TEST_F(AxisGridPaintTest, HighlightDecisionTable) {
+    struct {
+        const char* Name;
+        bool Focus;
+        bool Selected;
+        bool Themed;
+        bool ExpectHighlight;
+        TColor ExpectColor;
+        TColor ExpectFont;
+    } const Cases[] = {
+        {"focused and selected", true, true, false, true, clHighlight, clHighlightText},
+        {"focused, not selected", true, false, false, false, clWindow, clWindowText},
+        {"not focused", false, true, false, false, clWindow, clWindowText},
+        {"themed selection", true, true, true, true, clBtnFace, clWindowText},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        StyleServices()->SetEnabled(C.Themed);
+        Grid->SelectionDrawParams()->SetSelectionStyle(C.Themed ? gsdsGridThemedKx : gsdsClassicKx);
+        if (C.Focus) {
+            Grid->SetFocus();
+        } else {
+            NewGrid()->SetFocus();
+        }
+        ASSERT_EQ(Grid->Focused(), C.Focus);
+        TColor Color = clWindow;
+        TFont* Font = New<TFont>();
+        Font->SetColor(clWindowText);
+        TGridDrawState State{gdFocused};
+        if (C.Selected) {
+            State.Include(gdSelected);
+        }
+        EXPECT_EQ(Grid->HighlightDataCellColor(1, 1, u"", State, Color, Font), C.ExpectHighlight);
+        EXPECT_EQ(Color, C.ExpectColor);
+        EXPECT_EQ(Font->Color(), C.ExpectFont);
+        Font->Free();
+    }
+}
+
+TEST_F(AxisGridPaintTest, SuppressActiveCellColorKeepsTheCurrentCellOrRowPlain) {
+    Grid->SetFocus();
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    struct {
+        const char* Name;
+        bool Suppress;
+        bool RowSelect;
+        int Col;
+        bool ExpectHighlight;
+    } const Cases[] = {
+        {"current cell highlighted", false, false, 1, true},
+        {"current cell suppressed", true, false, 1, false},
+        {"other cell of the row still highlighted", true, false, 2, true},
+        {"with row select the whole row is plain", true, true, 2, false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TGridOptionsKx Options = Grid->Options();
+        C.RowSelect ? Options.Include(goRowSelectKx) : Options.Exclude(goRowSelectKx);
+        Grid->SetOptions(Options);
+        TAxisColCellParamsKx& P = *Grid->CellParams();
+        P.Background = clWindow;
+        P.BlankCell = false;
+        P.SuppressActiveCellColor = C.Suppress;
+        P.State = TGridDrawState{gdSelected, gdFocused};
+        Grid->ResolveDataCellHighlight(TGridCoord{C.Col, 1}, TGridCoord{C.Col - 1, 1}, P, nullptr);
+        EXPECT_EQ(P.Highlight, C.ExpectHighlight);
+    }
+}
+
+TEST_F(AxisGridPaintTest, BlankCellGetsTheFixedColourAndA3DFrame) {
+    Grid->PaintDataCells = true;
+    Grid->BlankCells = true;
+    Grid->Fixed3DCells = true;
+    Grid->SetFixedColor(clYellow);
+    Repaint();
+    const TRect R = Grid->CellRect(2, 2);
+    EXPECT_EQ(Pixel(R.Left + R.Width() / 2, R.Top + R.Height() / 2), Rgb(clYellow));
+    EXPECT_EQ(Pixel(R.Left, R.Top + R.Height() / 2), Rgb(clBtnHighlight)); // the raised left edge
+    EXPECT_EQ(Pixel(R.Right - 1 - Grid->VertLineWidth(), R.Top + R.Height() / 2), Rgb(clBtnShadow));
+    Grid->BlankCells = false;
+    Grid->Fixed3DCells = false;
+    Repaint();
+    EXPECT_EQ(Pixel(R.Left + R.Width() - 4, R.Top + R.Height() / 2), Rgb(clWindow));
+}
+
+TEST(CellPaintRules, PictureKeepsItsAspectAndIsCentred) {
+    struct {
+        int W, H;
+        TRect Cell, Expected;
+    } const Cases[] = {
+        {200, 100, TRect(0, 0, 100, 100), TRect(0, 25, 100, 75)},   // wider: fitted to the width
+        {50, 200, TRect(10, 10, 110, 110), TRect(47, 10, 72, 110)}, // taller: fitted to the height
+        {20, 10, TRect(0, 0, 100, 50), TRect(40, 20, 60, 30)},      // smaller: its own size
+        {30, 30, TRect(0, 0, 31, 31), TRect(0, 0, 30, 30)},         // odd free space truncates
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.W << "x" << C.H);
+        const TRect R = FitPictureRect(C.W, C.H, C.Cell);
+        EXPECT_EQ(R, C.Expected);
+    }
+}
+
+TEST(CellPaintRules, GraphicBlobHeaderIsRecognisedOnlyWhenItMatches) {
+    const Byte Good[] = {1, 0, 0, 1, 2, 0, 0, 0, 0xAA, 0xBB};
+    const Byte WrongSize[] = {1, 0, 0, 1, 3, 0, 0, 0, 0xAA, 0xBB};
+    const Byte WrongType[] = {1, 0, 1, 0, 2, 0, 0, 0, 0xAA, 0xBB};
+    const Byte Short[] = {1, 0, 0, 1, 0, 0, 0};
+    EXPECT_EQ(GraphicBlobHeaderSize(Good, sizeof Good), 8u);
+    EXPECT_EQ(GraphicBlobHeaderSize(WrongSize, sizeof WrongSize), 0u);
+    EXPECT_EQ(GraphicBlobHeaderSize(WrongType, sizeof WrongType), 0u);
+    EXPECT_EQ(GraphicBlobHeaderSize(Short, sizeof Short), 0u);
+}
+
+TEST(CellPaintRules, ButtonTransparencyGivesTheBlendAlpha) {
+    EXPECT_EQ(InCellButtonAlpha(30), 178);
+    EXPECT_EQ(InCellButtonAlpha(0), 255);
+    EXPECT_EQ(InCellButtonAlpha(100), 0);
+}
+
+} // namespace kx::test
