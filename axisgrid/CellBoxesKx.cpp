@@ -312,3 +312,21 @@ void TCustomDBAxisGridKx::LayoutChanged() {
 }
 
 } // namespace kx
+
+namespace kx {
+
+void TCustomDBAxisGridKx::SetMouseDownInCellPlaceBox(TInCellPlaceBoxKx* Box, const TGridCoord& Cell) {
+    FMouseDownInCellPlaceBox = Box;
+    FMouseDownCell = Cell;
+}
+
+bool TCustomDBAxisGridKx::IsCloseUpMessageQueued(TInCellPlaceBoxKx* Box) {
+    if (!HandleAllocated()) {
+        return false;
+    }
+    TMsg M;
+    return PeekMessage(M, Handle(), WM_USER, WM_USER, PM_NOREMOVE) && M.WParam == static_cast<WPARAM>(Handle()) &&
+           M.LParam == reinterpret_cast<LPARAM>(Box);
+}
+
+} // namespace kx

@@ -175,6 +175,12 @@ public:
     int InplaceEditorButtonHeight() const { return FInplaceEditorButtonHeight; }
     void CellAreaChanged(Int64 OldHorzPos, Int64 OldVertPos) override;
     void LayoutChanged() override;
+    // The box that took the last mouse press in a cell, and that cell.
+    TInCellPlaceBoxKx* MouseDownInCellPlaceBox() const { return FMouseDownInCellPlaceBox; }
+    TGridCoord MouseDownCell() const { return FMouseDownCell; }
+    void SetMouseDownInCellPlaceBox(TInCellPlaceBoxKx* Box, const TGridCoord& Cell);
+    // A drop-down opened from Box posted its close-up notice, and it still waits in the queue.
+    virtual bool IsCloseUpMessageQueued(TInCellPlaceBoxKx* Box);
 
     // ---- cell painting (DBAxisGridKxPaint.cpp)
     virtual bool FocusInsideGrid() { return ContainsFocus(); }
@@ -263,7 +269,9 @@ private:
     TAxisColCellParamsKx* FColCellParamsKx = nullptr;    // owned
     TAxisBarDefValuesKx* FColumnDefValues = nullptr;     // owned
     TCellPlaceBoxVisibleListKx* FPlaceBoxList = nullptr; // owned; made on first use
-    TAxisGridDataLinkKx* FDataLink = nullptr;            // owned
+    TInCellPlaceBoxKx* FMouseDownInCellPlaceBox = nullptr;
+    TGridCoord FMouseDownCell{-1, -1};
+    TAxisGridDataLinkKx* FDataLink = nullptr; // owned
     bool FDefaultDrawing = true;
     TFont* FDummiFont = nullptr;     // owned
     TDynVarsKx* FDynProps = nullptr; // owned
