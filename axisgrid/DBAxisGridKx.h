@@ -201,6 +201,8 @@ public:
                                     const TRect* ClipRect, TColor Color);
     virtual void PaintCellData(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
                                const TRect& AreaRect, TAxisColCellParamsKx& Params, const TRect& ClientRect);
+    // The face of the edit or cell button a box child holds, inside the cell at CellRect.
+    void PaintInCellButtonChild(const TGridCoord& Cell, TInCellPlaceBoxKx* Child, const TRect& CellRect);
     void PaintFixedCellEdges(TCanvas& ACanvas, const TRect& ARect, bool Down, bool Outer, bool Inner, bool AFlat);
 
     // ---- overrides of the base grid

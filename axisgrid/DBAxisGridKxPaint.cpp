@@ -154,6 +154,62 @@ void TCustomDBAxisGridKx::PaintFixedCellEdges(TCanvas& ACanvas, const TRect& ARe
     DrawEdge(ACanvas.Handle(), R, Edge, Inner ? BF_BOTTOMRIGHT : BF_BOTTOM);
 }
 
+// ---- buttons in cells
+
+namespace {
+
+TDrawButtonControlStyleKx ButtonDrawStyle(TEditButtonStyleKx Style) {
+    switch (Style) {
+    case ebsEllipsisKx:
+        return bcsEllipsisKx;
+    case ebsGlyphKx:
+    case ebsUpDownKx:
+        return bcsUpDownKx;
+    case ebsPlusKx:
+        return bcsPlusKx;
+    case ebsMinusKx:
+        return bcsMinusKx;
+    case ebsAltDropDownKx:
+        return bcsAltDropDownKx;
+    case ebsAltUpDownKx:
+        return bcsAltUpDownKx;
+    default:
+        return bcsDropDownKx;
+    }
+}
+
+} // namespace
+
+void TCustomDBAxisGridKx::PaintInCellButtonChild(const TGridCoord& Cell, TInCellPlaceBoxKx* Child,
+                                                 const TRect& CellRect) {
+    auto* Button = dynamic_cast<TEditButtonKx*>(Child->Control());
+    if (Button == nullptr) {
+        return;
+    }
+    TRect R = Child->CtrlClientRect();
+    R.Left += CellRect.Left;
+    R.Right += CellRect.Left;
+    R.Top += CellRect.Top;
+    R.Bottom += CellRect.Top;
+    const bool UpDown = Button->Style() == ebsUpDownKx || Button->Style() == ebsAltUpDownKx;
+    const bool PressedHere = FMouseDownInCellPlaceBox == Child && FMouseDownCell == Cell;
+    bool Enabled = DataLink()->Active();
+    int Down = 0;
+    if (auto* CellButton = dynamic_cast<TCellButtonKx*>(Button)) {
+        Enabled = CellButton->GetEnabledState();
+        if (PressedHere || (CellButton->PersistentDown() && Cell.Y == Row())) {
+            Down = UpDown ? CellButton->UpDownButtonNum() : 1;
+        }
+        if (!CellButton->Pressable()) {
+            Down = 0;
+        }
+    } else if (PressedHere && !UpDown) {
+        Down = 1;
+    }
+    TCanvas& C = *Canvas();
+    PaintButtonControl(C, R, clNone, ButtonDrawStyle(Button->Style()), Down, Flat(), false, Enabled, cbUnchecked, true);
+}
+
 // ---- one data cell
 
 void TCustomDBAxisGridKx::DefaultDrawDataCell(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
@@ -190,6 +246,8 @@ void TCustomDBAxisGridKx::DefaultDrawDataCell(const TGridCoord& Cell, const TGri
                 TInCellPlaceBoxKx* Child = Box->GetChildItem(I);
                 if (Child->Control() == nullptr) {
                     PaintCellData(Cell, AreaCell, Bar, AreaRect, Params, Child->CtrlClientRect());
+                } else {
+                    PaintInCellButtonChild(Cell, Child, AreaRect);
                 }
             }
         }

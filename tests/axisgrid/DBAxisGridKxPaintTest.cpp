@@ -161,3 +161,34 @@ TEST(CellPaintRules, ButtonTransparencyGivesTheBlendAlpha) {
 }
 
 } // namespace kx::test
+
+namespace kx::test {
+
+// A cell button's glyph is black while enabled and greyed while its state says disabled.
+TEST_F(AxisGridPaintTest, CellButtonDrawsDisabledWhenItsStateSaysSo) {
+    Grid->PaintDataCells = true;
+    TAxisBarKx* Bar = Grid->AxisBars()->GetAxisBar(1);
+    Bar->SetInplaceEditorButtonHeight(18);
+    auto* Button = static_cast<TCellButtonKx*>(Bar->CellButtons()->Add());
+    Button->SetStyle(ebsUpDownKx);
+    Button->SetWidth(16);
+    const TRect R = Grid->CellRect(2, 2);
+    const auto BlackPixels = [&] {
+        int Count = 0;
+        for (int X = R.Right - 17; X < R.Right; ++X) {
+            for (int Y = R.Top; Y < R.Bottom; ++Y) {
+                Count += Pixel(X, Y) == 0 ? 1 : 0;
+            }
+        }
+        return Count;
+    };
+    Repaint();
+    EXPECT_GT(BlackPixels(), 0);
+    Button->OnGetEnabledState = [](TCustomDBAxisGridKx*, TAxisBarKx*, TCellButtonKx*, bool& Enabled) {
+        Enabled = false;
+    };
+    Repaint();
+    EXPECT_EQ(BlackPixels(), 0);
+}
+
+} // namespace kx::test
