@@ -2,6 +2,7 @@
 // look, into PNG files of a folder given on the command line, so that people can look at them.
 // Runs on the headless backend; modal pieces (menus, message boxes, the open dialog) are shot from
 // the backend's wait script and then closed with Escape.
+#include "AxisGridPages.h"
 #include "DBEditPages.h"
 #include "DataProviderPages.h"
 #include "DropDownPages.h"
@@ -532,6 +533,7 @@ int main(int Argc, char** Argv) {
         DropDownPages(Folder, "classic");
         ImagingPages(Folder, "classic");
         DataProviderPages(Folder, "classic");
+        AxisGridPage("classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
         FoundationPages(Folder, "themed");
@@ -544,6 +546,7 @@ int main(int Argc, char** Argv) {
         DropDownPages(Folder, "themed");
         ImagingPages(Folder, "themed");
         DataProviderPages(Folder, "themed");
+        AxisGridPage("themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
         MaskEditsPage("maskedits-themed.png");
