@@ -201,6 +201,12 @@ public:
                                     const TRect* ClipRect, TColor Color);
     virtual void PaintCellData(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
                                const TRect& AreaRect, TAxisColCellParamsKx& Params, const TRect& ClientRect);
+    // A picture of the bar's blob field (the caller owns it); empty without picture data.
+    TPicture* PictureFromBlob(TAxisBarKx* Bar);
+    // The bar's picture fitted into ARect with its aspect kept, or the field's text centred while
+    // DrawGraphicData is off; data the picture cannot read shows its error text.
+    virtual void PaintGraphicCell(TCanvas& ACanvas, TAxisBarKx* Bar, const TRect& ARect, bool FillBackground,
+                                  double Zoom);
     // The face of the edit or cell button a box child holds, inside the cell at CellRect.
     void PaintInCellButtonChild(const TGridCoord& Cell, TInCellPlaceBoxKx* Child, const TRect& CellRect);
     void PaintFixedCellEdges(TCanvas& ACanvas, const TRect& ARect, bool Down, bool Outer, bool Inner, bool AFlat);

@@ -6,9 +6,12 @@
 #include "axisgrid/CellPaintKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "gridbase/ControlPaintKx.h"
+#include "gridbase/GraphicProvidersKx.h"
 #include "gridbase/ToolCtrlsKx.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/ui/Themes.h"
 
@@ -39,17 +42,6 @@ TRect FitPictureRect(int W, int H, const TRect& ARect) {
     const int L = ARect.Left + (RW - TW) / 2;
     const int T = ARect.Top + (RH - TH) / 2;
     return TRect(L, T, L + TW, T + TH);
-}
-
-std::size_t GraphicBlobHeaderSize(const Byte* Data, std::size_t Size) {
-    if (Size <= 7) {
-        return 0;
-    }
-    const unsigned Count = Data[0] | (Data[1] << 8);
-    const unsigned Type = Data[2] | (Data[3] << 8);
-    const std::size_t Length = static_cast<std::size_t>(Data[4]) | (static_cast<std::size_t>(Data[5]) << 8) |
-                               (static_cast<std::size_t>(Data[6]) << 16) | (static_cast<std::size_t>(Data[7]) << 24);
-    return Count == 1 && Type == 0x0100 && Length == Size - 8 ? 8 : 0;
 }
 
 int InCellButtonAlpha(int Transparency) {
@@ -152,6 +144,49 @@ void TCustomDBAxisGridKx::PaintFixedCellEdges(TCanvas& ACanvas, const TRect& ARe
     DrawEdge(ACanvas.Handle(), R, Edge, Outer ? BF_TOPLEFT : BF_TOP);
     R = ARect;
     DrawEdge(ACanvas.Handle(), R, Edge, Inner ? BF_BOTTOMRIGHT : BF_BOTTOM);
+}
+
+// ---- pictures
+
+TPicture* TCustomDBAxisGridKx::PictureFromBlob(TAxisBarKx* Bar) {
+    TOwnedPtr<TPicture> Picture(New<TPicture>());
+    auto* Blob = dynamic_cast<TBlobField*>(Bar->BoundField());
+    if (Blob != nullptr && Blob->IsBlob() && !Blob->IsNull()) {
+        // The shared loader reads past the graphic header and asks the registered formats.
+        AssignBlobFieldToPicture(Blob, *Picture);
+    }
+    return Picture.release();
+}
+
+void TCustomDBAxisGridKx::PaintGraphicCell(TCanvas& ACanvas, TAxisBarKx* Bar, const TRect& ARect, bool FillBackground,
+                                           double Zoom) {
+    const auto WriteCentred = [&](const String& Text) {
+        ACanvas.Font()->Assign(Font());
+        WriteTextInRect(ACanvas, ARect, FillBackground, 0, 0, Text, taCenter, tlCenter, false, false, 0, 0, false,
+                        true);
+    };
+    if (!DrawGraphicData()) {
+        WriteCentred(Bar->BoundField() != nullptr ? Bar->BoundField()->DisplayText() : String());
+        return;
+    }
+    try {
+        TOwnedPtr<TPicture> Picture(PictureFromBlob(Bar));
+        TGraphic* Graphic = Picture->Graphic();
+        if (Graphic == nullptr || Graphic->Empty()) {
+            if (FillBackground) {
+                ACanvas.FillRect(ARect);
+            }
+            return;
+        }
+        const int W = static_cast<int>(Picture->Width() * Zoom);
+        const int H = static_cast<int>(Picture->Height() * Zoom);
+        if (FillBackground) {
+            ACanvas.FillRect(ARect);
+        }
+        ACanvas.StretchDraw(FitPictureRect(W, H, ARect), Graphic);
+    } catch (const EInvalidGraphic& E) {
+        WriteCentred(E.Message() + u" - Incorrect image format.");
+    }
 }
 
 // ---- buttons in cells
@@ -288,10 +323,12 @@ void TCustomDBAxisGridKx::PaintCellData(const TGridCoord& Cell, const TGridCoord
         break;
     }
     case ctKeyImageList:
-    case ctGraphicData:
         if (!Params.IsCellFilled) {
             C.FillRect(R);
         }
+        break;
+    case ctGraphicData:
+        PaintGraphicCell(C, Bar, R, !Params.IsCellFilled, 1.0);
         break;
     default: {
         const bool Wrap = Bar->WordWrap();

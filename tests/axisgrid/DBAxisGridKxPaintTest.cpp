@@ -3,6 +3,10 @@
 #include "axisgrid/AxisBarPartsKx.h"
 #include "axisgrid/CellPaintKx.h"
 #include "gridbase/GridAppearanceKx.h"
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MemTableDataKx.h"
+#include "platform/classes/Stream.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/ui/Themes.h"
@@ -143,17 +147,6 @@ TEST(CellPaintRules, PictureKeepsItsAspectAndIsCentred) {
     }
 }
 
-TEST(CellPaintRules, GraphicBlobHeaderIsRecognisedOnlyWhenItMatches) {
-    const Byte Good[] = {1, 0, 0, 1, 2, 0, 0, 0, 0xAA, 0xBB};
-    const Byte WrongSize[] = {1, 0, 0, 1, 3, 0, 0, 0, 0xAA, 0xBB};
-    const Byte WrongType[] = {1, 0, 1, 0, 2, 0, 0, 0, 0xAA, 0xBB};
-    const Byte Short[] = {1, 0, 0, 1, 0, 0, 0};
-    EXPECT_EQ(GraphicBlobHeaderSize(Good, sizeof Good), 8u);
-    EXPECT_EQ(GraphicBlobHeaderSize(WrongSize, sizeof WrongSize), 0u);
-    EXPECT_EQ(GraphicBlobHeaderSize(WrongType, sizeof WrongType), 0u);
-    EXPECT_EQ(GraphicBlobHeaderSize(Short, sizeof Short), 0u);
-}
-
 TEST(CellPaintRules, ButtonTransparencyGivesTheBlendAlpha) {
     EXPECT_EQ(InCellButtonAlpha(30), 178);
     EXPECT_EQ(InCellButtonAlpha(0), 255);
@@ -189,6 +182,60 @@ TEST_F(AxisGridPaintTest, CellButtonDrawsDisabledWhenItsStateSaysSo) {
     };
     Repaint();
     EXPECT_EQ(BlackPixels(), 0);
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+// A picture column over a blob of a 200 x 100 red bitmap: wider than its cell, so fitted with its
+// aspect kept and centred, leaving the cell's ends plain.
+class GraphicPaintTest : public AxisGridFixture {
+protected:
+    void SetUp() override {
+        AxisGridFixture::SetUp();
+        auto* Photo = Table->MemTableData()->DataStruct()->CreateField<TMTBlobDataFieldKx>();
+        Photo->SetFieldName(u"Photo");
+        Photo->SetBlobType(ftGraphic);
+        OpenWithRows();
+        TBitmap* Bmp = New<TBitmap>();
+        Bmp->SetSize(200, 100);
+        Bmp->Canvas()->Brush()->SetColor(clRed);
+        Bmp->Canvas()->FillRect(TRect(0, 0, 200, 100));
+        TBytesStream* Stream = New<TBytesStream>();
+        Bmp->SaveToStream(*Stream);
+        Table->Edit();
+        Table->FieldByName(u"Photo")->SetAsBytes(Stream->Bytes());
+        Table->Post();
+        Stream->Free();
+        Bmp->Free();
+        Grid->SetDrawGraphicData(true);
+        Bind();
+        Grid->SetBounds(0, 0, 500, 150);
+        Grid->SetFixedColCount(1);
+        Grid->SetFixedRowCount(1);
+        Grid->SetRolColCount(Grid->AxisBars()->Count());
+        Grid->SetRolRowCount(3);
+        Grid->SetColWidthAt(6, 80);
+        Grid->PaintDataCells = true;
+        StyleServices()->SetEnabled(false);
+    }
+    Integer Pixel(int X, int Y) {
+        const int Frame = (Grid->Width() - Grid->ClientWidth()) / 2;
+        return GetWindowImage(Grid->Handle()).PixelColor(X + Frame, Y + Frame);
+    }
+};
+
+TEST_F(GraphicPaintTest, LargerPictureKeepsItsAspectAndIsCentred) {
+    ASSERT_EQ(Grid->AxisBars()->GetAxisBar(5)->GetBarType(), ctGraphicData);
+    Grid->Invalidate();
+    Application()->ProcessMessages();
+    const TRect R = Grid->CellRect(6, 1); // the current record holds the picture
+    const int MidY = (R.Top + R.Bottom) / 2;
+    const Integer Red = static_cast<Integer>(ColorToRGB(clRed));
+    EXPECT_EQ(Pixel((R.Left + R.Right) / 2, MidY), Red);
+    EXPECT_NE(Pixel(R.Left + 2, MidY), Red);
+    EXPECT_NE(Pixel(R.Right - 4, MidY), Red);
 }
 
 } // namespace kx::test
