@@ -207,6 +207,8 @@ public:
     // DrawGraphicData is off; data the picture cannot read shows its error text.
     virtual void PaintGraphicCell(TCanvas& ACanvas, TAxisBarKx* Bar, const TRect& ARect, bool FillBackground,
                                   double Zoom);
+    // Percent of see-through of an in-cell button's face (0 opaque).
+    virtual int InCellButtonTransparency(const TGridCoord& Cell, TEditButtonKx* Button, TAxisBarKx* Bar) { return 0; }
     // The face of the edit or cell button a box child holds, inside the cell at CellRect.
     void PaintInCellButtonChild(const TGridCoord& Cell, TInCellPlaceBoxKx* Child, const TRect& CellRect);
     void PaintFixedCellEdges(TCanvas& ACanvas, const TRect& ARect, bool Down, bool Outer, bool Inner, bool AFlat);

@@ -5,6 +5,7 @@
 #include "axisgrid/CellBoxesKx.h"
 #include "axisgrid/CellPaintKx.h"
 #include "axisgrid/DBAxisGridKx.h"
+#include "gridbase/CacheAlphaBitmapKx.h"
 #include "gridbase/ControlPaintKx.h"
 #include "gridbase/GraphicProvidersKx.h"
 #include "gridbase/ToolCtrlsKx.h"
@@ -13,6 +14,7 @@
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Themes.h"
 
 #include <algorithm>
@@ -241,8 +243,51 @@ void TCustomDBAxisGridKx::PaintInCellButtonChild(const TGridCoord& Cell, TInCell
     } else if (PressedHere && !UpDown) {
         Down = 1;
     }
-    TCanvas& C = *Canvas();
+    TAxisBarKx* Bar =
+        Button->Collection() != nullptr ? dynamic_cast<TAxisBarKx*>(Button->Collection()->GetOwner()) : nullptr;
+    const int Transparency = Down > 0 ? 0 : InCellButtonTransparency(Cell, Button, Bar);
+    TCanvas& Real = *Canvas();
+    TCacheAlphaBitmapKx* Cache = nullptr;
+    if (Transparency > 0) {
+        Cache = SharedCacheAlphaBitmap(Width(), Height());
+        Cache->Capture();
+    }
+    const TScopeExit ReleaseCache([Cache] {
+        if (Cache != nullptr) {
+            Cache->Release();
+        }
+    });
+    TCanvas& C = Cache != nullptr ? *Cache->Canvas() : Real;
+    if (Cache != nullptr) {
+        C.Brush()->SetColor(Real.Brush()->Color());
+        C.FillRect(R);
+    }
+    // A button reaching out of its cell is clipped to it; the clip is put back on every path.
+    TSavedClipKx Saved;
+    const bool Clip =
+        R.Left < CellRect.Left || R.Top < CellRect.Top || R.Right > CellRect.Right || R.Bottom > CellRect.Bottom;
+    if (Clip) {
+        SaveAndIntersectClip(C, CellRect, Saved);
+    }
+    const TScopeExit RestoreSavedClip([&] {
+        if (Clip) {
+            RestoreClip(C, Saved);
+        }
+    });
     PaintButtonControl(C, R, clNone, ButtonDrawStyle(Button->Style()), Down, Flat(), false, Enabled, cbUnchecked, true);
+    if (Cache != nullptr) {
+        TRect B = R;
+        B.Left = std::max({B.Left, CellRect.Left, 0});
+        B.Top = std::max({B.Top, CellRect.Top, 0});
+        B.Right = std::min(B.Right, CellRect.Right);
+        B.Bottom = std::min(B.Bottom, CellRect.Bottom);
+        if (!B.IsEmpty()) {
+            TBlendFunction Blend;
+            Blend.SourceConstantAlpha = static_cast<Byte>(InCellButtonAlpha(Transparency));
+            AlphaBlend(Real.Handle(), B.Left, B.Top, B.Width(), B.Height(), C.Handle(), B.Left, B.Top, B.Width(),
+                       B.Height(), Blend);
+        }
+    }
 }
 
 // ---- one data cell

@@ -74,6 +74,9 @@ public:
 
     bool IsCell3DFramed(int ACol, int ARow, int State) override { return Cells3D; }
     bool Fixed3D() override { return Fixed3DCells; }
+    int InCellButtonTransparency(const TGridCoord& Cell, TEditButtonKx* Button, TAxisBarKx* Bar) override {
+        return ButtonTransparency;
+    }
     // With PaintDataCells, data cells paint through DefaultDrawDataCell with the texts below.
     void PaintCell(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override {
         const int Index = ACol - HorzAxis()->FixedCelCount();
@@ -97,6 +100,7 @@ public:
     int Selected = -1;
     bool Cells3D = false;
     bool Fixed3DCells = false;
+    int ButtonTransparency = 0;
     bool PaintDataCells = false;
     bool BlankCells = false;
     bool SuppressActive = false;

@@ -130,6 +130,36 @@ TEST_F(AxisGridPaintTest, BlankCellGetsTheFixedColourAndA3DFrame) {
     EXPECT_EQ(Pixel(R.Left + R.Width() - 4, R.Top + R.Height() / 2), Rgb(clWindow));
 }
 
+// A button face with transparency 30 is blended over the cell with alpha 178.
+TEST_F(AxisGridPaintTest, TransparentCellButtonBlendsWithAlpha178) {
+    Grid->PaintDataCells = true;
+    TAxisBarKx* Bar = Grid->AxisBars()->GetAxisBar(1);
+    Bar->SetInplaceEditorButtonHeight(18);
+    auto* Button = static_cast<TCellButtonKx*>(Bar->CellButtons()->Add());
+    Button->SetStyle(ebsEllipsisKx);
+    Button->SetWidth(16);
+    const TRect R = Grid->CellRect(2, 2);
+    // A face pixel away from the frame and the glyph: the button's right part, one line down.
+    const int X = R.Right - 1 - Grid->VertLineWidth() - 3;
+    const int Y = R.Top + 3;
+    Repaint();
+    const Integer Opaque = Pixel(X, Y);
+    ASSERT_EQ(Opaque, Rgb(clBtnFace));
+    Grid->ButtonTransparency = 30;
+    Repaint();
+    const auto Blend = [](int Face, int Back) { return Back + (Face - Back) * 178 / 255; };
+    const Integer Back = Rgb(clWindow);
+    const Integer Got = Pixel(X, Y);
+    for (int Shift : {0, 8, 16}) {
+        SCOPED_TRACE(Shift);
+        const int Expected = Blend((Opaque >> Shift) & 0xFF, (Back >> Shift) & 0xFF);
+        EXPECT_NEAR((Got >> Shift) & 0xFF, Expected, 1);
+    }
+    Grid->ButtonTransparency = 0;
+    Repaint();
+    EXPECT_EQ(Pixel(X, Y), Opaque);
+}
+
 TEST(CellPaintRules, PictureKeepsItsAspectAndIsCentred) {
     struct {
         int W, H;
