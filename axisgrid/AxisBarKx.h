@@ -178,6 +178,22 @@ public:
     TCustomDBAxisGridKx* DataListIfMade() const { return FDataList; }
     TAxisColCellParamsKx* CheckModifyColCellParams() const { return FCheckModifyColCellParams; }
 
+    // ---- edit buttons in cells (AxisBarButtonsKx.cpp)
+    virtual int EditButtonWidth(TEditButtonKx* Button);
+    virtual int EditButtonsWidth();
+    virtual int InplaceEditorButtonWidth();
+    virtual int CalcEditorButtonHeight();
+    // The data grid stores CalcEditorButtonHeight here.
+    int InplaceEditorButtonHeight() const { return FInplaceEditorButtonHeight; }
+    void SetInplaceEditorButtonHeight(int Value) { FInplaceEditorButtonHeight = Value; }
+    virtual bool AlwaysShowEditButtonInCell(int ACol, int ARow) { return AlwaysShowEditButton(); }
+    // Gives the parent-defined default action to at most one button: the main one when it is
+    // visible and the bar handles none of its clicks or presses, else the first further button
+    // without handlers of its own.
+    void UpdateEditButtonsDefaultActions();
+    TButtonClickEventKx OnEditButtonClick;
+    TButtonDownEventKx OnEditButtonDown;
+
     // ---- values
     virtual TAxisBarKxType GetBarType();
     virtual String DisplayText();
@@ -280,6 +296,7 @@ private:
     bool FHighlightRequired = false;
     TImageList* FImageList = nullptr; // not owned; free-notified through the grid
     double FIncrement = 1.0;
+    int FInplaceEditorButtonHeight = 0;
     TImeMode FImeMode = imDontCare;
     TImeName FImeName;
     TStringList* FKeyList = nullptr; // owned; made on first read

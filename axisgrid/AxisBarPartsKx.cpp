@@ -278,16 +278,12 @@ void TAxisBarMainEditButtonKx::Create(TAxisBarKx* ABar) {
 void TAxisBarMainEditButtonKx::Assign(const TPersistent* Source) {
     TAxisBarEditButtonKx::Assign(Source);
     if (const auto* Src = dynamic_cast<const TAxisBarMainEditButtonKx*>(Source)) {
-        FAxisBarButtonStyle = Src->FAxisBarButtonStyle;
+        FVisible = Src->FVisible;
+        FVisibleStored = Src->FVisibleStored;
     }
 }
 
-void TAxisBarMainEditButtonKx::SetAxisBarButtonStyle(TCellButtonStyleKx Value) {
-    if (FAxisBarButtonStyle != Value) {
-        FAxisBarButtonStyle = Value;
-        OnChanged(this);
-    }
-}
+// ---- the main button's visibility and the bar's ButtonStyle (AxisBarButtonsKx.cpp)
 
 const TClassRef& TAxisBarEditButtonsKx::StaticClass() {
     static const TClassRef Ref =
@@ -297,64 +293,7 @@ const TClassRef& TAxisBarEditButtonsKx::StaticClass() {
 
 // ---- cell buttons
 
-const TClassRef& TCellButtonKx::StaticClass() {
-    static const TClassRef Ref = TClassBuilder<TCellButtonKx>(u"TCellButtonKx", &TCollectionItem::StaticClass())
-                                     .StrProp(u"Hint", &TCellButtonKx::Hint, &TCellButtonKx::SetHint)
-                                     .BoolProp(u"Visible", &TCellButtonKx::Visible, &TCellButtonKx::SetVisible)
-                                     .Default(true)
-                                     .IntProp(u"Width", &TCellButtonKx::Width, &TCellButtonKx::SetWidth)
-                                     .Default(0)
-                                     .Build();
-    return Ref;
-}
-
-void TCellButtonKx::Assign(const TPersistent* Source) {
-    const auto* Src = dynamic_cast<const TCellButtonKx*>(Source);
-    if (Src == nullptr) {
-        TCollectionItem::Assign(Source);
-        return;
-    }
-    FVisible = Src->FVisible;
-    FWidth = Src->FWidth;
-    FHint = Src->FHint;
-    Changed(false);
-}
-
-void TCellButtonKx::SetVisible(bool Value) {
-    if (FVisible != Value) {
-        FVisible = Value;
-        Changed(false);
-    }
-}
-
-void TCellButtonKx::SetWidth(int Value) {
-    if (FWidth != Value) {
-        FWidth = Value;
-        Changed(false);
-    }
-}
-
-void TCellButtonKx::SetHint(const String& Value) {
-    FHint = Value;
-}
-
-const TClassRef& TCellButtonsKx::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TCellButtonsKx>(u"TCellButtonsKx", &TCollection::StaticClass());
-    return Ref;
-}
-
-void TCellButtonsKx::Create(TPersistent* AOwner, const TClassRef& ItemClass) {
-    TCollection::Create(ItemClass);
-    FOwner = AOwner;
-}
-
-TCellButtonKx* TCellButtonsKx::Items(int Index) const {
-    return static_cast<TCellButtonKx*>(TCollection::Items(Index));
-}
-
-void TCellButtonsKx::Update(TCollectionItem* Item) {
-    OnChanged(Item);
-}
+// TCellButtonKx and TCellButtonsKx: CellButtonsKx.cpp.
 
 // ---- TColumnDropDownBoxKx
 

@@ -12,10 +12,12 @@
 #include "axisgrid/AxisGridTypesKx.h"
 #include "axisgrid/Forward.h"
 #include "gridbase/EditButtonsKx.h"
+#include "gridbase/GridTypesKx.h"
 #include "platform/classes/Collection.h"
 #include "platform/db/DBTypes.h"
 #include "platform/rtl/Rect.h"
 #include "platform/rtl/Variant.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace kx {
@@ -24,6 +26,7 @@ class TDataSet;
 class TDataSource;
 class TField;
 class TFont;
+class TTimer;
 
 // What the grid works out for one data cell before painting or editing it.
 class TAxisColCellParamsKx : public TObject {
@@ -43,7 +46,7 @@ public:
     bool IsCellFilled = false;
     bool ReadOnly = false;
     int Row = -1;
-    int State = 0;
+    TGridDrawState State;
     bool SuppressActiveCellColor = false;
     String Text;
     bool TextEditing = true;
@@ -169,12 +172,21 @@ public:
     void Assign(const TPersistent* Source) override;
 
     TAxisBarKx* Bar() const { return FBar; }
-    TCellButtonStyleKx AxisBarButtonStyle() const { return FAxisBarButtonStyle; }
+    // The bar's ButtonStyle, a view of Visible, VisibleStored and Style.
+    TCellButtonStyleKx AxisBarButtonStyle() const;
     void SetAxisBarButtonStyle(TCellButtonStyleKx Value);
+    // The own visibility while VisibleStored, else DefaultVisible.
+    bool Visible() const override;
+    void SetVisible(bool Value) override;
+    bool VisibleStored() const { return FVisibleStored; }
+    void SetVisibleStored(bool Value);
+    // Shown when the bar has a list, a lookup, an editable date or a drop-down form to offer.
+    virtual bool DefaultVisible() const;
 
 private:
     TAxisBarKx* FBar = nullptr;
-    TCellButtonStyleKx FAxisBarButtonStyle = cbsAuto;
+    bool FVisible = false;
+    bool FVisibleStored = false;
 };
 
 class TAxisBarEditButtonsKx : public TEditButtonsKx {
@@ -183,43 +195,69 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 };
 
-// A button drawn inside a data cell.
-class TCellButtonKx : public TCollectionItem {
+enum TEditButtonHorzPlacementKx { ebhpLeftKx, ebhpRightKx };
+
+// A button drawn inside a data cell (CellButtonsKx.cpp): up-down buttons step the bar's value
+// and repeat while held (first after 400 ms, then every 100 ms); a drop-down menu that just
+// closed is not reopened by the press that closed it within the next 100 ms.
+class TCellButtonKx : public TAxisBarVisibleEditButtonKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
 
+    TCellButtonKx();
+    ~TCellButtonKx() override;
+    using TAxisBarVisibleEditButtonKx::Create;
+    void Create(TCollection* Collection) override;
+    void Destroy() override;
     void Assign(const TPersistent* Source) override;
-    bool Visible() const { return FVisible; }
-    void SetVisible(bool Value);
-    int Width() const { return FWidth; }
-    void SetWidth(int Value);
-    const String& Hint() const { return FHint; }
-    void SetHint(const String& Value);
+
+    TEditButtonHorzPlacementKx HorzPlacement() const { return FHorzPlacement; }
+    void SetHorzPlacement(TEditButtonHorzPlacementKx Value);
+    bool PersistentDown() const { return FPersistentDown; }
+    void SetPersistentDown(bool Value) { FPersistentDown = Value; }
+    bool Pressable() const { return FPressable; }
+    void SetPressable(bool Value) { FPressable = Value; }
+    int UpDownButtonNum() const { return FUpDownButtonNum; }
+    TTimer* TimerIfMade() const { return FTimer; }
+    bool IsWaitingForRepress(TInCellPlaceBoxKx* Box) const { return FWaitingForRepress && Box == FPressedPlaceBox; }
+
+    // Positions are inside the button; the cell is in grid coordinates.
+    virtual void InCellMouseDown(int ACol, int ARow, TInCellPlaceBoxKx* Box, TMouseButton Button, TShiftState Shift,
+                                 int X, int Y);
+    virtual void InCellMouseUp(int ACol, int ARow, TInCellPlaceBoxKx* Box, TMouseButton Button, TShiftState Shift,
+                               int X, int Y);
+    virtual void CancelInCellMode(TInCellPlaceBoxKx* Box) { FUpDownButtonNum = 0; }
+
+    virtual bool GetEnabledState();
+    virtual void HandleUpDownPress(TInCellPlaceBoxKx* Box, int Y, bool& Handled);
+    virtual void StartAutoRepeatTimer(Cardinal Interval);
+    virtual void StepValueByButton();
+    virtual void StartWaitForRepress(TInCellPlaceBoxKx* Box);
+
+    TEvent<void(TCustomDBAxisGridKx* Grid, TAxisBarKx* Bar, TCellButtonKx* Button, bool& Enabled)> OnGetEnabledState;
 
 private:
-    bool FVisible = true;
-    int FWidth = 0; // below 1: the editor button width
-    String FHint;
+    TAxisBarKx* OwnerBar() const;
+    TTimer* Timer();
+    void AutoRepeatTick(TObject* Sender);
+    void EndWaitForRepress(TObject* Sender);
+
+    TEditButtonHorzPlacementKx FHorzPlacement = ebhpRightKx;
+    bool FPersistentDown = false;
+    bool FPressable = true;
+    TTimer* FTimer = nullptr; // owned; made on first use
+    int FUpDownButtonNum = 0; // 0 none, 1 upper half, 2 lower half
+    bool FWaitingForRepress = false;
+    TInCellPlaceBoxKx* FPressedPlaceBox = nullptr;
 };
 
-class TCellButtonsKx : public TCollection {
+class TCellButtonsKx : public TEditButtonsKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
 
-    using TCollection::Create;
-    virtual void Create(TPersistent* AOwner, const TClassRef& ItemClass);
-    TPersistent* GetOwner() const override { return FOwner; }
     TCellButtonKx* Items(int Index) const;
-
-    TNotifyEvent OnChanged;
-
-protected:
-    void Update(TCollectionItem* Item) override;
-
-private:
-    TPersistent* FOwner = nullptr;
 };
 
 // The description of a bar's drop-down list box.

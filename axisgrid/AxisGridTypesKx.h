@@ -74,8 +74,19 @@ using enum TAxisBarKxType;
 enum class TDBGridBarsState : Byte { csDefault, csCustomized };
 using enum TDBGridBarsState;
 
-enum class TCellButtonStyleKx : Byte { cbsAuto, cbsEllipsis, cbsNone, cbsDropDown, cbsUpDown };
+enum class TCellButtonStyleKx : Byte {
+    cbsAuto,
+    cbsEllipsis,
+    cbsNone,
+    cbsDropDown,
+    cbsUpDown,
+    cbsAltUpDown,
+    cbsAltDropDown
+};
 using enum TCellButtonStyleKx;
+
+enum class TGridCellFillStyleKx : Byte { cfstDefaultKx, cfstThemedKx, cfstSolidKx, cfstGradientKx };
+using enum TGridCellFillStyleKx;
 
 // The input-method settings of the original platform; nothing here switches input methods, the
 // values are only kept and streamed.

@@ -1,4 +1,5 @@
 #include "axisgrid/DBAxisGridKx.h"
+#include "axisgrid/CellBoxesKx.h"
 
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "gridbase/DynVarsKx.h"
@@ -77,6 +78,7 @@ void TCustomDBAxisGridKx::Destroy() {
     }
     FIntMemTable = nullptr;
     FreeAndNil(FColCellParamsKx);
+    FreeAndNil(FPlaceBoxList);
     FreeAndNil(FAxisBars);
     FreeAndNil(FColumnDefValues);
     FVisibleAxisBars.clear();
@@ -304,7 +306,7 @@ void TCustomDBAxisGridKx::UpdateCellTextBoundsAtPos(int ACol, int ARow) {
     throw Exception(u" UpdateCellTextBoundsAtPos must be realized in the inherited class.");
 }
 
-void TCustomDBAxisGridKx::UpdatePlaceBoxListForCell(int ACol, int ARow) {
+void TCustomDBAxisGridKx::UpdatePlaceBoxListForCell(int ACol, int ARow, TInCellPlaceBoxKx* Box) {
     throw Exception(u"Realize TCustomDBAxisGridKx.UpdatePlaceBoxListForCell in an inherited class");
 }
 

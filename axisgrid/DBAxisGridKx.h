@@ -137,7 +137,7 @@ public:
     virtual void SetTitleFont(TFont* Value);
     virtual void SetSelectedIndex(int Value);
     virtual void UpdateCellTextBoundsAtPos(int ACol, int ARow);
-    virtual void UpdatePlaceBoxListForCell(int ACol, int ARow);
+    virtual void UpdatePlaceBoxListForCell(int ACol, int ARow, TInCellPlaceBoxKx* Box);
     virtual void DataCellHook(TAxisBarKx* Bar) {}
     virtual void HandleDataSetChanged() {}
     virtual void MapBarFields();
@@ -161,6 +161,57 @@ public:
     // Whether the cell editor holds a read-only state of its own, and which (the axis grid's
     // editor supplies it; the base editor has none).
     virtual bool EditorReadOnlyStored(bool& EditorReadOnly) { return false; }
+
+    // ---- in-cell boxes (CellBoxesKx.cpp)
+    TCellPlaceBoxVisibleListKx* PlaceBoxList();
+    TInCellPlaceBoxKx* PlaceBoxAtCell(int ACol, int ARow);
+    // The point is in cell coordinates; the bar is for descendants and may be nullptr.
+    TInCellPlaceBoxKx* PlaceBoxChildAt(int ACol, int ARow, TAxisBarKx* Bar, int X, int Y);
+    virtual void UpdateCellPlaceBox(int ACol, int ARow, TAxisBarKx* Bar, TInCellPlaceBoxKx* Box);
+    // The data area first, then the edit buttons and cell buttons beside it.
+    virtual void FillCellPlaceBox(int ACol, int ARow, const TRect& Rect, TAxisBarKx* Bar, TInCellPlaceBoxKx* Box);
+    virtual bool IsCell3DFramed(int ACol, int ARow, int State) { return false; }
+    int InplaceEditorButtonWidth() const { return FInplaceEditorButtonWidth; }
+    int InplaceEditorButtonHeight() const { return FInplaceEditorButtonHeight; }
+    void CellAreaChanged(Int64 OldHorzPos, Int64 OldVertPos) override;
+    void LayoutChanged() override;
+    // The box that took the last mouse press in a cell, and that cell.
+    TInCellPlaceBoxKx* MouseDownInCellPlaceBox() const { return FMouseDownInCellPlaceBox; }
+    TGridCoord MouseDownCell() const { return FMouseDownCell; }
+    void SetMouseDownInCellPlaceBox(TInCellPlaceBoxKx* Box, const TGridCoord& Cell);
+    // A drop-down opened from Box posted its close-up notice, and it still waits in the queue.
+    virtual bool IsCloseUpMessageQueued(TInCellPlaceBoxKx* Box);
+
+    // ---- cell painting (DBAxisGridKxPaint.cpp)
+    virtual bool FocusInsideGrid() { return ContainsFocus(); }
+    virtual bool Fixed3D() { return false; }
+    virtual TGridCellFillStyleKx DefaultCellFillStyle() { return cfstDefaultKx; }
+    // Whether a data cell shows the selection, and in which colours.
+    virtual bool HighlightDataCellColor(int DataCol, int DataRow, const String& Value, TGridDrawState AState,
+                                        TColor& AColor, TFont* AFont);
+    // Background and highlight of a data cell before it is filled: a blank cell takes the fixed
+    // colour; the current cell (row) stays plain with SuppressActiveCellColor.
+    void ResolveDataCellHighlight(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisColCellParamsKx& Params,
+                                  TFont* AFont);
+    virtual void DefaultDrawDataCell(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
+                                     const TRect& AreaRect, TAxisColCellParamsKx& Params);
+    virtual void FillDataCellBackground(const TRect& AreaRect, TAxisColCellParamsKx& Params);
+    virtual void FillHighlightedCell(const TRect& ARect, bool Highlighted, bool Is3D, TAxisColCellParamsKx& Params);
+    virtual void FillCellBackground(TGridCellFillStyleKx Style, const TRect& ARect, bool Pressed, bool Selected,
+                                    const TRect* ClipRect, TColor Color);
+    virtual void PaintCellData(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
+                               const TRect& AreaRect, TAxisColCellParamsKx& Params, const TRect& ClientRect);
+    // A picture of the bar's blob field (the caller owns it); empty without picture data.
+    TPicture* PictureFromBlob(TAxisBarKx* Bar);
+    // The bar's picture fitted into ARect with its aspect kept, or the field's text centred while
+    // DrawGraphicData is off; data the picture cannot read shows its error text.
+    virtual void PaintGraphicCell(TCanvas& ACanvas, TAxisBarKx* Bar, const TRect& ARect, bool FillBackground,
+                                  double Zoom);
+    // Percent of see-through of an in-cell button's face (0 opaque).
+    virtual int InCellButtonTransparency(const TGridCoord& Cell, TEditButtonKx* Button, TAxisBarKx* Bar) { return 0; }
+    // The face of the edit or cell button a box child holds, inside the cell at CellRect.
+    void PaintInCellButtonChild(const TGridCoord& Cell, TInCellPlaceBoxKx* Child, const TRect& CellRect);
+    void PaintFixedCellEdges(TCanvas& ACanvas, const TRect& ARect, bool Down, bool Outer, bool Inner, bool AFlat);
 
     // ---- overrides of the base grid
     bool CanEditAcceptKey(Char Key) override;
@@ -224,10 +275,13 @@ private:
     void UpdateDataLookup(TAxisBarKx* Bar);
 
     TDBGridKxAllowedOperations FAllowedOperations;
-    TGridAxisBarsKx* FAxisBars = nullptr;             // owned
-    TAxisColCellParamsKx* FColCellParamsKx = nullptr; // owned
-    TAxisBarDefValuesKx* FColumnDefValues = nullptr;  // owned
-    TAxisGridDataLinkKx* FDataLink = nullptr;         // owned
+    TGridAxisBarsKx* FAxisBars = nullptr;                // owned
+    TAxisColCellParamsKx* FColCellParamsKx = nullptr;    // owned
+    TAxisBarDefValuesKx* FColumnDefValues = nullptr;     // owned
+    TCellPlaceBoxVisibleListKx* FPlaceBoxList = nullptr; // owned; made on first use
+    TInCellPlaceBoxKx* FMouseDownInCellPlaceBox = nullptr;
+    TGridCoord FMouseDownCell{-1, -1};
+    TAxisGridDataLinkKx* FDataLink = nullptr; // owned
     bool FDefaultDrawing = true;
     TFont* FDummiFont = nullptr;     // owned
     TDynVarsKx* FDynProps = nullptr; // owned

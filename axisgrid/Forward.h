@@ -28,6 +28,8 @@ class TColumnDropDownBoxKx;
 class TDBLookupDataKx;
 class TAxisColCellParamsKx;
 class TAxisBarDefValuesKx;
+class TInCellPlaceBoxKx;
+class TCellPlaceBoxVisibleListKx;
 class IDataSetFeaturesKx;
 
 // Row grouping: the model, its levels, the group tree and the group footers.

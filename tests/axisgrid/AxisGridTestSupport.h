@@ -2,7 +2,9 @@
 // a fixture that binds it through a data source to an in-memory table on a shown form.
 #pragma once
 
+#include "axisgrid/CellBoxesKx.h"
 #include "axisgrid/DBAxisGridKx.h"
+#include "gridbase/GridAxisKx.h"
 #include "platform/db/DataLink.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
@@ -62,7 +64,47 @@ public:
         TCustomDBAxisGridKx::UpdateData();
     }
 
+    // Data columns follow the fixed ones, one per bar; fixed cells have no bar.
+    void UpdatePlaceBoxListForCell(int ACol, int ARow, TInCellPlaceBoxKx* Box) override {
+        ++PlaceBoxUpdates;
+        const int Index = ACol - HorzAxis()->FixedCelCount();
+        const bool Data = Index >= 0 && Index < AxisBars()->Count() && ARow >= VertAxis()->FixedCelCount();
+        UpdateCellPlaceBox(ACol, ARow, Data ? AxisBars()->GetAxisBar(Index) : nullptr, Box);
+    }
+
+    bool IsCell3DFramed(int ACol, int ARow, int State) override { return Cells3D; }
+    bool Fixed3D() override { return Fixed3DCells; }
+    int InCellButtonTransparency(const TGridCoord& Cell, TEditButtonKx* Button, TAxisBarKx* Bar) override {
+        return ButtonTransparency;
+    }
+    // With PaintDataCells, data cells paint through DefaultDrawDataCell with the texts below.
+    void PaintCell(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override {
+        const int Index = ACol - HorzAxis()->FixedCelCount();
+        if (!PaintDataCells || Index < 0 || Index >= AxisBars()->Count() || ARow < VertAxis()->FixedCelCount()) {
+            TCustomDBAxisGridKx::PaintCell(ACol, ARow, State, ARect);
+            return;
+        }
+        TAxisColCellParamsKx& P = *CellParams();
+        P.Background = clWindow;
+        P.Highlight = false;
+        P.DrawCellByThemes = false;
+        P.State = State;
+        P.Col = Index;
+        P.Row = ARow;
+        P.Text = u"Cell";
+        P.BlankCell = BlankCells;
+        P.SuppressActiveCellColor = SuppressActive;
+        DefaultDrawDataCell(TGridCoord{ACol, ARow}, TGridCoord{Index, ARow}, AxisBars()->GetAxisBar(Index), ARect, P);
+    }
+
     int Selected = -1;
+    bool Cells3D = false;
+    bool Fixed3DCells = false;
+    int ButtonTransparency = 0;
+    bool PaintDataCells = false;
+    bool BlankCells = false;
+    bool SuppressActive = false;
+    int PlaceBoxUpdates = 0;
     int Rebuilds = 0;
     int Cancels = 0;
     int FieldChanges = 0;

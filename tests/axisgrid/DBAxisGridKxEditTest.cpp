@@ -269,7 +269,7 @@ TEST_F(AxisGridFixture, OperationsForTheDataGridRaiseTheirTexts) {
          u"Write TCustomDBAxisGridKx.GetTitleFont in the inherited class"},
         {"UpdateCellTextBoundsAtPos", [&] { Grid->UpdateCellTextBoundsAtPos(1, 1); },
          u" UpdateCellTextBoundsAtPos must be realized in the inherited class."},
-        {"UpdatePlaceBoxListForCell", [&] { Grid->UpdatePlaceBoxListForCell(1, 1); },
+        {"UpdatePlaceBoxListForCell", [&] { Grid->TCustomDBAxisGridKx::UpdatePlaceBoxListForCell(1, 1, nullptr); },
          u"Realize TCustomDBAxisGridKx.UpdatePlaceBoxListForCell in an inherited class"},
         {"GetFieldAxisBars", [&] { Grid->GetFieldAxisBars(u"Nope"); }, u"Имя поля 'Nope' не найдено"},
         {"SetTextArea", [&] { Grid->AxisBars()->Add()->SetTextArea(TRect{}); },

@@ -3,6 +3,7 @@
 // Runs on the headless backend; modal pieces (menus, message boxes, the open dialog) are shot from
 // the backend's wait script and then closed with Escape.
 #include "AnimationPages.h"
+#include "AxisGridPages.h"
 #include "CalendarPages.h"
 #include "DBComboPages.h"
 #include "DBEditPages.h"
@@ -544,6 +545,7 @@ int main(int Argc, char** Argv) {
         ImagingPages(Folder, "classic");
         DataProviderPages(Folder, "classic");
         AnimationPages(Folder, "classic");
+        AxisGridPage("classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
         FoundationPages(Folder, "themed");
@@ -562,6 +564,7 @@ int main(int Argc, char** Argv) {
         ImagingPages(Folder, "themed");
         DataProviderPages(Folder, "themed");
         AnimationPages(Folder, "themed");
+        AxisGridPage("themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
         MaskEditsPage("maskedits-themed.png");

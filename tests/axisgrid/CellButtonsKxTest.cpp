@@ -1,0 +1,126 @@
+// Cell buttons: up-down stepping with auto-repeat on the virtual clock, disabled buttons, the
+// wait after a drop-down menu closed and the close-up notice of a drop-down opened from a cell.
+#include "axisgrid/AxisBarPartsKx.h"
+#include "platform/rtl/Clock.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/Timer.h"
+#include "tests/axisgrid/AxisGridTestSupport.h"
+
+namespace kx::test {
+
+class CellButtonsTest : public AxisGridFixture {
+protected:
+    void SetUp() override {
+        AxisGridFixture::SetUp();
+        OpenWithRows();
+        Bind();
+        Grid->SetFixedColCount(1);
+        Grid->SetFixedRowCount(1);
+        Grid->SetRolColCount(Grid->AxisBars()->Count());
+        Grid->SetRolRowCount(3);
+        Bar = Grid->GetFieldAxisBars(u"Code");
+        Bar->SetIncrement(2);
+        Button = static_cast<TCellButtonKx*>(Bar->CellButtons()->Add());
+        Button->SetStyle(ebsUpDownKx);
+        Button->SetDefaultAction(true);
+        Box = New<TInCellPlaceBoxKx>();
+        Box->SetCtrlClientRect(TRect(0, 0, 16, 17)); // odd: line 8 is the middle
+    }
+    void TearDown() override {
+        Box->Free();
+        AxisGridFixture::TearDown();
+    }
+    int Code() { return Table->FieldByName(u"Code")->AsInteger(); }
+    void Wait(UInt64 Ms) {
+        Clock.Advance(Ms);
+        Application()->ProcessMessages();
+    }
+    void Press(int Y) { Button->InCellMouseDown(3, 1, Box, mbLeft, TShiftState(), 4, Y); }
+    void Release(int Y) { Button->InCellMouseUp(3, 1, Box, mbLeft, TShiftState(), 4, Y); }
+
+    TVirtualClockScope Clock;
+    TAxisBarKx* Bar = nullptr;
+    TCellButtonKx* Button = nullptr;
+    TInCellPlaceBoxKx* Box = nullptr;
+};
+
+TEST_F(CellButtonsTest, UpperHalfStepsUpAtOnceThenAfter400ThenEvery100) {
+    ASSERT_EQ(Code(), 10);
+    Press(2);
+    EXPECT_EQ(Button->UpDownButtonNum(), 1);
+    EXPECT_EQ(Code(), 12);
+    Wait(399);
+    EXPECT_EQ(Code(), 12);
+    Wait(1);
+    EXPECT_EQ(Code(), 14);
+    Wait(99);
+    EXPECT_EQ(Code(), 14);
+    Wait(1);
+    EXPECT_EQ(Code(), 16);
+    Wait(100);
+    EXPECT_EQ(Code(), 18);
+    Release(2);
+    EXPECT_EQ(Button->UpDownButtonNum(), 0);
+    Wait(1000);
+    EXPECT_EQ(Code(), 18);
+}
+
+TEST_F(CellButtonsTest, LowerHalfAndTheMiddleLineStepDown) {
+    struct {
+        int Y;
+        int Num;
+    } const Cases[] = {{15, 2}, {8, 0}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Y);
+        const int Before = Code();
+        Press(C.Y);
+        EXPECT_EQ(Button->UpDownButtonNum(), C.Num);
+        EXPECT_EQ(Code(), Before - 2);
+        Release(C.Y);
+    }
+}
+
+TEST_F(CellButtonsTest, DisabledButtonIgnoresPresses) {
+    Button->OnGetEnabledState = [](TCustomDBAxisGridKx*, TAxisBarKx*, TCellButtonKx*, bool& Enabled) {
+        Enabled = false;
+    };
+    Press(2);
+    EXPECT_EQ(Code(), 10);
+    EXPECT_EQ(Grid->MouseDownInCellPlaceBox(), nullptr);
+    Button->OnGetEnabledState = nullptr;
+    EXPECT_TRUE(Button->GetEnabledState()); // the active link enables it
+}
+
+TEST_F(CellButtonsTest, MenuThatJustClosedDoesNotReopenWithin100Ms) {
+    auto* Menu = New<TPopupMenu>(Form);
+    int Opened = 0;
+    Menu->OnPopup = [&](TObject*) { ++Opened; };
+    Button->SetStyle(ebsDropDownKx);
+    Button->SetDropdownMenu(Menu);
+    Press(2);
+    EXPECT_EQ(Opened, 1);
+    EXPECT_TRUE(Button->IsWaitingForRepress(Box));
+    Release(2);
+    Press(2); // the click that closed the menu
+    EXPECT_EQ(Opened, 1);
+    Release(2);
+    Wait(100);
+    EXPECT_FALSE(Button->IsWaitingForRepress(Box));
+    Press(2);
+    EXPECT_EQ(Opened, 2);
+    Release(2);
+}
+
+TEST_F(CellButtonsTest, CloseUpNoticeIsSeenOnlyForItsBox) {
+    auto* Other = New<TInCellPlaceBoxKx>();
+    EXPECT_FALSE(Grid->IsCloseUpMessageQueued(Box));
+    PostMessage(Grid->Handle(), WM_USER, static_cast<WPARAM>(Grid->Handle()), reinterpret_cast<LPARAM>(Box));
+    EXPECT_TRUE(Grid->IsCloseUpMessageQueued(Box));
+    EXPECT_TRUE(Grid->IsCloseUpMessageQueued(Box)); // peeked, not removed
+    EXPECT_FALSE(Grid->IsCloseUpMessageQueued(Other));
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Grid->IsCloseUpMessageQueued(Box));
+    Other->Free();
+}
+
+} // namespace kx::test
