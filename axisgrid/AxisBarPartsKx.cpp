@@ -2,6 +2,8 @@
 
 #include "axisgrid/AxisBarKx.h"
 #include "axisgrid/DBAxisGridKx.h"
+#include "gridbase/MemTableIntfKx.h"
+#include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/DataSet.h"
@@ -388,6 +390,21 @@ TPersistent* TColumnDropDownBoxKx::GetOwner() const {
     return FBar;
 }
 
+String TColumnDropDownBoxKx::GetLikeWildcardForSeveralCharacters() const {
+    TDataSet* DS = FListSource != nullptr ? FListSource->DataSet() : nullptr;
+    if (auto* Mem = dynamic_cast<IMemTableKx*>(DS)) {
+        return Mem->AnyTextWildcard();
+    }
+    if (IDataSetFeaturesKx* Features = FindDataSetFeaturesKx(DS)) {
+        return Features->MultiCharWildcard();
+    }
+    return u"*";
+}
+
+String TColumnDropDownBoxKx::GetActualListField() const {
+    return FListFieldNames.substr(0, FListFieldNames.find(u';'));
+}
+
 void TColumnDropDownBoxKx::SetListSource(TDataSource* Value) {
     if (FListSource == Value) {
         return;
@@ -497,6 +514,29 @@ bool TDBLookupDataKx::LookupIsSetUp() const {
 
 void TDBLookupDataKx::UpdateLookupState() {
     FLookupActive = LookupIsSetUp() && LookupDataSet()->Active();
+}
+
+Variant TDBLookupDataKx::GetLookupValue() const {
+    TCustomDBAxisGridKx* G = FBar != nullptr ? FBar->Grid() : nullptr;
+    if (!FLookupActive || G == nullptr || G->DataLink()->DataSet() == nullptr) {
+        return Null();
+    }
+    TDataSet* DS = G->DataLink()->DataSet();
+    const Variant Key = FieldsArrayValue(*DS, FieldsArrayByNames(*DS, G, KeyFieldNames()));
+    return LookupDataSet()->Lookup(LookupKeyFieldNames(), Key, LookupDisplayFieldName());
+}
+
+bool TDBLookupDataKx::KeyFieldsIsNull() const {
+    TCustomDBAxisGridKx* G = FBar != nullptr ? FBar->Grid() : nullptr;
+    if (!FLookupActive || G == nullptr || G->DataLink()->DataSet() == nullptr) {
+        return false;
+    }
+    for (TField* F : FieldsArrayByNames(*G->DataLink()->DataSet(), G, KeyFieldNames())) {
+        if (!F->IsNull()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace kx

@@ -236,11 +236,18 @@ public:
     TDataSource* ListSource() const { return FListSource; }
     void SetListSource(TDataSource* Value);
     bool UseMultiTitle() const { return FUseMultiTitle; }
+    // "*" unless the list dataset knows its own wildcard.
+    String GetLikeWildcardForSeveralCharacters() const;
+    // The first of ListFieldNames.
+    virtual String GetActualListField() const;
+    const String& ListFieldNames() const { return FListFieldNames; }
+    void SetListFieldNames(const String& Value) { FListFieldNames = Value; }
     void SetUseMultiTitle(bool Value) { FUseMultiTitle = Value; }
 
 private:
     TAxisBarKx* FBar = nullptr;
     TDataSource* FListSource = nullptr; // not owned; the grid hears of its removal
+    String FListFieldNames;
     bool FUseMultiTitle = false;
 };
 
@@ -271,6 +278,10 @@ public:
     bool LookupActive() const { return FLookupActive; }
     // Active: set up, with an open lookup dataset.
     void UpdateLookupState();
+    // The display value of the current record's key; Null when not active.
+    Variant GetLookupValue() const;
+    // Every key field of the current record is Null (False while not active).
+    bool KeyFieldsIsNull() const;
 
 private:
     TField* DataLookupField() const;

@@ -109,6 +109,9 @@ void UnregisterDataSetFeaturesKx(const TClassRef& DataSetClass);
 // The object registered for the nearest ancestor class of the dataset's class, or nullptr.
 IDataSetFeaturesKx* FindDataSetFeaturesKx(const TDataSet* DataSet);
 
+// How typed text filters a drop-down list's dataset.
+enum TLSAutoFilterTypeKx { lsftBeginsWithKx, lsftContainsKx };
+
 // Makes the pop-up data grid of a bar's drop-down list (no owner). nullptr: none installed.
 using TPopupDataGridFactoryKx = std::function<TCustomDBAxisGridKx*()>;
 void SetPopupDataGridFactoryKx(TPopupDataGridFactoryKx Factory);

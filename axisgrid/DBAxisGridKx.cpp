@@ -77,6 +77,7 @@ void TCustomDBAxisGridKx::Destroy() {
     }
     FIntMemTable = nullptr;
     FreeAndNil(FColCellParamsKx);
+    FreeAndNil(FLinkTestColCellParams);
     FreeAndNil(FAxisBars);
     FreeAndNil(FColumnDefValues);
     FVisibleAxisBars.clear();
@@ -586,6 +587,13 @@ void TCustomDBAxisGridKx::ReadBars(TReader& Reader) {
 
 void TCustomDBAxisGridKx::WriteBars(TWriter& Writer) {
     Writer.WriteCollection(FAxisBars);
+}
+
+TAxisColCellParamsKx* TCustomDBAxisGridKx::LinkTestColCellParams() {
+    if (FLinkTestColCellParams == nullptr) {
+        FLinkTestColCellParams = NewColCellParams();
+    }
+    return FLinkTestColCellParams;
 }
 
 } // namespace kx
