@@ -10,6 +10,7 @@
 #pragma once
 
 #include "axisgrid/AxisGridTypesKx.h"
+#include "axisgrid/DBLookupDataKx.h"
 #include "axisgrid/Forward.h"
 #include "gridbase/EditButtonsKx.h"
 #include "platform/classes/Collection.h"
@@ -249,49 +250,6 @@ private:
     TDataSource* FListSource = nullptr; // not owned; the grid hears of its removal
     String FListFieldNames;
     bool FUseMultiTitle = false;
-};
-
-// A bar's lookup binding: key fields of the grid's dataset, the lookup dataset and its key and
-// display fields. When the bar's field is itself a lookup field, that field's settings are used.
-class TDBLookupDataKx : public TPersistent {
-public:
-    static const TClassRef& StaticClass();
-    const TClassRef& ClassType() const override { return StaticClass(); }
-
-    virtual void Create(TAxisBarKx* ABar);
-    void Assign(const TPersistent* Source) override;
-    TPersistent* GetOwner() const override;
-
-    TAxisBarKx* Bar() const { return FBar; }
-    bool LookupInDataField() const;
-    String KeyFieldNames() const;
-    void SetKeyFieldNames(const String& Value);
-    TDataSet* LookupDataSet() const;
-    void SetLookupDataSet(TDataSet* Value);
-    String LookupKeyFieldNames() const;
-    void SetLookupKeyFieldNames(const String& Value);
-    String LookupDisplayFieldName() const;
-    void SetLookupDisplayFieldName(const String& Value);
-
-    // Every part of the binding is named (the datasets need not be open).
-    bool LookupIsSetUp() const;
-    bool LookupActive() const { return FLookupActive; }
-    // Active: set up, with an open lookup dataset.
-    void UpdateLookupState();
-    // The display value of the current record's key; Null when not active.
-    Variant GetLookupValue() const;
-    // Every key field of the current record is Null (False while not active).
-    bool KeyFieldsIsNull() const;
-
-private:
-    TField* DataLookupField() const;
-
-    TAxisBarKx* FBar = nullptr;
-    String FKeyFieldNames;
-    TDataSet* FLookupDataSet = nullptr; // not owned
-    String FLookupKeyFieldNames;
-    String FLookupDisplayFieldName;
-    bool FLookupActive = false;
 };
 
 } // namespace kx

@@ -1,4 +1,5 @@
 #include "axisgrid/DBAxisGridKx.h"
+#include "axisgrid/DBLookupDataKx.h"
 
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "gridbase/DynVarsKx.h"
@@ -490,6 +491,7 @@ void TCustomDBAxisGridKx::Notification(TComponent* AComponent, TOperation Operat
         if (Bar->DropDownBox()->ListSource() == AComponent) {
             Bar->DropDownBox()->SetListSource(nullptr);
         }
+        Bar->LookupParams()->LookupDataSetRemoved(AComponent);
     }
     if (FDataLink != nullptr && AComponent == DataSource()) {
         SetDataSource(nullptr);
