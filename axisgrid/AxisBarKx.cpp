@@ -139,6 +139,7 @@ void TAxisBarKx::Destroy() {
     FreeAndNil(FDataList);
     FreeAndNil(FDropDownBox);
     FreeAndNil(FLookupParams);
+    FreeAndNil(FSystemPopupMenu);
     TCollectionItem::Destroy();
 }
 

@@ -217,6 +217,18 @@ public:
                                             const String& FilterText);
     void DefaultDropDownBoxApplyTextFilter(TDataSet* DataSet, const String& FieldName, TLSAutoFilterTypeKx Operation,
                                            const String& FilterText);
+    // ---- clipboard and pop-up menus (AxisBarKxClipboard.cpp); a picture bar copies its picture
+    virtual void CopyValueToClipboard();
+    virtual void CutValueToClipboard();
+    virtual void PasteValueFromClipboard();
+    virtual void ClearValue();
+    // No open-picture dialog on this platform yet: does nothing.
+    virtual void LoadFromFileDialog();
+    virtual void SaveToFileDialog() {}
+    virtual TPopupMenu* GetPopupMenu();
+    virtual TPopupMenu* GetSystemPopupMenu();
+    virtual void FormSystemPopupMenu(TPopupMenu* APopupMenu);
+
     // Empty Format: the field's display text; numbers and dates formatted; else empty.
     static String FormatFieldText(TField* Field, const String& Format);
     // "Y; Yes; 1" matches "y", "yes" and "1"; an entry ending in ";" also matches "".
@@ -337,7 +349,8 @@ private:
     bool FEndEllipsis = false;
     String FLookupDisplayFields;
     bool FWordWrap = false;
-    TField* FField = nullptr; // not owned; cleared by the grid when the field goes
+    TField* FField = nullptr;               // not owned; cleared by the grid when the field goes
+    TPopupMenu* FSystemPopupMenu = nullptr; // owned; made on first use
 };
 
 // The column base of the data grid: the width settings come from the data grid's column.

@@ -1,6 +1,7 @@
 #include "axisgrid/AxisBarPartsKx.h"
 
 #include "axisgrid/AxisBarKx.h"
+#include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "gridbase/MemTableIntfKx.h"
 #include "gridbase/ValueRoutinesKx.h"
@@ -48,6 +49,20 @@ const TClassRef& TAxisBarDefValuesKx::StaticClass() {
 void TAxisBarDefValuesKx::Create(TCustomDBAxisGridKx* AGrid) {
     TPersistent::Create();
     FGrid = AGrid;
+    FTitle = NewTitleDefValues();
+}
+
+void TAxisBarDefValuesKx::Destroy() {
+    FreeAndNil(FTitle);
+    TPersistent::Destroy();
+}
+
+TAxisBarCaptionDefValuesKx* TAxisBarDefValuesKx::NewTitleDefValues() {
+    return New<TAxisBarCaptionDefValuesKx>(this);
+}
+
+void TAxisBarDefValuesKx::SetTitle(const TAxisBarCaptionDefValuesKx* Value) {
+    FTitle->Assign(Value);
 }
 
 void TAxisBarDefValuesKx::Assign(const TPersistent* Source) {
@@ -56,17 +71,14 @@ void TAxisBarDefValuesKx::Assign(const TPersistent* Source) {
         TPersistent::Assign(Source);
         return;
     }
-    FAlwaysShowEditButton = Src->FAlwaysShowEditButton;
+    FTitle->Assign(Src->FTitle);
+    SetAlwaysShowEditButton(Src->FAlwaysShowEditButton);
+    SetEndEllipsis(Src->FEndEllipsis);
     FAutoDropDown = Src->FAutoDropDown;
     FDblClickNextVal = Src->FDblClickNextVal;
-    FDropDownShowTitles = Src->FDropDownShowTitles;
-    FDropDownSizing = Src->FDropDownSizing;
-    FEndEllipsis = Src->FEndEllipsis;
-    FHighlightRequired = Src->FHighlightRequired;
-    FLayout = Src->FLayout;
     FToolTips = Src->FToolTips;
-    FEditButtonDrawBackTime = Src->FEditButtonDrawBackTime;
-    Changed();
+    FDropDownSizing = Src->FDropDownSizing;
+    FDropDownShowTitles = Src->FDropDownShowTitles;
 }
 
 TPersistent* TAxisBarDefValuesKx::GetOwner() const {

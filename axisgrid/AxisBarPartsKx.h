@@ -61,8 +61,12 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 
     virtual void Create(TCustomDBAxisGridKx* AGrid);
+    void Destroy() override;
+    // Copies the title defaults and the settings a user picks per grid, not the layout ones.
     void Assign(const TPersistent* Source) override;
     TCustomDBAxisGridKx* Grid() const { return FGrid; }
+    TAxisBarCaptionDefValuesKx* Title() const { return FTitle; }
+    void SetTitle(const TAxisBarCaptionDefValuesKx* Value);
 
     bool AlwaysShowEditButton() const { return FAlwaysShowEditButton; }
     void SetAlwaysShowEditButton(bool Value) { Store(FAlwaysShowEditButton, Value); }
@@ -87,11 +91,15 @@ public:
 
     TPersistent* GetOwner() const override;
 
+protected:
+    virtual TAxisBarCaptionDefValuesKx* NewTitleDefValues();
+
 private:
     void Store(bool& Field, bool Value);
     void Changed();
 
-    TCustomDBAxisGridKx* FGrid = nullptr; // the owner
+    TCustomDBAxisGridKx* FGrid = nullptr;         // the owner
+    TAxisBarCaptionDefValuesKx* FTitle = nullptr; // owned
     bool FAlwaysShowEditButton = false;
     bool FAutoDropDown = false;
     bool FDblClickNextVal = false;
