@@ -5,8 +5,10 @@
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "gridbase/GraphicProvidersKx.h"
+#include "platform/classes/Stream.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/ui/Clipboard.h"
@@ -15,6 +17,22 @@
 #include <memory>
 
 namespace kx {
+
+namespace {
+
+// Blob fields take pictures as the bytes the picture saves.
+void AssignGraphicToField(TField* Field, TGraphic* Graphic) {
+    auto* Blob = dynamic_cast<TBlobField*>(Field);
+    if (Blob == nullptr || Graphic == nullptr) {
+        return;
+    }
+    TMemoryStream Stream;
+    Graphic->SaveToStream(Stream);
+    Stream.Seek(0, soBeginning);
+    Blob->LoadFromStream(Stream);
+}
+
+} // namespace
 
 void TAxisBarKx::CopyValueToClipboard() {
     if (GetBarType() == ctGraphicData) {
@@ -42,7 +60,7 @@ void TAxisBarKx::PasteValueFromClipboard() {
             F->DataSet()->Edit();
             const std::unique_ptr<TPicture> Picture(New<TPicture>());
             Picture->Bitmap()->Assign(Clipboard());
-            F->Assign(Picture->Graphic());
+            AssignGraphicToField(F, Picture->Graphic());
         }
         return;
     }
