@@ -222,7 +222,7 @@ public:
     virtual void CutValueToClipboard();
     virtual void PasteValueFromClipboard();
     virtual void ClearValue();
-    // No open-picture dialog on this platform yet: does nothing.
+    // A picture bar loads a picture file chosen in an open dialog titled "Load Picture".
     virtual void LoadFromFileDialog();
     virtual void SaveToFileDialog() {}
     virtual TPopupMenu* GetPopupMenu();

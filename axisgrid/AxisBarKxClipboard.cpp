@@ -12,6 +12,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 
 #include <memory>
@@ -77,7 +78,21 @@ void TAxisBarKx::ClearValue() {
     F->Clear();
 }
 
-void TAxisBarKx::LoadFromFileDialog() {}
+void TAxisBarKx::LoadFromFileDialog() {
+    TField* F = Field();
+    if (GetBarType() != ctGraphicData || F == nullptr) {
+        return;
+    }
+    const std::unique_ptr<TOpenDialog> Dialog(New<TOpenDialog>(nullptr));
+    Dialog->SetTitle(u"Load Picture");
+    Dialog->SetFilter(TPicture::GraphicFilter(TGraphic::StaticClass()));
+    if (!Dialog->Execute() || Grid() == nullptr || !Grid()->DataLink()->Edit()) {
+        return;
+    }
+    const std::unique_ptr<TPicture> Picture(New<TPicture>());
+    Picture->LoadFromFile(Dialog->FileName());
+    AssignGraphicToField(F, Picture->Graphic());
+}
 
 TPopupMenu* TAxisBarKx::GetPopupMenu() {
     return FPopupMenu != nullptr ? FPopupMenu : GetSystemPopupMenu();

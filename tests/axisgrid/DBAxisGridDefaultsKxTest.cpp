@@ -4,8 +4,10 @@
 #include "platform/classes/Stream.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Cursors.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 #include "tests/axisgrid/AxisGridTestSupport.h"
 
@@ -110,6 +112,26 @@ TEST_F(DefaultsFixture, MenuItemsActOnTheBar) {
     Menu = Bar->GetPopupMenu();
     Menu->Items()->Find(u"Paste")->Click();
     EXPECT_FALSE(Table->FieldByName(u"Picture")->IsNull()) << "the clipboard's bitmap was pasted";
+    Table->Cancel();
+}
+
+TEST_F(DefaultsFixture, LoadPictureReadsTheChosenFileIntoTheField) {
+    const String Path = Utf8ToUtf16(::testing::TempDir() + "kx_axisgrid_load_picture.bmp");
+    {
+        const std::unique_ptr<TBitmap> Image(New<TBitmap>());
+        Image->SetSize(5, 3);
+        Image->SaveToFile(Path);
+    }
+    String Title;
+    TOpenDialogHook Old = SetOpenDialogHook([&](TOpenDialog& Dialog) {
+        Title = Dialog.Title();
+        Dialog.SetFileName(Path);
+        return true;
+    });
+    Bar->LoadFromFileDialog();
+    SetOpenDialogHook(Old);
+    EXPECT_EQ(Title, u"Load Picture");
+    EXPECT_FALSE(Table->FieldByName(u"Picture")->IsNull());
     Table->Cancel();
 }
 
