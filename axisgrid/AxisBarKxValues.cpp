@@ -169,14 +169,21 @@ String TAxisBarKx::EditText() {
     if (GetBarType() == ctKeyImageList) {
         return String();
     }
-    const Variant V = EditValue();
-    return VariantText(V);
+    if (HasKeyList()) {
+        return DisplayText();
+    }
+    TField* F = Field();
+    TCustomDBAxisGridKx* G = Grid();
+    if (F != nullptr && G != nullptr && G->DrawMemoText() && IsMemoType(F)) {
+        return F->AsString();
+    }
+    if (GetBarType() == ctLookupField) {
+        return DisplayText();
+    }
+    return F != nullptr ? F->Text() : String();
 }
 
 Variant TAxisBarKx::EditValue() {
-    if (GetBarType() == ctKeyImageList) {
-        return Null();
-    }
     if (HasKeyList()) {
         return Variant(DisplayText());
     }
@@ -188,11 +195,7 @@ Variant TAxisBarKx::EditValue() {
     if (GetBarType() == ctLookupField) {
         return Variant(DisplayText());
     }
-    if (F == nullptr) {
-        return Null();
-    }
-    // EditText answers the field's Text, so a string Variant keeps the two in step.
-    return Variant(F->Text());
+    return F != nullptr ? F->AsVariant() : Null();
 }
 
 String TAxisBarKx::LookupEditText() {

@@ -81,6 +81,8 @@ TEST_F(ValuesFixture, DisplayAndEditTextsFollowTheKindOfBar) {
     EXPECT_EQ(KeyPick->EditText(), u"Ten") << "a key list edits the shown entry";
     EXPECT_EQ(Name->DisplayText(), u"Ann");
     EXPECT_EQ(HourBar->EditText(), u"5");
+    EXPECT_EQ(HourBar->EditValue().AsInteger(), 5) << "the field's own value, not its text";
+    EXPECT_EQ(KeyPick->EditValue().AsString(), u"Ten");
 
     struct Case {
         const char* Name;
