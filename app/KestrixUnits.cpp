@@ -3,6 +3,7 @@
 #include "app/KestrixUnits.h"
 
 #include "app/uOptions.h"
+#include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/PropFilerKx.h"
 #include "dataprovider/PxDataProvider.h"
 #include "editors/CalendarDrawStyleKx.h"
@@ -35,11 +36,11 @@ void NoDone() {}
 
 // In link order: the platform, the support probes (among the early units), the grid foundation,
 // the table engine (no unit of its own needs starting yet), the drop-down form base and the memo
-// editor window (their form classes registered), the data-aware editors, the grid data
-// services, the picture formats' utilities (drag cursor slots; shut-down frees the signature
-// list), the animated-cursor and GIF pictures, the data-provider framework (the last component
-// unit), then the settings stores, which come after every component unit and before the main
-// window's.
+// editor window (their form classes registered), the data-aware editors, the axis grid (its
+// shared default object and drag cursors), the grid data services, the picture formats' utilities
+// (drag cursor slots; shut-down frees the signature list), the animated-cursor and GIF pictures,
+// the data-provider framework (the last component unit), then the settings stores, which come
+// after every component unit and before the main window's.
 const TUnit Units[] = {
     {InitPlatform, DonePlatform},
     {InitCharTableUnit, DoneCharTableUnit},
@@ -51,6 +52,7 @@ const TUnit Units[] = {
     {InitDBCtrlsKxUnit, NoDone},
     {InitCalendarDrawStyleKxUnit, DoneCalendarDrawStyleKxUnit},
     {InitPopupDateTimePickerKxUnit, DonePopupDateTimePickerKxUnit},
+    {InitDBAxisGridUnitKx, DoneDBAxisGridUnitKx},
     {InitPropFilerKxUnit, DonePropFilerKxUnit},
     {InitPxUtilsUnit, DonePxUtilsUnit},
     {InitPxAniUnit, DonePxAniUnit},

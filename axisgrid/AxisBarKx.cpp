@@ -139,6 +139,7 @@ void TAxisBarKx::Destroy() {
     FreeAndNil(FDataList);
     FreeAndNil(FDropDownBox);
     FreeAndNil(FLookupParams);
+    FreeAndNil(FSystemPopupMenu);
     TCollectionItem::Destroy();
 }
 
@@ -612,122 +613,6 @@ TAxisBarKxType TAxisBarKx::GetBarType() {
         return ctKeyPickList;
     }
     return ctCommon;
-}
-
-String TAxisBarKx::DisplayText() {
-    TField* F = Field();
-    if (F == nullptr) {
-        return String();
-    }
-    TAxisBarKxType T = GetBarType();
-    if (T == ctKeyPickList) {
-        int I = FKeyList->IndexOf(F->Text());
-        if (I < 0) {
-            I = FNotInKeyListIndex;
-        }
-        return I >= 0 && I < FPickList->Count() ? FPickList->Strings(I) : String();
-    }
-    if (T == ctLookupField && FLookupParams->LookupActive() && !FLookupParams->LookupInDataField()) {
-        TDataSet* DS = F->DataSet();
-        Variant Key = FieldsArrayValue(*DS, FieldsArrayByNames(*DS, nullptr, FLookupParams->KeyFieldNames()));
-        Variant V = FLookupParams->LookupDataSet()->Lookup(FLookupParams->LookupKeyFieldNames(), Key,
-                                                           FLookupParams->LookupDisplayFieldName());
-        return V.IsNull() || V.IsEmpty() ? String() : V.AsString();
-    }
-    return F->DisplayText();
-}
-
-bool TAxisBarKx::CanModify(bool TryEdit) {
-    TCustomDBAxisGridKx* G = Grid();
-    if (G == nullptr || G->ReadOnly() || !G->DataLink()->Active() || G->DataLink()->ReadOnly() || ReadOnly()) {
-        return false;
-    }
-    TDataSet* DS = G->DataLink()->DataSet();
-    if (FLookupParams->LookupActive()) {
-        if (!FieldsArrayCanModify(FieldsArrayByNames(*DS, G, FLookupParams->KeyFieldNames()))) {
-            return false;
-        }
-    } else {
-        TField* F = Field();
-        if (F == nullptr || !F->CanModify() || IsFieldReadOnlyForEdit(F)) {
-            return false;
-        }
-    }
-    if (TryEdit) {
-        if (!G->DataLink()->Edit()) {
-            return false;
-        }
-        G->DataLink()->Modified();
-    }
-    return true;
-}
-
-void TAxisBarKx::StoreCellValue(const String& Text, const Variant& Value, bool UseText) {
-    TAxisGridDataLinkKx* Link = Grid() != nullptr ? Grid()->DataLink() : nullptr;
-    const bool WasInUpdate = Link != nullptr && Link->InUpdateData();
-    if (Link != nullptr) {
-        Link->SetInUpdateData(true);
-    }
-    const TScopeExit Restore([Link, WasInUpdate] {
-        if (Link != nullptr) {
-            Link->SetInUpdateData(WasInUpdate);
-        }
-    });
-    String T = Text;
-    Variant V = Value;
-    bool UT = UseText;
-    bool Handled = false;
-    if (OnUpdateData) {
-        OnUpdateData(this, T, V, UT, Handled);
-    }
-    if (!Handled) {
-        WriteFieldValue(T, V, UT);
-    }
-}
-
-void TAxisBarKx::WriteFieldValue(const String& Text, const Variant& Value, bool UseText) {
-    TField* F = Field();
-    if (FLookupParams->LookupActive() && Grid() != nullptr && Grid()->DataLink()->DataSet() != nullptr) {
-        AssignFieldsValue(*Grid()->DataLink()->DataSet(), FLookupParams->KeyFieldNames(), Value);
-        return;
-    }
-    if (F == nullptr) {
-        return;
-    }
-    if (UseText) {
-        F->SetText(Text);
-    } else {
-        F->SetValue(Value);
-    }
-}
-
-void TAxisBarKx::SetValueAsText(const String& Text) {
-    StoreCellValue(Text, Variant(Text), true);
-}
-
-void TAxisBarKx::SetValueAsVariant(const Variant& Value) {
-    StoreCellValue(Value.IsNull() || Value.IsEmpty() ? String() : Value.AsString(), Value, false);
-}
-
-int TAxisBarKx::LocatePickList(const String& Text) {
-    if (FPickList == nullptr) {
-        return -1;
-    }
-    for (int I = 0; I < FPickList->Count(); ++I) {
-        const String& Item = FPickList->Strings(I);
-        if (FCaseInsensitiveTextSearch ? AnsiSameText(Item, Text) : Item == Text) {
-            return I;
-        }
-    }
-    return -1;
-}
-
-TDataSet* TAxisBarKx::ColumnLookupListDataSet() {
-    if (FLookupParams->LookupDataSet() != nullptr) {
-        return FLookupParams->LookupDataSet();
-    }
-    TDataSource* Src = FDropDownBox->ListSource();
-    return Src != nullptr ? Src->DataSet() : nullptr;
 }
 
 } // namespace kx

@@ -194,20 +194,62 @@ public:
     TButtonClickEventKx OnEditButtonClick;
     TButtonDownEventKx OnEditButtonDown;
 
-    // ---- values
+    // ---- values of the current record (AxisBarKxValues.cpp)
     virtual TAxisBarKxType GetBarType();
     virtual String DisplayText();
-    // Whether the cell may be changed; with TryEdit the dataset is put into edit state.
+    virtual String EditText();
+    virtual Variant EditValue();
+    // The start text of the cell editor; also sets the grid's edit text and edit key.
+    String LookupEditText();
+    String EffectiveEditMask();
+    bool CanEditAcceptKey(Char Key);
+    String GetAcceptableEditText(const String& InputEditText);
+    // Whether the cell may be changed; with TryEdit the dataset is put into edit state. A bar
+    // outside a grid answers without the grid's veto.
     bool CanModify(bool TryEdit);
-    // The one value writer: OnUpdateData may take it over; else the lookup key fields, the key
-    // of a key list or the field get the value.
+    bool CellTextEditable();
+    bool CanEditCell();
+    // The one value writer: OnUpdateData may take it over; else the lookup key fields or the
+    // field get the value.
     void StoreCellValue(const String& Text, const Variant& Value, bool UseText);
     void SetValueAsText(const String& Text);
     void SetValueAsVariant(const Variant& Value);
-    // Index of Text in the pick list (case as CaseInsensitiveTextSearch says), -1 when absent.
-    int LocatePickList(const String& Text);
-    // The lookup list dataset: the lookup binding's, else the drop-down box's list dataset.
+    // Only 1.0 means "next" on lists and lookups; numbers add Step. Refused steps do nothing.
+    void StepCellValue(long double Step);
+    TCheckBoxState CheckboxState();
+    void SetCheckboxState(TCheckBoxState Value);
+    virtual int GetImageIndex();
+    void FillColCellParams(TAxisColCellParamsKx* Params);
+    virtual void GetColCellParams(bool EditMode, TAxisColCellParamsKx* Params);
+    virtual bool GetCellDataIsLink();
+    virtual bool GetCellImageIsLink();
+    // Index of Text in the pick list: case-sensitive first, then ignoring case when
+    // CaseInsensitiveTextSearch; PartialKey compares only Text's length. -1 when absent.
+    int LocatePickList(const String& Text, bool PartialKey = false);
+    // The drop-down list's dataset: the drop-down box's list source, else the lookup binding's.
     TDataSet* ColumnLookupListDataSet();
+    virtual String GetDropDownBoxListField();
+    virtual void DropDownBoxApplyTextFilter(TDataSet* DataSet, const String& FieldName, TLSAutoFilterTypeKx Operation,
+                                            const String& FilterText);
+    void DefaultDropDownBoxApplyTextFilter(TDataSet* DataSet, const String& FieldName, TLSAutoFilterTypeKx Operation,
+                                           const String& FilterText);
+    // ---- clipboard and pop-up menus (AxisBarKxClipboard.cpp); a picture bar copies its picture
+    virtual void CopyValueToClipboard();
+    virtual void CutValueToClipboard();
+    virtual void PasteValueFromClipboard();
+    virtual void ClearValue();
+    // A picture bar loads a picture file chosen in an open dialog titled "Load Picture".
+    virtual void LoadFromFileDialog();
+    virtual void SaveToFileDialog() {}
+    virtual TPopupMenu* GetPopupMenu();
+    virtual TPopupMenu* GetSystemPopupMenu();
+    virtual void FormSystemPopupMenu(TPopupMenu* APopupMenu);
+
+    // Empty Format: the field's display text; numbers and dates formatted; else empty.
+    static String FormatFieldText(TField* Field, const String& Format);
+    // "Y; Yes; 1" matches "y", "yes" and "1"; an entry ending in ";" also matches "".
+    static bool MatchesKeyListEntry(const String& Entry, const String& Text);
+
     // Copies the default font in, unless the bar holds its own (cvFont).
     void RefreshDefaultFont();
     virtual void RestoreDefaults();
@@ -324,7 +366,8 @@ private:
     bool FEndEllipsis = false;
     String FLookupDisplayFields;
     bool FWordWrap = false;
-    TField* FField = nullptr; // not owned; cleared by the grid when the field goes
+    TField* FField = nullptr;               // not owned; cleared by the grid when the field goes
+    TPopupMenu* FSystemPopupMenu = nullptr; // owned; made on first use
 };
 
 // The column base of the data grid: the width settings come from the data grid's column.

@@ -1,7 +1,10 @@
 #include "axisgrid/AxisBarPartsKx.h"
 
 #include "axisgrid/AxisBarKx.h"
+#include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBAxisGridKx.h"
+#include "gridbase/MemTableIntfKx.h"
+#include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/DataSet.h"
@@ -46,6 +49,20 @@ const TClassRef& TAxisBarDefValuesKx::StaticClass() {
 void TAxisBarDefValuesKx::Create(TCustomDBAxisGridKx* AGrid) {
     TPersistent::Create();
     FGrid = AGrid;
+    FTitle = NewTitleDefValues();
+}
+
+void TAxisBarDefValuesKx::Destroy() {
+    FreeAndNil(FTitle);
+    TPersistent::Destroy();
+}
+
+TAxisBarCaptionDefValuesKx* TAxisBarDefValuesKx::NewTitleDefValues() {
+    return New<TAxisBarCaptionDefValuesKx>(this);
+}
+
+void TAxisBarDefValuesKx::SetTitle(const TAxisBarCaptionDefValuesKx* Value) {
+    FTitle->Assign(Value);
 }
 
 void TAxisBarDefValuesKx::Assign(const TPersistent* Source) {
@@ -54,17 +71,14 @@ void TAxisBarDefValuesKx::Assign(const TPersistent* Source) {
         TPersistent::Assign(Source);
         return;
     }
-    FAlwaysShowEditButton = Src->FAlwaysShowEditButton;
+    FTitle->Assign(Src->FTitle);
+    SetAlwaysShowEditButton(Src->FAlwaysShowEditButton);
+    SetEndEllipsis(Src->FEndEllipsis);
     FAutoDropDown = Src->FAutoDropDown;
     FDblClickNextVal = Src->FDblClickNextVal;
-    FDropDownShowTitles = Src->FDropDownShowTitles;
-    FDropDownSizing = Src->FDropDownSizing;
-    FEndEllipsis = Src->FEndEllipsis;
-    FHighlightRequired = Src->FHighlightRequired;
-    FLayout = Src->FLayout;
     FToolTips = Src->FToolTips;
-    FEditButtonDrawBackTime = Src->FEditButtonDrawBackTime;
-    Changed();
+    FDropDownSizing = Src->FDropDownSizing;
+    FDropDownShowTitles = Src->FDropDownShowTitles;
 }
 
 TPersistent* TAxisBarDefValuesKx::GetOwner() const {
@@ -327,6 +341,21 @@ TPersistent* TColumnDropDownBoxKx::GetOwner() const {
     return FBar;
 }
 
+String TColumnDropDownBoxKx::GetLikeWildcardForSeveralCharacters() const {
+    TDataSet* DS = FListSource != nullptr ? FListSource->DataSet() : nullptr;
+    if (auto* Mem = dynamic_cast<IMemTableKx*>(DS)) {
+        return Mem->AnyTextWildcard();
+    }
+    if (IDataSetFeaturesKx* Features = FindDataSetFeaturesKx(DS)) {
+        return Features->MultiCharWildcard();
+    }
+    return u"*";
+}
+
+String TColumnDropDownBoxKx::GetActualListField() const {
+    return FListFieldNames.substr(0, FListFieldNames.find(u';'));
+}
+
 void TColumnDropDownBoxKx::SetListSource(TDataSource* Value) {
     if (FListSource == Value) {
         return;
@@ -338,104 +367,6 @@ void TColumnDropDownBoxKx::SetListSource(TDataSource* Value) {
     if (FBar != nullptr) {
         FBar->NotifyChanged(false);
     }
-}
-
-// ---- TDBLookupDataKx
-
-const TClassRef& TDBLookupDataKx::StaticClass() {
-    static const TClassRef Ref =
-        TClassBuilder<TDBLookupDataKx>(u"TDBLookupDataKx", &TPersistent::StaticClass())
-            .StrProp(
-                u"KeyFieldNames", [](const TDBLookupDataKx* L) { return L->FKeyFieldNames; },
-                &TDBLookupDataKx::SetKeyFieldNames)
-            .StrProp(
-                u"LookupDisplayFieldName", [](const TDBLookupDataKx* L) { return L->FLookupDisplayFieldName; },
-                &TDBLookupDataKx::SetLookupDisplayFieldName)
-            .StrProp(
-                u"LookupKeyFieldNames", [](const TDBLookupDataKx* L) { return L->FLookupKeyFieldNames; },
-                &TDBLookupDataKx::SetLookupKeyFieldNames)
-            .Build();
-    return Ref;
-}
-
-void TDBLookupDataKx::Create(TAxisBarKx* ABar) {
-    TPersistent::Create();
-    FBar = ABar;
-}
-
-void TDBLookupDataKx::Assign(const TPersistent* Source) {
-    const auto* Src = dynamic_cast<const TDBLookupDataKx*>(Source);
-    if (Src == nullptr) {
-        TPersistent::Assign(Source);
-        return;
-    }
-    FKeyFieldNames = Src->FKeyFieldNames;
-    FLookupDataSet = Src->FLookupDataSet;
-    FLookupKeyFieldNames = Src->FLookupKeyFieldNames;
-    FLookupDisplayFieldName = Src->FLookupDisplayFieldName;
-    UpdateLookupState();
-}
-
-TPersistent* TDBLookupDataKx::GetOwner() const {
-    return FBar;
-}
-
-TField* TDBLookupDataKx::DataLookupField() const {
-    TField* Field = FBar != nullptr ? FBar->BoundField() : nullptr;
-    return Field != nullptr && Field->FieldKind() == fkLookup ? Field : nullptr;
-}
-
-bool TDBLookupDataKx::LookupInDataField() const {
-    return DataLookupField() != nullptr;
-}
-
-String TDBLookupDataKx::KeyFieldNames() const {
-    TField* F = DataLookupField();
-    return F != nullptr ? F->KeyFields() : FKeyFieldNames;
-}
-
-void TDBLookupDataKx::SetKeyFieldNames(const String& Value) {
-    FKeyFieldNames = Value;
-    UpdateLookupState();
-}
-
-TDataSet* TDBLookupDataKx::LookupDataSet() const {
-    TField* F = DataLookupField();
-    return F != nullptr ? F->LookupDataSet() : FLookupDataSet;
-}
-
-void TDBLookupDataKx::SetLookupDataSet(TDataSet* Value) {
-    FLookupDataSet = Value;
-    UpdateLookupState();
-}
-
-String TDBLookupDataKx::LookupKeyFieldNames() const {
-    TField* F = DataLookupField();
-    return F != nullptr ? F->LookupKeyFields() : FLookupKeyFieldNames;
-}
-
-void TDBLookupDataKx::SetLookupKeyFieldNames(const String& Value) {
-    FLookupKeyFieldNames = Value;
-    UpdateLookupState();
-}
-
-String TDBLookupDataKx::LookupDisplayFieldName() const {
-    TField* F = DataLookupField();
-    return F != nullptr ? F->LookupResultField() : FLookupDisplayFieldName;
-}
-
-void TDBLookupDataKx::SetLookupDisplayFieldName(const String& Value) {
-    FLookupDisplayFieldName = Value;
-    UpdateLookupState();
-}
-
-bool TDBLookupDataKx::LookupIsSetUp() const {
-    return LookupDataSet() != nullptr && !KeyFieldNames().empty() && !LookupKeyFieldNames().empty() &&
-           !LookupDisplayFieldName().empty();
-}
-
-void TDBLookupDataKx::UpdateLookupState() {
-    FLookupActive = LookupIsSetUp() && LookupDataSet()->Active();
 }
 
 } // namespace kx

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "axisgrid/AxisGridTypesKx.h"
+#include "axisgrid/DBLookupDataKx.h"
 #include "axisgrid/Forward.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/GridTypesKx.h"
@@ -63,8 +64,12 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 
     virtual void Create(TCustomDBAxisGridKx* AGrid);
+    void Destroy() override;
+    // Copies the title defaults and the settings a user picks per grid, not the layout ones.
     void Assign(const TPersistent* Source) override;
     TCustomDBAxisGridKx* Grid() const { return FGrid; }
+    TAxisBarCaptionDefValuesKx* Title() const { return FTitle; }
+    void SetTitle(const TAxisBarCaptionDefValuesKx* Value);
 
     bool AlwaysShowEditButton() const { return FAlwaysShowEditButton; }
     void SetAlwaysShowEditButton(bool Value) { Store(FAlwaysShowEditButton, Value); }
@@ -89,11 +94,15 @@ public:
 
     TPersistent* GetOwner() const override;
 
+protected:
+    virtual TAxisBarCaptionDefValuesKx* NewTitleDefValues();
+
 private:
     void Store(bool& Field, bool Value);
     void Changed();
 
-    TCustomDBAxisGridKx* FGrid = nullptr; // the owner
+    TCustomDBAxisGridKx* FGrid = nullptr;         // the owner
+    TAxisBarCaptionDefValuesKx* FTitle = nullptr; // owned
     bool FAlwaysShowEditButton = false;
     bool FAutoDropDown = false;
     bool FDblClickNextVal = false;
@@ -274,51 +283,19 @@ public:
     TDataSource* ListSource() const { return FListSource; }
     void SetListSource(TDataSource* Value);
     bool UseMultiTitle() const { return FUseMultiTitle; }
+    // "*" unless the list dataset knows its own wildcard.
+    String GetLikeWildcardForSeveralCharacters() const;
+    // The first of ListFieldNames.
+    virtual String GetActualListField() const;
+    const String& ListFieldNames() const { return FListFieldNames; }
+    void SetListFieldNames(const String& Value) { FListFieldNames = Value; }
     void SetUseMultiTitle(bool Value) { FUseMultiTitle = Value; }
 
 private:
     TAxisBarKx* FBar = nullptr;
     TDataSource* FListSource = nullptr; // not owned; the grid hears of its removal
+    String FListFieldNames;
     bool FUseMultiTitle = false;
-};
-
-// A bar's lookup binding: key fields of the grid's dataset, the lookup dataset and its key and
-// display fields. When the bar's field is itself a lookup field, that field's settings are used.
-class TDBLookupDataKx : public TPersistent {
-public:
-    static const TClassRef& StaticClass();
-    const TClassRef& ClassType() const override { return StaticClass(); }
-
-    virtual void Create(TAxisBarKx* ABar);
-    void Assign(const TPersistent* Source) override;
-    TPersistent* GetOwner() const override;
-
-    TAxisBarKx* Bar() const { return FBar; }
-    bool LookupInDataField() const;
-    String KeyFieldNames() const;
-    void SetKeyFieldNames(const String& Value);
-    TDataSet* LookupDataSet() const;
-    void SetLookupDataSet(TDataSet* Value);
-    String LookupKeyFieldNames() const;
-    void SetLookupKeyFieldNames(const String& Value);
-    String LookupDisplayFieldName() const;
-    void SetLookupDisplayFieldName(const String& Value);
-
-    // Every part of the binding is named (the datasets need not be open).
-    bool LookupIsSetUp() const;
-    bool LookupActive() const { return FLookupActive; }
-    // Active: set up, with an open lookup dataset.
-    void UpdateLookupState();
-
-private:
-    TField* DataLookupField() const;
-
-    TAxisBarKx* FBar = nullptr;
-    String FKeyFieldNames;
-    TDataSet* FLookupDataSet = nullptr; // not owned
-    String FLookupKeyFieldNames;
-    String FLookupDisplayFieldName;
-    bool FLookupActive = false;
 };
 
 } // namespace kx

@@ -1,12 +1,13 @@
 // AxisGridTypesKx.h: the enumerations and small records the axis grid, its bars and its data link
 // share, and the two seams through which later libraries reach into this one:
-//  - the dataset-features registry (IDataSetFeaturesKx): a data grid library registers one object
-//    per dataset class; a bar's MRU list and the drop-down box ask it for a dataset's wildcard and
-//    field values. With nothing registered every question answers "nothing".
+//  - the dataset-features registry (IDataSetFeaturesKx, gridbase/DataSetFeaturesKx.h, shared with
+//    the table engine): a bar's MRU list and the drop-down box ask it for a dataset's wildcard and
+//    field values.
 //  - the pop-up data grid factory (TPopupDataGridFactoryKx): the grid add-ons install it; a bar
 //    asks it for its DataList grid. Without a factory a bar has no DataList.
 #pragma once
 
+#include "gridbase/DataSetFeaturesKx.h"
 #include "platform/classes/Object.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Set.h"
@@ -104,21 +105,8 @@ struct TFontDataKx {
     TColor Color = clWindowText;
 };
 
-// What a data grid library knows about one dataset class.
-class IDataSetFeaturesKx {
-public:
-    virtual ~IDataSetFeaturesKx() = default;
-    // The wildcard matching any run of characters in a text filter of such datasets.
-    virtual String MultiCharWildcard() const = 0;
-    // Fills Items with the distinct values of Field.
-    virtual void FillFieldUniqueValues(TField* Field, TStrings* Items) = 0;
-};
-
-// Registration keeps the object alive until it is unregistered; one object per class.
-void RegisterDataSetFeaturesKx(const TClassRef& DataSetClass, IDataSetFeaturesKx* Features);
-void UnregisterDataSetFeaturesKx(const TClassRef& DataSetClass);
-// The object registered for the nearest ancestor class of the dataset's class, or nullptr.
-IDataSetFeaturesKx* FindDataSetFeaturesKx(const TDataSet* DataSet);
+// How typed text filters a drop-down list's dataset.
+enum TLSAutoFilterTypeKx { lsftBeginsWithKx, lsftContainsKx };
 
 // Makes the pop-up data grid of a bar's drop-down list (no owner). nullptr: none installed.
 using TPopupDataGridFactoryKx = std::function<TCustomDBAxisGridKx*()>;

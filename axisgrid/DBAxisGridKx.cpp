@@ -1,5 +1,6 @@
 #include "axisgrid/DBAxisGridKx.h"
 #include "axisgrid/CellBoxesKx.h"
+#include "axisgrid/DBLookupDataKx.h"
 
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "gridbase/DynVarsKx.h"
@@ -79,6 +80,7 @@ void TCustomDBAxisGridKx::Destroy() {
     FIntMemTable = nullptr;
     FreeAndNil(FColCellParamsKx);
     FreeAndNil(FPlaceBoxList);
+    FreeAndNil(FLinkTestColCellParams);
     FreeAndNil(FAxisBars);
     FreeAndNil(FColumnDefValues);
     FVisibleAxisBars.clear();
@@ -491,6 +493,7 @@ void TCustomDBAxisGridKx::Notification(TComponent* AComponent, TOperation Operat
         if (Bar->DropDownBox()->ListSource() == AComponent) {
             Bar->DropDownBox()->SetListSource(nullptr);
         }
+        Bar->LookupParams()->LookupDataSetRemoved(AComponent);
     }
     if (FDataLink != nullptr && AComponent == DataSource()) {
         SetDataSource(nullptr);
@@ -588,6 +591,13 @@ void TCustomDBAxisGridKx::ReadBars(TReader& Reader) {
 
 void TCustomDBAxisGridKx::WriteBars(TWriter& Writer) {
     Writer.WriteCollection(FAxisBars);
+}
+
+TAxisColCellParamsKx* TCustomDBAxisGridKx::LinkTestColCellParams() {
+    if (FLinkTestColCellParams == nullptr) {
+        FLinkTestColCellParams = NewColCellParams();
+    }
+    return FLinkTestColCellParams;
 }
 
 } // namespace kx

@@ -116,6 +116,13 @@ public:
     IMemTableKx* IntMemTable() const { return FIntMemTable; }
     void SetIntMemTable(IMemTableKx* Value) { FIntMemTable = Value; }
 
+    // ---- what the bars' value operations ask of the grid
+    TGridCoord CurrentDataCell() const { return {Col(), Row()}; }
+    TFont* DummiFont() const { return FDummiFont; }
+    virtual bool HotTextIsLink(int ACol, int ARow) { return false; }
+    // The scratch record of the bars' link tests; each grid makes its own on first use.
+    TAxisColCellParamsKx* LinkTestColCellParams();
+
     // ---- virtual operations (library names)
     virtual bool AllowsDataUpdate();
     virtual String BarsPropertyName();
@@ -283,8 +290,9 @@ private:
     TGridCoord FMouseDownCell{-1, -1};
     TAxisGridDataLinkKx* FDataLink = nullptr; // owned
     bool FDefaultDrawing = true;
-    TFont* FDummiFont = nullptr;     // owned
-    TDynVarsKx* FDynProps = nullptr; // owned
+    TFont* FDummiFont = nullptr;                            // owned
+    TAxisColCellParamsKx* FLinkTestColCellParams = nullptr; // owned; made on first use
+    TDynVarsKx* FDynProps = nullptr;                        // owned
     bool FLayoutChangedInUpdateLock = false;
     Byte FLayoutLock = 0;
     Byte FUpdateLock = 0;

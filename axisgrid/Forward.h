@@ -13,6 +13,7 @@ class TDBSumListProducer;
 // The axis grid, its data link, bars and the objects a bar owns.
 class TCustomDBAxisGridKx;
 class TAxisGridDataLinkKx;
+class TAxisBarCaptionDefValuesKx;
 class TAxisBarKx;
 class TBaseColumnKx;
 class TGridAxisBarsKx;

@@ -167,6 +167,8 @@ TEST_F(LookupFixture, ATextMissingFromTheListIsAddedByOnNotInListAndItsKeyWritte
     EditCell(Grid, Table, u"Thirty");
     EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 30);
     EXPECT_EQ(Codes->RecordCount(), 3);
+    // The lookup cache learns of new lookup rows only when it is refreshed.
+    Bar->LookupParams()->RefreshLookupListCache();
     EXPECT_EQ(Bar->DisplayText(), u"Thirty");
 }
 

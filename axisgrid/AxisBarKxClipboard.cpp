@@ -1,0 +1,116 @@
+// A bar's clipboard operations and its system pop-up menu. Pictures travel as pictures, every
+// other value as its edit text; neither goes through the value writer, as a paste is the user's
+// direct change of the field.
+#include "axisgrid/AxisBarKx.h"
+#include "axisgrid/DBAxisGridDefaultsKx.h"
+#include "axisgrid/DBAxisGridKx.h"
+#include "gridbase/GraphicProvidersKx.h"
+#include "platform/classes/Stream.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Graphic.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Menus.h"
+
+#include <memory>
+
+namespace kx {
+
+namespace {
+
+// Blob fields take pictures as the bytes the picture saves.
+void AssignGraphicToField(TField* Field, TGraphic* Graphic) {
+    auto* Blob = dynamic_cast<TBlobField*>(Field);
+    if (Blob == nullptr || Graphic == nullptr) {
+        return;
+    }
+    TMemoryStream Stream;
+    Graphic->SaveToStream(Stream);
+    Stream.Seek(0, soBeginning);
+    Blob->LoadFromStream(Stream);
+}
+
+} // namespace
+
+void TAxisBarKx::CopyValueToClipboard() {
+    if (GetBarType() == ctGraphicData) {
+        const std::unique_ptr<TPicture> Picture(CreatePictureFromBlobField(Field()));
+        if (Picture != nullptr && Picture->Graphic() != nullptr) {
+            Clipboard()->Assign(Picture.get());
+        }
+        return;
+    }
+    Clipboard()->SetAsText(EditText());
+}
+
+void TAxisBarKx::CutValueToClipboard() {
+    CopyValueToClipboard();
+    ClearValue();
+}
+
+void TAxisBarKx::PasteValueFromClipboard() {
+    TField* F = Field();
+    if (F == nullptr) {
+        return;
+    }
+    if (GetBarType() == ctGraphicData) {
+        if (Clipboard()->HasFormat(CF_BITMAP)) {
+            F->DataSet()->Edit();
+            const std::unique_ptr<TPicture> Picture(New<TPicture>());
+            Picture->Bitmap()->Assign(Clipboard());
+            AssignGraphicToField(F, Picture->Graphic());
+        }
+        return;
+    }
+    F->DataSet()->Edit();
+    F->SetAsString(Clipboard()->AsText());
+}
+
+void TAxisBarKx::ClearValue() {
+    TField* F = Field();
+    if (F == nullptr) {
+        return;
+    }
+    F->DataSet()->Edit();
+    F->Clear();
+}
+
+void TAxisBarKx::LoadFromFileDialog() {
+    TField* F = Field();
+    if (GetBarType() != ctGraphicData || F == nullptr) {
+        return;
+    }
+    const std::unique_ptr<TOpenDialog> Dialog(New<TOpenDialog>(nullptr));
+    Dialog->SetTitle(u"Load Picture");
+    Dialog->SetFilter(TPicture::GraphicFilter(TGraphic::StaticClass()));
+    if (!Dialog->Execute() || Grid() == nullptr || !Grid()->DataLink()->Edit()) {
+        return;
+    }
+    const std::unique_ptr<TPicture> Picture(New<TPicture>());
+    Picture->LoadFromFile(Dialog->FileName());
+    AssignGraphicToField(F, Picture->Graphic());
+}
+
+TPopupMenu* TAxisBarKx::GetPopupMenu() {
+    return FPopupMenu != nullptr ? FPopupMenu : GetSystemPopupMenu();
+}
+
+TPopupMenu* TAxisBarKx::GetSystemPopupMenu() {
+    if (FSystemPopupMenu == nullptr) {
+        FSystemPopupMenu = New<TPopupMenu>(nullptr);
+    }
+    FormSystemPopupMenu(FSystemPopupMenu);
+    return FSystemPopupMenu;
+}
+
+void TAxisBarKx::FormSystemPopupMenu(TPopupMenu* APopupMenu) {
+    APopupMenu->Items()->Clear();
+    if (GlobalAxisGridCenter() != nullptr) {
+        GlobalAxisGridCenter()->FormSystemPopupMenuForColumn(Grid(), this, APopupMenu);
+    }
+}
+
+} // namespace kx

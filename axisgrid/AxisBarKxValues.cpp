@@ -1,0 +1,701 @@
+// The values a bar computes and writes for the current record: texts, the editability decisions,
+// the one value writer, stepping, the check-box state and the cell parameters.
+#include "axisgrid/AxisBarKx.h"
+#include "axisgrid/AxisGridDataLinkKx.h"
+#include "axisgrid/AxisGridRoutinesKx.h"
+#include "axisgrid/DBAxisGridKx.h"
+#include "gridbase/InplaceEditKx.h"
+#include "gridbase/SpecRowKx.h"
+#include "gridbase/ValueRoutinesKx.h"
+#include "platform/classes/Strings.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <memory>
+
+namespace kx {
+
+namespace {
+
+bool IsMemoType(const TField* F) {
+    const TFieldType T = F->DataType();
+    return T == ftMemo || T == ftOraClob || T == ftWideMemo;
+}
+
+bool IsStepNumericType(TFieldType T) {
+    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftFloat || T == ftCurrency || T == ftBCD ||
+           T == ftFMTBcd || T == ftSingle;
+}
+
+bool IsCheckboxNumericType(TFieldType T) {
+    return T != ftWord && IsStepNumericType(T);
+}
+
+// The key list compares exactly, whatever the list's own case setting.
+int ExactIndexOf(const TStrings* List, const String& Text) {
+    if (List == nullptr) {
+        return -1;
+    }
+    for (int I = 0; I < List->Count(); ++I) {
+        if (List->Strings(I) == Text) {
+            return I;
+        }
+    }
+    return -1;
+}
+
+String VariantText(const Variant& V) {
+    return V.IsNull() || V.IsEmpty() ? String() : V.AsString();
+}
+
+// The next index of a list of Count entries from Index (-1: not in the list); wraps both ways.
+int SteppedIndex(int Index, int Count, bool Forward, bool& Wrapped) {
+    Wrapped = false;
+    if (Forward) {
+        if (Index == -1 || Index == Count - 1) {
+            Wrapped = true;
+            return 0;
+        }
+        return Index + 1;
+    }
+    if (Index == -1 || Index == 0) {
+        Wrapped = true;
+        return Count - 1;
+    }
+    return Index - 1;
+}
+
+// The cell editor wants CR LF line breaks.
+String CrLfLineBreaks(const String& S) {
+    String Result;
+    for (size_t I = 0; I < S.size(); ++I) {
+        if (S[I] == u'\n' && (I == 0 || S[I - 1] != u'\r')) {
+            Result.push_back(u'\r');
+        }
+        Result.push_back(S[I]);
+    }
+    return Result;
+}
+
+} // namespace
+
+String TAxisBarKx::FormatFieldText(TField* Field, const String& Format) {
+    if (Format.empty()) {
+        return Field->DisplayText();
+    }
+    if (Field->IsNull()) {
+        return String();
+    }
+    if (dynamic_cast<TNumericField*>(Field) != nullptr) {
+        return FormatFloat(Format, Field->AsFloat());
+    }
+    String Result;
+    if (dynamic_cast<TDateTimeField*>(Field) != nullptr || dynamic_cast<TSQLTimeStampField*>(Field) != nullptr) {
+        DateTimeToString(Result, Format, Field->AsDateTime());
+        return Result;
+    }
+    if (auto* Agg = dynamic_cast<TAggregateField*>(Field)) {
+        const TFieldType T = Agg->ResultType();
+        if (T == ftFloat || T == ftCurrency || T == ftSingle) {
+            return FormatFloat(Format, Agg->AsFloat());
+        }
+        if (T == ftDate || T == ftTime || T == ftDateTime) {
+            DateTimeToString(Result, Format, Agg->AsDateTime());
+        }
+    }
+    return Result;
+}
+
+bool TAxisBarKx::MatchesKeyListEntry(const String& Entry, const String& Text) {
+    if (Entry.empty() && Text.empty()) {
+        return true;
+    }
+    if (!Entry.empty() && Entry.back() == u';' && Text.empty()) {
+        return true;
+    }
+    int Start = 0;
+    while (Start <= static_cast<int>(Entry.size())) {
+        int Stop = Start;
+        while (Stop < static_cast<int>(Entry.size()) && Entry[Stop] != u';') {
+            ++Stop;
+        }
+        if (AnsiSameText(Trim(Entry.substr(Start, Stop - Start)), Text)) {
+            return true;
+        }
+        Start = Stop + 1;
+    }
+    return false;
+}
+
+String TAxisBarKx::DisplayText() {
+    TCustomDBAxisGridKx* G = Grid();
+    if (FLookupParams->LookupActive() && G != nullptr && G->DataLink()->Active()) {
+        if (FDropDownSpecRow->Visible()) {
+            TDataSet* DS = G->DataLink()->DataSet();
+            const Variant Key = FieldsArrayValue(*DS, FieldsArrayByNames(*DS, G, FLookupParams->KeyFieldNames()));
+            if (VariantsEqual(Key, FDropDownSpecRow->Value()) ||
+                (FDropDownSpecRow->ShowIfNotInKeyList() && FLookupParams->KeyFieldsIsNull())) {
+                return FDropDownSpecRow->GetCellText(0);
+            }
+        }
+        return VariantText(FLookupParams->GetLookupValue());
+    }
+    TField* F = Field();
+    if (F == nullptr || GetBarType() == ctKeyImageList) {
+        return String();
+    }
+    if (HasKeyList()) {
+        int I = ExactIndexOf(FKeyList, F->Text());
+        if (I < 0 || I >= FPickListCount()) {
+            I = FNotInKeyListIndex;
+        }
+        return I >= 0 && I < FPickListCount() ? FPickList->Strings(I) : String();
+    }
+    if (G != nullptr && G->DrawMemoText() && IsMemoType(F)) {
+        return F->AsString();
+    }
+    return FormatFieldText(F, FDisplayFormat);
+}
+
+String TAxisBarKx::EditText() {
+    if (GetBarType() == ctKeyImageList) {
+        return String();
+    }
+    if (HasKeyList()) {
+        return DisplayText();
+    }
+    TField* F = Field();
+    TCustomDBAxisGridKx* G = Grid();
+    if (F != nullptr && G != nullptr && G->DrawMemoText() && IsMemoType(F)) {
+        return F->AsString();
+    }
+    if (GetBarType() == ctLookupField) {
+        return DisplayText();
+    }
+    return F != nullptr ? F->Text() : String();
+}
+
+Variant TAxisBarKx::EditValue() {
+    if (HasKeyList()) {
+        return Variant(DisplayText());
+    }
+    TField* F = Field();
+    TCustomDBAxisGridKx* G = Grid();
+    if (F != nullptr && G != nullptr && G->DrawMemoText() && IsMemoType(F)) {
+        return Variant(F->AsString());
+    }
+    if (GetBarType() == ctLookupField) {
+        return Variant(DisplayText());
+    }
+    return F != nullptr ? F->AsVariant() : Null();
+}
+
+String TAxisBarKx::LookupEditText() {
+    TCustomDBAxisGridKx* G = Grid();
+    String Text;
+    if (G == nullptr) {
+        return Text;
+    }
+    if (G->DataLink()->Active()) {
+        TDataSet* DS = G->DataLink()->DataSet();
+        TField* F = Field();
+        if (FLookupParams->LookupIsSetUp() && !FLookupParams->KeyFieldNames().empty()) {
+            const Variant Key = FieldsArrayValue(*DS, FieldsArrayByNames(*DS, G, FLookupParams->KeyFieldNames()));
+            bool UseSpec = false;
+            if (FDropDownSpecRow->Visible()) {
+                UseSpec = VariantsEqual(Key, FDropDownSpecRow->Value());
+                TDataSet* List = ColumnLookupListDataSet();
+                if (!UseSpec && FDropDownSpecRow->ShowIfNotInKeyList() && List != nullptr && List->Active()) {
+                    UseSpec = !List->Locate(FLookupParams->LookupKeyFieldNames(), Key, {loCaseInsensitive});
+                }
+            }
+            G->SetEditKeyValue(UseSpec ? FDropDownSpecRow->Value() : Key);
+            Text = DisplayText();
+        } else if (F != nullptr) {
+            G->SetEditKeyValue(Null());
+            if (HasKeyList()) {
+                G->SetEditKeyValue(Variant(F->Text()));
+                const int I = ExactIndexOf(FKeyList, F->Text());
+                Text = I >= 0 && I < FPickListCount() ? FPickList->Strings(I) : String();
+            } else if (G->DrawMemoText() && IsMemoType(F)) {
+                Text = CrLfLineBreaks(F->AsString());
+            } else {
+                Text = F->Text();
+            }
+        }
+        const std::unique_ptr<TAxisColCellParamsKx> Params(G->NewColCellParams());
+        Params->Text = Text;
+        Params->Font = G->Canvas()->Font();
+        GetColCellParams(true, Params.get());
+        Text = Params->Text;
+    }
+    G->SetEditText(Text);
+    return Text;
+}
+
+String TAxisBarKx::EffectiveEditMask() {
+    TCustomDBAxisGridKx* G = Grid();
+    if (G == nullptr || !G->DataLink()->Active()) {
+        return String();
+    }
+    if (!FEditMask.empty()) {
+        return FEditMask;
+    }
+    TField* F = Field();
+    return F == nullptr || HasKeyList() ? String() : F->EditMask();
+}
+
+bool TAxisBarKx::CanEditAcceptKey(Char Key) {
+    TField* F = Field();
+    if (F == nullptr) {
+        return static_cast<bool>(OnUpdateData);
+    }
+    return HasKeyList() || F->IsValidChar(Key);
+}
+
+String TAxisBarKx::GetAcceptableEditText(const String& InputEditText) {
+    String Result;
+    for (size_t I = 0; I < InputEditText.size(); ++I) {
+        if (CanEditAcceptKey(InputEditText[I])) {
+            Result.push_back(InputEditText[I]);
+        }
+    }
+    return Result;
+}
+
+bool TAxisBarKx::CanModify(bool TryEdit) {
+    TCustomDBAxisGridKx* G = Grid();
+    bool Allowed = G == nullptr || (!G->ReadOnly() && G->DataLink()->Active() && !G->DataLink()->ReadOnly());
+    Allowed = Allowed && !ReadOnly();
+    TField* TestField = nullptr;
+    if (FLookupParams->LookupActive()) {
+        const String Names = FLookupParams->KeyFieldNames();
+        TDataSet* DS = G != nullptr ? G->DataLink()->DataSet() : (Field() != nullptr ? Field()->DataSet() : nullptr);
+        TFieldsArrKx Fields;
+        if (DS != nullptr && !Names.empty()) {
+            Fields = FieldsArrayByNames(*DS, G, Names);
+        }
+        Allowed = Allowed && !Fields.empty() && FieldsArrayCanModify(Fields);
+        TestField = Fields.empty() ? nullptr : Fields[0];
+    } else {
+        TestField = Field();
+        Allowed = Allowed && TestField != nullptr;
+    }
+    if (Allowed) {
+        Allowed = TestField->CanModify();
+        if (Allowed) {
+            const bool TextLike = !TestField->IsBlob() || static_cast<bool>(TestField->OnSetText);
+            const bool Memo = G != nullptr && G->DrawMemoText() && IsMemoType(TestField);
+            if (TextLike || Memo) {
+                Allowed = G == nullptr || G->AllowsDataUpdate();
+            } else {
+                Allowed = false;
+            }
+        }
+    }
+    std::unique_ptr<TAxisColCellParamsKx> Own;
+    TAxisColCellParamsKx* Params = FCheckModifyColCellParams;
+    if (Params == nullptr) {
+        Own = std::make_unique<TAxisColCellParamsKx>();
+        Params = Own.get();
+    }
+    FillColCellParams(Params);
+    Params->ReadOnly = !Allowed;
+    GetColCellParams(true, Params);
+    bool Result = !Params->ReadOnly;
+    if (TryEdit && Result && G != nullptr) {
+        G->DataLink()->Edit();
+        Result = G->DataLink()->Editing();
+        if (Result) {
+            G->DataLink()->Modified();
+        }
+    }
+    return Result;
+}
+
+bool TAxisBarKx::CellTextEditable() {
+    std::unique_ptr<TAxisColCellParamsKx> Own;
+    TAxisColCellParamsKx* Params = FCheckModifyColCellParams;
+    if (Params == nullptr) {
+        Own = std::make_unique<TAxisColCellParamsKx>();
+        Params = Own.get();
+    }
+    FillColCellParams(Params);
+    if (Grid() == nullptr || !Grid()->ComponentState().Contains(csLoading)) {
+        GetColCellParams(false, Params);
+    }
+    return Params->TextEditing;
+}
+
+bool TAxisBarKx::CanEditCell() {
+    TCustomDBAxisGridKx* G = Grid();
+    if (!FVisible || ReadOnly() || G == nullptr || !G->DataLink()->Active()) {
+        return false;
+    }
+    if (FLookupParams->LookupActive()) {
+        return true;
+    }
+    TField* F = Field();
+    return F != nullptr && F->FieldKind() != fkCalculated && !IsFieldReadOnlyForEdit(F);
+}
+
+void TAxisBarKx::StoreCellValue(const String& Text, const Variant& Value, bool UseText) {
+    TCustomDBAxisGridKx* G = Grid();
+    if (G == nullptr) {
+        return;
+    }
+    TAxisGridDataLinkKx* Link = G->DataLink();
+    const bool SetGuard = !Link->InUpdateData();
+    if (SetGuard) {
+        Link->SetInUpdateData(true);
+    }
+    const TScopeExit Restore([Link, SetGuard] {
+        if (SetGuard) {
+            Link->SetInUpdateData(false);
+        }
+    });
+    String T = Text;
+    Variant V = Value;
+    bool UT = UseText;
+    bool Handled = false;
+    if (OnUpdateData) {
+        OnUpdateData(this, T, V, UT, Handled);
+    }
+    if (!Handled) {
+        WriteFieldValue(T, V, UT);
+    }
+}
+
+void TAxisBarKx::WriteFieldValue(const String& Text, const Variant& Value, bool UseText) {
+    TCustomDBAxisGridKx* G = Grid();
+    TField* F = Field();
+    const bool Lookup = FLookupParams->LookupActive();
+    if (F == nullptr && !Lookup) {
+        return;
+    }
+    if (!UseText) {
+        if (Lookup && G->DataLink()->DataSet() != nullptr) {
+            AssignFieldsValue(*G->DataLink()->DataSet(), FLookupParams->KeyFieldNames(), Value);
+        } else if (F != nullptr) {
+            F->SetAsVariant(Value);
+        }
+    } else if (F != nullptr) {
+        if (G->DrawMemoText() && IsMemoType(F)) {
+            F->SetAsString(Text);
+        } else {
+            F->SetText(Text);
+        }
+    }
+}
+
+void TAxisBarKx::SetValueAsText(const String& Text) {
+    StoreCellValue(Text, Variant(Text), true);
+}
+
+void TAxisBarKx::SetValueAsVariant(const Variant& Value) {
+    StoreCellValue(String(), Value, false);
+}
+
+void TAxisBarKx::StepCellValue(long double Step) {
+    TCustomDBAxisGridKx* G = Grid();
+    bool Allowed = G == nullptr || (!G->ReadOnly() && G->DataLink()->Active() && !G->DataLink()->ReadOnly());
+    Allowed = Allowed && !ReadOnly();
+    TField* F = Field();
+    if (F == nullptr) {
+        return;
+    }
+    TField* TestField = F;
+    if (F->FieldKind() == fkLookup) {
+        // Without key fields there is nothing to write: refused like any other edit.
+        if (F->KeyFields().empty() || F->DataSet() == nullptr) {
+            return;
+        }
+        const TFieldsArrKx Keys = FieldsArrayByNames(*F->DataSet(), G, F->KeyFields());
+        if (Keys.empty()) {
+            return;
+        }
+        TestField = Keys[0];
+        Allowed = Allowed && FieldsArrayCanModify(Keys);
+    }
+    if (Allowed) {
+        Allowed = TestField->CanModify() && (!TestField->IsBlob() || static_cast<bool>(TestField->OnSetText)) &&
+                  (G == nullptr || G->AllowsDataUpdate());
+    }
+    if (Allowed && G != nullptr) {
+        TAxisColCellParamsKx* Params = G->CellParams();
+        Params->ReadOnly = false;
+        GetColCellParams(true, Params);
+        Allowed = !Params->ReadOnly;
+    }
+    if (Allowed && G != nullptr) {
+        G->DataLink()->Edit();
+        Allowed = G->DataLink()->Editing();
+        if (Allowed) {
+            G->DataLink()->Modified();
+        }
+    }
+    if (!Allowed) {
+        return;
+    }
+    const bool Forward = Step == 1.0L;
+    const String Current = G != nullptr && G->InplaceEditor() != nullptr && G->InplaceEditor()->Visible()
+                               ? G->InplaceEditor()->Text()
+                               : F->Text();
+    bool Wrapped = false;
+    switch (GetBarType()) {
+    case ctCheckboxes:
+        SetCheckboxState(CheckboxState() == cbChecked ? cbUnchecked : cbChecked);
+        break;
+    case ctKeyPickList:
+    case ctKeyImageList:
+        if (HasKeyList()) {
+            const int I = SteppedIndex(ExactIndexOf(FKeyList, F->Text()), FKeyList->Count(), Forward, Wrapped);
+            StoreCellValue(Current, Variant(FKeyList->Strings(I)), false);
+        }
+        break;
+    case ctPickList: {
+        const int I = SteppedIndex(FPickList->IndexOf(F->Text()), FPickList->Count(), Forward, Wrapped);
+        // A wrap writes through the one writer too, so OnUpdateData and the MRU list see it.
+        StoreCellValue(FPickList->Strings(I), Variant(FPickList->Strings(I)), true);
+        break;
+    }
+    case ctLookupField: {
+        TDataSet* List = ColumnLookupListDataSet();
+        if (List == nullptr || F->FieldKind() != fkLookup) {
+            break;
+        }
+        if (TestField->IsNull()) {
+            List->First();
+        } else {
+            const Variant Key = FieldsArrayValue(*F->DataSet(), FieldsArrayByNames(*F->DataSet(), G, F->KeyFields()));
+            if (!List->Locate(F->LookupKeyFields(), Key, {})) {
+                List->First();
+            } else if (Forward) {
+                if (List->Eof()) {
+                    List->First();
+                } else {
+                    List->Next();
+                    if (List->Eof()) {
+                        List->First();
+                    }
+                }
+            } else if (List->Bof()) {
+                List->Last();
+            } else {
+                List->Prior();
+                if (List->Bof()) {
+                    List->Last();
+                }
+            }
+        }
+        const Variant NewKey = FieldsArrayValue(*List, FieldsArrayByNames(*List, G, F->LookupKeyFields()));
+        StoreCellValue(Current, NewKey, false);
+        break;
+    }
+    default:
+        if (IsStepNumericType(F->DataType())) {
+            const Variant Start = F->IsNull() ? Variant(-static_cast<double>(Step)) : F->AsVariant();
+            const Variant New = Start + Variant(static_cast<double>(Step));
+            try {
+                StoreCellValue(Current, New, false);
+            } catch (const EDatabaseError&) {
+                // Past the field's range the value stays: up-down buttons simply stop there.
+            }
+        }
+        break;
+    }
+}
+
+TCheckBoxState TAxisBarKx::CheckboxState() {
+    TField* F = Field();
+    if (F == nullptr) {
+        return cbUnchecked;
+    }
+    const bool Keys = HasKeyList();
+    if (F->DataType() == ftBoolean && !Keys) {
+        return F->IsNull() ? cbGrayed : (F->AsBoolean() ? cbChecked : cbUnchecked);
+    }
+    if (IsCheckboxNumericType(F->DataType()) && !Keys) {
+        return F->IsNull() ? cbGrayed : (F->AsFloat() == 1.0 ? cbChecked : cbUnchecked);
+    }
+    const String Text = F->Text();
+    if (Keys && MatchesKeyListEntry(FKeyList->Strings(0), Text)) {
+        return cbChecked;
+    }
+    if (FKeyListCount() < 2) {
+        return cbGrayed;
+    }
+    return MatchesKeyListEntry(FKeyList->Strings(1), Text) ? cbUnchecked : cbGrayed;
+}
+
+void TAxisBarKx::SetCheckboxState(TCheckBoxState Value) {
+    TField* F = Field();
+    if (F == nullptr) {
+        return;
+    }
+    if (Value == cbGrayed) {
+        StoreCellValue(String(), Null(), false);
+    } else if (F->DataType() == ftBoolean) {
+        StoreCellValue(String(), Variant(Value == cbChecked), false);
+    } else if (IsCheckboxNumericType(F->DataType()) && !HasKeyList()) {
+        StoreCellValue(String(), Variant(Value == cbChecked ? 1 : 0), false);
+    } else {
+        const int I = Value == cbChecked ? 0 : 1;
+        String Text = I < FKeyListCount() ? FKeyList->Strings(I) : String();
+        const size_t Semi = Text.find(u';');
+        if (Semi != String::npos) {
+            Text = Text.substr(0, Semi);
+        }
+        Text = Trim(Text);
+        StoreCellValue(Text, Variant(Text), true);
+    }
+}
+
+int TAxisBarKx::GetImageIndex() {
+    TField* F = Field();
+    if (F == nullptr) {
+        return -1;
+    }
+    int Result = -1;
+    if (HasKeyList()) {
+        Result = ExactIndexOf(FKeyList, F->Text());
+    } else if (HasPickList()) {
+        Result = FPickList->IndexOf(F->Text());
+    } else if (!F->IsNull() && IsStepNumericType(F->DataType())) {
+        Result = FieldAsIntegerDef(F, -1);
+    }
+    return Result == -1 ? FNotInKeyListIndex : Result;
+}
+
+void TAxisBarKx::FillColCellParams(TAxisColCellParamsKx* Params) {
+    TCustomDBAxisGridKx* G = Grid();
+    if (G != nullptr) {
+        const TGridCoord Cell = G->CurrentDataCell();
+        Params->Col = Cell.X;
+        Params->Row = Cell.Y;
+        Params->Font = G->DummiFont();
+    }
+    Params->State = {};
+    Params->Background = Color();
+    Params->Alignment = Alignment();
+    Params->ImageIndex = GetImageIndex();
+    Params->Text = DisplayText();
+    Params->CheckboxState = CheckboxState();
+    Params->ReadOnly = ReadOnly();
+    Params->TextEditing = TextEditing();
+    Params->BlankCell = false;
+    Params->TextIsLink = FCellDataIsLink;
+    Params->ImageIsLink = FCellDataIsLink;
+}
+
+void TAxisBarKx::GetColCellParams(bool EditMode, TAxisColCellParamsKx* Params) {
+    TCustomDBAxisGridKx* G = Grid();
+    if (G != nullptr && Params->Font != nullptr && G->HotTrackCell().X == Params->Col &&
+        G->HotTrackCell().Y == Params->Row && G->HotTextIsLink(Params->Col, Params->Row)) {
+        Params->Font->SetStyle(Params->Font->Style() | fsUnderline);
+    }
+}
+
+bool TAxisBarKx::GetCellDataIsLink() {
+    TCustomDBAxisGridKx* G = Grid();
+    if (G == nullptr) {
+        return FCellDataIsLink;
+    }
+    TAxisColCellParamsKx* Params = G->LinkTestColCellParams();
+    FillColCellParams(Params);
+    Params->Font = G->Canvas()->Font();
+    GetColCellParams(false, Params);
+    return Params->TextIsLink;
+}
+
+bool TAxisBarKx::GetCellImageIsLink() {
+    TCustomDBAxisGridKx* G = Grid();
+    if (G == nullptr) {
+        return FCellDataIsLink;
+    }
+    TAxisColCellParamsKx* Params = G->LinkTestColCellParams();
+    FillColCellParams(Params);
+    Params->Font = G->Canvas()->Font();
+    GetColCellParams(false, Params);
+    return Params->ImageIsLink;
+}
+
+int TAxisBarKx::LocatePickList(const String& Text, bool PartialKey) {
+    if (FPickList == nullptr) {
+        return -1;
+    }
+    TLocateOptions Options;
+    if (PartialKey) {
+        Options = {loPartialKey};
+    }
+    int I = FindInStrings(*FPickList, Text, Options);
+    if (I < 0 && FCaseInsensitiveTextSearch) {
+        I = FindInStrings(*FPickList, Text, Options | loCaseInsensitive);
+    }
+    return I;
+}
+
+TDataSet* TAxisBarKx::ColumnLookupListDataSet() {
+    TDataSource* Src = FDropDownBox->ListSource();
+    if (Src != nullptr && Src->DataSet() != nullptr) {
+        return Src->DataSet();
+    }
+    return FLookupParams->LookupIsSetUp() ? FLookupParams->LookupDataSet() : nullptr;
+}
+
+String TAxisBarKx::GetDropDownBoxListField() {
+    if (GetBarType() != ctDataList) {
+        return FLookupParams->LookupDisplayFieldName();
+    }
+    const String Actual = FDropDownBox->GetActualListField();
+    if (!Actual.empty()) {
+        return Actual;
+    }
+    TDataSource* Src = FDropDownBox->ListSource();
+    TDataSet* DS = Src != nullptr ? Src->DataSet() : nullptr;
+    if (DS == nullptr) {
+        return String();
+    }
+    if (DS->FindField(FFieldName) != nullptr) {
+        return FFieldName;
+    }
+    return DS->Fields().Count() > 0 ? DS->Fields()[0]->FieldName() : String();
+}
+
+void TAxisBarKx::DropDownBoxApplyTextFilter(TDataSet* DataSet, const String& FieldName, TLSAutoFilterTypeKx Operation,
+                                            const String& FilterText) {
+    DefaultDropDownBoxApplyTextFilter(DataSet, FieldName, Operation, FilterText);
+}
+
+void TAxisBarKx::DefaultDropDownBoxApplyTextFilter(TDataSet* DataSet, const String& FieldName,
+                                                   TLSAutoFilterTypeKx Operation, const String& FilterText) {
+    const String W = FDropDownBox->GetLikeWildcardForSeveralCharacters();
+    const String Prefix = Operation == lsftContainsKx ? W : String();
+    if (DataSet == nullptr) {
+        return;
+    }
+    if (FilterText.empty()) {
+        DataSet->SetFilter(String());
+        return;
+    }
+    TFilterOptions Options = DataSet->FilterOptions();
+    if (FCaseInsensitiveTextSearch) {
+        Options = Options | foCaseInsensitive;
+    } else {
+        Options = Options - foCaseInsensitive;
+    }
+    DataSet->SetFilterOptions(Options);
+    DataSet->SetFilter(u"[" + FieldName + u"] like '" + Prefix +
+                       StringReplace(FilterText, u"'", u"''", {TReplaceFlag::rfReplaceAll}) + W + u"'");
+    DataSet->SetFiltered(true);
+}
+
+} // namespace kx

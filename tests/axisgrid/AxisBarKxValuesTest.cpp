@@ -1,0 +1,314 @@
+// Tests of what a bar shows and writes for the current record: texts of each kind of bar, the
+// stepper, the check-box state, the one value writer and the editability decisions.
+#include "axisgrid/AxisGridDataLinkKx.h"
+#include "platform/classes/Strings.h"
+#include "platform/db/FieldTypes.h"
+#include "tests/axisgrid/AxisGridTestSupport.h"
+
+namespace kx::test {
+namespace {
+
+// The fixture's table plus Hour (integer 0 to 23), Note (memo) and Flag (string), one bar each
+// of the kinds the editor uses.
+class ValuesFixture : public AxisGridFixture {
+protected:
+    void SetUp() override {
+        AxisGridFixture::SetUp();
+        AddInteger(Table, u"Hour");
+        auto* Note = Table->MemTableData()->DataStruct()->CreateField<TMTBlobDataFieldKx>();
+        Note->SetFieldName(u"Note");
+        Note->SetBlobType(ftMemo);
+        AddString(Table, u"Flag", 10, true);
+        OpenWithRows();
+        auto* Hour = static_cast<TIntegerField*>(Table->FieldByName(u"Hour"));
+        Hour->SetMinValue(0);
+        Hour->SetMaxValue(23);
+        Table->Edit();
+        Hour->SetAsInteger(5);
+        Table->FieldByName(u"Note")->SetAsString(u"line one\nline two");
+        Table->FieldByName(u"Flag")->SetAsString(u"Y");
+        Table->Post();
+        Bind();
+        Grid->BeginLayout();
+        Grid->AxisBars()->Clear();
+        Name = AddBar(u"Name");
+        HourBar = AddBar(u"Hour");
+        NoteBar = AddBar(u"Note");
+        Active = AddBar(u"Active");
+        Active->SetCheckboxes(true);
+        KeyPick = AddBar(u"Code");
+        for (const char16_t* S : {u"10", u"20", u"30"}) {
+            KeyPick->KeyList()->Add(S);
+        }
+        for (const char16_t* S : {u"Ten", u"Twenty", u"Thirty", u"Other"}) {
+            KeyPick->PickList()->Add(S);
+        }
+        Pick = AddBar(u"City");
+        for (const char16_t* S : {u"Oslo", u"Rome", u"Lima"}) {
+            Pick->PickList()->Add(S);
+        }
+        FlagBar = AddBar(u"Flag");
+        FlagBar->SetCheckboxes(true);
+        FlagBar->KeyList()->Add(u"Y; Yes; 1");
+        FlagBar->KeyList()->Add(u"N;");
+        Grid->EndLayout();
+    }
+    TAxisBarKx* AddBar(const String& FieldName) {
+        TAxisBarKx* Bar = Grid->AxisBars()->Add();
+        Bar->SetFieldName(FieldName);
+        return Bar;
+    }
+    TField* F(const String& Name) { return Table->FieldByName(Name); }
+    void SetValue(const String& Name, const Variant& V) {
+        Table->Edit();
+        F(Name)->SetAsVariant(V);
+        Table->Post();
+    }
+
+    TAxisBarKx* Name = nullptr;
+    TAxisBarKx* HourBar = nullptr;
+    TAxisBarKx* NoteBar = nullptr;
+    TAxisBarKx* Active = nullptr;
+    TAxisBarKx* KeyPick = nullptr;
+    TAxisBarKx* Pick = nullptr;
+    TAxisBarKx* FlagBar = nullptr;
+};
+
+TEST_F(ValuesFixture, DisplayAndEditTextsFollowTheKindOfBar) {
+    ASSERT_EQ(KeyPick->GetBarType(), ctKeyPickList);
+    ASSERT_EQ(Pick->GetBarType(), ctPickList);
+    EXPECT_EQ(KeyPick->DisplayText(), u"Ten");
+    EXPECT_EQ(KeyPick->EditText(), u"Ten") << "a key list edits the shown entry";
+    EXPECT_EQ(Name->DisplayText(), u"Ann");
+    EXPECT_EQ(HourBar->EditText(), u"5");
+    EXPECT_EQ(HourBar->EditValue().AsInteger(), 5) << "the field's own value, not its text";
+    EXPECT_EQ(KeyPick->EditValue().AsString(), u"Ten");
+
+    struct Case {
+        const char* Name;
+        int Code;
+        int NotInKeyListIndex;
+        const char16_t* Expected;
+    };
+    const Case Cases[] = {
+        {"listed key", 20, -1, u"Twenty"},
+        {"unknown, no fallback", 99, -1, u""},
+        {"unknown, fallback entry", 99, 3, u"Other"},
+        {"unknown, fallback beyond the pick list", 99, 7, u""},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        SetValue(u"Code", Variant(C.Code));
+        KeyPick->SetNotInKeyListIndex(C.NotInKeyListIndex);
+        EXPECT_EQ(KeyPick->DisplayText(), C.Expected);
+    }
+
+    EXPECT_EQ(NoteBar->DisplayText(), F(u"Note")->DisplayText()) << "memo text only when the grid draws it";
+    Grid->SetDrawMemoText(true);
+    EXPECT_EQ(NoteBar->DisplayText(), u"line one\nline two");
+    EXPECT_EQ(NoteBar->EditText(), u"line one\nline two");
+    EXPECT_EQ(NoteBar->LookupEditText(), u"line one\r\nline two") << "the editor gets CR LF";
+    EXPECT_EQ(Grid->EditText(), u"line one\r\nline two");
+
+    HourBar->SetDisplayFormat(u"00");
+    EXPECT_EQ(HourBar->DisplayText(), u"05");
+    SetValue(u"Hour", Null());
+    EXPECT_EQ(HourBar->DisplayText(), u"") << "a formatted Null shows nothing";
+}
+
+TEST_F(ValuesFixture, KeyListsStepAndWrapBothWaysAndOnlyOneMeansForward) {
+    struct Case {
+        const char* Name;
+        int From;
+        long double Step;
+        int Expected;
+    };
+    const Case Cases[] = {
+        {"next", 10, 1.0L, 20},
+        {"previous", 20, -1.0L, 10},
+        {"wrap forward", 30, 1.0L, 10},
+        {"wrap backward", 10, -1.0L, 30},
+        {"unknown forward", 99, 1.0L, 10},
+        {"unknown backward", 99, -1.0L, 30},
+        {"2.0 goes backward", 20, 2.0L, 10},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        SetValue(u"Code", Variant(C.From));
+        KeyPick->StepCellValue(C.Step);
+        EXPECT_EQ(F(u"Code")->AsInteger(), C.Expected);
+        Table->Post();
+    }
+}
+
+TEST_F(ValuesFixture, PickListsStepThroughTheOneWriter) {
+    int Writes = 0;
+    Pick->OnUpdateData = [&](TObject*, String&, Variant&, bool&, bool&) { ++Writes; };
+    struct Case {
+        const char* From;
+        long double Step;
+        const char16_t* Expected;
+    };
+    const Case Cases[] = {
+        {"Oslo", 1.0L, u"Rome"},
+        {"Lima", 1.0L, u"Oslo"},
+        {"Oslo", -1.0L, u"Lima"},
+        {"Rome", 2.0L, u"Oslo"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.From);
+        SetValue(u"City", Variant(String(C.From, C.From + strlen(C.From))));
+        Pick->StepCellValue(C.Step);
+        EXPECT_EQ(F(u"City")->AsString(), C.Expected);
+        Table->Post();
+    }
+    EXPECT_EQ(Writes, 4) << "wraps too go through OnUpdateData";
+}
+
+TEST_F(ValuesFixture, NumbersStepFromNullToZeroAndStopAtTheFieldsMaximum) {
+    SetValue(u"Hour", Null());
+    HourBar->StepCellValue(1.0L);
+    EXPECT_EQ(F(u"Hour")->AsInteger(), 0);
+    Table->Post();
+    SetValue(u"Hour", Null());
+    HourBar->StepCellValue(-1.0L);
+    EXPECT_EQ(F(u"Hour")->AsInteger(), 0);
+    Table->Post();
+
+    SetValue(u"Hour", Variant(23));
+    EXPECT_NO_THROW(HourBar->StepCellValue(1.0L));
+    EXPECT_EQ(F(u"Hour")->AsInteger(), 23) << "past the maximum the value stays";
+    EXPECT_FALSE(Grid->DataLink()->InUpdateData()) << "the write guard is reset after the field error";
+    HourBar->StepCellValue(-2.0L);
+    EXPECT_EQ(F(u"Hour")->AsInteger(), 21);
+}
+
+TEST_F(ValuesFixture, CheckBoxesReadAndWriteTheirState) {
+    SetValue(u"Active", Null());
+    EXPECT_EQ(Active->CheckboxState(), cbGrayed);
+    Active->StepCellValue(1.0L);
+    EXPECT_EQ(Active->CheckboxState(), cbChecked) << "a grayed box becomes checked";
+    Active->StepCellValue(1.0L);
+    EXPECT_EQ(Active->CheckboxState(), cbUnchecked);
+    Table->Post();
+
+    struct Case {
+        const char16_t* Text;
+        TCheckBoxState Expected;
+    };
+    const Case Cases[] = {{u"Y", cbChecked},   {u"yes", cbChecked}, {u"1", cbChecked},
+                          {u"N", cbUnchecked}, {u"", cbUnchecked},  {u"maybe", cbGrayed}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(Utf8(C.Text));
+        SetValue(u"Flag", Variant(String(C.Text)));
+        EXPECT_EQ(FlagBar->CheckboxState(), C.Expected);
+    }
+    Table->Edit();
+    FlagBar->SetCheckboxState(cbChecked);
+    EXPECT_EQ(F(u"Flag")->AsString(), u"Y") << "the first part of the entry, trimmed";
+    FlagBar->SetCheckboxState(cbUnchecked);
+    EXPECT_EQ(F(u"Flag")->AsString(), u"N");
+    Table->Post();
+
+    // A number with a key list is matched against the list, not read as 1 or 0.
+    EXPECT_EQ(KeyPick->CheckboxState(), cbChecked);
+    SetValue(u"Code", Variant(1));
+    EXPECT_EQ(KeyPick->CheckboxState(), cbGrayed) << "neither entry matches 1";
+}
+
+TEST_F(ValuesFixture, AHandledUpdateWritesNothingAndAFieldErrorResetsTheGuard) {
+    Name->OnUpdateData = [](TObject*, String&, Variant&, bool&, bool& Handled) { Handled = true; };
+    Table->Edit();
+    Name->SetValueAsText(u"Zed");
+    EXPECT_EQ(F(u"Name")->AsString(), u"Ann");
+    Name->OnUpdateData = nullptr;
+    EXPECT_THROW(HourBar->SetValueAsText(u"99"), EDatabaseError);
+    EXPECT_FALSE(Grid->DataLink()->InUpdateData());
+    Grid->DataLink()->SetInUpdateData(true);
+    Name->SetValueAsText(u"Zed");
+    EXPECT_TRUE(Grid->DataLink()->InUpdateData()) << "a guard set by the caller stays";
+    EXPECT_EQ(F(u"Name")->AsString(), u"Zed");
+    Grid->DataLink()->SetInUpdateData(false);
+    Table->Post();
+}
+
+// Lets the tests set or clear the cell's read-only flag the way an event handler would.
+class TParamsBar : public TAxisBarKx {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref = MakeClassRef<TParamsBar>(u"TParamsBar", &TAxisBarKx::StaticClass());
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+    void GetColCellParams(bool EditMode, TAxisColCellParamsKx* Params) override {
+        TAxisBarKx::GetColCellParams(EditMode, Params);
+        if (Force >= 0) {
+            Params->ReadOnly = Force == 1;
+        }
+    }
+    int Force = -1;
+};
+
+TEST_F(ValuesFixture, CanModifyHonoursTheCellParametersHandler) {
+    TGridAxisBarsKx* Bars = New<TGridAxisBarsKx>(Grid, TParamsBar::StaticClass());
+    auto* Bar = static_cast<TParamsBar*>(Bars->Add());
+    Bar->SetFieldName(u"Name");
+    EXPECT_TRUE(Bar->CanModify(false));
+    Bar->Force = 1;
+    EXPECT_FALSE(Bar->CanModify(false)) << "the handler forbids";
+    Bar->Force = 0;
+    Bar->SetReadOnly(true);
+    EXPECT_TRUE(Bar->CanModify(false)) << "the handler allows a read-only bar";
+    Bar->Force = -1;
+    EXPECT_FALSE(Bar->CanModify(false));
+    Bar->SetReadOnly(false);
+    EXPECT_TRUE(Bar->CanModify(true));
+    EXPECT_EQ(Table->State(), dsEdit) << "TryEdit puts the dataset into edit state";
+    Table->Cancel();
+    Bars->Free();
+}
+
+TEST_F(ValuesFixture, ABarOutsideAGridAnswersWithoutTheGridsVeto) {
+    TGridAxisBarsKx* Bars = New<TGridAxisBarsKx>(nullptr, TAxisBarKx::StaticClass());
+    TAxisBarKx* Loose = Bars->Add();
+    EXPECT_FALSE(Loose->CanModify(false)) << "no field: nothing to modify";
+    Loose->SetField(F(u"Name"));
+    Grid->SetReadOnly(true);
+    EXPECT_TRUE(Loose->CanModify(false)) << "the grid's read-only state is not the loose bar's";
+    EXPECT_TRUE(Loose->CellTextEditable());
+    EXPECT_FALSE(Loose->GetCellDataIsLink());
+    Loose->SetCellDataIsLink(true);
+    EXPECT_TRUE(Loose->GetCellImageIsLink());
+    EXPECT_EQ(Table->State(), dsBrowse);
+    Bars->Free();
+}
+
+TEST_F(ValuesFixture, EachGridHasItsOwnLinkTestRecord) {
+    TTestAxisGrid* Other = NewGrid();
+    EXPECT_NE(Grid->LinkTestColCellParams(), Other->LinkTestColCellParams());
+    EXPECT_EQ(Grid->LinkTestColCellParams(), Grid->LinkTestColCellParams());
+    EXPECT_FALSE(Name->GetCellDataIsLink());
+    Name->SetCellDataIsLink(true);
+    EXPECT_TRUE(Name->GetCellDataIsLink());
+}
+
+TEST_F(ValuesFixture, TheListFilterDoublesApostrophes) {
+    TMemTableKx* List = MakeTable(u"List");
+    AddString(List, u"NAME", 20, true);
+    List->Open();
+    TDataSource* ListSource = New<TDataSource>(nullptr);
+    ListSource->SetDataSet(List);
+    Name->DropDownBox()->SetListSource(ListSource);
+    Name->DefaultDropDownBoxApplyTextFilter(List, u"NAME", lsftContainsKx, u"O'Neil");
+    EXPECT_EQ(List->Filter(), u"[NAME] like '%O''Neil%'");
+    EXPECT_TRUE(List->Filtered());
+    Name->DefaultDropDownBoxApplyTextFilter(List, u"NAME", lsftBeginsWithKx, u"");
+    EXPECT_EQ(List->Filter(), u"");
+    EXPECT_TRUE(List->Filtered()) << "an empty text leaves Filtered as it was";
+    Name->DropDownBox()->SetListSource(nullptr);
+    ListSource->Free();
+    List->Free();
+}
+
+} // namespace
+} // namespace kx::test
