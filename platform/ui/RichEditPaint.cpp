@@ -1,0 +1,248 @@
+// RichEditPaint.cpp: the rich edit's layout, painting and printing.
+// Layout breaks each paragraph into pieces of one format at spaces, fills lines between the
+// paragraph's indents and aligns them; a bullet hangs at the first line's indent and moves the
+// text by a bullet width. Points are 96/72 pixels. Printing lays out the same lines at the page's
+// width and paints them page by page into bitmaps placed on the pages of a Cairo PDF.
+#include "platform/ui/RichEdit.h"
+
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Unicode.h"
+#include "platform/ui/Messages.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace kx {
+
+namespace {
+
+constexpr int PixelsPerInch = 96;
+constexpr int TabWidth = 48; // pixels between tab stops
+constexpr Char Bullet = 0x2022;
+
+int PointsToPixels(int Points) {
+    return Points * PixelsPerInch / 72;
+}
+
+void SelectFormat(TCanvas& Canvas, const TRtfCharFormat& Format) {
+    TFont& Font = *Canvas.Font();
+    Font.SetName(Format.Name);
+    Font.SetSize(Format.Size);
+    Font.SetStyle(Format.Style);
+    Font.SetColor(Format.Color);
+}
+
+} // namespace
+
+struct TCustomRichEdit::TLayoutLine {
+    struct TPiece {
+        int Start = 0;
+        int End = 0;
+        Word Format = 0;
+        int X = 0;
+        int Width = 0;
+    };
+    int Paragraph = 0;
+    int Y = 0;
+    int Height = 0;
+    int BulletX = -1; // where the paragraph's bullet goes; -1 on lines without one
+    std::vector<TPiece> Pieces;
+};
+
+void TCustomRichEdit::Layout(TCanvas& Canvas, int Width, std::vector<TLayoutLine>& Lines) const {
+    Lines.clear();
+    int Y = 0;
+    int Pos = 0;
+    const int Size = static_cast<int>(FShadow.size());
+    for (int P = 0; P < static_cast<int>(FParas.size()); ++P) {
+        const TRtfParaFormat& Para = FParas[P];
+        int End = Pos;
+        while (End < Size && FShadow[End] != u'\r') {
+            ++End;
+        }
+        const int Left = PointsToPixels(Para.LeftIndent);
+        const int Right = Width - PointsToPixels(Para.RightIndent);
+        SelectFormat(Canvas, CharFormatAt(Pos));
+        const int BulletWidth = Para.Bullet ? Canvas.TextWidth(String(1, Bullet) + u"  ") : 0;
+        TLayoutLine Line{P, Y, Canvas.TextHeight(u"Ag"), -1, {}};
+        int X = Left + PointsToPixels(Para.FirstIndent);
+        if (Para.Bullet) {
+            Line.BulletX = X;
+            X += BulletWidth;
+        }
+        auto FinishLine = [&] {
+            const int Used = Line.Pieces.empty() ? 0 : Line.Pieces.back().X + Line.Pieces.back().Width;
+            const int Shift = Para.Alignment == taCenter         ? std::max(0, (Right - Used) / 2)
+                              : Para.Alignment == taRightJustify ? std::max(0, Right - Used)
+                                                                 : 0;
+            for (TLayoutLine::TPiece& Piece : Line.Pieces) {
+                Piece.X += Shift;
+            }
+            if (Line.BulletX >= 0) {
+                Line.BulletX += Shift;
+            }
+            Lines.push_back(Line);
+            Y += Line.Height;
+            Line = TLayoutLine{P, Y, 0, -1, {}};
+            X = Left + (Para.Bullet ? PointsToPixels(Para.FirstIndent) + BulletWidth : 0);
+        };
+        int I = Pos;
+        while (I < End) {
+            // a piece: one format, up to and with the next space, or one tab or line break
+            const Word Format = FChars[I];
+            int J = I;
+            if (FShadow[J] == u'\t' || FShadow[J] == 0x000B) {
+                ++J;
+            } else {
+                while (J < End && FChars[J] == Format && FShadow[J] != u' ' && FShadow[J] != u'\t' &&
+                       FShadow[J] != 0x000B) {
+                    ++J;
+                }
+                while (J < End && FChars[J] == Format && FShadow[J] == u' ') {
+                    ++J;
+                }
+            }
+            SelectFormat(Canvas, FFormats[Format]);
+            int PieceWidth = Canvas.TextWidth(FShadow.substr(I, J - I));
+            if (FShadow[I] == u'\t') {
+                PieceWidth = TabWidth - (X % TabWidth);
+            }
+            if (X + PieceWidth > Right && !Line.Pieces.empty()) {
+                FinishLine();
+            }
+            Line.Height = std::max(Line.Height, Canvas.TextHeight(u"Ag"));
+            Line.Pieces.push_back({I, J, Format, X, PieceWidth});
+            X += PieceWidth;
+            if (FShadow[I] == 0x000B) {
+                FinishLine();
+            }
+            I = J;
+        }
+        if (Line.Height == 0) {
+            SelectFormat(Canvas, CharFormatAt(End > Pos ? End - 1 : Pos - 1));
+            Line.Height = Canvas.TextHeight(u"Ag");
+        }
+        FinishLine();
+        Pos = End + 2;
+    }
+}
+
+void TCustomRichEdit::PaintLine(TCanvas& Canvas, const TLayoutLine& Line, const TPoint& Origin, int SelFrom,
+                                int SelTo) const {
+    const int Bottom = Origin.Y + Line.Y + Line.Height;
+    for (const TLayoutLine::TPiece& Piece : Line.Pieces) {
+        SelectFormat(Canvas, FFormats[Piece.Format]);
+        const int Top = Bottom - Canvas.TextHeight(u"Ag");
+        String Text = FShadow.substr(Piece.Start, Piece.End - Piece.Start);
+        if (Text[0] == u'\t' || Text[0] == 0x000B) {
+            Text.clear();
+        }
+        const bool Selected = Piece.Start < SelTo && Piece.End > SelFrom;
+        Canvas.Brush()->SetStyle(bsClear);
+        if (Selected) {
+            const int From = std::max(Piece.Start, SelFrom) - Piece.Start;
+            const int To = std::min(Piece.End, SelTo) - Piece.Start;
+            const int X1 = Origin.X + Piece.X + Canvas.TextWidth(Text.substr(0, From));
+            const int X2 = Text.empty() ? Origin.X + Piece.X + Piece.Width
+                                        : Origin.X + Piece.X + Canvas.TextWidth(Text.substr(0, To));
+            Canvas.Brush()->SetColor(clHighlight);
+            Canvas.FillRect(Rect(X1, Origin.Y + Line.Y, X2, Bottom));
+            Canvas.Brush()->SetStyle(bsClear);
+        }
+        Canvas.TextOut(Origin.X + Piece.X, Top, Text);
+        if (Selected) {
+            const int From = std::max(Piece.Start, SelFrom) - Piece.Start;
+            const int To = std::min(Piece.End, SelTo) - Piece.Start;
+            Canvas.Font()->SetColor(clHighlightText);
+            Canvas.TextOut(Origin.X + Piece.X + Canvas.TextWidth(Text.substr(0, From)), Top,
+                           Text.substr(From, To - From));
+        }
+    }
+    if (Line.BulletX >= 0) {
+        int Start = 0;
+        for (int P = 0; P < Line.Paragraph; ++P) {
+            Start = static_cast<int>(FShadow.find(u"\r\n", Start)) + 2;
+        }
+        SelectFormat(Canvas, CharFormatAt(Start));
+        Canvas.Brush()->SetStyle(bsClear);
+        Canvas.TextOut(Origin.X + Line.BulletX, Bottom - Canvas.TextHeight(u"Ag"), String(1, Bullet));
+    }
+}
+
+void TCustomRichEdit::PaintWindow(HDC DC) {
+    TCanvas& Canvas = *DC;
+    TRect Area;
+    Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Area));
+    Canvas.Brush()->SetStyle(bsSolid);
+    Canvas.Brush()->SetColor(Color());
+    Canvas.FillRect(ClientRect());
+    std::vector<TLayoutLine> Lines;
+    Layout(Canvas, Area.Width(), Lines);
+    const bool ShowSelection = Focused() || !HideSelection();
+    const int SelFrom = ShowSelection ? SelStart() : 0;
+    const int SelTo = ShowSelection ? SelFrom + SelLength() : 0;
+    IntersectClipRect(DC, Area.Left, Area.Top, Area.Right, Area.Bottom);
+    for (const TLayoutLine& Line : Lines) {
+        if (Line.Y >= Area.Height()) {
+            break;
+        }
+        PaintLine(Canvas, Line, Area.TopLeft(), SelFrom, SelTo);
+    }
+}
+
+String TCustomRichEdit::Print(const String& Title) {
+    SyncWithWindow();
+    String FileName = FPrintFileName;
+    if (FileName.empty()) {
+        String Name = Title.empty() ? String(u"Document") : Title;
+        std::replace_if(
+            Name.begin(), Name.end(), [](Char Ch) { return Ch == u'/' || Ch < 0x20; }, u'_');
+        const char* Temp = std::getenv("TMPDIR");
+        FileName = Utf8ToUtf16(Temp != nullptr && *Temp != 0 ? Temp : "/tmp") + u"/" + Name + u".pdf";
+    }
+    constexpr int PageWidth = 794; // A4 at 96 pixels per inch
+    constexpr int PageHeight = 1123;
+    constexpr int Margin = 72;
+    std::unique_ptr<TBitmap> Page(new TBitmap());
+    Page->SetSize(PageWidth, PageHeight);
+    std::vector<TLayoutLine> Lines;
+    Layout(*Page->Canvas(), PageWidth - 2 * Margin, Lines);
+    cairo_surface_t* Pdf = cairo_pdf_surface_create(Utf16ToUtf8(FileName).c_str(), PageWidth * 72.0 / PixelsPerInch,
+                                                    PageHeight * 72.0 / PixelsPerInch);
+    cairo_t* Cr = cairo_create(Pdf);
+    cairo_scale(Cr, 72.0 / PixelsPerInch, 72.0 / PixelsPerInch);
+    std::size_t Next = 0;
+    do {
+        TCanvas& Canvas = *Page->Canvas();
+        Canvas.Brush()->SetStyle(bsSolid);
+        Canvas.Brush()->SetColor(clWhite);
+        Canvas.FillRect(Rect(0, 0, PageWidth, PageHeight));
+        const int PageTop = Next < Lines.size() ? Lines[Next].Y : 0;
+        while (Next < Lines.size() &&
+               (Lines[Next].Y + Lines[Next].Height - PageTop <= PageHeight - 2 * Margin || Lines[Next].Y == PageTop)) {
+            PaintLine(Canvas, Lines[Next], Point(Margin, Margin - PageTop), 0, 0);
+            ++Next;
+        }
+        cairo_set_source_surface(Cr, Canvas.Surface(), 0, 0);
+        cairo_paint(Cr);
+        cairo_show_page(Cr);
+    } while (Next < Lines.size());
+    cairo_destroy(Cr);
+    cairo_surface_finish(Pdf);
+    const bool Failed = cairo_surface_status(Pdf) != CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(Pdf);
+    if (Failed) {
+        throw EFCreateError(u"Cannot create file \"" + FileName + u"\"");
+    }
+    return FileName;
+}
+
+} // namespace kx
