@@ -332,7 +332,15 @@ void TRtfReader::ControlWord(std::string_view Word, bool HasParam, int Param) {
     if (Skipping()) {
         return;
     }
-    if (Word == "fonttbl") {
+    if (Word == "uc") {
+        FState.UnicodeSkip = ClampInt(Param, 0, 16);
+    } else if (Word == "u" && HasParam) {
+        const int Code = Param < 0 ? Param + 65536 : Param;
+        if (Code >= 0 && Code <= 0xFFFF) {
+            Text(static_cast<Char>(Code));
+            FFallbackLeft = FState.UnicodeSkip;
+        }
+    } else if (Word == "fonttbl") {
         FState.Destination = TDestination::FontTable;
     } else if (Word == "colortbl") {
         FState.Destination = TDestination::ColorTable;
@@ -340,6 +348,9 @@ void TRtfReader::ControlWord(std::string_view Word, bool HasParam, int Param) {
         // A bullet or number list on the paragraph; numbers are kept as bullets.
         if (!FStack.empty()) {
             FStack.back().Para.Bullet = true;
+            if (FStack.back().Destination == TDestination::Body) {
+                FParaFormat = FStack.back().Para; // a paragraph with a bullet and no text yet
+            }
         }
         FState.Para.Bullet = true;
         FState.Destination = TDestination::Skip;
@@ -356,14 +367,6 @@ void TRtfReader::ControlWord(std::string_view Word, bool HasParam, int Param) {
         FLatin1 = Param != 1251;
     } else if (Word == "deff") {
         FDefaultFont = Param;
-    } else if (Word == "uc") {
-        FState.UnicodeSkip = ClampInt(Param, 0, 16);
-    } else if (Word == "u" && HasParam) {
-        const int Code = Param < 0 ? Param + 65536 : Param;
-        if (Code >= 0 && Code <= 0xFFFF) {
-            Text(static_cast<Char>(Code));
-            FFallbackLeft = FState.UnicodeSkip;
-        }
     } else if (Word == "par") {
         EndParagraph();
     } else if (Word == "tab") {
@@ -474,6 +477,9 @@ void TRtfReader::Text(Char Ch) {
 
 void TRtfReader::TableText(Char Ch) {
     if (FState.Destination == TDestination::FontTable) {
+        if (Ch < 0x20) {
+            return; // no control character belongs in a font name
+        }
         if (Ch != u';') {
             FTableName += Ch;
             return;
@@ -583,7 +589,7 @@ void TRtfWriter::WriteHeader() {
         PutWord("f", static_cast<int>(I));
         Put("\\fnil\\fcharset204 ");
         String Name = FFonts[I];
-        std::erase(Name, u';');
+        std::erase_if(Name, [](Char Ch) { return Ch == u';' || Ch < 0x20; });
         WriteText(Name);
         Put(";}");
     }
