@@ -9,6 +9,7 @@
 #include "DropDownPages.h"
 #include "EditButtonPages.h"
 #include "FoundationPages.h"
+#include "RichEditPages.h"
 #include "GridFramePages.h"
 #include "GridPaintPages.h"
 #include "GripMenuPages.h"
@@ -536,6 +537,7 @@ int main(int Argc, char** Argv) {
         ImagingPages(Folder, "classic");
         DataProviderPages(Folder, "classic");
         AnimationPages(Folder, "classic");
+        RichEditPages("classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
         FoundationPages(Folder, "themed");
@@ -550,6 +552,7 @@ int main(int Argc, char** Argv) {
         ImagingPages(Folder, "themed");
         DataProviderPages(Folder, "themed");
         AnimationPages(Folder, "themed");
+        RichEditPages("themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
         MaskEditsPage("maskedits-themed.png");
