@@ -9,11 +9,11 @@
 #include "DropDownPages.h"
 #include "EditButtonPages.h"
 #include "FoundationPages.h"
-#include "RichEditPages.h"
 #include "GridFramePages.h"
 #include "GridPaintPages.h"
 #include "GripMenuPages.h"
 #include "ImagingPages.h"
+#include "RichEditPages.h"
 
 #include "editors/DBCtrlsKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
