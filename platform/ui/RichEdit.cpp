@@ -374,9 +374,6 @@ const TClassRef& TRichEdit::StaticClass() {
     return Ref;
 }
 
-TCustomRichEdit::TCustomRichEdit() = default;
-TCustomRichEdit::~TCustomRichEdit() = default;
-
 void TCustomRichEdit::Create(TComponent* AOwner) {
     TCustomMemo::Create(AOwner);
     FSelAttributes.reset(New<TTextAttributes>(this, TAttributeType::atSelected));

@@ -12,8 +12,9 @@
 // LParam; EM_SETPARAFORMAT a TRichParaFormat* in LParam; both answer 1 when done. Undo restores
 // text and formatting together, many steps deep; a run of typing is one step.
 // The control paints its own runs (fonts, colours, alignment, indents, bullets) in the window's
-// formatting rectangle (EM_SETRECT); the caret, mouse and line queries follow the window's own
-// layout in the control's font. Print renders pages into a PDF file (see Print).
+// formatting rectangle (EM_SETRECT), scrolled to keep the caret in view; mouse positions are mapped
+// through that layout, while up/down keys and line queries follow the window's own layout in the
+// control's font. Print renders pages into a PDF file (see Print).
 // Invariant: FChars.size() == window text length, FParas.size() == CR LF count + 1.
 #pragma once
 
@@ -179,6 +180,9 @@ protected:
     void CreateWnd() override;
     void Dispatch(TMessage& Message) override;
     void PaintWindow(HDC DC) override;
+    // Mouse positions reach the window as the position of the character under them in this
+    // control's layout, so clicks and drags select what is painted there.
+    void DefaultHandler(TMessage& Message) override;
     void Change() override;
     virtual void SelectionChange();
     void WMCut(TMessage& Message) override;
@@ -202,9 +206,12 @@ private:
     };
 
     struct TLayoutLine;
+    struct TLayout;
     // The lines of the text broken to Width pixels, from y = 0.
     void Layout(TCanvas& Canvas, int Width, std::vector<TLayoutLine>& Lines) const;
     void PaintLine(TCanvas& Canvas, const TLayoutLine& Line, const TPoint& Origin, int SelFrom, int SelTo) const;
+    // The text position nearest to a client point in the last painted layout; -1 before a paint.
+    int CharFromPoint(const TPoint& P) const;
     void SyncWithWindow();
     void PushUndo();
     void Restore(const TSnapshot& Snapshot);
@@ -227,8 +234,10 @@ private:
     bool FHasTyping = false; // FTyping is the format the next insertion takes
     TRtfCharFormat FTyping;
     std::vector<TSnapshot> FUndo;
-    int FTypingEnd = -1; // where the current run of typing ends; -1 when none runs
-    bool FQuiet = false; // the control sets the window's text itself
+    std::unique_ptr<TLayout> FLayout; // the lines as last painted, for the mouse; made with the control
+    int FScrollY = 0;                 // pixels of the layout above the formatting rectangle
+    int FTypingEnd = -1;              // where the current run of typing ends; -1 when none runs
+    bool FQuiet = false;              // the control sets the window's text itself
     LPARAM FEventMask = ENM_CHANGE | ENM_SELCHANGE;
     bool FCheckingSelection = false; // asking the window for the selection sends messages too
     int FLastSelStart = -1;

@@ -51,11 +51,21 @@ struct TCustomRichEdit::TLayoutLine {
         int Width = 0;
     };
     int Paragraph = 0;
+    int Start = 0; // the text position the line starts at
     int Y = 0;
     int Height = 0;
     int BulletX = -1; // where the paragraph's bullet goes; -1 on lines without one
+    int EndX = 0;     // where the line's text ends (starts, on an empty line)
     std::vector<TPiece> Pieces;
 };
+
+struct TCustomRichEdit::TLayout {
+    std::vector<TLayoutLine> Lines;
+    TRect Area; // the formatting rectangle they were painted in
+};
+
+TCustomRichEdit::TCustomRichEdit() : FLayout(std::make_unique<TLayout>()) {}
+TCustomRichEdit::~TCustomRichEdit() = default;
 
 void TCustomRichEdit::Layout(TCanvas& Canvas, int Width, std::vector<TLayoutLine>& Lines) const {
     Lines.clear();
@@ -72,14 +82,14 @@ void TCustomRichEdit::Layout(TCanvas& Canvas, int Width, std::vector<TLayoutLine
         const int Right = Width - PointsToPixels(Para.RightIndent);
         SelectFormat(Canvas, CharFormatAt(Pos));
         const int BulletWidth = Para.Bullet ? Canvas.TextWidth(String(1, Bullet) + u"  ") : 0;
-        TLayoutLine Line{P, Y, Canvas.TextHeight(u"Ag"), -1, {}};
+        TLayoutLine Line{P, Pos, Y, Canvas.TextHeight(u"Ag"), -1, 0, {}};
         int X = Left + PointsToPixels(Para.FirstIndent);
         if (Para.Bullet) {
             Line.BulletX = X;
             X += BulletWidth;
         }
         auto FinishLine = [&] {
-            const int Used = Line.Pieces.empty() ? 0 : Line.Pieces.back().X + Line.Pieces.back().Width;
+            const int Used = Line.Pieces.empty() ? X : Line.Pieces.back().X + Line.Pieces.back().Width;
             const int Shift = Para.Alignment == taCenter         ? std::max(0, (Right - Used) / 2)
                               : Para.Alignment == taRightJustify ? std::max(0, Right - Used)
                                                                  : 0;
@@ -89,9 +99,10 @@ void TCustomRichEdit::Layout(TCanvas& Canvas, int Width, std::vector<TLayoutLine
             if (Line.BulletX >= 0) {
                 Line.BulletX += Shift;
             }
+            Line.EndX = Used + Shift;
             Lines.push_back(Line);
             Y += Line.Height;
-            Line = TLayoutLine{P, Y, 0, -1, {}};
+            Line = TLayoutLine{P, Line.Pieces.empty() ? Line.Start : Line.Pieces.back().End, Y, 0, -1, 0, {}};
             X = Left + (Para.Bullet ? PointsToPixels(Para.FirstIndent) + BulletWidth : 0);
         };
         int I = Pos;
@@ -184,18 +195,101 @@ void TCustomRichEdit::PaintWindow(HDC DC) {
     Canvas.Brush()->SetStyle(bsSolid);
     Canvas.Brush()->SetColor(Color());
     Canvas.FillRect(ClientRect());
-    std::vector<TLayoutLine> Lines;
+    std::vector<TLayoutLine>& Lines = FLayout->Lines;
     Layout(Canvas, Area.Width(), Lines);
+    FLayout->Area = Area;
+    const int Caret = SelStart() + SelLength();
+    const TLayoutLine* CaretLine = nullptr;
+    for (const TLayoutLine& Line : Lines) {
+        if (Line.Start <= Caret) {
+            CaretLine = &Line;
+        }
+    }
+    if (CaretLine != nullptr) {
+        FScrollY = std::min(FScrollY, CaretLine->Y);
+        FScrollY = std::max(FScrollY, CaretLine->Y + CaretLine->Height - Area.Height());
+    }
     const bool ShowSelection = Focused() || !HideSelection();
     const int SelFrom = ShowSelection ? SelStart() : 0;
     const int SelTo = ShowSelection ? SelFrom + SelLength() : 0;
     IntersectClipRect(DC, Area.Left, Area.Top, Area.Right, Area.Bottom);
+    const TPoint Origin(Area.Left, Area.Top - FScrollY);
     for (const TLayoutLine& Line : Lines) {
-        if (Line.Y >= Area.Height()) {
+        if (Line.Y + Line.Height <= FScrollY) {
+            continue;
+        }
+        if (Line.Y >= FScrollY + Area.Height()) {
             break;
         }
-        PaintLine(Canvas, Line, Area.TopLeft(), SelFrom, SelTo);
+        PaintLine(Canvas, Line, Origin, SelFrom, SelTo);
     }
+    if (Focused() && SelLength() == 0 && CaretLine != nullptr) {
+        int X = Origin.X + CaretLine->EndX;
+        for (const TLayoutLine::TPiece& Piece : CaretLine->Pieces) {
+            if (Caret >= Piece.Start && Caret < Piece.End) {
+                SelectFormat(Canvas, FFormats[Piece.Format]);
+                X = Origin.X + Piece.X + Canvas.TextWidth(FShadow.substr(Piece.Start, Caret - Piece.Start));
+                break;
+            }
+        }
+        Canvas.Pen()->SetColor(clWindowText);
+        Canvas.MoveTo(X, Origin.Y + CaretLine->Y);
+        Canvas.LineTo(X, Origin.Y + CaretLine->Y + CaretLine->Height);
+    }
+}
+
+void TCustomRichEdit::DefaultHandler(TMessage& Message) {
+    if (Message.Msg != WM_LBUTTONDOWN && Message.Msg != WM_LBUTTONDBLCLK && Message.Msg != WM_MOUSEMOVE) {
+        TCustomMemo::DefaultHandler(Message);
+        return;
+    }
+    const int Index = CharFromPoint({LParamX(Message.LParam), LParamY(Message.LParam)});
+    const LRESULT Mapped = Index < 0 ? -1 : Perform(EM_POSFROMCHAR, static_cast<WPARAM>(Index), 0);
+    if (Mapped == -1) {
+        TCustomMemo::DefaultHandler(Message);
+        return;
+    }
+    TMessage Moved = Message;
+    Moved.LParam = Mapped;
+    TCustomMemo::DefaultHandler(Moved);
+    Message.Result = Moved.Result;
+}
+
+int TCustomRichEdit::CharFromPoint(const TPoint& P) const {
+    const std::vector<TLayoutLine>& Lines = FLayout->Lines;
+    if (Lines.empty()) {
+        return -1;
+    }
+    const int Y = P.Y - FLayout->Area.Top + FScrollY;
+    const int X = P.X - FLayout->Area.Left;
+    auto Line = std::find_if(Lines.begin(), Lines.end(), [Y](const TLayoutLine& L) { return Y < L.Y + L.Height; });
+    if (Line == Lines.end()) {
+        --Line;
+    }
+    if (Line->Pieces.empty()) {
+        return Line->Start;
+    }
+    std::unique_ptr<TBitmap> Measure(new TBitmap());
+    Measure->SetSize(1, 1);
+    TCanvas& Canvas = *Measure->Canvas();
+    for (const TLayoutLine::TPiece& Piece : Line->Pieces) {
+        if (X >= Piece.X + Piece.Width) {
+            continue;
+        }
+        SelectFormat(Canvas, FFormats[Piece.Format]);
+        for (int I = Piece.Start; I < Piece.End; ++I) {
+            const int Left = Piece.X + Canvas.TextWidth(FShadow.substr(Piece.Start, I - Piece.Start));
+            const int Right = Piece.X + Canvas.TextWidth(FShadow.substr(Piece.Start, I + 1 - Piece.Start));
+            if (X < (Left + Right) / 2) {
+                return I;
+            }
+        }
+        return Piece.End;
+    }
+    const TLayoutLine::TPiece& Last = Line->Pieces.back();
+    const bool Wrapped = std::next(Line) != Lines.end() && std::next(Line)->Paragraph == Line->Paragraph;
+    // a click past a wrapped line's end lands before its trailing blank, not on the next line
+    return Wrapped && Last.End > Last.Start && FShadow[Last.End - 1] == u' ' ? Last.End - 1 : Last.End;
 }
 
 String TCustomRichEdit::Print(const String& Title) {

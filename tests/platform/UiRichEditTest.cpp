@@ -246,6 +246,25 @@ TEST_F(UiRichEditTest, LineRectangleAndMarginMessagesAnswer) {
     EXPECT_EQ((Margins >> 16) & 0xFFFF, 4);
 }
 
+// The window lays its text out in one font; a click must land where this control painted the text.
+TEST_F(UiRichEditTest, ClicksAndDragsSelectWhatIsPaintedUnderTheMouse) {
+    Edit->SetDocument(
+        {{TRtfParagraph{{{u"BIG", TRtfCharFormat{u"Arial", 36, {}, clWindowText}}}, {}},
+          TRtfParagraph{{{u"small text", TRtfCharFormat()}}, {}}, TRtfParagraph{{{u"last", TRtfCharFormat()}}, {}}}});
+    Application()->ProcessMessages();
+    Form->Update();
+    TRect Area;
+    Edit->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Area));
+    const HWND Wnd = Edit->Handle();
+    const int SecondLineY = Area.Top + 60; // below the 36-point line, inside the 10-point one
+    HeadlessBackend().MouseDown(HeadlessBackend().ScreenPoint(Wnd, {Area.Left + 1, SecondLineY}));
+    HeadlessBackend().MouseMove(HeadlessBackend().ScreenPoint(Wnd, {Area.Right - 2, SecondLineY}));
+    HeadlessBackend().MouseUp(HeadlessBackend().ScreenPoint(Wnd, {Area.Right - 2, SecondLineY}));
+    Application()->ProcessMessages();
+    EXPECT_EQ(Edit->SelStart(), 5);
+    EXPECT_EQ(Edit->SelText(), u"small text");
+}
+
 TEST_F(UiRichEditTest, PrintWritesAPdf) {
     Edit->Lines()->SetText(u"Printed text");
     const String FileName = Utf8ToUtf16(::testing::TempDir()) + u"kx_rich_print.pdf";
