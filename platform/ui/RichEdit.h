@@ -22,6 +22,7 @@
 #include "platform/ui/RichTextFormat.h"
 #include "platform/ui/StdEdit.h"
 
+#include <climits>
 #include <vector>
 
 namespace kx {
@@ -207,8 +208,10 @@ private:
 
     struct TLayoutLine;
     struct TLayout;
-    // The lines of the text broken to Width pixels, from y = 0.
-    void Layout(TCanvas& Canvas, int Width, std::vector<TLayoutLine>& Lines) const;
+    // The lines of the text broken to Width pixels, from y = 0; stops after the first paragraph that
+    // ends below StopY and after StopPos, so painting a long text lays out only what it shows.
+    void Layout(TCanvas& Canvas, int Width, std::vector<TLayoutLine>& Lines, int StopY = INT_MAX,
+                int StopPos = INT_MAX) const;
     void PaintLine(TCanvas& Canvas, const TLayoutLine& Line, const TPoint& Origin, int SelFrom, int SelTo) const;
     // The text position nearest to a client point in the last painted layout; -1 before a paint.
     int CharFromPoint(const TPoint& P) const;

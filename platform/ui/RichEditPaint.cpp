@@ -67,7 +67,8 @@ struct TCustomRichEdit::TLayout {
 TCustomRichEdit::TCustomRichEdit() : FLayout(std::make_unique<TLayout>()) {}
 TCustomRichEdit::~TCustomRichEdit() = default;
 
-void TCustomRichEdit::Layout(TCanvas& Canvas, int Width, std::vector<TLayoutLine>& Lines) const {
+void TCustomRichEdit::Layout(TCanvas& Canvas, int Width, std::vector<TLayoutLine>& Lines, int StopY,
+                             int StopPos) const {
     Lines.clear();
     int Y = 0;
     int Pos = 0;
@@ -142,6 +143,9 @@ void TCustomRichEdit::Layout(TCanvas& Canvas, int Width, std::vector<TLayoutLine
             Line.Height = Canvas.TextHeight(u"Ag");
         }
         FinishLine();
+        if (Y >= StopY && End >= StopPos) {
+            return;
+        }
         Pos = End + 2;
     }
 }
@@ -196,9 +200,9 @@ void TCustomRichEdit::PaintWindow(HDC DC) {
     Canvas.Brush()->SetColor(Color());
     Canvas.FillRect(ClientRect());
     std::vector<TLayoutLine>& Lines = FLayout->Lines;
-    Layout(Canvas, Area.Width(), Lines);
-    FLayout->Area = Area;
     const int Caret = SelStart() + SelLength();
+    Layout(Canvas, Area.Width(), Lines, FScrollY + Area.Height(), Caret);
+    FLayout->Area = Area;
     const TLayoutLine* CaretLine = nullptr;
     for (const TLayoutLine& Line : Lines) {
         if (Line.Start <= Caret) {

@@ -290,5 +290,33 @@ TEST_F(UiRichEditTest, PaintsRunsInTheirColours) {
     EXPECT_GT(Red, 20);
 }
 
+int CountRedPixels(const TWindowImage& Image, const TRect& R) {
+    int Red = 0;
+    for (int Y = R.Top; Y < R.Bottom; ++Y) {
+        for (int X = R.Left; X < R.Right; ++X) {
+            Red += Image.PixelColor(X, Y) == static_cast<Integer>(ColorToRGB(clRed)) ? 1 : 0;
+        }
+    }
+    return Red;
+}
+
+TEST_F(UiRichEditTest, TheViewScrollsToKeepTheCaretInSight) {
+    TRtfDocument Document;
+    for (int I = 0; I < 40; ++I) {
+        Document.Paragraphs.push_back({{{u"line", TRtfCharFormat()}}, {}});
+    }
+    Document.Paragraphs.push_back({{{u"RED END", TRtfCharFormat{u"Arial", 14, Bold, clRed}}}, {}});
+    Edit->SetDocument(Document);
+    const TRect Window = Bounds(Edit->Left(), Edit->Top(), Edit->Width(), Edit->Height());
+    Application()->ProcessMessages();
+    Form->Update();
+    EXPECT_EQ(CountRedPixels(GetWindowImage(Form->Handle()), Window), 0);
+    Select(static_cast<int>(Edit->Text().size()), 0);
+    Application()->ProcessMessages();
+    Edit->Invalidate();
+    Form->Update();
+    EXPECT_GT(CountRedPixels(GetWindowImage(Form->Handle()), Window), 20);
+}
+
 } // namespace
 } // namespace kx
