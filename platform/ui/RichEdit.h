@@ -73,7 +73,9 @@ enum class TNumberingStyle { nsNone, nsBullet };
 // every character has).
 class TTextAttributes : public TPersistent {
 public:
+    using TPersistent::Create;
     void Create(TCustomRichEdit* AOwner, TAttributeType AType) {
+        TPersistent::Create();
         FOwner = AOwner;
         FType = AType;
     }
@@ -101,7 +103,11 @@ private:
 // paragraph the selection touches. Indents are points.
 class TParaAttributes : public TPersistent {
 public:
-    void Create(TCustomRichEdit* AOwner) { FOwner = AOwner; }
+    using TPersistent::Create;
+    void Create(TCustomRichEdit* AOwner) {
+        TPersistent::Create();
+        FOwner = AOwner;
+    }
 
     TAlignment Alignment() const { return Get().Alignment; }
     void SetAlignment(TAlignment Value);
@@ -124,7 +130,11 @@ private:
 // The paragraphs; loading and saving go through the control (RTF, or text when PlainText).
 class TRichEditStrings : public TStrings {
 public:
-    void Create(TCustomRichEdit* AOwner) { FOwner = AOwner; }
+    using TStrings::Create;
+    void Create(TCustomRichEdit* AOwner) {
+        TStrings::Create();
+        FOwner = AOwner;
+    }
 
     Integer Count() const override;
     String Get(Integer Index) const override;

@@ -217,7 +217,7 @@ void TCustomRichEdit::PaintWindow(HDC DC) {
     const int SelFrom = ShowSelection ? SelStart() : 0;
     const int SelTo = ShowSelection ? SelFrom + SelLength() : 0;
     IntersectClipRect(DC, Area.Left, Area.Top, Area.Right, Area.Bottom);
-    const TPoint Origin(Area.Left, Area.Top - FScrollY);
+    const TPoint Origin{Area.Left, Area.Top - FScrollY};
     for (const TLayoutLine& Line : Lines) {
         if (Line.Y + Line.Height <= FScrollY) {
             continue;
