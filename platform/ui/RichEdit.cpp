@@ -452,8 +452,11 @@ void TCustomRichEdit::SyncWithWindow() {
     FChars.erase(FChars.begin() + Prefix, FChars.begin() + Prefix + Removed);
     FChars.insert(FChars.begin() + Prefix, Inserted, Format);
     const TRtfParaFormat Para = FParas[Paragraph];
-    FParas.erase(FParas.begin() + Paragraph + 1, FParas.begin() + Paragraph + 1 + RemovedBreaks);
-    FParas.insert(FParas.begin() + Paragraph + 1, InsertedBreaks, Para);
+    // Paragraphs removed whole lose their formats; a paragraph joined to the one before takes that one's.
+    const bool AtParagraphStart = Prefix == 0 || FShadow[Prefix - 1] == u'\n';
+    const int FirstGone = AtParagraphStart ? Paragraph : Paragraph + 1;
+    FParas.erase(FParas.begin() + FirstGone, FParas.begin() + FirstGone + RemovedBreaks);
+    FParas.insert(FParas.begin() + FirstGone, InsertedBreaks, Para);
     FShadow = Now;
     FTypingEnd = Removed == 0 && Inserted > 0 && !FQuiet ? static_cast<int>(Prefix + Inserted) : -1;
     Invalidate();

@@ -154,6 +154,32 @@ TEST_F(UiRichEditTest, ParagraphFormatsApplyToTheTouchedParagraphsAndFollowABrea
     Edit->CheckInvariants();
 }
 
+TEST_F(UiRichEditTest, LinesEditParagraphsAndLeaveTheOthersFormatted) {
+    Edit->Lines()->Add(u"one");
+    Edit->Lines()->Add(u"two");
+    Edit->Lines()->Insert(0, u"zero");
+    EXPECT_EQ(Edit->Text(), u"zero\r\none\r\ntwo");
+    Select(5, 3);
+    Edit->SelAttributes()->SetStyle(Bold);
+    Edit->Paragraph()->SetAlignment(taCenter);
+    Edit->Lines()->Put(2, u"TWO");
+    Edit->Lines()->Delete(0);
+    EXPECT_EQ(Edit->Text(), u"one\r\nTWO");
+    EXPECT_EQ(Edit->Lines()->Count(), 2);
+    EXPECT_TRUE(Edit->CharFormatAt(0).Style.Contains(TFontStyle::fsBold));
+    EXPECT_EQ(Edit->ParaFormatAt(0).Alignment, taCenter);
+    EXPECT_EQ(Edit->ParaFormatAt(1).Alignment, taLeftJustify);
+    Select(0, 5); // "one" and its break, replaced by a new paragraph
+    Edit->SetSelText(u"new\r\n");
+    EXPECT_EQ(Edit->ParaFormatAt(0).Alignment, taCenter);
+    EXPECT_EQ(Edit->ParaFormatAt(1).Alignment, taLeftJustify);
+    Edit->Lines()->Delete(1);
+    EXPECT_EQ(Edit->Text(), u"new");
+    Edit->Lines()->Clear();
+    EXPECT_EQ(Edit->Lines()->Count(), 0);
+    Edit->CheckInvariants();
+}
+
 TEST_F(UiRichEditTest, StreamsCarryRtfOrPlainText) {
     TRtfCharFormat Red{u"Courier New", 14, Bold, clRed};
     const TRtfDocument Document{
