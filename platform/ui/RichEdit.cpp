@@ -380,11 +380,21 @@ void TCustomRichEdit::Create(TComponent* AOwner) {
     FDefAttributes.reset(New<TTextAttributes>(this, TAttributeType::atDefaultText));
     FParagraph.reset(New<TParaAttributes>(this));
     FRichLines.reset(New<TRichEditStrings>(this));
+    FParas.assign(1, TRtfParaFormat());
+    TakeFontAsDefault();
+}
+
+void TCustomRichEdit::TakeFontAsDefault() {
     FDefault.Name = Font()->Name();
     FDefault.Size = Font()->Size();
     FDefault.Style = Font()->Style();
     FDefault.Color = Font()->Color();
-    FParas.assign(1, TRtfParaFormat());
+}
+
+void TCustomRichEdit::CMFontChanged(TMessage& Message) {
+    TCustomMemo::CMFontChanged(Message);
+    TakeFontAsDefault();
+    Invalidate();
 }
 
 void TCustomRichEdit::CreateWnd() {

@@ -195,6 +195,8 @@ protected:
     // control's layout, so clicks and drags select what is painted there.
     void DefaultHandler(TMessage& Message) override;
     void Change() override;
+    // The default character format follows the control's font.
+    void CMFontChanged(TMessage& Message) override;
     virtual void SelectionChange();
     void WMCut(TMessage& Message) override;
     void WMCopy(TMessage& Message) override;
@@ -223,8 +225,11 @@ private:
     void Layout(TCanvas& Canvas, int Width, std::vector<TLayoutLine>& Lines, int StopY = INT_MAX,
                 int StopPos = INT_MAX) const;
     void PaintLine(TCanvas& Canvas, const TLayoutLine& Line, const TPoint& Origin, int SelFrom, int SelTo) const;
+    // WM_PAINT as the window's own procedure answers it: into DC, or into the window when null.
+    void PaintFormatted(HDC DC);
     // The text position nearest to a client point in the last painted layout; -1 before a paint.
     int CharFromPoint(const TPoint& P) const;
+    void TakeFontAsDefault();
     void SyncWithWindow();
     void PushUndo();
     void Restore(const TSnapshot& Snapshot);

@@ -216,6 +216,8 @@ void TCustomRichEdit::PaintWindow(HDC DC) {
     const bool ShowSelection = Focused() || !HideSelection();
     const int SelFrom = ShowSelection ? SelStart() : 0;
     const int SelTo = ShowSelection ? SelFrom + SelLength() : 0;
+    const bool HadClip = Canvas.HasClipRegion();
+    const TRegion OldClip = HadClip ? Canvas.ClipRegion() : TRegion();
     IntersectClipRect(DC, Area.Left, Area.Top, Area.Right, Area.Bottom);
     const TPoint Origin{Area.Left, Area.Top - FScrollY};
     for (const TLayoutLine& Line : Lines) {
@@ -240,9 +242,16 @@ void TCustomRichEdit::PaintWindow(HDC DC) {
         Canvas.MoveTo(X, Origin.Y + CaretLine->Y);
         Canvas.LineTo(X, Origin.Y + CaretLine->Y + CaretLine->Height);
     }
+    Canvas.SelectClipRegion(HadClip ? &OldClip : nullptr);
 }
 
 void TCustomRichEdit::DefaultHandler(TMessage& Message) {
+    if (Message.Msg == WM_PAINT) {
+        // a descendant that hands painting to the window's own procedure still gets the runs painted
+        PaintFormatted(reinterpret_cast<HDC>(Message.WParam));
+        Message.Result = 0;
+        return;
+    }
     if (Message.Msg != WM_LBUTTONDOWN && Message.Msg != WM_LBUTTONDBLCLK && Message.Msg != WM_MOUSEMOVE) {
         TCustomMemo::DefaultHandler(Message);
         return;
@@ -257,6 +266,23 @@ void TCustomRichEdit::DefaultHandler(TMessage& Message) {
     Moved.LParam = Mapped;
     TCustomMemo::DefaultHandler(Moved);
     Message.Result = Moved.Result;
+}
+
+void TCustomRichEdit::PaintFormatted(HDC DC) {
+    if (DC != nullptr) {
+        TCanvasLock Lock(*DC);
+        PaintWindow(DC);
+        return;
+    }
+    TPaintStruct Ps;
+    HDC PaintDC = BeginPaint(Handle(), Ps);
+    try {
+        PaintWindow(PaintDC);
+    } catch (...) {
+        EndPaint(Handle(), Ps);
+        throw;
+    }
+    EndPaint(Handle(), Ps);
 }
 
 int TCustomRichEdit::CharFromPoint(const TPoint& P) const {
