@@ -1,8 +1,15 @@
 // RtfBench.cpp: reading and writing a formatted document of about 1 MB of RTF, next to loading the
-// same text as plain text in one style. Throughput counts the RTF bytes (the text's for plain).
+// same text as plain text in one style, by the format alone and through the rich edit's streams.
+// Throughput counts the RTF bytes (the text's for plain).
+#include "platform/classes/Stream.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/PlatformInit.h"
+#include "platform/ui/RichEdit.h"
 #include "platform/ui/RichTextFormat.h"
 
 #include <benchmark/benchmark.h>
+
+#include "platform/rtl/Unicode.h"
 
 #include <cstdlib>
 
@@ -77,9 +84,63 @@ void BM_PlainTextLoad(benchmark::State& State) {
     State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Text.size() * sizeof(Char)));
 }
 
+// The same through the rich edit's streams (the window's text, formats and undo included).
+struct TEditHost {
+    TForm* Form = nullptr;
+    TRichEdit* Edit = nullptr;
+    TEditHost() {
+        InitPlatform();
+        Form = New<TForm>(nullptr);
+        Edit = New<TRichEdit>(Form);
+        Edit->SetParent(Form);
+        Edit->HandleNeeded();
+    }
+    ~TEditHost() { Form->Free(); }
+};
+
+void LoadInto(TRichEdit& Edit, const TBytes& Bytes) {
+    TBytesStream Stream;
+    Stream.Create(Bytes);
+    Edit.Lines()->LoadFromStream(Stream);
+}
+
+void BM_RichEditLoadRtf(benchmark::State& State) {
+    TEditHost Host;
+    const TBytes Bytes = WriteRtf(Document());
+    for (auto _ : State) {
+        LoadInto(*Host.Edit, Bytes);
+    }
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Bytes.size()));
+}
+
+void BM_RichEditSaveRtf(benchmark::State& State) {
+    TEditHost Host;
+    LoadInto(*Host.Edit, WriteRtf(Document()));
+    for (auto _ : State) {
+        TBytesStream Stream;
+        Host.Edit->Lines()->SaveToStream(Stream);
+        benchmark::DoNotOptimize(Stream.Size());
+    }
+}
+
+void BM_RichEditLoadPlainText(benchmark::State& State) {
+    TEditHost Host;
+    Host.Edit->SetPlainText(true);
+    const String Text = DocumentText(Document());
+    const std::string Utf8 = Utf16ToUtf8(Text);
+    const TBytes Bytes(Utf8.begin(), Utf8.end());
+    for (auto _ : State) {
+        LoadInto(*Host.Edit, Bytes);
+    }
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Bytes.size()));
+}
+
 BENCHMARK(BM_RtfRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RtfWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTextLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichEditLoadRtf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichEditSaveRtf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichEditLoadPlainText)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
