@@ -18,6 +18,7 @@
 #include "GripMenuPages.h"
 #include "ImagingPages.h"
 #include "NumberPages.h"
+#include "RichEditPages.h"
 
 #include "editors/DBCtrlsKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -546,6 +547,7 @@ int main(int Argc, char** Argv) {
         DataProviderPages(Folder, "classic");
         AnimationPages(Folder, "classic");
         AxisGridPage("classic");
+        RichEditPages("classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
         FoundationPages(Folder, "themed");
@@ -565,6 +567,7 @@ int main(int Argc, char** Argv) {
         DataProviderPages(Folder, "themed");
         AnimationPages(Folder, "themed");
         AxisGridPage("themed");
+        RichEditPages("themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
         MaskEditsPage("maskedits-themed.png");

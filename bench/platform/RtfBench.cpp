@@ -1,0 +1,147 @@
+// RtfBench.cpp: reading and writing a formatted document of about 1 MB of RTF, next to loading the
+// same text as plain text in one style, by the format alone and through the rich edit's streams.
+// Throughput counts the RTF bytes (the text's for plain).
+#include "platform/classes/Stream.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/PlatformInit.h"
+#include "platform/ui/RichEdit.h"
+#include "platform/ui/RichTextFormat.h"
+
+#include <benchmark/benchmark.h>
+
+#include "platform/rtl/Unicode.h"
+
+#include <cstdlib>
+
+namespace {
+
+using namespace kx;
+
+// Paragraphs of Latin and Cyrillic words in runs of changing style, colour and size.
+TRtfDocument MakeDocument() {
+    const char16_t* Words[] = {u"alpha ", u"шлюз ", u"gateway ", u"сообщение ", u"text ", u"номер ", u"\u4e2d "};
+    TRtfDocument Document;
+    TBytes Written;
+    for (int P = 0; Written.size() < 1'000'000; ++P) {
+        TRtfParagraph Paragraph;
+        Paragraph.Format.Alignment = P % 3 == 0 ? taCenter : taLeftJustify;
+        Paragraph.Format.Bullet = P % 5 == 0;
+        for (int R = 0; R < 8; ++R) {
+            TRtfRun Run;
+            Run.Format.Size = 8 + R;
+            Run.Format.Name = R % 2 == 0 ? u"Arial" : u"Times New Roman";
+            if (R % 3 == 0) {
+                Run.Format.Style.Include(TFontStyle::fsBold);
+            }
+            Run.Format.Color = R % 4 == 0 ? clRed : clWindowText;
+            for (int W = 0; W < 6; ++W) {
+                Run.Text += Words[(P + R + W) % 7];
+            }
+            Paragraph.Runs.push_back(Run);
+        }
+        Document.Paragraphs.push_back(Paragraph);
+        if (P % 100 == 0) {
+            Written = WriteRtf(Document);
+        }
+    }
+    return Document;
+}
+
+const TRtfDocument& Document() {
+    static const TRtfDocument Made = MakeDocument();
+    return Made;
+}
+
+void BM_RtfRead(benchmark::State& State) {
+    const TBytes Bytes = WriteRtf(Document());
+    for (auto _ : State) {
+        TRtfDocument Read = ReadRtf(Bytes.data(), Bytes.size());
+        benchmark::DoNotOptimize(Read);
+    }
+    if (!(ReadRtf(Bytes.data(), Bytes.size()) == Document())) {
+        std::abort();
+    }
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Bytes.size()));
+}
+
+void BM_RtfWrite(benchmark::State& State) {
+    std::size_t Size = 0;
+    for (auto _ : State) {
+        TBytes Bytes = WriteRtf(Document());
+        Size = Bytes.size();
+        benchmark::DoNotOptimize(Bytes);
+    }
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Size));
+}
+
+// The reference: the same text as plain text in one style.
+void BM_PlainTextLoad(benchmark::State& State) {
+    const String Text = DocumentText(Document());
+    for (auto _ : State) {
+        TRtfDocument Plain = PlainTextDocument(Text, TRtfCharFormat());
+        benchmark::DoNotOptimize(Plain);
+    }
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Text.size() * sizeof(Char)));
+}
+
+// The same through the rich edit's streams (the window's text, formats and undo included).
+struct TEditHost {
+    TForm* Form = nullptr;
+    TRichEdit* Edit = nullptr;
+    TEditHost() {
+        InitPlatform();
+        Form = New<TForm>(nullptr);
+        Edit = New<TRichEdit>(Form);
+        Edit->SetParent(Form);
+        Edit->HandleNeeded();
+    }
+    ~TEditHost() { Form->Free(); }
+};
+
+void LoadInto(TRichEdit& Edit, const TBytes& Bytes) {
+    TBytesStream Stream;
+    Stream.Create(Bytes);
+    Edit.Lines()->LoadFromStream(Stream);
+}
+
+void BM_RichEditLoadRtf(benchmark::State& State) {
+    TEditHost Host;
+    const TBytes Bytes = WriteRtf(Document());
+    for (auto _ : State) {
+        LoadInto(*Host.Edit, Bytes);
+    }
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Bytes.size()));
+}
+
+void BM_RichEditSaveRtf(benchmark::State& State) {
+    TEditHost Host;
+    LoadInto(*Host.Edit, WriteRtf(Document()));
+    for (auto _ : State) {
+        TBytesStream Stream;
+        Host.Edit->Lines()->SaveToStream(Stream);
+        benchmark::DoNotOptimize(Stream.Size());
+    }
+}
+
+void BM_RichEditLoadPlainText(benchmark::State& State) {
+    TEditHost Host;
+    Host.Edit->SetPlainText(true);
+    const String Text = DocumentText(Document());
+    const std::string Utf8 = Utf16ToUtf8(Text);
+    const TBytes Bytes(Utf8.begin(), Utf8.end());
+    for (auto _ : State) {
+        LoadInto(*Host.Edit, Bytes);
+    }
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Bytes.size()));
+}
+
+BENCHMARK(BM_RtfRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RtfWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTextLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichEditLoadRtf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichEditSaveRtf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichEditLoadPlainText)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
