@@ -914,6 +914,19 @@ bool MenuTracking() {
     return TrackingDepth > 0;
 }
 
+UINT TrackMenu(TMenuItem* Root, TImageList* Images, int X, int Y) {
+    if (VisibleItems(Root).empty()) {
+        return 0;
+    }
+    Application()->CancelHint();
+    ++TrackingDepth;
+    struct TDepthGuard {
+        ~TDepthGuard() { --TrackingDepth; }
+    } Guard;
+    TMenuTracker Tracker(Root, Images, PopupList()->Window());
+    return Tracker.Track(X, Y);
+}
+
 // --- TPopupList ---
 
 TPopupList::TPopupList() = default;

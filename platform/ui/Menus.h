@@ -225,5 +225,8 @@ TPopupList* PopupList();
 TPopupList* SetPopupList(TPopupList* List);
 // Whether a menu is tracking now.
 bool MenuTracking();
+// Tracks Root's items as a pop-up menu at the screen point (the menu bar's lists) and returns
+// the chosen item's command, or 0; the caller dispatches it.
+UINT TrackMenu(TMenuItem* Root, TImageList* Images, int X, int Y);
 
 } // namespace kx
