@@ -4,6 +4,7 @@
 // the backend's wait script and then closed with Escape.
 #include "AnimationPages.h"
 #include "CalendarPages.h"
+#include "ComCtrlsPages.h"
 #include "DBEditPages.h"
 #include "DataProviderPages.h"
 #include "DropDownPages.h"
@@ -536,6 +537,7 @@ int main(int Argc, char** Argv) {
         ImagingPages(Folder, "classic");
         DataProviderPages(Folder, "classic");
         AnimationPages(Folder, "classic");
+        ComCtrlsPages(Folder, "classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
         FoundationPages(Folder, "themed");
@@ -550,6 +552,7 @@ int main(int Argc, char** Argv) {
         ImagingPages(Folder, "themed");
         DataProviderPages(Folder, "themed");
         AnimationPages(Folder, "themed");
+        ComCtrlsPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
         MaskEditsPage("maskedits-themed.png");
