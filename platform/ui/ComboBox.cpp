@@ -200,6 +200,11 @@ TCustomControl* TComboBox::DropList() const {
     return FList;
 }
 
+void TComboBox::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    Resize();
+}
+
 void TComboBox::Resize() {
     TCustomControl::Resize();
     if (FEdit) {

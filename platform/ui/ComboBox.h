@@ -30,6 +30,7 @@ public:
     ~TComboBox() override;
     void Create(TComponent* AOwner) override;
     void Destroy() override;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
     TComboBoxStyle Style() const { return FStyle; }
     void SetStyle(TComboBoxStyle Value);

@@ -104,6 +104,8 @@ bool RunOwnFontForm(TFont& Font) {
     Underline->SetCaption(u"&Underline");
     Underline->SetChecked(Font.Style().Contains(fsUnderline));
     auto* Sample = Put<TLabel>(Form.get(), u"Sample", 8, 84, 314, 66);
+    Sample->SetAutoSize(false);
+    Sample->SetBounds(8, 84, 314, 66);
     Sample->SetCaption(u"AaBbYyZz АаБбЯя");
     Sample->SetAlignment(taCenter);
     Sample->SetLayout(tlCenter);

@@ -11,6 +11,7 @@
 #include "platform/graphics/PngImage.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/ExtDialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/MainMenu.h"
 #include "platform/ui/StdCtrls.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/UpDown.h"
 
+#include <functional>
 #include <string>
 
 namespace kx {
@@ -194,12 +196,60 @@ void MainMenuPage(const String& Folder, const char* Look) {
     Form->Free();
 }
 
+// Shoots the first modal form the call shows, then closes it with Escape.
+void ShootDialog(const std::string& File, const std::function<void()>& Modal) {
+    bool Shot = false;
+    HeadlessBackend().OnWait = [&] {
+        if (!Shot) {
+            Shot = true;
+            Application()->ProcessMessages();
+            SaveWindow(Screen()->ActiveForm()->Handle(), File.c_str());
+        }
+        HeadlessBackend().KeyStroke(VK_ESCAPE);
+    };
+    Modal();
+    HeadlessBackend().OnWait = nullptr;
+}
+
+void DialogPages(const char* Look) {
+    ShootDialog(FileName("savedialog", Look), [] {
+        TOwnedPtr<TSaveDialog> Dialog(New<TSaveDialog>(nullptr));
+        Dialog->SetFilter(u"Settings (*.ini)|*.ini|All|*");
+        Dialog->SetFileName(u"sms.ini");
+        Dialog->Execute();
+    });
+    ShootDialog(FileName("overwriteprompt", Look), [] {
+        MessageBox(u"sms.ini already exists.\nDo you want to replace it?", u"Save As", MB_YESNOCANCEL | MB_ICONWARNING);
+    });
+    ShootDialog(FileName("openpicturedialog", Look), [] {
+        TOwnedPtr<TOpenPictureDialog> Dialog(New<TOpenPictureDialog>(nullptr));
+        Dialog->Execute();
+    });
+    ShootDialog(FileName("savepicturedialog", Look), [] {
+        TOwnedPtr<TSavePictureDialog> Dialog(New<TSavePictureDialog>(nullptr));
+        Dialog->SetFileName(u"picture");
+        Dialog->Execute();
+    });
+    ShootDialog(FileName("fontdialog", Look), [] {
+        TOwnedPtr<TFontDialog> Dialog(New<TFontDialog>(nullptr));
+        Dialog->Font()->SetName(u"Tahoma");
+        Dialog->Font()->SetSize(12);
+        Dialog->Execute();
+    });
+    ShootDialog(FileName("printdialog", Look), [] {
+        TOwnedPtr<TPrintDialog> Dialog(New<TPrintDialog>(nullptr));
+        Dialog->SetFileName(u"/home/user/sms.pdf");
+        Dialog->Execute();
+    });
+}
+
 } // namespace
 
 void ComCtrlsPages(const String& Folder, const char* Look) {
     ControlsPage(Look);
     ComboOpenPage(Look);
     MainMenuPage(Folder, Look);
+    DialogPages(Look);
 }
 
 } // namespace kx
