@@ -244,6 +244,7 @@ TGtkWindow& TGtkBackend::MakeWindow(HWND Wnd) {
     gtk_widget_realize(W.Widget);
     ConnectInput(W);
     ConnectWindowState(W);
+    ConnectFileDrop(W);
     FWindows[Wnd] = std::move(Rec);
     return W;
 }

@@ -127,6 +127,9 @@ void ApplyShape(TGtkWindow& W);
 void ConnectWindowState(TGtkWindow& W);
 void ReportWindowState(HWND Wnd, GdkWindowState State);
 
+// GtkFileDrop.cpp: makes a desktop window take text/uri-list drops for the platform's file drops.
+void ConnectFileDrop(TGtkWindow& W);
+
 // GtkFileDialog.cpp: puts the desktop's file chooser behind TOpenDialog, and the previous hook back.
 void InstallFileChooser();
 void RemoveFileChooser();

@@ -6,6 +6,7 @@
 #include "platform/backend/gtk/GtkBackendInternal.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ExtDialogs.h"
 #include "platform/ui/Forms.h"
 
 #include "platform/rtl/Unicode.h"
@@ -64,6 +65,11 @@ void PresetFile(GtkFileChooser* Chooser, const TOpenDialog& Dialog) {
         Name = Dir + (Dir.back() == u'/' ? u"" : u"/") + Name;
     }
     gtk_file_chooser_set_filename(Chooser, Utf16ToUtf8(Name).c_str());
+    if (gtk_file_chooser_get_action(Chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
+        // A name that does not exist yet shows in the name box only this way.
+        const auto Slash = Name.rfind(u'/');
+        gtk_file_chooser_set_current_name(Chooser, Utf16ToUtf8(Name.substr(Slash + 1)).c_str());
+    }
 }
 
 void OnResponse(GtkDialog* Dialog, gint Response, gpointer Answer) {
@@ -99,10 +105,13 @@ GtkWindow* ActiveDesktopWindow() {
 }
 
 bool ChooseFile(TOpenDialog& Dialog) {
-    const String Title = Dialog.Title().empty() ? String(u"Open") : Dialog.Title();
+    // A save dialog asks about an existing file itself (ofOverwritePrompt), not the chooser.
+    const bool Save = dynamic_cast<TSaveDialog*>(&Dialog) != nullptr;
+    const String Title = Dialog.Title().empty() ? Dialog.DefaultTitle() : Dialog.Title();
     GtkWidget* Chooser =
-        gtk_file_chooser_dialog_new(Utf16ToUtf8(Title).c_str(), ActiveDesktopWindow(), GTK_FILE_CHOOSER_ACTION_OPEN,
-                                    "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+        gtk_file_chooser_dialog_new(Utf16ToUtf8(Title).c_str(), ActiveDesktopWindow(),
+                                    Save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+                                    GTK_RESPONSE_CANCEL, Save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     g_object_ref(Chooser); // ours until the end, however the chooser is closed
     GtkFileChooser* Files = GTK_FILE_CHOOSER(Chooser);
     gtk_window_set_modal(GTK_WINDOW(Chooser), TRUE);
