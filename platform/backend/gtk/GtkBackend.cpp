@@ -631,6 +631,7 @@ bool InitGtkBackend(int* Argc, char*** Argv) {
     SetMonitors(DesktopMonitors());
     SetUiBackend(GBackend);
     InstallFileChooser();
+    InstallFontChooser();
     // Windows shown before the backend came get their desktop windows now.
     for (HWND Wnd : GetTopLevelWindows()) {
         GBackend->WindowChanged(Wnd);
@@ -643,6 +644,7 @@ void DoneGtkBackend() {
         return;
     }
     RemoveFileChooser();
+    RemoveFontChooser();
     SetUiBackend(nullptr);
     delete GBackend;
     GBackend = nullptr;
