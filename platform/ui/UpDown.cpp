@@ -99,6 +99,13 @@ void TUpDown::Paint() {
 }
 
 void TUpDown::Step(TUDBtnType Button) {
+    // A number typed into the associate is where the step starts.
+    if (FAssociate) {
+        int Typed = 0;
+        if (TryStrToInt(FAssociate->Text(), Typed)) {
+            FPosition = FMin <= FMax ? std::clamp(Typed, FMin, FMax) : Typed;
+        }
+    }
     const int Target = FPosition + (Button == btNext ? FIncrement : -FIncrement);
     const int Clamped = FMin <= FMax ? std::clamp(Target, FMin, FMax) : Target;
     if (Clamped == FPosition) {

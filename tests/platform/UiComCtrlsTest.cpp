@@ -232,6 +232,12 @@ TEST_F(UiComCtrlsTest, UpDownRepeatsWhileHeld) {
     Application()->ProcessMessages();
     EXPECT_EQ(UpDown->Position(), 0);
     EXPECT_EQ(Clicks, std::vector<TUDBtnType>{btPrev});
+    // A number typed into the edit is where the next step starts.
+    Edit->SetText(u"7");
+    HeadlessBackend().Click(Up);
+    Application()->ProcessMessages();
+    EXPECT_EQ(UpDown->Position(), 9);
+    EXPECT_EQ(Edit->Text(), u"9");
 }
 
 TEST_F(UiComCtrlsTest, UpDownKeepsPositionInRange) {
