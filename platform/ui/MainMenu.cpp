@@ -108,24 +108,37 @@ int TMenuBar::EntryAt(int X, int Y) {
     return -1;
 }
 
-void TMenuBar::OpenEntry(int Index) {
+void TMenuBar::OpenEntry(int Index, bool ByKey) {
     const std::vector<TMenuItem*> Items = Entries();
-    if (Index < 0 || Index >= static_cast<int>(Items.size()) || FOpen >= 0) {
+    const int Count = static_cast<int>(Items.size());
+    if (Index < 0 || Index >= Count || FOpen >= 0) {
         return;
     }
-    TMenuItem* Entry = Items[Index];
-    if (!Entry->Enabled()) {
-        return;
-    }
-    if (Entry->Count() == 0) {
-        Entry->Click();
-        return;
-    }
-    FOpen = Index;
-    Repaint();
-    const TRect R = EntryRect(Index);
-    const TPoint P = ClientToScreen({R.Left, R.Bottom});
-    const UINT Command = TrackMenu(Entry, FMenu->Images(), P.X, P.Y);
+    TMenuBarTrack Track{ByKey, 0};
+    UINT Command = 0;
+    int Skips = Count;
+    do {
+        TMenuItem* Entry = Items[Index];
+        if (!Entry->Enabled() || Entry->Count() == 0) {
+            // A bare entry is a command of its own; stepping passes over it.
+            if (Track.Step != 0 && --Skips > 0) {
+                Index = (Index + Track.Step + Count) % Count;
+                continue;
+            }
+            if (Track.Step == 0 && Entry->Enabled()) {
+                Entry->Click();
+            }
+            break;
+        }
+        FOpen = Index;
+        Repaint();
+        const TRect R = EntryRect(Index);
+        const TPoint P = ClientToScreen({R.Left, R.Bottom});
+        Track.SelectFirst = ByKey || Track.Step != 0;
+        Track.Step = 0;
+        Command = TrackMenu(Entry, FMenu->Images(), P.X, P.Y, &Track);
+        Index = (Index + Track.Step + Count) % Count;
+    } while (Track.Step != 0 && Command == 0);
     FOpen = -1;
     Invalidate();
     if (Command != 0) {
@@ -180,7 +193,7 @@ bool IsMainMenuKey(TWinControl* Control, Word Key, TShiftState Shift) {
         return false;
     }
     if (Key == VK_F10 && !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl)) {
-        Bar->OpenEntry(0);
+        Bar->OpenEntry(0, true);
         return true;
     }
     if (Bar->Menu()->IsShortCut(Key, Shift)) {
@@ -190,7 +203,7 @@ bool IsMainMenuKey(TWinControl* Control, Word Key, TShiftState Shift) {
         const std::vector<TMenuItem*> Items = Bar->Entries();
         for (int I = 0; I < static_cast<int>(Items.size()); ++I) {
             if (IsAccel(static_cast<Char>(Key), Items[I]->Caption())) {
-                Bar->OpenEntry(I);
+                Bar->OpenEntry(I, true);
                 return true;
             }
         }
@@ -207,7 +220,7 @@ bool IsMainMenuKeyUp(TWinControl* Control, Word Key) {
     if (!Bar || MenuTracking()) {
         return false;
     }
-    Bar->OpenEntry(0);
+    Bar->OpenEntry(0, true);
     return true;
 }
 

@@ -3,8 +3,8 @@
 // A main menu made with a form as owner puts a bar (TMenuBar, aligned to the top) on that form;
 // its top-level items are the bar's entries and their sub-items drop down under them. The lists
 // open by a click on an entry, by F10 or a lone Alt press (the first entry) and by Alt with an
-// entry's underlined letter; they track in the menu's modal loop, and the chosen item is clicked
-// through DispatchCommand. The item short cuts run from any control of the form: the focused
+// entry's underlined letter; Left and Right move between the entries' lists; they track in the menu's modal loop, and
+// the chosen item is clicked through DispatchCommand. The item short cuts run from any control of the form: the focused
 // control's key goes first to the context menus, then to the form's main menu.
 #pragma once
 
@@ -43,7 +43,8 @@ public:
     // The entry's rectangle, in client coordinates.
     TRect EntryRect(int Index);
     // Opens the entry's list under it and runs the chosen item; returns when the list closed.
-    void OpenEntry(int Index);
+    // Left and Right move to the neighbouring entries' lists; ByKey selects the first item.
+    void OpenEntry(int Index, bool ByKey = false);
     // The open entry while a list tracks; -1 otherwise.
     int OpenIndex() const { return FOpen; }
 

@@ -383,7 +383,7 @@ TEST_F(UiMainMenuTest, ShortCutRunsItsItem) {
 }
 
 TEST_F(UiMainMenuTest, OpensByMouseF10AndAlt) {
-    const std::vector<Word> Choose{VK_DOWN, VK_RETURN}; // the first item
+    const std::vector<Word> Choose{VK_DOWN, VK_RETURN}; // the first item of a list opened by mouse
     struct Case {
         std::function<void()> Open;
         std::vector<Word> Keys;
@@ -393,10 +393,12 @@ TEST_F(UiMainMenuTest, OpensByMouseF10AndAlt) {
     };
     const Case Cases[] = {
         {[this] { ClickAt(Menu->Bar(), Menu->Bar()->EntryRect(1).Left + 3, 5); }, Choose, 1, {"Copy"}, "click"},
-        {[this] { Key(VK_F10); }, Choose, 0, {"Save"}, "F10"},
+        {[this] { Key(VK_F10); }, {VK_RETURN}, 0, {"Save"}, "F10 selects the first item"},
         {[this] { Key(VK_MENU); }, {'X'}, 0, {"Exit"}, "a lone Alt, then a letter"},
-        {[this] { Key('E', false, false, true); }, Choose, 1, {"Copy"}, "Alt with the entry's letter"},
+        {[this] { Key('E', false, false, true); }, {VK_RETURN}, 1, {"Copy"}, "Alt with the entry's letter"},
         {[this] { Key(VK_F10); }, {VK_ESCAPE}, 0, {}, "Escape closes without a choice"},
+        {[this] { Key(VK_F10); }, {VK_RIGHT, VK_RETURN}, 1, {"Copy"}, "Right opens the next entry's list"},
+        {[this] { Key(VK_F10); }, {VK_LEFT, VK_RIGHT, VK_DOWN, VK_RETURN}, 0, {"Exit"}, "Left wraps round"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
