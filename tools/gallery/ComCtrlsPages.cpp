@@ -184,14 +184,12 @@ void MainMenuPage(const String& Folder, const char* Look) {
     HeadlessBackend().OnWait = [&] {
         if (!Shot && MenuTracking()) {
             Shot = true;
-            HeadlessBackend().KeyStroke(VK_DOWN);
-            Application()->ProcessMessages();
             SaveFormWithMenu(Form->Handle(), GetTopLevelWindows().front(),
                              Utf16ToUtf8(Folder) + "/" + FileName("mainmenu", Look));
         }
         HeadlessBackend().KeyStroke(VK_ESCAPE);
     };
-    Menu->Bar()->OpenEntry(0);
+    Menu->Bar()->OpenEntry(0, true); // as F10 opens it: the first item selected
     HeadlessBackend().OnWait = nullptr;
     Form->Free();
 }
