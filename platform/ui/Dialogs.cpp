@@ -592,7 +592,7 @@ TOwnOpenForm::TOwnOpenForm(TOpenDialog& Dialog) : FDialog(Dialog) {
     FForm.reset(New<TForm>(Application()));
     FForm->SetFormBorderStyle(bsDialog);
     FForm->SetPosition(poScreenCenter);
-    FForm->SetCaption(Dialog.Title().empty() ? String(u"Open") : Dialog.Title());
+    FForm->SetCaption(Dialog.Title().empty() ? Dialog.DefaultTitle() : Dialog.Title());
     FForm->Font()->SetName(u"Tahoma");
     FForm->Font()->SetHeight(-11);
     FForm->SetColor(clBtnFace);
@@ -620,7 +620,7 @@ TOwnOpenForm::TOwnOpenForm(TOpenDialog& Dialog) : FDialog(Dialog) {
     NameLabel->SetFocusControl(FName);
     auto* Ok = New<TButton>(FForm.get());
     Ok->SetName(u"OK");
-    Ok->SetCaption(u"&Open");
+    Ok->SetCaption(Dialog.OkCaption());
     Ok->SetDefault(true);
     Ok->SetBounds(332, 233, 80, 23);
     Ok->SetParent(FForm.get());
@@ -695,6 +695,9 @@ void TOwnOpenForm::Chosen(const String& Name, bool Open) {
     }
     String Result = FromPath(Target.lexically_normal());
     if (!FDialog.ValidateFileName(Result)) {
+        if (FDialog.Abandoned()) {
+            FForm->SetModalResult(mrCancel);
+        }
         return;
     }
     FDialog.SetFileName(Result);
@@ -831,6 +834,7 @@ std::vector<TFileFilter> TOpenDialog::Filters() const {
 }
 
 bool TOpenDialog::ValidateFileName(String& Name) {
+    FRefusal = TRefusal::None;
     if (!FDefaultExt.empty() && !HasExtension(Name)) {
         Name += (FDefaultExt[0] == u'.' ? u"" : u".") + FDefaultExt;
     }
@@ -838,8 +842,8 @@ bool TOpenDialog::ValidateFileName(String& Name) {
     std::error_code Error;
     const bool PathMust = FOptions.Contains(ofPathMustExist) || FOptions.Contains(ofFileMustExist);
     if (PathMust && P.has_parent_path() && !fs::is_directory(P.parent_path(), Error)) {
-        MessageBox(Name + u"\nPath does not exist.\nCheck the path and try again.", FTitle.empty() ? u"Open" : FTitle,
-                   MB_OK | MB_ICONWARNING);
+        MessageBox(Name + u"\nPath does not exist.\nCheck the path and try again.",
+                   FTitle.empty() ? DefaultTitle() : FTitle, MB_OK | MB_ICONWARNING);
         return false;
     }
     if (fs::exists(P, Error)) {
@@ -847,11 +851,11 @@ bool TOpenDialog::ValidateFileName(String& Name) {
     }
     if (FOptions.Contains(ofCreatePrompt)) {
         return MessageBox(Name + u"\nThis file does not exist.\nDo you want to create it?",
-                          FTitle.empty() ? u"Open" : FTitle, MB_YESNO | MB_ICONWARNING) == IDYES;
+                          FTitle.empty() ? DefaultTitle() : FTitle, MB_YESNO | MB_ICONWARNING) == IDYES;
     }
     if (FOptions.Contains(ofFileMustExist)) {
-        MessageBox(Name + u"\nFile not found.\nCheck the file name and try again.", FTitle.empty() ? u"Open" : FTitle,
-                   MB_OK | MB_ICONWARNING);
+        MessageBox(Name + u"\nFile not found.\nCheck the file name and try again.",
+                   FTitle.empty() ? DefaultTitle() : FTitle, MB_OK | MB_ICONWARNING);
         return false;
     }
     return true;
@@ -865,12 +869,15 @@ bool TOpenDialog::Execute() {
     if (OpenHook()) {
         const String OldName = FFileName;
         const int OldIndex = FFilterIndex;
-        Ok = OpenHook()(*this);
-        if (Ok) {
-            String Name = FFileName;
-            Ok = ValidateFileName(Name);
-            FFileName = Name;
-        }
+        // A refused name the user wants to replace asks the hook again.
+        do {
+            Ok = OpenHook()(*this);
+            if (Ok) {
+                String Name = FFileName;
+                Ok = ValidateFileName(Name);
+                FFileName = Name;
+            }
+        } while (!Ok && AsksAgain());
         if (!Ok) {
             FFileName = OldName;
             FFilterIndex = OldIndex;

@@ -180,7 +180,18 @@ public:
 
     // Whether the name passes the options (asks or reports in message boxes as the platform does);
     // the own dialog and Execute call it.
-    bool ValidateFileName(String& Name);
+    virtual bool ValidateFileName(String& Name);
+    // After a refused name: whether the user wants to choose another (the hook is asked again),
+    // or gave up the whole dialog (a Cancel in a prompt).
+    bool AsksAgain() const { return FRefusal == TRefusal::AskAgain; }
+    bool Abandoned() const { return FRefusal == TRefusal::Abandon; }
+    // The own dialog's caption when Title is empty, and its OK button's.
+    virtual String DefaultTitle() const { return u"Open"; }
+    virtual String OkCaption() const { return u"&Open"; }
+
+protected:
+    enum class TRefusal { None, AskAgain, Abandon };
+    TRefusal FRefusal = TRefusal::None;
 
 private:
     String FFileName;

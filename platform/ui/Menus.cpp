@@ -387,6 +387,13 @@ public:
 
     // Runs the loop; the chosen item's command, or 0.
     UINT Track(int X, int Y);
+    // A menu bar's list: Left at the outer level and Right on an item without a sub-menu end the
+    // loop and ask for the neighbouring entry (BarStep -1 or 1).
+    void SetBarList(bool SelectFirst) {
+        FBarList = true;
+        FSelectFirst = SelectFirst;
+    }
+    int BarStep() const { return FBarStep; }
 
 private:
     struct TLevel {
@@ -420,6 +427,9 @@ private:
     std::vector<std::unique_ptr<TLevel>> FLevels;
     bool FDone = false;
     UINT FChosen = 0;
+    bool FBarList = false;
+    bool FSelectFirst = false;
+    int FBarStep = 0;
 };
 
 int TMenuTracker::StepSelection(const TLevel& L, int From, int Step) const {
@@ -594,6 +604,9 @@ void TMenuTracker::KeyDown(std::size_t Index, Word Key) {
     case VK_RIGHT:
         if (L.Selected >= 0 && L.Items[L.Selected]->Count() > 0) {
             Activate(Index, L.Selected, true);
+        } else if (FBarList) {
+            FBarStep = 1;
+            FDone = true;
         }
         return;
     case VK_LEFT:
@@ -601,6 +614,10 @@ void TMenuTracker::KeyDown(std::size_t Index, Word Key) {
         if (Index > 0) {
             CloseLevels(Index);
             return;
+        }
+        if (Key == VK_LEFT && FBarList) {
+            FBarStep = -1;
+            FDone = true;
         }
         if (Key == VK_ESCAPE) {
             FDone = true;
@@ -818,6 +835,9 @@ bool TMenuTracker::RouteInput(const TMsg& Msg) {
 
 UINT TMenuTracker::Track(int X, int Y) {
     OpenLevel(FRoot, X, Y, -1);
+    if (FSelectFirst) {
+        Select(0, StepSelection(*FLevels.front(), -1, 1));
+    }
     SetCapture(FLevels.front()->Wnd);
     bool IdleSent = false;
     while (!FDone) {
@@ -912,6 +932,26 @@ void TPopupMenu::Popup(int X, int Y) {
 
 bool MenuTracking() {
     return TrackingDepth > 0;
+}
+
+UINT TrackMenu(TMenuItem* Root, TImageList* Images, int X, int Y, TMenuBarTrack* Bar) {
+    if (VisibleItems(Root).empty()) {
+        return 0;
+    }
+    Application()->CancelHint();
+    ++TrackingDepth;
+    struct TDepthGuard {
+        ~TDepthGuard() { --TrackingDepth; }
+    } Guard;
+    TMenuTracker Tracker(Root, Images, PopupList()->Window());
+    if (Bar) {
+        Tracker.SetBarList(Bar->SelectFirst);
+    }
+    const UINT Command = Tracker.Track(X, Y);
+    if (Bar) {
+        Bar->Step = Tracker.BarStep();
+    }
+    return Command;
 }
 
 // --- TPopupList ---

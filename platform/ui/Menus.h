@@ -225,5 +225,14 @@ TPopupList* PopupList();
 TPopupList* SetPopupList(TPopupList* List);
 // Whether a menu is tracking now.
 bool MenuTracking();
+// How a menu bar's list tracks: SelectFirst (opened by a key) selects the first item; Step
+// answers -1 or 1 when Left or Right asked for the neighbouring entry, else 0.
+struct TMenuBarTrack {
+    bool SelectFirst = false;
+    int Step = 0;
+};
+// Tracks Root's items as a pop-up menu at the screen point (the menu bar's lists) and returns
+// the chosen item's command, or 0; the caller dispatches it.
+UINT TrackMenu(TMenuItem* Root, TImageList* Images, int X, int Y, TMenuBarTrack* Bar = nullptr);
 
 } // namespace kx

@@ -8,6 +8,7 @@
 
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/MainMenu.h"
 #include "platform/ui/Menus.h"
 
 #include "platform/graphics/Canvas.h"
@@ -865,6 +866,7 @@ void TWinControl::Dispatch(TMessage& Message) {
         CNKeyDown(Message);
         break;
     case CN_KEYUP:
+    case CN_SYSKEYUP:
         CNKeyUp(Message);
         break;
     case CN_CHAR:
@@ -1194,6 +1196,9 @@ void TWinControl::CNKeyDown(TMessage& Message) {
             return;
         }
     }
+    if (IsMainMenuKey(this, Key, Shift)) {
+        return;
+    }
     LRESULT Mask = 0;
     switch (Key) {
     case VK_TAB:
@@ -1224,7 +1229,7 @@ void TWinControl::CNKeyDown(TMessage& Message) {
 }
 
 void TWinControl::CNKeyUp(TMessage& Message) {
-    Message.Result = 0;
+    Message.Result = IsMainMenuKeyUp(this, static_cast<Word>(Message.WParam)) ? 1 : 0;
 }
 
 void TWinControl::CNChar(TMessage& Message) {

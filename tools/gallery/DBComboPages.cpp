@@ -60,7 +60,7 @@ void DBComboPages(const String& Folder, const char* Look) {
     Application()->ProcessMessages();
     Form->Repaint();
     Application()->ProcessMessages();
-    const String Stem = Folder + u"/combo-";
+    const String Stem = Folder + u"/dbcombo-";
     const String Tail = u"-" + Utf8ToUtf16(Look) + u".png";
     SaveComposed({Form->Handle()}, Stem + u"closed" + Tail);
     Limited->DropDown();

@@ -5,8 +5,8 @@
 
 namespace kx {
 
-// Writes combo-closed-<Look>.png (a free-text, a limited and a flat combo, one focused) and
-// combo-open-<Look>.png (the limited combo with its list dropped down, searched by typing) into
+// Writes dbcombo-closed-<Look>.png (a free-text, a limited and a flat combo, one focused) and
+// dbcombo-open-<Look>.png (the limited combo with its list dropped down, searched by typing) into
 // Folder, in the look in force.
 void DBComboPages(const String& Folder, const char* Look);
 

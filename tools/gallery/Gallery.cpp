@@ -5,6 +5,7 @@
 #include "AnimationPages.h"
 #include "AxisGridPages.h"
 #include "CalendarPages.h"
+#include "ComCtrlsPages.h"
 #include "DBComboPages.h"
 #include "DBEditPages.h"
 #include "DBMemoPages.h"
@@ -548,6 +549,7 @@ int main(int Argc, char** Argv) {
         AnimationPages(Folder, "classic");
         AxisGridPage("classic");
         RichEditPages("classic");
+        ComCtrlsPages(Folder, "classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
         FoundationPages(Folder, "themed");
@@ -568,6 +570,7 @@ int main(int Argc, char** Argv) {
         AnimationPages(Folder, "themed");
         AxisGridPage("themed");
         RichEditPages("themed");
+        ComCtrlsPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");
         MaskEditsPage("maskedits-themed.png");

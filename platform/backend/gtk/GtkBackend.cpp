@@ -244,6 +244,7 @@ TGtkWindow& TGtkBackend::MakeWindow(HWND Wnd) {
     gtk_widget_realize(W.Widget);
     ConnectInput(W);
     ConnectWindowState(W);
+    ConnectFileDrop(W);
     FWindows[Wnd] = std::move(Rec);
     return W;
 }
@@ -630,6 +631,7 @@ bool InitGtkBackend(int* Argc, char*** Argv) {
     SetMonitors(DesktopMonitors());
     SetUiBackend(GBackend);
     InstallFileChooser();
+    InstallFontChooser();
     // Windows shown before the backend came get their desktop windows now.
     for (HWND Wnd : GetTopLevelWindows()) {
         GBackend->WindowChanged(Wnd);
@@ -642,6 +644,7 @@ void DoneGtkBackend() {
         return;
     }
     RemoveFileChooser();
+    RemoveFontChooser();
     SetUiBackend(nullptr);
     delete GBackend;
     GBackend = nullptr;

@@ -127,9 +127,20 @@ void ApplyShape(TGtkWindow& W);
 void ConnectWindowState(TGtkWindow& W);
 void ReportWindowState(HWND Wnd, GdkWindowState State);
 
+// GtkFileDrop.cpp: makes a desktop window take text/uri-list drops for the platform's file drops.
+void ConnectFileDrop(TGtkWindow& W);
+
 // GtkFileDialog.cpp: puts the desktop's file chooser behind TOpenDialog, and the previous hook back.
 void InstallFileChooser();
 void RemoveFileChooser();
+// Shows a desktop dialog and runs the platform's loop until it answers; the response.
+gint RunDesktopDialog(GtkWidget* Dialog);
+// The desktop window of the active platform window, as a parent for desktop dialogs.
+GtkWindow* ActiveDesktopWindow();
+
+// GtkFontDialog.cpp: puts the desktop's font chooser behind TFontDialog, and the previous hook back.
+void InstallFontChooser();
+void RemoveFontChooser();
 
 // GtkClipboard.cpp: the bridge between the platform's clipboard and the desktop's.
 class TGtkClipboard {

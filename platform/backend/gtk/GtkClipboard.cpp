@@ -237,6 +237,32 @@ void TGtkClipboard::Provide(GtkSelectionData* Data, const TOffer& Offer) const {
     gtk_selection_data_set(Data, gtk_selection_data_get_target(Data), 8, Bytes.data(), static_cast<gint>(Bytes.size()));
 }
 
+namespace {
+
+// A picture another program offers as image/png, as the BMP bytes of CF_BITMAP; false when it
+// offers none or the PNG does not decode.
+bool FetchPngAsBitmap(GtkClipboard* Board, GdkAtom* Targets, gint Count, TBytes& Data) {
+    TBytes Png;
+    if (!Offered(Targets, Count, "image/png") || !Fetch(Board, "image/png", Png)) {
+        return false;
+    }
+    try {
+        TBytesStream In;
+        In.Create(Png);
+        TOwnedPtr<TPngImage> Image(New<TPngImage>());
+        Image->LoadFromStream(In);
+        TOwnedPtr<TBitmap> Bitmap(New<TBitmap>());
+        Bitmap->Assign(Image.get());
+        Word Format = 0;
+        Bitmap->SaveToClipboardFormat(Format, Data);
+        return Format == CF_BITMAP;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
 void TGtkClipboard::Import() {
     if (FBusy || !FStale) {
         return;
@@ -258,6 +284,9 @@ void TGtkClipboard::Import() {
             if (FetchFormat(FBoard, Targets, Count, Format, Data)) {
                 Found.emplace_back(Format, std::move(Data));
             }
+        }
+        if (TBytes Bmp; FetchPngAsBitmap(FBoard, Targets, Count, Bmp)) {
+            Found.emplace_back(CF_BITMAP, std::move(Bmp));
         }
         if (gtk_targets_include_text(Targets, Count)) {
             if (gchar* Utf8 = gtk_clipboard_wait_for_text(FBoard)) {

@@ -6,6 +6,7 @@
 #include "platform/backend/gtk/GtkBackendInternal.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ExtDialogs.h"
 #include "platform/ui/Forms.h"
 
 #include "platform/rtl/Unicode.h"
@@ -64,7 +65,42 @@ void PresetFile(GtkFileChooser* Chooser, const TOpenDialog& Dialog) {
         Name = Dir + (Dir.back() == u'/' ? u"" : u"/") + Name;
     }
     gtk_file_chooser_set_filename(Chooser, Utf16ToUtf8(Name).c_str());
+    if (gtk_file_chooser_get_action(Chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
+        // A name that does not exist yet shows in the name box only this way.
+        const auto Slash = Name.rfind(u'/');
+        gtk_file_chooser_set_current_name(Chooser, Utf16ToUtf8(Name.substr(Slash + 1)).c_str());
+    }
 }
+
+bool ChooseFile(TOpenDialog& Dialog) {
+    // A save dialog asks about an existing file itself (ofOverwritePrompt), not the chooser.
+    const bool Save = dynamic_cast<TSaveDialog*>(&Dialog) != nullptr;
+    const String Title = Dialog.Title().empty() ? Dialog.DefaultTitle() : Dialog.Title();
+    GtkWidget* Chooser =
+        gtk_file_chooser_dialog_new(Utf16ToUtf8(Title).c_str(), ActiveDesktopWindow(),
+                                    Save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+                                    GTK_RESPONSE_CANCEL, Save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    g_object_ref(Chooser); // ours until the end, however the chooser is closed
+    GtkFileChooser* Files = GTK_FILE_CHOOSER(Chooser);
+    gtk_window_set_modal(GTK_WINDOW(Chooser), TRUE);
+    gtk_dialog_set_default_response(GTK_DIALOG(Chooser), GTK_RESPONSE_ACCEPT);
+    gtk_file_chooser_set_local_only(Files, TRUE);
+    gtk_file_chooser_set_show_hidden(Files, Dialog.Options().Contains(TOpenOption::ofForceShowHidden));
+    AddFilters(Files, Dialog);
+    PresetFile(Files, Dialog);
+    const bool Ok = RunDesktopDialog(Chooser) == GTK_RESPONSE_ACCEPT;
+    if (Ok) {
+        gchar* Name = gtk_file_chooser_get_filename(Files);
+        Dialog.SetFileName(Name ? Utf8ToUtf16(Name) : String());
+        g_free(Name);
+        Dialog.SetFilterIndex(ChosenFilterIndex(Files, Dialog.FilterIndex()));
+    }
+    gtk_widget_destroy(Chooser);
+    g_object_unref(Chooser);
+    return Ok && !Dialog.FileName().empty();
+}
+
+TOpenDialogHook GPreviousHook;
 
 void OnResponse(GtkDialog* Dialog, gint Response, gpointer Answer) {
     *static_cast<gint*>(Answer) = Response;
@@ -73,10 +109,12 @@ void OnResponse(GtkDialog* Dialog, gint Response, gpointer Answer) {
     }
 }
 
+} // namespace
+
 // Runs the platform's loop until the chooser answers; a program that terminates meanwhile cancels it.
 // Esc and the window's close button answer through a delete event, which GTK would follow by
-// destroying the window under us: the chooser only hides then, and ChooseFile destroys it.
-gint RunChooser(GtkWidget* Chooser) {
+// destroying the window under us: the chooser only hides then, and the caller destroys it.
+gint RunDesktopDialog(GtkWidget* Chooser) {
     gint Answer = NoAnswer;
     const gulong Signal = g_signal_connect(Chooser, "response", G_CALLBACK(OnResponse), &Answer);
     g_signal_connect(Chooser, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
@@ -97,35 +135,6 @@ GtkWindow* ActiveDesktopWindow() {
     TGtkWindow* W = B ? B->FindWindow(GetActiveWindow()) : nullptr;
     return W ? GTK_WINDOW(W->Widget) : nullptr;
 }
-
-bool ChooseFile(TOpenDialog& Dialog) {
-    const String Title = Dialog.Title().empty() ? String(u"Open") : Dialog.Title();
-    GtkWidget* Chooser =
-        gtk_file_chooser_dialog_new(Utf16ToUtf8(Title).c_str(), ActiveDesktopWindow(), GTK_FILE_CHOOSER_ACTION_OPEN,
-                                    "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
-    g_object_ref(Chooser); // ours until the end, however the chooser is closed
-    GtkFileChooser* Files = GTK_FILE_CHOOSER(Chooser);
-    gtk_window_set_modal(GTK_WINDOW(Chooser), TRUE);
-    gtk_dialog_set_default_response(GTK_DIALOG(Chooser), GTK_RESPONSE_ACCEPT);
-    gtk_file_chooser_set_local_only(Files, TRUE);
-    gtk_file_chooser_set_show_hidden(Files, Dialog.Options().Contains(TOpenOption::ofForceShowHidden));
-    AddFilters(Files, Dialog);
-    PresetFile(Files, Dialog);
-    const bool Ok = RunChooser(Chooser) == GTK_RESPONSE_ACCEPT;
-    if (Ok) {
-        gchar* Name = gtk_file_chooser_get_filename(Files);
-        Dialog.SetFileName(Name ? Utf8ToUtf16(Name) : String());
-        g_free(Name);
-        Dialog.SetFilterIndex(ChosenFilterIndex(Files, Dialog.FilterIndex()));
-    }
-    gtk_widget_destroy(Chooser);
-    g_object_unref(Chooser);
-    return Ok && !Dialog.FileName().empty();
-}
-
-TOpenDialogHook GPreviousHook;
-
-} // namespace
 
 void InstallFileChooser() {
     GPreviousHook = SetOpenDialogHook(ChooseFile);

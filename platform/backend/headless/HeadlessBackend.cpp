@@ -3,6 +3,7 @@
 
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/FileDrop.h"
 
 #include <memory>
 
@@ -85,6 +86,10 @@ void THeadlessBackend::TypeText(const String& Text) {
     for (Char Ch : Text) {
         InputChar(Ch);
     }
+}
+
+HWND THeadlessBackend::DropFiles(const TPoint& Screen, const std::vector<String>& Files) {
+    return DropFilesAt(Screen, Files);
 }
 
 void THeadlessBackend::AdvanceClock(UInt64 Ms) {

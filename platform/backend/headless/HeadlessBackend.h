@@ -10,6 +10,7 @@
 #include "platform/ui/WinApi.h"
 
 #include <functional>
+#include <vector>
 
 namespace kx {
 
@@ -39,6 +40,10 @@ public:
     void KeyStroke(Word VirtualKey, bool Shift = false, bool Ctrl = false, bool Alt = false);
     // Each character as WM_CHAR alone, as an input method delivers text.
     void TypeText(const String& Text);
+
+    // Drops the files at a screen point as a desktop drag would (FileDrop.h); the window that
+    // gets WM_DROPFILES, or 0 when nothing there takes drops.
+    HWND DropFiles(const TPoint& Screen, const std::vector<String>& Files);
 
     // Moves the virtual clock in force (raises EInvalidOperation when the real clock is in force).
     void AdvanceClock(UInt64 Ms);

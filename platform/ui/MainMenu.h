@@ -1,0 +1,68 @@
+// MainMenu.h: TMainMenu, the menu bar of a form.
+//
+// A main menu made with a form as owner puts a bar (TMenuBar, aligned to the top) on that form;
+// its top-level items are the bar's entries and their sub-items drop down under them. The lists
+// open by a click on an entry, by F10 or a lone Alt press (the first entry) and by Alt with an
+// entry's underlined letter; Left and Right move between the entries' lists; they track in the menu's modal loop, and
+// the chosen item is clicked through DispatchCommand. The item short cuts run from any control of the form: the focused
+// control's key goes first to the context menus, then to the form's main menu.
+#pragma once
+
+#include "platform/ui/Menus.h"
+
+namespace kx {
+
+class TMenuBar;
+
+class TMainMenu : public TMenu {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TComponent* AOwner) override;
+
+    // The bar on the owner form; nullptr when the owner is not a form.
+    TMenuBar* Bar() const { return FBar; }
+
+private:
+    friend class TMenuBar;
+    TMenuBar* FBar = nullptr; // owned by the menu
+};
+
+class TMenuBar : public TCustomControl {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TComponent* AOwner) override;
+    void Destroy() override;
+
+    TMainMenu* Menu() const { return FMenu; }
+    // The visible top-level items in bar order.
+    std::vector<TMenuItem*> Entries() const;
+    // The entry's rectangle, in client coordinates.
+    TRect EntryRect(int Index);
+    // Opens the entry's list under it and runs the chosen item; returns when the list closed.
+    // Left and Right move to the neighbouring entries' lists; ByKey selects the first item.
+    void OpenEntry(int Index, bool ByKey = false);
+    // The open entry while a list tracks; -1 otherwise.
+    int OpenIndex() const { return FOpen; }
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+private:
+    int EntryAt(int X, int Y);
+
+    TMainMenu* FMenu = nullptr;
+    int FOpen = -1;
+};
+
+// Offers a key of a form's control to the form's main menu: item short cuts, F10 and Alt with an
+// entry's letter. True when the menu took it.
+bool IsMainMenuKey(TWinControl* Control, Word Key, TShiftState Shift);
+// A key released: a lone Alt opens the bar's first entry.
+bool IsMainMenuKeyUp(TWinControl* Control, Word Key);
+
+} // namespace kx
