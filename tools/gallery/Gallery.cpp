@@ -59,15 +59,7 @@ void kx::SaveWindow(HWND Wnd, const char* Name) {
         std::fprintf(stderr, "no image for %s\n", Name);
         return;
     }
-    TBitmap* Bmp = New<TBitmap>();
-    Bmp->SetPixelFormat(pf24bit);
-    Bmp->SetSize(Image.Width, Image.Height);
-    for (int Y = 0; Y < Image.Height; ++Y) {
-        std::uint32_t* Row = Bmp->ScanLine(Y);
-        for (int X = 0; X < Image.Width; ++X) {
-            Row[X] = Image.Pixels[Y * Image.Width + X] | 0xFF000000u;
-        }
-    }
+    TBitmap* Bmp = NewImageBitmap(Image);
     SavePng(Bmp, Folder + u"/" + Utf8ToUtf16(Name));
     Bmp->Free();
     std::printf("wrote %s\n", Name);

@@ -6,6 +6,9 @@
 #include "platform/graphics/PngImage.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/WinApi.h"
+
+#include <cstdint>
 
 namespace kx {
 
@@ -37,6 +40,19 @@ void SavePng(TBitmap* Bmp, const String& Path) {
     Png->Assign(Bmp);
     Png->SaveToFile(Path);
     Png->Free();
+}
+
+TBitmap* NewImageBitmap(const TWindowImage& Image) {
+    TBitmap* Bmp = New<TBitmap>();
+    Bmp->SetPixelFormat(pf24bit);
+    Bmp->SetSize(Image.Width, Image.Height);
+    for (int Y = 0; Y < Image.Height; ++Y) {
+        std::uint32_t* Row = Bmp->ScanLine(Y);
+        for (int X = 0; X < Image.Width; ++X) {
+            Row[X] = Image.Pixels[Y * Image.Width + X] | 0xFF000000u;
+        }
+    }
+    return Bmp;
 }
 
 } // namespace kx

@@ -10,6 +10,7 @@ namespace kx {
 
 class TBitmap;
 class TForm;
+struct TWindowImage;
 
 // A bordered page form in the classic dialog font.
 TForm* NewPageForm(const String& Caption, int Width, int Height);
@@ -21,5 +22,8 @@ void PageLabel(TForm* Form, int X, int Y, const String& Text);
 std::string PageFileName(const char* Base, const char* Look);
 
 void SavePng(TBitmap* Bmp, const String& Path);
+
+// A new 24-bit bitmap of the window image's pixels; the caller frees it.
+TBitmap* NewImageBitmap(const TWindowImage& Image);
 
 } // namespace kx
