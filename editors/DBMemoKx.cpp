@@ -6,6 +6,7 @@
 #include "platform/classes/Strings.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApi.h"
 
@@ -15,25 +16,6 @@
 namespace kx {
 
 namespace {
-
-// Every line break becomes CR LF, the only break the window knows.
-String CrLfLineBreaks(const String& S) {
-    String R;
-    R.reserve(S.size());
-    for (size_t I = 0; I < S.size(); ++I) {
-        if (S[I] == u'\r') {
-            R += u"\r\n";
-            if (I + 1 < S.size() && S[I + 1] == u'\n') {
-                ++I;
-            }
-        } else if (S[I] == u'\n') {
-            R += u"\r\n";
-        } else {
-            R += S[I];
-        }
-    }
-    return R;
-}
 
 // The memo's lines, read from and written to its window one message at a time; each change is
 // bracketed by the memo's LinesChanging and LinesChanged.
@@ -130,7 +112,7 @@ public:
     String Text() const override { return Memo->Text(); }
 
     void SetText(const String& Value) override {
-        const String Adjusted = CrLfLineBreaks(Value);
+        const String Adjusted = AdjustLineBreaks(Value);
         if (Adjusted == Memo->Text()) {
             return;
         }

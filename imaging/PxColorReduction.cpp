@@ -7,6 +7,7 @@
 #include "imaging/PxTypes.h"
 
 #include "platform/classes/Stream.h"
+#include "platform/rtl/ByteOrder.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <array>
@@ -16,16 +17,6 @@
 namespace kx {
 
 namespace {
-
-void Put16(TBytes& B, std::uint16_t V) {
-    B.push_back(V & 0xFF);
-    B.push_back(V >> 8);
-}
-void Put32(TBytes& B, std::uint32_t V) {
-    for (int I = 0; I < 4; ++I) {
-        B.push_back((V >> (8 * I)) & 0xFF);
-    }
-}
 
 // The bitmap's pixels as 24-bit rows, bottom-up (the picture's last row first).
 TReduction ReadPixels(TBitmap& Bitmap) {
@@ -158,21 +149,21 @@ TBytes EightBitFile(const TReduction& R) {
     Out.reserve(14 + InfoSize + ImageSize);
     Out.push_back('B');
     Out.push_back('M');
-    Put32(Out, 14 + InfoSize + ImageSize);
-    Put32(Out, 0);
-    Put32(Out, 14 + InfoSize);
-    Put32(Out, 40);
-    Put32(Out, static_cast<std::uint32_t>(R.Width));
-    Put32(Out, static_cast<std::uint32_t>(R.Height));
-    Put16(Out, 1);
-    Put16(Out, 8);
-    Put32(Out, 0);
-    Put32(Out, ImageSize);
+    PutLe32(Out, 14 + InfoSize + ImageSize);
+    PutLe32(Out, 0);
+    PutLe32(Out, 14 + InfoSize);
+    PutLe32(Out, 40);
+    PutLe32(Out, static_cast<std::uint32_t>(R.Width));
+    PutLe32(Out, static_cast<std::uint32_t>(R.Height));
+    PutLe16(Out, 1);
+    PutLe16(Out, 8);
+    PutLe32(Out, 0);
+    PutLe32(Out, ImageSize);
     for (int I = 0; I < 2; ++I) {
-        Put32(Out, 0);
+        PutLe32(Out, 0);
     }
-    Put32(Out, static_cast<std::uint32_t>(R.ColorsUsed));
-    Put32(Out, 0);
+    PutLe32(Out, static_cast<std::uint32_t>(R.ColorsUsed));
+    PutLe32(Out, 0);
     Out.insert(Out.end(), R.Palette.begin(), R.Palette.begin() + Entries * 4);
     Out.insert(Out.end(), R.Indexes.begin(), R.Indexes.end());
     return Out;

@@ -6,6 +6,7 @@
 #include "platform/classes/Stream.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Icon.h"
+#include "platform/rtl/ByteOrder.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Forms.h"
@@ -33,22 +34,6 @@ private:
     TBitmap& FBitmap;
     TNotifyEvent FSaved;
 };
-
-std::uint16_t U16(const Byte* P) {
-    return static_cast<std::uint16_t>(P[0] | (P[1] << 8));
-}
-std::uint32_t U32(const Byte* P) {
-    return P[0] | (P[1] << 8) | (P[2] << 16) | (std::uint32_t(P[3]) << 24);
-}
-void Put16(TBytes& B, std::uint16_t V) {
-    B.push_back(V & 0xFF);
-    B.push_back(V >> 8);
-}
-void Put32(TBytes& B, std::uint32_t V) {
-    for (int I = 0; I < 4; ++I) {
-        B.push_back((V >> (8 * I)) & 0xFF);
-    }
-}
 
 // Planes and bit count are 16-bit values of the file: their product needs 64 bits.
 std::int64_t EntryDepth(const TIconDirEntry& Entry) {
@@ -84,16 +69,16 @@ int ChooseOnPaletteScreen(const std::vector<TIconDirEntry>& Entries, int ScreenD
 // A one-image icon file of the image at Offset, read through the platform's icon reader.
 TOwnedPtr<TIcon> IconOfImage(const TIconDirEntry& Entry, const TBytes& Image, bool Cursor) {
     TBytes File;
-    Put16(File, 0);
-    Put16(File, Cursor ? 2 : 1);
-    Put16(File, 1);
+    PutLe16(File, 0);
+    PutLe16(File, Cursor ? 2 : 1);
+    PutLe16(File, 1);
     File.push_back(static_cast<Byte>(Entry.Width));
     File.push_back(static_cast<Byte>(Entry.Height));
-    Put16(File, static_cast<std::uint16_t>(Entry.ColorCount));
-    Put16(File, static_cast<std::uint16_t>(Entry.Planes));
-    Put16(File, static_cast<std::uint16_t>(Entry.BitCount));
-    Put32(File, static_cast<std::uint32_t>(Image.size()));
-    Put32(File, 22);
+    PutLe16(File, static_cast<std::uint16_t>(Entry.ColorCount));
+    PutLe16(File, static_cast<std::uint16_t>(Entry.Planes));
+    PutLe16(File, static_cast<std::uint16_t>(Entry.BitCount));
+    PutLe32(File, static_cast<std::uint32_t>(Image.size()));
+    PutLe32(File, 22);
     File.insert(File.end(), Image.begin(), Image.end());
     TBytesStream Stream;
     Stream.Create(File);
@@ -110,7 +95,7 @@ std::vector<TIconDirEntry> ReadEntries(TStream& Stream, int Count) {
     std::vector<TIconDirEntry> Entries(Count);
     for (int I = 0; I < Count; ++I) {
         const Byte* E = Raw.data() + std::size_t(I) * 16;
-        Entries[I] = {E[0], E[1], U16(E + 2), U16(E + 4), U16(E + 6), U32(E + 8), U32(E + 12)};
+        Entries[I] = {E[0], E[1], LeU16(E + 2), LeU16(E + 4), LeU16(E + 6), LeU32(E + 8), LeU32(E + 12)};
     }
     return Entries;
 }

@@ -7,6 +7,7 @@
 #include "platform/classes/Stream.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsInternal.h"
+#include "platform/rtl/ByteOrder.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
 
@@ -23,23 +24,6 @@ const String InvalidBitmap = u"Bitmap image is not valid";
 
 [[noreturn]] void Invalid() {
     throw EInvalidGraphic(InvalidBitmap);
-}
-
-std::uint32_t U32(const Byte* P) {
-    return P[0] | (P[1] << 8) | (P[2] << 16) | (std::uint32_t(P[3]) << 24);
-}
-std::uint16_t U16(const Byte* P) {
-    return static_cast<std::uint16_t>(P[0] | (P[1] << 8));
-}
-
-void Put16(TBytes& B, std::uint16_t V) {
-    B.push_back(V & 0xFF);
-    B.push_back(V >> 8);
-}
-void Put32(TBytes& B, std::uint32_t V) {
-    for (int I = 0; I < 4; ++I) {
-        B.push_back((V >> (8 * I)) & 0xFF);
-    }
 }
 
 // Extracts a channel under a bit mask and scales it to 8 bits.
@@ -189,7 +173,7 @@ TDibImage DecodeDib(const Byte* Data, std::size_t Size, int HeightDivisor, std::
     if (Size < 12) {
         Invalid();
     }
-    const std::uint32_t HeaderSize = U32(Data);
+    const std::uint32_t HeaderSize = LeU32(Data);
     const bool Core = HeaderSize == 12;
     if (!Core && (HeaderSize < 40 || HeaderSize > Size)) {
         Invalid();
@@ -198,15 +182,15 @@ TDibImage DecodeDib(const Byte* Data, std::size_t Size, int HeightDivisor, std::
     long long Width = 0, RawHeight = 0;
     std::uint32_t Compression = 0, ColorsUsed = 0;
     if (Core) {
-        Width = U16(Data + 4);
-        RawHeight = U16(Data + 6);
-        Img.BitCount = U16(Data + 10);
+        Width = LeU16(Data + 4);
+        RawHeight = LeU16(Data + 6);
+        Img.BitCount = LeU16(Data + 10);
     } else {
-        Width = static_cast<std::int32_t>(U32(Data + 4));
-        RawHeight = static_cast<std::int32_t>(U32(Data + 8));
-        Img.BitCount = U16(Data + 14);
-        Compression = U32(Data + 16);
-        ColorsUsed = U32(Data + 32);
+        Width = static_cast<std::int32_t>(LeU32(Data + 4));
+        RawHeight = static_cast<std::int32_t>(LeU32(Data + 8));
+        Img.BitCount = LeU16(Data + 14);
+        Compression = LeU32(Data + 16);
+        ColorsUsed = LeU32(Data + 32);
     }
     const bool TopDown = RawHeight < 0;
     const long long Height = (TopDown ? -RawHeight : RawHeight) / HeightDivisor;
@@ -232,10 +216,10 @@ TDibImage DecodeDib(const Byte* Data, std::size_t Size, int HeightDivisor, std::
             Invalid();
         }
         for (std::size_t I = 0; I < Count; ++I) {
-            Masks[I] = U32(Data + At + 4 * I);
+            Masks[I] = LeU32(Data + At + 4 * I);
         }
         if (Count == 3) {
-            Masks[3] = HeaderSize >= 56 ? U32(Data + 52) : 0;
+            Masks[3] = HeaderSize >= 56 ? LeU32(Data + 52) : 0;
         }
         if (At == HeaderSize) {
             Pos += 4 * Count;
@@ -281,7 +265,7 @@ TDibImage DecodeDib(const Byte* Data, std::size_t Size, int HeightDivisor, std::
             } else if (Bpp == 24) {
                 C = RGB(Src[X * 3 + 2], Src[X * 3 + 1], Src[X * 3]);
             } else {
-                const std::uint32_t V = Bpp == 16 ? U16(Src + X * 2) : U32(Src + X * 4);
+                const std::uint32_t V = Bpp == 16 ? LeU16(Src + X * 2) : LeU32(Src + X * 4);
                 C = RGB(MaskChannel(V, Masks[0]), MaskChannel(V, Masks[1]), MaskChannel(V, Masks[2]));
                 A = Masks[3] ? MaskChannel(V, Masks[3]) : 0;
                 Img.HasAlpha = Img.HasAlpha || A != 0;
@@ -558,7 +542,7 @@ void TBitmap::LoadFromStream(TStream& Stream) {
         Stream.SetPosition(Start);
         Invalid();
     }
-    const std::uint32_t OffBits = U32(Data.data() + 10);
+    const std::uint32_t OffBits = LeU32(Data.data() + 10);
     const std::size_t PixelOffset = OffBits >= 14 + 12 ? OffBits - 14 : 0;
     TDibImage Img;
     try {
@@ -620,20 +604,20 @@ void TBitmap::SaveToStream(TStream& Stream) {
     Out.reserve(OffBits + ImageSize);
     Out.push_back('B');
     Out.push_back('M');
-    Put32(Out, OffBits + static_cast<std::uint32_t>(ImageSize));
-    Put32(Out, 0);
-    Put32(Out, OffBits);
-    Put32(Out, 40);
-    Put32(Out, static_cast<std::uint32_t>(FWidth));
-    Put32(Out, static_cast<std::uint32_t>(FHeight));
-    Put16(Out, 1);
-    Put16(Out, static_cast<std::uint16_t>(Bits));
-    Put32(Out, 0);
-    Put32(Out, static_cast<std::uint32_t>(ImageSize));
-    Put32(Out, 3780); // 96 DPI in pixels per metre
-    Put32(Out, 3780);
-    Put32(Out, static_cast<std::uint32_t>(Palette.size()));
-    Put32(Out, 0);
+    PutLe32(Out, OffBits + static_cast<std::uint32_t>(ImageSize));
+    PutLe32(Out, 0);
+    PutLe32(Out, OffBits);
+    PutLe32(Out, 40);
+    PutLe32(Out, static_cast<std::uint32_t>(FWidth));
+    PutLe32(Out, static_cast<std::uint32_t>(FHeight));
+    PutLe16(Out, 1);
+    PutLe16(Out, static_cast<std::uint16_t>(Bits));
+    PutLe32(Out, 0);
+    PutLe32(Out, static_cast<std::uint32_t>(ImageSize));
+    PutLe32(Out, 3780); // 96 DPI in pixels per metre
+    PutLe32(Out, 3780);
+    PutLe32(Out, static_cast<std::uint32_t>(Palette.size()));
+    PutLe32(Out, 0);
     for (TColorRef C : Palette) {
         Out.push_back(GetBValue(C));
         Out.push_back(GetGValue(C));

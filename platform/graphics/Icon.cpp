@@ -9,6 +9,7 @@
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/PngImage.h"
+#include "platform/rtl/ByteOrder.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <algorithm>
@@ -20,22 +21,6 @@ namespace kx {
 namespace {
 
 const String InvalidIcon = u"Icon image is not valid";
-
-std::uint32_t U32(const Byte* P) {
-    return P[0] | (P[1] << 8) | (P[2] << 16) | (std::uint32_t(P[3]) << 24);
-}
-std::uint16_t U16(const Byte* P) {
-    return static_cast<std::uint16_t>(P[0] | (P[1] << 8));
-}
-void Put16(TBytes& B, std::uint16_t V) {
-    B.push_back(V & 0xFF);
-    B.push_back(V >> 8);
-}
-void Put32(TBytes& B, std::uint32_t V) {
-    for (int I = 0; I < 4; ++I) {
-        B.push_back((V >> (8 * I)) & 0xFF);
-    }
-}
 
 constexpr Byte PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
@@ -101,14 +86,14 @@ std::int64_t DeclaredPixels(const Byte* Image, std::size_t Bytes) {
     if (Bytes < 12) {
         return -1;
     }
-    const std::uint32_t HeaderSize = U32(Image);
+    const std::uint32_t HeaderSize = LeU32(Image);
     if (HeaderSize == 12) {
-        return Side(U16(Image + 4)) * Side(U16(Image + 6) / 2);
+        return Side(LeU16(Image + 4)) * Side(LeU16(Image + 6) / 2);
     }
     if (HeaderSize < 40 || HeaderSize > Bytes) {
         return -1;
     }
-    return Side(static_cast<std::int32_t>(U32(Image + 4))) * Side(static_cast<std::int32_t>(U32(Image + 8)) / 2);
+    return Side(static_cast<std::int32_t>(LeU32(Image + 4))) * Side(static_cast<std::int32_t>(LeU32(Image + 8)) / 2);
 }
 
 // Every directory entry must lie inside Data and start an image, and the images together must
@@ -118,7 +103,7 @@ void CheckIconDirectory(const TBytes& Data, std::size_t Images) {
     std::int64_t Pixels = 0;
     for (std::size_t I = 0; I < Images; ++I) {
         const Byte* E = Data.data() + 6 + I * 16;
-        const std::size_t Bytes = U32(E + 8), Offset = U32(E + 12);
+        const std::size_t Bytes = LeU32(E + 8), Offset = LeU32(E + 12);
         if (Offset > Data.size() || Bytes > Data.size() - Offset || Bytes < 8) {
             throw EInvalidGraphic(InvalidIcon);
         }
@@ -134,20 +119,20 @@ TBytes EncodeIconDib(cairo_surface_t* Surface) {
     TPixelView View(Surface);
     const int W = View.Width(), H = View.Height();
     TBytes Out;
-    Put32(Out, 40);
-    Put32(Out, static_cast<std::uint32_t>(W));
-    Put32(Out, static_cast<std::uint32_t>(H * 2));
-    Put16(Out, 1);
-    Put16(Out, 32);
-    Put32(Out, 0);
+    PutLe32(Out, 40);
+    PutLe32(Out, static_cast<std::uint32_t>(W));
+    PutLe32(Out, static_cast<std::uint32_t>(H * 2));
+    PutLe16(Out, 1);
+    PutLe16(Out, 32);
+    PutLe32(Out, 0);
     const std::size_t MaskStride = ((std::size_t(W) + 31) / 32) * 4;
-    Put32(Out, static_cast<std::uint32_t>(std::size_t(W) * H * 4 + MaskStride * H));
+    PutLe32(Out, static_cast<std::uint32_t>(std::size_t(W) * H * 4 + MaskStride * H));
     for (int I = 0; I < 4; ++I) {
-        Put32(Out, 0);
+        PutLe32(Out, 0);
     }
     for (int Y = H - 1; Y >= 0; --Y) {
         for (int X = 0; X < W; ++X) {
-            Put32(Out, Unpremultiply(View.At(X, Y)));
+            PutLe32(Out, Unpremultiply(View.At(X, Y)));
         }
     }
     for (int Y = H - 1; Y >= 0; --Y) {
@@ -298,11 +283,12 @@ void TIcon::LoadFromStream(TStream& Stream) {
     bool Cursor = false;
     std::size_t End = 6;
     try {
-        if (Data.size() < 6 || U16(Data.data()) != 0 || (U16(Data.data() + 2) != 1 && U16(Data.data() + 2) != 2)) {
+        if (Data.size() < 6 || LeU16(Data.data()) != 0 ||
+            (LeU16(Data.data() + 2) != 1 && LeU16(Data.data() + 2) != 2)) {
             throw EInvalidGraphic(InvalidIcon);
         }
-        Cursor = U16(Data.data() + 2) == 2;
-        const std::size_t Images = U16(Data.data() + 4);
+        Cursor = LeU16(Data.data() + 2) == 2;
+        const std::size_t Images = LeU16(Data.data() + 4);
         if (Images == 0 || 6 + Images * 16 > Data.size()) {
             throw EInvalidGraphic(InvalidIcon);
         }
@@ -310,7 +296,7 @@ void TIcon::LoadFromStream(TStream& Stream) {
         CheckIconDirectory(Data, Images);
         for (std::size_t I = 0; I < Images; ++I) {
             const Byte* E = Data.data() + 6 + I * 16;
-            const std::size_t Bytes = U32(E + 8), Offset = U32(E + 12);
+            const std::size_t Bytes = LeU32(E + 8), Offset = LeU32(E + 12);
             End = std::max(End, Offset + Bytes);
             TImage Img;
             if (std::memcmp(Data.data() + Offset, PngSignature, 8) == 0) {
@@ -327,7 +313,7 @@ void TIcon::LoadFromStream(TStream& Stream) {
             Loaded.back().Width = cairo_image_surface_get_width(Img.Surface);
             Loaded.back().Height = cairo_image_surface_get_height(Img.Surface);
             if (Cursor) {
-                Loaded.back().HotSpot = {U16(E + 4), U16(E + 6)};
+                Loaded.back().HotSpot = {LeU16(E + 4), LeU16(E + 6)};
             }
         }
     } catch (...) {
@@ -354,9 +340,9 @@ void TIcon::SaveToStream(TStream& Stream) {
         Blobs.push_back(Img.Png ? EncodePng(Img.Surface) : EncodeIconDib(Img.Surface));
     }
     TBytes Out;
-    Put16(Out, 0);
-    Put16(Out, FCursor ? 2 : 1);
-    Put16(Out, static_cast<std::uint16_t>(FImages.size()));
+    PutLe16(Out, 0);
+    PutLe16(Out, FCursor ? 2 : 1);
+    PutLe16(Out, static_cast<std::uint16_t>(FImages.size()));
     std::uint32_t Offset = static_cast<std::uint32_t>(6 + 16 * FImages.size());
     for (std::size_t I = 0; I < FImages.size(); ++I) {
         const TImage& Img = FImages[I];
@@ -364,10 +350,10 @@ void TIcon::SaveToStream(TStream& Stream) {
         Out.push_back(Img.Height >= 256 ? 0 : static_cast<Byte>(Img.Height));
         Out.push_back(0);
         Out.push_back(0);
-        Put16(Out, FCursor ? static_cast<std::uint16_t>(Img.HotSpot.X) : 1);
-        Put16(Out, FCursor ? static_cast<std::uint16_t>(Img.HotSpot.Y) : 32);
-        Put32(Out, static_cast<std::uint32_t>(Blobs[I].size()));
-        Put32(Out, Offset);
+        PutLe16(Out, FCursor ? static_cast<std::uint16_t>(Img.HotSpot.X) : 1);
+        PutLe16(Out, FCursor ? static_cast<std::uint16_t>(Img.HotSpot.Y) : 32);
+        PutLe32(Out, static_cast<std::uint32_t>(Blobs[I].size()));
+        PutLe32(Out, Offset);
         Offset += static_cast<std::uint32_t>(Blobs[I].size());
     }
     for (const TBytes& B : Blobs) {

@@ -356,6 +356,24 @@ String StringReplace(const String& S, const String& OldPattern, const String& Ne
     return Result;
 }
 
+String AdjustLineBreaks(const String& S) {
+    String R;
+    R.reserve(S.size());
+    for (size_t I = 0; I < S.size(); ++I) {
+        if (S[I] == u'\r') {
+            R += u"\r\n";
+            if (I + 1 < S.size() && S[I + 1] == u'\n') {
+                ++I;
+            }
+        } else if (S[I] == u'\n') {
+            R += u"\r\n";
+        } else {
+            R += S[I];
+        }
+    }
+    return R;
+}
+
 String QuotedStr(const String& S) {
     return AnsiQuotedStr(S, u'\'');
 }

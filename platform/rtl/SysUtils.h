@@ -69,6 +69,9 @@ using TReplaceFlags = TSet<TReplaceFlag>;
 // rfIgnoreCase matches with AnsiUpperCase; replaced text never takes part in a further match.
 String StringReplace(const String& S, const String& OldPattern, const String& NewPattern, TReplaceFlags Flags);
 
+// Every line break of S (CR, LF or CR LF) made CR LF.
+String AdjustLineBreaks(const String& S);
+
 // S between apostrophes, inner apostrophes doubled.
 String QuotedStr(const String& S);
 String AnsiQuotedStr(const String& S, Char Quote);

@@ -122,26 +122,6 @@ protected:
             Memo->Refresh();
         }
     }
-
-private:
-    // Every line break becomes CR LF, the only break the window knows.
-    static String AdjustLineBreaks(const String& S) {
-        String R;
-        R.reserve(S.size());
-        for (size_t I = 0; I < S.size(); ++I) {
-            if (S[I] == u'\r') {
-                R += u"\r\n";
-                if (I + 1 < S.size() && S[I + 1] == u'\n') {
-                    ++I;
-                }
-            } else if (S[I] == u'\n') {
-                R += u"\r\n";
-            } else {
-                R += S[I];
-            }
-        }
-        return R;
-    }
 };
 
 } // namespace

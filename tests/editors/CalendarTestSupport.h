@@ -21,6 +21,10 @@
 
 namespace kx::test {
 
+inline TDateTime At(int Y, int M, int D, int H = 0, int N = 0, int S = 0) {
+    return EncodeDateTime(Y, M, D, H, N, S, 0);
+}
+
 // Every TickCount64 reading moves the clock on by Step milliseconds.
 class TSteppingClock : public TPlatformClock {
 public:
@@ -117,9 +121,6 @@ protected:
 
     TDaysCalendarViewKx* Days() const { return Picker->DaysView(); }
     TTimeCalendarViewKx* Panel() const { return Picker->TimeView(); }
-    static TDateTime At(int Y, int M, int D, int H = 0, int N = 0, int S = 0) {
-        return EncodeDateTime(Y, M, D, H, N, S, 0);
-    }
     void Key(Word VirtualKey, TShiftState Shift = {}) {
         Word K = VirtualKey;
         Picker->KeyDown(K, Shift);

@@ -4,6 +4,7 @@
 // picker that records what the box asks of it).
 #include "editors/DBDateTimeEditKx.h"
 
+#include "CalendarTestSupport.h"
 #include "EditorsTestSupport.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/LibManagerKx.h"
@@ -66,10 +67,6 @@ class TTestDateBox : public TDBDateTimeEditKx {
 public:
     using TCustomDBDateTimeEditKx::DefaultButtonDownAction;
 };
-
-TDateTime At(int Y, int M, int D, int H = 0, int N = 0) {
-    return EncodeDateTime(Y, M, D, H, N, 0, 0);
-}
 
 class DBDateTimeEditKxTest : public EditorsFixture {
 protected:

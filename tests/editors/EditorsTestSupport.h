@@ -20,6 +20,7 @@
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
+#include "tests/memtable/DriverTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +28,6 @@
 #include <vector>
 
 namespace kx::test {
-
-inline String MessageOf(const std::function<void()>& Fn) {
-    try {
-        Fn();
-    } catch (const Exception& E) {
-        return E.Message();
-    }
-    return u"(nothing raised)";
-}
 
 inline TMemTableKx* MakeEditorsTable() {
     TMemTableKx* Table = New<TMemTableKx>(nullptr);

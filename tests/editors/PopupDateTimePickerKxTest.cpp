@@ -20,10 +20,6 @@
 namespace kx::test {
 namespace {
 
-TDateTime At(int Y, int M, int D, int H = 0, int N = 0) {
-    return EncodeDateTime(Y, M, D, H, N, 0, 0);
-}
-
 class PopupDateTimePickerKxTest : public EditorsFixture {
 protected:
     void SetUp() override {

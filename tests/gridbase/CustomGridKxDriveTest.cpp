@@ -2,6 +2,7 @@
 // window, checking that the rolling start moves as the scroll-code tables say.
 #include "gridbase/CustomGridKx.h"
 
+#include "GridFormTestSupport.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/GridToolWindowsKx.h"
 #include "platform/graphics/Canvas.h"
@@ -15,27 +16,19 @@
 namespace kx::test {
 namespace {
 
-TPoint Center(const TRect& R) {
-    return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
-}
-
 // 50 rolling columns of 50 and 20 rolling rows of 20 behind a fixed column and row; the grid
 // fills a 400 x 300 client, so both bars show (17 pixels each): the rolling area is 333 x 263.
 class GridDriveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitPlatform();
-        Form = New<TForm>(nullptr);
-        Form->SetFormBorderStyle(bsNone);
-        Form->SetBounds(40, 40, 400, 300);
+        Form = NewGridTestForm();
         Grid = New<TCustomGridKx>(Form);
         Grid->SetBorderStyle(bsNone);
         Grid->SetRolColCount(50);
         Grid->SetRolRowCount(20);
         Grid->SetAlign(alClient);
         Grid->SetParent(Form);
-        Form->Show();
-        Application()->ProcessMessages();
+        ShowGridTestForm(Form);
     }
     void TearDown() override { Form->Free(); }
 
@@ -56,7 +49,7 @@ protected:
     }
     void DragThumb(TScrollBar* Bar, int By) {
         const TScrollBarGeometry G = Geometry(Bar);
-        const TPoint From = Center(G.Thumb);
+        const TPoint From = RectCenter(G.Thumb);
         const TPoint To = G.Vertical ? TPoint{From.X, From.Y + By} : TPoint{From.X + By, From.Y};
         InputMouseMove(Bar->ClientToScreen(From));
         Press(Bar, From, true);
@@ -76,22 +69,22 @@ TEST_F(GridDriveTest, TheBarsAndTheWindowMoveTheRollingStart) {
     TControlScrollBarKx* Vert = VertBar();
     TControlScrollBarKx* Horz = HorzBar();
 
-    Click(Vert, Center(Geometry(Vert).SecondArrow));
+    Click(Vert, RectCenter(Geometry(Vert).SecondArrow));
     EXPECT_EQ(Grid->GetTopRolRow(), 2) << "line down: one row";
     EXPECT_EQ(Grid->GetVertScrollPos(), 20);
     EXPECT_EQ(Vert->Position(), 20) << "the grid sets the bar";
 
-    Click(Vert, Center(Geometry(Vert).FirstArrow));
+    Click(Vert, RectCenter(Geometry(Vert).FirstArrow));
     EXPECT_EQ(Grid->GetVertScrollPos(), 0) << "line up";
 
     // Page down: rows 0..12 are whole and 13 is cut (263 = 13 x 20 + 3), so row 13 comes first.
     const TScrollBarGeometry G = Geometry(Vert);
-    Click(Vert, TPoint{Center(G.Track).X, G.Track.Bottom - 2});
+    Click(Vert, TPoint{RectCenter(G.Track).X, G.Track.Bottom - 2});
     EXPECT_EQ(Grid->GetVertScrollPos(), 137) << "row 13 at 260, held by the last full page (400 - 263)";
 
-    Click(Horz, Center(Geometry(Horz).SecondArrow));
+    Click(Horz, RectCenter(Geometry(Horz).SecondArrow));
     EXPECT_EQ(Grid->GetHorzScrollPos(), 50) << "line right: one column";
-    Click(Horz, TPoint{Geometry(Horz).Track.Right - 2, Center(Geometry(Horz).Track).Y});
+    Click(Horz, TPoint{Geometry(Horz).Track.Right - 2, RectCenter(Geometry(Horz).Track).Y});
     // Page right from column 1: columns 1..6 are whole (333 = 6 x 50 + 33), column 7 is cut.
     EXPECT_EQ(Grid->GetHorzScrollPos(), 350);
 
@@ -174,8 +167,7 @@ protected:
         Grid->SetContraRowCount(1);
         Grid->SetAlign(alClient);
         Grid->SetParent(Form);
-        Form->Show();
-        Application()->ProcessMessages();
+        ShowGridTestForm(Form);
     }
     void TearDown() override { Form->Free(); }
 

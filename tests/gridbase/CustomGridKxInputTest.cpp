@@ -2,9 +2,9 @@
 // selection timer and the wheel.
 #include "gridbase/CustomGridKx.h"
 
+#include "GridFormTestSupport.h"
 #include "platform/rtl/Clock.h"
 #include "platform/ui/Forms.h"
-#include "platform/ui/PlatformInit.h"
 #include "platform/ui/Timer.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +45,7 @@ public:
 class GridInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitPlatform();
-        Form = New<TForm>(nullptr);
-        Form->SetFormBorderStyle(bsNone);
-        Form->SetBounds(40, 40, 400, 300);
+        Form = NewGridTestForm();
         Grid = New<TInputGrid>(Form);
         Grid->SetBorderStyle(bsNone);
         Grid->SetRolColCount(6);
@@ -56,30 +53,21 @@ protected:
         Grid->RefusedCol = 3;
         Grid->SetAlign(alClient);
         Grid->SetParent(Form);
-        Form->Show();
-        Application()->ProcessMessages();
+        ShowGridTestForm(Form);
         Grid->SetFocus();
     }
     void TearDown() override { Form->Free(); }
 
     TPoint Screen(int X, int Y) { return Grid->ClientToScreen(TPoint{X, Y}); }
     void Press(int X, int Y, bool Down, TMouseButton Button = mbLeft) {
-        InputMouseMove(Screen(X, Y));
-        InputMouseButton(Button, Down, Screen(X, Y));
-        Application()->ProcessMessages();
+        MouseButtonOver(Grid, TPoint{X, Y}, Down, Button);
     }
-    void MoveTo(int X, int Y) {
-        InputMouseMove(Screen(X, Y));
-        Application()->ProcessMessages();
-    }
+    void MoveTo(int X, int Y) { MouseMoveOver(Grid, TPoint{X, Y}); }
     void Tick(int Ms) {
         Clock.Advance(Ms);
         Application()->ProcessMessages();
     }
-    TPoint CellCenter(int Col, int Row) {
-        const TRect R = Grid->CalcCellRect(Col, Row);
-        return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
-    }
+    TPoint CellCenter(int Col, int Row) { return RectCenter(Grid->CalcCellRect(Col, Row)); }
 
     TVirtualClockScope Clock;
     TForm* Form = nullptr;

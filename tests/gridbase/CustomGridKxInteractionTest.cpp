@@ -2,11 +2,11 @@
 // selection by keyboard and mouse, typing into a cell, resizing a column and moving it.
 #include "gridbase/CustomGridKx.h"
 
+#include "GridFormTestSupport.h"
 #include "gridbase/GridToolWindowsKx.h"
 #include "gridbase/InplaceEditKx.h"
 #include "platform/rtl/Clock.h"
 #include "platform/ui/Forms.h"
-#include "platform/ui/PlatformInit.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +30,7 @@ public:
 class GridInteractionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitPlatform();
-        Form = New<TForm>(nullptr);
-        Form->SetFormBorderStyle(bsNone);
-        Form->SetBounds(40, 40, 400, 300);
+        Form = NewGridTestForm();
         Grid = New<TSessionGrid>(Form);
         Grid->SetBorderStyle(bsNone);
         Grid->SetRolColCount(50);
@@ -41,33 +38,24 @@ protected:
         Grid->SetOptions(Grid->Options() | TGridOptionsKx{goRangeSelectKx, goTabsKx});
         Grid->SetAlign(alClient);
         Grid->SetParent(Form);
-        Form->Show();
-        Application()->ProcessMessages();
+        ShowGridTestForm(Form);
     }
     void TearDown() override { Form->Free(); }
 
     TPoint Screen(int X, int Y) { return Grid->ClientToScreen(TPoint{X, Y}); }
-    void MoveTo(int X, int Y) {
-        InputMouseMove(Screen(X, Y));
-        Application()->ProcessMessages();
-    }
+    void MoveTo(int X, int Y) { MouseMoveOver(Grid, TPoint{X, Y}); }
     void Button(int X, int Y, bool Down) {
         if (Down) {
             Clock.Advance(1000);
         }
-        InputMouseMove(Screen(X, Y));
-        InputMouseButton(mbLeft, Down, Screen(X, Y));
-        Application()->ProcessMessages();
+        MouseButtonOver(Grid, TPoint{X, Y}, Down);
     }
     void Key(Word VirtualKey) {
         InputKey(VirtualKey, true);
         InputKey(VirtualKey, false);
         Application()->ProcessMessages();
     }
-    TPoint Center(int Col, int Row) {
-        const TRect R = Grid->CalcCellRect(Col, Row);
-        return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
-    }
+    TPoint Center(int Col, int Row) { return RectCenter(Grid->CalcCellRect(Col, Row)); }
 
     TVirtualClockScope Clock;
     TForm* Form = nullptr;

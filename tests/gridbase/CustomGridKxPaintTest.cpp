@@ -3,11 +3,11 @@
 // wide grid lines, buffered and right-to-left painting.
 #include "gridbase/CustomGridKx.h"
 
+#include "GridFormTestSupport.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/ui/Forms.h"
-#include "platform/ui/PlatformInit.h"
 #include "platform/ui/StdEdit.h"
 #include "platform/ui/Themes.h"
 
@@ -69,10 +69,7 @@ protected:
 class GridPaintTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitPlatform();
-        Form = New<TForm>(nullptr);
-        Form->SetFormBorderStyle(bsNone);
-        Form->SetBounds(40, 40, 400, 300);
+        Form = NewGridTestForm();
         Grid = New<TRecordingGrid>(Form);
         Grid->SetBorderStyle(bsNone);
         Grid->HorzScrollBar()->SetVisibleMode(sbNeverShowKx);
@@ -82,8 +79,7 @@ protected:
         Other = New<TEdit>(Form);
         Other->SetBounds(310, 0, 80, 20);
         Other->SetParent(Form);
-        Form->Show();
-        Application()->ProcessMessages();
+        ShowGridTestForm(Form);
     }
     void TearDown() override { Form->Free(); }
 

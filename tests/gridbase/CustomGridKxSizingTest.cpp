@@ -3,10 +3,10 @@
 // and cancelling.
 #include "gridbase/CustomGridKx.h"
 
+#include "GridFormTestSupport.h"
 #include "gridbase/GridToolWindowsKx.h"
 #include "platform/rtl/Clock.h"
 #include "platform/ui/Forms.h"
-#include "platform/ui/PlatformInit.h"
 #include "platform/ui/Timer.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +21,7 @@ namespace {
 class GridSizingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitPlatform();
-        Form = New<TForm>(nullptr);
-        Form->SetFormBorderStyle(bsNone);
-        Form->SetBounds(40, 40, 400, 300);
+        Form = NewGridTestForm();
         Grid = New<TCustomGridKx>(Form);
         Grid->SetBorderStyle(bsNone);
         Grid->HorzScrollBar()->SetVisibleMode(sbNeverShowKx);
@@ -33,25 +30,19 @@ protected:
         Grid->SetRolRowCount(10);
         Grid->SetAlign(alClient);
         Grid->SetParent(Form);
-        Form->Show();
-        Application()->ProcessMessages();
+        ShowGridTestForm(Form);
         Grid->SetFocus();
     }
     void TearDown() override { Form->Free(); }
 
     TPoint Screen(int X, int Y) { return Grid->ClientToScreen(TPoint{X, Y}); }
-    void MoveTo(int X, int Y) {
-        InputMouseMove(Screen(X, Y));
-        Application()->ProcessMessages();
-    }
+    void MoveTo(int X, int Y) { MouseMoveOver(Grid, TPoint{X, Y}); }
     // Presses are a second apart, so none is taken for a double click.
     void Button(int X, int Y, bool Down) {
         if (Down) {
             Clock.Advance(1000);
         }
-        InputMouseMove(Screen(X, Y));
-        InputMouseButton(mbLeft, Down, Screen(X, Y));
-        Application()->ProcessMessages();
+        MouseButtonOver(Grid, TPoint{X, Y}, Down);
     }
     void Drag(int X1, int Y1, int X2, int Y2) {
         Button(X1, Y1, true);

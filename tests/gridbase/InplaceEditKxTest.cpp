@@ -2,11 +2,11 @@
 // read-only cells, Enter, row selection, a failing hand-back and the double click.
 #include "gridbase/InplaceEditKx.h"
 
+#include "GridFormTestSupport.h"
 #include "gridbase/CustomGridKx.h"
 #include "platform/rtl/Clock.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Forms.h"
-#include "platform/ui/PlatformInit.h"
 
 #include <gtest/gtest.h>
 
@@ -42,18 +42,14 @@ public:
 class InplaceEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitPlatform();
-        Form = New<TForm>(nullptr);
-        Form->SetFormBorderStyle(bsNone);
-        Form->SetBounds(40, 40, 400, 300);
+        Form = NewGridTestForm();
         Grid = New<TTextGrid>(Form);
         Grid->SetBorderStyle(bsNone);
         Grid->SetAlign(alClient);
         Grid->SetParent(Form);
         Grid->Texts[{2, 2}] = u"abc";
         Grid->Texts[{2, 3}] = u"xyz";
-        Form->Show();
-        Application()->ProcessMessages();
+        ShowGridTestForm(Form);
         Grid->SetFocus();
         Grid->SetCurrentCell(2, 2, true, true);
     }

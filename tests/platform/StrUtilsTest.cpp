@@ -184,6 +184,25 @@ TEST(StrUtilsTest, QuotingDoublesTheQuoteAndDequotingUndoesIt) {
     }
 }
 
+TEST(StrUtilsTest, AdjustLineBreaksMakesEveryBreakCrLf) {
+    const struct {
+        String In, Out;
+    } Cases[] = {
+        {u"", u""},
+        {u"one", u"one"},
+        {u"a\nb", u"a\r\nb"},
+        {u"a\rb", u"a\r\nb"},
+        {u"a\r\nb", u"a\r\nb"},
+        {u"a\n\rb", u"a\r\n\r\nb"},
+        {u"\r\r\n\n", u"\r\n\r\n\r\n"},
+        {u"end\r", u"end\r\n"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Show(Case.In));
+        EXPECT_EQ(AdjustLineBreaks(Case.In), Case.Out);
+    }
+}
+
 TEST(StrUtilsTest, AnsiExtractQuotedStrLeavesThePointerAfterTheClosingQuote) {
     const String Text = u"'a''b' rest";
     const Char* P = Text.c_str();

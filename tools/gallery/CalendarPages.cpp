@@ -3,6 +3,7 @@
 #include "CalendarPages.h"
 
 #include "FoundationPages.h"
+#include "PageHelpers.h"
 
 #include "editors/CalendarViewsKx.h"
 #include "editors/DateTimeCalendarPickersKx.h"
@@ -23,25 +24,6 @@
 namespace kx {
 namespace {
 
-TForm* NewForm(const String& Caption, int Width, int Height) {
-    TForm* Form = New<TForm>(nullptr);
-    Form->SetCaption(Caption);
-    Form->SetFormBorderStyle(bsSingle);
-    Form->SetBounds(40, 40, Width, Height);
-    Form->Font()->SetName(u"Tahoma");
-    Form->Font()->SetHeight(-11);
-    Form->SetColor(clBtnFace);
-    return Form;
-}
-
-void Caption(TForm* Form, int X, int Y, const String& Text) {
-    TLabel* L = New<TLabel>(Form);
-    L->SetParent(Form);
-    L->SetLeft(X);
-    L->SetTop(Y);
-    L->SetCaption(Text);
-}
-
 // A picker at (X, Y) under a caption; the first day of the week and the clock are read from the
 // format settings when it is made.
 TDateTimeCalendarPickerKx* PutPicker(TForm* Form, int X, int Y, const String& Text, Byte FirstDay, bool TwelveHour,
@@ -50,7 +32,7 @@ TDateTimeCalendarPickerKx* PutPicker(TForm* Form, int X, int Y, const String& Te
     FormatSettings().LongTimeFormat = TwelveHour ? u"h:nn:ss AMPM" : u"h:nn:ss";
     FormatSettings().TimeAMString = u"AM";
     FormatSettings().TimePMString = u"PM";
-    Caption(Form, X, Y, Text);
+    PageLabel(Form, X, Y, Text);
     TDateTimeCalendarPickerKx* Picker = New<TDateTimeCalendarPickerKx>(Form);
     Picker->SetLeft(X);
     Picker->SetTop(Y + 18);
@@ -77,7 +59,7 @@ const TCalendarDateTimeUnitsKx DateUnits{cdtuYearKx, cdtuMonthKx, cdtuDayKx};
 const TCalendarDateTimeUnitsKx TimeUnits{cdtuHourKx, cdtuMinuteKx, cdtuSecondKx};
 
 void DaysPage(const std::string& Look) {
-    TForm* Form = NewForm(u"TDateTimeCalendarPickerKx, days", 520, 300);
+    TForm* Form = NewPageForm(u"TDateTimeCalendarPickerKx, days", 520, 300);
     TDateTimeCalendarPickerKx* Monday =
         PutPicker(Form, 10, 8, u"Monday first, hot 22", 0, false, DateUnits, EncodeDateTime(2026, 12, 17, 9, 30, 0, 0));
     PutPicker(Form, 265, 8, u"Sunday first", 6, false, DateUnits, EncodeDateTime(2026, 12, 17, 9, 30, 0, 0));
@@ -88,7 +70,7 @@ void DaysPage(const std::string& Look) {
 }
 
 void DatesPage(const std::string& Look) {
-    TForm* Form = NewForm(u"TDateTimeCalendarPickerKx, months, years, decades", 790, 300);
+    TForm* Form = NewPageForm(u"TDateTimeCalendarPickerKx, months, years, decades", 790, 300);
     const TDateTime Value = EncodeDateTime(2026, 12, 17, 9, 30, 0, 0);
     TDateTimeCalendarPickerKx* Months = PutPicker(Form, 10, 8, u"Months", 0, false, DateUnits, Value);
     TDateTimeCalendarPickerKx* Years = PutPicker(Form, 265, 8, u"Years", 0, false, DateUnits, Value);
@@ -104,7 +86,7 @@ void DatesPage(const std::string& Look) {
 }
 
 void TimePage(const std::string& Look) {
-    TForm* Form = NewForm(u"TDateTimeCalendarPickerKx, time", 1045, 560);
+    TForm* Form = NewPageForm(u"TDateTimeCalendarPickerKx, time", 1045, 560);
     const TDateTime Value = EncodeDateTime(2026, 12, 17, 14, 5, 30, 0);
     TDateTimeCalendarPickerKx* Panel24 =
         PutPicker(Form, 10, 8, u"24-hour panel, hot hour arrow", 0, false, TimeUnits, Value);

@@ -3,6 +3,7 @@
 #include "DateTimeEditPages.h"
 
 #include "DropDownPages.h"
+#include "PageHelpers.h"
 
 #include "editors/DBCheckBoxKx.h"
 #include "editors/DBDateTimeEditKx.h"
@@ -23,29 +24,6 @@
 namespace kx {
 namespace {
 
-std::string FileName(const char* Base, const char* Look) {
-    return std::string(Base) + "-" + Look + ".png";
-}
-
-TForm* NewForm(const String& Caption, int Width, int Height) {
-    TForm* Form = New<TForm>(nullptr);
-    Form->SetCaption(Caption);
-    Form->SetFormBorderStyle(bsSingle);
-    Form->SetBounds(40, 40, Width, Height);
-    Form->Font()->SetName(u"Tahoma");
-    Form->Font()->SetHeight(-11);
-    Form->SetColor(clBtnFace);
-    return Form;
-}
-
-void Label(TForm* Form, int X, int Y, const String& Text) {
-    TLabel* L = New<TLabel>(Form);
-    L->SetParent(Form);
-    L->SetLeft(X);
-    L->SetTop(Y);
-    L->SetCaption(Text);
-}
-
 TDBDateTimeEditKx* PutDateBox(TForm* Form, int X, int Y, bool Flat, TDateTimeKindKx Kind, const String& Format) {
     auto* Box = New<TDBDateTimeEditKx>(Form);
     Box->SetParent(Form);
@@ -62,9 +40,9 @@ TDBDateTimeEditKx* PutDateBox(TForm* Form, int X, int Y, bool Flat, TDateTimeKin
 }
 
 void BoxesPage(const String& Folder, const char* Look) {
-    TForm* Form = NewForm(u"TDBDateTimeEditKx", 440, 190);
-    Label(Form, 120, 8, u"3-D");
-    Label(Form, 270, 8, u"flat");
+    TForm* Form = NewPageForm(u"TDBDateTimeEditKx", 440, 190);
+    PageLabel(Form, 120, 8, u"3-D");
+    PageLabel(Form, 270, 8, u"flat");
     const struct {
         const char16_t* Caption;
         TDateTimeKindKx Kind;
@@ -79,7 +57,7 @@ void BoxesPage(const String& Folder, const char* Look) {
     TDBDateTimeEditKx* Focused = nullptr;
     int Y = 26;
     for (const auto& Row : Rows) {
-        Label(Form, 10, Y + 4, Row.Caption);
+        PageLabel(Form, 10, Y + 4, Row.Caption);
         TDBDateTimeEditKx* ThreeD = PutDateBox(Form, 120, Y, false, Row.Kind, Row.Format);
         TDBDateTimeEditKx* Flat = PutDateBox(Form, 270, Y, true, Row.Kind, Row.Format);
         if (Row.Caption == Rows[4].Caption) {
@@ -98,13 +76,13 @@ void BoxesPage(const String& Folder, const char* Look) {
     Focused->SetSelLength(2);
     Form->Repaint();
     Application()->ProcessMessages();
-    SaveComposed({Form->Handle()}, Folder + u"/" + Utf8ToUtf16(FileName("datetime-edit", Look)));
+    SaveComposed({Form->Handle()}, Folder + u"/" + Utf8ToUtf16(PageFileName("datetime-edit", Look)));
     Form->Free();
 }
 
 void DropDownPage(const String& Folder, const char* Look) {
-    TForm* Form = NewForm(u"TDBDateTimeEditKx, dropped down", 300, 260);
-    Label(Form, 10, 14, u"date");
+    TForm* Form = NewPageForm(u"TDBDateTimeEditKx, dropped down", 300, 260);
+    PageLabel(Form, 10, 14, u"date");
     TDBDateTimeEditKx* Box = PutDateBox(Form, 60, 10, false, dtkDateKx, String());
     Form->Show();
     Application()->ProcessMessages();
@@ -115,7 +93,7 @@ void DropDownPage(const String& Folder, const char* Look) {
     Box->DropDownCalendar()->Repaint();
     Application()->ProcessMessages();
     SaveComposed({Form->Handle(), Box->DropDownCalendar()->Handle()},
-                 Folder + u"/" + Utf8ToUtf16(FileName("datetime-dropdown", Look)));
+                 Folder + u"/" + Utf8ToUtf16(PageFileName("datetime-dropdown", Look)));
     Box->CloseUp(false);
     Form->Free();
 }
@@ -132,21 +110,21 @@ TDBCheckBoxKx* PutCheck(TForm* Form, int X, int Y, bool Flat, TCheckBoxState Sta
 }
 
 void CheckBoxPage(const String& Folder, const char* Look) {
-    TForm* Form = NewForm(u"TDBCheckBoxKx", 470, 262);
+    TForm* Form = NewPageForm(u"TDBCheckBoxKx", 470, 262);
     const char16_t* Columns[] = {u"normal", u"hot", u"disabled", u"focused"};
     const TCheckBoxState States[] = {cbUnchecked, cbChecked, cbGrayed};
     const char16_t* StateNames[] = {u"unchecked", u"checked", u"grey"};
     for (int C = 0; C < 4; ++C) {
-        Label(Form, 90 + C * 95, 8, Columns[C]);
+        PageLabel(Form, 90 + C * 95, 8, Columns[C]);
     }
     TDBCheckBoxKx* Focused = nullptr;
     std::vector<TDBCheckBoxKx*> Hot;
     for (int Flat = 0; Flat < 2; ++Flat) {
         const int Top = 44 + Flat * 110;
-        Label(Form, 10, Top - 20, Flat ? u"flat" : u"3-D");
+        PageLabel(Form, 10, Top - 20, Flat ? u"flat" : u"3-D");
         for (int S = 0; S < 3; ++S) {
             const int Y = Top + S * 26;
-            Label(Form, 10, Y + 2, StateNames[S]);
+            PageLabel(Form, 10, Y + 2, StateNames[S]);
             for (int C = 0; C < 4; ++C) {
                 TDBCheckBoxKx* Box = PutCheck(Form, 90 + C * 95, Y, Flat == 1, States[S], u"SMS");
                 if (C == 1) {
@@ -167,7 +145,7 @@ void CheckBoxPage(const String& Folder, const char* Look) {
     }
     Form->Repaint();
     Application()->ProcessMessages();
-    SaveComposed({Form->Handle()}, Folder + u"/" + Utf8ToUtf16(FileName("dbcheckbox", Look)));
+    SaveComposed({Form->Handle()}, Folder + u"/" + Utf8ToUtf16(PageFileName("dbcheckbox", Look)));
     Form->Free();
 }
 

@@ -3,6 +3,7 @@
 #include "DropDownPages.h"
 
 #include "FoundationPages.h"
+#include "PageHelpers.h"
 
 #include "editors/ControlLabelKx.h"
 #include "editors/DBCtrlsKx.h"
@@ -33,22 +34,7 @@
 
 namespace kx {
 
-TForm* NewPageForm(const String& Caption, int Width, int Height) {
-    TForm* Form = New<TForm>(nullptr);
-    Form->SetCaption(Caption);
-    Form->SetFormBorderStyle(bsSingle);
-    Form->SetBounds(40, 40, Width, Height);
-    Form->Font()->SetName(u"Tahoma");
-    Form->Font()->SetHeight(-11);
-    Form->SetColor(clBtnFace);
-    return Form;
-}
-
 namespace {
-
-std::string FileName(const char* Base, const char* Look) {
-    return std::string(Base) + "-" + Look + ".png";
-}
 
 void Note(TForm* Form, int X, int Y, const String& Text) {
     TLabel* L = New<TLabel>(Form);
@@ -171,7 +157,7 @@ void PartsPage(const String& Folder, const char* Look) {
     Empty->Invalidate();
     Form->Repaint();
     Application()->ProcessMessages();
-    SaveComposed({Form->Handle()}, Folder + u"/" + Utf8ToUtf16(FileName("editbox-parts", Look)));
+    SaveComposed({Form->Handle()}, Folder + u"/" + Utf8ToUtf16(PageFileName("editbox-parts", Look)));
     Form->Free();
 }
 
@@ -195,7 +181,7 @@ void MRUPage(const String& Folder, const char* Look) {
     Box->MRUListBox()->Repaint();
     Application()->ProcessMessages();
     SaveComposed({Form->Handle(), Box->MRUListBox()->Handle()},
-                 Folder + u"/" + Utf8ToUtf16(FileName("mru-open", Look)));
+                 Folder + u"/" + Utf8ToUtf16(PageFileName("mru-open", Look)));
     HeadlessBackend().KeyStroke(VK_ESCAPE);
     Application()->ProcessMessages();
     Form->Free();
@@ -215,7 +201,7 @@ void MemoDropDownPage(const String& Folder, const char* Look) {
     Memo->Memo1()->SetText(u"Баланс: 125,00 руб.\r\nСледующий платёж 01.05");
     Memo->Repaint();
     Application()->ProcessMessages();
-    SaveComposed({Form->Handle(), Memo->Handle()}, Folder + u"/" + Utf8ToUtf16(FileName("memo-dropdown", Look)));
+    SaveComposed({Form->Handle(), Memo->Handle()}, Folder + u"/" + Utf8ToUtf16(PageFileName("memo-dropdown", Look)));
     Memo->sbCancel()->Click();
     Application()->ProcessMessages();
     Form->Free();
@@ -253,10 +239,7 @@ void SaveComposed(const std::vector<HWND>& Windows, const String& Path) {
             }
         }
     }
-    TPngImage* Png = New<TPngImage>();
-    Png->Assign(Bmp);
-    Png->SaveToFile(Path);
-    Png->Free();
+    SavePng(Bmp, Path);
     Bmp->Free();
 }
 

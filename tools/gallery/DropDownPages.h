@@ -12,9 +12,6 @@ namespace kx {
 
 class TForm;
 
-// A bordered page form in the classic dialog font.
-TForm* NewPageForm(const String& Caption, int Width, int Height);
-
 // Writes editbox-parts-<Look>.png (boxes with buttons in each state, label positions, the
 // placeholder, the edit image), mru-open-<Look>.png (a box with its MRU list dropped down) and
 // memo-dropdown-<Look>.png (the memo window dropped down under a box) into Folder, in the look in

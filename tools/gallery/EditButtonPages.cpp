@@ -4,6 +4,7 @@
 #include "EditButtonPages.h"
 
 #include "FoundationPages.h"
+#include "PageHelpers.h"
 
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/SpeedButtonsKx.h"
@@ -124,13 +125,6 @@ void PutIntoState(TEditButtonControlKx* Button, TShownState State) {
     }
 }
 
-void SavePng(TBitmap* Bmp, const String& Path) {
-    TPngImage* Png = New<TPngImage>();
-    Png->Assign(Bmp);
-    Png->SaveToFile(Path);
-    Png->Free();
-}
-
 // Part of a window magnified three times, pixel for pixel, for looking at glyphs.
 void SaveWindowZoomed(HWND Wnd, const TRect& Part, const String& Path) {
     const TWindowImage Image = GetWindowImage(Wnd);
@@ -150,14 +144,6 @@ void SaveWindowZoomed(HWND Wnd, const TRect& Part, const String& Path) {
     Zoomed->Free();
 }
 
-void Label(TForm* Form, int X, int Y, const String& Text) {
-    TLabel* L = New<TLabel>(Form);
-    L->SetParent(Form);
-    L->SetLeft(X);
-    L->SetTop(Y);
-    L->SetCaption(Text);
-}
-
 void EditButtonStates(TForm* Form, TImageList* Glyphs) {
     struct TRow {
         TEditButtonStyleKx Style;
@@ -173,16 +159,16 @@ void EditButtonStates(TForm* Form, TImageList* Glyphs) {
                          {ebsAltUpDownKx, u"alt up-down"}};
     for (int Flat = 0; Flat < 2; ++Flat) {
         const int Left = 90 + Flat * 300;
-        Label(Form, Left, 6, Flat ? u"flat" : u"3-D");
+        PageLabel(Form, Left, 6, Flat ? u"flat" : u"3-D");
         for (int S = 0; S < StateCount; ++S) {
-            Label(Form, Left + S * 56, 22, StateNames[S]);
+            PageLabel(Form, Left + S * 56, 22, StateNames[S]);
         }
     }
     TEditButtonControlKx* Pressed[2 * 8] = {};
     int PressedCount = 0;
     for (int R = 0; R < 8; ++R) {
         const int Y = 40 + R * 28;
-        Label(Form, 8, Y + 4, Rows[R].Name);
+        PageLabel(Form, 8, Y + 4, Rows[R].Name);
         for (int Flat = 0; Flat < 2; ++Flat) {
             for (int S = 0; S < StateCount; ++S) {
                 TEditButtonControlKx* Button =
@@ -204,7 +190,7 @@ void EditButtonStates(TForm* Form, TImageList* Glyphs) {
 
 void SearchPanelButtons(TForm* Form, TImageList* Search) {
     const int Top = 40 + 8 * 28 + 10;
-    Label(Form, 8, Top + 6, u"search panel");
+    PageLabel(Form, 8, Top + 6, u"search panel");
     TPanel* Panel = New<TPanel>(Form);
     Panel->SetParent(Form);
     Panel->SetBounds(90, Top, 380, 30);
@@ -233,7 +219,7 @@ void SearchPanelButtons(TForm* Form, TImageList* Search) {
         } else if (S == ssDisabled) {
             Button->SetEnabled(false);
         }
-        Label(Form, 90 + 160 + S * 50, Top + 32, StateNames[S]);
+        PageLabel(Form, 90 + 160 + S * 50, Top + 32, StateNames[S]);
     }
 }
 

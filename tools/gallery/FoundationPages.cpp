@@ -1,6 +1,7 @@
 // FoundationPages.cpp: see the header. Every sample is painted by the foundation's routines onto
 // one bitmap, labelled, so that a look at the PNG shows each kind in each state.
 #include "FoundationPages.h"
+#include "PageHelpers.h"
 
 #include "gridbase/ControlPaintKx.h"
 #include "gridbase/PicturesKx.h"
@@ -23,13 +24,6 @@
 namespace kx {
 
 namespace {
-
-void SavePng(TBitmap* Bmp, const String& Path) {
-    TPngImage* Png = New<TPngImage>();
-    Png->Assign(Bmp);
-    Png->SaveToFile(Path);
-    Png->Free();
-}
 
 class TFoundationSheet {
 public:

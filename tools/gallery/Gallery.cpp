@@ -19,6 +19,7 @@
 #include "GripMenuPages.h"
 #include "ImagingPages.h"
 #include "NumberPages.h"
+#include "PageHelpers.h"
 #include "RichEditPages.h"
 
 #include "editors/DBCtrlsKx.h"
@@ -61,19 +62,8 @@ void kx::SaveWindow(HWND Wnd, const char* Name) {
         std::fprintf(stderr, "no image for %s\n", Name);
         return;
     }
-    TBitmap* Bmp = New<TBitmap>();
-    Bmp->SetPixelFormat(pf24bit);
-    Bmp->SetSize(Image.Width, Image.Height);
-    for (int Y = 0; Y < Image.Height; ++Y) {
-        std::uint32_t* Row = Bmp->ScanLine(Y);
-        for (int X = 0; X < Image.Width; ++X) {
-            Row[X] = Image.Pixels[Y * Image.Width + X] | 0xFF000000u;
-        }
-    }
-    TPngImage* Png = New<TPngImage>();
-    Png->Assign(Bmp);
-    Png->SaveToFile(Folder + u"/" + Utf8ToUtf16(Name));
-    Png->Free();
+    TBitmap* Bmp = NewImageBitmap(Image);
+    SavePng(Bmp, Folder + u"/" + Utf8ToUtf16(Name));
     Bmp->Free();
     std::printf("wrote %s\n", Name);
 }
@@ -98,17 +88,6 @@ TBitmap* MakeGlyph() {
     return Glyph;
 }
 
-TForm* NewForm(const char16_t* Caption, int W, int H) {
-    TForm* Form = New<TForm>(nullptr);
-    Form->SetCaption(Caption);
-    Form->SetFormBorderStyle(bsSingle);
-    Form->SetBounds(40, 40, W, H);
-    Form->Font()->SetName(u"Tahoma");
-    Form->Font()->SetHeight(-11);
-    Form->SetColor(clBtnFace);
-    return Form;
-}
-
 template <class T> T* Put(TWinControl* Parent, int X, int Y, int W, int H, const String& Caption = String()) {
     T* C = New<T>(Parent->Owner() ? Parent->Owner() : Parent);
     C->SetBounds(X, Y, W, H);
@@ -120,7 +99,7 @@ template <class T> T* Put(TWinControl* Parent, int X, int Y, int W, int H, const
 }
 
 void ButtonsPage(const char* File) {
-    TForm* Form = NewForm(u"Buttons", 470, 330);
+    TForm* Form = NewPageForm(u"Buttons", 470, 330);
     auto* B1 = Put<TButton>(Form, 10, 10, 75, 25, u"&Normal");
     (void)B1;
     auto* B2 = Put<TButton>(Form, 95, 10, 75, 25, u"Default");
@@ -188,7 +167,7 @@ void ButtonsPage(const char* File) {
 }
 
 void PanelsPage(const char* File) {
-    TForm* Form = NewForm(u"Panels", 470, 300);
+    TForm* Form = NewPageForm(u"Panels", 470, 300);
     auto* P1 = Put<TPanel>(Form, 10, 10, 140, 40, u"Raised");
     (void)P1;
     auto* P2 = Put<TPanel>(Form, 160, 10, 140, 40, u"Lowered, left");
@@ -230,7 +209,7 @@ void PanelsPage(const char* File) {
 }
 
 void EditsPage(const char* File) {
-    TForm* Form = NewForm(u"Edits", 470, 250);
+    TForm* Form = NewPageForm(u"Edits", 470, 250);
     auto* Plain = Put<TEdit>(Form, 10, 10, 200, 21);
     Plain->SetText(u"Обычный текст, выделено");
     Plain->SetSelStart(15);
@@ -259,7 +238,7 @@ void EditsPage(const char* File) {
 
 // Masked edits: empty, typed and refused by ValidateEdit (the caret on the first unfilled place).
 void MaskEditsPage(const char* File) {
-    TForm* Form = NewForm(u"Masked edits", 420, 200);
+    TForm* Form = NewPageForm(u"Masked edits", 420, 200);
     auto Row = [Form](int Y, const char16_t* Caption, const char16_t* Mask) {
         Put<TLabel>(Form, 10, Y + 3, 150, 17, Caption);
         auto* Edit = Put<TMaskEdit>(Form, 170, Y, 120, 21);
@@ -292,7 +271,7 @@ void MaskEditsPage(const char* File) {
 }
 
 void PagesPage(const char* File) {
-    TForm* Form = NewForm(u"Pages", 470, 260);
+    TForm* Form = NewPageForm(u"Pages", 470, 260);
     auto* Pages = Put<TPageControl>(Form, 10, 10, 250, 200);
     const char16_t* Captions[] = {u"Номера телефонов", u"Разное", u"Hidden", u"Сообщения"};
     for (int I = 0; I < 4; ++I) {
@@ -342,7 +321,7 @@ template <class F> void ShootModal(const char* File, F&& Modal, const std::funct
 }
 
 void MenuPage(const char* File) {
-    TForm* Form = NewForm(u"Menu", 300, 200);
+    TForm* Form = NewPageForm(u"Menu", 300, 200);
     Form->Show();
     auto* Menu = New<TPopupMenu>(Form);
     auto Add = [&](TMenuItem* Parent, const char16_t* Caption) {
@@ -413,10 +392,7 @@ public:
     }
     TCanvas* Canvas() const { return FC; }
     void Save(const char* File) {
-        TPngImage* Png = New<TPngImage>();
-        Png->Assign(FBmp);
-        Png->SaveToFile(Folder + u"/" + Utf8ToUtf16(File));
-        Png->Free();
+        SavePng(FBmp, Folder + u"/" + Utf8ToUtf16(File));
         std::printf("wrote %s\n", File);
     }
 

@@ -5,6 +5,7 @@
 #include "GridFramePages.h"
 
 #include "FoundationPages.h"
+#include "PageHelpers.h"
 
 #include "gridbase/CustomGridKx.h"
 #include "gridbase/GridToolWindowsKx.h"
@@ -69,15 +70,7 @@ void Overlay(TWindowImage& Target, const TWindowImage& Window, const TPoint& Ori
 } // namespace
 
 void SaveImage(const TWindowImage& Image, const std::string& Name) {
-    TBitmap* Bmp = New<TBitmap>();
-    Bmp->SetPixelFormat(pf24bit);
-    Bmp->SetSize(Image.Width, Image.Height);
-    for (int Y = 0; Y < Image.Height; ++Y) {
-        std::uint32_t* Row = Bmp->ScanLine(Y);
-        for (int X = 0; X < Image.Width; ++X) {
-            Row[X] = Image.Pixels[Y * Image.Width + X] | 0xFF000000u;
-        }
-    }
+    TBitmap* Bmp = NewImageBitmap(Image);
     // SaveWindow writes a window; this image is composed, so it goes through a scratch form.
     TForm* Sheet = New<TForm>(nullptr);
     Sheet->SetFormBorderStyle(bsNone);

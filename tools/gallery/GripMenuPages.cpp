@@ -2,6 +2,7 @@
 #include "GripMenuPages.h"
 
 #include "FoundationPages.h"
+#include "PageHelpers.h"
 #include "gridbase/PopupMenusKx.h"
 #include "gridbase/SizeGripKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -20,21 +21,6 @@
 
 namespace kx {
 namespace {
-
-std::string FileName(const char* Stem, const char* Look) {
-    return std::string(Stem) + "-" + Look + ".png";
-}
-
-TForm* NewPageForm(const char16_t* Caption, int W, int H) {
-    TForm* Form = New<TForm>(nullptr);
-    Form->SetCaption(Caption);
-    Form->SetFormBorderStyle(bsSingle);
-    Form->SetBounds(40, 40, W, H);
-    Form->Font()->SetName(u"Tahoma");
-    Form->Font()->SetHeight(-11);
-    Form->SetColor(clBtnFace);
-    return Form;
-}
 
 // The 26 x 26 pixels around each grip (in the form's image), enlarged Zoom times side by side.
 void SaveGripCorners(HWND FormWnd, const std::vector<TSizeGripKx*>& Grips, const String& Path) {
@@ -90,7 +76,7 @@ void SizeGripPage(const String& Folder, const char* Look) {
     }
     Form->Show();
     Application()->ProcessMessages();
-    SaveWindow(Form->Handle(), FileName("sizegrip", Look).c_str());
+    SaveWindow(Form->Handle(), PageFileName("sizegrip", Look).c_str());
     SaveGripCorners(Form->Handle(), Grips, Folder + u"/sizegrip-" + Utf8ToUtf16(Look) + u"-x8.png");
     Form->Free();
 }
@@ -123,7 +109,7 @@ void KeepOpenMenuPage(const char* Look) {
             const int Row = Scratch.TextHeight(u"Wg") + 6;
             HeadlessBackend().ClickWindow(MenuWnd, {40, 3 + Row + Row / 2});
         } else if (Step == 1) {
-            SaveWindow(MenuWnd, FileName("keepopen-menu", Look).c_str());
+            SaveWindow(MenuWnd, PageFileName("keepopen-menu", Look).c_str());
             HeadlessBackend().KeyStroke(VK_ESCAPE);
         } else {
             HeadlessBackend().KeyStroke(VK_ESCAPE);

@@ -2,6 +2,7 @@
 #include "NumberPages.h"
 
 #include "DropDownPages.h"
+#include "PageHelpers.h"
 
 #include "editors/CalculatorKx.h"
 #include "editors/DBCtrlsKx.h"
@@ -25,14 +26,6 @@ String PagePath(const String& Folder, const char* Base, const char* Look) {
     return Folder + u"/" + Utf8ToUtf16(std::string(Base) + "-" + Look + ".png");
 }
 
-void Caption(TForm* Form, int X, int Y, const String& Text) {
-    TLabel* L = New<TLabel>(Form);
-    L->SetParent(Form);
-    L->SetLeft(X);
-    L->SetTop(Y);
-    L->SetCaption(Text);
-}
-
 TDBNumberEditKx* PutNumber(TForm* Form, int Y, const Variant& Value) {
     auto* Box = New<TDBNumberEditKx>(Form);
     Box->SetParent(Form);
@@ -43,20 +36,20 @@ TDBNumberEditKx* PutNumber(TForm* Form, int Y, const Variant& Value) {
 
 void NumberPage(const String& Folder, const char* Look) {
     TForm* Form = NewPageForm(u"Number box", 500, 200);
-    Caption(Form, 10, 14, u"amount:");
+    PageLabel(Form, 10, 14, u"amount:");
     PutNumber(Form, 10, Variant(1234567.8))->SetDisplayFormat(u",0.00");
-    Caption(Form, 10, 44, u"calculator:");
+    PageLabel(Form, 10, 44, u"calculator:");
     PutNumber(Form, 40, Null())->EditButton()->SetVisible(true);
-    Caption(Form, 10, 74, u"flat:");
+    PageLabel(Form, 10, 74, u"flat:");
     TDBNumberEditKx* Flat = PutNumber(Form, 70, Variant(42.0));
     Flat->SetFlat(true);
     Flat->SetAlwaysShowBorder(true);
-    Caption(Form, 10, 104, u"up-down:");
+    PageLabel(Form, 10, 104, u"up-down:");
     TDBNumberEditKx* Steps = PutNumber(Form, 100, Variant(7.0));
     TEditButtonKx* UpDown = Steps->EditButtons()->Add();
     UpDown->SetStyle(ebsUpDownKx);
     UpDown->SetVisible(true);
-    Caption(Form, 10, 134, u"focused:");
+    PageLabel(Form, 10, 134, u"focused:");
     TDBNumberEditKx* Focused = PutNumber(Form, 130, Variant(-15.25));
     auto* Calc = New<TCalculatorKx>(Form);
     Calc->SetParent(Form);
@@ -77,7 +70,7 @@ void NumberPage(const String& Folder, const char* Look) {
 
 void CalculatorDropDownPage(const String& Folder, const char* Look) {
     TForm* Form = NewPageForm(u"Calculator drop-down", 300, 80);
-    Caption(Form, 10, 14, u"amount:");
+    PageLabel(Form, 10, 14, u"amount:");
     TDBNumberEditKx* Box = PutNumber(Form, 10, Variant(200.0));
     Box->EditButton()->SetVisible(true);
     Form->Show();
