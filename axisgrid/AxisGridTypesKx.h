@@ -1,10 +1,8 @@
 // AxisGridTypesKx.h: the enumerations and small records the axis grid, its bars and its data link
-// share, and the two seams through which later libraries reach into this one:
-//  - the dataset-features registry (IDataSetFeaturesKx): a data grid library registers one object
-//    per dataset class; a bar's MRU list and the drop-down box ask it for a dataset's wildcard and
-//    field values. With nothing registered every question answers "nothing".
-//  - the pop-up data grid factory (TPopupDataGridFactoryKx): the grid add-ons install it; a bar
-//    asks it for its DataList grid. Without a factory a bar has no DataList.
+// share, and the seam through which later libraries reach into this one: the pop-up data grid
+// factory (TPopupDataGridFactoryKx), which the grid add-ons install; a bar asks it for its
+// DataList grid. Without a factory a bar has no DataList. (The dataset-features registry a bar's
+// MRU list asks is gridbase/DataSetFeaturesKx.h.)
 #pragma once
 
 #include "platform/classes/Object.h"
@@ -92,22 +90,6 @@ struct TFontDataKx {
     String Name;
     TColor Color = clWindowText;
 };
-
-// What a data grid library knows about one dataset class.
-class IDataSetFeaturesKx {
-public:
-    virtual ~IDataSetFeaturesKx() = default;
-    // The wildcard matching any run of characters in a text filter of such datasets.
-    virtual String MultiCharWildcard() const = 0;
-    // Fills Items with the distinct values of Field.
-    virtual void FillFieldUniqueValues(TField* Field, TStrings* Items) = 0;
-};
-
-// Registration keeps the object alive until it is unregistered; one object per class.
-void RegisterDataSetFeaturesKx(const TClassRef& DataSetClass, IDataSetFeaturesKx* Features);
-void UnregisterDataSetFeaturesKx(const TClassRef& DataSetClass);
-// The object registered for the nearest ancestor class of the dataset's class, or nullptr.
-IDataSetFeaturesKx* FindDataSetFeaturesKx(const TDataSet* DataSet);
 
 // Makes the pop-up data grid of a bar's drop-down list (no owner). nullptr: none installed.
 using TPopupDataGridFactoryKx = std::function<TCustomDBAxisGridKx*()>;

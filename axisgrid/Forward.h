@@ -28,7 +28,6 @@ class TColumnDropDownBoxKx;
 class TDBLookupDataKx;
 class TAxisColCellParamsKx;
 class TAxisBarDefValuesKx;
-class IDataSetFeaturesKx;
 
 // Row grouping: the model, its levels, the group tree and the group footers.
 class IGridDataGroupsOwnerKx;

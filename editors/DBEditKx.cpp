@@ -79,6 +79,7 @@ void TCustomDBEditKx::Create(TComponent* AOwner) {
     FMRUList.reset(New<TMRUListKx>(static_cast<TPersistent*>(this)));
     FMRUList->OnSetDropDown = TSetDropDownEventKx(this, &TCustomDBEditKx::MRUListDropDown);
     FMRUList->OnSetCloseUp = TSetCloseUpEventKx(this, &TCustomDBEditKx::MRUListCloseUp);
+    FMRUList->OnFillAutogenItems = TMRUListFillAutogenItemsEventKx(this, &TCustomDBEditKx::FillMRUAutogenItems);
     FDynProps.reset(New<TDynVarsKx>(static_cast<TPersistent*>(this)));
     FEmptyDataInfo.reset(New<TControlEmptyDataInfoKx>(static_cast<TWinControl*>(this)));
     UpdateReadOnlyState();

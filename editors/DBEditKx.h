@@ -129,6 +129,9 @@ public:
     void SetImages(TImageList* Value);
     // Whether Item begins with the text typed so far (case by the MRU list), then the list's filter.
     virtual void FilterMRUItem(const String& Item, bool& Accept);
+    // The MRU list's generated items: the field's values, from the features object registered for
+    // its dataset's class while that dataset is active.
+    virtual void FillMRUAutogenItems(TObject* Sender, TStrings* AutogenItems);
     TDynVarsKx* DynProps() const { return FDynProps.get(); }
     void SetDynProps(const TDynVarsKx* Value);
     TControlEmptyDataInfoKx* EmptyDataInfo() const { return FEmptyDataInfo.get(); }

@@ -2,6 +2,7 @@
 // invariants. The tables of subtypes below are in the order of the subtype enumerations.
 #include "memtable/MTDataStructKx.h"
 
+#include "gridbase/DataSetFeaturesKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordsListKx.h"
@@ -242,10 +243,6 @@ const TClassRef* DataFieldClassForType(TFieldType DataType) {
     return nullptr;
 }
 
-TDataSetFeaturesKx* FindDataSetFeatures(TDataSet* DataSet) {
-    return nullptr;
-}
-
 // --- TMTDataStructKx ---
 
 const TClassRef& TMTDataStructKx::StaticClass() {
@@ -454,8 +451,8 @@ void TMTDataStructKx::BuildStructFromFields(const TFields& Fields) {
         Clear();
     }
     for (TField* Field : DataFields) {
-        if (TDataSetFeaturesKx* Features = FindDataSetFeatures(Field->DataSet())) {
-            Features->CreateStoredFieldFor(this, Field);
+        TDataSetFeaturesKx* Features = FindDataSetFeatures(Field->DataSet());
+        if (Features && Features->CreateStoredFieldFor(this, Field)) {
             continue;
         }
         BuildAndCopyDataFieldForField(Field);

@@ -70,15 +70,6 @@ TVarType FieldTypeToVarType(TFieldType DataType);
 // (cursor, ADT, array, reference, dataset, connection, params, stream, object).
 const TClassRef* DataFieldClassForType(TFieldType DataType);
 
-// A dataset class's own way of building the definition of one of its fields (the data grid's
-// dataset-features registry). Nothing registers one in this system, so the lookup answers none.
-class TDataSetFeaturesKx {
-public:
-    virtual ~TDataSetFeaturesKx() = default;
-    virtual TMTDataFieldKx* CreateStoredFieldFor(TMTDataStructKx* DataStruct, TField* Field) = 0;
-};
-TDataSetFeaturesKx* FindDataSetFeatures(TDataSet* DataSet);
-
 class TMTDataStructKx : public TComponent {
 public:
     static const TClassRef& StaticClass();
