@@ -25,6 +25,7 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/ControlCanvas.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApi.h"
 
@@ -576,6 +577,10 @@ void TCustomDBEditKx::KeyDown(Word& Key, TShiftState Shift) {
     }
     TCustomMaskEdit::KeyDown(Key, Shift);
     if (Key == 0) {
+        return;
+    }
+    if (PressButtonByShortCut(ShortCut(Key, Shift))) {
+        Key = 0;
         return;
     }
     if (Key == 'A' && Shift == TShiftState{ssCtrl}) {

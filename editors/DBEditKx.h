@@ -267,6 +267,10 @@ protected:
     void RefreshEditButtons();
     void EditButtonChanged(TObject* Sender);
     void EditButtonClicked(TObject* Sender);
+    // Presses and clicks the first shown button with this short cut (the main button first) when
+    // it is enabled;
+    // false when none has it.
+    bool PressButtonByShortCut(Word Key);
     void EditButtonPressed(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
     void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void DefaultButtonClickAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool& Handled);
