@@ -2,6 +2,7 @@
 
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "axisgrid/DBAxisGridKx.h"
+#include "gridbase/DataSetFeaturesKx.h"
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/SpecRowKx.h"
 #include "gridbase/ValueRoutinesKx.h"
@@ -323,7 +324,7 @@ void TAxisBarKx::FillMRUAutogenItems(TObject* Sender, TStrings* Items) {
     if (F == nullptr || F->DataSet() == nullptr || !F->DataSet()->Active()) {
         return;
     }
-    if (IDataSetFeaturesKx* Features = FindDataSetFeaturesKx(F->DataSet())) {
+    if (TDataSetFeaturesKx* Features = FindDataSetFeatures(F->DataSet())) {
         Features->FillFieldUniqueValues(F, Items);
     }
 }

@@ -346,8 +346,8 @@ String TColumnDropDownBoxKx::GetLikeWildcardForSeveralCharacters() const {
     if (auto* Mem = dynamic_cast<IMemTableKx*>(DS)) {
         return Mem->AnyTextWildcard();
     }
-    if (IDataSetFeaturesKx* Features = FindDataSetFeaturesKx(DS)) {
-        return Features->MultiCharWildcard();
+    if (TDataSetFeaturesKx* Features = FindDataSetFeatures(DS)) {
+        return Features->GetLikeWildcardForSeveralCharacters();
     }
     return u"*";
 }

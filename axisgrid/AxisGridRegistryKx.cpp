@@ -1,10 +1,6 @@
-// The pop-up data grid factory (declared in AxisGridTypesKx.h), process-wide and installed by the
+// The pop-up data grid factory (declared in AxisGridTypesKx.h): process-wide, installed by the
 // later libraries' start-up.
 #include "axisgrid/AxisGridTypesKx.h"
-
-#include "platform/db/DataSet.h"
-
-#include <vector>
 
 namespace kx {
 

@@ -1,10 +1,8 @@
 // AxisGridTypesKx.h: the enumerations and small records the axis grid, its bars and its data link
-// share, and the two seams through which later libraries reach into this one:
-//  - the dataset-features registry (IDataSetFeaturesKx, gridbase/DataSetFeaturesKx.h, shared with
-//    the table engine): a bar's MRU list and the drop-down box ask it for a dataset's wildcard and
-//    field values.
-//  - the pop-up data grid factory (TPopupDataGridFactoryKx): the grid add-ons install it; a bar
-//    asks it for its DataList grid. Without a factory a bar has no DataList.
+// share, and the seam through which later libraries reach into this one: the pop-up data grid
+// factory (TPopupDataGridFactoryKx), which the grid add-ons install; a bar asks it for its
+// DataList grid. Without a factory a bar has no DataList. (The dataset-features registry a bar's
+// MRU list asks is gridbase/DataSetFeaturesKx.h.)
 #pragma once
 
 #include "gridbase/DataSetFeaturesKx.h"

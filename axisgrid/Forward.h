@@ -31,7 +31,6 @@ class TAxisColCellParamsKx;
 class TAxisBarDefValuesKx;
 class TInCellPlaceBoxKx;
 class TCellPlaceBoxVisibleListKx;
-class IDataSetFeaturesKx;
 
 // Row grouping: the model, its levels, the group tree and the group footers.
 class IGridDataGroupsOwnerKx;

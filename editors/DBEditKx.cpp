@@ -25,6 +25,7 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/ControlCanvas.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApi.h"
 
@@ -79,6 +80,7 @@ void TCustomDBEditKx::Create(TComponent* AOwner) {
     FMRUList.reset(New<TMRUListKx>(static_cast<TPersistent*>(this)));
     FMRUList->OnSetDropDown = TSetDropDownEventKx(this, &TCustomDBEditKx::MRUListDropDown);
     FMRUList->OnSetCloseUp = TSetCloseUpEventKx(this, &TCustomDBEditKx::MRUListCloseUp);
+    FMRUList->OnFillAutogenItems = TMRUListFillAutogenItemsEventKx(this, &TCustomDBEditKx::FillMRUAutogenItems);
     FDynProps.reset(New<TDynVarsKx>(static_cast<TPersistent*>(this)));
     FEmptyDataInfo.reset(New<TControlEmptyDataInfoKx>(static_cast<TWinControl*>(this)));
     UpdateReadOnlyState();
@@ -575,6 +577,10 @@ void TCustomDBEditKx::KeyDown(Word& Key, TShiftState Shift) {
     }
     TCustomMaskEdit::KeyDown(Key, Shift);
     if (Key == 0) {
+        return;
+    }
+    if (PressButtonByShortCut(ShortCut(Key, Shift))) {
+        Key = 0;
         return;
     }
     if (Key == 'A' && Shift == TShiftState{ssCtrl}) {

@@ -129,6 +129,9 @@ public:
     void SetImages(TImageList* Value);
     // Whether Item begins with the text typed so far (case by the MRU list), then the list's filter.
     virtual void FilterMRUItem(const String& Item, bool& Accept);
+    // The MRU list's generated items: the field's values, from the features object registered for
+    // its dataset's class while that dataset is active.
+    virtual void FillMRUAutogenItems(TObject* Sender, TStrings* AutogenItems);
     TDynVarsKx* DynProps() const { return FDynProps.get(); }
     void SetDynProps(const TDynVarsKx* Value);
     TControlEmptyDataInfoKx* EmptyDataInfo() const { return FEmptyDataInfo.get(); }
@@ -264,6 +267,10 @@ protected:
     void RefreshEditButtons();
     void EditButtonChanged(TObject* Sender);
     void EditButtonClicked(TObject* Sender);
+    // Presses and clicks the first shown button with this short cut (the main button first) when
+    // it is enabled;
+    // false when none has it.
+    bool PressButtonByShortCut(Word Key);
     void EditButtonPressed(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
     void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void DefaultButtonClickAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool& Handled);

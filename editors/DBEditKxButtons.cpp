@@ -103,6 +103,28 @@ TEditButtonControlKx* TCustomDBEditKx::GetEditButtonControlByEditButton(TEditBut
     return nullptr;
 }
 
+bool TCustomDBEditKx::PressButtonByShortCut(Word Key) {
+    if (Key == 0) {
+        return false;
+    }
+    // A hidden button has no control to press, so it does not hide a shown one's short cut.
+    auto Takes = [&](TEditButtonKx* Button) { return Button->ShortCut() == Key && Button->Visible(); };
+    TEditButtonKx* Found = Takes(FEditButton.get()) ? FEditButton.get() : nullptr;
+    for (int I = 0; !Found && I < FEditButtons->Count(); ++I) {
+        if (Takes(FEditButtons->Items(I))) {
+            Found = FEditButtons->Items(I);
+        }
+    }
+    TEditButtonControlKx* Control = Found ? GetEditButtonControlByEditButton(Found) : nullptr;
+    if (!Control || !Found->Enabled()) {
+        return false;
+    }
+    bool AutoRepeat = false;
+    Control->EditButtonDown(0, AutoRepeat);
+    Control->Click();
+    return true;
+}
+
 void TCustomDBEditKx::EditButtonClicked(TObject* Sender) {
     auto* Control = dynamic_cast<TEditButtonControlKx*>(Sender);
     if (!Control || !FButtonsBox || Control->Tag() >= FButtonsBox->ButtonsCount()) {

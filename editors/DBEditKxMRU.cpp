@@ -4,11 +4,14 @@
 #include "editors/EditImageKx.h"
 #include "editors/FieldDataLinkKx.h"
 #include "gridbase/CustomListboxKx.h"
+#include "gridbase/DataSetFeaturesKx.h"
 #include "gridbase/ImageDrawKx.h"
 #include "gridbase/MRUListKx.h"
 #include "gridbase/ToolCtrlsKx.h"
 #include "gridbase/TreeElementKx.h"
 #include "platform/classes/Strings.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/SysUtils.h"
@@ -82,6 +85,16 @@ void TCustomDBEditKx::FilterMRUItem(const String& Item, bool& Accept) {
     }
 }
 
+void TCustomDBEditKx::FillMRUAutogenItems(TObject*, TStrings* AutogenItems) {
+    TField* F = Field();
+    if (F == nullptr || F->DataSet() == nullptr || !F->DataSet()->Active()) {
+        return;
+    }
+    if (TDataSetFeaturesKx* Features = FindDataSetFeatures(F->DataSet())) {
+        Features->FillFieldUniqueValues(F, AutogenItems);
+    }
+}
+
 void TCustomDBEditKx::MRUListDropDown(TObject*) {
     if (!FMRUListBox) {
         FMRUListBox = NewMRUListBox();
@@ -89,6 +102,7 @@ void TCustomDBEditKx::MRUListDropDown(TObject*) {
     TMRUListboxKx& List = *FMRUListBox;
     const bool GripResized = List.SizeGripResized();
     List.SetInternalResizing(true);
+    FMRUList->PrepareActiveItems(); // generated items follow the data as it is now
     if (!FMRUList->FilterItemsTo(List.Items(), Text())) {
         List.SetInternalResizing(false);
         FMRUList->CloseUp(false);

@@ -1,3 +1,4 @@
+// The dataset-features registry (declared in DataSetFeaturesKx.h).
 #include "gridbase/DataSetFeaturesKx.h"
 
 #include "platform/db/DataSet.h"
@@ -10,7 +11,7 @@ namespace {
 
 struct TFeaturesEntry {
     const TClassRef* Class;
-    IDataSetFeaturesKx* Features;
+    TDataSetFeaturesKx* Features;
 };
 
 std::vector<TFeaturesEntry>& FeaturesRegistry() {
@@ -20,20 +21,20 @@ std::vector<TFeaturesEntry>& FeaturesRegistry() {
 
 } // namespace
 
-void RegisterDataSetFeaturesKx(const TClassRef& DataSetClass, IDataSetFeaturesKx* Features) {
-    UnregisterDataSetFeaturesKx(DataSetClass);
+void RegisterDataSetFeatures(const TClassRef& DataSetClass, TDataSetFeaturesKx* Features) {
+    UnregisterDataSetFeatures(DataSetClass);
     FeaturesRegistry().push_back(TFeaturesEntry{&DataSetClass, Features});
 }
 
-void UnregisterDataSetFeaturesKx(const TClassRef& DataSetClass) {
-    auto& Entries = FeaturesRegistry();
-    std::erase_if(Entries, [&](const TFeaturesEntry& E) { return E.Class == &DataSetClass; });
+void UnregisterDataSetFeatures(const TClassRef& DataSetClass) {
+    std::erase_if(FeaturesRegistry(), [&](const TFeaturesEntry& E) { return E.Class == &DataSetClass; });
 }
 
-IDataSetFeaturesKx* FindDataSetFeaturesKx(const TDataSet* DataSet) {
+TDataSetFeaturesKx* FindDataSetFeatures(const TDataSet* DataSet) {
     if (DataSet == nullptr) {
         return nullptr;
     }
+    // Walking up from the dataset's own class makes the nearest registered ancestor win.
     for (const TClassRef* Class = &DataSet->ClassType(); Class != nullptr; Class = Class->ClassParent()) {
         for (const TFeaturesEntry& E : FeaturesRegistry()) {
             if (E.Class == Class) {

@@ -141,6 +141,9 @@ public:
     virtual TEditButtonStateKx GetState() const;
 
     void Click() override;
+    // The press of part ButtonNum (1 the upper or only part, 0 none). Public because the edit box
+    // presses a button this way when the button's short cut is typed.
+    virtual void EditButtonDown(int ButtonNum, bool& AutoRepeat);
 
     TButtonDownEventKx OnDown;
     TNotifyEvent OnPaint;
@@ -153,7 +156,6 @@ protected:
     void CMMouseEnter(TMessage& Message) override;
     void CMMouseLeave(TMessage& Message) override;
     virtual void DrawImages(const TRect& ARect);
-    virtual void EditButtonDown(int ButtonNum, bool& AutoRepeat);
     virtual void DefaultPaint();
 
 private:

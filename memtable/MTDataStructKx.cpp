@@ -452,9 +452,8 @@ void TMTDataStructKx::BuildStructFromFields(const TFields& Fields) {
         Clear();
     }
     for (TField* Field : DataFields) {
-        // A dataset class registered by a data grid library may build its own definition.
-        IDataSetFeaturesKx* Features = FindDataSetFeaturesKx(Field->DataSet());
-        if (Features != nullptr && Features->CreateStoredFieldFor(this, Field) != nullptr) {
+        TDataSetFeaturesKx* Features = FindDataSetFeatures(Field->DataSet());
+        if (Features && Features->CreateStoredFieldFor(this, Field)) {
             continue;
         }
         BuildAndCopyDataFieldForField(Field);

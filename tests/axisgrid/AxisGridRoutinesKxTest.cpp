@@ -2,6 +2,7 @@
 // dataset-features registry and the pop-up data grid factory.
 #include "axisgrid/AxisGridRoutinesKx.h"
 
+#include "gridbase/DataSetFeaturesKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "tests/axisgrid/AxisGridTestSupport.h"
@@ -97,9 +98,8 @@ TEST_F(FieldRoutinesTest, AReadOnlyFieldIsReadOnlyForEdit) {
 }
 
 // A features object that fills every field's values with a fixed text.
-class TFeaturesDouble : public IDataSetFeaturesKx {
+class TFeaturesDouble : public TDataSetFeaturesKx {
 public:
-    String MultiCharWildcard() const override { return u"*"; }
     void FillFieldUniqueValues(TField* Field, TStrings* Items) override { Items->Add(u"from " + Field->FieldName()); }
 };
 
@@ -109,17 +109,17 @@ TEST_F(AxisGridFixture, TheFeaturesRegistryAnswersForTheNearestRegisteredClass) 
     TFeaturesDouble Features;
     TAxisBarKx* Bar = Grid->AxisBars()->GetAxisBar(1);
     TOwnedPtr<TStringList> Items(New<TStringList>());
-    EXPECT_EQ(FindDataSetFeaturesKx(Table), nullptr);
+    EXPECT_EQ(FindDataSetFeatures(Table), nullptr);
     Bar->FillMRUAutogenItems(nullptr, Items.get());
     EXPECT_EQ(Items->Count(), 0) << "nothing registered, nothing filled";
 
-    RegisterDataSetFeaturesKx(TDataSet::StaticClass(), &Features);
-    EXPECT_EQ(FindDataSetFeaturesKx(Table), &Features) << "an ancestor class matches";
+    RegisterDataSetFeatures(TDataSet::StaticClass(), &Features);
+    EXPECT_EQ(FindDataSetFeatures(Table), &Features) << "an ancestor class matches";
     Bar->FillMRUAutogenItems(nullptr, Items.get());
     EXPECT_EQ(Items->Text(), u"from Name\r\n");
-    UnregisterDataSetFeaturesKx(TDataSet::StaticClass());
-    EXPECT_EQ(FindDataSetFeaturesKx(Table), nullptr);
-    EXPECT_EQ(FindDataSetFeaturesKx(nullptr), nullptr);
+    UnregisterDataSetFeatures(TDataSet::StaticClass());
+    EXPECT_EQ(FindDataSetFeatures(Table), nullptr);
+    EXPECT_EQ(FindDataSetFeatures(nullptr), nullptr);
 }
 
 TEST_F(AxisGridFixture, ABarsDataListComesFromTheInstalledFactory) {

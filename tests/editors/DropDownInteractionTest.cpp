@@ -86,6 +86,28 @@ TEST_F(DropDownInteractionTest, NearTheBottomOfTheWorkAreaTheDropDownOpensAbove)
     Memo()->sbCancel()->Click();
 }
 
+TEST_F(DropDownInteractionTest, AButtonsShortCutPressesItAndOnlyAShownEnabledButtonTakesIt) {
+    Box->EditButton()->SetShortCut(EditButtonDropDownShortCutKx);
+    HeadlessBackend().KeyStroke(VK_DOWN, false, false, true); // Alt+Down
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Memo()->Visible());
+    EXPECT_EQ(Memo()->Memo1()->Text(), u"first");
+    EXPECT_TRUE(Box->ButtonsBox()->BtnCtlList()[0].EditButtonControl->AlwaysDown());
+    Memo()->sbCancel()->Click();
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Memo()->Visible());
+
+    // A disabled button leaves the key to the box.
+    Clock.Advance(1000);
+    Box->EditButton()->SetEnabled(false);
+    Focus(Box);
+    HeadlessBackend().KeyStroke(VK_DOWN, false, false, true);
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Memo()->Visible());
+
+    EXPECT_TRUE(Errors.empty());
+}
+
 TEST_F(DropDownInteractionTest, TypingOpensTheMRUListAndArrowsAndEnterPick) {
     Box->SetText(u"");
     Box->MRUList()->SetActive(true);
