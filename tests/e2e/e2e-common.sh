@@ -18,3 +18,30 @@ expect_exit() {
     printf -v "$PidVar" '%s' ""
     [ "$Status" -eq 0 ] || fail "$Name ended with status $Status $When"
 }
+
+# skip_without TOOL...: ends the script as skipped (status 77) when a tool is not installed.
+skip_without() {
+    local Tool
+    for Tool in "$@"; do
+        if ! command -v "$Tool" >/dev/null 2>&1; then
+            echo "SKIP: $Tool is not installed"
+            exit 77
+        fi
+    done
+}
+
+# start_xvfb SCREEN: starts Xvfb on a free display (its id in XVFB_PID, its log in $ART/xvfb.out)
+# and points DISPLAY and GTK at it; fail is the calling script's.
+start_xvfb() {
+    exec 5>"$ART/display"
+    Xvfb -displayfd 5 -screen 0 "$1" -nolisten tcp >"$ART/xvfb.out" 2>&1 &
+    XVFB_PID=$!
+    exec 5>&-
+    for _ in $(seq 100); do
+        [ -s "$ART/display" ] && break
+        sleep 0.05
+    done
+    [ -s "$ART/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$ART/display")"
+    export GDK_BACKEND=x11 NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory
+}

@@ -5,12 +5,9 @@
 set -u
 PROGRAM=$1
 ART=$2
-for Tool in Xvfb xclip convert; do
-    if ! command -v "$Tool" >/dev/null 2>&1; then
-        echo "SKIP: $Tool is not installed"
-        exit 77
-    fi
-done
+# shellcheck source=tests/e2e/e2e-common.sh
+. "$(dirname "$0")/e2e-common.sh"
+skip_without Xvfb xclip convert
 mkdir -p "$ART"
 rm -f "$ART"/*
 XVFB_PID=""
@@ -28,17 +25,7 @@ fail() {
     exit 1
 }
 
-exec 5>"$ART/display"
-Xvfb -displayfd 5 -screen 0 640x480x24 -nolisten tcp >"$ART/xvfb.out" 2>&1 &
-XVFB_PID=$!
-exec 5>&-
-for _ in $(seq 100); do
-    [ -s "$ART/display" ] && break
-    sleep 0.05
-done
-[ -s "$ART/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$ART/display")"
-export GDK_BACKEND=x11 NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory
+start_xvfb 640x480x24
 
 # 5 x 4 red with a blue pixel at (1, 1).
 convert -size 5x4 xc:red -fill blue -draw 'point 1,1' "png24:$ART/picture.png" || fail "convert failed"
