@@ -10,6 +10,7 @@
 #include "editors/DBCtrlsKx.h"
 #include "editors/DropDownFormKx.h"
 #include "editors/MemoEditFormsKx.h"
+#include "editors/PictureEditFormsKx.h"
 #include "editors/PopupDateTimePickerKx.h"
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAppearanceKx.h"
@@ -49,6 +50,7 @@ const TUnit Units[] = {
     {InitGridsKxUnit, DoneGridsKxUnit},
     {InitDropDownFormKxUnit, DoneDropDownFormKxUnit},
     {InitMemoEditFormsKxUnit, DoneMemoEditFormsKxUnit},
+    {InitPictureEditFormsKxUnit, DonePictureEditFormsKxUnit},
     {InitDBCtrlsKxUnit, NoDone},
     {InitCalendarDrawStyleKxUnit, DoneCalendarDrawStyleKxUnit},
     {InitPopupDateTimePickerKxUnit, DonePopupDateTimePickerKxUnit},

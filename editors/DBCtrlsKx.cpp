@@ -3,6 +3,7 @@
 
 #include "editors/DBEditKx.h"
 #include "editors/MemoEditFormsKx.h"
+#include "editors/PictureEditFormsKx.h"
 
 #include "gridbase/ControlPaintKx.h"
 
@@ -59,6 +60,7 @@ void InitDBCtrlsKxUnit() {
     DefaultEditButtonActionProcKx = &DefaultEditControlButtonAction;
     DefaultDropDownEditorFormClassKx = &TMemoEditWinKx::StaticClass();
     FlatEditFrameUnderStylesKx = false;
+    InitPictureEditFormsKxUnit();
 }
 
 } // namespace kx
