@@ -12,6 +12,7 @@
 #include "editors/MemoEditFormsKx.h"
 #include "editors/PictureEditFormsKx.h"
 #include "editors/PopupDateTimePickerKx.h"
+#include "editors/RichEditFormsKx.h"
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/LibManagerKx.h"
@@ -50,6 +51,7 @@ const TUnit Units[] = {
     {InitGridsKxUnit, DoneGridsKxUnit},
     {InitDropDownFormKxUnit, DoneDropDownFormKxUnit},
     {InitMemoEditFormsKxUnit, DoneMemoEditFormsKxUnit},
+    {InitRichEditFormsKxUnit, DoneRichEditFormsKxUnit},
     {InitPictureEditFormsKxUnit, DonePictureEditFormsKxUnit},
     {InitDBCtrlsKxUnit, NoDone},
     {InitCalendarDrawStyleKxUnit, DoneCalendarDrawStyleKxUnit},

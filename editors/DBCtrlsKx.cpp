@@ -4,6 +4,7 @@
 #include "editors/DBEditKx.h"
 #include "editors/MemoEditFormsKx.h"
 #include "editors/PictureEditFormsKx.h"
+#include "editors/RichEditFormsKx.h"
 
 #include "gridbase/ControlPaintKx.h"
 
@@ -61,6 +62,8 @@ void InitDBCtrlsKxUnit() {
     DefaultDropDownEditorFormClassKx = &TMemoEditWinKx::StaticClass();
     FlatEditFrameUnderStylesKx = false;
     InitPictureEditFormsKxUnit();
+    InitRichEditFormsKxUnit();
+    DefaultRichEditorFormClassKx = &TRichEditWinKx::StaticClass();
 }
 
 } // namespace kx
