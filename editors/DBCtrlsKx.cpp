@@ -2,6 +2,7 @@
 #include "editors/DBCtrlsKx.h"
 
 #include "editors/DBEditKx.h"
+#include "editors/DBRichEditKx.h"
 #include "editors/MemoEditFormsKx.h"
 #include "editors/PictureEditFormsKx.h"
 #include "editors/RichEditFormsKx.h"
@@ -64,6 +65,7 @@ void InitDBCtrlsKxUnit() {
     InitPictureEditFormsKxUnit();
     InitRichEditFormsKxUnit();
     DefaultRichEditorFormClassKx = &TRichEditWinKx::StaticClass();
+    DefaultRichEditButtonActionProcKx = &DefaultRichEditButtonAction;
 }
 
 } // namespace kx
