@@ -8,6 +8,7 @@
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/SpeedButtonsKx.h"
 #include "gridbase/ToolCtrlsKx.h"
+#include "platform/classes/Filer.h"
 #include "platform/classes/Stream.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -398,6 +399,14 @@ void TCustomDBRichEditKx::Dispatch(TMessage& Message) {
 }
 
 // --- window ---
+
+void TCustomDBRichEditKx::DefineProperties(TFiler* Filer) {
+    TCustomRichEdit::DefineProperties(Filer);
+    const bool HasData = HandleAllocated() && Lines()->Count() > 0 && DataIndepended();
+    Filer->DefineProperty(
+        u"RtfText", [this](TReader& R) { SetRtfText(R.ReadString()); },
+        [this](TWriter& W) { W.WriteString(RtfText()); }, HasData);
+}
 
 void TCustomDBRichEditKx::CreateParams(TCreateParams& Params) {
     TCustomRichEdit::CreateParams(Params);

@@ -8,6 +8,8 @@
 #include "editors/RichEditFormsKx.h"
 
 #include "gridbase/SpeedButtonsKx.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/Stream.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/WinApi.h"
@@ -136,6 +138,21 @@ TEST_F(DBRichEditKxTest, RecreatingTheWindowKeepsTheDocument) {
     Application()->ProcessMessages();
     EXPECT_EQ(Box->Text(), u"plain bold");
     EXPECT_TRUE(Box->CharFormatAt(7).Style.Contains(fsBold));
+}
+
+TEST_F(DBRichEditKxTest, UnboundDocumentStreamsAsRtfText) {
+    TDBRichEditKx* Box = PutRich(String());
+    Box->SetRtfText(BoldRtf);
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    WriteComponentToStream(*Stream, Box);
+    auto* Copy = New<TDBRichEditKx>(Form);
+    Copy->SetParent(Form);
+    Application()->ProcessMessages();
+    Stream->SetPosition(0);
+    Box->SetName(u"Original"); // the copy reads the name
+    ReadComponentFromStream(*Stream, Copy);
+    EXPECT_EQ(Copy->Text(), u"plain bold");
+    EXPECT_TRUE(Copy->CharFormatAt(7).Style.Contains(fsBold));
 }
 
 TEST_F(DBRichEditKxTest, OfTwoButtonsWithoutHandlersOnlyTheFirstHasTheDefaultAction) {
