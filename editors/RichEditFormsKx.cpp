@@ -348,6 +348,7 @@ void TRichEditWinKx::BuildMenu() {
 void TRichEditWinKx::BuildRuler() {
     FRuler = New<TPanel>(this);
     FRuler->SetParent(this);
+    FRuler->SetTop(FStandardToolBar->Top() + FStandardToolBar->Height()); // top-aligned bars stack by their tops
     FRuler->SetAlign(alTop);
     FRuler->SetHeight(26);
     FRuler->SetBevelOuter(bvNone);
