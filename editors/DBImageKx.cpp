@@ -149,14 +149,7 @@ TEditButtonKx* TCustomDBImageKx::NewEditButton() {
 }
 
 void TCustomDBImageKx::NewEditButtonControl(TEditButtonControlKx*& Control) {
-    Control = New<TEditButtonControlKx>(this);
-    TControlStyle Style = Control->ControlStyle();
-    Style.Include(csReplicatable);
-    Control->SetControlStyle(Style);
-    Control->SetWidth(10);
-    Control->SetHeight(17);
-    Control->SetVisible(true);
-    Control->SetTransparent(false);
+    Control = NewBoxEditButtonControl(this);
 }
 
 // --- properties ---
@@ -788,10 +781,7 @@ void TCustomDBImageKx::CMVisibleChanged(TMessage& Message) {
 // --- label ---
 
 String TCustomDBImageKx::DefaultLabelCaption() {
-    if (TField* F = Field()) {
-        return F->DisplayName();
-    }
-    return Name();
+    return DefaultControlLabelCaption(Field(), *this);
 }
 
 int TCustomDBImageKx::CalcTextHeight() {
@@ -799,13 +789,7 @@ int TCustomDBImageKx::CalcTextHeight() {
 }
 
 void TCustomDBImageKx::PlaceControlLabel() {
-    if (!FControlLabel || !FControlLabelLocation) {
-        return;
-    }
-    const int W = FControlLabel->Width();
-    const int H = FControlLabel->Height();
-    const TPoint P = FControlLabelLocation->CalcLabelPosForControl(W, H);
-    FControlLabel->SetBounds(P.X, P.Y, W, H);
+    PlaceControlLabelByLocation(FControlLabel, FControlLabelLocation.get());
 }
 
 void TCustomDBImageKx::ControlLabelLocationChanged() {
@@ -830,11 +814,7 @@ void TCustomDBImageKx::SetName(const String& NewName) {
 
 void TCustomDBImageKx::SetParent(TWinControl* AParent) {
     TCustomControlKx::SetParent(AParent);
-    if (FControlLabel) {
-        FControlLabel->UpdateParent();
-        FControlLabel->UpdateVisibility();
-        FControlLabel->UpdateCaption();
-    }
+    ControlLabelFollowParent(FControlLabel);
 }
 
 const TClassRef& TDBImageKx::StaticClass() {

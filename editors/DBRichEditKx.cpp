@@ -88,14 +88,7 @@ TEditButtonsKx* TCustomDBRichEditKx::NewEditButtons() {
 }
 
 void TCustomDBRichEditKx::NewEditButtonControl(TEditButtonControlKx*& Control) {
-    Control = New<TEditButtonControlKx>(this);
-    TControlStyle Style = Control->ControlStyle();
-    Style.Include(csReplicatable);
-    Control->SetControlStyle(Style);
-    Control->SetWidth(10);
-    Control->SetHeight(17);
-    Control->SetVisible(true);
-    Control->SetTransparent(false);
+    Control = NewBoxEditButtonControl(this);
 }
 
 // --- properties ---
@@ -647,10 +640,7 @@ void TCustomDBRichEditKx::ButtonMouseUp(TObject* Sender, TMouseButton, TShiftSta
 // --- label ---
 
 String TCustomDBRichEditKx::DefaultLabelCaption() {
-    if (TField* F = Field()) {
-        return F->DisplayName();
-    }
-    return Name();
+    return DefaultControlLabelCaption(Field(), *this);
 }
 
 int TCustomDBRichEditKx::CalcTextHeight() {
@@ -658,13 +648,7 @@ int TCustomDBRichEditKx::CalcTextHeight() {
 }
 
 void TCustomDBRichEditKx::PlaceControlLabel() {
-    if (!FControlLabel || !FControlLabelLocation) {
-        return;
-    }
-    const int W = FControlLabel->Width();
-    const int H = FControlLabel->Height();
-    const TPoint P = FControlLabelLocation->CalcLabelPosForControl(W, H);
-    FControlLabel->SetBounds(P.X, P.Y, W, H);
+    PlaceControlLabelByLocation(FControlLabel, FControlLabelLocation.get());
 }
 
 void TCustomDBRichEditKx::ControlLabelLocationChanged() {
@@ -688,11 +672,7 @@ void TCustomDBRichEditKx::SetName(const String& NewName) {
 
 void TCustomDBRichEditKx::SetParent(TWinControl* AParent) {
     TCustomRichEdit::SetParent(AParent);
-    if (FControlLabel) {
-        FControlLabel->UpdateParent();
-        FControlLabel->UpdateVisibility();
-        FControlLabel->UpdateCaption();
-    }
+    ControlLabelFollowParent(FControlLabel);
 }
 
 const TClassRef& TDBRichEditKx::StaticClass() {

@@ -170,6 +170,18 @@ TImageList* MakeToolbarImages(TComponent* Owner) {
     return Images;
 }
 
+// While a dialog of the window runs it takes the activation, which must not close a drop-down.
+class TKeepVisibleScope {
+public:
+    explicit TKeepVisibleScope(IDropDownFormKeepVisibleKx& Form) : FForm(Form) { FForm.SetKeepFormVisible(true); }
+    ~TKeepVisibleScope() { FForm.SetKeepFormVisible(false); }
+    TKeepVisibleScope(const TKeepVisibleScope&) = delete;
+    TKeepVisibleScope& operator=(const TKeepVisibleScope&) = delete;
+
+private:
+    IDropDownFormKeepVisibleKx& FForm;
+};
+
 bool StartsWith(const String& S, const char16_t* Prefix) {
     return S.rfind(Prefix, 0) == 0;
 }
@@ -750,8 +762,7 @@ void TRichEditWinKx::BulletsButtonClick(TObject*) {
 }
 
 void TRichEditWinKx::SelectFont(TObject*) {
-    SetKeepFormVisible(true);
-    const TScopeExit Release([this] { SetKeepFormVisible(false); });
+    const TKeepVisibleScope KeepVisible(*this);
     TTextAttributes* Sel = FEditor->SelAttributes();
     TFont* Font = FFontDialog1->Font();
     Font->SetName(Sel->Name());
@@ -845,8 +856,7 @@ void TRichEditWinKx::FileSave(TObject* Sender) {
 }
 
 void TRichEditWinKx::FileSaveAs(TObject*) {
-    SetKeepFormVisible(true);
-    const TScopeExit Release([this] { SetKeepFormVisible(false); });
+    const TKeepVisibleScope KeepVisible(*this);
     if (!FSaveDialog->Execute()) {
         return;
     }
@@ -868,8 +878,7 @@ void TRichEditWinKx::FileSaveAs(TObject*) {
 }
 
 void TRichEditWinKx::FilePrint(TObject*) {
-    SetKeepFormVisible(true);
-    const TScopeExit Release([this] { SetKeepFormVisible(false); });
+    const TKeepVisibleScope KeepVisible(*this);
     if (!FPrintDialog->Execute()) {
         return;
     }

@@ -12,9 +12,13 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/WinApi.h"
+
+#include <filesystem>
+#include <unistd.h>
 
 namespace kx::test {
 namespace {
@@ -200,6 +204,33 @@ TEST_F(DBImageKxTest, ReadOnlyLinkRefusesCutPasteAndDelete) {
     Box->PasteFromClipboard();
     EXPECT_TRUE(Box->IsEmpty());
     EXPECT_EQ(Table->State(), dsBrowse);
+}
+
+TEST_F(DBImageKxTest, LoadFromTheMenuWritesTheFileUnlessReadOnly) {
+    const std::string Path =
+        (std::filesystem::temp_directory_path() / ("kx_dbimage_load_" + std::to_string(::getpid()) + ".bmp")).string();
+    TOwnedPtr<TBitmap> Bmp(NewBitmap(9, 4, clGreen));
+    Bmp->SaveToFile(Utf8ToUtf16(Path));
+    String Title;
+    SetOpenDialogHook([&](TOpenDialog& Dialog) {
+        Title = Dialog.Title();
+        Dialog.SetFileName(Utf8ToUtf16(Path));
+        return true;
+    });
+    TDBImageKx* Box = PutImage();
+    Box->SetReadOnly(true);
+    Box->MenuItemLoad(nullptr);
+    EXPECT_EQ(Box->Picture()->Width(), 40);
+    EXPECT_EQ(Title, u"Load Picture");
+    Box->SetReadOnly(false);
+    Box->MenuItemLoad(nullptr);
+    SetOpenDialogHook(nullptr);
+    std::filesystem::remove(Path);
+    EXPECT_EQ(Box->Picture()->Width(), 9);
+    EXPECT_EQ(Table->State(), dsEdit);
+    Table->Post();
+    TOwnedPtr<TPicture> Stored(CreatePictureFromBlobField(Table->FieldByName(u"Data")));
+    EXPECT_EQ(Stored->Width(), 9);
 }
 
 // Delete used to remove the picture without entering edit state: the box showed no picture while

@@ -270,6 +270,26 @@ TEST_F(RichEditWinTest, RulerDragsSetTheIndents) {
     });
 }
 
+TEST_F(RichEditWinTest, EscapeInTheEditorClosesAndPrintWritesThePrintDialogsFile) {
+    Load(BoldRtf);
+    bool ClosedByEscape = false;
+    SetPrintDialogHook([&](TPrintDialog& Dialog) {
+        Dialog.SetFileName(PathOf("out.pdf"));
+        return true;
+    });
+    const TModalResult Result = RunModal([&] {
+        Win->FilePrint(nullptr);
+        Win->Editor()->SetFocus();
+        HeadlessBackend().KeyStroke(VK_ESCAPE);
+        Application()->ProcessMessages();
+        ClosedByEscape = Win->ModalResult() == mrCancel;
+    });
+    SetPrintDialogHook(nullptr);
+    EXPECT_EQ(Result, mrCancel);
+    EXPECT_TRUE(ClosedByEscape);
+    EXPECT_TRUE(fs::exists(Dir / "out.pdf"));
+}
+
 TEST_F(RichEditWinTest, StatusBarShowsLineColumnAndModified) {
     Load(u"ab\r\ncdef");
     RunModal([&] {
