@@ -146,7 +146,7 @@ String TCustomDBRichEditKx::RtfText() const {
         return FInternalRtfText;
     }
     TOwnedPtr<TBytesStream> Stream(New<TBytesStream>());
-    const_cast<TCustomDBRichEditKx*>(this)->Lines()->SaveToStream(*Stream);
+    Lines()->SaveToStream(*Stream);
     const TBytes Bytes = Stream->Bytes();
     return DecodeBytes(Bytes.data(), Bytes.size(), TTextEncoding::Ansi);
 }
