@@ -244,6 +244,28 @@ TEST_F(DBImageKxTest, DeleteEntersEditingSoTheRemovalIsWritten) {
     EXPECT_TRUE(Table->FieldByName(u"Data")->IsNull());
 }
 
+TEST_F(DBImageKxTest, LeavingWritesTheRecordAndARefusedWriteKeepsTheFocus) {
+    TDBImageKx* Box = PutImage();
+    TDBEditKx* Other = PutBox(170);
+    bool Refuse = true;
+    Table->FieldByName(u"Data")->OnValidate = [&](TField*) {
+        if (Refuse) {
+            throw Exception(u"no pictures today");
+        }
+    };
+    Focus(Box);
+    Box->MenuItemDelete(nullptr);
+    Focus(Other);
+    EXPECT_TRUE(Box->Focused());
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0].rfind(u"no pictures today", 0), 0u);
+    Refuse = false;
+    Focus(Other);
+    EXPECT_TRUE(Other->Focused());
+    EXPECT_TRUE(Table->FieldByName(u"Data")->IsNull()); // written, not yet posted
+    EXPECT_EQ(Table->State(), dsEdit);
+}
+
 TEST_F(DBImageKxTest, PasteWritesTheBitmapToTheField) {
     TDBImageKx* Box = PutImage();
     TOwnedPtr<TBitmap> Bmp(NewBitmap(7, 5, clBlue));
