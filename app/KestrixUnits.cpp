@@ -10,7 +10,9 @@
 #include "editors/DBCtrlsKx.h"
 #include "editors/DropDownFormKx.h"
 #include "editors/MemoEditFormsKx.h"
+#include "editors/PictureEditFormsKx.h"
 #include "editors/PopupDateTimePickerKx.h"
+#include "editors/RichEditFormsKx.h"
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/LibManagerKx.h"
@@ -49,6 +51,8 @@ const TUnit Units[] = {
     {InitGridsKxUnit, DoneGridsKxUnit},
     {InitDropDownFormKxUnit, DoneDropDownFormKxUnit},
     {InitMemoEditFormsKxUnit, DoneMemoEditFormsKxUnit},
+    {InitRichEditFormsKxUnit, DoneRichEditFormsKxUnit},
+    {InitPictureEditFormsKxUnit, DonePictureEditFormsKxUnit},
     {InitDBCtrlsKxUnit, NoDone},
     {InitCalendarDrawStyleKxUnit, DoneCalendarDrawStyleKxUnit},
     {InitPopupDateTimePickerKxUnit, DonePopupDateTimePickerKxUnit},

@@ -3,6 +3,7 @@
 
 #include "editors/DBCtrlsKx.h"
 #include "editors/DBEditKx.h"
+#include "platform/db/Field.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
@@ -196,6 +197,29 @@ TPoint TControlLabelLocationKx::CalcLabelPosForControl(int LW, int LH) {
 }
 
 // --- placeholder ---
+
+String DefaultControlLabelCaption(const TField* Field, const TComponent& Control) {
+    return Field ? Field->DisplayName() : Control.Name();
+}
+
+void PlaceControlLabelByLocation(TControlLabelKx* Label, TControlLabelLocationKx* Location) {
+    if (!Label || !Location) {
+        return;
+    }
+    const int W = Label->Width();
+    const int H = Label->Height();
+    const TPoint P = Location->CalcLabelPosForControl(W, H);
+    Label->SetBounds(P.X, P.Y, W, H);
+}
+
+void ControlLabelFollowParent(TControlLabelKx* Label) {
+    if (!Label) {
+        return;
+    }
+    Label->UpdateParent();
+    Label->UpdateVisibility();
+    Label->UpdateCaption();
+}
 
 const TClassRef& TCustomControlEmptyDataInfoKx::StaticClass() {
     static const TClassRef Ref =

@@ -16,6 +16,7 @@
 namespace kx {
 
 class TCanvas;
+class TField;
 class TFont;
 
 // A control that owns an attached label.
@@ -107,6 +108,14 @@ private:
     TControl* FEditControl = nullptr;
     TSpacingBoundKx FLabelSpacingBound = sbNearBoundKx;
 };
+
+// The steps every owner of a label shares. The caption a label shows by default: the field's
+// display name, else the control's name.
+String DefaultControlLabelCaption(const TField* Field, const TComponent& Control);
+// Moves the label where its location puts it; nothing while either is missing (made or freed).
+void PlaceControlLabelByLocation(TControlLabelKx* Label, TControlLabelLocationKx* Location);
+// After the owner moved to another parent.
+void ControlLabelFollowParent(TControlLabelKx* Label);
 
 class TCustomControlEmptyDataInfoKx : public TPersistent {
 public:

@@ -2,7 +2,10 @@
 #include "editors/DBCtrlsKx.h"
 
 #include "editors/DBEditKx.h"
+#include "editors/DBRichEditKx.h"
 #include "editors/MemoEditFormsKx.h"
+#include "editors/PictureEditFormsKx.h"
+#include "editors/RichEditFormsKx.h"
 
 #include "gridbase/ControlPaintKx.h"
 
@@ -59,6 +62,10 @@ void InitDBCtrlsKxUnit() {
     DefaultEditButtonActionProcKx = &DefaultEditControlButtonAction;
     DefaultDropDownEditorFormClassKx = &TMemoEditWinKx::StaticClass();
     FlatEditFrameUnderStylesKx = false;
+    InitPictureEditFormsKxUnit();
+    InitRichEditFormsKxUnit();
+    DefaultRichEditorFormClassKx = &TRichEditWinKx::StaticClass();
+    DefaultRichEditButtonActionProcKx = &DefaultRichEditButtonAction;
 }
 
 } // namespace kx

@@ -25,14 +25,7 @@
 namespace kx {
 
 void TCustomDBEditKx::NewEditButtonControl(TEditButtonControlKx*& Control) {
-    Control = New<TEditButtonControlKx>(this);
-    TControlStyle Style = Control->ControlStyle();
-    Style.Include(csReplicatable);
-    Control->SetControlStyle(Style);
-    Control->SetWidth(10);
-    Control->SetHeight(17);
-    Control->SetVisible(true);
-    Control->SetTransparent(false);
+    Control = NewBoxEditButtonControl(this);
 }
 
 bool TCustomDBEditKx::EditButtonUseful(TEditButtonKx* Button) const {

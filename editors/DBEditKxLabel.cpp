@@ -19,20 +19,11 @@ void TCustomDBEditKx::SetEmptyDataInfo(const TControlEmptyDataInfoKx* Value) {
 }
 
 String TCustomDBEditKx::DefaultLabelCaption() {
-    if (TField* F = Field()) {
-        return F->DisplayName();
-    }
-    return Name();
+    return DefaultControlLabelCaption(Field(), *this);
 }
 
 void TCustomDBEditKx::PlaceControlLabel() {
-    if (!FControlLabel || !FControlLabelLocation) {
-        return;
-    }
-    const int W = FControlLabel->Width();
-    const int H = FControlLabel->Height();
-    const TPoint P = FControlLabelLocation->CalcLabelPosForControl(W, H);
-    FControlLabel->SetBounds(P.X, P.Y, W, H);
+    PlaceControlLabelByLocation(FControlLabel, FControlLabelLocation.get());
 }
 
 void TCustomDBEditKx::ControlLabelLocationChanged() {
@@ -56,11 +47,7 @@ void TCustomDBEditKx::SetName(const String& NewName) {
 
 void TCustomDBEditKx::SetParent(TWinControl* AParent) {
     TCustomMaskEdit::SetParent(AParent);
-    if (FControlLabel) {
-        FControlLabel->UpdateParent();
-        FControlLabel->UpdateVisibility();
-        FControlLabel->UpdateCaption();
-    }
+    ControlLabelFollowParent(FControlLabel);
 }
 
 void TCustomDBEditKx::CMVisibleChanged(TMessage& Message) {

@@ -141,4 +141,16 @@ void TEditButtonsBoxKx::UpdateEditButtonControlsState() {
     }
 }
 
+TEditButtonControlKx* NewBoxEditButtonControl(TComponent* Owner) {
+    auto* Control = New<TEditButtonControlKx>(Owner);
+    TControlStyle Style = Control->ControlStyle();
+    Style.Include(csReplicatable);
+    Control->SetControlStyle(Style);
+    Control->SetWidth(10);
+    Control->SetHeight(17);
+    Control->SetVisible(true);
+    Control->SetTransparent(false);
+    return Control;
+}
+
 } // namespace kx

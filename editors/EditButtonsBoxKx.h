@@ -25,6 +25,10 @@ struct TEditButtonControlLineRec {
 using TEditButtonControlList = std::vector<TEditButtonControlLineRec>;
 using TCreateEditButtonControlEvent = TEvent<void(TEditButtonControlKx*& EditButtonControl)>;
 
+// A button control as the edit controls make them for their box: owned by Owner, replicatable,
+// 10 x 17, visible and opaque.
+TEditButtonControlKx* NewBoxEditButtonControl(TComponent* Owner);
+
 class TEditButtonsBoxKx : public TWinControl {
 public:
     static const TClassRef& StaticClass();

@@ -21,6 +21,7 @@
 #include "NumberPages.h"
 #include "PageHelpers.h"
 #include "RichEditPages.h"
+#include "RichPicturePages.h"
 
 #include "editors/DBCtrlsKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -525,6 +526,7 @@ int main(int Argc, char** Argv) {
         AnimationPages(Folder, "classic");
         AxisGridPage("classic");
         RichEditPages("classic");
+        RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
         TStyleServicesScope Themed(true);
         StylesPage("styles-themed.png");
@@ -546,6 +548,7 @@ int main(int Argc, char** Argv) {
         AnimationPages(Folder, "themed");
         AxisGridPage("themed");
         RichEditPages("themed");
+        RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");
         PagesPage("pages-themed.png");

@@ -1,0 +1,227 @@
+// Tests of the rich-text box: RTF and plain blobs, the field's RTF after an edit, plain fields'
+// display and edit text, AutoDisplay, a read-only field, window re-creation, the default action
+// of its buttons, and the drop-down rich window opened, used and cancelled from the box.
+#include "EditorsTestSupport.h"
+
+#include "editors/DBRichEditKx.h"
+#include "editors/EditButtonsBoxKx.h"
+#include "editors/RichEditFormsKx.h"
+
+#include "gridbase/SpeedButtonsKx.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/Stream.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/ToolBar.h"
+#include "platform/ui/WinApi.h"
+
+namespace kx::test {
+namespace {
+
+const char16_t* const BoldRtf = u"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 plain {\\b bold}}";
+
+class DBRichEditKxTest : public EditorsFixture {
+protected:
+    void SetUp() override {
+        EditorsFixture::SetUp();
+        Table->Edit();
+        Table->FieldByName(u"Note")->SetAsString(BoldRtf);
+        Table->Post();
+    }
+    void TearDown() override {
+        HeadlessBackend().OnWait = nullptr;
+        EditorsFixture::TearDown();
+    }
+
+    TDBRichEditKx* PutRich(const String& FieldName = u"Note") {
+        auto* Box = New<TDBRichEditKx>(Form);
+        Box->SetName(u"Rich1");
+        Box->SetParent(Form);
+        Box->SetBounds(10, 40, 280, 100);
+        if (!FieldName.empty()) {
+            Box->SetDataSource(Source);
+            Box->SetDataField(FieldName);
+        }
+        Application()->ProcessMessages();
+        return Box;
+    }
+    TEditButtonControlKx* ButtonControl(TDBRichEditKx* Box, int Index) {
+        return Box->ButtonsBox()->BtnCtlList()[Index].EditButtonControl;
+    }
+    void PressButton(TDBRichEditKx* Box, int Index) {
+        TEditButtonControlKx* Control = ButtonControl(Box, Index);
+        HeadlessBackend().ClickWindow(Box->ButtonsBox()->Handle(), TPoint{Control->Left() + 3, 5});
+        Application()->ProcessMessages();
+    }
+};
+
+TEST_F(DBRichEditKxTest, RtfBlobShowsFormattedAndPlainBlobPlain) {
+    TDBRichEditKx* Box = PutRich();
+    EXPECT_TRUE(Box->MemoLoaded());
+    EXPECT_EQ(Box->Text(), u"plain bold");
+    EXPECT_TRUE(Box->CharFormatAt(7).Style.Contains(fsBold));
+    Table->Next(); // "" in the second row
+    EXPECT_EQ(Box->Text(), u"");
+    Table->Edit();
+    Table->FieldByName(u"Note")->SetAsString(u"{not rtf} text");
+    Table->Post();
+    EXPECT_EQ(Box->Text(), u"{not rtf} text");
+}
+
+TEST_F(DBRichEditKxTest, AnEditStoresRtfInTheBlob) {
+    TDBRichEditKx* Box = PutRich();
+    Focus(Box);
+    Box->SetSelStart(0);
+    Type(u"Z");
+    EXPECT_EQ(Table->State(), dsEdit);
+    EXPECT_EQ(Box->Text(), u"Zplain bold");
+    Table->Post();
+    const String Stored = Table->FieldByName(u"Note")->AsString();
+    EXPECT_EQ(Stored.rfind(u"{\\rtf", 0), 0u);
+    EXPECT_NE(Stored.find(u"Zplain"), String::npos);
+    EXPECT_TRUE(Box->CharFormatAt(8).Style.Contains(fsBold)); // the document was not reloaded plain
+}
+
+TEST_F(DBRichEditKxTest, PlainFieldShowsDisplayTextUnfocusedAndEditTextFocused) {
+    TField* Name = Table->FieldByName(u"Name");
+    Name->OnGetText = [](TField* Sender, String& Text, bool DisplayText) {
+        Text = DisplayText ? u"<" + Sender->AsString() + u">" : Sender->AsString();
+    };
+    TDBRichEditKx* Box = PutRich(u"Name");
+    EXPECT_EQ(Box->Text(), u"<one>");
+    Focus(Box);
+    EXPECT_EQ(Box->Text(), u"one");
+    Box->SetSelStart(0);
+    Box->SetSelLength(3);
+    Type(u"uno");
+    Focus(PutBox(160));
+    EXPECT_EQ(Name->AsString(), u"uno");
+    EXPECT_EQ(Box->Text(), u"<uno>");
+}
+
+TEST_F(DBRichEditKxTest, WithoutAutoDisplayTheLabelShowsUntilEnterOrDoubleClick) {
+    TDBRichEditKx* Box = PutRich();
+    Box->SetAutoDisplay(false);
+    Table->Next();
+    Table->Prior();
+    EXPECT_FALSE(Box->MemoLoaded());
+    EXPECT_EQ(Box->Text(), u"(Note)");
+    Focus(Box);
+    Type(u"q"); // dropped while unloaded
+    EXPECT_EQ(Box->Text(), u"(Note)");
+    Stroke(VK_RETURN);
+    EXPECT_TRUE(Box->MemoLoaded());
+    EXPECT_EQ(Box->Text(), u"plain bold");
+    Table->Next();
+    EXPECT_EQ(Box->Text(), u"(Note)");
+    HeadlessBackend().Click(Box->ClientToScreen(TPoint{30, 10}));
+    HeadlessBackend().Click(Box->ClientToScreen(TPoint{30, 10}));
+    Application()->ProcessMessages();
+    EXPECT_TRUE(Box->MemoLoaded());
+}
+
+TEST_F(DBRichEditKxTest, ReadOnlyFieldDropsEveryTypedCharacter) {
+    Table->FieldByName(u"Note")->SetReadOnly(true);
+    TDBRichEditKx* Box = PutRich();
+    Focus(Box);
+    Type(u"abc");
+    Stroke(VK_DELETE);
+    Stroke(VK_RETURN);
+    EXPECT_EQ(Box->Text(), u"plain bold");
+    EXPECT_EQ(Table->State(), dsBrowse);
+}
+
+TEST_F(DBRichEditKxTest, RecreatingTheWindowKeepsTheDocument) {
+    TDBRichEditKx* Box = PutRich(String());
+    Box->SetRtfText(BoldRtf);
+    ASSERT_EQ(Box->Text(), u"plain bold");
+    Box->RecreateWnd();
+    Application()->ProcessMessages();
+    EXPECT_EQ(Box->Text(), u"plain bold");
+    EXPECT_TRUE(Box->CharFormatAt(7).Style.Contains(fsBold));
+}
+
+TEST_F(DBRichEditKxTest, UnboundDocumentStreamsAsRtfText) {
+    TDBRichEditKx* Box = PutRich(String());
+    Box->SetRtfText(BoldRtf);
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    WriteComponentToStream(*Stream, Box);
+    auto* Copy = New<TDBRichEditKx>(Form);
+    Copy->SetParent(Form);
+    Application()->ProcessMessages();
+    Stream->SetPosition(0);
+    Box->SetName(u"Original"); // the copy reads the name
+    ReadComponentFromStream(*Stream, Copy);
+    EXPECT_EQ(Copy->Text(), u"plain bold");
+    EXPECT_TRUE(Copy->CharFormatAt(7).Style.Contains(fsBold));
+}
+
+TEST_F(DBRichEditKxTest, OfTwoButtonsWithoutHandlersOnlyTheFirstHasTheDefaultAction) {
+    TDBRichEditKx* Box = PutRich();
+    Box->EditButtons()->Add();
+    Box->EditButtons()->Add();
+    EXPECT_TRUE(Box->EditButtons()->Items(0)->DefaultAction());
+    EXPECT_FALSE(Box->EditButtons()->Items(1)->DefaultAction());
+    ASSERT_TRUE(Box->ButtonsBox()->Visible());
+    EXPECT_EQ(Box->ButtonsBox()->Left() + Box->ButtonsBox()->Width(), Box->ClientWidth());
+    Box->EditButtons()->Items(0)->SetOnClick([](TObject*, bool& Handled) { Handled = true; });
+    EXPECT_FALSE(Box->EditButtons()->Items(0)->DefaultAction());
+    EXPECT_TRUE(Box->EditButtons()->Items(1)->DefaultAction());
+}
+
+// The whole path a user takes: the button drops the rich window down with the field's document,
+// a word is made italic there, OK writes RTF back to the field; a second run is cancelled.
+TEST_F(DBRichEditKxTest, DropDownWindowFormatsAWordAndWritesRtfBack) {
+    TDBRichEditKx* Box = PutRich();
+    Box->EditButtons()->Add();
+    Application()->ProcessMessages();
+    PressButton(Box, 0);
+    TRichEditWinKx* Win = TRichEditWinKx::GetGlobalRef();
+    ASSERT_TRUE(Win->Visible());
+    EXPECT_TRUE(Box->DroppedDown());
+    EXPECT_EQ(Win->Editor()->Text(), u"plain bold");
+    Win->Editor()->SetSelStart(0);
+    Win->Editor()->SetSelLength(5);
+    Win->SelectionChange(nullptr);
+    Win->ItalicButton()->Click();
+    HeadlessBackend().ClickWindow(Win->OKButton()->Handle(), TPoint{5, 5});
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Win->Visible());
+    EXPECT_FALSE(Box->DroppedDown());
+    const String Stored = Table->FieldByName(u"Note")->AsString();
+    EXPECT_EQ(Stored.rfind(u"{\\rtf", 0), 0u);
+    EXPECT_NE(Stored.find(u"\\i "), String::npos);
+    EXPECT_TRUE(Box->CharFormatAt(1).Style.Contains(fsItalic));
+
+    PressButton(Box, 0);
+    ASSERT_TRUE(Win->Visible());
+    Win->Editor()->SetSelStart(0);
+    Win->Editor()->SetSelLength(5);
+    Win->BoldButton()->Click();
+    HeadlessBackend().ClickWindow(Win->CancelButton()->Handle(), TPoint{5, 5});
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Win->Visible());
+    EXPECT_EQ(Table->FieldByName(u"Note")->AsString(), Stored);
+    EXPECT_FALSE(Box->CharFormatAt(1).Style.Contains(fsBold));
+}
+
+TEST_F(DBRichEditKxTest, EllipsisButtonRunsTheWindowAsADialog) {
+    TDBRichEditKx* Box = PutRich(String());
+    Box->SetRtfText(BoldRtf);
+    Box->EditButtons()->Add()->SetStyle(ebsEllipsisKx);
+    Application()->ProcessMessages();
+    TRichEditWinKx* Win = TRichEditWinKx::GetGlobalRef();
+    HeadlessBackend().OnWait = [Win] {
+        HeadlessBackend().OnWait = nullptr;
+        Win->Editor()->SetSelStart(0);
+        Win->Editor()->SetSelLength(0);
+        Win->Editor()->SetSelText(u"new ");
+        Win->SetModalResult(mrOk);
+        PostMessage(Win->Handle(), WM_NULL, 0, 0);
+    };
+    PressButton(Box, 0);
+    EXPECT_EQ(Box->Text(), u"new plain bold");
+    EXPECT_TRUE(Box->CharFormatAt(11).Style.Contains(fsBold));
+}
+
+} // namespace
+} // namespace kx::test
