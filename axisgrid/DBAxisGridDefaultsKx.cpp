@@ -554,8 +554,8 @@ void TDBAxisGridKxCenter::EditButtonDefaultActionText(TCustomDBAxisGridKx* Grid,
     if (!DefaultEditTextProcKx(Text, EditControlScreenRect, !AxisBar->CanModify(false))) {
         return;
     }
-    if (Grid != nullptr) {
-        Grid->DataLink()->Edit();
+    if (Grid != nullptr && !Grid->DataLink()->Edit()) {
+        return;
     }
     // Without an editor the text goes straight into the field: the grid's edit text is stale then
     // and writing it back would undo the edit.

@@ -2,6 +2,8 @@
 // column's system menu and the unit's start-up with its cursors.
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "editors/MemoEditFormsKx.h"
+#include "gridbase/DropDownFormParamsKx.h"
+#include "gridbase/InplaceEditKx.h"
 #include "gridbase/SpeedButtonsKx.h"
 #include "platform/classes/Stream.h"
 #include "platform/db/FieldTypes.h"
@@ -363,6 +365,9 @@ protected:
         OldText = DefaultEditTextProcKx;
         OldPicture = DefaultEditPictureProcKx;
         DefaultEditTextProcKx = &TextEditorCall::Proc;
+        TextEditorCall::Seen.clear();
+        TextEditorCall::ReadOnly = false;
+        TextEditorCall::Accept = true;
         DefaultEditPictureProcKx = &GrowPicture;
     }
     void TearDown() override {
@@ -424,6 +429,54 @@ TEST_F(DefaultActionFixture, TheEllipsisEditsTextReadOnlyWhenTheCellMayNotChange
     EXPECT_TRUE(TextEditorCall::ReadOnly);
     EXPECT_EQ(Table->State(), dsBrowse);
     EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"Ann");
+}
+
+// The base grid's editor with the texts the axis grid's own editor would take.
+class TEditingGrid : public TTestAxisGrid {
+public:
+    String CellEditMask(int, int) override { return String(); }
+    String CellEditText(int, int) override { return EditText(); }
+};
+
+TEST_F(DefaultActionFixture, WithTheCellEditorTheTextGoesThroughTheGridsWriteBack) {
+    auto* G = New<TEditingGrid>(nullptr);
+    G->SetParent(Form);
+    G->HandleNeeded();
+    Grids.push_back(G);
+    Bind(G);
+    G->BeginLayout();
+    G->AxisBars()->Clear();
+    TAxisBarKx* B = G->AxisBars()->Add();
+    B->SetFieldName(u"Name");
+    G->EndLayout();
+    G->SetOptions(G->Options() | goEditingKx);
+    G->Selected = 0;
+    G->SetFocus();
+    G->SetEditorMode(true);
+    ASSERT_NE(G->InplaceEditor(), nullptr);
+    G->InplaceEditor()->SetText(u"typed");
+    const int Updates = G->Updates;
+    B->EditButton()->SetStyle(ebsEllipsisKx);
+    bool Handled = false;
+    GlobalAxisGridCenter()->EditButtonDefaultAction(G, B, G->InplaceEditor(), nullptr, B->EditButton(), Control,
+                                                    TRect(), false, Handled);
+    EXPECT_TRUE(Handled);
+    EXPECT_EQ(TextEditorCall::Seen, u"typed") << "the editor's text is edited";
+    EXPECT_EQ(G->InplaceEditor()->Text(), u"edited");
+    EXPECT_EQ(G->Updates, Updates + 1);
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"edited");
+    Table->Cancel();
+}
+
+TEST_F(DefaultActionFixture, ATextBarsDropDownFillsTheButtonsFormParameters) {
+    // No form is set, so nothing drops down; the links are what the form would get.
+    EXPECT_FALSE(Run(*GlobalAxisGridCenter(), NameBar, ebsDropDownKx, true));
+    const TDropDownFormCallParamsKx* Params = NameBar->EditButton()->DropDownFormParams();
+    EXPECT_EQ(Params->FField, Table->FieldByName(u"Name"));
+    EXPECT_EQ(Params->FDataLink, Grid->DataLink());
+    EXPECT_EQ(Params->FEditButtonControl, Control);
+    EXPECT_EQ(Params->FEditControl, nullptr);
+    EXPECT_EQ(Params->FEditControlScreenRect, TRect(0, 0, 50, 20));
 }
 
 TEST_F(DefaultActionFixture, APictureBarsDropDownPopsItsMenuUnderTheButton) {
