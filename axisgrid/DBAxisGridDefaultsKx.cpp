@@ -4,6 +4,7 @@
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "editors/MemoEditFormsKx.h"
+#include "editors/PictureEditProcKx.h"
 #include "gridbase/DropDownFormParamsKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/GraphicProvidersKx.h"
@@ -462,8 +463,6 @@ void AddItem(TPopupMenu* Menu, TAxisBarKx* Bar, const String& Caption, TNotifyEv
 }
 
 } // namespace
-
-TEditPictureProcKx DefaultEditPictureProcKx = nullptr;
 
 namespace {
 

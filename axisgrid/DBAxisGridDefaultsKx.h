@@ -19,14 +19,8 @@
 
 namespace kx {
 
-class TPicture;
 class TPopupMenu;
 class TWinControl;
-
-// The process-wide picture editor: true and the edited picture when the user accepts. None is
-// installed until a picture editor dialog exists.
-using TEditPictureProcKx = bool (*)(TPicture* Picture);
-extern TEditPictureProcKx DefaultEditPictureProcKx;
 
 enum TAxisBarCaptionDefValuesKxValue { cvdpTitleColorKx, cvdpTitleAlignmentKx };
 using TAxisBarCaptionDefValuesKxValues = TSet<TAxisBarCaptionDefValuesKxValue>;

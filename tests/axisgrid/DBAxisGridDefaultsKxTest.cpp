@@ -2,6 +2,7 @@
 // column's system menu and the unit's start-up with its cursors.
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "editors/MemoEditFormsKx.h"
+#include "editors/PictureEditProcKx.h"
 #include "gridbase/DropDownFormParamsKx.h"
 #include "gridbase/InplaceEditKx.h"
 #include "gridbase/SpeedButtonsKx.h"
