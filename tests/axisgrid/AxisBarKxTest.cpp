@@ -392,7 +392,7 @@ TEST_F(AxisGridFixture, ADropDownBoxCopiesItsListSettingsButNotItsFieldAndRowSet
     EXPECT_EQ(Src->GetActualListField(), u"Name");
 
     EXPECT_EQ(Box->GetNamePath(), Bar->GetNamePath() + u".DropDownBox");
-    const std::unique_ptr<TColumnDropDownBoxKx> Alone(New<TColumnDropDownBoxKx>(nullptr));
+    const TOwnedPtr<TColumnDropDownBoxKx> Alone(New<TColumnDropDownBoxKx>(nullptr));
     EXPECT_EQ(Alone->GetNamePath(), u"DropDownBox");
 }
 
