@@ -4,6 +4,7 @@
 #include "axisgrid/DBAxisGridKx.h"
 #include "gridbase/DataSetFeaturesKx.h"
 #include "gridbase/DynVarsKx.h"
+#include "gridbase/MRUListKx.h"
 #include "gridbase/SpecRowKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/List.h"
@@ -120,6 +121,8 @@ void TAxisBarKx::CreateParts(TCollection* Collection) {
     FDropDownSpecRow = New<TSpecRowKx>(static_cast<TPersistent*>(this));
     FDropDownSpecRow->OnChanged = TNotifyEvent(this, &TAxisBarKx::DropDownSpecRowChanged);
     FDropDownBox = New<TColumnDropDownBoxKx>(this);
+    FMRUList = New<TMRUListKx>(static_cast<TPersistent*>(this));
+    FMRUList->OnFillAutogenItems = TMRUListFillAutogenItemsEventKx(this, &TAxisBarKx::FillMRUAutogenItems);
     FShowImageAndText = false;
     FCaseInsensitiveTextSearch = true;
     FLookupParams = NewLookupParams();
@@ -139,6 +142,7 @@ void TAxisBarKx::Destroy() {
     FreeAndNil(FCellButtons);
     FreeAndNil(FDataList);
     FreeAndNil(FDropDownBox);
+    FreeAndNil(FMRUList);
     FreeAndNil(FLookupParams);
     FreeAndNil(FSystemPopupMenu);
     TCollectionItem::Destroy();
@@ -278,6 +282,7 @@ void TAxisBarKx::Assign(const TPersistent* Source) {
     FEditButton->SetOnDown(S->FEditButton->OnDown());
     FEditButtons->Assign(S->FEditButtons);
     FDropDownBox->Assign(S->FDropDownBox);
+    FMRUList->Assign(S->FMRUList);
     SetDisplayFormat(S->FDisplayFormat);
     SetEditMask(S->FEditMask);
     SetShowImageAndText(S->FShowImageAndText);
@@ -569,6 +574,10 @@ void TAxisBarKx::SetLookupParams(const TDBLookupDataKx* Value) {
 
 void TAxisBarKx::SetDropDownBox(const TColumnDropDownBoxKx* Value) {
     FDropDownBox->Assign(Value);
+}
+
+void TAxisBarKx::SetMRUList(const TMRUListKx* Value) {
+    FMRUList->Assign(Value);
 }
 
 void TAxisBarKx::SetEditButtons(const TAxisBarEditButtonsKx* Value) {

@@ -17,6 +17,7 @@
 #include "axisgrid/Forward.h"
 #include "gridbase/MemTableIntfKx.h"
 #include "platform/classes/Collection.h"
+#include "platform/classes/List.h"
 #include "platform/rtl/Event.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/Controls.h"
@@ -28,6 +29,7 @@ namespace kx {
 
 class TDynVarsKx;
 class TField;
+class TMRUListKx;
 class TFont;
 class TImageList;
 class TPopupMenu;
@@ -172,6 +174,9 @@ public:
     void SetEditButtons(const TAxisBarEditButtonsKx* Value);
     TCellButtonsKx* CellButtons() const { return FCellButtons; }
     TDynVarsKx* DynProps() const { return FDynProps; }
+    // Texts written while the cell editor shows are added when AutoAdd and Active are on.
+    TMRUListKx* MRUList() const { return FMRUList; }
+    void SetMRUList(const TMRUListKx* Value);
     // The pop-up data grid of the drop-down list, made on first use by the installed factory
     // (nullptr while none is installed).
     TCustomDBAxisGridKx* DataList();
@@ -233,6 +238,15 @@ public:
                                             const String& FilterText);
     void DefaultDropDownBoxApplyTextFilter(TDataSet* DataSet, const String& FieldName, TLSAutoFilterTypeKx Operation,
                                            const String& FilterText);
+    // Whether text wraps in a row of RowHeight: WordWrap is on and the row is taller than one line
+    // of the bar's font with the grid's interlinear space.
+    virtual bool CurLineWordWrap(int RowHeight);
+    // The platform has no system locale to test, so these follow BiDiMode alone, as its controls do.
+    virtual bool UseRightToLeftAlignment();
+    virtual bool UseRightToLeftReading();
+    virtual bool UseRightToLeftScrollBar();
+    // The grid's height of Row; 0 outside a grid.
+    int GetCellHeight(int Row) const;
     // ---- clipboard and pop-up menus (AxisBarKxClipboard.cpp); a picture bar copies its picture
     virtual void CopyValueToClipboard();
     virtual void CutValueToClipboard();
@@ -368,6 +382,7 @@ private:
     bool FWordWrap = false;
     TField* FField = nullptr;               // not owned; cleared by the grid when the field goes
     TPopupMenu* FSystemPopupMenu = nullptr; // owned; made on first use
+    TMRUListKx* FMRUList = nullptr;         // owned
 };
 
 // The column base of the data grid: the width settings come from the data grid's column.
@@ -432,6 +447,16 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 
     TBaseColumnKx* GetColumn(int Index) const { return static_cast<TBaseColumnKx*>(GetAxisBar(Index)); }
+};
+
+// A list of bars that does not own them (the grid's visible bars).
+class TAxisBarsKxList : public TObjectList {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TAxisBarsKxList() : TObjectList(false) {}
+    TAxisBarKx* GetAxisBar(int Index) const { return static_cast<TAxisBarKx*>(Items(Index)); }
 };
 
 } // namespace kx

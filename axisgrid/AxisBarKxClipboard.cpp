@@ -2,6 +2,7 @@
 // other value as its edit text; neither goes through the value writer, as a paste is the user's
 // direct change of the field.
 #include "axisgrid/AxisBarKx.h"
+#include "axisgrid/AxisGridRoutinesKx.h"
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "gridbase/GraphicProvidersKx.h"
@@ -18,22 +19,6 @@
 #include <memory>
 
 namespace kx {
-
-namespace {
-
-// Blob fields take pictures as the bytes the picture saves.
-void AssignGraphicToField(TField* Field, TGraphic* Graphic) {
-    auto* Blob = dynamic_cast<TBlobField*>(Field);
-    if (Blob == nullptr || Graphic == nullptr) {
-        return;
-    }
-    TMemoryStream Stream;
-    Graphic->SaveToStream(Stream);
-    Stream.Seek(0, soBeginning);
-    Blob->LoadFromStream(Stream);
-}
-
-} // namespace
 
 void TAxisBarKx::CopyValueToClipboard() {
     if (GetBarType() == ctGraphicData) {

@@ -4,7 +4,9 @@
 #include "axisgrid/AxisGridDataLinkKx.h"
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "axisgrid/DBAxisGridKx.h"
+#include "gridbase/GridAxisKx.h"
 #include "gridbase/InplaceEditKx.h"
+#include "gridbase/MRUListKx.h"
 #include "gridbase/SpecRowKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Strings.h"
@@ -12,12 +14,14 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/DBCtrls.h"
 
 #include <memory>
 
@@ -369,8 +373,14 @@ void TAxisBarKx::StoreCellValue(const String& Text, const Variant& Value, bool U
     if (OnUpdateData) {
         OnUpdateData(this, T, V, UT, Handled);
     }
-    if (!Handled) {
-        WriteFieldValue(T, V, UT);
+    if (Handled) {
+        return;
+    }
+    WriteFieldValue(T, V, UT);
+    TInplaceEdit* Editor = G->InplaceEditor();
+    if ((Field() != nullptr || FLookupParams->LookupActive()) && FMRUList->AutoAdd() && FMRUList->Active() &&
+        Editor != nullptr && Editor->Visible() && Editor->Showing()) {
+        FMRUList->Add(T);
     }
 }
 
@@ -696,6 +706,45 @@ void TAxisBarKx::DefaultDropDownBoxApplyTextFilter(TDataSet* DataSet, const Stri
     DataSet->SetFilter(u"[" + FieldName + u"] like '" + Prefix +
                        StringReplace(FilterText, u"'", u"''", {TReplaceFlag::rfReplaceAll}) + W + u"'");
     DataSet->SetFiltered(true);
+}
+
+bool TAxisBarKx::CurLineWordWrap(int RowHeight) {
+    TCustomDBAxisGridKx* G = Grid();
+    if (!WordWrap() || G == nullptr) {
+        return false;
+    }
+    TCanvas* Canvas = G->Canvas();
+    const std::unique_ptr<TFont> Saved(New<TFont>());
+    const bool Swap = !Canvas->Font()->Equals(*Font());
+    if (Swap) {
+        Saved->Assign(Canvas->Font());
+        Canvas->Font()->Assign(Font());
+    }
+    const TScopeExit Restore([Canvas, &Saved, Swap] {
+        if (Swap) {
+            Canvas->Font()->Assign(Saved.get());
+        }
+    });
+    TTextMetric TM;
+    GetTextMetrics(Canvas, TM);
+    return G->Interlinear() + TM.tmExternalLeading + TM.tmHeight + TM.tmInternalLeading < RowHeight;
+}
+
+bool TAxisBarKx::UseRightToLeftReading() {
+    return BiDiMode() != bdLeftToRight;
+}
+
+bool TAxisBarKx::UseRightToLeftScrollBar() {
+    return BiDiMode() == bdRightToLeft || BiDiMode() == bdRightToLeftNoAlign;
+}
+
+bool TAxisBarKx::UseRightToLeftAlignment() {
+    return BiDiMode() == bdRightToLeft && (Field() == nullptr || FieldAlignmentMayMirror(Field()));
+}
+
+int TAxisBarKx::GetCellHeight(int Row) const {
+    TCustomDBAxisGridKx* G = Grid();
+    return G != nullptr ? G->VertAxis()->GetCelLens(Row) : 0;
 }
 
 } // namespace kx

@@ -4,6 +4,7 @@
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "gridbase/MemTableIntfKx.h"
+#include "gridbase/SpecRowKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/DataLink.h"
@@ -305,6 +306,10 @@ const TClassRef& TAxisBarEditButtonsKx::StaticClass() {
     return Ref;
 }
 
+TAxisBarEditButtonKx* TAxisBarEditButtonsKx::GetEditButton(int Index) const {
+    return static_cast<TAxisBarEditButtonKx*>(Items(Index));
+}
+
 // ---- cell buttons
 
 // TCellButtonKx and TCellButtonsKx: CellButtonsKx.cpp.
@@ -312,19 +317,37 @@ const TClassRef& TAxisBarEditButtonsKx::StaticClass() {
 // ---- TColumnDropDownBoxKx
 
 const TClassRef& TColumnDropDownBoxKx::StaticClass() {
+    using B = TColumnDropDownBoxKx;
     static const TClassRef Ref =
-        TClassBuilder<TColumnDropDownBoxKx>(u"TColumnDropDownBoxKx", &TPersistent::StaticClass())
-            .ClassProp<TDataSource>(u"ListSource", &TColumnDropDownBoxKx::ListSource,
-                                    &TColumnDropDownBoxKx::SetListSource)
-            .BoolProp(u"UseMultiTitle", &TColumnDropDownBoxKx::UseMultiTitle, &TColumnDropDownBoxKx::SetUseMultiTitle)
+        TClassBuilder<B>(u"TColumnDropDownBoxKx", &TPersistent::StaticClass())
+            .BoolProp(u"AutoFitColWidths", &B::AutoFitColWidths, &B::SetAutoFitColWidths)
+            .Default(true)
+            .StrProp(u"ListFieldNames", &B::ListFieldNames, &B::SetListFieldNames)
+            .ClassProp<TDataSource>(u"ListSource", &B::ListSource, &B::SetListSource)
+            .BoolProp(u"ListSourceAutoFilter", &B::ListSourceAutoFilter, &B::SetListSourceAutoFilter)
+            .Default(false)
+            .EnumProp(u"ListSourceAutoFilterType", &B::ListSourceAutoFilterType, &B::SetListSourceAutoFilterType,
+                      {u"lsftBeginsWithKx", u"lsftContainsKx"})
+            .Default(lsftBeginsWithKx)
+            .BoolProp(u"UseMultiTitle", &B::UseMultiTitle, &B::SetUseMultiTitle)
             .Default(false)
             .Build();
     return Ref;
 }
 
+TColumnDropDownBoxKx::TColumnDropDownBoxKx() = default;
+TColumnDropDownBoxKx::~TColumnDropDownBoxKx() = default;
+
 void TColumnDropDownBoxKx::Create(TAxisBarKx* ABar) {
     TPersistent::Create();
     FBar = ABar;
+    FSpecRow = New<TSpecRowKx>(static_cast<TPersistent*>(this));
+    FAutoFitColWidths = true;
+}
+
+void TColumnDropDownBoxKx::Destroy() {
+    FreeAndNil(FSpecRow);
+    TPersistent::Destroy();
 }
 
 void TColumnDropDownBoxKx::Assign(const TPersistent* Source) {
@@ -333,12 +356,62 @@ void TColumnDropDownBoxKx::Assign(const TPersistent* Source) {
         TPersistent::Assign(Source);
         return;
     }
-    SetListSource(Src->FListSource);
+    FAlign = Src->FAlign;
+    FAutoDrop = Src->FAutoDrop;
+    FAutoFitColWidths = Src->FAutoFitColWidths;
+    SetColumnDefValues(Src->ColumnDefValues());
+    TGridAxisBarsKx* SrcColumns = Src->Columns();
+    if (SrcColumns != nullptr && SrcColumns->State() == csCustomized) {
+        SetColumns(SrcColumns);
+    } else if (TGridAxisBarsKx* Own = Columns()) {
+        Own->Clear();
+    }
+    FRows = Src->FRows;
+    FWidth = Src->FWidth;
+    FSizable = Src->FSizable;
+    FShowTitles = Src->FShowTitles;
     FUseMultiTitle = Src->FUseMultiTitle;
+    SetListSource(Src->FListSource);
 }
 
 TPersistent* TColumnDropDownBoxKx::GetOwner() const {
     return FBar;
+}
+
+String TColumnDropDownBoxKx::GetNamePath() const {
+    const String OwnerPath = FBar != nullptr ? FBar->GetNamePath() : String();
+    return OwnerPath.empty() ? String(u"DropDownBox") : OwnerPath + u".DropDownBox";
+}
+
+TCustomDBAxisGridKx* TColumnDropDownBoxKx::LookupGrid() const {
+    return FBar != nullptr ? FBar->DataList() : nullptr;
+}
+
+TGridAxisBarsKx* TColumnDropDownBoxKx::Columns() const {
+    TCustomDBAxisGridKx* G = LookupGrid();
+    return G != nullptr ? G->AxisBars() : nullptr;
+}
+
+void TColumnDropDownBoxKx::SetColumns(const TGridAxisBarsKx* Value) {
+    if (TGridAxisBarsKx* Own = Columns()) {
+        Own->Assign(Value);
+    }
+}
+
+TAxisBarDefValuesKx* TColumnDropDownBoxKx::ColumnDefValues() const {
+    TCustomDBAxisGridKx* G = LookupGrid();
+    return G != nullptr ? G->AxisBarDefValues() : nullptr;
+}
+
+void TColumnDropDownBoxKx::SetColumnDefValues(const TAxisBarDefValuesKx* Value) {
+    TAxisBarDefValuesKx* Own = ColumnDefValues();
+    if (Own != nullptr && Value != nullptr) {
+        Own->Assign(Value);
+    }
+}
+
+void TColumnDropDownBoxKx::SetSpecRow(const TSpecRowKx* Value) {
+    FSpecRow->Assign(Value);
 }
 
 String TColumnDropDownBoxKx::GetLikeWildcardForSeveralCharacters() const {

@@ -202,6 +202,8 @@ class TAxisBarEditButtonsKx : public TEditButtonsKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TAxisBarEditButtonKx* GetEditButton(int Index) const;
 };
 
 enum TEditButtonHorzPlacementKx { ebhpLeftKx, ebhpRightKx };
@@ -269,33 +271,84 @@ public:
     TCellButtonKx* Items(int Index) const;
 };
 
-// The description of a bar's drop-down list box.
+// The description of a bar's drop-down list box. Its columns and their defaults are those of the
+// bar's pop-up data grid (none while no pop-up grid is made); the rest is kept here.
 class TColumnDropDownBoxKx : public TPersistent {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
 
+    TColumnDropDownBoxKx();
+    ~TColumnDropDownBoxKx() override;
     virtual void Create(TAxisBarKx* ABar);
+    void Destroy() override;
+    // ListFieldNames, the filter settings, the row settings and the special row stay.
     void Assign(const TPersistent* Source) override;
     TPersistent* GetOwner() const override;
+    // "DropDownBox", after the bar's own name path and a dot when it has one.
+    String GetNamePath() const override;
 
     TAxisBarKx* Bar() const { return FBar; }
+    TDropDownAlign Align() const { return FAlign; }
+    void SetAlign(TDropDownAlign Value) { FAlign = Value; }
+    bool AutoDrop() const { return FAutoDrop; }
+    void SetAutoDrop(bool Value) { FAutoDrop = Value; }
+    bool AutoFitColWidths() const { return FAutoFitColWidths; }
+    void SetAutoFitColWidths(bool Value) { FAutoFitColWidths = Value; }
+    // The pop-up grid's bars and bar defaults: nullptr without a pop-up grid, and writes then do
+    // nothing.
+    TGridAxisBarsKx* Columns() const;
+    void SetColumns(const TGridAxisBarsKx* Value);
+    TAxisBarDefValuesKx* ColumnDefValues() const;
+    void SetColumnDefValues(const TAxisBarDefValuesKx* Value);
+    const String& ListFieldNames() const { return FListFieldNames; }
+    void SetListFieldNames(const String& Value) { FListFieldNames = Value; }
     TDataSource* ListSource() const { return FListSource; }
     void SetListSource(TDataSource* Value);
+    bool ListSourceAutoFilter() const { return FListSourceAutoFilter; }
+    void SetListSourceAutoFilter(bool Value) { FListSourceAutoFilter = Value; }
+    TLSAutoFilterTypeKx ListSourceAutoFilterType() const { return FListSourceAutoFilterType; }
+    void SetListSourceAutoFilterType(TLSAutoFilterTypeKx Value) { FListSourceAutoFilterType = Value; }
+    int RowHeight() const { return FRowHeight; }
+    void SetRowHeight(int Value) { FRowHeight = Value; }
+    int RowLines() const { return FRowLines; }
+    void SetRowLines(int Value) { FRowLines = Value; }
+    int Rows() const { return FRows; }
+    void SetRows(int Value) { FRows = Value; }
+    bool ShowTitles() const { return FShowTitles; }
+    void SetShowTitles(bool Value) { FShowTitles = Value; }
+    bool Sizable() const { return FSizable; }
+    void SetSizable(bool Value) { FSizable = Value; }
+    TSpecRowKx* SpecRow() const { return FSpecRow; }
+    void SetSpecRow(const TSpecRowKx* Value);
     bool UseMultiTitle() const { return FUseMultiTitle; }
+    void SetUseMultiTitle(bool Value) { FUseMultiTitle = Value; }
+    int Width() const { return FWidth; }
+    void SetWidth(int Value) { FWidth = Value; }
     // "*" unless the list dataset knows its own wildcard.
     String GetLikeWildcardForSeveralCharacters() const;
     // The first of ListFieldNames.
     virtual String GetActualListField() const;
-    const String& ListFieldNames() const { return FListFieldNames; }
-    void SetListFieldNames(const String& Value) { FListFieldNames = Value; }
-    void SetUseMultiTitle(bool Value) { FUseMultiTitle = Value; }
 
 private:
+    TCustomDBAxisGridKx* LookupGrid() const;
+
+    TDropDownAlign FAlign = daLeft;
+    bool FAutoDrop = false;
+    bool FAutoFitColWidths = true;
     TAxisBarKx* FBar = nullptr;
-    TDataSource* FListSource = nullptr; // not owned; the grid hears of its removal
     String FListFieldNames;
+    TDataSource* FListSource = nullptr; // not owned; the grid hears of its removal
+    bool FListSourceAutoFilter = false;
+    TLSAutoFilterTypeKx FListSourceAutoFilterType = lsftBeginsWithKx;
+    int FRowHeight = 0;
+    int FRowLines = 0;
+    int FRows = 0;
+    bool FShowTitles = false;
+    bool FSizable = false;
+    TSpecRowKx* FSpecRow = nullptr; // owned
     bool FUseMultiTitle = false;
+    int FWidth = 0;
 };
 
 } // namespace kx

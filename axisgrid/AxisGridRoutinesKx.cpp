@@ -1,10 +1,12 @@
 #include "axisgrid/AxisGridRoutinesKx.h"
 
 #include "gridbase/CustomGridKx.h"
+#include "platform/classes/Stream.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Messages.h"
@@ -135,6 +137,17 @@ bool IsFieldReadOnlyForEdit(const TField* Field) {
 bool FontsEqualButColor(const TFont& A, const TFont& B) {
     return A.Height() == B.Height() && A.Pitch() == B.Pitch() && A.Style() == B.Style() && A.Charset() == B.Charset() &&
            SameText(A.Name(), B.Name()) && A.Orientation() == B.Orientation();
+}
+
+void AssignGraphicToField(TField* Field, TGraphic* Graphic) {
+    auto* Blob = dynamic_cast<TBlobField*>(Field);
+    if (Blob == nullptr || Graphic == nullptr) {
+        return;
+    }
+    TMemoryStream Stream;
+    Graphic->SaveToStream(Stream);
+    Stream.Seek(0, soBeginning);
+    Blob->LoadFromStream(Stream);
 }
 
 } // namespace kx

@@ -12,6 +12,7 @@ namespace kx {
 
 class TField;
 class TFont;
+class TGraphic;
 
 // Per channel: the middle of the two, moved 60 % towards 225, then with Intensify a quarter
 // further away from 122; rounded half to even and clamped to 0..255.
@@ -32,5 +33,7 @@ bool IsFieldReadOnlyForEdit(const TField* Field);
 // Whether two fonts look the same apart from their colour (height, pitch, style, character set,
 // name without regard to case, orientation).
 bool FontsEqualButColor(const TFont& A, const TFont& B);
+// A blob field takes the picture as the bytes the picture saves; other fields are left alone.
+void AssignGraphicToField(TField* Field, TGraphic* Graphic);
 
 } // namespace kx

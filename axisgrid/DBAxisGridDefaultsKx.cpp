@@ -1,16 +1,25 @@
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 
 #include "axisgrid/AxisBarKx.h"
+#include "axisgrid/AxisGridRoutinesKx.h"
 #include "axisgrid/DBAxisGridKx.h"
+#include "editors/MemoEditFormsKx.h"
+#include "editors/PictureEditProcKx.h"
+#include "gridbase/DropDownFormParamsKx.h"
+#include "gridbase/EditButtonsKx.h"
+#include "gridbase/GraphicProvidersKx.h"
+#include "gridbase/SpeedButtonsKx.h"
 #include "gridbase/ToolCtrlsKx.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/Field.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Graphic.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Themes.h"
 
 #include <memory>
 
@@ -158,7 +167,7 @@ bool TDBAxisGridLineParamsKx::DefaultDataVertLines() {
     throw Exception(u"Realize DefaultDataVertLines in an inherited class");
 }
 
-TDBGridLinesColorSchemeKx TDBAxisGridLineParamsKx::GetActualColorScheme() {
+TDBGridLinesColorSchemeKx TDBAxisGridLineParamsKx::GetActualColorScheme() const {
     throw Exception(u"Realize GetActualColorScheme in an inherited class");
 }
 
@@ -257,6 +266,68 @@ TColor TDBAxisGridLineParamsKx::GetDataBoundaryColor() const {
     return DarkerColor(Vert, Horz);
 }
 
+namespace {
+
+// The custom style's border colour of a grid element per colour scheme; false without one.
+bool CustomStyleColor(const TThemedGrid (&Elements)[4], TDBGridLinesColorSchemeKx Scheme, TColor& Color) {
+    if (!IsVclCustomStyleActive()) {
+        return false;
+    }
+    const TThemedElementDetails Details = StyleServices()->GetElementDetails(Elements[Scheme]);
+    return StyleServices()->GetElementColor(Details, ecBorderColor, Color);
+}
+
+constexpr TColor ThemedDarkLineColor = RGB(203, 199, 184);
+
+} // namespace
+
+TColor TDBAxisGridLineParamsKx::GetBrightColor() const {
+    if (BrightColor() != clDefault) {
+        return TGridLineColorsKx::GetBrightColor();
+    }
+    // The platform's styles have one kind of data cell, so every scheme asks the same element.
+    static constexpr TThemedGrid Elements[4] = {tgCellNormal, tgCellNormal, tgCellNormal, tgCellNormal};
+    const TDBGridLinesColorSchemeKx Scheme = GetActualColorScheme();
+    TColor Color = clNone;
+    if (CustomStyleColor(Elements, Scheme, Color)) {
+        return Color;
+    }
+    if (IsStyleServicesEnabled() && Scheme == glcsThemedKx) {
+        return clBtnFace;
+    }
+    return TGridLineColorsKx::GetBrightColor();
+}
+
+TColor TDBAxisGridLineParamsKx::GetDarkColor() const {
+    if (DarkColor() != clDefault) {
+        return TGridLineColorsKx::GetDarkColor();
+    }
+    static constexpr TThemedGrid Elements[4] = {tgFixedCellNormal, tgClassicFixedCellNormal, tgGradientFixedCellNormal,
+                                                tgFixedCellNormal};
+    const TDBGridLinesColorSchemeKx Scheme = GetActualColorScheme();
+    TColor Color = clNone;
+    if (CustomStyleColor(Elements, Scheme, Color)) {
+        return Color;
+    }
+    // The themed header's line stands in for the visual style's edge fill colour.
+    if (IsStyleServicesEnabled() && Scheme == glcsThemedKx) {
+        const TThemedElementDetails Header = StyleServices()->GetElementDetails(thHeaderItemNormal);
+        if (StyleServices()->GetElementColor(Header, ecBorderColor, Color)) {
+            return Color;
+        }
+    }
+    switch (Scheme) {
+    case glcsFlatKx:
+        return clGray;
+    case glcsThemedKx:
+        return ThemedDarkLineColor;
+    case glcsClassicKx:
+        return IsStyleServicesEnabled() ? cl3DDkShadow : clBlack;
+    default:
+        return clBlack;
+    }
+}
+
 // ---- border
 
 const TClassRef& TControlBorderKx::StaticClass() {
@@ -267,6 +338,21 @@ const TClassRef& TControlBorderKx::StaticClass() {
 void TControlBorderKx::Create(TCustomDBAxisGridKx* AGrid) {
     TPersistent::Create();
     FGrid = AGrid;
+}
+
+void TControlBorderKx::Assign(const TPersistent* Source) {
+    const auto* Src = dynamic_cast<const TControlBorderKx*>(Source);
+    if (Src == nullptr) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    SetColor(Src->FColor);
+    SetEdgeBorders(Src->FEdgeBorders);
+    if (Src->FExtendedDrawStored) {
+        SetExtendedDraw(Src->FExtendedDraw);
+    } else {
+        SetExtendedDrawStored(false);
+    }
 }
 
 bool TControlBorderKx::DefaultExtendedDraw() const {
@@ -377,6 +463,115 @@ void AddItem(TPopupMenu* Menu, TAxisBarKx* Bar, const String& Caption, TNotifyEv
 }
 
 } // namespace
+
+namespace {
+
+bool IsTextFieldType(TFieldType T) {
+    return T == ftString || T == ftMemo || T == ftFmtMemo || T == ftFixedChar || T == ftWideString || T == ftOraClob ||
+           T == ftGuid || T == ftFixedWideChar || T == ftWideMemo;
+}
+
+bool IsDropDownStyle(const TEditButtonKx* Button) {
+    return Button->Style() == ebsDropDownKx || Button->Style() == ebsAltDropDownKx;
+}
+
+} // namespace
+
+void TDBAxisGridKxCenter::EditButtonDefaultAction(TCustomDBAxisGridKx* Grid, TAxisBarKx* AxisBar,
+                                                  TWinControl* EditControl, TInCellPlaceBoxKx* PlaceBox,
+                                                  TEditButtonKx* EditButton, TEditButtonControlKx* EditButtonControl,
+                                                  const TRect& EditControlScreenRect, bool IsMouseDown, bool& Handled) {
+    const TAxisBarKxType BarType = AxisBar->GetBarType();
+    if (BarType == ctGraphicData && !AxisBar->TextEditing()) {
+        EditButtonDefaultActionForImage(Grid, AxisBar, EditControl, EditButton, EditButtonControl, IsMouseDown,
+                                        Handled);
+        return;
+    }
+    TField* F = AxisBar->Field();
+    if (BarType == ctCommon && F != nullptr && IsTextFieldType(F->DataType())) {
+        EditButtonDefaultActionText(Grid, AxisBar, EditControl, PlaceBox, EditButton, EditButtonControl,
+                                    EditControlScreenRect, IsMouseDown, Handled);
+    }
+}
+
+void TDBAxisGridKxCenter::EditButtonDefaultActionForImage(TCustomDBAxisGridKx* Grid, TAxisBarKx* AxisBar,
+                                                          TWinControl* EditControl, TEditButtonKx* EditButton,
+                                                          TEditButtonControlKx* EditButtonControl, bool IsMouseDown,
+                                                          bool& Handled) {
+    if (IsDropDownStyle(EditButton) && IsMouseDown) {
+        TPopupMenu* Menu = AxisBar->GetPopupMenu();
+        if (Menu == nullptr || EditButtonControl == nullptr) {
+            return;
+        }
+        // The platform's menus open to the right of the point only.
+        const TPoint At = EditButtonControl->ClientToScreen(TPoint(0, EditButtonControl->Height()));
+        Menu->Popup(At.X, At.Y);
+        PeekMouseDownOnControl(EditButtonControl);
+        EditButtonControl->Perform(WM_LBUTTONUP, 0, 0);
+        Handled = true;
+        return;
+    }
+    if (EditButton->Style() != ebsEllipsisKx || IsMouseDown || DefaultEditPictureProcKx == nullptr) {
+        return;
+    }
+    TField* F = AxisBar->Field();
+    if (F == nullptr) {
+        return;
+    }
+    const std::unique_ptr<TPicture> Picture(New<TPicture>());
+    AssignBlobFieldToPicture(F, *Picture);
+    if (!DefaultEditPictureProcKx(Picture.get())) {
+        return;
+    }
+    if (Grid != nullptr && !Grid->DataLink()->Edit()) {
+        return;
+    }
+    AssignGraphicToField(F, Picture->Graphic());
+}
+
+void TDBAxisGridKxCenter::EditButtonDefaultActionText(TCustomDBAxisGridKx* Grid, TAxisBarKx* AxisBar,
+                                                      TWinControl* EditControl, TInCellPlaceBoxKx* PlaceBox,
+                                                      TEditButtonKx* EditButton,
+                                                      TEditButtonControlKx* EditButtonControl,
+                                                      const TRect& EditControlScreenRect, bool IsMouseDown,
+                                                      bool& Handled) {
+    if (IsDropDownStyle(EditButton) && IsMouseDown) {
+        TDropDownFormCallParamsKx* Params = EditButton->DropDownFormParams();
+        Params->FEditButton = EditButton;
+        Params->FEditButtonControl = EditButtonControl;
+        Params->FDataLink = Grid != nullptr ? Grid->DataLink() : nullptr;
+        Params->FField = AxisBar->Field();
+        Params->FEditControl = EditControl;
+        Params->FEditControlScreenRect = EditControlScreenRect;
+        Params->CheckShowDropDownForm(Handled);
+        return;
+    }
+    if (EditButton->Style() != ebsEllipsisKx || IsMouseDown || DefaultEditTextProcKx == nullptr) {
+        return;
+    }
+    String Text = EditControl != nullptr ? EditControl->Text() : AxisBar->DisplayText();
+    if (!DefaultEditTextProcKx(Text, EditControlScreenRect, !AxisBar->CanModify(false))) {
+        return;
+    }
+    if (Grid != nullptr && !Grid->DataLink()->Edit()) {
+        return;
+    }
+    // Without an editor the text goes straight into the field: the grid's edit text is stale then
+    // and writing it back would undo the edit.
+    if (EditControl == nullptr) {
+        if (TField* F = AxisBar->Field()) {
+            F->SetText(Text);
+        }
+        Handled = true;
+        return;
+    }
+    EditControl->SetText(Text);
+    if (Grid != nullptr) {
+        Grid->FlushEditorText(false);
+        Grid->UpdateData();
+    }
+    Handled = true;
+}
 
 void TDBAxisGridKxCenter::FormSystemPopupMenuForColumn(TCustomDBAxisGridKx* Grid, TAxisBarKx* AxisBar,
                                                        TPopupMenu* APopupMenu) {

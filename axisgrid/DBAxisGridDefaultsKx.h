@@ -20,6 +20,7 @@
 namespace kx {
 
 class TPopupMenu;
+class TWinControl;
 
 enum TAxisBarCaptionDefValuesKxValue { cvdpTitleColorKx, cvdpTitleAlignmentKx };
 using TAxisBarCaptionDefValuesKxValues = TSet<TAxisBarCaptionDefValuesKxValue>;
@@ -105,10 +106,13 @@ public:
     virtual void SetColorScheme(TDBGridLinesColorSchemeKx Value);
     TDrawEmptySpaceStyle VertEmptySpaceStyle() const { return FVertEmptySpaceStyle; }
     virtual void PutVertEmptySpaceStyle(TDrawEmptySpaceStyle Value);
-    virtual TDBGridLinesColorSchemeKx GetActualColorScheme();
+    virtual TDBGridLinesColorSchemeKx GetActualColorScheme() const;
     TColor DataBoundaryColor() const { return FDataBoundaryColor; }
     void SetDataBoundaryColor(TColor Value);
     virtual TColor GetDataBoundaryColor() const;
+    // Unset colours follow the look and the actual colour scheme.
+    TColor GetDarkColor() const override;
+    TColor GetBrightColor() const override;
 
 private:
     void Repaint();
@@ -151,6 +155,8 @@ public:
     void SetStyle(TBorderStyle Value);
     // Recreates the grid's window when the default answer changed since the last change.
     void UpdateExtendedDraw();
+    // The border's own settings; Ctl3D and Style are the grid's and stay.
+    void Assign(const TPersistent* Source) override;
 
 private:
     void BorderChanged();
@@ -179,6 +185,27 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 
     virtual void Changed() {}
+    // The action of an edit or cell button whose own handlers left the event alone: a picture bar
+    // without text editing goes to the image action, a common bar on a text field to the text
+    // action. EditControl is the cell editor or nullptr, PlaceBox the button's in-cell box or
+    // nullptr, EditControlScreenRect the cell's screen rectangle when there is no editor;
+    // IsMouseDown tells the press from the click.
+    virtual void EditButtonDefaultAction(TCustomDBAxisGridKx* Grid, TAxisBarKx* AxisBar, TWinControl* EditControl,
+                                         TInCellPlaceBoxKx* PlaceBox, TEditButtonKx* EditButton,
+                                         TEditButtonControlKx* EditButtonControl, const TRect& EditControlScreenRect,
+                                         bool IsMouseDown, bool& Handled);
+    // A drop-down button's press pops the bar's menu up under the button; the ellipsis click edits
+    // the picture with the process-wide picture editor.
+    virtual void EditButtonDefaultActionForImage(TCustomDBAxisGridKx* Grid, TAxisBarKx* AxisBar,
+                                                 TWinControl* EditControl, TEditButtonKx* EditButton,
+                                                 TEditButtonControlKx* EditButtonControl, bool IsMouseDown,
+                                                 bool& Handled);
+    // A drop-down button's press shows the button's drop-down form; the ellipsis click edits the
+    // text with the process-wide text editor, read-only when the cell may not change.
+    virtual void EditButtonDefaultActionText(TCustomDBAxisGridKx* Grid, TAxisBarKx* AxisBar, TWinControl* EditControl,
+                                             TInCellPlaceBoxKx* PlaceBox, TEditButtonKx* EditButton,
+                                             TEditButtonControlKx* EditButtonControl,
+                                             const TRect& EditControlScreenRect, bool IsMouseDown, bool& Handled);
     // Cut, Copy, Paste (a bitmap on the clipboard), Delete, "-", Load..., Save... (a value).
     virtual void FormSystemPopupMenuForColumn(TCustomDBAxisGridKx* Grid, TAxisBarKx* AxisBar, TPopupMenu* APopupMenu);
     virtual void MenuItemCopy(TObject* Sender);

@@ -1,5 +1,6 @@
 #include "axisgrid/DBAxisGridKx.h"
 #include "axisgrid/CellBoxesKx.h"
+#include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBLookupDataKx.h"
 
 #include "axisgrid/AxisGridRoutinesKx.h"
@@ -71,6 +72,19 @@ void TCustomDBAxisGridKx::Create(TComponent* AOwner) {
     FColCellParamsKx = NewColCellParams();
     FDummiFont = New<TFont>();
     FDynProps = New<TDynVarsKx>(static_cast<TPersistent*>(this));
+    FBorder = New<TControlBorderKx>(this);
+}
+
+TGridLineColorsKx* TCustomDBAxisGridKx::NewGridLineColors() {
+    return New<TDBAxisGridLineParamsKx>(this);
+}
+
+TDBAxisGridLineParamsKx* TCustomDBAxisGridKx::GridLineParams() const {
+    return dynamic_cast<TDBAxisGridLineParamsKx*>(GridLineColors());
+}
+
+void TCustomDBAxisGridKx::SetBorder(const TControlBorderKx* Value) {
+    FBorder->Assign(Value);
 }
 
 void TCustomDBAxisGridKx::Destroy() {
@@ -83,9 +97,10 @@ void TCustomDBAxisGridKx::Destroy() {
     FreeAndNil(FLinkTestColCellParams);
     FreeAndNil(FAxisBars);
     FreeAndNil(FColumnDefValues);
-    FVisibleAxisBars.clear();
+    FVisibleAxisBars.Clear();
     FreeAndNil(FDataLink);
     FreeAndNil(FDynProps);
+    FreeAndNil(FBorder);
     TCustomGridKx::Destroy();
     FreeAndNil(FDummiFont);
 }
@@ -454,6 +469,7 @@ void TCustomDBAxisGridKx::UpdateDataLookup(TAxisBarKx* Bar) {
             if (Handled &&
                 List->Locate(DisplayName, Variant(FEditText), TLocateOptions{TLocateOption::loCaseInsensitive})) {
                 FEditKeyValue = List->FieldValues(Lookup->LookupKeyFieldNames());
+                Lookup->RefreshLookupValue(FEditKeyValue);
             }
         }
     }

@@ -43,7 +43,12 @@ public:
     void SetAxisBars(const TGridAxisBarsKx* Value);
     TAxisBarDefValuesKx* AxisBarDefValues() const { return FColumnDefValues; }
     void SetAxisBarDefValues(const TAxisBarDefValuesKx* Value);
+    TControlBorderKx* Border() const { return FBorder; }
+    void SetBorder(const TControlBorderKx* Value);
+    // The line colours the grid made with NewGridLineColors.
+    TDBAxisGridLineParamsKx* GridLineParams() const;
     TAxisGridDataLinkKx* DataLink() const { return FDataLink; }
+    const TAxisBarsKxList& VisibleAxisBars() const { return FVisibleAxisBars; }
     TDynVarsKx* DynProps() const { return FDynProps; }
     TDataSource* DataSource() const;
     void SetDataSourceProp(TDataSource* Value) { SetDataSource(Value); }
@@ -221,6 +226,8 @@ public:
     void PaintFixedCellEdges(TCanvas& ACanvas, const TRect& ARect, bool Down, bool Outer, bool Inner, bool AFlat);
 
     // ---- overrides of the base grid
+    // A TDBAxisGridLineParamsKx, whose defaults a descendant supplies.
+    TGridLineColorsKx* NewGridLineColors() override;
     bool CanEditAcceptKey(Char Key) override;
     bool CellEditAllowed() override { return false; }
     bool EditorCanBeShown() override;
@@ -264,8 +271,8 @@ protected:
     bool FSelectionActive = false;
     int FInplaceEditorButtonHeight = 0;
     int FInplaceEditorButtonWidth = 0;
-    // Non-owning list of the visible bars; cleared at each rebuild, filled by descendants.
-    std::vector<TAxisBarKx*> FVisibleAxisBars;
+    // Cleared at each rebuild, filled by descendants.
+    TAxisBarsKxList FVisibleAxisBars;
 
 private:
     friend class TAxisGridDataLinkKx;
@@ -285,6 +292,7 @@ private:
     TGridAxisBarsKx* FAxisBars = nullptr;                // owned
     TAxisColCellParamsKx* FColCellParamsKx = nullptr;    // owned
     TAxisBarDefValuesKx* FColumnDefValues = nullptr;     // owned
+    TControlBorderKx* FBorder = nullptr;                 // owned
     TCellPlaceBoxVisibleListKx* FPlaceBoxList = nullptr; // owned; made on first use
     TInCellPlaceBoxKx* FMouseDownInCellPlaceBox = nullptr;
     TGridCoord FMouseDownCell{-1, -1};

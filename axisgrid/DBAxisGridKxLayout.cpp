@@ -209,7 +209,7 @@ void TCustomDBAxisGridKx::RebuildLayout() {
         } else {
             FollowDataSetFields();
         }
-        FVisibleAxisBars.clear();
+        FVisibleAxisBars.Clear();
     } catch (...) {
         EndPaintLock();
         throw;

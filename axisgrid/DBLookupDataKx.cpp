@@ -19,6 +19,15 @@ void TLookupListKx::Add(const Variant& KeyValue, const Variant& DisplayValue) {
     FList.push_back({KeyValue, DisplayValue});
 }
 
+void TLookupListKx::SetValueOfKey(const Variant& KeyValue, const Variant& DisplayValue) {
+    int Index = 0;
+    if (FindKeyValueIndex(KeyValue, Index)) {
+        FList[Index].DisplayValue = DisplayValue;
+        return;
+    }
+    FList.insert(FList.begin() + Index, TLookupPairKx{KeyValue, DisplayValue});
+}
+
 void TLookupListKx::SortData() {
     if (!FList.empty()) {
         QuickSort(0, Count() - 1);
@@ -438,6 +447,15 @@ void TDBLookupDataKx::RefreshLookupListCache() {
         }
     }
     FLookupListCache->SortData();
+}
+
+void TDBLookupDataKx::RefreshLookupValue(const Variant& KeyValue) {
+    if (!FLookupListActive || !FLookupCache) {
+        return;
+    }
+    TDataSet* List = FLookupLink->DataSet();
+    const Variant Display = List->Lookup(LookupKeyFieldNames(), KeyValue, LookupDisplayFieldName());
+    FLookupListCache->SetValueOfKey(KeyValue, Display);
 }
 
 Variant TDBLookupDataKx::GetLookupValue() {

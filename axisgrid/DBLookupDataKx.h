@@ -39,6 +39,8 @@ public:
     // The display value of KeyValue, Unassigned when absent. Keys that cannot be compared with
     // KeyValue raise.
     Variant ValueOfKey(const Variant& KeyValue) const;
+    // Replaces the pair of KeyValue, or inserts it where the sort order wants it.
+    void SetValueOfKey(const Variant& KeyValue, const Variant& DisplayValue);
 
 private:
     bool FindKeyValueIndex(const Variant& KeyValue, int& Index) const;
@@ -112,6 +114,9 @@ public:
     void UpdateLookupState() { UpdateDataFields(); }
     Variant GetLookupValue();
     void RefreshLookupListCache();
+    // Re-reads the cached display value of one key from the lookup dataset: a row added there
+    // for a text that was not in the list shows at once.
+    void RefreshLookupValue(const Variant& KeyValue);
     bool KeyFieldsIsNull();
     // The grid tells the binding that a component is being destroyed.
     void LookupDataSetRemoved(TComponent* AComponent);

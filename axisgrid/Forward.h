@@ -18,6 +18,7 @@ class TAxisBarKx;
 class TBaseColumnKx;
 class TGridAxisBarsKx;
 class TBaseColumnsKx;
+class TAxisBarsKxList;
 class TAxisBarTitleKx;
 class TAxisBarEditButtonKx;
 class TAxisBarVisibleEditButtonKx;
@@ -29,6 +30,8 @@ class TColumnDropDownBoxKx;
 class TDBLookupDataKx;
 class TAxisColCellParamsKx;
 class TAxisBarDefValuesKx;
+class TControlBorderKx;
+class TDBAxisGridLineParamsKx;
 class TInCellPlaceBoxKx;
 class TCellPlaceBoxVisibleListKx;
 

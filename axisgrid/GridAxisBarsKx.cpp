@@ -162,4 +162,9 @@ const TClassRef& TBaseColumnsKx::StaticClass() {
     return Ref;
 }
 
+const TClassRef& TAxisBarsKxList::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TAxisBarsKxList>(u"TAxisBarsKxList", &TObjectList::StaticClass());
+    return Ref;
+}
+
 } // namespace kx

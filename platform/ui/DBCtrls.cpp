@@ -578,7 +578,11 @@ bool DBUseRightToLeftAlignment(const TControl* Control, const TField* Field) {
     if (!Control || !Control->UseRightToLeftAlignment()) {
         return false;
     }
-    return !Field || Field->Alignment() == taLeftJustify;
+    return !Field || FieldAlignmentMayMirror(Field);
+}
+
+bool FieldAlignmentMayMirror(const TField* Field) {
+    return Field->Alignment() == taLeftJustify;
 }
 
 } // namespace kx

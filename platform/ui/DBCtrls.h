@@ -203,5 +203,7 @@ TField* GetFieldProperty(TDataSet* DataSet, TComponent* Control, const String& F
 // while the field leaves the alignment at its default (left), so a field's own right or centre
 // alignment is kept.
 bool DBUseRightToLeftAlignment(const TControl* Control, const TField* Field);
+// Whether right-to-left display may mirror the field's alignment (it is the default, left).
+bool FieldAlignmentMayMirror(const TField* Field);
 
 } // namespace kx

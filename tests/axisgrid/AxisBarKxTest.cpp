@@ -3,9 +3,12 @@
 // makes.
 #include "axisgrid/AxisBarKx.h"
 
+#include "gridbase/SpecRowKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/graphics/ImageList.h"
 #include "tests/axisgrid/AxisGridTestSupport.h"
+
+#include <memory>
 
 namespace kx::test {
 namespace {
@@ -347,6 +350,76 @@ TEST_F(AxisGridFixture, ABarMakesItsPartsAndTheyReachBackToIt) {
 
     Bar->EditButton()->SetAxisBarButtonStyle(cbsUpDown);
     EXPECT_EQ(Bar->ButtonStyle(), cbsUpDown);
+}
+
+TEST_F(AxisGridFixture, ADropDownBoxCopiesItsListSettingsButNotItsFieldAndRowSettings) {
+    TAxisBarKx* Bar = Grid->AxisBars()->Add();
+    TAxisBarKx* Other = Grid->AxisBars()->Add();
+    TColumnDropDownBoxKx* Src = Other->DropDownBox();
+    EXPECT_TRUE(Src->AutoFitColWidths());
+    ASSERT_NE(Src->SpecRow(), nullptr);
+    Src->SetAlign(daRight);
+    Src->SetAutoDrop(true);
+    Src->SetAutoFitColWidths(false);
+    Src->SetRows(9);
+    Src->SetWidth(120);
+    Src->SetSizable(true);
+    Src->SetShowTitles(true);
+    Src->SetUseMultiTitle(true);
+    Src->SetListSource(Source);
+    Src->SetListFieldNames(u"Name;City");
+    Src->SetListSourceAutoFilter(true);
+    Src->SetRowHeight(30);
+    Src->SetRowLines(2);
+    Src->SpecRow()->SetVisible(true);
+
+    TColumnDropDownBoxKx* Box = Bar->DropDownBox();
+    Box->Assign(Src);
+    EXPECT_EQ(Box->Align(), daRight);
+    EXPECT_TRUE(Box->AutoDrop());
+    EXPECT_FALSE(Box->AutoFitColWidths());
+    EXPECT_EQ(Box->Rows(), 9);
+    EXPECT_EQ(Box->Width(), 120);
+    EXPECT_TRUE(Box->Sizable());
+    EXPECT_TRUE(Box->ShowTitles());
+    EXPECT_TRUE(Box->UseMultiTitle());
+    EXPECT_EQ(Box->ListSource(), Source);
+    EXPECT_EQ(Box->ListFieldNames(), u"");
+    EXPECT_FALSE(Box->ListSourceAutoFilter());
+    EXPECT_EQ(Box->RowHeight(), 0);
+    EXPECT_EQ(Box->RowLines(), 0);
+    EXPECT_FALSE(Box->SpecRow()->Visible());
+    EXPECT_EQ(Src->GetActualListField(), u"Name");
+
+    EXPECT_EQ(Box->GetNamePath(), Bar->GetNamePath() + u".DropDownBox");
+    const TOwnedPtr<TColumnDropDownBoxKx> Alone(New<TColumnDropDownBoxKx>(nullptr));
+    EXPECT_EQ(Alone->GetNamePath(), u"DropDownBox");
+}
+
+TEST_F(AxisGridFixture, ADropDownBoxsColumnsAreThoseOfThePopUpGrid) {
+    TAxisBarKx* Bar = Grid->AxisBars()->Add();
+    ASSERT_FALSE(PopupDataGridFactoryKx());
+    EXPECT_EQ(Bar->DropDownBox()->Columns(), nullptr) << "no pop-up grid";
+    EXPECT_EQ(Bar->DropDownBox()->ColumnDefValues(), nullptr);
+    EXPECT_NO_THROW(Bar->DropDownBox()->SetColumns(Grid->AxisBars()));
+
+    SetPopupDataGridFactoryKx([] { return static_cast<TCustomDBAxisGridKx*>(New<TTestAxisGrid>(nullptr)); });
+    TAxisBarKx* Other = Grid->AxisBars()->Add();
+    TGridAxisBarsKx* SrcColumns = Other->DropDownBox()->Columns();
+    ASSERT_NE(SrcColumns, nullptr);
+    SrcColumns->Add()->SetFieldName(u"Name");
+    SrcColumns->Add()->SetFieldName(u"City");
+    Other->DropDownBox()->ColumnDefValues()->SetAutoDropDown(true);
+    Bar->DropDownBox()->Assign(Other->DropDownBox());
+    ASSERT_NE(Bar->DropDownBox()->Columns(), nullptr);
+    EXPECT_EQ(Bar->DropDownBox()->Columns()->Count(), 2);
+    EXPECT_EQ(Bar->DropDownBox()->Columns()->GetAxisBar(1)->FieldName(), u"City");
+    EXPECT_TRUE(Bar->DropDownBox()->ColumnDefValues()->AutoDropDown());
+
+    SrcColumns->Clear();
+    Bar->DropDownBox()->Assign(Other->DropDownBox());
+    EXPECT_EQ(Bar->DropDownBox()->Columns()->Count(), 0) << "default columns are not copied";
+    SetPopupDataGridFactoryKx(nullptr);
 }
 
 // The title font is the data grid's; a grid that supplies it scales it with the bars' own fonts.

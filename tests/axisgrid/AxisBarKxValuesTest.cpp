@@ -1,9 +1,14 @@
 // Tests of what a bar shows and writes for the current record: texts of each kind of bar, the
 // stepper, the check-box state, the one value writer and the editability decisions.
 #include "axisgrid/AxisGridDataLinkKx.h"
+#include "gridbase/InplaceEditKx.h"
+#include "gridbase/MRUListKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/graphics/Canvas.h"
 #include "tests/axisgrid/AxisGridTestSupport.h"
+
+#include <memory>
 
 namespace kx::test {
 namespace {
@@ -230,6 +235,71 @@ TEST_F(ValuesFixture, AHandledUpdateWritesNothingAndAFieldErrorResetsTheGuard) {
     EXPECT_EQ(F(u"Name")->AsString(), u"Zed");
     Grid->DataLink()->SetInUpdateData(false);
     Table->Post();
+}
+
+TEST_F(ValuesFixture, OnlyWritesMadeWhileTheEditorShowsReachTheMRUList) {
+    Name->MRUList()->SetActive(true);
+    Name->MRUList()->SetAutoAdd(true);
+    Grid->SetOptions(Grid->Options() | goEditingKx);
+    Grid->Selected = Name->Index();
+    Table->Edit();
+    Name->SetValueAsText(u"Hidden");
+    EXPECT_EQ(Name->MRUList()->Items()->Count(), 0) << "no editor shown";
+
+    Grid->SetEditorMode(true);
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    ASSERT_TRUE(Grid->InplaceEditor()->Showing());
+    Name->OnUpdateData = [](TObject*, String&, Variant&, bool&, bool& Handled) { Handled = true; };
+    Name->SetValueAsText(u"Taken");
+    EXPECT_EQ(Name->MRUList()->Items()->Count(), 0) << "a handled write adds nothing";
+    Name->OnUpdateData = nullptr;
+    Name->SetValueAsText(u"Zed");
+    ASSERT_EQ(Name->MRUList()->Items()->Count(), 1);
+    EXPECT_EQ(Name->MRUList()->Items()->Strings(0), u"Zed");
+    Name->MRUList()->SetAutoAdd(false);
+    Name->SetValueAsText(u"Kim");
+    EXPECT_EQ(Name->MRUList()->Items()->Count(), 1) << "AutoAdd off";
+    Table->Cancel();
+}
+
+TEST_F(ValuesFixture, TextWrapsOnlyInRowsTallerThanOneLine) {
+    const int Line = Grid->Interlinear() + 2 * Grid->Canvas()->TextHeight(u"Wg");
+    Name->SetWordWrap(false);
+    EXPECT_FALSE(Name->CurLineWordWrap(10 * Line)) << "WordWrap off";
+    Name->SetWordWrap(true);
+    EXPECT_TRUE(Name->CurLineWordWrap(10 * Line));
+    EXPECT_FALSE(Name->CurLineWordWrap(Grid->Interlinear()));
+    Name->Font()->SetSize(40);
+    const std::unique_ptr<TFont> Before(New<TFont>());
+    Before->Assign(Grid->Canvas()->Font());
+    EXPECT_FALSE(Name->CurLineWordWrap(Line)) << "measured in the bar's larger font";
+    EXPECT_TRUE(Grid->Canvas()->Font()->Equals(*Before)) << "the canvas font is put back";
+
+    Grid->VertAxis()->SetCelLens(1, 37);
+    EXPECT_EQ(Name->GetCellHeight(1), 37);
+}
+
+TEST_F(ValuesFixture, RightToLeftAnswersFollowTheBiDiMode) {
+    struct Case {
+        TBiDiMode Mode;
+        bool Alignment, Reading, ScrollBar;
+    };
+    const Case Cases[] = {
+        {bdLeftToRight, false, false, false},
+        {bdRightToLeft, true, true, true},
+        {bdRightToLeftNoAlign, false, true, true},
+        {bdRightToLeftReadingOnly, false, true, false},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(static_cast<int>(C.Mode));
+        Name->SetBiDiMode(C.Mode);
+        EXPECT_EQ(Name->UseRightToLeftAlignment(), C.Alignment);
+        EXPECT_EQ(Name->UseRightToLeftReading(), C.Reading);
+        EXPECT_EQ(Name->UseRightToLeftScrollBar(), C.ScrollBar);
+    }
+    Name->SetBiDiMode(bdRightToLeft);
+    F(u"Name")->SetAlignment(taRightJustify);
+    EXPECT_FALSE(Name->UseRightToLeftAlignment()) << "a field's own alignment is kept";
 }
 
 // Lets the tests set or clear the cell's read-only flag the way an event handler would.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "axisgrid/CellBoxesKx.h"
+#include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "gridbase/GridAxisKx.h"
 #include "platform/db/DataLink.h"
@@ -16,9 +17,20 @@
 
 namespace kx::test {
 
-// Supplies what the data grid would (the selected bar) and counts what the tests look at.
+// Supplies the line defaults the data grid would: data lines on, the flat scheme, whose dark grey
+// is the base grid's too, so pictures look as without line parameters.
+class TTestAxisGridLineParams : public TDBAxisGridLineParamsKx {
+public:
+    bool DefaultDataHorzLines() override { return true; }
+    bool DefaultDataVertLines() override { return true; }
+    TDBGridLinesColorSchemeKx GetActualColorScheme() const override { return glcsFlatKx; }
+};
+
+// Supplies what the data grid would (the selected bar, the line defaults) and counts what the
+// tests look at.
 class TTestAxisGrid : public TCustomDBAxisGridKx {
 public:
+    TGridLineColorsKx* NewGridLineColors() override { return New<TTestAxisGridLineParams>(this); }
     static const TClassRef& StaticClass() {
         static const TClassRef Ref = MakeClassRef<TTestAxisGrid>(u"TTestAxisGrid", &TCustomDBAxisGridKx::StaticClass());
         return Ref;

@@ -1,14 +1,21 @@
 // Tests of the grid-wide defaults (titles, lines, border), the shared default object with a
 // column's system menu and the unit's start-up with its cursors.
 #include "axisgrid/DBAxisGridDefaultsKx.h"
+#include "editors/MemoEditFormsKx.h"
+#include "editors/PictureEditProcKx.h"
+#include "gridbase/DropDownFormParamsKx.h"
+#include "gridbase/InplaceEditKx.h"
+#include "gridbase/SpeedButtonsKx.h"
 #include "platform/classes/Stream.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Graphic.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Themes.h"
 #include "tests/axisgrid/AxisGridTestSupport.h"
 
 #include <memory>
@@ -176,6 +183,96 @@ TEST_F(DefaultsFixture, HorizontalLinesRebuildTheLayoutVerticalOnesOnlyRepaint) 
     EXPECT_GT(Grid->Rebuilds, AfterSet);
 }
 
+// The actual colour scheme as the test sets it.
+class TSchemeLineParams : public TTestLineParams {
+public:
+    TDBGridLinesColorSchemeKx GetActualColorScheme() const override { return Scheme; }
+    TDBGridLinesColorSchemeKx Scheme = glcsDefaultKx;
+};
+
+TEST_F(DefaultsFixture, UnsetLineColoursFollowTheSchemeAndTheLook) {
+    const std::unique_ptr<TSchemeLineParams> Lines(New<TSchemeLineParams>(Grid));
+    const std::unique_ptr<TGridLineColorsKx> Plain(New<TGridLineColorsKx>(static_cast<IGridAppearanceOwnerKx*>(Grid)));
+    TColor HeaderEdge = clNone;
+    {
+        // The themed header's line stands for the visual style's edge colour.
+        const TStyleServicesScope Themed(true);
+        StyleServices()->GetElementColor(StyleServices()->GetElementDetails(thHeaderItemNormal), ecBorderColor,
+                                         HeaderEdge);
+    }
+    struct Case {
+        const char* Name;
+        TDBGridLinesColorSchemeKx Scheme;
+        bool Themed;
+        TColor Dark;
+        TColor Bright; // clNone: the base grid's rule
+    };
+    const Case Cases[] = {
+        {"default, classic look", glcsDefaultKx, false, clBlack, clNone},
+        {"classic, classic look", glcsClassicKx, false, clBlack, clNone},
+        {"flat, classic look", glcsFlatKx, false, clGray, clNone},
+        {"themed, classic look", glcsThemedKx, false, TColor(RGB(203, 199, 184)), clNone},
+        {"classic, themed look", glcsClassicKx, true, cl3DDkShadow, clNone},
+        {"flat, themed look", glcsFlatKx, true, clGray, clNone},
+        {"themed, themed look", glcsThemedKx, true, HeaderEdge, clBtnFace},
+    };
+    ASSERT_NE(HeaderEdge, clNone);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TStyleServicesScope Look(C.Themed);
+        Lines->Scheme = C.Scheme;
+        EXPECT_EQ(Lines->GetDarkColor(), C.Dark);
+        EXPECT_EQ(Lines->GetBrightColor(), C.Bright == clNone ? Plain->GetBrightColor() : C.Bright);
+    }
+    const TStyleServicesScope Themed(true);
+    Lines->Scheme = glcsThemedKx;
+    Lines->SetDarkColor(clRed);
+    Lines->SetBrightColor(clBlue);
+    EXPECT_EQ(Lines->GetDarkColor(), clRed) << "a colour set explicitly holds";
+    EXPECT_EQ(Lines->GetBrightColor(), clBlue);
+}
+
+TEST_F(DefaultsFixture, TheDataBoundaryIsDarkOrTheDarkerOfTwoDifferentLines) {
+    const std::unique_ptr<TSchemeLineParams> Lines(New<TSchemeLineParams>(Grid));
+    Lines->Scheme = glcsFlatKx;
+    EXPECT_EQ(Lines->GetDataBoundaryColor(), clGray) << "equal data lines: the dark colour";
+    Lines->SetDataVertColor(clSilver);
+    Lines->SetDataHorzColor(clNavy);
+    EXPECT_EQ(Lines->GetDataBoundaryColor(), clNavy);
+    Lines->SetDataBoundaryColor(clLime);
+    EXPECT_EQ(Lines->GetDataBoundaryColor(), clLime);
+}
+
+TEST_F(DefaultsFixture, TheGridOwnsItsLineParametersAndBorder) {
+    ASSERT_NE(Grid->GridLineParams(), nullptr);
+    EXPECT_TRUE(Grid->GridLineParams()->DataHorzLines()) << "the test grid's default";
+    EXPECT_EQ(Grid->GridLineParams()->AxisGrid(), Grid);
+    ASSERT_NE(Grid->Border(), nullptr);
+    const std::unique_ptr<TControlBorderKx> Other(New<TControlBorderKx>(nullptr));
+    Other->SetColor(clRed);
+    Other->SetEdgeBorders(TEdgeBorders{ebTop});
+    Other->SetExtendedDraw(false);
+    Grid->SetBorder(Other.get());
+    EXPECT_EQ(Grid->Border()->Color(), clRed);
+    EXPECT_EQ(Grid->Border()->EdgeBorders(), TEdgeBorders{ebTop});
+    EXPECT_TRUE(Grid->Border()->ExtendedDrawStored());
+    EXPECT_FALSE(Grid->Border()->ExtendedDraw());
+
+    // A flat grid with the plain border starts drawing its own when one side goes: the window is
+    // made again so that the frame changes.
+    Grid->Border()->SetExtendedDrawStored(false);
+    Grid->Border()->SetColor(clDefault);
+    Grid->Border()->SetEdgeBorders(TEdgeBorders{ebLeft, ebTop, ebRight, ebBottom});
+    Grid->SetFlat(true);
+    Grid->SetCtl3D(false);
+    const HWND Before = Grid->Handle();
+    Grid->Border()->SetColor(clDefault);
+    EXPECT_EQ(Grid->Handle(), Before) << "nothing changed";
+    Grid->Border()->SetEdgeBorders(TEdgeBorders{ebLeft, ebTop, ebRight});
+    EXPECT_TRUE(Grid->Border()->ExtendedDraw());
+    EXPECT_NE(Grid->Handle(), Before);
+}
+
 TEST_F(DefaultsFixture, TheBorderIsDrawnByTheGridOnlyWhenItDiffersFromThePlainOne) {
     struct Case {
         const char* Name;
@@ -211,6 +308,196 @@ TEST_F(DefaultsFixture, TheBorderIsDrawnByTheGridOnlyWhenItDiffersFromThePlainOn
     EXPECT_FALSE(Border->ExtendedDraw()) << "an explicit value holds";
     Border->SetExtendedDrawStored(false);
     EXPECT_TRUE(Border->ExtendedDraw());
+}
+
+// Records which of the two default actions the dispatcher chose.
+class TRecordingCenter : public TDBAxisGridKxCenter {
+public:
+    void EditButtonDefaultActionForImage(TCustomDBAxisGridKx*, TAxisBarKx*, TWinControl*, TEditButtonKx*,
+                                         TEditButtonControlKx*, bool, bool&) override {
+        Chosen = "image";
+    }
+    void EditButtonDefaultActionText(TCustomDBAxisGridKx*, TAxisBarKx*, TWinControl*, TInCellPlaceBoxKx*,
+                                     TEditButtonKx*, TEditButtonControlKx*, const TRect&, bool, bool&) override {
+        Chosen = "text";
+    }
+    std::string Chosen;
+};
+
+// Remembers where it was asked to pop up instead of tracking.
+class TRecordingMenu : public TPopupMenu {
+public:
+    void Popup(int X, int Y) override { At = TPoint(X, Y); }
+    TPoint At{-1, -1};
+};
+
+struct TextEditorCall {
+    static inline String Seen;
+    static inline bool ReadOnly = false;
+    static inline bool Accept = true;
+    static bool Proc(String& Text, const TRect&, bool AReadOnly) {
+        Seen = Text;
+        ReadOnly = AReadOnly;
+        Text = u"edited";
+        return Accept;
+    }
+};
+
+bool GrowPicture(TPicture* Picture) {
+    const std::unique_ptr<TBitmap> Image(New<TBitmap>());
+    Image->SetSize(7, 2);
+    Picture->Assign(Image.get());
+    return true;
+}
+
+class DefaultActionFixture : public DefaultsFixture {
+protected:
+    void SetUp() override {
+        DefaultsFixture::SetUp();
+        Grid->BeginLayout();
+        NameBar = Grid->AxisBars()->Add();
+        NameBar->SetFieldName(u"Name");
+        CodeBar = Grid->AxisBars()->Add();
+        CodeBar->SetFieldName(u"Code");
+        Grid->EndLayout();
+        Control = New<TEditButtonControlKx>(Form);
+        Control->SetParent(Form);
+        Control->SetBounds(30, 40, 16, 18);
+        OldText = DefaultEditTextProcKx;
+        OldPicture = DefaultEditPictureProcKx;
+        DefaultEditTextProcKx = &TextEditorCall::Proc;
+        TextEditorCall::Seen.clear();
+        TextEditorCall::ReadOnly = false;
+        TextEditorCall::Accept = true;
+        DefaultEditPictureProcKx = &GrowPicture;
+    }
+    void TearDown() override {
+        DefaultEditTextProcKx = OldText;
+        DefaultEditPictureProcKx = OldPicture;
+        DefaultsFixture::TearDown();
+    }
+    bool Run(TDBAxisGridKxCenter& Center, TAxisBarKx* B, TEditButtonStyleKx Style, bool IsMouseDown) {
+        B->EditButton()->SetStyle(Style);
+        bool Handled = false;
+        Center.EditButtonDefaultAction(Grid, B, nullptr, nullptr, B->EditButton(), Control, TRect(0, 0, 50, 20),
+                                       IsMouseDown, Handled);
+        return Handled;
+    }
+
+    TAxisBarKx* NameBar = nullptr;
+    TAxisBarKx* CodeBar = nullptr;
+    TEditButtonControlKx* Control = nullptr;
+    TEditTextProcKx OldText = nullptr;
+    TEditPictureProcKx OldPicture = nullptr;
+};
+
+TEST_F(DefaultActionFixture, TheDefaultActionGoesByTheKindOfBarAndField) {
+    struct Case {
+        const char* Name;
+        TAxisBarKx* Bar;
+        bool TextEditing;
+        const char* Expected;
+    };
+    const Case Cases[] = {
+        {"picture", Bar, false, "image"},
+        {"picture edited as text", Bar, true, ""},
+        {"string", NameBar, true, "text"},
+        {"integer", CodeBar, true, ""},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TRecordingCenter Center;
+        C.Bar->SetTextEditing(C.TextEditing);
+        EXPECT_FALSE(Run(Center, C.Bar, ebsEllipsisKx, false));
+        EXPECT_EQ(Center.Chosen, C.Expected);
+    }
+}
+
+TEST_F(DefaultActionFixture, TheEllipsisEditsTextReadOnlyWhenTheCellMayNotChange) {
+    TDBAxisGridKxCenter& Center = *GlobalAxisGridCenter();
+    EXPECT_FALSE(Run(Center, NameBar, ebsEllipsisKx, true)) << "the press is not the ellipsis's event";
+    EXPECT_EQ(TextEditorCall::Seen, u"");
+    EXPECT_TRUE(Run(Center, NameBar, ebsEllipsisKx, false));
+    EXPECT_EQ(TextEditorCall::Seen, u"Ann");
+    EXPECT_FALSE(TextEditorCall::ReadOnly);
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"edited");
+    Table->Cancel();
+
+    NameBar->SetReadOnly(true);
+    TextEditorCall::Accept = false;
+    EXPECT_FALSE(Run(Center, NameBar, ebsEllipsisKx, false));
+    TextEditorCall::Accept = true;
+    EXPECT_TRUE(TextEditorCall::ReadOnly);
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"Ann");
+}
+
+// The base grid's editor with the texts the axis grid's own editor would take.
+class TEditingGrid : public TTestAxisGrid {
+public:
+    String CellEditMask(int, int) override { return String(); }
+    String CellEditText(int, int) override { return EditText(); }
+};
+
+TEST_F(DefaultActionFixture, WithTheCellEditorTheTextGoesThroughTheGridsWriteBack) {
+    auto* G = New<TEditingGrid>(nullptr);
+    G->SetParent(Form);
+    G->HandleNeeded();
+    Grids.push_back(G);
+    Bind(G);
+    G->BeginLayout();
+    G->AxisBars()->Clear();
+    TAxisBarKx* B = G->AxisBars()->Add();
+    B->SetFieldName(u"Name");
+    G->EndLayout();
+    G->SetOptions(G->Options() | goEditingKx);
+    G->Selected = 0;
+    G->SetFocus();
+    G->SetEditorMode(true);
+    ASSERT_NE(G->InplaceEditor(), nullptr);
+    G->InplaceEditor()->SetText(u"typed");
+    const int Updates = G->Updates;
+    B->EditButton()->SetStyle(ebsEllipsisKx);
+    bool Handled = false;
+    GlobalAxisGridCenter()->EditButtonDefaultAction(G, B, G->InplaceEditor(), nullptr, B->EditButton(), Control,
+                                                    TRect(), false, Handled);
+    EXPECT_TRUE(Handled);
+    EXPECT_EQ(TextEditorCall::Seen, u"typed") << "the editor's text is edited";
+    EXPECT_EQ(G->InplaceEditor()->Text(), u"edited");
+    EXPECT_EQ(G->Updates, Updates + 1);
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"edited");
+    Table->Cancel();
+}
+
+TEST_F(DefaultActionFixture, ATextBarsDropDownFillsTheButtonsFormParameters) {
+    // No form is set, so nothing drops down; the links are what the form would get.
+    EXPECT_FALSE(Run(*GlobalAxisGridCenter(), NameBar, ebsDropDownKx, true));
+    const TDropDownFormCallParamsKx* Params = NameBar->EditButton()->DropDownFormParams();
+    EXPECT_EQ(Params->FField, Table->FieldByName(u"Name"));
+    EXPECT_EQ(Params->FDataLink, Grid->DataLink());
+    EXPECT_EQ(Params->FEditButtonControl, Control);
+    EXPECT_EQ(Params->FEditControl, nullptr);
+    EXPECT_EQ(Params->FEditControlScreenRect, TRect(0, 0, 50, 20));
+}
+
+TEST_F(DefaultActionFixture, APictureBarsDropDownPopsItsMenuUnderTheButton) {
+    TRecordingMenu* Menu = New<TRecordingMenu>(Form);
+    Bar->SetPopupMenu(Menu);
+    TDBAxisGridKxCenter& Center = *GlobalAxisGridCenter();
+    EXPECT_FALSE(Run(Center, Bar, ebsDropDownKx, false)) << "only the press opens it";
+    EXPECT_EQ(Menu->At, TPoint(-1, -1));
+    EXPECT_TRUE(Run(Center, Bar, ebsAltDropDownKx, true));
+    EXPECT_EQ(Menu->At, Control->ClientToScreen(TPoint(0, Control->Height())));
+}
+
+TEST_F(DefaultActionFixture, APictureBarsEllipsisStoresTheEditedPicture) {
+    TDBAxisGridKxCenter& Center = *GlobalAxisGridCenter();
+    EXPECT_FALSE(Run(Center, Bar, ebsEllipsisKx, false));
+    ASSERT_FALSE(Table->FieldByName(u"Picture")->IsNull());
+    const std::unique_ptr<TPicture> Stored(Grid->PictureFromBlob(Bar));
+    ASSERT_NE(Stored->Graphic(), nullptr);
+    EXPECT_EQ(Stored->Width(), 7);
+    Table->Cancel();
 }
 
 TEST_F(DefaultsFixture, StartUpMakesTheSharedObjectAndTheThreeCursors) {

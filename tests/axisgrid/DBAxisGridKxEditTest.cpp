@@ -167,9 +167,12 @@ TEST_F(LookupFixture, ATextMissingFromTheListIsAddedByOnNotInListAndItsKeyWritte
     EditCell(Grid, Table, u"Thirty");
     EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 30);
     EXPECT_EQ(Codes->RecordCount(), 3);
-    // The lookup cache learns of new lookup rows only when it is refreshed.
-    Bar->LookupParams()->RefreshLookupListCache();
+    // The cache used to learn of the added row only on the next re-binding, so the cell showed
+    // empty; the write-back now reads that one key into the cache.
     EXPECT_EQ(Bar->DisplayText(), u"Thirty");
+    EXPECT_EQ(Bar->LookupParams()->LookupListCache()->Count(), 3);
+    Table->Next();
+    EXPECT_EQ(Bar->DisplayText(), u"twenty") << "the cache stays sorted";
 }
 
 TEST_F(LookupFixture, AListedTextOrAnUnhandledOneLeavesTheKeyAsChosen) {

@@ -2,6 +2,7 @@
 // own Lookup, data-field mode, recovery after a refused re-binding, a destroyed lookup dataset and
 // the cache's search.
 #include "axisgrid/DBLookupDataKx.h"
+#include "gridbase/SpecRowKx.h"
 #include "platform/db/FieldTypes.h"
 #include "tests/axisgrid/AxisGridTestSupport.h"
 #include "tests/platform/ArrayDataSet.h"
@@ -113,6 +114,24 @@ TEST_F(LookupDataFixture, EditedLookupRowsShowOnlyAfterARefresh) {
     EXPECT_EQ(Bar->DisplayText(), u"ten/1");
     Bar->LookupParams()->RefreshLookupListCache();
     EXPECT_EQ(Bar->DisplayText(), u"TEN");
+}
+
+TEST_F(LookupDataFixture, AVisibleSpecialRowStandsForItsValueAndForNullKeys) {
+    BindLookup(u"Code", u"A");
+    TSpecRowKx* Spec = Bar->DropDownSpecRow();
+    Spec->SetCellsText(u"(special)");
+    Spec->SetValue(Variant(20));
+    Spec->SetShowIfNotInKeyList(false);
+    Table->Next(); // Code 20
+    EXPECT_EQ(Bar->DisplayText(), u"twenty/2") << "an invisible special row stands for nothing";
+    Spec->SetVisible(true);
+    EXPECT_EQ(Bar->DisplayText(), u"(special)");
+    EXPECT_EQ(Bar->LookupEditText(), u"(special)");
+    EXPECT_EQ(Grid->EditKeyValue().AsInteger(), 20);
+    Table->Next(); // Code Null
+    EXPECT_EQ(Bar->DisplayText(), u"none") << "the Null key's own label";
+    Spec->SetShowIfNotInKeyList(true);
+    EXPECT_EQ(Bar->DisplayText(), u"(special)");
 }
 
 TEST_F(LookupDataFixture, EmptyKeyNamesLeaveTheBindingInactive) {

@@ -6,6 +6,7 @@
 
 #include "axisgrid/AxisBarPartsKx.h"
 #include "axisgrid/CellBoxesKx.h"
+#include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "gridbase/GridAxisKx.h"
 #include "memtable/MTDataStructKx.h"
@@ -25,8 +26,17 @@
 namespace kx {
 namespace {
 
+// The data grid's line defaults: data lines on, the flat scheme.
+class TGalleryLineParamsKx : public TDBAxisGridLineParamsKx {
+public:
+    bool DefaultDataHorzLines() override { return true; }
+    bool DefaultDataVertLines() override { return true; }
+    TDBGridLinesColorSchemeKx GetActualColorScheme() const override { return glcsFlatKx; }
+};
+
 class TGalleryAxisGridKx : public TCustomDBAxisGridKx {
 public:
+    TGridLineColorsKx* NewGridLineColors() override { return New<TGalleryLineParamsKx>(this); }
     void UpdatePlaceBoxListForCell(int ACol, int ARow, TInCellPlaceBoxKx* Box) override {
         UpdateCellPlaceBox(ACol, ARow, DataBar(ACol, ARow), Box);
     }
