@@ -11,7 +11,6 @@
 
 namespace kx {
 
-TEditPictureProcKx DefaultEditPictureProcKx = nullptr;
 const TClassRef* DefaultPictureEditorDialogClassKx = nullptr;
 
 namespace {

@@ -7,6 +7,7 @@
 // serves the process, made on first use with the application as owner.
 #pragma once
 
+#include "editors/PictureEditProcKx.h"
 #include "platform/rtl/Set.h"
 #include "platform/ui/Forms.h"
 
@@ -97,9 +98,8 @@ private:
     TSavePictureDialog* FSaveDialog = nullptr;
 };
 
-// Edits Picture in the shared dialog with every operation allowed; true on OK.
-using TEditPictureProcKx = bool (*)(TPicture* Picture);
-extern TEditPictureProcKx DefaultEditPictureProcKx;
+// DefaultEditPictureProcKx (PictureEditProcKx.h) edits a picture in the shared dialog with every
+// operation allowed, true on OK, once this unit's start-up has run.
 // The class of the shared dialog; a descendant of TCustomPictureEditorDialog.
 extern const TClassRef* DefaultPictureEditorDialogClassKx;
 bool DefaultEditPicture(TPicture* Picture);
