@@ -1,5 +1,6 @@
 #include "axisgrid/DBAxisGridKx.h"
 #include "axisgrid/CellBoxesKx.h"
+#include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBLookupDataKx.h"
 
 #include "axisgrid/AxisGridRoutinesKx.h"
@@ -71,6 +72,7 @@ void TCustomDBAxisGridKx::Create(TComponent* AOwner) {
     FColCellParamsKx = NewColCellParams();
     FDummiFont = New<TFont>();
     FDynProps = New<TDynVarsKx>(static_cast<TPersistent*>(this));
+    FBorder = New<TControlBorderKx>(this);
 }
 
 void TCustomDBAxisGridKx::Destroy() {
@@ -86,6 +88,7 @@ void TCustomDBAxisGridKx::Destroy() {
     FVisibleAxisBars.clear();
     FreeAndNil(FDataLink);
     FreeAndNil(FDynProps);
+    FreeAndNil(FBorder);
     TCustomGridKx::Destroy();
     FreeAndNil(FDummiFont);
 }
@@ -161,6 +164,10 @@ void TCustomDBAxisGridKx::SetDrawMemoText(bool Value) {
 void TCustomDBAxisGridKx::FlatChanged() {
     TCustomGridKx::FlatChanged();
     FInterlinear = Flat() ? 2 : 4;
+    // The extended border follows Flat: a flat grid may draw its own frame.
+    if (FBorder != nullptr && HandleAllocated() && FBorder->ExtendedDraw() != FExtendedBorderInForce) {
+        RecreateWnd();
+    }
 }
 
 // ---- data link reactions
@@ -486,6 +493,9 @@ void TCustomDBAxisGridKx::Notification(TComponent* AComponent, TOperation Operat
         TAxisBarKx* Bar = FAxisBars->GetAxisBar(I);
         if (Bar->PopupMenu() == AComponent) {
             Bar->SetPopupMenu(nullptr);
+        }
+        if (Bar->Title()->PopupMenu() == AComponent) {
+            Bar->Title()->SetPopupMenu(nullptr);
         }
         if (Bar->ImageList() == AComponent) {
             Bar->SetImageList(nullptr);

@@ -31,6 +31,7 @@ class TAxisColCellParamsKx;
 class TAxisBarDefValuesKx;
 class TInCellPlaceBoxKx;
 class TCellPlaceBoxVisibleListKx;
+class TControlBorderKx;
 
 // Row grouping: the model, its levels, the group tree and the group footers.
 class IGridDataGroupsOwnerKx;
