@@ -3,6 +3,7 @@
 #include "axisgrid/AxisBarPartsKx.h"
 #include "axisgrid/CellPaintKx.h"
 #include "axisgrid/DBAxisGridDefaultsKx.h"
+#include "editors/EditButtonsBoxKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
@@ -460,6 +461,32 @@ TEST_F(AxisGridPaintTest, InCellButtonIsClippedToItsCellAndTheClipIsRestored) {
         EXPECT_EQ(Bmp->Canvas()->Pixel(55, 15), clWhite) << "outside the cell";
         SelectClipRgn(C.Handle(), nullptr);
     }
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+// The current cell of a picture column without text editing shows the bar's buttons in the grid's
+// edit-buttons box, at the cell's right end; moving to a text column hides it.
+TEST_F(GraphicPaintTest, PictureColumnShowsItsButtonsInTheCurrentCell) {
+    TAxisBarKx* Photo = Grid->GetFieldAxisBars(u"Photo");
+    Photo->SetTextEditing(false);
+    Photo->SetButtonStyle(cbsEllipsis);
+    const int PhotoCol = 1 + Photo->Index();
+    Grid->Selected = Photo->Index();
+    Grid->MoveCurrentCell(PhotoCol, 1, true);
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Grid->EditButtonsBoxVisible());
+    TEditButtonsBoxKx* Box = Grid->CellEditButtonsBox();
+    const TRect Cell = Grid->CellRect(PhotoCol, 1);
+    EXPECT_EQ(Box->Left() + Box->Width(), Cell.Right);
+    EXPECT_EQ(Box->Top(), Cell.Top);
+    EXPECT_EQ(Box->ButtonsCount(), 1);
+    EXPECT_TRUE(Photo->EditButton()->DefaultAction()) << "the only visible button takes the default action";
+    Grid->Selected = 0;
+    Grid->MoveCurrentCell(1, 1, true);
+    EXPECT_FALSE(Grid->EditButtonsBoxVisible());
 }
 
 } // namespace kx::test

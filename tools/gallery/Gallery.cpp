@@ -523,7 +523,7 @@ int main(int Argc, char** Argv) {
         ImagingPages(Folder, "classic");
         DataProviderPages(Folder, "classic");
         AnimationPages(Folder, "classic");
-        AxisGridPage("classic");
+        AxisGridPage(Folder, "classic");
         RichEditPages("classic");
         ComCtrlsPages(Folder, "classic");
         TStyleServicesScope Themed(true);
@@ -544,7 +544,7 @@ int main(int Argc, char** Argv) {
         ImagingPages(Folder, "themed");
         DataProviderPages(Folder, "themed");
         AnimationPages(Folder, "themed");
-        AxisGridPage("themed");
+        AxisGridPage(Folder, "themed");
         RichEditPages("themed");
         ComCtrlsPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");
