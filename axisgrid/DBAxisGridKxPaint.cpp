@@ -198,8 +198,9 @@ TPicture* TCustomDBAxisGridKx::PictureFromBlob(TAxisBarKx* Bar) {
     TOwnedPtr<TPicture> Picture(New<TPicture>());
     auto* Blob = dynamic_cast<TBlobField*>(Bar->BoundField());
     if (Blob != nullptr && Blob->IsBlob() && !Blob->IsNull()) {
-        // The shared loader reads past the graphic header and asks the registered formats.
-        AssignBlobFieldToPicture(Blob, *Picture);
+        // The shared loader reads past the graphic header and asks the registered formats; data
+        // it cannot read is an error the cell shows.
+        AssignBlobFieldToPicture(Blob, *Picture, true);
     }
     return Picture.release();
 }

@@ -5,6 +5,7 @@
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "editors/EditButtonsBoxKx.h"
 #include "gridbase/GridAppearanceKx.h"
+#include "gridbase/ToolCtrlsKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -12,10 +13,13 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/ui/Themes.h"
 #include "platform/ui/WinApi.h"
 #include "tests/axisgrid/AxisGridTestSupport.h"
+
+#include <cstdint>
 
 namespace kx::test {
 
@@ -487,6 +491,94 @@ TEST_F(GraphicPaintTest, PictureColumnShowsItsButtonsInTheCurrentCell) {
     Grid->Selected = 0;
     Grid->MoveCurrentCell(1, 1, true);
     EXPECT_FALSE(Grid->EditButtonsBoxVisible());
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+class GraphicCellTest : public GraphicPaintTest {
+protected:
+    TAxisBarKx* Photo() { return Grid->GetFieldAxisBars(u"Photo"); }
+    void StoreBytes(const TBytes& Bytes) {
+        Table->Edit();
+        Table->FieldByName(u"Photo")->SetAsBytes(Bytes);
+        Table->Post();
+    }
+    static TBytes BitmapBytes(int W, int H) {
+        TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
+        Bmp->SetSize(W, H);
+        Bmp->Canvas()->Brush()->SetColor(clRed);
+        Bmp->Canvas()->FillRect(TRect(0, 0, W, H));
+        TOwnedPtr<TBytesStream> Stream(New<TBytesStream>());
+        Bmp->SaveToStream(*Stream);
+        return Stream->Bytes();
+    }
+    // The cell painted onto a white 80 x 20 bitmap.
+    TOwnedPtr<TBitmap> PaintCell() {
+        TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
+        Bmp->SetSize(80, 20);
+        Bmp->Canvas()->Brush()->SetColor(clWhite);
+        Grid->PaintGraphicCell(*Bmp->Canvas(), Photo(), TRect(0, 0, 80, 20), true, 1.0);
+        return Bmp;
+    }
+};
+
+TEST_F(GraphicCellTest, SmallerPictureIsDrawnAtItsSizeCentred) {
+    StoreBytes(BitmapBytes(10, 6));
+    TOwnedPtr<TBitmap> Bmp = PaintCell();
+    int Red = 0;
+    for (int Y = 0; Y < 20; ++Y) {
+        for (int X = 0; X < 80; ++X) {
+            Red += Bmp->Canvas()->Pixel(X, Y) == clRed ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(Red, 60);
+    EXPECT_EQ(Bmp->Canvas()->Pixel(35, 7), clRed); // from (35, 7) to (45, 13)
+    EXPECT_EQ(Bmp->Canvas()->Pixel(44, 12), clRed);
+    EXPECT_NE(Bmp->Canvas()->Pixel(34, 7), clRed);
+}
+
+// Eight bytes of a count 1, a type 0x0100 and the size of the rest, then the picture.
+TEST_F(GraphicCellTest, BlobWithTheGraphicHeaderIsReadPastIt) {
+    const TBytes Picture = BitmapBytes(30, 20);
+    const auto Size = static_cast<std::uint32_t>(Picture.size());
+    TBytes Bytes = {1, 0, 0, 1, Byte(Size), Byte(Size >> 8), Byte(Size >> 16), Byte(Size >> 24)};
+    Bytes.insert(Bytes.end(), Picture.begin(), Picture.end());
+    StoreBytes(Bytes);
+    TOwnedPtr<TPicture> Read(Grid->PictureFromBlob(Photo()));
+    EXPECT_EQ(Read->Width(), 30);
+    EXPECT_EQ(Read->Height(), 20);
+}
+
+// Data a picture format claims but cannot read: the cell shows the reader's error followed by
+// " - Incorrect image format." centred, exactly as that text written alone.
+TEST_F(GraphicCellTest, InvalidDataShowsItsErrorText) {
+    TBytes Broken = BitmapBytes(30, 20); // a bitmap cut short: its format is known, its data broken
+    Broken.resize(40);
+    StoreBytes(Broken);
+    String Error;
+    try {
+        TOwnedPtr<TPicture> Read(Grid->PictureFromBlob(Photo()));
+    } catch (const EInvalidGraphic& E) {
+        Error = E.Message();
+    }
+    ASSERT_FALSE(Error.empty());
+    TOwnedPtr<TBitmap> Got = PaintCell();
+    TOwnedPtr<TBitmap> Expected(New<TBitmap>());
+    Expected->SetSize(80, 20);
+    Expected->Canvas()->Brush()->SetColor(clWhite);
+    Expected->Canvas()->Font()->Assign(Grid->Font());
+    WriteTextInRect(*Expected->Canvas(), TRect(0, 0, 80, 20), true, 0, 0, Error + u" - Incorrect image format.",
+                    taCenter, tlCenter, false, false, 0, 0, false, true);
+    int Ink = 0;
+    for (int Y = 0; Y < 20; ++Y) {
+        for (int X = 0; X < 80; ++X) {
+            ASSERT_EQ(Got->Canvas()->Pixel(X, Y), Expected->Canvas()->Pixel(X, Y)) << X << "," << Y;
+            Ink += Got->Canvas()->Pixel(X, Y) != clWhite ? 1 : 0;
+        }
+    }
+    EXPECT_GT(Ink, 0);
 }
 
 } // namespace kx::test
