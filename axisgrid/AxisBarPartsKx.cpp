@@ -423,6 +423,20 @@ void TAxisBarDropDownFormCallParamsKx::AfterCloseDropDownForm(bool Accept, TCust
     }
 }
 
+void TAxisBarEditButtonKx::InCellFaceState(TCustomDBAxisGridKx* Grid, const TGridCoord& Cell, TAxisBarKx* Bar,
+                                           const TRect& ButtonRect, bool& Hot, int& Transparency, bool& Back) {
+    Hot = Grid->MouseOverGridRect(ButtonRect);
+    Transparency = Hot ? 0 : Grid->InCellButtonTransparency(Cell, this, Bar);
+    Back = true;
+    if (DrawBackTime() == edbtWhenHotKx) {
+        Back = Hot;
+        Transparency = 0;
+    } else if (DrawBackTime() == edbtNeverKx) {
+        Back = false;
+        Transparency = 0;
+    }
+}
+
 TAxisBarKx* TAxisBarEditButtonKx::AxisBar() const {
     return Collection() != nullptr ? dynamic_cast<TAxisBarKx*>(Collection()->GetOwner()) : nullptr;
 }
@@ -436,16 +450,10 @@ void TAxisBarEditButtonKx::DrawInCell(TCanvas& ACanvas, const TGridCoord& Cell, 
     }
     TRect R = Box->CtrlClientRect();
     OffsetRect(R, CellRect.Left, CellRect.Top);
-    const bool Hot = Grid->MouseOverGridRect(R);
-    int Transparency = Hot ? 0 : Grid->InCellButtonTransparency(Cell, this, Bar);
+    bool Hot = false;
+    int Transparency = 0;
     bool Back = true;
-    if (DrawBackTime() == edbtWhenHotKx) {
-        Back = Hot;
-        Transparency = 0;
-    } else if (DrawBackTime() == edbtNeverKx) {
-        Back = false;
-        Transparency = 0;
-    }
+    InCellFaceState(Grid, Cell, Bar, R, Hot, Transparency, Back);
     const bool UpDown = Style() == ebsUpDownKx || Style() == ebsAltUpDownKx;
     const bool Down = Grid->MouseDownInCellPlaceBox() == Box && Grid->MouseDownCell() == Cell && !UpDown;
     Grid->PaintInCellButton(Bar, ACanvas, Style(), R, CellRect, Down ? 1 : 0, Hot, Grid->Flat(),

@@ -284,6 +284,10 @@ public:
 
 protected:
     TDropDownFormCallParamsKx* CreateDropDownFormParams() override;
+    // Hot under the mouse and then opaque; see-through as the grid says; the background as the
+    // button's DrawBackTime says (opaque whenever it is not always drawn).
+    void InCellFaceState(TCustomDBAxisGridKx* Grid, const TGridCoord& Cell, TAxisBarKx* Bar, const TRect& ButtonRect,
+                         bool& Hot, int& Transparency, bool& Back);
 };
 
 class TAxisBarVisibleEditButtonKx : public TAxisBarEditButtonKx {

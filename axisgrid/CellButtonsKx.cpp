@@ -232,16 +232,7 @@ void TCellButtonKx::DrawInCell(TCanvas& ACanvas, const TGridCoord& Cell, const T
     TRect R = Box->CtrlClientRect();
     OffsetRect(R, CellRect.Left, CellRect.Top);
     P.MasterRect = CellRect;
-    P.HotTrack = Grid->MouseOverGridRect(R);
-    P.Transparency = P.HotTrack ? 0 : Grid->InCellButtonTransparency(Cell, this, Bar);
-    P.DrawButtonBack = true;
-    if (DrawBackTime() == edbtWhenHotKx) {
-        P.DrawButtonBack = P.HotTrack;
-        P.Transparency = 0;
-    } else if (DrawBackTime() == edbtNeverKx) {
-        P.DrawButtonBack = false;
-        P.Transparency = 0;
-    }
+    InCellFaceState(Grid, Cell, Bar, R, P.HotTrack, P.Transparency, P.DrawButtonBack);
     const int DownNum = IsUpDownStyle(Style()) ? FUpDownButtonNum : 1;
     P.DownButton = Grid->MouseDownInCellPlaceBox() == Box && Grid->MouseDownCell() == Cell ? DownNum : 0;
     if (FPersistentDown && Grid->Row() == Cell.Y) {

@@ -582,3 +582,38 @@ TEST_F(GraphicCellTest, InvalidDataShowsItsErrorText) {
 }
 
 } // namespace kx::test
+
+namespace kx::test {
+
+namespace {
+
+// Fills every data cell in the themed style over a yellow brush.
+class TThemedFillGrid : public TTestAxisGrid {
+protected:
+    void PaintCell(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override {
+        Canvas()->Brush()->SetColor(clYellow);
+        FillCellBackground(cfstThemedKx, ARect, false, false, nullptr, clDefault);
+    }
+};
+
+} // namespace
+
+// The themed fill draws the look's header item over the brush; the classic look keeps the brush.
+TEST_F(AxisGridPaintTest, ThemedFillDrawsTheHeaderItemOnlyInTheThemedLook) {
+    auto* G = New<TThemedFillGrid>(nullptr);
+    G->SetParent(Form);
+    Grids.push_back(G);
+    G->SetBounds(0, 0, 200, 100);
+    const auto Middle = [&] {
+        G->Invalidate();
+        Application()->ProcessMessages();
+        const TRect R = G->CellRect(1, 1);
+        const int Frame = (G->Width() - G->ClientWidth()) / 2;
+        return GetWindowImage(G->Handle()).PixelColor((R.Left + R.Right) / 2 + Frame, (R.Top + R.Bottom) / 2 + Frame);
+    };
+    EXPECT_EQ(Middle(), static_cast<Integer>(ColorToRGB(clYellow)));
+    StyleServices()->SetEnabled(true);
+    EXPECT_NE(Middle(), static_cast<Integer>(ColorToRGB(clYellow)));
+}
+
+} // namespace kx::test
