@@ -349,6 +349,15 @@ struct TCellButtonDrawParamsKx {
     TRect MasterRect; // the whole cell
 };
 
+// Where a cell button's press or click happened, handed to its mouse events.
+struct TCellButtonMouseParamsKx {
+    TGridCoord Cell;
+    TRect CellRect;          // in grid client coordinates
+    bool AutoRepeat = false; // the wish the generic OnDown handler answered (false on a click)
+    bool TopButton = true;
+    TRect ButtonRect; // inside the cell's box
+};
+
 // A button drawn inside a data cell (CellButtonsKx.cpp): up-down buttons step the bar's value
 // and repeat while held (first after 400 ms, then every 100 ms); a drop-down menu that just
 // closed is not reopened by the press that closed it within the next 100 ms.
@@ -403,6 +412,11 @@ public:
                 const TGridCoord& Cell, const TGridCoord& AreaCell, const TRect& ARect, TCellButtonDrawParamsKx& Params,
                 bool& Handled)>
         OnDraw;
+    using TMouseCellButtonEventKx =
+        TEvent<void(TCustomDBAxisGridKx* Grid, TAxisBarKx* Bar, TCellButtonKx* Button, TMouseButton MouseButton,
+                    TShiftState Shift, const TPoint& InButtonPos, TCellButtonMouseParamsKx& Params, bool& Handled)>;
+    TMouseCellButtonEventKx OnMouseDown;
+    TMouseCellButtonEventKx OnMouseClick;
 
 private:
     TAxisBarKx* OwnerBar() const;

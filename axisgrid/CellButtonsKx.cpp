@@ -160,9 +160,13 @@ void TCellButtonKx::InCellMouseDown(int ACol, int ARow, TInCellPlaceBoxKx* Box, 
     Grid->SetMouseDownInCellPlaceBox(Box, TGridCoord{ACol, ARow});
     Grid->InvalidateCellAt(ACol, ARow);
     bool Handled = false;
+    bool AutoRepeat = false;
     if (OnDown()) {
-        bool AutoRepeat = false;
         OnDown()(this, true, AutoRepeat, Handled);
+    }
+    if (!Handled && OnMouseDown) {
+        TCellButtonMouseParamsKx P{TGridCoord{ACol, ARow}, CellRect, AutoRepeat, true, Box->CtrlClientRect()};
+        OnMouseDown(Grid, Bar, this, Button, Shift, TPoint(X, Y), P, Handled);
     }
     // The click that closed this box's drop-down form does not open it again.
     if (!Handled && !Grid->IsCloseUpMessageQueued(Box) &&
@@ -207,6 +211,10 @@ void TCellButtonKx::InCellMouseUp(int ACol, int ARow, TInCellPlaceBoxKx* Box, TM
         const TRect& R = Box->CtrlClientRect();
         if (X >= 0 && Y >= 0 && X < R.Width() && Y < R.Height()) {
             Click(this, Handled);
+        }
+        if (!Handled && OnMouseClick) {
+            TCellButtonMouseParamsKx P{TGridCoord{ACol, ARow}, Grid->CellRect(ACol, ARow), false, true, R};
+            OnMouseClick(Grid, Bar, this, Button, Shift, TPoint(X, Y), P, Handled);
         }
     }
     // A release away from the button still runs the default click, as a release over it does.

@@ -205,8 +205,16 @@ TPicture* TCustomDBAxisGridKx::PictureFromBlob(TAxisBarKx* Bar) {
     return Picture.release();
 }
 
-void TCustomDBAxisGridKx::PaintGraphicCell(TCanvas& ACanvas, TAxisBarKx* Bar, const TRect& ARect, bool FillBackground,
-                                           double Zoom) {
+void TCustomDBAxisGridKx::PaintGraphicCell(TCanvas& ACanvas, TAxisBarKx* Bar, const TRect& ACellRect,
+                                           bool FillBackground, double Zoom) {
+    // Pictures and texts are drawn the right way round on a mirrored grid.
+    TRect ARect = ACellRect;
+    const bool Mirrored = UnmirrorForRect(ACanvas, ARect);
+    const TScopeExit Remirror([&] {
+        if (Mirrored) {
+            ReflectCanvasOn();
+        }
+    });
     const auto WriteCentred = [&](const String& Text) {
         ACanvas.Font()->Assign(Font());
         WriteTextInRect(ACanvas, ARect, FillBackground, 0, 0, Text, taCenter, tlCenter, false, false, 0, 0, false,
@@ -496,8 +504,12 @@ void TCustomDBAxisGridKx::PaintCellData(const TGridCoord& Cell, const TGridCoord
         if (!Params.IsCellFilled) {
             C.FillRect(R);
         }
-        const TRect Box = AlignCheckBoxRect(R, 2, 1);
+        TRect Box = AlignCheckBoxRect(R, 2, 1);
+        const bool Mirrored = UnmirrorForRect(C, Box);
         PaintCheckBox(C.Handle(), Box, static_cast<TCheckBoxState>(Params.CheckboxState), true, Flat(), false, false);
+        if (Mirrored) {
+            ReflectCanvasOn();
+        }
         break;
     }
     case ctKeyImageList:
@@ -512,7 +524,8 @@ void TCustomDBAxisGridKx::PaintCellData(const TGridCoord& Cell, const TGridCoord
         PaintGraphicCell(C, Bar, R, !Params.IsCellFilled, 1.0);
         break;
     default: {
-        const bool Wrap = Bar->WordWrap();
+        // Wrapping only where a second line fits; a one-line row keeps its text on one line.
+        const bool Wrap = Bar->WordWrap() && R.Height() >= 2 * C.TextHeight(u"Wg");
         WriteCellText(Bar, C, R, !Params.IsCellFilled, Params.XFrameOffs, Params.YFrameOffs, Params.Text,
                       Params.Alignment, Bar->Layout(), Wrap, Bar->EndEllipsis(), 0, 0, !Wrap);
         break;

@@ -175,4 +175,26 @@ TEST_F(CellButtonsTest, DropDownDoesNotReopenWhileItsCloseUpNoticeWaits) {
     DropDown->CloseUp();
 }
 
+// The button's own mouse events see the cell and the button; a handled press steps nothing, and a
+// release over the button reports the click.
+TEST_F(CellButtonsTest, MouseEventsSeeTheCellAndCanTakeThePress) {
+    TCellButtonMouseParamsKx Seen;
+    int Clicks = 0;
+    Button->OnMouseDown = [&](TCustomDBAxisGridKx*, TAxisBarKx*, TCellButtonKx*, TMouseButton, TShiftState,
+                              const TPoint&, TCellButtonMouseParamsKx& P, bool& Handled) {
+        Seen = P;
+        Handled = true;
+    };
+    Button->OnMouseClick = [&](TCustomDBAxisGridKx*, TAxisBarKx*, TCellButtonKx*, TMouseButton, TShiftState,
+                               const TPoint&, TCellButtonMouseParamsKx&, bool&) { ++Clicks; };
+    const int Before = Code();
+    Press(2);
+    EXPECT_EQ(Code(), Before);
+    EXPECT_EQ(Seen.Cell, (TGridCoord{3, 1}));
+    EXPECT_EQ(Seen.CellRect, Grid->CellRect(3, 1));
+    EXPECT_EQ(Seen.ButtonRect, Box->CtrlClientRect());
+    Release(2);
+    EXPECT_EQ(Clicks, 1);
+}
+
 } // namespace kx::test

@@ -19,7 +19,9 @@
 #include "platform/ui/WinApi.h"
 #include "tests/axisgrid/AxisGridTestSupport.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace kx::test {
 
@@ -543,8 +545,10 @@ TEST_F(GraphicCellTest, SmallerPictureIsDrawnAtItsSizeCentred) {
 TEST_F(GraphicCellTest, BlobWithTheGraphicHeaderIsReadPastIt) {
     const TBytes Picture = BitmapBytes(30, 20);
     const auto Size = static_cast<std::uint32_t>(Picture.size());
-    TBytes Bytes = {1, 0, 0, 1, Byte(Size), Byte(Size >> 8), Byte(Size >> 16), Byte(Size >> 24)};
-    Bytes.insert(Bytes.end(), Picture.begin(), Picture.end());
+    TBytes Bytes(8 + Picture.size());
+    const Byte Header[8] = {1, 0, 0, 1, Byte(Size), Byte(Size >> 8), Byte(Size >> 16), Byte(Size >> 24)};
+    std::copy(std::begin(Header), std::end(Header), Bytes.begin());
+    std::copy(Picture.begin(), Picture.end(), Bytes.begin() + 8);
     StoreBytes(Bytes);
     TOwnedPtr<TPicture> Read(Grid->PictureFromBlob(Photo()));
     EXPECT_EQ(Read->Width(), 30);
