@@ -28,6 +28,7 @@
 namespace kx {
 
 class TDynVarsKx;
+class TEditButtonsBoxKx;
 class TField;
 class TMRUListKx;
 class TFont;
@@ -199,6 +200,17 @@ public:
     TButtonClickEventKx OnEditButtonClick;
     TButtonDownEventKx OnEditButtonDown;
 
+    // ---- the grid's edit-buttons box in the current cell (CellEditButtonsBoxKx.cpp)
+    // A picture column without text editing shows its buttons in the box.
+    virtual bool UsesCellEditButtonsBox();
+    virtual void AdjustEditButtonsBoxRect(TRect& ARect) {}
+    // Hooks the box's events, lays the buttons out at the right end of ARect and refreshes them.
+    virtual void AttachEditButtonsBox(TEditButtonsBoxKx* Box, const TRect& ARect);
+    virtual void LayOutEditButtonsBox(TEditButtonsBoxKx* Box, const TRect& ARect);
+    virtual void RefreshEditButtonsBox(TEditButtonsBoxKx* Box, const TRect& ARect);
+    virtual void EditButtonsBoxClick(TObject* Sender);
+    virtual void EditButtonsBoxDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
+
     // ---- values of the current record (AxisBarKxValues.cpp)
     virtual TAxisBarKxType GetBarType();
     virtual String DisplayText();
@@ -306,6 +318,7 @@ protected:
     virtual TAxisBarTitleKx* NewTitle();
     virtual TAxisBarMainEditButtonKx* NewMainEditButton();
     virtual TAxisBarEditButtonsKx* NewEditButtons();
+    TEditButtonKx* EditButtonsBoxButtonOf(TObject* Sender);
     virtual TCellButtonsKx* NewCellButtons();
     virtual TDBLookupDataKx* NewLookupParams();
     virtual void FontChanged(TObject* Sender);

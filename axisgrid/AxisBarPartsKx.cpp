@@ -1,9 +1,12 @@
 #include "axisgrid/AxisBarPartsKx.h"
 
 #include "axisgrid/AxisBarKx.h"
+#include "axisgrid/CellBoxesKx.h"
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBAxisGridKx.h"
+#include "gridbase/KxLibVCL.h"
 #include "gridbase/MemTableIntfKx.h"
+#include "gridbase/PicturesKx.h"
 #include "gridbase/SpecRowKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/TypInfo.h"
@@ -12,6 +15,8 @@
 #include "platform/db/Field.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/WinApi.h"
 
 namespace kx {
 
@@ -125,6 +130,19 @@ const TClassRef& TAxisBarTitleKx::StaticClass() {
                 u"Font", [](const TAxisBarTitleKx* T) { return const_cast<TAxisBarTitleKx*>(T)->Font(); },
                 &TAxisBarTitleKx::SetFont)
             .Stored(&TAxisBarTitleKx::IsFontStored)
+            .EnumProp(u"Alignment", &TAxisBarTitleKx::Alignment, &TAxisBarTitleKx::SetAlignment,
+                      {u"taLeftJustify", u"taRightJustify", u"taCenter"})
+            .Stored(&TAxisBarTitleKx::IsAlignmentStored)
+            .IntProp(u"Color", &TAxisBarTitleKx::Color, &TAxisBarTitleKx::SetColor)
+            .Stored(&TAxisBarTitleKx::IsColorStored)
+            .BoolProp(u"EndEllipsis", &TAxisBarTitleKx::EndEllipsis, &TAxisBarTitleKx::SetEndEllipsis)
+            .Stored(&TAxisBarTitleKx::IsEndEllipsisStored)
+            .StrProp(u"Hint", &TAxisBarTitleKx::Hint, &TAxisBarTitleKx::SetHint)
+            .IntProp(u"ImageIndex", &TAxisBarTitleKx::ImageIndex, &TAxisBarTitleKx::SetImageIndex)
+            .BoolProp(u"TitleButton", &TAxisBarTitleKx::TitleButton, &TAxisBarTitleKx::SetTitleButton)
+            .Stored(&TAxisBarTitleKx::IsTitleButtonStored)
+            .BoolProp(u"ToolTips", &TAxisBarTitleKx::ToolTips, &TAxisBarTitleKx::SetToolTips)
+            .Stored(&TAxisBarTitleKx::IsToolTipsStored)
             .Build();
     return Ref;
 }
@@ -170,6 +188,80 @@ void TAxisBarTitleKx::Assign(const TPersistent* Source) {
     }
     if (Src->Flagged(cvTitleFont)) {
         SetFont(Src->FFont.get());
+    }
+    if (Src->Flagged(cvTitleAlignment)) {
+        SetAlignment(Src->Alignment());
+    }
+    if (Src->Flagged(cvTitleColor)) {
+        SetColor(Src->Color());
+    }
+    FHint = Src->FHint;
+    SetOrientation(Src->Orientation());
+    SetPopupMenu(Src->PopupMenu());
+    SetImageIndex(Src->ImageIndex());
+    SetTitleButton(Src->TitleButton());
+    SetEndEllipsis(Src->EndEllipsis());
+    SetToolTips(Src->ToolTips());
+}
+
+TAxisBarCaptionDefValuesKx* TAxisBarTitleKx::Defaults() const {
+    TCustomDBAxisGridKx* G = FBar != nullptr ? FBar->Grid() : nullptr;
+    return G != nullptr ? G->AxisBarDefValues()->Title() : nullptr;
+}
+
+TAlignment TAxisBarTitleKx::DefaultAlignment() const {
+    return Defaults() != nullptr ? Defaults()->Alignment() : taLeftJustify;
+}
+
+TColor TAxisBarTitleKx::DefaultColor() const {
+    return Defaults() != nullptr ? Defaults()->Color() : clBtnFace;
+}
+
+bool TAxisBarTitleKx::DefaultEndEllipsis() const {
+    return Defaults() != nullptr && Defaults()->EndEllipsis();
+}
+
+TTextOrientationKx TAxisBarTitleKx::DefaultOrientation() const {
+    return Defaults() != nullptr ? Defaults()->Orientation() : tohHorizontal;
+}
+
+bool TAxisBarTitleKx::DefaultTitleButton() const {
+    return Defaults() != nullptr && Defaults()->TitleButton();
+}
+
+bool TAxisBarTitleKx::DefaultToolTips() const {
+    return Defaults() != nullptr && Defaults()->ToolTips();
+}
+
+void TAxisBarTitleKx::NotifyBar() {
+    if (FBar != nullptr) {
+        FBar->NotifyChanged(false);
+    }
+}
+
+void TAxisBarTitleKx::SetToolTips(bool Value) {
+    if (!Flagged(cvTitleToolTips) || FToolTips != Value) {
+        FToolTips = Value;
+        Flag(cvTitleToolTips);
+    }
+}
+
+void TAxisBarTitleKx::SetImageIndex(int Value) {
+    FImageIndex = Value;
+    TCustomDBAxisGridKx* G = FBar != nullptr ? FBar->Grid() : nullptr;
+    if (G != nullptr && FBar->Collection() != nullptr && FBar->Collection()->UpdateCount() == 0) {
+        G->LayoutChangedNotify();
+    }
+}
+
+void TAxisBarTitleKx::SetPopupMenu(TPopupMenu* Value) {
+    if (FPopupMenu == Value) {
+        return;
+    }
+    FPopupMenu = Value;
+    TCustomDBAxisGridKx* G = FBar != nullptr ? FBar->Grid() : nullptr;
+    if (Value != nullptr && G != nullptr) {
+        Value->FreeNotification(G);
     }
 }
 
@@ -237,6 +329,7 @@ void TAxisBarTitleKx::RefreshDefaultFont() {
     FFont->Assign(Default);
 }
 
+// The bar that calls this signals the change once for both.
 void TAxisBarTitleKx::RestoreDefaults() {
     if (FBar != nullptr) {
         TAxisBarKxValues Values = FBar->AssignedValues();
@@ -263,6 +356,110 @@ const TClassRef& TAxisBarEditButtonKx::StaticClass() {
     static const TClassRef Ref =
         MakeClassRef<TAxisBarEditButtonKx>(u"TAxisBarEditButtonKx", &TEditButtonKx::StaticClass());
     return Ref;
+}
+
+TDropDownFormCallParamsKx* TAxisBarEditButtonKx::CreateDropDownFormParams() {
+    return New<TAxisBarDropDownFormCallParamsKx>();
+}
+
+// ---- the drop-down call parameters of a bar's buttons
+
+const TClassRef& TAxisBarDropDownFormCallParamsKx::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TAxisBarDropDownFormCallParamsKx>(
+        u"TAxisBarDropDownFormCallParamsKx", &TDropDownFormCallParamsKx::StaticClass());
+    return Ref;
+}
+
+TAxisBarKx* TAxisBarDropDownFormCallParamsKx::Bar() const {
+    auto* Button = dynamic_cast<TAxisBarEditButtonKx*>(GetEditButton());
+    return Button != nullptr ? Button->AxisBar() : nullptr;
+}
+
+TCellButtonKx* TAxisBarDropDownFormCallParamsKx::CellButton() const {
+    return dynamic_cast<TCellButtonKx*>(GetEditButton());
+}
+
+void TAxisBarDropDownFormCallParamsKx::GetVarValue(Variant& Value) {
+    if (GetEditControl() != nullptr) {
+        TDropDownFormCallParamsKx::GetVarValue(Value);
+        return;
+    }
+    TAxisBarKx* B = Bar();
+    Value = B != nullptr && B->Field() != nullptr ? B->Field()->AsVariant() : Variant();
+}
+
+void TAxisBarDropDownFormCallParamsKx::SetVarValue(const Variant& Value) {
+    if (GetEditControl() != nullptr) {
+        TDropDownFormCallParamsKx::SetVarValue(Value);
+        return;
+    }
+    if (TAxisBarKx* B = Bar()) {
+        B->SetValueAsVariant(Value);
+    }
+}
+
+void TAxisBarDropDownFormCallParamsKx::BeforeShowDropDownForm(TCustomForm* DropDownForm, TDynVarsKx* DynParams,
+                                                              TDropDownFormSysParams* SysParams) {
+    TDropDownFormCallParamsKx::BeforeShowDropDownForm(DropDownForm, DynParams, SysParams);
+    if (FPlaceBox != nullptr && CellButton() != nullptr) {
+        CellButton()->SetPersistentDown(true);
+    }
+}
+
+void TAxisBarDropDownFormCallParamsKx::AfterCloseDropDownForm(bool Accept, TCustomForm* DropDownForm,
+                                                              TDynVarsKx* DynParams,
+                                                              TDropDownFormSysParams* SysParams) {
+    TDropDownFormCallParamsKx::AfterCloseDropDownForm(Accept, DropDownForm, DynParams, SysParams);
+    if (FPlaceBox == nullptr) {
+        return;
+    }
+    if (CellButton() != nullptr) {
+        CellButton()->SetPersistentDown(false);
+    }
+    TAxisBarKx* B = Bar();
+    TCustomDBAxisGridKx* Grid = B != nullptr ? B->Grid() : nullptr;
+    if (Grid != nullptr && Grid->HandleAllocated()) {
+        Grid->Invalidate();
+        PostMessage(Grid->Handle(), WM_USER, HandleToWParam(Grid->Handle()), ObjectToMessageParam(FPlaceBox));
+    }
+}
+
+void TAxisBarEditButtonKx::InCellFaceState(TCustomDBAxisGridKx* Grid, const TGridCoord& Cell, TAxisBarKx* Bar,
+                                           const TRect& ButtonRect, bool& Hot, int& Transparency, bool& Back) {
+    Hot = Grid->MouseOverGridRect(ButtonRect);
+    Transparency = Hot ? 0 : Grid->InCellButtonTransparency(Cell, this, Bar);
+    Back = true;
+    if (DrawBackTime() == edbtWhenHotKx) {
+        Back = Hot;
+        Transparency = 0;
+    } else if (DrawBackTime() == edbtNeverKx) {
+        Back = false;
+        Transparency = 0;
+    }
+}
+
+TAxisBarKx* TAxisBarEditButtonKx::AxisBar() const {
+    return Collection() != nullptr ? dynamic_cast<TAxisBarKx*>(Collection()->GetOwner()) : nullptr;
+}
+
+void TAxisBarEditButtonKx::DrawInCell(TCanvas& ACanvas, const TGridCoord& Cell, const TGridCoord& AreaCell,
+                                      TAxisBarKx* Bar, const TRect& CellRect, TGridDrawState State,
+                                      TInCellPlaceBoxKx* Box) {
+    TCustomDBAxisGridKx* Grid = Bar != nullptr ? Bar->Grid() : nullptr;
+    if (Grid == nullptr) {
+        return;
+    }
+    TRect R = Box->CtrlClientRect();
+    OffsetRect(R, CellRect.Left, CellRect.Top);
+    bool Hot = false;
+    int Transparency = 0;
+    bool Back = true;
+    InCellFaceState(Grid, Cell, Bar, R, Hot, Transparency, Back);
+    const bool UpDown = Style() == ebsUpDownKx || Style() == ebsAltUpDownKx;
+    const bool Down = Grid->MouseDownInCellPlaceBox() == Box && Grid->MouseDownCell() == Cell && !UpDown;
+    Grid->PaintInCellButton(Bar, ACanvas, Style(), R, CellRect, Down ? 1 : 0, Hot, Grid->Flat(),
+                            Grid->DataLink()->Active(), clNone, Glyph(), Transparency,
+                            Images()->GetStateImages(ebstNormalKx), Images()->GetStateIndex(ebstNormalKx), Back);
 }
 
 const TClassRef& TAxisBarVisibleEditButtonKx::StaticClass() {

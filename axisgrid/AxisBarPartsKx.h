@@ -12,6 +12,7 @@
 #include "axisgrid/AxisGridTypesKx.h"
 #include "axisgrid/DBLookupDataKx.h"
 #include "axisgrid/Forward.h"
+#include "gridbase/DropDownFormParamsKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/GridTypesKx.h"
 #include "platform/classes/Collection.h"
@@ -26,7 +27,10 @@ namespace kx {
 class TDataSet;
 class TDataSource;
 class TField;
+class TCanvas;
 class TFont;
+class TImageList;
+class TPopupMenu;
 class TTimer;
 
 // What the grid works out for one data cell before painting or editing it.
@@ -115,7 +119,8 @@ private:
     TEditButtonDrawBackTimeKx FEditButtonDrawBackTime = edbtAlwaysKx;
 };
 
-// A bar's title: caption and font, each the bar's own while its flag is set.
+// A bar's title: each setting the bar's own while its flag (cvTitle*) is set, else the grid's
+// title default.
 class TAxisBarTitleKx : public TPersistent {
 public:
     static const TClassRef& StaticClass();
@@ -144,21 +149,145 @@ public:
     void RefreshDefaultFont();
     void RestoreDefaults();
 
+    TAlignment Alignment() const { return Flagged(cvTitleAlignment) ? FAlignment : DefaultAlignment(); }
+    void SetAlignment(TAlignment Value) { SetOwn(FAlignment, Value, cvTitleAlignment); }
+    TColor Color() const { return Flagged(cvTitleColor) ? FColor : DefaultColor(); }
+    void SetColor(TColor Value) { SetOwn(FColor, Value, cvTitleColor); }
+    bool EndEllipsis() const { return Flagged(cvTitleEndEllipsis) ? FEndEllipsis : DefaultEndEllipsis(); }
+    void SetEndEllipsis(bool Value) { SetOwn(FEndEllipsis, Value, cvTitleEndEllipsis); }
+    TTextOrientationKx Orientation() const { return Flagged(cvTitleOrientation) ? FOrientation : DefaultOrientation(); }
+    void SetOrientation(TTextOrientationKx Value) { SetOwn(FOrientation, Value, cvTitleOrientation); }
+    bool TitleButton() const { return Flagged(cvTitleButton) ? FTitleButton : DefaultTitleButton(); }
+    void SetTitleButton(bool Value) { SetOwn(FTitleButton, Value, cvTitleButton); }
+    bool ToolTips() const { return Flagged(cvTitleToolTips) ? FToolTips : DefaultToolTips(); }
+    // Flags the value; a tool-tip setting needs no repaint.
+    void SetToolTips(bool Value);
+    const String& Hint() const { return FHint; }
+    void SetHint(const String& Value) { FHint = Value; }
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int Value);
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* Value);
+    bool IsAlignmentStored() const { return Flagged(cvTitleAlignment) && FAlignment != DefaultAlignment(); }
+    bool IsColorStored() const { return Flagged(cvTitleColor) && FColor != DefaultColor(); }
+    bool IsEndEllipsisStored() const { return Flagged(cvTitleEndEllipsis) && FEndEllipsis != DefaultEndEllipsis(); }
+    bool IsOrientationStored() const { return Flagged(cvTitleOrientation) && FOrientation != DefaultOrientation(); }
+    bool IsTitleButtonStored() const { return Flagged(cvTitleButton) && FTitleButton != DefaultTitleButton(); }
+    bool IsToolTipsStored() const { return Flagged(cvTitleToolTips) && FToolTips != DefaultToolTips(); }
+
+    // The grid's title defaults; fixed values without a grid.
+    virtual TAlignment DefaultAlignment() const;
+    virtual TColor DefaultColor() const;
+    virtual bool DefaultEndEllipsis() const;
+    virtual TTextOrientationKx DefaultOrientation() const;
+    virtual bool DefaultTitleButton() const;
+    virtual bool DefaultToolTips() const;
+
 private:
     void FontChanged(TObject* Sender);
     bool Flagged(TAxisBarKxValue Value) const;
     void Flag(TAxisBarKxValue Value);
+    TAxisBarCaptionDefValuesKx* Defaults() const;
+    // Nothing when already the own value; else stores, flags and tells the bar.
+    template <class T> void SetOwn(T& Field, T Value, TAxisBarKxValue Which) {
+        if (Flagged(Which) && Field == Value) {
+            return;
+        }
+        Field = Value;
+        Flag(Which);
+        NotifyBar();
+    }
+    void NotifyBar();
 
     TAxisBarKx* FBar = nullptr;   // the owner
     std::unique_ptr<TFont> FFont; // made in Create
     String FCaption;
+    TAlignment FAlignment = taLeftJustify;
+    TColor FColor = clBtnFace;
+    bool FEndEllipsis = false;
+    String FHint;
+    int FImageIndex = -1;
+    TTextOrientationKx FOrientation = tohHorizontal;
+    TPopupMenu* FPopupMenu = nullptr; // not owned; the grid hears when it is freed
+    bool FTitleButton = false;
+    bool FToolTips = false;
 };
 
-// An edit button of a bar; made without an edit control, its bar is its collection's owner.
-class TAxisBarEditButtonKx : public TEditButtonKx {
+// A control that lives in a cell's in-cell box: the grid paints it through DrawInCell and hands
+// it the presses, releases and moves over its box. Positions are inside the control's client
+// rectangle of the box; cells are in grid coordinates.
+class IInCellControlKx {
+public:
+    virtual ~IInCellControlKx() = default;
+    // Whether the data grid shows the cell editor and hands it the press.
+    virtual bool PassMouseDownToEditor(int ACol, int ARow, TInCellPlaceBoxKx* Box, TMouseButton Button,
+                                       TShiftState Shift, int X, int Y) = 0;
+    virtual void CancelInCellMode(TInCellPlaceBoxKx* Box) = 0;
+    virtual void DrawInCell(TCanvas& ACanvas, const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
+                            const TRect& CellRect, TGridDrawState State, TInCellPlaceBoxKx* Box) = 0;
+    virtual void InCellMouseDown(int ACol, int ARow, TInCellPlaceBoxKx* Box, TMouseButton Button, TShiftState Shift,
+                                 int X, int Y) = 0;
+    virtual void InCellMouseUp(int ACol, int ARow, TInCellPlaceBoxKx* Box, TMouseButton Button, TShiftState Shift,
+                               int X, int Y) = 0;
+    virtual void InCellMouseMove(int ACol, int ARow, TInCellPlaceBoxKx* Box, TShiftState Shift, int X, int Y) = 0;
+};
+
+// The drop-down call parameters of a bar's buttons. Without a cell editor the value is the bar's
+// field's. A form opened from an in-cell box (PlaceBox) keeps its cell button drawn down while it
+// is shown, and on closing posts WM_USER (the grid's handle, the box) to the grid, so the click
+// that closed it does not open it again.
+class TAxisBarDropDownFormCallParamsKx : public TDropDownFormCallParamsKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TInCellPlaceBoxKx* PlaceBox() const { return FPlaceBox; }
+    void SetPlaceBox(TInCellPlaceBoxKx* Value) { FPlaceBox = Value; }
+
+    void GetVarValue(Variant& Value) override;
+    void SetVarValue(const Variant& Value) override;
+    void BeforeShowDropDownForm(TCustomForm* DropDownForm, TDynVarsKx* DynParams,
+                                TDropDownFormSysParams* SysParams) override;
+    void AfterCloseDropDownForm(bool Accept, TCustomForm* DropDownForm, TDynVarsKx* DynParams,
+                                TDropDownFormSysParams* SysParams) override;
+
+private:
+    TAxisBarKx* Bar() const;
+    TCellButtonKx* CellButton() const;
+
+    TInCellPlaceBoxKx* FPlaceBox = nullptr; // the pressed cell button's box; nullptr for editor buttons
+};
+
+// An edit button of a bar; made without an edit control, its bar is its collection's owner.
+class TAxisBarEditButtonKx : public TEditButtonKx, public IInCellControlKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    // The collection's owner; the main button answers the bar that made it.
+    virtual TAxisBarKx* AxisBar() const;
+
+    bool PassMouseDownToEditor(int ACol, int ARow, TInCellPlaceBoxKx* Box, TMouseButton Button, TShiftState Shift,
+                               int X, int Y) override {
+        return true;
+    }
+    void CancelInCellMode(TInCellPlaceBoxKx* Box) override {}
+    // The face through the grid's PaintInCellButton: hot under the mouse, down while the grid's
+    // last press is in this box (not for up-down buttons), see-through as the grid says.
+    void DrawInCell(TCanvas& ACanvas, const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
+                    const TRect& CellRect, TGridDrawState State, TInCellPlaceBoxKx* Box) override;
+    void InCellMouseDown(int ACol, int ARow, TInCellPlaceBoxKx* Box, TMouseButton Button, TShiftState Shift, int X,
+                         int Y) override {}
+    void InCellMouseUp(int ACol, int ARow, TInCellPlaceBoxKx* Box, TMouseButton Button, TShiftState Shift, int X,
+                       int Y) override {}
+    void InCellMouseMove(int ACol, int ARow, TInCellPlaceBoxKx* Box, TShiftState Shift, int X, int Y) override {}
+
+protected:
+    TDropDownFormCallParamsKx* CreateDropDownFormParams() override;
+    // Hot under the mouse and then opaque; see-through as the grid says; the background as the
+    // button's DrawBackTime says (opaque whenever it is not always drawn).
+    void InCellFaceState(TCustomDBAxisGridKx* Grid, const TGridCoord& Cell, TAxisBarKx* Bar, const TRect& ButtonRect,
+                         bool& Hot, int& Transparency, bool& Back);
 };
 
 class TAxisBarVisibleEditButtonKx : public TAxisBarEditButtonKx {
@@ -181,6 +310,7 @@ public:
     void Assign(const TPersistent* Source) override;
 
     TAxisBarKx* Bar() const { return FBar; }
+    TAxisBarKx* AxisBar() const override { return FBar; }
     // The bar's ButtonStyle, a view of Visible, VisibleStored and Style.
     TCellButtonStyleKx AxisBarButtonStyle() const;
     void SetAxisBarButtonStyle(TCellButtonStyleKx Value);
@@ -208,6 +338,28 @@ public:
 
 enum TEditButtonHorzPlacementKx { ebhpLeftKx, ebhpRightKx };
 
+// What a cell button is drawn with, refilled for every painted cell.
+struct TCellButtonDrawParamsKx {
+    int DownButton = 0; // 0 up, 1 down (or the upper half), 2 the lower half
+    int Transparency = 0;
+    bool DrawButtonBack = true;
+    bool HotTrack = false;
+    bool Pressed = false;
+    bool Enabled = true;
+    TImageList* ImageList = nullptr;
+    int ImageIndex = -1;
+    TRect MasterRect; // the whole cell
+};
+
+// Where a cell button's press or click happened, handed to its mouse events.
+struct TCellButtonMouseParamsKx {
+    TGridCoord Cell;
+    TRect CellRect;          // in grid client coordinates
+    bool AutoRepeat = false; // the wish the generic OnDown handler answered (false on a click)
+    bool TopButton = true;
+    TRect ButtonRect; // inside the cell's box
+};
+
 // A button drawn inside a data cell (CellButtonsKx.cpp): up-down buttons step the bar's value
 // and repeat while held (first after 400 ms, then every 100 ms); a drop-down menu that just
 // closed is not reopened by the press that closed it within the next 100 ms.
@@ -233,12 +385,23 @@ public:
     TTimer* TimerIfMade() const { return FTimer; }
     bool IsWaitingForRepress(TInCellPlaceBoxKx* Box) const { return FWaitingForRepress && Box == FPressedPlaceBox; }
 
-    // Positions are inside the button; the cell is in grid coordinates.
-    virtual void InCellMouseDown(int ACol, int ARow, TInCellPlaceBoxKx* Box, TMouseButton Button, TShiftState Shift,
-                                 int X, int Y);
-    virtual void InCellMouseUp(int ACol, int ARow, TInCellPlaceBoxKx* Box, TMouseButton Button, TShiftState Shift,
-                               int X, int Y);
-    virtual void CancelInCellMode(TInCellPlaceBoxKx* Box) { FUpDownButtonNum = 0; }
+    // The grid never hands a cell button's press to the cell editor.
+    bool PassMouseDownToEditor(int ACol, int ARow, TInCellPlaceBoxKx* Box, TMouseButton Button, TShiftState Shift,
+                               int X, int Y) override {
+        return false;
+    }
+    void InCellMouseDown(int ACol, int ARow, TInCellPlaceBoxKx* Box, TMouseButton Button, TShiftState Shift, int X,
+                         int Y) override;
+    void InCellMouseUp(int ACol, int ARow, TInCellPlaceBoxKx* Box, TMouseButton Button, TShiftState Shift, int X,
+                       int Y) override;
+    void CancelInCellMode(TInCellPlaceBoxKx* Box) override { FUpDownButtonNum = 0; }
+    // Drawn down in the current row while a form or menu it opened is shown; disabled as
+    // GetEnabledState says; OnDraw may draw it instead.
+    void DrawInCell(TCanvas& ACanvas, const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
+                    const TRect& CellRect, TGridDrawState State, TInCellPlaceBoxKx* Box) override;
+    virtual void DefaultDrawEditButton(TAxisBarKx* Bar, TCanvas& ACanvas, const TGridCoord& Cell,
+                                       const TGridCoord& AreaCell, const TRect& ARect,
+                                       const TCellButtonDrawParamsKx& Params);
 
     virtual bool GetEnabledState();
     virtual void HandleUpDownPress(TInCellPlaceBoxKx* Box, int Y, bool& Handled);
@@ -247,6 +410,15 @@ public:
     virtual void StartWaitForRepress(TInCellPlaceBoxKx* Box);
 
     TEvent<void(TCustomDBAxisGridKx* Grid, TAxisBarKx* Bar, TCellButtonKx* Button, bool& Enabled)> OnGetEnabledState;
+    TEvent<void(TCustomDBAxisGridKx* Grid, TAxisBarKx* Bar, TCellButtonKx* Button, TCanvas& ACanvas,
+                const TGridCoord& Cell, const TGridCoord& AreaCell, const TRect& ARect, TCellButtonDrawParamsKx& Params,
+                bool& Handled)>
+        OnDraw;
+    using TMouseCellButtonEventKx =
+        TEvent<void(TCustomDBAxisGridKx* Grid, TAxisBarKx* Bar, TCellButtonKx* Button, TMouseButton MouseButton,
+                    TShiftState Shift, const TPoint& InButtonPos, TCellButtonMouseParamsKx& Params, bool& Handled)>;
+    TMouseCellButtonEventKx OnMouseDown;
+    TMouseCellButtonEventKx OnMouseClick;
 
 private:
     TAxisBarKx* OwnerBar() const;

@@ -302,6 +302,7 @@ void TCustomDBAxisGridKx::CellAreaChanged(Int64 OldHorzPos, Int64 OldVertPos) {
         FPlaceBoxList->Invalidate();
     }
     TCustomGridKx::CellAreaChanged(OldHorzPos, OldVertPos);
+    PlaceEditButtonsBox();
 }
 
 void TCustomDBAxisGridKx::LayoutChanged() {
@@ -318,6 +319,28 @@ namespace kx {
 void TCustomDBAxisGridKx::SetMouseDownInCellPlaceBox(TInCellPlaceBoxKx* Box, const TGridCoord& Cell) {
     FMouseDownInCellPlaceBox = Box;
     FMouseDownCell = Cell;
+}
+
+bool TCustomDBAxisGridKx::FillCellButtonDropDownParams(TInCellPlaceBoxKx* Box, TEditButtonKx* CellButton,
+                                                       TAxisBarKx* Bar, const TRect& Rect, bool& Handled) {
+    TDropDownFormCallParamsKx* P = CellButton->DropDownFormParams();
+    P->FDataLink = DataLink();
+    P->FField = Bar->Field();
+    P->FEditButton = CellButton;
+    P->FEditButtonControl = nullptr;
+    P->FEditControl = nullptr;
+    P->FEditControlScreenRect = Rect;
+    P->FEditControlReadOnly = false;
+    P->FOnCloseDropDownFormProc = nullptr;
+    P->FOnGetActualDropDownFormProc = nullptr;
+    P->FOnGetVarValueProc = nullptr;
+    P->FOnOpenDropDownFormProc = nullptr;
+    P->FOnSetVarValueProc = nullptr;
+    if (auto* BarParams = dynamic_cast<TAxisBarDropDownFormCallParamsKx*>(P)) {
+        BarParams->SetPlaceBox(Box);
+    }
+    P->CheckShowDropDownForm(Handled);
+    return Handled;
 }
 
 bool TCustomDBAxisGridKx::IsCloseUpMessageQueued(TInCellPlaceBoxKx* Box) {

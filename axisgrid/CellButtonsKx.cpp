@@ -4,6 +4,7 @@
 #include "axisgrid/AxisBarPartsKx.h"
 #include "axisgrid/CellBoxesKx.h"
 #include "axisgrid/DBAxisGridKx.h"
+#include "gridbase/PicturesKx.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Timer.h"
@@ -17,6 +18,11 @@ constexpr Cardinal RepressWait = 100;
 
 bool IsUpDownStyle(TEditButtonStyleKx Style) {
     return Style == ebsUpDownKx || Style == ebsAltUpDownKx;
+}
+
+TRect ScreenRectOf(TCustomDBAxisGridKx* Grid, const TRect& R) {
+    const TPoint TopLeft = Grid->ClientToScreen(TPoint(R.Left, R.Top));
+    return TRect(TopLeft.X, TopLeft.Y, TopLeft.X + R.Width(), TopLeft.Y + R.Height());
 }
 } // namespace
 
@@ -150,12 +156,23 @@ void TCellButtonKx::InCellMouseDown(int ACol, int ARow, TInCellPlaceBoxKx* Box, 
     TAxisBarKx* Bar = OwnerBar();
     TCustomDBAxisGridKx* Grid = Bar->Grid();
     const TRect CellRect = Grid->CellRect(ACol, ARow);
+    const TRect ScreenRect = ScreenRectOf(Grid, CellRect);
     Grid->SetMouseDownInCellPlaceBox(Box, TGridCoord{ACol, ARow});
     Grid->InvalidateCellAt(ACol, ARow);
     bool Handled = false;
+    bool AutoRepeat = false;
     if (OnDown()) {
-        bool AutoRepeat = false;
         OnDown()(this, true, AutoRepeat, Handled);
+    }
+    if (!Handled && OnMouseDown) {
+        TCellButtonMouseParamsKx P{TGridCoord{ACol, ARow}, CellRect, AutoRepeat, true, Box->CtrlClientRect()};
+        OnMouseDown(Grid, Bar, this, Button, Shift, TPoint(X, Y), P, Handled);
+    }
+    // The click that closed this box's drop-down form does not open it again.
+    if (!Handled && !Grid->IsCloseUpMessageQueued(Box) &&
+        Grid->FillCellButtonDropDownParams(Box, this, Bar, ScreenRect, Handled)) {
+        SetPersistentDown(true);
+        Grid->InvalidateCellAt(ACol, ARow);
     }
     if (!Handled && DropdownMenu() != nullptr && !IsWaitingForRepress(Box)) {
         // The platform's pop-up menus open left-aligned only.
@@ -172,6 +189,12 @@ void TCellButtonKx::InCellMouseDown(int ACol, int ARow, TInCellPlaceBoxKx* Box, 
     if (!Handled && DefaultAction()) {
         HandleUpDownPress(Box, Y, Handled);
     }
+    if (!Handled && DefaultAction() && !Grid->IsCloseUpMessageQueued(Box)) {
+        Grid->EditButtonDefaultAction(Bar, this, nullptr, Box, ScreenRect, false, Handled);
+        if (Handled) {
+            Grid->InvalidateCellAt(ACol, ARow);
+        }
+    }
 }
 
 void TCellButtonKx::InCellMouseUp(int ACol, int ARow, TInCellPlaceBoxKx* Box, TMouseButton Button, TShiftState Shift,
@@ -182,14 +205,73 @@ void TCellButtonKx::InCellMouseUp(int ACol, int ARow, TInCellPlaceBoxKx* Box, TM
         T->SetOnTimer(nullptr);
     }
     TAxisBarKx* Bar = OwnerBar();
-    if (Bar != nullptr && Bar->Grid() != nullptr && Box == Bar->Grid()->MouseDownInCellPlaceBox()) {
+    TCustomDBAxisGridKx* Grid = Bar != nullptr ? Bar->Grid() : nullptr;
+    bool Handled = false;
+    if (Grid != nullptr && Box == Grid->MouseDownInCellPlaceBox()) {
         const TRect& R = Box->CtrlClientRect();
         if (X >= 0 && Y >= 0 && X < R.Width() && Y < R.Height()) {
-            bool Handled = false;
             Click(this, Handled);
+        }
+        if (!Handled && OnMouseClick) {
+            TCellButtonMouseParamsKx P{TGridCoord{ACol, ARow}, Grid->CellRect(ACol, ARow), false, true, R};
+            OnMouseClick(Grid, Bar, this, Button, Shift, TPoint(X, Y), P, Handled);
+        }
+    }
+    // A release away from the button still runs the default click, as a release over it does.
+    if (Grid != nullptr && !Handled && DefaultAction() && !Grid->IsCloseUpMessageQueued(Box)) {
+        const TRect ScreenRect = ScreenRectOf(Grid, Grid->CellRect(ACol, ARow));
+        Grid->EditButtonDefaultAction(Bar, this, nullptr, Box, ScreenRect, true, Handled);
+        if (Handled) {
+            Grid->InvalidateCellAt(ACol, ARow);
         }
     }
     FUpDownButtonNum = 0;
+}
+
+// ---- drawing
+
+void TCellButtonKx::DrawInCell(TCanvas& ACanvas, const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
+                               const TRect& CellRect, TGridDrawState State, TInCellPlaceBoxKx* Box) {
+    TCustomDBAxisGridKx* Grid = Bar != nullptr ? Bar->Grid() : nullptr;
+    if (Grid == nullptr) {
+        return;
+    }
+    TCellButtonDrawParamsKx P;
+    TRect R = Box->CtrlClientRect();
+    OffsetRect(R, CellRect.Left, CellRect.Top);
+    P.MasterRect = CellRect;
+    InCellFaceState(Grid, Cell, Bar, R, P.HotTrack, P.Transparency, P.DrawButtonBack);
+    const int DownNum = IsUpDownStyle(Style()) ? FUpDownButtonNum : 1;
+    P.DownButton = Grid->MouseDownInCellPlaceBox() == Box && Grid->MouseDownCell() == Cell ? DownNum : 0;
+    if (FPersistentDown && Grid->Row() == Cell.Y) {
+        P.DownButton = DownNum;
+        P.DrawButtonBack = DrawBackTime() != edbtNeverKx;
+        P.Transparency = 0;
+    }
+    P.Pressed = P.DownButton > 0;
+    if (!FPressable) {
+        P.DownButton = 0;
+    }
+    P.Enabled = GetEnabledState();
+    const TEditButtonStateKx ImageState = P.Enabled ? ebstNormalKx : ebstDisabledKx;
+    P.ImageList = Images()->GetStateImages(ImageState);
+    P.ImageIndex = Images()->GetStateIndex(ImageState);
+    bool Handled = false;
+    if (OnDraw) {
+        OnDraw(Grid, Bar, this, ACanvas, Cell, AreaCell, R, P, Handled);
+    }
+    if (!Handled) {
+        DefaultDrawEditButton(Bar, ACanvas, Cell, AreaCell, R, P);
+    }
+}
+
+void TCellButtonKx::DefaultDrawEditButton(TAxisBarKx* Bar, TCanvas& ACanvas, const TGridCoord& Cell,
+                                          const TGridCoord& AreaCell, const TRect& ARect,
+                                          const TCellButtonDrawParamsKx& Params) {
+    TCustomDBAxisGridKx* Grid = Bar->Grid();
+    Grid->PaintInCellButton(Bar, ACanvas, Style(), ARect, Params.MasterRect, Params.DownButton, Params.HotTrack,
+                            Grid->Flat(), Params.Enabled, clNone, nullptr, Params.Transparency, Params.ImageList,
+                            Params.ImageIndex, Params.DrawButtonBack);
 }
 
 // ---- TCellButtonsKx

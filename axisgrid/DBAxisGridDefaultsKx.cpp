@@ -404,6 +404,7 @@ void TControlBorderKx::SetEdgeBorders(TEdgeBorders Value) {
 
 void TControlBorderKx::BorderChanged() {
     if (FGrid != nullptr) {
+        FGrid->NotifyFrameChanged();
         FGrid->Invalidate();
     }
     UpdateExtendedDraw();

@@ -176,6 +176,10 @@ void TCustomDBAxisGridKx::SetDrawMemoText(bool Value) {
 void TCustomDBAxisGridKx::FlatChanged() {
     TCustomGridKx::FlatChanged();
     FInterlinear = Flat() ? 2 : 4;
+    // The extended border follows Flat: a flat grid may draw its own frame.
+    if (FBorder != nullptr && HandleAllocated() && FBorder->ExtendedDraw() != FExtendedBorderInForce) {
+        RecreateWnd();
+    }
 }
 
 // ---- data link reactions
@@ -502,6 +506,9 @@ void TCustomDBAxisGridKx::Notification(TComponent* AComponent, TOperation Operat
         TAxisBarKx* Bar = FAxisBars->GetAxisBar(I);
         if (Bar->PopupMenu() == AComponent) {
             Bar->SetPopupMenu(nullptr);
+        }
+        if (Bar->Title()->PopupMenu() == AComponent) {
+            Bar->Title()->SetPopupMenu(nullptr);
         }
         if (Bar->ImageList() == AComponent) {
             Bar->SetImageList(nullptr);

@@ -24,7 +24,10 @@
 
 namespace kx {
 
+class TBitmap;
 class TDynVarsKx;
+class TEditButtonsBoxKx;
+class TImageList;
 
 constexpr UINT WM_DEFERRED_LAYOUT_KX = WM_USER + 100;
 
@@ -186,6 +189,7 @@ public:
     int InplaceEditorButtonWidth() const { return FInplaceEditorButtonWidth; }
     int InplaceEditorButtonHeight() const { return FInplaceEditorButtonHeight; }
     void CellAreaChanged(Int64 OldHorzPos, Int64 OldVertPos) override;
+    void CellPointChanged(TGridCoord OldCell) override;
     void LayoutChanged() override;
     // The box that took the last mouse press in a cell, and that cell.
     TInCellPlaceBoxKx* MouseDownInCellPlaceBox() const { return FMouseDownInCellPlaceBox; }
@@ -193,6 +197,24 @@ public:
     void SetMouseDownInCellPlaceBox(TInCellPlaceBoxKx* Box, const TGridCoord& Cell);
     // A drop-down opened from Box posted its close-up notice, and it still waits in the queue.
     virtual bool IsCloseUpMessageQueued(TInCellPlaceBoxKx* Box);
+    // Fills the cell button's drop-down call parameters for the cell at the screen rectangle Rect
+    // and shows its drop-down form when it has one (Handled then becomes true); answers Handled.
+    bool FillCellButtonDropDownParams(TInCellPlaceBoxKx* Box, TEditButtonKx* CellButton, TAxisBarKx* Bar,
+                                      const TRect& Rect, bool& Handled);
+    // The default action of an edit or cell button (a press, or a click when IsClick); the shared
+    // default behaviour of the grid defaults supplies it, this grid does nothing.
+    virtual void EditButtonDefaultAction(TAxisBarKx* Bar, TEditButtonKx* Button, TObject* Control,
+                                         TInCellPlaceBoxKx* Box, const TRect& ScreenRect, bool IsClick, bool& Handled) {
+    }
+
+    // ---- the edit-buttons box of the current cell (CellEditButtonsBoxKx.cpp)
+    // Made on first use, owned by the grid, hidden until a bar places it.
+    TEditButtonsBoxKx* CellEditButtonsBox();
+    bool EditButtonsBoxVisible() const;
+    virtual void NewEditButtonControl(TEditButtonControlKx*& EditButtonControl);
+    virtual void HideEditButtonsBox();
+    // Shows the box in the current cell when the selected bar uses one, else hides it.
+    virtual void PlaceEditButtonsBox();
 
     // ---- cell painting (DBAxisGridKxPaint.cpp)
     virtual bool FocusInsideGrid() { return ContainsFocus(); }
@@ -213,6 +235,16 @@ public:
                                     const TRect* ClipRect, TColor Color);
     virtual void PaintCellData(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
                                const TRect& AreaRect, TAxisColCellParamsKx& Params, const TRect& ClientRect);
+    int PaintCellImageArea(TAxisBarKx* Bar, TAxisColCellParamsKx& Params, const TRect& ARect);
+    void DrawCellImage(TAxisBarKx* Bar, const TRect& ARect, int ImageIndex);
+    // Writes Text in ARect; on a right-to-left grid the text is written unmirrored, its left and
+    // right alignments and margins swapped when the bar (the grid without one) reads right to left.
+    void WriteCellText(TAxisBarKx* Bar, TCanvas& ACanvas, const TRect& ARect, bool Opaque, int XOffset, int YOffset,
+                       const String& Text, TAlignment Alignment, TTextLayout Layout, bool WordWrap, bool EndEllipsis,
+                       int LeftMargin, int RightMargin, bool SingleLine);
+    // On the grid's own mirrored canvas: ARect to device coordinates and the canvas unmirrored
+    // (answers True; the caller mirrors it back with ReflectCanvasOn).
+    bool UnmirrorForRect(TCanvas& ACanvas, TRect& ARect);
     // A picture of the bar's blob field (the caller owns it); empty without picture data.
     TPicture* PictureFromBlob(TAxisBarKx* Bar);
     // The bar's picture fitted into ARect with its aspect kept, or the field's text centred while
@@ -221,10 +253,29 @@ public:
                                   double Zoom);
     // Percent of see-through of an in-cell button's face (0 opaque).
     virtual int InCellButtonTransparency(const TGridCoord& Cell, TEditButtonKx* Button, TAxisBarKx* Bar) { return 0; }
-    // The face of the edit or cell button a box child holds, inside the cell at CellRect.
-    void PaintInCellButtonChild(const TGridCoord& Cell, TInCellPlaceBoxKx* Child, const TRect& CellRect);
+    // An edit or cell button's face at ButtonRect, clipped to ClipRect; with Transparency above
+    // 0 drawn aside and blended in. Glyph buttons show the image (or Glyph) centred.
+    void PaintInCellButton(TAxisBarKx* Bar, TCanvas& ACanvas, TEditButtonStyleKx Style, const TRect& ButtonRect,
+                           const TRect& ClipRect, int Down, bool Hot, bool AFlat, bool Enabled, TColor AColor,
+                           TBitmap* Glyph, int Transparency, TImageList* Images, int ImageIndex, bool ButtonBack);
+    // Whether the mouse is over the grid inside ARect (client coordinates as painted).
+    bool MouseOverGridRect(const TRect& ARect);
     void PaintFixedCellEdges(TCanvas& ACanvas, const TRect& ARect, bool Down, bool Outer, bool Inner, bool AFlat);
 
+    // ---- the extended border (DBAxisGridKxBorder.cpp)
+    // Width of the frame the grid keeps on each side named in the border's EdgeBorders.
+    int BorderWidth() const { return FBorderWidth; }
+    virtual void PaintNonClientBorder();
+    // Makes the window ask for its non-client size again after a border setting changed.
+    void NotifyFrameChanged();
+
+private:
+    void PaintGlyphButtonFace(TCanvas& ACanvas, TRect R, int Down, bool Hot, bool AFlat, bool Enabled, TColor AColor,
+                              TBitmap* Glyph, TImageList* Images, int ImageIndex, bool ButtonBack);
+    void BlendInCellButton(TCanvas& Target, TCanvas& Source, TRect B, int Transparency);
+    void TrackHotInCellButton(int X, int Y, bool Inside);
+
+public:
     // ---- overrides of the base grid
     // A TDBAxisGridLineParamsKx, whose defaults a descendant supplies.
     TGridLineColorsKx* NewGridLineColors() override;
@@ -257,6 +308,9 @@ protected:
     void Loaded() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void CreateWnd() override;
+    void CreateParams(TCreateParams& Params) override;
+    void WMNCCalcSize(TMessage& Message) override;
+    void WMNCPaint(TMessage& Message) override;
     void WndProc(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
     // The title font (when the grid's font is its own) and the bars' own fonts scale with the
@@ -296,7 +350,12 @@ private:
     TCellPlaceBoxVisibleListKx* FPlaceBoxList = nullptr; // owned; made on first use
     TInCellPlaceBoxKx* FMouseDownInCellPlaceBox = nullptr;
     TGridCoord FMouseDownCell{-1, -1};
-    TAxisGridDataLinkKx* FDataLink = nullptr; // owned
+    TInCellPlaceBoxKx* FHotInCellBox = nullptr; // the button box under the mouse, in FHotInCellCell
+    TGridCoord FHotInCellCell{-1, -1};
+    TAxisGridDataLinkKx* FDataLink = nullptr;         // owned
+    TEditButtonsBoxKx* FCellEditButtonsBox = nullptr; // owned through the component owner
+    int FBorderWidth = 0;                             // set when the window is made
+    bool FExtendedBorderInForce = false;              // the window was made with the extended border
     bool FDefaultDrawing = true;
     TFont* FDummiFont = nullptr;                            // owned
     TAxisColCellParamsKx* FLinkTestColCellParams = nullptr; // owned; made on first use

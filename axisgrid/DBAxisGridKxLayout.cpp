@@ -123,6 +123,12 @@ void TCustomDBAxisGridKx::WndProc(TMessage& Message) {
         return;
     }
     TCustomGridKx::WndProc(Message);
+    if (Message.Msg == WM_MOUSEMOVE) {
+        TrackHotInCellButton(static_cast<SmallInt>(Message.LParam & 0xFFFF),
+                             static_cast<SmallInt>((Message.LParam >> 16) & 0xFFFF), true);
+    } else if (Message.Msg == CM_MOUSELEAVE) {
+        TrackHotInCellButton(0, 0, false);
+    }
 }
 
 void TCustomDBAxisGridKx::CreateWnd() {

@@ -8,12 +8,14 @@
 #include "gridbase/CacheAlphaBitmapKx.h"
 #include "gridbase/ControlPaintKx.h"
 #include "gridbase/GraphicProvidersKx.h"
+#include "gridbase/ImageDrawKx.h"
 #include "gridbase/ToolCtrlsKx.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/graphics/ImageList.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Themes.h"
 
@@ -45,6 +47,16 @@ TRect FitPictureRect(int W, int H, const TRect& ARect) {
     const int T = ARect.Top + (RH - TH) / 2;
     return TRect(L, T, L + TW, T + TH);
 }
+
+namespace {
+
+TRect IntersectRects(const TRect& A, const TRect& B) {
+    TRect R;
+    IntersectRect(R, A, B);
+    return R;
+}
+
+} // namespace
 
 int InCellButtonAlpha(int Transparency) {
     // In whole numbers: 2.55 has no exact binary form, and 100 x 2.55 must give 255.
@@ -86,6 +98,35 @@ void TCustomDBAxisGridKx::ResolveDataCellHighlight(const TGridCoord& Cell, const
     }
 }
 
+// ---- right-to-left
+
+bool TCustomDBAxisGridKx::UnmirrorForRect(TCanvas& ACanvas, TRect& ARect) {
+    return &ACanvas == Canvas() && UnreflectCanvasForRect(ARect);
+}
+
+void TCustomDBAxisGridKx::WriteCellText(TAxisBarKx* Bar, TCanvas& ACanvas, const TRect& ARect, bool Opaque, int XOffset,
+                                        int YOffset, const String& Text, TAlignment Alignment, TTextLayout Layout,
+                                        bool WordWrap, bool EndEllipsis, int LeftMargin, int RightMargin,
+                                        bool SingleLine) {
+    const bool TextRtl = Bar != nullptr ? Bar->BiDiMode() == bdRightToLeft : UseRightToLeftAlignment();
+    TRect R = ARect;
+    // Text is written unmirrored so that it reads the right way round.
+    const bool Mirrored = UnmirrorForRect(ACanvas, R);
+    const TScopeExit Back([&] {
+        if (Mirrored) {
+            ReflectCanvasOn();
+        }
+    });
+    if (Mirrored) {
+        if (TextRtl && Alignment != taCenter) {
+            Alignment = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+        }
+        std::swap(LeftMargin, RightMargin);
+    }
+    WriteTextInRect(ACanvas, R, Opaque, XOffset, YOffset, Text, Alignment, Layout, WordWrap, EndEllipsis, LeftMargin,
+                    RightMargin, TextRtl, SingleLine);
+}
+
 // ---- filling
 
 void TCustomDBAxisGridKx::FillCellBackground(TGridCellFillStyleKx Style, const TRect& ARect, bool Pressed,
@@ -102,8 +143,11 @@ void TCustomDBAxisGridKx::FillCellBackground(TGridCellFillStyleKx Style, const T
         FillGradientRect(C, ARect, First, Brush);
         return;
     }
-    // The themed header element is the platform's business; its fill is the brush as well.
     C.FillRect(ClipRect != nullptr ? *ClipRect : ARect);
+    if (Style == cfstThemedKx && IsStyleServicesEnabled()) {
+        const TThemedHeader Item = Selected || Pressed ? thHeaderItemPressed : thHeaderItemNormal;
+        StyleServices()->DrawElement(C.Handle(), StyleServices()->GetElementDetails(Item), ARect, ClipRect);
+    }
 }
 
 void TCustomDBAxisGridKx::FillDataCellBackground(const TRect& AreaRect, TAxisColCellParamsKx& Params) {
@@ -154,14 +198,23 @@ TPicture* TCustomDBAxisGridKx::PictureFromBlob(TAxisBarKx* Bar) {
     TOwnedPtr<TPicture> Picture(New<TPicture>());
     auto* Blob = dynamic_cast<TBlobField*>(Bar->BoundField());
     if (Blob != nullptr && Blob->IsBlob() && !Blob->IsNull()) {
-        // The shared loader reads past the graphic header and asks the registered formats.
-        AssignBlobFieldToPicture(Blob, *Picture);
+        // The shared loader reads past the graphic header and asks the registered formats; data
+        // it cannot read is an error the cell shows.
+        AssignBlobFieldToPicture(Blob, *Picture, true);
     }
     return Picture.release();
 }
 
-void TCustomDBAxisGridKx::PaintGraphicCell(TCanvas& ACanvas, TAxisBarKx* Bar, const TRect& ARect, bool FillBackground,
-                                           double Zoom) {
+void TCustomDBAxisGridKx::PaintGraphicCell(TCanvas& ACanvas, TAxisBarKx* Bar, const TRect& ACellRect,
+                                           bool FillBackground, double Zoom) {
+    // Pictures and texts are drawn the right way round on a mirrored grid.
+    TRect ARect = ACellRect;
+    const bool Mirrored = UnmirrorForRect(ACanvas, ARect);
+    const TScopeExit Remirror([&] {
+        if (Mirrored) {
+            ReflectCanvasOn();
+        }
+    });
     const auto WriteCentred = [&](const String& Text) {
         ACanvas.Font()->Assign(Font());
         WriteTextInRect(ACanvas, ARect, FillBackground, 0, 0, Text, taCenter, tlCenter, false, false, 0, 0, false,
@@ -217,39 +270,84 @@ TDrawButtonControlStyleKx ButtonDrawStyle(TEditButtonStyleKx Style) {
 
 } // namespace
 
-void TCustomDBAxisGridKx::PaintInCellButtonChild(const TGridCoord& Cell, TInCellPlaceBoxKx* Child,
-                                                 const TRect& CellRect) {
-    auto* Button = dynamic_cast<TEditButtonKx*>(Child->Control());
-    if (Button == nullptr) {
+bool TCustomDBAxisGridKx::MouseOverGridRect(const TRect& ARect) {
+    TPoint P;
+    if (!HandleAllocated() || !GetCursorPos(P) || WindowFromPoint(P) != Handle()) {
+        return false;
+    }
+    P = ScreenToClient(P);
+    if (UseRightToLeftAlignment()) {
+        P.X = ClientWidth() - 1 - P.X;
+    }
+    return ARect.Contains(P);
+}
+
+// A button's face follows the mouse: the cell it leaves and the one it enters are repainted.
+void TCustomDBAxisGridKx::TrackHotInCellButton(int X, int Y, bool Inside) {
+    TInCellPlaceBoxKx* Hot = nullptr;
+    TGridCoord Cell{-1, -1};
+    if (Inside && FPlaceBoxList != nullptr) {
+        Cell = MouseCoord(X, Y);
+        if (Cell.X >= GetFixedColCount() && Cell.Y >= GetFixedRowCount()) {
+            const TRect R = CellRect(Cell.X, Cell.Y);
+            const int LX = UseRightToLeftAlignment() ? ClientWidth() - 1 - X : X;
+            TInCellPlaceBoxKx* Child = PlaceBoxChildAt(Cell.X, Cell.Y, nullptr, LX - R.Left, Y - R.Top);
+            if (Child != nullptr && Child->Control() != nullptr) {
+                Hot = Child;
+            }
+        }
+    }
+    if (Hot == FHotInCellBox && (Hot == nullptr || Cell == FHotInCellCell)) {
         return;
     }
-    TRect R = Child->CtrlClientRect();
-    R.Left += CellRect.Left;
-    R.Right += CellRect.Left;
-    R.Top += CellRect.Top;
-    R.Bottom += CellRect.Top;
-    const bool UpDown = Button->Style() == ebsUpDownKx || Button->Style() == ebsAltUpDownKx;
-    const bool PressedHere = FMouseDownInCellPlaceBox == Child && FMouseDownCell == Cell;
-    bool Enabled = DataLink()->Active();
-    int Down = 0;
-    if (auto* CellButton = dynamic_cast<TCellButtonKx*>(Button)) {
-        Enabled = CellButton->GetEnabledState();
-        if (PressedHere || (CellButton->PersistentDown() && Cell.Y == Row())) {
-            Down = UpDown ? CellButton->UpDownButtonNum() : 1;
-        }
-        if (!CellButton->Pressable()) {
-            Down = 0;
-        }
-    } else if (PressedHere && !UpDown) {
-        Down = 1;
+    if (FHotInCellBox != nullptr) {
+        InvalidateCellAt(FHotInCellCell.X, FHotInCellCell.Y);
     }
-    TAxisBarKx* Bar =
-        Button->Collection() != nullptr ? dynamic_cast<TAxisBarKx*>(Button->Collection()->GetOwner()) : nullptr;
-    const int Transparency = Down > 0 ? 0 : InCellButtonTransparency(Cell, Button, Bar);
-    TCanvas& Real = *Canvas();
+    FHotInCellBox = Hot;
+    FHotInCellCell = Cell;
+    if (Hot != nullptr) {
+        InvalidateCellAt(Cell.X, Cell.Y);
+    }
+}
+
+void TCustomDBAxisGridKx::PaintGlyphButtonFace(TCanvas& ACanvas, TRect R, int Down, bool Hot, bool AFlat, bool Enabled,
+                                               TColor AColor, TBitmap* Glyph, TImageList* Images, int ImageIndex,
+                                               bool ButtonBack) {
+    if (ButtonBack) {
+        PaintEditButtonControlFace(ACanvas, R, AColor == clNone ? clBtnFace : AColor, Enabled, Hot, AFlat, Down > 0);
+        R = TRect(R.Left + 2, R.Top + 2, R.Right - 2, R.Bottom - 2);
+    } else if (AColor != clNone) {
+        ACanvas.FillRect(R);
+    }
+    if (Down > 0) {
+        R = TRect(R.Left + 1, R.Top + 1, R.Right + 1, R.Bottom + 1);
+    }
+    if (Images != nullptr && ImageIndex >= 0) {
+        DrawCenteredImage(&ACanvas, R, Images, ImageIndex, false);
+    } else if (Glyph != nullptr && !Glyph->Empty()) {
+        ACanvas.Draw(R.Left + (R.Width() - Glyph->Width()) / 2, R.Top + (R.Height() - Glyph->Height()) / 2, Glyph);
+    }
+}
+
+void TCustomDBAxisGridKx::PaintInCellButton(TAxisBarKx* Bar, TCanvas& ACanvas, TEditButtonStyleKx Style,
+                                            const TRect& ButtonRect, const TRect& ClipRect, int Down, bool Hot,
+                                            bool AFlat, bool Enabled, TColor AColor, TBitmap* Glyph, int Transparency,
+                                            TImageList* Images, int ImageIndex, bool ButtonBack) {
+    // A mirrored grid draws its buttons in device coordinates on the unmirrored canvas.
+    TRect R = ButtonRect;
+    TRect Clip = ClipRect;
+    const bool Mirrored = UnmirrorForRect(ACanvas, R);
+    if (Mirrored) {
+        Clip = TRect(ClientWidth() - ClipRect.Right, ClipRect.Top, ClientWidth() - ClipRect.Left, ClipRect.Bottom);
+    }
+    const TScopeExit Remirror([&] {
+        if (Mirrored) {
+            ReflectCanvasOn();
+        }
+    });
     TCacheAlphaBitmapKx* Cache = nullptr;
     if (Transparency > 0) {
-        Cache = SharedCacheAlphaBitmap(Width(), Height());
+        Cache = SharedCacheAlphaBitmap(std::max(Width(), R.Right), std::max(Height(), R.Bottom));
         Cache->Capture();
     }
     const TScopeExit ReleaseCache([Cache] {
@@ -257,37 +355,53 @@ void TCustomDBAxisGridKx::PaintInCellButtonChild(const TGridCoord& Cell, TInCell
             Cache->Release();
         }
     });
-    TCanvas& C = Cache != nullptr ? *Cache->Canvas() : Real;
+    TCanvas& C = Cache != nullptr ? *Cache->Canvas() : ACanvas;
     if (Cache != nullptr) {
-        C.Brush()->SetColor(Real.Brush()->Color());
+        C.Brush()->SetColor(ACanvas.Brush()->Color());
         C.FillRect(R);
+        if (AColor != clNone) {
+            FillRect(ACanvas.Handle(), IntersectRects(R, Clip), AColor);
+        }
     }
     // A button reaching out of its cell is clipped to it; the clip is put back on every path.
     TSavedClipKx Saved;
-    const bool Clip =
-        R.Left < CellRect.Left || R.Top < CellRect.Top || R.Right > CellRect.Right || R.Bottom > CellRect.Bottom;
-    if (Clip) {
-        SaveAndIntersectClip(C, CellRect, Saved);
+    const bool Clipped = R.Left < Clip.Left || R.Top < Clip.Top || R.Right > Clip.Right || R.Bottom > Clip.Bottom;
+    if (Clipped) {
+        SaveAndIntersectClip(C, Clip, Saved);
     }
     const TScopeExit RestoreSavedClip([&] {
-        if (Clip) {
+        if (Clipped) {
             RestoreClip(C, Saved);
         }
     });
-    PaintButtonControl(C, R, clNone, ButtonDrawStyle(Button->Style()), Down, Flat(), false, Enabled, cbUnchecked, true);
-    if (Cache != nullptr) {
-        TRect B = R;
-        B.Left = std::max({B.Left, CellRect.Left, 0});
-        B.Top = std::max({B.Top, CellRect.Top, 0});
-        B.Right = std::min(B.Right, CellRect.Right);
-        B.Bottom = std::min(B.Bottom, CellRect.Bottom);
-        if (!B.IsEmpty()) {
-            TBlendFunction Blend;
-            Blend.SourceConstantAlpha = static_cast<Byte>(InCellButtonAlpha(Transparency));
-            AlphaBlend(Real.Handle(), B.Left, B.Top, B.Width(), B.Height(), C.Handle(), B.Left, B.Top, B.Width(),
-                       B.Height(), Blend);
+    if (AFlat && !IsStyleServicesEnabled()) {
+        // The separating line of a flat button; a right-to-left bar has none, but the column stays.
+        const bool BarRtl = Bar != nullptr && Bar->BiDiMode() == bdRightToLeft;
+        if (!BarRtl && (Hot || AColor != clNone)) {
+            FillRect(C.Handle(), TRect(R.Left, R.Top, R.Left + 1, R.Bottom), Hot ? clBtnFace : AColor);
         }
+        R.Left += 1;
     }
+    if (Style == ebsGlyphKx) {
+        PaintGlyphButtonFace(C, R, Down, Hot, AFlat, Enabled, AColor, Glyph, Images, ImageIndex, ButtonBack);
+    } else {
+        PaintButtonControl(C, R, AColor, ButtonDrawStyle(Style), Down, AFlat, Hot, Enabled, cbUnchecked, ButtonBack);
+    }
+    if (Cache != nullptr) {
+        BlendInCellButton(ACanvas, *Cache->Canvas(), IntersectRects(R, Clip), Transparency);
+    }
+}
+
+void TCustomDBAxisGridKx::BlendInCellButton(TCanvas& Target, TCanvas& Source, TRect B, int Transparency) {
+    B.Left = std::max(B.Left, 0);
+    B.Top = std::max(B.Top, 0);
+    if (B.IsEmpty()) {
+        return;
+    }
+    TBlendFunction Blend;
+    Blend.SourceConstantAlpha = static_cast<Byte>(InCellButtonAlpha(Transparency));
+    AlphaBlend(Target.Handle(), B.Left, B.Top, B.Width(), B.Height(), Source.Handle(), B.Left, B.Top, B.Width(),
+               B.Height(), Blend);
 }
 
 // ---- one data cell
@@ -326,8 +440,8 @@ void TCustomDBAxisGridKx::DefaultDrawDataCell(const TGridCoord& Cell, const TGri
                 TInCellPlaceBoxKx* Child = Box->GetChildItem(I);
                 if (Child->Control() == nullptr) {
                     PaintCellData(Cell, AreaCell, Bar, AreaRect, Params, Child->CtrlClientRect());
-                } else {
-                    PaintInCellButtonChild(Cell, Child, AreaRect);
+                } else if (auto* Control = dynamic_cast<IInCellControlKx*>(Child->Control())) {
+                    Control->DrawInCell(C, Cell, AreaCell, Bar, AreaRect, Params.State, Child);
                 }
             }
         }
@@ -338,6 +452,30 @@ void TCustomDBAxisGridKx::DefaultDrawDataCell(const TGridCoord& Cell, const TGri
     if (Is3D && !Params.DrawCellByThemes) {
         PaintFixedCellEdges(C, AreaRect, false, true, !(Flat() && IsStyleServicesEnabled()), Flat());
     }
+}
+
+void TCustomDBAxisGridKx::DrawCellImage(TAxisBarKx* Bar, const TRect& ARect, int ImageIndex) {
+    TRect R = ARect;
+    const bool Mirrored = UnmirrorForRect(*Canvas(), R);
+    DrawCenteredImage(Canvas(), R, Bar->ImageList(), ImageIndex, false);
+    if (Mirrored) {
+        ReflectCanvasOn();
+    }
+}
+
+// The image of an image-and-text cell in a strip at the left, in the bar's colour; answers the
+// strip's right edge.
+int TCustomDBAxisGridKx::PaintCellImageArea(TAxisBarKx* Bar, TAxisColCellParamsKx& Params, const TRect& ARect) {
+    TCanvas& C = *Canvas();
+    const TRect Strip(ARect.Left, ARect.Top, std::min(ARect.Right, ARect.Left + Bar->ImageList()->Width() + 4),
+                      ARect.Bottom);
+    if (!Params.IsCellFilled) {
+        C.Brush()->SetColor(Bar->Color());
+        C.FillRect(Strip);
+    }
+    DrawCellImage(Bar, Strip, Params.ImageIndex);
+    C.Brush()->SetColor(Params.Background);
+    return Strip.Right;
 }
 
 void TCustomDBAxisGridKx::PaintCellData(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
@@ -358,27 +496,38 @@ void TCustomDBAxisGridKx::PaintCellData(const TGridCoord& Cell, const TGridCoord
         PaintCellSelection(Cell.X, Cell.Y, Params.State, R);
         Params.CellBackgroundDrawnByThemed = true;
     }
+    if (Bar->ImageList() != nullptr && Bar->ShowImageAndText()) {
+        R.Left = PaintCellImageArea(Bar, Params, R) + 1;
+    }
     switch (Bar->GetBarType()) {
     case ctCheckboxes: {
         if (!Params.IsCellFilled) {
             C.FillRect(R);
         }
-        const TRect Box = AlignCheckBoxRect(R, 2, 1);
+        TRect Box = AlignCheckBoxRect(R, 2, 1);
+        const bool Mirrored = UnmirrorForRect(C, Box);
         PaintCheckBox(C.Handle(), Box, static_cast<TCheckBoxState>(Params.CheckboxState), true, Flat(), false, false);
+        if (Mirrored) {
+            ReflectCanvasOn();
+        }
         break;
     }
     case ctKeyImageList:
         if (!Params.IsCellFilled) {
             C.FillRect(R);
         }
+        if (Bar->ImageList() != nullptr) {
+            DrawCellImage(Bar, R, Params.ImageIndex);
+        }
         break;
     case ctGraphicData:
         PaintGraphicCell(C, Bar, R, !Params.IsCellFilled, 1.0);
         break;
     default: {
-        const bool Wrap = Bar->WordWrap();
-        WriteTextInRect(C, R, !Params.IsCellFilled, Params.XFrameOffs, Params.YFrameOffs, Params.Text, Params.Alignment,
-                        Bar->Layout(), Wrap, Bar->EndEllipsis(), 0, 0, false, !Wrap);
+        // Wrapping only where a second line fits; a one-line row keeps its text on one line.
+        const bool Wrap = Bar->WordWrap() && R.Height() >= 2 * C.TextHeight(u"Wg");
+        WriteCellText(Bar, C, R, !Params.IsCellFilled, Params.XFrameOffs, Params.YFrameOffs, Params.Text,
+                      Params.Alignment, Bar->Layout(), Wrap, Bar->EndEllipsis(), 0, 0, !Wrap);
         break;
     }
     }

@@ -34,6 +34,7 @@ class TControlBorderKx;
 class TDBAxisGridLineParamsKx;
 class TInCellPlaceBoxKx;
 class TCellPlaceBoxVisibleListKx;
+class TControlBorderKx;
 
 // Row grouping: the model, its levels, the group tree and the group footers.
 class IGridDataGroupsOwnerKx;

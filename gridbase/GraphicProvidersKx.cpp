@@ -69,7 +69,7 @@ int GraphicProviderCount() {
     return static_cast<int>(Providers().size());
 }
 
-TGraphic* GraphicFromBlobField(TField* Field) {
+TGraphic* GraphicFromBlobField(TField* Field, bool RaiseInvalid) {
     auto* Blob = dynamic_cast<TBlobField*>(Field);
     if (!Blob) {
         return nullptr;
@@ -90,6 +90,9 @@ TGraphic* GraphicFromBlobField(TField* Field) {
         Graphic->LoadFromStream(*Stream);
     } catch (const EInvalidGraphic&) {
         // Broken or foreign picture data shows as an empty picture, as the grids expect.
+        if (RaiseInvalid) {
+            throw;
+        }
     }
     if (auto* Bitmap = dynamic_cast<TBitmap*>(Graphic.get())) {
         Bitmap->SetIgnorePalette(true);
@@ -97,8 +100,8 @@ TGraphic* GraphicFromBlobField(TField* Field) {
     return Graphic.release();
 }
 
-void AssignBlobFieldToPicture(TField* Field, TPicture& Picture) {
-    TOwnedPtr<TGraphic> Graphic(GraphicFromBlobField(Field));
+void AssignBlobFieldToPicture(TField* Field, TPicture& Picture, bool RaiseInvalid) {
+    TOwnedPtr<TGraphic> Graphic(GraphicFromBlobField(Field, RaiseInvalid));
     Picture.SetGraphic(Graphic.get());
 }
 

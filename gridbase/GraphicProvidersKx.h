@@ -36,8 +36,10 @@ int GraphicProviderCount();
 // A new graphic loaded from a blob field (the caller owns it), or nullptr when Field is no blob
 // field. Data no provider recognises loads as a bitmap; data the graphic cannot read leaves it
 // empty, while any other failure propagates.
-TGraphic* GraphicFromBlobField(TField* Field);
-void AssignBlobFieldToPicture(TField* Field, TPicture& Picture);
+// With RaiseInvalid, data the graphic cannot read raises EInvalidGraphic instead (the axis grid
+// shows the error in the cell).
+TGraphic* GraphicFromBlobField(TField* Field, bool RaiseInvalid = false);
+void AssignBlobFieldToPicture(TField* Field, TPicture& Picture, bool RaiseInvalid = false);
 TPicture* CreatePictureFromBlobField(TField* Field);
 
 void InitGraphicProviderList();

@@ -2,10 +2,13 @@
 // their field, the bar type's precedence, Name, Assign and RestoreDefaults, and the objects a bar
 // makes.
 #include "axisgrid/AxisBarKx.h"
+#include "axisgrid/DBAxisGridDefaultsKx.h"
 
 #include "gridbase/SpecRowKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/graphics/ImageList.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/WinApi.h"
 #include "tests/axisgrid/AxisGridTestSupport.h"
 
 #include <memory>
@@ -462,4 +465,63 @@ TEST(BaseColumn, WidthAccessorsRaiseTheAbstractError) {
 }
 
 } // namespace
+} // namespace kx::test
+
+namespace kx::test {
+
+// Each title setting follows the grid's title defaults until the title is given its own, which
+// then survives a change of the default; RestoreDefaults brings the defaults back.
+TEST_F(AxisGridFixture, TitleSettingsFollowTheGridDefaultsUntilSet) {
+    TAxisBarKx* Bar = Grid->AxisBars()->Add();
+    TAxisBarTitleKx* Title = Bar->Title();
+    TAxisBarCaptionDefValuesKx* Defaults = Grid->AxisBarDefValues()->Title();
+    Defaults->SetColor(clSkyBlue);
+    Defaults->SetAlignment(taCenter);
+    Defaults->SetEndEllipsis(true);
+    Defaults->SetOrientation(tohVertical);
+    Defaults->SetTitleButton(true);
+    EXPECT_EQ(Title->Color(), clSkyBlue);
+    EXPECT_EQ(Title->Alignment(), taCenter);
+    EXPECT_TRUE(Title->EndEllipsis());
+    EXPECT_EQ(Title->Orientation(), tohVertical);
+    EXPECT_TRUE(Title->TitleButton());
+    EXPECT_FALSE(Title->IsColorStored());
+    Title->SetColor(clRed);
+    Title->SetAlignment(taRightJustify);
+    Title->SetTitleButton(false);
+    Defaults->SetColor(clYellow);
+    EXPECT_EQ(Title->Color(), clRed);
+    EXPECT_EQ(Title->Alignment(), taRightJustify);
+    EXPECT_FALSE(Title->TitleButton());
+    EXPECT_TRUE(Bar->AssignedValues().Contains(cvTitleColor));
+    EXPECT_TRUE(Title->IsColorStored());
+    Title->RestoreDefaults();
+    EXPECT_EQ(Title->Color(), clYellow);
+    EXPECT_EQ(Title->Alignment(), taCenter);
+    EXPECT_TRUE(Title->TitleButton());
+}
+
+TEST(AxisBarTitleWithoutGrid, AnswersFixedDefaults) {
+    TOwnedPtr<TGridAxisBarsKx> Bars(New<TGridAxisBarsKx>(nullptr, TAxisBarKx::StaticClass()));
+    TAxisBarTitleKx* Title = Bars->Add()->Title();
+    EXPECT_EQ(Title->Color(), clBtnFace);
+    EXPECT_EQ(Title->Alignment(), taLeftJustify);
+    EXPECT_EQ(Title->Orientation(), tohHorizontal);
+    EXPECT_FALSE(Title->TitleButton());
+    EXPECT_EQ(Title->ImageIndex(), -1);
+}
+
+// ToolTips is flagged but asks for no repaint; a freed pop-up menu leaves the title.
+TEST_F(AxisGridFixture, TitleToolTipsAndPopupMenu) {
+    TAxisBarKx* Bar = Grid->AxisBars()->Add();
+    Application()->ProcessMessages();
+    Bar->Title()->SetToolTips(true);
+    EXPECT_TRUE(Bar->AssignedValues().Contains(cvTitleToolTips));
+    EXPECT_FALSE(GetUpdateRect(Grid->Handle(), nullptr, false));
+    TPopupMenu* Menu = New<TPopupMenu>(nullptr);
+    Bar->Title()->SetPopupMenu(Menu);
+    Menu->Free();
+    EXPECT_EQ(Bar->Title()->PopupMenu(), nullptr);
+}
+
 } // namespace kx::test

@@ -1,10 +1,13 @@
 // Cell buttons: up-down stepping with auto-repeat on the virtual clock, disabled buttons, the
 // wait after a drop-down menu closed and the close-up notice of a drop-down opened from a cell.
 #include "axisgrid/AxisBarPartsKx.h"
+#include "gridbase/DropDownFormParamsKx.h"
 #include "platform/rtl/Clock.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Timer.h"
 #include "tests/axisgrid/AxisGridTestSupport.h"
+
+#include <utility>
 
 namespace kx::test {
 
@@ -121,6 +124,77 @@ TEST_F(CellButtonsTest, CloseUpNoticeIsSeenOnlyForItsBox) {
     Application()->ProcessMessages();
     EXPECT_FALSE(Grid->IsCloseUpMessageQueued(Box));
     Other->Free();
+}
+
+namespace {
+
+// A drop-down form that shows itself and hands the call objects back when CloseUp is called.
+class TCellDropDownForm : public TForm, public IDropDownFormKx {
+public:
+    bool Execute(TControl*, TControl*, TDropDownAlign, TDynVarsKx*) override { return false; }
+    bool GetReadOnly() override { return false; }
+    void SetReadOnly(bool) override {}
+    void ExecuteNomodal(const TRect&, TControl*, TDropDownAlign, TDynVarsKx* DynParams,
+                        TDropDownFormSysParams* SysParams, const TDropDownFormCallbackProcKx& CallbackProc) override {
+        ++Shown;
+        Bag = DynParams;
+        Sys = SysParams;
+        Callback = CallbackProc;
+    }
+    void Close() override { CloseUp(); }
+    void CloseUp() { Callback(this, false, std::exchange(Bag, nullptr), std::exchange(Sys, nullptr)); }
+
+    int Shown = 0;
+    TDynVarsKx* Bag = nullptr;
+    TDropDownFormSysParams* Sys = nullptr;
+    TDropDownFormCallbackProcKx Callback;
+};
+
+} // namespace
+
+// The button stays drawn down while its form is shown; the press that closed the form finds the
+// close-up notice in the queue and does not open the form again; a later press does.
+TEST_F(CellButtonsTest, DropDownDoesNotReopenWhileItsCloseUpNoticeWaits) {
+    auto* DropDown = New<TCellDropDownForm>(Form);
+    Button->SetStyle(ebsDropDownKx);
+    Button->DropDownFormParams()->SetDropDownForm(DropDown);
+    Press(2);
+    ASSERT_EQ(DropDown->Shown, 1);
+    EXPECT_TRUE(Button->PersistentDown());
+    Release(2);
+    DropDown->CloseUp();
+    EXPECT_FALSE(Button->PersistentDown());
+    EXPECT_TRUE(Grid->IsCloseUpMessageQueued(Box));
+    Press(2);
+    EXPECT_EQ(DropDown->Shown, 1);
+    Release(2);
+    Application()->ProcessMessages();
+    Press(2);
+    EXPECT_EQ(DropDown->Shown, 2);
+    Release(2);
+    DropDown->CloseUp();
+}
+
+// The button's own mouse events see the cell and the button; a handled press steps nothing, and a
+// release over the button reports the click.
+TEST_F(CellButtonsTest, MouseEventsSeeTheCellAndCanTakeThePress) {
+    TCellButtonMouseParamsKx Seen;
+    int Clicks = 0;
+    Button->OnMouseDown = [&](TCustomDBAxisGridKx*, TAxisBarKx*, TCellButtonKx*, TMouseButton, TShiftState,
+                              const TPoint&, TCellButtonMouseParamsKx& P, bool& Handled) {
+        Seen = P;
+        Handled = true;
+    };
+    Button->OnMouseClick = [&](TCustomDBAxisGridKx*, TAxisBarKx*, TCellButtonKx*, TMouseButton, TShiftState,
+                               const TPoint&, TCellButtonMouseParamsKx&, bool&) { ++Clicks; };
+    const int Before = Code();
+    Press(2);
+    EXPECT_EQ(Code(), Before);
+    EXPECT_EQ(Seen.Cell, (TGridCoord{3, 1}));
+    EXPECT_EQ(Seen.CellRect, Grid->CellRect(3, 1));
+    EXPECT_EQ(Seen.ButtonRect, Box->CtrlClientRect());
+    Release(2);
+    EXPECT_EQ(Clicks, 1);
 }
 
 } // namespace kx::test

@@ -2,16 +2,26 @@
 // the pure rules of pictures, graphic blob headers and button blending.
 #include "axisgrid/AxisBarPartsKx.h"
 #include "axisgrid/CellPaintKx.h"
+#include "axisgrid/DBAxisGridDefaultsKx.h"
+#include "editors/EditButtonsBoxKx.h"
 #include "gridbase/GridAppearanceKx.h"
+#include "gridbase/ToolCtrlsKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Stream.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/ui/Themes.h"
 #include "platform/ui/WinApi.h"
 #include "tests/axisgrid/AxisGridTestSupport.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 namespace kx::test {
 
@@ -266,6 +276,348 @@ TEST_F(GraphicPaintTest, LargerPictureKeepsItsAspectAndIsCentred) {
     EXPECT_EQ(Pixel((R.Left + R.Right) / 2, MidY), Red);
     EXPECT_NE(Pixel(R.Left + 2, MidY), Red);
     EXPECT_NE(Pixel(R.Right - 4, MidY), Red);
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+// The extended border of a flat grid: the window keeps one pixel only on the sides EdgeBorders
+// names, and paints them: a sunken edge by default, plain lines in a colour of the border's own.
+TEST_F(AxisGridPaintTest, ExtendedBorderShrinksTheClientOnlyOnItsSides) {
+    Grid->SetFlat(true);
+    Grid->SetCtl3D(true);
+    Grid->SetBorderStyle(bsSingle);
+    struct {
+        const char* Name;
+        TEdgeBorders Sides;
+        int Left, Top, Right, Bottom;
+    } const Cases[] = {
+        {"all sides", {ebLeft, ebTop, ebRight, ebBottom}, 1, 1, 1, 1},
+        {"left and bottom", {ebLeft, ebBottom}, 1, 0, 0, 1},
+        {"top only", {ebTop}, 0, 1, 0, 0},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Grid->Border()->SetEdgeBorders(Case.Sides);
+        Application()->ProcessMessages();
+        ASSERT_TRUE(Grid->Border()->ExtendedDraw());
+        TRect Client;
+        GetClientRect(Grid->Handle(), Client);
+        const TPoint Origin = ClientToScreen(Grid->Handle(), TPoint(0, 0));
+        TRect Window;
+        GetWindowRect(Grid->Handle(), Window);
+        EXPECT_EQ(Origin.X - Window.Left, Case.Left);
+        EXPECT_EQ(Origin.Y - Window.Top, Case.Top);
+        EXPECT_EQ(Window.Width() - Client.Width(), Case.Left + Case.Right);
+        EXPECT_EQ(Window.Height() - Client.Height(), Case.Top + Case.Bottom);
+    }
+}
+
+TEST_F(AxisGridPaintTest, ExtendedBorderPaintsAnEdgeOrLinesOfItsColour) {
+    Grid->SetFlat(true);
+    Grid->SetCtl3D(true);
+    Grid->SetBorderStyle(bsSingle);
+    Grid->Border()->SetEdgeBorders({ebLeft, ebTop});
+    Repaint();
+    const auto WindowPixel = [&](int X, int Y) { return GetWindowImage(Grid->Handle()).PixelColor(X, Y); };
+    const int Mid = Grid->Height() / 2;
+    EXPECT_EQ(WindowPixel(0, Mid), Rgb(clBtnShadow)); // a sunken outer edge: shadow at the left
+    EXPECT_EQ(WindowPixel(Grid->Width() / 2, 0), Rgb(clBtnShadow));
+    Grid->Border()->SetColor(clRed);
+    Grid->Border()->SetEdgeBorders({ebRight, ebBottom});
+    Repaint();
+    EXPECT_EQ(WindowPixel(Grid->Width() - 1, Mid), Rgb(clRed));
+    EXPECT_EQ(WindowPixel(Grid->Width() / 2, Grid->Height() - 1), Rgb(clRed));
+    EXPECT_NE(WindowPixel(0, Mid), Rgb(clRed)); // the left side is client area now
+}
+
+// A grid that is not flat keeps the window's own frame; the border draws nothing of its own.
+TEST_F(AxisGridPaintTest, GridThatIsNotFlatKeepsTheWindowFrame) {
+    Grid->SetFlat(false);
+    Grid->SetCtl3D(true);
+    Grid->SetBorderStyle(bsSingle);
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Grid->Border()->ExtendedDraw());
+    EXPECT_EQ(Grid->BorderWidth(), 0);
+    EXPECT_EQ(Grid->Width() - Grid->ClientWidth(), 4); // the sunken client edge
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+class InCellButtonPaintTest : public AxisGridPaintTest {
+protected:
+    void SetUp() override {
+        AxisGridPaintTest::SetUp();
+        Grid->PaintDataCells = true;
+        Bar = Grid->AxisBars()->GetAxisBar(1);
+        Bar->SetInplaceEditorButtonHeight(18);
+        Button = static_cast<TCellButtonKx*>(Bar->CellButtons()->Add());
+        Button->SetStyle(ebsEllipsisKx);
+        Button->SetWidth(16);
+        Cell = Grid->CellRect(2, 2);
+    }
+    // A face pixel of the right-placed button, away from its frame and glyph, in logical x.
+    int FaceX() const { return Cell.Right - 1 - Grid->VertLineWidth() - 3; }
+    int DeviceX(int LogicalX) const { return Grid->ClientWidth() - 1 - LogicalX; }
+    // Pixels of the columns Left..Right-1 of the cell's rows that are not the cell's background.
+    int InkPixels(int Left, int Right) {
+        int Count = 0;
+        for (int X = Left; X < Right; ++X) {
+            for (int Y = Cell.Top; Y < Cell.Bottom - Grid->HorzLineWidth(); ++Y) {
+                Count += Pixel(X, Y) != Rgb(clWindow) ? 1 : 0;
+            }
+        }
+        return Count;
+    }
+    TAxisBarKx* Bar = nullptr;
+    TCellButtonKx* Button = nullptr;
+    TRect Cell;
+};
+
+// Right to left, a right-placed button shows at the cell's left edge; the default (left to right)
+// grid is not mirrored.
+TEST_F(InCellButtonPaintTest, RightToLeftGridMirrorsItsButtons) {
+    Repaint();
+    EXPECT_EQ(Pixel(FaceX(), Cell.Top + 3), Rgb(clBtnFace));
+    Grid->SetBiDiMode(bdRightToLeft);
+    Repaint();
+    EXPECT_EQ(Pixel(DeviceX(FaceX()), Cell.Top + 3), Rgb(clBtnFace));
+    EXPECT_EQ(Pixel(FaceX(), Cell.Top + 3), Rgb(clWindow)) << "no button left at the cell's logical right";
+    // The whole button lies in the cell's visual left end, mirrored column for column.
+    const int VisualLeft = DeviceX(Cell.Right - 1);
+    EXPECT_GT(InkPixels(VisualLeft, VisualLeft + 17), 0);
+    EXPECT_EQ(InkPixels(VisualLeft + 18, DeviceX(Cell.Left) + 1), 0);
+}
+
+// A flat grid without style services separates each button from the data by one column of the
+// cell's background; a bar reading right to left keeps the column too.
+TEST_F(InCellButtonPaintTest, FlatButtonLosesItsFirstColumn) {
+    Grid->SetFlat(true);
+    Repaint();
+    TInCellPlaceBoxKx* Box = Grid->PlaceBoxAtCell(2, 2);
+    ASSERT_EQ(Box->ChildCount(), 2);
+    const TRect B = Box->GetChildItem(1)->CtrlClientRect();
+    const int Left = Cell.Left + B.Left;
+    // The first column is the cell's, the next the flat button's undrawn frame, then the face.
+    EXPECT_EQ(Pixel(Left, Cell.Top + 6), Rgb(clWindow));
+    EXPECT_EQ(Pixel(Left + 2, Cell.Top + 6), Rgb(clBtnFace));
+    EXPECT_EQ(Pixel(Left + B.Width() - 2, Cell.Top + 6), Rgb(clBtnFace)) << "the face ends one column early";
+}
+
+// The face under the mouse is drawn hot and opaque; the cell is repainted as the mouse comes and
+// goes, with no paint asked for by the caller.
+TEST_F(InCellButtonPaintTest, HotButtonIsOpaqueAndFollowsTheMouse) {
+    Grid->ButtonTransparency = 60;
+    Repaint();
+    const int Y = Cell.Top + 3;
+    const Integer SeeThrough = Pixel(FaceX(), Y);
+    ASSERT_NE(SeeThrough, Rgb(clBtnFace));
+    const TPoint Over = Grid->ClientToScreen(TPoint(FaceX(), Y));
+    HeadlessBackend().MouseMove(Over);
+    Application()->ProcessMessages();
+    EXPECT_NE(Pixel(FaceX(), Y), SeeThrough) << "hot: drawn opaque";
+    const TPoint Away = Grid->ClientToScreen(TPoint(Cell.Left + 3, Y));
+    HeadlessBackend().MouseMove(Away);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Pixel(FaceX(), Y), SeeThrough);
+}
+
+// Every control in a box is reached through the in-cell interface; a cell button keeps its presses
+// from the cell editor, a bar's edit button hands them on.
+TEST_F(InCellButtonPaintTest, ButtonsAnswerTheInCellInterface) {
+    auto* Control = dynamic_cast<IInCellControlKx*>(static_cast<TEditButtonKx*>(Button));
+    ASSERT_NE(Control, nullptr);
+    EXPECT_FALSE(Control->PassMouseDownToEditor(2, 2, nullptr, mbLeft, TShiftState(), 0, 0));
+    auto* Main = dynamic_cast<IInCellControlKx*>(static_cast<TEditButtonKx*>(Bar->EditButton()));
+    ASSERT_NE(Main, nullptr);
+    EXPECT_TRUE(Main->PassMouseDownToEditor(2, 2, nullptr, mbLeft, TShiftState(), 0, 0));
+    EXPECT_EQ(Bar->EditButton()->AxisBar(), Bar);
+    EXPECT_EQ(Button->AxisBar(), Bar);
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+// A button reaching out of its cell is drawn inside the cell only, opaque or blended, and the
+// canvas keeps the clip region it had.
+TEST_F(AxisGridPaintTest, InCellButtonIsClippedToItsCellAndTheClipIsRestored) {
+    TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
+    Bmp->SetPixelFormat(pf24bit);
+    Bmp->SetSize(80, 40);
+    TCanvas& C = *Bmp->Canvas();
+    const TRect Cell(10, 5, 50, 30);
+    const TRect Button(40, 5, 60, 30); // 10 pixels out of the cell
+    for (int Transparency : {0, 30}) {
+        SCOPED_TRACE(Transparency);
+        C.Brush()->SetColor(clWhite);
+        C.FillRect(TRect(0, 0, 80, 40));
+        IntersectClipRect(C.Handle(), 0, 0, 70, 40);
+        TRect Before;
+        GetClipBox(C.Handle(), Before);
+        Grid->PaintInCellButton(nullptr, C, ebsEllipsisKx, Button, Cell, 0, false, false, true, clNone, nullptr,
+                                Transparency, nullptr, -1, true);
+        TRect After;
+        GetClipBox(C.Handle(), After);
+        EXPECT_EQ(After, Before);
+        EXPECT_NE(Bmp->Canvas()->Pixel(45, 15), clWhite) << "inside the cell";
+        EXPECT_EQ(Bmp->Canvas()->Pixel(55, 15), clWhite) << "outside the cell";
+        SelectClipRgn(C.Handle(), nullptr);
+    }
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+// The current cell of a picture column without text editing shows the bar's buttons in the grid's
+// edit-buttons box, at the cell's right end; moving to a text column hides it.
+TEST_F(GraphicPaintTest, PictureColumnShowsItsButtonsInTheCurrentCell) {
+    TAxisBarKx* Photo = Grid->GetFieldAxisBars(u"Photo");
+    Photo->SetTextEditing(false);
+    Photo->SetButtonStyle(cbsEllipsis);
+    const int PhotoCol = 1 + Photo->Index();
+    Grid->Selected = Photo->Index();
+    Grid->MoveCurrentCell(PhotoCol, 1, true);
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Grid->EditButtonsBoxVisible());
+    TEditButtonsBoxKx* Box = Grid->CellEditButtonsBox();
+    const TRect Cell = Grid->CellRect(PhotoCol, 1);
+    EXPECT_EQ(Box->Left() + Box->Width(), Cell.Right);
+    EXPECT_EQ(Box->Top(), Cell.Top);
+    EXPECT_EQ(Box->ButtonsCount(), 1);
+    EXPECT_TRUE(Photo->EditButton()->DefaultAction()) << "the only visible button takes the default action";
+    Grid->Selected = 0;
+    Grid->MoveCurrentCell(1, 1, true);
+    EXPECT_FALSE(Grid->EditButtonsBoxVisible());
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+class GraphicCellTest : public GraphicPaintTest {
+protected:
+    TAxisBarKx* Photo() { return Grid->GetFieldAxisBars(u"Photo"); }
+    void StoreBytes(const TBytes& Bytes) {
+        Table->Edit();
+        Table->FieldByName(u"Photo")->SetAsBytes(Bytes);
+        Table->Post();
+    }
+    static TBytes BitmapBytes(int W, int H) {
+        TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
+        Bmp->SetSize(W, H);
+        Bmp->Canvas()->Brush()->SetColor(clRed);
+        Bmp->Canvas()->FillRect(TRect(0, 0, W, H));
+        TOwnedPtr<TBytesStream> Stream(New<TBytesStream>());
+        Bmp->SaveToStream(*Stream);
+        return Stream->Bytes();
+    }
+    // The cell painted onto a white 80 x 20 bitmap.
+    TOwnedPtr<TBitmap> PaintCell() {
+        TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
+        Bmp->SetSize(80, 20);
+        Bmp->Canvas()->Brush()->SetColor(clWhite);
+        Grid->PaintGraphicCell(*Bmp->Canvas(), Photo(), TRect(0, 0, 80, 20), true, 1.0);
+        return Bmp;
+    }
+};
+
+TEST_F(GraphicCellTest, SmallerPictureIsDrawnAtItsSizeCentred) {
+    StoreBytes(BitmapBytes(10, 6));
+    TOwnedPtr<TBitmap> Bmp = PaintCell();
+    int Red = 0;
+    for (int Y = 0; Y < 20; ++Y) {
+        for (int X = 0; X < 80; ++X) {
+            Red += Bmp->Canvas()->Pixel(X, Y) == clRed ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(Red, 60);
+    EXPECT_EQ(Bmp->Canvas()->Pixel(35, 7), clRed); // from (35, 7) to (45, 13)
+    EXPECT_EQ(Bmp->Canvas()->Pixel(44, 12), clRed);
+    EXPECT_NE(Bmp->Canvas()->Pixel(34, 7), clRed);
+}
+
+// Eight bytes of a count 1, a type 0x0100 and the size of the rest, then the picture.
+TEST_F(GraphicCellTest, BlobWithTheGraphicHeaderIsReadPastIt) {
+    const TBytes Picture = BitmapBytes(30, 20);
+    const auto Size = static_cast<std::uint32_t>(Picture.size());
+    TBytes Bytes(8 + Picture.size());
+    const Byte Header[8] = {1, 0, 0, 1, Byte(Size), Byte(Size >> 8), Byte(Size >> 16), Byte(Size >> 24)};
+    std::copy(std::begin(Header), std::end(Header), Bytes.begin());
+    std::copy(Picture.begin(), Picture.end(), Bytes.begin() + 8);
+    StoreBytes(Bytes);
+    TOwnedPtr<TPicture> Read(Grid->PictureFromBlob(Photo()));
+    EXPECT_EQ(Read->Width(), 30);
+    EXPECT_EQ(Read->Height(), 20);
+}
+
+// Data a picture format claims but cannot read: the cell shows the reader's error followed by
+// " - Incorrect image format." centred, exactly as that text written alone.
+TEST_F(GraphicCellTest, InvalidDataShowsItsErrorText) {
+    TBytes Broken = BitmapBytes(30, 20); // a bitmap cut short: its format is known, its data broken
+    Broken.resize(40);
+    StoreBytes(Broken);
+    String Error;
+    try {
+        TOwnedPtr<TPicture> Read(Grid->PictureFromBlob(Photo()));
+    } catch (const EInvalidGraphic& E) {
+        Error = E.Message();
+    }
+    ASSERT_FALSE(Error.empty());
+    TOwnedPtr<TBitmap> Got = PaintCell();
+    TOwnedPtr<TBitmap> Expected(New<TBitmap>());
+    Expected->SetSize(80, 20);
+    Expected->Canvas()->Brush()->SetColor(clWhite);
+    Expected->Canvas()->Font()->Assign(Grid->Font());
+    WriteTextInRect(*Expected->Canvas(), TRect(0, 0, 80, 20), true, 0, 0, Error + u" - Incorrect image format.",
+                    taCenter, tlCenter, false, false, 0, 0, false, true);
+    int Ink = 0;
+    for (int Y = 0; Y < 20; ++Y) {
+        for (int X = 0; X < 80; ++X) {
+            ASSERT_EQ(Got->Canvas()->Pixel(X, Y), Expected->Canvas()->Pixel(X, Y)) << X << "," << Y;
+            Ink += Got->Canvas()->Pixel(X, Y) != clWhite ? 1 : 0;
+        }
+    }
+    EXPECT_GT(Ink, 0);
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+namespace {
+
+// Fills every data cell in the themed style over a yellow brush.
+class TThemedFillGrid : public TTestAxisGrid {
+protected:
+    void PaintCell(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override {
+        Canvas()->Brush()->SetColor(clYellow);
+        FillCellBackground(cfstThemedKx, ARect, false, false, nullptr, clDefault);
+    }
+};
+
+} // namespace
+
+// The themed fill draws the look's header item over the brush; the classic look keeps the brush.
+TEST_F(AxisGridPaintTest, ThemedFillDrawsTheHeaderItemOnlyInTheThemedLook) {
+    auto* G = New<TThemedFillGrid>(nullptr);
+    G->SetParent(Form);
+    Grids.push_back(G);
+    G->SetBounds(0, 0, 200, 100);
+    const auto Middle = [&] {
+        G->Invalidate();
+        Application()->ProcessMessages();
+        const TRect R = G->CellRect(1, 1);
+        const int Frame = (G->Width() - G->ClientWidth()) / 2;
+        return GetWindowImage(G->Handle()).PixelColor((R.Left + R.Right) / 2 + Frame, (R.Top + R.Bottom) / 2 + Frame);
+    };
+    EXPECT_EQ(Middle(), static_cast<Integer>(ColorToRGB(clYellow)));
+    StyleServices()->SetEnabled(true);
+    EXPECT_NE(Middle(), static_cast<Integer>(ColorToRGB(clYellow)));
 }
 
 } // namespace kx::test

@@ -524,7 +524,7 @@ int main(int Argc, char** Argv) {
         ImagingPages(Folder, "classic");
         DataProviderPages(Folder, "classic");
         AnimationPages(Folder, "classic");
-        AxisGridPage("classic");
+        AxisGridPage(Folder, "classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -546,7 +546,7 @@ int main(int Argc, char** Argv) {
         ImagingPages(Folder, "themed");
         DataProviderPages(Folder, "themed");
         AnimationPages(Folder, "themed");
-        AxisGridPage("themed");
+        AxisGridPage(Folder, "themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");
