@@ -291,6 +291,90 @@ TEST_F(UiRichEditTest, ClicksAndDragsSelectWhatIsPaintedUnderTheMouse) {
     EXPECT_EQ(Edit->SelText(), u"small text");
 }
 
+// One paragraph in a large font that wraps into several lines of the control's width, and a
+// short paragraph in the default format.
+TRtfDocument WrappedDocument() {
+    const TRtfCharFormat Large{u"Arial", 24, {}, clWindowText};
+    return {{TRtfParagraph{{{u"alpha beta gamma delta epsilon zeta eta theta", Large}}, {}},
+             TRtfParagraph{{{u"next", TRtfCharFormat()}}, {}}}};
+}
+
+TPoint PosOf(TRichEdit* Edit, int Index) {
+    const LRESULT P = Edit->Perform(EM_POSFROMCHAR, static_cast<WPARAM>(Index), 0);
+    return {LParamX(P), LParamY(P)};
+}
+
+// The window's edit used to answer line messages by its own lines in the control's font, which
+// neither wrap nor stand where the formatted text is painted.
+TEST_F(UiRichEditTest, LineMessagesCountTheWrappedFormattedLines) {
+    Edit->SetDocument(WrappedDocument());
+    Application()->ProcessMessages();
+    const int Size = static_cast<int>(Edit->Text().size());
+    // The painted lines, from where each character stands: a line starts where y grows.
+    std::vector<int> Starts{0};
+    for (int I = 1; I <= Size; ++I) {
+        if (PosOf(Edit, I).Y > PosOf(Edit, I - 1).Y) {
+            Starts.push_back(I);
+        }
+    }
+    ASSERT_GE(Starts.size(), 4u) << "the large paragraph wraps";
+    TRect Area;
+    Edit->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Area));
+    EXPECT_GE(PosOf(Edit, Starts[1]).Y - Area.Top, 24) << "a line of 24 points is taller than the edit's font";
+    EXPECT_EQ(Edit->Perform(EM_GETLINECOUNT, 0, 0), static_cast<LRESULT>(Starts.size()));
+    for (int Line = 0; Line < static_cast<int>(Starts.size()); ++Line) {
+        SCOPED_TRACE(Line);
+        EXPECT_EQ(Edit->Perform(EM_LINEINDEX, static_cast<WPARAM>(Line), 0), Starts[Line]);
+        EXPECT_EQ(Edit->Perform(EM_EXLINEFROMCHAR, 0, Starts[Line]), Line);
+        const int End = Line + 1 < static_cast<int>(Starts.size()) ? Starts[Line + 1] : Size + 2;
+        EXPECT_EQ(Edit->Perform(EM_LINEFROMCHAR, static_cast<WPARAM>(std::min(End, Size) - 1), 0), Line);
+        const bool LastOfParagraph = Line + 1 == static_cast<int>(Starts.size()) - 1;
+        EXPECT_EQ(Edit->Perform(EM_LINELENGTH, static_cast<WPARAM>(Starts[Line]), 0),
+                  (LastOfParagraph ? End - 2 : std::min(End, Size)) - Starts[Line]);
+    }
+}
+
+TEST_F(UiRichEditTest, ArrowKeysMoveAlongTheWrappedFormattedLines) {
+    Edit->SetDocument(WrappedDocument());
+    Application()->ProcessMessages();
+    auto LineIndex = [&](int Line) { return static_cast<int>(Edit->Perform(EM_LINEINDEX, Line, 0)); };
+    Select(0, 0);
+    Stroke(VK_DOWN);
+    EXPECT_GE(Edit->SelStart(), LineIndex(1)) << "Down goes to the second painted line";
+    EXPECT_LT(Edit->SelStart(), LineIndex(2));
+    Stroke(VK_END);
+    EXPECT_EQ(Edit->SelStart(), LineIndex(2) - 1) << "End stops before the wrapped line's hanging blank";
+    EXPECT_EQ(Edit->Perform(EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0), 1);
+    Stroke(VK_HOME);
+    EXPECT_EQ(Edit->SelStart(), LineIndex(1));
+    Stroke(VK_DOWN, true);
+    EXPECT_EQ(Edit->SelStart(), LineIndex(1)) << "Shift+Down keeps the anchor";
+    EXPECT_GE(Edit->SelLength(), LineIndex(2) - LineIndex(1));
+    const int Count = static_cast<int>(Edit->Perform(EM_GETLINECOUNT, 0, 0));
+    for (int I = 0; I < Count; ++I) {
+        Stroke(VK_DOWN);
+    }
+    EXPECT_EQ(Edit->Perform(EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0), Count - 1);
+    EXPECT_GE(Edit->SelStart(), LineIndex(Count - 1)) << "the last line is the short paragraph";
+    Stroke(VK_UP);
+    EXPECT_EQ(Edit->Perform(EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0), Count - 2);
+}
+
+TEST_F(UiRichEditTest, ADoubleClickSelectsTheWordPaintedUnderTheMouse) {
+    Edit->SetDocument(WrappedDocument());
+    Application()->ProcessMessages();
+    const int Line = 2; // a wrapped line: the window's own lines would hold other words there
+    const int Start = static_cast<int>(Edit->Perform(EM_LINEINDEX, Line, 0));
+    const TPoint P = PosOf(Edit, Start + 1);
+    HeadlessBackend().ClickWindow(Edit->Handle(), {P.X, P.Y + 8});
+    HeadlessBackend().ClickWindow(Edit->Handle(), {P.X, P.Y + 8});
+    Application()->ProcessMessages();
+    const String Text = Edit->Text();
+    const std::size_t WordEnd = Text.find(u' ', Start);
+    EXPECT_EQ(Edit->SelStart(), Start);
+    EXPECT_EQ(Edit->SelText(), Text.substr(Start, WordEnd - Start));
+}
+
 TEST_F(UiRichEditTest, PrintWritesAPdf) {
     Edit->Lines()->SetText(u"Printed text");
     const String FileName = Utf8ToUtf16(::testing::TempDir()) + u"kx_rich_print.pdf";
