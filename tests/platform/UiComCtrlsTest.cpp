@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,38 @@ TEST_F(UiComCtrlsTest, ComboChoosesByMouse) {
     EXPECT_EQ(Combo->DropList()->Height(), 2 * Combo->ItemHeight() + 2);
     ClickAt(Combo, 10, 10);
     EXPECT_FALSE(Combo->DroppedDown());
+}
+
+// The list was a child of the form: a press on the form's background reached no control that
+// closed it, and the form cut off the rows below its bottom edge.
+TEST_F(UiComCtrlsTest, ComboListIsAPopupThatAPressOutsideCloses) {
+    auto* Combo = NewCombo(csDropDownList);
+    Combo->SetTop(Form->ClientHeight() - Combo->Height() - 4); // the list reaches past the form
+    int Clicks = 0;
+    auto* Other = Put<TButton>(200, 10, 75, 25);
+    Other->OnClick = [&](TObject*) { ++Clicks; };
+    ShowForm();
+    for (TControl* Outside : std::initializer_list<TControl*>{Form, Other}) {
+        SCOPED_TRACE(Outside == Form ? "the form's background" : "another control");
+        ClickAt(Combo, 10, 10);
+        ASSERT_TRUE(Combo->DroppedDown());
+        const HWND List = Combo->DropList()->Handle();
+        EXPECT_EQ(GetParent(List), HWND(0)) << "a top-level pop-up";
+        EXPECT_TRUE(IsWindowVisible(List));
+        TRect Bounds;
+        GetWindowRect(List, Bounds);
+        const TPoint Below = Combo->ClientToScreen({0, Combo->Height()});
+        EXPECT_EQ(Bounds.Top, Below.Y);
+        EXPECT_EQ(Bounds.Height(), 4 * Combo->ItemHeight() + 2) << "every row, past the form's bottom";
+        EXPECT_GT(Bounds.Bottom, Form->ClientToScreen({0, Form->ClientHeight()}).Y);
+        ClickAt(Outside == Form ? static_cast<TControl*>(Form) : Other, Outside == Form ? 300 : 10,
+                Outside == Form ? 150 : 10);
+        EXPECT_FALSE(Combo->DroppedDown());
+        EXPECT_EQ(Combo->ItemIndex(), -1) << "closed unchanged";
+        EXPECT_FALSE(IsWindow(List));
+    }
+    EXPECT_EQ(Clicks, 1) << "the press that closes the list still reaches its control";
+    EXPECT_TRUE(Log.empty());
 }
 
 TEST_F(UiComCtrlsTest, ComboEditStyleTypesAndChooses) {
