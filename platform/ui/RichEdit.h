@@ -176,8 +176,9 @@ public:
     void SetDocument(const TRtfDocument& Document);
     bool CanUndo() const { return !FUndo.empty(); }
     void Undo();
-    // Renders the text into pages of a PDF and returns the file's name: PrintFileName when set, else
-    // Title (made a file name) with ".pdf" in the temporary folder, as no printer is configured.
+    // Renders the text into pages of a PDF and returns the file's name: PrintFileName when set,
+    // else the printer's file (the print dialog's choice), else Title (made a file name) with ".pdf"
+    // in the temporary folder. The finished file goes to the print job hook (a desktop printer).
     String Print(const String& Title);
     String PrintFileName() const { return FPrintFileName; }
     void SetPrintFileName(const String& Value) { FPrintFileName = Value; }

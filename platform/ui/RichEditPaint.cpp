@@ -11,6 +11,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/EditCore.h"
+#include "platform/ui/ExtDialogs.h"
 #include "platform/ui/Messages.h"
 
 #include <cairo-pdf.h>
@@ -437,7 +438,7 @@ TPoint TCustomRichEdit::TLayout::PointOfChar(int Pos) {
 
 String TCustomRichEdit::Print(const String& Title) {
     SyncWithWindow();
-    String FileName = FPrintFileName;
+    String FileName = FPrintFileName.empty() ? Printer()->FileName() : FPrintFileName;
     if (FileName.empty()) {
         String Name = Title.empty() ? String(u"Document") : Title;
         std::replace_if(
@@ -482,6 +483,7 @@ String TCustomRichEdit::Print(const String& Title) {
     if (Failed) {
         throw EFCreateError(u"Cannot create file \"" + FileName + u"\"");
     }
+    SubmitPrintJob(FileName, Title);
     return FileName;
 }
 

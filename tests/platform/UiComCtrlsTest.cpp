@@ -426,12 +426,14 @@ TEST_F(UiMainMenuTest, OpensByMouseF10AndAlt) {
     };
     const Case Cases[] = {
         {[this] { ClickAt(Menu->Bar(), Menu->Bar()->EntryRect(1).Left + 3, 5); }, Choose, 1, {"Copy"}, "click"},
-        {[this] { Key(VK_F10); }, {VK_RETURN}, 0, {"Save"}, "F10 selects the first item"},
-        {[this] { Key(VK_MENU); }, {'X'}, 0, {"Exit"}, "a lone Alt, then a letter"},
+        {[this] { Key(VK_F10); }, {VK_RETURN, VK_RETURN}, 0, {"Save"}, "F10, Enter opens, Enter takes the first item"},
+        {[this] { Key(VK_MENU); }, {'F', 'X'}, 0, {"Exit"}, "a lone Alt, then the entry's letter and the item's"},
         {[this] { Key('E', false, false, true); }, {VK_RETURN}, 1, {"Copy"}, "Alt with the entry's letter"},
-        {[this] { Key(VK_F10); }, {VK_ESCAPE}, 0, {}, "Escape closes without a choice"},
-        {[this] { Key(VK_F10); }, {VK_RIGHT, VK_RETURN}, 1, {"Copy"}, "Right opens the next entry's list"},
-        {[this] { Key(VK_F10); }, {VK_LEFT, VK_RIGHT, VK_DOWN, VK_RETURN}, 0, {"Exit"}, "Left wraps round"},
+        {[this] { Key(VK_F10); }, {VK_ESCAPE}, -1, {}, "Escape leaves the bar without a list"},
+        {[this] { Key(VK_MENU); }, {VK_MENU}, -1, {}, "a second Alt leaves the bar"},
+        {[this] { Key(VK_F10); }, {VK_RIGHT, VK_DOWN, VK_RETURN}, 1, {"Copy"}, "Right moves along the bar"},
+        {[this] { Key(VK_F10); }, {VK_LEFT, VK_LEFT, VK_DOWN, VK_DOWN, VK_RETURN}, 0, {"Exit"}, "Left wraps round"},
+        {[this] { Key(VK_F10); }, {VK_DOWN, VK_RIGHT, VK_RETURN}, 1, {"Copy"}, "Right opens the next entry's list"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
@@ -439,7 +441,40 @@ TEST_F(UiMainMenuTest, OpensByMouseF10AndAlt) {
         EXPECT_EQ(OpenAndPress(C.Open, C.Keys), C.Entry);
         EXPECT_EQ(Log, C.Log);
         EXPECT_EQ(Menu->Bar()->OpenIndex(), -1);
+        EXPECT_EQ(Menu->Bar()->HotIndex(), -1);
+        EXPECT_TRUE(Focus->Focused());
     }
+}
+
+// A lone Alt used to drop the first entry's list down at once; a classic desktop only highlights
+// the entry and waits for a key.
+TEST_F(UiMainMenuTest, ALoneAltOrF10HighlightsTheFirstEntryWithoutOpeningItsList) {
+    for (const Word Opener : {static_cast<Word>(VK_MENU), static_cast<Word>(VK_F10)}) {
+        SCOPED_TRACE(Opener == VK_MENU ? "Alt" : "F10");
+        int Hot = -2;
+        int Open = -2;
+        HeadlessBackend().OnWait = [&] {
+            if (MenuTracking() && Hot == -2) {
+                Hot = Menu->Bar()->HotIndex();
+                Open = Menu->Bar()->OpenIndex();
+                HeadlessBackend().KeyStroke(VK_ESCAPE);
+            }
+        };
+        Key(Opener);
+        HeadlessBackend().OnWait = nullptr;
+        EXPECT_EQ(Hot, 0);
+        EXPECT_EQ(Open, -1);
+        EXPECT_FALSE(MenuTracking());
+        EXPECT_TRUE(Log.empty());
+    }
+    // Alt with another key between its press and release is no lone Alt.
+    HeadlessBackend().KeyDown(VK_MENU);
+    HeadlessBackend().KeyDown(VK_SHIFT);
+    HeadlessBackend().KeyUp(VK_SHIFT);
+    HeadlessBackend().KeyUp(VK_MENU);
+    Application()->ProcessMessages();
+    EXPECT_FALSE(MenuTracking());
+    EXPECT_EQ(Menu->Bar()->HotIndex(), -1);
 }
 
 } // namespace

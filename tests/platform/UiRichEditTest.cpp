@@ -7,6 +7,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/ExtDialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/PlatformInit.h"
@@ -383,6 +384,26 @@ TEST_F(UiRichEditTest, PrintWritesAPdf) {
     std::ifstream In(Utf16ToUtf8(FileName), std::ios::binary);
     const std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
     EXPECT_EQ(Bytes.substr(0, 5), "%PDF-");
+}
+
+TEST_F(UiRichEditTest, PrintGoesWhereThePrintDialogChoseAndOnToThePrintJob) {
+    Edit->Lines()->SetText(u"Printed text");
+    const String FileName = Utf8ToUtf16(::testing::TempDir()) + u"kx_rich_dialog_print.pdf";
+    SetPrintDialogHook([&](TPrintDialog& Dialog) {
+        Dialog.SetFileName(FileName);
+        return true;
+    });
+    std::vector<String> Jobs;
+    SetPrintJobHook([&](const String& File, const String& Title) { Jobs.push_back(File + u"|" + Title); });
+    TOwnedPtr<TPrintDialog> Dialog(New<TPrintDialog>(nullptr));
+    ASSERT_TRUE(Dialog->Execute());
+    EXPECT_EQ(Edit->Print(u"Title"), FileName);
+    SetPrintDialogHook(nullptr);
+    SetPrintJobHook(nullptr);
+    Printer()->SetFileName(u"");
+    EXPECT_EQ(Jobs, std::vector<String>{FileName + u"|Title"});
+    std::ifstream In(Utf16ToUtf8(FileName), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()).substr(0, 5), "%PDF-");
 }
 
 TEST_F(UiRichEditTest, PaintsRunsInTheirColours) {
