@@ -16,7 +16,9 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <vector>
 
 namespace kx {
 namespace {
@@ -332,6 +334,53 @@ TEST_F(UiRichEditTest, LineMessagesCountTheWrappedFormattedLines) {
         const bool LastOfParagraph = Line + 1 == static_cast<int>(Starts.size()) - 1;
         EXPECT_EQ(Edit->Perform(EM_LINELENGTH, static_cast<WPARAM>(Starts[Line]), 0),
                   (LastOfParagraph ? End - 2 : std::min(End, Size)) - Starts[Line]);
+    }
+}
+
+std::vector<LRESULT> LineStarts(TRichEdit* Edit) {
+    std::vector<LRESULT> Starts;
+    const LRESULT Count = Edit->Perform(EM_GETLINECOUNT, 0, 0);
+    for (LRESULT Line = 0; Line < Count; ++Line) {
+        Starts.push_back(Edit->Perform(EM_LINEINDEX, static_cast<WPARAM>(Line), 0));
+    }
+    return Starts;
+}
+
+// The lines are kept between questions and only those from a changed paragraph on are laid out
+// again: after each change they must be the lines a fresh load of the same document makes.
+TEST_F(UiRichEditTest, LinesAfterAChangeAreTheLinesOfAFreshLayout) {
+    TRtfDocument Document = WrappedDocument();
+    Document.Paragraphs.insert(Document.Paragraphs.begin(), Document.Paragraphs[0]);
+    Edit->SetDocument(Document);
+    LineStarts(Edit); // laid out whole
+    const std::function<void()> Changes[] = {
+        [&] {
+            Select(50, 0); // the second paragraph: the first one's lines are kept
+            Type(u"inserted words ");
+        },
+        [&] {
+            Select(52, 0);
+            Edit->Paragraph()->SetLeftIndent(40);
+        },
+        [&] {
+            Select(60, 20);
+            Edit->SelAttributes()->SetSize(8);
+        },
+        [&] {
+            Select(55, 45); // into the last paragraph
+            Edit->SetSelText(String());
+        },
+        [&] { Edit->Undo(); },
+    };
+    for (const std::function<void()>& Change : Changes) {
+        Change();
+        const std::vector<LRESULT> Kept = LineStarts(Edit);
+        const TRtfDocument Now = Edit->Document(0, static_cast<int>(Edit->Text().size()));
+        TOwnedPtr<TRichEdit> Fresh(New<TRichEdit>(Form));
+        Fresh->SetBounds(Edit->Left(), Edit->Top(), Edit->Width(), Edit->Height());
+        Fresh->SetParent(Form);
+        Fresh->SetDocument(Now);
+        EXPECT_EQ(Kept, LineStarts(Fresh.get()));
     }
 }
 
