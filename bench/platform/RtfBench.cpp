@@ -15,6 +15,7 @@
 #include "platform/rtl/Unicode.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -154,10 +155,25 @@ void BM_RichEditLoadRtfAndLayOut(benchmark::State& State) {
     State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Bytes.size()));
 }
 
+// The document's text with each line numbered, so that no two lines are alike.
+String NumberedText() {
+    const String Text = DocumentText(Document());
+    String Result = u"0 ";
+    int Line = 0;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        Result += Text[I];
+        if (Text[I] == u'\n') {
+            const std::string Number = std::to_string(++Line) + " ";
+            Result.append(Number.begin(), Number.end());
+        }
+    }
+    return Result;
+}
+
 // A fresh word-wrapping memo per load, so no breaks are known from before.
 void BM_MemoLoadTextAndWrap(benchmark::State& State) {
     TEditHost Host;
-    const String Text = DocumentText(Document());
+    const String Text = NumberedText();
     LRESULT Lines = 0;
     for (auto _ : State) {
         TMemo* Memo = New<TMemo>(Host.Form);
