@@ -1,17 +1,21 @@
 // RtfBench.cpp: reading and writing a formatted document of about 1 MB of RTF, next to loading the
 // same text as plain text in one style, by the format alone and through the rich edit's streams.
-// Throughput counts the RTF bytes (the text's for plain).
+// Throughput counts the RTF bytes (the text's for plain). The layout figures wrap the whole text
+// into lines: the rich edit's formatted lines, and a word-wrapping memo's lines of the same text.
 #include "platform/classes/Stream.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/PlatformInit.h"
 #include "platform/ui/RichEdit.h"
 #include "platform/ui/RichTextFormat.h"
+#include "platform/ui/StdEdit.h"
 
 #include <benchmark/benchmark.h>
 
 #include "platform/rtl/Unicode.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -135,12 +139,67 @@ void BM_RichEditLoadPlainText(benchmark::State& State) {
     State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Bytes.size()));
 }
 
+// Loading and then laying out every line, as EM_GETLINECOUNT asks (painting lays out only what shows).
+void BM_RichEditLoadRtfAndLayOut(benchmark::State& State) {
+    TEditHost Host;
+    Host.Edit->SetBounds(0, 0, 600, 400);
+    const TBytes Bytes = WriteRtf(Document());
+    LRESULT Lines = 0;
+    for (auto _ : State) {
+        LoadInto(*Host.Edit, Bytes);
+        Lines = Host.Edit->Perform(EM_GETLINECOUNT, 0, 0);
+    }
+    if (Lines <= static_cast<LRESULT>(Document().Paragraphs.size())) {
+        std::abort(); // the paragraphs wrap
+    }
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Bytes.size()));
+}
+
+// The document's text with each line numbered, so that no two lines are alike.
+String NumberedText() {
+    const String Text = DocumentText(Document());
+    String Result = u"0 ";
+    int Line = 0;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        Result += Text[I];
+        if (Text[I] == u'\n') {
+            const std::string Number = std::to_string(++Line) + " ";
+            Result.append(Number.begin(), Number.end());
+        }
+    }
+    return Result;
+}
+
+// A fresh word-wrapping memo per load, so no breaks are known from before.
+void BM_MemoLoadTextAndWrap(benchmark::State& State) {
+    TEditHost Host;
+    const String Text = NumberedText();
+    LRESULT Lines = 0;
+    for (auto _ : State) {
+        TMemo* Memo = New<TMemo>(Host.Form);
+        Memo->SetBounds(0, 0, 600, 400);
+        Memo->SetParent(Host.Form);
+        Memo->HandleNeeded();
+        Memo->SetText(Text);
+        Lines = Memo->Perform(EM_GETLINECOUNT, 0, 0);
+        Memo->Free();
+    }
+    if (Lines <= static_cast<LRESULT>(Document().Paragraphs.size())) {
+        std::abort();
+    }
+    State.counters["Lines"] = static_cast<double>(Lines);
+    State.counters["Chars"] = static_cast<double>(Text.size());
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Text.size() * sizeof(Char)));
+}
+
 BENCHMARK(BM_RtfRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RtfWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTextLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RichEditLoadRtf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RichEditSaveRtf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RichEditLoadPlainText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichEditLoadRtfAndLayOut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoLoadTextAndWrap)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

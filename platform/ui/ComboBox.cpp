@@ -7,6 +7,7 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/StdEdit.h"
 #include "platform/ui/Themes.h"
 
@@ -14,16 +15,26 @@
 
 namespace kx {
 
-// The list the combo drops: rows of the combo's items, the hot one highlighted.
+namespace {
+
+// Posted by the press watch: the list closes once the press that closes it was taken out.
+constexpr UINT CM_CLOSELIST = CM_BASE + 0x400;
+
+} // namespace
+
+// The list the combo drops: rows of the combo's items, the hot one highlighted. A pop-up window of
+// its own, shown without activation, so it may reach past the form; the combo keeps the focus.
 class TComboList : public TCustomControl {
 public:
     void Create(TComponent* AOwner) override {
         TCustomControl::Create(AOwner);
         FCombo = static_cast<TComboBox*>(AOwner);
+        SetVisible(false);
         SetColor(clWindow);
         SetParentFont(false);
         Font()->Assign(FCombo->Font());
         FHot = FCombo->ItemIndex();
+        SetParentWindow(Application()->Handle());
     }
     int Hot() const { return FHot; }
     void SetHot(int Value) {
@@ -47,6 +58,20 @@ public:
     }
 
 protected:
+    void CreateParams(TCreateParams& Params) override {
+        TCustomControl::CreateParams(Params);
+        Params.Style = (Params.Style & ~WS_CHILD) | WS_POPUP;
+        Params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+        Params.WindowClassStyle |= CS_SAVEBITS;
+        Params.WndParent = 0;
+    }
+    void WndProc(TMessage& Message) override {
+        if (Message.Msg == WM_MOUSEACTIVATE) {
+            Message.Result = MA_NOACTIVATE;
+            return;
+        }
+        TCustomControl::WndProc(Message);
+    }
     void Paint() override {
         TCanvas* C = Canvas();
         C->SetFont(Font());
@@ -270,6 +295,10 @@ void TComboBox::SetDroppedDown(bool Value) {
         return;
     }
     if (!Value) {
+        if (FPressHook != 0) {
+            UnhookWindowsHookEx(FPressHook);
+            FPressHook = 0;
+        }
         TComboList* List = FList;
         FList = nullptr;
         List->Free();
@@ -288,11 +317,33 @@ void TComboBox::SetDroppedDown(bool Value) {
     }
     FList = New<TComboList>(this);
     const int Rows = std::clamp(FItems->Count(), 1, FDropDownCount);
-    const TPoint P = Form->ScreenToClient(ClientToScreen({0, Height()}));
-    FList->SetBounds(P.X, P.Y, Width(), Rows * ItemHeight() + 2);
-    FList->SetParent(Form);
-    FList->BringToFront();
+    const int ListHeight = Rows * ItemHeight() + 2;
+    TPoint P = ClientToScreen({0, Height()});
+    if (P.Y + ListHeight > Screen()->Height() && P.Y - Height() - ListHeight >= 0) {
+        P.Y -= Height() + ListHeight; // no room below: it opens upwards
+    }
+    FList->SetBounds(P.X, P.Y, Width(), ListHeight);
+    SetWindowPos(FList->Handle(), HWND_TOPMOST, P.X, P.Y, Width(), ListHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    FList->Invalidate();
+    // A press anywhere but on the list or the combo closes the list, as a press outside a menu does.
+    FPressHook = SetWindowsHookEx(WH_GETMESSAGE, [this](int Code, WPARAM WParam, LPARAM LParam) {
+        const LRESULT Result = CallNextHookEx(FPressHook, Code, WParam, LParam);
+        if (WParam == PM_REMOVE && IsPressOutside(*reinterpret_cast<const TMsg*>(LParam))) {
+            PostMessage(Handle(), CM_CLOSELIST, 0, 0);
+        }
+        return Result;
+    });
     Invalidate();
+}
+
+bool TComboBox::IsPressOutside(const TMsg& Msg) {
+    const UINT M = Msg.Message;
+    const bool Press = M == WM_LBUTTONDOWN || M == WM_RBUTTONDOWN || M == WM_MBUTTONDOWN || M == WM_LBUTTONDBLCLK ||
+                       M == WM_NCLBUTTONDOWN || M == WM_NCRBUTTONDOWN;
+    if (!Press || !FList || !HandleAllocated()) {
+        return false;
+    }
+    return Msg.Hwnd != FList->Handle() && Msg.Hwnd != Handle() && !IsChild(Handle(), Msg.Hwnd);
 }
 
 void TComboBox::CloseUp(bool Accept) {
@@ -424,6 +475,14 @@ void TComboBox::WMKillFocus(TMessage& Message) {
         CloseUp(false);
     }
     Invalidate();
+}
+
+void TComboBox::WndProc(TMessage& Message) {
+    if (Message.Msg == CM_CLOSELIST) {
+        CloseUp(false);
+        return;
+    }
+    TCustomControl::WndProc(Message);
 }
 
 void TComboBox::DoExit() {

@@ -1,13 +1,13 @@
 // ComboBox.h: TComboBox, a choice among Items with an edit box (csDropDown) or a fixed text
 // (csDropDownList), and the list it drops down.
 //
-// The dropped list is a child of the combo's form, laid over the controls below the combo (so it
-// is clipped by the form); it shows DropDownCount rows at most. A choice the user makes (a click
-// in the list, the arrow keys, Home/End, a letter in the list style) sets ItemIndex and Text, then
-// fires OnChange and OnClick; typing in the edit style fires OnChange only. Setting ItemIndex or
-// Text in code fires nothing. F4 and Alt+Down open and close the list, Enter takes the highlighted
-// row, Escape closes it unchanged.
-// Invariant: ItemIndex() is -1 or a valid index of Items().
+// The dropped list is a pop-up window of its own below the combo (above it when the screen has no
+// room below), so the form does not clip it; it shows DropDownCount rows at most. A press anywhere
+// but on the list or the combo closes it unchanged, and the press goes on to where it was made. A choice the user makes
+// (a click in the list, the arrow keys, Home/End, a letter in the list style) sets ItemIndex and Text, then fires
+// OnChange and OnClick; typing in the edit style fires OnChange only. Setting ItemIndex or Text in code fires nothing.
+// F4 and Alt+Down open and close the list, Enter takes the highlighted row, Escape closes it unchanged. Invariant:
+// ItemIndex() is -1 or a valid index of Items().
 #pragma once
 
 #include "platform/ui/Controls.h"
@@ -68,6 +68,7 @@ protected:
     void WMSetFocus(TMessage& Message) override;
     void WMKillFocus(TMessage& Message) override;
     void DoExit() override;
+    void WndProc(TMessage& Message) override;
     virtual void Change();
     // The user's choice of a row: sets it and fires OnChange and OnClick when it moved.
     void SelectByUser(int Index);
@@ -83,6 +84,7 @@ private:
     void UpdateEdit();
     void CloseUp(bool Accept);
     bool Focusing() const;
+    bool IsPressOutside(const TMsg& Msg);
 
     TOwnedPtr<TStringList> FItems;
     TEdit* FEdit = nullptr;      // the edit of csDropDown; owned by the combo
@@ -92,6 +94,7 @@ private:
     bool FSorted = false;
     int FDropDownCount = 8;
     bool FSettingEdit = false; // the edit's text changes from code are not the user's
+    HHOOK FPressHook = 0;      // watches for presses outside while the list is dropped
 };
 
 } // namespace kx

@@ -41,6 +41,12 @@ TEditCore::~TEditCore() {
 
 void TEditCore::SetFont(const TFont& Font) {
     FMeasure->SetFont(&Font);
+    FWraps.clear();
+    Relayout();
+}
+
+void TEditCore::SetLayout(TEditLayout* Layout) {
+    FOwnLayout = Layout;
     Relayout();
 }
 
@@ -192,13 +198,18 @@ void TEditCore::Layout() const {
         const TRect C = ClientArea();
         FRect = Rect(C.Left + FLeftMargin, C.Top + (MultiLine() ? 0 : 1), C.Right - FRightMargin, C.Bottom);
     }
+    if (FRect.Width() != FWrapWidth || FWraps.size() > 2 * FLines.size() + 64) {
+        // other breaks at another width; and lines edited away are not kept for ever
+        FWraps.clear();
+        FWrapWidth = FRect.Width();
+    }
     FLines.clear();
     FPrefix.clear();
     TTextMetric Tm;
     GetTextMetrics(FMeasure.get(), Tm);
     FLineHeight = std::max(1, Tm.tmHeight);
     const int Len = static_cast<int>(FText.size());
-    if (!MultiLine()) {
+    if (!MultiLine() || FOwnLayout) {
         FLines.push_back({0, Len, 0});
         FPrefix.resize(1);
         return;
@@ -218,60 +229,82 @@ void TEditCore::Layout() const {
 
 // Adds the visual lines of the hard line [From, To): with word wrap each line takes as many whole
 // words as fit, a word wider than the rectangle is cut, and blanks stay at the end of a line.
+// The breaks of a line are kept by its text, so laying out again after an edit measures only the
+// lines that changed.
 void TEditCore::WrapLine(int From, int To, int Break) const {
     const int Width = FRect.Width();
     if (!WordWrap() || Width <= 0) {
         FLines.push_back({From, To - From, Break});
         return;
     }
-    int Start = From;
+    const String Text = FText.substr(From, To - From);
+    auto Known = FWraps.find(Text);
+    if (Known == FWraps.end()) {
+        Known = FWraps.emplace(Text, Breaks(Text, Width)).first;
+    }
+    int Start = 0;
+    for (const int End : Known->second) {
+        FLines.push_back({From + Start, End - Start, 0});
+        Start = End;
+    }
+    FLines.push_back({From + Start, To - From - Start, Break});
+}
+
+// Where the visual lines of a hard line after the first start, measured in one pass.
+std::vector<int> TEditCore::Breaks(const String& Text, int Width) const {
+    std::vector<int> Result;
+    const int Len = static_cast<int>(Text.size());
+    std::vector<int> Dx; // Dx[i]: the width of units 0..i
+    TSize Size;
+    GetTextExtentExPoint(FMeasure.get(), FPasswordChar != 0 ? StringOfChar(FPasswordChar, Len) : Text, -1, 0, nullptr,
+                         &Dx, Size);
+    int Start = 0;
     while (true) {
-        if (FMeasure->TextWidth(DisplayText(Start, To - Start)) <= Width) {
-            FLines.push_back({Start, To - Start, Break});
-            return;
+        const int Base = Start == 0 ? 0 : Dx[Start - 1];
+        if (Dx.empty() || Dx.back() - Base <= Width) {
+            return Result;
         }
-        // The longest prefix that fits, found by halving.
-        int Lo = 1;
-        int Hi = To - Start;
-        while (Lo < Hi) {
-            const int Mid = (Lo + Hi + 1) / 2;
-            if (FMeasure->TextWidth(DisplayText(Start, Mid)) <= Width) {
-                Lo = Mid;
-            } else {
-                Hi = Mid - 1;
-            }
-        }
-        int End = Start + Lo;
+        // the units that fit, never fewer than one
+        const auto Fits = std::upper_bound(Dx.begin() + Start, Dx.end(), Base + Width);
+        int End = std::max(Start + 1, static_cast<int>(Fits - Dx.begin()));
         int Cut = End;
-        while (Cut > Start && !IsBlank(FText[Cut - 1])) {
+        while (Cut > Start && !IsBlank(Text[Cut - 1])) {
             --Cut;
         }
         if (Cut > Start) {
             End = Cut;
         }
-        while (End < To && FText[End] == u' ') {
+        while (End < Len && Text[End] == u' ') {
             ++End; // blanks after the last word hang at the line's end
         }
-        FLines.push_back({Start, End - Start, 0});
+        Result.push_back(End);
         Start = End;
-        if (Start >= To) {
-            FLines.push_back({To, 0, Break});
-            return;
+        if (Start >= Len) {
+            return Result;
         }
     }
 }
 
-const TEditCore::TLine& TEditCore::LineAt(int Index) const {
+TEditCore::TLine TEditCore::LineAt(int Index) const {
+    if (FOwnLayout) {
+        return FOwnLayout->Line(Index);
+    }
     Layout();
     return FLines[std::clamp(Index, 0, static_cast<int>(FLines.size()) - 1)];
 }
 
 int TEditCore::LineCount() const {
+    if (FOwnLayout) {
+        return FOwnLayout->LineCount();
+    }
     Layout();
     return static_cast<int>(FLines.size());
 }
 
 int TEditCore::LineOfChar(int Pos) const {
+    if (FOwnLayout) {
+        return FOwnLayout->LineOfChar(Pos);
+    }
     Layout();
     for (int I = 0; I < static_cast<int>(FLines.size()); ++I) {
         const TLine& L = FLines[I];
@@ -293,13 +326,15 @@ String TEditCore::DisplayText(int From, int Count) const {
 
 int TEditCore::PrefixWidth(int Line, int Offset) const {
     Layout();
-    const TLine& L = LineAt(Line);
+    const TLine L = LineAt(Line);
     std::vector<int>& X = FPrefix[std::clamp(Line, 0, static_cast<int>(FPrefix.size()) - 1)];
     if (X.empty()) {
-        X.resize(L.Length + 1);
-        for (int I = 1; I <= L.Length; ++I) {
-            X[I] = FMeasure->TextWidth(DisplayText(L.Start, I));
-        }
+        // every caret offset of the line from one measurement
+        std::vector<int> Dx;
+        TSize Size;
+        GetTextExtentExPoint(FMeasure.get(), DisplayText(L.Start, L.Length), -1, 0, nullptr, &Dx, Size);
+        X.assign(1, 0);
+        X.insert(X.end(), Dx.begin(), Dx.end());
     }
     return X[std::clamp(Offset, 0, L.Length)];
 }
@@ -316,17 +351,23 @@ int TEditCore::LineLeft(int Line) const {
 }
 
 int TEditCore::LineTop(int Line) const {
+    if (FOwnLayout) {
+        return FOwnLayout->LineTop(Line);
+    }
     return FRect.Top + (Line - FTopLine) * FLineHeight;
 }
 
 int TEditCore::CharFromPoint(const TPoint& P) const {
+    if (FOwnLayout) {
+        return FOwnLayout->CharFromPoint(P);
+    }
     Layout();
     int Line = FTopLine + (P.Y - FRect.Top) / FLineHeight;
     if (P.Y < FRect.Top) {
         Line = FTopLine - 1;
     }
     Line = std::clamp(Line, 0, LineCount() - 1);
-    const TLine& L = LineAt(Line);
+    const TLine L = LineAt(Line);
     const int X = P.X - LineLeft(Line);
     int Best = 0;
     for (int I = 1; I <= L.Length; ++I) {
@@ -342,9 +383,23 @@ int TEditCore::CharFromPoint(const TPoint& P) const {
     return L.Start + Best;
 }
 
+// Where End puts the caret: a wrapped line ends before its hanging blank, since the position after
+// it is the next line's start.
+int TEditCore::LineEnd(int Line) const {
+    const TLine L = LineAt(Line);
+    const int End = L.Start + L.Length;
+    if (L.Break == 0 && L.Length > 0 && End < static_cast<int>(FText.size()) && IsBlank(FText[End - 1])) {
+        return End - 1;
+    }
+    return End;
+}
+
 TPoint TEditCore::PointOfChar(int Pos) const {
+    if (FOwnLayout) {
+        return FOwnLayout->PointOfChar(Pos);
+    }
     const int Line = LineOfChar(Pos);
-    const TLine& L = LineAt(Line);
+    const TLine L = LineAt(Line);
     return {LineLeft(Line) + PrefixWidth(Line, Pos - L.Start), LineTop(Line)};
 }
 
@@ -357,6 +412,13 @@ void TEditCore::ResetRect() {
 void TEditCore::Relayout() {
     FLayoutValid = false;
     if (FWnd == 0) {
+        return;
+    }
+    if (FOwnLayout) {
+        // the owner scrolls and paints what it laid out
+        if (FRedraw) {
+            InvalidateRect(FWnd, nullptr, true);
+        }
         return;
     }
     FTopLine = std::clamp(FTopLine, 0, std::max(0, LineCount() - 1));
@@ -461,7 +523,7 @@ void TEditCore::SelectWordAt(int Pos) {
 }
 
 void TEditCore::ScrollCaret() {
-    if (FWnd == 0) {
+    if (FWnd == 0 || FOwnLayout) {
         return;
     }
     Layout();
@@ -473,7 +535,7 @@ void TEditCore::ScrollCaret() {
         Top = Line - VisibleLines() + 1;
     }
     int X = FScrollX;
-    const TLine& L = LineAt(Line);
+    const TLine L = LineAt(Line);
     const int CaretX = PrefixWidth(Line, FCaret - L.Start);
     const int Width = std::max(1, FRect.Width());
     if (WordWrap()) {
@@ -539,7 +601,7 @@ void TEditCore::ShowCaret(bool On) {
 LRESULT TEditCore::KeyDown(Word Key) {
     const bool Shift = KeyIsDown(VK_SHIFT);
     const bool Ctrl = KeyIsDown(VK_CONTROL);
-    const TLine& L = LineAt(LineOfChar(FCaret));
+    const TLine L = LineAt(LineOfChar(FCaret));
     const bool HasSel = FAnchor != FCaret;
     const bool Multi = MultiLine();
     switch (Key) {
@@ -557,7 +619,7 @@ LRESULT TEditCore::KeyDown(Word Key) {
         return 0;
     case VK_END:
         FDesiredX = -1;
-        MoveCaret(Ctrl || !Multi ? static_cast<int>(FText.size()) : L.Start + L.Length, Shift);
+        MoveCaret(Ctrl || !Multi ? static_cast<int>(FText.size()) : LineEnd(LineOfChar(FCaret)), Shift);
         return 0;
     case VK_UP:
     case VK_DOWN:
@@ -576,7 +638,8 @@ LRESULT TEditCore::KeyDown(Word Key) {
         }
         const int Step = (Key == VK_UP || Key == VK_DOWN) ? 1 : std::max(1, VisibleLines() - 1);
         const int Dir = (Key == VK_UP || Key == VK_PRIOR) ? -1 : 1;
-        const int Line = std::clamp(LineOfChar(FCaret) + Dir * Step, 0, LineCount() - 1);
+        const int Wanted = LineOfChar(FCaret) + Dir * Step;
+        const int Line = FOwnLayout ? FOwnLayout->ClampLine(Wanted) : std::clamp(Wanted, 0, LineCount() - 1);
         if (Key == VK_PRIOR || Key == VK_NEXT) {
             ScrollTo(FTopLine + Dir * Step, FScrollX);
         }
@@ -808,8 +871,8 @@ LRESULT TEditCore::LineMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
         }
         if (Pos < 0) {
             // The unselected characters of the lines the selection touches.
-            const TLine& First = LineAt(LineOfChar(SelMin()));
-            const TLine& Last = LineAt(LineOfChar(SelMax()));
+            const TLine First = LineAt(LineOfChar(SelMin()));
+            const TLine Last = LineAt(LineOfChar(SelMax()));
             return (SelMin() - First.Start) + (Last.Start + Last.Length - SelMax());
         }
         return Pos > Len ? 0 : LineAt(LineOfChar(Pos)).Length;
@@ -822,7 +885,7 @@ LRESULT TEditCore::LineMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
         if (!Buffer || Line < 0 || Line >= LineCount()) {
             return 0;
         }
-        const TLine& L = LineAt(Line);
+        const TLine L = LineAt(Line);
         const int Count = std::min(L.Length, static_cast<int>(Buffer[0]));
         std::memcpy(Buffer, FText.data() + L.Start, Count * sizeof(Char));
         return Count;
@@ -839,7 +902,13 @@ LRESULT TEditCore::LineMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
         const TPoint P = PointOfChar(Pos);
         return MakeLParam(P.X, P.Y);
     }
+    case EM_GETCARETINDEX:
+        return FCaret;
     case EM_GETFIRSTVISIBLELINE:
+        if (FOwnLayout) {
+            Layout();
+            return LineOfChar(CharFromPoint({FRect.Left, FRect.Top}));
+        }
         if (MultiLine()) {
             return FTopLine;
         }
@@ -933,6 +1002,7 @@ LRESULT TEditCore::StateMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
         return FLimit;
     case EM_SETPASSWORDCHAR:
         FPasswordChar = static_cast<Char>(WParam);
+        FWraps.clear();
         Relayout();
         return 0;
     case EM_GETPASSWORDCHAR:
@@ -967,7 +1037,7 @@ void TEditCore::Paint(TCanvas& Canvas) const {
 }
 
 void TEditCore::PaintLine(TCanvas& Canvas, int Line) const {
-    const TLine& L = LineAt(Line);
+    const TLine L = LineAt(Line);
     const int X = LineLeft(Line);
     const int Y = LineTop(Line);
     const bool Enabled = IsWindowEnabled(FWnd);

@@ -11,6 +11,9 @@
 // buffer size); EM_GETSEL also stores into two `Cardinal*` when given; rectangles travel as TRect*.
 // Positions are UTF-16 indexes from 0. A multi-line window breaks lines at CR LF and, without
 // ES_AUTOHSCROLL, wraps them at word boundaries; line numbers count these visual lines.
+// The owner may lay the text out itself (SetLayout, the rich edit's formatted lines): the core then
+// takes lines and positions from that layout for keys, mouse and line messages, and leaves painting
+// and scrolling to the owner.
 // Invariants: 0 <= FAnchor, FCaret <= text length; a caret never sits between CR and LF.
 #pragma once
 
@@ -21,12 +24,35 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace kx {
 
 class TCanvas;
 class TFont;
+
+struct TEditLine {
+    int Start = 0;
+    int Length = 0; // without the line break
+    int Break = 0;  // 2 after a CR LF, 0 after a wrap or on the last line
+};
+
+// Lines of the window's text as its owner lays them out; positions and points in the window's
+// client coordinates. Not const: a layout may be made lazily, as far as a question needs.
+class TEditLayout {
+public:
+    virtual ~TEditLayout() = default;
+    virtual int LineCount() = 0;
+    virtual TEditLine Line(int Index) = 0;
+    virtual int LineOfChar(int Pos) = 0;
+    virtual int LineTop(int Line) = 0;
+    virtual int CharFromPoint(const TPoint& P) = 0;
+    // The top of the caret before Pos.
+    virtual TPoint PointOfChar(int Pos) = 0;
+    // Line held within the lines, laying out no further than it needs.
+    virtual int ClampLine(int Line) = 0;
+};
 
 class TEditCore {
 public:
@@ -39,14 +65,13 @@ public:
     // WM_SETFONT and the parent's colour message).
     void SetFont(const TFont& Font);
     void SetColor(TColor Value);
+    // Lays the text out by Layout (owned by the caller, which clears it before it goes); nullptr
+    // returns to the core's own lines.
+    void SetLayout(TEditLayout* Layout);
     LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 
 private:
-    struct TLine {
-        int Start = 0;
-        int Length = 0; // without the line break
-        int Break = 0;  // 2 after a CR LF, 0 after a wrap or on the last line
-    };
+    using TLine = TEditLine;
 
     // --- state queries ---
     Cardinal Style() const;
@@ -71,7 +96,8 @@ private:
     // --- layout and geometry ---
     void Layout() const;
     void WrapLine(int From, int To, int Break) const;
-    const TLine& LineAt(int Index) const;
+    std::vector<int> Breaks(const String& Text, int Width) const;
+    TLine LineAt(int Index) const;
     int LineCount() const;
     int LineOfChar(int Pos) const;
     String DisplayText(int From, int Count) const;
@@ -79,6 +105,7 @@ private:
     int LineWidth(int Line) const { return PrefixWidth(Line, LineAt(Line).Length); }
     int LineLeft(int Line) const;
     int LineTop(int Line) const;
+    int LineEnd(int Line) const;
     int CharFromPoint(const TPoint& P) const;
     TPoint PointOfChar(int Pos) const;
     void ResetRect();
@@ -137,9 +164,12 @@ private:
     bool FHasVBar = false; // the window was made with its scroll bars
     bool FHasHBar = false;
     TColor FColor = clWindow;
-    TOwnedPtr<TCanvas> FMeasure;                   // holds the font; measures without a surface
-    mutable std::vector<TLine> FLines;             // cache: the visual lines
-    mutable std::vector<std::vector<int>> FPrefix; // cache: caret x offsets per line
+    TEditLayout* FOwnLayout = nullptr;                           // the owner's layout; not owned
+    TOwnedPtr<TCanvas> FMeasure;                                 // holds the font; measures without a surface
+    mutable std::vector<TLine> FLines;                           // cache: the visual lines
+    mutable std::vector<std::vector<int>> FPrefix;               // cache: caret x offsets per line
+    mutable std::unordered_map<String, std::vector<int>> FWraps; // cache: a hard line's breaks by its text
+    mutable int FWrapWidth = -1;                                 // the width FWraps were made at
     mutable bool FLayoutValid = false;
     mutable int FLineHeight = 13;
 };

@@ -36,6 +36,11 @@ TPrintDialogHook& PrintHook() {
     return Hook;
 }
 
+TPrintJobHook& PrintJobHook() {
+    static TPrintJobHook Hook;
+    return Hook;
+}
+
 // A modal dialog form of the usual look with OK and Cancel at the bottom right.
 TForm* NewDialogForm(const String& Caption, int W, int H) {
     TForm* Form = New<TForm>(Application());
@@ -290,6 +295,18 @@ TPrintDialogHook SetPrintDialogHook(TPrintDialogHook Hook) {
     return Previous;
 }
 
+TPrintJobHook SetPrintJobHook(TPrintJobHook Hook) {
+    TPrintJobHook Previous = PrintJobHook();
+    PrintJobHook() = std::move(Hook);
+    return Previous;
+}
+
+void SubmitPrintJob(const String& PdfFileName, const String& Title) {
+    if (PrintJobHook()) {
+        PrintJobHook()(PdfFileName, Title);
+    }
+}
+
 const TClassRef& TPrintDialog::StaticClass() {
     static const TClassRef Ref = MakeClassRef<TPrintDialog>(u"TPrintDialog", &TComponent::StaticClass());
     return Ref;
@@ -396,6 +413,7 @@ void TPrinter::EndDoc() {
     if (Status != CAIRO_STATUS_SUCCESS) {
         throw EPrinter(u"Cannot write " + Target + u": " + Utf8ToUtf16(cairo_status_to_string(Status)));
     }
+    SubmitPrintJob(Target, FTitle);
 }
 
 TPrinter* Printer() {

@@ -6,9 +6,9 @@
 // asks before it takes an existing file: Yes takes it, No asks for another name (the hook again,
 // or the own form stays open) and Cancel ends the dialog with false. The picture dialogs take
 // their filter and default extension from the picture-format registry when Execute runs.
-// The printer renders its pages into a PDF file through Cairo: no printer is configured here, so
-// the print target is always a file, the print dialog's FileName (by default "<Title>.pdf" in the
-// current folder).
+// The printer renders its pages into a PDF file through Cairo, the print dialog's FileName (by
+// default "<Title>.pdf" in the current folder). Without a printer that file is the print; where the
+// desktop's print dialog chose a printer, the print job hook sends the finished file to it.
 #pragma once
 
 #include "platform/rtl/Exceptions.h"
@@ -80,6 +80,12 @@ private:
 };
 
 enum TPrintRange { prAllPages, prSelection, prPageNums };
+
+// Hands a finished PDF to a printer; none by default, as the file is the print then.
+using TPrintJobHook = std::function<void(const String& PdfFileName, const String& Title)>;
+TPrintJobHook SetPrintJobHook(TPrintJobHook Hook);
+// What every print does with the PDF it wrote.
+void SubmitPrintJob(const String& PdfFileName, const String& Title);
 
 class TPrintDialog;
 // Reads and writes Copies, PrintRange, FromPage, ToPage and FileName; true for OK.

@@ -8,10 +8,12 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Themes.h"
 
+#include <algorithm>
+
 namespace kx {
 namespace {
 
-// Alt went down and no other key since: its release opens the bar.
+// Alt went down and no other key since: its release puts the bar in keyboard mode.
 bool AltAlone = false;
 
 TMenuBar* FindBar(TWinControl* Control) {
@@ -146,6 +148,113 @@ void TMenuBar::OpenEntry(int Index, bool ByKey) {
     }
 }
 
+int TMenuBar::EntryOfLetter(Char Letter) {
+    const std::vector<TMenuItem*> Items = Entries();
+    for (int I = 0; I < static_cast<int>(Items.size()); ++I) {
+        if (IsAccel(Letter, Items[I]->Caption())) {
+            return I;
+        }
+    }
+    return -1;
+}
+
+void TMenuBar::SelectEntries(int Index) {
+    const int Count = static_cast<int>(Entries().size());
+    if (Count == 0 || FOpen >= 0 || FHot >= 0 || !HandleAllocated()) {
+        return;
+    }
+    int Open = -1;
+    {
+        TMenuModeScope Mode;
+        FHot = std::clamp(Index, 0, Count - 1);
+        FAltPressed = false;
+        Repaint();
+        SetCapture(Handle());
+        bool Done = false;
+        while (!Done && GetCapture() == Handle()) {
+            TMsg Msg;
+            if (!PeekMessage(Msg, 0, 0, 0, PM_REMOVE)) {
+                WaitMessage();
+                continue;
+            }
+            if (Msg.Message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(Msg.WParam));
+                break;
+            }
+            SelectMessage(Msg, Open, Done);
+        }
+        if (GetCapture() == Handle()) {
+            ReleaseCapture();
+        }
+        FHot = -1;
+        Invalidate();
+    }
+    if (Open >= 0) {
+        OpenEntry(Open, true);
+    }
+}
+
+void TMenuBar::SelectMessage(const TMsg& Msg, int& Open, bool& Done) {
+    const int Count = static_cast<int>(Entries().size());
+    const UINT M = Msg.Message;
+    if (M == WM_KEYDOWN || M == WM_SYSKEYDOWN) {
+        switch (Msg.WParam) {
+        case VK_LEFT:
+        case VK_RIGHT:
+            FHot = (FHot + (Msg.WParam == VK_LEFT ? Count - 1 : 1)) % Count;
+            Repaint();
+            return;
+        case VK_DOWN:
+        case VK_UP:
+        case VK_RETURN:
+            Open = FHot;
+            Done = true;
+            return;
+        case VK_ESCAPE:
+        case VK_F10:
+            Done = true;
+            return;
+        case VK_MENU:
+            FAltPressed = true;
+            return;
+        default:
+            TranslateMessage(Msg); // an entry's letter arrives as a character after
+            return;
+        }
+    }
+    if (M == WM_KEYUP || M == WM_SYSKEYUP) {
+        Done = Msg.WParam == VK_MENU && FAltPressed;
+        return;
+    }
+    if (M == WM_CHAR || M == WM_SYSCHAR) {
+        Open = EntryOfLetter(static_cast<Char>(Msg.WParam));
+        Done = Open >= 0;
+        if (!Done) {
+            MessageBeep(0);
+        }
+        return;
+    }
+    if (M == WM_LBUTTONDOWN || M == WM_RBUTTONDOWN || M == WM_MBUTTONDOWN || M == WM_LBUTTONDBLCLK) {
+        // A press on an entry opens it; anywhere else it ends the mode and goes where it was made.
+        Done = true;
+        const TPoint Screen{Msg.PtX, Msg.PtY};
+        const TPoint P = ScreenToClient(Screen);
+        Open = M == WM_LBUTTONDOWN ? EntryAt(P.X, P.Y) : -1;
+        ReleaseCapture();
+        const HWND Target = Open >= 0 ? 0 : WindowFromPoint(Screen);
+        if (Target != 0) {
+            const TPoint TargetPoint = ::kx::ScreenToClient(Target, Screen);
+            PostMessage(Target, M, Msg.WParam, MakeLParam(TargetPoint.X, TargetPoint.Y));
+        }
+        return;
+    }
+    if (M >= WM_MOUSEFIRST && M <= WM_MOUSELAST) {
+        return;
+    }
+    TranslateMessage(Msg);
+    DispatchMessage(Msg);
+}
+
 void TMenuBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TCustomControl::MouseDown(Button, Shift, X, Y);
     if (Button == mbLeft) {
@@ -162,13 +271,16 @@ void TMenuBar::Paint() {
     for (int I = 0; I < static_cast<int>(Items.size()); ++I) {
         TRect R = EntryRect(I);
         const bool Open = I == FOpen;
-        if (Open && StyleServices()->Enabled()) {
+        const bool Hot = I == FHot;
+        if ((Open || Hot) && StyleServices()->Enabled()) {
             FillRect(DC, R, clHighlight);
         } else if (Open) {
             DrawEdge(DC, R, BDR_SUNKENOUTER, BF_RECT);
+        } else if (Hot) {
+            DrawEdge(DC, R, BDR_RAISEDINNER, BF_RECT);
         }
         C->Brush()->SetStyle(bsClear);
-        TColor Color = Open && StyleServices()->Enabled() ? clHighlightText : clMenuText;
+        TColor Color = (Open || Hot) && StyleServices()->Enabled() ? clHighlightText : clMenuText;
         if (!Items[I]->Enabled()) {
             Color = clGrayText;
         }
@@ -193,19 +305,16 @@ bool IsMainMenuKey(TWinControl* Control, Word Key, TShiftState Shift) {
         return false;
     }
     if (Key == VK_F10 && !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl)) {
-        Bar->OpenEntry(0, true);
+        Bar->SelectEntries();
         return true;
     }
     if (Bar->Menu()->IsShortCut(Key, Shift)) {
         return true;
     }
     if (Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl) && Key >= '0' && Key <= 'Z') {
-        const std::vector<TMenuItem*> Items = Bar->Entries();
-        for (int I = 0; I < static_cast<int>(Items.size()); ++I) {
-            if (IsAccel(static_cast<Char>(Key), Items[I]->Caption())) {
-                Bar->OpenEntry(I, true);
-                return true;
-            }
+        if (const int Entry = Bar->EntryOfLetter(static_cast<Char>(Key)); Entry >= 0) {
+            Bar->OpenEntry(Entry, true);
+            return true;
         }
     }
     return false;
@@ -220,7 +329,7 @@ bool IsMainMenuKeyUp(TWinControl* Control, Word Key) {
     if (!Bar || MenuTracking()) {
         return false;
     }
-    Bar->OpenEntry(0, true);
+    Bar->SelectEntries();
     return true;
 }
 

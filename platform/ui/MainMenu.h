@@ -2,10 +2,14 @@
 //
 // A main menu made with a form as owner puts a bar (TMenuBar, aligned to the top) on that form;
 // its top-level items are the bar's entries and their sub-items drop down under them. The lists
-// open by a click on an entry, by F10 or a lone Alt press (the first entry) and by Alt with an
-// entry's underlined letter; Left and Right move between the entries' lists; they track in the menu's modal loop, and
-// the chosen item is clicked through DispatchCommand. The item short cuts run from any control of the form: the focused
-// control's key goes first to the context menus, then to the form's main menu.
+// open by a click on an entry and by Alt with an entry's underlined letter; Left and Right move
+// between the entries' lists; they track in the menu's modal loop, and the chosen item is clicked
+// through DispatchCommand. F10 or a lone Alt press (down and up with no key between) puts the bar in
+// keyboard mode, as a classic desktop does: the first entry is highlighted and no list opens; Left
+// and Right move the highlight, Down, Up and Enter open the highlighted entry's list, an entry's
+// letter opens its list, and Escape, Alt, F10 or a press elsewhere leave the mode; the focus stays
+// where it was. The item short cuts run from any control of the form: the focused control's key
+// goes first to the context menus, then to the form's main menu.
 #pragma once
 
 #include "platform/ui/Menus.h"
@@ -47,6 +51,12 @@ public:
     void OpenEntry(int Index, bool ByKey = false);
     // The open entry while a list tracks; -1 otherwise.
     int OpenIndex() const { return FOpen; }
+    // Keyboard mode from entry Index; returns when it ends (and any list it opened closed).
+    void SelectEntries(int Index = 0);
+    // The entry whose caption underlines Letter; -1 for none.
+    int EntryOfLetter(Char Letter);
+    // The highlighted entry in keyboard mode; -1 otherwise.
+    int HotIndex() const { return FHot; }
 
 protected:
     void Paint() override;
@@ -54,15 +64,19 @@ protected:
 
 private:
     int EntryAt(int X, int Y);
+    // One message of keyboard mode: moves FHot, or sets Open (the entry to open) and Done.
+    void SelectMessage(const TMsg& Msg, int& Open, bool& Done);
 
     TMainMenu* FMenu = nullptr;
     int FOpen = -1;
+    int FHot = -1;
+    bool FAltPressed = false; // in keyboard mode: Alt went down, so its release leaves the mode
 };
 
 // Offers a key of a form's control to the form's main menu: item short cuts, F10 and Alt with an
 // entry's letter. True when the menu took it.
 bool IsMainMenuKey(TWinControl* Control, Word Key, TShiftState Shift);
-// A key released: a lone Alt opens the bar's first entry.
+// A key released: a lone Alt puts the bar in keyboard mode.
 bool IsMainMenuKeyUp(TWinControl* Control, Word Key);
 
 } // namespace kx

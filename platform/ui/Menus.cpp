@@ -934,6 +934,14 @@ bool MenuTracking() {
     return TrackingDepth > 0;
 }
 
+TMenuModeScope::TMenuModeScope() {
+    ++TrackingDepth;
+}
+
+TMenuModeScope::~TMenuModeScope() {
+    --TrackingDepth;
+}
+
 UINT TrackMenu(TMenuItem* Root, TImageList* Images, int X, int Y, TMenuBarTrack* Bar) {
     if (VisibleItems(Root).empty()) {
         return 0;

@@ -225,6 +225,15 @@ TPopupList* PopupList();
 TPopupList* SetPopupList(TPopupList* List);
 // Whether a menu is tracking now.
 bool MenuTracking();
+// A menu mode other than a tracking list (a menu bar's keyboard mode) counts as tracking while
+// one of these lives.
+class TMenuModeScope {
+public:
+    TMenuModeScope();
+    ~TMenuModeScope();
+    TMenuModeScope(const TMenuModeScope&) = delete;
+    TMenuModeScope& operator=(const TMenuModeScope&) = delete;
+};
 // How a menu bar's list tracks: SelectFirst (opened by a key) selects the first item; Step
 // answers -1 or 1 when Left or Right asked for the neighbouring entry, else 0.
 struct TMenuBarTrack {

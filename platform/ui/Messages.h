@@ -190,6 +190,8 @@ constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
 constexpr UINT EM_GETLIMITTEXT = 0x00D5;
 constexpr UINT EM_POSFROMCHAR = 0x00D6;
 constexpr UINT EM_CHARFROMPOS = 0x00D7;
+// The moving end of the selection, where the caret shows (EM_GETSEL answers the ends in order).
+constexpr UINT EM_GETCARETINDEX = 0x1512;
 // EM_SETMARGINS flags (WParam); the margins travel in LParam's low (left) and high (right) words.
 constexpr WPARAM EC_LEFTMARGIN = 0x0001;
 constexpr WPARAM EC_RIGHTMARGIN = 0x0002;

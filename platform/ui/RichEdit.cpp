@@ -389,6 +389,7 @@ void TCustomRichEdit::TakeFontAsDefault() {
     FDefault.Size = Font()->Size();
     FDefault.Style = Font()->Style();
     FDefault.Color = Font()->Color();
+    Remeasure();
 }
 
 void TCustomRichEdit::CMFontChanged(TMessage& Message) {
@@ -399,6 +400,7 @@ void TCustomRichEdit::CMFontChanged(TMessage& Message) {
 
 void TCustomRichEdit::CreateWnd() {
     TCustomMemo::CreateWnd();
+    AttachLayout();
     SyncWithWindow();
 }
 
@@ -468,6 +470,7 @@ void TCustomRichEdit::SyncWithWindow() {
     FParas.erase(FParas.begin() + FirstGone, FParas.begin() + FirstGone + RemovedBreaks);
     FParas.insert(FParas.begin() + FirstGone, InsertedBreaks, Para);
     FShadow = Now;
+    Reformat(static_cast<int>(Prefix));
     FTypingEnd = Removed == 0 && Inserted > 0 && !FQuiet ? static_cast<int>(Prefix + Inserted) : -1;
     Invalidate();
 }
@@ -497,6 +500,7 @@ void TCustomRichEdit::Restore(const TSnapshot& Snapshot) {
     FShadow = Snapshot.Text;
     FChars = Snapshot.Chars;
     FParas = Snapshot.Paras;
+    Reformat(0);
     FQuiet = false;
     SetModified(WasModified);
     FHasTyping = false;
@@ -611,6 +615,7 @@ void TCustomRichEdit::ApplyCharFormat(int Start, int End, Cardinal Mask, const T
         }
         FChars[I] = Index;
     }
+    Reformat(Start);
 }
 
 void TCustomRichEdit::EMSetCharFormat(TMessage& Message) {
@@ -621,6 +626,7 @@ void TCustomRichEdit::EMSetCharFormat(TMessage& Message) {
     }
     if (Message.WParam == SCF_DEFAULT) {
         FDefault = Merge(FDefault, Change->Mask, Change->Format);
+        Remeasure();
         if (FShadow.empty()) {
             FHasTyping = false;
         }
@@ -659,6 +665,7 @@ void TCustomRichEdit::EMSetParaFormat(TMessage& Message) {
     for (int I = First; I <= Last && I < static_cast<int>(FParas.size()); ++I) {
         FParas[I] = Merge(FParas[I], Change->Mask, Change->Format);
     }
+    Reformat(SelStart());
     SetModified(true);
     Invalidate();
     Message.Result = 1;
@@ -717,6 +724,7 @@ void TCustomRichEdit::SetDocument(const TRtfDocument& Document) {
     if (FParas.empty()) {
         FParas.emplace_back();
     }
+    Remeasure();
     FUndo.clear();
     FTypingEnd = -1;
     FHasTyping = false;
@@ -800,6 +808,7 @@ void TCustomRichEdit::PasteDocument(const TRtfDocument& Pasted) {
             Pos += static_cast<int>(Run.Text.size());
         }
     }
+    Reformat(Start);
     Invalidate();
 }
 

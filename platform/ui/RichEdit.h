@@ -12,9 +12,11 @@
 // LParam; EM_SETPARAFORMAT a TRichParaFormat* in LParam; both answer 1 when done. Undo restores
 // text and formatting together, many steps deep; a run of typing is one step.
 // The control paints its own runs (fonts, colours, alignment, indents, bullets) in the window's
-// formatting rectangle (EM_SETRECT), scrolled to keep the caret in view; mouse positions are mapped
-// through that layout, while up/down keys and line queries follow the window's own layout in the
-// control's font. Print renders pages into a PDF file (see Print).
+// formatting rectangle (EM_SETRECT), scrolled to keep the caret in view. The window's edit takes its
+// lines from that layout, so the mouse, the arrow keys and the line messages (EM_LINEFROMCHAR,
+// EM_LINEINDEX, EM_LINELENGTH...) follow the wrapped, formatted lines that are painted. The layout
+// is made lazily, a paragraph at a time as far as painting or a question needs, and a change drops
+// only the lines from its paragraph on. Print renders pages into a PDF file (see Print).
 // Invariant: FChars.size() == window text length, FParas.size() == CR LF count + 1.
 #pragma once
 
@@ -174,8 +176,9 @@ public:
     void SetDocument(const TRtfDocument& Document);
     bool CanUndo() const { return !FUndo.empty(); }
     void Undo();
-    // Renders the text into pages of a PDF and returns the file's name: PrintFileName when set, else
-    // Title (made a file name) with ".pdf" in the temporary folder, as no printer is configured.
+    // Renders the text into pages of a PDF and returns the file's name: PrintFileName when set,
+    // else the printer's file (the print dialog's choice), else Title (made a file name) with ".pdf"
+    // in the temporary folder. The finished file goes to the print job hook (a desktop printer).
     String Print(const String& Title);
     String PrintFileName() const { return FPrintFileName; }
     void SetPrintFileName(const String& Value) { FPrintFileName = Value; }
@@ -191,8 +194,7 @@ protected:
     void CreateWnd() override;
     void Dispatch(TMessage& Message) override;
     void PaintWindow(HDC DC) override;
-    // Mouse positions reach the window as the position of the character under them in this
-    // control's layout, so clicks and drags select what is painted there.
+    // WM_PAINT that reaches the window's own procedure paints the runs.
     void DefaultHandler(TMessage& Message) override;
     void Change() override;
     // The default character format follows the control's font.
@@ -220,15 +222,22 @@ private:
 
     struct TLayoutLine;
     struct TLayout;
-    // The lines of the text broken to Width pixels, from y = 0; stops after the first paragraph that
-    // ends below StopY and after StopPos, so painting a long text lays out only what it shows.
-    void Layout(TCanvas& Canvas, int Width, std::vector<TLayoutLine>& Lines, int StopY = INT_MAX,
-                int StopPos = INT_MAX) const;
+    struct TMeasures;
+    // Lays paragraph P out at Width pixels from text position Pos and height Y, and moves both past it.
+    void LayoutParagraph(TMeasures& Measures, int Width, int P, int& Pos, int& Y,
+                         std::vector<TLayoutLine>& Lines) const;
+    // Extends the cached layout in the formatting rectangle until it holds layout y StopY and
+    // text position StopPos.
+    void EnsureLayout(int StopY, int StopPos);
+    // Drops the cached lines from the paragraph holding FromPos on (its text or format changed).
+    void Reformat(int FromPos);
+    // Drops every cached line and measure (the formats were renumbered or the default changed).
+    void Remeasure();
+    // Has the window's edit work by the cached lines.
+    void AttachLayout();
     void PaintLine(TCanvas& Canvas, const TLayoutLine& Line, const TPoint& Origin, int SelFrom, int SelTo) const;
     // WM_PAINT as the window's own procedure answers it: into DC, or into the window when null.
     void PaintFormatted(HDC DC);
-    // The text position nearest to a client point in the last painted layout; -1 before a paint.
-    int CharFromPoint(const TPoint& P) const;
     void TakeFontAsDefault();
     void SyncWithWindow();
     void PushUndo();
@@ -252,7 +261,7 @@ private:
     bool FHasTyping = false; // FTyping is the format the next insertion takes
     TRtfCharFormat FTyping;
     std::vector<TSnapshot> FUndo;
-    std::unique_ptr<TLayout> FLayout; // the lines as last painted, for the mouse; made with the control
+    std::unique_ptr<TLayout> FLayout; // the cached lines, which the window's edit works by; made with the control
     int FScrollY = 0;                 // pixels of the layout above the formatting rectangle
     int FTypingEnd = -1;              // where the current run of typing ends; -1 when none runs
     bool FQuiet = false;              // the control sets the window's text itself

@@ -10,6 +10,8 @@
 #include "platform/graphics/Gdi.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/ui/EditCore.h"
+#include "platform/ui/ExtDialogs.h"
 #include "platform/ui/Messages.h"
 
 #include <cairo-pdf.h>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace kx {
 
@@ -59,95 +62,219 @@ struct TCustomRichEdit::TLayoutLine {
     std::vector<TPiece> Pieces;
 };
 
-struct TCustomRichEdit::TLayout {
-    std::vector<TLayoutLine> Lines;
-    TRect Area; // the formatting rectangle they were painted in
+// Text widths and line heights by format, measured once: a long document repeats its words.
+struct TCustomRichEdit::TMeasures {
+    // The format of an empty text, whose characters have no formats.
+    static constexpr Word DefaultFormat = 0xFFFF;
+
+    TMeasures(TCanvas& ACanvas, const std::vector<TRtfCharFormat>& AFormats, const TRtfCharFormat& ADefault)
+        : Canvas(ACanvas), Formats(AFormats), Default(ADefault) {}
+    int Width(Word Format, const String& Text) { return Measure(Format, Text, false); }
+    int Height(Word Format) { return Measure(Format, String(), true); }
+
+    TCanvas& Canvas;
+    const std::vector<TRtfCharFormat>& Formats;
+    const TRtfCharFormat& Default;
+    std::unordered_map<String, int> Known; // the format, a kind mark and the text
+
+private:
+    int Measure(Word Format, const String& Text, bool IsHeight) {
+        String Key(1, static_cast<Char>(Format));
+        Key += IsHeight ? u'h' : u'w';
+        Key += Text;
+        const auto Found = Known.find(Key);
+        if (Found != Known.end()) {
+            return Found->second;
+        }
+        SelectFormat(Canvas, Format == DefaultFormat ? Default : Formats[Format]);
+        const int Value = IsHeight ? Canvas.TextHeight(u"Ag") : Canvas.TextWidth(Text);
+        Known.emplace(std::move(Key), Value);
+        return Value;
+    }
 };
 
-TCustomRichEdit::TCustomRichEdit() : FLayout(std::make_unique<TLayout>()) {}
+// The lines the window's edit works by, laid out in the formatting rectangle as far as asked.
+struct TCustomRichEdit::TLayout : TEditLayout {
+    explicit TLayout(TCustomRichEdit& AEdit)
+        : Edit(AEdit), Measure(New<TCanvas>()), Measures(*Measure, AEdit.FFormats, AEdit.FDefault) {}
+
+    bool Complete() const { return NextPara >= static_cast<int>(Edit.FParas.size()); }
+    // Lays out until line Index is there or the text ends.
+    void Reach(int Index) {
+        Edit.EnsureLayout(-1, -1);
+        while (static_cast<int>(Lines.size()) <= Index && !Complete()) {
+            Edit.LayoutParagraph(Measures, Width, NextPara, NextPos, NextY, Lines);
+            ++NextPara;
+        }
+    }
+    int LineCount() override {
+        Edit.EnsureLayout(INT_MAX, INT_MAX);
+        return static_cast<int>(Lines.size());
+    }
+    TEditLine Line(int Index) override {
+        Reach(Index + 1);
+        Index = std::clamp(Index, 0, static_cast<int>(Lines.size()) - 1);
+        const TLayoutLine& L = Lines[Index];
+        const bool Wrapped = Index + 1 < static_cast<int>(Lines.size()) && Lines[Index + 1].Paragraph == L.Paragraph;
+        if (Wrapped) {
+            return {L.Start, Lines[Index + 1].Start - L.Start, 0};
+        }
+        const std::size_t Break = Edit.FShadow.find(u"\r\n", L.Start);
+        const int End = Break == String::npos ? static_cast<int>(Edit.FShadow.size()) : static_cast<int>(Break);
+        return {L.Start, End - L.Start, Break == String::npos ? 0 : 2};
+    }
+    int LineOfChar(int Pos) override {
+        Edit.EnsureLayout(-1, Pos);
+        const auto After =
+            std::upper_bound(Lines.begin(), Lines.end(), Pos, [](int P, const TLayoutLine& L) { return P < L.Start; });
+        return std::max(0, static_cast<int>(After - Lines.begin()) - 1);
+    }
+    int LineTop(int Index) override {
+        Reach(Index);
+        if (Lines.empty()) {
+            return Area.Top;
+        }
+        return Area.Top + Lines[std::clamp(Index, 0, static_cast<int>(Lines.size()) - 1)].Y - Edit.FScrollY;
+    }
+    int ClampLine(int Index) override {
+        Reach(Index);
+        return std::clamp(Index, 0, std::max(0, static_cast<int>(Lines.size()) - 1));
+    }
+    int CharFromPoint(const TPoint& P) override;
+    TPoint PointOfChar(int Pos) override;
+
+    TCustomRichEdit& Edit;
+    TOwnedPtr<TCanvas> Measure; // holds the fonts; measures without a surface
+    TMeasures Measures;
+    std::vector<TLayoutLine> Lines;
+    TRect Area;       // the formatting rectangle they were laid out in
+    int Width = -1;   // its width, when laid out
+    int NextPara = 0; // the first paragraph not laid out, at text position NextPos and height NextY
+    int NextPos = 0;
+    int NextY = 0;
+};
+
+TCustomRichEdit::TCustomRichEdit() : FLayout(std::make_unique<TLayout>(*this)) {}
 TCustomRichEdit::~TCustomRichEdit() = default;
 
-void TCustomRichEdit::Layout(TCanvas& Canvas, int Width, std::vector<TLayoutLine>& Lines, int StopY,
-                             int StopPos) const {
-    Lines.clear();
-    int Y = 0;
-    int Pos = 0;
-    const int Size = static_cast<int>(FShadow.size());
-    for (int P = 0; P < static_cast<int>(FParas.size()); ++P) {
-        const TRtfParaFormat& Para = FParas[P];
-        int End = Pos;
-        while (End < Size && FShadow[End] != u'\r') {
-            ++End;
-        }
-        const int Left = PointsToPixels(Para.LeftIndent);
-        const int Right = Width - PointsToPixels(Para.RightIndent);
-        SelectFormat(Canvas, CharFormatAt(Pos));
-        const int BulletWidth = Para.Bullet ? Canvas.TextWidth(String(1, Bullet) + u"  ") : 0;
-        TLayoutLine Line{P, Pos, Y, Canvas.TextHeight(u"Ag"), -1, 0, {}};
-        int X = Left + PointsToPixels(Para.FirstIndent);
-        if (Para.Bullet) {
-            Line.BulletX = X;
-            X += BulletWidth;
-        }
-        auto FinishLine = [&] {
-            const int Used = Line.Pieces.empty() ? X : Line.Pieces.back().X + Line.Pieces.back().Width;
-            const int Shift = Para.Alignment == taCenter         ? std::max(0, (Right - Used) / 2)
-                              : Para.Alignment == taRightJustify ? std::max(0, Right - Used)
-                                                                 : 0;
-            for (TLayoutLine::TPiece& Piece : Line.Pieces) {
-                Piece.X += Shift;
-            }
-            if (Line.BulletX >= 0) {
-                Line.BulletX += Shift;
-            }
-            Line.EndX = Used + Shift;
-            Lines.push_back(Line);
-            Y += Line.Height;
-            Line = TLayoutLine{P, Line.Pieces.empty() ? Line.Start : Line.Pieces.back().End, Y, 0, -1, 0, {}};
-            X = Left + (Para.Bullet ? PointsToPixels(Para.FirstIndent) + BulletWidth : 0);
-        };
-        int I = Pos;
-        while (I < End) {
-            // a piece: one format, up to and with the next space, or one tab or line break
-            const Word Format = FChars[I];
-            int J = I;
-            if (FShadow[J] == u'\t' || FShadow[J] == 0x000B) {
-                ++J;
-            } else {
-                while (J < End && FChars[J] == Format && FShadow[J] != u' ' && FShadow[J] != u'\t' &&
-                       FShadow[J] != 0x000B) {
-                    ++J;
-                }
-                while (J < End && FChars[J] == Format && FShadow[J] == u' ') {
-                    ++J;
-                }
-            }
-            SelectFormat(Canvas, FFormats[Format]);
-            int PieceWidth = Canvas.TextWidth(FShadow.substr(I, J - I));
-            if (FShadow[I] == u'\t') {
-                PieceWidth = TabWidth - (X % TabWidth);
-            }
-            if (X + PieceWidth > Right && !Line.Pieces.empty()) {
-                FinishLine();
-            }
-            Line.Height = std::max(Line.Height, Canvas.TextHeight(u"Ag"));
-            Line.Pieces.push_back({I, J, Format, X, PieceWidth});
-            X += PieceWidth;
-            if (FShadow[I] == 0x000B) {
-                FinishLine();
-            }
-            I = J;
-        }
-        if (Line.Height == 0) {
-            SelectFormat(Canvas, CharFormatAt(End > Pos ? End - 1 : Pos - 1));
-            Line.Height = Canvas.TextHeight(u"Ag");
-        }
-        FinishLine();
-        if (Y >= StopY && End >= StopPos) {
-            return;
-        }
-        Pos = End + 2;
+void TCustomRichEdit::EnsureLayout(int StopY, int StopPos) {
+    TLayout& L = *FLayout;
+    if (HandleAllocated()) {
+        TRect Area;
+        Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Area));
+        L.Area = Area;
     }
+    if (L.Area.Width() != L.Width) {
+        L.Width = L.Area.Width();
+        Reformat(0);
+    }
+    while (!L.Complete() && (L.NextY <= StopY || L.NextPos <= StopPos)) {
+        LayoutParagraph(L.Measures, L.Width, L.NextPara, L.NextPos, L.NextY, L.Lines);
+        ++L.NextPara;
+    }
+}
+
+void TCustomRichEdit::Reformat(int FromPos) {
+    TLayout& L = *FLayout;
+    int Start = std::clamp(FromPos, 0, static_cast<int>(FShadow.size()));
+    while (Start > 0 && FShadow[Start - 1] != u'\n') {
+        --Start;
+    }
+    if (Start >= L.NextPos) {
+        return; // not laid out yet
+    }
+    const int Paragraph = ParagraphOf(Start);
+    const auto Cut = std::lower_bound(L.Lines.begin(), L.Lines.end(), Paragraph,
+                                      [](const TLayoutLine& Line, int P) { return Line.Paragraph < P; });
+    L.Lines.erase(Cut, L.Lines.end());
+    L.NextPara = Paragraph;
+    L.NextPos = Start;
+    L.NextY = L.Lines.empty() ? 0 : L.Lines.back().Y + L.Lines.back().Height;
+}
+
+void TCustomRichEdit::AttachLayout() {
+    EditCore()->SetLayout(FLayout.get());
+}
+
+void TCustomRichEdit::Remeasure() {
+    FLayout->Measures.Known.clear();
+    Reformat(0);
+}
+
+void TCustomRichEdit::LayoutParagraph(TMeasures& Measures, int Width, int P, int& Pos, int& Y,
+                                      std::vector<TLayoutLine>& Lines) const {
+    const int Size = static_cast<int>(FShadow.size());
+    const TRtfParaFormat& Para = FParas[P];
+    int End = Pos;
+    while (End < Size && FShadow[End] != u'\r') {
+        ++End;
+    }
+    const int Left = PointsToPixels(Para.LeftIndent);
+    const int Right = Width - PointsToPixels(Para.RightIndent);
+    auto FormatAt = [&](int Index) {
+        return FChars.empty() ? TMeasures::DefaultFormat : FChars[std::clamp(Index, 0, Size - 1)];
+    };
+    const Word First = FormatAt(Pos);
+    const int BulletWidth = Para.Bullet ? Measures.Width(First, String(1, Bullet) + u"  ") : 0;
+    TLayoutLine Line{P, Pos, Y, Measures.Height(First), -1, 0, {}};
+    int X = Left + PointsToPixels(Para.FirstIndent);
+    if (Para.Bullet) {
+        Line.BulletX = X;
+        X += BulletWidth;
+    }
+    auto FinishLine = [&] {
+        const int Used = Line.Pieces.empty() ? X : Line.Pieces.back().X + Line.Pieces.back().Width;
+        const int Shift = Para.Alignment == taCenter         ? std::max(0, (Right - Used) / 2)
+                          : Para.Alignment == taRightJustify ? std::max(0, Right - Used)
+                                                             : 0;
+        for (TLayoutLine::TPiece& Piece : Line.Pieces) {
+            Piece.X += Shift;
+        }
+        if (Line.BulletX >= 0) {
+            Line.BulletX += Shift;
+        }
+        Line.EndX = Used + Shift;
+        Lines.push_back(Line);
+        Y += Line.Height;
+        Line = TLayoutLine{P, Line.Pieces.empty() ? Line.Start : Line.Pieces.back().End, Y, 0, -1, 0, {}};
+        X = Left + (Para.Bullet ? PointsToPixels(Para.FirstIndent) + BulletWidth : 0);
+    };
+    int I = Pos;
+    while (I < End) {
+        // a piece: one format, up to and with the next space, or one tab or line break
+        const Word Format = FChars[I];
+        int J = I;
+        if (FShadow[J] == u'\t' || FShadow[J] == 0x000B) {
+            ++J;
+        } else {
+            while (J < End && FChars[J] == Format && FShadow[J] != u' ' && FShadow[J] != u'\t' &&
+                   FShadow[J] != 0x000B) {
+                ++J;
+            }
+            while (J < End && FChars[J] == Format && FShadow[J] == u' ') {
+                ++J;
+            }
+        }
+        int PieceWidth = Measures.Width(Format, FShadow.substr(I, J - I));
+        if (FShadow[I] == u'\t') {
+            PieceWidth = TabWidth - (X % TabWidth);
+        }
+        if (X + PieceWidth > Right && !Line.Pieces.empty()) {
+            FinishLine();
+        }
+        Line.Height = std::max(Line.Height, Measures.Height(Format));
+        Line.Pieces.push_back({I, J, Format, X, PieceWidth});
+        X += PieceWidth;
+        if (FShadow[I] == 0x000B) {
+            FinishLine();
+        }
+        I = J;
+    }
+    if (Line.Height == 0) {
+        Line.Height = Measures.Height(FormatAt(End > Pos ? End - 1 : Pos - 1));
+    }
+    FinishLine();
+    Pos = End + 2;
 }
 
 void TCustomRichEdit::PaintLine(TCanvas& Canvas, const TLayoutLine& Line, const TPoint& Origin, int SelFrom,
@@ -182,11 +309,8 @@ void TCustomRichEdit::PaintLine(TCanvas& Canvas, const TLayoutLine& Line, const 
         }
     }
     if (Line.BulletX >= 0) {
-        int Start = 0;
-        for (int P = 0; P < Line.Paragraph; ++P) {
-            Start = static_cast<int>(FShadow.find(u"\r\n", Start)) + 2;
-        }
-        SelectFormat(Canvas, CharFormatAt(Start));
+        // only a paragraph's first line has a bullet, so the line starts the paragraph
+        SelectFormat(Canvas, CharFormatAt(Line.Start));
         Canvas.Brush()->SetStyle(bsClear);
         Canvas.TextOut(Origin.X + Line.BulletX, Bottom - Canvas.TextHeight(u"Ag"), String(1, Bullet));
     }
@@ -194,24 +318,19 @@ void TCustomRichEdit::PaintLine(TCanvas& Canvas, const TLayoutLine& Line, const 
 
 void TCustomRichEdit::PaintWindow(HDC DC) {
     TCanvas& Canvas = *DC;
-    TRect Area;
-    Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Area));
     Canvas.Brush()->SetStyle(bsSolid);
     Canvas.Brush()->SetColor(Color());
     Canvas.FillRect(ClientRect());
-    std::vector<TLayoutLine>& Lines = FLayout->Lines;
-    const int Caret = SelStart() + SelLength();
-    Layout(Canvas, Area.Width(), Lines, FScrollY + Area.Height(), Caret);
-    FLayout->Area = Area;
-    const TLayoutLine* CaretLine = nullptr;
-    for (const TLayoutLine& Line : Lines) {
-        if (Line.Start <= Caret) {
-            CaretLine = &Line;
-        }
-    }
+    const int Caret = static_cast<int>(Perform(EM_GETCARETINDEX, 0, 0));
+    EnsureLayout(FScrollY + FLayout->Area.Height(), Caret);
+    const TRect Area = FLayout->Area;
+    const std::vector<TLayoutLine>& Lines = FLayout->Lines;
+    const TLayoutLine* CaretLine = Lines.empty() ? nullptr : &Lines[FLayout->LineOfChar(Caret)];
     if (CaretLine != nullptr) {
         FScrollY = std::min(FScrollY, CaretLine->Y);
         FScrollY = std::max(FScrollY, CaretLine->Y + CaretLine->Height - Area.Height());
+        EnsureLayout(FScrollY + Area.Height(), Caret);
+        CaretLine = &Lines[FLayout->LineOfChar(Caret)];
     }
     const bool ShowSelection = Focused() || !HideSelection();
     const int SelFrom = ShowSelection ? SelStart() : 0;
@@ -230,14 +349,7 @@ void TCustomRichEdit::PaintWindow(HDC DC) {
         PaintLine(Canvas, Line, Origin, SelFrom, SelTo);
     }
     if (Focused() && SelLength() == 0 && CaretLine != nullptr) {
-        int X = Origin.X + CaretLine->EndX;
-        for (const TLayoutLine::TPiece& Piece : CaretLine->Pieces) {
-            if (Caret >= Piece.Start && Caret < Piece.End) {
-                SelectFormat(Canvas, FFormats[Piece.Format]);
-                X = Origin.X + Piece.X + Canvas.TextWidth(FShadow.substr(Piece.Start, Caret - Piece.Start));
-                break;
-            }
-        }
+        const int X = FLayout->PointOfChar(Caret).X;
         Canvas.Pen()->SetColor(clWindowText);
         Canvas.MoveTo(X, Origin.Y + CaretLine->Y);
         Canvas.LineTo(X, Origin.Y + CaretLine->Y + CaretLine->Height);
@@ -252,20 +364,7 @@ void TCustomRichEdit::DefaultHandler(TMessage& Message) {
         Message.Result = 0;
         return;
     }
-    if (Message.Msg != WM_LBUTTONDOWN && Message.Msg != WM_LBUTTONDBLCLK && Message.Msg != WM_MOUSEMOVE) {
-        TCustomMemo::DefaultHandler(Message);
-        return;
-    }
-    const int Index = CharFromPoint({LParamX(Message.LParam), LParamY(Message.LParam)});
-    const LRESULT Mapped = Index < 0 ? -1 : Perform(EM_POSFROMCHAR, static_cast<WPARAM>(Index), 0);
-    if (Mapped == -1) {
-        TCustomMemo::DefaultHandler(Message);
-        return;
-    }
-    TMessage Moved = Message;
-    Moved.LParam = Mapped;
-    TCustomMemo::DefaultHandler(Moved);
-    Message.Result = Moved.Result;
+    TCustomMemo::DefaultHandler(Message);
 }
 
 void TCustomRichEdit::PaintFormatted(HDC DC) {
@@ -285,13 +384,13 @@ void TCustomRichEdit::PaintFormatted(HDC DC) {
     EndPaint(Handle(), Ps);
 }
 
-int TCustomRichEdit::CharFromPoint(const TPoint& P) const {
-    const std::vector<TLayoutLine>& Lines = FLayout->Lines;
+int TCustomRichEdit::TLayout::CharFromPoint(const TPoint& P) {
+    const int Y = P.Y - Area.Top + Edit.FScrollY;
+    Edit.EnsureLayout(Y, -1);
     if (Lines.empty()) {
-        return -1;
+        return 0;
     }
-    const int Y = P.Y - FLayout->Area.Top + FScrollY;
-    const int X = P.X - FLayout->Area.Left;
+    const int X = P.X - Area.Left;
     auto Line = std::find_if(Lines.begin(), Lines.end(), [Y](const TLayoutLine& L) { return Y < L.Y + L.Height; });
     if (Line == Lines.end()) {
         --Line;
@@ -299,17 +398,14 @@ int TCustomRichEdit::CharFromPoint(const TPoint& P) const {
     if (Line->Pieces.empty()) {
         return Line->Start;
     }
-    std::unique_ptr<TBitmap> Measure(new TBitmap());
-    Measure->SetSize(1, 1);
-    TCanvas& Canvas = *Measure->Canvas();
     for (const TLayoutLine::TPiece& Piece : Line->Pieces) {
         if (X >= Piece.X + Piece.Width) {
             continue;
         }
-        SelectFormat(Canvas, FFormats[Piece.Format]);
         for (int I = Piece.Start; I < Piece.End; ++I) {
-            const int Left = Piece.X + Canvas.TextWidth(FShadow.substr(Piece.Start, I - Piece.Start));
-            const int Right = Piece.X + Canvas.TextWidth(FShadow.substr(Piece.Start, I + 1 - Piece.Start));
+            const int Left = Piece.X + Measures.Width(Piece.Format, Edit.FShadow.substr(Piece.Start, I - Piece.Start));
+            const int Right =
+                Piece.X + Measures.Width(Piece.Format, Edit.FShadow.substr(Piece.Start, I + 1 - Piece.Start));
             if (X < (Left + Right) / 2) {
                 return I;
             }
@@ -319,12 +415,30 @@ int TCustomRichEdit::CharFromPoint(const TPoint& P) const {
     const TLayoutLine::TPiece& Last = Line->Pieces.back();
     const bool Wrapped = std::next(Line) != Lines.end() && std::next(Line)->Paragraph == Line->Paragraph;
     // a click past a wrapped line's end lands before its trailing blank, not on the next line
-    return Wrapped && Last.End > Last.Start && FShadow[Last.End - 1] == u' ' ? Last.End - 1 : Last.End;
+    return Wrapped && Last.End > Last.Start && Edit.FShadow[Last.End - 1] == u' ' ? Last.End - 1 : Last.End;
+}
+
+TPoint TCustomRichEdit::TLayout::PointOfChar(int Pos) {
+    const int Index = LineOfChar(Pos);
+    if (Lines.empty()) {
+        return {Area.Left, Area.Top};
+    }
+    const TLayoutLine& Line = Lines[Index];
+    int X = Line.EndX;
+    for (const TLayoutLine::TPiece& Piece : Line.Pieces) {
+        if (Pos >= Piece.Start && Pos < Piece.End) {
+            X = Piece.X + (Pos == Piece.Start
+                               ? 0
+                               : Measures.Width(Piece.Format, Edit.FShadow.substr(Piece.Start, Pos - Piece.Start)));
+            break;
+        }
+    }
+    return {Area.Left + X, Area.Top + Line.Y - Edit.FScrollY};
 }
 
 String TCustomRichEdit::Print(const String& Title) {
     SyncWithWindow();
-    String FileName = FPrintFileName;
+    String FileName = FPrintFileName.empty() ? Printer()->FileName() : FPrintFileName;
     if (FileName.empty()) {
         String Name = Title.empty() ? String(u"Document") : Title;
         std::replace_if(
@@ -338,7 +452,10 @@ String TCustomRichEdit::Print(const String& Title) {
     std::unique_ptr<TBitmap> Page(new TBitmap());
     Page->SetSize(PageWidth, PageHeight);
     std::vector<TLayoutLine> Lines;
-    Layout(*Page->Canvas(), PageWidth - 2 * Margin, Lines);
+    TMeasures Measures(*Page->Canvas(), FFormats, FDefault);
+    for (int P = 0, Pos = 0, Y = 0; P < static_cast<int>(FParas.size()); ++P) {
+        LayoutParagraph(Measures, PageWidth - 2 * Margin, P, Pos, Y, Lines);
+    }
     cairo_surface_t* Pdf = cairo_pdf_surface_create(Utf16ToUtf8(FileName).c_str(), PageWidth * 72.0 / PixelsPerInch,
                                                     PageHeight * 72.0 / PixelsPerInch);
     cairo_t* Cr = cairo_create(Pdf);
@@ -366,6 +483,7 @@ String TCustomRichEdit::Print(const String& Title) {
     if (Failed) {
         throw EFCreateError(u"Cannot create file \"" + FileName + u"\"");
     }
+    SubmitPrintJob(FileName, Title);
     return FileName;
 }
 

@@ -91,6 +91,8 @@ protected:
     void CMEnabledChanged(TMessage& Message) override;
     void CMCtl3DChanged(TMessage& Message) override;
     virtual void CNCommand(TMessage& Message);
+    // The native edit of the current window; nullptr without one.
+    TEditCore* EditCore() const { return FCore.get(); }
     // Clipboard and undo messages; the window does the work (DefaultHandler).
     virtual void WMCut(TMessage& Message) { DefaultHandler(Message); }
     virtual void WMCopy(TMessage& Message) { DefaultHandler(Message); }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,38 @@ TEST_F(UiComCtrlsTest, ComboChoosesByMouse) {
     EXPECT_EQ(Combo->DropList()->Height(), 2 * Combo->ItemHeight() + 2);
     ClickAt(Combo, 10, 10);
     EXPECT_FALSE(Combo->DroppedDown());
+}
+
+// The list was a child of the form: a press on the form's background reached no control that
+// closed it, and the form cut off the rows below its bottom edge.
+TEST_F(UiComCtrlsTest, ComboListIsAPopupThatAPressOutsideCloses) {
+    auto* Combo = NewCombo(csDropDownList);
+    Combo->SetTop(Form->ClientHeight() - Combo->Height() - 4); // the list reaches past the form
+    int Clicks = 0;
+    auto* Other = Put<TButton>(200, 10, 75, 25);
+    Other->OnClick = [&](TObject*) { ++Clicks; };
+    ShowForm();
+    for (TControl* Outside : std::initializer_list<TControl*>{Form, Other}) {
+        SCOPED_TRACE(Outside == Form ? "the form's background" : "another control");
+        ClickAt(Combo, 10, 10);
+        ASSERT_TRUE(Combo->DroppedDown());
+        const HWND List = Combo->DropList()->Handle();
+        EXPECT_EQ(GetParent(List), HWND(0)) << "a top-level pop-up";
+        EXPECT_TRUE(IsWindowVisible(List));
+        TRect Bounds;
+        GetWindowRect(List, Bounds);
+        const TPoint Below = Combo->ClientToScreen({0, Combo->Height()});
+        EXPECT_EQ(Bounds.Top, Below.Y);
+        EXPECT_EQ(Bounds.Height(), 4 * Combo->ItemHeight() + 2) << "every row, past the form's bottom";
+        EXPECT_GT(Bounds.Bottom, Form->ClientToScreen({0, Form->ClientHeight()}).Y);
+        ClickAt(Outside == Form ? static_cast<TControl*>(Form) : Other, Outside == Form ? 300 : 10,
+                Outside == Form ? 150 : 10);
+        EXPECT_FALSE(Combo->DroppedDown());
+        EXPECT_EQ(Combo->ItemIndex(), -1) << "closed unchanged";
+        EXPECT_FALSE(IsWindow(List));
+    }
+    EXPECT_EQ(Clicks, 1) << "the press that closes the list still reaches its control";
+    EXPECT_TRUE(Log.empty());
 }
 
 TEST_F(UiComCtrlsTest, ComboEditStyleTypesAndChooses) {
@@ -393,12 +426,14 @@ TEST_F(UiMainMenuTest, OpensByMouseF10AndAlt) {
     };
     const Case Cases[] = {
         {[this] { ClickAt(Menu->Bar(), Menu->Bar()->EntryRect(1).Left + 3, 5); }, Choose, 1, {"Copy"}, "click"},
-        {[this] { Key(VK_F10); }, {VK_RETURN}, 0, {"Save"}, "F10 selects the first item"},
-        {[this] { Key(VK_MENU); }, {'X'}, 0, {"Exit"}, "a lone Alt, then a letter"},
+        {[this] { Key(VK_F10); }, {VK_RETURN, VK_RETURN}, 0, {"Save"}, "F10, Enter opens, Enter takes the first item"},
+        {[this] { Key(VK_MENU); }, {'F', 'X'}, 0, {"Exit"}, "a lone Alt, then the entry's letter and the item's"},
         {[this] { Key('E', false, false, true); }, {VK_RETURN}, 1, {"Copy"}, "Alt with the entry's letter"},
-        {[this] { Key(VK_F10); }, {VK_ESCAPE}, 0, {}, "Escape closes without a choice"},
-        {[this] { Key(VK_F10); }, {VK_RIGHT, VK_RETURN}, 1, {"Copy"}, "Right opens the next entry's list"},
-        {[this] { Key(VK_F10); }, {VK_LEFT, VK_RIGHT, VK_DOWN, VK_RETURN}, 0, {"Exit"}, "Left wraps round"},
+        {[this] { Key(VK_F10); }, {VK_ESCAPE}, -1, {}, "Escape leaves the bar without a list"},
+        {[this] { Key(VK_MENU); }, {VK_MENU}, -1, {}, "a second Alt leaves the bar"},
+        {[this] { Key(VK_F10); }, {VK_RIGHT, VK_DOWN, VK_RETURN}, 1, {"Copy"}, "Right moves along the bar"},
+        {[this] { Key(VK_F10); }, {VK_LEFT, VK_LEFT, VK_DOWN, VK_DOWN, VK_RETURN}, 0, {"Exit"}, "Left wraps round"},
+        {[this] { Key(VK_F10); }, {VK_DOWN, VK_RIGHT, VK_RETURN}, 1, {"Copy"}, "Right opens the next entry's list"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
@@ -406,7 +441,40 @@ TEST_F(UiMainMenuTest, OpensByMouseF10AndAlt) {
         EXPECT_EQ(OpenAndPress(C.Open, C.Keys), C.Entry);
         EXPECT_EQ(Log, C.Log);
         EXPECT_EQ(Menu->Bar()->OpenIndex(), -1);
+        EXPECT_EQ(Menu->Bar()->HotIndex(), -1);
+        EXPECT_TRUE(Focus->Focused());
     }
+}
+
+// A lone Alt used to drop the first entry's list down at once; a classic desktop only highlights
+// the entry and waits for a key.
+TEST_F(UiMainMenuTest, ALoneAltOrF10HighlightsTheFirstEntryWithoutOpeningItsList) {
+    for (const Word Opener : {static_cast<Word>(VK_MENU), static_cast<Word>(VK_F10)}) {
+        SCOPED_TRACE(Opener == VK_MENU ? "Alt" : "F10");
+        int Hot = -2;
+        int Open = -2;
+        HeadlessBackend().OnWait = [&] {
+            if (MenuTracking() && Hot == -2) {
+                Hot = Menu->Bar()->HotIndex();
+                Open = Menu->Bar()->OpenIndex();
+                HeadlessBackend().KeyStroke(VK_ESCAPE);
+            }
+        };
+        Key(Opener);
+        HeadlessBackend().OnWait = nullptr;
+        EXPECT_EQ(Hot, 0);
+        EXPECT_EQ(Open, -1);
+        EXPECT_FALSE(MenuTracking());
+        EXPECT_TRUE(Log.empty());
+    }
+    // Alt with another key between its press and release is no lone Alt.
+    HeadlessBackend().KeyDown(VK_MENU);
+    HeadlessBackend().KeyDown(VK_SHIFT);
+    HeadlessBackend().KeyUp(VK_SHIFT);
+    HeadlessBackend().KeyUp(VK_MENU);
+    Application()->ProcessMessages();
+    EXPECT_FALSE(MenuTracking());
+    EXPECT_EQ(Menu->Bar()->HotIndex(), -1);
 }
 
 } // namespace

@@ -411,6 +411,31 @@ TEST_F(UiEditTest, WordWrapBreaksAfterBlanksAndScrollingMovesTheFirstLine) {
     EXPECT_EQ(Send(Memo, EM_GETFIRSTVISIBLELINE), 0);
 }
 
+// End on a wrapped line put the caret after the hanging blank, which is the next line's start.
+TEST_F(UiEditTest, WrappedLinesFitTheWidthFollowItAndEndStaysOnTheLine) {
+    Memo->SetText(u"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi");
+    TRect Area;
+    Send(Memo, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Area));
+    const int Lines = static_cast<int>(Send(Memo, EM_GETLINECOUNT));
+    ASSERT_GT(Lines, 2);
+    for (int I = 0; I + 1 < Lines; ++I) {
+        SCOPED_TRACE(I);
+        const int LastBlank = static_cast<int>(Send(Memo, EM_LINEINDEX, I + 1)) - 1;
+        EXPECT_LE(LParamX(Send(Memo, EM_POSFROMCHAR, LastBlank)), Area.Right) << "the words before the blank fit";
+    }
+    Memo->SetSelStart(static_cast<int>(Send(Memo, EM_LINEINDEX, 1)));
+    Memo->SetFocus();
+    HeadlessBackend().KeyStroke(VK_END);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Memo->SelStart(), Send(Memo, EM_LINEINDEX, 2) - 1);
+    EXPECT_EQ(Send(Memo, EM_LINEFROMCHAR, static_cast<WPARAM>(-1)), 1);
+    // The breaks follow the width.
+    Memo->SetWidth(Memo->Width() / 2);
+    EXPECT_GT(Send(Memo, EM_GETLINECOUNT), Lines);
+    Memo->SetWidth(Memo->Width() * 2);
+    EXPECT_EQ(Send(Memo, EM_GETLINECOUNT), Lines);
+}
+
 TEST_F(UiEditTest, MemoLinesEditTheWindowText) {
     Memo->Lines()->Add(u"one");
     Memo->Lines()->Add(u"two");

@@ -42,6 +42,7 @@ protected:
         SetOpenDialogHook(nullptr);
         SetFontDialogHook(nullptr);
         SetPrintDialogHook(nullptr);
+        SetPrintJobHook(nullptr);
         HeadlessBackend().OnWait = nullptr;
         fs::remove_all(Dir);
     }
@@ -205,7 +206,10 @@ TEST_F(UiExtDialogsTest, PrintGoesToAPdfFile) {
     P->NewPage();
     P->Canvas()->TextOut(100, 100, u"Page 2");
     EXPECT_EQ(P->PageNumber(), 2);
+    std::vector<String> Jobs;
+    SetPrintJobHook([&](const String& File, const String& Title) { Jobs.push_back(File + u"|" + Title); });
     P->EndDoc();
+    EXPECT_EQ(Jobs, std::vector<String>{Target + u"|SMS"}) << "the finished file goes to the print job";
     EXPECT_FALSE(P->Printing());
     EXPECT_THROW(P->Canvas(), EPrinter);
     const std::string Pdf = ReadFile(Dir / "out.pdf");

@@ -7,6 +7,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/ExtDialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/PlatformInit.h"
@@ -15,7 +16,9 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <vector>
 
 namespace kx {
 namespace {
@@ -291,6 +294,137 @@ TEST_F(UiRichEditTest, ClicksAndDragsSelectWhatIsPaintedUnderTheMouse) {
     EXPECT_EQ(Edit->SelText(), u"small text");
 }
 
+// One paragraph in a large font that wraps into several lines of the control's width, and a
+// short paragraph in the default format.
+TRtfDocument WrappedDocument() {
+    const TRtfCharFormat Large{u"Arial", 24, {}, clWindowText};
+    return {{TRtfParagraph{{{u"alpha beta gamma delta epsilon zeta eta theta", Large}}, {}},
+             TRtfParagraph{{{u"next", TRtfCharFormat()}}, {}}}};
+}
+
+TPoint PosOf(TRichEdit* Edit, int Index) {
+    const LRESULT P = Edit->Perform(EM_POSFROMCHAR, static_cast<WPARAM>(Index), 0);
+    return {LParamX(P), LParamY(P)};
+}
+
+// The window's edit used to answer line messages by its own lines in the control's font, which
+// neither wrap nor stand where the formatted text is painted.
+TEST_F(UiRichEditTest, LineMessagesCountTheWrappedFormattedLines) {
+    Edit->SetDocument(WrappedDocument());
+    Application()->ProcessMessages();
+    const int Size = static_cast<int>(Edit->Text().size());
+    // The painted lines, from where each character stands: a line starts where y grows.
+    std::vector<int> Starts{0};
+    for (int I = 1; I <= Size; ++I) {
+        if (PosOf(Edit, I).Y > PosOf(Edit, I - 1).Y) {
+            Starts.push_back(I);
+        }
+    }
+    ASSERT_GE(Starts.size(), 4u) << "the large paragraph wraps";
+    TRect Area;
+    Edit->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Area));
+    EXPECT_GE(PosOf(Edit, Starts[1]).Y - Area.Top, 24) << "a line of 24 points is taller than the edit's font";
+    EXPECT_EQ(Edit->Perform(EM_GETLINECOUNT, 0, 0), static_cast<LRESULT>(Starts.size()));
+    for (int Line = 0; Line < static_cast<int>(Starts.size()); ++Line) {
+        SCOPED_TRACE(Line);
+        EXPECT_EQ(Edit->Perform(EM_LINEINDEX, static_cast<WPARAM>(Line), 0), Starts[Line]);
+        EXPECT_EQ(Edit->Perform(EM_EXLINEFROMCHAR, 0, Starts[Line]), Line);
+        const int End = Line + 1 < static_cast<int>(Starts.size()) ? Starts[Line + 1] : Size + 2;
+        EXPECT_EQ(Edit->Perform(EM_LINEFROMCHAR, static_cast<WPARAM>(std::min(End, Size) - 1), 0), Line);
+        const bool LastOfParagraph = Line + 1 == static_cast<int>(Starts.size()) - 1;
+        EXPECT_EQ(Edit->Perform(EM_LINELENGTH, static_cast<WPARAM>(Starts[Line]), 0),
+                  (LastOfParagraph ? End - 2 : std::min(End, Size)) - Starts[Line]);
+    }
+}
+
+std::vector<LRESULT> LineStarts(TRichEdit* Edit) {
+    std::vector<LRESULT> Starts;
+    const LRESULT Count = Edit->Perform(EM_GETLINECOUNT, 0, 0);
+    for (LRESULT Line = 0; Line < Count; ++Line) {
+        Starts.push_back(Edit->Perform(EM_LINEINDEX, static_cast<WPARAM>(Line), 0));
+    }
+    return Starts;
+}
+
+// The lines are kept between questions and only those from a changed paragraph on are laid out
+// again: after each change they must be the lines a fresh load of the same document makes.
+TEST_F(UiRichEditTest, LinesAfterAChangeAreTheLinesOfAFreshLayout) {
+    TRtfDocument Document = WrappedDocument();
+    Document.Paragraphs.insert(Document.Paragraphs.begin(), Document.Paragraphs[0]);
+    Edit->SetDocument(Document);
+    LineStarts(Edit); // laid out whole
+    const std::function<void()> Changes[] = {
+        [&] {
+            Select(50, 0); // the second paragraph: the first one's lines are kept
+            Type(u"inserted words ");
+        },
+        [&] {
+            Select(52, 0);
+            Edit->Paragraph()->SetLeftIndent(40);
+        },
+        [&] {
+            Select(60, 20);
+            Edit->SelAttributes()->SetSize(8);
+        },
+        [&] {
+            Select(55, 45); // into the last paragraph
+            Edit->SetSelText(String());
+        },
+        [&] { Edit->Undo(); },
+    };
+    for (const std::function<void()>& Change : Changes) {
+        Change();
+        const std::vector<LRESULT> Kept = LineStarts(Edit);
+        const TRtfDocument Now = Edit->Document(0, static_cast<int>(Edit->Text().size()));
+        TOwnedPtr<TRichEdit> Fresh(New<TRichEdit>(Form));
+        Fresh->SetBounds(Edit->Left(), Edit->Top(), Edit->Width(), Edit->Height());
+        Fresh->SetParent(Form);
+        Fresh->SetDocument(Now);
+        EXPECT_EQ(Kept, LineStarts(Fresh.get()));
+    }
+}
+
+TEST_F(UiRichEditTest, ArrowKeysMoveAlongTheWrappedFormattedLines) {
+    Edit->SetDocument(WrappedDocument());
+    Application()->ProcessMessages();
+    auto LineIndex = [&](int Line) { return static_cast<int>(Edit->Perform(EM_LINEINDEX, Line, 0)); };
+    Select(0, 0);
+    Stroke(VK_DOWN);
+    EXPECT_GE(Edit->SelStart(), LineIndex(1)) << "Down goes to the second painted line";
+    EXPECT_LT(Edit->SelStart(), LineIndex(2));
+    Stroke(VK_END);
+    EXPECT_EQ(Edit->SelStart(), LineIndex(2) - 1) << "End stops before the wrapped line's hanging blank";
+    EXPECT_EQ(Edit->Perform(EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0), 1);
+    Stroke(VK_HOME);
+    EXPECT_EQ(Edit->SelStart(), LineIndex(1));
+    Stroke(VK_DOWN, true);
+    EXPECT_EQ(Edit->SelStart(), LineIndex(1)) << "Shift+Down keeps the anchor";
+    EXPECT_GE(Edit->SelLength(), LineIndex(2) - LineIndex(1));
+    const int Count = static_cast<int>(Edit->Perform(EM_GETLINECOUNT, 0, 0));
+    for (int I = 0; I < Count; ++I) {
+        Stroke(VK_DOWN);
+    }
+    EXPECT_EQ(Edit->Perform(EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0), Count - 1);
+    EXPECT_GE(Edit->SelStart(), LineIndex(Count - 1)) << "the last line is the short paragraph";
+    Stroke(VK_UP);
+    EXPECT_EQ(Edit->Perform(EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0), Count - 2);
+}
+
+TEST_F(UiRichEditTest, ADoubleClickSelectsTheWordPaintedUnderTheMouse) {
+    Edit->SetDocument(WrappedDocument());
+    Application()->ProcessMessages();
+    const int Line = 2; // a wrapped line: the window's own lines would hold other words there
+    const int Start = static_cast<int>(Edit->Perform(EM_LINEINDEX, Line, 0));
+    const TPoint P = PosOf(Edit, Start + 1);
+    HeadlessBackend().ClickWindow(Edit->Handle(), {P.X, P.Y + 8});
+    HeadlessBackend().ClickWindow(Edit->Handle(), {P.X, P.Y + 8});
+    Application()->ProcessMessages();
+    const String Text = Edit->Text();
+    const std::size_t WordEnd = Text.find(u' ', Start);
+    EXPECT_EQ(Edit->SelStart(), Start);
+    EXPECT_EQ(Edit->SelText(), Text.substr(Start, WordEnd - Start));
+}
+
 TEST_F(UiRichEditTest, PrintWritesAPdf) {
     Edit->Lines()->SetText(u"Printed text");
     const String FileName = Utf8ToUtf16(::testing::TempDir()) + u"kx_rich_print.pdf";
@@ -299,6 +433,26 @@ TEST_F(UiRichEditTest, PrintWritesAPdf) {
     std::ifstream In(Utf16ToUtf8(FileName), std::ios::binary);
     const std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
     EXPECT_EQ(Bytes.substr(0, 5), "%PDF-");
+}
+
+TEST_F(UiRichEditTest, PrintGoesWhereThePrintDialogChoseAndOnToThePrintJob) {
+    Edit->Lines()->SetText(u"Printed text");
+    const String FileName = Utf8ToUtf16(::testing::TempDir()) + u"kx_rich_dialog_print.pdf";
+    SetPrintDialogHook([&](TPrintDialog& Dialog) {
+        Dialog.SetFileName(FileName);
+        return true;
+    });
+    std::vector<String> Jobs;
+    SetPrintJobHook([&](const String& File, const String& Title) { Jobs.push_back(File + u"|" + Title); });
+    TOwnedPtr<TPrintDialog> Dialog(New<TPrintDialog>(nullptr));
+    ASSERT_TRUE(Dialog->Execute());
+    EXPECT_EQ(Edit->Print(u"Title"), FileName);
+    SetPrintDialogHook(nullptr);
+    SetPrintJobHook(nullptr);
+    Printer()->SetFileName(u"");
+    EXPECT_EQ(Jobs, std::vector<String>{FileName + u"|Title"});
+    std::ifstream In(Utf16ToUtf8(FileName), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()).substr(0, 5), "%PDF-");
 }
 
 TEST_F(UiRichEditTest, PaintsRunsInTheirColours) {

@@ -123,7 +123,9 @@ void ControlsPage(const char* Look) {
     Form->Free();
 }
 
-void ComboOpenPage(const char* Look) {
+void SaveFormWithPopup(HWND FormWnd, HWND PopupWnd, const std::string& Path);
+
+void ComboOpenPage(const String& Folder, const char* Look) {
     TForm* Form = NewPageForm(u"Combo", 220, 200);
     TComboBox* Combo = PutCombo(Form, 10, 10, csDropDownList, 2);
     Combo->SetDropDownCount(4);
@@ -131,18 +133,20 @@ void ComboOpenPage(const char* Look) {
     Combo->SetFocus();
     Combo->SetDroppedDown(true);
     Application()->ProcessMessages();
-    SaveWindow(Form->Handle(), FileName("combo-open", Look).c_str());
+    SaveFormWithPopup(Form->Handle(), Combo->DropList()->Handle(),
+                      Utf16ToUtf8(Folder) + "/" + FileName("combo-open", Look));
     Form->Free();
 }
 
-// The form's image with the open menu window laid over it where it is on the screen.
-void SaveFormWithMenu(HWND FormWnd, HWND MenuWnd, const std::string& Path) {
+// The form's image with a pop-up window (an open menu, a combo's list) laid over it where it is on
+// the screen.
+void SaveFormWithPopup(HWND FormWnd, HWND PopupWnd, const std::string& Path) {
     const TWindowImage Back = GetWindowImage(FormWnd);
-    const TWindowImage Over = GetWindowImage(MenuWnd);
+    const TWindowImage Over = GetWindowImage(PopupWnd);
     TRect FormRect;
     TRect MenuRect;
     GetWindowRect(FormWnd, FormRect);
-    GetWindowRect(MenuWnd, MenuRect);
+    GetWindowRect(PopupWnd, MenuRect);
     TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
     Bmp->SetPixelFormat(pf24bit);
     Bmp->SetSize(Back.Width, Back.Height);
@@ -184,12 +188,22 @@ void MainMenuPage(const String& Folder, const char* Look) {
     HeadlessBackend().OnWait = [&] {
         if (!Shot && MenuTracking()) {
             Shot = true;
-            SaveFormWithMenu(Form->Handle(), GetTopLevelWindows().front(),
-                             Utf16ToUtf8(Folder) + "/" + FileName("mainmenu", Look));
+            SaveFormWithPopup(Form->Handle(), GetTopLevelWindows().front(),
+                              Utf16ToUtf8(Folder) + "/" + FileName("mainmenu", Look));
         }
         HeadlessBackend().KeyStroke(VK_ESCAPE);
     };
-    Menu->Bar()->OpenEntry(0, true); // as F10 opens it: the first item selected
+    Menu->Bar()->OpenEntry(0, true); // as Alt with its letter opens it: the first item selected
+    // F10 or a lone Alt: the bar in keyboard mode, the first entry highlighted and no list open.
+    Shot = false;
+    HeadlessBackend().OnWait = [&] {
+        if (!Shot && MenuTracking()) {
+            Shot = true;
+            SaveWindow(Form->Handle(), FileName("mainmenu-keys", Look).c_str());
+        }
+        HeadlessBackend().KeyStroke(VK_ESCAPE);
+    };
+    Menu->Bar()->SelectEntries();
     HeadlessBackend().OnWait = nullptr;
     Form->Free();
 }
@@ -245,7 +259,7 @@ void DialogPages(const char* Look) {
 
 void ComCtrlsPages(const String& Folder, const char* Look) {
     ControlsPage(Look);
-    ComboOpenPage(Look);
+    ComboOpenPage(Folder, Look);
     MainMenuPage(Folder, Look);
     DialogPages(Look);
 }

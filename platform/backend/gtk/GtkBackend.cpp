@@ -632,6 +632,7 @@ bool InitGtkBackend(int* Argc, char*** Argv) {
     SetUiBackend(GBackend);
     InstallFileChooser();
     InstallFontChooser();
+    InstallPrintDialog();
     // Windows shown before the backend came get their desktop windows now.
     for (HWND Wnd : GetTopLevelWindows()) {
         GBackend->WindowChanged(Wnd);
@@ -645,6 +646,7 @@ void DoneGtkBackend() {
     }
     RemoveFileChooser();
     RemoveFontChooser();
+    RemovePrintDialog();
     SetUiBackend(nullptr);
     delete GBackend;
     GBackend = nullptr;

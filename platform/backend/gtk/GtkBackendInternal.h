@@ -141,6 +141,10 @@ GtkWindow* ActiveDesktopWindow();
 // GtkFontDialog.cpp: puts the desktop's font chooser behind TFontDialog, and the previous hook back.
 void InstallFontChooser();
 void RemoveFontChooser();
+// GtkPrintDialog.cpp: puts the desktop's print dialog and print jobs behind TPrintDialog and the
+// printer, and the previous hooks back.
+void InstallPrintDialog();
+void RemovePrintDialog();
 
 // GtkClipboard.cpp: the bridge between the platform's clipboard and the desktop's.
 class TGtkClipboard {
