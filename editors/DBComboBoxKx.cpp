@@ -602,15 +602,11 @@ void TCustomDBComboBoxKx::WMKillFocus(TMessage& Message) {
 // Limited to list values the box acts as a drop-down list: its text takes no mouse button, and a
 // right-button release asks for the context menu as the edit window would have.
 void TCustomDBComboBoxKx::DefaultHandler(TMessage& Message) {
-    const UINT Msg = Message.Msg;
-    const bool MouseButton = Msg == WM_LBUTTONDOWN || Msg == WM_LBUTTONUP || Msg == WM_LBUTTONDBLCLK ||
-                             Msg == WM_RBUTTONDOWN || Msg == WM_RBUTTONUP || Msg == WM_RBUTTONDBLCLK ||
-                             Msg == WM_MBUTTONDOWN || Msg == WM_MBUTTONUP || Msg == WM_MBUTTONDBLCLK;
-    if (!MouseButton || !LimitTextToListValues() || !HandleAllocated()) {
+    if (!IsMouseButtonMessageKx(Message.Msg) || !LimitTextToListValues() || !HandleAllocated()) {
         TCustomDBEditKx::DefaultHandler(Message);
         return;
     }
-    if (Msg == WM_RBUTTONUP) {
+    if (Message.Msg == WM_RBUTTONUP) {
         const TPoint P = ClientToScreen(MessagePointKx(Message));
         Message.Result = SendMessage(Handle(), WM_CONTEXTMENU, HandleToWParam(Handle()), MakeLParam(P.X, P.Y));
     }

@@ -14,6 +14,12 @@ inline TPoint MessagePointKx(const TMessage& Message) {
     return TPoint{static_cast<int16_t>(Message.LParam & 0xFFFF), static_cast<int16_t>((Message.LParam >> 16) & 0xFFFF)};
 }
 
+inline bool IsMouseButtonMessageKx(UINT Msg) {
+    return Msg == WM_LBUTTONDOWN || Msg == WM_LBUTTONUP || Msg == WM_LBUTTONDBLCLK || Msg == WM_RBUTTONDOWN ||
+           Msg == WM_RBUTTONUP || Msg == WM_RBUTTONDBLCLK || Msg == WM_MBUTTONDOWN || Msg == WM_MBUTTONUP ||
+           Msg == WM_MBUTTONDBLCLK;
+}
+
 // Passes a press dragged from Source (which holds the mouse capture) into an open pop-up: once the
 // point, given in Source's client coordinates, lies in the pop-up's client area, Source gives up
 // the capture and the pop-up is pressed there, so the release there picks what lies under it.

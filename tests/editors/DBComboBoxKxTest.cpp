@@ -329,38 +329,34 @@ TEST_F(DBComboBoxKxTest, TheOpenListTakesItsKeysWithAltButNotTheButtonsShortCut)
 TEST_F(DBComboBoxKxTest, APressDraggedIntoTheOpenListPicksTheRowItIsReleasedOn) {
     TDBComboBoxKx* Combo = PutCombo({u"Apple", u"apricot", u"Banana"});
     Focus(Combo);
-    const auto RowPoint = [&](int Row) {
-        TPopupListboxKx* List = Combo->PopupListbox();
-        return List->ClientToScreen({10, Row * List->ItemHeight() + List->ItemHeight() / 2});
-    };
     TEditButtonControlKx* Button = Combo->GetEditButtonControlByEditButton(Combo->EditButton());
     ASSERT_NE(Button, nullptr);
-    HeadlessBackend().MouseDown(Button->ClientToScreen({Button->Width() / 2, Button->Height() / 2}));
-    Application()->ProcessMessages();
-    ASSERT_TRUE(Combo->ListVisible());
-    ASSERT_EQ(GetCaptureControl(), Button);
-    HeadlessBackend().MouseMove(RowPoint(2));
-    Application()->ProcessMessages();
-    EXPECT_NE(GetCaptureControl(), Button) << "the button gave up the press to the list";
-    HeadlessBackend().MouseUp(RowPoint(2));
-    Application()->ProcessMessages();
-    EXPECT_FALSE(Combo->ListVisible());
-    EXPECT_EQ(Combo->Text(), u"Banana");
-    EXPECT_FALSE(Button->AlwaysDown());
-    EXPECT_TRUE(Combo->BoxFocused());
-
-    Clock.Advance(1000); // no double click
-    Combo->SetLimitTextToListValues(true);
-    HeadlessBackend().MouseDown(Combo->ClientToScreen({5, 5}));
-    Application()->ProcessMessages();
-    ASSERT_TRUE(Combo->ListVisible());
-    ASSERT_EQ(GetCaptureControl(), Combo);
-    HeadlessBackend().MouseMove(RowPoint(0));
-    Application()->ProcessMessages();
-    HeadlessBackend().MouseUp(RowPoint(0));
-    Application()->ProcessMessages();
-    EXPECT_FALSE(Combo->ListVisible());
-    EXPECT_EQ(Combo->Text(), u"Apple");
+    const struct {
+        TControl* Pressed;
+        bool Limited;
+        int Row;
+        const char16_t* Text;
+    } Cases[] = {{Button, false, 2, u"Banana"}, {Combo, true, 0, u"Apple"}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Limited ? "the text of a limited box" : "the drop-down button");
+        Clock.Advance(1000); // no double click
+        Combo->SetLimitTextToListValues(Case.Limited);
+        HeadlessBackend().MouseDown(Case.Pressed->ClientToScreen({5, 5}));
+        Application()->ProcessMessages();
+        ASSERT_TRUE(Combo->ListVisible());
+        ASSERT_EQ(GetCaptureControl(), Case.Pressed);
+        TPopupListboxKx* List = Combo->PopupListbox();
+        const TPoint Row = List->ClientToScreen({10, Case.Row * List->ItemHeight() + List->ItemHeight() / 2});
+        HeadlessBackend().MouseMove(Row);
+        Application()->ProcessMessages();
+        EXPECT_NE(GetCaptureControl(), Case.Pressed) << "the press went to the list";
+        HeadlessBackend().MouseUp(Row);
+        Application()->ProcessMessages();
+        EXPECT_FALSE(Combo->ListVisible());
+        EXPECT_EQ(Combo->Text(), Case.Text);
+        EXPECT_FALSE(Button->AlwaysDown());
+        EXPECT_TRUE(Combo->BoxFocused());
+    }
     EXPECT_TRUE(Errors.empty());
 }
 
