@@ -292,24 +292,19 @@ void TCalculatorKx::BuildLayout() {
 }
 
 // Like a form read from its resource: the layout was made for a text height of 13, so a font
-// that measures otherwise scales the children and the client size by the ratio.
+// that measures otherwise scales the children (bounds, and the fonts they do not take from the
+// calculator) and the client size by the ratio; the calculator's own font stays.
 void TCalculatorKx::ScaleLayout() {
     const int NewHeight = Canvas()->TextHeight(u"0");
     if (NewHeight <= 0 || NewHeight == FTextHeight) {
         return;
     }
-    DisableAlign();
     const int M = NewHeight;
     const int D = FTextHeight;
-    for (int I = 0; I < ControlCount(); ++I) {
-        TControl* C = Controls(I);
-        C->SetBounds(ScaleInt(C->Left(), M, D), ScaleInt(C->Top(), M, D), ScaleInt(C->Width(), M, D),
-                     ScaleInt(C->Height(), M, D));
-    }
+    ScaleControls(M, D);
     FClientWidth = ScaleInt(FClientWidth, M, D);
     FClientHeight = ScaleInt(FClientHeight, M, D);
     FTextHeight = NewHeight;
-    EnableAlign();
 }
 
 int TCalculatorKx::GetFrameSize() {

@@ -2,11 +2,15 @@
 #include "editors/DBComboBoxKx.h"
 
 #include "editors/DBCtrlsKx.h"
+#include "editors/DBEditKxInternal.h"
+#include "editors/EditButtonsBoxKx.h"
+#include "editors/EditImageKx.h"
 #include "editors/FieldDataLinkKx.h"
 
-#include "editors/EditImageKx.h"
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/EditButtonsKx.h"
+#include "gridbase/KxLibVCL.h"
+#include "gridbase/ToolCtrlsKx.h"
 #include "gridbase/TreeElementKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Strings.h"
@@ -18,6 +22,7 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApi.h"
 
@@ -65,6 +70,8 @@ void TCustomDBComboBoxKx::Create(TComponent* AOwner) {
     FKeyItems->OnChange = TNotifyEvent(this, &TCustomDBComboBoxKx::KeyItemsChanged);
     FDropDownBox.reset(New<TDropDownBoxKx>());
     FVarValue = Null();
+    ButtonsBox()->OnMouseMove = TMouseMoveEvent(this, &TCustomDBComboBoxKx::ButtonMouseMove);
+    RefreshEditButtons();
 }
 
 void TCustomDBComboBoxKx::Destroy() {
@@ -537,12 +544,15 @@ void TCustomDBComboBoxKx::CMWantSpecialKey(TMessage& Message) {
     TCustomDBEditKx::CMWantSpecialKey(Message);
 }
 
+// The open list takes its moving keys, with or without Alt, unless a button has the key as its
+// short cut (Alt+Down closes the list through the box).
 void TCustomDBComboBoxKx::WndProc(TMessage& Message) {
-    if (FListVisible && FPopupListbox && Message.Msg == WM_KEYDOWN) {
+    if (FListVisible && FPopupListbox && (Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN)) {
         const Word Key = static_cast<Word>(Message.WParam);
         const bool Ctrl = GetKeyState(VK_CONTROL) < 0;
-        if (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN ||
-            (Ctrl && (Key == VK_HOME || Key == VK_END))) {
+        const bool ListKey = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN ||
+                             (Ctrl && (Key == VK_HOME || Key == VK_END));
+        if (ListKey && !EditButtonByShortCut(ShortCut(Key, ReadKeyboardShiftState()))) {
             SendMessage(FPopupListbox->Handle(), Message.Msg, Message.WParam, Message.LParam);
             return;
         }
@@ -589,22 +599,54 @@ void TCustomDBComboBoxKx::WMKillFocus(TMessage& Message) {
     }
 }
 
-// Limited to list values the box acts as a drop-down list: a press on the text opens the list.
-// A press while the list is open closes it.
-void TCustomDBComboBoxKx::WMLButtonDown(TMessage& Message) {
-    if (FListVisible) {
-        if (!LimitTextToListValues()) {
-            TCustomDBEditKx::WMLButtonDown(Message);
-        }
+// Limited to list values the box acts as a drop-down list: its text takes no mouse button, and a
+// right-button release asks for the context menu as the edit window would have.
+void TCustomDBComboBoxKx::DefaultHandler(TMessage& Message) {
+    if (!IsMouseButtonMessageKx(Message.Msg) || !LimitTextToListValues() || !HandleAllocated()) {
+        TCustomDBEditKx::DefaultHandler(Message);
+        return;
+    }
+    if (Message.Msg == WM_RBUTTONUP) {
+        const TPoint P = ClientToScreen(MessagePointKx(Message));
+        Message.Result = SendMessage(Handle(), WM_CONTEXTMENU, HandleToWParam(Handle()), MakeLParam(P.X, P.Y));
+    }
+}
+
+// Limited to list values, a press on the text opens the list; the click that ends that press
+// leaves it open.
+void TCustomDBComboBoxKx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TCustomDBEditKx::MouseDown(Button, Shift, X, Y);
+    // A press on an edit button goes to the button's own control, never here.
+    if (Button != mbLeft || Shift.Contains(ssDouble) || !LimitTextToListValues() || FListVisible ||
+        !LinkActiveAndEnabled()) {
+        return;
+    }
+    SetFocus();
+    SetNoClickCloseUp(true);
+    DropDown();
+}
+
+void TCustomDBComboBoxKx::Click() {
+    TCustomDBEditKx::Click();
+    if (FListVisible && !NoClickCloseUp()) {
         CloseUp(false);
+    }
+    SetNoClickCloseUp(false);
+}
+
+// A press on the box dragged into the open list picks the row it is released on.
+void TCustomDBComboBoxKx::MouseMove(TShiftState Shift, int X, int Y) {
+    if (FListVisible && PassDragIntoPopupKx(this, TPoint{X, Y}, FPopupListbox)) {
         return;
     }
-    if (LimitTextToListValues() && LinkActiveAndEnabled()) {
-        SetFocus();
-        DropDown();
-        return;
+    TCustomDBEditKx::MouseMove(Shift, X, Y);
+}
+
+void TCustomDBComboBoxKx::ButtonMouseMove(TObject* Sender, TShiftState, int X, int Y) {
+    auto* Control = dynamic_cast<TControl*>(Sender);
+    if (FListVisible && Control && Control == GetEditButtonControlByEditButton(EditButton())) {
+        PassDragIntoPopupKx(Control, TPoint{X, Y}, FPopupListbox);
     }
-    TCustomDBEditKx::WMLButtonDown(Message);
 }
 
 void TCustomDBComboBoxKx::WMSetCursor(TMessage& Message) {

@@ -125,7 +125,10 @@ protected:
     void WMChar(TMessage& Message) override;
     void WMPaste(TMessage& Message) override;
     void WMKillFocus(TMessage& Message) override;
-    void WMLButtonDown(TMessage& Message) override;
+    void DefaultHandler(TMessage& Message) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void Click() override;
     void CMWantSpecialKey(TMessage& Message) override;
     void WMSetCursor(TMessage& Message) override;
     void CMCancelMode(TMessage& Message) override;
@@ -142,6 +145,7 @@ private:
     bool DefaultLimitTextToListValues() const;
     void ListGetImageIndex(TObject* Sender, int ItemIndex, int& ImageIndex);
     void ListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void CompleteFreeText(Char Ch);
 
     TOwnedPtr<TStringList> FItems;

@@ -1,6 +1,7 @@
 // DBDateTimeEditKx.cpp: see the header.
 #include "editors/DBDateTimeEditKx.h"
 
+#include "editors/DBEditKxInternal.h"
 #include "editors/EditButtonsBoxKx.h"
 #include "editors/FieldDataLinkKx.h"
 #include "gridbase/EditButtonsKx.h"
@@ -491,16 +492,10 @@ void TCustomDBDateTimeEditKx::DropDown() {
 
 void TCustomDBDateTimeEditKx::ButtonMouseMove(TObject* Sender, TShiftState, int X, int Y) {
     auto* Control = dynamic_cast<TControl*>(Sender);
-    if (!FCalendarVisible || !Control || GetCaptureControl() != Control ||
-        Control != GetEditButtonControlByEditButton(EditButton())) {
+    if (!FCalendarVisible || !Control || Control != GetEditButtonControlByEditButton(EditButton())) {
         return;
     }
-    const TPoint P = FDropDownCalendar->ScreenToClient(Control->ClientToScreen(TPoint{X, Y}));
-    if (!PtInRect(FDropDownCalendar->ClientRect(), P)) {
-        return;
-    }
-    Control->Perform(WM_CANCELMODE, 0, 0);
-    FDropDownCalendar->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(P.X, P.Y));
+    PassDragIntoPopupKx(Control, TPoint{X, Y}, FDropDownCalendar);
 }
 
 void TCustomDBDateTimeEditKx::CalendarClosed(TWinControl*, bool Accept) {

@@ -798,11 +798,7 @@ void TCustomDBEditKx::DefaultHandler(TMessage& Message) {
             return;
         }
     }
-    const bool MouseButton =
-        Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONUP || Message.Msg == WM_LBUTTONDBLCLK ||
-        Message.Msg == WM_RBUTTONDOWN || Message.Msg == WM_RBUTTONUP || Message.Msg == WM_RBUTTONDBLCLK ||
-        Message.Msg == WM_MBUTTONDOWN || Message.Msg == WM_MBUTTONUP || Message.Msg == WM_MBUTTONDBLCLK;
-    if (MouseButton && !MouseCapture() && IsOverButtonsOrImage(MessagePointKx(Message))) {
+    if (IsMouseButtonMessageKx(Message.Msg) && !MouseCapture() && IsOverButtonsOrImage(MessagePointKx(Message))) {
         return;
     }
     TCustomMaskEdit::DefaultHandler(Message);

@@ -271,6 +271,8 @@ protected:
     // it is enabled;
     // false when none has it.
     bool PressButtonByShortCut(Word Key);
+    // The first shown button with this short cut, the main button first; null when none has it.
+    TEditButtonKx* EditButtonByShortCut(Word Key) const;
     void EditButtonPressed(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
     void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void DefaultButtonClickAction(TEditButtonKx* Button, TEditButtonControlKx* Control, bool& Handled);

@@ -96,18 +96,25 @@ TEditButtonControlKx* TCustomDBEditKx::GetEditButtonControlByEditButton(TEditBut
     return nullptr;
 }
 
-bool TCustomDBEditKx::PressButtonByShortCut(Word Key) {
+TEditButtonKx* TCustomDBEditKx::EditButtonByShortCut(Word Key) const {
     if (Key == 0) {
-        return false;
+        return nullptr;
     }
     // A hidden button has no control to press, so it does not hide a shown one's short cut.
     auto Takes = [&](TEditButtonKx* Button) { return Button->ShortCut() == Key && Button->Visible(); };
-    TEditButtonKx* Found = Takes(FEditButton.get()) ? FEditButton.get() : nullptr;
-    for (int I = 0; !Found && I < FEditButtons->Count(); ++I) {
+    if (Takes(FEditButton.get())) {
+        return FEditButton.get();
+    }
+    for (int I = 0; I < FEditButtons->Count(); ++I) {
         if (Takes(FEditButtons->Items(I))) {
-            Found = FEditButtons->Items(I);
+            return FEditButtons->Items(I);
         }
     }
+    return nullptr;
+}
+
+bool TCustomDBEditKx::PressButtonByShortCut(Word Key) {
+    TEditButtonKx* Found = EditButtonByShortCut(Key);
     TEditButtonControlKx* Control = Found ? GetEditButtonControlByEditButton(Found) : nullptr;
     if (!Control || !Found->Enabled()) {
         return false;

@@ -450,6 +450,7 @@ void TCustomDBNumberEditKx::DropDown() {
         SetDroppedDownState(nullptr, nullptr);
     }
     if (HandleAllocated()) {
+        HideCaret(Handle());
         SetSelLength(0);
     }
 }
@@ -466,6 +467,9 @@ void TCustomDBNumberEditKx::CloseUp(bool Accept) {
                      SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_HIDEWINDOW);
     }
     FDropDownCalculator->SetVisible(false);
+    if (HandleAllocated()) {
+        ShowCaret(Handle());
+    }
     FCalculatorVisible = false;
     TCustomDBEditKx::CloseUp(Accept);
     if (Accept && !ReadOnly() && DataLink()->Edit()) {

@@ -54,10 +54,19 @@ void TWinControl::ChangeScale(int M, int D) {
         return;
     }
     DisableAlign();
+    ScaleControls(M, D);
+    TControl::ChangeScale(M, D);
+    EnableAlign();
+}
+
+void TWinControl::ScaleControls(int M, int D) {
+    if (M == D || D == 0) {
+        return;
+    }
+    DisableAlign();
     for (TControl* Child : std::vector<TControl*>(FControls)) {
         Child->ChangeScale(M, D);
     }
-    TControl::ChangeScale(M, D);
     EnableAlign();
 }
 
@@ -66,9 +75,7 @@ void TWinControl::ScaleBy(int M, int D) {
         return;
     }
     DisableAlign();
-    for (TControl* Child : std::vector<TControl*>(FControls)) {
-        Child->ChangeScale(M, D);
-    }
+    ScaleControls(M, D);
     SetBounds(Left(), Top(), Scaled(Width(), M, D), Scaled(Height(), M, D));
     if (!ParentFont()) {
         Font()->SetHeight(Scaled(Font()->Height(), M, D));

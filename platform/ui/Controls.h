@@ -525,6 +525,9 @@ protected:
     void CMCancelMode(TMessage& Message) override;
     void CMBiDiModeChanged(TMessage& Message) override;
     void ChangeScale(int M, int D) override;
+    // The children part of ScaleBy: each child's bounds and font by M / D, this control untouched,
+    // as a form scales the controls it reads when its text height changed.
+    void ScaleControls(int M, int D);
 
     TWndProc FDefWndProc; // the window's procedure before ours, for DefaultHandler
 

@@ -1028,7 +1028,7 @@ void TEditCore::Paint(TCanvas& Canvas) const {
     for (int I = FTopLine; I <= Last; ++I) {
         PaintLine(Canvas, I);
     }
-    if (FCaretOn && FFocused) {
+    if (FCaretOn && FFocused && !IsCaretHidden(FWnd)) {
         const TPoint P = PointOfChar(FCaret);
         Canvas.Brush()->SetColor(clWindowText);
         Canvas.FillRect(Rect(P.X, P.Y, P.X + 1, P.Y + FLineHeight));

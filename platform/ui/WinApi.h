@@ -193,6 +193,12 @@ bool ReleaseCapture();
 HWND GetCapture();
 TCursor SetCursor(TCursor Cursor);
 TCursor GetCursor();
+// A window's caret: HideCaret calls nest, and the caret shows again after as many ShowCaret calls;
+// ShowCaret on a window whose caret is not hidden fails. Controls that draw a caret ask
+// IsCaretHidden before they draw it.
+bool HideCaret(HWND Wnd);
+bool ShowCaret(HWND Wnd);
+bool IsCaretHidden(HWND Wnd);
 bool GetCursorPos(TPoint& P);
 bool SetCursorPos(int X, int Y);
 // High bit set while the key is down, low bit toggled by each press (as the classic API).

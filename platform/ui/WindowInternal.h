@@ -40,7 +40,8 @@ struct TWndRec {
     Integer ClassBackground = -1;
     TScrollInfo Scroll[2];
     Byte Alpha = 255;
-    Integer ColorKey = -1; // 0x00BBGGRR whose pixels neither show nor take input; -1: none
+    Integer ColorKey = -1;  // 0x00BBGGRR whose pixels neither show nor take input; -1: none
+    int CaretHideCount = 0; // HideCaret calls not yet matched by ShowCaret
     TWindowImage Icon;
     std::unique_ptr<TRegion> Shape;     // window coordinates; null: the whole rectangle
     cairo_surface_t* Surface = nullptr; // top-level windows only; sized to Bounds; owned

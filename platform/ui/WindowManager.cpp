@@ -956,6 +956,31 @@ TCursor GetCursor() {
     return WM().Cursor;
 }
 
+bool HideCaret(HWND Wnd) {
+    TWndRec* W = FindWnd(Wnd);
+    if (!W) {
+        return false;
+    }
+    ++W->CaretHideCount;
+    InvalidateRect(Wnd, nullptr, false);
+    return true;
+}
+
+bool ShowCaret(HWND Wnd) {
+    TWndRec* W = FindWnd(Wnd);
+    if (!W || W->CaretHideCount == 0) {
+        return false;
+    }
+    --W->CaretHideCount;
+    InvalidateRect(Wnd, nullptr, false);
+    return true;
+}
+
+bool IsCaretHidden(HWND Wnd) {
+    const TWndRec* W = FindWnd(Wnd);
+    return W && W->CaretHideCount > 0;
+}
+
 bool GetCursorPos(TPoint& P) {
     P = WM().CursorPos;
     return true;

@@ -9,8 +9,11 @@
 #include "editors/DBMemoKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/SpeedButtonsKx.h"
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/db/DataLink.h"
 #include "platform/db/Field.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Clock.h"
@@ -219,8 +222,10 @@ TEST_F(MainFTest, PagesRenderWithoutErrors) {
     const struct {
         TTabSheet* Sheet;
         const char* Name;
-    } Pages[] = {
-        {Form->tsMessage, "MainD_message"}, {Form->tsControl, "MainD_control"}, {Form->tsWeekTimer, "MainD_weektimer"}};
+    } Pages[] = {{Form->tsCommon, "MainD_common"},
+                 {Form->tsMessage, "MainD_message"},
+                 {Form->tsControl, "MainD_control"},
+                 {Form->tsWeekTimer, "MainD_weektimer"}};
     for (const auto& Page : Pages) {
         Form->pcMode->SetActivePage(Page.Sheet);
         Application()->ProcessMessages();
@@ -259,6 +264,78 @@ TEST_F(EditorBoxContractTest, TextWritesRaiseOnChangeEvenWhenReadOnly) {
     Edit->SetHint(u"1,3,4");
     EXPECT_EQ(Edit->Hint(), u"1,3,4");
     EXPECT_FALSE(Edit->ShowHint());
+}
+
+// A read-only box refuses typing; its Text is still set from code.
+TEST_F(EditorBoxContractTest, AReadOnlyBoxRefusesTypingOnly) {
+    Form->Show();
+    Edit->SetFocus();
+    Application()->ProcessMessages();
+    Edit->SetReadOnly(true);
+    HeadlessBackend().TypeText(u"typed");
+    Application()->ProcessMessages();
+    EXPECT_EQ(Edit->Text(), u"");
+    EXPECT_EQ(Changes, 0);
+    Edit->SetReadOnly(false);
+    HeadlessBackend().TypeText(u"ok");
+    Application()->ProcessMessages();
+    EXPECT_EQ(Edit->Text(), u"ok");
+}
+
+// An edit button's click event gets Handled false on entry.
+TEST_F(EditorBoxContractTest, AnEditButtonsClickGetsHandledFalse) {
+    TEditButtonKx* Button = Edit->EditButtons()->Add();
+    Button->SetStyle(ebsGlyphKx);
+    Button->SetWidth(20);
+    std::vector<bool> Seen;
+    Button->SetOnClick([&](TObject*, bool& Handled) { Seen.push_back(Handled); });
+    Form->Show();
+    Application()->ProcessMessages();
+    TEditButtonControlKx* Control = Edit->GetEditButtonControlByEditButton(Button);
+    ASSERT_NE(Control, nullptr);
+    HeadlessBackend().Click(Control->ClientToScreen({Control->Width() / 2, Control->Height() / 2}));
+    Application()->ProcessMessages();
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_FALSE(Seen[0]);
+}
+
+// What the editor relies on of the library's memo: bound read-only to the "rem" field, it shows the
+// field of the current row, follows the row and refuses typing.
+TEST_F(EditorBoxContractTest, AReadOnlyBoundMemoFollowsTheRow) {
+    auto* Table = New<TMemTableKx>(Form);
+    Table->SetOptions({mtoPersistentStructKx});
+    auto* Rem = Table->MemTableData()->DataStruct()->CreateField<TMTStringDataFieldKx>();
+    Rem->SetFieldName(u"rem");
+    Rem->SetSize(200);
+    Table->Open();
+    for (const char16_t* Text : {u"first", u"second\r\nline"}) {
+        Table->Append();
+        Table->FieldByName(u"rem")->SetAsString(Text);
+        Table->Post();
+    }
+    auto* Source = New<TDataSource>(Form);
+    Source->SetDataSet(Table);
+    auto* Memo = New<TDBMemoKx>(Form);
+    Memo->SetParent(Form);
+    Memo->SetBounds(0, 30, 150, 60);
+    Memo->SetReadOnly(true);
+    Memo->SetWantReturns(true);
+    Memo->SetAutoSize(false);
+    Memo->SetFlat(true);
+    Memo->SetAlwaysShowBorder(true);
+    Memo->SetDataSource(Source);
+    Memo->SetDataField(u"rem");
+    Form->Show();
+    Application()->ProcessMessages();
+    Table->First();
+    EXPECT_EQ(Memo->Text(), u"first");
+    Table->Next();
+    EXPECT_EQ(Memo->Text(), u"second\r\nline");
+    Memo->SetFocus();
+    HeadlessBackend().TypeText(u"x\r");
+    Application()->ProcessMessages();
+    EXPECT_EQ(Memo->Text(), u"second\r\nline");
+    EXPECT_EQ(Table->State(), dsBrowse);
 }
 
 TEST_F(MainFTest, TheEditBoxesAreTheLibrarysFlatBoxes) {

@@ -3,6 +3,7 @@
 #include "editors/CalculatorKx.h"
 #include "gridbase/SpeedButtonsKx.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Clipboard.h"
@@ -11,6 +12,8 @@
 #include "platform/ui/StdCtrls.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace kx::test {
 namespace {
@@ -161,6 +164,9 @@ TEST_F(CalculatorKxFixture, LayoutFollowsTheTable) {
     EXPECT_EQ(Calc->ButtonByTag(19)->Top(), Scaled(122));
     EXPECT_EQ(Calc->ClientWidth(), Calc->LayoutClientWidth());
     EXPECT_EQ(Calc->ClientHeight(), Calc->LayoutClientHeight());
+    // As a form scales what it reads: the buttons' own fonts follow, the calculator's font stays.
+    EXPECT_EQ(Calc->Font()->Height(), -11);
+    EXPECT_EQ(Calc->ButtonByTag(1)->Font()->Height(), static_cast<int>(std::lround(-11.0 * H / 13)));
 }
 
 TEST_F(CalculatorKxFixture, KeysWheelAndClipboard) {

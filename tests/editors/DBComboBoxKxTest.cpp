@@ -302,5 +302,104 @@ TEST_F(DBComboBoxKxTest, ImagesRaiseTheListsRowsAndItemsAskForTheirImage) {
     Combo->CloseUp(false);
 }
 
+// Alt held down makes the keys WM_SYSKEYDOWN; the open list takes them as it takes the plain keys,
+// except Alt+Down, the main button's short cut, which closes the list through the box.
+TEST_F(DBComboBoxKxTest, TheOpenListTakesItsKeysWithAltButNotTheButtonsShortCut) {
+    TDBComboBoxKx* Combo = PutCombo({u"Apple", u"apricot", u"Banana"});
+    Focus(Combo);
+    Combo->SetItemIndex(2);
+    HeadlessBackend().KeyStroke(VK_DOWN, false, false, true); // Alt+Down opens
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Combo->ListVisible());
+    ASSERT_EQ(Combo->PopupListbox()->ItemIndex(), 2);
+    HeadlessBackend().KeyStroke(VK_UP, false, false, true); // Alt+Up moves the list
+    Application()->ProcessMessages();
+    EXPECT_TRUE(Combo->ListVisible());
+    EXPECT_EQ(Combo->PopupListbox()->ItemIndex(), 1);
+    EXPECT_EQ(Combo->Text(), u"Banana");                      // the box waits for the list to close
+    HeadlessBackend().KeyStroke(VK_DOWN, false, false, true); // Alt+Down closes, accepting
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Combo->ListVisible());
+    EXPECT_EQ(Combo->Text(), u"apricot");
+    EXPECT_TRUE(Errors.empty());
+}
+
+// A press on the drop-down button, dragged into the list that it opened and released on a row,
+// picks that row, as does a press on the text of a box limited to its list.
+TEST_F(DBComboBoxKxTest, APressDraggedIntoTheOpenListPicksTheRowItIsReleasedOn) {
+    TDBComboBoxKx* Combo = PutCombo({u"Apple", u"apricot", u"Banana"});
+    Focus(Combo);
+    TEditButtonControlKx* Button = Combo->GetEditButtonControlByEditButton(Combo->EditButton());
+    ASSERT_NE(Button, nullptr);
+    const struct {
+        TControl* Pressed;
+        bool Limited;
+        int Row;
+        const char16_t* Text;
+    } Cases[] = {{Button, false, 2, u"Banana"}, {Combo, true, 0, u"Apple"}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Limited ? "the text of a limited box" : "the drop-down button");
+        Clock.Advance(1000); // no double click
+        Combo->SetLimitTextToListValues(Case.Limited);
+        HeadlessBackend().MouseDown(Case.Pressed->ClientToScreen({5, 5}));
+        Application()->ProcessMessages();
+        ASSERT_TRUE(Combo->ListVisible());
+        ASSERT_EQ(GetCaptureControl(), Case.Pressed);
+        TPopupListboxKx* List = Combo->PopupListbox();
+        const TPoint Row = List->ClientToScreen({10, Case.Row * List->ItemHeight() + List->ItemHeight() / 2});
+        HeadlessBackend().MouseMove(Row);
+        Application()->ProcessMessages();
+        EXPECT_NE(GetCaptureControl(), Case.Pressed) << "the press went to the list";
+        HeadlessBackend().MouseUp(Row);
+        Application()->ProcessMessages();
+        EXPECT_FALSE(Combo->ListVisible());
+        EXPECT_EQ(Combo->Text(), Case.Text);
+        EXPECT_FALSE(Button->AlwaysDown());
+        EXPECT_TRUE(Combo->BoxFocused());
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Limited to its list the box is no text field: no mouse button reaches the edit window, and the
+// right button's release still asks for the context menu at the point it was released.
+TEST_F(DBComboBoxKxTest, ALimitedBoxGivesTheRightButtonItsContextMenuAndNoButtonTouchesTheText) {
+    TDBComboBoxKx* Combo = PutCombo({u"Apple", u"apricot", u"Banana"});
+    Combo->SetLimitTextToListValues(true);
+    Focus(Combo);
+    Combo->SetItemIndex(0);
+    Combo->SetSelStart(1);
+    Combo->SetSelLength(0);
+    std::vector<TPoint> Asked;
+    Combo->OnContextPopup = [&](TObject*, const TPoint& Pos, bool& Handled) {
+        Asked.push_back(Pos);
+        Handled = true;
+    };
+    HeadlessBackend().ClickWindow(Combo->Handle(), {40, 6}, mbRight);
+    Application()->ProcessMessages();
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0], (TPoint{40, 6}));
+    HeadlessBackend().ClickWindow(Combo->Handle(), {40, 6}, mbMiddle);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Asked.size(), 1u);
+    EXPECT_FALSE(Combo->ListVisible());
+    EXPECT_EQ(Combo->SelStart(), 1) << "the caret stays where it was";
+    EXPECT_EQ(Combo->SelLength(), 0);
+
+    // A left press opens the list and leaves the caret alone too.
+    HeadlessBackend().ClickWindow(Combo->Handle(), {40, 6});
+    Application()->ProcessMessages();
+    EXPECT_TRUE(Combo->ListVisible());
+    EXPECT_EQ(Combo->SelStart(), 1);
+    EXPECT_EQ(Combo->SelLength(), 0);
+    // A click on the text while it is open closes it unaccepted.
+    Clock.Advance(1000);
+    Combo->PopupListbox()->SetItemIndex(2);
+    HeadlessBackend().ClickWindow(Combo->Handle(), {40, 6});
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Combo->ListVisible());
+    EXPECT_EQ(Combo->Text(), u"Apple");
+    EXPECT_TRUE(Errors.empty());
+}
+
 } // namespace
 } // namespace kx::test

@@ -11,6 +11,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/WinApi.h"
 
 namespace kx::test {
 namespace {
@@ -319,6 +320,33 @@ TEST_F(DBNumberEditKxTest, CalculatorErrorIsNeverWrittenBack) {
     EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 1234.5);
     Box->UpdateData();
     EXPECT_DOUBLE_EQ(Table->FieldByName(u"Amount")->AsFloat(), 1234.5);
+}
+
+// The box keeps the focus while the calculator takes its keys, so its caret would keep blinking in
+// a text that the keys no longer reach.
+TEST_F(DBNumberEditKxTest, TheCaretHidesWhileTheCalculatorIsOpenHoweverItCloses) {
+    TDBNumberEditKx* Box = PutNumber();
+    Focus(Box);
+    const std::function<void()> Closers[] = {
+        [&] { Stroke(VK_RETURN); },
+        [&] { Stroke(VK_ESCAPE); },
+        [&] {
+            HeadlessBackend().ClickWindow(Form->Handle(), TPoint{300, 150});
+            Application()->ProcessMessages();
+        },
+    };
+    for (const auto& Close : Closers) {
+        HeadlessBackend().KeyStroke(VK_DOWN, false, false, true); // Alt+Down
+        Application()->ProcessMessages();
+        ASSERT_TRUE(Box->CalculatorVisible());
+        Box->DropDown(); // a second drop-down while open hides nothing more
+        EXPECT_TRUE(IsCaretHidden(Box->Handle()));
+        EXPECT_EQ(GetFocus(), Box->Handle());
+        Close();
+        EXPECT_FALSE(Box->CalculatorVisible());
+        EXPECT_FALSE(IsCaretHidden(Box->Handle()));
+        Focus(Box);
+    }
 }
 
 } // namespace

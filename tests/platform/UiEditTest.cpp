@@ -500,6 +500,31 @@ TEST_F(UiEditTest, CaretBlinksWithTheTimerAndSelectionShowsInHighlight) {
     EXPECT_NE(GetWindowImage(Edit->Handle()).PixelColor(C.X + 2, C.Y + 2 + 4), Black);
 }
 
+TEST_F(UiEditTest, AHiddenCaretIsNotDrawnUntilEveryHideIsMatched) {
+    Edit->SetText(u"WWWW");
+    Focus(Edit);
+    Edit->SetSelStart(2);
+    const TPoint C = PosOf(Edit, 2);
+    const Integer Black = static_cast<Integer>(ColorToRGB(clWindowText));
+    auto CaretDrawn = [&] {
+        Application()->ProcessMessages();
+        Form->Update();
+        return GetWindowImage(Edit->Handle()).PixelColor(C.X + 2, C.Y + 2 + 4) == Black;
+    };
+    ASSERT_TRUE(CaretDrawn());
+    EXPECT_TRUE(HideCaret(Edit->Handle()));
+    EXPECT_TRUE(HideCaret(Edit->Handle()));
+    EXPECT_FALSE(CaretDrawn());
+    EXPECT_TRUE(ShowCaret(Edit->Handle()));
+    EXPECT_TRUE(IsCaretHidden(Edit->Handle()));
+    EXPECT_FALSE(CaretDrawn());
+    EXPECT_TRUE(ShowCaret(Edit->Handle()));
+    EXPECT_FALSE(IsCaretHidden(Edit->Handle()));
+    EXPECT_TRUE(CaretDrawn());
+    EXPECT_FALSE(ShowCaret(Edit->Handle())) << "a caret that is not hidden cannot be shown";
+    EXPECT_FALSE(HideCaret(0));
+}
+
 TEST_F(UiEditTest, RendersAnEditAndAMemo) {
     Edit->SetText(u"Edit with a selection");
     Memo->SetScrollBars(ssVertical);
