@@ -5,6 +5,7 @@
 #pragma once
 
 #include "axisgrid/AxisGridTypesKx.h"
+#include "gridbase/GridTypesKx.h"
 #include "platform/rtl/Rect.h"
 #include "platform/ui/WinApi.h"
 
@@ -12,6 +13,8 @@ namespace kx {
 
 class TField;
 class TFont;
+class TCanvas;
+class TAxisBarKx;
 
 // Per channel: the middle of the two, moved 60 % towards 225, then with Intensify a quarter
 // further away from 122; rounded half to even and clamped to 0..255.
@@ -32,5 +35,13 @@ bool IsFieldReadOnlyForEdit(const TField* Field);
 // Whether two fonts look the same apart from their colour (height, pitch, style, character set,
 // name without regard to case, orientation).
 bool FontsEqualButColor(const TFont& A, const TFont& B);
+// The date and time parts a column's calendar shows: those of the bar's display format, else of
+// its date/time field's, else the field class's own (nothing for other fields).
+TCalendarDateTimeUnitsKx CalendarTimeUnits(TAxisBarKx* Bar);
+// Whether Text, measured with DrawText and Flags in a cell less the margins, is cut off; gives
+// its measured size. With EndEllipsis on non-left text the test loses 3 pixels at the right.
+bool MeasureCellTextOverflow(UINT Flags, TCanvas& Canvas, int HorzMargin, int VertMargin, const String& Text,
+                             const TRect& CellRect, bool WordWrap, bool SingleLine, int& TextWidth, int& TextHeight,
+                             bool NotLeftAligned, bool EndEllipsis);
 
 } // namespace kx

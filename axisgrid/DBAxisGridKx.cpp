@@ -212,7 +212,8 @@ void TCustomDBAxisGridKx::FieldDataChanged(TField* Field) {
     TAxisBarKx* Bar = SelectedBar();
     if (FDrawMemoText && IsMemoType(S->DataType())) {
         Text = CrLfLineBreaks(S->AsString());
-    } else if (Bar != nullptr && Bar->GetBarType() == ctKeyPickList) {
+    } else if (Bar != nullptr && (Bar->GetBarType() == ctKeyPickList || Bar->LookupParams()->LookupActive())) {
+        // The editor of a lookup shows the looked-up text, not the key.
         Text = Bar->DisplayText();
     } else {
         Text = S->Text();

@@ -167,7 +167,12 @@ public:
     virtual bool EnsureGridFocus();
     // Whether the cell editor holds a read-only state of its own, and which (the axis grid's
     // editor supplies it; the base editor has none).
-    virtual bool EditorReadOnlyStored(bool& EditorReadOnly) { return false; }
+    virtual bool EditorReadOnlyStored(bool& EditorReadOnly);
+    // The axis grid's cell editor (AxisGridInplaceEditKx.cpp).
+    TInplaceEdit* NewInplaceEditor() override;
+    bool SelectionActive() const { return FSelectionActive; }
+    // Repaints and records whether the focus is inside the grid.
+    virtual void FocusStateChanged();
 
     // ---- in-cell boxes (CellBoxesKx.cpp)
     TCellPlaceBoxVisibleListKx* PlaceBoxList();
