@@ -251,7 +251,15 @@ void TDBAxisGridInplaceEdit::LoadCellContents() {
     SetMaxLength(G->CellEditMaxLength());
     SetFirstButtonPressed(false);
     G->SetEditText(Text());
-    G->SetEditKeyValue(Bar->HasKeyList() || Bar->LookupParams()->LookupActive() ? Bar->EditValue() : Null());
+    // The key being edited starts as the record's: the key fields of a lookup, the field of a key list.
+    Variant Key = Null();
+    TDataSet* DS = G->DataLink()->Active() ? G->DataLink()->DataSet() : nullptr;
+    if (Bar->LookupParams()->LookupActive() && DS != nullptr) {
+        Key = DS->FieldValues(Bar->LookupParams()->KeyFieldNames());
+    } else if (Bar->HasKeyList() && Bar->Field() != nullptr) {
+        Key = Bar->Field()->Value();
+    }
+    G->SetEditKeyValue(Key);
 }
 
 void TDBAxisGridInplaceEdit::UpdateEditStyle() {

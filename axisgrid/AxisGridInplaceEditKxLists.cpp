@@ -424,6 +424,9 @@ bool TDBAxisGridInplaceEdit::DispatchListKey(TMessage& Message) {
         return false;
     }
     SendMessage(FActiveList->Handle(), Message.Msg, Message.WParam, Message.LParam);
+    // The editor shows the highlighted row; the grid keeps the text Escape goes back to.
+    TCustomDBAxisGridKx* G = InplaceEditGridOf();
+    const String Held = G->EditText();
     if (FActiveList == FDataList) {
         SetText(DataListIntf()->SelectedDisplayText());
     } else if (FActiveList == FPickList && FPickList->ItemIndex() >= 0) {
@@ -432,6 +435,7 @@ bool TDBAxisGridInplaceEdit::DispatchListKey(TMessage& Message) {
             SetText(Item);
         }
     }
+    G->SetEditText(Held);
     return true;
 }
 
