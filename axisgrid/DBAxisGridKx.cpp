@@ -79,6 +79,7 @@ void TCustomDBAxisGridKx::Destroy() {
     }
     FIntMemTable = nullptr;
     FreeAndNil(FColCellParamsKx);
+    FreeAndNil(FHintFont);
     FreeAndNil(FPlaceBoxList);
     FreeAndNil(FLinkTestColCellParams);
     FreeAndNil(FAxisBars);
@@ -224,10 +225,6 @@ void TCustomDBAxisGridKx::FieldDataChanged(TField* Field) {
             InplaceEditor()->Deselect();
         }
     }
-}
-
-bool TCustomDBAxisGridKx::EnsureGridFocus() {
-    return FAcquireFocus ? TakeFocus(this) : true;
 }
 
 void TCustomDBAxisGridKx::TakeMouseDownInfo(TPoint& ScreenPos, int& MessageTime) {

@@ -21,6 +21,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
+#include "tests/axisgrid/AxisGridTestSupport.h"
 #include "tests/memtable/MemTableKxTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,10 @@
 namespace kx::test {
 
 // Column I + 1 shows bar I; the cell may change when the grid's editing rules allow it.
-class TEditAxisGrid : public TCustomDBAxisGridKx {
+class TEditAxisGrid : public TTestAxisGrid {
 public:
     static const TClassRef& StaticClass() {
-        static const TClassRef Ref = MakeClassRef<TEditAxisGrid>(u"TEditAxisGrid", &TCustomDBAxisGridKx::StaticClass());
+        static const TClassRef Ref = MakeClassRef<TEditAxisGrid>(u"TEditAxisGrid", &TTestAxisGrid::StaticClass());
         return Ref;
     }
     const TClassRef& ClassType() const override { return StaticClass(); }
@@ -39,10 +40,9 @@ public:
     int GetSelectedIndex() override { return Col() - HorzAxis()->FixedCelCount(); }
     void SetSelectedIndex(int Value) override { SetCol(Value + HorzAxis()->FixedCelCount()); }
     bool CellEditAllowed() override { return CanEditCurrentCell(); }
-    void UpdatePlaceBoxListForCell(int ACol, int ARow, TInCellPlaceBoxKx* Box) override {}
     void DoEditButtonClick() override {
         ++EditButtonClicks;
-        TCustomDBAxisGridKx::DoEditButtonClick();
+        TTestAxisGrid::DoEditButtonClick();
     }
     TDBAxisGridInplaceEdit* Editor() { return static_cast<TDBAxisGridInplaceEdit*>(InplaceEditor()); }
 
