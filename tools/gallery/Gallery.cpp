@@ -3,6 +3,7 @@
 // Runs on the headless backend; modal pieces (menus, message boxes, the open dialog) are shot from
 // the backend's wait script and then closed with Escape.
 #include "AnimationPages.h"
+#include "AxisGridEditPages.h"
 #include "AxisGridPages.h"
 #include "CalendarPages.h"
 #include "ComCtrlsPages.h"
@@ -524,6 +525,7 @@ int main(int Argc, char** Argv) {
         DataProviderPages(Folder, "classic");
         AnimationPages(Folder, "classic");
         AxisGridPage("classic");
+        AxisGridEditPages(Folder, "classic");
         RichEditPages("classic");
         ComCtrlsPages(Folder, "classic");
         TStyleServicesScope Themed(true);
@@ -545,6 +547,7 @@ int main(int Argc, char** Argv) {
         DataProviderPages(Folder, "themed");
         AnimationPages(Folder, "themed");
         AxisGridPage("themed");
+        AxisGridEditPages(Folder, "themed");
         RichEditPages("themed");
         ComCtrlsPages(Folder, "themed");
         ButtonsPage("buttons-themed.png");
