@@ -18,6 +18,7 @@
 
 namespace kx {
 
+class TDataSet;
 class TDataSource;
 class TEditButtonsBoxKx;
 class TEditButtonControlKx;
@@ -169,6 +170,7 @@ private:
     bool EnterEditState();
     void SetTextSelectingCompletion(const String& Text, int TypedLength);
     void PasteIntoListColumn(const String& Clip);
+    void TakeFromLookupList(TDataSet* List, const String& T);
     void SyncListToKey();
     void SelectPickListItem(int Index);
 

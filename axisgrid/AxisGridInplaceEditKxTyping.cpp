@@ -114,6 +114,44 @@ void TDBAxisGridInplaceEdit::UpdateEditKeyFromText() {
     }
 }
 
+// Locates T in the list field (partially; again without regard to case when the column allows)
+// and takes the row's text, with the completion selected, and key; an unknown text is taken as
+// it is with no key, unless the column is limited to its list.
+void TDBAxisGridInplaceEdit::TakeFromLookupList(TDataSet* List, const String& T) {
+    TAxisBarKx* Bar = CurrentAxisBar();
+    TCustomDBAxisGridKx* G = InplaceEditGridOf();
+    const String ListField = Bar->GetDropDownBoxListField();
+    bool Found = List->Locate(ListField, Variant(T), TLocateOptions{TLocateOption::loPartialKey});
+    if (!Found && Bar->CaseInsensitiveTextSearch()) {
+        Found = List->Locate(ListField, Variant(T),
+                             TLocateOptions{TLocateOption::loPartialKey, TLocateOption::loCaseInsensitive});
+    }
+    if (!Found && Bar->LimitTextToListValues()) {
+        return;
+    }
+    Variant Key = Null();
+    String Shown = T;
+    if (Found) {
+        Shown = List->FieldByName(ListField)->Text();
+        Key = Bar->GetBarType() == ctDataList ? List->FieldByName(ListField)->Value()
+                                              : List->FieldValues(Bar->LookupParams()->LookupKeyFieldNames());
+    }
+    if (!EnterEditState()) {
+        return;
+    }
+    if (Found) {
+        SetTextSelectingCompletion(Shown, static_cast<int>(T.size()));
+    } else {
+        SetText(T);
+        Deselect();
+    }
+    G->SetEditKeyValue(Key);
+    G->SetEditText(Text());
+    if (IPopupDataListKx* DataList = DataListIntf()) {
+        DataList->SetKeyValue(Key);
+    }
+}
+
 void TDBAxisGridInplaceEdit::LocateListText(String& Text) {
     if (Text.empty() || IsControlCharText(Text)) {
         return;
@@ -135,37 +173,8 @@ void TDBAxisGridInplaceEdit::LocateListText(String& Text) {
             return;
         }
         const String T = Prefix + Text;
-        const String ListField = Bar->GetDropDownBoxListField();
-        bool Found = List->Locate(ListField, Variant(T), TLocateOptions{TLocateOption::loPartialKey});
-        if (!Found && Bar->CaseInsensitiveTextSearch()) {
-            Found = List->Locate(ListField, Variant(T),
-                                 TLocateOptions{TLocateOption::loPartialKey, TLocateOption::loCaseInsensitive});
-        }
         Text.clear();
-        if (!Found && Bar->LimitTextToListValues()) {
-            return;
-        }
-        Variant Key = Null();
-        String Shown = T;
-        if (Found) {
-            Shown = List->FieldByName(ListField)->Text();
-            Key = Type == ctDataList ? List->FieldByName(ListField)->Value()
-                                     : List->FieldValues(Bar->LookupParams()->LookupKeyFieldNames());
-        }
-        if (!EnterEditState()) {
-            return;
-        }
-        if (Found) {
-            SetTextSelectingCompletion(Shown, static_cast<int>(T.size()));
-        } else {
-            SetText(T);
-            Deselect();
-        }
-        G->SetEditKeyValue(Key);
-        G->SetEditText(this->Text());
-        if (IPopupDataListKx* DataList = DataListIntf()) {
-            DataList->SetKeyValue(Key);
-        }
+        TakeFromLookupList(List, T);
         return;
     }
     if ((Type != ctPickList && Type != ctKeyPickList) || !G->CanEditCurrentCell()) {
@@ -352,36 +361,7 @@ void TDBAxisGridInplaceEdit::PasteIntoListColumn(const String& Clip) {
     const TAxisBarKxType Type = Bar->GetBarType();
     TDataSet* List = Bar->ColumnLookupListDataSet();
     if ((Type == ctLookupField || Type == ctDataList) && List != nullptr) {
-        const String ListField = Bar->GetDropDownBoxListField();
-        bool Found = List->Locate(ListField, Variant(T), TLocateOptions{TLocateOption::loPartialKey});
-        if (!Found && Bar->CaseInsensitiveTextSearch()) {
-            Found = List->Locate(ListField, Variant(T),
-                                 TLocateOptions{TLocateOption::loPartialKey, TLocateOption::loCaseInsensitive});
-        }
-        if (!Found && Bar->LimitTextToListValues()) {
-            return;
-        }
-        Variant Key = Null();
-        String Shown = T;
-        if (Found) {
-            Shown = List->FieldByName(ListField)->Text();
-            Key = Type == ctDataList ? List->FieldByName(ListField)->Value()
-                                     : List->FieldValues(Bar->LookupParams()->LookupKeyFieldNames());
-        }
-        if (!EnterEditState()) {
-            return;
-        }
-        if (Found) {
-            SetTextSelectingCompletion(Shown, static_cast<int>(T.size()));
-        } else {
-            SetText(T);
-            Deselect();
-        }
-        G->SetEditKeyValue(Key);
-        G->SetEditText(Text());
-        if (IPopupDataListKx* DataList = DataListIntf()) {
-            DataList->SetKeyValue(Key);
-        }
+        TakeFromLookupList(List, T);
         return;
     }
     int V = Bar->LocatePickList(T, true);

@@ -32,19 +32,6 @@ fail() {
     cat "$ART/demo.out" 2>/dev/null
     exit 1
 }
-expect_line() {
-    local Line=$1 Tries=$((STEP_LIMIT * 20))
-    while [ "$Tries" -gt 0 ]; do
-        if grep -qxF -- "$Line" "$LOG" 2>/dev/null; then
-            echo "ok: $Line"
-            return 0
-        fi
-        kill -0 "$DEMO_PID" 2>/dev/null || fail "the demo ended while waiting for '$Line'"
-        sleep 0.05
-        Tries=$((Tries - 1))
-    done
-    fail "no '$Line' in the log within ${STEP_LIMIT}s"
-}
 xdo() { timeout 5 xdotool "$@" || fail "xdotool $*"; }
 
 start_xvfb 640x480x24
@@ -53,13 +40,7 @@ export GTK_IM_MODULE=gtk-im-context-simple G_DEBUG=fatal-criticals G_SLICE=alway
 timeout 60 "$DEMO" --log "$LOG" >"$ART/demo.out" 2>&1 &
 DEMO_PID=$!
 expect_line "ready"
-WID=""
-for _ in $(seq 100); do
-    WID=$(xdotool search --onlyvisible --name "Kestrix axis grid demo" 2>/dev/null | head -n1)
-    [ -n "$WID" ] && break
-    sleep 0.05
-done
-[ -n "$WID" ] || fail "the demo's window did not appear"
+WID=$(wait_window "Kestrix axis grid demo") || fail "the demo's window did not appear"
 xdo windowfocus --sync "$WID"
 expect_line "editor: focused"
 

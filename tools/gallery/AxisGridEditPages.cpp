@@ -3,6 +3,7 @@
 #include "AxisGridEditPages.h"
 
 #include "DropDownPages.h"
+#include "PageHelpers.h"
 
 #include "axisgrid/AxisBarKx.h"
 #include "axisgrid/AxisBarPartsKx.h"
@@ -115,12 +116,7 @@ void AxisGridEditPages(const String& Folder, const char* Look) {
     InitToolCtrlsKxUnit();
     InitPopupDateTimePickerKxUnit();
     TMemTableKx* Table = MakeOrders();
-    TForm* Form = New<TForm>(nullptr);
-    Form->SetCaption(u"Axis grid cell editor");
-    Form->SetFormBorderStyle(bsSingle);
-    Form->SetBounds(40, 40, 560, 132);
-    Form->Font()->SetName(u"Tahoma");
-    Form->Font()->SetHeight(-11);
+    TForm* Form = NewPageForm(u"Axis grid cell editor", 560, 132);
     auto* Source = New<TDataSource>(Form);
     Source->SetDataSet(Table);
     auto* Grid = New<TEditPageGridKx>(Form);
