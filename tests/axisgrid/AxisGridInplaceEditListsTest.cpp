@@ -4,8 +4,11 @@
 #include "tests/axisgrid/AxisGridInplaceEditTestSupport.h"
 
 #include "editors/CalculatorKx.h"
+#include "editors/EditButtonsBoxKx.h"
 #include "editors/PopupDateTimePickerKx.h"
 #include "gridbase/CustomListboxKx.h"
+#include "gridbase/KxLibVCL.h"
+#include "gridbase/SpeedButtonsKx.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Messages.h"
 
@@ -130,6 +133,38 @@ TEST_F(InplaceEditListsTest, PickListOpensFollowsTheKeysAndAccepts) {
     Stroke(VK_RETURN);
     EXPECT_FALSE(E->ListVisible());
     EXPECT_EQ(Table->FieldByName(u"City")->AsString(), Second);
+}
+
+TEST_F(InplaceEditListsTest, TheButtonPressThatClosedAListDoesNotReopenIt) {
+    MakeBars({u"City"});
+    SetPickList(Bar(0), 3);
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    TEditButtonControlKx* Control = E->ButtonsBox()->BtnCtlList()[0].EditButtonControl;
+    ASSERT_NE(Control, nullptr);
+    const HWND Box = E->ButtonsBox()->Handle();
+    const TPoint At{Control->Left() + Control->Width() / 2, Control->Top() + 3};
+    // A drop-down that closes on this very press leaves its notice in the queue: the press is not
+    // taken as a new one.
+    bool Closing = true;
+    Bar(0)->OnEditButtonDown = [&](TObject*, bool, bool&, bool&) {
+        if (Closing) {
+            PostMessage(E->Handle(), WM_USER, HandleToWParam(E->Handle()), ObjectToMessageParam(E));
+            Closing = false;
+        }
+    };
+    HeadlessBackend().ClickWindow(Box, At);
+    Application()->ProcessMessages();
+    EXPECT_FALSE(E->ListVisible());
+    Clock.Advance(1000);
+    HeadlessBackend().ClickWindow(Box, At);
+    Application()->ProcessMessages();
+    EXPECT_TRUE(E->ListVisible());
+    // A click on the button of the open list closes it without taking anything.
+    Clock.Advance(1000);
+    HeadlessBackend().ClickWindow(Box, At);
+    Application()->ProcessMessages();
+    EXPECT_FALSE(E->ListVisible());
+    EXPECT_EQ(Table->FieldByName(u"City")->AsString(), u"Oslo");
 }
 
 TEST_F(InplaceEditListsTest, PickListHeightFollowsItsEntriesUpToDropDownRows) {
