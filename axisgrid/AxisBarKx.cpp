@@ -4,6 +4,7 @@
 #include "axisgrid/DBAxisGridKx.h"
 #include "gridbase/DataSetFeaturesKx.h"
 #include "gridbase/DynVarsKx.h"
+#include "gridbase/MRUListKx.h"
 #include "gridbase/SpecRowKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/List.h"
@@ -100,6 +101,8 @@ void TAxisBarKx::Create(TCollection* Collection) {
 void TAxisBarKx::CreateParts(TCollection* Collection) {
     TCollectionItem::Create(Collection);
     FDynProps = New<TDynVarsKx>(static_cast<TPersistent*>(this));
+    FMRUList = New<TMRUListKx>(static_cast<TPersistent*>(this));
+    FMRUList->OnFillAutogenItems = TMRUListFillAutogenItemsEventKx(this, &TAxisBarKx::FillMRUAutogenItems);
     FDropDownRows = 7;
     FButtonStyle = cbsAuto;
     FFont = New<TFont>();
@@ -129,6 +132,7 @@ void TAxisBarKx::Destroy() {
     SetCollection(nullptr);
     FreeAndNil(FCheckModifyColCellParams);
     FreeAndNil(FDynProps);
+    FreeAndNil(FMRUList);
     FreeAndNil(FDropDownSpecRow);
     FreeAndNil(FTitle);
     FreeAndNil(FFont);

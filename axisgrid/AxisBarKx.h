@@ -172,6 +172,8 @@ public:
     void SetEditButtons(const TAxisBarEditButtonsKx* Value);
     TCellButtonsKx* CellButtons() const { return FCellButtons; }
     TDynVarsKx* DynProps() const { return FDynProps; }
+    // The texts recently entered in the column; the cell editor drops them down while typing.
+    TMRUListKx* MRUList() const { return FMRUList; }
     // The pop-up data grid of the drop-down list, made on first use by the installed factory
     // (nullptr while none is installed).
     TCustomDBAxisGridKx* DataList();
@@ -329,6 +331,7 @@ private:
     bool FDropDownSizing = false;
     TSpecRowKx* FDropDownSpecRow = nullptr;          // owned
     TDynVarsKx* FDynProps = nullptr;                 // owned
+    TMRUListKx* FMRUList = nullptr;                  // owned
     TAxisBarMainEditButtonKx* FEditButton = nullptr; // owned
     TAxisBarEditButtonsKx* FEditButtons = nullptr;   // owned
     TCellButtonsKx* FCellButtons = nullptr;          // owned

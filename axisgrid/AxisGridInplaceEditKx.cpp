@@ -13,6 +13,7 @@
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/GridAxisKx.h"
 #include "gridbase/KxLibVCL.h"
+#include "gridbase/MRUListKx.h"
 #include "gridbase/SpeedButtonsKx.h"
 #include "gridbase/ToolCtrlsKx.h"
 #include "gridbase/ValueRoutinesKx.h"
@@ -249,6 +250,8 @@ void TDBAxisGridInplaceEdit::LoadCellContents() {
     SetEditMask(Bar->EffectiveEditMask());
     SetText(P->Text);
     SetMaxLength(G->CellEditMaxLength());
+    CloseMRUList(false);
+    FMRUList = Bar->MRUList();
     SetFirstButtonPressed(false);
     G->SetEditText(Text());
     // The key being edited starts as the record's: the key fields of a lookup, the field of a key list.
@@ -621,7 +624,7 @@ void TDBAxisGridInplaceEdit::UserTextChanged() {
 
 void TDBAxisGridInplaceEdit::Change() {
     TInplaceEdit::Change();
-    UserTextChanged();
+    UpdateCurrentImage();
 }
 
 void TDBAxisGridInplaceEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -655,6 +658,9 @@ void TDBAxisGridInplaceEdit::WMKillFocus(TMessage& Message) {
         G->FocusStateChanged();
     }
     const HWND To = reinterpret_cast<HWND>(Message.WParam);
+    if (FMRUListControl == nullptr || !FMRUListControl->HandleAllocated() || To != FMRUListControl->WindowHandle()) {
+        CloseMRUList(false);
+    }
     if (FListVisible && FActiveList != nullptr &&
         !(FActiveList->HandleAllocated() &&
           (To == FActiveList->WindowHandle() || IsChild(FActiveList->WindowHandle(), To)))) {

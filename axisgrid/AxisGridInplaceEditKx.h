@@ -23,6 +23,7 @@ class TDataSource;
 class TEditButtonsBoxKx;
 class TEditButtonControlKx;
 class TEditButtonKx;
+class TMRUListboxKx;
 
 enum class TEditStyle : Byte {
     esSimple,
@@ -102,6 +103,7 @@ public:
 
     TWinControl* ActiveList() const { return FActiveList; }
     TPopupListboxKx* PickList() const { return FPickList; }
+    TMRUListboxKx* MRUListBox() const { return FMRUListControl; }
     bool ListVisible() const { return FListVisible; }
     bool DroppedDown() const { return FDroppedDown; }
     bool UsesCalculator() const;
@@ -171,6 +173,15 @@ private:
     void SetTextSelectingCompletion(const String& Text, int TypedLength);
     void PasteIntoListColumn(const String& Clip);
     void TakeFromLookupList(TDataSet* List, const String& T);
+    // ---- the recently-used texts (AxisGridInplaceEditKxMRU.cpp)
+    TMRUListboxKx* MRUListControl();
+    void DropDownMRUList();
+    void CloseMRUList(bool Accept);
+    void MRUListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Follows a text the user changed: drops the list down, or closes it on an empty text.
+    void FollowUserTextInMRUList();
+    // Routes the keys of a dropped-down list; true when the message ended here.
+    bool DispatchMRUListKey(TMessage& Message);
     void SyncListToKey();
     void SelectPickListItem(int Index);
 
@@ -192,7 +203,9 @@ private:
     bool FWordWrap = false;
     bool FListVisible = false;
     bool FReadOnlyStored = false;
-    bool FDataListResizedBefore = false;
+    TMRUListKx* FMRUList = nullptr;           // the column's
+    TMRUListboxKx* FMRUListControl = nullptr; // owned; made on first use
+    Word FMRUClosingChar = 0;                 // Enter or Esc closed the list; its character follows
 };
 
 } // namespace kx

@@ -173,6 +173,7 @@ void TDBAxisGridInplaceEdit::ShowActiveList() {
         }
         List.SetInternalResizing(false);
     }
+    CloseMRUList(false);
     TPoint Pos;
     if (FActiveList == FPopupMonthCalendar) {
         FPopupMonthCalendar->HandleNeeded();
@@ -440,11 +441,18 @@ bool TDBAxisGridInplaceEdit::DispatchListKey(TMessage& Message) {
 }
 
 void TDBAxisGridInplaceEdit::WndProc(TMessage& Message) {
-    if ((Message.Msg == WM_KEYDOWN || Message.Msg == WM_CHAR || Message.Msg == WM_SYSKEYDOWN) &&
-        DispatchListKey(Message)) {
+    const bool KeyMessage = Message.Msg == WM_KEYDOWN || Message.Msg == WM_CHAR || Message.Msg == WM_SYSKEYDOWN;
+    if (KeyMessage && (DispatchListKey(Message) || DispatchMRUListKey(Message))) {
         return;
     }
+    // What the user does to the text by keys and the clipboard counts as the user's change.
+    const bool UserMessage = KeyMessage || Message.Msg == WM_PASTE || Message.Msg == WM_CUT || Message.Msg == WM_CLEAR;
+    const String Before = UserMessage && HandleAllocated() ? Text() : String();
     TInplaceEdit::WndProc(Message);
+    if (UserMessage && HandleAllocated() && Text() != Before) {
+        UserTextChanged();
+    }
+    FollowUserTextInMRUList();
 }
 
 void TDBAxisGridInplaceEdit::KeyUp(Word& Key, TShiftState Shift) {

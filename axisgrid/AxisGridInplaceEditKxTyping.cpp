@@ -13,6 +13,7 @@
 #include "editors/EditButtonsBoxKx.h"
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/EditButtonsKx.h"
+#include "gridbase/MRUListKx.h"
 #include "gridbase/SpeedButtonsKx.h"
 #include "gridbase/ToolCtrlsKx.h"
 #include "gridbase/ValueRoutinesKx.h"
@@ -243,6 +244,10 @@ void TDBAxisGridInplaceEdit::KeyPress(Char& Key) {
         Key = 0;
     }
     TInplaceEdit::KeyPress(Key);
+    // Backspace in an empty text offers the whole list.
+    if (Key == VK_BACK && FMRUList != nullptr && FMRUList->Active() && Visible() && !FDroppedDown && Text().empty()) {
+        DropDownMRUList();
+    }
 }
 
 void TDBAxisGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {

@@ -8,6 +8,7 @@
 #include "editors/PopupDateTimePickerKx.h"
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/KxLibVCL.h"
+#include "gridbase/MRUListKx.h"
 #include "gridbase/SpeedButtonsKx.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Messages.h"
@@ -302,6 +303,55 @@ TEST_F(InplaceEditListsTest, CalculatorTakesTheKeysAndStoresItsResult) {
     EXPECT_EQ(E->Text(), u"6");
     Table->Post();
     EXPECT_EQ(Table->FieldByName(u"Amount")->AsFloat(), 6.0);
+}
+
+TEST_F(InplaceEditListsTest, RecentlyUsedTextsDropDownWhileTypingAndCloseOnAnEmptyText) {
+    MakeBars({u"City"});
+    TMRUListKx* MRU = Bar(0)->MRUList();
+    for (const char16_t* Text : {u"Alpha", u"Alps", u"Beta"}) {
+        MRU->Add(Text);
+    }
+    MRU->SetActive(true);
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    E->SelectAll();
+    Type(u"Al");
+    ASSERT_TRUE(MRU->DroppedDown());
+    TMRUListboxKx* Box = E->MRUListBox();
+    ASSERT_NE(Box, nullptr);
+    EXPECT_TRUE(Box->Visible());
+    EXPECT_EQ(Box->Count(), 2);
+    EXPECT_EQ(GetFocus(), E->Handle());
+    Stroke(VK_DOWN);
+    Stroke(VK_DOWN);
+    Stroke(VK_RETURN);
+    EXPECT_FALSE(MRU->DroppedDown());
+    EXPECT_FALSE(Box->Visible());
+    EXPECT_EQ(E->Text(), u"Alps");
+    EXPECT_EQ(Grid->EditText(), u"Alps");
+    // Clearing the text closes it; Escape closes it without taking anything.
+    E->SelectAll();
+    Type(u"B");
+    ASSERT_TRUE(MRU->DroppedDown());
+    EXPECT_EQ(Box->Count(), 1);
+    Stroke(VK_BACK);
+    EXPECT_EQ(E->Text(), u"");
+    EXPECT_FALSE(MRU->DroppedDown()) << "the text was cleared";
+    Stroke(VK_BACK);
+    EXPECT_TRUE(MRU->DroppedDown()) << "Backspace in an empty text offers the whole list";
+    EXPECT_EQ(Box->Count(), 3);
+    Type(u"x");
+    EXPECT_FALSE(MRU->DroppedDown()) << "no entry begins with the text";
+    E->SelectAll();
+    Type(u"A");
+    ASSERT_TRUE(MRU->DroppedDown());
+    E->SelectAll();
+    Stroke(VK_DELETE);
+    EXPECT_FALSE(MRU->DroppedDown());
+    Type(u"B");
+    ASSERT_TRUE(MRU->DroppedDown());
+    Stroke(VK_ESCAPE);
+    EXPECT_FALSE(MRU->DroppedDown());
+    EXPECT_EQ(E->Text(), u"B");
 }
 
 TEST_F(InplaceEditListsTest, CalculatorRefusesATextThatIsNotANumber) {
