@@ -101,6 +101,8 @@ void TAxisBarKx::Create(TCollection* Collection) {
 void TAxisBarKx::CreateParts(TCollection* Collection) {
     TCollectionItem::Create(Collection);
     FDynProps = New<TDynVarsKx>(static_cast<TPersistent*>(this));
+    FMRUList = New<TMRUListKx>(static_cast<TPersistent*>(this));
+    FMRUList->OnFillAutogenItems = TMRUListFillAutogenItemsEventKx(this, &TAxisBarKx::FillMRUAutogenItems);
     FDropDownRows = 7;
     FButtonStyle = cbsAuto;
     FFont = New<TFont>();
@@ -121,8 +123,6 @@ void TAxisBarKx::CreateParts(TCollection* Collection) {
     FDropDownSpecRow = New<TSpecRowKx>(static_cast<TPersistent*>(this));
     FDropDownSpecRow->OnChanged = TNotifyEvent(this, &TAxisBarKx::DropDownSpecRowChanged);
     FDropDownBox = New<TColumnDropDownBoxKx>(this);
-    FMRUList = New<TMRUListKx>(static_cast<TPersistent*>(this));
-    FMRUList->OnFillAutogenItems = TMRUListFillAutogenItemsEventKx(this, &TAxisBarKx::FillMRUAutogenItems);
     FShowImageAndText = false;
     FCaseInsensitiveTextSearch = true;
     FLookupParams = NewLookupParams();
@@ -132,6 +132,7 @@ void TAxisBarKx::Destroy() {
     SetCollection(nullptr);
     FreeAndNil(FCheckModifyColCellParams);
     FreeAndNil(FDynProps);
+    FreeAndNil(FMRUList);
     FreeAndNil(FDropDownSpecRow);
     FreeAndNil(FTitle);
     FreeAndNil(FFont);
@@ -142,7 +143,6 @@ void TAxisBarKx::Destroy() {
     FreeAndNil(FCellButtons);
     FreeAndNil(FDataList);
     FreeAndNil(FDropDownBox);
-    FreeAndNil(FMRUList);
     FreeAndNil(FLookupParams);
     FreeAndNil(FSystemPopupMenu);
     TCollectionItem::Destroy();

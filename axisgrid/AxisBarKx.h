@@ -175,7 +175,8 @@ public:
     void SetEditButtons(const TAxisBarEditButtonsKx* Value);
     TCellButtonsKx* CellButtons() const { return FCellButtons; }
     TDynVarsKx* DynProps() const { return FDynProps; }
-    // Texts written while the cell editor shows are added when AutoAdd and Active are on.
+    // Texts written while the cell editor shows are added when AutoAdd and Active are on; the cell
+    // editor drops them down while typing.
     TMRUListKx* MRUList() const { return FMRUList; }
     void SetMRUList(const TMRUListKx* Value);
     // The pop-up data grid of the drop-down list, made on first use by the installed factory
@@ -356,6 +357,7 @@ private:
     bool FDropDownSizing = false;
     TSpecRowKx* FDropDownSpecRow = nullptr;          // owned
     TDynVarsKx* FDynProps = nullptr;                 // owned
+    TMRUListKx* FMRUList = nullptr;                  // owned
     TAxisBarMainEditButtonKx* FEditButton = nullptr; // owned
     TAxisBarEditButtonsKx* FEditButtons = nullptr;   // owned
     TCellButtonsKx* FCellButtons = nullptr;          // owned
@@ -395,7 +397,6 @@ private:
     bool FWordWrap = false;
     TField* FField = nullptr;               // not owned; cleared by the grid when the field goes
     TPopupMenu* FSystemPopupMenu = nullptr; // owned; made on first use
-    TMRUListKx* FMRUList = nullptr;         // owned
 };
 
 // The column base of the data grid: the width settings come from the data grid's column.

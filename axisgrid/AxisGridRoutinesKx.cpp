@@ -1,16 +1,21 @@
 #include "axisgrid/AxisGridRoutinesKx.h"
 
+#include "axisgrid/AxisBarKx.h"
 #include "gridbase/CustomGridKx.h"
 #include "platform/classes/Stream.h"
+#include "gridbase/ValueRoutinesKx.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Graphic.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Messages.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kx {
@@ -148,6 +153,48 @@ void AssignGraphicToField(TField* Field, TGraphic* Graphic) {
     Graphic->SaveToStream(Stream);
     Stream.Seek(0, soBeginning);
     Blob->LoadFromStream(Stream);
+}
+
+TCalendarDateTimeUnitsKx CalendarTimeUnits(TAxisBarKx* Bar) {
+    TField* F = Bar->Field();
+    auto* DateTimeField = dynamic_cast<TDateTimeField*>(F);
+    String Format = Bar->DisplayFormat();
+    if (Format.empty() && DateTimeField != nullptr) {
+        Format = DateTimeField->DisplayFormat();
+    }
+    if (!Format.empty()) {
+        return ScanDateTimeFormatParts(Format);
+    }
+    if (dynamic_cast<TDateField*>(F) != nullptr) {
+        return {cdtuYearKx, cdtuMonthKx, cdtuDayKx};
+    }
+    if (dynamic_cast<TTimeField*>(F) != nullptr) {
+        return {cdtuHourKx, cdtuMinuteKx, cdtuSecondKx};
+    }
+    if (DateTimeField != nullptr || (F != nullptr && F->DataType() == ftTimeStamp)) {
+        return {cdtuYearKx, cdtuMonthKx, cdtuDayKx, cdtuHourKx, cdtuMinuteKx, cdtuSecondKx};
+    }
+    return {};
+}
+
+bool MeasureCellTextOverflow(UINT Flags, TCanvas& Canvas, int HorzMargin, int VertMargin, const String& Text,
+                             const TRect& CellRect, bool WordWrap, bool SingleLine, int& TextWidth, int& TextHeight,
+                             bool NotLeftAligned, bool EndEllipsis) {
+    Flags |= DT_NOPREFIX | DT_CALCRECT;
+    if (WordWrap) {
+        Flags |= DT_WORDBREAK;
+    } else if (SingleLine) {
+        Flags |= DT_SINGLELINE;
+    }
+    TRect Measure{0, 0, std::max(1, CellRect.Width() - 4 - HorzMargin), 0};
+    TRect Cell = CellRect;
+    if (EndEllipsis && NotLeftAligned) {
+        Cell.Right -= 3;
+    }
+    DrawText(Canvas.Handle(), Text, Measure, Flags);
+    TextWidth = Measure.Width();
+    TextHeight = Measure.Height();
+    return TextWidth > Cell.Width() - 4 - HorzMargin || TextHeight > Cell.Height() - VertMargin + 1;
 }
 
 } // namespace kx

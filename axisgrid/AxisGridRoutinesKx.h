@@ -5,6 +5,7 @@
 #pragma once
 
 #include "axisgrid/AxisGridTypesKx.h"
+#include "gridbase/GridTypesKx.h"
 #include "platform/rtl/Rect.h"
 #include "platform/ui/WinApi.h"
 
@@ -13,6 +14,8 @@ namespace kx {
 class TField;
 class TFont;
 class TGraphic;
+class TCanvas;
+class TAxisBarKx;
 
 // Per channel: the middle of the two, moved 60 % towards 225, then with Intensify a quarter
 // further away from 122; rounded half to even and clamped to 0..255.
@@ -35,5 +38,13 @@ bool IsFieldReadOnlyForEdit(const TField* Field);
 bool FontsEqualButColor(const TFont& A, const TFont& B);
 // A blob field takes the picture as the bytes the picture saves; other fields are left alone.
 void AssignGraphicToField(TField* Field, TGraphic* Graphic);
+// The date and time parts a column's calendar shows: those of the bar's display format, else of
+// its date/time field's, else the field class's own (nothing for other fields).
+TCalendarDateTimeUnitsKx CalendarTimeUnits(TAxisBarKx* Bar);
+// Whether Text, measured with DrawText and Flags in a cell less the margins, is cut off; gives
+// its measured size. With EndEllipsis on non-left text the test loses 3 pixels at the right.
+bool MeasureCellTextOverflow(UINT Flags, TCanvas& Canvas, int HorzMargin, int VertMargin, const String& Text,
+                             const TRect& CellRect, bool WordWrap, bool SingleLine, int& TextWidth, int& TextHeight,
+                             bool NotLeftAligned, bool EndEllipsis);
 
 } // namespace kx

@@ -93,6 +93,7 @@ void TCustomDBAxisGridKx::Destroy() {
     }
     FIntMemTable = nullptr;
     FreeAndNil(FColCellParamsKx);
+    FreeAndNil(FHintFont);
     FreeAndNil(FPlaceBoxList);
     FreeAndNil(FLinkTestColCellParams);
     FreeAndNil(FAxisBars);
@@ -231,7 +232,8 @@ void TCustomDBAxisGridKx::FieldDataChanged(TField* Field) {
     TAxisBarKx* Bar = SelectedBar();
     if (FDrawMemoText && IsMemoType(S->DataType())) {
         Text = CrLfLineBreaks(S->AsString());
-    } else if (Bar != nullptr && Bar->GetBarType() == ctKeyPickList) {
+    } else if (Bar != nullptr && (Bar->GetBarType() == ctKeyPickList || Bar->LookupParams()->LookupActive())) {
+        // The editor of a lookup shows the looked-up text, not the key.
         Text = Bar->DisplayText();
     } else {
         Text = S->Text();
@@ -242,10 +244,6 @@ void TCustomDBAxisGridKx::FieldDataChanged(TField* Field) {
             InplaceEditor()->Deselect();
         }
     }
-}
-
-bool TCustomDBAxisGridKx::EnsureGridFocus() {
-    return FAcquireFocus ? TakeFocus(this) : true;
 }
 
 void TCustomDBAxisGridKx::TakeMouseDownInfo(TPoint& ScreenPos, int& MessageTime) {

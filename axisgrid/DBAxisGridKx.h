@@ -31,6 +31,19 @@ class TImageList;
 
 constexpr UINT WM_DEFERRED_LAYOUT_KX = WM_USER + 100;
 
+// A data hint's parameters: filled by the caller, completed by DefaultFillDataHintShowInfo.
+struct TDBAxisGridDataHintParamsKx {
+    TPoint HintPos;       // client coordinates
+    int HintMaxWidth = 0; // set for word-wrapped text
+    TColor HintColor = clInfoBk;
+    TFont* HintFont = nullptr;
+    TRect CursorRect; // on entry the cell; on exit where the hint stays valid
+    int ReshowTimeout = 0;
+    int HideTimeout = 0;
+    String HintStr; // empty: no hint
+    TEditButtonKx* EditButtonControl = nullptr;
+};
+
 class TCustomDBAxisGridKx : public TCustomGridKx, public IInplaceEditHolderKx {
 public:
     static const TClassRef& StaticClass();
@@ -127,7 +140,20 @@ public:
     // ---- what the bars' value operations ask of the grid
     TGridCoord CurrentDataCell() const { return {Col(), Row()}; }
     TFont* DummiFont() const { return FDummiFont; }
-    virtual bool HotTextIsLink(int ACol, int ARow) { return false; }
+    // ---- hot tracking, data hints and focus (DBAxisGridKxHints.cpp)
+    virtual bool HotTextIsLink(int ACol, int ARow);
+    virtual bool HotImageIsLink(int ACol, int ARow);
+    bool HotCellIsLink(int ACol, int ARow) { return HotTextIsLink(ACol, ARow) || HotImageIsLink(ACol, ARow); }
+    // The index of the hot cell's text bound holding the point (cell coordinates), else -1.
+    virtual int CellTextBoundAt(int ACol, int ARow, int X, int Y);
+    virtual void CalcCellTextBounds(int ACol, int ARow, TAxisBarKx* Bar);
+    // Fills Params for a hint on the cell at CursorPos; an empty HintStr means no hint.
+    virtual void DefaultFillDataHintShowInfo(const TPoint& CursorPos, const TGridCoord& Cell, TAxisBarKx* AxisBar,
+                                             TDBAxisGridDataHintParamsKx& Params);
+    void TrackHotCell(int X, int Y) override;
+    const std::vector<TRect>& MouseCellTextBounds() const { return FMouseCellTextBounds; }
+    int MousePointInCellTextBoundIndex() const { return FMousePointInCellTextBoundIndex; }
+    TObject* HotTrackInCellControl() const { return FHotTrackInCellControl; }
     // The scratch record of the bars' link tests; each grid makes its own on first use.
     TAxisColCellParamsKx* LinkTestColCellParams();
 
@@ -175,7 +201,12 @@ public:
     virtual bool EnsureGridFocus();
     // Whether the cell editor holds a read-only state of its own, and which (the axis grid's
     // editor supplies it; the base editor has none).
-    virtual bool EditorReadOnlyStored(bool& EditorReadOnly) { return false; }
+    virtual bool EditorReadOnlyStored(bool& EditorReadOnly);
+    // The axis grid's cell editor (AxisGridInplaceEditKx.cpp).
+    TInplaceEdit* NewInplaceEditor() override;
+    bool SelectionActive() const { return FSelectionActive; }
+    // Repaints and records whether the focus is inside the grid.
+    virtual void FocusStateChanged();
 
     // ---- in-cell boxes (CellBoxesKx.cpp)
     TCellPlaceBoxVisibleListKx* PlaceBoxList();
@@ -325,6 +356,14 @@ protected:
     bool FSelectionActive = false;
     int FInplaceEditorButtonHeight = 0;
     int FInplaceEditorButtonWidth = 0;
+    std::vector<TRect> FMouseCellTextBounds; // in cell coordinates; the text bound is the last
+    bool FMouseCellTextBoundsObsolete = true;
+    int FMousePointInCellTextBoundIndex = -1;
+    bool FCellDataWantAsLink = false;
+    bool FCellImageWantAsLink = false;
+    TAxisBarKx* FHotTrackAxisBar = nullptr; // set by descendants
+    TObject* FHotTrackInCellControl = nullptr;
+    TFont* FHintFont = nullptr; // owned; made for the first hint
     // Cleared at each rebuild, filled by descendants.
     TAxisBarsKxList FVisibleAxisBars;
 

@@ -84,6 +84,16 @@ public:
         UpdateCellPlaceBox(ACol, ARow, Data ? AxisBars()->GetAxisBar(Index) : nullptr, Box);
     }
 
+    // The hot cell's text bounds, for data cells only.
+    void UpdateCellTextBoundsAtPos(int ACol, int ARow) override {
+        const int Index = ACol - HorzAxis()->FixedCelCount();
+        FMouseCellTextBounds.clear();
+        FHotTrackAxisBar = nullptr;
+        if (Index >= 0 && Index < AxisBars()->Count() && ARow >= VertAxis()->FixedCelCount()) {
+            FHotTrackAxisBar = AxisBars()->GetAxisBar(Index);
+            CalcCellTextBounds(ACol, ARow, FHotTrackAxisBar);
+        }
+    }
     bool IsCell3DFramed(int ACol, int ARow, int State) override { return Cells3D; }
     bool Fixed3D() override { return Fixed3DCells; }
     int InCellButtonTransparency(const TGridCoord& Cell, TEditButtonKx* Button, TAxisBarKx* Bar) override {

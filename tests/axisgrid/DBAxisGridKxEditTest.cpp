@@ -272,7 +272,7 @@ TEST_F(AxisGridFixture, OperationsForTheDataGridRaiseTheirTexts) {
          u"Write TCustomDBAxisGridKx.SetTitleFont in the inherited class"},
         {"GetTitleFont", [&] { Grid->GetTitleFont(); },
          u"Write TCustomDBAxisGridKx.GetTitleFont in the inherited class"},
-        {"UpdateCellTextBoundsAtPos", [&] { Grid->UpdateCellTextBoundsAtPos(1, 1); },
+        {"UpdateCellTextBoundsAtPos", [&] { Grid->TCustomDBAxisGridKx::UpdateCellTextBoundsAtPos(1, 1); },
          u" UpdateCellTextBoundsAtPos must be realized in the inherited class."},
         {"UpdatePlaceBoxListForCell", [&] { Grid->TCustomDBAxisGridKx::UpdatePlaceBoxListForCell(1, 1, nullptr); },
          u"Realize TCustomDBAxisGridKx.UpdatePlaceBoxListForCell in an inherited class"},

@@ -45,3 +45,35 @@ start_xvfb() {
     export DISPLAY=":$(head -n1 "$ART/display")"
     export GDK_BACKEND=x11 NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory
 }
+
+# expect_line LINE [COUNT]: waits until $LOG holds COUNT lines (default 1) that are exactly LINE,
+# at most STEP_LIMIT seconds, while the program whose id is DEMO_PID runs; fail is the caller's.
+expect_line() {
+    local Line=$1 Count=${2:-1} Tries=$((STEP_LIMIT * 20))
+    while [ "$Tries" -gt 0 ]; do
+        local Found
+        Found=$(grep -cxF -- "$Line" "$LOG" 2>/dev/null)
+        if [ "${Found:-0}" -ge "$Count" ]; then
+            echo "ok: $Line ($SECONDS s)"
+            return 0
+        fi
+        if ! kill -0 "$DEMO_PID" 2>/dev/null; then
+            fail "the demo ended while waiting for '$Line'"
+        fi
+        sleep 0.05
+        Tries=$((Tries - 1))
+    done
+    fail "no '$Line' (x$Count) in the log within ${STEP_LIMIT}s"
+}
+
+# wait_window NAME: prints the id of the visible window named NAME once it shows; false when it
+# does not within 5 s.
+wait_window() {
+    local Id=""
+    for _ in $(seq 100); do
+        Id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+        [ -n "$Id" ] && break
+        sleep 0.05
+    done
+    [ -n "$Id" ] && echo "$Id"
+}

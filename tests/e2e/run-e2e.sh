@@ -49,25 +49,6 @@ fail() {
     exit 1
 }
 
-# Waits until the log holds COUNT lines (default 1) that are exactly LINE.
-expect_line() {
-    local Line=$1 Count=${2:-1} Tries=$((STEP_LIMIT * 20))
-    while [ "$Tries" -gt 0 ]; do
-        local Found
-        Found=$(grep -cxF -- "$Line" "$LOG" 2>/dev/null)
-        if [ "${Found:-0}" -ge "$Count" ]; then
-            echo "ok: $Line ($SECONDS s)"
-            return 0
-        fi
-        if ! kill -0 "$DEMO_PID" 2>/dev/null; then
-            fail "the demo ended while waiting for '$Line'"
-        fi
-        sleep 0.05
-        Tries=$((Tries - 1))
-    done
-    fail "no '$Line' (x$Count) in the log within ${STEP_LIMIT}s"
-}
-
 xdo() { timeout 5 xdotool "$@" || fail "xdotool $*"; }
 
 # Keeps a picture of the screen for whoever looks into the artifacts (not compared).
@@ -75,17 +56,6 @@ snapshot() {
     if command -v import >/dev/null 2>&1; then
         timeout 5 import -window root "$ART/$1.png" 2>/dev/null
     fi
-}
-
-# Prints the id of the visible window named NAME once it shows; false when it does not within 5 s.
-wait_window() {
-    local Id=""
-    for _ in $(seq 100); do
-        Id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
-        [ -n "$Id" ] && break
-        sleep 0.05
-    done
-    [ -n "$Id" ] && echo "$Id"
 }
 
 # --- a private X server; -displayfd picks a free display number

@@ -3,6 +3,7 @@
 // Runs on the headless backend; modal pieces (menus, message boxes, the open dialog) are shot from
 // the backend's wait script and then closed with Escape.
 #include "AnimationPages.h"
+#include "AxisGridEditPages.h"
 #include "AxisGridPages.h"
 #include "CalendarPages.h"
 #include "ComCtrlsPages.h"
@@ -525,6 +526,7 @@ int main(int Argc, char** Argv) {
         DataProviderPages(Folder, "classic");
         AnimationPages(Folder, "classic");
         AxisGridPage(Folder, "classic");
+        AxisGridEditPages(Folder, "classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -547,6 +549,7 @@ int main(int Argc, char** Argv) {
         DataProviderPages(Folder, "themed");
         AnimationPages(Folder, "themed");
         AxisGridPage(Folder, "themed");
+        AxisGridEditPages(Folder, "themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");

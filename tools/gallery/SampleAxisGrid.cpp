@@ -25,14 +25,19 @@ namespace kx {
 namespace {
 // The kinds in the order of their images.
 const char16_t* const SampleKinds[] = {u"Office", u"Field", u"Remote"};
-
-class TSampleLineParamsKx : public TDBAxisGridLineParamsKx {
-public:
-    bool DefaultDataHorzLines() override { return true; }
-    bool DefaultDataVertLines() override { return true; }
-    TDBGridLinesColorSchemeKx GetActualColorScheme() const override { return glcsFlatKx; }
-};
 } // namespace
+
+bool TSampleLineParamsKx::DefaultDataHorzLines() {
+    return true;
+}
+
+bool TSampleLineParamsKx::DefaultDataVertLines() {
+    return true;
+}
+
+TDBGridLinesColorSchemeKx TSampleLineParamsKx::GetActualColorScheme() const {
+    return glcsFlatKx;
+}
 
 TGridLineColorsKx* TSampleAxisGridKx::NewGridLineColors() {
     return New<TSampleLineParamsKx>(this);

@@ -5,6 +5,7 @@
 // kept at the number of visible rows.
 #pragma once
 
+#include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 
 namespace kx {
@@ -13,12 +14,19 @@ class TDataSource;
 class TImageList;
 class TMemTableKx;
 
+// The line defaults the data grid would give: data lines on, the flat scheme.
+class TSampleLineParamsKx : public TDBAxisGridLineParamsKx {
+public:
+    bool DefaultDataHorzLines() override;
+    bool DefaultDataVertLines() override;
+    TDBGridLinesColorSchemeKx GetActualColorScheme() const override;
+};
+
 class TSampleAxisGridKx : public TCustomDBAxisGridKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
 
-    // The data grid's line defaults: data lines on, the flat scheme.
     TGridLineColorsKx* NewGridLineColors() override;
     void UpdatePlaceBoxListForCell(int ACol, int ARow, TInCellPlaceBoxKx* Box) override;
     bool IsCell3DFramed(int ACol, int ARow, int State) override { return false; }

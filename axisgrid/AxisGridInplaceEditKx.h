@@ -1,0 +1,211 @@
+// AxisGridInplaceEditKx.h: TDBAxisGridInplaceEdit, the axis grid's cell editor: the grid
+// foundation's masked cell editor with an edit style per cell, the column's edit buttons, one
+// drop-down list per style (pick list, the column's pop-up data grid, calendar, calculator),
+// type-ahead completion from those lists and the clipboard rules of list columns.
+//
+// The editor exchanges the value being edited through the grid's EditText and EditKeyValue; the
+// grid's UpdateData writes them back. Lists never take the focus: they are shown without
+// activation and the editor forwards the keys meant for them (DispatchListKey).
+// The pop-up data grid is the grid add-ons'; the editor reaches it only through
+// IPopupDataListKx, which the grid made by the pop-up data grid factory implements.
+#pragma once
+
+#include "axisgrid/Forward.h"
+#include "gridbase/Forward.h"
+#include "gridbase/InplaceEditKx.h"
+#include "gridbase/MemTableIntfKx.h"
+#include "platform/rtl/Variant.h"
+
+namespace kx {
+
+class TDataSet;
+class TDataSource;
+class TEditButtonsBoxKx;
+class TEditButtonControlKx;
+class TEditButtonKx;
+class TMRUListboxKx;
+
+enum class TEditStyle : Byte {
+    esSimple,
+    esEllipsis,
+    esPickList,
+    esLookupDataList,
+    esDateCalendar,
+    esUpDown,
+    esDropDown,
+    esAltUpDown,
+    esAltDropDown,
+    esAltCalendar,
+    esAltPickList,
+    esAltLookupDataList,
+    esDataList,
+    esAltDataList
+};
+using enum TEditStyle;
+
+bool IsLookupStyle(TEditStyle Style);
+bool IsPickListStyle(TEditStyle Style);
+bool IsCalendarStyle(TEditStyle Style);
+bool IsUpDownStyle(TEditStyle Style);
+bool IsDropDownStyle(TEditStyle Style);
+
+// What the cell editor asks of the column's pop-up data grid while it hosts it.
+class IPopupDataListKx {
+public:
+    // Binds the list to its rows: key field(s), the shown field(s) and which of them is the text.
+    virtual void SetListBinding(TDataSource* Source, const String& KeyFieldNames, const String& ListFieldNames,
+                                int ListFieldIndex) = 0;
+    virtual Variant KeyValue() = 0;
+    virtual void SetKeyValue(const Variant& Value) = 0;
+    // Whether the key value names a row of the list (or the spec row is selected).
+    virtual bool LocateKey() = 0;
+    virtual bool SpecRowSelected() = 0;
+    // The text of the list field in the selected row.
+    virtual String SelectedDisplayText() = 0;
+    virtual void SetRowCount(int Value) = 0;
+    virtual int RowCount() = 0;
+    virtual void SetShowTitles(bool Value) = 0;
+    // The client width that shows every column.
+    virtual int FitColumnsWidth() = 0;
+    virtual bool SizeGripResized() = 0;
+    virtual void SetSizeGripResized(bool Value) = 0;
+    virtual void SetSizeGripAlwaysShow(bool Value) = 0;
+
+protected:
+    ~IPopupDataListKx() = default;
+};
+
+class TDBAxisGridInplaceEdit : public TInplaceEdit, public IComboEditKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TComponent* AOwner) override;
+    void Destroy() override;
+
+    TCustomDBAxisGridKx* InplaceEditGridOf() const;
+    TAxisBarKx* CurrentAxisBar() const;
+    TEditButtonsBoxKx* ButtonsBox() const { return FButtonsBox; }
+    int FirstVisibleButtonIndex() const;
+    bool FirstButtonPressed() const;
+    void SetFirstButtonPressed(bool Value);
+
+    TEditStyle EditStyle() const { return FEditStyle; }
+    void SetEditStyle(TEditStyle Value);
+    TEditStyle EditButtonStyle() const { return FEditButtonStyle; }
+    void SetEditButtonStyle(TEditStyle Value);
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+    bool ReadOnlyStored() const { return FReadOnlyStored; }
+    bool LockCloseList() const { return FLockCloseList; }
+    void SetLockCloseList(bool Value) { FLockCloseList = Value; }
+    int ImageIndex() const { return FImageIndex; }
+
+    TWinControl* ActiveList() const { return FActiveList; }
+    TPopupListboxKx* PickList() const { return FPickList; }
+    TMRUListboxKx* MRUListBox() const { return FMRUListControl; }
+    bool ListVisible() const { return FListVisible; }
+    bool DroppedDown() const { return FDroppedDown; }
+    bool UsesCalculator() const;
+
+    void LoadCellContents() override;
+    void ApplyTextMargins() override;
+    void UpdateEditStyle();
+
+    // ---- the drop-down lists (AxisGridInplaceEditKxLists.cpp)
+    virtual void ShowActiveList();
+    void CloseUp(bool Accept) override;
+    virtual void OpenDropDown(bool Down, bool& Handled);
+    void StepValue(bool Down);
+
+    // ---- typing (AxisGridInplaceEditKxTyping.cpp)
+    virtual void LocateListText(String& Text);
+    void UpdateEditKeyFromText();
+    String TextWithoutSelection();
+
+    virtual Variant EditorValue();
+    virtual void PutEditorValue(const Variant& Value);
+    virtual void UpdateCurrentImage();
+    virtual void UserTextChanged();
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void WndProc(TMessage& Message) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    void KeyPress(Char& Key) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint& MousePos) override;
+    void WMSetFocus(TMessage& Message) override;
+    void WMKillFocus(TMessage& Message) override;
+    void WMPaste(TMessage& Message) override;
+    void WMCut(TMessage& Message) override;
+    void WMClear(TMessage& Message) override;
+    void CMCancelMode(TMessage& Message) override;
+    void Change() override;
+
+    virtual void CalcEditRect(TRect& Rect);
+    virtual void NewEditButtonControl(TEditButtonControlKx*& Control);
+    virtual bool DropDownClosePending(TEditButtonControlKx* ButtonControl, TEditButtonKx* Button);
+    virtual void ShowButtonDropDownForm(TEditButtonKx* Button, TEditButtonControlKx* ButtonControl, bool& Handled);
+    virtual void EditButtonClicked(TObject* Sender);
+    virtual void EditButtonPressed(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
+    virtual void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual TWinControl* PopupCalculatorControl();
+
+private:
+    void LayOutButtonsBox();
+    void UpdateButtonsDefaultAction();
+    void CreateActiveList();
+    TEditStyle ResolveButtonStyle(TAxisBarKx* Bar);
+    IPopupDataListKx* DataListIntf() const;
+    TPopupListboxKx* PickListBox();
+    TWinControl* CalendarControl();
+    void HideListWindow(TWinControl* List);
+    void PickListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void PickerCloseUp(TWinControl* Control, bool Accept);
+    bool HandleListKey(Word& Key, TShiftState Shift);
+    // Routes a key message of the list styles; true when it ended here.
+    bool DispatchListKey(TMessage& Message);
+    void LocateCharKey(Char& Key);
+    bool EnterEditState();
+    void SetTextSelectingCompletion(const String& Text, int TypedLength);
+    void PasteIntoListColumn(const String& Clip);
+    void TakeFromLookupList(TDataSet* List, const String& T);
+    // ---- the recently-used texts (AxisGridInplaceEditKxMRU.cpp)
+    TMRUListboxKx* MRUListControl();
+    void DropDownMRUList();
+    void CloseMRUList(bool Accept);
+    void MRUListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Follows a text the user changed: drops the list down, or closes it on an empty text.
+    void FollowUserTextInMRUList();
+    // Routes the keys of a dropped-down list; true when the message ended here.
+    bool DispatchMRUListKey(TMessage& Message);
+    void SyncListToKey();
+    void SelectPickListItem(int Index);
+
+    TWinControl* FActiveList = nullptr;       // one of the lists below or the column's data list
+    TEditButtonsBoxKx* FButtonsBox = nullptr; // owned
+    String FCharKeyStr;
+    TCustomDBAxisGridKx* FDataList = nullptr; // the column's; the editor is told when it goes
+    bool FDroppedDown = false;
+    TEditStyle FEditButtonStyle = esSimple;
+    TEditStyle FEditStyle = esSimple;
+    int FImageIndex = -1;
+    bool FLockCloseList = false;
+    TDataSource* FLookupSource = nullptr; // owned
+    bool FNoClickCloseUp = false;
+    TPopupListboxKx* FPickList = nullptr;       // owned; made on first use
+    TWinControl* FPopupCalculator = nullptr;    // owned; made on first use
+    TWinControl* FPopupMonthCalendar = nullptr; // owned; made on first use
+    bool FUserTextChanged = false;
+    bool FWordWrap = false;
+    bool FListVisible = false;
+    bool FReadOnlyStored = false;
+    TMRUListKx* FMRUList = nullptr;           // the column's
+    TMRUListboxKx* FMRUListControl = nullptr; // owned; made on first use
+    Word FMRUClosingChar = 0;                 // Enter or Esc closed the list; its character follows
+};
+
+} // namespace kx

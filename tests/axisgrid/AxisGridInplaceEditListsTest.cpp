@@ -1,0 +1,368 @@
+// The cell editor's drop-down lists through injected keys: the pick list (opening, following the
+// keys, accepting, restoring, its height and a size the user gave it), the column's pop-up data
+// grid (a double made by the pop-up data grid factory), the calendar and the calculator.
+#include "tests/axisgrid/AxisGridInplaceEditTestSupport.h"
+
+#include "editors/CalculatorKx.h"
+#include "editors/EditButtonsBoxKx.h"
+#include "editors/PopupDateTimePickerKx.h"
+#include "gridbase/CustomListboxKx.h"
+#include "gridbase/KxLibVCL.h"
+#include "gridbase/MRUListKx.h"
+#include "gridbase/SpeedButtonsKx.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/ui/Messages.h"
+
+namespace kx::test {
+namespace {
+
+// Stands in for the grid add-ons' pop-up data grid: it shows the rows of its source and keeps
+// the key of the selected one; Down selects the next row.
+class TFakeDataList : public TCustomDBAxisGridKx, public IPopupDataListKx {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref = MakeClassRef<TFakeDataList>(u"TFakeDataList", &TCustomDBAxisGridKx::StaticClass());
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+    TGridLineColorsKx* NewGridLineColors() override { return New<TTestAxisGridLineParams>(this); }
+    int GetSelectedIndex() override { return -1; }
+    void SetSelectedIndex(int) override {}
+
+    void SetListBinding(TDataSource* Source, const String& KeyFieldNames, const String& ListFieldNames,
+                        int ListFieldIndex) override {
+        FSource = Source;
+        KeyFields = KeyFieldNames;
+        ListFields = ListFieldNames;
+    }
+    Variant KeyValue() override { return FKey; }
+    void SetKeyValue(const Variant& Value) override { FKey = Value; }
+    bool LocateKey() override {
+        return FSource != nullptr && FSource->DataSet() != nullptr && !VarIsNull(FKey) &&
+               FSource->DataSet()->Locate(KeyFields, FKey, {});
+    }
+    bool SpecRowSelected() override { return false; }
+    String SelectedDisplayText() override {
+        return LocateKey() ? FSource->DataSet()->FieldByName(u"Name")->Text() : String();
+    }
+    void SetRowCount(int Value) override { Rows = Value; }
+    int RowCount() override { return Rows; }
+    void SetShowTitles(bool Value) override {}
+    int FitColumnsWidth() override { return 300; }
+    bool SizeGripResized() override { return Resized; }
+    void SetSizeGripResized(bool Value) override { Resized = Value; }
+    void SetSizeGripAlwaysShow(bool Value) override {}
+
+    String KeyFields;
+    String ListFields;
+    int Rows = 0;
+    bool Resized = false;
+
+protected:
+    // A pop-up of its own, as the real one.
+    void CreateParams(TCreateParams& Params) override {
+        TCustomDBAxisGridKx::CreateParams(Params);
+        Params.Style = (Params.Style & ~WS_CHILD) | WS_POPUP;
+        Params.WndParent = 0;
+    }
+    void KeyDown(Word& Key, TShiftState Shift) override {
+        if (Key == VK_DOWN && FSource != nullptr && FSource->DataSet() != nullptr) {
+            TDataSet* DS = FSource->DataSet();
+            if (!LocateKey()) {
+                DS->First();
+            } else {
+                DS->Next();
+            }
+            FKey = DS->FieldValues(KeyFields);
+        }
+    }
+
+private:
+    TDataSource* FSource = nullptr;
+    Variant FKey = Null();
+};
+
+class InplaceEditListsTest : public InplaceEditFixture {
+protected:
+    void SetUp() override {
+        InplaceEditFixture::SetUp();
+        SetPopupDataGridFactoryKx([] { return static_cast<TCustomDBAxisGridKx*>(New<TFakeDataList>(nullptr)); });
+    }
+    void TearDown() override {
+        InplaceEditFixture::TearDown();
+        SetPopupDataGridFactoryKx(nullptr);
+    }
+    void SetPickList(TAxisBarKx* B, int Count) {
+        B->PickList()->Clear();
+        for (int I = 0; I < Count; ++I) {
+            B->PickList()->Add(String(u"City") + IntToStr(I));
+        }
+    }
+};
+
+TEST_F(InplaceEditListsTest, PickListOpensFollowsTheKeysAndAccepts) {
+    MakeBars({u"City"});
+    SetPickList(Bar(0), 3);
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    Stroke(VK_DOWN, false, false, true); // Alt+Down
+    ASSERT_TRUE(E->ListVisible());
+    TPopupListboxKx* List = E->PickList();
+    EXPECT_TRUE(List->Visible());
+    EXPECT_EQ(List->ItemIndex(), -1) << "Oslo is not in the list";
+    EXPECT_EQ(GetFocus(), E->Handle()) << "the list never takes the focus";
+    Stroke(VK_DOWN);
+    ASSERT_GE(List->ItemIndex(), 0);
+    const String First = List->Items()->Get(List->ItemIndex());
+    EXPECT_EQ(E->Text(), First) << "the editor shows the highlighted entry";
+    EXPECT_TRUE(E->ListVisible());
+    Stroke(VK_UP, false, false, true); // Alt+Up accepts
+    EXPECT_FALSE(E->ListVisible());
+    EXPECT_FALSE(List->Visible());
+    EXPECT_EQ(Table->FieldByName(u"City")->AsString(), First);
+    // Escape puts back the text the grid held.
+    Stroke(VK_DOWN, false, false, true);
+    EXPECT_EQ(List->Items()->Get(List->ItemIndex()), First);
+    Stroke(VK_UP);
+    EXPECT_NE(E->Text(), First);
+    Stroke(VK_ESCAPE);
+    EXPECT_FALSE(E->ListVisible());
+    EXPECT_EQ(E->Text(), First);
+    // Enter accepts too.
+    Stroke(VK_DOWN, false, false, true);
+    Stroke(VK_DOWN);
+    const String Second = E->Text();
+    EXPECT_NE(Second, First);
+    Stroke(VK_RETURN);
+    EXPECT_FALSE(E->ListVisible());
+    EXPECT_EQ(Table->FieldByName(u"City")->AsString(), Second);
+}
+
+TEST_F(InplaceEditListsTest, TheButtonPressThatClosedAListDoesNotReopenIt) {
+    MakeBars({u"City"});
+    SetPickList(Bar(0), 3);
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    TEditButtonControlKx* Control = E->ButtonsBox()->BtnCtlList()[0].EditButtonControl;
+    ASSERT_NE(Control, nullptr);
+    const HWND Box = E->ButtonsBox()->Handle();
+    const TPoint At{Control->Left() + Control->Width() / 2, Control->Top() + 3};
+    // A drop-down that closes on this very press leaves its notice in the queue: the press is not
+    // taken as a new one.
+    bool Closing = true;
+    Bar(0)->OnEditButtonDown = [&](TObject*, bool, bool&, bool&) {
+        if (Closing) {
+            PostMessage(E->Handle(), WM_USER, HandleToWParam(E->Handle()), ObjectToMessageParam(E));
+            Closing = false;
+        }
+    };
+    HeadlessBackend().ClickWindow(Box, At);
+    Application()->ProcessMessages();
+    EXPECT_FALSE(E->ListVisible());
+    Clock.Advance(1000);
+    HeadlessBackend().ClickWindow(Box, At);
+    Application()->ProcessMessages();
+    EXPECT_TRUE(E->ListVisible());
+    // A click on the button of the open list closes it without taking anything.
+    Clock.Advance(1000);
+    HeadlessBackend().ClickWindow(Box, At);
+    Application()->ProcessMessages();
+    EXPECT_FALSE(E->ListVisible());
+    EXPECT_EQ(Table->FieldByName(u"City")->AsString(), u"Oslo");
+}
+
+TEST_F(InplaceEditListsTest, PickListHeightFollowsItsEntriesUpToDropDownRows) {
+    MakeBars({u"Code"});
+    struct Case {
+        const char* Name;
+        int Picks;
+        int Keys;
+        int Rows;
+    } const Cases[] = {
+        {"3 entries in 7 rows", 3, 0, 3},
+        {"10 entries in 7 rows", 10, 0, 7},
+        {"a key list shorter than the pick list", 5, 2, 2},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        SetPickList(Bar(0), C.Picks);
+        Bar(0)->KeyList()->Clear();
+        for (int I = 0; I < C.Keys; ++I) {
+            Bar(0)->KeyList()->Add(IntToStr(I + 1));
+        }
+        Bar(0)->SetButtonStyle(cbsDropDown);
+        TDBAxisGridInplaceEdit* E = Edit(0);
+        E->ShowActiveList();
+        TPopupListboxKx* List = E->PickList();
+        ASSERT_TRUE(E->ListVisible());
+        EXPECT_EQ(List->Items()->Count(), C.Keys > 0 ? C.Keys : C.Picks);
+        EXPECT_EQ(List->Height(), C.Rows * List->ItemHeight() + List->GetBorderSize());
+        EXPECT_GE(List->Width(), E->Width());
+        E->CloseUp(false);
+        Grid->HideCellEditor();
+    }
+}
+
+TEST_F(InplaceEditListsTest, ASizeTheUserGaveTheListIsKeptByTheColumn) {
+    MakeBars({u"City"});
+    SetPickList(Bar(0), 10);
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    E->ShowActiveList();
+    TPopupListboxKx* List = E->PickList();
+    List->SetBounds(List->Left(), List->Top(), 220, 4 * List->ItemHeight() + List->GetBorderSize());
+    List->SetSizeGripResized(true);
+    E->CloseUp(false);
+    EXPECT_EQ(Bar(0)->DropDownRows(), 4);
+    EXPECT_EQ(Bar(0)->DropDownWidth(), 220);
+}
+
+TEST_F(InplaceEditListsTest, DataListOpensOnTheKeyAndStoresTheChosenRow) {
+    MakeBars({u"Code"});
+    MakeLookup(Bar(0));
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    ASSERT_EQ(E->EditStyle(), esLookupDataList);
+    auto* List = dynamic_cast<TFakeDataList*>(E->ActiveList());
+    ASSERT_NE(List, nullptr);
+    EXPECT_EQ(E->Text(), u"Dog");
+    Stroke(VK_DOWN, false, false, true);
+    ASSERT_TRUE(E->ListVisible());
+    EXPECT_TRUE(List->Visible());
+    EXPECT_EQ(List->KeyFields, u"Key");
+    EXPECT_EQ(List->Rows, 3) << "the smaller of the rows and DropDownRows";
+    EXPECT_EQ(List->KeyValue().AsInteger(), 1);
+    EXPECT_GE(List->Width(), E->Width());
+    Stroke(VK_DOWN);
+    EXPECT_EQ(E->Text(), u"Cat");
+    Stroke(VK_RETURN);
+    EXPECT_FALSE(E->ListVisible());
+    EXPECT_FALSE(List->Visible());
+    EXPECT_EQ(E->Text(), u"Cat");
+    Table->Post();
+    EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 2);
+    // A size the user gave the list goes to the column.
+    E = Edit(0);
+    E->ShowActiveList();
+    List->Rows = 5;
+    List->SetWidth(260);
+    List->Resized = true;
+    Stroke(VK_ESCAPE);
+    EXPECT_EQ(Bar(0)->DropDownRows(), 5);
+    EXPECT_EQ(Bar(0)->DropDownWidth(), 260);
+}
+
+TEST_F(InplaceEditListsTest, EnterOnATextNoRowShowsClosesWithoutTakingARow) {
+    MakeBars({u"Code"});
+    MakeLookup(Bar(0));
+    bool Asked = false;
+    Bar(0)->OnNotInList = [&](TObject*, const String&, bool&) { Asked = true; };
+    Bar(0)->SetLimitTextToListValues(false);
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    E->SelectAll();
+    Type(u"zz");
+    Stroke(VK_DOWN, false, false, true);
+    ASSERT_TRUE(E->ListVisible());
+    Stroke(VK_RETURN);
+    EXPECT_FALSE(E->ListVisible());
+    EXPECT_EQ(E->Text(), u"zz");
+    EXPECT_TRUE(VarIsNull(Grid->EditKeyValue()));
+    EXPECT_FALSE(Asked) << "nothing was taken from the list";
+}
+
+TEST_F(InplaceEditListsTest, CalendarStoresThePickedDate) {
+    MakeBars({u"Born"});
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    ASSERT_EQ(E->EditStyle(), esDateCalendar);
+    Stroke(VK_DOWN, false, false, true);
+    ASSERT_TRUE(E->ListVisible());
+    auto* Picker = dynamic_cast<TPopupDateTimeCalendarPickerKx*>(E->ActiveList());
+    ASSERT_NE(Picker, nullptr);
+    EXPECT_EQ(Picker->DateTime(), EncodeDate(2000, 1, 1));
+    EXPECT_EQ(GetFocus(), E->Handle());
+    Stroke(VK_RIGHT); // goes to the calendar
+    EXPECT_EQ(Picker->DateTime(), EncodeDate(2000, 1, 2));
+    Picker->SetDateTime(EncodeDate(2001, 2, 3));
+    Stroke(VK_RETURN);
+    EXPECT_FALSE(E->ListVisible());
+    EXPECT_EQ(Table->FieldByName(u"Born")->AsDateTime(), EncodeDate(2001, 2, 3));
+    // Escape takes nothing.
+    Stroke(VK_DOWN, false, false, true);
+    Picker->SetDateTime(EncodeDate(2009, 9, 9));
+    Stroke(VK_ESCAPE);
+    EXPECT_FALSE(E->ListVisible());
+    EXPECT_EQ(Table->FieldByName(u"Born")->AsDateTime(), EncodeDate(2001, 2, 3));
+}
+
+TEST_F(InplaceEditListsTest, CalculatorTakesTheKeysAndStoresItsResult) {
+    MakeBars({u"Amount"});
+    Bar(0)->SetButtonStyle(cbsDropDown);
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    ASSERT_TRUE(E->UsesCalculator());
+    Stroke(VK_DOWN, false, false, true);
+    ASSERT_TRUE(E->ListVisible());
+    Type(u"*4=");
+    EXPECT_EQ(E->Text(), String(u"1") + FormatSettings().DecimalSeparator + u"5") << "keys went to the calculator";
+    Stroke(VK_RETURN);
+    EXPECT_FALSE(E->ListVisible());
+    EXPECT_EQ(E->Text(), u"6");
+    Table->Post();
+    EXPECT_EQ(Table->FieldByName(u"Amount")->AsFloat(), 6.0);
+}
+
+TEST_F(InplaceEditListsTest, RecentlyUsedTextsDropDownWhileTypingAndCloseOnAnEmptyText) {
+    MakeBars({u"City"});
+    TMRUListKx* MRU = Bar(0)->MRUList();
+    for (const char16_t* Text : {u"Alpha", u"Alps", u"Beta"}) {
+        MRU->Add(Text);
+    }
+    MRU->SetActive(true);
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    E->SelectAll();
+    Type(u"Al");
+    ASSERT_TRUE(MRU->DroppedDown());
+    TMRUListboxKx* Box = E->MRUListBox();
+    ASSERT_NE(Box, nullptr);
+    EXPECT_TRUE(Box->Visible());
+    EXPECT_EQ(Box->Count(), 2);
+    EXPECT_EQ(GetFocus(), E->Handle());
+    Stroke(VK_DOWN);
+    Stroke(VK_DOWN);
+    Stroke(VK_RETURN);
+    EXPECT_FALSE(MRU->DroppedDown());
+    EXPECT_FALSE(Box->Visible());
+    EXPECT_EQ(E->Text(), u"Alps");
+    EXPECT_EQ(Grid->EditText(), u"Alps");
+    // Clearing the text closes it; Escape closes it without taking anything.
+    E->SelectAll();
+    Type(u"B");
+    ASSERT_TRUE(MRU->DroppedDown());
+    EXPECT_EQ(Box->Count(), 1);
+    Stroke(VK_BACK);
+    EXPECT_EQ(E->Text(), u"");
+    EXPECT_FALSE(MRU->DroppedDown()) << "the text was cleared";
+    Stroke(VK_BACK);
+    EXPECT_TRUE(MRU->DroppedDown()) << "Backspace in an empty text offers the whole list";
+    EXPECT_EQ(Box->Count(), 3);
+    Type(u"x");
+    EXPECT_FALSE(MRU->DroppedDown()) << "no entry begins with the text";
+    E->SelectAll();
+    Type(u"A");
+    ASSERT_TRUE(MRU->DroppedDown());
+    E->SelectAll();
+    Stroke(VK_DELETE);
+    EXPECT_FALSE(MRU->DroppedDown());
+    Type(u"B");
+    ASSERT_TRUE(MRU->DroppedDown());
+    Stroke(VK_ESCAPE);
+    EXPECT_FALSE(MRU->DroppedDown());
+    EXPECT_EQ(E->Text(), u"B");
+}
+
+TEST_F(InplaceEditListsTest, CalculatorRefusesATextThatIsNotANumber) {
+    MakeBars({u"Amount"});
+    Bar(0)->SetButtonStyle(cbsDropDown);
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    E->SetText(u"abc");
+    EXPECT_THROW(E->ShowActiveList(), EConvertError);
+    EXPECT_FALSE(E->ListVisible());
+}
+
+} // namespace
+} // namespace kx::test

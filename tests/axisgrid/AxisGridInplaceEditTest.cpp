@@ -1,0 +1,351 @@
+// The axis grid's cell editor: the edit style a cell resolves to, typing into cells with
+// injected keys (posting, completion from pick lists and lookups, Backspace and Delete, the
+// decimal separator), stepping and toggling values, and pasting.
+#include "tests/axisgrid/AxisGridInplaceEditTestSupport.h"
+
+#include "editors/EditButtonsBoxKx.h"
+#include "gridbase/DropDownFormParamsKx.h"
+#include "gridbase/SpeedButtonsKx.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Messages.h"
+
+namespace kx::test {
+namespace {
+
+TEST_F(InplaceEditFixture, EachColumnResolvesToItsEditStyle) {
+    MakeBars({u"Born", u"At", u"Name", u"City", u"Code"});
+    struct Case {
+        const char* Name;
+        int Bar;
+        TCellButtonStyleKx Style;
+        bool PickList;
+        bool ReadOnly;
+        bool FormClass;
+        TEditStyle Expected;
+    };
+    const Case Cases[] = {
+        {"date, auto: calendar", 0, cbsAuto, false, false, false, esDateCalendar},
+        {"read-only date, auto: simple", 0, cbsAuto, false, true, false, esSimple},
+        {"time, auto: simple", 1, cbsAuto, false, false, false, esSimple},
+        {"date, alt drop-down: calendar", 0, cbsAltDropDown, false, false, false, esAltCalendar},
+        {"time, alt drop-down: calendar", 1, cbsAltDropDown, false, false, false, esAltCalendar},
+        {"string, auto, form class: drop-down", 2, cbsAuto, false, false, true, esDropDown},
+        {"string, auto: simple", 2, cbsAuto, false, false, false, esSimple},
+        {"pick list, auto", 3, cbsAuto, true, false, false, esPickList},
+        {"read-only pick list, auto: falls through", 3, cbsAuto, true, true, false, esSimple},
+        {"pick list, alt drop-down", 3, cbsAltDropDown, true, false, false, esAltPickList},
+        {"integer, up-down", 4, cbsUpDown, false, false, false, esUpDown},
+        {"integer, alt up-down", 4, cbsAltUpDown, false, false, false, esAltUpDown},
+        {"integer, ellipsis", 4, cbsEllipsis, false, false, false, esEllipsis},
+        {"integer, drop-down: drop-down", 4, cbsDropDown, false, false, false, esDropDown},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TAxisBarKx* B = Bar(C.Bar);
+        B->SetButtonStyle(C.Style);
+        B->SetReadOnly(C.ReadOnly);
+        B->PickList()->Clear();
+        if (C.PickList) {
+            B->PickList()->Add(u"Oslo");
+            B->PickList()->Add(u"Rome");
+        }
+        B->EditButton()->DropDownFormParams()->SetDropDownFormClassName(C.FormClass ? u"TNoSuchForm" : u"");
+        TDBAxisGridInplaceEdit* E = Edit(C.Bar);
+        ASSERT_NE(E, nullptr);
+        E->LoadCellContents();
+        EXPECT_EQ(E->EditStyle(), C.Expected);
+        const bool Calendar = C.Expected == esDateCalendar || C.Expected == esAltCalendar;
+        // The drop-down style of a number drops the calculator.
+        const bool Calculator = C.Expected == esDropDown && C.Bar == 4;
+        EXPECT_EQ(E->ActiveList() != nullptr, Calendar || Calculator || (C.PickList && !C.ReadOnly));
+        // The editor's read-only state is the cell's, and the grid asks the editor.
+        EXPECT_EQ(E->ReadOnly(), C.ReadOnly);
+        EXPECT_TRUE(E->ReadOnlyStored());
+        B->SetReadOnly(false);
+        Grid->HideCellEditor();
+    }
+}
+
+TEST_F(InplaceEditFixture, TypedTextIsPostedWhenTheRowChanges) {
+    MakeBars({u"Name"});
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    E->SelectAll();
+    Type(u"Дора");
+    EXPECT_EQ(E->Text(), u"Дора");
+    EXPECT_EQ(Table->State(), dsEdit);
+    EXPECT_EQ(Grid->EditText(), u"Дора");
+    Table->Next();
+    EXPECT_EQ(Table->State(), dsBrowse);
+    Table->First();
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"Дора");
+}
+
+TEST_F(InplaceEditFixture, ReadOnlyCellRefusesTyping) {
+    MakeBars({u"Name"});
+    Bar(0)->SetReadOnly(true);
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    Type(u"x");
+    EXPECT_EQ(E->Text(), u"Ann");
+    EXPECT_FALSE(Grid->CanEditCurrentCell());
+    EXPECT_EQ(Table->State(), dsBrowse);
+}
+
+TEST_F(InplaceEditFixture, UpDownButtonStepsAfterStoringTheTypedText) {
+    MakeBars({u"Code"});
+    Bar(0)->SetButtonStyle(cbsUpDown);
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    ASSERT_EQ(E->EditStyle(), esUpDown);
+    ASSERT_TRUE(E->ButtonsBox()->Visible());
+    TEditButtonControlKx* Control = E->ButtonsBox()->BtnCtlList()[0].EditButtonControl;
+    ASSERT_NE(Control, nullptr);
+    E->SelectAll();
+    Type(u"5");
+    const HWND Box = E->ButtonsBox()->Handle();
+    const int X = Control->Left() + Control->Width() / 2;
+    HeadlessBackend().ClickWindow(Box, TPoint{X, Control->Top() + 2}); // the upper half
+    Application()->ProcessMessages();
+    EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 6);
+    for (int I = 0; I < 2; ++I) {
+        HeadlessBackend().ClickWindow(Box, TPoint{X, Control->Top() + Control->Height() - 2});
+        Application()->ProcessMessages();
+        Clock.Advance(1000);
+    }
+    EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 4);
+}
+
+TEST_F(InplaceEditFixture, DoubleClickStepsToTheNextValue) {
+    MakeBars({u"Code", u"Active"});
+    for (int I = 0; I < 2; ++I) {
+        Bar(I)->SetDblClickNextVal(true);
+    }
+    Bar(1)->SetTextEditing(true); // a check box cell shows the editor only when told to
+    struct Case {
+        const char* Name;
+        int Bar;
+        bool Shift;
+        const char16_t* Expected;
+    } const Cases[] = {
+        {"integer up", 0, false, u"2"},
+        {"integer down with Shift", 0, true, u"1"},
+        {"Boolean toggles", 1, false, u"False"},
+        {"Boolean toggles back", 1, false, u"True"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TDBAxisGridInplaceEdit* E = Edit(C.Bar);
+        if (C.Shift) {
+            HeadlessBackend().KeyDown(VK_SHIFT);
+        }
+        const TPoint P = HeadlessBackend().ScreenPoint(E->Handle(), TPoint{8, 4});
+        HeadlessBackend().Click(P);
+        HeadlessBackend().Click(P);
+        Application()->ProcessMessages();
+        if (C.Shift) {
+            HeadlessBackend().KeyUp(VK_SHIFT);
+        }
+        EXPECT_EQ(Grid->AxisBars()->GetAxisBar(C.Bar)->Field()->AsString(), C.Expected);
+        Clock.Advance(1000);
+    }
+}
+
+TEST_F(InplaceEditFixture, PickListCompletesTypedText) {
+    MakeBars({u"City"});
+    struct Case {
+        const char* Name;
+        bool CaseInsensitive;
+        bool Limit;
+        const char16_t* Typed;
+        const char16_t* Text;
+        const char16_t* Selection;
+    } const Cases[] = {
+        {"completion without regard to case", true, false, u"ca", u"Cat", u"t"},
+        {"case-sensitive search finds nothing", false, false, u"ca", u"ca", u""},
+        {"limited to the list refuses the character", false, true, u"ca", u"Oslo", u"Oslo"},
+        {"typing on past the list keeps the completed case", true, false, u"cax", u"Cax", u""},
+        {"a character outside the basic plane completes whole", true, false, u"\U0001F431", u"\U0001F431 cat", u" cat"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TAxisBarKx* B = Bar(0);
+        B->PickList()->Clear();
+        B->PickList()->Add(u"Cat");
+        B->PickList()->Add(u"Cow");
+        B->PickList()->Add(u"\U0001F431 cat");
+        B->SetCaseInsensitiveTextSearch(C.CaseInsensitive);
+        B->SetLimitTextToListValues(C.Limit);
+        TDBAxisGridInplaceEdit* E = Edit(0);
+        ASSERT_EQ(E->EditStyle(), esPickList);
+        E->SelectAll();
+        Type(C.Typed);
+        EXPECT_EQ(E->Text(), C.Text);
+        EXPECT_EQ(Selected(E), C.Selection);
+        EXPECT_EQ(Grid->EditText(), E->Text());
+        Table->Cancel();
+        Grid->HideCellEditor();
+    }
+}
+
+TEST_F(InplaceEditFixture, KeyPickListCompletesTextAndKey) {
+    MakeBars({u"Code"});
+    TAxisBarKx* B = Bar(0);
+    B->PickList()->Add(u"Cat");
+    B->PickList()->Add(u"Dog");
+    B->KeyList()->Add(u"7");
+    B->KeyList()->Add(u"8");
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    E->SelectAll();
+    Type(u"d");
+    EXPECT_EQ(E->Text(), u"Dog");
+    EXPECT_EQ(VarToStr(Grid->EditKeyValue()), u"8");
+    // Delete with everything selected clears text and key.
+    E->SelectAll();
+    Stroke(VK_DELETE);
+    EXPECT_EQ(E->Text(), u"");
+    EXPECT_TRUE(VarIsNull(Grid->EditKeyValue()));
+}
+
+TEST_F(InplaceEditFixture, LookupColumnCompletesAndFollowsTheKey) {
+    MakeBars({u"Code"});
+    MakeLookup(Bar(0));
+    Bar(0)->SetLimitTextToListValues(false); // a lookup is limited to its list by default
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    ASSERT_EQ(E->EditStyle(), esLookupDataList);
+    E->SelectAll();
+    Type(u"ca");
+    EXPECT_EQ(E->Text(), u"Cat");
+    EXPECT_EQ(Selected(E), u"t");
+    EXPECT_EQ(Grid->EditKeyValue().AsInteger(), 2);
+    // Backspace takes the completion together with the last typed character.
+    Stroke(VK_BACK);
+    EXPECT_EQ(E->Text(), u"C");
+    EXPECT_TRUE(VarIsNull(Grid->EditKeyValue()));
+    Type(u"ow");
+    EXPECT_EQ(E->Text(), u"Cow");
+    EXPECT_EQ(Grid->EditKeyValue().AsInteger(), 3);
+    // Typing on to a text no row starts with clears the key.
+    Type(u"x");
+    EXPECT_EQ(E->Text(), u"Cowx");
+    EXPECT_TRUE(VarIsNull(Grid->EditKeyValue()));
+    // Delete of part of the text is refused; of all of it clears text and key.
+    E->SetText(u"Cat");
+    SendMessage(E->Handle(), EM_SETSEL, 1, 2);
+    Stroke(VK_DELETE);
+    EXPECT_EQ(E->Text(), u"Cat");
+    E->SelectAll();
+    Type(u"d");
+    ASSERT_EQ(E->Text(), u"Dog");
+    E->SelectAll();
+    Stroke(VK_DELETE);
+    EXPECT_EQ(E->Text(), u"");
+    EXPECT_TRUE(VarIsNull(Grid->EditKeyValue()));
+    // The chosen key reaches the key field when posted.
+    Type(u"co");
+    Table->Post();
+    EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 3);
+}
+
+TEST_F(InplaceEditFixture, LimitedLookupRefusesUnknownText) {
+    MakeBars({u"Code"});
+    MakeLookup(Bar(0));
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    E->SelectAll();
+    Type(u"dz");
+    EXPECT_EQ(E->Text(), u"Dog");
+    EXPECT_EQ(Selected(E), u"og");
+    // Backspace only moves the caret.
+    E->SetSelStart(3);
+    Stroke(VK_BACK);
+    EXPECT_EQ(E->Text(), u"Dog");
+}
+
+TEST_F(InplaceEditFixture, CommaAndPointBecomeTheDecimalSeparatorInNumbers) {
+    MakeBars({u"Amount", u"Name"});
+    for (const char16_t* Typed : {u"2,5", u"2.5"}) {
+        SCOPED_TRACE(Utf8(Typed));
+        TDBAxisGridInplaceEdit* E = Edit(0);
+        E->SelectAll();
+        Type(Typed);
+        EXPECT_EQ(E->Text(), String(u"2") + FormatSettings().DecimalSeparator + u"5");
+    }
+    TDBAxisGridInplaceEdit* E = Edit(1);
+    E->SelectAll();
+    Type(u"a.b");
+    EXPECT_EQ(E->Text(), u"a.b") << "only numeric columns";
+}
+
+TEST_F(InplaceEditFixture, CtrlEnterFiresTheEditButtonEventWithoutALineBreak) {
+    MakeBars({u"Name"});
+    Bar(0)->SetButtonStyle(cbsEllipsis);
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    Stroke(VK_RETURN, false, true);
+    EXPECT_EQ(Grid->EditButtonClicks, 1);
+    EXPECT_EQ(E->Text(), u"Ann");
+}
+
+TEST_F(InplaceEditFixture, PasteIsCutToTheMaximumLength) {
+    MakeBars({u"Name"});
+    struct Case {
+        int MaxLength;
+        const char16_t* Clip;
+        const char16_t* Expected;
+    } const Cases[] = {
+        {4, u"AB", u"1AB4"},       {3, u"AB", u"1A4"}, {0, u"AB", u"1AB4"}, {4, u"\U0001F431", u"1\U0001F4314"},
+        {3, u"\U0001F431", u"14"}, // half a surrogate pair is never pasted
+    };
+    Table->Edit();
+    Table->FieldByName(u"Name")->SetAsString(u"1234");
+    Table->Post();
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.MaxLength);
+        TDBAxisGridInplaceEdit* E = Edit(0);
+        ASSERT_EQ(E->Text(), u"1234");
+        E->SetMaxLength(C.MaxLength);
+        SendMessage(E->Handle(), EM_SETSEL, 1, 3);
+        Clipboard()->SetAsText(C.Clip);
+        SendMessage(E->Handle(), WM_PASTE, 0, 0);
+        EXPECT_EQ(E->Text(), C.Expected);
+        EXPECT_EQ(Grid->EditText(), C.Expected);
+        Table->Cancel();
+        Grid->HideCellEditor();
+    }
+}
+
+TEST_F(InplaceEditFixture, PasteIntoListColumns) {
+    MakeBars({u"Code", u"City"});
+    MakeLookup(Bar(0));
+    TAxisBarKx* Pick = Bar(1);
+    Pick->PickList()->Add(u"Oslo");
+    Pick->PickList()->Add(u"Rome");
+    Clipboard()->SetAsText(u"co");
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    E->SetText(u"");
+    SendMessage(E->Handle(), WM_PASTE, 0, 0);
+    EXPECT_EQ(E->Text(), u"Cow");
+    EXPECT_EQ(Grid->EditKeyValue().AsInteger(), 3);
+    Table->Cancel();
+    // A pick list limited to its entries completes the pasted text; an unlimited one takes it as
+    // typed text.
+    Pick->SetLimitTextToListValues(true);
+    Clipboard()->SetAsText(u"ro");
+    E = Edit(1);
+    E->SelectAll();
+    SendMessage(E->Handle(), WM_PASTE, 0, 0);
+    EXPECT_EQ(E->Text(), u"Rome");
+    EXPECT_EQ(Selected(E), u"me");
+    // A text the limited list lacks is not pasted, and cutting part of the text is refused.
+    E->SelectAll();
+    Clipboard()->SetAsText(u"Paris");
+    SendMessage(E->Handle(), WM_PASTE, 0, 0);
+    EXPECT_EQ(E->Text(), u"Rome");
+    SendMessage(E->Handle(), EM_SETSEL, 0, 2);
+    SendMessage(E->Handle(), WM_CUT, 0, 0);
+    EXPECT_EQ(E->Text(), u"Rome");
+    Pick->SetLimitTextToListValues(false);
+    SendMessage(E->Handle(), EM_SETSEL, 0, 2);
+    SendMessage(E->Handle(), WM_PASTE, 0, 0);
+    EXPECT_EQ(E->Text(), u"Parisme");
+}
+
+} // namespace
+} // namespace kx::test
