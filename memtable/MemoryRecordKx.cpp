@@ -5,6 +5,7 @@
 #include "memtable/ExtraFiltersKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/RecordsListKx.h"
+#include "memtable/SlabPoolKx.h"
 #include "memtable/ValueConversionsKx.h"
 
 #include "platform/db/DBConsts.h"
@@ -31,6 +32,14 @@ const TClassRef& TMemoryRecordKx::StaticClass() {
 
 TMemoryRecordKx::TMemoryRecordKx() = default;
 TMemoryRecordKx::~TMemoryRecordKx() = default;
+
+void* TMemoryRecordKx::operator new(std::size_t Size) {
+    return SlabAllocateKx(Size);
+}
+
+void TMemoryRecordKx::operator delete(void* Block, std::size_t Size) noexcept {
+    SlabFreeKx(Block, Size);
+}
 
 void TMemoryRecordKx::Destroy() {
     FData.Reset();

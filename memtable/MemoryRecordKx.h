@@ -18,6 +18,7 @@
 #include "platform/db/DBTypes.h"
 #include "platform/rtl/Variant.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
     // Out of line: the update error is complete only in the record's source.
     TMemoryRecordKx();
     ~TMemoryRecordKx() override;
+    // From the engine's slabs: a table holds a million records.
+    static void* operator new(std::size_t Size);
+    static void operator delete(void* Block, std::size_t Size) noexcept;
 
     void Edit();
     void EditForRefresh();

@@ -1,6 +1,8 @@
 // RecValuesKx.cpp: the layout of a value block. See the header for what a block holds.
 #include "memtable/RecValuesKx.h"
 
+#include "memtable/SlabPoolKx.h"
+
 #include "platform/rtl/Encoding.h"
 
 #include <cstring>
@@ -89,7 +91,7 @@ Byte* NewBlock(std::size_t Count, std::size_t TextArea) {
     if (Count > 0xFFFFFFFFu || Size > 0xFFFFFFFFu) {
         throw std::bad_alloc();
     }
-    auto* Block = static_cast<Byte*>(::operator new(Size));
+    auto* Block = static_cast<Byte*>(SlabAllocateKx(Size));
     const UInt64 H = Header(Count, Size);
     std::memcpy(Block, &H, sizeof H);
     std::memset(Block + sizeof(UInt64), 0, Count * sizeof(UInt64));
@@ -149,7 +151,7 @@ TRecValuesKx::TRecValuesKx(const TRecValuesKx& Other) {
         return;
     }
     const std::size_t Size = BlockSize(Other.FBlock);
-    FBlock = static_cast<Byte*>(::operator new(Size));
+    FBlock = static_cast<Byte*>(SlabAllocateKx(Size));
     std::memcpy(FBlock, Other.FBlock, Size);
     const int N = Count();
     int Copied = 0;
@@ -195,7 +197,7 @@ void TRecValuesKx::Reset() noexcept {
             delete SlotPointer<Variant>(Slots()[I]);
         }
     }
-    ::operator delete(FBlock);
+    SlabFreeKx(FBlock, BlockSize(FBlock));
     FBlock = nullptr;
 }
 
@@ -324,7 +326,7 @@ void TRecValuesKx::Rebuild(int Index, Byte Tag, UInt64 Slot, const void* Text, s
             NewSlots[I] = OldSlot; // a boxed value changes blocks with its pointer
         }
     }
-    ::operator delete(FBlock);
+    SlabFreeKx(FBlock, BlockSize(FBlock));
     FBlock = Block;
 }
 
