@@ -249,6 +249,17 @@ void TMemoryRecordKx::SetDataValue(int FieldIndex, TDataValueVersionKx Version, 
     const_cast<TRecValuesKx&>(ValuesOf(Version)).Set(FieldIndex, Converted);
 }
 
+// The block is made once for all the values instead of once for each value that changes its width.
+void TMemoryRecordKx::AssignDataValues(const std::vector<std::pair<int, Variant>>& Values) {
+    std::vector<Variant> All = FData.ToVariants();
+    for (const auto& [FieldIndex, Value] : Values) {
+        CheckFieldIndex(FieldIndex);
+        CastVariantToType(All[static_cast<std::size_t>(FieldIndex)], Value,
+                          DataStruct()->GetDataField(FieldIndex)->VarDataType());
+    }
+    FData = TRecValuesKx(All);
+}
+
 Variant TMemoryRecordKx::GetDataValues(const String& FieldNames, TDataValueVersionKx Version) const {
     if (Version == dvvOldValueKx) {
         CheckVersion(Version);

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -90,6 +91,9 @@ public:
     // value of the record is next written.
     TRecValueRefKx ValueRef(int FieldIndex) const;
     void SetDataValue(int FieldIndex, TDataValueVersionKx Version, const Variant& Value);
+    // The current values of several fields (position, value), each converted as SetDataValue
+    // converts it, written at once: all of them or, when one is refused, none.
+    void AssignDataValues(const std::vector<std::pair<int, Variant>>& Values);
     // One value, or a Variant array (bounds 0..n-1) for ";"-separated names.
     Variant GetDataValues(const String& FieldNames, TDataValueVersionKx Version) const;
     void SetDataValues(const String& FieldNames, TDataValueVersionKx Version, const Variant& VarValue);

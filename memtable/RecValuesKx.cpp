@@ -251,9 +251,35 @@ TRecValuesKx::TRecValuesKx(int Count) {
     std::memset(Tags(), varNull, N);
 }
 
-TRecValuesKx::TRecValuesKx(const std::vector<Variant>& Values) : TRecValuesKx(static_cast<int>(Values.size())) {
-    for (std::size_t I = 0; I < Values.size(); ++I) {
-        Set(static_cast<int>(I), Values[I]);
+// In one pass: a block made anew for each value would be made as many times as there are values.
+TRecValuesKx::TRecValuesKx(const std::vector<Variant>& Values) {
+    const std::size_t N = Values.size();
+    std::vector<TEncodedKx> Encoded;
+    Encoded.reserve(N);
+    std::size_t Size = HeaderBytes + N;
+    for (const Variant& Value : Values) {
+        Encoded.push_back(Encode(Value));
+        Size += WidthAt(Encoded.back(), Size);
+    }
+    FBlock = NewBlock(N, Size, false);
+    std::size_t At = HeaderBytes + N;
+    for (std::size_t I = 0; I < N; ++I) {
+        Tags()[I] = varNull; // until its value is in: a box that fails to be made leaves a valid block
+    }
+    std::memset(FBlock + At, 0, Size - At);
+    try {
+        for (std::size_t I = 0; I < N; ++I) {
+            TEncodedKx& Value = Encoded[I];
+            if (Value.Tag == TagBoxed) {
+                Value.Bits = static_cast<UInt64>(reinterpret_cast<std::uintptr_t>(new Variant(Values[I])));
+                Store32(FBlock, static_cast<std::uint32_t>(N) | BoxFlag);
+            }
+            Tags()[I] = Value.Tag;
+            At += Emit(FBlock, At, Value);
+        }
+    } catch (...) {
+        Reset();
+        throw;
     }
 }
 
