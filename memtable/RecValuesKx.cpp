@@ -157,10 +157,14 @@ Byte PayloadTag(TVarType Type, UInt64 Bits) {
     return static_cast<Byte>(Type | (Code << WidthShift));
 }
 
-void CheckLength(std::size_t Length) {
-    if (Length > 0x7FFFFFFFu) {
+// A text of either width: the short tag while its length fits a byte.
+template <class TText> void EncodeText(TEncodedKx& Result, const TText& Text, Byte ShortTag, Byte LongTag) {
+    if (Text.size() > 0x7FFFFFFFu) {
         throw std::bad_alloc();
     }
+    Result.Tag = Text.size() <= ShortTextMax ? ShortTag : LongTag;
+    Result.Text = Text.data();
+    Result.Length = Text.size();
 }
 
 // Boxed values are made by the caller once it knows the block will take them.
@@ -171,17 +175,9 @@ TEncodedKx Encode(const Variant& Value) {
         Result.Bits = Value.RawBits();
         Result.Tag = PayloadTag(Type, Result.Bits);
     } else if (Type == varString) {
-        const AnsiString& Ansi = Value.AnsiRef();
-        CheckLength(Ansi.size());
-        Result.Tag = Ansi.size() <= ShortTextMax ? TagAnsi : TagAnsiLong;
-        Result.Text = Ansi.data();
-        Result.Length = Ansi.size();
+        EncodeText(Result, Value.AnsiRef(), TagAnsi, TagAnsiLong);
     } else if (Type == varUString) {
-        const String& Wide = Value.StringRef();
-        CheckLength(Wide.size());
-        Result.Tag = Wide.size() <= ShortTextMax ? TagWide : TagWideLong;
-        Result.Text = Wide.data();
-        Result.Length = Wide.size();
+        EncodeText(Result, Value.StringRef(), TagWide, TagWideLong);
     } else {
         Result.Tag = TagBoxed;
     }
