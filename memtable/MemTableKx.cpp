@@ -701,11 +701,13 @@ void TCustomMemTableKx::CopyBufferToRecord(const TMTRecBuf& Buffer, TMemoryRecor
     if (State() == dsFilter) {
         DatabaseError(dbconsts::SNotEditing, this);
     }
+    std::vector<std::pair<int, Variant>> Values;
     for (TField* Field : Fields().Items()) {
         if (IsDataField(Field)) {
-            MemRec->SetDataValue(Field->FieldNo() - 1, dvvValueKx, Buffer.GetValue(Field));
+            Values.emplace_back(Field->FieldNo() - 1, Buffer.GetValue(Field));
         }
     }
+    MemRec->AssignDataValues(Values);
 }
 
 TRecordBuffer TCustomMemTableKx::StateBuffer() const {

@@ -5,6 +5,7 @@
 #include "memtable/ExtraFiltersKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/RecordsListKx.h"
+#include "memtable/SlabPoolKx.h"
 #include "memtable/ValueConversionsKx.h"
 
 #include "platform/db/DBConsts.h"
@@ -31,6 +32,14 @@ const TClassRef& TMemoryRecordKx::StaticClass() {
 
 TMemoryRecordKx::TMemoryRecordKx() = default;
 TMemoryRecordKx::~TMemoryRecordKx() = default;
+
+void* TMemoryRecordKx::operator new(std::size_t Size) {
+    return SlabAllocateKx(Size);
+}
+
+void TMemoryRecordKx::operator delete(void* Block, std::size_t Size) noexcept {
+    SlabFreeKx(Block, Size);
+}
 
 void TMemoryRecordKx::Destroy() {
     FData.Reset();
@@ -238,6 +247,17 @@ void TMemoryRecordKx::SetDataValue(int FieldIndex, TDataValueVersionKx Version, 
     CastVariantToType(Converted, Value, DataStruct()->GetDataField(FieldIndex)->VarDataType());
     // The versions were checked, so the block is one of this record's own.
     const_cast<TRecValuesKx&>(ValuesOf(Version)).Set(FieldIndex, Converted);
+}
+
+// The block is made once for all the values instead of once for each value that changes its width.
+void TMemoryRecordKx::AssignDataValues(const std::vector<std::pair<int, Variant>>& Values) {
+    std::vector<Variant> All = FData.ToVariants();
+    for (const auto& [FieldIndex, Value] : Values) {
+        CheckFieldIndex(FieldIndex);
+        CastVariantToType(All[static_cast<std::size_t>(FieldIndex)], Value,
+                          DataStruct()->GetDataField(FieldIndex)->VarDataType());
+    }
+    FData = TRecValuesKx(All);
 }
 
 Variant TMemoryRecordKx::GetDataValues(const String& FieldNames, TDataValueVersionKx Version) const {

@@ -18,7 +18,9 @@
 #include "platform/db/DBTypes.h"
 #include "platform/rtl/Variant.h"
 
+#include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -46,6 +48,9 @@ public:
     // Out of line: the update error is complete only in the record's source.
     TMemoryRecordKx();
     ~TMemoryRecordKx() override;
+    // From the engine's slabs: a table holds a million records.
+    static void* operator new(std::size_t Size);
+    static void operator delete(void* Block, std::size_t Size) noexcept;
 
     void Edit();
     void EditForRefresh();
@@ -86,6 +91,9 @@ public:
     // value of the record is next written.
     TRecValueRefKx ValueRef(int FieldIndex) const;
     void SetDataValue(int FieldIndex, TDataValueVersionKx Version, const Variant& Value);
+    // The current values of several fields (position, value), each converted as SetDataValue
+    // converts it, written at once: all of them or, when one is refused, none.
+    void AssignDataValues(const std::vector<std::pair<int, Variant>>& Values);
     // One value, or a Variant array (bounds 0..n-1) for ";"-separated names.
     Variant GetDataValues(const String& FieldNames, TDataValueVersionKx Version) const;
     void SetDataValues(const String& FieldNames, TDataValueVersionKx Version, const Variant& VarValue);

@@ -1,11 +1,13 @@
 // RecValuesKx.h: TRecValuesKx, one record's values in a single compact block instead of one
 // Variant per value, and TRecValueRefKx, one of those values read in place.
 //
-// A block holds the number of values, one 8-byte slot per value and one tag byte per value (its
-// Variant type, or how its text is kept): numbers, dates, booleans and error codes keep their
-// Variant payload there, a text of up to 8 bytes (4 UTF-16 units) sits in the slot itself, a
-// longer one in the text area at the block's end, and any other kind (arrays, custom types,
-// interface references) in a Variant of its own. Reading a value back gives exactly the Variant that was stored: same
+// A block holds the number of values and its own size, one tag byte per value (its Variant type
+// and how many bytes its payload takes, or how its text is kept), then the values' payloads side by
+// side, each as long as it needs: none for Null, Unassigned, zero and false, 1, 4 or 8 bytes for
+// numbers, dates, booleans and error codes (their Variant payload, sign-extended when read), a
+// length and the code units for texts, and a pointer for any other kind (arrays, custom types,
+// interface references), which is kept in a Variant of its own. A value's place is found by
+// walking the tags before it. Reading a value back gives exactly the Variant that was stored: same
 // type, same value, Null and Unassigned kept apart.
 // Ownership: a TRecValuesKx owns its block and everything the block points to; copies are deep.
 // A default-made TRecValuesKx holds no block at all (Exists() false), which the record uses for
@@ -56,26 +58,27 @@ public:
 
     bool Exists() const { return FBlock != nullptr; }
     void Reset() noexcept;
-    int Count() const { return FBlock ? static_cast<int>(*reinterpret_cast<const UInt64*>(FBlock) & 0xFFFFFFFFu) : 0; }
-    Variant Get(int Index) const {
-        const Byte Tag = Tags()[Index];
-        return Tag < FirstOwnTag ? Variant::FromRawBits(Tag, Slots()[Index]) : Ref(Index).ToVariant();
+    int Count() const {
+        return FBlock ? static_cast<int>(*reinterpret_cast<const std::uint32_t*>(FBlock) & CountMask) : 0;
     }
+    Variant Get(int Index) const;
     TRecValueRefKx Ref(int Index) const;
     void Set(int Index, const Variant& Value);
     std::vector<Variant> ToVariants() const;
 
-    // Tags below it are Variant types kept in the slot as their payload (varEmpty and varNull
-    // included); the others say how a text or a boxed value is kept.
-    static constexpr Byte FirstOwnTag = 0x40;
+    // Tags below it are Variant types kept as their payload (varEmpty and varNull included), with
+    // the payload's width in the bits above the type; the others say how a text or a boxed value
+    // is kept.
+    static constexpr Byte FirstOwnTag = 0x80;
 
 private:
-    // The count, then the slots, then the tags: a slot's place does not depend on the count.
-    UInt64* Slots() const { return reinterpret_cast<UInt64*>(FBlock + sizeof(UInt64)); }
-    Byte* Tags() const { return FBlock + sizeof(UInt64) * (1 + static_cast<std::size_t>(Count())); }
-    // Makes the block anew with the value at Index replaced (Text, when given, is a long text of
-    // TextLen units for the text area) and the texts packed.
-    void Rebuild(int Index, Byte Tag, UInt64 Slot, const void* Text, std::size_t TextLen);
+    // The count word's top bit: a value was once boxed, so a copy or a reset looks for boxes.
+    static constexpr std::uint32_t CountMask = 0x7FFFFFFFu;
+
+    Byte* Tags() const { return FBlock + 2 * sizeof(std::uint32_t); }
+    // Where the payload of the value at Index starts.
+    std::size_t OffsetOf(int Index) const;
+    bool MayHoldBoxes() const { return (*reinterpret_cast<const std::uint32_t*>(FBlock) & ~CountMask) != 0; }
 
     Byte* FBlock = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordTreeKx.h"
+#include "memtable/SlabPoolKx.h"
 #include "memtable/SortKeysKx.h"
 
 #include "platform/rtl/Exceptions.h"
@@ -115,6 +116,14 @@ TCountedSlotKx& TViewEntryTrackerKx::SlotOf(const TMemRecViewKx* Entry) {
 const TClassRef& TMemRecViewKx::StaticClass() {
     static const TClassRef Ref = MakeClassRef<TMemRecViewKx>(u"TMemRecViewKx", &TBaseTreeNodeKx::StaticClass());
     return Ref;
+}
+
+void* TMemRecViewKx::operator new(std::size_t Size) {
+    return SlabAllocateKx(Size);
+}
+
+void TMemRecViewKx::operator delete(void* Block, std::size_t Size) noexcept {
+    SlabFreeKx(Block, Size);
 }
 
 void TMemRecViewKx::Destroy() {

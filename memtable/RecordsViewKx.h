@@ -23,6 +23,7 @@
 #include "platform/rtl/Event.h"
 #include "platform/rtl/Variant.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,9 @@ class TMemRecViewKx : public TBaseTreeNodeKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
+    // From the engine's slabs: a view holds an entry per record.
+    static void* operator new(std::size_t Size);
+    static void operator delete(void* Block, std::size_t Size) noexcept;
 
     void Destroy() override;
 

@@ -149,6 +149,25 @@ TEST_F(MemoryRecordKxTest, WrittenValuesTakeTheFieldsType) {
     EXPECT_EQ(MessageOf([&] { Rec->SetDataValue(-1, dvvValueKx, Variant(1)); }), u"List index out of bounds (-1)");
 }
 
+// Several values written at once take their fields' types as single writes do; a refused one
+// leaves every value as it was.
+TEST_F(MemoryRecordKxTest, ValuesAssignedTogetherAllOrNone) {
+    TMemoryRecordKx* Rec = Append(1, u"Ann");
+    Rec->AssignDataValues({{1, Variant(42)}, {0, Variant(u"12")}});
+    EXPECT_EQ(Rec->GetDataValue(0, dvvValueKx).VarType(), varInteger);
+    EXPECT_EQ(Rec->GetDataValue(0, dvvValueKx).AsInteger(), 12);
+    EXPECT_EQ(Rec->GetDataValue(1, dvvValueKx).VarType(), varString);
+    EXPECT_EQ(NameOf(Rec), u"42");
+
+    EXPECT_THROW(Rec->AssignDataValues({{1, Variant(u"Bob")}, {0, Variant(u"abc")}}), EVariantError);
+    EXPECT_EQ(MessageOf([&] {
+                  Rec->AssignDataValues({{1, Null()}, {2, Variant(1)}});
+              }),
+              u"List index out of bounds (2)");
+    EXPECT_EQ(Rec->GetDataValue(0, dvvValueKx).AsInteger(), 12);
+    EXPECT_EQ(NameOf(Rec), u"42");
+}
+
 TEST_F(MemoryRecordKxTest, ValuesByFieldNames) {
     TMemoryRecordKx* Rec = Append(7, u"Ann");
     const Variant Both = Rec->GetDataValues(u"Id; Name", dvvValueKx);

@@ -1,0 +1,182 @@
+// SlabPoolKx.cpp: slabs of same-size blocks, found from a block by their alignment.
+#include "memtable/SlabPoolKx.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KX_SLAB_POOL_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KX_SLAB_POOL_OFF 1
+#endif
+#endif
+
+namespace kx {
+
+namespace {
+
+// Small enough that the heap's aligned blocks come from its own arena (an aligned block asks for
+// twice its size), where the block's slack is handed back for other use.
+constexpr std::size_t SlabBytes = 32 * 1024;
+constexpr std::size_t Granule = 8;
+constexpr std::size_t ClassCount = SlabPoolMaxBlockKx / Granule;
+
+struct TFreeBlock {
+    TFreeBlock* Next;
+};
+
+struct TSlab {
+    TSlab* Prev = nullptr; // in its size's list of slabs with room
+    TSlab* Next = nullptr;
+    TFreeBlock* Free = nullptr;
+    std::size_t Fresh = 0; // offset of the first block never handed out
+    std::size_t Live = 0;
+    std::size_t BlockSize = 0;
+    bool WithRoom = false;
+};
+
+constexpr std::size_t HeaderBytes = (sizeof(TSlab) + 15) & ~std::size_t{15};
+
+struct TSizeClass {
+    std::mutex Lock;
+    TSlab* WithRoom = nullptr;
+    TSlab* Spare = nullptr; // an empty slab kept for the next block
+};
+
+std::atomic<std::size_t> Slabs{0};
+
+// Never destroyed: blocks may be freed by static destructors of any order.
+TSizeClass* SizeClasses() {
+    static TSizeClass* const Classes = new TSizeClass[ClassCount];
+    return Classes;
+}
+
+std::size_t ClassOf(std::size_t Size) {
+    return Size == 0 ? 0 : (Size - 1) / Granule;
+}
+
+TSlab* SlabOf(void* Block) {
+    return reinterpret_cast<TSlab*>(reinterpret_cast<std::uintptr_t>(Block) & ~(std::uintptr_t{SlabBytes} - 1));
+}
+
+void Link(TSizeClass& Class, TSlab* Slab) {
+    Slab->Prev = nullptr;
+    Slab->Next = Class.WithRoom;
+    if (Class.WithRoom) {
+        Class.WithRoom->Prev = Slab;
+    }
+    Class.WithRoom = Slab;
+    Slab->WithRoom = true;
+}
+
+void Unlink(TSizeClass& Class, TSlab* Slab) {
+    if (Slab->Prev) {
+        Slab->Prev->Next = Slab->Next;
+    } else {
+        Class.WithRoom = Slab->Next;
+    }
+    if (Slab->Next) {
+        Slab->Next->Prev = Slab->Prev;
+    }
+    Slab->Prev = Slab->Next = nullptr;
+    Slab->WithRoom = false;
+}
+
+TSlab* NewSlab(TSizeClass& Class, std::size_t BlockSize) {
+    TSlab* Slab = Class.Spare;
+    if (Slab) {
+        Class.Spare = nullptr;
+    } else {
+        void* Memory = std::aligned_alloc(SlabBytes, SlabBytes);
+        if (!Memory) {
+            throw std::bad_alloc();
+        }
+        Slab = new (Memory) TSlab();
+        Slabs.fetch_add(1, std::memory_order_relaxed);
+    }
+    Slab->Free = nullptr;
+    Slab->Fresh = HeaderBytes;
+    Slab->Live = 0;
+    Slab->BlockSize = BlockSize;
+    Link(Class, Slab);
+    return Slab;
+}
+
+bool Full(const TSlab* Slab) {
+    return !Slab->Free && Slab->Fresh + Slab->BlockSize > SlabBytes;
+}
+
+} // namespace
+
+void* SlabAllocateKx(std::size_t Size) {
+#ifdef KX_SLAB_POOL_OFF
+    return ::operator new(Size);
+#else
+    if (Size > SlabPoolMaxBlockKx) {
+        return ::operator new(Size);
+    }
+    const std::size_t Index = ClassOf(Size);
+    TSizeClass& Class = SizeClasses()[Index];
+    std::lock_guard<std::mutex> Guard(Class.Lock);
+    TSlab* Slab = Class.WithRoom ? Class.WithRoom : NewSlab(Class, (Index + 1) * Granule);
+    void* Block;
+    if (Slab->Free) {
+        Block = Slab->Free;
+        Slab->Free = Slab->Free->Next;
+    } else {
+        Block = reinterpret_cast<char*>(Slab) + Slab->Fresh;
+        Slab->Fresh += Slab->BlockSize;
+    }
+    ++Slab->Live;
+    if (Full(Slab)) {
+        Unlink(Class, Slab);
+    }
+    return Block;
+#endif
+}
+
+void SlabFreeKx(void* Block, std::size_t Size) noexcept {
+    if (!Block) {
+        return;
+    }
+#ifdef KX_SLAB_POOL_OFF
+    ::operator delete(Block);
+#else
+    if (Size > SlabPoolMaxBlockKx) {
+        ::operator delete(Block);
+        return;
+    }
+    TSizeClass& Class = SizeClasses()[ClassOf(Size)];
+    std::lock_guard<std::mutex> Guard(Class.Lock);
+    TSlab* Slab = SlabOf(Block);
+    auto* Freed = static_cast<TFreeBlock*>(Block);
+    Freed->Next = Slab->Free;
+    Slab->Free = Freed;
+    if (--Slab->Live == 0) {
+        if (Slab->WithRoom) {
+            Unlink(Class, Slab);
+        }
+        if (!Class.Spare) {
+            Class.Spare = Slab;
+        } else {
+            Slab->~TSlab();
+            std::free(Slab);
+            Slabs.fetch_sub(1, std::memory_order_relaxed);
+        }
+        return;
+    }
+    if (!Slab->WithRoom) {
+        Link(Class, Slab);
+    }
+#endif
+}
+
+std::size_t SlabCountKx() {
+    return Slabs.load(std::memory_order_relaxed);
+}
+
+} // namespace kx

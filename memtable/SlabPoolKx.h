@@ -1,0 +1,27 @@
+// SlabPoolKx.h: the allocator of the table engine's small per-row blocks (records, their value
+// blocks, view entries). A table holds a million of each; the general heap adds a header to every
+// block and rounds it up to 16 bytes, which costs a tenth to a quarter of a record. Blocks of up
+// to SlabPoolMaxBlockKx bytes come instead from slabs that hold blocks of one size (a multiple of
+// 8) side by side; larger ones come from the heap.
+//
+// A slab is freed as soon as its last block is (one empty slab per size is kept, so that a row
+// added and deleted again does not make and free a slab each time). Safe to use from several
+// threads. Under the address sanitizer every block comes from the heap, so that it keeps finding
+// misuse of single blocks.
+#pragma once
+
+#include <cstddef>
+
+namespace kx {
+
+inline constexpr std::size_t SlabPoolMaxBlockKx = 256;
+
+// At least Size bytes, aligned for any type of up to 8 bytes; throws std::bad_alloc.
+void* SlabAllocateKx(std::size_t Size);
+// Size is the one the block was asked for with.
+void SlabFreeKx(void* Block, std::size_t Size) noexcept;
+
+// For tests: the slabs the pool holds now, over every size.
+std::size_t SlabCountKx();
+
+} // namespace kx

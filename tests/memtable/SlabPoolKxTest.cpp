@@ -1,0 +1,64 @@
+#include "memtable/SlabPoolKx.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace kx {
+namespace {
+
+struct TBlock {
+    unsigned char* Bytes;
+    std::size_t Size;
+};
+
+void Fill(const TBlock& Block, unsigned char Seed) {
+    std::memset(Block.Bytes, Seed, Block.Size);
+}
+
+bool Holds(const TBlock& Block, unsigned char Seed) {
+    for (std::size_t I = 0; I < Block.Size; ++I) {
+        if (Block.Bytes[I] != Seed) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Blocks of many sizes, freed in an order unlike the one they were made in, keep their bytes to
+// themselves, are aligned for 8-byte values, and leave no slab behind but a spare per size.
+TEST(SlabPoolKxTest, BlocksStayApartAndSlabsGoWithTheirLastBlock) {
+    const std::size_t SlabsBefore = SlabCountKx();
+    const std::vector<std::size_t> Sizes = {1, 8, 9, 56, 72, 120, 255, 256, 257, 4000};
+    std::vector<TBlock> Blocks;
+    for (int Round = 0; Round < 3000; ++Round) {
+        for (std::size_t Size : Sizes) {
+            TBlock Block{static_cast<unsigned char*>(SlabAllocateKx(Size)), Size};
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(Block.Bytes) % 8, 0u);
+            Fill(Block, static_cast<unsigned char>(Blocks.size()));
+            Blocks.push_back(Block);
+        }
+    }
+    // Every other block first: slabs that were full get room again and are handed out from.
+    for (std::size_t I = 0; I < Blocks.size(); I += 2) {
+        SlabFreeKx(Blocks[I].Bytes, Blocks[I].Size);
+        Blocks[I].Bytes = nullptr;
+    }
+    for (std::size_t I = 0; I < Blocks.size(); I += 2) {
+        Blocks[I].Bytes = static_cast<unsigned char*>(SlabAllocateKx(Blocks[I].Size));
+        Fill(Blocks[I], static_cast<unsigned char>(I));
+    }
+    for (std::size_t I = 0; I < Blocks.size(); ++I) {
+        ASSERT_TRUE(Holds(Blocks[I], static_cast<unsigned char>(I))) << "block " << I;
+    }
+    for (auto It = Blocks.rbegin(); It != Blocks.rend(); ++It) {
+        SlabFreeKx(It->Bytes, It->Size);
+    }
+    EXPECT_LE(SlabCountKx(), SlabsBefore + Sizes.size());
+    SlabFreeKx(nullptr, 8);
+}
+
+} // namespace
+} // namespace kx
