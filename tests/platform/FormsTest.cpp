@@ -155,16 +155,21 @@ TEST_F(FormsTest, AModalFormNobodyAnswersRaisesInsteadOfWaitingOnACaret) {
     auto* Edit = New<TEdit>(Form);
     Edit->SetBounds(10, 50, 100, 21);
     Edit->SetParent(Form);
-    Form->SetActiveControl(Edit);
+    bool Focused = false;
+    Form->OnActivate = [&](TObject*) {
+        Edit->SetFocus(); // its caret starts blinking
+        Focused = GetFocus() == Edit->Handle();
+    };
     EXPECT_THROW(Form->ShowModal(), EInvalidOperation);
+    EXPECT_TRUE(Focused);
     EXPECT_FALSE(Form->Visible());
 
     auto* Closer = New<TTimer>(Form);
     Closer->SetInterval(2000);
-    Closer->OnTimer = [&](TObject*) {
+    Closer->SetOnTimer([&](TObject*) {
         Closer->SetEnabled(false);
         Form->SetModalResult(mrCancel);
-    };
+    });
     EXPECT_EQ(Form->ShowModal(), mrCancel);
 }
 
