@@ -8,6 +8,7 @@
 #include "editors/EditButtonsBoxKx.h"
 #include "editors/EditImageKx.h"
 #include "editors/FieldDataLinkKx.h"
+#include "editors/ToolTipsWindow.h"
 #include "gridbase/MRUListKx.h"
 
 #include "gridbase/ToolCtrlsKx.h"
@@ -17,6 +18,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/graphics/ImageList.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ControlCanvas.h"
 #include "platform/ui/Forms.h"
@@ -229,7 +231,12 @@ int TCustomDBEditKx::FontHeight(const TFont& AFont) const {
 
 void TCustomDBEditKx::AdjustAutoHeight() {
     const int Border = GetSystemMetrics(SM_CYBORDER) * ((Ctl3D() ? 8 : 6) - (FFlat ? 2 : 0));
-    SetHeight(Border + FontHeight(*Font()));
+    int Content = FontHeight(*Font());
+    const TImageList* Images = FEditImage->Images();
+    if (Images && FEditImage->UseImageHeight() && Images->Height() > Content) {
+        Content = Images->Height();
+    }
+    SetHeight(Border + Content);
 }
 
 int TCustomDBEditKx::CalcTextHeight() {
@@ -498,6 +505,8 @@ void TCustomDBEditKx::CMHintShow(TMessage& Message) {
     if (FTooltips && TextDoesNotFit()) {
         Info->HintStr = Text();
         Info->HintPos = ClientToScreen(TPoint{0, Height()});
+        Info->HintWindowClass = &TToolTipsWindow::StaticClass();
+        Info->HintData = Font();
         Message.Result = 0;
         return;
     }

@@ -3,6 +3,9 @@
 
 #include "editors/DBCtrlsKx.h"
 #include "gridbase/DynVarsKx.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ExtCtrls.h"
@@ -15,6 +18,40 @@ TEditTextProcKx DefaultEditTextProcKx = nullptr;
 namespace {
 
 TMemoEditWinKx* GlobalMemoEditWin = nullptr;
+
+enum class TMemoGlyph { Ok, Cancel };
+
+// 16 by 16 on fuchsia, which the bottom-left pixel keeps so the button takes it as transparent:
+// a green tick for OK, a red cross for Cancel.
+TBitmap* NewMemoGlyph(TMemoGlyph Kind) {
+    constexpr int Size = 16;
+    TBitmap* Bitmap = New<TBitmap>();
+    Bitmap->SetPixelFormat(pf24bit);
+    Bitmap->SetSize(Size, Size);
+    TCanvas* C = Bitmap->Canvas();
+    C->Brush()->SetColor(clFuchsia);
+    C->FillRect(Rect(0, 0, Size, Size));
+    C->Pen()->SetWidth(2);
+    if (Kind == TMemoGlyph::Ok) {
+        C->Pen()->SetColor(RGB(0, 128, 0));
+        C->MoveTo(3, 8);
+        C->LineTo(6, 11);
+        C->LineTo(13, 4);
+    } else {
+        C->Pen()->SetColor(RGB(192, 0, 0));
+        C->MoveTo(4, 4);
+        C->LineTo(12, 12);
+        C->MoveTo(12, 4);
+        C->LineTo(4, 12);
+    }
+    C->SetPixel(0, Size - 1, clFuchsia);
+    return Bitmap;
+}
+
+void SetMemoGlyph(TSpeedButton* Button, TMemoGlyph Kind) {
+    TOwnedPtr<TBitmap> Glyph(NewMemoGlyph(Kind));
+    Button->SetGlyph(Glyph.get());
+}
 
 } // namespace
 
@@ -50,11 +87,13 @@ void TMemoEditWinKx::CreateNew(TComponent* AOwner) {
     FsbOk->SetParent(FPanel1);
     FsbOk->SetBounds(6, 15, 68, 22);
     FsbOk->SetCaption(u"OK");
+    SetMemoGlyph(FsbOk, TMemoGlyph::Ok);
     FsbOk->OnClick = TNotifyEvent(this, &TMemoEditWinKx::sbOkClick);
     FsbCancel = New<TSpeedButton>(this);
     FsbCancel->SetParent(FPanel1);
     FsbCancel->SetBounds(6, 40, 68, 22);
     FsbCancel->SetCaption(u"Отмена");
+    SetMemoGlyph(FsbCancel, TMemoGlyph::Cancel);
     FsbCancel->OnClick = TNotifyEvent(this, &TMemoEditWinKx::sbCancelClick);
     OnInitForm = TInitDropDownFormEventKx(this, &TMemoEditWinKx::CustomDropDownFormKxInitForm);
     OnReturnParams = TPutBackFormParamsEventKx(this, &TMemoEditWinKx::CustomDropDownFormKxReturnParams);

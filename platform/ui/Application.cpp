@@ -275,7 +275,9 @@ void TApplication::HintMouseMessage(TControl* Control, TMessage& Message) {
     }
     CancelHint();
     FHintControl = Target;
-    if (Target && !ShortHint(Target->Hint()).empty()) {
+    // A control without a hint text of its own may still supply one in CM_HINTSHOW (an edit box's
+    // tool tip of a text that does not fit), so every control that shows hints starts the pause.
+    if (Target) {
         SetTimer(FHandle, HintPauseTimer, static_cast<UINT>(FHintPause));
     }
 }
@@ -296,9 +298,7 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
     if (FHintControl->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Info)) != 0 || Info.HintStr.empty()) {
         return;
     }
-    if (!FHintWindow) {
-        FHintWindow = New<THintWindow>(this);
-    }
+    UseHintWindowClass(Info.HintWindowClass ? *Info.HintWindowClass : THintWindow::StaticClass());
     TRect R = FHintWindow->CalcHintRect(Info.HintMaxWidth, Info.HintStr, Info.HintData);
     OffsetRect(R, Info.HintPos.X, Info.HintPos.Y);
     FHintWindow->ActivateHint(R, Info.HintStr);
@@ -306,6 +306,20 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
     if (Info.HideTimeout > 0) {
         SetTimer(FHandle, HintHideTimer, static_cast<UINT>(Info.HideTimeout));
     }
+}
+
+void TApplication::UseHintWindowClass(const TClassRef& Class) {
+    if (FHintWindow && &FHintWindow->ClassType() == &Class) {
+        return;
+    }
+    auto* Window = dynamic_cast<THintWindow*>(Class.NewInstance());
+    if (!Window) {
+        throw EInvalidOperation(u"'" + Class.ClassName() + u"' is not a hint window class");
+    }
+    if (FHintWindow) {
+        FHintWindow->Free();
+    }
+    FHintWindow = detail::Construct(Window, static_cast<TComponent*>(this));
 }
 
 void TApplication::HideHint() {

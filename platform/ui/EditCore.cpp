@@ -589,7 +589,7 @@ void TEditCore::ShowCaret(bool On) {
     FCaretOn = On && FFocused;
     if (FWnd != 0 && FFocused) {
         // Restarting the timer keeps the caret steady while the user types or moves it.
-        SetTimer(FWnd, CaretTimerId, CaretBlinkMs);
+        SetCosmeticTimer(FWnd, CaretTimerId, CaretBlinkMs);
     }
     if (FWnd != 0 && FRedraw) {
         InvalidateRect(FWnd, nullptr, false);

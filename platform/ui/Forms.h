@@ -59,7 +59,8 @@ int MessageBox(const String& Text, const String& Caption, UINT Flags);
 
 struct THintInfo {
     TControl* HintControl = nullptr;
-    HWND HintWindowClass = 0;
+    // The window class the hint shows in (a THintWindow descendant); nullptr for THintWindow.
+    const TClassRef* HintWindowClass = nullptr;
     TPoint HintPos; // screen
     int HintMaxWidth = 0;
     TColor HintColor;
@@ -319,6 +320,8 @@ public:
     void CancelHint();
     void ActivateHint(const TPoint& CursorPos);
     void HideHint();
+    // Makes the hint window one of Class, replacing one of another class.
+    void UseHintWindowClass(const TClassRef& Class);
     void HintMouseMessage(TControl* Control, TMessage& Message);
     void ControlDestroyed(TControl* Control);
     TControl* MouseControl() const { return FMouseControl; }

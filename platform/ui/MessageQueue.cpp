@@ -472,7 +472,16 @@ NativeUInt SetTimer(HWND Wnd, NativeUInt IdEvent, UINT Elapse, TTimerProc Proc) 
     T->Interval = Interval;
     T->Due = NowMs() + Interval;
     T->Proc = std::move(Proc);
+    T->Cosmetic = false;
     return Wnd == 0 ? IdEvent : (IdEvent == 0 ? 1 : IdEvent);
+}
+
+NativeUInt SetCosmeticTimer(HWND Wnd, NativeUInt IdEvent, UINT Elapse) {
+    const NativeUInt Id = SetTimer(Wnd, IdEvent, Elapse);
+    if (TTimerRec* T = Id != 0 ? FindTimer(Wnd, Id) : nullptr) {
+        T->Cosmetic = true;
+    }
+    return Id;
 }
 
 bool KillTimer(HWND Wnd, NativeUInt IdEvent) {
@@ -493,16 +502,20 @@ bool KillTimer(HWND Wnd, NativeUInt IdEvent) {
     return true;
 }
 
-Int64 MsUntilNextTimer() {
-    const auto& Timers = WM().Timers;
-    if (Timers.empty()) {
+Int64 MsUntilNextTimer(bool CountCosmetic) {
+    bool Any = false;
+    UInt64 Earliest = 0;
+    for (const TTimerRec& T : WM().Timers) {
+        if (T.Cosmetic && !CountCosmetic) {
+            continue;
+        }
+        Earliest = Any ? std::min(Earliest, T.Due) : T.Due;
+        Any = true;
+    }
+    if (!Any) {
         return -1;
     }
     const UInt64 Now = NowMs();
-    UInt64 Earliest = Timers.front().Due;
-    for (const TTimerRec& T : Timers) {
-        Earliest = std::min(Earliest, T.Due);
-    }
     return Earliest <= Now ? 0 : static_cast<Int64>(Earliest - Now);
 }
 

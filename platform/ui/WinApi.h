@@ -257,9 +257,12 @@ bool MessageBeep(UINT Type);
 
 // --- Timers ---
 NativeUInt SetTimer(HWND Wnd, NativeUInt IdEvent, UINT Elapse, TTimerProc Proc = {});
+// A timer that only refreshes the look (a caret's blink) and so can end no waiting loop.
+NativeUInt SetCosmeticTimer(HWND Wnd, NativeUInt IdEvent, UINT Elapse);
 bool KillTimer(HWND Wnd, NativeUInt IdEvent);
-// Milliseconds until the earliest timer is due (0 when one is due); -1 without timers.
-Int64 MsUntilNextTimer();
+// Milliseconds until the earliest timer is due (0 when one is due); -1 without timers. Cosmetic
+// timers count only with CountCosmetic.
+Int64 MsUntilNextTimer(bool CountCosmetic = true);
 
 // --- Hooks ---
 struct TCbtCreateWnd {

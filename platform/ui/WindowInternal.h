@@ -61,6 +61,7 @@ struct TTimerRec {
     UINT Interval = 0;
     UInt64 Due = 0;
     TTimerProc Proc;
+    bool Cosmetic = false; // SetCosmeticTimer's
 };
 
 struct THookRec {

@@ -3,6 +3,7 @@
 // coordinates: the two-pixel frame, then the client area).
 #include "EditorsTestSupport.h"
 
+#include "editors/ToolTipsWindow.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
@@ -202,6 +203,8 @@ TEST_F(DBEditKxWindowTest, TooltipOnlyWhenTheTextDoesNotFit) {
     EXPECT_EQ(Ask(TooLong), 0);
     EXPECT_EQ(TooLong.HintStr, Long);
     EXPECT_EQ(TooLong.HintPos, Box->ClientToScreen(TPoint{0, Box->Height()}));
+    EXPECT_EQ(TooLong.HintWindowClass, &TToolTipsWindow::StaticClass());
+    EXPECT_EQ(TooLong.HintData, Box->Font());
 
     Box->SetText(u"short");
     Box->SetShowHint(true);
@@ -210,6 +213,30 @@ TEST_F(DBEditKxWindowTest, TooltipOnlyWhenTheTextDoesNotFit) {
     Own.HintStr = Box->Hint();
     EXPECT_EQ(Ask(Own), 0);
     EXPECT_EQ(Own.HintStr, u"own hint");
+}
+
+TEST_F(DBEditKxWindowTest, TheTooltipShowsTheWholeTextInTheBoxsFontAtItsBottomLeft) {
+    TDBEditKx* Box = PutBox(10, String(), 60);
+    Box->SetTooltips(true);
+    Box->Font()->SetSize(14);
+    const String Long = u"a text far too long for a box sixty pixels wide";
+    Box->SetText(Long);
+    HeadlessBackend().MoveToWindow(Box->Handle(), {5, 5});
+    Application()->ProcessMessages();
+    Clock.Advance(Application()->HintPause());
+    Application()->ProcessMessages();
+    THintWindow* Tip = Application()->HintWindow();
+    ASSERT_NE(Tip, nullptr);
+    EXPECT_EQ(&Tip->ClassType(), &TToolTipsWindow::StaticClass());
+    ASSERT_TRUE(Tip->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(Tip->Handle()));
+    EXPECT_EQ(Tip->Caption(), Long);
+    EXPECT_EQ(Tip->BoundsRect().TopLeft(), Box->ClientToScreen(TPoint{0, Box->Height()}));
+    EXPECT_EQ(Tip->Canvas()->Font()->Size(), 14);
+    TOwnedPtr<TCanvas> Measure(New<TCanvas>());
+    Measure->SetFont(Box->Font());
+    EXPECT_GE(Tip->Width(), Measure->TextWidth(Long)); // the whole text, on one line
+    Application()->CancelHint();
 }
 
 } // namespace

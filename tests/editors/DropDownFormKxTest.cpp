@@ -6,6 +6,7 @@
 #include "editors/MemoEditFormsKx.h"
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/SizeGripKx.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/StdEdit.h"
@@ -273,6 +274,41 @@ TEST_F(DropDownFormKxTest, PumpedRunWaitsForTheResultAndReturnsTheParamsOnOk) {
     EXPECT_TRUE(Win->ModalMode());
     EXPECT_EQ(Bag->GetItem(0)->Value().AsString(), u"after");
     EXPECT_EQ(Win->Top(), ControlScreenRect(*Edit).Bottom + 1);
+}
+
+} // namespace
+} // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+// Pixels of the button's rectangle in its parent's window image that pass Test (colour 0x00BBGGRR).
+template <class TTest> int ButtonPixels(TControl* Button, TTest Test) {
+    const TWindowImage Img = GetWindowImage(Button->Parent()->Handle());
+    int Count = 0;
+    for (int Y = Button->Top(); Y < Button->Top() + Button->Height(); ++Y) {
+        for (int X = Button->Left(); X < Button->Left() + Button->Width(); ++X) {
+            const Integer C = Img.PixelColor(X, Y);
+            Count += Test(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF) ? 1 : 0;
+        }
+    }
+    return Count;
+}
+
+TEST_F(DropDownFormKxTest, MemoWindowButtonsShowAGreenTickAndARedCross) {
+    TMemoEditWinKx* Win = TMemoEditWinKx::GetGlobalRef();
+    EXPECT_FALSE(Win->sbOk()->Glyph()->Empty());
+    EXPECT_FALSE(Win->sbCancel()->Glyph()->Empty());
+    Win->ExecuteNomodal(ControlScreenRect(*Edit), nullptr, daLeft, Bag, nullptr,
+                        TDropDownFormCallbackProcKx(this, &DropDownFormKxTest::MemoCallback));
+    Application()->ProcessMessages();
+    auto Green = [](int R, int G, int B) { return G > 100 && R < 80 && B < 80; };
+    auto Red = [](int R, int G, int B) { return R > 150 && G < 80 && B < 80; };
+    EXPECT_GT(ButtonPixels(Win->sbOk(), Green), 10);
+    EXPECT_EQ(ButtonPixels(Win->sbOk(), Red), 0);
+    EXPECT_GT(ButtonPixels(Win->sbCancel(), Red), 10);
+    EXPECT_EQ(ButtonPixels(Win->sbCancel(), Green), 0);
+    Win->sbCancel()->Click();
 }
 
 } // namespace

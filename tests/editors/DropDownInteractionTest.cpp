@@ -12,6 +12,7 @@
 #include "gridbase/SpeedButtonsKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/StdEdit.h"
 #include "platform/ui/WinApi.h"
@@ -105,6 +106,67 @@ TEST_F(DropDownInteractionTest, AButtonsShortCutPressesItAndOnlyAShownEnabledBut
     Application()->ProcessMessages();
     EXPECT_FALSE(Memo()->Visible());
 
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Further buttons are TVisibleEditButtonKx, so they have Alt+Down too: with the main button hidden
+// the ellipsis takes the key and its click runs the memo window as a dialog. Unanswered, that
+// dialog's loop used to spin for ever on the memo's blinking caret; now the wait reports that no
+// input can come, the dialog goes away and the box keeps its text.
+TEST_F(DropDownInteractionTest, AltDownWithTheMainButtonHiddenRunsTheEllipsisDialog) {
+    Box->EditButton()->SetShortCut(EditButtonDropDownShortCutKx);
+    Box->EditButton()->SetVisible(false);
+    Focus(Box);
+    HeadlessBackend().OnWait = [&] {
+        Memo()->Memo1()->SetText(u"edited");
+        Memo()->sbOk()->Click();
+    };
+    HeadlessBackend().KeyStroke(VK_DOWN, false, false, true); // Alt+Down
+    Application()->ProcessMessages();
+    HeadlessBackend().OnWait = nullptr;
+    EXPECT_FALSE(Memo()->Visible());
+    EXPECT_EQ(Box->Text(), u"edited");
+    EXPECT_FALSE(Box->ButtonsBox()->BtnCtlList()[0].EditButtonControl->AlwaysDown()); // no drop-down
+    EXPECT_TRUE(Errors.empty());
+
+    Clock.Advance(1000);
+    Focus(Box);
+    HeadlessBackend().KeyStroke(VK_DOWN, false, false, true);
+    Application()->ProcessMessages();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_NE(Errors[0].find(u"no input and no timer can come"), String::npos);
+    EXPECT_FALSE(Memo()->Visible());
+    EXPECT_TRUE(IsWindowEnabled(Form->Handle())); // the dialog gave the windows back
+    EXPECT_EQ(Box->Text(), u"edited");
+}
+
+TEST_F(DropDownInteractionTest, AFurtherButtonsShortCutPressesIt) {
+    TEditButtonKx* Further = Box->EditButtons()->Add(); // the default style: a drop-down
+    Further->SetShortCut(ShortCut(VK_F4, TShiftState{}));
+    Application()->ProcessMessages();
+    Focus(Box);
+    Stroke(VK_F4);
+    ASSERT_TRUE(Memo()->Visible());
+    EXPECT_EQ(Memo()->Memo1()->Text(), u"first");
+    EXPECT_TRUE(Box->ButtonsBox()->BtnCtlList()[2].EditButtonControl->AlwaysDown());
+    Memo()->Memo1()->SetText(u"second");
+    Memo()->sbOk()->Click();
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Memo()->Visible());
+    EXPECT_EQ(Box->Text(), u"second");
+
+    // The ellipsis button's short cut runs its click: the memo window as a dialog.
+    Clock.Advance(1000);
+    Box->EditButtons()->Items(0)->SetShortCut(ShortCut(VK_F2, TShiftState{}));
+    HeadlessBackend().OnWait = [&] {
+        Memo()->Memo1()->SetText(u"third");
+        Memo()->sbOk()->Click();
+    };
+    Focus(Box);
+    Stroke(VK_F2);
+    HeadlessBackend().OnWait = nullptr;
+    EXPECT_FALSE(Memo()->Visible());
+    EXPECT_EQ(Box->Text(), u"third");
     EXPECT_TRUE(Errors.empty());
 }
 

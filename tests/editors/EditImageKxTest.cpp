@@ -99,6 +99,36 @@ TEST_F(EditImageKxTest, AssignCopiesTheSettingsButUseImageHeight) {
     EXPECT_TRUE(Box->EditImage()->UseImageHeight());
 }
 
+TEST_F(EditImageKxTest, AnAutoSizedBoxGrowsToImagesTallerThanItsFontWhileUseImageHeight) {
+    TDBEditKx* Box = PutBox(10);
+    Box->SetAutoSize(false);
+    Box->SetAutoSize(true);                  // the automatic height again, after PutBox's 21
+    const int FontBoxHeight = Box->Height(); // the border and the font's height
+    const int Border = 8;                    // 8 x SM_CYBORDER: Ctl3D, not flat
+    struct Case {
+        const char* Name;
+        int ImageHeight;
+        bool UseImageHeight;
+        int Expected;
+    };
+    const Case Cases[] = {
+        {"taller images", FontBoxHeight + 10, true, FontBoxHeight + 10 + Border},
+        {"taller images, not used", FontBoxHeight + 10, false, FontBoxHeight},
+        {"lower images", 4, true, FontBoxHeight},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Images->SetHeight(C.ImageHeight);
+        Box->SetImages(Images);
+        Box->EditImage()->SetUseImageHeight(C.UseImageHeight);
+        Box->HandleNeeded();
+        EXPECT_EQ(Box->Height(), C.Expected);
+        Box->SetImages(nullptr);
+        Box->HandleNeeded();
+        EXPECT_EQ(Box->Height(), FontBoxHeight);
+    }
+}
+
 class MRUListTest : public EditorsFixture {
 protected:
     void SetUp() override {

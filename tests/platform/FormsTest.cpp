@@ -6,6 +6,7 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PlatformInit.h"
+#include "platform/ui/StdEdit.h"
 #include "platform/ui/Timer.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,31 @@ TEST_F(FormsTest, UnhookedErrorBoxIsAnErrorMessageBox) {
 TEST_F(FormsTest, UnhookedErrorBoxWithNobodyToAnswerDoesNotBlock) {
     SetErrorBoxHook(nullptr);
     EXPECT_NO_THROW(Application()->ShowException(u"Nobody reads this"));
+}
+
+// A focused edit's caret blinks on a timer, and the headless wait used to count it: a modal form
+// with nothing to answer it then advanced the clock blink by blink for ever. The blink is cosmetic,
+// so the wait now reports that no input can come; a working timer still ends the wait.
+TEST_F(FormsTest, AModalFormNobodyAnswersRaisesInsteadOfWaitingOnACaret) {
+    auto* Edit = New<TEdit>(Form);
+    Edit->SetBounds(10, 50, 100, 21);
+    Edit->SetParent(Form);
+    bool Focused = false;
+    Form->OnActivate = [&](TObject*) {
+        Edit->SetFocus(); // its caret starts blinking
+        Focused = GetFocus() == Edit->Handle();
+    };
+    EXPECT_THROW(Form->ShowModal(), EInvalidOperation);
+    EXPECT_TRUE(Focused);
+    EXPECT_FALSE(Form->Visible());
+
+    auto* Closer = New<TTimer>(Form);
+    Closer->SetInterval(2000);
+    Closer->SetOnTimer([&](TObject*) {
+        Closer->SetEnabled(false);
+        Form->SetModalResult(mrCancel);
+    });
+    EXPECT_EQ(Form->ShowModal(), mrCancel);
 }
 
 // A client size set before the window exists used to be taken as the whole window, so the frame

@@ -54,20 +54,20 @@ TDBEditKx* PutBox(TForm* Form, int X, int Y, int Width, bool Flat, const String&
     return Box;
 }
 
-// Three 16 x 16 pictures: a green, an amber and a red disc.
-TImageList* MakeStateImages(TComponent* Owner) {
+// Three Size x Size pictures: a green, an amber and a red disc.
+TImageList* MakeStateImages(TComponent* Owner, int Size = 16) {
     TImageList* Images = New<TImageList>(Owner);
-    Images->SetWidth(16);
-    Images->SetHeight(16);
+    Images->SetWidth(Size);
+    Images->SetHeight(Size);
     for (TColor Color : {TColor(0x00A000), TColor(0x00A0F0), TColor(0x0000C0)}) {
         TBitmap* Bmp = New<TBitmap>();
-        Bmp->SetSize(16, 16);
+        Bmp->SetSize(Size, Size);
         TCanvas* C = Bmp->Canvas();
         C->Brush()->SetColor(clFuchsia);
-        C->FillRect(TRect{0, 0, 16, 16});
+        C->FillRect(TRect{0, 0, Size, Size});
         C->Brush()->SetColor(Color);
         C->Pen()->SetColor(clBlack);
-        C->Ellipse(2, 2, 14, 14);
+        C->Ellipse(2, 2, Size - 2, Size - 2);
         Images->AddMasked(Bmp, clFuchsia);
         Bmp->Free();
     }
@@ -88,7 +88,7 @@ TBitmap* MakeArrowGlyph() {
 }
 
 void PartsPage(const String& Folder, const char* Look) {
-    TForm* Form = NewPageForm(u"Edit box buttons, label, placeholder, image", 560, 330);
+    TForm* Form = NewPageForm(u"Edit box buttons, label, placeholder, image", 560, 365);
     // Buttons in each state, 3-D on the left and flat on the right.
     Note(Form, 10, 10, u"buttons:");
     TBitmap* GlyphBmp = MakeArrowGlyph();
@@ -146,6 +146,13 @@ void PartsPage(const String& Folder, const char* Look) {
         Box->OnGetImageIndex = [I](TObject*, int& Index) { Index = I == 0 ? 0 : 2; };
         Box->SetText(Box->Text()); // runs the index update
     }
+    // An auto-sized box grows to images taller than its font.
+    Note(Form, 10, 294, u"tall image:");
+    TImageList* TallImages = MakeStateImages(Form, 24);
+    TDBEditKx* Tall = PutBox(Form, 100, 294, 200, false, u"ready");
+    Tall->SetImages(TallImages);
+    Tall->OnGetImageIndex = [](TObject*, int& Index) { Index = 0; };
+    Tall->SetText(Tall->Text());
     Form->Show();
     Application()->ProcessMessages();
     for (TDBEditKx* Box : Held) {
@@ -207,6 +214,27 @@ void MemoDropDownPage(const String& Folder, const char* Look) {
     Form->Free();
 }
 
+void TooltipPage(const String& Folder, const char* Look) {
+    TForm* Form = NewPageForm(u"Tool tip", 260, 90);
+    Note(Form, 10, 10, u"text:");
+    TDBEditKx* Box = PutBox(Form, 60, 10, 120, false, u"Баланс: 125,00 руб., следующий платёж 01.05");
+    Box->SetTooltips(true);
+    Form->Show();
+    Application()->ProcessMessages();
+    HeadlessBackend().MoveToWindow(Box->Handle(), TPoint{5, 5});
+    Application()->ProcessMessages();
+    TPoint Cursor;
+    GetCursorPos(Cursor);
+    Application()->ActivateHint(Cursor); // the pause is over
+    Application()->ProcessMessages();
+    if (THintWindow* Tip = Application()->HintWindow(); Tip && Tip->HandleAllocated()) {
+        SaveComposed({Form->Handle(), Tip->Handle()},
+                     Folder + u"/" + Utf8ToUtf16(PageFileName("editbox-tooltip", Look)));
+    }
+    Application()->CancelHint();
+    Form->Free();
+}
+
 } // namespace
 
 // The windows' images laid over each other at their screen places, the first at the bottom.
@@ -248,6 +276,7 @@ void DropDownPages(const String& Folder, const char* Look) {
     PartsPage(Folder, Look);
     MRUPage(Folder, Look);
     MemoDropDownPage(Folder, Look);
+    TooltipPage(Folder, Look);
 }
 
 } // namespace kx

@@ -25,8 +25,11 @@ bool THeadlessBackend::Wait(Int64 MaxWaitMs) {
             return true;
         }
         MaxWaitMs = MsUntilNextTimer();
+        return WaitWithoutDisplay(MaxWaitMs);
     }
-    return WaitWithoutDisplay(MaxWaitMs);
+    // Without a script no input can come, and a blinking caret ends no loop: waiting for it would
+    // spin for ever (a modal form with nothing to answer it), so only a working timer is waited for.
+    return WaitWithoutDisplay(MsUntilNextTimer(false));
 }
 
 void THeadlessBackend::MouseMove(const TPoint& Screen) {

@@ -5,6 +5,7 @@
 // the backend first runs the test's OnWait script (which may inject input), then, when a timer is
 // pending, moves the virtual clock (or sleeps on the real one) until the timer is due; with
 // nothing to wait for it reports so, and the waiting loop raises an error instead of hanging.
+// Without a script a cosmetic timer (a caret's blink) is nothing to wait for.
 #pragma once
 
 #include "platform/ui/WinApi.h"
