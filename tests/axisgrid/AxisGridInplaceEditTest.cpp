@@ -8,6 +8,7 @@
 #include "gridbase/SpeedButtonsKx.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
 
 namespace kx::test {
@@ -112,6 +113,25 @@ TEST_F(InplaceEditFixture, UpDownButtonStepsAfterStoringTheTypedText) {
         Clock.Advance(1000);
     }
     EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 4);
+}
+
+// Plain Up and Down leave the cell; a key steps only as the short cut of an up-down button, which
+// presses its lower half.
+TEST_F(InplaceEditFixture, UpDownButtonShortCutStepsDownAfterStoringTheTypedText) {
+    MakeBars({u"Code"});
+    TEditButtonKx* Button = Bar(0)->EditButtons()->Add();
+    Button->SetStyle(ebsUpDownKx);
+    Button->SetShortCut(ShortCut(VK_DOWN, TShiftState{ssCtrl}));
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    ASSERT_EQ(E->EditStyle(), esUpDown);
+    E->SelectAll();
+    Type(u"7");
+    Stroke(VK_DOWN, false, true);
+    EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 6);
+    EXPECT_EQ(Grid->Row(), 1);
+    Stroke(VK_DOWN);
+    EXPECT_EQ(Grid->Row(), 2) << "Down without the short cut moves to the next row";
+    EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 6) << "and steps nothing";
 }
 
 TEST_F(InplaceEditFixture, DoubleClickStepsToTheNextValue) {
