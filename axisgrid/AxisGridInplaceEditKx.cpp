@@ -68,6 +68,7 @@ void TDBAxisGridInplaceEdit::Create(TComponent* AOwner) {
     FButtonsBox->SetParent(this);
     FButtonsBox->OnDown = TButtonDownEventKx(this, &TDBAxisGridInplaceEdit::EditButtonPressed);
     FButtonsBox->OnClick = TNotifyEvent(this, &TDBAxisGridInplaceEdit::EditButtonClicked);
+    FButtonsBox->OnMouseMove = TMouseMoveEvent(this, &TDBAxisGridInplaceEdit::EditButtonMouseMove);
     FButtonsBox->OnMouseUp = TMouseEvent(this, &TDBAxisGridInplaceEdit::EditButtonMouseUp);
     FButtonsBox->OnCreateEditButtonControl =
         TCreateEditButtonControlEvent(this, &TDBAxisGridInplaceEdit::NewEditButtonControl);
@@ -555,6 +556,14 @@ void TDBAxisGridInplaceEdit::EditButtonClicked(TObject* Sender) {
         CloseUp(false);
     }
     FNoClickCloseUp = false;
+}
+
+void TDBAxisGridInplaceEdit::EditButtonMouseMove(TObject* Sender, TShiftState, int X, int Y) {
+    TEditButtonControlKx* First =
+        FButtonsBox->ButtonsCount() > 0 ? FButtonsBox->BtnCtlList()[0].EditButtonControl : nullptr;
+    if (Sender == First && First != nullptr) {
+        ForwardButtonDragToList(First, X, Y);
+    }
 }
 
 void TDBAxisGridInplaceEdit::EditButtonMouseUp(TObject* Sender, TMouseButton, TShiftState, int X, int Y) {

@@ -70,6 +70,8 @@ public:
     virtual bool SizeGripResized() = 0;
     virtual void SetSizeGripResized(bool Value) = 0;
     virtual void SetSizeGripAlwaysShow(bool Value) = 0;
+    // The client area of its rows (titles and scroll bars left out): a press there picks a row.
+    virtual TRect DataRect() = 0;
 
 protected:
     ~IPopupDataListKx() = default;
@@ -151,7 +153,9 @@ protected:
     virtual void ShowButtonDropDownForm(TEditButtonKx* Button, TEditButtonControlKx* ButtonControl, bool& Handled);
     virtual void EditButtonClicked(TObject* Sender);
     virtual void EditButtonPressed(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
+    virtual void EditButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     virtual void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void FilterMRUItem(const String& Item, bool& Accept);
     virtual TWinControl* PopupCalculatorControl();
 
 private:
@@ -166,6 +170,7 @@ private:
     void PickListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void PickerCloseUp(TWinControl* Control, bool Accept);
     bool HandleListKey(Word& Key, TShiftState Shift);
+    void ForwardButtonDragToList(TEditButtonControlKx* ButtonControl, int X, int Y);
     // Routes a key message of the list styles; true when it ended here.
     bool DispatchListKey(TMessage& Message);
     void LocateCharKey(Char& Key);

@@ -8,6 +8,7 @@
 #include "axisgrid/DBAxisGridKx.h"
 #include "axisgrid/DBLookupDataKx.h"
 #include "editors/CalculatorKx.h"
+#include "editors/DBEditKxInternal.h"
 #include "editors/EditButtonsBoxKx.h"
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/LibManagerKx.h"
@@ -342,6 +343,18 @@ void TDBAxisGridInplaceEdit::PickListMouseUp(TObject*, TMouseButton Button, TShi
 
 void TDBAxisGridInplaceEdit::PickerCloseUp(TWinControl*, bool Accept) {
     CloseUp(Accept);
+}
+
+// A press on the drop-down button dragged into the open list picks the row it is released on.
+void TDBAxisGridInplaceEdit::ForwardButtonDragToList(TEditButtonControlKx* ButtonControl, int X, int Y) {
+    if (!FListVisible || FActiveList == nullptr) {
+        return;
+    }
+    TRect Area{};
+    if (IPopupDataListKx* DataList = FActiveList == FDataList ? DataListIntf() : nullptr) {
+        Area = DataList->DataRect();
+    }
+    PassDragIntoPopupKx(ButtonControl, TPoint{X, Y}, FActiveList, Area);
 }
 
 bool TDBAxisGridInplaceEdit::HandleListKey(Word& Key, TShiftState Shift) {

@@ -52,6 +52,7 @@ public:
     bool SizeGripResized() override { return Resized; }
     void SetSizeGripResized(bool Value) override { Resized = Value; }
     void SetSizeGripAlwaysShow(bool Value) override {}
+    TRect DataRect() override { return ClientRect(); }
 
     String KeyFields;
     String ListFields;
@@ -167,6 +168,34 @@ TEST_F(InplaceEditListsTest, TheButtonPressThatClosedAListDoesNotReopenIt) {
     Application()->ProcessMessages();
     EXPECT_FALSE(E->ListVisible());
     EXPECT_EQ(Table->FieldByName(u"City")->AsString(), u"Oslo");
+}
+
+// Pressing the drop-down button, dragging into the list it opened and releasing on a row picks it.
+TEST_F(InplaceEditListsTest, APressOnTheButtonDraggedIntoTheListPicksTheRowItIsReleasedOn) {
+    MakeBars({u"City"});
+    SetPickList(Bar(0), 3);
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    TEditButtonControlKx* Control = E->ButtonsBox()->BtnCtlList()[0].EditButtonControl;
+    ASSERT_NE(Control, nullptr);
+    HeadlessBackend().MouseDown(Control->ClientToScreen({Control->Width() / 2, 3}));
+    Application()->ProcessMessages();
+    ASSERT_TRUE(E->ListVisible());
+    ASSERT_EQ(GetCaptureControl(), Control);
+    TPopupListboxKx* List = E->PickList();
+    // Still over the button: nothing is passed on.
+    HeadlessBackend().MouseMove(Control->ClientToScreen({Control->Width() / 2, 5}));
+    Application()->ProcessMessages();
+    EXPECT_EQ(GetCaptureControl(), Control);
+    const TPoint Row = List->ClientToScreen({10, 2 * List->ItemHeight() + List->ItemHeight() / 2});
+    HeadlessBackend().MouseMove(Row);
+    Application()->ProcessMessages();
+    EXPECT_NE(GetCaptureControl(), Control) << "the press went to the list";
+    HeadlessBackend().MouseUp(Row);
+    Application()->ProcessMessages();
+    EXPECT_FALSE(E->ListVisible());
+    EXPECT_FALSE(Control->AlwaysDown());
+    EXPECT_EQ(E->Text(), u"City2");
+    EXPECT_EQ(Table->FieldByName(u"City")->AsString(), u"City2");
 }
 
 TEST_F(InplaceEditListsTest, PickListHeightFollowsItsEntriesUpToDropDownRows) {
@@ -353,6 +382,31 @@ TEST_F(InplaceEditListsTest, RecentlyUsedTextsDropDownWhileTypingAndCloseOnAnEmp
     Stroke(VK_ESCAPE);
     EXPECT_FALSE(MRU->DroppedDown());
     EXPECT_EQ(E->Text(), u"B");
+}
+
+// The column's item filter has the last word on every entry, told which column asks.
+TEST_F(InplaceEditListsTest, RecentlyUsedEntriesPassTheColumnsItemFilter) {
+    MakeBars({u"City"});
+    TMRUListKx* MRU = Bar(0)->MRUList();
+    for (const char16_t* Text : {u"Alpha", u"Alps", u"Beta"}) {
+        MRU->Add(Text);
+    }
+    MRU->SetActive(true);
+    TObject* Asker = nullptr;
+    MRU->OnFilterItem = [&](TObject* Sender, bool& Accept) {
+        Asker = Sender;
+        Accept = false;
+    };
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    E->SelectAll();
+    Type(u"al");
+    EXPECT_FALSE(MRU->DroppedDown()) << "the filter refused every entry";
+    EXPECT_EQ(Asker, Bar(0));
+    MRU->OnFilterItem = nullptr;
+    Type(u"ps");
+    ASSERT_TRUE(MRU->DroppedDown());
+    ASSERT_EQ(E->MRUListBox()->Count(), 1) << "without regard to case by default";
+    EXPECT_EQ(E->MRUListBox()->Items()->Get(0), u"Alps");
 }
 
 TEST_F(InplaceEditListsTest, CalculatorRefusesATextThatIsNotANumber) {
