@@ -14,6 +14,7 @@
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/MRUListKx.h"
+#include "gridbase/SpecRowKx.h"
 #include "gridbase/SpeedButtonsKx.h"
 #include "gridbase/ToolCtrlsKx.h"
 #include "gridbase/ValueRoutinesKx.h"
@@ -336,6 +337,22 @@ void TDBAxisGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
         }
     }
     const TShortCut Cut = ShortCut(Key, Shift);
+    TSpecRowKx* SpecRow = Bar->DropDownSpecRow();
+    if (Cut != 0 && SpecRow != nullptr && SpecRow->Visible() && IsLookupStyle(FEditStyle) &&
+        SpecRow->ShortCut() == Cut && Bar->CanModify(false)) {
+        if (Bar->CanModify(true)) {
+            SetText(SpecRow->GetCellText(0));
+            G->SetEditText(Text());
+            G->SetEditKeyValue(SpecRow->Value());
+            if (IPopupDataListKx* List = DataListIntf()) {
+                List->SetKeyValue(SpecRow->Value());
+            }
+            SelectAll();
+        }
+        // Consumed: the key's own effect on the text would undo the choice.
+        Key = 0;
+        return;
+    }
     for (int I = 0; I < Bar->EditButtons()->Count(); ++I) {
         TEditButtonKx* Button = Bar->EditButtons()->Items(I);
         if (Button->ShortCut() != Cut || Cut == 0) {

@@ -5,6 +5,7 @@
 
 #include "editors/EditButtonsBoxKx.h"
 #include "gridbase/DropDownFormParamsKx.h"
+#include "gridbase/SpecRowKx.h"
 #include "gridbase/SpeedButtonsKx.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Clipboard.h"
@@ -263,6 +264,31 @@ TEST_F(InplaceEditFixture, LookupColumnCompletesAndFollowsTheKey) {
     Type(u"co");
     Table->Post();
     EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 3);
+}
+
+// The short cut of the column's list spec row takes that row's text and value.
+TEST_F(InplaceEditFixture, SpecRowShortCutTakesItsTextAndValue) {
+    MakeBars({u"Code", u"Name"});
+    for (int I = 0; I < 2; ++I) {
+        TSpecRowKx* Row = Bar(I)->DropDownSpecRow();
+        Row->SetCellsText(u"(нет);x");
+        Row->SetValue(Variant(0));
+        Row->SetShortCut(ShortCut(VK_DELETE, TShiftState{ssCtrl}));
+        Row->SetVisible(true);
+    }
+    MakeLookup(Bar(0));
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    ASSERT_EQ(E->EditStyle(), esLookupDataList);
+    Stroke(VK_DELETE, false, true);
+    EXPECT_EQ(E->Text(), u"(нет)");
+    EXPECT_EQ(Selected(E), u"(нет)");
+    EXPECT_EQ(Grid->EditText(), u"(нет)");
+    EXPECT_EQ(Grid->EditKeyValue().AsInteger(), 0);
+    // Only lookup cells have the list it belongs to.
+    E = Edit(1);
+    E->SetSelStart(0);
+    Stroke(VK_DELETE, false, true);
+    EXPECT_NE(E->Text(), u"(нет)");
 }
 
 TEST_F(InplaceEditFixture, LimitedLookupRefusesUnknownText) {
