@@ -72,6 +72,10 @@ public:
     virtual void SetSizeGripAlwaysShow(bool Value) = 0;
     // The client area of its rows (titles and scroll bars left out): a press there picks a row.
     virtual TRect DataRect() = 0;
+    // The name of the shown field that is the text, empty when none.
+    virtual String ListFieldName() = 0;
+    // Text to mark in its cells; empty marks nothing.
+    virtual void SetHighlightText(const String& Value) = 0;
 
 protected:
     ~IPopupDataListKx() = default;
@@ -119,6 +123,9 @@ public:
     void CloseUp(bool Accept) override;
     virtual void OpenDropDown(bool Down, bool& Handled);
     void StepValue(bool Down);
+    // Filters the rows of the drop-down box's list source to those that match Text; an empty text
+    // lifts the filter.
+    void ApplyListTextFilter(const String& Text);
 
     // ---- typing (AxisGridInplaceEditKxTyping.cpp)
     virtual void LocateListText(String& Text);
@@ -171,6 +178,13 @@ private:
     void PickerCloseUp(TWinControl* Control, bool Accept);
     bool HandleListKey(Word& Key, TShiftState Shift);
     void ForwardButtonDragToList(TEditButtonControlKx* ButtonControl, int X, int Y);
+    // The drop-down box's list source dataset when the box filters it while the user types.
+    TDataSet* AutoFilteredListDataSet() const;
+    void ClearListTextFilter();
+    // Around a change of the text while the list is shown: holds the filtered list's controls and
+    // lifts its filter (the dataset held, or none); the end filters by the prefix and lets go.
+    TDataSet* BeginListFilterChange();
+    void EndListFilterChange(TDataSet* Held);
     // Routes a key message of the list styles; true when it ended here.
     bool DispatchListKey(TMessage& Message);
     void LocateCharKey(Char& Key);

@@ -295,6 +295,7 @@ void TDBAxisGridInplaceEdit::CloseUp(bool Accept) {
             }
             SelectAll();
             G->UpdateData();
+            ClearListTextFilter();
         } else if (FActiveList == FPopupMonthCalendar) {
             if (Bar->CanModify(true) && G->CanEditCurrentCell()) {
                 G->DataLink()->Edit();
@@ -327,6 +328,9 @@ void TDBAxisGridInplaceEdit::CloseUp(bool Accept) {
         }
     } else if (DataList != nullptr || FActiveList == FPickList) {
         SetText(G->EditText());
+        if (DataList != nullptr) {
+            ClearListTextFilter();
+        }
     }
     if (G->Visible() && !G->ComponentState().Contains(csDestroying) && G->HandleAllocated() && G->CanFocus()) {
         G->SetFocus();
@@ -355,6 +359,52 @@ void TDBAxisGridInplaceEdit::ForwardButtonDragToList(TEditButtonControlKx* Butto
         Area = DataList->DataRect();
     }
     PassDragIntoPopupKx(ButtonControl, TPoint{X, Y}, FActiveList, Area);
+}
+
+TDataSet* TDBAxisGridInplaceEdit::AutoFilteredListDataSet() const {
+    TAxisBarKx* Bar = CurrentAxisBar();
+    if (Bar == nullptr || !Bar->DropDownBox()->ListSourceAutoFilter()) {
+        return nullptr;
+    }
+    TDataSource* Source = Bar->DropDownBox()->ListSource();
+    return Source != nullptr ? Source->DataSet() : nullptr;
+}
+
+void TDBAxisGridInplaceEdit::ApplyListTextFilter(const String& Text) {
+    TAxisBarKx* Bar = CurrentAxisBar();
+    if (Bar == nullptr) {
+        return;
+    }
+    TColumnDropDownBoxKx* Box = Bar->DropDownBox();
+    TDataSet* DataSet = Box->ListSource() != nullptr ? Box->ListSource()->DataSet() : nullptr;
+    IPopupDataListKx* DataList = DataListIntf();
+    const String FieldName = DataList != nullptr ? DataList->ListFieldName() : String();
+    Bar->DropDownBoxApplyTextFilter(DataSet, FieldName, Box->ListSourceAutoFilterType(), Text);
+    if (DataList != nullptr) {
+        DataList->SetHighlightText(Box->ListSourceAutoFilterType() == lsftContainsKx ? Text : String());
+    }
+}
+
+void TDBAxisGridInplaceEdit::ClearListTextFilter() {
+    if (AutoFilteredListDataSet() != nullptr) {
+        ApplyListTextFilter(String());
+    }
+}
+
+TDataSet* TDBAxisGridInplaceEdit::BeginListFilterChange() {
+    TDataSet* DataSet = FListVisible ? AutoFilteredListDataSet() : nullptr;
+    if (DataSet != nullptr) {
+        DataSet->DisableControls();
+        ApplyListTextFilter(String());
+    }
+    return DataSet;
+}
+
+void TDBAxisGridInplaceEdit::EndListFilterChange(TDataSet* Held) {
+    if (Held != nullptr) {
+        ApplyListTextFilter(Text().substr(0, std::min<size_t>(SelStart(), Text().size())));
+        Held->EnableControls();
+    }
 }
 
 bool TDBAxisGridInplaceEdit::HandleListKey(Word& Key, TShiftState Shift) {

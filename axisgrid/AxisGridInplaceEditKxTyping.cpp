@@ -141,6 +141,7 @@ void TDBAxisGridInplaceEdit::TakeFromLookupList(TDataSet* List, const String& T)
     if (!EnterEditState()) {
         return;
     }
+    TDataSet* Held = BeginListFilterChange();
     if (Found) {
         SetTextSelectingCompletion(Shown, static_cast<int>(T.size()));
     } else {
@@ -152,6 +153,7 @@ void TDBAxisGridInplaceEdit::TakeFromLookupList(TDataSet* List, const String& T)
     if (IPopupDataListKx* DataList = DataListIntf()) {
         DataList->SetKeyValue(Key);
     }
+    EndListFilterChange(Held);
 }
 
 void TDBAxisGridInplaceEdit::LocateListText(String& Text) {
@@ -169,6 +171,9 @@ void TDBAxisGridInplaceEdit::LocateListText(String& Text) {
     TDataSet* List = IsLookupStyle(FEditStyle) ? Bar->ColumnLookupListDataSet() : nullptr;
     if (List != nullptr && G->CanEditCurrentCell() && G->AllowsDataUpdate()) {
         if (Backspace) {
+            if (FListVisible && AutoFilteredListDataSet() != nullptr) {
+                ApplyListTextFilter(Prefix);
+            }
             if (IsListBar(Type)) {
                 Text.clear();
             }
@@ -280,6 +285,9 @@ void TDBAxisGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
                     G->SetEditText(u"");
                     if (IPopupDataListKx* List = DataListIntf()) {
                         List->SetKeyValue(Null());
+                    }
+                    if (FListVisible) {
+                        ClearListTextFilter();
                     }
                 }
             } else if (IsPickListStyle(FEditStyle) && Type == ctKeyPickList) {

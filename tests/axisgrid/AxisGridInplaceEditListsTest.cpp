@@ -53,9 +53,12 @@ public:
     void SetSizeGripResized(bool Value) override { Resized = Value; }
     void SetSizeGripAlwaysShow(bool Value) override {}
     TRect DataRect() override { return ClientRect(); }
+    String ListFieldName() override { return ListFields; }
+    void SetHighlightText(const String& Value) override { Highlight = Value; }
 
     String KeyFields;
     String ListFields;
+    String Highlight;
     int Rows = 0;
     bool Resized = false;
 
@@ -275,6 +278,54 @@ TEST_F(InplaceEditListsTest, DataListOpensOnTheKeyAndStoresTheChosenRow) {
     Stroke(VK_ESCAPE);
     EXPECT_EQ(Bar(0)->DropDownRows(), 5);
     EXPECT_EQ(Bar(0)->DropDownWidth(), 260);
+}
+
+// With the drop-down box's auto filter the open list shows only the rows that match the typed
+// prefix; closing the list lifts the filter.
+TEST_F(InplaceEditListsTest, TypingFiltersTheOpenListByThePrefix) {
+    MakeBars({u"Code"});
+    MakeLookup(Bar(0));
+    TDataSource* ListSource = New<TDataSource>(Form);
+    ListSource->SetDataSet(Animals);
+    Bar(0)->DropDownBox()->SetListSource(ListSource);
+    Bar(0)->DropDownBox()->SetListSourceAutoFilter(true);
+    Bar(0)->SetLimitTextToListValues(false);
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    auto* List = dynamic_cast<TFakeDataList*>(E->ActiveList());
+    ASSERT_NE(List, nullptr);
+    struct Case {
+        const char* Name;
+        TLSAutoFilterTypeKx Type;
+        const char16_t* Typed;
+        const char16_t* Text;
+        int Rows;
+        const char16_t* Highlight;
+    } const Cases[] = {
+        {"begins with c", lsftBeginsWithKx, u"c", u"Cat", 2, u""},
+        {"begins with co", lsftBeginsWithKx, u"co", u"Cow", 1, u""},
+        {"contains o", lsftContainsKx, u"o", u"o", 2, u"o"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Bar(0)->DropDownBox()->SetListSourceAutoFilterType(C.Type);
+        Stroke(VK_DOWN, false, false, true);
+        ASSERT_TRUE(E->ListVisible());
+        E->SelectAll();
+        Type(C.Typed);
+        EXPECT_EQ(E->Text().substr(0, 3), C.Text);
+        EXPECT_TRUE(Animals->Filtered());
+        EXPECT_EQ(Animals->RecordCount(), C.Rows);
+        EXPECT_EQ(List->Highlight, C.Highlight);
+        Stroke(VK_ESCAPE);
+        EXPECT_FALSE(E->ListVisible());
+        EXPECT_EQ(Animals->Filter(), u"") << "closing lifts the filter";
+        EXPECT_EQ(Animals->RecordCount(), 3);
+    }
+    // A closed list is not filtered.
+    E->SelectAll();
+    Type(u"d");
+    EXPECT_EQ(E->Text(), u"Dog");
+    EXPECT_EQ(Animals->Filter(), u"");
 }
 
 TEST_F(InplaceEditListsTest, EnterOnATextNoRowShowsClosesWithoutTakingARow) {
