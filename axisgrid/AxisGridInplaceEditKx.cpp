@@ -7,6 +7,7 @@
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "axisgrid/DBLookupDataKx.h"
+#include "editors/DBEditKxInternal.h"
 #include "editors/EditButtonsBoxKx.h"
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/DropDownFormParamsKx.h"
@@ -556,6 +557,36 @@ void TDBAxisGridInplaceEdit::EditButtonClicked(TObject* Sender) {
         CloseUp(false);
     }
     FNoClickCloseUp = false;
+}
+
+TRect TDBAxisGridInplaceEdit::MouseTextRect() {
+    TRect R;
+    SendMessage(Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&R));
+    R.Top = 0;
+    R.Bottom = Height();
+    return R;
+}
+
+// The image and the margins around the text are no text: a press there neither moves the caret
+// nor selects.
+void TDBAxisGridInplaceEdit::DefaultHandler(TMessage& Message) {
+    if (IsMouseButtonMessageKx(Message.Msg) && !MouseCapture() && !PtInRect(MouseTextRect(), MessagePointKx(Message))) {
+        return;
+    }
+    TInplaceEdit::DefaultHandler(Message);
+}
+
+void TDBAxisGridInplaceEdit::WMSetCursor(TMessage& Message) {
+    TPoint P;
+    GetCursorPos(P);
+    P = ScreenToClient(P);
+    const TRect R = MouseTextRect();
+    if (P.X >= R.Left && P.X < R.Right && P.Y >= 0 && P.Y < Height()) {
+        TInplaceEdit::WMSetCursor(Message);
+        return;
+    }
+    ::kx::SetCursor(crArrow);
+    Message.Result = 1;
 }
 
 void TDBAxisGridInplaceEdit::EditButtonMouseMove(TObject* Sender, TShiftState, int X, int Y) {

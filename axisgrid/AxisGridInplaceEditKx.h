@@ -141,6 +141,8 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void WndProc(TMessage& Message) override;
+    void DefaultHandler(TMessage& Message) override;
+    void WMSetCursor(TMessage& Message) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyUp(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
@@ -166,6 +168,8 @@ protected:
     virtual TWinControl* PopupCalculatorControl();
 
 private:
+    // The text rectangle over the editor's full height: the part that takes the mouse.
+    TRect MouseTextRect();
     void LayOutButtonsBox();
     void UpdateButtonsDefaultAction();
     void CreateActiveList();

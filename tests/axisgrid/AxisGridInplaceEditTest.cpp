@@ -135,6 +135,37 @@ TEST_F(InplaceEditFixture, UpDownButtonShortCutStepsDownAfterStoringTheTypedText
     EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 6) << "and steps nothing";
 }
 
+// Beside the text (its left margin here) the mouse neither moves the caret nor shows the text
+// cursor.
+TEST_F(InplaceEditFixture, TheMouseActsOnTheTextOnly) {
+    MakeBars({u"Name"});
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    TRect Text;
+    SendMessage(E->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Text));
+    ASSERT_GT(Text.Left, 1);
+    struct Case {
+        const char* Name;
+        int X;
+        bool Selected;
+        TCursor Cursor;
+    } const Cases[] = {
+        {"beside the text", 1, true, crArrow},
+        {"on the text", Text.Left + 2, false, crIBeam},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Clock.Advance(1000);
+        E->SelectAll();
+        const TPoint P = HeadlessBackend().ScreenPoint(E->Handle(), TPoint{C.X, E->Height() / 2});
+        HeadlessBackend().MouseMove(P);
+        SendMessage(E->Handle(), WM_SETCURSOR, HandleToWParam(E->Handle()), HTCLIENT);
+        EXPECT_EQ(GetCursor(), C.Cursor);
+        HeadlessBackend().Click(P);
+        Application()->ProcessMessages();
+        EXPECT_EQ(Selected(E) == u"Ann", C.Selected);
+    }
+}
+
 TEST_F(InplaceEditFixture, DoubleClickStepsToTheNextValue) {
     MakeBars({u"Code", u"Active"});
     for (int I = 0; I < 2; ++I) {
