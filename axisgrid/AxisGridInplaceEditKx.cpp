@@ -13,6 +13,7 @@
 #include "gridbase/DropDownFormParamsKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/GridAxisKx.h"
+#include "gridbase/ImageDrawKx.h"
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/MRUListKx.h"
 #include "gridbase/SpeedButtonsKx.h"
@@ -574,6 +575,28 @@ void TDBAxisGridInplaceEdit::DefaultHandler(TMessage& Message) {
         return;
     }
     TInplaceEdit::DefaultHandler(Message);
+}
+
+// The edit window fills its whole client area, so the image goes over it afterwards.
+void TDBAxisGridInplaceEdit::PaintWindow(HDC DC) {
+    TInplaceEdit::PaintWindow(DC);
+    TAxisBarKx* Bar = CurrentAxisBar();
+    if (Bar != nullptr && Bar->ImageList() != nullptr && Bar->ShowImageAndText()) {
+        PaintCellImage(DC);
+    }
+}
+
+void TDBAxisGridInplaceEdit::PaintCellImage(HDC DC) {
+    TAxisBarKx* Bar = CurrentAxisBar();
+    if (!Visible() || Bar == nullptr || Bar->ImageList() == nullptr || FImageIndex < 0) {
+        return;
+    }
+    const int ImageWidth = Bar->ImageList()->Width();
+    TRect R{2, 0, ImageWidth + 2, Height()};
+    if (UseRightToLeftAlignment()) {
+        R = TRect{ClientWidth() - ImageWidth, 0, ClientWidth(), Height()};
+    }
+    DrawCenteredImage(DC, R, Bar->ImageList(), FImageIndex, false);
 }
 
 void TDBAxisGridInplaceEdit::WMSetCursor(TMessage& Message) {

@@ -142,6 +142,7 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void WndProc(TMessage& Message) override;
     void DefaultHandler(TMessage& Message) override;
+    void PaintWindow(HDC DC) override;
     void WMSetCursor(TMessage& Message) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyUp(Word& Key, TShiftState Shift) override;
@@ -170,6 +171,7 @@ protected:
 private:
     // The text rectangle over the editor's full height: the part that takes the mouse.
     TRect MouseTextRect();
+    void PaintCellImage(HDC DC);
     void LayOutButtonsBox();
     void UpdateButtonsDefaultAction();
     void CreateActiveList();

@@ -7,6 +7,9 @@
 #include "gridbase/DropDownFormParamsKx.h"
 #include "gridbase/SpecRowKx.h"
 #include "gridbase/SpeedButtonsKx.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/ImageList.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Menus.h"
@@ -164,6 +167,32 @@ TEST_F(InplaceEditFixture, TheMouseActsOnTheTextOnly) {
         Application()->ProcessMessages();
         EXPECT_EQ(Selected(E) == u"Ann", C.Selected);
     }
+}
+
+// An integer column with images shows the image its value names left of the text.
+TEST_F(InplaceEditFixture, TheImageOfTheValueIsDrawnLeftOfTheText) {
+    MakeBars({u"Code"});
+    TOwnedPtr<TImageList> Images(New<TImageList>(nullptr));
+    TOwnedPtr<TBitmap> Strip(New<TBitmap>());
+    Strip->SetSize(48, 16);
+    const TColor Colors[] = {clBlue, clLime, clRed};
+    for (int I = 0; I < 3; ++I) {
+        Strip->Canvas()->Brush()->SetColor(Colors[I]);
+        Strip->Canvas()->FillRect(TRect{I * 16, 0, I * 16 + 16, 16});
+    }
+    Images->AddMasked(Strip.get(), clFuchsia);
+    ASSERT_EQ(Images->Count(), 3);
+    Bar(0)->SetImageList(Images.get());
+    Bar(0)->SetShowImageAndText(true);
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    ASSERT_EQ(E->ImageIndex(), 1) << "the value of the first row";
+    TRect Text;
+    SendMessage(E->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Text));
+    EXPECT_GE(Text.Left, 2 + 16) << "the text begins after the image";
+    E->Repaint();
+    const TPoint P = Form->ScreenToClient(E->ClientToScreen(TPoint{2 + 8, E->ClientHeight() / 2}));
+    EXPECT_EQ(GetWindowImage(Form->Handle()).PixelColor(P.X, P.Y), static_cast<Integer>(ColorToRGB(clLime)));
+    Bar(0)->SetImageList(nullptr);
 }
 
 TEST_F(InplaceEditFixture, DoubleClickStepsToTheNextValue) {
