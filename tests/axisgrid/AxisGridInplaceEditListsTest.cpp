@@ -96,6 +96,16 @@ protected:
         InplaceEditFixture::TearDown();
         SetPopupDataGridFactoryKx(nullptr);
     }
+    // A City column that remembers "Alpha", "Alps" and "Beta".
+    TMRUListKx* MakeRecentTexts() {
+        MakeBars({u"City"});
+        TMRUListKx* MRU = Bar(0)->MRUList();
+        for (const char16_t* Text : {u"Alpha", u"Alps", u"Beta"}) {
+            MRU->Add(Text);
+        }
+        MRU->SetActive(true);
+        return MRU;
+    }
     void SetPickList(TAxisBarKx* B, int Count) {
         B->PickList()->Clear();
         for (int I = 0; I < Count; ++I) {
@@ -387,12 +397,7 @@ TEST_F(InplaceEditListsTest, CalculatorTakesTheKeysAndStoresItsResult) {
 }
 
 TEST_F(InplaceEditListsTest, RecentlyUsedTextsDropDownWhileTypingAndCloseOnAnEmptyText) {
-    MakeBars({u"City"});
-    TMRUListKx* MRU = Bar(0)->MRUList();
-    for (const char16_t* Text : {u"Alpha", u"Alps", u"Beta"}) {
-        MRU->Add(Text);
-    }
-    MRU->SetActive(true);
+    TMRUListKx* MRU = MakeRecentTexts();
     TDBAxisGridInplaceEdit* E = Edit(0);
     E->SelectAll();
     Type(u"Al");
@@ -437,12 +442,7 @@ TEST_F(InplaceEditListsTest, RecentlyUsedTextsDropDownWhileTypingAndCloseOnAnEmp
 
 // The column's item filter has the last word on every entry, told which column asks.
 TEST_F(InplaceEditListsTest, RecentlyUsedEntriesPassTheColumnsItemFilter) {
-    MakeBars({u"City"});
-    TMRUListKx* MRU = Bar(0)->MRUList();
-    for (const char16_t* Text : {u"Alpha", u"Alps", u"Beta"}) {
-        MRU->Add(Text);
-    }
-    MRU->SetActive(true);
+    TMRUListKx* MRU = MakeRecentTexts();
     TObject* Asker = nullptr;
     MRU->OnFilterItem = [&](TObject* Sender, bool& Accept) {
         Asker = Sender;
