@@ -52,13 +52,19 @@ public:
     bool SizeGripResized() override { return Resized; }
     void SetSizeGripResized(bool Value) override { Resized = Value; }
     void SetSizeGripAlwaysShow(bool Value) override {}
-    TRect DataRect() override { return ClientRect(); }
+    // Its titles take the top rows of pixels.
+    TRect DataRect() override {
+        TRect R = ClientRect();
+        R.Top += TitlesHeight;
+        return R;
+    }
     String ListFieldName() override { return ListFields; }
     void SetHighlightText(const String& Value) override { Highlight = Value; }
 
     String KeyFields;
     String ListFields;
     String Highlight;
+    static constexpr int TitlesHeight = 20;
     int Rows = 0;
     bool Resized = false;
 
@@ -209,6 +215,30 @@ TEST_F(InplaceEditListsTest, APressOnTheButtonDraggedIntoTheListPicksTheRowItIsR
     EXPECT_FALSE(Control->AlwaysDown());
     EXPECT_EQ(E->Text(), u"City2");
     EXPECT_EQ(Table->FieldByName(u"City")->AsString(), u"City2");
+}
+
+// Over the titles of the data list the drag stays with the button; over its rows it passes.
+TEST_F(InplaceEditListsTest, ADragIntoTheDataListPassesOnlyOverItsRows) {
+    MakeBars({u"Code"});
+    MakeLookup(Bar(0));
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    auto* List = dynamic_cast<TFakeDataList*>(E->ActiveList());
+    ASSERT_NE(List, nullptr);
+    TEditButtonControlKx* Control = E->ButtonsBox()->BtnCtlList()[0].EditButtonControl;
+    ASSERT_NE(Control, nullptr);
+    HeadlessBackend().MouseDown(Control->ClientToScreen({Control->Width() / 2, 3}));
+    Application()->ProcessMessages();
+    ASSERT_TRUE(E->ListVisible());
+    ASSERT_EQ(GetCaptureControl(), Control);
+    HeadlessBackend().MouseMove(List->ClientToScreen({10, TFakeDataList::TitlesHeight / 2}));
+    Application()->ProcessMessages();
+    EXPECT_EQ(GetCaptureControl(), Control) << "over the titles";
+    const TPoint Row = List->ClientToScreen({10, TFakeDataList::TitlesHeight + 5});
+    HeadlessBackend().MouseMove(Row);
+    Application()->ProcessMessages();
+    EXPECT_NE(GetCaptureControl(), Control) << "over a row";
+    HeadlessBackend().MouseUp(Row);
+    Application()->ProcessMessages();
 }
 
 TEST_F(InplaceEditListsTest, PickListHeightFollowsItsEntriesUpToDropDownRows) {
