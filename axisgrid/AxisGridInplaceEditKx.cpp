@@ -7,11 +7,13 @@
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "axisgrid/DBLookupDataKx.h"
+#include "editors/DBEditKxInternal.h"
 #include "editors/EditButtonsBoxKx.h"
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/DropDownFormParamsKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/GridAxisKx.h"
+#include "gridbase/ImageDrawKx.h"
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/MRUListKx.h"
 #include "gridbase/SpeedButtonsKx.h"
@@ -68,6 +70,7 @@ void TDBAxisGridInplaceEdit::Create(TComponent* AOwner) {
     FButtonsBox->SetParent(this);
     FButtonsBox->OnDown = TButtonDownEventKx(this, &TDBAxisGridInplaceEdit::EditButtonPressed);
     FButtonsBox->OnClick = TNotifyEvent(this, &TDBAxisGridInplaceEdit::EditButtonClicked);
+    FButtonsBox->OnMouseMove = TMouseMoveEvent(this, &TDBAxisGridInplaceEdit::EditButtonMouseMove);
     FButtonsBox->OnMouseUp = TMouseEvent(this, &TDBAxisGridInplaceEdit::EditButtonMouseUp);
     FButtonsBox->OnCreateEditButtonControl =
         TCreateEditButtonControlEvent(this, &TDBAxisGridInplaceEdit::NewEditButtonControl);
@@ -555,6 +558,66 @@ void TDBAxisGridInplaceEdit::EditButtonClicked(TObject* Sender) {
         CloseUp(false);
     }
     FNoClickCloseUp = false;
+}
+
+TRect TDBAxisGridInplaceEdit::MouseTextRect() {
+    TRect R;
+    SendMessage(Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&R));
+    R.Top = 0;
+    R.Bottom = Height();
+    return R;
+}
+
+// The image and the margins around the text are no text: a press there neither moves the caret
+// nor selects.
+void TDBAxisGridInplaceEdit::DefaultHandler(TMessage& Message) {
+    if (IsMouseButtonMessageKx(Message.Msg) && !MouseCapture() && !PtInRect(MouseTextRect(), MessagePointKx(Message))) {
+        return;
+    }
+    TInplaceEdit::DefaultHandler(Message);
+}
+
+// The edit window fills its whole client area, so the image goes over it afterwards.
+void TDBAxisGridInplaceEdit::PaintWindow(HDC DC) {
+    TInplaceEdit::PaintWindow(DC);
+    TAxisBarKx* Bar = CurrentAxisBar();
+    if (Bar != nullptr && Bar->ImageList() != nullptr && Bar->ShowImageAndText()) {
+        PaintCellImage(DC);
+    }
+}
+
+void TDBAxisGridInplaceEdit::PaintCellImage(HDC DC) {
+    TAxisBarKx* Bar = CurrentAxisBar();
+    if (!Visible() || Bar == nullptr || Bar->ImageList() == nullptr || FImageIndex < 0) {
+        return;
+    }
+    const int ImageWidth = Bar->ImageList()->Width();
+    TRect R{2, 0, ImageWidth + 2, Height()};
+    if (UseRightToLeftAlignment()) {
+        R = TRect{ClientWidth() - ImageWidth, 0, ClientWidth(), Height()};
+    }
+    DrawCenteredImage(DC, R, Bar->ImageList(), FImageIndex, false);
+}
+
+void TDBAxisGridInplaceEdit::WMSetCursor(TMessage& Message) {
+    TPoint P;
+    GetCursorPos(P);
+    P = ScreenToClient(P);
+    const TRect R = MouseTextRect();
+    if (P.X >= R.Left && P.X < R.Right && P.Y >= 0 && P.Y < Height()) {
+        TInplaceEdit::WMSetCursor(Message);
+        return;
+    }
+    ::kx::SetCursor(crArrow);
+    Message.Result = 1;
+}
+
+void TDBAxisGridInplaceEdit::EditButtonMouseMove(TObject* Sender, TShiftState, int X, int Y) {
+    TEditButtonControlKx* First =
+        FButtonsBox->ButtonsCount() > 0 ? FButtonsBox->BtnCtlList()[0].EditButtonControl : nullptr;
+    if (Sender == First && First != nullptr) {
+        ForwardButtonDragToList(First, X, Y);
+    }
 }
 
 void TDBAxisGridInplaceEdit::EditButtonMouseUp(TObject* Sender, TMouseButton, TShiftState, int X, int Y) {

@@ -70,6 +70,12 @@ public:
     virtual bool SizeGripResized() = 0;
     virtual void SetSizeGripResized(bool Value) = 0;
     virtual void SetSizeGripAlwaysShow(bool Value) = 0;
+    // The client area of its rows (titles and scroll bars left out): a press there picks a row.
+    virtual TRect DataRect() = 0;
+    // The name of the shown field that is the text, empty when none.
+    virtual String ListFieldName() = 0;
+    // Text to mark in its cells; empty marks nothing.
+    virtual void SetHighlightText(const String& Value) = 0;
 
 protected:
     ~IPopupDataListKx() = default;
@@ -117,6 +123,9 @@ public:
     void CloseUp(bool Accept) override;
     virtual void OpenDropDown(bool Down, bool& Handled);
     void StepValue(bool Down);
+    // Filters the rows of the drop-down box's list source to those that match Text; an empty text
+    // lifts the filter.
+    void ApplyListTextFilter(const String& Text);
 
     // ---- typing (AxisGridInplaceEditKxTyping.cpp)
     virtual void LocateListText(String& Text);
@@ -132,6 +141,9 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void WndProc(TMessage& Message) override;
+    void DefaultHandler(TMessage& Message) override;
+    void PaintWindow(HDC DC) override;
+    void WMSetCursor(TMessage& Message) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyUp(Word& Key, TShiftState Shift) override;
     void KeyPress(Char& Key) override;
@@ -151,10 +163,15 @@ protected:
     virtual void ShowButtonDropDownForm(TEditButtonKx* Button, TEditButtonControlKx* ButtonControl, bool& Handled);
     virtual void EditButtonClicked(TObject* Sender);
     virtual void EditButtonPressed(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
+    virtual void EditButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     virtual void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void FilterMRUItem(const String& Item, bool& Accept);
     virtual TWinControl* PopupCalculatorControl();
 
 private:
+    // The text rectangle over the editor's full height: the part that takes the mouse.
+    TRect MouseTextRect();
+    void PaintCellImage(HDC DC);
     void LayOutButtonsBox();
     void UpdateButtonsDefaultAction();
     void CreateActiveList();
@@ -166,6 +183,14 @@ private:
     void PickListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void PickerCloseUp(TWinControl* Control, bool Accept);
     bool HandleListKey(Word& Key, TShiftState Shift);
+    void ForwardButtonDragToList(TEditButtonControlKx* ButtonControl, int X, int Y);
+    // The drop-down box's list source dataset when the box filters it while the user types.
+    TDataSet* AutoFilteredListDataSet() const;
+    void ClearListTextFilter();
+    // Around a change of the text while the list is shown: holds the filtered list's controls and
+    // lifts its filter (the dataset held, or none); the end filters by the prefix and lets go.
+    TDataSet* BeginListFilterChange();
+    void EndListFilterChange(TDataSet* Held);
     // Routes a key message of the list styles; true when it ended here.
     bool DispatchListKey(TMessage& Message);
     void LocateCharKey(Char& Key);

@@ -8,6 +8,7 @@
 #include "axisgrid/DBAxisGridKx.h"
 #include "axisgrid/DBLookupDataKx.h"
 #include "editors/CalculatorKx.h"
+#include "editors/DBEditKxInternal.h"
 #include "editors/EditButtonsBoxKx.h"
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/LibManagerKx.h"
@@ -294,6 +295,7 @@ void TDBAxisGridInplaceEdit::CloseUp(bool Accept) {
             }
             SelectAll();
             G->UpdateData();
+            ClearListTextFilter();
         } else if (FActiveList == FPopupMonthCalendar) {
             if (Bar->CanModify(true) && G->CanEditCurrentCell()) {
                 G->DataLink()->Edit();
@@ -326,6 +328,9 @@ void TDBAxisGridInplaceEdit::CloseUp(bool Accept) {
         }
     } else if (DataList != nullptr || FActiveList == FPickList) {
         SetText(G->EditText());
+        if (DataList != nullptr) {
+            ClearListTextFilter();
+        }
     }
     if (G->Visible() && !G->ComponentState().Contains(csDestroying) && G->HandleAllocated() && G->CanFocus()) {
         G->SetFocus();
@@ -342,6 +347,64 @@ void TDBAxisGridInplaceEdit::PickListMouseUp(TObject*, TMouseButton Button, TShi
 
 void TDBAxisGridInplaceEdit::PickerCloseUp(TWinControl*, bool Accept) {
     CloseUp(Accept);
+}
+
+// A press on the drop-down button dragged into the open list picks the row it is released on.
+void TDBAxisGridInplaceEdit::ForwardButtonDragToList(TEditButtonControlKx* ButtonControl, int X, int Y) {
+    if (!FListVisible || FActiveList == nullptr) {
+        return;
+    }
+    TRect Area{};
+    if (IPopupDataListKx* DataList = FActiveList == FDataList ? DataListIntf() : nullptr) {
+        Area = DataList->DataRect();
+    }
+    PassDragIntoPopupKx(ButtonControl, TPoint{X, Y}, FActiveList, Area);
+}
+
+TDataSet* TDBAxisGridInplaceEdit::AutoFilteredListDataSet() const {
+    TAxisBarKx* Bar = CurrentAxisBar();
+    if (Bar == nullptr || !Bar->DropDownBox()->ListSourceAutoFilter()) {
+        return nullptr;
+    }
+    TDataSource* Source = Bar->DropDownBox()->ListSource();
+    return Source != nullptr ? Source->DataSet() : nullptr;
+}
+
+void TDBAxisGridInplaceEdit::ApplyListTextFilter(const String& Text) {
+    TAxisBarKx* Bar = CurrentAxisBar();
+    if (Bar == nullptr) {
+        return;
+    }
+    TColumnDropDownBoxKx* Box = Bar->DropDownBox();
+    TDataSet* DataSet = Box->ListSource() != nullptr ? Box->ListSource()->DataSet() : nullptr;
+    IPopupDataListKx* DataList = DataListIntf();
+    const String FieldName = DataList != nullptr ? DataList->ListFieldName() : String();
+    Bar->DropDownBoxApplyTextFilter(DataSet, FieldName, Box->ListSourceAutoFilterType(), Text);
+    if (DataList != nullptr) {
+        DataList->SetHighlightText(Box->ListSourceAutoFilterType() == lsftContainsKx ? Text : String());
+    }
+}
+
+void TDBAxisGridInplaceEdit::ClearListTextFilter() {
+    if (AutoFilteredListDataSet() != nullptr) {
+        ApplyListTextFilter(String());
+    }
+}
+
+TDataSet* TDBAxisGridInplaceEdit::BeginListFilterChange() {
+    TDataSet* DataSet = FListVisible ? AutoFilteredListDataSet() : nullptr;
+    if (DataSet != nullptr) {
+        DataSet->DisableControls();
+        ApplyListTextFilter(String());
+    }
+    return DataSet;
+}
+
+void TDBAxisGridInplaceEdit::EndListFilterChange(TDataSet* Held) {
+    if (Held != nullptr) {
+        ApplyListTextFilter(Text().substr(0, std::min<size_t>(SelStart(), Text().size())));
+        Held->EnableControls();
+    }
 }
 
 bool TDBAxisGridInplaceEdit::HandleListKey(Word& Key, TShiftState Shift) {

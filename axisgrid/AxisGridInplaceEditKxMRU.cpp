@@ -36,7 +36,8 @@ void TDBAxisGridInplaceEdit::DropDownMRUList() {
     if (!Open) {
         FMRUList->PrepareActiveItems();
     }
-    const bool Complete = FMRUList->FilterItemsTo(List.Items(), Text());
+    const bool Complete =
+        FMRUList->FilterItemsTo(List.Items(), Text(), TMRUItemFilterKx(this, &TDBAxisGridInplaceEdit::FilterMRUItem));
     List.SetInternalResizing(false);
     if (!Complete || (Open && List.Count() == 0)) {
         FMRUList->CloseUp(false);
@@ -102,6 +103,13 @@ void TDBAxisGridInplaceEdit::CloseMRUList(bool Accept) {
 void TDBAxisGridInplaceEdit::MRUListMouseUp(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
     if (Button == mbLeft && FMRUListControl != nullptr) {
         CloseMRUList(PtInRect(FMRUListControl->ClientRect(), TPoint{X, Y}));
+    }
+}
+
+void TDBAxisGridInplaceEdit::FilterMRUItem(const String& Item, bool& Accept) {
+    Accept = FMRUList->ItemMatches(Item, Text());
+    if (FMRUList->OnFilterItem) {
+        FMRUList->OnFilterItem(CurrentAxisBar(), Accept);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/MRUListKx.h"
+#include "gridbase/SpecRowKx.h"
 #include "gridbase/SpeedButtonsKx.h"
 #include "gridbase/ToolCtrlsKx.h"
 #include "gridbase/ValueRoutinesKx.h"
@@ -140,6 +141,7 @@ void TDBAxisGridInplaceEdit::TakeFromLookupList(TDataSet* List, const String& T)
     if (!EnterEditState()) {
         return;
     }
+    TDataSet* Held = BeginListFilterChange();
     if (Found) {
         SetTextSelectingCompletion(Shown, static_cast<int>(T.size()));
     } else {
@@ -151,6 +153,7 @@ void TDBAxisGridInplaceEdit::TakeFromLookupList(TDataSet* List, const String& T)
     if (IPopupDataListKx* DataList = DataListIntf()) {
         DataList->SetKeyValue(Key);
     }
+    EndListFilterChange(Held);
 }
 
 void TDBAxisGridInplaceEdit::LocateListText(String& Text) {
@@ -168,6 +171,9 @@ void TDBAxisGridInplaceEdit::LocateListText(String& Text) {
     TDataSet* List = IsLookupStyle(FEditStyle) ? Bar->ColumnLookupListDataSet() : nullptr;
     if (List != nullptr && G->CanEditCurrentCell() && G->AllowsDataUpdate()) {
         if (Backspace) {
+            if (FListVisible && AutoFilteredListDataSet() != nullptr) {
+                ApplyListTextFilter(Prefix);
+            }
             if (IsListBar(Type)) {
                 Text.clear();
             }
@@ -280,6 +286,9 @@ void TDBAxisGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
                     if (IPopupDataListKx* List = DataListIntf()) {
                         List->SetKeyValue(Null());
                     }
+                    if (FListVisible) {
+                        ClearListTextFilter();
+                    }
                 }
             } else if (IsPickListStyle(FEditStyle) && Type == ctKeyPickList) {
                 SetText(u"");
@@ -336,6 +345,22 @@ void TDBAxisGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
         }
     }
     const TShortCut Cut = ShortCut(Key, Shift);
+    TSpecRowKx* SpecRow = Bar->DropDownSpecRow();
+    if (Cut != 0 && SpecRow != nullptr && SpecRow->Visible() && IsLookupStyle(FEditStyle) &&
+        SpecRow->ShortCut() == Cut && Bar->CanModify(false)) {
+        if (Bar->CanModify(true)) {
+            SetText(SpecRow->GetCellText(0));
+            G->SetEditText(Text());
+            G->SetEditKeyValue(SpecRow->Value());
+            if (IPopupDataListKx* List = DataListIntf()) {
+                List->SetKeyValue(SpecRow->Value());
+            }
+            SelectAll();
+        }
+        // Consumed: the key's own effect on the text would undo the choice.
+        Key = 0;
+        return;
+    }
     for (int I = 0; I < Bar->EditButtons()->Count(); ++I) {
         TEditButtonKx* Button = Bar->EditButtons()->Items(I);
         if (Button->ShortCut() != Cut || Cut == 0) {

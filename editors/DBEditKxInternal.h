@@ -1,4 +1,4 @@
-// DBEditKxInternal.h: helpers shared by the edit box's source files; no other library includes it.
+// DBEditKxInternal.h: helpers shared by the edit box's source files and the axis grid's cell editor.
 #pragma once
 
 #include "platform/rtl/Rect.h"
@@ -21,15 +21,15 @@ inline bool IsMouseButtonMessageKx(UINT Msg) {
 }
 
 // Passes a press dragged from Source (which holds the mouse capture) into an open pop-up: once the
-// point, given in Source's client coordinates, lies in the pop-up's client area, Source gives up
-// the capture and the pop-up is pressed there, so the release there picks what lies under it.
-// Whether the press was passed.
-inline bool PassDragIntoPopupKx(TControl* Source, const TPoint& Point, TWinControl* Popup) {
+// point, given in Source's client coordinates, lies in Area of the pop-up's client (its whole
+// client when Area is empty), Source gives up the capture and the pop-up is pressed there, so the
+// release there picks what lies under it. Whether the press was passed.
+inline bool PassDragIntoPopupKx(TControl* Source, const TPoint& Point, TWinControl* Popup, const TRect& Area = {}) {
     if (!Source || !Popup || GetCaptureControl() != Source) {
         return false;
     }
     const TPoint P = Popup->ScreenToClient(Source->ClientToScreen(Point));
-    if (!PtInRect(Popup->ClientRect(), P)) {
+    if (!PtInRect(IsRectEmpty(Area) ? Popup->ClientRect() : Area, P)) {
         return false;
     }
     Source->Perform(WM_CANCELMODE, 0, 0);

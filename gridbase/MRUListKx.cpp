@@ -133,15 +133,20 @@ bool TMRUListKx::ItemMatches(const String& Item, const String& MaskText) const {
     return CompareUnicodeStrLocale(Item.substr(0, MaskText.size()), MaskText, 0, !FCaseSensitive) == 0;
 }
 
-bool TMRUListKx::FilterItemsTo(TStrings* FilteredItems, const String& MaskText) {
+bool TMRUListKx::FilterItemsTo(TStrings* FilteredItems, const String& MaskText, const TMRUItemFilterKx& Filter) {
     const TStringsUpdate Update(*FilteredItems);
     FilteredItems->Clear();
     const TStrings* Source = ActiveItems();
     for (int I = 0; I < Source->Count(); ++I) {
         const String Item = Source->Strings(I);
-        bool Accept = ItemMatches(Item, MaskText);
-        if (OnFilterItem) {
-            OnFilterItem(this, Accept);
+        bool Accept = false;
+        if (Filter) {
+            Filter(Item, Accept);
+        } else {
+            Accept = ItemMatches(Item, MaskText);
+            if (OnFilterItem) {
+                OnFilterItem(this, Accept);
+            }
         }
         if (Accept) {
             FilteredItems->Add(Item);

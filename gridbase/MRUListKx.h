@@ -24,6 +24,7 @@ using TMRUListFillAutogenItemsEventKx = TEvent<void(TObject* Sender, TStrings* A
 using TFilterMRUItemEventKx = TEvent<void(TObject* Sender, bool& Accept)>;
 using TSetCloseUpEventKx = TEvent<void(TObject* Sender, bool Accept)>;
 using TSetDropDownEventKx = TEvent<void(TObject* Sender)>;
+using TMRUItemFilterKx = TEvent<void(const String& Item, bool& Accept)>;
 
 class TMRUListKx : public TPersistent {
 public:
@@ -61,8 +62,11 @@ public:
 
     void Add(const String& S);
     // Fills FilteredItems with the active items that begin with MaskText; false when a waiting
-    // key press stopped it (FilteredItems then holds what was found so far).
-    bool FilterItemsTo(TStrings* FilteredItems, const String& MaskText);
+    // key press stopped it (FilteredItems then holds what was found so far). A given Filter decides
+    // for every item instead of the prefix test and OnFilterItem.
+    bool FilterItemsTo(TStrings* FilteredItems, const String& MaskText, const TMRUItemFilterKx& Filter = {});
+    // Whether Item begins with MaskText, with regard to case only when CaseSensitive.
+    bool ItemMatches(const String& Item, const String& MaskText) const;
     void Assign(const TPersistent* Source) override;
     TPersistent* GetOwner() const override { return FOwner; }
 
@@ -78,7 +82,6 @@ public:
 
 private:
     int IndexOfText(const String& S) const;
-    bool ItemMatches(const String& Item, const String& MaskText) const;
     void TrimToLimit();
 
     bool FActive = false;

@@ -52,9 +52,19 @@ public:
     bool SizeGripResized() override { return Resized; }
     void SetSizeGripResized(bool Value) override { Resized = Value; }
     void SetSizeGripAlwaysShow(bool Value) override {}
+    // Its titles take the top rows of pixels.
+    TRect DataRect() override {
+        TRect R = ClientRect();
+        R.Top += TitlesHeight;
+        return R;
+    }
+    String ListFieldName() override { return ListFields; }
+    void SetHighlightText(const String& Value) override { Highlight = Value; }
 
     String KeyFields;
     String ListFields;
+    String Highlight;
+    static constexpr int TitlesHeight = 20;
     int Rows = 0;
     bool Resized = false;
 
@@ -91,6 +101,16 @@ protected:
     void TearDown() override {
         InplaceEditFixture::TearDown();
         SetPopupDataGridFactoryKx(nullptr);
+    }
+    // A City column that remembers "Alpha", "Alps" and "Beta".
+    TMRUListKx* MakeRecentTexts() {
+        MakeBars({u"City"});
+        TMRUListKx* MRU = Bar(0)->MRUList();
+        for (const char16_t* Text : {u"Alpha", u"Alps", u"Beta"}) {
+            MRU->Add(Text);
+        }
+        MRU->SetActive(true);
+        return MRU;
     }
     void SetPickList(TAxisBarKx* B, int Count) {
         B->PickList()->Clear();
@@ -167,6 +187,58 @@ TEST_F(InplaceEditListsTest, TheButtonPressThatClosedAListDoesNotReopenIt) {
     Application()->ProcessMessages();
     EXPECT_FALSE(E->ListVisible());
     EXPECT_EQ(Table->FieldByName(u"City")->AsString(), u"Oslo");
+}
+
+// Pressing the drop-down button, dragging into the list it opened and releasing on a row picks it.
+TEST_F(InplaceEditListsTest, APressOnTheButtonDraggedIntoTheListPicksTheRowItIsReleasedOn) {
+    MakeBars({u"City"});
+    SetPickList(Bar(0), 3);
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    TEditButtonControlKx* Control = E->ButtonsBox()->BtnCtlList()[0].EditButtonControl;
+    ASSERT_NE(Control, nullptr);
+    HeadlessBackend().MouseDown(Control->ClientToScreen({Control->Width() / 2, 3}));
+    Application()->ProcessMessages();
+    ASSERT_TRUE(E->ListVisible());
+    ASSERT_EQ(GetCaptureControl(), Control);
+    TPopupListboxKx* List = E->PickList();
+    // Still over the button: nothing is passed on.
+    HeadlessBackend().MouseMove(Control->ClientToScreen({Control->Width() / 2, 5}));
+    Application()->ProcessMessages();
+    EXPECT_EQ(GetCaptureControl(), Control);
+    const TPoint Row = List->ClientToScreen({10, 2 * List->ItemHeight() + List->ItemHeight() / 2});
+    HeadlessBackend().MouseMove(Row);
+    Application()->ProcessMessages();
+    EXPECT_NE(GetCaptureControl(), Control) << "the press went to the list";
+    HeadlessBackend().MouseUp(Row);
+    Application()->ProcessMessages();
+    EXPECT_FALSE(E->ListVisible());
+    EXPECT_FALSE(Control->AlwaysDown());
+    EXPECT_EQ(E->Text(), u"City2");
+    EXPECT_EQ(Table->FieldByName(u"City")->AsString(), u"City2");
+}
+
+// Over the titles of the data list the drag stays with the button; over its rows it passes.
+TEST_F(InplaceEditListsTest, ADragIntoTheDataListPassesOnlyOverItsRows) {
+    MakeBars({u"Code"});
+    MakeLookup(Bar(0));
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    auto* List = dynamic_cast<TFakeDataList*>(E->ActiveList());
+    ASSERT_NE(List, nullptr);
+    TEditButtonControlKx* Control = E->ButtonsBox()->BtnCtlList()[0].EditButtonControl;
+    ASSERT_NE(Control, nullptr);
+    HeadlessBackend().MouseDown(Control->ClientToScreen({Control->Width() / 2, 3}));
+    Application()->ProcessMessages();
+    ASSERT_TRUE(E->ListVisible());
+    ASSERT_EQ(GetCaptureControl(), Control);
+    HeadlessBackend().MouseMove(List->ClientToScreen({10, TFakeDataList::TitlesHeight / 2}));
+    Application()->ProcessMessages();
+    EXPECT_EQ(GetCaptureControl(), Control) << "over the titles";
+    const TPoint Row = List->ClientToScreen({10, TFakeDataList::TitlesHeight + 5});
+    HeadlessBackend().MouseMove(Row);
+    Application()->ProcessMessages();
+    EXPECT_NE(GetCaptureControl(), Control) << "over a row";
+    HeadlessBackend().MouseUp(Row);
+    Application()->ProcessMessages();
 }
 
 TEST_F(InplaceEditListsTest, PickListHeightFollowsItsEntriesUpToDropDownRows) {
@@ -248,6 +320,54 @@ TEST_F(InplaceEditListsTest, DataListOpensOnTheKeyAndStoresTheChosenRow) {
     EXPECT_EQ(Bar(0)->DropDownWidth(), 260);
 }
 
+// With the drop-down box's auto filter the open list shows only the rows that match the typed
+// prefix; closing the list lifts the filter.
+TEST_F(InplaceEditListsTest, TypingFiltersTheOpenListByThePrefix) {
+    MakeBars({u"Code"});
+    MakeLookup(Bar(0));
+    TDataSource* ListSource = New<TDataSource>(Form);
+    ListSource->SetDataSet(Animals);
+    Bar(0)->DropDownBox()->SetListSource(ListSource);
+    Bar(0)->DropDownBox()->SetListSourceAutoFilter(true);
+    Bar(0)->SetLimitTextToListValues(false);
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    auto* List = dynamic_cast<TFakeDataList*>(E->ActiveList());
+    ASSERT_NE(List, nullptr);
+    struct Case {
+        const char* Name;
+        TLSAutoFilterTypeKx Type;
+        const char16_t* Typed;
+        const char16_t* Text;
+        int Rows;
+        const char16_t* Highlight;
+    } const Cases[] = {
+        {"begins with c", lsftBeginsWithKx, u"c", u"Cat", 2, u""},
+        {"begins with co", lsftBeginsWithKx, u"co", u"Cow", 1, u""},
+        {"contains o", lsftContainsKx, u"o", u"o", 2, u"o"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Bar(0)->DropDownBox()->SetListSourceAutoFilterType(C.Type);
+        Stroke(VK_DOWN, false, false, true);
+        ASSERT_TRUE(E->ListVisible());
+        E->SelectAll();
+        Type(C.Typed);
+        EXPECT_EQ(E->Text().substr(0, 3), C.Text);
+        EXPECT_TRUE(Animals->Filtered());
+        EXPECT_EQ(Animals->RecordCount(), C.Rows);
+        EXPECT_EQ(List->Highlight, C.Highlight);
+        Stroke(VK_ESCAPE);
+        EXPECT_FALSE(E->ListVisible());
+        EXPECT_EQ(Animals->Filter(), u"") << "closing lifts the filter";
+        EXPECT_EQ(Animals->RecordCount(), 3);
+    }
+    // A closed list is not filtered.
+    E->SelectAll();
+    Type(u"d");
+    EXPECT_EQ(E->Text(), u"Dog");
+    EXPECT_EQ(Animals->Filter(), u"");
+}
+
 TEST_F(InplaceEditListsTest, EnterOnATextNoRowShowsClosesWithoutTakingARow) {
     MakeBars({u"Code"});
     MakeLookup(Bar(0));
@@ -307,12 +427,7 @@ TEST_F(InplaceEditListsTest, CalculatorTakesTheKeysAndStoresItsResult) {
 }
 
 TEST_F(InplaceEditListsTest, RecentlyUsedTextsDropDownWhileTypingAndCloseOnAnEmptyText) {
-    MakeBars({u"City"});
-    TMRUListKx* MRU = Bar(0)->MRUList();
-    for (const char16_t* Text : {u"Alpha", u"Alps", u"Beta"}) {
-        MRU->Add(Text);
-    }
-    MRU->SetActive(true);
+    TMRUListKx* MRU = MakeRecentTexts();
     TDBAxisGridInplaceEdit* E = Edit(0);
     E->SelectAll();
     Type(u"Al");
@@ -353,6 +468,26 @@ TEST_F(InplaceEditListsTest, RecentlyUsedTextsDropDownWhileTypingAndCloseOnAnEmp
     Stroke(VK_ESCAPE);
     EXPECT_FALSE(MRU->DroppedDown());
     EXPECT_EQ(E->Text(), u"B");
+}
+
+// The column's item filter has the last word on every entry, told which column asks.
+TEST_F(InplaceEditListsTest, RecentlyUsedEntriesPassTheColumnsItemFilter) {
+    TMRUListKx* MRU = MakeRecentTexts();
+    TObject* Asker = nullptr;
+    MRU->OnFilterItem = [&](TObject* Sender, bool& Accept) {
+        Asker = Sender;
+        Accept = false;
+    };
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    E->SelectAll();
+    Type(u"al");
+    EXPECT_FALSE(MRU->DroppedDown()) << "the filter refused every entry";
+    EXPECT_EQ(Asker, Bar(0));
+    MRU->OnFilterItem = nullptr;
+    Type(u"ps");
+    ASSERT_TRUE(MRU->DroppedDown());
+    ASSERT_EQ(E->MRUListBox()->Count(), 1) << "without regard to case by default";
+    EXPECT_EQ(E->MRUListBox()->Items()->Get(0), u"Alps");
 }
 
 TEST_F(InplaceEditListsTest, CalculatorRefusesATextThatIsNotANumber) {

@@ -5,9 +5,14 @@
 
 #include "editors/EditButtonsBoxKx.h"
 #include "gridbase/DropDownFormParamsKx.h"
+#include "gridbase/SpecRowKx.h"
 #include "gridbase/SpeedButtonsKx.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/ImageList.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
 
 namespace kx::test {
@@ -112,6 +117,82 @@ TEST_F(InplaceEditFixture, UpDownButtonStepsAfterStoringTheTypedText) {
         Clock.Advance(1000);
     }
     EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 4);
+}
+
+// Plain Up and Down leave the cell; a key steps only as the short cut of an up-down button, which
+// presses its lower half.
+TEST_F(InplaceEditFixture, UpDownButtonShortCutStepsDownAfterStoringTheTypedText) {
+    MakeBars({u"Code"});
+    TEditButtonKx* Button = Bar(0)->EditButtons()->Add();
+    Button->SetStyle(ebsUpDownKx);
+    Button->SetShortCut(ShortCut(VK_DOWN, TShiftState{ssCtrl}));
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    ASSERT_EQ(E->EditStyle(), esUpDown);
+    E->SelectAll();
+    Type(u"7");
+    Stroke(VK_DOWN, false, true);
+    EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 6);
+    EXPECT_EQ(Grid->Row(), 1);
+    Stroke(VK_DOWN);
+    EXPECT_EQ(Grid->Row(), 2) << "Down without the short cut moves to the next row";
+    EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 6) << "and steps nothing";
+}
+
+// Beside the text (its left margin here) the mouse neither moves the caret nor shows the text
+// cursor.
+TEST_F(InplaceEditFixture, TheMouseActsOnTheTextOnly) {
+    MakeBars({u"Name"});
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    TRect Text;
+    SendMessage(E->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Text));
+    ASSERT_GT(Text.Left, 1);
+    struct Case {
+        const char* Name;
+        int X;
+        bool Selected;
+        TCursor Cursor;
+    } const Cases[] = {
+        {"beside the text", 1, true, crArrow},
+        {"on the text", Text.Left + 2, false, crIBeam},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Clock.Advance(1000);
+        E->SelectAll();
+        const TPoint P = HeadlessBackend().ScreenPoint(E->Handle(), TPoint{C.X, E->Height() / 2});
+        HeadlessBackend().MouseMove(P);
+        SendMessage(E->Handle(), WM_SETCURSOR, HandleToWParam(E->Handle()), HTCLIENT);
+        EXPECT_EQ(GetCursor(), C.Cursor);
+        HeadlessBackend().Click(P);
+        Application()->ProcessMessages();
+        EXPECT_EQ(Selected(E) == u"Ann", C.Selected);
+    }
+}
+
+// An integer column with images shows the image its value names left of the text.
+TEST_F(InplaceEditFixture, TheImageOfTheValueIsDrawnLeftOfTheText) {
+    MakeBars({u"Code"});
+    TOwnedPtr<TImageList> Images(New<TImageList>(nullptr));
+    TOwnedPtr<TBitmap> Strip(New<TBitmap>());
+    Strip->SetSize(48, 16);
+    const TColor Colors[] = {clBlue, clLime, clRed};
+    for (int I = 0; I < 3; ++I) {
+        Strip->Canvas()->Brush()->SetColor(Colors[I]);
+        Strip->Canvas()->FillRect(TRect{I * 16, 0, I * 16 + 16, 16});
+    }
+    Images->AddMasked(Strip.get(), clFuchsia);
+    ASSERT_EQ(Images->Count(), 3);
+    Bar(0)->SetImageList(Images.get());
+    Bar(0)->SetShowImageAndText(true);
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    ASSERT_EQ(E->ImageIndex(), 1) << "the value of the first row";
+    TRect Text;
+    SendMessage(E->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Text));
+    EXPECT_GE(Text.Left, 2 + 16) << "the text begins after the image";
+    E->Repaint();
+    const TPoint P = Form->ScreenToClient(E->ClientToScreen(TPoint{2 + 8, E->ClientHeight() / 2}));
+    EXPECT_EQ(GetWindowImage(Form->Handle()).PixelColor(P.X, P.Y), static_cast<Integer>(ColorToRGB(clLime)));
+    Bar(0)->SetImageList(nullptr);
 }
 
 TEST_F(InplaceEditFixture, DoubleClickStepsToTheNextValue) {
@@ -243,6 +324,31 @@ TEST_F(InplaceEditFixture, LookupColumnCompletesAndFollowsTheKey) {
     Type(u"co");
     Table->Post();
     EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 3);
+}
+
+// The short cut of the column's list spec row takes that row's text and value.
+TEST_F(InplaceEditFixture, SpecRowShortCutTakesItsTextAndValue) {
+    MakeBars({u"Code", u"Name"});
+    for (int I = 0; I < 2; ++I) {
+        TSpecRowKx* Row = Bar(I)->DropDownSpecRow();
+        Row->SetCellsText(u"(нет);x");
+        Row->SetValue(Variant(0));
+        Row->SetShortCut(ShortCut(VK_DELETE, TShiftState{ssCtrl}));
+        Row->SetVisible(true);
+    }
+    MakeLookup(Bar(0));
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    ASSERT_EQ(E->EditStyle(), esLookupDataList);
+    Stroke(VK_DELETE, false, true);
+    EXPECT_EQ(E->Text(), u"(нет)");
+    EXPECT_EQ(Selected(E), u"(нет)");
+    EXPECT_EQ(Grid->EditText(), u"(нет)");
+    EXPECT_EQ(Grid->EditKeyValue().AsInteger(), 0);
+    // Only lookup cells have the list it belongs to.
+    E = Edit(1);
+    E->SetSelStart(0);
+    Stroke(VK_DELETE, false, true);
+    EXPECT_NE(E->Text(), u"(нет)");
 }
 
 TEST_F(InplaceEditFixture, LimitedLookupRefusesUnknownText) {
