@@ -702,6 +702,7 @@ void TCustomMemTableKx::CopyBufferToRecord(const TMTRecBuf& Buffer, TMemoryRecor
         DatabaseError(dbconsts::SNotEditing, this);
     }
     std::vector<std::pair<int, Variant>> Values;
+    Values.reserve(Fields().Items().size());
     for (TField* Field : Fields().Items()) {
         if (IsDataField(Field)) {
             Values.emplace_back(Field->FieldNo() - 1, Buffer.GetValue(Field));

@@ -222,7 +222,8 @@ TGetResult TCustomMemTableKx::ReadViewRecord(TRecordBuffer Buffer, TGetMode GetM
         FInstantReadCurRowNum = FRecordPos;
     }
     if (Result == grOK) {
-        FillBufferFromRecord(ViewRecord(FRecordPos), FRecordPos, Buffer, FRecordsView->GetRecordView(FRecordPos));
+        TMemRecViewKx* View = FRecordsView->GetRecordView(FRecordPos);
+        FillBufferFromRecord(View ? View->Rec() : nullptr, FRecordPos, Buffer, View);
     } else if (Result == grError && DoCheck) {
         DatabaseError(SNoDataFound, this);
     }

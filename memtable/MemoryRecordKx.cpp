@@ -251,7 +251,13 @@ void TMemoryRecordKx::SetDataValue(int FieldIndex, TDataValueVersionKx Version, 
 
 // The block is made once for all the values instead of once for each value that changes its width.
 void TMemoryRecordKx::AssignDataValues(const std::vector<std::pair<int, Variant>>& Values) {
-    std::vector<Variant> All = FData.ToVariants();
+    // Values for every field in order (a posted record buffer) leave none of the old ones to keep.
+    const std::size_t Count = static_cast<std::size_t>(FData.Count());
+    bool Whole = Values.size() == Count;
+    for (std::size_t I = 0; Whole && I < Count; ++I) {
+        Whole = Values[I].first == static_cast<int>(I);
+    }
+    std::vector<Variant> All = Whole ? std::vector<Variant>(Count) : FData.ToVariants();
     for (const auto& [FieldIndex, Value] : Values) {
         CheckFieldIndex(FieldIndex);
         CastVariantToType(All[static_cast<std::size_t>(FieldIndex)], Value,

@@ -809,6 +809,11 @@ int TRecordsViewKx::CompareViewRecords(TMemoryRecordKx* A, TMemoryRecordKx* B) c
 }
 
 int TRecordsViewKx::FindInsertPosition(const TVisibleEntriesKx& List, TMemoryRecordKx* Rec, int Hint) const {
+    if (FSortOrder.empty()) {
+        // List order: the record's own place is looked up once, not once for each comparison.
+        const int RecIndex = Rec->Index();
+        return BisectInsertPosition(List.Count(), Hint, [&](int I) { return List.At(I)->Rec()->Index() - RecIndex; });
+    }
     return BisectInsertPosition(List.Count(), Hint, [&](int I) { return CompareViewRecords(List.At(I)->Rec(), Rec); });
 }
 

@@ -420,6 +420,9 @@ void TDataSet::HandleDataEvent(TDataEvent Event, NativeInt Info) {
 }
 
 void TDataSet::NotifyDataSources(TDataEvent Event, NativeInt Info) {
+    if (FDataSources.empty()) {
+        return;
+    }
     // A handler may detach a source; walk a copy.
     const std::vector<TDataSource*> Sources = FDataSources;
     for (TDataSource* Source : Sources) {

@@ -71,11 +71,14 @@ String TStringField::AsString() const {
 
 void TStringField::SetAsString(const String& Value) {
     // Texts longer than the column are cut, as the platform's buffer copy does.
-    String Text = Size() > 0 && static_cast<int>(Value.size()) > Size() ? Value.substr(0, Size()) : Value;
+    if (Size() > 0 && static_cast<int>(Value.size()) > Size()) {
+        TStringField::SetAsString(Value.substr(0, Size()));
+        return;
+    }
     if (ValueVarType() == varString) {
-        SetData(Variant(StringToAnsi(Text)));
+        SetData(Variant(StringToAnsi(Value)));
     } else {
-        SetData(Variant(Text));
+        SetData(Variant(Value));
     }
 }
 

@@ -97,9 +97,17 @@ String AnsiToString(const AnsiString& S) {
 }
 
 AnsiString StringToAnsi(const String& S) {
-    AnsiString Result;
-    Result.reserve(S.size());
-    for (std::size_t I = 0; I < S.size(); ++I) {
+    AnsiString Result(S.size(), '\0');
+    std::size_t Ascii = 0;
+    while (Ascii < S.size() && S[Ascii] < 0x80) {
+        Result[Ascii] = static_cast<char>(S[Ascii]);
+        ++Ascii;
+    }
+    if (Ascii == S.size()) {
+        return Result;
+    }
+    Result.resize(Ascii);
+    for (std::size_t I = Ascii; I < S.size(); ++I) {
         if (IsHighSurrogate(S[I]) && I + 1 < S.size() && IsLowSurrogate(S[I + 1])) {
             ++I; // no supplementary character is in the code page
             Result += '?';
