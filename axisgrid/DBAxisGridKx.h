@@ -232,11 +232,13 @@ public:
     // and shows its drop-down form when it has one (Handled then becomes true); answers Handled.
     bool FillCellButtonDropDownParams(TInCellPlaceBoxKx* Box, TEditButtonKx* CellButton, TAxisBarKx* Bar,
                                       const TRect& Rect, bool& Handled);
-    // The default action of an edit or cell button (a press, or a click when IsClick); the shared
-    // default behaviour of the grid defaults supplies it, this grid does nothing.
-    virtual void EditButtonDefaultAction(TAxisBarKx* Bar, TEditButtonKx* Button, TObject* Control,
-                                         TInCellPlaceBoxKx* Box, const TRect& ScreenRect, bool IsClick, bool& Handled) {
-    }
+    // The default action of an edit or cell button whose own handlers left the event alone: the
+    // shared default behaviour (GlobalAxisGridCenter) with this grid. EditControl is the cell
+    // editor or nullptr, PlaceBox the cell button's box or nullptr; IsMouseDown tells the press
+    // from the click.
+    virtual void EditButtonDefaultAction(TAxisBarKx* AxisBar, TWinControl* EditControl, TInCellPlaceBoxKx* PlaceBox,
+                                         TEditButtonKx* EditButton, TEditButtonControlKx* EditButtonControl,
+                                         const TRect& EditControlScreenRect, bool IsMouseDown, bool& Handled);
 
     // ---- the edit-buttons box of the current cell (CellEditButtonsBoxKx.cpp)
     // Made on first use, owned by the grid, hidden until a bar places it.
