@@ -275,6 +275,10 @@ public:
     void WriteCellText(TAxisBarKx* Bar, TCanvas& ACanvas, const TRect& ARect, bool Opaque, int XOffset, int YOffset,
                        const String& Text, TAlignment Alignment, TTextLayout Layout, bool WordWrap, bool EndEllipsis,
                        int LeftMargin, int RightMargin, bool SingleLine);
+    // Text running upward in ARect (vertical titles), with WriteCellText's right-to-left rules;
+    // the alignment goes across the rectangle, the layout along it.
+    void WriteSimpleText(TAxisBarKx* Bar, TCanvas& ACanvas, const TRect& ARect, bool Opaque, int XOffset, int YOffset,
+                         const String& Text, TAlignment Alignment, TTextLayout Layout);
     // On the grid's own mirrored canvas: ARect to device coordinates and the canvas unmirrored
     // (answers True; the caller mirrors it back with ReflectCanvasOn).
     bool UnmirrorForRect(TCanvas& ACanvas, TRect& ARect);
@@ -370,6 +374,7 @@ protected:
     TAxisBarsKxList FVisibleAxisBars;
 
 private:
+    template <class TWrite> void WriteUnmirrored(TAxisBarKx* Bar, TCanvas& ACanvas, const TRect& ARect, TWrite&& Write);
     friend class TAxisGridDataLinkKx;
 
     bool Destroying() const { return ComponentState().Contains(csDestroying); }
