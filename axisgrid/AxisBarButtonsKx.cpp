@@ -2,6 +2,7 @@
 #include "axisgrid/AxisBarKx.h"
 #include "axisgrid/AxisBarPartsKx.h"
 #include "axisgrid/DBAxisGridKx.h"
+#include "editors/DBCtrlsKx.h"
 #include "gridbase/ControlPaintKx.h"
 #include "gridbase/DropDownFormParamsKx.h"
 #include "gridbase/GridAxisKx.h"
@@ -39,6 +40,16 @@ int TAxisBarKx::EditButtonsWidth() {
 
 int TAxisBarKx::InplaceEditorButtonWidth() {
     return EditButtonWidth(FEditButton);
+}
+
+void TAxisBarKx::DefaultDropDownForm(TCustomForm*& DropDownForm, bool& FreeFormOnClose) {
+    DropDownForm = nullptr;
+    if (GetBarType() != ctGraphicData && DefaultDropDownEditorFormClassKx != nullptr) {
+        DropDownForm = DropDownFormGlobalRef(*DefaultDropDownEditorFormClassKx);
+    }
+    if (DropDownForm != nullptr) {
+        FreeFormOnClose = false;
+    }
 }
 
 int TAxisBarKx::CalcEditorButtonHeight() {

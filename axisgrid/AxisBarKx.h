@@ -27,6 +27,7 @@
 
 namespace kx {
 
+class TCustomForm;
 class TDynVarsKx;
 class TEditButtonsBoxKx;
 class TField;
@@ -194,6 +195,9 @@ public:
     int InplaceEditorButtonHeight() const { return FInplaceEditorButtonHeight; }
     void SetInplaceEditorButtonHeight(int Value) { FInplaceEditorButtonHeight = Value; }
     virtual bool AlwaysShowEditButtonInCell(int ACol, int ARow) { return AlwaysShowEditButton(); }
+    // The form a drop-down button shows when it names none: the process-wide default drop-down
+    // editor's shared instance, kept open after closing; none for a picture bar.
+    virtual void DefaultDropDownForm(TCustomForm*& DropDownForm, bool& FreeFormOnClose);
     // Gives the parent-defined default action to at most one button: the main one when it is
     // visible and the bar handles none of its clicks or presses, else the first further button
     // without handlers of its own.

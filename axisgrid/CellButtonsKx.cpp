@@ -190,7 +190,7 @@ void TCellButtonKx::InCellMouseDown(int ACol, int ARow, TInCellPlaceBoxKx* Box, 
         HandleUpDownPress(Box, Y, Handled);
     }
     if (!Handled && DefaultAction() && !Grid->IsCloseUpMessageQueued(Box)) {
-        Grid->EditButtonDefaultAction(Bar, this, nullptr, Box, ScreenRect, false, Handled);
+        Grid->EditButtonDefaultAction(Bar, nullptr, Box, this, nullptr, ScreenRect, true, Handled);
         if (Handled) {
             Grid->InvalidateCellAt(ACol, ARow);
         }
@@ -220,7 +220,7 @@ void TCellButtonKx::InCellMouseUp(int ACol, int ARow, TInCellPlaceBoxKx* Box, TM
     // A release away from the button still runs the default click, as a release over it does.
     if (Grid != nullptr && !Handled && DefaultAction() && !Grid->IsCloseUpMessageQueued(Box)) {
         const TRect ScreenRect = ScreenRectOf(Grid, Grid->CellRect(ACol, ARow));
-        Grid->EditButtonDefaultAction(Bar, this, nullptr, Box, ScreenRect, true, Handled);
+        Grid->EditButtonDefaultAction(Bar, nullptr, Box, this, nullptr, ScreenRect, false, Handled);
         if (Handled) {
             Grid->InvalidateCellAt(ACol, ARow);
         }

@@ -147,7 +147,8 @@ void TAxisBarKx::EditButtonsBoxClick(TObject* Sender) {
         Button->Click(Sender, Handled);
     }
     if (!Handled && Button->DefaultAction()) {
-        G->EditButtonDefaultAction(this, Button, Sender, nullptr, TRect(), true, Handled);
+        G->EditButtonDefaultAction(this, nullptr, nullptr, Button, dynamic_cast<TEditButtonControlKx*>(Sender), TRect(),
+                                   false, Handled);
     }
 }
 
@@ -179,7 +180,8 @@ void TAxisBarKx::EditButtonsBoxDown(TObject* Sender, bool TopButton, bool& AutoR
         }
     }
     if (!Handled && Button->DefaultAction()) {
-        G->EditButtonDefaultAction(this, Button, Sender, nullptr, TRect(), false, Handled);
+        G->EditButtonDefaultAction(this, nullptr, nullptr, Button, dynamic_cast<TEditButtonControlKx*>(Sender), TRect(),
+                                   true, Handled);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 
 #include "axisgrid/AxisBarKx.h"
+#include "axisgrid/AxisBarPartsKx.h"
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "editors/MemoEditFormsKx.h"
@@ -478,6 +479,16 @@ bool IsDropDownStyle(const TEditButtonKx* Button) {
 
 } // namespace
 
+void TCustomDBAxisGridKx::EditButtonDefaultAction(TAxisBarKx* AxisBar, TWinControl* EditControl,
+                                                  TInCellPlaceBoxKx* PlaceBox, TEditButtonKx* EditButton,
+                                                  TEditButtonControlKx* EditButtonControl,
+                                                  const TRect& EditControlScreenRect, bool IsMouseDown, bool& Handled) {
+    if (TDBAxisGridKxCenter* Center = GlobalAxisGridCenter()) {
+        Center->EditButtonDefaultAction(this, AxisBar, EditControl, PlaceBox, EditButton, EditButtonControl,
+                                        EditControlScreenRect, IsMouseDown, Handled);
+    }
+}
+
 void TDBAxisGridKxCenter::EditButtonDefaultAction(TCustomDBAxisGridKx* Grid, TAxisBarKx* AxisBar,
                                                   TWinControl* EditControl, TInCellPlaceBoxKx* PlaceBox,
                                                   TEditButtonKx* EditButton, TEditButtonControlKx* EditButtonControl,
@@ -544,6 +555,11 @@ void TDBAxisGridKxCenter::EditButtonDefaultActionText(TCustomDBAxisGridKx* Grid,
         Params->FField = AxisBar->Field();
         Params->FEditControl = EditControl;
         Params->FEditControlScreenRect = EditControlScreenRect;
+        Params->FOnGetActualDropDownFormProc = TGetDropDownFormEventKx(AxisBar, &TAxisBarKx::DefaultDropDownForm);
+        // The box keeps its cell button drawn down while the form is shown.
+        if (auto* BarParams = dynamic_cast<TAxisBarDropDownFormCallParamsKx*>(Params)) {
+            BarParams->SetPlaceBox(PlaceBox);
+        }
         Params->CheckShowDropDownForm(Handled);
         return;
     }

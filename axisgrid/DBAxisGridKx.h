@@ -232,11 +232,13 @@ public:
     // and shows its drop-down form when it has one (Handled then becomes true); answers Handled.
     bool FillCellButtonDropDownParams(TInCellPlaceBoxKx* Box, TEditButtonKx* CellButton, TAxisBarKx* Bar,
                                       const TRect& Rect, bool& Handled);
-    // The default action of an edit or cell button (a press, or a click when IsClick); the shared
-    // default behaviour of the grid defaults supplies it, this grid does nothing.
-    virtual void EditButtonDefaultAction(TAxisBarKx* Bar, TEditButtonKx* Button, TObject* Control,
-                                         TInCellPlaceBoxKx* Box, const TRect& ScreenRect, bool IsClick, bool& Handled) {
-    }
+    // The default action of an edit or cell button whose own handlers left the event alone: the
+    // shared default behaviour (GlobalAxisGridCenter) with this grid. EditControl is the cell
+    // editor or nullptr, PlaceBox the cell button's box or nullptr; IsMouseDown tells the press
+    // from the click.
+    virtual void EditButtonDefaultAction(TAxisBarKx* AxisBar, TWinControl* EditControl, TInCellPlaceBoxKx* PlaceBox,
+                                         TEditButtonKx* EditButton, TEditButtonControlKx* EditButtonControl,
+                                         const TRect& EditControlScreenRect, bool IsMouseDown, bool& Handled);
 
     // ---- the edit-buttons box of the current cell (CellEditButtonsBoxKx.cpp)
     // Made on first use, owned by the grid, hidden until a bar places it.
@@ -273,6 +275,10 @@ public:
     void WriteCellText(TAxisBarKx* Bar, TCanvas& ACanvas, const TRect& ARect, bool Opaque, int XOffset, int YOffset,
                        const String& Text, TAlignment Alignment, TTextLayout Layout, bool WordWrap, bool EndEllipsis,
                        int LeftMargin, int RightMargin, bool SingleLine);
+    // Text running upward in ARect (vertical titles), with WriteCellText's right-to-left rules;
+    // the alignment goes across the rectangle, the layout along it.
+    void WriteSimpleText(TAxisBarKx* Bar, TCanvas& ACanvas, const TRect& ARect, bool Opaque, int XOffset, int YOffset,
+                         const String& Text, TAlignment Alignment, TTextLayout Layout);
     // On the grid's own mirrored canvas: ARect to device coordinates and the canvas unmirrored
     // (answers True; the caller mirrors it back with ReflectCanvasOn).
     bool UnmirrorForRect(TCanvas& ACanvas, TRect& ARect);
@@ -368,6 +374,7 @@ protected:
     TAxisBarsKxList FVisibleAxisBars;
 
 private:
+    template <class TWrite> void WriteUnmirrored(TAxisBarKx* Bar, TCanvas& ACanvas, const TRect& ARect, TWrite&& Write);
     friend class TAxisGridDataLinkKx;
 
     bool Destroying() const { return ComponentState().Contains(csDestroying); }

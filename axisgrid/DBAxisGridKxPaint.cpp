@@ -104,27 +104,52 @@ bool TCustomDBAxisGridKx::UnmirrorForRect(TCanvas& ACanvas, TRect& ARect) {
     return &ACanvas == Canvas() && UnreflectCanvasForRect(ARect);
 }
 
-void TCustomDBAxisGridKx::WriteCellText(TAxisBarKx* Bar, TCanvas& ACanvas, const TRect& ARect, bool Opaque, int XOffset,
-                                        int YOffset, const String& Text, TAlignment Alignment, TTextLayout Layout,
-                                        bool WordWrap, bool EndEllipsis, int LeftMargin, int RightMargin,
-                                        bool SingleLine) {
+// Runs Write on ARect unmirrored, so that text reads the right way round on a right-to-left grid;
+// Write learns whether the canvas was unmirrored and whether the text reads right to left.
+template <class TWrite>
+void TCustomDBAxisGridKx::WriteUnmirrored(TAxisBarKx* Bar, TCanvas& ACanvas, const TRect& ARect, TWrite&& Write) {
     const bool TextRtl = Bar != nullptr ? Bar->BiDiMode() == bdRightToLeft : UseRightToLeftAlignment();
     TRect R = ARect;
-    // Text is written unmirrored so that it reads the right way round.
     const bool Mirrored = UnmirrorForRect(ACanvas, R);
     const TScopeExit Back([&] {
         if (Mirrored) {
             ReflectCanvasOn();
         }
     });
-    if (Mirrored) {
-        if (TextRtl && Alignment != taCenter) {
-            Alignment = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+    Write(R, Mirrored, TextRtl);
+}
+
+namespace {
+
+TAlignment SwappedAlignment(TAlignment Alignment) {
+    return Alignment == taLeftJustify ? taRightJustify : Alignment == taRightJustify ? taLeftJustify : Alignment;
+}
+
+} // namespace
+
+void TCustomDBAxisGridKx::WriteCellText(TAxisBarKx* Bar, TCanvas& ACanvas, const TRect& ARect, bool Opaque, int XOffset,
+                                        int YOffset, const String& Text, TAlignment Alignment, TTextLayout Layout,
+                                        bool WordWrap, bool EndEllipsis, int LeftMargin, int RightMargin,
+                                        bool SingleLine) {
+    WriteUnmirrored(Bar, ACanvas, ARect, [&](const TRect& R, bool Mirrored, bool TextRtl) {
+        if (Mirrored) {
+            if (TextRtl) {
+                Alignment = SwappedAlignment(Alignment);
+            }
+            std::swap(LeftMargin, RightMargin);
         }
-        std::swap(LeftMargin, RightMargin);
-    }
-    WriteTextInRect(ACanvas, R, Opaque, XOffset, YOffset, Text, Alignment, Layout, WordWrap, EndEllipsis, LeftMargin,
-                    RightMargin, TextRtl, SingleLine);
+        WriteTextInRect(ACanvas, R, Opaque, XOffset, YOffset, Text, Alignment, Layout, WordWrap, EndEllipsis,
+                        LeftMargin, RightMargin, TextRtl, SingleLine);
+    });
+}
+
+void TCustomDBAxisGridKx::WriteSimpleText(TAxisBarKx* Bar, TCanvas& ACanvas, const TRect& ARect, bool Opaque,
+                                          int XOffset, int YOffset, const String& Text, TAlignment Alignment,
+                                          TTextLayout Layout) {
+    WriteUnmirrored(Bar, ACanvas, ARect, [&](const TRect& R, bool Mirrored, bool TextRtl) {
+        WriteVerticalText(ACanvas, R, Opaque, XOffset, YOffset, Text,
+                          Mirrored && TextRtl ? SwappedAlignment(Alignment) : Alignment, Layout, false);
+    });
 }
 
 // ---- filling

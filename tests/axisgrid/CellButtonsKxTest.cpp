@@ -1,6 +1,9 @@
 // Cell buttons: up-down stepping with auto-repeat on the virtual clock, disabled buttons, the
 // wait after a drop-down menu closed and the close-up notice of a drop-down opened from a cell.
 #include "axisgrid/AxisBarPartsKx.h"
+#include "axisgrid/DBAxisGridDefaultsKx.h"
+#include "editors/DBCtrlsKx.h"
+#include "editors/MemoEditFormsKx.h"
 #include "gridbase/DropDownFormParamsKx.h"
 #include "platform/rtl/Clock.h"
 #include "platform/ui/Menus.h"
@@ -173,6 +176,120 @@ TEST_F(CellButtonsTest, DropDownDoesNotReopenWhileItsCloseUpNoticeWaits) {
     EXPECT_EQ(DropDown->Shown, 2);
     Release(2);
     DropDown->CloseUp();
+}
+
+namespace {
+
+// The process-wide default drop-down editor of these tests, with its shared instance.
+class TDefaultCellDropDownForm : public TCellDropDownForm {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref =
+            MakeClassRef<TDefaultCellDropDownForm>(u"TDefaultCellDropDownForm", &TForm::StaticClass());
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+    static inline TDefaultCellDropDownForm* Shared = nullptr;
+    static TCustomForm* GlobalRef() { return Shared; }
+};
+
+struct TTextEditorCall {
+    static inline String Seen;
+    static bool Proc(String& Text, const TRect&, bool) {
+        Seen = Text;
+        Text = u"edited";
+        return true;
+    }
+};
+
+} // namespace
+
+class CellButtonDefaultActionTest : public CellButtonsTest {
+protected:
+    void SetUp() override {
+        CellButtonsTest::SetUp();
+        InitDBAxisGridUnitKx(); // the shared default behaviour the grid hands its buttons to
+        NameBar = Grid->GetFieldAxisBars(u"Name");
+        NameButton = static_cast<TCellButtonKx*>(NameBar->CellButtons()->Add());
+        NameButton->SetDefaultAction(true);
+        TDefaultCellDropDownForm::Shared = New<TDefaultCellDropDownForm>(Form);
+        RegisterDropDownFormGlobalRef(TDefaultCellDropDownForm::StaticClass(), &TDefaultCellDropDownForm::GlobalRef);
+        OldFormClass = std::exchange(DefaultDropDownEditorFormClassKx, &TDefaultCellDropDownForm::StaticClass());
+        OldTextProc = std::exchange(DefaultEditTextProcKx, &TTextEditorCall::Proc);
+        TTextEditorCall::Seen.clear();
+    }
+    void TearDown() override {
+        DefaultEditTextProcKx = OldTextProc;
+        DefaultDropDownEditorFormClassKx = OldFormClass;
+        UnRegisterDropDownFormGlobalRef(TDefaultCellDropDownForm::StaticClass());
+        TDefaultCellDropDownForm::Shared = nullptr;
+        CellButtonsTest::TearDown();
+    }
+    void PressName() { NameButton->InCellMouseDown(2, 1, Box, mbLeft, TShiftState(), 4, 2); }
+    void ReleaseName() { NameButton->InCellMouseUp(2, 1, Box, mbLeft, TShiftState(), 4, 2); }
+
+    TAxisBarKx* NameBar = nullptr;
+    TCellButtonKx* NameButton = nullptr;
+    const TClassRef* OldFormClass = nullptr;
+    TEditTextProcKx OldTextProc = nullptr;
+};
+
+// A text cell's drop-down button without a form of its own shows the default editor through the
+// grid's shared default action; the form knows its cell box, so the button stays down while it
+// is open and its close-up notice keeps the closing click from opening it again.
+TEST_F(CellButtonDefaultActionTest, ATextDropDownWithoutAFormShowsTheDefaultEditor) {
+    TDefaultCellDropDownForm* DropDown = TDefaultCellDropDownForm::Shared;
+    NameButton->SetStyle(ebsDropDownKx);
+    PressName();
+    ASSERT_EQ(DropDown->Shown, 1);
+    const auto* Params = static_cast<TAxisBarDropDownFormCallParamsKx*>(NameButton->DropDownFormParams());
+    EXPECT_EQ(Params->PlaceBox(), Box);
+    EXPECT_EQ(Params->FField, Table->FieldByName(u"Name"));
+    EXPECT_EQ(Params->FEditControl, nullptr);
+    EXPECT_EQ(Params->FEditControlScreenRect.Width(), Grid->CellRect(2, 1).Width());
+    ASSERT_NE(DropDown->Sys, nullptr);
+    EXPECT_FALSE(DropDown->Sys->FreeFormOnClose) << "the shared editor outlives its drop-down";
+    EXPECT_TRUE(NameButton->PersistentDown());
+    ReleaseName();
+    EXPECT_EQ(DropDown->Shown, 1) << "the release is not a second drop-down";
+    DropDown->CloseUp();
+    EXPECT_FALSE(NameButton->PersistentDown());
+    PressName();
+    EXPECT_EQ(DropDown->Shown, 1);
+    ReleaseName();
+    Application()->ProcessMessages();
+    PressName();
+    EXPECT_EQ(DropDown->Shown, 2);
+    ReleaseName();
+    DropDown->CloseUp();
+}
+
+// An ellipsis button without handlers edits the cell's text in the text editor on its click, and
+// the edited text is stored; the press alone edits nothing.
+TEST_F(CellButtonDefaultActionTest, ATextEllipsisClickEditsTheCellText) {
+    NameButton->SetStyle(ebsEllipsisKx);
+    PressName();
+    EXPECT_EQ(TTextEditorCall::Seen, u"");
+    ReleaseName();
+    EXPECT_EQ(TTextEditorCall::Seen, u"Ann");
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"edited");
+    Table->Cancel();
+}
+
+// The bar's default drop-down form: the shared editor for data bars, kept after closing; none for
+// a picture bar or without a default editor class, leaving the free flag alone.
+TEST_F(CellButtonDefaultActionTest, TheBarsDefaultDropDownForm) {
+    TCustomForm* DropDownForm = nullptr;
+    bool FreeFormOnClose = true;
+    NameBar->DefaultDropDownForm(DropDownForm, FreeFormOnClose);
+    EXPECT_EQ(DropDownForm, TDefaultCellDropDownForm::Shared);
+    EXPECT_FALSE(FreeFormOnClose);
+
+    DefaultDropDownEditorFormClassKx = nullptr;
+    FreeFormOnClose = true;
+    NameBar->DefaultDropDownForm(DropDownForm, FreeFormOnClose);
+    EXPECT_EQ(DropDownForm, nullptr);
+    EXPECT_TRUE(FreeFormOnClose);
 }
 
 // The button's own mouse events see the cell and the button; a handled press steps nothing, and a

@@ -621,3 +621,99 @@ TEST_F(AxisGridPaintTest, ThemedFillDrawsTheHeaderItemOnlyInTheThemedLook) {
 }
 
 } // namespace kx::test
+
+namespace kx::test {
+
+namespace {
+
+// Writes each bar's field name upward into its title cell, at the cell's left and bottom.
+class TVerticalTitleGrid : public TTestAxisGrid {
+protected:
+    void PaintCell(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override {
+        const int Index = ACol - HorzAxis()->FixedCelCount();
+        if (ARow != 0 || Index < 0 || Index >= AxisBars()->Count()) {
+            TTestAxisGrid::PaintCell(ACol, ARow, State, ARect);
+            return;
+        }
+        TAxisBarKx* Bar = AxisBars()->GetAxisBar(Index);
+        Canvas()->Brush()->SetColor(clWindow);
+        Canvas()->Font()->SetColor(clBlack);
+        WriteSimpleText(Bar, *Canvas(), ARect, true, 2, 2, Bar->FieldName(), taLeftJustify, tlBottom);
+    }
+};
+
+} // namespace
+
+class VerticalTitleTest : public AxisGridPaintTest {
+protected:
+    void SetUp() override {
+        AxisGridPaintTest::SetUp();
+        G = New<TVerticalTitleGrid>(nullptr);
+        G->SetParent(Form);
+        Grids.push_back(G);
+        Bind(G);
+        G->SetBounds(0, 0, 300, 150);
+        G->SetFixedColCount(1);
+        G->SetFixedRowCount(1);
+        G->SetRolColCount(G->AxisBars()->Count());
+        G->SetRolRowCount(3);
+        G->HorzAxis()->SetCelLens(2, 80); // the Name bar
+        G->VertAxis()->SetCelLens(0, 60);
+        Bar = G->AxisBars()->GetAxisBar(1);
+    }
+    // The black pixels' bounds within the Name title cell, x from the cell's visual left (the
+    // cell rectangle is in device coordinates already).
+    TRect Ink() {
+        G->Invalidate();
+        Application()->ProcessMessages();
+        const TRect Cell = G->CellRect(2, 0);
+        const int Left = Cell.Left;
+        const int Frame = (G->Width() - G->ClientWidth()) / 2;
+        const TWindowImage Image = GetWindowImage(G->Handle());
+        TRect Bounds(INT32_MAX, INT32_MAX, -1, -1);
+        for (int Y = Cell.Top; Y < Cell.Bottom; ++Y) {
+            for (int X = 0; X < Cell.Width(); ++X) {
+                if (Image.PixelColor(Left + X + Frame, Y + Frame) == Rgb(clBlack)) {
+                    Bounds = TRect(std::min<int>(Bounds.Left, X), std::min<int>(Bounds.Top, Y),
+                                   std::max<int>(Bounds.Right, X + 1), std::max<int>(Bounds.Bottom, Y + 1));
+                }
+            }
+        }
+        return Bounds;
+    }
+
+    TVerticalTitleGrid* G = nullptr;
+    TAxisBarKx* Bar = nullptr;
+};
+
+// The title runs upward from the cell's bottom at its left; on a right-to-left grid it is written
+// unmirrored, and its left alignment turns to the cell's visual right only when the text itself
+// reads right to left.
+TEST_F(VerticalTitleTest, TitleTextRunsUpwardAndFollowsTheReadingOrder) {
+    struct Case {
+        const char* Name;
+        TBiDiMode GridMode;
+        TBiDiMode BarMode;
+        bool AtVisualLeft;
+    };
+    const Case Cases[] = {
+        {"left to right", bdLeftToRight, bdLeftToRight, true},
+        {"right-to-left grid, left-to-right text", bdRightToLeft, bdLeftToRight, true},
+        {"right-to-left grid and text", bdRightToLeft, bdRightToLeft, false},
+    };
+    const TRect Cell = G->CellRect(2, 0);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        G->SetBiDiMode(C.GridMode);
+        Bar->SetBiDiMode(C.BarMode);
+        const TRect R = Ink();
+        ASSERT_GT(R.Right, R.Left) << "the title shows";
+        EXPECT_GT(R.Height(), 2 * R.Width()) << "the text stands upright";
+        EXPECT_GE(Cell.Bottom - R.Bottom, 2);
+        EXPECT_LE(Cell.Bottom - R.Bottom, 6) << "it starts at the bottom";
+        const bool AtLeft = R.Left < Cell.Width() - R.Right;
+        EXPECT_EQ(AtLeft, C.AtVisualLeft);
+    }
+}
+
+} // namespace kx::test

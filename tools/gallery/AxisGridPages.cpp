@@ -7,7 +7,9 @@
 #include "SampleAxisGrid.h"
 
 #include "axisgrid/AxisBarKx.h"
+#include "axisgrid/AxisBarPartsKx.h"
 #include "axisgrid/DBAxisGridDefaultsKx.h"
+#include "gridbase/GridAxisKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/db/DataLink.h"
@@ -54,6 +56,15 @@ void AxisGridPage(const String& Folder, const char* Look) {
     Raised->MoveCurrentCell(2, 2, true);
     Application()->ProcessMessages();
     SaveWindow(Form->Handle(), PageFileName("axisgrid", Look).c_str());
+
+    // Vertical titles over narrow columns, in a taller title row.
+    Raised->VertAxis()->SetCelLens(0, 52);
+    for (const char16_t* Name : {u"Code", u"Active"}) {
+        Raised->GetFieldAxisBars(Name)->Title()->SetOrientation(tohVertical);
+    }
+    Raised->GetFieldAxisBars(u"Active")->Title()->SetAlignment(taCenter);
+    Application()->ProcessMessages();
+    SaveWindow(Form->Handle(), PageFileName("axisgrid-vertical", Look).c_str());
 
     // The picture column's system menu, opened over its cell in the flat grid.
     Flat->SetFocus();

@@ -8,7 +8,8 @@
 
 namespace kx {
 
-// Writes axisgrid-<Look>.png and axisgrid-menu-<Look>.png into Folder, in the look in force.
+// Writes axisgrid-<Look>.png, axisgrid-vertical-<Look>.png (vertical titles) and
+// axisgrid-menu-<Look>.png into Folder, in the look in force.
 void AxisGridPage(const String& Folder, const char* Look);
 
 } // namespace kx

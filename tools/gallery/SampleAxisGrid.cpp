@@ -132,8 +132,12 @@ void TSampleAxisGridKx::PaintTitleCell(TAxisBarKx* Bar, const TRect& ARect) {
     FillCellBackground(Themed ? cfstThemedKx : cfstDefaultKx, ARect, false, false, nullptr, clDefault);
     if (Bar != nullptr) {
         C.Font()->Assign(Bar->Title()->Font());
-        WriteCellText(Bar, C, ARect, false, 3, 2, Bar->Title()->Caption(), Bar->Title()->Alignment(), tlTop, false,
-                      Bar->Title()->EndEllipsis(), 0, 0, true);
+        if (Bar->Title()->Orientation() == tohVertical) {
+            WriteSimpleText(Bar, C, ARect, false, 2, 3, Bar->Title()->Caption(), Bar->Title()->Alignment(), tlBottom);
+        } else {
+            WriteCellText(Bar, C, ARect, false, 3, 2, Bar->Title()->Caption(), Bar->Title()->Alignment(), tlTop, false,
+                          Bar->Title()->EndEllipsis(), 0, 0, true);
+        }
     }
     if (!Themed) {
         PaintFixedCellEdges(C, ARect, false, true, true, Flat());
