@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -23,13 +24,15 @@ using kx::fuzz::Require;
 struct TEditor {
     std::filesystem::path File;
     TMainD* Form = nullptr;
+    // Freed at exit, so the leak check sees the window's tables go.
+    ~TEditor() { FreeAndNil(Form); }
 };
 
 // One window for the whole run, in a scratch folder, with the configuration kept away from the
 // user's own and every question answered "no".
 TEditor& Editor() {
-    static TEditor* const Made = [] {
-        auto* E = new TEditor;
+    static const std::unique_ptr<TEditor> Made = [] {
+        auto E = std::make_unique<TEditor>();
         const auto Folder = std::filesystem::temp_directory_path() / ("kx_fuzz_editor_" + std::to_string(getpid()));
         std::filesystem::create_directories(Folder / "config");
         setenv("XDG_CONFIG_HOME", (Folder / "config").c_str(), 1);

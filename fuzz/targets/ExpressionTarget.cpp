@@ -102,7 +102,8 @@ void Check(TMemTableKx& Table, TDataSetExprParserTypeKx Kind, const String& Know
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    static TMemTableKx* const Table = MakeTable();
+    // Freed at exit, so the leak check sees the table's records go.
+    static const TOwnedPtr<TMemTableKx> Table(MakeTable());
     const String Text = Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(Data), Size));
     Check(*Table, dsptFilterKx, u"ID > 1", Text);
     Check(*Table, dsptAggregateKx, u"SUM(Amount)", Text);
