@@ -1,7 +1,8 @@
-// StdEdit.cpp: TCustomEdit, TCustomMemo and the memo's line view.
+// StdEdit.cpp: TCustomEdit and TCustomMemo.
 #include "platform/ui/StdEdit.h"
 
 #include "platform/ui/EditCore.h"
+#include "platform/ui/EditWindowLines.h"
 
 #include "platform/classes/Strings.h"
 #include "platform/graphics/Canvas.h"
@@ -10,121 +11,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <vector>
-
 namespace kx {
-
-namespace {
-
-// The memo's lines, read from and written to its window one message at a time.
-class TMemoStrings : public TStrings {
-public:
-    TCustomMemo* Memo = nullptr;
-
-    Integer Count() const override {
-        if (!Memo->HandleAllocated() && Memo->Text().empty()) {
-            return 0;
-        }
-        const HWND Wnd = Memo->Handle();
-        int Result = static_cast<int>(SendMessage(Wnd, EM_GETLINECOUNT, 0, 0));
-        const LRESULT LastStart = SendMessage(Wnd, EM_LINEINDEX, Result - 1, 0);
-        if (SendMessage(Wnd, EM_LINELENGTH, LastStart, 0) == 0) {
-            --Result;
-        }
-        return Result;
-    }
-
-    String Get(Integer Index) const override {
-        const HWND Wnd = Memo->Handle();
-        const LRESULT Start = SendMessage(Wnd, EM_LINEINDEX, Index, 0);
-        if (Start < 0) {
-            return String();
-        }
-        const int Length = static_cast<int>(SendMessage(Wnd, EM_LINELENGTH, Start, 0));
-        std::vector<Char> Buffer(std::max(1, Length) + 1);
-        Buffer[0] = static_cast<Char>(Buffer.size());
-        const int Got = static_cast<int>(SendMessage(Wnd, EM_GETLINE, Index, reinterpret_cast<LPARAM>(Buffer.data())));
-        return String(Buffer.data(), Got);
-    }
-
-    void Put(Integer Index, const String& S) override {
-        const HWND Wnd = Memo->Handle();
-        const LRESULT Start = SendMessage(Wnd, EM_LINEINDEX, Index, 0);
-        if (Start < 0) {
-            return;
-        }
-        const LRESULT Length = SendMessage(Wnd, EM_LINELENGTH, Start, 0);
-        SendMessage(Wnd, EM_SETSEL, Start, Start + Length);
-        SendMessage(Wnd, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(&S));
-    }
-
-    // A new last line goes after the line before it, so Insert(Count(), S) appends.
-    void Insert(Integer Index, const String& S) override {
-        if (Index < 0) {
-            return;
-        }
-        const HWND Wnd = Memo->Handle();
-        LRESULT Start = SendMessage(Wnd, EM_LINEINDEX, Index, 0);
-        String Line = S + u"\r\n";
-        if (Start < 0) {
-            Start = SendMessage(Wnd, EM_LINEINDEX, Index - 1, 0);
-            if (Start < 0) {
-                return;
-            }
-            const LRESULT Length = SendMessage(Wnd, EM_LINELENGTH, Start, 0);
-            if (Length == 0) {
-                return;
-            }
-            Start += Length;
-            Line = u"\r\n" + S;
-        }
-        SendMessage(Wnd, EM_SETSEL, Start, Start);
-        SendMessage(Wnd, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(&Line));
-    }
-
-    void Delete(Integer Index) override {
-        const HWND Wnd = Memo->Handle();
-        const LRESULT Start = SendMessage(Wnd, EM_LINEINDEX, Index, 0);
-        if (Start < 0) {
-            return;
-        }
-        LRESULT End = SendMessage(Wnd, EM_LINEINDEX, Index + 1, 0);
-        if (End < 0) {
-            End = Start + SendMessage(Wnd, EM_LINELENGTH, Start, 0);
-        }
-        const String Empty;
-        SendMessage(Wnd, EM_SETSEL, Start, End);
-        SendMessage(Wnd, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(&Empty));
-    }
-
-    void Clear() override { Memo->Clear(); }
-
-    String Text() const override { return Memo->Text(); }
-
-    void SetText(const String& Value) override {
-        const String Adjusted = AdjustLineBreaks(Value);
-        if (Adjusted == Memo->Text()) {
-            return;
-        }
-        if (!SetWindowText(Memo->Handle(), Adjusted)) {
-            throw EInvalidOperation(u"Text exceeds memo capacity");
-        }
-        Memo->Perform(CM_TEXTCHANGED, 0, 0);
-    }
-
-protected:
-    void SetUpdateState(bool Updating) override {
-        if (!Memo->HandleAllocated()) {
-            return;
-        }
-        SendMessage(Memo->Handle(), WM_SETREDRAW, Updating ? 0 : 1, 0);
-        if (!Updating) {
-            Memo->Refresh();
-        }
-    }
-};
-
-} // namespace
 
 // --- TCustomEdit ---
 
@@ -497,8 +384,8 @@ void TCustomMemo::Create(TComponent* AOwner) {
     SetBounds(Left(), Top(), 185, 89);
     SetAutoSize(false);
     FControlStyle.Exclude(csFixedHeight);
-    auto* Strings = New<TMemoStrings>();
-    Strings->Memo = this;
+    auto* Strings = New<TEditWindowLines>();
+    Strings->Edit = this;
     FLines.reset(Strings);
 }
 
