@@ -326,6 +326,14 @@ bool AnsiSameStr(const String& S1, const String& S2) {
 }
 
 bool AnsiSameText(const String& S1, const String& S2) {
+    // Names of fields, sections and keys are printable ASCII, which the collator never ignores and
+    // whose letters differ from each other at the first strength: equal ignoring ASCII case is
+    // then exactly the collator's answer, without its cost.
+    const auto Printable = [](Char Ch) { return Ch >= u' ' && Ch <= u'~'; };
+    if (std::all_of(S1.begin(), S1.end(), Printable) && std::all_of(S2.begin(), S2.end(), Printable)) {
+        return S1.size() == S2.size() && std::equal(S1.begin(), S1.end(), S2.begin(),
+                                                    [](Char A, Char B) { return AsciiLower(A) == AsciiLower(B); });
+    }
     return AnsiCompareText(S1, S2) == 0;
 }
 

@@ -139,6 +139,24 @@ TEST(StrUtilsTest, AnsiComparisonsTellCaseAndDiacriticsApartAsDocumented) {
     }
 }
 
+TEST(StrUtilsTest, AnsiSameTextOnPrintableAsciiAgreesWithTheCollator) {
+    // Every pair of printable ASCII characters, alone and inside a word, and lengths that differ.
+    for (Char A = u' '; A <= u'~'; ++A) {
+        for (Char B = u' '; B <= u'~'; ++B) {
+            const String Left = String(u"Tel") + A + u"ID";
+            const String Right = String(u"TEL") + B + u"id";
+            ASSERT_EQ(AnsiSameText(String(1, A), String(1, B)), AnsiCompareText(String(1, A), String(1, B)) == 0)
+                << static_cast<int>(A) << " " << static_cast<int>(B);
+            ASSERT_EQ(AnsiSameText(Left, Right), AnsiCompareText(Left, Right) == 0)
+                << static_cast<int>(A) << " " << static_cast<int>(B);
+        }
+    }
+    EXPECT_FALSE(AnsiSameText(u"Name", u"Name "));
+    EXPECT_TRUE(AnsiSameText(u"", u""));
+    // Outside printable ASCII the collator decides: a control character it ignores.
+    EXPECT_EQ(AnsiSameText(u"A\u0001", u"a"), AnsiCompareText(u"A\u0001", u"a") == 0);
+}
+
 TEST(StrUtilsTest, StringReplaceHonoursItsFlags) {
     struct ReplaceCase {
         const char16_t* S;
