@@ -12,6 +12,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <limits>
 
@@ -193,9 +194,15 @@ bool TryDecimalToDouble(const String& S, double& Value) {
             return false;
         }
     }
-    char* End = nullptr;
-    Value = std::strtod(Ascii.c_str(), &End);
-    return End == Ascii.c_str() + Ascii.size();
+    // Not strtod: it reads the C library's locale, which the desktop sets to the user's, where the
+    // decimal point may be a comma.
+    const char* First = Ascii.data();
+    const char* Last = First + Ascii.size();
+    if (Last - First > 1 && *First == '+' && First[1] != '-' && First[1] != '+') {
+        ++First;
+    }
+    const auto [End, Error] = std::from_chars(First, Last, Value);
+    return Error == std::errc() && End == Last;
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
+#include <iterator>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace kx {
@@ -137,6 +141,25 @@ TEST(StrUtilsTest, AnsiComparisonsTellCaseAndDiacriticsApartAsDocumented) {
         EXPECT_EQ(AnsiSameText(Case.A, Case.B), Case.Text == 0);
         EXPECT_EQ(AnsiSameStr(Case.A, Case.B), Case.Str == 0);
     }
+}
+
+TEST(StrUtilsTest, NumbersAsBooleansDoNotDependOnTheCLibrarysLocale) {
+    // The desktop puts the user's locale in force; a Russian one writes the decimal point as a comma.
+    const std::string Saved = std::setlocale(LC_NUMERIC, nullptr);
+    const char* const CommaLocales[] = {"ru_RU.UTF-8", "ru_RU.utf8", "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"};
+    const auto Found = std::find_if(std::begin(CommaLocales), std::end(CommaLocales),
+                                    [](const char* Name) { return std::setlocale(LC_NUMERIC, Name) != nullptr; });
+    if (Found == std::end(CommaLocales)) {
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
+    const TScopeExit Restore([&Saved] { std::setlocale(LC_NUMERIC, Saved.c_str()); });
+    const TFormatSettingsScope Russian(TFormatSettings::Russian());
+    bool Value = false;
+    EXPECT_TRUE(TryStrToBool(u"0,5", Value));
+    EXPECT_TRUE(Value);
+    EXPECT_TRUE(TryStrToBool(u"+0.0", Value));
+    EXPECT_FALSE(Value);
+    EXPECT_FALSE(TryStrToBool(u"+-1", Value));
 }
 
 TEST(StrUtilsTest, AnsiSameTextOnPrintableAsciiAgreesWithTheCollator) {
