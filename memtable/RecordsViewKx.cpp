@@ -543,6 +543,10 @@ const TViewRecordListKx& TRecordsViewKx::SortedViewList() const {
     if (FSortedListValid && FSortedViewList.size() == static_cast<std::size_t>(N)) {
         return FSortedViewList;
     }
+    if (FSortedListValid && VisibleIsSortedList()) {
+        FSortedViewList = FMemoryViewList.ToVector();
+        return FSortedViewList;
+    }
     FSortedViewList.clear();
     FSortedViewList.reserve(static_cast<std::size_t>(N));
     if (FSortOrder.empty() || FViewAsTreeList || !OnCompareRecords || !FVisibleInOrder) {
@@ -749,6 +753,11 @@ bool TRecordsViewKx::IsRecordInFilter(TMemoryRecordKx* Rec, int Index, TMemRecVi
 }
 
 void TRecordsViewKx::RefreshFilteredRecsList() {
+    // The refilter walks the full list in sort order, which is the visible list itself while every
+    // record is shown.
+    if (FSortedListValid && FSortedViewList.size() != FMemoryViewList.size() && VisibleIsSortedList()) {
+        FSortedViewList = FMemoryViewList.ToVector();
+    }
     // A filter that raises leaves the view showing what it showed before (those of its records
     // that are still in the list).
     TVisibleRecordsKx Shown;
@@ -789,6 +798,9 @@ void TRecordsViewKx::RefreshFilteredRecsList() {
         return;
     }
     FVisibleInOrder = true;
+    if (FSortedListValid && VisibleIsSortedList()) {
+        TViewRecordListKx().swap(FSortedViewList);
+    }
     ViewDataEvent(nullptr, -1, rlnListChangedKx);
 }
 
@@ -972,12 +984,29 @@ void TRecordsViewKx::SortData(TObject* ParamSort, const TCompareRecords& Compare
     if (!FSortOrder.empty() && !FViewAsTreeList) {
         if (FMemoryViewList.size() == static_cast<std::size_t>(SortedListItemCount())) {
             // Cheap here (no sort), and a refilter then finds the passing records in order.
-            SortedViewList();
+            TakeShownAsSortedList();
         } else {
             FSortedIndexesPending = true;
         }
     }
     ViewDataEvent(nullptr, -1, rlnListChangedKx);
+}
+
+// Every record is shown in order, so the visible list is the full list in sort order: only each
+// record's place in it is kept, not a second list of a pointer per record.
+void TRecordsViewKx::TakeShownAsSortedList() {
+    TViewRecordListKx().swap(FSortedViewList);
+    const int N = SortedListItemCount();
+    FSortedPlaceOfRecord.assign(static_cast<std::size_t>(N), -1);
+    int Place = 0;
+    for (TMemoryRecordKx* Rec : FMemoryViewList) {
+        if (const int ListIndex = Rec->Index(); ListIndex >= 0 && ListIndex < N) {
+            FSortedPlaceOfRecord[static_cast<std::size_t>(ListIndex)] = Place;
+        }
+        ++Place;
+    }
+    FSortedListValid = true;
+    FSortedIndexesPending = false;
 }
 
 void TRecordsViewKx::SortVisibleList(TObject* ParamSort, const TCompareRecords& Compare) {

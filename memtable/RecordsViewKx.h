@@ -277,6 +277,7 @@ private:
     // The visible list is the full list in sort order: every record is shown, in order.
     bool VisibleIsSortedList() const;
     void RestoreRecordOrder();
+    void TakeShownAsSortedList();
     void SortVisibleList(TObject* ParamSort, const TCompareRecords& Compare);
     // Sorts Recs with the view's own terms and comparison, on copied-out keys where it can.
     void SortByOwnOrder(TViewRecordListKx& Recs, bool InListOrder) const;
@@ -303,7 +304,8 @@ private:
     TOwnedPtr<TRecordsViewOrderByList> FOrderByList;
     // Entries made on demand outside tree mode, by record; owned.
     mutable std::unordered_map<const TMemoryRecordKx*, TMemRecViewKx*> FEntries;
-    mutable TViewRecordListKx FSortedViewList;     // the full list in sort order, when derived
+    // The full list in sort order, when derived; not kept while the visible list is that list.
+    mutable TViewRecordListKx FSortedViewList;
     mutable std::vector<int> FSortedPlaceOfRecord; // while valid: place in it by list position
     String FSortOrder;
     String FTreeViewKeyFieldName;
@@ -317,8 +319,9 @@ private:
     bool FSortOrderCaseInsensitive = false;
     bool FViewAsTreeList = false;
     bool FKeyedSort = false;
-    // FSortedViewList is derived and the records have not changed since: a refilter walking it
-    // finds the passing records already in sort order.
+    // The full list in sort order is known (FSortedViewList, or the visible list while every record
+    // is shown in order) and the records have not changed since: a refilter walking it finds the
+    // passing records already in sort order.
     mutable bool FSortedListValid = false;
     // A sort left the full-list places to be derived when first read.
     mutable bool FSortedIndexesPending = false;
