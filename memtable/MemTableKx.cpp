@@ -681,6 +681,36 @@ void TCustomMemTableKx::InitRecordBuffer(TRecordBuffer Buffer) {
 
 void TCustomMemTableKx::FillBufferFromRecord(TMemoryRecordKx* MemRec, int Row, TRecordBuffer Buffer,
                                              TMemRecViewKx* RecView) {
+    FillBuffer(MemRec, Row, Buffer, RecView, Row >= 0 && RecView ? RecView->InSortedListIndex() : -1);
+}
+
+void TCustomMemTableKx::FillBufferFromRow(int Row, TRecordBuffer Buffer) {
+    if (FRecordsView->ViewAsTreeList()) {
+        TMemRecViewKx* Node = FRecordsView->GetRecordView(Row);
+        FillBufferFromRecord(Node ? Node->Rec() : nullptr, Row, Buffer, Node);
+        return;
+    }
+    TMemoryRecordKx* MemRec = ViewRecord(Row);
+    FillBuffer(MemRec, Row, Buffer, nullptr, FRecordsView->SortedPlaceHint(MemRec, Row));
+}
+
+// The row may have moved since the buffer was filled; the record is looked for by pointer then.
+TMemRecViewKx* TCustomMemTableKx::BufferRecView(TMTRecBuf& Buf) {
+    if (Buf.RecView || !Buf.MemRec || Buf.RecordNumber < 0 || FRecordsView->ViewAsTreeList()) {
+        return Buf.RecView;
+    }
+    int Row = Buf.RecordNumber;
+    if (Row >= ViewCount() || ViewRecord(Row) != Buf.MemRec) {
+        Row = FRecordsView->IndexOfRec(Buf.MemRec);
+    }
+    if (Row >= 0) {
+        Buf.RecView = FRecordsView->GetRecordView(Row);
+    }
+    return Buf.RecView;
+}
+
+void TCustomMemTableKx::FillBuffer(TMemoryRecordKx* MemRec, int Row, TRecordBuffer Buffer, TMemRecViewKx* RecView,
+                                   int SortedPos) {
     TMTRecBuf& Buf = *RecBuf(Buffer);
     Buf.RecordNumber = Row;
     Buf.BookmarkFlag = bfCurrent;
@@ -689,9 +719,9 @@ void TCustomMemTableKx::FillBufferFromRecord(TMemoryRecordKx* MemRec, int Row, T
     Buf.BookmarkData.Rec = MemRec;
     Buf.BookmarkData.HashCode = MemRec ? MemRec->HashCode() : 0;
     Buf.BookmarkData.ViewPos = Row;
-    // The node knows its full-list place; without it the hint stays unknown until a bookmark
-    // needs it (a search per row would make scrolling quadratic).
-    Buf.BookmarkData.SortedPos = Row >= 0 && RecView ? RecView->InSortedListIndex() : -1;
+    // Unknown (-1) until a bookmark needs it when the view cannot tell it at once: a search per
+    // row would make scrolling quadratic.
+    Buf.BookmarkData.SortedPos = SortedPos;
     Buf.UseMemRec = true;
     Buf.NeedUpdateCalcFields = true;
     GetCalcFields(Buffer);
@@ -743,7 +773,7 @@ TMTRecBuf* TCustomMemTableKx::ActiveRecordBuffer(bool ForWrite) {
         if (Flag != bfCurrent || FRecordPos < 0 || FRecordPos >= ViewCount()) {
             return nullptr;
         }
-        FillBufferFromRecord(ViewRecord(FRecordPos), FRecordPos, TempBuffer(), FRecordsView->GetRecordView(FRecordPos));
+        FillBufferFromRow(FRecordPos, TempBuffer());
         return RecBuf(TempBuffer());
     }
     const TRecordBuffer Buffer = StateBuffer();

@@ -77,6 +77,7 @@ public:
     TBookmarkFlag BookmarkFlag = bfCurrent;
     int RecordStatus = -2;
     int RecordNumber = -2; // view row of the record; -2 freshly taken, -1 released or not in the view
+    // The record's view entry; outside tree mode nullptr until asked for through BufferRecView.
     TMemRecViewKx* RecView = nullptr;
     TMemoryRecordKx* MemRec = nullptr; // nullptr for a new row
     bool UseMemRec = false;            // data-field values come from MemRec, not Values
@@ -382,6 +383,11 @@ protected:
     // Points the buffer at the record (read in place) and computes its calculated fields; RecView
     // is the record's view node when known.
     void FillBufferFromRecord(TMemoryRecordKx* MemRec, int Row, TRecordBuffer Buffer, TMemRecViewKx* RecView = nullptr);
+    // The record at a view row. Outside tree mode the row's view entry is left to be made when the
+    // buffer's RecView is first asked for (BufferRecView): scrolling makes none.
+    void FillBufferFromRow(int Row, TRecordBuffer Buffer);
+    // The buffer's view entry, made on demand for a row filled outside tree mode.
+    TMemRecViewKx* BufferRecView(TMTRecBuf& Buf);
     virtual void CopyBufferToRecord(const TMTRecBuf& Buffer, TMemoryRecordKx* MemRec);
 
 private:
@@ -453,10 +459,11 @@ private:
     bool NeedsRecordFilter() const;
     bool NeedsFilterBuffer() const;
     bool PassesRecordFilter(TMemoryRecordKx* Rec, TMemRecViewKx* RecView);
+    void FillBuffer(TMemoryRecordKx* MemRec, int Row, TRecordBuffer Buffer, TMemRecViewKx* RecView, int SortedPos);
     bool PassesFilterSteps(TMemoryRecordKx* Rec, bool& Accept);
     bool MatchesMasterKey(TMemoryRecordKx* Rec) const;
     Variant MasterKeyValues() const;
-    const std::vector<TMemRecViewKx*>* PrefilteredDetailList();
+    const std::vector<TMemoryRecordKx*>* PrefilteredDetailList();
     void FillDetailRecList();
     void RecomputeDetailMode(bool Refresh);
     void HandleMasterChange(TObject* Sender);
@@ -550,7 +557,6 @@ private:
     TOwnedPtr<TMasterDataLinkKx> FMasterLink;
     std::vector<TField*> FDetailFieldList;        // this table's fields named by DetailFields
     std::vector<TMemoryRecordKx*> FDetailRecList; // records of FMasterValues found through an index
-    std::vector<TMemRecViewKx*> FDetailViewList;  // their view entries while the view refilters
     Variant FMasterValues;                        // the master key in force; Unassigned when off
     TMasterDetailSideKx FMasterDetailSide = mdsOnSelfKx;
     bool FDetailMode = false;

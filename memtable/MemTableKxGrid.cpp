@@ -96,7 +96,7 @@ void TCustomMemTableKx::InstantReadEnter(int RowNum) {
         return;
     }
     try {
-        FillBufferFromRecord(ViewRecord(Row), Row, Buffer, FRecordsView->GetRecordView(Row));
+        FillBufferFromRow(Row, Buffer);
     } catch (...) {
         InstantReadLeave();
         throw;
@@ -167,7 +167,7 @@ int TCustomMemTableKx::InstantReadRowCount() {
 
 TMemRecViewKx* TCustomMemTableKx::RecView() {
     TMTRecBuf* Buffer = ActiveRecordBuffer(false);
-    return Buffer ? Buffer->RecView : nullptr;
+    return Buffer ? BufferRecView(*Buffer) : nullptr;
 }
 
 TMemoryRecordKx* TCustomMemTableKx::CurrentRecordObject() {
@@ -496,12 +496,13 @@ void TCustomMemTableKx::SetTreeNodeExpanded(bool Value) {
     if (!Buffer) {
         return;
     }
-    if (!Buffer->RecView) {
+    TMemRecViewKx* Node = BufferRecView(*Buffer);
+    if (!Node) {
         Buffer->NewTreeNodeExpanded = Value;
         return;
     }
     // The tree asks OnTreeNodeExpanding (through TreeNodeExpanding) before a collapsed node opens.
-    Buffer->RecView->SetNodeExpanded(Value);
+    Node->SetNodeExpanded(Value);
     Resync({});
 }
 
@@ -511,11 +512,12 @@ void TCustomMemTableKx::SetTreeNodeHasVisibleChildren(bool Value) {
     if (!Buffer) {
         return;
     }
-    if (!Buffer->RecView) {
+    TMemRecViewKx* Node = BufferRecView(*Buffer);
+    if (!Node) {
         Buffer->NewTreeNodeHasChildren = Value;
         return;
     }
-    Buffer->RecView->SetNodeHasVisibleChildren(Value);
+    Node->SetNodeHasVisibleChildren(Value);
     Resync({});
 }
 

@@ -180,7 +180,7 @@ bool TCustomMemTableKx::ResolveBookmark(TBookmarkDataKx& Data) const {
     }
     Data.ViewPos = RowOfRecord(Data.Rec, Data.HashCode);
     Data.SortedPos = FRecordsView->IndexOfSortedListRec(Data.Rec);
-    if (Data.SortedPos >= 0 && FRecordsView->GetSortedListItem(Data.SortedPos)->Rec()->HashCode() != Data.HashCode) {
+    if (Data.SortedPos >= 0 && FRecordsView->GetSortedListRec(Data.SortedPos)->HashCode() != Data.HashCode) {
         Data.SortedPos = -1;
     }
     return Data.SortedPos >= 0;
@@ -222,8 +222,7 @@ TGetResult TCustomMemTableKx::ReadViewRecord(TRecordBuffer Buffer, TGetMode GetM
         FInstantReadCurRowNum = FRecordPos;
     }
     if (Result == grOK) {
-        TMemRecViewKx* View = FRecordsView->GetRecordView(FRecordPos);
-        FillBufferFromRecord(View ? View->Rec() : nullptr, FRecordPos, Buffer, View);
+        FillBufferFromRow(FRecordPos, Buffer);
     } else if (Result == grError && DoCheck) {
         DatabaseError(SNoDataFound, this);
     }

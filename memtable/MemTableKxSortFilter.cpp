@@ -574,16 +574,11 @@ void TCustomMemTableKx::FillDetailRecList() {
     FDetailRecListActive = true;
 }
 
-const std::vector<TMemRecViewKx*>* TCustomMemTableKx::PrefilteredDetailList() {
+const std::vector<TMemoryRecordKx*>* TCustomMemTableKx::PrefilteredDetailList() {
     if (!FDetailRecListActive) {
         return nullptr;
     }
-    FDetailViewList.clear();
-    FDetailViewList.reserve(FDetailRecList.size());
-    for (TMemoryRecordKx* Rec : FDetailRecList) {
-        FDetailViewList.push_back(FRecordsView->GetSortedListItem(Rec->Index()));
-    }
-    return &FDetailViewList;
+    return &FDetailRecList;
 }
 
 void TCustomMemTableKx::RecomputeDetailMode(bool Refresh) {

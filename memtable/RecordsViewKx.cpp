@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace kx {
@@ -105,11 +106,22 @@ void SortEntries(TMemRecViewListKx& Entries, int L, int R, TObject* ParamSort, c
     }
 }
 
-} // namespace
-
-TCountedSlotKx& TViewEntryTrackerKx::SlotOf(const TMemRecViewKx* Entry) {
-    return Entry->FViewSlot;
+void SortRecords(TViewRecordListKx& Recs, TObject* ParamSort, const TCompareRecords& Compare) {
+    if (Recs.size() < 2) {
+        return;
+    }
+    // On a copy: a comparison that raises leaves the list as it was.
+    TViewRecordListKx Sorted = Recs;
+    QuickSortRange(
+        0, static_cast<int>(Sorted.size()) - 1,
+        [&](int I, int J) {
+            return Compare(Sorted[static_cast<std::size_t>(I)], Sorted[static_cast<std::size_t>(J)], ParamSort);
+        },
+        [&](int I, int J) { std::swap(Sorted[static_cast<std::size_t>(I)], Sorted[static_cast<std::size_t>(J)]); });
+    Recs = std::move(Sorted);
 }
+
+} // namespace
 
 // --- TMemRecViewKx ---
 
@@ -134,10 +146,8 @@ void TMemRecViewKx::Destroy() {
 }
 
 int TMemRecViewKx::InSortedListIndex() const {
-    if (FRecordsView) {
-        FRecordsView->EnsureSortedListIndexes();
-    }
-    return FInSortedListIndex;
+    // A node of the record tree is given its place by the tree.
+    return FRecordsView && !Owner() ? FRecordsView->SortedPlaceOf(Rec()) : FInSortedListIndex;
 }
 
 TMemoryRecordKx* TMemRecViewKx::Rec() const {
@@ -231,8 +241,9 @@ void TRecordsViewKx::Create(TDataSet* ADataSet) {
 
 void TRecordsViewKx::Destroy() {
     SetMemTableData(nullptr);
-    ClearRecordEntries();
+    ClearEntries();
     FMemoryViewList.clear();
+    FSortedViewList.clear();
     // Each notificator unregisters itself while it lets go of this view.
     while (!FNotificators.empty()) {
         TRecordsListNotificatorKx* Notificator = FNotificators.back();
@@ -251,6 +262,10 @@ TMemTableDataKx* TRecordsViewKx::MemTableData() const {
 }
 
 void TRecordsViewKx::SetMemTableData(TMemTableDataKx* Value) {
+    if (Value != MemTableData()) {
+        InvalidateSortedList();
+        FRecordsFollowed = false;
+    }
     SetDataObject(Value);
 }
 
@@ -352,15 +367,19 @@ TMemRecViewKx* TRecordsViewKx::GetRecordView(int Index) const {
     if (FViewAsTreeList) {
         return FMemoryTreeList->GetVisibleExpandedItem(Index);
     }
-    if (Index < 0 || Index >= FMemoryViewList.Count()) {
-        IndexError(Index);
-    }
-    return FMemoryViewList.At(Index);
+    return EntryOf(GetRec(Index));
 }
 
 TMemoryRecordKx* TRecordsViewKx::GetRec(int Index) const {
-    TMemRecViewKx* Entry = GetRecordView(Index);
-    return Entry ? Entry->Rec() : nullptr;
+    if (FViewAsTreeList) {
+        TMemRecViewKx* Node = FMemoryTreeList->GetVisibleExpandedItem(Index);
+        return Node ? Node->Rec() : nullptr;
+    }
+    if (Index < 0 || Index >= FMemoryViewList.Count()) {
+        IndexError(Index);
+    }
+    FReadHint = Index;
+    return FMemoryViewList.At(Index);
 }
 
 TMemoryRecordKx* TRecordsViewKx::GetAccountableRecord(int Index) const {
@@ -372,14 +391,10 @@ TMemoryRecordKx* TRecordsViewKx::GetAccountableRecord(int Index) const {
 }
 
 std::vector<TMemoryRecordKx*> TRecordsViewKx::AccountableRecords() const {
-    std::vector<TMemoryRecordKx*> Records;
     if (!FViewAsTreeList) {
-        Records.reserve(FMemoryViewList.size());
-        for (TMemRecViewKx* Entry : FMemoryViewList) {
-            Records.push_back(Entry->Rec());
-        }
-        return Records;
+        return FMemoryViewList.ToVector();
     }
+    std::vector<TMemoryRecordKx*> Records;
     for (TMemRecViewKx* Node : FMemoryTreeList->AccountableItems()) {
         Records.push_back(Node->Rec());
     }
@@ -392,11 +407,11 @@ int TRecordsViewKx::IndexOfRec(TMemoryRecordKx* Rec) const {
     if (N == 0) {
         return -1;
     }
+    if (!FViewAsTreeList) {
+        return FMemoryViewList.back() == Rec ? N - 1 : IndexOfVisibleRec(Rec);
+    }
     if (GetRec(N - 1) == Rec) {
         return N - 1;
-    }
-    if (!FViewAsTreeList) {
-        return IndexOfVisibleRec(Rec);
     }
     for (int I = 0; I < N; ++I) {
         if (GetRec(I) == Rec) {
@@ -411,7 +426,7 @@ int TRecordsViewKx::IndexOfSortedListRec(TMemoryRecordKx* Rec) const {
     if (N == 0) {
         return -1;
     }
-    if (GetSortedListItem(N - 1)->Rec() == Rec) {
+    if (GetSortedListRec(N - 1) == Rec) {
         return N - 1;
     }
     if (FViewAsTreeList) {
@@ -424,18 +439,19 @@ int TRecordsViewKx::IndexOfSortedListRec(TMemoryRecordKx* Rec) const {
     }
     // Pointers only, as for IndexOfRec: the record may be gone.
     if (FSortOrder.empty()) {
-        int I = 0;
-        for (TMemRecViewKx* Entry : FRecordEntries) {
-            if (Entry->Rec() == Rec) {
+        TRecordsListKx* List = RecordsList();
+        for (int I = 0; I < N; ++I) {
+            if (List->GetRec(I) == Rec) {
                 return I;
             }
-            ++I;
         }
         return -1;
     }
-    const TMemRecViewListKx& Sorted = SortedViewList();
-    const auto Found =
-        std::find_if(Sorted.begin(), Sorted.end(), [Rec](const TMemRecViewKx* Entry) { return Entry->Rec() == Rec; });
+    if (VisibleIsSortedList()) {
+        return IndexOfVisibleRec(Rec);
+    }
+    const TViewRecordListKx& Sorted = SortedViewList();
+    const auto Found = std::find(Sorted.begin(), Sorted.end(), Rec);
     return Found == Sorted.end() ? -1 : static_cast<int>(Found - Sorted.begin());
 }
 
@@ -443,10 +459,24 @@ TMemRecViewKx* TRecordsViewKx::GetSortedListItem(int Index) const {
     if (FViewAsTreeList) {
         return FMemoryTreeList->GetFlatListItem(Index);
     }
-    if (Index < 0 || Index >= FRecordEntries.Count()) {
+    return EntryOf(GetSortedListRec(Index));
+}
+
+TMemoryRecordKx* TRecordsViewKx::GetSortedListRec(int Index) const {
+    if (FViewAsTreeList) {
+        TMemRecViewKx* Node = FMemoryTreeList->GetFlatListItem(Index);
+        return Node ? Node->Rec() : nullptr;
+    }
+    if (Index < 0 || Index >= SortedListItemCount()) {
         IndexError(Index);
     }
-    return FSortOrder.empty() ? FRecordEntries.At(Index) : SortedViewList()[static_cast<std::size_t>(Index)];
+    if (FSortOrder.empty()) {
+        return RecordsList()->GetRec(Index);
+    }
+    if (VisibleIsSortedList()) {
+        return FMemoryViewList.At(Index);
+    }
+    return SortedViewList()[static_cast<std::size_t>(Index)];
 }
 
 int TRecordsViewKx::SortedListItemCount() const {
@@ -463,46 +493,101 @@ void TRecordsViewKx::UpdateSortedListIndexes() {
     }
 }
 
-// The shown entries keep their sort order, so the full list in that order is the shown entries
+// A filter or a sort that left every record shown in order has nothing left to merge.
+bool TRecordsViewKx::VisibleIsSortedList() const {
+    return !FViewAsTreeList && FVisibleInOrder && OnCompareRecords && FMemoryViewList.Count() == SortedListItemCount();
+}
+
+int TRecordsViewKx::SortedPlaceHint(TMemoryRecordKx* Rec, int Row) const {
+    if (FViewAsTreeList || !Rec || Row < 0) {
+        return -1;
+    }
+    if (FSortOrder.empty()) {
+        return Rec->Index();
+    }
+    if (VisibleIsSortedList()) {
+        return Row;
+    }
+    EnsureSortedListIndexes();
+    if (!FSortedListValid) {
+        return -1;
+    }
+    const int ListIndex = Rec->Index();
+    return ListIndex >= 0 && static_cast<std::size_t>(ListIndex) < FSortedPlaceOfRecord.size()
+               ? FSortedPlaceOfRecord[static_cast<std::size_t>(ListIndex)]
+               : -1;
+}
+
+int TRecordsViewKx::SortedPlaceOf(TMemoryRecordKx* Rec) const {
+    if (FViewAsTreeList || !Rec || Rec->RecordsList() != RecordsList()) {
+        return -1;
+    }
+    const int ListIndex = Rec->Index();
+    if (ListIndex < 0 || FSortOrder.empty()) {
+        return ListIndex;
+    }
+    if (VisibleIsSortedList()) {
+        return PositionOfLiveRec(Rec, ListIndex);
+    }
+    SortedViewList();
+    return static_cast<std::size_t>(ListIndex) < FSortedPlaceOfRecord.size()
+               ? FSortedPlaceOfRecord[static_cast<std::size_t>(ListIndex)]
+               : -1;
+}
+
+// The shown records keep their sort order, so the full list in that order is the shown records
 // merged with the hidden ones sorted alone: no sort of the whole list is needed.
-const TMemRecViewListKx& TRecordsViewKx::SortedViewList() const {
-    if (FSortedListValid && FSortedViewList.size() == FRecordEntries.size()) {
+const TViewRecordListKx& TRecordsViewKx::SortedViewList() const {
+    TRecordsListKx* List = RecordsList();
+    const int N = List ? List->Count() : 0;
+    if (FSortedListValid && FSortedViewList.size() == static_cast<std::size_t>(N)) {
+        return FSortedViewList;
+    }
+    if (FSortedListValid && VisibleIsSortedList()) {
+        FSortedViewList = FMemoryViewList.ToVector();
         return FSortedViewList;
     }
     FSortedViewList.clear();
+    FSortedViewList.reserve(static_cast<std::size_t>(N));
     if (FSortOrder.empty() || FViewAsTreeList || !OnCompareRecords || !FVisibleInOrder) {
-        FSortedViewList = FRecordEntries.ToVector();
+        for (int I = 0; I < N; ++I) {
+            FSortedViewList.push_back(List->GetRec(I));
+        }
         if (!FSortOrder.empty() && OnCompareRecords) {
             SortByOwnOrder(FSortedViewList, true);
         }
     } else {
-        TMemRecViewListKx Hidden;
-        for (TMemRecViewKx* Entry : FRecordEntries) {
-            if (!FMemoryViewList.Holds(Entry)) {
-                Hidden.push_back(Entry);
+        std::vector<char> Shown(static_cast<std::size_t>(N), 0);
+        for (TMemoryRecordKx* Rec : FMemoryViewList) {
+            if (const int ListIndex = Rec->Index(); ListIndex >= 0) {
+                Shown[static_cast<std::size_t>(ListIndex)] = 1;
+            }
+        }
+        TViewRecordListKx Hidden;
+        for (int I = 0; I < N; ++I) {
+            if (!Shown[static_cast<std::size_t>(I)]) {
+                Hidden.push_back(List->GetRec(I));
             }
         }
         SortByOwnOrder(Hidden, true);
-        FSortedViewList.reserve(FRecordEntries.size());
         auto Next = Hidden.begin();
-        for (TMemRecViewKx* Entry : FMemoryViewList) {
-            for (; Next != Hidden.end() && CompareViewRecords((*Next)->Rec(), Entry->Rec()) < 0; ++Next) {
+        for (TMemoryRecordKx* Rec : FMemoryViewList) {
+            for (; Next != Hidden.end() && CompareViewRecords(*Next, Rec) < 0; ++Next) {
                 FSortedViewList.push_back(*Next);
             }
-            FSortedViewList.push_back(Entry);
+            FSortedViewList.push_back(Rec);
         }
         FSortedViewList.insert(FSortedViewList.end(), Next, Hidden.end());
-    }
-    for (std::size_t I = 0; I < FSortedViewList.size(); ++I) {
-        FSortedViewList[I]->SetInSortedListIndex(static_cast<int>(I));
     }
     FSortedListValid = !FSortOrder.empty() && !FViewAsTreeList;
     FSortedIndexesPending = false;
     FSortedPlaceOfRecord.clear();
     if (FSortedListValid) {
-        FSortedPlaceOfRecord.reserve(FRecordEntries.size());
-        for (TMemRecViewKx* Entry : FRecordEntries) {
-            FSortedPlaceOfRecord.push_back(Entry->InSortedListIndex());
+        FSortedPlaceOfRecord.assign(static_cast<std::size_t>(N), -1);
+        for (std::size_t Place = 0; Place < FSortedViewList.size(); ++Place) {
+            if (const int ListIndex = FSortedViewList[Place]->Index(); ListIndex >= 0) {
+                FSortedPlaceOfRecord[static_cast<std::size_t>(ListIndex)] = static_cast<int>(Place);
+            }
         }
     }
     return FSortedViewList;
@@ -520,12 +605,14 @@ void TRecordsViewKx::EnsureSortedListIndexes() const {
 
 int TRecordsViewKx::IndexOfVisibleRec(TMemoryRecordKx* Rec) const {
     const int N = FMemoryViewList.Count();
-    if (FPositionHint >= 0 && FPositionHint < N && FMemoryViewList.At(FPositionHint)->Rec() == Rec) {
-        return FPositionHint;
+    for (const int Hint : {FPositionHint, FReadHint}) {
+        if (Hint >= 0 && Hint < N && FMemoryViewList.At(Hint) == Rec) {
+            return Hint;
+        }
     }
     int I = 0;
-    for (TMemRecViewKx* Entry : FMemoryViewList) {
-        if (Entry->Rec() == Rec) {
+    for (TMemoryRecordKx* Shown : FMemoryViewList) {
+        if (Shown == Rec) {
             FPositionHint = I;
             return I;
         }
@@ -534,16 +621,83 @@ int TRecordsViewKx::IndexOfVisibleRec(TMemoryRecordKx* Rec) const {
     return -1;
 }
 
-TMemRecViewKx* TRecordsViewKx::EntryOf(TMemoryRecordKx* Rec, int Index) const {
-    if (Index >= 0 && Index < FRecordEntries.Count() && FRecordEntries.At(Index)->Rec() == Rec) {
-        return FRecordEntries.At(Index);
-    }
-    for (TMemRecViewKx* Entry : FRecordEntries) {
-        if (Entry->Rec() == Rec) {
-            return Entry;
+// Bisection finds the record where the visible list is in the view's order and the order never
+// ties; a scan answers whatever the order, also for a record that is not shown.
+int TRecordsViewKx::PositionOfLiveRec(TMemoryRecordKx* Rec, int ListIndex) const {
+    const int N = FMemoryViewList.Count();
+    for (const int Hint : {FPositionHint, FReadHint}) {
+        if (Hint >= 0 && Hint < N && FMemoryViewList.At(Hint) == Rec) {
+            return Hint;
         }
     }
-    return nullptr;
+    int Found = N;
+    if (FSortOrder.empty()) {
+        // A record that has left the list reads -1 as its place: it is never compared.
+        Found = PartitionPoint(0, N, [&](int I) {
+            TMemoryRecordKx* Shown = FMemoryViewList.At(I);
+            return Shown != Rec && Shown->Index() < ListIndex;
+        });
+    } else if (FVisibleInOrder && OnCompareRecords && Rec->Index() >= 0) {
+        Found = PartitionPoint(0, N, [&](int I) {
+            TMemoryRecordKx* Shown = FMemoryViewList.At(I);
+            return Shown != Rec && CompareViewRecords(Shown, Rec) < 0;
+        });
+    }
+    if (Found < N && FMemoryViewList.At(Found) == Rec) {
+        FPositionHint = Found;
+        return Found;
+    }
+    return IndexOfVisibleRec(Rec);
+}
+
+TMemRecViewKx* TRecordsViewKx::EntryOf(TMemoryRecordKx* Rec) const {
+    if (!Rec) {
+        return nullptr;
+    }
+    TMemRecViewKx*& Entry = FEntries[Rec];
+    if (!Entry) {
+        Entry = New<TMemRecViewKx>();
+        Entry->SetData(Rec);
+        Entry->SetRecordsView(const_cast<TRecordsViewKx*>(this));
+    }
+    return Entry;
+}
+
+void TRecordsViewKx::DropEntry(TMemoryRecordKx* Rec) {
+    if (FEntries.empty()) {
+        return;
+    }
+    const auto Found = FEntries.find(Rec);
+    if (Found != FEntries.end()) {
+        TMemRecViewKx* Entry = Found->second;
+        FEntries.erase(Found);
+        Entry->Free();
+    }
+}
+
+void TRecordsViewKx::ClearEntries() {
+    std::unordered_map<const TMemoryRecordKx*, TMemRecViewKx*> Entries;
+    Entries.swap(FEntries);
+    for (const auto& [Rec, Entry] : Entries) {
+        Entry->Free();
+    }
+}
+
+void TRecordsViewKx::DropEntriesOfGoneRecords() {
+    if (FEntries.empty()) {
+        return;
+    }
+    TRecordsListKx* List = RecordsList();
+    std::unordered_map<const TMemoryRecordKx*, TMemRecViewKx*> Kept;
+    for (int I = 0; List && I < List->Count() && !FEntries.empty(); ++I) {
+        const auto Found = FEntries.find(List->GetRec(I));
+        if (Found != FEntries.end()) {
+            Kept.insert(*Found);
+            FEntries.erase(Found);
+        }
+    }
+    ClearEntries();
+    FEntries.swap(Kept);
 }
 
 // --- record operations ---
@@ -598,79 +752,33 @@ bool TRecordsViewKx::IsRecordInFilter(TMemoryRecordKx* Rec, int Index, TMemRecVi
     return OnFilterRecord ? OnFilterRecord(Rec, Node) : true;
 }
 
-TMemRecViewKx* TRecordsViewKx::NewEntry(TMemoryRecordKx* Rec, int SortedIndex) {
-    auto* Entry = New<TMemRecViewKx>();
-    Entry->SetData(Rec);
-    Entry->SetInSortedListIndex(SortedIndex);
-    Entry->SetRecordsView(this);
-    return Entry;
-}
-
-void TRecordsViewKx::ClearRecordEntries() {
-    InvalidateSortedList();
-    FEntriesInSync = false;
-    FSortedViewList.clear();
-    FMemoryViewList.clear();
-    for (TMemRecViewKx* Entry : FRecordEntries) {
-        Entry->Free();
-    }
-    FRecordEntries.Abandon();
-}
-
-// Entries are compared with the records by pointer only: after a clear the old records are gone.
-void TRecordsViewKx::SyncRecordEntries() {
-    if (FEntriesInSync) {
-        return;
-    }
-    TRecordsListKx* List = RecordsList();
-    const int N = List ? List->Count() : 0;
-    bool Same = FRecordEntries.Count() == N;
-    for (int I = 0; Same && I < N; ++I) {
-        Same = FRecordEntries.At(I)->Rec() == List->GetRec(I);
-    }
-    if (Same) {
-        FEntriesInSync = true;
-        return;
-    }
-    ClearRecordEntries();
-    std::vector<TMemRecViewKx*> Entries;
-    Entries.reserve(static_cast<std::size_t>(N));
-    for (int I = 0; I < N; ++I) {
-        Entries.push_back(NewEntry(List->GetRec(I), I));
-    }
-    FRecordEntries.Assign(Entries);
-    FEntriesInSync = true;
-}
-
 void TRecordsViewKx::RefreshFilteredRecsList() {
-    // A filter that raises leaves the view showing what it showed before: the same entries when
-    // they stay, else the same records (read only when the entries are about to be checked).
-    const bool EntriesStay = FEntriesInSync;
-    TMemRecViewListKx ShownEntries;
-    std::vector<TMemoryRecordKx*> Shown;
-    if (EntriesStay) {
-        ShownEntries = FMemoryViewList.ToVector();
-    } else {
-        Shown.reserve(FMemoryViewList.size());
-        for (TMemRecViewKx* Entry : FMemoryViewList) {
-            Shown.push_back(Entry->Rec());
-        }
+    // The refilter walks the full list in sort order, which is the visible list itself while every
+    // record is shown.
+    if (FSortedListValid && FSortedViewList.size() != FMemoryViewList.size() && VisibleIsSortedList()) {
+        FSortedViewList = FMemoryViewList.ToVector();
     }
-    // Half a million shown entries need not each be told that they are hidden.
-    FMemoryViewList.ClearLazily();
+    // A filter that raises leaves the view showing what it showed before (those of its records
+    // that are still in the list).
+    TVisibleRecordsKx Shown;
+    Shown.Swap(FMemoryViewList);
+    const bool ShownStay = FRecordsFollowed;
     FVisibleInListOrder = false;
-    SyncRecordEntries();
+    if (!FRecordsFollowed) {
+        DropEntriesOfGoneRecords();
+        FRecordsFollowed = true;
+    }
     TRecordsListKx* List = RecordsList();
     bool InSortOrder = false;
     if (List && !FViewAsTreeList) {
         FFilterAborted = false;
-        TMemRecViewListKx Passing;
+        TViewRecordListKx Passing;
         try {
-            InSortOrder = CollectPassingEntries(Passing);
+            InSortOrder = CollectPassingRecords(Passing);
         } catch (...) {
             FVisibleInListOrder = false;
-            if (EntriesStay) {
-                FMemoryViewList.Assign(ShownEntries);
+            if (ShownStay) {
+                FMemoryViewList.Swap(Shown);
             } else {
                 RestoreShownRecords(Shown);
             }
@@ -690,42 +798,45 @@ void TRecordsViewKx::RefreshFilteredRecsList() {
         return;
     }
     FVisibleInOrder = true;
+    if (FSortedListValid && VisibleIsSortedList()) {
+        TViewRecordListKx().swap(FSortedViewList);
+    }
     ViewDataEvent(nullptr, -1, rlnListChangedKx);
 }
 
 // The records are tested in list order, where they lie in memory, not in sort order. When the
-// full list in sort order is known, the passing entries are then taken from it in that order, so
+// full list in sort order is known, the passing records are then taken from it in that order, so
 // they need no sort; answers whether that was so.
-bool TRecordsViewKx::CollectPassingEntries(TMemRecViewListKx& Passing) {
+bool TRecordsViewKx::CollectPassingRecords(TViewRecordListKx& Passing) {
     if (OnGetPrefilteredList) {
-        if (const TMemRecViewListKx* Source = OnGetPrefilteredList()) {
+        if (const TViewRecordListKx* Source = OnGetPrefilteredList()) {
             for (std::size_t I = 0; I < Source->size() && !FFilterAborted; ++I) {
-                TMemRecViewKx* Entry = (*Source)[I];
-                if (IsRecordInFilter(Entry->Rec(), static_cast<int>(I), nullptr)) {
-                    Passing.push_back(Entry);
+                TMemoryRecordKx* Rec = (*Source)[I];
+                if (IsRecordInFilter(Rec, static_cast<int>(I), nullptr)) {
+                    Passing.push_back(Rec);
                 }
             }
             return false;
         }
     }
     TRecordsListKx* List = RecordsList();
-    const bool Sorted = FSortedListValid && FSortedViewList.size() == FRecordEntries.size() &&
-                        FSortedPlaceOfRecord.size() == FRecordEntries.size();
+    const std::size_t N = static_cast<std::size_t>(List->Count());
+    const bool Sorted = FSortedListValid && FSortedViewList.size() == N && FSortedPlaceOfRecord.size() == N;
     TFilterRangeKx Range;
     const bool Ranged = Sorted && FindFilterRange(Range);
-    std::vector<char> Passes(Sorted ? FRecordEntries.size() : 0, 0);
-    int I = 0;
-    for (auto It = FRecordEntries.begin(); It != FRecordEntries.end() && !FFilterAborted; ++It, ++I) {
+    std::vector<char> Passes(Sorted ? N : 0, 0);
+    for (int I = 0; I < static_cast<int>(N) && !FFilterAborted; ++I) {
         if (Ranged && !Range.MayPass(FSortedPlaceOfRecord[static_cast<std::size_t>(I)])) {
             continue;
         }
-        if (!IsRecordInFilter(List->GetRec(I), I, nullptr)) {
+        TMemoryRecordKx* Rec = List->GetRec(I);
+        if (!IsRecordInFilter(Rec, I, nullptr)) {
             continue;
         }
         if (Sorted) {
             Passes[static_cast<std::size_t>(FSortedPlaceOfRecord[static_cast<std::size_t>(I)])] = 1;
         } else {
-            Passing.push_back(*It);
+            Passing.push_back(Rec);
         }
     }
     if (!Sorted) {
@@ -752,7 +863,7 @@ bool TRecordsViewKx::FindFilterRange(TFilterRangeKx& Range) const {
         return false;
     }
     const int N = static_cast<int>(FSortedViewList.size());
-    auto RecAt = [&](int I) { return FSortedViewList[static_cast<std::size_t>(I)]->Rec(); };
+    auto RecAt = [&](int I) { return FSortedViewList[static_cast<std::size_t>(I)]; };
     auto HasValue = [&](int I) {
         const TRecValueRefKx Value = RecAt(I)->ValueRef(Field);
         return !Value.IsNull() && !Value.IsEmpty();
@@ -781,21 +892,22 @@ bool TRecordsViewKx::FindFilterRange(TFilterRangeKx& Range) const {
     return true;
 }
 
-void TRecordsViewKx::RestoreShownRecords(const std::vector<TMemoryRecordKx*>& Shown) {
-    std::unordered_map<const TMemoryRecordKx*, TMemRecViewKx*> EntryByRec;
-    EntryByRec.reserve(FRecordEntries.size());
-    for (TMemRecViewKx* Entry : FRecordEntries) {
-        EntryByRec.emplace(Entry->Rec(), Entry);
+// After a list change the records shown before may be gone: only those still in the list come
+// back, compared by pointer.
+void TRecordsViewKx::RestoreShownRecords(const TVisibleRecordsKx& Shown) {
+    TRecordsListKx* List = RecordsList();
+    std::unordered_set<const TMemoryRecordKx*> Live;
+    for (int I = 0; List && I < List->Count(); ++I) {
+        Live.insert(List->GetRec(I));
     }
-    std::vector<TMemRecViewKx*> Entries;
-    Entries.reserve(Shown.size());
+    TViewRecordListKx Kept;
+    Kept.reserve(Shown.size());
     for (TMemoryRecordKx* Rec : Shown) {
-        const auto Found = EntryByRec.find(Rec);
-        if (Found != EntryByRec.end()) {
-            Entries.push_back(Found->second);
+        if (Live.contains(Rec)) {
+            Kept.push_back(Rec);
         }
     }
-    FMemoryViewList.Assign(Entries);
+    FMemoryViewList.Assign(Kept);
 }
 
 int TRecordsViewKx::CompareViewRecords(TMemoryRecordKx* A, TMemoryRecordKx* B) const {
@@ -808,13 +920,13 @@ int TRecordsViewKx::CompareViewRecords(TMemoryRecordKx* A, TMemoryRecordKx* B) c
     return OnCompareRecords(A, B, FOrderByList.get());
 }
 
-int TRecordsViewKx::FindInsertPosition(const TVisibleEntriesKx& List, TMemoryRecordKx* Rec, int Hint) const {
+int TRecordsViewKx::FindInsertPosition(const TVisibleRecordsKx& List, TMemoryRecordKx* Rec, int Hint) const {
     if (FSortOrder.empty()) {
         // List order: the record's own place is looked up once, not once for each comparison.
         const int RecIndex = Rec->Index();
-        return BisectInsertPosition(List.Count(), Hint, [&](int I) { return List.At(I)->Rec()->Index() - RecIndex; });
+        return BisectInsertPosition(List.Count(), Hint, [&](int I) { return List.At(I)->Index() - RecIndex; });
     }
-    return BisectInsertPosition(List.Count(), Hint, [&](int I) { return CompareViewRecords(List.At(I)->Rec(), Rec); });
+    return BisectInsertPosition(List.Count(), Hint, [&](int I) { return CompareViewRecords(List.At(I), Rec); });
 }
 
 int TRecordsViewKx::FindInsertPosition(const TMemRecViewListKx& List, TMemoryRecordKx* Rec, int Hint) const {
@@ -837,76 +949,99 @@ void TRecordsViewKx::ApplySortOrder() {
     }
 }
 
-// Without a sort order the shown entries go back to record-list order, which the full list keeps:
-// the same order as sorting them by their list positions, without a sort.
+// Without a sort order the shown records go back to record-list order: the same order as sorting
+// them by their list positions, without a comparison sort.
 void TRecordsViewKx::RestoreRecordOrder() {
     InvalidateSortedList();
-    TMemRecViewListKx Shown;
-    Shown.reserve(FMemoryViewList.size());
-    for (TMemRecViewKx* Entry : FRecordEntries) {
-        if (FMemoryViewList.Holds(Entry)) {
-            Shown.push_back(Entry);
+    TRecordsListKx* List = RecordsList();
+    const int N = List ? List->Count() : 0;
+    std::vector<char> Shown(static_cast<std::size_t>(N), 0);
+    for (TMemoryRecordKx* Rec : FMemoryViewList) {
+        if (const int ListIndex = Rec->Index(); ListIndex >= 0 && ListIndex < N) {
+            Shown[static_cast<std::size_t>(ListIndex)] = 1;
         }
     }
-    FMemoryViewList.Assign(Shown);
+    TViewRecordListKx InOrder;
+    InOrder.reserve(FMemoryViewList.size());
+    for (int I = 0; I < N; ++I) {
+        if (Shown[static_cast<std::size_t>(I)]) {
+            InOrder.push_back(List->GetRec(I));
+        }
+    }
+    FMemoryViewList.Assign(InOrder);
     FVisibleInOrder = true;
     FVisibleInListOrder = true;
-    SortedViewList();
+    FSortedIndexesPending = false;
     ViewDataEvent(nullptr, -1, rlnListChangedKx);
 }
 
-// Only the shown entries are sorted; the full list in sort order is derived when it is read.
+// Only the shown records are sorted; the full list in sort order is derived when it is read.
 void TRecordsViewKx::SortData(TObject* ParamSort, const TCompareRecords& Compare) {
     InvalidateSortedList();
     SortVisibleList(ParamSort, Compare);
     FVisibleInOrder = true;
-    if (FSortOrder.empty() || FMemoryViewList.size() == FRecordEntries.size()) {
-        // Cheap here (no sort) and it keeps each entry's full-list place current.
-        SortedViewList();
-    } else {
-        FSortedIndexesPending = !FViewAsTreeList;
+    FSortedIndexesPending = false;
+    if (!FSortOrder.empty() && !FViewAsTreeList) {
+        if (FMemoryViewList.size() == static_cast<std::size_t>(SortedListItemCount())) {
+            // Cheap here (no sort), and a refilter then finds the passing records in order.
+            TakeShownAsSortedList();
+        } else {
+            FSortedIndexesPending = true;
+        }
     }
     ViewDataEvent(nullptr, -1, rlnListChangedKx);
+}
+
+// Every record is shown in order, so the visible list is the full list in sort order: only each
+// record's place in it is kept, not a second list of a pointer per record.
+void TRecordsViewKx::TakeShownAsSortedList() {
+    TViewRecordListKx().swap(FSortedViewList);
+    const int N = SortedListItemCount();
+    FSortedPlaceOfRecord.assign(static_cast<std::size_t>(N), -1);
+    int Place = 0;
+    for (TMemoryRecordKx* Rec : FMemoryViewList) {
+        if (const int ListIndex = Rec->Index(); ListIndex >= 0 && ListIndex < N) {
+            FSortedPlaceOfRecord[static_cast<std::size_t>(ListIndex)] = Place;
+        }
+        ++Place;
+    }
+    FSortedListValid = true;
+    FSortedIndexesPending = false;
 }
 
 void TRecordsViewKx::SortVisibleList(TObject* ParamSort, const TCompareRecords& Compare) {
     if (FMemoryViewList.size() < 2) {
         return;
     }
-    TMemRecViewListKx Entries = FMemoryViewList.ToVector();
+    TViewRecordListKx Recs = FMemoryViewList.ToVector();
     if (ParamSort == FOrderByList.get() && Compare == OnCompareRecords) {
-        SortByOwnOrder(Entries, FVisibleInListOrder);
+        SortByOwnOrder(Recs, FVisibleInListOrder);
     } else {
-        SortEntries(Entries, 0, static_cast<int>(Entries.size()) - 1, ParamSort, Compare);
+        SortRecords(Recs, ParamSort, Compare);
     }
-    FMemoryViewList.Assign(Entries);
+    FMemoryViewList.Assign(Recs);
     FVisibleInListOrder = false;
 }
 
 // With a comparison that never ties, the order is unique, so sorting copied-out keys gives what
 // the partition sort over OnCompareRecords gives.
-void TRecordsViewKx::SortByOwnOrder(TMemRecViewListKx& Entries, bool InListOrder) const {
-    if (Entries.size() < 2) {
+void TRecordsViewKx::SortByOwnOrder(TViewRecordListKx& Recs, bool InListOrder) const {
+    if (Recs.size() < 2) {
         return;
     }
     if (FKeyedSort) {
-        std::vector<TMemoryRecordKx*> Recs;
-        Recs.reserve(Entries.size());
-        for (TMemRecViewKx* Entry : Entries) {
-            Recs.push_back(Entry->Rec());
-        }
         std::vector<std::uint32_t> Order;
         if (SortOrderByKeys(Recs, *FOrderByList, InListOrder, Order)) {
-            TMemRecViewListKx Sorted;
-            Sorted.reserve(Entries.size());
+            TViewRecordListKx Sorted;
+            Sorted.reserve(Recs.size());
             for (std::uint32_t I : Order) {
-                Sorted.push_back(Entries[I]);
+                Sorted.push_back(Recs[I]);
             }
-            Entries = std::move(Sorted);
+            Recs = std::move(Sorted);
             return;
         }
     }
-    SortEntries(Entries, 0, static_cast<int>(Entries.size()) - 1, FOrderByList.get(), OnCompareRecords);
+    SortRecords(Recs, FOrderByList.get(), OnCompareRecords);
 }
 
 void TRecordsViewKx::QuickSort(TMemRecViewListKx& ViewList, int L, int R, TObject* ParamSort,
@@ -931,19 +1066,29 @@ void TRecordsViewKx::CalcLookupBuffer(TMemRecViewKx* Entry) {
     }
 }
 
-// As new entries: no lookup values until they are computed for this showing. Without a handler
-// there is nothing to compute, and the entries are not touched.
-void TRecordsViewKx::CalcShownLookupBuffers(const TMemRecViewListKx& Shown) {
+// No lookup values until they are computed for this showing. Without a handler there is nothing
+// to compute, and no entry is made.
+void TRecordsViewKx::CalcShownLookupBuffers(const TViewRecordListKx& Shown) {
     if (!OnCalcLookupBuffer) {
         return;
     }
-    for (TMemRecViewKx* Entry : Shown) {
+    for (TMemoryRecordKx* Rec : Shown) {
+        TMemRecViewKx* Entry = EntryOf(Rec);
         Entry->ClearLookupBuffer();
         CalcLookupBuffer(Entry);
     }
 }
 
 void TRecordsViewKx::UpdateAllLookupBuffer() {
+    if (!FViewAsTreeList && !OnCalcLookupBuffer) {
+        // Nothing to compute: only entries already made can hold values to clear.
+        for (auto It = FMemoryViewList.begin(); !FEntries.empty() && It != FMemoryViewList.end(); ++It) {
+            if (const auto Found = FEntries.find(*It); Found != FEntries.end()) {
+                Found->second->ClearLookupBuffer();
+            }
+        }
+        return;
+    }
     for (int I = 0; I < Count(); ++I) {
         TMemRecViewKx* Entry = GetRecordView(I);
         Entry->ClearLookupBuffer();
@@ -1035,7 +1180,7 @@ void TRecordsViewKx::FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecord
     case rlnListChangedKx:
         // The store may have freed or reordered any record.
         InvalidateSortedList();
-        FEntriesInSync = false;
+        FRecordsFollowed = false;
         RefreshFilteredRecsList();
         break;
     default:
@@ -1047,19 +1192,17 @@ void TRecordsViewKx::FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecord
 void TRecordsViewKx::RecordAddedToList(TMemoryRecordKx* MemRec, int Index) {
     InvalidateSortedList();
     FVisibleInListOrder = false;
-    if (Index < 0 || Index > FRecordEntries.Count()) {
-        FEntriesInSync = false;
-    }
-    const int SortedIndex = std::clamp(Index, 0, FRecordEntries.Count());
-    TMemRecViewKx* Entry = NewEntry(MemRec, Index);
-    FRecordEntries.Insert(SortedIndex, Entry);
     if (FViewAsTreeList || !IsRecordInFilter(MemRec, Index, nullptr)) {
         return;
     }
     const int Position = std::min(FindInsertPosition(FMemoryViewList, MemRec, -1), FMemoryViewList.Count());
-    FMemoryViewList.Insert(Position, Entry);
+    FMemoryViewList.Insert(Position, MemRec);
     FPositionHint = Position;
-    CalcLookupBuffer(Entry);
+    if (OnCalcLookupBuffer) {
+        TMemRecViewKx* Entry = EntryOf(MemRec);
+        Entry->ClearLookupBuffer();
+        CalcLookupBuffer(Entry);
+    }
     ViewDataEvent(MemRec, Position, rlnRecAddedKx);
 }
 
@@ -1069,18 +1212,18 @@ void TRecordsViewKx::RecordChangedInList(TMemoryRecordKx* MemRec, TRecordsListNo
     }
     InvalidateSortedList();
     FVisibleInListOrder = false;
-    TMemRecViewKx* Entry = EntryOf(MemRec, MemRec->Index());
-    if (!Entry) {
+    const int ListIndex = MemRec ? MemRec->Index() : -1;
+    if (ListIndex < 0) {
         return;
     }
-    const int Old = FMemoryViewList.PositionOf(Entry);
+    const int Old = PositionOfLiveRec(MemRec, ListIndex);
     if (Old >= 0) {
         FMemoryViewList.Erase(Old);
     }
     int New = FindInsertPosition(FMemoryViewList, MemRec, Old);
-    if (IsRecordInFilter(MemRec, MemRec->Index(), nullptr)) {
+    if (IsRecordInFilter(MemRec, ListIndex, nullptr)) {
         New = std::min(New, FMemoryViewList.Count());
-        FMemoryViewList.Insert(New, Entry);
+        FMemoryViewList.Insert(New, MemRec);
         FPositionHint = New;
     } else {
         New = -1;
@@ -1097,28 +1240,18 @@ void TRecordsViewKx::RecordChangedInList(TMemoryRecordKx* MemRec, TRecordsListNo
     }
 }
 
-// Index is the position the record had in the list; the record itself is already out of it.
+// Index is the position the record had in the list; the record itself is already out of it, and
+// its entry goes with it (after the listeners heard of its going).
 void TRecordsViewKx::RecordDeletedFromList(TMemoryRecordKx* MemRec, int Index) {
     InvalidateSortedList();
-    TMemRecViewKx* Entry = EntryOf(MemRec, Index);
-    if (!Entry) {
-        FEntriesInSync = false;
-        return;
+    if (!FViewAsTreeList) {
+        const int Old = PositionOfLiveRec(MemRec, Index);
+        if (Old >= 0) {
+            FMemoryViewList.Erase(Old);
+            ViewDataEvent(MemRec, Old, rlnRecDeletedKx);
+        }
     }
-    const int Old = FMemoryViewList.PositionOf(Entry);
-    if (Old >= 0) {
-        FMemoryViewList.Erase(Old);
-        ViewDataEvent(MemRec, Old, rlnRecDeletedKx);
-    }
-    int InFull = Index;
-    if (InFull < 0 || InFull >= FRecordEntries.Count() || FRecordEntries.At(InFull) != Entry) {
-        const auto Found = std::find(FRecordEntries.begin(), FRecordEntries.end(), Entry);
-        InFull = Found == FRecordEntries.end() ? -1 : static_cast<int>(std::distance(FRecordEntries.begin(), Found));
-    }
-    if (InFull >= 0) {
-        FRecordEntries.Erase(InFull);
-        Entry->Free();
-    }
+    DropEntry(MemRec);
 }
 
 void TRecordsViewKx::CheckTreeReferenceLoop(TMemoryRecordKx* MemRec) {
@@ -1170,7 +1303,6 @@ void TRecordsViewKx::ReattachDeletedNodeChildren(TMemoryRecordKx* MemRec) {
 void TRecordsViewKx::RecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewIndex) {
     InvalidateSortedList();
     FVisibleInListOrder = false;
-    MoveRecordEntry(Item, OldIndex, NewIndex);
     if (FViewAsTreeList) {
         MoveTreeNode(Item);
         return;
@@ -1179,15 +1311,6 @@ void TRecordsViewKx::RecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewInd
         FVisibleInOrder = false;
     }
     MoveVisibleEntry(NewIndex, OldIndex);
-}
-
-void TRecordsViewKx::MoveRecordEntry(TMemoryRecordKx* Item, int OldIndex, int NewIndex) {
-    const int N = FRecordEntries.Count();
-    if (OldIndex >= 0 && OldIndex < N && NewIndex >= 0 && NewIndex < N && FRecordEntries.At(OldIndex)->Rec() == Item) {
-        FRecordEntries.Move(OldIndex, NewIndex);
-        return;
-    }
-    FEntriesInSync = false;
 }
 
 // The visible list is in record-list order around the moved record: its entry goes before the
@@ -1199,7 +1322,7 @@ void TRecordsViewKx::MoveVisibleEntry(int NewIndex, int OldIndex) {
     int I = 0;
     if (NewIndex < OldIndex) {
         for (auto It = FMemoryViewList.begin(); It != FMemoryViewList.end(); ++It, ++I) {
-            const int RecIndex = (*It)->Rec()->Index();
+            const int RecIndex = (*It)->Index();
             if (RecIndex == NewIndex) {
                 Source = I;
                 break;
@@ -1213,7 +1336,7 @@ void TRecordsViewKx::MoveVisibleEntry(int NewIndex, int OldIndex) {
         }
     } else {
         for (auto It = FMemoryViewList.begin(); It != FMemoryViewList.end(); ++It, ++I) {
-            const int RecIndex = (*It)->Rec()->Index();
+            const int RecIndex = (*It)->Index();
             if (RecIndex == NewIndex) {
                 Source = I;
             } else if (RecIndex > NewIndex) {

@@ -2,15 +2,22 @@
 // (TMemRecViewKx) and the resolver of its sort terms (TRecordsViewOrderByList).
 //
 // The view listens to one record store and keeps, in step with every change of the store's
-// records list, a full list (one entry per record) and a visible list (the entries that pass the
-// status filter and the table's record filter, in view order). In tree mode the records are
-// arranged in a record tree (RecordTreeKx.h) instead, and view positions are the tree's visible
-// expanded nodes. Every change of the view is forwarded as a view event: first OnViewDataEvent
-// (the table), then the registered notificators in registration order.
-// Ownership: the view owns the full list's entries, its aggregates, its tree and its order-by
-// list. Notificators are not owned; the view detaches them all before it goes.
-// Invariants: the full list holds exactly one entry per record of the store; outside tree mode
-// every visible entry is also a full-list entry; in tree mode the visible list is empty.
+// records list, a visible list: the records that pass the status filter and the table's record
+// filter, in view order. The full list is the store's records list itself (in sort order when the
+// view has one, derived when it is read). In tree mode the records are arranged in a record tree
+// (RecordTreeKx.h) instead, and view positions are the tree's visible expanded nodes. Every change
+// of the view is forwarded as a view event: first OnViewDataEvent (the table), then the registered
+// notificators in registration order.
+// Outside tree mode a record has an entry (TMemRecViewKx) only once someone asks for it (its lookup
+// values, its full-list place, the table's tree-node calls on its row): a table of a million rows
+// would otherwise hold a tree node per row. The view keeps such entries by record and frees an
+// entry when its record leaves the store.
+// Ownership: the view owns its entries, its aggregates, its tree and its order-by list; the visible
+// list refers to the store's records without owning them. Notificators are not owned; the view
+// detaches them all before it goes.
+// Invariants: outside tree mode every visible record is a record of the store's list, at most once;
+// in tree mode the visible list is empty. A record's place in the visible list is found from a
+// remembered position, else by bisection in the view's order, else by a scan.
 #pragma once
 
 #include "gridbase/MemTreeKx.h"
@@ -25,6 +32,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace kx {
@@ -34,28 +42,24 @@ class TMemoryTreeListKx;
 class TMTAggregatesKx;
 
 using TMemRecViewListKx = std::vector<TMemRecViewKx*>;
-// A shown entry knows the leaf of the visible list that holds it, so its row is found through the
-// count tree.
-struct TViewEntryTrackerKx {
-    static TCountedSlotKx& SlotOf(const TMemRecViewKx* Entry);
-};
-using TVisibleEntriesKx = TCountedListKx<TMemRecViewKx, TViewEntryTrackerKx>;
-using TRecordEntriesKx = TCountedListKx<TMemRecViewKx>;
+using TViewRecordListKx = std::vector<TMemoryRecordKx*>;
+// The records know nothing of the views that show them (several views may share a store).
+using TVisibleRecordsKx = TCountedListKx<TMemoryRecordKx>;
 using TRecordsListCalcLookupBufferEventKx = TEvent<void(TMemoryRecordKx* Item, TMemRecViewKx* RecView)>;
 using TRecordsViewFilterEventKx = TEvent<bool(TMemoryRecordKx* Rec, TMemRecViewKx* Node)>;
-// A list of view entries to filter instead of the full list; nullptr for the full list.
-using TGetPrefilteredListEventKx = TEvent<const TMemRecViewListKx*()>;
+// The records to filter instead of the full list, in record-list order; nullptr for the full list.
+using TGetPrefilteredListEventKx = TEvent<const TViewRecordListKx*()>;
 // The stored field (its index in the store's structure) on which the filter is only a range: the
 // records it passes then lie together in any order whose first term is that field. -1 for none.
 using TGetFilterRangeFieldEventKx = TEvent<int()>;
 using TParseOrderByStrEventKx = TEvent<TObject*(const String& OrderByStr)>;
 
-// One entry of a view: a free node outside tree mode, a node of the record tree in it.
+// One entry of a view: a free node made on demand outside tree mode, a node of the record tree in it.
 class TMemRecViewKx : public TBaseTreeNodeKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
-    // From the engine's slabs: a view holds an entry per record.
+    // From the engine's slabs: a record tree holds a node per record.
     static void* operator new(std::size_t Size);
     static void operator delete(void* Block, std::size_t Size) noexcept;
 
@@ -80,8 +84,8 @@ public:
     int VisibleNodesCount() { return CountVisibleChildren(); }
     TMemRecViewKx* GetItem(int Index) const;
 
-    // A sort orders only the shown entries; the full-list places it used to give are derived on
-    // this first read after it.
+    // The record's place in the full list: asked of the view for an entry it made on demand (a
+    // sort orders only the shown records, and the full list is derived on this read when stale).
     int InSortedListIndex() const;
     void SetInSortedListIndex(int Value) { FInSortedListIndex = Value; }
     // Made on first use: most entries of a large table never hold lookup values.
@@ -97,13 +101,11 @@ protected:
     void MarkVisibleItemsObsolete() override;
 
 private:
-    friend struct TViewEntryTrackerKx;
     friend class TRecordsViewKx;
 
-    mutable TCountedSlotKx FViewSlot; // where the visible list holds the entry; no leaf when hidden
     std::unique_ptr<TRecDataValues> FLookupBuffer;
     TRecordsViewKx* FRecordsView = nullptr;
-    int FInSortedListIndex = -1; // full-list position, or flat-list position in tree mode
+    int FInSortedListIndex = -1; // flat-list position in tree mode
     bool FNodeHasChildren = false;
     bool FNodeHasVisibleChildren = false;
 };
@@ -150,9 +152,9 @@ public:
     bool FilterAborted() const { return FFilterAborted; }
     void SetFilterAborted(bool Value) { FFilterAborted = Value; }
     TMemoryTreeListKx* MemoryTreeList() const { return FMemoryTreeList.get(); }
-    const TVisibleEntriesKx& MemoryViewList() const { return FMemoryViewList; }
-    // The full list in sort order, derived when it is read (a sort orders only the shown entries).
-    const TMemRecViewListKx& SortedViewList() const;
+    const TVisibleRecordsKx& MemoryViewList() const { return FMemoryViewList; }
+    // The full list in sort order, derived when it is read (a sort orders only the shown records).
+    const TViewRecordListKx& SortedViewList() const;
     TRecordsViewOrderByList* OrderByList() const { return FOrderByList.get(); }
     const String& SortOrder() const { return FSortOrder; }
     // A refused text raises the order-by list's exception and keeps the previous order.
@@ -182,6 +184,7 @@ public:
     int AccountableItemsCount() const;
     TMemoryRecordKx* GetRec(int Index) const;
     TMemoryRecordKx* GetViewRecord(int Index) const { return GetRec(Index); }
+    // Outside tree mode the entry is made on first request and kept until its record goes.
     TMemRecViewKx* GetRecordView(int Index) const;
     TMemoryRecordKx* GetAccountableRecord(int Index) const;
     // The records of every accountable position, in order.
@@ -189,7 +192,11 @@ public:
     int IndexOfRec(TMemoryRecordKx* Rec) const;
     int IndexOfSortedListRec(TMemoryRecordKx* Rec) const;
     TMemRecViewKx* GetSortedListItem(int Index) const;
+    TMemoryRecordKx* GetSortedListRec(int Index) const;
     int SortedListItemCount() const;
+    // The full-list place of the record shown at Row, when it is known without deriving the full
+    // list in sort order; -1 otherwise. Outside tree mode.
+    int SortedPlaceHint(TMemoryRecordKx* Rec, int Row) const;
     void UpdateSortedListIndexes();
 
     TMemoryRecordKx* NewRecord();
@@ -207,7 +214,7 @@ public:
     void CalcLookupBuffer(TMemRecViewKx* Entry);
     void UpdateAllLookupBuffer();
     // Where Rec belongs in List by CompareViewRecords; Hint is tried first when in 0..count.
-    int FindInsertPosition(const TVisibleEntriesKx& List, TMemoryRecordKx* Rec, int Hint) const;
+    int FindInsertPosition(const TVisibleRecordsKx& List, TMemoryRecordKx* Rec, int Hint) const;
     int FindInsertPosition(const TMemRecViewListKx& List, TMemoryRecordKx* Rec, int Hint) const;
     // OnCompareRecords with a sort order, else the record-list order.
     int CompareViewRecords(TMemoryRecordKx* A, TMemoryRecordKx* B) const;
@@ -238,13 +245,16 @@ private:
     friend class TMemRecViewKx;
 
     TRecordsListKx* RecordsList() const;
-    void ClearRecordEntries();
-    // One entry per record of the store in record-list order, reusing the current entries when
-    // they already are exactly that.
-    void SyncRecordEntries();
+    // The entry of a record of the store, made when first asked for.
+    TMemRecViewKx* EntryOf(TMemoryRecordKx* Rec) const;
+    void DropEntry(TMemoryRecordKx* Rec);
+    void ClearEntries();
+    // After a list change (which may have freed any record): only the entries of records still in
+    // the list stay. Records are compared by pointer only.
+    void DropEntriesOfGoneRecords();
     // The visible list again of the given records, in their order, after a failed refilter.
-    void RestoreShownRecords(const std::vector<TMemoryRecordKx*>& Shown);
-    bool CollectPassingEntries(TMemRecViewListKx& Passing);
+    void RestoreShownRecords(const TVisibleRecordsKx& Shown);
+    bool CollectPassingRecords(TViewRecordListKx& Passing);
     // Places in the full list in sort order that a range filter on the first sort term may pass:
     // the run of records without a value, and the block found by bisection among the others.
     struct TFilterRangeKx {
@@ -258,16 +268,19 @@ private:
     };
     // False when the filter is no such range, or its block neither starts nor ends the values.
     bool FindFilterRange(TFilterRangeKx& Range) const;
-    void CalcShownLookupBuffers(const TMemRecViewListKx& Shown);
-    // The entry of a live record of the store (Index is its list position, or its last one).
-    TMemRecViewKx* EntryOf(TMemoryRecordKx* Rec, int Index) const;
+    void CalcShownLookupBuffers(const TViewRecordListKx& Shown);
     void InvalidateSortedList();
     // Derives the full list after a sort that left it to be read.
     void EnsureSortedListIndexes() const;
+    // The full-list place of a live record of the store, deriving the full list when stale.
+    int SortedPlaceOf(TMemoryRecordKx* Rec) const;
+    // The visible list is the full list in sort order: every record is shown, in order.
+    bool VisibleIsSortedList() const;
     void RestoreRecordOrder();
+    void TakeShownAsSortedList();
     void SortVisibleList(TObject* ParamSort, const TCompareRecords& Compare);
-    // Sorts Entries with the view's own terms and comparison, on copied-out keys where it can.
-    void SortByOwnOrder(TMemRecViewListKx& Entries, bool InListOrder) const;
+    // Sorts Recs with the view's own terms and comparison, on copied-out keys where it can.
+    void SortByOwnOrder(TViewRecordListKx& Recs, bool InListOrder) const;
     void FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action);
     void FollowTreeEvent(TMemoryRecordKx* MemRec, TRecordsListNotification Action);
     void RecordAddedToList(TMemoryRecordKx* MemRec, int Index);
@@ -276,20 +289,23 @@ private:
     void CheckTreeReferenceLoop(TMemoryRecordKx* MemRec);
     void ReattachDeletedNodeChildren(TMemoryRecordKx* MemRec);
     void MoveVisibleEntry(int NewIndex, int OldIndex);
-    void MoveRecordEntry(TMemoryRecordKx* Item, int OldIndex, int NewIndex);
     void MoveTreeNode(TMemoryRecordKx* Item);
     // Compares pointers only: a bookmark may hold a record that is gone.
     int IndexOfVisibleRec(TMemoryRecordKx* Rec) const;
-    TMemRecViewKx* NewEntry(TMemoryRecordKx* Rec, int SortedIndex);
+    // The visible position of a record that is still alive (its values and list position may be
+    // read); ListIndex is its place in the records list, or the one it had before it left it.
+    int PositionOfLiveRec(TMemoryRecordKx* Rec, int ListIndex) const;
     void CopyCaseFlagToItems();
 
     TOwnedPtr<TMTAggregatesKx> FAggregates;
     TOwnedPtr<TMemoryTreeListKx> FMemoryTreeList;          // made in Create
-    TVisibleEntriesKx FMemoryViewList;                     // the visible list; entries owned by FRecordEntries
+    TVisibleRecordsKx FMemoryViewList;                     // the visible list; records not owned
     std::vector<TRecordsListNotificatorKx*> FNotificators; // registration order; not owned
     TOwnedPtr<TRecordsViewOrderByList> FOrderByList;
-    TRecordEntriesKx FRecordEntries;               // one entry per record in record-list order; owned
-    mutable TMemRecViewListKx FSortedViewList;     // the full list in sort order, when derived
+    // Entries made on demand outside tree mode, by record; owned.
+    mutable std::unordered_map<const TMemoryRecordKx*, TMemRecViewKx*> FEntries;
+    // The full list in sort order, when derived; not kept while the visible list is that list.
+    mutable TViewRecordListKx FSortedViewList;
     mutable std::vector<int> FSortedPlaceOfRecord; // while valid: place in it by list position
     String FSortOrder;
     String FTreeViewKeyFieldName;
@@ -303,20 +319,23 @@ private:
     bool FSortOrderCaseInsensitive = false;
     bool FViewAsTreeList = false;
     bool FKeyedSort = false;
-    // FSortedViewList is derived and the records have not changed since: a refilter walking it
-    // finds the passing entries already in sort order.
+    // The full list in sort order is known (FSortedViewList, or the visible list while every record
+    // is shown in order) and the records have not changed since: a refilter walking it finds the
+    // passing records already in sort order.
     mutable bool FSortedListValid = false;
-    // A sort left the entries' full-list places to be derived when first read.
+    // A sort left the full-list places to be derived when first read.
     mutable bool FSortedIndexesPending = false;
     // The visible list is in the current sort order (a record move may break it).
     bool FVisibleInOrder = true;
     // The visible list is in record-list order, as a refilter without a sort order leaves it.
     bool FVisibleInListOrder = false;
-    // FRecordEntries follows the records list one change at a time; only a list change (which may
-    // free or reorder any record) or a change the view could not follow makes it check again.
-    bool FEntriesInSync = false;
-    // Cache of the visible position last found or placed; checked before use.
+    // The view has followed the records list one change at a time since it last looked at the
+    // whole list; a list change (which may free or reorder any record) clears it.
+    bool FRecordsFollowed = false;
+    // Cache of the visible position last found or placed, and of the row last read; both checked
+    // before use. The row last read is where a table's edit or delete of its current row starts.
     mutable int FPositionHint = -1;
+    mutable int FReadHint = -1;
 };
 
 } // namespace kx

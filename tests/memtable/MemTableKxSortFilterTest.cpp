@@ -369,6 +369,16 @@ TEST_P(MasterDetailTest, ANewDetailRecordTakesTheMastersKey) {
     EXPECT_EQ(Names(), (Rows{"a", "c"}));
 }
 
+TEST_P(MasterDetailTest, ASortedDetailShowsTheRecordsOfTheMastersKeyInItsOrder) {
+    Detail->SetSortOrder(u"Name DESC");
+    Master->First();
+    EXPECT_EQ(Names(), (Rows{"c", "a"}));
+    Master->Next();
+    EXPECT_EQ(Names(), (Rows{"e", "b"}));
+    Master->Last();
+    EXPECT_EQ(Names(), (Rows{"d"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutIndex, MasterDetailTest, ::testing::Bool());
 
 // A module owning its components and writing them as its children, as a form does.

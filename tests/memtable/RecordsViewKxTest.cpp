@@ -1,7 +1,7 @@
 // RecordsViewKxTest.cpp: the records view following its record store: single inserts, changes and
 // deletes placed in a filtered, sorted view with the view events they cause, refiltering and
 // re-sorting as a whole, the status filter over cached updates, record moves, and listeners that
-// join the view itself.
+// join the view itself, and the entries made on demand outside tree mode.
 #include "memtable/RecordsViewKx.h"
 
 #include "memtable/MTDataStructKx.h"
@@ -393,6 +393,38 @@ TEST_F(RecordsViewKxTest, LookupBuffersAreComputedForShownEntries) {
     ASSERT_EQ(View->Count(), 2);
     EXPECT_EQ(View->GetRecordView(0)->LookupBuffer().at(0).AsInteger(), 10);
     EXPECT_EQ(View->GetRecordView(1)->LookupBuffer().at(0).AsInteger(), 20);
+}
+
+// An entry outside tree mode is made when asked for and lasts as long as its record: a record made
+// later at the freed record's address must not find the old entry's values.
+TEST_F(RecordsViewKxTest, AnEntryMadeOnDemandLastsAsLongAsItsRecord) {
+    auto Mark = [&](int Row) {
+        View->GetRecordView(Row)->SetLookupBufferLength(1);
+        View->GetRecordView(Row)->LookupBuffer()[0] = Variant(7);
+    };
+    auto Marked = [&](int Row) { return !View->GetRecordView(Row)->LookupBuffer().empty(); };
+    TMemoryRecordKx* A = Append(1, u"a", Variant(1));
+    Append(2, u"b", Variant(1));
+    Mark(0);
+    View->RefreshFilteredRecsList();
+    View->SetSortOrder(u"ID DESC");
+    ASSERT_EQ(View->GetRec(1), A);
+    EXPECT_TRUE(Marked(1));
+    EXPECT_EQ(View->GetRecordView(1)->InSortedListIndex(), 1);
+    EXPECT_FALSE(Marked(0));
+
+    List->DeleteRecord(A->Index());
+    Append(3, u"c", Variant(1));
+    EXPECT_FALSE(Marked(0));
+    EXPECT_FALSE(Marked(1));
+
+    Mark(0);
+    Mark(1);
+    List->Clear();
+    Append(4, u"d", Variant(1));
+    Append(5, u"e", Variant(1));
+    EXPECT_FALSE(Marked(0));
+    EXPECT_FALSE(Marked(1));
 }
 
 } // namespace
