@@ -236,6 +236,9 @@ public:
     TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode) override;
     bool GetFieldData(TField* Field, Variant& Value) override;
     bool GetFieldData(TField* Field, Variant& Value, bool NativeFormat) override;
+    // Data fields of a row read in place; the rest (and any read OnGetFieldValue may change) go
+    // through GetFieldData.
+    bool PeekFieldData(TField* Field, TFieldDataPeek& Peek) override;
     void StoreFieldData(TField* Field, const Variant& Value) override;
     void StoreFieldData(TField* Field, const Variant& Value, bool NativeFormat) override;
     // Value Null and false when the row has none.

@@ -155,6 +155,10 @@ public:
     // Reads Field's value of the current buffer; false when it has none (Value then untouched).
     virtual bool GetFieldData(TField* Field, Variant& Value);
     virtual bool GetFieldData(TField* Field, Variant& Value, bool NativeFormat);
+    // Field's value of the current buffer read in place, for the typed readers that need no Variant;
+    // false when the descendant cannot answer so, and the reader asks GetFieldData. Answering must
+    // not change what a following GetFieldData sees or fire anything.
+    virtual bool PeekFieldData(TField* Field, TFieldDataPeek& Peek) { return false; }
     virtual void StoreFieldData(TField* Field, const Variant& Value);
     virtual void StoreFieldData(TField* Field, const Variant& Value, bool NativeFormat);
     // A stream over a blob field's value; the caller frees it.

@@ -380,6 +380,11 @@ bool TField::GetData(Variant& Value) const {
     return true;
 }
 
+// Validation shows the value being validated, which only GetData knows.
+bool TField::PeekData(TFieldDataPeek& Peek) const {
+    return !FValidating && FDataSet && FDataSet->PeekFieldData(const_cast<TField*>(this), Peek);
+}
+
 void TField::SetData(const Variant& Value) {
     if (!FDataSet) {
         DatabaseErrorFmt(dbconsts::SDataSetMissing, {DisplayName()});

@@ -88,9 +88,13 @@ TBytes EncodeUtf16(const String& S, bool BigEndian) {
 } // namespace
 
 String AnsiToString(const AnsiString& S) {
-    String Result(S.size(), Char(0));
-    for (std::size_t I = 0; I < S.size(); ++I) {
-        const Byte B = static_cast<Byte>(S[I]);
+    return AnsiToString(S.data(), S.size());
+}
+
+String AnsiToString(const AnsiChar* Text, std::size_t Length) {
+    String Result(Length, Char(0));
+    for (std::size_t I = 0; I < Length; ++I) {
+        const Byte B = static_cast<Byte>(Text[I]);
         Result[I] = B < 0x80 ? static_cast<Char>(B) : Cp1251High[B - 0x80];
     }
     return Result;
