@@ -87,9 +87,12 @@ void TDataSet::MoveBuffer(int CurIndex, int NewIndex) {
     if (CurIndex == NewIndex) {
         return;
     }
-    const TRecordBuffer Buffer = FBuffers[CurIndex];
-    FBuffers.erase(FBuffers.begin() + CurIndex);
-    FBuffers.insert(FBuffers.begin() + NewIndex, Buffer);
+    const auto At = FBuffers.begin();
+    if (CurIndex < NewIndex) {
+        std::rotate(At + CurIndex, At + CurIndex + 1, At + NewIndex + 1);
+    } else {
+        std::rotate(At + NewIndex, At + CurIndex, At + CurIndex + 1);
+    }
 }
 
 void TDataSet::ShiftLinks(int Delta) {

@@ -27,6 +27,22 @@ bool IsBlankText(const String& Value) {
     return Trim(Value).empty();
 }
 
+// VarTypeIsInteger without the call: every read of an integer field asks it.
+bool IsInt64Kind(TVarType Type) {
+    switch (Type) {
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // --- TStringField ---
@@ -249,7 +265,7 @@ Int64 TIntegerField::AsLargeInt() const {
         if (Peek.VarType == varNull) {
             return 0;
         }
-        if (VarTypeIsInteger(Peek.VarType)) {
+        if (IsInt64Kind(Peek.VarType)) {
             return static_cast<Int64>(Peek.Bits);
         }
     }
