@@ -95,7 +95,9 @@ void TMTRecBuf::SetLength(int Count) {
 
 void TMTRecBuf::Clear() {
     for (Variant& Value : FValues) {
-        Value = Null();
+        if (!Value.IsNull()) {
+            Value = Null();
+        }
     }
 }
 

@@ -413,7 +413,9 @@ void TDataSet::HandleDataEvent(TDataEvent Event, NativeInt Info) {
         break;
     }
     if (!ControlsDisabled() && FState != dsBlockRead) {
-        NotifyDataSources(Event, Info);
+        if (!FDataSources.empty()) {
+            NotifyDataSources(Event, Info);
+        }
     } else if ((Event == deUpdateState && FState == dsInactive) || Event == deLayoutChange) {
         FEnableEvent = deLayoutChange;
     }

@@ -279,7 +279,17 @@ Integer TIntegerField::AsInteger() const {
 
 void TIntegerField::SetAsLargeInt(Int64 Value) {
     CheckRange(Value);
-    SetData(VarAsType(Variant(static_cast<long long>(Value)), ValueVarType()));
+    // The common kinds take the value as it is; VarAsType would give the same Variant.
+    const TVarType Type = ValueVarType();
+    if (Type == varInteger && Value == static_cast<Integer>(Value)) {
+        SetData(Variant(static_cast<Integer>(Value)));
+        return;
+    }
+    if (Type == varInt64) {
+        SetData(Variant(static_cast<long long>(Value)));
+        return;
+    }
+    SetData(VarAsType(Variant(static_cast<long long>(Value)), Type));
 }
 
 double TIntegerField::AsFloat() const {
