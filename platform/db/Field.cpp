@@ -602,7 +602,8 @@ int TFields::IndexOf(const TField* Field) const {
 
 TField* TFields::FindField(const String& FieldName) const {
     for (TField* Field : FList) {
-        if (AnsiSameText(Field->FieldName(), FieldName)) {
+        // The same text is the same name without asking the locale.
+        if (Field->FieldName() == FieldName || AnsiSameText(Field->FieldName(), FieldName)) {
             return Field;
         }
     }
