@@ -49,10 +49,14 @@ bool IsCalcOrLookup(const TField* Field) {
 // --- TMTRecBuf ---
 
 Variant TMTRecBuf::GetValue(const TField* Field) const {
+    return GetValueAt(Field, Field->Index());
+}
+
+Variant TMTRecBuf::GetValueAt(const TField* Field, int Index) const {
     if (UseMemRec && MemRec && IsDataField(Field)) {
         return MemRec->GetDataValue(Field->FieldNo() - 1, dvvValueKx);
     }
-    return FValues.at(Field->Index());
+    return FValues.at(Index);
 }
 
 bool TMTRecBuf::ReadRecordValue(const TField* Field, Variant& Into) const {
@@ -703,14 +707,23 @@ void TCustomMemTableKx::CopyBufferToRecord(const TMTRecBuf& Buffer, TMemoryRecor
     if (State() == dsFilter) {
         DatabaseError(dbconsts::SNotEditing, this);
     }
-    std::vector<std::pair<int, Variant>> Values;
-    Values.reserve(Fields().Items().size());
-    for (TField* Field : Fields().Items()) {
-        if (IsDataField(Field)) {
-            Values.emplace_back(Field->FieldNo() - 1, Buffer.GetValue(Field));
+    // The list keeps its room from post to post; its values are dropped on every way out, so the
+    // buffer's texts are not held on to.
+    std::vector<std::pair<int, Variant>>& Values = FPostValues;
+    Values.clear();
+    const std::vector<TField*>& Items = Fields().Items();
+    for (std::size_t I = 0; I < Items.size(); ++I) {
+        if (IsDataField(Items[I])) {
+            Values.emplace_back(Items[I]->FieldNo() - 1, Buffer.GetValueAt(Items[I], static_cast<int>(I)));
         }
     }
-    MemRec->AssignDataValues(Values);
+    try {
+        MemRec->AssignDataValues(Values);
+    } catch (...) {
+        Values.clear();
+        throw;
+    }
+    Values.clear();
 }
 
 TRecordBuffer TCustomMemTableKx::StateBuffer() const {
