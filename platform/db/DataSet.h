@@ -181,7 +181,7 @@ public:
     int ActiveRecord() const { return FActiveRecord; }
     // Rows of the window that hold records.
     int WindowRecordCount() const { return FRecordCount; }
-    TRecordBuffer ActiveBuffer() const;
+    TRecordBuffer ActiveBuffer() const { return FBuffers.empty() ? 0 : FBuffers[FActiveRecord]; }
     // Puts the cursor back on the active row when it was moved off it.
     void UpdateCursorPos();
     void CursorPosChanged() { FCurrentRecord = -1; }
@@ -302,7 +302,12 @@ protected:
     void SetModified(bool Value) { FModified = Value; }
     void SetBookmarkSize(int Value) { FBookmarkSize = Value; }
     // Runs the calc-fields state around CalculateFieldValues when the dataset has calculated fields.
-    void GetCalcFields(TRecordBuffer Buffer);
+    void GetCalcFields(TRecordBuffer Buffer) {
+        // Asked for every row a cursor passes; most datasets calculate nothing.
+        if (FCalcFieldCount != 0 || FInternalCalcFields || OnCalcFields) {
+            RunCalcFields(Buffer);
+        }
+    }
     TRecordBuffer CalcBuffer() const { return FCalcBuffer; }
     TRecordBuffer TempBuffer() const { return FBuffers[FRecordCount]; }
     TRecordBuffer Buffers(int Index) const { return FBuffers[Index]; }
@@ -324,6 +329,7 @@ protected:
     void SetActiveRecord(int Value);
 
 private:
+    void RunCalcFields(TRecordBuffer Buffer);
     void SetBufListSize(int Value);
     void MoveBuffer(int CurIndex, int NewIndex);
     void ShiftLinks(int Delta);

@@ -9,15 +9,9 @@
 #include <algorithm>
 #include <cassert>
 #include <set>
+#include <utility>
 
 namespace kx {
-
-TRecordBuffer TDataSet::ActiveBuffer() const {
-    if (FBuffers.empty()) {
-        return 0;
-    }
-    return FBuffers[FActiveRecord];
-}
 
 int TDataSet::RecordCount() const {
     return -1;
@@ -88,7 +82,10 @@ void TDataSet::MoveBuffer(int CurIndex, int NewIndex) {
         return;
     }
     const auto At = FBuffers.begin();
-    if (CurIndex < NewIndex) {
+    // A scroll by one row moves a buffer past its neighbour.
+    if (CurIndex - NewIndex == 1 || NewIndex - CurIndex == 1) {
+        std::swap(At[CurIndex], At[NewIndex]);
+    } else if (CurIndex < NewIndex) {
         std::rotate(At + CurIndex, At + CurIndex + 1, At + NewIndex + 1);
     } else {
         std::rotate(At + NewIndex, At + CurIndex, At + CurIndex + 1);
