@@ -773,6 +773,34 @@ const TMTRecBuf* TCustomMemTableKx::ReadingBuffer() const {
     return Buffer ? RecBuf(Buffer) : nullptr;
 }
 
+// Beside ReadingBuffer, which it can then take in: typed reads call it for every value.
+bool TCustomMemTableKx::PeekFieldData(TField* Field, TFieldDataPeek& Peek) {
+    const int No = Field->FieldNo();
+    // The old-value states fill a buffer (and calculate its fields) on every read: one read only.
+    if (No <= 0 || OnGetFieldValue || Field->FieldKind() == fkAggregate || State() == dsOldValue ||
+        State() == dsCurValue) {
+        return false;
+    }
+    const TMTRecBuf* Buffer = ReadingBuffer();
+    if (!Buffer) {
+        Peek.VarType = varNull;
+        return true;
+    }
+    if (!Buffer->UseMemRec || !Buffer->MemRec) {
+        return false;
+    }
+    const TRecValueRefKx Ref = Buffer->MemRec->ValueRef(No - 1);
+    if (Ref.Boxed) {
+        return false;
+    }
+    Peek.VarType = Ref.IsEmpty() ? varNull : Ref.Type;
+    Peek.Bits = Ref.Bits;
+    Peek.Ansi = Ref.Ansi;
+    Peek.Wide = Ref.Wide;
+    Peek.Length = Ref.Length;
+    return true;
+}
+
 // --- View-update bracket ---
 
 void TCustomMemTableKx::Resync(TResyncMode Mode) {

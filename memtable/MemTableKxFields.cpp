@@ -88,33 +88,6 @@ bool TCustomMemTableKx::GetFieldData(TField* Field, Variant& Value, bool NativeF
     return true;
 }
 
-bool TCustomMemTableKx::PeekFieldData(TField* Field, TFieldDataPeek& Peek) {
-    const int No = Field->FieldNo();
-    // The old-value states fill a buffer (and calculate its fields) on every read: one read only.
-    if (No <= 0 || OnGetFieldValue || Field->FieldKind() == fkAggregate || State() == dsOldValue ||
-        State() == dsCurValue) {
-        return false;
-    }
-    const TMTRecBuf* Buffer = ReadingBuffer();
-    if (!Buffer) {
-        Peek.VarType = varNull;
-        return true;
-    }
-    if (!Buffer->UseMemRec || !Buffer->MemRec) {
-        return false;
-    }
-    const TRecValueRefKx Ref = Buffer->MemRec->ValueRef(No - 1);
-    if (Ref.Boxed) {
-        return false;
-    }
-    Peek.VarType = Ref.IsEmpty() ? varNull : Ref.Type;
-    Peek.Bits = Ref.Bits;
-    Peek.Ansi = Ref.Ansi;
-    Peek.Wide = Ref.Wide;
-    Peek.Length = Ref.Length;
-    return true;
-}
-
 bool TCustomMemTableKx::GetFieldValue(TField* Field, Variant& Value) {
     Value = Null();
     TMTRecBuf* Buffer = ActiveRecordBuffer(false);

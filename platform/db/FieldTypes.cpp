@@ -27,22 +27,6 @@ bool IsBlankText(const String& Value) {
     return Trim(Value).empty();
 }
 
-// VarTypeIsInteger without the call: every read of an integer field asks it.
-bool IsInt64Kind(TVarType Type) {
-    switch (Type) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 // --- TStringField ---
@@ -265,7 +249,7 @@ Int64 TIntegerField::AsLargeInt() const {
         if (Peek.VarType == varNull) {
             return 0;
         }
-        if (IsInt64Kind(Peek.VarType)) {
+        if (VarTypeIsInteger(Peek.VarType)) {
             return static_cast<Int64>(Peek.Bits);
         }
     }
