@@ -214,6 +214,16 @@ bool VariantsEqual(const Variant& V1, const Variant& V2) {
 }
 
 TVariantRelationship CompareVariants(const Variant& V1, const Variant& V2) {
+    // Index searches compare integer keys of one kind by the thousand; their order is the
+    // numbers' own.
+    if (V1.VarType() == V2.VarType() && (V1.VarType() == varInteger || V1.VarType() == varInt64)) {
+        const auto A = static_cast<Int64>(V1.RawBits());
+        const auto B = static_cast<Int64>(V2.RawBits());
+        if (A == B) {
+            return TVariantRelationship::vrEqual;
+        }
+        return A < B ? TVariantRelationship::vrLessThan : TVariantRelationship::vrGreaterThan;
+    }
     if (V1.IsArray() != V2.IsArray()) {
         return TVariantRelationship::vrNotEqual;
     }

@@ -49,10 +49,14 @@ bool IsCalcOrLookup(const TField* Field) {
 // --- TMTRecBuf ---
 
 Variant TMTRecBuf::GetValue(const TField* Field) const {
+    return GetValueAt(Field, Field->Index());
+}
+
+Variant TMTRecBuf::GetValueAt(const TField* Field, int Index) const {
     if (UseMemRec && MemRec && IsDataField(Field)) {
         return MemRec->GetDataValue(Field->FieldNo() - 1, dvvValueKx);
     }
-    return FValues.at(Field->Index());
+    return FValues.at(Index);
 }
 
 bool TMTRecBuf::ReadRecordValue(const TField* Field, Variant& Into) const {
@@ -95,7 +99,9 @@ void TMTRecBuf::SetLength(int Count) {
 
 void TMTRecBuf::Clear() {
     for (Variant& Value : FValues) {
-        Value = Null();
+        if (!Value.IsNull()) {
+            Value = Null();
+        }
     }
 }
 
@@ -731,14 +737,23 @@ void TCustomMemTableKx::CopyBufferToRecord(const TMTRecBuf& Buffer, TMemoryRecor
     if (State() == dsFilter) {
         DatabaseError(dbconsts::SNotEditing, this);
     }
-    std::vector<std::pair<int, Variant>> Values;
-    Values.reserve(Fields().Items().size());
-    for (TField* Field : Fields().Items()) {
-        if (IsDataField(Field)) {
-            Values.emplace_back(Field->FieldNo() - 1, Buffer.GetValue(Field));
+    // The list keeps its room from post to post; its values are dropped on every way out, so the
+    // buffer's texts are not held on to.
+    std::vector<std::pair<int, Variant>>& Values = FPostValues;
+    Values.clear();
+    const std::vector<TField*>& Items = Fields().Items();
+    for (std::size_t I = 0; I < Items.size(); ++I) {
+        if (IsDataField(Items[I])) {
+            Values.emplace_back(Items[I]->FieldNo() - 1, Buffer.GetValueAt(Items[I], static_cast<int>(I)));
         }
     }
-    MemRec->AssignDataValues(Values);
+    try {
+        MemRec->AssignDataValues(Values);
+    } catch (...) {
+        Values.clear();
+        throw;
+    }
+    Values.clear();
 }
 
 TRecordBuffer TCustomMemTableKx::StateBuffer() const {
@@ -786,6 +801,34 @@ const TMTRecBuf* TCustomMemTableKx::ReadingBuffer() const {
     }
     const TRecordBuffer Buffer = StateBuffer();
     return Buffer ? RecBuf(Buffer) : nullptr;
+}
+
+// Beside ReadingBuffer, which it can then take in: typed reads call it for every value.
+bool TCustomMemTableKx::PeekFieldData(TField* Field, TFieldDataPeek& Peek) {
+    const int No = Field->FieldNo();
+    // The old-value states fill a buffer (and calculate its fields) on every read: one read only.
+    if (No <= 0 || OnGetFieldValue || Field->FieldKind() == fkAggregate || State() == dsOldValue ||
+        State() == dsCurValue) {
+        return false;
+    }
+    const TMTRecBuf* Buffer = ReadingBuffer();
+    if (!Buffer) {
+        Peek.VarType = varNull;
+        return true;
+    }
+    if (!Buffer->UseMemRec || !Buffer->MemRec) {
+        return false;
+    }
+    const TRecValueRefKx Ref = Buffer->MemRec->ValueRef(No - 1);
+    if (Ref.Boxed) {
+        return false;
+    }
+    Peek.VarType = Ref.IsEmpty() ? varNull : Ref.Type;
+    Peek.Bits = Ref.Bits;
+    Peek.Ansi = Ref.Ansi;
+    Peek.Wide = Ref.Wide;
+    Peek.Length = Ref.Length;
+    return true;
 }
 
 // --- View-update bracket ---

@@ -24,6 +24,7 @@
 #include "platform/rtl/Variant.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -87,6 +88,8 @@ public:
 
     // Data fields read the record while UseMemRec; the rest read Values by the field's Index().
     Variant GetValue(const TField* Field) const;
+    // As GetValue, for a caller that knows the field's Index().
+    Variant GetValueAt(const TField* Field, int Index) const;
     // A data field's value read from the record into Into, whose text storage is reused where no
     // copy shares it; false, leaving Into alone, when the value does not come from the record.
     bool ReadRecordValue(const TField* Field, Variant& Into) const;
@@ -237,6 +240,9 @@ public:
     TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode) override;
     bool GetFieldData(TField* Field, Variant& Value) override;
     bool GetFieldData(TField* Field, Variant& Value, bool NativeFormat) override;
+    // Data fields of a row read in place; the rest (and any read OnGetFieldValue may change) go
+    // through GetFieldData.
+    bool PeekFieldData(TField* Field, TFieldDataPeek& Peek) override;
     void StoreFieldData(TField* Field, const Variant& Value) override;
     void StoreFieldData(TField* Field, const Variant& Value, bool NativeFormat) override;
     // Value Null and false when the row has none.
@@ -518,9 +524,10 @@ private:
     // Per data field's FieldNo() - 1: the last text handed out, whose storage the next read of the field
     // reuses once the reader has dropped its copy (a scroll then allocates no text per row).
     std::vector<Variant> FReadTexts;
-    TMemTableDataKx* FInternMemTableData = nullptr; // component "MemTableData"; freed as one
-    TOwnedPtr<TRecordsViewKx> FRecordsView;         // made in Create()
-    TCustomMemTableKx* FExternalMemData = nullptr;  // free-notified
+    std::vector<std::pair<int, Variant>> FPostValues; // empty between posts; keeps its room
+    TMemTableDataKx* FInternMemTableData = nullptr;   // component "MemTableData"; freed as one
+    TOwnedPtr<TRecordsViewKx> FRecordsView;           // made in Create()
+    TCustomMemTableKx* FExternalMemData = nullptr;    // free-notified
     // Made on first use, by const readers too: building it changes nothing a caller can observe.
     mutable TOwnedPtr<TIndexDefs> FIndexDefs;
     TDataDriverKx* FDataDriver = nullptr; // free-notified; this table is its consumer

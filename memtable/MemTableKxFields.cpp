@@ -128,12 +128,18 @@ void TCustomMemTableKx::WriteField(TField* Field, const Variant& Value, bool Che
         return;
     }
     Field->Validate(Value);
-    Variant Checked = Value;
-    CheckFieldDataVarValue(Field, Checked);
-    if (OnSetFieldValue) {
-        OnSetFieldValue(this, Field, Checked);
+    // Only BCD values are checked into another value; the rest go in as they are unless a handler
+    // may change them.
+    if (OnSetFieldValue || Field->DataType() == ftBCD || Field->DataType() == ftFMTBcd) {
+        Variant Checked = Value;
+        CheckFieldDataVarValue(Field, Checked);
+        if (OnSetFieldValue) {
+            OnSetFieldValue(this, Field, Checked);
+        }
+        Buffer->SetValue(Field, Checked);
+    } else {
+        Buffer->SetValue(Field, Value);
     }
-    Buffer->SetValue(Field, Checked);
     if (StateSignalsFieldChange(State())) {
         DataEvent(deFieldChange, reinterpret_cast<NativeInt>(Field));
     }

@@ -279,6 +279,10 @@ void TCustomMemTableKx::NotifyEventReceivers(int RowNum, TMTViewEventTypeKx Even
         return;
     }
     FMTViewDataEventInactiveCount = 0;
+    if (FEventReceivers.empty()) {
+        ShiftShownInsertRow(RowNum, Event);
+        return;
+    }
     // A receiver may unregister (or another one) while it handles the event.
     const std::vector<TComponent*> Receivers = FEventReceivers;
     for (TComponent* Receiver : Receivers) {

@@ -189,7 +189,7 @@ bool TCustomMemTableKx::ResolveBookmark(TBookmarkDataKx& Data) const {
 // --- Fetching ---
 
 TGetResult TCustomMemTableKx::ReadViewRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) {
-    if (GetMode == gmNext && FRecordPos >= ViewCount() - 1) {
+    if (GetMode == gmNext && FDataDriver && FRecordPos >= ViewCount() - 1) {
         FetchFromDriver(FFetchAllOnOpen);
     }
     const int Count = ViewCount();

@@ -8,6 +8,8 @@
 #include "platform/rtl/Set.h"
 #include "platform/rtl/Types.h"
 
+#include <cstddef>
+
 namespace kx {
 
 enum class TFieldType : Byte {
@@ -181,5 +183,16 @@ using TRecordBuffer = NativeInt;
 
 // A bookmark: bytes the descendant fills with whatever identifies a record; empty means none.
 using TBookmark = TBytes;
+
+// A field's value read in place (TDataSet::PeekFieldData): its Variant type (varNull for none) and
+// 8-byte payload as a Variant holds them, or where its text lies in the dataset's row. Texts stay
+// valid only until the row changes.
+struct TFieldDataPeek {
+    Word VarType = 0;
+    UInt64 Bits = 0;
+    const AnsiChar* Ansi = nullptr; // varString
+    const Char* Wide = nullptr;     // varUString
+    std::size_t Length = 0;         // of the text, in code units
+};
 
 } // namespace kx

@@ -313,10 +313,7 @@ void TDataSet::BindFields(bool Binding) {
     FieldList().SetUpdated(false);
 }
 
-void TDataSet::GetCalcFields(TRecordBuffer Buffer) {
-    if (FCalcFieldCount == 0 && !FInternalCalcFields && !OnCalcFields) {
-        return;
-    }
+void TDataSet::RunCalcFields(TRecordBuffer Buffer) {
     const TDataSetState Saved = SetTempState(dsCalcFields);
     try {
         CalculateFieldValues(Buffer);

@@ -155,6 +155,10 @@ public:
     // Reads Field's value of the current buffer; false when it has none (Value then untouched).
     virtual bool GetFieldData(TField* Field, Variant& Value);
     virtual bool GetFieldData(TField* Field, Variant& Value, bool NativeFormat);
+    // Field's value of the current buffer read in place, for the typed readers that need no Variant;
+    // false when the descendant cannot answer so, and the reader asks GetFieldData. Answering must
+    // not change what a following GetFieldData sees or fire anything.
+    virtual bool PeekFieldData(TField* Field, TFieldDataPeek& Peek) { return false; }
     virtual void StoreFieldData(TField* Field, const Variant& Value);
     virtual void StoreFieldData(TField* Field, const Variant& Value, bool NativeFormat);
     // A stream over a blob field's value; the caller frees it.
@@ -177,7 +181,7 @@ public:
     int ActiveRecord() const { return FActiveRecord; }
     // Rows of the window that hold records.
     int WindowRecordCount() const { return FRecordCount; }
-    TRecordBuffer ActiveBuffer() const;
+    TRecordBuffer ActiveBuffer() const { return FBuffers.empty() ? 0 : FBuffers[FActiveRecord]; }
     // Puts the cursor back on the active row when it was moved off it.
     void UpdateCursorPos();
     void CursorPosChanged() { FCurrentRecord = -1; }
@@ -298,7 +302,12 @@ protected:
     void SetModified(bool Value) { FModified = Value; }
     void SetBookmarkSize(int Value) { FBookmarkSize = Value; }
     // Runs the calc-fields state around CalculateFieldValues when the dataset has calculated fields.
-    void GetCalcFields(TRecordBuffer Buffer);
+    void GetCalcFields(TRecordBuffer Buffer) {
+        // Asked for every row a cursor passes; most datasets calculate nothing.
+        if (FCalcFieldCount != 0 || FInternalCalcFields || OnCalcFields) {
+            RunCalcFields(Buffer);
+        }
+    }
     TRecordBuffer CalcBuffer() const { return FCalcBuffer; }
     TRecordBuffer TempBuffer() const { return FBuffers[FRecordCount]; }
     TRecordBuffer Buffers(int Index) const { return FBuffers[Index]; }
@@ -320,6 +329,7 @@ protected:
     void SetActiveRecord(int Value);
 
 private:
+    void RunCalcFields(TRecordBuffer Buffer);
     void SetBufListSize(int Value);
     void MoveBuffer(int CurIndex, int NewIndex);
     void ShiftLinks(int Delta);

@@ -9,15 +9,9 @@
 #include <algorithm>
 #include <cassert>
 #include <set>
+#include <utility>
 
 namespace kx {
-
-TRecordBuffer TDataSet::ActiveBuffer() const {
-    if (FBuffers.empty()) {
-        return 0;
-    }
-    return FBuffers[FActiveRecord];
-}
 
 int TDataSet::RecordCount() const {
     return -1;
@@ -87,9 +81,15 @@ void TDataSet::MoveBuffer(int CurIndex, int NewIndex) {
     if (CurIndex == NewIndex) {
         return;
     }
-    const TRecordBuffer Buffer = FBuffers[CurIndex];
-    FBuffers.erase(FBuffers.begin() + CurIndex);
-    FBuffers.insert(FBuffers.begin() + NewIndex, Buffer);
+    const auto At = FBuffers.begin();
+    // A scroll by one row moves a buffer past its neighbour.
+    if (CurIndex - NewIndex == 1 || NewIndex - CurIndex == 1) {
+        std::swap(At[CurIndex], At[NewIndex]);
+    } else if (CurIndex < NewIndex) {
+        std::rotate(At + CurIndex, At + CurIndex + 1, At + NewIndex + 1);
+    } else {
+        std::rotate(At + NewIndex, At + CurIndex, At + CurIndex + 1);
+    }
 }
 
 void TDataSet::ShiftLinks(int Delta) {
@@ -410,7 +410,9 @@ void TDataSet::HandleDataEvent(TDataEvent Event, NativeInt Info) {
         break;
     }
     if (!ControlsDisabled() && FState != dsBlockRead) {
-        NotifyDataSources(Event, Info);
+        if (!FDataSources.empty()) {
+            NotifyDataSources(Event, Info);
+        }
     } else if ((Event == deUpdateState && FState == dsInactive) || Event == deLayoutChange) {
         FEnableEvent = deLayoutChange;
     }

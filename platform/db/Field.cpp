@@ -380,6 +380,11 @@ bool TField::GetData(Variant& Value) const {
     return true;
 }
 
+// Validation shows the value being validated, which only GetData knows.
+bool TField::PeekData(TFieldDataPeek& Peek) const {
+    return !FValidating && FDataSet && FDataSet->PeekFieldData(const_cast<TField*>(this), Peek);
+}
+
 void TField::SetData(const Variant& Value) {
     if (!FDataSet) {
         DatabaseErrorFmt(dbconsts::SDataSetMissing, {DisplayName()});
@@ -597,7 +602,8 @@ int TFields::IndexOf(const TField* Field) const {
 
 TField* TFields::FindField(const String& FieldName) const {
     for (TField* Field : FList) {
-        if (AnsiSameText(Field->FieldName(), FieldName)) {
+        // The same text is the same name without asking the locale.
+        if (Field->FieldName() == FieldName || AnsiSameText(Field->FieldName(), FieldName)) {
             return Field;
         }
     }

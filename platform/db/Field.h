@@ -165,6 +165,8 @@ protected:
     virtual void Change();
     // The field's value through its dataset; false when it has none.
     bool GetData(Variant& Value) const;
+    // The value read in place (TDataSet::PeekFieldData); false when only GetData can read it.
+    bool PeekData(TFieldDataPeek& Peek) const;
     void SetData(const Variant& Value);
     void SetDataType(TFieldType Value) { FDataType = Value; }
     // Layout-affecting changes repaint grids' columns; others only their data.

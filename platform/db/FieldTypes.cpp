@@ -62,6 +62,19 @@ void TStringField::SetAsVariant(const Variant& Value) {
 }
 
 String TStringField::AsString() const {
+    TFieldDataPeek Peek;
+    if (PeekData(Peek)) {
+        if (Peek.VarType == varNull) {
+            return String();
+        }
+        // A text of the field's own kind reads as GetData's Variant would convert it.
+        if (Peek.VarType == varString && ValueVarType() == varString) {
+            return AnsiToString(Peek.Ansi, Peek.Length);
+        }
+        if (Peek.VarType == varUString && ValueVarType() == varUString) {
+            return String(Peek.Wide, Peek.Length);
+        }
+    }
     Variant Value;
     if (!GetData(Value)) {
         return String();
@@ -231,6 +244,15 @@ void TIntegerField::SetAsVariant(const Variant& Value) {
 }
 
 Int64 TIntegerField::AsLargeInt() const {
+    TFieldDataPeek Peek;
+    if (PeekData(Peek)) {
+        if (Peek.VarType == varNull) {
+            return 0;
+        }
+        if (VarTypeIsInteger(Peek.VarType)) {
+            return static_cast<Int64>(Peek.Bits);
+        }
+    }
     Variant Value;
     return GetData(Value) ? Value.AsInt64() : 0;
 }
@@ -241,7 +263,17 @@ Integer TIntegerField::AsInteger() const {
 
 void TIntegerField::SetAsLargeInt(Int64 Value) {
     CheckRange(Value);
-    SetData(VarAsType(Variant(static_cast<long long>(Value)), ValueVarType()));
+    // The common kinds take the value as it is; VarAsType would give the same Variant.
+    const TVarType Type = ValueVarType();
+    if (Type == varInteger && Value == static_cast<Integer>(Value)) {
+        SetData(Variant(static_cast<Integer>(Value)));
+        return;
+    }
+    if (Type == varInt64) {
+        SetData(Variant(static_cast<long long>(Value)));
+        return;
+    }
+    SetData(VarAsType(Variant(static_cast<long long>(Value)), Type));
 }
 
 double TIntegerField::AsFloat() const {

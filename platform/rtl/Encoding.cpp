@@ -88,10 +88,26 @@ TBytes EncodeUtf16(const String& S, bool BigEndian) {
 } // namespace
 
 String AnsiToString(const AnsiString& S) {
-    String Result(S.size(), Char(0));
-    for (std::size_t I = 0; I < S.size(); ++I) {
-        const Byte B = static_cast<Byte>(S[I]);
-        Result[I] = B < 0x80 ? static_cast<Char>(B) : Cp1251High[B - 0x80];
+    return AnsiToString(S.data(), S.size());
+}
+
+// Widened first and looked up only where a high byte is: most texts have none, and the widening
+// runs many bytes at a time.
+String AnsiToString(const AnsiChar* Text, std::size_t Length) {
+    String Result(Length, Char(0));
+    Char* Out = Result.data();
+    Byte High = 0;
+    for (std::size_t I = 0; I < Length; ++I) {
+        const auto B = static_cast<Byte>(Text[I]);
+        Out[I] = B;
+        High |= B;
+    }
+    if (High >= 0x80) {
+        for (std::size_t I = 0; I < Length; ++I) {
+            if (Out[I] >= 0x80) {
+                Out[I] = Cp1251High[Out[I] - 0x80];
+            }
+        }
     }
     return Result;
 }

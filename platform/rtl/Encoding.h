@@ -11,6 +11,7 @@
 namespace kx {
 
 String AnsiToString(const AnsiString& S);
+String AnsiToString(const AnsiChar* Text, std::size_t Length);
 // One '?' per character Windows-1251 lacks (a surrogate pair is one character).
 AnsiString StringToAnsi(const String& S);
 

@@ -45,19 +45,14 @@ TKind KindOf(TVarType T) {
     if ((T & varArray) != 0) {
         return TKind::Array;
     }
+    if (VarTypeIsInteger(T)) {
+        return TKind::Int;
+    }
     switch (T) {
     case varEmpty:
         return TKind::Empty;
     case varNull:
         return TKind::Null;
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-        return TKind::Int;
     case varUInt64:
         return TKind::UInt;
     case varSingle:
@@ -496,10 +491,6 @@ bool VarIsClear(const Variant& V) {
     }
 }
 
-bool VarTypeIsInteger(TVarType AVarType) {
-    return KindOf(AVarType) == TKind::Int;
-}
-
 bool VarIsOrdinal(const Variant& V) {
     const TKind K = KindOf(V.VarType());
     return K == TKind::Int || K == TKind::UInt || K == TKind::Bool;
@@ -806,20 +797,14 @@ String ToUString(const Variant& V, TVarType To) {
 Variant CastArray(const Variant& V, TVarType To);
 
 Variant CastScalar(const Variant& V, TVarType To) {
-    switch (To) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64: {
+    if (VarTypeIsInteger(To)) {
         const Int64 X = ToInt64(V, To);
         if (!FitsIntType(X, To)) {
             RaiseOverflowError(V.VarType(), To);
         }
         return VA::MakeInt(To, X);
     }
+    switch (To) {
     case varUInt64:
         return VA::MakeUInt(ToUInt64(V, To));
     case varSingle: {

@@ -185,7 +185,21 @@ bool VarIsNumeric(const Variant& V);
 bool VarIsType(const Variant& V, TVarType AVarType);
 bool VarIsType(const Variant& V, std::initializer_list<TVarType> Types);
 // The integer types whose values fit Int64 (varUInt64 is not one), which compare exactly as integers.
-bool VarTypeIsInteger(TVarType AVarType);
+// Inline: typed field reads ask it for every value.
+inline bool VarTypeIsInteger(TVarType AVarType) {
+    switch (AVarType) {
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+        return true;
+    default:
+        return false;
+    }
+}
 
 Variant Null();
 Variant Unassigned();

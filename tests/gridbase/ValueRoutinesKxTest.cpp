@@ -64,6 +64,27 @@ TEST(ValueRoutinesKxTest, VariantsEqualAndCompareVariantsFollowTheTables) {
     }
 }
 
+// Integers of one kind compare without conversion; the order must stay the numbers' own, also at
+// the ends of their ranges and across kinds.
+TEST(ValueRoutinesKxTest, IntegersCompareByValueAtTheEndsOfTheirRanges) {
+    constexpr long long Min64 = -9223372036854775807LL - 1;
+    const VariantCase Cases[] = {
+        {Variant(-1), Variant(1), false, R::vrLessThan, "negative before positive"},
+        {Variant(-2147483647 - 1), Variant(2147483647), false, R::vrLessThan, "the ends of Integer"},
+        {Variant(7), Variant(7), true, R::vrEqual, "equal Integers"},
+        {Variant(Min64), Variant(9223372036854775807LL), false, R::vrLessThan, "the ends of Int64"},
+        {Variant(-5LL), Variant(-5LL), true, R::vrEqual, "equal Int64s"},
+        {Variant(3LL), Variant(4), false, R::vrLessThan, "Int64 against Integer"},
+        {Variant(static_cast<short>(9)), Variant(9), true, R::vrEqual, "Smallint against Integer"},
+    };
+    for (const VariantCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        EXPECT_EQ(VariantsEqual(Case.A, Case.B), Case.Equal);
+        EXPECT_EQ(CompareVariants(Case.A, Case.B), Case.Order);
+        EXPECT_EQ(CompareVariants(Case.A, Case.B), VarCompareValue(Case.A, Case.B));
+    }
+}
+
 TEST(ValueRoutinesKxTest, VariantsEqualNeverRaisesWhereCompareVariantsDoes) {
     EXPECT_FALSE(VariantsEqual(Variant(u"abc"), Variant(1)));
     EXPECT_FALSE(VariantsEqual(Arr({1, 2}), Arr({1, 2, 3})));

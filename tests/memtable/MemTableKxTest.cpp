@@ -399,5 +399,73 @@ TEST_F(TelTableTest, AUniqueIndexRefusesADuplicateAndTheRecordKeepsItsKey) {
     EXPECT_EQ(Table->RecNo(), 2);
 }
 
+// AsString and AsInteger read a row's value in place; they must answer what the Variant read does.
+TEST_F(TelTableTest, TypedReadsOfRowsAnswerAsTheVariantRead) {
+    struct Row {
+        const Char* Number; // nullptr: Null
+        bool HasId;
+        int Id;
+        const Char* Rem;
+    };
+    const Row Rows[] = {
+        {u"+7916", true, 1, u"plain"},
+        {u"Тел №5", true, -2147483647 - 1, u"ü€日本 \U0001F600"},
+        {nullptr, false, 0, nullptr},
+        {u"", true, 2147483647, u""},
+    };
+    for (const Row& R : Rows) {
+        Table->Append();
+        if (R.Number) {
+            Table->FieldByName(u"Number")->SetAsString(R.Number);
+        }
+        if (R.HasId) {
+            Table->FieldByName(u"TelID")->SetAsInteger(R.Id);
+        }
+        if (R.Rem) {
+            Table->FieldByName(u"rem")->SetAsString(R.Rem);
+        }
+        Table->Post();
+    }
+    TField* Number = Table->FieldByName(u"Number");
+    TField* Id = Table->FieldByName(u"TelID");
+    TField* Rem = Table->FieldByName(u"rem");
+    std::size_t I = 0;
+    for (Table->First(); !Table->Eof(); Table->Next(), ++I) {
+        SCOPED_TRACE(I);
+        const Row& R = Rows[I];
+        EXPECT_EQ(Number->AsString(), String(R.Number ? R.Number : u""));
+        EXPECT_EQ(Number->AsString(), VarToStr(Number->AsVariant()));
+        EXPECT_EQ(Id->AsInteger(), R.HasId ? R.Id : 0);
+        EXPECT_EQ(Id->AsLargeInt(), R.HasId ? R.Id : 0);
+        EXPECT_EQ(Id->AsString(), R.HasId ? IntToStr(R.Id) : String());
+        EXPECT_EQ(Rem->AsString(), String(R.Rem ? R.Rem : u""));
+        EXPECT_EQ(Number->IsNull(), R.Number == nullptr);
+    }
+}
+
+TEST_F(TelTableTest, TypedReadsShowWhatOnGetFieldValueAndOnValidateSee) {
+    AppendTel(u"+7001", 1, u"first");
+    Table->OnGetFieldValue = [](TCustomMemTableKx*, TField* Field, Variant& Value) {
+        if (Field->FieldName() == u"TelID") {
+            Value = Variant(Value.AsInteger() + 100);
+        } else if (Field->FieldName() == u"Number") {
+            Value = Variant(AnsiString("changed"));
+        }
+    };
+    EXPECT_EQ(Table->FieldByName(u"TelID")->AsInteger(), 101);
+    EXPECT_EQ(Table->FieldByName(u"Number")->AsString(), u"changed");
+    Table->OnGetFieldValue = nullptr;
+
+    // While the record still holds the old value, OnValidate reads the value being written.
+    String Seen;
+    TField* Number = Table->FieldByName(u"Number");
+    Number->OnValidate = [&Seen](TField* Sender) { Seen = Sender->AsString(); };
+    Table->Edit();
+    Number->SetAsString(u"+7002");
+    EXPECT_EQ(Seen, u"+7002");
+    Table->Cancel();
+    EXPECT_EQ(Number->AsString(), u"+7001");
+}
+
 } // namespace
 } // namespace kx
