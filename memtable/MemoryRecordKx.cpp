@@ -11,6 +11,8 @@
 #include "platform/db/DBConsts.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
+
 namespace kx {
 
 namespace {
@@ -22,8 +24,8 @@ const TRecValuesKx NoBlock;
 
 } // namespace
 
-// A million records are held per table; a record the size of an allocator's smallest classes.
-static_assert(sizeof(TMemoryRecordKx) <= 56);
+// A million records are held per table: the header is five words, the rest is the values' place.
+static_assert(sizeof(TMemoryRecordKx) == 32 + TRecValuesPlaceKx::MinSize);
 
 const TClassRef& TMemoryRecordKx::StaticClass() {
     static const TClassRef Ref = MakeClassRef<TMemoryRecordKx>(u"TMemoryRecordKx", &TPersistent::StaticClass());
@@ -31,14 +33,41 @@ const TClassRef& TMemoryRecordKx::StaticClass() {
 }
 
 TMemoryRecordKx::TMemoryRecordKx() = default;
+TMemoryRecordKx::TMemoryRecordKx(TRoomKx Room) noexcept : FData(TRecValuesPlaceKx::MinSize + Room.Bytes) {}
 TMemoryRecordKx::~TMemoryRecordKx() = default;
+
+TMemoryRecordKx* TMemoryRecordKx::Make(TRecordsListKx* List, std::size_t PlaceSize) {
+    const std::size_t Size = std::clamp(PlaceSize, TRecValuesPlaceKx::MinSize, TRecValuesPlaceKx::MaxSize);
+    const TRoomKx Room{Size - TRecValuesPlaceKx::MinSize};
+    auto* Rec = detail::Construct(new (Room) TMemoryRecordKx(Room));
+    Rec->FHome = reinterpret_cast<std::uintptr_t>(List);
+    return Rec;
+}
 
 void* TMemoryRecordKx::operator new(std::size_t Size) {
     return SlabAllocateKx(Size);
 }
 
+void* TMemoryRecordKx::operator new(std::size_t Size, TRoomKx Room) {
+    return SlabAllocateKx(Size + Room.Bytes);
+}
+
 void TMemoryRecordKx::operator delete(void* Block, std::size_t Size) noexcept {
     SlabFreeKx(Block, Size);
+}
+
+void TMemoryRecordKx::operator delete(void* Block, TRoomKx Room) noexcept {
+    SlabFreeKx(Block, sizeof(TMemoryRecordKx) + Room.Bytes);
+}
+
+void TMemoryRecordKx::operator delete(TMemoryRecordKx* Rec, std::destroying_delete_t) noexcept {
+    const std::size_t Size = Rec->AllocationSize();
+    Rec->~TMemoryRecordKx();
+    SlabFreeKx(Rec, Size);
+}
+
+std::size_t TMemoryRecordKx::AllocationSize() const {
+    return sizeof(TMemoryRecordKx) - TRecValuesPlaceKx::MinSize + FData.Size();
 }
 
 void TMemoryRecordKx::Destroy() {
@@ -48,7 +77,8 @@ void TMemoryRecordKx::Destroy() {
 }
 
 TMTDataStructKx* TMemoryRecordKx::DataStruct() const {
-    return FRecordsList ? FRecordsList->DataStruct() : nullptr;
+    const TRecordsListKx* List = RecordsList();
+    return List ? List->DataStruct() : nullptr;
 }
 
 const TRecValuesKx& TMemoryRecordKx::OldBlock() const {
@@ -85,43 +115,43 @@ TRecDataValues TMemoryRecordKx::OldData() const {
 }
 
 void TMemoryRecordKx::Edit() {
-    if (FEditState != resBrowseKx) {
+    if (EditState() != resBrowseKx) {
         return;
     }
-    Change().TmpOldRecValue = FData;
-    FEditState = resEditKx;
+    Change().TmpOldRecValue = FData.Copy();
+    SetEditState(resEditKx);
 }
 
 void TMemoryRecordKx::EditForRefresh() {
-    if (FEditState == resEditKx || FEditState == resInsertKx) {
+    if (EditState() == resEditKx || EditState() == resInsertKx) {
         throw Exception(u"procedure TMemoryRecordKx.EditForRefresh: The MemoryRecord is in resEditKx state.");
     }
-    FEditState = resEditForRefresh;
+    SetEditState(resEditForRefresh);
 }
 
 int TMemoryRecordKx::Index() const {
-    return FListSlot.Leaf ? FRecordsList->PositionOf(this) : -1;
+    return Attached() ? RecordsList()->PositionOf(this) : -1;
 }
 
 void TMemoryRecordKx::Post() {
-    switch (FEditState) {
+    switch (EditState()) {
     case resBrowseKx:
         DatabaseError(dbconsts::SNotEditing);
     case resInsertKx:
-        FRecordsList->AddRecord(this);
+        RecordsList()->AddRecord(this);
         return;
     case resEditKx:
-        FRecordsList->PostRecordEdit(this);
+        RecordsList()->PostRecordEdit(this);
         return;
     case resEditForRefresh:
-        FEditState = resBrowseKx;
-        FRecordsList->Notify(this, Index(), rlnRecChangedKx);
+        SetEditState(resBrowseKx);
+        RecordsList()->Notify(this, Index(), rlnRecChangedKx);
         return;
     }
 }
 
 void TMemoryRecordKx::Cancel() {
-    switch (FEditState) {
+    switch (EditState()) {
     case resBrowseKx:
         DatabaseError(dbconsts::SNotEditing);
     case resInsertKx:
@@ -132,20 +162,20 @@ void TMemoryRecordKx::Cancel() {
         if (FChange) {
             FData = std::move(FChange->TmpOldRecValue);
         }
-        FEditState = resBrowseKx;
+        SetEditState(resBrowseKx);
         return;
     case resEditForRefresh:
-        FEditState = resBrowseKx;
+        SetEditState(resBrowseKx);
         return;
     }
 }
 
 void TMemoryRecordKx::MergeChanges() {
-    if (FUpdateStatus == usUnmodified) {
+    if (UpdateStatus() == usUnmodified) {
         return;
     }
-    if (FUpdateStatus == usDeleted) {
-        FRecordsList->PersistRemoveRecord(Index());
+    if (UpdateStatus() == usDeleted) {
+        RecordsList()->PersistRemoveRecord(Index());
     }
     DropChange();
 }
@@ -168,9 +198,9 @@ void TMemoryRecordKx::DropChange() {
     if (FChange) {
         FChange->OldData.Reset();
     }
-    FUpdateStatus = usUnmodified;
-    if (FRecordsList && UpdateIndex() >= 0) {
-        FRecordsList->EmptyLogSlot(this);
+    SetUpdateStatus(usUnmodified);
+    if (RecordsList() && UpdateIndex() >= 0) {
+        RecordsList()->EmptyLogSlot(this);
     }
     SetUpdateIndex(-1);
 }
@@ -197,23 +227,28 @@ void TMemoryRecordKx::CheckVersion(TDataValueVersionKx Version) const {
     }
 }
 
-const TRecValuesKx& TMemoryRecordKx::ValuesOf(TDataValueVersionKx Version) const {
+const TRecValuesKx* TMemoryRecordKx::ChangeBlockOf(TDataValueVersionKx Version) const {
     const TRecValuesKx& Old = OldBlock();
     const TRecValuesKx& Edited = EditBlock();
     switch (Version) {
     case dvvOldValueKx:
-        return Old;
+        return &Old;
     case dvvCurValueKx:
-        return Edited.Exists() ? Edited : FData;
+        return Edited.Exists() ? &Edited : nullptr;
     case dvvOldestValue:
-        return Old.Exists() ? Old : (Edited.Exists() ? Edited : FData);
+        return Old.Exists() ? &Old : (Edited.Exists() ? &Edited : nullptr);
     case dvvRefreshValue:
-        return Old.Exists() ? Old : FData;
+        return Old.Exists() ? &Old : nullptr;
     case dvvEditValueKx:
     case dvvValueKx:
         break;
     }
-    return FData;
+    return nullptr;
+}
+
+TRecValuesKx TMemoryRecordKx::CopyOf(TDataValueVersionKx Version) const {
+    const TRecValuesKx* Block = ChangeBlockOf(Version);
+    return Block ? *Block : FData.Copy();
 }
 
 Variant TMemoryRecordKx::GetDataValue(int FieldIndex, TDataValueVersionKx Version) const {
@@ -222,7 +257,8 @@ Variant TMemoryRecordKx::GetDataValue(int FieldIndex, TDataValueVersionKx Versio
         return FData.Get(FieldIndex);
     }
     CheckVersion(Version);
-    return ValuesOf(Version).Get(FieldIndex);
+    const TRecValuesKx* Block = ChangeBlockOf(Version);
+    return Block ? Block->Get(FieldIndex) : FData.Get(FieldIndex);
 }
 
 Variant TMemoryRecordKx::DataValueRef(int FieldIndex) const {
@@ -246,7 +282,11 @@ void TMemoryRecordKx::SetDataValue(int FieldIndex, TDataValueVersionKx Version, 
     Variant Converted;
     CastVariantToType(Converted, Value, DataStruct()->GetDataField(FieldIndex)->VarDataType());
     // The versions were checked, so the block is one of this record's own.
-    const_cast<TRecValuesKx&>(ValuesOf(Version)).Set(FieldIndex, Converted);
+    if (const TRecValuesKx* Block = ChangeBlockOf(Version)) {
+        const_cast<TRecValuesKx*>(Block)->Set(FieldIndex, Converted);
+    } else {
+        FData.Set(FieldIndex, Converted);
+    }
 }
 
 // The block is made once for all the values instead of once for each value that changes its width.
@@ -263,7 +303,7 @@ void TMemoryRecordKx::AssignDataValues(const std::vector<std::pair<int, Variant>
         CastVariantToType(All[static_cast<std::size_t>(FieldIndex)], Value,
                           DataStruct()->GetDataField(FieldIndex)->VarDataType());
     }
-    FData = TRecValuesKx(All);
+    FData.Assign(All);
 }
 
 Variant TMemoryRecordKx::GetDataValues(const String& FieldNames, TDataValueVersionKx Version) const {

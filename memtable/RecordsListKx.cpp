@@ -43,14 +43,32 @@ private:
     bool FOld;
 };
 
+// A larger record would leave the slabs; values that need more move out of their record.
+constexpr std::size_t MaxPlaceSize = 256 - sizeof(TMemoryRecordKx) + TRecValuesPlaceKx::MinSize;
+
 [[noreturn]] void IndexError(int Index) {
     throw EListError(Format(u"List index out of bounds (%d)", {Index}));
 }
 
 } // namespace
 
-TCountedSlotKx& TRecordsListTrackerKx::SlotOf(const TMemoryRecordKx* Rec) {
-    return Rec->FListSlot;
+TCountedLeafKx* TRecordsListTrackerKx::LeafOf(const TMemoryRecordKx* Rec) {
+    return Rec->Attached() ? reinterpret_cast<TCountedLeafKx*>(Rec->FHome & ~TMemoryRecordKx::AttachedBit) : nullptr;
+}
+
+int TRecordsListTrackerKx::HintOf(const TMemoryRecordKx* Rec) {
+    return static_cast<int>(Rec->FHint);
+}
+
+// Leaving the list, the record goes back to naming the list, which is its leaf's owner.
+void TRecordsListTrackerKx::Place(const TMemoryRecordKx* Rec, TCountedLeafKx* Leaf, int Hint) {
+    if (Leaf) {
+        Rec->FHome = reinterpret_cast<std::uintptr_t>(Leaf) | TMemoryRecordKx::AttachedBit;
+        Rec->FHint = static_cast<UInt64>(Hint & TMemoryRecordKx::HintMask);
+    } else {
+        Rec->FHome = reinterpret_cast<std::uintptr_t>(Rec->RecordsList());
+        Rec->FHint = 0;
+    }
 }
 
 // --- TRecordsListKx ---
@@ -60,7 +78,9 @@ const TClassRef& TRecordsListKx::StaticClass() {
     return Ref;
 }
 
-TRecordsListKx::TRecordsListKx() = default;
+TRecordsListKx::TRecordsListKx() {
+    FRecList.SetLeafOwner(this);
+}
 TRecordsListKx::~TRecordsListKx() = default;
 
 void TRecordsListKx::Create(TComponent* AOwner) {
@@ -98,10 +118,12 @@ TMemoryRecordKx* TRecordsListKx::NewRecord() {
     if (FNewHashCode >> 48) {
         throw EListError(u"TRecordsListKx: out of record serial numbers");
     }
-    auto* Rec = New<TMemoryRecordKx>();
+    const int Count = RecValCount();
+    // Room for the Nulls at least, rounded so that the record fills its slab block.
+    const std::size_t Needed = std::max<std::size_t>(FPlaceSize, static_cast<std::size_t>(Count) + 2);
+    auto* Rec = TMemoryRecordKx::Make(this, (Needed + 7) & ~std::size_t{7});
     Rec->FHashCode = FNewHashCode++;
-    Rec->FRecordsList = this;
-    Rec->FData = TRecValuesKx(RecValCount());
+    Rec->FData.AssignNulls(Count);
     return Rec;
 }
 
@@ -142,7 +164,7 @@ int TRecordsListKx::FetchRecord(TMemoryRecordKx* Rec) {
 }
 
 int TRecordsListKx::AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching) {
-    if (Rec->FRecordsList != this) {
+    if (Rec->RecordsList() != this) {
         throw Exception(u"Record.RecordsList is not the same.");
     }
     if (Rec->Attached()) {
@@ -157,14 +179,16 @@ int TRecordsListKx::AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching)
     }
     FRecList.Insert(Index, Rec);
     if (FCachedUpdates) {
-        Rec->FUpdateStatus = usInserted;
+        Rec->SetUpdateStatus(usInserted);
         if (Rec->UpdateIndex() == -1) {
             AppendToLog(Rec);
         }
     } else {
-        Rec->FUpdateStatus = usUnmodified;
+        Rec->SetUpdateStatus(usUnmodified);
     }
-    Rec->FEditState = resBrowseKx;
+    Rec->SetEditState(resBrowseKx);
+    const std::size_t Needed = Rec->FData.SizeNeeded();
+    FPlaceSize = Needed <= MaxPlaceSize ? Needed : 0;
     Notify(Rec, Index, rlnRecAddedKx);
     return Index;
 }
@@ -172,13 +196,13 @@ int TRecordsListKx::AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching)
 void TRecordsListKx::PostRecordEdit(TMemoryRecordKx* Rec) {
     Notify(Rec, Rec->Index(), rlnRecChangingKx);
     if (FCachedUpdates) {
-        if (Rec->FUpdateStatus == usUnmodified) {
-            Rec->FUpdateStatus = usModified;
+        if (Rec->UpdateStatus() == usUnmodified) {
+            Rec->SetUpdateStatus(usModified);
         }
         if (Rec->UpdateIndex() == -1) {
             AppendToLog(Rec);
         }
-        if (Rec->FUpdateStatus == usModified && !Rec->HasOldData() && Rec->HasEditData()) {
+        if (Rec->UpdateStatus() == usModified && !Rec->HasOldData() && Rec->HasEditData()) {
             Rec->FChange->OldData = std::move(Rec->FChange->TmpOldRecValue);
         }
     } else {
@@ -187,7 +211,7 @@ void TRecordsListKx::PostRecordEdit(TMemoryRecordKx* Rec) {
     if (Rec->FChange) {
         Rec->FChange->TmpOldRecValue.Reset();
     }
-    Rec->FEditState = resBrowseKx;
+    Rec->SetEditState(resBrowseKx);
     Notify(Rec, Rec->Index(), rlnRecChangedKx);
 }
 
@@ -197,7 +221,7 @@ void TRecordsListKx::DeleteRecord(int Index) {
         PersistDeleteRecord(Index);
         return;
     }
-    switch (Rec->FUpdateStatus) {
+    switch (Rec->UpdateStatus()) {
     case usDeleted:
         throw Exception(u"Can't MarkDel the Deleted record");
     case usInserted:
@@ -215,7 +239,7 @@ void TRecordsListKx::DeleteRecord(int Index) {
 // the values from before the edit, not only the record.
 void TRecordsListKx::MarkDeleted(TMemoryRecordKx* Rec) {
     EmptyLogSlot(Rec);
-    Rec->FUpdateStatus = usDeleted;
+    Rec->SetUpdateStatus(usDeleted);
     AppendToLog(Rec);
     Notify(Rec, Rec->Index(), rlnRecMarkedForDelKx);
 }
@@ -267,10 +291,10 @@ void TRecordsListKx::ApplyChange(TMemoryRecordKx* Rec, TChangeKind Kind) {
         TMemoryRecordKx* ShadowRec = Shadows->NewRecord();
         try {
             if (Kind == TChangeKind::Insert) {
-                ShadowRec->FData = Rec->FData;
+                ShadowRec->FData = Rec->CopyOf(dvvValueKx);
                 ShadowRec->Post();
             } else {
-                ShadowRec->FData = Rec->ValuesOf(dvvOldestValue);
+                ShadowRec->FData = Rec->CopyOf(dvvOldestValue);
                 Shadows->FetchRecord(ShadowRec);
             }
         } catch (...) {
@@ -281,14 +305,14 @@ void TRecordsListKx::ApplyChange(TMemoryRecordKx* Rec, TChangeKind Kind) {
         }
         if (Kind == TChangeKind::Modify) {
             ShadowRec->Edit();
-            ShadowRec->FData = Rec->FData;
+            ShadowRec->FData = Rec->CopyOf(dvvValueKx);
             ShadowRec->Post();
         } else if (Kind == TChangeKind::Delete) {
             Shadows->DeleteRecord(0);
         }
         FMemTableData->NotifyApplyUpdates(Shadow);
         if (Kind != TChangeKind::Delete) {
-            Rec->FData = ShadowRec->FData;
+            Rec->FData = ShadowRec->CopyOf(dvvValueKx);
         }
     } catch (...) {
         Shadow->Free();
@@ -363,7 +387,7 @@ void TRecordsListKx::Clear() {
     Notify(nullptr, -1, rlnListChangedKx);
     for (TMemoryRecordKx* Rec : Records) {
         Rec->SetUpdateIndex(-1);
-        Rec->FListSlot = TCountedSlotKx();
+        TRecordsListTrackerKx::Place(Rec, nullptr, 0);
         Rec->Free();
     }
     Records.Abandon();
@@ -403,10 +427,10 @@ void TRecordsListKx::MergeChangeLog() {
 void TRecordsListKx::MergeLogSlots() {
     for (std::size_t Slot = 0; Slot < FDeltaList.size(); ++Slot) {
         TMemoryRecordKx* Rec = FDeltaList[Slot];
-        if (!Rec || Rec->FUpdateStatus == usUnmodified) {
+        if (!Rec || Rec->UpdateStatus() == usUnmodified) {
             continue;
         }
-        if (Rec->FUpdateStatus == usDeleted) {
+        if (Rec->UpdateStatus() == usDeleted) {
             RemoveLeavingHole(Rec->Index());
         }
         Rec->DropChange();
@@ -442,7 +466,7 @@ void TRecordsListKx::CancelUpdates() {
 // which has left the list and is the caller's to free.
 TMemoryRecordKx* TRecordsListKx::CancelRecord(int Index) {
     TMemoryRecordKx* Rec = FRecList.At(Index);
-    switch (Rec->FUpdateStatus) {
+    switch (Rec->UpdateStatus()) {
     case usUnmodified:
         return nullptr;
     case usInserted:
@@ -454,7 +478,7 @@ TMemoryRecordKx* TRecordsListKx::CancelRecord(int Index) {
         if (Rec->HasOldData()) {
             Rec->FData = std::move(Rec->FChange->OldData);
         }
-        Rec->FUpdateStatus = usUnmodified;
+        Rec->SetUpdateStatus(usUnmodified);
         Rec->SetUpdateIndex(-1);
         return nullptr;
     }
@@ -499,7 +523,7 @@ void TRecordsListKx::CheckInvariants() const {
     }
     int I = 0;
     for (const TMemoryRecordKx* Rec : FRecList) {
-        if (!Rec || Rec->Index() != I++ || Rec->FRecordsList != this) {
+        if (!Rec || Rec->Index() != I++ || Rec->RecordsList() != this) {
             throw EListError(Format(u"TRecordsListKx: record at %d is misplaced", {I - 1}));
         }
     }

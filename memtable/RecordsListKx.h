@@ -45,9 +45,12 @@ using TRecordsListRecordMovedEventKx = TEvent<void(TMemoryRecordKx* Item, int Ol
 using TCompareRecords = TEvent<int(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamSort)>;
 
 // Each active record knows the leaf of the active list that holds it, so its position is found
-// through the count tree instead of being renumbered on every insert and delete.
+// through the count tree instead of being renumbered on every insert and delete. The record packs
+// the leaf and the hint into its own words (the leaves' owner is the records list).
 struct TRecordsListTrackerKx {
-    static TCountedSlotKx& SlotOf(const TMemoryRecordKx* Rec);
+    static TCountedLeafKx* LeafOf(const TMemoryRecordKx* Rec);
+    static int HintOf(const TMemoryRecordKx* Rec);
+    static void Place(const TMemoryRecordKx* Rec, TCountedLeafKx* Leaf, int Hint);
 };
 using TActiveRecordsKx = TCountedListKx<TMemoryRecordKx, TRecordsListTrackerKx>;
 
@@ -137,6 +140,9 @@ private:
     TMemTableDataKx* FMemTableData = nullptr;
     TOwnedPtr<TMTIndexesKx> FIndexes; // made in Create
     UInt64 FNewHashCode = 1;          // next record serial; never reused within the list
+    // The place a new record gets for its values: what the last record attached needed, so that
+    // rows alike fit their records and seldom move out.
+    std::size_t FPlaceSize = 0;
     int FUpdateCount = 0;
     bool FCachedUpdates = false;
 };
