@@ -38,7 +38,7 @@ constexpr std::size_t ShortTextMax = 0xFF;
 constexpr std::size_t PlaceHead = 2;
 constexpr Byte PlaceBoxFlag = 0x80;
 constexpr Byte PlaceCountBits = 0x7F;
-constexpr Byte PlaceOutside = 0x7F;
+constexpr Byte PlaceOutside = PlaceCountBits;
 constexpr int PlaceMaxCount = 0x7E;
 constexpr std::size_t OutsideAt = 8;
 static_assert(OutsideAt + sizeof(TRecValuesKx) <= TRecValuesPlaceKx::MinSize);
@@ -330,36 +330,50 @@ std::vector<Variant> VariantsIn(const Byte* Body, int Count) {
 }
 
 // A value about to be written over the one at Index: where it goes, the widths, and the size of
-// the body with it (the values after it move and a wide text's padding may change with its place).
+// the body with it. The values after it move; they move as they are unless a wide text among them
+// moves by an odd number of bytes, whose padding then changes.
 struct TReplaceKx {
     TEncodedKx New;
     std::size_t At = 0;
     std::size_t OldWidth = 0;
     std::size_t NewWidth = 0;
+    std::size_t OldSize = 0;
     std::size_t NewSize = 0;
+    bool TailAsIs = true;
     Byte OldTag = 0;
     UInt64 OldBits = 0;
 };
 
-TReplaceKx PlanReplace(const Byte* Body, int Count, std::size_t Size, int Index, const Variant& Value) {
+TReplaceKx PlanReplace(const Byte* Body, int Count, int Index, const Variant& Value) {
     TReplaceKx Plan;
     Plan.New = Encode(Value);
     Plan.At = OffsetOf(Body, Count, Index);
     Plan.OldTag = Body[Index];
-    Plan.OldBits = Decode(Body, Plan.OldTag, Plan.At).Bits;
+    if (Plan.OldTag == TagBoxed) {
+        Plan.OldBits = Decode(Body, Plan.OldTag, Plan.At).Bits;
+    }
     Plan.OldWidth = StoredWidth(Body, Plan.OldTag, Plan.At);
     Plan.NewWidth = WidthAt(Plan.New, Plan.At);
-    Plan.NewSize = Size;
-    if (Plan.NewWidth != Plan.OldWidth) {
-        std::size_t NewSize = Plan.At + Plan.NewWidth;
-        std::size_t OldAt = Plan.At + Plan.OldWidth;
-        for (int I = Index + 1; I < Count; ++I) {
-            const TEncodedKx Next = Decode(Body, Body[I], OldAt);
-            OldAt += StoredWidth(Body, Body[I], OldAt);
-            NewSize += WidthAt(Next, NewSize);
-        }
-        Plan.NewSize = NewSize;
+    bool Wide = false;
+    std::size_t OldAt = Plan.At + Plan.OldWidth;
+    for (int I = Index + 1; I < Count; ++I) {
+        Wide = Wide || IsWide(Body[I]);
+        OldAt += StoredWidth(Body, Body[I], OldAt);
     }
+    Plan.OldSize = OldAt;
+    Plan.TailAsIs = !Wide || ((Plan.NewWidth ^ Plan.OldWidth) & 1) == 0;
+    if (Plan.TailAsIs) {
+        Plan.NewSize = Plan.OldSize - Plan.OldWidth + Plan.NewWidth;
+        return Plan;
+    }
+    std::size_t NewSize = Plan.At + Plan.NewWidth;
+    OldAt = Plan.At + Plan.OldWidth;
+    for (int I = Index + 1; I < Count; ++I) {
+        const TEncodedKx Next = Decode(Body, Body[I], OldAt);
+        OldAt += StoredWidth(Body, Body[I], OldAt);
+        NewSize += WidthAt(Next, NewSize);
+    }
+    Plan.NewSize = NewSize;
     return Plan;
 }
 
@@ -369,6 +383,10 @@ void EmitReplaced(Byte* Target, const Byte* Source, int Count, int Index, const 
     Target[Index] = Plan.New.Tag;
     std::size_t NewAt = Plan.At + Emit(Target, Plan.At, Plan.New);
     std::size_t OldAt = Plan.At + Plan.OldWidth;
+    if (Plan.TailAsIs) {
+        std::memcpy(Target + NewAt, Source + OldAt, Plan.OldSize - OldAt);
+        return;
+    }
     for (int I = Index + 1; I < Count; ++I) {
         const TEncodedKx Next = Decode(Source, Source[I], OldAt);
         OldAt += StoredWidth(Source, Source[I], OldAt);
@@ -571,7 +589,7 @@ TRecValueRefKx TRecValuesKx::Ref(int Index) const {
 // A value of the same width is written in place; any other makes the block anew.
 void TRecValuesKx::Set(int Index, const Variant& Value) {
     const int N = Count();
-    TReplaceKx Plan = PlanReplace(Body(), N, BodySize(), Index, Value);
+    TReplaceKx Plan = PlanReplace(Body(), N, Index, Value);
     const bool Boxes = MayHoldBoxes() || Plan.New.Tag == TagBoxed;
     BoxPlanned(Plan, Value);
     if (Plan.NewWidth == Plan.OldWidth) {
@@ -606,16 +624,12 @@ TRecValuesPlaceKx::TRecValuesPlaceKx(std::size_t Size) noexcept : FBytes{} {
     Bytes()[0] = static_cast<Byte>(Size < MinSize ? MinSize : (Size > MaxSize ? MaxSize : Size));
 }
 
-bool TRecValuesPlaceKx::InPlace() const {
-    return (Bytes()[1] & PlaceCountBits) != PlaceOutside;
-}
-
 TRecValuesKx& TRecValuesPlaceKx::Outside() const {
     return *std::launder(reinterpret_cast<TRecValuesKx*>(Bytes() + OutsideAt));
 }
 
-int TRecValuesPlaceKx::Count() const {
-    return InPlace() ? Bytes()[1] & PlaceCountBits : Outside().Count();
+int TRecValuesPlaceKx::OutsideCount() const {
+    return Outside().Count();
 }
 
 Variant TRecValuesPlaceKx::Get(int Index) const {
@@ -638,8 +652,7 @@ void TRecValuesPlaceKx::Set(int Index, const Variant& Value) {
         return;
     }
     const int N = Bytes()[1] & PlaceCountBits;
-    const std::size_t Size = OffsetOf(Body(), N, N);
-    TReplaceKx Plan = PlanReplace(Body(), N, Size, Index, Value);
+    TReplaceKx Plan = PlanReplace(Body(), N, Index, Value);
     if (PlaceHead + Plan.NewSize > this->Size()) {
         MoveOut();
         Outside().Set(Index, Value);
@@ -649,12 +662,14 @@ void TRecValuesPlaceKx::Set(int Index, const Variant& Value) {
     if (Plan.New.Tag == TagBoxed) {
         Bytes()[1] |= PlaceBoxFlag;
     }
-    if (Plan.NewWidth == Plan.OldWidth) {
+    if (Plan.TailAsIs) {
+        const std::size_t TailAt = Plan.At + Plan.OldWidth;
+        std::memmove(Body() + Plan.At + Plan.NewWidth, Body() + TailAt, Plan.OldSize - TailAt);
         Body()[Index] = Plan.New.Tag;
         Emit(Body(), Plan.At, Plan.New);
     } else {
         Byte Old[MaxSize];
-        std::memcpy(Old, Body(), Size);
+        std::memcpy(Old, Body(), Plan.OldSize);
         EmitReplaced(Body(), Old, N, Index, Plan);
     }
     FreeReplacedBox(Plan);

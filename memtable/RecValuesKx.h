@@ -115,8 +115,8 @@ public:
 
     std::size_t Size() const { return Bytes()[0]; }
     // Whether the values are kept in the place itself (not moved out into a block).
-    bool InPlace() const;
-    int Count() const;
+    bool InPlace() const { return (Bytes()[1] & CountBits) != CountBits; }
+    int Count() const { return InPlace() ? Bytes()[1] & CountBits : OutsideCount(); }
     Variant Get(int Index) const;
     TRecValueRefKx Ref(int Index) const;
     void Set(int Index, const Variant& Value);
@@ -134,7 +134,11 @@ public:
     std::size_t SizeNeeded() const;
 
 private:
+    // The count's bits in the place's second byte; all of them set when the values moved out.
+    static constexpr Byte CountBits = 0x7F;
+
     Byte* Bytes() const { return const_cast<Byte*>(reinterpret_cast<const Byte*>(this)); }
+    int OutsideCount() const;
     Byte* Body() const { return Bytes() + 2; }
     // The block of values that moved out.
     TRecValuesKx& Outside() const;
