@@ -557,9 +557,9 @@ void TMTDataStructKx::ReshapeRecords(int Index, bool Inserted) {
     for (int I = 0; I < Records->Count(); ++I) {
         TMemoryRecordKx* Rec = Records->GetRec(I);
         Reshape(Rec->FData, true);
-        if (Rec->FChange) {
-            Reshape(Rec->FChange->OldData, Rec->FChange->OldData.Exists());
-            Reshape(Rec->FChange->TmpOldRecValue, Rec->FChange->TmpOldRecValue.Exists());
+        if (TMemoryRecordKx::TChangeKx* Change = Rec->FindChange()) {
+            Reshape(Change->OldData, Change->OldData.Exists());
+            Reshape(Change->TmpOldRecValue, Change->TmpOldRecValue.Exists());
         }
     }
 }

@@ -12,6 +12,8 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 namespace kx {
 
@@ -24,8 +26,8 @@ const TRecValuesKx NoBlock;
 
 } // namespace
 
-// A million records are held per table: the header is five words, the rest is the values' place.
-static_assert(sizeof(TMemoryRecordKx) == 32 + TRecValuesPlaceKx::MinSize);
+// A million records are held per table: the header is three words, the rest is the values' place.
+static_assert(sizeof(TMemoryRecordKx) == 24 + TRecValuesPlaceKx::MinSize);
 
 const TClassRef& TMemoryRecordKx::StaticClass() {
     static const TClassRef Ref = MakeClassRef<TMemoryRecordKx>(u"TMemoryRecordKx", &TPersistent::StaticClass());
@@ -34,7 +36,9 @@ const TClassRef& TMemoryRecordKx::StaticClass() {
 
 TMemoryRecordKx::TMemoryRecordKx() = default;
 TMemoryRecordKx::TMemoryRecordKx(TRoomKx Room) noexcept : FData(TRecValuesPlaceKx::MinSize + Room.Bytes) {}
-TMemoryRecordKx::~TMemoryRecordKx() = default;
+TMemoryRecordKx::~TMemoryRecordKx() {
+    DropChangeEntry();
+}
 
 TMemoryRecordKx* TMemoryRecordKx::Make(TRecordsListKx* List, std::size_t PlaceSize) {
     const std::size_t Size = std::clamp(PlaceSize, TRecValuesPlaceKx::MinSize, TRecValuesPlaceKx::MaxSize);
@@ -72,7 +76,7 @@ std::size_t TMemoryRecordKx::AllocationSize() const {
 
 void TMemoryRecordKx::Destroy() {
     FData.Reset();
-    FChange.reset();
+    DropChangeEntry();
     TPersistent::Destroy();
 }
 
@@ -82,31 +86,70 @@ TMTDataStructKx* TMemoryRecordKx::DataStruct() const {
 }
 
 const TRecValuesKx& TMemoryRecordKx::OldBlock() const {
-    return FChange ? FChange->OldData : NoBlock;
+    const TChangeKx* Found = FindChange();
+    return Found ? Found->OldData : NoBlock;
 }
 
 const TRecValuesKx& TMemoryRecordKx::EditBlock() const {
-    return FChange ? FChange->TmpOldRecValue : NoBlock;
+    const TChangeKx* Found = FindChange();
+    return Found ? Found->TmpOldRecValue : NoBlock;
+}
+
+// Never destroyed: records may be freed by static destructors of any order. The entries are nodes
+// of their own, so a change stays where it is while others come and go.
+struct TMemoryRecordKx::TChangesKx {
+    std::mutex Lock;
+    std::unordered_map<const TMemoryRecordKx*, TChangeKx> Map;
+};
+
+TMemoryRecordKx::TChangesKx& TMemoryRecordKx::Changes() {
+    static TChangesKx* const Table = new TChangesKx();
+    return *Table;
+}
+
+TMemoryRecordKx::TChangeKx* TMemoryRecordKx::LookUpChange() const {
+    TChangesKx& Table = Changes();
+    std::lock_guard<std::mutex> Guard(Table.Lock);
+    return &Table.Map.find(this)->second;
 }
 
 TMemoryRecordKx::TChangeKx& TMemoryRecordKx::Change() {
-    if (!FChange) {
-        FChange = std::make_unique<TChangeKx>();
+    if (FHasChange) {
+        return *LookUpChange();
     }
-    return *FChange;
+    TChangesKx& Table = Changes();
+    std::lock_guard<std::mutex> Guard(Table.Lock);
+    TChangeKx& Made = Table.Map.try_emplace(this).first->second;
+    FHasChange = 1;
+    return Made;
+}
+
+// The change is destroyed outside the lock: freeing an update error may run any code.
+void TMemoryRecordKx::DropChangeEntry() noexcept {
+    if (!FHasChange) {
+        return;
+    }
+    TChangesKx& Table = Changes();
+    decltype(Table.Map)::node_type Dropped;
+    {
+        std::lock_guard<std::mutex> Guard(Table.Lock);
+        Dropped = Table.Map.extract(this);
+    }
+    FHasChange = 0;
 }
 
 void TMemoryRecordKx::SetUpdateIndex(int Value) {
-    if (FChange || Value != -1) {
+    if (FHasChange || Value != -1) {
         Change().UpdateIndex = Value;
         TrimChange();
     }
 }
 
 void TMemoryRecordKx::TrimChange() {
-    if (FChange && !FChange->OldData.Exists() && !FChange->TmpOldRecValue.Exists() && !FChange->UpdateError &&
-        FChange->UpdateIndex == -1) {
-        FChange.reset();
+    const TChangeKx* Found = FindChange();
+    if (Found && !Found->OldData.Exists() && !Found->TmpOldRecValue.Exists() && !Found->UpdateError &&
+        Found->UpdateIndex == -1) {
+        DropChangeEntry();
     }
 }
 
@@ -159,8 +202,8 @@ void TMemoryRecordKx::Cancel() {
         Free();
         return;
     case resEditKx:
-        if (FChange) {
-            FData = std::move(FChange->TmpOldRecValue);
+        if (TChangeKx* Found = FindChange()) {
+            FData = std::move(Found->TmpOldRecValue);
         }
         SetEditState(resBrowseKx);
         return;
@@ -184,8 +227,8 @@ void TMemoryRecordKx::SetUpdateError(TUpdateErrorKx* Value) {
     if (Value == UpdateError()) {
         return;
     }
-    if (FChange) {
-        FChange->UpdateError.reset();
+    if (TChangeKx* Found = FindChange()) {
+        Found->UpdateError.reset();
     }
     if (Value) {
         Change().UpdateError.reset(Value);
@@ -195,8 +238,8 @@ void TMemoryRecordKx::SetUpdateError(TUpdateErrorKx* Value) {
 
 void TMemoryRecordKx::DropChange() {
     SetUpdateError(nullptr);
-    if (FChange) {
-        FChange->OldData.Reset();
+    if (TChangeKx* Found = FindChange()) {
+        Found->OldData.Reset();
     }
     SetUpdateStatus(usUnmodified);
     if (RecordsList() && UpdateIndex() >= 0) {

@@ -88,13 +88,13 @@ public:
     TRecDataValues OldData() const;
     bool HasOldData() const { return OldBlock().Exists(); }
     bool HasEditData() const { return EditBlock().Exists(); }
-    int UpdateIndex() const { return FChange ? FChange->UpdateIndex : -1; }
+    int UpdateIndex() const { return FHasChange ? FindChange()->UpdateIndex : -1; }
     TUpdateStatus UpdateStatus() const { return static_cast<TUpdateStatus>(FUpdateStatus); }
     // Only stores the status; the change log is not touched.
     void SetUpdateStatus(TUpdateStatus Value) { FUpdateStatus = static_cast<UInt64>(Value); }
     // The error of the last failed apply of this record's change; nullptr when none. The record
     // owns it, frees the previous one when given another, and frees it when the change is merged.
-    TUpdateErrorKx* UpdateError() const { return FChange ? FChange->UpdateError.get() : nullptr; }
+    TUpdateErrorKx* UpdateError() const { return FHasChange ? FindChange()->UpdateError.get() : nullptr; }
     void SetUpdateError(TUpdateErrorKx* Value);
 
     Variant GetDataValue(int FieldIndex, TDataValueVersionKx Version) const;
@@ -144,8 +144,9 @@ private:
     void CheckFieldIndex(int FieldIndex) const;
     void CheckVersion(TDataValueVersionKx Version) const;
     // What only a record in an edit, in the change log or with a failed apply needs, so that a
-    // plain record stays small: made on first use, kept through edits (a record edited once is
-    // often edited again) and dropped when a merge or cancel leaves nothing in it.
+    // plain record stays small: kept in a table beside the records (a plain record has a flag for
+    // it and no pointer), made on first use, kept through edits (a record edited once is often
+    // edited again) and dropped when a merge or cancel leaves nothing in it.
     struct TChangeKx {
         TRecValuesKx OldData;        // kept by the change log until merge or cancel
         TRecValuesKx TmpOldRecValue; // taken by Edit, dropped by Post and Cancel
@@ -160,7 +161,13 @@ private:
     TRecValuesKx CopyOf(TDataValueVersionKx Version) const;
     const TRecValuesKx& OldBlock() const;
     const TRecValuesKx& EditBlock() const;
+    struct TChangesKx;
+    static TChangesKx& Changes();
+    // The record's change; nullptr when it has none.
+    TChangeKx* FindChange() const { return FHasChange ? LookUpChange() : nullptr; }
+    TChangeKx* LookUpChange() const;
     TChangeKx& Change();
+    void DropChangeEntry() noexcept;
     void SetUpdateIndex(int Value);
     void TrimChange();
     // The old values dropped, the status back to unmodified and the change-log slot emptied.
@@ -175,7 +182,7 @@ private:
     mutable UInt64 FHint : 10 = 0;
     UInt64 FEditState : 2 = static_cast<UInt64>(resInsertKx);
     UInt64 FUpdateStatus : 2 = static_cast<UInt64>(usUnmodified);
-    std::unique_ptr<TChangeKx> FChange;
+    UInt64 FHasChange : 1 = 0;
     // Last: the place goes on past the object's end when the record was made with more room.
     TRecValuesPlaceKx FData;
 };

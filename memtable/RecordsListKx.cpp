@@ -203,13 +203,14 @@ void TRecordsListKx::PostRecordEdit(TMemoryRecordKx* Rec) {
             AppendToLog(Rec);
         }
         if (Rec->UpdateStatus() == usModified && !Rec->HasOldData() && Rec->HasEditData()) {
-            Rec->FChange->OldData = std::move(Rec->FChange->TmpOldRecValue);
+            TMemoryRecordKx::TChangeKx* Change = Rec->FindChange();
+            Change->OldData = std::move(Change->TmpOldRecValue);
         }
     } else {
         ApplyChange(Rec, TChangeKind::Modify);
     }
-    if (Rec->FChange) {
-        Rec->FChange->TmpOldRecValue.Reset();
+    if (TMemoryRecordKx::TChangeKx* Change = Rec->FindChange()) {
+        Change->TmpOldRecValue.Reset();
     }
     Rec->SetEditState(resBrowseKx);
     Notify(Rec, Rec->Index(), rlnRecChangedKx);
@@ -476,7 +477,7 @@ TMemoryRecordKx* TRecordsListKx::CancelRecord(int Index) {
     case usModified:
     case usDeleted:
         if (Rec->HasOldData()) {
-            Rec->FData = std::move(Rec->FChange->OldData);
+            Rec->FData = std::move(Rec->FindChange()->OldData);
         }
         Rec->SetUpdateStatus(usUnmodified);
         Rec->SetUpdateIndex(-1);
