@@ -5,6 +5,7 @@
 // cancels and the change log.
 #include "memtable/RecValuesKx.h"
 
+#include "MemTableKxTestSupport.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemoryRecordKx.h"
@@ -199,30 +200,29 @@ TEST(RecValuesPlaceKxTest, DoublesAndDatesComeBackBitForBit) {
     EXPECT_EQ(Place->SizeNeeded(), 2u + 2u + 4u + 8u);
 }
 
+String NameOf(const TMemoryRecordKx* Rec, TDataValueVersionKx Version = dvvValueKx) {
+    return Rec->GetDataValue(1, Version).AsString();
+}
+
 class RecordPlaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Store = New<TMemTableDataKx>(nullptr);
-        TMTDataStructKx* Struct = Store->DataStruct();
-        auto* Id = Struct->CreateField<TMTNumericDataFieldKx>();
-        Id->SetFieldName(u"Id");
-        Id->SetNumericDataType(fdtIntegerKx);
-        Struct->CreateField<TMTStringDataFieldKx>()->SetFieldName(u"Name");
+        Table = test::MakeTable(u"Places");
+        test::AddInteger(Table, u"Id");
+        test::AddString(Table, u"Name", 400, true);
+        Store = Table->MemTableData();
         List = Store->RecordsList();
     }
-    void TearDown() override { Store->Free(); }
+    void TearDown() override { Table->Free(); }
 
+    // Both values written at once, as a posted record buffer writes them.
     TMemoryRecordKx* Append(int Id, const String& Name) {
         TMemoryRecordKx* Rec = List->NewRecord();
-        Rec->SetDataValue(0, dvvValueKx, Variant(Id));
-        Rec->SetDataValue(1, dvvValueKx, Variant(Name));
+        Rec->AssignDataValues({{0, Variant(Id)}, {1, Variant(Name)}});
         Rec->Post();
         return Rec;
     }
-    static String NameOf(const TMemoryRecordKx* Rec, TDataValueVersionKx Version = dvvValueKx) {
-        return Rec->GetDataValue(1, Version).AsString();
-    }
-
+    TMemTableKx* Table = nullptr;
     TMemTableDataKx* Store = nullptr;
     TRecordsListKx* List = nullptr;
 };
