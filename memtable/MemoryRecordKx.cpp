@@ -95,31 +95,50 @@ const TRecValuesKx& TMemoryRecordKx::EditBlock() const {
     return Found ? Found->TmpOldRecValue : NoBlock;
 }
 
-// Never destroyed: records may be freed by static destructors of any order. The entries are nodes
-// of their own, so a change stays where it is while others come and go.
-struct TMemoryRecordKx::TChangesKx {
-    std::mutex Lock;
-    std::unordered_map<const TMemoryRecordKx*, TChangeKx> Map;
+// The entries are nodes of their own, so a change stays where it is while others come and go.
+struct TRecordChangesKx {
+    std::unordered_map<const TMemoryRecordKx*, TMemoryRecordKx::TChangeKx> Map;
 };
 
-TMemoryRecordKx::TChangesKx& TMemoryRecordKx::Changes() {
-    static TChangesKx* const Table = new TChangesKx();
-    return *Table;
+namespace {
+
+// Records of no list (made by their class alone) may live on any thread; never destroyed, since
+// such a record may be freed by a static destructor of any order.
+struct TUnlistedChangesKx {
+    std::mutex Lock;
+    TRecordChangesKx Changes;
+};
+
+} // namespace
+
+// A list and its records are used from one thread at a time, so its own table needs no lock.
+TRecordChangesKx& TMemoryRecordKx::Changes(std::unique_lock<std::mutex>& Guard) const {
+    if (TRecordsListKx* List = RecordsList()) {
+        if (!List->FChanges) {
+            List->FChanges = new TRecordChangesKx();
+        }
+        return *List->FChanges;
+    }
+    static TUnlistedChangesKx* const Unlisted = new TUnlistedChangesKx();
+    Guard = std::unique_lock<std::mutex>(Unlisted->Lock);
+    return Unlisted->Changes;
+}
+
+void TMemoryRecordKx::FreeChanges(TRecordChangesKx* Changes) noexcept {
+    delete Changes;
 }
 
 TMemoryRecordKx::TChangeKx* TMemoryRecordKx::LookUpChange() const {
-    TChangesKx& Table = Changes();
-    std::lock_guard<std::mutex> Guard(Table.Lock);
-    return &Table.Map.find(this)->second;
+    std::unique_lock<std::mutex> Guard;
+    return &Changes(Guard).Map.find(this)->second;
 }
 
 TMemoryRecordKx::TChangeKx& TMemoryRecordKx::Change() {
     if (FHasChange) {
         return *LookUpChange();
     }
-    TChangesKx& Table = Changes();
-    std::lock_guard<std::mutex> Guard(Table.Lock);
-    TChangeKx& Made = Table.Map.try_emplace(this).first->second;
+    std::unique_lock<std::mutex> Guard;
+    TChangeKx& Made = Changes(Guard).Map.try_emplace(this).first->second;
     FHasChange = 1;
     return Made;
 }
@@ -129,11 +148,10 @@ void TMemoryRecordKx::DropChangeEntry() noexcept {
     if (!FHasChange) {
         return;
     }
-    TChangesKx& Table = Changes();
-    decltype(Table.Map)::node_type Dropped;
+    decltype(TRecordChangesKx::Map)::node_type Dropped;
     {
-        std::lock_guard<std::mutex> Guard(Table.Lock);
-        Dropped = Table.Map.extract(this);
+        std::unique_lock<std::mutex> Guard;
+        Dropped = Changes(Guard).Map.extract(this);
     }
     FHasChange = 0;
 }
@@ -170,6 +188,26 @@ void TMemoryRecordKx::EditForRefresh() {
         throw Exception(u"procedure TMemoryRecordKx.EditForRefresh: The MemoryRecord is in resEditKx state.");
     }
     SetEditState(resEditForRefresh);
+}
+
+// Here, beside Index, so that the count tree's lookup of a record inlines them.
+TCountedLeafKx* TRecordsListTrackerKx::LeafOf(const TMemoryRecordKx* Rec) {
+    return Rec->Attached() ? reinterpret_cast<TCountedLeafKx*>(Rec->FHome & ~TMemoryRecordKx::AttachedBit) : nullptr;
+}
+
+int TRecordsListTrackerKx::HintOf(const TMemoryRecordKx* Rec) {
+    return static_cast<int>(Rec->FHint);
+}
+
+// Leaving the list, the record goes back to naming the list, which is its leaf's owner.
+void TRecordsListTrackerKx::Place(const TMemoryRecordKx* Rec, TCountedLeafKx* Leaf, int Hint) {
+    if (Leaf) {
+        Rec->FHome = reinterpret_cast<std::uintptr_t>(Leaf) | TMemoryRecordKx::AttachedBit;
+        Rec->FHint = static_cast<UInt64>(Hint & TMemoryRecordKx::HintMask);
+    } else {
+        Rec->FHome = reinterpret_cast<std::uintptr_t>(Rec->RecordsList());
+        Rec->FHint = 0;
+    }
 }
 
 int TMemoryRecordKx::Index() const {
@@ -271,8 +309,12 @@ void TMemoryRecordKx::CheckVersion(TDataValueVersionKx Version) const {
 }
 
 const TRecValuesKx* TMemoryRecordKx::ChangeBlockOf(TDataValueVersionKx Version) const {
-    const TRecValuesKx& Old = OldBlock();
-    const TRecValuesKx& Edited = EditBlock();
+    if (Version == dvvValueKx || Version == dvvEditValueKx) {
+        return nullptr;
+    }
+    const TChangeKx* Found = FindChange();
+    const TRecValuesKx& Old = Found ? Found->OldData : NoBlock;
+    const TRecValuesKx& Edited = Found ? Found->TmpOldRecValue : NoBlock;
     switch (Version) {
     case dvvOldValueKx:
         return &Old;

@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -34,6 +35,7 @@
 namespace kx {
 
 using TRecDataValues = std::vector<Variant>;
+struct TRecordChangesKx;
 
 enum class TRecordEditStateKx : Byte { resBrowseKx, resEditKx, resInsertKx, resEditForRefresh };
 using enum TRecordEditStateKx;
@@ -125,6 +127,7 @@ private:
     friend class TRecordsListKx;
     friend class TMTDataStructKx;
     friend struct TRecordsListTrackerKx;
+    friend struct TRecordChangesKx;
 
     // The extra bytes of a record's place beyond the smallest.
     struct TRoomKx {
@@ -144,8 +147,8 @@ private:
     void CheckFieldIndex(int FieldIndex) const;
     void CheckVersion(TDataValueVersionKx Version) const;
     // What only a record in an edit, in the change log or with a failed apply needs, so that a
-    // plain record stays small: kept in a table beside the records (a plain record has a flag for
-    // it and no pointer), made on first use, kept through edits (a record edited once is often
+    // plain record stays small: kept in its list's table beside the records (a plain record has a
+    // flag for it and no pointer), made on first use, kept through edits (a record edited once is often
     // edited again) and dropped when a merge or cancel leaves nothing in it.
     struct TChangeKx {
         TRecValuesKx OldData;        // kept by the change log until merge or cancel
@@ -161,8 +164,10 @@ private:
     TRecValuesKx CopyOf(TDataValueVersionKx Version) const;
     const TRecValuesKx& OldBlock() const;
     const TRecValuesKx& EditBlock() const;
-    struct TChangesKx;
-    static TChangesKx& Changes();
+    // The changes of the record's list (its own table, made on first use), or for a record of no
+    // list a table they all share, locked by Guard.
+    TRecordChangesKx& Changes(std::unique_lock<std::mutex>& Guard) const;
+    static void FreeChanges(TRecordChangesKx* Changes) noexcept;
     // The record's change; nullptr when it has none.
     TChangeKx* FindChange() const { return FHasChange ? LookUpChange() : nullptr; }
     TChangeKx* LookUpChange() const;

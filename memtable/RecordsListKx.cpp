@@ -52,25 +52,6 @@ constexpr std::size_t MaxPlaceSize = 256 - sizeof(TMemoryRecordKx) + TRecValuesP
 
 } // namespace
 
-TCountedLeafKx* TRecordsListTrackerKx::LeafOf(const TMemoryRecordKx* Rec) {
-    return Rec->Attached() ? reinterpret_cast<TCountedLeafKx*>(Rec->FHome & ~TMemoryRecordKx::AttachedBit) : nullptr;
-}
-
-int TRecordsListTrackerKx::HintOf(const TMemoryRecordKx* Rec) {
-    return static_cast<int>(Rec->FHint);
-}
-
-// Leaving the list, the record goes back to naming the list, which is its leaf's owner.
-void TRecordsListTrackerKx::Place(const TMemoryRecordKx* Rec, TCountedLeafKx* Leaf, int Hint) {
-    if (Leaf) {
-        Rec->FHome = reinterpret_cast<std::uintptr_t>(Leaf) | TMemoryRecordKx::AttachedBit;
-        Rec->FHint = static_cast<UInt64>(Hint & TMemoryRecordKx::HintMask);
-    } else {
-        Rec->FHome = reinterpret_cast<std::uintptr_t>(Rec->RecordsList());
-        Rec->FHint = 0;
-    }
-}
-
 // --- TRecordsListKx ---
 
 const TClassRef& TRecordsListKx::StaticClass() {
@@ -81,7 +62,10 @@ const TClassRef& TRecordsListKx::StaticClass() {
 TRecordsListKx::TRecordsListKx() {
     FRecList.SetLeafOwner(this);
 }
-TRecordsListKx::~TRecordsListKx() = default;
+// After Destroy: the records, and with them their changes, are gone.
+TRecordsListKx::~TRecordsListKx() {
+    TMemoryRecordKx::FreeChanges(FChanges);
+}
 
 void TRecordsListKx::Create(TComponent* AOwner) {
     auto* Store = dynamic_cast<TMemTableDataKx*>(AOwner);

@@ -22,6 +22,8 @@
 
 namespace kx {
 
+struct TRecordChangesKx;
+
 enum class TRecordsListNotification : Byte {
     rlnRecAddingKx,
     rlnRecAddedKx,
@@ -143,6 +145,7 @@ private:
     // The place a new record gets for its values: what the last record attached needed, so that
     // rows alike fit their records and seldom move out.
     std::size_t FPlaceSize = 0;
+    TRecordChangesKx* FChanges = nullptr; // of the records that have one; owned, made on first use
     int FUpdateCount = 0;
     bool FCachedUpdates = false;
 };
