@@ -103,8 +103,14 @@ TMemoryRecordKx* TRecordsListKx::NewRecord() {
         throw EListError(u"TRecordsListKx: out of record serial numbers");
     }
     const int Count = RecValCount();
-    // Room for the Nulls at least, rounded so that the record fills its slab block.
-    const std::size_t Needed = std::max<std::size_t>(FPlaceSize, static_cast<std::size_t>(Count) + 2);
+    // The room the last record needs, with its calculated values and all, so that rows alike fit
+    // their records and seldom move out; room for the Nulls at least; rounded so that the record
+    // fills its slab block.
+    std::size_t Needed = static_cast<std::size_t>(Count) + 2;
+    const TMemoryRecordKx* Last = FRecList.empty() ? nullptr : FRecList.back();
+    if (Last && Last->FData.SizeNeeded() <= MaxPlaceSize) {
+        Needed = std::max(Needed, Last->FData.SizeNeeded());
+    }
     auto* Rec = TMemoryRecordKx::Make(this, (Needed + 7) & ~std::size_t{7});
     Rec->FHashCode = FNewHashCode++;
     Rec->FData.AssignNulls(Count);
@@ -171,8 +177,6 @@ int TRecordsListKx::AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching)
         Rec->SetUpdateStatus(usUnmodified);
     }
     Rec->SetEditState(resBrowseKx);
-    const std::size_t Needed = Rec->FData.SizeNeeded();
-    FPlaceSize = Needed <= MaxPlaceSize ? Needed : 0;
     Notify(Rec, Index, rlnRecAddedKx);
     return Index;
 }

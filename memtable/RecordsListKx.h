@@ -140,11 +140,8 @@ private:
     std::vector<TMemoryRecordKx*> FDeletedList; // taken out, destruction postponed; owned
     std::vector<TMemoryRecordKx*> FDeltaList;   // the change log; slots may be empty; not owned
     TMemTableDataKx* FMemTableData = nullptr;
-    TOwnedPtr<TMTIndexesKx> FIndexes; // made in Create
-    UInt64 FNewHashCode = 1;          // next record serial; never reused within the list
-    // The place a new record gets for its values: what the last record attached needed, so that
-    // rows alike fit their records and seldom move out.
-    std::size_t FPlaceSize = 0;
+    TOwnedPtr<TMTIndexesKx> FIndexes;     // made in Create
+    UInt64 FNewHashCode = 1;              // next record serial; never reused within the list
     TRecordChangesKx* FChanges = nullptr; // of the records that have one; owned, made on first use
     int FUpdateCount = 0;
     bool FCachedUpdates = false;

@@ -254,7 +254,7 @@ TEST_F(RecordPlaceTest, ValuesThatOutgrowTheRecordMoveOutAndReadTheSame) {
     EXPECT_EQ(NameOf(Rec), u"cd");
     EXPECT_EQ(Rec->GetDataValue(0, dvvValueKx).AsInteger(), 3);
 
-    // The next record is made with the room the last one attached needed.
+    // The next record is made with the room the last record of the list needs.
     TMemoryRecordKx* After = Append(4, Long);
     EXPECT_EQ(NameOf(After), Long);
     EXPECT_EQ(NameOf(List->GetRec(4)), Long);
