@@ -41,6 +41,10 @@ TMemoryRecordKx::~TMemoryRecordKx() {
 }
 
 TMemoryRecordKx* TMemoryRecordKx::Make(TRecordsListKx* List, std::size_t PlaceSize) {
+    // The home word tells a list from a leaf by a bit that neither's address uses; the hint's bits
+    // cover a whole leaf.
+    static_assert(alignof(TRecordsListKx) > AttachedBit && alignof(TCountedLeafKx) > AttachedBit);
+    static_assert(HintMask + 1 >= TActiveRecordsKx::LeafCapacity);
     const std::size_t Size = std::clamp(PlaceSize, TRecValuesPlaceKx::MinSize, TRecValuesPlaceKx::MaxSize);
     const TRoomKx Room{Size - TRecValuesPlaceKx::MinSize};
     auto* Rec = detail::Construct(new (Room) TMemoryRecordKx(Room));
