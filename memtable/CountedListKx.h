@@ -5,15 +5,20 @@
 // records and a single edit must not move megabytes.
 //
 // Tracking: a Tracker policy gives each entry a slot (static TCountedSlotKx& SlotOf(const T*), a
-// mutable member) with its leaf; PositionOf then answers an entry's position. With
-// TUntrackedKx the entries know nothing and PositionOf is unavailable. Null entries are allowed and
-// never tracked (the records list keeps holes during a merge).
+// mutable member) with its leaf; PositionOf then answers an entry's position. A packing tracker
+// (TCountedPackingTrackerKx) keeps the leaf and the hint in its entries' own words instead, without
+// a generation (such a list cannot ClearLazily). With TUntrackedKx the entries know nothing and
+// PositionOf is unavailable. Null entries are allowed and never tracked (the records list keeps
+// holes during a merge). Each leaf carries the owner the list was given (SetLeafOwner) when the
+// leaf was made, so that an entry that knows its leaf knows its owner; a swap moves leaves with
+// their owner.
 // Invariants (CheckInvariants): the leaves are non-empty, their Number is their place, the count
 // tree sums their sizes, and every tracked entry points at the leaf that holds it.
 #pragma once
 
 #include <algorithm>
 #include <cassert>
+#include <concepts>
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -24,7 +29,8 @@
 namespace kx {
 
 struct TCountedLeafKx {
-    int Number = 0; // place among the list's leaves
+    int Number = 0;        // place among the list's leaves
+    void* Owner = nullptr; // the list's leaf owner when the leaf was made
 };
 
 // What a tracked entry keeps: its leaf, and its place in the leaf as last known (a hint, checked
@@ -48,10 +54,20 @@ inline unsigned NewCountedGenerationKx() {
 
 struct TUntrackedKx {};
 
+// A tracker that packs each entry's leaf and hint into the entry itself. Place with no leaf means
+// the entry left the list; a hint given back may be any number (it is checked before use).
+template <class Tracker, class T>
+concept TCountedPackingTrackerKx = requires(const T* Item, TCountedLeafKx* Leaf, int Hint) {
+    { Tracker::LeafOf(Item) } -> std::same_as<TCountedLeafKx*>;
+    { Tracker::HintOf(Item) } -> std::same_as<int>;
+    Tracker::Place(Item, Leaf, Hint);
+};
+
 template <class T, class Tracker = TUntrackedKx> class TCountedListKx {
 public:
     static constexpr int LeafCapacity = 1024;
     static constexpr bool Tracked = !std::is_same_v<Tracker, TUntrackedKx>;
+    static constexpr bool Packed = TCountedPackingTrackerKx<Tracker, T>;
 
     TCountedListKx() = default;
     TCountedListKx(const TCountedListKx&) = delete;
@@ -180,26 +196,26 @@ public:
         if (!Item) {
             return -1;
         }
-        TCountedSlotKx& Slot = Tracker::SlotOf(Item);
-        const TCountedLeafKx* Leaf = Slot.Leaf;
-        if (!Leaf || Slot.Generation != FGeneration || static_cast<std::size_t>(Leaf->Number) >= FLeaves.size() ||
-            FLeaves[Leaf->Number].get() != Leaf) {
+        TCountedLeafKx* Leaf = CurrentLeafOf(Item);
+        if (!Leaf || static_cast<std::size_t>(Leaf->Number) >= FLeaves.size() || FLeaves[Leaf->Number].get() != Leaf) {
             return -1;
         }
         const std::vector<T*>& Items = FLeaves[Leaf->Number]->Items;
-        if (static_cast<std::size_t>(Slot.Hint) >= Items.size() || Items[Slot.Hint] != Item) {
-            Slot.Hint = SlotOf(Items, Item);
+        int Hint = HintOf(Item);
+        if (Hint < 0 || static_cast<std::size_t>(Hint) >= Items.size() || Items[Hint] != Item) {
+            Hint = SlotOf(Items, Item);
+            Track(Item, Leaf, static_cast<std::size_t>(Hint));
         }
-        return LeafStart(static_cast<std::size_t>(Leaf->Number)) + Slot.Hint;
+        return LeafStart(static_cast<std::size_t>(Leaf->Number)) + Hint;
     }
 
     bool Contains(const T* Item) const requires Tracked { return PositionOf(Item) >= 0; }
     // Whether the entry is in this list, answered from the entry alone; for an entry that is in
     // this list or in none.
-    bool Holds(const T* Item) const requires Tracked {
-        const TCountedSlotKx& Slot = Tracker::SlotOf(Item);
-        return Slot.Leaf && Slot.Generation == FGeneration;
-    }
+    bool Holds(const T* Item) const requires Tracked { return CurrentLeafOf(Item) != nullptr; }
+
+    // The owner that leaves made from now on carry.
+    void SetLeafOwner(void* Owner) { FLeafOwner = Owner; }
 
     void clear() {
         Untrack();
@@ -213,7 +229,7 @@ public:
 
     // As clear, without a write to every entry: the list takes a new generation, and the entries
     // of the old one no longer count as in it (Holds, PositionOf).
-    void ClearLazily() {
+    void ClearLazily() requires(!Packed) {
         FLeaves.clear();
         FTree.clear();
         FCount = 0;
@@ -238,6 +254,7 @@ public:
         while (It != End) {
             auto Leaf = std::make_unique<TLeaf>();
             Leaf->Number = static_cast<int>(FLeaves.size());
+            Leaf->Owner = FLeafOwner;
             Leaf->Items.reserve(LeafCapacity / 2);
             for (; It != End && static_cast<int>(Leaf->Items.size()) < LeafCapacity / 2; ++It) {
                 Track(*It, Leaf.get(), Leaf->Items.size());
@@ -277,8 +294,7 @@ public:
             }
             if constexpr (Tracked) {
                 for (T* Item : Leaf.Items) {
-                    if (Item &&
-                        (Tracker::SlotOf(Item).Leaf != &Leaf || Tracker::SlotOf(Item).Generation != FGeneration)) {
+                    if (Item && CurrentLeafOf(Item) != &Leaf) {
                         throw std::logic_error("TCountedListKx: entry does not know its leaf");
                     }
                 }
@@ -300,11 +316,33 @@ private:
     };
     static constexpr std::size_t NoCache = static_cast<std::size_t>(-1);
 
-    void Track(T* Item, TCountedLeafKx* Leaf, std::size_t Place) const {
-        if constexpr (Tracked) {
+    void Track(const T* Item, TCountedLeafKx* Leaf, std::size_t Place) const {
+        if constexpr (Packed) {
+            if (Item) {
+                Tracker::Place(Item, Leaf, static_cast<int>(Place));
+            }
+        } else if constexpr (Tracked) {
             if (Item) {
                 Tracker::SlotOf(Item) = {Leaf, static_cast<int>(Place), FGeneration};
             }
+        }
+    }
+
+    // The leaf of this list that holds the entry, as the entry knows it; nullptr when it is in none.
+    TCountedLeafKx* CurrentLeafOf(const T* Item) const {
+        if constexpr (Packed) {
+            return Tracker::LeafOf(Item);
+        } else {
+            const TCountedSlotKx& Slot = Tracker::SlotOf(Item);
+            return Slot.Generation == FGeneration ? Slot.Leaf : nullptr;
+        }
+    }
+
+    int HintOf(const T* Item) const {
+        if constexpr (Packed) {
+            return Tracker::HintOf(Item);
+        } else {
+            return Tracker::SlotOf(Item).Hint;
         }
     }
 
@@ -401,6 +439,7 @@ private:
 
     void AddLeafAt(std::size_t Place) {
         auto Leaf = std::make_unique<TLeaf>();
+        Leaf->Owner = FLeafOwner;
         // Full size at once: growing it step by step would leave a trail of freed blocks.
         Leaf->Items.reserve(LeafCapacity + 1);
         FLeaves.insert(FLeaves.begin() + static_cast<std::ptrdiff_t>(Place), std::move(Leaf));
@@ -410,6 +449,7 @@ private:
     void SplitLeaf(std::size_t Place) {
         TLeaf& Full = *FLeaves[Place];
         auto Second = std::make_unique<TLeaf>();
+        Second->Owner = Full.Owner;
         const auto Half = Full.Items.begin() + static_cast<std::ptrdiff_t>(Full.Items.size() / 2);
         Second->Items.assign(Half, Full.Items.end());
         Full.Items.erase(Half, Full.Items.end());
@@ -447,6 +487,7 @@ private:
     mutable std::size_t FCacheLeaf = NoCache; // leaf of the last lookup, with its first position
     mutable int FCacheStart = 0;
     unsigned FGeneration = NewCountedGenerationKx();
+    void* FLeafOwner = nullptr; // not swapped: it belongs to the list object, not to its leaves
 };
 
 } // namespace kx

@@ -504,7 +504,7 @@ void TMTDataStructKx::ConvertRecords(const TMTDataStructKx& NewStruct) {
     for (const TMTDataFieldKx* NewField : NewStruct.FList) {
         Matches.push_back(FindFieldByGIUD(NewField->GUID()));
     }
-    const auto Convert = [&](const TRecValuesKx& Values) {
+    const auto Convert = [&](const auto& Values) {
         TRecValuesKx Result(static_cast<int>(Matches.size()));
         for (std::size_t I = 0; I < Matches.size(); ++I) {
             if (Matches[I]) {
@@ -540,8 +540,9 @@ void TMTDataStructKx::ReshapeRecords(int Index, bool Inserted) {
     // Before a removal the records still have one value per definition; after an insertion one
     // value too few.
     const auto Width = static_cast<std::size_t>(Inserted ? Count() - 1 : Count());
-    const auto Reshape = [&](TRecValuesKx& Block) {
-        if (!Block.Exists() || static_cast<std::size_t>(Block.Count()) != Width || Index < 0 ||
+    // The record's own values always exist; a block of the change may not.
+    const auto Reshape = [&](auto& Block, bool Exists) {
+        if (!Exists || static_cast<std::size_t>(Block.Count()) != Width || Index < 0 ||
             static_cast<std::size_t>(Index) > Width) {
             return;
         }
@@ -555,10 +556,10 @@ void TMTDataStructKx::ReshapeRecords(int Index, bool Inserted) {
     };
     for (int I = 0; I < Records->Count(); ++I) {
         TMemoryRecordKx* Rec = Records->GetRec(I);
-        Reshape(Rec->FData);
-        if (Rec->FChange) {
-            Reshape(Rec->FChange->OldData);
-            Reshape(Rec->FChange->TmpOldRecValue);
+        Reshape(Rec->FData, true);
+        if (TMemoryRecordKx::TChangeKx* Change = Rec->FindChange()) {
+            Reshape(Change->OldData, Change->OldData.Exists());
+            Reshape(Change->TmpOldRecValue, Change->TmpOldRecValue.Exists());
         }
     }
 }

@@ -11,6 +11,10 @@
 #include "platform/db/DBConsts.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+
 namespace kx {
 
 namespace {
@@ -22,8 +26,8 @@ const TRecValuesKx NoBlock;
 
 } // namespace
 
-// A million records are held per table; a record the size of an allocator's smallest classes.
-static_assert(sizeof(TMemoryRecordKx) <= 56);
+// A million records are held per table: the header is three words, the rest is the values' place.
+static_assert(sizeof(TMemoryRecordKx) == 24 + TRecValuesPlaceKx::MinSize);
 
 const TClassRef& TMemoryRecordKx::StaticClass() {
     static const TClassRef Ref = MakeClassRef<TMemoryRecordKx>(u"TMemoryRecordKx", &TPersistent::StaticClass());
@@ -31,52 +35,143 @@ const TClassRef& TMemoryRecordKx::StaticClass() {
 }
 
 TMemoryRecordKx::TMemoryRecordKx() = default;
-TMemoryRecordKx::~TMemoryRecordKx() = default;
+TMemoryRecordKx::TMemoryRecordKx(TRoomKx Room) noexcept : FData(TRecValuesPlaceKx::MinSize + Room.Bytes) {}
+TMemoryRecordKx::~TMemoryRecordKx() {
+    DropChangeEntry();
+}
+
+TMemoryRecordKx* TMemoryRecordKx::Make(TRecordsListKx* List, std::size_t PlaceSize) {
+    // The home word tells a list from a leaf by a bit that neither's address uses; the hint's bits
+    // cover a whole leaf.
+    static_assert(alignof(TRecordsListKx) > AttachedBit && alignof(TCountedLeafKx) > AttachedBit);
+    static_assert(HintMask + 1 >= TActiveRecordsKx::LeafCapacity);
+    const std::size_t Size = std::clamp(PlaceSize, TRecValuesPlaceKx::MinSize, TRecValuesPlaceKx::MaxSize);
+    const TRoomKx Room{Size - TRecValuesPlaceKx::MinSize};
+    auto* Rec = detail::Construct(new (Room) TMemoryRecordKx(Room));
+    Rec->FHome = reinterpret_cast<std::uintptr_t>(List);
+    return Rec;
+}
 
 void* TMemoryRecordKx::operator new(std::size_t Size) {
     return SlabAllocateKx(Size);
+}
+
+void* TMemoryRecordKx::operator new(std::size_t Size, TRoomKx Room) {
+    return SlabAllocateKx(Size + Room.Bytes);
 }
 
 void TMemoryRecordKx::operator delete(void* Block, std::size_t Size) noexcept {
     SlabFreeKx(Block, Size);
 }
 
+void TMemoryRecordKx::operator delete(void* Block, TRoomKx Room) noexcept {
+    SlabFreeKx(Block, sizeof(TMemoryRecordKx) + Room.Bytes);
+}
+
+void TMemoryRecordKx::operator delete(TMemoryRecordKx* Rec, std::destroying_delete_t) noexcept {
+    const std::size_t Size = Rec->AllocationSize();
+    Rec->~TMemoryRecordKx();
+    SlabFreeKx(Rec, Size);
+}
+
+std::size_t TMemoryRecordKx::AllocationSize() const {
+    return sizeof(TMemoryRecordKx) - TRecValuesPlaceKx::MinSize + FData.Size();
+}
+
 void TMemoryRecordKx::Destroy() {
     FData.Reset();
-    FChange.reset();
+    DropChangeEntry();
     TPersistent::Destroy();
 }
 
 TMTDataStructKx* TMemoryRecordKx::DataStruct() const {
-    return FRecordsList ? FRecordsList->DataStruct() : nullptr;
+    const TRecordsListKx* List = RecordsList();
+    return List ? List->DataStruct() : nullptr;
 }
 
 const TRecValuesKx& TMemoryRecordKx::OldBlock() const {
-    return FChange ? FChange->OldData : NoBlock;
+    const TChangeKx* Found = FindChange();
+    return Found ? Found->OldData : NoBlock;
 }
 
 const TRecValuesKx& TMemoryRecordKx::EditBlock() const {
-    return FChange ? FChange->TmpOldRecValue : NoBlock;
+    const TChangeKx* Found = FindChange();
+    return Found ? Found->TmpOldRecValue : NoBlock;
+}
+
+// The entries are nodes of their own, so a change stays where it is while others come and go.
+struct TRecordChangesKx {
+    std::unordered_map<const TMemoryRecordKx*, TMemoryRecordKx::TChangeKx> Map;
+};
+
+namespace {
+
+// Records of no list (made by their class alone) may live on any thread; never destroyed, since
+// such a record may be freed by a static destructor of any order.
+struct TUnlistedChangesKx {
+    std::mutex Lock;
+    TRecordChangesKx Changes;
+};
+
+} // namespace
+
+// A list and its records are used from one thread at a time, so its own table needs no lock.
+TRecordChangesKx& TMemoryRecordKx::Changes(std::unique_lock<std::mutex>& Guard) const {
+    if (TRecordsListKx* List = RecordsList()) {
+        if (!List->FChanges) {
+            List->FChanges = new TRecordChangesKx();
+        }
+        return *List->FChanges;
+    }
+    static TUnlistedChangesKx* const Unlisted = new TUnlistedChangesKx();
+    Guard = std::unique_lock<std::mutex>(Unlisted->Lock);
+    return Unlisted->Changes;
+}
+
+void TMemoryRecordKx::FreeChanges(TRecordChangesKx* Changes) noexcept {
+    delete Changes;
+}
+
+TMemoryRecordKx::TChangeKx* TMemoryRecordKx::LookUpChange() const {
+    std::unique_lock<std::mutex> Guard;
+    return &Changes(Guard).Map.find(this)->second;
 }
 
 TMemoryRecordKx::TChangeKx& TMemoryRecordKx::Change() {
-    if (!FChange) {
-        FChange = std::make_unique<TChangeKx>();
+    if (FHasChange) {
+        return *LookUpChange();
     }
-    return *FChange;
+    std::unique_lock<std::mutex> Guard;
+    TChangeKx& Made = Changes(Guard).Map.try_emplace(this).first->second;
+    FHasChange = 1;
+    return Made;
+}
+
+// The change is destroyed outside the lock: freeing an update error may run any code.
+void TMemoryRecordKx::DropChangeEntry() noexcept {
+    if (!FHasChange) {
+        return;
+    }
+    decltype(TRecordChangesKx::Map)::node_type Dropped;
+    {
+        std::unique_lock<std::mutex> Guard;
+        Dropped = Changes(Guard).Map.extract(this);
+    }
+    FHasChange = 0;
 }
 
 void TMemoryRecordKx::SetUpdateIndex(int Value) {
-    if (FChange || Value != -1) {
+    if (FHasChange || Value != -1) {
         Change().UpdateIndex = Value;
         TrimChange();
     }
 }
 
 void TMemoryRecordKx::TrimChange() {
-    if (FChange && !FChange->OldData.Exists() && !FChange->TmpOldRecValue.Exists() && !FChange->UpdateError &&
-        FChange->UpdateIndex == -1) {
-        FChange.reset();
+    const TChangeKx* Found = FindChange();
+    if (Found && !Found->OldData.Exists() && !Found->TmpOldRecValue.Exists() && !Found->UpdateError &&
+        Found->UpdateIndex == -1) {
+        DropChangeEntry();
     }
 }
 
@@ -85,43 +180,63 @@ TRecDataValues TMemoryRecordKx::OldData() const {
 }
 
 void TMemoryRecordKx::Edit() {
-    if (FEditState != resBrowseKx) {
+    if (EditState() != resBrowseKx) {
         return;
     }
-    Change().TmpOldRecValue = FData;
-    FEditState = resEditKx;
+    Change().TmpOldRecValue = FData.Copy();
+    SetEditState(resEditKx);
 }
 
 void TMemoryRecordKx::EditForRefresh() {
-    if (FEditState == resEditKx || FEditState == resInsertKx) {
+    if (EditState() == resEditKx || EditState() == resInsertKx) {
         throw Exception(u"procedure TMemoryRecordKx.EditForRefresh: The MemoryRecord is in resEditKx state.");
     }
-    FEditState = resEditForRefresh;
+    SetEditState(resEditForRefresh);
+}
+
+// Here, beside Index, so that the count tree's lookup of a record inlines them.
+TCountedLeafKx* TRecordsListTrackerKx::LeafOf(const TMemoryRecordKx* Rec) {
+    return Rec->Attached() ? reinterpret_cast<TCountedLeafKx*>(Rec->FHome & ~TMemoryRecordKx::AttachedBit) : nullptr;
+}
+
+int TRecordsListTrackerKx::HintOf(const TMemoryRecordKx* Rec) {
+    return static_cast<int>(Rec->FHint);
+}
+
+// Leaving the list, the record goes back to naming the list, which is its leaf's owner.
+void TRecordsListTrackerKx::Place(const TMemoryRecordKx* Rec, TCountedLeafKx* Leaf, int Hint) {
+    if (Leaf) {
+        Rec->FHome = reinterpret_cast<std::uintptr_t>(Leaf) | TMemoryRecordKx::AttachedBit;
+        Rec->FHint = static_cast<UInt64>(Hint & TMemoryRecordKx::HintMask);
+    } else {
+        Rec->FHome = reinterpret_cast<std::uintptr_t>(Rec->RecordsList());
+        Rec->FHint = 0;
+    }
 }
 
 int TMemoryRecordKx::Index() const {
-    return FListSlot.Leaf ? FRecordsList->PositionOf(this) : -1;
+    return Attached() ? RecordsList()->PositionOf(this) : -1;
 }
 
 void TMemoryRecordKx::Post() {
-    switch (FEditState) {
+    switch (EditState()) {
     case resBrowseKx:
         DatabaseError(dbconsts::SNotEditing);
     case resInsertKx:
-        FRecordsList->AddRecord(this);
+        RecordsList()->AddRecord(this);
         return;
     case resEditKx:
-        FRecordsList->PostRecordEdit(this);
+        RecordsList()->PostRecordEdit(this);
         return;
     case resEditForRefresh:
-        FEditState = resBrowseKx;
-        FRecordsList->Notify(this, Index(), rlnRecChangedKx);
+        SetEditState(resBrowseKx);
+        RecordsList()->Notify(this, Index(), rlnRecChangedKx);
         return;
     }
 }
 
 void TMemoryRecordKx::Cancel() {
-    switch (FEditState) {
+    switch (EditState()) {
     case resBrowseKx:
         DatabaseError(dbconsts::SNotEditing);
     case resInsertKx:
@@ -129,23 +244,23 @@ void TMemoryRecordKx::Cancel() {
         Free();
         return;
     case resEditKx:
-        if (FChange) {
-            FData = std::move(FChange->TmpOldRecValue);
+        if (TChangeKx* Found = FindChange()) {
+            FData = std::move(Found->TmpOldRecValue);
         }
-        FEditState = resBrowseKx;
+        SetEditState(resBrowseKx);
         return;
     case resEditForRefresh:
-        FEditState = resBrowseKx;
+        SetEditState(resBrowseKx);
         return;
     }
 }
 
 void TMemoryRecordKx::MergeChanges() {
-    if (FUpdateStatus == usUnmodified) {
+    if (UpdateStatus() == usUnmodified) {
         return;
     }
-    if (FUpdateStatus == usDeleted) {
-        FRecordsList->PersistRemoveRecord(Index());
+    if (UpdateStatus() == usDeleted) {
+        RecordsList()->PersistRemoveRecord(Index());
     }
     DropChange();
 }
@@ -154,8 +269,8 @@ void TMemoryRecordKx::SetUpdateError(TUpdateErrorKx* Value) {
     if (Value == UpdateError()) {
         return;
     }
-    if (FChange) {
-        FChange->UpdateError.reset();
+    if (TChangeKx* Found = FindChange()) {
+        Found->UpdateError.reset();
     }
     if (Value) {
         Change().UpdateError.reset(Value);
@@ -165,12 +280,12 @@ void TMemoryRecordKx::SetUpdateError(TUpdateErrorKx* Value) {
 
 void TMemoryRecordKx::DropChange() {
     SetUpdateError(nullptr);
-    if (FChange) {
-        FChange->OldData.Reset();
+    if (TChangeKx* Found = FindChange()) {
+        Found->OldData.Reset();
     }
-    FUpdateStatus = usUnmodified;
-    if (FRecordsList && UpdateIndex() >= 0) {
-        FRecordsList->EmptyLogSlot(this);
+    SetUpdateStatus(usUnmodified);
+    if (RecordsList() && UpdateIndex() >= 0) {
+        RecordsList()->EmptyLogSlot(this);
     }
     SetUpdateIndex(-1);
 }
@@ -197,23 +312,32 @@ void TMemoryRecordKx::CheckVersion(TDataValueVersionKx Version) const {
     }
 }
 
-const TRecValuesKx& TMemoryRecordKx::ValuesOf(TDataValueVersionKx Version) const {
-    const TRecValuesKx& Old = OldBlock();
-    const TRecValuesKx& Edited = EditBlock();
+const TRecValuesKx* TMemoryRecordKx::ChangeBlockOf(TDataValueVersionKx Version) const {
+    if (Version == dvvValueKx || Version == dvvEditValueKx) {
+        return nullptr;
+    }
+    const TChangeKx* Found = FindChange();
+    const TRecValuesKx& Old = Found ? Found->OldData : NoBlock;
+    const TRecValuesKx& Edited = Found ? Found->TmpOldRecValue : NoBlock;
     switch (Version) {
     case dvvOldValueKx:
-        return Old;
+        return &Old;
     case dvvCurValueKx:
-        return Edited.Exists() ? Edited : FData;
+        return Edited.Exists() ? &Edited : nullptr;
     case dvvOldestValue:
-        return Old.Exists() ? Old : (Edited.Exists() ? Edited : FData);
+        return Old.Exists() ? &Old : (Edited.Exists() ? &Edited : nullptr);
     case dvvRefreshValue:
-        return Old.Exists() ? Old : FData;
+        return Old.Exists() ? &Old : nullptr;
     case dvvEditValueKx:
     case dvvValueKx:
         break;
     }
-    return FData;
+    return nullptr;
+}
+
+TRecValuesKx TMemoryRecordKx::CopyOf(TDataValueVersionKx Version) const {
+    const TRecValuesKx* Block = ChangeBlockOf(Version);
+    return Block ? *Block : FData.Copy();
 }
 
 Variant TMemoryRecordKx::GetDataValue(int FieldIndex, TDataValueVersionKx Version) const {
@@ -222,7 +346,8 @@ Variant TMemoryRecordKx::GetDataValue(int FieldIndex, TDataValueVersionKx Versio
         return FData.Get(FieldIndex);
     }
     CheckVersion(Version);
-    return ValuesOf(Version).Get(FieldIndex);
+    const TRecValuesKx* Block = ChangeBlockOf(Version);
+    return Block ? Block->Get(FieldIndex) : FData.Get(FieldIndex);
 }
 
 Variant TMemoryRecordKx::DataValueRef(int FieldIndex) const {
@@ -246,7 +371,11 @@ void TMemoryRecordKx::SetDataValue(int FieldIndex, TDataValueVersionKx Version, 
     Variant Converted;
     CastVariantToType(Converted, Value, DataStruct()->GetDataField(FieldIndex)->VarDataType());
     // The versions were checked, so the block is one of this record's own.
-    const_cast<TRecValuesKx&>(ValuesOf(Version)).Set(FieldIndex, Converted);
+    if (const TRecValuesKx* Block = ChangeBlockOf(Version)) {
+        const_cast<TRecValuesKx*>(Block)->Set(FieldIndex, Converted);
+    } else {
+        FData.Set(FieldIndex, Converted);
+    }
 }
 
 // The block is made once for all the values instead of once for each value that changes its width.
@@ -263,7 +392,7 @@ void TMemoryRecordKx::AssignDataValues(const std::vector<std::pair<int, Variant>
         CastVariantToType(All[static_cast<std::size_t>(FieldIndex)], Value,
                           DataStruct()->GetDataField(FieldIndex)->VarDataType());
     }
-    FData = TRecValuesKx(All);
+    FData.Assign(All);
 }
 
 Variant TMemoryRecordKx::GetDataValues(const String& FieldNames, TDataValueVersionKx Version) const {

@@ -1,10 +1,14 @@
-// RecValuesKx.cpp: the layout of a value block. See the header for what a block holds.
+// RecValuesKx.cpp: the layout of a value body, in a block of its own or in its owner's place. See
+// the header for what a body holds. Offsets inside a body count from its start, which is always
+// even, so that a wide text's padding is the same wherever the body is copied to.
 #include "memtable/RecValuesKx.h"
 
 #include "memtable/SlabPoolKx.h"
 
 #include "platform/rtl/Encoding.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -16,6 +20,7 @@ namespace {
 constexpr Byte TypeBits = 0x1F;
 constexpr int WidthShift = 5;
 constexpr std::size_t PayloadWidths[4] = {0, 1, 4, 8}; // read back sign-extended to 8 bytes
+constexpr Byte WidthCodeFloat = 2;                     // of a double or a date: a float's 4 bytes
 
 constexpr Byte TagFirstOwn = TRecValuesKx::FirstOwnTag;
 constexpr Byte TagAnsi = 0x80;     // 1-byte length, the bytes
@@ -27,6 +32,17 @@ constexpr Byte TagBoxed = 0x84;    // a pointer to a Variant of its own
 constexpr std::size_t HeaderBytes = 2 * sizeof(std::uint32_t); // count (and the box flag), size
 constexpr std::uint32_t BoxFlag = 0x80000000u;
 constexpr std::size_t ShortTextMax = 0xFF;
+
+// A place: its size, the count with the box flag, then the body; or, with the count bits all set,
+// the block the values moved out to at OutsideAt.
+constexpr std::size_t PlaceHead = 2;
+constexpr Byte PlaceBoxFlag = 0x80;
+constexpr Byte PlaceCountBits = 0x7F;
+constexpr Byte PlaceOutside = PlaceCountBits;
+constexpr int PlaceMaxCount = 0x7E;
+constexpr std::size_t OutsideAt = 8;
+static_assert(OutsideAt + sizeof(TRecValuesKx) <= TRecValuesPlaceKx::MinSize);
+static_assert(sizeof(TRecValuesPlaceKx) == TRecValuesPlaceKx::MinSize);
 
 bool IsPayloadType(TVarType Type) {
     switch (Type) {
@@ -52,6 +68,24 @@ bool IsPayloadType(TVarType Type) {
     }
 }
 
+bool IsDoubleKind(TVarType Type) {
+    return Type == varDouble || Type == varDate;
+}
+
+// Whether a float gives back exactly these double bits (whole numbers below 2^24, days, most
+// prices); the range is checked first, since converting a larger finite double is undefined.
+bool FitsFloat(UInt64 Bits) {
+    double Value;
+    std::memcpy(&Value, &Bits, sizeof Value);
+    if (std::isnan(Value) || (std::isfinite(Value) && std::fabs(Value) > FLT_MAX)) {
+        return false;
+    }
+    const double Back = static_cast<float>(Value);
+    UInt64 BackBits;
+    std::memcpy(&BackBits, &Back, sizeof BackBits);
+    return BackBits == Bits;
+}
+
 std::uint32_t Load32(const Byte* At) {
     std::uint32_t Value;
     std::memcpy(&Value, At, sizeof Value);
@@ -62,7 +96,7 @@ void Store32(Byte* At, std::uint32_t Value) {
     std::memcpy(At, &Value, sizeof Value);
 }
 
-// One value as a block keeps it: the tag, the payload bits of a number or the pointer of a boxed
+// One value as a body keeps it: the tag, the payload bits of a number or the pointer of a boxed
 // value, or where a text's units are and how many.
 struct TEncodedKx {
     Byte Tag = varNull;
@@ -79,7 +113,7 @@ std::size_t LengthBytes(Byte Tag) {
     return Tag == TagAnsi || Tag == TagWide ? 1 : sizeof(std::uint32_t);
 }
 
-// Wide units start at an even offset (the block itself is aligned).
+// Wide units start at an even offset (the body itself starts at an even address).
 std::size_t Padding(Byte Tag, std::size_t At) {
     return IsWide(Tag) ? (At + LengthBytes(Tag)) & 1 : 0;
 }
@@ -94,53 +128,65 @@ std::size_t WidthAt(const TEncodedKx& Value, std::size_t At) {
     return LengthBytes(Value.Tag) + Padding(Value.Tag, At) + Value.Length * (IsWide(Value.Tag) ? sizeof(Char) : 1);
 }
 
-// The width of the stored value at At, read from the block.
-std::size_t StoredWidth(const Byte* Block, Byte Tag, std::size_t At) {
+// The width of the stored value at At, read from the body.
+std::size_t StoredWidth(const Byte* Body, Byte Tag, std::size_t At) {
     if (Tag < TagFirstOwn) {
         return PayloadWidths[Tag >> WidthShift];
     }
     if (Tag == TagBoxed) {
         return sizeof(UInt64);
     }
-    const std::size_t Length = LengthBytes(Tag) == 1 ? Block[At] : Load32(Block + At);
+    const std::size_t Length = LengthBytes(Tag) == 1 ? Body[At] : Load32(Body + At);
     return LengthBytes(Tag) + Padding(Tag, At) + Length * (IsWide(Tag) ? sizeof(Char) : 1);
 }
 
-TEncodedKx Decode(const Byte* Block, Byte Tag, std::size_t At) {
+TEncodedKx Decode(const Byte* Body, Byte Tag, std::size_t At) {
     TEncodedKx Result;
     Result.Tag = Tag;
     if (Tag < TagFirstOwn) {
         const std::size_t Width = PayloadWidths[Tag >> WidthShift];
         if (Width == 1) {
-            Result.Bits = static_cast<UInt64>(static_cast<Int64>(static_cast<signed char>(Block[At])));
+            Result.Bits = static_cast<UInt64>(static_cast<Int64>(static_cast<signed char>(Body[At])));
+        } else if (Width == 4 && IsDoubleKind(Tag & TypeBits)) {
+            float Narrow;
+            std::memcpy(&Narrow, Body + At, sizeof Narrow);
+            const double Wide = Narrow;
+            std::memcpy(&Result.Bits, &Wide, sizeof Result.Bits);
         } else if (Width == 4) {
-            Result.Bits = static_cast<UInt64>(static_cast<Int64>(static_cast<std::int32_t>(Load32(Block + At))));
+            Result.Bits = static_cast<UInt64>(static_cast<Int64>(static_cast<std::int32_t>(Load32(Body + At))));
         } else if (Width == 8) {
-            std::memcpy(&Result.Bits, Block + At, sizeof Result.Bits);
+            std::memcpy(&Result.Bits, Body + At, sizeof Result.Bits);
         }
     } else if (Tag == TagBoxed) {
-        std::memcpy(&Result.Bits, Block + At, sizeof Result.Bits);
+        std::memcpy(&Result.Bits, Body + At, sizeof Result.Bits);
     } else {
-        Result.Length = LengthBytes(Tag) == 1 ? Block[At] : Load32(Block + At);
-        Result.Text = Block + At + LengthBytes(Tag) + Padding(Tag, At);
+        Result.Length = LengthBytes(Tag) == 1 ? Body[At] : Load32(Body + At);
+        Result.Text = Body + At + LengthBytes(Tag) + Padding(Tag, At);
     }
     return Result;
 }
 
 // Writes the value at At; answers its width.
-std::size_t Emit(Byte* Block, std::size_t At, const TEncodedKx& Value) {
+std::size_t Emit(Byte* Body, std::size_t At, const TEncodedKx& Value) {
     const std::size_t Width = WidthAt(Value, At);
+    if (Width == 4 && Value.Tag < TagFirstOwn && IsDoubleKind(Value.Tag & TypeBits)) {
+        double Wide;
+        std::memcpy(&Wide, &Value.Bits, sizeof Wide);
+        const float Narrow = static_cast<float>(Wide);
+        std::memcpy(Body + At, &Narrow, sizeof Narrow);
+        return Width;
+    }
     if (Value.Tag < TagFirstOwn || Value.Tag == TagBoxed) {
-        std::memcpy(Block + At, &Value.Bits, Width); // the low bytes: x86 and the like are little-endian
+        std::memcpy(Body + At, &Value.Bits, Width); // the low bytes: x86 and the like are little-endian
         return Width;
     }
     if (LengthBytes(Value.Tag) == 1) {
-        Block[At] = static_cast<Byte>(Value.Length);
+        Body[At] = static_cast<Byte>(Value.Length);
     } else {
-        Store32(Block + At, static_cast<std::uint32_t>(Value.Length));
+        Store32(Body + At, static_cast<std::uint32_t>(Value.Length));
     }
     const std::size_t TextAt = At + LengthBytes(Value.Tag) + Padding(Value.Tag, At);
-    std::memmove(Block + TextAt, Value.Text, Value.Length * (IsWide(Value.Tag) ? sizeof(Char) : 1));
+    std::memmove(Body + TextAt, Value.Text, Value.Length * (IsWide(Value.Tag) ? sizeof(Char) : 1));
     return Width;
 }
 
@@ -149,6 +195,8 @@ Byte PayloadTag(TVarType Type, UInt64 Bits) {
     Byte Code = 3;
     if (Bits == 0) {
         Code = 0;
+    } else if (IsDoubleKind(Type)) {
+        Code = FitsFloat(Bits) ? WidthCodeFloat : 3;
     } else if (Signed == static_cast<signed char>(Signed)) {
         Code = 1;
     } else if (Signed == static_cast<std::int32_t>(Signed)) {
@@ -167,7 +215,7 @@ template <class TText> void EncodeText(TEncodedKx& Result, const TText& Text, By
     Result.Length = Text.size();
 }
 
-// Boxed values are made by the caller once it knows the block will take them.
+// Boxed values are made by the caller once it knows the body will take them.
 TEncodedKx Encode(const Variant& Value) {
     TEncodedKx Result;
     const TVarType Type = Value.VarType();
@@ -186,6 +234,197 @@ TEncodedKx Encode(const Variant& Value) {
 
 template <class T> T* BoxOf(UInt64 Bits) {
     return reinterpret_cast<T*>(static_cast<std::uintptr_t>(Bits));
+}
+
+UInt64 NewBox(const Variant& Value) {
+    return static_cast<UInt64>(reinterpret_cast<std::uintptr_t>(new Variant(Value)));
+}
+
+// Where the payload of the value at Index starts.
+std::size_t OffsetOf(const Byte* Body, int Count, int Index) {
+    std::size_t At = static_cast<std::size_t>(Count);
+    for (int I = 0; I < Index; ++I) {
+        const Byte Tag = Body[I];
+        At += Tag < TagFirstOwn ? PayloadWidths[Tag >> WidthShift] : StoredWidth(Body, Tag, At);
+    }
+    return At;
+}
+
+void FreeBoxes(Byte* Body, int Count) noexcept {
+    std::size_t At = static_cast<std::size_t>(Count);
+    for (int I = 0; I < Count; ++I) {
+        const Byte Tag = Body[I];
+        if (Tag == TagBoxed) {
+            delete BoxOf<Variant>(Decode(Body, Tag, At).Bits);
+        }
+        At += StoredWidth(Body, Tag, At);
+    }
+}
+
+// A body copied byte for byte gets boxes of its own. When one cannot be made, the boxes not yet
+// copied (still the source's) are turned into Nulls of the same width, so that freeing the body
+// frees only its own.
+void CopyBoxes(Byte* Body, int Count) {
+    int Copied = 0;
+    std::size_t At = static_cast<std::size_t>(Count);
+    try {
+        for (; Copied < Count; ++Copied) {
+            const Byte Tag = Body[Copied];
+            if (Tag == TagBoxed) {
+                UInt64 Bits;
+                std::memcpy(&Bits, Body + At, sizeof Bits);
+                Bits = NewBox(*BoxOf<const Variant>(Bits));
+                std::memcpy(Body + At, &Bits, sizeof Bits);
+            }
+            At += StoredWidth(Body, Tag, At);
+        }
+    } catch (...) {
+        for (int I = Copied; I < Count; ++I) {
+            if (Body[I] == TagBoxed) {
+                Body[I] = PayloadTag(varNull, 0) | (3 << WidthShift);
+            }
+        }
+        throw;
+    }
+}
+
+Variant GetIn(const Byte* Body, int Count, int Index);
+
+TRecValueRefKx RefIn(const Byte* Body, int Count, int Index) {
+    TRecValueRefKx Result;
+    const Byte Tag = Body[Index];
+    const TEncodedKx Value = Decode(Body, Tag, OffsetOf(Body, Count, Index));
+    if (Tag < TagFirstOwn) {
+        Result.Type = Tag & TypeBits;
+        Result.Bits = Value.Bits;
+    } else if (Tag == TagBoxed) {
+        Result.Boxed = BoxOf<const Variant>(Value.Bits);
+        Result.Type = Result.Boxed->VarType();
+    } else if (IsWide(Tag)) {
+        Result.Type = varUString;
+        Result.Wide = static_cast<const Char*>(Value.Text);
+        Result.Length = Value.Length;
+    } else {
+        Result.Type = varString;
+        Result.Ansi = static_cast<const AnsiChar*>(Value.Text);
+        Result.Length = Value.Length;
+    }
+    return Result;
+}
+
+Variant GetIn(const Byte* Body, int Count, int Index) {
+    const Byte Tag = Body[Index];
+    if (Tag < TagFirstOwn) {
+        return Variant::FromRawBits(Tag & TypeBits, Decode(Body, Tag, OffsetOf(Body, Count, Index)).Bits);
+    }
+    return RefIn(Body, Count, Index).ToVariant();
+}
+
+std::vector<Variant> VariantsIn(const Byte* Body, int Count) {
+    std::vector<Variant> Result;
+    Result.reserve(static_cast<std::size_t>(Count));
+    for (int I = 0; I < Count; ++I) {
+        Result.push_back(GetIn(Body, Count, I));
+    }
+    return Result;
+}
+
+// A value about to be written over the one at Index: where it goes, the widths, and the size of
+// the body with it. The values after it move; they move as they are unless a wide text among them
+// moves by an odd number of bytes, whose padding then changes.
+struct TReplaceKx {
+    TEncodedKx New;
+    std::size_t At = 0;
+    std::size_t OldWidth = 0;
+    std::size_t NewWidth = 0;
+    std::size_t OldSize = 0;
+    std::size_t NewSize = 0;
+    bool TailAsIs = true;
+    Byte OldTag = 0;
+    UInt64 OldBits = 0;
+};
+
+TReplaceKx PlanReplace(const Byte* Body, int Count, int Index, const Variant& Value) {
+    TReplaceKx Plan;
+    Plan.New = Encode(Value);
+    Plan.At = OffsetOf(Body, Count, Index);
+    Plan.OldTag = Body[Index];
+    if (Plan.OldTag == TagBoxed) {
+        Plan.OldBits = Decode(Body, Plan.OldTag, Plan.At).Bits;
+    }
+    Plan.OldWidth = StoredWidth(Body, Plan.OldTag, Plan.At);
+    Plan.NewWidth = WidthAt(Plan.New, Plan.At);
+    bool Wide = false;
+    std::size_t OldAt = Plan.At + Plan.OldWidth;
+    for (int I = Index + 1; I < Count; ++I) {
+        Wide = Wide || IsWide(Body[I]);
+        OldAt += StoredWidth(Body, Body[I], OldAt);
+    }
+    Plan.OldSize = OldAt;
+    Plan.TailAsIs = !Wide || ((Plan.NewWidth ^ Plan.OldWidth) & 1) == 0;
+    if (Plan.TailAsIs) {
+        Plan.NewSize = Plan.OldSize - Plan.OldWidth + Plan.NewWidth;
+        return Plan;
+    }
+    std::size_t NewSize = Plan.At + Plan.NewWidth;
+    OldAt = Plan.At + Plan.OldWidth;
+    for (int I = Index + 1; I < Count; ++I) {
+        const TEncodedKx Next = Decode(Body, Body[I], OldAt);
+        OldAt += StoredWidth(Body, Body[I], OldAt);
+        NewSize += WidthAt(Next, NewSize);
+    }
+    Plan.NewSize = NewSize;
+    return Plan;
+}
+
+// Writes Source with the planned value into Target, another body's memory of Plan.NewSize bytes.
+void EmitReplaced(Byte* Target, const Byte* Source, int Count, int Index, const TReplaceKx& Plan) {
+    std::memcpy(Target, Source, Plan.At);
+    Target[Index] = Plan.New.Tag;
+    std::size_t NewAt = Plan.At + Emit(Target, Plan.At, Plan.New);
+    std::size_t OldAt = Plan.At + Plan.OldWidth;
+    if (Plan.TailAsIs) {
+        std::memcpy(Target + NewAt, Source + OldAt, Plan.OldSize - OldAt);
+        return;
+    }
+    for (int I = Index + 1; I < Count; ++I) {
+        const TEncodedKx Next = Decode(Source, Source[I], OldAt);
+        OldAt += StoredWidth(Source, Source[I], OldAt);
+        NewAt += Emit(Target, NewAt, Next);
+    }
+}
+
+// The planned value's box, made before anything changes so that a failure changes nothing.
+void BoxPlanned(TReplaceKx& Plan, const Variant& Value) {
+    if (Plan.New.Tag == TagBoxed) {
+        Plan.New.Bits = NewBox(Value);
+    }
+}
+
+void FreePlannedBox(const TReplaceKx& Plan) noexcept {
+    if (Plan.New.Tag == TagBoxed) {
+        delete BoxOf<Variant>(Plan.New.Bits);
+    }
+}
+
+void FreeReplacedBox(const TReplaceKx& Plan) noexcept {
+    if (Plan.OldTag == TagBoxed) {
+        delete BoxOf<Variant>(Plan.OldBits);
+    }
+}
+
+// The values encoded, and the size of their body; boxes are not made yet.
+std::vector<TEncodedKx> EncodeAll(const std::vector<Variant>& Values, std::size_t& Size, bool& Boxes) {
+    std::vector<TEncodedKx> Encoded;
+    Encoded.reserve(Values.size());
+    Size = Values.size();
+    Boxes = false;
+    for (const Variant& Value : Values) {
+        Encoded.push_back(Encode(Value));
+        Size += WidthAt(Encoded.back(), Size);
+        Boxes = Boxes || Encoded.back().Tag == TagBoxed;
+    }
+    return Encoded;
 }
 
 std::size_t BlockSize(const Byte* Block) {
@@ -240,38 +479,35 @@ void TRecValueRefKx::AssignTo(Variant& Into) const {
     }
 }
 
+// --- TRecValuesKx ---
+
 // Count Nulls: a tag each and no payload.
 TRecValuesKx::TRecValuesKx(int Count) {
     const std::size_t N = static_cast<std::size_t>(Count < 0 ? 0 : Count);
     FBlock = NewBlock(N, HeaderBytes + N, false);
-    std::memset(Tags(), varNull, N);
+    std::memset(Body(), varNull, N);
 }
 
 // In one pass: a block made anew for each value would be made as many times as there are values.
 TRecValuesKx::TRecValuesKx(const std::vector<Variant>& Values) {
     const std::size_t N = Values.size();
-    std::vector<TEncodedKx> Encoded;
-    Encoded.reserve(N);
-    std::size_t Size = HeaderBytes + N;
-    for (const Variant& Value : Values) {
-        Encoded.push_back(Encode(Value));
-        Size += WidthAt(Encoded.back(), Size);
-    }
-    FBlock = NewBlock(N, Size, false);
-    std::size_t At = HeaderBytes + N;
-    for (std::size_t I = 0; I < N; ++I) {
-        Tags()[I] = varNull; // until its value is in: a box that fails to be made leaves a valid block
-    }
-    std::memset(FBlock + At, 0, Size - At);
+    std::size_t Size = 0;
+    bool Boxes = false;
+    std::vector<TEncodedKx> Encoded = EncodeAll(Values, Size, Boxes);
+    FBlock = NewBlock(N, HeaderBytes + Size, false);
+    Byte* Target = Body();
+    std::size_t At = N;
+    std::memset(Target, varNull, N); // until its value is in: a box that fails to be made leaves a valid block
+    std::memset(Target + At, 0, Size - At);
     try {
         for (std::size_t I = 0; I < N; ++I) {
             TEncodedKx& Value = Encoded[I];
             if (Value.Tag == TagBoxed) {
-                Value.Bits = static_cast<UInt64>(reinterpret_cast<std::uintptr_t>(new Variant(Values[I])));
+                Value.Bits = NewBox(Values[I]);
                 Store32(FBlock, static_cast<std::uint32_t>(N) | BoxFlag);
             }
-            Tags()[I] = Value.Tag;
-            At += Emit(FBlock, At, Value);
+            Target[I] = Value.Tag;
+            At += Emit(Target, At, Value);
         }
     } catch (...) {
         Reset();
@@ -281,38 +517,29 @@ TRecValuesKx::TRecValuesKx(const std::vector<Variant>& Values) {
 
 // Texts travel with the bytes; only boxed values need copies of their own.
 TRecValuesKx::TRecValuesKx(const TRecValuesKx& Other) {
-    if (!Other.FBlock) {
-        return;
+    if (Other.FBlock) {
+        *this = CopyOfBody(Other.Body(), Other.Count(), Other.BodySize(), Other.MayHoldBoxes());
     }
-    const std::size_t Size = BlockSize(Other.FBlock);
-    FBlock = static_cast<Byte*>(SlabAllocateKx(Size));
-    std::memcpy(FBlock, Other.FBlock, Size);
-    if (!MayHoldBoxes()) {
-        return;
-    }
-    const int N = Count();
-    int Copied = 0;
-    std::size_t At = HeaderBytes + static_cast<std::size_t>(N);
-    try {
-        for (; Copied < N; ++Copied) {
-            const Byte Tag = Tags()[Copied];
-            if (Tag == TagBoxed) {
-                UInt64 Bits;
-                std::memcpy(&Bits, FBlock + At, sizeof Bits);
-                Bits = static_cast<UInt64>(reinterpret_cast<std::uintptr_t>(new Variant(*BoxOf<const Variant>(Bits))));
-                std::memcpy(FBlock + At, &Bits, sizeof Bits);
-            }
-            At += StoredWidth(FBlock, Tag, At);
+}
+
+TRecValuesKx TRecValuesKx::CopyOfBody(const Byte* Body, int Count, std::size_t BodySize, bool Boxes) {
+    TRecValuesKx Result = TakeBody(Body, Count, BodySize, Boxes);
+    if (Boxes) {
+        try {
+            CopyBoxes(Result.Body(), Count);
+        } catch (...) {
+            Result.Reset();
+            throw;
         }
-    } catch (...) {
-        for (int I = Copied; I < N; ++I) {
-            if (Tags()[I] == TagBoxed) {
-                Tags()[I] = PayloadTag(varNull, 0) | (3 << WidthShift); // still the other block's: 8 bytes, not freed
-            }
-        }
-        Reset();
-        throw;
     }
+    return Result;
+}
+
+TRecValuesKx TRecValuesKx::TakeBody(const Byte* Body, int Count, std::size_t BodySize, bool Boxes) {
+    TRecValuesKx Result;
+    Result.FBlock = NewBlock(static_cast<std::size_t>(Count), HeaderBytes + BodySize, Boxes);
+    std::memcpy(Result.Body(), Body, BodySize);
+    return Result;
 }
 
 TRecValuesKx& TRecValuesKx::operator=(const TRecValuesKx& Other) {
@@ -337,125 +564,217 @@ void TRecValuesKx::Reset() noexcept {
         return;
     }
     if (MayHoldBoxes()) {
-        const int N = Count();
-        std::size_t At = HeaderBytes + static_cast<std::size_t>(N);
-        for (int I = 0; I < N; ++I) {
-            const Byte Tag = Tags()[I];
-            if (Tag == TagBoxed) {
-                delete BoxOf<Variant>(Decode(FBlock, Tag, At).Bits);
-            }
-            At += StoredWidth(FBlock, Tag, At);
-        }
+        FreeBoxes(Body(), Count());
     }
+    ReleaseBlock();
+}
+
+void TRecValuesKx::ReleaseBlock() noexcept {
     SlabFreeKx(FBlock, BlockSize(FBlock));
     FBlock = nullptr;
 }
 
-std::size_t TRecValuesKx::OffsetOf(int Index) const {
-    std::size_t At = HeaderBytes + static_cast<std::size_t>(Count());
-    const Byte* TagList = Tags();
-    for (int I = 0; I < Index; ++I) {
-        const Byte Tag = TagList[I];
-        At += Tag < TagFirstOwn ? PayloadWidths[Tag >> WidthShift] : StoredWidth(FBlock, Tag, At);
-    }
-    return At;
+std::size_t TRecValuesKx::BodySize() const {
+    return BlockSize(FBlock) - HeaderBytes;
 }
 
 Variant TRecValuesKx::Get(int Index) const {
-    const Byte Tag = Tags()[Index];
-    if (Tag < TagFirstOwn) {
-        return Variant::FromRawBits(Tag & TypeBits, Decode(FBlock, Tag, OffsetOf(Index)).Bits);
-    }
-    return Ref(Index).ToVariant();
+    return GetIn(Body(), Count(), Index);
 }
 
 TRecValueRefKx TRecValuesKx::Ref(int Index) const {
-    TRecValueRefKx Result;
-    const Byte Tag = Tags()[Index];
-    const TEncodedKx Value = Decode(FBlock, Tag, OffsetOf(Index));
-    if (Tag < TagFirstOwn) {
-        Result.Type = Tag & TypeBits;
-        Result.Bits = Value.Bits;
-    } else if (Tag == TagBoxed) {
-        Result.Boxed = BoxOf<const Variant>(Value.Bits);
-        Result.Type = Result.Boxed->VarType();
-    } else if (IsWide(Tag)) {
-        Result.Type = varUString;
-        Result.Wide = static_cast<const Char*>(Value.Text);
-        Result.Length = Value.Length;
-    } else {
-        Result.Type = varString;
-        Result.Ansi = static_cast<const AnsiChar*>(Value.Text);
-        Result.Length = Value.Length;
-    }
-    return Result;
+    return RefIn(Body(), Count(), Index);
 }
 
-// A value of the same width is written in place; any other makes the block anew, the values after
-// it moved (a wide text's padding may change with its place).
+// A value of the same width is written in place; any other makes the block anew.
 void TRecValuesKx::Set(int Index, const Variant& Value) {
-    TEncodedKx New = Encode(Value);
-    const std::size_t At = OffsetOf(Index);
-    const Byte OldTag = Tags()[Index];
-    const TEncodedKx Old = Decode(FBlock, OldTag, At);
-    const std::size_t OldWidth = StoredWidth(FBlock, OldTag, At);
-    const std::size_t NewWidth = WidthAt(New, At);
     const int N = Count();
-    std::size_t Size = BlockSize(FBlock);
-    if (NewWidth != OldWidth) {
-        Size = At + NewWidth;
-        std::size_t OldAt = At + OldWidth;
-        for (int I = Index + 1; I < N; ++I) {
-            const TEncodedKx Next = Decode(FBlock, Tags()[I], OldAt);
-            OldAt += StoredWidth(FBlock, Tags()[I], OldAt);
-            Size += WidthAt(Next, Size);
-        }
-    }
-    const bool Boxes = MayHoldBoxes() || New.Tag == TagBoxed;
-    Byte* Block = NewWidth == OldWidth ? FBlock : NewBlock(static_cast<std::size_t>(N), Size, Boxes);
-    if (New.Tag == TagBoxed) {
-        try {
-            New.Bits = static_cast<UInt64>(reinterpret_cast<std::uintptr_t>(new Variant(Value)));
-        } catch (...) {
-            if (Block != FBlock) {
-                SlabFreeKx(Block, Size);
-            }
-            throw;
-        }
-    }
-    if (OldTag == TagBoxed) {
-        delete BoxOf<Variant>(Old.Bits);
-    }
-    if (Block == FBlock) {
-        Tags()[Index] = New.Tag;
-        Emit(FBlock, At, New);
+    TReplaceKx Plan = PlanReplace(Body(), N, Index, Value);
+    const bool Boxes = MayHoldBoxes() || Plan.New.Tag == TagBoxed;
+    BoxPlanned(Plan, Value);
+    if (Plan.NewWidth == Plan.OldWidth) {
+        Body()[Index] = Plan.New.Tag;
+        Emit(Body(), Plan.At, Plan.New);
         if (Boxes) {
             Store32(FBlock, static_cast<std::uint32_t>(N) | BoxFlag);
         }
+        FreeReplacedBox(Plan);
         return;
     }
-    std::memcpy(Block + HeaderBytes, Tags(), static_cast<std::size_t>(N));
-    std::memcpy(Block + HeaderBytes + N, FBlock + HeaderBytes + N, At - HeaderBytes - N);
-    Block[HeaderBytes + static_cast<std::size_t>(Index)] = New.Tag;
-    std::size_t NewAt = At + Emit(Block, At, New);
-    std::size_t OldAt = At + OldWidth;
-    for (int I = Index + 1; I < N; ++I) {
-        const TEncodedKx Next = Decode(FBlock, Tags()[I], OldAt);
-        OldAt += StoredWidth(FBlock, Tags()[I], OldAt);
-        NewAt += Emit(Block, NewAt, Next);
+    Byte* Block;
+    try {
+        Block = NewBlock(static_cast<std::size_t>(N), HeaderBytes + Plan.NewSize, Boxes);
+    } catch (...) {
+        FreePlannedBox(Plan);
+        throw;
     }
-    SlabFreeKx(FBlock, BlockSize(FBlock));
+    EmitReplaced(Block + HeaderBytes, Body(), N, Index, Plan);
+    FreeReplacedBox(Plan);
+    ReleaseBlock();
     FBlock = Block;
 }
 
 std::vector<Variant> TRecValuesKx::ToVariants() const {
-    std::vector<Variant> Result;
-    const int N = Count();
-    Result.reserve(static_cast<std::size_t>(N));
-    for (int I = 0; I < N; ++I) {
-        Result.push_back(Get(I));
+    return FBlock ? VariantsIn(Body(), Count()) : std::vector<Variant>();
+}
+
+// --- TRecValuesPlaceKx ---
+
+TRecValuesPlaceKx::TRecValuesPlaceKx(std::size_t Size) noexcept : FBytes{} {
+    Bytes()[0] = static_cast<Byte>(Size < MinSize ? MinSize : (Size > MaxSize ? MaxSize : Size));
+}
+
+TRecValuesKx& TRecValuesPlaceKx::Outside() const {
+    return *std::launder(reinterpret_cast<TRecValuesKx*>(Bytes() + OutsideAt));
+}
+
+int TRecValuesPlaceKx::OutsideCount() const {
+    return Outside().Count();
+}
+
+Variant TRecValuesPlaceKx::Get(int Index) const {
+    return InPlace() ? GetIn(Body(), Bytes()[1] & PlaceCountBits, Index) : Outside().Get(Index);
+}
+
+TRecValueRefKx TRecValuesPlaceKx::Ref(int Index) const {
+    return InPlace() ? RefIn(Body(), Bytes()[1] & PlaceCountBits, Index) : Outside().Ref(Index);
+}
+
+std::vector<Variant> TRecValuesPlaceKx::ToVariants() const {
+    return InPlace() ? VariantsIn(Body(), Bytes()[1] & PlaceCountBits) : Outside().ToVariants();
+}
+
+// A body rewritten in place is rewritten from a copy of itself, since the values after the one
+// written move in either direction.
+void TRecValuesPlaceKx::Set(int Index, const Variant& Value) {
+    if (!InPlace()) {
+        Outside().Set(Index, Value);
+        return;
     }
-    return Result;
+    const int N = Bytes()[1] & PlaceCountBits;
+    TReplaceKx Plan = PlanReplace(Body(), N, Index, Value);
+    if (PlaceHead + Plan.NewSize > this->Size()) {
+        MoveOut();
+        Outside().Set(Index, Value);
+        return;
+    }
+    BoxPlanned(Plan, Value);
+    if (Plan.New.Tag == TagBoxed) {
+        Bytes()[1] |= PlaceBoxFlag;
+    }
+    if (Plan.TailAsIs) {
+        const std::size_t TailAt = Plan.At + Plan.OldWidth;
+        std::memmove(Body() + Plan.At + Plan.NewWidth, Body() + TailAt, Plan.OldSize - TailAt);
+        Body()[Index] = Plan.New.Tag;
+        Emit(Body(), Plan.At, Plan.New);
+    } else {
+        Byte Old[MaxSize];
+        std::memcpy(Old, Body(), Plan.OldSize);
+        EmitReplaced(Body(), Old, N, Index, Plan);
+    }
+    FreeReplacedBox(Plan);
+}
+
+void TRecValuesPlaceKx::MoveOut() {
+    const int N = Bytes()[1] & PlaceCountBits;
+    const bool Boxes = (Bytes()[1] & PlaceBoxFlag) != 0;
+    TRecValuesKx Block = TRecValuesKx::TakeBody(Body(), N, OffsetOf(Body(), N, N), Boxes);
+    new (Bytes() + OutsideAt) TRecValuesKx(std::move(Block));
+    Bytes()[1] = PlaceOutside;
+}
+
+bool TRecValuesPlaceKx::TakeIn(TRecValuesKx& Values) {
+    const int N = Values.Count();
+    const std::size_t BodySize = Values.BodySize();
+    if (N > PlaceMaxCount || PlaceHead + BodySize > Size()) {
+        return false;
+    }
+    Reset();
+    std::memcpy(Body(), Values.Body(), BodySize);
+    Bytes()[1] = static_cast<Byte>(N | (Values.MayHoldBoxes() ? PlaceBoxFlag : 0));
+    Values.ReleaseBlock();
+    return true;
+}
+
+TRecValuesPlaceKx& TRecValuesPlaceKx::operator=(TRecValuesKx&& Values) {
+    if (!Values.Exists()) {
+        Reset();
+    } else if (!TakeIn(Values)) {
+        Reset();
+        new (Bytes() + OutsideAt) TRecValuesKx(std::move(Values));
+        Bytes()[1] = PlaceOutside;
+    }
+    return *this;
+}
+
+// Without boxes the body is copied straight in; with them through a copy, so that a box that
+// cannot be made leaves the values as they were.
+TRecValuesPlaceKx& TRecValuesPlaceKx::operator=(const TRecValuesKx& Values) {
+    const int N = Values.Count();
+    if (Values.Exists() && !Values.MayHoldBoxes() && N <= PlaceMaxCount && PlaceHead + Values.BodySize() <= Size()) {
+        Reset();
+        std::memcpy(Body(), Values.Body(), Values.BodySize());
+        Bytes()[1] = static_cast<Byte>(N);
+        return *this;
+    }
+    return *this = TRecValuesKx(Values);
+}
+
+// Encoded straight into the place when the values fit and need no boxes; else through a block.
+void TRecValuesPlaceKx::Assign(const std::vector<Variant>& Values) {
+    std::size_t BodySize = 0;
+    bool Boxes = false;
+    const std::vector<TEncodedKx> Encoded = EncodeAll(Values, BodySize, Boxes);
+    const int N = static_cast<int>(Values.size());
+    if (Boxes || Values.size() > PlaceMaxCount || PlaceHead + BodySize > Size()) {
+        *this = TRecValuesKx(Values);
+        return;
+    }
+    Reset();
+    Byte* Target = Body();
+    std::size_t At = Values.size();
+    for (int I = 0; I < N; ++I) {
+        Target[I] = Encoded[static_cast<std::size_t>(I)].Tag;
+        At += Emit(Target, At, Encoded[static_cast<std::size_t>(I)]);
+    }
+    Bytes()[1] = static_cast<Byte>(N);
+}
+
+void TRecValuesPlaceKx::AssignNulls(int Count) {
+    const std::size_t N = static_cast<std::size_t>(Count < 0 ? 0 : Count);
+    if (N > PlaceMaxCount || PlaceHead + N > Size()) {
+        *this = TRecValuesKx(Count);
+        return;
+    }
+    Reset();
+    std::memset(Body(), varNull, N);
+    Bytes()[1] = static_cast<Byte>(N);
+}
+
+TRecValuesKx TRecValuesPlaceKx::Copy() const {
+    if (!InPlace()) {
+        return Outside();
+    }
+    const int N = Bytes()[1] & PlaceCountBits;
+    return TRecValuesKx::CopyOfBody(Body(), N, OffsetOf(Body(), N, N), (Bytes()[1] & PlaceBoxFlag) != 0);
+}
+
+void TRecValuesPlaceKx::Reset() noexcept {
+    if (!InPlace()) {
+        Outside().~TRecValuesKx();
+    } else if (Bytes()[1] & PlaceBoxFlag) {
+        FreeBoxes(Body(), Bytes()[1] & PlaceCountBits);
+    }
+    Bytes()[1] = 0;
+}
+
+std::size_t TRecValuesPlaceKx::SizeNeeded() const {
+    if (InPlace()) {
+        const int N = Bytes()[1] & PlaceCountBits;
+        return PlaceHead + OffsetOf(Body(), N, N);
+    }
+    const TRecValuesKx& Block = Outside();
+    return Block.Count() > PlaceMaxCount ? MaxSize + 1 : PlaceHead + Block.BodySize();
 }
 
 } // namespace kx

@@ -43,15 +43,14 @@ private:
     bool FOld;
 };
 
+// A larger record would leave the slabs; values that need more move out of their record.
+constexpr std::size_t MaxPlaceSize = 256 - sizeof(TMemoryRecordKx) + TRecValuesPlaceKx::MinSize;
+
 [[noreturn]] void IndexError(int Index) {
     throw EListError(Format(u"List index out of bounds (%d)", {Index}));
 }
 
 } // namespace
-
-TCountedSlotKx& TRecordsListTrackerKx::SlotOf(const TMemoryRecordKx* Rec) {
-    return Rec->FListSlot;
-}
 
 // --- TRecordsListKx ---
 
@@ -60,8 +59,13 @@ const TClassRef& TRecordsListKx::StaticClass() {
     return Ref;
 }
 
-TRecordsListKx::TRecordsListKx() = default;
-TRecordsListKx::~TRecordsListKx() = default;
+TRecordsListKx::TRecordsListKx() {
+    FRecList.SetLeafOwner(this);
+}
+// After Destroy: the records, and with them their changes, are gone.
+TRecordsListKx::~TRecordsListKx() {
+    TMemoryRecordKx::FreeChanges(FChanges);
+}
 
 void TRecordsListKx::Create(TComponent* AOwner) {
     auto* Store = dynamic_cast<TMemTableDataKx*>(AOwner);
@@ -98,10 +102,18 @@ TMemoryRecordKx* TRecordsListKx::NewRecord() {
     if (FNewHashCode >> 48) {
         throw EListError(u"TRecordsListKx: out of record serial numbers");
     }
-    auto* Rec = New<TMemoryRecordKx>();
+    const int Count = RecValCount();
+    // The room the last record needs, with its calculated values and all, so that rows alike fit
+    // their records and seldom move out; room for the Nulls at least; rounded so that the record
+    // fills its slab block.
+    std::size_t Needed = static_cast<std::size_t>(Count) + 2;
+    const TMemoryRecordKx* Last = FRecList.empty() ? nullptr : FRecList.back();
+    if (Last && Last->FData.SizeNeeded() <= MaxPlaceSize) {
+        Needed = std::max(Needed, Last->FData.SizeNeeded());
+    }
+    auto* Rec = TMemoryRecordKx::Make(this, (Needed + 7) & ~std::size_t{7});
     Rec->FHashCode = FNewHashCode++;
-    Rec->FRecordsList = this;
-    Rec->FData = TRecValuesKx(RecValCount());
+    Rec->FData.AssignNulls(Count);
     return Rec;
 }
 
@@ -142,7 +154,7 @@ int TRecordsListKx::FetchRecord(TMemoryRecordKx* Rec) {
 }
 
 int TRecordsListKx::AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching) {
-    if (Rec->FRecordsList != this) {
+    if (Rec->RecordsList() != this) {
         throw Exception(u"Record.RecordsList is not the same.");
     }
     if (Rec->Attached()) {
@@ -157,14 +169,14 @@ int TRecordsListKx::AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching)
     }
     FRecList.Insert(Index, Rec);
     if (FCachedUpdates) {
-        Rec->FUpdateStatus = usInserted;
+        Rec->SetUpdateStatus(usInserted);
         if (Rec->UpdateIndex() == -1) {
             AppendToLog(Rec);
         }
     } else {
-        Rec->FUpdateStatus = usUnmodified;
+        Rec->SetUpdateStatus(usUnmodified);
     }
-    Rec->FEditState = resBrowseKx;
+    Rec->SetEditState(resBrowseKx);
     Notify(Rec, Index, rlnRecAddedKx);
     return Index;
 }
@@ -172,22 +184,23 @@ int TRecordsListKx::AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching)
 void TRecordsListKx::PostRecordEdit(TMemoryRecordKx* Rec) {
     Notify(Rec, Rec->Index(), rlnRecChangingKx);
     if (FCachedUpdates) {
-        if (Rec->FUpdateStatus == usUnmodified) {
-            Rec->FUpdateStatus = usModified;
+        if (Rec->UpdateStatus() == usUnmodified) {
+            Rec->SetUpdateStatus(usModified);
         }
         if (Rec->UpdateIndex() == -1) {
             AppendToLog(Rec);
         }
-        if (Rec->FUpdateStatus == usModified && !Rec->HasOldData() && Rec->HasEditData()) {
-            Rec->FChange->OldData = std::move(Rec->FChange->TmpOldRecValue);
+        if (Rec->UpdateStatus() == usModified && !Rec->HasOldData() && Rec->HasEditData()) {
+            TMemoryRecordKx::TChangeKx* Change = Rec->FindChange();
+            Change->OldData = std::move(Change->TmpOldRecValue);
         }
     } else {
         ApplyChange(Rec, TChangeKind::Modify);
     }
-    if (Rec->FChange) {
-        Rec->FChange->TmpOldRecValue.Reset();
+    if (TMemoryRecordKx::TChangeKx* Change = Rec->FindChange()) {
+        Change->TmpOldRecValue.Reset();
     }
-    Rec->FEditState = resBrowseKx;
+    Rec->SetEditState(resBrowseKx);
     Notify(Rec, Rec->Index(), rlnRecChangedKx);
 }
 
@@ -197,7 +210,7 @@ void TRecordsListKx::DeleteRecord(int Index) {
         PersistDeleteRecord(Index);
         return;
     }
-    switch (Rec->FUpdateStatus) {
+    switch (Rec->UpdateStatus()) {
     case usDeleted:
         throw Exception(u"Can't MarkDel the Deleted record");
     case usInserted:
@@ -215,7 +228,7 @@ void TRecordsListKx::DeleteRecord(int Index) {
 // the values from before the edit, not only the record.
 void TRecordsListKx::MarkDeleted(TMemoryRecordKx* Rec) {
     EmptyLogSlot(Rec);
-    Rec->FUpdateStatus = usDeleted;
+    Rec->SetUpdateStatus(usDeleted);
     AppendToLog(Rec);
     Notify(Rec, Rec->Index(), rlnRecMarkedForDelKx);
 }
@@ -267,10 +280,10 @@ void TRecordsListKx::ApplyChange(TMemoryRecordKx* Rec, TChangeKind Kind) {
         TMemoryRecordKx* ShadowRec = Shadows->NewRecord();
         try {
             if (Kind == TChangeKind::Insert) {
-                ShadowRec->FData = Rec->FData;
+                ShadowRec->FData = Rec->CopyOf(dvvValueKx);
                 ShadowRec->Post();
             } else {
-                ShadowRec->FData = Rec->ValuesOf(dvvOldestValue);
+                ShadowRec->FData = Rec->CopyOf(dvvOldestValue);
                 Shadows->FetchRecord(ShadowRec);
             }
         } catch (...) {
@@ -281,14 +294,14 @@ void TRecordsListKx::ApplyChange(TMemoryRecordKx* Rec, TChangeKind Kind) {
         }
         if (Kind == TChangeKind::Modify) {
             ShadowRec->Edit();
-            ShadowRec->FData = Rec->FData;
+            ShadowRec->FData = Rec->CopyOf(dvvValueKx);
             ShadowRec->Post();
         } else if (Kind == TChangeKind::Delete) {
             Shadows->DeleteRecord(0);
         }
         FMemTableData->NotifyApplyUpdates(Shadow);
         if (Kind != TChangeKind::Delete) {
-            Rec->FData = ShadowRec->FData;
+            Rec->FData = ShadowRec->CopyOf(dvvValueKx);
         }
     } catch (...) {
         Shadow->Free();
@@ -363,7 +376,7 @@ void TRecordsListKx::Clear() {
     Notify(nullptr, -1, rlnListChangedKx);
     for (TMemoryRecordKx* Rec : Records) {
         Rec->SetUpdateIndex(-1);
-        Rec->FListSlot = TCountedSlotKx();
+        TRecordsListTrackerKx::Place(Rec, nullptr, 0);
         Rec->Free();
     }
     Records.Abandon();
@@ -403,10 +416,10 @@ void TRecordsListKx::MergeChangeLog() {
 void TRecordsListKx::MergeLogSlots() {
     for (std::size_t Slot = 0; Slot < FDeltaList.size(); ++Slot) {
         TMemoryRecordKx* Rec = FDeltaList[Slot];
-        if (!Rec || Rec->FUpdateStatus == usUnmodified) {
+        if (!Rec || Rec->UpdateStatus() == usUnmodified) {
             continue;
         }
-        if (Rec->FUpdateStatus == usDeleted) {
+        if (Rec->UpdateStatus() == usDeleted) {
             RemoveLeavingHole(Rec->Index());
         }
         Rec->DropChange();
@@ -442,7 +455,7 @@ void TRecordsListKx::CancelUpdates() {
 // which has left the list and is the caller's to free.
 TMemoryRecordKx* TRecordsListKx::CancelRecord(int Index) {
     TMemoryRecordKx* Rec = FRecList.At(Index);
-    switch (Rec->FUpdateStatus) {
+    switch (Rec->UpdateStatus()) {
     case usUnmodified:
         return nullptr;
     case usInserted:
@@ -452,9 +465,9 @@ TMemoryRecordKx* TRecordsListKx::CancelRecord(int Index) {
     case usModified:
     case usDeleted:
         if (Rec->HasOldData()) {
-            Rec->FData = std::move(Rec->FChange->OldData);
+            Rec->FData = std::move(Rec->FindChange()->OldData);
         }
-        Rec->FUpdateStatus = usUnmodified;
+        Rec->SetUpdateStatus(usUnmodified);
         Rec->SetUpdateIndex(-1);
         return nullptr;
     }
@@ -499,7 +512,7 @@ void TRecordsListKx::CheckInvariants() const {
     }
     int I = 0;
     for (const TMemoryRecordKx* Rec : FRecList) {
-        if (!Rec || Rec->Index() != I++ || Rec->FRecordsList != this) {
+        if (!Rec || Rec->Index() != I++ || Rec->RecordsList() != this) {
             throw EListError(Format(u"TRecordsListKx: record at %d is misplaced", {I - 1}));
         }
     }

@@ -22,6 +22,8 @@
 
 namespace kx {
 
+struct TRecordChangesKx;
+
 enum class TRecordsListNotification : Byte {
     rlnRecAddingKx,
     rlnRecAddedKx,
@@ -45,9 +47,12 @@ using TRecordsListRecordMovedEventKx = TEvent<void(TMemoryRecordKx* Item, int Ol
 using TCompareRecords = TEvent<int(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamSort)>;
 
 // Each active record knows the leaf of the active list that holds it, so its position is found
-// through the count tree instead of being renumbered on every insert and delete.
+// through the count tree instead of being renumbered on every insert and delete. The record packs
+// the leaf and the hint into its own words (the leaves' owner is the records list).
 struct TRecordsListTrackerKx {
-    static TCountedSlotKx& SlotOf(const TMemoryRecordKx* Rec);
+    static TCountedLeafKx* LeafOf(const TMemoryRecordKx* Rec);
+    static int HintOf(const TMemoryRecordKx* Rec);
+    static void Place(const TMemoryRecordKx* Rec, TCountedLeafKx* Leaf, int Hint);
 };
 using TActiveRecordsKx = TCountedListKx<TMemoryRecordKx, TRecordsListTrackerKx>;
 
@@ -135,8 +140,9 @@ private:
     std::vector<TMemoryRecordKx*> FDeletedList; // taken out, destruction postponed; owned
     std::vector<TMemoryRecordKx*> FDeltaList;   // the change log; slots may be empty; not owned
     TMemTableDataKx* FMemTableData = nullptr;
-    TOwnedPtr<TMTIndexesKx> FIndexes; // made in Create
-    UInt64 FNewHashCode = 1;          // next record serial; never reused within the list
+    TOwnedPtr<TMTIndexesKx> FIndexes;     // made in Create
+    UInt64 FNewHashCode = 1;              // next record serial; never reused within the list
+    TRecordChangesKx* FChanges = nullptr; // of the records that have one; owned, made on first use
     int FUpdateCount = 0;
     bool FCachedUpdates = false;
 };
