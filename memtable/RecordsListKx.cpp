@@ -426,8 +426,8 @@ void TRecordsListKx::MergeLogSlots() {
     }
 }
 
-// The cancelled inserts are freed only after the listeners heard of the change: a view keeps its
-// entries inside the records, so it must drop them while the records still exist.
+// The cancelled inserts are freed only after the listeners heard of the change: a view keeps
+// entries by record, and drops them while the records still exist.
 void TRecordsListKx::CancelUpdates() {
     std::vector<TMemoryRecordKx*> Dropped;
     for (int I = Count() - 1; I >= 0; --I) {

@@ -1,8 +1,8 @@
-// SlabPoolKx.h: the allocator of the table engine's small per-row blocks (records, their value
-// blocks, view entries). A table holds a million of each; the general heap adds a header to every
-// block and rounds it up to 16 bytes, which costs a tenth to a quarter of a record. Blocks of up
-// to SlabPoolMaxBlockKx bytes come instead from slabs that hold blocks of one size (a multiple of
-// 8) side by side; larger ones come from the heap.
+// SlabPoolKx.h: the allocator of the table engine's small per-row blocks (records with their
+// values, moved-out value blocks, record-tree nodes). A table holds a million records; the general
+// heap adds a header to every block and rounds it up to 16 bytes, which costs a tenth to a quarter
+// of a record. Blocks of up to SlabPoolMaxBlockKx bytes come instead from slabs that hold blocks
+// of one size (a multiple of 8) side by side; larger ones come from the heap.
 //
 // A slab is freed as soon as its last block is (one empty slab per size is kept, so that a row
 // added and deleted again does not make and free a slab each time). Safe to use from several
