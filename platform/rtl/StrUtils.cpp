@@ -65,11 +65,20 @@ UCollator* OpenCollator(UCollationStrength Strength) {
     return Collator;
 }
 
+// Each opened on first use (opening one costs a start-up a millisecond) and kept for the
+// process's life; never closed, as they are needed until exit.
+UCollator* CaseSensitiveCollator() {
+    static UCollator* const Collator = OpenCollator(UCOL_TERTIARY);
+    return Collator;
+}
+
+UCollator* CaseInsensitiveCollator() {
+    static UCollator* const Collator = OpenCollator(UCOL_SECONDARY);
+    return Collator;
+}
+
 int Collate(UCollationStrength Strength, const String& S1, const String& S2) {
-    // Opened once for the process's life; never closed, as they are needed until exit.
-    static UCollator* const CaseSensitive = OpenCollator(UCOL_TERTIARY);
-    static UCollator* const CaseInsensitive = OpenCollator(UCOL_SECONDARY);
-    UCollator* Collator = Strength == UCOL_TERTIARY ? CaseSensitive : CaseInsensitive;
+    UCollator* Collator = Strength == UCOL_TERTIARY ? CaseSensitiveCollator() : CaseInsensitiveCollator();
     if (Collator == nullptr) {
         const int Ordinal = S1.compare(S2);
         return (Ordinal > 0) - (Ordinal < 0);

@@ -404,7 +404,17 @@ String TSysFileVersionInfo::VersionKeyValue(int Index) const {
                                            u"SpecialBuild",
                                            u"PrivateBuild"};
     assert(Index >= 1 && Index <= 12 && "version key index out of range");
-    return FItems->Values(Keys[Index]);
+    // As Values finds it, by equality only: the program reads its product name at start-up, and
+    // an equality of ASCII names needs no collator.
+    const Char Separator = FItems->NameValueSeparator();
+    for (Integer I = 0; I < FItems->Count(); ++I) {
+        const String Line = FItems->Get(I);
+        const std::size_t P = Line.find(Separator);
+        if (P != String::npos && AnsiSameText(Line.substr(0, P), Keys[Index])) {
+            return Line.substr(P + 1);
+        }
+    }
+    return String();
 }
 
 TStrings* TSysFileVersionInfo::Items() const {
