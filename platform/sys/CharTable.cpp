@@ -19,12 +19,12 @@ struct TCharTables {
     std::array<AnsiChar, 256> AnsiUpper{};
     std::array<AnsiChar, 256> AnsiLower{};
     std::array<AnsiChar, 256> AnsiSwap{};
-    std::vector<Word> WideTypes = std::vector<Word>(65536);
-    std::vector<Char> WideUpper = std::vector<Char>(65536);
-    std::vector<Char> WideLower = std::vector<Char>(65536);
-    std::vector<Char> WideSwap = std::vector<Char>(65536);
-    // The wide tables take 65,536 case conversions; few runs need them, and none before the
-    // first window shows, so they are filled on first use.
+    std::vector<Word> WideTypes;
+    std::vector<Char> WideUpper;
+    std::vector<Char> WideLower;
+    std::vector<Char> WideSwap;
+    // The wide tables take 65,536 case conversions and half a megabyte; few runs need them, and
+    // none before the first window shows, so they are made and filled on first use.
     std::once_flag WideFilled;
 };
 
@@ -73,6 +73,10 @@ void FillAnsi(TCharTables& T) {
 }
 
 void FillWide(TCharTables& T) {
+    T.WideTypes.assign(65536, 0);
+    T.WideUpper.resize(65536);
+    T.WideLower.resize(65536);
+    T.WideSwap.resize(65536);
     for (int I = 0; I < 65536; ++I) {
         const Char C = static_cast<Char>(I);
         if (C >= 0xD800 && C <= 0xDFFF) {
