@@ -37,22 +37,8 @@ namespace {
 constexpr const Char* SNotInInstantRead = u"TCustomMemTableKx not in instant read mode.";
 
 bool IsAggregatableType(TVarType Type) {
-    switch (Type) {
-    case varSmallint:
-    case varInteger:
-    case varSingle:
-    case varDouble:
-    case varCurrency:
-    case varDate:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-        return true;
-    default:
-        return Type == VarFMTBcd();
-    }
+    return VarTypeIsInteger(Type) || Type == varSingle || Type == varDouble || Type == varCurrency || Type == varDate ||
+           Type == VarFMTBcd();
 }
 
 TMemRecViewKx* AsView(TBaseTreeNodeKx* Node) {
