@@ -508,7 +508,9 @@ int TRecordsViewKx::SortedPlaceHint(TMemoryRecordKx* Rec, int Row) const {
         return -1;
     }
     if (FSortOrder.empty()) {
-        return Rec->Index();
+        // The row a post has just appended: its place needs no walk up the record tree.
+        const TRecordsListKx* Store = RecordsList();
+        return Store && Store->Last() == Rec ? Store->Count() - 1 : Rec->Index();
     }
     if (VisibleIsSortedList()) {
         return Row;
