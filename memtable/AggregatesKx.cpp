@@ -188,6 +188,10 @@ void TMTAggregatesKx::Reset() {
 }
 
 void TMTAggregatesKx::Recalc() {
+    // Every change of the view comes here, mostly to a table without aggregates.
+    if (Count() == 0) {
+        return;
+    }
     const bool CanCompute = CanComputeFor(DataSet()) && UpdateCount() == 0;
     for (int I = 0; I < Count(); ++I) {
         TMTAggregateKx* Item = Items(I);

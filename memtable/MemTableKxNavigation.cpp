@@ -148,6 +148,11 @@ int TCustomMemTableKx::RowOfRecord(TMemoryRecordKx* MemRec, UInt64 HashCode) con
 }
 
 int TCustomMemTableKx::RowOfLiveRecord(TMemoryRecordKx* MemRec) const {
+    // A posted append ends the view: its last row is looked at before any place in the list is.
+    const int Rows = ViewCount();
+    if (Rows > 0 && !FRecordsView->ViewAsTreeList() && FRecordsView->MemoryViewList().back() == MemRec) {
+        return Rows - 1;
+    }
     const int ListPos = MemRec->Index();
     if (ListPos >= 0 && ListPos < ViewCount() && ViewRecord(ListPos) == MemRec) {
         return ListPos;

@@ -87,6 +87,8 @@ public:
     void PersistDeleteRecord(int Index);
     void PersistRemoveRecord(int Index);
     TMemoryRecordKx* GetRec(int Index) const;
+    // The record at the end of the active list, nullptr when the list is empty.
+    TMemoryRecordKx* Last() const { return FRecList.empty() ? nullptr : FRecList.back(); }
     TMemoryRecordKx* operator[](int Index) const { return GetRec(Index); }
     // The record's place in the active list, -1 when it is not there.
     int PositionOf(const TMemoryRecordKx* Rec) const { return FRecList.PositionOf(Rec); }

@@ -258,7 +258,12 @@ void TRecordsViewKx::Destroy() {
 }
 
 TMemTableDataKx* TRecordsViewKx::MemTableData() const {
-    return DataObject() ? dynamic_cast<TMemTableDataKx*>(DataObject()) : nullptr;
+    TComponent* Object = DataObject();
+    if (Object != FStoreObject) {
+        FStoreObject = Object;
+        FStore = Object ? dynamic_cast<TMemTableDataKx*>(Object) : nullptr;
+    }
+    return FStore;
 }
 
 void TRecordsViewKx::SetMemTableData(TMemTableDataKx* Value) {
@@ -503,7 +508,9 @@ int TRecordsViewKx::SortedPlaceHint(TMemoryRecordKx* Rec, int Row) const {
         return -1;
     }
     if (FSortOrder.empty()) {
-        return Rec->Index();
+        // The row a post has just appended: its place needs no walk up the record tree.
+        const TRecordsListKx* Store = RecordsList();
+        return Store && Store->Last() == Rec ? Store->Count() - 1 : Rec->Index();
     }
     if (VisibleIsSortedList()) {
         return Row;
@@ -922,6 +929,13 @@ int TRecordsViewKx::CompareViewRecords(TMemoryRecordKx* A, TMemoryRecordKx* B) c
 
 int TRecordsViewKx::FindInsertPosition(const TVisibleRecordsKx& List, TMemoryRecordKx* Rec, int Hint) const {
     if (FSortOrder.empty()) {
+        // A record at the end of the store follows every other record the view shows: no place
+        // in the store need be looked up, which for each record costs a walk up its tree.
+        const int N = List.Count();
+        const TRecordsListKx* Store = RecordsList();
+        if (N > 0 && Rec && Store && Store->Last() == Rec && List.back() != Rec) {
+            return N;
+        }
         // List order: the record's own place is looked up once, not once for each comparison.
         const int RecIndex = Rec->Index();
         return BisectInsertPosition(List.Count(), Hint, [&](int I) { return List.At(I)->Index() - RecIndex; });
@@ -1132,6 +1146,10 @@ void TRecordsViewKx::ViewRecordMoved(TMemoryRecordKx* Item, int OldIndex, int Ne
 // --- following the record store ---
 
 void TRecordsViewKx::DataEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action) {
+    if (Action == rlnListChangedKx) {
+        FStoreObject = nullptr;
+        FStore = nullptr;
+    }
     TRecordsListNotificatorKx::DataEvent(MemRec, Index, Action);
     if (FViewAsTreeList && (Action == rlnRecAddingKx || Action == rlnRecChangingKx)) {
         CheckTreeReferenceLoop(MemRec);

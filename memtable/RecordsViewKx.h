@@ -336,6 +336,11 @@ private:
     // before use. The row last read is where a table's edit or delete of its current row starts.
     mutable int FPositionHint = -1;
     mutable int FReadHint = -1;
+    // The store DataObject() is, found once per data object: every record operation asks for it.
+    // Looked for again when the data object changes, and on every list change, which setting
+    // the data object sends (a component at a freed one's address may be another kind).
+    mutable TComponent* FStoreObject = nullptr;
+    mutable TMemTableDataKx* FStore = nullptr;
 };
 
 } // namespace kx
