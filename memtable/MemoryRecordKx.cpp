@@ -406,8 +406,11 @@ public:
         if (!FIsCast.empty() && FIsCast[I]) {
             return FCast[I];
         }
-        WideAs = FStruct.GetDataField(Index)->VarDataType();
-        return FValues[I].second;
+        const Variant& Value = FValues[I].second;
+        if (IsWideTextType(Value.VarType())) {
+            WideAs = FStruct.GetDataField(Index)->VarDataType();
+        }
+        return Value;
     }
 
 private:
