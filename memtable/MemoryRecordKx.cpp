@@ -378,19 +378,84 @@ void TMemoryRecordKx::SetDataValue(int FieldIndex, TDataValueVersionKx Version, 
     }
 }
 
-// The block is made once for all the values instead of once for each value that changes its width.
+namespace {
+
+bool IsWideTextType(TVarType Type) {
+    return Type == varUString || Type == varOleStr;
+}
+
+// Whether a value is kept as CastVariantToType would make it without a cast: a cast to its own
+// type gives it back, and one between the UTF-16 kinds keeps the text, which the store keeps as
+// either kind.
+bool KeptWithoutCast(const Variant& Value, TVarType Type) {
+    const TVarType Own = Value.VarType();
+    return Own == varNull || Own == varEmpty || Type == varVariant || Own == Type ||
+           (IsWideTextType(Own) && IsWideTextType(Type));
+}
+
+// A posted record buffer's values, one per field in order, each as its field keeps it: the value
+// itself or its cast.
+class TPostedValuesKx final : public TRecValuesSourceKx {
+public:
+    TPostedValuesKx(const std::vector<std::pair<int, Variant>>& Values, const std::vector<Variant>& Cast,
+                    const std::vector<std::uint8_t>& IsCast, const TMTDataStructKx& Struct)
+        : FValues(Values), FCast(Cast), FIsCast(IsCast), FStruct(Struct) {}
+    int Count() const override { return static_cast<int>(FValues.size()); }
+    const Variant& At(int Index, TVarType& WideAs) const override {
+        const auto I = static_cast<std::size_t>(Index);
+        if (!FIsCast.empty() && FIsCast[I]) {
+            return FCast[I];
+        }
+        const Variant& Value = FValues[I].second;
+        if (IsWideTextType(Value.VarType())) {
+            WideAs = FStruct.GetDataField(Index)->VarDataType();
+        }
+        return Value;
+    }
+
+private:
+    const std::vector<std::pair<int, Variant>>& FValues;
+    const std::vector<Variant>& FCast;
+    const std::vector<std::uint8_t>& FIsCast;
+    const TMTDataStructKx& FStruct;
+};
+
+} // namespace
+
+// The values are written at once instead of one by one, each changing the block's width. Values
+// for every field in order (a posted record buffer) leave none of the old ones to keep: they are
+// written straight from the buffer into the record's place, and only those that a cast changes
+// are copied.
 void TMemoryRecordKx::AssignDataValues(const std::vector<std::pair<int, Variant>>& Values) {
-    // Values for every field in order (a posted record buffer) leave none of the old ones to keep.
     const std::size_t Count = static_cast<std::size_t>(FData.Count());
     bool Whole = Values.size() == Count;
     for (std::size_t I = 0; Whole && I < Count; ++I) {
         Whole = Values[I].first == static_cast<int>(I);
     }
-    std::vector<Variant> All = Whole ? std::vector<Variant>(Count) : FData.ToVariants();
+    const TMTDataStructKx* Struct = DataStruct();
+    if (Whole) {
+        std::vector<Variant> Cast;
+        std::vector<std::uint8_t> IsCast;
+        for (std::size_t I = 0; I < Count; ++I) {
+            CheckFieldIndex(static_cast<int>(I));
+            const TVarType Type = Struct->GetDataField(static_cast<int>(I))->VarDataType();
+            if (!KeptWithoutCast(Values[I].second, Type)) {
+                if (IsCast.empty()) {
+                    Cast.resize(Count);
+                    IsCast.resize(Count);
+                }
+                CastVariantToType(Cast[I], Values[I].second, Type);
+                IsCast[I] = 1;
+            }
+        }
+        FData.Assign(TPostedValuesKx(Values, Cast, IsCast, *Struct));
+        return;
+    }
+    std::vector<Variant> All = FData.ToVariants();
     for (const auto& [FieldIndex, Value] : Values) {
         CheckFieldIndex(FieldIndex);
         CastVariantToType(All[static_cast<std::size_t>(FieldIndex)], Value,
-                          DataStruct()->GetDataField(FieldIndex)->VarDataType());
+                          Struct->GetDataField(FieldIndex)->VarDataType());
     }
     FData.Assign(All);
 }

@@ -28,6 +28,8 @@ constexpr Byte TagAnsiLong = 0x81; // 4-byte length, the bytes
 constexpr Byte TagWide = 0x82;     // 1-byte length, a pad byte when needed to align, the units
 constexpr Byte TagWideLong = 0x83; // 4-byte length, a pad byte when needed to align, the units
 constexpr Byte TagBoxed = 0x84;    // a pointer to a Variant of its own
+constexpr Byte TagOle = 0x85;      // as TagWide, read back as varOleStr
+constexpr Byte TagOleLong = 0x86;  // as TagWideLong, read back as varOleStr
 
 constexpr std::size_t HeaderBytes = 2 * sizeof(std::uint32_t); // count (and the box flag), size
 constexpr std::uint32_t BoxFlag = 0x80000000u;
@@ -106,11 +108,11 @@ struct TEncodedKx {
 };
 
 bool IsWide(Byte Tag) {
-    return Tag == TagWide || Tag == TagWideLong;
+    return Tag == TagWide || Tag == TagWideLong || Tag == TagOle || Tag == TagOleLong;
 }
 
 std::size_t LengthBytes(Byte Tag) {
-    return Tag == TagAnsi || Tag == TagWide ? 1 : sizeof(std::uint32_t);
+    return Tag == TagAnsi || Tag == TagWide || Tag == TagOle ? 1 : sizeof(std::uint32_t);
 }
 
 // Wide units start at an even offset (the body itself starts at an even address).
@@ -226,6 +228,8 @@ TEncodedKx Encode(const Variant& Value) {
         EncodeText(Result, Value.AnsiRef(), TagAnsi, TagAnsiLong);
     } else if (Type == varUString) {
         EncodeText(Result, Value.StringRef(), TagWide, TagWideLong);
+    } else if (Type == varOleStr) {
+        EncodeText(Result, Value.StringRef(), TagOle, TagOleLong);
     } else {
         Result.Tag = TagBoxed;
     }
@@ -301,7 +305,7 @@ TRecValueRefKx RefIn(const Byte* Body, int Count, int Index) {
         Result.Boxed = BoxOf<const Variant>(Value.Bits);
         Result.Type = Result.Boxed->VarType();
     } else if (IsWide(Tag)) {
-        Result.Type = varUString;
+        Result.Type = Tag == TagOle || Tag == TagOleLong ? varOleStr : varUString;
         Result.Wide = static_cast<const Char*>(Value.Text);
         Result.Length = Value.Length;
     } else {
@@ -413,19 +417,46 @@ void FreeReplacedBox(const TReplaceKx& Plan) noexcept {
     }
 }
 
-// The values encoded, and the size of their body; boxes are not made yet.
-std::vector<TEncodedKx> EncodeAll(const std::vector<Variant>& Values, std::size_t& Size, bool& Boxes) {
-    std::vector<TEncodedKx> Encoded;
-    Encoded.reserve(Values.size());
-    Size = Values.size();
-    Boxes = false;
-    for (const Variant& Value : Values) {
-        Encoded.push_back(Encode(Value));
-        Size += WidthAt(Encoded.back(), Size);
-        Boxes = Boxes || Encoded.back().Tag == TagBoxed;
-    }
-    return Encoded;
+bool IsWideType(TVarType Type) {
+    return Type == varUString || Type == varOleStr;
 }
+
+// A source's value as its body keeps it; boxes are not made yet.
+TEncodedKx EncodeAt(const TRecValuesSourceKx& Values, int Index, const Variant*& Value) {
+    TVarType WideAs = varEmpty;
+    Value = &Values.At(Index, WideAs);
+    TEncodedKx Result = Encode(*Value);
+    if (IsWide(Result.Tag) && IsWideType(WideAs)) {
+        const bool Short = LengthBytes(Result.Tag) == 1;
+        Result.Tag = WideAs == varOleStr ? (Short ? TagOle : TagOleLong) : (Short ? TagWide : TagWideLong);
+    }
+    return Result;
+}
+
+// The size of the body the values make, and whether any of them is boxed.
+std::size_t BodySizeOf(const TRecValuesSourceKx& Values, bool& Boxes) {
+    const int N = Values.Count();
+    std::size_t Size = static_cast<std::size_t>(N);
+    Boxes = false;
+    const Variant* Value = nullptr;
+    for (int I = 0; I < N; ++I) {
+        const TEncodedKx Encoded = EncodeAt(Values, I, Value);
+        Size += WidthAt(Encoded, Size);
+        Boxes = Boxes || Encoded.Tag == TagBoxed;
+    }
+    return Size;
+}
+
+// A vector's values as they are.
+class TVectorSourceKx final : public TRecValuesSourceKx {
+public:
+    explicit TVectorSourceKx(const std::vector<Variant>& Values) : FValues(Values) {}
+    int Count() const override { return static_cast<int>(FValues.size()); }
+    const Variant& At(int Index, TVarType&) const override { return FValues[static_cast<std::size_t>(Index)]; }
+
+private:
+    const std::vector<Variant>& FValues;
+};
 
 std::size_t BlockSize(const Byte* Block) {
     return Load32(Block + sizeof(std::uint32_t));
@@ -466,14 +497,19 @@ Variant TRecValueRefKx::ToVariant() const {
     if (Type == varUString) {
         return Variant(String(Wide, Length));
     }
+    if (Type == varOleStr) {
+        Variant Result;
+        Result.AssignText(Wide, Length, varOleStr);
+        return Result;
+    }
     return Variant::FromRawBits(Type, Bits);
 }
 
 void TRecValueRefKx::AssignTo(Variant& Into) const {
     if (Type == varString) {
         Into.AssignText(Ansi, Length);
-    } else if (Type == varUString) {
-        Into.AssignText(Wide, Length);
+    } else if (Type == varUString || Type == varOleStr) {
+        Into.AssignText(Wide, Length, Type);
     } else {
         Into = ToVariant();
     }
@@ -488,12 +524,13 @@ TRecValuesKx::TRecValuesKx(int Count) {
     std::memset(Body(), varNull, N);
 }
 
-// In one pass: a block made anew for each value would be made as many times as there are values.
-TRecValuesKx::TRecValuesKx(const std::vector<Variant>& Values) {
-    const std::size_t N = Values.size();
-    std::size_t Size = 0;
+TRecValuesKx::TRecValuesKx(const std::vector<Variant>& Values) : TRecValuesKx(TVectorSourceKx(Values)) {}
+
+// At once: a block made anew for each value would be made as many times as there are values.
+TRecValuesKx::TRecValuesKx(const TRecValuesSourceKx& Values) {
+    const std::size_t N = static_cast<std::size_t>(Values.Count());
     bool Boxes = false;
-    std::vector<TEncodedKx> Encoded = EncodeAll(Values, Size, Boxes);
+    const std::size_t Size = BodySizeOf(Values, Boxes);
     FBlock = NewBlock(N, HeaderBytes + Size, false);
     Byte* Target = Body();
     std::size_t At = N;
@@ -501,9 +538,10 @@ TRecValuesKx::TRecValuesKx(const std::vector<Variant>& Values) {
     std::memset(Target + At, 0, Size - At);
     try {
         for (std::size_t I = 0; I < N; ++I) {
-            TEncodedKx& Value = Encoded[I];
+            const Variant* Source = nullptr;
+            TEncodedKx Value = EncodeAt(Values, static_cast<int>(I), Source);
             if (Value.Tag == TagBoxed) {
-                Value.Bits = NewBox(Values[I]);
+                Value.Bits = NewBox(*Source);
                 Store32(FBlock, static_cast<std::uint32_t>(N) | BoxFlag);
             }
             Target[I] = Value.Tag;
@@ -720,22 +758,28 @@ TRecValuesPlaceKx& TRecValuesPlaceKx::operator=(const TRecValuesKx& Values) {
     return *this = TRecValuesKx(Values);
 }
 
-// Encoded straight into the place when the values fit and need no boxes; else through a block.
 void TRecValuesPlaceKx::Assign(const std::vector<Variant>& Values) {
-    std::size_t BodySize = 0;
+    Assign(TVectorSourceKx(Values));
+}
+
+// Encoded straight into the place when the values fit and need no boxes; else through a block.
+// Nothing is written before the values are known to fit, so a failure leaves the old ones.
+void TRecValuesPlaceKx::Assign(const TRecValuesSourceKx& Values) {
     bool Boxes = false;
-    const std::vector<TEncodedKx> Encoded = EncodeAll(Values, BodySize, Boxes);
-    const int N = static_cast<int>(Values.size());
-    if (Boxes || Values.size() > PlaceMaxCount || PlaceHead + BodySize > Size()) {
+    const std::size_t BodySize = BodySizeOf(Values, Boxes);
+    const int N = Values.Count();
+    if (Boxes || N > PlaceMaxCount || PlaceHead + BodySize > Size()) {
         *this = TRecValuesKx(Values);
         return;
     }
     Reset();
     Byte* Target = Body();
-    std::size_t At = Values.size();
+    std::size_t At = static_cast<std::size_t>(N);
+    const Variant* Value = nullptr;
     for (int I = 0; I < N; ++I) {
-        Target[I] = Encoded[static_cast<std::size_t>(I)].Tag;
-        At += Emit(Target, At, Encoded[static_cast<std::size_t>(I)]);
+        const TEncodedKx Encoded = EncodeAt(Values, I, Value);
+        Target[I] = Encoded.Tag;
+        At += Emit(Target, At, Encoded);
     }
     Bytes()[1] = static_cast<Byte>(N);
 }

@@ -7,13 +7,12 @@
 // values' payloads side by side, each as long as it needs: none for Null, Unassigned, zero and
 // false, 1, 4 or 8 bytes for numbers, booleans and error codes (their Variant payload,
 // sign-extended when read), 4 bytes for a double or a date that a float holds exactly (8 for
-// others), a length and the code units for texts, and a pointer for any other kind (arrays, custom
-// types, interface references), which is kept in a Variant of its own. A value's place is found by
-// walking the tags before it. Reading a value back gives exactly the Variant that was stored: same
-// type, same value (bit for bit), Null and Unassigned kept apart.
-// Ownership: a TRecValuesKx owns its block and everything the block points to; copies are deep.
-// A default-made TRecValuesKx holds no block at all (Exists() false), which the record uses for
-// "no such version" (no old values, no edit copy).
+// others), a length and the code units for texts (8-bit, and UTF-16 of either Variant kind), and
+// a pointer for any other kind (arrays, custom types, interface references), which is kept in a
+// Variant of its own. A value's place is found by walking the tags before it. Reading a value back gives exactly the
+// Variant that was stored: same type, same value (bit for bit), Null and Unassigned kept apart. Ownership: a
+// TRecValuesKx owns its block and everything the block points to; copies are deep. A default-made TRecValuesKx holds no
+// block at all (Exists() false), which the record uses for "no such version" (no old values, no edit copy).
 #pragma once
 
 #include "platform/rtl/Types.h"
@@ -30,7 +29,7 @@ struct TRecValueRefKx {
     TVarType Type = varEmpty;       // varEmpty, varNull, or the value's Variant type
     UInt64 Bits = 0;                // numbers, dates, booleans, error codes: the Variant's payload
     const AnsiChar* Ansi = nullptr; // varString text
-    const Char* Wide = nullptr;     // varUString text
+    const Char* Wide = nullptr;     // varUString and varOleStr text
     std::size_t Length = 0;         // of the text, in code units
     const Variant* Boxed = nullptr; // any other kind
 
@@ -39,11 +38,24 @@ struct TRecValueRefKx {
     // The payload of an integer kind other than varUInt64, and of a floating kind or a date.
     Int64 IntValue() const { return static_cast<Int64>(Bits); }
     double FloatValue() const;
-    // The text of varString (through the platform's code page) or varUString.
+    // The text of varString (through the platform's code page), varUString or varOleStr.
     String TextValue() const;
     Variant ToVariant() const;
     // As ToVariant, into Into, reusing the text storage it holds when no copy shares it.
     void AssignTo(Variant& Into) const;
+};
+
+// Values handed to a whole assignment one at a time, so that a caller need not gather them first.
+// Each is read twice (to size the body, then to write it) and must not change in between.
+class TRecValuesSourceKx {
+public:
+    virtual int Count() const = 0;
+    // The value at Index. A UTF-16 text of either kind is kept as the kind WideAs names when it
+    // names one (varUString or varOleStr), which spares a caller converting one into the other.
+    virtual const Variant& At(int Index, TVarType& WideAs) const = 0;
+
+protected:
+    ~TRecValuesSourceKx() = default;
 };
 
 class TRecValuesKx {
@@ -54,6 +66,7 @@ public:
     // Count Nulls.
     explicit TRecValuesKx(int Count);
     explicit TRecValuesKx(const std::vector<Variant>& Values);
+    explicit TRecValuesKx(const TRecValuesSourceKx& Values);
     TRecValuesKx(const TRecValuesKx& Other);
     TRecValuesKx(TRecValuesKx&& Other) noexcept : FBlock(Other.FBlock) { Other.FBlock = nullptr; }
     TRecValuesKx& operator=(const TRecValuesKx& Other);
@@ -125,6 +138,8 @@ public:
     TRecValuesPlaceKx& operator=(TRecValuesKx&& Values);
     TRecValuesPlaceKx& operator=(const TRecValuesKx& Values);
     void Assign(const std::vector<Variant>& Values);
+    // All or nothing: a value that cannot be kept leaves the values as they were.
+    void Assign(const TRecValuesSourceKx& Values);
     // Count Nulls.
     void AssignNulls(int Count);
     TRecValuesKx Copy() const;

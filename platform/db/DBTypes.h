@@ -191,7 +191,7 @@ struct TFieldDataPeek {
     Word VarType = 0;
     UInt64 Bits = 0;
     const AnsiChar* Ansi = nullptr; // varString
-    const Char* Wide = nullptr;     // varUString
+    const Char* Wide = nullptr;     // varUString and varOleStr
     std::size_t Length = 0;         // of the text, in code units
 };
 

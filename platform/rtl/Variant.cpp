@@ -403,7 +403,7 @@ const AnsiString& Variant::AnsiRef() const {
 }
 
 const String& Variant::StringRef() const {
-    if (FVType != varUString) {
+    if (FVType != varUString && FVType != varOleStr) {
         throw EVariantError(u"Variant is not a String");
     }
     return VA::Str(*this);
@@ -418,11 +418,19 @@ void Variant::AssignText(const AnsiChar* Text, std::size_t Length) {
 }
 
 void Variant::AssignText(const Char* Text, std::size_t Length) {
-    if (FVType == varUString && FHeap.use_count() == 1) {
+    AssignText(Text, Length, varUString);
+}
+
+void Variant::AssignText(const Char* Text, std::size_t Length, TVarType WideType) {
+    if (WideType != varUString && WideType != varOleStr) {
+        throw EVariantError(u"Variant is not a String");
+    }
+    if ((FVType == varUString || FVType == varOleStr) && FHeap.use_count() == 1) {
         static_cast<String*>(FHeap.get())->assign(Text, Length);
+        FVType = WideType;
         return;
     }
-    *this = Variant(String(Text, Length));
+    *this = VA::MakeText(WideType, String(Text, Length));
 }
 
 Variant VarFromDateTime(TDateTime Value) {

@@ -146,7 +146,8 @@ public:
         std::memcpy(&R.FValue, &Bits, sizeof Bits);
         return R;
     }
-    // The text of a varString or varUString value, without a copy; valid while this value is.
+    // The text of a varString, or a varUString or varOleStr value, without a copy; valid while
+    // this value is.
     const AnsiString& AnsiRef() const;
     const String& StringRef() const;
     // Makes this a varString (varUString) holding the text. The text is written into the
@@ -154,6 +155,8 @@ public:
     // many texts through one Variant allocates only when a text outgrows the last.
     void AssignText(const AnsiChar* Text, std::size_t Length);
     void AssignText(const Char* Text, std::size_t Length);
+    // As above, of either UTF-16 kind (varUString or varOleStr).
+    void AssignText(const Char* Text, std::size_t Length, TVarType WideType);
 
 private:
     friend struct TVariantAccess;

@@ -18,6 +18,10 @@ struct TValueCase {
     Variant Value;
 };
 
+Variant OleText(const String& Text) {
+    return VarAsType(Variant(Text), varOleStr);
+}
+
 std::vector<TValueCase> Cases() {
     Variant Array = VarArrayCreate({0, 1}, varVariant);
     Array.PutElement(0, Variant(1));
@@ -48,6 +52,10 @@ std::vector<TValueCase> Cases() {
         {"empty text", Variant(String())},
         {"text of 4 units", Variant(u"Абвг")},
         {"text of 5 units", Variant(u"Абвгд")},
+        {"empty ole text", OleText(String())},
+        {"ole text of 5 units", OleText(u"Абвгд")},
+        {"ole text of 300 units", OleText(String(300, u'Ж'))},
+        {"ole text with surrogate pairs", OleText(u"a\U0001F600b\U00010348")},
         {"array", Array},
         {"bcd", VarFMTBcdCreate(12.5, 10, 2)},
     };
@@ -141,6 +149,30 @@ TEST(RecValuesKxTest, InPlaceReadsMatchTheVariants) {
     EXPECT_EQ(Block.Ref(3).TextValue(), String(u"АБ long ansi text"));
     EXPECT_EQ(Block.Ref(4).TextValue(), u"Да");
     EXPECT_EQ(Block.ToVariants().size(), 5u);
+}
+
+// Both UTF-16 kinds read in place as their Variants read: the kind, the units and the text, also
+// into a Variant that held the other kind.
+TEST(RecValuesKxTest, WideTextsOfBothKindsReadInPlaceAsStored) {
+    const String Long(300, u'ы');
+    const std::vector<Variant> Values = {OleText(u"x\U0001F600"), Variant(u"уни"), OleText(Long), OleText(String())};
+    const TRecValuesKx Block(Values);
+    Variant Into(u"previous text");
+    for (int I = 0; I < 4; ++I) {
+        SCOPED_TRACE(I);
+        const Variant& Expected = Values[static_cast<std::size_t>(I)];
+        const TRecValueRefKx Ref = Block.Ref(I);
+        EXPECT_EQ(Ref.Type, Expected.VarType());
+        EXPECT_EQ(Ref.Boxed, nullptr);
+        EXPECT_EQ(String(Ref.Wide, Ref.Length), Expected.StringRef());
+        EXPECT_EQ(Ref.TextValue(), Expected.AsString());
+        const Variant Read = Ref.ToVariant();
+        EXPECT_EQ(Read.VarType(), Expected.VarType());
+        EXPECT_EQ(Read.StringRef(), Expected.StringRef());
+        Ref.AssignTo(Into);
+        EXPECT_EQ(Into.VarType(), Expected.VarType());
+        EXPECT_EQ(Into.StringRef(), Expected.StringRef());
+    }
 }
 
 TEST(RecValuesKxTest, NoBlockAndEmptyBlockDiffer) {

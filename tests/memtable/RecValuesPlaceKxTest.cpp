@@ -44,12 +44,16 @@ Variant ArrayValue() {
     return Array;
 }
 
+Variant OleText(const String& Text) {
+    return VarAsType(Variant(Text), varOleStr);
+}
+
 // Same type and same payload or text; boxed kinds by their text.
 void ExpectSame(const Variant& Expected, const Variant& Actual) {
     ASSERT_EQ(Expected.VarType(), Actual.VarType());
     if (Expected.IsArray()) {
         EXPECT_EQ(Expected.GetElement(1).AsString(), Actual.GetElement(1).AsString());
-    } else if (Expected.VarType() == varString || Expected.VarType() == varUString) {
+    } else if (Expected.VarType() == varString || Expected.VarType() == varUString || Expected.VarType() == varOleStr) {
         EXPECT_EQ(Expected.AsString(), Actual.AsString());
     } else if (Expected.VarType() == VarFMTBcd()) {
         EXPECT_EQ(VarToStr(Expected), VarToStr(Actual));
@@ -96,6 +100,15 @@ TEST(RecValuesPlaceKxTest, EveryWriteReadsBackWhereverTheValuesAre) {
         {"a wide text outgrows the place",
          16,
          {{3, Variant(u"abc")}, {1, Variant(u"четыре")}, {2, Variant(9.75)}},
+         false},
+        {"ole texts grow and outgrow the place",
+         48,
+         {{3, OleText(String())},
+          {1, OleText(u"a\U0001F600")},
+          {0, Variant(7)},
+          {3, OleText(u"\U00010348 пара")},
+          {1, OleText(String(300, u'ж'))},
+          {3, OleText(u"c")}},
          false},
         {"a boxed value in place and out",
          24,
@@ -159,6 +172,56 @@ TEST(RecValuesPlaceKxTest, ValuesAssignedWholeComeBackInWhenTheyFit) {
     Place->Assign(std::vector<Variant>(TRecValuesPlaceKx::MaxSize, Null())); // more values than a place counts
     EXPECT_FALSE(Place->InPlace());
     EXPECT_EQ(Place->Count(), static_cast<int>(TRecValuesPlaceKx::MaxSize));
+}
+
+// Values handed over one at a time, texts kept as the UTF-16 kind each position names.
+class TTestSource final : public TRecValuesSourceKx {
+public:
+    TTestSource(std::vector<Variant> Values, std::vector<TVarType> WideAs)
+        : FValues(std::move(Values)), FWideAs(std::move(WideAs)) {}
+    int Count() const override { return static_cast<int>(FValues.size()); }
+    const Variant& At(int Index, TVarType& WideAs) const override {
+        WideAs = FWideAs[static_cast<std::size_t>(Index)];
+        return FValues[static_cast<std::size_t>(Index)];
+    }
+
+private:
+    std::vector<Variant> FValues;
+    std::vector<TVarType> FWideAs;
+};
+
+// A UTF-16 text of either kind is kept as the kind its position names, short or long, in the place
+// and moved out and back in; any other value, or no kind named, is kept as it is.
+TEST(RecValuesPlaceKxTest, TextsAssignedFromASourceTakeTheKindTheyAreKeptAs) {
+    const String Long(300, u'ё');
+    struct TCase {
+        const char* Name;
+        String Text;
+        bool InPlace;
+    };
+    const TCase Cases[] = {
+        {"empty", String(), true}, {"surrogate pairs", u"\U0001F600\U00010348", true}, {"long", Long, false}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TTestSource Source({Variant(Case.Text), OleText(Case.Text), OleText(Case.Text), Variant(5), Null()},
+                                 {varOleStr, varUString, varEmpty, varOleStr, varOleStr});
+        const std::vector<Variant> Expected = {OleText(Case.Text), Variant(Case.Text), OleText(Case.Text), Variant(5),
+                                               Null()};
+        TPlaceBuffer Place(64);
+        Place->AssignNulls(5);
+        Place->Assign(Source);
+        EXPECT_EQ(Place->InPlace(), Case.InPlace);
+        ExpectValues(Expected, *Place);
+        const TRecValuesKx Block(Source);
+        for (int I = 0; I < 5; ++I) {
+            ExpectSame(Expected[static_cast<std::size_t>(I)], Block.Get(I));
+        }
+        *Place = Block;
+        ExpectValues(Expected, *Place);
+        Place->Assign(TTestSource({OleText(u"в"), Variant(u"ok")}, {varEmpty, varOleStr})); // back in
+        EXPECT_TRUE(Place->InPlace());
+        ExpectValues({OleText(u"в"), OleText(u"ok")}, *Place);
+    }
 }
 
 // Doubles and dates that a float holds take its 4 bytes; every other one keeps 8; all of them
@@ -259,6 +322,31 @@ TEST_F(RecordPlaceTest, ValuesThatOutgrowTheRecordMoveOutAndReadTheSame) {
     EXPECT_EQ(NameOf(After), Long);
     EXPECT_EQ(NameOf(List->GetRec(4)), Long);
     List->CheckInvariants();
+}
+
+// A posted buffer hands the wide field its text as varUString: it is kept and read back, in place
+// and through the record, as the field's varOleStr; a value refused in a posted buffer leaves the
+// record as it was.
+TEST_F(RecordPlaceTest, PostedWideTextsReadBackAsTheFieldsKind) {
+    TMemoryRecordKx* Rec = Append(1, u"a\U0001F600");
+    EXPECT_EQ(Rec->GetDataValue(1, dvvValueKx).VarType(), varOleStr);
+    EXPECT_EQ(NameOf(Rec), u"a\U0001F600");
+    const TRecValueRefKx Ref = Rec->ValueRef(1);
+    EXPECT_EQ(Ref.Type, varOleStr);
+    EXPECT_EQ(String(Ref.Wide, Ref.Length), u"a\U0001F600");
+
+    Rec->Edit();
+    EXPECT_THROW(Rec->AssignDataValues({{0, Variant(u"not a number")}, {1, Variant(u"Bob")}}), EVariantError);
+    EXPECT_EQ(Rec->GetDataValue(0, dvvValueKx).AsInteger(), 1);
+    EXPECT_EQ(NameOf(Rec), u"a\U0001F600");
+    Rec->AssignDataValues({{0, Variant(u"12")}, {1, Variant(String(300, u'ф'))}});
+    EXPECT_EQ(Rec->GetDataValue(0, dvvValueKx).VarType(), varInteger);
+    EXPECT_EQ(Rec->GetDataValue(0, dvvValueKx).AsInteger(), 12);
+    EXPECT_EQ(Rec->GetDataValue(1, dvvValueKx).VarType(), varOleStr);
+    EXPECT_EQ(NameOf(Rec), String(300, u'ф'));
+    EXPECT_EQ(NameOf(Rec, dvvCurValueKx), u"a\U0001F600");
+    Rec->Post();
+    EXPECT_EQ(Rec->ValueRef(1).Type, varOleStr);
 }
 
 // Whether attached, deleted into the log or detached again by a clear, a record names its list and

@@ -718,5 +718,26 @@ TEST_F(VariantTest, AssignTextNeverChangesASharedCopy) {
     EXPECT_EQ(Wide.AnsiRef(), "ansi");
 }
 
+// Either UTF-16 kind can be written and read without a copy; the payload is shared between the
+// kinds, reused when nothing else holds it, and a kind that is no UTF-16 text is refused.
+TEST_F(VariantTest, AssignTextOfEitherWideKind) {
+    Variant Text(u"uni text, long enough");
+    const Variant UniCopy = Text;
+    Text.AssignText(u"ole", 3, varOleStr);
+    EXPECT_EQ(VarType(Text), varOleStr);
+    EXPECT_EQ(Text.StringRef(), u"ole");
+    EXPECT_EQ(VarType(UniCopy), varUString);
+    EXPECT_EQ(UniCopy.StringRef(), u"uni text, long enough");
+    const String* Payload = &Text.StringRef();
+    Text.AssignText(u"back", 4, varUString);
+    EXPECT_EQ(&Text.StringRef(), Payload);
+    EXPECT_EQ(VarType(Text), varUString);
+    EXPECT_EQ(VarCompareValue(VarAsType(Text, varOleStr), VarAsType(Variant(u"back"), varOleStr)),
+              TVariantRelationship::vrEqual);
+    EXPECT_THROW(Text.AssignText(u"x", 1, varString), EVariantError);
+    EXPECT_EQ(Text.StringRef(), u"back");
+    EXPECT_THROW(Variant(AnsiString("a")).StringRef(), EVariantError);
+}
+
 } // namespace
 } // namespace kx
