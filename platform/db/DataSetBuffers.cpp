@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cassert>
 #include <set>
-#include <utility>
 
 namespace kx {
 
@@ -81,11 +80,9 @@ void TDataSet::MoveBuffer(int CurIndex, int NewIndex) {
     if (CurIndex == NewIndex) {
         return;
     }
+    // Rotated in place: a scroll by one row moves a buffer past its neighbour only.
     const auto At = FBuffers.begin();
-    // A scroll by one row moves a buffer past its neighbour.
-    if (CurIndex - NewIndex == 1 || NewIndex - CurIndex == 1) {
-        std::swap(At[CurIndex], At[NewIndex]);
-    } else if (CurIndex < NewIndex) {
+    if (CurIndex < NewIndex) {
         std::rotate(At + CurIndex, At + CurIndex + 1, At + NewIndex + 1);
     } else {
         std::rotate(At + NewIndex, At + CurIndex, At + CurIndex + 1);

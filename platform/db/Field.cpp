@@ -602,8 +602,7 @@ int TFields::IndexOf(const TField* Field) const {
 
 TField* TFields::FindField(const String& FieldName) const {
     for (TField* Field : FList) {
-        // The same text is the same name without asking the locale.
-        if (Field->FieldName() == FieldName || AnsiSameText(Field->FieldName(), FieldName)) {
+        if (AnsiSameText(Field->FieldName(), FieldName)) {
             return Field;
         }
     }

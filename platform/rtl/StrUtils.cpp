@@ -342,6 +342,10 @@ bool AnsiSameStr(const String& S1, const String& S2) {
 }
 
 bool AnsiSameText(const String& S1, const String& S2) {
+    // The same text is the same name whatever its characters, without asking the collator.
+    if (S1 == S2) {
+        return true;
+    }
     // Names of fields, sections and keys are printable ASCII, which the collator never ignores and
     // whose letters differ from each other at the first strength: equal ignoring ASCII case is
     // then exactly the collator's answer, without its cost.
