@@ -1,6 +1,7 @@
-// Kestrix.cpp: the program block. Starts the units, puts the desktop backend in force when there is
-// a display, creates the main window and the image module (owned by the application; the About
-// box joins them when first opened) and runs the message loop until the main window closes.
+// Kestrix.cpp: the program block. Begins opening the display, starts the units, creates the main
+// window while the desktop's start may still run, puts the desktop backend in force, creates the
+// image module (owned by the application; the About box joins them when first opened) and runs the
+// message loop until the main window closes.
 #include "app/ImDMU.h"
 #include "app/KestrixUnits.h"
 #include "app/MainF.h"
@@ -16,12 +17,15 @@
 
 namespace {
 
-void RunEditor() {
+void RunEditor(int* Argc, char*** Argv) {
     using namespace kx;
     Application()->Initialize();
     Application()->SetMainFormOnTaskBar(true);
     Application()->SetTitle(u"Varnik-310 SMS.INI file editor");
     MainD = Application()->CreateForm<TMainD>();
+#ifdef KX_HAVE_GTK
+    InitGtkBackend(Argc, Argv);
+#endif
     ImDM = New<TImDM>(Application());
     Application()->Run();
 }
@@ -29,6 +33,9 @@ void RunEditor() {
 } // namespace
 
 int main(int Argc, char** Argv) {
+#ifdef KX_HAVE_GTK
+    kx::StartGtkBackend(&Argc, &Argv);
+#endif
     try {
         kx::InitKestrixUnits();
     } catch (const std::exception& E) {
@@ -36,7 +43,7 @@ int main(int Argc, char** Argv) {
         return 1;
     }
 #ifdef KX_HAVE_GTK
-    const bool Desktop = kx::InitGtkBackend(&Argc, &Argv);
+    const bool Desktop = kx::AwaitGtkDisplay(&Argc, &Argv);
     if (!Desktop) {
         std::fprintf(stderr, "kestrix: no display; nothing to show the editor on\n");
         kx::DoneKestrixUnits();
@@ -45,7 +52,7 @@ int main(int Argc, char** Argv) {
 #endif
     int ExitCode = 0;
     try {
-        RunEditor();
+        RunEditor(&Argc, &Argv);
     } catch (const std::exception& E) {
         std::fprintf(stderr, "kestrix: %s\n", E.what());
         ExitCode = 1;
