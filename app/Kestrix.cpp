@@ -1,7 +1,7 @@
 // Kestrix.cpp: the program block. Begins opening the display, starts the units, creates the main
-// window while the desktop's start may still run, puts the desktop backend in force, creates the
-// image module (owned by the application; the About box joins them when first opened) and runs the
-// message loop until the main window closes.
+// window and the image module (owned by the application; the About box joins them when first
+// opened) while the desktop's start may still run, and runs the message loop until the main window
+// closes. The desktop backend comes into force when the main window is first shown.
 #include "app/ImDMU.h"
 #include "app/KestrixUnits.h"
 #include "app/MainF.h"
@@ -17,15 +17,12 @@
 
 namespace {
 
-void RunEditor(int* Argc, char*** Argv) {
+void RunEditor() {
     using namespace kx;
     Application()->Initialize();
     Application()->SetMainFormOnTaskBar(true);
     Application()->SetTitle(u"Varnik-310 SMS.INI file editor");
     MainD = Application()->CreateForm<TMainD>();
-#ifdef KX_HAVE_GTK
-    InitGtkBackend(Argc, Argv);
-#endif
     ImDM = New<TImDM>(Application());
     Application()->Run();
 }
@@ -52,7 +49,7 @@ int main(int Argc, char** Argv) {
 #endif
     int ExitCode = 0;
     try {
-        RunEditor(&Argc, &Argv);
+        RunEditor();
     } catch (const std::exception& E) {
         std::fprintf(stderr, "kestrix: %s\n", E.what());
         ExitCode = 1;
