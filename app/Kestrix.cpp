@@ -1,6 +1,7 @@
-// Kestrix.cpp: the program block. Starts the units, puts the desktop backend in force when there is
-// a display, creates the main window and the image module (owned by the application; the About
-// box joins them when first opened) and runs the message loop until the main window closes.
+// Kestrix.cpp: the program block. Begins opening the display, starts the units, creates the main
+// window and the image module (owned by the application; the About box joins them when first
+// opened) while the desktop's start may still run, and runs the message loop until the main window
+// closes. The desktop backend comes into force when the main window is first shown.
 #include "app/ImDMU.h"
 #include "app/KestrixUnits.h"
 #include "app/MainF.h"
@@ -29,6 +30,9 @@ void RunEditor() {
 } // namespace
 
 int main(int Argc, char** Argv) {
+#ifdef KX_HAVE_GTK
+    kx::StartGtkBackend(&Argc, &Argv);
+#endif
     try {
         kx::InitKestrixUnits();
     } catch (const std::exception& E) {
@@ -36,7 +40,7 @@ int main(int Argc, char** Argv) {
         return 1;
     }
 #ifdef KX_HAVE_GTK
-    const bool Desktop = kx::InitGtkBackend(&Argc, &Argv);
+    const bool Desktop = kx::AwaitGtkDisplay(&Argc, &Argv);
     if (!Desktop) {
         std::fprintf(stderr, "kestrix: no display; nothing to show the editor on\n");
         kx::DoneKestrixUnits();

@@ -28,10 +28,6 @@ constexpr int RowSizingBand = 5;
 constexpr Cardinal MoveTimerInterval = 60;
 constexpr Cardinal MoveAfterScrollInterval = 360;
 
-bool IsColState(TGridStateKx State) {
-    return State == gsColSizingKx || State == gsColMovingKx;
-}
-
 // The farther past the edge (Distance, up to Reach), the shorter the wait.
 Cardinal EdgeScrollInterval(int Reach, int Distance) {
     const int Near = std::min(Distance, Reach);

@@ -17,10 +17,6 @@ namespace kx {
 
 namespace {
 
-bool KeyLess(const Variant& A, const Variant& B) {
-    return CompareVariants(A, B) == TVariantRelationship::vrLessThan;
-}
-
 bool KeyGreater(const Variant& A, const Variant& B) {
     return CompareVariants(A, B) == TVariantRelationship::vrGreaterThan;
 }

@@ -1,6 +1,7 @@
 // PicturePaste.cpp: pastes the picture another program put on the desktop's clipboard and prints
 // what came back, for run-picture-paste-e2e.sh: "pasted WxH RRGGBB RRGGBB" (the pixels at (0, 0)
-// and (1, 1)), or "no bitmap" when the clipboard offered none.
+// and (1, 1)), or "no bitmap" when the clipboard offered none. The desktop starts as the editor's
+// does, on its own thread; the clipboard read is what completes the start.
 #include "platform/backend/gtk/GtkBackend.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -14,8 +15,9 @@ namespace kx {
 namespace {
 
 int Run(int Argc, char** Argv) {
+    StartGtkBackend(&Argc, &Argv);
     InitPlatform();
-    if (!InitGtkBackend(&Argc, &Argv)) {
+    if (!AwaitGtkDisplay(&Argc, &Argv)) {
         std::fprintf(stderr, "no display\n");
         DonePlatform();
         return 77;

@@ -131,6 +131,8 @@ gboolean OnTimeout(gpointer Flag) {
     return G_SOURCE_REMOVE;
 }
 
+} // namespace
+
 std::vector<TMonitorInfo> DesktopMonitors() {
     std::vector<TMonitorInfo> Result;
     GdkDisplay* Display = gdk_display_get_default();
@@ -149,6 +151,8 @@ std::vector<TMonitorInfo> DesktopMonitors() {
     }
     return Result;
 }
+
+namespace {
 
 // A desktop cursor from a cursor made from a picture; nullptr for a destroyed one.
 GdkCursor* MadeCursor(GdkDisplay* Display, HCURSOR Cursor) {
@@ -616,20 +620,73 @@ String TGtkBackend::StopCollecting() {
     return std::move(FCommit);
 }
 
+namespace {
+
+// Stands in between AwaitGtkDisplay and InitGtkBackend, while the start may still run GTK on its
+// own thread: windows made and changed meanwhile wait for the backend (it shows every shown
+// top-level window when it comes), and whatever needs the desktop completes the start first.
+class TPendingGtkBackend : public TUiBackend {
+public:
+    void WindowChanged(HWND Wnd) override {
+        if (IsWindow(Wnd) && (StyleOf(Wnd) & WS_VISIBLE)) {
+            Complete();
+        }
+    }
+    bool Wait(Int64 MaxWaitMs) override { return Complete().Wait(MaxWaitMs); }
+    void Poll() override { Complete().Poll(); }
+    void ClipboardChanged() override { Complete().ClipboardChanged(); }
+    void ClipboardNeeded() override { Complete().ClipboardNeeded(); }
+    void Beep(UINT Type) override { Complete().Beep(Type); }
+
+    int* Argc = nullptr;
+    char*** Argv = nullptr;
+    bool InForce = false;
+
+private:
+    TUiBackend& Complete() {
+        InitGtkBackend(Argc, Argv);
+        return UiBackend();
+    }
+};
+
+TPendingGtkBackend& Pending() {
+    static TPendingGtkBackend Backend;
+    return Backend;
+}
+
+} // namespace
+
+void StartGtkBackend(int* Argc, char*** Argv) {
+    BeginGtkStart(Argc, Argv, true);
+}
+
+bool AwaitGtkDisplay(int* Argc, char*** Argv) {
+    if (GBackend || Pending().InForce) {
+        return true;
+    }
+    std::vector<TMonitorInfo> Monitors;
+    if (!GtkDisplayOpened(Monitors)) {
+        return false;
+    }
+    SetMonitors(Monitors);
+    Pending().Argc = Argc;
+    Pending().Argv = Argv;
+    Pending().InForce = true;
+    SetUiBackend(&Pending());
+    return true;
+}
+
 bool InitGtkBackend(int* Argc, char*** Argv) {
     if (GBackend) {
         return true;
     }
-    // Everything is painted into Cairo image surfaces, so GTK's GL support would only cost start-up
-    // time: on X11 it loads the system's GL libraries and driver to choose visuals. GDK_GL is what
-    // GTK 3 reads for its GL use; a value the user set, asking for GL or not, is left alone.
-    setenv("GDK_GL", "disable", 0);
-    if (!gtk_init_check(Argc, Argv)) {
+    if (!CompleteGtkStart(Argc, Argv)) {
         return false;
     }
     GBackend = new TGtkBackend;
     SetMonitors(DesktopMonitors());
     SetUiBackend(GBackend);
+    Pending().InForce = false;
     InstallFileChooser();
     InstallFontChooser();
     InstallPrintDialog();
@@ -641,6 +698,10 @@ bool InitGtkBackend(int* Argc, char*** Argv) {
 }
 
 void DoneGtkBackend() {
+    if (Pending().InForce) {
+        SetUiBackend(nullptr);
+        Pending().InForce = false;
+    }
     if (!GBackend) {
         return;
     }

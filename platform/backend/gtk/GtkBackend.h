@@ -10,8 +10,17 @@
 
 namespace kx {
 
-// Opens the display and puts the desktop backend in force; false, with the headless backend left
-// in force, when there is no display. Call after InitPlatform().
+// Begins opening the display and loading the desktop's theme on a thread of its own, so the
+// program's start-up runs meanwhile. Sets the locale from the environment, as GTK would. Call first
+// in main, before any other thread runs; Argc and Argv belong to the start until InitGtkBackend.
+void StartGtkBackend(int* Argc, char*** Argv);
+// Waits until a started display is open; false when there is none or none was started. Then the
+// desktop's monitors are in force and, until InitGtkBackend, a stand-in backend that completes the
+// start as soon as something needs the desktop (a window shown, input waited for, the clipboard),
+// so windows can be built meanwhile. Call after InitPlatform().
+bool AwaitGtkDisplay(int* Argc, char*** Argv);
+// Opens the display (or completes a start) and puts the desktop backend in force; false, with the
+// headless backend left in force, when there is no display. Call after InitPlatform().
 bool InitGtkBackend(int* Argc, char*** Argv);
 // Closes every desktop window and puts the headless backend back; call before DonePlatform().
 void DoneGtkBackend();

@@ -127,6 +127,18 @@ void ApplyShape(TGtkWindow& W);
 void ConnectWindowState(TGtkWindow& W);
 void ReportWindowState(HWND Wnd, GdkWindowState State);
 
+// GtkStart.cpp: opens the display, on a thread of its own when OwnThread, after setting the locale
+// and taking the start-up notification identifier out of the environment on the caller's thread.
+void BeginGtkStart(int* Argc, char*** Argv, bool OwnThread);
+// Waits until a begun start opened the display (or failed to); whether it is open and, when it is,
+// the desktop's monitors. False when no start was begun.
+bool GtkDisplayOpened(std::vector<TMonitorInfo>& Monitors);
+// Begins a start here and now if none was begun, waits for a begun one to end; whether the display
+// is open. GTK belongs to the caller's thread from then on.
+bool CompleteGtkStart(int* Argc, char*** Argv);
+// GtkBackend.cpp: the desktop's monitors, as the platform describes them.
+std::vector<TMonitorInfo> DesktopMonitors();
+
 // GtkFileDrop.cpp: makes a desktop window take text/uri-list drops for the platform's file drops.
 void ConnectFileDrop(TGtkWindow& W);
 
