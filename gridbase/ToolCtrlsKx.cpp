@@ -9,12 +9,11 @@
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/Region.h"
+#include "platform/rtl/IcuLibrary.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Themes.h"
 #include "platform/ui/WinApi.h"
-
-#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cmath>
@@ -329,7 +328,7 @@ bool TextStartsRightToLeft(const String& Text, bool Default) {
     if (U16_IS_LEAD(Text[0]) && Text.size() > 1 && U16_IS_TRAIL(Text[1])) {
         Ch = U16_GET_SUPPLEMENTARY(Text[0], Text[1]);
     }
-    switch (u_charDirection(Ch)) {
+    switch (Icu().CharDirection(Ch)) {
     case U_RIGHT_TO_LEFT:
     case U_RIGHT_TO_LEFT_ARABIC:
     case U_ARABIC_NUMBER:

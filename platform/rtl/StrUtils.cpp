@@ -7,8 +7,8 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Unicode.h"
 
-#include <unicode/uchar.h>
-#include <unicode/ucol.h>
+#include "platform/rtl/IcuLibrary.h"
+
 #include <unicode/utf16.h>
 
 #include <algorithm>
@@ -57,11 +57,11 @@ template <class TMap> String MapCodePoints(const String& S, TMap Map) {
 // fall back to code-unit order rather than failing).
 UCollator* OpenCollator(UCollationStrength Strength) {
     UErrorCode Status = U_ZERO_ERROR;
-    UCollator* Collator = ucol_open("ru", &Status);
+    UCollator* Collator = Icu().CollatorOpen("ru", &Status);
     if (U_FAILURE(Status)) {
         return nullptr;
     }
-    ucol_setStrength(Collator, Strength);
+    Icu().CollatorSetStrength(Collator, Strength);
     return Collator;
 }
 
@@ -83,8 +83,8 @@ int Collate(UCollationStrength Strength, const String& S1, const String& S2) {
         const int Ordinal = S1.compare(S2);
         return (Ordinal > 0) - (Ordinal < 0);
     }
-    switch (ucol_strcoll(Collator, S1.data(), static_cast<int32_t>(S1.size()), S2.data(),
-                         static_cast<int32_t>(S2.size()))) {
+    switch (Icu().CollatorCompare(Collator, S1.data(), static_cast<int32_t>(S1.size()), S2.data(),
+                                  static_cast<int32_t>(S2.size()))) {
     case UCOL_LESS:
         return -1;
     case UCOL_GREATER:
@@ -290,11 +290,11 @@ Char UpCase(Char Ch) {
 }
 
 String AnsiUpperCase(const String& S) {
-    return MapCodePoints(S, [](UChar32 C) { return u_toupper(C); });
+    return MapCodePoints(S, [ToUpper = Icu().ToUpper](UChar32 C) { return ToUpper(C); });
 }
 
 String AnsiLowerCase(const String& S) {
-    return MapCodePoints(S, [](UChar32 C) { return u_tolower(C); });
+    return MapCodePoints(S, [ToLower = Icu().ToLower](UChar32 C) { return ToLower(C); });
 }
 
 // --- Comparison ---

@@ -23,8 +23,9 @@ struct TCharTables {
     std::vector<Char> WideUpper;
     std::vector<Char> WideLower;
     std::vector<Char> WideSwap;
-    // The wide tables take 65,536 case conversions and half a megabyte; few runs need them, and
-    // none before the first window shows, so they are made and filled on first use.
+    // The 8-bit tables take 512 case conversions and the wide ones 65,536 and half a megabyte; few
+    // runs need them, and none before the first window shows, so each is filled on first use.
+    std::once_flag AnsiFilled;
     std::once_flag WideFilled;
 };
 
@@ -49,12 +50,16 @@ Char SingleOr(const String& Converted, Char Original) {
     return Converted.size() == 1 ? Converted[0] : Original;
 }
 
-void FillAnsi(TCharTables& T) {
+// The start-up's probe: the code page must give one byte for a character it lacks.
+void TakeDefaultChar(TCharTables& T) {
     const AnsiString Replacement = StringToAnsi(String(1, u'\uFFFF'));
     if (Replacement.size() != 1) {
         throw ESysInternalError(u"Failed to get ANSI replacement character");
     }
     T.DefaultChar = Replacement[0];
+}
+
+void FillAnsi(TCharTables& T) {
     for (int I = 0; I < 256; ++I) {
         const AnsiString Byte(1, static_cast<AnsiChar>(I));
         const String Ch = AnsiToString(Byte);
@@ -101,6 +106,12 @@ TCharTables& Tables() {
     return *GTables;
 }
 
+const TCharTables& AnsiTables() {
+    TCharTables& T = Tables();
+    std::call_once(T.AnsiFilled, [&T] { FillAnsi(T); });
+    return T;
+}
+
 const TCharTables& WideTables() {
     TCharTables& T = Tables();
     std::call_once(T.WideFilled, [&T] { FillWide(T); });
@@ -114,7 +125,7 @@ void InitCharTableUnit() {
         return;
     }
     auto T = std::make_unique<TCharTables>();
-    FillAnsi(*T);
+    TakeDefaultChar(*T);
     GTables = std::move(T);
 }
 
@@ -127,7 +138,7 @@ AnsiChar AnsiDefaultChar() {
 }
 
 Word AnsiCharType(AnsiChar Ch) {
-    return Tables().AnsiTypes[static_cast<unsigned char>(Ch)];
+    return AnsiTables().AnsiTypes[static_cast<unsigned char>(Ch)];
 }
 
 Word WideCharType(Char Ch) {

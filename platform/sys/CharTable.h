@@ -1,7 +1,7 @@
 // CharTable.h: the start-up probes of the support units (character-type tables and case maps for
 // the 8-bit code page and for UTF-16, the ANSI default character) and the small string routines
 // the version reader and the image formats use.
-// The tables are made by InitCharTableUnit() (the wide ones filled on first use) and dropped by
+// The tables are made by InitCharTableUnit() (each filled on first use) and dropped by
 // DoneCharTableUnit(); the routines that use the wide case map need the unit started. Positions are 1-based.
 #pragma once
 

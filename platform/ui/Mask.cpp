@@ -4,10 +4,9 @@
 #include "platform/ui/Clipboard.h"
 
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/IcuLibrary.h"
 #include "platform/rtl/ResStrings.h"
 #include "platform/rtl/SysUtils.h"
-
-#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <vector>
@@ -167,9 +166,9 @@ bool TMaskLayout::Accepts(int I, Char C) const {
 bool TMaskLayout::Fits(int I, Char C) const {
     switch (Cells[I].Kind) {
     case TMaskKind::Letter:
-        return u_isalpha(C) != 0;
+        return Icu().IsAlpha(C) != 0;
     case TMaskKind::AlphaNum:
-        return u_isalnum(C) != 0;
+        return Icu().IsAlnum(C) != 0;
     case TMaskKind::AnyChar:
         return C >= 0x20;
     case TMaskKind::Digit:
