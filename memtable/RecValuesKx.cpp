@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace kx {
 
@@ -447,20 +448,24 @@ std::size_t BodySizeOf(const TRecValuesSourceKx& Values, bool& Boxes) {
     return Size;
 }
 
-// A source's values encoded once each, for the body's size and then for writing it.
+// A source's values encoded once each, for the body's size and then for writing it. Runs for every
+// posted row, so its room for a record's values is left unset until each is encoded into it.
 class TEncodedValuesKx {
 public:
     explicit TEncodedValuesKx(const TRecValuesSourceKx& Values) : FCount(Values.Count()) {
+        TItem* Items = FInline.Items;
         if (FCount > InlineCount) {
             FHeap.resize(static_cast<std::size_t>(FCount));
-            FItems = FHeap.data();
+            Items = FHeap.data();
         }
+        FItems = Items;
         std::size_t Size = static_cast<std::size_t>(FCount);
         for (int I = 0; I < FCount; ++I) {
-            TItem& Item = FItems[I];
-            Item.Encoded = EncodeAt(Values, I, Item.Source);
-            Size += WidthAt(Item.Encoded, Size);
-            FBoxes = FBoxes || Item.Encoded.Tag == TagBoxed;
+            const Variant* Source = nullptr;
+            const TEncodedKx Encoded = EncodeAt(Values, I, Source);
+            new (&Items[I]) TItem{Encoded, Source};
+            Size += WidthAt(Encoded, Size);
+            FBoxes = FBoxes || Encoded.Tag == TagBoxed;
         }
         FBodySize = Size;
     }
@@ -477,12 +482,17 @@ private:
         TEncodedKx Encoded;
         const Variant* Source = nullptr;
     };
+    static_assert(std::is_trivially_destructible_v<TItem>);
     // A record's values fit here; wider structures take the heap.
     static constexpr int InlineCount = 24;
+    union TInline {
+        TInline() {}
+        TItem Items[InlineCount];
+    };
 
-    TItem FInline[InlineCount];
+    TInline FInline;
     std::vector<TItem> FHeap;
-    TItem* FItems = FInline;
+    const TItem* FItems = nullptr;
     int FCount = 0;
     std::size_t FBodySize = 0;
     bool FBoxes = false;
