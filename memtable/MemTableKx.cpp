@@ -100,7 +100,7 @@ void TMTRecBuf::SetLength(int Count) {
 void TMTRecBuf::Clear() {
     for (Variant& Value : FValues) {
         if (!Value.IsNull()) {
-            Value = Null();
+            Value = Variant::FromRawBits(varNull, 0);
         }
     }
 }

@@ -407,8 +407,8 @@ const Variant& ValueOf(const std::pair<int, const Variant*>& Entry) {
 template <class TEntry> class TPostedValuesKx final : public TRecValuesSourceKx {
 public:
     TPostedValuesKx(const std::vector<TEntry>& Values, const std::vector<Variant>& Cast,
-                    const std::vector<std::uint8_t>& IsCast, const TMTDataStructKx& Struct)
-        : FValues(Values), FCast(Cast), FIsCast(IsCast), FStruct(Struct) {}
+                    const std::vector<std::uint8_t>& IsCast, const TVarType* Types)
+        : FValues(Values), FCast(Cast), FIsCast(IsCast), FTypes(Types) {}
     int Count() const override { return static_cast<int>(FValues.size()); }
     const Variant& At(int Index, TVarType& WideAs) const override {
         const auto I = static_cast<std::size_t>(Index);
@@ -417,7 +417,7 @@ public:
         }
         const Variant& Value = ValueOf(FValues[I]);
         if (IsWideTextType(Value.VarType())) {
-            WideAs = FStruct.GetDataField(Index)->VarDataType();
+            WideAs = FTypes[I];
         }
         return Value;
     }
@@ -426,7 +426,27 @@ private:
     const std::vector<TEntry>& FValues;
     const std::vector<Variant>& FCast;
     const std::vector<std::uint8_t>& FIsCast;
-    const TMTDataStructKx& FStruct;
+    const TVarType* FTypes; // each field's Variant type, by position
+};
+
+// The Variant types of a structure's first fields, looked up once for a whole assignment; room for
+// a record's fields without the heap.
+class TFieldTypesKx {
+public:
+    explicit TFieldTypesKx(std::size_t Count) {
+        if (Count > InlineCount) {
+            FHeap.resize(Count);
+            FTypes = FHeap.data();
+        }
+    }
+    TVarType& operator[](std::size_t Index) { return FTypes[Index]; }
+    const TVarType* Data() const { return FTypes; }
+
+private:
+    static constexpr std::size_t InlineCount = 32;
+    TVarType FInline[InlineCount];
+    std::vector<TVarType> FHeap;
+    TVarType* FTypes = FInline;
 };
 
 } // namespace
@@ -457,11 +477,13 @@ template <class TEntry> void TMemoryRecordKx::AssignValues(const std::vector<TEn
             !Attached() && Struct ? std::min(Count, static_cast<std::size_t>(Struct->Count())) : Count;
         std::vector<Variant> Cast;
         std::vector<std::uint8_t> IsCast;
+        TFieldTypesKx Types(Count);
         for (std::size_t I = 0; I < Count; ++I) {
             if (I >= Checked) {
                 CheckFieldIndex(static_cast<int>(I));
             }
             const TVarType Type = Struct->GetDataField(static_cast<int>(I))->VarDataType();
+            Types[I] = Type;
             const Variant& Value = ValueOf(Values[I]);
             if (!KeptWithoutCast(Value, Type)) {
                 if (IsCast.empty()) {
@@ -472,7 +494,7 @@ template <class TEntry> void TMemoryRecordKx::AssignValues(const std::vector<TEn
                 IsCast[I] = 1;
             }
         }
-        FData.Assign(TPostedValuesKx<TEntry>(Values, Cast, IsCast, *Struct));
+        FData.Assign(TPostedValuesKx<TEntry>(Values, Cast, IsCast, Types.Data()));
         return;
     }
     std::vector<Variant> All = FData.ToVariants();
