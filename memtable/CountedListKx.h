@@ -123,6 +123,10 @@ public:
     T* operator[](std::size_t Index) const { return At(static_cast<int>(Index)); }
     T* At(int Index) const {
         assert(Index >= 0 && Index < FCount && "TCountedListKx: index out of range");
+        // The last entry (a row just appended) needs no walk down the tree.
+        if (Index == FCount - 1) {
+            return back();
+        }
         const TPlace Place = Locate(Index);
         return FLeaves[Place.Leaf]->Items[Place.Slot];
     }

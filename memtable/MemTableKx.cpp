@@ -100,7 +100,7 @@ void TMTRecBuf::SetLength(int Count) {
 void TMTRecBuf::Clear() {
     for (Variant& Value : FValues) {
         if (!Value.IsNull()) {
-            Value = Null();
+            Value = Variant::FromRawBits(varNull, 0);
         }
     }
 }
@@ -737,11 +737,23 @@ void TCustomMemTableKx::CopyBufferToRecord(const TMTRecBuf& Buffer, TMemoryRecor
     if (State() == dsFilter) {
         DatabaseError(dbconsts::SNotEditing, this);
     }
+    const std::vector<TField*>& Items = Fields().Items();
+    if (!Buffer.UseMemRec || !Buffer.MemRec) {
+        // The buffer holds every value itself: the record takes them from where they are.
+        std::vector<std::pair<int, const Variant*>>& Refs = FPostValueRefs;
+        Refs.clear();
+        for (std::size_t I = 0; I < Items.size(); ++I) {
+            if (IsDataField(Items[I])) {
+                Refs.emplace_back(Items[I]->FieldNo() - 1, &Buffer.HeldValueAt(static_cast<int>(I)));
+            }
+        }
+        MemRec->AssignDataValues(Refs);
+        return;
+    }
     // The list keeps its room from post to post; its values are dropped on every way out, so the
     // buffer's texts are not held on to.
     std::vector<std::pair<int, Variant>>& Values = FPostValues;
     Values.clear();
-    const std::vector<TField*>& Items = Fields().Items();
     for (std::size_t I = 0; I < Items.size(); ++I) {
         if (IsDataField(Items[I])) {
             Values.emplace_back(Items[I]->FieldNo() - 1, Buffer.GetValueAt(Items[I], static_cast<int>(I)));

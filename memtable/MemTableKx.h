@@ -90,6 +90,8 @@ public:
     Variant GetValue(const TField* Field) const;
     // As GetValue, for a caller that knows the field's Index().
     Variant GetValueAt(const TField* Field, int Index) const;
+    // The value the buffer itself holds for the field of that Index(), whatever UseMemRec says.
+    const Variant& HeldValueAt(int Index) const { return FValues.at(static_cast<std::size_t>(Index)); }
     // A data field's value read from the record into Into, whose text storage is reused where no
     // copy shares it; false, leaving Into alone, when the value does not come from the record.
     bool ReadRecordValue(const TField* Field, Variant& Into) const;
@@ -524,10 +526,11 @@ private:
     // Per data field's FieldNo() - 1: the last text handed out, whose storage the next read of the field
     // reuses once the reader has dropped its copy (a scroll then allocates no text per row).
     std::vector<Variant> FReadTexts;
-    std::vector<std::pair<int, Variant>> FPostValues; // empty between posts; keeps its room
-    TMemTableDataKx* FInternMemTableData = nullptr;   // component "MemTableData"; freed as one
-    TOwnedPtr<TRecordsViewKx> FRecordsView;           // made in Create()
-    TCustomMemTableKx* FExternalMemData = nullptr;    // free-notified
+    std::vector<std::pair<int, Variant>> FPostValues;           // empty between posts; keeps its room
+    std::vector<std::pair<int, const Variant*>> FPostValueRefs; // a post's own buffer values; refilled each post
+    TMemTableDataKx* FInternMemTableData = nullptr;             // component "MemTableData"; freed as one
+    TOwnedPtr<TRecordsViewKx> FRecordsView;                     // made in Create()
+    TCustomMemTableKx* FExternalMemData = nullptr;              // free-notified
     // Made on first use, by const readers too: building it changes nothing a caller can observe.
     mutable TOwnedPtr<TIndexDefs> FIndexDefs;
     TDataDriverKx* FDataDriver = nullptr; // free-notified; this table is its consumer

@@ -393,40 +393,77 @@ bool KeptWithoutCast(const Variant& Value, TVarType Type) {
            (IsWideTextType(Own) && IsWideTextType(Type));
 }
 
+// The value of an entry of a list handed to AssignDataValues: held in the list, or pointed to.
+const Variant& ValueOf(const std::pair<int, Variant>& Entry) {
+    return Entry.second;
+}
+
+const Variant& ValueOf(const std::pair<int, const Variant*>& Entry) {
+    return *Entry.second;
+}
+
 // A posted record buffer's values, one per field in order, each as its field keeps it: the value
 // itself or its cast.
-class TPostedValuesKx final : public TRecValuesSourceKx {
+template <class TEntry> class TPostedValuesKx final : public TRecValuesSourceKx {
 public:
-    TPostedValuesKx(const std::vector<std::pair<int, Variant>>& Values, const std::vector<Variant>& Cast,
-                    const std::vector<std::uint8_t>& IsCast, const TMTDataStructKx& Struct)
-        : FValues(Values), FCast(Cast), FIsCast(IsCast), FStruct(Struct) {}
+    TPostedValuesKx(const std::vector<TEntry>& Values, const std::vector<Variant>& Cast,
+                    const std::vector<std::uint8_t>& IsCast, const TVarType* Types)
+        : FValues(Values), FCast(Cast), FIsCast(IsCast), FTypes(Types) {}
     int Count() const override { return static_cast<int>(FValues.size()); }
     const Variant& At(int Index, TVarType& WideAs) const override {
         const auto I = static_cast<std::size_t>(Index);
         if (!FIsCast.empty() && FIsCast[I]) {
             return FCast[I];
         }
-        const Variant& Value = FValues[I].second;
+        const Variant& Value = ValueOf(FValues[I]);
         if (IsWideTextType(Value.VarType())) {
-            WideAs = FStruct.GetDataField(Index)->VarDataType();
+            WideAs = FTypes[I];
         }
         return Value;
     }
 
 private:
-    const std::vector<std::pair<int, Variant>>& FValues;
+    const std::vector<TEntry>& FValues;
     const std::vector<Variant>& FCast;
     const std::vector<std::uint8_t>& FIsCast;
-    const TMTDataStructKx& FStruct;
+    const TVarType* FTypes; // each field's Variant type, by position
+};
+
+// The Variant types of a structure's first fields, looked up once for a whole assignment; room for
+// a record's fields without the heap.
+class TFieldTypesKx {
+public:
+    explicit TFieldTypesKx(std::size_t Count) {
+        if (Count > InlineCount) {
+            FHeap.resize(Count);
+            FTypes = FHeap.data();
+        }
+    }
+    TVarType& operator[](std::size_t Index) { return FTypes[Index]; }
+    const TVarType* Data() const { return FTypes; }
+
+private:
+    static constexpr std::size_t InlineCount = 32;
+    TVarType FInline[InlineCount];
+    std::vector<TVarType> FHeap;
+    TVarType* FTypes = FInline;
 };
 
 } // namespace
+
+void TMemoryRecordKx::AssignDataValues(const std::vector<std::pair<int, Variant>>& Values) {
+    AssignValues(Values);
+}
+
+void TMemoryRecordKx::AssignDataValues(const std::vector<std::pair<int, const Variant*>>& Values) {
+    AssignValues(Values);
+}
 
 // The values are written at once instead of one by one, each changing the block's width. Values
 // for every field in order (a posted record buffer) leave none of the old ones to keep: they are
 // written straight from the buffer into the record's place, and only those that a cast changes
 // are copied.
-void TMemoryRecordKx::AssignDataValues(const std::vector<std::pair<int, Variant>>& Values) {
+template <class TEntry> void TMemoryRecordKx::AssignValues(const std::vector<TEntry>& Values) {
     const std::size_t Count = static_cast<std::size_t>(FData.Count());
     bool Whole = Values.size() == Count;
     for (std::size_t I = 0; Whole && I < Count; ++I) {
@@ -434,28 +471,37 @@ void TMemoryRecordKx::AssignDataValues(const std::vector<std::pair<int, Variant>
     }
     const TMTDataStructKx* Struct = DataStruct();
     if (Whole) {
+        // Every position below the count is one of the values'; only a detached record whose
+        // structure lost fields since it was made has one beyond them, refused where it is reached.
+        const std::size_t Checked =
+            !Attached() && Struct ? std::min(Count, static_cast<std::size_t>(Struct->Count())) : Count;
         std::vector<Variant> Cast;
         std::vector<std::uint8_t> IsCast;
+        TFieldTypesKx Types(Count);
         for (std::size_t I = 0; I < Count; ++I) {
-            CheckFieldIndex(static_cast<int>(I));
+            if (I >= Checked) {
+                CheckFieldIndex(static_cast<int>(I));
+            }
             const TVarType Type = Struct->GetDataField(static_cast<int>(I))->VarDataType();
-            if (!KeptWithoutCast(Values[I].second, Type)) {
+            Types[I] = Type;
+            const Variant& Value = ValueOf(Values[I]);
+            if (!KeptWithoutCast(Value, Type)) {
                 if (IsCast.empty()) {
                     Cast.resize(Count);
                     IsCast.resize(Count);
                 }
-                CastVariantToType(Cast[I], Values[I].second, Type);
+                CastVariantToType(Cast[I], Value, Type);
                 IsCast[I] = 1;
             }
         }
-        FData.Assign(TPostedValuesKx(Values, Cast, IsCast, *Struct));
+        FData.Assign(TPostedValuesKx<TEntry>(Values, Cast, IsCast, Types.Data()));
         return;
     }
     std::vector<Variant> All = FData.ToVariants();
-    for (const auto& [FieldIndex, Value] : Values) {
-        CheckFieldIndex(FieldIndex);
-        CastVariantToType(All[static_cast<std::size_t>(FieldIndex)], Value,
-                          Struct->GetDataField(FieldIndex)->VarDataType());
+    for (const TEntry& Entry : Values) {
+        CheckFieldIndex(Entry.first);
+        CastVariantToType(All[static_cast<std::size_t>(Entry.first)], ValueOf(Entry),
+                          Struct->GetDataField(Entry.first)->VarDataType());
     }
     FData.Assign(All);
 }

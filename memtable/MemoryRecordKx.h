@@ -111,6 +111,8 @@ public:
     // The current values of several fields (position, value), each converted as SetDataValue
     // converts it, written at once: all of them or, when one is refused, none.
     void AssignDataValues(const std::vector<std::pair<int, Variant>>& Values);
+    // As above, for values that stay where they are until it returns.
+    void AssignDataValues(const std::vector<std::pair<int, const Variant*>>& Values);
     // One value, or a Variant array (bounds 0..n-1) for ";"-separated names.
     Variant GetDataValues(const String& FieldNames, TDataValueVersionKx Version) const;
     void SetDataValues(const String& FieldNames, TDataValueVersionKx Version, const Variant& VarValue);
@@ -145,6 +147,7 @@ private:
 
     void SetEditState(TRecordEditStateKx Value) { FEditState = static_cast<UInt64>(Value); }
     void CheckFieldIndex(int FieldIndex) const;
+    template <class TEntry> void AssignValues(const std::vector<TEntry>& Values);
     void CheckVersion(TDataValueVersionKx Version) const;
     // What only a record in an edit, in the change log or with a failed apply needs, so that a
     // plain record stays small: kept in its list's table beside the records (a plain record has a

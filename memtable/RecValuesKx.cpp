@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace kx {
 
@@ -447,6 +448,56 @@ std::size_t BodySizeOf(const TRecValuesSourceKx& Values, bool& Boxes) {
     return Size;
 }
 
+// A source's values encoded once each, for the body's size and then for writing it. Runs for every
+// posted row, so its room for a record's values is left unset until each is encoded into it.
+class TEncodedValuesKx {
+public:
+    explicit TEncodedValuesKx(const TRecValuesSourceKx& Values) : FCount(Values.Count()) {
+        TItem* Items = FInline.Items;
+        if (FCount > InlineCount) {
+            FHeap.resize(static_cast<std::size_t>(FCount));
+            Items = FHeap.data();
+        }
+        FItems = Items;
+        std::size_t Size = static_cast<std::size_t>(FCount);
+        for (int I = 0; I < FCount; ++I) {
+            const Variant* Source = nullptr;
+            const TEncodedKx Encoded = EncodeAt(Values, I, Source);
+            new (&Items[I]) TItem{Encoded, Source};
+            Size += WidthAt(Encoded, Size);
+            FBoxes = FBoxes || Encoded.Tag == TagBoxed;
+        }
+        FBodySize = Size;
+    }
+    TEncodedValuesKx(const TEncodedValuesKx&) = delete;
+    TEncodedValuesKx& operator=(const TEncodedValuesKx&) = delete;
+
+    int Count() const { return FCount; }
+    std::size_t BodySize() const { return FBodySize; }
+    bool Boxes() const { return FBoxes; }
+    const TEncodedKx& operator[](int Index) const { return FItems[Index].Encoded; }
+
+private:
+    struct TItem {
+        TEncodedKx Encoded;
+        const Variant* Source = nullptr;
+    };
+    static_assert(std::is_trivially_destructible_v<TItem>);
+    // A record's values fit here; wider structures take the heap.
+    static constexpr int InlineCount = 24;
+    union TInline {
+        TInline() {}
+        TItem Items[InlineCount];
+    };
+
+    TInline FInline;
+    std::vector<TItem> FHeap;
+    const TItem* FItems = nullptr;
+    int FCount = 0;
+    std::size_t FBodySize = 0;
+    bool FBoxes = false;
+};
+
 // A vector's values as they are.
 class TVectorSourceKx final : public TRecValuesSourceKx {
 public:
@@ -765,21 +816,18 @@ void TRecValuesPlaceKx::Assign(const std::vector<Variant>& Values) {
 // Encoded straight into the place when the values fit and need no boxes; else through a block.
 // Nothing is written before the values are known to fit, so a failure leaves the old ones.
 void TRecValuesPlaceKx::Assign(const TRecValuesSourceKx& Values) {
-    bool Boxes = false;
-    const std::size_t BodySize = BodySizeOf(Values, Boxes);
-    const int N = Values.Count();
-    if (Boxes || N > PlaceMaxCount || PlaceHead + BodySize > Size()) {
+    const TEncodedValuesKx Encoded(Values);
+    const int N = Encoded.Count();
+    if (Encoded.Boxes() || N > PlaceMaxCount || PlaceHead + Encoded.BodySize() > Size()) {
         *this = TRecValuesKx(Values);
         return;
     }
     Reset();
     Byte* Target = Body();
     std::size_t At = static_cast<std::size_t>(N);
-    const Variant* Value = nullptr;
     for (int I = 0; I < N; ++I) {
-        const TEncodedKx Encoded = EncodeAt(Values, I, Value);
-        Target[I] = Encoded.Tag;
-        At += Emit(Target, At, Encoded);
+        Target[I] = Encoded[I].Tag;
+        At += Emit(Target, At, Encoded[I]);
     }
     Bytes()[1] = static_cast<Byte>(N);
 }

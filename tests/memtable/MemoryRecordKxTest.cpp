@@ -168,6 +168,30 @@ TEST_F(MemoryRecordKxTest, ValuesAssignedTogetherAllOrNone) {
     EXPECT_EQ(NameOf(Rec), u"42");
 }
 
+// A record made before its structure lost a field still holds a value for it. Values for all of its
+// positions are converted in order and refused at the first position the structure no longer has,
+// so a value before it that cannot be converted is what is reported; either way none is written.
+TEST_F(MemoryRecordKxTest, AWholeAssignmentToARecordOfALostFieldIsRefusedWhereItReachesIt) {
+    struct RefusalCase {
+        Variant Id;
+        const Char* Message;
+        const char* What;
+    };
+    const RefusalCase Cases[] = {
+        {Variant(5), u"List index out of bounds (1)", "the lost position"},
+        {Variant(u"abc"), u"Could not convert variant of type (UnicodeString) into type (Integer)", "an earlier cast"},
+    };
+    TMemoryRecordKx* Rec = List->NewRecord();
+    Rec->SetDataValue(0, dvvValueKx, Variant(7));
+    Store->DataStruct()->FindField(u"Name")->Free();
+    for (const RefusalCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        EXPECT_EQ(MessageOf([&] { Rec->AssignDataValues({{0, Case.Id}, {1, Variant(u"Bob")}}); }), Case.Message);
+        EXPECT_EQ(Rec->GetDataValue(0, dvvValueKx).AsInteger(), 7);
+    }
+    Rec->Free();
+}
+
 TEST_F(MemoryRecordKxTest, ValuesByFieldNames) {
     TMemoryRecordKx* Rec = Append(7, u"Ann");
     const Variant Both = Rec->GetDataValues(u"Id; Name", dvvValueKx);
