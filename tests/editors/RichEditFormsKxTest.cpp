@@ -66,7 +66,7 @@ protected:
     }
     // Runs the window as a dialog; While runs once inside, then the window closes with Result.
     TModalResult RunModal(std::function<void()> While, TModalResult Result = mrCancel) {
-        HeadlessBackend().OnWait = [=] {
+        HeadlessBackend().OnWait = [=, this] {
             HeadlessBackend().OnWait = nullptr;
             if (While) {
                 While();
