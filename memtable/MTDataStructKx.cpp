@@ -583,7 +583,22 @@ void TMTDataStructKx::StructChanged() {
     }
 }
 
+bool TMTDataStructKx::HasAutoIncFields() const {
+    if (FNoAutoIncKnown) {
+        return false;
+    }
+    for (const TMTDataFieldKx* Field : FList) {
+        if (Field->DataType() == ftAutoInc || Field->AutoIncrement()) {
+            return true;
+        }
+    }
+    FNoAutoIncKnown = true;
+    return false;
+}
+
 void TMTDataStructKx::FieldChanged() {
+    // Inside an update bracket too: records may be made before it closes.
+    FNoAutoIncKnown = false;
     if (FUpdateCount == 0) {
         StructChanged();
     }

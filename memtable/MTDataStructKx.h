@@ -8,7 +8,9 @@
 // runs StructChanged (the store's listeners, then OnStructChanged) unless an update bracket is open.
 // Invariants: FVarDataType always equals GetVarDataType() for the current data type; field identity
 // and identity text (GUID) never change after creation; a listed definition's DataStruct() is the
-// structure listing it.
+// structure listing it. What makes a definition take auto-increment values (its data type, its
+// AutoIncrement flag) changes only through reporting setters, so the structure can remember that
+// none does until a definition joins or reports a change.
 // Definitions are also the published-property carriers of the component stream (the kinds declare
 // their properties in stream order through TypInfo, with the "stored" rules of each kind).
 #pragma once
@@ -108,6 +110,10 @@ public:
 
     void Assign(const TPersistent* Source) override;
 
+    // Whether a definition takes auto-increment values (ftAutoInc or AutoIncrement); a new record
+    // asks it, so the answer "none" is kept until a definition joins or reports a change.
+    bool HasAutoIncFields() const;
+
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate(bool AStructChanged);
     bool Updating() const { return FUpdateCount > 0; }
@@ -139,6 +145,7 @@ private:
     TMemTableDataKx* FMemTableData = nullptr; // the owning store; none for a structure made alone
     Int64 FNextFieldId = 0;
     int FUpdateCount = 0;
+    mutable bool FNoAutoIncKnown = false; // no definition takes auto-increment values, as last looked
 };
 
 class TMTDataFieldKx : public TComponent {

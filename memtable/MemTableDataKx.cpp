@@ -226,6 +226,9 @@ void TMemTableDataKx::CalculateFields(TMemoryRecordKx* Rec) {
 
 void TMemTableDataKx::AssignAutoIncValues(TMemoryRecordKx* Rec) {
     const TMTDataStructKx* Struct = DataStruct();
+    if (!Struct->HasAutoIncFields()) {
+        return;
+    }
     bool Taken = false;
     int Value = 0;
     for (int I = 0; I < Struct->Count(); ++I) {

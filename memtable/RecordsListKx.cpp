@@ -107,9 +107,11 @@ TMemoryRecordKx* TRecordsListKx::NewRecord() {
     // their records and seldom move out; room for the Nulls at least; rounded so that the record
     // fills its slab block.
     std::size_t Needed = static_cast<std::size_t>(Count) + 2;
-    const TMemoryRecordKx* Last = FRecList.empty() ? nullptr : FRecList.back();
-    if (Last && Last->FData.SizeNeeded() <= MaxPlaceSize) {
-        Needed = std::max(Needed, Last->FData.SizeNeeded());
+    if (const TMemoryRecordKx* Last = FRecList.empty() ? nullptr : FRecList.back()) {
+        const std::size_t LastNeeds = Last->FData.SizeNeeded(); // walks the values: asked once
+        if (LastNeeds <= MaxPlaceSize) {
+            Needed = std::max(Needed, LastNeeds);
+        }
     }
     auto* Rec = TMemoryRecordKx::Make(this, (Needed + 7) & ~std::size_t{7});
     Rec->FHashCode = FNewHashCode++;

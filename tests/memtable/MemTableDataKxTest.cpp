@@ -117,6 +117,44 @@ TEST_F(MemTableDataKxTest, RecordsWithoutAutoIncrementFieldsLeaveTheCounterAlone
     EXPECT_EQ(Store->AutoIncrement()->CurValue(), -1);
 }
 
+// A store that has made records without an auto-increment field notices one that comes later,
+// whichever way it comes, inside an update bracket too.
+TEST_F(MemTableDataKxTest, AnAutoIncrementFieldThatComesLaterTakesValues) {
+    struct TCase {
+        const char* Name;
+        bool Bracket;
+        std::function<void(TMTDataStructKx*, TMTNumericDataFieldKx*)> Make;
+    };
+    const std::vector<TCase> Cases = {
+        {"a new field", false,
+         [](TMTDataStructKx* S, TMTNumericDataFieldKx*) {
+             auto* Id = S->CreateField<TMTNumericDataFieldKx>();
+             Id->SetFieldName(u"Id");
+             Id->SetNumericDataType(fdtAutoIncKx);
+         }},
+        {"the type", false, [](TMTDataStructKx*, TMTNumericDataFieldKx* F) { F->SetNumericDataType(fdtAutoIncKx); }},
+        {"the flag", false, [](TMTDataStructKx*, TMTNumericDataFieldKx* F) { F->SetAutoIncrement(true); }},
+        {"the flag in a bracket", true, [](TMTDataStructKx*, TMTNumericDataFieldKx* F) { F->SetAutoIncrement(true); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Store->DestroyTable();
+        TMTNumericDataFieldKx* Number = AddNumeric(u"Number", fdtIntegerKx);
+        EXPECT_TRUE(Value(Append({Null()}), 0).IsNull());
+        if (Case.Bracket) {
+            Struct->BeginUpdate();
+        }
+        Case.Make(Struct, Number);
+        const int Auto = Struct->Count() - 1; // the new field, or the one changed
+        const Variant Taken = Value(Append({Null()}), Auto);
+        ASSERT_FALSE(Taken.IsNull());
+        EXPECT_EQ(Taken.AsInteger(), -1);
+        if (Case.Bracket) {
+            Struct->EndUpdate(false);
+        }
+    }
+}
+
 class MemTableDataKxCalcTest : public MemTableDataKxTest {
 protected:
     void SetUp() override {
