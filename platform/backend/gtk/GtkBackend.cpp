@@ -1,4 +1,5 @@
-// GtkBackend.cpp: desktop windows, presentation, geometry, cursors and the wait for input.
+// GtkBackend.cpp: desktop windows, presentation, geometry, cursors and the wait for input; the
+// backend's coming into force, and the stand-in that serves while the desktop's start completes.
 // Geometry flows both ways without echo: WindowChanged sends the platform's rectangle to GTK only
 // when it differs from Placed, and a configure event's rectangle becomes Placed before the
 // platform hears it, so the platform's answer (WindowChanged again) finds nothing to send.
