@@ -453,7 +453,7 @@ std::size_t BodySizeOf(const TRecValuesSourceKx& Values, bool& Boxes) {
 class TEncodedValuesKx {
 public:
     explicit TEncodedValuesKx(const TRecValuesSourceKx& Values) : FCount(Values.Count()) {
-        TItem* Items = FInline.Items;
+        TEncodedKx* Items = FInline.Items;
         if (FCount > InlineCount) {
             FHeap.resize(static_cast<std::size_t>(FCount));
             Items = FHeap.data();
@@ -463,7 +463,7 @@ public:
         for (int I = 0; I < FCount; ++I) {
             const Variant* Source = nullptr;
             const TEncodedKx Encoded = EncodeAt(Values, I, Source);
-            new (&Items[I]) TItem{Encoded, Source};
+            new (&Items[I]) TEncodedKx(Encoded);
             Size += WidthAt(Encoded, Size);
             FBoxes = FBoxes || Encoded.Tag == TagBoxed;
         }
@@ -475,24 +475,20 @@ public:
     int Count() const { return FCount; }
     std::size_t BodySize() const { return FBodySize; }
     bool Boxes() const { return FBoxes; }
-    const TEncodedKx& operator[](int Index) const { return FItems[Index].Encoded; }
+    const TEncodedKx& operator[](int Index) const { return FItems[Index]; }
 
 private:
-    struct TItem {
-        TEncodedKx Encoded;
-        const Variant* Source = nullptr;
-    };
-    static_assert(std::is_trivially_destructible_v<TItem>);
+    static_assert(std::is_trivially_destructible_v<TEncodedKx>);
     // A record's values fit here; wider structures take the heap.
     static constexpr int InlineCount = 24;
     union TInline {
         TInline() {}
-        TItem Items[InlineCount];
+        TEncodedKx Items[InlineCount];
     };
 
     TInline FInline;
-    std::vector<TItem> FHeap;
-    const TItem* FItems = nullptr;
+    std::vector<TEncodedKx> FHeap;
+    const TEncodedKx* FItems = nullptr;
     int FCount = 0;
     std::size_t FBodySize = 0;
     bool FBoxes = false;
