@@ -852,6 +852,13 @@ void TCustomMemTableKx::Resync(TResyncMode Mode) {
     }
     FRecordsViewUpdated = false;
     TDataSet::Resync(Mode);
+    // After a post the buffer the row was typed into has just left the window, and it is filled from
+    // a record or emptied for a new row before anything reads it again. Its texts are freed now, not
+    // kept until the buffer is next taken for a row: a run of posts then makes the heap grow and
+    // shrink (and fault its pages in again) far less often.
+    if (State() == dsBrowse && WindowRecordCount() > 0) {
+        RecBuf(TempBuffer())->Clear();
+    }
 }
 
 void TCustomMemTableKx::EndViewUpdate(bool Resync) {

@@ -5,7 +5,8 @@
 // view (TRecordsViewKx) of that store. The dataset base knows record buffers only as handles: a
 // handle is the 1-based position of a TMTRecBuf in the table's pool and never changes while the
 // buffer is taken. A buffer filled from a record reads the record's values in place (UseMemRec) and
-// copies them into its own Values only on its first write.
+// copies them into its own Values only on its first write. A resync in browse state leaves the
+// buffer outside the window without values of its own.
 // Cursor: FRecordPos is a 0-based view row, -1 before the first row, the view count after the last.
 // View-update bracket: every operation that changes the view or the cursor runs between
 // BeginViewUpdate and EndViewUpdate; a Resync asked for inside it is held and done once when the

@@ -7,6 +7,7 @@
 #include "memtable/RecordsViewKx.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -457,6 +458,112 @@ TEST_F(MemTableKxReviewTest, FilterHidingTheEditedRowMovesTheCursorInsideTheRows
     EXPECT_GE(Table->RecNo(), 1);
     EXPECT_LE(Table->RecNo(), 3);
     ExpectWindowConsistent();
+}
+
+// ID and Name are stored; Twice (calculated, ID * 2) lives in the record buffers only. A grid's
+// window of several buffers watches rows being appended, inserted and edited.
+class MemTableKxWindowPostTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        Table = test::MakeTable(u"W");
+        test::AddInteger(Table, u"ID");
+        test::AddString(Table, u"Name", 20, true);
+        AddField(New<TIntegerField>(Table), u"ID", fkData);
+        AddField(New<TWideStringField>(Table), u"Name", fkData)->SetSize(20);
+        AddField(New<TIntegerField>(Table), u"Twice", fkCalculated);
+        Table->OnCalcFields = [](TDataSet* DataSet) {
+            TField* Id = DataSet->FieldByName(u"ID");
+            if (!Id->IsNull()) {
+                DataSet->FieldByName(u"Twice")->SetAsInteger(Id->AsInteger() * 2);
+            }
+        };
+        Table->Open();
+        Source = New<TDataSource>(nullptr);
+        Source->SetDataSet(Table);
+        Link = New<TWindowLink>();
+        Link->SetBufferCount(GetParam());
+        Link->SetDataSource(Source);
+    }
+    void TearDown() override {
+        Link->Free();
+        Source->Free();
+        Table->Free();
+    }
+    TField* AddField(TField* Field, const String& Name, TFieldKind Kind) {
+        Field->SetFieldName(Name);
+        Field->SetFieldKind(Kind);
+        Field->SetDataSet(Table);
+        return Field;
+    }
+    void Type(int Id) {
+        Table->FieldByName(u"ID")->SetAsInteger(Id);
+        Table->FieldByName(u"Name")->SetAsString(u"name " + IntToStr(Id));
+    }
+    // Every row of the window reads its own record's values and its own calculated value.
+    void ExpectWindowRowsWhole() {
+        const int Saved = Link->ActiveRecord();
+        for (int I = 0; I < Link->RecordCount(); ++I) {
+            SCOPED_TRACE("window row " + std::to_string(I));
+            Link->SetActiveRecord(I);
+            const int Id = Table->FieldByName(u"ID")->AsInteger();
+            EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"name " + IntToStr(Id));
+            EXPECT_EQ(Table->FieldByName(u"Twice")->AsInteger(), Id * 2);
+        }
+        Link->SetActiveRecord(Saved);
+    }
+    std::vector<int> Ids() {
+        std::vector<int> Result;
+        for (Table->First(); !Table->Eof(); Table->Next()) {
+            Result.push_back(Table->FieldByName(u"ID")->AsInteger());
+        }
+        return Result;
+    }
+
+    TMemTableKx* Table = nullptr;
+    TDataSource* Source = nullptr;
+    TWindowLink* Link = nullptr;
+};
+
+TEST_P(MemTableKxWindowPostTest, PostedRowsAndTheRowsAroundThemKeepTheirValues) {
+    std::vector<int> Seen;
+    Table->AfterPost = [&](TDataSet* DataSet) {
+        Seen.push_back(DataSet->FieldByName(u"Twice")->AsInteger());
+        EXPECT_EQ(DataSet->FieldByName(u"Name")->AsString(),
+                  u"name " + IntToStr(DataSet->FieldByName(u"ID")->AsInteger()));
+    };
+    for (int Id = 1; Id <= 6; ++Id) {
+        Table->Append();
+        Type(Id);
+        Table->Post();
+        ExpectWindowRowsWhole();
+    }
+    Table->SetRecNo(3);
+    Table->Insert();
+    Type(30);
+    Table->Post();
+    ExpectWindowRowsWhole();
+    Table->SetRecNo(5);
+    Table->Edit();
+    Type(50);
+    Table->Post();
+    ExpectWindowRowsWhole();
+    EXPECT_EQ(Seen, (std::vector<int>{2, 4, 6, 8, 10, 12, 60, 100}));
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 30, 3, 50, 5, 6}));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, MemTableKxWindowPostTest, ::testing::Values(1, 3, 20));
+
+// A resync while the only row is being typed finds no record to show; the typed values stay.
+TEST_F(TelTableTest, AResyncWhileTheFirstRowIsTypedKeepsItsValues) {
+    Table->Append();
+    Table->FieldByName(u"Number")->SetAsString(u"+7001");
+    Table->FieldByName(u"rem")->SetAsString(u"typed");
+    Table->Resync({});
+    EXPECT_EQ(Table->State(), dsInsert);
+    EXPECT_EQ(Table->FieldByName(u"Number")->AsString(), u"+7001");
+    EXPECT_EQ(Table->FieldByName(u"rem")->AsString(), u"typed");
+    Table->Post();
+    EXPECT_EQ(Column(u"rem"), (std::vector<std::string>{"typed"}));
 }
 
 } // namespace
