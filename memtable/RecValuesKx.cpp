@@ -47,7 +47,7 @@ constexpr std::size_t OutsideAt = 8;
 static_assert(OutsideAt + sizeof(TRecValuesKx) <= TRecValuesPlaceKx::MinSize);
 static_assert(sizeof(TRecValuesPlaceKx) == TRecValuesPlaceKx::MinSize);
 
-bool IsPayloadType(TVarType Type) {
+inline bool IsPayloadType(TVarType Type) {
     switch (Type) {
     case varEmpty:
     case varNull:
@@ -71,7 +71,7 @@ bool IsPayloadType(TVarType Type) {
     }
 }
 
-bool IsDoubleKind(TVarType Type) {
+inline bool IsDoubleKind(TVarType Type) {
     return Type == varDouble || Type == varDate;
 }
 
@@ -108,20 +108,20 @@ struct TEncodedKx {
     std::size_t Length = 0;
 };
 
-bool IsWide(Byte Tag) {
+inline bool IsWide(Byte Tag) {
     return Tag == TagWide || Tag == TagWideLong || Tag == TagOle || Tag == TagOleLong;
 }
 
-std::size_t LengthBytes(Byte Tag) {
+inline std::size_t LengthBytes(Byte Tag) {
     return Tag == TagAnsi || Tag == TagWide || Tag == TagOle ? 1 : sizeof(std::uint32_t);
 }
 
 // Wide units start at an even offset (the body itself starts at an even address).
-std::size_t Padding(Byte Tag, std::size_t At) {
+inline std::size_t Padding(Byte Tag, std::size_t At) {
     return IsWide(Tag) ? (At + LengthBytes(Tag)) & 1 : 0;
 }
 
-std::size_t WidthAt(const TEncodedKx& Value, std::size_t At) {
+inline std::size_t WidthAt(const TEncodedKx& Value, std::size_t At) {
     if (Value.Tag < TagFirstOwn) {
         return PayloadWidths[Value.Tag >> WidthShift];
     }
@@ -170,7 +170,7 @@ TEncodedKx Decode(const Byte* Body, Byte Tag, std::size_t At) {
 }
 
 // Writes the value at At; answers its width.
-std::size_t Emit(Byte* Body, std::size_t At, const TEncodedKx& Value) {
+inline std::size_t Emit(Byte* Body, std::size_t At, const TEncodedKx& Value) {
     const std::size_t Width = WidthAt(Value, At);
     if (Width == 4 && Value.Tag < TagFirstOwn && IsDoubleKind(Value.Tag & TypeBits)) {
         double Wide;
@@ -180,7 +180,14 @@ std::size_t Emit(Byte* Body, std::size_t At, const TEncodedKx& Value) {
         return Width;
     }
     if (Value.Tag < TagFirstOwn || Value.Tag == TagBoxed) {
-        std::memcpy(Body + At, &Value.Bits, Width); // the low bytes: x86 and the like are little-endian
+        // The low bytes, each width in a store of its own size rather than a copy of any length.
+        if (Width == 1) {
+            Body[At] = static_cast<Byte>(Value.Bits);
+        } else if (Width == 4) {
+            Store32(Body + At, static_cast<std::uint32_t>(Value.Bits));
+        } else if (Width == 8) {
+            std::memcpy(Body + At, &Value.Bits, sizeof Value.Bits);
+        }
         return Width;
     }
     if (LengthBytes(Value.Tag) == 1) {
@@ -193,7 +200,7 @@ std::size_t Emit(Byte* Body, std::size_t At, const TEncodedKx& Value) {
     return Width;
 }
 
-Byte PayloadTag(TVarType Type, UInt64 Bits) {
+inline Byte PayloadTag(TVarType Type, UInt64 Bits) {
     const auto Signed = static_cast<Int64>(Bits);
     Byte Code = 3;
     if (Bits == 0) {
@@ -219,7 +226,7 @@ template <class TText> void EncodeText(TEncodedKx& Result, const TText& Text, By
 }
 
 // Boxed values are made by the caller once it knows the body will take them.
-TEncodedKx Encode(const Variant& Value) {
+inline TEncodedKx Encode(const Variant& Value) {
     TEncodedKx Result;
     const TVarType Type = Value.VarType();
     if (IsPayloadType(Type)) {
@@ -423,7 +430,7 @@ bool IsWideType(TVarType Type) {
 }
 
 // A source's value as its body keeps it; boxes are not made yet.
-TEncodedKx EncodeAt(const TRecValuesSourceKx& Values, int Index, const Variant*& Value) {
+inline TEncodedKx EncodeAt(const TRecValuesSourceKx& Values, int Index, const Variant*& Value) {
     TVarType WideAs = varEmpty;
     Value = &Values.At(Index, WideAs);
     TEncodedKx Result = Encode(*Value);
