@@ -169,15 +169,14 @@ TEncodedKx Decode(const Byte* Body, Byte Tag, std::size_t At) {
     return Result;
 }
 
-// Writes the value at At; answers its width.
-inline std::size_t Emit(Byte* Body, std::size_t At, const TEncodedKx& Value) {
-    const std::size_t Width = WidthAt(Value, At);
+// Writes the value at At, which takes Width bytes there (WidthAt).
+inline void EmitSized(Byte* Body, std::size_t At, const TEncodedKx& Value, std::size_t Width) {
     if (Width == 4 && Value.Tag < TagFirstOwn && IsDoubleKind(Value.Tag & TypeBits)) {
         double Wide;
         std::memcpy(&Wide, &Value.Bits, sizeof Wide);
         const float Narrow = static_cast<float>(Wide);
         std::memcpy(Body + At, &Narrow, sizeof Narrow);
-        return Width;
+        return;
     }
     if (Value.Tag < TagFirstOwn || Value.Tag == TagBoxed) {
         // The low bytes, each width in a store of its own size rather than a copy of any length.
@@ -188,7 +187,7 @@ inline std::size_t Emit(Byte* Body, std::size_t At, const TEncodedKx& Value) {
         } else if (Width == 8) {
             std::memcpy(Body + At, &Value.Bits, sizeof Value.Bits);
         }
-        return Width;
+        return;
     }
     if (LengthBytes(Value.Tag) == 1) {
         Body[At] = static_cast<Byte>(Value.Length);
@@ -197,6 +196,12 @@ inline std::size_t Emit(Byte* Body, std::size_t At, const TEncodedKx& Value) {
     }
     const std::size_t TextAt = At + LengthBytes(Value.Tag) + Padding(Value.Tag, At);
     std::memmove(Body + TextAt, Value.Text, Value.Length * (IsWide(Value.Tag) ? sizeof(Char) : 1));
+}
+
+// Writes the value at At; answers its width.
+inline std::size_t Emit(Byte* Body, std::size_t At, const TEncodedKx& Value) {
+    const std::size_t Width = WidthAt(Value, At);
+    EmitSized(Body, At, Value, Width);
     return Width;
 }
 
@@ -455,12 +460,19 @@ std::size_t BodySizeOf(const TRecValuesSourceKx& Values, bool& Boxes) {
     return Size;
 }
 
-// A source's values encoded once each, for the body's size and then for writing it. Runs for every
-// posted row, so its room for a record's values is left unset until each is encoded into it.
+// One value of a body being written with the width it takes at its place.
+struct TSizedKx {
+    TEncodedKx Value;
+    std::size_t Width = 0;
+};
+
+// A source's values encoded once each, for the body's size and then for writing it, each with its
+// width, which the writing then need not work out again. Runs for every posted row, so its room
+// for a record's values is left unset until each is encoded into it.
 class TEncodedValuesKx {
 public:
     explicit TEncodedValuesKx(const TRecValuesSourceKx& Values) : FCount(Values.Count()) {
-        TEncodedKx* Items = FInline.Items;
+        TSizedKx* Items = FInline.Items;
         if (FCount > InlineCount) {
             FHeap.resize(static_cast<std::size_t>(FCount));
             Items = FHeap.data();
@@ -469,10 +481,10 @@ public:
         std::size_t Size = static_cast<std::size_t>(FCount);
         for (int I = 0; I < FCount; ++I) {
             const Variant* Source = nullptr;
-            const TEncodedKx Encoded = EncodeAt(Values, I, Source);
-            new (&Items[I]) TEncodedKx(Encoded);
-            Size += WidthAt(Encoded, Size);
-            FBoxes = FBoxes || Encoded.Tag == TagBoxed;
+            TSizedKx* Item = new (&Items[I]) TSizedKx{EncodeAt(Values, I, Source)};
+            Item->Width = WidthAt(Item->Value, Size);
+            Size += Item->Width;
+            FBoxes = FBoxes || Item->Value.Tag == TagBoxed;
         }
         FBodySize = Size;
     }
@@ -482,20 +494,21 @@ public:
     int Count() const { return FCount; }
     std::size_t BodySize() const { return FBodySize; }
     bool Boxes() const { return FBoxes; }
-    const TEncodedKx& operator[](int Index) const { return FItems[Index]; }
+    // Width is that at the value's own place in a body of all of them in order.
+    const TSizedKx& operator[](int Index) const { return FItems[Index]; }
 
 private:
-    static_assert(std::is_trivially_destructible_v<TEncodedKx>);
+    static_assert(std::is_trivially_destructible_v<TSizedKx>);
     // A record's values fit here; wider structures take the heap.
     static constexpr int InlineCount = 24;
     union TInline {
         TInline() {}
-        TEncodedKx Items[InlineCount];
+        TSizedKx Items[InlineCount];
     };
 
     TInline FInline;
-    std::vector<TEncodedKx> FHeap;
-    const TEncodedKx* FItems = nullptr;
+    std::vector<TSizedKx> FHeap;
+    const TSizedKx* FItems = nullptr;
     int FCount = 0;
     std::size_t FBodySize = 0;
     bool FBoxes = false;
@@ -829,8 +842,10 @@ void TRecValuesPlaceKx::Assign(const TRecValuesSourceKx& Values) {
     Byte* Target = Body();
     std::size_t At = static_cast<std::size_t>(N);
     for (int I = 0; I < N; ++I) {
-        Target[I] = Encoded[I].Tag;
-        At += Emit(Target, At, Encoded[I]);
+        const TSizedKx& Item = Encoded[I];
+        Target[I] = Item.Value.Tag;
+        EmitSized(Target, At, Item.Value, Item.Width);
+        At += Item.Width;
     }
     Bytes()[1] = static_cast<Byte>(N);
 }
