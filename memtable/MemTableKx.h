@@ -247,6 +247,7 @@ public:
     bool PeekFieldData(TField* Field, TFieldDataPeek& Peek) override;
     void StoreFieldData(TField* Field, const Variant& Value) override;
     void StoreFieldData(TField* Field, const Variant& Value, bool NativeFormat) override;
+    // Each of the three writes through WriteField; a descendant overriding one overrides all.
     void StoreFieldData(TField* Field, Variant&& Value) override;
     // Value Null and false when the row has none.
     virtual bool GetFieldValue(TField* Field, Variant& Value);

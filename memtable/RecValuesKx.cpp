@@ -47,6 +47,8 @@ constexpr std::size_t OutsideAt = 8;
 static_assert(OutsideAt + sizeof(TRecValuesKx) <= TRecValuesPlaceKx::MinSize);
 static_assert(sizeof(TRecValuesPlaceKx) == TRecValuesPlaceKx::MinSize);
 
+// The helpers of a value's encoding are inline: they run for every value of every posted row,
+// which the compiler would otherwise reach through calls.
 inline bool IsPayloadType(TVarType Type) {
     switch (Type) {
     case varEmpty:
