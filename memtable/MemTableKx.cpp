@@ -67,7 +67,7 @@ bool TMTRecBuf::ReadRecordValue(const TField* Field, Variant& Into) const {
     return true;
 }
 
-void TMTRecBuf::SetValue(const TField* Field, const Variant& Value) {
+void TMTRecBuf::SetValue(const TField* Field, Variant&& Value) {
     if (UseMemRec && !IsCalcOrLookup(Field)) {
         // Copy on first write: the buffer takes the record's values and leaves the record alone.
         for (TField* Other : Field->DataSet()->Fields().Items()) {
@@ -77,7 +77,7 @@ void TMTRecBuf::SetValue(const TField* Field, const Variant& Value) {
         }
         UseMemRec = false;
     }
-    FValues.at(Field->Index()) = Value;
+    FValues.at(Field->Index()) = std::move(Value);
 }
 
 Variant TMTRecBuf::GetOldValue(const TField* Field) const {

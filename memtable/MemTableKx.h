@@ -96,7 +96,7 @@ public:
     // A data field's value read from the record into Into, whose text storage is reused where no
     // copy shares it; false, leaving Into alone, when the value does not come from the record.
     bool ReadRecordValue(const TField* Field, Variant& Into) const;
-    void SetValue(const TField* Field, const Variant& Value);
+    void SetValue(const TField* Field, Variant&& Value);
     Variant GetOldValue(const TField* Field) const;
     int ValueCount() const { return static_cast<int>(FValues.size()); }
     void SetLength(int Count);
@@ -248,6 +248,8 @@ public:
     bool PeekFieldData(TField* Field, TFieldDataPeek& Peek) override;
     void StoreFieldData(TField* Field, const Variant& Value) override;
     void StoreFieldData(TField* Field, const Variant& Value, bool NativeFormat) override;
+    // Each of the three writes through WriteField; a descendant overriding one overrides all.
+    void StoreFieldData(TField* Field, Variant&& Value) override;
     // Value Null and false when the row has none.
     virtual bool GetFieldValue(TField* Field, Variant& Value);
     // Precision checks and rounding of BCD values.
@@ -520,7 +522,8 @@ private:
     // Reads on from the data driver until a newly read record matches; its row, or -1.
     int FindRecInDriverRows(const std::vector<TField*>& Keys, const Variant& KeyValues, TLocateOptions Options);
     TRecordBuffer PushInstantBuffer();
-    void WriteField(TField* Field, const Variant& Value, bool CheckInternalCalc);
+    // Takes the value by value: a value handed over is kept without a copy.
+    void WriteField(TField* Field, Variant Value, bool CheckInternalCalc);
 
     std::vector<std::unique_ptr<TMTRecBuf>> FRecordCache; // the pool; handle = position + 1
     std::vector<TRecordBuffer> FInstantBuffers;           // instant-read stack, top last

@@ -113,7 +113,11 @@ void TCustomMemTableKx::StoreFieldData(TField* Field, const Variant& Value, bool
     WriteField(Field, Value, false);
 }
 
-void TCustomMemTableKx::WriteField(TField* Field, const Variant& Value, bool CheckInternalCalc) {
+void TCustomMemTableKx::StoreFieldData(TField* Field, Variant&& Value) {
+    WriteField(Field, std::move(Value), false);
+}
+
+void TCustomMemTableKx::WriteField(TField* Field, Variant Value, bool CheckInternalCalc) {
     const TFieldKind Kind = Field->FieldKind();
     const bool NeedsWriteState = Kind == fkData || Kind == fkAggregate || (CheckInternalCalc && Kind == fkInternalCalc);
     if (NeedsWriteState && !dsWriteModes.Contains(State())) {
@@ -131,15 +135,12 @@ void TCustomMemTableKx::WriteField(TField* Field, const Variant& Value, bool Che
     // Only BCD values are checked into another value; the rest go in as they are unless a handler
     // may change them.
     if (OnSetFieldValue || Field->DataType() == ftBCD || Field->DataType() == ftFMTBcd) {
-        Variant Checked = Value;
-        CheckFieldDataVarValue(Field, Checked);
+        CheckFieldDataVarValue(Field, Value);
         if (OnSetFieldValue) {
-            OnSetFieldValue(this, Field, Checked);
+            OnSetFieldValue(this, Field, Value);
         }
-        Buffer->SetValue(Field, Checked);
-    } else {
-        Buffer->SetValue(Field, Value);
     }
+    Buffer->SetValue(Field, std::move(Value));
     if (StateSignalsFieldChange(State())) {
         DataEvent(deFieldChange, reinterpret_cast<NativeInt>(Field));
     }

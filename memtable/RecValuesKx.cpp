@@ -47,7 +47,9 @@ constexpr std::size_t OutsideAt = 8;
 static_assert(OutsideAt + sizeof(TRecValuesKx) <= TRecValuesPlaceKx::MinSize);
 static_assert(sizeof(TRecValuesPlaceKx) == TRecValuesPlaceKx::MinSize);
 
-bool IsPayloadType(TVarType Type) {
+// The helpers of a value's encoding are inline: they run for every value of every posted row,
+// which the compiler would otherwise reach through calls.
+inline bool IsPayloadType(TVarType Type) {
     switch (Type) {
     case varEmpty:
     case varNull:
@@ -71,7 +73,7 @@ bool IsPayloadType(TVarType Type) {
     }
 }
 
-bool IsDoubleKind(TVarType Type) {
+inline bool IsDoubleKind(TVarType Type) {
     return Type == varDouble || Type == varDate;
 }
 
@@ -108,20 +110,20 @@ struct TEncodedKx {
     std::size_t Length = 0;
 };
 
-bool IsWide(Byte Tag) {
+inline bool IsWide(Byte Tag) {
     return Tag == TagWide || Tag == TagWideLong || Tag == TagOle || Tag == TagOleLong;
 }
 
-std::size_t LengthBytes(Byte Tag) {
+inline std::size_t LengthBytes(Byte Tag) {
     return Tag == TagAnsi || Tag == TagWide || Tag == TagOle ? 1 : sizeof(std::uint32_t);
 }
 
 // Wide units start at an even offset (the body itself starts at an even address).
-std::size_t Padding(Byte Tag, std::size_t At) {
+inline std::size_t Padding(Byte Tag, std::size_t At) {
     return IsWide(Tag) ? (At + LengthBytes(Tag)) & 1 : 0;
 }
 
-std::size_t WidthAt(const TEncodedKx& Value, std::size_t At) {
+inline std::size_t WidthAt(const TEncodedKx& Value, std::size_t At) {
     if (Value.Tag < TagFirstOwn) {
         return PayloadWidths[Value.Tag >> WidthShift];
     }
@@ -169,19 +171,25 @@ TEncodedKx Decode(const Byte* Body, Byte Tag, std::size_t At) {
     return Result;
 }
 
-// Writes the value at At; answers its width.
-std::size_t Emit(Byte* Body, std::size_t At, const TEncodedKx& Value) {
-    const std::size_t Width = WidthAt(Value, At);
+// Writes the value at At, which takes Width bytes there (WidthAt).
+inline void EmitSized(Byte* Body, std::size_t At, const TEncodedKx& Value, std::size_t Width) {
     if (Width == 4 && Value.Tag < TagFirstOwn && IsDoubleKind(Value.Tag & TypeBits)) {
         double Wide;
         std::memcpy(&Wide, &Value.Bits, sizeof Wide);
         const float Narrow = static_cast<float>(Wide);
         std::memcpy(Body + At, &Narrow, sizeof Narrow);
-        return Width;
+        return;
     }
     if (Value.Tag < TagFirstOwn || Value.Tag == TagBoxed) {
-        std::memcpy(Body + At, &Value.Bits, Width); // the low bytes: x86 and the like are little-endian
-        return Width;
+        // The low bytes, each width in a store of its own size rather than a copy of any length.
+        if (Width == 1) {
+            Body[At] = static_cast<Byte>(Value.Bits);
+        } else if (Width == 4) {
+            Store32(Body + At, static_cast<std::uint32_t>(Value.Bits));
+        } else if (Width == 8) {
+            std::memcpy(Body + At, &Value.Bits, sizeof Value.Bits);
+        }
+        return;
     }
     if (LengthBytes(Value.Tag) == 1) {
         Body[At] = static_cast<Byte>(Value.Length);
@@ -190,10 +198,16 @@ std::size_t Emit(Byte* Body, std::size_t At, const TEncodedKx& Value) {
     }
     const std::size_t TextAt = At + LengthBytes(Value.Tag) + Padding(Value.Tag, At);
     std::memmove(Body + TextAt, Value.Text, Value.Length * (IsWide(Value.Tag) ? sizeof(Char) : 1));
+}
+
+// Writes the value at At; answers its width.
+inline std::size_t Emit(Byte* Body, std::size_t At, const TEncodedKx& Value) {
+    const std::size_t Width = WidthAt(Value, At);
+    EmitSized(Body, At, Value, Width);
     return Width;
 }
 
-Byte PayloadTag(TVarType Type, UInt64 Bits) {
+inline Byte PayloadTag(TVarType Type, UInt64 Bits) {
     const auto Signed = static_cast<Int64>(Bits);
     Byte Code = 3;
     if (Bits == 0) {
@@ -219,7 +233,7 @@ template <class TText> void EncodeText(TEncodedKx& Result, const TText& Text, By
 }
 
 // Boxed values are made by the caller once it knows the body will take them.
-TEncodedKx Encode(const Variant& Value) {
+inline TEncodedKx Encode(const Variant& Value) {
     TEncodedKx Result;
     const TVarType Type = Value.VarType();
     if (IsPayloadType(Type)) {
@@ -423,7 +437,7 @@ bool IsWideType(TVarType Type) {
 }
 
 // A source's value as its body keeps it; boxes are not made yet.
-TEncodedKx EncodeAt(const TRecValuesSourceKx& Values, int Index, const Variant*& Value) {
+inline TEncodedKx EncodeAt(const TRecValuesSourceKx& Values, int Index, const Variant*& Value) {
     TVarType WideAs = varEmpty;
     Value = &Values.At(Index, WideAs);
     TEncodedKx Result = Encode(*Value);
@@ -448,12 +462,19 @@ std::size_t BodySizeOf(const TRecValuesSourceKx& Values, bool& Boxes) {
     return Size;
 }
 
-// A source's values encoded once each, for the body's size and then for writing it. Runs for every
-// posted row, so its room for a record's values is left unset until each is encoded into it.
+// One value of a body being written with the width it takes at its place.
+struct TSizedKx {
+    TEncodedKx Value;
+    std::size_t Width = 0;
+};
+
+// A source's values encoded once each, for the body's size and then for writing it, each with its
+// width, which the writing then need not work out again. Runs for every posted row, so its room
+// for a record's values is left unset until each is encoded into it.
 class TEncodedValuesKx {
 public:
     explicit TEncodedValuesKx(const TRecValuesSourceKx& Values) : FCount(Values.Count()) {
-        TEncodedKx* Items = FInline.Items;
+        TSizedKx* Items = FInline.Items;
         if (FCount > InlineCount) {
             FHeap.resize(static_cast<std::size_t>(FCount));
             Items = FHeap.data();
@@ -462,10 +483,10 @@ public:
         std::size_t Size = static_cast<std::size_t>(FCount);
         for (int I = 0; I < FCount; ++I) {
             const Variant* Source = nullptr;
-            const TEncodedKx Encoded = EncodeAt(Values, I, Source);
-            new (&Items[I]) TEncodedKx(Encoded);
-            Size += WidthAt(Encoded, Size);
-            FBoxes = FBoxes || Encoded.Tag == TagBoxed;
+            TSizedKx* Item = new (&Items[I]) TSizedKx{EncodeAt(Values, I, Source)};
+            Item->Width = WidthAt(Item->Value, Size);
+            Size += Item->Width;
+            FBoxes = FBoxes || Item->Value.Tag == TagBoxed;
         }
         FBodySize = Size;
     }
@@ -475,20 +496,21 @@ public:
     int Count() const { return FCount; }
     std::size_t BodySize() const { return FBodySize; }
     bool Boxes() const { return FBoxes; }
-    const TEncodedKx& operator[](int Index) const { return FItems[Index]; }
+    // Width is that at the value's own place in a body of all of them in order.
+    const TSizedKx& operator[](int Index) const { return FItems[Index]; }
 
 private:
-    static_assert(std::is_trivially_destructible_v<TEncodedKx>);
+    static_assert(std::is_trivially_destructible_v<TSizedKx>);
     // A record's values fit here; wider structures take the heap.
     static constexpr int InlineCount = 24;
     union TInline {
         TInline() {}
-        TEncodedKx Items[InlineCount];
+        TSizedKx Items[InlineCount];
     };
 
     TInline FInline;
-    std::vector<TEncodedKx> FHeap;
-    const TEncodedKx* FItems = nullptr;
+    std::vector<TSizedKx> FHeap;
+    const TSizedKx* FItems = nullptr;
     int FCount = 0;
     std::size_t FBodySize = 0;
     bool FBoxes = false;
@@ -822,8 +844,10 @@ void TRecValuesPlaceKx::Assign(const TRecValuesSourceKx& Values) {
     Byte* Target = Body();
     std::size_t At = static_cast<std::size_t>(N);
     for (int I = 0; I < N; ++I) {
-        Target[I] = Encoded[I].Tag;
-        At += Emit(Target, At, Encoded[I]);
+        const TSizedKx& Item = Encoded[I];
+        Target[I] = Item.Value.Tag;
+        EmitSized(Target, At, Item.Value, Item.Width);
+        At += Item.Width;
     }
     Bytes()[1] = static_cast<Byte>(N);
 }

@@ -361,6 +361,10 @@ void TDataSet::StoreFieldData(TField* Field, const Variant& Value, bool NativeFo
     StoreFieldData(Field, Value);
 }
 
+void TDataSet::StoreFieldData(TField* Field, Variant&& Value) {
+    StoreFieldData(Field, static_cast<const Variant&>(Value));
+}
+
 TStream* TDataSet::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {
     return nullptr;
 }

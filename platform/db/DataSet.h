@@ -161,6 +161,10 @@ public:
     virtual bool PeekFieldData(TField* Field, TFieldDataPeek& Peek) { return false; }
     virtual void StoreFieldData(TField* Field, const Variant& Value);
     virtual void StoreFieldData(TField* Field, const Variant& Value, bool NativeFormat);
+    // A value the caller gives up, which a descendant may keep without copying it; by default
+    // stored as any other. A descendant that overrides it stores the value exactly as its other
+    // overloads would.
+    virtual void StoreFieldData(TField* Field, Variant&& Value);
     // A stream over a blob field's value; the caller frees it.
     virtual TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode);
     virtual void CloseBlob(TField* Field) {}

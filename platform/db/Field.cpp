@@ -392,6 +392,13 @@ void TField::SetData(const Variant& Value) {
     FDataSet->StoreFieldData(this, Value);
 }
 
+void TField::SetData(Variant&& Value) {
+    if (!FDataSet) {
+        DatabaseErrorFmt(dbconsts::SDataSetMissing, {DisplayName()});
+    }
+    FDataSet->StoreFieldData(this, std::move(Value));
+}
+
 void TField::AccessError(const String& TypeName) const {
     DatabaseErrorFmt(dbconsts::SFieldAccessError, {DisplayName(), TypeName});
 }

@@ -168,6 +168,8 @@ protected:
     // The value read in place (TDataSet::PeekFieldData); false when only GetData can read it.
     bool PeekData(TFieldDataPeek& Peek) const;
     void SetData(const Variant& Value);
+    // As above, handing the value on without a copy.
+    void SetData(Variant&& Value);
     void SetDataType(TFieldType Value) { FDataType = Value; }
     // Layout-affecting changes repaint grids' columns; others only their data.
     void PropertyChanged(bool LayoutAffected);

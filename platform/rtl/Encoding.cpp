@@ -113,13 +113,18 @@ String AnsiToString(const AnsiChar* Text, std::size_t Length) {
 }
 
 AnsiString StringToAnsi(const String& S) {
-    AnsiString Result(S.size(), '\0');
+    // Plain pointers: a byte written through the result's operator[] may alias the source's
+    // length, which would then be read again for every character.
+    const Char* Source = S.data();
+    const std::size_t Size = S.size();
+    AnsiString Result(Size, '\0');
+    char* Target = Result.data();
     std::size_t Ascii = 0;
-    while (Ascii < S.size() && S[Ascii] < 0x80) {
-        Result[Ascii] = static_cast<char>(S[Ascii]);
+    while (Ascii < Size && Source[Ascii] < 0x80) {
+        Target[Ascii] = static_cast<char>(Source[Ascii]);
         ++Ascii;
     }
-    if (Ascii == S.size()) {
+    if (Ascii == Size) {
         return Result;
     }
     Result.resize(Ascii);

@@ -467,5 +467,36 @@ TEST_F(TelTableTest, TypedReadsShowWhatOnGetFieldValueAndOnValidateSee) {
     EXPECT_EQ(Number->AsString(), u"+7001");
 }
 
+// Values reach the buffer handed over or copied; either way OnSetFieldValue's change is what is
+// stored, the caller's own Variant stays as it was, and a handler that raises stores nothing.
+TEST_F(TelTableTest, OnSetFieldValueChangesWhatIsStoredAndNeverTheCallersValue) {
+    TField* Number = Table->FieldByName(u"Number");
+    TField* Id = Table->FieldByName(u"TelID");
+    TField* Rem = Table->FieldByName(u"rem");
+    Table->OnSetFieldValue = [](TCustomMemTableKx*, TField* Field, Variant& Value) {
+        if (Field->FieldName() == u"TelID") {
+            Value = Variant(Value.AsInteger() + 100);
+        } else if (Field->FieldName() == u"Number") {
+            Value = Variant(AnsiString("+7999"));
+        } else if (Value.AsString() == u"refused") {
+            throw Exception(u"refused");
+        }
+    };
+    Table->Append();
+    const Variant Given(5);
+    Id->SetAsVariant(Given);
+    Number->SetAsString(u"+7001");
+    Rem->SetAsString(u"kept");
+    EXPECT_EQ(MessageOf([&] { Rem->SetAsString(u"refused"); }), u"refused");
+    Table->Post();
+    Table->OnSetFieldValue = nullptr;
+
+    EXPECT_EQ(Given.VarType(), varInteger);
+    EXPECT_EQ(Given.AsInteger(), 5);
+    EXPECT_EQ(Id->AsInteger(), 105);
+    EXPECT_EQ(Number->AsString(), u"+7999");
+    EXPECT_EQ(Rem->AsString(), u"kept");
+}
+
 } // namespace
 } // namespace kx
