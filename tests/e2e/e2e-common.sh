@@ -33,8 +33,10 @@ skip_without() {
 # start_xvfb SCREEN: starts Xvfb on a free display (its id in XVFB_PID, its log in $ART/xvfb.out)
 # and points DISPLAY and GTK at it; fail is the calling script's.
 start_xvfb() {
+    # -noreset: a server that resets when its last client leaves refuses, now and then, a program
+    # connecting at that moment (a program started right after another ended); a desktop's never does.
     exec 5>"$ART/display"
-    Xvfb -displayfd 5 -screen 0 "$1" -nolisten tcp >"$ART/xvfb.out" 2>&1 &
+    Xvfb -displayfd 5 -noreset -screen 0 "$1" -nolisten tcp >"$ART/xvfb.out" 2>&1 &
     XVFB_PID=$!
     exec 5>&-
     for _ in $(seq 100); do

@@ -101,18 +101,9 @@ expect_file_line() {
     fail "the device file has no line '$Line' within ${STEP_LIMIT}s"
 }
 
-# --- a private X server; -displayfd picks a free display number
-exec 5>"$ART/display"
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$ART/xvfb.out" 2>&1 &
-XVFB_PID=$!
-exec 5>&-
-for _ in $(seq 100); do
-    [ -s "$ART/display" ] && break
-    sleep 0.05
-done
-[ -s "$ART/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$ART/display")"
-export GDK_BACKEND=x11 GTK_IM_MODULE=gtk-im-context-simple NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory
+# --- a private X server
+start_xvfb 1280x800x24
+export GTK_IM_MODULE=gtk-im-context-simple
 # A GTK or GLib critical (a widget used after it was freed, say) ends the program instead of
 # scrolling past; GLib's own allocator is bypassed so the address sanitizer sees every free.
 export G_DEBUG=fatal-criticals G_SLICE=always-malloc
