@@ -109,6 +109,8 @@ struct TColumnDecl {
 
 void SetColumns(TDBGrid* Grid, TDataSource* Source, std::initializer_list<TColumnDecl> Columns) {
     Grid->SetDataSource(Source);
+    // One rebuild of the grid's columns for the whole set, not one per property of each.
+    TCollectionUpdate Bracket(*Grid->Columns());
     for (const TColumnDecl& Decl : Columns) {
         TColumn* Column = Grid->Columns()->Add();
         Column->SetFieldName(Decl.FieldName);

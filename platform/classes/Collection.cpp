@@ -15,18 +15,6 @@ namespace {
     throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
 }
 
-// Ends an update bracket also when the work inside it throws.
-class TUpdateGuard {
-public:
-    explicit TUpdateGuard(TCollection& C) : FCollection(C) { FCollection.BeginUpdate(); }
-    ~TUpdateGuard() noexcept(false) { FCollection.EndUpdate(); }
-    TUpdateGuard(const TUpdateGuard&) = delete;
-    TUpdateGuard& operator=(const TUpdateGuard&) = delete;
-
-private:
-    TCollection& FCollection;
-};
-
 } // namespace
 
 // TCollectionItem
@@ -139,7 +127,7 @@ void TCollection::Clear() {
     if (FItems.empty()) {
         return;
     }
-    TUpdateGuard Guard(*this);
+    TCollectionUpdate Guard(*this);
     while (!FItems.empty()) {
         FItems.back()->Free();
     }
@@ -201,7 +189,7 @@ void TCollection::Assign(const TPersistent* Source) {
     if (Other == this) {
         return;
     }
-    TUpdateGuard Guard(*this);
+    TCollectionUpdate Guard(*this);
     Clear();
     for (const TCollectionItem* Item : Other->FItems) {
         Add()->Assign(Item);

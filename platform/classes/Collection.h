@@ -126,4 +126,16 @@ private:
     TPersistent* FOwner = nullptr;
 };
 
+// An update bracket of a collection that ends also when the work inside it throws.
+class TCollectionUpdate {
+public:
+    explicit TCollectionUpdate(TCollection& C) : FCollection(C) { FCollection.BeginUpdate(); }
+    ~TCollectionUpdate() noexcept(false) { FCollection.EndUpdate(); }
+    TCollectionUpdate(const TCollectionUpdate&) = delete;
+    TCollectionUpdate& operator=(const TCollectionUpdate&) = delete;
+
+private:
+    TCollection& FCollection;
+};
+
 } // namespace kx

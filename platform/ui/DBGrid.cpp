@@ -342,13 +342,23 @@ bool TDBGrid::MouseCell(int X, int Y, int& Col, int& Row) const {
 void TDBGrid::BuildColumns() {
     FCols.clear();
     TDataSet* DS = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
-    const int Digit = Canvas()->TextWidth(u"0");
+    // Measuring text lays it out, and the columns are resolved again at every change of one, so
+    // only a column without a width of its own is measured.
+    int Digit = -1;
+    auto NaturalWidth = [&](const TField* F, const String& Title) {
+        if (!F) {
+            return 64;
+        }
+        if (Digit < 0) {
+            Digit = Canvas()->TextWidth(u"0");
+        }
+        return std::max(F->DisplayWidth() * Digit, Canvas()->TextWidth(Title)) + 4;
+    };
     auto Add = [&](TField* F, const String& Title, int Width, bool ReadOnly) {
         TColInfo Info;
         Info.Field = F;
         Info.Title = !Title.empty() ? Title : (F ? F->DisplayLabel() : String());
-        const int Natural = F ? std::max(F->DisplayWidth() * Digit, Canvas()->TextWidth(Info.Title)) + 4 : 64;
-        Info.Width = Width > 0 ? Width : std::min(Natural, 300);
+        Info.Width = Width > 0 ? Width : std::min(NaturalWidth(F, Info.Title), 300);
         Info.ReadOnly = ReadOnly;
         FCols.push_back(Info);
     };

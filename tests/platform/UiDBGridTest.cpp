@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -105,6 +106,34 @@ TEST_F(UiDBGridTest, ColumnsComeFromFieldsOrFromTheCollection) {
         TitleDrawn = TitleDrawn || Call.Text == u"Title";
     }
     EXPECT_TRUE(TitleDrawn);
+}
+
+// A column without a width of its own is as wide as its field's display width in digits or its title,
+// whichever is wider; a column with a width keeps it. Columns added in an update bracket are resolved
+// when it closes.
+TEST_F(UiDBGridTest, AColumnWithoutAWidthTakesItsFieldsOrItsTitlesWidth) {
+    TCanvas* C = Grid->Canvas();
+    TField* Name = Table->FieldByName(u"Name");
+    auto Natural = [&](const String& Title) {
+        return std::max(Name->DisplayWidth() * C->TextWidth(u"0"), C->TextWidth(Title)) + 4;
+    };
+    EXPECT_EQ(Grid->CellRect(1, 0).Width(), Natural(Name->DisplayLabel()));
+
+    const String LongTitle = u"A title wider than twelve digits";
+    ASSERT_GT(C->TextWidth(LongTitle), Name->DisplayWidth() * C->TextWidth(u"0"));
+    {
+        TCollectionUpdate Bracket(*Grid->Columns());
+        TColumn* Titled = Grid->Columns()->Add();
+        Titled->SetFieldName(u"Name");
+        Titled->Title()->SetCaption(LongTitle);
+        TColumn* Sized = Grid->Columns()->Add();
+        Sized->SetFieldName(u"ID");
+        Sized->SetWidth(33);
+        EXPECT_EQ(Grid->ColumnCount(), 3);
+    }
+    ASSERT_EQ(Grid->ColumnCount(), 2);
+    EXPECT_EQ(Grid->CellRect(0, 0).Width(), std::min(Natural(LongTitle), 300));
+    EXPECT_EQ(Grid->CellRect(1, 0).Width(), 33);
 }
 
 TEST_F(UiDBGridTest, KeysMoveTheCurrentRowAndColumn) {
