@@ -13,6 +13,8 @@
 #include "platform/backend/gtk/GtkBackend.h"
 #endif
 
+#include <malloc.h>
+
 #include <cstdio>
 
 namespace {
@@ -30,6 +32,11 @@ void RunEditor() {
 } // namespace
 
 int main(int Argc, char** Argv) {
+    // The start runs on several threads at once, and a thread's heap grows a page at a time by
+    // default: one mprotect per page, each changing the address space the other threads are
+    // faulting their libraries into. Growing heaps in large steps brings the first window several
+    // milliseconds sooner. The price: a heap keeps up to that much freed memory at its top.
+    mallopt(M_TOP_PAD, 16 << 20);
 #ifdef KX_HAVE_GTK
     kx::StartGtkBackend(&Argc, &Argv);
 #endif

@@ -35,6 +35,7 @@ struct TGtkStart {
     std::optional<bool> Opened;           // DisplayOpened's answer once taken
     std::vector<TMonitorInfo> Monitors;   // written by the worker before DisplayOpened is ready
     std::optional<std::string> StartupId; // the desktop's, taken out of the environment
+    bool OnXlib = false;                  // written by the worker before DisplayOpened is ready
 
     bool DisplayOpen() {
         if (!Opened) {
@@ -80,6 +81,9 @@ void OpenDisplay(TGtkStart& Start, int* Argc, char*** Argv, std::promise<bool>& 
         HandOverStartupId(*Start.StartupId);
     }
     Start.Monitors = DesktopMonitors();
+#if defined(GDK_WINDOWING_X11) && defined(KX_HAVE_XLIB)
+    Start.OnXlib = GDK_IS_X11_DISPLAY(gdk_display_get_default());
+#endif
     Opened.set_value(true);
     gtk_settings_get_default();
 }
@@ -98,6 +102,18 @@ void SetProcessStateForGtk(TGtkStart& Start) {
         // Not for the programs this one starts.
         unsetenv("DESKTOP_STARTUP_ID");
     }
+}
+
+// Xlib reads its locale tables when it first converts text for the server: on X11 that is the first
+// window title outside Latin-1, a Russian one here, on the way to the window's first show. A thread
+// that waits for the theme to load reads them instead. GDK uses Xlib's locale functions only to
+// convert text properties, never while it starts, so the two threads do not meet there.
+void ReadXlibLocaleTables(TGtkStart& Start) {
+#if defined(GDK_WINDOWING_X11) && defined(KX_HAVE_XLIB)
+    if (Start.DisplayOpen() && Start.OnXlib) {
+        XSupportsLocale();
+    }
+#endif
 }
 
 } // namespace
@@ -135,6 +151,7 @@ bool CompleteGtkStart(int* Argc, char*** Argv) {
     TGtkStart& Start = GtkStart();
     BeginGtkStart(Argc, Argv, false);
     if (Start.Worker.joinable()) {
+        ReadXlibLocaleTables(Start);
         Start.Worker.join();
     }
     return Start.DisplayOpen();
