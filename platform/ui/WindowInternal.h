@@ -44,7 +44,7 @@ struct TWndRec {
     int CaretHideCount = 0; // HideCaret calls not yet matched by ShowCaret
     TWindowImage Icon;
     std::unique_ptr<TRegion> Shape;     // window coordinates; null: the whole rectangle
-    cairo_surface_t* Surface = nullptr; // top-level windows only; sized to Bounds; owned
+    cairo_surface_t* Surface = nullptr; // top-level windows only; read through SurfaceOf; owned
 
     TWndRec() = default;
     TWndRec(const TWndRec&) = delete;
@@ -167,7 +167,10 @@ void ResetQueue();
 // Painting (WindowPaint.cpp).
 // Adds ClientRect (client coordinates) to the update region of W and of the children it covers.
 void InvalidateTree(TWndRec& W, const TRect& ClientRect);
-// A top-level window's image, made anew at the size of its bounds; FreeSurface drops it.
+// A top-level window's image: made at the size of its bounds when first needed, and dropped by
+// ResizeSurface, so a window sized several times before it is painted makes one image, not one per
+// size. SurfaceOf is null for a child window. FreeSurface drops the image for good.
+cairo_surface_t* SurfaceOf(TWndRec& W);
 void ResizeSurface(TWndRec& W);
 void FreeSurface(TWndRec& W);
 // The default window procedure's painting of the frame, the client and its background.

@@ -723,19 +723,19 @@ TWndRec* DeepestAt(TWndRec& W, TPoint Client, bool SkipDisabled) {
 namespace {
 
 // Whether the top-level window's own image holds its key colour at a point of the screen.
-bool IsKeyPixel(const TWndRec& T, const TPoint& Screen) {
-    if (T.ColorKey < 0 || !T.Surface) {
+bool IsKeyPixel(TWndRec& T, const TPoint& Screen) {
+    cairo_surface_t* Image = T.ColorKey < 0 ? nullptr : SurfaceOf(T);
+    if (!Image) {
         return false;
     }
-    cairo_surface_flush(T.Surface);
+    cairo_surface_flush(Image);
     const int X = Screen.X - T.Bounds.Left;
     const int Y = Screen.Y - T.Bounds.Top;
-    if (X < 0 || Y < 0 || X >= cairo_image_surface_get_width(T.Surface) ||
-        Y >= cairo_image_surface_get_height(T.Surface)) {
+    if (X < 0 || Y < 0 || X >= cairo_image_surface_get_width(Image) || Y >= cairo_image_surface_get_height(Image)) {
         return false;
     }
     const unsigned char* Row =
-        cairo_image_surface_get_data(T.Surface) + static_cast<size_t>(Y) * cairo_image_surface_get_stride(T.Surface);
+        cairo_image_surface_get_data(Image) + static_cast<size_t>(Y) * cairo_image_surface_get_stride(Image);
     return PixelToColor(reinterpret_cast<const Cardinal*>(Row)[X]) == T.ColorKey;
 }
 

@@ -136,9 +136,9 @@ HDC MakeDc(TWndRec& W, bool ClientArea, const TRegion* Clip, const TRect* Area =
     Rec.Origin = Origin;
     Rec.Visible = Visible;
     Rec.Buffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, Width), std::max(1, Height));
-    if (Top && Top->Surface) {
+    if (cairo_surface_t* Image = Top ? SurfaceOf(*Top) : nullptr) {
         // Painting code may read what is there (inverting feedback, focus rectangles).
-        CopySurfaceRegion(Top->Surface, Origin, Rec.Buffer, {0, 0}, Visible);
+        CopySurfaceRegion(Image, Origin, Rec.Buffer, {0, 0}, Visible);
         cairo_surface_mark_dirty(Rec.Buffer);
     }
     TCanvas* Canvas = New<TCanvas>();
@@ -157,9 +157,10 @@ void FinishDc(HDC Dc) {
     WM().Dcs.erase(It);
     Dc->Free();
     TWndRec* Top = FindWnd(Rec.Top);
-    if (Top && Top->Surface && IsWindow(Rec.Wnd)) {
+    cairo_surface_t* Image = Top && IsWindow(Rec.Wnd) ? SurfaceOf(*Top) : nullptr;
+    if (Image) {
         cairo_surface_flush(Rec.Buffer);
-        CopySurfaceRegion(Rec.Buffer, {0, 0}, Top->Surface, Rec.Origin, Rec.Visible);
+        CopySurfaceRegion(Rec.Buffer, {0, 0}, Image, Rec.Origin, Rec.Visible);
         if (!Rec.Visible.IsEmpty()) {
             TRect Dirty = Rec.Visible.BoundsRect();
             OffsetRect(Dirty, Rec.Origin.X, Rec.Origin.Y);
@@ -218,10 +219,19 @@ void InvalidateTree(TWndRec& W, const TRect& ClientRect) {
     }
 }
 
+cairo_surface_t* SurfaceOf(TWndRec& W) {
+    if (W.Parent != 0) {
+        return nullptr;
+    }
+    if (!W.Surface) {
+        W.Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, W.Bounds.Width()),
+                                               std::max(1, W.Bounds.Height()));
+    }
+    return W.Surface;
+}
+
 void ResizeSurface(TWndRec& W) {
     FreeSurface(W);
-    W.Surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, W.Bounds.Width()), std::max(1, W.Bounds.Height()));
 }
 
 void FreeSurface(TWndRec& W) {
@@ -586,12 +596,13 @@ bool ScrollWindowEx(HWND Wnd, int DX, int DY, const TRect* Scroll, const TRect* 
     Moved.Offset(DX, DY);
     const TRegion Dest = TRegion::Combine(TRegion::Combine(Moved, Vis, RGN_AND), TRegion(ClipArea), RGN_AND);
     TWndRec* Top = TopLevelOf(W);
-    if (Top && Top->Surface && !Dest.IsEmpty()) {
-        cairo_surface_flush(Top->Surface);
+    cairo_surface_t* Image = Top && !Dest.IsEmpty() ? SurfaceOf(*Top) : nullptr;
+    if (Image) {
+        cairo_surface_flush(Image);
         const TRect B = Src.BoundsRect();
         cairo_surface_t* Tmp = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, B.Width(), B.Height());
-        CopySurfaceRegion(Top->Surface, O, Tmp, {-B.Left, -B.Top}, Src);
-        CopySurfaceRegion(Tmp, {-B.Left - DX, -B.Top - DY}, Top->Surface, O, Dest);
+        CopySurfaceRegion(Image, O, Tmp, {-B.Left, -B.Top}, Src);
+        CopySurfaceRegion(Tmp, {-B.Left - DX, -B.Top - DY}, Image, O, Dest);
         cairo_surface_destroy(Tmp);
         TRect Dirty = Dest.BoundsRect();
         OffsetRect(Dirty, O.X, O.Y);
@@ -720,28 +731,27 @@ Integer TWindowImage::PixelColor(int X, int Y) const {
 
 cairo_surface_t* GetWindowSurface(HWND Wnd) {
     TWndRec* W = FindWnd(Wnd);
-    if (!W || W->Parent != 0) {
-        return nullptr;
+    cairo_surface_t* Image = W ? SurfaceOf(*W) : nullptr;
+    if (Image) {
+        cairo_surface_flush(Image);
     }
-    if (W->Surface) {
-        cairo_surface_flush(W->Surface);
-    }
-    return W->Surface;
+    return Image;
 }
 
 TWindowImage GetWindowImage(HWND Wnd) {
     TWindowImage Image;
     TWndRec* W = FindWnd(Wnd);
     TWndRec* Top = TopLevelOf(W);
-    if (!W || !Top || !Top->Surface) {
+    cairo_surface_t* Surface = W && Top ? SurfaceOf(*Top) : nullptr;
+    if (!Surface) {
         return Image;
     }
-    cairo_surface_flush(Top->Surface);
+    cairo_surface_flush(Surface);
     const TPoint O = SurfaceOrigin(*W);
-    const int SW = cairo_image_surface_get_width(Top->Surface);
-    const int SH = cairo_image_surface_get_height(Top->Surface);
-    const int Stride = cairo_image_surface_get_stride(Top->Surface);
-    const unsigned char* Data = cairo_image_surface_get_data(Top->Surface);
+    const int SW = cairo_image_surface_get_width(Surface);
+    const int SH = cairo_image_surface_get_height(Surface);
+    const int Stride = cairo_image_surface_get_stride(Surface);
+    const unsigned char* Data = cairo_image_surface_get_data(Surface);
     Image.Width = W->Bounds.Width();
     Image.Height = W->Bounds.Height();
     Image.Pixels.assign(static_cast<size_t>(Image.Width) * Image.Height, 0);

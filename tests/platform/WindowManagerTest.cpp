@@ -110,6 +110,38 @@ TEST_F(WindowManagerTest, ChildClipsItsParentsPainting) {
     EXPECT_EQ(GetWindowImage(Child).PixelColor(0, 0), static_cast<Integer>(ColorToRGB(clBlue)));
 }
 
+// A top-level window's image follows its size: sized several times while hidden and then shown, it
+// is painted whole at the last size; grown while shown, its new part is painted too. A window that
+// becomes a child has no image of its own.
+TEST_F(WindowManagerTest, ATopLevelWindowsImageFollowsItsSize) {
+    const HWND Top = Make(0, Bounds(0, 0, 40, 30), clRed, WS_POPUP);
+    ShowWindow(Top, SW_HIDE);
+    Pump();
+    for (const int Width : {50, 70, 60}) {
+        MoveWindow(Top, 0, 0, Width, 45, true);
+    }
+    ShowWindow(Top, SW_SHOWNOACTIVATE);
+    Pump();
+    const TWindowImage Shown = GetWindowImage(Top);
+    ASSERT_EQ(Shown.Width, 60);
+    EXPECT_EQ(Shown.PixelColor(59, 44), static_cast<Integer>(ColorToRGB(clRed)));
+
+    State[Top]->Color = clGreen;
+    MoveWindow(Top, 0, 0, 80, 50, true);
+    Pump();
+    const TWindowImage Grown = GetWindowImage(Top);
+    ASSERT_EQ(Grown.Width, 80);
+    EXPECT_EQ(Grown.PixelColor(79, 49), static_cast<Integer>(ColorToRGB(clGreen)));
+
+    const HWND Host = Make(0, Bounds(0, 0, 100, 100), clWhite, WS_POPUP);
+    SetParent(Top, Host);
+    EXPECT_EQ(GetWindowSurface(Top), nullptr);
+    EXPECT_NE(GetWindowSurface(Host), nullptr);
+    SetParent(Top, 0);
+    Pump();
+    EXPECT_NE(GetWindowSurface(Top), nullptr);
+}
+
 TEST_F(WindowManagerTest, InvalidatingARectangleRepaintsOnlyIt) {
     const HWND Top = Make(0, Bounds(0, 0, 100, 100), clWhite, WS_POPUP);
     Pump();
