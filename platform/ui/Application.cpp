@@ -9,8 +9,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
 
+#include <cstdio>
 #include <exception>
-#include <iostream>
 
 namespace kx {
 
@@ -248,8 +248,8 @@ void TApplication::ShowException(const String& Text) {
     } catch (const Exception& E) {
         // The box could not be shown (headless with nothing to answer it): the error must still
         // not be lost, and an exception escaping here would leave the window procedure.
-        std::cerr << Utf16ToUtf8(Title) << ": " << Utf16ToUtf8(Msg) << " (" << Utf16ToUtf8(E.Message()) << ")"
-                  << std::endl;
+        std::fprintf(stderr, "%s: %s (%s)\n", Utf16ToUtf8(Title).c_str(), Utf16ToUtf8(Msg).c_str(),
+                     Utf16ToUtf8(E.Message()).c_str());
     }
 }
 
