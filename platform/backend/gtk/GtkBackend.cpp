@@ -178,10 +178,12 @@ TGtkBackend* GtkBackend() {
     return GBackend;
 }
 
-TGtkBackend::TGtkBackend() : FClipboard(std::make_unique<TGtkClipboard>()) {}
+TGtkBackend::TGtkBackend() = default;
 
 TGtkBackend::~TGtkBackend() {
-    FClipboard->Store();
+    if (FClipboard) {
+        FClipboard->Store();
+    }
     DestroyAllWindows();
     for (auto& [Cursor, G] : FCursors) {
         g_object_unref(G);
@@ -591,12 +593,22 @@ void TGtkBackend::Poll() {
     RunDeferred();
 }
 
+// Made at the first use: following the desktop's clipboard asks the server to report its changes,
+// which a session that never copies or pastes need not pay for, least of all before its first
+// window shows.
+TGtkClipboard& TGtkBackend::Clipboard() {
+    if (!FClipboard) {
+        FClipboard = std::make_unique<TGtkClipboard>();
+    }
+    return *FClipboard;
+}
+
 void TGtkBackend::ClipboardChanged() {
-    FClipboard->Publish();
+    Clipboard().Publish();
 }
 
 void TGtkBackend::ClipboardNeeded() {
-    FClipboard->Import();
+    Clipboard().Import();
 }
 
 void TGtkBackend::Committed(HWND Wnd, const String& Text) {
@@ -685,7 +697,10 @@ bool InitGtkBackend(int* Argc, char*** Argv) {
         return false;
     }
     GBackend = new TGtkBackend;
-    SetMonitors(DesktopMonitors());
+    if (!Pending().InForce) {
+        // Else they were read while the theme loaded, and GDK has taken no event from the server since.
+        SetMonitors(DesktopMonitors());
+    }
     SetUiBackend(GBackend);
     Pending().InForce = false;
     InstallFileChooser();

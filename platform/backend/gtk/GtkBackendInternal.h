@@ -97,6 +97,7 @@ private:
     void SyncState(TGtkWindow& W);
     void SyncPointerGrab();
     GdkCursor* CursorFor(TCursor Cursor);
+    TGtkClipboard& Clipboard();
 
     std::unordered_map<HWND, std::unique_ptr<TGtkWindow>> FWindows;
     std::deque<std::function<void()>> FDeferred;
