@@ -37,6 +37,10 @@ int main(int Argc, char** Argv) {
     // faulting their libraries into. Growing heaps in large steps brings the first window several
     // milliseconds sooner. The price: a heap keeps up to that much freed memory at its top.
     mallopt(M_TOP_PAD, 16 << 20);
+    // Setting the pad also stops the C library from raising its mmap threshold as large blocks
+    // are freed, so it is set where that adaptation would end: window-sized paint buffers keep
+    // coming from the heap instead of fresh zeroed pages at every paint.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #ifdef KX_HAVE_GTK
     kx::StartGtkBackend(&Argc, &Argv);
 #endif
