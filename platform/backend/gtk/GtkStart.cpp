@@ -8,6 +8,8 @@
 // changes.
 #include "platform/backend/gtk/GtkBackendInternal.h"
 
+#include "platform/sys/HeapAdvice.h"
+
 #include <clocale>
 #include <cstdlib>
 #include <future>
@@ -73,6 +75,9 @@ void HandOverStartupId(const std::string& Id) {
 // and the theme they name. The monitors are read in between, so a waiter can place windows while
 // the theme loads.
 void OpenDisplay(TGtkStart& Start, int* Argc, char*** Argv, std::promise<bool>& Opened) {
+    // The theme load fills megabytes of this thread's fresh heap; backed by huge pages they cost
+    // far fewer page faults, several milliseconds of the first window's wait.
+    AdviseHugePagesForThreadHeap();
     if (!gtk_init_check(Argc, Argv)) {
         Opened.set_value(false);
         return;
