@@ -41,6 +41,9 @@ std::string FlagsOfMappingAt(const void* Address) {
 }
 
 TEST(HeapAdviceTest, TheMappingOfTheThreadsHeapIsAdvisedForHugePages) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps no heap of the C library's to advise";
+#endif
     if (!HugePagesAvailable()) {
         GTEST_SKIP() << "no transparent huge pages on this machine";
     }
