@@ -7,13 +7,12 @@
 #include "app/MainF.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/sys/HeapAdvice.h"
 #include "platform/ui/Forms.h"
 
 #ifdef KX_HAVE_GTK
 #include "platform/backend/gtk/GtkBackend.h"
 #endif
-
-#include <malloc.h>
 
 #include <cstdio>
 
@@ -32,16 +31,7 @@ void RunEditor() {
 } // namespace
 
 int main(int Argc, char** Argv) {
-    // The start runs on several threads at once, and a thread's heap grows a page at a time by
-    // default: one mprotect per page, each changing the address space the other threads are
-    // faulting their libraries into. Growing heaps in large steps brings the first window several
-    // milliseconds sooner, and the desktop's start gets a heap large enough from the outset to be
-    // backed by huge pages. The price: a heap keeps up to that much freed memory at its top.
-    mallopt(M_TOP_PAD, 16 << 20);
-    // Setting the pad also stops the C library from raising its mmap threshold as large blocks
-    // are freed, so it is set where that adaptation would end: window-sized paint buffers keep
-    // coming from the heap instead of fresh zeroed pages at every paint.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    kx::GrowHeapsInLargeSteps();
 #ifdef KX_HAVE_GTK
     kx::StartGtkBackend(&Argc, &Argv);
 #endif

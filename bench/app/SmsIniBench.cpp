@@ -14,6 +14,7 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/sys/HeapAdvice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -266,6 +267,9 @@ BENCHMARK(BM_ReferenceBareStringList)->Unit(benchmark::kMillisecond);
 } // namespace kx
 
 int main(int Argc, char** Argv) {
+    // The editor's own heap settings: without them the C library's adaptive mmap threshold decides
+    // from one run to the next whether each load's large blocks come from fresh pages.
+    kx::GrowHeapsInLargeSteps();
     benchmark::Initialize(&Argc, Argv);
     if (benchmark::ReportUnrecognizedArguments(Argc, Argv)) {
         return 1;

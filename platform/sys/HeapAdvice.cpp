@@ -1,5 +1,6 @@
 #include "platform/sys/HeapAdvice.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -7,6 +8,19 @@
 #include <cstdlib>
 
 namespace kx {
+
+void GrowHeapsInLargeSteps() {
+    // A thread's heap grows a page at a time by default: one mprotect per page, each changing the
+    // address space the other threads are faulting their libraries into. Growing heaps in large
+    // steps brings a multi-threaded start's first window several milliseconds sooner, and gives a
+    // thread a heap large enough from the outset to be backed by huge pages. The price: a heap
+    // keeps up to that much freed memory at its top.
+    mallopt(M_TOP_PAD, 16 << 20);
+    // Setting the pad also stops the C library from raising its mmap threshold as large blocks are
+    // freed, so it is set where that adaptation would end: window-sized paint buffers and a loaded
+    // file's text keep coming from the heap instead of fresh zeroed pages each time.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
 
 void AdviseHugePagesForThreadHeap() {
     void* Block = std::malloc(64); // small enough to come from the heap itself, never a mapping of its own
