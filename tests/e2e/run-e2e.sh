@@ -149,7 +149,13 @@ expect_line "menu: popup" 2
 xdo key Escape
 expect_line "menu: returned" 2
 
-# --- the open dialog is the desktop's file chooser; the program keeps running under it
+# --- the open dialog is the desktop's file chooser; the program keeps running under it.
+# The chooser leaves the screen before the program goes on: it covers the window, and a click meant
+# for the window would go to it.
+chooser_gone() {
+    [ -z "$(xdotool search --onlyvisible --name "Open a settings file" 2>/dev/null)" ] ||
+        fail "the file chooser stayed on the screen after it answered"
+}
 at 255 64
 xdo click 1
 Chooser=$(wait_window "Open a settings file") || fail "the file chooser did not appear"
@@ -160,6 +166,7 @@ xdo type --delay 10 "$ART/files/sample.ini"
 sleep 0.5 # the entry completes names in the background; Return must come after it settled
 xdo key Return
 expect_line "open: $ART/files/sample.ini"
+chooser_gone
 xdo windowfocus --sync "$WID"
 
 # --- Esc and the chooser's close request both cancel it; GTK destroys a window on its delete event,
@@ -171,6 +178,7 @@ xdo windowfocus --sync "$Chooser"
 sleep 0.3
 xdo key Escape
 expect_line "open: cancelled"
+chooser_gone
 xdo windowfocus --sync "$WID"
 at 255 64
 xdo click 1
@@ -178,6 +186,7 @@ Chooser=$(wait_window "Open a settings file") || fail "the file chooser did not 
 sleep 0.3
 timeout 5 "$CLOSER" "$Chooser" || fail "kx_xclose on the chooser"
 expect_line "open: cancelled" 2
+chooser_gone
 xdo windowfocus --sync "$WID"
 
 # --- a message box's desktop window is exactly its client area: a fixed-size window once came out

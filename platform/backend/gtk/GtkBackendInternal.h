@@ -148,6 +148,9 @@ void InstallFileChooser();
 void RemoveFileChooser();
 // Shows a desktop dialog and runs the platform's loop until it answers; the response.
 gint RunDesktopDialog(GtkWidget* Dialog);
+// Destroys a dialog RunDesktopDialog ran, drops the caller's reference to it, and sends the server
+// the request to take it off the screen at once.
+void CloseDesktopDialog(GtkWidget* Dialog);
 // The desktop window of the active platform window, as a parent for desktop dialogs.
 GtkWindow* ActiveDesktopWindow();
 

@@ -95,8 +95,7 @@ bool ChooseFile(TOpenDialog& Dialog) {
         g_free(Name);
         Dialog.SetFilterIndex(ChosenFilterIndex(Files, Dialog.FilterIndex()));
     }
-    gtk_widget_destroy(Chooser);
-    g_object_unref(Chooser);
+    CloseDesktopDialog(Chooser);
     return Ok && !Dialog.FileName().empty();
 }
 
@@ -128,6 +127,15 @@ gint RunDesktopDialog(GtkWidget* Chooser) {
     }
     g_signal_handler_disconnect(Chooser, Signal);
     return Answer;
+}
+
+// The caller goes on at once, perhaps to load the chosen file: the dialog must leave the screen now,
+// not when the loop next flushes the display's requests, or it stays over the program's windows
+// meanwhile and takes the clicks meant for them.
+void CloseDesktopDialog(GtkWidget* Dialog) {
+    gtk_widget_destroy(Dialog);
+    g_object_unref(Dialog);
+    gdk_display_flush(gdk_display_get_default());
 }
 
 GtkWindow* ActiveDesktopWindow() {

@@ -52,8 +52,7 @@ bool ChooseFont(TFontDialog& Dialog) {
             pango_font_description_free(Chosen);
         }
     }
-    gtk_widget_destroy(Chooser);
-    g_object_unref(Chooser);
+    CloseDesktopDialog(Chooser);
     return Ok;
 }
 

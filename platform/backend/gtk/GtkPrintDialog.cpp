@@ -99,8 +99,7 @@ bool ChoosePrinter(TPrintDialog& Dialog) {
     if (Ok) {
         TakeChoice(GTK_PRINT_UNIX_DIALOG(Chooser), Dialog);
     }
-    gtk_widget_destroy(Chooser);
-    g_object_unref(Chooser);
+    CloseDesktopDialog(Chooser);
     return Ok;
 }
 
