@@ -168,10 +168,9 @@ void ResetQueue();
 // Adds ClientRect (client coordinates) to the update region of W and of the children it covers.
 void InvalidateTree(TWndRec& W, const TRect& ClientRect);
 // A top-level window's image: made at the size of its bounds when first needed, and dropped by
-// ResizeSurface, so a window sized several times before it is painted makes one image, not one per
-// size. SurfaceOf is null for a child window. FreeSurface drops the image for good.
+// FreeSurface when the size changes, so a window sized several times before it is painted makes
+// one image, not one per size. SurfaceOf is null for a child window.
 cairo_surface_t* SurfaceOf(TWndRec& W);
-void ResizeSurface(TWndRec& W);
 void FreeSurface(TWndRec& W);
 // The default window procedure's painting of the frame, the client and its background.
 void DefNcPaint(TWndRec& W);

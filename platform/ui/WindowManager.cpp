@@ -254,7 +254,6 @@ HWND CreateWindowEx(const TCreateWindowParams& Params) {
     WM().Windows.emplace(Handle, std::move(Rec));
     LinkFront(W);
     if (!Child) {
-        ResizeSurface(W);
         UiBackend().WindowCreated(Handle);
     }
     RecalcClient(W);
@@ -331,7 +330,7 @@ HWND SetParent(HWND Child, HWND NewParent) {
         W.Parent = 0;
         W.Style &= ~WS_CHILD;
         LinkFront(W);
-        ResizeSurface(W);
+        FreeSurface(W); // a window that was top-level already starts a blank image
         UiBackend().WindowCreated(Child);
     } else {
         if (Old == 0) {
@@ -598,9 +597,7 @@ bool SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Cx, int Cy, UINT
         ApplyZOrder(*W, InsertAfter);
     }
     if (Sized || (Flags & SWP_FRAMECHANGED)) {
-        if (W->Parent == 0) {
-            ResizeSurface(*W);
-        }
+        FreeSurface(*W); // the next image is made at the new size
         RecalcClient(*W);
     }
     W = FindWnd(Wnd);

@@ -230,10 +230,6 @@ cairo_surface_t* SurfaceOf(TWndRec& W) {
     return W.Surface;
 }
 
-void ResizeSurface(TWndRec& W) {
-    FreeSurface(W);
-}
-
 void FreeSurface(TWndRec& W) {
     if (W.Surface) {
         cairo_surface_destroy(W.Surface);
