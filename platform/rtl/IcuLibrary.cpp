@@ -18,17 +18,17 @@ namespace kx {
 namespace {
 
 // The collation library; the character library comes with it as its dependency.
-const std::string LibraryName = "libicui18n.so." + std::to_string(U_ICU_VERSION_MAJOR_NUM);
+constexpr char LibraryName[] = "libicui18n.so." U_ICU_VERSION_SHORT;
 
 template <class TEntry> void Resolve(void* Library, const char* Name, TEntry& Entry) {
     Entry = reinterpret_cast<TEntry>(dlsym(Library, Name));
     if (!Entry) {
-        throw Exception(Utf8ToUtf16("ICU (" + LibraryName + ") lacks " + Name));
+        throw Exception(Utf8ToUtf16(std::string("ICU (") + LibraryName + ") lacks " + Name));
     }
 }
 
 TIcuLibrary OpenIcu() {
-    void* Library = dlopen(LibraryName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* Library = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
     if (!Library) {
         throw Exception(Utf8ToUtf16("cannot open ICU: " + std::string(dlerror())));
     }

@@ -245,7 +245,7 @@ TEST_F(PopupMenusKxTest, HeadlessSessionTicksAKeepOpenCheckItem) {
         const TPoint P = ItemPoint(1);
         for (int Y = P.Y - 4; Y <= P.Y + 4; ++Y) {
             for (int X = 8; X < 20; ++X) {
-                if (Image.PixelColor(X, Y) == ColorToRGB(clHighlightText)) {
+                if (Image.PixelColor(X, Y) == static_cast<Integer>(ColorToRGB(clHighlightText))) {
                     return true;
                 }
             }
