@@ -26,6 +26,22 @@ endif()
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
+# kx_optimise_across_files(TARGET...): a library of the data core is compiled for the optimisation
+# across files, a program is linked with it (see KX_CROSS_FILE_OPTIMISATION).
+function(kx_optimise_across_files)
+    if(NOT KX_CROSS_FILE_OPTIMISATION)
+        return()
+    endif()
+    foreach(target ${ARGN})
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+            set_property(TARGET ${target} PROPERTY KX_CROSS_FILE_LINK ON)
+        else()
+            target_compile_options(${target} PRIVATE -flto=auto -ffat-lto-objects)
+        endif()
+    endforeach()
+endfunction()
+
 # kx_add_bench(NAME SOURCES ... LIBS ... [INCLUDES ...]): a Google Benchmark program; never run as
 # a test.
 function(kx_add_bench name)
