@@ -450,6 +450,10 @@ private:
     int GridRowOfViewRow(int Row) const;
     void ReleaseHeldEvents();
     void FollowInsertState();
+    // A data event's own work for the table, before and after the data set's handling; kept out of
+    // line so that the common event, which needs neither, stays a short call.
+    [[gnu::noinline]] void PrepareDataEvent(TDataEvent Event);
+    [[gnu::noinline]] void FinishDataEvent();
     void AggregateRows(int First, int Last, int Column, TVarType Type, TAggrResultArr& ResultArr,
                        TAggrFunctionsKx AggrFuncs) const;
     TMemRecViewKx* CurrentNodeAncestorAt(int Level);

@@ -353,7 +353,22 @@ void TCustomMemTableKx::FollowInsertState() {
     }
 }
 
+// Most events find the table open as at the last one, with the controls not held then, and ask
+// nothing of the table itself: only the bookkeeping around the data set's handling is left.
 void TCustomMemTableKx::HandleDataEvent(TDataEvent Event, NativeInt Info) {
+    const bool Steady = Active() && FActiveAtLastEvent && !FControlsDisabledAtLastEvent;
+    if (!Steady || Event == deLayoutChange || Event == deUpdateState || Event == deFieldListChange) {
+        PrepareDataEvent(Event);
+    }
+    TDataSet::HandleDataEvent(Event, Info);
+    if (Active() && FActiveAtLastEvent) {
+        FControlsDisabledAtLastEvent = ControlsDisabled();
+        return;
+    }
+    FinishDataEvent();
+}
+
+void TCustomMemTableKx::PrepareDataEvent(TDataEvent Event) {
     if (Active() && FControlsDisabledAtLastEvent && !ControlsDisabled()) {
         ReleaseHeldEvents();
     }
@@ -372,7 +387,9 @@ void TCustomMemTableKx::HandleDataEvent(TDataEvent Event, NativeInt Info) {
     if (FieldsChanged) {
         Resync({});
     }
-    TDataSet::HandleDataEvent(Event, Info);
+}
+
+void TCustomMemTableKx::FinishDataEvent() {
     if (Active() && !FActiveAtLastEvent) {
         NotifyEventReceivers(-1, mtViewDataChangedKx, -1);
     }

@@ -353,6 +353,8 @@ private:
     void UpdateFieldCounts();
     void FieldChanged(TField* Field);
     void NotifyDataSources(TDataEvent Event, NativeInt Info);
+    // To the data sources, or noted for when the controls are enabled again.
+    void SendDataEvent(TDataEvent Event, NativeInt Info);
 
     std::unique_ptr<TFields> FFields;    // made in Create(); field objects in order
     std::unique_ptr<TFields> FAggFields; // aggregate fields, kept apart as the platform does

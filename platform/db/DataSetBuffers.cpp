@@ -396,25 +396,26 @@ void TDataSet::FieldChanged(TField* Field) {
 }
 
 void TDataSet::HandleDataEvent(TDataEvent Event, NativeInt Info) {
-    switch (Event) {
-    case deFieldChange:
-        FieldChanged(reinterpret_cast<TField*>(Info));
-        break;
-    case deFieldListChange:
-        FieldList().SetUpdated(false);
-        break;
-    default:
-        break;
+    if (Event == deFieldChange) {
+        auto* Field = reinterpret_cast<TField*>(Info);
+        FieldChanged(Field);
+        SendDataEvent(Event, Info);
+        Field->Change();
+        return;
     }
+    if (Event == deFieldListChange) {
+        FieldList().SetUpdated(false);
+    }
+    SendDataEvent(Event, Info);
+}
+
+void TDataSet::SendDataEvent(TDataEvent Event, NativeInt Info) {
     if (!ControlsDisabled() && FState != dsBlockRead) {
         if (!FDataSources.empty()) {
             NotifyDataSources(Event, Info);
         }
     } else if ((Event == deUpdateState && FState == dsInactive) || Event == deLayoutChange) {
         FEnableEvent = deLayoutChange;
-    }
-    if (Event == deFieldChange) {
-        reinterpret_cast<TField*>(Info)->Change();
     }
 }
 
