@@ -444,6 +444,8 @@ private:
     void WireGridEvents();
     void ApplyLoadedTreeList();
     void NotifyEventReceivers(int RowNum, TMTViewEventTypeKx Event, int OldRowNum);
+    // Out of line: a table with no grid skips the copy of the list.
+    [[gnu::noinline]] void CallEventReceivers(int RowNum, TMTViewEventTypeKx Event, int OldRowNum);
     void NotifyViewDataEvent(int Index, TRecordsListNotification Action);
     void HandleViewRecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewIndex);
     void ShiftShownInsertRow(int RowNum, TMTViewEventTypeKx Event);

@@ -265,10 +265,13 @@ void TCustomMemTableKx::NotifyEventReceivers(int RowNum, TMTViewEventTypeKx Even
         return;
     }
     FMTViewDataEventInactiveCount = 0;
-    if (FEventReceivers.empty()) {
-        ShiftShownInsertRow(RowNum, Event);
-        return;
+    if (!FEventReceivers.empty()) {
+        CallEventReceivers(RowNum, Event, OldRowNum);
     }
+    ShiftShownInsertRow(RowNum, Event);
+}
+
+void TCustomMemTableKx::CallEventReceivers(int RowNum, TMTViewEventTypeKx Event, int OldRowNum) {
     // A receiver may unregister (or another one) while it handles the event.
     const std::vector<TComponent*> Receivers = FEventReceivers;
     for (TComponent* Receiver : Receivers) {
@@ -279,7 +282,6 @@ void TCustomMemTableKx::NotifyEventReceivers(int RowNum, TMTViewEventTypeKx Even
             Target->HandleMemTableEvent(RowNum, Event, OldRowNum);
         }
     }
-    ShiftShownInsertRow(RowNum, Event);
 }
 
 // The grids' rows moved under the shown insert row: an inserted row before it pushes it down, a
