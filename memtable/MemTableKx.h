@@ -452,8 +452,10 @@ private:
     int GridRowOfViewRow(int Row) const;
     void ReleaseHeldEvents();
     void FollowInsertState();
-    // A data event's own work for the table, before and after the data set's handling; kept out of
-    // line so that the common event, which needs neither, stays a short call.
+    // The table's bookkeeping around the data set's handling of an event; Steady when the event
+    // asks nothing of the table before. Out of line, as are its parts before and after, so that the
+    // common event stays a short call.
+    [[gnu::noinline]] void TrackDataEvent(TDataEvent Event, NativeInt Info, bool Steady);
     [[gnu::noinline]] void PrepareDataEvent(TDataEvent Event);
     [[gnu::noinline]] void FinishDataEvent();
     void AggregateRows(int First, int Last, int Column, TVarType Type, TAggrResultArr& ResultArr,

@@ -356,10 +356,20 @@ void TCustomMemTableKx::FollowInsertState() {
 }
 
 // Most events find the table open as at the last one, with the controls not held then, and ask
-// nothing of the table itself: only the bookkeeping around the data set's handling is left.
+// nothing of the table itself. When no code of others runs either, nothing can close the table or
+// hold the controls meanwhile, and the bookkeeping around the data set's handling has nothing to do.
 void TCustomMemTableKx::HandleDataEvent(TDataEvent Event, NativeInt Info) {
-    const bool Steady = Active() && FActiveAtLastEvent && !FControlsDisabledAtLastEvent;
-    if (!Steady || Event == deLayoutChange || Event == deUpdateState || Event == deFieldListChange) {
+    const bool Steady = Active() && FActiveAtLastEvent && !FControlsDisabledAtLastEvent && Event != deLayoutChange &&
+                        Event != deUpdateState && Event != deFieldListChange;
+    if (Steady && !ControlsDisabled() && !DataEventCallsOut(Event)) {
+        TDataSet::HandleDataEvent(Event, Info);
+        return;
+    }
+    TrackDataEvent(Event, Info, Steady);
+}
+
+void TCustomMemTableKx::TrackDataEvent(TDataEvent Event, NativeInt Info, bool Steady) {
+    if (!Steady) {
         PrepareDataEvent(Event);
     }
     TDataSet::HandleDataEvent(Event, Info);

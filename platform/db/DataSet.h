@@ -292,6 +292,9 @@ protected:
 
     virtual void SetFilterText(const String& Value);
     virtual void HandleDataEvent(TDataEvent Event, NativeInt Info);
+    // Whether the handling of the event may run code of others: the data sources', or a field's
+    // calculation and change handlers.
+    bool DataEventCallsOut(TDataEvent Event) const { return Event == deFieldChange || !FDataSources.empty(); }
 
     // --- Services for descendants ---
     void CheckActive() const;
