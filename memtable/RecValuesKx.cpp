@@ -145,28 +145,43 @@ std::size_t StoredWidth(const Byte* Body, Byte Tag, std::size_t At) {
     return LengthBytes(Tag) + Padding(Tag, At) + Length * (IsWide(Tag) ? sizeof(Char) : 1);
 }
 
+// The payload of a number, a date, a boolean or an error code, widened back to its Variant's bits.
+inline UInt64 PayloadBits(const Byte* Body, Byte Tag, std::size_t At) {
+    const std::size_t Width = PayloadWidths[Tag >> WidthShift];
+    UInt64 Bits = 0;
+    if (Width == 1) {
+        Bits = static_cast<UInt64>(static_cast<Int64>(static_cast<signed char>(Body[At])));
+    } else if (Width == 4 && IsDoubleKind(Tag & TypeBits)) {
+        float Narrow;
+        std::memcpy(&Narrow, Body + At, sizeof Narrow);
+        const double Wide = Narrow;
+        std::memcpy(&Bits, &Wide, sizeof Bits);
+    } else if (Width == 4) {
+        Bits = static_cast<UInt64>(static_cast<Int64>(static_cast<std::int32_t>(Load32(Body + At))));
+    } else if (Width == 8) {
+        std::memcpy(&Bits, Body + At, sizeof Bits);
+    }
+    return Bits;
+}
+
+inline std::size_t TextLength(const Byte* Body, Byte Tag, std::size_t At) {
+    return LengthBytes(Tag) == 1 ? Body[At] : Load32(Body + At);
+}
+
+inline const Byte* TextUnits(const Byte* Body, Byte Tag, std::size_t At) {
+    return Body + At + LengthBytes(Tag) + Padding(Tag, At);
+}
+
 TEncodedKx Decode(const Byte* Body, Byte Tag, std::size_t At) {
     TEncodedKx Result;
     Result.Tag = Tag;
     if (Tag < TagFirstOwn) {
-        const std::size_t Width = PayloadWidths[Tag >> WidthShift];
-        if (Width == 1) {
-            Result.Bits = static_cast<UInt64>(static_cast<Int64>(static_cast<signed char>(Body[At])));
-        } else if (Width == 4 && IsDoubleKind(Tag & TypeBits)) {
-            float Narrow;
-            std::memcpy(&Narrow, Body + At, sizeof Narrow);
-            const double Wide = Narrow;
-            std::memcpy(&Result.Bits, &Wide, sizeof Result.Bits);
-        } else if (Width == 4) {
-            Result.Bits = static_cast<UInt64>(static_cast<Int64>(static_cast<std::int32_t>(Load32(Body + At))));
-        } else if (Width == 8) {
-            std::memcpy(&Result.Bits, Body + At, sizeof Result.Bits);
-        }
+        Result.Bits = PayloadBits(Body, Tag, At);
     } else if (Tag == TagBoxed) {
         std::memcpy(&Result.Bits, Body + At, sizeof Result.Bits);
     } else {
-        Result.Length = LengthBytes(Tag) == 1 ? Body[At] : Load32(Body + At);
-        Result.Text = Body + At + LengthBytes(Tag) + Padding(Tag, At);
+        Result.Length = TextLength(Body, Tag, At);
+        Result.Text = TextUnits(Body, Tag, At);
     }
     return Result;
 }
@@ -309,24 +324,28 @@ void CopyBoxes(Byte* Body, int Count) {
 
 Variant GetIn(const Byte* Body, int Count, int Index);
 
+// Decoded straight into the reference, without Decode's intermediate: typed reads of a dataset's
+// fields come here for every value they read.
 TRecValueRefKx RefIn(const Byte* Body, int Count, int Index) {
     TRecValueRefKx Result;
     const Byte Tag = Body[Index];
-    const TEncodedKx Value = Decode(Body, Tag, OffsetOf(Body, Count, Index));
+    const std::size_t At = OffsetOf(Body, Count, Index);
     if (Tag < TagFirstOwn) {
         Result.Type = Tag & TypeBits;
-        Result.Bits = Value.Bits;
+        Result.Bits = PayloadBits(Body, Tag, At);
     } else if (Tag == TagBoxed) {
-        Result.Boxed = BoxOf<const Variant>(Value.Bits);
+        UInt64 Bits;
+        std::memcpy(&Bits, Body + At, sizeof Bits);
+        Result.Boxed = BoxOf<const Variant>(Bits);
         Result.Type = Result.Boxed->VarType();
     } else if (IsWide(Tag)) {
         Result.Type = Tag == TagOle || Tag == TagOleLong ? varOleStr : varUString;
-        Result.Wide = static_cast<const Char*>(Value.Text);
-        Result.Length = Value.Length;
+        Result.Wide = reinterpret_cast<const Char*>(TextUnits(Body, Tag, At));
+        Result.Length = TextLength(Body, Tag, At);
     } else {
         Result.Type = varString;
-        Result.Ansi = static_cast<const AnsiChar*>(Value.Text);
-        Result.Length = Value.Length;
+        Result.Ansi = reinterpret_cast<const AnsiChar*>(TextUnits(Body, Tag, At));
+        Result.Length = TextLength(Body, Tag, At);
     }
     return Result;
 }

@@ -508,9 +508,13 @@ int TRecordsViewKx::SortedPlaceHint(TMemoryRecordKx* Rec, int Row) const {
         return -1;
     }
     if (FSortOrder.empty()) {
-        // The row a post has just appended: its place needs no walk up the record tree.
-        const TRecordsListKx* Store = RecordsList();
-        return Store && Store->Last() == Rec ? Store->Count() - 1 : Rec->Index();
+        // The record's place in its own list (its Index), found from the record rather than through
+        // the store; the row a post has just appended needs no walk up the record tree.
+        if (!Rec->Attached()) {
+            return -1;
+        }
+        const TRecordsListKx* List = Rec->RecordsList();
+        return List->Last() == Rec ? List->Count() - 1 : List->PositionOf(Rec);
     }
     if (VisibleIsSortedList()) {
         return Row;

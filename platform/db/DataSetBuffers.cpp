@@ -80,9 +80,12 @@ void TDataSet::MoveBuffer(int CurIndex, int NewIndex) {
     if (CurIndex == NewIndex) {
         return;
     }
-    // Rotated in place: a scroll by one row moves a buffer past its neighbour only.
+    // Rotated in place: a scroll by one row moves a buffer past its neighbour only, and in a window
+    // of one row (a dataset no control shows) that is a swap with the scratch buffer.
     const auto At = FBuffers.begin();
-    if (CurIndex < NewIndex) {
+    if (CurIndex - NewIndex == 1 || NewIndex - CurIndex == 1) {
+        std::swap(At[CurIndex], At[NewIndex]);
+    } else if (CurIndex < NewIndex) {
         std::rotate(At + CurIndex, At + CurIndex + 1, At + NewIndex + 1);
     } else {
         std::rotate(At + NewIndex, At + CurIndex, At + CurIndex + 1);

@@ -4,6 +4,7 @@
 #include "platform/rtl/Unicode.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace kx {
@@ -97,7 +98,19 @@ String AnsiToString(const AnsiChar* Text, std::size_t Length) {
     String Result(Length, Char(0));
     Char* Out = Result.data();
     Byte High = 0;
-    for (std::size_t I = 0; I < Length; ++I) {
+    std::size_t I = 0;
+    // Eight at a time through local copies, which the compiler widens in a few vector steps.
+    for (; I + 8 <= Length; I += 8) {
+        Byte Narrow[8];
+        std::memcpy(Narrow, Text + I, sizeof Narrow);
+        Char Wide[8];
+        for (std::size_t K = 0; K < 8; ++K) {
+            Wide[K] = Narrow[K];
+            High |= Narrow[K];
+        }
+        std::memcpy(Out + I, Wide, sizeof Wide);
+    }
+    for (; I < Length; ++I) {
         const auto B = static_cast<Byte>(Text[I]);
         Out[I] = B;
         High |= B;

@@ -54,6 +54,21 @@ TEST(EncodingTest, EveryByteSurvivesDecodingAndEncoding) {
     EXPECT_EQ(StringToAnsi(Text), All);
 }
 
+TEST(EncodingTest, OneHighByteIsDecodedWhereverItStandsInAText) {
+    // Texts are widened several bytes at a time: a single letter anywhere in short and longer
+    // texts, in a whole group of bytes or in the rest after the groups, must still be looked up.
+    for (std::size_t Length = 1; Length <= 19; ++Length) {
+        for (std::size_t Pos = 0; Pos < Length; ++Pos) {
+            SCOPED_TRACE(testing::Message() << Length << " " << Pos);
+            AnsiString Bytes(Length, 'a');
+            Bytes[Pos] = static_cast<char>(0xC6);
+            String Expected(Length, u'a');
+            Expected[Pos] = u'Ж';
+            EXPECT_EQ(AnsiToString(Bytes), Expected);
+        }
+    }
+}
+
 TEST(EncodingTest, CharactersWindows1251LacksBecomeOneQuestionMarkEach) {
     EXPECT_EQ(StringToAnsi(u"a\u4E2Db"), "a?b");
     EXPECT_EQ(StringToAnsi(u"ä"), "?");
