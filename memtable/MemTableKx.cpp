@@ -44,6 +44,19 @@ bool IsCalcOrLookup(const TField* Field) {
     return Field->FieldKind() == fkCalculated || Field->FieldKind() == fkLookup;
 }
 
+// The field's Index() without a search of the field list where the field stands at the place of
+// its number, as data fields made from the definitions do; every write to a buffer asks it.
+int BufferIndexOf(const TField* Field) {
+    const int No = Field->FieldNo() - 1;
+    if (No >= 0 && Field->DataSet()) {
+        const std::vector<TField*>& Items = Field->DataSet()->Fields().Items();
+        if (static_cast<std::size_t>(No) < Items.size() && Items[static_cast<std::size_t>(No)] == Field) {
+            return No;
+        }
+    }
+    return Field->Index();
+}
+
 } // namespace
 
 // --- TMTRecBuf ---
@@ -77,7 +90,7 @@ void TMTRecBuf::SetValue(const TField* Field, Variant&& Value) {
         }
         UseMemRec = false;
     }
-    FValues.at(Field->Index()) = std::move(Value);
+    FValues.at(BufferIndexOf(Field)) = std::move(Value);
 }
 
 Variant TMTRecBuf::GetOldValue(const TField* Field) const {
@@ -792,6 +805,11 @@ TRecordBuffer TCustomMemTableKx::StateBuffer() const {
 TMTRecBuf* TCustomMemTableKx::ActiveRecordBuffer(bool ForWrite) {
     if (InstantReadMode() && !ForWrite) {
         return RecBuf(FInstantBuffers.back());
+    }
+    // The states values are typed in first, as StateBuffer answers them: every field write asks.
+    if (State() == dsInsert || State() == dsEdit) {
+        const TRecordBuffer Buffer = ActiveBuffer();
+        return Buffer ? RecBuf(Buffer) : nullptr;
     }
     if (State() == dsOldValue || State() == dsCurValue) {
         // The stored record, not the values being typed into the active buffer.

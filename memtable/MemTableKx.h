@@ -530,8 +530,9 @@ private:
     // Reads on from the data driver until a newly read record matches; its row, or -1.
     int FindRecInDriverRows(const std::vector<TField*>& Keys, const Variant& KeyValues, TLocateOptions Options);
     TRecordBuffer PushInstantBuffer();
-    // Takes the value by value: a value handed over is kept without a copy.
-    void WriteField(TField* Field, Variant Value, bool CheckInternalCalc);
+    // Takes the value over (it is moved into the buffer), so a value handed over is kept without a
+    // copy or a move on its way; a caller that must keep its own passes a copy.
+    void WriteField(TField* Field, Variant& Value, bool CheckInternalCalc);
 
     std::vector<std::unique_ptr<TMTRecBuf>> FRecordCache; // the pool; handle = position + 1
     std::vector<TRecordBuffer> FInstantBuffers;           // instant-read stack, top last

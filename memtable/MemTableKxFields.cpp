@@ -110,14 +110,15 @@ void TCustomMemTableKx::StoreFieldData(TField* Field, const Variant& Value) {
 }
 
 void TCustomMemTableKx::StoreFieldData(TField* Field, const Variant& Value, bool NativeFormat) {
-    WriteField(Field, Value, false);
+    Variant Copy = Value;
+    WriteField(Field, Copy, false);
 }
 
 void TCustomMemTableKx::StoreFieldData(TField* Field, Variant&& Value) {
-    WriteField(Field, std::move(Value), false);
+    WriteField(Field, Value, false);
 }
 
-void TCustomMemTableKx::WriteField(TField* Field, Variant Value, bool CheckInternalCalc) {
+void TCustomMemTableKx::WriteField(TField* Field, Variant& Value, bool CheckInternalCalc) {
     const TFieldKind Kind = Field->FieldKind();
     const bool NeedsWriteState = Kind == fkData || Kind == fkAggregate || (CheckInternalCalc && Kind == fkInternalCalc);
     if (NeedsWriteState && !dsWriteModes.Contains(State())) {

@@ -141,6 +141,25 @@ TEST_F(TelTableTest, FirstNextWalkReachesEofWithConsecutiveRecordNumbers) {
     EXPECT_EQ(Table->RecNo(), 3) << "record numbers outside 1..count are ignored";
 }
 
+// Field objects moved away from the order of their numbers still write and post each value to
+// its own column, for new rows and for edits of stored ones.
+TEST_F(TelTableTest, FieldsMovedOutOfTheirNumbersOrderKeepTheirValuesApart) {
+    Table->FieldByName(u"rem")->SetIndex(0);
+    Table->FieldByName(u"Checked")->SetIndex(1);
+    ASSERT_EQ(Table->FieldByName(u"TelID")->Index(), 3);
+    AppendTel(u"+7001", 1, u"first");
+    AppendTel(u"+7002", 2, u"second");
+    Table->First();
+    Table->Edit();
+    Table->FieldByName(u"rem")->SetAsString(u"edited");
+    Table->FieldByName(u"Checked")->SetAsBoolean(true);
+    Table->Post();
+    EXPECT_EQ(Column(u"Number"), (std::vector<std::string>{"+7001", "+7002"}));
+    EXPECT_EQ(Column(u"TelID"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(Column(u"rem"), (std::vector<std::string>{"edited", "second"}));
+    EXPECT_EQ(Column(u"Checked"), (std::vector<std::string>{"True", ""}));
+}
+
 // The table hands out each field's texts through one reused Variant; a value a reader keeps must
 // not change when the next row is read.
 TEST_F(TelTableTest, AKeptFieldValueStaysWhenLaterRowsAreRead) {
