@@ -44,19 +44,6 @@ bool IsCalcOrLookup(const TField* Field) {
     return Field->FieldKind() == fkCalculated || Field->FieldKind() == fkLookup;
 }
 
-// The field's Index() without a search of the field list where the field stands at the place of
-// its number, as data fields made from the definitions do; every write to a buffer asks it.
-int BufferIndexOf(const TField* Field) {
-    const int No = Field->FieldNo() - 1;
-    if (No >= 0 && Field->DataSet()) {
-        const std::vector<TField*>& Items = Field->DataSet()->Fields().Items();
-        if (static_cast<std::size_t>(No) < Items.size() && Items[static_cast<std::size_t>(No)] == Field) {
-            return No;
-        }
-    }
-    return Field->Index();
-}
-
 } // namespace
 
 // --- TMTRecBuf ---
@@ -90,7 +77,7 @@ void TMTRecBuf::SetValue(const TField* Field, Variant&& Value) {
         }
         UseMemRec = false;
     }
-    FValues.at(BufferIndexOf(Field)) = std::move(Value);
+    FValues.at(Field->Index()) = std::move(Value);
 }
 
 Variant TMTRecBuf::GetOldValue(const TField* Field) const {

@@ -138,7 +138,17 @@ void TField::SetFieldName(const String& Value) {
 }
 
 int TField::Index() const {
-    return FDataSet ? FDataSet->Fields().IndexOf(this) : -1;
+    if (!FDataSet) {
+        return -1;
+    }
+    // A field made from the definitions stands at the place of its number unless it was moved: no
+    // search then. Every value written to or read from a row asks.
+    const std::vector<TField*>& Items = FDataSet->Fields().Items();
+    const auto Numbered = static_cast<std::size_t>(FFieldNo - 1);
+    if (FFieldNo > 0 && Numbered < Items.size() && Items[Numbered] == this) {
+        return FFieldNo - 1;
+    }
+    return FDataSet->Fields().IndexOf(this);
 }
 
 void TField::SetIndex(int Value) {
