@@ -362,7 +362,9 @@ void TCustomMemTableKx::HandleDataEvent(TDataEvent Event, NativeInt Info) {
     const bool Steady = Active() && FActiveAtLastEvent && !FControlsDisabledAtLastEvent && Event != deLayoutChange &&
                         Event != deUpdateState && Event != deFieldListChange;
     if (Steady && !ControlsDisabled() && !DataEventCallsOut(Event)) {
-        TDataSet::HandleDataEvent(Event, Info);
+        if (!DataEventIsIdle(Event)) {
+            TDataSet::HandleDataEvent(Event, Info);
+        }
         return;
     }
     TrackDataEvent(Event, Info, Steady);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -399,6 +400,50 @@ TEST_F(TelTableTest, DisableControlsHoldsDataEventsUntilEnableControls) {
     Changes = 0;
     Table->Next();
     EXPECT_EQ(Changes, 1);
+    Source->Free();
+}
+
+// Events that no source hears are not handled at all; one attached later hears every change again,
+// and the table's own following of its fields goes on with or without one.
+TEST_F(TelTableTest, ASourceAttachedToABusyTableHearsEachChangeAndNoneOnceDetached) {
+    AppendTel(u"+7001", 1, u"a");
+    int FieldChanges = 0;
+    Table->FieldByName(u"Rem")->OnChange = [&](TField*) { ++FieldChanges; };
+    Table->Edit();
+    Table->FieldByName(u"Rem")->SetAsString(u"b");
+    EXPECT_EQ(FieldChanges, 1);
+    EXPECT_TRUE(Table->Modified());
+    Table->Post();
+
+    TDataSource* Source = New<TDataSource>(nullptr);
+    int Changes = 0;
+    int States = 0;
+    std::vector<TField*> Changed;
+    Source->OnDataChange = [&](TObject*, TField* Field) {
+        ++Changes;
+        Changed.push_back(Field);
+    };
+    Source->OnStateChange = [&](TObject*) { ++States; };
+    Source->SetDataSet(Table);
+    Changes = 0;
+    States = 0;
+    Changed.clear();
+    AppendTel(u"+7002", 2, u"c");
+    EXPECT_EQ(States, 2);
+    EXPECT_EQ(std::count(Changed.begin(), Changed.end(), Table->FieldByName(u"Rem")), 1);
+    EXPECT_EQ(std::count(Changed.begin(), Changed.end(), Table->FieldByName(u"TelID")), 1);
+    Table->First();
+    EXPECT_EQ(Changed.back(), nullptr);
+    EXPECT_EQ(FieldChanges, 2);
+
+    Source->SetDataSet(nullptr);
+    Changes = 0;
+    States = 0;
+    AppendTel(u"+7003", 3, u"d");
+    Table->First();
+    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(States, 0);
+    EXPECT_EQ(FieldChanges, 3);
     Source->Free();
 }
 
