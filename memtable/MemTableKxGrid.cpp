@@ -362,9 +362,7 @@ void TCustomMemTableKx::HandleDataEvent(TDataEvent Event, NativeInt Info) {
     const bool Steady = Active() && FActiveAtLastEvent && !FControlsDisabledAtLastEvent && Event != deLayoutChange &&
                         Event != deUpdateState && Event != deFieldListChange;
     if (Steady && !ControlsDisabled() && !DataEventCallsOut(Event)) {
-        if (!DataEventIsIdle(Event)) {
-            TDataSet::HandleDataEvent(Event, Info);
-        }
+        TDataSet::HandleDataEvent(Event, Info);
         return;
     }
     TrackDataEvent(Event, Info, Steady);

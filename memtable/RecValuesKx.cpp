@@ -274,22 +274,12 @@ UInt64 NewBox(const Variant& Value) {
     return static_cast<UInt64>(reinterpret_cast<std::uintptr_t>(new Variant(Value)));
 }
 
-// Where the payload of the value at Index starts. A short text's width is worked out here rather
-// than through StoredWidth: texts are as common as numbers in a row, and the walk runs for every
-// new record (its size) and for every value read in place.
-inline std::size_t OffsetOf(const Byte* Body, int Count, int Index) {
+// Where the payload of the value at Index starts.
+std::size_t OffsetOf(const Byte* Body, int Count, int Index) {
     std::size_t At = static_cast<std::size_t>(Count);
     for (int I = 0; I < Index; ++I) {
         const Byte Tag = Body[I];
-        if (Tag < TagFirstOwn) {
-            At += PayloadWidths[Tag >> WidthShift];
-        } else if (Tag == TagAnsi) {
-            At += 1 + std::size_t{Body[At]};
-        } else if (Tag == TagWide || Tag == TagOle) {
-            At += 1 + ((At + 1) & 1) + std::size_t{Body[At]} * sizeof(Char);
-        } else {
-            At += StoredWidth(Body, Tag, At);
-        }
+        At += Tag < TagFirstOwn ? PayloadWidths[Tag >> WidthShift] : StoredWidth(Body, Tag, At);
     }
     return At;
 }

@@ -295,12 +295,6 @@ protected:
     // Whether the handling of the event may run code of others: the data sources', or a field's
     // calculation and change handlers.
     bool DataEventCallsOut(TDataEvent Event) const { return Event == deFieldChange || !FDataSources.empty(); }
-    // Whether HandleDataEvent has nothing to do with the event: no source hears of it, and it is none
-    // of the events the data set follows itself.
-    bool DataEventIsIdle(TDataEvent Event) const {
-        return FDataSources.empty() && Event != deFieldChange && Event != deFieldListChange && Event != deUpdateState &&
-               Event != deLayoutChange;
-    }
 
     // --- Services for descendants ---
     void CheckActive() const;
