@@ -793,11 +793,6 @@ TMTRecBuf* TCustomMemTableKx::ActiveRecordBuffer(bool ForWrite) {
     if (InstantReadMode() && !ForWrite) {
         return RecBuf(FInstantBuffers.back());
     }
-    // The states values are typed in first, as StateBuffer answers them: every field write asks.
-    if (State() == dsInsert || State() == dsEdit) {
-        const TRecordBuffer Buffer = ActiveBuffer();
-        return Buffer ? RecBuf(Buffer) : nullptr;
-    }
     if (State() == dsOldValue || State() == dsCurValue) {
         // The stored record, not the values being typed into the active buffer.
         UpdateCursorPos();

@@ -143,12 +143,11 @@ int TField::Index() const {
     }
     // A field made from the definitions stands at the place of its number unless it was moved: no
     // search then. Every value written to or read from a row asks.
-    const std::vector<TField*>& Items = FDataSet->Fields().Items();
-    const auto Numbered = static_cast<std::size_t>(FFieldNo - 1);
-    if (FFieldNo > 0 && Numbered < Items.size() && Items[Numbered] == this) {
+    const TFields& List = FDataSet->Fields();
+    if (FFieldNo > 0 && FFieldNo <= List.Count() && List.Items()[static_cast<std::size_t>(FFieldNo - 1)] == this) {
         return FFieldNo - 1;
     }
-    return FDataSet->Fields().IndexOf(this);
+    return List.IndexOf(this);
 }
 
 void TField::SetIndex(int Value) {
