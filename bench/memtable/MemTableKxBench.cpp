@@ -13,7 +13,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -23,9 +25,20 @@ namespace {
 constexpr int RowCount = 20'000;
 constexpr int LocateCount = 2'000;
 
+// The I-th row's phone number, "+7916" and seven digits. Each side writes it over the last row's
+// text in the form its interface takes, so neither side's figure carries an allocation of the
+// benchmark's own.
+template <typename CharT> void WriteNumber(int I, std::basic_string<CharT>& Text) {
+    Text.assign({CharT('+'), CharT('7'), CharT('9'), CharT('1'), CharT('6')});
+    char Digits[16];
+    const auto End = std::to_chars(std::begin(Digits), std::end(Digits), 1'000'000 + I).ptr;
+    Text.append(Digits, End);
+}
+
 String NumberOf(int I) {
-    const std::string Text = "+7916" + std::to_string(1'000'000 + I);
-    return String(Text.begin(), Text.end());
+    String Text;
+    WriteNumber(I, Text);
+    return Text;
 }
 
 // The key the K-th search looks for: spread over the table, the same on both sides.
@@ -75,10 +88,12 @@ void FillTable(TMemTableKx* Table) {
     TField* Id = Table->FieldByName(u"TelID");
     TField* Number = Table->FieldByName(u"Number");
     TField* Rem = Table->FieldByName(u"rem");
+    String Text;
     for (int I = 0; I < RowCount; ++I) {
+        WriteNumber(I, Text);
         Table->Append();
         Id->SetAsInteger(I);
-        Number->SetAsString(NumberOf(I));
+        Number->SetAsString(Text);
         Rem->SetAsString(u"remark");
         Table->Post();
     }
@@ -147,8 +162,9 @@ void FillDatabase(sqlite3* Db) {
     Exec(Db, "BEGIN");
     sqlite3_stmt* Insert = nullptr;
     sqlite3_prepare_v2(Db, "INSERT INTO Tel VALUES (?, ?, ?)", -1, &Insert, nullptr);
+    std::string Number;
     for (int I = 0; I < RowCount; ++I) {
-        const std::string Number = "+7916" + std::to_string(1'000'000 + I);
+        WriteNumber(I, Number);
         sqlite3_bind_int(Insert, 1, I);
         sqlite3_bind_text(Insert, 2, Number.data(), static_cast<int>(Number.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(Insert, 3, "remark", 6, SQLITE_STATIC);
