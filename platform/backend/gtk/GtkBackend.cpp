@@ -318,12 +318,16 @@ void TGtkBackend::WindowChanged(HWND Wnd) {
     gtk_widget_set_opacity(W->Widget, GetWindowOpacity(Wnd) / 255.0);
     ApplyShape(*W);
     SyncTitle(*W);
-    SyncIcon(*W);
     SyncState(*W);
     if (!W->Shown) {
+        // Mapped before its icon is set: GDK also draws the icon into a pixmap through X's
+        // drawing extension, whose first use waits on the X server, which the first paint
+        // waits on anyway.
         ShowDesktopWindow(*W);
+        SyncIcon(*W);
         return;
     }
+    SyncIcon(*W);
     const std::vector<HWND> Order = GetTopLevelWindows();
     auto Front = std::find_if(Order.begin(), Order.end(), [](HWND H) { return (StyleOf(H) & WS_VISIBLE) != 0; });
     if (Front != Order.end() && *Front == Wnd) {
