@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 #include <set>
 
 namespace kx {
@@ -83,7 +84,7 @@ void TDataSet::MoveBuffer(int CurIndex, int NewIndex) {
     // Rotated in place: a scroll by one row moves a buffer past its neighbour only, and in a window
     // of one row (a dataset no control shows) that is a swap with the scratch buffer.
     const auto At = FBuffers.begin();
-    if (CurIndex - NewIndex == 1 || NewIndex - CurIndex == 1) {
+    if (std::abs(CurIndex - NewIndex) == 1) {
         std::swap(At[CurIndex], At[NewIndex]);
     } else if (CurIndex < NewIndex) {
         std::rotate(At + CurIndex, At + CurIndex + 1, At + NewIndex + 1);
@@ -422,10 +423,8 @@ void TDataSet::SendDataEvent(TDataEvent Event, NativeInt Info) {
     }
 }
 
+// Called only with sources attached.
 void TDataSet::NotifyDataSources(TDataEvent Event, NativeInt Info) {
-    if (FDataSources.empty()) {
-        return;
-    }
     // A handler may detach a source; walk a copy.
     const std::vector<TDataSource*> Sources = FDataSources;
     for (TDataSource* Source : Sources) {
