@@ -5,11 +5,9 @@
 #   ./run.sh FOLDER   starts it in FOLDER (the editor opens the sms.ini it finds there).
 set -euo pipefail
 cd "$(dirname "$0")"
+# Only the editor and what it links: the tests, benchmarks and gallery are ./test.sh's.
+KX_BUILD_TARGETS=(kestrix)
 source scripts/setup.sh
-if [ ! -x build/app/kestrix ]; then
-    echo "Everything is built; the editor itself is not there yet."
-    exit 0
-fi
 KESTRIX="$PWD/build/app/kestrix"
 if [ $# -ge 1 ]; then
     cd "$1"

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test. Exits non-zero on any failure.
 #   ./test.sh              into ./build, after checking that every C++ source is formatted
-#   ./test.sh --sanitize   into ./build-sanitize, with the address and undefined-behaviour
-#                          sanitizers (leaks included); every test, the end-to-end tests too
+#   ./test.sh --sanitize   into ./build-sanitize, compiled by clang with the address and
+#                          undefined-behaviour sanitizers (leaks included); every test, the
+#                          end-to-end tests too, and nothing that no test runs
 set -euo pipefail
 cd "$(dirname "$0")"
 if [ "${1:-}" = --sanitize ]; then
     KX_BUILD="$PWD/build-sanitize"
-    KX_CMAKE_OPTIONS=(-DKX_SANITIZE=ON -DKX_BUILD_BENCH=OFF)
+    KX_WITH_CLANG=1
+    KX_CMAKE_OPTIONS=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKX_SANITIZE=ON
+                      -DKX_BUILD_BENCH=OFF -DKX_BUILD_GALLERY=OFF)
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -47,7 +47,7 @@ template <class T> T* NewControl(TComponent* Owner, TWinControl* Parent, const S
     return Control;
 }
 
-TPanel* NewPanel(TComponent* Owner, TWinControl* Parent, const String& Name, TAlign Align) {
+TPanel* NewMainPanel(TComponent* Owner, TWinControl* Parent, const String& Name, TAlign Align) {
     TPanel* Panel = NewControl<TPanel>(Owner, Parent, Name);
     Panel->SetAlign(Align);
     Panel->SetBevelOuter(bvNone);
@@ -113,7 +113,7 @@ TSpeedButton* NewButton(TComponent* Owner, TWinControl* Parent, const String& Na
 
 // The page's bar with its "Добавить" (93 pixels) and "Удалить" (99 pixels) buttons.
 void NewAddDeleteBar(TComponent* Owner, TWinControl* Page, const String& Stem, TSpeedButton*& Add, TSpeedButton*& Del) {
-    TPanel* Bar = NewPanel(Owner, Page, Stem + u"BarP", alTop);
+    TPanel* Bar = NewMainPanel(Owner, Page, Stem + u"BarP", alTop);
     Bar->SetHeight(BarHeight);
     Add = NewButton(Owner, Bar, u"sb" + Stem + u"Add", u"Добавить", Rect(3, 3, 3 + 93, 3 + 24), TAppGlyph::Add);
     Del = NewButton(Owner, Bar, u"sb" + Stem + u"Del", u"Удалить", Rect(100, 3, 100 + 99, 3 + 24), TAppGlyph::Delete);
@@ -160,7 +160,7 @@ void TMainD::Create(TComponent* AOwner) {
 }
 
 void TMainD::CreateTopBar() {
-    TopBarP = NewPanel(this, this, u"TopBarP", alTop);
+    TopBarP = NewMainPanel(this, this, u"TopBarP", alTop);
     TopBarP->SetHeight(31);
     eFileName = NewEdit(this, TopBarP, u"eFileName", Rect(4, 4, 4 + 380, 4 + 23));
     eFileName->SetReadOnly(true);
@@ -184,7 +184,7 @@ void TMainD::CreateTopBar() {
 }
 
 void TMainD::CreateHintBar() {
-    HintBarP = NewPanel(this, this, u"HintBarP", alTop);
+    HintBarP = NewMainPanel(this, this, u"HintBarP", alTop);
     HintBarP->SetTop(31);
     HintBarP->SetHeight(48);
     Image1 = NewControl<TImage>(this, HintBarP, u"Image1");
@@ -196,7 +196,7 @@ void TMainD::CreateHintBar() {
 
     static const char16_t* const Chars[7] = {u"°C", u"₽", u"Δ", u"≈", u"φ", u"€", u"¥"};
     constexpr int PanelWidth = 7 * 20 + 6;
-    CopyCharP = NewPanel(this, HintBarP, u"CopyCharP", alNone);
+    CopyCharP = NewMainPanel(this, HintBarP, u"CopyCharP", alNone);
     CopyCharP->SetBevelOuter(bvLowered);
     CopyCharP->SetBounds(1039 - 4 - PanelWidth, 12, PanelWidth, 19 + 6);
     CopyCharP->SetAnchors(TAnchors{akTop, akRight});
@@ -259,7 +259,7 @@ void TMainD::CreateCommonPage() {
 }
 
 void TMainD::CreateBalanceBlock(TWinControl* Page) {
-    TPanel* Block = NewPanel(this, Page, u"BalanceP", alTop);
+    TPanel* Block = NewMainPanel(this, Page, u"BalanceP", alTop);
     Block->SetHeight(89);
     Label8 = NewBand(this, Block, u"Label8", u"Работа с балансом счета");
     bgPresets = NewControl<TButtonGroup>(this, Block, u"bgPresets");
@@ -285,11 +285,11 @@ TPanel* TMainD::CreateNoticeColumn(TWinControl* Page, const String& Name, TAlign
                                    TDBEditKx*& Edit, const String& EditName, TLabel*& Counter,
                                    const String& CounterName, TDBGrid*& Grid, const String& GridName) {
     constexpr int Width = 330, Inner = Width - 4;
-    TPanel* Column = NewPanel(this, Page, Name, Align);
+    TPanel* Column = NewMainPanel(this, Page, Name, Align);
     Column->SetWidth(Width);
     Column->SetBorderWidth(2);
     // Heading, text box, counter and the "Телефоны" band sit at fixed places above the grid.
-    TPanel* Head = NewPanel(this, Column, Name + u"HeadP", alNone);
+    TPanel* Head = NewMainPanel(this, Column, Name + u"HeadP", alNone);
     Head->SetBounds(0, 0, Inner, 2 * BandHeight + 45);
     NewBandAt(this, Head, Name + u"Heading", Heading, Rect(0, 0, Inner, BandHeight));
     Edit = NewEdit(this, Head, EditName, Rect(0, BandHeight + 3, Inner, BandHeight + 24));
@@ -316,7 +316,7 @@ TDBGrid* TMainD::CreateGrid(TWinControl* Parent, const String& Name) {
 
 // A counter label on its own strip at the bottom of Parent.
 TLabel* TMainD::CreateBottomCounter(TWinControl* Parent, const String& Name) {
-    TPanel* Strip = NewPanel(this, Parent, Name + u"P", alBottom);
+    TPanel* Strip = NewMainPanel(this, Parent, Name + u"P", alBottom);
     Strip->SetHeight(17);
     TLabel* Counter = NewCounter(this, Strip, Name);
     Counter->SetBounds(2, 2, 200, 13);
@@ -325,10 +325,10 @@ TLabel* TMainD::CreateBottomCounter(TWinControl* Parent, const String& Name) {
 
 void TMainD::CreateMessagePage() {
     NewAddDeleteBar(this, tsMessage, u"Message", sbMessageAdd, sbMessageDel);
-    TPanel* Right = NewPanel(this, tsMessage, u"MessageRightP", alRight);
+    TPanel* Right = NewMainPanel(this, tsMessage, u"MessageRightP", alRight);
     Right->SetWidth(313);
     Label18 = NewBand(this, Right, u"Label18", u"Номера телефонов адресатов");
-    TPanel* MemoP = NewPanel(this, Right, u"MemoP", alBottom);
+    TPanel* MemoP = NewMainPanel(this, Right, u"MemoP", alBottom);
     MemoP->SetHeight(89 + 18);
     Label20 = NewLabel(this, MemoP, u"Label20", u"Комментарии полностью", 2, 3);
     DBMemoKx3 = NewControl<TDBMemoKx>(this, MemoP, u"DBMemoKx3");
@@ -343,14 +343,14 @@ void TMainD::CreateMessagePage() {
     DBMemoKx3->SetDataField(u"rem");
     DBGridKx5 = CreateGrid(Right, u"DBGridKx5");
 
-    TPanel* Left = NewPanel(this, tsMessage, u"MessageLeftP", alClient);
+    TPanel* Left = NewMainPanel(this, tsMessage, u"MessageLeftP", alClient);
     Label17 = NewBand(this, Left, u"Label17", u"Шаблоны сообщений");
     lMessageStat = CreateBottomCounter(Left, u"lMessageStat");
     dbgMessage = CreateGrid(Left, u"dbgMessage");
 }
 
 void TMainD::CreateControlPage() {
-    TPanel* Top = NewPanel(this, tsControl, u"CommonTemplatesP", alNone);
+    TPanel* Top = NewMainPanel(this, tsControl, u"CommonTemplatesP", alNone);
     // Laid out on the page's design width; the anchors follow the real one.
     const int Width = ClientWidth() - 8;
     Top->SetBounds(0, 0, Width, 69);
@@ -375,7 +375,7 @@ void TMainD::CreateControlPage() {
     Top->SetAlign(alTop);
 
     NewAddDeleteBar(this, tsControl, u"Command", sbCommandAdd, sbCommandDel);
-    TPanel* Right = NewPanel(this, tsControl, u"CommandRightP", alRight);
+    TPanel* Right = NewMainPanel(this, tsControl, u"CommandRightP", alRight);
     Right->SetWidth(270);
     Label23 = NewBand(this, Right, u"Label23", u"Номера телефонов отправителей");
     DBGridKx6 = CreateGrid(Right, u"DBGridKx6");
@@ -383,7 +383,7 @@ void TMainD::CreateControlPage() {
     CommandSplitter->SetAlign(alRight);
     CommandSplitter->SetWidth(4);
 
-    TPanel* Left = NewPanel(this, tsControl, u"CommandLeftP", alClient);
+    TPanel* Left = NewMainPanel(this, tsControl, u"CommandLeftP", alClient);
     Label22 = NewBand(this, Left, u"Label22", u"Шаблоны команд");
     lCommandStat = CreateBottomCounter(Left, u"lCommandStat");
     dbgCommand = CreateGrid(Left, u"dbgCommand");

@@ -22,7 +22,7 @@ namespace kx {
 
 namespace {
 
-constexpr const char16_t* DayFields[7] = {u"Mo", u"Tu", u"We", u"Th", u"Fr", u"Sa", u"su"};
+constexpr const char16_t* WrittenDayFields[7] = {u"Mo", u"Tu", u"We", u"Th", u"Fr", u"Sa", u"su"};
 
 String FieldText(TDataSet* Table, const char16_t* Name) {
     return Table->FieldByName(Name)->AsString();
@@ -194,7 +194,7 @@ void TMainD::AddTimerRows() {
                                              Sec->AsString(), Sec->AsInteger()));
         String Days;
         for (int Day = 1; Day <= 7; ++Day) {
-            if (Table->FieldByName(DayFields[Day - 1])->AsBoolean()) {
+            if (Table->FieldByName(WrittenDayFields[Day - 1])->AsBoolean()) {
                 Days += static_cast<Char>(u'0' + Day);
             }
         }

@@ -58,7 +58,7 @@ TStringListPtr ParseList(const String& List) {
     return Ids;
 }
 
-void PostIfEditing(TDataSet* Table) {
+void PostChecklistIfEditing(TDataSet* Table) {
     if (Table->Active() && Table->State() == dsEdit) {
         Table->Post();
     }
@@ -160,7 +160,7 @@ void TMainD::CheckLinkTable(TMemTableKx* Table, const String& List) {
         return;
     }
     // A tick still pending belongs to the list it was made for: it is written before re-ticking.
-    PostIfEditing(Table);
+    PostChecklistIfEditing(Table);
     TAfterPostDetached Detached{Table};
     TStringListPtr Ids = ParseList(List);
     TField* Checked = Table->FieldByName(u"Checked");
@@ -218,14 +218,14 @@ void TMainD::SetNoticeList(TDBEditKx* Notice, const String& Joined) {
 }
 
 void TMainD::LinkTelsMDBeforeClose(TDataSet* DataSet) {
-    PostIfEditing(DataSet);
+    PostChecklistIfEditing(DataSet);
 }
 
 void TMainD::PostPendingRow(TMemTableKx* Table) {
     if (!InSaveProcedure) {
-        PostIfEditing(LinkTelsMD);
+        PostChecklistIfEditing(LinkTelsMD);
     }
-    PostIfEditing(Table);
+    PostChecklistIfEditing(Table);
 }
 
 void TMainD::MessageMDBeforeScroll(TDataSet* DataSet) {

@@ -54,7 +54,7 @@ template <class F> void WithNilContext(IPxDataProvider* Provider, F&& Work) {
     Provider->PopContext();
 }
 
-IPxDataItems* SubItemsOf(IPxDataItem* Item) {
+IPxDataItems* ItemSubItemsOf(IPxDataItem* Item) {
     return Item ? Supports<IPxDataItems>(Item) : nullptr;
 }
 
@@ -130,7 +130,7 @@ void TPxBaseDataItem::ContextRemoved(IPxDataContext* Context) {
             Extension->ContextRemoved(Context);
         }
     }
-    if (IPxDataItems* Sub = SubItemsOf(this)) {
+    if (IPxDataItems* Sub = ItemSubItemsOf(this)) {
         Sub->ContextRemoved(Context);
     }
 }
@@ -190,7 +190,7 @@ void TPxBaseDataItem::DefineProperties(TFiler* Filer) {
     TExtensibleInterfacedPersistent::DefineProperties(Filer);
     Filer->DefineProperty(
         u"SubItems", [this](TReader& Reader) { ReadSubItems(Reader); },
-        [this](TWriter& Writer) { WriteSubItems(Writer); }, SubItemsOf(this) != nullptr);
+        [this](TWriter& Writer) { WriteSubItems(Writer); }, ItemSubItemsOf(this) != nullptr);
 }
 
 void TPxBaseDataItem::ReadSubItems(TReader& Reader) {
@@ -216,7 +216,7 @@ void TPxBaseDataItem::WriteSubItems(TWriter& Writer) {
     Writer.WriteValue(vaCollection);
     {
         TPropPathClear Clear(Writer);
-        WriteElement(Writer, dynamic_cast<TPersistent*>(SubItemsOf(this)->Implementer()));
+        WriteElement(Writer, dynamic_cast<TPersistent*>(ItemSubItemsOf(this)->Implementer()));
     }
     Writer.WriteListEnd();
 }
@@ -296,7 +296,7 @@ IPxDataItem* TPxBaseDataItems::ItemByPath(const String& Path) {
         if (Rest.empty()) {
             return Found;
         }
-        Current = SubItemsOf(Found);
+        Current = ItemSubItemsOf(Found);
     }
     return nullptr;
 }
@@ -309,7 +309,7 @@ IPxDataItem* TPxBaseDataItems::ItemByIndexPath(const std::vector<int>& Indexes) 
             return nullptr;
         }
         Item = Current->ItemAt(Indexes[I]);
-        Current = SubItemsOf(Item);
+        Current = ItemSubItemsOf(Item);
     }
     return Item;
 }
@@ -333,7 +333,7 @@ IPxDataItem* TPxBaseDataItems::FindItem(const TPxDataItemID& ID, bool Recursive)
         return nullptr;
     }
     for (int I = ItemCount() - 1; I >= 0; --I) {
-        auto* Search = Supports<IPxDataIDSearch>(SubItemsOf(ItemAt(I)));
+        auto* Search = Supports<IPxDataIDSearch>(ItemSubItemsOf(ItemAt(I)));
         if (IPxDataItem* Found = Search ? Search->FindItem(ID, true) : nullptr) {
             return Found;
         }

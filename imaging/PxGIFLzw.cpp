@@ -24,8 +24,8 @@ constexpr int MaxCodes = 4096;
 constexpr int MaxCodeSize = 12;
 // Encoder: after this many codes the table starts again with Clear.
 constexpr int LastEncoderCode = 4094;
-constexpr int HashSlots = 17777;
-constexpr std::uint16_t EmptySlot = 0xFFFF;
+constexpr int LzwHashSlots = 17777;
+constexpr std::uint16_t LzwEmptySlot = 0xFFFF;
 
 Byte Percent(Int64 Done, Int64 Total) {
     return Total > 0 ? static_cast<Byte>(std::clamp<Int64>(Done * 100 / Total, 0, 100)) : 0;
@@ -388,7 +388,7 @@ private:
         FLastCode = FEnd;
         FCodeSize = FStartSize;
         FLimit = 1 << FStartSize;
-        std::fill(FSlotCode.begin(), FSlotCode.end(), EmptySlot);
+        std::fill(FSlotCode.begin(), FSlotCode.end(), LzwEmptySlot);
     }
 
     TCodeWriter FWriter;
@@ -401,9 +401,9 @@ private:
     int FLength = 0; // pixels in the current string
     int FPrefix = 0; // code of the current string
     std::uint32_t FHash = 0;
-    std::vector<std::uint16_t> FSlotCode = std::vector<std::uint16_t>(HashSlots, EmptySlot);
-    std::vector<std::uint16_t> FSlotPrefix = std::vector<std::uint16_t>(HashSlots, 0);
-    std::vector<Byte> FSlotSuffix = std::vector<Byte>(HashSlots, 0);
+    std::vector<std::uint16_t> FSlotCode = std::vector<std::uint16_t>(LzwHashSlots, LzwEmptySlot);
+    std::vector<std::uint16_t> FSlotPrefix = std::vector<std::uint16_t>(LzwHashSlots, 0);
+    std::vector<Byte> FSlotSuffix = std::vector<Byte>(LzwHashSlots, 0);
 };
 
 void TLzwEncoder::Add(int Pixel) {
@@ -413,14 +413,14 @@ void TLzwEncoder::Add(int Pixel) {
         FHash = std::uint32_t(Pixel + 3) * 301;
         return;
     }
-    FHash = (std::uint32_t(Pixel + FLength + 4) * FHash) % HashSlots;
+    FHash = (std::uint32_t(Pixel + FLength + 4) * FHash) % LzwHashSlots;
     std::uint32_t Slot = FHash;
-    while (FSlotCode[Slot] != EmptySlot) {
+    while (FSlotCode[Slot] != LzwEmptySlot) {
         if (FSlotPrefix[Slot] == FPrefix && FSlotSuffix[Slot] == Pixel) {
             FPrefix = FSlotCode[Slot];
             return;
         }
-        Slot = Slot + 1 == HashSlots ? 0 : Slot + 1;
+        Slot = Slot + 1 == LzwHashSlots ? 0 : Slot + 1;
     }
     FWriter.Put(FPrefix, FCodeSize);
     ++FLastCode;

@@ -20,7 +20,7 @@ namespace kx {
 
 namespace {
 
-bool IsCalcOrLookup(const TField* Field) {
+bool IsCalcOrLookupField(const TField* Field) {
     return Field->FieldKind() == fkCalculated || Field->FieldKind() == fkLookup;
 }
 
@@ -204,7 +204,7 @@ void TCustomMemTableKx::ClearCalculatedValues(TRecordBuffer Buffer) {
     }
     TMTRecBuf& Buf = *RecBuf(Buffer);
     for (TField* Field : Fields().Items()) {
-        if (IsCalcOrLookup(Field)) {
+        if (IsCalcOrLookupField(Field)) {
             Buf.SetValue(Field, Null());
         }
     }

@@ -40,7 +40,7 @@ constexpr const Char* SSortInInstantRead = u"Sort data in InstantReadMode is not
 
 using TOrderByListPtr = TOwnedPtr<TOrderByList>;
 
-bool IsNullOrEmpty(const Variant& V) {
+bool IsNullOrEmptyValue(const Variant& V) {
     return V.IsNull() || V.IsEmpty();
 }
 
@@ -146,8 +146,8 @@ TOrderByList* TCustomMemTableKx::ParseOrderByText(const String& OrderByText) con
 // Null and Empty tie with each other and go first, and values that do not compare tie and keep
 // their stored order; a search instead treats such values as different and finds nothing.
 int TCustomMemTableKx::CompareValuesForSort(const Variant& A, const Variant& B, bool CaseIns) const {
-    if (IsNullOrEmpty(A) || IsNullOrEmpty(B)) {
-        return static_cast<int>(!IsNullOrEmpty(A)) - static_cast<int>(!IsNullOrEmpty(B));
+    if (IsNullOrEmptyValue(A) || IsNullOrEmptyValue(B)) {
+        return static_cast<int>(!IsNullOrEmptyValue(A)) - static_cast<int>(!IsNullOrEmptyValue(B));
     }
     if (CaseIns) {
         const int Result = CompareTextLocale(VarToStr(A), VarToStr(B));

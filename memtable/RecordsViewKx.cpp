@@ -39,7 +39,7 @@ template <typename TPred> int PartitionPoint(int From, int To, TPred Pred) {
     return From;
 }
 
-[[noreturn]] void IndexError(int Index) {
+[[noreturn]] void ViewIndexError(int Index) {
     throw EListError(Format(u"List index out of bounds (%d)", {Index}));
 }
 
@@ -381,7 +381,7 @@ TMemoryRecordKx* TRecordsViewKx::GetRec(int Index) const {
         return Node ? Node->Rec() : nullptr;
     }
     if (Index < 0 || Index >= FMemoryViewList.Count()) {
-        IndexError(Index);
+        ViewIndexError(Index);
     }
     FReadHint = Index;
     return FMemoryViewList.At(Index);
@@ -473,7 +473,7 @@ TMemoryRecordKx* TRecordsViewKx::GetSortedListRec(int Index) const {
         return Node ? Node->Rec() : nullptr;
     }
     if (Index < 0 || Index >= SortedListItemCount()) {
-        IndexError(Index);
+        ViewIndexError(Index);
     }
     if (FSortOrder.empty()) {
         return RecordsList()->GetRec(Index);
@@ -740,7 +740,7 @@ void TRecordsViewKx::InsertRecord(int Index, TMemoryRecordKx* Rec) {
     if (FViewAsTreeList && Index > 0) {
         TMemRecViewKx* Prior = FMemoryTreeList->GetVisibleExpandedItem(Index - 1);
         if (!Prior) {
-            IndexError(Index);
+            ViewIndexError(Index);
         }
         List->InsertRecord(Prior->Rec()->Index() + 1, Rec);
         return;

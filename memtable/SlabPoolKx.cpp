@@ -39,7 +39,7 @@ struct TSlab {
     bool WithRoom = false;
 };
 
-constexpr std::size_t HeaderBytes = (sizeof(TSlab) + 15) & ~std::size_t{15};
+constexpr std::size_t SlabHeaderBytes = (sizeof(TSlab) + 15) & ~std::size_t{15};
 
 struct TSizeClass {
     std::mutex Lock;
@@ -99,7 +99,7 @@ TSlab* NewSlab(TSizeClass& Class, std::size_t BlockSize) {
         Slabs.fetch_add(1, std::memory_order_relaxed);
     }
     Slab->Free = nullptr;
-    Slab->Fresh = HeaderBytes;
+    Slab->Fresh = SlabHeaderBytes;
     Slab->Live = 0;
     Slab->BlockSize = BlockSize;
     Link(Class, Slab);

@@ -15,7 +15,7 @@ if [ ! -f "fuzz/targets/${NAME}Target.cpp" ]; then
     echo "No such target: fuzz/targets/${NAME}Target.cpp" >&2
     exit 2
 fi
-KX_WITH_FUZZ=1
+KX_WITH_CLANG=1
 KX_BUILD="$PWD/build-fuzz"
 KX_CMAKE_OPTIONS=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKX_FUZZ=ON -DKX_BUILD_TESTS=OFF
                   -DKX_BUILD_BENCH=OFF)

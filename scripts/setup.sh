@@ -19,8 +19,9 @@ KX_PACKAGES=(
     libgif-dev giflib-tools icoutils
     libgtk-3-dev xvfb xdotool xclip x11-utils imagemagick
 )
-# Only the fuzz build (scripts/fuzz.sh) needs clang and libFuzzer; the tests never do.
-if [ "${KX_WITH_FUZZ:-0}" = 1 ]; then
+# The sanitizer pass and the fuzz build (scripts/fuzz.sh) are compiled by clang, with its sanitizer
+# runtimes and libFuzzer; the normal build never needs them.
+if [ "${KX_WITH_CLANG:-0}" = 1 ]; then
     KX_PACKAGES+=(clang libclang-rt-dev)
 fi
 
@@ -41,7 +42,9 @@ kx_install_packages() {
 }
 
 kx_build() {
-    cmake -S "$KX_ROOT" -B "$KX_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    # Batched compilation takes a fraction of the CPU time of a file-by-file build (see
+    # KX_UNITY_BUILD); a developer's own build folder may do without it.
+    cmake -S "$KX_ROOT" -B "$KX_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_UNITY_BUILD=ON \
         ${KX_CMAKE_OPTIONS[@]+"${KX_CMAKE_OPTIONS[@]}"} >/dev/null
     cmake --build "$KX_BUILD" -j "$(nproc)" ${KX_BUILD_TARGETS[@]+--target "${KX_BUILD_TARGETS[@]}"}
 }

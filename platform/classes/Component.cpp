@@ -12,7 +12,7 @@ namespace kx {
 
 namespace {
 
-[[noreturn]] void ListIndexError(int Index) {
+[[noreturn]] void ComponentIndexError(int Index) {
     throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
 }
 
@@ -67,7 +67,7 @@ void TComponent::Destroy() {
 
 TComponent* TComponent::Components(int Index) const {
     if (Index < 0 || Index >= ComponentCount()) {
-        ListIndexError(Index);
+        ComponentIndexError(Index);
     }
     return FComponents[static_cast<size_t>(Index)];
 }

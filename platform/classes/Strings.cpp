@@ -17,7 +17,7 @@ namespace kx {
 
 namespace {
 
-const Char* const ListIndexError = u"List index out of bounds (%d)";
+const Char* const ListIndexErrorFormat = u"List index out of bounds (%d)";
 
 struct TFreeObject {
     void operator()(TObject* Obj) const { Obj->Free(); }
@@ -180,10 +180,10 @@ void TStrings::Move(Integer CurIndex, Integer NewIndex) {
     }
     // Both checked first: a failed insert after the delete would lose the item.
     if (CurIndex < 0 || CurIndex >= Count()) {
-        Error(ListIndexError, CurIndex);
+        Error(ListIndexErrorFormat, CurIndex);
     }
     if (NewIndex < 0 || NewIndex >= Count()) {
-        Error(ListIndexError, NewIndex);
+        Error(ListIndexErrorFormat, NewIndex);
     }
     TStringsUpdate Update(*this);
     const String S = Get(CurIndex);
@@ -564,7 +564,7 @@ void TStringList::Insert(Integer Index, const String& S) {
 void TStringList::InsertObject(Integer Index, const String& S, TObject* AObject) {
     CheckNotSorted();
     if (Index < 0 || Index > Count()) {
-        Error(ListIndexError, Index);
+        Error(ListIndexErrorFormat, Index);
     }
     InsertItem(Index, S, AObject);
 }
@@ -775,7 +775,7 @@ void TStringList::InsertItem(Integer Index, const String& S, TObject* AObject) {
 
 void TStringList::CheckIndex(Integer Index) const {
     if (Index < 0 || Index >= Count()) {
-        Error(ListIndexError, Index);
+        Error(ListIndexErrorFormat, Index);
     }
 }
 

@@ -1,5 +1,5 @@
 // FmtBcd.cpp: BCD numbers and the FMTBcd custom Variant type.
-// Every operation unpacks to a sign, a digit string and a scale (TDecimal), works on whole digit
+// Every operation unpacks to a sign, a digit string and a scale (TBcdDecimal), works on whole digit
 // strings, and packs the result back, so the packed layout is dealt with in two places only.
 #include "platform/rtl/FmtBcd.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 // Value = (-1 if Negative) x Digits x 10^-Scale; Digits are most significant first and hold at
 // least Scale + 1 digits, so the integer part is never empty.
-struct TDecimal {
+struct TBcdDecimal {
     bool Negative = false;
     std::vector<Byte> Digits{0};
     int Scale = 0;
@@ -33,7 +33,7 @@ struct TDecimal {
     throw EBcdException(u"'" + Text + u"' is not a valid BCD value");
 }
 
-[[noreturn]] void RaiseCastError(TVarType From, TVarType To) {
+[[noreturn]] void RaiseBcdCastError(TVarType From, TVarType To) {
     throw EVariantTypeCastError(u"Could not convert variant of type (" + VarTypeAsText(From) + u") into type (" +
                                 VarTypeAsText(To) + u")");
 }
@@ -43,17 +43,17 @@ struct TDecimal {
                                 u") into type (" + VarTypeAsText(To) + u")");
 }
 
-bool IsZero(const TDecimal& D) {
+bool IsZero(const TBcdDecimal& D) {
     return std::all_of(D.Digits.begin(), D.Digits.end(), [](Byte B) { return B == 0; });
 }
 
-void PadIntegerPart(TDecimal& D) {
+void PadIntegerPart(TBcdDecimal& D) {
     if (static_cast<int>(D.Digits.size()) < D.Scale + 1) {
         D.Digits.insert(D.Digits.begin(), D.Scale + 1 - D.Digits.size(), 0);
     }
 }
 
-void StripLeadingZeros(TDecimal& D) {
+void StripLeadingZeros(TBcdDecimal& D) {
     std::size_t Drop = 0;
     while (D.Digits.size() - Drop > static_cast<std::size_t>(D.Scale) + 1 && D.Digits[Drop] == 0) {
         ++Drop;
@@ -61,7 +61,7 @@ void StripLeadingZeros(TDecimal& D) {
     D.Digits.erase(D.Digits.begin(), D.Digits.begin() + static_cast<std::ptrdiff_t>(Drop));
 }
 
-int IntegerDigits(const TDecimal& D) {
+int IntegerDigits(const TBcdDecimal& D) {
     int N = static_cast<int>(D.Digits.size()) - D.Scale;
     int I = 0;
     while (N > 0 && D.Digits[I] == 0) {
@@ -72,7 +72,7 @@ int IntegerDigits(const TDecimal& D) {
 }
 
 // Adds one unit in the last place of the magnitude.
-void IncrementMagnitude(TDecimal& D) {
+void IncrementMagnitude(TBcdDecimal& D) {
     for (std::size_t I = D.Digits.size(); I-- > 0;) {
         if (D.Digits[I] < 9) {
             ++D.Digits[I];
@@ -84,7 +84,7 @@ void IncrementMagnitude(TDecimal& D) {
 }
 
 // Exactly Places fraction digits; dropped digits round half away from zero, or half to even.
-void RoundToPlaces(TDecimal& D, int Places, bool HalfEven) {
+void RoundToPlaces(TBcdDecimal& D, int Places, bool HalfEven) {
     if (D.Scale <= Places) {
         D.Digits.insert(D.Digits.end(), Places - D.Scale, 0);
         D.Scale = Places;
@@ -105,8 +105,8 @@ void RoundToPlaces(TDecimal& D, int Places, bool HalfEven) {
     }
 }
 
-TDecimal Unpack(const TBcd& B) {
-    TDecimal D;
+TBcdDecimal Unpack(const TBcd& B) {
+    TBcdDecimal D;
     D.Digits.clear();
     const int Precision = std::min<int>(B.Precision, MaxFMTBcdFractionSize);
     for (int I = 0; I < Precision; ++I) {
@@ -120,7 +120,7 @@ TDecimal Unpack(const TBcd& B) {
 }
 
 // FixedPrecision 0 packs the fewest digits; otherwise exactly that many (the caller checked they fit).
-TBcd Pack(TDecimal D, int FixedPrecision = 0) {
+TBcd Pack(TBcdDecimal D, int FixedPrecision = 0) {
     if (D.Scale > 63) {
         RoundToPlaces(D, 63, false);
     }
@@ -150,7 +150,7 @@ TBcd Pack(TDecimal D, int FixedPrecision = 0) {
 }
 
 // Both with the larger scale and the same digit count.
-void Align(TDecimal& A, TDecimal& B) {
+void Align(TBcdDecimal& A, TBcdDecimal& B) {
     const int Scale = std::max(A.Scale, B.Scale);
     A.Digits.insert(A.Digits.end(), Scale - A.Scale, 0);
     B.Digits.insert(B.Digits.end(), Scale - B.Scale, 0);
@@ -187,12 +187,12 @@ std::vector<Byte> AddMagnitudes(const std::vector<Byte>& A, const std::vector<By
     return R;
 }
 
-TDecimal AddDecimals(TDecimal A, TDecimal B, bool Subtract) {
+TBcdDecimal AddDecimals(TBcdDecimal A, TBcdDecimal B, bool Subtract) {
     if (Subtract) {
         B.Negative = !B.Negative;
     }
     Align(A, B);
-    TDecimal R;
+    TBcdDecimal R;
     R.Scale = A.Scale;
     if (A.Negative == B.Negative) {
         R.Digits = AddMagnitudes(A.Digits, B.Digits, false);
@@ -205,7 +205,7 @@ TDecimal AddDecimals(TDecimal A, TDecimal B, bool Subtract) {
     return R;
 }
 
-TDecimal MultiplyDecimals(const TDecimal& A, const TDecimal& B) {
+TBcdDecimal MultiplyDecimals(const TBcdDecimal& A, const TBcdDecimal& B) {
     std::vector<int> Acc(A.Digits.size() + B.Digits.size(), 0);
     for (std::size_t I = A.Digits.size(); I-- > 0;) {
         for (std::size_t J = B.Digits.size(); J-- > 0;) {
@@ -216,7 +216,7 @@ TDecimal MultiplyDecimals(const TDecimal& A, const TDecimal& B) {
         Acc[K - 1] += Acc[K] / 10;
         Acc[K] %= 10;
     }
-    TDecimal R;
+    TBcdDecimal R;
     R.Digits.assign(Acc.begin(), Acc.end());
     R.Scale = A.Scale + B.Scale;
     R.Negative = A.Negative != B.Negative;
@@ -225,7 +225,7 @@ TDecimal MultiplyDecimals(const TDecimal& A, const TDecimal& B) {
 }
 
 // Long division digit by digit; stops when exact or a digit past what 64 digits can hold.
-TDecimal DivideDecimals(TDecimal A, TDecimal B) {
+TBcdDecimal DivideDecimals(TBcdDecimal A, TBcdDecimal B) {
     StripLeadingZeros(B);
     if (B.Scale > A.Scale) {
         A.Digits.insert(A.Digits.end(), B.Scale - A.Scale, 0);
@@ -235,7 +235,7 @@ TDecimal DivideDecimals(TDecimal A, TDecimal B) {
     while (Divisor.size() > 1 && Divisor.front() == 0) {
         Divisor.erase(Divisor.begin());
     }
-    TDecimal Q;
+    TBcdDecimal Q;
     Q.Digits.clear();
     Q.Negative = A.Negative != B.Negative;
     std::vector<Byte> Rem;
@@ -274,10 +274,10 @@ TDecimal DivideDecimals(TDecimal A, TDecimal B) {
 }
 
 // Blanks, sign, digits, Separator and digits, and with AllowExponent an "e" exponent.
-bool ParseDecimal(const String& Text, Char Separator, bool AllowExponent, TDecimal& Result) {
+bool ParseDecimal(const String& Text, Char Separator, bool AllowExponent, TBcdDecimal& Result) {
     const String S = Trim(Text);
     std::size_t I = 0;
-    TDecimal D;
+    TBcdDecimal D;
     D.Digits.clear();
     if (I < S.size() && (S[I] == u'+' || S[I] == u'-')) {
         D.Negative = S[I++] == u'-';
@@ -323,7 +323,7 @@ String AsciiToString(const char* Begin, const char* End) {
     return String(Begin, End);
 }
 
-TDecimal DoubleToDecimal(double Value, int SignificantDigits) {
+TBcdDecimal DoubleToDecimal(double Value, int SignificantDigits) {
     if (std::isnan(Value)) {
         RaiseInvalidText(u"NAN");
     }
@@ -332,12 +332,12 @@ TDecimal DoubleToDecimal(double Value, int SignificantDigits) {
     }
     char Buffer[64];
     const auto R = std::to_chars(Buffer, Buffer + sizeof(Buffer), Value, std::chars_format::general, SignificantDigits);
-    TDecimal D;
+    TBcdDecimal D;
     ParseDecimal(AsciiToString(Buffer, R.ptr), u'.', true, D);
     return D;
 }
 
-bool TryDecimalToInt64(TDecimal D, Int64& Result) {
+bool TryDecimalToInt64(TBcdDecimal D, Int64& Result) {
     RoundToPlaces(D, 0, true);
     UInt64 Magnitude = 0;
     for (Byte Digit : D.Digits) {
@@ -354,8 +354,8 @@ bool TryDecimalToInt64(TDecimal D, Int64& Result) {
     return true;
 }
 
-TDecimal UInt64ToDecimal(UInt64 Magnitude, bool Negative, int Scale) {
-    TDecimal D;
+TBcdDecimal UInt64ToDecimal(UInt64 Magnitude, bool Negative, int Scale) {
+    TBcdDecimal D;
     D.Digits.clear();
     do {
         D.Digits.insert(D.Digits.begin(), static_cast<Byte>(Magnitude % 10));
@@ -411,7 +411,7 @@ public:
         if (T == varDouble || T == varDate || FindCustomVariantType(T) != nullptr) {
             return VarFMTBcdCreate(DoubleToBcd(VarAsType(Source, varDouble).AsDouble()));
         }
-        RaiseCastError(T, VarType());
+        RaiseBcdCastError(T, VarType());
     }
 
     Variant CastTo(const Variant& Source, TVarType AVarType) const override {
@@ -440,7 +440,7 @@ public:
             FindCustomVariantType(AVarType) != nullptr) {
             return VarAsType(Variant(BcdToDouble(Value)), AVarType);
         }
-        RaiseCastError(Source.VarType(), AVarType);
+        RaiseBcdCastError(Source.VarType(), AVarType);
     }
 
     int Compare(const Variant& Left, const Variant& Right) const override {
@@ -468,7 +468,7 @@ public:
         if (Op != TVarOp::Negate) {
             return TCustomVariantType::UnaryOp(Operand, Op);
         }
-        TDecimal D = Unpack(Payload<TBcd>(Operand));
+        TBcdDecimal D = Unpack(Payload<TBcd>(Operand));
         D.Negative = !D.Negative;
         return VarFMTBcdCreate(Pack(D));
     }
@@ -488,7 +488,7 @@ private:
         if (TryStrToFloat(S, D)) {
             return DoubleToBcd(D);
         }
-        RaiseCastError(Source.VarType(), VarType());
+        RaiseBcdCastError(Source.VarType(), VarType());
     }
 };
 
@@ -500,7 +500,7 @@ TCustomVariantType& FMTBcdVariantType() {
 }
 
 String BcdToStr(const TBcd& Value) {
-    TDecimal D = Unpack(Value);
+    TBcdDecimal D = Unpack(Value);
     StripLeadingZeros(D);
     while (D.Scale > 0 && D.Digits.back() == 0) {
         D.Digits.pop_back();
@@ -518,7 +518,7 @@ String BcdToStr(const TBcd& Value) {
 }
 
 bool TryStrToBcd(const String& Text, TBcd& Value) {
-    TDecimal D;
+    TBcdDecimal D;
     if (!ParseDecimal(Text, FormatSettings().DecimalSeparator, false, D)) {
         return false;
     }
@@ -531,7 +531,7 @@ bool TryStrToBcd(const String& Text, TBcd& Value) {
 }
 
 TBcd StrToBcd(const String& Text) {
-    TDecimal D;
+    TBcdDecimal D;
     if (!ParseDecimal(Text, FormatSettings().DecimalSeparator, false, D)) {
         RaiseInvalidText(Text);
     }
@@ -539,7 +539,7 @@ TBcd StrToBcd(const String& Text) {
 }
 
 double BcdToDouble(const TBcd& Value) {
-    const TDecimal D = Unpack(Value);
+    const TBcdDecimal D = Unpack(Value);
     std::string Text = D.Negative ? "-" : "";
     for (std::size_t I = 0; I < D.Digits.size(); ++I) {
         if (I == D.Digits.size() - D.Scale) {
@@ -573,7 +573,7 @@ TBcd CurrToBcd(Currency Value) {
 }
 
 bool BcdToCurr(const TBcd& Value, Currency& Result) {
-    TDecimal D = Unpack(Value);
+    TBcdDecimal D = Unpack(Value);
     RoundToPlaces(D, 4, true);
     D.Scale = 0;
     Int64 Scaled = 0;
@@ -585,8 +585,8 @@ bool BcdToCurr(const TBcd& Value, Currency& Result) {
 }
 
 int BcdCompare(const TBcd& A, const TBcd& B) {
-    TDecimal X = Unpack(A);
-    TDecimal Y = Unpack(B);
+    TBcdDecimal X = Unpack(A);
+    TBcdDecimal Y = Unpack(B);
     const bool NX = X.Negative && !IsZero(X);
     const bool NY = Y.Negative && !IsZero(Y);
     if (NX != NY) {
@@ -610,7 +610,7 @@ TBcd BcdMultiply(const TBcd& A, const TBcd& B) {
 }
 
 TBcd BcdDivide(const TBcd& A, const TBcd& B) {
-    const TDecimal Divisor = Unpack(B);
+    const TBcdDecimal Divisor = Unpack(B);
     if (IsZero(Divisor)) {
         throw EZeroDivide(u"Division by zero");
     }
@@ -618,7 +618,7 @@ TBcd BcdDivide(const TBcd& A, const TBcd& B) {
 }
 
 Word BcdPrecision(const TBcd& Value) {
-    const TDecimal D = Unpack(Value);
+    const TBcdDecimal D = Unpack(Value);
     return static_cast<Word>(IntegerDigits(D) + D.Scale);
 }
 
@@ -630,7 +630,7 @@ bool NormalizeBcd(const TBcd& Value, TBcd& Result, Word Precision, Word Places) 
     if (Precision > MaxFMTBcdFractionSize || Places > Precision || Places > 63 || Precision == 0) {
         return false;
     }
-    TDecimal D = Unpack(Value);
+    TBcdDecimal D = Unpack(Value);
     RoundToPlaces(D, Places, false);
     if (IntegerDigits(D) > Precision - Places) {
         return false;

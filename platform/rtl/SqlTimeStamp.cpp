@@ -14,7 +14,7 @@ namespace kx {
 
 namespace {
 
-[[noreturn]] void RaiseCastError(TVarType From, TVarType To) {
+[[noreturn]] void RaiseTimeStampCastError(TVarType From, TVarType To) {
     throw EVariantTypeCastError(u"Could not convert variant of type (" + VarTypeAsText(From) + u") into type (" +
                                 VarTypeAsText(To) + u")");
 }
@@ -23,7 +23,7 @@ bool IsDateless(Word Year, Word Month, Word Day) {
     return Year == 0 && Month == 0 && Day == 0;
 }
 
-bool IsTextType(TVarType T) {
+bool IsTimeStampTextType(TVarType T) {
     return T == varOleStr || T == varUString || T == varString;
 }
 
@@ -86,17 +86,17 @@ bool SplitZone(const String& Text, String& Rest, SmallInt& ZoneHour, SmallInt& Z
     return true;
 }
 
-template <class T> const T& Payload(const Variant& V) {
+template <class T> const T& TimeStampPayload(const Variant& V) {
     return *static_cast<const T*>(V.CustomData());
 }
 
 // A time stamp of either kind as a date; any other value as it is.
 Variant AsDate(const Variant& V) {
     if (V.VarType() == VarSQLTimeStamp()) {
-        return VarFromDateTime(SQLTimeStampToDateTime(Payload<TSQLTimeStamp>(V)));
+        return VarFromDateTime(SQLTimeStampToDateTime(TimeStampPayload<TSQLTimeStamp>(V)));
     }
     if (V.VarType() == VarSQLTimeStampOffset()) {
-        return VarFromDateTime(SQLTimeStampOffsetToDateTime(Payload<TSQLTimeStampOffset>(V)));
+        return VarFromDateTime(SQLTimeStampOffsetToDateTime(TimeStampPayload<TSQLTimeStampOffset>(V)));
     }
     return V;
 }
@@ -154,12 +154,12 @@ public:
     Variant Cast(const Variant& Source) const override {
         const TVarType T = Source.VarType();
         if (T == Kind::OtherType()) {
-            return Kind::Create(Kind::FromOther(Payload<typename Kind::TOther>(Source)));
+            return Kind::Create(Kind::FromOther(TimeStampPayload<typename Kind::TOther>(Source)));
         }
-        if (IsTextType(T)) {
+        if (IsTimeStampTextType(T)) {
             TValue Value;
             if (!Kind::TryFromStr(Source.AsString(), Value)) {
-                RaiseCastError(T, VarType());
+                RaiseTimeStampCastError(T, VarType());
             }
             return Kind::Create(Value);
         }
@@ -167,26 +167,26 @@ public:
             return Kind::Create(TValue());
         }
         if (IsForeignType(T)) {
-            RaiseCastError(T, VarType());
+            RaiseTimeStampCastError(T, VarType());
         }
         return Kind::Create(Kind::FromDateTime(VarAsType(Source, varDate).AsDateTime()));
     }
 
     Variant CastTo(const Variant& Source, TVarType AVarType) const override {
-        const TValue& Value = Payload<TValue>(Source);
+        const TValue& Value = TimeStampPayload<TValue>(Source);
         if (AVarType == Kind::OtherType()) {
             return Kind::CreateOther(Kind::ToOther(Value));
         }
-        if (IsTextType(AVarType)) {
+        if (IsTimeStampTextType(AVarType)) {
             return VarAsType(Variant(Kind::ToStr(Value)), AVarType);
         }
         if (IsForeignType(AVarType)) {
-            RaiseCastError(Source.VarType(), AVarType);
+            RaiseTimeStampCastError(Source.VarType(), AVarType);
         }
         return VarAsType(VarFromDateTime(Kind::ToDateTime(Value)), AVarType);
     }
 
-    bool IsClear(const Variant& V) const override { return Payload<TValue>(V) == TValue(); }
+    bool IsClear(const Variant& V) const override { return TimeStampPayload<TValue>(V) == TValue(); }
 };
 
 class TSQLTimeStampVariantType final : public TStampVariantType<TPlainStamp> {
@@ -194,7 +194,7 @@ public:
     String Name() const override { return u"SQLTimeStampVariantType"; }
 
     int Compare(const Variant& Left, const Variant& Right) const override {
-        return CompareParts(Payload<TSQLTimeStamp>(Left), Payload<TSQLTimeStamp>(Right));
+        return CompareParts(TimeStampPayload<TSQLTimeStamp>(Left), TimeStampPayload<TSQLTimeStamp>(Right));
     }
 
     Variant BinaryOp(const Variant& Left, const Variant& Right, TVarOp Op) const override {
@@ -208,8 +208,8 @@ public:
     String Name() const override { return u"SQLTimeStampOffsetVariantType"; }
 
     int Compare(const Variant& Left, const Variant& Right) const override {
-        const TSQLTimeStampOffset& A = Payload<TSQLTimeStampOffset>(Left);
-        const TSQLTimeStampOffset& B = Payload<TSQLTimeStampOffset>(Right);
+        const TSQLTimeStampOffset& A = TimeStampPayload<TSQLTimeStampOffset>(Left);
+        const TSQLTimeStampOffset& B = TimeStampPayload<TSQLTimeStampOffset>(Right);
         const Int64 ZoneA = (static_cast<Int64>(A.TimeZoneHour) * 60 + A.TimeZoneMinute) * 60000;
         const Int64 ZoneB = (static_cast<Int64>(B.TimeZoneHour) * 60 + B.TimeZoneMinute) * 60000;
         return Sign((InstantMs(SQLTimeStampOffsetToSQLTimeStamp(A)) - ZoneA) -
@@ -224,8 +224,8 @@ public:
         }
         const Variant& Zoned = Left.VarType() == VarType() ? Left : Right;
         TSQLTimeStampOffset Value = DateTimeToSQLTimeStampOffset(R.AsDateTime());
-        Value.TimeZoneHour = Payload<TSQLTimeStampOffset>(Zoned).TimeZoneHour;
-        Value.TimeZoneMinute = Payload<TSQLTimeStampOffset>(Zoned).TimeZoneMinute;
+        Value.TimeZoneHour = TimeStampPayload<TSQLTimeStampOffset>(Zoned).TimeZoneHour;
+        Value.TimeZoneMinute = TimeStampPayload<TSQLTimeStampOffset>(Zoned).TimeZoneMinute;
         return VarSQLTimeStampOffsetCreate(Value);
     }
 };
@@ -270,7 +270,7 @@ bool VarIsSQLTimeStamp(const Variant& V) {
 }
 
 TSQLTimeStamp VarToSQLTimeStamp(const Variant& V) {
-    return Payload<TSQLTimeStamp>(VarIsSQLTimeStamp(V) ? V : VarAsType(V, VarSQLTimeStamp()));
+    return TimeStampPayload<TSQLTimeStamp>(VarIsSQLTimeStamp(V) ? V : VarAsType(V, VarSQLTimeStamp()));
 }
 
 Variant VarSQLTimeStampOffsetCreate(const TSQLTimeStampOffset& Value) {
@@ -290,7 +290,8 @@ bool VarIsSQLTimeStampOffset(const Variant& V) {
 }
 
 TSQLTimeStampOffset VarToSQLTimeStampOffset(const Variant& V) {
-    return Payload<TSQLTimeStampOffset>(VarIsSQLTimeStampOffset(V) ? V : VarAsType(V, VarSQLTimeStampOffset()));
+    return TimeStampPayload<TSQLTimeStampOffset>(VarIsSQLTimeStampOffset(V) ? V
+                                                                            : VarAsType(V, VarSQLTimeStampOffset()));
 }
 
 void CheckSqlTimeStamp(const TSQLTimeStamp& Value) {

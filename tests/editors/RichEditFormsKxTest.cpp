@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char16_t* const BoldRtf = u"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 plain {\\b bold} end}";
+const char16_t* const BoldRtfText = u"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 plain {\\b bold} end}";
 
 class RichEditWinTest : public EditorsFixture {
 protected:
@@ -84,7 +84,7 @@ protected:
 };
 
 TEST_F(RichEditWinTest, BagExchangesRtfAndAnEmptyBagKeepsTheText) {
-    Load(BoldRtf);
+    Load(BoldRtfText);
     EXPECT_EQ(Win->Editor()->Text(), u"plain bold end");
     EXPECT_TRUE(Win->Editor()->CharFormatAt(7).Style.Contains(fsBold));
     EXPECT_FALSE(Win->Editor()->CharFormatAt(1).Style.Contains(fsBold));
@@ -122,7 +122,7 @@ TEST_F(RichEditWinTest, ReadOnlyDisablesOkAndTheEditorWhileCancelCloses) {
 }
 
 TEST_F(RichEditWinTest, SaveAppendsRtfUnlessTheNameEndsInItAndAsksBeforeOverwriting) {
-    Load(BoldRtf);
+    Load(BoldRtfText);
     String Chosen;
     SetOpenDialogHook([&](TOpenDialog& Dialog) {
         Dialog.SetFileName(Chosen);
@@ -207,7 +207,7 @@ TEST_F(RichEditWinTest, FontDialogKeepsTheDropDownOpen) {
 }
 
 TEST_F(RichEditWinTest, ToolBarFollowsTheSelectionAndAppliesToIt) {
-    Load(BoldRtf);
+    Load(BoldRtfText);
     TRichEdit* Ed = Win->Editor();
     Ed->SetSelStart(7);
     Ed->SetSelLength(2);
@@ -271,7 +271,7 @@ TEST_F(RichEditWinTest, RulerDragsSetTheIndents) {
 }
 
 TEST_F(RichEditWinTest, EscapeInTheEditorClosesAndPrintWritesThePrintDialogsFile) {
-    Load(BoldRtf);
+    Load(BoldRtfText);
     bool ClosedByEscape = false;
     SetPrintDialogHook([&](TPrintDialog& Dialog) {
         Dialog.SetFileName(PathOf("out.pdf"));

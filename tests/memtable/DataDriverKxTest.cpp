@@ -182,7 +182,7 @@ TEST_F(DataDriverKxTest, WithoutKeyFieldsARowIsFoundByItsNonBlobFields) {
     EXPECT_EQ(ProviderRows()[1], u"2:Bob");
 }
 
-struct ErrorActionCase {
+struct DriverErrorActionCase {
     const char* Name;
     TUpdateErrorActionKx Action;
     int Applied;
@@ -191,12 +191,12 @@ struct ErrorActionCase {
 };
 
 TEST_F(DataDriverKxTest, EachUpdateErrorActionDecidesWhatHappensToTheFailedChange) {
-    const ErrorActionCase Cases[] = {
+    const DriverErrorActionCase Cases[] = {
         {"abort", ueaBreakAbortKx, 0, true, false},
         {"continue", ueaCountinueKx, 1, false, true},
         {"skip", ueaCountinueSkip, 1, true, true},
     };
-    for (const ErrorActionCase& Case : Cases) {
+    for (const DriverErrorActionCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TearDown();
         SetUp();

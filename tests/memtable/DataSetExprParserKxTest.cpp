@@ -1,6 +1,7 @@
 // DataSetExprParserKxTest.cpp: filter and aggregate expressions of an in-memory table, compiled
 // against a table's fields and evaluated over records of a record store built from those fields.
 #include "memtable/DataSetExprParserKx.h"
+#include "MemTableKxTestSupport.h"
 
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
@@ -25,9 +26,7 @@ namespace {
 
 using test::TArrayDataSet;
 
-std::string Utf8(const String& S) {
-    return Utf16ToUtf8(S);
-}
+using test::Utf8;
 
 Variant At(TDateTime Value) {
     return VarFromDateTime(Value);

@@ -1,6 +1,7 @@
 // MTDataStructKxTest.cpp: field definitions with their defaults, names and refusals; a structure
 // built from platform fields, turned into field definitions, copied, and streamed.
 #include "memtable/MTDataStructKx.h"
+#include "MemTableKxTestSupport.h"
 
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemoryRecordKx.h"
@@ -21,19 +22,9 @@
 namespace kx {
 namespace {
 
-std::string Utf8(const String& S) {
-    return Exception(S).what();
-}
+using test::Utf8;
 
-// Runs Fn and answers the message of the Exception it raises ("" when none is raised).
-String MessageOf(const std::function<void()>& Fn) {
-    try {
-        Fn();
-    } catch (const Exception& E) {
-        return E.Message();
-    }
-    return u"(nothing raised)";
-}
+using test::MessageOf;
 
 class MTDataStructKxTest : public ::testing::Test {
 protected:

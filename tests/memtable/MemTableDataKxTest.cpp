@@ -1,6 +1,7 @@
 // MemTableDataKxTest.cpp: the record store: auto-increment values counting down from -1, the field
 // calculation hook, fetching through listeners, restructure mode, and the store's end.
 #include "memtable/MemTableDataKx.h"
+#include "DriverTestSupport.h"
 
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemoryRecordKx.h"
@@ -15,14 +16,7 @@
 namespace kx {
 namespace {
 
-String MessageOf(const std::function<void()>& Fn) {
-    try {
-        Fn();
-    } catch (const Exception& E) {
-        return E.Message();
-    }
-    return u"(nothing raised)";
-}
+using test::MessageOf;
 
 class MemTableDataKxTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // declared in code as the editor declares its telephone table, and helpers that fill and read them.
 #pragma once
 
+#include "DriverTestSupport.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
@@ -16,15 +17,6 @@
 #include <vector>
 
 namespace kx::test {
-
-inline String MessageOf(const std::function<void()>& Fn) {
-    try {
-        Fn();
-    } catch (const Exception& E) {
-        return E.Message();
-    }
-    return u"(nothing raised)";
-}
 
 inline std::string Utf8(const String& S) {
     return std::string(Utf16ToUtf8(S));

@@ -1,6 +1,7 @@
 // MemoryRecordKxTest.cpp: a record's value versions and edit states through edit, post, cancel and
 // merge, and the conversions and refusals of its value access.
 #include "memtable/MemoryRecordKx.h"
+#include "DriverTestSupport.h"
 
 #include "gridbase/ValueRoutinesKx.h"
 #include "memtable/MTDataStructKx.h"
@@ -15,14 +16,7 @@
 namespace kx {
 namespace {
 
-String MessageOf(const std::function<void()>& Fn) {
-    try {
-        Fn();
-    } catch (const Exception& E) {
-        return E.Message();
-    }
-    return u"(nothing raised)";
-}
+using test::MessageOf;
 
 class MemoryRecordKxTest : public ::testing::Test {
 protected:

@@ -44,12 +44,12 @@ Variant ArrayValue() {
     return Array;
 }
 
-Variant OleText(const String& Text) {
+Variant PlaceOleText(const String& Text) {
     return VarAsType(Variant(Text), varOleStr);
 }
 
 // Same type and same payload or text; boxed kinds by their text.
-void ExpectSame(const Variant& Expected, const Variant& Actual) {
+void ExpectSamePlaceValue(const Variant& Expected, const Variant& Actual) {
     ASSERT_EQ(Expected.VarType(), Actual.VarType());
     if (Expected.IsArray()) {
         EXPECT_EQ(Expected.GetElement(1).AsString(), Actual.GetElement(1).AsString());
@@ -66,7 +66,7 @@ void ExpectValues(const std::vector<Variant>& Expected, const TRecValuesPlaceKx&
     ASSERT_EQ(Place.Count(), static_cast<int>(Expected.size()));
     for (std::size_t I = 0; I < Expected.size(); ++I) {
         SCOPED_TRACE(I);
-        ExpectSame(Expected[I], Place.Get(static_cast<int>(I)));
+        ExpectSamePlaceValue(Expected[I], Place.Get(static_cast<int>(I)));
         EXPECT_EQ(Place.Ref(static_cast<int>(I)).Type, Expected[I].VarType());
     }
 }
@@ -103,12 +103,12 @@ TEST(RecValuesPlaceKxTest, EveryWriteReadsBackWhereverTheValuesAre) {
          false},
         {"ole texts grow and outgrow the place",
          48,
-         {{3, OleText(String())},
-          {1, OleText(u"a\U0001F600")},
+         {{3, PlaceOleText(String())},
+          {1, PlaceOleText(u"a\U0001F600")},
           {0, Variant(7)},
-          {3, OleText(u"\U00010348 пара")},
-          {1, OleText(String(300, u'ж'))},
-          {3, OleText(u"c")}},
+          {3, PlaceOleText(u"\U00010348 пара")},
+          {1, PlaceOleText(String(300, u'ж'))},
+          {3, PlaceOleText(u"c")}},
          false},
         {"a boxed value in place and out",
          24,
@@ -166,7 +166,7 @@ TEST(RecValuesPlaceKxTest, ValuesAssignedWholeComeBackInWhenTheyFit) {
     *Place = SmallBlock;
     EXPECT_TRUE(Place->InPlace());
     ExpectValues(Small, *Place);
-    ExpectSame(Small[2], SmallBlock.Get(2)); // the block keeps a box of its own
+    ExpectSamePlaceValue(Small[2], SmallBlock.Get(2)); // the block keeps a box of its own
     *Place = TRecValuesKx();
     EXPECT_EQ(Place->Count(), 0);
     Place->Assign(std::vector<Variant>(TRecValuesPlaceKx::MaxSize, Null())); // more values than a place counts
@@ -203,10 +203,11 @@ TEST(RecValuesPlaceKxTest, TextsAssignedFromASourceTakeTheKindTheyAreKeptAs) {
         {"empty", String(), true}, {"surrogate pairs", u"\U0001F600\U00010348", true}, {"long", Long, false}};
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        const TTestSource Source({Variant(Case.Text), OleText(Case.Text), OleText(Case.Text), Variant(5), Null()},
-                                 {varOleStr, varUString, varEmpty, varOleStr, varOleStr});
-        const std::vector<Variant> Expected = {OleText(Case.Text), Variant(Case.Text), OleText(Case.Text), Variant(5),
-                                               Null()};
+        const TTestSource Source(
+            {Variant(Case.Text), PlaceOleText(Case.Text), PlaceOleText(Case.Text), Variant(5), Null()},
+            {varOleStr, varUString, varEmpty, varOleStr, varOleStr});
+        const std::vector<Variant> Expected = {PlaceOleText(Case.Text), Variant(Case.Text), PlaceOleText(Case.Text),
+                                               Variant(5), Null()};
         TPlaceBuffer Place(64);
         Place->AssignNulls(5);
         Place->Assign(Source);
@@ -214,13 +215,13 @@ TEST(RecValuesPlaceKxTest, TextsAssignedFromASourceTakeTheKindTheyAreKeptAs) {
         ExpectValues(Expected, *Place);
         const TRecValuesKx Block(Source);
         for (int I = 0; I < 5; ++I) {
-            ExpectSame(Expected[static_cast<std::size_t>(I)], Block.Get(I));
+            ExpectSamePlaceValue(Expected[static_cast<std::size_t>(I)], Block.Get(I));
         }
         *Place = Block;
         ExpectValues(Expected, *Place);
-        Place->Assign(TTestSource({OleText(u"в"), Variant(u"ok")}, {varEmpty, varOleStr})); // back in
+        Place->Assign(TTestSource({PlaceOleText(u"в"), Variant(u"ok")}, {varEmpty, varOleStr})); // back in
         EXPECT_TRUE(Place->InPlace());
-        ExpectValues({OleText(u"в"), OleText(u"ok")}, *Place);
+        ExpectValues({PlaceOleText(u"в"), PlaceOleText(u"ok")}, *Place);
     }
 }
 
@@ -251,8 +252,8 @@ TEST(RecValuesPlaceKxTest, DoublesAndDatesComeBackBitForBit) {
             Place->Assign(Values);
             ASSERT_TRUE(Place->InPlace());
             for (int I = 0; I < 2; ++I) {
-                ExpectSame(Values[static_cast<std::size_t>(I)], Block.Get(I));
-                ExpectSame(Values[static_cast<std::size_t>(I)], Place->Get(I));
+                ExpectSamePlaceValue(Values[static_cast<std::size_t>(I)], Block.Get(I));
+                ExpectSamePlaceValue(Values[static_cast<std::size_t>(I)], Place->Get(I));
             }
             EXPECT_EQ(Block.Ref(0).Bits, Stored.RawBits());
             EXPECT_EQ(Place->Ref(0).Bits, Stored.RawBits());

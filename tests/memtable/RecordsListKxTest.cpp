@@ -2,6 +2,7 @@
 // its change log with CancelUpdates and MergeChangeLog, moves, sorting, and the order in which
 // listeners hear of each change.
 #include "memtable/RecordsListKx.h"
+#include "DriverTestSupport.h"
 
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
@@ -23,14 +24,7 @@ const char* ActionName(TRecordsListNotification Action) {
     return Names[static_cast<int>(Action)];
 }
 
-String MessageOf(const std::function<void()>& Fn) {
-    try {
-        Fn();
-    } catch (const Exception& E) {
-        return E.Message();
-    }
-    return u"(nothing raised)";
-}
+using test::MessageOf;
 
 class RecordsListKxTest : public ::testing::Test {
 protected:

@@ -21,11 +21,11 @@
 namespace kx {
 namespace {
 
-enum { fiID, fiAmount, fiName, fiDay };
+enum { fiModelID, fiModelAmount, fiModelName, fiModelDay };
 
 // Amounts 48 and 49 are stored as Unassigned and Null.
 bool HasAmount(const TMemoryRecordKx* Rec) {
-    const Variant& Amount = Rec->DataValueRef(fiAmount);
+    const Variant& Amount = Rec->DataValueRef(fiModelAmount);
     return !Amount.IsNull() && !Amount.IsEmpty();
 }
 
@@ -34,11 +34,11 @@ Variant AmountValue(int Amount) {
 }
 
 int AmountOf(const TMemoryRecordKx* Rec) {
-    return Rec->GetDataValue(fiAmount, dvvValueKx).AsInteger();
+    return Rec->GetDataValue(fiModelAmount, dvvValueKx).AsInteger();
 }
 
 int IdOf(const TMemoryRecordKx* Rec) {
-    return Rec->GetDataValue(fiID, dvvValueKx).AsInteger();
+    return Rec->GetDataValue(fiModelID, dvvValueKx).AsInteger();
 }
 
 // As a table compares: term by term with Null first, then by list position, so no two records tie.
@@ -84,7 +84,7 @@ protected:
         View->SetKeyedSort(GetParam());
         View->OnFilterRecord = [this](TMemoryRecordKx* Rec, TMemRecViewKx*) { return PassesAmountFilter(Rec); };
         // The filter only bounds Amount, so a view sorted by it may bisect.
-        View->OnGetFilterRangeField = [] { return static_cast<int>(fiAmount); };
+        View->OnGetFilterRangeField = [] { return static_cast<int>(fiModelAmount); };
         View->SetMemTableData(Store);
     }
     void TearDown() override {
@@ -95,11 +95,11 @@ protected:
     // Few distinct names and days, and some Nulls, so that terms tie and Nulls sort.
     TMemoryRecordKx* MakeRecord(int Amount) {
         TMemoryRecordKx* Rec = List->NewRecord();
-        Rec->SetDataValue(fiID, dvvValueKx, Variant(NextId++));
-        Rec->SetDataValue(fiAmount, dvvValueKx, AmountValue(Amount));
+        Rec->SetDataValue(fiModelID, dvvValueKx, Variant(NextId++));
+        Rec->SetDataValue(fiModelAmount, dvvValueKx, AmountValue(Amount));
         static const char16_t* const Names[] = {u"b", u"a", u"B", u"ab"};
-        Rec->SetDataValue(fiName, dvvValueKx, Amount % 5 == 0 ? Null() : Variant(Names[Amount % 4]));
-        Rec->SetDataValue(fiDay, dvvValueKx, Amount % 7 == 0 ? Null() : VarFromDateTime(45000.5 + Amount % 3));
+        Rec->SetDataValue(fiModelName, dvvValueKx, Amount % 5 == 0 ? Null() : Variant(Names[Amount % 4]));
+        Rec->SetDataValue(fiModelDay, dvvValueKx, Amount % 7 == 0 ? Null() : VarFromDateTime(45000.5 + Amount % 3));
         return Rec;
     }
 
@@ -159,7 +159,7 @@ protected:
             if (Count > 0) {
                 TMemoryRecordKx* Rec = List->GetRec(static_cast<int>(Random() % Count));
                 Rec->Edit();
-                Rec->SetDataValue(fiAmount, dvvValueKx, AmountValue(Amount));
+                Rec->SetDataValue(fiModelAmount, dvvValueKx, AmountValue(Amount));
                 Rec->Post();
             }
             return;
@@ -204,7 +204,7 @@ protected:
     // As a table's filter compares: Null orders before every number, Unassigned with none.
     bool PassesAmountFilter(const TMemoryRecordKx* Rec) const {
         if (!HasAmount(Rec)) {
-            return Below && Rec->DataValueRef(fiAmount).IsNull();
+            return Below && Rec->DataValueRef(fiModelAmount).IsNull();
         }
         return Below ? AmountOf(Rec) < Threshold : AmountOf(Rec) >= Threshold;
     }

@@ -24,9 +24,9 @@
 namespace kx {
 namespace {
 
-enum { fiID, fiName, fiAmount };
+enum { fiViewID, fiViewName, fiViewAmount };
 
-std::string ActionName(TRecordsListNotification Action) {
+std::string ViewActionName(TRecordsListNotification Action) {
     switch (Action) {
     case rlnRecAddedKx:
         return "added";
@@ -46,7 +46,7 @@ std::string ActionName(TRecordsListNotification Action) {
 }
 
 // Compares by the parsed sort terms, as a table's comparer does.
-int CompareByTerms(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamSort) {
+int CompareViewByTerms(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamSort) {
     auto* Terms = static_cast<TOrderByList*>(ParamSort);
     for (int I = 0; I < Terms->Count(); ++I) {
         const TOrderByItemKx* Term = Terms->GetItem(I);
@@ -76,9 +76,9 @@ protected:
         Amount->SetNumericDataType(fdtFloatKx);
         List = Store->RecordsList();
         View = New<TRecordsViewKx>(static_cast<TDataSet*>(nullptr));
-        View->OnCompareRecords = &CompareByTerms;
+        View->OnCompareRecords = &CompareViewByTerms;
         View->OnViewDataEvent = [this](TMemoryRecordKx* Rec, int Index, TRecordsListNotification Action) {
-            Events.push_back(ActionName(Action) + " " + IdText(Rec) + "@" + std::to_string(Index));
+            Events.push_back(ViewActionName(Action) + " " + IdText(Rec) + "@" + std::to_string(Index));
         };
         View->OnViewRecordMovedEvent = [this](TMemoryRecordKx* Rec, int OldIndex, int NewIndex) {
             Events.push_back("moved " + IdText(Rec) + " " + std::to_string(OldIndex) + ">" + std::to_string(NewIndex));
@@ -91,19 +91,19 @@ protected:
     }
 
     static std::string IdText(TMemoryRecordKx* Rec) {
-        return Rec ? std::to_string(Rec->GetDataValue(fiID, dvvValueKx).AsInteger()) : "nil";
+        return Rec ? std::to_string(Rec->GetDataValue(fiViewID, dvvValueKx).AsInteger()) : "nil";
     }
     TMemoryRecordKx* Append(int Id, const String& Name, const Variant& Amount) {
         TMemoryRecordKx* Rec = List->NewRecord();
-        Rec->SetDataValue(fiID, dvvValueKx, Variant(Id));
-        Rec->SetDataValue(fiName, dvvValueKx, Variant(Name));
-        Rec->SetDataValue(fiAmount, dvvValueKx, Amount);
+        Rec->SetDataValue(fiViewID, dvvValueKx, Variant(Id));
+        Rec->SetDataValue(fiViewName, dvvValueKx, Variant(Name));
+        Rec->SetDataValue(fiViewAmount, dvvValueKx, Amount);
         Rec->Post();
         return Rec;
     }
     TMemoryRecordKx* Find(int Id) const {
         for (int I = 0; I < List->Count(); ++I) {
-            if (List->GetRec(I)->GetDataValue(fiID, dvvValueKx).AsInteger() == Id) {
+            if (List->GetRec(I)->GetDataValue(fiViewID, dvvValueKx).AsInteger() == Id) {
                 return List->GetRec(I);
             }
         }
@@ -118,13 +118,13 @@ protected:
     std::vector<int> ViewIds() const {
         std::vector<int> Ids;
         for (int I = 0; I < View->Count(); ++I) {
-            Ids.push_back(View->GetRec(I)->GetDataValue(fiID, dvvValueKx).AsInteger());
+            Ids.push_back(View->GetRec(I)->GetDataValue(fiViewID, dvvValueKx).AsInteger());
         }
         return Ids;
     }
     void FilterPositiveAmounts() {
         View->OnFilterRecord = [](TMemoryRecordKx* Rec, TMemRecViewKx*) {
-            const Variant Amount = Rec->GetDataValue(fiAmount, dvvValueKx);
+            const Variant Amount = Rec->GetDataValue(fiViewAmount, dvvValueKx);
             return !Amount.IsNull() && Amount.AsDouble() > 0;
         };
         View->RefreshFilteredRecsList();
@@ -154,16 +154,16 @@ TEST_F(RecordsViewKxTest, FollowsSingleChangesInAFilteredSortedViewWithTheRightE
         {"a passing insert lands at its sorted place", [&] { Append(4, u"c", Variant(1)); }, {"added 4@1"}, {3, 4, 1}},
         {"a failing insert is not shown", [&] { Append(5, u"e", Variant(-3)); }, {}, {3, 4, 1}},
         {"a change that re-sorts moves the row",
-         [&] { Change(1, fiName, Variant(u"a0")); },
+         [&] { Change(1, fiViewName, Variant(u"a0")); },
          {"moved 1 2>1", "changed 1@1"},
          {3, 1, 4}},
-        {"a change in place keeps the row", [&] { Change(4, fiAmount, Variant(9)); }, {"changed 4@2"}, {3, 1, 4}},
+        {"a change in place keeps the row", [&] { Change(4, fiViewAmount, Variant(9)); }, {"changed 4@2"}, {3, 1, 4}},
         {"a hidden record that starts passing is added",
-         [&] { Change(5, fiAmount, Variant(7)); },
+         [&] { Change(5, fiViewAmount, Variant(7)); },
          {"added 5@3"},
          {3, 1, 4, 5}},
         {"a record that stops passing is deleted at its old row",
-         [&] { Change(3, fiAmount, Null()); },
+         [&] { Change(3, fiViewAmount, Null()); },
          {"deleted 3@0"},
          {1, 4, 5}},
         {"deleting a shown record", [&] { List->DeleteRecord(Find(4)->Index()); }, {"deleted 4@1"}, {1, 5}},
@@ -185,7 +185,7 @@ TEST_F(RecordsViewKxTest, AListenerOfTheViewHearsItsEventsAfterTheTableAndLetsGo
     bool Following = false;
     auto* Listener = New<TRecordsListNotificatorKx>(nullptr);
     Listener->OnDataEvent = [&](TMemoryRecordKx* Rec, int Index, TRecordsListNotification Action) {
-        Heard.push_back(ActionName(Action) + " " + IdText(Rec) + "@" + std::to_string(Index));
+        Heard.push_back(ViewActionName(Action) + " " + IdText(Rec) + "@" + std::to_string(Index));
         if (Following) {
             EXPECT_EQ(Heard.size(), Events.size()) << "the table hears of a change first";
         }
@@ -243,8 +243,8 @@ TEST_F(RecordsViewKxTest, AnUnsortedViewKeepsRecordListOrderThroughInsertsChange
     auto ShownInListOrder = [&] {
         std::vector<int> Ids;
         for (int I = 0; I < List->Count(); ++I) {
-            if (List->GetRec(I)->GetDataValue(fiAmount, dvvValueKx).AsDouble() > 0) {
-                Ids.push_back(List->GetRec(I)->GetDataValue(fiID, dvvValueKx).AsInteger());
+            if (List->GetRec(I)->GetDataValue(fiViewAmount, dvvValueKx).AsDouble() > 0) {
+                Ids.push_back(List->GetRec(I)->GetDataValue(fiViewID, dvvValueKx).AsInteger());
             }
         }
         return Ids;
@@ -258,16 +258,16 @@ TEST_F(RecordsViewKxTest, AnUnsortedViewKeepsRecordListOrderThroughInsertsChange
          [&] {
              View->InsertRecord(2, [&] {
                  TMemoryRecordKx* Rec = List->NewRecord();
-                 Rec->SetDataValue(fiID, dvvValueKx, Variant(7));
-                 Rec->SetDataValue(fiAmount, dvvValueKx, Variant(1));
+                 Rec->SetDataValue(fiViewID, dvvValueKx, Variant(7));
+                 Rec->SetDataValue(fiViewAmount, dvvValueKx, Variant(1));
                  return Rec;
              }());
          }},
-        {"hidden record becomes shown", [&] { Change(3, fiAmount, Variant(2)); }},
+        {"hidden record becomes shown", [&] { Change(3, fiViewAmount, Variant(2)); }},
         {"move down", [&] { List->Move(0, 5); }},
         {"move up", [&] { List->Move(6, 1); }},
         {"move the last record to the front", [&] { List->Move(List->Count() - 1, 0); }},
-        {"shown record becomes hidden", [&] { Change(1, fiAmount, Variant(-5)); }},
+        {"shown record becomes hidden", [&] { Change(1, fiViewAmount, Variant(-5)); }},
     };
     for (const TStep& Step : Steps) {
         SCOPED_TRACE(Step.What);
@@ -375,7 +375,7 @@ TEST_F(RecordsViewKxTest, FindInsertPositionBisectsAndTriesTheHintFirst) {
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(testing::Message() << "amount " << Case.Amount << " hint " << Case.Hint);
-        Probe->SetDataValue(fiAmount, dvvValueKx, Variant(Case.Amount));
+        Probe->SetDataValue(fiViewAmount, dvvValueKx, Variant(Case.Amount));
         const int Position = View->FindInsertPosition(View->MemoryViewList(), Probe, Case.Hint);
         EXPECT_EQ(Position, Case.Expected);
     }
@@ -385,7 +385,7 @@ TEST_F(RecordsViewKxTest, FindInsertPositionBisectsAndTriesTheHintFirst) {
 TEST_F(RecordsViewKxTest, LookupBuffersAreComputedForShownEntries) {
     View->OnCalcLookupBuffer = [](TMemoryRecordKx* Rec, TMemRecViewKx* Entry) {
         Entry->SetLookupBufferLength(1);
-        Entry->LookupBuffer()[0] = Variant(Rec->GetDataValue(fiID, dvvValueKx).AsInteger() * 10);
+        Entry->LookupBuffer()[0] = Variant(Rec->GetDataValue(fiViewID, dvvValueKx).AsInteger() * 10);
     };
     Append(1, u"a", Variant(1));
     View->RefreshFilteredRecsList();

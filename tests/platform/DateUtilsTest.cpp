@@ -12,7 +12,7 @@
 namespace kx {
 namespace {
 
-std::string U8(const String& Text) {
+std::string DateU8(const String& Text) {
     return Utf16ToUtf8(Text);
 }
 
@@ -70,7 +70,7 @@ TEST(DateUtilsTest, EncodeRefusesImpossibleDatesAndTimes) {
             EncodeDate(Case.Y, Case.M, Case.D);
             ADD_FAILURE() << "no exception";
         } catch (const EConvertError& E) {
-            EXPECT_EQ(U8(E.Message()), "Invalid argument to date encode");
+            EXPECT_EQ(DateU8(E.Message()), "Invalid argument to date encode");
         }
     }
     struct BadTime {
@@ -83,7 +83,7 @@ TEST(DateUtilsTest, EncodeRefusesImpossibleDatesAndTimes) {
             EncodeTime(Case.H, Case.N, Case.S, Case.MS);
             ADD_FAILURE() << "no exception";
         } catch (const EConvertError& E) {
-            EXPECT_EQ(U8(E.Message()), "Invalid argument to time encode");
+            EXPECT_EQ(DateU8(E.Message()), "Invalid argument to time encode");
         }
     }
 }
@@ -137,7 +137,7 @@ TEST(DateUtilsTest, TimeStampsRoundTripThroughMilliseconds) {
         TimeStampToDateTime(TTimeStamp{5, 0});
         ADD_FAILURE() << "no exception";
     } catch (const EConvertError& E) {
-        EXPECT_EQ(U8(E.Message()), "'0.5' is not a valid timestamp");
+        EXPECT_EQ(DateU8(E.Message()), "'0.5' is not a valid timestamp");
     }
 }
 
@@ -254,9 +254,9 @@ TEST(DateUtilsTest, FormatDateTimeLettersInBothLocales) {
     const TFormatSettings Invariant = TFormatSettings::Invariant();
     const TFormatSettings Russian = TFormatSettings::Russian();
     for (const FormatCase& Case : FormatCases) {
-        SCOPED_TRACE(U8(Case.Format));
-        EXPECT_EQ(U8(FormatDateTime(Case.Format, Value, Invariant)), U8(Case.Invariant));
-        EXPECT_EQ(U8(FormatDateTime(Case.Format, Value, Russian)), U8(Case.Russian));
+        SCOPED_TRACE(DateU8(Case.Format));
+        EXPECT_EQ(DateU8(FormatDateTime(Case.Format, Value, Invariant)), DateU8(Case.Invariant));
+        EXPECT_EQ(DateU8(FormatDateTime(Case.Format, Value, Russian)), DateU8(Case.Russian));
     }
 }
 
@@ -268,20 +268,20 @@ TEST(DateUtilsTest, TwelveHourClockAroundMidnightAndNoon) {
     };
     for (const Case& C : {Case{0, "12:30 AM"}, Case{11, "11:30 AM"}, Case{12, "12:30 PM"}, Case{23, "11:30 PM"}}) {
         SCOPED_TRACE(C.Text);
-        EXPECT_EQ(U8(FormatDateTime(u"h:nn AM/PM", EncodeTime(C.Hour, 30, 0, 0), Invariant)), C.Text);
+        EXPECT_EQ(DateU8(FormatDateTime(u"h:nn AM/PM", EncodeTime(C.Hour, 30, 0, 0), Invariant)), C.Text);
     }
 }
 
 TEST(DateUtilsTest, DateTimeToStrOmitsMidnightAndUsesProcessSettings) {
     TFormatSettingsScope Pin(TFormatSettings::Russian());
-    EXPECT_EQ(U8(DateTimeToStr(EncodeDate(2024, 3, 5))), "05.03.2024");
-    EXPECT_EQ(U8(DateTimeToStr(EncodeDateTime(2024, 3, 5, 0, 0, 1, 0))), "05.03.2024 0:00:01");
-    EXPECT_EQ(U8(DateToStr(EncodeDateTime(2024, 3, 5, 14, 7, 9, 0))), "05.03.2024");
-    EXPECT_EQ(U8(TimeToStr(EncodeDateTime(2024, 3, 5, 14, 7, 9, 0))), "14:07:09");
-    EXPECT_EQ(U8(FormatDateTime(u"yyyy-mm-dd hh:nn", -1.25)), "1899-12-29 06:00");
+    EXPECT_EQ(DateU8(DateTimeToStr(EncodeDate(2024, 3, 5))), "05.03.2024");
+    EXPECT_EQ(DateU8(DateTimeToStr(EncodeDateTime(2024, 3, 5, 0, 0, 1, 0))), "05.03.2024 0:00:01");
+    EXPECT_EQ(DateU8(DateToStr(EncodeDateTime(2024, 3, 5, 14, 7, 9, 0))), "05.03.2024");
+    EXPECT_EQ(DateU8(TimeToStr(EncodeDateTime(2024, 3, 5, 14, 7, 9, 0))), "14:07:09");
+    EXPECT_EQ(DateU8(FormatDateTime(u"yyyy-mm-dd hh:nn", -1.25)), "1899-12-29 06:00");
     String Text;
     DateTimeToString(Text, u"dd.mm.yy", EncodeDate(2024, 3, 5));
-    EXPECT_EQ(U8(Text), "05.03.24");
+    EXPECT_EQ(DateU8(Text), "05.03.24");
 }
 
 // ---- Scanning ----
@@ -317,7 +317,7 @@ TEST_F(DateScanTest, StrToDateTimeAcceptsDatesTimesAndBoth) {
         {u"12/29/1899 06:00", -1.25},
     };
     for (const ScanCase& Case : Cases) {
-        SCOPED_TRACE(U8(Case.Text));
+        SCOPED_TRACE(DateU8(Case.Text));
         TDateTime Value = -999;
         EXPECT_TRUE(TryStrToDateTime(Case.Text, Value, Invariant));
         EXPECT_DOUBLE_EQ(Value, Case.Expected);
@@ -332,7 +332,7 @@ TEST_F(DateScanTest, StrToDateTimeRefusesBadTextsAndLeavesTheValue) {
                                u"13:00 PM",   u"0:30 AM",    u"3/5/2024/1",
                                u"3/5/",       u"14:",        u"3/5/2024 14:07:"};
     for (const char16_t* Text : Cases) {
-        SCOPED_TRACE(U8(Text));
+        SCOPED_TRACE(DateU8(Text));
         TDateTime Value = 42;
         EXPECT_FALSE(TryStrToDateTime(Text, Value, Invariant));
         EXPECT_EQ(Value, 42);
@@ -385,7 +385,7 @@ TEST_F(DateScanTest, ConversionErrorsQuoteTheText) {
             C.Call(u"x1");
             ADD_FAILURE() << "no exception";
         } catch (const EConvertError& E) {
-            EXPECT_EQ(U8(E.Message()), C.Message);
+            EXPECT_EQ(DateU8(E.Message()), C.Message);
         }
     }
 }

@@ -15,10 +15,8 @@
 #include <cstring>
 #include <limits>
 
-namespace kx {
+namespace kx::test {
 namespace {
-
-using namespace test;
 
 class FilerTest : public ::testing::Test {
 protected:
@@ -397,4 +395,4 @@ TEST_F(FilerTest, DescendentWritesOnlyDifferences) {
 }
 
 } // namespace
-} // namespace kx
+} // namespace kx::test

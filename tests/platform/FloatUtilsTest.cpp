@@ -17,7 +17,7 @@
 namespace kx {
 namespace {
 
-std::string U8(const String& Text) {
+std::string FloatU8(const String& Text) {
     return Utf16ToUtf8(Text);
 }
 
@@ -57,17 +57,17 @@ constexpr TextCase FloatToStrCases[] = {
 
 TEST_F(FloatUtilsTest, FloatToStrTable) {
     for (const TextCase& Case : FloatToStrCases) {
-        SCOPED_TRACE(U8(Case.Invariant));
-        EXPECT_EQ(U8(FloatToStr(Case.Value, Invariant)), U8(Case.Invariant));
-        EXPECT_EQ(U8(FloatToStr(Case.Value, Russian)), U8(Case.Russian));
+        SCOPED_TRACE(FloatU8(Case.Invariant));
+        EXPECT_EQ(FloatU8(FloatToStr(Case.Value, Invariant)), FloatU8(Case.Invariant));
+        EXPECT_EQ(FloatU8(FloatToStr(Case.Value, Russian)), FloatU8(Case.Russian));
     }
 }
 
 TEST_F(FloatUtilsTest, FloatToStrUsesTheProcessSettings) {
     TFormatSettingsScope Pin(Russian);
-    EXPECT_EQ(U8(FloatToStr(2.25)), "2,25");
+    EXPECT_EQ(FloatU8(FloatToStr(2.25)), "2,25");
     TFormatSettingsScope Inner(Invariant);
-    EXPECT_EQ(U8(FloatToStr(2.25)), "2.25");
+    EXPECT_EQ(FloatU8(FloatToStr(2.25)), "2.25");
 }
 
 struct FormatFCase {
@@ -98,9 +98,11 @@ constexpr FormatFCase FloatToStrFCases[] = {
 
 TEST_F(FloatUtilsTest, FloatToStrFTable) {
     for (const FormatFCase& Case : FloatToStrFCases) {
-        SCOPED_TRACE(U8(Case.Invariant));
-        EXPECT_EQ(U8(FloatToStrF(Case.Value, Case.Format, Case.Precision, Case.Digits, Invariant)), U8(Case.Invariant));
-        EXPECT_EQ(U8(FloatToStrF(Case.Value, Case.Format, Case.Precision, Case.Digits, Russian)), U8(Case.Russian));
+        SCOPED_TRACE(FloatU8(Case.Invariant));
+        EXPECT_EQ(FloatU8(FloatToStrF(Case.Value, Case.Format, Case.Precision, Case.Digits, Invariant)),
+                  FloatU8(Case.Invariant));
+        EXPECT_EQ(FloatU8(FloatToStrF(Case.Value, Case.Format, Case.Precision, Case.Digits, Russian)),
+                  FloatU8(Case.Russian));
     }
 }
 
@@ -111,14 +113,14 @@ TEST_F(FloatUtilsTest, CurrencyPatternsFollowTheSettings) {
     for (Byte Format = 0; Format < 4; ++Format) {
         SCOPED_TRACE(Format);
         S.CurrencyFormat = Format;
-        EXPECT_EQ(U8(FloatToStrF(1.5, TFloatFormat::ffCurrency, 15, 2, S)), Positive[Format]);
+        EXPECT_EQ(FloatU8(FloatToStrF(1.5, TFloatFormat::ffCurrency, 15, 2, S)), Positive[Format]);
     }
     const char* Negative[] = {"($1.50)", "-$1.50",  "$-1.50",  "$1.50-",  "(1.50$)", "-1.50$",  "1.50-$",   "1.50$-",
                               "-1.50 $", "-$ 1.50", "1.50 $-", "$ 1.50-", "$ -1.50", "1.50- $", "($ 1.50)", "(1.50 $)"};
     for (Byte Format = 0; Format < 16; ++Format) {
         SCOPED_TRACE(Format);
         S.NegCurrFormat = Format;
-        EXPECT_EQ(U8(FloatToStrF(-1.5, TFloatFormat::ffCurrency, 15, 2, S)), Negative[Format]);
+        EXPECT_EQ(FloatU8(FloatToStrF(-1.5, TFloatFormat::ffCurrency, 15, 2, S)), Negative[Format]);
     }
 }
 
@@ -163,9 +165,9 @@ constexpr PictureCase PictureCases[] = {
 
 TEST_F(FloatUtilsTest, FormatFloatPictureTable) {
     for (const PictureCase& Case : PictureCases) {
-        SCOPED_TRACE(U8(Case.Format) + " / " + U8(Case.Invariant));
-        EXPECT_EQ(U8(FormatFloat(Case.Format, Case.Value, Invariant)), U8(Case.Invariant));
-        EXPECT_EQ(U8(FormatFloat(Case.Format, Case.Value, Russian)), U8(Case.Russian));
+        SCOPED_TRACE(FloatU8(Case.Format) + " / " + FloatU8(Case.Invariant));
+        EXPECT_EQ(FloatU8(FormatFloat(Case.Format, Case.Value, Invariant)), FloatU8(Case.Invariant));
+        EXPECT_EQ(FloatU8(FormatFloat(Case.Format, Case.Value, Russian)), FloatU8(Case.Russian));
     }
 }
 
@@ -250,7 +252,7 @@ TEST_F(FloatUtilsTest, StrToFloatAcceptsTheSettingsSeparatorOnly) {
     const Case Accepted[] = {{u"1.5", 1.5}, {u" -2.5e3 ", -2500}, {u".5", 0.5}, {u"1.", 1},    {u"1E-2", 0.01},
                              {u"+3", 3},    {u"1e-400", 0},       {u"007", 7},  {u"0.1", 0.1}, {u"-inf", -Inf}};
     for (const Case& C : Accepted) {
-        SCOPED_TRACE(U8(C.Text));
+        SCOPED_TRACE(FloatU8(C.Text));
         double Value = -1;
         EXPECT_TRUE(TryStrToFloat(C.Text, Value, Invariant));
         EXPECT_EQ(Value, C.Expected);
@@ -258,7 +260,7 @@ TEST_F(FloatUtilsTest, StrToFloatAcceptsTheSettingsSeparatorOnly) {
     const char16_t* Refused[] = {u"",      u" ",   u"1,5", u"1.2.3", u"1e", u"e5", u"1 000",
                                  u"1e400", u"abc", u"--1", u"1.5x",  u".",  u"+",  u"0x10"};
     for (const char16_t* Text : Refused) {
-        SCOPED_TRACE(U8(Text));
+        SCOPED_TRACE(FloatU8(Text));
         double Value = -1;
         EXPECT_FALSE(TryStrToFloat(Text, Value, Invariant));
         EXPECT_EQ(Value, -1);
@@ -276,7 +278,7 @@ TEST_F(FloatUtilsTest, StrToFloatErrorQuotesTheText) {
         StrToFloat(u"1.5");
         ADD_FAILURE() << "no exception";
     } catch (const EConvertError& E) {
-        EXPECT_EQ(U8(E.Message()), "'1.5' is not a valid floating point value");
+        EXPECT_EQ(FloatU8(E.Message()), "'1.5' is not a valid floating point value");
     }
 }
 
@@ -308,16 +310,18 @@ TEST_F(FloatUtilsTest, CurrencyTextsComeFromTheExactScaledValue) {
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.General);
-        EXPECT_EQ(U8(CurrToStr(Currency::FromScaled(C.Scaled), Invariant)), C.General);
-        EXPECT_EQ(U8(CurrToStrF(Currency::FromScaled(C.Scaled), TFloatFormat::ffNumber, 2, Invariant)), C.Number);
+        EXPECT_EQ(FloatU8(CurrToStr(Currency::FromScaled(C.Scaled), Invariant)), C.General);
+        EXPECT_EQ(FloatU8(CurrToStrF(Currency::FromScaled(C.Scaled), TFloatFormat::ffNumber, 2, Invariant)), C.Number);
     }
-    EXPECT_EQ(U8(CurrToStrF(Currency::FromScaled(12345000), TFloatFormat::ffCurrency, 2, Russian)),
+    EXPECT_EQ(FloatU8(CurrToStrF(Currency::FromScaled(12345000), TFloatFormat::ffCurrency, 2, Russian)),
               "1\u00A0234,50 ₽");
-    EXPECT_EQ(U8(FormatCurr(u"#,##0.0000", Currency::FromScaled(INT64_MAX), Invariant)), "922,337,203,685,477.5807");
+    EXPECT_EQ(FloatU8(FormatCurr(u"#,##0.0000", Currency::FromScaled(INT64_MAX), Invariant)),
+              "922,337,203,685,477.5807");
     // With an explicit precision the significant digits are cut as for a double.
-    EXPECT_EQ(U8(CurrToStrF(Currency::FromScaled(12345000), TFloatFormat::ffExponent, 3, 2, Invariant)), "1.23E+03");
-    EXPECT_EQ(U8(CurrToStrF(Currency::FromScaled(12345000), TFloatFormat::ffGeneral, 2, 0, Invariant)), "1.2E3");
-    EXPECT_EQ(U8(CurrToStrF(Currency::FromScaled(INT64_MAX), TFloatFormat::ffGeneral, 40, 0, Invariant)),
+    EXPECT_EQ(FloatU8(CurrToStrF(Currency::FromScaled(12345000), TFloatFormat::ffExponent, 3, 2, Invariant)),
+              "1.23E+03");
+    EXPECT_EQ(FloatU8(CurrToStrF(Currency::FromScaled(12345000), TFloatFormat::ffGeneral, 2, 0, Invariant)), "1.2E3");
+    EXPECT_EQ(FloatU8(CurrToStrF(Currency::FromScaled(INT64_MAX), TFloatFormat::ffGeneral, 40, 0, Invariant)),
               "922337203685477.5807"); // clamped to the 19 digits a currency has
 }
 
@@ -336,13 +340,13 @@ TEST_F(FloatUtilsTest, StrToCurrReadsExactlyAndRoundsHalfToEven) {
                              {u"922337203685477.5807", INT64_MAX},
                              {u"-922337203685477.5808", INT64_MIN}};
     for (const Case& C : Accepted) {
-        SCOPED_TRACE(U8(C.Text));
+        SCOPED_TRACE(FloatU8(C.Text));
         Currency Value;
         EXPECT_TRUE(TryStrToCurr(C.Text, Value, Invariant));
         EXPECT_EQ(Value.Scaled, C.Scaled);
     }
     for (const char16_t* Text : {u"922337203685477.5808", u"1e20", u"inf", u"abc", u""}) {
-        SCOPED_TRACE(U8(Text));
+        SCOPED_TRACE(FloatU8(Text));
         Currency Value = Currency::FromScaled(77);
         EXPECT_FALSE(TryStrToCurr(Text, Value, Invariant));
         EXPECT_EQ(Value.Scaled, 77);

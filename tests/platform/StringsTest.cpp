@@ -22,16 +22,16 @@
 namespace kx {
 namespace {
 
-struct TFreeObject {
+struct TFreeStringsObject {
     void operator()(TObject* Obj) const { Obj->Free(); }
 };
-template <class T> using TOwned = std::unique_ptr<T, TFreeObject>;
+template <class T> using TStringsOwned = std::unique_ptr<T, TFreeStringsObject>;
 
-template <class T, class... A> TOwned<T> Make(A&&... Args) {
-    return TOwned<T>(New<T>(std::forward<A>(Args)...));
+template <class T, class... A> TStringsOwned<T> MakeOwned(A&&... Args) {
+    return TStringsOwned<T>(New<T>(std::forward<A>(Args)...));
 }
 
-template <class E, class F> void ExpectThrowWith(F&& Fn, const String& Message) {
+template <class E, class F> void ExpectStringsThrowWith(F&& Fn, const String& Message) {
     try {
         Fn();
         ADD_FAILURE() << "no exception";
@@ -57,8 +57,8 @@ std::vector<std::string> Printable(const std::vector<String>& Items) {
     return Result;
 }
 
-TOwned<TStringList> ListOf(std::initializer_list<String> Items) {
-    auto List = Make<TStringList>();
+TStringsOwned<TStringList> ListOf(std::initializer_list<String> Items) {
+    auto List = MakeOwned<TStringList>();
     for (const String& S : Items) {
         List->Add(S);
     }
@@ -76,11 +76,11 @@ TBytes StreamBytes(TMemoryStream& Stream) {
 }
 
 // Counts live instances so that tests see which objects a list freed.
-class TCounted : public TObject {
+class TCountedString : public TObject {
 public:
     static inline int Live = 0;
-    TCounted() { ++Live; }
-    ~TCounted() override { --Live; }
+    TCountedString() { ++Live; }
+    ~TCountedString() override { --Live; }
 };
 
 // The lines every file in data/strings holds (see the file names for encoding and line ending).
@@ -116,13 +116,13 @@ TEST(StringsTest, LoadsEachByteOrderMarkAndLineEndingAndSavesBackByteForByte) {
     for (const FileCase& Case : FileCases) {
         SCOPED_TRACE(Case.Name);
         const std::string Path = std::string("data/strings/") + Case.Name;
-        auto List = Make<TStringList>();
+        auto List = MakeOwned<TStringList>();
         List->LoadFromFile(Utf8ToUtf16(Path));
         EXPECT_EQ(Printable(Lines(*List)), Printable(FileLines));
         EXPECT_EQ(List->Encoding(), Case.Detected);
 
         List->SetLineBreak(Case.LineBreak);
-        auto Saved = Make<TMemoryStream>();
+        auto Saved = MakeOwned<TMemoryStream>();
         List->SaveToStream(*Saved);
         EXPECT_EQ(StreamBytes(*Saved), ReadFileBytes(Path)) << "same encoding, mark and line ending";
     }
@@ -130,12 +130,12 @@ TEST(StringsTest, LoadsEachByteOrderMarkAndLineEndingAndSavesBackByteForByte) {
 
 TEST(StringsTest, DefaultEncodingReadsFilesWithoutMark) {
     // The device file has no mark and is UTF-16 LE; written back, it gets the mark.
-    auto Device = Make<TStringList>();
+    auto Device = MakeOwned<TStringList>();
     Device->SetDefaultEncoding(TTextEncoding::Utf16LE);
     Device->LoadFromFile(u"data/strings/nobom16le_crlf.txt");
     EXPECT_EQ(Printable(Lines(*Device)), Printable(FileLines));
     EXPECT_EQ(Device->Encoding(), TTextEncoding::Utf16LE);
-    auto Saved = Make<TMemoryStream>();
+    auto Saved = MakeOwned<TMemoryStream>();
     Device->SaveToStream(*Saved);
     TBytes Expected{0xFF, 0xFE};
     const TBytes File = ReadFileBytes("data/strings/nobom16le_crlf.txt");
@@ -143,20 +143,20 @@ TEST(StringsTest, DefaultEncodingReadsFilesWithoutMark) {
     EXPECT_EQ(StreamBytes(*Saved), Expected);
 
     // A mark wins over the default.
-    auto Marked = Make<TStringList>();
+    auto Marked = MakeOwned<TStringList>();
     Marked->SetDefaultEncoding(TTextEncoding::Utf16LE);
     Marked->LoadFromFile(u"data/strings/utf8bom_lf.txt");
     EXPECT_EQ(Marked->Encoding(), TTextEncoding::Utf8);
     EXPECT_EQ(Printable(Lines(*Marked)), Printable(FileLines));
 
     // The platform's own default is its 8-bit code page.
-    auto Fresh = Make<TStringList>();
+    auto Fresh = MakeOwned<TStringList>();
     EXPECT_EQ(Fresh->DefaultEncoding(), TTextEncoding::Ansi);
     EXPECT_EQ(Fresh->Encoding(), TTextEncoding::Ansi);
 }
 
 TEST(StringsTest, ExplicitEncodingSkipsOnlyItsOwnMark) {
-    auto List = Make<TStringList>();
+    auto List = MakeOwned<TStringList>();
     List->LoadFromFile(u"data/strings/utf8bom_crlf.txt", TTextEncoding::Utf8);
     EXPECT_EQ(Printable(Lines(*List)), Printable(FileLines));
     EXPECT_EQ(List->Encoding(), TTextEncoding::Utf8);
@@ -185,7 +185,7 @@ TEST(StringsTest, SavingChoosesEncodingAndMark) {
         SCOPED_TRACE(Case.What);
         auto List = ListOf({u"Я"});
         List->SetWriteBOM(Case.WriteBOM);
-        auto Stream = Make<TMemoryStream>();
+        auto Stream = MakeOwned<TMemoryStream>();
         List->SaveToStream(*Stream, Case.Encoding);
         EXPECT_EQ(StreamBytes(*Stream), Case.Bytes);
     }
@@ -198,14 +198,14 @@ TEST(StringsTest, SaveToFileWritesTheLoadedEncodingAndLoadFailureKeepsTheList) {
     std::filesystem::create_directories(Dir);
     const String Target = Utf8ToUtf16((Dir / "SMS.INI").string());
 
-    auto List = Make<TStringList>();
+    auto List = MakeOwned<TStringList>();
     List->LoadFromFile(u"data/strings/utf16bebom_crlf.txt");
     List->SaveToFile(Target);
     EXPECT_EQ(ReadFileBytes(Dir / "SMS.INI"), ReadFileBytes("data/strings/utf16bebom_crlf.txt"));
 
     const String Missing = Utf8ToUtf16((Dir / "missing.ini").string());
-    ExpectThrowWith<EFOpenError>([&] { List->LoadFromFile(Missing); },
-                                 u"Cannot open file \"" + Missing + u"\". No such file or directory");
+    ExpectStringsThrowWith<EFOpenError>([&] { List->LoadFromFile(Missing); },
+                                        u"Cannot open file \"" + Missing + u"\". No such file or directory");
     EXPECT_EQ(Printable(Lines(*List)), Printable(FileLines));
     EXPECT_EQ(List->Encoding(), TTextEncoding::Utf16BE);
     std::filesystem::remove_all(Dir);
@@ -231,7 +231,7 @@ TEST(StringsTest, SettingTextSplitsAtEveryLineEnding) {
     };
     for (const SplitCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
-        auto List = Make<TStringList>();
+        auto List = MakeOwned<TStringList>();
         List->SetText(Case.Text);
         EXPECT_EQ(Printable(Lines(*List)), Printable(Case.Lines));
     }
@@ -250,7 +250,7 @@ TEST(StringsTest, TextJoinsWithLineBreak) {
     List->SetText(u"x||y\r\nz||");
     EXPECT_EQ(Printable(Lines(*List)), Printable({u"x", u"y\r\nz"}));
 
-    EXPECT_EQ(Make<TStringList>()->Text(), u"");
+    EXPECT_EQ(MakeOwned<TStringList>()->Text(), u"");
 }
 
 // --- Comma and delimited text ---
@@ -278,13 +278,13 @@ const CommaCase CommaCases[] = {
 TEST(StringsTest, CommaTextQuotesAndRoundTrips) {
     for (const CommaCase& Case : CommaCases) {
         SCOPED_TRACE(Case.What);
-        auto List = Make<TStringList>();
+        auto List = MakeOwned<TStringList>();
         for (const String& S : Case.Items) {
             List->Add(S);
         }
         EXPECT_EQ(Utf16ToUtf8(List->CommaText()), Utf16ToUtf8(Case.CommaText));
 
-        auto Back = Make<TStringList>();
+        auto Back = MakeOwned<TStringList>();
         Back->SetCommaText(Case.CommaText);
         EXPECT_EQ(Printable(Lines(*Back)), Printable(Case.Items));
     }
@@ -303,7 +303,7 @@ TEST(StringsTest, CommaTextReadingSplitsAtBlanksAndSkipsThem) {
     };
     for (const ReadCase& Case : Cases) {
         SCOPED_TRACE(Utf16ToUtf8(Case.Text));
-        auto List = Make<TStringList>();
+        auto List = MakeOwned<TStringList>();
         List->SetCommaText(Case.Text);
         EXPECT_EQ(Printable(Lines(*List)), Printable(Case.Items));
     }
@@ -319,7 +319,7 @@ TEST(StringsTest, DelimitedTextUsesItsOwnSettings) {
     List->SetStrictDelimiter(true);
     EXPECT_EQ(Utf16ToUtf8(List->DelimitedText()), "a b;'c;d';'''q'''") << "blanks need no quotes";
 
-    auto Back = Make<TStringList>();
+    auto Back = MakeOwned<TStringList>();
     Back->SetDelimiter(u';');
     Back->SetQuoteChar(u'\'');
     Back->SetStrictDelimiter(true);
@@ -343,14 +343,15 @@ TEST(StringsTest, SortedListsHonourEachDuplicatesMode) {
     };
     for (const DupCase& Case : Cases) {
         SCOPED_TRACE(static_cast<int>(Case.Mode));
-        auto List = Make<TStringList>();
+        auto List = MakeOwned<TStringList>();
         List->SetSorted(true);
         List->SetDuplicates(Case.Mode);
         EXPECT_EQ(List->Add(u"b"), 0);
         EXPECT_EQ(List->Add(u"a"), 0);
         EXPECT_EQ(List->Add(u"c"), 2);
         if (Case.Raises) {
-            ExpectThrowWith<EStringListError>([&] { List->Add(u"B"); }, u"String list does not allow duplicates");
+            ExpectStringsThrowWith<EStringListError>([&] { List->Add(u"B"); },
+                                                     u"String list does not allow duplicates");
         } else {
             EXPECT_EQ(List->Add(u"B"), Case.IndexOfSecondB) << "case is ignored by default";
         }
@@ -372,8 +373,8 @@ TEST(StringsTest, SortedListFindsAndRefusesPositionalChanges) {
     EXPECT_EQ(List->IndexOf(u"ЯБЛОКО"), 4);
     EXPECT_EQ(List->IndexOf(u"вишня"), -1);
 
-    ExpectThrowWith<EStringListError>([&] { List->Insert(0, u"x"); }, u"Operation not allowed on sorted list");
-    ExpectThrowWith<EStringListError>([&] { List->Put(0, u"x"); }, u"Operation not allowed on sorted list");
+    ExpectStringsThrowWith<EStringListError>([&] { List->Insert(0, u"x"); }, u"Operation not allowed on sorted list");
+    ExpectStringsThrowWith<EStringListError>([&] { List->Put(0, u"x"); }, u"Operation not allowed on sorted list");
     EXPECT_EQ(List->Count(), 5);
 
     List->SetCaseSensitive(true);
@@ -462,7 +463,7 @@ TEST(StringsTest, IndexErrorsCarryTheIndex) {
     };
     for (const ErrorCase& Case : Cases) {
         SCOPED_TRACE(Utf16ToUtf8(Case.Message));
-        ExpectThrowWith<EStringListError>(Case.Call, Case.Message);
+        ExpectStringsThrowWith<EStringListError>(Case.Call, Case.Message);
     }
     EXPECT_EQ(Printable(Lines(*List)), Printable({u"a", u"b"}));
 }
@@ -470,7 +471,7 @@ TEST(StringsTest, IndexErrorsCarryTheIndex) {
 TEST(StringsTest, MoveExchangeAndInsertKeepObjects) {
     TObject* const A = reinterpret_cast<TObject*>(0x10);
     TObject* const B = reinterpret_cast<TObject*>(0x20);
-    auto List = Make<TStringList>();
+    auto List = MakeOwned<TStringList>();
     List->AddObject(u"a", A);
     List->AddObject(u"b", B);
     List->Append(u"c");
@@ -487,7 +488,7 @@ TEST(StringsTest, MoveExchangeAndInsertKeepObjects) {
 }
 
 TEST(StringsTest, UpdateBracketGroupsNotifications) {
-    auto List = Make<TStringList>();
+    auto List = MakeOwned<TStringList>();
     int Changing = 0;
     int Changed = 0;
     List->OnChanging = [&](TObject* Sender) {
@@ -518,30 +519,30 @@ TEST(StringsTest, UpdateBracketGroupsNotifications) {
 }
 
 TEST(StringsTest, OwnedObjectsAreFreedWhenTheirItemsGo) {
-    TCounted::Live = 0;
-    auto List = Make<TStringList>(true);
-    List->AddObject(u"a", New<TCounted>());
-    List->AddObject(u"b", New<TCounted>());
-    List->AddObject(u"c", New<TCounted>());
-    List->AddObject(u"d", New<TCounted>());
-    ASSERT_EQ(TCounted::Live, 4);
+    TCountedString::Live = 0;
+    auto List = MakeOwned<TStringList>(true);
+    List->AddObject(u"a", New<TCountedString>());
+    List->AddObject(u"b", New<TCountedString>());
+    List->AddObject(u"c", New<TCountedString>());
+    List->AddObject(u"d", New<TCountedString>());
+    ASSERT_EQ(TCountedString::Live, 4);
 
     List->Delete(0);
-    EXPECT_EQ(TCounted::Live, 3);
+    EXPECT_EQ(TCountedString::Live, 3);
     List->Move(0, 2); // a move is no deletion
-    EXPECT_EQ(TCounted::Live, 3);
+    EXPECT_EQ(TCountedString::Live, 3);
     List->Clear();
-    EXPECT_EQ(TCounted::Live, 0);
+    EXPECT_EQ(TCountedString::Live, 0);
 
-    List->AddObject(u"e", New<TCounted>());
+    List->AddObject(u"e", New<TCountedString>());
     List.reset();
-    EXPECT_EQ(TCounted::Live, 0) << "freed with the list";
+    EXPECT_EQ(TCountedString::Live, 0) << "freed with the list";
 
-    auto NotOwning = Make<TStringList>();
-    TCounted* Kept = New<TCounted>();
+    auto NotOwning = MakeOwned<TStringList>();
+    TCountedString* Kept = New<TCountedString>();
     NotOwning->AddObject(u"k", Kept);
     NotOwning->Clear();
-    EXPECT_EQ(TCounted::Live, 1);
+    EXPECT_EQ(TCountedString::Live, 1);
     Kept->Free();
 }
 
@@ -573,7 +574,7 @@ TEST(StringsTest, AssignCopiesItemsAndSettings) {
     Copy->Add(u"z");
     EXPECT_FALSE(Copy->Equals(*Source));
 
-    ExpectThrowWith<EConvertError>([&] { Copy->Assign(nullptr); }, u"Cannot assign a nil to a TStringList");
+    ExpectStringsThrowWith<EConvertError>([&] { Copy->Assign(nullptr); }, u"Cannot assign a nil to a TStringList");
     EXPECT_EQ(Copy->Count(), 4);
 }
 
@@ -614,9 +615,9 @@ public:
 };
 
 TEST(StringsTest, StreamsItsLinesAsTheStringsProperty) {
-    auto Source = Make<TStreamableList>();
+    auto Source = MakeOwned<TStreamableList>();
     Source->SetCommaText(u"plain,Кириллица,\"\"");
-    auto Stream = Make<TMemoryStream>();
+    auto Stream = MakeOwned<TMemoryStream>();
     TCapturingFiler Filer(*Stream);
     Source->DefineProperties(&Filer);
     ASSERT_EQ(Filer.Name, u"Strings");
@@ -630,7 +631,7 @@ TEST(StringsTest, StreamsItsLinesAsTheStringsProperty) {
     EXPECT_EQ(Written.front(), vaList);
     EXPECT_EQ(Written.back(), vaNull);
 
-    auto Target = Make<TStreamableList>();
+    auto Target = MakeOwned<TStreamableList>();
     Target->Add(u"old");
     auto ReadInto = [&](TStream& From) {
         TCapturingFiler TargetFiler(From);
@@ -640,7 +641,7 @@ TEST(StringsTest, StreamsItsLinesAsTheStringsProperty) {
     };
 
     // A cut stream raises and leaves the list as it was.
-    auto Cut = Make<TMemoryStream>();
+    auto Cut = MakeOwned<TMemoryStream>();
     Cut->WriteBuffer(Written.data(), static_cast<Int64>(Written.size()) - 2);
     Cut->SetPosition(0);
     EXPECT_THROW(ReadInto(*Cut), EReadError);
@@ -652,9 +653,9 @@ TEST(StringsTest, StreamsItsLinesAsTheStringsProperty) {
 }
 
 TEST(StringsTest, StringsPropertyIsWrittenOnlyWhenItHoldsSomethingNew) {
-    auto Stream = Make<TMemoryStream>();
+    auto Stream = MakeOwned<TMemoryStream>();
     TCapturingFiler Filer(*Stream);
-    auto List = Make<TStreamableList>();
+    auto List = MakeOwned<TStreamableList>();
     List->DefineProperties(&Filer);
     EXPECT_FALSE(Filer.HasData) << "an empty list";
 

@@ -17,7 +17,7 @@
 namespace kx {
 namespace {
 
-std::string U8(const String& Text) {
+std::string MaskU8(const String& Text) {
     return Utf16ToUtf8(Text);
 }
 
@@ -27,21 +27,21 @@ constexpr const Char* TimeMask = u"!99:99:99;1; ";
 constexpr const Char* PhoneMask = u"!\\(999\\)000-0000;0;_";
 
 // One input step: a key stroke with modifiers, text typed as characters, or a paste of Clip.
-struct Step {
-    Word Key = 0;
+struct MaskStep {
+    Word MaskKey = 0;
     bool Shift = false;
     bool Ctrl = false;
     const Char* Text = nullptr;
     const Char* Clip = nullptr;
 };
 
-Step Key(Word K, bool Shift = false, bool Ctrl = false) {
+MaskStep MaskKey(Word K, bool Shift = false, bool Ctrl = false) {
     return {K, Shift, Ctrl, nullptr, nullptr};
 }
-Step Type(const Char* Text) {
+MaskStep MaskType(const Char* Text) {
     return {0, false, false, Text, nullptr};
 }
-Step Paste(const Char* Clip) {
+MaskStep Paste(const Char* Clip) {
     return {'V', false, true, nullptr, Clip};
 }
 
@@ -70,15 +70,15 @@ protected:
     }
     void TearDown() override { Form->Free(); }
 
-    void Play(const std::vector<Step>& Steps) {
-        for (const Step& S : Steps) {
+    void Play(const std::vector<MaskStep>& Steps) {
+        for (const MaskStep& S : Steps) {
             if (S.Clip) {
                 Clipboard()->SetAsText(S.Clip);
             }
             if (S.Text) {
                 HeadlessBackend().TypeText(S.Text);
             } else {
-                HeadlessBackend().KeyStroke(S.Key, S.Shift, S.Ctrl);
+                HeadlessBackend().KeyStroke(S.MaskKey, S.Shift, S.Ctrl);
             }
             Application()->ProcessMessages();
         }
@@ -94,7 +94,7 @@ struct MaskKeyCase {
     const Char* Mask;
     const Char* Initial; // assigned to Text before the steps
     int Caret;           // caret before the steps
-    std::vector<Step> Steps;
+    std::vector<MaskStep> Steps;
     const Char* EditText;
     const Char* Text;
     int SelStart;
@@ -108,18 +108,18 @@ TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
         {DateMask,
          u"",
          0,
-         {Type(u"12052024")},
+         {MaskType(u"12052024")},
          u"12.05.2024",
          u"12.05.2024",
          10,
          8,
          0,
          "digits fill the date and skip its literals"},
-        {DateMask, u"", 0, {Type(u"1")}, u"1 .  .    ", u"1 .  .    ", 1, 1, 0, "one digit leaves blanks"},
+        {DateMask, u"", 0, {MaskType(u"1")}, u"1 .  .    ", u"1 .  .    ", 1, 1, 0, "one digit leaves blanks"},
         {DateMask,
          u"",
          0,
-         {Type(u"12.05")},
+         {MaskType(u"12.05")},
          u"12.05.    ",
          u"12.05.    ",
          6,
@@ -129,7 +129,7 @@ TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
         {DateMask,
          u"",
          0,
-         {Type(u"a-")},
+         {MaskType(u"a-")},
          u"  .  .    ",
          u"  .  .    ",
          0,
@@ -139,7 +139,7 @@ TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
         {DateMask,
          u"12.05.2024",
          3,
-         {Type(u"7")},
+         {MaskType(u"7")},
          u"12.75.2024",
          u"12.75.2024",
          4,
@@ -149,7 +149,7 @@ TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
         {DateMask,
          u"12.05.2024",
          2,
-         {Type(u"9")},
+         {MaskType(u"9")},
          u"12.95.2024",
          u"12.95.2024",
          4,
@@ -159,7 +159,7 @@ TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
         {DateMask,
          u"12.05.2024",
          0,
-         {Key(VK_DELETE)},
+         {MaskKey(VK_DELETE)},
          u" 2.05.2024",
          u" 2.05.2024",
          0,
@@ -169,7 +169,7 @@ TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
         {DateMask,
          u"12.05.2024",
          3,
-         {Key(VK_BACK)},
+         {MaskKey(VK_BACK)},
          u"1 .05.2024",
          u"1 .05.2024",
          1,
@@ -179,7 +179,7 @@ TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
         {DateMask,
          u"12.05.2024",
          0,
-         {Key(VK_BACK)},
+         {MaskKey(VK_BACK)},
          u"12.05.2024",
          u"12.05.2024",
          0,
@@ -189,7 +189,7 @@ TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
         {DateMask,
          u"12.05.2024",
          10,
-         {Key(VK_LEFT, true), Key(VK_LEFT, true), Key(VK_LEFT, true), Key(VK_BACK)},
+         {MaskKey(VK_LEFT, true), MaskKey(VK_LEFT, true), MaskKey(VK_LEFT, true), MaskKey(VK_BACK)},
          u"12.05.2   ",
          u"12.05.2   ",
          7,
@@ -199,14 +199,14 @@ TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
         {DateMask,
          u"12.05.2024",
          10,
-         {Key('A', false, true), Type(u"3")},
+         {MaskKey('A', false, true), MaskType(u"3")},
          u"3 .  .    ",
          u"3 .  .    ",
          1,
          1,
          0,
          "typing over everything blanks the rest"},
-        {TimeMask, u"", 0, {Type(u"0930")}, u"09:30:  ", u"09:30:  ", 6, 4, 0, "time mask"},
+        {TimeMask, u"", 0, {MaskType(u"0930")}, u"09:30:  ", u"09:30:  ", 6, 4, 0, "time mask"},
         {DateMask,
          u"",
          0,
@@ -250,25 +250,25 @@ TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
         {PhoneMask,
          u"",
          0,
-         {Type(u"555")},
+         {MaskType(u"555")},
          u"(555)___-____",
          u"555",
          5,
          3,
          0,
          "literals are left out of a ;0 text and its free blanks trimmed"},
-        {u">LL<ll<>c;1;_", u"", 0, {Type(u"abCDe")}, u"ABcde", u"ABcde", 5, 5, 0, "case sections"},
+        {u">LL<ll<>c;1;_", u"", 0, {MaskType(u"abCDe")}, u"ABcde", u"ABcde", 5, 5, 0, "case sections"},
         {u"#9;1;_",
          u"",
          0,
-         {Type(u"-"), Type(u" ")},
+         {MaskType(u"-"), MaskType(u" ")},
          u"-_",
          u"- ",
          2,
          1,
          0,
          "a sign place and a space for an optional place"},
-        {u"L0;1;_", u"", 0, {Type(u"1")}, u"__", u"  ", 0, 0, 1, "a digit refused by a letter place"},
+        {u"L0;1;_", u"", 0, {MaskType(u"1")}, u"__", u"  ", 0, 0, 1, "a digit refused by a letter place"},
     };
     for (const MaskKeyCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
@@ -279,8 +279,8 @@ TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
         const int BeepsBefore = HeadlessBackend().BeepCount();
         Changes = 0;
         Play(Case.Steps);
-        EXPECT_EQ(U8(Edit->EditText()), U8(Case.EditText));
-        EXPECT_EQ(U8(Edit->Text()), U8(Case.Text));
+        EXPECT_EQ(MaskU8(Edit->EditText()), MaskU8(Case.EditText));
+        EXPECT_EQ(MaskU8(Edit->Text()), MaskU8(Case.Text));
         EXPECT_EQ(Edit->SelStart(), Case.SelStart);
         EXPECT_EQ(Changes, Case.Changes);
         EXPECT_EQ(HeadlessBackend().BeepCount() - BeepsBefore, Case.Beeps);
@@ -310,52 +310,53 @@ TEST(MaskFormatTest, FormatMaskTextAndTextRoundTripBothWays) {
     };
     TOwnedPtr<TMaskEdit> Edit(New<TMaskEdit>(nullptr));
     for (const FormatCase& Case : Cases) {
-        SCOPED_TRACE(U8(String(Case.Mask) + u" <- " + Case.Value));
-        EXPECT_EQ(U8(FormatMaskText(Case.Mask, Case.Value)), U8(Case.Formatted));
+        SCOPED_TRACE(MaskU8(String(Case.Mask) + u" <- " + Case.Value));
+        EXPECT_EQ(MaskU8(FormatMaskText(Case.Mask, Case.Value)), MaskU8(Case.Formatted));
         Edit->SetEditMask(Case.Mask);
         Edit->SetText(Case.Value);
-        EXPECT_EQ(U8(Edit->EditText()), U8(Case.EditText));
-        EXPECT_EQ(U8(Edit->Text()), U8(Case.Text));
+        EXPECT_EQ(MaskU8(Edit->EditText()), MaskU8(Case.EditText));
+        EXPECT_EQ(MaskU8(Edit->Text()), MaskU8(Case.Text));
     }
 }
 
 TEST_F(UiMaskEditTest, ValidateEditRefusesAnIncompleteValueAndKeepsTheText) {
     Edit->SetEditMask(u"00/00/0000;1;_");
-    Play({Type(u"1205")});
-    ASSERT_EQ(U8(Edit->EditText()), "12.05.____");
+    Play({MaskType(u"1205")});
+    ASSERT_EQ(MaskU8(Edit->EditText()), "12.05.____");
     try {
         Edit->ValidateEdit();
         FAIL() << "an incomplete required date passed";
     } catch (const EDBEditError& E) {
-        EXPECT_EQ(U8(E.Message()), "Invalid input value.  Use escape key to abandon changes");
+        EXPECT_EQ(MaskU8(E.Message()), "Invalid input value.  Use escape key to abandon changes");
     }
-    EXPECT_EQ(U8(Edit->EditText()), "12.05.____");
+    EXPECT_EQ(MaskU8(Edit->EditText()), "12.05.____");
     EXPECT_EQ(Edit->SelStart(), 6); // the first unfilled required place
     EXPECT_TRUE(Edit->Modified());
 
-    Play({Type(u"2024")});
+    Play({MaskType(u"2024")});
     EXPECT_NO_THROW(Edit->ValidateEdit());
     // Optional places may stay blank.
     Edit->SetEditMask(DateMask);
     Edit->SetText(u"");
-    Play({Type(u"1")});
+    Play({MaskType(u"1")});
     EXPECT_NO_THROW(Edit->ValidateEdit());
 }
 
 TEST_F(UiMaskEditTest, EscapeResetsToTheValueOnEntryAndEditCanModifyRefusesChanges) {
     Edit->SetEditMask(DateMask);
     Edit->SetText(u"01.02.2003");
-    Play({Type(u"99")});
-    ASSERT_EQ(U8(Edit->Text()), "99.02.2003");
-    Play({Key(VK_ESCAPE)});
-    EXPECT_EQ(U8(Edit->Text()), "01.02.2003");
+    Play({MaskType(u"99")});
+    ASSERT_EQ(MaskU8(Edit->Text()), "99.02.2003");
+    Play({MaskKey(VK_ESCAPE)});
+    EXPECT_EQ(MaskU8(Edit->Text()), "01.02.2003");
     EXPECT_FALSE(Edit->Modified());
 
     Edit->Allow = false;
     Changes = 0;
     Edit->SetSelStart(0);
-    Play({Type(u"5"), Key(VK_DELETE), Key(VK_BACK), Paste(u"11"), Key('Z', false, true), Key('X', false, true)});
-    EXPECT_EQ(U8(Edit->Text()), "01.02.2003");
+    Play({MaskType(u"5"), MaskKey(VK_DELETE), MaskKey(VK_BACK), Paste(u"11"), MaskKey('Z', false, true),
+          MaskKey('X', false, true)});
+    EXPECT_EQ(MaskU8(Edit->Text()), "01.02.2003");
     EXPECT_EQ(Changes, 0);
 }
 
@@ -368,8 +369,8 @@ TEST_F(UiMaskEditTest, CharCaseOfTheWindowHasTheLastWordOverTheMaskCase) {
         Edit->SetText(u"");
         Edit->SetFocus();
         Edit->SetSelStart(0);
-        Play({Type(u"abcD")});
-        EXPECT_EQ(U8(Edit->EditText()), Expected);
+        Play({MaskType(u"abcD")});
+        EXPECT_EQ(MaskU8(Edit->EditText()), Expected);
     }
 }
 
@@ -378,11 +379,11 @@ TEST_F(UiMaskEditTest, ChangingTheMaskKeepsTheValue) {
     Edit->SetText(u"5551234567");
     Edit->SetEditMask(u"");
     EXPECT_FALSE(Edit->IsMasked());
-    EXPECT_EQ(U8(Edit->Text()), "5551234567");
+    EXPECT_EQ(MaskU8(Edit->Text()), "5551234567");
     Edit->SetEditMask(u"000 000 0000;0;_");
     EXPECT_TRUE(Edit->IsMasked());
-    EXPECT_EQ(U8(Edit->EditText()), "555 123 4567");
-    EXPECT_EQ(U8(Edit->Text()), "5551234567");
+    EXPECT_EQ(MaskU8(Edit->EditText()), "555 123 4567");
+    EXPECT_EQ(MaskU8(Edit->Text()), "5551234567");
 }
 
 } // namespace

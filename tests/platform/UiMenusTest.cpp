@@ -132,14 +132,14 @@ TEST_F(UiMenusTest, AKeepOpenItemLeavesTheMenuOpen) {
     EXPECT_FALSE(Tick->Checked()); // ticked and unticked again
 }
 
-struct KeyCase {
+struct MenuKeyCase {
     std::vector<Word> Keys;
     std::vector<String> Expected;
     const char* What;
 };
 
 TEST_F(UiMenusTest, KeyboardChoosesItems) {
-    const KeyCase Cases[] = {
+    const MenuKeyCase Cases[] = {
         {{VK_DOWN, VK_RETURN}, {u"Open"}, "arrow and Enter"},
         {{VK_UP, VK_RIGHT, VK_RETURN}, {u"Deep"}, "up wraps to the sub-menu, right opens it"},
         {{'O'}, {u"Open"}, "the accelerator chooses"},
@@ -147,7 +147,7 @@ TEST_F(UiMenusTest, KeyboardChoosesItems) {
         {{VK_DOWN, VK_DOWN, VK_RETURN, VK_ESCAPE}, {u"Tick"}, "Enter on a keep-open item keeps the menu"},
         {{'M', VK_ESCAPE, VK_ESCAPE}, {}, "Escape closes level by level"},
     };
-    for (const KeyCase& Case : Cases) {
+    for (const MenuKeyCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
         Log.clear();
         std::vector<std::function<void()>> Steps;

@@ -33,7 +33,7 @@ protected:
     void WMPaste(TMessage& Message) override { Message.Result = 0; }
 };
 
-void Type(const char16_t* Text) {
+void RichType(const char16_t* Text) {
     HeadlessBackend().TypeText(Text);
     Application()->ProcessMessages();
 }
@@ -72,7 +72,7 @@ protected:
 };
 
 TEST_F(UiRichEditTest, TypingAndMakingBoldAndTheSelectionReportsMixedStyles) {
-    Type(u"hello world");
+    RichType(u"hello world");
     Select(0, 5);
     Edit->SelAttributes()->SetStyle(Bold);
     EXPECT_EQ(Edit->Text(), u"hello world");
@@ -88,12 +88,12 @@ TEST_F(UiRichEditTest, TypingAndMakingBoldAndTheSelectionReportsMixedStyles) {
 
     // Typing goes on in the format before the caret; a format set at the caret holds for typing.
     Select(5, 0);
-    Type(u"!");
+    RichType(u"!");
     EXPECT_TRUE(Edit->CharFormatAt(5).Style.Contains(TFontStyle::fsBold));
     Select(12, 0);
     Edit->SelAttributes()->SetColor(clRed);
     Edit->SelAttributes()->SetSize(20);
-    Type(u"X");
+    RichType(u"X");
     EXPECT_EQ(Edit->CharFormatAt(12).Color, clRed);
     EXPECT_EQ(Edit->CharFormatAt(12).Size, 20);
     EXPECT_EQ(Edit->CharFormatAt(11).Color, Edit->DefAttributes()->Color());
@@ -101,11 +101,11 @@ TEST_F(UiRichEditTest, TypingAndMakingBoldAndTheSelectionReportsMixedStyles) {
 }
 
 TEST_F(UiRichEditTest, UndoTakesBackFormattingAndRunsOfTypingStepByStep) {
-    Type(u"abc");
+    RichType(u"abc");
     Select(0, 3);
     Edit->SelAttributes()->SetStyle(Bold);
     Select(3, 0);
-    Type(u"de");
+    RichType(u"de");
     EXPECT_EQ(Edit->Text(), u"abcde");
     Stroke('Z', false, true); // the run "de"
     EXPECT_EQ(Edit->Text(), u"abc");
@@ -244,12 +244,12 @@ TEST_F(UiRichEditTest, TheEventMaskGatesOnChangeAndSelectionChangesAreReported) 
     int SelectionChanges = 0;
     Edit->OnChange = [&](TObject*) { ++Changes; };
     Edit->OnSelectionChange = [&](TObject*) { ++SelectionChanges; };
-    Type(u"a");
+    RichType(u"a");
     EXPECT_EQ(Changes, 1);
     EXPECT_GE(SelectionChanges, 1);
     EXPECT_EQ(Edit->Perform(EM_GETEVENTMASK, 0, 0), ENM_CHANGE | ENM_SELCHANGE);
     Edit->Perform(EM_SETEVENTMASK, 0, 0);
-    Type(u"b");
+    RichType(u"b");
     Stroke(VK_LEFT);
     EXPECT_EQ(Changes, 1);
     Edit->Perform(EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE);
@@ -356,7 +356,7 @@ TEST_F(UiRichEditTest, LinesAfterAChangeAreTheLinesOfAFreshLayout) {
     const std::function<void()> Changes[] = {
         [&] {
             Select(50, 0); // the second paragraph: the first one's lines are kept
-            Type(u"inserted words ");
+            RichType(u"inserted words ");
         },
         [&] {
             Select(52, 0);

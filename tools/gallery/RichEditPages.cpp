@@ -12,7 +12,7 @@ namespace kx {
 
 namespace {
 
-TRtfCharFormat Char(const char16_t* Name, int Size, TFontStyles Style = {}, TColor Color = clWindowText) {
+TRtfCharFormat CharFormat(const char16_t* Name, int Size, TFontStyles Style = {}, TColor Color = clWindowText) {
     return TRtfCharFormat{Name, Size, Style, Color};
 }
 
@@ -23,26 +23,28 @@ TRtfDocument SampleDocument() {
     const TFontStyles Strike = TFontStyles().Include(TFontStyle::fsStrikeOut);
     TRtfDocument Document;
     Document.Paragraphs.push_back(
-        {{{u"Настройки шлюза", Char(u"Arial", 16, Bold, static_cast<TColor>(RGB(0, 0, 128)))}}, {taCenter}});
+        {{{u"Настройки шлюза", CharFormat(u"Arial", 16, Bold, static_cast<TColor>(RGB(0, 0, 128)))}}, {taCenter}});
     Document.Paragraphs.push_back(
-        {{{u"Текст ", Char(u"Arial", 10)},
-          {u"жирный", Char(u"Arial", 10, Bold)},
-          {u", ", Char(u"Arial", 10)},
-          {u"курсив", Char(u"Times New Roman", 12, Italic)},
-          {u", ", Char(u"Arial", 10)},
-          {u"подчёркнутый", Char(u"Arial", 10, Underline)},
-          {u" и ", Char(u"Arial", 10)},
-          {u"зачёркнутый", Char(u"Arial", 10, Strike)},
-          {u"; красный", Char(u"Arial", 10, {}, clRed)},
-          {u" и зелёный.", Char(u"Courier New", 10, {}, static_cast<TColor>(RGB(0, 128, 0)))}},
+        {{{u"Текст ", CharFormat(u"Arial", 10)},
+          {u"жирный", CharFormat(u"Arial", 10, Bold)},
+          {u", ", CharFormat(u"Arial", 10)},
+          {u"курсив", CharFormat(u"Times New Roman", 12, Italic)},
+          {u", ", CharFormat(u"Arial", 10)},
+          {u"подчёркнутый", CharFormat(u"Arial", 10, Underline)},
+          {u" и ", CharFormat(u"Arial", 10)},
+          {u"зачёркнутый", CharFormat(u"Arial", 10, Strike)},
+          {u"; красный", CharFormat(u"Arial", 10, {}, clRed)},
+          {u" и зелёный.", CharFormat(u"Courier New", 10, {}, static_cast<TColor>(RGB(0, 128, 0)))}},
          {}});
-    Document.Paragraphs.push_back({{{u"Первый пункт списка", Char(u"Arial", 10)}}, {taLeftJustify, true, 0, 18, 0}});
-    Document.Paragraphs.push_back({{{u"Второй пункт списка", Char(u"Arial", 10)}}, {taLeftJustify, true, 0, 18, 0}});
     Document.Paragraphs.push_back(
-        {{{u"Абзац с отступом первой строки, который переносится по словам в пределах окна.", Char(u"Arial", 10)}},
-         {taLeftJustify, false, 24, 0, 0}});
+        {{{u"Первый пункт списка", CharFormat(u"Arial", 10)}}, {taLeftJustify, true, 0, 18, 0}});
     Document.Paragraphs.push_back(
-        {{{u"По правому краю", Char(u"Arial", 9, Italic)}}, {taRightJustify, false, 0, 0, 12}});
+        {{{u"Второй пункт списка", CharFormat(u"Arial", 10)}}, {taLeftJustify, true, 0, 18, 0}});
+    Document.Paragraphs.push_back({{{u"Абзац с отступом первой строки, который переносится по словам в пределах окна.",
+                                     CharFormat(u"Arial", 10)}},
+                                   {taLeftJustify, false, 24, 0, 0}});
+    Document.Paragraphs.push_back(
+        {{{u"По правому краю", CharFormat(u"Arial", 9, Italic)}}, {taRightJustify, false, 0, 0, 12}});
     return Document;
 }
 

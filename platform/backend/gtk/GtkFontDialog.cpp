@@ -56,16 +56,16 @@ bool ChooseFont(TFontDialog& Dialog) {
     return Ok;
 }
 
-TFontDialogHook GPreviousHook;
+TFontDialogHook GPreviousFontDialogHook;
 
 } // namespace
 
 void InstallFontChooser() {
-    GPreviousHook = SetFontDialogHook(ChooseFont);
+    GPreviousFontDialogHook = SetFontDialogHook(ChooseFont);
 }
 
 void RemoveFontChooser() {
-    SetFontDialogHook(std::move(GPreviousHook));
+    SetFontDialogHook(std::move(GPreviousFontDialogHook));
 }
 
 } // namespace kx
