@@ -217,7 +217,7 @@ TInCellPlaceBoxKx* TCustomDBAxisGridKx::PlaceBoxChildAt(int ACol, int ARow, TAxi
 }
 
 void TCustomDBAxisGridKx::UpdateCellPlaceBox(int ACol, int ARow, TAxisBarKx* Bar, TInCellPlaceBoxKx* Box) {
-    const TRect R(0, 0, HorzAxis()->GetCelLens(ACol) - VertLineWidth(), VertAxis()->GetCelLens(ARow) - HorzLineWidth());
+    const TRect R{0, 0, HorzAxis()->GetCelLens(ACol) - VertLineWidth(), VertAxis()->GetCelLens(ARow) - HorzLineWidth()};
     FillCellPlaceBox(ACol, ARow, R, Bar, Box);
 }
 
@@ -230,8 +230,8 @@ int ButtonChildWidth(int Width, int GridButtonWidth, int FlatExtra) {
 TInCellPlaceBoxKx* AddButtonChild(TInCellPlaceBoxKx* Box, TObject* Control, int Width, int Height, int AreaBottom) {
     TInCellPlaceBoxKx* Child = Box->AddChild();
     Child->SetControl(Control);
-    Child->SetCtrlClientRect(TRect(0, 0, Width, std::min(Height, AreaBottom)));
-    Child->SetAreaRect(TRect(0, 0, Width, AreaBottom));
+    Child->SetCtrlClientRect(TRect{0, 0, Width, std::min(Height, AreaBottom)});
+    Child->SetAreaRect(TRect{0, 0, Width, AreaBottom});
     return Child;
 }
 
@@ -256,7 +256,7 @@ void TCustomDBAxisGridKx::FillCellPlaceBox(int ACol, int ARow, const TRect& Rect
     const int FlatExtra = Flat() && !IsStyleServicesEnabled() ? 1 : 0;
     TRect Area = Rect;
     if (Is3D) {
-        Area = TRect(Rect.Left + 1, Rect.Top + 1, Rect.Right - 1, Rect.Bottom - 1);
+        Area = TRect{Rect.Left + 1, Rect.Top + 1, Rect.Right - 1, Rect.Bottom - 1};
     }
     TInCellPlaceBoxKx* Data = Box->AddChild();
     const int Height = Bar->InplaceEditorButtonHeight();
@@ -285,7 +285,7 @@ void TCustomDBAxisGridKx::FillCellPlaceBox(int ACol, int ARow, const TRect& Rect
         }
     }
     const int DataWidth = std::max(0, Area.Width() - ButtonsWidth);
-    const TRect DataRect(Area.Left, Area.Top, Area.Left + DataWidth, Area.Bottom);
+    const TRect DataRect{Area.Left, Area.Top, Area.Left + DataWidth, Area.Bottom};
     Data->SetCtrlClientRect(DataRect);
     Data->SetAreaRect(DataRect);
     const int LeftWidth = PlaceRow(LeftChildren, 0);

@@ -21,8 +21,8 @@ bool IsUpDownStyle(TEditButtonStyleKx Style) {
 }
 
 TRect ScreenRectOf(TCustomDBAxisGridKx* Grid, const TRect& R) {
-    const TPoint TopLeft = Grid->ClientToScreen(TPoint(R.Left, R.Top));
-    return TRect(TopLeft.X, TopLeft.Y, TopLeft.X + R.Width(), TopLeft.Y + R.Height());
+    const TPoint TopLeft = Grid->ClientToScreen(TPoint{R.Left, R.Top});
+    return TRect{TopLeft.X, TopLeft.Y, TopLeft.X + R.Width(), TopLeft.Y + R.Height()};
 }
 } // namespace
 
@@ -166,7 +166,7 @@ void TCellButtonKx::InCellMouseDown(int ACol, int ARow, TInCellPlaceBoxKx* Box, 
     }
     if (!Handled && OnMouseDown) {
         TCellButtonMouseParamsKx P{TGridCoord{ACol, ARow}, CellRect, AutoRepeat, true, Box->CtrlClientRect()};
-        OnMouseDown(Grid, Bar, this, Button, Shift, TPoint(X, Y), P, Handled);
+        OnMouseDown(Grid, Bar, this, Button, Shift, TPoint{X, Y}, P, Handled);
     }
     // The click that closed this box's drop-down form does not open it again.
     if (!Handled && !Grid->IsCloseUpMessageQueued(Box) &&
@@ -176,7 +176,7 @@ void TCellButtonKx::InCellMouseDown(int ACol, int ARow, TInCellPlaceBoxKx* Box, 
     }
     if (!Handled && DropdownMenu() != nullptr && !IsWaitingForRepress(Box)) {
         // The platform's pop-up menus open left-aligned only.
-        const TPoint P = Grid->ClientToScreen(TPoint(CellRect.Left + Box->CtrlClientRect().Left, CellRect.Bottom));
+        const TPoint P = Grid->ClientToScreen(TPoint{CellRect.Left + Box->CtrlClientRect().Left, CellRect.Bottom});
         SetPersistentDown(true);
         Grid->InvalidateCellAt(ACol, ARow);
         DropdownMenu()->Popup(P.X, P.Y);
@@ -214,7 +214,7 @@ void TCellButtonKx::InCellMouseUp(int ACol, int ARow, TInCellPlaceBoxKx* Box, TM
         }
         if (!Handled && OnMouseClick) {
             TCellButtonMouseParamsKx P{TGridCoord{ACol, ARow}, Grid->CellRect(ACol, ARow), false, true, R};
-            OnMouseClick(Grid, Bar, this, Button, Shift, TPoint(X, Y), P, Handled);
+            OnMouseClick(Grid, Bar, this, Button, Shift, TPoint{X, Y}, P, Handled);
         }
     }
     // A release away from the button still runs the default click, as a release over it does.

@@ -171,7 +171,7 @@ void TAxisBarKx::EditButtonsBoxDown(TObject* Sender, bool TopButton, bool& AutoR
         auto* Control = dynamic_cast<TControl*>(Sender);
         if (!Handled && Button->DropdownMenu() != nullptr && Control != nullptr) {
             // The platform's pop-up menus open left-aligned only.
-            const TPoint P = Control->ClientToScreen(TPoint(0, Control->Height()));
+            const TPoint P = Control->ClientToScreen(TPoint{0, Control->Height()});
             Button->DropdownMenu()->Popup(P.X, P.Y);
             // The press that closed the menu is dropped, and the button is let up.
             PeekMouseDownOnControl(Control);

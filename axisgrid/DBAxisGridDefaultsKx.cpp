@@ -516,7 +516,7 @@ void TDBAxisGridKxCenter::EditButtonDefaultActionForImage(TCustomDBAxisGridKx* G
             return;
         }
         // The platform's menus open to the right of the point only.
-        const TPoint At = EditButtonControl->ClientToScreen(TPoint(0, EditButtonControl->Height()));
+        const TPoint At = EditButtonControl->ClientToScreen(TPoint{0, EditButtonControl->Height()});
         Menu->Popup(At.X, At.Y);
         PeekMouseDownOnControl(EditButtonControl);
         EditButtonControl->Perform(WM_LBUTTONUP, 0, 0);
@@ -670,7 +670,7 @@ HCURSOR MakeCursor(int Index) {
     Image->SetPixelFormat(pf32bit);
     Image->SetSize(32, 32);
     Image->Canvas()->Brush()->SetColor(clWhite);
-    Image->Canvas()->FillRect(TRect(0, 0, 32, 32));
+    Image->Canvas()->FillRect(TRect{0, 0, 32, 32});
     Image->Canvas()->Pen()->SetColor(clBlack);
     Image->Canvas()->Brush()->SetColor(clBlack);
     std::vector<TPoint> Arrow;

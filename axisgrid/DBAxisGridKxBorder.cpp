@@ -52,7 +52,7 @@ void TCustomDBAxisGridKx::PaintNonClientBorder() {
         return;
     }
     const TScopeExit Release([&] { ReleaseDC(Wnd, DC); });
-    TRect R(0, 0, Width(), Height());
+    TRect R{0, 0, Width(), Height()};
     const TEdgeBorders Sides = FBorder->EdgeBorders();
     if (FBorder->Color() == clDefault) {
         unsigned Flags = (Sides.Contains(ebLeft) ? BF_LEFT : 0) | (Sides.Contains(ebTop) ? BF_TOP : 0) |
@@ -66,16 +66,16 @@ void TCustomDBAxisGridKx::PaintNonClientBorder() {
     // One-pixel lines along the chosen sides, each its whole length.
     const TColor Color = FBorder->Color();
     if (Sides.Contains(ebLeft)) {
-        FillRect(DC, TRect(R.Left, R.Top, R.Left + 1, R.Bottom), Color);
+        FillRect(DC, TRect{R.Left, R.Top, R.Left + 1, R.Bottom}, Color);
     }
     if (Sides.Contains(ebTop)) {
-        FillRect(DC, TRect(R.Left, R.Top, R.Right, R.Top + 1), Color);
+        FillRect(DC, TRect{R.Left, R.Top, R.Right, R.Top + 1}, Color);
     }
     if (Sides.Contains(ebRight)) {
-        FillRect(DC, TRect(R.Right - 1, R.Top, R.Right, R.Bottom), Color);
+        FillRect(DC, TRect{R.Right - 1, R.Top, R.Right, R.Bottom}, Color);
     }
     if (Sides.Contains(ebBottom)) {
-        FillRect(DC, TRect(R.Left, R.Bottom - 1, R.Right, R.Bottom), Color);
+        FillRect(DC, TRect{R.Left, R.Bottom - 1, R.Right, R.Bottom}, Color);
     }
 }
 

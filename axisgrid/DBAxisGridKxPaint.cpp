@@ -45,7 +45,7 @@ TRect FitPictureRect(int W, int H, const TRect& ARect) {
     }
     const int L = ARect.Left + (RW - TW) / 2;
     const int T = ARect.Top + (RH - TH) / 2;
-    return TRect(L, T, L + TW, T + TH);
+    return TRect{L, T, L + TW, T + TH};
 }
 
 namespace {
@@ -201,9 +201,9 @@ void TCustomDBAxisGridKx::PaintFixedCellEdges(TCanvas& ACanvas, const TRect& ARe
         ACanvas.Pen()->SetColor(ACanvas.Brush()->Color());
         if (Inner) {
             ACanvas.Polyline(
-                {TPoint(R.Left, R.Bottom - 1), TPoint(R.Right - 1, R.Bottom - 1), TPoint(R.Right - 1, R.Top - 1)});
+                {TPoint{R.Left, R.Bottom - 1}, TPoint{R.Right - 1, R.Bottom - 1}, TPoint{R.Right - 1, R.Top - 1}});
         } else {
-            ACanvas.Polyline({TPoint(R.Left, R.Bottom - 1), TPoint(R.Right, R.Bottom - 1)});
+            ACanvas.Polyline({TPoint{R.Left, R.Bottom - 1}, TPoint{R.Right, R.Bottom - 1}});
         }
         DrawEdge(ACanvas.Handle(), R, Edge, Outer ? BF_TOPLEFT : BF_TOP);
         return;
@@ -340,12 +340,12 @@ void TCustomDBAxisGridKx::PaintGlyphButtonFace(TCanvas& ACanvas, TRect R, int Do
                                                bool ButtonBack) {
     if (ButtonBack) {
         PaintEditButtonControlFace(ACanvas, R, AColor == clNone ? clBtnFace : AColor, Enabled, Hot, AFlat, Down > 0);
-        R = TRect(R.Left + 2, R.Top + 2, R.Right - 2, R.Bottom - 2);
+        R = TRect{R.Left + 2, R.Top + 2, R.Right - 2, R.Bottom - 2};
     } else if (AColor != clNone) {
         ACanvas.FillRect(R);
     }
     if (Down > 0) {
-        R = TRect(R.Left + 1, R.Top + 1, R.Right + 1, R.Bottom + 1);
+        R = TRect{R.Left + 1, R.Top + 1, R.Right + 1, R.Bottom + 1};
     }
     if (Images != nullptr && ImageIndex >= 0) {
         DrawCenteredImage(&ACanvas, R, Images, ImageIndex, false);
@@ -363,7 +363,7 @@ void TCustomDBAxisGridKx::PaintInCellButton(TAxisBarKx* Bar, TCanvas& ACanvas, T
     TRect Clip = ClipRect;
     const bool Mirrored = UnmirrorForRect(ACanvas, R);
     if (Mirrored) {
-        Clip = TRect(ClientWidth() - ClipRect.Right, ClipRect.Top, ClientWidth() - ClipRect.Left, ClipRect.Bottom);
+        Clip = TRect{ClientWidth() - ClipRect.Right, ClipRect.Top, ClientWidth() - ClipRect.Left, ClipRect.Bottom};
     }
     const TScopeExit Remirror([&] {
         if (Mirrored) {
@@ -403,7 +403,7 @@ void TCustomDBAxisGridKx::PaintInCellButton(TAxisBarKx* Bar, TCanvas& ACanvas, T
         // The separating line of a flat button; a right-to-left bar has none, but the column stays.
         const bool BarRtl = Bar != nullptr && Bar->BiDiMode() == bdRightToLeft;
         if (!BarRtl && (Hot || AColor != clNone)) {
-            FillRect(C.Handle(), TRect(R.Left, R.Top, R.Left + 1, R.Bottom), Hot ? clBtnFace : AColor);
+            FillRect(C.Handle(), TRect{R.Left, R.Top, R.Left + 1, R.Bottom}, Hot ? clBtnFace : AColor);
         }
         R.Left += 1;
     }
@@ -446,7 +446,7 @@ void TCustomDBAxisGridKx::DefaultDrawDataCell(const TGridCoord& Cell, const TGri
             R.Left += 1;
             R.Top += 1;
         } else {
-            R = TRect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1);
+            R = TRect{R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1};
         }
     } else {
         Params.XFrameOffs = DataOffset;
@@ -492,8 +492,8 @@ void TCustomDBAxisGridKx::DrawCellImage(TAxisBarKx* Bar, const TRect& ARect, int
 // strip's right edge.
 int TCustomDBAxisGridKx::PaintCellImageArea(TAxisBarKx* Bar, TAxisColCellParamsKx& Params, const TRect& ARect) {
     TCanvas& C = *Canvas();
-    const TRect Strip(ARect.Left, ARect.Top, std::min(ARect.Right, ARect.Left + Bar->ImageList()->Width() + 4),
-                      ARect.Bottom);
+    const TRect Strip{ARect.Left, ARect.Top, std::min(ARect.Right, ARect.Left + Bar->ImageList()->Width() + 4),
+                      ARect.Bottom};
     if (!Params.IsCellFilled) {
         C.Brush()->SetColor(Bar->Color());
         C.FillRect(Strip);

@@ -81,7 +81,7 @@ protected:
         C->FrameRect(R);
         const int H = FCombo->ItemHeight();
         for (int I = FTop; I < FCombo->Items()->Count() && I < FTop + Rows(); ++I) {
-            TRect Row(1, 1 + (I - FTop) * H, R.Right - 1, 1 + (I - FTop + 1) * H);
+            TRect Row{1, 1 + (I - FTop) * H, R.Right - 1, 1 + (I - FTop + 1) * H};
             const bool Selected = I == FHot;
             FillRect(C->Handle(), Row, Selected ? clHighlight : clWindow);
             Row.Left += 2;
@@ -218,7 +218,7 @@ int TComboBox::ItemHeight() {
 
 TRect TComboBox::ButtonRect() const {
     const int W = GetSystemMetrics(SM_CXVSCROLL);
-    return TRect(Width() - 2 - W, 2, Width() - 2, Height() - 2);
+    return TRect{Width() - 2 - W, 2, Width() - 2, Height() - 2};
 }
 
 TCustomControl* TComboBox::DropList() const {
@@ -259,7 +259,7 @@ void TComboBox::Paint() {
     if (FEdit) {
         return;
     }
-    TRect Text(3, 3, B.Left - 1, Height() - 3);
+    TRect Text{3, 3, B.Left - 1, Height() - 3};
     const bool Selected = Focused() && !DroppedDown();
     FillRect(DC, Text, Selected ? clHighlight : Styles->GetStyleColor(scEdit));
     C->Brush()->SetStyle(bsClear);

@@ -93,7 +93,7 @@ TRect TMenuBar::EntryRect(int Index) {
     for (int I = 0; I < static_cast<int>(Items.size()); ++I) {
         const int W = Canvas()->TextWidth(StripHotkey(Items[I]->Caption())) + 2 * EntryPadding;
         if (I == Index) {
-            return TRect(X, 1, X + W, Height() - 1);
+            return TRect{X, 1, X + W, Height() - 1};
         }
         X += W;
     }

@@ -160,7 +160,7 @@ void TToolButton::Paint() {
     HDC DC = C->Handle();
     TRect R = ClientRect();
     if (FStyle == tbsSeparator) {
-        TRect Line(R.Width() / 2 - 1, R.Top + 2, R.Width() / 2 + 1, R.Bottom - 2);
+        TRect Line{R.Width() / 2 - 1, R.Top + 2, R.Width() / 2 + 1, R.Bottom - 2};
         DrawEdge(DC, Line, EDGE_ETCHED, BF_LEFT);
         return;
     }
@@ -338,7 +338,7 @@ TRect TStatusBar::PanelRect(int Index) const {
         X += FPanels[I]->Width();
     }
     const bool Last = Index == PanelCount() - 1;
-    return TRect(X, 2, Last ? std::max(X, Width()) : X + FPanels[Index]->Width() - 2, Height());
+    return TRect{X, 2, Last ? std::max(X, Width()) : X + FPanels[Index]->Width() - 2, Height()};
 }
 
 void TStatusBar::Paint() {
@@ -351,7 +351,7 @@ void TStatusBar::Paint() {
         TRect R = PanelRect(I);
         if (Themed) {
             if (I < PanelCount() - 1) {
-                TRect Line(R.Right, R.Top + 2, R.Right + 2, R.Bottom - 2);
+                TRect Line{R.Right, R.Top + 2, R.Right + 2, R.Bottom - 2};
                 DrawEdge(DC, Line, BDR_SUNKENOUTER, BF_LEFT);
             }
         } else {

@@ -78,7 +78,7 @@ void TUpDown::Notification(TComponent* AComponent, TOperation Operation) {
 
 TRect TUpDown::ArrowRect(TUDBtnType Button) const {
     const int Half = Height() / 2;
-    return Button == btNext ? TRect(0, 0, Width(), Half) : TRect(0, Half, Width(), Height());
+    return Button == btNext ? TRect{0, 0, Width(), Half} : TRect{0, Half, Width(), Height()};
 }
 
 void TUpDown::Paint() {

@@ -112,7 +112,7 @@ TEST_F(CellBoxLayoutTest, FillCellPlaceBoxPlacesDataAndButtons) {
         Grid->RecreateWnd(); // the editor button width follows Flat when the window is made
         TAxisBarKx* Bar = MakeBar(C);
         auto* Box = New<TInCellPlaceBoxKx>();
-        Grid->FillCellPlaceBox(1, 1, TRect(0, 0, C.CellWidth, 20), Bar, Box);
+        Grid->FillCellPlaceBox(1, 1, TRect{0, 0, C.CellWidth, 20}, Bar, Box);
         ASSERT_EQ(Box->ChildCount(), static_cast<int>(C.Expected.size()));
         EXPECT_EQ(Box->GetChildItem(0)->Control(), nullptr);
         for (int I = 0; I < Box->ChildCount(); ++I) {
@@ -131,7 +131,7 @@ TEST_F(CellBoxLayoutTest, ButtonChildrenHitAndHeightIsLimitedToTheCell) {
     TAxisBarKx* Bar = MakeBar(C);
     Bar->SetInplaceEditorButtonHeight(40);
     auto* Box = New<TInCellPlaceBoxKx>();
-    Grid->FillCellPlaceBox(1, 1, TRect(0, 0, 100, 20), Bar, Box);
+    Grid->FillCellPlaceBox(1, 1, TRect{0, 0, 100, 20}, Bar, Box);
     EXPECT_EQ(Box->GetChildAtPos(5, 5)->Control(), Bar->CellButtons()->Items(0));
     EXPECT_EQ(Box->GetChildAtPos(50, 5), Box->GetChildItem(0));
     EXPECT_EQ(Box->GetChildAtPos(90, 5)->Control(), Bar->EditButton());
@@ -139,9 +139,9 @@ TEST_F(CellBoxLayoutTest, ButtonChildrenHitAndHeightIsLimitedToTheCell) {
     EXPECT_EQ(Box->GetChildItem(1)->CtrlClientRect().Bottom, 20);
     // A second pass reuses the children; a pass without a bar leaves none in use.
     TInCellPlaceBoxKx* First = Box->GetChildItem(1);
-    Grid->FillCellPlaceBox(1, 1, TRect(0, 0, 100, 20), Bar, Box);
+    Grid->FillCellPlaceBox(1, 1, TRect{0, 0, 100, 20}, Bar, Box);
     EXPECT_EQ(Box->GetChildItem(1), First);
-    Grid->FillCellPlaceBox(1, 1, TRect(0, 0, 100, 20), nullptr, Box);
+    Grid->FillCellPlaceBox(1, 1, TRect{0, 0, 100, 20}, nullptr, Box);
     EXPECT_EQ(Box->ChildCount(), 0);
     EXPECT_EQ(Box->GetChildAtPos(5, 5), nullptr);
     Box->Free();

@@ -30,7 +30,7 @@ protected:
         Button->SetStyle(ebsUpDownKx);
         Button->SetDefaultAction(true);
         Box = New<TInCellPlaceBoxKx>();
-        Box->SetCtrlClientRect(TRect(0, 0, 16, 17)); // odd: line 8 is the middle
+        Box->SetCtrlClientRect(TRect{0, 0, 16, 17}); // odd: line 8 is the middle
     }
     void TearDown() override {
         Box->Free();

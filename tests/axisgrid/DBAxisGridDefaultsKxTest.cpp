@@ -327,7 +327,7 @@ public:
 // Remembers where it was asked to pop up instead of tracking.
 class TRecordingMenu : public TPopupMenu {
 public:
-    void Popup(int X, int Y) override { At = TPoint(X, Y); }
+    void Popup(int X, int Y) override { At = TPoint{X, Y}; }
     TPoint At{-1, -1};
 };
 
@@ -379,7 +379,7 @@ protected:
     bool Run(TDBAxisGridKxCenter& Center, TAxisBarKx* B, TEditButtonStyleKx Style, bool IsMouseDown) {
         B->EditButton()->SetStyle(Style);
         bool Handled = false;
-        Center.EditButtonDefaultAction(Grid, B, nullptr, nullptr, B->EditButton(), Control, TRect(0, 0, 50, 20),
+        Center.EditButtonDefaultAction(Grid, B, nullptr, nullptr, B->EditButton(), Control, TRect{0, 0, 50, 20},
                                        IsMouseDown, Handled);
         return Handled;
     }
@@ -477,7 +477,7 @@ TEST_F(DefaultActionFixture, ATextBarsDropDownFillsTheButtonsFormParameters) {
     EXPECT_EQ(Params->FDataLink, Grid->DataLink());
     EXPECT_EQ(Params->FEditButtonControl, Control);
     EXPECT_EQ(Params->FEditControl, nullptr);
-    EXPECT_EQ(Params->FEditControlScreenRect, TRect(0, 0, 50, 20));
+    EXPECT_EQ(Params->FEditControlScreenRect, Rect(0, 0, 50, 20));
 }
 
 TEST_F(DefaultActionFixture, APictureBarsDropDownPopsItsMenuUnderTheButton) {
@@ -485,9 +485,9 @@ TEST_F(DefaultActionFixture, APictureBarsDropDownPopsItsMenuUnderTheButton) {
     Bar->SetPopupMenu(Menu);
     TDBAxisGridKxCenter& Center = *GlobalAxisGridCenter();
     EXPECT_FALSE(Run(Center, Bar, ebsDropDownKx, false)) << "only the press opens it";
-    EXPECT_EQ(Menu->At, TPoint(-1, -1));
+    EXPECT_EQ(Menu->At, Point(-1, -1));
     EXPECT_TRUE(Run(Center, Bar, ebsAltDropDownKx, true));
-    EXPECT_EQ(Menu->At, Control->ClientToScreen(TPoint(0, Control->Height())));
+    EXPECT_EQ(Menu->At, Control->ClientToScreen(TPoint{0, Control->Height()}));
 }
 
 TEST_F(DefaultActionFixture, APictureBarsEllipsisStoresTheEditedPicture) {

@@ -175,10 +175,10 @@ TEST(CellPaintRules, PictureKeepsItsAspectAndIsCentred) {
         int W, H;
         TRect Cell, Expected;
     } const Cases[] = {
-        {200, 100, TRect(0, 0, 100, 100), TRect(0, 25, 100, 75)},   // wider: fitted to the width
-        {50, 200, TRect(10, 10, 110, 110), TRect(47, 10, 72, 110)}, // taller: fitted to the height
-        {20, 10, TRect(0, 0, 100, 50), TRect(40, 20, 60, 30)},      // smaller: its own size
-        {30, 30, TRect(0, 0, 31, 31), TRect(0, 0, 30, 30)},         // odd free space truncates
+        {200, 100, TRect{0, 0, 100, 100}, TRect{0, 25, 100, 75}},   // wider: fitted to the width
+        {50, 200, TRect{10, 10, 110, 110}, TRect{47, 10, 72, 110}}, // taller: fitted to the height
+        {20, 10, TRect{0, 0, 100, 50}, TRect{40, 20, 60, 30}},      // smaller: its own size
+        {30, 30, TRect{0, 0, 31, 31}, TRect{0, 0, 30, 30}},         // odd free space truncates
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(testing::Message() << C.W << "x" << C.H);
@@ -241,7 +241,7 @@ protected:
         TBitmap* Bmp = New<TBitmap>();
         Bmp->SetSize(200, 100);
         Bmp->Canvas()->Brush()->SetColor(clRed);
-        Bmp->Canvas()->FillRect(TRect(0, 0, 200, 100));
+        Bmp->Canvas()->FillRect(TRect{0, 0, 200, 100});
         TBytesStream* Stream = New<TBytesStream>();
         Bmp->SaveToStream(*Stream);
         Table->Edit();
@@ -304,7 +304,7 @@ TEST_F(AxisGridPaintTest, ExtendedBorderShrinksTheClientOnlyOnItsSides) {
         ASSERT_TRUE(Grid->Border()->ExtendedDraw());
         TRect Client;
         GetClientRect(Grid->Handle(), Client);
-        const TPoint Origin = ClientToScreen(Grid->Handle(), TPoint(0, 0));
+        const TPoint Origin = ClientToScreen(Grid->Handle(), TPoint{0, 0});
         TRect Window;
         GetWindowRect(Grid->Handle(), Window);
         EXPECT_EQ(Origin.X - Window.Left, Case.Left);
@@ -415,11 +415,11 @@ TEST_F(InCellButtonPaintTest, HotButtonIsOpaqueAndFollowsTheMouse) {
     const int Y = Cell.Top + 3;
     const Integer SeeThrough = Pixel(FaceX(), Y);
     ASSERT_NE(SeeThrough, Rgb(clBtnFace));
-    const TPoint Over = Grid->ClientToScreen(TPoint(FaceX(), Y));
+    const TPoint Over = Grid->ClientToScreen(TPoint{FaceX(), Y});
     HeadlessBackend().MouseMove(Over);
     Application()->ProcessMessages();
     EXPECT_NE(Pixel(FaceX(), Y), SeeThrough) << "hot: drawn opaque";
-    const TPoint Away = Grid->ClientToScreen(TPoint(Cell.Left + 3, Y));
+    const TPoint Away = Grid->ClientToScreen(TPoint{Cell.Left + 3, Y});
     HeadlessBackend().MouseMove(Away);
     Application()->ProcessMessages();
     EXPECT_EQ(Pixel(FaceX(), Y), SeeThrough);
@@ -449,12 +449,12 @@ TEST_F(AxisGridPaintTest, InCellButtonIsClippedToItsCellAndTheClipIsRestored) {
     Bmp->SetPixelFormat(pf24bit);
     Bmp->SetSize(80, 40);
     TCanvas& C = *Bmp->Canvas();
-    const TRect Cell(10, 5, 50, 30);
-    const TRect Button(40, 5, 60, 30); // 10 pixels out of the cell
+    const TRect Cell{10, 5, 50, 30};
+    const TRect Button{40, 5, 60, 30}; // 10 pixels out of the cell
     for (int Transparency : {0, 30}) {
         SCOPED_TRACE(Transparency);
         C.Brush()->SetColor(clWhite);
-        C.FillRect(TRect(0, 0, 80, 40));
+        C.FillRect(TRect{0, 0, 80, 40});
         IntersectClipRect(C.Handle(), 0, 0, 70, 40);
         TRect Before;
         GetClipBox(C.Handle(), Before);
@@ -511,7 +511,7 @@ protected:
         TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
         Bmp->SetSize(W, H);
         Bmp->Canvas()->Brush()->SetColor(clRed);
-        Bmp->Canvas()->FillRect(TRect(0, 0, W, H));
+        Bmp->Canvas()->FillRect(TRect{0, 0, W, H});
         TOwnedPtr<TBytesStream> Stream(New<TBytesStream>());
         Bmp->SaveToStream(*Stream);
         return Stream->Bytes();
@@ -521,7 +521,7 @@ protected:
         TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
         Bmp->SetSize(80, 20);
         Bmp->Canvas()->Brush()->SetColor(clWhite);
-        Grid->PaintGraphicCell(*Bmp->Canvas(), Photo(), TRect(0, 0, 80, 20), true, 1.0);
+        Grid->PaintGraphicCell(*Bmp->Canvas(), Photo(), TRect{0, 0, 80, 20}, true, 1.0);
         return Bmp;
     }
 };
@@ -573,7 +573,7 @@ TEST_F(GraphicCellTest, InvalidDataShowsItsErrorText) {
     Expected->SetSize(80, 20);
     Expected->Canvas()->Brush()->SetColor(clWhite);
     Expected->Canvas()->Font()->Assign(Grid->Font());
-    WriteTextInRect(*Expected->Canvas(), TRect(0, 0, 80, 20), true, 0, 0, Error + u" - Incorrect image format.",
+    WriteTextInRect(*Expected->Canvas(), TRect{0, 0, 80, 20}, true, 0, 0, Error + u" - Incorrect image format.",
                     taCenter, tlCenter, false, false, 0, 0, false, true);
     int Ink = 0;
     for (int Y = 0; Y < 20; ++Y) {
@@ -670,12 +670,12 @@ protected:
         const int Left = Cell.Left;
         const int Frame = (G->Width() - G->ClientWidth()) / 2;
         const TWindowImage Image = GetWindowImage(G->Handle());
-        TRect Bounds(INT32_MAX, INT32_MAX, -1, -1);
+        TRect Bounds{INT32_MAX, INT32_MAX, -1, -1};
         for (int Y = Cell.Top; Y < Cell.Bottom; ++Y) {
             for (int X = 0; X < Cell.Width(); ++X) {
                 if (Image.PixelColor(Left + X + Frame, Y + Frame) == Rgb(clBlack)) {
-                    Bounds = TRect(std::min<int>(Bounds.Left, X), std::min<int>(Bounds.Top, Y),
-                                   std::max<int>(Bounds.Right, X + 1), std::max<int>(Bounds.Bottom, Y + 1));
+                    Bounds = TRect{std::min<int>(Bounds.Left, X), std::min<int>(Bounds.Top, Y),
+                                   std::max<int>(Bounds.Right, X + 1), std::max<int>(Bounds.Bottom, Y + 1)};
                 }
             }
         }

@@ -61,9 +61,9 @@ TEST_F(PxAniTest, StepsMapOntoIconsThroughTheSequenceAndRates) {
     EXPECT_EQ(Ani->GetIcons(-1), nullptr);
     // Step 0 is the cursor: its hot spot comes from its directory; an icon's is its centre.
     EXPECT_FALSE(Ani->GetFrames(0)->IsIcon());
-    EXPECT_EQ(Ani->GetFrames(0)->HotSpot(), TPoint(5, 7));
+    EXPECT_EQ(Ani->GetFrames(0)->HotSpot(), Point(5, 7));
     EXPECT_TRUE(Ani->GetFrames(1)->IsIcon());
-    EXPECT_EQ(Ani->GetFrames(1)->HotSpot(), TPoint(16, 16));
+    EXPECT_EQ(Ani->GetFrames(1)->HotSpot(), Point(16, 16));
 }
 
 TEST_F(PxAniTest, WithoutSequenceOrRatesStepsAreTheIconsAtTheHeaderRate) {
@@ -102,7 +102,7 @@ TEST_F(PxAniTest, SaveAndLoadKeepIconsSequenceRatesTitleAuthorAndHotSpots) {
     EXPECT_EQ(Again->Sequence(), Ani->Sequence());
     EXPECT_EQ(Again->Rates(), Ani->Rates());
     EXPECT_FALSE(Again->GetFrames(1)->IsIcon());
-    EXPECT_EQ(Again->GetFrames(1)->HotSpot(), TPoint(5, 7));
+    EXPECT_EQ(Again->GetFrames(1)->HotSpot(), Point(5, 7));
     EXPECT_TRUE(Again->GetIcons(2)->IsCursor());
     for (int I = 0; I < 3; ++I) {
         TIcon* Icon = Again->GetIcons(I);

@@ -327,10 +327,10 @@ TEST_F(PxGIFInteropTest, AnAniOfIcoAndCurFilesFromOtherToolsLoadsWithRatesAndHot
     ASSERT_EQ(Ani->IconCount(), 2);
     ASSERT_EQ(Ani->FrameCount(), 2);
     EXPECT_TRUE(Ani->GetFrames(0)->IsIcon());
-    EXPECT_EQ(Ani->GetFrames(0)->HotSpot(), TPoint(8, 8));
+    EXPECT_EQ(Ani->GetFrames(0)->HotSpot(), Point(8, 8));
     EXPECT_EQ(Ani->GetFrames(0)->Rate(), 5);
     EXPECT_FALSE(Ani->GetFrames(1)->IsIcon());
-    EXPECT_EQ(Ani->GetFrames(1)->HotSpot(), TPoint(3, 4));
+    EXPECT_EQ(Ani->GetFrames(1)->HotSpot(), Point(3, 4));
     EXPECT_EQ(Ani->GetFrames(1)->Rate(), 9);
     const TColorRef Colours[] = {RGB(255, 0, 0), RGB(0, 0, 255)};
     for (int I = 0; I < 2; ++I) {

@@ -96,7 +96,7 @@ TEST_F(CursorsTest, APictureCursorInASlotIsWhatAControlWithThatCursorShows) {
     TOwnedPtr<TBitmap> Image(New<TBitmap>());
     TPoint HotSpot;
     ASSERT_TRUE(GetCursorImage(Down, *Image, HotSpot));
-    EXPECT_EQ(HotSpot, TPoint(15, 19));
+    EXPECT_EQ(HotSpot, Point(15, 19));
     ASSERT_EQ(Image->Width(), 32);
     ASSERT_EQ(Image->Height(), 32);
     EXPECT_EQ(Image->ScanLine(19)[3], 0xFF000080u) << "the cross";
@@ -171,13 +171,13 @@ TEST_F(CursorsTest, IconImagesBecomeCursorsWithTheirHotSpots) {
 
     const HCURSOR FromIcon = Keep(CreateCursorFromIcon(Icon.get(), 0));
     ASSERT_TRUE(GetCursorImage(FromIcon, *Image, HotSpot));
-    EXPECT_EQ(HotSpot, TPoint(16, 16)) << "an icon's hot spot is its centre";
+    EXPECT_EQ(HotSpot, Point(16, 16)) << "an icon's hot spot is its centre";
     EXPECT_EQ(Image->ScanLine(19)[3], 0xFF000080u);
 
     Icon->SetCursor(true);
     const HCURSOR FromCursorFile = Keep(CreateCursorFromIcon(Icon.get(), 0));
     ASSERT_TRUE(GetCursorImage(FromCursorFile, *Image, HotSpot));
-    EXPECT_EQ(HotSpot, TPoint(15, 19)) << "a cursor file's image keeps its own";
+    EXPECT_EQ(HotSpot, Point(15, 19)) << "a cursor file's image keeps its own";
 }
 
 TEST_F(CursorsTest, DestroyedHandlesAreNeverCursorsAgain) {

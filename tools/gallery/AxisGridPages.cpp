@@ -73,7 +73,7 @@ void AxisGridPage(const String& Folder, const char* Look) {
     auto* Menu = New<TPopupMenu>(Form);
     GlobalAxisGridCenter()->FormSystemPopupMenuForColumn(Flat, Flat->GetFieldAxisBars(u"Photo"), Menu);
     const TRect Cell = Flat->CellRect(7, 1);
-    const TPoint At = ClientToScreen(Flat->Handle(), TPoint(Cell.Left + 8, Cell.Bottom));
+    const TPoint At = ClientToScreen(Flat->Handle(), TPoint{Cell.Left + 8, Cell.Bottom});
     bool Shot = false;
     HeadlessBackend().OnWait = [&] {
         if (!Shot) {

@@ -66,15 +66,15 @@ TImageList* MakeGlyphs(TForm* Form) {
     Strip->SetSize(64, 16);
     TCanvas* C = Strip->Canvas();
     C->Brush()->SetColor(clFuchsia);
-    C->FillRect(TRect(0, 0, 64, 16));
+    C->FillRect(TRect{0, 0, 64, 16});
     C->Brush()->SetColor(clNavy);
-    C->FillRect(TRect(2, 2, 14, 14));
+    C->FillRect(TRect{2, 2, 14, 14});
     C->Brush()->SetColor(clGreen);
     C->Ellipse(18, 2, 30, 14);
     C->Brush()->SetColor(clMaroon);
-    C->FillRect(TRect(34, 6, 46, 10));
+    C->FillRect(TRect{34, 6, 46, 10});
     C->Brush()->SetColor(clOlive);
-    C->FillRect(TRect(54, 2, 58, 14));
+    C->FillRect(TRect{54, 2, 58, 14});
     Images->AddMasked(Strip.get(), clFuchsia);
     return Images;
 }

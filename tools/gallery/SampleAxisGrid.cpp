@@ -169,14 +169,14 @@ namespace {
 
 void DrawSampleImage(TCanvas& C, int Index) {
     C.Brush()->SetColor(clFuchsia);
-    C.FillRect(TRect(0, 0, 16, 16));
+    C.FillRect(TRect{0, 0, 16, 16});
     const TColor Colors[] = {TColor(0x00A000), TColor(0x00A5FF), TColor(0x0000D0)};
     C.Brush()->SetColor(Colors[Index]);
     C.Pen()->SetColor(clBlack);
     if (Index == 0) {
         C.Ellipse(2, 2, 14, 14);
     } else if (Index == 1) {
-        C.Polygon({TPoint(8, 2), TPoint(14, 13), TPoint(2, 13)});
+        C.Polygon({TPoint{8, 2}, TPoint{14, 13}, TPoint{2, 13}});
     } else {
         C.Rectangle(3, 3, 13, 13);
     }
@@ -189,9 +189,9 @@ void WritePhoto(TField* Field, int Seed) {
     Bmp->SetSize(48, 32);
     TCanvas& C = *Bmp->Canvas();
     C.Brush()->SetColor(TColor(0xE0C080 + Seed * 0x000810));
-    C.FillRect(TRect(0, 0, 48, 20));
+    C.FillRect(TRect{0, 0, 48, 20});
     C.Brush()->SetColor(TColor(0x3C9A3C));
-    C.FillRect(TRect(0, 20, 48, 32));
+    C.FillRect(TRect{0, 20, 48, 32});
     C.Brush()->SetColor(TColor(0x30D0F0));
     C.Pen()->SetColor(TColor(0x30D0F0));
     C.Ellipse(30 - Seed * 4, 4, 40 - Seed * 4, 14);
