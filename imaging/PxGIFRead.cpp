@@ -358,7 +358,7 @@ TBytes TPxGIFFrame::DecodeFrameToBitmapStream() {
             FOwner->Progress(FOwner, Stage, Percent, false, TRect{}, Msg);
         }
     });
-    if (DecodeLZW(Data, Lzw, FInterlaced, Progress, std::span<Byte>(Out.data() + Offset, ImageSize), Bpp,
+    if (DecodeLZW(Data, Lzw, FInterlaced, Progress, std::span<Byte>(Out.data() + Offset, ImageSize),
                   TolerateCorruptGIF)) {
         FCorrupted = true;
     }
