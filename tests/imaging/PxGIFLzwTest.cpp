@@ -310,6 +310,34 @@ TEST(PxGIFLzwTest, CodeOfTheEntryBeingMadeDecodesAsPreviousStringPlusItsFirstPix
     EXPECT_EQ(Back.Rows, (TRows{1, 1, 1, 2}));
 }
 
+// The densest data the format allows: one pixel, then each code the entry being made (the string
+// before plus its first pixel, one pixel longer each time) until the table is full, then the
+// longest string (4,091 pixels) again and again at 12 bits. Its pixels a byte stay below the 2,731
+// the GIF reader allows a frame's data, and come within a seventh of it.
+TEST(PxGIFLzwTest, TheDensestDataStaysWithinTheFrameSizeBound) {
+    std::vector<std::pair<int, int>> Codes{{4, 3}, {1, 3}};
+    int Size = 3;
+    for (int Code = 6; Code < 4096; ++Code) {
+        Codes.push_back({Code, Size});
+        if (Code + 1 == (1 << Size) && Size < 12) {
+            ++Size;
+        }
+    }
+    constexpr int Repeats = 10000;
+    Codes.insert(Codes.end(), Repeats, {4095, 12});
+    Codes.push_back({5, 12});
+    const TBytes Data = PackCodes(2, Codes);
+    // One row per longest string: 1 + 2 + ... + 4091 pixels are 2046 rows of 4091.
+    const TLzwImage Image{4091, 2046 + Repeats, 1};
+    const TDecoded Back = Decode(Data, Image, false, false);
+    EXPECT_FALSE(Back.Damaged);
+    EXPECT_EQ(Back.Position, static_cast<Int64>(Data.size()));
+    EXPECT_EQ(GetPixel(Image, Back.Rows, 4090, Image.Height - 1), 1);
+    const double PerByte = double(Image.Width) * Image.Height / double(Data.size());
+    EXPECT_LE(PerByte, 2731.0);
+    EXPECT_GT(PerByte, 2731.0 * 6 / 7);
+}
+
 TEST(PxGIFLzwTest, StreamWithoutLeadingClearDecodes) {
     const TLzwImage Image{4, 1, 8};
     const TBytes Data = PackCodes(2, {{1, 3}, {6, 3}, {2, 3}, {5, 4}});

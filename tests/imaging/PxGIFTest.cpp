@@ -221,6 +221,34 @@ TEST_F(PxGIFTest, BrokenFilesGiveAClearErrorOrToleratedDamageAndLeaveThePicture)
     TolerateCorruptGIF = true;
 }
 
+// A frame's image data bounds its pixels: a 12-bit code stands for fewer than 4,096 pixels, so a
+// byte for at most 2,731. The reader once allowed four times that, so 2.3 KB could declare a
+// 25-megapixel frame; five bytes of data (Clear, one pixel, End) now describe 13,655 pixels.
+TEST_F(PxGIFTest, AFrameIsRefusedWhenItsDataCannotDescribeItsPixels) {
+    struct TCase {
+        int Width, Height;
+        bool Refused;
+    };
+    for (const TCase& C : {TCase{2731, 5, false}, TCase{2732, 5, true}, TCase{200, 100, true}}) {
+        SCOPED_TRACE(std::to_string(C.Width) + " x " + std::to_string(C.Height));
+        std::string Descriptor("\x2C\x00\x00\x00\x00", 5);
+        for (const int Side : {C.Width, C.Height}) {
+            Descriptor += static_cast<char>(Side & 0xFF);
+            Descriptor += static_cast<char>(Side >> 8);
+        }
+        Descriptor += std::string("\x00\x02\x02\x44\x01\x00", 6);
+        TBytesStream Stream;
+        Stream.Create(GifWith(Descriptor));
+        TOwned<TPxGIFImage> Gif(New<TPxGIFImage>());
+        if (C.Refused) {
+            EXPECT_THROW(Gif->LoadFromStream(Stream), EInvalidGraphic);
+            continue;
+        }
+        Gif->LoadFromStream(Stream);
+        EXPECT_EQ(Gif->GetFrame(0)->Width(), C.Width);
+    }
+}
+
 TEST_F(PxGIFTest, FilesCutAtEveryByteNeverCrash) {
     TOwned<TPxGIFImage> Source = Frames(2);
     Source->GetFrame(1)->SetTransparentColor(static_cast<TColor>(RGB(40, 215, 7)));
