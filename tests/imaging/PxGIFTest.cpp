@@ -1,6 +1,7 @@
 // The GIF picture: what round trips keep, the blocks it reads, broken files and the clipboard.
 #include "ImagingTestSupport.h"
 
+#include "imaging/PxColorReduction.h"
 #include "imaging/PxGIF.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
@@ -219,6 +220,31 @@ TEST_F(PxGIFTest, BrokenFilesGiveAClearErrorOrToleratedDamageAndLeaveThePicture)
         }
     }
     TolerateCorruptGIF = true;
+}
+
+// Saving reduces a true-colour frame to 256 colours; a rare transparent colour was merged away,
+// the transparency flag was then cleared without a word, and the frame still answered the colour.
+TEST_F(PxGIFTest, ATransparentColourSurvivesColourReductionOnSaving) {
+    const TColorRef Key = RGB(255, 0, 255);
+    auto Colour = [&](int X, int Y) { return (X + Y) % 13 == 0 ? Key : RGB(X * 6, Y * 6, (X * Y) % 256); };
+    for (const TColorReductionMethod Method :
+         {crmHistogram, crmMedianCut, crmTrunc784, crmTrunc666, crmChannelCycle, crmGrayscale}) {
+        SCOPED_TRACE(Method);
+        DefaultColorReduction = Method;
+        TOwned<TBitmap> Bmp = Picture(40, 40, Colour);
+        TOwned<TPxGIFImage> Gif(New<TPxGIFImage>());
+        Gif->AddFrame(Bmp.get());
+        Gif->GetFrame(0)->SetTransparentColor(static_cast<TColor>(Key));
+        TOwned<TPxGIFImage> Again = Load(Save(*Gif));
+        EXPECT_EQ(Again->GetFrame(0)->TransparentColor(), static_cast<TColor>(Key));
+        TBitmap& Back = *Again->GetFrame(0)->Bitmap();
+        for (int Y = 0; Y < 40; ++Y) {
+            for (int X = 0; X < 40; ++X) {
+                ASSERT_EQ(PixelOf(Back, X, Y) == Key, Colour(X, Y) == Key) << X << "," << Y;
+            }
+        }
+    }
+    DefaultColorReduction = crmHistogram;
 }
 
 // A frame's image data bounds its pixels: a 12-bit code stands for fewer than 4,096 pixels, so a
