@@ -256,5 +256,55 @@ TEST_F(PxAniTest, TheStripHoldsEveryStepAndAGIFTakesTheRates) {
     EXPECT_EQ(PixelOf(*Gif->GetFrame(2)->Bitmap(), 3, 3), RGB(0, 0, 255));
 }
 
+// Icons were drawn over magenta, which then stood for their transparent parts, so an icon's own
+// opaque magenta pixels turned transparent too. The mask now comes from the icon's own
+// transparency, with a key colour that no kept pixel has.
+TEST_F(PxAniTest, AnIconOrCursorBecomesAGIFFrameMaskedByItsOwnTransparency) {
+    // Columns 0-3 transparent, 4-7 opaque magenta, the rest opaque blue.
+    const TColorRef Magenta = RGB(255, 0, 255), Blue = RGB(0, 0, 255);
+    auto Kind = [](int X) { return X < 4 ? 0 : X < 8 ? 1 : 2; };
+    TOwned<TBitmap> Source(New<TBitmap>());
+    Source->SetPixelFormat(pf32bit);
+    Source->SetSize(16, 16);
+    for (int Y = 0; Y < 16; ++Y) {
+        std::uint32_t* Row = Source->ScanLine(Y);
+        for (int X = 0; X < 16; ++X) {
+            Row[X] = Kind(X) == 0 ? 0 : Kind(X) == 1 ? 0xFFFF00FFu : 0xFF0000FFu;
+        }
+    }
+    TOwned<TIcon> Icon(New<TIcon>());
+    Icon->AddImage(Source.get());
+    TBytesStream IconFileBytes;
+    Icon->SaveToStream(IconFileBytes);
+    TAniSpec S;
+    S.Icons = {IconFileBytes.Bytes()};
+    TOwned<TPxAni> Ani = Load(AniFile(S));
+    TOwned<TPxGIFImage> FromIcon(New<TPxGIFImage>());
+    FromIcon->AddFrame(Icon.get());
+    TOwned<TPxGIFImage> FromAni(New<TPxGIFImage>());
+    FromAni->Assign(Ani.get());
+    for (TPxGIFImage* Made : {FromIcon.get(), FromAni.get()}) {
+        SCOPED_TRACE(Made == FromIcon.get() ? "icon" : "animated cursor");
+        TBytesStream Saved;
+        Made->SaveToStream(Saved);
+        Saved.SetPosition(0);
+        TOwned<TPxGIFImage> Again(New<TPxGIFImage>());
+        Again->LoadFromStream(Saved);
+        for (TPxGIFImage* Gif : {Made, Again.get()}) {
+            TPxGIFFrame* Frame = Gif->GetFrame(0);
+            const TColor Key = Frame->TransparentColor();
+            ASSERT_NE(Key, clNone);
+            EXPECT_NE(Key, static_cast<TColor>(Magenta));
+            TBitmap& Bmp = *Frame->Bitmap();
+            for (int Y = 0; Y < 16; ++Y) {
+                for (int X = 0; X < 16; ++X) {
+                    const TColorRef Want[] = {static_cast<TColorRef>(ColorToRGB(Key)), Magenta, Blue};
+                    ASSERT_EQ(PixelOf(Bmp, X, Y), Want[Kind(X)]) << X << "," << Y;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace kx::test
