@@ -92,6 +92,9 @@ TEST_F(PxAniTest, SaveAndLoadKeepIconsSequenceRatesTitleAuthorAndHotSpots) {
     EXPECT_EQ(Saved[4] | Saved[5] << 8 | Saved[6] << 16 | std::uint32_t(Saved[7]) << 24, Saved.size() - 8);
     // A three-character title is an "INAM" chunk of 8 bytes.
     const std::string Text(Saved.begin(), Saved.end());
+    // The header comes first: readers that want it before anything else once refused the file.
+    EXPECT_EQ(Text.substr(12, 4), "anih");
+    EXPECT_GT(Text.find("INFO"), Text.find("anih"));
     const std::size_t Inam = Text.find("INAM");
     ASSERT_NE(Inam, std::string::npos);
     EXPECT_EQ(Saved[Inam + 4], 8);

@@ -282,8 +282,12 @@ TEST_F(PxGIFInteropTest, OurGifPlaysInGdkPixbufWithItsDelays) {
     }
 }
 
-TEST_F(PxGIFInteropTest, OurAniPlaysInGdkPixbufWithItsStepsAndRates) {
+// A title or an author once went before the header, and gdk-pixbuf refused the file ("Invalid
+// header in animation").
+TEST_F(PxGIFInteropTest, OurAniWithTitleAndAuthorPlaysInGdkPixbufWithItsStepsAndRates) {
     TAniSpec S;
+    S.Title = u"Steps";
+    S.Author = u"Tests";
     // gdk-pixbuf refuses more steps than icons, so the sequence only reorders them.
     S.Icons = {IconOf(32, RGB(255, 0, 0)), CursorFile(32, RGB(0, 0, 255), 4, 6), IconOf(32, RGB(0, 255, 0))};
     S.Sequence = {2, 0, 1};
