@@ -116,6 +116,69 @@ TEST_F(PxAniTest, SaveAndLoadKeepIconsSequenceRatesTitleAuthorAndHotSpots) {
     }
 }
 
+// The "icon" sub-chunks of a saved file, in order.
+std::vector<TBytes> IconChunks(const TBytes& File) {
+    std::vector<TBytes> Icons;
+    auto U32 = [&](std::size_t P) {
+        return File[P] | File[P + 1] << 8 | File[P + 2] << 16 | std::uint32_t(File[P + 3]) << 24;
+    };
+    auto Is = [&](std::size_t P, const char* Id) { return std::memcmp(File.data() + P, Id, 4) == 0; };
+    for (std::size_t At = 12; At + 8 <= File.size(); At += 8 + (U32(At + 4) + 1) / 2 * 2) {
+        if (!Is(At, "LIST") || !Is(At + 8, "fram")) {
+            continue;
+        }
+        const std::size_t End = At + 8 + U32(At + 4);
+        for (std::size_t Sub = At + 12; Sub + 8 <= End; Sub += 8 + (U32(Sub + 4) + 1) / 2 * 2) {
+            if (Is(Sub, "icon")) {
+                Icons.emplace_back(File.begin() + Sub + 8, File.begin() + Sub + 8 + U32(Sub + 4));
+            }
+        }
+    }
+    return Icons;
+}
+
+// The bit count of an icon file's first image.
+int FirstImageBits(const TBytes& Icon) {
+    const std::size_t Image = Icon[18] | Icon[19] << 8 | Icon[20] << 16 | std::size_t(Icon[21]) << 24;
+    return Icon[Image + 14] | Icon[Image + 15] << 8;
+}
+
+// Saving wrote every icon as the platform's icon writes it, at 32 bits: a 1- or 4-bit cursor came
+// back many times larger with its palette gone. An icon that has not changed now goes back as read.
+TEST_F(PxAniTest, SavingKeepsEachIconAtItsOwnDepthUnlessItChanged) {
+    TAniSpec S;
+    S.Icons = {IconFile({{16, 1, 2, RGB(255, 255, 255)}}), IconFile({{32, 4, 16, RGB(0, 0, 128)}}, 2),
+               IconOf(32, RGB(0, 255, 0))};
+    TOwned<TPxAni> Ani = Load(AniFile(S));
+    TOwned<TPxAni> Copy(New<TPxAni>());
+    Copy->Assign(Ani.get());
+    for (TPxAni* Saved : {Ani.get(), Copy.get()}) {
+        const std::vector<TBytes> Icons = IconChunks(Save(*Saved));
+        ASSERT_EQ(Icons.size(), 3u);
+        const int Bits[] = {1, 4, 32};
+        for (int I = 0; I < 3; ++I) {
+            EXPECT_EQ(FirstImageBits(Icons[I]), Bits[I]) << I;
+            EXPECT_EQ(Icons[I], S.Icons[I]) << I;
+        }
+    }
+    // A changed icon is written as it is now.
+    TOwned<TIcon> Other(New<TIcon>());
+    TBytesStream OtherFile;
+    OtherFile.Create(IconOf(16, RGB(9, 9, 9)));
+    Other->LoadFromStream(OtherFile);
+    Ani->GetIcons(1)->Assign(Other.get());
+    const TBytes Saved = Save(*Ani);
+    const std::vector<TBytes> Icons = IconChunks(Saved);
+    ASSERT_EQ(Icons.size(), 3u);
+    EXPECT_EQ(Icons[0], S.Icons[0]);
+    EXPECT_NE(Icons[1], S.Icons[1]);
+    TOwned<TPxAni> Again = Load(Saved);
+    TOwned<TBitmap> Bmp(New<TBitmap>());
+    Bmp->Assign(Again->GetIcons(1));
+    EXPECT_EQ(Bmp->Width(), 16);
+    EXPECT_EQ(PixelOf(*Bmp, 3, 3), RGB(9, 9, 9));
+}
+
 TEST_F(PxAniTest, BrokenFilesAreRefusedAndLeaveThePictureAsItWas) {
     struct TCase {
         const char* Name;
