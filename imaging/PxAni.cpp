@@ -631,13 +631,14 @@ void TPxAni::SaveToStream(TStream& Stream) {
     TBytes Out;
     const std::size_t Riff = BeginChunk(Out, "RIFF");
     AppendId(Out, "ACON");
+    // The header first, then the title and author: some readers refuse any chunk before the header
+    // (ours takes either order).
     FHeader.dwFrames = static_cast<std::uint32_t>(FIcons.size());
     FHeader.dwFlags |= 1; // the frames below are icon resources, even when the file read had no header
     const std::size_t Anih = BeginChunk(Out, "anih");
     const auto* H = reinterpret_cast<const Byte*>(&FHeader);
     Out.insert(Out.end(), H, H + sizeof(FHeader));
     EndChunk(Out, Anih);
-    // The header comes first: some readers refuse any chunk before it. Ours takes either order.
     if (!FTitle.empty() || !FAuthor.empty()) {
         const std::size_t List = BeginChunk(Out, "LIST");
         AppendId(Out, "INFO");
