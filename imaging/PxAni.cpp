@@ -130,12 +130,39 @@ void TPxIconFrame::Assign(const TPersistent* Source) {
             FOwnsIcon = true;
         }
         FIcon->Assign(Frame->FIcon);
+        FFileBytes = Frame->FFileBytes;
         FIsIcon = Frame->FIsIcon;
         FHotSpot = Frame->FHotSpot;
         FRate = Frame->FRate;
         return;
     }
     TPersistent::Assign(Source);
+}
+
+namespace {
+
+TBytes SavedIcon(TIcon& Icon) {
+    TBytesStream Stream;
+    Icon.SaveToStream(Stream);
+    return Stream.Bytes();
+}
+
+} // namespace
+
+// The icon writes every image at 32 bits. So the file read goes back unchanged, with each image
+// at its own depth, unless the icon was changed since: then it and a fresh reading of the file
+// save differently.
+TBytes TPxIconFrame::IconFileBytes() const {
+    if (!FFileBytes.empty()) {
+        TOwnedPtr<TIcon> Read(New<TIcon>());
+        TBytesStream Stream;
+        Stream.Create(FFileBytes);
+        Read->LoadFromStream(Stream);
+        if (SavedIcon(*Read) == SavedIcon(*FIcon)) {
+            return FFileBytes;
+        }
+    }
+    return SavedIcon(*FIcon);
 }
 
 // ---- TPxAni ----
@@ -156,6 +183,7 @@ struct TIconChunk {
     TOwnedPtr<TIcon> Icon;
     bool IsIcon = true;
     TPoint HotSpot;
+    TBytes File;
 };
 
 // An "icon" sub-chunk (an icon or cursor file); no icon when it does not load.
@@ -194,6 +222,7 @@ TIconChunk ReadIconChunk(const Byte* Data, std::uint32_t Size, int& OriginalColo
         Result.HotSpot = {Icon->Width() / 2, Icon->Height() / 2};
     }
     Result.Icon = std::move(Icon);
+    Result.File.assign(Data, Data + Size);
     return Result;
 }
 
@@ -517,6 +546,7 @@ void TAniChunks::Parse(const TBytes& Bytes, TPxAni::TContent& C) {
                     Frame->FIcon = Chunk.Icon.release();
                     Frame->FHotSpot = Chunk.HotSpot;
                     Frame->FIsIcon = Chunk.IsIcon;
+                    Frame->FFileBytes = std::move(Chunk.File);
                     C.Icons.push_back(std::move(Frame));
                 } else if (IsId(Type, "INFO") && IsId(SubId, "INAM")) {
                     C.Title = ReadInfoText(L.Here(), SubSize);
@@ -601,6 +631,14 @@ void TPxAni::SaveToStream(TStream& Stream) {
     TBytes Out;
     const std::size_t Riff = BeginChunk(Out, "RIFF");
     AppendId(Out, "ACON");
+    // The header first, then the title and author: some readers refuse any chunk before the header
+    // (ours takes either order).
+    FHeader.dwFrames = static_cast<std::uint32_t>(FIcons.size());
+    FHeader.dwFlags |= 1; // the frames below are icon resources, even when the file read had no header
+    const std::size_t Anih = BeginChunk(Out, "anih");
+    const auto* H = reinterpret_cast<const Byte*>(&FHeader);
+    Out.insert(Out.end(), H, H + sizeof(FHeader));
+    EndChunk(Out, Anih);
     if (!FTitle.empty() || !FAuthor.empty()) {
         const std::size_t List = BeginChunk(Out, "LIST");
         AppendId(Out, "INFO");
@@ -612,21 +650,13 @@ void TPxAni::SaveToStream(TStream& Stream) {
         }
         EndChunk(Out, List);
     }
-    FHeader.dwFrames = static_cast<std::uint32_t>(FIcons.size());
-    FHeader.dwFlags |= 1; // the frames below are icon resources, even when the file read had no header
-    const std::size_t Anih = BeginChunk(Out, "anih");
-    const auto* H = reinterpret_cast<const Byte*>(&FHeader);
-    Out.insert(Out.end(), H, H + sizeof(FHeader));
-    EndChunk(Out, Anih);
     AppendSteps(Out, "rate", FRates);
     AppendSteps(Out, "seq ", FSequence);
     const std::size_t Fram = BeginChunk(Out, "LIST");
     AppendId(Out, "fram");
     for (const auto& Frame : FIcons) {
         const std::size_t Icon = BeginChunk(Out, "icon");
-        TBytesStream IconBytes;
-        Frame->FIcon->SaveToStream(IconBytes);
-        const TBytes B = IconBytes.Bytes();
+        const TBytes B = Frame->IconFileBytes();
         Out.insert(Out.end(), B.begin(), B.end());
         EndChunk(Out, Icon);
     }

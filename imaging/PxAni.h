@@ -54,8 +54,13 @@ private:
     friend struct TAniChunks;
     void ReleaseIcon();
 
+    // The icon or cursor file (as read) in a saved form: the file read when the icon still holds what
+    // that file decodes to, so each image keeps its own depth; else what the icon writes.
+    TBytes IconFileBytes() const;
+
     TIcon* FIcon = nullptr; // owned when FOwnsIcon
     bool FOwnsIcon = true;
+    TBytes FFileBytes; // the icon or cursor file this icon was read from; empty when made otherwise
     bool FIsIcon = true;
     TPoint FHotSpot;
     int FRate = 0;

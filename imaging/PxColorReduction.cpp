@@ -10,7 +10,9 @@
 #include "platform/rtl/ByteOrder.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -169,7 +171,66 @@ TBytes EightBitFile(const TReduction& R) {
     return Out;
 }
 
-TBytes Reduced(TBitmap& Bitmap, TColorReductionMethod Method) {
+// The entry nearest to entry From by squared distance, From itself left out.
+int NearestOtherEntry(const TReduction& R, int From, int Entries) {
+    auto Channel = [&](int I, int C) { return int(R.Palette[I * 4 + C]); };
+    int Best = From == 0 ? 1 : 0, BestDistance = INT_MAX;
+    for (int I = 0; I < Entries; ++I) {
+        int Distance = 0;
+        for (int C = 0; C < 3; ++C) {
+            Distance += (Channel(I, C) - Channel(From, C)) * (Channel(I, C) - Channel(From, C));
+        }
+        if (I != From && Distance < BestDistance) {
+            Best = I;
+            BestDistance = Distance;
+        }
+    }
+    return Best;
+}
+
+// Gives the key colour an entry of its own after a reduction. The entry is the one the key's
+// pixels took when no other pixel took it, else the first entry no pixel takes, else the least
+// taken one, whose pixels move to the entry nearest to it. Other entries of the key's colour (a
+// reduced colour may land on it) step their blue by one, so the key marks only its own pixels.
+void KeepKeyColor(TReduction& R, TColorRef Key) {
+    const Byte Blue = GetBValue(Key), Green = GetGValue(Key), Red = GetRValue(Key);
+    auto IsKey = [&](const Byte* P) { return P[0] == Blue && P[1] == Green && P[2] == Red; };
+    std::array<std::int64_t, PaletteSize> Taken{};
+    int KeyEntry = -1;
+    for (int Y = 0; Y < R.Height; ++Y) {
+        for (int X = 0; X < R.Width; ++X) {
+            if (IsKey(R.Pixel(X, Y))) {
+                KeyEntry = R.Index(X, Y);
+            } else {
+                ++Taken[R.Index(X, Y)];
+            }
+        }
+    }
+    int Entry = KeyEntry;
+    if (Entry < 0 || Taken[Entry] > 0) {
+        const auto Free = std::find(Taken.begin(), Taken.end(), 0);
+        Entry = static_cast<int>((Free != Taken.end() ? Free : std::min_element(Taken.begin(), Taken.end())) -
+                                 Taken.begin());
+    }
+    const int Nearest = Taken[Entry] > 0 ? NearestOtherEntry(R, Entry, PaletteSize) : Entry;
+    for (int Y = 0; Y < R.Height; ++Y) {
+        for (int X = 0; X < R.Width; ++X) {
+            Byte& Index = R.Index(X, Y);
+            Index = static_cast<Byte>(IsKey(R.Pixel(X, Y)) ? Entry : Index == Entry ? Nearest : Index);
+        }
+    }
+    R.SetEntry(Entry, Red, Green, Blue);
+    if (R.ColorsUsed > 0 && Entry >= R.ColorsUsed) {
+        R.ColorsUsed = Entry + 1;
+    }
+    for (int I = 0; I < PaletteSize; ++I) {
+        if (I != Entry && IsKey(&R.Palette[I * 4])) {
+            R.Palette[I * 4] = static_cast<Byte>(Blue == 0 ? 1 : Blue - 1);
+        }
+    }
+}
+
+TBytes Reduced(TBitmap& Bitmap, TColorReductionMethod Method, TColor KeyColor) {
     TReduction R = ReadPixels(Bitmap);
     switch (Method) {
     case crmHistogram:
@@ -191,12 +252,16 @@ TBytes Reduced(TBitmap& Bitmap, TColorReductionMethod Method) {
         Grayscale(R);
         break;
     }
+    if (KeyColor != clNone) {
+        KeepKeyColor(R, ColorToRGB(KeyColor));
+    }
     return EightBitFile(R);
 }
 
 } // namespace
 
-TOwnedPtr<TMemoryStream> BitmapToMemoryStream(TBitmap* Bitmap, TPixelFormat PixelFormat, TColorReductionMethod Method) {
+TOwnedPtr<TMemoryStream> BitmapToMemoryStream(TBitmap* Bitmap, TPixelFormat PixelFormat, TColorReductionMethod Method,
+                                              TColor KeyColor) {
     if (!Bitmap) {
         throw EInvalidGraphic(u"Bitmap image is not valid");
     }
@@ -210,7 +275,7 @@ TOwnedPtr<TMemoryStream> BitmapToMemoryStream(TBitmap* Bitmap, TPixelFormat Pixe
         Copy->SetPixelFormat(PixelFormat);
         Copy->SaveToStream(*Stream);
     } else if (PixelFormat == pf8bit) {
-        Stream->WriteBuffer(Reduced(*Bitmap, Method));
+        Stream->WriteBuffer(Reduced(*Bitmap, Method, KeyColor));
     } else {
         throw EPxException(u"BitmapToMemoryStream: pixel format not implemented");
     }

@@ -19,7 +19,11 @@ inline TColorReductionMethod DefaultColorReduction = crmHistogram;
 // A new stream at position 0. A bitmap at the asked format is saved unchanged (grey-scale always
 // converts). Raises EInvalidGraphic "Bitmap image is not valid" without a bitmap, EPxException for
 // a format other than 1, 4, 8 or 24 bits when a conversion is needed.
-TOwnedPtr<TMemoryStream> BitmapToMemoryStream(TBitmap* Bitmap, TPixelFormat PixelFormat, TColorReductionMethod Method);
+// A KeyColor other than clNone (a transparent colour) survives a reduction to 8 bits exactly: it
+// gets a colour-table entry of its own, which its pixels and no others take, and no other entry
+// has its colour.
+TOwnedPtr<TMemoryStream> BitmapToMemoryStream(TBitmap* Bitmap, TPixelFormat PixelFormat, TColorReductionMethod Method,
+                                              TColor KeyColor = clNone);
 // Up to 2 colours: 1 bit; up to 16: 4 bits; up to 256: 8 bits; more: 24 bits.
 TOwnedPtr<TMemoryStream> BitmapToMemoryStreamForColors(TBitmap* Bitmap, int Colors);
 // Reloads Bitmap from its own reduction to Colors colours; nothing without a bitmap or colours.

@@ -13,7 +13,9 @@
 #include "platform/ui/Clipboard.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace kx {
 
@@ -84,6 +86,65 @@ bool TExtension::IsLoopExtension() const {
 }
 
 // ---- TPxGIFFrame ----
+
+namespace {
+
+// A colour no pixel of Pixels (0xRRGGBB words) has: magenta when free, else the nearest free value
+// below it.
+std::uint32_t UnusedColour(std::vector<std::uint32_t> Pixels) {
+    std::sort(Pixels.begin(), Pixels.end());
+    std::uint32_t Key = 0xFF00FF;
+    while (std::binary_search(Pixels.begin(), Pixels.end(), Key)) {
+        Key = (Key - 1) & 0xFFFFFF;
+    }
+    return Key;
+}
+
+// A picture with transparent parts (an icon above all) as a 24-bit bitmap: drawn onto transparent
+// pixels, so its own alpha tells what it covers; a pixel at least half covered keeps its colour,
+// the others take a key colour that no kept pixel has. Returns the key. (Drawing over a fixed key
+// colour turned the picture's own pixels of that colour transparent.)
+TColor FlattenTransparent(const TGraphic& Graphic, TBitmap& Target) {
+    const int W = Graphic.Width(), H = Graphic.Height();
+    TOwnedPtr<TBitmap> Drawn(New<TBitmap>());
+    Drawn->SetPixelFormat(pf32bit);
+    Drawn->SetAlphaFormat(afPremultiplied);
+    Drawn->SetSize(W, H);
+    Drawn->Canvas()->Draw(0, 0, const_cast<TGraphic*>(&Graphic));
+    std::vector<std::uint32_t> Pixels(std::size_t(W) * H);
+    std::vector<bool> Covered(Pixels.size());
+    for (int Y = 0; Y < H; ++Y) {
+        const std::uint32_t* Row = Drawn->ScanLine(Y);
+        for (int X = 0; X < W; ++X) {
+            const std::uint32_t P = Row[X], Alpha = P >> 24;
+            auto Straight = [&](int Shift) {
+                return std::min<std::uint32_t>(((P >> Shift) & 0xFF) * 255 / Alpha, 255);
+            };
+            const std::size_t I = std::size_t(Y) * W + X;
+            Covered[I] = Alpha >= 128;
+            Pixels[I] = Covered[I] ? Straight(16) << 16 | Straight(8) << 8 | Straight(0) : 0;
+        }
+    }
+    std::vector<std::uint32_t> Kept;
+    for (std::size_t I = 0; I < Pixels.size(); ++I) {
+        if (Covered[I]) {
+            Kept.push_back(Pixels[I]);
+        }
+    }
+    const std::uint32_t Key = UnusedColour(std::move(Kept));
+    Target.SetPixelFormat(pf24bit);
+    Target.SetSize(W, H);
+    for (int Y = 0; Y < H; ++Y) {
+        std::uint32_t* Row = Target.ScanLine(Y);
+        for (int X = 0; X < W; ++X) {
+            const std::size_t I = std::size_t(Y) * W + X;
+            Row[X] = 0xFF000000u | (Covered[I] ? Pixels[I] : Key);
+        }
+    }
+    return static_cast<TColor>(RGB(Byte(Key >> 16), Byte(Key >> 8), Byte(Key)));
+}
+
+} // namespace
 
 const TClassRef& TPxGIFFrame::StaticClass() {
     static const TClassRef Ref = MakeClassRef<TPxGIFFrame>(u"TPxGIFFrame", &TPersistent::StaticClass());
@@ -259,18 +320,17 @@ void TPxGIFFrame::Assign(const TPersistent* Source) {
         if (SourceBitmap) {
             FBitmap->Assign(Graphic);
             FBitmap->SetMonochrome(SourceBitmap->Monochrome());
+        } else if (Graphic->Transparent()) {
+            FTransparentColor = FlattenTransparent(*Graphic, *FBitmap);
         } else {
-            // Other pictures (icons above all) are drawn over magenta, which then stands for their
-            // transparent parts.
             FBitmap->SetPixelFormat(pf24bit);
             FBitmap->SetSize(Graphic->Width(), Graphic->Height());
             FBitmap->Canvas()->Brush()->SetColor(static_cast<TColor>(0xFF00FF));
             FBitmap->Canvas()->FillRect(TRect{0, 0, Graphic->Width(), Graphic->Height()});
             FBitmap->Canvas()->Draw(0, 0, const_cast<TGraphic*>(Graphic));
         }
-        if (Graphic->Transparent()) {
-            FTransparentColor = SourceBitmap ? SourceBitmap->TransparentColor()
-                                             : static_cast<TColor>(ColorToRGB(FBitmap->Canvas()->Brush()->Color()));
+        if (SourceBitmap && SourceBitmap->Transparent()) {
+            FTransparentColor = SourceBitmap->TransparentColor();
         }
         FImage->Width = FBitmap->Width();
         FImage->Height = FBitmap->Height();

@@ -114,9 +114,9 @@ struct TDamage {};
 
 class TLzwDecoder {
 public:
-    TLzwDecoder(const TLzwImage& Image, bool Interlaced, std::span<Byte> Rows, int PixelBits)
-        : FImage(Image), FRows(Rows), FWalker(Image, Interlaced), FPixelMask((1 << std::clamp(PixelBits, 1, 8)) - 1),
-          FPixelBits(Image.BitCount), FValueMask(static_cast<Byte>((1 << Image.BitCount) - 1)) {}
+    TLzwDecoder(const TLzwImage& Image, bool Interlaced, std::span<Byte> Rows)
+        : FImage(Image), FRows(Rows), FWalker(Image, Interlaced), FPixelBits(Image.BitCount),
+          FValueMask(static_cast<Byte>((1 << Image.BitCount) - 1)) {}
 
     void Run(TCodeReader& Reader, int MinCodeSize, const TLzwProgressEvent& Progress, TStream& Data);
 
@@ -131,7 +131,6 @@ private:
     std::span<Byte> FRows;
     TRowWalker FWalker;
     int FColumn = 0;
-    const int FPixelMask;
     const int FPixelBits;
     const Byte FValueMask;
     int FClear = 0;
@@ -197,14 +196,16 @@ void TLzwDecoder::DecodeCode(int Code) {
         Push(FFirstPixel);
         Code = FPrevious;
     }
-    while (Code > FPixelMask) {
+    // Every code below Clear is a pixel, whatever the colour table's size: the minimum code size may
+    // be below the table's depth (a frame using the first entries of a larger shared table).
+    while (Code >= FClear) {
         if (FStackCount > MaxCodes) {
             throw TDamage{};
         }
         Push(FSuffix[Code]);
         Code = FPrefix[Code];
     }
-    FFirstPixel = Code & FPixelMask;
+    FFirstPixel = Code;
     Push(FFirstPixel);
     while (FStackCount > 0) {
         Put(FStack[--FStackCount]);
@@ -245,9 +246,13 @@ void TLzwDecoder::Run(TCodeReader& Reader, int MinCodeSize, const TLzwProgressEv
             continue;
         }
         if (First) {
+            // The table is empty: only a pixel can come first.
+            if (Code > FClear) {
+                throw TDamage{};
+            }
             First = false;
             FPrevious = Code;
-            FFirstPixel = Code & FPixelMask;
+            FFirstPixel = Code;
             Put(FFirstPixel);
         } else {
             DecodeCode(Code);
@@ -277,7 +282,7 @@ int NextInterlacedRow(int Row, int Height, int& Pass) {
 }
 
 bool DecodeLZW(TStream& Data, const TLzwImage& Image, bool Interlaced, const TLzwProgressEvent& Progress,
-               std::span<Byte> Rows, int PixelBits, bool Tolerate) {
+               std::span<Byte> Rows, bool Tolerate) {
     assert((Image.BitCount == 1 || Image.BitCount == 4 || Image.BitCount == 8) && "LZW rows of 1, 4 or 8 bits");
     assert(Image.Width >= 0 && Image.Height >= 0 && Rows.size() >= Image.Size() && "LZW target too small");
     Report(Progress, psStarting, 0);
@@ -295,7 +300,7 @@ bool DecodeLZW(TStream& Data, const TLzwImage& Image, bool Interlaced, const TLz
             MinCodeSize = std::clamp<Byte>(MinCodeSize, 2, 9);
         }
         TCodeReader Reader(Data);
-        TLzwDecoder Decoder(Image, Interlaced, Rows, PixelBits);
+        TLzwDecoder Decoder(Image, Interlaced, Rows);
         try {
             Decoder.Run(Reader, MinCodeSize, Progress, Data);
         } catch (const TDamage&) {

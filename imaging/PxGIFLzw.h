@@ -37,11 +37,11 @@ struct TLzwImage {
 // Stage, percentage done (0..100) and, on the ending stage of a failed run, the error's message.
 using TLzwProgressEvent = TEvent<void(TProgressStage Stage, Byte PercentDone, const String& Msg)>;
 
-// Decodes the image data at the stream's position into Rows (Image.Size() bytes). PixelBits is the
-// frame's bits per pixel (1..8): codes up to 2^PixelBits - 1 are pixels. Returns whether damage
-// was tolerated; the stream is left after the image data's zero length byte (or at its end).
+// Decodes the image data at the stream's position into Rows (Image.Size() bytes). Codes below Clear
+// are pixels, stored in Image.BitCount bits (higher bits dropped). Returns whether damage was
+// tolerated; the stream is left after the image data's zero length byte (or at its end).
 bool DecodeLZW(TStream& Data, const TLzwImage& Image, bool Interlaced, const TLzwProgressEvent& Progress,
-               std::span<Byte> Rows, int PixelBits, bool Tolerate);
+               std::span<Byte> Rows, bool Tolerate);
 
 // Writes Rows (Image.Size() bytes) as image data: minimum code size 2 for 1-bit rows, else the
 // bit count; Clear again whenever 4094 codes have been assigned.

@@ -14,9 +14,11 @@ namespace kx {
 
 namespace {
 
-// An LZW code of at least 3 bits stands for at most 4,096 pixels; no frame is decoded into more
-// pixels than its data can describe, or than a desktop picture needs (64 megapixels).
-constexpr std::int64_t GIFMaxPixelsPerByte = 4096 * 8 / 3;
+// A code stands for at most one pixel more than the table entries before it, so for fewer than
+// 2^s pixels at s bits: the densest data is 12-bit codes of strings under 4,096 pixels, 2,731
+// pixels a byte at most. No frame is decoded into more pixels than its data can describe, or
+// than a desktop picture needs (64 megapixels).
+constexpr std::int64_t GIFMaxPixelsPerByte = (4096 * 8 + 11) / 12;
 constexpr std::int64_t GIFMaxPixels = std::int64_t(64) << 20;
 
 void CheckFrameSize(int Width, int Height, std::size_t DataSize) {
@@ -358,7 +360,7 @@ TBytes TPxGIFFrame::DecodeFrameToBitmapStream() {
             FOwner->Progress(FOwner, Stage, Percent, false, TRect{}, Msg);
         }
     });
-    if (DecodeLZW(Data, Lzw, FInterlaced, Progress, std::span<Byte>(Out.data() + Offset, ImageSize), Bpp,
+    if (DecodeLZW(Data, Lzw, FInterlaced, Progress, std::span<Byte>(Out.data() + Offset, ImageSize),
                   TolerateCorruptGIF)) {
         FCorrupted = true;
     }

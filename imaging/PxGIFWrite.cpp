@@ -150,7 +150,8 @@ void TPxGIFFrame::EncodeFrameBitmap() {
         return;
     }
     const TColorReductionMethod Method = FGrayscale ? crmGrayscale : DefaultColorReduction;
-    TOwnedPtr<TMemoryStream> Bmp = BitmapToMemoryStream(FBitmap.get(), pf8bit, Method);
+    // The transparent colour keeps an entry of its own, or reduction could merge it away.
+    TOwnedPtr<TMemoryStream> Bmp = BitmapToMemoryStream(FBitmap.get(), pf8bit, Method, FTransparentColor);
     if (Method == crmGrayscale) {
         FGrayscale = true;
     }

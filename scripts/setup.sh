@@ -16,7 +16,7 @@ KX_PACKAGES=(
     libicu-dev zlib1g-dev libjpeg-dev libpng-dev
     libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-wine
     libsqlite3-dev
-    libgif-dev giflib-tools icoutils
+    libgif-dev giflib-tools icoutils gifsicle
     libgtk-3-dev xvfb xdotool xclip x11-utils imagemagick
 )
 # The sanitizer pass and the fuzz build (scripts/fuzz.sh) are compiled by clang, with its sanitizer

@@ -104,7 +104,7 @@ std::vector<Byte> OurDecode(const TBytes& Data) {
     TBytesStream Stream;
     Stream.Create(Data);
     std::vector<Byte> Rows(std::size_t(Side) * Side);
-    DecodeLZW(Stream, TLzwImage{Side, Side, 8}, false, nullptr, Rows, 8, false);
+    DecodeLZW(Stream, TLzwImage{Side, Side, 8}, false, nullptr, Rows, false);
     return Rows;
 }
 

@@ -26,7 +26,7 @@ TRun Decode(const fuzz::TLzwInput& In, bool Tolerate) {
     TRun Run;
     Run.Rows.assign(In.Image.Size(), 0);
     try {
-        Run.Damaged = DecodeLZW(Stream, In.Image, In.Interlaced, nullptr, Run.Rows, In.PixelBits, Tolerate);
+        Run.Damaged = DecodeLZW(Stream, In.Image, In.Interlaced, nullptr, Run.Rows, Tolerate);
     } catch (const EInvalidGraphicOperation& E) {
         fuzz::Require(!Tolerate, "a tolerant decode raised");
         fuzz::Require(E.Message() == u"GIF encoded data is corrupt" ||
@@ -57,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     TBytesStream Again;
     Again.Create(Encoded.Bytes());
     std::vector<Byte> Back(In.Image.Size(), 0);
-    fuzz::Require(!DecodeLZW(Again, In.Image, In.Interlaced, nullptr, Back, In.Image.BitCount, false),
-                  "our own data decodes as damaged");
+    fuzz::Require(!DecodeLZW(Again, In.Image, In.Interlaced, nullptr, Back, false), "our own data decodes as damaged");
     fuzz::Require(Back == Strict.Rows, "decoded rows do not survive a round trip");
     return 0;
 }

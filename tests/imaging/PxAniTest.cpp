@@ -92,6 +92,9 @@ TEST_F(PxAniTest, SaveAndLoadKeepIconsSequenceRatesTitleAuthorAndHotSpots) {
     EXPECT_EQ(Saved[4] | Saved[5] << 8 | Saved[6] << 16 | std::uint32_t(Saved[7]) << 24, Saved.size() - 8);
     // A three-character title is an "INAM" chunk of 8 bytes.
     const std::string Text(Saved.begin(), Saved.end());
+    // The header comes first: readers that want it before anything else once refused the file.
+    EXPECT_EQ(Text.substr(12, 4), "anih");
+    EXPECT_GT(Text.find("INFO"), Text.find("anih"));
     const std::size_t Inam = Text.find("INAM");
     ASSERT_NE(Inam, std::string::npos);
     EXPECT_EQ(Saved[Inam + 4], 8);
@@ -111,6 +114,69 @@ TEST_F(PxAniTest, SaveAndLoadKeepIconsSequenceRatesTitleAuthorAndHotSpots) {
         const TColorRef Colors[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
         EXPECT_EQ(PixelOf(*Bmp, 3, 3), Colors[I]) << I;
     }
+}
+
+// The "icon" sub-chunks of a saved file, in order.
+std::vector<TBytes> IconChunks(const TBytes& File) {
+    std::vector<TBytes> Icons;
+    auto U32 = [&](std::size_t P) {
+        return File[P] | File[P + 1] << 8 | File[P + 2] << 16 | std::uint32_t(File[P + 3]) << 24;
+    };
+    auto Is = [&](std::size_t P, const char* Id) { return std::memcmp(File.data() + P, Id, 4) == 0; };
+    for (std::size_t At = 12; At + 8 <= File.size(); At += 8 + (U32(At + 4) + 1) / 2 * 2) {
+        if (!Is(At, "LIST") || !Is(At + 8, "fram")) {
+            continue;
+        }
+        const std::size_t End = At + 8 + U32(At + 4);
+        for (std::size_t Sub = At + 12; Sub + 8 <= End; Sub += 8 + (U32(Sub + 4) + 1) / 2 * 2) {
+            if (Is(Sub, "icon")) {
+                Icons.emplace_back(File.begin() + Sub + 8, File.begin() + Sub + 8 + U32(Sub + 4));
+            }
+        }
+    }
+    return Icons;
+}
+
+// The bit count of an icon file's first image.
+int FirstImageBits(const TBytes& Icon) {
+    const std::size_t Image = Icon[18] | Icon[19] << 8 | Icon[20] << 16 | std::size_t(Icon[21]) << 24;
+    return Icon[Image + 14] | Icon[Image + 15] << 8;
+}
+
+// Saving wrote every icon as the platform's icon writes it, at 32 bits: a 1- or 4-bit cursor came
+// back many times larger with its palette gone. An icon that has not changed now goes back as read.
+TEST_F(PxAniTest, SavingKeepsEachIconAtItsOwnDepthUnlessItChanged) {
+    TAniSpec S;
+    S.Icons = {IconFile({{16, 1, 2, RGB(255, 255, 255)}}), IconFile({{32, 4, 16, RGB(0, 0, 128)}}, 2),
+               IconOf(32, RGB(0, 255, 0))};
+    TOwned<TPxAni> Ani = Load(AniFile(S));
+    TOwned<TPxAni> Copy(New<TPxAni>());
+    Copy->Assign(Ani.get());
+    for (TPxAni* Saved : {Ani.get(), Copy.get()}) {
+        const std::vector<TBytes> Icons = IconChunks(Save(*Saved));
+        ASSERT_EQ(Icons.size(), 3u);
+        const int Bits[] = {1, 4, 32};
+        for (int I = 0; I < 3; ++I) {
+            EXPECT_EQ(FirstImageBits(Icons[I]), Bits[I]) << I;
+            EXPECT_EQ(Icons[I], S.Icons[I]) << I;
+        }
+    }
+    // A changed icon is written as it is now.
+    TOwned<TIcon> Other(New<TIcon>());
+    TBytesStream OtherFile;
+    OtherFile.Create(IconOf(16, RGB(9, 9, 9)));
+    Other->LoadFromStream(OtherFile);
+    Ani->GetIcons(1)->Assign(Other.get());
+    const TBytes Saved = Save(*Ani);
+    const std::vector<TBytes> Icons = IconChunks(Saved);
+    ASSERT_EQ(Icons.size(), 3u);
+    EXPECT_EQ(Icons[0], S.Icons[0]);
+    EXPECT_NE(Icons[1], S.Icons[1]);
+    TOwned<TPxAni> Again = Load(Saved);
+    TOwned<TBitmap> Bmp(New<TBitmap>());
+    Bmp->Assign(Again->GetIcons(1));
+    EXPECT_EQ(Bmp->Width(), 16);
+    EXPECT_EQ(PixelOf(*Bmp, 3, 3), RGB(9, 9, 9));
 }
 
 TEST_F(PxAniTest, BrokenFilesAreRefusedAndLeaveThePictureAsItWas) {
@@ -254,6 +320,56 @@ TEST_F(PxAniTest, TheStripHoldsEveryStepAndAGIFTakesTheRates) {
         EXPECT_EQ(Gif->GetFrame(I)->AnimateInterval(), Intervals[I]) << I;
     }
     EXPECT_EQ(PixelOf(*Gif->GetFrame(2)->Bitmap(), 3, 3), RGB(0, 0, 255));
+}
+
+// Icons were drawn over magenta, which then stood for their transparent parts, so an icon's own
+// opaque magenta pixels turned transparent too. The mask now comes from the icon's own
+// transparency, with a key colour that no kept pixel has.
+TEST_F(PxAniTest, AnIconOrCursorBecomesAGIFFrameMaskedByItsOwnTransparency) {
+    // Columns 0-3 transparent, 4-7 opaque magenta, the rest opaque blue.
+    const TColorRef Magenta = RGB(255, 0, 255), Blue = RGB(0, 0, 255);
+    auto Kind = [](int X) { return X < 4 ? 0 : X < 8 ? 1 : 2; };
+    TOwned<TBitmap> Source(New<TBitmap>());
+    Source->SetPixelFormat(pf32bit);
+    Source->SetSize(16, 16);
+    for (int Y = 0; Y < 16; ++Y) {
+        std::uint32_t* Row = Source->ScanLine(Y);
+        for (int X = 0; X < 16; ++X) {
+            Row[X] = Kind(X) == 0 ? 0 : Kind(X) == 1 ? 0xFFFF00FFu : 0xFF0000FFu;
+        }
+    }
+    TOwned<TIcon> Icon(New<TIcon>());
+    Icon->AddImage(Source.get());
+    TBytesStream IconFileBytes;
+    Icon->SaveToStream(IconFileBytes);
+    TAniSpec S;
+    S.Icons = {IconFileBytes.Bytes()};
+    TOwned<TPxAni> Ani = Load(AniFile(S));
+    TOwned<TPxGIFImage> FromIcon(New<TPxGIFImage>());
+    FromIcon->AddFrame(Icon.get());
+    TOwned<TPxGIFImage> FromAni(New<TPxGIFImage>());
+    FromAni->Assign(Ani.get());
+    for (TPxGIFImage* Made : {FromIcon.get(), FromAni.get()}) {
+        SCOPED_TRACE(Made == FromIcon.get() ? "icon" : "animated cursor");
+        TBytesStream Saved;
+        Made->SaveToStream(Saved);
+        Saved.SetPosition(0);
+        TOwned<TPxGIFImage> Again(New<TPxGIFImage>());
+        Again->LoadFromStream(Saved);
+        for (TPxGIFImage* Gif : {Made, Again.get()}) {
+            TPxGIFFrame* Frame = Gif->GetFrame(0);
+            const TColor Key = Frame->TransparentColor();
+            ASSERT_NE(Key, clNone);
+            EXPECT_NE(Key, static_cast<TColor>(Magenta));
+            TBitmap& Bmp = *Frame->Bitmap();
+            for (int Y = 0; Y < 16; ++Y) {
+                for (int X = 0; X < 16; ++X) {
+                    const TColorRef Want[] = {static_cast<TColorRef>(ColorToRGB(Key)), Magenta, Blue};
+                    ASSERT_EQ(PixelOf(Bmp, X, Y), Want[Kind(X)]) << X << "," << Y;
+                }
+            }
+        }
+    }
 }
 
 } // namespace

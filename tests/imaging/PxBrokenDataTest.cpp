@@ -44,11 +44,11 @@ TEST_F(PxBrokenDataTest, BrokenLzwDataIsRefusedOrFlagged) {
             Stream.Create(TBytes(In.Data, In.Data + In.Size));
             std::vector<Byte> Rows(In.Image.Size(), 0);
             if (!Tolerate) {
-                EXPECT_THROW(DecodeLZW(Stream, In.Image, In.Interlaced, nullptr, Rows, In.PixelBits, false),
+                EXPECT_THROW(DecodeLZW(Stream, In.Image, In.Interlaced, nullptr, Rows, false),
                              EInvalidGraphicOperation);
                 continue;
             }
-            EXPECT_TRUE(DecodeLZW(Stream, In.Image, In.Interlaced, nullptr, Rows, In.PixelBits, true));
+            EXPECT_TRUE(DecodeLZW(Stream, In.Image, In.Interlaced, nullptr, Rows, true));
         }
     }
 }

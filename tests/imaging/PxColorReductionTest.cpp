@@ -10,6 +10,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #endif
 
+#include <algorithm>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -169,6 +171,44 @@ TEST_F(PxColorReductionTest, FixedMethodsUseTheirTables) {
     EXPECT_EQ(Cycle.Indexes[4], 64 + (40 >> 2));
     EXPECT_EQ(Cycle.Indexes[5], 128 + (255 >> 2));
     EXPECT_EQ(Cycle.Palette[64 + 10], RGB(0, 40, 0));
+}
+
+// A transparent colour given as the key survives every method: its pixels, and no others, take an
+// entry of its colour, and no other entry has it. Cases: a rare key among many colours (the
+// adapting methods merge it away, the fixed ones have no such entry), a key one step from a grey
+// (the grey-scale table then holds a colour next to it), and a picture that takes all 256 grey
+// entries, so the key displaces the least taken one.
+TEST_F(PxColorReductionTest, AKeyColourKeepsAnEntryOfItsOwn) {
+    struct TCase {
+        TColorRef Key;
+        std::function<TColorRef(int, int)> Colour;
+        const char* What;
+    };
+    const TColorRef Magenta = RGB(255, 0, 255), NearGrey = RGB(100, 100, 101);
+    const TCase Cases[] = {
+        {Magenta, [&](int X, int Y) { return (X + Y) % 13 == 0 ? Magenta : ColourfulPixel(X, Y); }, "rare magenta"},
+        {NearGrey, [&](int X, int Y) { return X == 3 ? NearGrey : ColourfulPixel(X, Y); }, "next to a grey"},
+        {Magenta,
+         [&](int X, int Y) { return X + Y == 5 ? Magenta : RGB(Byte(Y * 48 + X), Byte(Y * 48 + X), Byte(Y * 48 + X)); },
+         "every grey taken"},
+    };
+    for (const TCase& C : Cases) {
+        for (const TColorReductionMethod Method :
+             {crmHistogram, crmMedianCut, crmTrunc784, crmTrunc666, crmChannelCycle, crmGrayscale}) {
+            SCOPED_TRACE(std::string(C.What) + ", method " + std::to_string(Method));
+            auto Source = Picture(48, 30, C.Colour);
+            TOwned<TMemoryStream> Stream =
+                BitmapToMemoryStream(Source.get(), pf8bit, Method, static_cast<TColor>(C.Key));
+            const TBmp8 Bmp = ParseBmp8(StreamBytes(*Stream));
+            const int Entries = Bmp.ColorsUsed ? static_cast<int>(Bmp.ColorsUsed) : 256;
+            EXPECT_EQ(std::count(Bmp.Palette.begin(), Bmp.Palette.begin() + Entries, C.Key), 1);
+            for (int Y = 0; Y < 30; ++Y) {
+                for (int X = 0; X < 48; ++X) {
+                    ASSERT_EQ(Bmp.At(X, Y) == C.Key, C.Colour(X, Y) == C.Key) << X << "," << Y;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(PxColorReductionTest, HistogramKeepsUpTo256ColoursExactlyAndFillsGrey) {

@@ -187,6 +187,70 @@ TEST_F(PxGIFInteropTest, OurGifDecodesWithGiflibWithItsExtensionsAndLoopBlock) {
     DGifCloseFile(G, &Error);
 }
 
+// A 32 x 24 frame on a shared 256-entry table whose pixels use its first 2^CodeSize entries, with
+// the minimum code size that allows, as gifsicle writes it: giflib codes the frame against a table
+// of 2^CodeSize entries (it takes the code size from the table), which then grows to 256 in the file.
+std::string SmallCodeSizeFile(int CodeSize, bool Interlaced) {
+    const std::string Path = TempPath("code_size_" + std::to_string(CodeSize) + ".gif");
+    int Error = 0;
+    GifFileType* G = EGifOpenFileName(Path.c_str(), false, &Error);
+    EXPECT_NE(G, nullptr);
+    std::vector<GifColorType> Table;
+    for (int I = 0; I < 256; ++I) {
+        Table.push_back(C3(I, 255 - I, (I * 77) % 256));
+    }
+    ColorMapObject* Map = GifMakeMapObject(1 << CodeSize, Table.data());
+    EXPECT_EQ(EGifPutScreenDesc(G, 32, 24, 8, 0, Map), GIF_OK);
+    EXPECT_EQ(EGifPutImageDesc(G, 0, 0, 32, 24, Interlaced, nullptr), GIF_OK);
+    static constexpr int Start[] = {0, 4, 2, 1}, Step[] = {8, 8, 4, 2};
+    for (int Pass = 0; Pass < (Interlaced ? 4 : 1); ++Pass) {
+        for (int Y = Interlaced ? Start[Pass] : 0; Y < 24; Y += Interlaced ? Step[Pass] : 1) {
+            GifPixelType Line[32];
+            for (int X = 0; X < 32; ++X) {
+                Line[X] = static_cast<GifPixelType>((X * X + 3 * Y + X / 4) % (1 << CodeSize));
+            }
+            EXPECT_EQ(EGifPutLine(G, Line, 32), GIF_OK);
+        }
+    }
+    EXPECT_EQ(EGifCloseFile(G, &Error), GIF_OK);
+    GifFreeMapObject(Map);
+    std::ifstream In(Path, std::ios::binary);
+    TBytes Bytes(std::istreambuf_iterator<char>(In), {});
+    const std::size_t TableEnd = 13 + 3 * (std::size_t(1) << CodeSize);
+    Bytes[10] = static_cast<Byte>((Bytes[10] & ~7) | 7);
+    for (int I = 1 << CodeSize; I < 256; ++I) {
+        const Byte Entry[] = {Table[I].Red, Table[I].Green, Table[I].Blue};
+        Bytes.insert(Bytes.begin() + TableEnd + 3 * (I - (1 << CodeSize)), Entry, Entry + 3);
+    }
+    WriteFile(Path, Bytes);
+    return Path;
+}
+
+// The decoder once took codes up to the table's size as pixels, so a frame whose code size is
+// below its table's depth decoded to wrong pixels (714 of 768 in gifsicle's file) with no damage.
+TEST_F(PxGIFInteropTest, FramesCodedBelowTheirTablesDepthLoadAsGiflibReadsThem) {
+    for (const auto& [CodeSize, Interlaced] : {std::pair{4, false}, std::pair{2, true}}) {
+        SCOPED_TRACE(CodeSize);
+        const std::string Path = SmallCodeSizeFile(CodeSize, Interlaced);
+        int Error = 0;
+        GifFileType* G = DGifOpenFileName(Path.c_str(), &Error);
+        ASSERT_NE(G, nullptr);
+        ASSERT_EQ(DGifSlurp(G), GIF_OK);
+        ASSERT_EQ(G->SColorMap->ColorCount, 256);
+        TOwned<TPxGIFImage> Gif = LoadFile(Path);
+        ASSERT_EQ(Gif->Count(), 1);
+        TBitmap& Bmp = *Gif->GetFrame(0)->Bitmap();
+        EXPECT_FALSE(Gif->Corrupted());
+        int Wrong = 0;
+        for (int P = 0; P < 32 * 24; ++P) {
+            const GifColorType C = G->SColorMap->Colors[G->SavedImages[0].RasterBits[P]];
+            Wrong += PixelOf(Bmp, P % 32, P / 32) != RGB(C.Red, C.Green, C.Blue);
+        }
+        EXPECT_EQ(Wrong, 0);
+        DGifCloseFile(G, &Error);
+    }
+}
+
 #endif
 
 TEST_F(PxGIFInteropTest, AnImageMagickFileLoadsAndOursReadsBackInImageMagick) {
@@ -282,8 +346,12 @@ TEST_F(PxGIFInteropTest, OurGifPlaysInGdkPixbufWithItsDelays) {
     }
 }
 
-TEST_F(PxGIFInteropTest, OurAniPlaysInGdkPixbufWithItsStepsAndRates) {
+// A title or an author once went before the header, and gdk-pixbuf refused the file ("Invalid
+// header in animation").
+TEST_F(PxGIFInteropTest, OurAniWithTitleAndAuthorPlaysInGdkPixbufWithItsStepsAndRates) {
     TAniSpec S;
+    S.Title = u"Steps";
+    S.Author = u"Tests";
     // gdk-pixbuf refuses more steps than icons, so the sequence only reorders them.
     S.Icons = {IconOf(32, RGB(255, 0, 0)), CursorFile(32, RGB(0, 0, 255), 4, 6), IconOf(32, RGB(0, 255, 0))};
     S.Sequence = {2, 0, 1};

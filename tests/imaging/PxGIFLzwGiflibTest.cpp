@@ -52,9 +52,10 @@ std::vector<Byte> Noise(const TLzwImage& Image, unsigned Seed) {
     return Pixels;
 }
 
-// A minimal GIF around image data: header, screen with a grey global table, image descriptor.
-TBytes WrapInGif(const TLzwImage& Image, bool Interlaced, const TBytes& Data) {
-    const int TableBits = Image.BitCount;
+// A minimal GIF around image data: header, screen with a grey global table of 2^TableBits entries
+// (by default the image's depth), image descriptor.
+TBytes WrapInGif(const TLzwImage& Image, bool Interlaced, const TBytes& Data, int TableBits = 0) {
+    TableBits = TableBits > 0 ? TableBits : Image.BitCount;
     TBytes Gif = {'G', 'I', 'F', '8', '9', 'a'};
     auto Put16 = [&](int V) {
         Gif.push_back(static_cast<Byte>(V));
@@ -113,17 +114,20 @@ std::vector<Byte> GiflibDecode(const TBytes& Gif) {
 }
 
 // giflib's encoding of the pixels; returns the image data (minimum code size to terminator).
-TBytes GiflibEncode(const TLzwImage& Image, bool Interlaced, const std::vector<Byte>& Pixels) {
+// giflib takes the minimum code size from the colour table, of 2^MapBits entries (by default the
+// image's depth; 2 at least).
+TBytes GiflibEncode(const TLzwImage& Image, bool Interlaced, const std::vector<Byte>& Pixels, int MapBits = 0) {
     TBytes Gif;
     int Error = 0;
     GifFileType* File = EGifOpen(&Gif, WriteMemory, &Error);
     EXPECT_NE(File, nullptr);
-    const int Colors = 1 << Image.BitCount;
+    MapBits = MapBits > 0 ? MapBits : Image.BitCount;
+    const int Colors = 1 << MapBits;
     ColorMapObject* Map = GifMakeMapObject(Colors, nullptr);
     for (int I = 0; I < Colors; ++I) {
         Map->Colors[I] = {GifByteType(I), GifByteType(I), GifByteType(I)};
     }
-    EXPECT_EQ(EGifPutScreenDesc(File, Image.Width, Image.Height, Image.BitCount, 0, Map), GIF_OK);
+    EXPECT_EQ(EGifPutScreenDesc(File, Image.Width, Image.Height, MapBits, 0, Map), GIF_OK);
     EXPECT_EQ(EGifPutImageDesc(File, 0, 0, Image.Width, Image.Height, Interlaced, nullptr), GIF_OK);
     std::vector<int> Order;
     int Pass = 0;
@@ -174,9 +178,54 @@ TEST(PxGIFLzwGiflibTest, GiflibDataDecodesWithOurs) {
         TBytesStream Stream;
         Stream.Create(GiflibEncode(Image, Case.Interlaced, Pixels));
         TRows Rows(Image.Size(), 0);
-        EXPECT_FALSE(DecodeLZW(Stream, Image, Case.Interlaced, nullptr, Rows, Case.BitCount, false));
+        EXPECT_FALSE(DecodeLZW(Stream, Image, Case.Interlaced, nullptr, Rows, false));
         EXPECT_EQ(TopDown(Image, Rows), Pixels);
         EXPECT_EQ(Stream.Position(), Stream.Size());
+    }
+}
+
+// A frame's LZW minimum code size need not be its colour table's depth: optimisers give a frame
+// that uses the first 16 entries of a shared 256-entry table the code size 4, and 1- or 2-bit
+// tables take 2. Codes below Clear (2^size) are pixels; the decoder once drew the line at the
+// table's size instead, so with a smaller code size its first table codes came out as pixels
+// (714 of 768 pixels wrong in such a frame, and no damage reported).
+TEST(PxGIFLzwGiflibTest, CodeSizeBelowEqualToOrAboveTheTableDepthDecodesAsGiflibDoes) {
+    struct Case {
+        int TableBits, CodeSize;
+        bool Interlaced;
+        const char* What;
+    };
+    const Case Cases[] = {
+        {8, 4, false, "16 entries of a 256-entry table"},
+        {8, 2, true, "4 entries of a 256-entry table, interlaced"},
+        {5, 3, false, "8 entries of a 32-entry table"},
+        {4, 2, false, "4 entries of a 16-entry table"},
+        {8, 8, false, "equal, 8 bits"},
+        {4, 4, true, "equal, 4 bits, interlaced"},
+        {1, 2, false, "a 2-entry table at the smallest code size"},
+        {3, 5, false, "an 8-entry table at code size 5"},
+        {4, 8, true, "a 16-entry table at code size 8, interlaced"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const int PixelBits = std::min(C.TableBits, C.CodeSize);
+        const TLzwImage Pixels{32, 24, 8};
+        const std::vector<Byte> Source = Noise(Pixels, 13);
+        std::vector<Byte> InTable(Source.size());
+        for (std::size_t I = 0; I < Source.size(); ++I) {
+            InTable[I] = static_cast<Byte>(Source[I] & ((1 << PixelBits) - 1));
+        }
+        const TBytes Data = GiflibEncode(Pixels, C.Interlaced, InTable, C.CodeSize);
+        ASSERT_EQ(Data[0], C.CodeSize);
+        const std::vector<Byte> Reference = GiflibDecode(WrapInGif(Pixels, C.Interlaced, Data, C.TableBits));
+        ASSERT_EQ(Reference, InTable);
+        // The frame's bitmap depth follows its table: 1 bit, 4 bits up to 16 entries, else 8.
+        const TLzwImage Image{32, 24, C.TableBits == 1 ? 1 : C.TableBits <= 4 ? 4 : 8};
+        TBytesStream Stream;
+        Stream.Create(Data);
+        TRows Rows(Image.Size(), 0);
+        EXPECT_FALSE(DecodeLZW(Stream, Image, C.Interlaced, nullptr, Rows, false));
+        EXPECT_EQ(TopDown(Image, Rows), Reference);
     }
 }
 

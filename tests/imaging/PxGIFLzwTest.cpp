@@ -69,12 +69,12 @@ struct TDecoded {
     Int64 Position = 0; // where the stream was left
 };
 
-TDecoded Decode(const TBytes& Data, const TLzwImage& Image, bool Interlaced, int PixelBits, bool Tolerate) {
+TDecoded Decode(const TBytes& Data, const TLzwImage& Image, bool Interlaced, bool Tolerate) {
     TBytesStream Stream;
     Stream.Create(Data);
     TDecoded Result;
     Result.Rows.assign(Image.Size(), 0);
-    Result.Damaged = DecodeLZW(Stream, Image, Interlaced, nullptr, Result.Rows, PixelBits, Tolerate);
+    Result.Damaged = DecodeLZW(Stream, Image, Interlaced, nullptr, Result.Rows, Tolerate);
     Result.Position = Stream.Position();
     return Result;
 }
@@ -227,7 +227,7 @@ TEST(PxGIFLzwTest, RandomAndPatternedImagesRoundTrip) {
         const TLzwImage Image{Case.Width, Case.Height, Case.BitCount};
         const TRows Rows = MakeRows(Image, Case.Pattern);
         const TBytes Data = Encode(Image, Rows, Case.Interlaced);
-        const TDecoded Back = Decode(Data, Image, Case.Interlaced, Case.BitCount, false);
+        const TDecoded Back = Decode(Data, Image, Case.Interlaced, false);
         EXPECT_FALSE(Back.Damaged);
         EXPECT_EQ(Back.Rows, Rows);
         EXPECT_EQ(Back.Position, static_cast<Int64>(Data.size()));
@@ -265,11 +265,11 @@ TEST(PxGIFLzwTest, InterlacedHeightThreeWritesAndReadsRowsZeroTwoOne) {
         }
     }
     const TBytes Data = Encode(Image, Rows, true);
-    const TDecoded Plain = Decode(Data, Image, false, 8, false);
+    const TDecoded Plain = Decode(Data, Image, false, false);
     EXPECT_EQ(GetPixel(Image, Plain.Rows, 0, 0), 10);
     EXPECT_EQ(GetPixel(Image, Plain.Rows, 0, 1), 30);
     EXPECT_EQ(GetPixel(Image, Plain.Rows, 5, 2), 20);
-    EXPECT_EQ(Decode(Data, Image, true, 8, false).Rows, Rows);
+    EXPECT_EQ(Decode(Data, Image, true, false).Rows, Rows);
 }
 
 // Random 8-bit pixels assign a code for nearly every pixel, so the table fills again and again.
@@ -294,7 +294,7 @@ TEST(PxGIFLzwTest, FullTableWithoutClearKeepsDecoding) {
         const TLzwImage Image{200, 150, 8};
         const TRows Rows = MakeRows(Image, TPattern::Random, 3);
         const TBytes Data = ReferenceEncode(Image, Rows, 8, C.FrozenCodes);
-        const TDecoded Back = Decode(Data, Image, false, 8, false);
+        const TDecoded Back = Decode(Data, Image, false, false);
         EXPECT_FALSE(Back.Damaged);
         EXPECT_EQ(Back.Rows, Rows);
     }
@@ -305,15 +305,43 @@ TEST(PxGIFLzwTest, FullTableWithoutClearKeepsDecoding) {
 TEST(PxGIFLzwTest, CodeOfTheEntryBeingMadeDecodesAsPreviousStringPlusItsFirstPixel) {
     const TLzwImage Image{4, 1, 8};
     const TBytes Data = PackCodes(2, {{4, 3}, {1, 3}, {6, 3}, {2, 3}, {5, 4}});
-    const TDecoded Back = Decode(Data, Image, false, 2, false);
+    const TDecoded Back = Decode(Data, Image, false, false);
     EXPECT_FALSE(Back.Damaged);
     EXPECT_EQ(Back.Rows, (TRows{1, 1, 1, 2}));
+}
+
+// The densest data the format allows: one pixel, then each code the entry being made (the string
+// before plus its first pixel, one pixel longer each time) until the table is full, then the
+// longest string (4,091 pixels) again and again at 12 bits. Its pixels a byte stay below the 2,731
+// the GIF reader allows a frame's data, and come within a seventh of it.
+TEST(PxGIFLzwTest, TheDensestDataStaysWithinTheFrameSizeBound) {
+    std::vector<std::pair<int, int>> Codes{{4, 3}, {1, 3}};
+    int Size = 3;
+    for (int Code = 6; Code < 4096; ++Code) {
+        Codes.push_back({Code, Size});
+        if (Code + 1 == (1 << Size) && Size < 12) {
+            ++Size;
+        }
+    }
+    constexpr int Repeats = 10000;
+    Codes.insert(Codes.end(), Repeats, {4095, 12});
+    Codes.push_back({5, 12});
+    const TBytes Data = PackCodes(2, Codes);
+    // One row per longest string: 1 + 2 + ... + 4091 pixels are 2046 rows of 4091.
+    const TLzwImage Image{4091, 2046 + Repeats, 1};
+    const TDecoded Back = Decode(Data, Image, false, false);
+    EXPECT_FALSE(Back.Damaged);
+    EXPECT_EQ(Back.Position, static_cast<Int64>(Data.size()));
+    EXPECT_EQ(GetPixel(Image, Back.Rows, 4090, Image.Height - 1), 1);
+    const double PerByte = double(Image.Width) * Image.Height / double(Data.size());
+    EXPECT_LE(PerByte, 2731.0);
+    EXPECT_GT(PerByte, 2731.0 * 6 / 7);
 }
 
 TEST(PxGIFLzwTest, StreamWithoutLeadingClearDecodes) {
     const TLzwImage Image{4, 1, 8};
     const TBytes Data = PackCodes(2, {{1, 3}, {6, 3}, {2, 3}, {5, 4}});
-    EXPECT_EQ(Decode(Data, Image, false, 2, false).Rows, (TRows{1, 1, 1, 2}));
+    EXPECT_EQ(Decode(Data, Image, false, false).Rows, (TRows{1, 1, 1, 2}));
 }
 
 TEST(PxGIFLzwTest, DataAfterEndIsSkippedUpToTheTerminator) {
@@ -324,7 +352,7 @@ TEST(PxGIFLzwTest, DataAfterEndIsSkippedUpToTheTerminator) {
     Data.insert(Data.end(), {3, 0xAA, 0xBB, 0xCC, 0});
     const std::size_t End = Data.size();
     Data.insert(Data.end(), {0x3B, 0x3B});
-    const TDecoded Back = Decode(Data, Image, false, 4, false);
+    const TDecoded Back = Decode(Data, Image, false, false);
     EXPECT_FALSE(Back.Damaged);
     EXPECT_EQ(Back.Rows, Rows);
     EXPECT_EQ(Back.Position, static_cast<Int64>(End));
@@ -336,7 +364,6 @@ const TBytes LoopingChain = PackCodes(2, {{4, 3}, {7, 3}, {6, 3}, {7, 3}, {6, 4}
 
 struct DamageCase {
     TBytes Data;
-    int PixelBits;
     const char16_t* Error;
     int GoodPixels; // leading pixels the tolerant decoder keeps
     const char* What;
@@ -355,24 +382,24 @@ TEST(PxGIFLzwTest, CorruptAndTruncatedDataRaiseOrAreFlaggedWhenTolerated) {
     const char16_t* Corrupt = u"GIF encoded data is corrupt";
     const char16_t* CodeSize = u"GIF code size not in range 2 to 9";
     const DamageCase Cases[] = {
-        {{}, 8, CodeSize, 0, "no data at all"},
-        {SizeOne, 8, CodeSize, 0, "minimum code size 1"},
-        {SizeTen, 8, CodeSize, 0, "minimum code size 10"},
-        {Truncated, 8, Corrupt, 20, "cut in the middle of a sub-block"},
-        {CutBlock, 8, Corrupt, 100, "last sub-block cut short"},
-        {PackCodes(2, {{4, 3}, {1, 3}, {7, 3}, {5, 3}}), 2, Corrupt, 1, "code beyond the table"},
-        {LoopingChain, 2, Corrupt, 6, "chain longer than the table"},
-        {PackCodes(8, {{256, 9}, {1, 9}}), 8, Corrupt, 1, "no End and too few codes"},
+        {{}, CodeSize, 0, "no data at all"},
+        {SizeOne, CodeSize, 0, "minimum code size 1"},
+        {SizeTen, CodeSize, 0, "minimum code size 10"},
+        {Truncated, Corrupt, 20, "cut in the middle of a sub-block"},
+        {CutBlock, Corrupt, 100, "last sub-block cut short"},
+        {PackCodes(2, {{4, 3}, {1, 3}, {7, 3}, {5, 3}}), Corrupt, 1, "code beyond the table"},
+        {LoopingChain, Corrupt, 6, "chain longer than the table"},
+        {PackCodes(8, {{256, 9}, {1, 9}}), Corrupt, 1, "no End and too few codes"},
     };
     for (const DamageCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
         try {
-            Decode(Case.Data, Image, false, Case.PixelBits, false);
+            Decode(Case.Data, Image, false, false);
             ADD_FAILURE() << "no exception without tolerance";
         } catch (const EInvalidGraphicOperation& E) {
             EXPECT_EQ(E.Message(), Case.Error);
         }
-        const TDecoded Tolerated = Decode(Case.Data, Image, false, Case.PixelBits, true);
+        const TDecoded Tolerated = Decode(Case.Data, Image, false, true);
         EXPECT_TRUE(Tolerated.Damaged);
         if (Case.Data == Truncated || Case.Data == CutBlock) {
             for (int I = 0; I < Case.GoodPixels; ++I) {
@@ -388,7 +415,7 @@ TEST(PxGIFLzwTest, CodeSizeTwelveToleratedDecodesWithNine) {
     const TLzwImage Image{3, 1, 8};
     TBytes Data = PackCodes(9, {{512, 10}, {7, 10}, {8, 10}, {9, 10}, {513, 10}});
     Data[0] = 12;
-    const TDecoded Back = Decode(Data, Image, false, 8, true);
+    const TDecoded Back = Decode(Data, Image, false, true);
     EXPECT_TRUE(Back.Damaged);
     EXPECT_EQ(Back.Rows, (TRows{7, 8, 9, 0}));
 }
@@ -417,7 +444,7 @@ TEST(PxGIFLzwTest, ProgressRunsFromStartingToEnding) {
         Seen.push_back({Stage, Percent});
         Message = Msg;
     };
-    EXPECT_THROW(DecodeLZW(BadStream, Image, false, Progress, Target, 8, false), EInvalidGraphicOperation);
+    EXPECT_THROW(DecodeLZW(BadStream, Image, false, Progress, Target, false), EInvalidGraphicOperation);
     EXPECT_EQ(Seen.back(), std::make_pair(psEnding, 0));
     EXPECT_EQ(Message, u"GIF code size not in range 2 to 9");
 }

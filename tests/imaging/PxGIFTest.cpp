@@ -1,6 +1,7 @@
 // The GIF picture: what round trips keep, the blocks it reads, broken files and the clipboard.
 #include "ImagingTestSupport.h"
 
+#include "imaging/PxColorReduction.h"
 #include "imaging/PxGIF.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
@@ -219,6 +220,59 @@ TEST_F(PxGIFTest, BrokenFilesGiveAClearErrorOrToleratedDamageAndLeaveThePicture)
         }
     }
     TolerateCorruptGIF = true;
+}
+
+// Saving reduces a true-colour frame to 256 colours; a rare transparent colour was merged away,
+// the transparency flag was then cleared without a word, and the frame still answered the colour.
+TEST_F(PxGIFTest, ATransparentColourSurvivesColourReductionOnSaving) {
+    const TColorRef Key = RGB(255, 0, 255);
+    auto Colour = [&](int X, int Y) { return (X + Y) % 13 == 0 ? Key : RGB(X * 6, Y * 6, (X * Y) % 256); };
+    for (const TColorReductionMethod Method :
+         {crmHistogram, crmMedianCut, crmTrunc784, crmTrunc666, crmChannelCycle, crmGrayscale}) {
+        SCOPED_TRACE(Method);
+        DefaultColorReduction = Method;
+        TOwned<TBitmap> Bmp = Picture(40, 40, Colour);
+        TOwned<TPxGIFImage> Gif(New<TPxGIFImage>());
+        Gif->AddFrame(Bmp.get());
+        Gif->GetFrame(0)->SetTransparentColor(static_cast<TColor>(Key));
+        TOwned<TPxGIFImage> Again = Load(Save(*Gif));
+        EXPECT_EQ(Again->GetFrame(0)->TransparentColor(), static_cast<TColor>(Key));
+        TBitmap& Back = *Again->GetFrame(0)->Bitmap();
+        for (int Y = 0; Y < 40; ++Y) {
+            for (int X = 0; X < 40; ++X) {
+                ASSERT_EQ(PixelOf(Back, X, Y) == Key, Colour(X, Y) == Key) << X << "," << Y;
+            }
+        }
+    }
+    DefaultColorReduction = crmHistogram;
+}
+
+// A frame's image data bounds its pixels: a 12-bit code stands for fewer than 4,096 pixels, so a
+// byte for at most 2,731. The reader once allowed four times that, so 2.3 KB could declare a
+// 25-megapixel frame; five bytes of data (Clear, one pixel, End) now describe 13,655 pixels.
+TEST_F(PxGIFTest, AFrameIsRefusedWhenItsDataCannotDescribeItsPixels) {
+    struct TCase {
+        int Width, Height;
+        bool Refused;
+    };
+    for (const TCase& C : {TCase{2731, 5, false}, TCase{2732, 5, true}, TCase{200, 100, true}}) {
+        SCOPED_TRACE(std::to_string(C.Width) + " x " + std::to_string(C.Height));
+        std::string Descriptor("\x2C\x00\x00\x00\x00", 5);
+        for (const int Side : {C.Width, C.Height}) {
+            Descriptor += static_cast<char>(Side & 0xFF);
+            Descriptor += static_cast<char>(Side >> 8);
+        }
+        Descriptor += std::string("\x00\x02\x02\x44\x01\x00", 6);
+        TBytesStream Stream;
+        Stream.Create(GifWith(Descriptor));
+        TOwned<TPxGIFImage> Gif(New<TPxGIFImage>());
+        if (C.Refused) {
+            EXPECT_THROW(Gif->LoadFromStream(Stream), EInvalidGraphic);
+            continue;
+        }
+        Gif->LoadFromStream(Stream);
+        EXPECT_EQ(Gif->GetFrame(0)->Width(), C.Width);
+    }
 }
 
 TEST_F(PxGIFTest, FilesCutAtEveryByteNeverCrash) {
