@@ -188,8 +188,16 @@ void TCustomDBEditKx::SetDataSource(TDataSource* Value) {
     FInternalDataSourceRef = Value;
 }
 
+// The old field's size must not limit typing into the new one: the grid re-points its in-cell boxes.
 void TCustomDBEditKx::SetDataField(const String& Value) {
+    if (Value == DataField()) {
+        return;
+    }
+    if (!ComponentState().Contains(csDesigning)) {
+        ResetFieldMaxLength();
+    }
     FDataLink->SetFieldName(Value);
+    RefreshEditButtons();
     Invalidate();
 }
 
