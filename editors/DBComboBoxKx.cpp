@@ -463,7 +463,7 @@ void TCustomDBComboBoxKx::KeyDown(Word& Key, TShiftState Shift) {
     // Taken before the read-only window of a limited box refuses the key.
     if (Key == VK_DELETE && Shift.Empty() && Limit && !ReadOnly() && CanModifyEdit() &&
         (DataIndependent() || !Field() || !Field()->Required())) {
-        ApplyVariantValue(Null());
+        ClearValueByKey();
         Key = 0;
         return;
     }
@@ -480,6 +480,17 @@ void TCustomDBComboBoxKx::KeyDown(Word& Key, TShiftState Shift) {
     } else if (Key == 'V' && Shift == TShiftState{ssCtrl} && Limit && !ReadOnly()) {
         Perform(WM_PASTE, 0, 0);
         Key = 0;
+    }
+}
+
+// A key that is not in the list already shows an empty text, so emptying it changes no text and
+// the window would report no change: the value's own change must reach the data.
+void TCustomDBComboBoxKx::ClearValueByKey() {
+    const bool WasNull = VarIsNull(Value());
+    ApplyVariantValue(Null());
+    if (!WasNull) {
+        DataLink()->Modified();
+        SetModified(true);
     }
 }
 

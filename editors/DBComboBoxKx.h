@@ -147,6 +147,7 @@ private:
     void ListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void ButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void CompleteFreeText(Char Ch);
+    void ClearValueByKey();
 
     TOwnedPtr<TStringList> FItems;
     TOwnedPtr<TStringList> FKeyItems;

@@ -164,6 +164,40 @@ TEST_F(DBComboBoxKxTest, DeleteClearsAnOptionalFieldOnly) {
     EXPECT_TRUE(VarIsNull(Optional->Value()));
 }
 
+// A key that is not in the list shows an empty text already, so Delete changed no text, the
+// window reported no change and the field kept its key although the box showed Null. The key goes
+// as the platform writes an empty text: a number field becomes Null, a string field empty.
+TEST_F(DBComboBoxKxTest, DeleteWritesNullWhetherOrNotTheKeyIsInTheList) {
+    TDBEditKx* Other = PutBox(150);
+    const struct {
+        const char16_t* Field;
+        const char16_t* Key;
+        const char16_t* Shown;
+    } Cases[] = {
+        {u"Amount", u"7", u""},
+        {u"Name", u"7", u""},
+        {u"Name", u"2", u"Second"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Field) + u" " + C.Key));
+        Table->Edit();
+        Table->FieldByName(C.Field)->SetAsString(C.Key);
+        Table->Post();
+        TDBComboBoxKx* Combo = PutCombo({u"First", u"Second"}, C.Field);
+        SetKeys(Combo, {u"1", u"2"});
+        ASSERT_EQ(Combo->Text(), C.Shown);
+        Focus(Combo);
+        Stroke(VK_DELETE);
+        EXPECT_TRUE(VarIsNull(Combo->Value()));
+        Focus(Other);
+        TField* F = Table->FieldByName(C.Field);
+        EXPECT_TRUE(String(C.Field) == u"Amount" ? F->IsNull() : F->AsString().empty()) << Utf16ToUtf8(F->AsString());
+        Table->Cancel();
+        Combo->Free();
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
 TEST_F(DBComboBoxKxTest, FreeTextCompletesAtTheEndButNeverOnAFullStop) {
     TDBComboBoxKx* Combo = PutCombo({u"Apple", u"1.5"});
     Focus(Combo);
