@@ -148,6 +148,7 @@ private:
     void ButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void CompleteFreeText(Char Ch);
     void ClearValueByKey();
+    void CheckItemFitsField(int Index) const;
 
     TOwnedPtr<TStringList> FItems;
     TOwnedPtr<TStringList> FKeyItems;

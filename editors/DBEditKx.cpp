@@ -40,10 +40,6 @@ bool IsMemoField(const TField* Field) {
     return dynamic_cast<const TMemoField*>(Field) || dynamic_cast<const TWideMemoField*>(Field);
 }
 
-bool IsStringField(const TField* Field) {
-    return Field->DataType() == ftString || Field->DataType() == ftWideString;
-}
-
 bool IsHighSurrogate(Char Ch) {
     return Ch >= 0xD800 && Ch <= 0xDBFF;
 }
@@ -231,7 +227,7 @@ void TCustomDBEditKx::ResetFieldMaxLength() {
         return;
     }
     const TField* F = DataSource()->DataSet()->FindField(DataField());
-    if (F && IsStringField(F) && F->Size() == MaxLength()) {
+    if (F && IsStringFieldKx(F) && F->Size() == MaxLength()) {
         SetMaxLength(0);
     }
 }
@@ -252,7 +248,7 @@ void TCustomDBEditKx::LoadFieldValue() {
             if (!FAssignedValues.Contains(evEditMaskKx)) {
                 TCustomMaskEdit::SetEditMask(F->EditMask());
             }
-            if (!ComponentState().Contains(csDesigning) && IsStringField(F) && MaxLength() == 0) {
+            if (!ComponentState().Contains(csDesigning) && IsStringFieldKx(F) && MaxLength() == 0) {
                 SetMaxLength(F->Size());
             }
         }

@@ -198,6 +198,54 @@ TEST_F(DBComboBoxKxTest, DeleteWritesNullWhetherOrNotTheKeyIsInTheList) {
     EXPECT_TRUE(Errors.empty());
 }
 
+// A chosen item longer than the string field was written cut to the field's size without a word.
+// Choosing it is refused with the field's size error and the box keeps its item, whichever way it
+// is chosen; what fits is written whole.
+TEST_F(DBComboBoxKxTest, AnItemLongerThanTheStringFieldIsRefused) {
+    const String TooLarge = u"Field 'Name' is too large for its size 10";
+    const struct {
+        const char* What;
+        bool KeyBased;
+        std::function<void(TDBComboBoxKx*)> Choose;
+    } Cases[] = {
+        {"Down", false, [&](TDBComboBoxKx*) { Stroke(VK_DOWN); }},
+        {"the list and Enter", false,
+         [&](TDBComboBoxKx* Combo) {
+             Combo->DropDown();
+             Stroke(VK_DOWN);
+             Stroke(VK_RETURN);
+         }},
+        {"ItemIndex from code", false, [&](TDBComboBoxKx* Combo) { Combo->SetItemIndex(1); }},
+        {"a key longer than the field", true, [&](TDBComboBoxKx*) { Stroke(VK_DOWN); }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Errors.clear();
+        TDBComboBoxKx* Combo = PutCombo({u"fits", u"far longer than ten"}, u"Name");
+        if (C.KeyBased) {
+            Combo->Items()->SetStrings(1, u"long key");
+            SetKeys(Combo, {u"fits", u"a key longer than ten"});
+        }
+        Focus(Combo);
+        Combo->SetItemIndex(0);
+        try {
+            C.Choose(Combo);
+        } catch (const Exception& E) {
+            Errors.push_back(E.Message());
+        }
+        Application()->ProcessMessages();
+        ASSERT_EQ(Errors.size(), 1u);
+        EXPECT_EQ(Errors[0].rfind(TooLarge, 0), 0u) << Utf16ToUtf8(Errors[0]); // the error box adds a stop
+        EXPECT_EQ(Combo->ItemIndex(), 0);
+        EXPECT_EQ(Combo->Text(), u"fits");
+        EXPECT_FALSE(Combo->ListVisible());
+        EXPECT_FALSE(Combo->DroppedDown());
+        EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"fits");
+        Table->Cancel();
+        Combo->Free();
+    }
+}
+
 TEST_F(DBComboBoxKxTest, FreeTextCompletesAtTheEndButNeverOnAFullStop) {
     TDBComboBoxKx* Combo = PutCombo({u"Apple", u"1.5"});
     Focus(Combo);
