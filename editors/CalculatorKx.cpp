@@ -53,13 +53,20 @@ long double TCalcEngineKx::DisplayValue(const TFormatSettings& Settings) const {
     return StrToFloat(Trim(FText), Settings);
 }
 
+// A value beyond a double (an overflow, or the NaN an overflow then makes) is no number the box
+// could take back: it is the error state, as a division by zero is.
 void TCalcEngineKx::SetDisplayValue(long double Value, const TFormatSettings& Settings) {
-    FText = FloatToStrF(static_cast<double>(Value), TFloatFormat::ffGeneral, 15, 0, Settings);
+    const double Shown = static_cast<double>(Value);
+    if (!std::isfinite(Shown)) {
+        SetError();
+        return;
+    }
+    FText = FloatToStrF(Shown, TFloatFormat::ffGeneral, 15, 0, Settings);
 }
 
 bool TCalcEngineKx::PasteText(const String& Text, const TFormatSettings& Settings) {
     double Value = 0;
-    if (!TryStrToFloat(Trim(Text), Value, Settings)) {
+    if (!TryStrToFloat(Trim(Text), Value, Settings) || !std::isfinite(Value)) {
         return false;
     }
     SetDisplayValue(Value, Settings);
