@@ -92,7 +92,8 @@ TCalcRequestKx TCalcEngineKx::ProcessKey(Char Key, const TFormatSettings& Settin
     const Char Dec = Settings.DecimalSeparator;
     if (Key != 0 && (Key == Dec || Key == u'.' || Key == u',')) {
         StartNumber();
-        if (FText.find(Dec) == String::npos) {
+        // A shown exponent is a finished number: "4E-9." would read as no number at all.
+        if (FText.find(Dec) == String::npos && FText.find(u'E') == String::npos) {
             FText += Dec;
         }
         UpdatePending(); // "5 + ," must compute on Enter like "5 + 0"
@@ -122,6 +123,9 @@ TCalcRequestKx TCalcEngineKx::ProcessKey(Char Key, const TFormatSettings& Settin
     }
     case 8:
         StartNumber();
+        if (FText.find(u'E') != String::npos) {
+            break; // "-4E-" would read as no number at all
+        }
         if (FText.size() == 1 || (FText.size() == 2 && FText[0] == u'-')) {
             FText = u"0";
         } else {

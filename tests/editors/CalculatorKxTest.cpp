@@ -158,6 +158,32 @@ TEST(CalcEngineKx, OverflowIsTheErrorState) {
     }
 }
 
+// The sign key on an exponent display ("-4E-9") kept the status "typing", so the separator or
+// Backspace made a text that the next key could not read: EConvertError out of the key. Both now
+// leave the shown exponent as it is (both inputs are kept in the NumberText fuzz corpus).
+TEST(CalcEngineKx, SeparatorAndBackspaceLeaveAnExponentDisplay) {
+    const KeyCase Cases[] = {
+        {u"0.000000004I", u"-4E-9"},
+        {u"0.000000004I.", u"-4E-9"},
+        {u"0.000000004I\b", u"-4E-9"},
+        {u"0.000000004I.=", u"-4E-9"},
+        {u"0.000000004I\b5", u"-4E-9"},
+        {u"5+0.000000004I.=", u"4.999999996"},
+        {u"5+0.000000004I\b=", u"4.999999996"},
+        {u"4R.", u"0."}, // a finished result starts a new number
+        {u"4R\b", u"0"}, //
+    };
+    for (const KeyCase& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Keys));
+        TCalcEngineKx E;
+        for (const Char K : String(C.Keys)) {
+            ASSERT_NO_THROW(E.ProcessKey(K, PointSettings()));
+        }
+        EXPECT_EQ(E.Text(), C.Shown);
+        EXPECT_NO_THROW(E.DisplayValue(PointSettings()));
+    }
+}
+
 class CalculatorKxFixture : public ::testing::Test {
 protected:
     void SetUp() override {
