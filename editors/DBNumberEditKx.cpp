@@ -94,8 +94,10 @@ void TCustomDBNumberEditKx::CreateParams(TCreateParams& Params) {
 
 // ---- properties
 
+// An integer field stores no fraction: it would cut one without a word, so the box takes none.
 TNumberLimitsKx TCustomDBNumberEditKx::Limits() const {
-    return TNumberLimitsKx{FMinValue, FMaxValue, FDecimalPlaces};
+    const bool IntegerField = dynamic_cast<const TIntegerField*>(Field()) != nullptr;
+    return TNumberLimitsKx{FMinValue, FMaxValue, IntegerField ? 0u : FDecimalPlaces};
 }
 
 void TCustomDBNumberEditKx::SetDecimalPlaces(unsigned Value) {

@@ -399,6 +399,50 @@ TEST_F(DBNumberEditKxTest, ANonFiniteValueIsRefusedFromAnywhere) {
     EXPECT_TRUE(std::isinf(Table->FieldByName(u"Amount")->AsFloat()));
 }
 
+// With two places a full integer part refused the decimals too; on an integer field a typed
+// fraction was taken and the field stored it cut. The cap counts integer digits only, and an
+// integer field refuses the separator with a beep.
+TEST_F(DBNumberEditKxTest, DigitCapAndIntegerFields) {
+    const struct {
+        const char16_t* Field; // empty: unbound
+        const char16_t* Typed;
+        const char16_t* Shown;
+        int Beeps;
+    } Cases[] = {
+        {u"", u"999999999999999.99", u"999999999999999,99", 0},
+        {u"", u"9999999999999999", u"999999999999999", 1},
+        {u"ID", u"5,5", u"55", 1},
+        {u"ID", u"5.5", u"55", 1},
+        {u"Amount", u"5.5", u"5,5", 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Field) + u" " + C.Typed));
+        TDBNumberEditKx* Box = String(C.Field).empty() ? PutNumber() : PutBound();
+        if (!String(C.Field).empty()) {
+            Box->SetDataField(C.Field);
+        }
+        Focus(Box);
+        Box->SelectAll();
+        const int Beeps = HeadlessBackend().BeepCount();
+        Type(C.Typed);
+        EXPECT_EQ(Box->EditText(), C.Shown);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Beeps);
+        if (String(C.Field) == u"ID") {
+            Box->UpdateData();
+            EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 55);
+        }
+        Table->Cancel();
+        Box->Free();
+    }
+    // A pasted fraction on an integer field rounds as with no places, halves to even.
+    TDBNumberEditKx* Box = PutBound();
+    Box->SetDataField(u"ID");
+    Focus(Box);
+    Paste(Box, u"2.5");
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 2);
+    Table->Cancel();
+}
+
 // The box keeps the focus while the calculator takes its keys, so its caret would keep blinking in
 // a text that the keys no longer reach.
 TEST_F(DBNumberEditKxTest, TheCaretHidesWhileTheCalculatorIsOpenHoweverItCloses) {
