@@ -225,6 +225,29 @@ TEST_F(DBRichEditKxTest, EllipsisButtonRunsTheWindowAsADialog) {
     EXPECT_TRUE(Box->CharFormatAt(11).Style.Contains(fsBold));
 }
 
+// The ellipsis dialog of a read-only box took edits back through OK; it now opens read-only as
+// the box's drop-down does.
+TEST_F(DBRichEditKxTest, TheDialogOfAReadOnlyBoxOpensReadOnly) {
+    TDBRichEditKx* Box = PutRich(String());
+    Box->SetRtfText(BoldRtf);
+    Box->EditButtons()->Add()->SetStyle(ebsEllipsisKx);
+    Application()->ProcessMessages();
+    TRichEditWinKx* Win = TRichEditWinKx::GetGlobalRef();
+    for (const bool ReadOnly : {true, false}) {
+        SCOPED_TRACE(ReadOnly);
+        Box->SetReadOnly(ReadOnly);
+        bool OkEnabled = ReadOnly;
+        HeadlessBackend().OnWait = [&] {
+            HeadlessBackend().OnWait = nullptr;
+            OkEnabled = Win->OKButton()->Enabled();
+            Win->SetModalResult(mrCancel);
+            PostMessage(Win->Handle(), WM_NULL, 0, 0);
+        };
+        PressButton(Box, 0);
+        EXPECT_EQ(OkEnabled, !ReadOnly);
+    }
+}
+
 // The box rewrote foreign RTF through its subset writer on the first edit, so pictures, tables,
 // fields, notes, headers and footers were lost for good. A document holding such content makes the
 // box read-only: typing, Delete and paste are refused with a beep, the first refusal after a load
