@@ -53,13 +53,20 @@ long double TCalcEngineKx::DisplayValue(const TFormatSettings& Settings) const {
     return StrToFloat(Trim(FText), Settings);
 }
 
+// A value beyond a double (an overflow, or the NaN an overflow then makes) is no number the box
+// could take back: it is the error state, as a division by zero is.
 void TCalcEngineKx::SetDisplayValue(long double Value, const TFormatSettings& Settings) {
-    FText = FloatToStrF(static_cast<double>(Value), TFloatFormat::ffGeneral, 15, 0, Settings);
+    const double Shown = static_cast<double>(Value);
+    if (!std::isfinite(Shown)) {
+        SetError();
+        return;
+    }
+    FText = FloatToStrF(Shown, TFloatFormat::ffGeneral, 15, 0, Settings);
 }
 
 bool TCalcEngineKx::PasteText(const String& Text, const TFormatSettings& Settings) {
     double Value = 0;
-    if (!TryStrToFloat(Trim(Text), Value, Settings)) {
+    if (!TryStrToFloat(Trim(Text), Value, Settings) || !std::isfinite(Value)) {
         return false;
     }
     SetDisplayValue(Value, Settings);
@@ -85,7 +92,8 @@ TCalcRequestKx TCalcEngineKx::ProcessKey(Char Key, const TFormatSettings& Settin
     const Char Dec = Settings.DecimalSeparator;
     if (Key != 0 && (Key == Dec || Key == u'.' || Key == u',')) {
         StartNumber();
-        if (FText.find(Dec) == String::npos) {
+        // A shown exponent is a finished number: "4E-9." would read as no number at all.
+        if (FText.find(Dec) == String::npos && FText.find(u'E') == String::npos) {
             FText += Dec;
         }
         UpdatePending(); // "5 + ," must compute on Enter like "5 + 0"
@@ -115,6 +123,9 @@ TCalcRequestKx TCalcEngineKx::ProcessKey(Char Key, const TFormatSettings& Settin
     }
     case 8:
         StartNumber();
+        if (FText.find(u'E') != String::npos) {
+            break; // "-4E-" would read as no number at all
+        }
         if (FText.size() == 1 || (FText.size() == 2 && FText[0] == u'-')) {
             FText = u"0";
         } else {

@@ -127,12 +127,15 @@ void TImageTransformatorKx::DrawFrame(int P) {
     Repaint();
 }
 
+// Ends by time and by steps: each frame moves the position on by at least a millisecond, so a clock
+// that stands still (a test's, or a stopped one) ends the loop after TransformTime frames at most.
 void TImageTransformatorKx::AnimatedTransform() {
     const UInt64 Start = PlatformClock().TickCount64();
+    const UInt64 T = static_cast<UInt64>(std::max(FTransformTime, 0));
     UInt64 P = 1;
-    while (P < static_cast<UInt64>(std::max(FTransformTime, 0))) {
+    while (P < T) {
         DrawFrame(static_cast<int>(P));
-        P = PlatformClock().TickCount64() - Start;
+        P = std::max(PlatformClock().TickCount64() - Start, P + 1);
     }
 }
 

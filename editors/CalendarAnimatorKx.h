@@ -4,7 +4,8 @@
 //
 // The animation is synchronous: it draws frames as fast as it can until TransformTime has passed
 // on the platform clock, showing each at once, and returns. A test clock that moves on every
-// reading therefore runs it frame by frame.
+// reading therefore runs it frame by frame; each frame moves on by a millisecond at least, so a
+// clock that stands still ends it after TransformTime - 1 frames.
 #pragma once
 
 #include "gridbase/KxLibVCL.h"

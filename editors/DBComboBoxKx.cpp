@@ -14,6 +14,7 @@
 #include "gridbase/TreeElementKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Strings.h"
+#include "platform/db/DBConsts.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/graphics/Canvas.h"
@@ -197,6 +198,9 @@ void TCustomDBComboBoxKx::ChangeItemIndex(int Index) {
         return;
     }
     RequestItemsList();
+    if (Index >= 0 && Index < FItemsCount) {
+        CheckItemFitsField(Index);
+    }
     if (Index < 0 || Index >= FItemsCount) {
         FItemIndex = -1;
         FVarValue = Null();
@@ -211,6 +215,19 @@ void TCustomDBComboBoxKx::ChangeItemIndex(int Index) {
     const int Kept = FItemIndex;
     TCustomDBEditKx::PutEditText(Kept >= 0 ? FItems->Get(Kept) : String());
     FItemIndex = Kept; // an item listed twice keeps the one chosen
+}
+
+// What a chosen item writes must fit its string field, which would cut it without a word; it is
+// refused as typing past MaxLength is.
+void TCustomDBComboBoxKx::CheckItemFitsField(int Index) const {
+    const TField* F = Field();
+    if (DataIndependent() || !F || !IsStringFieldKx(F) || F->Size() <= 0) {
+        return;
+    }
+    const String Written = FKeyBased ? FKeyItems->Get(Index) : FItems->Get(Index);
+    if (static_cast<int>(Written.size()) > F->Size()) {
+        DatabaseErrorFmt(dbconsts::SFieldSizeError, {F->DisplayName(), F->Size()});
+    }
 }
 
 void TCustomDBComboBoxKx::SyncItemIndexFromText() {
@@ -367,6 +384,7 @@ void TCustomDBComboBoxKx::PutEditText(const String& Text) {
     if (Index < 0 || Index >= FItemsCount) {
         return;
     }
+    CheckItemFitsField(Index);
     FItemIndex = Index;
     SyncListItemIndex();
     FVarValue = Variant(FKeyItems->Get(Index));
@@ -463,7 +481,7 @@ void TCustomDBComboBoxKx::KeyDown(Word& Key, TShiftState Shift) {
     // Taken before the read-only window of a limited box refuses the key.
     if (Key == VK_DELETE && Shift.Empty() && Limit && !ReadOnly() && CanModifyEdit() &&
         (DataIndependent() || !Field() || !Field()->Required())) {
-        ApplyVariantValue(Null());
+        ClearValueByKey();
         Key = 0;
         return;
     }
@@ -480,6 +498,17 @@ void TCustomDBComboBoxKx::KeyDown(Word& Key, TShiftState Shift) {
     } else if (Key == 'V' && Shift == TShiftState{ssCtrl} && Limit && !ReadOnly()) {
         Perform(WM_PASTE, 0, 0);
         Key = 0;
+    }
+}
+
+// A key that is not in the list already shows an empty text, so emptying it changes no text and
+// the window would report no change: the value's own change must reach the data.
+void TCustomDBComboBoxKx::ClearValueByKey() {
+    const bool WasNull = VarIsNull(Value());
+    ApplyVariantValue(Null());
+    if (!WasNull) {
+        DataLink()->Modified();
+        SetModified(true);
     }
 }
 
@@ -776,7 +805,12 @@ void TCustomDBComboBoxKx::CloseUp(bool Accept) {
         OnClosingUp(this, Accept);
     }
     if (Accept && !ReadOnly() && DataLink()->Edit()) {
-        ChangeItemIndex(List.ItemIndex());
+        try {
+            ChangeItemIndex(List.ItemIndex());
+        } catch (...) {
+            ClearDroppedDownState(); // a refused item leaves the list closed and the button up
+            throw;
+        }
         if (BoxFocused()) {
             SelectAll();
         }

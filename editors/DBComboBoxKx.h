@@ -147,6 +147,8 @@ private:
     void ListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void ButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void CompleteFreeText(Char Ch);
+    void ClearValueByKey();
+    void CheckItemFitsField(int Index) const;
 
     TOwnedPtr<TStringList> FItems;
     TOwnedPtr<TStringList> FKeyItems;

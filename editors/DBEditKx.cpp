@@ -40,10 +40,6 @@ bool IsMemoField(const TField* Field) {
     return dynamic_cast<const TMemoField*>(Field) || dynamic_cast<const TWideMemoField*>(Field);
 }
 
-bool IsStringField(const TField* Field) {
-    return Field->DataType() == ftString || Field->DataType() == ftWideString;
-}
-
 bool IsHighSurrogate(Char Ch) {
     return Ch >= 0xD800 && Ch <= 0xDBFF;
 }
@@ -188,8 +184,16 @@ void TCustomDBEditKx::SetDataSource(TDataSource* Value) {
     FInternalDataSourceRef = Value;
 }
 
+// The old field's size must not limit typing into the new one: the grid re-points its in-cell boxes.
 void TCustomDBEditKx::SetDataField(const String& Value) {
+    if (Value == DataField()) {
+        return;
+    }
+    if (!ComponentState().Contains(csDesigning)) {
+        ResetFieldMaxLength();
+    }
     FDataLink->SetFieldName(Value);
+    RefreshEditButtons();
     Invalidate();
 }
 
@@ -223,7 +227,7 @@ void TCustomDBEditKx::ResetFieldMaxLength() {
         return;
     }
     const TField* F = DataSource()->DataSet()->FindField(DataField());
-    if (F && IsStringField(F) && F->Size() == MaxLength()) {
+    if (F && IsStringFieldKx(F) && F->Size() == MaxLength()) {
         SetMaxLength(0);
     }
 }
@@ -244,7 +248,7 @@ void TCustomDBEditKx::LoadFieldValue() {
             if (!FAssignedValues.Contains(evEditMaskKx)) {
                 TCustomMaskEdit::SetEditMask(F->EditMask());
             }
-            if (!ComponentState().Contains(csDesigning) && IsStringField(F) && MaxLength() == 0) {
+            if (!ComponentState().Contains(csDesigning) && IsStringFieldKx(F) && MaxLength() == 0) {
                 SetMaxLength(F->Size());
             }
         }

@@ -1,6 +1,7 @@
 // DBEditKxInternal.h: helpers shared by the edit box's source files and the axis grid's cell editor.
 #pragma once
 
+#include "platform/db/Field.h"
 #include "platform/rtl/Rect.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Messages.h"
@@ -8,6 +9,11 @@
 #include <cstdint>
 
 namespace kx {
+
+// A field whose size limits the length of its text.
+inline bool IsStringFieldKx(const TField* Field) {
+    return Field->DataType() == ftString || Field->DataType() == ftWideString;
+}
 
 // The client point a mouse message carries (two signed 16-bit coordinates).
 inline TPoint MessagePointKx(const TMessage& Message) {

@@ -17,6 +17,8 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApi.h"
 
+#include <cmath>
+
 namespace kx {
 
 namespace {
@@ -27,6 +29,19 @@ Char AltSeparator() {
 
 bool IsNumberVariant(const Variant& V) {
     return VarIsType(V, {varSmallint, varInteger, varSingle, varDouble, varCurrency});
+}
+
+bool IsNullish(const Variant& V) {
+    return VarIsNull(V) || VarIsEmpty(V);
+}
+
+// An infinity or NaN is no value of a number field: it would be stored while the box shows nothing.
+double FiniteValue(const Variant& Value) {
+    const double D = Value.AsDouble();
+    if (!std::isfinite(D)) {
+        throw EConvertError(u"'" + FloatToStr(D) + u"' is not a valid floating point value");
+    }
+    return D;
 }
 
 } // namespace
@@ -79,8 +94,10 @@ void TCustomDBNumberEditKx::CreateParams(TCreateParams& Params) {
 
 // ---- properties
 
+// An integer field stores no fraction: it would cut one without a word, so the box takes none.
 TNumberLimitsKx TCustomDBNumberEditKx::Limits() const {
-    return TNumberLimitsKx{FMinValue, FMaxValue, FDecimalPlaces};
+    const bool IntegerField = dynamic_cast<const TIntegerField*>(Field()) != nullptr;
+    return TNumberLimitsKx{FMinValue, FMaxValue, IntegerField ? 0u : FDecimalPlaces};
 }
 
 void TCustomDBNumberEditKx::SetDecimalPlaces(unsigned Value) {
@@ -229,6 +246,10 @@ void TCustomDBNumberEditKx::LoadFieldValue() {
         if (!Handled) {
             FieldValue = F->Value();
         }
+        // Data written by others may hold what the box refuses; it shows as no value and stays.
+        if (!IsNullish(FieldValue) && !std::isfinite(FieldValue.AsDouble())) {
+            FieldValue = Null();
+        }
         ApplyVariantValue(FieldValue);
     } else {
         ApplyVariantValue(DataIndependent() ? DataLink()->DataIndependentValue : Null());
@@ -238,12 +259,12 @@ void TCustomDBNumberEditKx::LoadFieldValue() {
 }
 
 void TCustomDBNumberEditKx::ApplyVariantValue(const Variant& Value) {
-    if (VarIsNull(Value) || VarIsEmpty(Value)) {
+    if (IsNullish(Value)) {
         SetTextInternally(String());
         FValue = Null();
         return;
     }
-    FValue = Variant(Value.AsDouble());
+    FValue = Variant(FiniteValue(Value));
     DataLink()->Modified();
     if (BoxFocused() && DataLink()->CanModify()) {
         const String Text = FormatFloat(FEditFormat, FValue.AsDouble());

@@ -14,6 +14,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
@@ -26,6 +27,10 @@ TRichEditButtonActionProcKx DefaultRichEditButtonActionProcKx = nullptr;
 namespace {
 
 constexpr UINT EM_SCROLLCARET_KX = WM_USER + 49;
+
+const char16_t* const ForeignContentNotice =
+    u"This document holds pictures, tables, fields or other content that this box cannot keep. "
+    u"It is shown read-only, so that an edit cannot lose that content.";
 
 bool LooksLikeRtf(const String& Text) {
     return Text.rfind(u"{\\rtf", 0) == 0 || Text.rfind(u"{urtf", 0) == 0;
@@ -145,6 +150,9 @@ String TCustomDBRichEditKx::RtfText() const {
     if (!HandleAllocated() && !FInternalRtfText.empty()) {
         return FInternalRtfText;
     }
+    if (HoldsForeignContent()) {
+        return FForeignRtf; // the writer would drop what the box does not keep
+    }
     TOwnedPtr<TBytesStream> Stream(New<TBytesStream>());
     Lines()->SaveToStream(*Stream);
     const TBytes Bytes = Stream->Bytes();
@@ -152,9 +160,15 @@ String TCustomDBRichEditKx::RtfText() const {
 }
 
 void TCustomDBRichEditKx::LoadDocument(const String& Text) {
+    FForeignRtf.clear();
+    FForeignNoticeShown = false;
     if (LooksLikeRtf(Text)) {
         const TBytes Bytes = EncodeString(Text, TTextEncoding::Ansi);
-        SetDocument(ReadRtf(Bytes.data(), Bytes.size()));
+        bool Dropped = false;
+        SetDocument(ReadRtf(Bytes.data(), Bytes.size(), &Dropped));
+        if (Dropped) {
+            FForeignRtf = Text;
+        }
         return;
     }
     SetText(Text);
@@ -169,6 +183,7 @@ void TCustomDBRichEditKx::SetRtfText(const String& Value) {
     }
     if (HandleAllocated()) {
         LoadDocument(Value);
+        EditingChanged(this);
     } else {
         FInternalRtfText = Value;
     }
@@ -195,6 +210,10 @@ void TCustomDBRichEditKx::LoadMemo() {
 }
 
 bool TCustomDBRichEditKx::BeginFieldEdit() {
+    if (HoldsForeignContent()) {
+        RefuseForeignEdit();
+        return false;
+    }
     if (FDataLink->Editing()) {
         return true;
     }
@@ -236,7 +255,21 @@ void TCustomDBRichEditKx::DataChanged(TObject*) {
 
 void TCustomDBRichEditKx::EditingChanged(TObject*) {
     const bool Writable = DataIndepended() ? !FDataLink->ReadOnly() : FDataLink->Editing() && FMemoLoaded;
-    TCustomRichEdit::SetReadOnly(!Writable);
+    TCustomRichEdit::SetReadOnly(!Writable || HoldsForeignContent());
+}
+
+// A beep for every refused edit; the first after a load also says why.
+void TCustomDBRichEditKx::RefuseForeignEdit() {
+    MessageBeep(0);
+    if (FForeignNoticeShown) {
+        return;
+    }
+    FForeignNoticeShown = true;
+    MessageBox(ForeignContentNotice, Application()->Title(), MB_OK | MB_ICONINFORMATION);
+}
+
+bool TCustomDBRichEditKx::DropDownDataReadOnly() const {
+    return ReadOnly() || (!DataIndepended() && !FDataLink->CanModify()) || HoldsForeignContent();
 }
 
 void TCustomDBRichEditKx::UpdateFieldData(TObject*) {
@@ -253,6 +286,10 @@ void TCustomDBRichEditKx::Change() {
     }
     FMemoLoaded = true;
     TCustomRichEdit::Change();
+    // A change from code replaced the document: what was kept of it is gone.
+    if (Modified()) {
+        FForeignRtf.clear();
+    }
 }
 
 void TCustomDBRichEditKx::SetFocused(bool Value) {
@@ -266,7 +303,7 @@ void TCustomDBRichEditKx::SetFocused(bool Value) {
 void TCustomDBRichEditKx::CMEnter(TMessage& Message) {
     SetFocused(true);
     TCustomRichEdit::CMEnter(Message);
-    if (!DataIndepended() && FDataLink->CanModify() && !ReadOnly()) {
+    if (!DataIndepended() && FDataLink->CanModify() && !ReadOnly() && !HoldsForeignContent()) {
         TCustomRichEdit::SetReadOnly(false);
     }
 }
@@ -323,6 +360,11 @@ void TCustomDBRichEditKx::KeyDown(Word& Key, TShiftState Shift) {
 
 void TCustomDBRichEditKx::KeyPress(Char& Key) {
     TCustomRichEdit::KeyPress(Key);
+    if (Key != 0 && HoldsForeignContent() && IsEditingChar(Key)) {
+        RefuseForeignEdit();
+        Key = 0;
+        return;
+    }
     if (DataIndepended() || Key == 0) {
         return;
     }
@@ -549,7 +591,7 @@ void TCustomDBRichEditKx::ShowButtonDropDownForm(TEditButtonKx* Button, TEditBut
     Params->FEditButtonControl = Control;
     Params->FEditControl = this;
     Params->FField = Field();
-    Params->FEditControlReadOnly = ReadOnly() || (!DataIndepended() && !FDataLink->CanModify());
+    Params->FEditControlReadOnly = DropDownDataReadOnly();
     Params->FOnGetVarValueProc = TGetVarValueProcKx(this, &TCustomDBRichEditKx::GetVarValue);
     Params->FOnSetVarValueProc = TSetVarValueProcKx(this, &TCustomDBRichEditKx::SetVarValue);
     Params->FOnOpenDropDownFormProc = OnOpenDropDownForm;
@@ -696,6 +738,9 @@ void DefaultRichEditButtonAction(TCustomDBRichEditKx* Box, TEditButtonKx* Button
     auto* Intf = dynamic_cast<IDynParamsInteractableKx*>(Form);
     if (!Intf) {
         return;
+    }
+    if (auto* DropDown = dynamic_cast<IDropDownFormKx*>(Form)) {
+        DropDown->SetReadOnly(Box->DropDownDataReadOnly());
     }
     TOwnedPtr<TDynVarsKx> Bag(New<TDynVarsKx>(static_cast<TPersistent*>(nullptr)));
     Bag->CreateDynVar(String(), Variant(Box->RtfText()));

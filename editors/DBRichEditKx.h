@@ -9,6 +9,10 @@
 // not ReadOnly (unbound); every editing key and message first asks the link to edit, and is
 // dropped when it cannot. Edit buttons at the right edge open the rich-text window as a drop-down
 // or as a dialog. The document survives a re-creation of the window.
+// A document holding what the RTF reader does not keep (pictures, objects, fields, tables, notes,
+// headers, footers) would lose it on the first edit, so such a box is read-only: every editing
+// attempt is refused with a beep, the first after each load also with a notice, its drop-down
+// and dialog editors open read-only, and RtfText gives back the document exactly as it came.
 #pragma once
 
 #include "editors/ControlLabelKx.h"
@@ -51,6 +55,10 @@ public:
     void SetReadOnly(bool Value);
     String RtfText() const;
     void SetRtfText(const String& Value);
+    // The shown document holds content the box cannot keep; the box is read-only while it does.
+    bool HoldsForeignContent() const { return !FForeignRtf.empty(); }
+    // Whether a drop-down or dialog editor of the box opens read-only.
+    bool DropDownDataReadOnly() const;
     bool DroppedDown() const { return FDroppedDown; }
 
     virtual TRect CalcEditButtonsRect();
@@ -122,6 +130,7 @@ private:
     void DropDownFormClosed(TWinControl* EditControl, TEditButtonKx* Button, bool Accept, TCustomForm* DropDownForm,
                             TDynVarsKx* DynParams);
     void MouseWithoutChangeNotify(TMessage& Message);
+    void RefuseForeignEdit();
 
     TOwnedPtr<TFieldDataLinkKx> FDataLink;
     bool FAutoDisplay = true;
@@ -136,6 +145,8 @@ private:
     bool FDroppedDown = false;
     TOwnedPtr<TEditButtonsKx> FEditButtons;
     String FInternalRtfText; // the document while the box has no window
+    String FForeignRtf;      // the document as loaded while it holds content the box cannot keep
+    bool FForeignNoticeShown = false;
     bool FNoClickCloseUp = false;
 };
 

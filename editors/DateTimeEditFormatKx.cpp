@@ -7,6 +7,8 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
+
 namespace kx {
 
 namespace {
@@ -383,6 +385,10 @@ bool ComposeDateTimeValue(const TDateTimeElementsKx& Elements, const TDateTimeEl
         if (ElementsInOrder(MaskPos, I)->Present && Given) {
             Parts[I] = static_cast<Word>(E[I]);
         }
+    }
+    // A format without a day keeps the base's: the 31st over a shorter month becomes its last day.
+    if (Parts[0] > 0 && Parts[1] >= 1 && Parts[1] <= 12) {
+        Parts[2] = std::min(Parts[2], DaysInAMonth(Parts[0], Parts[1]));
     }
     const TDateTime Time = EncodeTime(Parts[3], Parts[4], Parts[5], Parts[6]);
     if (Parts[0] == 0 && Parts[1] == 0 && Parts[2] == 0) {

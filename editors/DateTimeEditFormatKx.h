@@ -47,7 +47,8 @@ TDateTimeElementsKx DateTimeToElements(const Variant& Value);
 
 // Replaces the parts of Value that MaskPos shows; False (and Value Null) when the parts do not
 // form a date-time. Normalise completes a half-typed date from today and clamps out-of-range
-// parts. A base day the platform cannot keep under a present month throws EConvertError.
+// parts. A base day that the composed month lacks (31 January under "MM" = 02) becomes the month's
+// last day.
 bool ComposeDateTimeValue(const TDateTimeElementsKx& Elements, const TDateTimeElementsMaskPosKx& MaskPos,
                           Variant& Value, bool Normalise);
 

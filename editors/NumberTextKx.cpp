@@ -166,8 +166,9 @@ String DefaultCurrencyEditFormat(const TFormatSettings& Settings) {
 bool NumberTextAcceptsChar(const String& Text, int SelStart, int SelLength, Char Key, const TNumberLimitsKx& Limits,
                            const TFormatSettings& Settings, Char AltDecimalSeparator) {
     const Char Dec = Settings.DecimalSeparator;
-    if (SelLength == 0 && IsDigit(Key)) {
-        const size_t IntegerEnd = std::min(Text.find(Dec), Text.size());
+    const size_t IntegerEnd = std::min(Text.find(Dec), Text.size());
+    // The cap is on integer digits: a decimal typed behind the separator has its own limit below.
+    if (SelLength == 0 && IsDigit(Key) && static_cast<size_t>(std::max(SelStart, 0)) <= IntegerEnd) {
         const auto IntegerDigits = std::count_if(Text.begin(), Text.begin() + IntegerEnd, IsDigit);
         // Beyond 17 places there is still room for one integer digit.
         const long Room = std::max(17L - static_cast<long>(Limits.DecimalPlaces), 1L);

@@ -39,7 +39,8 @@ String DisplayFormatToEditFormat(const String& Format);
 String DefaultCurrencyEditFormat(const TFormatSettings& Settings);
 
 // Whether typing Key over the selection [SelStart, SelStart + SelLength) of Text keeps a number
-// within the decimal places and, for a non-negative range, not negative.
+// within the decimal places and, for a non-negative range, not negative. A digit typed into the
+// integer part is refused once that part holds 17 - DecimalPlaces digits.
 bool NumberTextAcceptsChar(const String& Text, int SelStart, int SelLength, Char Key, const TNumberLimitsKx& Limits,
                            const TFormatSettings& Settings, Char AltDecimalSeparator);
 

@@ -844,6 +844,7 @@ void TRichEditWinKx::PerformFileOpen(const String& AFileName) {
 }
 
 void TRichEditWinKx::FileOpen(TObject*) {
+    const TKeepVisibleScope KeepVisible(*this);
     if (!FOpenDialog->Execute()) {
         return;
     }

@@ -2,10 +2,12 @@
 // The first byte picks the locale, the decimal places and the limits; the rest is the text, one
 // character a byte. Invariants: no crash; a cleaned text holds only digits, one leading sign,
 // exponent letters and separators; a value held within limits stays within them; the calculator
-// shows at most 16 characters of typed digits or a number text.
+// shows at most 16 characters of typed digits or a number text, and outside its error state a
+// finite number that its next key can read.
 #include "editors/CalculatorKx.h"
 #include "editors/NumberTextKx.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <cmath>
@@ -54,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     for (const Char C : Text) {
         Calc.ProcessKey(C, S);
         Require(Calc.Status() == csErrorKx || Calc.Text().size() <= 24, "the calculator's display overflowed");
+        double Shown = 0;
+        Require(Calc.Status() == csErrorKx || (TryStrToFloat(Calc.Text(), Shown, S) && std::isfinite(Shown)),
+                "the calculator shows no finite number");
     }
     Calc.PasteText(Text, S);
     return 0;

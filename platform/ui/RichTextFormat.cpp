@@ -107,6 +107,18 @@ constexpr std::string_view SkippedDestinations[] = {"aftncn",
                                                     "xe",
                                                     "xmlnstbl"};
 
+// Words that start content the document cannot hold, so that a write would lose it: pictures and
+// embedded objects, fields (their instructions and links), tables (their cells run together),
+// notes, annotations, headers and footers.
+constexpr std::string_view DroppedContentWords[] = {
+    "annotation", "cell",    "field", "footer",     "footerf", "footerl", "footerr", "footnote", "header",  "headerf",
+    "headerl",    "headerr", "intbl", "nonshppict", "object",  "pict",    "row",     "shp",      "shppict", "trowd"};
+
+bool IsDroppedContentWord(std::string_view Word) {
+    return std::find(std::begin(DroppedContentWords), std::end(DroppedContentWords), Word) !=
+           std::end(DroppedContentWords);
+}
+
 bool IsSkippedDestination(std::string_view Word) {
     return std::find(std::begin(SkippedDestinations), std::end(SkippedDestinations), Word) !=
            std::end(SkippedDestinations);
@@ -136,6 +148,7 @@ class TRtfReader {
 public:
     TRtfReader(const Byte* Data, std::size_t Size) : FData(Data), FSize(Size) {}
     TRtfDocument Read();
+    bool DroppedContent() const { return FDroppedContent; }
 
 private:
     void OpenGroup();
@@ -169,6 +182,7 @@ private:
     std::vector<TColor> FColors; // index 0 and empty entries are the automatic colour
     int FRed = 0, FGreen = 0, FBlue = 0;
     bool FColorGiven = false;
+    bool FDroppedContent = false; // met content the document cannot hold
     TRtfDocument FDocument;
     TRtfParagraph FParagraph;
     TRtfParaFormat FParaFormat; // in effect for the open paragraph
@@ -331,6 +345,9 @@ void TRtfReader::ControlWord(std::string_view Word, bool HasParam, int Param) {
     }
     if (Skipping()) {
         return;
+    }
+    if (IsDroppedContentWord(Word)) {
+        FDroppedContent = true;
     }
     if (Word == "uc") {
         FState.UnicodeSkip = ClampInt(Param, 0, 16);
@@ -676,8 +693,13 @@ bool IsRtf(const Byte* Data, std::size_t Size) {
     return Size - I >= 5 && std::string_view(reinterpret_cast<const char*>(Data + I), 5) == "{\\rtf";
 }
 
-TRtfDocument ReadRtf(const Byte* Data, std::size_t Size) {
-    return TRtfReader(Data, Size).Read();
+TRtfDocument ReadRtf(const Byte* Data, std::size_t Size, bool* DroppedContent) {
+    TRtfReader Reader(Data, Size);
+    TRtfDocument Document = Reader.Read();
+    if (DroppedContent) {
+        *DroppedContent = Reader.DroppedContent();
+    }
+    return Document;
 }
 
 TBytes WriteRtf(const TRtfDocument& Document) {

@@ -60,7 +60,9 @@ struct TRtfDocument {
 
 // True when the bytes start (after blanks) with "{\rtf".
 bool IsRtf(const Byte* Data, std::size_t Size);
-TRtfDocument ReadRtf(const Byte* Data, std::size_t Size);
+// DroppedContent, when given, tells whether the text held content the document cannot keep, so that
+// writing it back would lose it: pictures and objects, fields, tables, notes, headers and footers.
+TRtfDocument ReadRtf(const Byte* Data, std::size_t Size, bool* DroppedContent = nullptr);
 TBytes WriteRtf(const TRtfDocument& Document);
 // Text in one format: CR LF, CR and LF each end a paragraph.
 TRtfDocument PlainTextDocument(const String& Text, const TRtfCharFormat& Format);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace kx::test {
 namespace {
@@ -118,6 +119,69 @@ TEST(CalcEngineKx, PasteIgnoresNonNumbers) {
     EXPECT_EQ(E.Text(), u"42");
     EXPECT_TRUE(E.PasteText(u" 2.5 ", PointSettings()));
     EXPECT_EQ(E.Text(), u"2.5");
+}
+
+// 1e300 x 999999999999999 showed "INF" as an ordinary value and a further "*0=" showed "NAN", both
+// taken back by the number box. A result beyond a double is the error state, like a division by zero.
+TEST(CalcEngineKx, OverflowIsTheErrorState) {
+    const struct {
+        const char16_t* Pasted;
+        const char16_t* Keys;
+        const char16_t* Shown;
+    } Cases[] = {
+        {u"1e300", u"*999999999999999=", u"Error"},
+        {u"1e300", u"*999999999999999=*0=", u"Error"},
+        {u"-1e300", u"*999999999999999=", u"Error"},
+        {u"1e-320", u"R", u"Error"},
+        {u"1e300", u"*9=", u"9E300"},
+        {u"1e300", u"*999999999999999=C", u"0"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Pasted) + u" " + C.Keys));
+        TCalcEngineKx E;
+        ASSERT_TRUE(E.PasteText(C.Pasted, PointSettings()));
+        for (const Char K : String(C.Keys)) {
+            E.ProcessKey(K, PointSettings());
+        }
+        EXPECT_EQ(E.Text(), C.Shown);
+        EXPECT_EQ(E.Status() == csErrorKx, String(C.Shown) == u"Error");
+    }
+    TCalcEngineKx E;
+    E.SetDisplayValue(std::numeric_limits<long double>::infinity(), PointSettings());
+    EXPECT_EQ(E.Status(), csErrorKx);
+    // Pasted infinities and NaNs are no numbers either.
+    for (const char16_t* Text : {u"INF", u"-INF", u"NAN", u"1e400"}) {
+        SCOPED_TRACE(Utf16ToUtf8(Text));
+        TCalcEngineKx P = Keys(u"42");
+        EXPECT_FALSE(P.PasteText(Text, PointSettings()));
+        EXPECT_EQ(P.Text(), u"42");
+    }
+}
+
+// The sign key on an exponent display ("-4E-9") kept the status "typing", so the separator or
+// Backspace made a text that the next key could not read: EConvertError out of the key. Both now
+// leave the shown exponent as it is (both inputs are kept in the NumberText fuzz corpus).
+TEST(CalcEngineKx, SeparatorAndBackspaceLeaveAnExponentDisplay) {
+    const KeyCase Cases[] = {
+        {u"0.000000004I", u"-4E-9"},
+        {u"0.000000004I.", u"-4E-9"},
+        {u"0.000000004I\b", u"-4E-9"},
+        {u"0.000000004I.=", u"-4E-9"},
+        {u"0.000000004I\b5", u"-4E-9"},
+        {u"5+0.000000004I.=", u"4.999999996"},
+        {u"5+0.000000004I\b=", u"4.999999996"},
+        {u"4R.", u"0."}, // a finished result starts a new number
+        {u"4R\b", u"0"}, //
+    };
+    for (const KeyCase& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Keys));
+        TCalcEngineKx E;
+        for (const Char K : String(C.Keys)) {
+            ASSERT_NO_THROW(E.ProcessKey(K, PointSettings()));
+        }
+        EXPECT_EQ(E.Text(), C.Shown);
+        EXPECT_NO_THROW(E.DisplayValue(PointSettings()));
+    }
 }
 
 class CalculatorKxFixture : public ::testing::Test {

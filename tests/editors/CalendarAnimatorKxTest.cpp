@@ -134,5 +134,22 @@ TEST_F(CalendarAnimatorTest, LoopEndsByTimeNotFrameCount) {
     }
 }
 
+// The edit-box tests freeze the clock, and a loop that ended by time alone spun forever there. Each
+// frame moves on by a millisecond at least, so a frozen clock ends it after T - 1 frames.
+TEST_F(CalendarAnimatorTest, LoopEndsByStepsOnAFrozenClock) {
+    TVirtualClockScope Frozen;
+    for (const auto Style : {itsRightToLeftTransformKx, itsZoomInTransformKx, itsTransparentTransformKx}) {
+        SCOPED_TRACE(static_cast<int>(Style));
+        Anim->Frames.clear();
+        Anim->SetTransformStyle(Style);
+        Anim->SetZoomWinRect(TRect{10, 10, 60, 40});
+        Anim->SetTransformTime(30);
+        Anim->AnimatedTransform();
+        ASSERT_EQ(Anim->Frames.size(), 29u);
+        EXPECT_EQ(Anim->Frames.front(), 1);
+        EXPECT_EQ(Anim->Frames.back(), 29);
+    }
+}
+
 } // namespace
 } // namespace kx::test

@@ -164,6 +164,88 @@ TEST_F(DBComboBoxKxTest, DeleteClearsAnOptionalFieldOnly) {
     EXPECT_TRUE(VarIsNull(Optional->Value()));
 }
 
+// A key that is not in the list shows an empty text already, so Delete changed no text, the
+// window reported no change and the field kept its key although the box showed Null. The key goes
+// as the platform writes an empty text: a number field becomes Null, a string field empty.
+TEST_F(DBComboBoxKxTest, DeleteWritesNullWhetherOrNotTheKeyIsInTheList) {
+    TDBEditKx* Other = PutBox(150);
+    const struct {
+        const char16_t* Field;
+        const char16_t* Key;
+        const char16_t* Shown;
+    } Cases[] = {
+        {u"Amount", u"7", u""},
+        {u"Name", u"7", u""},
+        {u"Name", u"2", u"Second"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Field) + u" " + C.Key));
+        Table->Edit();
+        Table->FieldByName(C.Field)->SetAsString(C.Key);
+        Table->Post();
+        TDBComboBoxKx* Combo = PutCombo({u"First", u"Second"}, C.Field);
+        SetKeys(Combo, {u"1", u"2"});
+        ASSERT_EQ(Combo->Text(), C.Shown);
+        Focus(Combo);
+        Stroke(VK_DELETE);
+        EXPECT_TRUE(VarIsNull(Combo->Value()));
+        Focus(Other);
+        TField* F = Table->FieldByName(C.Field);
+        EXPECT_TRUE(String(C.Field) == u"Amount" ? F->IsNull() : F->AsString().empty()) << Utf16ToUtf8(F->AsString());
+        Table->Cancel();
+        Combo->Free();
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// A chosen item longer than the string field was written cut to the field's size without a word.
+// Choosing it is refused with the field's size error and the box keeps its item, whichever way it
+// is chosen; what fits is written whole.
+TEST_F(DBComboBoxKxTest, AnItemLongerThanTheStringFieldIsRefused) {
+    const String TooLarge = u"Field 'Name' is too large for its size 10";
+    const struct {
+        const char* What;
+        bool KeyBased;
+        std::function<void(TDBComboBoxKx*)> Choose;
+    } Cases[] = {
+        {"Down", false, [&](TDBComboBoxKx*) { Stroke(VK_DOWN); }},
+        {"the list and Enter", false,
+         [&](TDBComboBoxKx* Combo) {
+             Combo->DropDown();
+             Stroke(VK_DOWN);
+             Stroke(VK_RETURN);
+         }},
+        {"ItemIndex from code", false, [&](TDBComboBoxKx* Combo) { Combo->SetItemIndex(1); }},
+        {"a key longer than the field", true, [&](TDBComboBoxKx*) { Stroke(VK_DOWN); }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Errors.clear();
+        TDBComboBoxKx* Combo = PutCombo({u"fits", u"far longer than ten"}, u"Name");
+        if (C.KeyBased) {
+            Combo->Items()->SetStrings(1, u"long key");
+            SetKeys(Combo, {u"fits", u"a key longer than ten"});
+        }
+        Focus(Combo);
+        Combo->SetItemIndex(0);
+        try {
+            C.Choose(Combo);
+        } catch (const Exception& E) {
+            Errors.push_back(E.Message());
+        }
+        Application()->ProcessMessages();
+        ASSERT_EQ(Errors.size(), 1u);
+        EXPECT_EQ(Errors[0].rfind(TooLarge, 0), 0u) << Utf16ToUtf8(Errors[0]); // the error box adds a stop
+        EXPECT_EQ(Combo->ItemIndex(), 0);
+        EXPECT_EQ(Combo->Text(), u"fits");
+        EXPECT_FALSE(Combo->ListVisible());
+        EXPECT_FALSE(Combo->DroppedDown());
+        EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"fits");
+        Table->Cancel();
+        Combo->Free();
+    }
+}
+
 TEST_F(DBComboBoxKxTest, FreeTextCompletesAtTheEndButNeverOnAFullStop) {
     TDBComboBoxKx* Combo = PutCombo({u"Apple", u"1.5"});
     Focus(Combo);

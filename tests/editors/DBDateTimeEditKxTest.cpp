@@ -290,6 +290,41 @@ TEST_F(DBDateTimeEditKxTest, TheCalendarsAcceptMergesOnlyTheFormatsElements) {
     EXPECT_EQ(VarToDateTime(StoredStamp()), At(2025, 7, 9, 14, 30));
 }
 
+// A format without a day kept the base's 31st, so "MM.YYYY" over 31 January refused February with
+// "Invalid argument to date encode" on leave, on post and in the calendar's accept, and only Esc
+// got out. The kept day becomes the month's last day.
+TEST_F(DBDateTimeEditKxTest, AFormatWithoutADayTakesAShorterMonth) {
+    const struct {
+        const char* What;
+        bool ByCalendar;
+        TDateTime Picked;
+        TDateTime Stored;
+    } Cases[] = {
+        {"typed and left", false, 0, At(2024, 2, 29, 14, 30)},
+        {"the calendar's accept", true, At(2025, 2, 3), At(2025, 2, 28, 14, 30)},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        SetStamp(VarFromDateTime(At(2024, 1, 31, 14, 30)));
+        TTestDateBox* Box = PutDateBox();
+        Box->SetEditFormat(u"MM.YYYY");
+        EXPECT_EQ(Box->EditText(), u"01.2024");
+        Focus(Box);
+        if (C.ByCalendar) {
+            Box->DropDown();
+            Fake(Box)->Picked = C.Picked;
+            Fake(Box)->Close(true);
+        } else {
+            Select(Box, 0, 2);
+            Type(u"02");
+        }
+        Leave();
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(VarToDateTime(StoredStamp()), C.Stored);
+        Box->Free();
+    }
+}
+
 TEST_F(DBDateTimeEditKxTest, AReadOnlyBoxTakesNothingFromTheCalendar) {
     SetStamp(VarFromDateTime(At(2024, 3, 5)));
     TTestDateBox* Box = PutDateBox();

@@ -232,6 +232,61 @@ TEST_F(DBEditKxTest, MaxLengthOfTheStringFieldIsDroppedAndTakenAgain) {
     EXPECT_EQ(Box->MaxLength(), 4);
 }
 
+// A DataField changed at run time kept the old field's size as MaxLength, so typing into a longer
+// field was refused without a word (the data grid re-points its in-cell boxes this way).
+TEST_F(DBEditKxTest, ChangingDataFieldTakesTheNewFieldsMaxLength) {
+    TOwnedPtr<TMemTableKx> Texts(New<TMemTableKx>(nullptr));
+    Texts->SetOptions({mtoPersistentStructKx});
+    const struct {
+        const char16_t* Name;
+        int Size;
+    } Fields[] = {{u"Short", 10}, {u"Long", 30}};
+    for (const auto& F : Fields) {
+        auto* Field = Texts->MemTableData()->DataStruct()->CreateField<TMTStringDataFieldKx>();
+        Field->SetFieldName(F.Name);
+        Field->SetSize(F.Size);
+    }
+    auto* Note = Texts->MemTableData()->DataStruct()->CreateField<TMTBlobDataFieldKx>();
+    Note->SetFieldName(u"Note");
+    Note->SetBlobType(ftMemo);
+    Texts->Open();
+    Texts->Append();
+    Texts->Post();
+    TOwnedPtr<TDataSource> TextSource(New<TDataSource>(nullptr));
+    TextSource->SetDataSet(Texts.get());
+
+    const struct {
+        const char16_t* From;
+        const char16_t* To;
+        int OwnLimit; // 0: the box takes the field's size
+        int Expected;
+    } Cases[] = {
+        {u"Short", u"Long", 0, 30},
+        {u"Long", u"Short", 0, 10},
+        {u"Short", u"Note", 0, 0},
+        {u"Short", u"Long", 4, 4},
+    };
+    const String Typed(25, u'x');
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.From) + u" to " + C.To));
+        TDBEditKx* Box = PutBox(10);
+        Box->SetDataSource(TextSource.get());
+        Box->SetDataField(C.From);
+        if (C.OwnLimit > 0) {
+            Box->SetMaxLength(C.OwnLimit);
+        }
+        Box->SetDataField(C.To);
+        EXPECT_EQ(Box->MaxLength(), C.Expected);
+        Focus(Box);
+        Box->SelectAll();
+        Type(Typed);
+        EXPECT_EQ(static_cast<int>(Box->Text().size()), C.Expected == 0 ? 25 : std::min(25, C.Expected));
+        Texts->Cancel();
+        Box->Free();
+    }
+    TextSource->SetDataSet(nullptr);
+}
+
 TEST_F(DBEditKxTest, WriteWithoutADatasetIsRefusedAndChangesNothing) {
     // A box given a field name but no data source is bound with nothing to write to: the write
     // once reached for the missing dataset.

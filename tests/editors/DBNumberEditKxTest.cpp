@@ -13,6 +13,9 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/WinApi.h"
 
+#include <cmath>
+#include <limits>
+
 namespace kx::test {
 namespace {
 
@@ -320,6 +323,124 @@ TEST_F(DBNumberEditKxTest, CalculatorErrorIsNeverWrittenBack) {
     EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 1234.5);
     Box->UpdateData();
     EXPECT_DOUBLE_EQ(Table->FieldByName(u"Amount")->AsFloat(), 1234.5);
+}
+
+// 1e300 x 999999999999999 showed "INF" as an ordinary value, Enter accepted it and the box posted
+// +inf into the float field while showing an empty box. The calculator's overflow is its error
+// state, which never reaches the data.
+TEST_F(DBNumberEditKxTest, CalculatorOverflowNeverReachesTheData) {
+    TDBNumberEditKx* Box = PutBound();
+    Focus(Box);
+    Box->DropDown();
+    TPopupCalculatorKx* Calc = Box->CalculatorControl();
+    Clipboard()->SetAsText(u"1e300");
+    Calc->Paste();
+    Type(u"*999999999999999=");
+    EXPECT_EQ(Calc->DisplayText(), u"Error");
+    Type(u"*0=");
+    EXPECT_EQ(Calc->DisplayText(), u"Error");
+    Stroke(VK_RETURN);
+    EXPECT_FALSE(Box->CalculatorVisible());
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 1234.5);
+    Box->UpdateData();
+    EXPECT_DOUBLE_EQ(Table->FieldByName(u"Amount")->AsFloat(), 1234.5);
+    EXPECT_TRUE(Errors.empty());
+}
+
+// The box refuses an infinity or NaN from anywhere with the conversion error; the value, the text
+// and the field stay as they were.
+TEST_F(DBNumberEditKxTest, ANonFiniteValueIsRefusedFromAnywhere) {
+    const double Inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* What;
+        std::function<void(TDBNumberEditKx*)> Write;
+    } Cases[] = {
+        {"+inf", [&](TDBNumberEditKx* Box) { Box->SetValue(Variant(Inf)); }},
+        {"-inf", [&](TDBNumberEditKx* Box) { Box->SetValue(Variant(-Inf)); }},
+        {"NaN", [&](TDBNumberEditKx* Box) { Box->SetValue(Variant(std::nan(""))); }},
+        {"the text INF", [&](TDBNumberEditKx* Box) { Box->SetValue(Variant(String(u"INF"))); }},
+        {"a step past the largest double",
+         [&](TDBNumberEditKx* Box) {
+             Box->SetValue(Variant(1.7e308));
+             Box->SetIncrement(1e308L);
+             Box->IncrementValue(true);
+         }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TDBNumberEditKx* Box = PutBound();
+        const Variant Before = Box->Value();
+        const String Text = Box->EditText();
+        const double Stored = Table->FieldByName(u"Amount")->AsFloat();
+        bool Refused = false;
+        try {
+            C.Write(Box);
+        } catch (const EConvertError&) {
+            Refused = true;
+        }
+        EXPECT_TRUE(Refused);
+        EXPECT_TRUE(std::isfinite(Box->Value().AsDouble()));
+        EXPECT_TRUE(std::isfinite(Table->FieldByName(u"Amount")->AsFloat()));
+        if (std::string(C.What) != "a step past the largest double") {
+            EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), Before.AsDouble());
+            EXPECT_EQ(Box->EditText(), Text);
+            EXPECT_DOUBLE_EQ(Table->FieldByName(u"Amount")->AsFloat(), Stored);
+        }
+        Table->Cancel();
+        Box->Free();
+    }
+    // A field written by others with an infinity shows as no value and keeps what it holds.
+    Table->Edit();
+    Table->FieldByName(u"Amount")->SetAsFloat(Inf);
+    Table->Post();
+    TDBNumberEditKx* Box = PutBound();
+    EXPECT_TRUE(VarIsNull(Box->Value()));
+    EXPECT_EQ(Box->EditText(), u"");
+    EXPECT_TRUE(std::isinf(Table->FieldByName(u"Amount")->AsFloat()));
+}
+
+// With two places a full integer part refused the decimals too; on an integer field a typed
+// fraction was taken and the field stored it cut. The cap counts integer digits only, and an
+// integer field refuses the separator with a beep.
+TEST_F(DBNumberEditKxTest, DigitCapAndIntegerFields) {
+    const struct {
+        const char16_t* Field; // empty: unbound
+        const char16_t* Typed;
+        const char16_t* Shown;
+        int Beeps;
+    } Cases[] = {
+        {u"", u"999999999999999.99", u"999999999999999,99", 0},
+        {u"", u"9999999999999999", u"999999999999999", 1},
+        {u"ID", u"5,5", u"55", 1},
+        {u"ID", u"5.5", u"55", 1},
+        {u"Amount", u"5.5", u"5,5", 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Field) + u" " + C.Typed));
+        TDBNumberEditKx* Box = String(C.Field).empty() ? PutNumber() : PutBound();
+        if (!String(C.Field).empty()) {
+            Box->SetDataField(C.Field);
+        }
+        Focus(Box);
+        Box->SelectAll();
+        const int Beeps = HeadlessBackend().BeepCount();
+        Type(C.Typed);
+        EXPECT_EQ(Box->EditText(), C.Shown);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Beeps);
+        if (String(C.Field) == u"ID") {
+            Box->UpdateData();
+            EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 55);
+        }
+        Table->Cancel();
+        Box->Free();
+    }
+    // A pasted fraction on an integer field rounds as with no places, halves to even.
+    TDBNumberEditKx* Box = PutBound();
+    Box->SetDataField(u"ID");
+    Focus(Box);
+    Paste(Box, u"2.5");
+    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 2);
+    Table->Cancel();
 }
 
 // The box keeps the focus while the calculator takes its keys, so its caret would keep blinking in

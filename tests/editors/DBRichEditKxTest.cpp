@@ -10,6 +10,8 @@
 #include "gridbase/SpeedButtonsKx.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Stream.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/WinApi.h"
@@ -221,6 +223,154 @@ TEST_F(DBRichEditKxTest, EllipsisButtonRunsTheWindowAsADialog) {
     PressButton(Box, 0);
     EXPECT_EQ(Box->Text(), u"new plain bold");
     EXPECT_TRUE(Box->CharFormatAt(11).Style.Contains(fsBold));
+}
+
+// The ellipsis dialog of a read-only box took edits back through OK; it now opens read-only as
+// the box's drop-down does.
+TEST_F(DBRichEditKxTest, TheDialogOfAReadOnlyBoxOpensReadOnly) {
+    TDBRichEditKx* Box = PutRich(String());
+    Box->SetRtfText(BoldRtf);
+    Box->EditButtons()->Add()->SetStyle(ebsEllipsisKx);
+    Application()->ProcessMessages();
+    TRichEditWinKx* Win = TRichEditWinKx::GetGlobalRef();
+    for (const bool ReadOnly : {true, false}) {
+        SCOPED_TRACE(ReadOnly);
+        Box->SetReadOnly(ReadOnly);
+        bool OkEnabled = ReadOnly;
+        HeadlessBackend().OnWait = [&] {
+            HeadlessBackend().OnWait = nullptr;
+            OkEnabled = Win->OKButton()->Enabled();
+            Win->SetModalResult(mrCancel);
+            PostMessage(Win->Handle(), WM_NULL, 0, 0);
+        };
+        PressButton(Box, 0);
+        EXPECT_EQ(OkEnabled, !ReadOnly);
+    }
+}
+
+// The box rewrote foreign RTF through its subset writer on the first edit, so pictures, tables,
+// fields, notes, headers and footers were lost for good. A document holding such content makes the
+// box read-only: typing, Delete and paste are refused with a beep, the first refusal after a load
+// with a notice, and the field keeps its bytes. A document of what the box keeps stays editable,
+// skipped metadata (info, style sheet, generator) included.
+TEST_F(DBRichEditKxTest, ABoxHoldingContentItCannotKeepIsReadOnlyAndKeepsTheBytes) {
+    int Notices = 0;
+    SetMessageBoxHook([&](const String&, const String&, UINT) {
+        ++Notices;
+        return IDOK;
+    });
+    TDBEditKx* Other = PutBox(150);
+    const struct {
+        const char* What;
+        const char16_t* Rtf;
+        bool Foreign;
+        const char16_t* Shown;
+    } Cases[] = {
+        {"picture", u"{\\rtf1\\ansi see {\\pict\\wmetafile8 0102} it}", true, u"see  it"},
+        {"shape picture", u"{\\rtf1\\ansi{\\*\\shppict{\\pict\\pngblip 00}}x}", true, u"x"},
+        {"table", u"{\\rtf1\\ansi\\trowd\\cellx1000 a\\intbl\\cell b\\cell\\row}", true, u"ab"},
+        {"field", u"{\\rtf1\\ansi{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}}}", true, u"link"},
+        {"header", u"{\\rtf1\\ansi{\\header head}body}", true, u"body"},
+        {"footnote", u"{\\rtf1\\ansi body{\\footnote note}}", true, u"body"},
+        {"bold", BoldRtf, false, u"plain bold"},
+        {"metadata", u"{\\rtf1\\ansi{\\info{\\title T}}{\\*\\generator G;}{\\stylesheet{\\s0 Normal;}}text}", false,
+         u"text"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Notices = 0;
+        Table->Edit();
+        Table->FieldByName(u"Note")->SetAsString(C.Rtf);
+        Table->Post();
+        TDBRichEditKx* Box = PutRich();
+        EXPECT_EQ(Box->HoldsForeignContent(), C.Foreign);
+        EXPECT_EQ(Box->Text().find(u"Z"), String::npos);
+        Focus(Box);
+        Box->SetSelStart(0);
+        const int Beeps = HeadlessBackend().BeepCount();
+        Type(u"Z");
+        Stroke(VK_DELETE);
+        Clipboard()->SetAsText(u"pasted");
+        Box->Perform(WM_PASTE, 0, 0);
+        Focus(Other);
+        if (Table->State() != dsBrowse) {
+            Table->Post();
+        }
+        const String Stored = Table->FieldByName(u"Note")->AsString();
+        if (C.Foreign) {
+            EXPECT_EQ(Box->Text(), C.Shown);
+            EXPECT_EQ(Stored, C.Rtf);
+            EXPECT_EQ(Box->RtfText(), C.Rtf);
+            EXPECT_EQ(Notices, 1);
+            EXPECT_GE(HeadlessBackend().BeepCount() - Beeps, 3);
+        } else {
+            EXPECT_NE(Stored.find(u"Z"), String::npos);
+            EXPECT_NE(Stored.find(u"pasted"), String::npos);
+            EXPECT_EQ(Notices, 0);
+        }
+        Box->Free();
+    }
+    SetMessageBoxHook(nullptr);
+}
+
+// An unbound box holds such a document the same way: read-only, kept across a new window and in
+// the form's stream, and its dialog editor opens read-only. A document from code that the box keeps
+// makes it editable again.
+TEST_F(DBRichEditKxTest, AnUnboundBoxKeepsContentItCannotKeepAcrossWindowsStreamsAndDialogs) {
+    const String Picture = u"{\\rtf1\\ansi see {\\pict\\wmetafile8 0102} it}";
+    int Notices = 0;
+    SetMessageBoxHook([&](const String&, const String&, UINT) {
+        ++Notices;
+        return IDOK;
+    });
+    TDBRichEditKx* Box = PutRich(String());
+    Box->SetRtfText(Picture);
+    EXPECT_TRUE(Box->HoldsForeignContent());
+    Focus(Box);
+    Type(u"Z");
+    EXPECT_EQ(Box->Text(), u"see  it");
+    EXPECT_EQ(Notices, 1);
+    Box->RecreateWnd();
+    Application()->ProcessMessages();
+    EXPECT_TRUE(Box->HoldsForeignContent());
+    EXPECT_EQ(Box->RtfText(), Picture);
+
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    WriteComponentToStream(*Stream, Box);
+    auto* Copy = New<TDBRichEditKx>(Form);
+    Copy->SetParent(Form);
+    Application()->ProcessMessages();
+    Stream->SetPosition(0);
+    Box->SetName(u"Original");
+    ReadComponentFromStream(*Stream, Copy);
+    EXPECT_EQ(Copy->RtfText(), Picture);
+    EXPECT_TRUE(Copy->HoldsForeignContent());
+
+    Box->EditButtons()->Add()->SetStyle(ebsEllipsisKx);
+    Application()->ProcessMessages();
+    TRichEditWinKx* Win = TRichEditWinKx::GetGlobalRef();
+    bool OkEnabled = true;
+    bool EditorReadOnly = false;
+    HeadlessBackend().OnWait = [&] {
+        HeadlessBackend().OnWait = nullptr;
+        OkEnabled = Win->OKButton()->Enabled();
+        EditorReadOnly = Win->Editor()->ReadOnly();
+        Win->SetModalResult(mrCancel);
+        PostMessage(Win->Handle(), WM_NULL, 0, 0);
+    };
+    PressButton(Box, 0);
+    EXPECT_FALSE(OkEnabled);
+    EXPECT_TRUE(EditorReadOnly);
+    EXPECT_EQ(Box->RtfText(), Picture);
+
+    Box->SetRtfText(BoldRtf);
+    EXPECT_FALSE(Box->HoldsForeignContent());
+    Focus(Box);
+    Box->SetSelStart(0);
+    Type(u"Z");
+    EXPECT_EQ(Box->Text(), u"Zplain bold");
+    EXPECT_EQ(Notices, 1);
+    SetMessageBoxHook(nullptr);
 }
 
 } // namespace

@@ -66,6 +66,21 @@ TEST_F(DateTimePickerTest, SlidesOnlyAcrossPages) {
     EXPECT_EQ(Clock.Readings, Readings) << "showing the current view plays nothing";
 }
 
+// The edit-box tests freeze the clock, and a slide or zoom that ended by time alone spun forever
+// there. Both end by their step count on a clock that stands still.
+TEST_F(DateTimePickerTest, SlidesAndZoomsEndOnAFrozenClock) {
+    TVirtualClockScope Frozen;
+    Picker->SetDateTimeAnimated(At(2027, 1, 5, 12));
+    EXPECT_EQ(Days()->StartDate(), At(2026, 12, 28));
+    Picker->ShowNextPeriod(true);
+    EXPECT_EQ(Picker->DateTime(), At(2027, 2, 5, 12));
+    ASSERT_TRUE(Days()->SelectNextView(false, true));
+    EXPECT_NE(Picker->CurrentCalendarView(), Days());
+    ASSERT_TRUE(Picker->CurrentCalendarView()->SelectNextView(true, true));
+    EXPECT_EQ(Picker->CurrentCalendarView(), Days());
+    EXPECT_FALSE(Picker->Animator()->Visible());
+}
+
 TEST_F(DateTimePickerTest, TodayLabelJumpsThenEndsTheSelection) {
     Picker->SetDateTime(At(2026, 9, 3, 9, 15));
     ASSERT_TRUE(Picker->TodayInfoLabel()->Visible());

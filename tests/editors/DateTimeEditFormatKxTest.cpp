@@ -7,6 +7,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -203,9 +204,34 @@ TEST_F(DateTimeEditFormatKxTest, ComposeKeepsTheBaseOutsideTheFormat) {
     EXPECT_EQ(VarToDateTime(N), EncodeDateTime(1900, 1, 1, 8, 45, 0, 0));
 }
 
-TEST_F(DateTimeEditFormatKxTest, ComposeRaisesWhenTheBaseDayDoesNotFitTheMonth) {
-    Variant V = VarFromDateTime(EncodeDate(2024, 1, 31));
-    EXPECT_THROW(ComposeDateTimeValue({-1, 2, -1, -1, -1, -1}, PosOf(u"MM"), V, false), EConvertError);
+// Turned around: a format without a day raised "Invalid argument to date encode" when the kept day
+// did not fit the composed month, so "MM.YYYY" over 31 January could not take February. The kept
+// day becomes the month's last day, with and without normalising.
+TEST_F(DateTimeEditFormatKxTest, ComposeClampsTheKeptDayToTheMonthsLastDay) {
+    const struct {
+        TDateTime Base;
+        const char16_t* Format;
+        TDateTimeElementsKx E;
+        TDateTime Expected;
+    } Cases[] = {
+        {EncodeDate(2024, 1, 31), u"MM", {-1, 2, -1, -1, -1, -1}, EncodeDate(2024, 2, 29)},
+        {EncodeDate(2023, 1, 31), u"MM", {-1, 2, -1, -1, -1, -1}, EncodeDate(2023, 2, 28)},
+        {EncodeDate(2024, 1, 31), u"MM.YYYY", {2024, 4, -1, -1, -1, -1}, EncodeDate(2024, 4, 30)},
+        {EncodeDate(2024, 2, 29), u"YYYY", {2023, -1, -1, -1, -1, -1}, EncodeDate(2023, 2, 28)},
+        {EncodeDateTime(2024, 3, 31, 9, 15, 0, 0),
+         u"MM.YYYY",
+         {2024, 6, -1, -1, -1, -1},
+         EncodeDateTime(2024, 6, 30, 9, 15, 0, 0)},
+        {EncodeDate(2024, 1, 30), u"MM", {-1, 3, -1, -1, -1, -1}, EncodeDate(2024, 3, 30)},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Format));
+        for (const bool Normalise : {false, true}) {
+            Variant V = VarFromDateTime(C.Base);
+            ASSERT_TRUE(ComposeDateTimeValue(C.E, PosOf(C.Format), V, Normalise));
+            EXPECT_EQ(VarToDateTime(V), C.Expected);
+        }
+    }
 }
 
 TEST_F(DateTimeEditFormatKxTest, DateTimeToElementsDropsMilliseconds) {

@@ -115,5 +115,31 @@ TEST(NumberTextKx, AcceptsChar) {
     EXPECT_TRUE(NumberTextAcceptsChar(u"-", 1, 0, u'5', Two, S, u'.'));
 }
 
+// A full integer part refused the decimals too, so 999999999999999,99 could not be typed with two
+// places: the cap counts the integer digits against a digit typed into the integer part only.
+TEST(NumberTextKx, TheDigitCapCountsIntegerDigitsOnly) {
+    const TFormatSettings S = CommaSpace();
+    const TNumberLimitsKx Two{0, 0, 2};
+    const String Full(15, u'9');
+    const struct {
+        String Text;
+        int SelStart;
+        bool Accepted;
+        const char* What;
+    } Cases[] = {
+        {Full, 15, false, "a sixteenth integer digit at the end"},
+        {Full, 0, false, "a sixteenth integer digit in front"},
+        {Full + u",", 16, true, "the first decimal"},
+        {Full + u",9", 17, true, "the second decimal"},
+        {Full + u",99", 18, false, "a third decimal, over the places"},
+        {Full + u",9", 15, false, "an integer digit in front of the separator"},
+        {Full + u",9", 3, false, "an integer digit inside the integer part"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        EXPECT_EQ(NumberTextAcceptsChar(C.Text, C.SelStart, 0, u'9', Two, S, u'.'), C.Accepted);
+    }
+}
+
 } // namespace
 } // namespace kx::test

@@ -206,6 +206,87 @@ TEST_F(RichEditWinTest, FontDialogKeepsTheDropDownOpen) {
     EXPECT_TRUE(Closed);
 }
 
+// File > Open ran its dialog without keeping the drop-down shown: the dialog's activation closed
+// the form, so the user's edits never reached the caller and the file loaded into a closed window.
+// Every dialog of the window keeps it shown while the dialog has the activation.
+TEST_F(RichEditWinTest, EveryDialogKeepsTheDropDownOpenAndTheEditsReachTheCaller) {
+    WriteFile(PathOf("opened.txt"), "opened text");
+    WriteFile(PathOf("kept.rtf"), "old");
+    TDBEditKx* Box = PutBox(10);
+    bool KeptDuring = false;
+    // The dialog takes the activation, as a real one does.
+    auto During = [&] {
+        KeptDuring = Win->KeepFormVisible();
+        Box->SetFocus();
+        Application()->ProcessMessages();
+    };
+    SetOpenDialogHook([&](TOpenDialog& Dialog) {
+        During();
+        Dialog.SetFileName(PathOf("opened.txt"));
+        return true;
+    });
+    SetMessageBoxHook([&](const String&, const String&, UINT) {
+        During();
+        return IDNO;
+    });
+    SetPrintDialogHook([&](TPrintDialog& Dialog) {
+        During();
+        Dialog.SetFileName(PathOf("out.pdf"));
+        return true;
+    });
+    const struct {
+        const char* What;
+        std::function<void()> Run;
+        const char16_t* Text; // the editor's text afterwards
+    } Cases[] = {
+        {"open", [&] { Win->FileOpen(nullptr); }, u"opened text"},
+        {"save over an existing file, declined",
+         [&] {
+             SetOpenDialogHook([&](TOpenDialog& Dialog) {
+                 During();
+                 Dialog.SetFileName(PathOf("kept.rtf"));
+                 return true;
+             });
+             Win->FileSaveAs(nullptr);
+         },
+         u"word"},
+        {"print", [&] { Win->FilePrint(nullptr); }, u"word"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Focus(Box);
+        TOwnedPtr<TDynVarsKx> Bag(New<TDynVarsKx>(static_cast<TPersistent*>(nullptr)));
+        Bag->CreateDynVar(String(), Variant(String(u"word")));
+        bool Closed = false;
+        bool Accepted = false;
+        String Returned;
+        Win->ExecuteNomodal(ControlScreenRect(*Box), nullptr, daLeft, Bag.get(), nullptr,
+                            [&](TCustomForm*, bool Accept, TDynVarsKx* Params, TDropDownFormSysParams*) {
+                                Closed = true;
+                                Accepted = Accept;
+                                Returned = VarToStrSafe(Params->GetItem(0)->Value());
+                            });
+        Application()->ProcessMessages();
+        ASSERT_TRUE(Win->Visible());
+        KeptDuring = false;
+        Case.Run();
+        Application()->ProcessMessages();
+        EXPECT_TRUE(KeptDuring);
+        EXPECT_FALSE(Win->KeepFormVisible());
+        EXPECT_TRUE(Win->Visible());
+        EXPECT_FALSE(Closed);
+        EXPECT_EQ(Win->Editor()->Text(), Case.Text);
+        Win->OKButton()->Click();
+        Application()->ProcessMessages();
+        EXPECT_TRUE(Closed);
+        EXPECT_TRUE(Accepted);
+        Load(Returned);
+        EXPECT_EQ(Win->Editor()->Text(), Case.Text) << "the caller gets what the window showed";
+    }
+    EXPECT_EQ(fs::file_size(Dir / "kept.rtf"), 3u);
+    SetPrintDialogHook(nullptr);
+}
+
 TEST_F(RichEditWinTest, ToolBarFollowsTheSelectionAndAppliesToIt) {
     Load(BoldRtfText);
     TRichEdit* Ed = Win->Editor();

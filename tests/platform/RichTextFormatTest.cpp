@@ -196,5 +196,34 @@ TEST(RichTextFormatTest, TheBrokenCorpusLoads) {
     EXPECT_GT(Count, 0);
 }
 
+// A reader that drops content a write would lose says so, so that an editor can refuse to rewrite
+// such a document; skipped metadata and what the document models do not count.
+TEST(RichTextFormatTest, ContentTheDocumentCannotHoldIsReported) {
+    const struct {
+        const char* What;
+        std::string_view Rtf;
+        bool Dropped;
+    } Cases[] = {
+        {"picture", R"({\rtf1 a{\pict\wmetafile8 0102}b})", true},
+        {"shape picture", R"({\rtf1{\*\shppict{\pict\pngblip 00}}x})", true},
+        {"embedded object", R"({\rtf1{\object\objemb{\*\objdata 00}}x})", true},
+        {"table", R"({\rtf1\trowd\cellx1000 a\intbl\cell\row})", true},
+        {"field", R"({\rtf1{\field{\*\fldinst HYPERLINK "x"}{\fldrslt link}}})", true},
+        {"footnote", R"({\rtf1 body{\footnote note}})", true},
+        {"header", R"({\rtf1{\header head}body})", true},
+        {"formatting", R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red255\green0\blue0;}\f0\cf1\b\qc\li200 x\par})",
+         false},
+        {"metadata", R"({\rtf1{\info{\title T}{\author A}}{\*\generator G;}{\stylesheet{\s0 Normal;}}text})", false},
+        {"a picture word inside skipped metadata", R"({\rtf1{\info{\title \pict}}text})", false},
+        {"bullets", R"({\rtf1{\pntext *\tab}{\*\pn\pnlvlblt{\pntxtb *}}x\par})", false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        bool Dropped = !C.Dropped;
+        ReadRtf(reinterpret_cast<const Byte*>(C.Rtf.data()), C.Rtf.size(), &Dropped);
+        EXPECT_EQ(Dropped, C.Dropped);
+    }
+}
+
 } // namespace
 } // namespace kx
