@@ -31,7 +31,7 @@ bool IsNumberVariant(const Variant& V) {
     return VarIsType(V, {varSmallint, varInteger, varSingle, varDouble, varCurrency});
 }
 
-bool IsNullish(const Variant& V) {
+bool IsNullOrEmptyValue(const Variant& V) {
     return VarIsNull(V) || VarIsEmpty(V);
 }
 
@@ -247,7 +247,7 @@ void TCustomDBNumberEditKx::LoadFieldValue() {
             FieldValue = F->Value();
         }
         // Data written by others may hold what the box refuses; it shows as no value and stays.
-        if (!IsNullish(FieldValue) && !std::isfinite(FieldValue.AsDouble())) {
+        if (!IsNullOrEmptyValue(FieldValue) && !std::isfinite(FieldValue.AsDouble())) {
             FieldValue = Null();
         }
         ApplyVariantValue(FieldValue);
@@ -259,7 +259,7 @@ void TCustomDBNumberEditKx::LoadFieldValue() {
 }
 
 void TCustomDBNumberEditKx::ApplyVariantValue(const Variant& Value) {
-    if (IsNullish(Value)) {
+    if (IsNullOrEmptyValue(Value)) {
         SetTextInternally(String());
         FValue = Null();
         return;
