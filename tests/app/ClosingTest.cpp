@@ -24,7 +24,7 @@ constexpr AnswerCase AnswerCases[] = {
 TEST_F(ClosingTest, AsksBeforeClosingWithChanges) {
     for (const AnswerCase& Case : AnswerCases) {
         SCOPED_TRACE(Case.What);
-        Load("data/sample-utf8.ini");
+        Load(test::DataFile("sample-utf8.ini"));
         const std::string Before = test::ReadBytes(DeviceFile);
         Form->ePowerUp->SetText(u"Новый текст");
         Questions.clear();
@@ -43,7 +43,7 @@ TEST_F(ClosingTest, AsksBeforeClosingWithChanges) {
 }
 
 TEST_F(ClosingTest, ClosesWithoutAQuestionAfterALoadOrASave) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     bool CanClose = true;
     Form->FormCloseQuery(Form, CanClose);
     Form->eSend->SetText(u"11");
@@ -54,7 +54,7 @@ TEST_F(ClosingTest, ClosesWithoutAQuestionAfterALoadOrASave) {
 }
 
 TEST_F(ClosingTest, PendingRowIsPostedBeforeTheQuestion) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     Form->TelMD->Append();
     Form->TelMD->FieldByName(u"TelID")->SetAsInteger(9);
     Form->TelMD->FieldByName(u"Number")->SetAsString(u"8900");
@@ -73,7 +73,7 @@ TEST_F(ClosingTest, PendingRowIsPostedBeforeTheQuestion) {
 }
 
 TEST_F(ClosingTest, LeavingAPagePostsItsTableAndTheChecklists) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     Form->pcMode->SetActivePage(Form->tsMessage);
     Form->MessageMD->First();
     Form->MessageMD->Edit();

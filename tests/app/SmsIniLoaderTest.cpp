@@ -17,7 +17,7 @@ namespace {
 class SmsIniLoaderTest : public test::EditorWindowTest {};
 
 TEST_F(SmsIniLoaderTest, HandWrittenFileFillsRowsAndBoxes) {
-    Load("data/handwritten-utf8.ini");
+    Load(test::DataFile("handwritten-utf8.ini"));
     EXPECT_FALSE(Form->Modified());
     EXPECT_EQ(Form->TelMD->RecordCount(), 2);
     EXPECT_EQ(ValueWhere(Form->TelMD, u"TelID", u"3", u"Number"), u"+70001112233");
@@ -49,7 +49,7 @@ TEST_F(SmsIniLoaderTest, UssdRequestDropsTheBalanceNumber) {
 }
 
 TEST_F(SmsIniLoaderTest, MissingFileLoadsEmptyWithDefaultReplies) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     std::filesystem::remove(DeviceFile);
     Form->LoadIniFile();
     EXPECT_EQ(Form->TelMD->RecordCount(), 0);
@@ -59,7 +59,7 @@ TEST_F(SmsIniLoaderTest, MissingFileLoadsEmptyWithDefaultReplies) {
 }
 
 TEST_F(SmsIniLoaderTest, AnEmptyFileLoadsLikeAMissingOne) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     LoadBytes("");
     EXPECT_EQ(Form->TelMD->RecordCount(), 0);
     EXPECT_EQ(Form->eCommandConfirm->Text(), u"Command #v accepted");
@@ -80,7 +80,7 @@ TEST_F(SmsIniLoaderTest, WhatShowsATableHearsOfALoadOnce) {
         SCOPED_TRACE(Utf16ToUtf8(Page->Name()));
         Form->pcMode->SetActivePage(Page);
         Changes = 0;
-        Load("data/sample-utf8.ini");
+        Load(test::DataFile("sample-utf8.ini"));
         ASSERT_GE(Form->MessageMD->RecordCount(), 2);
         EXPECT_EQ(Changes, 1);
         EXPECT_EQ(Form->lMessageStat->Caption().rfind(u"15 ", 0), 0u)
@@ -91,7 +91,7 @@ TEST_F(SmsIniLoaderTest, WhatShowsATableHearsOfALoadOnce) {
 
 // A second file without notice sections must not send the notices to the first file's telephones.
 TEST_F(SmsIniLoaderTest, SecondLoadClearsNoticeListsWithTheirTexts) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     ASSERT_EQ(Form->eLowBalance->Hint(), u"1,4");
     LoadBytes("\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+71\r\n");
     for (TDBEditKx* Box : {Form->ePowerUp, Form->ePowerDown, Form->eLowBalance}) {
@@ -109,7 +109,7 @@ TEST_F(SmsIniLoaderTest, LoadingOnAnyPageKeepsEveryTelIdsList) {
         SCOPED_TRACE(Utf16ToUtf8(Page->Name()));
         LoadBytes("\xEF\xBB\xBF[TEL 9]\r\nNUMBER=+79\r\n[POWERUP]\r\nTELIDS=9\r\n[MESSAGE M01]\r\nTELIDS=9\r\n");
         Form->pcMode->SetActivePage(Page);
-        Load("data/sample-utf8.ini");
+        Load(test::DataFile("sample-utf8.ini"));
         EXPECT_EQ(Form->ePowerUp->Hint(), u"1,2,4");
         EXPECT_EQ(Form->ePowerDown->Hint(), u"2");
         EXPECT_EQ(Form->eLowBalance->Hint(), u"1,4");
@@ -148,10 +148,10 @@ const BrokenCase BrokenCases[] = {
 TEST_F(SmsIniLoaderTest, BrokenFilesStopWithAClearMessageAndLeaveNothingPending) {
     for (const BrokenCase& Case : BrokenCases) {
         SCOPED_TRACE(Case.File);
-        Load("data/sample-utf8.ini");
+        Load(test::DataFile("sample-utf8.ini"));
         String Message;
         try {
-            Load(std::filesystem::path("data/broken") / Case.File);
+            Load(test::DataFile("broken") / Case.File);
             ADD_FAILURE() << "the load was not refused";
         } catch (const Exception& Error) {
             Message = Error.Message();
@@ -205,7 +205,7 @@ TEST_F(SmsIniLoaderTest, AFileWithoutAMarkIsReadByWhatItsBytesCanBe) {
 }
 
 TEST_F(SmsIniLoaderTest, An8BitFileThatIsNotUtf8IsRefusedNamingItAndChangesNothing) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     const TBytes Cp1251 =
         EncodeString(u"[TEL 5]\r\nNUMBER=+7900\r\n[POWERUP]\r\nPATTERN=Старт\r\n", TTextEncoding::Ansi);
     try {
@@ -223,7 +223,7 @@ TEST_F(SmsIniLoaderTest, An8BitFileThatIsNotUtf8IsRefusedNamingItAndChangesNothi
 // A file longer than any device file is refused before it is read, and the window keeps the file
 // it had, the encoding the next save writes in included.
 TEST_F(SmsIniLoaderTest, AFileLongerThanAnyDeviceFileIsRefusedAndNothingIsLost) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     std::string Bytes = "\xEF\xBB\xBF[TEL 9]\r\nNUMBER=+79\r\n";
     Bytes.resize(SmsIniFileSizeLimit + 1, '\n');
     String Message;

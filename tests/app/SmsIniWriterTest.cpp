@@ -19,13 +19,13 @@ std::string Encoded(const String& Text, TTextEncoding Encoding, bool WithMark) {
 }
 
 // The text of a UTF-8 fixture with its mark.
-String FixtureText(const char* File) {
+String FixtureText(const std::filesystem::path& File) {
     const std::string Bytes = test::ReadBytes(File);
     return Utf8ToUtf16(Bytes.substr(3));
 }
 
 TEST_F(SmsIniWriterTest, EmptyWindowWritesTheBareLayoutInUtf16LE) {
-    EXPECT_EQ(Save(), test::ReadBytes("data/empty-written-utf16le.ini"));
+    EXPECT_EQ(Save(), test::ReadBytes(test::DataFile("empty-written-utf16le.ini")));
     EXPECT_FALSE(Form->Modified());
 }
 
@@ -43,7 +43,7 @@ constexpr EncodingCase EncodingCases[] = {
 };
 
 TEST_F(SmsIniWriterTest, EditorsOwnFileComesBackInItsEncodingWithAMark) {
-    const String Text = FixtureText("data/sample-utf8.ini");
+    const String Text = FixtureText(test::DataFile("sample-utf8.ini"));
     for (const EncodingCase& Case : EncodingCases) {
         SCOPED_TRACE(Case.What);
         LoadBytes(Encoded(Text, Case.Encoding, Case.WithMark));
@@ -53,10 +53,11 @@ TEST_F(SmsIniWriterTest, EditorsOwnFileComesBackInItsEncodingWithAMark) {
 }
 
 TEST_F(SmsIniWriterTest, HandWrittenFileComesBackInTheEditorsLayout) {
-    Load("data/handwritten-utf8.ini");
-    EXPECT_EQ(Save(), test::ReadBytes("data/handwritten-expected-utf8.ini"));
+    Load(test::DataFile("handwritten-utf8.ini"));
+    EXPECT_EQ(Save(), test::ReadBytes(test::DataFile("handwritten-expected-utf8.ini")));
     Form->LoadIniFile();
-    EXPECT_EQ(Save(), test::ReadBytes("data/handwritten-expected-utf8.ini")) << "a second round changes nothing";
+    EXPECT_EQ(Save(), test::ReadBytes(test::DataFile("handwritten-expected-utf8.ini")))
+        << "a second round changes nothing";
 }
 
 TEST_F(SmsIniWriterTest, SkipsRowsTheDeviceWouldNotKnow) {
@@ -88,7 +89,7 @@ TEST_F(SmsIniWriterTest, ATimerWithoutTimeIsWrittenInTheEditorsFormTheFirstTime)
 }
 
 TEST_F(SmsIniWriterTest, AFailedWriteKeepsTheOldFileAndTheModifiedMark) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     Form->ePowerUp->SetText(u"changed");
     const std::filesystem::path Blocked = Folder / "blocked";
     std::filesystem::create_directories(Blocked / "SMS.INI");
@@ -101,7 +102,7 @@ TEST_F(SmsIniWriterTest, AFailedWriteKeepsTheOldFileAndTheModifiedMark) {
 }
 
 TEST_F(SmsIniWriterTest, RefusedPendingRowStopsTheSaveBeforeWriting) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     const std::string Before = test::ReadBytes(DeviceFile);
     Form->ePowerUp->SetText(u"changed");
     Form->TelMD->Append();
@@ -122,12 +123,12 @@ TEST_F(SmsIniWriterTest, SavingOverAFileThatWasNotReadWholeAsksFirst) {
         std::string Bytes;
     };
     const Case Cases[] = {
-        {"a row refused half-way", test::ReadBytes("data/broken/number-without-plus.ini")},
+        {"a row refused half-way", test::ReadBytes(test::DataFile("broken/number-without-plus.ini"))},
         {"a file refused before anything changed", std::string(Cp1251.begin(), Cp1251.end())},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
-        Load("data/sample-utf8.ini");
+        Load(test::DataFile("sample-utf8.ini"));
         EXPECT_THROW(LoadBytes(C.Bytes), Exception);
         Questions.clear();
         Answer = IDNO;
@@ -151,7 +152,7 @@ TEST_F(SmsIniWriterTest, SavingOverAFileThatWasNotReadWholeAsksFirst) {
 // The save walks every table to its last row; a checklist still ticked for the row shown before
 // would write its ticks into the last row's list on the next tick.
 TEST_F(SmsIniWriterTest, ChecklistFollowsTheCurrentRowAfterASave) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     Form->pcMode->SetActivePage(Form->tsMessage);
     Form->MessageMD->First();
     Save();
