@@ -692,7 +692,11 @@ void TDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         }
         break;
     case VK_F2:
-        SetEditorMode(!FEditorMode);
+        // Opens only: a second F2 closing the editor would send End and typing to the grid, and
+        // reopening it would drop what was typed.
+        if (!FEditorMode) {
+            ShowEditor(nullptr);
+        }
         break;
     case VK_RETURN:
         if (FEditorMode) {
