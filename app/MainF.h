@@ -263,10 +263,11 @@ private:
     void DropLinkChecklist();
     void RemoveTelIdFromTable(TMemTableKx* Table, const String& Id);
     // SmsIniLoader.cpp.
-    void CheckSectionValues(const TSmsIniSections& Sections) const;
+    std::vector<String> CheckSectionValues(const TSmsIniSections& Sections) const;
     void CancelPendingEdits();
     void ClearSingleValueBoxes();
     void FinishLoad();
+    void WarnOfUnknownSections(const String& Path, const std::vector<String>& Unknown) const;
     void RunShownPageStep();
     void CommitPatternRow(TMemTableKx* Table, const String& Letter);
     void CommitTimerRow();

@@ -9,6 +9,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace kx {
@@ -135,10 +136,6 @@ const BrokenCase BrokenCases[] = {
     {"long-pattern.ini", u"line 3: the PATTERN of [MESSAGE M01] has 131 characters; at most 130 can be kept", -1},
     {"number-outside-code-page.ini",
      u"line 1: the NUMBER of [TEL 1] holds characters that the 8-bit code page cannot keep", -1},
-    // Rows the writer would drop without a word.
-    {"message-number-51.ini", u"line 3: [MESSAGE M51] has the number 51; the device knows messages 1 to 50", -1},
-    {"command-number-0.ini", u"line 3: [COMMAND C00] has the number 0; the device knows commands 1 to 20", -1},
-    {"timer-number-11.ini", u"line 3: [WEEKTIMER T11] has the number 11; the device knows timers 1 to 10", -1},
     {"tel-without-identifier.ini", u"line 3: [TEL \x13] has no telephone identifier", -1},
     {"message-without-number.ini", u"line 3: [MESSAGE M] has no number; the device knows messages 1 to 50", -1},
 };
@@ -170,6 +167,60 @@ TEST_F(SmsIniLoaderTest, BrokenFilesStopWithAClearMessageAndLeaveNothingPending)
             EXPECT_EQ(Form->TelMD->RecordCount(), 3) << "checked before anything changed";
             EXPECT_EQ(Form->ePowerUp->Hint(), u"1,2,4");
         }
+    }
+}
+
+// Regression: one section numbered beyond what the device knows refused the whole file, so the
+// window opened empty and the file could not be edited at all. Now every row loads and shows, and
+// one warning, at load, names each such section and says that a save leaves it out.
+TEST_F(SmsIniLoaderTest, SectionsTheDeviceDoesNotKnowLoadAndAreNamedOnce) {
+    LoadBytes("\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+70000000001\r\n[MESSAGE M01]\r\nPATTERN=Hi\r\n"
+              "[MESSAGE M51]\r\nPATTERN=Hello\r\nTELIDS=1\r\n[COMMAND C21]\r\nPATTERN=Light\r\n"
+              "[WEEKTIMER T11]\r\nTIME=07:00\r\nDAYS=12345\r\n");
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_EQ(Questions[0],
+              u"В файле \"" + test::ToString(DeviceFile) +
+                  u"\" есть разделы, которых устройство не знает (сообщения 1-50, команды 1-20, таймеры 1-10):\n"
+                  u"[MESSAGE M51] (строка 5)\n[COMMAND C21] (строка 8)\n[WEEKTIMER T11] (строка 10)\n"
+                  u"Они показаны в таблицах, но при сохранении не будут записаны в файл.");
+    EXPECT_EQ(QuestionCaption, u"Внимание");
+    EXPECT_EQ(QuestionFlags, UINT(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(Form->MessageMD->RecordCount(), 2);
+    EXPECT_EQ(ValueWhere(Form->MessageMD, u"ID", u"51", u"Pattern"), u"Hello");
+    EXPECT_EQ(ValueWhere(Form->CommandMD, u"ID", u"21", u"Pattern"), u"Light");
+    EXPECT_EQ(ValueWhere(Form->WeektimerMD, u"ID", u"11", u"Hrs"), u"7");
+    EXPECT_EQ(Form->TelMD->RecordCount(), 1);
+    EXPECT_FALSE(Form->Modified());
+    EXPECT_TRUE(AllBrowsing());
+
+    Questions.clear();
+    Load(test::DataFile("sample-utf8.ini"));
+    EXPECT_TRUE(Questions.empty()) << "a file the device knows whole loads without a word";
+}
+
+// Each kind of numbered row, with a number above and below what the device knows.
+TEST_F(SmsIniLoaderTest, EachUnknownNumberShowsItsRow) {
+    struct Case {
+        const char* File;
+        const char16_t* Header;
+        TMemTableKx* TMainD::*Table;
+        const char16_t* Id;
+    };
+    const Case Cases[] = {
+        {"message-number-51.ini", u"[MESSAGE M51] (строка 3)", &TMainD::MessageMD, u"51"},
+        {"command-number-0.ini", u"[COMMAND C00] (строка 3)", &TMainD::CommandMD, u"0"},
+        {"timer-number-11.ini", u"[WEEKTIMER T11] (строка 3)", &TMainD::WeektimerMD, u"11"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.File);
+        Questions.clear();
+        Load(test::DataFile("unknown-number") / C.File);
+        ASSERT_EQ(Questions.size(), 1u);
+        EXPECT_NE(Questions[0].find(C.Header), String::npos) << Utf16ToUtf8(Questions[0]);
+        TMemTableKx* Table = Form->*C.Table;
+        EXPECT_EQ(Table->RecordCount(), 1);
+        EXPECT_EQ(ValueWhere(Table, u"ID", C.Id, u"ID"), C.Id);
+        EXPECT_EQ(Form->TelMD->RecordCount(), 1);
     }
 }
 

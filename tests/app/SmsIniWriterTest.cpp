@@ -149,6 +149,30 @@ TEST_F(SmsIniWriterTest, SavingOverAFileThatWasNotReadWholeAsksFirst) {
     }
 }
 
+// A section the device does not know is shown but cannot be saved, so the file counts as read in
+// part: the save asks, No keeps the file, and Yes writes what a file without that section gives.
+TEST_F(SmsIniWriterTest, SavingAfterALoadWithAnUnknownSectionAsksAndLeavesItOut) {
+    const std::string Known = test::ReadBytes(test::DataFile("sample-utf8.ini"));
+    const std::string WithUnknown = Known + "\r\n; Лишнее\r\n[MESSAGE M51]\r\nPATTERN=Hello\r\nTELIDS=1\r\n";
+    LoadBytes(Known);
+    const std::string Expected = Save();
+    ASSERT_TRUE(Questions.empty());
+
+    LoadBytes(WithUnknown);
+    ASSERT_EQ(Questions.size(), 1u) << "the load's warning";
+    Answer = IDNO;
+    EXPECT_THROW(Form->sbSaveClick(nullptr), EAbort);
+    EXPECT_EQ(test::ReadBytes(DeviceFile), WithUnknown);
+    ASSERT_EQ(Questions.size(), 2u);
+    EXPECT_EQ(Questions[1], u"Файл \"" + test::ToString(DeviceFile) +
+                                u"\" прочитан не полностью. Заменить его тем, что показано в редакторе?");
+
+    Answer = IDYES;
+    EXPECT_EQ(Save(), Expected);
+    EXPECT_EQ(Questions.size(), 3u);
+    EXPECT_EQ(ValueWhere(Form->MessageMD, u"ID", u"51", u"Pattern"), u"Hello") << "the row stays shown";
+}
+
 // The save walks every table to its last row; a checklist still ticked for the row shown before
 // would write its ticks into the last row's list on the next tick.
 TEST_F(SmsIniWriterTest, ChecklistFollowsTheCurrentRowAfterASave) {
