@@ -251,6 +251,7 @@ private:
     void SetUpGridColumns();
     // IdentifierRules.cpp.
     void CheckUniqueId(TDataSet* DataSet, const String& IdField, const String& Refusal);
+    void CheckIdInRange(TDataSet* DataSet, int Max) const;
     void RecordId(TDataSet* DataSet, TStringList* List, const String& IdField);
     void ForgetId(TDataSet* DataSet, TStringList* List, const String& IdField);
     static void RemoveFirstEntry(TStringList* List, const String& Id);
@@ -287,6 +288,7 @@ private:
 
     bool FModified = false;
     bool FShowsPartialFile = false; // the last load of the file named in the file box did not finish
+    bool FLoading = false;          // rows of a file are going in: the identifier range rule lets them be
 };
 
 extern TMainD* MainD;

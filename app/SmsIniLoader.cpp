@@ -213,6 +213,8 @@ void TMainD::LoadIniFile() {
         TakeEncoding(*SLH, Encoding);
     }
     ClearSingleValueBoxes();
+    FLoading = true;
+    TScopeExit Loaded([this] { FLoading = false; });
     try {
         for (std::size_t I = 0; I < Sections.Count(); ++I) {
             const TSmsIniSection Section = Sections.Section(I);

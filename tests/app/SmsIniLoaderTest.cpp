@@ -224,6 +224,24 @@ TEST_F(SmsIniLoaderTest, EachUnknownNumberShowsItsRow) {
     }
 }
 
+// Such a row was named at load, so it takes edits of its other fields; its number can change only
+// to one the device knows.
+TEST_F(SmsIniLoaderTest, ARowLoadedWithAnUnknownNumberKeepsItWhileEdited) {
+    Load(test::DataFile("unknown-number/message-number-51.ini"));
+    TMemTableKx* Table = Form->MessageMD;
+    Table->First();
+    Table->Edit();
+    Table->FieldByName(u"Pattern")->SetAsString(u"Changed");
+    EXPECT_NO_THROW(Table->Post());
+    Table->Edit();
+    Table->FieldByName(u"ID")->SetAsInteger(52);
+    EXPECT_THROW(Table->Post(), EDatabaseError);
+    Table->FieldByName(u"ID")->SetAsInteger(2);
+    EXPECT_NO_THROW(Table->Post());
+    EXPECT_EQ(Text(Table, u"ID"), u"2");
+    EXPECT_EQ(Text(Table, u"Pattern"), u"Changed");
+}
+
 // A file without a byte-order mark: zero bytes mean UTF-16 LE, 8-bit text must be UTF-8. Regression:
 // every such file was read as UTF-16 LE, so an 8-bit file opened empty and the next save wrote
 // that emptiness over it.

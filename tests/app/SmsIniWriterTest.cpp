@@ -60,11 +60,11 @@ TEST_F(SmsIniWriterTest, HandWrittenFileComesBackInTheEditorsLayout) {
         << "a second round changes nothing";
 }
 
+// A number the device does not know comes only from a file now (typing one is refused).
 TEST_F(SmsIniWriterTest, SkipsRowsTheDeviceWouldNotKnow) {
-    LoadBytes("\xEF\xBB\xBF[MESSAGE M01]\r\nPATTERN=a\r\n[WEEKTIMER T02]\r\n");
-    Form->MessageMD->Append();
-    Form->MessageMD->FieldByName(u"ID")->SetAsInteger(51);
-    Form->MessageMD->Post();
+    LoadBytes("\xEF\xBB\xBF[MESSAGE M01]\r\nPATTERN=a\r\n[MESSAGE M51]\r\nPATTERN=b\r\n[WEEKTIMER T02]\r\n");
+    ASSERT_EQ(ValueWhere(Form->MessageMD, u"ID", u"51", u"Pattern"), u"b");
+    Answer = IDYES;
     Form->TelMD->Append();
     Form->TelMD->FieldByName(u"Number")->SetAsString(u"+7");
     Form->TelMD->Post();
