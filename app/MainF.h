@@ -284,6 +284,7 @@ private:
     void AddTimerRows();
     void ConfirmReplacingPartialFile() const;
     // Closing.cpp.
+    bool SaveOrDiscardChanges();
     void WireEditorEvents();
 
     bool FModified = false;

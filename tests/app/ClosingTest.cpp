@@ -42,6 +42,38 @@ TEST_F(ClosingTest, AsksBeforeClosingWithChanges) {
     }
 }
 
+// Regression: choosing another file dropped the unsaved edits without a word. It asks as the close
+// prompt does: Yes saves first, No discards, Cancel keeps the file shown.
+TEST_F(ClosingTest, ChoosingAnotherFileAsksFirst) {
+    const auto Other = Folder / "other" / "SMS.INI";
+    std::filesystem::create_directories(Other.parent_path());
+    std::filesystem::copy_file(test::DataFile("handwritten-utf8.ini"), Other);
+    const TOpenDialogHook OldDialogHook = SetOpenDialogHook([&Other](TOpenDialog& Dialog) {
+        Dialog.SetFileName(test::ToString(Other));
+        return true;
+    });
+    for (const AnswerCase& Case : AnswerCases) {
+        SCOPED_TRACE(Case.What);
+        Form->eFileName->SetText(test::ToString(DeviceFile));
+        Load(test::DataFile("sample-utf8.ini"));
+        const std::string Before = test::ReadBytes(DeviceFile);
+        Form->ePowerUp->SetText(u"Новый текст");
+        Questions.clear();
+        Answer = Case.Answer;
+        bool Handled = false;
+        Form->DBEditKx2EditButtons0Click(Form->eFileName, Handled);
+        ASSERT_EQ(Questions.size(), 1u);
+        EXPECT_EQ(Questions[0], u"Были сделаны изменения. Сохранить?");
+        EXPECT_EQ(QuestionFlags, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+        EXPECT_EQ(test::ReadBytes(DeviceFile) != Before, Case.Saved);
+        const bool Switched = Form->eFileName->Text() == test::ToString(Other);
+        EXPECT_EQ(Switched, Case.CanClose);
+        EXPECT_EQ(Form->Modified(), !Switched);
+        EXPECT_EQ(Form->ePowerUp->Text() == u"Новый текст", !Switched);
+    }
+    SetOpenDialogHook(OldDialogHook);
+}
+
 TEST_F(ClosingTest, ClosesWithoutAQuestionAfterALoadOrASave) {
     Load(test::DataFile("sample-utf8.ini"));
     bool CanClose = true;
