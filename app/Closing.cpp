@@ -42,21 +42,27 @@ void TMainD::pcModeChanging(TObject* Sender, bool& AllowChange) {
 }
 
 void TMainD::FormCloseQuery(TObject* Sender, bool& CanClose) {
+    CanClose = SaveOrDiscardChanges();
+}
+
+// Before the shown file goes (the window closes or another file is loaded): the pending edits are
+// posted and, when anything changed, the operator chooses. Yes saves (a failed save raises and the
+// file stays), No discards, Cancel keeps the file; false only for Cancel.
+bool TMainD::SaveOrDiscardChanges() {
     bool AllowChange = true;
     pcModeChanging(nullptr, AllowChange);
     if (!Modified()) {
-        return;
+        return true;
     }
     const int Answer =
         MessageBox(u"Были сделаны изменения. Сохранить?", u"Внимание", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
     if (Answer == IDCANCEL) {
-        CanClose = false;
-        return;
+        return false;
     }
-    CanClose = true;
     if (Answer == IDYES) {
         sbSaveClick(nullptr);
     }
+    return true;
 }
 
 void TMainD::WireEditorEvents() {

@@ -130,15 +130,32 @@ void TMainD::TelMDBeforePost(TDataSet* DataSet) {
     CheckUniqueId(DataSet, TelIdField, u"Such ID already exists!");
 }
 
+// The writer keeps only the numbers the device knows, so a row numbered otherwise would be lost at
+// the next save without a word. A row loaded with such a number (the load named it) keeps it while
+// its other fields are edited; a new or changed number must be one the device knows.
+void TMainD::CheckIdInRange(TDataSet* DataSet, int Max) const {
+    const TField* Id = DataSet->FieldByName(IdField);
+    if (FLoading || (!Id->IsNull() && Id->AsInteger() >= 1 && Id->AsInteger() <= Max)) {
+        return;
+    }
+    if (DataSet->State() == dsEdit && Id->OldValue() == Id->AsVariant()) {
+        return;
+    }
+    throw EDatabaseError(u"The number must be from 1 to " + IntToStr(Max));
+}
+
 void TMainD::MessageMDBeforePost(TDataSet* DataSet) {
+    CheckIdInRange(DataSet, MaxMessages);
     CheckUniqueId(DataSet, IdField, u"This number already exists");
 }
 
 void TMainD::CommandMDBeforePost(TDataSet* DataSet) {
+    CheckIdInRange(DataSet, MaxCommands);
     CheckUniqueId(DataSet, IdField, u"This number already exists");
 }
 
 void TMainD::WeektimerMDBeforePost(TDataSet* DataSet) {
+    CheckIdInRange(DataSet, MaxTimers);
     CheckUniqueId(DataSet, IdField, u"This number already exists");
 }
 

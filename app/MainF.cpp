@@ -459,6 +459,9 @@ void TMainD::DBEditKx2EditButtons0Click(TObject* Sender, bool& Handled) {
     if (!SameText(Name, u"SMS.INI")) {
         throw Exception(u"The device can only work with the SMS.INI file");
     }
+    if (!SaveOrDiscardChanges()) {
+        return;
+    }
     eFileName->SetText(Chosen);
     LoadIniFile();
 }

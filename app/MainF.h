@@ -251,6 +251,7 @@ private:
     void SetUpGridColumns();
     // IdentifierRules.cpp.
     void CheckUniqueId(TDataSet* DataSet, const String& IdField, const String& Refusal);
+    void CheckIdInRange(TDataSet* DataSet, int Max) const;
     void RecordId(TDataSet* DataSet, TStringList* List, const String& IdField);
     void ForgetId(TDataSet* DataSet, TStringList* List, const String& IdField);
     static void RemoveFirstEntry(TStringList* List, const String& Id);
@@ -263,10 +264,11 @@ private:
     void DropLinkChecklist();
     void RemoveTelIdFromTable(TMemTableKx* Table, const String& Id);
     // SmsIniLoader.cpp.
-    void CheckSectionValues(const TSmsIniSections& Sections) const;
+    std::vector<String> CheckSectionValues(const TSmsIniSections& Sections) const;
     void CancelPendingEdits();
     void ClearSingleValueBoxes();
     void FinishLoad();
+    void WarnOfUnknownSections(const String& Path, const std::vector<String>& Unknown) const;
     void RunShownPageStep();
     void CommitPatternRow(TMemTableKx* Table, const String& Letter);
     void CommitTimerRow();
@@ -282,10 +284,12 @@ private:
     void AddTimerRows();
     void ConfirmReplacingPartialFile() const;
     // Closing.cpp.
+    bool SaveOrDiscardChanges();
     void WireEditorEvents();
 
     bool FModified = false;
     bool FShowsPartialFile = false; // the last load of the file named in the file box did not finish
+    bool FLoading = false;          // rows of a file are going in: the identifier range rule lets them be
 };
 
 extern TMainD* MainD;

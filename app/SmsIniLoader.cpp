@@ -28,9 +28,11 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/FileTime.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace kx {
 
@@ -114,20 +116,24 @@ void CheckFits(const TSmsIniSection& Section, TDataSet* Table, const String& Fie
     }
 }
 
-// The writer keeps only the numbers the device knows; a row it would drop must not be shown as
-// loaded, so such a section refuses the load as a value that does not fit does.
-void CheckNumberKnown(const TSmsIniSection& Section, const String& What, int Last) {
-    const String Place = u"line " + IntToStr(Section.Line) + u": " + HeaderText(Section);
-    const String Digits = Trim(Section.Params[0].substr(1));
-    if (Digits.empty()) {
-        throw EConvertError(Place + u" has no number; the device knows " + What + u" 1 to " + IntToStr(Last));
-    }
-    Integer Number = 0;
-    if (!TryStrToInt(Digits, Number) || (Number >= 1 && Number <= Last)) {
+// A section without a number would be a row without an identifier, which nothing can name.
+void CheckHasNumber(const TSmsIniSection& Section, const String& What, int Last) {
+    if (!Trim(Section.Params[0].substr(1)).empty()) {
         return;
     }
-    throw EConvertError(Place + u" has the number " + IntToStr(Number) + u"; the device knows " + What + u" 1 to " +
-                        IntToStr(Last));
+    throw EConvertError(u"line " + IntToStr(Section.Line) + u": " + HeaderText(Section) +
+                        u" has no number; the device knows " + What + u" 1 to " + IntToStr(Last));
+}
+
+// A number that is no integer is left to the integer field, which refuses it.
+bool NumberKnown(const TSmsIniSection& Section, int Last) {
+    Integer Number = 0;
+    return !TryStrToInt(Trim(Section.Params[0].substr(1)), Number) || (Number >= 1 && Number <= Last);
+}
+
+// What names such a section to the operator: its header and line.
+String SectionPlace(const TSmsIniSection& Section) {
+    return HeaderText(Section) + u" (строка " + IntToStr(Section.Line) + u")";
 }
 
 // A blank identifier reads as none, and the writer keeps no telephone without one.
@@ -148,28 +154,40 @@ void CheckPatternSection(const TSmsIniSection& Section, TDataSet* Table) {
 } // namespace
 
 // Everything that a table field would keep shortened or changed, checked before the window changes.
-void TMainD::CheckSectionValues(const TSmsIniSections& Sections) const {
+// Returns the sections numbered beyond what the device knows: they load and show, but the writer
+// keeps only what the device knows, so the operator hears of them.
+std::vector<String> TMainD::CheckSectionValues(const TSmsIniSections& Sections) const {
+    std::vector<String> Unknown;
     for (std::size_t I = 0; I < Sections.Count(); ++I) {
         const TSmsIniSection Section = Sections.Section(I);
+        int Last = 0;
         if (Section.Name == u"TEL") {
             CheckTelephoneIdentifier(Section);
             CheckFits(Section, TelMD, u"Number", u"NUMBER", Section.Params[1]);
             CheckFits(Section, TelMD, u"rem", u"remark", JoinedRemark(Section.Remark));
         } else if (Section.Name == u"MESSAGE" && HasLetter(Section.Params[0], u'M')) {
-            CheckNumberKnown(Section, u"messages", SmsIniLastMessage);
+            Last = SmsIniLastMessage;
+            CheckHasNumber(Section, u"messages", Last);
             CheckPatternSection(Section, MessageMD);
         } else if (Section.Name == u"COMMAND" && HasLetter(Section.Params[0], u'C')) {
-            CheckNumberKnown(Section, u"commands", SmsIniLastCommand);
+            Last = SmsIniLastCommand;
+            CheckHasNumber(Section, u"commands", Last);
             CheckPatternSection(Section, CommandMD);
         } else if (Section.Name == u"WEEKTIMER" && HasLetter(Section.Params[0], u'T')) {
-            CheckNumberKnown(Section, u"timers", SmsIniLastTimer);
+            Last = SmsIniLastTimer;
+            CheckHasNumber(Section, u"timers", Last);
             CheckFits(Section, WeektimerMD, u"rem", u"remark", JoinedRemark(Section.Remark));
         }
+        if (Last > 0 && !NumberKnown(Section, Last)) {
+            Unknown.push_back(SectionPlace(Section));
+        }
     }
+    return Unknown;
 }
 
 // Until a load ends well the window does not show the whole file named in the file box, so a save
-// over it asks first (ConfirmReplacingPartialFile).
+// over it asks first (ConfirmReplacingPartialFile). A file with sections numbered beyond what the
+// device knows loads whole, but counts as read in part: a save cannot keep those sections.
 void TMainD::LoadIniFile() {
     FShowsPartialFile = true;
     const String Path = eFileName->Text();
@@ -177,7 +195,7 @@ void TMainD::LoadIniFile() {
     TTextEncoding Encoding = TTextEncoding::Utf16LE;
     const String Text = Present ? ReadDeviceText(Path, Encoding) : String();
     const TSmsIniSections Sections(Text, true);
-    CheckSectionValues(Sections);
+    const std::vector<String> Unknown = CheckSectionValues(Sections);
 
     const bool WasInSaveProcedure = InSaveProcedure;
     InSaveProcedure = true;
@@ -195,6 +213,8 @@ void TMainD::LoadIniFile() {
         TakeEncoding(*SLH, Encoding);
     }
     ClearSingleValueBoxes();
+    FLoading = true;
+    TScopeExit Loaded([this] { FLoading = false; });
     try {
         for (std::size_t I = 0; I < Sections.Count(); ++I) {
             const TSmsIniSection Section = Sections.Section(I);
@@ -213,7 +233,24 @@ void TMainD::LoadIniFile() {
         throw;
     }
     FinishLoad();
-    FShowsPartialFile = false;
+    FShowsPartialFile = !Unknown.empty();
+    WarnOfUnknownSections(Path, Unknown);
+}
+
+// Told once, at load, so that the rows the next save leaves out are no surprise.
+void TMainD::WarnOfUnknownSections(const String& Path, const std::vector<String>& Unknown) const {
+    if (Unknown.empty()) {
+        return;
+    }
+    String Names;
+    for (const String& Name : Unknown) {
+        Names += u"\n" + Name;
+    }
+    MessageBox(u"В файле \"" + Path + u"\" есть разделы, которых устройство не знает (сообщения 1-" +
+                   IntToStr(SmsIniLastMessage) + u", команды 1-" + IntToStr(SmsIniLastCommand) + u", таймеры 1-" +
+                   IntToStr(SmsIniLastTimer) + u"):" + Names +
+                   u"\nОни показаны в таблицах, но при сохранении не будут записаны в файл.",
+               u"Внимание", MB_OK | MB_ICONWARNING);
 }
 
 void TMainD::CancelPendingEdits() {

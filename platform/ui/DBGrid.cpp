@@ -27,6 +27,11 @@ int EditorMaxLength(const TField* Field) {
     return dynamic_cast<const TStringField*>(Field) ? Field->Size() : 0;
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab are never the grid's: they belong to the page control around it.
+bool CtrlDown() {
+    return GetKeyState(VK_CONTROL) < 0;
+}
+
 } // namespace
 
 // The grid's link: every data event becomes a repaint, a layout or an editor update.
@@ -90,7 +95,7 @@ protected:
     void WMGetDlgCode(TMessage& Message) override {
         TCustomEdit::WMGetDlgCode(Message);
         Message.Result |= DLGC_WANTARROWS | DLGC_WANTALLKEYS;
-        if (Grid->Options().Contains(dgTabs)) {
+        if (Grid->Options().Contains(dgTabs) && !CtrlDown()) {
             Message.Result |= DLGC_WANTTAB;
         }
     }
@@ -674,7 +679,7 @@ void TDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         MoveCol(ColumnCount() - 1);
         break;
     case VK_TAB:
-        if (!FOptions.Contains(dgTabs)) {
+        if (!FOptions.Contains(dgTabs) || Ctrl) {
             return;
         }
         if (Shift.Contains(ssShift)) {
@@ -692,7 +697,11 @@ void TDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         }
         break;
     case VK_F2:
-        SetEditorMode(!FEditorMode);
+        // Opens only: a second F2 closing the editor would send End and typing to the grid, and
+        // reopening it would drop what was typed.
+        if (!FEditorMode) {
+            ShowEditor(nullptr);
+        }
         break;
     case VK_RETURN:
         if (FEditorMode) {
@@ -824,7 +833,7 @@ void TDBGrid::WMHScroll(TMessage& Message) {
 
 void TDBGrid::WMGetDlgCode(TMessage& Message) {
     Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
-    if (FOptions.Contains(dgTabs)) {
+    if (FOptions.Contains(dgTabs) && !CtrlDown()) {
         Message.Result |= DLGC_WANTTAB;
     }
     if (FOptions.Contains(dgEditing)) {

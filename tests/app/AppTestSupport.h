@@ -1,6 +1,7 @@
 // AppTestSupport.h: what the editor's tests share: one start of the units per test binary (with
 // the configuration folder moved to a temporary folder first, so no test touches the user's own),
-// a scratch folder per test, and window images saved as PNG when KX_APP_PNG_DIR names a folder.
+// a scratch folder per test, the fixtures found through the source tree, and window images saved
+// as PNG when KX_APP_PNG_DIR names a folder.
 // Small ELF files that carry a given version block come from the system services' tests.
 #pragma once
 
@@ -35,6 +36,11 @@ inline void StartUnitsOnce() {
         return true;
     }();
     (void)Started;
+}
+
+// A fixture file of the editor's tests, found from wherever the tests are started.
+inline std::filesystem::path DataFile(const std::string& Name) {
+    return std::filesystem::path(KX_APP_TEST_DATA) / Name;
 }
 
 // A fresh empty folder for one test.

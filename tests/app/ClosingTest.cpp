@@ -24,7 +24,7 @@ constexpr AnswerCase AnswerCases[] = {
 TEST_F(ClosingTest, AsksBeforeClosingWithChanges) {
     for (const AnswerCase& Case : AnswerCases) {
         SCOPED_TRACE(Case.What);
-        Load("data/sample-utf8.ini");
+        Load(test::DataFile("sample-utf8.ini"));
         const std::string Before = test::ReadBytes(DeviceFile);
         Form->ePowerUp->SetText(u"Новый текст");
         Questions.clear();
@@ -42,8 +42,40 @@ TEST_F(ClosingTest, AsksBeforeClosingWithChanges) {
     }
 }
 
+// Regression: choosing another file dropped the unsaved edits without a word. It asks as the close
+// prompt does: Yes saves first, No discards, Cancel keeps the file shown.
+TEST_F(ClosingTest, ChoosingAnotherFileAsksFirst) {
+    const auto Other = Folder / "other" / "SMS.INI";
+    std::filesystem::create_directories(Other.parent_path());
+    std::filesystem::copy_file(test::DataFile("handwritten-utf8.ini"), Other);
+    const TOpenDialogHook OldDialogHook = SetOpenDialogHook([&Other](TOpenDialog& Dialog) {
+        Dialog.SetFileName(test::ToString(Other));
+        return true;
+    });
+    for (const AnswerCase& Case : AnswerCases) {
+        SCOPED_TRACE(Case.What);
+        Form->eFileName->SetText(test::ToString(DeviceFile));
+        Load(test::DataFile("sample-utf8.ini"));
+        const std::string Before = test::ReadBytes(DeviceFile);
+        Form->ePowerUp->SetText(u"Новый текст");
+        Questions.clear();
+        Answer = Case.Answer;
+        bool Handled = false;
+        Form->DBEditKx2EditButtons0Click(Form->eFileName, Handled);
+        ASSERT_EQ(Questions.size(), 1u);
+        EXPECT_EQ(Questions[0], u"Были сделаны изменения. Сохранить?");
+        EXPECT_EQ(QuestionFlags, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+        EXPECT_EQ(test::ReadBytes(DeviceFile) != Before, Case.Saved);
+        const bool Switched = Form->eFileName->Text() == test::ToString(Other);
+        EXPECT_EQ(Switched, Case.CanClose);
+        EXPECT_EQ(Form->Modified(), !Switched);
+        EXPECT_EQ(Form->ePowerUp->Text() == u"Новый текст", !Switched);
+    }
+    SetOpenDialogHook(OldDialogHook);
+}
+
 TEST_F(ClosingTest, ClosesWithoutAQuestionAfterALoadOrASave) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     bool CanClose = true;
     Form->FormCloseQuery(Form, CanClose);
     Form->eSend->SetText(u"11");
@@ -54,7 +86,7 @@ TEST_F(ClosingTest, ClosesWithoutAQuestionAfterALoadOrASave) {
 }
 
 TEST_F(ClosingTest, PendingRowIsPostedBeforeTheQuestion) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     Form->TelMD->Append();
     Form->TelMD->FieldByName(u"TelID")->SetAsInteger(9);
     Form->TelMD->FieldByName(u"Number")->SetAsString(u"8900");
@@ -73,7 +105,7 @@ TEST_F(ClosingTest, PendingRowIsPostedBeforeTheQuestion) {
 }
 
 TEST_F(ClosingTest, LeavingAPagePostsItsTableAndTheChecklists) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     Form->pcMode->SetActivePage(Form->tsMessage);
     Form->MessageMD->First();
     Form->MessageMD->Edit();

@@ -98,6 +98,61 @@ TEST_F(IdentifierRulesTest, EveryRefusalLeavesTheRowInEditWithItsMessage) {
     EXPECT_EQ(Form->MessageMD->State(), dsEdit);
 }
 
+// Regression: a number outside what the device knows (a message numbered 60) was posted and kept
+// in the grid, and the next save left the row out without a word.
+TEST_F(IdentifierRulesTest, ANumberTheDeviceDoesNotKnowIsRefusedWithTheRange) {
+    const struct {
+        TMemTableKx* Table;
+        Variant Id;
+        const char16_t* Message;
+    } Cases[] = {
+        {Form->MessageMD, Variant(60), u"The number must be from 1 to 50"},
+        {Form->MessageMD, Variant(0), u"The number must be from 1 to 50"},
+        {Form->MessageMD, Variant(-1), u"The number must be from 1 to 50"},
+        {Form->MessageMD, Null(), u"The number must be from 1 to 50"},
+        {Form->CommandMD, Variant(21), u"The number must be from 1 to 20"},
+        {Form->WeektimerMD, Variant(11), u"The number must be from 1 to 10"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(test::Utf8(Case.Table->Name() + u" " + VarToStr(Case.Id)));
+        Case.Table->Append();
+        Case.Table->FieldByName(u"ID")->SetAsInteger(5);
+        Case.Table->Post();
+        Case.Table->Edit();
+        Case.Table->FieldByName(u"ID")->SetValue(Case.Id);
+        EXPECT_EQ(MessageOf([&] { Case.Table->Post(); }), Case.Message) << "a posted row edited";
+        Case.Table->Cancel();
+        Case.Table->Append();
+        Case.Table->FieldByName(u"ID")->SetValue(Case.Id);
+        EXPECT_EQ(MessageOf([&] { Case.Table->Post(); }), Case.Message) << "a new row";
+        EXPECT_EQ(Case.Table->State(), dsInsert);
+        Case.Table->Cancel();
+        Case.Table->Edit();
+        Case.Table->FieldByName(u"ID")->SetAsInteger(Case.Table == Form->MessageMD ? 50 : 1);
+        EXPECT_EQ(MessageOf([&] { Case.Table->Post(); }), u"(nothing raised)") << "the last or first number";
+        Case.Table->Delete();
+    }
+}
+
+// Typed into the grid, the number is refused through the error box and stays for correcting.
+TEST_F(IdentifierRulesTest, ANumberTypedIntoTheGridOutsideTheRangeIsRefused) {
+    ShowPage(Form->tsMessage);
+    Form->sbMessageAddClick(nullptr);
+    Form->MessageMD->Post();
+    ClickCell(Form->dbgMessage, 1, 0);
+    HeadlessBackend().TypeText(u"60");
+    HeadlessBackend().KeyStroke(VK_RETURN, false, false);
+    Application()->ProcessMessages();
+    Press(Form->sbMessageAdd);
+    ASSERT_FALSE(Errors.empty());
+    EXPECT_EQ(Errors.back(), u"The number must be from 1 to 50.");
+    EXPECT_EQ(Form->MessageMD->RecordCount(), 1);
+    EXPECT_EQ(Form->MessageMD->State(), dsEdit);
+    EXPECT_EQ(Form->MessageMD->FieldByName(u"ID")->AsString(), u"60");
+    Form->MessageMD->Cancel();
+    EXPECT_EQ(Form->MessageMD->FieldByName(u"ID")->AsString(), u"1") << "nothing was posted";
+}
+
 TEST_F(IdentifierRulesTest, ARefusedPostReachesTheOperatorThroughTheErrorBox) {
     Press(Form->sbTelAdd); // a row with no number yet
     Press(Form->sbTelAdd); // posts it first: refused, nothing added

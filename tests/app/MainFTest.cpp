@@ -21,6 +21,7 @@
 #include "platform/ui/ButtonGroup.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -439,6 +440,40 @@ TEST_F(MainFTest, TheCommentMemoFollowsTheChecklistsCurrentRow) {
     Application()->ProcessMessages();
     EXPECT_EQ(Memo->Text(), u"comment 2");
     EXPECT_EQ(Form->LinkTelsMD->State(), dsBrowse);
+}
+
+// Regression: a grid takes Tab for moving between its cells, and it took Ctrl+Tab and Ctrl+Shift+Tab
+// the same way, so the pages could not be changed from the keyboard while a grid had the focus.
+TEST_F(MainFTest, CtrlTabChangesThePageWhileAGridHasTheFocus) {
+    MakeForm();
+    ShowForm();
+    const auto Stroke = [](bool Shift) {
+        HeadlessBackend().KeyStroke(VK_TAB, Shift, true);
+        Application()->ProcessMessages();
+    };
+    Form->DBGridKx2->SetFocus();
+    Application()->ProcessMessages();
+    Stroke(false);
+    EXPECT_EQ(Form->pcMode->ActivePage(), Form->tsCommon);
+
+    Form->pcMode->SetActivePage(Form->tsMessage);
+    Form->sbMessageAddClick(nullptr);
+    Form->MessageMD->Post();
+    Form->dbgMessage->SetFocus();
+    Application()->ProcessMessages();
+    for (Word Key : {VK_RIGHT, VK_RIGHT, VK_F2}) { // the pattern's cell editor has the focus then
+        HeadlessBackend().KeyStroke(Key, false, false);
+        Application()->ProcessMessages();
+    }
+    ASSERT_TRUE(Form->dbgMessage->EditorMode());
+    Stroke(true);
+    EXPECT_EQ(Form->pcMode->ActivePage(), Form->tsCommon);
+    Form->pcMode->SetActivePage(Form->tsMessage);
+    Form->dbgMessage->SetFocus();
+    Application()->ProcessMessages();
+    Stroke(false);
+    EXPECT_EQ(Form->pcMode->ActivePage(), Form->tsControl);
+    EXPECT_TRUE(Errors.empty());
 }
 
 } // namespace

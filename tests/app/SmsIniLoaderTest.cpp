@@ -9,6 +9,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace kx {
@@ -17,7 +18,7 @@ namespace {
 class SmsIniLoaderTest : public test::EditorWindowTest {};
 
 TEST_F(SmsIniLoaderTest, HandWrittenFileFillsRowsAndBoxes) {
-    Load("data/handwritten-utf8.ini");
+    Load(test::DataFile("handwritten-utf8.ini"));
     EXPECT_FALSE(Form->Modified());
     EXPECT_EQ(Form->TelMD->RecordCount(), 2);
     EXPECT_EQ(ValueWhere(Form->TelMD, u"TelID", u"3", u"Number"), u"+70001112233");
@@ -49,7 +50,7 @@ TEST_F(SmsIniLoaderTest, UssdRequestDropsTheBalanceNumber) {
 }
 
 TEST_F(SmsIniLoaderTest, MissingFileLoadsEmptyWithDefaultReplies) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     std::filesystem::remove(DeviceFile);
     Form->LoadIniFile();
     EXPECT_EQ(Form->TelMD->RecordCount(), 0);
@@ -59,7 +60,7 @@ TEST_F(SmsIniLoaderTest, MissingFileLoadsEmptyWithDefaultReplies) {
 }
 
 TEST_F(SmsIniLoaderTest, AnEmptyFileLoadsLikeAMissingOne) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     LoadBytes("");
     EXPECT_EQ(Form->TelMD->RecordCount(), 0);
     EXPECT_EQ(Form->eCommandConfirm->Text(), u"Command #v accepted");
@@ -80,7 +81,7 @@ TEST_F(SmsIniLoaderTest, WhatShowsATableHearsOfALoadOnce) {
         SCOPED_TRACE(Utf16ToUtf8(Page->Name()));
         Form->pcMode->SetActivePage(Page);
         Changes = 0;
-        Load("data/sample-utf8.ini");
+        Load(test::DataFile("sample-utf8.ini"));
         ASSERT_GE(Form->MessageMD->RecordCount(), 2);
         EXPECT_EQ(Changes, 1);
         EXPECT_EQ(Form->lMessageStat->Caption().rfind(u"15 ", 0), 0u)
@@ -91,7 +92,7 @@ TEST_F(SmsIniLoaderTest, WhatShowsATableHearsOfALoadOnce) {
 
 // A second file without notice sections must not send the notices to the first file's telephones.
 TEST_F(SmsIniLoaderTest, SecondLoadClearsNoticeListsWithTheirTexts) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     ASSERT_EQ(Form->eLowBalance->Hint(), u"1,4");
     LoadBytes("\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+71\r\n");
     for (TDBEditKx* Box : {Form->ePowerUp, Form->ePowerDown, Form->eLowBalance}) {
@@ -109,7 +110,7 @@ TEST_F(SmsIniLoaderTest, LoadingOnAnyPageKeepsEveryTelIdsList) {
         SCOPED_TRACE(Utf16ToUtf8(Page->Name()));
         LoadBytes("\xEF\xBB\xBF[TEL 9]\r\nNUMBER=+79\r\n[POWERUP]\r\nTELIDS=9\r\n[MESSAGE M01]\r\nTELIDS=9\r\n");
         Form->pcMode->SetActivePage(Page);
-        Load("data/sample-utf8.ini");
+        Load(test::DataFile("sample-utf8.ini"));
         EXPECT_EQ(Form->ePowerUp->Hint(), u"1,2,4");
         EXPECT_EQ(Form->ePowerDown->Hint(), u"2");
         EXPECT_EQ(Form->eLowBalance->Hint(), u"1,4");
@@ -135,10 +136,6 @@ const BrokenCase BrokenCases[] = {
     {"long-pattern.ini", u"line 3: the PATTERN of [MESSAGE M01] has 131 characters; at most 130 can be kept", -1},
     {"number-outside-code-page.ini",
      u"line 1: the NUMBER of [TEL 1] holds characters that the 8-bit code page cannot keep", -1},
-    // Rows the writer would drop without a word.
-    {"message-number-51.ini", u"line 3: [MESSAGE M51] has the number 51; the device knows messages 1 to 50", -1},
-    {"command-number-0.ini", u"line 3: [COMMAND C00] has the number 0; the device knows commands 1 to 20", -1},
-    {"timer-number-11.ini", u"line 3: [WEEKTIMER T11] has the number 11; the device knows timers 1 to 10", -1},
     {"tel-without-identifier.ini", u"line 3: [TEL \x13] has no telephone identifier", -1},
     {"message-without-number.ini", u"line 3: [MESSAGE M] has no number; the device knows messages 1 to 50", -1},
 };
@@ -148,10 +145,10 @@ const BrokenCase BrokenCases[] = {
 TEST_F(SmsIniLoaderTest, BrokenFilesStopWithAClearMessageAndLeaveNothingPending) {
     for (const BrokenCase& Case : BrokenCases) {
         SCOPED_TRACE(Case.File);
-        Load("data/sample-utf8.ini");
+        Load(test::DataFile("sample-utf8.ini"));
         String Message;
         try {
-            Load(std::filesystem::path("data/broken") / Case.File);
+            Load(test::DataFile("broken") / Case.File);
             ADD_FAILURE() << "the load was not refused";
         } catch (const Exception& Error) {
             Message = Error.Message();
@@ -171,6 +168,78 @@ TEST_F(SmsIniLoaderTest, BrokenFilesStopWithAClearMessageAndLeaveNothingPending)
             EXPECT_EQ(Form->ePowerUp->Hint(), u"1,2,4");
         }
     }
+}
+
+// Regression: one section numbered beyond what the device knows refused the whole file, so the
+// window opened empty and the file could not be edited at all. Now every row loads and shows, and
+// one warning, at load, names each such section and says that a save leaves it out.
+TEST_F(SmsIniLoaderTest, SectionsTheDeviceDoesNotKnowLoadAndAreNamedOnce) {
+    LoadBytes("\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+70000000001\r\n[MESSAGE M01]\r\nPATTERN=Hi\r\n"
+              "[MESSAGE M51]\r\nPATTERN=Hello\r\nTELIDS=1\r\n[COMMAND C21]\r\nPATTERN=Light\r\n"
+              "[WEEKTIMER T11]\r\nTIME=07:00\r\nDAYS=12345\r\n");
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_EQ(Questions[0],
+              u"В файле \"" + test::ToString(DeviceFile) +
+                  u"\" есть разделы, которых устройство не знает (сообщения 1-50, команды 1-20, таймеры 1-10):\n"
+                  u"[MESSAGE M51] (строка 5)\n[COMMAND C21] (строка 8)\n[WEEKTIMER T11] (строка 10)\n"
+                  u"Они показаны в таблицах, но при сохранении не будут записаны в файл.");
+    EXPECT_EQ(QuestionCaption, u"Внимание");
+    EXPECT_EQ(QuestionFlags, UINT(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(Form->MessageMD->RecordCount(), 2);
+    EXPECT_EQ(ValueWhere(Form->MessageMD, u"ID", u"51", u"Pattern"), u"Hello");
+    EXPECT_EQ(ValueWhere(Form->CommandMD, u"ID", u"21", u"Pattern"), u"Light");
+    EXPECT_EQ(ValueWhere(Form->WeektimerMD, u"ID", u"11", u"Hrs"), u"7");
+    EXPECT_EQ(Form->TelMD->RecordCount(), 1);
+    EXPECT_FALSE(Form->Modified());
+    EXPECT_TRUE(AllBrowsing());
+
+    Questions.clear();
+    Load(test::DataFile("sample-utf8.ini"));
+    EXPECT_TRUE(Questions.empty()) << "a file the device knows whole loads without a word";
+}
+
+// Each kind of numbered row, with a number above and below what the device knows.
+TEST_F(SmsIniLoaderTest, EachUnknownNumberShowsItsRow) {
+    struct Case {
+        const char* File;
+        const char16_t* Header;
+        TMemTableKx* TMainD::*Table;
+        const char16_t* Id;
+    };
+    const Case Cases[] = {
+        {"message-number-51.ini", u"[MESSAGE M51] (строка 3)", &TMainD::MessageMD, u"51"},
+        {"command-number-0.ini", u"[COMMAND C00] (строка 3)", &TMainD::CommandMD, u"0"},
+        {"timer-number-11.ini", u"[WEEKTIMER T11] (строка 3)", &TMainD::WeektimerMD, u"11"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.File);
+        Questions.clear();
+        Load(test::DataFile("unknown-number") / C.File);
+        ASSERT_EQ(Questions.size(), 1u);
+        EXPECT_NE(Questions[0].find(C.Header), String::npos) << Utf16ToUtf8(Questions[0]);
+        TMemTableKx* Table = Form->*C.Table;
+        EXPECT_EQ(Table->RecordCount(), 1);
+        EXPECT_EQ(ValueWhere(Table, u"ID", C.Id, u"ID"), C.Id);
+        EXPECT_EQ(Form->TelMD->RecordCount(), 1);
+    }
+}
+
+// Such a row was named at load, so it takes edits of its other fields; its number can change only
+// to one the device knows.
+TEST_F(SmsIniLoaderTest, ARowLoadedWithAnUnknownNumberKeepsItWhileEdited) {
+    Load(test::DataFile("unknown-number/message-number-51.ini"));
+    TMemTableKx* Table = Form->MessageMD;
+    Table->First();
+    Table->Edit();
+    Table->FieldByName(u"Pattern")->SetAsString(u"Changed");
+    EXPECT_NO_THROW(Table->Post());
+    Table->Edit();
+    Table->FieldByName(u"ID")->SetAsInteger(52);
+    EXPECT_THROW(Table->Post(), EDatabaseError);
+    Table->FieldByName(u"ID")->SetAsInteger(2);
+    EXPECT_NO_THROW(Table->Post());
+    EXPECT_EQ(Text(Table, u"ID"), u"2");
+    EXPECT_EQ(Text(Table, u"Pattern"), u"Changed");
 }
 
 // A file without a byte-order mark: zero bytes mean UTF-16 LE, 8-bit text must be UTF-8. Regression:
@@ -205,7 +274,7 @@ TEST_F(SmsIniLoaderTest, AFileWithoutAMarkIsReadByWhatItsBytesCanBe) {
 }
 
 TEST_F(SmsIniLoaderTest, An8BitFileThatIsNotUtf8IsRefusedNamingItAndChangesNothing) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     const TBytes Cp1251 =
         EncodeString(u"[TEL 5]\r\nNUMBER=+7900\r\n[POWERUP]\r\nPATTERN=Старт\r\n", TTextEncoding::Ansi);
     try {
@@ -223,7 +292,7 @@ TEST_F(SmsIniLoaderTest, An8BitFileThatIsNotUtf8IsRefusedNamingItAndChangesNothi
 // A file longer than any device file is refused before it is read, and the window keeps the file
 // it had, the encoding the next save writes in included.
 TEST_F(SmsIniLoaderTest, AFileLongerThanAnyDeviceFileIsRefusedAndNothingIsLost) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     std::string Bytes = "\xEF\xBB\xBF[TEL 9]\r\nNUMBER=+79\r\n";
     Bytes.resize(SmsIniFileSizeLimit + 1, '\n');
     String Message;

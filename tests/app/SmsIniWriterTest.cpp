@@ -19,13 +19,13 @@ std::string Encoded(const String& Text, TTextEncoding Encoding, bool WithMark) {
 }
 
 // The text of a UTF-8 fixture with its mark.
-String FixtureText(const char* File) {
+String FixtureText(const std::filesystem::path& File) {
     const std::string Bytes = test::ReadBytes(File);
     return Utf8ToUtf16(Bytes.substr(3));
 }
 
 TEST_F(SmsIniWriterTest, EmptyWindowWritesTheBareLayoutInUtf16LE) {
-    EXPECT_EQ(Save(), test::ReadBytes("data/empty-written-utf16le.ini"));
+    EXPECT_EQ(Save(), test::ReadBytes(test::DataFile("empty-written-utf16le.ini")));
     EXPECT_FALSE(Form->Modified());
 }
 
@@ -43,7 +43,7 @@ constexpr EncodingCase EncodingCases[] = {
 };
 
 TEST_F(SmsIniWriterTest, EditorsOwnFileComesBackInItsEncodingWithAMark) {
-    const String Text = FixtureText("data/sample-utf8.ini");
+    const String Text = FixtureText(test::DataFile("sample-utf8.ini"));
     for (const EncodingCase& Case : EncodingCases) {
         SCOPED_TRACE(Case.What);
         LoadBytes(Encoded(Text, Case.Encoding, Case.WithMark));
@@ -53,17 +53,18 @@ TEST_F(SmsIniWriterTest, EditorsOwnFileComesBackInItsEncodingWithAMark) {
 }
 
 TEST_F(SmsIniWriterTest, HandWrittenFileComesBackInTheEditorsLayout) {
-    Load("data/handwritten-utf8.ini");
-    EXPECT_EQ(Save(), test::ReadBytes("data/handwritten-expected-utf8.ini"));
+    Load(test::DataFile("handwritten-utf8.ini"));
+    EXPECT_EQ(Save(), test::ReadBytes(test::DataFile("handwritten-expected-utf8.ini")));
     Form->LoadIniFile();
-    EXPECT_EQ(Save(), test::ReadBytes("data/handwritten-expected-utf8.ini")) << "a second round changes nothing";
+    EXPECT_EQ(Save(), test::ReadBytes(test::DataFile("handwritten-expected-utf8.ini")))
+        << "a second round changes nothing";
 }
 
+// A number the device does not know comes only from a file now (typing one is refused).
 TEST_F(SmsIniWriterTest, SkipsRowsTheDeviceWouldNotKnow) {
-    LoadBytes("\xEF\xBB\xBF[MESSAGE M01]\r\nPATTERN=a\r\n[WEEKTIMER T02]\r\n");
-    Form->MessageMD->Append();
-    Form->MessageMD->FieldByName(u"ID")->SetAsInteger(51);
-    Form->MessageMD->Post();
+    LoadBytes("\xEF\xBB\xBF[MESSAGE M01]\r\nPATTERN=a\r\n[MESSAGE M51]\r\nPATTERN=b\r\n[WEEKTIMER T02]\r\n");
+    ASSERT_EQ(ValueWhere(Form->MessageMD, u"ID", u"51", u"Pattern"), u"b");
+    Answer = IDYES;
     Form->TelMD->Append();
     Form->TelMD->FieldByName(u"Number")->SetAsString(u"+7");
     Form->TelMD->Post();
@@ -88,7 +89,7 @@ TEST_F(SmsIniWriterTest, ATimerWithoutTimeIsWrittenInTheEditorsFormTheFirstTime)
 }
 
 TEST_F(SmsIniWriterTest, AFailedWriteKeepsTheOldFileAndTheModifiedMark) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     Form->ePowerUp->SetText(u"changed");
     const std::filesystem::path Blocked = Folder / "blocked";
     std::filesystem::create_directories(Blocked / "SMS.INI");
@@ -101,7 +102,7 @@ TEST_F(SmsIniWriterTest, AFailedWriteKeepsTheOldFileAndTheModifiedMark) {
 }
 
 TEST_F(SmsIniWriterTest, RefusedPendingRowStopsTheSaveBeforeWriting) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     const std::string Before = test::ReadBytes(DeviceFile);
     Form->ePowerUp->SetText(u"changed");
     Form->TelMD->Append();
@@ -122,12 +123,12 @@ TEST_F(SmsIniWriterTest, SavingOverAFileThatWasNotReadWholeAsksFirst) {
         std::string Bytes;
     };
     const Case Cases[] = {
-        {"a row refused half-way", test::ReadBytes("data/broken/number-without-plus.ini")},
+        {"a row refused half-way", test::ReadBytes(test::DataFile("broken/number-without-plus.ini"))},
         {"a file refused before anything changed", std::string(Cp1251.begin(), Cp1251.end())},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
-        Load("data/sample-utf8.ini");
+        Load(test::DataFile("sample-utf8.ini"));
         EXPECT_THROW(LoadBytes(C.Bytes), Exception);
         Questions.clear();
         Answer = IDNO;
@@ -148,10 +149,34 @@ TEST_F(SmsIniWriterTest, SavingOverAFileThatWasNotReadWholeAsksFirst) {
     }
 }
 
+// A section the device does not know is shown but cannot be saved, so the file counts as read in
+// part: the save asks, No keeps the file, and Yes writes what a file without that section gives.
+TEST_F(SmsIniWriterTest, SavingAfterALoadWithAnUnknownSectionAsksAndLeavesItOut) {
+    const std::string Known = test::ReadBytes(test::DataFile("sample-utf8.ini"));
+    const std::string WithUnknown = Known + "\r\n; Лишнее\r\n[MESSAGE M51]\r\nPATTERN=Hello\r\nTELIDS=1\r\n";
+    LoadBytes(Known);
+    const std::string Expected = Save();
+    ASSERT_TRUE(Questions.empty());
+
+    LoadBytes(WithUnknown);
+    ASSERT_EQ(Questions.size(), 1u) << "the load's warning";
+    Answer = IDNO;
+    EXPECT_THROW(Form->sbSaveClick(nullptr), EAbort);
+    EXPECT_EQ(test::ReadBytes(DeviceFile), WithUnknown);
+    ASSERT_EQ(Questions.size(), 2u);
+    EXPECT_EQ(Questions[1], u"Файл \"" + test::ToString(DeviceFile) +
+                                u"\" прочитан не полностью. Заменить его тем, что показано в редакторе?");
+
+    Answer = IDYES;
+    EXPECT_EQ(Save(), Expected);
+    EXPECT_EQ(Questions.size(), 3u);
+    EXPECT_EQ(ValueWhere(Form->MessageMD, u"ID", u"51", u"Pattern"), u"Hello") << "the row stays shown";
+}
+
 // The save walks every table to its last row; a checklist still ticked for the row shown before
 // would write its ticks into the last row's list on the next tick.
 TEST_F(SmsIniWriterTest, ChecklistFollowsTheCurrentRowAfterASave) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     Form->pcMode->SetActivePage(Form->tsMessage);
     Form->MessageMD->First();
     Save();

@@ -101,7 +101,7 @@ TEST_F(TemplateCountersWindowTest, BoxesCountTheirTextAndMarkTheFileChanged) {
 }
 
 TEST_F(TemplateCountersWindowTest, MessageCounterFollowsTheRowWithoutMarkingChanges) {
-    Load("data/sample-utf8.ini");
+    Load(test::DataFile("sample-utf8.ini"));
     ASSERT_FALSE(Form->Modified());
     Form->MessageMD->First();
     Form->MessageMD->Next();

@@ -6,9 +6,11 @@
 # a recipient, pastes a copied symbol into a template cell, types into the empty command grid, saves
 # and compares the file byte for byte; then changes the text again, asks the window to close and
 # checks that the close prompt appears and that its default answer (Yes) saves and ends the program.
-# Last, a file the editor refuses to read is not replaced by a save without the operator's word.
+# Then a file the editor refuses to read is not replaced by a save without the operator's word. Last,
+# a file with a section the device does not know loads with a warning and shows its row, and a save
+# asks first and, answered Yes, leaves that section out.
 # Every wait has a limit; a failure leaves a screenshot and the program's output in ARTIFACTS.
-# Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine).
+# Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or xclip on this machine).
 set -u
 # shellcheck source=tests/e2e/e2e-common.sh
 . "$(dirname "$0")/e2e-common.sh"
@@ -19,7 +21,7 @@ ART=$3
 DATA=$(cd "$(dirname "$0")" && pwd)/data
 STEP_LIMIT=${KX_E2E_STEP_LIMIT:-8} # seconds one step may take
 
-for Tool in Xvfb xdotool; do
+for Tool in Xvfb xdotool xclip; do
     if ! command -v "$Tool" >/dev/null 2>&1; then
         echo "SKIP: $Tool is not installed"
         exit 77
@@ -233,4 +235,53 @@ cmp "$ART/refused.ini" "$ART/files/sms.ini" || fail "the refused file was replac
 echo "ok: the refused file is kept byte for byte"
 timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
 expect_exit APP_PID "the editor" "$STEP_LIMIT" "after the refused file"
+
+# --- a file with one section the device does not know (message 51): it loads whole with a warning,
+# its row is shown, and a save asks first; No keeps the file, Yes writes it without that section
+printf '\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\n[MESSAGE M01]\r\nPATTERN=Hello\r\nTELIDS=1\r\n[MESSAGE M51]\r\nPATTERN=Stray\r\nTELIDS=1\r\n' >"$ART/files/sms.ini"
+cp "$ART/files/sms.ini" "$ART/unknown.ini"
+(cd "$ART/files" && exec timeout 40 "$KESTRIX") >>"$ART/kestrix.out" 2>&1 &
+APP_PID=$!
+BOX=$(find_window "Внимание") || fail "the warning of the unknown section did not appear"
+echo "ok: the unknown section's warning ($SECONDS s)"
+snapshot unknown-warning
+xdo windowfocus --sync "$BOX"
+xdo key --clearmodifiers Return
+WID=$(find_window "Редактор файла") || fail "the editor's window did not appear after the warning"
+xdo windowfocus --sync "$WID"
+sleep 0.3
+at 192 90
+xdo click 1
+sleep 0.3
+# the second row's template, copied out of its cell editor
+at 244 194
+xdo click 1
+sleep 0.2
+xdo key --clearmodifiers F2 ctrl+c
+sleep 0.3
+SHOWN=$(timeout 5 xclip -o -selection clipboard 2>/dev/null)
+[ "$SHOWN" = "Stray" ] || fail "the unknown message's row is not shown (its template cell holds '$SHOWN')"
+echo "ok: the unknown message's row is shown"
+xdo key --clearmodifiers Escape
+at 442 15
+xdo click 1
+BOX=$(find_window "Внимание") || fail "saving over the file with an unknown section did not ask"
+echo "ok: the save asks ($SECONDS s)"
+xdo windowfocus --sync "$BOX"
+xdo key --clearmodifiers Return
+sleep 0.5
+cmp "$ART/unknown.ini" "$ART/files/sms.ini" || fail "No replaced the file"
+at 442 15
+xdo click 1
+BOX=$(find_window "Внимание") || fail "the second save did not ask"
+xdo windowfocus --sync "$BOX"
+xdo key --clearmodifiers y
+expect_file_line "[MESSAGE M01]"
+expect_file_line "PATTERN=Hello"
+if grep -q "M51\|Stray" "$ART/files/sms.ini"; then
+    fail "the unknown section was written"
+fi
+echo "ok: Yes wrote the file without the unknown section"
+timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
+expect_exit APP_PID "the editor" "$STEP_LIMIT" "after the unknown section"
 echo "PASS"

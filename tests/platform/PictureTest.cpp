@@ -311,7 +311,7 @@ TEST_F(PictureTest, TruncatedOrCorruptStreamsRaiseAndKeepThePicture) {
 }
 
 TBytes FixtureBytes(const std::string& Name) {
-    std::ifstream In("data/broken/" + Name, std::ios::binary);
+    std::ifstream In(KX_PLATFORM_TEST_DATA "/broken/" + Name, std::ios::binary);
     EXPECT_TRUE(In.good()) << Name;
     return TBytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
 }

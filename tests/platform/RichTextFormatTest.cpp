@@ -185,7 +185,7 @@ TEST(RichTextFormatTest, DeepNestingNeitherCrashesNorLosesTheOuterText) {
 
 TEST(RichTextFormatTest, TheBrokenCorpusLoads) {
     int Count = 0;
-    for (const auto& Entry : std::filesystem::directory_iterator("data/broken/rtf")) {
+    for (const auto& Entry : std::filesystem::directory_iterator(KX_PLATFORM_TEST_DATA "/broken/rtf")) {
         SCOPED_TRACE(Entry.path().string());
         std::ifstream In(Entry.path(), std::ios::binary);
         const std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());

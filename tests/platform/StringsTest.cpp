@@ -115,7 +115,7 @@ const FileCase FileCases[] = {
 TEST(StringsTest, LoadsEachByteOrderMarkAndLineEndingAndSavesBackByteForByte) {
     for (const FileCase& Case : FileCases) {
         SCOPED_TRACE(Case.Name);
-        const std::string Path = std::string("data/strings/") + Case.Name;
+        const std::string Path = std::string(KX_PLATFORM_TEST_DATA "/strings/") + Case.Name;
         auto List = MakeOwned<TStringList>();
         List->LoadFromFile(Utf8ToUtf16(Path));
         EXPECT_EQ(Printable(Lines(*List)), Printable(FileLines));
@@ -132,20 +132,20 @@ TEST(StringsTest, DefaultEncodingReadsFilesWithoutMark) {
     // The device file has no mark and is UTF-16 LE; written back, it gets the mark.
     auto Device = MakeOwned<TStringList>();
     Device->SetDefaultEncoding(TTextEncoding::Utf16LE);
-    Device->LoadFromFile(u"data/strings/nobom16le_crlf.txt");
+    Device->LoadFromFile(u"" KX_PLATFORM_TEST_DATA "/strings/nobom16le_crlf.txt");
     EXPECT_EQ(Printable(Lines(*Device)), Printable(FileLines));
     EXPECT_EQ(Device->Encoding(), TTextEncoding::Utf16LE);
     auto Saved = MakeOwned<TMemoryStream>();
     Device->SaveToStream(*Saved);
     TBytes Expected{0xFF, 0xFE};
-    const TBytes File = ReadFileBytes("data/strings/nobom16le_crlf.txt");
+    const TBytes File = ReadFileBytes(KX_PLATFORM_TEST_DATA "/strings/nobom16le_crlf.txt");
     Expected.insert(Expected.end(), File.begin(), File.end());
     EXPECT_EQ(StreamBytes(*Saved), Expected);
 
     // A mark wins over the default.
     auto Marked = MakeOwned<TStringList>();
     Marked->SetDefaultEncoding(TTextEncoding::Utf16LE);
-    Marked->LoadFromFile(u"data/strings/utf8bom_lf.txt");
+    Marked->LoadFromFile(u"" KX_PLATFORM_TEST_DATA "/strings/utf8bom_lf.txt");
     EXPECT_EQ(Marked->Encoding(), TTextEncoding::Utf8);
     EXPECT_EQ(Printable(Lines(*Marked)), Printable(FileLines));
 
@@ -157,12 +157,12 @@ TEST(StringsTest, DefaultEncodingReadsFilesWithoutMark) {
 
 TEST(StringsTest, ExplicitEncodingSkipsOnlyItsOwnMark) {
     auto List = MakeOwned<TStringList>();
-    List->LoadFromFile(u"data/strings/utf8bom_crlf.txt", TTextEncoding::Utf8);
+    List->LoadFromFile(u"" KX_PLATFORM_TEST_DATA "/strings/utf8bom_crlf.txt", TTextEncoding::Utf8);
     EXPECT_EQ(Printable(Lines(*List)), Printable(FileLines));
     EXPECT_EQ(List->Encoding(), TTextEncoding::Utf8);
 
     // Read as 1251, a UTF-8 mark is text: the three bytes become "п»ї".
-    List->LoadFromFile(u"data/strings/utf8bom_crlf.txt", TTextEncoding::Ansi);
+    List->LoadFromFile(u"" KX_PLATFORM_TEST_DATA "/strings/utf8bom_crlf.txt", TTextEncoding::Ansi);
     ASSERT_GT(List->Count(), 0);
     EXPECT_EQ(Utf16ToUtf8(List->Strings(0).substr(0, 3)), "п»ї");
 }
@@ -199,9 +199,9 @@ TEST(StringsTest, SaveToFileWritesTheLoadedEncodingAndLoadFailureKeepsTheList) {
     const String Target = Utf8ToUtf16((Dir / "SMS.INI").string());
 
     auto List = MakeOwned<TStringList>();
-    List->LoadFromFile(u"data/strings/utf16bebom_crlf.txt");
+    List->LoadFromFile(u"" KX_PLATFORM_TEST_DATA "/strings/utf16bebom_crlf.txt");
     List->SaveToFile(Target);
-    EXPECT_EQ(ReadFileBytes(Dir / "SMS.INI"), ReadFileBytes("data/strings/utf16bebom_crlf.txt"));
+    EXPECT_EQ(ReadFileBytes(Dir / "SMS.INI"), ReadFileBytes(KX_PLATFORM_TEST_DATA "/strings/utf16bebom_crlf.txt"));
 
     const String Missing = Utf8ToUtf16((Dir / "missing.ini").string());
     ExpectStringsThrowWith<EFOpenError>([&] { List->LoadFromFile(Missing); },

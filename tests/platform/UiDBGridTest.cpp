@@ -209,6 +209,26 @@ TEST_F(UiDBGridTest, F2EditsAndMovingToAnotherColumnWritesTheField) {
     EXPECT_EQ(Grid->SelectedIndex(), 2);
 }
 
+// Regression: F2 toggled the editor. After a click had opened it, F2 closed it, End then moved to
+// the last column and typing replaced that cell's text.
+TEST_F(UiDBGridTest, F2OpensTheEditorAndNeverClosesIt) {
+    ClickCell(1, 0);
+    ClickCell(1, 0); // a click on the current cell opens the editor
+    ASSERT_TRUE(Grid->EditorMode());
+    Key(VK_F2);
+    EXPECT_TRUE(Grid->EditorMode());
+    Key(VK_END);
+    Type(u"x");
+    EXPECT_EQ(Grid->SelectedIndex(), 1);
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), u"Row 1x");
+    Key(VK_F2);
+    EXPECT_TRUE(Grid->EditorMode());
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), u"Row 1x") << "a second F2 keeps what was typed";
+    Key(VK_DOWN);
+    EXPECT_EQ(Table->Rows()[0].Values[1].AsString(), u"Row 1x");
+    EXPECT_EQ(Table->Rows()[0].Values[0].AsInteger(), 1);
+}
+
 // A BeforePost that raises leaves the dataset in edit state; the grid must keep the row, the
 // field and the editor with what the user typed instead of showing the stored value again.
 TEST_F(UiDBGridTest, RefusedPostKeepsTheRowInEditWithTheTypedText) {
