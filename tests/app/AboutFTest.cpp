@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(AboutFTest, ShowsTheVersionTextsOfTheProgramFile) {
-    const String Exe = Utf8ToUtf16(KX_KESTRIX_EXE);
+    const String Exe = Utf8ToUtf16(test::KestrixProgramFile());
     ShowFor(Exe);
     EXPECT_EQ(About->CommentL->Caption(),
               u"Редактор файла конфигурации Korvan Varnik-310\r\n© Lumbra\r\nsupport@lumbra.example");
@@ -62,7 +62,7 @@ TEST_F(AboutFTest, ABlockWithoutDescriptionNoticeOrCommentsHidesTheTopPanel) {
 TEST_F(AboutFTest, ClickingTheLinkOpensTheDevicePage) {
     std::vector<String> Opened;
     const TShellOpenHook Old = SetShellOpenHook([&Opened](const String& Target) { Opened.push_back(Target); });
-    ShowFor(Utf8ToUtf16(KX_KESTRIX_EXE));
+    ShowFor(Utf8ToUtf16(test::KestrixProgramFile()));
     TLinkLabelKx* Link = About->LinkLabel1;
     HeadlessBackend().Click(Link->ClientToScreen({Link->Width() / 2, Link->Height() / 2}));
     Application()->ProcessMessages();

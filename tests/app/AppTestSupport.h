@@ -39,9 +39,10 @@ inline void StartUnitsOnce() {
 }
 
 // A fixture file of the editor's tests, found from wherever the tests are started.
-inline std::filesystem::path DataFile(const std::string& Name) {
-    return std::filesystem::path(KX_APP_TEST_DATA) / Name;
-}
+std::filesystem::path DataFile(const std::string& Name);
+
+// The editor's program file, which carries a version block.
+const char* KestrixProgramFile();
 
 // A fresh empty folder for one test.
 inline std::filesystem::path ScratchFolder(const std::string& Name) {

@@ -207,7 +207,7 @@ TEST_F(MainFTest, TheAboutButtonMakesTheAboutBoxOnFirstUseAndReusesIt) {
     TAboutD* First = AboutD;
     ASSERT_NE(First, nullptr);
     EXPECT_EQ(First->Owner(), Application());
-    First->SetProgramFile(Utf8ToUtf16(KX_KESTRIX_EXE));
+    First->SetProgramFile(Utf8ToUtf16(test::KestrixProgramFile()));
     EXPECT_NO_THROW(Form->sbAbout->Click());
     HeadlessBackend().OnWait = nullptr;
     EXPECT_EQ(AboutD, First);

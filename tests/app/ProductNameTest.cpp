@@ -55,7 +55,7 @@ TEST(ProductNameTest, AProgramWithoutVersionBlockIsNamedAfterItsFile) {
     const auto Text = test::ScratchFolder("plain") / "notes.v3.txt";
     std::ofstream(Text) << "text";
     EXPECT_EQ(ProductNameOfFile(test::ToString(Text)), u"notes.v3");
-    EXPECT_EQ(ProductNameOfFile(Utf8ToUtf16(KX_KESTRIX_EXE)), u"Kestrix");
+    EXPECT_EQ(ProductNameOfFile(Utf8ToUtf16(test::KestrixProgramFile())), u"Kestrix");
 }
 
 // Regression: a version section that points past the end of the program file raised a read error

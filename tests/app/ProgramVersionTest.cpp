@@ -10,7 +10,7 @@ namespace {
 
 TEST(ProgramVersionTest, ReadsTheBlockTheBuildPutIntoTheProgram) {
     test::StartUnitsOnce();
-    TOwnedPtr<TSysFileVersionInfo> Info(New<TSysFileVersionInfo>(Utf8ToUtf16(KX_KESTRIX_EXE)));
+    TOwnedPtr<TSysFileVersionInfo> Info(New<TSysFileVersionInfo>(Utf8ToUtf16(test::KestrixProgramFile())));
     EXPECT_EQ(Info->ProductName(), u"Kestrix");
     EXPECT_EQ(Info->OriginalFilename(), u"kestrix");
     EXPECT_EQ(Info->FileDescription(), u"Редактор файла конфигурации Korvan Varnik-310");
@@ -19,7 +19,7 @@ TEST(ProgramVersionTest, ReadsTheBlockTheBuildPutIntoTheProgram) {
     EXPECT_EQ(Info->Translations(0).LangId, 0x0409);
     EXPECT_EQ(Info->Translations(0).CodePage, 1252);
     TVSFixedFileInfo Fixed;
-    ASSERT_TRUE(ReadFixedFileInfo(Utf8ToUtf16(KX_KESTRIX_EXE), Fixed));
+    ASSERT_TRUE(ReadFixedFileInfo(Utf8ToUtf16(test::KestrixProgramFile()), Fixed));
     EXPECT_EQ(Fixed.Signature, 0xFEEF04BDu);
 }
 

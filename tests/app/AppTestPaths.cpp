@@ -1,0 +1,15 @@
+// AppTestPaths.cpp: where the build put the fixtures and the program. The only source given these
+// absolute paths, so every other one compiles the same in any clone (and its compilation is shared).
+#include "tests/app/AppTestSupport.h"
+
+namespace kx::test {
+
+std::filesystem::path DataFile(const std::string& Name) {
+    return std::filesystem::path(KX_APP_TEST_DATA) / Name;
+}
+
+const char* KestrixProgramFile() {
+    return KX_KESTRIX_EXE;
+}
+
+} // namespace kx::test
