@@ -42,9 +42,11 @@ kx_install_packages() {
 }
 
 kx_build() {
-    # Batched compilation takes a fraction of the CPU time of a file-by-file build (see
-    # KX_UNITY_BUILD); a developer's own build folder may do without it.
+    # Batched compilation and line tables for debug information take a fraction of the CPU time of
+    # a file-by-file build with full debug information (see KX_UNITY_BUILD and KX_LINE_TABLES_ONLY);
+    # a developer's own build folder may do without them.
     cmake -S "$KX_ROOT" -B "$KX_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_UNITY_BUILD=ON \
+        -DKX_LINE_TABLES_ONLY=ON \
         ${KX_CMAKE_OPTIONS[@]+"${KX_CMAKE_OPTIONS[@]}"} >/dev/null
     cmake --build "$KX_BUILD" -j "$(nproc)" ${KX_BUILD_TARGETS[@]+--target "${KX_BUILD_TARGETS[@]}"}
 }
