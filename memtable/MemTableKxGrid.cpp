@@ -4,6 +4,8 @@
 // (flat or within the tree) for dragging rows.
 // Row numbers exchanged with the grids count a shown insert row: while the table inserts, grids show
 // the new row at FStateInsertRowNum, and view rows at or after the edited row are one further down.
+// The events a post sends while it stores the row describe the stored view, though the table is
+// still in edit or insert state: an instant read of a stored row answers it as stored.
 // Receivers are components, registered once and free-notified, so one that dies is dropped.
 #include "memtable/MemTableKx.h"
 
