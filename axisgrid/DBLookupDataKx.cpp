@@ -11,6 +11,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeExit.h"
 
+#include <utility>
+
 namespace kx {
 
 // ---- TLookupListKx
@@ -137,6 +139,10 @@ void TListSourceLinkKx::DataSetChanged() {
     if (FLookupData != nullptr) {
         FLookupData->ListDataSetChanged();
     }
+}
+
+void TListSourceLinkKx::EditingChanged() {
+    FRowsEdited = FRowsEdited || Editing();
 }
 
 // ---- TDBLookupDataKx
@@ -422,7 +428,29 @@ void TDBLookupDataKx::UpdateSetUpState() {
     }
 }
 
+// The list link reports every move of the lookup dataset's cursor as a change too; the rows
+// changed only when one was edited or inserted since the cache was read, or the count moved (a
+// delete). Only in browse state: walking a list with a row being typed would post that row.
+void TDBLookupDataKx::ListDataSetChanged() {
+    if (FCacheRefreshing || !FLookupListActive || !FLookupCache) {
+        return;
+    }
+    TDataSet* List = FLookupLink->DataSet();
+    if (List == nullptr || !List->Active() || List->State() != dsBrowse) {
+        return;
+    }
+    if (!FLookupLink->FRowsEdited && List->RecordCount() == FCachedRowCount) {
+        return;
+    }
+    RefreshLookupListCache();
+    if (TCustomDBAxisGridKx* G = Grid()) {
+        G->Invalidate();
+    }
+}
+
 void TDBLookupDataKx::RefreshLookupListCache() {
+    const bool WasRefreshing = std::exchange(FCacheRefreshing, true);
+    const TScopeExit Refreshed([this, WasRefreshing] { FCacheRefreshing = WasRefreshing; });
     FLookupListCache->Clear();
     if (!FLookupListActive || !FLookupCache) {
         return;
@@ -445,6 +473,8 @@ void TDBLookupDataKx::RefreshLookupListCache() {
         if (DataSetBookmarkValid(*List, Mark)) {
             List->GotoBookmark(Mark);
         }
+        FCachedRowCount = List->RecordCount();
+        FLookupLink->FRowsEdited = false;
     }
     FLookupListCache->SortData();
 }

@@ -5,8 +5,9 @@
 // The binding is the bar's own (key, lookup key and display field names and a lookup dataset set
 // on the bar) or, while the bar's field is a platform lookup field, that field's (data-field
 // mode, in which the own settings are neither stored nor settable). Found values are cached as
-// key/display pairs sorted by key; the cache is rebuilt on re-binding only, so edits of the lookup
-// dataset show after the next re-binding.
+// key/display pairs sorted by key; the cache is rebuilt on re-binding and whenever the list link
+// reports a change of the lookup dataset's rows (a post, a delete, a reload), so the texts shown
+// never contradict the lookup rows. Lookup tables are small: the walk is cheap.
 #pragma once
 
 #include "axisgrid/Forward.h"
@@ -66,11 +67,13 @@ public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
     TDBLookupDataKx* FLookupData = nullptr; // the owner
+    bool FRowsEdited = false;               // a row was edited or inserted since the cache was read
 
 protected:
     void ActiveChanged() override;
     void LayoutChanged() override;
     void DataSetChanged() override;
+    void EditingChanged() override;
 };
 
 class TDBLookupDataKx : public TPersistent {
@@ -124,7 +127,9 @@ public:
     virtual void GetLookupValueForRow(int RowNum, Variant& Value);
     virtual void RebindDataFields() { UpdateDataFields(); }
     virtual void DataChangedHook() {}
-    virtual void ListDataSetChanged() {}
+    // The lookup rows changed (an edit or insert posted, a row deleted): the cache is read again
+    // and the grid repainted. A mere move of the lookup dataset's cursor leaves the cache.
+    virtual void ListDataSetChanged();
     virtual void UpdateDataFields();
     virtual void UpdateListFields();
     virtual void LookupDataSetChanged();
@@ -158,6 +163,8 @@ private:
     bool FLookupListActive = false;
     TLookupListKx* FLookupListCache = nullptr; // owned
     bool FDataFieldsUpdating = false;
+    bool FCacheRefreshing = false; // the cache walk's own scrolling reports changes too
+    int FCachedRowCount = -1;      // the lookup dataset's record count when the cache was read
 };
 
 } // namespace kx

@@ -4,6 +4,7 @@
 #include "axisgrid/DBSumListKxInternal.h"
 
 #include "gridbase/KxLibVCL.h"
+#include "gridbase/MemTableIntfKx.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/DataSet.h"
@@ -18,7 +19,8 @@ namespace kx {
 using namespace sumlist;
 
 // Tells the producer of the end of its dataset or master; a producer is no component itself.
-class TSumListFreeNotifierKx : public TComponent {
+// For an in-memory table it also hears the table's row events, for the changes of the whole view.
+class TSumListFreeNotifierKx : public TComponent, public IMTEventReceiverKx {
 public:
     static const TClassRef& StaticClass() {
         static const TClassRef Ref =
@@ -28,6 +30,12 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 
     TDBSumListProducer* Producer = nullptr;
+
+    void HandleMemTableEvent(int RowNum, TMTViewEventTypeKx Event, int OldRowNum) override {
+        if (Event == mtViewDataChangedKx && Producer) {
+            Producer->DataSetViewChanged();
+        }
+    }
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override {
@@ -355,6 +363,9 @@ void TDBSumListProducer::SetDataSetEvents() {
         OldMasterAfterScroll = FMasterDataset->AfterScroll;
         FMasterDataset->AfterScroll = TDataSetNotifyEvent(this, &TDBSumListProducer::MasterDataSetAfterScroll);
     }
+    if (auto* MemTable = dynamic_cast<IMemTableKx*>(FDataSet)) {
+        MemTable->AddEventReceiver(FFreeNotifier.get());
+    }
     FEventsOverloaded = true;
 }
 
@@ -376,7 +387,13 @@ void TDBSumListProducer::RestoreDataSetEvents() {
                 OldMasterAfterScroll);
     }
     ForgetMaster();
+    if (auto* MemTable = dynamic_cast<IMemTableKx*>(FDataSet)) {
+        // Unregistering drops the free notification both ways; the producer still needs its own.
+        MemTable->RemoveEventReceiver(FFreeNotifier.get());
+        FDataSet->FreeNotification(FFreeNotifier.get());
+    }
     FEventsOverloaded = false;
+    FRecalcPending = false;
     FVirtualRecList->Clear();
 }
 
@@ -407,6 +424,8 @@ void TDBSumListProducer::DataSetAfterEdit(TDataSet* DataSet) {
             Item.FValue = CurrencyOrZero(V);
             Item.FVarValue = V;
         }
+        FCountBeforePost = FDataSet->RecordCount();
+        FPostInserts = false;
     }
     CallSaved(OldAfterEdit, DataSet);
 }
@@ -426,6 +445,8 @@ void TDBSumListProducer::DataSetAfterInsert(TDataSet* DataSet) {
             const bool Counted = !Item.FFieldName.empty() && !FDataSet->FieldByName(Item.FFieldName)->IsNull();
             Item.FValue = Currency::FromScaled(Counted ? CurrencyOne : 0);
         }
+        FCountBeforePost = FDataSet->RecordCount();
+        FPostInserts = true;
         if (!FDataSet->IsSequenced() && FVirtualRecords) {
             const TBookmark Bookmark = FDataSet->GetBookmark();
             if (Bookmark.empty()) {
@@ -446,21 +467,74 @@ void TDBSumListProducer::DataSetAfterOpen(TDataSet* DataSet) {
 }
 
 void TDBSumListProducer::DataSetAfterPost(TDataSet* DataSet) {
-    if (FActive) {
+    if (FActive && FRecalcPending) {
+        FRecalcPending = false;
+        FTryedInsert = false;
+        RecalcAll();
+    } else if (FActive) {
+        // The cursor stands on the posted record only while it is in the view.
+        const bool InView = PostedRecordInView();
         for (int I = 0; I < FSumCollection->Count(); ++I) {
             TDBSum& Item = *FSumCollection->Items(I);
             if (!Item.TakesPart()) {
                 continue;
             }
+            if (!InView) {
+                ApplyLeave(Item);
+                continue;
+            }
             TField* Field = Item.FFieldName.empty() ? nullptr : FDataSet->FieldByName(Item.FFieldName);
             ApplyPost(Item, ReadValue(Item, Field));
         }
-        if (!FDataSet->IsSequenced() && FVirtualRecords && FTryedInsert) {
+        if (InView && !FDataSet->IsSequenced() && FVirtualRecords && FTryedInsert) {
             PlacePostedRecord();
         }
+        FTryedInsert = false;
         NotifySumListChanged();
     }
     CallSaved(OldAfterPost, DataSet);
+}
+
+// A post can take its record out of the view (a filter, a detail's key no longer the master's);
+// the cursor then stands on another record. The count tells: an edited record that left takes a
+// row with it, an inserted one that never came adds none. A dataset that does not count its
+// records keeps the cursor on what it posted.
+bool TDBSumListProducer::PostedRecordInView() {
+    if (FCountBeforePost < 0) {
+        return true;
+    }
+    const int Count = FDataSet->RecordCount();
+    return FPostInserts ? Count > FCountBeforePost : Count >= FCountBeforePost;
+}
+
+// The posted record left the view: its old contribution goes, and nothing comes in its place.
+void TDBSumListProducer::ApplyLeave(TDBSum& Item) {
+    switch (Item.FGroupOperation) {
+    case goSum:
+    case goCount:
+        Item.FSumValue = SubCurrency(Item.FSumValue, Item.FValue);
+        break;
+    case goAvg:
+        if (!IsNullValue(Item.FVarValue)) {
+            --Item.FNotNullRecordCount;
+        }
+        Item.FSumValueAsSum = SubCurrency(Item.FSumValueAsSum, Item.FValue);
+        Item.FSumValue = AverageOf(Item.FSumValueAsSum, Item.FNotNullRecordCount);
+        break;
+    }
+}
+
+// The table's whole view changed (emptied, reloaded, filtered by its extra filters): no single
+// record's contribution tells what, so everything is counted again; during a post, at its end.
+void TDBSumListProducer::DataSetViewChanged() {
+    if (!FActive || Changing || !FDataSet || !FDataSet->Active()) {
+        return;
+    }
+    if (FDataSet->State() == dsEdit || FDataSet->State() == dsInsert) {
+        FRecalcPending = true;
+        return;
+    }
+    RecalcAll();
 }
 
 void TDBSumListProducer::ApplyPost(TDBSum& Item, const Variant& V) {
@@ -583,6 +657,10 @@ void TDBSumListProducer::DataSetAfterScroll(TDataSet* DataSet) {
 void TDBSumListProducer::DataSetAfterCancel(TDataSet* DataSet) {
     CallSaved(OldAfterCancel, DataSet);
     FTryedInsert = false;
+    if (FActive && FRecalcPending) {
+        FRecalcPending = false;
+        RecalcAll();
+    }
 }
 
 void TDBSumListProducer::MasterDataSetAfterScroll(TDataSet* DataSet) {

@@ -5,7 +5,9 @@
 // after-close, after-cancel and after-scroll events and the master's after-scroll (the master is
 // the dataset of the data source in the dataset's published "MasterSource"), and calls the handler
 // it replaced from its own. An edit or insert captures the record's old contribution in each item
-// (Value, VarValue); the post replaces it with the new one, a delete takes it out. A full
+// (Value, VarValue); the post replaces it with the new one (or with nothing when the post took the
+// record out of the view), a delete takes it out. An in-memory table's whole-view changes (emptied,
+// reloaded, its extra filters) recalculate, as the dataset's own filter changes do. A full
 // recalculation asks an in-memory table for its aggregates (IMemTableKx) and walks any other
 // dataset record by record. Optionally the producer keeps the bookmarks of all records in dataset
 // order (virtual records) to answer record numbers for a dataset that is not sequenced.
@@ -204,6 +206,9 @@ private:
     void PlacePostedRecord();
     void ApplyPost(TDBSum& Item, const Variant& V);
     void ApplyDelete(TDBSum& Item, const Variant& V);
+    void ApplyLeave(TDBSum& Item);
+    bool PostedRecordInView();
+    void DataSetViewChanged();
 
     TComponent* FOwner = nullptr;
     TDataSet* FDataSet = nullptr;       // free-notified
@@ -221,6 +226,9 @@ private:
     bool FVirtualRecords = false;
     bool FTryedInsert = false;
     bool FDataSetChanging = false;
+    int FCountBeforePost = -1;   // the dataset's record count when the edit or insert began
+    bool FPostInserts = false;   // the pending post adds a record
+    bool FRecalcPending = false; // the whole view changed during an edit or insert
     TDataSetNotifyEvent OldAfterCancel;
     TDataSetNotifyEvent OldAfterClose;
     TDataSetNotifyEvent OldAfterEdit;

@@ -450,6 +450,7 @@ private:
     void HandleViewRecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewIndex);
     void ShiftShownInsertRow(int RowNum, TMTViewEventTypeKx Event);
     int GridRowOfViewRow(int Row) const;
+    int ShownInsertRow() const;
     void ReleaseHeldEvents();
     void FollowInsertState();
     // The table's bookkeeping around the data set's handling of an event; Steady when the event
@@ -570,6 +571,8 @@ private:
     int FInactiveEventOldRowNum = -1;
     int FStateInsertRowNum = -1; // the grids' row of the shown insert row; -1 when none
     bool FStateInsert = false;   // the grids were told of the insert row
+    // PostRecordBuffer is storing the row: its events describe the stored view, not the edit buffer.
+    bool FStoringPost = false;
     bool FControlsDisabledAtLastEvent = false;
     bool FActiveAtLastEvent = false;
     // Sorting, filtering and master-detail.

@@ -13,6 +13,9 @@
 
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
+
+#include <utility>
 
 namespace kx {
 
@@ -45,6 +48,10 @@ void TCustomMemTableKx::BeginRecordInsert() {
 
 void TCustomMemTableKx::PostRecordBuffer() {
     TDataSet::PostRecordBuffer();
+    // The row events sent while the row is stored must let a receiver read the view as it now is,
+    // though the table stays in edit or insert state until the post is over.
+    const bool WasStoring = std::exchange(FStoringPost, true);
+    const TScopeExit Stored([this, WasStoring] { FStoringPost = WasStoring; });
     TViewUpdateGuard Bracket(*this);
     UpdateCursorPos();
     if (State() != dsEdit) {

@@ -4,6 +4,8 @@
 // (flat or within the tree) for dragging rows.
 // Row numbers exchanged with the grids count a shown insert row: while the table inserts, grids show
 // the new row at FStateInsertRowNum, and view rows at or after the edited row are one further down.
+// The events a post sends while it stores the row describe the stored view, though the table is
+// still in edit or insert state: an instant read of a stored row answers it as stored.
 // Receivers are components, registered once and free-notified, so one that dies is dropped.
 #include "memtable/MemTableKx.h"
 
@@ -56,10 +58,13 @@ TRecordBuffer TCustomMemTableKx::PushInstantBuffer() {
 }
 
 void TCustomMemTableKx::InstantReadEnter(int RowNum) {
-    const bool Editing = State() == dsEdit || State() == dsInsert;
-    const bool EditedRow = Editing && RowNum == FInstantReadCurRowNum && WindowRecordCount() > 0;
+    const bool Inserting = State() == dsInsert;
+    // While a post stores an edited row, the row at its old place is whatever the view holds now.
+    const bool Editing = Inserting || (State() == dsEdit && !FStoringPost);
+    const int EditedRowNum = Inserting ? ShownInsertRow() : FInstantReadCurRowNum;
+    const bool EditedRow = Editing && RowNum == EditedRowNum && WindowRecordCount() > 0;
     int Row = RowNum;
-    if (State() == dsInsert && Row > FInstantReadCurRowNum) {
+    if (Inserting && Row > EditedRowNum) {
         --Row;
     }
     const int Count = ViewCount();
@@ -138,10 +143,11 @@ int TCustomMemTableKx::InstantReadViewRow() {
     if (State() != dsInsert) {
         return Row;
     }
+    const int Shown = ShownInsertRow();
     if (Row == -1) {
-        return FInstantReadCurRowNum;
+        return Shown;
     }
-    return Row >= FInstantReadCurRowNum ? Row + 1 : Row;
+    return Row >= Shown ? Row + 1 : Row;
 }
 
 int TCustomMemTableKx::InstantReadRowCount() {
@@ -265,10 +271,12 @@ void TCustomMemTableKx::NotifyEventReceivers(int RowNum, TMTViewEventTypeKx Even
         return;
     }
     FMTViewDataEventInactiveCount = 0;
+    // Before the receivers hear of it, so that a receiver reading rows finds the shown row where
+    // the event has put it.
+    ShiftShownInsertRow(RowNum, Event);
     if (!FEventReceivers.empty()) {
         CallEventReceivers(RowNum, Event, OldRowNum);
     }
-    ShiftShownInsertRow(RowNum, Event);
 }
 
 void TCustomMemTableKx::CallEventReceivers(int RowNum, TMTViewEventTypeKx Event, int OldRowNum) {
@@ -298,10 +306,17 @@ void TCustomMemTableKx::ShiftShownInsertRow(int RowNum, TMTViewEventTypeKx Event
 }
 
 int TCustomMemTableKx::GridRowOfViewRow(int Row) const {
-    if (FStateInsert && Row >= FInstantReadCurRowNum) {
+    if (FStateInsert && Row >= ShownInsertRow()) {
         return Row + 1;
     }
     return Row;
+}
+
+// In insert state, the grids' row of the new row. It stands at the cursor row, except while a post
+// stores the new record: the stored record may land before it, and the row stays shown, moved by
+// the stored record's event, until the post is over.
+int TCustomMemTableKx::ShownInsertRow() const {
+    return FStoringPost && FStateInsert ? FStateInsertRowNum : FInstantReadCurRowNum;
 }
 
 void TCustomMemTableKx::NotifyViewDataEvent(int Index, TRecordsListNotification Action) {

@@ -406,7 +406,8 @@ TEST_F(AxisGridFixture, ADropDownBoxsColumnsAreThoseOfThePopUpGrid) {
     EXPECT_EQ(Bar->DropDownBox()->ColumnDefValues(), nullptr);
     EXPECT_NO_THROW(Bar->DropDownBox()->SetColumns(Grid->AxisBars()));
 
-    SetPopupDataGridFactoryKx([] { return static_cast<TCustomDBAxisGridKx*>(New<TTestAxisGrid>(nullptr)); });
+    const TPopupDataGridFactoryScope Factory(
+        [] { return static_cast<TCustomDBAxisGridKx*>(New<TTestAxisGrid>(nullptr)); });
     TAxisBarKx* Other = Grid->AxisBars()->Add();
     TGridAxisBarsKx* SrcColumns = Other->DropDownBox()->Columns();
     ASSERT_NE(SrcColumns, nullptr);
@@ -422,7 +423,6 @@ TEST_F(AxisGridFixture, ADropDownBoxsColumnsAreThoseOfThePopUpGrid) {
     SrcColumns->Clear();
     Bar->DropDownBox()->Assign(Other->DropDownBox());
     EXPECT_EQ(Bar->DropDownBox()->Columns()->Count(), 0) << "default columns are not copied";
-    SetPopupDataGridFactoryKx(nullptr);
 }
 
 // The title font is the data grid's; a grid that supplies it scales it with the bars' own fonts.

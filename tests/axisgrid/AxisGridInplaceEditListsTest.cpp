@@ -13,6 +13,8 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Messages.h"
 
+#include <memory>
+
 namespace kx::test {
 namespace {
 
@@ -96,12 +98,14 @@ class InplaceEditListsTest : public InplaceEditFixture {
 protected:
     void SetUp() override {
         InplaceEditFixture::SetUp();
-        SetPopupDataGridFactoryKx([] { return static_cast<TCustomDBAxisGridKx*>(New<TFakeDataList>(nullptr)); });
+        Factory = std::make_unique<TPopupDataGridFactoryScope>(
+            [] { return static_cast<TCustomDBAxisGridKx*>(New<TFakeDataList>(nullptr)); });
     }
     void TearDown() override {
         InplaceEditFixture::TearDown();
-        SetPopupDataGridFactoryKx(nullptr);
+        Factory.reset();
     }
+    std::unique_ptr<TPopupDataGridFactoryScope> Factory;
     // A City column that remembers "Alpha", "Alps" and "Beta".
     TMRUListKx* MakeRecentTexts() {
         MakeBars({u"City"});

@@ -117,9 +117,7 @@ protected:
         Source->Free();
         Animals->Free();
         Table->Free();
-        TMsg M;
-        while (PeekMessage(M, 0, 0, 0, PM_REMOVE)) {
-        }
+        DrainMessageQueue();
     }
 
     // One bar per field name, in order; the grid gets a column per bar and a fixed one.

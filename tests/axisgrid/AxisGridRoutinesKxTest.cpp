@@ -127,12 +127,14 @@ TEST_F(AxisGridFixture, ABarsDataListComesFromTheInstalledFactory) {
     EXPECT_EQ(Bar->DataList(), nullptr) << "no factory installed";
 
     int Made = 0;
-    SetPopupDataGridFactoryKx([&]() -> TCustomDBAxisGridKx* {
-        ++Made;
-        return New<TTestAxisGrid>(nullptr);
-    });
-    TCustomDBAxisGridKx* List = Bar->DataList();
-    SetPopupDataGridFactoryKx(nullptr);
+    TCustomDBAxisGridKx* List = nullptr;
+    {
+        const TPopupDataGridFactoryScope Factory([&]() -> TCustomDBAxisGridKx* {
+            ++Made;
+            return New<TTestAxisGrid>(nullptr);
+        });
+        List = Bar->DataList();
+    }
     ASSERT_NE(List, nullptr);
     EXPECT_EQ(Bar->DataList(), List) << "made once";
     EXPECT_EQ(Made, 1);

@@ -2,6 +2,7 @@
 // a fixture that binds it through a data source to an in-memory table on a shown form.
 #pragma once
 
+#include "axisgrid/AxisGridTypesKx.h"
 #include "axisgrid/CellBoxesKx.h"
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBAxisGridKx.h"
@@ -13,9 +14,39 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace kx::test {
+
+// Empties the thread's message queue without dispatching, as a fixture's tear-down does. A message
+// that keeps coming back (a window left invalid, a timer left running, a form a test left open)
+// fails the test within the bound instead of spinning for ever.
+inline void DrainMessageQueue() {
+    constexpr int Bound = 10000;
+    TMsg M;
+    for (int I = 0; I < Bound; ++I) {
+        if (!PeekMessage(M, 0, 0, 0, PM_REMOVE)) {
+            return;
+        }
+    }
+    ADD_FAILURE() << "the message queue does not empty: message " << M.Message << " keeps coming";
+}
+
+// Installs a pop-up data grid factory for a scope and puts back the one before, also when a failed
+// assertion leaves the test early, so no later test finds it installed.
+class TPopupDataGridFactoryScope {
+public:
+    explicit TPopupDataGridFactoryScope(TPopupDataGridFactoryKx Factory) : FSaved(PopupDataGridFactoryKx()) {
+        SetPopupDataGridFactoryKx(std::move(Factory));
+    }
+    ~TPopupDataGridFactoryScope() { SetPopupDataGridFactoryKx(FSaved); }
+    TPopupDataGridFactoryScope(const TPopupDataGridFactoryScope&) = delete;
+    TPopupDataGridFactoryScope& operator=(const TPopupDataGridFactoryScope&) = delete;
+
+private:
+    TPopupDataGridFactoryKx FSaved;
+};
 
 // Supplies the line defaults the data grid would: data lines on, the flat scheme, whose dark grey
 // is the base grid's too, so pictures look as without line parameters.
@@ -174,9 +205,7 @@ protected:
         Source->Free();
         Table->Free();
         Form->Free();
-        TMsg M;
-        while (PeekMessage(M, 0, 0, 0, PM_REMOVE)) {
-        }
+        DrainMessageQueue();
     }
     TTestAxisGrid* NewGrid() {
         auto* G = New<TTestAxisGrid>(nullptr);

@@ -1,6 +1,7 @@
 // Tests of the grid-wide defaults (titles, lines, border), the shared default object with a
 // column's system menu and the unit's start-up with its cursors.
 #include "axisgrid/DBAxisGridDefaultsKx.h"
+#include "editors/DBCtrlsKx.h"
 #include "editors/MemoEditFormsKx.h"
 #include "editors/PictureEditProcKx.h"
 #include "gridbase/DropDownFormParamsKx.h"
@@ -19,6 +20,7 @@
 #include "tests/axisgrid/AxisGridTestSupport.h"
 
 #include <memory>
+#include <utility>
 
 namespace kx::test {
 namespace {
@@ -370,10 +372,13 @@ protected:
         TextEditorCall::ReadOnly = false;
         TextEditorCall::Accept = true;
         DefaultEditPictureProcKx = &GrowPicture;
+        // No default drop-down form, whatever an earlier test's unit start-up installed.
+        OldFormClass = std::exchange(DefaultDropDownEditorFormClassKx, nullptr);
     }
     void TearDown() override {
         DefaultEditTextProcKx = OldText;
         DefaultEditPictureProcKx = OldPicture;
+        DefaultDropDownEditorFormClassKx = OldFormClass;
         DefaultsFixture::TearDown();
     }
     bool Run(TDBAxisGridKxCenter& Center, TAxisBarKx* B, TEditButtonStyleKx Style, bool IsMouseDown) {
@@ -389,6 +394,7 @@ protected:
     TEditButtonControlKx* Control = nullptr;
     TEditTextProcKx OldText = nullptr;
     TEditPictureProcKx OldPicture = nullptr;
+    const TClassRef* OldFormClass = nullptr;
 };
 
 TEST_F(DefaultActionFixture, TheDefaultActionGoesByTheKindOfBarAndField) {

@@ -105,15 +105,34 @@ TEST_F(LookupDataFixture, TheCacheAnswersAsTheDataSetsOwnLookup) {
     }
 }
 
-TEST_F(LookupDataFixture, EditedLookupRowsShowOnlyAfterARefresh) {
+TEST_F(LookupDataFixture, RenamedAddedAndDeletedLookupRowsShowAtOnce) {
+    // The cache was read on binding only: a renamed, added or deleted lookup row kept showing its
+    // old text until the lookup table was opened again.
     BindLookup(u"Code", u"A");
-    Labels->Locate(u"Label", Variant(u"ten/1"), {});
+    Table->Last();
+    Table->Edit();
+    Table->FieldByName(u"Code")->SetAsInteger(40);
+    Table->Post();
+    // One label per key from here on, so that each text has one answer.
+    ASSERT_TRUE(Labels->Locate(u"Label", Variant(u"ten/2"), {}));
+    Labels->Delete();
+    ASSERT_EQ(Texts(), (std::vector<String>{u"ten/1", u"twenty/2", u""}));
+
+    ASSERT_TRUE(Labels->Locate(u"Label", Variant(u"ten/1"), {}));
     Labels->Edit();
     Labels->FieldByName(u"Label")->SetAsString(u"TEN");
+    Labels->FieldByName(u"B")->SetAsInteger(7);
+    EXPECT_EQ(Texts()[0], u"ten/1") << "nothing shows before the post";
     Labels->Post();
-    EXPECT_EQ(Bar->DisplayText(), u"ten/1");
-    Bar->LookupParams()->RefreshLookupListCache();
-    EXPECT_EQ(Bar->DisplayText(), u"TEN");
+    EXPECT_EQ(Texts(), (std::vector<String>{u"TEN", u"twenty/2", u""})) << "renamed";
+
+    AddLabel(Variant(40), Variant(4), u"forty");
+    EXPECT_EQ(Texts(), (std::vector<String>{u"TEN", u"twenty/2", u"forty"})) << "added";
+
+    ASSERT_TRUE(Labels->Locate(u"Label", Variant(u"twenty/2"), {}));
+    Labels->Delete();
+    EXPECT_EQ(Texts(), (std::vector<String>{u"TEN", u"", u"forty"})) << "deleted";
+    EXPECT_EQ(Bar->LookupParams()->LookupListCache()->Count(), 4);
 }
 
 TEST_F(LookupDataFixture, AVisibleSpecialRowStandsForItsValueAndForNullKeys) {

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -347,6 +349,156 @@ TEST_P(SumListProducerTest, AnAssignedCopyTotalsTheSameDataSetInChainWithTheOrig
     Copy->Free();
     H.SetAmount(2, std::nullopt);
     EXPECT_EQ(H.Totals(), (TTotals{10, 5, 2, 3, 0})) << "the original keeps working after the copy went";
+}
+
+// --- An in-memory table under a filter and a sort: a long random run against a recount ---
+
+// The totals counted afresh over the rows the table shows.
+TTotals RecountedTotals(TDataSet* DataSet) {
+    TTotals T;
+    int Values = 0;
+    const TBookmark Mark = DataSet->GetBookmark();
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
+        ++T.CountRows;
+        const Variant V = DataSet->FieldByName(u"Amount")->Value();
+        if (!V.IsNull()) {
+            ++Values;
+            T.Sum += V.AsCurrency().ToDouble();
+        }
+    }
+    T.CountValues = Values;
+    T.Avg = Values > 0 ? T.Sum / Values : 0;
+    if (!Mark.empty() && DataSet->BookmarkValid(Mark)) {
+        DataSet->GotoBookmark(Mark);
+    }
+    return T;
+}
+
+void ExpectTotalsNear(const TTotals& Kept, const TTotals& Truth, const std::string& Where) {
+    EXPECT_NEAR(Kept.Sum, Truth.Sum, 1e-9) << Where;
+    EXPECT_NEAR(Kept.Avg, Truth.Avg, 1e-4) << Where;
+    EXPECT_EQ(Kept.CountValues, Truth.CountValues) << Where;
+    EXPECT_EQ(Kept.CountRows, Truth.CountRows) << Where;
+}
+
+TEST(SumListRunTest, TotalsUnderAFilterAndASortEqualARecountAfterEveryStepOfARandomRun) {
+    // The post took the posted value from the current record: a post that took its record out of
+    // the filter, or an append the filter did not let in, added the value of whatever record the
+    // cursor went to. Emptying the table and its extra filters were never heard of.
+    struct TCase {
+        const char* Name;
+        const char16_t* SortOrder;
+        const char16_t* Filter;
+    };
+    const TCase Cases[] = {
+        {"plain", u"", u""},
+        {"sorted", u"Amount", u""},
+        {"filtered", u"", u"Amount > 2"},
+        {"sorted and filtered", u"Amount DESC", u"Amount > 2"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        SumListHarness H(TDataSetKind::MemTable);
+        H.Open({1, 5, 10, std::nullopt, 3.5, 7});
+        auto* Table = static_cast<TMemTableKx*>(H.DataSet);
+        Table->SetSortOrder(Case.SortOrder);
+        Table->SetFilter(Case.Filter);
+        Table->SetFiltered(*Case.Filter != 0);
+        Table->First();
+        ExpectTotalsNear(H.Totals(), RecountedTotals(Table), "at the start");
+        std::mt19937 Random(163);
+        auto Pick = [&Random](int Count) { return std::uniform_int_distribution<int>(0, Count - 1)(Random); };
+        auto RandomAmount = [&]() { return Pick(6) == 0 ? std::nullopt : std::optional<double>(Pick(24) / 2.0); };
+        auto GoToRandomRow = [&]() {
+            if (Table->RecordCount() == 0) {
+                return false;
+            }
+            Table->SetRecNo(Pick(Table->RecordCount()) + 1);
+            return true;
+        };
+        TMemTableFilterItemKx* Extra = nullptr;
+        int NextId = 100;
+        for (int Step = 0; Step < 600 && !::testing::Test::HasFailure(); ++Step) {
+            std::string What;
+            const int Op = Pick(20);
+            if (Op < 6 && GoToRandomRow()) {
+                What = "edit";
+                Table->Edit();
+                Table->FieldByName(u"Amount")->SetValue(test::AmountValue(RandomAmount()));
+                Table->Post();
+            } else if (Op < 11) {
+                What = "insert";
+                if (!GoToRandomRow() || Pick(2) == 0) {
+                    What = "append";
+                    Table->Append();
+                } else {
+                    Table->Insert();
+                }
+                Table->FieldByName(u"Id")->SetAsInteger(NextId++);
+                Table->FieldByName(u"Amount")->SetValue(test::AmountValue(RandomAmount()));
+                if (Pick(8) == 0) {
+                    What += " cancelled";
+                    Table->Cancel();
+                } else {
+                    Table->Post();
+                }
+            } else if (Op < 15 && GoToRandomRow()) {
+                What = "delete";
+                Table->Delete();
+            } else if (Op == 15) {
+                What = "filter change";
+                const char16_t* Filters[] = {u"Amount > 2", u"Amount < 9", u"Id > 3"};
+                Table->SetFilter(Filters[Pick(3)]);
+                Table->SetFiltered(Pick(3) != 0);
+                Table->First();
+            } else if (Op == 16) {
+                What = "sort change";
+                const char16_t* Orders[] = {u"", u"Amount", u"Amount DESC", u"Id DESC"};
+                Table->SetSortOrder(Orders[Pick(4)]);
+            } else if (Op == 17) {
+                What = Extra ? "extra filter off" : "extra filter on";
+                if (Extra) {
+                    Table->RemoveExtraFilter(Extra);
+                    Extra = nullptr;
+                } else {
+                    Extra = Table->AddExtraFilter(u"Amount <> 4", nullptr);
+                }
+            } else if (Op == 18 && Pick(10) == 0) {
+                What = "empty table";
+                Table->EmptyTable();
+            } else {
+                What = "two edits with the controls held";
+                Table->DisableControls();
+                for (int I = 0; I < 2 && GoToRandomRow(); ++I) {
+                    Table->Edit();
+                    Table->FieldByName(u"Amount")->SetValue(test::AmountValue(RandomAmount()));
+                    Table->Post();
+                }
+                Table->EnableControls();
+            }
+            ExpectTotalsNear(H.Totals(), RecountedTotals(Table), "step " + std::to_string(Step) + ": " + What);
+        }
+    }
+}
+
+TEST(SumListRunTest, APostThatTakesItsRecordOutOfTheFilterTakesOnlyItsOldValueOut) {
+    // Amounts 1, 5, 10 under Amount > 2 total 15; 5 becomes 0.5 and leaves the view: 10, not 20.
+    SumListHarness H(TDataSetKind::MemTable);
+    H.Open({1, 5, 10});
+    H.DataSet->SetFilter(u"Amount > 2");
+    H.DataSet->SetFiltered(true);
+    H.DataSet->First();
+    EXPECT_EQ(H.Totals(), (TTotals{15, 7.5, 2, 2, 0}));
+    H.SetAmount(2, 0.5);
+    EXPECT_EQ(H.Totals(), (TTotals{10, 10, 1, 1, 0}));
+    // An append the filter does not let in adds nothing.
+    H.DataSet->Append();
+    H.DataSet->FieldByName(u"Id")->SetAsInteger(4);
+    H.DataSet->FieldByName(u"Amount")->SetValue(test::AmountValue(1));
+    H.DataSet->Post();
+    EXPECT_EQ(H.Totals(), (TTotals{10, 10, 1, 1, 0}));
+    static_cast<TMemTableKx*>(H.DataSet)->EmptyTable();
+    EXPECT_EQ(H.Totals(), (TTotals{0, 0, 0, 0, 0}));
 }
 
 // --- Both paths side by side, the master, and a walk that fails ---

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -201,6 +203,139 @@ TEST_F(MemTableKxGridTest, InstantReadOutsideTheRowsIsRefusedBeforeTheStackChang
     EXPECT_EQ(Number(), "+7003");
     Intf()->InstantReadLeave();
     EXPECT_EQ(MessageOf([&] { Intf()->InstantReadLeave(); }), u"TCustomMemTableKx not in instant read mode.");
+}
+
+// Keeps its own copy of the rows, (Number, TelID) per grid row, from the events alone: the rows an
+// event names are read through instant read while the event is handled, as a grid does. At every
+// event every row must read as the copy holds it. The shown insert row has no Number when it is
+// announced; it reads as whatever is being typed.
+class TMirrorReceiver : public TComponent, public IMTEventReceiverKx {
+public:
+    using TRow = std::pair<std::string, std::string>;
+
+    void HandleMemTableEvent(int RowNum, TMTViewEventTypeKx Event, int OldRowNum) override {
+        ++Events;
+        switch (Event) {
+        case mtRowInsertedKx:
+            Rows.insert(Rows.begin() + RowNum, Read(RowNum));
+            break;
+        case mtRowChangedKx:
+            Rows.at(static_cast<std::size_t>(RowNum)) = Read(RowNum);
+            break;
+        case mtRowDeletedKx:
+            Rows.erase(Rows.begin() + RowNum);
+            break;
+        case mtRowMovedKx: {
+            const TRow Moved = Rows.at(static_cast<std::size_t>(OldRowNum));
+            Rows.erase(Rows.begin() + OldRowNum);
+            // The record may have changed on the way (a change of its sort key moves it): what is
+            // new in it is announced next, but it is the same record.
+            Rows.insert(Rows.begin() + RowNum, Read(RowNum));
+            if (Rows[static_cast<std::size_t>(RowNum)].first != Moved.first && Faults.size() < 5) {
+                Faults.push_back("the moved row reads as " + Rows[static_cast<std::size_t>(RowNum)].first);
+            }
+            break;
+        }
+        case mtViewDataChangedKx:
+            Rows = ReadAll();
+            break;
+        }
+        Check("event " + std::to_string(static_cast<int>(Event)) + " at " + std::to_string(RowNum));
+    }
+    TRow Read(int Row) {
+        Intf->InstantReadEnter(Row);
+        TRow Result{Utf8(Table->FieldByName(u"Number")->AsString()), Utf8(Table->FieldByName(u"TelID")->AsString())};
+        Intf->InstantReadLeave();
+        return Result;
+    }
+    std::vector<TRow> ReadAll() {
+        std::vector<TRow> Result;
+        for (int Row = 0; Row < Intf->InstantReadRowCount(); ++Row) {
+            Result.push_back(Read(Row));
+        }
+        return Result;
+    }
+    void Check(const std::string& Where) {
+        std::vector<TRow> Now = ReadAll();
+        for (std::size_t Row = 0; Row < Rows.size() && Row < Now.size(); ++Row) {
+            if (Rows[Row].first.empty()) {
+                Rows[Row] = Now[Row];
+            }
+        }
+        if (Now != Rows && Faults.size() < 5) {
+            Faults.push_back(Where + ": " + Text(Rows) + " read as " + Text(Now));
+        }
+    }
+    static std::string Text(const std::vector<TRow>& Rows) {
+        std::string Result;
+        for (const TRow& Row : Rows) {
+            Result += Row.first + "=" + Row.second + " ";
+        }
+        return Result;
+    }
+
+    TMemTableKx* Table = nullptr;
+    IMemTableKx* Intf = nullptr;
+    std::vector<TRow> Rows;
+    std::vector<std::string> Faults;
+    int Events = 0;
+};
+
+TEST_F(MemTableKxGridTest, RowsReadFromInsideEachRowEventAreTheRowsTheEventDescribes) {
+    // The events a post sends are sent while the table is still in edit state: the row at the
+    // edited row's old place read as the edit buffer, so a receiver's copy went wrong as soon as a
+    // sort or a filter moved the edited row away.
+    struct Case {
+        const char* Name;
+        const char16_t* SortOrder;
+        const char16_t* Filter;
+    };
+    const Case Cases[] = {
+        {"plain", u"", u""},
+        {"sorted", u"TelID", u""},
+        {"filtered", u"", u"TelID > 30"},
+        {"sorted and filtered", u"TelID DESC", u"TelID < 70"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto* Mirror = New<TMirrorReceiver>(nullptr);
+        Mirror->Table = Table;
+        Mirror->Intf = Intf();
+        Table->SetSortOrder(C.SortOrder);
+        Table->SetFilter(C.Filter);
+        Table->SetFiltered(*C.Filter != 0);
+        Intf()->AddEventReceiver(Mirror);
+        Mirror->Rows = Mirror->ReadAll();
+        std::mt19937 Random(2145);
+        auto Pick = [&Random](int Count) { return std::uniform_int_distribution<int>(0, Count - 1)(Random); };
+        int Serial = 0;
+        for (int Step = 0; Step < 600 && Mirror->Faults.empty(); ++Step) {
+            SCOPED_TRACE(Step);
+            const int Op = Pick(8);
+            if (Op >= 4 || Table->RecordCount() == 0) {
+                if (Table->RecordCount() > 0) {
+                    Table->SetRecNo(Pick(Table->RecordCount()) + 1);
+                }
+                Op % 2 == 0 ? Table->Insert() : Table->Append();
+                Table->FieldByName(u"Number")->SetAsString(u"n" + IntToStr(++Serial));
+                Table->FieldByName(u"TelID")->SetAsInteger(Pick(100));
+                Op == 7 ? Table->Cancel() : Table->Post();
+            } else if (Op <= 2) {
+                Table->SetRecNo(Pick(Table->RecordCount()) + 1);
+                Table->Edit();
+                Table->FieldByName(u"TelID")->SetAsInteger(Pick(100));
+                Table->Post();
+            } else {
+                Table->SetRecNo(Pick(Table->RecordCount()) + 1);
+                Table->Delete();
+            }
+            Mirror->Check("after the step");
+        }
+        EXPECT_TRUE(Mirror->Faults.empty()) << Mirror->Faults.front();
+        EXPECT_GT(Mirror->Events, 600);
+        Intf()->RemoveEventReceiver(Mirror);
+        Mirror->Free();
+    }
 }
 
 class MemTableKxAggregateTest : public ::testing::Test {

@@ -1,0 +1,211 @@
+// Tests of the group data tree kept up to date by the table's row events: after every step of long
+// random runs of edits, inserts, deletes, filter and sort changes, the kept tree and its footers
+// equal a tree built from scratch over the same table.
+#include "axisgrid/DBGridKxGrouping.h"
+
+#include "tests/axisgrid/GroupingTestFixture.h"
+
+#include "platform/rtl/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace kx {
+namespace {
+
+using test::GroupingTest;
+using test::TFakeGrid;
+using test::TKeyedGroups;
+
+// The tree with each node's footer values (count of Id, total of Amount): a group as its key, its
+// totals and its children, a record as its view number.
+std::string DescribeWithTotals(const TGroupDataTreeNodeKx* Node) {
+    std::string Text = "[";
+    for (int F = 0; F < Node->FooterItemCount(); ++F) {
+        const TGroupDataTreeNodeKx* Footer = Node->GetFooterItem(F);
+        for (int Cell : {0, 3}) {
+            Text += test::Utf8(VarToStr(Footer->GetFooterValues(Cell))) + ";";
+        }
+    }
+    Text += "]";
+    for (int I = 0; I < Node->Count(); ++I) {
+        const TGroupDataTreeNodeKx* Child = Node->GetDataItem(I);
+        if (Child->NodeType() == dntDataSetRecordKx) {
+            Text += " " + std::to_string(Child->DataSetRecordViewNo());
+            continue;
+        }
+        Text += " " + (Child->KeyValue().IsNull() ? std::string("~") : test::Utf8(VarToStr(Child->KeyValue())));
+        Text += "(" + DescribeWithTotals(Child) + ")";
+    }
+    return Text;
+}
+
+struct TRunCase {
+    const char* Name;
+    const char16_t* SortOrder; // at the start; empty for none
+    const char16_t* Filter;    // at the start; empty for none
+};
+
+const TRunCase RunCases[] = {
+    {"plain", u"", u""},
+    {"sorted by Amount", u"Amount", u""},
+    {"filtered by Amount", u"", u"Amount > 4"},
+    {"sorted by Grp and filtered", u"Grp DESC", u"Amount > 2"},
+};
+
+class GroupTreeRunTest : public GroupingTest {
+protected:
+    // Grp ascending and Sub descending, with a grid-wide footer counting Id and summing Amount.
+    void Configure(TKeyedGroups* Model) {
+        TGridDataGroupFooterKx* Footer = Model->Footers()->Add();
+        Footer->ColumnItems()->GetItem(3)->SetValueType(gfvSumKx);
+        Footer->ColumnItems()->GetItem(0)->SetValueType(gfvCountKx);
+        Footer->SetVisible(true);
+        for (auto [Field, Order] : {std::pair{u"Grp", soAscKx}, std::pair{u"Sub", soDescKx}}) {
+            auto* Level = Model->GroupLevels()->Add();
+            Level->SetSortOrder(Order);
+            Level->SetColumn(Col(Field));
+        }
+        Model->SetActive(true);
+        Model->GroupDataTree()->RebuildDataTreeEx(Table);
+    }
+
+    void SetUp() override {
+        GroupingTest::SetUp();
+        // A second grid over the same table that hears no events: its tree is only ever rebuilt.
+        Fresh = New<TFakeGrid>(nullptr);
+        Fresh->Table = Table;
+        Fresh->Columns = Grid->Columns;
+        FreshGroups = New<TKeyedGroups>(Fresh);
+        Fresh->Groups = FreshGroups;
+    }
+    void TearDown() override {
+        FreeAndNil(FreshGroups);
+        FreeAndNil(Fresh);
+        GroupingTest::TearDown();
+    }
+
+    std::string Rebuilt() {
+        FreshGroups->GroupDataTree()->RebuildDataTreeEx(Table);
+        return DescribeWithTotals(FreshGroups->GroupDataTree()->Root());
+    }
+    std::string Kept() const { return DescribeWithTotals(Tree()->Root()); }
+
+    TFakeGrid* Fresh = nullptr;
+    TKeyedGroups* FreshGroups = nullptr;
+};
+
+// One random step on the table; the text names it for the failure message.
+std::string RandomStep(TMemTableKx* Table, std::mt19937& Random, int& NextId) {
+    auto Pick = [&Random](int Count) { return std::uniform_int_distribution<int>(0, Count - 1)(Random); };
+    const char16_t* Groups[] = {u"A", u"B", u"C"};
+    auto RandomGrp = [&]() { return Pick(4) == 0 ? Null() : Variant(Groups[Pick(3)]); };
+    auto RandomAmount = [&]() { return Pick(8) == 0 ? Null() : Variant(Pick(12)); };
+    auto GoToRandomRow = [&]() {
+        if (Table->RecordCount() == 0) {
+            return false;
+        }
+        Table->SetRecNo(Pick(Table->RecordCount()) + 1);
+        return true;
+    };
+    switch (Pick(10)) {
+    case 0:
+    case 1:
+        if (!GoToRandomRow()) {
+            return "edit of an empty view";
+        }
+        Table->Edit();
+        Table->FieldByName(u"Amount")->SetValue(RandomAmount());
+        Table->Post();
+        return "edit of Amount";
+    case 2:
+    case 3:
+        if (!GoToRandomRow()) {
+            return "edit of an empty view";
+        }
+        Table->Edit();
+        Table->FieldByName(u"Grp")->SetValue(RandomGrp());
+        if (Pick(2) == 0) {
+            Table->FieldByName(u"Sub")->SetAsInteger(1 + Pick(2));
+        }
+        Table->FieldByName(u"Amount")->SetValue(RandomAmount());
+        Table->Post();
+        return "edit of the keys and Amount";
+    case 4:
+    case 5: {
+        const bool Appends = !GoToRandomRow() || Pick(3) == 0;
+        if (Appends) {
+            Table->Append();
+        } else {
+            Table->Insert();
+        }
+        Table->FieldByName(u"Id")->SetAsInteger(NextId++);
+        Table->FieldByName(u"Grp")->SetValue(RandomGrp());
+        Table->FieldByName(u"Sub")->SetAsInteger(1 + Pick(2));
+        Table->FieldByName(u"Amount")->SetValue(RandomAmount());
+        if (Pick(6) == 0) {
+            Table->Cancel();
+            return "cancelled insert";
+        }
+        Table->Post();
+        return Appends ? "append" : "insert";
+    }
+    case 6:
+    case 7:
+        if (!GoToRandomRow()) {
+            return "delete of an empty view";
+        }
+        Table->Delete();
+        return "delete";
+    case 8: {
+        const char16_t* Filters[] = {u"Amount > 4", u"Amount > 2", u"Grp <> 'B'"};
+        if (Pick(3) == 0) {
+            Table->SetFiltered(false);
+            return "filter off";
+        }
+        Table->SetFilter(Filters[Pick(3)]);
+        Table->SetFiltered(true);
+        return "filter change";
+    }
+    default: {
+        const char16_t* Orders[] = {u"", u"Amount", u"Grp DESC", u"Amount DESC"};
+        Table->SetSortOrder(Orders[Pick(4)]);
+        return "sort change";
+    }
+    }
+}
+
+TEST_F(GroupTreeRunTest, KeptTreeAndFootersEqualARebuildAfterEveryStepOfARandomRun) {
+    // Row events sent while a post stored the row were read through the edit buffer: with a sort
+    // or a filter on Amount the rows at the edited row's old place read as the edited row, and the
+    // kept totals drifted from a rebuild.
+    for (const TRunCase& Case : RunCases) {
+        SCOPED_TRACE(Case.Name);
+        Close();
+        Open(test::TenRows());
+        Table->SetSortOrder(Case.SortOrder);
+        if (*Case.Filter != 0) {
+            Table->SetFilter(Case.Filter);
+            Table->SetFiltered(true);
+        }
+        Fresh->Table = Table;
+        Fresh->Columns = Grid->Columns;
+        Configure(Groups);
+        Configure(FreshGroups);
+        ASSERT_EQ(Kept(), Rebuilt());
+        std::mt19937 Random(55);
+        int NextId = 100;
+        for (int Step = 0; Step < 600; ++Step) {
+            const std::string What = RandomStep(Table, Random, NextId);
+            ASSERT_EQ(Kept(), Rebuilt()) << "step " << Step << ": " << What;
+        }
+        FreeAndNil(FreshGroups);
+        FreshGroups = New<TKeyedGroups>(Fresh);
+        Fresh->Groups = FreshGroups;
+    }
+}
+
+} // namespace
+} // namespace kx
