@@ -28,7 +28,7 @@ int TAxisBarKx::EditButtonWidth(TEditButtonKx* Button) {
 int TAxisBarKx::EditButtonsWidth() {
     TCustomDBAxisGridKx* G = Grid();
     const int FlatExtra = G != nullptr && G->Flat() && !IsStyleServicesEnabled() ? 1 : 0;
-    int Result = FEditButton->Visible() ? EditButtonWidth(FEditButton) : 0;
+    int Result = FEditButton->Visible() ? EditButtonWidth(FEditButton.get()) : 0;
     for (int I = 0; I < FEditButtons->Count(); ++I) {
         TEditButtonKx* B = FEditButtons->Items(I);
         if (B->Visible()) {
@@ -39,7 +39,7 @@ int TAxisBarKx::EditButtonsWidth() {
 }
 
 int TAxisBarKx::InplaceEditorButtonWidth() {
-    return EditButtonWidth(FEditButton);
+    return EditButtonWidth(FEditButton.get());
 }
 
 void TAxisBarKx::DefaultDropDownForm(TCustomForm*& DropDownForm, bool& FreeFormOnClose) {

@@ -52,14 +52,17 @@ const TClassRef& TAxisBarDefValuesKx::StaticClass() {
     return Ref;
 }
 
+TAxisBarDefValuesKx::TAxisBarDefValuesKx() = default;
+TAxisBarDefValuesKx::~TAxisBarDefValuesKx() = default;
+
 void TAxisBarDefValuesKx::Create(TCustomDBAxisGridKx* AGrid) {
     TPersistent::Create();
     FGrid = AGrid;
-    FTitle = NewTitleDefValues();
+    FTitle.reset(NewTitleDefValues());
 }
 
 void TAxisBarDefValuesKx::Destroy() {
-    FreeAndNil(FTitle);
+    FTitle.reset();
     TPersistent::Destroy();
 }
 
@@ -77,7 +80,7 @@ void TAxisBarDefValuesKx::Assign(const TPersistent* Source) {
         TPersistent::Assign(Source);
         return;
     }
-    FTitle->Assign(Src->FTitle);
+    FTitle->Assign(Src->FTitle.get());
     SetAlwaysShowEditButton(Src->FAlwaysShowEditButton);
     SetEndEllipsis(Src->FEndEllipsis);
     FAutoDropDown = Src->FAutoDropDown;
@@ -538,12 +541,12 @@ TColumnDropDownBoxKx::~TColumnDropDownBoxKx() = default;
 void TColumnDropDownBoxKx::Create(TAxisBarKx* ABar) {
     TPersistent::Create();
     FBar = ABar;
-    FSpecRow = New<TSpecRowKx>(static_cast<TPersistent*>(this));
+    FSpecRow.reset(New<TSpecRowKx>(static_cast<TPersistent*>(this)));
     FAutoFitColWidths = true;
 }
 
 void TColumnDropDownBoxKx::Destroy() {
-    FreeAndNil(FSpecRow);
+    FSpecRow.reset();
     TPersistent::Destroy();
 }
 

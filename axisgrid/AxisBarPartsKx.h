@@ -67,12 +67,14 @@ public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
 
+    TAxisBarDefValuesKx();
+    ~TAxisBarDefValuesKx() override;
     virtual void Create(TCustomDBAxisGridKx* AGrid);
     void Destroy() override;
     // Copies the title defaults and the settings a user picks per grid, not the layout ones.
     void Assign(const TPersistent* Source) override;
     TCustomDBAxisGridKx* Grid() const { return FGrid; }
-    TAxisBarCaptionDefValuesKx* Title() const { return FTitle; }
+    TAxisBarCaptionDefValuesKx* Title() const { return FTitle.get(); }
     void SetTitle(const TAxisBarCaptionDefValuesKx* Value);
 
     bool AlwaysShowEditButton() const { return FAlwaysShowEditButton; }
@@ -105,8 +107,8 @@ private:
     void Store(bool& Field, bool Value);
     void Changed();
 
-    TCustomDBAxisGridKx* FGrid = nullptr;         // the owner
-    TAxisBarCaptionDefValuesKx* FTitle = nullptr; // owned
+    TCustomDBAxisGridKx* FGrid = nullptr; // the owner
+    TOwnedPtr<TAxisBarCaptionDefValuesKx> FTitle;
     bool FAlwaysShowEditButton = false;
     bool FAutoDropDown = false;
     bool FDblClickNextVal = false;
@@ -382,7 +384,7 @@ public:
     bool Pressable() const { return FPressable; }
     void SetPressable(bool Value) { FPressable = Value; }
     int UpDownButtonNum() const { return FUpDownButtonNum; }
-    TTimer* TimerIfMade() const { return FTimer; }
+    TTimer* TimerIfMade() const { return FTimer.get(); }
     bool IsWaitingForRepress(TInCellPlaceBoxKx* Box) const { return FWaitingForRepress && Box == FPressedPlaceBox; }
 
     // The grid never hands a cell button's press to the cell editor.
@@ -429,7 +431,7 @@ private:
     TEditButtonHorzPlacementKx FHorzPlacement = ebhpRightKx;
     bool FPersistentDown = false;
     bool FPressable = true;
-    TTimer* FTimer = nullptr; // owned; made on first use
+    TOwnedPtr<TTimer> FTimer; // made on first use
     int FUpDownButtonNum = 0; // 0 none, 1 upper half, 2 lower half
     bool FWaitingForRepress = false;
     TInCellPlaceBoxKx* FPressedPlaceBox = nullptr;
@@ -491,7 +493,7 @@ public:
     void SetShowTitles(bool Value) { FShowTitles = Value; }
     bool Sizable() const { return FSizable; }
     void SetSizable(bool Value) { FSizable = Value; }
-    TSpecRowKx* SpecRow() const { return FSpecRow; }
+    TSpecRowKx* SpecRow() const { return FSpecRow.get(); }
     void SetSpecRow(const TSpecRowKx* Value);
     bool UseMultiTitle() const { return FUseMultiTitle; }
     void SetUseMultiTitle(bool Value) { FUseMultiTitle = Value; }
@@ -518,7 +520,7 @@ private:
     int FRows = 0;
     bool FShowTitles = false;
     bool FSizable = false;
-    TSpecRowKx* FSpecRow = nullptr; // owned
+    TOwnedPtr<TSpecRowKx> FSpecRow;
     bool FUseMultiTitle = false;
     int FWidth = 0;
 };

@@ -199,9 +199,9 @@ void TCellPlaceBoxVisibleListKx::UpdateData() {
 
 TCellPlaceBoxVisibleListKx* TCustomDBAxisGridKx::PlaceBoxList() {
     if (FPlaceBoxList == nullptr) {
-        FPlaceBoxList = New<TCellPlaceBoxVisibleListKx>(this);
+        FPlaceBoxList.reset(New<TCellPlaceBoxVisibleListKx>(this));
     }
-    return FPlaceBoxList;
+    return FPlaceBoxList.get();
 }
 
 TInCellPlaceBoxKx* TCustomDBAxisGridKx::PlaceBoxAtCell(int ACol, int ARow) {

@@ -42,7 +42,7 @@ void TCellButtonKx::Create(TCollection* Collection) {
 }
 
 void TCellButtonKx::Destroy() {
-    FreeAndNil(FTimer);
+    FTimer.reset();
     TAxisBarVisibleEditButtonKx::Destroy();
 }
 
@@ -68,10 +68,10 @@ TAxisBarKx* TCellButtonKx::OwnerBar() const {
 
 TTimer* TCellButtonKx::Timer() {
     if (FTimer == nullptr) {
-        FTimer = New<TTimer>(nullptr);
+        FTimer.reset(New<TTimer>(nullptr));
         FTimer->SetEnabled(false);
     }
-    return FTimer;
+    return FTimer.get();
 }
 
 bool TCellButtonKx::GetEnabledState() {

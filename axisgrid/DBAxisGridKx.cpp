@@ -58,21 +58,21 @@ TCustomDBAxisGridKx::~TCustomDBAxisGridKx() = default;
 void TCustomDBAxisGridKx::Create(TComponent* AOwner) {
     TCustomGridKx::Create(AOwner);
     FAcquireFocus = true;
-    FColumnDefValues = NewAxisBarDefValues();
-    FAxisBars = NewAxisBars();
+    FColumnDefValues.reset(NewAxisBarDefValues());
+    FAxisBars.reset(NewAxisBars());
     FAllowedOperations = TDBGridKxAllowedOperations{alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx};
     SetFixedRolRowCount(2);
     SetFixedRolColCount(2);
-    FDataLink = NewDataLink();
+    FDataLink.reset(NewDataLink());
     SetColor(clWindow);
     SetParentColor(false);
     FUserChange = true;
     FDefaultDrawing = true;
     FInterlinear = 4;
-    FColCellParamsKx = NewColCellParams();
-    FDummiFont = New<TFont>();
-    FDynProps = New<TDynVarsKx>(static_cast<TPersistent*>(this));
-    FBorder = New<TControlBorderKx>(this);
+    FColCellParamsKx.reset(NewColCellParams());
+    FDummiFont.reset(New<TFont>());
+    FDynProps.reset(New<TDynVarsKx>(static_cast<TPersistent*>(this)));
+    FBorder.reset(New<TControlBorderKx>(this));
 }
 
 TGridLineColorsKx* TCustomDBAxisGridKx::NewGridLineColors() {
@@ -92,18 +92,18 @@ void TCustomDBAxisGridKx::Destroy() {
         SetDataSource(nullptr);
     }
     FIntMemTable = nullptr;
-    FreeAndNil(FColCellParamsKx);
-    FreeAndNil(FHintFont);
-    FreeAndNil(FPlaceBoxList);
-    FreeAndNil(FLinkTestColCellParams);
-    FreeAndNil(FAxisBars);
-    FreeAndNil(FColumnDefValues);
+    FColCellParamsKx.reset();
+    FHintFont.reset();
+    FPlaceBoxList.reset();
+    FLinkTestColCellParams.reset();
+    FAxisBars.reset();
+    FColumnDefValues.reset();
     FVisibleAxisBars.Clear();
-    FreeAndNil(FDataLink);
-    FreeAndNil(FDynProps);
-    FreeAndNil(FBorder);
+    FDataLink.reset();
+    FDynProps.reset();
+    FBorder.reset();
     TCustomGridKx::Destroy();
-    FreeAndNil(FDummiFont);
+    FDummiFont.reset();
 }
 
 TGridAxisBarsKx* TCustomDBAxisGridKx::NewAxisBars() {
@@ -591,7 +591,8 @@ bool TCustomDBAxisGridKx::BarsDifferFromAncestor(TFiler* Filer) {
     if (Ancestor == nullptr) {
         return FAxisBars->State() == csCustomized;
     }
-    return Ancestor->FAxisBars->State() != FAxisBars->State() || !CollectionsEqual(FAxisBars, Ancestor->FAxisBars);
+    return Ancestor->FAxisBars->State() != FAxisBars->State() ||
+           !CollectionsEqual(FAxisBars.get(), Ancestor->FAxisBars.get());
 }
 
 void TCustomDBAxisGridKx::DefineProperties(TFiler* Filer) {
@@ -607,18 +608,18 @@ void TCustomDBAxisGridKx::DefineProperties(TFiler* Filer) {
 void TCustomDBAxisGridKx::ReadBars(TReader& Reader) {
     FAxisBars->Clear();
     Reader.ReadValue();
-    Reader.ReadCollection(FAxisBars);
+    Reader.ReadCollection(FAxisBars.get());
 }
 
 void TCustomDBAxisGridKx::WriteBars(TWriter& Writer) {
-    Writer.WriteCollection(FAxisBars);
+    Writer.WriteCollection(FAxisBars.get());
 }
 
 TAxisColCellParamsKx* TCustomDBAxisGridKx::LinkTestColCellParams() {
     if (FLinkTestColCellParams == nullptr) {
-        FLinkTestColCellParams = NewColCellParams();
+        FLinkTestColCellParams.reset(NewColCellParams());
     }
-    return FLinkTestColCellParams;
+    return FLinkTestColCellParams.get();
 }
 
 } // namespace kx

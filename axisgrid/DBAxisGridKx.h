@@ -55,17 +55,17 @@ public:
     void Destroy() override;
 
     // ---- owned parts and settings
-    TGridAxisBarsKx* AxisBars() const { return FAxisBars; }
+    TGridAxisBarsKx* AxisBars() const { return FAxisBars.get(); }
     void SetAxisBars(const TGridAxisBarsKx* Value);
-    TAxisBarDefValuesKx* AxisBarDefValues() const { return FColumnDefValues; }
+    TAxisBarDefValuesKx* AxisBarDefValues() const { return FColumnDefValues.get(); }
     void SetAxisBarDefValues(const TAxisBarDefValuesKx* Value);
-    TControlBorderKx* Border() const { return FBorder; }
+    TControlBorderKx* Border() const { return FBorder.get(); }
     void SetBorder(const TControlBorderKx* Value);
     // The line colours the grid made with NewGridLineColors.
     TDBAxisGridLineParamsKx* GridLineParams() const;
-    TAxisGridDataLinkKx* DataLink() const { return FDataLink; }
+    TAxisGridDataLinkKx* DataLink() const { return FDataLink.get(); }
     const TAxisBarsKxList& VisibleAxisBars() const { return FVisibleAxisBars; }
-    TDynVarsKx* DynProps() const { return FDynProps; }
+    TDynVarsKx* DynProps() const { return FDynProps.get(); }
     TDataSource* DataSource() const;
     void SetDataSourceProp(TDataSource* Value) { SetDataSource(Value); }
     int FieldCount() const;
@@ -139,7 +139,7 @@ public:
 
     // ---- what the bars' value operations ask of the grid
     TGridCoord CurrentDataCell() const { return {Col(), Row()}; }
-    TFont* DummiFont() const { return FDummiFont; }
+    TFont* DummiFont() const { return FDummiFont.get(); }
     // ---- hot tracking, data hints and focus (DBAxisGridKxHints.cpp)
     virtual bool HotTextIsLink(int ACol, int ARow);
     virtual bool HotImageIsLink(int ACol, int ARow);
@@ -170,7 +170,7 @@ public:
     virtual TAlignment DefaultTitleAlignment() { return taLeftJustify; }
     virtual TColor DefaultTitleColor() { return FixedColor(); }
     virtual TAxisBarKx* TitleBarAtPos(int X, int Y) { return nullptr; }
-    virtual TAxisColCellParamsKx* CellParams() { return FColCellParamsKx; }
+    virtual TAxisColCellParamsKx* CellParams() { return FColCellParamsKx.get(); }
     virtual int EditorTextLeftMargin(TAxisBarKx* Bar) { return 3; }
     virtual int DeferredLayoutMessageParam() { return 0; }
     virtual int GetSelectedIndex() { return -1; }
@@ -369,7 +369,7 @@ protected:
     bool FCellImageWantAsLink = false;
     TAxisBarKx* FHotTrackAxisBar = nullptr; // set by descendants
     TObject* FHotTrackInCellControl = nullptr;
-    TFont* FHintFont = nullptr; // owned; made for the first hint
+    TOwnedPtr<TFont> FHintFont; // made for the first hint
     // Cleared at each rebuild, filled by descendants.
     TAxisBarsKxList FVisibleAxisBars;
 
@@ -389,23 +389,23 @@ private:
     void UpdateDataLookup(TAxisBarKx* Bar);
 
     TDBGridKxAllowedOperations FAllowedOperations;
-    TGridAxisBarsKx* FAxisBars = nullptr;                // owned
-    TAxisColCellParamsKx* FColCellParamsKx = nullptr;    // owned
-    TAxisBarDefValuesKx* FColumnDefValues = nullptr;     // owned
-    TControlBorderKx* FBorder = nullptr;                 // owned
-    TCellPlaceBoxVisibleListKx* FPlaceBoxList = nullptr; // owned; made on first use
+    TOwnedPtr<TGridAxisBarsKx> FAxisBars;
+    TOwnedPtr<TAxisColCellParamsKx> FColCellParamsKx;
+    TOwnedPtr<TAxisBarDefValuesKx> FColumnDefValues;
+    TOwnedPtr<TControlBorderKx> FBorder;
+    TOwnedPtr<TCellPlaceBoxVisibleListKx> FPlaceBoxList; // made on first use
     TInCellPlaceBoxKx* FMouseDownInCellPlaceBox = nullptr;
     TGridCoord FMouseDownCell{-1, -1};
     TInCellPlaceBoxKx* FHotInCellBox = nullptr; // the button box under the mouse, in FHotInCellCell
     TGridCoord FHotInCellCell{-1, -1};
-    TAxisGridDataLinkKx* FDataLink = nullptr;         // owned
-    TEditButtonsBoxKx* FCellEditButtonsBox = nullptr; // owned through the component owner
+    TOwnedPtr<TAxisGridDataLinkKx> FDataLink;
+    TEditButtonsBoxKx* FCellEditButtonsBox = nullptr; // the grid's component; the owner frees it
     int FBorderWidth = 0;                             // set when the window is made
     bool FExtendedBorderInForce = false;              // the window was made with the extended border
     bool FDefaultDrawing = true;
-    TFont* FDummiFont = nullptr;                            // owned
-    TAxisColCellParamsKx* FLinkTestColCellParams = nullptr; // owned; made on first use
-    TDynVarsKx* FDynProps = nullptr;                        // owned
+    TOwnedPtr<TFont> FDummiFont;
+    TOwnedPtr<TAxisColCellParamsKx> FLinkTestColCellParams; // made on first use
+    TOwnedPtr<TDynVarsKx> FDynProps;
     bool FLayoutChangedInUpdateLock = false;
     Byte FLayoutLock = 0;
     Byte FUpdateLock = 0;

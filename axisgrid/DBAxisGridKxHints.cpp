@@ -182,26 +182,26 @@ void TCustomDBAxisGridKx::DefaultFillDataHintShowInfo(const TPoint& CursorPos, c
     TAlignment Alignment = ListLike ? taLeftJustify : AxisBar->Alignment();
     const bool WordWrap = AxisBar->WordWrap();
     if (FHintFont == nullptr) {
-        FHintFont = New<TFont>();
+        FHintFont.reset(New<TFont>());
     }
     FHintFont->Assign(AxisBar->Font());
     TAxisColCellParamsKx* P = CellParams();
     AxisBar->FillColCellParams(P);
     P->Background = Canvas()->Brush()->Color();
-    P->Font = FHintFont;
+    P->Font = FHintFont.get();
     P->State = TGridDrawState{};
     P->Alignment = Alignment;
     P->Text = Text;
     P->Col = Cell.X;
     P->Row = Cell.Y;
     TColor Background = P->Background;
-    FireGetCellParams(AxisBar, FHintFont, Background, 0);
+    FireGetCellParams(AxisBar, FHintFont.get(), Background, 0);
     P->Background = Background;
     AxisBar->GetColCellParams(false, P);
     FHintFont->SetColor(clWindowText);
     Text = P->Text;
     Alignment = P->Alignment;
-    Canvas()->SetFont(FHintFont);
+    Canvas()->SetFont(FHintFont.get());
     bool Overflow = true;
     int TextWidth = 0;
     int TextHeight = 0;
