@@ -1,6 +1,7 @@
 // AxisBarButtonsKx.cpp: how wide and high a bar's edit buttons are drawn in its cells.
 #include "axisgrid/AxisBarKx.h"
 #include "axisgrid/AxisBarPartsKx.h"
+#include "axisgrid/AxisGridRoutinesKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "editors/DBCtrlsKx.h"
 #include "gridbase/ControlPaintKx.h"
@@ -20,7 +21,7 @@ int TAxisBarKx::EditButtonWidth(TEditButtonKx* Button) {
     }
     TCustomDBAxisGridKx* G = Grid();
     if (G != nullptr && G->Flat()) {
-        return DefaultEditButtonWidth() + (IsStyleServicesEnabled() ? 0 : 1);
+        return FlatEditButtonFaceWidth() + (IsStyleServicesEnabled() ? 0 : 1);
     }
     return GetSystemMetrics(SM_CXVSCROLL);
 }

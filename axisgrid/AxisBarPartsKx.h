@@ -396,7 +396,8 @@ public:
                          int Y) override;
     void InCellMouseUp(int ACol, int ARow, TInCellPlaceBoxKx* Box, TMouseButton Button, TShiftState Shift, int X,
                        int Y) override;
-    void CancelInCellMode(TInCellPlaceBoxKx* Box) override { FUpDownButtonNum = 0; }
+    // A lost release (the grid's cancel mode) ends the press: no more auto-repeat steps.
+    void CancelInCellMode(TInCellPlaceBoxKx* Box) override;
     // Drawn down in the current row while a form or menu it opened is shown; disabled as
     // GetEnabledState says; OnDraw may draw it instead.
     void DrawInCell(TCanvas& ACanvas, const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
@@ -426,6 +427,7 @@ private:
     TAxisBarKx* OwnerBar() const;
     TTimer* Timer();
     void AutoRepeatTick(TObject* Sender);
+    void StopAutoRepeat();
     void EndWaitForRepress(TObject* Sender);
 
     TEditButtonHorzPlacementKx FHorzPlacement = ebhpRightKx;

@@ -216,7 +216,8 @@ public:
     virtual void UpdateCellPlaceBox(int ACol, int ARow, TAxisBarKx* Bar, TInCellPlaceBoxKx* Box);
     // The data area first, then the edit buttons and cell buttons beside it.
     virtual void FillCellPlaceBox(int ACol, int ARow, const TRect& Rect, TAxisBarKx* Bar, TInCellPlaceBoxKx* Box);
-    virtual bool IsCell3DFramed(int ACol, int ARow, int State) { return false; }
+    // Whether a cell gets the raised frame of fixed cells: the base frames what is drawn as fixed.
+    virtual bool IsCell3DFramed(int ACol, int ARow, TGridDrawState State) { return State.Contains(gdFixed); }
     int InplaceEditorButtonWidth() const { return FInplaceEditorButtonWidth; }
     int InplaceEditorButtonHeight() const { return FInplaceEditorButtonHeight; }
     void CellAreaChanged(Int64 OldHorzPos, Int64 OldVertPos) override;
@@ -251,8 +252,9 @@ public:
 
     // ---- cell painting (DBAxisGridKxPaint.cpp)
     virtual bool FocusInsideGrid() { return ContainsFocus(); }
-    virtual bool Fixed3D() { return false; }
-    virtual TGridCellFillStyleKx DefaultCellFillStyle() { return cfstDefaultKx; }
+    // Whether blank cells that IsCell3DFramed leaves flat still get the raised frame.
+    virtual bool Fixed3D() { return true; }
+    virtual TGridCellFillStyleKx DefaultCellFillStyle();
     // Whether a data cell shows the selection, and in which colours.
     virtual bool HighlightDataCellColor(int DataCol, int DataRow, const String& Value, TGridDrawState AState,
                                         TColor& AColor, TFont* AFont);
@@ -262,7 +264,12 @@ public:
                                   TFont* AFont);
     virtual void DefaultDrawDataCell(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
                                      const TRect& AreaRect, TAxisColCellParamsKx& Params);
-    virtual void FillDataCellBackground(const TRect& AreaRect, TAxisColCellParamsKx& Params);
+    virtual void FillDataCellBackground(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
+                                        const TRect& AreaRect, TAxisColCellParamsKx& Params);
+    // A 3D-framed cell that is not selected and is drawn by themes (or flat with style services)
+    // gets the fill style's background; answers whether it filled the cell.
+    virtual bool CheckFillDataCell(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
+                                   const TRect& AreaRect, TAxisColCellParamsKx& Params);
     virtual void FillHighlightedCell(const TRect& ARect, bool Highlighted, bool Is3D, TAxisColCellParamsKx& Params);
     virtual void FillCellBackground(TGridCellFillStyleKx Style, const TRect& ARect, bool Pressed, bool Selected,
                                     const TRect* ClipRect, TColor Color);
@@ -350,6 +357,17 @@ protected:
     void WMNCPaint(TMessage& Message) override;
     void WndProc(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
+    // A lost release: the control of the box that took the last press leaves its press.
+    void WMCancelMode(TMessage& Message) override;
+    // Focus moves refresh SelectionActive whenever it no longer matches where the focus is.
+    void WMSetFocus(TMessage& Message) override;
+    void WMKillFocus(TMessage& Message) override;
+    void DoEnter() override;
+    void DoExit() override;
+    // Esc is the grid's own while the dataset holds changes (it cancels them).
+    void CMWantSpecialKey(TMessage& Message) override;
+    // The edit buttons' cached faces carry the old system colours.
+    void CMSysColorChange(TMessage& Message) override;
     // The title font (when the grid's font is its own) and the bars' own fonts scale with the
     // grid; the platform has no scaling flags, so the font is always scaled.
     void ChangeScale(int M, int D) override;
@@ -378,6 +396,8 @@ private:
     friend class TAxisGridDataLinkKx;
 
     bool Destroying() const { return ComponentState().Contains(csDestroying); }
+    // FocusStateChanged when SelectionActive no longer tells where the focus is.
+    void RefreshFocusState();
     bool Loading() const { return ComponentState().Contains(csLoading); }
     void RemoveDeferredLayoutMessage();
     void FreeUnstoredAfterStored();

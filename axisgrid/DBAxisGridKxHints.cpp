@@ -9,7 +9,9 @@
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/GridAxisKx.h"
 #include "gridbase/InplaceEditKx.h"
+#include "gridbase/SpeedButtonsKx.h"
 #include "platform/classes/Strings.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
@@ -243,6 +245,48 @@ void TCustomDBAxisGridKx::DefaultFillDataHintShowInfo(const TPoint& CursorPos, c
 void TCustomDBAxisGridKx::FocusStateChanged() {
     Invalidate();
     FSelectionActive = FocusInsideGrid();
+}
+
+void TCustomDBAxisGridKx::RefreshFocusState() {
+    if (FocusInsideGrid() != FSelectionActive) {
+        FocusStateChanged();
+    }
+}
+
+// The platform has no far-east input methods, so a focus arriving does not reapply IME settings.
+void TCustomDBAxisGridKx::WMSetFocus(TMessage& Message) {
+    TCustomGridKx::WMSetFocus(Message);
+    RefreshFocusState();
+}
+
+void TCustomDBAxisGridKx::WMKillFocus(TMessage& Message) {
+    TCustomGridKx::WMKillFocus(Message);
+    if (!Destroying()) {
+        RefreshFocusState();
+    }
+}
+
+void TCustomDBAxisGridKx::DoEnter() {
+    TCustomGridKx::DoEnter();
+    FocusStateChanged();
+}
+
+void TCustomDBAxisGridKx::DoExit() {
+    TCustomGridKx::DoExit();
+    FocusStateChanged();
+}
+
+void TCustomDBAxisGridKx::CMWantSpecialKey(TMessage& Message) {
+    TCustomGridKx::CMWantSpecialKey(Message);
+    TDataSet* DS = FDataLink != nullptr ? FDataLink->DataSet() : nullptr;
+    if (static_cast<Word>(Message.WParam) == VK_ESCAPE && DS != nullptr && DS->Modified()) {
+        Message.Result = 1;
+    }
+}
+
+void TCustomDBAxisGridKx::CMSysColorChange(TMessage& Message) {
+    TCustomGridKx::CMSysColorChange(Message);
+    ClearButtonsBitmapCache();
 }
 
 bool TCustomDBAxisGridKx::EnsureGridFocus() {

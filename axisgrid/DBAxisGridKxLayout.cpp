@@ -140,7 +140,7 @@ void TCustomDBAxisGridKx::CreateWnd() {
         throw;
     }
     EndUpdateLock();
-    FInplaceEditorButtonWidth = Flat() ? DefaultEditButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
+    FInplaceEditorButtonWidth = Flat() ? FlatEditButtonFaceWidth() : GetSystemMetrics(SM_CXVSCROLL);
 }
 
 void TCustomDBAxisGridKx::Loaded() {

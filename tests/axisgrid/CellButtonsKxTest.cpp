@@ -10,7 +10,9 @@
 #include "platform/ui/Timer.h"
 #include "tests/axisgrid/AxisGridTestSupport.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace kx::test {
 
@@ -69,6 +71,34 @@ TEST_F(CellButtonsTest, UpperHalfStepsUpAtOnceThenAfter400ThenEvery100) {
     EXPECT_EQ(Button->UpDownButtonNum(), 0);
     Wait(1000);
     EXPECT_EQ(Code(), 18);
+}
+
+// Cancel mode used to zero the pressed half only and left the auto-repeat timer stepping the value
+// every 100 ms; a cancel mode sent to the grid did not reach the pressed button at all.
+TEST_F(CellButtonsTest, CancelModeStopsTheAutoRepeat) {
+    Box->SetControl(Button);
+    const struct {
+        const char* What;
+        bool ThroughGrid;
+    } Cases[] = {{"the button's own cancel", false}, {"WM_CANCELMODE to the grid", true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Press(2);
+        Wait(500); // repeating by now
+        const int Stepped = Code();
+        EXPECT_EQ(Grid->MouseDownInCellPlaceBox(), Box);
+        if (C.ThroughGrid) {
+            SendMessage(Grid->Handle(), WM_CANCELMODE, 0, 0);
+            EXPECT_EQ(Grid->MouseDownInCellPlaceBox(), nullptr);
+        } else {
+            Button->CancelInCellMode(Box);
+        }
+        EXPECT_EQ(Button->UpDownButtonNum(), 0);
+        EXPECT_FALSE(Button->TimerIfMade()->Enabled());
+        Wait(1000);
+        EXPECT_EQ(Code(), Stepped);
+        Release(2);
+    }
 }
 
 TEST_F(CellButtonsTest, LowerHalfAndTheMiddleLineStepDown) {
