@@ -1,4 +1,5 @@
-// AxisBarButtonsKx.cpp: how wide and high a bar's edit buttons are drawn in its cells.
+// AxisBarButtonsKx.cpp: how wide and high a bar's edit buttons are drawn in its cells, the room
+// its cell buttons take from the cell editor, and the hooks of its drop-down forms.
 #include "axisgrid/AxisBarKx.h"
 #include "axisgrid/AxisBarPartsKx.h"
 #include "axisgrid/AxisGridRoutinesKx.h"
@@ -180,6 +181,46 @@ void TAxisBarKx::UpdateEditButtonsDefaultActions() {
         B->SetParentDefinedDefaultAction(Gets);
         Taken = Taken || Gets;
     }
+}
+
+int TAxisBarKx::CellButtonsWidth(TEditButtonHorzPlacementKx Placement) {
+    int Result = 0;
+    for (int I = 0; I < FCellButtons->Count(); ++I) {
+        TCellButtonKx* B = FCellButtons->Items(I);
+        if (B->Visible() && B->HorzPlacement() == Placement) {
+            Result += EditButtonWidth(B);
+        }
+    }
+    return Result;
+}
+
+int TAxisBarKx::GetCellEditorLeftMargin() {
+    return CellButtonsWidth(ebhpLeftKx);
+}
+
+int TAxisBarKx::GetCellEditorRightMargin() {
+    return CellButtonsWidth(ebhpRightKx);
+}
+
+TAxisBarEditButtonKx* TAxisBarKx::NewAxisBarEditButton() {
+    return New<TAxisBarEditButtonKx>(static_cast<TWinControl*>(nullptr));
+}
+
+void TAxisBarKx::DoOpenDropDownForm(TEditButtonKx* Button, TCustomForm*& DropDownForm, TDynVarsKx* DynParams) {
+    if (OnOpenDropDownForm) {
+        OnOpenDropDownForm(Grid(), this, Button, DropDownForm, DynParams);
+    }
+}
+
+void TAxisBarKx::DoCloseDropDownForm(TEditButtonKx* Button, bool Accept, TCustomForm* DropDownForm,
+                                     TDynVarsKx* DynParams) {
+    if (OnCloseDropDownForm) {
+        OnCloseDropDownForm(Grid(), this, Button, Accept, DropDownForm, DynParams);
+    }
+}
+
+void TAxisBarKx::CheckDataIsReadOnly(TObject* Sender, bool& ReadOnly) {
+    ReadOnly = !CanModify(false);
 }
 
 } // namespace kx

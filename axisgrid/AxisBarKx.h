@@ -42,6 +42,14 @@ class TStrings;
 using TNotInListEventKx = TEvent<void(TObject* Sender, const String& NewText, bool& RecheckInList)>;
 using TColCellUpdateDataEventKx =
     TEvent<void(TObject* Sender, String& Text, Variant& Value, bool& UseText, bool& Handled)>;
+// Before a bar's drop-down form opens; the handler may put another form in its place.
+using TDBAxisGridShowDropDownFormEventKx =
+    TEvent<void(TCustomDBAxisGridKx* Grid, TAxisBarKx* Column, TEditButtonKx* Button, TCustomForm*& DropDownForm,
+                TDynVarsKx* DynParams)>;
+using TDBAxisGridCloseDropDownFormEventKx =
+    TEvent<void(TCustomDBAxisGridKx* Grid, TAxisBarKx* Column, TEditButtonKx* Button, bool Accept,
+                TCustomForm* DropDownForm, TDynVarsKx* DynParams)>;
+using TAxisBarNotifyEventKx = TEvent<void(TCustomDBAxisGridKx* Grid, TAxisBarKx* AxisBar)>;
 
 class TAxisBarKx : public TCollectionItem, public IEditButtonsOwnerKx {
 public:
@@ -204,6 +212,21 @@ public:
     void UpdateEditButtonsDefaultActions();
     TButtonClickEventKx OnEditButtonClick;
     TButtonDownEventKx OnEditButtonDown;
+    // Room the visible cell buttons placed left (right) of the data take from the cell editor.
+    virtual int GetCellEditorLeftMargin();
+    virtual int GetCellEditorRightMargin();
+    int CellButtonsWidth(TEditButtonHorzPlacementKx Placement);
+    // A further edit button of the bar, made without an edit control.
+    virtual TAxisBarEditButtonKx* NewAxisBarEditButton();
+    // Fire OnOpenDropDownForm and OnCloseDropDownForm; the close-up notice of a form opened from
+    // a cell is posted by the button's call parameters.
+    virtual void DoOpenDropDownForm(TEditButtonKx* Button, TCustomForm*& DropDownForm, TDynVarsKx* DynParams);
+    virtual void DoCloseDropDownForm(TEditButtonKx* Button, bool Accept, TCustomForm* DropDownForm,
+                                     TDynVarsKx* DynParams);
+    // The main button's drop-down form treats the data as read-only when the bar cannot change it.
+    virtual void CheckDataIsReadOnly(TObject* Sender, bool& ReadOnly);
+    TDBAxisGridShowDropDownFormEventKx OnOpenDropDownForm;
+    TDBAxisGridCloseDropDownFormEventKx OnCloseDropDownForm;
 
     // ---- the grid's edit-buttons box in the current cell (CellEditButtonsBoxKx.cpp)
     // A picture column without text editing shows its buttons in the box.
@@ -215,12 +238,25 @@ public:
     virtual void RefreshEditButtonsBox(TEditButtonsBoxKx* Box, const TRect& ARect);
     virtual void EditButtonsBoxClick(TObject* Sender);
     virtual void EditButtonsBoxDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
+    virtual void EditButtonsBoxMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {}
+    virtual void EditButtonsBoxMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {}
 
     // ---- values of the current record (AxisBarKxValues.cpp)
     virtual TAxisBarKxType GetBarType();
     virtual String DisplayText();
     virtual String EditText();
     virtual Variant EditValue();
+    virtual String GetTextValue(bool IsDisplayText) { return IsDisplayText ? DisplayText() : EditText(); }
+    // The field's value (Null without a field); PutBarValue writes a value as its text.
+    virtual void BarValue(Variant& Value);
+    virtual void PutBarValue(const Variant& Value);
+    // The height a row needs for this bar; the base asks for none.
+    virtual int CalcRowHeight() { return 0; }
+    // Pixels between a data cell's left edge and its text.
+    virtual int GetDataCellHorzOffset() { return 3; }
+    // A click on a cell whose data looks like a link.
+    virtual void DoCellDataLinkClick();
+    TAxisBarNotifyEventKx OnCellDataLinkClick;
     // The start text of the cell editor; also sets the grid's edit text and edit key.
     String LookupEditText();
     String EffectiveEditMask();

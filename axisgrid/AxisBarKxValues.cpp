@@ -414,6 +414,21 @@ void TAxisBarKx::SetValueAsVariant(const Variant& Value) {
     StoreCellValue(String(), Value, false);
 }
 
+void TAxisBarKx::BarValue(Variant& Value) {
+    TField* F = Field();
+    Value = F != nullptr ? F->AsVariant() : Null();
+}
+
+void TAxisBarKx::PutBarValue(const Variant& Value) {
+    SetValueAsText(VarToStr(Value));
+}
+
+void TAxisBarKx::DoCellDataLinkClick() {
+    if (OnCellDataLinkClick) {
+        OnCellDataLinkClick(Grid(), this);
+    }
+}
+
 void TAxisBarKx::StepCellValue(long double Step) {
     TCustomDBAxisGridKx* G = Grid();
     bool Allowed = G == nullptr || (!G->ReadOnly() && G->DataLink()->Active() && !G->DataLink()->ReadOnly());

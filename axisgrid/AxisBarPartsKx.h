@@ -121,6 +121,14 @@ private:
     TEditButtonDrawBackTimeKx FEditButtonDrawBackTime = edbtAlwaysKx;
 };
 
+// The bar defaults as a data grid publishes them: the settings above plus the edit buttons'
+// background mode and the title defaults.
+class TCustomColumnDefValuesKx : public TAxisBarDefValuesKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+};
+
 // A bar's title: each setting the bar's own while its flag (cvTitle*) is set, else the grid's
 // title default.
 class TAxisBarTitleKx : public TPersistent {
@@ -252,6 +260,9 @@ public:
                                 TDropDownFormSysParams* SysParams) override;
     void AfterCloseDropDownForm(bool Accept, TCustomForm* DropDownForm, TDynVarsKx* DynParams,
                                 TDropDownFormSysParams* SysParams) override;
+    // After the edit button's own open callback, the bar's OnOpenDropDownForm may replace the form.
+    void CallOpenDropDownFormProc(TCustomForm*& DropDownForm, TDynVarsKx* DynParams,
+                                  TDropDownFormSysParams* SysParams) override;
 
 private:
     TAxisBarKx* Bar() const;

@@ -5,8 +5,10 @@
 
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "gridbase/DynVarsKx.h"
+#include "gridbase/GridAxisKx.h"
 #include "gridbase/InplaceEditKx.h"
 #include "gridbase/KxLibVCL.h"
+#include "gridbase/ToolCtrlsKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/List.h"
@@ -17,6 +19,7 @@
 #include "platform/graphics/ImageList.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/WinApi.h"
 
 namespace kx {
 
@@ -177,6 +180,9 @@ void TCustomDBAxisGridKx::SetDrawMemoText(bool Value) {
 void TCustomDBAxisGridKx::FlatChanged() {
     TCustomGridKx::FlatChanged();
     FInterlinear = Flat() ? 2 : 4;
+    if (HandleAllocated()) {
+        UpdateEditorButtonHeights();
+    }
     // The extended border follows Flat: a flat grid may draw its own frame.
     if (FBorder != nullptr && HandleAllocated() && FBorder->ExtendedDraw() != FExtendedBorderInForce) {
         RecreateWnd();
@@ -620,6 +626,115 @@ TAxisColCellParamsKx* TCustomDBAxisGridKx::LinkTestColCellParams() {
         FLinkTestColCellParams.reset(NewColCellParams());
     }
     return FLinkTestColCellParams.get();
+}
+
+// ---- cell rectangles
+
+TRect TCustomDBAxisGridKx::CellRect(int ACol, int ARow, bool IncludeCellLines) {
+    TRect R = CalcCellRect(ACol, ARow);
+    if (!IncludeCellLines) {
+        ExcludeCellLines(ACol, ARow, R);
+    }
+    return R;
+}
+
+TRect TCustomDBAxisGridKx::CellRectAbs(int ACol, int ARow, bool IncludeCellLines) {
+    TRect R = CalcCellRectAbs(ACol, ARow);
+    if (!IncludeCellLines) {
+        ExcludeCellLines(ACol, ARow, R);
+    }
+    return R;
+}
+
+void TCustomDBAxisGridKx::ExcludeCellLines(int ACol, int ARow, TRect& ARect) {
+    const int Line = GridLineWidth();
+    if (CellHasGridLine(ACol, ARow, cbtRightKx) && ARect.Width() >= HorzAxis()->GetCelLens(ACol)) {
+        if (UseRightToLeftAlignment()) {
+            ARect.Left += Line;
+        } else {
+            ARect.Right -= Line;
+        }
+    }
+    if (CellHasGridLine(ACol, ARow, cbtBottomKx)) {
+        ARect.Bottom -= Line;
+    }
+}
+
+// ---- base answers for descendants
+
+TColor TCustomDBAxisGridKx::GrayHighlightColor() {
+    return GrayOfColor(clHighlight);
+}
+
+bool TCustomDBAxisGridKx::CustomStyleActive() {
+    return IsVclCustomStyleActive();
+}
+
+// ---- the grid timer
+
+void TCustomDBAxisGridKx::StartGridTimer(int Interval) {
+    if (FTimerActive && FTimerInterval == Interval) {
+        return;
+    }
+    if (FTimerActive) {
+        SwitchGridTimer(false, 0);
+    }
+    SwitchGridTimer(true, static_cast<Cardinal>(Interval));
+    FTimerActive = true;
+    FTimerInterval = Interval;
+}
+
+void TCustomDBAxisGridKx::StopGridTimer() {
+    if (!FTimerActive) {
+        return;
+    }
+    SwitchGridTimer(false, 0);
+    FTimerActive = false;
+    FTimerInterval = -1;
+}
+
+// ---- services of the grid family
+
+void InvalidateGridCell(TCustomGridKx* Grid, int ACol, int ARow) {
+    Grid->InvalidateCellAt(ACol, ARow);
+}
+
+void InvalidateGridColumn(TCustomGridKx* Grid, int ACol) {
+    Grid->InvalidateVisibleCol(ACol);
+}
+
+void InvalidateGridRowOf(TCustomGridKx* Grid, int ARow) {
+    Grid->InvalidateVisibleRow(ARow);
+}
+
+void InvalidateCellBox(TCustomGridKx* Grid, const TGridRect& Cells) {
+    if (!Grid->HandleAllocated()) {
+        return;
+    }
+    const TRect R = Grid->CalcCellRangeRect(Cells, true);
+    InvalidateRect(Grid->Handle(), &R, false);
+}
+
+TRect CellRangeRect(TCustomGridKx* Grid, const TGridRect& Cells) {
+    return Grid->CalcCellRangeRect(Cells, true);
+}
+
+bool QueryCellParams(TCustomGridKx* Grid, int ACol, int ARow, TGridCellBorderTypeKx Side, bool& Extend, TColor& Color) {
+    bool Draw = false;
+    Grid->CellBorderParams(ACol, ARow, Extend, Color, Draw, Side);
+    return Draw;
+}
+
+void AssignGridOptions(TCustomGridKx* Grid, TGridOptionsKx Options) {
+    Grid->SetOptions(Options);
+}
+
+TGridOptionsKx GridOptionsOf(const TCustomGridKx* Grid) {
+    return Grid->Options();
+}
+
+bool IsInplaceEditorVisible(const TCustomGridKx* Grid) {
+    return Grid->InplaceEditor() != nullptr && Grid->InplaceEditor()->Visible();
 }
 
 } // namespace kx

@@ -44,6 +44,19 @@ struct TDBAxisGridDataHintParamsKx {
     TEditButtonKx* EditButtonControl = nullptr;
 };
 
+// Services of the grid family for the bars, columns and the data grid.
+void InvalidateGridCell(TCustomGridKx* Grid, int ACol, int ARow);
+void InvalidateGridColumn(TCustomGridKx* Grid, int ACol);
+void InvalidateGridRowOf(TCustomGridKx* Grid, int ARow);
+// The window rectangle of a range of cells, repainted only once the window exists.
+void InvalidateCellBox(TCustomGridKx* Grid, const TGridRect& Cells);
+TRect CellRangeRect(TCustomGridKx* Grid, const TGridRect& Cells);
+// Whether the grid draws the Side line of a cell, in which colour and whether it runs on.
+bool QueryCellParams(TCustomGridKx* Grid, int ACol, int ARow, TGridCellBorderTypeKx Side, bool& Extend, TColor& Color);
+void AssignGridOptions(TCustomGridKx* Grid, TGridOptionsKx Options);
+TGridOptionsKx GridOptionsOf(const TCustomGridKx* Grid);
+bool IsInplaceEditorVisible(const TCustomGridKx* Grid);
+
 class TCustomDBAxisGridKx : public TCustomGridKx, public IInplaceEditHolderKx {
 public:
     static const TClassRef& StaticClass();
@@ -122,6 +135,24 @@ public:
     // Asks for a rebuild through the queue; posts only when none waits.
     void PostDeferredLayout();
 
+    // ---- cell rectangles
+    using TCustomGridKx::CellRect;
+    // The cell in client (CellRect) or absolute (CellRectAbs) coordinates; without
+    // IncludeCellLines it loses its grid lines (ExcludeCellLines).
+    TRect CellRect(int ACol, int ARow, bool IncludeCellLines);
+    TRect CellRectAbs(int ACol, int ARow, bool IncludeCellLines);
+    // Takes the cell's vertical line off ARect (the left edge right to left) when the rectangle
+    // spans the whole column, and its horizontal line off the bottom.
+    void ExcludeCellLines(int ACol, int ARow, TRect& ARect);
+    // Where the cell editor goes, in absolute coordinates; the bar is for descendants.
+    virtual TRect CellEditRect(int ACol, int ARow, TAxisBarKx* Bar) { return CellRectAbs(ACol, ARow, false); }
+
+    // ---- the grid timer: one interval at a time
+    void StartGridTimer(int Interval);
+    void StopGridTimer();
+    bool TimerActive() const { return FTimerActive; }
+    int TimerInterval() const { return FTimerInterval; }
+
     // ---- queries
     bool DataSetActive() const;
     TAxisBarKx* FindFieldColumn(const String& FieldName) const;
@@ -174,6 +205,12 @@ public:
     virtual int EditorTextLeftMargin(TAxisBarKx* Bar) { return 3; }
     virtual int DeferredLayoutMessageParam() { return 0; }
     virtual int GetSelectedIndex() { return -1; }
+    // The highlight colour in grey of its own luminance, for selections of an unfocused grid.
+    virtual TColor GrayHighlightColor();
+    virtual TSortMarkerStyleKx DefaultSortMarkerStyle() { return smstDefaultKx; }
+    virtual bool CustomStyleActive();
+    // Width of the tree lines and buttons left of a cell's data; the base grid draws none.
+    virtual int GetCellTreeElmentsAreaWidth() { return 0; }
     virtual TFont* GetTitleFont();
     virtual void SetTitleFont(TFont* Value);
     virtual void SetSelectedIndex(int Value);
@@ -220,6 +257,11 @@ public:
     virtual bool IsCell3DFramed(int ACol, int ARow, TGridDrawState State) { return State.Contains(gdFixed); }
     int InplaceEditorButtonWidth() const { return FInplaceEditorButtonWidth; }
     int InplaceEditorButtonHeight() const { return FInplaceEditorButtonHeight; }
+    // Sets the grid's button height from its button width and row height, and stores in every
+    // bar the height its buttons take (CalcEditorButtonHeight), so that in-cell buttons have a
+    // box to be clicked in. Runs when the window is made, when flatness changes and after every
+    // layout rebuild.
+    void UpdateEditorButtonHeights();
     void CellAreaChanged(Int64 OldHorzPos, Int64 OldVertPos) override;
     void CellPointChanged(TGridCoord OldCell) override;
     void LayoutChanged() override;
@@ -442,6 +484,8 @@ private:
     IMemTableKx* FIntMemTable = nullptr; // not owned; the data grid keeps it
     bool FLayoutFromDataset = false;
     int FLockEditorCount = 0;
+    bool FTimerActive = false;
+    int FTimerInterval = -1;              // -1 while stopped
     TPersistent* FAxisBarOwner = nullptr; // the drop-down box of the bar whose pop-up grid this is
 };
 
