@@ -1,6 +1,8 @@
-// AxisBarButtonsKx.cpp: how wide and high a bar's edit buttons are drawn in its cells.
+// AxisBarButtonsKx.cpp: how wide and high a bar's edit buttons are drawn in its cells, the room
+// its cell buttons take from the cell editor, and the hooks of its drop-down forms.
 #include "axisgrid/AxisBarKx.h"
 #include "axisgrid/AxisBarPartsKx.h"
+#include "axisgrid/AxisGridRoutinesKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "editors/DBCtrlsKx.h"
 #include "gridbase/ControlPaintKx.h"
@@ -20,7 +22,7 @@ int TAxisBarKx::EditButtonWidth(TEditButtonKx* Button) {
     }
     TCustomDBAxisGridKx* G = Grid();
     if (G != nullptr && G->Flat()) {
-        return DefaultEditButtonWidth() + (IsStyleServicesEnabled() ? 0 : 1);
+        return FlatEditButtonFaceWidth() + (IsStyleServicesEnabled() ? 0 : 1);
     }
     return GetSystemMetrics(SM_CXVSCROLL);
 }
@@ -28,7 +30,7 @@ int TAxisBarKx::EditButtonWidth(TEditButtonKx* Button) {
 int TAxisBarKx::EditButtonsWidth() {
     TCustomDBAxisGridKx* G = Grid();
     const int FlatExtra = G != nullptr && G->Flat() && !IsStyleServicesEnabled() ? 1 : 0;
-    int Result = FEditButton->Visible() ? EditButtonWidth(FEditButton) : 0;
+    int Result = FEditButton->Visible() ? EditButtonWidth(FEditButton.get()) : 0;
     for (int I = 0; I < FEditButtons->Count(); ++I) {
         TEditButtonKx* B = FEditButtons->Items(I);
         if (B->Visible()) {
@@ -39,7 +41,7 @@ int TAxisBarKx::EditButtonsWidth() {
 }
 
 int TAxisBarKx::InplaceEditorButtonWidth() {
-    return EditButtonWidth(FEditButton);
+    return EditButtonWidth(FEditButton.get());
 }
 
 void TAxisBarKx::DefaultDropDownForm(TCustomForm*& DropDownForm, bool& FreeFormOnClose) {
@@ -179,6 +181,46 @@ void TAxisBarKx::UpdateEditButtonsDefaultActions() {
         B->SetParentDefinedDefaultAction(Gets);
         Taken = Taken || Gets;
     }
+}
+
+int TAxisBarKx::CellButtonsWidth(TEditButtonHorzPlacementKx Placement) {
+    int Result = 0;
+    for (int I = 0; I < FCellButtons->Count(); ++I) {
+        TCellButtonKx* B = FCellButtons->Items(I);
+        if (B->Visible() && B->HorzPlacement() == Placement) {
+            Result += EditButtonWidth(B);
+        }
+    }
+    return Result;
+}
+
+int TAxisBarKx::GetCellEditorLeftMargin() {
+    return CellButtonsWidth(ebhpLeftKx);
+}
+
+int TAxisBarKx::GetCellEditorRightMargin() {
+    return CellButtonsWidth(ebhpRightKx);
+}
+
+TAxisBarEditButtonKx* TAxisBarKx::NewAxisBarEditButton() {
+    return New<TAxisBarEditButtonKx>(static_cast<TWinControl*>(nullptr));
+}
+
+void TAxisBarKx::DoOpenDropDownForm(TEditButtonKx* Button, TCustomForm*& DropDownForm, TDynVarsKx* DynParams) {
+    if (OnOpenDropDownForm) {
+        OnOpenDropDownForm(Grid(), this, Button, DropDownForm, DynParams);
+    }
+}
+
+void TAxisBarKx::DoCloseDropDownForm(TEditButtonKx* Button, bool Accept, TCustomForm* DropDownForm,
+                                     TDynVarsKx* DynParams) {
+    if (OnCloseDropDownForm) {
+        OnCloseDropDownForm(Grid(), this, Button, Accept, DropDownForm, DynParams);
+    }
+}
+
+void TAxisBarKx::CheckDataIsReadOnly(TObject* Sender, bool& ReadOnly) {
+    ReadOnly = !CanModify(false);
 }
 
 } // namespace kx

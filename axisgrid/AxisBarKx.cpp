@@ -89,7 +89,7 @@ void TAxisBarKx::Create(TCollection* Collection) {
     auto* Bars = dynamic_cast<TGridAxisBarsKx*>(Collection);
     TCustomDBAxisGridKx* AGrid = Bars != nullptr ? Bars->Grid() : nullptr;
     if (AGrid != nullptr) {
-        FCheckModifyColCellParams = AGrid->NewColCellParams();
+        FCheckModifyColCellParams.reset(AGrid->NewColCellParams());
     }
     if (AGrid != nullptr && Collection->UpdateCount() == 0) {
         AGrid->InLayout([&] { CreateParts(Collection); });
@@ -100,51 +100,51 @@ void TAxisBarKx::Create(TCollection* Collection) {
 
 void TAxisBarKx::CreateParts(TCollection* Collection) {
     TCollectionItem::Create(Collection);
-    FDynProps = New<TDynVarsKx>(static_cast<TPersistent*>(this));
-    FMRUList = New<TMRUListKx>(static_cast<TPersistent*>(this));
+    FDynProps.reset(New<TDynVarsKx>(static_cast<TPersistent*>(this)));
+    FMRUList.reset(New<TMRUListKx>(static_cast<TPersistent*>(this)));
     FMRUList->OnFillAutogenItems = TMRUListFillAutogenItemsEventKx(this, &TAxisBarKx::FillMRUAutogenItems);
     FDropDownRows = 7;
     FButtonStyle = cbsAuto;
-    FFont = New<TFont>();
+    FFont.reset(New<TFont>());
     FFont->Assign(DefaultFont());
     FFont->OnChange = TNotifyEvent(this, &TAxisBarKx::FontChanged);
     FImeMode = imDontCare;
-    FTitle = NewTitle();
+    FTitle.reset(NewTitle());
     FVisible = true;
     FNotInKeyListIndex = -1;
     FIncrement = 1.0;
     FStored = true;
-    FEditButton = NewMainEditButton();
+    FEditButton.reset(NewMainEditButton());
     FEditButton->OnChanged = TNotifyEvent(this, &TAxisBarKx::SubPartChanged);
-    FEditButtons = NewEditButtons();
+    FEditButtons.reset(NewEditButtons());
     FEditButtons->OnChanged = TNotifyEvent(this, &TAxisBarKx::SubPartChanged);
-    FCellButtons = NewCellButtons();
+    FCellButtons.reset(NewCellButtons());
     FCellButtons->OnChanged = TNotifyEvent(this, &TAxisBarKx::SubPartChanged);
-    FDropDownSpecRow = New<TSpecRowKx>(static_cast<TPersistent*>(this));
+    FDropDownSpecRow.reset(New<TSpecRowKx>(static_cast<TPersistent*>(this)));
     FDropDownSpecRow->OnChanged = TNotifyEvent(this, &TAxisBarKx::DropDownSpecRowChanged);
-    FDropDownBox = New<TColumnDropDownBoxKx>(this);
+    FDropDownBox.reset(New<TColumnDropDownBoxKx>(this));
     FShowImageAndText = false;
     FCaseInsensitiveTextSearch = true;
-    FLookupParams = NewLookupParams();
+    FLookupParams.reset(NewLookupParams());
 }
 
 void TAxisBarKx::Destroy() {
     SetCollection(nullptr);
-    FreeAndNil(FCheckModifyColCellParams);
-    FreeAndNil(FDynProps);
-    FreeAndNil(FMRUList);
-    FreeAndNil(FDropDownSpecRow);
-    FreeAndNil(FTitle);
-    FreeAndNil(FFont);
-    FreeAndNil(FPickList);
-    FreeAndNil(FKeyList);
-    FreeAndNil(FEditButton);
-    FreeAndNil(FEditButtons);
-    FreeAndNil(FCellButtons);
-    FreeAndNil(FDataList);
-    FreeAndNil(FDropDownBox);
-    FreeAndNil(FLookupParams);
-    FreeAndNil(FSystemPopupMenu);
+    FCheckModifyColCellParams.reset();
+    FDynProps.reset();
+    FMRUList.reset();
+    FDropDownSpecRow.reset();
+    FTitle.reset();
+    FFont.reset();
+    FPickList.reset();
+    FKeyList.reset();
+    FEditButton.reset();
+    FEditButtons.reset();
+    FCellButtons.reset();
+    FDataList.reset();
+    FDropDownBox.reset();
+    FLookupParams.reset();
+    FSystemPopupMenu.reset();
     TCollectionItem::Destroy();
 }
 
@@ -242,12 +242,12 @@ void TAxisBarKx::Assign(const TPersistent* Source) {
     }
     FCaseInsensitiveTextSearch = S->FCaseInsensitiveTextSearch;
     if (!FLookupParams->LookupInDataField()) {
-        FLookupParams->Assign(S->FLookupParams);
+        FLookupParams->Assign(S->FLookupParams.get());
     }
     if (S->FLimitTextToListValuesStored) {
         SetLimitTextToListValues(S->FLimitTextToListValues);
     }
-    FTitle->Assign(S->FTitle);
+    FTitle->Assign(S->FTitle.get());
     FDropDownRows = S->FDropDownRows;
     SetButtonStyle(S->ButtonStyle());
     SetPickList(S->PickList());
@@ -280,9 +280,9 @@ void TAxisBarKx::Assign(const TPersistent* Source) {
     OnUpdateData = S->OnUpdateData;
     FEditButton->SetOnClick(S->FEditButton->OnClick());
     FEditButton->SetOnDown(S->FEditButton->OnDown());
-    FEditButtons->Assign(S->FEditButtons);
-    FDropDownBox->Assign(S->FDropDownBox);
-    FMRUList->Assign(S->FMRUList);
+    FEditButtons->Assign(S->FEditButtons.get());
+    FDropDownBox->Assign(S->FDropDownBox.get());
+    FMRUList->Assign(S->FMRUList.get());
     SetDisplayFormat(S->FDisplayFormat);
     SetEditMask(S->FEditMask);
     SetShowImageAndText(S->FShowImageAndText);
@@ -294,10 +294,10 @@ void TAxisBarKx::RestoreDefaults() {
     FTitle->RestoreDefaults();
     FAssignedValues.Clear();
     RefreshDefaultFont();
-    FreeAndNil(FPickList);
+    FPickList.reset();
     SetButtonStyle(cbsAuto);
     NotifyChanged(HadFont);
-    FreeAndNil(FKeyList);
+    FKeyList.reset();
 }
 
 void TAxisBarKx::RefreshDefaultFont() {
@@ -305,7 +305,7 @@ void TAxisBarKx::RefreshDefaultFont() {
         return;
     }
     TFont* Default = DefaultFont();
-    if (Default == nullptr || Default == FFont) {
+    if (Default == nullptr || Default == FFont.get()) {
         return;
     }
     TNotifyEvent Saved = FFont->OnChange;
@@ -343,7 +343,7 @@ TColor TAxisBarKx::DefaultColor() const {
 }
 
 TFont* TAxisBarKx::DefaultFont() {
-    return Grid() != nullptr ? Grid()->Font() : FFont;
+    return Grid() != nullptr ? Grid()->Font() : FFont.get();
 }
 
 bool TAxisBarKx::DefaultReadOnly() const {
@@ -466,14 +466,14 @@ int TAxisBarKx::FKeyListCount() const {
 
 TStrings* TAxisBarKx::PickList() {
     if (FPickList == nullptr) {
-        FPickList = New<TStringList>();
+        FPickList.reset(New<TStringList>());
     }
-    return FPickList;
+    return FPickList.get();
 }
 
 void TAxisBarKx::SetPickList(TStrings* Value) {
     if (Value == nullptr) {
-        FreeAndNil(FPickList);
+        FPickList.reset();
         return;
     }
     PickList()->Assign(Value);
@@ -481,15 +481,15 @@ void TAxisBarKx::SetPickList(TStrings* Value) {
 
 TStrings* TAxisBarKx::KeyList() {
     if (FKeyList == nullptr) {
-        FKeyList = New<TStringList>();
+        FKeyList.reset(New<TStringList>());
         FKeyList->SetCaseSensitive(true);
     }
-    return FKeyList;
+    return FKeyList.get();
 }
 
 void TAxisBarKx::SetKeyList(TStrings* Value) {
     if (Value == nullptr) {
-        FreeAndNil(FKeyList);
+        FKeyList.reset();
         return;
     }
     KeyList()->Assign(Value);
@@ -586,13 +586,13 @@ void TAxisBarKx::SetEditButtons(const TAxisBarEditButtonsKx* Value) {
 
 TCustomDBAxisGridKx* TAxisBarKx::DataList() {
     if (FDataList == nullptr && PopupDataGridFactoryKx()) {
-        FDataList = PopupDataGridFactoryKx()();
+        FDataList.reset(PopupDataGridFactoryKx()());
         if (FDataList != nullptr) {
             FDataList->SetName(u"DropDownBox");
-            FDataList->SetAxisBarOwner(FDropDownBox);
+            FDataList->SetAxisBarOwner(FDropDownBox.get());
         }
     }
-    return FDataList;
+    return FDataList.get();
 }
 
 // ---- values

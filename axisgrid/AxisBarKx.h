@@ -42,6 +42,14 @@ class TStrings;
 using TNotInListEventKx = TEvent<void(TObject* Sender, const String& NewText, bool& RecheckInList)>;
 using TColCellUpdateDataEventKx =
     TEvent<void(TObject* Sender, String& Text, Variant& Value, bool& UseText, bool& Handled)>;
+// Before a bar's drop-down form opens; the handler may put another form in its place.
+using TDBAxisGridShowDropDownFormEventKx =
+    TEvent<void(TCustomDBAxisGridKx* Grid, TAxisBarKx* Column, TEditButtonKx* Button, TCustomForm*& DropDownForm,
+                TDynVarsKx* DynParams)>;
+using TDBAxisGridCloseDropDownFormEventKx =
+    TEvent<void(TCustomDBAxisGridKx* Grid, TAxisBarKx* Column, TEditButtonKx* Button, bool Accept,
+                TCustomForm* DropDownForm, TDynVarsKx* DynParams)>;
+using TAxisBarNotifyEventKx = TEvent<void(TCustomDBAxisGridKx* Grid, TAxisBarKx* AxisBar)>;
 
 class TAxisBarKx : public TCollectionItem, public IEditButtonsOwnerKx {
 public:
@@ -130,8 +138,8 @@ public:
     void SetPickList(TStrings* Value);
     TStrings* KeyList();
     void SetKeyList(TStrings* Value);
-    bool HasPickList() const { return FPickList && FPickListCount() > 0; }
-    bool HasKeyList() const { return FKeyList && FKeyListCount() > 0; }
+    bool HasPickList() const { return FPickList != nullptr && FPickListCount() > 0; }
+    bool HasKeyList() const { return FKeyList != nullptr && FKeyListCount() > 0; }
     bool PickListMade() const { return FPickList != nullptr; }
     bool KeyListMade() const { return FKeyList != nullptr; }
     int NotInKeyListIndex() const { return FNotInKeyListIndex; }
@@ -164,27 +172,27 @@ public:
     void SetButtonStyle(TCellButtonStyleKx Value);
 
     // ---- owned parts
-    TAxisBarTitleKx* Title() const { return FTitle; }
+    TAxisBarTitleKx* Title() const { return FTitle.get(); }
     void SetTitle(const TAxisBarTitleKx* Value);
-    TDBLookupDataKx* LookupParams() const { return FLookupParams; }
+    TDBLookupDataKx* LookupParams() const { return FLookupParams.get(); }
     void SetLookupParams(const TDBLookupDataKx* Value);
-    TColumnDropDownBoxKx* DropDownBox() const { return FDropDownBox; }
+    TColumnDropDownBoxKx* DropDownBox() const { return FDropDownBox.get(); }
     void SetDropDownBox(const TColumnDropDownBoxKx* Value);
-    TSpecRowKx* DropDownSpecRow() const { return FDropDownSpecRow; }
-    TAxisBarMainEditButtonKx* EditButton() const { return FEditButton; }
-    TAxisBarEditButtonsKx* EditButtons() const { return FEditButtons; }
+    TSpecRowKx* DropDownSpecRow() const { return FDropDownSpecRow.get(); }
+    TAxisBarMainEditButtonKx* EditButton() const { return FEditButton.get(); }
+    TAxisBarEditButtonsKx* EditButtons() const { return FEditButtons.get(); }
     void SetEditButtons(const TAxisBarEditButtonsKx* Value);
-    TCellButtonsKx* CellButtons() const { return FCellButtons; }
-    TDynVarsKx* DynProps() const { return FDynProps; }
+    TCellButtonsKx* CellButtons() const { return FCellButtons.get(); }
+    TDynVarsKx* DynProps() const { return FDynProps.get(); }
     // Texts written while the cell editor shows are added when AutoAdd and Active are on; the cell
     // editor drops them down while typing.
-    TMRUListKx* MRUList() const { return FMRUList; }
+    TMRUListKx* MRUList() const { return FMRUList.get(); }
     void SetMRUList(const TMRUListKx* Value);
     // The pop-up data grid of the drop-down list, made on first use by the installed factory
     // (nullptr while none is installed).
     TCustomDBAxisGridKx* DataList();
-    TCustomDBAxisGridKx* DataListIfMade() const { return FDataList; }
-    TAxisColCellParamsKx* CheckModifyColCellParams() const { return FCheckModifyColCellParams; }
+    TCustomDBAxisGridKx* DataListIfMade() const { return FDataList.get(); }
+    TAxisColCellParamsKx* CheckModifyColCellParams() const { return FCheckModifyColCellParams.get(); }
 
     // ---- edit buttons in cells (AxisBarButtonsKx.cpp)
     virtual int EditButtonWidth(TEditButtonKx* Button);
@@ -204,6 +212,21 @@ public:
     void UpdateEditButtonsDefaultActions();
     TButtonClickEventKx OnEditButtonClick;
     TButtonDownEventKx OnEditButtonDown;
+    // Room the visible cell buttons placed left (right) of the data take from the cell editor.
+    virtual int GetCellEditorLeftMargin();
+    virtual int GetCellEditorRightMargin();
+    int CellButtonsWidth(TEditButtonHorzPlacementKx Placement);
+    // A further edit button of the bar, made without an edit control.
+    virtual TAxisBarEditButtonKx* NewAxisBarEditButton();
+    // Fire OnOpenDropDownForm and OnCloseDropDownForm; the close-up notice of a form opened from
+    // a cell is posted by the button's call parameters.
+    virtual void DoOpenDropDownForm(TEditButtonKx* Button, TCustomForm*& DropDownForm, TDynVarsKx* DynParams);
+    virtual void DoCloseDropDownForm(TEditButtonKx* Button, bool Accept, TCustomForm* DropDownForm,
+                                     TDynVarsKx* DynParams);
+    // The main button's drop-down form treats the data as read-only when the bar cannot change it.
+    virtual void CheckDataIsReadOnly(TObject* Sender, bool& ReadOnly);
+    TDBAxisGridShowDropDownFormEventKx OnOpenDropDownForm;
+    TDBAxisGridCloseDropDownFormEventKx OnCloseDropDownForm;
 
     // ---- the grid's edit-buttons box in the current cell (CellEditButtonsBoxKx.cpp)
     // A picture column without text editing shows its buttons in the box.
@@ -215,12 +238,25 @@ public:
     virtual void RefreshEditButtonsBox(TEditButtonsBoxKx* Box, const TRect& ARect);
     virtual void EditButtonsBoxClick(TObject* Sender);
     virtual void EditButtonsBoxDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
+    virtual void EditButtonsBoxMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {}
+    virtual void EditButtonsBoxMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {}
 
     // ---- values of the current record (AxisBarKxValues.cpp)
     virtual TAxisBarKxType GetBarType();
     virtual String DisplayText();
     virtual String EditText();
     virtual Variant EditValue();
+    virtual String GetTextValue(bool IsDisplayText) { return IsDisplayText ? DisplayText() : EditText(); }
+    // The field's value (Null without a field); PutBarValue writes a value as its text.
+    virtual void BarValue(Variant& Value);
+    virtual void PutBarValue(const Variant& Value);
+    // The height a row needs for this bar; the base asks for none.
+    virtual int CalcRowHeight() { return 0; }
+    // Pixels between a data cell's left edge and its text.
+    virtual int GetDataCellHorzOffset() { return 3; }
+    // A click on a cell whose data looks like a link.
+    virtual void DoCellDataLinkClick();
+    TAxisBarNotifyEventKx OnCellDataLinkClick;
     // The start text of the cell editor; also sets the grid's edit text and edit key.
     String LookupEditText();
     String EffectiveEditMask();
@@ -355,52 +391,52 @@ private:
     TColor FColor = clWindow;
     bool FDblClickNextVal = false;
     String FDisplayFormat;
-    TColumnDropDownBoxKx* FDropDownBox = nullptr; // owned
+    TOwnedPtr<TColumnDropDownBoxKx> FDropDownBox;
     int FDropDownRows = 7;
     bool FDropDownShowTitles = false;
     bool FDropDownSizing = false;
-    TSpecRowKx* FDropDownSpecRow = nullptr;          // owned
-    TDynVarsKx* FDynProps = nullptr;                 // owned
-    TMRUListKx* FMRUList = nullptr;                  // owned
-    TAxisBarMainEditButtonKx* FEditButton = nullptr; // owned
-    TAxisBarEditButtonsKx* FEditButtons = nullptr;   // owned
-    TCellButtonsKx* FCellButtons = nullptr;          // owned
+    TOwnedPtr<TSpecRowKx> FDropDownSpecRow;
+    TOwnedPtr<TDynVarsKx> FDynProps;
+    TOwnedPtr<TMRUListKx> FMRUList;
+    TOwnedPtr<TAxisBarMainEditButtonKx> FEditButton;
+    TOwnedPtr<TAxisBarEditButtonsKx> FEditButtons;
+    TOwnedPtr<TCellButtonsKx> FCellButtons;
     String FEditMask;
     String FFieldName;
-    TFont* FFont = nullptr; // owned
+    TOwnedPtr<TFont> FFont;
     bool FHighlightRequired = false;
     TImageList* FImageList = nullptr; // not owned; free-notified through the grid
     double FIncrement = 1.0;
     int FInplaceEditorButtonHeight = 0;
     TImeMode FImeMode = imDontCare;
     TImeName FImeName;
-    TStringList* FKeyList = nullptr; // owned; made on first read
+    TOwnedPtr<TStringList> FKeyList; // made on first read
     TTextLayout FLayout = tlTop;
     bool FLimitTextToListValues = false;
     bool FLimitTextToListValuesStored = false;
-    TDBLookupDataKx* FLookupParams = nullptr; // owned
+    TOwnedPtr<TDBLookupDataKx> FLookupParams;
     int FNotInKeyListIndex = -1;
-    TStringList* FPickList = nullptr; // owned; made on first read
+    TOwnedPtr<TStringList> FPickList; // made on first read
     TPopupMenu* FPopupMenu = nullptr; // not owned
     bool FReadonly = false;
     bool FShowImageAndText = false;
     bool FStored = true;
     int FTag = 0;
     bool FTextEditing = true;
-    TAxisBarTitleKx* FTitle = nullptr; // owned
+    TOwnedPtr<TAxisBarTitleKx> FTitle;
     bool FToolTips = false;
     bool FVisible = true;
     bool FCellDataIsLink = false;
     bool FAlwaysShowEditButton = false;
     bool FAutoDropDown = false;
-    TAxisColCellParamsKx* FCheckModifyColCellParams = nullptr; // owned; only inside a grid
-    TCustomDBAxisGridKx* FDataList = nullptr;                  // owned; made on first use
+    TOwnedPtr<TAxisColCellParamsKx> FCheckModifyColCellParams; // only inside a grid
+    TOwnedPtr<TCustomDBAxisGridKx> FDataList;                  // made on first use
     int FDropDownWidth = 0;
     bool FEndEllipsis = false;
     String FLookupDisplayFields;
     bool FWordWrap = false;
     TField* FField = nullptr;               // not owned; cleared by the grid when the field goes
-    TPopupMenu* FSystemPopupMenu = nullptr; // owned; made on first use
+    TOwnedPtr<TPopupMenu> FSystemPopupMenu; // made on first use
 };
 
 // The column base of the data grid: the width settings come from the data grid's column.

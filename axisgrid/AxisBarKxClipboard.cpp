@@ -85,10 +85,10 @@ TPopupMenu* TAxisBarKx::GetPopupMenu() {
 
 TPopupMenu* TAxisBarKx::GetSystemPopupMenu() {
     if (FSystemPopupMenu == nullptr) {
-        FSystemPopupMenu = New<TPopupMenu>(nullptr);
+        FSystemPopupMenu.reset(New<TPopupMenu>(nullptr));
     }
-    FormSystemPopupMenu(FSystemPopupMenu);
-    return FSystemPopupMenu;
+    FormSystemPopupMenu(FSystemPopupMenu.get());
+    return FSystemPopupMenu.get();
 }
 
 void TAxisBarKx::FormSystemPopupMenu(TPopupMenu* APopupMenu) {

@@ -50,11 +50,11 @@ bool TAxisBarKx::IsColorStored() const {
 TFont* TAxisBarKx::Font() {
     if (!Flagged(cvFont)) {
         TFont* Default = DefaultFont();
-        if (Default != nullptr && Default != FFont && !FontsEqualButColor(*Default, *FFont)) {
+        if (Default != nullptr && Default != FFont.get() && !FontsEqualButColor(*Default, *FFont)) {
             RefreshDefaultFont();
         }
     }
-    return FFont;
+    return FFont.get();
 }
 
 void TAxisBarKx::SetFont(const TFont* Value) {

@@ -157,7 +157,7 @@ String TAxisBarKx::DisplayText() {
         return String();
     }
     if (HasKeyList()) {
-        int I = ExactIndexOf(FKeyList, F->Text());
+        int I = ExactIndexOf(FKeyList.get(), F->Text());
         if (I < 0 || I >= FPickListCount()) {
             I = FNotInKeyListIndex;
         }
@@ -227,7 +227,7 @@ String TAxisBarKx::LookupEditText() {
             G->SetEditKeyValue(Null());
             if (HasKeyList()) {
                 G->SetEditKeyValue(Variant(F->Text()));
-                const int I = ExactIndexOf(FKeyList, F->Text());
+                const int I = ExactIndexOf(FKeyList.get(), F->Text());
                 Text = I >= 0 && I < FPickListCount() ? FPickList->Strings(I) : String();
             } else if (G->DrawMemoText() && IsMemoType(F)) {
                 Text = CrLfLineBreaks(F->AsString());
@@ -306,7 +306,7 @@ bool TAxisBarKx::CanModify(bool TryEdit) {
         }
     }
     std::unique_ptr<TAxisColCellParamsKx> Own;
-    TAxisColCellParamsKx* Params = FCheckModifyColCellParams;
+    TAxisColCellParamsKx* Params = FCheckModifyColCellParams.get();
     if (Params == nullptr) {
         Own = std::make_unique<TAxisColCellParamsKx>();
         Params = Own.get();
@@ -327,7 +327,7 @@ bool TAxisBarKx::CanModify(bool TryEdit) {
 
 bool TAxisBarKx::CellTextEditable() {
     std::unique_ptr<TAxisColCellParamsKx> Own;
-    TAxisColCellParamsKx* Params = FCheckModifyColCellParams;
+    TAxisColCellParamsKx* Params = FCheckModifyColCellParams.get();
     if (Params == nullptr) {
         Own = std::make_unique<TAxisColCellParamsKx>();
         Params = Own.get();
@@ -414,6 +414,21 @@ void TAxisBarKx::SetValueAsVariant(const Variant& Value) {
     StoreCellValue(String(), Value, false);
 }
 
+void TAxisBarKx::BarValue(Variant& Value) {
+    TField* F = Field();
+    Value = F != nullptr ? F->AsVariant() : Null();
+}
+
+void TAxisBarKx::PutBarValue(const Variant& Value) {
+    SetValueAsText(VarToStr(Value));
+}
+
+void TAxisBarKx::DoCellDataLinkClick() {
+    if (OnCellDataLinkClick) {
+        OnCellDataLinkClick(Grid(), this);
+    }
+}
+
 void TAxisBarKx::StepCellValue(long double Step) {
     TCustomDBAxisGridKx* G = Grid();
     bool Allowed = G == nullptr || (!G->ReadOnly() && G->DataLink()->Active() && !G->DataLink()->ReadOnly());
@@ -467,7 +482,7 @@ void TAxisBarKx::StepCellValue(long double Step) {
     case ctKeyPickList:
     case ctKeyImageList:
         if (HasKeyList()) {
-            const int I = SteppedIndex(ExactIndexOf(FKeyList, F->Text()), FKeyList->Count(), Forward, Wrapped);
+            const int I = SteppedIndex(ExactIndexOf(FKeyList.get(), F->Text()), FKeyList->Count(), Forward, Wrapped);
             StoreCellValue(Current, Variant(FKeyList->Strings(I)), false);
         }
         break;
@@ -576,7 +591,7 @@ int TAxisBarKx::GetImageIndex() {
     }
     int Result = -1;
     if (HasKeyList()) {
-        Result = ExactIndexOf(FKeyList, F->Text());
+        Result = ExactIndexOf(FKeyList.get(), F->Text());
     } else if (HasPickList()) {
         Result = FPickList->IndexOf(F->Text());
     } else if (!F->IsNull() && IsStepNumericType(F->DataType())) {

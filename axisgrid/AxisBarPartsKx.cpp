@@ -1,13 +1,16 @@
 #include "axisgrid/AxisBarPartsKx.h"
 
 #include "axisgrid/AxisBarKx.h"
+#include "axisgrid/AxisGridInplaceEditKx.h"
 #include "axisgrid/CellBoxesKx.h"
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBAxisGridKx.h"
+#include "editors/EditButtonsBoxKx.h"
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/MemTableIntfKx.h"
 #include "gridbase/PicturesKx.h"
 #include "gridbase/SpecRowKx.h"
+#include "gridbase/SpeedButtonsKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/DataLink.h"
@@ -52,14 +55,29 @@ const TClassRef& TAxisBarDefValuesKx::StaticClass() {
     return Ref;
 }
 
+const TClassRef& TCustomColumnDefValuesKx::StaticClass() {
+    static const TClassRef Ref =
+        TClassBuilder<TCustomColumnDefValuesKx>(u"TCustomColumnDefValuesKx", &TAxisBarDefValuesKx::StaticClass())
+            .EnumProp(u"EditButtonDrawBackTime", &TAxisBarDefValuesKx::EditButtonDrawBackTime,
+                      &TAxisBarDefValuesKx::SetEditButtonDrawBackTime,
+                      {u"edbtAlwaysKx", u"edbtNeverKx", u"edbtWhenHotKx"})
+            .Default(edbtAlwaysKx)
+            .ClassProp<TAxisBarCaptionDefValuesKx>(u"Title", &TAxisBarDefValuesKx::Title)
+            .Build();
+    return Ref;
+}
+
+TAxisBarDefValuesKx::TAxisBarDefValuesKx() = default;
+TAxisBarDefValuesKx::~TAxisBarDefValuesKx() = default;
+
 void TAxisBarDefValuesKx::Create(TCustomDBAxisGridKx* AGrid) {
     TPersistent::Create();
     FGrid = AGrid;
-    FTitle = NewTitleDefValues();
+    FTitle.reset(NewTitleDefValues());
 }
 
 void TAxisBarDefValuesKx::Destroy() {
-    FreeAndNil(FTitle);
+    FTitle.reset();
     TPersistent::Destroy();
 }
 
@@ -77,7 +95,7 @@ void TAxisBarDefValuesKx::Assign(const TPersistent* Source) {
         TPersistent::Assign(Source);
         return;
     }
-    FTitle->Assign(Src->FTitle);
+    FTitle->Assign(Src->FTitle.get());
     SetAlwaysShowEditButton(Src->FAlwaysShowEditButton);
     SetEndEllipsis(Src->FEndEllipsis);
     FAutoDropDown = Src->FAutoDropDown;
@@ -406,21 +424,36 @@ void TAxisBarDropDownFormCallParamsKx::BeforeShowDropDownForm(TCustomForm* DropD
     }
 }
 
+void TAxisBarDropDownFormCallParamsKx::CallOpenDropDownFormProc(TCustomForm*& DropDownForm, TDynVarsKx* DynParams,
+                                                                TDropDownFormSysParams* SysParams) {
+    TDropDownFormCallParamsKx::CallOpenDropDownFormProc(DropDownForm, DynParams, SysParams);
+    if (TAxisBarKx* B = Bar()) {
+        B->DoOpenDropDownForm(GetEditButton(), DropDownForm, DynParams);
+    }
+}
+
 void TAxisBarDropDownFormCallParamsKx::AfterCloseDropDownForm(bool Accept, TCustomForm* DropDownForm,
                                                               TDynVarsKx* DynParams,
                                                               TDropDownFormSysParams* SysParams) {
     TDropDownFormCallParamsKx::AfterCloseDropDownForm(Accept, DropDownForm, DynParams, SysParams);
-    if (FPlaceBox == nullptr) {
-        return;
-    }
-    if (CellButton() != nullptr) {
-        CellButton()->SetPersistentDown(false);
+    if (auto* Editor = dynamic_cast<TDBAxisGridInplaceEdit*>(GetEditControl())) {
+        for (const TEditButtonControlLineRec& Rec : Editor->ButtonsBox()->BtnCtlList()) {
+            Rec.EditButtonControl->SetAlwaysDown(false);
+        }
     }
     TAxisBarKx* B = Bar();
-    TCustomDBAxisGridKx* Grid = B != nullptr ? B->Grid() : nullptr;
-    if (Grid != nullptr && Grid->HandleAllocated()) {
-        Grid->Invalidate();
-        PostMessage(Grid->Handle(), WM_USER, HandleToWParam(Grid->Handle()), ObjectToMessageParam(FPlaceBox));
+    if (FPlaceBox != nullptr) {
+        if (CellButton() != nullptr) {
+            CellButton()->SetPersistentDown(false);
+        }
+        TCustomDBAxisGridKx* Grid = B != nullptr ? B->Grid() : nullptr;
+        if (Grid != nullptr && Grid->HandleAllocated()) {
+            Grid->Invalidate();
+            PostMessage(Grid->Handle(), WM_USER, HandleToWParam(Grid->Handle()), ObjectToMessageParam(FPlaceBox));
+        }
+    }
+    if (B != nullptr) {
+        B->DoCloseDropDownForm(GetEditButton(), Accept, DropDownForm, DynParams);
     }
 }
 
@@ -485,6 +518,10 @@ const TClassRef& TAxisBarMainEditButtonKx::StaticClass() {
 void TAxisBarMainEditButtonKx::Create(TAxisBarKx* ABar) {
     TAxisBarEditButtonKx::Create(static_cast<TWinControl*>(nullptr));
     FBar = ABar;
+    if (ABar != nullptr) {
+        DropDownFormParams()->OnCheckDataIsReadOnly =
+            TCheckDataIsReadOnlyEventKx(ABar, &TAxisBarKx::CheckDataIsReadOnly);
+    }
 }
 
 void TAxisBarMainEditButtonKx::Assign(const TPersistent* Source) {
@@ -538,12 +575,12 @@ TColumnDropDownBoxKx::~TColumnDropDownBoxKx() = default;
 void TColumnDropDownBoxKx::Create(TAxisBarKx* ABar) {
     TPersistent::Create();
     FBar = ABar;
-    FSpecRow = New<TSpecRowKx>(static_cast<TPersistent*>(this));
+    FSpecRow.reset(New<TSpecRowKx>(static_cast<TPersistent*>(this)));
     FAutoFitColWidths = true;
 }
 
 void TColumnDropDownBoxKx::Destroy() {
-    FreeAndNil(FSpecRow);
+    FSpecRow.reset();
     TPersistent::Destroy();
 }
 

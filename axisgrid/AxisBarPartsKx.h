@@ -67,12 +67,14 @@ public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
 
+    TAxisBarDefValuesKx();
+    ~TAxisBarDefValuesKx() override;
     virtual void Create(TCustomDBAxisGridKx* AGrid);
     void Destroy() override;
     // Copies the title defaults and the settings a user picks per grid, not the layout ones.
     void Assign(const TPersistent* Source) override;
     TCustomDBAxisGridKx* Grid() const { return FGrid; }
-    TAxisBarCaptionDefValuesKx* Title() const { return FTitle; }
+    TAxisBarCaptionDefValuesKx* Title() const { return FTitle.get(); }
     void SetTitle(const TAxisBarCaptionDefValuesKx* Value);
 
     bool AlwaysShowEditButton() const { return FAlwaysShowEditButton; }
@@ -105,8 +107,8 @@ private:
     void Store(bool& Field, bool Value);
     void Changed();
 
-    TCustomDBAxisGridKx* FGrid = nullptr;         // the owner
-    TAxisBarCaptionDefValuesKx* FTitle = nullptr; // owned
+    TCustomDBAxisGridKx* FGrid = nullptr; // the owner
+    TOwnedPtr<TAxisBarCaptionDefValuesKx> FTitle;
     bool FAlwaysShowEditButton = false;
     bool FAutoDropDown = false;
     bool FDblClickNextVal = false;
@@ -117,6 +119,14 @@ private:
     TTextLayout FLayout = tlTop;
     bool FToolTips = false;
     TEditButtonDrawBackTimeKx FEditButtonDrawBackTime = edbtAlwaysKx;
+};
+
+// The bar defaults as a data grid publishes them: the settings above plus the edit buttons'
+// background mode and the title defaults.
+class TCustomColumnDefValuesKx : public TAxisBarDefValuesKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
 };
 
 // A bar's title: each setting the bar's own while its flag (cvTitle*) is set, else the grid's
@@ -250,6 +260,9 @@ public:
                                 TDropDownFormSysParams* SysParams) override;
     void AfterCloseDropDownForm(bool Accept, TCustomForm* DropDownForm, TDynVarsKx* DynParams,
                                 TDropDownFormSysParams* SysParams) override;
+    // After the edit button's own open callback, the bar's OnOpenDropDownForm may replace the form.
+    void CallOpenDropDownFormProc(TCustomForm*& DropDownForm, TDynVarsKx* DynParams,
+                                  TDropDownFormSysParams* SysParams) override;
 
 private:
     TAxisBarKx* Bar() const;
@@ -382,7 +395,7 @@ public:
     bool Pressable() const { return FPressable; }
     void SetPressable(bool Value) { FPressable = Value; }
     int UpDownButtonNum() const { return FUpDownButtonNum; }
-    TTimer* TimerIfMade() const { return FTimer; }
+    TTimer* TimerIfMade() const { return FTimer.get(); }
     bool IsWaitingForRepress(TInCellPlaceBoxKx* Box) const { return FWaitingForRepress && Box == FPressedPlaceBox; }
 
     // The grid never hands a cell button's press to the cell editor.
@@ -394,7 +407,8 @@ public:
                          int Y) override;
     void InCellMouseUp(int ACol, int ARow, TInCellPlaceBoxKx* Box, TMouseButton Button, TShiftState Shift, int X,
                        int Y) override;
-    void CancelInCellMode(TInCellPlaceBoxKx* Box) override { FUpDownButtonNum = 0; }
+    // A lost release (the grid's cancel mode) ends the press: no more auto-repeat steps.
+    void CancelInCellMode(TInCellPlaceBoxKx* Box) override;
     // Drawn down in the current row while a form or menu it opened is shown; disabled as
     // GetEnabledState says; OnDraw may draw it instead.
     void DrawInCell(TCanvas& ACanvas, const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
@@ -424,12 +438,13 @@ private:
     TAxisBarKx* OwnerBar() const;
     TTimer* Timer();
     void AutoRepeatTick(TObject* Sender);
+    void StopAutoRepeat();
     void EndWaitForRepress(TObject* Sender);
 
     TEditButtonHorzPlacementKx FHorzPlacement = ebhpRightKx;
     bool FPersistentDown = false;
     bool FPressable = true;
-    TTimer* FTimer = nullptr; // owned; made on first use
+    TOwnedPtr<TTimer> FTimer; // made on first use
     int FUpDownButtonNum = 0; // 0 none, 1 upper half, 2 lower half
     bool FWaitingForRepress = false;
     TInCellPlaceBoxKx* FPressedPlaceBox = nullptr;
@@ -491,7 +506,7 @@ public:
     void SetShowTitles(bool Value) { FShowTitles = Value; }
     bool Sizable() const { return FSizable; }
     void SetSizable(bool Value) { FSizable = Value; }
-    TSpecRowKx* SpecRow() const { return FSpecRow; }
+    TSpecRowKx* SpecRow() const { return FSpecRow.get(); }
     void SetSpecRow(const TSpecRowKx* Value);
     bool UseMultiTitle() const { return FUseMultiTitle; }
     void SetUseMultiTitle(bool Value) { FUseMultiTitle = Value; }
@@ -518,7 +533,7 @@ private:
     int FRows = 0;
     bool FShowTitles = false;
     bool FSizable = false;
-    TSpecRowKx* FSpecRow = nullptr; // owned
+    TOwnedPtr<TSpecRowKx> FSpecRow;
     bool FUseMultiTitle = false;
     int FWidth = 0;
 };

@@ -211,7 +211,7 @@ private:
     void SelectPickListItem(int Index);
 
     TWinControl* FActiveList = nullptr;       // one of the lists below or the column's data list
-    TEditButtonsBoxKx* FButtonsBox = nullptr; // owned
+    TEditButtonsBoxKx* FButtonsBox = nullptr; // the editor's component: freed here first, else by the owner
     String FCharKeyStr;
     TCustomDBAxisGridKx* FDataList = nullptr; // the column's; the editor is told when it goes
     bool FDroppedDown = false;
@@ -219,17 +219,17 @@ private:
     TEditStyle FEditStyle = esSimple;
     int FImageIndex = -1;
     bool FLockCloseList = false;
-    TDataSource* FLookupSource = nullptr; // owned
+    TDataSource* FLookupSource = nullptr; // the editor's component; its owner frees it
     bool FNoClickCloseUp = false;
-    TPopupListboxKx* FPickList = nullptr;       // owned; made on first use
-    TWinControl* FPopupCalculator = nullptr;    // owned; made on first use
-    TWinControl* FPopupMonthCalendar = nullptr; // owned; made on first use
+    TPopupListboxKx* FPickList = nullptr;       // the editor's component; made on first use
+    TWinControl* FPopupCalculator = nullptr;    // the editor's component; made on first use
+    TWinControl* FPopupMonthCalendar = nullptr; // the editor's component; made on first use
     bool FUserTextChanged = false;
     bool FWordWrap = false;
     bool FListVisible = false;
     bool FReadOnlyStored = false;
     TMRUListKx* FMRUList = nullptr;           // the column's
-    TMRUListboxKx* FMRUListControl = nullptr; // owned; made on first use
+    TMRUListboxKx* FMRUListControl = nullptr; // the editor's component; made on first use
     Word FMRUClosingChar = 0;                 // Enter or Esc closed the list; its character follows
 };
 

@@ -1,7 +1,9 @@
 #include "axisgrid/AxisGridRoutinesKx.h"
 
 #include "axisgrid/AxisBarKx.h"
+#include "gridbase/ControlPaintKx.h"
 #include "gridbase/CustomGridKx.h"
+#include "gridbase/ToolCtrlsKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Stream.h"
 #include "platform/db/DataSet.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kx {
 
@@ -195,6 +198,26 @@ bool MeasureCellTextOverflow(UINT Flags, TCanvas& Canvas, int HorzMargin, int Ve
     TextWidth = Measure.Width();
     TextHeight = Measure.Height();
     return TextWidth > Cell.Width() - 4 - HorzMargin || TextHeight > Cell.Height() - VertMargin + 1;
+}
+
+namespace {
+
+// Without style services the flat painter lays the glyph out on the face grown by 2 (by 1 while
+// hot), so a narrow face cuts off the outer dots.
+bool EllipsisFitsFace(int Face, int Grow) {
+    const std::vector<TRect> Dots = EllipsisGlyphRects(TRect(-Grow, -Grow, Face + Grow, 16 + Grow), false);
+    return Dots.front().Left >= 0 && Dots.back().Right <= Face;
+}
+
+} // namespace
+
+int FlatEditButtonFaceWidth() {
+    const int Grow = IsStyleServicesEnabled() ? 0 : 2;
+    int Face = FlatButtonExtent(DefaultEditButtonWidth(), true);
+    while (!EllipsisFitsFace(Face, Grow) || !EllipsisFitsFace(Face, Grow / 2)) {
+        ++Face;
+    }
+    return Face;
 }
 
 } // namespace kx

@@ -47,4 +47,8 @@ bool MeasureCellTextOverflow(UINT Flags, TCanvas& Canvas, int HorzMargin, int Ve
                              const TRect& CellRect, bool WordWrap, bool SingleLine, int& TextWidth, int& TextHeight,
                              bool NotLeftAligned, bool EndEllipsis);
 
+// The face width of a flat grid's edit and cell buttons of default width: the foundation's flat
+// extent of the default button width, widened until the flat painter's ellipsis lies whole on it.
+int FlatEditButtonFaceWidth();
+
 } // namespace kx

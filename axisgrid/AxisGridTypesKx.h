@@ -87,6 +87,17 @@ using enum TCellButtonStyleKx;
 enum class TGridCellFillStyleKx : Byte { cfstDefaultKx, cfstThemedKx, cfstSolidKx, cfstGradientKx };
 using enum TGridCellFillStyleKx;
 
+// How a title shows its sort marker; smstDefaultKx takes the grids' process-wide choice.
+enum class TSortMarkerStyleKx : Byte {
+    smstDefaultKx,
+    smstClassicKx,
+    smst3DFrameKx,
+    smstFrameKx,
+    smstSolidKx,
+    smstThemeDefinedKx
+};
+using enum TSortMarkerStyleKx;
+
 // The input-method settings of the original platform; nothing here switches input methods, the
 // values are only kept and streamed.
 enum class TImeMode : Byte { imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata };

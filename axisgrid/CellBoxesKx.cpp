@@ -74,6 +74,12 @@ void TInCellPlaceBoxKx::OffsetRects(int DX) {
     FAreaRect.Right += DX;
 }
 
+void TInCellPlaceBoxKx::NotifyControlCancelMode(TCustomDBAxisGridKx* Grid) {
+    if (auto* InCell = dynamic_cast<IInCellControlKx*>(FControl)) {
+        InCell->CancelInCellMode(this);
+    }
+}
+
 // ---- TCellPlaceBoxVisibleListKx
 
 namespace {
@@ -199,9 +205,9 @@ void TCellPlaceBoxVisibleListKx::UpdateData() {
 
 TCellPlaceBoxVisibleListKx* TCustomDBAxisGridKx::PlaceBoxList() {
     if (FPlaceBoxList == nullptr) {
-        FPlaceBoxList = New<TCellPlaceBoxVisibleListKx>(this);
+        FPlaceBoxList.reset(New<TCellPlaceBoxVisibleListKx>(this));
     }
-    return FPlaceBoxList;
+    return FPlaceBoxList.get();
 }
 
 TInCellPlaceBoxKx* TCustomDBAxisGridKx::PlaceBoxAtCell(int ACol, int ARow) {
@@ -252,7 +258,7 @@ void TCustomDBAxisGridKx::FillCellPlaceBox(int ACol, int ARow, const TRect& Rect
     if (Bar == nullptr) {
         return;
     }
-    const bool Is3D = IsCell3DFramed(ACol, ARow, 0);
+    const bool Is3D = IsCell3DFramed(ACol, ARow, TGridDrawState());
     const int FlatExtra = Flat() && !IsStyleServicesEnabled() ? 1 : 0;
     TRect Area = Rect;
     if (Is3D) {
@@ -315,6 +321,18 @@ void TCustomDBAxisGridKx::LayoutChanged() {
 } // namespace kx
 
 namespace kx {
+
+void TCustomDBAxisGridKx::WMCancelMode(TMessage& Message) {
+    TCustomGridKx::WMCancelMode(Message);
+    TInCellPlaceBoxKx* Box = FMouseDownInCellPlaceBox;
+    if (Box == nullptr) {
+        return;
+    }
+    const TGridCoord Cell = FMouseDownCell;
+    SetMouseDownInCellPlaceBox(nullptr, TGridCoord{-1, -1});
+    Box->NotifyControlCancelMode(this);
+    InvalidateCellAt(Cell.X, Cell.Y);
+}
 
 void TCustomDBAxisGridKx::SetMouseDownInCellPlaceBox(TInCellPlaceBoxKx* Box, const TGridCoord& Cell) {
     FMouseDownInCellPlaceBox = Box;

@@ -42,6 +42,8 @@ public:
     const TRect& AreaRect() const { return FAreaRect; }
     void SetAreaRect(const TRect& Value) { FAreaRect = Value; }
     void OffsetRects(int DX);
+    // The box's control, when it lives in cells, leaves any press or repeat it was in.
+    void NotifyControlCancelMode(TCustomDBAxisGridKx* Grid);
 
 private:
     int FCount = 0;

@@ -42,7 +42,7 @@ void TCellButtonKx::Create(TCollection* Collection) {
 }
 
 void TCellButtonKx::Destroy() {
-    FreeAndNil(FTimer);
+    FTimer.reset();
     TAxisBarVisibleEditButtonKx::Destroy();
 }
 
@@ -68,10 +68,10 @@ TAxisBarKx* TCellButtonKx::OwnerBar() const {
 
 TTimer* TCellButtonKx::Timer() {
     if (FTimer == nullptr) {
-        FTimer = New<TTimer>(nullptr);
+        FTimer.reset(New<TTimer>(nullptr));
         FTimer->SetEnabled(false);
     }
-    return FTimer;
+    return FTimer.get();
 }
 
 bool TCellButtonKx::GetEnabledState() {
@@ -197,13 +197,21 @@ void TCellButtonKx::InCellMouseDown(int ACol, int ARow, TInCellPlaceBoxKx* Box, 
     }
 }
 
+void TCellButtonKx::StopAutoRepeat() {
+    if (FTimer != nullptr && FTimer->OnTimer() == TNotifyEvent(this, &TCellButtonKx::AutoRepeatTick)) {
+        FTimer->SetEnabled(false);
+        FTimer->SetOnTimer(nullptr);
+    }
+}
+
+void TCellButtonKx::CancelInCellMode(TInCellPlaceBoxKx* Box) {
+    StopAutoRepeat();
+    FUpDownButtonNum = 0;
+}
+
 void TCellButtonKx::InCellMouseUp(int ACol, int ARow, TInCellPlaceBoxKx* Box, TMouseButton Button, TShiftState Shift,
                                   int X, int Y) {
-    TTimer* T = Timer();
-    if (T->Enabled() && T->OnTimer() == TNotifyEvent(this, &TCellButtonKx::AutoRepeatTick)) {
-        T->SetEnabled(false);
-        T->SetOnTimer(nullptr);
-    }
+    StopAutoRepeat();
     TAxisBarKx* Bar = OwnerBar();
     TCustomDBAxisGridKx* Grid = Bar != nullptr ? Bar->Grid() : nullptr;
     bool Handled = false;

@@ -80,8 +80,8 @@ void TAxisBarKx::AttachEditButtonsBox(TEditButtonsBoxKx* Box, const TRect& ARect
     }
     Box->OnDown = TButtonDownEventKx(this, &TAxisBarKx::EditButtonsBoxDown);
     Box->OnClick = TNotifyEvent(this, &TAxisBarKx::EditButtonsBoxClick);
-    Box->OnMouseMove = nullptr;
-    Box->OnMouseUp = nullptr;
+    Box->OnMouseMove = TMouseMoveEvent(this, &TAxisBarKx::EditButtonsBoxMouseMove);
+    Box->OnMouseUp = TMouseEvent(this, &TAxisBarKx::EditButtonsBoxMouseUp);
     LayOutEditButtonsBox(Box, ARect);
     RefreshEditButtonsBox(Box, ARect);
 }

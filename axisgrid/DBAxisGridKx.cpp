@@ -5,8 +5,10 @@
 
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "gridbase/DynVarsKx.h"
+#include "gridbase/GridAxisKx.h"
 #include "gridbase/InplaceEditKx.h"
 #include "gridbase/KxLibVCL.h"
+#include "gridbase/ToolCtrlsKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/List.h"
@@ -17,6 +19,7 @@
 #include "platform/graphics/ImageList.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/WinApi.h"
 
 namespace kx {
 
@@ -58,21 +61,21 @@ TCustomDBAxisGridKx::~TCustomDBAxisGridKx() = default;
 void TCustomDBAxisGridKx::Create(TComponent* AOwner) {
     TCustomGridKx::Create(AOwner);
     FAcquireFocus = true;
-    FColumnDefValues = NewAxisBarDefValues();
-    FAxisBars = NewAxisBars();
+    FColumnDefValues.reset(NewAxisBarDefValues());
+    FAxisBars.reset(NewAxisBars());
     FAllowedOperations = TDBGridKxAllowedOperations{alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx};
     SetFixedRolRowCount(2);
     SetFixedRolColCount(2);
-    FDataLink = NewDataLink();
+    FDataLink.reset(NewDataLink());
     SetColor(clWindow);
     SetParentColor(false);
     FUserChange = true;
     FDefaultDrawing = true;
     FInterlinear = 4;
-    FColCellParamsKx = NewColCellParams();
-    FDummiFont = New<TFont>();
-    FDynProps = New<TDynVarsKx>(static_cast<TPersistent*>(this));
-    FBorder = New<TControlBorderKx>(this);
+    FColCellParamsKx.reset(NewColCellParams());
+    FDummiFont.reset(New<TFont>());
+    FDynProps.reset(New<TDynVarsKx>(static_cast<TPersistent*>(this)));
+    FBorder.reset(New<TControlBorderKx>(this));
 }
 
 TGridLineColorsKx* TCustomDBAxisGridKx::NewGridLineColors() {
@@ -92,18 +95,18 @@ void TCustomDBAxisGridKx::Destroy() {
         SetDataSource(nullptr);
     }
     FIntMemTable = nullptr;
-    FreeAndNil(FColCellParamsKx);
-    FreeAndNil(FHintFont);
-    FreeAndNil(FPlaceBoxList);
-    FreeAndNil(FLinkTestColCellParams);
-    FreeAndNil(FAxisBars);
-    FreeAndNil(FColumnDefValues);
+    FColCellParamsKx.reset();
+    FHintFont.reset();
+    FPlaceBoxList.reset();
+    FLinkTestColCellParams.reset();
+    FAxisBars.reset();
+    FColumnDefValues.reset();
     FVisibleAxisBars.Clear();
-    FreeAndNil(FDataLink);
-    FreeAndNil(FDynProps);
-    FreeAndNil(FBorder);
+    FDataLink.reset();
+    FDynProps.reset();
+    FBorder.reset();
     TCustomGridKx::Destroy();
-    FreeAndNil(FDummiFont);
+    FDummiFont.reset();
 }
 
 TGridAxisBarsKx* TCustomDBAxisGridKx::NewAxisBars() {
@@ -177,6 +180,9 @@ void TCustomDBAxisGridKx::SetDrawMemoText(bool Value) {
 void TCustomDBAxisGridKx::FlatChanged() {
     TCustomGridKx::FlatChanged();
     FInterlinear = Flat() ? 2 : 4;
+    if (HandleAllocated()) {
+        UpdateEditorButtonHeights();
+    }
     // The extended border follows Flat: a flat grid may draw its own frame.
     if (FBorder != nullptr && HandleAllocated() && FBorder->ExtendedDraw() != FExtendedBorderInForce) {
         RecreateWnd();
@@ -591,7 +597,8 @@ bool TCustomDBAxisGridKx::BarsDifferFromAncestor(TFiler* Filer) {
     if (Ancestor == nullptr) {
         return FAxisBars->State() == csCustomized;
     }
-    return Ancestor->FAxisBars->State() != FAxisBars->State() || !CollectionsEqual(FAxisBars, Ancestor->FAxisBars);
+    return Ancestor->FAxisBars->State() != FAxisBars->State() ||
+           !CollectionsEqual(FAxisBars.get(), Ancestor->FAxisBars.get());
 }
 
 void TCustomDBAxisGridKx::DefineProperties(TFiler* Filer) {
@@ -607,18 +614,127 @@ void TCustomDBAxisGridKx::DefineProperties(TFiler* Filer) {
 void TCustomDBAxisGridKx::ReadBars(TReader& Reader) {
     FAxisBars->Clear();
     Reader.ReadValue();
-    Reader.ReadCollection(FAxisBars);
+    Reader.ReadCollection(FAxisBars.get());
 }
 
 void TCustomDBAxisGridKx::WriteBars(TWriter& Writer) {
-    Writer.WriteCollection(FAxisBars);
+    Writer.WriteCollection(FAxisBars.get());
 }
 
 TAxisColCellParamsKx* TCustomDBAxisGridKx::LinkTestColCellParams() {
     if (FLinkTestColCellParams == nullptr) {
-        FLinkTestColCellParams = NewColCellParams();
+        FLinkTestColCellParams.reset(NewColCellParams());
     }
-    return FLinkTestColCellParams;
+    return FLinkTestColCellParams.get();
+}
+
+// ---- cell rectangles
+
+TRect TCustomDBAxisGridKx::CellRect(int ACol, int ARow, bool IncludeCellLines) {
+    TRect R = CalcCellRect(ACol, ARow);
+    if (!IncludeCellLines) {
+        ExcludeCellLines(ACol, ARow, R);
+    }
+    return R;
+}
+
+TRect TCustomDBAxisGridKx::CellRectAbs(int ACol, int ARow, bool IncludeCellLines) {
+    TRect R = CalcCellRectAbs(ACol, ARow);
+    if (!IncludeCellLines) {
+        ExcludeCellLines(ACol, ARow, R);
+    }
+    return R;
+}
+
+void TCustomDBAxisGridKx::ExcludeCellLines(int ACol, int ARow, TRect& ARect) {
+    const int Line = GridLineWidth();
+    if (CellHasGridLine(ACol, ARow, cbtRightKx) && ARect.Width() >= HorzAxis()->GetCelLens(ACol)) {
+        if (UseRightToLeftAlignment()) {
+            ARect.Left += Line;
+        } else {
+            ARect.Right -= Line;
+        }
+    }
+    if (CellHasGridLine(ACol, ARow, cbtBottomKx)) {
+        ARect.Bottom -= Line;
+    }
+}
+
+// ---- base answers for descendants
+
+TColor TCustomDBAxisGridKx::GrayHighlightColor() {
+    return GrayOfColor(clHighlight);
+}
+
+bool TCustomDBAxisGridKx::CustomStyleActive() {
+    return IsVclCustomStyleActive();
+}
+
+// ---- the grid timer
+
+void TCustomDBAxisGridKx::StartGridTimer(int Interval) {
+    if (FTimerActive && FTimerInterval == Interval) {
+        return;
+    }
+    if (FTimerActive) {
+        SwitchGridTimer(false, 0);
+    }
+    SwitchGridTimer(true, static_cast<Cardinal>(Interval));
+    FTimerActive = true;
+    FTimerInterval = Interval;
+}
+
+void TCustomDBAxisGridKx::StopGridTimer() {
+    if (!FTimerActive) {
+        return;
+    }
+    SwitchGridTimer(false, 0);
+    FTimerActive = false;
+    FTimerInterval = -1;
+}
+
+// ---- services of the grid family
+
+void InvalidateGridCell(TCustomGridKx* Grid, int ACol, int ARow) {
+    Grid->InvalidateCellAt(ACol, ARow);
+}
+
+void InvalidateGridColumn(TCustomGridKx* Grid, int ACol) {
+    Grid->InvalidateVisibleCol(ACol);
+}
+
+void InvalidateGridRowOf(TCustomGridKx* Grid, int ARow) {
+    Grid->InvalidateVisibleRow(ARow);
+}
+
+void InvalidateCellBox(TCustomGridKx* Grid, const TGridRect& Cells) {
+    if (!Grid->HandleAllocated()) {
+        return;
+    }
+    const TRect R = Grid->CalcCellRangeRect(Cells, true);
+    InvalidateRect(Grid->Handle(), &R, false);
+}
+
+TRect CellRangeRect(TCustomGridKx* Grid, const TGridRect& Cells) {
+    return Grid->CalcCellRangeRect(Cells, true);
+}
+
+bool QueryCellParams(TCustomGridKx* Grid, int ACol, int ARow, TGridCellBorderTypeKx Side, bool& Extend, TColor& Color) {
+    bool Draw = false;
+    Grid->CellBorderParams(ACol, ARow, Extend, Color, Draw, Side);
+    return Draw;
+}
+
+void AssignGridOptions(TCustomGridKx* Grid, TGridOptionsKx Options) {
+    Grid->SetOptions(Options);
+}
+
+TGridOptionsKx GridOptionsOf(const TCustomGridKx* Grid) {
+    return Grid->Options();
+}
+
+bool IsInplaceEditorVisible(const TCustomGridKx* Grid) {
+    return Grid->InplaceEditor() != nullptr && Grid->InplaceEditor()->Visible();
 }
 
 } // namespace kx

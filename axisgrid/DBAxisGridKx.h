@@ -44,6 +44,19 @@ struct TDBAxisGridDataHintParamsKx {
     TEditButtonKx* EditButtonControl = nullptr;
 };
 
+// Services of the grid family for the bars, columns and the data grid.
+void InvalidateGridCell(TCustomGridKx* Grid, int ACol, int ARow);
+void InvalidateGridColumn(TCustomGridKx* Grid, int ACol);
+void InvalidateGridRowOf(TCustomGridKx* Grid, int ARow);
+// The window rectangle of a range of cells, repainted only once the window exists.
+void InvalidateCellBox(TCustomGridKx* Grid, const TGridRect& Cells);
+TRect CellRangeRect(TCustomGridKx* Grid, const TGridRect& Cells);
+// Whether the grid draws the Side line of a cell, in which colour and whether it runs on.
+bool QueryCellParams(TCustomGridKx* Grid, int ACol, int ARow, TGridCellBorderTypeKx Side, bool& Extend, TColor& Color);
+void AssignGridOptions(TCustomGridKx* Grid, TGridOptionsKx Options);
+TGridOptionsKx GridOptionsOf(const TCustomGridKx* Grid);
+bool IsInplaceEditorVisible(const TCustomGridKx* Grid);
+
 class TCustomDBAxisGridKx : public TCustomGridKx, public IInplaceEditHolderKx {
 public:
     static const TClassRef& StaticClass();
@@ -55,17 +68,17 @@ public:
     void Destroy() override;
 
     // ---- owned parts and settings
-    TGridAxisBarsKx* AxisBars() const { return FAxisBars; }
+    TGridAxisBarsKx* AxisBars() const { return FAxisBars.get(); }
     void SetAxisBars(const TGridAxisBarsKx* Value);
-    TAxisBarDefValuesKx* AxisBarDefValues() const { return FColumnDefValues; }
+    TAxisBarDefValuesKx* AxisBarDefValues() const { return FColumnDefValues.get(); }
     void SetAxisBarDefValues(const TAxisBarDefValuesKx* Value);
-    TControlBorderKx* Border() const { return FBorder; }
+    TControlBorderKx* Border() const { return FBorder.get(); }
     void SetBorder(const TControlBorderKx* Value);
     // The line colours the grid made with NewGridLineColors.
     TDBAxisGridLineParamsKx* GridLineParams() const;
-    TAxisGridDataLinkKx* DataLink() const { return FDataLink; }
+    TAxisGridDataLinkKx* DataLink() const { return FDataLink.get(); }
     const TAxisBarsKxList& VisibleAxisBars() const { return FVisibleAxisBars; }
-    TDynVarsKx* DynProps() const { return FDynProps; }
+    TDynVarsKx* DynProps() const { return FDynProps.get(); }
     TDataSource* DataSource() const;
     void SetDataSourceProp(TDataSource* Value) { SetDataSource(Value); }
     int FieldCount() const;
@@ -122,6 +135,24 @@ public:
     // Asks for a rebuild through the queue; posts only when none waits.
     void PostDeferredLayout();
 
+    // ---- cell rectangles
+    using TCustomGridKx::CellRect;
+    // The cell in client (CellRect) or absolute (CellRectAbs) coordinates; without
+    // IncludeCellLines it loses its grid lines (ExcludeCellLines).
+    TRect CellRect(int ACol, int ARow, bool IncludeCellLines);
+    TRect CellRectAbs(int ACol, int ARow, bool IncludeCellLines);
+    // Takes the cell's vertical line off ARect (the left edge right to left) when the rectangle
+    // spans the whole column, and its horizontal line off the bottom.
+    void ExcludeCellLines(int ACol, int ARow, TRect& ARect);
+    // Where the cell editor goes, in absolute coordinates; the bar is for descendants.
+    virtual TRect CellEditRect(int ACol, int ARow, TAxisBarKx* Bar) { return CellRectAbs(ACol, ARow, false); }
+
+    // ---- the grid timer: one interval at a time
+    void StartGridTimer(int Interval);
+    void StopGridTimer();
+    bool TimerActive() const { return FTimerActive; }
+    int TimerInterval() const { return FTimerInterval; }
+
     // ---- queries
     bool DataSetActive() const;
     TAxisBarKx* FindFieldColumn(const String& FieldName) const;
@@ -139,7 +170,7 @@ public:
 
     // ---- what the bars' value operations ask of the grid
     TGridCoord CurrentDataCell() const { return {Col(), Row()}; }
-    TFont* DummiFont() const { return FDummiFont; }
+    TFont* DummiFont() const { return FDummiFont.get(); }
     // ---- hot tracking, data hints and focus (DBAxisGridKxHints.cpp)
     virtual bool HotTextIsLink(int ACol, int ARow);
     virtual bool HotImageIsLink(int ACol, int ARow);
@@ -170,10 +201,16 @@ public:
     virtual TAlignment DefaultTitleAlignment() { return taLeftJustify; }
     virtual TColor DefaultTitleColor() { return FixedColor(); }
     virtual TAxisBarKx* TitleBarAtPos(int X, int Y) { return nullptr; }
-    virtual TAxisColCellParamsKx* CellParams() { return FColCellParamsKx; }
+    virtual TAxisColCellParamsKx* CellParams() { return FColCellParamsKx.get(); }
     virtual int EditorTextLeftMargin(TAxisBarKx* Bar) { return 3; }
     virtual int DeferredLayoutMessageParam() { return 0; }
     virtual int GetSelectedIndex() { return -1; }
+    // The highlight colour in grey of its own luminance, for selections of an unfocused grid.
+    virtual TColor GrayHighlightColor();
+    virtual TSortMarkerStyleKx DefaultSortMarkerStyle() { return smstDefaultKx; }
+    virtual bool CustomStyleActive();
+    // Width of the tree lines and buttons left of a cell's data; the base grid draws none.
+    virtual int GetCellTreeElmentsAreaWidth() { return 0; }
     virtual TFont* GetTitleFont();
     virtual void SetTitleFont(TFont* Value);
     virtual void SetSelectedIndex(int Value);
@@ -216,9 +253,15 @@ public:
     virtual void UpdateCellPlaceBox(int ACol, int ARow, TAxisBarKx* Bar, TInCellPlaceBoxKx* Box);
     // The data area first, then the edit buttons and cell buttons beside it.
     virtual void FillCellPlaceBox(int ACol, int ARow, const TRect& Rect, TAxisBarKx* Bar, TInCellPlaceBoxKx* Box);
-    virtual bool IsCell3DFramed(int ACol, int ARow, int State) { return false; }
+    // Whether a cell gets the raised frame of fixed cells: the base frames what is drawn as fixed.
+    virtual bool IsCell3DFramed(int ACol, int ARow, TGridDrawState State) { return State.Contains(gdFixed); }
     int InplaceEditorButtonWidth() const { return FInplaceEditorButtonWidth; }
     int InplaceEditorButtonHeight() const { return FInplaceEditorButtonHeight; }
+    // Sets the grid's button height from its button width and row height, and stores in every
+    // bar the height its buttons take (CalcEditorButtonHeight), so that in-cell buttons have a
+    // box to be clicked in. Runs when the window is made, when flatness changes and after every
+    // layout rebuild.
+    void UpdateEditorButtonHeights();
     void CellAreaChanged(Int64 OldHorzPos, Int64 OldVertPos) override;
     void CellPointChanged(TGridCoord OldCell) override;
     void LayoutChanged() override;
@@ -251,8 +294,9 @@ public:
 
     // ---- cell painting (DBAxisGridKxPaint.cpp)
     virtual bool FocusInsideGrid() { return ContainsFocus(); }
-    virtual bool Fixed3D() { return false; }
-    virtual TGridCellFillStyleKx DefaultCellFillStyle() { return cfstDefaultKx; }
+    // Whether blank cells that IsCell3DFramed leaves flat still get the raised frame.
+    virtual bool Fixed3D() { return true; }
+    virtual TGridCellFillStyleKx DefaultCellFillStyle();
     // Whether a data cell shows the selection, and in which colours.
     virtual bool HighlightDataCellColor(int DataCol, int DataRow, const String& Value, TGridDrawState AState,
                                         TColor& AColor, TFont* AFont);
@@ -262,7 +306,12 @@ public:
                                   TFont* AFont);
     virtual void DefaultDrawDataCell(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
                                      const TRect& AreaRect, TAxisColCellParamsKx& Params);
-    virtual void FillDataCellBackground(const TRect& AreaRect, TAxisColCellParamsKx& Params);
+    virtual void FillDataCellBackground(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
+                                        const TRect& AreaRect, TAxisColCellParamsKx& Params);
+    // A 3D-framed cell that is not selected and is drawn by themes (or flat with style services)
+    // gets the fill style's background; answers whether it filled the cell.
+    virtual bool CheckFillDataCell(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
+                                   const TRect& AreaRect, TAxisColCellParamsKx& Params);
     virtual void FillHighlightedCell(const TRect& ARect, bool Highlighted, bool Is3D, TAxisColCellParamsKx& Params);
     virtual void FillCellBackground(TGridCellFillStyleKx Style, const TRect& ARect, bool Pressed, bool Selected,
                                     const TRect* ClipRect, TColor Color);
@@ -350,6 +399,17 @@ protected:
     void WMNCPaint(TMessage& Message) override;
     void WndProc(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
+    // A lost release: the control of the box that took the last press leaves its press.
+    void WMCancelMode(TMessage& Message) override;
+    // Focus moves refresh SelectionActive whenever it no longer matches where the focus is.
+    void WMSetFocus(TMessage& Message) override;
+    void WMKillFocus(TMessage& Message) override;
+    void DoEnter() override;
+    void DoExit() override;
+    // Esc is the grid's own while the dataset holds changes (it cancels them).
+    void CMWantSpecialKey(TMessage& Message) override;
+    // The edit buttons' cached faces carry the old system colours.
+    void CMSysColorChange(TMessage& Message) override;
     // The title font (when the grid's font is its own) and the bars' own fonts scale with the
     // grid; the platform has no scaling flags, so the font is always scaled.
     void ChangeScale(int M, int D) override;
@@ -369,7 +429,7 @@ protected:
     bool FCellImageWantAsLink = false;
     TAxisBarKx* FHotTrackAxisBar = nullptr; // set by descendants
     TObject* FHotTrackInCellControl = nullptr;
-    TFont* FHintFont = nullptr; // owned; made for the first hint
+    TOwnedPtr<TFont> FHintFont; // made for the first hint
     // Cleared at each rebuild, filled by descendants.
     TAxisBarsKxList FVisibleAxisBars;
 
@@ -378,6 +438,8 @@ private:
     friend class TAxisGridDataLinkKx;
 
     bool Destroying() const { return ComponentState().Contains(csDestroying); }
+    // FocusStateChanged when SelectionActive no longer tells where the focus is.
+    void RefreshFocusState();
     bool Loading() const { return ComponentState().Contains(csLoading); }
     void RemoveDeferredLayoutMessage();
     void FreeUnstoredAfterStored();
@@ -389,23 +451,23 @@ private:
     void UpdateDataLookup(TAxisBarKx* Bar);
 
     TDBGridKxAllowedOperations FAllowedOperations;
-    TGridAxisBarsKx* FAxisBars = nullptr;                // owned
-    TAxisColCellParamsKx* FColCellParamsKx = nullptr;    // owned
-    TAxisBarDefValuesKx* FColumnDefValues = nullptr;     // owned
-    TControlBorderKx* FBorder = nullptr;                 // owned
-    TCellPlaceBoxVisibleListKx* FPlaceBoxList = nullptr; // owned; made on first use
+    TOwnedPtr<TGridAxisBarsKx> FAxisBars;
+    TOwnedPtr<TAxisColCellParamsKx> FColCellParamsKx;
+    TOwnedPtr<TAxisBarDefValuesKx> FColumnDefValues;
+    TOwnedPtr<TControlBorderKx> FBorder;
+    TOwnedPtr<TCellPlaceBoxVisibleListKx> FPlaceBoxList; // made on first use
     TInCellPlaceBoxKx* FMouseDownInCellPlaceBox = nullptr;
     TGridCoord FMouseDownCell{-1, -1};
     TInCellPlaceBoxKx* FHotInCellBox = nullptr; // the button box under the mouse, in FHotInCellCell
     TGridCoord FHotInCellCell{-1, -1};
-    TAxisGridDataLinkKx* FDataLink = nullptr;         // owned
-    TEditButtonsBoxKx* FCellEditButtonsBox = nullptr; // owned through the component owner
+    TOwnedPtr<TAxisGridDataLinkKx> FDataLink;
+    TEditButtonsBoxKx* FCellEditButtonsBox = nullptr; // the grid's component; the owner frees it
     int FBorderWidth = 0;                             // set when the window is made
     bool FExtendedBorderInForce = false;              // the window was made with the extended border
     bool FDefaultDrawing = true;
-    TFont* FDummiFont = nullptr;                            // owned
-    TAxisColCellParamsKx* FLinkTestColCellParams = nullptr; // owned; made on first use
-    TDynVarsKx* FDynProps = nullptr;                        // owned
+    TOwnedPtr<TFont> FDummiFont;
+    TOwnedPtr<TAxisColCellParamsKx> FLinkTestColCellParams; // made on first use
+    TOwnedPtr<TDynVarsKx> FDynProps;
     bool FLayoutChangedInUpdateLock = false;
     Byte FLayoutLock = 0;
     Byte FUpdateLock = 0;
@@ -422,6 +484,8 @@ private:
     IMemTableKx* FIntMemTable = nullptr; // not owned; the data grid keeps it
     bool FLayoutFromDataset = false;
     int FLockEditorCount = 0;
+    bool FTimerActive = false;
+    int FTimerInterval = -1;              // -1 while stopped
     TPersistent* FAxisBarOwner = nullptr; // the drop-down box of the bar whose pop-up grid this is
 };
 

@@ -9,7 +9,9 @@
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/GridAxisKx.h"
 #include "gridbase/InplaceEditKx.h"
+#include "gridbase/SpeedButtonsKx.h"
 #include "platform/classes/Strings.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
@@ -182,26 +184,26 @@ void TCustomDBAxisGridKx::DefaultFillDataHintShowInfo(const TPoint& CursorPos, c
     TAlignment Alignment = ListLike ? taLeftJustify : AxisBar->Alignment();
     const bool WordWrap = AxisBar->WordWrap();
     if (FHintFont == nullptr) {
-        FHintFont = New<TFont>();
+        FHintFont.reset(New<TFont>());
     }
     FHintFont->Assign(AxisBar->Font());
     TAxisColCellParamsKx* P = CellParams();
     AxisBar->FillColCellParams(P);
     P->Background = Canvas()->Brush()->Color();
-    P->Font = FHintFont;
+    P->Font = FHintFont.get();
     P->State = TGridDrawState{};
     P->Alignment = Alignment;
     P->Text = Text;
     P->Col = Cell.X;
     P->Row = Cell.Y;
     TColor Background = P->Background;
-    FireGetCellParams(AxisBar, FHintFont, Background, 0);
+    FireGetCellParams(AxisBar, FHintFont.get(), Background, 0);
     P->Background = Background;
     AxisBar->GetColCellParams(false, P);
     FHintFont->SetColor(clWindowText);
     Text = P->Text;
     Alignment = P->Alignment;
-    Canvas()->SetFont(FHintFont);
+    Canvas()->SetFont(FHintFont.get());
     bool Overflow = true;
     int TextWidth = 0;
     int TextHeight = 0;
@@ -243,6 +245,48 @@ void TCustomDBAxisGridKx::DefaultFillDataHintShowInfo(const TPoint& CursorPos, c
 void TCustomDBAxisGridKx::FocusStateChanged() {
     Invalidate();
     FSelectionActive = FocusInsideGrid();
+}
+
+void TCustomDBAxisGridKx::RefreshFocusState() {
+    if (FocusInsideGrid() != FSelectionActive) {
+        FocusStateChanged();
+    }
+}
+
+// The platform has no far-east input methods, so a focus arriving does not reapply IME settings.
+void TCustomDBAxisGridKx::WMSetFocus(TMessage& Message) {
+    TCustomGridKx::WMSetFocus(Message);
+    RefreshFocusState();
+}
+
+void TCustomDBAxisGridKx::WMKillFocus(TMessage& Message) {
+    TCustomGridKx::WMKillFocus(Message);
+    if (!Destroying()) {
+        RefreshFocusState();
+    }
+}
+
+void TCustomDBAxisGridKx::DoEnter() {
+    TCustomGridKx::DoEnter();
+    FocusStateChanged();
+}
+
+void TCustomDBAxisGridKx::DoExit() {
+    TCustomGridKx::DoExit();
+    FocusStateChanged();
+}
+
+void TCustomDBAxisGridKx::CMWantSpecialKey(TMessage& Message) {
+    TCustomGridKx::CMWantSpecialKey(Message);
+    TDataSet* DS = FDataLink != nullptr ? FDataLink->DataSet() : nullptr;
+    if (static_cast<Word>(Message.WParam) == VK_ESCAPE && DS != nullptr && DS->Modified()) {
+        Message.Result = 1;
+    }
+}
+
+void TCustomDBAxisGridKx::CMSysColorChange(TMessage& Message) {
+    TCustomGridKx::CMSysColorChange(Message);
+    ClearButtonsBitmapCache();
 }
 
 bool TCustomDBAxisGridKx::EnsureGridFocus() {

@@ -4,12 +4,14 @@
 
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "gridbase/ControlPaintKx.h"
+#include "gridbase/GridAxisKx.h"
 #include "platform/classes/List.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/graphics/GraphicsObjects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace kx {
@@ -140,7 +142,24 @@ void TCustomDBAxisGridKx::CreateWnd() {
         throw;
     }
     EndUpdateLock();
-    FInplaceEditorButtonWidth = Flat() ? DefaultEditButtonWidth() : GetSystemMetrics(SM_CXVSCROLL);
+    FInplaceEditorButtonWidth = Flat() ? FlatEditButtonFaceWidth() : GetSystemMetrics(SM_CXVSCROLL);
+    UpdateEditorButtonHeights();
+}
+
+// A button as tall as a row while one that wide may be that tall (1.5 x its width), else as tall
+// as it is wide (a third more when flat); each bar then keeps the height its buttons take.
+void TCustomDBAxisGridKx::UpdateEditorButtonHeights() {
+    const int RowHeight = VertAxis()->DefaultCelLen();
+    const int Width = FInplaceEditorButtonWidth;
+    FInplaceEditorButtonHeight =
+        static_cast<int>(std::nearbyint(1.5 * Width)) >= RowHeight ? RowHeight : FlatButtonExtent(Width, Flat());
+    if (FAxisBars == nullptr) {
+        return;
+    }
+    for (int I = 0; I < FAxisBars->Count(); ++I) {
+        TAxisBarKx* Bar = FAxisBars->GetAxisBar(I);
+        Bar->SetInplaceEditorButtonHeight(Bar->CalcEditorButtonHeight());
+    }
 }
 
 void TCustomDBAxisGridKx::Loaded() {
@@ -216,6 +235,7 @@ void TCustomDBAxisGridKx::RebuildLayout() {
             FollowDataSetFields();
         }
         FVisibleAxisBars.Clear();
+        UpdateEditorButtonHeights();
     } catch (...) {
         EndPaintLock();
         throw;

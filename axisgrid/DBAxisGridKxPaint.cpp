@@ -175,10 +175,28 @@ void TCustomDBAxisGridKx::FillCellBackground(TGridCellFillStyleKx Style, const T
     }
 }
 
-void TCustomDBAxisGridKx::FillDataCellBackground(const TRect& AreaRect, TAxisColCellParamsKx& Params) {
+TGridCellFillStyleKx TCustomDBAxisGridKx::DefaultCellFillStyle() {
+    return !Flat() && IsStyleServicesEnabled() ? cfstThemedKx : cfstSolidKx;
+}
+
+bool TCustomDBAxisGridKx::CheckFillDataCell(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
+                                            const TRect& AreaRect, TAxisColCellParamsKx& Params) {
+    if (!IsCell3DFramed(Cell.X, Cell.Y, Params.State) || Params.State.Contains(gdSelected)) {
+        return false;
+    }
+    if (!Params.DrawCellByThemes && !(Flat() && IsStyleServicesEnabled())) {
+        return false;
+    }
+    FillCellBackground(Params.DrawCellByThemes ? cfstThemedKx : DefaultCellFillStyle(), AreaRect, false,
+                       Params.State.Contains(gdSelected), nullptr, clDefault);
+    return true;
+}
+
+void TCustomDBAxisGridKx::FillDataCellBackground(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
+                                                 const TRect& AreaRect, TAxisColCellParamsKx& Params) {
     Params.CellBackgroundDrawnByThemed = false;
-    Params.IsCellFilled = false;
-    if (IsCellBackgroundTransparent() && Canvas()->Brush()->Color() == Color()) {
+    Params.IsCellFilled = CheckFillDataCell(Cell, AreaCell, Bar, AreaRect, Params);
+    if (!Params.IsCellFilled && IsCellBackgroundTransparent() && Canvas()->Brush()->Color() == Color()) {
         Params.IsCellFilled = true; // the background picture shows through
     }
     if (!Params.IsCellFilled) {
@@ -434,7 +452,7 @@ void TCustomDBAxisGridKx::BlendInCellButton(TCanvas& Target, TCanvas& Source, TR
 void TCustomDBAxisGridKx::DefaultDrawDataCell(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar,
                                               const TRect& AreaRect, TAxisColCellParamsKx& Params) {
     TCanvas& C = *Canvas();
-    bool Is3D = IsCell3DFramed(Cell.X, Cell.Y, 0);
+    bool Is3D = IsCell3DFramed(Cell.X, Cell.Y, Params.State);
     if (Params.BlankCell && !Is3D) {
         Is3D = Fixed3D();
     }
@@ -458,7 +476,7 @@ void TCustomDBAxisGridKx::DefaultDrawDataCell(const TGridCoord& Cell, const TGri
     Params.The3DRect = Is3D;
     ResolveDataCellHighlight(Cell, AreaCell, Params, C.Font());
     C.Brush()->SetColor(Params.Background);
-    FillDataCellBackground(R, Params);
+    FillDataCellBackground(Cell, AreaCell, Bar, R, Params);
     if (!Params.BlankCell && DefaultDrawing() && !R.IsEmpty()) {
         if (TInCellPlaceBoxKx* Box = PlaceBoxAtCell(Cell.X, Cell.Y)) {
             for (int I = 0; I < Box->ChildCount(); ++I) {

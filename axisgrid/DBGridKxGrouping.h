@@ -193,6 +193,12 @@ public:
     bool RunTimeCustomizableStored() const { return FRunTimeCustomizableStored; }
     void SetRunTimeCustomizableStored(bool Value);
     int RowHeight() const { return 0; }
+    // The footer row's height as the data grid computes it from the cells' fonts, and whether
+    // that height must be computed again before it is used.
+    int AutoCalcHeight() const { return FAutoCalcHeight; }
+    void SetAutoCalcHeight(int Value) { FAutoCalcHeight = Value; }
+    bool RowHeightNeedUpdate() const { return FRowHeightNeedUpdate; }
+    void SetRowHeightNeedUpdate(bool Value) { FRowHeightNeedUpdate = Value; }
 
     TGridDataGroupFootersKx* FootersCollection() const;
     // Item i to column i, taking its field name (after the grid loaded its columns).
@@ -222,6 +228,8 @@ private:
     bool FShowFunctionNameStored = false;
     bool FRunTimeCustomizable = false;
     bool FRunTimeCustomizableStored = false;
+    int FAutoCalcHeight = 0;
+    bool FRowHeightNeedUpdate = false;
 };
 
 class TGridDataGroupFootersKx : public TOwnedCollection {

@@ -168,17 +168,20 @@ const TClassRef& TDBLookupDataKx::StaticClass() {
     return Ref;
 }
 
+TDBLookupDataKx::TDBLookupDataKx() = default;
+TDBLookupDataKx::~TDBLookupDataKx() = default;
+
 void TDBLookupDataKx::Create(TCollectionItem* AColumn) {
     TPersistent::Create();
     FAxisBar = AColumn;
-    FDataLink = New<TDataSourceLinkKx>();
+    FDataLink.reset(New<TDataSourceLinkKx>());
     FDataLink->FLookupData = this;
-    FInternalLookupSource = New<TDataSource>(nullptr);
+    FInternalLookupSource.reset(New<TDataSource>(nullptr));
     FInternalLookupSource->SetName(u"FInternalLookupSource");
-    FLookupLink = New<TListSourceLinkKx>();
+    FLookupLink.reset(New<TListSourceLinkKx>());
     FLookupLink->FLookupData = this;
-    FLookupLink->SetDataSource(FInternalLookupSource);
-    FLookupListCache = New<TLookupListKx>();
+    FLookupLink->SetDataSource(FInternalLookupSource.get());
+    FLookupListCache.reset(New<TLookupListKx>());
     FLookupCache = true;
 }
 
@@ -186,10 +189,10 @@ void TDBLookupDataKx::Destroy() {
     // The links must not call back into a binding that is going.
     FDataLink->FLookupData = nullptr;
     FLookupLink->FLookupData = nullptr;
-    FreeAndNil(FDataLink);
-    FreeAndNil(FInternalLookupSource);
-    FreeAndNil(FLookupLink);
-    FreeAndNil(FLookupListCache);
+    FDataLink.reset();
+    FInternalLookupSource.reset();
+    FLookupLink.reset();
+    FLookupListCache.reset();
     TPersistent::Destroy();
 }
 
@@ -357,7 +360,7 @@ void TDBLookupDataKx::ApplyLookupInDataField(bool Value) {
     FLookupInDataField = Value;
     if (Value) {
         FInternalLookupSource->SetDataSet(Wanted);
-        FLookupLink->SetDataSource(FInternalLookupSource);
+        FLookupLink->SetDataSource(FInternalLookupSource.get());
     } else {
         FInternalLookupSource->SetDataSet(FLookupDataSet);
     }
@@ -367,7 +370,7 @@ void TDBLookupDataKx::ApplyLookupInDataField(bool Value) {
 void TDBLookupDataKx::UpdateListFields() {
     FLookupDisplayField = nullptr;
     FLookupKeyFields.clear();
-    FLookupLink->SetDataSource(FInternalLookupSource);
+    FLookupLink->SetDataSource(FInternalLookupSource.get());
     bool NewActive = false;
     const String KeyNames = LookupKeyFieldNames();
     if (FLookupLink->Active() && !KeyNames.empty()) {

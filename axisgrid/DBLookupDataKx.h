@@ -81,6 +81,8 @@ public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
 
+    TDBLookupDataKx();
+    ~TDBLookupDataKx() override;
     virtual void Create(TCollectionItem* AColumn);
     void Destroy() override;
     void Assign(const TPersistent* Source) override;
@@ -89,7 +91,7 @@ public:
     TAxisBarKx* AxisBar() const;
     TAxisBarKx* Bar() const { return AxisBar(); }
     TDataSource* DataSource() const;
-    TDataSource* LookupListSource() const { return FInternalLookupSource; }
+    TDataSource* LookupListSource() const { return FInternalLookupSource.get(); }
 
     // Effective settings: the bar field's in data-field mode, else the stored ones. Setting one
     // in data-field mode raises "Property already defined by lookup field".
@@ -111,7 +113,7 @@ public:
     bool LookupActive() const { return FLookupActive; }
     bool LookupInDataField() const { return FLookupInDataField; }
     bool LookupIsSetUp() const { return FLookupIsSetUp; }
-    const TLookupListKx* LookupListCache() const { return FLookupListCache; }
+    const TLookupListKx* LookupListCache() const { return FLookupListCache.get(); }
 
     // Re-binds the key side; the bar calls it when its field binding changes.
     void UpdateLookupState() { UpdateDataFields(); }
@@ -145,9 +147,9 @@ private:
     TField* BarField() const;
     TCustomDBAxisGridKx* Grid() const;
 
-    TCollectionItem* FAxisBar = nullptr;          // the owner
-    TDataSourceLinkKx* FDataLink = nullptr;       // owned
-    TDataSource* FInternalLookupSource = nullptr; // owned
+    TCollectionItem* FAxisBar = nullptr; // the owner
+    TOwnedPtr<TDataSourceLinkKx> FDataLink;
+    TOwnedPtr<TDataSource> FInternalLookupSource;
     String FKeyFieldNames;
     TFieldsArrKx FKeyFields;
     bool FLookupActive = false;
@@ -159,9 +161,9 @@ private:
     bool FLookupIsSetUp = false;
     String FLookupKeyFieldNames;
     TFieldsArrKx FLookupKeyFields;
-    TListSourceLinkKx* FLookupLink = nullptr; // owned
+    TOwnedPtr<TListSourceLinkKx> FLookupLink;
     bool FLookupListActive = false;
-    TLookupListKx* FLookupListCache = nullptr; // owned
+    TOwnedPtr<TLookupListKx> FLookupListCache;
     bool FDataFieldsUpdating = false;
     bool FCacheRefreshing = false; // the cache walk's own scrolling reports changes too
     int FCachedRowCount = -1;      // the lookup dataset's record count when the cache was read

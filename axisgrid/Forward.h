@@ -30,6 +30,7 @@ class TColumnDropDownBoxKx;
 class TDBLookupDataKx;
 class TAxisColCellParamsKx;
 class TAxisBarDefValuesKx;
+class TCustomColumnDefValuesKx;
 class TControlBorderKx;
 class TDBAxisGridLineParamsKx;
 class TInCellPlaceBoxKx;

@@ -18,7 +18,7 @@ namespace kx {
 class TShape;
 
 struct TEditButtonControlLineRec {
-    TShape* ButtonLine = nullptr;                      // owned by the box
+    TShape* ButtonLine = nullptr;                      // the box's component; the box frees it
     TEditButtonControlKx* EditButtonControl = nullptr; // owned by whoever made it
     TEditButtonKx* EditButton = nullptr;               // the model shown in the slot
 };

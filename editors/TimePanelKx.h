@@ -96,7 +96,7 @@ private:
     TTimeCalendarViewPressedButtonTypeKx FPressedButtonType = tcpbtHoursUpKx;
     TGridCoord FPressedCell{-1, -1};
     int FLayout = -1;         // the column layout in force; -1 none yet
-    TTimer* FTimer = nullptr; // owned
+    TTimer* FTimer = nullptr; // the view's component: freed here first, else by the owner
     std::vector<TTimeCalendarViewActiveRegionKx> FVisibleRegions;
 };
 

@@ -563,10 +563,10 @@ private:
     TOwnedPtr<TGridAxisDataKx> FHorzAxis;
     TOwnedPtr<TGridAxisDataKx> FVertAxis;
     TOwnedPtr<TGridBackgroundDataKx> FBackgroundData;
-    TSizeGripPanelKx* FCornerScrollBarPanelControl = nullptr;           // owned (component child)
-    TSizeGripPanelKx* FExtraSizeGripControl = nullptr;                  // owned (component child)
-    TGridScrollBarPanelControlKx* FHorzScrollBarPanelControl = nullptr; // owned (component child)
-    TGridScrollBarPanelControlKx* FVertScrollBarPanelControl = nullptr; // owned (component child)
+    TSizeGripPanelKx* FCornerScrollBarPanelControl = nullptr;           // the grid's component; freed as its owner's
+    TSizeGripPanelKx* FExtraSizeGripControl = nullptr;                  // the grid's component; freed as its owner's
+    TGridScrollBarPanelControlKx* FHorzScrollBarPanelControl = nullptr; // the grid's component; freed as its owner's
+    TGridScrollBarPanelControlKx* FVertScrollBarPanelControl = nullptr; // the grid's component; freed as its owner's
     TGridDrawStyleKx* FDrawStyle = nullptr;                             // shared; not owned
     TOwnedPtr<TGridLineColorsKx> FGridLineColors;
     TOwnedPtr<TGridScrollBarKx> FHorzScrollBar;
@@ -575,8 +575,8 @@ private:
     TOwnedPtr<TGridOutBoundaryDataKx> FOutBoundaryData;
     TOwnedPtr<TGridHotTrackSpotKx> FNewHotTrackSpot;
     TOwnedPtr<TGridHotTrackSpotKx> FOldHotTrackSpot;
-    TTimer* FGridTimer = nullptr;         // owned (component child)
-    TInplaceEdit* FInplaceEdit = nullptr; // owned as a component child; made by the editing cycle
+    TTimer* FGridTimer = nullptr;         // the grid's component; freed as its owner's
+    TInplaceEdit* FInplaceEdit = nullptr; // the grid's component; made by the editing cycle
     bool FBufferedPaint = false;
     bool FCanEditModify = true;
     bool FCanvasRightToLeftReflected = false;

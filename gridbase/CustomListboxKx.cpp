@@ -41,7 +41,7 @@ const TClassRef& TCustomListboxKx::StaticClass() {
 void TCustomListboxKx::Create(TComponent* AOwner) {
     TCustomGridKx::Create(AOwner);
     ApplyGridOptions(TGridOptionsKx{goDrawFocusSelectedKx});
-    FItems = New<TStringList>();
+    FItems.reset(New<TStringList>());
     FItems->OnChange = TNotifyEvent(this, &TCustomListboxKx::ItemsChanged);
     SetFixedColCount(0);
     SetFixedRolColCount(1);
@@ -58,8 +58,7 @@ void TCustomListboxKx::Create(TComponent* AOwner) {
 void TCustomListboxKx::Destroy() {
     if (FItems) {
         FItems->OnChange = TNotifyEvent();
-        FItems->Free();
-        FItems = nullptr;
+        FItems.reset();
     }
     TCustomGridKx::Destroy();
 }
@@ -181,7 +180,7 @@ void TCustomListboxKx::InvalidateIndex(int AItemIndex) {
 }
 
 TStrings* TCustomListboxKx::ReadItems() {
-    return FItems;
+    return FItems.get();
 }
 
 void TCustomListboxKx::AssignItems(TStrings* Strings) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "gridbase/CustomGridKx.h"
+#include "platform/classes/Strings.h"
 
 namespace kx {
 
@@ -116,7 +117,7 @@ private:
     void ItemsChanged(TObject* Sender);
     void FitColumn();
 
-    TStringList* FItems = nullptr;    // owned
+    TOwnedPtr<TStringList> FItems;
     TImageList* FImageList = nullptr; // not owned
     TAlignment FItemAlignment = taLeftJustify;
     int FItemHeight = 0;

@@ -4,6 +4,8 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 
+#include "platform/classes/TypInfo.h"
+
 #include <cmath>
 #include <map>
 #include <memory>
@@ -25,7 +27,20 @@ void TGraphicsObject::Changed() {
 // ---- TFont
 
 const TClassRef& TFont::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TFont>(u"TFont", &TGraphicsObject::StaticClass());
+    // Size is a view of Height and is not written; Height carries it.
+    static const TClassRef Ref =
+        TClassBuilder<TFont>(u"TFont", &TGraphicsObject::StaticClass())
+            .IntProp(u"Charset", &TFont::Charset, &TFont::SetCharset)
+            .IntProp(u"Color", &TFont::Color, &TFont::SetColor)
+            .IntProp(u"Height", &TFont::Height, &TFont::SetHeight)
+            .StrProp(u"Name", &TFont::Name, &TFont::SetName)
+            .EnumProp(u"Pitch", &TFont::Pitch, &TFont::SetPitch, {u"fpDefault", u"fpVariable", u"fpFixed"})
+            .Default(fpDefault)
+            .IntProp(u"Size", &TFont::Size, &TFont::SetSize)
+            .Stored(false)
+            .SetProp(u"Style", &TFont::Style, &TFont::SetStyle,
+                     {u"fsBold", u"fsItalic", u"fsUnderline", u"fsStrikeOut"})
+            .Build();
     return Ref;
 }
 

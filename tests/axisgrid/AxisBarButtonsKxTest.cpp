@@ -54,13 +54,17 @@ TEST_F(AxisBarButtonsTest, AutoFollowsTheDefaultVisibility) {
 }
 
 TEST_F(AxisBarButtonsTest, CalcEditorButtonHeightAndWidths) {
-    Grid->VertAxis()->SetDefaultCelLen(24);
+    // A row taller than 1.5 x the grid's button width keeps the grid's button height at its width,
+    // below the 18 of a 12 px button.
+    Grid->VertAxis()->SetDefaultCelLen(30);
     TAxisBarKx* Bar = NewBar();
+    Grid->UpdateEditorButtonHeights();
+    ASSERT_EQ(Grid->InplaceEditorButtonHeight(), GetSystemMetrics(SM_CXVSCROLL));
     EXPECT_EQ(Bar->CalcEditorButtonHeight(), Grid->InplaceEditorButtonHeight()); // all widths 0
     Bar->EditButton()->SetWidth(12);
     EXPECT_EQ(Bar->CalcEditorButtonHeight(), 18);
     Bar->EditButton()->SetWidth(21); // 31.5 rounds to 32, above the row height
-    EXPECT_EQ(Bar->CalcEditorButtonHeight(), 24);
+    EXPECT_EQ(Bar->CalcEditorButtonHeight(), 30);
     Bar->EditButton()->SetWidth(12);
     Bar->EditButtons()->Add(); // width 0 makes the height 0, below the grid's
     EXPECT_EQ(Bar->CalcEditorButtonHeight(), Grid->InplaceEditorButtonHeight());

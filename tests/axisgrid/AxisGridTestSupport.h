@@ -125,7 +125,7 @@ public:
             CalcCellTextBounds(ACol, ARow, FHotTrackAxisBar);
         }
     }
-    bool IsCell3DFramed(int ACol, int ARow, int State) override { return Cells3D; }
+    bool IsCell3DFramed(int ACol, int ARow, TGridDrawState State) override { return Cells3D; }
     bool Fixed3D() override { return Fixed3DCells; }
     int InCellButtonTransparency(const TGridCoord& Cell, TEditButtonKx* Button, TAxisBarKx* Bar) override {
         return ButtonTransparency;

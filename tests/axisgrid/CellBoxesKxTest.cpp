@@ -2,6 +2,7 @@
 #include "axisgrid/AxisBarPartsKx.h"
 #include "tests/axisgrid/AxisGridTestSupport.h"
 
+#include "axisgrid/AxisGridRoutinesKx.h"
 #include "gridbase/ControlPaintKx.h"
 
 namespace kx::test {
@@ -54,7 +55,7 @@ protected:
 
 TEST_F(CellBoxLayoutTest, FillCellPlaceBoxPlacesDataAndButtons) {
     const int Sys = GetSystemMetrics(SM_CXVSCROLL);
-    const int FlatW = DefaultEditButtonWidth(); // the grid's editor button width when flat
+    const int FlatW = FlatEditButtonFaceWidth(); // the grid's editor button width when flat
     const TLayoutCase Cases[] = {
         {"two left cell buttons put the data at 36",
          false,

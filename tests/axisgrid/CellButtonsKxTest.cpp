@@ -10,7 +10,9 @@
 #include "platform/ui/Timer.h"
 #include "tests/axisgrid/AxisGridTestSupport.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace kx::test {
 
@@ -69,6 +71,34 @@ TEST_F(CellButtonsTest, UpperHalfStepsUpAtOnceThenAfter400ThenEvery100) {
     EXPECT_EQ(Button->UpDownButtonNum(), 0);
     Wait(1000);
     EXPECT_EQ(Code(), 18);
+}
+
+// Cancel mode used to zero the pressed half only and left the auto-repeat timer stepping the value
+// every 100 ms; a cancel mode sent to the grid did not reach the pressed button at all.
+TEST_F(CellButtonsTest, CancelModeStopsTheAutoRepeat) {
+    Box->SetControl(Button);
+    const struct {
+        const char* What;
+        bool ThroughGrid;
+    } Cases[] = {{"the button's own cancel", false}, {"WM_CANCELMODE to the grid", true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Press(2);
+        Wait(500); // repeating by now
+        const int Stepped = Code();
+        EXPECT_EQ(Grid->MouseDownInCellPlaceBox(), Box);
+        if (C.ThroughGrid) {
+            SendMessage(Grid->Handle(), WM_CANCELMODE, 0, 0);
+            EXPECT_EQ(Grid->MouseDownInCellPlaceBox(), nullptr);
+        } else {
+            Button->CancelInCellMode(Box);
+        }
+        EXPECT_EQ(Button->UpDownButtonNum(), 0);
+        EXPECT_FALSE(Button->TimerIfMade()->Enabled());
+        Wait(1000);
+        EXPECT_EQ(Code(), Stepped);
+        Release(2);
+    }
 }
 
 TEST_F(CellButtonsTest, LowerHalfAndTheMiddleLineStepDown) {
@@ -176,6 +206,58 @@ TEST_F(CellButtonsTest, DropDownDoesNotReopenWhileItsCloseUpNoticeWaits) {
     EXPECT_EQ(DropDown->Shown, 2);
     Release(2);
     DropDown->CloseUp();
+}
+
+// The bar hears its buttons' drop-down forms open and close, and may put another form in place of
+// the one the button names.
+TEST_F(CellButtonsTest, BarEventsSeeTheDropDownFormOpenAndClose) {
+    auto* Named = New<TCellDropDownForm>(Form);
+    auto* Other = New<TCellDropDownForm>(Form);
+    Button->SetStyle(ebsDropDownKx);
+    Button->DropDownFormParams()->SetDropDownForm(Named);
+    std::vector<std::string> Heard;
+    Bar->OnOpenDropDownForm = [&](TCustomDBAxisGridKx* G, TAxisBarKx* B, TEditButtonKx* Btn, TCustomForm*& F,
+                                  TDynVarsKx*) {
+        Heard.push_back("open");
+        EXPECT_EQ(G, Grid);
+        EXPECT_EQ(B, Bar);
+        EXPECT_EQ(Btn, Button);
+        EXPECT_EQ(F, Named);
+        F = Other;
+    };
+    Bar->OnCloseDropDownForm = [&](TCustomDBAxisGridKx* G, TAxisBarKx* B, TEditButtonKx* Btn, bool Accept,
+                                   TCustomForm* F, TDynVarsKx*) {
+        Heard.push_back("close");
+        EXPECT_EQ(B, Bar);
+        EXPECT_EQ(F, Other);
+        EXPECT_FALSE(Accept);
+    };
+    Press(2);
+    Release(2);
+    EXPECT_EQ(Named->Shown, 0);
+    ASSERT_EQ(Other->Shown, 1);
+    Other->CloseUp();
+    EXPECT_EQ(Heard, (std::vector<std::string>{"open", "close"}));
+    EXPECT_TRUE(Grid->IsCloseUpMessageQueued(Box)) << "the notice is posted once, by the call parameters";
+    Application()->ProcessMessages();
+}
+
+// The bar's cell buttons left and right of the data take that much room from the cell editor.
+TEST_F(CellButtonsTest, CellEditorMarginsAreTheWidthsOfTheCellButtonsOnEachSide) {
+    Button->SetWidth(12); // right by default
+    const struct {
+        int Width;
+        TEditButtonHorzPlacementKx Place;
+        bool Visible;
+    } More[] = {{16, ebhpLeftKx, true}, {20, ebhpLeftKx, true}, {30, ebhpLeftKx, false}, {9, ebhpRightKx, true}};
+    for (const auto& M : More) {
+        auto* B = static_cast<TCellButtonKx*>(Bar->CellButtons()->Add());
+        B->SetWidth(M.Width);
+        B->SetHorzPlacement(M.Place);
+        B->SetVisible(M.Visible);
+    }
+    EXPECT_EQ(Bar->GetCellEditorLeftMargin(), 36);
+    EXPECT_EQ(Bar->GetCellEditorRightMargin(), 21);
 }
 
 namespace {

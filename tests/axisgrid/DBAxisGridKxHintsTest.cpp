@@ -3,7 +3,10 @@
 #include "tests/axisgrid/AxisGridInplaceEditTestSupport.h"
 
 #include "gridbase/EditButtonsKx.h"
+#include "gridbase/SpeedButtonsKx.h"
 #include "platform/graphics/Canvas.h"
+
+#include <functional>
 
 namespace kx::test {
 namespace {
@@ -187,6 +190,60 @@ TEST_F(HintsTest, EnsureGridFocusTakesTheFocusOnlyWhenItMay) {
     ASSERT_EQ(GetFocus(), E->Handle());
     EXPECT_TRUE(Grid->EnsureGridFocus()) << "the editor's focus is the grid's";
     EXPECT_EQ(GetFocus(), E->Handle());
+}
+
+// The grid heard nothing of its own focus moves: focused without an editor it kept SelectionActive
+// false while FocusInsideGrid said true, so the selection was painted as in an unfocused grid.
+TEST_F(HintsTest, SelectionActiveFollowsTheFocusAsItMoves) {
+    MakeBars({u"Name", u"City"});
+    auto* Other = New<TEditAxisGrid>(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(0, 250, 100, 40);
+    Other->HandleNeeded();
+    Application()->ProcessMessages();
+    struct Step {
+        const char* What;
+        std::function<void()> Move;
+        bool Inside;
+    } const Steps[] = {
+        {"into the grid", [&] { Grid->SetFocus(); }, true},
+        {"to another control", [&] { Other->SetFocus(); }, false},
+        {"into the grid's editor", [&] { Edit(0); }, true},
+        {"from the editor back to the grid", [&] { Grid->SetFocus(); }, true},
+        {"from the grid to the other control", [&] { Other->SetFocus(); }, false},
+        {"back by the window manager alone", [&] { ::kx::SetFocus(Grid->Handle()); }, true},
+    };
+    for (const Step& S : Steps) {
+        SCOPED_TRACE(S.What);
+        S.Move();
+        Application()->ProcessMessages();
+        EXPECT_EQ(Grid->FocusInsideGrid(), S.Inside);
+        EXPECT_EQ(Grid->SelectionActive(), S.Inside);
+    }
+}
+
+TEST_F(HintsTest, EscapeIsWantedOnlyWhileTheDataSetHoldsChanges) {
+    MakeBars({u"Name"});
+    EXPECT_EQ(Grid->Perform(CM_WANTSPECIALKEY, VK_ESCAPE, 0), 0);
+    Table->Edit();
+    EXPECT_EQ(Grid->Perform(CM_WANTSPECIALKEY, VK_ESCAPE, 0), 0) << "editing, nothing changed yet";
+    Table->FieldByName(u"Name")->SetAsString(u"Eve");
+    EXPECT_EQ(Grid->Perform(CM_WANTSPECIALKEY, VK_ESCAPE, 0), 1);
+    EXPECT_EQ(Grid->Perform(CM_WANTSPECIALKEY, VK_TAB, 0), 0);
+    Table->Cancel();
+    EXPECT_EQ(Grid->Perform(CM_WANTSPECIALKEY, VK_ESCAPE, 0), 0);
+}
+
+TEST_F(HintsTest, SystemColourChangeDropsTheCachedButtonFaces) {
+    TButtonsBitmapCache* Cache = ButtonsBitmapCache();
+    ASSERT_NE(Cache, nullptr);
+    TButtonBitmapInfoKx Info;
+    Info.Size = TPoint(16, 17);
+    Info.Enabled = true;
+    Cache->GetButtonBitmap(Info);
+    ASSERT_GT(Cache->Count(), 0);
+    Grid->Perform(CM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_EQ(Cache->Count(), 0);
 }
 
 } // namespace

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace kx::test {
 
@@ -138,6 +140,88 @@ TEST_F(AxisGridPaintTest, BlankCellGetsTheFixedColourAndA3DFrame) {
     Grid->Fixed3DCells = false;
     Repaint();
     EXPECT_EQ(Pixel(R.Left + R.Width() - 4, R.Top + R.Height() / 2), Rgb(clWindow));
+}
+
+namespace {
+
+// Frames cells by the draw state with the base's answer and paints every data cell as fixed when
+// asked; any other fill style than the base's can be chosen.
+class TStateFramedGrid : public TTestAxisGrid {
+public:
+    bool IsCell3DFramed(int ACol, int ARow, TGridDrawState State) override {
+        return TCustomDBAxisGridKx::IsCell3DFramed(ACol, ARow, State);
+    }
+    bool Fixed3D() override { return TCustomDBAxisGridKx::Fixed3D(); }
+    TGridCellFillStyleKx DefaultCellFillStyle() override {
+        return Gradient ? cfstGradientKx : TCustomDBAxisGridKx::DefaultCellFillStyle();
+    }
+    void PaintCell(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override {
+        if (PaintAsFixed && ARow >= VertAxis()->FixedCelCount() && ACol >= HorzAxis()->FixedCelCount()) {
+            State.Include(gdFixed);
+        }
+        TTestAxisGrid::PaintCell(ACol, ARow, State, ARect);
+    }
+    bool PaintAsFixed = false;
+    bool Gradient = false;
+};
+
+} // namespace
+
+class StateFramedPaintTest : public AxisGridPaintTest {
+protected:
+    void SetUp() override {
+        AxisGridPaintTest::SetUp();
+        G = New<TStateFramedGrid>(nullptr);
+        G->SetParent(Form);
+        G->HandleNeeded();
+        Grids.push_back(G);
+        Grid = G;
+        Bind();
+        Grid->SetBounds(0, 0, 300, 150);
+        Grid->SetFixedColCount(1);
+        Grid->SetFixedRowCount(1);
+        Grid->SetRolColCount(Grid->AxisBars()->Count());
+        Grid->SetRolRowCount(3);
+        Grid->PaintDataCells = true;
+        Grids.front()->SetVisible(false);
+    }
+    TStateFramedGrid* G = nullptr;
+};
+
+// DefaultDrawDataCell asked IsCell3DFramed with an empty state, so a descendant that frames its
+// fixed-looking data cells never saw gdFixed; the base answered no frame for any state.
+TEST_F(StateFramedPaintTest, DataCellDrawnAsFixedGetsTheRaisedFrame) {
+    EXPECT_TRUE(Grid->Fixed3D());
+    EXPECT_TRUE(Grid->IsCell3DFramed(2, 2, TGridDrawState{gdFixed}));
+    EXPECT_FALSE(Grid->IsCell3DFramed(2, 2, TGridDrawState{gdSelected, gdFocused}));
+    const TRect R = Grid->CellRect(2, 2);
+    const int MidY = R.Top + R.Height() / 2;
+    Repaint();
+    EXPECT_EQ(Pixel(R.Left, MidY), Rgb(clWindow)) << "a plain data cell has no frame";
+    G->PaintAsFixed = true;
+    Repaint();
+    EXPECT_EQ(Pixel(R.Left, MidY), Rgb(clBtnHighlight)); // the raised left edge
+    EXPECT_EQ(Pixel(R.Right - 1 - Grid->VertLineWidth(), MidY), Rgb(clBtnShadow));
+}
+
+// A framed cell of a flat grid with style services is filled in the grid's fill style (here a
+// gradient) instead of the plain brush; an unframed or selected cell keeps the plain fill.
+TEST_F(StateFramedPaintTest, FramedCellOfAFlatStyledGridTakesTheFillStyle) {
+    Grid->SetFlat(true);
+    Grid->SetColor(clRed);
+    G->Gradient = true;
+    StyleServices()->SetEnabled(true);
+    const TRect R = Grid->CellRect(2, 2);
+    const int X = R.Left + 3;
+    const int Y = R.Bottom - 1 - Grid->HorzLineWidth() - 2;
+    Repaint();
+    EXPECT_EQ(Pixel(X, Y), Rgb(clWindow)) << "not framed: the plain brush";
+    G->PaintAsFixed = true;
+    Repaint();
+    EXPECT_NE(Pixel(X, Y), Rgb(clWindow)) << "framed: the gradient starts from the grid's colour";
+    StyleServices()->SetEnabled(false);
+    Repaint();
+    EXPECT_EQ(Pixel(X, Y), Rgb(clWindow)) << "without style services the flat cell keeps the brush";
 }
 
 // A button face with transparency 30 is blended over the cell with alpha 178.
@@ -405,6 +489,48 @@ TEST_F(InCellButtonPaintTest, FlatButtonLosesItsFirstColumn) {
     EXPECT_EQ(Pixel(Left, Cell.Top + 6), Rgb(clWindow));
     EXPECT_EQ(Pixel(Left + 2, Cell.Top + 6), Rgb(clBtnFace));
     EXPECT_EQ(Pixel(Left + B.Width() - 2, Cell.Top + 6), Rgb(clBtnFace)) << "the face ends one column early";
+}
+
+// A flat grid's buttons were 7 px wide by default, narrower than the 8 px ellipsis the flat painter
+// draws for them, so its first dot showed 1 px wide. Each of the three dots is whole now, inside the
+// button's face, for the grid's default width.
+TEST_F(InCellButtonPaintTest, FlatEllipsisButtonShowsItsWholeGlyph) {
+    Grid->SetFlat(true);
+    Grid->RecreateWnd(); // the default button width is taken when the window is made
+    Grid->HandleNeeded();
+    Button->SetWidth(0);
+    Repaint();
+    TInCellPlaceBoxKx* Box = Grid->PlaceBoxAtCell(2, 2);
+    ASSERT_EQ(Box->ChildCount(), 2);
+    const TRect B = Box->GetChildItem(1)->CtrlClientRect();
+    const int Left = Cell.Left + B.Left;
+    const int Right = Cell.Left + B.Right;
+    const Integer Ink = Rgb(clBtnText);
+    // The glyph's row is the one with the most ink across the button.
+    std::vector<std::pair<int, int>> Dots; // [start, end) of each run of ink
+    for (int Y = Cell.Top + B.Top; Y < Cell.Top + B.Bottom; ++Y) {
+        std::vector<std::pair<int, int>> Runs;
+        for (int X = Left - 2; X < Right + 2; ++X) {
+            if (Pixel(X, Y) != Ink) {
+                continue;
+            }
+            if (!Runs.empty() && Runs.back().second == X) {
+                ++Runs.back().second;
+            } else {
+                Runs.push_back({X, X + 1});
+            }
+        }
+        if (Runs.size() > Dots.size()) {
+            Dots = Runs;
+        }
+    }
+    SCOPED_TRACE(testing::Message() << "button " << Left << ".." << Right << ", width " << B.Width());
+    ASSERT_EQ(Dots.size(), 3u);
+    for (const auto& [Start, End] : Dots) {
+        EXPECT_EQ(End - Start, Dots[1].second - Dots[1].first) << "a dot cut at " << Start;
+        EXPECT_GT(Start, Left) << "the first column is the cell's";
+        EXPECT_LE(End, Right);
+    }
 }
 
 // The face under the mouse is drawn hot and opaque; the cell is repainted as the mouse comes and

@@ -5,6 +5,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/Strings.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "tests/axisgrid/AxisGridTestSupport.h"
 
 namespace kx::test {
@@ -194,6 +195,51 @@ TEST_F(AxisGridFixture, ACustomizedGridsBarsStreamOutAndBack) {
     EXPECT_FALSE(C->Visible());
     EXPECT_DOUBLE_EQ(C->Increment(), 0.5);
     EXPECT_FALSE(C->AssignedValues().Contains(cvColor)) << "unflagged settings stay unflagged";
+}
+
+// The platform's font published nothing, so a bar's own font was written as an empty object and
+// came back as the grid's font.
+TEST_F(AxisGridFixture, ABarsOwnFontStreamsOutAndBack) {
+    OpenWithRows();
+    Bind();
+    Grid->SetName(u"Grid1");
+    Grid->BeginLayout();
+    Grid->AxisBars()->Clear();
+    TAxisBarKx* Name = Grid->AxisBars()->Add();
+    Name->SetFieldName(u"Name");
+    TOwnedPtr<TFont> Own(New<TFont>());
+    Own->SetName(u"DejaVu Sans Mono");
+    Own->SetHeight(-17);
+    Own->SetColor(clRed);
+    Own->SetStyle(TFontStyles{fsBold, fsItalic});
+    Own->SetPitch(fpFixed);
+    Own->SetCharset(RUSSIAN_CHARSET);
+    Name->SetFont(Own.get());
+    Name->Title()->Font()->SetHeight(-15);
+    Grid->AxisBars()->Add()->SetFieldName(u"Code");
+    Grid->EndLayout();
+
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    WriteComponentToStream(*Stream, Grid);
+    TTestAxisGrid* Copy = NewGrid();
+    Bind(Copy);
+    Stream->SetPosition(0);
+    ReadComponentFromStream(*Stream, Copy);
+
+    ASSERT_EQ(Copy->AxisBars()->Count(), 2);
+    TAxisBarKx* N = Copy->AxisBars()->GetAxisBar(0);
+    EXPECT_TRUE(N->AssignedValues().Contains(cvFont));
+    TFont* F = N->Font();
+    EXPECT_EQ(F->Name(), u"DejaVu Sans Mono");
+    EXPECT_EQ(F->Height(), -17);
+    EXPECT_EQ(F->Color(), clRed);
+    EXPECT_EQ(F->Style(), (TFontStyles{fsBold, fsItalic}));
+    EXPECT_EQ(F->Pitch(), fpFixed);
+    EXPECT_EQ(F->Charset(), RUSSIAN_CHARSET);
+    EXPECT_EQ(N->Title()->Font()->Height(), -15);
+    TAxisBarKx* C = Copy->AxisBars()->GetAxisBar(1);
+    EXPECT_FALSE(C->AssignedValues().Contains(cvFont)) << "a bar without a font of its own keeps the grid's";
+    EXPECT_EQ(C->Font()->Height(), Copy->Font()->Height());
 }
 
 TEST_F(AxisGridFixture, ADefaultGridStreamsNoBars) {

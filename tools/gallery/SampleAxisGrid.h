@@ -29,7 +29,7 @@ public:
 
     TGridLineColorsKx* NewGridLineColors() override;
     void UpdatePlaceBoxListForCell(int ACol, int ARow, TInCellPlaceBoxKx* Box) override;
-    bool IsCell3DFramed(int ACol, int ARow, int State) override { return false; }
+    bool IsCell3DFramed(int ACol, int ARow, TGridDrawState State) override { return false; }
     // Bars, their buttons and image lists, column widths and the rows of one screen.
     void SetUp(TDataSource* Source, TImageList* Images);
     // The bar of a grid column, nullptr for the indicator column.
