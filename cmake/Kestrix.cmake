@@ -5,6 +5,11 @@ function(kx_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    # The tests' own code is mostly the test framework's macros: optimising it less takes a third
+    # off its compile time, while the libraries under test keep the build's optimisation.
+    if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+        target_compile_options(${name} PRIVATE -O1)
+    endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
 
     set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
