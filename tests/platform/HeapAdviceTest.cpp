@@ -41,7 +41,7 @@ std::string FlagsOfMappingAt(const void* Address) {
 }
 
 TEST(HeapAdviceTest, TheMappingOfTheThreadsHeapIsAdvisedForHugePages) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KX_ADDRESS_SANITIZER)
     GTEST_SKIP() << "the address sanitizer's allocator keeps no heap of the C library's to advise";
 #endif
     if (!HugePagesAvailable()) {

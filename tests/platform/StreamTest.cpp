@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KX_ADDRESS_SANITIZER)
 // DefaultReallocReportsExhaustedMemory asks for more than any address space. The C library fails
 // such a request with a null block, which is what the stream must handle; the sanitizer's
 // allocator would instead abort the whole run unless told to behave like the C library.
