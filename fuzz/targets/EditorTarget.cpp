@@ -1,6 +1,7 @@
 // EditorTarget.cpp: the editor's reader of the device file, fed the bytes as the file's content
 // through the real load path (the main window loading the file its file box names).
-// Invariant: no crash; when a file loads, what a save then writes loads back to the same tables.
+// Invariant: no crash; when a file loads whole, what a save then writes loads back to the same
+// tables.
 #include "app/KestrixUnits.h"
 #include "app/MainF.h"
 #include "editors/DBEditKx.h"
@@ -83,7 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         return 0;
     }
     const String Loaded = TablesText(*E.Form);
-    E.Form->sbSaveClick(nullptr);
+    try {
+        E.Form->sbSaveClick(nullptr);
+    } catch (const EAbort&) {
+        // A file read in part (sections the device does not know) is saved over only after a
+        // question, which is answered "no" here: nothing was written, so there is nothing to compare.
+        return 0;
+    }
     Require(Loads(*E.Form), "a saved file did not load");
     Require(TablesText(*E.Form) == Loaded, "a saved file loaded back to other tables");
     return 0;
