@@ -5,7 +5,6 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
-#include <cassert>
 #include <limits>
 
 namespace kx {
@@ -43,7 +42,7 @@ const TClassRef& TGridAxisDataKx::StaticClass() {
 
 void TGridAxisDataKx::Create(IGridAxisOwnerKx* AGrid) {
     TPersistent::Create();
-    assert(AGrid && "an axis needs its grid");
+    Assert(AGrid, "an axis needs its grid");
     FGrid = AGrid;
 }
 
@@ -152,7 +151,7 @@ void TGridAxisDataKx::RolCelsChanged() {
 // ---- lengths
 
 int TGridAxisDataKx::GetCelLens(int Index) const {
-    assert(Index >= 0 && Index < FullCelCount() && "cell index outside the axis");
+    Assert(Index >= 0 && Index < FullCelCount(), "cell index outside the axis");
     if (Index < FFixedCelCount) {
         return GetFixedCelLens(Index);
     }
@@ -163,7 +162,7 @@ int TGridAxisDataKx::GetCelLens(int Index) const {
 }
 
 void TGridAxisDataKx::SetCelLens(int Index, int Value) {
-    assert(Index >= 0 && Index < FullCelCount() && "cell index outside the axis");
+    Assert(Index >= 0 && Index < FullCelCount(), "cell index outside the axis");
     if (Index < FFixedCelCount) {
         SetFixedCelLens(Index, Value);
     } else if (Index < CelCount()) {
@@ -174,12 +173,12 @@ void TGridAxisDataKx::SetCelLens(int Index, int Value) {
 }
 
 int TGridAxisDataKx::GetFixedCelLens(int Index) const {
-    assert(Index >= 0 && Index < FFixedCelCount && "fixed cell index outside the area");
+    Assert(Index >= 0 && Index < FFixedCelCount, "fixed cell index outside the area");
     return FFixedCelLens[static_cast<std::size_t>(Index)];
 }
 
 void TGridAxisDataKx::SetFixedCelLens(int Index, int Value) {
-    assert(Index >= 0 && Index < FFixedCelCount && "fixed cell index outside the area");
+    Assert(Index >= 0 && Index < FFixedCelCount, "fixed cell index outside the area");
     int& Len = FFixedCelLens[static_cast<std::size_t>(Index)];
     if (Len == Value) {
         return;
@@ -189,12 +188,12 @@ void TGridAxisDataKx::SetFixedCelLens(int Index, int Value) {
 }
 
 int TGridAxisDataKx::GetRolCelLens(int Index) const {
-    assert(Index >= 0 && Index < FRolCelCount && "rolling cell index outside the area");
+    Assert(Index >= 0 && Index < FRolCelCount, "rolling cell index outside the area");
     return FRolCelLens[static_cast<std::size_t>(Index)];
 }
 
 void TGridAxisDataKx::SetRolCelLens(int Index, int Value) {
-    assert(Index >= 0 && Index < FRolCelCount && "rolling cell index outside the area");
+    Assert(Index >= 0 && Index < FRolCelCount, "rolling cell index outside the area");
     int& Len = FRolCelLens[static_cast<std::size_t>(Index)];
     if (Len == Value) {
         return;
@@ -209,12 +208,12 @@ void TGridAxisDataKx::SetRolCelLens(int Index, int Value) {
 }
 
 int TGridAxisDataKx::GetContraCelLens(int Index) const {
-    assert(Index >= 0 && Index < FContraCelCount && "contra cell index outside the area");
+    Assert(Index >= 0 && Index < FContraCelCount, "contra cell index outside the area");
     return FContraCelLens[static_cast<std::size_t>(Index)];
 }
 
 void TGridAxisDataKx::SetContraCelLens(int Index, int Value) {
-    assert(Index >= 0 && Index < FContraCelCount && "contra cell index outside the area");
+    Assert(Index >= 0 && Index < FContraCelCount, "contra cell index outside the area");
     int& Len = FContraCelLens[static_cast<std::size_t>(Index)];
     if (Len == Value) {
         return;
@@ -224,8 +223,8 @@ void TGridAxisDataKx::SetContraCelLens(int Index, int Value) {
 }
 
 void TGridAxisDataKx::MoveCel(int FromIndex, int ToIndex) {
-    assert(FromIndex >= 0 && FromIndex < FullCelCount() && "cell index outside the axis");
-    assert(ToIndex >= 0 && ToIndex < FullCelCount() && "cell index outside the axis");
+    Assert(FromIndex >= 0 && FromIndex < FullCelCount(), "cell index outside the axis");
+    Assert(ToIndex >= 0 && ToIndex < FullCelCount(), "cell index outside the axis");
     const auto AreaOf = [this](int Index) {
         if (Index < FFixedCelCount) {
             return TAxisArea::Fixed;
@@ -340,7 +339,7 @@ void TGridAxisDataKx::CheckUpdateAxises() {
 }
 
 Int64 TGridAxisDataKx::GetRolLocCelPosArr(int Index) const {
-    assert(Index >= 0 && Index < FRolCelCount && "rolling cell index outside the area");
+    Assert(Index >= 0 && Index < FRolCelCount, "rolling cell index outside the area");
     return FRolBlockStarts[static_cast<std::size_t>(Index >> BlockShift)] +
            FRolCelOffsets[static_cast<std::size_t>(Index)];
 }

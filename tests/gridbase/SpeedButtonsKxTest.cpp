@@ -273,6 +273,7 @@ TEST_F(EditButtonPaintTest, OnPaintReplacesTheDefaultPainting) {
     const TOwnedPtr<TBitmap> Bmp = Shot();
     EXPECT_GT(Paints, 0);
     EXPECT_EQ(Bmp->Canvas()->Pixel(8, 10), ColorToRGB(clRed));
+    Button->OnPaint = nullptr; // the handler counts in this function's frame; TearDown paints again
 }
 
 TEST_F(EditButtonPaintTest, WhenHotPaintsTheBackgroundOnlyUnderTheMouse) {
