@@ -254,7 +254,8 @@ public:
     virtual void HandleColMoved(int FromIndex, int ToIndex);
     virtual void HandleColWidthsChanged();
     virtual void DeleteColumnAt(int Index);
-    // A fixed row is refused with EInvalidGridOperationKx and nothing changes.
+    // A fixed row is refused with EInvalidGridOperationKx, the only rolling row as the rolling
+    // count setter refuses 0; nothing changes.
     virtual void DeleteRowAt(int Index);
     virtual void ClampCellCoord(int& ACol, int& ARow);
     virtual void FlatChanged() {}

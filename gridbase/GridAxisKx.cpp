@@ -55,6 +55,9 @@ void TGridAxisDataKx::SetFixedCelCount(int Value) {
     if (Value < 0) {
         throw Exception(u"FixedCelCount can't be less then 0");
     }
+    if (Value < FFrozenCelCount) {
+        throw Exception(Format(u"FixedCelCount %d is below FrozenCelCount %d", {Value, FFrozenCelCount}));
+    }
     FFixedCelLens.resize(static_cast<std::size_t>(Value), FDefaultCelLen);
     FFixedCelCount = Value;
     FGrid->ClampCurrentCell();
@@ -64,6 +67,10 @@ void TGridAxisDataKx::SetFixedCelCount(int Value) {
 void TGridAxisDataKx::SetFrozenCelCount(int Value) {
     if (Value == FFrozenCelCount) {
         return;
+    }
+    // The layout sums the frozen lengths from FixedCelCount - FrozenCelCount on.
+    if (Value < 0 || Value > FFixedCelCount) {
+        throw Exception(Format(u"FrozenCelCount %d is outside 0..%d (the fixed count)", {Value, FFixedCelCount}));
     }
     FFrozenCelCount = Value;
     FGrid->RecalcAxesLayout();
@@ -126,6 +133,10 @@ void TGridAxisDataKx::DeleteRolCels(int Index, int Count) {
     }
     if (static_cast<std::size_t>(Index) + static_cast<std::size_t>(Count) > FRolCelLens.size()) {
         throw Exception(u"ArrayDeleteRange: StartIndex + Amount > Length(Extents)");
+    }
+    // An axis without rolling cells has no current cell and no positions to paint from.
+    if (Count > 0 && static_cast<std::size_t>(Count) == FRolCelLens.size()) {
+        throw Exception(u"RolCelCount can't be less then 1");
     }
     if (Count == 0) {
         return;
