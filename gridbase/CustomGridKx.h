@@ -253,6 +253,7 @@ public:
     // The current column follows a moved column; so does the anchor when it sat on it.
     virtual void HandleColMoved(int FromIndex, int ToIndex);
     virtual void HandleColWidthsChanged();
+    // A fixed column is refused with EInvalidGridOperationKx and nothing changes.
     virtual void DeleteColumnAt(int Index);
     // A fixed row is refused with EInvalidGridOperationKx, the only rolling row as the rolling
     // count setter refuses 0; nothing changes.

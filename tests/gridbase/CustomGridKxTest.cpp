@@ -206,6 +206,47 @@ TEST_F(CustomGridTest, AFrozenCountOutsideTheFixedCellsIsRefusedNamingIt) {
     EXPECT_EQ(Grid->FrozenRowCount(), 1) << "up to the fixed count is taken";
 }
 
+struct TDeleteColumnCase {
+    int Index;
+    int Rolling, Contra;     // counts afterwards
+    std::vector<int> Widths; // every column afterwards
+    const char* What;
+};
+
+// Columns 0 (fixed), 1-3 (rolling), 4-5 (contra) of widths 10, 11 ... 15. Deleting moved the
+// column to the grid's last index, which is a contra column whenever there are any: "MoveCel in
+// different areas" for a rolling column, the last rolling column dropped for a contra one.
+TEST_F(CustomGridTest, DeletingAColumnDropsItFromItsOwnArea) {
+    const TDeleteColumnCase Cases[] = {
+        {2, 2, 2, {10, 11, 13, 14, 15}, "a rolling column"},
+        {3, 2, 2, {10, 11, 12, 14, 15}, "the last rolling column"},
+        {4, 3, 1, {10, 11, 12, 13, 15}, "a contra column"},
+        {5, 3, 1, {10, 11, 12, 13, 14}, "the last contra column"},
+    };
+    for (const TDeleteColumnCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TCustomGridKx* Grid = NewGrid();
+        Grid->SetFixedRolColCount(4);
+        Grid->SetContraColCount(2);
+        for (int I = 0; I < Grid->FullColCount(); ++I) {
+            Grid->SetColWidthAt(I, 10 + I);
+        }
+        Grid->DeleteColumnAt(C.Index);
+        EXPECT_EQ(Grid->RolColCount(), C.Rolling);
+        EXPECT_EQ(Grid->ContraColCount(), C.Contra);
+        std::vector<int> Widths;
+        for (int I = 0; I < Grid->FullColCount(); ++I) {
+            Widths.push_back(Grid->GetColWidthAt(I));
+        }
+        EXPECT_EQ(Widths, C.Widths);
+    }
+    TCustomGridKx* Grid = NewGrid();
+    Grid->SetContraColCount(1);
+    EXPECT_THROW(Grid->DeleteColumnAt(0), EInvalidGridOperationKx) << "a fixed column";
+    EXPECT_THROW(Grid->DeleteColumnAt(Grid->FullColCount()), EInvalidGridOperationKx);
+    EXPECT_EQ(Grid->FullColCount(), 7);
+}
+
 TEST_F(CustomGridTest, DeletingAColumnMovesItToTheEndAndDropsIt) {
     TCustomGridKx* Grid = NewGrid();
     Grid->SetColWidthAt(2, 70);
