@@ -485,6 +485,11 @@ protected:
     void CMWantSpecialKey(TMessage& Message) override;
     void CMMouseEnter(TMessage& Message) override;
     void CMMouseLeave(TMessage& Message) override;
+    // Hot tracking follows the mouse over the frame too (CustomGridKxInput.cpp).
+    virtual void WMNCMouseMove(TMessage& Message);
+    // CM_STYLECHANGED (a look switch): clears the shared button faces and fetches the colours again;
+    // descendants refresh what they took from the old look here (CustomGridKxPaint.cpp).
+    virtual void RefreshOnStyleNotification(TMessage& Message);
     // Sizing cursors and the hit-test point (CustomGridKxSizing.cpp).
     void WMSetCursor(TMessage& Message) override;
     void WMNCHitTest(TMessage& Message) override;
