@@ -10,6 +10,7 @@
 #include "editors/EditButtonsBoxKx.h"
 #include "editors/MemoEditFormsKx.h"
 #include "gridbase/ControlPaintKx.h"
+#include "gridbase/EditButtonsKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Forms.h"
