@@ -13,7 +13,6 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <cassert>
 #include <cstdint>
 #include <memory>
 
@@ -31,7 +30,7 @@ constexpr const char16_t* IdField = u"ID";
 
 TCustomMemTableKx* AsTable(TDataSet* DataSet) {
     auto* Table = dynamic_cast<TCustomMemTableKx*>(DataSet);
-    assert(Table && "the identifier rules serve the window's in-memory tables");
+    Assert(Table, "the identifier rules serve the window's in-memory tables");
     return Table;
 }
 

@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -374,7 +373,7 @@ private:
 };
 
 TSmsIniSections::TSmsIniSections(std::u16string_view Text, bool StoredOnly) : FText(Text) {
-    assert(Text.size() <= UINT32_MAX && "positions in the text are 32-bit");
+    Assert(Text.size() <= UINT32_MAX, "positions in the text are 32-bit");
     TReader Reader(*this, StoredOnly);
     int Number = 0;
     std::size_t Start = 0;

@@ -6,9 +6,9 @@
 #include "axisgrid/DBAxisGridKx.h"
 #include "gridbase/GridAxisKx.h"
 #include "gridbase/ToolCtrlsKx.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace kx {
 
@@ -53,7 +53,7 @@ void TInCellPlaceBoxKx::ResetChildList() {
 
 TInCellPlaceBoxKx* TInCellPlaceBoxKx::GetChildItem(int Index) const {
     const bool Inside = Index >= 0 && Index < static_cast<int>(FChildItems.size());
-    assert(Inside && "in-cell box child index out of range");
+    Assert(Inside, "in-cell box child index out of range");
     return Inside ? FChildItems[Index].get() : nullptr;
 }
 
@@ -147,7 +147,7 @@ TGridCoord TCellPlaceBoxVisibleListKx::GridToPlaceBoxArrayCoord(const TGridCoord
 
 TInCellPlaceBoxKx* TCellPlaceBoxVisibleListKx::GetPlaceBox(int ACol, int ARow) const {
     const bool Inside = ACol >= 0 && ACol < ColCapacity() && ARow >= 0 && ARow < RowCapacity(ACol);
-    assert(Inside && "place box outside the visible buffer");
+    Assert(Inside, "place box outside the visible buffer");
     return Inside ? FBuffer[ACol][ARow].get() : nullptr;
 }
 

@@ -3,7 +3,8 @@
 # after each build of the binary (GTestSuites.cmake); CTest reads the list when it starts.
 function(kx_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    # Every test program fails the running test on a failed assertion that the message loop caught.
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/CaughtAssertions.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     # The tests' own code is mostly the test framework's macros: optimising it less takes a third
     # off its compile time, while the libraries under test keep the build's optimisation.

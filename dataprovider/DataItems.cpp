@@ -4,10 +4,10 @@
 #include "platform/classes/Component.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/TypInfo.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Guid.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <cassert>
 #include <utility>
 
 namespace kx {
@@ -397,7 +397,7 @@ void TPxDataItemsList::Destroy() {
 
 void TPxDataItemsList::StoreItem(IPxDataItem* Item) {
     auto* Obj = dynamic_cast<TPxBaseDataItem*>(Item->Implementer());
-    assert(Obj && "a list holds TPxBaseDataItem objects only");
+    Assert(Obj, "a list holds TPxBaseDataItem objects only");
     FList.push_back(Obj);
 }
 
@@ -486,7 +486,7 @@ IPxDataProvider* TPxBaseDataItemsListManagement::Provider() const {
 
 IPxDataItem* TPxBaseDataItemsListManagement::AddItem(IPxDataItem* Item) {
     TPxBaseDataItems* List = OwnerItemsObject();
-    assert(Item && Item->OwnerItems() == static_cast<IPxDataItems*>(List) && Item->IndexInOwner() < 0 &&
+    Assert(Item && Item->OwnerItems() == static_cast<IPxDataItems*>(List) && Item->IndexInOwner() < 0,
            "an item is added once, to the list it was made for");
     IPxDataProvider* const P = Provider();
     if (P) {

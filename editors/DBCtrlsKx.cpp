@@ -22,14 +22,9 @@ bool FlatEditFrameUnderStylesKx = false;
 
 namespace {
 
-int DefaultButtonWidth = 0; // 0 until start-up
 bool UnitStarted = false;
 
 } // namespace
-
-int EditorsDefaultEditButtonWidth() {
-    return DefaultButtonWidth > 0 ? DefaultButtonWidth : DefaultEditButtonWidth();
-}
 
 String VarToStrSafe(const Variant& Value) {
     if (Value.IsArray()) {
@@ -57,7 +52,7 @@ void InitDBCtrlsKxUnit() {
         return;
     }
     UnitStarted = true;
-    DefaultButtonWidth = DefaultEditButtonWidth();
+    RefreshDefaultEditButtonWidth();
     InitMemoEditFormsKxUnit();
     DefaultEditButtonActionProcKx = &DefaultEditControlButtonAction;
     DefaultDropDownEditorFormClassKx = &TMemoEditWinKx::StaticClass();

@@ -33,9 +33,6 @@ extern const TClassRef* DefaultRichEditorFormClassKx;
 // With visual styles in force a flat box draws its own frame only when this is on.
 extern bool FlatEditFrameUnderStylesKx;
 
-// The edit-button width computed at start-up for the screen font in force then.
-int EditorsDefaultEditButtonWidth();
-
 // Empty for a Variant array, Null and anything that cannot be converted; never raises.
 String VarToStrSafe(const Variant& Value);
 // Where the edit window starts its text: X the horizontal margin (less the box's image width),

@@ -86,7 +86,7 @@ void TEditButtonsBoxKx::UpdateEditButtonControlList() {
         int Width = 0;
         if (Visible) {
             Width = Button->Width() >= 1 ? Button->Width()
-                    : FFlat              ? EditorsDefaultEditButtonWidth()
+                    : FFlat              ? DefaultEditButtonWidth()
                                          : GetSystemMetrics(SM_CXVSCROLL);
             int Candidate = FMaxButtonHeight;
             if (Candidate > static_cast<int>(std::lround(Width * 1.5))) {

@@ -3,11 +3,10 @@
 
 #include "editors/DBImageKx.h"
 #include "platform/graphics/Graphic.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ExtDialogs.h"
 #include "platform/ui/StdCtrls.h"
-
-#include <cassert>
 
 namespace kx {
 
@@ -190,7 +189,7 @@ bool DefaultEditPicture(TPicture* Picture) {
         const TClassRef& Class = DefaultPictureEditorDialogClassKx ? *DefaultPictureEditorDialogClassKx
                                                                    : TPictureEditorDialog::StaticClass();
         auto* Instance = dynamic_cast<TCustomPictureEditorDialog*>(Class.NewInstance());
-        assert(Instance && "the picture editor dialog class must descend from TCustomPictureEditorDialog");
+        Assert(Instance, "the picture editor dialog class must descend from TCustomPictureEditorDialog");
         SharedDialog = detail::Construct(Instance, static_cast<TComponent*>(Application()));
     }
     TDialogAllowedEditOperationsKx All;

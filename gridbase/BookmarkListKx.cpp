@@ -11,7 +11,6 @@
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <cassert>
 #include <utility>
 
 namespace kx {
@@ -109,7 +108,7 @@ void TBMListKx::SetCurrentRowSelected(bool Value) {
 
 bool TBMListKx::Refresh(bool DeleteInvalid) {
     TDataSet* Linked = LinkedDataSet();
-    assert(Linked && "a bookmark list needs a dataset to refresh against");
+    Assert(Linked, "a bookmark list needs a dataset to refresh against");
     const bool HadItems = !FList.empty();
     bool Removed = false;
     try {
@@ -125,7 +124,7 @@ bool TBMListKx::Refresh(bool DeleteInvalid) {
 }
 
 void TBMListKx::EndUpdate() {
-    assert(FUpdateCount > 0 && "EndUpdate without BeginUpdate");
+    Assert(FUpdateCount > 0, "EndUpdate without BeginUpdate");
     --FUpdateCount;
     if (FUpdateCount == 0) {
         SelectionChanged(nullptr);
@@ -203,7 +202,7 @@ void TBMListKx::Clear() {
 
 void TBMListKx::Delete() {
     TDataSet* Linked = LinkedDataSet();
-    assert(Linked && "a bookmark list needs a dataset to delete from");
+    Assert(Linked, "a bookmark list needs a dataset to delete from");
     {
         TDataSetControlsLockKx Disabled(*Linked);
         for (int I = Count() - 1; I >= 0; --I) {
@@ -255,7 +254,7 @@ void TBMListKx::ResetCache() {
 }
 
 int TBMListKx::Compare(TDataSet* ADataSet, const TBookmark& Bookmark1, const TBookmark& Bookmark2) const {
-    assert(ADataSet && "bookmarks compare only through a dataset");
+    Assert(ADataSet, "bookmarks compare only through a dataset");
     return CompareDataSetBookmarks(*ADataSet, Bookmark1, Bookmark2);
 }
 

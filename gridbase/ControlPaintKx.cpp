@@ -279,13 +279,37 @@ int EditButtonWidthForFont(int FontHeight, bool Styled, int ScrollBarWidth) {
     return std::min(Width, ScrollBarWidth);
 }
 
-int DefaultEditButtonWidth() {
+namespace {
+
+struct TKeptEditButtonWidth {
+    int Width = 0;       // 0 until measured
+    bool Styled = false; // the look it was measured in
+};
+
+TKeptEditButtonWidth& KeptEditButtonWidth() {
+    static TKeptEditButtonWidth Kept;
+    return Kept;
+}
+
+} // namespace
+
+void RefreshDefaultEditButtonWidth() {
     // A screen-compatible surface with the default font stands for the screen's device context.
     TOwnedPtr<TBitmap> Screen(New<TBitmap>());
     Screen->SetSize(1, 1);
     TTextMetric Metric;
     GetTextMetrics(Screen->Canvas(), Metric);
-    return EditButtonWidthForFont(Metric.tmHeight, IsStyleServicesEnabled(), GetSystemMetrics(SM_CXVSCROLL));
+    TKeptEditButtonWidth& Kept = KeptEditButtonWidth();
+    Kept.Styled = IsStyleServicesEnabled();
+    Kept.Width = EditButtonWidthForFont(Metric.tmHeight, Kept.Styled, GetSystemMetrics(SM_CXVSCROLL));
+}
+
+int DefaultEditButtonWidth() {
+    const TKeptEditButtonWidth& Kept = KeptEditButtonWidth();
+    if (Kept.Width == 0 || Kept.Styled != IsStyleServicesEnabled()) {
+        RefreshDefaultEditButtonWidth();
+    }
+    return Kept.Width;
 }
 
 int FlatButtonExtent(int Extent, bool Flat) {

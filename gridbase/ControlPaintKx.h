@@ -26,9 +26,12 @@ TSize CheckBoxSize();
 // One check-box glyph placed in ARect: HorzAlign 0 left, 1 right, 2 centre; VertAlign 0 top,
 // 1 centre, 2 bottom. The glyph never exceeds the rectangle.
 TRect AlignCheckBoxRect(const TRect& ARect, int HorzAlign, int VertAlign);
-// Two thirds of the screen font's height, even with styles on and odd without, at most the
-// vertical scroll-bar width.
+// The default width of flat edit buttons: two thirds of the screen font's height, even with styles
+// on and odd without, at most the vertical scroll-bar width. Measured once at start-up
+// (RefreshDefaultEditButtonWidth) and kept; the first read after a look switch measures it again,
+// since its parity follows the look. Edit boxes and the axis grid read this one value.
 int DefaultEditButtonWidth();
+void RefreshDefaultEditButtonWidth();
 int EditButtonWidthForFont(int FontHeight, bool Styled, int ScrollBarWidth);
 // Extent * 4 / 3 rounded when Flat, else Extent.
 int FlatButtonExtent(int Extent, bool Flat);

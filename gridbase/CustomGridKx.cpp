@@ -325,8 +325,20 @@ int TCustomGridKx::GridClientHeight() const {
     return FVertAxis->GridClientLen();
 }
 
+// The column moves to the end of its own area (a move never crosses areas) and that area's count
+// drops by one. The last rolling column is refused by the count setter, after a move of one cell
+// onto itself that changes nothing.
 void TCustomGridKx::DeleteColumnAt(int Index) {
-    FHorzAxis->MoveCel(Index, FullColCount() - 1);
+    if (Index < GetFixedColCount() || Index >= FullColCount()) {
+        throw EInvalidGridOperationKx(u"DeleteColumnAt: column " + IntToStr(Index) +
+                                      u" is not a rolling or contra column");
+    }
+    if (Index >= FixedRolColCount()) {
+        FHorzAxis->MoveCel(Index, FullColCount() - 1);
+        SetContraColCount(ContraColCount() - 1);
+        return;
+    }
+    FHorzAxis->MoveCel(Index, FixedRolColCount() - 1);
     SetFixedRolColCount(FixedRolColCount() - 1);
 }
 

@@ -253,8 +253,10 @@ public:
     // The current column follows a moved column; so does the anchor when it sat on it.
     virtual void HandleColMoved(int FromIndex, int ToIndex);
     virtual void HandleColWidthsChanged();
+    // A fixed column is refused with EInvalidGridOperationKx and nothing changes.
     virtual void DeleteColumnAt(int Index);
-    // A fixed row is refused with EInvalidGridOperationKx and nothing changes.
+    // A fixed row is refused with EInvalidGridOperationKx, the only rolling row as the rolling
+    // count setter refuses 0; nothing changes.
     virtual void DeleteRowAt(int Index);
     virtual void ClampCellCoord(int& ACol, int& ARow);
     virtual void FlatChanged() {}
@@ -483,6 +485,11 @@ protected:
     void CMWantSpecialKey(TMessage& Message) override;
     void CMMouseEnter(TMessage& Message) override;
     void CMMouseLeave(TMessage& Message) override;
+    // Hot tracking follows the mouse over the frame too (CustomGridKxInput.cpp).
+    virtual void WMNCMouseMove(TMessage& Message);
+    // CM_STYLECHANGED (a look switch): clears the shared button faces and fetches the colours again;
+    // descendants refresh what they took from the old look here (CustomGridKxPaint.cpp).
+    virtual void RefreshOnStyleNotification(TMessage& Message);
     // Sizing cursors and the hit-test point (CustomGridKxSizing.cpp).
     void WMSetCursor(TMessage& Message) override;
     void WMNCHitTest(TMessage& Message) override;

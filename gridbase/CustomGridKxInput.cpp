@@ -665,6 +665,15 @@ bool TCustomGridKx::DispatchCellDoubleClick(const TMessage& Msg) {
 }
 
 void TCustomGridKx::WndProc(TMessage& Message) {
+    // The platform's dispatcher has no handler slots for these two; the grid gives them their own.
+    if (Message.Msg == CM_STYLECHANGED) {
+        RefreshOnStyleNotification(Message);
+        return;
+    }
+    if (Message.Msg == WM_NCMOUSEMOVE) {
+        WMNCMouseMove(Message);
+        return;
+    }
     const bool DoubleClick =
         Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_RBUTTONDBLCLK || Message.Msg == WM_MBUTTONDBLCLK;
     if (!DoubleClick || DispatchCellDoubleClick(Message)) {
@@ -858,6 +867,17 @@ void TCustomGridKx::InvalidateHotTrackSpot(const TGridHotTrackSpotKx& Spot) {
     if (Spot.Col >= 0 && Spot.Col < FullColCount() && Spot.Row >= 0 && Spot.Row < FullRowCount()) {
         InvalidateCellAt(Spot.Col, Spot.Row);
     }
+}
+
+// Non-client messages carry screen coordinates.
+void TCustomGridKx::WMNCMouseMove(TMessage& Message) {
+    TPoint P{LParamX(Message.LParam), LParamY(Message.LParam)};
+    if (Width() > 32768 || Height() > 32768) {
+        P = CursorPosOrZero();
+    }
+    P = ScreenToClient(P);
+    TrackHotCell(P.X, P.Y);
+    TCustomControlKx::WndProc(Message);
 }
 
 void TCustomGridKx::CMMouseEnter(TMessage& Message) {

@@ -730,6 +730,8 @@ void TCustomGridKx::LayoutScrollBarPanels() {
     if (FSizeGripPostion == sgpBottomRight) {
         FExtraSizeGripControl->SetVisible(false);
         FCornerScrollBarPanelControl->SetGripActiveStatus(FSizeGripAlwaysShow ? gasAlwaysKx : gasAutoKx);
+        // Right to left the corner panel sits at the bottom left: its grip faces, and sizes from, there.
+        FCornerScrollBarPanelControl->SetPosition(Rtl ? sgpBottomLeft : sgpBottomRight);
         if (!Rtl && BothOrAlways) {
             CornerW = FVertScrollBar->ActualSize();
             CornerH = FHorzScrollBar->ActualScrollBarBoxSize();

@@ -7,6 +7,7 @@
 #include "gridbase/CustomGridKx.h"
 
 #include "gridbase/GridAppearanceKx.h"
+#include "gridbase/SpeedButtonsKx.h"
 #include "gridbase/ToolCtrlsKx.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
@@ -452,6 +453,15 @@ void TCustomGridKx::PaintCellSelection(int ACol, int ARow, TGridDrawState State,
 }
 
 // ---- colours, empty areas and out-boundary strips
+
+// A look or colour switch: the cached button faces and the colours painted were taken in the old
+// look.
+void TCustomGridKx::RefreshOnStyleNotification(TMessage& Message) {
+    TCustomControlKx::WndProc(Message);
+    ClearButtonsBitmapCache();
+    FetchStyleColors();
+    Invalidate();
+}
 
 void TCustomGridKx::FetchStyleColors() {
     FInternalColor = Color();

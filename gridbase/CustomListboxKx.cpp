@@ -115,6 +115,10 @@ void TCustomListboxKx::SetVirtualItems(bool Value) {
 // long virtual list costs no per-row work when it grows.
 void TCustomListboxKx::UpdateRowCount() {
     SetFixedRolRowCount(std::max(Count(), 1));
+    // The grid keeps one row for an empty list, but there is no item to select in it.
+    if (Count() == 0) {
+        FRowSeleced = false;
+    }
     const int Height = GetRowDefaultHeight();
     for (int I = 0; I < RowCount(); ++I) {
         if (GetRowHeightAt(I) != Height) {

@@ -10,8 +10,6 @@
 #include "platform/rtl/ResStrings.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <cassert>
-
 namespace kx {
 
 namespace {
@@ -272,7 +270,7 @@ TCustomDynVarKx* TCustomDynVarsKx::CreateDynVar(const String& VarName, const Var
 
 void TCustomDynVarsKx::AddDynVar(TCustomDynVarKx* Value) {
     if (Value->FIsDummy) {
-        assert(Value->FOwnerWhenDummy == this && "a dummy joins only the bag it stands in for");
+        Assert(Value->FOwnerWhenDummy == this, "a dummy joins only the bag it stands in for");
         Value->PromoteIfDummy();
         return;
     }
@@ -321,7 +319,7 @@ TCustomDynVarKx* TCustomDynVarsKx::NewDummy() {
 }
 
 void TCustomDynVarsKx::PromoteDummy(TCustomDynVarKx* Dummy) {
-    assert(Dummy == FDummyVar.get() && "only the collection's own dummy is promoted");
+    Assert(Dummy == FDummyVar.get(), "only the collection's own dummy is promoted");
     TCustomDynVarKx* Fresh = NewDummy();
     Dummy->FIsDummy = false;
     Dummy->FOwnerWhenDummy = nullptr;

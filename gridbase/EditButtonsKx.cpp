@@ -5,12 +5,12 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ImageList.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Menus.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace kx {
 
@@ -487,7 +487,7 @@ const TClassRef& TEditButtonsKx::StaticClass() {
 }
 
 void TEditButtonsKx::Create(TPersistent* Owner, const TClassRef& EditButtonClass) {
-    assert(EditButtonClass.InheritsFrom(TEditButtonKx::StaticClass()) && "edit buttons hold edit-button items");
+    Assert(EditButtonClass.InheritsFrom(TEditButtonKx::StaticClass()), "edit buttons hold edit-button items");
     TCollection::Create(EditButtonClass);
     FOwner = Owner;
 }

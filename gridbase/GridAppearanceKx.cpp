@@ -10,13 +10,13 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Themes.h"
 #include "platform/ui/WinApi.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace kx {
 
@@ -29,7 +29,7 @@ const TClassRef& TGridLineColorsKx::StaticClass() {
 
 void TGridLineColorsKx::Create(IGridAppearanceOwnerKx* AGrid) {
     TPersistent::Create();
-    assert(AGrid && "line colours need their grid");
+    Assert(AGrid, "line colours need their grid");
     FGrid = AGrid;
 }
 
@@ -206,7 +206,7 @@ const TClassRef& TGridOutBoundaryDataKx::StaticClass() {
 
 void TGridOutBoundaryDataKx::Create(IGridAppearanceOwnerKx* AGrid) {
     TPersistent::Create();
-    assert(AGrid && "out-boundary data needs its grid");
+    Assert(AGrid, "out-boundary data needs its grid");
     FGrid = AGrid;
 }
 
@@ -334,7 +334,7 @@ TGridBackgroundDataKx::~TGridBackgroundDataKx() = default;
 
 void TGridBackgroundDataKx::Create(IGridAppearanceOwnerKx* AGrid) {
     TPersistent::Create();
-    assert(AGrid && "background data needs its grid");
+    Assert(AGrid, "background data needs its grid");
     FGrid = AGrid;
     FPicture.reset(New<TPicture>());
     FPicture->OnChange = TNotifyEvent(this, &TGridBackgroundDataKx::BackgroundChanged);
@@ -535,7 +535,7 @@ const TClassRef& TGridSelectionDrawParamsKx::StaticClass() {
 
 void TGridSelectionDrawParamsKx::Create(IGridAppearanceOwnerKx* AGrid) {
     TPersistent::Create();
-    assert(AGrid && "selection parameters need their grid");
+    Assert(AGrid, "selection parameters need their grid");
     FGrid = AGrid;
 }
 

@@ -5,7 +5,6 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
-#include <cassert>
 #include <limits>
 
 namespace kx {
@@ -43,7 +42,7 @@ const TClassRef& TGridAxisDataKx::StaticClass() {
 
 void TGridAxisDataKx::Create(IGridAxisOwnerKx* AGrid) {
     TPersistent::Create();
-    assert(AGrid && "an axis needs its grid");
+    Assert(AGrid, "an axis needs its grid");
     FGrid = AGrid;
 }
 
@@ -56,6 +55,9 @@ void TGridAxisDataKx::SetFixedCelCount(int Value) {
     if (Value < 0) {
         throw Exception(u"FixedCelCount can't be less then 0");
     }
+    if (Value < FFrozenCelCount) {
+        throw Exception(Format(u"FixedCelCount %d is below FrozenCelCount %d", {Value, FFrozenCelCount}));
+    }
     FFixedCelLens.resize(static_cast<std::size_t>(Value), FDefaultCelLen);
     FFixedCelCount = Value;
     FGrid->ClampCurrentCell();
@@ -65,6 +67,10 @@ void TGridAxisDataKx::SetFixedCelCount(int Value) {
 void TGridAxisDataKx::SetFrozenCelCount(int Value) {
     if (Value == FFrozenCelCount) {
         return;
+    }
+    // The layout sums the frozen lengths from FixedCelCount - FrozenCelCount on.
+    if (Value < 0 || Value > FFixedCelCount) {
+        throw Exception(Format(u"FrozenCelCount %d is outside 0..%d (the fixed count)", {Value, FFixedCelCount}));
     }
     FFrozenCelCount = Value;
     FGrid->RecalcAxesLayout();
@@ -128,6 +134,10 @@ void TGridAxisDataKx::DeleteRolCels(int Index, int Count) {
     if (static_cast<std::size_t>(Index) + static_cast<std::size_t>(Count) > FRolCelLens.size()) {
         throw Exception(u"ArrayDeleteRange: StartIndex + Amount > Length(Extents)");
     }
+    // An axis without rolling cells has no current cell and no positions to paint from.
+    if (Count > 0 && static_cast<std::size_t>(Count) == FRolCelLens.size()) {
+        throw Exception(u"RolCelCount can't be less then 1");
+    }
     if (Count == 0) {
         return;
     }
@@ -152,7 +162,7 @@ void TGridAxisDataKx::RolCelsChanged() {
 // ---- lengths
 
 int TGridAxisDataKx::GetCelLens(int Index) const {
-    assert(Index >= 0 && Index < FullCelCount() && "cell index outside the axis");
+    Assert(Index >= 0 && Index < FullCelCount(), "cell index outside the axis");
     if (Index < FFixedCelCount) {
         return GetFixedCelLens(Index);
     }
@@ -163,7 +173,7 @@ int TGridAxisDataKx::GetCelLens(int Index) const {
 }
 
 void TGridAxisDataKx::SetCelLens(int Index, int Value) {
-    assert(Index >= 0 && Index < FullCelCount() && "cell index outside the axis");
+    Assert(Index >= 0 && Index < FullCelCount(), "cell index outside the axis");
     if (Index < FFixedCelCount) {
         SetFixedCelLens(Index, Value);
     } else if (Index < CelCount()) {
@@ -174,12 +184,12 @@ void TGridAxisDataKx::SetCelLens(int Index, int Value) {
 }
 
 int TGridAxisDataKx::GetFixedCelLens(int Index) const {
-    assert(Index >= 0 && Index < FFixedCelCount && "fixed cell index outside the area");
+    Assert(Index >= 0 && Index < FFixedCelCount, "fixed cell index outside the area");
     return FFixedCelLens[static_cast<std::size_t>(Index)];
 }
 
 void TGridAxisDataKx::SetFixedCelLens(int Index, int Value) {
-    assert(Index >= 0 && Index < FFixedCelCount && "fixed cell index outside the area");
+    Assert(Index >= 0 && Index < FFixedCelCount, "fixed cell index outside the area");
     int& Len = FFixedCelLens[static_cast<std::size_t>(Index)];
     if (Len == Value) {
         return;
@@ -189,12 +199,12 @@ void TGridAxisDataKx::SetFixedCelLens(int Index, int Value) {
 }
 
 int TGridAxisDataKx::GetRolCelLens(int Index) const {
-    assert(Index >= 0 && Index < FRolCelCount && "rolling cell index outside the area");
+    Assert(Index >= 0 && Index < FRolCelCount, "rolling cell index outside the area");
     return FRolCelLens[static_cast<std::size_t>(Index)];
 }
 
 void TGridAxisDataKx::SetRolCelLens(int Index, int Value) {
-    assert(Index >= 0 && Index < FRolCelCount && "rolling cell index outside the area");
+    Assert(Index >= 0 && Index < FRolCelCount, "rolling cell index outside the area");
     int& Len = FRolCelLens[static_cast<std::size_t>(Index)];
     if (Len == Value) {
         return;
@@ -209,12 +219,12 @@ void TGridAxisDataKx::SetRolCelLens(int Index, int Value) {
 }
 
 int TGridAxisDataKx::GetContraCelLens(int Index) const {
-    assert(Index >= 0 && Index < FContraCelCount && "contra cell index outside the area");
+    Assert(Index >= 0 && Index < FContraCelCount, "contra cell index outside the area");
     return FContraCelLens[static_cast<std::size_t>(Index)];
 }
 
 void TGridAxisDataKx::SetContraCelLens(int Index, int Value) {
-    assert(Index >= 0 && Index < FContraCelCount && "contra cell index outside the area");
+    Assert(Index >= 0 && Index < FContraCelCount, "contra cell index outside the area");
     int& Len = FContraCelLens[static_cast<std::size_t>(Index)];
     if (Len == Value) {
         return;
@@ -224,8 +234,8 @@ void TGridAxisDataKx::SetContraCelLens(int Index, int Value) {
 }
 
 void TGridAxisDataKx::MoveCel(int FromIndex, int ToIndex) {
-    assert(FromIndex >= 0 && FromIndex < FullCelCount() && "cell index outside the axis");
-    assert(ToIndex >= 0 && ToIndex < FullCelCount() && "cell index outside the axis");
+    Assert(FromIndex >= 0 && FromIndex < FullCelCount(), "cell index outside the axis");
+    Assert(ToIndex >= 0 && ToIndex < FullCelCount(), "cell index outside the axis");
     const auto AreaOf = [this](int Index) {
         if (Index < FFixedCelCount) {
             return TAxisArea::Fixed;
@@ -340,7 +350,7 @@ void TGridAxisDataKx::CheckUpdateAxises() {
 }
 
 Int64 TGridAxisDataKx::GetRolLocCelPosArr(int Index) const {
-    assert(Index >= 0 && Index < FRolCelCount && "rolling cell index outside the area");
+    Assert(Index >= 0 && Index < FRolCelCount, "rolling cell index outside the area");
     return FRolBlockStarts[static_cast<std::size_t>(Index >> BlockShift)] +
            FRolCelOffsets[static_cast<std::size_t>(Index)];
 }

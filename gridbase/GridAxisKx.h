@@ -70,9 +70,11 @@ public:
     IGridAxisOwnerKx* Grid() const { return FGrid; }
 
     // ---- counts. Fixed and contra counts re-run the grid's layout; the rolling count does not.
+    // The frozen cells are the last fixed ones, so FrozenCelCount <= FixedCelCount always: a fixed
+    // count below the frozen one, or a frozen count outside 0..FixedCelCount, raises naming the value
+    // and changes nothing.
     int FixedCelCount() const { return FFixedCelCount; }
     void SetFixedCelCount(int Value);
-    // Must stay within FixedCelCount (the grid keeps it so).
     int FrozenCelCount() const { return FFrozenCelCount; }
     void SetFrozenCelCount(int Value);
     int RolCelCount() const { return FRolCelCount; }
@@ -86,7 +88,8 @@ public:
     void SetDefaultCelLen(int Value) { FDefaultCelLen = Value; }
 
     // Opens Count rolling cells of DefaultCelLen at local Index (0..R) / removes Count from local
-    // Index. A range outside the array raises, changing nothing.
+    // Index. A range outside the array raises, changing nothing; so does removing every rolling
+    // cell, with the rolling count setter's message.
     void InsertRolCels(int Index, int Count);
     void DeleteRolCels(int Index, int Count);
 

@@ -247,15 +247,22 @@ TWinControl* TSizeGripPanelKx::ResizableForm() const {
     return nullptr;
 }
 
+// Even an always-active grip sizes only a window that can be sized: one with a sizing border, or
+// the grip's own control when that is a window of its own (a pop-up list sizes itself through its
+// grip). A list box on a fixed dialog keeps the dialog's size.
 bool TSizeGripPanelKx::GripActive() {
-    if (FGripActiveStatus != gasAutoKx) {
-        return FGripActiveStatus == gasAlwaysKx;
+    if (FGripActiveStatus == gasNeverKx) {
+        return false;
     }
     TWinControl* Form = ResizableForm();
     if (!Form) {
         return false;
     }
-    if ((GetWindowLong(Form->Handle(), GWL_STYLE) & WS_THICKFRAME) == 0) {
+    const auto Style = static_cast<Cardinal>(GetWindowLong(Form->Handle(), GWL_STYLE));
+    if (FGripActiveStatus == gasAlwaysKx) {
+        return (Style & WS_THICKFRAME) != 0 || Form == Parent();
+    }
+    if ((Style & WS_THICKFRAME) == 0) {
         return false;
     }
     const bool Rtl = UseRightToLeftAlignment();

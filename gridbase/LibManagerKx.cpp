@@ -91,6 +91,7 @@ TWorkingTimeCalendarKx* SetWorkingTimeCalendar(TWorkingTimeCalendarKx* Calendar)
 }
 
 void InitToolCtrlsKxUnit() {
+    RefreshDefaultEditButtonWidth();
     MeasureSystemCheckBox();
     InitButtonBitmapCacheKx();
     CreateGlobalPopupListKx();

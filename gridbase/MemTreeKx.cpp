@@ -9,7 +9,6 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
-#include <cassert>
 #include <utility>
 
 namespace kx {
@@ -316,7 +315,7 @@ const TClassRef& TTreeListKx::StaticClass() {
 }
 
 void TTreeListKx::Create(const TClassRef& AItemClass) {
-    assert(AItemClass.InheritsFrom(TBaseTreeNodeKx::StaticClass()) && !AItemClass.IsAbstract() &&
+    Assert(AItemClass.InheritsFrom(TBaseTreeNodeKx::StaticClass()) && !AItemClass.IsAbstract(),
            "a tree needs a concrete node class");
     TComponent::Create(nullptr);
     FItemClass = &AItemClass;
@@ -375,7 +374,7 @@ void TTreeListKx::DeleteNode(TBaseTreeNodeKx* Node, bool ReIndex) {
     if (!Node) {
         return;
     }
-    assert(Node != FRoot.get() && "the root lives as long as its tree");
+    Assert(Node != FRoot.get(), "the root lives as long as its tree");
     FreeChildren(Node);
     DetachNode(Node, ReIndex);
     Node->Free();
@@ -604,7 +603,7 @@ void TTreeListKx::ExpandedChanged(TBaseTreeNodeKx* Node) {
 }
 
 void TTreeListKx::MoveTo(TBaseTreeNodeKx* Node, TBaseTreeNodeKx* Destination, TNodeAttachModeKx Mode, bool ReIndex) {
-    assert(Destination && "MoveTo needs a destination; the root is given as itself");
+    Assert(Destination, "MoveTo needs a destination; the root is given as itself");
     if (IgnoresAttach(Node, Destination, Mode)) {
         return;
     }
@@ -648,7 +647,7 @@ TBaseTreeNodeKx* TTreeListKx::NewParentFor(TBaseTreeNodeKx* Destination, TNodeAt
     if (Mode == naAddKx || Mode == naAddFirstKx) {
         return Target->FParent ? Target->FParent : FRoot.get();
     }
-    assert(Target->FParent && "inserting next to a node needs that node to have a parent");
+    Assert(Target->FParent, "inserting next to a node needs that node to have a parent");
     return Target->FParent;
 }
 

@@ -33,38 +33,54 @@ struct THighlightSegmentKx {
     int AlignOffset = 0;
 };
 
-// The last character of the line starting at First and the line's width.
-TTextLineKx BreakLine(const String& Text, const std::vector<int>& Widths, int First, int Available, bool WordWrap) {
+int SumWidths(const std::vector<int>& Widths, int From, int To) {
+    From = std::clamp(From, 0, static_cast<int>(Widths.size()));
+    To = std::clamp(To, From, static_cast<int>(Widths.size()));
+    int Sum = 0;
+    for (int I = From; I < To; ++I) {
+        Sum += Widths[I];
+    }
+    return Sum;
+}
+
+// The wrapped line starting at First: its length, the breaking space included, and its width
+// without that space, which the cell painter leaves out when it aligns the line.
+TTextLineKx BreakLine(const String& Text, const std::vector<int>& Widths, int First, int Available) {
     const int N = static_cast<int>(Text.size());
     int Sum = 0;
     int Space = -1;
     int SpaceWidth = 0;
     for (int I = First; I < N; ++I) {
         const Char Ch = Text[I];
-        if (WordWrap && (Ch == u'\r' || Ch == u'\n')) {
+        if (Ch == u'\r' || Ch == u'\n') {
             const int Last = Ch == u'\r' && I + 1 < N && Text[I + 1] == u'\n' ? I + 1 : I;
             return {First, Last - First + 1, Sum};
         }
-        Sum += Widths[I];
         if (Ch == u' ') {
             Space = I;
             SpaceWidth = Sum;
         }
+        Sum += Widths[I];
         if (Sum > Available && Space >= 0) {
-            return WordWrap ? TTextLineKx{First, Space - First + 1, SpaceWidth}
-                            : TTextLineKx{First, I - First + 1, Sum};
+            return TTextLineKx{First, Space - First + 1, SpaceWidth};
         }
     }
     return {First, N - First, Sum};
 }
 
+// Without WordWrap the cell painter writes the whole text on one line, aligned by its full width;
+// the hits past the cell's edges are found hidden when they are placed.
 std::vector<TTextLineKx> LayOutLines(const String& Text, const std::vector<int>& Widths, int Available, bool WordWrap) {
+    const int N = static_cast<int>(Text.size());
+    if (!WordWrap) {
+        return {TTextLineKx{0, N, SumWidths(Widths, 0, N)}};
+    }
     std::vector<TTextLineKx> Lines;
     int First = 0;
     do {
-        Lines.push_back(BreakLine(Text, Widths, First, Available, WordWrap));
+        Lines.push_back(BreakLine(Text, Widths, First, Available));
         First = Lines.back().First + Lines.back().Length;
-    } while (WordWrap && First < static_cast<int>(Text.size()));
+    } while (First < N);
     return Lines;
 }
 
@@ -82,19 +98,11 @@ std::vector<int> CharWidths(TCanvas& Canvas, const String& Text) {
     return Widths;
 }
 
-int SumWidths(const std::vector<int>& Widths, int From, int To) {
-    From = std::clamp(From, 0, static_cast<int>(Widths.size()));
-    To = std::clamp(To, From, static_cast<int>(Widths.size()));
-    int Sum = 0;
-    for (int I = From; I < To; ++I) {
-        Sum += Widths[I];
-    }
-    return Sum;
-}
-
-int AlignOffset(TAlignment Alignment, int CellWidth, int LineWidth, int Margin) {
+// Right alignment: a single line goes out at right - width - margin - 1, a wrapped text through the
+// formatted drawing, which ends its lines at right - margin.
+int AlignOffset(TAlignment Alignment, int CellWidth, int LineWidth, int Margin, bool WordWrap) {
     if (Alignment == taRightJustify) {
-        return CellWidth - LineWidth - Margin - 1;
+        return CellWidth - LineWidth - Margin - (WordWrap ? 0 : 1);
     }
     if (Alignment == taCenter) {
         return (CellWidth - LineWidth) / 2;
@@ -150,8 +158,11 @@ void HighlightTextMatches(TCanvas& Canvas, const TRect& ARect, int Margin, int T
     const int CellWidth = ARect.Right - ARect.Left;
     int VertOffset = TopOffset;
     if (VCenter) {
+        // Measured as the cell painter wrapped it: a single-line text wider than the cell must not
+        // count as several lines, or the hits land above the text.
         TRect Measure{0, 0, CellWidth, 0};
-        const int TextHeight = DrawText(&Canvas, Text, Measure, DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK);
+        const unsigned Wrapping = WordWrap ? DT_WORDBREAK : DT_SINGLELINE;
+        const int TextHeight = DrawText(&Canvas, Text, Measure, DT_CALCRECT | DT_NOPREFIX | Wrapping);
         VertOffset = (ARect.Bottom - ARect.Top) / 2 - TextHeight / 2;
     }
     const std::vector<int> Widths = CharWidths(Canvas, Text);
@@ -168,7 +179,7 @@ void HighlightTextMatches(TCanvas& Canvas, const TRect& ARect, int Margin, int T
             }
             OnLine = true;
             Segments.push_back({SumWidths(Widths, Line.First, Hit), static_cast<int>(L) * LineHeight, Hit, Line.Width,
-                                AlignOffset(Alignment, CellWidth, Line.Width, Margin)});
+                                AlignOffset(Alignment, CellWidth, Line.Width, Margin, WordWrap)});
         }
         HiddenCount += OnLine ? 0 : 1;
     }
@@ -192,11 +203,11 @@ void HighlightTextMatches(TCanvas& Canvas, const TRect& ARect, int Margin, int T
             R.Left = R.Right - HitWidth;
         }
         // A hit the cell cannot show is counted, not painted outside the cell.
-        if (R.Left >= ARect.Right || R.Top >= ARect.Bottom) {
+        TRect Visible;
+        if (!IntersectRect(Visible, R, ARect)) {
             ++HiddenCount;
             continue;
         }
-        const TRect Visible{R.Left, R.Top, std::min(R.Right, ARect.Right), std::min(R.Bottom, ARect.Bottom)};
         Canvas.TextRect(Visible, R.Left, R.Top, Text.substr(S.Pos, HitLength));
     }
     Canvas.Brush()->SetColor(SavedBrush);

@@ -30,7 +30,8 @@ bool FindAllTextPositions(const String& Text, const String& SubText, std::vector
                           bool WholeWord, bool CaseInsensitive);
 
 // Repaints every hit of SearchText in the cell text on HighlightColor and counts in HiddenCount
-// the hits the cell cannot show (past its right or bottom edge, or on no laid-out line).
+// the hits the cell cannot show (wholly outside the cell, or on no laid-out line). With VCenter the
+// text is centred by its height as the cell wraps it: one line without WordWrap.
 void HighlightTextMatches(TCanvas& Canvas, const TRect& ARect, int Margin, int TopOffset, const String& Text,
                           TAlignment Alignment, bool VCenter, bool WordWrap, const String& SearchText,
                           bool CaseInsensitive, bool WholeWord, bool BeginsWith, TColor HighlightColor,

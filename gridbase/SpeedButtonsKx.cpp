@@ -533,7 +533,7 @@ void TEditButtonControlKx::DefaultPaint() {
             if (DrawBack) {
                 PaintEditButtonControlFace(*C, Client, clWindow, Enabled(), ShowsActive(), Flat(), Part > 0);
             } else {
-                FillRect(C->Handle(), Client, StyleServices()->GetSystemColor(clBtnFace));
+                FillRect(C->Handle(), Client, StyleServices()->GetSystemColor(Color()));
             }
             DrawImages(Client);
             return;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -283,8 +282,8 @@ int NextInterlacedRow(int Row, int Height, int& Pass) {
 
 bool DecodeLZW(TStream& Data, const TLzwImage& Image, bool Interlaced, const TLzwProgressEvent& Progress,
                std::span<Byte> Rows, bool Tolerate) {
-    assert((Image.BitCount == 1 || Image.BitCount == 4 || Image.BitCount == 8) && "LZW rows of 1, 4 or 8 bits");
-    assert(Image.Width >= 0 && Image.Height >= 0 && Rows.size() >= Image.Size() && "LZW target too small");
+    Assert((Image.BitCount == 1 || Image.BitCount == 4 || Image.BitCount == 8), "LZW rows of 1, 4 or 8 bits");
+    Assert(Image.Width >= 0 && Image.Height >= 0 && Rows.size() >= Image.Size(), "LZW target too small");
     Report(Progress, psStarting, 0);
     bool Damaged = false;
     try {
@@ -459,8 +458,8 @@ int PixelAt(const Byte* Row, int X, int BitCount) {
 
 void EncodeLZW(TStream& Data, const TLzwImage& Image, bool Interlaced, const TLzwProgressEvent& Progress,
                std::span<const Byte> Rows) {
-    assert((Image.BitCount == 1 || Image.BitCount == 4 || Image.BitCount == 8) && "LZW rows of 1, 4 or 8 bits");
-    assert(Image.Width >= 0 && Image.Height >= 0 && Rows.size() >= Image.Size() && "LZW source too small");
+    Assert((Image.BitCount == 1 || Image.BitCount == 4 || Image.BitCount == 8), "LZW rows of 1, 4 or 8 bits");
+    Assert(Image.Width >= 0 && Image.Height >= 0 && Rows.size() >= Image.Size(), "LZW source too small");
     try {
         TLzwEncoder Encoder(Data, Image.BitCount);
         const Byte MinCodeSize = static_cast<Byte>(Encoder.MinCodeSize());

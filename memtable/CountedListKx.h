@@ -16,13 +16,13 @@
 // tree sums their sizes, and every tracked entry points at the leaf that holds it.
 #pragma once
 
+#include "platform/rtl/Exceptions.h"
+
 #include <algorithm>
-#include <cassert>
 #include <concepts>
 #include <cstddef>
 #include <iterator>
 #include <memory>
-#include <stdexcept>
 #include <type_traits>
 #include <vector>
 
@@ -122,7 +122,7 @@ public:
 
     T* operator[](std::size_t Index) const { return At(static_cast<int>(Index)); }
     T* At(int Index) const {
-        assert(Index >= 0 && Index < FCount && "TCountedListKx: index out of range");
+        Assert(Index >= 0 && Index < FCount, "TCountedListKx: index out of range");
         // The last entry (a row just appended) needs no walk down the tree.
         if (Index == FCount - 1) {
             return back();
@@ -144,7 +144,7 @@ public:
     void push_back(T* Item) { Insert(FCount, Item); }
 
     void Insert(int Index, T* Item) {
-        assert(Index >= 0 && Index <= FCount && "TCountedListKx: insert position out of range");
+        Assert(Index >= 0 && Index <= FCount, "TCountedListKx: insert position out of range");
         // Appending to a full last leaf starts a new one: no split, no entries moved or retracked.
         if (FLeaves.empty() || (Index == FCount && static_cast<int>(FLeaves.back()->Items.size()) >= LeafCapacity)) {
             AddLeafAt(FLeaves.size());
@@ -169,7 +169,7 @@ public:
 
     // Takes the entry out and answers it.
     T* Erase(int Index) {
-        assert(Index >= 0 && Index < FCount && "TCountedListKx: erase position out of range");
+        Assert(Index >= 0 && Index < FCount, "TCountedListKx: erase position out of range");
         const TPlace Place = Locate(Index);
         TLeaf& Leaf = *FLeaves[Place.Leaf];
         T* Item = Leaf.Items[Place.Slot];
@@ -288,26 +288,21 @@ public:
         Other.FCacheLeaf = NoCache;
     }
 
-    // Throws std::logic_error naming the first broken rule.
+    // Throws EAssertionFailed naming the first broken rule.
     void CheckInvariants() const {
         int Total = 0;
         for (std::size_t L = 0; L < FLeaves.size(); ++L) {
             const TLeaf& Leaf = *FLeaves[L];
-            if (Leaf.Items.empty() || Leaf.Number != static_cast<int>(L) || LeafStart(L) != Total) {
-                throw std::logic_error("TCountedListKx: leaf misplaced or empty");
-            }
+            Assert(!Leaf.Items.empty() && Leaf.Number == static_cast<int>(L) && LeafStart(L) == Total,
+                   "TCountedListKx: leaf misplaced or empty");
             if constexpr (Tracked) {
                 for (T* Item : Leaf.Items) {
-                    if (Item && CurrentLeafOf(Item) != &Leaf) {
-                        throw std::logic_error("TCountedListKx: entry does not know its leaf");
-                    }
+                    Assert(!Item || CurrentLeafOf(Item) == &Leaf, "TCountedListKx: entry does not know its leaf");
                 }
             }
             Total += static_cast<int>(Leaf.Items.size());
         }
-        if (Total != FCount) {
-            throw std::logic_error("TCountedListKx: count differs from the leaves");
-        }
+        Assert(Total == FCount, "TCountedListKx: count differs from the leaves");
     }
 
 private:
@@ -374,7 +369,7 @@ private:
             }
             ++Front;
         }
-        assert(false && "TCountedListKx: a tracked entry is missing from its leaf");
+        AssertionFailed(u"TCountedListKx: a tracked entry is missing from its leaf");
         return 0;
     }
 

@@ -388,19 +388,19 @@ void TMTIndexKx::CheckInvariants() const {
         Expected += Indexable(List->GetRec(I)) ? 1 : 0;
     }
     if (Count() != Expected) {
-        throw EListError(Format(u"TMTIndexKx: %d entries for %d records", {Count(), Expected}));
+        AssertionFailed(Format(u"TMTIndexKx: %d entries for %d records", {Count(), Expected}));
     }
     for (int I = 0; I < Count(); ++I) {
         const TIndexItemKx& Item = FRecList[static_cast<std::size_t>(I)];
         if (Item.RecIndex < 0 || Item.RecIndex >= RecCount || Seen[static_cast<std::size_t>(Item.RecIndex)]) {
-            throw EListError(Format(u"TMTIndexKx: entry %d names a wrong record", {I}));
+            AssertionFailed(Format(u"TMTIndexKx: entry %d names a wrong record", {I}));
         }
         Seen[static_cast<std::size_t>(Item.RecIndex)] = true;
         if (!VariantsEqual(Item.Value, RecordKey(List->GetRec(Item.RecIndex)))) {
-            throw EListError(Format(u"TMTIndexKx: entry %d holds a stale key", {I}));
+            AssertionFailed(Format(u"TMTIndexKx: entry %d holds a stale key", {I}));
         }
         if (I > 0 && KeyGreater(FRecList[static_cast<std::size_t>(I - 1)].Value, Item.Value)) {
-            throw EListError(Format(u"TMTIndexKx: entry %d is out of order", {I}));
+            AssertionFailed(Format(u"TMTIndexKx: entry %d is out of order", {I}));
         }
     }
 }

@@ -25,7 +25,6 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace kx {
 
@@ -631,7 +630,7 @@ void TCustomMemTableKx::FetchFromDriver(bool All) {
 // --- Record-buffer pool ---
 
 TMTRecBuf* TCustomMemTableKx::RecBuf(TRecordBuffer Buffer) const {
-    assert(Buffer > 0 && Buffer <= static_cast<TRecordBuffer>(FRecordCache.size()) && "not a buffer of this table");
+    Assert(Buffer > 0 && Buffer <= static_cast<TRecordBuffer>(FRecordCache.size()), "not a buffer of this table");
     return FRecordCache[static_cast<std::size_t>(Buffer - 1)].get();
 }
 

@@ -507,15 +507,11 @@ void TRecordsListKx::Notify(TMemoryRecordKx* MemRec, int Index, TRecordsListNoti
 }
 
 void TRecordsListKx::CheckInvariants() const {
-    try {
-        FRecList.CheckInvariants();
-    } catch (const std::logic_error&) {
-        throw EListError(u"TRecordsListKx: the count tree of the active list is broken");
-    }
+    FRecList.CheckInvariants();
     int I = 0;
     for (const TMemoryRecordKx* Rec : FRecList) {
         if (!Rec || Rec->Index() != I++ || Rec->RecordsList() != this) {
-            throw EListError(Format(u"TRecordsListKx: record at %d is misplaced", {I - 1}));
+            AssertionFailed(Format(u"TRecordsListKx: record at %d is misplaced", {I - 1}));
         }
     }
     for (std::size_t Slot = 0; Slot < FDeltaList.size(); ++Slot) {
@@ -525,7 +521,7 @@ void TRecordsListKx::CheckInvariants() const {
         }
         const bool Listed = Rec->Index() >= 0;
         if (Rec->UpdateIndex() != static_cast<int>(Slot) || !Listed) {
-            throw EListError(Format(u"TRecordsListKx: change-log slot %d is broken", {static_cast<int>(Slot)}));
+            AssertionFailed(Format(u"TRecordsListKx: change-log slot %d is broken", {static_cast<int>(Slot)}));
         }
     }
 }

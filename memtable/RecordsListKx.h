@@ -110,7 +110,7 @@ public:
     virtual void Notify(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action);
     virtual void RecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewIndex);
 
-    // Raises EListError naming the first broken rule.
+    // Raises EAssertionFailed naming the first broken rule.
     void CheckInvariants() const;
 
 protected:

@@ -5,7 +5,6 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace kx {
 
@@ -88,7 +87,7 @@ const TClassRef& TCollection::StaticClass() {
 }
 
 void TCollection::Create(const TClassRef& ItemClass) {
-    assert(ItemClass.InheritsFrom(TCollectionItem::StaticClass()) && !ItemClass.IsAbstract() &&
+    Assert(ItemClass.InheritsFrom(TCollectionItem::StaticClass()) && !ItemClass.IsAbstract(),
            "a collection needs a concrete item class");
     FItemClass = &ItemClass;
 }
@@ -220,7 +219,7 @@ void TCollection::Changed() {
 }
 
 void TCollection::InsertItem(TCollectionItem* Item) {
-    assert(Item->InheritsFrom(*FItemClass) && "an item must be of the collection's item class");
+    Assert(Item->InheritsFrom(*FItemClass), "an item must be of the collection's item class");
     FItems.push_back(Item);
     Item->FCollection = this;
     Item->FID = FNextID++;

@@ -6,7 +6,6 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace kx {
 
@@ -121,7 +120,7 @@ void TComponent::ValidateRename(TComponent* AComponent, const String& CurName, c
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
-    assert(AComponent && AComponent->FOwner == nullptr && "a component has one owner at a time");
+    Assert(AComponent && AComponent->FOwner == nullptr, "a component has one owner at a time");
     AComponent->ValidateContainer(this);
     ValidateRename(AComponent, String(), AComponent->FName);
     Insert(AComponent);
@@ -132,7 +131,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
 }
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
-    assert(AComponent && AComponent->FOwner == this && "only an owned component can be removed");
+    Assert(AComponent && AComponent->FOwner == this, "only an owned component can be removed");
     Notification(AComponent, opRemove);
     Remove(AComponent);
 }

@@ -8,7 +8,6 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
-#include <cassert>
 #include <memory>
 #include <numeric>
 #include <utility>
@@ -365,7 +364,7 @@ void TStrings::BeginUpdate() {
 }
 
 void TStrings::EndUpdate() {
-    assert(FUpdateCount > 0 && "EndUpdate without BeginUpdate");
+    Assert(FUpdateCount > 0, "EndUpdate without BeginUpdate");
     --FUpdateCount;
     if (FUpdateCount == 0) {
         SetUpdateState(false);

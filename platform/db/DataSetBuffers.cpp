@@ -5,9 +5,9 @@
 #include "platform/db/DBConsts.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdlib>
 #include <set>
 
@@ -18,17 +18,16 @@ int TDataSet::RecordCount() const {
 }
 
 void TDataSet::CheckInvariants() const {
-    assert(FRecordCount >= 0 && FRecordCount <= FBufferCount && "window holds more rows than buffers");
-    assert((FActiveRecord < FRecordCount || (FActiveRecord == 0 && FRecordCount == 0)) &&
+    Assert(FRecordCount >= 0 && FRecordCount <= FBufferCount, "window holds more rows than buffers");
+    Assert((FActiveRecord < FRecordCount || (FActiveRecord == 0 && FRecordCount == 0)),
            "active row outside the window");
-    assert((FBuffers.empty() || static_cast<int>(FBuffers.size()) == FBufferCount + 1) &&
+    Assert((FBuffers.empty() || static_cast<int>(FBuffers.size()) == FBufferCount + 1),
            "buffer list does not match the buffer count");
     std::set<TRecordBuffer> Seen;
     for (TRecordBuffer Buffer : FBuffers) {
-        assert(Buffer != 0 && "null record buffer in the window");
-        assert(Seen.insert(Buffer).second && "record buffer used twice");
+        Assert(Buffer != 0, "null record buffer in the window");
+        Assert(Seen.insert(Buffer).second, "record buffer used twice");
     }
-    (void)Seen;
 }
 
 // --- Window maintenance ---

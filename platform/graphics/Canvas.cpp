@@ -13,7 +13,6 @@
 #include "platform/rtl/Unicode.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstdlib>
 
@@ -493,8 +492,8 @@ void TCanvas::SetSurface(cairo_surface_t* Surface) {
 }
 
 void TCanvas::SetMapping(const TCanvasMapping& Value) {
-    assert(Value.WindowExt.cx != 0 && Value.WindowExt.cy != 0 && Value.ViewportExt.cx != 0 &&
-           Value.ViewportExt.cy != 0 && "mapping extents are never zero");
+    Assert(Value.WindowExt.cx != 0 && Value.WindowExt.cy != 0 && Value.ViewportExt.cx != 0 && Value.ViewportExt.cy != 0,
+           "mapping extents are never zero");
     FMapping = Value;
     ApplyMapping();
 }

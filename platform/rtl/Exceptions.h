@@ -1,11 +1,17 @@
 // Exceptions.h: the platform's exception hierarchy.
 // Every failure a user, a file or bad input can cause is one of these, carrying its text as a
 // String. EAbort is the silent cancel: the application's error box never shows it.
+// Programmer errors are checked with Assert (below), which stays on in every build and throws
+// EAssertionFailed instead of ending the process, so the message loop's error box shows it and the
+// user's unsaved work survives. A loop that catches one to carry on reports it to the caught-
+// assertion hook first; the test programs make that a test failure.
 #pragma once
 
 #include "platform/rtl/Types.h"
 
 #include <exception>
+#include <functional>
+#include <source_location>
 
 namespace kx {
 
@@ -182,7 +188,47 @@ public:
     using Exception::Exception;
 };
 
+// A failed assertion or invariant check; the text ends with the place of the check:
+// "what went wrong (gridbase/GridAxisKx.cpp, line 155)". A programmer error, not a refusal of bad
+// input: it does not descend from Exception, so the places that catch a refusal to carry on or to
+// roll back pass it by, and it reaches the message loop's error box (or the test runner) intact.
+class EAssertionFailed : public std::exception {
+public:
+    EAssertionFailed(const String& What, const std::source_location& Where);
+
+    const String& Message() const { return FMessage; }
+    const char* what() const noexcept override;       // UTF-8 form of Message()
+    const std::string& File() const { return FFile; } // the last two parts of the source path
+    int Line() const { return FLine; }
+
+private:
+    String FMessage;
+    std::string FUtf8;
+    std::string FFile;
+    int FLine = 0;
+};
+
 // The silent cancel: throws EAbort with the platform's text "Operation aborted".
 [[noreturn]] void Abort();
+
+[[noreturn]] void AssertionFailed(const String& What,
+                                  const std::source_location& Where = std::source_location::current());
+[[noreturn]] void AssertionFailed(const char* What, const std::source_location& Where);
+
+// The assertion idiom: Assert(Condition, "what went wrong") throws EAssertionFailed naming the
+// text and the place of the call when Condition is false.
+inline void Assert(bool Condition, const char* What,
+                   const std::source_location& Where = std::source_location::current()) {
+    if (!Condition) [[unlikely]] {
+        AssertionFailed(What, Where);
+    }
+}
+
+// Told of every failed assertion that a loop caught to carry on (the application's error box),
+// before it is shown. Empty by default; an empty hook removes the one set.
+using TCaughtAssertionHook = std::function<void(const EAssertionFailed& E)>;
+void SetCaughtAssertionHook(TCaughtAssertionHook Hook);
+const TCaughtAssertionHook& CaughtAssertionHook();
+void NotifyCaughtAssertion(const EAssertionFailed& E);
 
 } // namespace kx

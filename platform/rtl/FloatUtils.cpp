@@ -9,7 +9,6 @@
 #include "platform/rtl/FormatSettings.h"
 
 #include <algorithm>
-#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -805,7 +804,7 @@ bool SameValue(double A, double B, double Epsilon) {
 }
 
 double RoundTo(double Value, int Digit) {
-    assert(Digit >= -37 && Digit <= 37 && "RoundTo digit out of range");
+    Assert(Digit >= -37 && Digit <= 37, "RoundTo digit out of range");
     if (Digit < 0) {
         const long double Factor = PowerOfTen(-Digit);
         return static_cast<double>(RoundHalfEven(Value * Factor) / Factor);
@@ -815,7 +814,7 @@ double RoundTo(double Value, int Digit) {
 }
 
 double SimpleRoundTo(double Value, int Digit) {
-    assert(Digit >= -37 && Digit <= 37 && "SimpleRoundTo digit out of range");
+    Assert(Digit >= -37 && Digit <= 37, "SimpleRoundTo digit out of range");
     const bool Scale = Digit < 0; // multiply by 10^-Digit rather than divide by an inexact 10^Digit
     const long double Factor = PowerOfTen(Scale ? -Digit : Digit);
     const long double X = Scale ? Value * Factor : Value / Factor;

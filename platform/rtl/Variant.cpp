@@ -7,13 +7,13 @@
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 
-#include <cassert>
 #include <cfloat>
 #include <charconv>
 #include <climits>
@@ -379,7 +379,7 @@ const void* Variant::CustomData() const noexcept {
 }
 
 Variant Variant::FromCustom(TVarType AVarType, std::shared_ptr<void> Data) {
-    assert(KindOf(AVarType) == TKind::Custom && "FromCustom needs a custom type code");
+    Assert(KindOf(AVarType) == TKind::Custom, "FromCustom needs a custom type code");
     return VA::MakeHeap(AVarType, std::move(Data));
 }
 

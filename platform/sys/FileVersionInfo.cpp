@@ -6,12 +6,12 @@
 
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/sys/FileTime.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <fstream>
 
@@ -403,7 +403,7 @@ String TSysFileVersionInfo::VersionKeyValue(int Index) const {
                                            u"ProductVersion",
                                            u"SpecialBuild",
                                            u"PrivateBuild"};
-    assert(Index >= 1 && Index <= 12 && "version key index out of range");
+    Assert(Index >= 1 && Index <= 12, "version key index out of range");
     // As Values finds it, by equality only: the program reads its product name at start-up, and
     // an equality of ASCII names needs no collator.
     const Char Separator = FItems->NameValueSeparator();

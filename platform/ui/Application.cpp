@@ -219,6 +219,9 @@ void TApplication::HandleException(TObject* Sender) {
     try {
         throw;
     } catch (const EAbort&) {
+    } catch (const EAssertionFailed& E) {
+        NotifyCaughtAssertion(E);
+        ShowException(E.Message());
     } catch (const Exception& E) {
         if (OnException) {
             OnException(Sender, E);

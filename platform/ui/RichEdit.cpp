@@ -4,11 +4,11 @@
 
 #include "platform/classes/Stream.h"
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Messages.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace kx {
 
@@ -420,8 +420,8 @@ int TCustomRichEdit::ParagraphOf(int Index) const {
 }
 
 void TCustomRichEdit::CheckInvariants() const {
-    assert(FChars.size() == FShadow.size() && "a format per character");
-    assert(FParas.size() == static_cast<std::size_t>(CountBreaks(FShadow, 0, FShadow.size())) + 1 &&
+    Assert(FChars.size() == FShadow.size(), "a format per character");
+    Assert(FParas.size() == static_cast<std::size_t>(CountBreaks(FShadow, 0, FShadow.size())) + 1,
            "a format per paragraph");
 }
 

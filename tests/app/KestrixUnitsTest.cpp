@@ -6,11 +6,15 @@
 
 #include "axisgrid/PropFilerKx.h"
 #include "editors/DBCtrlsKx.h"
+#include "editors/DBEditKx.h"
+#include "editors/EditButtonsBoxKx.h"
 #include "editors/MemoEditFormsKx.h"
 #include "gridbase/ControlPaintKx.h"
+#include "gridbase/EditButtonsKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Themes.h"
 
 #include <gtest/gtest.h>
 
@@ -66,12 +70,34 @@ TEST(KestrixUnitsTest, StartUpMakesTheDefaultGridDrawStyle) {
     EXPECT_EQ(GlobalGridDrawStyle()->SelectionStyle(), gsdsDefaultKx);
 }
 
-// The editors' unit starts after the grid foundation: its edit-button width is the one measured
-// for the screen font, and flat frames stay off under visual styles.
+// The editors' unit starts after the grid foundation: flat frames stay off under visual styles.
 TEST(KestrixUnitsTest, StartUpSetsTheEditorsUnitVariables) {
     StartUnitsOnce();
-    EXPECT_EQ(EditorsDefaultEditButtonWidth(), DefaultEditButtonWidth());
     EXPECT_FALSE(FlatEditFrameUnderStylesKx);
+}
+
+// The editors once kept their own copy of the default edit-button width, taken at start-up in the
+// classic look: after a switch to the themed look a flat box's buttons kept the classic width,
+// odd where the themed one is even. Every reader takes the one width, refreshed by the switch.
+TEST(KestrixUnitsTest, AFlatEditBoxTakesTheEditButtonWidthOfTheLookInForce) {
+    StartUnitsOnce();
+    TForm* Form = New<TForm>(nullptr);
+    auto* Box = New<TDBEditKx>(Form);
+    Box->SetParent(Form);
+    Box->SetBounds(10, 10, 200, 21);
+    Box->SetFlat(true);
+    Box->EditButton()->SetVisible(true);
+    Box->HandleNeeded();
+    int Widths[2] = {};
+    for (const bool Styled : {false, true}) {
+        SCOPED_TRACE(Styled ? "themed" : "classic");
+        const TStyleServicesScope Look(Styled);
+        Box->ButtonsBox()->UpdateEditButtonControlList();
+        Widths[Styled ? 1 : 0] = Box->ButtonsBox()->BtnCtlList()[0].EditButtonControl->Width();
+        EXPECT_EQ(Widths[Styled ? 1 : 0], DefaultEditButtonWidth());
+        EXPECT_EQ(Widths[Styled ? 1 : 0] % 2, Styled ? 0 : 1) << "even themed, odd classic";
+    }
+    Form->Free();
 }
 
 // The drop-down form classes are found by name, the memo window edits texts and is the edit

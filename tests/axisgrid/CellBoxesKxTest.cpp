@@ -4,6 +4,7 @@
 
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "gridbase/ControlPaintKx.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace kx::test {
 
@@ -148,17 +149,13 @@ TEST_F(CellBoxLayoutTest, ButtonChildrenHitAndHeightIsLimitedToTheCell) {
     Box->Free();
 }
 
+// A failed assertion throws (it once ended the process), so the message loop can show it.
 TEST_F(CellBoxLayoutTest, IndexOutsideTheBufferIsCaught) {
     auto* Box = New<TInCellPlaceBoxKx>();
     Box->AddChild();
-#ifdef NDEBUG
-    EXPECT_EQ(Box->GetChildItem(1), nullptr);
-    EXPECT_EQ(Box->GetChildItem(-1), nullptr);
-    EXPECT_EQ(Grid->PlaceBoxList()->GetPlaceBox(1000, 0), nullptr);
-#else
-    EXPECT_DEATH(Box->GetChildItem(1), "child index out of range");
-    EXPECT_DEATH(Grid->PlaceBoxList()->GetPlaceBox(1000, 0), "outside the visible buffer");
-#endif
+    EXPECT_THROW(Box->GetChildItem(1), EAssertionFailed);
+    EXPECT_THROW(Box->GetChildItem(-1), EAssertionFailed);
+    EXPECT_THROW(Grid->PlaceBoxList()->GetPlaceBox(1000, 0), EAssertionFailed);
     Box->Free();
 }
 

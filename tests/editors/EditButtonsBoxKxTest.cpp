@@ -5,6 +5,7 @@
 #include "editors/DropDownFormKx.h"
 #include "editors/EditButtonsBoxKx.h"
 #include "editors/MemoEditFormsKx.h"
+#include "gridbase/ControlPaintKx.h"
 #include "gridbase/DropDownFormParamsKx.h"
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/EditButtonsKx.h"
@@ -72,7 +73,7 @@ TEST_F(EditButtonsBoxKxTest, LayoutTable) {
         Box->HandleNeeded();
         TEditButtonsBoxKx* Buttons = Box->ButtonsBox();
         const int W = C.ButtonWidth > 0 ? C.ButtonWidth
-                      : C.Flat          ? EditorsDefaultEditButtonWidth()
+                      : C.Flat          ? DefaultEditButtonWidth()
                                         : GetSystemMetrics(SM_CXVSCROLL);
         const int Line = C.Flat ? 1 : 0;
         for (int I = 0; I < 3; ++I) {

@@ -3,8 +3,10 @@
 #include "gridbase/CustomGridKx.h"
 
 #include "GridFormTestSupport.h"
+#include "gridbase/SpeedButtonsKx.h"
 #include "platform/rtl/Clock.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Themes.h"
 #include "platform/ui/Timer.h"
 
 #include <gtest/gtest.h>
@@ -345,6 +347,67 @@ TEST_F(GridInputTest, RightToLeftClicksHitTheCellUnderTheLastPixel) {
     Press(R.Left, R.Top + 2, true);
     Press(R.Left, R.Top + 2, false);
     EXPECT_EQ(Grid->Col(), 2) << "a click on the cell's leftmost pixel selects it";
+}
+
+// ---- hot tracking over the frame and the look switch
+
+class THotTrackGrid : public TCustomGridKx {
+public:
+    bool IsCellHotTrackable(int ACol, int ARow) override { return ACol >= 0 && ARow >= 0; }
+    void RefreshOnStyleNotification(TMessage& Message) override {
+        ++Refreshes;
+        TCustomGridKx::RefreshOnStyleNotification(Message);
+    }
+    int Refreshes = 0;
+};
+
+class GridFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Form = NewGridTestForm();
+        Grid = New<THotTrackGrid>(Form);
+        Grid->SetBounds(10, 10, 300, 200); // with its single border: a frame around the cells
+        Grid->SetParent(Form);
+        ShowGridTestForm(Form);
+    }
+    void TearDown() override { Form->Free(); }
+
+    TForm* Form = nullptr;
+    THotTrackGrid* Grid = nullptr;
+};
+
+// Non-client mouse moves never reached the hot tracking: moving out over the grid's frame left the
+// last cell hot. They carry screen coordinates.
+TEST_F(GridFrameTest, MouseMovesOverTheFrameTrackTheHotCell) {
+    MouseMoveOver(Grid, RectCenter(Grid->CalcCellRect(2, 2)));
+    ASSERT_EQ(Grid->HotTrackCell(), (TGridCoord{2, 2}));
+    const TPoint Frame = Grid->ClientToScreen(TPoint{-1, 30});
+    Grid->Perform(WM_NCMOUSEMOVE, HTBORDER, MakeLParam(Frame.X, Frame.Y));
+    EXPECT_EQ(Grid->HotTrackCell(), (TGridCoord{-1, -1})) << "no cell under the frame";
+    const TPoint Cell = Grid->ClientToScreen(RectCenter(Grid->CalcCellRect(3, 1)));
+    Grid->Perform(WM_NCMOUSEMOVE, HTBORDER, MakeLParam(Cell.X, Cell.Y));
+    EXPECT_EQ(Grid->HotTrackCell(), (TGridCoord{3, 1}));
+}
+
+// The grid ignored the look switch: button faces cached in the old look stayed in the shared
+// cache and the colours it paints stayed those of the last paint.
+TEST_F(GridFrameTest, ALookSwitchClearsTheButtonCacheAndFetchesTheColoursAgain) {
+    InitButtonBitmapCacheKx();
+    TButtonBitmapInfoKx Info;
+    Info.Size = {13, 13};
+    Info.BitmapType = bcsCheckboxKx;
+    ButtonsBitmapCache()->GetButtonBitmap(Info);
+    ASSERT_EQ(ButtonsBitmapCache()->Count(), 1);
+    Grid->SetColor(clYellow);
+    ASSERT_NE(Grid->InternalColor(), clYellow) << "not painted since";
+    {
+        const TStyleServicesScope Look(true);
+        EXPECT_EQ(Grid->Refreshes, 1) << "the hook of descendants";
+        EXPECT_EQ(ButtonsBitmapCache()->Count(), 0);
+        EXPECT_EQ(Grid->InternalColor(), clYellow);
+    }
+    EXPECT_EQ(Grid->Refreshes, 2) << "and back";
+    DoneButtonBitmapCacheKx();
 }
 
 } // namespace

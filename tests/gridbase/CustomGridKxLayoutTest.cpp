@@ -7,6 +7,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/WinApi.h"
 
 #include <gtest/gtest.h>
 
@@ -384,6 +385,38 @@ TEST_F(GridLayoutTest, PanelsAndGripsTakeTheirPlacesForEachGripPosition) {
         EXPECT_FALSE(IntersectRect(Common, Vert, Horz)) << "overlap";
         EXPECT_LE(Horz.Right, 200);
     }
+}
+
+// Right to left the corner panel sits at the bottom left, but its grip was drawn and dragged as a
+// bottom-right one: a drag to the left narrowed the form from its right edge.
+TEST_F(GridLayoutTest, RightToLeftTheCornerGripIsABottomLeftOne) {
+    Grid->HorzScrollBar()->SetVisibleMode(sbAlwaysShowKx);
+    Grid->VertScrollBar()->SetVisibleMode(sbAlwaysShowKx);
+    Grid->SetSizeGripAlwaysShow(true);
+    Grid->SetBounds(0, 0, 200, 150);
+    TSizeGripPanelKx* Corner = Grid->CornerScrollBarPanelControl();
+    EXPECT_EQ(Corner->Position(), sgpBottomRight);
+    Grid->SetBiDiMode(bdRightToLeft);
+    Grid->LayoutScrollBarPanels();
+    ASSERT_EQ(Corner->BoundsRect(), (TRect{0, 133, 17, 150}));
+    EXPECT_EQ(Corner->Position(), sgpBottomLeft);
+    EXPECT_EQ(Corner->Cursor(), crSizeNESW);
+
+    const TRect Before = Form->BoundsRect();
+    const TPoint P = Corner->ClientToScreen(TPoint{8, 8});
+    InputMouseMove(P);
+    InputMouseButton(mbLeft, true, P);
+    Application()->ProcessMessages();
+    InputMouseMove(TPoint{P.X - 10, P.Y + 5});
+    Application()->ProcessMessages();
+    InputMouseButton(mbLeft, false, TPoint{P.X - 10, P.Y + 5});
+    Application()->ProcessMessages();
+    EXPECT_EQ(Form->BoundsRect(), (TRect{Before.Left - 10, Before.Top, Before.Right, Before.Bottom + 5}))
+        << "wider to the left, the right edge kept";
+
+    Grid->SetBiDiMode(bdLeftToRight);
+    Grid->LayoutScrollBarPanels();
+    EXPECT_EQ(Corner->Position(), sgpBottomRight);
 }
 
 class TLaidOutCountingGrid : public TCustomGridKx {

@@ -6,11 +6,13 @@
 #include "gridbase/GridToolWindowsKx.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Stream.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace kx::test {
@@ -144,6 +146,105 @@ TEST_F(CustomGridTest, DeletingAFixedRowIsRefusedAndChangesNothing) {
     EXPECT_EQ(Grid->FullRowCount(), Rows - 1);
     EXPECT_EQ(Grid->GetRowHeightAt(2), 20) << "the next rolling row moved up";
     EXPECT_FALSE(Grid->PaintLocked());
+}
+
+// Deleting the only rolling row was accepted: one row left, no rolling one, the current row past
+// the end, and the next paint stopped on the position of rolling row 0. It is refused as the count
+// setter refuses a rolling count of 0, and the grid still lays out and paints.
+TEST_F(CustomGridTest, DeletingTheOnlyRollingRowIsRefusedAsTheCountSetterRefusesZero) {
+    TCustomGridKx* Grid = NewGrid();
+    Grid->SetRowCount(2);
+    Grid->SetRow(1);
+    try {
+        Grid->DeleteRowAt(1);
+        ADD_FAILURE() << "the last rolling row was deleted";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), u"RolCelCount can't be less then 1");
+    }
+    EXPECT_EQ(Grid->RolRowCount(), 1);
+    EXPECT_EQ(Grid->Row(), 1);
+    EXPECT_FALSE(Grid->PaintLocked());
+    EXPECT_THROW(Grid->VertAxis()->DeleteRolCels(0, 1), Exception) << "the axis refuses it itself";
+    EXPECT_EQ(Grid->VertAxis()->RolCelCount(), 1);
+    Grid->RefreshAxesPositions();
+    EXPECT_EQ(Grid->VertAxis()->GetRolLocCelPosArr(0), 0);
+}
+
+// A frozen count above the fixed count was stored, and the relayout it started summed cell lengths
+// from a negative index. The value is refused with its number; so is a fixed count below the
+// frozen one. Nothing changes.
+TEST_F(CustomGridTest, AFrozenCountOutsideTheFixedCellsIsRefusedNamingIt) {
+    TCustomGridKx* Grid = NewGrid();
+    Grid->SetFixedColCount(2);
+    Grid->SetFrozenColCount(1);
+    struct Case {
+        std::function<void()> Set;
+        const char16_t* Message;
+        const char* What;
+    };
+    const Case Cases[] = {
+        {[&] { Grid->SetFrozenColCount(3); }, u"FrozenCelCount 3 is outside 0..2 (the fixed count)", "columns"},
+        {[&] { Grid->SetFrozenRowCount(2); }, u"FrozenCelCount 2 is outside 0..1 (the fixed count)", "rows"},
+        {[&] { Grid->SetFrozenColCount(-1); }, u"FrozenCelCount -1 is outside 0..2 (the fixed count)", "negative"},
+        {[&] { Grid->SetFixedColCount(0); }, u"FixedCelCount 0 is below FrozenCelCount 1", "fixed below frozen"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        try {
+            C.Set();
+            ADD_FAILURE() << "accepted";
+        } catch (const EAssertionFailed& E) {
+            ADD_FAILURE() << "the layout failed instead: " << E.what();
+        } catch (const Exception& E) {
+            EXPECT_EQ(E.Message(), C.Message);
+        }
+        EXPECT_EQ(Grid->GetFixedColCount(), 2);
+        EXPECT_EQ(Grid->FrozenColCount(), 1);
+        EXPECT_EQ(Grid->FrozenRowCount(), 0);
+    }
+    Grid->SetFrozenRowCount(1);
+    EXPECT_EQ(Grid->FrozenRowCount(), 1) << "up to the fixed count is taken";
+}
+
+struct TDeleteColumnCase {
+    int Index;
+    int Rolling, Contra;     // counts afterwards
+    std::vector<int> Widths; // every column afterwards
+    const char* What;
+};
+
+// Columns 0 (fixed), 1-3 (rolling), 4-5 (contra) of widths 10, 11 ... 15. Deleting moved the
+// column to the grid's last index, which is a contra column whenever there are any: "MoveCel in
+// different areas" for a rolling column, the last rolling column dropped for a contra one.
+TEST_F(CustomGridTest, DeletingAColumnDropsItFromItsOwnArea) {
+    const TDeleteColumnCase Cases[] = {
+        {2, 2, 2, {10, 11, 13, 14, 15}, "a rolling column"},
+        {3, 2, 2, {10, 11, 12, 14, 15}, "the last rolling column"},
+        {4, 3, 1, {10, 11, 12, 13, 15}, "a contra column"},
+        {5, 3, 1, {10, 11, 12, 13, 14}, "the last contra column"},
+    };
+    for (const TDeleteColumnCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TCustomGridKx* Grid = NewGrid();
+        Grid->SetFixedRolColCount(4);
+        Grid->SetContraColCount(2);
+        for (int I = 0; I < Grid->FullColCount(); ++I) {
+            Grid->SetColWidthAt(I, 10 + I);
+        }
+        Grid->DeleteColumnAt(C.Index);
+        EXPECT_EQ(Grid->RolColCount(), C.Rolling);
+        EXPECT_EQ(Grid->ContraColCount(), C.Contra);
+        std::vector<int> Widths;
+        for (int I = 0; I < Grid->FullColCount(); ++I) {
+            Widths.push_back(Grid->GetColWidthAt(I));
+        }
+        EXPECT_EQ(Widths, C.Widths);
+    }
+    TCustomGridKx* Grid = NewGrid();
+    Grid->SetContraColCount(1);
+    EXPECT_THROW(Grid->DeleteColumnAt(0), EInvalidGridOperationKx) << "a fixed column";
+    EXPECT_THROW(Grid->DeleteColumnAt(Grid->FullColCount()), EInvalidGridOperationKx);
+    EXPECT_EQ(Grid->FullColCount(), 7);
 }
 
 TEST_F(CustomGridTest, DeletingAColumnMovesItToTheEndAndDropsIt) {

@@ -97,6 +97,59 @@ TEST_F(ListboxTest, ANegativeItemIndexOnlyClearsTheSelection) {
 
 // The themed selection styles paint the style's element over the selected row; the classic one
 // paints the highlight colour.
+// ItemIndex stayed 0 when the list emptied: a selection of an item that is gone.
+TEST_F(ListboxTest, ItemIndexBecomesMinusOneWhenTheListEmpties) {
+    List->Items()->Add(u"one");
+    List->Items()->Add(u"two");
+    List->SetItemIndex(1);
+    List->Items()->Delete(1);
+    EXPECT_EQ(List->ItemIndex(), 0) << "the row still exists";
+    List->Items()->Clear();
+    EXPECT_EQ(List->ItemIndex(), -1);
+
+    List->SetVirtualItems(true);
+    List->SetCount(3);
+    List->SetItemIndex(2);
+    List->SetCount(0);
+    EXPECT_EQ(List->ItemIndex(), -1) << "virtual mode";
+}
+
+struct TListGripCase {
+    TFormBorderStyle Border;
+    int Width, Height; // the form afterwards
+    const char* What;
+};
+
+// The corner grip of a plain list box (always shown) resized whatever form it sat on: a dialog of
+// 400 x 300 became 460 x 340. It is active only where its window can be sized.
+TEST_F(ListboxTest, ThePlainListGripSizesOnlyAFormThatCanBeSized) {
+    const TListGripCase Cases[] = {
+        {bsDialog, 400, 300, "a fixed dialog keeps its size"},
+        {bsSingle, 400, 300, "a fixed single border keeps its size"},
+        {bsSizeable, 460, 340, "a sizeable form follows the grip"},
+    };
+    for (const TListGripCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Form->SetFormBorderStyle(Case.Border);
+        Form->SetBounds(40, 40, 400, 300);
+        List->SetBounds(0, 0, 150, 200);
+        Application()->ProcessMessages();
+        const TSizeGripPanelKx* Grip = List->CornerScrollBarPanelControl();
+        ASSERT_TRUE(Grip->Visible());
+        ASSERT_GT(Grip->Width(), 0);
+        const TPoint From = Grip->ClientToScreen(TPoint{Grip->Width() - 3, Grip->Height() - 3});
+        HeadlessBackend().MouseMove(From);
+        HeadlessBackend().MouseDown(From);
+        Application()->ProcessMessages();
+        HeadlessBackend().MouseMove(TPoint{From.X + 60, From.Y + 40});
+        Application()->ProcessMessages();
+        HeadlessBackend().MouseUp(TPoint{From.X + 60, From.Y + 40});
+        Application()->ProcessMessages();
+        EXPECT_EQ(Form->Width(), Case.Width);
+        EXPECT_EQ(Form->Height(), Case.Height);
+    }
+}
+
 TEST_F(ListboxTest, TheSelectedRowTakesTheSelectionStyle) {
     const TStyleServicesScope Themed(true);
     for (const char16_t* S : {u"a", u"b", u"c"}) {

@@ -1,9 +1,14 @@
 #include "gridbase/SearchHighlightKx.h"
 
+#include "gridbase/ToolCtrlsKx.h"
 #include "gridbase/ValueRoutinesKx.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/ui/StdCtrls.h"
 #include "tests/platform/GraphicsTestSupport.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kx::test {
@@ -152,6 +157,79 @@ TEST_F(HighlightTextMatchesTest, HitsFarAlongALongLineArePlacedByTheWholeText) {
     ASSERT_EQ(Rects.size(), 1u);
     EXPECT_EQ(Rects[0].Left, Extent(Text, 2501));
     EXPECT_EQ(Hidden, 0);
+}
+
+struct THighlightPlaceCase {
+    TAlignment Alignment;
+    bool WordWrap;
+    const char* What;
+};
+
+constexpr THighlightPlaceCase HighlightPlaceCases[] = {
+    {taLeftJustify, false, "left, single line"}, {taRightJustify, false, "right, single line"},
+    {taCenter, false, "centred, single line"},   {taLeftJustify, true, "left, wrapped"},
+    {taRightJustify, true, "right, wrapped"},    {taCenter, true, "centred, wrapped"},
+};
+
+// Vertical centring measured the text with word-break whatever the cell's wrapping, so a single
+// line wider than its cell counted as two and its hit was drawn half a line up, above the text.
+// The cell painter (WriteTextInRect) writes the text centred vertically with a margin; the
+// highlight must cover the pixels of the hit. In a fixed-pitch font a copy of the text with other
+// letters in the hit's place moves nothing else, so the pixels in which the two copies differ are
+// the hit's.
+TEST_F(HighlightTextMatchesTest, TheHighlightCoversTheHitWhereTheCellPainterWroteIt) {
+    C->Font()->SetName(u"DejaVu Sans Mono");
+    C->Font()->SetSize(10);
+    const int Cw = C->TextWidth(u"W");
+    ASSERT_EQ(C->TextWidth(u"ky m."), 5 * Cw) << "a fixed-pitch font";
+    const String Text = u"aaaa bbb key ccc dddd";
+    const String Other = u"aaaa bbb zzz ccc dddd";
+    const int LineHeight = C->TextHeight(u"Wg");
+    // Narrower than the line (21 characters), wider than "aaaa bbb key " (13): two lines wrapped.
+    const TRect Cell{20, 20, 20 + 15 * Cw, 20 + 4 * LineHeight};
+    const int Margin = 2;
+    TOwned<TBitmap> Copy = MakeBitmap(400, 200);
+    Copy->Canvas()->Font()->Assign(C->Font());
+    for (const THighlightPlaceCase& Case : HighlightPlaceCases) {
+        SCOPED_TRACE(Case.What);
+        for (TCanvas* Canvas : {C, Copy->Canvas()}) {
+            Canvas->Brush()->SetColor(clWhite);
+            Canvas->FillRect(TRect{0, 0, 400, 200});
+            WriteTextInRect(*Canvas, Cell, true, Margin, 0, Canvas == C ? Text : Other, Case.Alignment, tlCenter,
+                            Case.WordWrap, false, 0, 0, false, !Case.WordWrap);
+        }
+        TRect Ink{400, 200, 0, 0};
+        for (int Y = 0; Y < 200; ++Y) {
+            for (int X = 0; X < 400; ++X) {
+                if (Px(*Bmp, X, Y) != Px(*Copy, X, Y)) {
+                    Ink = TRect{std::min(Ink.Left, X), std::min(Ink.Top, Y), std::max(Ink.Right, X + 1),
+                                std::max(Ink.Bottom, Y + 1)};
+                }
+            }
+        }
+        ASSERT_LT(Ink.Left, Ink.Right) << "the hit was written";
+
+        C->StartRecording();
+        int Hidden = -1;
+        HighlightTextMatches(*C, Cell, Margin, 0, Text, Case.Alignment, true, Case.WordWrap, u"key", false, false,
+                             false, clYellow, Hidden);
+        std::vector<TRect> Rects;
+        for (const TCanvasCall& Call : C->StopRecording()) {
+            if (Call.Name == u"TextRect") {
+                Rects.push_back(
+                    {Call.Args[4], Call.Args[5], Call.Args[4] + C->TextWidth(Call.Text), Call.Args[5] + LineHeight});
+            }
+        }
+        ASSERT_EQ(Rects.size(), 1u);
+        EXPECT_EQ(Hidden, 0);
+        const TRect& R = Rects[0];
+        EXPECT_LE(R.Left, Ink.Left);
+        EXPECT_LE(R.Top, Ink.Top);
+        EXPECT_GE(R.Right, Ink.Right);
+        EXPECT_GE(R.Bottom, Ink.Bottom);
+        EXPECT_GE(R.Top, Cell.Top) << "inside the cell";
+        EXPECT_LE(R.Bottom, Cell.Bottom);
+    }
 }
 
 TEST_F(HighlightTextMatchesTest, BeginsWithPaintsNothingForALaterHit) {

@@ -5,6 +5,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/graphics/ImageList.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Forms.h"
@@ -273,6 +274,7 @@ TEST_F(EditButtonPaintTest, OnPaintReplacesTheDefaultPainting) {
     const TOwnedPtr<TBitmap> Bmp = Shot();
     EXPECT_GT(Paints, 0);
     EXPECT_EQ(Bmp->Canvas()->Pixel(8, 10), ColorToRGB(clRed));
+    Button->OnPaint = nullptr; // the handler counts in this function's frame; TearDown paints again
 }
 
 TEST_F(EditButtonPaintTest, WhenHotPaintsTheBackgroundOnlyUnderTheMouse) {
@@ -285,6 +287,25 @@ TEST_F(EditButtonPaintTest, WhenHotPaintsTheBackgroundOnlyUnderTheMouse) {
     Move(5);
     const TOwnedPtr<TBitmap> Hot = Shot();
     EXPECT_FALSE(Same(*Never, *Hot));
+}
+
+// A glyph button with images and no background used to fill clBtnFace: a grey square inside a
+// white edit box. It fills its own colour, in both looks.
+TEST_F(EditButtonPaintTest, AGlyphButtonWithoutBackgroundFillsItsOwnColour) {
+    TImageList* Images = New<TImageList>(Form);
+    Button->SetStyle(ebsGlyphKx);
+    Button->ButtonImages()->SetNormalImages(Images);
+    Button->SetDrawBackTime(edbtNeverKx);
+    for (const bool Styled : {false, true}) {
+        SCOPED_TRACE(Styled ? "themed" : "classic");
+        const TStyleServicesScope Look(Styled);
+        for (const TColor Colour : {clWindow, clYellow}) {
+            Form->SetColor(Colour); // the button takes its parent's colour
+            const TOwnedPtr<TBitmap> Bmp = Shot();
+            EXPECT_EQ(Bmp->Canvas()->Pixel(1, 1), ColorToRGB(StyleServices()->GetSystemColor(Colour)));
+            EXPECT_EQ(Bmp->Canvas()->Pixel(15, 19), ColorToRGB(StyleServices()->GetSystemColor(Colour)));
+        }
+    }
 }
 
 // ---- the bitmap cache

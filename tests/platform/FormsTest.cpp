@@ -2,12 +2,15 @@
 #include "platform/ui/Forms.h"
 
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/classes/Strings.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PlatformInit.h"
 #include "platform/ui/StdEdit.h"
 #include "platform/ui/Timer.h"
+#include "tests/support/CaughtAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +102,31 @@ TEST_F(FormsTest, ExceptionInAHandlerReachesTheErrorBoxAndTheLoopGoesOn) {
     EXPECT_EQ(Form->ShowModal(), mrOk);
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_EQ(Errors[0], u"'abc' is not a valid integer value.");
+}
+
+// A failed assertion once aborted the process and took the editor's unsaved work with it. It
+// throws now: the error box shows the rule and its place, and the loop goes on.
+TEST_F(FormsTest, AFailedAssertionInAHandlerReachesTheErrorBoxAndTheLoopGoesOn) {
+    const test::TExpectCaughtAssertions Caught;
+    Button->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
+        TOwnedPtr<TStringList> List(New<TStringList>());
+        List->EndUpdate(); // without BeginUpdate: the list's own check fails
+    };
+    int Presses = 0;
+    HeadlessBackend().OnWait = [&] {
+        ++Presses;
+        if (Presses == 2) {
+            Button->OnMouseDown = nullptr;
+        }
+        HeadlessBackend().ClickWindow(Button->Handle(), {5, 5});
+        Clock.Advance(1000); // no double click
+    };
+    EXPECT_EQ(Form->ShowModal(), mrOk) << "the second click still closes the form";
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0].rfind(u"EndUpdate without BeginUpdate (classes/Strings.cpp, line ", 0), 0u)
+        << Utf16ToUtf8(Errors[0]);
+    ASSERT_EQ(Caught.Messages().size(), 1u);
+    EXPECT_EQ(Caught.Messages()[0], Errors[0]);
 }
 
 TEST_F(FormsTest, AbortIsSilent) {
