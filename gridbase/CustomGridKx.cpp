@@ -13,6 +13,7 @@
 #include "platform/ui/Timer.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace kx {
 
@@ -675,13 +676,28 @@ void TCustomGridKx::DefineProperties(TFiler* Filer) {
         CellExtentsDiffer(Filer, false));
 }
 
-// Contra cells are laid out by their grid, never streamed: only fixed and rolling cells go out.
-void TCustomGridKx::ReadColWidths(TReader& Reader) {
+namespace {
+
+// A stored list of cell extents, whole: a list of another length or with a value that is no
+// number is refused before any extent changes.
+std::vector<int> ReadCellExtents(TReader& Reader, int Count) {
+    std::vector<int> Extents;
     Reader.ReadListBegin();
-    for (int I = 0; I < FixedRolColCount(); ++I) {
-        SetColWidthAt(I, Reader.ReadInteger());
+    for (int I = 0; I < Count; ++I) {
+        Extents.push_back(Reader.ReadInteger());
     }
     Reader.ReadListEnd();
+    return Extents;
+}
+
+} // namespace
+
+// Contra cells are laid out by their grid, never streamed: only fixed and rolling cells go out.
+void TCustomGridKx::ReadColWidths(TReader& Reader) {
+    const std::vector<int> Widths = ReadCellExtents(Reader, FixedRolColCount());
+    for (int I = 0; I < static_cast<int>(Widths.size()); ++I) {
+        SetColWidthAt(I, Widths[I]);
+    }
 }
 
 void TCustomGridKx::WriteColWidths(TWriter& Writer) {
@@ -693,11 +709,10 @@ void TCustomGridKx::WriteColWidths(TWriter& Writer) {
 }
 
 void TCustomGridKx::ReadRowHeights(TReader& Reader) {
-    Reader.ReadListBegin();
-    for (int I = 0; I < FixedRolRowCount(); ++I) {
-        SetRowHeightAt(I, Reader.ReadInteger());
+    const std::vector<int> Heights = ReadCellExtents(Reader, FixedRolRowCount());
+    for (int I = 0; I < static_cast<int>(Heights.size()); ++I) {
+        SetRowHeightAt(I, Heights[I]);
     }
-    Reader.ReadListEnd();
 }
 
 void TCustomGridKx::WriteRowHeights(TWriter& Writer) {

@@ -750,8 +750,11 @@ void TPxGIFImage::LoadFromClipboardFormat(Word Format, const TBytes& Data) {
     if (Format == GIFClipboardFormat && GIFClipboardFormat != 0) {
         TBytesStream Stream;
         Stream.Create(Data);
-        ReadGIFStream(ReadByteCount(Stream), Stream, false);
-        if (Count() > 0 && Clipboard()->HasFormat(TBitmap::ClipboardFormat)) {
+        // Without the bitmap beside it the first frame is decoded now, so a frame that cannot be
+        // is refused here rather than by the next question about the picture's size.
+        const bool WithBitmap = Clipboard()->HasFormat(TBitmap::ClipboardFormat);
+        ReadGIFStream(ReadByteCount(Stream), Stream, !WithBitmap);
+        if (Count() > 0 && WithBitmap) {
             TOwnedPtr<TBitmap> First(New<TBitmap>());
             First->LoadFromClipboardFormat(TBitmap::ClipboardFormat, Clipboard()->AsData(TBitmap::ClipboardFormat));
             FItems[0]->FBitmap = std::move(First);

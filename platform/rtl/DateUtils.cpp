@@ -88,10 +88,13 @@ void DecodeDays(int DateDays, Word& Year, Word& Month, Word& Day) {
         Rest += D1;
     }
     Y += Count;
+    // The months are those of the year counted, not of its 16-bit truncation: a day past the year
+    // 65535 would otherwise run past December when the two years differ in leapness.
+    const bool Leap = (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0;
     Year = static_cast<Word>(Y);
     Month = 1;
-    while (Rest >= DaysOf(Year, Month)) {
-        Rest -= DaysOf(Year, Month);
+    while (Rest >= MonthDays[Leap ? 1 : 0][Month - 1]) {
+        Rest -= MonthDays[Leap ? 1 : 0][Month - 1];
         ++Month;
     }
     Day = static_cast<Word>(Rest + 1);

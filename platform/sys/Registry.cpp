@@ -46,7 +46,8 @@ TValueMap LoadValues(const String& Folder) {
     std::ifstream In(ValuesFile(Folder), std::ios::binary);
     std::string Line;
     while (std::getline(In, Line)) {
-        const std::size_t Eq = Line.find('=');
+        // The name starts after the kind letter and its space; an "=" as the kind letter is no end of it.
+        const std::size_t Eq = Line.find('=', 2);
         if (Line.size() < 3 || Line[1] != ' ' || Eq == std::string::npos) {
             continue;
         }

@@ -345,17 +345,28 @@ TEST_F(CustomGridTest, CellExtentsStreamOnlyWhenAskedAndNeverTheContraCells) {
     EXPECT_EQ(Copy->GetRowHeightAt(7), 20);
 }
 
+// A refused list changes no width or height: the first ones are not taken from it.
 TEST_F(CustomGridTest, AStreamWithMoreWidthsThanColumnsFailsInTheReader) {
     auto* Grid = NewGrid<TStreamedGrid>();
     Grid->SetSaveCellExtents(true);
     Grid->SetRolColCount(8);
+    for (int I = 0; I < Grid->FullColCount(); ++I) {
+        Grid->SetColWidthAt(I, 33 + I);
+    }
     TMemoryStream* Stream = New<TMemoryStream>();
     WriteComponentToStream(*Stream, Grid);
     auto* Fewer = NewGrid<TStreamedGrid>();
     Fewer->SetSaveCellExtents(true);
+    std::vector<int> Widths;
+    for (int I = 0; I < Fewer->FullColCount(); ++I) {
+        Widths.push_back(Fewer->GetColWidthAt(I));
+    }
     Stream->SetPosition(0);
     EXPECT_ANY_THROW(ReadComponentFromStream(*Stream, Fewer));
     Stream->Free();
+    for (int I = 0; I < Fewer->FullColCount(); ++I) {
+        EXPECT_EQ(Fewer->GetColWidthAt(I), Widths[I]) << I;
+    }
 }
 
 // ---- pan gesture (nothing on this platform delivers one; the arithmetic is reached by a call)

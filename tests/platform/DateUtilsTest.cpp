@@ -43,6 +43,16 @@ TEST(DateUtilsTest, EncodeDecodeRoundTripsAcrossLeapYearsAndDayZero) {
     }
 }
 
+// A day past the year 65535 (the year held in 16 bits) still decodes within its own year's
+// months: 31 December 65636, a leap year whose truncation (100) is none.
+TEST(DateUtilsTest, ADayPastTheYear65535DecodesWithinDecember) {
+    Word Year = 0, Month = 0, Day = 0;
+    DecodeDate(23279463.0, Year, Month, Day);
+    EXPECT_EQ(Year, 65636 % 65536);
+    EXPECT_EQ(Month, 12);
+    EXPECT_EQ(Day, 31);
+}
+
 TEST(DateUtilsTest, LeapYearsAndMonthLengths) {
     EXPECT_TRUE(IsLeapYear(2000));
     EXPECT_TRUE(IsLeapYear(2024));

@@ -5,7 +5,12 @@
 #include "platform/sys/CharTable.h"
 #include "tests/platform/SysTestSupport.h"
 
+#include "platform/rtl/Unicode.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace kx {
 namespace {
@@ -39,6 +44,23 @@ TEST(RegistryTest, ValuesRoundTripAndReadersFallBack) {
     EXPECT_EQ(RegistryStringOrDefault(HKEY_CURRENT_USER, u"Software\\RegistryTest", u"Missing", u"d"), u"d");
     EXPECT_EQ(RegistryStringOrDefault(HKEY_CURRENT_USER, u"Software\\NoSuchKey", u"Name", u"d"), u"d");
     EXPECT_EQ(RegistryStringOrDefault(HKEY_LOCAL_MACHINE, u"HKCU\\Software\\RegistryTest", u"Name", u"d"), u"d");
+}
+
+// A line whose kind letter is "=" names its value after the letter and its space, like any other;
+// rewriting the file for another value keeps it.
+TEST(RegistryTest, AnEqualsSignAsTheKindLetterIsNoPartOfTheName) {
+    test::StartSysUnitsOnce();
+    TOwnedPtr<TRegistry> Reg(New<TRegistry>(HKEY_CURRENT_USER));
+    ASSERT_TRUE(Reg->OpenKey(u"Software\\RegistryKindTest", true));
+    const auto Values = std::filesystem::path(Utf16ToUtf8(RegistryFolder())) / "HKEY_CURRENT_USER" / "Software" /
+                        "RegistryKindTest" / "values";
+    std::ofstream(Values, std::ios::binary | std::ios::trunc) << "= A=1\n= O\n";
+    ASSERT_TRUE(Reg->ValueExists(u"A"));
+    EXPECT_EQ(Reg->ReadString(u"A"), u"1");
+    EXPECT_FALSE(Reg->ValueExists(u"O")) << "a line without a name and its \"=\"";
+    Reg->WriteInteger(u"Other", 2);
+    EXPECT_EQ(Reg->ReadString(u"A"), u"1");
+    EXPECT_EQ(Reg->ReadInteger(u"Other"), 2);
 }
 
 } // namespace

@@ -1,0 +1,199 @@
+// FormTarget.cpp: the readers of a stored form: a form holding a cell grid (its "ColWidths" and
+// "RowHeights"), an axis grid (its "Bars" collection), a rich box (its "RtfText") and an image
+// (its picture's "Data"), and the form property interceptor. The first byte picks the reader:
+//   0: the rest is a component stream read into the form;
+//   1: the rest is a property list read into the form's interceptor, which then restores the form;
+//   2-7: the rest is one property's value, read into ColWidths, RowHeights, Bars, RtfText,
+//        Picture.Data or the interceptor's WindowState.
+// Invariants: no crash, no leak, bounded memory and time; a refused stream leaves the form its name
+// and its children; a stream that was read saves and reads back the same from its first save on;
+// a refused property value leaves its object as it was (except Bars, see CheckProperty).
+#include "axisgrid/DBAxisGridDefaultsKx.h"
+#include "axisgrid/DBAxisGridKx.h"
+#include "axisgrid/PropFilerKx.h"
+#include "editors/DBRichEditKx.h"
+#include "fuzz/FuzzSupport.h"
+#include "gridbase/CustomGridKx.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/PlatformInit.h"
+
+#include <memory>
+
+namespace {
+
+using namespace kx;
+using kx::fuzz::Require;
+
+class TFuzzCellGrid : public TCustomGridKx {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref = MakeClassRef<TFuzzCellGrid>(u"TFuzzCellGrid", &TCustomGridKx::StaticClass());
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+};
+
+class TFuzzAxisGrid : public TCustomDBAxisGridKx {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref = MakeClassRef<TFuzzAxisGrid>(u"TFuzzAxisGrid", &TCustomDBAxisGridKx::StaticClass());
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+    String BarsPropertyName() override { return u"Bars"; }
+};
+
+class TFuzzForm : public TForm {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref = MakeClassRef<TFuzzForm>(u"TFuzzForm", &TForm::StaticClass());
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TFuzzCellGrid* Cells = nullptr;
+    TFuzzAxisGrid* Axis = nullptr;
+    TDBRichEditKx* Rich = nullptr;
+    TImage* Image = nullptr;
+};
+
+using TFormPtr = TOwnedPtr<TFuzzForm>;
+
+// The form as the seeds were written from: each reader's object, named, on the form.
+TFormPtr NewForm() {
+    TFormPtr Form(New<TFuzzForm>(nullptr));
+    Form->SetName(u"Stored");
+    Form->SetBounds(10, 10, 400, 300);
+    Form->Cells = New<TFuzzCellGrid>(Form.get());
+    Form->Cells->SetName(u"Cells");
+    Form->Cells->SetSaveCellExtents(true);
+    Form->Cells->SetParent(Form.get());
+    Form->Axis = New<TFuzzAxisGrid>(Form.get());
+    Form->Axis->SetName(u"Axis");
+    Form->Axis->SetParent(Form.get());
+    Form->Rich = New<TDBRichEditKx>(Form.get());
+    Form->Rich->SetName(u"Rich");
+    Form->Rich->SetParent(Form.get());
+    Form->Rich->HandleNeeded(); // the document is read only into a box with a window
+    Form->Image = New<TImage>(Form.get());
+    Form->Image->SetName(u"Image");
+    Form->Image->SetParent(Form.get());
+    return Form;
+}
+
+String ChildrenOf(TComponent& Root) {
+    String Names;
+    for (int I = 0; I < Root.ComponentCount(); ++I) {
+        Names += Root.Components(I)->Name() + u";";
+    }
+    return Names;
+}
+
+void CheckStream(const std::uint8_t* Data, std::size_t Size) {
+    TFormPtr Form = NewForm();
+    const String Children = ChildrenOf(*Form);
+    try {
+        kx::fuzz::LoadComponent(kx::fuzz::BytesOf(Data, Size), *Form);
+    } catch (const Exception&) {
+        Require(Form->Name() == u"Stored", "a refused stream renamed the form");
+        Require(ChildrenOf(*Form) == Children, "a refused stream changed the form's children");
+        return;
+    }
+    const TBytes First = kx::fuzz::SaveComponent(*Form);
+    TFormPtr Copy = NewForm();
+    kx::fuzz::LoadComponent(First, *Copy);
+    const TBytes Read = kx::fuzz::SaveComponent(*Copy);
+    TFormPtr Again = NewForm();
+    kx::fuzz::LoadComponent(Read, *Again);
+    Require(kx::fuzz::SaveComponent(*Again) == Read, "a stream that was read did not save and read back the same");
+}
+
+void ReadPropertyList(TPersistent& Instance, const TBytes& Bytes, bool One) {
+    TBytesStream Stream;
+    Stream.Create(Bytes);
+    TReader Reader(Stream);
+    if (One) {
+        Reader.ReadProperty(&Instance);
+        return;
+    }
+    while (!Reader.EndOfList()) {
+        Reader.ReadProperty(&Instance);
+    }
+    Reader.ReadListEnd();
+}
+
+void CheckInterceptor(const TBytes& Bytes, bool One) {
+    TFormPtr Form = NewForm();
+    TOwnedPtr<TFormStoragePropertyInterceptor> Interceptor(New<TFormStoragePropertyInterceptor>(Form.get()));
+    try {
+        ReadPropertyList(*Interceptor, Bytes, One);
+    } catch (const Exception&) {
+        return;
+    }
+    Interceptor->Readed();
+    (void)Form->BoundsRect();
+    (void)Form->RestoredBounds();
+}
+
+// The property of that name with the value that follows it in the bytes.
+TBytes OneProperty(const String& Name, const std::uint8_t* Data, std::size_t Size) {
+    TBytesStream Stream;
+    {
+        TWriter Writer(Stream);
+        Writer.WritePropName(Name);
+        Writer.Write(Data, static_cast<Int64>(Size));
+    }
+    return Stream.Bytes();
+}
+
+void CheckProperty(int Which, const std::uint8_t* Data, std::size_t Size) {
+    static const Char* const Names[] = {u"ColWidths", u"RowHeights", u"Bars", u"RtfText", u"Data", u"WindowState"};
+    const TBytes Bytes = OneProperty(Names[Which], Data, Size);
+    if (Which == 5) {
+        CheckInterceptor(Bytes, true);
+        return;
+    }
+    TFormPtr Form = NewForm();
+    TComponent* Owner = Which < 2    ? static_cast<TComponent*>(Form->Cells)
+                        : Which == 2 ? static_cast<TComponent*>(Form->Axis)
+                        : Which == 3 ? static_cast<TComponent*>(Form->Rich)
+                                     : static_cast<TComponent*>(Form->Image);
+    TPersistent* Instance = Which == 4 ? static_cast<TPersistent*>(Form->Image->Picture()) : Owner;
+    const TBytes Before = kx::fuzz::SaveComponent(*Owner);
+    try {
+        ReadPropertyList(*Instance, Bytes, true);
+    } catch (const Exception&) {
+        // The bars are cleared before their collection is read, so a refused Bars value leaves
+        // none: not checked here.
+        Require(Which == 2 || kx::fuzz::SaveComponent(*Owner) == Before, "a refused property value changed its object");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    static const bool Started = [] {
+        InitPlatform();
+        RegisterClass(TFuzzForm::StaticClass());
+        RegisterClass(TFuzzCellGrid::StaticClass());
+        RegisterClass(TFuzzAxisGrid::StaticClass());
+        RegisterClass(TDBRichEditKx::StaticClass());
+        RegisterClass(TImage::StaticClass());
+        return true;
+    }();
+    (void)Started;
+    if (Size == 0) {
+        return 0;
+    }
+    const int Mode = Data[0] % 8;
+    if (Mode == 0) {
+        CheckStream(Data + 1, Size - 1);
+    } else if (Mode == 1) {
+        CheckInterceptor(kx::fuzz::BytesOf(Data + 1, Size - 1), false);
+    } else {
+        CheckProperty(Mode - 2, Data + 1, Size - 1);
+    }
+    return 0;
+}
