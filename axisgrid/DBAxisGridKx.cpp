@@ -26,7 +26,7 @@ namespace kx {
 namespace {
 
 // Every line break becomes CR LF, as the editor's text holds it.
-String CrLfLineBreaks(const String& S) {
+String GridCrLfLineBreaks(const String& S) {
     String R;
     for (size_t I = 0; I < S.size(); ++I) {
         if (S[I] == u'\r') {
@@ -237,7 +237,7 @@ void TCustomDBAxisGridKx::FieldDataChanged(TField* Field) {
     String Text;
     TAxisBarKx* Bar = SelectedBar();
     if (FDrawMemoText && IsMemoType(S->DataType())) {
-        Text = CrLfLineBreaks(S->AsString());
+        Text = GridCrLfLineBreaks(S->AsString());
     } else if (Bar != nullptr && (Bar->GetBarType() == ctKeyPickList || Bar->LookupParams()->LookupActive())) {
         // The editor of a lookup shows the looked-up text, not the key.
         Text = Bar->DisplayText();

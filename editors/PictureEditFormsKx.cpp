@@ -15,7 +15,7 @@ const TClassRef* DefaultPictureEditorDialogClassKx = nullptr;
 namespace {
 
 TCustomPictureEditorDialog* SharedDialog = nullptr; // owned by the application
-bool UnitStarted = false;
+bool PictureUnitStarted = false;
 
 const TAnchors TopRight{akTop, akRight};
 const TAnchors LeftBottom{akLeft, akBottom};
@@ -200,10 +200,10 @@ bool DefaultEditPicture(TPicture* Picture) {
 }
 
 void InitPictureEditFormsKxUnit() {
-    if (UnitStarted) {
+    if (PictureUnitStarted) {
         return;
     }
-    UnitStarted = true;
+    PictureUnitStarted = true;
     DefaultPictureEditorDialogClassKx = &TPictureEditorDialog::StaticClass();
     DefaultEditPictureProcKx = &DefaultEditPicture;
     DefaultImagePopupMenuProcKx = &DefaultImagePopupMenu;
@@ -211,10 +211,10 @@ void InitPictureEditFormsKxUnit() {
 }
 
 void DonePictureEditFormsKxUnit() {
-    if (!UnitStarted) {
+    if (!PictureUnitStarted) {
         return;
     }
-    UnitStarted = false;
+    PictureUnitStarted = false;
     DefaultEditPictureProcKx = nullptr;
     DefaultPictureEditorDialogClassKx = nullptr;
     DefaultImagePopupMenuProcKx = nullptr;

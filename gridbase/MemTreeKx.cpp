@@ -15,7 +15,7 @@ namespace kx {
 
 namespace {
 
-[[noreturn]] void ListIndexError(int Index) {
+[[noreturn]] void TreeIndexError(int Index) {
     throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
 }
 
@@ -119,7 +119,7 @@ void TBaseTreeNodeKx::SetText(const String& Value) {
 
 TBaseTreeNodeKx* TBaseTreeNodeKx::Items(int Index) const {
     if (Index < 0 || Index >= Count()) {
-        ListIndexError(Index);
+        TreeIndexError(Index);
     }
     return ItemsList()[static_cast<size_t>(Index)];
 }
@@ -140,7 +140,7 @@ int TBaseTreeNodeKx::Add(TBaseTreeNodeKx* Node) {
 void TBaseTreeNodeKx::Insert(int Index, TBaseTreeNodeKx* Node) {
     CheckSameOwner(Node);
     if (Index < 0 || Index > Count()) {
-        ListIndexError(Index);
+        TreeIndexError(Index);
     }
     const bool WasAllVisible = Count() == FVisibleCount;
     TNodeList& Items = Lists().Items;
@@ -154,7 +154,7 @@ void TBaseTreeNodeKx::Insert(int Index, TBaseTreeNodeKx* Node) {
 
 void TBaseTreeNodeKx::DeleteChild(int Index) {
     if (Index < 0 || Index >= Count()) {
-        ListIndexError(Index);
+        TreeIndexError(Index);
     }
     FLists->Items.erase(FLists->Items.begin() + Index);
     MarkVisibleItemsObsolete();
@@ -207,7 +207,7 @@ bool TBaseTreeNodeKx::AnyChildVisible() {
 TBaseTreeNodeKx* TBaseTreeNodeKx::VisibleChild(int Index) {
     const TNodeList& List = VisibleChildList();
     if (Index < 0 || Index >= static_cast<int>(List.size())) {
-        ListIndexError(Index);
+        TreeIndexError(Index);
     }
     return List[static_cast<size_t>(Index)];
 }

@@ -39,7 +39,7 @@ Variant ValuesByNames(TMemoryRecordKx* Rec, const String& FieldNames) {
     return FieldNames.empty() ? Variant() : Rec->GetDataValues(FieldNames, dvvValueKx);
 }
 
-TMemRecViewKx* AsView(TBaseTreeNodeKx* Node) {
+TMemRecViewKx* TreeAsView(TBaseTreeNodeKx* Node) {
     return static_cast<TMemRecViewKx*>(Node);
 }
 
@@ -90,7 +90,7 @@ void TMemoryTreeListKx::Destroy() {
 }
 
 TMemRecViewKx* TMemoryTreeListKx::Root() const {
-    return AsView(TTreeListKx::Root());
+    return TreeAsView(TTreeListKx::Root());
 }
 
 const String& TMemoryTreeListKx::KeyFieldNames() const {
@@ -119,7 +119,7 @@ void TMemoryTreeListKx::ExpandedChanged(TBaseTreeNodeKx* Node) {
 
 void TMemoryTreeListKx::CollectVisible(TMemRecViewKx* Parent, bool PathExpanded, bool PathVisible) {
     for (TBaseTreeNodeKx* Child : Parent->ChildList()) {
-        auto* Node = AsView(Child);
+        auto* Node = TreeAsView(Child);
         Node->SetInSortedListIndex(static_cast<int>(FFlatListItems.size()));
         FFlatListItems.push_back(Node);
         const bool Visible = PathVisible && Node->Visible();
@@ -198,7 +198,7 @@ void TMemoryTreeListKx::UpdateSortedListIndexes() {
 TMemRecViewKx* TMemoryTreeListKx::FindNodeWithKey(TMemRecViewKx* Start, const Variant& RefValue,
                                                   const String& KeyFieldNames) const {
     for (TBaseTreeNodeKx* Child : Start->ChildList()) {
-        auto* Node = AsView(Child);
+        auto* Node = TreeAsView(Child);
         if (KeysEqual(ValuesByNames(Node->Rec(), KeyFieldNames), RefValue)) {
             return Node;
         }
@@ -212,7 +212,7 @@ TMemRecViewKx* TMemoryTreeListKx::FindNodeWithKey(TMemRecViewKx* Start, const Va
 TMemRecViewKx* TMemoryTreeListKx::FindNodeWithKeyByIndex(TMemRecViewKx* Start, const Variant& RefValue) const {
     const std::vector<int>& KeyFields = FRecordsViewKx->TreeViewKeyFields();
     for (TBaseTreeNodeKx* Child : Start->ChildList()) {
-        auto* Node = AsView(Child);
+        auto* Node = TreeAsView(Child);
         if (KeysEqual(Node->Rec()->GetDataIndexValues(KeyFields, dvvValueKx), RefValue)) {
             return Node;
         }
@@ -308,7 +308,7 @@ void TMemoryTreeListKx::GetChildNodesForKey(TMemRecViewKx* StartNode, const Stri
                                             TMemoryRecordKx* MemRecord, const String& ParentFieldNames) {
     const Variant Key = ValuesByNames(MemRecord, KeyFieldNames);
     for (TBaseTreeNodeKx* Child : (StartNode ? StartNode : Root())->ChildList()) {
-        auto* Node = AsView(Child);
+        auto* Node = TreeAsView(Child);
         if (Node->Rec() != MemRecord && KeysEqual(ValuesByNames(Node->Rec(), ParentFieldNames), Key)) {
             ChildList.push_back(Node);
             continue;
@@ -318,7 +318,7 @@ void TMemoryTreeListKx::GetChildNodesForKey(TMemRecViewKx* StartNode, const Stri
 }
 
 TMemRecViewKx* TMemoryTreeListKx::GetNode(TMemRecViewKx* StartNode, TMemoryRecordKx* MemRecord) const {
-    return AsView(TTreeListKx::GetNode(StartNode, MemRecord));
+    return TreeAsView(TTreeListKx::GetNode(StartNode, MemRecord));
 }
 
 bool TMemoryTreeListKx::CheckReferenceLoop(TMemoryRecordKx* MemRecord, const Variant& NewRefValue) {
@@ -350,7 +350,7 @@ int TMemoryTreeListKx::SortedPlace(TMemRecViewKx* Parent, TMemoryRecordKx* Rec, 
 
 TMemRecViewKx* TMemoryTreeListKx::AddChild(const String& Name, TMemRecViewKx* Parent, TMemoryRecordKx* MemRecord) {
     TMemRecViewKx* Target = Parent ? Parent : Root();
-    auto* Node = AsView(TTreeListKx::AddChild(Name, Target, MemRecord));
+    auto* Node = TreeAsView(TTreeListKx::AddChild(Name, Target, MemRecord));
     PlaceAmongSiblings(Node, Target, MemRecord);
     Node->SetExpanded(FDefaultNodeExpanded);
     Node->SetNodeHasVisibleChildren(FDefaultNodeHasChildren);
@@ -453,8 +453,8 @@ void TMemoryTreeListKx::UpdateNodeState(TMemRecViewKx* Node, bool IsUpdateParent
 
 void TMemoryTreeListKx::UpdateNodesState(TMemRecViewKx* Parent) {
     for (TBaseTreeNodeKx* Child : (Parent ? Parent : Root())->ChildList()) {
-        UpdateNodesState(AsView(Child));
-        UpdateNodeState(AsView(Child), false);
+        UpdateNodesState(TreeAsView(Child));
+        UpdateNodeState(TreeAsView(Child), false);
     }
 }
 
@@ -464,9 +464,9 @@ void TMemoryTreeListKx::ShowSubtreesOfVisibleLeaves(TMemRecViewKx* Node) {
             continue;
         }
         if (Child->AnyChildVisible()) {
-            ShowSubtreesOfVisibleLeaves(AsView(Child));
+            ShowSubtreesOfVisibleLeaves(TreeAsView(Child));
         } else {
-            SetChildrenVisible(AsView(Child), true, true);
+            SetChildrenVisible(TreeAsView(Child), true, true);
         }
     }
 }
@@ -476,16 +476,16 @@ void TMemoryTreeListKx::SetChildrenVisible(TMemRecViewKx* Node, bool Visible, bo
     for (TBaseTreeNodeKx* Child : (Node ? Node : Root())->ChildList()) {
         Child->ChangeVisible(Visible);
         if (Recurse) {
-            SetChildrenVisible(AsView(Child), Visible, true);
+            SetChildrenVisible(TreeAsView(Child), Visible, true);
         }
     }
 }
 
 void TMemoryTreeListKx::GetRecordsList(std::vector<TMemoryRecordKx*>& List, TMemRecViewKx* Node, bool ARecurse) {
     for (TBaseTreeNodeKx* Child : (Node ? Node : Root())->ChildList()) {
-        List.push_back(AsView(Child)->Rec());
+        List.push_back(TreeAsView(Child)->Rec());
         if (ARecurse) {
-            GetRecordsList(List, AsView(Child), true);
+            GetRecordsList(List, TreeAsView(Child), true);
         }
     }
 }
@@ -518,8 +518,8 @@ void TMemoryTreeListKx::SortData(const TCompareNodesKx& CompareProg, TObject* Pa
 
 // Without a sort order siblings go back to record-list order.
 int TMemoryTreeListKx::CompareTreeNodes(TBaseTreeNodeKx* Node1, TBaseTreeNodeKx* Node2, TObject* ParamSort) {
-    TMemoryRecordKx* Rec1 = AsView(Node1)->Rec();
-    TMemoryRecordKx* Rec2 = AsView(Node2)->Rec();
+    TMemoryRecordKx* Rec1 = TreeAsView(Node1)->Rec();
+    TMemoryRecordKx* Rec2 = TreeAsView(Node2)->Rec();
     if (FSortOrder.empty()) {
         return Rec1->Index() - Rec2->Index();
     }

@@ -45,8 +45,8 @@ TCaughtAssertionHook& CaughtHookSlot() {
 
 } // namespace
 
-EAssertionFailed::EAssertionFailed(const String& What, const std::source_location& Where)
-    : FFile(ShortSourcePath(Where.file_name())), FLine(static_cast<int>(Where.line())) {
+EAssertionFailed::EAssertionFailed(const String& What, const char* File, int Line)
+    : FFile(ShortSourcePath(File ? File : "")), FLine(Line) {
     FMessage = What + u" (" + Utf8ToUtf16(FFile) + u", line " + Utf8ToUtf16(std::to_string(FLine)) + u")";
     FUtf8 = Utf16ToUtf8(FMessage);
 }
@@ -55,12 +55,12 @@ const char* EAssertionFailed::what() const noexcept {
     return FUtf8.c_str();
 }
 
-void AssertionFailed(const String& What, const std::source_location& Where) {
-    throw EAssertionFailed(What.empty() ? String(u"Assertion failed") : What, Where);
+void AssertionFailed(const String& What, const char* File, int Line) {
+    throw EAssertionFailed(What.empty() ? String(u"Assertion failed") : What, File, Line);
 }
 
-void AssertionFailed(const char* What, const std::source_location& Where) {
-    AssertionFailed(Utf8ToUtf16(What ? What : ""), Where);
+void AssertionFailed(const char* What, const char* File, int Line) {
+    AssertionFailed(Utf8ToUtf16(What ? What : ""), File, Line);
 }
 
 void SetCaughtAssertionHook(TCaughtAssertionHook Hook) {

@@ -11,7 +11,6 @@
 
 #include <exception>
 #include <functional>
-#include <source_location>
 
 namespace kx {
 
@@ -194,7 +193,7 @@ public:
 // roll back pass it by, and it reaches the message loop's error box (or the test runner) intact.
 class EAssertionFailed : public std::exception {
 public:
-    EAssertionFailed(const String& What, const std::source_location& Where);
+    EAssertionFailed(const String& What, const char* File, int Line);
 
     const String& Message() const { return FMessage; }
     const char* what() const noexcept override;       // UTF-8 form of Message()
@@ -211,16 +210,16 @@ private:
 // The silent cancel: throws EAbort with the platform's text "Operation aborted".
 [[noreturn]] void Abort();
 
-[[noreturn]] void AssertionFailed(const String& What,
-                                  const std::source_location& Where = std::source_location::current());
-[[noreturn]] void AssertionFailed(const char* What, const std::source_location& Where);
+// The place of the call comes from the compilers' builtins as default arguments (clang 14, which
+// the sanitizer pass uses, has no std::source_location).
+[[noreturn]] void AssertionFailed(const String& What, const char* File = __builtin_FILE(), int Line = __builtin_LINE());
+[[noreturn]] void AssertionFailed(const char* What, const char* File, int Line);
 
 // The assertion idiom: Assert(Condition, "what went wrong") throws EAssertionFailed naming the
 // text and the place of the call when Condition is false.
-inline void Assert(bool Condition, const char* What,
-                   const std::source_location& Where = std::source_location::current()) {
+inline void Assert(bool Condition, const char* What, const char* File = __builtin_FILE(), int Line = __builtin_LINE()) {
     if (!Condition) [[unlikely]] {
-        AssertionFailed(What, Where);
+        AssertionFailed(What, File, Line);
     }
 }
 

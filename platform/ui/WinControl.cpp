@@ -28,7 +28,7 @@ std::unordered_map<HWND, TWinControl*>& ControlMap() {
     return Map;
 }
 
-TPoint MessagePoint(const TMessage& M) {
+TPoint WinMessagePoint(const TMessage& M) {
     return {LParamX(M.LParam), LParamY(M.LParam)};
 }
 
@@ -744,7 +744,8 @@ void TWinControl::WndProc(TMessage& Message) {
     switch (Message.Msg) {
     case WM_NCHITTEST:
         Dispatch(Message);
-        if (Message.Result == HTTRANSPARENT && ControlAtPos(ScreenToClient(MessagePoint(Message)), false) != nullptr) {
+        if (Message.Result == HTTRANSPARENT &&
+            ControlAtPos(ScreenToClient(WinMessagePoint(Message)), false) != nullptr) {
             Message.Result = HTCLIENT;
         }
         return;
@@ -779,12 +780,12 @@ bool TWinControl::IsControlMouseMsg(TMessage& Message) {
             Control = Capture;
         }
     } else {
-        Control = ControlAtPos(MessagePoint(Message), false);
+        Control = ControlAtPos(WinMessagePoint(Message), false);
     }
     if (!Control) {
         return false;
     }
-    const TPoint P = MessagePoint(Message);
+    const TPoint P = WinMessagePoint(Message);
     Message.Result =
         Control->Perform(Message.Msg, Message.WParam, MakeLParam(P.X - Control->Left(), P.Y - Control->Top()));
     return true;

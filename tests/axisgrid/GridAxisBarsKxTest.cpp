@@ -11,7 +11,7 @@
 namespace kx::test {
 namespace {
 
-using Names = std::vector<std::string>;
+using BarNames = std::vector<std::string>;
 
 TEST(GridAxisBars, TheStateFollowsTheFirstBar) {
     InitPlatform();
@@ -39,7 +39,7 @@ TEST_F(AxisGridFixture, CustomizingMakesOneStoredBarPerFieldInFieldOrder) {
     Grid->Rebuilds = 0;
     Grid->AxisBars()->SetState(csCustomized);
     EXPECT_EQ(Grid->Rebuilds, 1);
-    EXPECT_EQ(BarFieldNames(Grid), (Names{"Id", "Name", "Code", "Active", "City"})) << "hidden fields too";
+    EXPECT_EQ(BarFieldNames(Grid), (BarNames{"Id", "Name", "Code", "Active", "City"})) << "hidden fields too";
     for (int I = 0; I < 5; ++I) {
         EXPECT_TRUE(Grid->AxisBars()->GetAxisBar(I)->Stored()) << I;
     }
@@ -50,7 +50,7 @@ TEST_F(AxisGridFixture, CustomizingMakesOneStoredBarPerFieldInFieldOrder) {
     Grid->AxisBars()->SetState(csDefault);
     EXPECT_EQ(Grid->AxisBars()->Count(), 0);
     Grid->LayoutChangedNotify();
-    EXPECT_EQ(BarFieldNames(Grid), (Names{"Id", "Code", "Active", "City"}));
+    EXPECT_EQ(BarFieldNames(Grid), (BarNames{"Id", "Code", "Active", "City"}));
 }
 
 TEST_F(AxisGridFixture, FindBarByNameUsesTheCurrentIndex) {
@@ -91,7 +91,7 @@ TEST_F(AxisGridFixture, AssigningACollectionRebuildsOnceAtTheEnd) {
     Grid->Rebuilds = 0;
     Grid->SetAxisBars(Other->AxisBars());
     EXPECT_EQ(Grid->Rebuilds, 1);
-    EXPECT_EQ(BarFieldNames(Grid), (Names{"City", "Id"}));
+    EXPECT_EQ(BarFieldNames(Grid), (BarNames{"City", "Id"}));
 }
 
 // Records the collection's list notices and the grid's removal hook.
@@ -179,7 +179,7 @@ TEST_F(AxisGridFixture, ACustomizedGridsBarsStreamOutAndBack) {
 
     ASSERT_EQ(Copy->AxisBars()->Count(), 2);
     EXPECT_EQ(Copy->AxisBars()->State(), csCustomized);
-    EXPECT_EQ(BarFieldNames(Copy), (Names{"Name", "Code"})) << "bound after loading";
+    EXPECT_EQ(BarFieldNames(Copy), (BarNames{"Name", "Code"})) << "bound after loading";
     TAxisBarKx* N = Copy->AxisBars()->GetAxisBar(0);
     TAxisBarKx* C = Copy->AxisBars()->GetAxisBar(1);
     EXPECT_EQ(N->Color(), clYellow);

@@ -23,7 +23,7 @@ struct TScrollCall {
 };
 
 // Records the commands its panels hand over instead of scrolling.
-class TRecordingGrid : public TCustomGridKx {
+class TRecordingToolGrid : public TCustomGridKx {
 public:
     void HandleScrollCommand(int Kind, TScrollCode Code, int Mirror, int Pos) override {
         Calls.push_back({Kind, Code, Mirror, Pos});
@@ -48,8 +48,8 @@ protected:
     }
     void TearDown() override { Form->Free(); }
 
-    TRecordingGrid* NewGrid() {
-        auto* Grid = New<TRecordingGrid>(Form);
+    TRecordingToolGrid* NewGrid() {
+        auto* Grid = New<TRecordingToolGrid>(Form);
         Grid->SetParent(Form);
         Grid->SetBounds(10, 10, 200, 150);
         Application()->ProcessMessages();
@@ -103,7 +103,7 @@ TEST_F(GridToolWindowsTest, SetParamsEnablesTheBarOnlyWhenThePageLeavesARange) {
 }
 
 TEST_F(GridToolWindowsTest, TheScrollHandlerPassesCommandsToTheGridAndMirrorsUnderRightToLeft) {
-    TRecordingGrid* Grid = NewGrid();
+    TRecordingToolGrid* Grid = NewGrid();
     TGridScrollBarPanelControlKx* Horz = Grid->HorzScrollBarPanelControl();
     TGridScrollBarPanelControlKx* Vert = Grid->VertScrollBarPanelControl();
     Horz->SetParams(30, 0, 10, 200);
@@ -132,7 +132,7 @@ TEST_F(GridToolWindowsTest, TheScrollHandlerPassesCommandsToTheGridAndMirrorsUnd
 }
 
 TEST_F(GridToolWindowsTest, ClickingABarFocusesTheGridThenScrollsWithoutActivating) {
-    TRecordingGrid* Grid = NewGrid();
+    TRecordingToolGrid* Grid = NewGrid();
     TControlScrollBarKx* Bar = Grid->VertScrollBarPanelControl()->ScrollBar();
     Grid->VertScrollBarPanelControl()->SetBounds(180, 0, 17, 130);
     Bar->SetBounds(0, 0, 17, 130);
@@ -151,7 +151,7 @@ TEST_F(GridToolWindowsTest, ClickingABarFocusesTheGridThenScrollsWithoutActivati
 }
 
 TEST_F(GridToolWindowsTest, AGridThatCannotTakeTheFocusStillLetsTheClickGoOn) {
-    TRecordingGrid* Grid = NewGrid();
+    TRecordingToolGrid* Grid = NewGrid();
     Grid->SetEnabled(false);
     EXPECT_TRUE(Grid->VertScrollBarPanelControl()->FocusOwnerGrid(Grid->VertScrollBarPanelControl()->ScrollBar()));
     EXPECT_FALSE(Grid->Focused());

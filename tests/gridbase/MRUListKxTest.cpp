@@ -15,7 +15,7 @@
 namespace kx {
 namespace {
 
-std::vector<String> Texts(const TStrings* List) {
+std::vector<String> MruTexts(const TStrings* List) {
     std::vector<String> Result;
     for (int I = 0; I < List->Count(); ++I) {
         Result.push_back(List->Strings(I));
@@ -64,7 +64,7 @@ TEST_F(MRUListKxTest, AddKeepsTheNewestWithinTheLimit) {
         for (const String& S : Case.Added) {
             List->Add(S);
         }
-        EXPECT_EQ(Texts(List->Items()), Case.Items);
+        EXPECT_EQ(MruTexts(List->Items()), Case.Items);
     }
 }
 
@@ -73,7 +73,7 @@ TEST_F(MRUListKxTest, LoweringTheLimitDropsTheOldest) {
         List->Add(S);
     }
     List->SetLimit(2);
-    EXPECT_EQ(Texts(List->Items()), (std::vector<String>{u"c", u"d"}));
+    EXPECT_EQ(MruTexts(List->Items()), (std::vector<String>{u"c", u"d"}));
     List->SetLimit(0);
     EXPECT_EQ(List->Items()->Count(), 0);
 }
@@ -100,12 +100,12 @@ TEST_F(MRUListKxTest, FilterKeepsTheItemsThatBeginWithTheMask) {
         SCOPED_TRACE(Case.What);
         List->SetCaseSensitive(Case.CaseSensitive);
         EXPECT_TRUE(List->FilterItemsTo(Filtered, Case.Mask));
-        EXPECT_EQ(Texts(Filtered), Case.Expected);
+        EXPECT_EQ(MruTexts(Filtered), Case.Expected);
     }
     List->OnFilterItem = [](TObject*, bool& Accept) { Accept = !Accept; };
     List->SetCaseSensitive(false);
     List->FilterItemsTo(Filtered, u"al");
-    EXPECT_EQ(Texts(Filtered), (std::vector<String>{u"Beta"})) << "the event has the last word";
+    EXPECT_EQ(MruTexts(Filtered), (std::vector<String>{u"Beta"})) << "the event has the last word";
 }
 
 TEST_F(MRUListKxTest, AWaitingKeyPressInterruptsTheFilter) {
@@ -132,7 +132,7 @@ TEST_F(MRUListKxTest, GeneratedItemsComeFromTheEvent) {
     EXPECT_EQ(List->ActiveItems()->Count(), 0);
     List->PrepareActiveItems();
     EXPECT_TRUE(List->FilterItemsTo(Filtered, u""));
-    EXPECT_EQ(Texts(Filtered), (std::vector<String>{u"from data"}));
+    EXPECT_EQ(MruTexts(Filtered), (std::vector<String>{u"from data"}));
 }
 
 TEST_F(MRUListKxTest, AssignCopiesTheStoredSettings) {
@@ -149,7 +149,7 @@ TEST_F(MRUListKxTest, AssignCopiesTheStoredSettings) {
     List->Assign(Source);
     EXPECT_TRUE(List->Active());
     EXPECT_EQ(ActiveChanges, 1);
-    EXPECT_EQ(Texts(List->Items()), (std::vector<String>{u"b", u"c"}));
+    EXPECT_EQ(MruTexts(List->Items()), (std::vector<String>{u"b", u"c"}));
     EXPECT_EQ(List->Limit(), 2);
     EXPECT_EQ(List->Rows(), 3);
     EXPECT_TRUE(List->CaseSensitive());
@@ -207,7 +207,7 @@ TEST(MRUListKxStreamTest, StoresWhatDiffersFromTheDefaultsAndReadsItBack) {
     Full->SetPosition(0);
     ReadComponentFromStream(*Full, Target.get());
     const TMRUListKx* Read = Target->MRUList();
-    EXPECT_EQ(Texts(Read->Items()), (std::vector<String>{u"первый", u"second"}));
+    EXPECT_EQ(MruTexts(Read->Items()), (std::vector<String>{u"первый", u"second"}));
     EXPECT_TRUE(Read->Active());
     EXPECT_FALSE(Read->AutoAdd());
     EXPECT_TRUE(Read->CaseSensitive());

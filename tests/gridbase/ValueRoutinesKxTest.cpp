@@ -244,10 +244,10 @@ TEST(ValueRoutinesKxTest, SmallRoutines) {
     EXPECT_EQ(VariantToText(VarFromDateTime(EncodeDate(2023, 10, 11))), DateTimeToStr(EncodeDate(2023, 10, 11)));
 }
 
-template <class F> using Owned = TOwnedPtr<F>;
+template <class F> using OwnedValue = TOwnedPtr<F>;
 
 TEST(ValueRoutinesKxTest, FieldValueToDisplayTextByDataType) {
-    Owned<TIntegerField> Int(New<TIntegerField>(nullptr));
+    OwnedValue<TIntegerField> Int(New<TIntegerField>(nullptr));
     EXPECT_EQ(FieldValueToDisplayText(Variant(1234), *Int, u"#,##0"), u"1\u00A0234") << "locale thousands";
     EXPECT_EQ(FieldValueToDisplayText(Variant(1234), *Int, u""), u"1234");
     Int->SetDisplayFormat(u"0000000");
@@ -255,14 +255,14 @@ TEST(ValueRoutinesKxTest, FieldValueToDisplayTextByDataType) {
     EXPECT_EQ(FieldValueToDisplayText(Null(), *Int, u""), u"");
     EXPECT_EQ(FieldValueToDisplayText(Unassigned(), *Int, u""), u"");
 
-    Owned<TDateField> Date(New<TDateField>(nullptr));
+    OwnedValue<TDateField> Date(New<TDateField>(nullptr));
     Date->SetDisplayFormat(u"yyyy");
     const TDateTime Day = EncodeDate(2023, 10, 11);
     EXPECT_EQ(FieldValueToDisplayText(VarFromDateTime(Day), *Date, u""), u"11.10.2023")
         << "a date field's own format is not consulted";
     EXPECT_EQ(FieldValueToDisplayText(VarFromDateTime(Day), *Date, u"yyyy"), u"2023");
 
-    Owned<TStringField> Text(New<TStringField>(nullptr));
+    OwnedValue<TStringField> Text(New<TStringField>(nullptr));
     EXPECT_EQ(FieldValueToDisplayText(Variant(u"x"), *Text, u"#"), u"x");
 }
 

@@ -20,9 +20,9 @@
 namespace kx {
 namespace {
 
-enum { fiID, fiParent };
+enum { fiTreeID, fiTreeParent };
 
-struct TRow {
+struct TTreeRow {
     int Id;
     int Parent; // 0: Null
 };
@@ -30,7 +30,7 @@ struct TRow {
 int CompareById(TMemoryRecordKx* Rec1, TMemoryRecordKx* Rec2, TObject* ParamSort) {
     auto* Terms = static_cast<TOrderByList*>(ParamSort);
     const int Result =
-        Rec1->GetDataValue(fiID, dvvValueKx).AsInteger() - Rec2->GetDataValue(fiID, dvvValueKx).AsInteger();
+        Rec1->GetDataValue(fiTreeID, dvvValueKx).AsInteger() - Rec2->GetDataValue(fiTreeID, dvvValueKx).AsInteger();
     return Terms->Count() > 0 && Terms->GetItem(0)->Desc ? -Result : Result;
 }
 
@@ -70,20 +70,20 @@ protected:
         Store->Free();
     }
 
-    TMemoryRecordKx* NewRow(const TRow& Row) {
+    TMemoryRecordKx* NewRow(const TTreeRow& Row) {
         TMemoryRecordKx* Rec = List->NewRecord();
-        Rec->SetDataValue(fiID, dvvValueKx, Variant(Row.Id));
-        Rec->SetDataValue(fiParent, dvvValueKx, Row.Parent ? Variant(Row.Parent) : Null());
+        Rec->SetDataValue(fiTreeID, dvvValueKx, Variant(Row.Id));
+        Rec->SetDataValue(fiTreeParent, dvvValueKx, Row.Parent ? Variant(Row.Parent) : Null());
         return Rec;
     }
-    void Load(std::initializer_list<TRow> Rows) {
-        for (const TRow& Row : Rows) {
+    void Load(std::initializer_list<TTreeRow> Rows) {
+        for (const TTreeRow& Row : Rows) {
             NewRow(Row)->Post();
         }
     }
     TMemoryRecordKx* Find(int Id) const {
         for (int I = 0; I < List->Count(); ++I) {
-            if (List->GetRec(I)->GetDataValue(fiID, dvvValueKx).AsInteger() == Id) {
+            if (List->GetRec(I)->GetDataValue(fiTreeID, dvvValueKx).AsInteger() == Id) {
                 return List->GetRec(I);
             }
         }
@@ -92,26 +92,27 @@ protected:
     void SetParent(int Id, int Parent) {
         TMemoryRecordKx* Rec = Find(Id);
         Rec->Edit();
-        Rec->SetDataValue(fiParent, dvvValueKx, Parent ? Variant(Parent) : Null());
+        Rec->SetDataValue(fiTreeParent, dvvValueKx, Parent ? Variant(Parent) : Null());
         Rec->Post();
     }
     // "1(2(4),3),5".
     static std::string Shape(TMemRecViewKx* Node) {
-        return TreeShape(
-            Node, [](TMemoryRecordKx* Rec) { return std::to_string(Rec->GetDataValue(fiID, dvvValueKx).AsInteger()); });
+        return TreeShape(Node, [](TMemoryRecordKx* Rec) {
+            return std::to_string(Rec->GetDataValue(fiTreeID, dvvValueKx).AsInteger());
+        });
     }
     std::string Shape() const { return Shape(Tree->Root()); }
     std::vector<int> Ids(const TMemoryTreeListKx::TNodeList& Nodes) const {
         std::vector<int> Result;
         for (TMemRecViewKx* Node : Nodes) {
-            Result.push_back(Node->Rec()->GetDataValue(fiID, dvvValueKx).AsInteger());
+            Result.push_back(Node->Rec()->GetDataValue(fiTreeID, dvvValueKx).AsInteger());
         }
         return Result;
     }
     std::vector<int> ViewIds() const {
         std::vector<int> Result;
         for (int I = 0; I < View->Count(); ++I) {
-            Result.push_back(View->GetRec(I)->GetDataValue(fiID, dvvValueKx).AsInteger());
+            Result.push_back(View->GetRec(I)->GetDataValue(fiTreeID, dvvValueKx).AsInteger());
         }
         return Result;
     }
@@ -125,7 +126,7 @@ protected:
 TEST_F(RecordTreeKxTest, BuildsTheTreeFromKeyAndParentFieldsInAnyArrivalOrder) {
     struct TCase {
         const char* What;
-        std::vector<TRow> Rows;
+        std::vector<TTreeRow> Rows;
         bool FullBuildCheck;
         std::string Shape;
     };
@@ -140,7 +141,7 @@ TEST_F(RecordTreeKxTest, BuildsTheTreeFromKeyAndParentFieldsInAnyArrivalOrder) {
         SCOPED_TRACE(Case.What);
         List->Clear();
         Tree->SetFullBuildCheck(Case.FullBuildCheck);
-        for (const TRow& Row : Case.Rows) {
+        for (const TTreeRow& Row : Case.Rows) {
             NewRow(Row)->Post();
         }
         EXPECT_EQ(Shape(), Case.Shape);
@@ -176,7 +177,7 @@ TEST_F(RecordTreeKxTest, RefusesRecordsThatWouldBecomeTheirOwnAncestor) {
         SCOPED_TRACE(testing::Message() << Case.Id << " under " << Case.NewParent);
         TMemoryRecordKx* Rec = Find(Case.Id);
         Rec->Edit();
-        Rec->SetDataValue(fiParent, dvvValueKx, Variant(Case.NewParent));
+        Rec->SetDataValue(fiTreeParent, dvvValueKx, Variant(Case.NewParent));
         EXPECT_THROW(Rec->Post(), Exception);
         Rec->Cancel();
         EXPECT_EQ(Shape(), Before);
@@ -212,7 +213,7 @@ TEST_F(RecordTreeKxTest, AParentOfAVisibleChildStaysVisibleWhenTheFilterRejectsI
     Tree->SetDefaultNodeExpanded(true);
     Load({{1, 0}, {2, 1}, {3, 2}, {4, 1}, {5, 0}});
     View->OnFilterRecord = [](TMemoryRecordKx* Rec, TMemRecViewKx*) {
-        return Rec->GetDataValue(fiID, dvvValueKx).AsInteger() == 3;
+        return Rec->GetDataValue(fiTreeID, dvvValueKx).AsInteger() == 3;
     };
     View->RefreshFilteredRecsList();
     EXPECT_EQ(ViewIds(), (std::vector<int>{1, 2, 3}));
@@ -220,7 +221,7 @@ TEST_F(RecordTreeKxTest, AParentOfAVisibleChildStaysVisibleWhenTheFilterRejectsI
 
     // A record that starts passing shows; one that stops passing leaves with its empty branch.
     View->OnFilterRecord = [](TMemoryRecordKx* Rec, TMemRecViewKx*) {
-        return Rec->GetDataValue(fiParent, dvvValueKx).IsNull();
+        return Rec->GetDataValue(fiTreeParent, dvvValueKx).IsNull();
     };
     View->RefreshFilteredRecsList();
     EXPECT_EQ(ViewIds(), (std::vector<int>{1, 5}));

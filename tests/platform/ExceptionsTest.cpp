@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <source_location>
 #include <string>
 
 namespace kx::test {
@@ -13,7 +12,7 @@ TEST(AssertTest, AFailedCheckThrowsNamingTheRuleTheFileAndTheLine) {
     EXPECT_NO_THROW(Assert(true, "never shown"));
     int Line = 0;
     try {
-        Line = static_cast<int>(std::source_location::current().line()) + 1;
+        Line = __LINE__ + 1;
         Assert(1 + 1 == 3, "arithmetic holds");
         ADD_FAILURE() << "a failed check went on";
     } catch (const EAssertionFailed& E) {

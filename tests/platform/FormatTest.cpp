@@ -13,15 +13,15 @@
 namespace kx {
 namespace {
 
-struct FormatCase {
+struct FormatTextCase {
     const char16_t* Fmt;
     std::vector<TVarRec> Args;
     const char16_t* Expected;
 };
 
 // Runs a table under the given settings; a throwing case is reported and the others still run.
-void CheckCases(const std::vector<FormatCase>& Cases, const TFormatSettings& Settings) {
-    for (const FormatCase& Case : Cases) {
+void CheckCases(const std::vector<FormatTextCase>& Cases, const TFormatSettings& Settings) {
+    for (const FormatTextCase& Case : Cases) {
         SCOPED_TRACE(Utf16ToUtf8(Case.Fmt));
         try {
             EXPECT_EQ(Utf16ToUtf8(Format(Case.Fmt, Case.Args.data(), Case.Args.size(), Settings)),
@@ -33,7 +33,7 @@ void CheckCases(const std::vector<FormatCase>& Cases, const TFormatSettings& Set
 }
 
 TEST(FormatTest, IntegerForms) {
-    const std::vector<FormatCase> Cases = {
+    const std::vector<FormatTextCase> Cases = {
         {u"%d", {42}, u"42"},
         {u"[%5d]", {42}, u"[   42]"},
         {u"[%-5d]", {42}, u"[42   ]"},
@@ -60,7 +60,7 @@ TEST(FormatTest, TextFormsIndexesAndStars) {
     EXPECT_EQ(Format(u"<%s>", {Name}), u"<Привет>");
     EXPECT_EQ(Format(u"%.3s|%-8s|%8s", {Name, Name, Name}), u"При|Привет  |  Привет");
 
-    const std::vector<FormatCase> Cases = {
+    const std::vector<FormatTextCase> Cases = {
         {u"%s", {u"abc"}, u"abc"},
         {u"%s%s", {u'x', u"y"}, u"xy"},
         {u"%s", {static_cast<const Char*>(nullptr)}, u""},
@@ -85,7 +85,7 @@ TEST(FormatTest, TextFormsIndexesAndStars) {
 // rounded half away from zero, and %g writes exponents as FloatToStr does ("1E20"), while %e shows
 // at least three exponent digits with a sign ("1.00000000000000E+020").
 TEST(FormatTest, FloatingFormsRoundHalfAwayFromZeroOnDecimalDigits) {
-    const std::vector<FormatCase> Cases = {
+    const std::vector<FormatTextCase> Cases = {
         {u"%f", {3.14159}, u"3.14"},
         {u"%.0f", {2.5}, u"3"},
         {u"%.0f", {-2.5}, u"-3"},
@@ -179,7 +179,7 @@ TEST(FormatTest, CurrencyPatternsCoverEveryPlatformLayout) {
 }
 
 TEST(FormatTest, BadFormatsAndMismatchedArgumentsRaiseConvertError) {
-    const std::vector<FormatCase> Cases = {
+    const std::vector<FormatTextCase> Cases = {
         {u"%", {}, nullptr},        {u"abc %", {1}, nullptr},
         {u"%5", {1}, nullptr},      {u"%d", {}, nullptr},
         {u"%d %d", {1}, nullptr},   {u"%q", {1}, nullptr},
@@ -191,7 +191,7 @@ TEST(FormatTest, BadFormatsAndMismatchedArgumentsRaiseConvertError) {
         {u"%c", {1.5}, nullptr},    {u"%*d", {u"4", 1}, nullptr},
         {u"%2:d", {1, 2}, nullptr},
     };
-    for (const FormatCase& Case : Cases) {
+    for (const FormatTextCase& Case : Cases) {
         SCOPED_TRACE(Utf16ToUtf8(Case.Fmt));
         try {
             Format(Case.Fmt, Case.Args.data(), Case.Args.size(), FormatSettings());

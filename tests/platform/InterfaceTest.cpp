@@ -18,12 +18,12 @@ public:
     virtual String Name() const = 0;
 };
 
-int GLive = 0;
+int GLiveInterfaces = 0;
 
 class TValueList : public TInterfacedObject, public IValues, public INamed {
 public:
-    TValueList() { ++GLive; }
-    ~TValueList() override { --GLive; }
+    TValueList() { ++GLiveInterfaces; }
+    ~TValueList() override { --GLiveInterfaces; }
     void Create() override {
         // A reference taken while constructing must not free the object.
         TIntfPtr<IValues> Self(this);
@@ -33,9 +33,9 @@ public:
 };
 
 TEST(InterfaceTest, LastReferenceFreesTheObjectOnce) {
-    GLive = 0;
+    GLiveInterfaces = 0;
     auto* Obj = New<TValueList>();
-    EXPECT_EQ(GLive, 1);
+    EXPECT_EQ(GLiveInterfaces, 1);
     EXPECT_EQ(Obj->RefCount(), 0);
     {
         TIntfPtr<IValues> Values(Obj);
@@ -47,9 +47,9 @@ TEST(InterfaceTest, LastReferenceFreesTheObjectOnce) {
         EXPECT_EQ(Obj->RefCount(), 3);
         EXPECT_EQ(Moved->Value(), 7);
         Values.Reset();
-        EXPECT_EQ(GLive, 1);
+        EXPECT_EQ(GLiveInterfaces, 1);
     }
-    EXPECT_EQ(GLive, 0);
+    EXPECT_EQ(GLiveInterfaces, 0);
 }
 
 TEST(InterfaceTest, SupportsAnswersOnlyImplementedInterfaces) {
@@ -63,13 +63,13 @@ TEST(InterfaceTest, SupportsAnswersOnlyImplementedInterfaces) {
 }
 
 TEST(InterfaceTest, FreeingWhileReferencedIsRefused) {
-    GLive = 0;
+    GLiveInterfaces = 0;
     auto* Obj = New<TValueList>();
     TIntfPtr<IValues> Hold(Obj);
     EXPECT_THROW(Obj->Free(), EInvalidPointer);
-    EXPECT_EQ(GLive, 1);
+    EXPECT_EQ(GLiveInterfaces, 1);
     Hold.Reset();
-    EXPECT_EQ(GLive, 0);
+    EXPECT_EQ(GLiveInterfaces, 0);
 }
 
 // ---- identities and aggregated parts

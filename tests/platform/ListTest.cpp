@@ -22,12 +22,12 @@ protected:
     }
 };
 
-int GLive = 0;
+int GLiveItems = 0;
 
 class TCounted : public TObject {
 public:
-    TCounted() { ++GLive; }
-    ~TCounted() override { --GLive; }
+    TCounted() { ++GLiveItems; }
+    ~TCounted() override { --GLiveItems; }
     static const TClassRef& StaticClass() {
         static const TClassRef Ref = MakeClassRef<TCounted>(u"TCounted", &TObject::StaticClass());
         return Ref;
@@ -111,7 +111,7 @@ TEST(ListTest, SortMoveAndExchangeReorder) {
 }
 
 TEST(ListTest, ObjectListFreesWhatItOwnsOnly) {
-    GLive = 0;
+    GLiveItems = 0;
     {
         TObjectList Owning;
         auto* A = New<TCounted>();
@@ -120,22 +120,22 @@ TEST(ListTest, ObjectListFreesWhatItOwnsOnly) {
         Owning.Add(B);
         Owning.Add(New<TCounted>());
         Owning.Delete(0);
-        EXPECT_EQ(GLive, 2);
+        EXPECT_EQ(GLiveItems, 2);
         TObject* Kept = Owning.Extract(B);
-        EXPECT_EQ(GLive, 2) << "an extracted object is handed over alive";
+        EXPECT_EQ(GLiveItems, 2) << "an extracted object is handed over alive";
         Kept->Free();
         EXPECT_EQ(Owning.FindInstanceOf(TObject::StaticClass(), false), 0);
         EXPECT_EQ(Owning.FindInstanceOf(TObject::StaticClass(), true), -1);
         EXPECT_EQ(Owning.FindInstanceOf(TCounted::StaticClass(), true), 0);
         EXPECT_EQ(Owning.FindInstanceOf(TCounted::StaticClass(), true, 1), -1);
     }
-    EXPECT_EQ(GLive, 0) << "the last one went with the list";
+    EXPECT_EQ(GLiveItems, 0) << "the last one went with the list";
 
     auto* A = New<TCounted>();
     TObjectList* NotOwning = New<TObjectList>(false);
     NotOwning->Add(A);
     NotOwning->Free();
-    EXPECT_EQ(GLive, 1);
+    EXPECT_EQ(GLiveItems, 1);
     A->Free();
 }
 

@@ -82,13 +82,13 @@ protected:
     }
 };
 
-struct FormatCase {
+struct PictureFormatCase {
     TPixelFormat Format;
     int BitCount;
     const char* What;
 };
 
-constexpr FormatCase BmpFormats[] = {
+constexpr PictureFormatCase BmpFormats[] = {
     {pf1bit, 1, "1 bit (black and white only: checked separately)"},
     {pf4bit, 4, "4 bits with palette"},
     {pf8bit, 8, "8 bits with palette"},
@@ -97,7 +97,7 @@ constexpr FormatCase BmpFormats[] = {
 };
 
 TEST_F(PictureTest, BitmapRoundTripsThroughBmpAtEveryDepth) {
-    for (const FormatCase& Case : BmpFormats) {
+    for (const PictureFormatCase& Case : BmpFormats) {
         SCOPED_TRACE(Case.What);
         auto Source = Sample(Case.Format == pf1bit ? pf24bit : Case.Format);
         if (Case.Format == pf1bit) {
@@ -123,7 +123,7 @@ TEST_F(PictureTest, BmpFilesAreReadByAnOutsideReader) {
     if (!HaveImageMagick()) {
         GTEST_SKIP() << "ImageMagick is not installed";
     }
-    for (const FormatCase& Case : BmpFormats) {
+    for (const PictureFormatCase& Case : BmpFormats) {
         if (Case.Format == pf1bit) {
             continue;
         }

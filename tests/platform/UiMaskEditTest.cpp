@@ -287,7 +287,7 @@ TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
     }
 }
 
-struct FormatCase {
+struct MaskFormatCase {
     const Char* Mask;
     const Char* Value;
     const Char* Formatted; // FormatMaskText
@@ -297,7 +297,7 @@ struct FormatCase {
 
 TEST(MaskFormatTest, FormatMaskTextAndTextRoundTripBothWays) {
     InitPlatform();
-    const FormatCase Cases[] = {
+    const MaskFormatCase Cases[] = {
         {DateMask, u"12.05.2024", u"12.05.2024", u"12.05.2024", u"12.05.2024"},
         {DateMask, u"", u"  .  .    ", u"  .  .    ", u"  .  .    "},
         {DateMask, u"5.2024", u"  . 5.2024", u"  . 5.2024", u"  . 5.2024"}, // "!" right-aligns a short value
@@ -309,7 +309,7 @@ TEST(MaskFormatTest, FormatMaskTextAndTextRoundTripBothWays) {
         {u"", u"as is", u"as is", u"as is", u"as is"},
     };
     TOwnedPtr<TMaskEdit> Edit(New<TMaskEdit>(nullptr));
-    for (const FormatCase& Case : Cases) {
+    for (const MaskFormatCase& Case : Cases) {
         SCOPED_TRACE(MaskU8(String(Case.Mask) + u" <- " + Case.Value));
         EXPECT_EQ(MaskU8(FormatMaskText(Case.Mask, Case.Value)), MaskU8(Case.Formatted));
         Edit->SetEditMask(Case.Mask);

@@ -23,7 +23,7 @@
 namespace kx {
 namespace {
 
-const TFontStyles Bold = TFontStyles().Include(TFontStyle::fsBold);
+const TFontStyles BoldStyle = TFontStyles().Include(TFontStyle::fsBold);
 
 // A descendant that refuses formatting and pasting by not passing the messages on.
 class TRefusingRichEdit : public TRichEdit {
@@ -74,7 +74,7 @@ protected:
 TEST_F(UiRichEditTest, TypingAndMakingBoldAndTheSelectionReportsMixedStyles) {
     RichType(u"hello world");
     Select(0, 5);
-    Edit->SelAttributes()->SetStyle(Bold);
+    Edit->SelAttributes()->SetStyle(BoldStyle);
     EXPECT_EQ(Edit->Text(), u"hello world");
     EXPECT_TRUE(Edit->CharFormatAt(4).Style.Contains(TFontStyle::fsBold));
     EXPECT_FALSE(Edit->CharFormatAt(5).Style.Contains(TFontStyle::fsBold));
@@ -103,7 +103,7 @@ TEST_F(UiRichEditTest, TypingAndMakingBoldAndTheSelectionReportsMixedStyles) {
 TEST_F(UiRichEditTest, UndoTakesBackFormattingAndRunsOfTypingStepByStep) {
     RichType(u"abc");
     Select(0, 3);
-    Edit->SelAttributes()->SetStyle(Bold);
+    Edit->SelAttributes()->SetStyle(BoldStyle);
     Select(3, 0);
     RichType(u"de");
     EXPECT_EQ(Edit->Text(), u"abcde");
@@ -125,7 +125,7 @@ TEST_F(UiRichEditTest, ARefusedFormattingChangeLeavesTheTextAsItWas) {
     Refusing->SetSelStart(0);
     Refusing->SetSelLength(7);
     const TRtfDocument Before = Refusing->Document(0, 8);
-    Refusing->SelAttributes()->SetStyle(Bold);
+    Refusing->SelAttributes()->SetStyle(BoldStyle);
     Refusing->SelAttributes()->SetColor(clRed);
     Refusing->Paragraph()->SetAlignment(taCenter);
     Clipboard()->SetAsText(u"pasted");
@@ -163,7 +163,7 @@ TEST_F(UiRichEditTest, LinesEditParagraphsAndLeaveTheOthersFormatted) {
     Edit->Lines()->Insert(0, u"zero");
     EXPECT_EQ(Edit->Text(), u"zero\r\none\r\ntwo");
     Select(5, 3);
-    Edit->SelAttributes()->SetStyle(Bold);
+    Edit->SelAttributes()->SetStyle(BoldStyle);
     Edit->Paragraph()->SetAlignment(taCenter);
     Edit->Lines()->Put(2, u"TWO");
     Edit->Lines()->Delete(0);
@@ -184,7 +184,7 @@ TEST_F(UiRichEditTest, LinesEditParagraphsAndLeaveTheOthersFormatted) {
 }
 
 TEST_F(UiRichEditTest, StreamsCarryRtfOrPlainText) {
-    TRtfCharFormat Red{u"Courier New", 14, Bold, clRed};
+    TRtfCharFormat Red{u"Courier New", 14, BoldStyle, clRed};
     const TRtfDocument Document{
         {TRtfParagraph{{{u"Привет ", TRtfCharFormat()}, {u"мир\u4e2d", Red}}, {taRightJustify, true, 0, 10, 0}},
          TRtfParagraph{{{u"second", TRtfCharFormat()}}, {}}}};
@@ -219,7 +219,7 @@ TEST_F(UiRichEditTest, StreamsCarryRtfOrPlainText) {
 
 TEST_F(UiRichEditTest, CopyAndPasteKeepTheFormatsAndPlainTextTakesTheCaretFormat) {
     Edit->SetDocument(
-        {{TRtfParagraph{{{u"ab", TRtfCharFormat{u"Arial", 10, Bold, clRed}}, {u"cd", TRtfCharFormat()}}, {}}}});
+        {{TRtfParagraph{{{u"ab", TRtfCharFormat{u"Arial", 10, BoldStyle, clRed}}, {u"cd", TRtfCharFormat()}}, {}}}});
     Select(1, 2);
     Edit->CopyToClipboard();
     EXPECT_EQ(Clipboard()->AsText(), u"bc");
@@ -457,7 +457,7 @@ TEST_F(UiRichEditTest, PrintGoesWhereThePrintDialogChoseAndOnToThePrintJob) {
 
 TEST_F(UiRichEditTest, PaintsRunsInTheirColours) {
     Edit->SetDocument({{TRtfParagraph{
-        {{u"Red bold text ", TRtfCharFormat{u"Arial", 14, Bold, clRed}}, {u"and plain", TRtfCharFormat()}}, {}}}});
+        {{u"Red bold text ", TRtfCharFormat{u"Arial", 14, BoldStyle, clRed}}, {u"and plain", TRtfCharFormat()}}, {}}}});
     Application()->ProcessMessages();
     Form->Update();
     const TWindowImage Image = GetWindowImage(Form->Handle());
@@ -485,7 +485,7 @@ TEST_F(UiRichEditTest, TheViewScrollsToKeepTheCaretInSight) {
     for (int I = 0; I < 40; ++I) {
         Document.Paragraphs.push_back({{{u"line", TRtfCharFormat()}}, {}});
     }
-    Document.Paragraphs.push_back({{{u"RED END", TRtfCharFormat{u"Arial", 14, Bold, clRed}}}, {}});
+    Document.Paragraphs.push_back({{{u"RED END", TRtfCharFormat{u"Arial", 14, BoldStyle, clRed}}}, {}});
     Edit->SetDocument(Document);
     const TRect Window = Bounds(Edit->Left(), Edit->Top(), Edit->Width(), Edit->Height());
     Application()->ProcessMessages();

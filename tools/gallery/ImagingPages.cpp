@@ -61,7 +61,7 @@ TBitmap* ArrowGlyph() {
     return Glyph;
 }
 
-void Label(TCanvas& C, int X, int Y, const String& Text) {
+void ImagingLabel(TCanvas& C, int X, int Y, const String& Text) {
     C.Brush()->SetStyle(bsClear);
     C.Font()->SetColor(StyleServices()->GetSystemColor(clWindowText));
     C.TextOut(X, Y, Text);
@@ -69,7 +69,7 @@ void Label(TCanvas& C, int X, int Y, const String& Text) {
 }
 
 void Reductions(TCanvas& C, TBitmap& Source) {
-    Label(C, 10, 8, u"Source (true colour)");
+    ImagingLabel(C, 10, 8, u"Source (true colour)");
     C.Draw(10, 26, &Source);
     static const struct {
         TColorReductionMethod Method;
@@ -81,13 +81,14 @@ void Reductions(TCanvas& C, TBitmap& Source) {
         TOwnedPtr<TMemoryStream> Stream = BitmapToMemoryStream(&Source, pf8bit, Methods[I].Method);
         TOwnedPtr<TBitmap> Reduced(New<TBitmap>());
         Reduced->LoadFromStream(*Stream);
-        Label(C, X, Y, Methods[I].Name);
+        ImagingLabel(C, X, Y, Methods[I].Name);
         C.Draw(X, Y + 18, Reduced.get());
     }
 }
 
 void Stretching(TCanvas& C, int Top) {
-    Label(C, 10, Top, u"Glyph 12 x 12, fuchsia left out, stretched 6 times over a pattern; then opaque (clNone)");
+    ImagingLabel(C, 10, Top,
+                 u"Glyph 12 x 12, fuchsia left out, stretched 6 times over a pattern; then opaque (clNone)");
     TBitmap* Pattern = New<TBitmap>();
     Pattern->SetPixelFormat(pf24bit);
     Pattern->SetSize(8, 8);
@@ -105,7 +106,7 @@ void Stretching(TCanvas& C, int Top) {
     StretchBitmapWithTransparency(C, *Glyph, clFuchsia, 54, Top + 29, 72, 72, 0, 0, 0, 0);
     StretchBitmapWithTransparency(C, *Glyph, clNone, 234, Top + 29, 72, 72, 0, 0, 0, 0);
     StretchBitmapWithTransparency(C, *Glyph, clDefault, 370, Top + 50, 0, 0, 0, 0, 0, 0);
-    Label(C, 390, Top + 52, u"natural size, bottom-left colour left out");
+    ImagingLabel(C, 390, Top + 52, u"natural size, bottom-left colour left out");
     Glyph->Free();
 }
 
