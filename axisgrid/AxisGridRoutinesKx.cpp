@@ -205,7 +205,7 @@ namespace {
 // Without style services the flat painter lays the glyph out on the face grown by 2 (by 1 while
 // hot), so a narrow face cuts off the outer dots.
 bool EllipsisFitsFace(int Face, int Grow) {
-    const std::vector<TRect> Dots = EllipsisGlyphRects(TRect(-Grow, -Grow, Face + Grow, 16 + Grow), false);
+    const std::vector<TRect> Dots = EllipsisGlyphRects(TRect{-Grow, -Grow, Face + Grow, 16 + Grow}, false);
     return Dots.front().Left >= 0 && Dots.back().Right <= Face;
 }
 

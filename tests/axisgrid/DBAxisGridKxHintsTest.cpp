@@ -238,7 +238,7 @@ TEST_F(HintsTest, SystemColourChangeDropsTheCachedButtonFaces) {
     TButtonsBitmapCache* Cache = ButtonsBitmapCache();
     ASSERT_NE(Cache, nullptr);
     TButtonBitmapInfoKx Info;
-    Info.Size = TPoint(16, 17);
+    Info.Size = TPoint{16, 17};
     Info.Enabled = true;
     Cache->GetButtonBitmap(Info);
     ASSERT_GT(Cache->Count(), 0);

@@ -33,14 +33,14 @@ TEST_F(AxisGridBaseTest, CellRectanglesWithoutTheirLines) {
     const TRect With = Grid->CellRect(2, 2, true);
     EXPECT_EQ(With, Grid->CellRect(2, 2));
     const TRect Without = Grid->CellRect(2, 2, false);
-    EXPECT_EQ(Without, TRect(With.Left, With.Top, With.Right - Line, With.Bottom - Line));
+    EXPECT_EQ(Without, Rect(With.Left, With.Top, With.Right - Line, With.Bottom - Line));
     const TRect Abs = Grid->CellRectAbs(2, 2, true);
-    EXPECT_EQ(Grid->CellRectAbs(2, 2, false), TRect(Abs.Left, Abs.Top, Abs.Right - Line, Abs.Bottom - Line));
+    EXPECT_EQ(Grid->CellRectAbs(2, 2, false), Rect(Abs.Left, Abs.Top, Abs.Right - Line, Abs.Bottom - Line));
     EXPECT_EQ(Grid->CellEditRect(2, 2, nullptr), Grid->CellRectAbs(2, 2, false));
 
     Grid->SetBiDiMode(bdRightToLeft);
     const TRect Rtl = Grid->CellRect(2, 2, true);
-    EXPECT_EQ(Grid->CellRect(2, 2, false), TRect(Rtl.Left + Line, Rtl.Top, Rtl.Right, Rtl.Bottom - Line));
+    EXPECT_EQ(Grid->CellRect(2, 2, false), Rect(Rtl.Left + Line, Rtl.Top, Rtl.Right, Rtl.Bottom - Line));
 }
 
 TEST_F(AxisGridBaseTest, GridTimerRunsOneIntervalAtATime) {

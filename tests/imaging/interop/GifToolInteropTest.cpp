@@ -143,7 +143,7 @@ void ExpectSameFramesAsGiflib(const std::string& Path) {
         const SavedImage& Image = G->SavedImages[F];
         const GifImageDesc& Desc = Image.ImageDesc;
         TPxGIFFrame& Frame = *Ours->GetFrame(F);
-        EXPECT_EQ(Frame.Origin(), TPoint(Desc.Left, Desc.Top));
+        EXPECT_EQ(Frame.Origin(), Point(Desc.Left, Desc.Top));
         EXPECT_EQ(Frame.Interlaced(), Desc.Interlace);
         EXPECT_EQ(Frame.LocalColors(), Desc.ColorMap != nullptr);
         GraphicsControlBlock Gcb{};
