@@ -229,6 +229,13 @@ protected:
         Table->First();
     }
     void Bind(TCustomDBAxisGridKx* G = nullptr) { (G != nullptr ? G : Grid)->SetDataSourceProp(Source); }
+    // One fixed column and row, then a column for each bar and the three rows OpenWithRows adds.
+    void LayOutBarsAndRows() {
+        Grid->SetFixedColCount(1);
+        Grid->SetFixedRowCount(1);
+        Grid->SetRolColCount(Grid->AxisBars()->Count());
+        Grid->SetRolRowCount(3);
+    }
     int QueuedDeferredLayouts(TCustomDBAxisGridKx* G) {
         int Count = 0;
         TMsg M;

@@ -22,10 +22,7 @@ protected:
         AxisGridFixture::SetUp();
         OpenWithRows();
         Bind();
-        Grid->SetFixedColCount(1);
-        Grid->SetFixedRowCount(1);
-        Grid->SetRolColCount(Grid->AxisBars()->Count());
-        Grid->SetRolRowCount(3);
+        LayOutBarsAndRows();
         Bar = Grid->GetFieldAxisBars(u"Code");
         Bar->SetIncrement(2);
         Button = static_cast<TCellButtonKx*>(Bar->CellButtons()->Add());

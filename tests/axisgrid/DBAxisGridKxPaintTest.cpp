@@ -34,10 +34,7 @@ protected:
         OpenWithRows();
         Bind();
         Grid->SetBounds(0, 0, 300, 150);
-        Grid->SetFixedColCount(1);
-        Grid->SetFixedRowCount(1);
-        Grid->SetRolColCount(Grid->AxisBars()->Count());
-        Grid->SetRolRowCount(3);
+        LayOutBarsAndRows();
         StyleServices()->SetEnabled(false);
     }
     void TearDown() override {
@@ -178,10 +175,7 @@ protected:
         Grid = G;
         Bind();
         Grid->SetBounds(0, 0, 300, 150);
-        Grid->SetFixedColCount(1);
-        Grid->SetFixedRowCount(1);
-        Grid->SetRolColCount(Grid->AxisBars()->Count());
-        Grid->SetRolRowCount(3);
+        LayOutBarsAndRows();
         Grid->PaintDataCells = true;
         Grids.front()->SetVisible(false);
     }
@@ -336,10 +330,7 @@ protected:
         Grid->SetDrawGraphicData(true);
         Bind();
         Grid->SetBounds(0, 0, 500, 150);
-        Grid->SetFixedColCount(1);
-        Grid->SetFixedRowCount(1);
-        Grid->SetRolColCount(Grid->AxisBars()->Count());
-        Grid->SetRolRowCount(3);
+        LayOutBarsAndRows();
         Grid->SetColWidthAt(6, 80);
         Grid->PaintDataCells = true;
         StyleServices()->SetEnabled(false);

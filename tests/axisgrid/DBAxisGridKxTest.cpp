@@ -18,10 +18,7 @@ protected:
         OpenWithRows();
         Bind();
         Grid->SetBounds(0, 0, 300, 150);
-        Grid->SetFixedColCount(1);
-        Grid->SetFixedRowCount(1);
-        Grid->SetRolColCount(Grid->AxisBars()->Count());
-        Grid->SetRolRowCount(3);
+        LayOutBarsAndRows();
     }
 };
 
