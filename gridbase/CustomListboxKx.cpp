@@ -285,7 +285,8 @@ void TCustomListboxKx::DefaultDrawItem(int Index, const TRect& ARect, TGridDrawS
     DrawCenteredImage(&C, ImageRect, FImageList, ImageIndex, State.Contains(gdSelected));
     if (Index < ReadItems()->Count()) {
         ItemDisplayText(Index, Text);
-        WriteTextInRect(C, TextRect, false, 2, 0, Text, FItemAlignment, tlTop, false, false, 0, 0, Rtl, true);
+        // Centred on the row as the image is: a row taller than the text keeps text and icon on one line.
+        WriteTextInRect(C, TextRect, false, 2, 0, Text, FItemAlignment, tlCenter, false, false, 0, 0, Rtl, true);
     }
     if (WasReflected) {
         ReflectCanvasOn();

@@ -703,8 +703,10 @@ void THintWindow::CreateParams(TCreateParams& Params) {
 TRect THintWindow::CalcHintRect(int MaxWidth, const String& AHint, void* AData) {
     TRect R = Rect(0, 0, MaxWidth > 0 ? MaxWidth : 300, 0);
     DrawText(Canvas(), AHint, R, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+    // Both ways: the 1-px frame on each side and a 2-px inset on each side of the text, the inset
+    // the hint windows paint their text at.
     R.Right += 6;
-    R.Bottom += 2;
+    R.Bottom += 6;
     return R;
 }
 
@@ -724,7 +726,7 @@ void THintWindow::Paint() {
     Canvas()->Brush()->SetColor(Color());
     Canvas()->FillRect(R);
     R.Left += 2;
-    R.Top += 1;
+    R.Top += 2;
     Canvas()->Brush()->SetStyle(bsClear);
     DrawText(Canvas(), Caption(), R, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
 }

@@ -48,13 +48,22 @@ void Arrow(HDC DC, const TRect& R, bool Down, TColor Color) {
 }
 
 void Tick(HDC DC, const TRect& Box, TColor Color) {
-    // Seven columns of a 3-pixel-high stroke: down for three, up for four.
+    // Seven columns of a 3-pixel-high stroke in a 13x13 box: down for three columns, then up for
+    // four, so the right arm ends two rows above the left one's start.
     const int X0 = Box.Left + 3;
-    const int Y0 = Box.Top + 5;
+    const int Y0 = Box.Top + 3;
     for (int I = 0; I < 7; ++I) {
-        const int Y = I < 3 ? Y0 + I : Y0 + 4 - (I - 2);
+        const int Y = I < 3 ? Y0 + 2 + I : Y0 + 6 - I;
         Fill(DC, Rect(X0 + I, Y, X0 + I + 1, Y + 3), Color);
     }
+}
+
+// A check box or radio button keeps its element's own 13x13, centred in a larger rectangle (a
+// grid's cell).
+TRect ThemedCheckElementBox(const TRect& R) {
+    const int W = std::min(13, R.Width());
+    const int H = std::min(13, R.Height());
+    return Bounds(R.Left + (R.Width() - W) / 2, R.Top + (R.Height() - H) / 2, W, H);
 }
 
 // --- themed painters ---
@@ -78,27 +87,28 @@ void ThemedButton(HDC DC, int State, const TRect& R) {
     const int Index = State - (Radio ? tbRadioButtonUncheckedNormal : tbCheckBoxUncheckedNormal);
     const TFourState S = FourOf(Index);
     const int Mark = Index / 4; // 0 unchecked, 1 checked, 2 mixed
+    const TRect Box = ThemedCheckElementBox(R);
     const TColor Border = S == fsDisabled4 ? ThDisabledBorder : (S == fsNormal4 ? ThGlyph : ThHotBorder);
     const TColor Inside = S == fsDisabled4 ? ThDisabledFill : (S == fsPressed4 ? ThPressedFill : clWhite);
     const TColor MarkColor = S == fsDisabled4 ? ThDisabledText : ThGlyph;
     if (Radio) {
         DC->Pen()->SetColor(Border);
         DC->Brush()->SetColor(Inside);
-        DC->Ellipse(R);
+        DC->Ellipse(Box);
         if (Mark == 1) {
-            TRect Dot = R;
-            InflateRect(Dot, -R.Width() / 4 - 1, -R.Height() / 4 - 1);
+            TRect Dot = Box;
+            InflateRect(Dot, -Box.Width() / 4 - 1, -Box.Height() / 4 - 1);
             DC->Pen()->SetColor(MarkColor);
             DC->Brush()->SetColor(MarkColor);
             DC->Ellipse(Dot);
         }
         return;
     }
-    FlatBox(DC, R, {Inside, Border});
+    FlatBox(DC, Box, {Inside, Border});
     if (Mark == 1) {
-        Tick(DC, R, MarkColor);
+        Tick(DC, Box, MarkColor);
     } else if (Mark == 2) {
-        TRect Square = R;
+        TRect Square = Box;
         InflateRect(Square, -3, -3);
         Fill(DC, Square, MarkColor);
     }
@@ -125,17 +135,20 @@ void ThemedSpinOrCombo(HDC DC, TFourState S, const TRect& R, bool Down) {
 }
 
 void ThemedTreeGlyph(HDC DC, int State, const TRect& R) {
-    // A chevron: pointing right when closed, down when open.
+    // A chevron two pixels thick: ">" when closed, its apex right of its ends; "v" when open, its
+    // apex on the column the tree's connector lines are drawn on, (Left + Right) / 2.
     const int Cx = (R.Left + R.Right) / 2;
     const int Cy = (R.Top + R.Bottom) / 2;
     for (int I = 0; I < 4; ++I) {
         if (State == ttGlyphClosed) {
-            Fill(DC, Rect(Cx - 2 + I, Cy - 3 + I, Cx - 1 + I, Cy - 1 + I), ThGlyph);
-            Fill(DC, Rect(Cx - 2 + I, Cy + 3 - I - 2, Cx - 1 + I, Cy + 3 - I), ThGlyph);
-        } else {
-            Fill(DC, Rect(Cx - 3 + I, Cy - 2 + I, Cx - 1 + I, Cy - 1 + I), ThGlyph);
-            Fill(DC, Rect(Cx + 1 + 2 - I, Cy - 2 + I, Cx + 3 + 2 - I - 2 + 1, Cy - 1 + I), ThGlyph);
+            const int X = Cx - 2 + I;
+            Fill(DC, Rect(X, Cy - 3 + I, X + 2, Cy - 2 + I), ThGlyph);
+            Fill(DC, Rect(X, Cy + 3 - I, X + 2, Cy + 4 - I), ThGlyph);
+            continue;
         }
+        const int Y = Cy - 2 + I;
+        Fill(DC, Rect(Cx - 3 + I, Y, Cx - 2 + I, Y + 2), ThGlyph);
+        Fill(DC, Rect(Cx + 3 - I, Y, Cx + 4 - I, Y + 2), ThGlyph);
     }
 }
 

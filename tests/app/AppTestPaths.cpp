@@ -12,4 +12,8 @@ const char* KestrixProgramFile() {
     return KX_KESTRIX_EXE;
 }
 
+std::filesystem::path GalleryMainSource() {
+    return std::filesystem::path(KX_PROJECT_SOURCE) / "tools" / "gallery" / "Gallery.cpp";
+}
+
 } // namespace kx::test

@@ -44,6 +44,9 @@ std::filesystem::path DataFile(const std::string& Name);
 // The editor's program file, which carries a version block.
 const char* KestrixProgramFile();
 
+// The gallery program's main source, whose start-up the tests hold to the editor's.
+std::filesystem::path GalleryMainSource();
+
 // A fresh empty folder for one test.
 inline std::filesystem::path ScratchFolder(const std::string& Name) {
     const auto Path = TestRoot() / Name;

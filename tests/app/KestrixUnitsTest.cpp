@@ -18,6 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
 namespace kx::test {
 namespace {
 
@@ -68,6 +73,24 @@ TEST(KestrixUnitsTest, StartUpMakesTheDefaultGridDrawStyle) {
     StartUnitsOnce();
     ASSERT_NE(GlobalGridDrawStyle(), nullptr);
     EXPECT_EQ(GlobalGridDrawStyle()->SelectionStyle(), gsdsDefaultKx);
+}
+
+// The gallery once started only the platform and the data-aware editors: no grid found a default
+// draw style there, so every grid and list page showed the classic selection the product never
+// paints. Its main function starts the units with the editor's routine and with no unit of its own.
+TEST(KestrixUnitsTest, GalleryStartsWithTheEditorsStartUpRoutine) {
+    std::ifstream In(GalleryMainSource());
+    ASSERT_TRUE(In.good()) << GalleryMainSource();
+    const std::string Source((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    const size_t Main = Source.find("int main(");
+    ASSERT_NE(Main, std::string::npos);
+    const std::string Body = Source.substr(Main);
+    const size_t Start = Body.find("InitKestrixUnits();");
+    ASSERT_NE(Start, std::string::npos);
+    EXPECT_LT(Start, Body.find("Page(")); // before the first page renders
+    EXPECT_NE(Body.find("DoneKestrixUnits();"), std::string::npos);
+    EXPECT_FALSE(std::regex_search(Body, std::regex(R"(\bInit(?!KestrixUnits)\w+\(\))")));
+    EXPECT_FALSE(std::regex_search(Body, std::regex(R"(\bDone(?!KestrixUnits)\w+\(\))")));
 }
 
 // The editors' unit starts after the grid foundation: flat frames stay off under visual styles.

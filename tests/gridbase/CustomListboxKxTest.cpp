@@ -179,6 +179,36 @@ TEST_F(ListboxTest, TheSelectedRowTakesTheSelectionStyle) {
     }
 }
 
+// With an image list the text was written at the row's top while the image sat centred on it: in a
+// row taller than the text, each text rode above its icon.
+TEST_F(ListboxTest, TextsOfAnImageListSitOnTheRowsCentreLikeTheirImages) {
+    TImageList* Images = New<TImageList>(Form);
+    List->SetImageList(Images);
+    List->SetItemHeight(32);
+    for (const char16_t* S : {u"HHHH", u"HHHH"}) {
+        List->Items()->Add(S);
+    }
+    List->Invalidate();
+    Application()->ProcessMessages();
+    const TWindowImage Image = GetWindowImage(List->Handle());
+    const Integer Back = static_cast<Integer>(ColorToRGB(List->Color()));
+    const int RowTop = 32; // the second row, not selected
+    int InkTop = -1;
+    int InkBottom = -1;
+    for (int Y = RowTop; Y < RowTop + 32; ++Y) {
+        for (int X = Images->Width() + 4; X < 140; ++X) {
+            if (Image.PixelColor(X, Y) == Back) {
+                continue;
+            }
+            InkTop = InkTop < 0 ? Y : InkTop;
+            InkBottom = Y;
+        }
+    }
+    ASSERT_GE(InkTop, 0) << "the text shows";
+    const double InkCentre = (InkTop + InkBottom) / 2.0;
+    EXPECT_NEAR(InkCentre, RowTop + 15.5, 3.0) << "ink from " << InkTop << " to " << InkBottom;
+}
+
 class TNamedItem : public TCustomListboxItemKx {
 public:
     std::vector<int> Downs;

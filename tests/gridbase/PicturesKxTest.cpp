@@ -7,6 +7,8 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/PlatformInit.h"
 #include "tests/platform/ArrayDataSet.h"
 #include "tests/platform/GraphicsTestSupport.h"
 
@@ -340,6 +342,38 @@ TEST_F(ImageDrawKxTest, RotatedTextMeasuresWithoutTouchingTheFont) {
     EXPECT_EQ(C.Font()->Orientation(), 0);
     EXPECT_GT(CountOther(*Target, TRect{10, 0, 30, 60}, clWhite), 0);
     EXPECT_EQ(CountOther(*Target, TRect{30, 0, 100, 60}, clWhite), 0);
+}
+
+// The platform's hint rectangle once added only 2 px to the text's height, which the window's 1-px
+// frame took whole: with the 2-px top inset the hint paints its text at, the last line sat on the
+// bottom frame, its descenders cut.
+TEST(HintWindowKxTest, TheLastLineClearsTheBottomFrame) {
+    InitPlatform();
+    THintWindowKx* Hint = New<THintWindowKx>(nullptr);
+    TFont* Font = New<TFont>();
+    Font->SetName(u"Tahoma");
+    Font->SetHeight(-11);
+    Hint->SetColor(clInfoBk);
+    const String Text = u"Gypsy first line\nGypsy last line";
+    const TRect Size = Hint->CalcHintRect(300, Text, Font);
+    Hint->ActivateHintData(Bounds(100, 100, Size.Width(), Size.Height()), Text, Font);
+    Application()->ProcessMessages();
+    const TWindowImage Image = GetWindowImage(Hint->Handle());
+    ASSERT_EQ(Image.Height, Size.Height());
+    const Integer Back = static_cast<Integer>(ColorToRGB(clInfoBk));
+    int Lowest = -1;
+    for (int Y = 1; Y < Image.Height - 1; ++Y) {
+        for (int X = 1; X < Image.Width - 1; ++X) {
+            if (Image.PixelColor(X, Y) != Back) {
+                Lowest = Y;
+            }
+        }
+    }
+    ASSERT_GT(Lowest, Image.Height / 2) << "the last line shows";
+    EXPECT_LE(Lowest, Image.Height - 3) << "a background row between the text and the bottom frame";
+    EXPECT_NE(Image.PixelColor(Image.Width / 2, Image.Height - 1), Back) << "the frame";
+    Font->Free();
+    Hint->Free();
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
 
 namespace kx {
 namespace {
@@ -97,6 +99,138 @@ TEST_F(UiThemesTest, CheckedBoxesShowAMarkInBothLooks) {
             }
         }
         EXPECT_GT(Dark, 5);
+    }
+}
+
+// The themed closed glyph once drew its two strokes crossed (an "X"), and the open one leaned off
+// the column of the tree's connector lines, (Left + Right) / 2. Ink is what the element paints over
+// the background; the closed glyph mirrors about its middle row, the open one about that column.
+TEST_F(UiThemesTest, TreeGlyphsPointTheirWayAndSitOnTheConnectorsColumn) {
+    const struct {
+        bool Themed;
+        TThemedTreeview State;
+        int Size;
+        const char* What;
+    } Cases[] = {
+        {true, ttGlyphClosed, 9, "themed closed 9"},   {true, ttGlyphOpened, 9, "themed open 9"},
+        {true, ttGlyphClosed, 16, "themed closed 16"}, {true, ttGlyphOpened, 16, "themed open 16"},
+        {false, ttGlyphClosed, 9, "classic closed"},   {false, ttGlyphOpened, 9, "classic open"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TStyleServicesScope Look(Case.Themed);
+        Draw(StyleServices()->GetElementDetails(Case.State), Case.Size, Case.Size);
+        const int C = Case.Size / 2;
+        const auto Ink = [this](int X, int Y) { return X >= 0 && Y >= 0 && Pixel(X, Y) != Background; };
+        int Left = Case.Size;
+        int Right = -1;
+        int Top = Case.Size;
+        int Bottom = -1;
+        for (int Y = 0; Y < Case.Size; ++Y) {
+            for (int X = 0; X < Case.Size; ++X) {
+                if (!Ink(X, Y)) {
+                    continue;
+                }
+                Left = std::min(Left, X);
+                Right = std::max(Right, X);
+                Top = std::min(Top, Y);
+                Bottom = std::max(Bottom, Y);
+                if (Case.State == ttGlyphClosed) {
+                    EXPECT_TRUE(Ink(X, 2 * C - Y)) << "mirror of " << X << "," << Y << " about the middle row";
+                } else {
+                    EXPECT_TRUE(Ink(2 * C - X, Y)) << "mirror of " << X << "," << Y << " about the connector";
+                }
+            }
+        }
+        ASSERT_GE(Right, 0) << "the glyph shows";
+        if (!Case.Themed) {
+            continue;
+        }
+        if (Case.State == ttGlyphClosed) {
+            // ">": the right-most column holds the apex alone, on the middle row; the ends, left of
+            // it, lie above and below that row with nothing between them.
+            for (int Y = Top; Y <= Bottom; ++Y) {
+                EXPECT_EQ(Ink(Right, Y), Y == C) << "apex column, row " << Y;
+            }
+            EXPECT_TRUE(Ink(Left, Top) && Ink(Left, Bottom));
+            EXPECT_LT(Top, C);
+            EXPECT_FALSE(Ink(Left, C)) << "the base is open";
+            EXPECT_GT(Right, Left);
+            continue;
+        }
+        // "v": the lowest row holds the apex alone, on the connector's column; the top row has its two
+        // ends on either side of it.
+        for (int X = Left; X <= Right; ++X) {
+            EXPECT_EQ(Ink(X, Bottom), X == C) << "apex row, column " << X;
+        }
+        EXPECT_FALSE(Ink(C, Top));
+        EXPECT_TRUE(Ink(Left, Top) && Ink(Right, Top));
+    }
+}
+
+// The themed check box once filled the whole cell it was given (17x17 in a grid, against the
+// classic 13x13), its tick a chevron that climbed back only to its start, and its mixed state an
+// 11x11 square of the glyph colour. The element keeps its own size centred in the cell; the mark is
+// what differs from the box's inside colour.
+TEST_F(UiThemesTest, ThemedCheckBoxesKeepTheirSizeAndMarkShapes) {
+    const struct {
+        TThemedButton State;
+        int Mark; // 0 none, 1 tick, 2 mixed
+        const char* What;
+    } Cases[] = {
+        {tbCheckBoxUncheckedNormal, 0, "unchecked"}, {tbCheckBoxCheckedNormal, 1, "checked"},
+        {tbCheckBoxCheckedHot, 1, "checked hot"},    {tbCheckBoxCheckedDisabled, 1, "checked disabled"},
+        {tbCheckBoxMixedNormal, 2, "mixed"},         {tbCheckBoxMixedPressed, 2, "mixed pressed"},
+    };
+    TStyleServicesScope Look(true);
+    for (const auto& Case : Cases) {
+        for (const int Cell : {13, 17}) {
+            SCOPED_TRACE(std::string(Case.What) + " in " + std::to_string(Cell));
+            Draw(StyleServices()->GetElementDetails(Case.State), Cell, Cell);
+            const int B = (Cell - 13) / 2; // the element's left and top
+            for (int I = 0; I < Cell; ++I) {
+                const bool Inside = I >= B && I < B + 13;
+                EXPECT_EQ(Pixel(I, B + 6) != Background, Inside) << "column " << I;
+                EXPECT_EQ(Pixel(B + 6, I) != Background, Inside) << "row " << I;
+            }
+            const TColor Fill = Pixel(B + 1, B + 1);
+            int Left = 13;
+            int Right = -1;
+            int Top = 13;
+            int Bottom = -1;
+            int LowestAt[13];
+            int HighestAt[13];
+            for (int X = 0; X < 13; ++X) {
+                LowestAt[X] = -1;
+                HighestAt[X] = 13;
+                for (int Y = 1; Y < 12; ++Y) {
+                    if (X < 1 || X > 11 || Pixel(B + X, B + Y) == Fill) {
+                        continue;
+                    }
+                    Left = std::min(Left, X);
+                    Right = std::max(Right, X);
+                    Top = std::min(Top, Y);
+                    Bottom = std::max(Bottom, Y);
+                    LowestAt[X] = std::max(LowestAt[X], Y);
+                    HighestAt[X] = std::min(HighestAt[X], Y);
+                }
+            }
+            if (Case.Mark == 0) {
+                EXPECT_EQ(Right, -1) << "no mark";
+                continue;
+            }
+            ASSERT_GE(Right, 0) << "a mark";
+            EXPECT_EQ(Left + Right, 12) << "centred across";
+            if (Case.Mark == 2) {
+                EXPECT_EQ(Top + Bottom, 12) << "centred down";
+                EXPECT_LE(Right - Left + 1, 7);
+                EXPECT_LE(Bottom - Top + 1, 7);
+                continue;
+            }
+            EXPECT_GT(Bottom, LowestAt[Left]) << "the tick's lowest point is below its left end";
+            EXPECT_GT(Bottom, LowestAt[Right]) << "and below its right end";
+            EXPECT_LT(HighestAt[Right], HighestAt[Left]) << "the right arm ends above the left one";
+        }
     }
 }
 

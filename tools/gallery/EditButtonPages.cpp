@@ -229,7 +229,8 @@ void EditButtonPages(const String& Folder, const char* Look) {
     TForm* Form = New<TForm>(nullptr);
     Form->SetCaption(u"Edit buttons");
     Form->SetFormBorderStyle(bsSingle);
-    Form->SetBounds(40, 40, 700, 340);
+    // Tall enough for the state labels under the search panel, below its buttons.
+    Form->SetBounds(40, 40, 700, 370);
     Form->Font()->SetName(u"Tahoma");
     Form->Font()->SetHeight(-11);
     Form->SetColor(clBtnFace);
@@ -241,7 +242,7 @@ void EditButtonPages(const String& Folder, const char* Look) {
     Application()->ProcessMessages();
     SaveWindow(Form->Handle(), (std::string("editbuttons-") + Look + ".png").c_str());
     SaveWindowZoomed(Form->Handle(), TRect{0, 0, 400, 300}, Folder + u"/editbuttons-" + Utf8ToUtf16(Look) + u"-x3.png");
-    SaveWindowZoomed(Form->Handle(), TRect{0, 290, 400, 350},
+    SaveWindowZoomed(Form->Handle(), TRect{0, 290, 400, 370},
                      Folder + u"/editbuttons-" + Utf8ToUtf16(Look) + u"-search-x3.png");
     SetCaptureControl(nullptr);
     Form->Free();

@@ -24,7 +24,7 @@
 #include "RichEditPages.h"
 #include "RichPicturePages.h"
 
-#include "editors/DBCtrlsKx.h"
+#include "app/KestrixUnits.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Strings.h"
 #include "platform/graphics/Bitmap.h"
@@ -43,7 +43,6 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/Menus.h"
-#include "platform/ui/PlatformInit.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/StdEdit.h"
 #include "platform/ui/Themes.h"
@@ -483,9 +482,10 @@ int main(int Argc, char** Argv) {
         return 2;
     }
     Folder = Utf8ToUtf16(Argv[1]);
-    InitPlatform();
-    InitDBCtrlsKxUnit();
     try {
+        // The editor's own start-up, so every page paints with the defaults the product has (the
+        // grids' default draw style among them).
+        InitKestrixUnits();
         ButtonsPage("buttons-classic.png");
         PanelsPage("panels-classic.png");
         EditsPage("edits-classic.png");
@@ -558,9 +558,9 @@ int main(int Argc, char** Argv) {
         MaskEditsPage("maskedits-themed.png");
     } catch (const Exception& E) {
         std::fprintf(stderr, "error: %s\n", Utf16ToUtf8(E.Message()).c_str());
-        DonePlatform();
+        DoneKestrixUnits();
         return 1;
     }
-    DonePlatform();
+    DoneKestrixUnits();
     return 0;
 }
