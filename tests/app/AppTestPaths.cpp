@@ -12,8 +12,12 @@ const char* KestrixProgramFile() {
     return KX_KESTRIX_EXE;
 }
 
+std::filesystem::path ProjectFile(const std::string& Name) {
+    return std::filesystem::path(KX_PROJECT_SOURCE) / Name;
+}
+
 std::filesystem::path GalleryMainSource() {
-    return std::filesystem::path(KX_PROJECT_SOURCE) / "tools" / "gallery" / "Gallery.cpp";
+    return ProjectFile("tools/gallery/Gallery.cpp");
 }
 
 } // namespace kx::test

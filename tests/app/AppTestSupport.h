@@ -44,6 +44,9 @@ std::filesystem::path DataFile(const std::string& Name);
 // The editor's program file, which carries a version block.
 const char* KestrixProgramFile();
 
+// A file of the project's source tree (the sample device file, for one).
+std::filesystem::path ProjectFile(const std::string& Name);
+
 // The gallery program's main source, whose start-up the tests hold to the editor's.
 std::filesystem::path GalleryMainSource();
 

@@ -35,7 +35,8 @@ protected:
 // The fault is injected into the telephone grid's press handler: a string list's own check fails
 // there (EndUpdate without BeginUpdate), as any assertion of the library would.
 TEST_F(FailedAssertionTest, TheEditorSurvivesAFailedAssertionInAHandlerAndStillSaves) {
-    std::filesystem::copy_file("../../examples/SMS.INI", DeviceFile, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(test::ProjectFile("examples/SMS.INI"), DeviceFile,
+                               std::filesystem::copy_options::overwrite_existing);
     Form->Show(); // the editor starts on the device file
     Application()->ProcessMessages();
     ASSERT_TRUE(Errors.empty()) << Utf16ToUtf8(Errors.front());
