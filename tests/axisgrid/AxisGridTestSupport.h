@@ -7,6 +7,8 @@
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "gridbase/GridAxisKx.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/Stream.h"
 #include "platform/db/DataLink.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
@@ -229,6 +231,16 @@ protected:
         Table->First();
     }
     void Bind(TCustomDBAxisGridKx* G = nullptr) { (G != nullptr ? G : Grid)->SetDataSourceProp(Source); }
+    // A new grid bound to the same source that read the grid's stream back.
+    TTestAxisGrid* StreamedCopy() {
+        TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+        WriteComponentToStream(*Stream, Grid);
+        TTestAxisGrid* Copy = NewGrid();
+        Bind(Copy);
+        Stream->SetPosition(0);
+        ReadComponentFromStream(*Stream, Copy);
+        return Copy;
+    }
     // One fixed column and row, then a column for each bar and the three rows OpenWithRows adds.
     void LayOutBarsAndRows() {
         Grid->SetFixedColCount(1);

@@ -170,12 +170,7 @@ TEST_F(AxisGridFixture, ACustomizedGridsBarsStreamOutAndBack) {
     Code->SetIncrement(0.5);
     Grid->EndLayout();
 
-    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
-    WriteComponentToStream(*Stream, Grid);
-    TTestAxisGrid* Copy = NewGrid();
-    Bind(Copy);
-    Stream->SetPosition(0);
-    ReadComponentFromStream(*Stream, Copy);
+    TTestAxisGrid* Copy = StreamedCopy();
 
     ASSERT_EQ(Copy->AxisBars()->Count(), 2);
     EXPECT_EQ(Copy->AxisBars()->State(), csCustomized);
@@ -219,12 +214,7 @@ TEST_F(AxisGridFixture, ABarsOwnFontStreamsOutAndBack) {
     Grid->AxisBars()->Add()->SetFieldName(u"Code");
     Grid->EndLayout();
 
-    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
-    WriteComponentToStream(*Stream, Grid);
-    TTestAxisGrid* Copy = NewGrid();
-    Bind(Copy);
-    Stream->SetPosition(0);
-    ReadComponentFromStream(*Stream, Copy);
+    TTestAxisGrid* Copy = StreamedCopy();
 
     ASSERT_EQ(Copy->AxisBars()->Count(), 2);
     TAxisBarKx* N = Copy->AxisBars()->GetAxisBar(0);
