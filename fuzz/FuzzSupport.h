@@ -22,6 +22,18 @@ inline void Require(bool Condition, const char* What) {
     std::abort();
 }
 
+// The next NUL-terminated piece of the input, one character a byte; Data moves past it.
+inline String Piece(const std::uint8_t*& Data, const std::uint8_t* End) {
+    String Text;
+    while (Data < End && *Data != 0) {
+        Text += static_cast<Char>(*Data++);
+    }
+    if (Data < End) {
+        ++Data;
+    }
+    return Text;
+}
+
 inline TBytes BytesOf(const std::uint8_t* Data, std::size_t Size) {
     return TBytes(Data, Data + Size);
 }

@@ -19,18 +19,8 @@
 namespace {
 
 using namespace kx;
+using kx::fuzz::Piece;
 using kx::fuzz::Require;
-
-String Piece(const std::uint8_t*& Data, const std::uint8_t* End) {
-    String Text;
-    while (Data < End && *Data != 0) {
-        Text += static_cast<Char>(*Data++);
-    }
-    if (Data < End) {
-        ++Data;
-    }
-    return Text;
-}
 
 const TElementMaskPosKx& ElementAt(const TDateTimeElementsMaskPosKx& P, int I) {
     const TElementMaskPosKx* All[] = {&P.Year, &P.Month, &P.Day, &P.Hour, &P.Min, &P.Sec};

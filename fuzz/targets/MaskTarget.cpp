@@ -18,6 +18,7 @@
 namespace {
 
 using namespace kx;
+using kx::fuzz::Piece;
 using kx::fuzz::Require;
 
 // At most this many keys an input, so one input stays quick.
@@ -44,18 +45,6 @@ TMaskForm& Window() {
         return W;
     }();
     return *Made;
-}
-
-// The next NUL-terminated piece, one character a byte.
-String Piece(const std::uint8_t*& Data, const std::uint8_t* End) {
-    String Text;
-    while (Data < End && *Data != 0) {
-        Text += static_cast<Char>(*Data++);
-    }
-    if (Data < End) {
-        ++Data;
-    }
-    return Text;
 }
 
 void Press(Byte Key, const String& Value) {
