@@ -103,6 +103,17 @@ expect_file_line() {
     fail "the device file has no line '$Line' within ${STEP_LIMIT}s"
 }
 
+# the file written anew may repeat lines of the old one, so its lines prove nothing until it has changed
+expect_file_changed_from() {
+    local Old=$1 Tries=$((STEP_LIMIT * 20))
+    while [ "$Tries" -gt 0 ]; do
+        cmp -s "$Old" "$ART/files/sms.ini" || return 0
+        sleep 0.05
+        Tries=$((Tries - 1))
+    done
+    fail "the device file was not written within ${STEP_LIMIT}s"
+}
+
 # --- a private X server
 start_xvfb 1280x800x24
 export GTK_IM_MODULE=gtk-im-context-simple
@@ -276,6 +287,7 @@ xdo click 1
 BOX=$(find_window "Внимание") || fail "the second save did not ask"
 xdo windowfocus --sync "$BOX"
 xdo key --clearmodifiers y
+expect_file_changed_from "$ART/unknown.ini"
 expect_file_line "[MESSAGE M01]"
 expect_file_line "PATTERN=Hello"
 if grep -q "M51\|Stray" "$ART/files/sms.ini"; then
