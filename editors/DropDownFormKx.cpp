@@ -379,6 +379,10 @@ TModalResult TCustomDropDownFormKx::ShowModal() {
     SetFormBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
     SetBorderIcons({TBorderIcon::biSystemMenu, TBorderIcon::biMinimize, TBorderIcon::biMaximize});
+    // A dialog frame cannot be sized, so grips left by an earlier drop-down run would only cover
+    // the form's corners; the next drop-down run shows them again.
+    FSizeGrip->SetVisible(false);
+    FSizeGrip2->SetVisible(false);
     InitForm(nullptr, FDynParams);
     const TModalResult Result = TForm::ShowModal();
     if (Result == mrOk) {

@@ -6,6 +6,7 @@
 #include "editors/RichEditFormsKx.h"
 
 #include "gridbase/DynVarsKx.h"
+#include "gridbase/SizeGripKx.h"
 #include "platform/classes/Stream.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialogs.h"
@@ -385,6 +386,44 @@ TEST_F(RichEditWinTest, StatusBarShowsLineColumnAndModified) {
         EXPECT_EQ(Win->StatusBar()->Panels(2)->Text(), u"Modified");
     });
     EXPECT_EQ(Win->RulerLine()->Width(), Win->Ruler()->ClientWidth() - 8);
+}
+
+// The grips a drop-down run shows stayed visible when the shared window next ran as a dialog,
+// whose frame cannot be sized: they covered both ends of the status bar.
+TEST_F(RichEditWinTest, ADialogRunShowsNoSizeGripsOverTheStatusBar) {
+    TDBEditKx* Box = PutBox(10);
+    TOwnedPtr<TDynVarsKx> Bag(New<TDynVarsKx>(static_cast<TPersistent*>(nullptr)));
+    Win->ExecuteNomodal(ControlScreenRect(*Box), nullptr, daLeft, Bag.get(), nullptr, nullptr);
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Win->SizeGrip()->Visible());
+    Win->CancelButton()->Click();
+    Application()->ProcessMessages();
+    // Shadow-coloured pixels inside the status bar's bottom corners, clear of the panels' edges:
+    // the grips' ridges.
+    auto CornerShadows = [this] {
+        const TWindowImage Img = GetWindowImage(Win->StatusBar()->Handle());
+        const Integer Shadow = ColorToRGB(clBtnShadow);
+        int Count = 0;
+        for (int Y = Img.Height - 10; Y < Img.Height - 2; ++Y) {
+            for (int X = 2; X < 10; ++X) {
+                Count += (Img.PixelColor(X, Y) == Shadow) + (Img.PixelColor(Img.Width - 1 - X, Y) == Shadow);
+            }
+        }
+        return Count;
+    };
+    int Shadows = -1;
+    RunModal([&] {
+        Win->Repaint();
+        Application()->ProcessMessages();
+        Shadows = CornerShadows();
+    });
+    EXPECT_EQ(Shadows, 0);
+    Win->ExecuteNomodal(ControlScreenRect(*Box), nullptr, daLeft, Bag.get(), nullptr, nullptr);
+    Application()->ProcessMessages();
+    EXPECT_TRUE(Win->SizeGrip()->Visible());
+    EXPECT_TRUE(Win->SizeGrip2()->Visible());
+    Win->CancelButton()->Click();
+    Application()->ProcessMessages();
 }
 
 } // namespace
