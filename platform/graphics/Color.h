@@ -123,6 +123,12 @@ constexpr Byte GetBValue(TColorRef C) {
     return static_cast<Byte>((C >> 16) & 0xFF);
 }
 
+// Whether a glyph's pixel belongs to the shape its disabled form embosses: light pixels (white, the
+// button face) drop out, so the emboss shows the glyph's dark lines rather than a grey block.
+constexpr bool IsEmbossedInk(TColorRef C) {
+    return (GetRValue(C) * 30 + GetGValue(C) * 59 + GetBValue(C) * 11) / 100 <= 192;
+}
+
 // The classic palette's RGB for a system colour index; black for an unknown index.
 TColorRef GetSysColor(int Index);
 // An RGB value for any colour: system colours resolve through GetSysColor, others pass unchanged

@@ -256,13 +256,20 @@ void TImageList::DrawEx(HDC DC, int Index, int X, int Y, TColorRef Bk, TColorRef
             }
         }
         if (!Enabled && !(Style & ILD_MASK)) {
-            // The classic disabled look: the image's shape in highlight, one pixel down and
+            // The classic disabled look: the image's dark shape in highlight, one pixel down and
             // right, under the same shape in shadow.
             const std::uint32_t Light = RefToPixel(ColorToRGB(clBtnHighlight));
             const std::uint32_t Dark = RefToPixel(ColorToRGB(clBtnShadow));
+            const auto InShape = [&Src](int PX, int PY) {
+                const std::uint32_t P = Src.At(PX, PY);
+                if ((P >> 24) < 128) {
+                    return false;
+                }
+                return IsEmbossedInk(PixelToRef(Unpremultiply(P)) & 0xFFFFFF);
+            };
             for (int PY = FHeight - 1; PY >= 0; --PY) {
                 for (int PX = FWidth - 1; PX >= 0; --PX) {
-                    if ((Src.At(PX, PY) >> 24) < 128) {
+                    if (!InShape(PX, PY)) {
                         continue;
                     }
                     if (PX + 1 < FWidth && PY + 1 < FHeight && Dst.At(PX + 1, PY + 1) == 0) {

@@ -46,9 +46,7 @@ void DrawEmbossedGlyph(TCanvas* Canvas, TBitmap* Glyph, int Width, const TPoint&
         for (int Y = 0; Y < H; ++Y) {
             for (int X = 0; X < Width; ++X) {
                 const TColorRef Pixel = static_cast<TColorRef>(Src->Pixel(X, Y));
-                // Light pixels stay out of the shape, so the emboss shows the glyph's dark lines.
-                const int Luma = (GetRValue(Pixel) * 30 + GetGValue(Pixel) * 59 + GetBValue(Pixel) * 11) / 100;
-                if (Pixel == Key || Luma > 192) {
+                if (Pixel == Key || !IsEmbossedInk(Pixel)) {
                     continue;
                 }
                 Canvas->SetPixel(At.X + X + D, At.Y + Y + D, Ink);

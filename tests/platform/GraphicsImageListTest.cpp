@@ -55,5 +55,40 @@ TEST_F(GraphicsImageListTest, DisabledBlendedAndBackgroundForms) {
     EXPECT_EQ(Px(*Target, 21, 1), ColorToRGB(clYellow));
 }
 
+// A disabled image turned every opaque pixel into the shadow colour, so a page glyph (black
+// outline, white paper) became a flat grey block. The emboss takes only the dark pixels.
+TEST_F(GraphicsImageListTest, DisabledFormEmbossesOnlyTheDarkLines) {
+    auto Page = MakeBitmap(16, 16);
+    Page->Canvas()->Brush()->SetColor(clFuchsia);
+    Page->Canvas()->FillRect(TRect{0, 0, 16, 16});
+    Page->Canvas()->Brush()->SetColor(clBlack);
+    Page->Canvas()->FillRect(TRect{2, 2, 12, 14});
+    Page->Canvas()->Brush()->SetColor(clWhite);
+    Page->Canvas()->FillRect(TRect{3, 3, 11, 13});
+    Page->Canvas()->Brush()->SetColor(clBtnFace);
+    Page->Canvas()->FillRect(TRect{5, 5, 9, 9});
+    List->Clear();
+    ASSERT_EQ(List->AddMasked(Page.get(), clFuchsia), 0);
+    List->Draw(Target->Canvas(), 0, 0, 0, false);
+    const struct {
+        int X, Y;
+        TColor Expected;
+        const char* What;
+    } Cases[] = {
+        {2, 2, clBtnShadow, "outline's corner"},
+        {11, 8, clBtnShadow, "right outline"},
+        {4, 12, clGreen, "white paper drops out"},
+        {6, 6, clGreen, "a face-coloured patch drops out"},
+        {3, 3, clBtnHighlight, "highlight under the outline, inside"},
+        {12, 8, clBtnHighlight, "highlight right of the right outline"},
+        {8, 14, clBtnHighlight, "highlight under the bottom outline"},
+        {14, 14, clGreen, "transparent corner"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        EXPECT_EQ(Px(*Target, Case.X, Case.Y), ColorToRGB(Case.Expected));
+    }
+}
+
 } // namespace
 } // namespace kx::test
