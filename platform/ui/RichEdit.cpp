@@ -400,6 +400,8 @@ void TCustomRichEdit::CMFontChanged(TMessage& Message) {
 
 void TCustomRichEdit::CreateWnd() {
     TCustomMemo::CreateWnd();
+    // The layout keeps its own inset, so the window's default rectangle is the whole client area.
+    Perform(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
     AttachLayout();
     SyncWithWindow();
 }

@@ -29,6 +29,9 @@ namespace {
 
 constexpr int PixelsPerInch = 96;
 constexpr int TabWidth = 48; // pixels between tab stops
+// The classic rich edit keeps its text this far inside its formatting rectangle on either side,
+// so text never touches the edge of a rectangle set flush with the client area.
+constexpr int TextInset = 1;
 constexpr Char Bullet = 0x2022;
 
 int PointsToPixels(int Points) {
@@ -162,7 +165,8 @@ void TCustomRichEdit::EnsureLayout(int StopY, int StopPos) {
     if (HandleAllocated()) {
         TRect Area;
         Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Area));
-        L.Area = Area;
+        L.Area =
+            Rect(Area.Left + TextInset, Area.Top, std::max(Area.Left + TextInset, Area.Right - TextInset), Area.Bottom);
     }
     if (L.Area.Width() != L.Width) {
         L.Width = L.Area.Width();

@@ -455,6 +455,60 @@ TEST_F(UiRichEditTest, PrintGoesWhereThePrintDialogChoseAndOnToThePrintJob) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()).substr(0, 5), "%PDF-");
 }
 
+// Text set flush against a formatting rectangle on the client's edge touched the border: the
+// layout keeps a one-pixel inset inside whatever rectangle the window has. The selection's band
+// starts where the first character does.
+TEST_F(UiRichEditTest, TextKeepsAOnePixelInsetInsideTheFormattingRectangle) {
+    Edit->SetDocument({{TRtfParagraph{{{u"WWW", TRtfCharFormat{u"Arial", 14, {}, clBlack}}}, {}}}});
+    const struct {
+        const char* What;
+        int RectLeft; // -1: the window's own rectangle
+        int BandLeft;
+    } Cases[] = {
+        {"the window's own rectangle", -1, 1},
+        {"a rectangle flush with the client", 0, 1},
+        {"a rectangle with a 6-pixel gutter", 6, 7},
+    };
+    const int Border = (Edit->Width() - Edit->ClientWidth()) / 2;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TRect Area = Rect(Case.RectLeft, 0, Edit->ClientWidth() - std::max(0, Case.RectLeft), Edit->ClientHeight());
+        Edit->Perform(EM_SETRECT, 0, Case.RectLeft < 0 ? 0 : reinterpret_cast<LPARAM>(&Area));
+        Select(0, 1);
+        Edit->Invalidate();
+        Application()->ProcessMessages();
+        Form->Update();
+        const TWindowImage Image = GetWindowImage(Edit->Handle());
+        const int Y = Border + 1; // above the glyphs, inside the band
+        const Integer Band = static_cast<Integer>(ColorToRGB(clHighlight));
+        EXPECT_NE(Image.PixelColor(Border + Case.BandLeft - 1, Y), Band);
+        EXPECT_EQ(Image.PixelColor(Border + Case.BandLeft, Y), Band);
+    }
+}
+
+// Runs that differ only in colour sit where the same text in one run does: no gap opens or closes
+// where the colour changes.
+TEST_F(UiRichEditTest, AColourChangeMovesNoCharacter) {
+    const String Text = u"; красный и зелёный, blue.";
+    auto Positions = [&](std::vector<TRtfRun> Runs) {
+        Edit->SetDocument({{TRtfParagraph{std::move(Runs), {}}}});
+        Application()->ProcessMessages();
+        std::vector<int> X;
+        for (int I = 0; I < static_cast<int>(Text.size()); ++I) {
+            X.push_back(static_cast<int>(Edit->Perform(EM_POSFROMCHAR, I, 0) & 0xFFFF));
+        }
+        return X;
+    };
+    for (const char16_t* Font : {u"Arial", u"Tahoma", u"Courier New"}) {
+        SCOPED_TRACE(Utf16ToUtf8(Font));
+        const std::vector<int> Whole = Positions({{Text, TRtfCharFormat{Font, 10, {}, clBlack}}});
+        const std::vector<int> Split = Positions({{Text.substr(0, 9), TRtfCharFormat{Font, 10, {}, clRed}},
+                                                  {Text.substr(9, 10), TRtfCharFormat{Font, 10, {}, clGreen}},
+                                                  {Text.substr(19), TRtfCharFormat{Font, 10, {}, clBlue}}});
+        EXPECT_EQ(Split, Whole);
+    }
+}
+
 TEST_F(UiRichEditTest, PaintsRunsInTheirColours) {
     Edit->SetDocument({{TRtfParagraph{
         {{u"Red bold text ", TRtfCharFormat{u"Arial", 14, BoldStyle, clRed}}, {u"and plain", TRtfCharFormat()}}, {}}}});
