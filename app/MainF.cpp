@@ -25,6 +25,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace kx {
@@ -484,10 +485,32 @@ void TMainD::Dispatch(TMessage& Message) {
     TForm::Dispatch(Message);
 }
 
+// The narrowest client area on which nothing overlaps or is cut: the balance block's answer boxes,
+// the hint text beside "Скопировать символ:" and the middle notice column's heading. The design's
+// 715-pixel window is narrower than all three.
+int TMainD::MinClientWidth() {
+    auto* Heading = dynamic_cast<TLabel*>(FindComponent(u"Panel1Heading"));
+    if (!Heading) {
+        return 0; // asked while the window is being made, before its content
+    }
+    constexpr int Gap = 8;
+    const int PageInset = ClientWidth() - pcMode->DisplayRect().Width();
+    const int Balance = PageInset + eAnswer->BoundsRect().Right + 4;
+    const int Hint = Label7->Left() + Label7->Width() + Gap + (HintBarP->ClientWidth() - Label15->Left());
+    // The middle column takes what the others leave: FormResize gives the left one a third of the
+    // client area less 8, and the right one keeps its width. Solved for the client width:
+    // Middle <= (Client - PageInset) - (Client - 8) / 3 - Right.
+    TCanvas* C = Heading->Canvas();
+    C->SetFont(Heading->Font());
+    const int Middle = C->TextWidth(Heading->Caption()) + Gap + 2 * Panel1->BorderWidth();
+    const int Notice = (3 * (Middle + Panel18->Width() + PageInset) - 8 + 1) / 2;
+    return std::max({Balance, Hint, Notice});
+}
+
 void TMainD::WMGetMinMaxInfo(TMessage& Message) {
     TForm::Dispatch(Message);
     auto* Info = reinterpret_cast<TMinMaxInfo*>(Message.LParam);
-    Info->MinTrackSize.X = MinWindowWidth;
+    Info->MinTrackSize.X = std::max(MinWindowWidth, Width() - ClientWidth() + MinClientWidth());
     Info->MinTrackSize.Y = MinWindowHeight;
 }
 

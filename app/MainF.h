@@ -229,6 +229,7 @@ protected:
     virtual void WMGetMinMaxInfo(TMessage& Message);
 
 private:
+    int MinClientWidth();
     void CreateTopBar();
     void CreateHintBar();
     void CreatePages();

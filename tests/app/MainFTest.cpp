@@ -25,6 +25,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/Themes.h"
 
 #include <gtest/gtest.h>
 
@@ -217,20 +218,85 @@ TEST_F(MainFTest, TheAboutButtonMakesTheAboutBoxOnFirstUseAndReusesIt) {
     FreeAndNil(AboutD);
 }
 
+// At the design's smallest window, 715 wide, the hint text ran into "Скопировать символ:", the
+// middle notice column cut its heading at both ends and the answer boxes ran past the window's
+// edge. The window now allows no width at which any of that happens.
+TEST_F(MainFTest, AtItsSmallestTheWindowOverlapsAndCutsNothing) {
+    MakeForm();
+    ShowForm();
+    TMinMaxInfo Limits{};
+    Form->Perform(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&Limits));
+    EXPECT_GE(Limits.MinTrackSize.X, 715);
+    EXPECT_EQ(Limits.MinTrackSize.Y, 500);
+    Form->SetBounds(Form->Left(), Form->Top(), Limits.MinTrackSize.X, Limits.MinTrackSize.Y);
+    Form->pcMode->SetActivePage(Form->tsCommon);
+    Form->Invalidate();
+    Application()->ProcessMessages();
+    const TWindowImage Image = GetWindowImage(Form->Handle());
+    TRect Window;
+    GetWindowRect(Form->Handle(), Window);
+    // Where a control's client point lands in the window's image.
+    auto At = [&](const TControl* Control, int X, int Y) {
+        const TPoint P = Control->ClientToScreen(TPoint{X, Y});
+        return TPoint{P.X - Window.Left, P.Y - Window.Top};
+    };
+    auto IsInk = [&](const TPoint& P) {
+        const Integer C = Image.PixelColor(P.X, P.Y);
+        return GetRValue(C) + GetGValue(C) + GetBValue(C) < 3 * 128;
+    };
+
+    EXPECT_LT(Form->Label7->BoundsRect().Right, Form->Label15->Left());
+    for (int Y = 0; Y < Form->Label15->Height(); ++Y) {
+        EXPECT_FALSE(IsInk(At(Form->Label15, -2, Y))) << "the hint text reaches the label, row " << Y;
+    }
+
+    auto* Heading = dynamic_cast<TLabel*>(Form->FindComponent(u"Panel1Heading"));
+    ASSERT_NE(Heading, nullptr);
+    for (int Y = 0; Y < Heading->Height(); ++Y) {
+        for (const int X : {0, 1, Heading->Width() - 2, Heading->Width() - 1}) {
+            EXPECT_FALSE(IsInk(At(Heading, X, Y))) << "the heading is cut, column " << X << " row " << Y;
+        }
+    }
+
+    for (TDBEditKx* Answer : {Form->eAnswer, Form->eDebtAnswer}) {
+        // The page's face shows right of the box, before the page's edge.
+        const TPoint Beyond = At(Answer, Answer->Width() + 1, Answer->Height() / 2);
+        EXPECT_EQ(Image.PixelColor(Beyond.X, Beyond.Y), static_cast<Integer>(ColorToRGB(clBtnFace)));
+        EXPECT_LE(Beyond.X, At(Form->tsCommon, Form->tsCommon->ClientWidth(), 0).X);
+    }
+}
+
+// Every page in both looks, at the design size and at the smallest size the window allows.
 TEST_F(MainFTest, PagesRenderWithoutErrors) {
     MakeForm();
     ShowForm();
     const struct {
         TTabSheet* Sheet;
         const char* Name;
-    } Pages[] = {{Form->tsCommon, "MainD_common"},
+    } Pages[] = {{Form->tsTels, "MainD_tels"},
+                 {Form->tsCommon, "MainD_common"},
                  {Form->tsMessage, "MainD_message"},
                  {Form->tsControl, "MainD_control"},
                  {Form->tsWeekTimer, "MainD_weektimer"}};
-    for (const auto& Page : Pages) {
-        Form->pcMode->SetActivePage(Page.Sheet);
-        Application()->ProcessMessages();
-        test::SaveWindowPng(Form->Handle(), Page.Name);
+    const TRect Design = Form->BoundsRect();
+    TMinMaxInfo Limits{};
+    Form->Perform(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&Limits));
+    for (const bool Themed : {false, true}) {
+        TStyleServicesScope Look(Themed);
+        for (const bool Smallest : {false, true}) {
+            if (Smallest) {
+                Form->SetBounds(Design.Left, Design.Top, Limits.MinTrackSize.X, Limits.MinTrackSize.Y);
+            } else {
+                Form->SetBoundsRect(Design);
+            }
+            for (const auto& Page : Pages) {
+                Form->pcMode->SetActivePage(Page.Sheet);
+                Form->Invalidate();
+                Application()->ProcessMessages();
+                test::SaveWindowPng(Form->Handle(), std::string(Page.Name) + (Smallest ? "-min" : "") +
+                                                        (Themed ? "-themed" : "-classic"));
+            }
+        }
     }
     EXPECT_TRUE(Errors.empty());
 }
