@@ -3,6 +3,7 @@
 
 #include "app/AppPictures.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/DateUtils.h"
@@ -16,6 +17,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <memory>
 
 extern char** environ;
@@ -27,6 +29,9 @@ TAboutD* AboutD = nullptr;
 namespace {
 
 constexpr const char16_t* DeviceLink = u"https://lumbra.example/varnik-310";
+constexpr int DesignClientHeight = 67;
+constexpr int DesignTopHeight = 48;
+constexpr int TextMargin = 2; // the comment's first line keeps this far from the box's top edge
 
 TShellOpenHook& ShellHook() {
     static TShellOpenHook Hook;
@@ -108,7 +113,7 @@ void TAboutD::Create(TComponent* AOwner) {
     // The tool-window frame is known only once the window exists; the client size depends on it.
     HandleNeeded();
     SetClientWidth(437);
-    SetClientHeight(67);
+    SetClientHeight(DesignClientHeight);
     TOwnedPtr<TBitmap> Icon(MakeWindowIcon());
     SetIcon(Icon.get());
 
@@ -132,7 +137,7 @@ void TAboutD::Create(TComponent* AOwner) {
 
 void TAboutD::CreateTopPanel() {
     TopP = NewPanel(this, LeftP, u"TopP", alTop);
-    TopP->SetHeight(48);
+    TopP->SetHeight(DesignTopHeight);
 
     LogoIM = New<TImage>(this);
     LogoIM->SetName(u"LogoIM");
@@ -177,7 +182,23 @@ void TAboutD::FormShow(TObject* Sender) {
                          FormatDateTime(u"DD/MM/YYYY HH:NN:SS", Written) + u")" + ProgramWordSize());
     if (CommentL->Caption().empty()) {
         TopP->Hide();
+        return;
     }
+    FitTopPanel();
+}
+
+// Three comment lines and the link are taller than the design's top panel, so centred they ran
+// over its top edge; the box grows by what they lack.
+void TAboutD::FitTopPanel() {
+    TCanvas* C = CommentL->Canvas();
+    C->SetFont(CommentL->Font());
+    TRect Extent = Rect(0, 0, CommentL->Width(), 0);
+    DrawText(C->Handle(), CommentL->Caption(), -1, Extent, DT_CALCRECT | DT_CENTER | DT_NOPREFIX);
+    const int Top = std::max(DesignTopHeight, Extent.Height() + LinkLabel1->Height() + 2 * TextMargin);
+    SetClientHeight(DesignClientHeight + Top - DesignTopHeight);
+    TopP->SetHeight(Top);
+    CommentP->SetBounds(CommentP->Left(), TextMargin, CommentP->Width(), Top - 2 * TextMargin);
+    BitBtn1->SetTop((ClientHeight() - BitBtn1->Height()) / 2);
 }
 
 // The OK button becomes the active control once it can take the focus, that is when the box shows.

@@ -70,6 +70,7 @@ protected:
 
 private:
     void CreateTopPanel();
+    void FitTopPanel();
 
     String FProgramFile;
 };

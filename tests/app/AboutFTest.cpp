@@ -44,8 +44,38 @@ TEST_F(AboutFTest, ShowsTheVersionTextsOfTheProgramFile) {
     EXPECT_TRUE(About->TopP->Visible());
     EXPECT_EQ(About->Caption(), u"О программе");
     EXPECT_EQ(About->ClientWidth(), 437);
-    EXPECT_EQ(About->ClientHeight(), 67);
+    // At least the design's height: taller when the comment needs it (below).
+    EXPECT_GE(About->ClientHeight(), 67);
     test::SaveWindowPng(About->Handle(), "AboutD");
+}
+
+// Three lines of comment and the link did not fit the design's 48-pixel top panel; centred, the
+// first line started on the box's top edge. The box grows until the text keeps clear of it.
+TEST_F(AboutFTest, TheCommentsFirstLineKeepsClearOfTheTopEdge) {
+    ShowFor(Utf8ToUtf16(test::KestrixProgramFile()));
+    About->Repaint();
+    Application()->ProcessMessages();
+    const TWindowImage Image = GetWindowImage(About->TopP->Handle());
+    auto InkInRow = [&](int Y) {
+        int Ink = 0;
+        for (int X = About->CommentP->Left(); X < About->CommentP->Left() + About->CommentP->Width(); ++X) {
+            const Integer C = Image.PixelColor(X, Y);
+            Ink += GetRValue(C) + GetGValue(C) + GetBValue(C) < 3 * 128 ? 1 : 0;
+        }
+        return Ink;
+    };
+    EXPECT_EQ(InkInRow(0), 0);
+    EXPECT_EQ(InkInRow(1), 0);
+    int FirstInk = 0;
+    while (FirstInk < Image.Height && InkInRow(FirstInk) == 0) {
+        ++FirstInk;
+    }
+    EXPECT_LT(FirstInk, 8) << "the text starts near the top, as centred lines that fill the panel do";
+    // The link still sits under the comment, whole, inside the panel.
+    EXPECT_LE(About->LinkLabel1->BoundsRect().Bottom, About->CommentP->ClientHeight());
+    EXPECT_LE(About->CommentP->BoundsRect().Bottom, About->TopP->Height());
+    // The version line below keeps room for its text.
+    EXPECT_GE(About->VersionP->Height(), 67 - 48);
 }
 
 TEST_F(AboutFTest, ABlockWithoutDescriptionNoticeOrCommentsHidesTheTopPanel) {
