@@ -34,12 +34,10 @@ namespace {
 
 constexpr TColor RequiredLineColor = static_cast<TColor>(0x0000FF);
 
-// The window draws left (right in right-to-left mode) without word wrap; the box paints the other
-// alignments itself while unfocused.
-Cardinal AlignmentStyleFor(TAlignment Alignment, bool WordWrap, bool RightToLeft) {
-    if (!WordWrap) {
-        return RightToLeft ? ES_RIGHT : ES_LEFT;
-    }
+// The window draws the box's alignment, mirrored in right-to-left mode, so a centred or
+// right-aligned box keeps its text in place when it takes the focus; while unfocused the box paints
+// its text itself at the same place.
+Cardinal AlignmentStyleFor(TAlignment Alignment, bool RightToLeft) {
     switch (Alignment) {
     case taCenter:
         return ES_CENTER;
@@ -60,7 +58,7 @@ void TCustomDBEditKx::CreateParams(TCreateParams& Params) {
         Params.Style &= ~ES_AUTOHSCROLL;
     }
     Params.Style &= ~(ES_CENTER | ES_RIGHT);
-    Params.Style |= AlignmentStyleFor(Alignment(), FWordWrap, UseRightToLeftAlignment());
+    Params.Style |= AlignmentStyleFor(Alignment(), UseRightToLeftAlignment());
     if (PasswordChar() == 0) {
         Params.Style |= ES_MULTILINE;
     }

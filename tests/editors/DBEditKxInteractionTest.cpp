@@ -51,6 +51,8 @@ TEST_F(DBEditKxInteractionTest, ClickTypeAndTabOutLeavesTheTextInTheFieldUnposte
     EXPECT_TRUE(Errors.empty());
 }
 
+// The window used to draw the text at the left while the box was edited; it now keeps it at the
+// right as the box paints it unfocused.
 TEST_F(DBEditKxInteractionTest, RightAlignedTextIsPaintedByTheBoxUnfocusedAndByTheWindowFocused) {
     TDBEditKx* Box = PutBox(10);
     TDBEditKx* Other = PutBox(40);
@@ -66,7 +68,8 @@ TEST_F(DBEditKxInteractionTest, RightAlignedTextIsPaintedByTheBoxUnfocusedAndByT
     Focus(Box);
     const auto Focused = InkColumns(Box);
     ASSERT_GE(Focused.second, 0);
-    EXPECT_LT(Focused.second, Middle); // the window draws it at the left while it is edited
+    EXPECT_GT(Focused.first, Middle); // the window draws it at the right too while it is edited
+    EXPECT_NEAR(Focused.second, Unfocused.second, 2);
 
     Focus(Other);
     EXPECT_GT(InkColumns(Box).first, Middle);

@@ -57,9 +57,10 @@ TEST_F(DBEditKxWindowTest, StyleFollowsWordWrapAlignmentAndPassword) {
         const char* What;
     };
     const Case Cases[] = {
-        {false, false, taRightJustify, ES_LEFT, "the window draws left; the box paints right itself"},
-        {false, false, taCenter, ES_LEFT, "centre likewise"},
+        {false, false, taRightJustify, ES_RIGHT, "right without wrap"},
+        {false, false, taCenter, ES_CENTER, "centre without wrap"},
         {false, true, taLeftJustify, ES_RIGHT, "right-to-left without wrap"},
+        {false, true, taRightJustify, ES_LEFT, "right without wrap, mirrored"},
         {true, false, taRightJustify, ES_RIGHT, "wrapped right"},
         {true, false, taCenter, ES_CENTER, "wrapped centre"},
         {true, true, taRightJustify, ES_LEFT, "wrapped right, mirrored"},
@@ -81,6 +82,46 @@ TEST_F(DBEditKxWindowTest, StyleFollowsWordWrapAlignmentAndPassword) {
     TDBEditKx* Password = PutBox(10);
     Password->SetPasswordChar(u'*');
     EXPECT_EQ(GetWindowLong(Password->Handle(), GWL_STYLE) & ES_MULTILINE, 0);
+}
+
+// Without word wrap the window drew left whatever the alignment, so a centred or right-aligned
+// box moved its text to the left edge while it had the focus (a read-only box too). Focused or
+// not, the text stays where the alignment puts it.
+TEST_F(DBEditKxWindowTest, FocusKeepsTheTextWhereTheAlignmentPutsIt) {
+    TDBEditKx* Other = PutBox(60);
+    for (const TAlignment Alignment : {taCenter, taRightJustify}) {
+        SCOPED_TRACE(Alignment == taCenter ? "centred" : "right-aligned");
+        TDBEditKx* Box = PutBox(10, String(), 200);
+        Box->SetText(u"SMS.INI");
+        Box->SetReadOnly(true);
+        Box->SetAutoSelect(false);
+        Box->SetAlignment(Alignment);
+        // The first and last columns with ink on the client's rows.
+        auto InkSpan = [&] {
+            const TWindowImage Img = Image(Box);
+            int First = Img.Width, Last = -1;
+            for (int Y = 2; Y < Img.Height - 2; ++Y) {
+                for (int X = 2; X < Img.Width - 2; ++X) {
+                    const Integer C = Img.PixelColor(X, Y);
+                    if (GetRValue(C) + GetGValue(C) + GetBValue(C) < 3 * 128) {
+                        First = std::min(First, X);
+                        Last = std::max(Last, X);
+                    }
+                }
+            }
+            return std::pair<int, int>{First, Last};
+        };
+        Focus(Other);
+        const auto Unfocused = InkSpan();
+        Focus(Box);
+        Box->SetSelStart(0); // the caret at the text's start, outside its ink's right end
+        const auto Focused = InkSpan();
+        ASSERT_GE(Unfocused.second, 0);
+        EXPECT_GT(Unfocused.first, 30) << "the text is away from the left edge";
+        EXPECT_NEAR(Focused.second, Unfocused.second, 2);
+        EXPECT_GT(Focused.first, 30);
+        Box->Free();
+    }
 }
 
 TEST_F(DBEditKxWindowTest, APasswordBoxPaintsItselfWithPasswordCharacters) {
