@@ -526,8 +526,13 @@ void TDBGrid::ShowEditor(const String* FirstChar) {
         FEditor->SetParent(this);
         FEditor->OnChange = TNotifyEvent(this, &TDBGrid::EditorChanged);
     }
+    // Asked before the alignment is set: a new alignment remakes the editor's window, and with it
+    // goes the focus that window held.
+    const bool TakeFocus = Focused() || FEditor->Focused();
     FLoadingEditor = true;
     FEditor->SetFont(Font());
+    // The text stays where the cell painted it.
+    FEditor->SetAlignment(SelectedField()->Alignment());
     FEditor->SetMaxLength(EditorMaxLength(SelectedField()));
     FEditor->SetText(SelectedField()->Text());
     FEditor->SetReadOnly(!CanEditCell() || !FDataLink->Editing());
@@ -536,7 +541,7 @@ void TDBGrid::ShowEditor(const String* FirstChar) {
     FEditorMode = true;
     PlaceEditor();
     FEditor->SetVisible(true);
-    if (Focused() || FEditor->Focused()) {
+    if (TakeFocus) {
         FEditor->SetFocus();
     }
     FEditor->SelectAll();

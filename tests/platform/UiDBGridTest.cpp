@@ -209,6 +209,56 @@ TEST_F(UiDBGridTest, F2EditsAndMovingToAnotherColumnWritesTheField) {
     EXPECT_EQ(Grid->SelectedIndex(), 2);
 }
 
+// The cell editor always opened left-aligned, so the number of a right-aligned column jumped to the
+// cell's left edge when F2 opened it. It keeps the side the cell painted it on, and moving to a
+// left-aligned column brings the left side back.
+TEST_F(UiDBGridTest, TheCellEditorKeepsTheColumnsAlignment) {
+    Table->Edit();
+    Table->FieldByName(u"ID")->SetAsInteger(7);
+    Table->FieldByName(u"Name")->SetAsString(u"W");
+    Table->Post();
+    const struct {
+        int Moves; // right-arrow presses from the first column
+        bool Right;
+        const char* What;
+    } Cases[] = {{0, true, "the integer column"}, {1, false, "the string column"}, {-1, true, "back to the integer"}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Grid->SetEditorMode(false);
+        for (int I = 0; I < Case.Moves; ++I) {
+            Key(VK_RIGHT);
+        }
+        if (Case.Moves < 0) {
+            Key(VK_LEFT);
+        }
+        Key(VK_F2);
+        ASSERT_TRUE(Grid->EditorMode());
+        TCustomEdit* Editor = Grid->InplaceEditor();
+        EXPECT_TRUE(Editor->Focused());
+        Editor->SetSelStart(0);
+        Editor->SetSelLength(0);
+        Editor->Repaint();
+        Application()->ProcessMessages();
+        const TWindowImage Image = GetWindowImage(Editor->Handle());
+        int First = Image.Width, Last = -1;
+        for (int Y = 0; Y < Image.Height; ++Y) {
+            for (int X = 0; X < Image.Width; ++X) {
+                if (Image.PixelColor(X, Y) == 0) {
+                    First = std::min(First, X);
+                    Last = std::max(Last, X);
+                }
+            }
+        }
+        ASSERT_GE(Last, 0);
+        if (Case.Right) {
+            EXPECT_GT(First, Image.Width / 2);
+            EXPECT_GT(Last, Image.Width - 8);
+        } else {
+            EXPECT_LT(Last, Image.Width / 2);
+        }
+    }
+}
+
 // Regression: F2 toggled the editor. After a click had opened it, F2 closed it, End then moved to
 // the last column and typing replaced that cell's text.
 TEST_F(UiDBGridTest, F2OpensTheEditorAndNeverClosesIt) {
