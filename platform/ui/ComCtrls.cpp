@@ -369,7 +369,8 @@ void TPageControl::PaintTab(TTabSheet* Page, const TRect& R, bool Active) {
         Styles->GetElementDetails(Active ? ttTabItemSelected : (Enabled() ? ttTabItemNormal : ttTabItemDisabled));
     Styles->DrawElement(DC, Details, R);
     TRect Content = R;
-    Content.Left += TabPadding;
+    // The active tab grows on both sides; its caption stays where it was, centred in the tab.
+    Content.Left += TabPadding + (Active ? SelectedGrow : 0);
     if (FImages && Page->ImageIndex() >= 0) {
         FImages->Draw(Canvas(), Content.Left, (R.Top + R.Bottom - FImages->Height()) / 2, Page->ImageIndex(),
                       Enabled());
@@ -377,9 +378,12 @@ void TPageControl::PaintTab(TTabSheet* Page, const TRect& R, bool Active) {
     }
     Styles->DrawText(DC, Details, Page->Caption(), Content, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     if (Active && Focused()) {
-        TRect Focus = R;
-        InflateRect(Focus, -3, -3);
-        Canvas()->DrawFocusRect(Focus);
+        // Around the caption, a pixel clear of its letters, as the classic tab shows its focus.
+        const String Shown = StripHotkey(Page->Caption());
+        const int Height = Canvas()->TextHeight(Shown);
+        const int Top = (Content.Top + Content.Bottom - Height) / 2;
+        Canvas()->DrawFocusRect(
+            Rect(Content.Left - 2, Top - 1, Content.Left + Canvas()->TextWidth(Shown) + 2, Top + Height + 1));
     }
 }
 

@@ -281,6 +281,7 @@ TEST_F(MainFTest, PagesRenderWithoutErrors) {
     const TRect Design = Form->BoundsRect();
     TMinMaxInfo Limits{};
     Form->Perform(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&Limits));
+    Form->pcMode->SetFocus(); // the active tab shows its focus rectangle
     for (const bool Themed : {false, true}) {
         TStyleServicesScope Look(Themed);
         for (const bool Smallest : {false, true}) {

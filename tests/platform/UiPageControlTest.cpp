@@ -3,10 +3,12 @@
 #include "platform/ui/ComCtrls.h"
 
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/rtl/Clock.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/Themes.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,44 @@ TEST_F(UiPageControlTest, FirstPageIsActiveAndOnlyItShows) {
     EXPECT_TRUE(Sheets[0]->Visible());
     EXPECT_FALSE(Sheets[1]->Visible());
     EXPECT_EQ(Sheets[0]->BoundsRect(), Pages->DisplayRect());
+}
+
+// The focused control's rectangle filled the active tab, three pixels inside its edges; the
+// classic one rings the caption. Recorded: the caption's drawing and the focus rectangle.
+TEST_F(UiPageControlTest, TheFocusRectangleRingsTheActiveCaption) {
+    for (const bool Themed : {false, true}) {
+        SCOPED_TRACE(Themed ? "themed" : "classic");
+        TStyleServicesScope Look(Themed);
+        Pages->SetActivePage(Sheets[2]);
+        Pages->SetFocus();
+        Application()->ProcessMessages();
+        Pages->Canvas()->StartRecording();
+        Pages->Repaint();
+        const std::vector<TCanvasCall> Calls = Pages->Canvas()->StopRecording();
+        const TCanvasCall* Focus = nullptr;
+        const TCanvasCall* Caption = nullptr;
+        for (const TCanvasCall& Call : Calls) {
+            if (Call.Name == u"DrawFocusRect") {
+                Focus = &Call;
+            }
+            if (Call.Text == u"Three") {
+                Caption = &Call;
+            }
+        }
+        ASSERT_NE(Focus, nullptr);
+        ASSERT_NE(Caption, nullptr);
+        Pages->Canvas()->SetFont(Pages->Font());
+        const int TextLeft = Caption->Args[0];
+        const int TextRight = TextLeft + Pages->Canvas()->TextWidth(u"Three");
+        const TRect Tab = Pages->TabRect(2); // the tab's place before the active one grows by 2 each side
+        const TRect Ring = Rect(Focus->Args[0], Focus->Args[1], Focus->Args[2], Focus->Args[3]);
+        EXPECT_EQ(Ring.Left, TextLeft - 2);
+        EXPECT_EQ(Ring.Right, TextRight + 2);
+        EXPECT_EQ(Ring.Height(), Pages->Canvas()->TextHeight(u"Three") + 2);
+        EXPECT_EQ(TextLeft - Tab.Left, Tab.Right - TextRight) << "the caption is centred in its tab";
+        EXPECT_GE(Ring.Left - (Tab.Left - 2), 6) << "the grown tab's edges stay clear";
+        EXPECT_GE(Tab.Right + 2 - Ring.Right, 6);
+    }
 }
 
 TEST_F(UiPageControlTest, OnChangingCanVetoATabClick) {
