@@ -159,7 +159,12 @@ chooser_gone() {
 at 255 64
 xdo click 1
 Chooser=$(wait_window "Open a settings file") || fail "the file chooser did not appear"
+# The chooser fits the 1024x768 screen: it once asked for 1096x822 and stood above the top edge.
+sleep 0.3 # the chooser sets its remembered size as it maps
 snapshot chooser
+eval "$(xdotool getwindowgeometry --shell "$Chooser")"
+[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1024 ] && [ $((Y + HEIGHT)) -le 768 ] ||
+    fail "the file chooser runs off the screen: ${WIDTH}x${HEIGHT} at $X,$Y"
 xdo windowfocus --sync "$Chooser"
 xdo key --clearmodifiers ctrl+l
 xdo type --delay 10 "$ART/files/sample.ini"

@@ -146,8 +146,12 @@ void ConnectFileDrop(TGtkWindow& W);
 // GtkFileDialog.cpp: puts the desktop's file chooser behind TOpenDialog, and the previous hook back.
 void InstallFileChooser();
 void RemoveFileChooser();
-// Shows a desktop dialog and runs the platform's loop until it answers; the response.
+// Shows a desktop dialog and runs the platform's loop until it answers; the response. The dialog is
+// held inside the work area of its monitor (FitInWorkArea), whatever size it asks for.
 gint RunDesktopDialog(GtkWidget* Dialog);
+// Window bounds no larger than WorkArea and inside it; bounds that fit are kept, others move only
+// as far as they must.
+TRect FitInWorkArea(const TRect& Window, const TRect& WorkArea);
 // Destroys a dialog RunDesktopDialog ran, drops the caller's reference to it, and sends the server
 // the request to take it off the screen at once.
 void CloseDesktopDialog(GtkWidget* Dialog);

@@ -11,6 +11,8 @@
 
 #include "platform/rtl/Unicode.h"
 
+#include <algorithm>
+
 namespace kx {
 
 namespace {
@@ -108,7 +110,44 @@ void OnResponse(GtkDialog* Dialog, gint Response, gpointer Answer) {
     }
 }
 
+// The chooser asks for the size it last had, or a large default of its own, and is centred on its
+// parent: on a small screen it ran past the edges. Each time it is placed or sized it is brought
+// back inside its monitor's work area; the maximum size keeps later requests within it too.
+gboolean KeepInWorkArea(GtkWidget* Dialog, GdkEvent* /*Event*/, gpointer /*Data*/) {
+    GdkWindow* Window = gtk_widget_get_window(Dialog);
+    if (!Window) {
+        return FALSE;
+    }
+    GdkRectangle A;
+    gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(gdk_window_get_display(Window), Window), &A);
+    const TRect Work = Bounds(A.x, A.y, A.width, A.height);
+    GdkGeometry Limits{};
+    Limits.max_width = Work.Width();
+    Limits.max_height = Work.Height();
+    gtk_window_set_geometry_hints(GTK_WINDOW(Dialog), nullptr, &Limits, GDK_HINT_MAX_SIZE);
+    int X = 0, Y = 0, W = 0, H = 0;
+    gtk_window_get_position(GTK_WINDOW(Dialog), &X, &Y);
+    gtk_window_get_size(GTK_WINDOW(Dialog), &W, &H);
+    const TRect Now = Bounds(X, Y, W, H);
+    const TRect Fit = FitInWorkArea(Now, Work);
+    if (Fit.Width() != W || Fit.Height() != H) {
+        gtk_window_resize(GTK_WINDOW(Dialog), Fit.Width(), Fit.Height());
+    }
+    if (Fit.Left != X || Fit.Top != Y) {
+        gtk_window_move(GTK_WINDOW(Dialog), Fit.Left, Fit.Top);
+    }
+    return FALSE;
+}
+
 } // namespace
+
+TRect FitInWorkArea(const TRect& Window, const TRect& WorkArea) {
+    const int W = std::min(Window.Width(), WorkArea.Width());
+    const int H = std::min(Window.Height(), WorkArea.Height());
+    const int X = std::clamp(Window.Left, WorkArea.Left, WorkArea.Right - W);
+    const int Y = std::clamp(Window.Top, WorkArea.Top, WorkArea.Bottom - H);
+    return Bounds(X, Y, W, H);
+}
 
 // Runs the platform's loop until the chooser answers; a program that terminates meanwhile cancels it.
 // Esc and the window's close button answer through a delete event, which GTK would follow by
@@ -117,6 +156,7 @@ gint RunDesktopDialog(GtkWidget* Chooser) {
     gint Answer = NoAnswer;
     const gulong Signal = g_signal_connect(Chooser, "response", G_CALLBACK(OnResponse), &Answer);
     g_signal_connect(Chooser, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
+    g_signal_connect(Chooser, "configure-event", G_CALLBACK(KeepInWorkArea), nullptr);
     gtk_widget_show(Chooser);
     while (Answer == NoAnswer && !Application()->Terminated()) {
         try {
