@@ -229,6 +229,7 @@ cp "$ART/files/sms.ini" "$ART/refused.ini"
 APP_PID=$!
 BOX=$(find_window "SMS.INI file editor") || fail "the error box of the refused file did not appear"
 echo "ok: the refused file's error box ($SECONDS s)"
+snapshot refused-box
 xdo windowfocus --sync "$BOX"
 xdo key --clearmodifiers Return
 WID=$(find_window "Редактор файла") || fail "the editor's window did not appear after the refusal"
