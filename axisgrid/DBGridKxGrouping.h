@@ -10,8 +10,9 @@
 // ordered by key in the level's sort order; record nodes lie at depth n + 1 ordered by view
 // number; footer children always follow the data children. Every instant-read enter is paired
 // with a leave that also runs on failure, so the table's read stack stays balanced.
-// Footer values are recomputed from all rows after every single-row change (see the benchmark in
-// bench/axisgrid for what that costs).
+// Footer values of the built-in kinds are kept per group as column totals, updated along a row's
+// path when it is inserted, changed or deleted; a grid whose events may compute footer values, or a
+// Sum or Avg over values that are not numbers, has them recomputed from all rows instead.
 #pragma once
 
 #include "axisgrid/Forward.h"
@@ -36,6 +37,7 @@ class IMemTableKx;
 class IGridDataGroupsOwnerKx;
 class TComponent;
 class TDataSet;
+class TField;
 class TFont;
 class TGridDataGroupsKx;
 class TGridDataGroupLevelKx;
@@ -43,6 +45,7 @@ class TGridDataGroupFootersKx;
 class TGridDataGroupFooterKx;
 class TGridDataGroupFooterColumnItemKx;
 class TGridGroupDataTreeKx;
+struct TGroupFooterStatsKx;
 
 enum TGroupDataTreeNodeTypeKx { dntDataSetRecordKx, dntDataGroupKx, dntDataGroupFooterKx };
 enum TGroupFooterValueTypeKx {
@@ -540,6 +543,7 @@ public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
 
+    ~TGroupDataTreeNodeKx() override;
     TGridGroupDataTreeKx* Owner() const;
     TGroupDataTreeNodeKx* Parent() const { return static_cast<TGroupDataTreeNodeKx*>(TBaseTreeNodeKx::Parent()); }
     TGroupDataTreeNodeKx* Items(int Index) const {
@@ -548,9 +552,11 @@ public:
 
     TGridDataGroupFooterKx* DataGroupFooter() const { return FDataGroupFooter; }
     TGridDataGroupLevelKx* DataGroupLevel() const { return FDataGroupLevel; }
-    int DataSetRecordViewNo() const { return FDataSetRecordViewNo; }
+    // Inserts and deletes shift the numbers of the rows after them lazily: read through here.
+    int DataSetRecordViewNo() const;
     const String& DisplayValue() const { return FDisplayValue; }
-    const Variant& FullKey() const { return FFullKey; }
+    // A record's level keys (its groups' keys) followed by its view number; Empty for other nodes.
+    Variant FullKey() const;
     TGroupDataTreeNodeTypeKx NodeType() const { return FNodeType; }
     const Variant& KeyValue() const { return FKeyValue; }
 
@@ -583,18 +589,22 @@ private:
     friend class TGridGroupDataTreeKx;
 
     void CountSelected(int& Total, int& Selected);
-    void MakeRecordNode(int ViewNo, const Variant& AFullKey);
-    void ShiftViewNo(int Delta);
+    void Destroy() override;
+    void MakeRecordNode(int ViewNo);
 
     TGridDataGroupFooterKx* FDataGroupFooter = nullptr;
     TGridDataGroupLevelKx* FDataGroupLevel = nullptr;
-    int FDataSetRecordViewNo = 0;
     String FDisplayValue;
-    int FFooterItemCount = 0;
     std::vector<Variant> FFooterValue;
-    Variant FFullKey;
+    Variant FKeyValue;                           // groups only
+    std::unique_ptr<Variant[]> FRowValues;       // records: the footer columns' values, by slot
+    std::unique_ptr<TGroupFooterStatsKx> FStats; // groups and the root: their rows' column totals
+    mutable int FDataSetRecordViewNo = 0;
+    mutable unsigned FViewEpoch = 0; // the number of view shifts already applied
+    int FFooterItemCount = 0;
+    int FFlatIndex = -1; // groups: the place in the flat list while FFlatGeneration is the tree's
+    unsigned FFlatGeneration = 0;
     TGroupDataTreeNodeTypeKx FNodeType = dntDataSetRecordKx;
-    Variant FKeyValue;
     int FRowHeight = 0;
     bool FRowHeightNeedUpdate = false;
 };
@@ -655,18 +665,51 @@ public:
     void ExpandedChanged(TBaseTreeNodeKx* Node) override;
 
 private:
+    friend class TGroupDataTreeNodeKx;
+
     static TGroupDataTreeNodeKx* Cast(TBaseTreeNodeKx* Node) { return static_cast<TGroupDataTreeNodeKx*>(Node); }
     IGridDataGroupsOwnerKx* GridIntf() const;
     IMemTableKx* MemTable() const;
     bool AnyFootersDefined() const;
     void AggregateRecordToFooters(TGroupDataTreeNodeKx* Node);
-    void PlaceRecord(int ViewNo, const Variant& Key);
-    void RenumberFrom(int RecNum, int Delta);
-    void DeleteWithEmptyAncestors(TGroupDataTreeNodeKx* RecNode);
+    TGroupDataTreeNodeKx* PlaceRecord(int ViewNo, const Variant& Key);
+    // Builds from keys read once per row, grouped by one stable sort; false (nothing changed) when
+    // a level's keys are not all of one comparable kind.
+    bool BuildFromSortedKeys(IMemTableKx* AIntMemTable);
+    // Whether the row's new key (its level keys) or its number no longer fits its place.
+    bool KeyMovesRow(TGroupDataTreeNodeKx* Node, const Variant& Key);
+    void RecalculateFootersAfterBuild();
+    void DeleteWithEmptyAncestors(TGroupDataTreeNodeKx* RecNode, bool& GroupsDeleted);
     void NotifyFlatListChanged();
+    void SetViewNo(TGroupDataTreeNodeKx* Node, int ViewNo);
+    void CatchUpViewNo(const TGroupDataTreeNodeKx* Node) const;
+    void ShiftViewNumbers(int From, int Delta);
+    void CompactViewShifts();
+    void IndexRecordsByViewNo();
+    void InsertIntoFlatList(TGroupDataTreeNodeKx* RecNode);
+    void RemoveFromFlatList(TGroupDataTreeNodeKx* RecNode);
+    void ShiftFlatGroups(int From, int Delta);
+    // Column totals: the footers' columns as slots, each row's values, and each group's totals.
+    bool PrepareFooterSlots();
+    void ReadRowValues(TGroupDataTreeNodeKx* RecNode);
+    bool ComputeFooterStats();
+    void AddRowToPath(TGroupDataTreeNodeKx* RecNode, int Sign);
+    void FinalizeFooterNodes(TGroupDataTreeNodeKx* Group);
+    void RecalculateFootersGeneric();
+    // After a single row's change: the totals along the row's path, or all footers again.
+    void RowFootersChanged(TGroupDataTreeNodeKx* OldParent, TGroupDataTreeNodeKx* NewParent);
 
     TGridDataGroupsKx* FGridDataGroups = nullptr;
     std::vector<TGroupDataTreeNodeKx*> FFlatVisibleList; // not owning
+    std::vector<TGroupDataTreeNodeKx*> FListedGroups;    // the groups in the flat list, in its order
+    unsigned FFlatGeneration = 1;
+    std::vector<TGroupDataTreeNodeKx*> FRecords; // by view number; not owning
+    // Pending view shifts (from, delta), the first being shift number FViewShiftBase.
+    std::vector<std::pair<int, int>> FViewShifts;
+    unsigned FViewShiftBase = 0;
+    std::vector<TField*> FSlotFields; // per footer column slot, for the current operation
+    std::vector<TPersistent*> FSlotColumns;
+    bool FFootersTyped = false; // the footers follow FStats
     int FUpateCount = 0;
 };
 

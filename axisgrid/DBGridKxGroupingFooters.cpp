@@ -13,6 +13,9 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <memory>
 
 namespace kx {
 
@@ -754,15 +757,7 @@ void TGridGroupDataTreeKx::AggregateRecordToFooters(TGroupDataTreeNodeKx* Node) 
     }
 }
 
-void TGridGroupDataTreeKx::RecalculateFootersValues() {
-    if (!AnyFootersDefined()) {
-        return;
-    }
-    // Footer children follow the model's footers before anything is indexed by them: a footer
-    // added or freed since the last RebuildFooters would otherwise be read past its end.
-    if (!FooterChildrenMatch(Root(), FGridDataGroups->Footers(), nullptr)) {
-        Root()->ResetFooters();
-    }
+void TGridGroupDataTreeKx::RecalculateFootersGeneric() {
     std::vector<TGroupDataTreeNodeKx*> FooterNodes;
     auto Refresh = [&](TGroupDataTreeNodeKx* Node) {
         for (int F = 0; F < Node->FooterItemCount(); ++F) {
@@ -776,9 +771,6 @@ void TGridGroupDataTreeKx::RecalculateFootersValues() {
     std::vector<TGroupDataTreeNodeKx*> Records;
     for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
         if (Node->NodeType() == dntDataGroupKx) {
-            if (!FooterChildrenMatch(Node, nullptr, Node->DataGroupLevel())) {
-                Node->ResetFooters();
-            }
             Refresh(Node);
         } else if (Node->NodeType() == dntDataSetRecordKx) {
             Records.push_back(Node);
@@ -798,6 +790,375 @@ void TGridGroupDataTreeKx::RecalculateFootersValues() {
         for (int J = 0; J < Items->Count(); ++J) {
             Items->GetItem(J)->FinalizeValue(FooterNode->FFooterValue[static_cast<size_t>(J)]);
         }
+    }
+}
+
+// --- Column totals ---
+
+// One footer column's totals over a group's rows. Sums are kept apart for whole and floating
+// numbers, so whole numbers stay exact through any number of changes; a floating sum is kept by
+// adding and taking away, and may differ from a fresh sum in its last digits.
+struct TColumnTotalsKx {
+    std::int64_t NonNull = 0;
+    std::int64_t IntSum = 0;
+    double FloatSum = 0;
+    std::int64_t Floats = 0;
+    std::int64_t Others = 0; // values that are not numbers: a Sum or Avg over them is not kept
+    Variant Min;             // Empty while unknown
+    Variant Max;
+    bool MinStale = false;
+    bool MaxStale = false;
+};
+
+struct TGroupFooterStatsKx {
+    std::int64_t Rows = 0;
+    std::vector<TColumnTotalsKx> Columns;
+};
+
+namespace {
+
+// The groups below Node, parents first; records and footers are not visited.
+template <typename TVisit> void ForEachGroupNode(TGroupDataTreeNodeKx* Node, const TVisit& Visit) {
+    for (int I = 0; I < Node->Count(); ++I) {
+        TGroupDataTreeNodeKx* Child = Node->GetDataItem(I);
+        if (Child->NodeType() != dntDataGroupKx) {
+            return;
+        }
+        Visit(Child);
+        ForEachGroupNode(Child, Visit);
+    }
+}
+
+bool IsRecordNode(const TGroupDataTreeNodeKx* Node) {
+    return Node->NodeType() == dntDataSetRecordKx;
+}
+
+struct TSlotUse {
+    bool Sum = false;
+    bool Extremes = false;
+};
+
+// The footers in use: the model's for the root, each active level's for its groups.
+template <typename TVisit> void ForEachUsedItem(TGridDataGroupsKx* Groups, const TVisit& Visit) {
+    auto VisitFooters = [&](TGridDataGroupFootersKx* Footers) {
+        for (int F = 0; F < Footers->Count(); ++F) {
+            TGridDataGroupFooterColumnItemsKx* Items = Footers->GetFooter(F)->ColumnItems();
+            for (int J = 0; J < Items->Count(); ++J) {
+                Visit(Items->GetItem(J));
+            }
+        }
+    };
+    VisitFooters(Groups->Footers());
+    for (int L = 0; L < Groups->ActiveGroupLevelsCount(); ++L) {
+        VisitFooters(Groups->GetActiveGroupLevels(L)->UsedFooters());
+    }
+}
+
+int SlotOf(const std::vector<TPersistent*>& Columns, const TPersistent* Column) {
+    const auto It = std::find(Columns.begin(), Columns.end(), Column);
+    return It == Columns.end() ? -1 : static_cast<int>(It - Columns.begin());
+}
+
+bool Less(const Variant& A, const Variant& B) {
+    return A < B;
+}
+
+void AddValue(TColumnTotalsKx& C, const Variant& V, int Sign, bool Extremes) {
+    if (V.IsNull() || V.IsEmpty()) {
+        return;
+    }
+    C.NonNull += Sign;
+    const TVarType Type = V.VarType();
+    if (VarTypeIsInteger(Type)) {
+        C.IntSum += Sign * V.AsInt64();
+    } else if (Type == varDouble || Type == varSingle) {
+        C.FloatSum += Sign * V.AsDouble();
+        C.Floats += Sign;
+    } else {
+        C.Others += Sign;
+    }
+    if (!Extremes) {
+        return;
+    }
+    if (Sign > 0) {
+        if (!C.MinStale && (C.Min.IsEmpty() || Less(V, C.Min))) {
+            C.Min = V;
+        }
+        if (!C.MaxStale && (C.Max.IsEmpty() || Less(C.Max, V))) {
+            C.Max = V;
+        }
+        return;
+    }
+    // The row held the extreme (or one equal to it): only a look at the group's rows tells the next.
+    C.MinStale = C.MinStale || C.Min.IsEmpty() || !Less(C.Min, V);
+    C.MaxStale = C.MaxStale || C.Max.IsEmpty() || !Less(V, C.Max);
+}
+
+Variant SumOf(const TColumnTotalsKx& C) {
+    if (C.Floats > 0) {
+        return Variant(static_cast<double>(C.IntSum) + C.FloatSum);
+    }
+    if (C.IntSum >= INT32_MIN && C.IntSum <= INT32_MAX) {
+        return Variant(static_cast<int>(C.IntSum));
+    }
+    return Variant(static_cast<Int64>(C.IntSum));
+}
+
+} // namespace
+
+bool TGridGroupDataTreeKx::PrepareFooterSlots() {
+    IGridDataGroupsOwnerKx* Grid = GridIntf();
+    FSlotColumns.clear();
+    FSlotFields.clear();
+    if (!Grid || Grid->DataGroupFooterAggregateEventAssigned() || !MemTable()) {
+        return false;
+    }
+    bool Plain = true;
+    ForEachUsedItem(FGridDataGroups, [&](TGridDataGroupFooterColumnItemKx* Item) {
+        Plain = Plain && &Item->ClassType() == &TGridDataGroupFooterColumnItemKx::StaticClass();
+        if (IsAggregate(Item->ValueType()) && SlotOf(FSlotColumns, Item->Column()) < 0) {
+            FSlotColumns.push_back(Item->Column());
+        }
+    });
+    if (!Plain) {
+        FSlotColumns.clear();
+        return false;
+    }
+    for (TPersistent* Column : FSlotColumns) {
+        FSlotFields.push_back(Column ? Grid->ColumnField(Column) : nullptr);
+    }
+    return true;
+}
+
+void TGridGroupDataTreeKx::ReadRowValues(TGroupDataTreeNodeKx* RecNode) {
+    if (FSlotFields.empty()) {
+        RecNode->FRowValues.reset();
+        return;
+    }
+    if (!RecNode->FRowValues) {
+        RecNode->FRowValues = std::make_unique<Variant[]>(FSlotFields.size());
+    }
+    for (size_t S = 0; S < FSlotFields.size(); ++S) {
+        RecNode->FRowValues[S] = FSlotFields[S] ? FSlotFields[S]->Value() : Null();
+    }
+}
+
+void TGridGroupDataTreeKx::AddRowToPath(TGroupDataTreeNodeKx* RecNode, int Sign) {
+    std::vector<TSlotUse> Use(FSlotColumns.size());
+    ForEachUsedItem(FGridDataGroups, [&](TGridDataGroupFooterColumnItemKx* Item) {
+        const int S = SlotOf(FSlotColumns, Item->Column());
+        if (S >= 0) {
+            Use[static_cast<size_t>(S)].Extremes |= Item->ValueType() == gfvMaxKx || Item->ValueType() == gfvMinKx;
+        }
+    });
+    for (TGroupDataTreeNodeKx* Up = RecNode->Parent(); Up; Up = Up->Parent()) {
+        if (!Up->FStats) {
+            Up->FStats = std::make_unique<TGroupFooterStatsKx>();
+        }
+        TGroupFooterStatsKx& Stats = *Up->FStats;
+        Stats.Columns.resize(FSlotColumns.size());
+        Stats.Rows += Sign;
+        for (size_t S = 0; S < FSlotColumns.size() && RecNode->FRowValues; ++S) {
+            AddValue(Stats.Columns[S], RecNode->FRowValues[S], Sign, Use[S].Extremes);
+        }
+    }
+}
+
+bool TGridGroupDataTreeKx::ComputeFooterStats() {
+    Root()->FStats.reset();
+    ForEachGroupNode(Root(), [](TGroupDataTreeNodeKx* Group) { Group->FStats.reset(); });
+    Root()->FStats = std::make_unique<TGroupFooterStatsKx>();
+    Root()->FStats->Columns.resize(FSlotColumns.size());
+    for (TGroupDataTreeNodeKx* Record : FRecords) {
+        if (Record) {
+            AddRowToPath(Record, 1);
+        }
+    }
+    return true;
+}
+
+// The footer values of one group (or the root) from its totals, through the items' finalizing.
+void TGridGroupDataTreeKx::FinalizeFooterNodes(TGroupDataTreeNodeKx* Group) {
+    if (!Group->FStats) {
+        Group->FStats = std::make_unique<TGroupFooterStatsKx>();
+        Group->FStats->Columns.resize(FSlotColumns.size());
+    }
+    TGroupFooterStatsKx& Stats = *Group->FStats;
+    for (int F = 0; F < Group->FooterItemCount(); ++F) {
+        TGroupDataTreeNodeKx* FooterNode = Group->GetFooterItem(F);
+        if (!FooterNode->DataGroupFooter()) {
+            continue;
+        }
+        TGridDataGroupFooterColumnItemsKx* Items = FooterNode->DataGroupFooter()->ColumnItems();
+        FooterNode->FFooterValue.assign(static_cast<size_t>(Items->Count()), Variant());
+        for (int J = 0; J < Items->Count(); ++J) {
+            TGridDataGroupFooterColumnItemKx* Item = Items->GetItem(J);
+            Variant& Value = FooterNode->FFooterValue[static_cast<size_t>(J)];
+            const int S = IsAggregate(Item->ValueType()) ? SlotOf(FSlotColumns, Item->Column()) : -1;
+            TColumnTotalsKx* C = S >= 0 ? &Stats.Columns[static_cast<size_t>(S)] : nullptr;
+            if (Stats.Rows > 0) {
+                switch (Item->ValueType()) {
+                case gfvNonKx:
+                    Value = Stats.Rows == 1 ? Null() : Variant(String());
+                    break;
+                case gfvSumKx:
+                    Value = C->NonNull == 0 ? Null() : SumOf(*C);
+                    break;
+                case gfvAvgKx:
+                    Value = VarArrayOf({C->NonNull == 0 ? Null() : SumOf(*C), Variant(static_cast<int>(C->NonNull))});
+                    break;
+                case gfvCountKx:
+                    Value = Variant(static_cast<int>(C->NonNull));
+                    break;
+                case gfvMaxKx:
+                case gfvMinKx: {
+                    if (C->NonNull == 0) {
+                        Value = Null();
+                        break;
+                    }
+                    const bool Max = Item->ValueType() == gfvMaxKx;
+                    if (Max ? C->MaxStale : C->MinStale) {
+                        // The row that held the extreme went: the group's rows give the next one.
+                        Variant Found;
+                        for (TGroupDataTreeNodeKx* Node = Group == Root() ? GetFirst() : GetNext(Group);
+                             Node && Node->Level() > Group->Level(); Node = GetNext(Node)) {
+                            if (!IsRecordNode(Node) || !Node->FRowValues) {
+                                continue;
+                            }
+                            const Variant& V = Node->FRowValues[static_cast<size_t>(S)];
+                            if (!V.IsNull() && !V.IsEmpty() &&
+                                (Found.IsEmpty() || (Max ? Less(Found, V) : Less(V, Found)))) {
+                                Found = V;
+                            }
+                        }
+                        (Max ? C->Max : C->Min) = Found;
+                        (Max ? C->MaxStale : C->MinStale) = false;
+                    }
+                    Value = Max ? C->Max : C->Min;
+                    break;
+                }
+                case gfvStaticTextKx:
+                    Value = Variant(Item->Text());
+                    break;
+                case gfvCustomKx:
+                    Value = Variant(u"Custom");
+                    break;
+                }
+            }
+            Item->FinalizeValue(Value);
+        }
+    }
+}
+
+namespace {
+
+// Whether every Sum and Avg in use is over numbers only.
+bool SumsKept(TGridDataGroupsKx* Groups, const std::vector<TPersistent*>& Columns, const TGroupFooterStatsKx* Stats) {
+    if (!Stats) {
+        return true;
+    }
+    bool Kept = true;
+    ForEachUsedItem(Groups, [&](TGridDataGroupFooterColumnItemKx* Item) {
+        if (Item->ValueType() != gfvSumKx && Item->ValueType() != gfvAvgKx) {
+            return;
+        }
+        const int S = SlotOf(Columns, Item->Column());
+        Kept = Kept && (S < 0 || S >= static_cast<int>(Stats->Columns.size()) ||
+                        Stats->Columns[static_cast<size_t>(S)].Others == 0);
+    });
+    return Kept;
+}
+
+} // namespace
+
+void TGridGroupDataTreeKx::RowFootersChanged(TGroupDataTreeNodeKx* OldParent, TGroupDataTreeNodeKx* NewParent) {
+    if (!AnyFootersDefined()) {
+        return;
+    }
+    if (!SumsKept(FGridDataGroups, FSlotColumns, Root()->FStats.get())) {
+        FFootersTyped = false;
+        RecalculateFootersValues();
+        return;
+    }
+    for (TGroupDataTreeNodeKx* Start : {OldParent, NewParent}) {
+        for (TGroupDataTreeNodeKx* Up = Start; Up; Up = Up->Parent()) {
+            if (Up != Root() && !FooterChildrenMatch(Up, nullptr, Up->DataGroupLevel())) {
+                Up->ResetFooters();
+            }
+            FinalizeFooterNodes(Up);
+            if (Up != Root()) {
+                Up->UpdateRowHeight();
+            }
+            for (int F = 0; F < Up->FooterItemCount(); ++F) {
+                Up->GetFooterItem(F)->UpdateRowHeight();
+            }
+        }
+    }
+}
+
+namespace {
+
+void ResetMismatchedFooters(TGridGroupDataTreeKx* Tree, TGridDataGroupsKx* Groups) {
+    if (!FooterChildrenMatch(Tree->Root(), Groups->Footers(), nullptr)) {
+        Tree->Root()->ResetFooters();
+    }
+    ForEachGroupNode(Tree->Root(), [](TGroupDataTreeNodeKx* Group) {
+        if (!FooterChildrenMatch(Group, nullptr, Group->DataGroupLevel())) {
+            Group->ResetFooters();
+        }
+    });
+}
+
+} // namespace
+
+// Footer values from the rows' values read while building, then heights and the flat list.
+void TGridGroupDataTreeKx::RecalculateFootersAfterBuild() {
+    if (AnyFootersDefined()) {
+        ResetMismatchedFooters(this, FGridDataGroups);
+        FFootersTyped = PrepareFooterSlots() && ComputeFooterStats() &&
+                        SumsKept(FGridDataGroups, FSlotColumns, Root()->FStats.get());
+        if (FFootersTyped) {
+            FinalizeFooterNodes(Root());
+            ForEachGroupNode(Root(), [this](TGroupDataTreeNodeKx* Group) { FinalizeFooterNodes(Group); });
+        } else {
+            RecalculateFootersGeneric();
+        }
+    } else {
+        FFootersTyped = false;
+    }
+    // Rows took their heights while they were read; groups and footers take theirs now.
+    for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
+        if (!IsRecordNode(Node)) {
+            Node->UpdateRowHeight();
+        }
+    }
+    RebuildFlatVisibleList();
+}
+
+void TGridGroupDataTreeKx::RecalculateFootersValues() {
+    if (!AnyFootersDefined()) {
+        return;
+    }
+    // Footer children follow the model's footers before anything is indexed by them: a footer
+    // added or freed since the last RebuildFooters would otherwise be read past its end.
+    ResetMismatchedFooters(this, FGridDataGroups);
+    FFootersTyped = PrepareFooterSlots();
+    if (FFootersTyped) {
+        IMemTableKx* Table = MemTable();
+        for (TGroupDataTreeNodeKx* Record : FRecords) {
+            if (Record) {
+                Table->InstantReadEnter(Record->DataSetRecordViewNo());
+                TScopeExit Leave([&] { Table->InstantReadLeave(); });
+                ReadRowValues(Record);
+            }
+        }
+        FFootersTyped = ComputeFooterStats() && SumsKept(FGridDataGroups, FSlotColumns, Root()->FStats.get());
+    }
+    if (FFootersTyped) {
+        FinalizeFooterNodes(Root());
+        ForEachGroupNode(Root(), [this](TGroupDataTreeNodeKx* Group) { FinalizeFooterNodes(Group); });
+    } else {
+        RecalculateFootersGeneric();
     }
     UpdateAllDataRowHeights();
     RebuildFlatVisibleList();

@@ -8,6 +8,14 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/ScopeExit.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <string_view>
+#include <unordered_map>
+
 namespace kx {
 
 using enum TVariantRelationship;
@@ -31,6 +39,26 @@ public:
     }
     TInstantRead(const TInstantRead&) = delete;
     TInstantRead& operator=(const TInstantRead&) = delete;
+
+private:
+    IMemTableKx* FTable;
+};
+
+// As a key read for a row event: the row the table is on is read as it stands, not entered again.
+class TRowRead {
+public:
+    TRowRead(IMemTableKx* Table, int RowNum) : FTable(Table && Table->CurrentViewRow() != RowNum ? Table : nullptr) {
+        if (FTable) {
+            FTable->InstantReadEnter(RowNum);
+        }
+    }
+    ~TRowRead() {
+        if (FTable) {
+            FTable->InstantReadLeave();
+        }
+    }
+    TRowRead(const TRowRead&) = delete;
+    TRowRead& operator=(const TRowRead&) = delete;
 
 private:
     IMemTableKx* FTable;
@@ -220,24 +248,51 @@ void TGroupDataTreeNodeKx::SortChildren(TObject* ParamSort, bool ARecurse, const
     }
 }
 
-void TGroupDataTreeNodeKx::MakeRecordNode(int ViewNo, const Variant& AFullKey) {
+void TGroupDataTreeNodeKx::MakeRecordNode(int ViewNo) {
     FDataGroupLevel = nullptr;
     FNodeType = dntDataSetRecordKx;
-    FDataSetRecordViewNo = ViewNo;
-    FFullKey = AFullKey;
-    FKeyValue = Variant(ViewNo);
+    Owner()->SetViewNo(this, ViewNo);
     RowDataChanged();
 }
 
-void TGroupDataTreeNodeKx::ShiftViewNo(int Delta) {
-    FDataSetRecordViewNo += Delta;
-    if (!IsRecord(this)) {
-        return;
+TGroupDataTreeNodeKx::~TGroupDataTreeNodeKx() = default;
+
+void TGroupDataTreeNodeKx::Destroy() {
+    TGridGroupDataTreeKx* Tree = Owner();
+    if (FNodeType == dntDataSetRecordKx && Tree && !Tree->FRecords.empty()) {
+        std::vector<TGroupDataTreeNodeKx*>& Records = Tree->FRecords;
+        const int ViewNo = DataSetRecordViewNo();
+        if (ViewNo >= 0 && ViewNo < static_cast<int>(Records.size()) && Records[static_cast<size_t>(ViewNo)] == this) {
+            Records[static_cast<size_t>(ViewNo)] = nullptr;
+        } else {
+            std::replace(Records.begin(), Records.end(), this, static_cast<TGroupDataTreeNodeKx*>(nullptr));
+        }
     }
-    FKeyValue = Variant(FDataSetRecordViewNo);
-    if (FFullKey.IsArray()) {
-        FFullKey.PutElement(VarArrayHighBound(FFullKey), Variant(FDataSetRecordViewNo));
+    TBaseTreeNodeKx::Destroy();
+}
+
+int TGroupDataTreeNodeKx::DataSetRecordViewNo() const {
+    if (FNodeType != dntDataGroupFooterKx && Owner()) {
+        Owner()->CatchUpViewNo(this);
     }
+    return FDataSetRecordViewNo;
+}
+
+Variant TGroupDataTreeNodeKx::FullKey() const {
+    if (FNodeType != dntDataSetRecordKx) {
+        return Variant();
+    }
+    std::vector<const TGroupDataTreeNodeKx*> Path;
+    for (const TGroupDataTreeNodeKx* Up = Parent(); Up && Up->NodeType() == dntDataGroupKx; Up = Up->Parent()) {
+        Path.push_back(Up);
+    }
+    const int N = static_cast<int>(Path.size());
+    Variant Key = VarArrayCreate({0, N}, varVariant);
+    for (int I = 0; I < N; ++I) {
+        Key.PutElement(I, Path[static_cast<size_t>(N - 1 - I)]->KeyValue());
+    }
+    Key.PutElement(N, Variant(DataSetRecordViewNo()));
+    return Key;
 }
 
 // --- TGridGroupDataTreeKx ---
@@ -346,8 +401,8 @@ TGroupDataTreeNodeKx* TGridGroupDataTreeKx::AddRecordNodeForKey(const Variant& A
         }
         if (InsertMode == naAddChildKx && Candidate) {
             Current = Candidate;
-            if (Current->FDataSetRecordViewNo == -1) {
-                Current->FDataSetRecordViewNo = RecViewNo;
+            if (Current->DataSetRecordViewNo() == -1) {
+                SetViewNo(Current, RecViewNo);
             }
             continue;
         }
@@ -361,7 +416,7 @@ TGroupDataTreeNodeKx* TGridGroupDataTreeKx::AddRecordNodeForKey(const Variant& A
         }
         Group->FDataGroupLevel = Level;
         Group->FNodeType = dntDataGroupKx;
-        Group->FDataSetRecordViewNo = RecViewNo;
+        SetViewNo(Group, RecViewNo);
         Group->FKeyValue = Key;
         Group->FDisplayValue = Level->GetKeyValueAsText(Group);
         Group->SetExpanded(FGridDataGroups->DefaultStateExpanded());
@@ -369,22 +424,435 @@ TGroupDataTreeNodeKx* TGridGroupDataTreeKx::AddRecordNodeForKey(const Variant& A
         Group->ResetFooters();
         Current = Group;
     }
-    TNodeAttachModeKx Mode = naAddChildKx;
-    TGroupDataTreeNodeKx* Found = GetNodeToInsertForKey1(Current, AKey.GetElement(N), Mode, soAscKx);
-    if (!Found) {
+    // A group's rows are in view-number order; a key may place a row last with a number past all.
+    const Variant PlaceBy = AKey.GetElement(N);
+    const int PlaceNo = PlaceBy.IsNull() || PlaceBy.IsEmpty() ? RecViewNo : PlaceBy.AsInteger();
+    int Lo = 0;
+    int Hi = Current->Count();
+    while (Lo < Hi) {
+        const int Mid = (Lo + Hi) / 2;
+        if (Current->GetDataItem(Mid)->DataSetRecordViewNo() < PlaceNo) {
+            Lo = Mid + 1;
+        } else {
+            Hi = Mid;
+        }
+    }
+    if (Lo >= Current->Count()) {
         return AddChildDataNode(String(), Current, nullptr);
     }
-    if (Mode == naAddChildKx) {
-        Mode = naInsertKx;
-    }
     TGroupDataTreeNodeKx* Node = Cast(CreateNode(String(), nullptr));
-    AddDataNode(Node, Found, Mode, true);
+    AddDataNode(Node, Current->GetDataItem(Lo), naInsertKx, true);
     return Node;
 }
 
-void TGridGroupDataTreeKx::PlaceRecord(int ViewNo, const Variant& Key) {
+TGroupDataTreeNodeKx* TGridGroupDataTreeKx::PlaceRecord(int ViewNo, const Variant& Key) {
     TGroupDataTreeNodeKx* Node = AddRecordNodeForKey(Key, ViewNo);
-    Node->MakeRecordNode(ViewNo, Key);
+    Node->MakeRecordNode(ViewNo);
+    return Node;
+}
+
+// --- View numbers ---
+
+void TGridGroupDataTreeKx::SetViewNo(TGroupDataTreeNodeKx* Node, int ViewNo) {
+    Node->FDataSetRecordViewNo = ViewNo;
+    Node->FViewEpoch = FViewShiftBase + static_cast<unsigned>(FViewShifts.size());
+}
+
+void TGridGroupDataTreeKx::CatchUpViewNo(const TGroupDataTreeNodeKx* Node) const {
+    const unsigned Now = FViewShiftBase + static_cast<unsigned>(FViewShifts.size());
+    if (Node->FViewEpoch >= Now) {
+        return;
+    }
+    if (Node->FViewEpoch >= FViewShiftBase) {
+        for (size_t I = Node->FViewEpoch - FViewShiftBase; I < FViewShifts.size(); ++I) {
+            if (Node->FDataSetRecordViewNo >= FViewShifts[I].first) {
+                Node->FDataSetRecordViewNo += FViewShifts[I].second;
+            }
+        }
+    }
+    Node->FViewEpoch = Now;
+}
+
+namespace {
+
+// The groups below Node, parents before children; records and footers are not visited.
+template <typename TVisit> void ForEachGroup(TGroupDataTreeNodeKx* Node, const TVisit& Visit) {
+    for (int I = 0; I < Node->Count(); ++I) {
+        TGroupDataTreeNodeKx* Child = Node->GetDataItem(I);
+        if (Child->NodeType() != dntDataGroupKx) {
+            return;
+        }
+        Visit(Child);
+        ForEachGroup(Child, Visit);
+    }
+}
+
+constexpr size_t MaxPendingViewShifts = 512;
+
+} // namespace
+
+// An insert or delete moves the numbers of every later row: each node catches up on read, and
+// all of them at once only every few hundred shifts, so a single row costs no walk of the table.
+void TGridGroupDataTreeKx::ShiftViewNumbers(int From, int Delta) {
+    FViewShifts.emplace_back(From, Delta);
+    if (FViewShifts.size() >= MaxPendingViewShifts) {
+        CompactViewShifts();
+    }
+}
+
+void TGridGroupDataTreeKx::CompactViewShifts() {
+    ForEachGroup(Root(), [this](TGroupDataTreeNodeKx* Group) { CatchUpViewNo(Group); });
+    for (TGroupDataTreeNodeKx* Record : FRecords) {
+        if (Record) {
+            CatchUpViewNo(Record);
+        }
+    }
+    FViewShiftBase += static_cast<unsigned>(FViewShifts.size());
+    FViewShifts.clear();
+}
+
+void TGridGroupDataTreeKx::IndexRecordsByViewNo() {
+    FRecords.clear();
+    for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
+        if (!IsRecord(Node)) {
+            continue;
+        }
+        const int ViewNo = Node->DataSetRecordViewNo();
+        if (ViewNo < 0) {
+            continue;
+        }
+        if (ViewNo >= static_cast<int>(FRecords.size())) {
+            FRecords.resize(static_cast<size_t>(ViewNo) + 1, nullptr);
+        }
+        FRecords[static_cast<size_t>(ViewNo)] = Node;
+    }
+}
+
+// --- Building ---
+
+namespace {
+
+enum class TKeyClass : std::uint8_t { Null, Number, Text, Date, Other };
+
+TKeyClass ClassOfKey(const Variant& V) {
+    if (V.IsNull()) {
+        return TKeyClass::Null;
+    }
+    const TVarType Type = V.VarType();
+    if (VarTypeIsInteger(Type) || Type == varDouble || Type == varSingle) {
+        return TKeyClass::Number;
+    }
+    if (Type == varUString || Type == varOleStr || Type == varString) {
+        return TKeyClass::Text;
+    }
+    return Type == varDate ? TKeyClass::Date : TKeyClass::Other;
+}
+
+struct TTextHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view Text) const { return std::hash<std::u16string_view>()(Text); }
+};
+
+// One level's key per row as a dense id: equal values share an id (values that only compare
+// equal, such as 1 and 1.0, are joined later by rank). No Variant is made per row where the
+// value can be read in place.
+class TLevelKeyIds {
+public:
+    explicit TLevelKeyIds(size_t Rows) { Ids.reserve(Rows); }
+
+    bool AddPeek(const TFieldDataPeek& Peek, int Row) {
+        if (Peek.VarType == varNull) {
+            return Push(NullId(Row));
+        }
+        if (VarTypeIsInteger(Peek.VarType)) {
+            return Push(IntId(static_cast<std::int64_t>(Peek.Bits), Row));
+        }
+        if (Peek.VarType == varUString && Peek.Wide) {
+            return Push(TextId(std::u16string_view(Peek.Wide, Peek.Length), Row));
+        }
+        return false;
+    }
+    bool AddVariant(const Variant& V, int Row) {
+        switch (ClassOfKey(V)) {
+        case TKeyClass::Null:
+            return Push(NullId(Row));
+        case TKeyClass::Number:
+            if (VarTypeIsInteger(V.VarType())) {
+                return Push(IntId(V.AsInt64(), Row));
+            }
+            return PushFloat(V.AsDouble(), 0, Row);
+        case TKeyClass::Date:
+            return PushFloat(V.AsDouble(), 1, Row);
+        case TKeyClass::Text: {
+            const String Text = V.AsString();
+            return Push(TextId(Text, Row));
+        }
+        case TKeyClass::Other:
+            break;
+        }
+        return false;
+    }
+
+    std::vector<std::uint32_t> Ids; // per row
+    std::vector<int> FirstRow;      // per id
+
+private:
+    bool Push(std::uint32_t Id) {
+        Ids.push_back(Id);
+        return true;
+    }
+    std::uint32_t NewId(int Row) {
+        FirstRow.push_back(Row);
+        return static_cast<std::uint32_t>(FirstRow.size() - 1);
+    }
+    std::uint32_t NullId(int Row) {
+        if (FNull < 0) {
+            FNull = static_cast<int>(NewId(Row));
+        }
+        return static_cast<std::uint32_t>(FNull);
+    }
+    std::uint32_t IntId(std::int64_t Value, int Row) {
+        if (Value >= 0 && Value < static_cast<std::int64_t>(SmallInts)) {
+            std::uint32_t& Slot = FSmall[static_cast<size_t>(Value)];
+            if (Slot == 0) {
+                Slot = NewId(Row) + 1;
+            }
+            return Slot - 1;
+        }
+        const auto [It, Added] = FInts.try_emplace(Value, 0U);
+        if (Added) {
+            It->second = NewId(Row);
+        }
+        return It->second;
+    }
+    bool PushFloat(double Value, std::uint64_t Kind, int Row) {
+        if (std::isnan(Value)) {
+            return false;
+        }
+        if (Value == 0) {
+            Value = 0; // -0 and 0 are one key
+        }
+        std::uint64_t Bits;
+        std::memcpy(&Bits, &Value, sizeof Bits);
+        const auto [It, Added] = FFloats[Kind].try_emplace(Bits, 0U);
+        if (Added) {
+            It->second = NewId(Row);
+        }
+        return Push(It->second);
+    }
+    std::uint32_t TextId(std::u16string_view Text, int Row) {
+        if (const auto It = FTexts.find(Text); It != FTexts.end()) {
+            return It->second;
+        }
+        const std::uint32_t Id = NewId(Row);
+        FTexts.emplace(String(Text), Id);
+        return Id;
+    }
+
+    static constexpr size_t SmallInts = 1024;
+    std::vector<std::uint32_t> FSmall = std::vector<std::uint32_t>(SmallInts, 0U); // id + 1
+    std::unordered_map<std::int64_t, std::uint32_t> FInts;
+    std::unordered_map<std::uint64_t, std::uint32_t> FFloats[2];
+    std::unordered_map<String, std::uint32_t, TTextHash, std::equal_to<>> FTexts;
+    int FNull = -1;
+};
+
+// Ranks of a level's ids in the level's order, ids whose keys compare equal sharing a rank; false
+// when the keys are not all of one comparable kind.
+bool RankKeys(const std::vector<Variant>& Keys, TSortOrderKx SortOrder, std::vector<std::uint32_t>& Rank) {
+    TKeyClass Seen = TKeyClass::Null;
+    for (const Variant& Key : Keys) {
+        const TKeyClass Class = ClassOfKey(Key);
+        if (Class == TKeyClass::Other || (Class != TKeyClass::Null && Seen != TKeyClass::Null && Class != Seen)) {
+            return false;
+        }
+        if (Class != TKeyClass::Null) {
+            Seen = Class;
+        }
+    }
+    std::vector<std::uint32_t> Order(Keys.size());
+    std::iota(Order.begin(), Order.end(), 0U);
+    bool Comparable = true;
+    std::sort(Order.begin(), Order.end(), [&](std::uint32_t A, std::uint32_t B) {
+        const TVariantRelationship Rel = CompareVariants(Keys[A], Keys[B]);
+        Comparable = Comparable && Rel != vrNotEqual;
+        return IsBefore(Rel, SortOrder);
+    });
+    if (!Comparable) {
+        return false;
+    }
+    Rank.assign(Keys.size(), 0);
+    std::uint32_t Current = 0;
+    for (size_t K = 1; K < Order.size(); ++K) {
+        const TVariantRelationship Rel = CompareVariants(Keys[Order[K - 1]], Keys[Order[K]]);
+        if (Rel == vrNotEqual) {
+            return false;
+        }
+        if (Rel != vrEqual) {
+            ++Current;
+        }
+        Rank[Order[K]] = Current;
+    }
+    return true;
+}
+
+// Whether the level's key is its column's field value, so it can be read in place.
+TField* PlainKeyField(TGridDataGroupLevelKx* Level, IGridDataGroupsOwnerKx* Grid) {
+    if (&Level->ClassType() != &TGridDataGroupLevelKx::StaticClass() || Level->OnGetKeyValue || !Level->Column() ||
+        !Grid) {
+        return nullptr;
+    }
+    TField* Field = Grid->ColumnField(Level->Column());
+    return Field && Field->DataSet() && Field->DataSet()->Active() ? Field : nullptr;
+}
+
+} // namespace
+
+bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable) {
+    const int N = FGridDataGroups->ActiveGroupLevelsCount();
+    const int RowCount = AIntMemTable ? AIntMemTable->InstantReadRowCount() : 0;
+    IGridDataGroupsOwnerKx* Grid = GridIntf();
+    std::vector<TGridDataGroupLevelKx*> Levels;
+    std::vector<TField*> KeyFields;
+    std::vector<TLevelKeyIds> Ids;
+    for (int I = 0; I < N; ++I) {
+        Levels.push_back(FGridDataGroups->GetActiveGroupLevels(I));
+        KeyFields.push_back(PlainKeyField(Levels.back(), Grid));
+        Ids.emplace_back(static_cast<size_t>(RowCount));
+    }
+    const bool Slots = PrepareFooterSlots();
+    // Record nodes are made in view order, read once for their keys, footer values and height.
+    std::vector<TGroupDataTreeNodeKx*> Made;
+    Made.reserve(static_cast<size_t>(RowCount));
+    bool Ok = true;
+    for (int R = 0; R < RowCount && Ok; ++R) {
+        TInstantRead Read(AIntMemTable, R);
+        for (int I = 0; I < N && Ok; ++I) {
+            TFieldDataPeek Peek;
+            TLevelKeyIds& LevelIds = Ids[static_cast<size_t>(I)];
+            if (TField* Field = KeyFields[static_cast<size_t>(I)]) {
+                Ok = (Field->DataSet()->PeekFieldData(Field, Peek) && LevelIds.AddPeek(Peek, R)) ||
+                     LevelIds.AddVariant(Field->Value(), R);
+            } else {
+                Ok = LevelIds.AddVariant(Levels[static_cast<size_t>(I)]->GetKeyValue(), R);
+            }
+        }
+        auto* Rec = Cast(CreateNode(String(), nullptr));
+        Made.push_back(Rec);
+        SetViewNo(Rec, R);
+        if (Slots) {
+            ReadRowValues(Rec);
+        }
+        if (Grid) {
+            Rec->SetRowHeight(Grid->CalcDataRowHeight());
+        }
+    }
+    // The keys a group shows are read as the level gives them, at the group's first row.
+    std::vector<std::vector<Variant>> Keys(static_cast<size_t>(N));
+    std::vector<std::vector<std::uint32_t>> Ranks(static_cast<size_t>(N));
+    for (int I = 0; I < N && Ok; ++I) {
+        for (int Row : Ids[static_cast<size_t>(I)].FirstRow) {
+            TInstantRead Read(AIntMemTable, Row);
+            Keys[static_cast<size_t>(I)].push_back(Levels[static_cast<size_t>(I)]->GetKeyValue());
+        }
+        Ok = RankKeys(Keys[static_cast<size_t>(I)], Levels[static_cast<size_t>(I)]->SortOrder(),
+                      Ranks[static_cast<size_t>(I)]);
+    }
+    if (!Ok) {
+        for (TGroupDataTreeNodeKx* Rec : Made) {
+            Rec->Free();
+        }
+        return false;
+    }
+    FRecords = Made;
+    // One stable sort on the composite key: a counting sort per level, the last level first.
+    std::vector<std::uint32_t> Order(static_cast<size_t>(RowCount));
+    std::iota(Order.begin(), Order.end(), 0U);
+    std::vector<std::uint32_t> Next(Order.size());
+    for (int I = N - 1; I >= 0; --I) {
+        const std::vector<std::uint32_t>& RowIds = Ids[static_cast<size_t>(I)].Ids;
+        const std::vector<std::uint32_t>& Rank = Ranks[static_cast<size_t>(I)];
+        std::vector<std::uint32_t> Start(Rank.size() + 1, 0);
+        for (std::uint32_t Id : RowIds) {
+            ++Start[Rank[Id] + 1];
+        }
+        for (size_t K = 1; K < Start.size(); ++K) {
+            Start[K] += Start[K - 1];
+        }
+        for (std::uint32_t Row : Order) {
+            Next[Start[Rank[RowIds[Row]]]++] = Row;
+        }
+        Order.swap(Next);
+    }
+    // One pass makes the groups, taking over the groups of the last build whose keys remain.
+    Root()->SetFooterItemCount(0);
+    ForEachGroup(Root(), [](TGroupDataTreeNodeKx* Group) { Group->SetFooterItemCount(0); });
+    std::vector<TGroupDataTreeNodeKx*> Path(static_cast<size_t>(N) + 1, nullptr);
+    Path[0] = Root();
+    std::vector<int> Cursor(static_cast<size_t>(N), 0);
+    std::vector<std::uint32_t> PrevRank(static_cast<size_t>(N), 0);
+    for (size_t K = 0; K < Order.size(); ++K) {
+        const std::uint32_t Row = Order[K];
+        int Changed = K == 0 ? 0 : N;
+        for (int I = 0; I < N && Changed == N; ++I) {
+            if (Ranks[static_cast<size_t>(I)][Ids[static_cast<size_t>(I)].Ids[Row]] !=
+                PrevRank[static_cast<size_t>(I)]) {
+                Changed = I;
+            }
+        }
+        for (int I = Changed; I < N; ++I) {
+            const auto L = static_cast<size_t>(I);
+            const std::uint32_t Id = Ids[L].Ids[Row];
+            PrevRank[L] = Ranks[L][Id];
+            const Variant& Key = Keys[L][Id];
+            TGroupDataTreeNodeKx* Parent = Path[L];
+            TGridDataGroupLevelKx* Level = Levels[L];
+            int& At = Cursor[L];
+            TGroupDataTreeNodeKx* Group = nullptr;
+            while (At < Parent->FullItemCount()) {
+                TGroupDataTreeNodeKx* Old = Parent->Items(At);
+                const TVariantRelationship Rel = CompareVariants(Old->KeyValue(), Key);
+                if (IsBefore(Rel, Level->SortOrder())) {
+                    ++At;
+                    continue;
+                }
+                if (!IsAfter(Rel, Level->SortOrder())) {
+                    Group = Old;
+                }
+                break;
+            }
+            if (!Group) {
+                Group = Cast(CreateNode(String(), nullptr));
+                if (At < Parent->FullItemCount()) {
+                    AttachNode(Group, Parent->Items(At), naInsertKx, true);
+                } else {
+                    AttachNode(Group, Parent, naAddChildKx, false);
+                }
+                Group->FDataGroupLevel = Level;
+                Group->FNodeType = dntDataGroupKx;
+                SetViewNo(Group, static_cast<int>(Row));
+                Group->FKeyValue = Key;
+                Group->FDisplayValue = Level->GetKeyValueAsText(Group);
+                Group->SetExpanded(FGridDataGroups->DefaultStateExpanded());
+                Group->RowDataChanged();
+            }
+            ++At;
+            Path[L + 1] = Group;
+            if (L + 1 < Cursor.size()) {
+                Cursor[L + 1] = 0;
+            }
+        }
+        // A group carries its first row's number, whatever order the deeper levels give its rows.
+        for (int I = 1; I <= N; ++I) {
+            TGroupDataTreeNodeKx* Group = Path[static_cast<size_t>(I)];
+            if (Group->FDataSetRecordViewNo == -1 || static_cast<int>(Row) < Group->FDataSetRecordViewNo) {
+                SetViewNo(Group, static_cast<int>(Row));
+            }
+        }
+        AttachNode(Made[Row], Path[static_cast<size_t>(N)], naAddChildKx, false);
+    }
+    ReindexChildren(Root(), true, -1, -1);
+    return true;
 }
 
 void TGridGroupDataTreeKx::RebuildDataTreeEx(IMemTableKx* AIntMemTable) {
@@ -392,39 +860,68 @@ void TGridGroupDataTreeKx::RebuildDataTreeEx(IMemTableKx* AIntMemTable) {
         BeginUpdate();
         TScopeExit Close([&] { EndUpdate(); });
         DeleteRecordNodes();
-        const int N = FGridDataGroups->ActiveGroupLevelsCount();
-        Variant Key = VarArrayCreate({0, N}, varVariant);
-        const int RowCount = AIntMemTable ? AIntMemTable->InstantReadRowCount() : 0;
-        for (int R = 0; R < RowCount; ++R) {
-            TInstantRead Read(AIntMemTable, R);
-            for (int I = 0; I < N; ++I) {
-                Key.PutElement(I, FGridDataGroups->GetActiveGroupLevels(I)->GetKeyValue());
+        if (!BuildFromSortedKeys(AIntMemTable)) {
+            const bool Slots = PrepareFooterSlots();
+            const int N = FGridDataGroups->ActiveGroupLevelsCount();
+            Variant Key = VarArrayCreate({0, N}, varVariant);
+            const int RowCount = AIntMemTable ? AIntMemTable->InstantReadRowCount() : 0;
+            for (int R = 0; R < RowCount; ++R) {
+                TInstantRead Read(AIntMemTable, R);
+                for (int I = 0; I < N; ++I) {
+                    Key.PutElement(I, FGridDataGroups->GetActiveGroupLevels(I)->GetKeyValue());
+                }
+                Key.PutElement(N, Variant(R));
+                TGroupDataTreeNodeKx* Node = PlaceRecord(R, Key);
+                FRecords.push_back(Node);
+                if (Slots) {
+                    ReadRowValues(Node);
+                }
+                if (GridIntf()) {
+                    Node->SetRowHeight(GridIntf()->CalcDataRowHeight());
+                }
             }
-            Key.PutElement(N, Variant(R));
-            TGroupDataTreeNodeKx* Node = AddRecordNodeForKey(Key, R);
-            // Same row, so the key just read is the row's full key; no second read of every level.
-            Node->MakeRecordNode(R, Key);
         }
         DeleteEmptyNodes();
     }
-    RecalculateFootersValues();
-    RebuildFlatVisibleList();
-    UpdateAllDataRowHeights();
+    RecalculateFootersAfterBuild();
 }
 
-void TGridGroupDataTreeKx::RenumberFrom(int RecNum, int Delta) {
-    for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
-        if (Node->FDataSetRecordViewNo >= RecNum) {
-            Node->ShiftViewNo(Delta);
+bool TGridGroupDataTreeKx::KeyMovesRow(TGroupDataTreeNodeKx* Node, const Variant& Key) {
+    int I = FGridDataGroups->ActiveGroupLevelsCount() - 1;
+    TGroupDataTreeNodeKx* Up = Node->Parent();
+    for (; Up && Up != Root(); Up = Up->Parent(), --I) {
+        if (I < 0 || Up->NodeType() != dntDataGroupKx) {
+            return true;
+        }
+        const TVariantRelationship Rel = CompareVariants(Up->KeyValue(), Key.GetElement(I));
+        const TSortOrderKx SortOrder = FGridDataGroups->GetActiveGroupLevels(I)->SortOrder();
+        if (IsBefore(Rel, SortOrder) || IsAfter(Rel, SortOrder)) {
+            return true;
         }
     }
+    if (I != -1 || !Up) {
+        return true;
+    }
+    // A row placed last by its insert key moves to its number's place.
+    TGroupDataTreeNodeKx* Parent = Node->Parent();
+    const int At = Node->Index();
+    const int ViewNo = Node->DataSetRecordViewNo();
+    if (At < 0 || At >= Parent->Count() || Parent->GetDataItem(At) != Node) {
+        return true;
+    }
+    return (At > 0 && Parent->GetDataItem(At - 1)->DataSetRecordViewNo() > ViewNo) ||
+           (At + 1 < Parent->Count() && Parent->GetDataItem(At + 1)->DataSetRecordViewNo() < ViewNo);
 }
 
 void TGridGroupDataTreeKx::RecordInserted(int RecNum) {
-    RenumberFrom(RecNum, 1);
+    ShiftViewNumbers(RecNum, 1);
+    if (RecNum >= 0 && RecNum <= static_cast<int>(FRecords.size())) {
+        FRecords.insert(FRecords.begin() + RecNum, nullptr);
+    }
     IMemTableKx* Table = MemTable();
     TGroupDataTreeNodeKx* Node;
     bool Inserting = false;
+    const bool Typed = FFootersTyped && PrepareFooterSlots();
     {
         TInstantRead Read(Table, RecNum);
         Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
@@ -437,14 +934,34 @@ void TGridGroupDataTreeKx::RecordInserted(int RecNum) {
             }
             FGridDataGroups->ClearInsertingKeyValue();
         }
-        Node = AddRecordNodeForKey(Key, RecNum);
-        Node->MakeRecordNode(RecNum, Key);
+        Node = PlaceRecord(RecNum, Key);
+        if (Typed) {
+            ReadRowValues(Node);
+        }
     }
+    if (RecNum >= 0 && RecNum < static_cast<int>(FRecords.size())) {
+        FRecords[static_cast<size_t>(RecNum)] = Node;
+    }
+    const unsigned Generation = FFlatGeneration;
     if (Inserting) {
         ExpandNodePathToView(Node);
     }
-    RecalculateFootersValues();
-    RebuildFlatVisibleList();
+    if (!Typed) {
+        FFootersTyped = false;
+        RecalculateFootersValues();
+        RebuildFlatVisibleList();
+        NotifyFlatListChanged();
+        return;
+    }
+    AddRowToPath(Node, 1);
+    RowFootersChanged(Node->Parent(), nullptr);
+    Node->UpdateRowHeight();
+    const bool NewGroup = Node->Parent() != Root() && Node->Parent()->Count() == 1;
+    if (NewGroup || Generation != FFlatGeneration) {
+        RebuildFlatVisibleList();
+    } else {
+        InsertIntoFlatList(Node);
+    }
     NotifyFlatListChanged();
 }
 
@@ -454,32 +971,98 @@ void TGridGroupDataTreeKx::RecordChanged(int RecordViewNo) {
         RebuildDataTreeEx(MemTable());
         return;
     }
+    const bool Typed = FFootersTyped && PrepareFooterSlots();
     const Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(RecordViewNo);
-    if (CompareVariants(Key, Node->FullKey()) != vrEqual) {
-        Node->FFullKey = Key;
-        UpdateRecordNodePosInTree(Node);
-        RebuildFlatVisibleList();
-        NotifyFlatListChanged();
-    } else {
-        const int K = IndexOfVisibleNode(Node);
-        if (K >= 0 && GridIntf()) {
-            GridIntf()->UpdateDataRowHeight(K);
-        }
+    if (Typed) {
+        AddRowToPath(Node, -1);
     }
-    RecalculateFootersValues();
+    if (KeyMovesRow(Node, Key)) {
+        TGroupDataTreeNodeKx* OldParent = Node->Parent();
+        RemoveFromFlatList(Node);
+        if (Typed) {
+            // The old path's totals are final before its groups may go.
+            RowFootersChanged(OldParent, nullptr);
+        }
+        bool GroupsDeleted = false;
+        DeleteWithEmptyAncestors(Node, GroupsDeleted);
+        TGroupDataTreeNodeKx* Moved;
+        {
+            TRowRead Read(MemTable(), RecordViewNo);
+            Moved = PlaceRecord(RecordViewNo, Key);
+            if (Typed) {
+                ReadRowValues(Moved);
+            }
+        }
+        if (RecordViewNo >= 0 && RecordViewNo < static_cast<int>(FRecords.size())) {
+            FRecords[static_cast<size_t>(RecordViewNo)] = Moved;
+        }
+        if (!Typed) {
+            RebuildFlatVisibleList();
+            NotifyFlatListChanged();
+            RecalculateFootersValues();
+            return;
+        }
+        AddRowToPath(Moved, 1);
+        RowFootersChanged(Moved->Parent(), nullptr);
+        Moved->UpdateRowHeight();
+        const bool NewGroup = Moved->Parent() != Root() && Moved->Parent()->Count() == 1;
+        if (GroupsDeleted || NewGroup) {
+            RebuildFlatVisibleList();
+        } else {
+            InsertIntoFlatList(Moved);
+        }
+        NotifyFlatListChanged();
+        return;
+    }
+    const int K = IndexOfVisibleNode(Node);
+    if (K >= 0 && GridIntf()) {
+        GridIntf()->UpdateDataRowHeight(K);
+    }
+    if (!Typed) {
+        FFootersTyped = false;
+        RecalculateFootersValues();
+        return;
+    }
+    {
+        TRowRead Read(MemTable(), RecordViewNo);
+        ReadRowValues(Node);
+    }
+    AddRowToPath(Node, 1);
+    RowFootersChanged(Node->Parent(), nullptr);
+    Node->UpdateRowHeight();
 }
 
 void TGridGroupDataTreeKx::RecordDeleted(int RecNum) {
+    const bool Typed = FFootersTyped && PrepareFooterSlots();
+    bool GroupsDeleted = false;
     if (TGroupDataTreeNodeKx* Node = GetNodeByRecordViewNo(RecNum)) {
-        DeleteRecordNode(Node);
+        if (Typed) {
+            AddRowToPath(Node, -1);
+            RowFootersChanged(Node->Parent(), nullptr);
+        }
+        RemoveFromFlatList(Node);
+        DeleteWithEmptyAncestors(Node, GroupsDeleted);
+    } else {
+        GroupsDeleted = true;
     }
-    RenumberFrom(RecNum + 1, -1);
-    RecalculateFootersValues();
-    RebuildFlatVisibleList();
+    if (RecNum >= 0 && RecNum < static_cast<int>(FRecords.size())) {
+        FRecords.erase(FRecords.begin() + RecNum);
+    }
+    ShiftViewNumbers(RecNum + 1, -1);
+    if (!Typed) {
+        FFootersTyped = false;
+        RecalculateFootersValues();
+        RebuildFlatVisibleList();
+        NotifyFlatListChanged();
+        return;
+    }
+    if (GroupsDeleted) {
+        RebuildFlatVisibleList();
+    }
     NotifyFlatListChanged();
 }
 
-void TGridGroupDataTreeKx::DeleteWithEmptyAncestors(TGroupDataTreeNodeKx* RecNode) {
+void TGridGroupDataTreeKx::DeleteWithEmptyAncestors(TGroupDataTreeNodeKx* RecNode, bool& GroupsDeleted) {
     TGroupDataTreeNodeKx* Parent = RecNode->Parent();
     DeleteNode(RecNode, true);
     for (int I = 0; I < FGridDataGroups->ActiveGroupLevelsCount(); ++I) {
@@ -488,36 +1071,52 @@ void TGridGroupDataTreeKx::DeleteWithEmptyAncestors(TGroupDataTreeNodeKx* RecNod
         }
         TGroupDataTreeNodeKx* Up = Parent->Parent();
         DeleteNode(Parent, true);
+        GroupsDeleted = true;
         Parent = Up;
     }
 }
 
 void TGridGroupDataTreeKx::DeleteRecordNode(TGroupDataTreeNodeKx* RecNode) {
-    DeleteWithEmptyAncestors(RecNode);
+    bool GroupsDeleted = false;
+    DeleteWithEmptyAncestors(RecNode, GroupsDeleted);
 }
 
 void TGridGroupDataTreeKx::UpdateRecordNodePosInTree(TGroupDataTreeNodeKx* RecNode) {
-    const Variant Key = RecNode->FullKey();
     const int ViewNo = RecNode->DataSetRecordViewNo();
+    const Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(ViewNo);
     DeleteRecordNode(RecNode);
     TInstantRead Read(MemTable(), ViewNo);
-    PlaceRecord(ViewNo, Key);
+    TGroupDataTreeNodeKx* Node = PlaceRecord(ViewNo, Key);
+    if (ViewNo >= 0 && ViewNo < static_cast<int>(FRecords.size())) {
+        FRecords[static_cast<size_t>(ViewNo)] = Node;
+    }
 }
 
-void TGridGroupDataTreeKx::DeleteRecordNodes() {
-    for (TGroupDataTreeNodeKx* Node = GetLast(Root()) ? Cast(GetLast(Root())) : nullptr; Node;) {
-        TGroupDataTreeNodeKx* Prev = GetPrevious(Node);
-        if (IsRecord(Node)) {
-            DeleteNode(Node, false);
+namespace {
+
+void DeleteRecordChildren(TGridGroupDataTreeKx* Tree, TGroupDataTreeNodeKx* Node) {
+    for (int I = Node->FullItemCount() - 1; I >= 0; --I) {
+        TGroupDataTreeNodeKx* Child = Node->Items(I);
+        if (IsRecord(Child)) {
+            Tree->DeleteNode(Child, false);
+        } else if (Child->NodeType() == dntDataGroupKx) {
+            DeleteRecordChildren(Tree, Child);
         }
-        Node = Prev;
     }
-    // Deleting from the back left only the footer children behind the records with stale indexes.
+}
+
+} // namespace
+
+void TGridGroupDataTreeKx::DeleteRecordNodes() {
+    FRecords.clear();
+    DeleteRecordChildren(this, Root());
+    FViewShiftBase += static_cast<unsigned>(FViewShifts.size());
+    FViewShifts.clear();
     ReindexChildren(Root(), true, -1, -1);
     const int N = FGridDataGroups->ActiveGroupLevelsCount();
     TGroupDataTreeNodeKx* Node = GetFirst();
     while (Node) {
-        Node->FDataSetRecordViewNo = -1;
+        SetViewNo(Node, -1);
         const int Depth = Node->Level();
         const bool LevelActive =
             Depth >= 1 && Depth <= N && FGridDataGroups->GetActiveGroupLevels(Depth - 1) == Node->DataGroupLevel();
@@ -536,17 +1135,26 @@ void TGridGroupDataTreeKx::DeleteRecordNodes() {
     ReindexChildren(Root(), true, -1, -1);
 }
 
-void TGridGroupDataTreeKx::DeleteEmptyNodes() {
-    TGroupDataTreeNodeKx* Node = GetFirst();
-    while (Node) {
-        if (Node->NodeType() == dntDataGroupKx && Node->Count() == 0) {
-            TGroupDataTreeNodeKx* Before = GetPrevious(Node);
-            DeleteNode(Node, true);
-            Node = Before ? Before : GetFirst();
+namespace {
+
+// Deletes the groups left without data below Node, deepest first; true when Node itself is left so.
+void DeleteEmptyGroupsBelow(TGridGroupDataTreeKx* Tree, TGroupDataTreeNodeKx* Node) {
+    for (int I = Node->Count() - 1; I >= 0; --I) {
+        TGroupDataTreeNodeKx* Child = Node->GetDataItem(I);
+        if (Child->NodeType() != dntDataGroupKx) {
             continue;
         }
-        Node = GetNext(Node);
+        DeleteEmptyGroupsBelow(Tree, Child);
+        if (Child->Count() == 0) {
+            Tree->DeleteNode(Child, true);
+        }
     }
+}
+
+} // namespace
+
+void TGridGroupDataTreeKx::DeleteEmptyNodes() {
+    DeleteEmptyGroupsBelow(this, Root());
 }
 
 TGroupDataTreeNodeKx* TGridGroupDataTreeKx::GetFirstNodeAtLevel(int Level) const {
@@ -581,6 +1189,12 @@ void TGridGroupDataTreeKx::DeleteRecordNodesUpToLevel(int Level) {
 }
 
 TGroupDataTreeNodeKx* TGridGroupDataTreeKx::GetNodeByRecordViewNo(int RecordViewNo) const {
+    if (RecordViewNo >= 0 && RecordViewNo < static_cast<int>(FRecords.size())) {
+        TGroupDataTreeNodeKx* Node = FRecords[static_cast<size_t>(RecordViewNo)];
+        if (Node && Node->DataSetRecordViewNo() == RecordViewNo) {
+            return Node;
+        }
+    }
     for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
         if (IsRecord(Node) && Node->DataSetRecordViewNo() == RecordViewNo) {
             return Node;
@@ -590,12 +1204,73 @@ TGroupDataTreeNodeKx* TGridGroupDataTreeKx::GetNodeByRecordViewNo(int RecordView
 }
 
 int TGridGroupDataTreeKx::IndexOfVisibleNode(const TGroupDataTreeNodeKx* Node) const {
+    const auto Listed = [this](int Index, const TGroupDataTreeNodeKx* Of) {
+        return Index >= 0 && Index < FlatVisibleCount() && FFlatVisibleList[static_cast<size_t>(Index)] == Of;
+    };
+    // A group knows its place; a record's follows from its group's and its own index there.
+    if (Node && Node->NodeType() == dntDataGroupKx && Node->FFlatGeneration == FFlatGeneration &&
+        Listed(Node->FFlatIndex, Node)) {
+        return Node->FFlatIndex;
+    }
+    if (Node && IsRecord(Node) && Node->Parent()) {
+        const TGroupDataTreeNodeKx* Parent = Node->Parent();
+        int Base = 0;
+        if (Parent != Root()) {
+            Base = Parent->FFlatGeneration == FFlatGeneration && Listed(Parent->FFlatIndex, Parent)
+                       ? Parent->FFlatIndex + 1
+                       : -1;
+        }
+        if (Base >= 0 && Listed(Base + Node->Index(), Node)) {
+            return Base + Node->Index();
+        }
+    }
     for (size_t I = 0; I < FFlatVisibleList.size(); ++I) {
         if (FFlatVisibleList[I] == Node) {
             return static_cast<int>(I);
         }
     }
     return -1;
+}
+
+void TGridGroupDataTreeKx::ShiftFlatGroups(int From, int Delta) {
+    auto First = std::lower_bound(FListedGroups.begin(), FListedGroups.end(), From,
+                                  [](const TGroupDataTreeNodeKx* Group, int At) { return Group->FFlatIndex < At; });
+    for (; First != FListedGroups.end(); ++First) {
+        (*First)->FFlatIndex += Delta;
+    }
+}
+
+void TGridGroupDataTreeKx::InsertIntoFlatList(TGroupDataTreeNodeKx* RecNode) {
+    if (!RecNode->Visible() || !GetPathVisible(RecNode, true)) {
+        return;
+    }
+    TGroupDataTreeNodeKx* Parent = RecNode->Parent();
+    const int At = RecNode->Index();
+    int Before = -1;
+    if (At > 0) {
+        Before = IndexOfVisibleNode(Parent->GetDataItem(At - 1));
+    } else if (Parent != Root()) {
+        Before = IndexOfVisibleNode(Parent);
+    }
+    if (Before < 0 && (At > 0 || Parent != Root())) {
+        RebuildFlatVisibleList();
+        return;
+    }
+    const int Position = Before + 1;
+    FFlatVisibleList.insert(FFlatVisibleList.begin() + Position, RecNode);
+    ShiftFlatGroups(Position, 1);
+}
+
+void TGridGroupDataTreeKx::RemoveFromFlatList(TGroupDataTreeNodeKx* RecNode) {
+    if (!RecNode->Visible() || !GetPathVisible(RecNode, true)) {
+        return;
+    }
+    const int Position = IndexOfVisibleNode(RecNode);
+    if (Position < 0) {
+        return;
+    }
+    FFlatVisibleList.erase(FFlatVisibleList.begin() + Position);
+    ShiftFlatGroups(Position + 1, -1);
 }
 
 int TGridGroupDataTreeKx::IndexOfVisibleRecordViewNo(int RecordViewNo) const {
@@ -685,6 +1360,8 @@ void TGridGroupDataTreeKx::ResortLevel(int LevelIndex, TSortOrderKx SortOrder) {
 
 void TGridGroupDataTreeKx::RebuildFlatVisibleList() {
     FFlatVisibleList.clear();
+    FListedGroups.clear();
+    ++FFlatGeneration;
     for (TBaseTreeNodeKx* Base = GetFirstVisible(); Base; Base = GetNextVisible(Base, true)) {
         TGroupDataTreeNodeKx* Node = Cast(Base);
         if (Node->NodeType() == dntDataGroupFooterKx) {
@@ -697,6 +1374,10 @@ void TGridGroupDataTreeKx::RebuildFlatVisibleList() {
             if (InGroupRow || !Node->DataGroupFooter() || !Node->DataGroupFooter()->Visible()) {
                 continue;
             }
+        } else if (Node->NodeType() == dntDataGroupKx) {
+            Node->FFlatIndex = FlatVisibleCount();
+            Node->FFlatGeneration = FFlatGeneration;
+            FListedGroups.push_back(Node);
         }
         FFlatVisibleList.push_back(Node);
     }

@@ -92,6 +92,7 @@ public:
     bool InternalUpdatingDatasetPos() override { return false; }
     void SetInternalUpdatingDatasetPos(bool) override {}
     bool IsCurrentRowSelected() override { return false; }
+    bool DataGroupFooterAggregateEventAssigned() override { return false; }
     bool FireDataGroupFooterAggregateValue(TPersistent*, TGridDataGroupFooterKx*, TGroupDataTreeNodeKx*, Variant&,
                                            TGridDataGroupFooterColumnItemKx*) override {
         return false;
