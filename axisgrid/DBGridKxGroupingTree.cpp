@@ -980,7 +980,9 @@ void TGridGroupDataTreeKx::RecordChanged(int RecordViewNo) {
         TGroupDataTreeNodeKx* OldParent = Node->Parent();
         RemoveFromFlatList(Node);
         if (Typed) {
-            // The old path's totals are final before its groups may go.
+            // The old path's totals are final before its groups may go; a look for a new extreme
+            // there must not see the row.
+            Node->FRowValues.reset();
             RowFootersChanged(OldParent, nullptr);
         }
         bool GroupsDeleted = false;
@@ -1038,6 +1040,7 @@ void TGridGroupDataTreeKx::RecordDeleted(int RecNum) {
     if (TGroupDataTreeNodeKx* Node = GetNodeByRecordViewNo(RecNum)) {
         if (Typed) {
             AddRowToPath(Node, -1);
+            Node->FRowValues.reset();
             RowFootersChanged(Node->Parent(), nullptr);
         }
         RemoveFromFlatList(Node);

@@ -207,5 +207,131 @@ TEST_F(GroupTreeRunTest, KeptTreeAndFootersEqualARebuildAfterEveryStepOfARandomR
     }
 }
 
+// The flat list as the grid shows it: a group as its level and key, a record as its view number, a
+// footer as its values.
+std::string DescribeFlatList(TGridGroupDataTreeKx* Tree) {
+    std::string Text = "root[";
+    for (int F = 0; F < Tree->Root()->FooterItemCount(); ++F) {
+        const TGroupDataTreeNodeKx* Footer = Tree->Root()->GetFooterItem(F);
+        for (int Cell = 0; Cell < Footer->FooterValueCount(); ++Cell) {
+            Text += test::Utf8(VarToStr(Footer->GetFooterValues(Cell))) + ";";
+        }
+    }
+    Text += "]";
+    for (int I = 0; I < Tree->FlatVisibleCount(); ++I) {
+        const TGroupDataTreeNodeKx* Node = Tree->GetFlatVisibleItem(I);
+        switch (Node->NodeType()) {
+        case dntDataSetRecordKx:
+            Text += " r" + std::to_string(Node->DataSetRecordViewNo());
+            break;
+        case dntDataGroupKx:
+            Text += " g" + std::to_string(Node->Level()) + ":" +
+                    (Node->KeyValue().IsNull() ? std::string("~") : test::Utf8(VarToStr(Node->KeyValue())));
+            break;
+        default:
+            Text += " f[";
+            for (int Cell = 0; Cell < Node->FooterValueCount(); ++Cell) {
+                Text += test::Utf8(VarToStr(Node->GetFooterValues(Cell))) + ";";
+            }
+            Text += "]";
+        }
+        if (Tree->IndexOfVisibleNode(Node) != I) {
+            Text += "(index " + std::to_string(Tree->IndexOfVisibleNode(Node)) + ")";
+        }
+    }
+    return Text;
+}
+
+// Every footer kind the totals keep, on the model and on the first level's own footers.
+void ConfigureAllKinds(TKeyedGroups* Model, TFakeGrid* Owner) {
+    Owner->AggregateEventAssigned = false;
+    TGridDataGroupFooterKx* Footer = Model->Footers()->Add();
+    Footer->ColumnItems()->GetItem(0)->SetValueType(gfvCountKx);
+    Footer->ColumnItems()->GetItem(1)->SetValueType(gfvMaxKx);
+    Footer->ColumnItems()->GetItem(2)->SetValueType(gfvMinKx);
+    Footer->ColumnItems()->GetItem(3)->SetValueType(gfvAvgKx);
+    Footer->SetVisible(true);
+    for (auto [Field, Order] : {std::pair{u"Grp", soAscKx}, std::pair{u"Sub", soDescKx}}) {
+        auto* Level = Model->GroupLevels()->Add();
+        Level->SetSortOrder(Order);
+        for (TPersistent* Column : Owner->Columns) {
+            if (static_cast<test::TFakeColumn*>(Column)->FieldName == Field) {
+                Level->SetColumn(Column);
+            }
+        }
+    }
+    TGridDataGroupFooterKx* Own = Model->GroupLevels()->GetDataGroup(0)->Footers()->Add();
+    Own->ColumnItems()->GetItem(3)->SetValueType(gfvMaxKx);
+    Own->ColumnItems()->GetItem(2)->SetValueType(gfvSumKx);
+    Own->ColumnItems()->GetItem(1)->SetValueType(gfvNonKx);
+    Own->SetVisible(true);
+    Model->GroupLevels()->GetDataGroup(0)->SetParentFooters(false);
+    Model->SetDefaultStateExpanded(true);
+    Model->SetActive(true);
+    Model->GroupDataTree()->RebuildDataTreeEx(Owner->Table);
+}
+
+TEST_F(GroupTreeRunTest, KeptTotalsAndFlatListEqualARebuildThroughExpandsAndCollapses) {
+    // The kept side keeps its totals row by row; the other answers its footers from an event that
+    // handles nothing, so it computes them from all rows each time: both must agree at every step,
+    // on every footer kind, with groups opened and closed in between.
+    for (const TRunCase& Case : RunCases) {
+        SCOPED_TRACE(Case.Name);
+        Close();
+        Open(test::TenRows());
+        Table->SetSortOrder(Case.SortOrder);
+        if (*Case.Filter != 0) {
+            Table->SetFilter(Case.Filter);
+            Table->SetFiltered(true);
+        }
+        Fresh->Table = Table;
+        Fresh->Columns = Grid->Columns;
+        ConfigureAllKinds(Groups, Grid);
+        ConfigureAllKinds(FreshGroups, Fresh);
+        Fresh->AggregateEventAssigned = true;
+        std::mt19937 Random(57);
+        int NextId = 100;
+        for (int Step = 0; Step < 600; ++Step) {
+            std::string What;
+            const int Dice = std::uniform_int_distribution<int>(0, 5)(Random);
+            TGridGroupDataTreeKx* Kept = Tree();
+            if (Dice == 0 && Kept->FlatVisibleCount() > 0) {
+                // Open or close a random group on both sides, as a click on its row does.
+                TGroupDataTreeNodeKx* Node = Kept->GetFlatVisibleItem(
+                    std::uniform_int_distribution<int>(0, Kept->FlatVisibleCount() - 1)(Random));
+                while (Node && Node->NodeType() != dntDataGroupKx) {
+                    Node = Node->Parent() == Kept->Root() ? nullptr : Node->Parent();
+                }
+                if (Node) {
+                    const bool Open = !Node->Expanded();
+                    Node->SetExpanded(Open);
+                    What = Open ? "expand" : "collapse";
+                }
+            } else {
+                What = RandomStep(Table, Random, NextId);
+            }
+            TGridGroupDataTreeKx* Other = FreshGroups->GroupDataTree();
+            Other->RebuildDataTreeEx(Table);
+            // The other side then opens the same groups, matched by their keys along the path.
+            for (TGroupDataTreeNodeKx *A = Kept->GetFirst(), *B = Other->GetFirst(); A && B;
+                 A = Kept->GetNext(A), B = Other->GetNext(B)) {
+                if (A->NodeType() == dntDataGroupKx && B->NodeType() == dntDataGroupKx &&
+                    A->Expanded() != B->Expanded()) {
+                    B->SetExpanded(A->Expanded());
+                }
+            }
+            ASSERT_EQ(DescribeWithTotals(Kept->Root()), DescribeWithTotals(Other->Root()))
+                << "step " << Step << ": " << What;
+            ASSERT_EQ(DescribeFlatList(Kept), DescribeFlatList(Other)) << "step " << Step << ": " << What;
+        }
+        FreeAndNil(FreshGroups);
+        FreshGroups = New<TKeyedGroups>(Fresh);
+        Fresh->Groups = FreshGroups;
+        FreeAndNil(Groups);
+        Groups = New<TKeyedGroups>(Grid);
+        Grid->Groups = Groups;
+    }
+}
+
 } // namespace
 } // namespace kx
