@@ -602,7 +602,7 @@ private:
     mutable int FDataSetRecordViewNo = 0;
     mutable unsigned FViewEpoch = 0; // the number of view shifts already applied
     int FFooterItemCount = 0;
-    int FFlatIndex = -1; // groups: the place in the flat list while FFlatGeneration is the tree's
+    int FFlatIndex = -1; // groups, footers: the place in the flat list while FFlatGeneration is the tree's
     unsigned FFlatGeneration = 0;
     TGroupDataTreeNodeTypeKx FNodeType = dntDataSetRecordKx;
     int FRowHeight = 0;
@@ -679,16 +679,25 @@ private:
     // Whether the row's new key (its level keys) or its number no longer fits its place.
     bool KeyMovesRow(TGroupDataTreeNodeKx* Node, const Variant& Key);
     void RecalculateFootersAfterBuild();
-    void DeleteWithEmptyAncestors(TGroupDataTreeNodeKx* RecNode, bool& GroupsDeleted);
+    void DeleteWithEmptyAncestors(TGroupDataTreeNodeKx* RecNode);
     void NotifyFlatListChanged();
     void SetViewNo(TGroupDataTreeNodeKx* Node, int ViewNo);
     void CatchUpViewNo(const TGroupDataTreeNodeKx* Node) const;
     void ShiftViewNumbers(int From, int Delta);
     void CompactViewShifts();
     void IndexRecordsByViewNo();
-    void InsertIntoFlatList(TGroupDataTreeNodeKx* RecNode);
-    void RemoveFromFlatList(TGroupDataTreeNodeKx* RecNode);
-    void ShiftFlatGroups(int From, int Delta);
+    // A flat-list row's index without a search, -1 when it cannot be told so.
+    int ListedIndex(const TGroupDataTreeNodeKx* Node) const;
+    // The row itself, or the topmost of its groups that holds nothing else.
+    TGroupDataTreeNodeKx* LoneTop(TGroupDataTreeNodeKx* RecNode) const;
+    bool FlatRowShown(const TGroupDataTreeNodeKx* Node) const;
+    // Where the row after Node's subtree stands in the flat list; -1 when it cannot be told.
+    int FlatIndexAfter(const TGroupDataTreeNodeKx* Node) const;
+    void CollectFlatRows(TGroupDataTreeNodeKx* Node, std::vector<TGroupDataTreeNodeKx*>& Rows) const;
+    void InsertIntoFlatList(TGroupDataTreeNodeKx* Top);
+    // False when the rows' place is not known: the list is then rebuilt once the nodes are gone.
+    bool RemoveFromFlatList(TGroupDataTreeNodeKx* Top);
+    void ShiftFlatRows(int From, int Delta);
     // Column totals: the footers' columns as slots, each row's values, and each group's totals.
     bool PrepareFooterSlots();
     void ReadRowValues(TGroupDataTreeNodeKx* RecNode);
@@ -701,7 +710,7 @@ private:
 
     TGridDataGroupsKx* FGridDataGroups = nullptr;
     std::vector<TGroupDataTreeNodeKx*> FFlatVisibleList; // not owning
-    std::vector<TGroupDataTreeNodeKx*> FListedGroups;    // the groups in the flat list, in its order
+    std::vector<TGroupDataTreeNodeKx*> FListedRows;      // the flat list's group and footer rows, in order
     unsigned FFlatGeneration = 1;
     std::vector<TGroupDataTreeNodeKx*> FRecords; // by view number; not owning
     // Pending view shifts (from, delta), the first being shift number FViewShiftBase.

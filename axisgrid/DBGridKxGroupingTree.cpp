@@ -446,6 +446,9 @@ TGroupDataTreeNodeKx* TGridGroupDataTreeKx::AddRecordNodeForKey(const Variant& A
 }
 
 TGroupDataTreeNodeKx* TGridGroupDataTreeKx::PlaceRecord(int ViewNo, const Variant& Key) {
+    // A new group opening by default does not rebuild the flat list: the caller places its rows.
+    BeginUpdate();
+    TScopeExit Close([&] { EndUpdate(); });
     TGroupDataTreeNodeKx* Node = AddRecordNodeForKey(Key, ViewNo);
     Node->MakeRecordNode(ViewNo);
     return Node;
@@ -956,11 +959,10 @@ void TGridGroupDataTreeKx::RecordInserted(int RecNum) {
     AddRowToPath(Node, 1);
     RowFootersChanged(Node->Parent(), nullptr);
     Node->UpdateRowHeight();
-    const bool NewGroup = Node->Parent() != Root() && Node->Parent()->Count() == 1;
-    if (NewGroup || Generation != FFlatGeneration) {
+    if (Generation != FFlatGeneration) {
         RebuildFlatVisibleList();
     } else {
-        InsertIntoFlatList(Node);
+        InsertIntoFlatList(LoneTop(Node));
     }
     NotifyFlatListChanged();
 }
@@ -978,15 +980,14 @@ void TGridGroupDataTreeKx::RecordChanged(int RecordViewNo) {
     }
     if (KeyMovesRow(Node, Key)) {
         TGroupDataTreeNodeKx* OldParent = Node->Parent();
-        RemoveFromFlatList(Node);
+        const bool Removed = RemoveFromFlatList(LoneTop(Node));
         if (Typed) {
             // The old path's totals are final before its groups may go; a look for a new extreme
             // there must not see the row.
             Node->FRowValues.reset();
             RowFootersChanged(OldParent, nullptr);
         }
-        bool GroupsDeleted = false;
-        DeleteWithEmptyAncestors(Node, GroupsDeleted);
+        DeleteRecordNode(Node);
         TGroupDataTreeNodeKx* Moved;
         {
             TRowRead Read(MemTable(), RecordViewNo);
@@ -1007,11 +1008,10 @@ void TGridGroupDataTreeKx::RecordChanged(int RecordViewNo) {
         AddRowToPath(Moved, 1);
         RowFootersChanged(Moved->Parent(), nullptr);
         Moved->UpdateRowHeight();
-        const bool NewGroup = Moved->Parent() != Root() && Moved->Parent()->Count() == 1;
-        if (GroupsDeleted || NewGroup) {
+        if (!Removed) {
             RebuildFlatVisibleList();
         } else {
-            InsertIntoFlatList(Moved);
+            InsertIntoFlatList(LoneTop(Moved));
         }
         NotifyFlatListChanged();
         return;
@@ -1036,17 +1036,17 @@ void TGridGroupDataTreeKx::RecordChanged(int RecordViewNo) {
 
 void TGridGroupDataTreeKx::RecordDeleted(int RecNum) {
     const bool Typed = FFootersTyped && PrepareFooterSlots();
-    bool GroupsDeleted = false;
+    bool ListStale = false;
     if (TGroupDataTreeNodeKx* Node = GetNodeByRecordViewNo(RecNum)) {
         if (Typed) {
             AddRowToPath(Node, -1);
             Node->FRowValues.reset();
             RowFootersChanged(Node->Parent(), nullptr);
         }
-        RemoveFromFlatList(Node);
-        DeleteWithEmptyAncestors(Node, GroupsDeleted);
+        ListStale = !RemoveFromFlatList(LoneTop(Node));
+        DeleteRecordNode(Node);
     } else {
-        GroupsDeleted = true;
+        ListStale = true;
     }
     if (RecNum >= 0 && RecNum < static_cast<int>(FRecords.size())) {
         FRecords.erase(FRecords.begin() + RecNum);
@@ -1059,13 +1059,13 @@ void TGridGroupDataTreeKx::RecordDeleted(int RecNum) {
         NotifyFlatListChanged();
         return;
     }
-    if (GroupsDeleted) {
+    if (ListStale) {
         RebuildFlatVisibleList();
     }
     NotifyFlatListChanged();
 }
 
-void TGridGroupDataTreeKx::DeleteWithEmptyAncestors(TGroupDataTreeNodeKx* RecNode, bool& GroupsDeleted) {
+void TGridGroupDataTreeKx::DeleteWithEmptyAncestors(TGroupDataTreeNodeKx* RecNode) {
     TGroupDataTreeNodeKx* Parent = RecNode->Parent();
     DeleteNode(RecNode, true);
     for (int I = 0; I < FGridDataGroups->ActiveGroupLevelsCount(); ++I) {
@@ -1074,14 +1074,12 @@ void TGridGroupDataTreeKx::DeleteWithEmptyAncestors(TGroupDataTreeNodeKx* RecNod
         }
         TGroupDataTreeNodeKx* Up = Parent->Parent();
         DeleteNode(Parent, true);
-        GroupsDeleted = true;
         Parent = Up;
     }
 }
 
 void TGridGroupDataTreeKx::DeleteRecordNode(TGroupDataTreeNodeKx* RecNode) {
-    bool GroupsDeleted = false;
-    DeleteWithEmptyAncestors(RecNode, GroupsDeleted);
+    DeleteWithEmptyAncestors(RecNode);
 }
 
 void TGridGroupDataTreeKx::UpdateRecordNodePosInTree(TGroupDataTreeNodeKx* RecNode) {
@@ -1206,26 +1204,25 @@ TGroupDataTreeNodeKx* TGridGroupDataTreeKx::GetNodeByRecordViewNo(int RecordView
     return nullptr;
 }
 
-int TGridGroupDataTreeKx::IndexOfVisibleNode(const TGroupDataTreeNodeKx* Node) const {
+int TGridGroupDataTreeKx::ListedIndex(const TGroupDataTreeNodeKx* Node) const {
     const auto Listed = [this](int Index, const TGroupDataTreeNodeKx* Of) {
         return Index >= 0 && Index < FlatVisibleCount() && FFlatVisibleList[static_cast<size_t>(Index)] == Of;
     };
-    // A group knows its place; a record's follows from its group's and its own index there.
-    if (Node && Node->NodeType() == dntDataGroupKx && Node->FFlatGeneration == FFlatGeneration &&
-        Listed(Node->FFlatIndex, Node)) {
-        return Node->FFlatIndex;
+    // Groups and footer rows know their places; a record's follows from its group's and its index.
+    if (!IsRecord(Node)) {
+        return Node->FFlatGeneration == FFlatGeneration && Listed(Node->FFlatIndex, Node) ? Node->FFlatIndex : -1;
     }
-    if (Node && IsRecord(Node) && Node->Parent()) {
-        const TGroupDataTreeNodeKx* Parent = Node->Parent();
-        int Base = 0;
-        if (Parent != Root()) {
-            Base = Parent->FFlatGeneration == FFlatGeneration && Listed(Parent->FFlatIndex, Parent)
-                       ? Parent->FFlatIndex + 1
-                       : -1;
-        }
-        if (Base >= 0 && Listed(Base + Node->Index(), Node)) {
-            return Base + Node->Index();
-        }
+    const TGroupDataTreeNodeKx* Parent = Node->Parent();
+    if (!Parent) {
+        return -1;
+    }
+    const int Base = Parent == Root() ? 0 : ListedIndex(Parent) + 1;
+    return Base > 0 || Parent == Root() ? (Listed(Base + Node->Index(), Node) ? Base + Node->Index() : -1) : -1;
+}
+
+int TGridGroupDataTreeKx::IndexOfVisibleNode(const TGroupDataTreeNodeKx* Node) const {
+    if (const int Index = Node ? ListedIndex(Node) : -1; Index >= 0) {
+        return Index;
     }
     for (size_t I = 0; I < FFlatVisibleList.size(); ++I) {
         if (FFlatVisibleList[I] == Node) {
@@ -1235,45 +1232,126 @@ int TGridGroupDataTreeKx::IndexOfVisibleNode(const TGroupDataTreeNodeKx* Node) c
     return -1;
 }
 
-void TGridGroupDataTreeKx::ShiftFlatGroups(int From, int Delta) {
-    auto First = std::lower_bound(FListedGroups.begin(), FListedGroups.end(), From,
-                                  [](const TGroupDataTreeNodeKx* Group, int At) { return Group->FFlatIndex < At; });
-    for (; First != FListedGroups.end(); ++First) {
+TGroupDataTreeNodeKx* TGridGroupDataTreeKx::LoneTop(TGroupDataTreeNodeKx* RecNode) const {
+    TGroupDataTreeNodeKx* Top = RecNode;
+    for (int Levels = FGridDataGroups->ActiveGroupLevelsCount(); Levels > 0; --Levels) {
+        TGroupDataTreeNodeKx* Parent = Top->Parent();
+        if (!Parent || Parent == Root() || Parent->Count() != 1) {
+            break;
+        }
+        Top = Parent;
+    }
+    return Top;
+}
+
+bool TGridGroupDataTreeKx::FlatRowShown(const TGroupDataTreeNodeKx* Node) const {
+    if (Node->NodeType() != dntDataGroupFooterKx) {
+        return true;
+    }
+    const TGroupDataTreeNodeKx* Parent = Node->Parent();
+    if (Parent == Root()) {
+        return false;
+    }
+    const bool InGroupRow =
+        Parent->DataGroupLevel() && Parent->DataGroupLevel()->FooterInGroupRow() && Parent->GetFooterItem(0) == Node;
+    return !InGroupRow && Node->DataGroupFooter() && Node->DataGroupFooter()->Visible();
+}
+
+int TGridGroupDataTreeKx::FlatIndexAfter(const TGroupDataTreeNodeKx* Node) const {
+    for (;;) {
+        const TGroupDataTreeNodeKx* Parent = Node->Parent();
+        if (!Parent) {
+            return -1;
+        }
+        const int At = Node->Index();
+        if (At < 0 || At >= Parent->Count() || Parent->GetDataItem(At) != Node) {
+            return -1;
+        }
+        if (At + 1 < Parent->Count()) {
+            return ListedIndex(Parent->GetDataItem(At + 1));
+        }
+        for (int F = 0; F < Parent->FooterItemCount(); ++F) {
+            if (FlatRowShown(Parent->GetFooterItem(F))) {
+                return ListedIndex(Parent->GetFooterItem(F));
+            }
+        }
+        if (Parent == Root()) {
+            return FlatVisibleCount();
+        }
+        Node = Parent;
+    }
+}
+
+void TGridGroupDataTreeKx::CollectFlatRows(TGroupDataTreeNodeKx* Node, std::vector<TGroupDataTreeNodeKx*>& Rows) const {
+    if (!FlatRowShown(Node)) {
+        return;
+    }
+    Rows.push_back(Node);
+    if (!Node->Expanded()) {
+        return;
+    }
+    for (int I = 0; I < Node->FullItemCount(); ++I) {
+        if (Node->Items(I)->Visible()) {
+            CollectFlatRows(Node->Items(I), Rows);
+        }
+    }
+}
+
+void TGridGroupDataTreeKx::ShiftFlatRows(int From, int Delta) {
+    auto First = std::lower_bound(FListedRows.begin(), FListedRows.end(), From,
+                                  [](const TGroupDataTreeNodeKx* Row, int At) { return Row->FFlatIndex < At; });
+    for (; First != FListedRows.end(); ++First) {
         (*First)->FFlatIndex += Delta;
     }
 }
 
-void TGridGroupDataTreeKx::InsertIntoFlatList(TGroupDataTreeNodeKx* RecNode) {
-    if (!RecNode->Visible() || !GetPathVisible(RecNode, true)) {
+// The rows of a subtree a single row's insert made go in at their place, and those its delete
+// leaves empty go out, without walking the rest of the list.
+void TGridGroupDataTreeKx::InsertIntoFlatList(TGroupDataTreeNodeKx* Top) {
+    if (!Top->Visible() || !GetPathVisible(Top, true)) {
         return;
     }
-    TGroupDataTreeNodeKx* Parent = RecNode->Parent();
-    const int At = RecNode->Index();
-    int Before = -1;
-    if (At > 0) {
-        Before = IndexOfVisibleNode(Parent->GetDataItem(At - 1));
-    } else if (Parent != Root()) {
-        Before = IndexOfVisibleNode(Parent);
-    }
-    if (Before < 0 && (At > 0 || Parent != Root())) {
+    const int Position = FlatIndexAfter(Top);
+    if (Position < 0) {
         RebuildFlatVisibleList();
         return;
     }
-    const int Position = Before + 1;
-    FFlatVisibleList.insert(FFlatVisibleList.begin() + Position, RecNode);
-    ShiftFlatGroups(Position, 1);
+    std::vector<TGroupDataTreeNodeKx*> Rows;
+    CollectFlatRows(Top, Rows);
+    FFlatVisibleList.insert(FFlatVisibleList.begin() + Position, Rows.begin(), Rows.end());
+    ShiftFlatRows(Position, static_cast<int>(Rows.size()));
+    std::vector<TGroupDataTreeNodeKx*> Listed;
+    for (size_t K = 0; K < Rows.size(); ++K) {
+        if (!IsRecord(Rows[K])) {
+            Rows[K]->FFlatIndex = Position + static_cast<int>(K);
+            Rows[K]->FFlatGeneration = FFlatGeneration;
+            Listed.push_back(Rows[K]);
+        }
+    }
+    auto At = std::lower_bound(FListedRows.begin(), FListedRows.end(), Position,
+                               [](const TGroupDataTreeNodeKx* Row, int Index) { return Row->FFlatIndex < Index; });
+    FListedRows.insert(At, Listed.begin(), Listed.end());
 }
 
-void TGridGroupDataTreeKx::RemoveFromFlatList(TGroupDataTreeNodeKx* RecNode) {
-    if (!RecNode->Visible() || !GetPathVisible(RecNode, true)) {
-        return;
+bool TGridGroupDataTreeKx::RemoveFromFlatList(TGroupDataTreeNodeKx* Top) {
+    if (!Top->Visible() || !GetPathVisible(Top, true)) {
+        return true;
     }
-    const int Position = IndexOfVisibleNode(RecNode);
-    if (Position < 0) {
-        return;
+    const int Position = ListedIndex(Top);
+    const int End = FlatIndexAfter(Top);
+    if (Position < 0 || End <= Position) {
+        return false;
     }
-    FFlatVisibleList.erase(FFlatVisibleList.begin() + Position);
-    ShiftFlatGroups(Position + 1, -1);
+    FFlatVisibleList.erase(FFlatVisibleList.begin() + Position, FFlatVisibleList.begin() + End);
+    const auto ByIndex = [](const TGroupDataTreeNodeKx* Row, int Index) { return Row->FFlatIndex < Index; };
+    auto From = std::lower_bound(FListedRows.begin(), FListedRows.end(), Position, ByIndex);
+    auto To = std::lower_bound(From, FListedRows.end(), End, ByIndex);
+    for (auto It = From; It != To; ++It) {
+        (*It)->FFlatGeneration = 0;
+    }
+    FListedRows.erase(From, To);
+    ShiftFlatRows(End, Position - End);
+    return true;
 }
 
 int TGridGroupDataTreeKx::IndexOfVisibleRecordViewNo(int RecordViewNo) const {
@@ -1363,7 +1441,7 @@ void TGridGroupDataTreeKx::ResortLevel(int LevelIndex, TSortOrderKx SortOrder) {
 
 void TGridGroupDataTreeKx::RebuildFlatVisibleList() {
     FFlatVisibleList.clear();
-    FListedGroups.clear();
+    FListedRows.clear();
     ++FFlatGeneration;
     for (TBaseTreeNodeKx* Base = GetFirstVisible(); Base; Base = GetNextVisible(Base, true)) {
         TGroupDataTreeNodeKx* Node = Cast(Base);
@@ -1377,10 +1455,11 @@ void TGridGroupDataTreeKx::RebuildFlatVisibleList() {
             if (InGroupRow || !Node->DataGroupFooter() || !Node->DataGroupFooter()->Visible()) {
                 continue;
             }
-        } else if (Node->NodeType() == dntDataGroupKx) {
+        }
+        if (!IsRecord(Node)) {
             Node->FFlatIndex = FlatVisibleCount();
             Node->FFlatGeneration = FFlatGeneration;
-            FListedGroups.push_back(Node);
+            FListedRows.push_back(Node);
         }
         FFlatVisibleList.push_back(Node);
     }
