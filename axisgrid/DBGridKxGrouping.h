@@ -705,6 +705,8 @@ private:
     void AddRowToPath(TGroupDataTreeNodeKx* RecNode, int Sign);
     void FinalizeFooterNodes(TGroupDataTreeNodeKx* Group);
     void RecalculateFootersGeneric();
+    // Whether a single row's change keeps the footers by its path (also when there are none).
+    bool KeepsFootersByRow();
     // After a single row's change: the totals along the row's path, or all footers again.
     void RowFootersChanged(TGroupDataTreeNodeKx* OldParent, TGroupDataTreeNodeKx* NewParent);
 

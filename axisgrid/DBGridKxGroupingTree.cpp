@@ -916,6 +916,15 @@ bool TGridGroupDataTreeKx::KeyMovesRow(TGroupDataTreeNodeKx* Node, const Variant
            (At + 1 < Parent->Count() && Parent->GetDataItem(At + 1)->DataSetRecordViewNo() < ViewNo);
 }
 
+bool TGridGroupDataTreeKx::KeepsFootersByRow() {
+    if (!AnyFootersDefined()) {
+        FSlotColumns.clear();
+        FSlotFields.clear();
+        return true;
+    }
+    return FFootersTyped && PrepareFooterSlots();
+}
+
 void TGridGroupDataTreeKx::RecordInserted(int RecNum) {
     ShiftViewNumbers(RecNum, 1);
     if (RecNum >= 0 && RecNum <= static_cast<int>(FRecords.size())) {
@@ -924,7 +933,7 @@ void TGridGroupDataTreeKx::RecordInserted(int RecNum) {
     IMemTableKx* Table = MemTable();
     TGroupDataTreeNodeKx* Node;
     bool Inserting = false;
-    const bool Typed = FFootersTyped && PrepareFooterSlots();
+    const bool Typed = KeepsFootersByRow();
     {
         TInstantRead Read(Table, RecNum);
         Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
@@ -973,7 +982,7 @@ void TGridGroupDataTreeKx::RecordChanged(int RecordViewNo) {
         RebuildDataTreeEx(MemTable());
         return;
     }
-    const bool Typed = FFootersTyped && PrepareFooterSlots();
+    const bool Typed = KeepsFootersByRow();
     const Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(RecordViewNo);
     if (Typed) {
         AddRowToPath(Node, -1);
@@ -1035,7 +1044,7 @@ void TGridGroupDataTreeKx::RecordChanged(int RecordViewNo) {
 }
 
 void TGridGroupDataTreeKx::RecordDeleted(int RecNum) {
-    const bool Typed = FFootersTyped && PrepareFooterSlots();
+    const bool Typed = KeepsFootersByRow();
     bool ListStale = false;
     if (TGroupDataTreeNodeKx* Node = GetNodeByRecordViewNo(RecNum)) {
         if (Typed) {
@@ -1311,7 +1320,19 @@ void TGridGroupDataTreeKx::InsertIntoFlatList(TGroupDataTreeNodeKx* Top) {
     if (!Top->Visible() || !GetPathVisible(Top, true)) {
         return;
     }
-    const int Position = FlatIndexAfter(Top);
+    // A record goes after the row before it: the rows after it in its group are not yet moved on
+    // in the list, while their indexes in the group are.
+    int Position;
+    if (IsRecord(Top)) {
+        TGroupDataTreeNodeKx* Parent = Top->Parent();
+        const int At = Top->Index();
+        const int Before = At > 0             ? ListedIndex(Parent->GetDataItem(At - 1))
+                           : Parent == Root() ? -1
+                                              : ListedIndex(Parent);
+        Position = Before >= 0 || (At == 0 && Parent == Root()) ? Before + 1 : -1;
+    } else {
+        Position = FlatIndexAfter(Top);
+    }
     if (Position < 0) {
         RebuildFlatVisibleList();
         return;
