@@ -609,6 +609,32 @@ private:
     bool FRowHeightNeedUpdate = false;
 };
 
+// A long sequence of node pointers kept in chunks, so an insert or erase in the middle moves at
+// most a chunk and a lookup by position is a binary search over the chunks' starts. Not owning.
+class TNodeSequenceKx {
+public:
+    int Count() const { return FCount; }
+    // Raises std::out_of_range for an index outside the sequence, as a vector's at() does.
+    TGroupDataTreeNodeKx* At(int Index) const;
+    void Set(int Index, TGroupDataTreeNodeKx* Node);
+    void Insert(int Index, TGroupDataTreeNodeKx* const* Nodes, int N);
+    void Erase(int Index, int N);
+    void Clear();
+    void PushBack(TGroupDataTreeNodeKx* Node);
+    // The first position holding Node, -1 for none: a walk of the whole sequence.
+    int Find(const TGroupDataTreeNodeKx* Node) const;
+    const std::vector<std::vector<TGroupDataTreeNodeKx*>>& Chunks() const { return FChunks; }
+
+private:
+    // The chunk holding Index (the last one for Index == Count) and the index within it.
+    size_t Locate(int Index, int& Within) const;
+    void Restart(size_t FromChunk);
+
+    std::vector<std::vector<TGroupDataTreeNodeKx*>> FChunks;
+    std::vector<int> FStarts; // the position of each chunk's first node
+    int FCount = 0;
+};
+
 class TGridGroupDataTreeKx : public TTreeListKx {
 public:
     static const TClassRef& StaticClass();
@@ -618,8 +644,8 @@ public:
 
     TGridDataGroupsKx* GridDataGroups() const { return FGridDataGroups; }
     TGroupDataTreeNodeKx* Root() const { return static_cast<TGroupDataTreeNodeKx*>(TTreeListKx::Root()); }
-    int FlatVisibleCount() const { return static_cast<int>(FFlatVisibleList.size()); }
-    TGroupDataTreeNodeKx* GetFlatVisibleItem(int Index) const { return FFlatVisibleList.at(Index); }
+    int FlatVisibleCount() const { return FFlatVisibleList.Count(); }
+    TGroupDataTreeNodeKx* GetFlatVisibleItem(int Index) const { return FFlatVisibleList.At(Index); }
     int UpdateCount() const { return FUpateCount; }
     void BeginUpdate() { ++FUpateCount; }
     void EndUpdate() { --FUpateCount; }
@@ -711,10 +737,10 @@ private:
     void RowFootersChanged(TGroupDataTreeNodeKx* OldParent, TGroupDataTreeNodeKx* NewParent);
 
     TGridDataGroupsKx* FGridDataGroups = nullptr;
-    std::vector<TGroupDataTreeNodeKx*> FFlatVisibleList; // not owning
-    std::vector<TGroupDataTreeNodeKx*> FListedRows;      // the flat list's group and footer rows, in order
+    TNodeSequenceKx FFlatVisibleList;
+    std::vector<TGroupDataTreeNodeKx*> FListedRows; // the flat list's group and footer rows, in order
     unsigned FFlatGeneration = 1;
-    std::vector<TGroupDataTreeNodeKx*> FRecords; // by view number; not owning
+    TNodeSequenceKx FRecords; // by view number
     // Pending view shifts (from, delta), the first being shift number FViewShiftBase.
     std::vector<std::pair<int, int>> FViewShifts;
     unsigned FViewShiftBase = 0;

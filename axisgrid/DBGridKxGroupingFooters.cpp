@@ -969,9 +969,11 @@ bool TGridGroupDataTreeKx::ComputeFooterStats() {
     ForEachGroupNode(Root(), [](TGroupDataTreeNodeKx* Group) { Group->FStats.reset(); });
     Root()->FStats = std::make_unique<TGroupFooterStatsKx>();
     Root()->FStats->Columns.resize(FSlotColumns.size());
-    for (TGroupDataTreeNodeKx* Record : FRecords) {
-        if (Record) {
-            AddRowToPath(Record, 1);
+    for (const std::vector<TGroupDataTreeNodeKx*>& Chunk : FRecords.Chunks()) {
+        for (TGroupDataTreeNodeKx* Record : Chunk) {
+            if (Record) {
+                AddRowToPath(Record, 1);
+            }
         }
     }
     return true;
@@ -1145,11 +1147,13 @@ void TGridGroupDataTreeKx::RecalculateFootersValues() {
     FFootersTyped = PrepareFooterSlots();
     if (FFootersTyped) {
         IMemTableKx* Table = MemTable();
-        for (TGroupDataTreeNodeKx* Record : FRecords) {
-            if (Record) {
-                Table->InstantReadEnter(Record->DataSetRecordViewNo());
-                TScopeExit Leave([&] { Table->InstantReadLeave(); });
-                ReadRowValues(Record);
+        for (const std::vector<TGroupDataTreeNodeKx*>& Chunk : FRecords.Chunks()) {
+            for (TGroupDataTreeNodeKx* Record : Chunk) {
+                if (Record) {
+                    Table->InstantReadEnter(Record->DataSetRecordViewNo());
+                    TScopeExit Leave([&] { Table->InstantReadLeave(); });
+                    ReadRowValues(Record);
+                }
             }
         }
         FFootersTyped = ComputeFooterStats() && SumsKept(FGridDataGroups, FSlotColumns, Root()->FStats.get());

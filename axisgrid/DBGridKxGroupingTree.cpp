@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 
@@ -259,13 +260,13 @@ TGroupDataTreeNodeKx::~TGroupDataTreeNodeKx() = default;
 
 void TGroupDataTreeNodeKx::Destroy() {
     TGridGroupDataTreeKx* Tree = Owner();
-    if (FNodeType == dntDataSetRecordKx && Tree && !Tree->FRecords.empty()) {
-        std::vector<TGroupDataTreeNodeKx*>& Records = Tree->FRecords;
+    if (FNodeType == dntDataSetRecordKx && Tree && Tree->FRecords.Count() > 0) {
+        TNodeSequenceKx& Records = Tree->FRecords;
         const int ViewNo = DataSetRecordViewNo();
-        if (ViewNo >= 0 && ViewNo < static_cast<int>(Records.size()) && Records[static_cast<size_t>(ViewNo)] == this) {
-            Records[static_cast<size_t>(ViewNo)] = nullptr;
-        } else {
-            std::replace(Records.begin(), Records.end(), this, static_cast<TGroupDataTreeNodeKx*>(nullptr));
+        if (ViewNo >= 0 && ViewNo < Records.Count() && Records.At(ViewNo) == this) {
+            Records.Set(ViewNo, nullptr);
+        } else if (const int At = Records.Find(this); At >= 0) {
+            Records.Set(At, nullptr);
         }
     }
     TBaseTreeNodeKx::Destroy();
@@ -293,6 +294,129 @@ Variant TGroupDataTreeNodeKx::FullKey() const {
     }
     Key.PutElement(N, Variant(DataSetRecordViewNo()));
     return Key;
+}
+
+// --- TNodeSequenceKx ---
+
+namespace {
+
+constexpr size_t SequenceChunk = 1024;
+
+} // namespace
+
+size_t TNodeSequenceKx::Locate(int Index, int& Within) const {
+    const auto It = std::upper_bound(FStarts.begin(), FStarts.end(), Index);
+    size_t Chunk = It == FStarts.begin() ? 0 : static_cast<size_t>(It - FStarts.begin()) - 1;
+    Within = Index - (FStarts.empty() ? 0 : FStarts[Chunk]);
+    return Chunk;
+}
+
+TGroupDataTreeNodeKx* TNodeSequenceKx::At(int Index) const {
+    if (Index < 0 || Index >= FCount) {
+        throw std::out_of_range("TNodeSequenceKx::At");
+    }
+    int Within = 0;
+    const size_t Chunk = Locate(Index, Within);
+    return FChunks[Chunk][static_cast<size_t>(Within)];
+}
+
+void TNodeSequenceKx::Set(int Index, TGroupDataTreeNodeKx* Node) {
+    if (Index < 0 || Index >= FCount) {
+        throw std::out_of_range("TNodeSequenceKx::Set");
+    }
+    int Within = 0;
+    const size_t Chunk = Locate(Index, Within);
+    FChunks[Chunk][static_cast<size_t>(Within)] = Node;
+}
+
+void TNodeSequenceKx::Restart(size_t FromChunk) {
+    FStarts.resize(FChunks.size());
+    int Start = FromChunk == 0 ? 0 : FStarts[FromChunk - 1] + static_cast<int>(FChunks[FromChunk - 1].size());
+    for (size_t C = FromChunk; C < FChunks.size(); ++C) {
+        FStarts[C] = Start;
+        Start += static_cast<int>(FChunks[C].size());
+    }
+    FCount = Start;
+}
+
+void TNodeSequenceKx::Insert(int Index, TGroupDataTreeNodeKx* const* Nodes, int N) {
+    if (Index < 0 || Index > FCount) {
+        throw std::out_of_range("TNodeSequenceKx::Insert");
+    }
+    if (N <= 0) {
+        return;
+    }
+    if (FChunks.empty()) {
+        FChunks.emplace_back();
+    }
+    int Within = 0;
+    const size_t Chunk = Locate(Index, Within);
+    std::vector<TGroupDataTreeNodeKx*>& Items = FChunks[Chunk];
+    Items.insert(Items.begin() + Within, Nodes, Nodes + N);
+    // An overfull chunk is cut into chunks of the usual size.
+    if (Items.size() > 2 * SequenceChunk) {
+        std::vector<std::vector<TGroupDataTreeNodeKx*>> Parts;
+        for (size_t From = 0; From < Items.size(); From += SequenceChunk) {
+            const size_t To = std::min(Items.size(), From + SequenceChunk);
+            Parts.emplace_back(Items.begin() + static_cast<std::ptrdiff_t>(From),
+                               Items.begin() + static_cast<std::ptrdiff_t>(To));
+        }
+        FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk));
+        FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk), std::make_move_iterator(Parts.begin()),
+                       std::make_move_iterator(Parts.end()));
+    }
+    Restart(Chunk);
+}
+
+void TNodeSequenceKx::Erase(int Index, int N) {
+    if (Index < 0 || N < 0 || Index + N > FCount) {
+        throw std::out_of_range("TNodeSequenceKx::Erase");
+    }
+    if (N == 0) {
+        return;
+    }
+    int Within = 0;
+    size_t Chunk = Locate(Index, Within);
+    const size_t First = Chunk;
+    while (N > 0) {
+        std::vector<TGroupDataTreeNodeKx*>& Items = FChunks[Chunk];
+        const int Take = std::min(N, static_cast<int>(Items.size()) - Within);
+        Items.erase(Items.begin() + Within, Items.begin() + Within + Take);
+        N -= Take;
+        if (Items.empty()) {
+            FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk));
+        } else {
+            ++Chunk;
+        }
+        Within = 0;
+    }
+    Restart(std::min(First, FChunks.size()));
+}
+
+void TNodeSequenceKx::Clear() {
+    FChunks.clear();
+    FStarts.clear();
+    FCount = 0;
+}
+
+void TNodeSequenceKx::PushBack(TGroupDataTreeNodeKx* Node) {
+    if (FChunks.empty() || FChunks.back().size() >= SequenceChunk) {
+        FChunks.emplace_back();
+        FChunks.back().reserve(SequenceChunk);
+        FStarts.push_back(FCount);
+    }
+    FChunks.back().push_back(Node);
+    ++FCount;
+}
+
+int TNodeSequenceKx::Find(const TGroupDataTreeNodeKx* Node) const {
+    for (size_t C = 0; C < FChunks.size(); ++C) {
+        const auto It = std::find(FChunks[C].begin(), FChunks[C].end(), Node);
+        if (It != FChunks[C].end()) {
+            return FStarts[C] + static_cast<int>(It - FChunks[C].begin());
+        }
+    }
+    return -1;
 }
 
 // --- TGridGroupDataTreeKx ---
@@ -505,17 +629,22 @@ void TGridGroupDataTreeKx::ShiftViewNumbers(int From, int Delta) {
 
 void TGridGroupDataTreeKx::CompactViewShifts() {
     ForEachGroup(Root(), [this](TGroupDataTreeNodeKx* Group) { CatchUpViewNo(Group); });
-    for (TGroupDataTreeNodeKx* Record : FRecords) {
-        if (Record) {
-            CatchUpViewNo(Record);
-        }
-    }
     FViewShiftBase += static_cast<unsigned>(FViewShifts.size());
     FViewShifts.clear();
+    // The records' index follows every shift: a record's number is its place there.
+    int ViewNo = 0;
+    for (const std::vector<TGroupDataTreeNodeKx*>& Chunk : FRecords.Chunks()) {
+        for (TGroupDataTreeNodeKx* Record : Chunk) {
+            if (Record) {
+                SetViewNo(Record, ViewNo);
+            }
+            ++ViewNo;
+        }
+    }
 }
 
 void TGridGroupDataTreeKx::IndexRecordsByViewNo() {
-    FRecords.clear();
+    std::vector<TGroupDataTreeNodeKx*> ByViewNo;
     for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
         if (!IsRecord(Node)) {
             continue;
@@ -524,11 +653,13 @@ void TGridGroupDataTreeKx::IndexRecordsByViewNo() {
         if (ViewNo < 0) {
             continue;
         }
-        if (ViewNo >= static_cast<int>(FRecords.size())) {
-            FRecords.resize(static_cast<size_t>(ViewNo) + 1, nullptr);
+        if (ViewNo >= static_cast<int>(ByViewNo.size())) {
+            ByViewNo.resize(static_cast<size_t>(ViewNo) + 1, nullptr);
         }
-        FRecords[static_cast<size_t>(ViewNo)] = Node;
+        ByViewNo[static_cast<size_t>(ViewNo)] = Node;
     }
+    FRecords.Clear();
+    FRecords.Insert(0, ByViewNo.data(), static_cast<int>(ByViewNo.size()));
 }
 
 // --- Building ---
@@ -767,7 +898,10 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable) {
         }
         return false;
     }
-    FRecords = Made;
+    FRecords.Clear();
+    for (TGroupDataTreeNodeKx* Rec : Made) {
+        FRecords.PushBack(Rec);
+    }
     // One stable sort on the composite key: a counting sort per level, the last level first.
     std::vector<std::uint32_t> Order(static_cast<size_t>(RowCount));
     std::iota(Order.begin(), Order.end(), 0U);
@@ -875,7 +1009,7 @@ void TGridGroupDataTreeKx::RebuildDataTreeEx(IMemTableKx* AIntMemTable) {
                 }
                 Key.PutElement(N, Variant(R));
                 TGroupDataTreeNodeKx* Node = PlaceRecord(R, Key);
-                FRecords.push_back(Node);
+                FRecords.PushBack(Node);
                 if (Slots) {
                     ReadRowValues(Node);
                 }
@@ -927,8 +1061,9 @@ bool TGridGroupDataTreeKx::KeepsFootersByRow() {
 
 void TGridGroupDataTreeKx::RecordInserted(int RecNum) {
     ShiftViewNumbers(RecNum, 1);
-    if (RecNum >= 0 && RecNum <= static_cast<int>(FRecords.size())) {
-        FRecords.insert(FRecords.begin() + RecNum, nullptr);
+    if (RecNum >= 0 && RecNum <= FRecords.Count()) {
+        TGroupDataTreeNodeKx* const None = nullptr;
+        FRecords.Insert(RecNum, &None, 1);
     }
     IMemTableKx* Table = MemTable();
     TGroupDataTreeNodeKx* Node;
@@ -951,8 +1086,8 @@ void TGridGroupDataTreeKx::RecordInserted(int RecNum) {
             ReadRowValues(Node);
         }
     }
-    if (RecNum >= 0 && RecNum < static_cast<int>(FRecords.size())) {
-        FRecords[static_cast<size_t>(RecNum)] = Node;
+    if (RecNum >= 0 && RecNum < FRecords.Count()) {
+        FRecords.Set(RecNum, Node);
     }
     const unsigned Generation = FFlatGeneration;
     if (Inserting) {
@@ -1005,8 +1140,8 @@ void TGridGroupDataTreeKx::RecordChanged(int RecordViewNo) {
                 ReadRowValues(Moved);
             }
         }
-        if (RecordViewNo >= 0 && RecordViewNo < static_cast<int>(FRecords.size())) {
-            FRecords[static_cast<size_t>(RecordViewNo)] = Moved;
+        if (RecordViewNo >= 0 && RecordViewNo < FRecords.Count()) {
+            FRecords.Set(RecordViewNo, Moved);
         }
         if (!Typed) {
             RebuildFlatVisibleList();
@@ -1057,8 +1192,8 @@ void TGridGroupDataTreeKx::RecordDeleted(int RecNum) {
     } else {
         ListStale = true;
     }
-    if (RecNum >= 0 && RecNum < static_cast<int>(FRecords.size())) {
-        FRecords.erase(FRecords.begin() + RecNum);
+    if (RecNum >= 0 && RecNum < FRecords.Count()) {
+        FRecords.Erase(RecNum, 1);
     }
     ShiftViewNumbers(RecNum + 1, -1);
     if (!Typed) {
@@ -1097,8 +1232,8 @@ void TGridGroupDataTreeKx::UpdateRecordNodePosInTree(TGroupDataTreeNodeKx* RecNo
     DeleteRecordNode(RecNode);
     TInstantRead Read(MemTable(), ViewNo);
     TGroupDataTreeNodeKx* Node = PlaceRecord(ViewNo, Key);
-    if (ViewNo >= 0 && ViewNo < static_cast<int>(FRecords.size())) {
-        FRecords[static_cast<size_t>(ViewNo)] = Node;
+    if (ViewNo >= 0 && ViewNo < FRecords.Count()) {
+        FRecords.Set(ViewNo, Node);
     }
 }
 
@@ -1118,7 +1253,7 @@ void DeleteRecordChildren(TGridGroupDataTreeKx* Tree, TGroupDataTreeNodeKx* Node
 } // namespace
 
 void TGridGroupDataTreeKx::DeleteRecordNodes() {
-    FRecords.clear();
+    FRecords.Clear();
     DeleteRecordChildren(this, Root());
     FViewShiftBase += static_cast<unsigned>(FViewShifts.size());
     FViewShifts.clear();
@@ -1199,8 +1334,8 @@ void TGridGroupDataTreeKx::DeleteRecordNodesUpToLevel(int Level) {
 }
 
 TGroupDataTreeNodeKx* TGridGroupDataTreeKx::GetNodeByRecordViewNo(int RecordViewNo) const {
-    if (RecordViewNo >= 0 && RecordViewNo < static_cast<int>(FRecords.size())) {
-        TGroupDataTreeNodeKx* Node = FRecords[static_cast<size_t>(RecordViewNo)];
+    if (RecordViewNo >= 0 && RecordViewNo < FRecords.Count()) {
+        TGroupDataTreeNodeKx* Node = FRecords.At(RecordViewNo);
         if (Node && Node->DataSetRecordViewNo() == RecordViewNo) {
             return Node;
         }
@@ -1215,7 +1350,7 @@ TGroupDataTreeNodeKx* TGridGroupDataTreeKx::GetNodeByRecordViewNo(int RecordView
 
 int TGridGroupDataTreeKx::ListedIndex(const TGroupDataTreeNodeKx* Node) const {
     const auto Listed = [this](int Index, const TGroupDataTreeNodeKx* Of) {
-        return Index >= 0 && Index < FlatVisibleCount() && FFlatVisibleList[static_cast<size_t>(Index)] == Of;
+        return Index >= 0 && Index < FlatVisibleCount() && FFlatVisibleList.At(Index) == Of;
     };
     // Groups and footer rows know their places; a record's follows from its group's and its index.
     if (!IsRecord(Node)) {
@@ -1233,12 +1368,7 @@ int TGridGroupDataTreeKx::IndexOfVisibleNode(const TGroupDataTreeNodeKx* Node) c
     if (const int Index = Node ? ListedIndex(Node) : -1; Index >= 0) {
         return Index;
     }
-    for (size_t I = 0; I < FFlatVisibleList.size(); ++I) {
-        if (FFlatVisibleList[I] == Node) {
-            return static_cast<int>(I);
-        }
-    }
-    return -1;
+    return FFlatVisibleList.Find(Node);
 }
 
 TGroupDataTreeNodeKx* TGridGroupDataTreeKx::LoneTop(TGroupDataTreeNodeKx* RecNode) const {
@@ -1339,7 +1469,7 @@ void TGridGroupDataTreeKx::InsertIntoFlatList(TGroupDataTreeNodeKx* Top) {
     }
     std::vector<TGroupDataTreeNodeKx*> Rows;
     CollectFlatRows(Top, Rows);
-    FFlatVisibleList.insert(FFlatVisibleList.begin() + Position, Rows.begin(), Rows.end());
+    FFlatVisibleList.Insert(Position, Rows.data(), static_cast<int>(Rows.size()));
     ShiftFlatRows(Position, static_cast<int>(Rows.size()));
     std::vector<TGroupDataTreeNodeKx*> Listed;
     for (size_t K = 0; K < Rows.size(); ++K) {
@@ -1363,7 +1493,7 @@ bool TGridGroupDataTreeKx::RemoveFromFlatList(TGroupDataTreeNodeKx* Top) {
     if (Position < 0 || End <= Position) {
         return false;
     }
-    FFlatVisibleList.erase(FFlatVisibleList.begin() + Position, FFlatVisibleList.begin() + End);
+    FFlatVisibleList.Erase(Position, End - Position);
     const auto ByIndex = [](const TGroupDataTreeNodeKx* Row, int Index) { return Row->FFlatIndex < Index; };
     auto From = std::lower_bound(FListedRows.begin(), FListedRows.end(), Position, ByIndex);
     auto To = std::lower_bound(From, FListedRows.end(), End, ByIndex);
@@ -1376,9 +1506,13 @@ bool TGridGroupDataTreeKx::RemoveFromFlatList(TGroupDataTreeNodeKx* Top) {
 }
 
 int TGridGroupDataTreeKx::IndexOfVisibleRecordViewNo(int RecordViewNo) const {
-    for (size_t I = 0; I < FFlatVisibleList.size(); ++I) {
-        if (FFlatVisibleList[I]->DataSetRecordViewNo() == RecordViewNo) {
-            return static_cast<int>(I);
+    int Index = 0;
+    for (const std::vector<TGroupDataTreeNodeKx*>& Chunk : FFlatVisibleList.Chunks()) {
+        for (const TGroupDataTreeNodeKx* Node : Chunk) {
+            if (Node->DataSetRecordViewNo() == RecordViewNo) {
+                return Index;
+            }
+            ++Index;
         }
     }
     return -1;
@@ -1461,7 +1595,7 @@ void TGridGroupDataTreeKx::ResortLevel(int LevelIndex, TSortOrderKx SortOrder) {
 }
 
 void TGridGroupDataTreeKx::RebuildFlatVisibleList() {
-    FFlatVisibleList.clear();
+    FFlatVisibleList.Clear();
     FListedRows.clear();
     ++FFlatGeneration;
     for (TBaseTreeNodeKx* Base = GetFirstVisible(); Base; Base = GetNextVisible(Base, true)) {
@@ -1482,7 +1616,7 @@ void TGridGroupDataTreeKx::RebuildFlatVisibleList() {
             Node->FFlatGeneration = FFlatGeneration;
             FListedRows.push_back(Node);
         }
-        FFlatVisibleList.push_back(Node);
+        FFlatVisibleList.PushBack(Node);
     }
     NotifyFlatListChanged();
 }
