@@ -614,12 +614,14 @@ template <typename TVisit> void ForEachGroup(TGroupDataTreeNodeKx* Node, const T
     }
 }
 
-constexpr size_t MaxPendingViewShifts = 512;
+// A compaction walks every record (milliseconds at a million rows); a node read catches up on
+// the shifts made since it was last read. Rare compactions make the walk a small share of each row.
+constexpr size_t MaxPendingViewShifts = 16384;
 
 } // namespace
 
 // An insert or delete moves the numbers of every later row: each node catches up on read, and
-// all of them at once only every few hundred shifts, so a single row costs no walk of the table.
+// all of them at once only every some thousands of shifts, so a single row costs no walk of the table.
 void TGridGroupDataTreeKx::ShiftViewNumbers(int From, int Delta) {
     FViewShifts.emplace_back(From, Delta);
     if (FViewShifts.size() >= MaxPendingViewShifts) {
@@ -1060,11 +1062,12 @@ bool TGridGroupDataTreeKx::KeepsFootersByRow() {
 }
 
 void TGridGroupDataTreeKx::RecordInserted(int RecNum) {
-    ShiftViewNumbers(RecNum, 1);
+    // The index first: a compaction the shift may start numbers the records by their place there.
     if (RecNum >= 0 && RecNum <= FRecords.Count()) {
         TGroupDataTreeNodeKx* const None = nullptr;
         FRecords.Insert(RecNum, &None, 1);
     }
+    ShiftViewNumbers(RecNum, 1);
     IMemTableKx* Table = MemTable();
     TGroupDataTreeNodeKx* Node;
     bool Inserting = false;

@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kx {
 namespace {
@@ -331,6 +335,80 @@ TEST_F(GroupTreeRunTest, KeptTotalsAndFlatListEqualARebuildThroughExpandsAndColl
         Groups = New<TKeyedGroups>(Grid);
         Grid->Groups = Groups;
     }
+}
+
+TEST_F(GroupTreeRunTest, RowNumbersStayRightAcrossManyThousandsOfInsertsAndDeletes) {
+    // Inserts and deletes shift later rows' numbers lazily, all at once only every some thousands
+    // of shifts: a run long enough to pass several of those must leave every number as a rebuild's.
+    Configure(Groups);
+    Configure(FreshGroups);
+    std::mt19937 Random(5757);
+    auto Pick = [&Random](int Count) { return std::uniform_int_distribution<int>(0, Count - 1)(Random); };
+    int NextId = 100;
+    for (int Step = 0; Step < 20000; ++Step) {
+        Table->SetRecNo(Pick(Table->RecordCount()) + 1);
+        if (Table->RecordCount() > 14 || (Table->RecordCount() > 6 && Pick(2) == 0)) {
+            Table->Delete();
+        } else {
+            Table->Insert();
+            Table->FieldByName(u"Id")->SetAsInteger(NextId++);
+            Table->FieldByName(u"Grp")->SetAsString(Pick(2) == 0 ? u"A" : u"B");
+            Table->FieldByName(u"Sub")->SetAsInteger(1 + Pick(2));
+            Table->FieldByName(u"Amount")->SetAsInteger(Pick(9));
+            Table->Post();
+        }
+        if (Step % 1000 == 999) {
+            ASSERT_EQ(Kept(), Rebuilt()) << "step " << Step;
+            for (int Row = 0; Row < Table->RecordCount(); ++Row) {
+                const TGroupDataTreeNodeKx* Node = Tree()->GetNodeByRecordViewNo(Row);
+                ASSERT_TRUE(Node && Node->DataSetRecordViewNo() == Row) << "step " << Step << ", row " << Row;
+            }
+        }
+    }
+}
+
+TEST(NodeSequenceTest, ChunkedSequenceAnswersAsAVectorThroughRandomInsertsAndErases) {
+    // Thousands of pointers, so chunks are cut and emptied; every position is compared now and then.
+    std::vector<TGroupDataTreeNodeKx*> Model;
+    TNodeSequenceKx Sequence;
+    std::mt19937 Random(1024);
+    auto Pick = [&Random](int Count) { return std::uniform_int_distribution<int>(0, Count - 1)(Random); };
+    auto Fake = [](int N) { return reinterpret_cast<TGroupDataTreeNodeKx*>(static_cast<std::intptr_t>(N) * 8 + 8); };
+    int Next = 0;
+    for (int Step = 0; Step < 6000; ++Step) {
+        const int Size = static_cast<int>(Model.size());
+        const int Dice = Pick(10);
+        if (Dice < 5 || Size < 10) {
+            std::vector<TGroupDataTreeNodeKx*> Run(static_cast<size_t>(1 + Pick(Dice == 0 ? 3000 : 5)));
+            for (auto& Node : Run) {
+                Node = Fake(Next++);
+            }
+            const int At = Pick(Size + 1);
+            Model.insert(Model.begin() + At, Run.begin(), Run.end());
+            Sequence.Insert(At, Run.data(), static_cast<int>(Run.size()));
+        } else if (Dice < 9) {
+            const int At = Pick(Size);
+            const int N = 1 + Pick(std::min(Size - At, Dice == 8 ? 2500 : 4));
+            Model.erase(Model.begin() + At, Model.begin() + At + N);
+            Sequence.Erase(At, N);
+        } else {
+            const int At = Pick(Size);
+            Model[static_cast<size_t>(At)] = Fake(Next++);
+            Sequence.Set(At, Model[static_cast<size_t>(At)]);
+        }
+        ASSERT_EQ(Sequence.Count(), static_cast<int>(Model.size())) << "step " << Step;
+        if (Step % 50 == 0 && !Model.empty()) {
+            for (int I = 0; I < Sequence.Count(); ++I) {
+                ASSERT_EQ(Sequence.At(I), Model[static_cast<size_t>(I)]) << "step " << Step << ", position " << I;
+            }
+            const int Probe = Pick(Sequence.Count());
+            EXPECT_EQ(Sequence.Find(Model[static_cast<size_t>(Probe)]), Probe);
+        }
+    }
+    EXPECT_THROW(Sequence.At(Sequence.Count()), std::out_of_range);
+    Sequence.Clear();
+    EXPECT_EQ(Sequence.Count(), 0);
+    EXPECT_THROW(Sequence.At(0), std::out_of_range);
 }
 
 } // namespace
