@@ -746,7 +746,8 @@ private:
     unsigned FViewShiftBase = 0;
     std::vector<TField*> FSlotFields; // per footer column slot, for the current operation
     std::vector<TPersistent*> FSlotColumns;
-    bool FFootersTyped = false; // the footers follow FStats
+    std::vector<unsigned char> FSlotExtremes; // per slot: a Min or Max footer shows it
+    bool FFootersTyped = false;               // the footers follow FStats
     int FUpateCount = 0;
 };
 

@@ -833,11 +833,6 @@ bool IsRecordNode(const TGroupDataTreeNodeKx* Node) {
     return Node->NodeType() == dntDataSetRecordKx;
 }
 
-struct TSlotUse {
-    bool Sum = false;
-    bool Extremes = false;
-};
-
 // The footers in use: the model's for the root, each active level's for its groups.
 template <typename TVisit> void ForEachUsedItem(TGridDataGroupsKx* Groups, const TVisit& Visit) {
     auto VisitFooters = [&](TGridDataGroupFootersKx* Footers) {
@@ -910,6 +905,7 @@ bool TGridGroupDataTreeKx::PrepareFooterSlots() {
     IGridDataGroupsOwnerKx* Grid = GridIntf();
     FSlotColumns.clear();
     FSlotFields.clear();
+    FSlotExtremes.clear();
     if (!Grid || Grid->DataGroupFooterAggregateEventAssigned() || !MemTable()) {
         return false;
     }
@@ -927,6 +923,14 @@ bool TGridGroupDataTreeKx::PrepareFooterSlots() {
     for (TPersistent* Column : FSlotColumns) {
         FSlotFields.push_back(Column ? Grid->ColumnField(Column) : nullptr);
     }
+    // Minimum and maximum cost a comparison per row: kept only for the columns that show them.
+    FSlotExtremes.assign(FSlotColumns.size(), 0);
+    ForEachUsedItem(FGridDataGroups, [&](TGridDataGroupFooterColumnItemKx* Item) {
+        const int S = SlotOf(FSlotColumns, Item->Column());
+        if (S >= 0 && (Item->ValueType() == gfvMaxKx || Item->ValueType() == gfvMinKx)) {
+            FSlotExtremes[static_cast<size_t>(S)] = 1;
+        }
+    });
     return true;
 }
 
@@ -944,13 +948,6 @@ void TGridGroupDataTreeKx::ReadRowValues(TGroupDataTreeNodeKx* RecNode) {
 }
 
 void TGridGroupDataTreeKx::AddRowToPath(TGroupDataTreeNodeKx* RecNode, int Sign) {
-    std::vector<TSlotUse> Use(FSlotColumns.size());
-    ForEachUsedItem(FGridDataGroups, [&](TGridDataGroupFooterColumnItemKx* Item) {
-        const int S = SlotOf(FSlotColumns, Item->Column());
-        if (S >= 0) {
-            Use[static_cast<size_t>(S)].Extremes |= Item->ValueType() == gfvMaxKx || Item->ValueType() == gfvMinKx;
-        }
-    });
     for (TGroupDataTreeNodeKx* Up = RecNode->Parent(); Up; Up = Up->Parent()) {
         if (!Up->FStats) {
             Up->FStats = std::make_unique<TGroupFooterStatsKx>();
@@ -959,7 +956,7 @@ void TGridGroupDataTreeKx::AddRowToPath(TGroupDataTreeNodeKx* RecNode, int Sign)
         Stats.Columns.resize(FSlotColumns.size());
         Stats.Rows += Sign;
         for (size_t S = 0; S < FSlotColumns.size() && RecNode->FRowValues; ++S) {
-            AddValue(Stats.Columns[S], RecNode->FRowValues[S], Sign, Use[S].Extremes);
+            AddValue(Stats.Columns[S], RecNode->FRowValues[S], Sign, FSlotExtremes[S] != 0);
         }
     }
 }
@@ -1146,13 +1143,16 @@ void TGridGroupDataTreeKx::RecalculateFootersValues() {
     ResetMismatchedFooters(this, FGridDataGroups);
     FFootersTyped = PrepareFooterSlots();
     if (FFootersTyped) {
+        // One read of each row gives its values and its height.
         IMemTableKx* Table = MemTable();
+        IGridDataGroupsOwnerKx* Grid = GridIntf();
         for (const std::vector<TGroupDataTreeNodeKx*>& Chunk : FRecords.Chunks()) {
             for (TGroupDataTreeNodeKx* Record : Chunk) {
                 if (Record) {
                     Table->InstantReadEnter(Record->DataSetRecordViewNo());
                     TScopeExit Leave([&] { Table->InstantReadLeave(); });
                     ReadRowValues(Record);
+                    Record->SetRowHeight(Grid->CalcDataRowHeight());
                 }
             }
         }
@@ -1161,10 +1161,15 @@ void TGridGroupDataTreeKx::RecalculateFootersValues() {
     if (FFootersTyped) {
         FinalizeFooterNodes(Root());
         ForEachGroupNode(Root(), [this](TGroupDataTreeNodeKx* Group) { FinalizeFooterNodes(Group); });
+        for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
+            if (!IsRecordNode(Node)) {
+                Node->UpdateRowHeight();
+            }
+        }
     } else {
         RecalculateFootersGeneric();
+        UpdateAllDataRowHeights();
     }
-    UpdateAllDataRowHeights();
     RebuildFlatVisibleList();
 }
 
