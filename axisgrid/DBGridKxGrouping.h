@@ -705,6 +705,8 @@ private:
     // Whether the row's new key (its level keys) or its number no longer fits its place.
     bool KeyMovesRow(TGroupDataTreeNodeKx* Node, const Variant& Key);
     void RecalculateFootersAfterBuild();
+    // The heights of the groups' rows and of every footer row; records keep theirs.
+    void UpdateGroupRowHeights();
     void DeleteWithEmptyAncestors(TGroupDataTreeNodeKx* RecNode);
     void NotifyFlatListChanged();
     void SetViewNo(TGroupDataTreeNodeKx* Node, int ViewNo);

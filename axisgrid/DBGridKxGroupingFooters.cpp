@@ -1110,6 +1110,19 @@ void ResetMismatchedFooters(TGridGroupDataTreeKx* Tree, TGridDataGroupsKx* Group
 
 } // namespace
 
+void TGridGroupDataTreeKx::UpdateGroupRowHeights() {
+    auto Update = [](TGroupDataTreeNodeKx* Node) {
+        for (int I = Node->Count(); I < Node->FullItemCount(); ++I) {
+            Node->Items(I)->UpdateRowHeight();
+        }
+    };
+    Update(Root());
+    ForEachGroupNode(Root(), [&](TGroupDataTreeNodeKx* Group) {
+        Group->UpdateRowHeight();
+        Update(Group);
+    });
+}
+
 // Footer values from the rows' values read while building, then heights and the flat list.
 void TGridGroupDataTreeKx::RecalculateFootersAfterBuild() {
     if (AnyFootersDefined()) {
@@ -1126,11 +1139,7 @@ void TGridGroupDataTreeKx::RecalculateFootersAfterBuild() {
         FFootersTyped = false;
     }
     // Rows took their heights while they were read; groups and footers take theirs now.
-    for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
-        if (!IsRecordNode(Node)) {
-            Node->UpdateRowHeight();
-        }
-    }
+    UpdateGroupRowHeights();
     RebuildFlatVisibleList();
 }
 
@@ -1161,11 +1170,7 @@ void TGridGroupDataTreeKx::RecalculateFootersValues() {
     if (FFootersTyped) {
         FinalizeFooterNodes(Root());
         ForEachGroupNode(Root(), [this](TGroupDataTreeNodeKx* Group) { FinalizeFooterNodes(Group); });
-        for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
-            if (!IsRecordNode(Node)) {
-                Node->UpdateRowHeight();
-            }
-        }
+        UpdateGroupRowHeights();
     } else {
         RecalculateFootersGeneric();
         UpdateAllDataRowHeights();

@@ -990,7 +990,7 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable) {
         }
         AttachNode(Made[Row], Path[static_cast<size_t>(N)], naAddChildKx, false);
     }
-    ReindexChildren(Root(), true, -1, -1);
+    // Appended children took their exact indexes; groups put between others were indexed then.
     return true;
 }
 
@@ -1601,19 +1601,14 @@ void TGridGroupDataTreeKx::RebuildFlatVisibleList() {
     FFlatVisibleList.Clear();
     FListedRows.clear();
     ++FFlatGeneration;
-    for (TBaseTreeNodeKx* Base = GetFirstVisible(); Base; Base = GetNextVisible(Base, true)) {
-        TGroupDataTreeNodeKx* Node = Cast(Base);
-        if (Node->NodeType() == dntDataGroupFooterKx) {
-            TGroupDataTreeNodeKx* Parent = Node->Parent();
-            if (Parent == Root()) {
-                continue;
-            }
-            const bool InGroupRow = Parent->DataGroupLevel() && Parent->DataGroupLevel()->FooterInGroupRow() &&
-                                    Parent->GetFooterItem(0) == Node;
-            if (InGroupRow || !Node->DataGroupFooter() || !Node->DataGroupFooter()->Visible()) {
-                continue;
-            }
+    // Depth first through the open groups, the way a visible walk goes, without its sibling searches.
+    std::vector<TGroupDataTreeNodeKx*> Rows;
+    for (int I = 0; I < Root()->FullItemCount(); ++I) {
+        if (Root()->Items(I)->Visible()) {
+            CollectFlatRows(Root()->Items(I), Rows);
         }
+    }
+    for (TGroupDataTreeNodeKx* Node : Rows) {
         if (!IsRecord(Node)) {
             Node->FFlatIndex = FlatVisibleCount();
             Node->FFlatGeneration = FFlatGeneration;
