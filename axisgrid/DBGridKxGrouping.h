@@ -591,13 +591,16 @@ private:
     void CountSelected(int& Total, int& Selected);
     void Destroy() override;
     void MakeRecordNode(int ViewNo);
+    // A record node unlinked from the last build, made ready to serve as a new one.
+    void ResetForReuse();
 
     TGridDataGroupFooterKx* FDataGroupFooter = nullptr;
     TGridDataGroupLevelKx* FDataGroupLevel = nullptr;
     String FDisplayValue;
     std::vector<Variant> FFooterValue;
-    Variant FKeyValue;                           // groups only
-    std::unique_ptr<Variant[]> FRowValues;       // records: the footer columns' values, by slot
+    Variant FKeyValue;                     // groups only
+    std::unique_ptr<Variant[]> FRowValues; // records: the footer columns' values, by slot
+    int FRowValueCount = 0;
     std::unique_ptr<TGroupFooterStatsKx> FStats; // groups and the root: their rows' column totals
     mutable int FDataSetRecordViewNo = 0;
     mutable unsigned FViewEpoch = 0; // the number of view shifts already applied
@@ -701,7 +704,8 @@ private:
     TGroupDataTreeNodeKx* PlaceRecord(int ViewNo, const Variant& Key);
     // Builds from keys read once per row, grouped by one stable sort; false (nothing changed) when
     // a level's keys are not all of one comparable kind.
-    bool BuildFromSortedKeys(IMemTableKx* AIntMemTable);
+    bool BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::vector<TGroupDataTreeNodeKx*>& Spare);
+    void DetachRecordNodes(std::vector<TGroupDataTreeNodeKx*>* Spare);
     // Whether the row's new key (its level keys) or its number no longer fits its place.
     bool KeyMovesRow(TGroupDataTreeNodeKx* Node, const Variant& Key);
     void RecalculateFootersAfterBuild();

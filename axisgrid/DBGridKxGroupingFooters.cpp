@@ -937,10 +937,12 @@ bool TGridGroupDataTreeKx::PrepareFooterSlots() {
 void TGridGroupDataTreeKx::ReadRowValues(TGroupDataTreeNodeKx* RecNode) {
     if (FSlotFields.empty()) {
         RecNode->FRowValues.reset();
+        RecNode->FRowValueCount = 0;
         return;
     }
-    if (!RecNode->FRowValues) {
+    if (!RecNode->FRowValues || RecNode->FRowValueCount != static_cast<int>(FSlotFields.size())) {
         RecNode->FRowValues = std::make_unique<Variant[]>(FSlotFields.size());
+        RecNode->FRowValueCount = static_cast<int>(FSlotFields.size());
     }
     for (size_t S = 0; S < FSlotFields.size(); ++S) {
         RecNode->FRowValues[S] = FSlotFields[S] ? FSlotFields[S]->Value() : Null();

@@ -258,6 +258,20 @@ void TGroupDataTreeNodeKx::MakeRecordNode(int ViewNo) {
 
 TGroupDataTreeNodeKx::~TGroupDataTreeNodeKx() = default;
 
+void TGroupDataTreeNodeKx::ResetForReuse() {
+    SetData(nullptr);
+    if (!Text().empty()) {
+        SetText(String());
+    }
+    FDataGroupLevel = nullptr;
+    FDataGroupFooter = nullptr;
+    FNodeType = dntDataSetRecordKx;
+    FStats.reset();
+    FFlatGeneration = 0;
+    FRowHeight = 0;
+    FRowHeightNeedUpdate = false;
+}
+
 void TGroupDataTreeNodeKx::Destroy() {
     TGridGroupDataTreeKx* Tree = Owner();
     if (FNodeType == dntDataSetRecordKx && Tree && Tree->FRecords.Count() > 0) {
@@ -844,7 +858,7 @@ TField* PlainKeyField(TGridDataGroupLevelKx* Level, IGridDataGroupsOwnerKx* Grid
 
 } // namespace
 
-bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable) {
+bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::vector<TGroupDataTreeNodeKx*>& Spare) {
     const int N = FGridDataGroups->ActiveGroupLevelsCount();
     const int RowCount = AIntMemTable ? AIntMemTable->InstantReadRowCount() : 0;
     IGridDataGroupsOwnerKx* Grid = GridIntf();
@@ -873,7 +887,14 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable) {
                 Ok = LevelIds.AddVariant(Levels[static_cast<size_t>(I)]->GetKeyValue(), R);
             }
         }
-        auto* Rec = Cast(CreateNode(String(), nullptr));
+        TGroupDataTreeNodeKx* Rec;
+        if (Spare.empty()) {
+            Rec = Cast(CreateNode(String(), nullptr));
+        } else {
+            Rec = Spare.back();
+            Spare.pop_back();
+            Rec->ResetForReuse();
+        }
         Made.push_back(Rec);
         SetViewNo(Rec, R);
         if (Slots) {
@@ -895,9 +916,7 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable) {
                       Ranks[static_cast<size_t>(I)]);
     }
     if (!Ok) {
-        for (TGroupDataTreeNodeKx* Rec : Made) {
-            Rec->Free();
-        }
+        Spare.insert(Spare.end(), Made.begin(), Made.end());
         return false;
     }
     FRecords.Clear();
@@ -998,8 +1017,15 @@ void TGridGroupDataTreeKx::RebuildDataTreeEx(IMemTableKx* AIntMemTable) {
     {
         BeginUpdate();
         TScopeExit Close([&] { EndUpdate(); });
-        DeleteRecordNodes();
-        if (!BuildFromSortedKeys(AIntMemTable)) {
+        // The last build's record nodes serve again: a million frees and allocations less.
+        std::vector<TGroupDataTreeNodeKx*> Spare;
+        TScopeExit FreeSpare([&] {
+            for (TGroupDataTreeNodeKx* Node : Spare) {
+                Node->Free();
+            }
+        });
+        DetachRecordNodes(&Spare);
+        if (!BuildFromSortedKeys(AIntMemTable, Spare)) {
             const bool Slots = PrepareFooterSlots();
             const int N = FGridDataGroups->ActiveGroupLevelsCount();
             Variant Key = VarArrayCreate({0, N}, varVariant);
@@ -1132,6 +1158,7 @@ void TGridGroupDataTreeKx::RecordChanged(int RecordViewNo) {
             // The old path's totals are final before its groups may go; a look for a new extreme
             // there must not see the row.
             Node->FRowValues.reset();
+            Node->FRowValueCount = 0;
             RowFootersChanged(OldParent, nullptr);
         }
         DeleteRecordNode(Node);
@@ -1188,6 +1215,7 @@ void TGridGroupDataTreeKx::RecordDeleted(int RecNum) {
         if (Typed) {
             AddRowToPath(Node, -1);
             Node->FRowValues.reset();
+            Node->FRowValueCount = 0;
             RowFootersChanged(Node->Parent(), nullptr);
         }
         ListStale = !RemoveFromFlatList(LoneTop(Node));
@@ -1242,13 +1270,20 @@ void TGridGroupDataTreeKx::UpdateRecordNodePosInTree(TGroupDataTreeNodeKx* RecNo
 
 namespace {
 
-void DeleteRecordChildren(TGridGroupDataTreeKx* Tree, TGroupDataTreeNodeKx* Node) {
+// Deletes the record nodes below Node, or, given Spare, unlinks them into it for another build.
+void DeleteRecordChildren(TGridGroupDataTreeKx* Tree, TGroupDataTreeNodeKx* Node,
+                          std::vector<TGroupDataTreeNodeKx*>* Spare) {
     for (int I = Node->FullItemCount() - 1; I >= 0; --I) {
         TGroupDataTreeNodeKx* Child = Node->Items(I);
         if (IsRecord(Child)) {
-            Tree->DeleteNode(Child, false);
+            if (Spare && Child->Visible() && Child->FullItemCount() == 0) {
+                Tree->DetachNode(Child, false);
+                Spare->push_back(Child);
+            } else {
+                Tree->DeleteNode(Child, false);
+            }
         } else if (Child->NodeType() == dntDataGroupKx) {
-            DeleteRecordChildren(Tree, Child);
+            DeleteRecordChildren(Tree, Child, Spare);
         }
     }
 }
@@ -1256,8 +1291,12 @@ void DeleteRecordChildren(TGridGroupDataTreeKx* Tree, TGroupDataTreeNodeKx* Node
 } // namespace
 
 void TGridGroupDataTreeKx::DeleteRecordNodes() {
+    DetachRecordNodes(nullptr);
+}
+
+void TGridGroupDataTreeKx::DetachRecordNodes(std::vector<TGroupDataTreeNodeKx*>* Spare) {
     FRecords.Clear();
-    DeleteRecordChildren(this, Root());
+    DeleteRecordChildren(this, Root(), Spare);
     FViewShiftBase += static_cast<unsigned>(FViewShifts.size());
     FViewShifts.clear();
     ReindexChildren(Root(), true, -1, -1);
