@@ -734,6 +734,7 @@ private:
     bool PrepareFooterSlots();
     void ReadRowValues(TGroupDataTreeNodeKx* RecNode);
     bool ComputeFooterStats();
+    void AddGroupTotals(TGroupDataTreeNodeKx* Group);
     void AddRowToPath(TGroupDataTreeNodeKx* RecNode, int Sign);
     void FinalizeFooterNodes(TGroupDataTreeNodeKx* Group);
     void RecalculateFootersGeneric();
@@ -753,6 +754,7 @@ private:
     std::vector<TField*> FSlotFields; // per footer column slot, for the current operation
     std::vector<TPersistent*> FSlotColumns;
     std::vector<unsigned char> FSlotExtremes; // per slot: a Min or Max footer shows it
+    std::vector<TVarType> FSlotPeekTypes;     // per slot: the stored type read in place, varEmpty for none
     bool FFootersTyped = false;               // the footers follow FStats
     int FUpateCount = 0;
 };

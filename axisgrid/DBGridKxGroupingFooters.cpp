@@ -7,6 +7,7 @@
 #include "platform/classes/Component.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/ScopeExit.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace kx {
@@ -923,6 +925,19 @@ bool TGridGroupDataTreeKx::PrepareFooterSlots() {
     for (TPersistent* Column : FSlotColumns) {
         FSlotFields.push_back(Column ? Grid->ColumnField(Column) : nullptr);
     }
+    // Fields whose value is the stored one as it is are read in place, with no conversion.
+    FSlotPeekTypes.assign(FSlotFields.size(), varEmpty);
+    for (size_t S = 0; S < FSlotFields.size(); ++S) {
+        const TField* Field = FSlotFields[S];
+        const TClassRef* Class = Field ? &Field->ClassType() : nullptr;
+        if (Class == &TIntegerField::StaticClass()) {
+            FSlotPeekTypes[S] = varInteger;
+        } else if (Class == &TLargeintField::StaticClass()) {
+            FSlotPeekTypes[S] = varInt64;
+        } else if (Class == &TFloatField::StaticClass()) {
+            FSlotPeekTypes[S] = varDouble;
+        }
+    }
     // Minimum and maximum cost a comparison per row: kept only for the columns that show them.
     FSlotExtremes.assign(FSlotColumns.size(), 0);
     ForEachUsedItem(FGridDataGroups, [&](TGridDataGroupFooterColumnItemKx* Item) {
@@ -945,7 +960,29 @@ void TGridGroupDataTreeKx::ReadRowValues(TGroupDataTreeNodeKx* RecNode) {
         RecNode->FRowValueCount = static_cast<int>(FSlotFields.size());
     }
     for (size_t S = 0; S < FSlotFields.size(); ++S) {
-        RecNode->FRowValues[S] = FSlotFields[S] ? FSlotFields[S]->Value() : Null();
+        TField* Field = FSlotFields[S];
+        Variant& Value = RecNode->FRowValues[S];
+        TFieldDataPeek Peek;
+        const TVarType Type = FSlotPeekTypes[S];
+        if (Type != varEmpty && Field->DataSet() && Field->DataSet()->PeekFieldData(Field, Peek)) {
+            if (Peek.VarType == varNull) {
+                Value = Null();
+                continue;
+            }
+            if (Peek.VarType == Type) {
+                if (Type == varInteger) {
+                    Value = Variant(static_cast<int>(static_cast<std::int64_t>(Peek.Bits)));
+                } else if (Type == varInt64) {
+                    Value = Variant(static_cast<long long>(Peek.Bits));
+                } else {
+                    double Number;
+                    std::memcpy(&Number, &Peek.Bits, sizeof Number);
+                    Value = Variant(Number);
+                }
+                continue;
+            }
+        }
+        Value = Field ? Field->Value() : Null();
     }
 }
 
@@ -955,7 +992,9 @@ void TGridGroupDataTreeKx::AddRowToPath(TGroupDataTreeNodeKx* RecNode, int Sign)
             Up->FStats = std::make_unique<TGroupFooterStatsKx>();
         }
         TGroupFooterStatsKx& Stats = *Up->FStats;
-        Stats.Columns.resize(FSlotColumns.size());
+        if (Stats.Columns.size() != FSlotColumns.size()) {
+            Stats.Columns.resize(FSlotColumns.size());
+        }
         Stats.Rows += Sign;
         for (size_t S = 0; S < FSlotColumns.size() && RecNode->FRowValues; ++S) {
             AddValue(Stats.Columns[S], RecNode->FRowValues[S], Sign, FSlotExtremes[S] != 0);
@@ -963,18 +1002,55 @@ void TGridGroupDataTreeKx::AddRowToPath(TGroupDataTreeNodeKx* RecNode, int Sign)
     }
 }
 
-bool TGridGroupDataTreeKx::ComputeFooterStats() {
-    Root()->FStats.reset();
-    ForEachGroupNode(Root(), [](TGroupDataTreeNodeKx* Group) { Group->FStats.reset(); });
-    Root()->FStats = std::make_unique<TGroupFooterStatsKx>();
-    Root()->FStats->Columns.resize(FSlotColumns.size());
-    for (const std::vector<TGroupDataTreeNodeKx*>& Chunk : FRecords.Chunks()) {
-        for (TGroupDataTreeNodeKx* Record : Chunk) {
-            if (Record) {
-                AddRowToPath(Record, 1);
+namespace {
+
+void MergeTotals(TColumnTotalsKx& Into, const TColumnTotalsKx& From, bool Extremes) {
+    Into.NonNull += From.NonNull;
+    Into.IntSum += From.IntSum;
+    Into.FloatSum += From.FloatSum;
+    Into.Floats += From.Floats;
+    Into.Others += From.Others;
+    if (!Extremes) {
+        return;
+    }
+    if (!From.Min.IsEmpty() && (Into.Min.IsEmpty() || Less(From.Min, Into.Min))) {
+        Into.Min = From.Min;
+    }
+    if (!From.Max.IsEmpty() && (Into.Max.IsEmpty() || Less(Into.Max, From.Max))) {
+        Into.Max = From.Max;
+    }
+}
+
+} // namespace
+
+// Each row counts in its own group only; a group's totals then go into its parent's, deepest first.
+void TGridGroupDataTreeKx::AddGroupTotals(TGroupDataTreeNodeKx* Group) {
+    Group->FStats = std::make_unique<TGroupFooterStatsKx>();
+    TGroupFooterStatsKx& Stats = *Group->FStats;
+    Stats.Columns.resize(FSlotColumns.size());
+    for (int I = 0; I < Group->Count(); ++I) {
+        TGroupDataTreeNodeKx* Child = Group->GetDataItem(I);
+        if (Child->NodeType() == dntDataGroupKx) {
+            AddGroupTotals(Child);
+            const TGroupFooterStatsKx& Inner = *Child->FStats;
+            Stats.Rows += Inner.Rows;
+            for (size_t S = 0; S < Stats.Columns.size(); ++S) {
+                MergeTotals(Stats.Columns[S], Inner.Columns[S], FSlotExtremes[S] != 0);
             }
+            continue;
+        }
+        if (!IsRecordNode(Child)) {
+            continue;
+        }
+        ++Stats.Rows;
+        for (size_t S = 0; S < Stats.Columns.size() && Child->FRowValues; ++S) {
+            AddValue(Stats.Columns[S], Child->FRowValues[S], 1, FSlotExtremes[S] != 0);
         }
     }
+}
+
+bool TGridGroupDataTreeKx::ComputeFooterStats() {
+    AddGroupTotals(Root());
     return true;
 }
 

@@ -260,9 +260,6 @@ TGroupDataTreeNodeKx::~TGroupDataTreeNodeKx() = default;
 
 void TGroupDataTreeNodeKx::ResetForReuse() {
     SetData(nullptr);
-    if (!Text().empty()) {
-        SetText(String());
-    }
     FDataGroupLevel = nullptr;
     FDataGroupFooter = nullptr;
     FNodeType = dntDataSetRecordKx;
