@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <malloc.h>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -126,12 +127,20 @@ public:
 };
 
 // A table of the given number of rows, filled once per size.
+// The heap in use, for the bytes a table or a grouping takes per row.
+std::size_t HeapInUse() {
+    return mallinfo2().uordblks;
+}
+
+std::map<int, double> TableBytesPerRow;
+
 TMemTableKx* FilledTable(int Rows = RowCount) {
     static std::map<int, TMemTableKx*> Tables;
     TMemTableKx*& Table = Tables[Rows];
     if (Table) {
         return Table;
     }
+    const std::size_t Before = HeapInUse();
     Table = [Rows] {
         auto* Result = New<TMemTableKx>(nullptr);
         TMTDataStructKx* Struct = Result->MemTableData()->DataStruct();
@@ -156,6 +165,7 @@ TMemTableKx* FilledTable(int Rows = RowCount) {
         Result->First();
         return Result;
     }();
+    TableBytesPerRow[Rows] = static_cast<double>(HeapInUse() - Before) / Rows;
     return Table;
 }
 
@@ -201,7 +211,12 @@ struct TGroupedGrid {
 };
 
 void GroupBuild(benchmark::State& State) {
+    FilledTable();
+    const std::size_t Before = HeapInUse();
     TGroupedGrid G(true);
+    // The tree, its record entries, the flat list and the footer totals, beside the table's rows.
+    State.counters["TreeBytesPerRow"] = static_cast<double>(HeapInUse() - Before) / RowCount;
+    State.counters["TableBytesPerRow"] = TableBytesPerRow[RowCount];
     bool Checked = false;
     for (auto _ : State) {
         G.Tree()->RebuildDataTreeEx(G.Grid->Table);

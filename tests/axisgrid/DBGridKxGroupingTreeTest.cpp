@@ -246,6 +246,29 @@ std::string DescribeFlatList(TGridGroupDataTreeKx* Tree) {
     return Text;
 }
 
+// Whether the flat list holds exactly the nodes a visible walk of the tree meets, less the
+// footers a grid does not show as rows (the root's, one shown in its group's row, invisible ones).
+bool FlatListIsTheVisibleWalk(TGridGroupDataTreeKx* Tree) {
+    int Index = 0;
+    for (TBaseTreeNodeKx* Base = Tree->GetFirstVisible(); Base; Base = Tree->GetNextVisible(Base, true)) {
+        auto* Node = static_cast<TGroupDataTreeNodeKx*>(Base);
+        if (Node->NodeType() == dntDataGroupFooterKx) {
+            TGroupDataTreeNodeKx* Parent = Node->Parent();
+            const bool InGroupRow = Parent != Tree->Root() && Parent->DataGroupLevel() &&
+                                    Parent->DataGroupLevel()->FooterInGroupRow() && Parent->GetFooterItem(0) == Node;
+            if (Parent == Tree->Root() || InGroupRow || !Node->DataGroupFooter() ||
+                !Node->DataGroupFooter()->Visible()) {
+                continue;
+            }
+        }
+        if (Index >= Tree->FlatVisibleCount() || Tree->GetFlatVisibleItem(Index) != Node) {
+            return false;
+        }
+        ++Index;
+    }
+    return Index == Tree->FlatVisibleCount();
+}
+
 // Every footer kind the totals keep, on the model and on the first level's own footers.
 void ConfigureAllKinds(TKeyedGroups* Model, TFakeGrid* Owner) {
     Owner->AggregateEventAssigned = false;
@@ -327,6 +350,50 @@ TEST_F(GroupTreeRunTest, KeptTotalsAndFlatListEqualARebuildThroughExpandsAndColl
             ASSERT_EQ(DescribeWithTotals(Kept->Root()), DescribeWithTotals(Other->Root()))
                 << "step " << Step << ": " << What;
             ASSERT_EQ(DescribeFlatList(Kept), DescribeFlatList(Other)) << "step " << Step << ": " << What;
+            ASSERT_TRUE(FlatListIsTheVisibleWalk(Kept)) << "step " << Step << ": " << What;
+            ASSERT_TRUE(FlatListIsTheVisibleWalk(Other)) << "step " << Step << ": " << What;
+        }
+        FreeAndNil(FreshGroups);
+        FreshGroups = New<TKeyedGroups>(Fresh);
+        Fresh->Groups = FreshGroups;
+        FreeAndNil(Groups);
+        Groups = New<TKeyedGroups>(Grid);
+        Grid->Groups = Groups;
+    }
+}
+
+TEST_F(GroupTreeRunTest, FootersOverTextsOrFromAnEventAreComputedFromAllRowsAfterEachChange) {
+    // A sum over texts joins them, which no total kept by adding and taking away can follow; a
+    // grid whose event may answer footer values is asked for every row again. Both must still
+    // show what a rebuild shows after single-row changes.
+    for (const bool ByEvent : {false, true}) {
+        SCOPED_TRACE(ByEvent ? "an event may answer" : "a sum over texts");
+        Close();
+        Open(test::TenRows());
+        Fresh->Table = Table;
+        Fresh->Columns = Grid->Columns;
+        for (TKeyedGroups* Model : {Groups, FreshGroups}) {
+            TGridDataGroupFooterKx* Footer = Model->Footers()->Add();
+            Footer->ColumnItems()->GetItem(ByEvent ? 3 : 1)->SetValueType(gfvSumKx);
+            Footer->ColumnItems()->GetItem(0)->SetValueType(gfvCountKx);
+            Footer->SetVisible(true);
+            Model->GroupLevels()->Add()->SetColumn(Col(u"Sub"));
+            Model->SetActive(true);
+        }
+        Grid->AggregateEventAssigned = ByEvent;
+        Tree()->RebuildDataTreeEx(Table);
+        std::mt19937 Random(75);
+        int NextId = 100;
+        for (int Step = 0; Step < 60; ++Step) {
+            const std::string What = RandomStep(Table, Random, NextId);
+            FreshGroups->GroupDataTree()->RebuildDataTreeEx(Table);
+            const TGroupDataTreeNodeKx* Kept = Tree()->Root()->GetFooterItem(0);
+            const TGroupDataTreeNodeKx* Built = FreshGroups->GroupDataTree()->Root()->GetFooterItem(0);
+            for (int Cell : {0, 1, 3}) {
+                ASSERT_EQ(test::Utf8(VarToStr(Kept->GetFooterValues(Cell))),
+                          test::Utf8(VarToStr(Built->GetFooterValues(Cell))))
+                    << "step " << Step << ": " << What << ", cell " << Cell;
+            }
         }
         FreeAndNil(FreshGroups);
         FreshGroups = New<TKeyedGroups>(Fresh);
