@@ -1321,8 +1321,12 @@ void TGridGroupDataTreeKx::DetachRecordNodes(std::vector<TGroupDataTreeNodeKx*>*
 
 namespace {
 
-// Deletes the groups left without data below Node, deepest first; true when Node itself is left so.
+// Deletes the groups left without data below Node, deepest first.
 void DeleteEmptyGroupsBelow(TGridGroupDataTreeKx* Tree, TGroupDataTreeNodeKx* Node) {
+    // A node's data children are all groups or all records: a group of records has none to visit.
+    if (Node->Count() == 0 || Node->GetDataItem(0)->NodeType() != dntDataGroupKx) {
+        return;
+    }
     for (int I = Node->Count() - 1; I >= 0; --I) {
         TGroupDataTreeNodeKx* Child = Node->GetDataItem(I);
         if (Child->NodeType() != dntDataGroupKx) {
