@@ -713,10 +713,12 @@ private:
     void UpdateGroupRowHeights();
     void DeleteWithEmptyAncestors(TGroupDataTreeNodeKx* RecNode);
     void NotifyFlatListChanged();
-    void SetViewNo(TGroupDataTreeNodeKx* Node, int ViewNo);
+    void SetViewNo(TGroupDataTreeNodeKx* Node, int ViewNo) const;
     void CatchUpViewNo(const TGroupDataTreeNodeKx* Node) const;
     void ShiftViewNumbers(int From, int Delta);
-    void CompactViewShifts();
+    void CompactViewShifts() const;
+    // Before a walk that reads every row's number.
+    void CatchUpAllViewNumbers() const;
     void IndexRecordsByViewNo();
     // A flat-list row's index without a search, -1 when it cannot be told so.
     int ListedIndex(const TGroupDataTreeNodeKx* Node) const;
@@ -749,8 +751,8 @@ private:
     unsigned FFlatGeneration = 1;
     TNodeSequenceKx FRecords; // by view number
     // Pending view shifts (from, delta), the first being shift number FViewShiftBase.
-    std::vector<std::pair<int, int>> FViewShifts;
-    unsigned FViewShiftBase = 0;
+    mutable std::vector<std::pair<int, int>> FViewShifts;
+    mutable unsigned FViewShiftBase = 0;
     std::vector<TField*> FSlotFields; // per footer column slot, for the current operation
     std::vector<TPersistent*> FSlotColumns;
     std::vector<unsigned char> FSlotExtremes; // per slot: a Min or Max footer shows it

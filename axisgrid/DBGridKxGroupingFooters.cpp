@@ -760,6 +760,7 @@ void TGridGroupDataTreeKx::AggregateRecordToFooters(TGroupDataTreeNodeKx* Node) 
 }
 
 void TGridGroupDataTreeKx::RecalculateFootersGeneric() {
+    CatchUpAllViewNumbers();
     std::vector<TGroupDataTreeNodeKx*> FooterNodes;
     auto Refresh = [&](TGroupDataTreeNodeKx* Node) {
         for (int F = 0; F < Node->FooterItemCount(); ++F) {
@@ -1228,6 +1229,7 @@ void TGridGroupDataTreeKx::RecalculateFootersValues() {
     // Footer children follow the model's footers before anything is indexed by them: a footer
     // added or freed since the last RebuildFooters would otherwise be read past its end.
     ResetMismatchedFooters(this, FGridDataGroups);
+    CatchUpAllViewNumbers();
     FFootersTyped = PrepareFooterSlots();
     if (FFootersTyped) {
         // One read of each row gives its values and its height.

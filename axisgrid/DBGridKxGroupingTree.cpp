@@ -133,7 +133,7 @@ void TGroupDataTreeNodeKx::UpdateRowHeight() {
         SetRowHeight(Grid->CalcGroupNodeRowHeight(this));
         return;
     }
-    TInstantRead Read(Groups->IntMemTable(), FDataSetRecordViewNo);
+    TInstantRead Read(Groups->IntMemTable(), DataSetRecordViewNo());
     SetRowHeight(Grid->CalcDataRowHeight());
 }
 
@@ -591,7 +591,7 @@ TGroupDataTreeNodeKx* TGridGroupDataTreeKx::PlaceRecord(int ViewNo, const Varian
 
 // --- View numbers ---
 
-void TGridGroupDataTreeKx::SetViewNo(TGroupDataTreeNodeKx* Node, int ViewNo) {
+void TGridGroupDataTreeKx::SetViewNo(TGroupDataTreeNodeKx* Node, int ViewNo) const {
     Node->FDataSetRecordViewNo = ViewNo;
     Node->FViewEpoch = FViewShiftBase + static_cast<unsigned>(FViewShifts.size());
 }
@@ -640,7 +640,13 @@ void TGridGroupDataTreeKx::ShiftViewNumbers(int From, int Delta) {
     }
 }
 
-void TGridGroupDataTreeKx::CompactViewShifts() {
+void TGridGroupDataTreeKx::CatchUpAllViewNumbers() const {
+    if (!FViewShifts.empty()) {
+        CompactViewShifts();
+    }
+}
+
+void TGridGroupDataTreeKx::CompactViewShifts() const {
     ForEachGroup(Root(), [this](TGroupDataTreeNodeKx* Group) { CatchUpViewNo(Group); });
     FViewShiftBase += static_cast<unsigned>(FViewShifts.size());
     FViewShifts.clear();
@@ -657,6 +663,7 @@ void TGridGroupDataTreeKx::CompactViewShifts() {
 }
 
 void TGridGroupDataTreeKx::IndexRecordsByViewNo() {
+    CatchUpAllViewNumbers();
     std::vector<TGroupDataTreeNodeKx*> ByViewNo;
     for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
         if (!IsRecord(Node)) {
@@ -1383,6 +1390,8 @@ TGroupDataTreeNodeKx* TGridGroupDataTreeKx::GetNodeByRecordViewNo(int RecordView
             return Node;
         }
     }
+    // A walk reads every row's number: each is caught up once, not on every pending shift.
+    CatchUpAllViewNumbers();
     for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
         if (IsRecord(Node) && Node->DataSetRecordViewNo() == RecordViewNo) {
             return Node;
@@ -1549,6 +1558,7 @@ bool TGridGroupDataTreeKx::RemoveFromFlatList(TGroupDataTreeNodeKx* Top) {
 }
 
 int TGridGroupDataTreeKx::IndexOfVisibleRecordViewNo(int RecordViewNo) const {
+    CatchUpAllViewNumbers();
     int Index = 0;
     for (const std::vector<TGroupDataTreeNodeKx*>& Chunk : FFlatVisibleList.Chunks()) {
         for (const TGroupDataTreeNodeKx* Node : Chunk) {
@@ -1672,6 +1682,7 @@ void TGridGroupDataTreeKx::RebuildFooters() {
 }
 
 void TGridGroupDataTreeKx::UpdateAllDataRowHeights() {
+    CatchUpAllViewNumbers();
     for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
         Node->UpdateRowHeight();
     }
