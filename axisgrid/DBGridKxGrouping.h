@@ -684,6 +684,7 @@ public:
     int CompareNodes(TBaseTreeNodeKx* Node1, TBaseTreeNodeKx* Node2, TObject* ParamSort);
     TGroupDataTreeNodeKx* GetNodeByRecordViewNo(int RecordViewNo) const;
     int IndexOfVisibleNode(const TGroupDataTreeNodeKx* Node) const;
+    // The first flat row that is, or groups, the row with that number; footer rows never answer.
     int IndexOfVisibleRecordViewNo(int RecordViewNo) const;
     TGroupDataTreeNodeKx* GetFirstNodeAtLevel(int Level) const;
     TGroupDataTreeNodeKx* GetNextNodeAtLevel(TGroupDataTreeNodeKx* Node, int Level) const;

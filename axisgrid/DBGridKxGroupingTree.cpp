@@ -1562,7 +1562,8 @@ int TGridGroupDataTreeKx::IndexOfVisibleRecordViewNo(int RecordViewNo) const {
     int Index = 0;
     for (const std::vector<TGroupDataTreeNodeKx*>& Chunk : FFlatVisibleList.Chunks()) {
         for (const TGroupDataTreeNodeKx* Node : Chunk) {
-            if (Node->DataSetRecordViewNo() == RecordViewNo) {
+            // A footer row stands for no row of its own, whatever number it carries.
+            if (Node->NodeType() != dntDataGroupFooterKx && Node->DataSetRecordViewNo() == RecordViewNo) {
                 return Index;
             }
             ++Index;
