@@ -558,7 +558,8 @@ public:
     // A record's level keys (its groups' keys) followed by its view number; Empty for other nodes.
     Variant FullKey() const;
     TGroupDataTreeNodeTypeKx NodeType() const { return FNodeType; }
-    const Variant& KeyValue() const { return FKeyValue; }
+    // A group's key; a record's view number.
+    Variant KeyValue() const { return FNodeType == dntDataSetRecordKx ? Variant(DataSetRecordViewNo()) : FKeyValue; }
 
     // The data children: all children less the footer children.
     int Count() const;
