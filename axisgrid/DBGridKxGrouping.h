@@ -584,13 +584,14 @@ public:
     void AppendDataRec(IMemTableKx* AIntMemTable, TDataSet* ADataSet);
 
 protected:
+    // A record node leaves the records' index by view number as it goes.
+    void Destroy() override;
     void SortChildren(TObject* ParamSort, bool ARecurse, const TCompareNodesKx& CompareProg) override;
 
 private:
     friend class TGridGroupDataTreeKx;
 
     void CountSelected(int& Total, int& Selected);
-    void Destroy() override;
     void MakeRecordNode(int ViewNo);
     // A record node unlinked from the last build, made ready to serve as a new one.
     void ResetForReuse();
