@@ -1,6 +1,7 @@
 // DBGridKxGroupingFooters.cpp: footer definitions, their per-column cells, aggregating rows into
 // the tree's footer nodes and the footers' display texts.
 #include "axisgrid/DBGridKxGrouping.h"
+#include "axisgrid/DBGridKxGroupingStats.h"
 
 #include "gridbase/MemTableIntfKx.h"
 #include "gridbase/ValueRoutinesKx.h"
@@ -797,26 +798,6 @@ void TGridGroupDataTreeKx::RecalculateFootersGeneric() {
 }
 
 // --- Column totals ---
-
-// One footer column's totals over a group's rows. Sums are kept apart for whole and floating
-// numbers, so whole numbers stay exact through any number of changes; a floating sum is kept by
-// adding and taking away, and may differ from a fresh sum in its last digits.
-struct TColumnTotalsKx {
-    std::int64_t NonNull = 0;
-    std::int64_t IntSum = 0;
-    double FloatSum = 0;
-    std::int64_t Floats = 0;
-    std::int64_t Others = 0; // values that are not numbers: a Sum or Avg over them is not kept
-    Variant Min;             // Empty while unknown
-    Variant Max;
-    bool MinStale = false;
-    bool MaxStale = false;
-};
-
-struct TGroupFooterStatsKx {
-    std::int64_t Rows = 0;
-    std::vector<TColumnTotalsKx> Columns;
-};
 
 namespace {
 

@@ -1,6 +1,7 @@
 // DBGridKxGroupingTree.cpp: the group data tree: built from all rows, kept current row by row,
 // flattened into grid rows, and the footer nodes' values.
 #include "axisgrid/DBGridKxGrouping.h"
+#include "axisgrid/DBGridKxGroupingStats.h"
 
 #include "gridbase/MemTableIntfKx.h"
 #include "gridbase/ValueRoutinesKx.h"
