@@ -46,6 +46,7 @@ class TGridDataGroupFooterKx;
 class TGridDataGroupFooterColumnItemKx;
 class TGridGroupDataTreeKx;
 struct TGroupFooterStatsKx;
+struct TGroupNodePartKx;
 
 enum TGroupDataTreeNodeTypeKx { dntDataSetRecordKx, dntDataGroupKx, dntDataGroupFooterKx };
 enum TGroupFooterValueTypeKx {
@@ -550,27 +551,27 @@ public:
         return static_cast<TGroupDataTreeNodeKx*>(TBaseTreeNodeKx::Items(Index));
     }
 
-    TGridDataGroupFooterKx* DataGroupFooter() const { return FDataGroupFooter; }
-    TGridDataGroupLevelKx* DataGroupLevel() const { return FDataGroupLevel; }
+    TGridDataGroupFooterKx* DataGroupFooter() const;
+    TGridDataGroupLevelKx* DataGroupLevel() const;
     // Inserts and deletes shift the numbers of the rows after them lazily: read through here.
     int DataSetRecordViewNo() const;
-    const String& DisplayValue() const { return FDisplayValue; }
+    const String& DisplayValue() const;
     // A record's level keys (its groups' keys) followed by its view number; Empty for other nodes.
     Variant FullKey() const;
     TGroupDataTreeNodeTypeKx NodeType() const { return FNodeType; }
     // A group's key; a record's view number.
-    Variant KeyValue() const { return FNodeType == dntDataSetRecordKx ? Variant(DataSetRecordViewNo()) : FKeyValue; }
+    Variant KeyValue() const;
 
     // The data children: all children less the footer children.
     int Count() const;
     int FullItemCount() const { return TBaseTreeNodeKx::Count(); }
     TGroupDataTreeNodeKx* GetDataItem(int Index) const { return Items(Index); }
     TGroupDataTreeNodeKx* GetFooterItem(int Index) const { return Items(Count() + Index); }
-    int FooterItemCount() const { return FFooterItemCount; }
+    int FooterItemCount() const;
     void SetFooterItemCount(int Value);
-    const Variant& GetFooterValues(int Index) const { return FFooterValue.at(Index); }
+    const Variant& GetFooterValues(int Index) const;
     // The number of values, one per column item of the footer.
-    int FooterValueCount() const { return static_cast<int>(FFooterValue.size()); }
+    int FooterValueCount() const;
     TCheckBoxState ChildSelectionState();
 
     int RowHeight();
@@ -596,19 +597,15 @@ private:
     // A record node unlinked from the last build, made ready to serve as a new one.
     void ResetForReuse();
 
-    TGridDataGroupFooterKx* FDataGroupFooter = nullptr;
-    TGridDataGroupLevelKx* FDataGroupLevel = nullptr;
-    String FDisplayValue;
-    std::vector<Variant> FFooterValue;
-    Variant FKeyValue;                     // groups only
+    // What only groups, footers and the root carry, made on first use: a record has none.
+    TGroupNodePartKx& Part();
+    // A shared empty part when none was made.
+    const TGroupNodePartKx& Part() const;
+    std::unique_ptr<TGroupNodePartKx> FPart;
     std::unique_ptr<Variant[]> FRowValues; // records: the footer columns' values, by slot
     int FRowValueCount = 0;
-    std::unique_ptr<TGroupFooterStatsKx> FStats; // groups and the root: their rows' column totals
     mutable int FDataSetRecordViewNo = 0;
     mutable unsigned FViewEpoch = 0; // the number of view shifts already applied
-    int FFooterItemCount = 0;
-    int FFlatIndex = -1; // groups, footers: the place in the flat list while FFlatGeneration is the tree's
-    unsigned FFlatGeneration = 0;
     TGroupDataTreeNodeTypeKx FNodeType = dntDataSetRecordKx;
     int FRowHeight = 0;
     bool FRowHeightNeedUpdate = false;

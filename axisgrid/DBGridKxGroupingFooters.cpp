@@ -741,8 +741,8 @@ bool FooterChildrenMatch(TGroupDataTreeNodeKx* Node, TGridDataGroupFootersKx* Fo
 
 void TGridGroupDataTreeKx::FooterFreed(const TGridDataGroupFooterKx* Footer) {
     for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
-        if (Node->FDataGroupFooter == Footer) {
-            Node->FDataGroupFooter = nullptr;
+        if (Node->DataGroupFooter() == Footer) {
+            Node->Part().DataGroupFooter = nullptr;
         }
     }
 }
@@ -754,7 +754,7 @@ void TGridGroupDataTreeKx::AggregateRecordToFooters(TGroupDataTreeNodeKx* Node) 
             TGroupDataTreeNodeKx* FooterNode = P->GetFooterItem(F);
             TGridDataGroupFooterColumnItemsKx* Items = FooterNode->DataGroupFooter()->ColumnItems();
             for (int J = 0; J < Items->Count(); ++J) {
-                Items->GetItem(J)->AggregateValue(FooterNode->FFooterValue[static_cast<size_t>(J)], Child);
+                Items->GetItem(J)->AggregateValue(FooterNode->Part().FooterValue[static_cast<size_t>(J)], Child);
             }
         }
     }
@@ -766,8 +766,8 @@ void TGridGroupDataTreeKx::RecalculateFootersGeneric() {
     auto Refresh = [&](TGroupDataTreeNodeKx* Node) {
         for (int F = 0; F < Node->FooterItemCount(); ++F) {
             TGroupDataTreeNodeKx* FooterNode = Node->GetFooterItem(F);
-            FooterNode->FFooterValue.assign(static_cast<size_t>(FooterNode->DataGroupFooter()->ColumnItems()->Count()),
-                                            Variant());
+            FooterNode->Part().FooterValue.assign(
+                static_cast<size_t>(FooterNode->DataGroupFooter()->ColumnItems()->Count()), Variant());
             FooterNodes.push_back(FooterNode);
         }
     };
@@ -792,7 +792,7 @@ void TGridGroupDataTreeKx::RecalculateFootersGeneric() {
     for (TGroupDataTreeNodeKx* FooterNode : FooterNodes) {
         TGridDataGroupFooterColumnItemsKx* Items = FooterNode->DataGroupFooter()->ColumnItems();
         for (int J = 0; J < Items->Count(); ++J) {
-            Items->GetItem(J)->FinalizeValue(FooterNode->FFooterValue[static_cast<size_t>(J)]);
+            Items->GetItem(J)->FinalizeValue(FooterNode->Part().FooterValue[static_cast<size_t>(J)]);
         }
     }
 }
@@ -970,10 +970,10 @@ void TGridGroupDataTreeKx::ReadRowValues(TGroupDataTreeNodeKx* RecNode) {
 
 void TGridGroupDataTreeKx::AddRowToPath(TGroupDataTreeNodeKx* RecNode, int Sign) {
     for (TGroupDataTreeNodeKx* Up = RecNode->Parent(); Up; Up = Up->Parent()) {
-        if (!Up->FStats) {
-            Up->FStats = std::make_unique<TGroupFooterStatsKx>();
+        if (!Up->Part().Stats) {
+            Up->Part().Stats = std::make_unique<TGroupFooterStatsKx>();
         }
-        TGroupFooterStatsKx& Stats = *Up->FStats;
+        TGroupFooterStatsKx& Stats = *Up->Part().Stats;
         if (Stats.Columns.size() != FSlotColumns.size()) {
             Stats.Columns.resize(FSlotColumns.size());
         }
@@ -1007,14 +1007,14 @@ void MergeTotals(TColumnTotalsKx& Into, const TColumnTotalsKx& From, bool Extrem
 
 // Each row counts in its own group only; a group's totals then go into its parent's, deepest first.
 void TGridGroupDataTreeKx::AddGroupTotals(TGroupDataTreeNodeKx* Group) {
-    Group->FStats = std::make_unique<TGroupFooterStatsKx>();
-    TGroupFooterStatsKx& Stats = *Group->FStats;
+    Group->Part().Stats = std::make_unique<TGroupFooterStatsKx>();
+    TGroupFooterStatsKx& Stats = *Group->Part().Stats;
     Stats.Columns.resize(FSlotColumns.size());
     for (int I = 0; I < Group->Count(); ++I) {
         TGroupDataTreeNodeKx* Child = Group->GetDataItem(I);
         if (Child->NodeType() == dntDataGroupKx) {
             AddGroupTotals(Child);
-            const TGroupFooterStatsKx& Inner = *Child->FStats;
+            const TGroupFooterStatsKx& Inner = *Child->Part().Stats;
             Stats.Rows += Inner.Rows;
             for (size_t S = 0; S < Stats.Columns.size(); ++S) {
                 MergeTotals(Stats.Columns[S], Inner.Columns[S], FSlotExtremes[S] != 0);
@@ -1038,21 +1038,21 @@ bool TGridGroupDataTreeKx::ComputeFooterStats() {
 
 // The footer values of one group (or the root) from its totals, through the items' finalizing.
 void TGridGroupDataTreeKx::FinalizeFooterNodes(TGroupDataTreeNodeKx* Group) {
-    if (!Group->FStats) {
-        Group->FStats = std::make_unique<TGroupFooterStatsKx>();
-        Group->FStats->Columns.resize(FSlotColumns.size());
+    if (!Group->Part().Stats) {
+        Group->Part().Stats = std::make_unique<TGroupFooterStatsKx>();
+        Group->Part().Stats->Columns.resize(FSlotColumns.size());
     }
-    TGroupFooterStatsKx& Stats = *Group->FStats;
+    TGroupFooterStatsKx& Stats = *Group->Part().Stats;
     for (int F = 0; F < Group->FooterItemCount(); ++F) {
         TGroupDataTreeNodeKx* FooterNode = Group->GetFooterItem(F);
         if (!FooterNode->DataGroupFooter()) {
             continue;
         }
         TGridDataGroupFooterColumnItemsKx* Items = FooterNode->DataGroupFooter()->ColumnItems();
-        FooterNode->FFooterValue.assign(static_cast<size_t>(Items->Count()), Variant());
+        FooterNode->Part().FooterValue.assign(static_cast<size_t>(Items->Count()), Variant());
         for (int J = 0; J < Items->Count(); ++J) {
             TGridDataGroupFooterColumnItemKx* Item = Items->GetItem(J);
-            Variant& Value = FooterNode->FFooterValue[static_cast<size_t>(J)];
+            Variant& Value = FooterNode->Part().FooterValue[static_cast<size_t>(J)];
             const int S = IsAggregate(Item->ValueType()) ? SlotOf(FSlotColumns, Item->Column()) : -1;
             TColumnTotalsKx* C = S >= 0 ? &Stats.Columns[static_cast<size_t>(S)] : nullptr;
             if (Stats.Rows > 0) {
@@ -1134,7 +1134,7 @@ void TGridGroupDataTreeKx::RowFootersChanged(TGroupDataTreeNodeKx* OldParent, TG
     if (!AnyFootersDefined()) {
         return;
     }
-    if (!SumsKept(FGridDataGroups, FSlotColumns, Root()->FStats.get())) {
+    if (!SumsKept(FGridDataGroups, FSlotColumns, Root()->Part().Stats.get())) {
         FFootersTyped = false;
         RecalculateFootersValues();
         return;
@@ -1188,7 +1188,7 @@ void TGridGroupDataTreeKx::RecalculateFootersAfterBuild() {
     if (AnyFootersDefined()) {
         ResetMismatchedFooters(this, FGridDataGroups);
         FFootersTyped = PrepareFooterSlots() && ComputeFooterStats() &&
-                        SumsKept(FGridDataGroups, FSlotColumns, Root()->FStats.get());
+                        SumsKept(FGridDataGroups, FSlotColumns, Root()->Part().Stats.get());
         if (FFootersTyped) {
             FinalizeFooterNodes(Root());
             ForEachGroupNode(Root(), [this](TGroupDataTreeNodeKx* Group) { FinalizeFooterNodes(Group); });
@@ -1226,7 +1226,7 @@ void TGridGroupDataTreeKx::RecalculateFootersValues() {
                 }
             }
         }
-        FFootersTyped = ComputeFooterStats() && SumsKept(FGridDataGroups, FSlotColumns, Root()->FStats.get());
+        FFootersTyped = ComputeFooterStats() && SumsKept(FGridDataGroups, FSlotColumns, Root()->Part().Stats.get());
     }
     if (FFootersTyped) {
         FinalizeFooterNodes(Root());

@@ -2,9 +2,11 @@
 // data tree (internal to the grouping sources).
 #pragma once
 
+#include "platform/rtl/Types.h"
 #include "platform/rtl/Variant.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kx {
@@ -27,6 +29,22 @@ struct TColumnTotalsKx {
 struct TGroupFooterStatsKx {
     std::int64_t Rows = 0;
     std::vector<TColumnTotalsKx> Columns;
+};
+
+class TGridDataGroupFooterKx;
+class TGridDataGroupLevelKx;
+
+// A group node's, footer node's or the root's own fields; record nodes, the many, carry none.
+struct TGroupNodePartKx {
+    TGridDataGroupFooterKx* DataGroupFooter = nullptr;
+    TGridDataGroupLevelKx* DataGroupLevel = nullptr;
+    String DisplayValue;
+    std::vector<Variant> FooterValue;
+    Variant KeyValue;
+    std::unique_ptr<TGroupFooterStatsKx> Stats; // their rows' column totals
+    int FooterItemCount = 0;
+    int FlatIndex = -1; // the place in the flat list while FlatGeneration is the tree's
+    unsigned FlatGeneration = 0;
 };
 
 } // namespace kx

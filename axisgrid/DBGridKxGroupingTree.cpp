@@ -93,22 +93,22 @@ TGridGroupDataTreeKx* TGroupDataTreeNodeKx::Owner() const {
 }
 
 int TGroupDataTreeNodeKx::Count() const {
-    const int Data = FullItemCount() - FFooterItemCount;
+    const int Data = FullItemCount() - FooterItemCount();
     return Data < 0 ? 0 : Data;
 }
 
 void TGroupDataTreeNodeKx::SetFooterItemCount(int Value) {
     TGridGroupDataTreeKx* Tree = Owner();
-    while (FFooterItemCount < Value) {
+    while (Part().FooterItemCount < Value) {
         TBaseTreeNodeKx* Node = Tree->CreateNode(String(), nullptr);
         Tree->AttachNode(Node, this, naAddChildKx, true);
-        ++FFooterItemCount;
+        ++Part().FooterItemCount;
     }
-    while (FFooterItemCount > Value && FullItemCount() > 0) {
+    while (Part().FooterItemCount > Value && FullItemCount() > 0) {
         Tree->DeleteNode(TBaseTreeNodeKx::Items(FullItemCount() - 1), true);
-        --FFooterItemCount;
+        --Part().FooterItemCount;
     }
-    FFooterItemCount = Value;
+    Part().FooterItemCount = Value;
 }
 
 int TGroupDataTreeNodeKx::RowHeight() {
@@ -141,16 +141,18 @@ void TGroupDataTreeNodeKx::UpdateRowHeight() {
 void TGroupDataTreeNodeKx::ResetFooters() {
     TGridDataGroupsKx* Groups = Owner()->GridDataGroups();
     const bool IsRoot = this == Owner()->Root();
-    if (!IsRoot && !FDataGroupLevel) {
+    if (!IsRoot && !DataGroupLevel()) {
         return;
     }
-    const int Wanted = IsRoot ? Groups->Footers()->Count() : FDataGroupLevel->VisibleFootersCount();
+    const int Wanted = IsRoot ? Groups->Footers()->Count() : DataGroupLevel()->VisibleFootersCount();
     SetFooterItemCount(Wanted);
     for (int I = 0; I < Wanted; ++I) {
         TGroupDataTreeNodeKx* Footer = GetFooterItem(I);
         Footer->FNodeType = dntDataGroupFooterKx;
-        Footer->FDataGroupFooter = IsRoot ? Groups->Footers()->GetFooter(I) : FDataGroupLevel->GetVisibleFooter(I);
-        Footer->FFooterValue.assign(static_cast<size_t>(Footer->FDataGroupFooter->ColumnItems()->Count()), Variant());
+        Footer->Part().DataGroupFooter =
+            IsRoot ? Groups->Footers()->GetFooter(I) : Part().DataGroupLevel->GetVisibleFooter(I);
+        Footer->Part().FooterValue.assign(static_cast<size_t>(Footer->Part().DataGroupFooter->ColumnItems()->Count()),
+                                          Variant());
     }
 }
 
@@ -167,7 +169,7 @@ bool TGroupDataTreeNodeKx::CanAppendDataRec() const {
     TGridDataGroupLevelKx* Last = Groups->GetActiveGroupLevels(N - 1);
     switch (FNodeType) {
     case dntDataGroupKx:
-        return FDataGroupLevel == Last;
+        return DataGroupLevel() == Last;
     case dntDataGroupFooterKx:
         return Parent() && Parent()->DataGroupLevel() == Last && Parent()->FooterItemCount() > 0 &&
                Parent()->GetFooterItem(0) == this;
@@ -251,7 +253,7 @@ void TGroupDataTreeNodeKx::SortChildren(TObject* ParamSort, bool ARecurse, const
 }
 
 void TGroupDataTreeNodeKx::MakeRecordNode(int ViewNo) {
-    FDataGroupLevel = nullptr;
+    FPart.reset();
     FNodeType = dntDataSetRecordKx;
     Owner()->SetViewNo(this, ViewNo);
     RowDataChanged();
@@ -259,13 +261,50 @@ void TGroupDataTreeNodeKx::MakeRecordNode(int ViewNo) {
 
 TGroupDataTreeNodeKx::~TGroupDataTreeNodeKx() = default;
 
+TGroupNodePartKx& TGroupDataTreeNodeKx::Part() {
+    if (!FPart) {
+        FPart = std::make_unique<TGroupNodePartKx>();
+    }
+    return *FPart;
+}
+
+const TGroupNodePartKx& TGroupDataTreeNodeKx::Part() const {
+    static const TGroupNodePartKx None;
+    return FPart ? *FPart : None;
+}
+
+TGridDataGroupFooterKx* TGroupDataTreeNodeKx::DataGroupFooter() const {
+    return Part().DataGroupFooter;
+}
+
+TGridDataGroupLevelKx* TGroupDataTreeNodeKx::DataGroupLevel() const {
+    return Part().DataGroupLevel;
+}
+
+const String& TGroupDataTreeNodeKx::DisplayValue() const {
+    return Part().DisplayValue;
+}
+
+Variant TGroupDataTreeNodeKx::KeyValue() const {
+    return FNodeType == dntDataSetRecordKx ? Variant(DataSetRecordViewNo()) : Part().KeyValue;
+}
+
+int TGroupDataTreeNodeKx::FooterItemCount() const {
+    return Part().FooterItemCount;
+}
+
+const Variant& TGroupDataTreeNodeKx::GetFooterValues(int Index) const {
+    return Part().FooterValue.at(static_cast<size_t>(Index));
+}
+
+int TGroupDataTreeNodeKx::FooterValueCount() const {
+    return static_cast<int>(Part().FooterValue.size());
+}
+
 void TGroupDataTreeNodeKx::ResetForReuse() {
     SetData(nullptr);
-    FDataGroupLevel = nullptr;
-    FDataGroupFooter = nullptr;
+    FPart.reset();
     FNodeType = dntDataSetRecordKx;
-    FStats.reset();
-    FFlatGeneration = 0;
     FRowHeight = 0;
     FRowHeightNeedUpdate = false;
 }
@@ -550,11 +589,11 @@ TGroupDataTreeNodeKx* TGridGroupDataTreeKx::AddRecordNodeForKey(const Variant& A
         } else {
             Group = AddChildDataNode(String(), Current, nullptr);
         }
-        Group->FDataGroupLevel = Level;
+        Group->Part().DataGroupLevel = Level;
         Group->FNodeType = dntDataGroupKx;
         SetViewNo(Group, RecViewNo);
-        Group->FKeyValue = Key;
-        Group->FDisplayValue = Level->GetKeyValueAsText(Group);
+        Group->Part().KeyValue = Key;
+        Group->Part().DisplayValue = Level->GetKeyValueAsText(Group);
         Group->SetExpanded(FGridDataGroups->DefaultStateExpanded());
         Group->RowDataChanged();
         Group->ResetFooters();
@@ -991,11 +1030,11 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::v
                 } else {
                     AttachNode(Group, Parent, naAddChildKx, false);
                 }
-                Group->FDataGroupLevel = Level;
+                Group->Part().DataGroupLevel = Level;
                 Group->FNodeType = dntDataGroupKx;
                 SetViewNo(Group, static_cast<int>(Row));
-                Group->FKeyValue = Key;
-                Group->FDisplayValue = Level->GetKeyValueAsText(Group);
+                Group->Part().KeyValue = Key;
+                Group->Part().DisplayValue = Level->GetKeyValueAsText(Group);
                 Group->SetExpanded(FGridDataGroups->DefaultStateExpanded());
                 Group->RowDataChanged();
             }
@@ -1407,7 +1446,9 @@ int TGridGroupDataTreeKx::ListedIndex(const TGroupDataTreeNodeKx* Node) const {
     };
     // Groups and footer rows know their places; a record's follows from its group's and its index.
     if (!IsRecord(Node)) {
-        return Node->FFlatGeneration == FFlatGeneration && Listed(Node->FFlatIndex, Node) ? Node->FFlatIndex : -1;
+        return Node->Part().FlatGeneration == FFlatGeneration && Listed(Node->Part().FlatIndex, Node)
+                   ? Node->Part().FlatIndex
+                   : -1;
     }
     const TGroupDataTreeNodeKx* Parent = Node->Parent();
     if (!Parent) {
@@ -1491,9 +1532,9 @@ void TGridGroupDataTreeKx::CollectFlatRows(TGroupDataTreeNodeKx* Node, std::vect
 
 void TGridGroupDataTreeKx::ShiftFlatRows(int From, int Delta) {
     auto First = std::lower_bound(FListedRows.begin(), FListedRows.end(), From,
-                                  [](const TGroupDataTreeNodeKx* Row, int At) { return Row->FFlatIndex < At; });
+                                  [](const TGroupDataTreeNodeKx* Row, int At) { return Row->Part().FlatIndex < At; });
     for (; First != FListedRows.end(); ++First) {
-        (*First)->FFlatIndex += Delta;
+        (*First)->Part().FlatIndex += Delta;
     }
 }
 
@@ -1527,13 +1568,14 @@ void TGridGroupDataTreeKx::InsertIntoFlatList(TGroupDataTreeNodeKx* Top) {
     std::vector<TGroupDataTreeNodeKx*> Listed;
     for (size_t K = 0; K < Rows.size(); ++K) {
         if (!IsRecord(Rows[K])) {
-            Rows[K]->FFlatIndex = Position + static_cast<int>(K);
-            Rows[K]->FFlatGeneration = FFlatGeneration;
+            Rows[K]->Part().FlatIndex = Position + static_cast<int>(K);
+            Rows[K]->Part().FlatGeneration = FFlatGeneration;
             Listed.push_back(Rows[K]);
         }
     }
-    auto At = std::lower_bound(FListedRows.begin(), FListedRows.end(), Position,
-                               [](const TGroupDataTreeNodeKx* Row, int Index) { return Row->FFlatIndex < Index; });
+    auto At =
+        std::lower_bound(FListedRows.begin(), FListedRows.end(), Position,
+                         [](const TGroupDataTreeNodeKx* Row, int Index) { return Row->Part().FlatIndex < Index; });
     FListedRows.insert(At, Listed.begin(), Listed.end());
 }
 
@@ -1547,11 +1589,11 @@ bool TGridGroupDataTreeKx::RemoveFromFlatList(TGroupDataTreeNodeKx* Top) {
         return false;
     }
     FFlatVisibleList.Erase(Position, End - Position);
-    const auto ByIndex = [](const TGroupDataTreeNodeKx* Row, int Index) { return Row->FFlatIndex < Index; };
+    const auto ByIndex = [](const TGroupDataTreeNodeKx* Row, int Index) { return Row->Part().FlatIndex < Index; };
     auto From = std::lower_bound(FListedRows.begin(), FListedRows.end(), Position, ByIndex);
     auto To = std::lower_bound(From, FListedRows.end(), End, ByIndex);
     for (auto It = From; It != To; ++It) {
-        (*It)->FFlatGeneration = 0;
+        (*It)->Part().FlatGeneration = 0;
     }
     FListedRows.erase(From, To);
     ShiftFlatRows(End, Position - End);
@@ -1662,8 +1704,8 @@ void TGridGroupDataTreeKx::RebuildFlatVisibleList() {
     }
     for (TGroupDataTreeNodeKx* Node : Rows) {
         if (!IsRecord(Node)) {
-            Node->FFlatIndex = FlatVisibleCount();
-            Node->FFlatGeneration = FFlatGeneration;
+            Node->Part().FlatIndex = FlatVisibleCount();
+            Node->Part().FlatGeneration = FFlatGeneration;
             FListedRows.push_back(Node);
         }
         FFlatVisibleList.PushBack(Node);
