@@ -10,8 +10,9 @@
 // ordered by key in the level's sort order; record nodes lie at depth n + 1 ordered by view
 // number; footer children always follow the data children. Every instant-read enter is paired
 // with a leave that also runs on failure, so the table's read stack stays balanced.
-// Footer values are recomputed from all rows after every single-row change (see the benchmark in
-// bench/axisgrid for what that costs).
+// Footer values of the built-in kinds are kept per group as column totals, updated along a row's
+// path when it is inserted, changed or deleted; a grid whose events may compute footer values, or a
+// Sum or Avg over values that are not numbers, has them recomputed from all rows instead.
 #pragma once
 
 #include "axisgrid/Forward.h"
@@ -36,6 +37,7 @@ class IMemTableKx;
 class IGridDataGroupsOwnerKx;
 class TComponent;
 class TDataSet;
+class TField;
 class TFont;
 class TGridDataGroupsKx;
 class TGridDataGroupLevelKx;
@@ -43,6 +45,8 @@ class TGridDataGroupFootersKx;
 class TGridDataGroupFooterKx;
 class TGridDataGroupFooterColumnItemKx;
 class TGridGroupDataTreeKx;
+struct TGroupFooterStatsKx;
+struct TGroupNodePartKx;
 
 enum TGroupDataTreeNodeTypeKx { dntDataSetRecordKx, dntDataGroupKx, dntDataGroupFooterKx };
 enum TGroupFooterValueTypeKx {
@@ -540,30 +544,34 @@ public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
 
+    ~TGroupDataTreeNodeKx() override;
     TGridGroupDataTreeKx* Owner() const;
     TGroupDataTreeNodeKx* Parent() const { return static_cast<TGroupDataTreeNodeKx*>(TBaseTreeNodeKx::Parent()); }
     TGroupDataTreeNodeKx* Items(int Index) const {
         return static_cast<TGroupDataTreeNodeKx*>(TBaseTreeNodeKx::Items(Index));
     }
 
-    TGridDataGroupFooterKx* DataGroupFooter() const { return FDataGroupFooter; }
-    TGridDataGroupLevelKx* DataGroupLevel() const { return FDataGroupLevel; }
-    int DataSetRecordViewNo() const { return FDataSetRecordViewNo; }
-    const String& DisplayValue() const { return FDisplayValue; }
-    const Variant& FullKey() const { return FFullKey; }
+    TGridDataGroupFooterKx* DataGroupFooter() const;
+    TGridDataGroupLevelKx* DataGroupLevel() const;
+    // Inserts and deletes shift the numbers of the rows after them lazily: read through here.
+    int DataSetRecordViewNo() const;
+    const String& DisplayValue() const;
+    // A record's level keys (its groups' keys) followed by its view number; Empty for other nodes.
+    Variant FullKey() const;
     TGroupDataTreeNodeTypeKx NodeType() const { return FNodeType; }
-    const Variant& KeyValue() const { return FKeyValue; }
+    // A group's key; a record's view number.
+    Variant KeyValue() const;
 
     // The data children: all children less the footer children.
     int Count() const;
     int FullItemCount() const { return TBaseTreeNodeKx::Count(); }
     TGroupDataTreeNodeKx* GetDataItem(int Index) const { return Items(Index); }
     TGroupDataTreeNodeKx* GetFooterItem(int Index) const { return Items(Count() + Index); }
-    int FooterItemCount() const { return FFooterItemCount; }
+    int FooterItemCount() const;
     void SetFooterItemCount(int Value);
-    const Variant& GetFooterValues(int Index) const { return FFooterValue.at(Index); }
+    const Variant& GetFooterValues(int Index) const;
     // The number of values, one per column item of the footer.
-    int FooterValueCount() const { return static_cast<int>(FFooterValue.size()); }
+    int FooterValueCount() const;
     TCheckBoxState ChildSelectionState();
 
     int RowHeight();
@@ -577,26 +585,56 @@ public:
     void AppendDataRec(IMemTableKx* AIntMemTable, TDataSet* ADataSet);
 
 protected:
+    // A record node leaves the records' index by view number as it goes.
+    void Destroy() override;
     void SortChildren(TObject* ParamSort, bool ARecurse, const TCompareNodesKx& CompareProg) override;
 
 private:
     friend class TGridGroupDataTreeKx;
 
     void CountSelected(int& Total, int& Selected);
-    void MakeRecordNode(int ViewNo, const Variant& AFullKey);
-    void ShiftViewNo(int Delta);
+    void MakeRecordNode(int ViewNo);
+    // A record node unlinked from the last build, made ready to serve as a new one.
+    void ResetForReuse();
 
-    TGridDataGroupFooterKx* FDataGroupFooter = nullptr;
-    TGridDataGroupLevelKx* FDataGroupLevel = nullptr;
-    int FDataSetRecordViewNo = 0;
-    String FDisplayValue;
-    int FFooterItemCount = 0;
-    std::vector<Variant> FFooterValue;
-    Variant FFullKey;
+    // What only groups, footers and the root carry, made on first use: a record has none.
+    TGroupNodePartKx& Part();
+    // A shared empty part when none was made.
+    const TGroupNodePartKx& Part() const;
+    std::unique_ptr<TGroupNodePartKx> FPart;
+    std::unique_ptr<Variant[]> FRowValues; // records: the footer columns' values, by slot
+    int FRowValueCount = 0;
+    mutable int FDataSetRecordViewNo = 0;
+    mutable unsigned FViewEpoch = 0; // the number of view shifts already applied
     TGroupDataTreeNodeTypeKx FNodeType = dntDataSetRecordKx;
-    Variant FKeyValue;
     int FRowHeight = 0;
     bool FRowHeightNeedUpdate = false;
+};
+
+// A long sequence of node pointers kept in chunks, so an insert or erase in the middle moves at
+// most a chunk and a lookup by position is a binary search over the chunks' starts. Not owning.
+class TNodeSequenceKx {
+public:
+    int Count() const { return FCount; }
+    // Raises std::out_of_range for an index outside the sequence, as a vector's at() does.
+    TGroupDataTreeNodeKx* At(int Index) const;
+    void Set(int Index, TGroupDataTreeNodeKx* Node);
+    void Insert(int Index, TGroupDataTreeNodeKx* const* Nodes, int N);
+    void Erase(int Index, int N);
+    void Clear();
+    void PushBack(TGroupDataTreeNodeKx* Node);
+    // The first position holding Node, -1 for none: a walk of the whole sequence.
+    int Find(const TGroupDataTreeNodeKx* Node) const;
+    const std::vector<std::vector<TGroupDataTreeNodeKx*>>& Chunks() const { return FChunks; }
+
+private:
+    // The chunk holding Index (the last one for Index == Count) and the index within it.
+    size_t Locate(int Index, int& Within) const;
+    void Restart(size_t FromChunk);
+
+    std::vector<std::vector<TGroupDataTreeNodeKx*>> FChunks;
+    std::vector<int> FStarts; // the position of each chunk's first node
+    int FCount = 0;
 };
 
 class TGridGroupDataTreeKx : public TTreeListKx {
@@ -608,8 +646,8 @@ public:
 
     TGridDataGroupsKx* GridDataGroups() const { return FGridDataGroups; }
     TGroupDataTreeNodeKx* Root() const { return static_cast<TGroupDataTreeNodeKx*>(TTreeListKx::Root()); }
-    int FlatVisibleCount() const { return static_cast<int>(FFlatVisibleList.size()); }
-    TGroupDataTreeNodeKx* GetFlatVisibleItem(int Index) const { return FFlatVisibleList.at(Index); }
+    int FlatVisibleCount() const { return FFlatVisibleList.Count(); }
+    TGroupDataTreeNodeKx* GetFlatVisibleItem(int Index) const { return FFlatVisibleList.At(Index); }
     int UpdateCount() const { return FUpateCount; }
     void BeginUpdate() { ++FUpateCount; }
     void EndUpdate() { --FUpateCount; }
@@ -645,6 +683,7 @@ public:
     int CompareNodes(TBaseTreeNodeKx* Node1, TBaseTreeNodeKx* Node2, TObject* ParamSort);
     TGroupDataTreeNodeKx* GetNodeByRecordViewNo(int RecordViewNo) const;
     int IndexOfVisibleNode(const TGroupDataTreeNodeKx* Node) const;
+    // The first flat row that is, or groups, the row with that number; footer rows never answer.
     int IndexOfVisibleRecordViewNo(int RecordViewNo) const;
     TGroupDataTreeNodeKx* GetFirstNodeAtLevel(int Level) const;
     TGroupDataTreeNodeKx* GetNextNodeAtLevel(TGroupDataTreeNodeKx* Node, int Level) const;
@@ -655,18 +694,70 @@ public:
     void ExpandedChanged(TBaseTreeNodeKx* Node) override;
 
 private:
+    friend class TGroupDataTreeNodeKx;
+
     static TGroupDataTreeNodeKx* Cast(TBaseTreeNodeKx* Node) { return static_cast<TGroupDataTreeNodeKx*>(Node); }
     IGridDataGroupsOwnerKx* GridIntf() const;
     IMemTableKx* MemTable() const;
     bool AnyFootersDefined() const;
     void AggregateRecordToFooters(TGroupDataTreeNodeKx* Node);
-    void PlaceRecord(int ViewNo, const Variant& Key);
-    void RenumberFrom(int RecNum, int Delta);
+    TGroupDataTreeNodeKx* PlaceRecord(int ViewNo, const Variant& Key);
+    // Builds from keys read once per row, grouped by one stable sort; false (nothing changed) when
+    // a level's keys are not all of one comparable kind.
+    bool BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::vector<TGroupDataTreeNodeKx*>& Spare);
+    void DetachRecordNodes(std::vector<TGroupDataTreeNodeKx*>* Spare);
+    // Whether the row's new key (its level keys) or its number no longer fits its place.
+    bool KeyMovesRow(TGroupDataTreeNodeKx* Node, const Variant& Key);
+    void RecalculateFootersAfterBuild();
+    // The heights of the groups' rows and of every footer row; records keep theirs.
+    void UpdateGroupRowHeights();
     void DeleteWithEmptyAncestors(TGroupDataTreeNodeKx* RecNode);
     void NotifyFlatListChanged();
+    void SetViewNo(TGroupDataTreeNodeKx* Node, int ViewNo) const;
+    void CatchUpViewNo(const TGroupDataTreeNodeKx* Node) const;
+    void ShiftViewNumbers(int From, int Delta);
+    void CompactViewShifts() const;
+    // Before a walk that reads every row's number.
+    void CatchUpAllViewNumbers() const;
+    void IndexRecordsByViewNo();
+    // A flat-list row's index without a search, -1 when it cannot be told so.
+    int ListedIndex(const TGroupDataTreeNodeKx* Node) const;
+    // The row itself, or the topmost of its groups that holds nothing else.
+    TGroupDataTreeNodeKx* LoneTop(TGroupDataTreeNodeKx* RecNode) const;
+    bool FlatRowShown(const TGroupDataTreeNodeKx* Node) const;
+    // Where the row after Node's subtree stands in the flat list; -1 when it cannot be told.
+    int FlatIndexAfter(const TGroupDataTreeNodeKx* Node) const;
+    void CollectFlatRows(TGroupDataTreeNodeKx* Node, std::vector<TGroupDataTreeNodeKx*>& Rows) const;
+    void InsertIntoFlatList(TGroupDataTreeNodeKx* Top);
+    // False when the rows' place is not known: the list is then rebuilt once the nodes are gone.
+    bool RemoveFromFlatList(TGroupDataTreeNodeKx* Top);
+    void ShiftFlatRows(int From, int Delta);
+    // Column totals: the footers' columns as slots, each row's values, and each group's totals.
+    bool PrepareFooterSlots();
+    void ReadRowValues(TGroupDataTreeNodeKx* RecNode);
+    bool ComputeFooterStats();
+    void AddGroupTotals(TGroupDataTreeNodeKx* Group);
+    void AddRowToPath(TGroupDataTreeNodeKx* RecNode, int Sign);
+    void FinalizeFooterNodes(TGroupDataTreeNodeKx* Group);
+    void RecalculateFootersGeneric();
+    // Whether a single row's change keeps the footers by its path (also when there are none).
+    bool KeepsFootersByRow();
+    // After a single row's change: the totals along the row's path, or all footers again.
+    void RowFootersChanged(TGroupDataTreeNodeKx* OldParent, TGroupDataTreeNodeKx* NewParent);
 
     TGridDataGroupsKx* FGridDataGroups = nullptr;
-    std::vector<TGroupDataTreeNodeKx*> FFlatVisibleList; // not owning
+    TNodeSequenceKx FFlatVisibleList;
+    std::vector<TGroupDataTreeNodeKx*> FListedRows; // the flat list's group and footer rows, in order
+    unsigned FFlatGeneration = 1;
+    TNodeSequenceKx FRecords; // by view number
+    // Pending view shifts (from, delta), the first being shift number FViewShiftBase.
+    mutable std::vector<std::pair<int, int>> FViewShifts;
+    mutable unsigned FViewShiftBase = 0;
+    std::vector<TField*> FSlotFields; // per footer column slot, for the current operation
+    std::vector<TPersistent*> FSlotColumns;
+    std::vector<unsigned char> FSlotExtremes; // per slot: a Min or Max footer shows it
+    std::vector<TVarType> FSlotPeekTypes;     // per slot: the stored type read in place, varEmpty for none
+    bool FFootersTyped = false;               // the footers follow FStats
     int FUpateCount = 0;
 };
 

@@ -1,18 +1,24 @@
 // DBGridKxGroupingFooters.cpp: footer definitions, their per-column cells, aggregating rows into
 // the tree's footer nodes and the footers' display texts.
 #include "axisgrid/DBGridKxGrouping.h"
+#include "axisgrid/DBGridKxGroupingStats.h"
 
 #include "gridbase/MemTableIntfKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Component.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 
 namespace kx {
 
@@ -735,8 +741,8 @@ bool FooterChildrenMatch(TGroupDataTreeNodeKx* Node, TGridDataGroupFootersKx* Fo
 
 void TGridGroupDataTreeKx::FooterFreed(const TGridDataGroupFooterKx* Footer) {
     for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
-        if (Node->FDataGroupFooter == Footer) {
-            Node->FDataGroupFooter = nullptr;
+        if (Node->DataGroupFooter() == Footer) {
+            Node->Part().DataGroupFooter = nullptr;
         }
     }
 }
@@ -748,27 +754,20 @@ void TGridGroupDataTreeKx::AggregateRecordToFooters(TGroupDataTreeNodeKx* Node) 
             TGroupDataTreeNodeKx* FooterNode = P->GetFooterItem(F);
             TGridDataGroupFooterColumnItemsKx* Items = FooterNode->DataGroupFooter()->ColumnItems();
             for (int J = 0; J < Items->Count(); ++J) {
-                Items->GetItem(J)->AggregateValue(FooterNode->FFooterValue[static_cast<size_t>(J)], Child);
+                Items->GetItem(J)->AggregateValue(FooterNode->Part().FooterValue[static_cast<size_t>(J)], Child);
             }
         }
     }
 }
 
-void TGridGroupDataTreeKx::RecalculateFootersValues() {
-    if (!AnyFootersDefined()) {
-        return;
-    }
-    // Footer children follow the model's footers before anything is indexed by them: a footer
-    // added or freed since the last RebuildFooters would otherwise be read past its end.
-    if (!FooterChildrenMatch(Root(), FGridDataGroups->Footers(), nullptr)) {
-        Root()->ResetFooters();
-    }
+void TGridGroupDataTreeKx::RecalculateFootersGeneric() {
+    CatchUpAllViewNumbers();
     std::vector<TGroupDataTreeNodeKx*> FooterNodes;
     auto Refresh = [&](TGroupDataTreeNodeKx* Node) {
         for (int F = 0; F < Node->FooterItemCount(); ++F) {
             TGroupDataTreeNodeKx* FooterNode = Node->GetFooterItem(F);
-            FooterNode->FFooterValue.assign(static_cast<size_t>(FooterNode->DataGroupFooter()->ColumnItems()->Count()),
-                                            Variant());
+            FooterNode->Part().FooterValue.assign(
+                static_cast<size_t>(FooterNode->DataGroupFooter()->ColumnItems()->Count()), Variant());
             FooterNodes.push_back(FooterNode);
         }
     };
@@ -776,9 +775,6 @@ void TGridGroupDataTreeKx::RecalculateFootersValues() {
     std::vector<TGroupDataTreeNodeKx*> Records;
     for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
         if (Node->NodeType() == dntDataGroupKx) {
-            if (!FooterChildrenMatch(Node, nullptr, Node->DataGroupLevel())) {
-                Node->ResetFooters();
-            }
             Refresh(Node);
         } else if (Node->NodeType() == dntDataSetRecordKx) {
             Records.push_back(Node);
@@ -796,10 +792,450 @@ void TGridGroupDataTreeKx::RecalculateFootersValues() {
     for (TGroupDataTreeNodeKx* FooterNode : FooterNodes) {
         TGridDataGroupFooterColumnItemsKx* Items = FooterNode->DataGroupFooter()->ColumnItems();
         for (int J = 0; J < Items->Count(); ++J) {
-            Items->GetItem(J)->FinalizeValue(FooterNode->FFooterValue[static_cast<size_t>(J)]);
+            Items->GetItem(J)->FinalizeValue(FooterNode->Part().FooterValue[static_cast<size_t>(J)]);
         }
     }
-    UpdateAllDataRowHeights();
+}
+
+// --- Column totals ---
+
+namespace {
+
+// The groups below Node, parents first; records and footers are not visited.
+template <typename TVisit> void ForEachGroupNode(TGroupDataTreeNodeKx* Node, const TVisit& Visit) {
+    for (int I = 0; I < Node->Count(); ++I) {
+        TGroupDataTreeNodeKx* Child = Node->GetDataItem(I);
+        if (Child->NodeType() != dntDataGroupKx) {
+            return;
+        }
+        Visit(Child);
+        ForEachGroupNode(Child, Visit);
+    }
+}
+
+bool IsRecordNode(const TGroupDataTreeNodeKx* Node) {
+    return Node->NodeType() == dntDataSetRecordKx;
+}
+
+// The footers in use: the model's for the root, each active level's for its groups.
+template <typename TVisit> void ForEachUsedItem(TGridDataGroupsKx* Groups, const TVisit& Visit) {
+    auto VisitFooters = [&](TGridDataGroupFootersKx* Footers) {
+        for (int F = 0; F < Footers->Count(); ++F) {
+            TGridDataGroupFooterColumnItemsKx* Items = Footers->GetFooter(F)->ColumnItems();
+            for (int J = 0; J < Items->Count(); ++J) {
+                Visit(Items->GetItem(J));
+            }
+        }
+    };
+    VisitFooters(Groups->Footers());
+    for (int L = 0; L < Groups->ActiveGroupLevelsCount(); ++L) {
+        VisitFooters(Groups->GetActiveGroupLevels(L)->UsedFooters());
+    }
+}
+
+int SlotOf(const std::vector<TPersistent*>& Columns, const TPersistent* Column) {
+    const auto It = std::find(Columns.begin(), Columns.end(), Column);
+    return It == Columns.end() ? -1 : static_cast<int>(It - Columns.begin());
+}
+
+bool Less(const Variant& A, const Variant& B) {
+    return A < B;
+}
+
+void AddValue(TColumnTotalsKx& C, const Variant& V, int Sign, bool Extremes) {
+    if (V.IsNull() || V.IsEmpty()) {
+        return;
+    }
+    C.NonNull += Sign;
+    const TVarType Type = V.VarType();
+    if (VarTypeIsInteger(Type)) {
+        C.IntSum += Sign * V.AsInt64();
+    } else if (Type == varDouble || Type == varSingle) {
+        C.FloatSum += Sign * V.AsDouble();
+        C.Floats += Sign;
+    } else {
+        C.Others += Sign;
+    }
+    if (!Extremes) {
+        return;
+    }
+    if (Sign > 0) {
+        if (!C.MinStale && (C.Min.IsEmpty() || Less(V, C.Min))) {
+            C.Min = V;
+        }
+        if (!C.MaxStale && (C.Max.IsEmpty() || Less(C.Max, V))) {
+            C.Max = V;
+        }
+        return;
+    }
+    // The row held the extreme (or one equal to it): only a look at the group's rows tells the next.
+    C.MinStale = C.MinStale || C.Min.IsEmpty() || !Less(C.Min, V);
+    C.MaxStale = C.MaxStale || C.Max.IsEmpty() || !Less(V, C.Max);
+}
+
+Variant SumOf(const TColumnTotalsKx& C) {
+    if (C.Floats > 0) {
+        return Variant(static_cast<double>(C.IntSum) + C.FloatSum);
+    }
+    if (C.IntSum >= INT32_MIN && C.IntSum <= INT32_MAX) {
+        return Variant(static_cast<int>(C.IntSum));
+    }
+    return Variant(static_cast<Int64>(C.IntSum));
+}
+
+} // namespace
+
+bool TGridGroupDataTreeKx::PrepareFooterSlots() {
+    IGridDataGroupsOwnerKx* Grid = GridIntf();
+    FSlotColumns.clear();
+    FSlotFields.clear();
+    FSlotExtremes.clear();
+    if (!Grid || Grid->DataGroupFooterAggregateEventAssigned() || !MemTable()) {
+        return false;
+    }
+    bool Plain = true;
+    ForEachUsedItem(FGridDataGroups, [&](TGridDataGroupFooterColumnItemKx* Item) {
+        Plain = Plain && &Item->ClassType() == &TGridDataGroupFooterColumnItemKx::StaticClass();
+        if (IsAggregate(Item->ValueType()) && SlotOf(FSlotColumns, Item->Column()) < 0) {
+            FSlotColumns.push_back(Item->Column());
+        }
+    });
+    if (!Plain) {
+        FSlotColumns.clear();
+        return false;
+    }
+    for (TPersistent* Column : FSlotColumns) {
+        FSlotFields.push_back(Column ? Grid->ColumnField(Column) : nullptr);
+    }
+    // Fields whose value is the stored one as it is are read in place, with no conversion.
+    FSlotPeekTypes.assign(FSlotFields.size(), varEmpty);
+    for (size_t S = 0; S < FSlotFields.size(); ++S) {
+        const TField* Field = FSlotFields[S];
+        const TClassRef* Class = Field ? &Field->ClassType() : nullptr;
+        if (Class == &TIntegerField::StaticClass()) {
+            FSlotPeekTypes[S] = varInteger;
+        } else if (Class == &TLargeintField::StaticClass()) {
+            FSlotPeekTypes[S] = varInt64;
+        } else if (Class == &TFloatField::StaticClass()) {
+            FSlotPeekTypes[S] = varDouble;
+        }
+    }
+    // Minimum and maximum cost a comparison per row: kept only for the columns that show them.
+    FSlotExtremes.assign(FSlotColumns.size(), 0);
+    ForEachUsedItem(FGridDataGroups, [&](TGridDataGroupFooterColumnItemKx* Item) {
+        const int S = SlotOf(FSlotColumns, Item->Column());
+        if (S >= 0 && (Item->ValueType() == gfvMaxKx || Item->ValueType() == gfvMinKx)) {
+            FSlotExtremes[static_cast<size_t>(S)] = 1;
+        }
+    });
+    return true;
+}
+
+void TGridGroupDataTreeKx::ReadRowValues(TGroupDataTreeNodeKx* RecNode) {
+    if (FSlotFields.empty()) {
+        RecNode->FRowValues.reset();
+        RecNode->FRowValueCount = 0;
+        return;
+    }
+    if (!RecNode->FRowValues || RecNode->FRowValueCount != static_cast<int>(FSlotFields.size())) {
+        RecNode->FRowValues = std::make_unique<Variant[]>(FSlotFields.size());
+        RecNode->FRowValueCount = static_cast<int>(FSlotFields.size());
+    }
+    for (size_t S = 0; S < FSlotFields.size(); ++S) {
+        TField* Field = FSlotFields[S];
+        Variant& Value = RecNode->FRowValues[S];
+        TFieldDataPeek Peek;
+        const TVarType Type = FSlotPeekTypes[S];
+        if (Type != varEmpty && Field->DataSet() && Field->DataSet()->PeekFieldData(Field, Peek)) {
+            if (Peek.VarType == varNull) {
+                Value = Null();
+                continue;
+            }
+            if (Peek.VarType == Type) {
+                if (Type == varInteger) {
+                    Value = Variant(static_cast<int>(static_cast<std::int64_t>(Peek.Bits)));
+                } else if (Type == varInt64) {
+                    Value = Variant(static_cast<long long>(Peek.Bits));
+                } else {
+                    double Number;
+                    std::memcpy(&Number, &Peek.Bits, sizeof Number);
+                    Value = Variant(Number);
+                }
+                continue;
+            }
+        }
+        Value = Field ? Field->Value() : Null();
+    }
+}
+
+void TGridGroupDataTreeKx::AddRowToPath(TGroupDataTreeNodeKx* RecNode, int Sign) {
+    for (TGroupDataTreeNodeKx* Up = RecNode->Parent(); Up; Up = Up->Parent()) {
+        if (!Up->Part().Stats) {
+            Up->Part().Stats = std::make_unique<TGroupFooterStatsKx>();
+        }
+        TGroupFooterStatsKx& Stats = *Up->Part().Stats;
+        if (Stats.Columns.size() != FSlotColumns.size()) {
+            Stats.Columns.resize(FSlotColumns.size());
+        }
+        Stats.Rows += Sign;
+        for (size_t S = 0; S < FSlotColumns.size() && RecNode->FRowValues; ++S) {
+            AddValue(Stats.Columns[S], RecNode->FRowValues[S], Sign, FSlotExtremes[S] != 0);
+        }
+    }
+}
+
+namespace {
+
+void MergeTotals(TColumnTotalsKx& Into, const TColumnTotalsKx& From, bool Extremes) {
+    Into.NonNull += From.NonNull;
+    Into.IntSum += From.IntSum;
+    Into.FloatSum += From.FloatSum;
+    Into.Floats += From.Floats;
+    Into.Others += From.Others;
+    if (!Extremes) {
+        return;
+    }
+    if (!From.Min.IsEmpty() && (Into.Min.IsEmpty() || Less(From.Min, Into.Min))) {
+        Into.Min = From.Min;
+    }
+    if (!From.Max.IsEmpty() && (Into.Max.IsEmpty() || Less(Into.Max, From.Max))) {
+        Into.Max = From.Max;
+    }
+}
+
+} // namespace
+
+// Each row counts in its own group only; a group's totals then go into its parent's, deepest first.
+void TGridGroupDataTreeKx::AddGroupTotals(TGroupDataTreeNodeKx* Group) {
+    Group->Part().Stats = std::make_unique<TGroupFooterStatsKx>();
+    TGroupFooterStatsKx& Stats = *Group->Part().Stats;
+    Stats.Columns.resize(FSlotColumns.size());
+    for (int I = 0; I < Group->Count(); ++I) {
+        TGroupDataTreeNodeKx* Child = Group->GetDataItem(I);
+        if (Child->NodeType() == dntDataGroupKx) {
+            AddGroupTotals(Child);
+            const TGroupFooterStatsKx& Inner = *Child->Part().Stats;
+            Stats.Rows += Inner.Rows;
+            for (size_t S = 0; S < Stats.Columns.size(); ++S) {
+                MergeTotals(Stats.Columns[S], Inner.Columns[S], FSlotExtremes[S] != 0);
+            }
+            continue;
+        }
+        if (!IsRecordNode(Child)) {
+            continue;
+        }
+        ++Stats.Rows;
+        for (size_t S = 0; S < Stats.Columns.size() && Child->FRowValues; ++S) {
+            AddValue(Stats.Columns[S], Child->FRowValues[S], 1, FSlotExtremes[S] != 0);
+        }
+    }
+}
+
+bool TGridGroupDataTreeKx::ComputeFooterStats() {
+    AddGroupTotals(Root());
+    return true;
+}
+
+// The footer values of one group (or the root) from its totals, through the items' finalizing.
+void TGridGroupDataTreeKx::FinalizeFooterNodes(TGroupDataTreeNodeKx* Group) {
+    if (!Group->Part().Stats) {
+        Group->Part().Stats = std::make_unique<TGroupFooterStatsKx>();
+        Group->Part().Stats->Columns.resize(FSlotColumns.size());
+    }
+    TGroupFooterStatsKx& Stats = *Group->Part().Stats;
+    for (int F = 0; F < Group->FooterItemCount(); ++F) {
+        TGroupDataTreeNodeKx* FooterNode = Group->GetFooterItem(F);
+        if (!FooterNode->DataGroupFooter()) {
+            continue;
+        }
+        TGridDataGroupFooterColumnItemsKx* Items = FooterNode->DataGroupFooter()->ColumnItems();
+        FooterNode->Part().FooterValue.assign(static_cast<size_t>(Items->Count()), Variant());
+        for (int J = 0; J < Items->Count(); ++J) {
+            TGridDataGroupFooterColumnItemKx* Item = Items->GetItem(J);
+            Variant& Value = FooterNode->Part().FooterValue[static_cast<size_t>(J)];
+            const int S = IsAggregate(Item->ValueType()) ? SlotOf(FSlotColumns, Item->Column()) : -1;
+            TColumnTotalsKx* C = S >= 0 ? &Stats.Columns[static_cast<size_t>(S)] : nullptr;
+            if (Stats.Rows > 0) {
+                switch (Item->ValueType()) {
+                case gfvNonKx:
+                    Value = Stats.Rows == 1 ? Null() : Variant(String());
+                    break;
+                case gfvSumKx:
+                    Value = C->NonNull == 0 ? Null() : SumOf(*C);
+                    break;
+                case gfvAvgKx:
+                    Value = VarArrayOf({C->NonNull == 0 ? Null() : SumOf(*C), Variant(static_cast<int>(C->NonNull))});
+                    break;
+                case gfvCountKx:
+                    Value = Variant(static_cast<int>(C->NonNull));
+                    break;
+                case gfvMaxKx:
+                case gfvMinKx: {
+                    if (C->NonNull == 0) {
+                        Value = Null();
+                        break;
+                    }
+                    const bool Max = Item->ValueType() == gfvMaxKx;
+                    if (Max ? C->MaxStale : C->MinStale) {
+                        // The row that held the extreme went: the group's rows give the next one.
+                        Variant Found;
+                        for (TGroupDataTreeNodeKx* Node = Group == Root() ? GetFirst() : GetNext(Group);
+                             Node && Node->Level() > Group->Level(); Node = GetNext(Node)) {
+                            if (!IsRecordNode(Node) || !Node->FRowValues) {
+                                continue;
+                            }
+                            const Variant& V = Node->FRowValues[static_cast<size_t>(S)];
+                            if (!V.IsNull() && !V.IsEmpty() &&
+                                (Found.IsEmpty() || (Max ? Less(Found, V) : Less(V, Found)))) {
+                                Found = V;
+                            }
+                        }
+                        (Max ? C->Max : C->Min) = Found;
+                        (Max ? C->MaxStale : C->MinStale) = false;
+                    }
+                    Value = Max ? C->Max : C->Min;
+                    break;
+                }
+                case gfvStaticTextKx:
+                    Value = Variant(Item->Text());
+                    break;
+                case gfvCustomKx:
+                    Value = Variant(u"Custom");
+                    break;
+                }
+            }
+            Item->FinalizeValue(Value);
+        }
+    }
+}
+
+namespace {
+
+// Whether every Sum and Avg in use is over numbers only.
+bool SumsKept(TGridDataGroupsKx* Groups, const std::vector<TPersistent*>& Columns, const TGroupFooterStatsKx* Stats) {
+    if (!Stats) {
+        return true;
+    }
+    bool Kept = true;
+    ForEachUsedItem(Groups, [&](TGridDataGroupFooterColumnItemKx* Item) {
+        if (Item->ValueType() != gfvSumKx && Item->ValueType() != gfvAvgKx) {
+            return;
+        }
+        const int S = SlotOf(Columns, Item->Column());
+        Kept = Kept && (S < 0 || S >= static_cast<int>(Stats->Columns.size()) ||
+                        Stats->Columns[static_cast<size_t>(S)].Others == 0);
+    });
+    return Kept;
+}
+
+} // namespace
+
+void TGridGroupDataTreeKx::RowFootersChanged(TGroupDataTreeNodeKx* OldParent, TGroupDataTreeNodeKx* NewParent) {
+    if (!AnyFootersDefined()) {
+        return;
+    }
+    if (!SumsKept(FGridDataGroups, FSlotColumns, Root()->Part().Stats.get())) {
+        FFootersTyped = false;
+        RecalculateFootersValues();
+        return;
+    }
+    for (TGroupDataTreeNodeKx* Start : {OldParent, NewParent}) {
+        for (TGroupDataTreeNodeKx* Up = Start; Up; Up = Up->Parent()) {
+            if (Up != Root() && !FooterChildrenMatch(Up, nullptr, Up->DataGroupLevel())) {
+                Up->ResetFooters();
+            }
+            FinalizeFooterNodes(Up);
+            if (Up != Root()) {
+                Up->UpdateRowHeight();
+            }
+            for (int F = 0; F < Up->FooterItemCount(); ++F) {
+                Up->GetFooterItem(F)->UpdateRowHeight();
+            }
+        }
+    }
+}
+
+namespace {
+
+void ResetMismatchedFooters(TGridGroupDataTreeKx* Tree, TGridDataGroupsKx* Groups) {
+    if (!FooterChildrenMatch(Tree->Root(), Groups->Footers(), nullptr)) {
+        Tree->Root()->ResetFooters();
+    }
+    ForEachGroupNode(Tree->Root(), [](TGroupDataTreeNodeKx* Group) {
+        if (!FooterChildrenMatch(Group, nullptr, Group->DataGroupLevel())) {
+            Group->ResetFooters();
+        }
+    });
+}
+
+} // namespace
+
+void TGridGroupDataTreeKx::UpdateGroupRowHeights() {
+    auto Update = [](TGroupDataTreeNodeKx* Node) {
+        for (int I = Node->Count(); I < Node->FullItemCount(); ++I) {
+            Node->Items(I)->UpdateRowHeight();
+        }
+    };
+    Update(Root());
+    ForEachGroupNode(Root(), [&](TGroupDataTreeNodeKx* Group) {
+        Group->UpdateRowHeight();
+        Update(Group);
+    });
+}
+
+// Footer values from the rows' values read while building, then heights and the flat list.
+void TGridGroupDataTreeKx::RecalculateFootersAfterBuild() {
+    if (AnyFootersDefined()) {
+        ResetMismatchedFooters(this, FGridDataGroups);
+        FFootersTyped = PrepareFooterSlots() && ComputeFooterStats() &&
+                        SumsKept(FGridDataGroups, FSlotColumns, Root()->Part().Stats.get());
+        if (FFootersTyped) {
+            FinalizeFooterNodes(Root());
+            ForEachGroupNode(Root(), [this](TGroupDataTreeNodeKx* Group) { FinalizeFooterNodes(Group); });
+        } else {
+            RecalculateFootersGeneric();
+        }
+    } else {
+        FFootersTyped = false;
+    }
+    // Rows took their heights while they were read; groups and footers take theirs now.
+    UpdateGroupRowHeights();
+    RebuildFlatVisibleList();
+}
+
+void TGridGroupDataTreeKx::RecalculateFootersValues() {
+    if (!AnyFootersDefined()) {
+        return;
+    }
+    // Footer children follow the model's footers before anything is indexed by them: a footer
+    // added or freed since the last RebuildFooters would otherwise be read past its end.
+    ResetMismatchedFooters(this, FGridDataGroups);
+    CatchUpAllViewNumbers();
+    FFootersTyped = PrepareFooterSlots();
+    if (FFootersTyped) {
+        // One read of each row gives its values and its height.
+        IMemTableKx* Table = MemTable();
+        IGridDataGroupsOwnerKx* Grid = GridIntf();
+        for (const std::vector<TGroupDataTreeNodeKx*>& Chunk : FRecords.Chunks()) {
+            for (TGroupDataTreeNodeKx* Record : Chunk) {
+                if (Record) {
+                    Table->InstantReadEnter(Record->DataSetRecordViewNo());
+                    TScopeExit Leave([&] { Table->InstantReadLeave(); });
+                    ReadRowValues(Record);
+                    Record->SetRowHeight(Grid->CalcDataRowHeight());
+                }
+            }
+        }
+        FFootersTyped = ComputeFooterStats() && SumsKept(FGridDataGroups, FSlotColumns, Root()->Part().Stats.get());
+    }
+    if (FFootersTyped) {
+        FinalizeFooterNodes(Root());
+        ForEachGroupNode(Root(), [this](TGroupDataTreeNodeKx* Group) { FinalizeFooterNodes(Group); });
+        UpdateGroupRowHeights();
+    } else {
+        RecalculateFootersGeneric();
+        UpdateAllDataRowHeights();
+    }
     RebuildFlatVisibleList();
 }
 

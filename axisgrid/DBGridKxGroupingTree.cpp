@@ -1,12 +1,22 @@
 // DBGridKxGroupingTree.cpp: the group data tree: built from all rows, kept current row by row,
 // flattened into grid rows, and the footer nodes' values.
 #include "axisgrid/DBGridKxGrouping.h"
+#include "axisgrid/DBGridKxGroupingStats.h"
 
 #include "gridbase/MemTableIntfKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/ScopeExit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 namespace kx {
 
@@ -31,6 +41,26 @@ public:
     }
     TInstantRead(const TInstantRead&) = delete;
     TInstantRead& operator=(const TInstantRead&) = delete;
+
+private:
+    IMemTableKx* FTable;
+};
+
+// As a key read for a row event: the row the table is on is read as it stands, not entered again.
+class TRowRead {
+public:
+    TRowRead(IMemTableKx* Table, int RowNum) : FTable(Table && Table->CurrentViewRow() != RowNum ? Table : nullptr) {
+        if (FTable) {
+            FTable->InstantReadEnter(RowNum);
+        }
+    }
+    ~TRowRead() {
+        if (FTable) {
+            FTable->InstantReadLeave();
+        }
+    }
+    TRowRead(const TRowRead&) = delete;
+    TRowRead& operator=(const TRowRead&) = delete;
 
 private:
     IMemTableKx* FTable;
@@ -63,22 +93,22 @@ TGridGroupDataTreeKx* TGroupDataTreeNodeKx::Owner() const {
 }
 
 int TGroupDataTreeNodeKx::Count() const {
-    const int Data = FullItemCount() - FFooterItemCount;
+    const int Data = FullItemCount() - FooterItemCount();
     return Data < 0 ? 0 : Data;
 }
 
 void TGroupDataTreeNodeKx::SetFooterItemCount(int Value) {
     TGridGroupDataTreeKx* Tree = Owner();
-    while (FFooterItemCount < Value) {
+    while (Part().FooterItemCount < Value) {
         TBaseTreeNodeKx* Node = Tree->CreateNode(String(), nullptr);
         Tree->AttachNode(Node, this, naAddChildKx, true);
-        ++FFooterItemCount;
+        ++Part().FooterItemCount;
     }
-    while (FFooterItemCount > Value && FullItemCount() > 0) {
+    while (Part().FooterItemCount > Value && FullItemCount() > 0) {
         Tree->DeleteNode(TBaseTreeNodeKx::Items(FullItemCount() - 1), true);
-        --FFooterItemCount;
+        --Part().FooterItemCount;
     }
-    FFooterItemCount = Value;
+    Part().FooterItemCount = Value;
 }
 
 int TGroupDataTreeNodeKx::RowHeight() {
@@ -104,23 +134,25 @@ void TGroupDataTreeNodeKx::UpdateRowHeight() {
         SetRowHeight(Grid->CalcGroupNodeRowHeight(this));
         return;
     }
-    TInstantRead Read(Groups->IntMemTable(), FDataSetRecordViewNo);
+    TInstantRead Read(Groups->IntMemTable(), DataSetRecordViewNo());
     SetRowHeight(Grid->CalcDataRowHeight());
 }
 
 void TGroupDataTreeNodeKx::ResetFooters() {
     TGridDataGroupsKx* Groups = Owner()->GridDataGroups();
     const bool IsRoot = this == Owner()->Root();
-    if (!IsRoot && !FDataGroupLevel) {
+    if (!IsRoot && !DataGroupLevel()) {
         return;
     }
-    const int Wanted = IsRoot ? Groups->Footers()->Count() : FDataGroupLevel->VisibleFootersCount();
+    const int Wanted = IsRoot ? Groups->Footers()->Count() : DataGroupLevel()->VisibleFootersCount();
     SetFooterItemCount(Wanted);
     for (int I = 0; I < Wanted; ++I) {
         TGroupDataTreeNodeKx* Footer = GetFooterItem(I);
         Footer->FNodeType = dntDataGroupFooterKx;
-        Footer->FDataGroupFooter = IsRoot ? Groups->Footers()->GetFooter(I) : FDataGroupLevel->GetVisibleFooter(I);
-        Footer->FFooterValue.assign(static_cast<size_t>(Footer->FDataGroupFooter->ColumnItems()->Count()), Variant());
+        Footer->Part().DataGroupFooter =
+            IsRoot ? Groups->Footers()->GetFooter(I) : Part().DataGroupLevel->GetVisibleFooter(I);
+        Footer->Part().FooterValue.assign(static_cast<size_t>(Footer->Part().DataGroupFooter->ColumnItems()->Count()),
+                                          Variant());
     }
 }
 
@@ -137,7 +169,7 @@ bool TGroupDataTreeNodeKx::CanAppendDataRec() const {
     TGridDataGroupLevelKx* Last = Groups->GetActiveGroupLevels(N - 1);
     switch (FNodeType) {
     case dntDataGroupKx:
-        return FDataGroupLevel == Last;
+        return DataGroupLevel() == Last;
     case dntDataGroupFooterKx:
         return Parent() && Parent()->DataGroupLevel() == Last && Parent()->FooterItemCount() > 0 &&
                Parent()->GetFooterItem(0) == this;
@@ -220,24 +252,222 @@ void TGroupDataTreeNodeKx::SortChildren(TObject* ParamSort, bool ARecurse, const
     }
 }
 
-void TGroupDataTreeNodeKx::MakeRecordNode(int ViewNo, const Variant& AFullKey) {
-    FDataGroupLevel = nullptr;
+void TGroupDataTreeNodeKx::MakeRecordNode(int ViewNo) {
+    FPart.reset();
     FNodeType = dntDataSetRecordKx;
-    FDataSetRecordViewNo = ViewNo;
-    FFullKey = AFullKey;
-    FKeyValue = Variant(ViewNo);
+    Owner()->SetViewNo(this, ViewNo);
     RowDataChanged();
 }
 
-void TGroupDataTreeNodeKx::ShiftViewNo(int Delta) {
-    FDataSetRecordViewNo += Delta;
-    if (!IsRecord(this)) {
+TGroupDataTreeNodeKx::~TGroupDataTreeNodeKx() = default;
+
+TGroupNodePartKx& TGroupDataTreeNodeKx::Part() {
+    if (!FPart) {
+        FPart = std::make_unique<TGroupNodePartKx>();
+    }
+    return *FPart;
+}
+
+const TGroupNodePartKx& TGroupDataTreeNodeKx::Part() const {
+    static const TGroupNodePartKx None;
+    return FPart ? *FPart : None;
+}
+
+TGridDataGroupFooterKx* TGroupDataTreeNodeKx::DataGroupFooter() const {
+    return Part().DataGroupFooter;
+}
+
+TGridDataGroupLevelKx* TGroupDataTreeNodeKx::DataGroupLevel() const {
+    return Part().DataGroupLevel;
+}
+
+const String& TGroupDataTreeNodeKx::DisplayValue() const {
+    return Part().DisplayValue;
+}
+
+Variant TGroupDataTreeNodeKx::KeyValue() const {
+    return FNodeType == dntDataSetRecordKx ? Variant(DataSetRecordViewNo()) : Part().KeyValue;
+}
+
+int TGroupDataTreeNodeKx::FooterItemCount() const {
+    return Part().FooterItemCount;
+}
+
+const Variant& TGroupDataTreeNodeKx::GetFooterValues(int Index) const {
+    return Part().FooterValue.at(static_cast<size_t>(Index));
+}
+
+int TGroupDataTreeNodeKx::FooterValueCount() const {
+    return static_cast<int>(Part().FooterValue.size());
+}
+
+void TGroupDataTreeNodeKx::ResetForReuse() {
+    SetData(nullptr);
+    FPart.reset();
+    FNodeType = dntDataSetRecordKx;
+    FRowHeight = 0;
+    FRowHeightNeedUpdate = false;
+}
+
+void TGroupDataTreeNodeKx::Destroy() {
+    TGridGroupDataTreeKx* Tree = Owner();
+    if (FNodeType == dntDataSetRecordKx && Tree && Tree->FRecords.Count() > 0) {
+        TNodeSequenceKx& Records = Tree->FRecords;
+        const int ViewNo = DataSetRecordViewNo();
+        if (ViewNo >= 0 && ViewNo < Records.Count() && Records.At(ViewNo) == this) {
+            Records.Set(ViewNo, nullptr);
+        } else if (const int At = Records.Find(this); At >= 0) {
+            Records.Set(At, nullptr);
+        }
+    }
+    TBaseTreeNodeKx::Destroy();
+}
+
+int TGroupDataTreeNodeKx::DataSetRecordViewNo() const {
+    if (FNodeType != dntDataGroupFooterKx && Owner()) {
+        Owner()->CatchUpViewNo(this);
+    }
+    return FDataSetRecordViewNo;
+}
+
+Variant TGroupDataTreeNodeKx::FullKey() const {
+    if (FNodeType != dntDataSetRecordKx) {
+        return Variant();
+    }
+    std::vector<const TGroupDataTreeNodeKx*> Path;
+    for (const TGroupDataTreeNodeKx* Up = Parent(); Up && Up->NodeType() == dntDataGroupKx; Up = Up->Parent()) {
+        Path.push_back(Up);
+    }
+    const int N = static_cast<int>(Path.size());
+    Variant Key = VarArrayCreate({0, N}, varVariant);
+    for (int I = 0; I < N; ++I) {
+        Key.PutElement(I, Path[static_cast<size_t>(N - 1 - I)]->KeyValue());
+    }
+    Key.PutElement(N, Variant(DataSetRecordViewNo()));
+    return Key;
+}
+
+// --- TNodeSequenceKx ---
+
+namespace {
+
+constexpr size_t SequenceChunk = 1024;
+
+} // namespace
+
+size_t TNodeSequenceKx::Locate(int Index, int& Within) const {
+    const auto It = std::upper_bound(FStarts.begin(), FStarts.end(), Index);
+    size_t Chunk = It == FStarts.begin() ? 0 : static_cast<size_t>(It - FStarts.begin()) - 1;
+    Within = Index - (FStarts.empty() ? 0 : FStarts[Chunk]);
+    return Chunk;
+}
+
+TGroupDataTreeNodeKx* TNodeSequenceKx::At(int Index) const {
+    if (Index < 0 || Index >= FCount) {
+        throw std::out_of_range("TNodeSequenceKx::At");
+    }
+    int Within = 0;
+    const size_t Chunk = Locate(Index, Within);
+    return FChunks[Chunk][static_cast<size_t>(Within)];
+}
+
+void TNodeSequenceKx::Set(int Index, TGroupDataTreeNodeKx* Node) {
+    if (Index < 0 || Index >= FCount) {
+        throw std::out_of_range("TNodeSequenceKx::Set");
+    }
+    int Within = 0;
+    const size_t Chunk = Locate(Index, Within);
+    FChunks[Chunk][static_cast<size_t>(Within)] = Node;
+}
+
+void TNodeSequenceKx::Restart(size_t FromChunk) {
+    FStarts.resize(FChunks.size());
+    int Start = FromChunk == 0 ? 0 : FStarts[FromChunk - 1] + static_cast<int>(FChunks[FromChunk - 1].size());
+    for (size_t C = FromChunk; C < FChunks.size(); ++C) {
+        FStarts[C] = Start;
+        Start += static_cast<int>(FChunks[C].size());
+    }
+    FCount = Start;
+}
+
+void TNodeSequenceKx::Insert(int Index, TGroupDataTreeNodeKx* const* Nodes, int N) {
+    if (Index < 0 || Index > FCount) {
+        throw std::out_of_range("TNodeSequenceKx::Insert");
+    }
+    if (N <= 0) {
         return;
     }
-    FKeyValue = Variant(FDataSetRecordViewNo);
-    if (FFullKey.IsArray()) {
-        FFullKey.PutElement(VarArrayHighBound(FFullKey), Variant(FDataSetRecordViewNo));
+    if (FChunks.empty()) {
+        FChunks.emplace_back();
     }
+    int Within = 0;
+    const size_t Chunk = Locate(Index, Within);
+    std::vector<TGroupDataTreeNodeKx*>& Items = FChunks[Chunk];
+    Items.insert(Items.begin() + Within, Nodes, Nodes + N);
+    // An overfull chunk is cut into chunks of the usual size.
+    if (Items.size() > 2 * SequenceChunk) {
+        std::vector<std::vector<TGroupDataTreeNodeKx*>> Parts;
+        for (size_t From = 0; From < Items.size(); From += SequenceChunk) {
+            const size_t To = std::min(Items.size(), From + SequenceChunk);
+            Parts.emplace_back(Items.begin() + static_cast<std::ptrdiff_t>(From),
+                               Items.begin() + static_cast<std::ptrdiff_t>(To));
+        }
+        FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk));
+        FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk), std::make_move_iterator(Parts.begin()),
+                       std::make_move_iterator(Parts.end()));
+    }
+    Restart(Chunk);
+}
+
+void TNodeSequenceKx::Erase(int Index, int N) {
+    if (Index < 0 || N < 0 || Index + N > FCount) {
+        throw std::out_of_range("TNodeSequenceKx::Erase");
+    }
+    if (N == 0) {
+        return;
+    }
+    int Within = 0;
+    size_t Chunk = Locate(Index, Within);
+    const size_t First = Chunk;
+    while (N > 0) {
+        std::vector<TGroupDataTreeNodeKx*>& Items = FChunks[Chunk];
+        const int Take = std::min(N, static_cast<int>(Items.size()) - Within);
+        Items.erase(Items.begin() + Within, Items.begin() + Within + Take);
+        N -= Take;
+        if (Items.empty()) {
+            FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk));
+        } else {
+            ++Chunk;
+        }
+        Within = 0;
+    }
+    Restart(std::min(First, FChunks.size()));
+}
+
+void TNodeSequenceKx::Clear() {
+    FChunks.clear();
+    FStarts.clear();
+    FCount = 0;
+}
+
+void TNodeSequenceKx::PushBack(TGroupDataTreeNodeKx* Node) {
+    if (FChunks.empty() || FChunks.back().size() >= SequenceChunk) {
+        FChunks.emplace_back();
+        FChunks.back().reserve(SequenceChunk);
+        FStarts.push_back(FCount);
+    }
+    FChunks.back().push_back(Node);
+    ++FCount;
+}
+
+int TNodeSequenceKx::Find(const TGroupDataTreeNodeKx* Node) const {
+    for (size_t C = 0; C < FChunks.size(); ++C) {
+        const auto It = std::find(FChunks[C].begin(), FChunks[C].end(), Node);
+        if (It != FChunks[C].end()) {
+            return FStarts[C] + static_cast<int>(It - FChunks[C].begin());
+        }
+    }
+    return -1;
 }
 
 // --- TGridGroupDataTreeKx ---
@@ -346,8 +576,8 @@ TGroupDataTreeNodeKx* TGridGroupDataTreeKx::AddRecordNodeForKey(const Variant& A
         }
         if (InsertMode == naAddChildKx && Candidate) {
             Current = Candidate;
-            if (Current->FDataSetRecordViewNo == -1) {
-                Current->FDataSetRecordViewNo = RecViewNo;
+            if (Current->DataSetRecordViewNo() == -1) {
+                SetViewNo(Current, RecViewNo);
             }
             continue;
         }
@@ -359,72 +589,559 @@ TGroupDataTreeNodeKx* TGridGroupDataTreeKx::AddRecordNodeForKey(const Variant& A
         } else {
             Group = AddChildDataNode(String(), Current, nullptr);
         }
-        Group->FDataGroupLevel = Level;
+        Group->Part().DataGroupLevel = Level;
         Group->FNodeType = dntDataGroupKx;
-        Group->FDataSetRecordViewNo = RecViewNo;
-        Group->FKeyValue = Key;
-        Group->FDisplayValue = Level->GetKeyValueAsText(Group);
+        SetViewNo(Group, RecViewNo);
+        Group->Part().KeyValue = Key;
+        Group->Part().DisplayValue = Level->GetKeyValueAsText(Group);
         Group->SetExpanded(FGridDataGroups->DefaultStateExpanded());
         Group->RowDataChanged();
         Group->ResetFooters();
         Current = Group;
     }
-    TNodeAttachModeKx Mode = naAddChildKx;
-    TGroupDataTreeNodeKx* Found = GetNodeToInsertForKey1(Current, AKey.GetElement(N), Mode, soAscKx);
-    if (!Found) {
+    // A group's rows are in view-number order; a key may place a row last with a number past all.
+    const Variant PlaceBy = AKey.GetElement(N);
+    const int PlaceNo = PlaceBy.IsNull() || PlaceBy.IsEmpty() ? RecViewNo : PlaceBy.AsInteger();
+    int Lo = 0;
+    int Hi = Current->Count();
+    while (Lo < Hi) {
+        const int Mid = (Lo + Hi) / 2;
+        if (Current->GetDataItem(Mid)->DataSetRecordViewNo() < PlaceNo) {
+            Lo = Mid + 1;
+        } else {
+            Hi = Mid;
+        }
+    }
+    if (Lo >= Current->Count()) {
         return AddChildDataNode(String(), Current, nullptr);
     }
-    if (Mode == naAddChildKx) {
-        Mode = naInsertKx;
-    }
     TGroupDataTreeNodeKx* Node = Cast(CreateNode(String(), nullptr));
-    AddDataNode(Node, Found, Mode, true);
+    AddDataNode(Node, Current->GetDataItem(Lo), naInsertKx, true);
     return Node;
 }
 
-void TGridGroupDataTreeKx::PlaceRecord(int ViewNo, const Variant& Key) {
+TGroupDataTreeNodeKx* TGridGroupDataTreeKx::PlaceRecord(int ViewNo, const Variant& Key) {
+    // A new group opening by default does not rebuild the flat list: the caller places its rows.
+    BeginUpdate();
+    TScopeExit Close([&] { EndUpdate(); });
     TGroupDataTreeNodeKx* Node = AddRecordNodeForKey(Key, ViewNo);
-    Node->MakeRecordNode(ViewNo, Key);
+    Node->MakeRecordNode(ViewNo);
+    return Node;
+}
+
+// --- View numbers ---
+
+void TGridGroupDataTreeKx::SetViewNo(TGroupDataTreeNodeKx* Node, int ViewNo) const {
+    Node->FDataSetRecordViewNo = ViewNo;
+    Node->FViewEpoch = FViewShiftBase + static_cast<unsigned>(FViewShifts.size());
+}
+
+void TGridGroupDataTreeKx::CatchUpViewNo(const TGroupDataTreeNodeKx* Node) const {
+    const unsigned Now = FViewShiftBase + static_cast<unsigned>(FViewShifts.size());
+    if (Node->FViewEpoch >= Now) {
+        return;
+    }
+    if (Node->FViewEpoch >= FViewShiftBase) {
+        for (size_t I = Node->FViewEpoch - FViewShiftBase; I < FViewShifts.size(); ++I) {
+            if (Node->FDataSetRecordViewNo >= FViewShifts[I].first) {
+                Node->FDataSetRecordViewNo += FViewShifts[I].second;
+            }
+        }
+    }
+    Node->FViewEpoch = Now;
+}
+
+namespace {
+
+// The groups below Node, parents before children; records and footers are not visited.
+template <typename TVisit> void ForEachGroup(TGroupDataTreeNodeKx* Node, const TVisit& Visit) {
+    for (int I = 0; I < Node->Count(); ++I) {
+        TGroupDataTreeNodeKx* Child = Node->GetDataItem(I);
+        if (Child->NodeType() != dntDataGroupKx) {
+            return;
+        }
+        Visit(Child);
+        ForEachGroup(Child, Visit);
+    }
+}
+
+// A compaction walks every record (milliseconds at a million rows); a node read catches up on
+// the shifts made since it was last read. Rare compactions make the walk a small share of each row.
+constexpr size_t MaxPendingViewShifts = 16384;
+
+} // namespace
+
+// An insert or delete moves the numbers of every later row: each node catches up on read, and
+// all of them at once only every some thousands of shifts, so a single row costs no walk of the table.
+void TGridGroupDataTreeKx::ShiftViewNumbers(int From, int Delta) {
+    FViewShifts.emplace_back(From, Delta);
+    if (FViewShifts.size() >= MaxPendingViewShifts) {
+        CompactViewShifts();
+    }
+}
+
+void TGridGroupDataTreeKx::CatchUpAllViewNumbers() const {
+    if (!FViewShifts.empty()) {
+        CompactViewShifts();
+    }
+}
+
+void TGridGroupDataTreeKx::CompactViewShifts() const {
+    ForEachGroup(Root(), [this](TGroupDataTreeNodeKx* Group) { CatchUpViewNo(Group); });
+    FViewShiftBase += static_cast<unsigned>(FViewShifts.size());
+    FViewShifts.clear();
+    // The records' index follows every shift: a record's number is its place there.
+    int ViewNo = 0;
+    for (const std::vector<TGroupDataTreeNodeKx*>& Chunk : FRecords.Chunks()) {
+        for (TGroupDataTreeNodeKx* Record : Chunk) {
+            if (Record) {
+                SetViewNo(Record, ViewNo);
+            }
+            ++ViewNo;
+        }
+    }
+}
+
+void TGridGroupDataTreeKx::IndexRecordsByViewNo() {
+    CatchUpAllViewNumbers();
+    std::vector<TGroupDataTreeNodeKx*> ByViewNo;
+    for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
+        if (!IsRecord(Node)) {
+            continue;
+        }
+        const int ViewNo = Node->DataSetRecordViewNo();
+        if (ViewNo < 0) {
+            continue;
+        }
+        if (ViewNo >= static_cast<int>(ByViewNo.size())) {
+            ByViewNo.resize(static_cast<size_t>(ViewNo) + 1, nullptr);
+        }
+        ByViewNo[static_cast<size_t>(ViewNo)] = Node;
+    }
+    FRecords.Clear();
+    FRecords.Insert(0, ByViewNo.data(), static_cast<int>(ByViewNo.size()));
+}
+
+// --- Building ---
+
+namespace {
+
+enum class TKeyClass : std::uint8_t { Null, Number, Text, Date, Other };
+
+TKeyClass ClassOfKey(const Variant& V) {
+    if (V.IsNull()) {
+        return TKeyClass::Null;
+    }
+    const TVarType Type = V.VarType();
+    if (VarTypeIsInteger(Type) || Type == varDouble || Type == varSingle) {
+        return TKeyClass::Number;
+    }
+    if (Type == varUString || Type == varOleStr || Type == varString) {
+        return TKeyClass::Text;
+    }
+    return Type == varDate ? TKeyClass::Date : TKeyClass::Other;
+}
+
+struct TTextHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view Text) const { return std::hash<std::u16string_view>()(Text); }
+};
+
+// One level's key per row as a dense id: equal values share an id (values that only compare
+// equal, such as 1 and 1.0, are joined later by rank). No Variant is made per row where the
+// value can be read in place.
+class TLevelKeyIds {
+public:
+    explicit TLevelKeyIds(size_t Rows) { Ids.reserve(Rows); }
+
+    bool AddPeek(const TFieldDataPeek& Peek, int Row) {
+        if (Peek.VarType == varNull) {
+            return Push(NullId(Row));
+        }
+        if (VarTypeIsInteger(Peek.VarType)) {
+            return Push(IntId(static_cast<std::int64_t>(Peek.Bits), Row));
+        }
+        if (Peek.VarType == varUString && Peek.Wide) {
+            return Push(TextId(std::u16string_view(Peek.Wide, Peek.Length), Row));
+        }
+        return false;
+    }
+    bool AddVariant(const Variant& V, int Row) {
+        switch (ClassOfKey(V)) {
+        case TKeyClass::Null:
+            return Push(NullId(Row));
+        case TKeyClass::Number:
+            if (VarTypeIsInteger(V.VarType())) {
+                return Push(IntId(V.AsInt64(), Row));
+            }
+            return PushFloat(V.AsDouble(), 0, Row);
+        case TKeyClass::Date:
+            return PushFloat(V.AsDouble(), 1, Row);
+        case TKeyClass::Text: {
+            const String Text = V.AsString();
+            return Push(TextId(Text, Row));
+        }
+        case TKeyClass::Other:
+            break;
+        }
+        return false;
+    }
+
+    std::vector<std::uint32_t> Ids; // per row
+    std::vector<int> FirstRow;      // per id
+
+private:
+    bool Push(std::uint32_t Id) {
+        Ids.push_back(Id);
+        return true;
+    }
+    std::uint32_t NewId(int Row) {
+        FirstRow.push_back(Row);
+        return static_cast<std::uint32_t>(FirstRow.size() - 1);
+    }
+    std::uint32_t NullId(int Row) {
+        if (FNull < 0) {
+            FNull = static_cast<int>(NewId(Row));
+        }
+        return static_cast<std::uint32_t>(FNull);
+    }
+    std::uint32_t IntId(std::int64_t Value, int Row) {
+        if (Value >= 0 && Value < static_cast<std::int64_t>(SmallInts)) {
+            std::uint32_t& Slot = FSmall[static_cast<size_t>(Value)];
+            if (Slot == 0) {
+                Slot = NewId(Row) + 1;
+            }
+            return Slot - 1;
+        }
+        const auto [It, Added] = FInts.try_emplace(Value, 0U);
+        if (Added) {
+            It->second = NewId(Row);
+        }
+        return It->second;
+    }
+    bool PushFloat(double Value, std::uint64_t Kind, int Row) {
+        if (std::isnan(Value)) {
+            return false;
+        }
+        if (Value == 0) {
+            Value = 0; // -0 and 0 are one key
+        }
+        std::uint64_t Bits;
+        std::memcpy(&Bits, &Value, sizeof Bits);
+        const auto [It, Added] = FFloats[Kind].try_emplace(Bits, 0U);
+        if (Added) {
+            It->second = NewId(Row);
+        }
+        return Push(It->second);
+    }
+    std::uint32_t TextId(std::u16string_view Text, int Row) {
+        if (const auto It = FTexts.find(Text); It != FTexts.end()) {
+            return It->second;
+        }
+        const std::uint32_t Id = NewId(Row);
+        FTexts.emplace(String(Text), Id);
+        return Id;
+    }
+
+    static constexpr size_t SmallInts = 1024;
+    std::vector<std::uint32_t> FSmall = std::vector<std::uint32_t>(SmallInts, 0U); // id + 1
+    std::unordered_map<std::int64_t, std::uint32_t> FInts;
+    std::unordered_map<std::uint64_t, std::uint32_t> FFloats[2];
+    std::unordered_map<String, std::uint32_t, TTextHash, std::equal_to<>> FTexts;
+    int FNull = -1;
+};
+
+// Ranks of a level's ids in the level's order, ids whose keys compare equal sharing a rank; false
+// when the keys are not all of one comparable kind.
+bool RankKeys(const std::vector<Variant>& Keys, TSortOrderKx SortOrder, std::vector<std::uint32_t>& Rank) {
+    TKeyClass Seen = TKeyClass::Null;
+    for (const Variant& Key : Keys) {
+        const TKeyClass Class = ClassOfKey(Key);
+        if (Class == TKeyClass::Other || (Class != TKeyClass::Null && Seen != TKeyClass::Null && Class != Seen)) {
+            return false;
+        }
+        if (Class != TKeyClass::Null) {
+            Seen = Class;
+        }
+    }
+    std::vector<std::uint32_t> Order(Keys.size());
+    std::iota(Order.begin(), Order.end(), 0U);
+    bool Comparable = true;
+    std::sort(Order.begin(), Order.end(), [&](std::uint32_t A, std::uint32_t B) {
+        const TVariantRelationship Rel = CompareVariants(Keys[A], Keys[B]);
+        Comparable = Comparable && Rel != vrNotEqual;
+        return IsBefore(Rel, SortOrder);
+    });
+    if (!Comparable) {
+        return false;
+    }
+    Rank.assign(Keys.size(), 0);
+    std::uint32_t Current = 0;
+    for (size_t K = 1; K < Order.size(); ++K) {
+        const TVariantRelationship Rel = CompareVariants(Keys[Order[K - 1]], Keys[Order[K]]);
+        if (Rel == vrNotEqual) {
+            return false;
+        }
+        if (Rel != vrEqual) {
+            ++Current;
+        }
+        Rank[Order[K]] = Current;
+    }
+    return true;
+}
+
+// Whether the level's key is its column's field value, so it can be read in place.
+TField* PlainKeyField(TGridDataGroupLevelKx* Level, IGridDataGroupsOwnerKx* Grid) {
+    if (&Level->ClassType() != &TGridDataGroupLevelKx::StaticClass() || Level->OnGetKeyValue || !Level->Column() ||
+        !Grid) {
+        return nullptr;
+    }
+    TField* Field = Grid->ColumnField(Level->Column());
+    return Field && Field->DataSet() && Field->DataSet()->Active() ? Field : nullptr;
+}
+
+} // namespace
+
+bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::vector<TGroupDataTreeNodeKx*>& Spare) {
+    const int N = FGridDataGroups->ActiveGroupLevelsCount();
+    const int RowCount = AIntMemTable ? AIntMemTable->InstantReadRowCount() : 0;
+    IGridDataGroupsOwnerKx* Grid = GridIntf();
+    std::vector<TGridDataGroupLevelKx*> Levels;
+    std::vector<TField*> KeyFields;
+    std::vector<TLevelKeyIds> Ids;
+    for (int I = 0; I < N; ++I) {
+        Levels.push_back(FGridDataGroups->GetActiveGroupLevels(I));
+        KeyFields.push_back(PlainKeyField(Levels.back(), Grid));
+        Ids.emplace_back(static_cast<size_t>(RowCount));
+    }
+    const bool Slots = PrepareFooterSlots();
+    // Record nodes are made in view order, read once for their keys, footer values and height.
+    std::vector<TGroupDataTreeNodeKx*> Made;
+    Made.reserve(static_cast<size_t>(RowCount));
+    bool Ok = true;
+    for (int R = 0; R < RowCount && Ok; ++R) {
+        TInstantRead Read(AIntMemTable, R);
+        for (int I = 0; I < N && Ok; ++I) {
+            TFieldDataPeek Peek;
+            TLevelKeyIds& LevelIds = Ids[static_cast<size_t>(I)];
+            if (TField* Field = KeyFields[static_cast<size_t>(I)]) {
+                Ok = (Field->DataSet()->PeekFieldData(Field, Peek) && LevelIds.AddPeek(Peek, R)) ||
+                     LevelIds.AddVariant(Field->Value(), R);
+            } else {
+                Ok = LevelIds.AddVariant(Levels[static_cast<size_t>(I)]->GetKeyValue(), R);
+            }
+        }
+        TGroupDataTreeNodeKx* Rec;
+        if (Spare.empty()) {
+            Rec = Cast(CreateNode(String(), nullptr));
+        } else {
+            Rec = Spare.back();
+            Spare.pop_back();
+            Rec->ResetForReuse();
+        }
+        Made.push_back(Rec);
+        SetViewNo(Rec, R);
+        if (Slots) {
+            ReadRowValues(Rec);
+        }
+        if (Grid) {
+            Rec->SetRowHeight(Grid->CalcDataRowHeight());
+        }
+    }
+    // The keys a group shows are read as the level gives them, at the group's first row.
+    std::vector<std::vector<Variant>> Keys(static_cast<size_t>(N));
+    std::vector<std::vector<std::uint32_t>> Ranks(static_cast<size_t>(N));
+    for (int I = 0; I < N && Ok; ++I) {
+        for (int Row : Ids[static_cast<size_t>(I)].FirstRow) {
+            TInstantRead Read(AIntMemTable, Row);
+            Keys[static_cast<size_t>(I)].push_back(Levels[static_cast<size_t>(I)]->GetKeyValue());
+        }
+        Ok = RankKeys(Keys[static_cast<size_t>(I)], Levels[static_cast<size_t>(I)]->SortOrder(),
+                      Ranks[static_cast<size_t>(I)]);
+    }
+    if (!Ok) {
+        Spare.insert(Spare.end(), Made.begin(), Made.end());
+        return false;
+    }
+    FRecords.Clear();
+    for (TGroupDataTreeNodeKx* Rec : Made) {
+        FRecords.PushBack(Rec);
+    }
+    // One stable sort on the composite key: a counting sort per level, the last level first.
+    std::vector<std::uint32_t> Order(static_cast<size_t>(RowCount));
+    std::iota(Order.begin(), Order.end(), 0U);
+    std::vector<std::uint32_t> Next(Order.size());
+    for (int I = N - 1; I >= 0; --I) {
+        const std::vector<std::uint32_t>& RowIds = Ids[static_cast<size_t>(I)].Ids;
+        const std::vector<std::uint32_t>& Rank = Ranks[static_cast<size_t>(I)];
+        std::vector<std::uint32_t> Start(Rank.size() + 1, 0);
+        for (std::uint32_t Id : RowIds) {
+            ++Start[Rank[Id] + 1];
+        }
+        for (size_t K = 1; K < Start.size(); ++K) {
+            Start[K] += Start[K - 1];
+        }
+        for (std::uint32_t Row : Order) {
+            Next[Start[Rank[RowIds[Row]]]++] = Row;
+        }
+        Order.swap(Next);
+    }
+    // One pass makes the groups, taking over the groups of the last build whose keys remain.
+    Root()->SetFooterItemCount(0);
+    ForEachGroup(Root(), [](TGroupDataTreeNodeKx* Group) { Group->SetFooterItemCount(0); });
+    std::vector<TGroupDataTreeNodeKx*> Path(static_cast<size_t>(N) + 1, nullptr);
+    Path[0] = Root();
+    std::vector<int> Cursor(static_cast<size_t>(N), 0);
+    std::vector<std::uint32_t> PrevRank(static_cast<size_t>(N), 0);
+    for (size_t K = 0; K < Order.size(); ++K) {
+        const std::uint32_t Row = Order[K];
+        int Changed = K == 0 ? 0 : N;
+        for (int I = 0; I < N && Changed == N; ++I) {
+            if (Ranks[static_cast<size_t>(I)][Ids[static_cast<size_t>(I)].Ids[Row]] !=
+                PrevRank[static_cast<size_t>(I)]) {
+                Changed = I;
+            }
+        }
+        for (int I = Changed; I < N; ++I) {
+            const auto L = static_cast<size_t>(I);
+            const std::uint32_t Id = Ids[L].Ids[Row];
+            PrevRank[L] = Ranks[L][Id];
+            const Variant& Key = Keys[L][Id];
+            TGroupDataTreeNodeKx* Parent = Path[L];
+            TGridDataGroupLevelKx* Level = Levels[L];
+            int& At = Cursor[L];
+            TGroupDataTreeNodeKx* Group = nullptr;
+            while (At < Parent->FullItemCount()) {
+                TGroupDataTreeNodeKx* Old = Parent->Items(At);
+                const TVariantRelationship Rel = CompareVariants(Old->KeyValue(), Key);
+                if (IsBefore(Rel, Level->SortOrder())) {
+                    ++At;
+                    continue;
+                }
+                if (!IsAfter(Rel, Level->SortOrder())) {
+                    Group = Old;
+                }
+                break;
+            }
+            if (!Group) {
+                Group = Cast(CreateNode(String(), nullptr));
+                if (At < Parent->FullItemCount()) {
+                    AttachNode(Group, Parent->Items(At), naInsertKx, true);
+                } else {
+                    AttachNode(Group, Parent, naAddChildKx, false);
+                }
+                Group->Part().DataGroupLevel = Level;
+                Group->FNodeType = dntDataGroupKx;
+                SetViewNo(Group, static_cast<int>(Row));
+                Group->Part().KeyValue = Key;
+                Group->Part().DisplayValue = Level->GetKeyValueAsText(Group);
+                Group->SetExpanded(FGridDataGroups->DefaultStateExpanded());
+                Group->RowDataChanged();
+            }
+            ++At;
+            Path[L + 1] = Group;
+            if (L + 1 < Cursor.size()) {
+                Cursor[L + 1] = 0;
+            }
+        }
+        // A group carries its first row's number, whatever order the deeper levels give its rows.
+        for (int I = 1; I <= N; ++I) {
+            TGroupDataTreeNodeKx* Group = Path[static_cast<size_t>(I)];
+            if (Group->FDataSetRecordViewNo == -1 || static_cast<int>(Row) < Group->FDataSetRecordViewNo) {
+                SetViewNo(Group, static_cast<int>(Row));
+            }
+        }
+        AttachNode(Made[Row], Path[static_cast<size_t>(N)], naAddChildKx, false);
+    }
+    // Appended children took their exact indexes; groups put between others were indexed then.
+    return true;
 }
 
 void TGridGroupDataTreeKx::RebuildDataTreeEx(IMemTableKx* AIntMemTable) {
     {
         BeginUpdate();
         TScopeExit Close([&] { EndUpdate(); });
-        DeleteRecordNodes();
-        const int N = FGridDataGroups->ActiveGroupLevelsCount();
-        Variant Key = VarArrayCreate({0, N}, varVariant);
-        const int RowCount = AIntMemTable ? AIntMemTable->InstantReadRowCount() : 0;
-        for (int R = 0; R < RowCount; ++R) {
-            TInstantRead Read(AIntMemTable, R);
-            for (int I = 0; I < N; ++I) {
-                Key.PutElement(I, FGridDataGroups->GetActiveGroupLevels(I)->GetKeyValue());
+        // The last build's record nodes serve again: a million frees and allocations less.
+        std::vector<TGroupDataTreeNodeKx*> Spare;
+        TScopeExit FreeSpare([&] {
+            for (TGroupDataTreeNodeKx* Node : Spare) {
+                Node->Free();
             }
-            Key.PutElement(N, Variant(R));
-            TGroupDataTreeNodeKx* Node = AddRecordNodeForKey(Key, R);
-            // Same row, so the key just read is the row's full key; no second read of every level.
-            Node->MakeRecordNode(R, Key);
+        });
+        DetachRecordNodes(&Spare);
+        if (!BuildFromSortedKeys(AIntMemTable, Spare)) {
+            const bool Slots = PrepareFooterSlots();
+            const int N = FGridDataGroups->ActiveGroupLevelsCount();
+            Variant Key = VarArrayCreate({0, N}, varVariant);
+            const int RowCount = AIntMemTable ? AIntMemTable->InstantReadRowCount() : 0;
+            for (int R = 0; R < RowCount; ++R) {
+                TInstantRead Read(AIntMemTable, R);
+                for (int I = 0; I < N; ++I) {
+                    Key.PutElement(I, FGridDataGroups->GetActiveGroupLevels(I)->GetKeyValue());
+                }
+                Key.PutElement(N, Variant(R));
+                TGroupDataTreeNodeKx* Node = PlaceRecord(R, Key);
+                FRecords.PushBack(Node);
+                if (Slots) {
+                    ReadRowValues(Node);
+                }
+                if (GridIntf()) {
+                    Node->SetRowHeight(GridIntf()->CalcDataRowHeight());
+                }
+            }
         }
         DeleteEmptyNodes();
     }
-    RecalculateFootersValues();
-    RebuildFlatVisibleList();
-    UpdateAllDataRowHeights();
+    RecalculateFootersAfterBuild();
 }
 
-void TGridGroupDataTreeKx::RenumberFrom(int RecNum, int Delta) {
-    for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
-        if (Node->FDataSetRecordViewNo >= RecNum) {
-            Node->ShiftViewNo(Delta);
+bool TGridGroupDataTreeKx::KeyMovesRow(TGroupDataTreeNodeKx* Node, const Variant& Key) {
+    int I = FGridDataGroups->ActiveGroupLevelsCount() - 1;
+    TGroupDataTreeNodeKx* Up = Node->Parent();
+    for (; Up && Up != Root(); Up = Up->Parent(), --I) {
+        if (I < 0 || Up->NodeType() != dntDataGroupKx) {
+            return true;
+        }
+        const TVariantRelationship Rel = CompareVariants(Up->KeyValue(), Key.GetElement(I));
+        const TSortOrderKx SortOrder = FGridDataGroups->GetActiveGroupLevels(I)->SortOrder();
+        if (IsBefore(Rel, SortOrder) || IsAfter(Rel, SortOrder)) {
+            return true;
         }
     }
+    if (I != -1 || !Up) {
+        return true;
+    }
+    // A row placed last by its insert key moves to its number's place.
+    TGroupDataTreeNodeKx* Parent = Node->Parent();
+    const int At = Node->Index();
+    const int ViewNo = Node->DataSetRecordViewNo();
+    if (At < 0 || At >= Parent->Count() || Parent->GetDataItem(At) != Node) {
+        return true;
+    }
+    return (At > 0 && Parent->GetDataItem(At - 1)->DataSetRecordViewNo() > ViewNo) ||
+           (At + 1 < Parent->Count() && Parent->GetDataItem(At + 1)->DataSetRecordViewNo() < ViewNo);
+}
+
+bool TGridGroupDataTreeKx::KeepsFootersByRow() {
+    if (!AnyFootersDefined()) {
+        FSlotColumns.clear();
+        FSlotFields.clear();
+        return true;
+    }
+    return FFootersTyped && PrepareFooterSlots();
 }
 
 void TGridGroupDataTreeKx::RecordInserted(int RecNum) {
-    RenumberFrom(RecNum, 1);
+    // The index first: a compaction the shift may start numbers the records by their place there.
+    if (RecNum >= 0 && RecNum <= FRecords.Count()) {
+        TGroupDataTreeNodeKx* const None = nullptr;
+        FRecords.Insert(RecNum, &None, 1);
+    }
+    ShiftViewNumbers(RecNum, 1);
     IMemTableKx* Table = MemTable();
     TGroupDataTreeNodeKx* Node;
     bool Inserting = false;
+    const bool Typed = KeepsFootersByRow();
     {
         TInstantRead Read(Table, RecNum);
         Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
@@ -437,14 +1154,33 @@ void TGridGroupDataTreeKx::RecordInserted(int RecNum) {
             }
             FGridDataGroups->ClearInsertingKeyValue();
         }
-        Node = AddRecordNodeForKey(Key, RecNum);
-        Node->MakeRecordNode(RecNum, Key);
+        Node = PlaceRecord(RecNum, Key);
+        if (Typed) {
+            ReadRowValues(Node);
+        }
     }
+    if (RecNum >= 0 && RecNum < FRecords.Count()) {
+        FRecords.Set(RecNum, Node);
+    }
+    const unsigned Generation = FFlatGeneration;
     if (Inserting) {
         ExpandNodePathToView(Node);
     }
-    RecalculateFootersValues();
-    RebuildFlatVisibleList();
+    if (!Typed) {
+        FFootersTyped = false;
+        RecalculateFootersValues();
+        RebuildFlatVisibleList();
+        NotifyFlatListChanged();
+        return;
+    }
+    AddRowToPath(Node, 1);
+    RowFootersChanged(Node->Parent(), nullptr);
+    Node->UpdateRowHeight();
+    if (Generation != FFlatGeneration) {
+        RebuildFlatVisibleList();
+    } else {
+        InsertIntoFlatList(LoneTop(Node));
+    }
     NotifyFlatListChanged();
 }
 
@@ -454,28 +1190,97 @@ void TGridGroupDataTreeKx::RecordChanged(int RecordViewNo) {
         RebuildDataTreeEx(MemTable());
         return;
     }
+    const bool Typed = KeepsFootersByRow();
     const Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(RecordViewNo);
-    if (CompareVariants(Key, Node->FullKey()) != vrEqual) {
-        Node->FFullKey = Key;
-        UpdateRecordNodePosInTree(Node);
-        RebuildFlatVisibleList();
-        NotifyFlatListChanged();
-    } else {
-        const int K = IndexOfVisibleNode(Node);
-        if (K >= 0 && GridIntf()) {
-            GridIntf()->UpdateDataRowHeight(K);
-        }
+    if (Typed) {
+        AddRowToPath(Node, -1);
     }
-    RecalculateFootersValues();
+    if (KeyMovesRow(Node, Key)) {
+        TGroupDataTreeNodeKx* OldParent = Node->Parent();
+        const bool Removed = RemoveFromFlatList(LoneTop(Node));
+        if (Typed) {
+            // The old path's totals are final before its groups may go; a look for a new extreme
+            // there must not see the row.
+            Node->FRowValues.reset();
+            Node->FRowValueCount = 0;
+            RowFootersChanged(OldParent, nullptr);
+        }
+        DeleteRecordNode(Node);
+        TGroupDataTreeNodeKx* Moved;
+        {
+            TRowRead Read(MemTable(), RecordViewNo);
+            Moved = PlaceRecord(RecordViewNo, Key);
+            if (Typed) {
+                ReadRowValues(Moved);
+            }
+        }
+        if (RecordViewNo >= 0 && RecordViewNo < FRecords.Count()) {
+            FRecords.Set(RecordViewNo, Moved);
+        }
+        if (!Typed) {
+            RebuildFlatVisibleList();
+            NotifyFlatListChanged();
+            RecalculateFootersValues();
+            return;
+        }
+        AddRowToPath(Moved, 1);
+        RowFootersChanged(Moved->Parent(), nullptr);
+        Moved->UpdateRowHeight();
+        if (!Removed) {
+            RebuildFlatVisibleList();
+        } else {
+            InsertIntoFlatList(LoneTop(Moved));
+        }
+        NotifyFlatListChanged();
+        return;
+    }
+    const int K = IndexOfVisibleNode(Node);
+    if (K >= 0 && GridIntf()) {
+        GridIntf()->UpdateDataRowHeight(K);
+    }
+    if (!Typed) {
+        FFootersTyped = false;
+        RecalculateFootersValues();
+        return;
+    }
+    {
+        TRowRead Read(MemTable(), RecordViewNo);
+        ReadRowValues(Node);
+    }
+    AddRowToPath(Node, 1);
+    RowFootersChanged(Node->Parent(), nullptr);
+    Node->UpdateRowHeight();
 }
 
 void TGridGroupDataTreeKx::RecordDeleted(int RecNum) {
+    const bool Typed = KeepsFootersByRow();
+    bool ListStale = false;
     if (TGroupDataTreeNodeKx* Node = GetNodeByRecordViewNo(RecNum)) {
+        if (Typed) {
+            AddRowToPath(Node, -1);
+            Node->FRowValues.reset();
+            Node->FRowValueCount = 0;
+            RowFootersChanged(Node->Parent(), nullptr);
+        }
+        ListStale = !RemoveFromFlatList(LoneTop(Node));
         DeleteRecordNode(Node);
+    } else {
+        ListStale = true;
     }
-    RenumberFrom(RecNum + 1, -1);
-    RecalculateFootersValues();
-    RebuildFlatVisibleList();
+    if (RecNum >= 0 && RecNum < FRecords.Count()) {
+        FRecords.Erase(RecNum, 1);
+    }
+    ShiftViewNumbers(RecNum + 1, -1);
+    if (!Typed) {
+        FFootersTyped = false;
+        RecalculateFootersValues();
+        RebuildFlatVisibleList();
+        NotifyFlatListChanged();
+        return;
+    }
+    if (ListStale) {
+        RebuildFlatVisibleList();
+    }
     NotifyFlatListChanged();
 }
 
@@ -497,27 +1302,52 @@ void TGridGroupDataTreeKx::DeleteRecordNode(TGroupDataTreeNodeKx* RecNode) {
 }
 
 void TGridGroupDataTreeKx::UpdateRecordNodePosInTree(TGroupDataTreeNodeKx* RecNode) {
-    const Variant Key = RecNode->FullKey();
     const int ViewNo = RecNode->DataSetRecordViewNo();
+    const Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(ViewNo);
     DeleteRecordNode(RecNode);
     TInstantRead Read(MemTable(), ViewNo);
-    PlaceRecord(ViewNo, Key);
+    TGroupDataTreeNodeKx* Node = PlaceRecord(ViewNo, Key);
+    if (ViewNo >= 0 && ViewNo < FRecords.Count()) {
+        FRecords.Set(ViewNo, Node);
+    }
 }
 
-void TGridGroupDataTreeKx::DeleteRecordNodes() {
-    for (TGroupDataTreeNodeKx* Node = GetLast(Root()) ? Cast(GetLast(Root())) : nullptr; Node;) {
-        TGroupDataTreeNodeKx* Prev = GetPrevious(Node);
-        if (IsRecord(Node)) {
-            DeleteNode(Node, false);
+namespace {
+
+// Deletes the record nodes below Node, or, given Spare, unlinks them into it for another build.
+void DeleteRecordChildren(TGridGroupDataTreeKx* Tree, TGroupDataTreeNodeKx* Node,
+                          std::vector<TGroupDataTreeNodeKx*>* Spare) {
+    for (int I = Node->FullItemCount() - 1; I >= 0; --I) {
+        TGroupDataTreeNodeKx* Child = Node->Items(I);
+        if (IsRecord(Child)) {
+            if (Spare && Child->Visible() && Child->FullItemCount() == 0) {
+                Tree->DetachNode(Child, false);
+                Spare->push_back(Child);
+            } else {
+                Tree->DeleteNode(Child, false);
+            }
+        } else if (Child->NodeType() == dntDataGroupKx) {
+            DeleteRecordChildren(Tree, Child, Spare);
         }
-        Node = Prev;
     }
-    // Deleting from the back left only the footer children behind the records with stale indexes.
+}
+
+} // namespace
+
+void TGridGroupDataTreeKx::DeleteRecordNodes() {
+    DetachRecordNodes(nullptr);
+}
+
+void TGridGroupDataTreeKx::DetachRecordNodes(std::vector<TGroupDataTreeNodeKx*>* Spare) {
+    FRecords.Clear();
+    DeleteRecordChildren(this, Root(), Spare);
+    FViewShiftBase += static_cast<unsigned>(FViewShifts.size());
+    FViewShifts.clear();
     ReindexChildren(Root(), true, -1, -1);
     const int N = FGridDataGroups->ActiveGroupLevelsCount();
     TGroupDataTreeNodeKx* Node = GetFirst();
     while (Node) {
-        Node->FDataSetRecordViewNo = -1;
+        SetViewNo(Node, -1);
         const int Depth = Node->Level();
         const bool LevelActive =
             Depth >= 1 && Depth <= N && FGridDataGroups->GetActiveGroupLevels(Depth - 1) == Node->DataGroupLevel();
@@ -536,17 +1366,30 @@ void TGridGroupDataTreeKx::DeleteRecordNodes() {
     ReindexChildren(Root(), true, -1, -1);
 }
 
-void TGridGroupDataTreeKx::DeleteEmptyNodes() {
-    TGroupDataTreeNodeKx* Node = GetFirst();
-    while (Node) {
-        if (Node->NodeType() == dntDataGroupKx && Node->Count() == 0) {
-            TGroupDataTreeNodeKx* Before = GetPrevious(Node);
-            DeleteNode(Node, true);
-            Node = Before ? Before : GetFirst();
+namespace {
+
+// Deletes the groups left without data below Node, deepest first.
+void DeleteEmptyGroupsBelow(TGridGroupDataTreeKx* Tree, TGroupDataTreeNodeKx* Node) {
+    // A node's data children are all groups or all records: a group of records has none to visit.
+    if (Node->Count() == 0 || Node->GetDataItem(0)->NodeType() != dntDataGroupKx) {
+        return;
+    }
+    for (int I = Node->Count() - 1; I >= 0; --I) {
+        TGroupDataTreeNodeKx* Child = Node->GetDataItem(I);
+        if (Child->NodeType() != dntDataGroupKx) {
             continue;
         }
-        Node = GetNext(Node);
+        DeleteEmptyGroupsBelow(Tree, Child);
+        if (Child->Count() == 0) {
+            Tree->DeleteNode(Child, true);
+        }
     }
+}
+
+} // namespace
+
+void TGridGroupDataTreeKx::DeleteEmptyNodes() {
+    DeleteEmptyGroupsBelow(this, Root());
 }
 
 TGroupDataTreeNodeKx* TGridGroupDataTreeKx::GetFirstNodeAtLevel(int Level) const {
@@ -581,6 +1424,14 @@ void TGridGroupDataTreeKx::DeleteRecordNodesUpToLevel(int Level) {
 }
 
 TGroupDataTreeNodeKx* TGridGroupDataTreeKx::GetNodeByRecordViewNo(int RecordViewNo) const {
+    if (RecordViewNo >= 0 && RecordViewNo < FRecords.Count()) {
+        TGroupDataTreeNodeKx* Node = FRecords.At(RecordViewNo);
+        if (Node && Node->DataSetRecordViewNo() == RecordViewNo) {
+            return Node;
+        }
+    }
+    // A walk reads every row's number: each is caught up once, not on every pending shift.
+    CatchUpAllViewNumbers();
     for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
         if (IsRecord(Node) && Node->DataSetRecordViewNo() == RecordViewNo) {
             return Node;
@@ -589,19 +1440,176 @@ TGroupDataTreeNodeKx* TGridGroupDataTreeKx::GetNodeByRecordViewNo(int RecordView
     return nullptr;
 }
 
+int TGridGroupDataTreeKx::ListedIndex(const TGroupDataTreeNodeKx* Node) const {
+    const auto Listed = [this](int Index, const TGroupDataTreeNodeKx* Of) {
+        return Index >= 0 && Index < FlatVisibleCount() && FFlatVisibleList.At(Index) == Of;
+    };
+    // Groups and footer rows know their places; a record's follows from its group's and its index.
+    if (!IsRecord(Node)) {
+        return Node->Part().FlatGeneration == FFlatGeneration && Listed(Node->Part().FlatIndex, Node)
+                   ? Node->Part().FlatIndex
+                   : -1;
+    }
+    const TGroupDataTreeNodeKx* Parent = Node->Parent();
+    if (!Parent) {
+        return -1;
+    }
+    const int Base = Parent == Root() ? 0 : ListedIndex(Parent) + 1;
+    return Base > 0 || Parent == Root() ? (Listed(Base + Node->Index(), Node) ? Base + Node->Index() : -1) : -1;
+}
+
 int TGridGroupDataTreeKx::IndexOfVisibleNode(const TGroupDataTreeNodeKx* Node) const {
-    for (size_t I = 0; I < FFlatVisibleList.size(); ++I) {
-        if (FFlatVisibleList[I] == Node) {
-            return static_cast<int>(I);
+    if (const int Index = Node ? ListedIndex(Node) : -1; Index >= 0) {
+        return Index;
+    }
+    return FFlatVisibleList.Find(Node);
+}
+
+TGroupDataTreeNodeKx* TGridGroupDataTreeKx::LoneTop(TGroupDataTreeNodeKx* RecNode) const {
+    TGroupDataTreeNodeKx* Top = RecNode;
+    for (int Levels = FGridDataGroups->ActiveGroupLevelsCount(); Levels > 0; --Levels) {
+        TGroupDataTreeNodeKx* Parent = Top->Parent();
+        if (!Parent || Parent == Root() || Parent->Count() != 1) {
+            break;
+        }
+        Top = Parent;
+    }
+    return Top;
+}
+
+bool TGridGroupDataTreeKx::FlatRowShown(const TGroupDataTreeNodeKx* Node) const {
+    if (Node->NodeType() != dntDataGroupFooterKx) {
+        return true;
+    }
+    const TGroupDataTreeNodeKx* Parent = Node->Parent();
+    if (Parent == Root()) {
+        return false;
+    }
+    const bool InGroupRow =
+        Parent->DataGroupLevel() && Parent->DataGroupLevel()->FooterInGroupRow() && Parent->GetFooterItem(0) == Node;
+    return !InGroupRow && Node->DataGroupFooter() && Node->DataGroupFooter()->Visible();
+}
+
+int TGridGroupDataTreeKx::FlatIndexAfter(const TGroupDataTreeNodeKx* Node) const {
+    for (;;) {
+        const TGroupDataTreeNodeKx* Parent = Node->Parent();
+        if (!Parent) {
+            return -1;
+        }
+        const int At = Node->Index();
+        if (At < 0 || At >= Parent->Count() || Parent->GetDataItem(At) != Node) {
+            return -1;
+        }
+        if (At + 1 < Parent->Count()) {
+            return ListedIndex(Parent->GetDataItem(At + 1));
+        }
+        for (int F = 0; F < Parent->FooterItemCount(); ++F) {
+            if (FlatRowShown(Parent->GetFooterItem(F))) {
+                return ListedIndex(Parent->GetFooterItem(F));
+            }
+        }
+        if (Parent == Root()) {
+            return FlatVisibleCount();
+        }
+        Node = Parent;
+    }
+}
+
+void TGridGroupDataTreeKx::CollectFlatRows(TGroupDataTreeNodeKx* Node, std::vector<TGroupDataTreeNodeKx*>& Rows) const {
+    if (!FlatRowShown(Node)) {
+        return;
+    }
+    Rows.push_back(Node);
+    if (!Node->Expanded()) {
+        return;
+    }
+    for (int I = 0; I < Node->FullItemCount(); ++I) {
+        if (Node->Items(I)->Visible()) {
+            CollectFlatRows(Node->Items(I), Rows);
         }
     }
-    return -1;
+}
+
+void TGridGroupDataTreeKx::ShiftFlatRows(int From, int Delta) {
+    auto First = std::lower_bound(FListedRows.begin(), FListedRows.end(), From,
+                                  [](const TGroupDataTreeNodeKx* Row, int At) { return Row->Part().FlatIndex < At; });
+    for (; First != FListedRows.end(); ++First) {
+        (*First)->Part().FlatIndex += Delta;
+    }
+}
+
+// The rows of a subtree a single row's insert made go in at their place, and those its delete
+// leaves empty go out, without walking the rest of the list.
+void TGridGroupDataTreeKx::InsertIntoFlatList(TGroupDataTreeNodeKx* Top) {
+    if (!Top->Visible() || !GetPathVisible(Top, true)) {
+        return;
+    }
+    // A record goes after the row before it: the rows after it in its group are not yet moved on
+    // in the list, while their indexes in the group are.
+    int Position;
+    if (IsRecord(Top)) {
+        TGroupDataTreeNodeKx* Parent = Top->Parent();
+        const int At = Top->Index();
+        const int Before = At > 0             ? ListedIndex(Parent->GetDataItem(At - 1))
+                           : Parent == Root() ? -1
+                                              : ListedIndex(Parent);
+        Position = Before >= 0 || (At == 0 && Parent == Root()) ? Before + 1 : -1;
+    } else {
+        Position = FlatIndexAfter(Top);
+    }
+    if (Position < 0) {
+        RebuildFlatVisibleList();
+        return;
+    }
+    std::vector<TGroupDataTreeNodeKx*> Rows;
+    CollectFlatRows(Top, Rows);
+    FFlatVisibleList.Insert(Position, Rows.data(), static_cast<int>(Rows.size()));
+    ShiftFlatRows(Position, static_cast<int>(Rows.size()));
+    std::vector<TGroupDataTreeNodeKx*> Listed;
+    for (size_t K = 0; K < Rows.size(); ++K) {
+        if (!IsRecord(Rows[K])) {
+            Rows[K]->Part().FlatIndex = Position + static_cast<int>(K);
+            Rows[K]->Part().FlatGeneration = FFlatGeneration;
+            Listed.push_back(Rows[K]);
+        }
+    }
+    auto At =
+        std::lower_bound(FListedRows.begin(), FListedRows.end(), Position,
+                         [](const TGroupDataTreeNodeKx* Row, int Index) { return Row->Part().FlatIndex < Index; });
+    FListedRows.insert(At, Listed.begin(), Listed.end());
+}
+
+bool TGridGroupDataTreeKx::RemoveFromFlatList(TGroupDataTreeNodeKx* Top) {
+    if (!Top->Visible() || !GetPathVisible(Top, true)) {
+        return true;
+    }
+    const int Position = ListedIndex(Top);
+    const int End = FlatIndexAfter(Top);
+    if (Position < 0 || End <= Position) {
+        return false;
+    }
+    FFlatVisibleList.Erase(Position, End - Position);
+    const auto ByIndex = [](const TGroupDataTreeNodeKx* Row, int Index) { return Row->Part().FlatIndex < Index; };
+    auto From = std::lower_bound(FListedRows.begin(), FListedRows.end(), Position, ByIndex);
+    auto To = std::lower_bound(From, FListedRows.end(), End, ByIndex);
+    for (auto It = From; It != To; ++It) {
+        (*It)->Part().FlatGeneration = 0;
+    }
+    FListedRows.erase(From, To);
+    ShiftFlatRows(End, Position - End);
+    return true;
 }
 
 int TGridGroupDataTreeKx::IndexOfVisibleRecordViewNo(int RecordViewNo) const {
-    for (size_t I = 0; I < FFlatVisibleList.size(); ++I) {
-        if (FFlatVisibleList[I]->DataSetRecordViewNo() == RecordViewNo) {
-            return static_cast<int>(I);
+    CatchUpAllViewNumbers();
+    int Index = 0;
+    for (const std::vector<TGroupDataTreeNodeKx*>& Chunk : FFlatVisibleList.Chunks()) {
+        for (const TGroupDataTreeNodeKx* Node : Chunk) {
+            // A footer row stands for no row of its own, whatever number it carries.
+            if (Node->NodeType() != dntDataGroupFooterKx && Node->DataSetRecordViewNo() == RecordViewNo) {
+                return Index;
+            }
+            ++Index;
         }
     }
     return -1;
@@ -684,21 +1692,23 @@ void TGridGroupDataTreeKx::ResortLevel(int LevelIndex, TSortOrderKx SortOrder) {
 }
 
 void TGridGroupDataTreeKx::RebuildFlatVisibleList() {
-    FFlatVisibleList.clear();
-    for (TBaseTreeNodeKx* Base = GetFirstVisible(); Base; Base = GetNextVisible(Base, true)) {
-        TGroupDataTreeNodeKx* Node = Cast(Base);
-        if (Node->NodeType() == dntDataGroupFooterKx) {
-            TGroupDataTreeNodeKx* Parent = Node->Parent();
-            if (Parent == Root()) {
-                continue;
-            }
-            const bool InGroupRow = Parent->DataGroupLevel() && Parent->DataGroupLevel()->FooterInGroupRow() &&
-                                    Parent->GetFooterItem(0) == Node;
-            if (InGroupRow || !Node->DataGroupFooter() || !Node->DataGroupFooter()->Visible()) {
-                continue;
-            }
+    FFlatVisibleList.Clear();
+    FListedRows.clear();
+    ++FFlatGeneration;
+    // Depth first through the open groups, the way a visible walk goes, without its sibling searches.
+    std::vector<TGroupDataTreeNodeKx*> Rows;
+    for (int I = 0; I < Root()->FullItemCount(); ++I) {
+        if (Root()->Items(I)->Visible()) {
+            CollectFlatRows(Root()->Items(I), Rows);
         }
-        FFlatVisibleList.push_back(Node);
+    }
+    for (TGroupDataTreeNodeKx* Node : Rows) {
+        if (!IsRecord(Node)) {
+            Node->Part().FlatIndex = FlatVisibleCount();
+            Node->Part().FlatGeneration = FFlatGeneration;
+            FListedRows.push_back(Node);
+        }
+        FFlatVisibleList.PushBack(Node);
     }
     NotifyFlatListChanged();
 }
@@ -716,6 +1726,7 @@ void TGridGroupDataTreeKx::RebuildFooters() {
 }
 
 void TGridGroupDataTreeKx::UpdateAllDataRowHeights() {
+    CatchUpAllViewNumbers();
     for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
         Node->UpdateRowHeight();
     }

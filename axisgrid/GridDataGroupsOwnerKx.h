@@ -54,6 +54,9 @@ public:
     virtual void SetInternalUpdatingDatasetPos(bool Value) = 0;
     // Whether the row open for instant reading is among the grid's selected rows.
     virtual bool IsCurrentRowSelected() = 0;
+    // Whether an event may compute footer values (FireDataGroupFooterAggregateValue answering
+    // true); only without one are the built-in footer values kept row by row.
+    virtual bool DataGroupFooterAggregateEventAssigned() { return true; }
     // Each answers whether an event handled the value.
     virtual bool FireDataGroupFooterAggregateValue(TPersistent* Column, TGridDataGroupFooterKx* Footer,
                                                    TGroupDataTreeNodeKx* Node, Variant& AValue,

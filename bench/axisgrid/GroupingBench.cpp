@@ -3,9 +3,9 @@
 // the flat list with every group open, the footer values, and a single row inserted, changed and
 // deleted through the table's own row events; next to SQLite's in-memory database running the
 // same GROUP BY with SUM and COUNT, alone and after the same single-row changes, in the same run.
-// The tree recomputes every footer from all rows after any single-row change, so the single-row
-// figures are expected to be of the order of a footer recalculation; the variant without footers
-// shows what the rest of an update costs.
+// A single-row change updates the footers along the row's path only, so its figures should not
+// grow with the table: they are also taken over 1,000 rows. The insert and delete are also timed
+// without any grid (footers -1): the table's own share.
 // The data are filled once, outside the timing; each benchmark checks its totals once, so a fast
 // wrong answer is never reported as a speed.
 #include "axisgrid/DBGridKxGrouping.h"
@@ -21,6 +21,9 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <malloc.h>
+#include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace kx {
@@ -38,9 +41,9 @@ int AmountOf(int I) {
     return I % 1000;
 }
 
-std::int64_t ExpectedSum() {
+std::int64_t ExpectedSum(int Rows = RowCount) {
     std::int64_t Sum = 0;
-    for (int I = 0; I < RowCount; ++I) {
+    for (int I = 0; I < Rows; ++I) {
         Sum += AmountOf(I);
     }
     return Sum;
@@ -92,6 +95,7 @@ public:
     bool InternalUpdatingDatasetPos() override { return false; }
     void SetInternalUpdatingDatasetPos(bool) override {}
     bool IsCurrentRowSelected() override { return false; }
+    bool DataGroupFooterAggregateEventAssigned() override { return false; }
     bool FireDataGroupFooterAggregateValue(TPersistent*, TGridDataGroupFooterKx*, TGroupDataTreeNodeKx*, Variant&,
                                            TGridDataGroupFooterColumnItemKx*) override {
         return false;
@@ -122,8 +126,22 @@ public:
     }
 };
 
-TMemTableKx* FilledTable() {
-    static TMemTableKx* Table = [] {
+// A table of the given number of rows, filled once per size.
+// The heap in use, for the bytes a table or a grouping takes per row.
+std::size_t HeapInUse() {
+    return mallinfo2().uordblks;
+}
+
+std::map<int, double> TableBytesPerRow;
+
+TMemTableKx* FilledTable(int Rows = RowCount) {
+    static std::map<int, TMemTableKx*> Tables;
+    TMemTableKx*& Table = Tables[Rows];
+    if (Table) {
+        return Table;
+    }
+    const std::size_t Before = HeapInUse();
+    Table = [Rows] {
         auto* Result = New<TMemTableKx>(nullptr);
         TMTDataStructKx* Struct = Result->MemTableData()->DataStruct();
         for (const char16_t* Name : {u"Id", u"G1", u"G2", u"Amount"}) {
@@ -135,7 +153,7 @@ TMemTableKx* FilledTable() {
         TField* Fields[] = {Result->FieldByName(u"Id"), Result->FieldByName(u"G1"), Result->FieldByName(u"G2"),
                             Result->FieldByName(u"Amount")};
         Result->DisableControls();
-        for (int I = 0; I < RowCount; ++I) {
+        for (int I = 0; I < Rows; ++I) {
             Result->Append();
             Fields[0]->SetAsInteger(I);
             Fields[1]->SetAsInteger(G1Of(I));
@@ -147,18 +165,19 @@ TMemTableKx* FilledTable() {
         Result->First();
         return Result;
     }();
+    TableBytesPerRow[Rows] = static_cast<double>(HeapInUse() - Before) / Rows;
     return Table;
 }
 
 // A grid grouping the table by G1 and G2, built, with all groups open; footers on request.
 struct TGroupedGrid {
-    explicit TGroupedGrid(bool WithFooters) {
+    explicit TGroupedGrid(bool WithFooters, int ARows = RowCount) : Rows(ARows) {
         for (const char16_t* Name : {u"Id", u"G1", u"G2", u"Amount"}) {
             auto* Column = new TBenchColumn();
             Column->FieldName = Name;
             Grid->Columns.push_back(Column);
         }
-        Grid->Table = FilledTable();
+        Grid->Table = FilledTable(Rows);
         Grid->Groups = Groups;
         Groups->SetDefaultStateExpanded(true);
         Groups->GroupLevels()->Add()->SetColumn(Grid->Columns[1]);
@@ -184,14 +203,20 @@ struct TGroupedGrid {
     TGridGroupDataTreeKx* Tree() const { return Groups->GroupDataTree(); }
     std::int64_t RootSum() const { return Tree()->Root()->GetFooterItem(0)->GetFooterValues(3).AsInt64(); }
     std::int64_t RootCount() const { return Tree()->Root()->GetFooterItem(0)->GetFooterValues(0).AsInt64(); }
-    bool TotalsRight() const { return RootSum() == ExpectedSum() && RootCount() == RowCount; }
+    bool TotalsRight() const { return RootSum() == ExpectedSum(Rows) && RootCount() == Rows; }
 
+    int Rows;
     TBenchGrid* Grid = New<TBenchGrid>(nullptr);
     TGridDataGroupsKx* Groups = New<TGridDataGroupsKx>(Grid);
 };
 
 void GroupBuild(benchmark::State& State) {
+    FilledTable();
+    const std::size_t Before = HeapInUse();
     TGroupedGrid G(true);
+    // The tree, its record entries, the flat list and the footer totals, beside the table's rows.
+    State.counters["TreeBytesPerRow"] = static_cast<double>(HeapInUse() - Before) / RowCount;
+    State.counters["TableBytesPerRow"] = TableBytesPerRow[RowCount];
     bool Checked = false;
     for (auto _ : State) {
         G.Tree()->RebuildDataTreeEx(G.Grid->Table);
@@ -234,12 +259,13 @@ void GroupFooterValues(benchmark::State& State) {
 // One iteration changes the Amount of one row in the middle of the table and changes it back.
 void GroupChangeRow(benchmark::State& State) {
     const bool WithFooters = State.range(0) != 0;
-    TGroupedGrid G(WithFooters);
+    const int Rows = static_cast<int>(State.range(1));
+    TGroupedGrid G(WithFooters, Rows);
     TMemTableKx* Table = G.Grid->Table;
     Table->First();
     // Row 500,005 sits half-way through the tree's walk (group 5 of 10), so finding its node is
     // neither the best nor the worst case.
-    Table->MoveBy(RowCount / 2 + 5);
+    Table->MoveBy(Rows / 2 + 5);
     TField* Amount = Table->FieldByName(u"Amount");
     const int Old = Amount->AsInteger();
     bool Checked = false;
@@ -247,7 +273,7 @@ void GroupChangeRow(benchmark::State& State) {
         Table->Edit();
         Amount->SetAsInteger(Old + 1);
         Table->Post();
-        if (!Checked && WithFooters && G.RootSum() != ExpectedSum() + 1) {
+        if (!Checked && WithFooters && G.RootSum() != ExpectedSum(Rows) + 1) {
             State.SkipWithError("the change did not reach the root's footer");
             break;
         }
@@ -260,26 +286,31 @@ void GroupChangeRow(benchmark::State& State) {
 }
 
 // One iteration inserts a row in the middle of the table into an existing group, then deletes it.
+// Without a grid (footers -1) it is the table's own share of the same work.
 void GroupInsertDeleteRow(benchmark::State& State) {
-    const bool WithFooters = State.range(0) != 0;
-    TGroupedGrid G(WithFooters);
-    TMemTableKx* Table = G.Grid->Table;
+    const bool WithFooters = State.range(0) > 0;
+    const int Rows = static_cast<int>(State.range(1));
+    std::optional<TGroupedGrid> G;
+    if (State.range(0) >= 0) {
+        G.emplace(WithFooters, Rows);
+    }
+    TMemTableKx* Table = FilledTable(Rows);
     bool Checked = false;
     for (auto _ : State) {
-        Table->First();
-        Table->MoveBy(RowCount / 2);
+        // The record number goes to the middle row directly; a walk there would time the table.
+        Table->SetRecNo(Rows / 2 + 1);
         Table->Insert();
         Table->FieldByName(u"Id")->SetAsInteger(RowCount);
         Table->FieldByName(u"G1")->SetAsInteger(3);
         Table->FieldByName(u"G2")->SetAsInteger(7);
         Table->FieldByName(u"Amount")->SetAsInteger(5);
         Table->Post();
-        if (!Checked && WithFooters && (G.RootSum() != ExpectedSum() + 5 || G.RootCount() != RowCount + 1)) {
+        if (!Checked && WithFooters && (G->RootSum() != ExpectedSum(Rows) + 5 || G->RootCount() != Rows + 1)) {
             State.SkipWithError("the insert did not reach the root's footer");
             break;
         }
         Table->Delete();
-        if (!Checked && WithFooters && !G.TotalsRight()) {
+        if (!Checked && WithFooters && !G->TotalsRight()) {
             State.SkipWithError("the delete did not reach the root's footer");
             break;
         }
@@ -387,8 +418,20 @@ void SqliteInsertDeleteRowThenGroupBy(benchmark::State& State) {
 BENCHMARK(kx::GroupBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(kx::GroupFlatList)->Unit(benchmark::kMillisecond);
 BENCHMARK(kx::GroupFooterValues)->Unit(benchmark::kMillisecond);
-BENCHMARK(kx::GroupChangeRow)->Arg(1)->Arg(0)->ArgName("footers")->Unit(benchmark::kMillisecond);
-BENCHMARK(kx::GroupInsertDeleteRow)->Arg(1)->Arg(0)->ArgName("footers")->Unit(benchmark::kMillisecond);
+BENCHMARK(kx::GroupChangeRow)
+    ->Args({1, kx::RowCount})
+    ->Args({0, kx::RowCount})
+    ->Args({1, 1000})
+    ->ArgNames({"footers", "rows"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(kx::GroupInsertDeleteRow)
+    ->Args({1, kx::RowCount})
+    ->Args({0, kx::RowCount})
+    ->Args({-1, kx::RowCount})
+    ->Args({1, 1000})
+    ->Args({-1, 1000})
+    ->ArgNames({"footers", "rows"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(kx::SqliteGroupBy)->Unit(benchmark::kMillisecond);
 BENCHMARK(kx::SqliteChangeRowThenGroupBy)->Unit(benchmark::kMillisecond);
 BENCHMARK(kx::SqliteInsertDeleteRowThenGroupBy)->Unit(benchmark::kMillisecond);

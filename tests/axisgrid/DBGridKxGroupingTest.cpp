@@ -185,6 +185,20 @@ TEST_F(GroupingTest, FlatListLeavesOutRootFootersFootersInTheGroupRowAndInvisibl
     EXPECT_EQ(test::DescribeFlat(*Tree()), "G:~ 2 8 F:2 G:A 1 3 5 9 F:2 G:B 0 4 7 F:2 G:C 6 F:2");
 }
 
+TEST_F(GroupingTest, ARowNumberFindsItsGroupOrRowNeverAnotherGroupsFooter) {
+    // Footer rows carry no row of their own: row 0 (in group B) must not be found at the footers
+    // of the groups before B.
+    AddLevel(Col(u"Grp"));
+    AddFooter(gfvCountKx);
+    Groups->SetActive(true);
+    Rebuild();
+    Tree()->ExpandLevelNodes(1);
+    ASSERT_EQ(test::DescribeFlat(*Tree()), "G:~ 2 8 F:0 G:A 1 3 5 9 F:0 G:B 0 4 7 F:0 G:C 6 F:0");
+    const int Index = Tree()->IndexOfVisibleRecordViewNo(0);
+    ASSERT_GE(Index, 0);
+    EXPECT_EQ(Tree()->GetFlatVisibleItem(Index), GroupNode({Variant(u"B")})) << "flat row " << Index;
+}
+
 TEST_F(GroupingTest, AddingARowToAGroupInsertsAfterItsLastRowOrAppends) {
     GroupByGrpAndSub();
     TGroupDataTreeNodeKx* B1 = GroupNode({Variant(u"B"), Variant(1)});

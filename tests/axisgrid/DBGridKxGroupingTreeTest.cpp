@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kx {
 namespace {
@@ -205,6 +209,273 @@ TEST_F(GroupTreeRunTest, KeptTreeAndFootersEqualARebuildAfterEveryStepOfARandomR
         FreshGroups = New<TKeyedGroups>(Fresh);
         Fresh->Groups = FreshGroups;
     }
+}
+
+// The flat list as the grid shows it: a group as its level and key, a record as its view number, a
+// footer as its values.
+std::string DescribeFlatList(TGridGroupDataTreeKx* Tree) {
+    std::string Text = "root[";
+    for (int F = 0; F < Tree->Root()->FooterItemCount(); ++F) {
+        const TGroupDataTreeNodeKx* Footer = Tree->Root()->GetFooterItem(F);
+        for (int Cell = 0; Cell < Footer->FooterValueCount(); ++Cell) {
+            Text += test::Utf8(VarToStr(Footer->GetFooterValues(Cell))) + ";";
+        }
+    }
+    Text += "]";
+    for (int I = 0; I < Tree->FlatVisibleCount(); ++I) {
+        const TGroupDataTreeNodeKx* Node = Tree->GetFlatVisibleItem(I);
+        switch (Node->NodeType()) {
+        case dntDataSetRecordKx:
+            Text += " r" + std::to_string(Node->DataSetRecordViewNo());
+            break;
+        case dntDataGroupKx:
+            Text += " g" + std::to_string(Node->Level()) + ":" +
+                    (Node->KeyValue().IsNull() ? std::string("~") : test::Utf8(VarToStr(Node->KeyValue())));
+            break;
+        default:
+            Text += " f[";
+            for (int Cell = 0; Cell < Node->FooterValueCount(); ++Cell) {
+                Text += test::Utf8(VarToStr(Node->GetFooterValues(Cell))) + ";";
+            }
+            Text += "]";
+        }
+        if (Tree->IndexOfVisibleNode(Node) != I) {
+            Text += "(index " + std::to_string(Tree->IndexOfVisibleNode(Node)) + ")";
+        }
+    }
+    return Text;
+}
+
+// Whether the flat list holds exactly the nodes a visible walk of the tree meets, less the
+// footers a grid does not show as rows (the root's, one shown in its group's row, invisible ones).
+bool FlatListIsTheVisibleWalk(TGridGroupDataTreeKx* Tree) {
+    int Index = 0;
+    for (TBaseTreeNodeKx* Base = Tree->GetFirstVisible(); Base; Base = Tree->GetNextVisible(Base, true)) {
+        auto* Node = static_cast<TGroupDataTreeNodeKx*>(Base);
+        if (Node->NodeType() == dntDataGroupFooterKx) {
+            TGroupDataTreeNodeKx* Parent = Node->Parent();
+            const bool InGroupRow = Parent != Tree->Root() && Parent->DataGroupLevel() &&
+                                    Parent->DataGroupLevel()->FooterInGroupRow() && Parent->GetFooterItem(0) == Node;
+            if (Parent == Tree->Root() || InGroupRow || !Node->DataGroupFooter() ||
+                !Node->DataGroupFooter()->Visible()) {
+                continue;
+            }
+        }
+        if (Index >= Tree->FlatVisibleCount() || Tree->GetFlatVisibleItem(Index) != Node) {
+            return false;
+        }
+        ++Index;
+    }
+    return Index == Tree->FlatVisibleCount();
+}
+
+// Every footer kind the totals keep, on the model and on the first level's own footers.
+void ConfigureAllKinds(TKeyedGroups* Model, TFakeGrid* Owner) {
+    Owner->AggregateEventAssigned = false;
+    TGridDataGroupFooterKx* Footer = Model->Footers()->Add();
+    Footer->ColumnItems()->GetItem(0)->SetValueType(gfvCountKx);
+    Footer->ColumnItems()->GetItem(1)->SetValueType(gfvMaxKx);
+    Footer->ColumnItems()->GetItem(2)->SetValueType(gfvMinKx);
+    Footer->ColumnItems()->GetItem(3)->SetValueType(gfvAvgKx);
+    Footer->SetVisible(true);
+    for (auto [Field, Order] : {std::pair{u"Grp", soAscKx}, std::pair{u"Sub", soDescKx}}) {
+        auto* Level = Model->GroupLevels()->Add();
+        Level->SetSortOrder(Order);
+        for (TPersistent* Column : Owner->Columns) {
+            if (static_cast<test::TFakeColumn*>(Column)->FieldName == Field) {
+                Level->SetColumn(Column);
+            }
+        }
+    }
+    TGridDataGroupFooterKx* Own = Model->GroupLevels()->GetDataGroup(0)->Footers()->Add();
+    Own->ColumnItems()->GetItem(3)->SetValueType(gfvMaxKx);
+    Own->ColumnItems()->GetItem(2)->SetValueType(gfvSumKx);
+    Own->ColumnItems()->GetItem(1)->SetValueType(gfvNonKx);
+    Own->SetVisible(true);
+    Model->GroupLevels()->GetDataGroup(0)->SetParentFooters(false);
+    Model->SetDefaultStateExpanded(true);
+    Model->SetActive(true);
+    Model->GroupDataTree()->RebuildDataTreeEx(Owner->Table);
+}
+
+TEST_F(GroupTreeRunTest, KeptTotalsAndFlatListEqualARebuildThroughExpandsAndCollapses) {
+    // The kept side keeps its totals row by row; the other answers its footers from an event that
+    // handles nothing, so it computes them from all rows each time: both must agree at every step,
+    // on every footer kind, with groups opened and closed in between.
+    for (const TRunCase& Case : RunCases) {
+        SCOPED_TRACE(Case.Name);
+        Close();
+        Open(test::TenRows());
+        Table->SetSortOrder(Case.SortOrder);
+        if (*Case.Filter != 0) {
+            Table->SetFilter(Case.Filter);
+            Table->SetFiltered(true);
+        }
+        Fresh->Table = Table;
+        Fresh->Columns = Grid->Columns;
+        ConfigureAllKinds(Groups, Grid);
+        ConfigureAllKinds(FreshGroups, Fresh);
+        Fresh->AggregateEventAssigned = true;
+        std::mt19937 Random(57);
+        int NextId = 100;
+        for (int Step = 0; Step < 600; ++Step) {
+            std::string What;
+            const int Dice = std::uniform_int_distribution<int>(0, 5)(Random);
+            TGridGroupDataTreeKx* Kept = Tree();
+            if (Dice == 0 && Kept->FlatVisibleCount() > 0) {
+                // Open or close a random group on both sides, as a click on its row does.
+                TGroupDataTreeNodeKx* Node = Kept->GetFlatVisibleItem(
+                    std::uniform_int_distribution<int>(0, Kept->FlatVisibleCount() - 1)(Random));
+                while (Node && Node->NodeType() != dntDataGroupKx) {
+                    Node = Node->Parent() == Kept->Root() ? nullptr : Node->Parent();
+                }
+                if (Node) {
+                    const bool Open = !Node->Expanded();
+                    Node->SetExpanded(Open);
+                    What = Open ? "expand" : "collapse";
+                }
+            } else {
+                What = RandomStep(Table, Random, NextId);
+            }
+            TGridGroupDataTreeKx* Other = FreshGroups->GroupDataTree();
+            Other->RebuildDataTreeEx(Table);
+            // The other side then opens the same groups, matched by their keys along the path.
+            for (TGroupDataTreeNodeKx *A = Kept->GetFirst(), *B = Other->GetFirst(); A && B;
+                 A = Kept->GetNext(A), B = Other->GetNext(B)) {
+                if (A->NodeType() == dntDataGroupKx && B->NodeType() == dntDataGroupKx &&
+                    A->Expanded() != B->Expanded()) {
+                    B->SetExpanded(A->Expanded());
+                }
+            }
+            ASSERT_EQ(DescribeWithTotals(Kept->Root()), DescribeWithTotals(Other->Root()))
+                << "step " << Step << ": " << What;
+            ASSERT_EQ(DescribeFlatList(Kept), DescribeFlatList(Other)) << "step " << Step << ": " << What;
+            ASSERT_TRUE(FlatListIsTheVisibleWalk(Kept)) << "step " << Step << ": " << What;
+            ASSERT_TRUE(FlatListIsTheVisibleWalk(Other)) << "step " << Step << ": " << What;
+        }
+        FreeAndNil(FreshGroups);
+        FreshGroups = New<TKeyedGroups>(Fresh);
+        Fresh->Groups = FreshGroups;
+        FreeAndNil(Groups);
+        Groups = New<TKeyedGroups>(Grid);
+        Grid->Groups = Groups;
+    }
+}
+
+TEST_F(GroupTreeRunTest, FootersOverTextsOrFromAnEventAreComputedFromAllRowsAfterEachChange) {
+    // A sum over texts joins them, which no total kept by adding and taking away can follow; a
+    // grid whose event may answer footer values is asked for every row again. Both must still
+    // show what a rebuild shows after single-row changes.
+    for (const bool ByEvent : {false, true}) {
+        SCOPED_TRACE(ByEvent ? "an event may answer" : "a sum over texts");
+        Close();
+        Open(test::TenRows());
+        Fresh->Table = Table;
+        Fresh->Columns = Grid->Columns;
+        for (TKeyedGroups* Model : {Groups, FreshGroups}) {
+            TGridDataGroupFooterKx* Footer = Model->Footers()->Add();
+            Footer->ColumnItems()->GetItem(ByEvent ? 3 : 1)->SetValueType(gfvSumKx);
+            Footer->ColumnItems()->GetItem(0)->SetValueType(gfvCountKx);
+            Footer->SetVisible(true);
+            Model->GroupLevels()->Add()->SetColumn(Col(u"Sub"));
+            Model->SetActive(true);
+        }
+        Grid->AggregateEventAssigned = ByEvent;
+        Tree()->RebuildDataTreeEx(Table);
+        std::mt19937 Random(75);
+        int NextId = 100;
+        for (int Step = 0; Step < 60; ++Step) {
+            const std::string What = RandomStep(Table, Random, NextId);
+            FreshGroups->GroupDataTree()->RebuildDataTreeEx(Table);
+            const TGroupDataTreeNodeKx* Kept = Tree()->Root()->GetFooterItem(0);
+            const TGroupDataTreeNodeKx* Built = FreshGroups->GroupDataTree()->Root()->GetFooterItem(0);
+            for (int Cell : {0, 1, 3}) {
+                ASSERT_EQ(test::Utf8(VarToStr(Kept->GetFooterValues(Cell))),
+                          test::Utf8(VarToStr(Built->GetFooterValues(Cell))))
+                    << "step " << Step << ": " << What << ", cell " << Cell;
+            }
+        }
+        FreeAndNil(FreshGroups);
+        FreshGroups = New<TKeyedGroups>(Fresh);
+        Fresh->Groups = FreshGroups;
+        FreeAndNil(Groups);
+        Groups = New<TKeyedGroups>(Grid);
+        Grid->Groups = Groups;
+    }
+}
+
+TEST_F(GroupTreeRunTest, RowNumbersStayRightAcrossManyThousandsOfInsertsAndDeletes) {
+    // Inserts and deletes shift later rows' numbers lazily, all at once only every some thousands
+    // of shifts: a run long enough to pass several of those must leave every number as a rebuild's.
+    Configure(Groups);
+    Configure(FreshGroups);
+    std::mt19937 Random(5757);
+    auto Pick = [&Random](int Count) { return std::uniform_int_distribution<int>(0, Count - 1)(Random); };
+    int NextId = 100;
+    for (int Step = 0; Step < 20000; ++Step) {
+        Table->SetRecNo(Pick(Table->RecordCount()) + 1);
+        if (Table->RecordCount() > 14 || (Table->RecordCount() > 6 && Pick(2) == 0)) {
+            Table->Delete();
+        } else {
+            Table->Insert();
+            Table->FieldByName(u"Id")->SetAsInteger(NextId++);
+            Table->FieldByName(u"Grp")->SetAsString(Pick(2) == 0 ? u"A" : u"B");
+            Table->FieldByName(u"Sub")->SetAsInteger(1 + Pick(2));
+            Table->FieldByName(u"Amount")->SetAsInteger(Pick(9));
+            Table->Post();
+        }
+        if (Step % 1000 == 999) {
+            ASSERT_EQ(Kept(), Rebuilt()) << "step " << Step;
+            for (int Row = 0; Row < Table->RecordCount(); ++Row) {
+                const TGroupDataTreeNodeKx* Node = Tree()->GetNodeByRecordViewNo(Row);
+                ASSERT_TRUE(Node && Node->DataSetRecordViewNo() == Row) << "step " << Step << ", row " << Row;
+            }
+        }
+    }
+}
+
+TEST(NodeSequenceTest, ChunkedSequenceAnswersAsAVectorThroughRandomInsertsAndErases) {
+    // Thousands of pointers, so chunks are cut and emptied; every position is compared now and then.
+    std::vector<TGroupDataTreeNodeKx*> Model;
+    TNodeSequenceKx Sequence;
+    std::mt19937 Random(1024);
+    auto Pick = [&Random](int Count) { return std::uniform_int_distribution<int>(0, Count - 1)(Random); };
+    auto Fake = [](int N) { return reinterpret_cast<TGroupDataTreeNodeKx*>(static_cast<std::intptr_t>(N) * 8 + 8); };
+    int Next = 0;
+    for (int Step = 0; Step < 6000; ++Step) {
+        const int Size = static_cast<int>(Model.size());
+        const int Dice = Pick(10);
+        if (Dice < 5 || Size < 10) {
+            std::vector<TGroupDataTreeNodeKx*> Run(static_cast<size_t>(1 + Pick(Dice == 0 ? 3000 : 5)));
+            for (auto& Node : Run) {
+                Node = Fake(Next++);
+            }
+            const int At = Pick(Size + 1);
+            Model.insert(Model.begin() + At, Run.begin(), Run.end());
+            Sequence.Insert(At, Run.data(), static_cast<int>(Run.size()));
+        } else if (Dice < 9) {
+            const int At = Pick(Size);
+            const int N = 1 + Pick(std::min(Size - At, Dice == 8 ? 2500 : 4));
+            Model.erase(Model.begin() + At, Model.begin() + At + N);
+            Sequence.Erase(At, N);
+        } else {
+            const int At = Pick(Size);
+            Model[static_cast<size_t>(At)] = Fake(Next++);
+            Sequence.Set(At, Model[static_cast<size_t>(At)]);
+        }
+        ASSERT_EQ(Sequence.Count(), static_cast<int>(Model.size())) << "step " << Step;
+        if (Step % 50 == 0 && !Model.empty()) {
+            for (int I = 0; I < Sequence.Count(); ++I) {
+                ASSERT_EQ(Sequence.At(I), Model[static_cast<size_t>(I)]) << "step " << Step << ", position " << I;
+            }
+            const int Probe = Pick(Sequence.Count());
+            EXPECT_EQ(Sequence.Find(Model[static_cast<size_t>(Probe)]), Probe);
+        }
+    }
+    EXPECT_THROW(Sequence.At(Sequence.Count()), std::out_of_range);
+    Sequence.Clear();
+    EXPECT_EQ(Sequence.Count(), 0);
+    EXPECT_THROW(Sequence.At(0), std::out_of_range);
 }
 
 } // namespace

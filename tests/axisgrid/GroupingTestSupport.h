@@ -116,6 +116,9 @@ public:
     bool InternalUpdatingDatasetPos() override { return UpdatingPos; }
     void SetInternalUpdatingDatasetPos(bool Value) override { UpdatingPos = Value; }
     bool IsCurrentRowSelected() override { return RowSelected ? RowSelected() : false; }
+    // Tests that answer footer values from an event set this, as the data grid does for its event.
+    bool AggregateEventAssigned = false;
+    bool DataGroupFooterAggregateEventAssigned() override { return AggregateEventAssigned; }
     bool FireDataGroupFooterAggregateValue(TPersistent*, TGridDataGroupFooterKx*, TGroupDataTreeNodeKx*, Variant&,
                                            TGridDataGroupFooterColumnItemKx*) override {
         return false;
