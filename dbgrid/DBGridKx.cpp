@@ -6,6 +6,8 @@
 
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "platform/classes/List.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/db/DataLink.h"
 #include "platform/graphics/ImageList.h"
 
 namespace kx {
@@ -496,8 +498,116 @@ void TCustomDBGridKx::UseDefaultStyle() {
 // ---- the published grid
 
 const TClassRef& TDBGridKx::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TDBGridKx>(u"TDBGridKx", &TCustomDBGridKx::StaticClass());
+    using G = TDBGridKx;
+    static const TClassRef Ref =
+        TClassBuilder<G>(u"TDBGridKx", &TCustomDBGridKx::StaticClass())
+            .EnumProp(u"Align", &G::Align, &G::SetAlign,
+                      {u"alNone", u"alTop", u"alBottom", u"alLeft", u"alRight", u"alClient", u"alCustom"})
+            .Default(alNone)
+            .SetProp(u"AllowedOperations", &G::AllowedOperations, &G::SetAllowedOperations,
+                     {u"alopInsertKx", u"alopUpdateKx", u"alopDeleteKx", u"alopAppendKx"})
+            .Default(TDBGridKxAllowedOperations{alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx})
+            .SetProp(u"AllowedSelections", &G::AllowedSelections, &G::SetAllowedSelections,
+                     {u"gstRecordBookmarks", u"gstRectangle", u"gstColumns", u"gstAll", u"gstNon"})
+            .Default(TDBGridKxAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll})
+            .BoolProp(u"AutoFitColWidths", &G::AutoFitColWidths, &G::SetAutoFitColWidths)
+            .Default(false)
+            .IntProp(u"Color", &G::Color, &G::SetColor)
+            .Default(clWindow)
+            .IntProp(u"ContraColCount", &G::ContraColCount, &G::SetContraColCount)
+            .Default(0)
+            .ClassProp<TDataSource>(u"DataSource", &G::DataSource, &G::SetDataSourceProp)
+            .BoolProp(u"DefaultDrawing", &G::DefaultDrawing, &G::SetDefaultDrawing)
+            .Default(true)
+            .BoolProp(u"DrawGraphicData", &G::DrawGraphicData, &G::SetDrawGraphicData)
+            .Default(false)
+            .BoolProp(u"DrawMemoText", &G::DrawMemoText, &G::SetDrawMemoText)
+            .Default(false)
+            .SetProp(u"EditButtonsShowOptions", &G::EditButtonsShowOptions, &G::SetEditButtonsShowOptions,
+                     {u"sebShowOnlyForCurCellKx", u"sebShowOnlyForCurRowKx", u"sebShowOnlyWhenGridActiveKx",
+                      u"sebShowOnlyWhenDataEditingKx"})
+            .Default(TEditButtonsShowOptionsKx{})
+            .BoolProp(u"Enabled", &G::Enabled, &G::SetEnabled)
+            .Default(true)
+            .IntProp(u"EvenRowColor", &G::EvenRowColor, &G::SetEvenRowColor)
+            .Stored(&G::EvenRowColorStored)
+            .IntProp(u"FixedColor", &G::FixedColor, &G::SetFixedColor)
+            .Default(clBtnFace)
+            .BoolProp(u"Flat", &G::Flat, &G::SetFlat)
+            .Default(false)
+            .ClassProp<TFont>(u"Font", &G::Font, &G::SetFont)
+            .Stored([](const G* Grid) { return !Grid->ParentFont(); })
+            .IntProp(u"FooterRowCount", &G::FooterRowCount, &G::SetFooterRowCount)
+            .Default(0)
+            .IntProp(u"FrozenCols", &G::FrozenCols, &G::SetFrozenCols)
+            .Default(0)
+            .SetProp(u"IndicatorOptions", &G::IndicatorOptions, &G::SetIndicatorOptions,
+                     {u"gioShowRowIndicatorKx", u"gioShowRecNoKx", u"gioShowRowselCheckboxesKx"})
+            .Default(TDBGridKxIndicatorOptions{gioShowRowIndicatorKx})
+            .IntProp(u"MinAutoFitWidth", &G::MinAutoFitWidth, &G::SetMinAutoFitWidth)
+            .Default(0)
+            .IntProp(u"OddRowColor", &G::OddRowColor, &G::SetOddRowColor)
+            .Stored(&G::OddRowColorStored)
+            .SetProp(u"Options", &G::Options, &G::SetOptions,
+                     {u"dgEditing", u"dgAlwaysShowEditor", u"dgTitles", u"dgIndicator", u"dgColumnResize",
+                      u"dgColLines", u"dgRowLines", u"dgTabs", u"dgRowSelect", u"dgAlwaysShowSelection",
+                      u"dgConfirmDelete", u"dgCancelOnExit", u"dgMultiSelect"})
+            .Default(TDBGridOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+                                    dgConfirmDelete, dgCancelOnExit})
+            .SetProp(u"OptionsKx", &G::OptionsKx, &G::SetOptionsKx,
+                     {u"dghFixed3D",
+                      u"dghFrozen3D",
+                      u"dghFooter3D",
+                      u"dghData3D",
+                      u"dghResizeWholeRightPart",
+                      u"dghHighlightFocus",
+                      u"dghClearSelection",
+                      u"dghFitRowHeightToText",
+                      u"dghAutoSortMarking",
+                      u"dghMultiSortMarking",
+                      u"dghEnterAsTab",
+                      u"dghTraceColSizing",
+                      u"dghIncSearch",
+                      u"dghPreferIncSearch",
+                      u"dghRowHighlight",
+                      u"dghDblClickOptimizeColWidth",
+                      u"dghDialogFind",
+                      u"dghRecordMoving",
+                      u"dghShowRecNo",
+                      u"dghColumnResize",
+                      u"dghColumnMove",
+                      u"dghAutoFitRowHeight",
+                      u"dghHotTrack",
+                      u"dghExtendVertLines"})
+            .Default(TDBGridKxOptions{dghFixed3D, dghHighlightFocus, dghClearSelection, dghDialogFind, dghColumnResize,
+                                      dghColumnMove, dghExtendVertLines})
+            .BoolProp(u"ParentColor", &G::ParentColor, &G::SetParentColor)
+            .Default(false)
+            .BoolProp(u"ParentFont", &G::ParentFont, &G::SetParentFont)
+            .Default(true)
+            .BoolProp(u"ReadOnly", &G::ReadOnly, &G::SetReadOnly)
+            .Default(false)
+            .IntProp(u"RowHeight", &G::RowHeight, &G::SetRowHeight)
+            .Default(0)
+            .IntProp(u"RowLines", &G::RowLines, &G::SetRowLines)
+            .Default(0)
+            .BoolProp(u"RowSizingAllowed", &G::RowSizingAllowed, &G::SetRowSizingAllowed)
+            .Default(false)
+            .BoolProp(u"SortLocal", &G::SortLocal, &G::SetSortLocal)
+            .Default(false)
+            .BoolProp(u"TabStop", &G::TabStop, &G::SetTabStop)
+            .Default(true)
+            .ClassProp<TImageList>(u"TitleImages", &G::TitleImages, &G::SetTitleImages)
+            .Stored(false)
+            .BoolProp(u"Visible", &G::Visible, &G::SetVisible)
+            .Default(true)
+            .Build();
     return Ref;
+}
+
+void TDBGridKx::Create(TComponent* AOwner) {
+    TCustomDBGridKx::Create(AOwner);
+    SetTabStop(true);
 }
 
 } // namespace kx

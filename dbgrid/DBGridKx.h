@@ -472,6 +472,8 @@ class TDBGridKx : public TCustomDBGridKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TComponent* AOwner) override;
 };
 
 // A process-wide count of nested busy sections: the hourglass shows while it is above 0. An end
