@@ -2,6 +2,8 @@
 #include "dbgrid/DBGridKx.h"
 
 #include "axisgrid/AxisGridRoutinesKx.h"
+#include "dbgrid/DBGridKxStyle.h"
+
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "platform/classes/List.h"
 #include "platform/graphics/ImageList.h"
@@ -29,6 +31,10 @@ TCustomDBGridKx::~TCustomDBGridKx() = default;
 
 void TCustomDBGridKx::Create(TComponent* AOwner) {
     TCustomDBAxisGridKx::Create(AOwner);
+    FStyle = GlobalDBGridStyle();
+    if (FStyle != nullptr) {
+        FStyle->AddChangeNotification(this);
+    }
     FFooterFont.reset(New<TFont>());
     FFooterFont->Assign(Font());
     FTitleFont.reset(New<TFont>());
@@ -61,6 +67,10 @@ void TCustomDBGridKx::CreateNew(TComponent* AOwner, int Dummy) {
 
 void TCustomDBGridKx::Destroy() {
     SetDataSource(nullptr);
+    if (FStyle != nullptr) {
+        FStyle->RemoveChangeNotification(this);
+        FStyle = nullptr;
+    }
     TCustomDBAxisGridKx::Destroy();
 }
 
@@ -446,14 +456,42 @@ void TCustomDBGridKx::SetTitleImages(TImageList* Value) {
 }
 
 void TCustomDBGridKx::SetStyle(TDBGridKxStyle* Value) {
+    if (Value == FStyle) {
+        return;
+    }
+    if (FStyle != nullptr) {
+        FStyle->RemoveChangeNotification(this);
+    }
     FStyle = Value;
+    if (Value == nullptr) {
+        UseDefaultStyle();
+        return;
+    }
+    Value->AddChangeNotification(this);
+    DrawStyleChanged();
 }
 
 void TCustomDBGridKx::SetCenter(TDBGridKxCenter* Value) {
     FCenter = Value;
 }
 
-void TCustomDBGridKx::UseDefaultStyle() {}
+void TCustomDBGridKx::UseDefaultStyle() {
+    TDBGridKxStyle* Default = GlobalDBGridStyle();
+    if (Default == nullptr) {
+        FStyle = nullptr;
+        DrawStyleChanged();
+        return;
+    }
+    if (FStyle == Default) {
+        return;
+    }
+    if (FStyle != nullptr) {
+        FStyle->RemoveChangeNotification(this);
+    }
+    FStyle = Default;
+    Default->AddChangeNotification(this);
+    DrawStyleChanged();
+}
 
 // ---- the published grid
 
