@@ -33,6 +33,8 @@ TCustomDBGridKx::~TCustomDBGridKx() = default;
 
 void TCustomDBGridKx::Create(TComponent* AOwner) {
     TCustomDBAxisGridKx::Create(AOwner);
+    FTitleImageChangeLink = New<TChangeLink>();
+    FTitleImageChangeLink->OnChange = TNotifyEvent(this, &TCustomDBGridKx::TitleImageListChanged);
     FStyle = GlobalDBGridStyle();
     if (FStyle != nullptr) {
         FStyle->AddChangeNotification(this);
@@ -73,6 +75,7 @@ void TCustomDBGridKx::Destroy() {
         FStyle->RemoveChangeNotification(this);
         FStyle = nullptr;
     }
+    FreeAndNil(FTitleImageChangeLink);
     TCustomDBAxisGridKx::Destroy();
 }
 
@@ -220,6 +223,10 @@ void TCustomDBGridKx::SetDefaultRowHeight(int Value) {
     for (int Row = 0; Row < FullRowCount(); ++Row) {
         SetRowHeightAt(Row, Value);
     }
+}
+
+TGridDataLinkKx* TCustomDBGridKx::DataLink() const {
+    return static_cast<TGridDataLinkKx*>(TCustomDBAxisGridKx::DataLink());
 }
 
 // ---- column indexes
@@ -450,11 +457,21 @@ void TCustomDBGridKx::SetTitleImages(TImageList* Value) {
     if (Value == FTitleImages) {
         return;
     }
+    if (FTitleImages != nullptr) {
+        FTitleImages->UnRegisterChanges(FTitleImageChangeLink);
+    }
     FTitleImages = Value;
     if (Value != nullptr) {
+        Value->RegisterChanges(FTitleImageChangeLink);
         Value->FreeNotification(this);
     }
     LayoutChangedNotify();
+}
+
+void TCustomDBGridKx::TitleImageListChanged(TObject* Sender) {
+    if (Sender != nullptr && Sender == FTitleImages) {
+        Invalidate();
+    }
 }
 
 void TCustomDBGridKx::SetStyle(TDBGridKxStyle* Value) {
@@ -523,6 +540,9 @@ const TClassRef& TDBGridKx::StaticClass() {
             .Default(false)
             .BoolProp(u"DrawMemoText", &G::DrawMemoText, &G::SetDrawMemoText)
             .Default(false)
+            .SetProp(u"EditActions", &G::EditActions, &G::SetEditActions,
+                     {u"geaCutKx", u"geaCopyKx", u"geaPasteKx", u"geaDeleteKx", u"geaSelectAllKx"})
+            .Default(TGridEditActionsKx{})
             .SetProp(u"EditButtonsShowOptions", &G::EditButtonsShowOptions, &G::SetEditButtonsShowOptions,
                      {u"sebShowOnlyForCurCellKx", u"sebShowOnlyForCurRowKx", u"sebShowOnlyWhenGridActiveKx",
                       u"sebShowOnlyWhenDataEditingKx"})

@@ -163,6 +163,8 @@ public:
     void SetIndicatorOptions(TDBGridKxIndicatorOptions Value);
     TDBGridKxAllowedSelections AllowedSelections() const { return FAllowedSelections; }
     void SetAllowedSelections(TDBGridKxAllowedSelections Value);
+    TGridEditActionsKx EditActions() const { return FEditActions; }
+    void SetEditActions(TGridEditActionsKx Value) { FEditActions = Value; }
     TEditButtonsShowOptionsKx EditButtonsShowOptions() const { return FEditButtonsShowOptions; }
     void SetEditButtonsShowOptions(TEditButtonsShowOptionsKx Value);
     // Whether the indicator column is shown: the indicator, record numbers or row check boxes.
@@ -387,6 +389,8 @@ private:
     void BringCountsIntoRange();
     // Rows in SelectedRows, for the delete confirmation.
     int SelectedRowCount() const;
+    // Repaints when the changed list is the title image list.
+    void TitleImageListChanged(TObject* Sender);
     void CheckContraColCount(int Value);
     void SyncVertEmptySpaceStyle(TDBGridKxOptions Old);
     // Leaves the sort marker on the first sort-marked column only, clearing from the last.
@@ -433,6 +437,7 @@ private:
     TDBGridKxIndicatorOptions FIndicatorOptions;
     TDBGridKxAllowedSelections FAllowedSelections;
     TEditButtonsShowOptionsKx FEditButtonsShowOptions;
+    TGridEditActionsKx FEditActions;
     Byte FIndicatorOffset = 1;
     bool FUpdateFields = true;
     bool FTryUseMemTableInt = true;

@@ -1,9 +1,6 @@
 // The grid's option sets: their defaults, how they follow one another, the base grid's options
 // they make, the line parameters' empty-space style, loading, and where the current column goes.
 #include "axisgrid/DBAxisGridDefaultsKx.h"
-#include "platform/classes/Filer.h"
-#include "platform/classes/Stream.h"
-#include "platform/classes/TypInfo.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
 #include <functional>
@@ -11,70 +8,7 @@
 namespace kx::test {
 namespace {
 
-const TDBGridOptions DefOptions{dgEditing,  dgTitles, dgIndicator,     dgColumnResize, dgColLines,
-                                dgRowLines, dgTabs,   dgConfirmDelete, dgCancelOnExit};
-const TDBGridKxOptions DefOptionsKx{dghFixed3D,      dghHighlightFocus, dghClearSelection, dghDialogFind,
-                                    dghColumnResize, dghColumnMove,     dghExtendVertLines};
 const TDBGridKxOptions SizingKx{dghColumnResize, dghColumnMove};
-
-// Stands in for a grid in a stream: its option sets and counts are written as they are, so the
-// tests can give a grid a stream that no grid at run time would write.
-class TGridSettingsImage : public TComponent {
-public:
-    static const TClassRef& StaticClass() {
-        using I = TGridSettingsImage;
-        static const TClassRef Ref =
-            TClassBuilder<I>(u"TGridSettingsImage", &TComponent::StaticClass())
-                .SetProp(u"Options", &I::GetOptions, &I::SetOptions,
-                         {u"dgEditing", u"dgAlwaysShowEditor", u"dgTitles", u"dgIndicator", u"dgColumnResize",
-                          u"dgColLines", u"dgRowLines", u"dgTabs", u"dgRowSelect", u"dgAlwaysShowSelection",
-                          u"dgConfirmDelete", u"dgCancelOnExit", u"dgMultiSelect"})
-                .SetProp(u"OptionsKx", &I::GetOptionsKx, &I::SetOptionsKx,
-                         {u"dghFixed3D",
-                          u"dghFrozen3D",
-                          u"dghFooter3D",
-                          u"dghData3D",
-                          u"dghResizeWholeRightPart",
-                          u"dghHighlightFocus",
-                          u"dghClearSelection",
-                          u"dghFitRowHeightToText",
-                          u"dghAutoSortMarking",
-                          u"dghMultiSortMarking",
-                          u"dghEnterAsTab",
-                          u"dghTraceColSizing",
-                          u"dghIncSearch",
-                          u"dghPreferIncSearch",
-                          u"dghRowHighlight",
-                          u"dghDblClickOptimizeColWidth",
-                          u"dghDialogFind",
-                          u"dghRecordMoving",
-                          u"dghShowRecNo",
-                          u"dghColumnResize",
-                          u"dghColumnMove",
-                          u"dghAutoFitRowHeight",
-                          u"dghHotTrack",
-                          u"dghExtendVertLines"})
-                .IntProp(u"ContraColCount", &I::GetContra, &I::SetContra)
-                .IntProp(u"FrozenCols", &I::GetFrozen, &I::SetFrozen)
-                .Build();
-        return Ref;
-    }
-    const TClassRef& ClassType() const override { return StaticClass(); }
-
-    TDBGridOptions GetOptions() const { return Options; }
-    void SetOptions(TDBGridOptions V) { Options = V; }
-    TDBGridKxOptions GetOptionsKx() const { return OptionsKx; }
-    void SetOptionsKx(TDBGridKxOptions V) { OptionsKx = V; }
-    int GetContra() const { return Contra; }
-    void SetContra(int V) { Contra = V; }
-    int GetFrozen() const { return Frozen; }
-    void SetFrozen(int V) { Frozen = V; }
-
-    TDBGridOptions Options = DefOptions;
-    TDBGridKxOptions OptionsKx = DefOptionsKx;
-    int Contra = 0;
-    int Frozen = 0;
-};
 
 class DBGridKxOptionsTest : public DBGridFixture {
 protected:
@@ -86,12 +20,6 @@ protected:
         Grid->SetFixedRowCount(1);
         Grid->SetRolColCount(3);
         Grid->SetRolRowCount(3);
-    }
-    void Load(TCustomDBGridKx* Target, TGridSettingsImage* Image) {
-        TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
-        WriteComponentToStream(*Stream, Image);
-        Stream->SetPosition(0);
-        ReadComponentFromStream(*Stream, Target);
     }
     TGridOptionsKx BaseOptions() const { return Grid->TCustomGridKx::Options(); }
 };
@@ -224,7 +152,7 @@ TEST_F(DBGridKxOptionsTest, ExtendedLinesFollowTheEmptySpaceStyle) {
 TEST_F(DBGridKxOptionsTest, LoadingBringsTheSetsIntoLine) {
     TOwnedPtr<TGridSettingsImage> Image(New<TGridSettingsImage>(nullptr));
     Image->OptionsKx = DefOptionsKx - SizingKx - dghExtendVertLines;
-    Load(Grid, Image.get());
+    LoadSettingsImage(Grid, Image.get());
     EXPECT_TRUE(Grid->Options() == DefOptions);
     EXPECT_TRUE(Grid->OptionsKx() == DefOptionsKx - dghExtendVertLines);
     EXPECT_TRUE(BaseOptions().Contains(goColSizingKx));
@@ -235,7 +163,7 @@ TEST_F(DBGridKxOptionsTest, LoadingBringsTheSetsIntoLine) {
     TTestDBGridKx* Other = NewGrid();
     Image->Options = DefOptions - dgColumnResize;
     Image->OptionsKx = DefOptionsKx - dghColumnMove;
-    Load(Other, Image.get());
+    LoadSettingsImage(Other, Image.get());
     EXPECT_TRUE(Other->Options() == DefOptions - dgColumnResize);
     EXPECT_TRUE(Other->OptionsKx() == DefOptionsKx - dghColumnMove);
 }
