@@ -2,6 +2,7 @@
 #include "dbgrid/DBGridKx.h"
 
 #include "axisgrid/AxisGridRoutinesKx.h"
+#include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxStyle.h"
 
 #include "axisgrid/DBAxisGridDefaultsKx.h"
@@ -33,6 +34,7 @@ TCustomDBGridKx::~TCustomDBGridKx() = default;
 
 void TCustomDBGridKx::Create(TComponent* AOwner) {
     TCustomDBAxisGridKx::Create(AOwner);
+    FSortMarkedColumns = New<TColumnsKxList>();
     FTitleImageChangeLink = New<TChangeLink>();
     FTitleImageChangeLink->OnChange = TNotifyEvent(this, &TCustomDBGridKx::TitleImageListChanged);
     FStyle = GlobalDBGridStyle();
@@ -77,6 +79,7 @@ void TCustomDBGridKx::Destroy() {
     }
     FreeAndNil(FTitleImageChangeLink);
     TCustomDBAxisGridKx::Destroy();
+    FreeAndNil(FSortMarkedColumns);
 }
 
 // ---- settings
@@ -327,7 +330,7 @@ bool TCustomDBGridKx::FireDataGroupFooterAggregateValue(TPersistent* Column, TGr
                                                         TGridDataGroupFooterColumnItemKx* Item) {
     bool Processed = false;
     if (OnDataGroupFooterAggregateValue) {
-        OnDataGroupFooterAggregateValue(this, Column, Footer, Node, AValue, Item, Processed);
+        OnDataGroupFooterAggregateValue(this, dynamic_cast<TColumnKx*>(Column), Footer, Node, AValue, Item, Processed);
     }
     return Processed;
 }
@@ -336,7 +339,7 @@ bool TCustomDBGridKx::FireDataGroupFooterFinalizeValue(TPersistent* Column, TGri
                                                        Variant& AValue, TGridDataGroupFooterColumnItemKx* Item) {
     bool Processed = false;
     if (OnDataGroupFooterFinalizeValue) {
-        OnDataGroupFooterFinalizeValue(this, Column, Footer, AValue, Item, Processed);
+        OnDataGroupFooterFinalizeValue(this, dynamic_cast<TColumnKx*>(Column), Footer, AValue, Item, Processed);
     }
     return Processed;
 }
@@ -346,7 +349,8 @@ bool TCustomDBGridKx::FireDataGroupFooterToDisplayText(TPersistent* Column, TGri
                                                        TGridDataGroupFooterColumnItemKx* Item) {
     bool Processed = false;
     if (OnDataGroupFooterToDisplayText) {
-        OnDataGroupFooterToDisplayText(this, Column, Footer, AValue, DisplayValue, Item, Processed);
+        OnDataGroupFooterToDisplayText(this, dynamic_cast<TColumnKx*>(Column), Footer, AValue, DisplayValue, Item,
+                                       Processed);
     }
     return Processed;
 }
@@ -354,11 +358,31 @@ bool TCustomDBGridKx::FireDataGroupFooterToDisplayText(TPersistent* Column, TGri
 // ---- the base's hooks
 
 TGridAxisBarsKx* TCustomDBGridKx::NewAxisBars() {
-    return TCustomDBAxisGridKx::NewAxisBars();
+    return New<TDBGridColumnsKx>(static_cast<TCustomDBAxisGridKx*>(this), TDBGridColumnKx::StaticClass());
 }
 
 TAxisBarDefValuesKx* TCustomDBGridKx::NewAxisBarDefValues() {
-    return TCustomDBAxisGridKx::NewAxisBarDefValues();
+    return New<TColumnDefValuesKx>(static_cast<TCustomDBAxisGridKx*>(this));
+}
+
+TDBGridColumnsKx* TCustomDBGridKx::Columns() const {
+    return static_cast<TDBGridColumnsKx*>(AxisBars());
+}
+
+void TCustomDBGridKx::SetColumns(const TDBGridColumnsKx* Value) {
+    Columns()->Assign(Value);
+}
+
+TColumnDefValuesKx* TCustomDBGridKx::ColumnDefValues() const {
+    return static_cast<TColumnDefValuesKx*>(AxisBarDefValues());
+}
+
+void TCustomDBGridKx::SetColumnDefValues(const TColumnDefValuesKx* Value) {
+    ColumnDefValues()->Assign(Value);
+}
+
+TColumnKx* TCustomDBGridKx::GetFieldColumns(const String& FieldName) const {
+    return static_cast<TColumnKx*>(FindFieldColumn(FieldName));
 }
 
 TAxisGridDataLinkKx* TCustomDBGridKx::NewDataLink() {
@@ -449,9 +473,17 @@ void TCustomDBGridKx::SortMarkingChanged() {
     DefaultApplySorting();
 }
 
-void TCustomDBGridKx::ClearSortMarkers() {}
+void TCustomDBGridKx::ClearSortMarkers() {
+    for (int I = FSortMarkedColumns->Count() - 1; I >= 0; --I) {
+        FSortMarkedColumns->GetColumn(I)->Title()->SetSortMarker(TSortMarkerKx::smNoneKx);
+    }
+}
 
-void TCustomDBGridKx::KeepFirstSortMarker() {}
+void TCustomDBGridKx::KeepFirstSortMarker() {
+    for (int I = FSortMarkedColumns->Count() - 1; I >= 1; --I) {
+        FSortMarkedColumns->GetColumn(I)->Title()->SetSortMarker(TSortMarkerKx::smNoneKx);
+    }
+}
 
 void TCustomDBGridKx::SetTitleImages(TImageList* Value) {
     if (Value == FTitleImages) {
@@ -531,6 +563,7 @@ const TClassRef& TDBGridKx::StaticClass() {
             .Default(false)
             .IntProp(u"Color", &G::Color, &G::SetColor)
             .Default(clWindow)
+            .ClassProp<TColumnDefValuesKx>(u"ColumnDefValues", &G::ColumnDefValues)
             .IntProp(u"ContraColCount", &G::ContraColCount, &G::SetContraColCount)
             .Default(0)
             .ClassProp<TDataSource>(u"DataSource", &G::DataSource, &G::SetDataSourceProp)

@@ -133,13 +133,13 @@ using TMovedKxEvent = TEvent<void(TObject* Sender, int FromIndex, int ToIndex)>;
 using TDBGridKxClickEvent = TEvent<void(TColumnKx* Column)>;
 using TTitleKxClickEvent = TEvent<void(TObject* Sender, int ACol, TColumnKx* Column)>;
 using TDataGroupFooterAggregateValueEventKx = TEvent<void(
-    TCustomDBGridKx* Grid, TPersistent* Column, TGridDataGroupFooterKx* GroupFooter, TGroupDataTreeNodeKx* GroupNode,
+    TCustomDBGridKx* Grid, TColumnKx* Column, TGridDataGroupFooterKx* GroupFooter, TGroupDataTreeNodeKx* GroupNode,
     Variant& AValue, TGridDataGroupFooterColumnItemKx* Item, bool& Processed)>;
 using TDataGroupFooterFinalizeValueEventKx =
-    TEvent<void(TCustomDBGridKx* Grid, TPersistent* Column, TGridDataGroupFooterKx* GroupFooter, Variant& AValue,
+    TEvent<void(TCustomDBGridKx* Grid, TColumnKx* Column, TGridDataGroupFooterKx* GroupFooter, Variant& AValue,
                 TGridDataGroupFooterColumnItemKx* Item, bool& Processed)>;
 using TDataGroupFooterToDisplayTextEventKx =
-    TEvent<void(TCustomDBGridKx* Grid, TPersistent* Column, TGridDataGroupFooterKx* GroupFooter, const Variant& AValue,
+    TEvent<void(TCustomDBGridKx* Grid, TColumnKx* Column, TGridDataGroupFooterKx* GroupFooter, const Variant& AValue,
                 String& DisplayValue, TGridDataGroupFooterColumnItemKx* Item, bool& Processed)>;
 
 class TCustomDBGridKx : public TCustomDBAxisGridKx, public IGridDataGroupsOwnerKx {
@@ -266,6 +266,8 @@ public:
     // Neither checks the range; with the row panel active every data column is the panel column.
     int DataToRawColumn(int DataCol) const;
     int RawToDataColumn(int RawCol) const { return RawCol - FIndicatorOffset; }
+    // The column bound to the field; nullptr when none is.
+    TColumnKx* GetFieldColumns(const String& FieldName) const;
 
     // ---- operations
     // Asks before deleting records when dgConfirmDelete is set; False only when the user cancels.
@@ -387,6 +389,18 @@ private:
     // An identifier (a colour name) or an integer.
     void ReadFooterColor(TReader& Reader);
     void BringCountsIntoRange();
+    // Runs Body inside one update of the columns, ended also when Body raises.
+    template <class F> void InColumnsUpdate(F&& Body) {
+        TGridAxisBarsKx* Cols = AxisBars();
+        Cols->BeginUpdate();
+        try {
+            Body();
+        } catch (...) {
+            Cols->EndUpdate();
+            throw;
+        }
+        Cols->EndUpdate();
+    }
     // Rows in SelectedRows, for the delete confirmation.
     int SelectedRowCount() const;
     // Repaints when the changed list is the title image list.
