@@ -3,6 +3,7 @@
 
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxStyle.h"
 
 #include "axisgrid/DBAxisGridDefaultsKx.h"
@@ -34,17 +35,19 @@ TCustomDBGridKx::~TCustomDBGridKx() = default;
 
 void TCustomDBGridKx::Create(TComponent* AOwner) {
     TCustomDBAxisGridKx::Create(AOwner);
-    FSortMarkedColumns = New<TColumnsKxList>();
-    FTitleImageChangeLink = New<TChangeLink>();
-    FTitleImageChangeLink->OnChange = TNotifyEvent(this, &TCustomDBGridKx::TitleImageListChanged);
     FStyle = GlobalDBGridStyle();
     if (FStyle != nullptr) {
         FStyle->AddChangeNotification(this);
     }
-    FFooterFont.reset(New<TFont>());
-    FFooterFont->Assign(Font());
-    FTitleFont.reset(New<TFont>());
-    FTitleFont->Assign(Font());
+    FTitleParams = New<TDBGridTitleParamsKx>(this);
+    FIndicatorParams = New<TDBGridIndicatorParamsKx>(this);
+    FFooterParams = New<TDBGridFooterParamsKx>(this);
+    FSortMarkedColumns = New<TColumnsKxList>();
+    FTitleImageChangeLink = New<TChangeLink>();
+    FTitleImageChangeLink->OnChange = TNotifyEvent(this, &TCustomDBGridKx::TitleImageListChanged);
+    FEmptyDataInfo = New<TGridEmptyDataInfoKx>(this);
+    FTreeViewParams = New<TGridTreeViewParamsKx>(this);
+    FTitleCellDrawState = New<TDBGridDrawTitleCellParamsKx>();
 
     FIndicatorOffset = 1;
     FUpdateFields = true;
@@ -77,9 +80,15 @@ void TCustomDBGridKx::Destroy() {
         FStyle->RemoveChangeNotification(this);
         FStyle = nullptr;
     }
+    FreeAndNil(FTitleParams);
+    FreeAndNil(FIndicatorParams);
+    FreeAndNil(FFooterParams);
     FreeAndNil(FTitleImageChangeLink);
     TCustomDBAxisGridKx::Destroy();
     FreeAndNil(FSortMarkedColumns);
+    FreeAndNil(FEmptyDataInfo);
+    FreeAndNil(FTreeViewParams);
+    FreeAndNil(FTitleCellDrawState);
 }
 
 // ---- settings
@@ -193,16 +202,39 @@ void TCustomDBGridKx::SetOddRowColor(TColor Value) {
     }
 }
 
+TFont* TCustomDBGridKx::FooterFont() const {
+    return FFooterParams->Font();
+}
+
 void TCustomDBGridKx::SetFooterFont(const TFont* Value) {
-    FFooterFont->Assign(Value);
+    FFooterParams->Font()->Assign(Value);
 }
 
 TFont* TCustomDBGridKx::GetTitleFont() {
-    return FTitleFont.get();
+    return FTitleParams->Font();
 }
 
 void TCustomDBGridKx::SetTitleFont(TFont* Value) {
-    FTitleFont->Assign(Value);
+    FTitleParams->Font()->Assign(Value);
+}
+
+void TCustomDBGridKx::CMFontChanged(TMessage& Message) {
+    TCustomDBAxisGridKx::CMFontChanged(Message);
+    // The parts are made after the base, whose construction already reports a font.
+    if (FTitleParams != nullptr) {
+        FTitleParams->RefreshParentFont();
+    }
+    if (FFooterParams != nullptr) {
+        FFooterParams->RefreshParentFont();
+    }
+}
+
+TDBGridLineParamsKx* TCustomDBGridKx::GridLineParams() const {
+    return static_cast<TDBGridLineParamsKx*>(TCustomDBAxisGridKx::GridLineParams());
+}
+
+void TCustomDBGridKx::SetEmptyDataInfo(const TGridEmptyDataInfoKx* Value) {
+    FEmptyDataInfo->Assign(Value);
 }
 
 void TCustomDBGridKx::SetUseMultiTitle(bool Value) {
@@ -394,7 +426,7 @@ TAxisColCellParamsKx* TCustomDBGridKx::NewColCellParams() {
 }
 
 TGridLineColorsKx* TCustomDBGridKx::NewGridLineColors() {
-    return TCustomDBAxisGridKx::NewGridLineColors();
+    return New<TDBGridLineParamsKx>(static_cast<TCustomDBAxisGridKx*>(this));
 }
 
 TAlignment TCustomDBGridKx::DefaultTitleAlignment() {
@@ -402,7 +434,7 @@ TAlignment TCustomDBGridKx::DefaultTitleAlignment() {
 }
 
 TColor TCustomDBGridKx::DefaultTitleColor() {
-    return FixedColor();
+    return FTitleParams != nullptr ? FTitleParams->Color() : FixedColor();
 }
 
 TAxisBarKx* TCustomDBGridKx::TitleBarAtPos(int X, int Y) {
@@ -580,6 +612,7 @@ const TClassRef& TDBGridKx::StaticClass() {
                      {u"sebShowOnlyForCurCellKx", u"sebShowOnlyForCurRowKx", u"sebShowOnlyWhenGridActiveKx",
                       u"sebShowOnlyWhenDataEditingKx"})
             .Default(TEditButtonsShowOptionsKx{})
+            .ClassProp<TGridEmptyDataInfoKx>(u"EmptyDataInfo", &G::EmptyDataInfo)
             .BoolProp(u"Enabled", &G::Enabled, &G::SetEnabled)
             .Default(true)
             .IntProp(u"EvenRowColor", &G::EvenRowColor, &G::SetEvenRowColor)
@@ -590,10 +623,13 @@ const TClassRef& TDBGridKx::StaticClass() {
             .Default(false)
             .ClassProp<TFont>(u"Font", &G::Font, &G::SetFont)
             .Stored([](const G* Grid) { return !Grid->ParentFont(); })
+            .ClassProp<TDBGridFooterParamsKx>(u"FooterParams", &G::FooterParams)
             .IntProp(u"FooterRowCount", &G::FooterRowCount, &G::SetFooterRowCount)
             .Default(0)
             .IntProp(u"FrozenCols", &G::FrozenCols, &G::SetFrozenCols)
             .Default(0)
+            .ClassProp<TDBGridLineParamsKx>(u"GridLineParams", &G::GridLineParams)
+            .ClassProp<TDBGridIndicatorParamsKx>(u"IndicatorParams", &G::IndicatorParams)
             .SetProp(u"IndicatorOptions", &G::IndicatorOptions, &G::SetIndicatorOptions,
                      {u"gioShowRowIndicatorKx", u"gioShowRecNoKx", u"gioShowRowselCheckboxesKx"})
             .Default(TDBGridKxIndicatorOptions{gioShowRowIndicatorKx})
@@ -652,6 +688,8 @@ const TClassRef& TDBGridKx::StaticClass() {
             .Default(true)
             .ClassProp<TImageList>(u"TitleImages", &G::TitleImages, &G::SetTitleImages)
             .Stored(false)
+            .ClassProp<TDBGridTitleParamsKx>(u"TitleParams", &G::TitleParams)
+            .ClassProp<TGridTreeViewParamsKx>(u"TreeViewParams", &G::TreeViewParams)
             .BoolProp(u"Visible", &G::Visible, &G::SetVisible)
             .Default(true)
             .Build();

@@ -197,7 +197,8 @@ public:
     TColor OddRowColor() const;
     void SetOddRowColor(TColor Value);
     bool OddRowColorStored() const { return FOddRowColorStored; }
-    TFont* FooterFont() const { return FFooterFont.get(); }
+    // The footer and title fonts are those of the footer and title parameters.
+    TFont* FooterFont() const;
     void SetFooterFont(const TFont* Value);
     TImageList* TitleImages() const { return FTitleImages; }
     void SetTitleImages(TImageList* Value);
@@ -254,6 +255,7 @@ public:
     TRowDetailPanelKx* RowDetailPanel() const { return FRowDetailPanel; }
     TRowDetailPanelControlKx* RowDetailPanelControl() const { return FRowDetailControl; }
     TGridEmptyDataInfoKx* EmptyDataInfo() const { return FEmptyDataInfo; }
+    void SetEmptyDataInfo(const TGridEmptyDataInfoKx* Value);
     TGridTreeViewParamsKx* TreeViewParams() const { return FTreeViewParams; }
     TDBGridDrawTitleCellParamsKx* TitleCellDrawState() const { return FTitleCellDrawState; }
     TDBGridSearchPanelKx* SearchPanel() const { return FSearchPanel; }
@@ -377,6 +379,8 @@ protected:
     void DefineProperties(TFiler* Filer) override;
     void DoExit() override;
     void ChangeScale(int M, int D) override;
+    // The title and footer fonts that follow the grid's font take it again.
+    void CMFontChanged(TMessage& Message) override;
 
     // The write of Options.
     virtual void ApplyOptions(TDBGridOptions NewOptions);
@@ -441,9 +445,7 @@ private:
     TDBGridSearchPanelKx* FSearchPanel = nullptr;
     TTimer* FInplaceSearchTimer = nullptr;                      // owned by the grid as component
     TDBGridSearchPanelControlKx* FSearchPanelControl = nullptr; // child control; the grid owns it
-    TOwnedPtr<TFont> FFooterFont;
-    TOwnedPtr<TFont> FTitleFont;
-    TImageList* FTitleImages = nullptr; // free notification clears it
+    TImageList* FTitleImages = nullptr;                         // free notification clears it
     TColor FFooterColor = clWindow;
 
     TDBGridOptions FOptions;

@@ -139,7 +139,7 @@ void TCustomDBGridKx::ChangeScale(int M, int D) {
     }
     // The platform has no scaling flags: the font always scales, loading or not.
     if (!ParentFont()) {
-        FFooterFont->SetSize(MulDiv(FFooterFont->Size(), M, D));
+        FooterFont()->SetSize(MulDiv(FooterFont()->Size(), M, D));
     }
     TDBGridColumnsKx* Cols = Columns();
     InColumnsUpdate([Cols, M, D] {

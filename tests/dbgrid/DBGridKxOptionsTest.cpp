@@ -1,6 +1,7 @@
 // The grid's option sets: their defaults, how they follow one another, the base grid's options
 // they make, the line parameters' empty-space style, loading, and where the current column goes.
 #include "axisgrid/DBAxisGridDefaultsKx.h"
+#include "dbgrid/DBGridKxParams.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
 #include <functional>
@@ -118,9 +119,17 @@ TEST_F(DBGridKxOptionsTest, TheBaseOptionsComeFromTheWrittenSet) {
     Grid->SetOptions(TDBGridOptions{dgTabs, dgRowLines});
     EXPECT_TRUE(BaseOptions() ==
                 (TGridOptionsKx{goThumbTrackingKx, goContraHorzBoundaryLineKx, goTabsKx, goExtendVertLinesKx}));
-    Grid->SetOptions(TDBGridOptions{dgColLines, dgEditing, dgColumnResize});
-    EXPECT_TRUE(BaseOptions() == (TGridOptionsKx{goThumbTrackingKx, goContraVertBoundaryLineKx, goEditingKx,
-                                                 goExtendVertLinesKx, goColSizingKx, goColMovingKx}));
+    Grid->SetOptions(TDBGridOptions{dgColLines, dgEditing, dgAlwaysShowEditor, dgColumnResize});
+    EXPECT_TRUE(BaseOptions() ==
+                (TGridOptionsKx{goThumbTrackingKx, goContraVertBoundaryLineKx, goEditingKx, goAlwaysShowEditorKx,
+                                goExtendVertLinesKx, goColSizingKx, goColMovingKx}));
+    // Grid boundaries draw both outer lines whatever the line options.
+    Grid->GridLineParams()->PutGridBoundaries(true);
+    Grid->SetOptions(TDBGridOptions{dgTabs});
+    EXPECT_TRUE(BaseOptions().Contains(goContraHorzBoundaryLineKx));
+    EXPECT_TRUE(BaseOptions().Contains(goContraVertBoundaryLineKx));
+    EXPECT_TRUE(Grid->HasGridLines(true));
+    EXPECT_TRUE(Grid->HasGridLines(false));
 }
 
 // dghExtendVertLines and the empty-space style of the line parameters follow each other.
@@ -143,6 +152,25 @@ TEST_F(DBGridKxOptionsTest, ExtendedLinesFollowTheEmptySpaceStyle) {
         Lines->PutVertEmptySpaceStyle(S.Before);
         Grid->SetOptionsKx(S.Extend ? DefOptionsKx : DefOptionsKx - dghExtendVertLines);
         EXPECT_EQ(Lines->VertEmptySpaceStyle(), S.After);
+    }
+
+    // And the other way: the style switches the option.
+    const struct {
+        const char* What;
+        TDrawEmptySpaceStyle Style;
+        bool Extend;
+    } Styles[] = {
+        {"no empty-space style", dessNonKx, false},
+        {"solid", dessSolidKx, true},
+        {"none again", dessNonKx, false},
+        {"gradient", dessGradiendKx, true},
+    };
+    for (const auto& S : Styles) {
+        SCOPED_TRACE(S.What);
+        Lines->PutVertEmptySpaceStyle(S.Style);
+        EXPECT_EQ(Grid->OptionsKx().Contains(dghExtendVertLines), S.Extend);
+        EXPECT_EQ(BaseOptions().Contains(goExtendVertLinesKx), S.Extend);
+        EXPECT_EQ(Lines->VertEmptySpaceStyle(), S.Style);
     }
 }
 

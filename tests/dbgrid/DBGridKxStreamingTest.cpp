@@ -1,6 +1,7 @@
 // The grid with its columns: what a form stream keeps of a customized grid, what loading does with
 // the columns, scaling, and the sort markers the option sets govern.
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxParams.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
 namespace kx::test {
@@ -43,6 +44,9 @@ TEST_F(DBGridKxStreamingTest, ACustomizedGridStreamsOutAndBack) {
     Grid->SetFrozenCols(1);
     Grid->ColumnDefValues()->Title()->SetShowImageAndText(true);
     Grid->ColumnDefValues()->SetEndEllipsis(true);
+    Grid->TitleParams()->SetColor(clLime);
+    Grid->FooterFont()->SetSize(14);
+    Grid->GridLineParams()->PutVertEmptySpaceStyle(dessSolidKx);
 
     TColumnKx* Id = AddColumn(Grid, u"Id", 50);
     TColumnKx* Name = AddColumn(Grid, u"Name", 60);
@@ -76,6 +80,9 @@ TEST_F(DBGridKxStreamingTest, ACustomizedGridStreamsOutAndBack) {
     EXPECT_EQ(Copy->FrozenCols(), 1);
     EXPECT_TRUE(Copy->ColumnDefValues()->Title()->ShowImageAndText());
     EXPECT_TRUE(Copy->ColumnDefValues()->EndEllipsis());
+    EXPECT_EQ(Copy->TitleParams()->Color(), clLime);
+    EXPECT_EQ(Copy->FooterFont()->Size(), 14);
+    EXPECT_EQ(Copy->GridLineParams()->VertEmptySpaceStyle(), dessSolidKx);
 
     ASSERT_EQ(Copy->Columns()->Count(), 3);
     const int Widths[] = {50, 60, 70};
