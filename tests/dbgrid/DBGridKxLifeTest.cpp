@@ -2,6 +2,7 @@
 // it makes freed (the sanitizer build checks the leaks).
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxStyle.h"
+#include "platform/graphics/ImageList.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
 namespace kx::test {
@@ -49,6 +50,74 @@ TEST_F(DBGridKxLifeTest, DestroyingAGridDetachesItFromTheDataFirst) {
     Table->Cancel();
     Table->Next();
     EXPECT_EQ(Table->RecordCount(), 3);
+}
+
+} // namespace
+} // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+class DBGridKxPartsOfTheGridTest : public DBGridFixture {};
+
+// The title image list repaints the grid when it changes, and a list that goes is forgotten, so
+// neither the grid nor its link refer to it afterwards.
+TEST_F(DBGridKxPartsOfTheGridTest, TitleImagesAreFollowedAndForgotten) {
+    TImageList* Images = New<TImageList>(nullptr);
+    Grid->SetTitleImages(Images);
+    Application()->ProcessMessages();
+    Grid->PaintCount = 0;
+    Images->SetWidth(24); // a change of the list
+    Application()->ProcessMessages();
+    EXPECT_GT(Grid->PaintCount, 0);
+
+    Images->Free();
+    EXPECT_EQ(Grid->TitleImages(), nullptr);
+    Grid->SetTitleImages(nullptr);
+}
+
+// The grouping model reaches its grid through the interface the grid implements: its data, looks
+// and columns, and the footer events with their Processed answer.
+TEST_F(DBGridKxPartsOfTheGridTest, TheGroupingModelFindsItsGrid) {
+    OpenWithRows();
+    Bind();
+    auto* Owner = dynamic_cast<IGridDataGroupsOwnerKx*>(static_cast<TComponent*>(Grid));
+    ASSERT_NE(Owner, nullptr);
+    EXPECT_EQ(Owner->GroupingDataSet(), Table);
+    EXPECT_EQ(Owner->GroupingFont(), Grid->Font());
+    EXPECT_EQ(Owner->GroupingColor(), Grid->Color());
+    EXPECT_FALSE(Owner->GroupingLoading());
+    const TGroupingColumnsKx Columns = Owner->GroupingColumns();
+    ASSERT_EQ(Columns.size(), 3u);
+    EXPECT_EQ(Owner->ColumnFieldName(Columns[1]), u"Name");
+    EXPECT_EQ(Owner->ColumnField(Columns[1]), Table->FieldByName(u"Name"));
+
+    Variant Value = 1;
+    EXPECT_FALSE(Owner->FireDataGroupFooterFinalizeValue(Columns[2], nullptr, Value, nullptr));
+    TColumnKx* Seen = nullptr;
+    Grid->OnDataGroupFooterFinalizeValue = [&](TCustomDBGridKx*, TColumnKx* Column, TGridDataGroupFooterKx*,
+                                               Variant& AValue, TGridDataGroupFooterColumnItemKx*, bool& Processed) {
+        Seen = Column;
+        AValue = 5;
+        Processed = true;
+    };
+    EXPECT_TRUE(Owner->FireDataGroupFooterFinalizeValue(Columns[2], nullptr, Value, nullptr));
+    EXPECT_EQ(Seen, Grid->Columns()->GetColumn(2));
+    EXPECT_EQ(Value.AsInteger(), 5);
+}
+
+// With automatic sort marking a marker change goes to the handler; without it nothing happens.
+TEST_F(DBGridKxPartsOfTheGridTest, SortMarkingChangesReachTheHandlerOnlyWhenMarkingIsAutomatic) {
+    int Calls = 0;
+    Grid->OnSortMarkingChanged = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, Grid);
+        ++Calls;
+    };
+    Grid->SortMarkingChanged();
+    EXPECT_EQ(Calls, 0);
+    Grid->SetOptionsKx(DefOptionsKx | dghAutoSortMarking);
+    Grid->SortMarkingChanged();
+    EXPECT_EQ(Calls, 1);
 }
 
 } // namespace
