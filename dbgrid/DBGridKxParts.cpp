@@ -596,18 +596,28 @@ String TDBGridKxDataGroupLevelKx::ColumnName() const {
     return Bar != nullptr ? Bar->Name() : String();
 }
 
+TCustomDBGridKx* TDBGridKxDataGroupLevelKx::DBGrid() const {
+    const TGridDataGroupLevelsKx* Levels = GridDataGroupLevels();
+    return Levels != nullptr ? dynamic_cast<TCustomDBGridKx*>(Levels->Grid()) : nullptr;
+}
+
 void TDBGridKxDataGroupLevelKx::SetColumnName(const String& Value) {
-    auto* Grid =
-        dynamic_cast<TCustomDBGridKx*>(GridDataGroupLevels() != nullptr ? GridDataGroupLevels()->Grid() : nullptr);
-    if (Grid == nullptr) {
+    TCustomDBGridKx* Grid = DBGrid();
+    if (Grid == nullptr || Grid->ComponentState().Contains(csLoading)) {
         FLoadingColumnName = Value;
         return;
     }
-    if (Grid->ComponentState().Contains(csLoading)) {
-        FLoadingColumnName = Value;
-        return;
-    }
+    FLoadingColumnName.clear();
     SetColumn(Grid->AxisBars() != nullptr ? Grid->AxisBars()->FindBarByName(Value) : nullptr);
+}
+
+void TDBGridKxDataGroupLevelKx::BindLoadedColumnName() {
+    TCustomDBGridKx* Grid = DBGrid();
+    if (FLoadingColumnName.empty() || Grid == nullptr || Grid->AxisBars() == nullptr) {
+        return;
+    }
+    SetColumn(Grid->AxisBars()->FindBarByName(FLoadingColumnName));
+    FLoadingColumnName.clear();
 }
 
 const TClassRef& TDBGridKxDataGroupsKx::StaticClass() {
@@ -619,6 +629,15 @@ const TClassRef& TDBGridKxDataGroupsKx::StaticClass() {
 void TDBGridKxDataGroupsKx::Create(TComponent* AGrid) {
     FDBGrid = dynamic_cast<TCustomDBGridKx*>(AGrid);
     TGridDataGroupsKx::Create(AGrid);
+}
+
+void TDBGridKxDataGroupsKx::ColumnsLoaded() {
+    for (int I = 0; I < GroupLevels()->Count(); ++I) {
+        if (auto* Level = dynamic_cast<TDBGridKxDataGroupLevelKx*>(GroupLevels()->GetDataGroup(I))) {
+            Level->BindLoadedColumnName();
+        }
+    }
+    TGridDataGroupsKx::ColumnsLoaded();
 }
 
 TGridDataGroupLevelsKx* TDBGridKxDataGroupsKx::CreateGroupLevels() {

@@ -391,9 +391,17 @@ public:
     // The bound column's name; while the grid loads, the name is kept until the columns exist.
     String ColumnName() const;
     void SetColumnName(const String& Value);
-    const String& LoadingColumnName() const { return FLoadingColumnName; }
+    // Binds the column named while the grid loaded, none when the grid has no such column.
+    void BindLoadedColumnName();
+
+    TEvent<void(TObject* Sender, TDBGridKxDataGroupLevelKx* GroupLevel, Variant& KeyValue)> OnGetKeyValue;
+    TEvent<void(TObject* Sender, TGroupDataTreeNodeKx* Node, const Variant& KeyValue, String& KeyValueAsText)>
+        OnGetKeyValueAsText;
+    TEvent<void(TObject* Sender, TGroupDataTreeNodeKx* Node, String& GroupRowText)> OnGetGroupRowText;
 
 private:
+    TCustomDBGridKx* DBGrid() const;
+
     String FLoadingColumnName;
 };
 
@@ -408,6 +416,9 @@ public:
     // Where the grouping panel strip begins.
     int Top() const { return FTop; }
     int HotTrackGroupLevelIdx() const { return FHotTrackGroupLevelIdx; }
+
+    // Binds the levels named while the grid loaded, then the footers.
+    void ColumnsLoaded() override;
 
 protected:
     TGridDataGroupLevelsKx* CreateGroupLevels() override;

@@ -3,6 +3,8 @@
 // control's stub and factory, and the default-behaviour object's dispatch.
 #include "dbgrid/DBGridKxParts.h"
 
+#include "axisgrid/AxisBarKx.h"
+#include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Stream.h"
@@ -270,6 +272,23 @@ TEST_F(DBGridKxPartsTest, SelectionAndTitleTreeStartEmpty) {
 
     TOwnedPtr<TDBGridMultiTitleTreeListKx> Tree(New<TDBGridMultiTitleTreeListKx>());
     EXPECT_EQ(Tree->TitleRoot()->NodeType(), gmtnRootKx);
+}
+
+// A group level names its column as the column collection does ("Column_<index>_<field>") and binds
+// the column of a name it is given; a name the grid lacks binds none.
+TEST_F(DBGridKxPartsTest, GroupLevelsBindColumnsByName) {
+    Grid->Columns()->Add()->SetFieldName(u"Code");
+    TAxisBarKx* NameColumn = Grid->Columns()->Add();
+    NameColumn->SetFieldName(u"Name");
+    TOwnedPtr<TDBGridKxDataGroupsKx> Groups(New<TDBGridKxDataGroupsKx>(Grid));
+    auto* Level = dynamic_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add());
+    ASSERT_NE(Level, nullptr) << "the levels are the data grid's";
+    EXPECT_EQ(Level->ColumnName(), u"");
+    Level->SetColumnName(u"Column_1_Name");
+    EXPECT_EQ(Level->Column(), NameColumn);
+    EXPECT_EQ(Level->ColumnName(), u"Column_1_Name");
+    Level->SetColumnName(u"Column_7_Missing");
+    EXPECT_EQ(Level->Column(), nullptr);
 }
 
 } // namespace
