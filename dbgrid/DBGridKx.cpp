@@ -9,6 +9,7 @@
 #include "dbgrid/DBGridKxUnit.h"
 
 #include "axisgrid/DBAxisGridDefaultsKx.h"
+#include "gridbase/InplaceEditKx.h"
 #include "platform/classes/List.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/DataLink.h"
@@ -527,6 +528,43 @@ TAlignment TCustomDBGridKx::DefaultTitleAlignment() {
 
 TColor TCustomDBGridKx::DefaultTitleColor() {
     return FTitleParams != nullptr ? FTitleParams->Color() : FixedColor();
+}
+
+TSortMarkerStyleKx TCustomDBGridKx::DefaultSortMarkerStyle() {
+    return FTitleParams != nullptr ? FTitleParams->SortMarkerStyle() : smstDefaultKx;
+}
+
+int TCustomDBGridKx::InCellButtonTransparency(const TGridCoord& Cell, TEditButtonKx* Button, TAxisBarKx* Bar) {
+    const TGridDrawState State = CellParams()->State;
+    if (State.Contains(gdFocused) || (FOptionsKx.Contains(dghRowHighlight) && Cell.Y == Row())) {
+        return 0;
+    }
+    return State.Contains(gdHotTrack) ? 30 : 80;
+}
+
+void TCustomDBGridKx::FillCellBackground(TGridCellFillStyleKx Style, const TRect& ARect, bool Pressed, bool Selected,
+                                         const TRect* ClipRect, TColor Color) {
+    TCustomDBAxisGridKx::FillCellBackground(Pressed ? cfstThemedKx : Style, ARect, Pressed, Selected,
+                                            Pressed ? &ARect : ClipRect, Color);
+}
+
+bool TCustomDBGridKx::GridOrEditorFocused() {
+    auto GridOrEditor = [this] {
+        TInplaceEdit* Editor = InplaceEditor();
+        return Focused() || (Editor != nullptr && Editor->Focused());
+    };
+    if (GridOrEditor()) {
+        return true;
+    }
+    if (!AcquireFocus() || !CanFocus() || Designing()) {
+        return false;
+    }
+    SetFocus();
+    return GridOrEditor();
+}
+
+void TCustomDBGridKx::SetSumList(const TDBGridKxSumList* Value) {
+    FSumList->Assign(Value);
 }
 
 TAxisBarKx* TCustomDBGridKx::TitleBarAtPos(int X, int Y) {

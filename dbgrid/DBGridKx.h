@@ -247,6 +247,7 @@ public:
     TBookmarkListKx* SelectedRows() const { return FBookmarks; }
     TDBGridMultiTitleTreeListKx* HeadTree() const { return FHeadTree; }
     TDBGridKxSumList* SumList() const { return FSumList; }
+    void SetSumList(const TDBGridKxSumList* Value);
     TDBGridKxSelection* Selection() const { return FSelection; }
     TSTDBGridKxFilter* STFilter() const { return FSTFilter; }
     TDBGridKxIndicatorTitle* IndicatorTitle() const { return FIndicatorTitle; }
@@ -272,6 +273,8 @@ public:
     TColumnKx* GetFieldColumns(const String& FieldName) const;
 
     // ---- operations
+    // Whether the grid, or its cell editor, has the focus; when the grid may take it, it does.
+    bool GridOrEditorFocused();
     // Asks before deleting records when dgConfirmDelete is set; False only when the user cancels.
     virtual bool ConfirmDeleteRecords();
     virtual void DefaultApplySorting();
@@ -339,6 +342,13 @@ public:
     TAlignment DefaultTitleAlignment() override;
     TColor DefaultTitleColor() override;
     bool Fixed3D() override { return FOptionsKx.Contains(dghFixed3D); }
+    TSortMarkerStyleKx DefaultSortMarkerStyle() override;
+    // A cell button the mouse is not over: opaque in the focused cell (or the current row under
+    // dghRowHighlight), else faded by 80 percent, 30 while the cell is hot.
+    int InCellButtonTransparency(const TGridCoord& Cell, TEditButtonKx* Button, TAxisBarKx* Bar) override;
+    // Title-type cells: a pressed one always themed.
+    void FillCellBackground(TGridCellFillStyleKx Style, const TRect& ARect, bool Pressed, bool Selected,
+                            const TRect* ClipRect, TColor Color) override;
     TAxisBarKx* TitleBarAtPos(int X, int Y) override;
     bool BarCellEditable(int Index) override;
     bool ColCanTakeFocus(int ACol) override;
