@@ -250,6 +250,70 @@ void SetDBGridKxScrollBarPanelFactoryKx(TDBGridKxScrollBarPanelFactoryKx Factory
 // The installed factory's control, else the stub.
 TDBGridKxScrollBarPanelControl* NewDBGridKxScrollBarPanelControl(TCustomDBGridKx* Grid, TScrollBarKind Kind);
 
+// ---- scroll-bar settings
+
+// The extra panel of the horizontal scroll bar, where the navigator and the record information
+// show (they come with the add-ons).
+class TDBGridKxScrollBarPanel : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    virtual void Create(TGridScrollBarKx* AScrollBar);
+    void Assign(const TPersistent* Source) override;
+    TGridScrollBarKx* ScrollBar() const { return FScrollBar; }
+
+    bool Visible() const { return FVisible; }
+    // A change lays the grid's axes and panels out again.
+    void SetVisible(bool Value);
+
+private:
+    TGridScrollBarKx* FScrollBar = nullptr;
+    bool FVisible = false;
+};
+
+// The horizontal bar carries the extra panel; while it shows, the bar shows too, and it is no
+// thicker than the system's bar (or the vertical bar's own width, when that is set).
+class THorzDBGridKxScrollBar : public TGridScrollBarKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(IGridAppearanceOwnerKx* AGrid, TScrollBarKind AKind) override;
+    void Destroy() override;
+
+    TDBGridKxScrollBarPanel* ExtraPanel() const { return FExtraPanel.get(); }
+    void SetExtraPanel(const TDBGridKxScrollBarPanel* Value) { FExtraPanel->Assign(Value); }
+    int Height() const { return Size(); }
+    void SetHeight(int Value) { SetSize(Value); }
+
+    bool ScrollBarNeeded() const override;
+    bool IsKeepMaxSizeInDefault() const override;
+    int ActualScrollBarBoxSize() const override;
+    bool ScrollBarPanel() const override { return FExtraPanel->Visible(); }
+
+private:
+    // The grid's vertical bar's own size; 0 when it has none.
+    int VertBarSize() const;
+
+    TOwnedPtr<TDBGridKxScrollBarPanel> FExtraPanel;
+};
+
+class TVertDBGridKxScrollBar : public TGridScrollBarKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(IGridAppearanceOwnerKx* AGrid, TScrollBarKind AKind) override;
+
+    int Width() const { return Size(); }
+    void SetWidth(int Value) { SetSize(Value); }
+    bool SysScrollBar() const { return FSysScrollBar; }
+
+private:
+    bool FSysScrollBar = false;
+};
+
 // ---- row panel and row detail panel
 
 enum class TRowPanelNavKeysNavigationTypeKx : Byte { rpntRowToRowKx, rpntCellToCellKx };
