@@ -87,6 +87,14 @@ public:
     // With ParentFont, the grid's font in blue; the grid calls it when its font changes.
     void RefreshParentFont();
 
+    // The grid's font.
+    virtual TFont* DefaultFont() const;
+    // Color, else the window colour a little toward the grid's fixed colour.
+    virtual TColor GetColor() const;
+    // The set colours, else the dark colour of the grid's lines.
+    virtual TColor GetHorzLineColor() const;
+    virtual TColor GetVertLineColor() const;
+
 private:
     void FontChanged(TObject* Sender);
 
@@ -124,8 +132,16 @@ enum class TDBGridSearchPanelOptionMenuItemKx : Byte {
 using enum TDBGridSearchPanelOptionMenuItemKx;
 using TDBGridSearchPanelOptionsMenuItemsKx = TSet<TDBGridSearchPanelOptionMenuItemKx, 8>;
 
+class TDBGridSearchPanelTextEditKx;
 using TGridSearchPanelCheckColumnValueAcceptEventKx =
     TEvent<void(TCustomDBGridKx* Grid, TColumnKx* Column, bool& Accept)>;
+using TDBGridGetHighlightStringsEventKx =
+    TEvent<void(TCustomDBGridKx* Grid, TColumnKx* Column, std::vector<String>& Strings)>;
+using TGridSearchEditChangeEventKx = TEvent<void(TCustomDBGridKx* Grid, TDBGridSearchPanelTextEditKx* SearchEdit)>;
+using TGridSearchEditKeyEventKx =
+    TEvent<void(TCustomDBGridKx* Grid, TDBGridSearchPanelTextEditKx* SearchEdit, Word& Key, TShiftState Shift)>;
+using TGridSearchEditKeyPressEventKx =
+    TEvent<void(TCustomDBGridKx* Grid, TDBGridSearchPanelTextEditKx* SearchEdit, Char& Key)>;
 
 // The search panel's settings: a sub-component of its grid, named "SearchPanel".
 class TDBGridSearchPanelKx : public TComponent {
@@ -171,6 +187,11 @@ public:
     virtual TColor GetCurrentHighlightColor() const { return static_cast<TColor>(0x005796FD); }
 
     TGridSearchPanelCheckColumnValueAcceptEventKx OnCheckCellHitSearch;
+    TDBGridGetHighlightStringsEventKx OnGetHighlightStrings;
+    TGridSearchEditChangeEventKx OnSearchEditChange;
+    TGridSearchEditKeyEventKx OnSearchEditKeyDown;
+    TGridSearchEditKeyEventKx OnSearchEditKeyUp;
+    TGridSearchEditKeyPressEventKx OnSearchEditKeyPress;
 
 private:
     void Repaint();

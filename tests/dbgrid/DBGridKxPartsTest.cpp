@@ -216,6 +216,14 @@ TEST_F(DBGridKxPartsTest, ValuesFollowTheGridUntilSet) {
     Grid->AxisBarDefValues()->SetEditButtonDrawBackTime(edbtWhenHotKx);
     EXPECT_EQ(Filter->FilterButtonDrawBackTime(), edbtNeverKx) << "frozen at the default it had";
 
+    // White (FFFFFF) moved 8/255 of the way toward the face colour D4D0C8: one step on each channel.
+    EXPECT_EQ(ColorToRGB(Filter->GetColor()), ColorToRGB(static_cast<TColor>(0xFEFEFE)));
+    Filter->SetColor(clRed);
+    EXPECT_EQ(Filter->GetColor(), clRed);
+    EXPECT_EQ(Filter->GetHorzLineColor(), Grid->GridLineParams()->GetDarkColor());
+    Filter->SetVertLineColor(clLime);
+    EXPECT_EQ(Filter->GetVertLineColor(), clLime);
+
     EXPECT_EQ(Filter->Font()->Color(), clBlue);
     EXPECT_EQ(Filter->Font()->Name(), Grid->Font()->Name());
     EXPECT_TRUE(Filter->ParentFont());
