@@ -2,10 +2,14 @@
 #include "dbgrid/DBGridKx.h"
 
 #include "axisgrid/AxisGridRoutinesKx.h"
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxStyle.h"
 
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "platform/classes/List.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/db/DataLink.h"
 #include "platform/graphics/ImageList.h"
 
 namespace kx {
@@ -35,10 +39,15 @@ void TCustomDBGridKx::Create(TComponent* AOwner) {
     if (FStyle != nullptr) {
         FStyle->AddChangeNotification(this);
     }
-    FFooterFont.reset(New<TFont>());
-    FFooterFont->Assign(Font());
-    FTitleFont.reset(New<TFont>());
-    FTitleFont->Assign(Font());
+    FTitleParams = New<TDBGridTitleParamsKx>(this);
+    FIndicatorParams = New<TDBGridIndicatorParamsKx>(this);
+    FFooterParams = New<TDBGridFooterParamsKx>(this);
+    FSortMarkedColumns = New<TColumnsKxList>();
+    FTitleImageChangeLink = New<TChangeLink>();
+    FTitleImageChangeLink->OnChange = TNotifyEvent(this, &TCustomDBGridKx::TitleImageListChanged);
+    FEmptyDataInfo = New<TGridEmptyDataInfoKx>(this);
+    FTreeViewParams = New<TGridTreeViewParamsKx>(this);
+    FTitleCellDrawState = New<TDBGridDrawTitleCellParamsKx>();
 
     FIndicatorOffset = 1;
     FUpdateFields = true;
@@ -71,7 +80,15 @@ void TCustomDBGridKx::Destroy() {
         FStyle->RemoveChangeNotification(this);
         FStyle = nullptr;
     }
+    FreeAndNil(FTitleParams);
+    FreeAndNil(FIndicatorParams);
+    FreeAndNil(FFooterParams);
+    FreeAndNil(FTitleImageChangeLink);
     TCustomDBAxisGridKx::Destroy();
+    FreeAndNil(FSortMarkedColumns);
+    FreeAndNil(FEmptyDataInfo);
+    FreeAndNil(FTreeViewParams);
+    FreeAndNil(FTitleCellDrawState);
 }
 
 // ---- settings
@@ -185,16 +202,39 @@ void TCustomDBGridKx::SetOddRowColor(TColor Value) {
     }
 }
 
+TFont* TCustomDBGridKx::FooterFont() const {
+    return FFooterParams->Font();
+}
+
 void TCustomDBGridKx::SetFooterFont(const TFont* Value) {
-    FFooterFont->Assign(Value);
+    FFooterParams->Font()->Assign(Value);
 }
 
 TFont* TCustomDBGridKx::GetTitleFont() {
-    return FTitleFont.get();
+    return FTitleParams->Font();
 }
 
 void TCustomDBGridKx::SetTitleFont(TFont* Value) {
-    FTitleFont->Assign(Value);
+    FTitleParams->Font()->Assign(Value);
+}
+
+void TCustomDBGridKx::CMFontChanged(TMessage& Message) {
+    TCustomDBAxisGridKx::CMFontChanged(Message);
+    // The parts are made after the base, whose construction already reports a font.
+    if (FTitleParams != nullptr) {
+        FTitleParams->RefreshParentFont();
+    }
+    if (FFooterParams != nullptr) {
+        FFooterParams->RefreshParentFont();
+    }
+}
+
+TDBGridLineParamsKx* TCustomDBGridKx::GridLineParams() const {
+    return static_cast<TDBGridLineParamsKx*>(TCustomDBAxisGridKx::GridLineParams());
+}
+
+void TCustomDBGridKx::SetEmptyDataInfo(const TGridEmptyDataInfoKx* Value) {
+    FEmptyDataInfo->Assign(Value);
 }
 
 void TCustomDBGridKx::SetUseMultiTitle(bool Value) {
@@ -218,6 +258,10 @@ void TCustomDBGridKx::SetDefaultRowHeight(int Value) {
     for (int Row = 0; Row < FullRowCount(); ++Row) {
         SetRowHeightAt(Row, Value);
     }
+}
+
+TGridDataLinkKx* TCustomDBGridKx::DataLink() const {
+    return static_cast<TGridDataLinkKx*>(TCustomDBAxisGridKx::DataLink());
 }
 
 // ---- column indexes
@@ -318,7 +362,7 @@ bool TCustomDBGridKx::FireDataGroupFooterAggregateValue(TPersistent* Column, TGr
                                                         TGridDataGroupFooterColumnItemKx* Item) {
     bool Processed = false;
     if (OnDataGroupFooterAggregateValue) {
-        OnDataGroupFooterAggregateValue(this, Column, Footer, Node, AValue, Item, Processed);
+        OnDataGroupFooterAggregateValue(this, dynamic_cast<TColumnKx*>(Column), Footer, Node, AValue, Item, Processed);
     }
     return Processed;
 }
@@ -327,7 +371,7 @@ bool TCustomDBGridKx::FireDataGroupFooterFinalizeValue(TPersistent* Column, TGri
                                                        Variant& AValue, TGridDataGroupFooterColumnItemKx* Item) {
     bool Processed = false;
     if (OnDataGroupFooterFinalizeValue) {
-        OnDataGroupFooterFinalizeValue(this, Column, Footer, AValue, Item, Processed);
+        OnDataGroupFooterFinalizeValue(this, dynamic_cast<TColumnKx*>(Column), Footer, AValue, Item, Processed);
     }
     return Processed;
 }
@@ -337,7 +381,8 @@ bool TCustomDBGridKx::FireDataGroupFooterToDisplayText(TPersistent* Column, TGri
                                                        TGridDataGroupFooterColumnItemKx* Item) {
     bool Processed = false;
     if (OnDataGroupFooterToDisplayText) {
-        OnDataGroupFooterToDisplayText(this, Column, Footer, AValue, DisplayValue, Item, Processed);
+        OnDataGroupFooterToDisplayText(this, dynamic_cast<TColumnKx*>(Column), Footer, AValue, DisplayValue, Item,
+                                       Processed);
     }
     return Processed;
 }
@@ -345,11 +390,31 @@ bool TCustomDBGridKx::FireDataGroupFooterToDisplayText(TPersistent* Column, TGri
 // ---- the base's hooks
 
 TGridAxisBarsKx* TCustomDBGridKx::NewAxisBars() {
-    return TCustomDBAxisGridKx::NewAxisBars();
+    return New<TDBGridColumnsKx>(static_cast<TCustomDBAxisGridKx*>(this), TDBGridColumnKx::StaticClass());
 }
 
 TAxisBarDefValuesKx* TCustomDBGridKx::NewAxisBarDefValues() {
-    return TCustomDBAxisGridKx::NewAxisBarDefValues();
+    return New<TColumnDefValuesKx>(static_cast<TCustomDBAxisGridKx*>(this));
+}
+
+TDBGridColumnsKx* TCustomDBGridKx::Columns() const {
+    return static_cast<TDBGridColumnsKx*>(AxisBars());
+}
+
+void TCustomDBGridKx::SetColumns(const TDBGridColumnsKx* Value) {
+    Columns()->Assign(Value);
+}
+
+TColumnDefValuesKx* TCustomDBGridKx::ColumnDefValues() const {
+    return static_cast<TColumnDefValuesKx*>(AxisBarDefValues());
+}
+
+void TCustomDBGridKx::SetColumnDefValues(const TColumnDefValuesKx* Value) {
+    ColumnDefValues()->Assign(Value);
+}
+
+TColumnKx* TCustomDBGridKx::GetFieldColumns(const String& FieldName) const {
+    return static_cast<TColumnKx*>(FindFieldColumn(FieldName));
 }
 
 TAxisGridDataLinkKx* TCustomDBGridKx::NewDataLink() {
@@ -361,7 +426,7 @@ TAxisColCellParamsKx* TCustomDBGridKx::NewColCellParams() {
 }
 
 TGridLineColorsKx* TCustomDBGridKx::NewGridLineColors() {
-    return TCustomDBAxisGridKx::NewGridLineColors();
+    return New<TDBGridLineParamsKx>(static_cast<TCustomDBAxisGridKx*>(this));
 }
 
 TAlignment TCustomDBGridKx::DefaultTitleAlignment() {
@@ -369,7 +434,7 @@ TAlignment TCustomDBGridKx::DefaultTitleAlignment() {
 }
 
 TColor TCustomDBGridKx::DefaultTitleColor() {
-    return FixedColor();
+    return FTitleParams != nullptr ? FTitleParams->Color() : FixedColor();
 }
 
 TAxisBarKx* TCustomDBGridKx::TitleBarAtPos(int X, int Y) {
@@ -440,19 +505,37 @@ void TCustomDBGridKx::SortMarkingChanged() {
     DefaultApplySorting();
 }
 
-void TCustomDBGridKx::ClearSortMarkers() {}
+void TCustomDBGridKx::ClearSortMarkers() {
+    for (int I = FSortMarkedColumns->Count() - 1; I >= 0; --I) {
+        FSortMarkedColumns->GetColumn(I)->Title()->SetSortMarker(TSortMarkerKx::smNoneKx);
+    }
+}
 
-void TCustomDBGridKx::KeepFirstSortMarker() {}
+void TCustomDBGridKx::KeepFirstSortMarker() {
+    for (int I = FSortMarkedColumns->Count() - 1; I >= 1; --I) {
+        FSortMarkedColumns->GetColumn(I)->Title()->SetSortMarker(TSortMarkerKx::smNoneKx);
+    }
+}
 
 void TCustomDBGridKx::SetTitleImages(TImageList* Value) {
     if (Value == FTitleImages) {
         return;
     }
+    if (FTitleImages != nullptr) {
+        FTitleImages->UnRegisterChanges(FTitleImageChangeLink);
+    }
     FTitleImages = Value;
     if (Value != nullptr) {
+        Value->RegisterChanges(FTitleImageChangeLink);
         Value->FreeNotification(this);
     }
     LayoutChangedNotify();
+}
+
+void TCustomDBGridKx::TitleImageListChanged(TObject* Sender) {
+    if (Sender != nullptr && Sender == FTitleImages) {
+        Invalidate();
+    }
 }
 
 void TCustomDBGridKx::SetStyle(TDBGridKxStyle* Value) {
@@ -496,8 +579,126 @@ void TCustomDBGridKx::UseDefaultStyle() {
 // ---- the published grid
 
 const TClassRef& TDBGridKx::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TDBGridKx>(u"TDBGridKx", &TCustomDBGridKx::StaticClass());
+    using G = TDBGridKx;
+    static const TClassRef Ref =
+        TClassBuilder<G>(u"TDBGridKx", &TCustomDBGridKx::StaticClass())
+            .EnumProp(u"Align", &G::Align, &G::SetAlign,
+                      {u"alNone", u"alTop", u"alBottom", u"alLeft", u"alRight", u"alClient", u"alCustom"})
+            .Default(alNone)
+            .SetProp(u"AllowedOperations", &G::AllowedOperations, &G::SetAllowedOperations,
+                     {u"alopInsertKx", u"alopUpdateKx", u"alopDeleteKx", u"alopAppendKx"})
+            .Default(TDBGridKxAllowedOperations{alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx})
+            .SetProp(u"AllowedSelections", &G::AllowedSelections, &G::SetAllowedSelections,
+                     {u"gstRecordBookmarks", u"gstRectangle", u"gstColumns", u"gstAll", u"gstNon"})
+            .Default(TDBGridKxAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll})
+            .BoolProp(u"AutoFitColWidths", &G::AutoFitColWidths, &G::SetAutoFitColWidths)
+            .Default(false)
+            .IntProp(u"Color", &G::Color, &G::SetColor)
+            .Default(clWindow)
+            .ClassProp<TColumnDefValuesKx>(u"ColumnDefValues", &G::ColumnDefValues)
+            .IntProp(u"ContraColCount", &G::ContraColCount, &G::SetContraColCount)
+            .Default(0)
+            .ClassProp<TDataSource>(u"DataSource", &G::DataSource, &G::SetDataSourceProp)
+            .BoolProp(u"DefaultDrawing", &G::DefaultDrawing, &G::SetDefaultDrawing)
+            .Default(true)
+            .BoolProp(u"DrawGraphicData", &G::DrawGraphicData, &G::SetDrawGraphicData)
+            .Default(false)
+            .BoolProp(u"DrawMemoText", &G::DrawMemoText, &G::SetDrawMemoText)
+            .Default(false)
+            .SetProp(u"EditActions", &G::EditActions, &G::SetEditActions,
+                     {u"geaCutKx", u"geaCopyKx", u"geaPasteKx", u"geaDeleteKx", u"geaSelectAllKx"})
+            .Default(TGridEditActionsKx{})
+            .SetProp(u"EditButtonsShowOptions", &G::EditButtonsShowOptions, &G::SetEditButtonsShowOptions,
+                     {u"sebShowOnlyForCurCellKx", u"sebShowOnlyForCurRowKx", u"sebShowOnlyWhenGridActiveKx",
+                      u"sebShowOnlyWhenDataEditingKx"})
+            .Default(TEditButtonsShowOptionsKx{})
+            .ClassProp<TGridEmptyDataInfoKx>(u"EmptyDataInfo", &G::EmptyDataInfo)
+            .BoolProp(u"Enabled", &G::Enabled, &G::SetEnabled)
+            .Default(true)
+            .IntProp(u"EvenRowColor", &G::EvenRowColor, &G::SetEvenRowColor)
+            .Stored(&G::EvenRowColorStored)
+            .IntProp(u"FixedColor", &G::FixedColor, &G::SetFixedColor)
+            .Default(clBtnFace)
+            .BoolProp(u"Flat", &G::Flat, &G::SetFlat)
+            .Default(false)
+            .ClassProp<TFont>(u"Font", &G::Font, &G::SetFont)
+            .Stored([](const G* Grid) { return !Grid->ParentFont(); })
+            .ClassProp<TDBGridFooterParamsKx>(u"FooterParams", &G::FooterParams)
+            .IntProp(u"FooterRowCount", &G::FooterRowCount, &G::SetFooterRowCount)
+            .Default(0)
+            .IntProp(u"FrozenCols", &G::FrozenCols, &G::SetFrozenCols)
+            .Default(0)
+            .ClassProp<TDBGridLineParamsKx>(u"GridLineParams", &G::GridLineParams)
+            .ClassProp<TDBGridIndicatorParamsKx>(u"IndicatorParams", &G::IndicatorParams)
+            .SetProp(u"IndicatorOptions", &G::IndicatorOptions, &G::SetIndicatorOptions,
+                     {u"gioShowRowIndicatorKx", u"gioShowRecNoKx", u"gioShowRowselCheckboxesKx"})
+            .Default(TDBGridKxIndicatorOptions{gioShowRowIndicatorKx})
+            .IntProp(u"MinAutoFitWidth", &G::MinAutoFitWidth, &G::SetMinAutoFitWidth)
+            .Default(0)
+            .IntProp(u"OddRowColor", &G::OddRowColor, &G::SetOddRowColor)
+            .Stored(&G::OddRowColorStored)
+            .SetProp(u"Options", &G::Options, &G::SetOptions,
+                     {u"dgEditing", u"dgAlwaysShowEditor", u"dgTitles", u"dgIndicator", u"dgColumnResize",
+                      u"dgColLines", u"dgRowLines", u"dgTabs", u"dgRowSelect", u"dgAlwaysShowSelection",
+                      u"dgConfirmDelete", u"dgCancelOnExit", u"dgMultiSelect"})
+            .Default(TDBGridOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+                                    dgConfirmDelete, dgCancelOnExit})
+            .SetProp(u"OptionsKx", &G::OptionsKx, &G::SetOptionsKx,
+                     {u"dghFixed3D",
+                      u"dghFrozen3D",
+                      u"dghFooter3D",
+                      u"dghData3D",
+                      u"dghResizeWholeRightPart",
+                      u"dghHighlightFocus",
+                      u"dghClearSelection",
+                      u"dghFitRowHeightToText",
+                      u"dghAutoSortMarking",
+                      u"dghMultiSortMarking",
+                      u"dghEnterAsTab",
+                      u"dghTraceColSizing",
+                      u"dghIncSearch",
+                      u"dghPreferIncSearch",
+                      u"dghRowHighlight",
+                      u"dghDblClickOptimizeColWidth",
+                      u"dghDialogFind",
+                      u"dghRecordMoving",
+                      u"dghShowRecNo",
+                      u"dghColumnResize",
+                      u"dghColumnMove",
+                      u"dghAutoFitRowHeight",
+                      u"dghHotTrack",
+                      u"dghExtendVertLines"})
+            .Default(TDBGridKxOptions{dghFixed3D, dghHighlightFocus, dghClearSelection, dghDialogFind, dghColumnResize,
+                                      dghColumnMove, dghExtendVertLines})
+            .BoolProp(u"ParentColor", &G::ParentColor, &G::SetParentColor)
+            .Default(false)
+            .BoolProp(u"ParentFont", &G::ParentFont, &G::SetParentFont)
+            .Default(true)
+            .BoolProp(u"ReadOnly", &G::ReadOnly, &G::SetReadOnly)
+            .Default(false)
+            .IntProp(u"RowHeight", &G::RowHeight, &G::SetRowHeight)
+            .Default(0)
+            .IntProp(u"RowLines", &G::RowLines, &G::SetRowLines)
+            .Default(0)
+            .BoolProp(u"RowSizingAllowed", &G::RowSizingAllowed, &G::SetRowSizingAllowed)
+            .Default(false)
+            .BoolProp(u"SortLocal", &G::SortLocal, &G::SetSortLocal)
+            .Default(false)
+            .BoolProp(u"TabStop", &G::TabStop, &G::SetTabStop)
+            .Default(true)
+            .ClassProp<TImageList>(u"TitleImages", &G::TitleImages, &G::SetTitleImages)
+            .Stored(false)
+            .ClassProp<TDBGridTitleParamsKx>(u"TitleParams", &G::TitleParams)
+            .ClassProp<TGridTreeViewParamsKx>(u"TreeViewParams", &G::TreeViewParams)
+            .BoolProp(u"Visible", &G::Visible, &G::SetVisible)
+            .Default(true)
+            .Build();
     return Ref;
+}
+
+void TDBGridKx::Create(TComponent* AOwner) {
+    TCustomDBGridKx::Create(AOwner);
+    SetTabStop(true);
 }
 
 } // namespace kx

@@ -133,13 +133,13 @@ using TMovedKxEvent = TEvent<void(TObject* Sender, int FromIndex, int ToIndex)>;
 using TDBGridKxClickEvent = TEvent<void(TColumnKx* Column)>;
 using TTitleKxClickEvent = TEvent<void(TObject* Sender, int ACol, TColumnKx* Column)>;
 using TDataGroupFooterAggregateValueEventKx = TEvent<void(
-    TCustomDBGridKx* Grid, TPersistent* Column, TGridDataGroupFooterKx* GroupFooter, TGroupDataTreeNodeKx* GroupNode,
+    TCustomDBGridKx* Grid, TColumnKx* Column, TGridDataGroupFooterKx* GroupFooter, TGroupDataTreeNodeKx* GroupNode,
     Variant& AValue, TGridDataGroupFooterColumnItemKx* Item, bool& Processed)>;
 using TDataGroupFooterFinalizeValueEventKx =
-    TEvent<void(TCustomDBGridKx* Grid, TPersistent* Column, TGridDataGroupFooterKx* GroupFooter, Variant& AValue,
+    TEvent<void(TCustomDBGridKx* Grid, TColumnKx* Column, TGridDataGroupFooterKx* GroupFooter, Variant& AValue,
                 TGridDataGroupFooterColumnItemKx* Item, bool& Processed)>;
 using TDataGroupFooterToDisplayTextEventKx =
-    TEvent<void(TCustomDBGridKx* Grid, TPersistent* Column, TGridDataGroupFooterKx* GroupFooter, const Variant& AValue,
+    TEvent<void(TCustomDBGridKx* Grid, TColumnKx* Column, TGridDataGroupFooterKx* GroupFooter, const Variant& AValue,
                 String& DisplayValue, TGridDataGroupFooterColumnItemKx* Item, bool& Processed)>;
 
 class TCustomDBGridKx : public TCustomDBAxisGridKx, public IGridDataGroupsOwnerKx {
@@ -163,6 +163,8 @@ public:
     void SetIndicatorOptions(TDBGridKxIndicatorOptions Value);
     TDBGridKxAllowedSelections AllowedSelections() const { return FAllowedSelections; }
     void SetAllowedSelections(TDBGridKxAllowedSelections Value);
+    TGridEditActionsKx EditActions() const { return FEditActions; }
+    void SetEditActions(TGridEditActionsKx Value) { FEditActions = Value; }
     TEditButtonsShowOptionsKx EditButtonsShowOptions() const { return FEditButtonsShowOptions; }
     void SetEditButtonsShowOptions(TEditButtonsShowOptionsKx Value);
     // Whether the indicator column is shown: the indicator, record numbers or row check boxes.
@@ -195,7 +197,8 @@ public:
     TColor OddRowColor() const;
     void SetOddRowColor(TColor Value);
     bool OddRowColorStored() const { return FOddRowColorStored; }
-    TFont* FooterFont() const { return FFooterFont.get(); }
+    // The footer and title fonts are those of the footer and title parameters.
+    TFont* FooterFont() const;
     void SetFooterFont(const TFont* Value);
     TImageList* TitleImages() const { return FTitleImages; }
     void SetTitleImages(TImageList* Value);
@@ -252,6 +255,7 @@ public:
     TRowDetailPanelKx* RowDetailPanel() const { return FRowDetailPanel; }
     TRowDetailPanelControlKx* RowDetailPanelControl() const { return FRowDetailControl; }
     TGridEmptyDataInfoKx* EmptyDataInfo() const { return FEmptyDataInfo; }
+    void SetEmptyDataInfo(const TGridEmptyDataInfoKx* Value);
     TGridTreeViewParamsKx* TreeViewParams() const { return FTreeViewParams; }
     TDBGridDrawTitleCellParamsKx* TitleCellDrawState() const { return FTitleCellDrawState; }
     TDBGridSearchPanelKx* SearchPanel() const { return FSearchPanel; }
@@ -264,6 +268,8 @@ public:
     // Neither checks the range; with the row panel active every data column is the panel column.
     int DataToRawColumn(int DataCol) const;
     int RawToDataColumn(int RawCol) const { return RawCol - FIndicatorOffset; }
+    // The column bound to the field; nullptr when none is.
+    TColumnKx* GetFieldColumns(const String& FieldName) const;
 
     // ---- operations
     // Asks before deleting records when dgConfirmDelete is set; False only when the user cancels.
@@ -373,6 +379,8 @@ protected:
     void DefineProperties(TFiler* Filer) override;
     void DoExit() override;
     void ChangeScale(int M, int D) override;
+    // The title and footer fonts that follow the grid's font take it again.
+    void CMFontChanged(TMessage& Message) override;
 
     // The write of Options.
     virtual void ApplyOptions(TDBGridOptions NewOptions);
@@ -385,8 +393,22 @@ private:
     // An identifier (a colour name) or an integer.
     void ReadFooterColor(TReader& Reader);
     void BringCountsIntoRange();
+    // Runs Body inside one update of the columns, ended also when Body raises.
+    template <class F> void InColumnsUpdate(F&& Body) {
+        TGridAxisBarsKx* Cols = AxisBars();
+        Cols->BeginUpdate();
+        try {
+            Body();
+        } catch (...) {
+            Cols->EndUpdate();
+            throw;
+        }
+        Cols->EndUpdate();
+    }
     // Rows in SelectedRows, for the delete confirmation.
     int SelectedRowCount() const;
+    // Repaints when the changed list is the title image list.
+    void TitleImageListChanged(TObject* Sender);
     void CheckContraColCount(int Value);
     void SyncVertEmptySpaceStyle(TDBGridKxOptions Old);
     // Leaves the sort marker on the first sort-marked column only, clearing from the last.
@@ -423,9 +445,7 @@ private:
     TDBGridSearchPanelKx* FSearchPanel = nullptr;
     TTimer* FInplaceSearchTimer = nullptr;                      // owned by the grid as component
     TDBGridSearchPanelControlKx* FSearchPanelControl = nullptr; // child control; the grid owns it
-    TOwnedPtr<TFont> FFooterFont;
-    TOwnedPtr<TFont> FTitleFont;
-    TImageList* FTitleImages = nullptr; // free notification clears it
+    TImageList* FTitleImages = nullptr;                         // free notification clears it
     TColor FFooterColor = clWindow;
 
     TDBGridOptions FOptions;
@@ -433,6 +453,7 @@ private:
     TDBGridKxIndicatorOptions FIndicatorOptions;
     TDBGridKxAllowedSelections FAllowedSelections;
     TEditButtonsShowOptionsKx FEditButtonsShowOptions;
+    TGridEditActionsKx FEditActions;
     Byte FIndicatorOffset = 1;
     bool FUpdateFields = true;
     bool FTryUseMemTableInt = true;
@@ -472,6 +493,8 @@ class TDBGridKx : public TCustomDBGridKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TComponent* AOwner) override;
 };
 
 // A process-wide count of nested busy sections: the hourglass shows while it is above 0. An end

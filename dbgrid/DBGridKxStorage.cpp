@@ -3,9 +3,12 @@
 // process-wide busy cursor.
 #include "dbgrid/DBGridKx.h"
 
+#include "dbgrid/DBGridColumnsKx.h"
+
 #include "platform/classes/Filer.h"
 #include "platform/db/DataSet.h"
 #include "platform/graphics/ImageList.h"
+#include "platform/rtl/FloatUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 
@@ -47,9 +50,17 @@ int GridBusyCursorCount() {
 void TCustomDBGridKx::AfterLoading() {
     SyncColumnResizeOptions(FOptions, FOptionsKx);
     BringCountsIntoRange();
-    const int Count = AxisBars()->Count();
-    if (Count > 0) {
-        SetFixedRolColCount(GetFixedColCount() + Count);
+    TDBGridColumnsKx* Cols = Columns();
+    if (Cols->Count() > 0) {
+        SetFixedRolColCount(GetFixedColCount() + Cols->Count());
+        if (AutoFitInForce()) {
+            InColumnsUpdate([Cols] {
+                for (int I = 0; I < Cols->Count(); ++I) {
+                    Cols->GetColumn(I)->SetInitWidth(Cols->GetColumn(I)->Width());
+                }
+            });
+        }
+        Cols->RebuildSortMarkedColumns();
     }
     TCustomDBAxisGridKx::Loaded();
     const int First = FirstDataRawColumn();
@@ -119,7 +130,30 @@ void TCustomDBGridKx::ComponentRemoved(TComponent* AComponent, TOperation Operat
     }
 }
 
+// Widths scale by running sums, so that no rounding error accumulates along the row of columns:
+// 10, 10, 10 at 120/96 become 13, 12, 13 (sums 13, 25, 38), not 13, 13, 13.
 void TCustomDBGridKx::ChangeScale(int M, int D) {
+    if (M == D || D == 0) {
+        TCustomDBAxisGridKx::ChangeScale(M, D);
+        return;
+    }
+    // The platform has no scaling flags: the font always scales, loading or not.
+    if (!ParentFont()) {
+        FooterFont()->SetSize(MulDiv(FooterFont()->Size(), M, D));
+    }
+    TDBGridColumnsKx* Cols = Columns();
+    InColumnsUpdate([Cols, M, D] {
+        int Sum = 0;
+        int ScaledBefore = 0;
+        for (int I = 0; I < Cols->Count(); ++I) {
+            TColumnKx* Column = Cols->GetColumn(I);
+            Sum += Column->Width();
+            const int Scaled = MulDiv(Sum, M, D);
+            Column->SetWidth(Scaled - ScaledBefore);
+            ScaledBefore = Scaled;
+        }
+    });
+    HandleNeeded();
     TCustomDBAxisGridKx::ChangeScale(M, D);
 }
 

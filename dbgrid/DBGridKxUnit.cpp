@@ -1,6 +1,7 @@
 // DBGridKxUnit.cpp: the data grid unit's start-up and shut-down.
 #include "dbgrid/DBGridKxUnit.h"
 
+#include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxStyle.h"
 
@@ -90,6 +91,9 @@ void InitDBGridsKxUnit() {
     }
     GUnitStarted = true;
     try {
+        RegisterStoragePropertyInterceptor(TColumnKx::StaticClass(), TColumnKxPropertyInterceptor::StaticClass());
+        RegisterStoragePropertyInterceptor(TDBGridColumnsKx::StaticClass(),
+                                           TColumnsKxPropertyInterceptor::StaticClass());
         GGlobalDBGridStyle = New<TDBGridKxStyle>(nullptr);
         GSortMarkerFont = NewSortMarkerFont();
         SetShortCuts();
@@ -116,6 +120,8 @@ void DoneDBGridsKxUnit() {
     ClearShortCuts();
     FreeGlobal(GSortMarkerFont);
     FreeGlobal(GGlobalDBGridStyle);
+    UnregisterStoragePropertyInterceptor(TDBGridColumnsKx::StaticClass(), TColumnsKxPropertyInterceptor::StaticClass());
+    UnregisterStoragePropertyInterceptor(TColumnKx::StaticClass(), TColumnKxPropertyInterceptor::StaticClass());
     GUnitStarted = false;
 }
 

@@ -2,6 +2,7 @@
 // InitDBGridsKxUnit and freed by DoneDBGridsKxUnit in reverse, each reference cleared before its
 // object goes. Every grid shares them, without locks, on the user-interface thread.
 //
+// Start-up registers the column storage interceptors first.
 // Left out of the start-up: the style hook of the row detail control (the platform has no custom
 // application styles to hook) and the three drag cursors, which the axis grid's unit owns.
 #pragma once
