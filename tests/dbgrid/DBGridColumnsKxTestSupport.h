@@ -21,22 +21,6 @@
 
 namespace kx::test {
 
-// Makes the column model's parts until the grid's own factories do.
-class TColumnsTestGrid : public TDBGridKx {
-public:
-    static const TClassRef& StaticClass() {
-        static const TClassRef Ref = MakeClassRef<TColumnsTestGrid>(u"TColumnsTestGrid", &TDBGridKx::StaticClass());
-        return Ref;
-    }
-    const TClassRef& ClassType() const override { return StaticClass(); }
-    TGridAxisBarsKx* NewAxisBars() override {
-        return New<TDBGridColumnsKx>(static_cast<TCustomDBAxisGridKx*>(this), TDBGridColumnKx::StaticClass());
-    }
-    TAxisBarDefValuesKx* NewAxisBarDefValues() override {
-        return New<TColumnDefValuesKx>(static_cast<TCustomDBAxisGridKx*>(this));
-    }
-};
-
 // An open table Id, Name, Code (integers but Name), Active (Boolean), City with three rows, shown by
 // a data grid on a form; the data grid unit runs.
 class ColumnsFixture : public ::testing::Test {
@@ -65,7 +49,7 @@ protected:
         Table->First();
         Source = New<TDataSource>(nullptr);
         Source->SetDataSet(Table);
-        Grid = New<TColumnsTestGrid>(nullptr);
+        Grid = New<TDBGridKx>(nullptr);
         Grid->SetParent(Form);
         Grid->SetBounds(0, 0, 580, 200);
         Form->Show();
@@ -96,7 +80,7 @@ protected:
         Grid->SetFixedRowCount(1);
         Grid->SetRolRowCount(3);
     }
-    TDBGridColumnsKx* Cols() { return static_cast<TDBGridColumnsKx*>(Grid->AxisBars()); }
+    TDBGridColumnsKx* Cols() { return Grid->Columns(); }
     TColumnKx* Col(int Index) { return Cols()->GetColumn(Index); }
     TColumnTitleKx* Title(int Index) { return Col(Index)->Title(); }
     void SetMultiSortMarking(bool Multi) {
@@ -137,7 +121,7 @@ protected:
     TForm* Form = nullptr;
     TMemTableKx* Table = nullptr;
     TDataSource* Source = nullptr;
-    TColumnsTestGrid* Grid = nullptr;
+    TDBGridKx* Grid = nullptr;
 };
 
 // A collection of its own, as a column outside any grid sees it.
