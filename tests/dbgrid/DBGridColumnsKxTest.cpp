@@ -9,6 +9,7 @@
 #include "gridbase/DropDownFormParamsKx.h"
 #include "gridbase/MemTableIntfKx.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/ImageList.h"
 #include "platform/ui/Forms.h"
 
 #include <string>
@@ -293,6 +294,29 @@ TEST_F(RowPanelNavigationTest, VerticalStepsFollowOverlappingColumns) {
     EXPECT_EQ(Cols()->UpDownBaseColumn(), nullptr) << "the base column went";
 }
 
+// With the row panel's Tab order along its lines, Tab goes by place, not by index, and the last
+// Tab column is the rightmost of the lowest line.
+TEST_F(RowPanelNavigationTest, TabGoesAlongThePanelLinesWhenTheRowPanelSaysSo) {
+    Col(4)->RowPlacement() = TColumnKxInRowPanelPlacement{200, 0, 100, 20, 240, 60}; // E after B
+    const struct {
+        bool Active;
+        TRowPanelTabNavigationTypeKx Order;
+        int FromB, Last;
+        const char* What;
+    } Cases[] = {
+        {false, rpntLeftToRightPriorityKx, 2, 4, "panel off: by index"},
+        {true, rpntUpToDownPriorityKx, 2, 4, "panel on, up to down: by index"},
+        {true, rpntLeftToRightPriorityKx, 4, 3, "along the lines"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Grid->RowPanel()->SetTabNavigationType(Case.Order);
+        Grid->RowPanel()->SetActive(Case.Active);
+        EXPECT_EQ(Cols()->GetNextTabColumn(B(), true), Col(Case.FromB));
+        EXPECT_EQ(Cols()->GetLastTabColumn(), Col(Case.Last));
+    }
+}
+
 // ---- the collection's change handling
 
 // A column's own change sets its grid column's width, the line included; a hidden column's to 0.
@@ -340,6 +364,94 @@ TEST_F(ColumnsFixture, ASelectedColumnBeyondTheCollectionWithNoVisibleColumnLeav
     EXPECT_EQ(Grid->SelectedBar(), nullptr);
     Col(0)->SetVisible(true);
     EXPECT_EQ(Grid->SelectedIndex(), 0) << "a visible column is selected again";
+}
+
+// Under auto-fit a column's own width change rescales the width auto-fit starts from by the
+// ratio of the new width to the grid column's, and hands the difference to the next column.
+TEST_F(ColumnsFixture, AnAutoFitColumnsWidthChangeRescalesItsStartWidth) {
+    AddColumns({u"Id", u"Name", u"Code"});
+    Grid->SetAutoFitColWidths(true);
+    const struct {
+        int Column, GridWidth, InitWidth, NextInit, NewWidth;
+        int ExpectedInit, ExpectedNextInit;
+        const char* What;
+    } Cases[] = {
+        {0, 100, 50, 40, 150, 75, 15, "wider: the next gives up the difference"},
+        {0, 100, 50, 10, 160, 80, 0, "the next never goes below 0"},
+        {1, 80, 60, 30, 40, 30, 60, "narrower: the next takes it"},
+        {2, 90, 60, 0, 45, 30, 0, "the last column hands nothing on"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Grid->SetColWidthWithLines(Grid->DataToRawColumn(Case.Column), Case.GridWidth);
+        Col(Case.Column)->SetInitWidth(Case.InitWidth);
+        if (Case.Column + 1 < Cols()->Count()) {
+            Col(Case.Column + 1)->SetInitWidth(Case.NextInit);
+        }
+        Col(Case.Column)->SetWidth(Case.NewWidth);
+        EXPECT_EQ(Col(Case.Column)->InitWidth(), Case.ExpectedInit);
+        if (Case.Column + 1 < Cols()->Count()) {
+            EXPECT_EQ(Col(Case.Column + 1)->InitWidth(), Case.ExpectedNextInit);
+        }
+    }
+    Col(0)->SetInitWidth(33);
+    Col(0)->SetAutoFitColWidth(false);
+    EXPECT_EQ(Col(0)->Width(), 33) << "switching auto-fit off goes back to the start width";
+}
+
+// A copy takes the width only when the source holds one, and the limits, auto-fit settings,
+// duplicates flag, cell-parameter event and title ranks with it.
+TEST_F(ColumnsFixture, AssignCopiesTheColumnsOwnSettings) {
+    AddColumns({u"Id", u"Name", u"Code"});
+    SetMultiSortMarking(true);
+    Col(0)->SetWidth(120);
+    Col(0)->SetMaxWidth(100);
+    Col(0)->SetMinWidth(30);
+    Col(0)->SetHideDuplicates(true);
+    Col(0)->SetInitWidth(70);
+    Col(0)->SetAutoFitColWidth(false);
+    int Calls = 0;
+    Col(0)->SetOnGetCellParams([&](TObject*, bool, TAxisColCellParamsKx*) { ++Calls; });
+    Col(0)->Title()->SetSortMarker(TSortMarkerKx::smDownKx);
+    Col(2)->SetWidth(55);
+    Col(2)->Assign(Col(0));
+    EXPECT_EQ(Col(2)->Width(), 100);
+    EXPECT_EQ(Col(2)->MaxWidth(), 100);
+    EXPECT_EQ(Col(2)->MinWidth(), 30);
+    EXPECT_TRUE(Col(2)->HideDuplicates());
+    EXPECT_EQ(Col(2)->InitWidth(), 70);
+    EXPECT_FALSE(Col(2)->AutoFitColWidth());
+    EXPECT_EQ(Col(2)->Title()->SortMarker(), TSortMarkerKx::smDownKx);
+    TColCellParamsKx Params;
+    Col(2)->GetColCellParams(false, &Params);
+    EXPECT_EQ(Calls, 1);
+    Col(2)->Assign(Col(1));
+    EXPECT_FALSE(Col(2)->AssignedValues().Contains(cvWidth)) << "an unassigned source width is not copied";
+}
+
+// A title shows image and text as the grid's title defaults say until it is given its own
+// setting; its image area is the title images' width and 2 for a title with an image.
+TEST_F(ColumnsFixture, TitlesFollowTheTitleDefaultsUntilSet) {
+    AddColumns({u"Id", u"Name"});
+    TColumnDefValuesKx* Defaults = Grid->ColumnDefValues();
+    EXPECT_FALSE(Title(0)->ShowImageAndText());
+    Defaults->Title()->SetShowImageAndText(true);
+    EXPECT_TRUE(Title(0)->ShowImageAndText());
+    Title(1)->SetShowImageAndText(false);
+    EXPECT_FALSE(Title(1)->ShowImageAndText());
+    EXPECT_TRUE(Title(1)->IsShowImageAndTextStored());
+    Defaults->Title()->SetShowImageAndText(false);
+    EXPECT_FALSE(Title(0)->ShowImageAndText());
+    EXPECT_FALSE(Title(0)->IsShowImageAndTextStored());
+
+    TOwnedPtr<TImageList> Images(New<TImageList>(nullptr));
+    Images->SetWidth(20);
+    Title(0)->SetImageIndex(0);
+    EXPECT_EQ(Title(0)->ImageAreaWidth(), 0) << "no title images";
+    Grid->SetTitleImages(Images.get());
+    EXPECT_EQ(Title(0)->ImageAreaWidth(), 22);
+    EXPECT_EQ(Title(1)->ImageAreaWidth(), 0) << "no image index";
+    Grid->SetTitleImages(nullptr);
 }
 
 // ---- storage interceptors

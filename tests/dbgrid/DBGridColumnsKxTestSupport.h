@@ -4,6 +4,7 @@
 
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxUnit.h"
 #include "platform/classes/Collection.h"
 #include "platform/db/DataLink.h"
