@@ -143,6 +143,19 @@ TEST_F(DBGridKxStreamingTest, LoadingBringsStoredCountsIntoTheColumnsRange) {
     }
 }
 
+// With auto-fit in force, loading makes each column's width the one auto-fit starts from.
+TEST_F(DBGridKxStreamingTest, LoadingGivesAutoFitItsStartWidths) {
+    Grid->SetAutoFitColWidths(true);
+    AddColumn(Grid, u"Id", 40);
+    AddColumn(Grid, u"Name", 90);
+    TTestDBGridKx* Copy = StreamedCopy(Grid);
+    ASSERT_TRUE(Copy->AutoFitColWidths());
+    ASSERT_EQ(Copy->Columns()->Count(), 2);
+    EXPECT_EQ(Copy->Columns()->GetColumn(0)->InitWidth(), Copy->Columns()->GetColumn(0)->Width());
+    EXPECT_EQ(Copy->Columns()->GetColumn(1)->InitWidth(), Copy->Columns()->GetColumn(1)->Width());
+    EXPECT_EQ(Copy->Columns()->GetColumn(1)->Width(), 90);
+}
+
 // Widths scale by running sums (13, 25, 38), and the footer font by the platform's rounding, a half
 // away from zero (10 × 1.25 = 12.5 gives 13).
 TEST_F(DBGridKxStreamingTest, ScalingKeepsTheSumOfTheColumnWidths) {
