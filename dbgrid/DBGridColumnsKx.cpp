@@ -187,8 +187,9 @@ void TColumnTitleKx::SetSortIndex(int Value) {
         FSortIndex = Value;
         return;
     }
+    // Rank 0 is every unmarked column's: a marked column never swaps into it.
     TDBGridColumnsKx* Cols = Columns();
-    if (FSortMarker == TSortMarkerKx::smNoneKx || Cols == nullptr) {
+    if (FSortMarker == TSortMarkerKx::smNoneKx || Cols == nullptr || Value == 0) {
         return;
     }
     for (int I = 0; I < Cols->Count(); ++I) {

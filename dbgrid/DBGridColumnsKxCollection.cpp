@@ -140,16 +140,17 @@ void TDBGridColumnsKx::AutoFitColumnChanged(TCustomDBGridKx* G, TColumnKx* Colum
 }
 
 // A selected column beyond the collection, or hidden while another is visible, gives way to the
-// first visible column; with no visible column the grid keeps none selected.
+// first visible column. With no column visible a hidden one stays selected, and one beyond the
+// collection stays beyond it: no column is current until one shows again.
 void TDBGridColumnsKx::KeepSelectedColumnVisible(TCustomDBGridKx* G) {
     const int Selected = G->SelectedIndex();
     TColumnKx* First = FirstVisibleColumn();
-    const bool Beyond = Selected >= Count();
-    const bool HiddenWhileOthersShow = !Beyond && Selected >= 0 && !GetColumn(Selected)->Visible() && First != nullptr;
-    if (!Beyond && !HiddenWhileOthersShow) {
+    if (First == nullptr) {
         return;
     }
-    G->SetSelectedIndex(First != nullptr ? First->Index() : -1);
+    if (Selected >= Count() || (Selected >= 0 && !GetColumn(Selected)->Visible())) {
+        G->SetSelectedIndex(First->Index());
+    }
 }
 
 // ---- navigation

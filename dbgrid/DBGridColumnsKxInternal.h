@@ -1,10 +1,11 @@
 // DBGridColumnsKxInternal.h: what the column model asks of the grid's parts, in one place: the
 // sort-marked list, the column defaults, the row panel and the center. The list and the defaults
-// may be missing while a grid's factories make plain axis-grid parts.
+// may be missing in a grid whose factories make plain axis-grid parts.
 #pragma once
 
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxParts.h"
 
 namespace kx {
 
@@ -16,17 +17,16 @@ inline TColumnDefValuesKx* GridColumnDefValuesKx(const TCustomDBGridKx* Grid) {
     return Grid != nullptr ? dynamic_cast<TColumnDefValuesKx*>(Grid->AxisBarDefValues()) : nullptr;
 }
 
-// FIXME: the row panel is always off until its settings object answers whether it is active.
 inline bool GridRowPanelActiveKx(const TCustomDBGridKx* Grid) {
-    return false;
+    return Grid != nullptr && Grid->RowPanel() != nullptr && Grid->RowPanel()->Active();
 }
 
-// FIXME: the row panel's Tab order along its lines needs the row panel's settings object.
+// Tab goes along the row panel's lines rather than through the columns in order.
 inline bool GridRowPanelTabsAlongLinesKx(const TCustomDBGridKx* Grid) {
-    return false;
+    return GridRowPanelActiveKx(Grid) && Grid->RowPanel()->TabNavigationType() == rpntLeftToRightPriorityKx;
 }
 
-// FIXME: the center's first marker state (up by default) until the center answers it.
+// FIXME: the center's default first marker state, up, until the center lets it be chosen per column.
 inline TSortMarkerKx GridFirstSortMarkerStateKx(TCustomDBGridKx* Grid, TColumnKx* Column) {
     return TSortMarkerKx::smUpKx;
 }

@@ -4,13 +4,18 @@
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParams.h"
+#include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxStyle.h"
+#include "dbgrid/DBGridKxUnit.h"
 
 #include "axisgrid/DBAxisGridDefaultsKx.h"
+#include "gridbase/InplaceEditKx.h"
 #include "platform/classes/List.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/DataLink.h"
+#include "platform/db/DataSet.h"
 #include "platform/graphics/ImageList.h"
+#include "platform/ui/Timer.h"
 
 namespace kx {
 
@@ -35,19 +40,55 @@ TCustomDBGridKx::~TCustomDBGridKx() = default;
 
 void TCustomDBGridKx::Create(TComponent* AOwner) {
     TCustomDBAxisGridKx::Create(AOwner);
+    RegisterLiveDBGridKx(this);
     FStyle = GlobalDBGridStyle();
     if (FStyle != nullptr) {
         FStyle->AddChangeNotification(this);
     }
+    FCenter = GlobalDBGridCenter();
+    if (FCenter != nullptr) {
+        FCenter->AddChangeNotification(this);
+    }
+    FGridRowPanel = New<TGridRowPanelKx>(this);
     FTitleParams = New<TDBGridTitleParamsKx>(this);
     FIndicatorParams = New<TDBGridIndicatorParamsKx>(this);
     FFooterParams = New<TDBGridFooterParamsKx>(this);
+    FBookmarks = New<TBookmarkListKx>(this);
+    FHeadTree = New<TDBGridMultiTitleTreeListKx>();
+    FSumList = New<TDBGridKxSumList>(this);
     FSortMarkedColumns = New<TColumnsKxList>();
+    FSelection = New<TDBGridKxSelection>(this);
+    FSearchFilterSelection = New<TDBGridKxSelection>(nullptr);
+    FGroupRowParams = New<TGroupRowParamsKx>();
+    FGroupFooterParams = New<TGroupFooterParamsKx>();
+    FSTFilter = New<TSTDBGridKxFilter>(this);
     FTitleImageChangeLink = New<TChangeLink>();
     FTitleImageChangeLink->OnChange = TNotifyEvent(this, &TCustomDBGridKx::TitleImageListChanged);
+    FIndicatorTitle = New<TDBGridKxIndicatorTitle>(this);
+    FPopupMenuParams = New<TDBGridKxPopupMenuParams>(this);
+    FDataGrouping = New<TDBGridKxDataGroupsKx>(this);
+    FDrawnGroupList.reset(New<TList>());
+    FInstantReadDataNodes.reset(New<TList>());
+    FRowDetailPanel = New<TRowDetailPanelKx>(this);
+    FRowDetailControl = New<TRowDetailPanelControlKx>(this);
+    FRowDetailControl->SetName(u"RowDetailData");
+    FRowDetailControl->SetVisible(false);
+    FRowDetailControl->SetParent(this);
+    FRowDetailControl->SetBounds(0, 0, 0, 0);
     FEmptyDataInfo = New<TGridEmptyDataInfoKx>(this);
     FTreeViewParams = New<TGridTreeViewParamsKx>(this);
     FTitleCellDrawState = New<TDBGridDrawTitleCellParamsKx>();
+    FHighlightTextParamsList.reset(New<TList>());
+    FSearchPanel = CreateSearchPanel();
+    FSearchPanel->SetName(u"SearchPanel");
+    FInplaceSearchTimer = New<TTimer>(this);
+    FInplaceSearchTimer->SetEnabled(false);
+    FInplaceSearchTimer->SetOnTimer(TNotifyEvent(this, &TCustomDBGridKx::InplaceSearchTimerElapsed));
+    FSearchPanelControl = NewDBGridSearchPanelControlKx(this);
+    FSearchPanelControl->SetParent(this);
+    FSearchPanelControl->SetName(u"FSearchPanelControl");
+    FSearchPanelControl->SetVisible(false);
+    FSearchPanelControl->SetBounds(0, 0, 0, 0);
 
     FIndicatorOffset = 1;
     FUpdateFields = true;
@@ -74,21 +115,73 @@ void TCustomDBGridKx::CreateNew(TComponent* AOwner, int Dummy) {
     Create(AOwner);
 }
 
+// The parts go in the documented order: the data first, so that no dataset event reaches a
+// half-destroyed grid; the objects the base's destruction may still reach after it.
 void TCustomDBGridKx::Destroy() {
+    UnregisterLiveDBGridKx(this);
     SetDataSource(nullptr);
+    FreeAndNil(FIndicatorTitle);
+    FreeAndNil(FPopupMenuParams);
     if (FStyle != nullptr) {
         FStyle->RemoveChangeNotification(this);
         FStyle = nullptr;
     }
+    if (FCenter != nullptr) {
+        FCenter->RemoveChangeNotification(this);
+        FCenter = nullptr;
+    }
+    FreeAndNil(FGroupRowParams);
+    FreeAndNil(FGroupFooterParams);
+    if (FSelection != nullptr) {
+        FSelection->Clear();
+    }
+    FreeAndNil(FDataGrouping);
+    FDrawnGroupList.reset();
+    FInstantReadDataNodes.reset();
     FreeAndNil(FTitleParams);
     FreeAndNil(FIndicatorParams);
     FreeAndNil(FFooterParams);
+    FreeAndNil(FBookmarks);
     FreeAndNil(FTitleImageChangeLink);
+    FHighlightTextParamsList.reset();
+    FreeAndNil(FInplaceSearchTimer);
+    FreeAndNil(FSearchPanel);
     TCustomDBAxisGridKx::Destroy();
     FreeAndNil(FSortMarkedColumns);
+    FreeAndNil(FHeadTree);
+    FreeAndNil(FSumList);
+    FreeAndNil(FSelection);
+    FreeAndNil(FSearchFilterSelection);
+    FreeAndNil(FSTFilter);
+    FreeAndNil(FRowDetailPanel);
+    FreeAndNil(FGridRowPanel);
     FreeAndNil(FEmptyDataInfo);
     FreeAndNil(FTreeViewParams);
     FreeAndNil(FTitleCellDrawState);
+}
+
+TDBGridSearchPanelKx* TCustomDBGridKx::CreateSearchPanel() {
+    return New<TDBGridSearchPanelKx>(this);
+}
+
+void TCustomDBGridKx::InplaceSearchTimerElapsed(TObject* Sender) {
+    FInplaceSearchTimer->SetEnabled(false);
+}
+
+TGridScrollBarPanelControlKx* TCustomDBGridKx::NewHorzScrollBarPanel() {
+    return NewDBGridKxScrollBarPanelControl(this, sbHorizontal);
+}
+
+TGridScrollBarPanelControlKx* TCustomDBGridKx::NewVertScrollBarPanel() {
+    return NewDBGridKxScrollBarPanelControl(this, sbVertical);
+}
+
+TDBGridKxScrollBarPanelControl* TCustomDBGridKx::HorzScrollBarPanel() const {
+    return static_cast<TDBGridKxScrollBarPanelControl*>(HorzScrollBarPanelControl());
+}
+
+TDBGridKxScrollBarPanelControl* TCustomDBGridKx::VertScrollBarPanel() const {
+    return static_cast<TDBGridKxScrollBarPanelControl*>(VertScrollBarPanelControl());
 }
 
 // ---- settings
@@ -437,6 +530,43 @@ TColor TCustomDBGridKx::DefaultTitleColor() {
     return FTitleParams != nullptr ? FTitleParams->Color() : FixedColor();
 }
 
+TSortMarkerStyleKx TCustomDBGridKx::DefaultSortMarkerStyle() {
+    return FTitleParams != nullptr ? FTitleParams->SortMarkerStyle() : smstDefaultKx;
+}
+
+int TCustomDBGridKx::InCellButtonTransparency(const TGridCoord& Cell, TEditButtonKx* Button, TAxisBarKx* Bar) {
+    const TGridDrawState State = CellParams()->State;
+    if (State.Contains(gdFocused) || (FOptionsKx.Contains(dghRowHighlight) && Cell.Y == Row())) {
+        return 0;
+    }
+    return State.Contains(gdHotTrack) ? 30 : 80;
+}
+
+void TCustomDBGridKx::FillCellBackground(TGridCellFillStyleKx Style, const TRect& ARect, bool Pressed, bool Selected,
+                                         const TRect* ClipRect, TColor Color) {
+    TCustomDBAxisGridKx::FillCellBackground(Pressed ? cfstThemedKx : Style, ARect, Pressed, Selected,
+                                            Pressed ? &ARect : ClipRect, Color);
+}
+
+bool TCustomDBGridKx::GridOrEditorFocused() {
+    auto GridOrEditor = [this] {
+        TInplaceEdit* Editor = InplaceEditor();
+        return Focused() || (Editor != nullptr && Editor->Focused());
+    };
+    if (GridOrEditor()) {
+        return true;
+    }
+    if (!AcquireFocus() || !CanFocus() || Designing()) {
+        return false;
+    }
+    SetFocus();
+    return GridOrEditor();
+}
+
+void TCustomDBGridKx::SetSumList(const TDBGridKxSumList* Value) {
+    FSumList->Assign(Value);
+}
+
 TAxisBarKx* TCustomDBGridKx::TitleBarAtPos(int X, int Y) {
     if (AxisBars()->State() != csCustomized || !FOptions.Contains(dgTitles)) {
         return nullptr;
@@ -464,7 +594,17 @@ bool TCustomDBGridKx::ColCanTakeFocus(int ACol) {
     return AxisBars()->GetAxisBar(Index)->CanEditCell();
 }
 
-void TCustomDBGridKx::DataCellHook(TAxisBarKx* Bar) {}
+void TCustomDBGridKx::DataCellHook(TAxisBarKx* Bar) {
+    if (Destroying() || FDataGrouping == nullptr) {
+        return;
+    }
+    TGridDataGroupLevelsKx* Levels = FDataGrouping->GroupLevels();
+    for (int I = Levels->Count() - 1; I >= 0; --I) {
+        if (Levels->GetDataGroup(I)->Column() == Bar) {
+            Levels->Delete(I);
+        }
+    }
+}
 
 void TCustomDBGridKx::DrawStyleChanged() {
     LayoutChangedNotify();
@@ -476,9 +616,21 @@ void TCustomDBGridKx::SetDataSource(TDataSource* Value) {
     }
     ResetAllSelection();
     TCustomDBAxisGridKx::SetDataSource(Value);
+    if (FSumList == nullptr) {
+        return;
+    }
+    TDataSet* DS = Value != nullptr ? Value->DataSet() : nullptr;
+    FSumList->SetDataSet(DS);
+    if (DS != nullptr) {
+        DS->FreeNotification(this);
+    }
 }
 
-void TCustomDBGridKx::ResetAllSelection() {}
+void TCustomDBGridKx::ResetAllSelection() {
+    if (FSelection != nullptr) {
+        FSelection->Clear();
+    }
+}
 
 void TCustomDBGridKx::ResetInplaceEditor() {
     TCustomDBAxisGridKx::ResetInplaceEditor();
@@ -489,10 +641,14 @@ bool TCustomDBGridKx::IsDrawEditButton(TColumnKx* Column, int ARow) {
 }
 
 bool TCustomDBGridKx::UseExtendedScrolling() {
-    return false;
+    return UsesMemTable() && FCenter != nullptr && FCenter->UseExtendedScrollingForMemTable();
 }
 
-void TCustomDBGridKx::DefaultApplySorting() {}
+void TCustomDBGridKx::DefaultApplySorting() {
+    if (FCenter != nullptr) {
+        FCenter->ApplySorting(this);
+    }
+}
 
 void TCustomDBGridKx::SortMarkingChanged() {
     if (!FOptionsKx.Contains(dghAutoSortMarking)) {
@@ -555,7 +711,16 @@ void TCustomDBGridKx::SetStyle(TDBGridKxStyle* Value) {
 }
 
 void TCustomDBGridKx::SetCenter(TDBGridKxCenter* Value) {
+    if (Value == FCenter) {
+        return;
+    }
+    if (FCenter != nullptr) {
+        FCenter->RemoveChangeNotification(this);
+    }
     FCenter = Value;
+    if (Value != nullptr) {
+        Value->AddChangeNotification(this);
+    }
 }
 
 void TCustomDBGridKx::UseDefaultStyle() {
@@ -688,6 +853,14 @@ const TClassRef& TDBGridKx::StaticClass() {
             .Default(true)
             .ClassProp<TImageList>(u"TitleImages", &G::TitleImages, &G::SetTitleImages)
             .Stored(false)
+            .ClassProp<TDBGridKxDataGroupsKx>(u"DataGrouping", &G::DataGrouping)
+            .ClassProp<TDBGridKxIndicatorTitle>(u"IndicatorTitle", &G::IndicatorTitle)
+            .ClassProp<TDBGridKxPopupMenuParams>(u"PopupMenuParams", &G::PopupMenuParams)
+            .ClassProp<TRowDetailPanelKx>(u"RowDetailPanel", &G::RowDetailPanel)
+            .ClassProp<TGridRowPanelKx>(u"RowPanel", &G::RowPanel)
+            .ClassProp<TDBGridSearchPanelKx>(u"SearchPanel", &G::SearchPanel)
+            .ClassProp<TSTDBGridKxFilter>(u"STFilter", &G::STFilter)
+            .ClassProp<TDBGridKxSumList>(u"SumList", &G::SumList)
             .ClassProp<TDBGridTitleParamsKx>(u"TitleParams", &G::TitleParams)
             .ClassProp<TGridTreeViewParamsKx>(u"TreeViewParams", &G::TreeViewParams)
             .BoolProp(u"Visible", &G::Visible, &G::SetVisible)

@@ -247,6 +247,7 @@ public:
     TBookmarkListKx* SelectedRows() const { return FBookmarks; }
     TDBGridMultiTitleTreeListKx* HeadTree() const { return FHeadTree; }
     TDBGridKxSumList* SumList() const { return FSumList; }
+    void SetSumList(const TDBGridKxSumList* Value);
     TDBGridKxSelection* Selection() const { return FSelection; }
     TSTDBGridKxFilter* STFilter() const { return FSTFilter; }
     TDBGridKxIndicatorTitle* IndicatorTitle() const { return FIndicatorTitle; }
@@ -272,6 +273,8 @@ public:
     TColumnKx* GetFieldColumns(const String& FieldName) const;
 
     // ---- operations
+    // Whether the grid, or its cell editor, has the focus; when the grid may take it, it does.
+    bool GridOrEditorFocused();
     // Asks before deleting records when dgConfirmDelete is set; False only when the user cancels.
     virtual bool ConfirmDeleteRecords();
     virtual void DefaultApplySorting();
@@ -339,6 +342,13 @@ public:
     TAlignment DefaultTitleAlignment() override;
     TColor DefaultTitleColor() override;
     bool Fixed3D() override { return FOptionsKx.Contains(dghFixed3D); }
+    TSortMarkerStyleKx DefaultSortMarkerStyle() override;
+    // A cell button the mouse is not over: opaque in the focused cell (or the current row under
+    // dghRowHighlight), else faded by 80 percent, 30 while the cell is hot.
+    int InCellButtonTransparency(const TGridCoord& Cell, TEditButtonKx* Button, TAxisBarKx* Bar) override;
+    // Title-type cells: a pressed one always themed.
+    void FillCellBackground(TGridCellFillStyleKx Style, const TRect& ARect, bool Pressed, bool Selected,
+                            const TRect* ClipRect, TColor Color) override;
     TAxisBarKx* TitleBarAtPos(int X, int Y) override;
     bool BarCellEditable(int Index) override;
     bool ColCanTakeFocus(int ACol) override;
@@ -348,6 +358,12 @@ public:
     void SetSelectedIndex(int Value) override;
     void SetDataSource(TDataSource* Value) override;
     void ResetInplaceEditor() override;
+    TGridScrollBarPanelControlKx* NewHorzScrollBarPanel() override;
+    TGridScrollBarPanelControlKx* NewVertScrollBarPanel() override;
+    TDBGridKxScrollBarPanelControl* HorzScrollBarPanel() const;
+    TDBGridKxScrollBarPanelControl* VertScrollBarPanel() const;
+    // The search panel's settings object, named "SearchPanel" by the grid.
+    virtual TDBGridSearchPanelKx* CreateSearchPanel();
     // Not stored; the grid's own font until assigned.
     TFont* GetTitleFont() override;
     void SetTitleFont(TFont* Value) override;
@@ -377,6 +393,10 @@ protected:
     virtual void AfterLoading();
     virtual void ComponentRemoved(TComponent* AComponent, TOperation Operation);
     void DefineProperties(TFiler* Filer) override;
+    // Of the grid's children only the row detail control is written; reading gives the streamed
+    // one the grid's own control instead of a new one.
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+    void ReadState(TReader& Reader) override;
     void DoExit() override;
     void ChangeScale(int M, int D) override;
     // The title and footer fonts that follow the grid's font take it again.
@@ -393,6 +413,8 @@ private:
     // An identifier (a colour name) or an integer.
     void ReadFooterColor(TReader& Reader);
     void BringCountsIntoRange();
+    // Group, level and footer fonts of their own scale with the grid.
+    void ScaleGroupingFonts(int M, int D);
     // Runs Body inside one update of the columns, ended also when Body raises.
     template <class F> void InColumnsUpdate(F&& Body) {
         TGridAxisBarsKx* Cols = AxisBars();
@@ -409,6 +431,8 @@ private:
     int SelectedRowCount() const;
     // Repaints when the changed list is the title image list.
     void TitleImageListChanged(TObject* Sender);
+    // The in-place search ends; the search itself comes with the searching feature.
+    void InplaceSearchTimerElapsed(TObject* Sender);
     void CheckContraColCount(int Value);
     void SyncVertEmptySpaceStyle(TDBGridKxOptions Old);
     // Leaves the sort marker on the first sort-marked column only, clearing from the last.
@@ -434,7 +458,7 @@ private:
     TDBGridKxIndicatorTitle* FIndicatorTitle = nullptr;
     TDBGridKxPopupMenuParams* FPopupMenuParams = nullptr;
     TDBGridKxDataGroupsKx* FDataGrouping = nullptr;
-    TOwnedPtr<TList> FDrawnGroupList;
+    TOwnedPtr<TList> FDrawnGroupList; // TList is complete where the grid is made and freed
     TOwnedPtr<TList> FInstantReadDataNodes;
     TRowDetailPanelKx* FRowDetailPanel = nullptr;
     TRowDetailPanelControlKx* FRowDetailControl = nullptr; // child control; the grid owns it

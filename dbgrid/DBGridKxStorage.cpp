@@ -4,13 +4,16 @@
 #include "dbgrid/DBGridKx.h"
 
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxParts.h"
 
 #include "platform/classes/Filer.h"
 #include "platform/db/DataSet.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 
 #include <algorithm>
 
@@ -50,6 +53,7 @@ int GridBusyCursorCount() {
 void TCustomDBGridKx::AfterLoading() {
     SyncColumnResizeOptions(FOptions, FOptionsKx);
     BringCountsIntoRange();
+    // Loading may end a grid whose stream left the columns and options apart.
     TDBGridColumnsKx* Cols = Columns();
     if (Cols->Count() > 0) {
         SetFixedRolColCount(GetFixedColCount() + Cols->Count());
@@ -63,6 +67,12 @@ void TCustomDBGridKx::AfterLoading() {
         Cols->RebuildSortMarkedColumns();
     }
     TCustomDBAxisGridKx::Loaded();
+    if (FDataGrouping != nullptr) {
+        FDataGrouping->ColumnsLoaded();
+    }
+    if (DataSource() != nullptr && FSumList != nullptr && FSumList->DataSet() != nullptr && FSumList->Active()) {
+        FSumList->ActivateIfAssigned();
+    }
     const int First = FirstDataRawColumn();
     if (First < FixedRolColCount()) {
         SetCol(First);
@@ -97,6 +107,33 @@ void TCustomDBGridKx::DefineProperties(TFiler* Filer) {
         u"FooterColor", [this](TReader& R) { ReadFooterColor(R); }, nullptr, false);
 }
 
+void TCustomDBGridKx::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+    if (FRowDetailControl != nullptr) {
+        Proc(FRowDetailControl);
+    }
+}
+
+void TCustomDBGridKx::ReadState(TReader& Reader) {
+    const auto SavedCreate = Reader.OnCreateComponent;
+    const auto SavedAncestorNotFound = Reader.OnAncestorNotFound;
+    Reader.OnCreateComponent = [this](TReader*, const TClassRef* ComponentClass, TComponent*& Component) {
+        if (ComponentClass != nullptr && ComponentClass->InheritsFrom(TRowDetailPanelControlKx::StaticClass())) {
+            Component = FRowDetailControl;
+        }
+    };
+    Reader.OnAncestorNotFound = [this](TReader*, const String& ComponentName, const TClassRef*,
+                                       TComponent*& Component) {
+        if (SameIdentText(ComponentName, u"RowDetailData")) {
+            Component = FRowDetailControl;
+        }
+    };
+    const TScopeExit Restore([&] {
+        Reader.OnCreateComponent = SavedCreate;
+        Reader.OnAncestorNotFound = SavedAncestorNotFound;
+    });
+    TCustomDBAxisGridKx::ReadState(Reader);
+}
+
 void TCustomDBGridKx::ReadFooterColor(TReader& Reader) {
     if (Reader.NextValue() != vaIdent) {
         SetFooterColor(static_cast<TColor>(Reader.ReadInteger()));
@@ -127,7 +164,21 @@ void TCustomDBGridKx::ComponentRemoved(TComponent* AComponent, TOperation Operat
     }
     if (AComponent == FTitleImages) {
         SetTitleImages(nullptr);
+        return;
     }
+    if (auto* Menu = dynamic_cast<TPopupMenu*>(AComponent)) {
+        if (FIndicatorTitle != nullptr) {
+            FIndicatorTitle->MenuRemoved(Menu);
+        }
+        return;
+    }
+    auto* DS = dynamic_cast<TDataSet*>(AComponent);
+    if (DS == nullptr || FSumList == nullptr || DS != FSumList->DataSet()) {
+        return;
+    }
+    // The totals would otherwise keep the freed dataset.
+    FSumList->SetDataSet(nullptr);
+    LayoutChangedNotify();
 }
 
 // Widths scale by running sums, so that no rounding error accumulates along the row of columns:
@@ -153,8 +204,32 @@ void TCustomDBGridKx::ChangeScale(int M, int D) {
             ScaledBefore = Scaled;
         }
     });
+    ScaleGroupingFonts(M, D);
     HandleNeeded();
     TCustomDBAxisGridKx::ChangeScale(M, D);
+}
+
+void TCustomDBGridKx::ScaleGroupingFonts(int M, int D) {
+    if (FDataGrouping == nullptr) {
+        return;
+    }
+    const auto Scale = [M, D](TFont* Font) { Font->SetSize(MulDiv(Font->Size(), M, D)); };
+    if (!FDataGrouping->ParentFont()) {
+        Scale(FDataGrouping->Font());
+    }
+    TGridDataGroupLevelsKx* Levels = FDataGrouping->GroupLevels();
+    for (int I = 0; I < Levels->Count(); ++I) {
+        TGridDataGroupLevelKx* Level = Levels->GetDataGroup(I);
+        if (!Level->ParentFont()) {
+            Scale(Level->Font());
+        }
+        TGridDataGroupFootersKx* Footers = Level->Footers();
+        for (int J = 0; Footers != nullptr && J < Footers->Count(); ++J) {
+            if (!Footers->GetFooter(J)->ParentFont()) {
+                Scale(Footers->GetFooter(J)->Font());
+            }
+        }
+    }
 }
 
 void TCustomDBGridKx::DoExit() {
@@ -190,7 +265,7 @@ bool TCustomDBGridKx::ConfirmDeleteRecords() {
 }
 
 int TCustomDBGridKx::SelectedRowCount() const {
-    return 0;
+    return FBookmarks != nullptr ? FBookmarks->Count() : 0;
 }
 
 } // namespace kx

@@ -3,9 +3,12 @@
 
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxStyle.h"
 
 #include "platform/graphics/Graphics.h"
+
+#include <vector>
 
 namespace kx {
 
@@ -24,10 +27,25 @@ namespace {
 constexpr Word VK_QUOTE_KX = 222;
 
 TDBGridKxStyle* GGlobalDBGridStyle = nullptr;
+TDBGridKxCenter* GGlobalDBGridCenter = nullptr;
 TFont* GSortMarkerFont = nullptr;
 TColCellParamsKx* GRowHeightColCellParams = nullptr;
 TColCellParamsKx* GTextValueColCellParams = nullptr;
 bool GUnitStarted = false;
+
+std::vector<TCustomDBGridKx*>& LiveGrids() {
+    static std::vector<TCustomDBGridKx*> Grids;
+    return Grids;
+}
+
+// Grids outlive a shut-down in tests and at the end of the program; they let go of the center.
+void ReleaseGlobalCenter() {
+    for (TCustomDBGridKx* Grid : LiveGrids()) {
+        if (Grid->Center() == GGlobalDBGridCenter) {
+            Grid->SetCenter(nullptr);
+        }
+    }
+}
 
 void SetShortCuts() {
     const TShiftState Ctrl{ssCtrl};
@@ -73,6 +91,18 @@ void ForgetGlobalDBGridStyle() {
     GGlobalDBGridStyle = nullptr;
 }
 
+void RegisterLiveDBGridKx(TCustomDBGridKx* Grid) {
+    LiveGrids().push_back(Grid);
+}
+
+void UnregisterLiveDBGridKx(TCustomDBGridKx* Grid) {
+    std::erase(LiveGrids(), Grid);
+}
+
+TDBGridKxCenter* GlobalDBGridCenter() {
+    return GGlobalDBGridCenter;
+}
+
 TFont* SortMarkerFontKx() {
     return GSortMarkerFont;
 }
@@ -95,12 +125,14 @@ void InitDBGridsKxUnit() {
         RegisterStoragePropertyInterceptor(TDBGridColumnsKx::StaticClass(),
                                            TColumnsKxPropertyInterceptor::StaticClass());
         GGlobalDBGridStyle = New<TDBGridKxStyle>(nullptr);
+        GGlobalDBGridCenter = New<TDBGridKxCenter>();
         GSortMarkerFont = NewSortMarkerFont();
         SetShortCuts();
         DefaultIncSearchTimeOut = 1500;
         InplaceSearchHighlightColor = static_cast<TColor>(65535);
         InplaceSearchHighlightTextColor = static_cast<TColor>(0);
         GRowHeightColCellParams = New<TColCellParamsKx>();
+        RegisterClass(TRowDetailPanelControlKx::StaticClass());
         GTextValueColCellParams = New<TColCellParamsKx>();
     } catch (...) {
         DoneDBGridsKxUnit();
@@ -113,12 +145,17 @@ void DoneDBGridsKxUnit() {
         return;
     }
     FreeGlobal(GTextValueColCellParams);
+    UnRegisterClass(TRowDetailPanelControlKx::StaticClass());
     FreeGlobal(GRowHeightColCellParams);
     InplaceSearchHighlightTextColor = clNone;
     InplaceSearchHighlightColor = clNone;
     DefaultIncSearchTimeOut = 0;
     ClearShortCuts();
     FreeGlobal(GSortMarkerFont);
+    if (GGlobalDBGridCenter != nullptr) {
+        ReleaseGlobalCenter();
+    }
+    FreeGlobal(GGlobalDBGridCenter);
     FreeGlobal(GGlobalDBGridStyle);
     UnregisterStoragePropertyInterceptor(TDBGridColumnsKx::StaticClass(), TColumnsKxPropertyInterceptor::StaticClass());
     UnregisterStoragePropertyInterceptor(TColumnKx::StaticClass(), TColumnKxPropertyInterceptor::StaticClass());

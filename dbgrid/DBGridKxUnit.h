@@ -13,6 +13,8 @@
 namespace kx {
 
 class TColCellParamsKx;
+class TCustomDBGridKx;
+class TDBGridKxCenter;
 class TDBGridKxStyle;
 class TFont;
 
@@ -43,6 +45,11 @@ extern TColor InplaceSearchHighlightTextColor;
 // Nothing happens when the unit already runs.
 void InitDBGridsKxUnit();
 void DoneDBGridsKxUnit();
+// The default center: made by InitDBGridsKxUnit, nullptr before and after.
+TDBGridKxCenter* GlobalDBGridCenter();
+// The live grids, so that shut-down can take the default center from those that use it.
+void RegisterLiveDBGridKx(TCustomDBGridKx* Grid);
+void UnregisterLiveDBGridKx(TCustomDBGridKx* Grid);
 // The default style's destructor lets go of it before the grids fall back.
 void ForgetGlobalDBGridStyle();
 

@@ -1,5 +1,6 @@
 // The grid around its stream and its life: legacy properties, counts brought into range after
 // loading, leaving the grid, the delete confirmation and the busy cursor.
+#include "dbgrid/DBGridKxParts.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
@@ -165,9 +166,40 @@ TEST_F(DBGridKxStorageTest, DeleteConfirmationAsksOnlyWithTheOptionAndReturnsThe
     ASSERT_EQ(Asked.size(), 2u);
     EXPECT_EQ(Asked[0], u"Delete record?");
 
+    // Two selected rows or more: all of them.
+    LayOut();
+    // The row model that tells the list of the link's activity comes with the data rows.
+    Grid->SelectedRows()->LinkActiveChanged(true);
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    EXPECT_FALSE(Grid->ConfirmDeleteRecords());
+    EXPECT_EQ(Asked.back(), u"Delete record?") << "one selected row";
+    Table->Next();
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    ASSERT_EQ(Grid->SelectedRows()->Count(), 2);
+    EXPECT_FALSE(Grid->ConfirmDeleteRecords());
+    EXPECT_EQ(Asked.back(), u"Delete all selected records?");
+
     Grid->SetOptions(DefOptions - dgConfirmDelete);
+    const size_t AskedBefore = Asked.size();
     EXPECT_TRUE(Grid->ConfirmDeleteRecords());
-    EXPECT_EQ(Asked.size(), 2u);
+    EXPECT_EQ(Asked.size(), AskedBefore);
+}
+
+// The totals follow the grid's data source; a dataset that goes leaves them without one.
+TEST_F(DBGridKxStorageTest, TheTotalsFollowTheDataSourceAndForgetAFreedDataSet) {
+    Bind();
+    EXPECT_EQ(Grid->SumList()->DataSet(), Table);
+    TMemTableKx* Other = MakeTable(u"Other");
+    AddInteger(Other, u"Id");
+    Other->Open();
+    TDataSource* OtherSource = New<TDataSource>(nullptr);
+    OtherSource->SetDataSet(Other);
+    Grid->SetDataSourceProp(OtherSource);
+    EXPECT_EQ(Grid->SumList()->DataSet(), Other);
+    Other->Free();
+    EXPECT_EQ(Grid->SumList()->DataSet(), nullptr);
+    Grid->SetDataSourceProp(nullptr);
+    OtherSource->Free();
 }
 
 // The box may take the focus; the window that had it gets it back.

@@ -2,6 +2,7 @@
 // the columns, scaling, and the sort markers the option sets govern.
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParams.h"
+#include "dbgrid/DBGridKxParts.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
 namespace kx::test {
@@ -104,6 +105,19 @@ TEST_F(DBGridKxStreamingTest, ACustomizedGridStreamsOutAndBack) {
     EXPECT_EQ(Copy->SortMarkedColumns()->GetColumn(0), Copy->Columns()->GetColumn(2));
     EXPECT_EQ(Copy->SortMarkedColumns()->GetColumn(1), Copy->Columns()->GetColumn(0));
     EXPECT_EQ(Copy->Columns()->GetColumn(0)->Title()->SortMarker(), TSortMarkerKx::smUpKx);
+
+    // The row detail control is written as the grid's child and read back into the copy's own
+    // control: no second control, nothing renamed.
+    int DetailControls = 0;
+    for (int I = 0; I < Copy->ComponentCount(); ++I) {
+        if (Copy->Components(I)->ClassType().InheritsFrom(TRowDetailPanelControlKx::StaticClass())) {
+            ++DetailControls;
+        }
+    }
+    EXPECT_EQ(DetailControls, 1);
+    ASSERT_NE(Copy->RowDetailPanelControl(), nullptr);
+    EXPECT_EQ(Copy->RowDetailPanelControl()->Name(), u"RowDetailData");
+    EXPECT_EQ(Copy->RowDetailPanelControl()->Parent(), Copy);
 }
 
 // Counts stored beyond the columns a stream brings are cut back once loading ends: at least one

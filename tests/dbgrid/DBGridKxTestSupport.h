@@ -123,6 +123,11 @@ public:
         TDBGridKx::DrawStyleChanged();
     }
     void UpdateAllDataRowHeights() override { ++RowHeightUpdates; }
+    void Paint() override {
+        ++PaintCount;
+        TDBGridKx::Paint();
+    }
+    int PaintCount = 0;
 
     using TCustomDBGridKx::ApplyOptions;
     using TCustomDBGridKx::DoExit;

@@ -1,4 +1,5 @@
 // The data grid unit's process-wide objects and the shared style's grid list.
+#include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxStyle.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
@@ -12,6 +13,8 @@ using DBGridKxUnitTest = DBGridFixture;
 TEST_F(DBGridKxUnitTest, StartUpMakesTheSharedObjectsAndShutDownClearsThem) {
     auto ExpectStarted = [] {
         ASSERT_NE(GlobalDBGridStyle(), nullptr);
+        ASSERT_NE(GlobalDBGridCenter(), nullptr);
+        EXPECT_NE(GetClass(u"TRowDetailPanelControlKx"), nullptr);
         ASSERT_NE(SortMarkerFontKx(), nullptr);
         EXPECT_EQ(SortMarkerFontKx()->Name(), u"Arial");
         EXPECT_EQ(SortMarkerFontKx()->Height(), 1 - SortMarkerGlyphHeightKx);
@@ -35,6 +38,8 @@ TEST_F(DBGridKxUnitTest, StartUpMakesTheSharedObjectsAndShutDownClearsThem) {
 
     DoneDBGridsKxUnit();
     EXPECT_EQ(GlobalDBGridStyle(), nullptr);
+    EXPECT_EQ(GlobalDBGridCenter(), nullptr);
+    EXPECT_EQ(GetClass(u"TRowDetailPanelControlKx"), nullptr);
     EXPECT_EQ(SortMarkerFontKx(), nullptr);
     EXPECT_EQ(RowHeightColCellParamsKx(), nullptr);
     EXPECT_EQ(TextValueColCellParamsKx(), nullptr);
@@ -87,7 +92,10 @@ TEST_F(DBGridKxUnitTest, GridsLetGoOfADestroyedStyle) {
     EXPECT_EQ(GlobalDBGridStyle()->ChangeNotificationCount(), 2);
 
     Grid->StyleChanges = 0;
+    EXPECT_EQ(Grid->Center(), GlobalDBGridCenter());
+    EXPECT_NE(Grid->Center(), nullptr);
     DoneDBGridsKxUnit();
+    EXPECT_EQ(Grid->Center(), nullptr);
     EXPECT_EQ(Grid->Style(), nullptr);
     EXPECT_EQ(Second->Style(), nullptr);
     EXPECT_EQ(Grid->StyleChanges, 1) << "without a default style the grid reports the change";
