@@ -8,6 +8,8 @@
 #include "axisgrid/CellBoxesKx.h"
 #include "gridbase/DropDownFormParamsKx.h"
 #include "gridbase/MemTableIntfKx.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/Stream.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/ui/Forms.h"
@@ -15,6 +17,7 @@
 #include <string>
 #include <utility>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -317,6 +320,34 @@ TEST_F(RowPanelNavigationTest, TabGoesAlongThePanelLinesWhenTheRowPanelSaysSo) {
     }
 }
 
+// The scrollable area's first and last visible columns lie between the frozen columns and the
+// contra columns at the end.
+TEST_F(ColumnsFixture, ScrollVisibleColumnsLieBetweenFrozenAndContraColumns) {
+    AddColumns({u"Id", u"Name", u"Code", u"Active", u"City"});
+    const struct {
+        int Frozen, Contra;
+        std::vector<int> Hidden;
+        int First, Last;
+        const char* What;
+    } Cases[] = {
+        {0, 0, {}, 0, 4, "all scrollable"},
+        {1, 1, {}, 1, 3, "one frozen, one contra"},
+        {1, 1, {1, 3}, 2, 2, "the hidden ones passed over"},
+        {2, 0, {2, 3, 4}, -1, -1, "nothing visible to scroll"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Grid->SetFrozenCols(Case.Frozen);
+        Grid->SetContraColCount(Case.Contra);
+        for (int I = 0; I < 5; ++I) {
+            Col(I)->SetVisible(std::find(Case.Hidden.begin(), Case.Hidden.end(), I) == Case.Hidden.end());
+        }
+        Cols()->UpdateScrollVisibleColumns();
+        EXPECT_EQ(Cols()->FirstScrollVisibleColumn(), Case.First < 0 ? nullptr : Col(Case.First));
+        EXPECT_EQ(Cols()->LastScrollVisibleColumn(), Case.Last < 0 ? nullptr : Col(Case.Last));
+    }
+}
+
 // ---- the collection's change handling
 
 // A column's own change sets its grid column's width, the line included; a hidden column's to 0.
@@ -452,6 +483,71 @@ TEST_F(ColumnsFixture, TitlesFollowTheTitleDefaultsUntilSet) {
     EXPECT_EQ(Title(0)->ImageAreaWidth(), 22);
     EXPECT_EQ(Title(1)->ImageAreaWidth(), 0) << "no image index";
     Grid->SetTitleImages(nullptr);
+}
+
+// The text a cell shows: the column's text, passed through the grid's cell-parameter event for
+// the column and then the column's own.
+TEST_F(ColumnsFixture, TheTextValueGoesThroughTheCellParameterEvents) {
+    AddColumns({u"Id", u"Name"});
+    TColumnKx* Name = Col(1);
+    EXPECT_EQ(Utf8(Name->GetTextValue(true)), "N0");
+    std::vector<std::string> Heard;
+    Grid->OnGetCellParams = [&](TObject* Sender, TColumnKx* Column, TFont*, TColor&, TGridDrawState) {
+        Heard.push_back("grid");
+        EXPECT_EQ(Sender, Grid);
+        EXPECT_EQ(Column, Name);
+    };
+    Name->SetOnGetCellParams([&](TObject* Sender, bool EditMode, TAxisColCellParamsKx* Params) {
+        Heard.push_back("column");
+        EXPECT_EQ(Sender, Name);
+        EXPECT_FALSE(EditMode);
+        Params->Text = u"<" + Params->Text + u">";
+    });
+    EXPECT_EQ(Utf8(Name->GetTextValue(true)), "<N0>");
+    EXPECT_EQ(Heard, (std::vector<std::string>{"grid", "column"}));
+}
+
+// In the row panel a word-wrapped column wraps when its line in the panel is more than one high.
+TEST_F(ColumnsFixture, WordWrapInTheRowPanelFollowsTheColumnsLineHeight) {
+    AddColumns({u"Name"});
+    TColumnKx* Name = Col(0);
+    Name->SetWordWrap(false);
+    EXPECT_FALSE(Name->CurLineWordWrap(500)) << "no word wrap";
+    Name->SetWordWrap(true);
+    EXPECT_TRUE(Name->CurLineWordWrap(500)) << "a tall row";
+    EXPECT_FALSE(Name->CurLineWordWrap(5)) << "a row of less than a line";
+    Grid->RowPanel()->SetActive(true);
+    EXPECT_FALSE(Name->CurLineWordWrap(500)) << "one panel line";
+    Name->SetInRowLineHeight(2);
+    EXPECT_TRUE(Name->CurLineWordWrap(5)) << "two panel lines";
+}
+
+// The column's place in the row panel streams under names of its own, only when not the default.
+TEST_F(ColumnsFixture, TheRowPanelLineOfAColumnStreamsOnlyWhenSet) {
+    AddColumns({u"Id", u"Name"});
+    Col(1)->SetRowLine(2);
+    Col(1)->SetInRowLineHeight(3);
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    WriteComponentToStream(*Stream, Grid);
+    const std::string Bytes(static_cast<const char*>(Stream->Memory()), static_cast<size_t>(Stream->Size()));
+    auto Occurrences = [&](const std::string& Name) {
+        size_t Count = 0;
+        for (size_t At = Bytes.find(Name); At != std::string::npos; At = Bytes.find(Name, At + 1)) {
+            ++Count;
+        }
+        return Count;
+    };
+    EXPECT_EQ(Occurrences("InRowLinePos"), 1u) << "only the column with a line";
+    EXPECT_EQ(Occurrences("InRowLineHeight"), 1u);
+    TDBGridKx* Copy = New<TDBGridKx>(nullptr);
+    Stream->SetPosition(0);
+    ReadComponentFromStream(*Stream, Copy);
+    ASSERT_EQ(Copy->Columns()->Count(), 2);
+    EXPECT_EQ(Copy->Columns()->GetColumn(1)->RowLine(), 2);
+    EXPECT_EQ(Copy->Columns()->GetColumn(1)->InRowLineHeight(), 3);
+    EXPECT_EQ(Copy->Columns()->GetColumn(0)->RowLine(), 0);
+    EXPECT_EQ(Copy->Columns()->GetColumn(0)->InRowLineHeight(), 1);
+    Copy->Free();
 }
 
 // ---- storage interceptors
