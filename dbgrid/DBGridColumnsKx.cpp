@@ -17,8 +17,11 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/ImageList.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Menus.h"
@@ -739,6 +742,71 @@ void TColumnKx::DropDownBoxApplyTextFilter(TDataSet* DataSet, const String& Fiel
         return;
     }
     TBaseColumnKx::DropDownBoxApplyTextFilter(DataSet, FieldName, Operation, FilterText);
+}
+
+// ---- row height from the content
+
+int TColumnKx::CalcRowHeight() {
+    TCustomDBGridKx* G = DBGrid();
+    if (G == nullptr) {
+        return 0;
+    }
+    const int DefaultHeight = G->DefaultRowHeight();
+    if (!G->OptionsKx().Contains(dghAutoFitRowHeight)) {
+        return DefaultHeight;
+    }
+    const TCanvasFontScope Scope(G->Canvas(), G->Canvas()->Font());
+    if (GetBarType() == ctGraphicData && G->DrawGraphicData()) {
+        return PictureRowHeight(G, DefaultHeight);
+    }
+    return TextRowHeight(G, DefaultHeight);
+}
+
+int TColumnKx::PictureRowHeight(TCustomDBGridKx* Grid, int DefaultHeight) {
+    TOwnedPtr<TPicture> Picture;
+    try {
+        Picture.reset(Grid->PictureFromBlob(this));
+    } catch (const EInvalidGraphic&) {
+        return DefaultHeight;
+    }
+    if (Picture->Graphic() == nullptr || Picture->Graphic()->Empty() || Picture->Width() <= 0) {
+        return DefaultHeight;
+    }
+    if (Width() >= Picture->Width()) {
+        return Picture->Height();
+    }
+    return static_cast<int>(Round(static_cast<double>(Picture->Height()) * Width() / Picture->Width()));
+}
+
+int TColumnKx::TextRowHeight(TCustomDBGridKx* Grid, int DefaultHeight) {
+    TCanvas* Canvas = Grid->Canvas();
+    Canvas->Font()->Assign(Font());
+    TColCellParamsKx* Params = RowHeightColCellParamsKx();
+    FillColCellParams(Params);
+    Params->Font = Canvas->Font();
+    if (Grid->OnGetCellParams) {
+        Grid->OnGetCellParams(Grid, this, Params->Font, Params->Background, Params->State);
+    }
+    GetColCellParams(false, Params);
+    int Margin = 4;
+    if (AlwaysShowEditButton()) {
+        Margin += EditButtonsWidth();
+    }
+    auto* Cols = dynamic_cast<TDBGridColumnsKx*>(Collection());
+    if (Cols != nullptr && Cols->FirstVisibleColumn() == this) {
+        Margin += Grid->GetCellTreeElmentsAreaWidth();
+    }
+    if (ShowImageAndText() && ImageList() != nullptr) {
+        Margin += ImageList()->Width() + 4;
+    }
+    TRect R{0, 0, Width() - Margin, DefaultHeight};
+    const unsigned Format = DT_CALCRECT | DT_NOPREFIX | (WordWrap() ? DT_WORDBREAK : 0u);
+    DrawText(Canvas, Params->Text, R, Format);
+    if (R.Height() <= DefaultHeight) {
+        return DefaultHeight;
+    }
+    const int Lines = Grid->Options().Contains(dgRowLines) ? Grid->GridLineWidth() : 0;
+    return R.Height() + (Grid->Flat() ? 1 : 3) + Lines;
 }
 
 // ---- the row-panel placement in the stream

@@ -232,6 +232,10 @@ public:
     void DropDownBoxApplyTextFilter(TDataSet* DataSet, const String& FieldName, TLSAutoFilterTypeKx Operation,
                                     const String& FilterText) override;
     void SetField(TField* Value) override;
+    // The height the current record needs in this column under dghAutoFitRowHeight, else the
+    // grid's default row height: a graphic column's picture, scaled down to the column's width,
+    // or the cell's text measured in the column's width less its buttons, tree lines and image.
+    int CalcRowHeight() override;
 
     TColumnDropDownBoxApplyTextFilterEventKx OnDropDownBoxApplyTextFilter;
 
@@ -243,6 +247,8 @@ protected:
 private:
     // A width the grid made itself writes back to its field's DisplayWidth.
     void UpdateFieldDisplayWidth(int Value);
+    int PictureRowHeight(TCustomDBGridKx* Grid, int DefaultHeight);
+    int TextRowHeight(TCustomDBGridKx* Grid, int DefaultHeight);
     bool GridLoading() const;
     bool AutoFitInForce() const;
     void ReadInRowLinePos(TReader& Reader);

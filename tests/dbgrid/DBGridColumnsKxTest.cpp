@@ -10,6 +10,7 @@
 #include "gridbase/MemTableIntfKx.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Stream.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/ui/Forms.h"
@@ -548,6 +549,74 @@ TEST_F(ColumnsFixture, TheRowPanelLineOfAColumnStreamsOnlyWhenSet) {
     EXPECT_EQ(Copy->Columns()->GetColumn(0)->RowLine(), 0);
     EXPECT_EQ(Copy->Columns()->GetColumn(0)->InRowLineHeight(), 1);
     Copy->Free();
+}
+
+// ---- row height from the content
+
+// Under dghAutoFitRowHeight a word-wrapped text taller than a row asks for its height and 3 (1 on a
+// flat grid) and the row line; a text that fits, or no automatic height, asks for the default.
+TEST_F(ColumnsFixture, RowHeightFromTheTextOfTheCurrentRecord) {
+    AddColumns({u"Id", u"Name"});
+    Table->Edit();
+    Table->FieldByName(u"Name")->SetAsString(u"aaaa bbbb cccc dddd");
+    Table->Post();
+    TColumnKx* Name = Col(1);
+    Name->SetWordWrap(true);
+    Name->SetWidth(40);
+    const int Default = Grid->DefaultRowHeight();
+    EXPECT_EQ(Name->CalcRowHeight(), Default) << "no automatic height";
+    Grid->SetOptionsKx(Grid->OptionsKx() | dghAutoFitRowHeight);
+    const int Wrapped = Name->CalcRowHeight();
+    EXPECT_GT(Wrapped, Default + 3);
+    Grid->SetFlat(true);
+    EXPECT_EQ(Name->CalcRowHeight(), Wrapped - 2) << "flat: 1 instead of 3";
+    Grid->SetFlat(false);
+    Grid->SetOptions(Grid->Options() - dgRowLines);
+    EXPECT_EQ(Name->CalcRowHeight(), Wrapped - Grid->GridLineWidth()) << "no row line";
+    Grid->SetOptions(Grid->Options() | dgRowLines);
+    Name->SetWordWrap(false);
+    EXPECT_EQ(Name->CalcRowHeight(), Default) << "one line fits";
+    Name->SetWordWrap(true);
+    Name->SetWidth(400);
+    EXPECT_EQ(Name->CalcRowHeight(), Default) << "a wide column";
+    Name->SetWidth(40);
+    Name->SetOnGetCellParams([](TObject*, bool, TAxisColCellParamsKx* Params) { Params->Text = u"a"; });
+    EXPECT_EQ(Name->CalcRowHeight(), Default) << "the text the cell shows is measured";
+}
+
+// A picture column asks for the picture's height, scaled down (to the nearest, a half to the even
+// neighbour) when the column is narrower; data no picture reads leaves the default height.
+TEST_F(ColumnsFixture, RowHeightFromAPicture) {
+    TOwnedPtr<TMemTableKx> Photos(MakeTable(u"Photos"));
+    auto* Photo = Photos->MemTableData()->DataStruct()->CreateField<TMTBlobDataFieldKx>();
+    Photo->SetFieldName(u"Photo");
+    Photo->SetBlobType(ftGraphic);
+    Photos->Open();
+    TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
+    Bmp->SetSize(200, 100);
+    TOwnedPtr<TBytesStream> Bytes(New<TBytesStream>());
+    Bmp->SaveToStream(*Bytes);
+    Photos->Append();
+    Photos->FieldByName(u"Photo")->SetAsBytes(Bytes->Bytes());
+    Photos->Post();
+    Source->SetDataSet(Photos.get());
+    Cols()->Add()->SetFieldName(u"Photo");
+    Grid->SetDataSourceProp(Source);
+    Grid->SetDrawGraphicData(true);
+    Grid->SetOptionsKx(Grid->OptionsKx() | dghAutoFitRowHeight);
+    TColumnKx* Column = Col(0);
+    ASSERT_EQ(Column->GetBarType(), ctGraphicData);
+    const struct { int Width, Height; } Cases[] = {{300, 100}, {200, 100}, {100, 50}, {67, 34}, {69, 34}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Width);
+        Column->SetWidth(Case.Width);
+        EXPECT_EQ(Column->CalcRowHeight(), Case.Height);
+    }
+    Photos->Edit();
+    Photos->FieldByName(u"Photo")->SetAsBytes(TBytes{1, 2, 3, 4, 5, 6, 7, 8});
+    Photos->Post();
+    EXPECT_EQ(Column->CalcRowHeight(), Grid->DefaultRowHeight()) << "unreadable data";
+    Source->SetDataSet(Table);
 }
 
 // ---- storage interceptors
