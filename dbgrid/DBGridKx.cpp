@@ -168,6 +168,30 @@ void TCustomDBGridKx::InplaceSearchTimerElapsed(TObject* Sender) {
     FInplaceSearchTimer->SetEnabled(false);
 }
 
+TGridScrollBarKx* TCustomDBGridKx::NewScrollBar(TScrollBarKind Kind) {
+    auto* Owner = static_cast<IGridAppearanceOwnerKx*>(this);
+    if (Kind == sbHorizontal) {
+        return New<THorzDBGridKxScrollBar>(Owner, Kind);
+    }
+    return New<TVertDBGridKxScrollBar>(Owner, Kind);
+}
+
+THorzDBGridKxScrollBar* TCustomDBGridKx::HorzScrollBar() const {
+    return static_cast<THorzDBGridKxScrollBar*>(TCustomGridKx::HorzScrollBar());
+}
+
+void TCustomDBGridKx::SetHorzScrollBar(const THorzDBGridKxScrollBar* Value) {
+    HorzScrollBar()->Assign(Value);
+}
+
+TVertDBGridKxScrollBar* TCustomDBGridKx::VertScrollBar() const {
+    return static_cast<TVertDBGridKxScrollBar*>(TCustomGridKx::VertScrollBar());
+}
+
+void TCustomDBGridKx::SetVertScrollBar(const TVertDBGridKxScrollBar* Value) {
+    VertScrollBar()->Assign(Value);
+}
+
 TGridScrollBarPanelControlKx* TCustomDBGridKx::NewHorzScrollBarPanel() {
     return NewDBGridKxScrollBarPanelControl(this, sbHorizontal);
 }
@@ -798,6 +822,7 @@ const TClassRef& TDBGridKx::StaticClass() {
             .SetProp(u"IndicatorOptions", &G::IndicatorOptions, &G::SetIndicatorOptions,
                      {u"gioShowRowIndicatorKx", u"gioShowRecNoKx", u"gioShowRowselCheckboxesKx"})
             .Default(TDBGridKxIndicatorOptions{gioShowRowIndicatorKx})
+            .ClassProp<THorzDBGridKxScrollBar>(u"HorzScrollBar", &G::HorzScrollBar)
             .IntProp(u"MinAutoFitWidth", &G::MinAutoFitWidth, &G::SetMinAutoFitWidth)
             .Default(0)
             .IntProp(u"OddRowColor", &G::OddRowColor, &G::SetOddRowColor)
@@ -863,6 +888,7 @@ const TClassRef& TDBGridKx::StaticClass() {
             .ClassProp<TDBGridKxSumList>(u"SumList", &G::SumList)
             .ClassProp<TDBGridTitleParamsKx>(u"TitleParams", &G::TitleParams)
             .ClassProp<TGridTreeViewParamsKx>(u"TreeViewParams", &G::TreeViewParams)
+            .ClassProp<TVertDBGridKxScrollBar>(u"VertScrollBar", &G::VertScrollBar)
             .BoolProp(u"Visible", &G::Visible, &G::SetVisible)
             .Default(true)
             .Build();

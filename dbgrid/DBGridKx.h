@@ -62,6 +62,8 @@ class TDBGridSearchPanelKx;
 class TDBGridSearchPanelControlKx;
 class TInplaceFilterEditKx;
 class TDBGridKxScrollBarPanelControl;
+class THorzDBGridKxScrollBar;
+class TVertDBGridKxScrollBar;
 
 class TCustomDBGridKx;
 
@@ -358,6 +360,12 @@ public:
     void SetSelectedIndex(int Value) override;
     void SetDataSource(TDataSource* Value) override;
     void ResetInplaceEditor() override;
+    TGridScrollBarKx* NewScrollBar(TScrollBarKind Kind) override;
+    // The base's scroll-bar settings as the data grid's; assigning copies.
+    THorzDBGridKxScrollBar* HorzScrollBar() const;
+    void SetHorzScrollBar(const THorzDBGridKxScrollBar* Value);
+    TVertDBGridKxScrollBar* VertScrollBar() const;
+    void SetVertScrollBar(const TVertDBGridKxScrollBar* Value);
     TGridScrollBarPanelControlKx* NewHorzScrollBarPanel() override;
     TGridScrollBarPanelControlKx* NewVertScrollBarPanel() override;
     TDBGridKxScrollBarPanelControl* HorzScrollBarPanel() const;

@@ -436,31 +436,35 @@ void TDBGridTitleParamsKx::SetHorzLinesStored(bool Value) {
     LinesChanged();
 }
 
+TImageList* TDBGridTitleParamsKx::Images() const {
+    return FImageChangeLink != nullptr ? FImageChangeLink->Sender() : nullptr;
+}
+
 void TDBGridTitleParamsKx::SetImages(TImageList* Value) {
-    if (Value == FImages) {
+    TImageList* Old = Images();
+    if (Value == Old) {
         return;
     }
-    if (FImages != nullptr) {
-        FImages->UnRegisterChanges(FImageChangeLink.get());
+    if (Old != nullptr) {
+        Old->UnRegisterChanges(FImageChangeLink.get());
     }
-    FImages = Value;
-    if (FImages != nullptr) {
-        FImages->RegisterChanges(FImageChangeLink.get());
+    if (Value != nullptr) {
+        Value->RegisterChanges(FImageChangeLink.get());
         if (FGrid != nullptr) {
-            FImages->FreeNotification(FGrid);
+            Value->FreeNotification(FGrid);
         }
     }
     Relayout();
 }
 
 void TDBGridTitleParamsKx::ImagesRemoved(const TImageList* List) {
-    if (List != nullptr && List == FImages) {
+    if (List != nullptr && List == Images()) {
         SetImages(nullptr);
     }
 }
 
 void TDBGridTitleParamsKx::ImageListChanged(TObject* Sender) {
-    if (Sender == FImages) {
+    if (Sender != nullptr && Sender == Images()) {
         Repaint();
     }
 }

@@ -97,9 +97,9 @@ public:
     void SetHorzLines(bool Value);
     bool HorzLinesStored() const { return FHorzLinesStored; }
     void SetHorzLinesStored(bool Value);
-    // Not owned; the title image list's changes repaint the grid, and the grid clears it when the
-    // list is freed.
-    TImageList* Images() const { return FImages; }
+    // Not owned; the title image list's changes repaint the grid. Held through the change link,
+    // so a list freed first reads as nullptr here.
+    TImageList* Images() const;
     void SetImages(TImageList* Value);
     bool MultiTitle() const { return FMultiTitle; }
     void SetMultiTitle(bool Value);
@@ -158,8 +158,7 @@ private:
     TColor FHorzLineColor = clDefault;
     bool FHorzLines = false;
     bool FHorzLinesStored = false;
-    TImageList* FImages = nullptr;
-    TOwnedPtr<TChangeLink> FImageChangeLink; // registered with FImages
+    TOwnedPtr<TChangeLink> FImageChangeLink; // registered with the title image list
     bool FMultiTitle = false;
     bool FParentFont = true;
     TPopupMenu* FPopupMenu = nullptr;

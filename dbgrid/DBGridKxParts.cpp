@@ -4,6 +4,7 @@
 #include "axisgrid/AxisBarKx.h"
 #include "axisgrid/AxisBarPartsKx.h"
 #include "dbgrid/DBGridKxParams.h"
+#include "gridbase/ToolCtrlsKx.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/DataSet.h"
 #include "platform/graphics/GraphicsObjects.h"
@@ -229,6 +230,33 @@ void TSTDBGridKxFilter::RefreshParentFont() {
     if (!TStyleManager::IsCustomStyleActive()) {
         FFont->SetColor(clBlue);
     }
+}
+
+TFont* TSTDBGridKxFilter::DefaultFont() const {
+    return FGrid != nullptr ? FGrid->Font() : nullptr;
+}
+
+TColor TSTDBGridKxFilter::GetColor() const {
+    if (FColor != clDefault) {
+        return FColor;
+    }
+    const TCustomStyleServices* Styles = StyleServices();
+    const TColor Fixed = FGrid != nullptr ? FGrid->FixedColor() : clBtnFace;
+    return MixColors(Styles->GetSystemColor(clWindow), Styles->GetSystemColor(Fixed), 8);
+}
+
+TColor TSTDBGridKxFilter::GetHorzLineColor() const {
+    if (FHorzLineColor != clDefault || FGrid == nullptr) {
+        return FHorzLineColor;
+    }
+    return FGrid->TCustomDBAxisGridKx::GridLineParams()->GetDarkColor();
+}
+
+TColor TSTDBGridKxFilter::GetVertLineColor() const {
+    if (FVertLineColor != clDefault || FGrid == nullptr) {
+        return FVertLineColor;
+    }
+    return FGrid->TCustomDBAxisGridKx::GridLineParams()->GetDarkColor();
 }
 
 void TSTDBGridKxFilter::FontChanged(TObject*) {

@@ -87,6 +87,14 @@ public:
     // With ParentFont, the grid's font in blue; the grid calls it when its font changes.
     void RefreshParentFont();
 
+    // The grid's font.
+    virtual TFont* DefaultFont() const;
+    // Color, else the window colour a little toward the grid's fixed colour.
+    virtual TColor GetColor() const;
+    // The set colours, else the dark colour of the grid's lines.
+    virtual TColor GetHorzLineColor() const;
+    virtual TColor GetVertLineColor() const;
+
 private:
     void FontChanged(TObject* Sender);
 
@@ -124,8 +132,16 @@ enum class TDBGridSearchPanelOptionMenuItemKx : Byte {
 using enum TDBGridSearchPanelOptionMenuItemKx;
 using TDBGridSearchPanelOptionsMenuItemsKx = TSet<TDBGridSearchPanelOptionMenuItemKx, 8>;
 
+class TDBGridSearchPanelTextEditKx;
 using TGridSearchPanelCheckColumnValueAcceptEventKx =
     TEvent<void(TCustomDBGridKx* Grid, TColumnKx* Column, bool& Accept)>;
+using TDBGridGetHighlightStringsEventKx =
+    TEvent<void(TCustomDBGridKx* Grid, TColumnKx* Column, std::vector<String>& Strings)>;
+using TGridSearchEditChangeEventKx = TEvent<void(TCustomDBGridKx* Grid, TDBGridSearchPanelTextEditKx* SearchEdit)>;
+using TGridSearchEditKeyEventKx =
+    TEvent<void(TCustomDBGridKx* Grid, TDBGridSearchPanelTextEditKx* SearchEdit, Word& Key, TShiftState Shift)>;
+using TGridSearchEditKeyPressEventKx =
+    TEvent<void(TCustomDBGridKx* Grid, TDBGridSearchPanelTextEditKx* SearchEdit, Char& Key)>;
 
 // The search panel's settings: a sub-component of its grid, named "SearchPanel".
 class TDBGridSearchPanelKx : public TComponent {
@@ -171,6 +187,11 @@ public:
     virtual TColor GetCurrentHighlightColor() const { return static_cast<TColor>(0x005796FD); }
 
     TGridSearchPanelCheckColumnValueAcceptEventKx OnCheckCellHitSearch;
+    TDBGridGetHighlightStringsEventKx OnGetHighlightStrings;
+    TGridSearchEditChangeEventKx OnSearchEditChange;
+    TGridSearchEditKeyEventKx OnSearchEditKeyDown;
+    TGridSearchEditKeyEventKx OnSearchEditKeyUp;
+    TGridSearchEditKeyPressEventKx OnSearchEditKeyPress;
 
 private:
     void Repaint();
@@ -249,6 +270,70 @@ using TDBGridKxScrollBarPanelFactoryKx =
 void SetDBGridKxScrollBarPanelFactoryKx(TDBGridKxScrollBarPanelFactoryKx Factory);
 // The installed factory's control, else the stub.
 TDBGridKxScrollBarPanelControl* NewDBGridKxScrollBarPanelControl(TCustomDBGridKx* Grid, TScrollBarKind Kind);
+
+// ---- scroll-bar settings
+
+// The extra panel of the horizontal scroll bar, where the navigator and the record information
+// show (they come with the add-ons).
+class TDBGridKxScrollBarPanel : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    virtual void Create(TGridScrollBarKx* AScrollBar);
+    void Assign(const TPersistent* Source) override;
+    TGridScrollBarKx* ScrollBar() const { return FScrollBar; }
+
+    bool Visible() const { return FVisible; }
+    // A change lays the grid's axes and panels out again.
+    void SetVisible(bool Value);
+
+private:
+    TGridScrollBarKx* FScrollBar = nullptr;
+    bool FVisible = false;
+};
+
+// The horizontal bar carries the extra panel; while it shows, the bar shows too, and it is no
+// thicker than the system's bar (or the vertical bar's own width, when that is set).
+class THorzDBGridKxScrollBar : public TGridScrollBarKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(IGridAppearanceOwnerKx* AGrid, TScrollBarKind AKind) override;
+    void Destroy() override;
+
+    TDBGridKxScrollBarPanel* ExtraPanel() const { return FExtraPanel.get(); }
+    void SetExtraPanel(const TDBGridKxScrollBarPanel* Value) { FExtraPanel->Assign(Value); }
+    int Height() const { return Size(); }
+    void SetHeight(int Value) { SetSize(Value); }
+
+    bool ScrollBarNeeded() const override;
+    bool IsKeepMaxSizeInDefault() const override;
+    int ActualScrollBarBoxSize() const override;
+    bool ScrollBarPanel() const override { return FExtraPanel->Visible(); }
+
+private:
+    // The grid's vertical bar's own size; 0 when it has none.
+    int VertBarSize() const;
+
+    TOwnedPtr<TDBGridKxScrollBarPanel> FExtraPanel;
+};
+
+class TVertDBGridKxScrollBar : public TGridScrollBarKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(IGridAppearanceOwnerKx* AGrid, TScrollBarKind AKind) override;
+
+    int Width() const { return Size(); }
+    void SetWidth(int Value) { SetSize(Value); }
+    bool SysScrollBar() const { return FSysScrollBar; }
+
+private:
+    bool FSysScrollBar = false;
+};
 
 // ---- row panel and row detail panel
 

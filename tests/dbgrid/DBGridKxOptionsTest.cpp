@@ -1,6 +1,7 @@
 // The grid's option sets: their defaults, how they follow one another, the base grid's options
 // they make, the line parameters' empty-space style, loading, and where the current column goes.
 #include "axisgrid/DBAxisGridDefaultsKx.h"
+#include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
@@ -116,6 +117,9 @@ TEST_F(DBGridKxOptionsTest, OptionSetsFollowEachOther) {
 
 // The base grid's options are built from the new set alone: nothing of a former set stays.
 TEST_F(DBGridKxOptionsTest, TheBaseOptionsComeFromTheWrittenSet) {
+    // A column of its own: an unbound grid's placeholder column is made anew on every rebuild,
+    // while the open cell editor still refers to the old one's lists.
+    Grid->Columns()->Add();
     Grid->SetOptions(TDBGridOptions{dgTabs, dgRowLines});
     EXPECT_TRUE(BaseOptions() ==
                 (TGridOptionsKx{goThumbTrackingKx, goContraHorzBoundaryLineKx, goTabsKx, goExtendVertLinesKx}));

@@ -412,6 +412,17 @@ TEST_F(DBGridKxParamsTest, TitleImagesRepaintTheGridOnChange) {
     Images->SetWidth(24);
     EXPECT_EQ(Grid->Repaints, After);
     Images->Free();
+
+    // Freed while the titles still show it: they read no list and a later write reaches no freed
+    // memory, whether or not the grid passed the removal on.
+    TImageList* Gone = New<TImageList>(nullptr);
+    Host->Title()->SetImages(Gone);
+    Gone->Free();
+    EXPECT_EQ(Host->Title()->Images(), nullptr);
+    TImageList* Next = New<TImageList>(nullptr);
+    Host->Title()->SetImages(Next);
+    EXPECT_EQ(Host->Title()->Images(), Next);
+    Next->Free();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/PlatformInit.h"
+#include "platform/ui/WinApi.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +86,13 @@ std::vector<std::string> StreamedProperties(const TObject& Obj) {
             IsDefault = Prop->OrdDefault && Prop->GetOrd(&Obj) == *Prop->OrdDefault;
         } else if (Prop->Kind == TTypeKind::tkString) {
             IsDefault = Prop->GetStr(&Obj) == Prop->StrDefault;
+        } else if (Prop->Kind == TTypeKind::tkClass && !Prop->SetObj) {
+            // An owned sub-object: streamed as its own properties.
+            const std::vector<std::string> Inner = StreamedProperties(*Prop->GetObj(&Obj));
+            Names.insert(Names.end(), Inner.begin(), Inner.end());
+            continue;
         } else if (Prop->Kind == TTypeKind::tkClass) {
-            IsDefault = Prop->SetObj && Prop->GetObj(&Obj) == nullptr; // a reference to nothing
+            IsDefault = Prop->GetObj(&Obj) == nullptr; // a reference to nothing
         }
         if (!IsDefault) {
             Names.push_back(Utf16ToUtf8(Obj.ClassName() + u"." + Prop->Name));
@@ -94,6 +100,17 @@ std::vector<std::string> StreamedProperties(const TObject& Obj) {
     }
     return Names;
 }
+
+// A grid with the data grid's scroll-bar settings.
+class TScrollBarsTestGrid : public TDBGridKx {
+public:
+    TGridScrollBarKx* NewScrollBar(TScrollBarKind Kind) override {
+        if (Kind == sbVertical) {
+            return New<TVertDBGridKxScrollBar>(static_cast<IGridAppearanceOwnerKx*>(this), Kind);
+        }
+        return New<THorzDBGridKxScrollBar>(static_cast<IGridAppearanceOwnerKx*>(this), Kind);
+    }
+};
 
 class DBGridKxPartsTest : public ::testing::Test {
 protected:
@@ -120,6 +137,12 @@ TEST_F(DBGridKxPartsTest, NewObjectsStreamNothing) {
     Objects.emplace_back(New<TGridEmptyDataInfoKx>(Grid));
     Objects.emplace_back(New<TGridTreeViewParamsKx>(Grid));
     TDBGridSearchPanelKx* Search = New<TDBGridSearchPanelKx>(Grid);
+    TScrollBarsTestGrid* BarsGrid = New<TScrollBarsTestGrid>(nullptr);
+    EXPECT_EQ(StreamedProperties(*BarsGrid->HorzScrollBar()), std::vector<std::string>{});
+    EXPECT_EQ(StreamedProperties(*BarsGrid->VertScrollBar()), std::vector<std::string>{});
+    EXPECT_TRUE(BarsGrid->HorzScrollBar()->SmoothStep());
+    EXPECT_FALSE(BarsGrid->VertScrollBar()->SmoothStep());
+    BarsGrid->Free();
     for (const TOwnedPtr<TObject>& Obj : Objects) {
         EXPECT_EQ(StreamedProperties(*Obj), std::vector<std::string>{});
     }
@@ -192,6 +215,14 @@ TEST_F(DBGridKxPartsTest, ValuesFollowTheGridUntilSet) {
     Filter->SetFilterButtonDrawBackTimeStored(true);
     Grid->AxisBarDefValues()->SetEditButtonDrawBackTime(edbtWhenHotKx);
     EXPECT_EQ(Filter->FilterButtonDrawBackTime(), edbtNeverKx) << "frozen at the default it had";
+
+    // White (FFFFFF) moved 8/255 of the way toward the face colour D4D0C8: one step on each channel.
+    EXPECT_EQ(ColorToRGB(Filter->GetColor()), ColorToRGB(static_cast<TColor>(0xFEFEFE)));
+    Filter->SetColor(clRed);
+    EXPECT_EQ(Filter->GetColor(), clRed);
+    EXPECT_EQ(Filter->GetHorzLineColor(), Grid->GridLineParams()->GetDarkColor());
+    Filter->SetVertLineColor(clLime);
+    EXPECT_EQ(Filter->GetVertLineColor(), clLime);
 
     EXPECT_EQ(Filter->Font()->Color(), clBlue);
     EXPECT_EQ(Filter->Font()->Name(), Grid->Font()->Name());
@@ -289,6 +320,29 @@ TEST_F(DBGridKxPartsTest, GroupLevelsBindColumnsByName) {
     EXPECT_EQ(Level->ColumnName(), u"Column_1_Name");
     Level->SetColumnName(u"Column_7_Missing");
     EXPECT_EQ(Level->Column(), nullptr);
+}
+
+// The extra panel shows the horizontal bar whatever the grid's width, and keeps it no thicker than
+// the system's bar, or than the vertical bar's own width when that is set.
+TEST_F(DBGridKxPartsTest, HorizontalBarWithItsExtraPanel) {
+    TScrollBarsTestGrid* BarsGrid = New<TScrollBarsTestGrid>(nullptr);
+    auto* Horz = static_cast<THorzDBGridKxScrollBar*>(BarsGrid->HorzScrollBar());
+    TGridScrollBarKx* Vert = BarsGrid->VertScrollBar();
+    Horz->SetVisibleMode(sbNeverShowKx);
+    EXPECT_FALSE(Horz->ScrollBarNeeded());
+    EXPECT_FALSE(Horz->ScrollBarPanel());
+    Horz->SetHeight(30);
+    EXPECT_EQ(Horz->ActualScrollBarBoxSize(), 30);
+
+    Horz->ExtraPanel()->SetVisible(true);
+    EXPECT_TRUE(Horz->ScrollBarNeeded());
+    EXPECT_TRUE(Horz->ScrollBarPanel());
+    EXPECT_TRUE(Horz->IsKeepMaxSizeInDefault());
+    EXPECT_EQ(Horz->ActualScrollBarBoxSize(), GetSystemMetrics(SM_CYHSCROLL));
+    Vert->SetSize(12);
+    EXPECT_FALSE(Horz->IsKeepMaxSizeInDefault());
+    EXPECT_EQ(Horz->ActualScrollBarBoxSize(), 12);
+    BarsGrid->Free();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The data grid control: construction, its defaults, and the small answers it gives its base.
+#include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "platform/ui/Timer.h"
@@ -30,6 +31,14 @@ TEST_F(DBGridKxTest, ANewGridHasItsDefaults) {
     ASSERT_NE(Grid->SearchPanel(), nullptr);
     EXPECT_EQ(Grid->SearchPanel()->Name(), u"SearchPanel");
     EXPECT_FALSE(Grid->InplaceSearchTimer()->Enabled());
+    // The base's parts come from the grid's factories.
+    EXPECT_NE(dynamic_cast<THorzDBGridKxScrollBar*>(Grid->TCustomGridKx::HorzScrollBar()), nullptr);
+    EXPECT_NE(dynamic_cast<TVertDBGridKxScrollBar*>(Grid->TCustomGridKx::VertScrollBar()), nullptr);
+    EXPECT_NE(dynamic_cast<TDBGridLineParamsKx*>(Grid->GridLineColors()), nullptr);
+    EXPECT_NE(dynamic_cast<TDBGridColumnsKx*>(Grid->AxisBars()), nullptr);
+    EXPECT_NE(dynamic_cast<TColumnDefValuesKx*>(Grid->AxisBarDefValues()), nullptr);
+    EXPECT_NE(dynamic_cast<TGridDataLinkKx*>(Grid->TCustomDBAxisGridKx::DataLink()), nullptr);
+    EXPECT_NE(dynamic_cast<TColCellParamsKx*>(Grid->CellParams()), nullptr);
     // The grid's own answers to the base: sort-marker style and fixed-cell frames from its parts.
     Grid->TitleParams()->SetSortMarkerStyle(smstSolidKx);
     EXPECT_EQ(Grid->DefaultSortMarkerStyle(), smstSolidKx);
