@@ -6,6 +6,7 @@
 #include "tests/dbgrid/DBGridColumnsKxTestSupport.h"
 
 #include "axisgrid/CellBoxesKx.h"
+#include "axisgrid/DBGridKxGrouping.h"
 #include "gridbase/DropDownFormParamsKx.h"
 #include "gridbase/MemTableIntfKx.h"
 #include "platform/classes/Filer.h"
@@ -617,6 +618,23 @@ TEST_F(ColumnsFixture, RowHeightFromAPicture) {
     Photos->Post();
     EXPECT_EQ(Column->CalcRowHeight(), Grid->DefaultRowHeight()) << "unreadable data";
     Source->SetDataSet(Table);
+}
+
+// While grouping is active a change of the columns reaches it: a group footer gets an item for
+// a column added; inactive grouping hears nothing.
+TEST_F(ColumnsFixture, ActiveGroupingHearsOfColumnChanges) {
+    AddColumns({u"Id", u"Name"});
+    TGridDataGroupsKx* Grouping = Grid->DataGrouping();
+    Grouping->ColumnsLoaded();
+    Grouping->Footers()->Add();
+    auto FooterItems = [&] { return Grouping->Footers()->GetFooter(0)->ColumnItems()->Count(); };
+    const int Before = FooterItems();
+    Cols()->Add()->SetFieldName(u"Code");
+    EXPECT_EQ(FooterItems(), Before) << "inactive";
+    Grouping->SetActive(true);
+    Cols()->Add()->SetFieldName(u"City");
+    EXPECT_EQ(FooterItems(), 4);
+    Grouping->SetActive(false);
 }
 
 // ---- storage interceptors
