@@ -142,17 +142,22 @@ void TColumnTitleKx::MarkMulti() {
         return;
     }
     if (FSortMarker == TSortMarkerKx::smNoneKx && FSortIndex > 0) {
-        for (int I = 0; I < Cols->Count(); ++I) {
-            TColumnTitleKx* Other = Cols->GetColumn(I)->Title();
-            if (Other->FSortIndex > FSortIndex) {
-                --Other->FSortIndex;
-            }
-        }
+        DropRank();
         if (Marked != nullptr) {
             Marked->Remove(Column());
         }
-        FSortIndex = 0;
     }
+}
+
+void TColumnTitleKx::DropRank() {
+    TDBGridColumnsKx* Cols = Columns();
+    for (int I = 0; Cols != nullptr && FSortIndex > 0 && I < Cols->Count(); ++I) {
+        TColumnTitleKx* Other = Cols->GetColumn(I)->Title();
+        if (Other->FSortIndex > FSortIndex) {
+            --Other->FSortIndex;
+        }
+    }
+    FSortIndex = 0;
 }
 
 void TColumnTitleKx::MarkSingle() {
@@ -481,6 +486,8 @@ void TColumnKx::Destroy() {
     if (TColumnsKxList* Marked = GridSortMarkedColumnsKx(DBGrid())) {
         Marked->Remove(this);
     }
+    // The columns ranked after this one move up, so the ranks stay 1..n.
+    Title()->DropRank();
     if (auto* Cols = dynamic_cast<TDBGridColumnsKx*>(Collection());
         Cols != nullptr && Cols->FUpDownBaseColumn == this) {
         Cols->FUpDownBaseColumn = nullptr;

@@ -77,8 +77,12 @@ public:
     int ImageAreaWidth() const;
 
 private:
+    friend class TColumnKx;
+
     TCustomDBGridKx* Grid() const;
     TDBGridColumnsKx* Columns() const;
+    // Gives up the rank; the columns ranked after it move up one.
+    void DropRank();
     bool InCollectionUpdate() const;
     void SortMarkerChanged();
     void MarkMulti();
