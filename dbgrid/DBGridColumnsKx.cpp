@@ -8,6 +8,8 @@
 #include "dbgrid/DBGridKxUnit.h"
 
 #include "axisgrid/DBLookupDataKx.h"
+#include "gridbase/DropDownFormParamsKx.h"
+#include "gridbase/DynVarsKx.h"
 #include "gridbase/MRUListKx.h"
 #include "gridbase/SpecRowKx.h"
 #include "platform/classes/Filer.h"
@@ -846,15 +848,29 @@ void TColumnKx::WriteInRowLineHeight(TWriter& Writer) {
 
 // ---- TDBGridColumnKx
 
+namespace {
+
+// A setting the column holds itself is stored; one that follows the column defaults is not.
+auto ColumnHolds(TAxisBarKxValue Value) {
+    return [Value](const TDBGridColumnKx* C) { return C->AssignedValues().Contains(Value); };
+}
+
+} // namespace
+
 const TClassRef& TDBGridColumnKx::StaticClass() {
     using C = TColumnKx;
     using B = TAxisBarKx;
     static const TClassRef Ref =
         TClassBuilder<TDBGridColumnKx>(u"TDBGridColumnKx", &TColumnKx::StaticClass())
             .BoolProp(u"AlwaysShowEditButton", &B::AlwaysShowEditButton, &B::SetAlwaysShowEditButton)
+            .Stored(ColumnHolds(cvAlwaysShowEditButton))
             .BoolProp(u"AutoDropDown", &B::AutoDropDown, &B::SetAutoDropDown)
+            .Stored(ColumnHolds(cvAutoDropDown))
             .BoolProp(u"AutoFitColWidth", &C::AutoFitColWidth, &C::SetAutoFitColWidth)
             .Default(true)
+            .EnumProp(u"BiDiMode", &B::BiDiMode, &B::SetBiDiMode,
+                      {u"bdLeftToRight", u"bdRightToLeft", u"bdRightToLeftNoAlign", u"bdRightToLeftReadingOnly"})
+            .Stored(ColumnHolds(cvBiDiMode))
             .EnumProp(u"ButtonStyle", &B::ButtonStyle, &B::SetButtonStyle,
                       {u"cbsAuto", u"cbsEllipsis", u"cbsNone", u"cbsDropDown", u"cbsUpDown", u"cbsAltUpDown",
                        u"cbsAltDropDown"})
@@ -865,21 +881,36 @@ const TClassRef& TDBGridColumnKx::StaticClass() {
             .BoolProp(u"CellDataIsLink", &B::CellDataIsLink, &B::SetCellDataIsLink)
             .Default(false)
             .BoolProp(u"DblClickNextVal", &B::DblClickNextVal, &B::SetDblClickNextVal)
+            .Stored(ColumnHolds(cvDblClickNextVal))
             .ClassProp<TColumnDropDownBoxKx>(u"DropDownBox", &B::DropDownBox, &B::SetDropDownBox)
+            .ClassProp<TDropDownFormCallParamsKx>(
+                u"DropDownFormParams",
+                [](const TDBGridColumnKx* Col) { return Col->EditButton()->DropDownFormParams(); })
             .BoolProp(u"DropDownShowTitles", &B::DropDownShowTitles, &B::SetDropDownShowTitles)
+            .Stored(ColumnHolds(cvDropDownShowTitles))
             .BoolProp(u"DropDownSizing", &B::DropDownSizing, &B::SetDropDownSizing)
+            .Stored(ColumnHolds(cvDropDownSizing))
             .ClassProp<TSpecRowKx>(u"DropDownSpecRow", &B::DropDownSpecRow)
             .IntProp(u"DropDownWidth", &B::DropDownWidth, &B::SetDropDownWidth)
             .Default(0)
+            .ClassProp<TDynVarsKx>(u"DynProps", &B::DynProps)
             .ClassProp<TAxisBarMainEditButtonKx>(u"EditButton", &B::EditButton)
             .ClassProp<TAxisBarEditButtonsKx>(u"EditButtons", &B::EditButtons, &B::SetEditButtons)
             .BoolProp(u"HideDuplicates", &C::HideDuplicates, &C::SetHideDuplicates)
             .Default(false)
             .BoolProp(u"HighlightRequired", &B::HighlightRequired, &B::SetHighlightRequired)
+            .Stored(ColumnHolds(cvHighlightRequired))
             .ClassProp<TImageList>(u"ImageList", &B::ImageList, &B::SetImageList)
+            .EnumProp(u"ImeMode", &B::ImeMode, &B::SetImeMode,
+                      {u"imDisable", u"imClose", u"imOpen", u"imDontCare", u"imSAlpha", u"imAlpha", u"imHira",
+                       u"imSKata", u"imKata"})
+            .Stored(ColumnHolds(cvImeMode))
+            .StrProp(u"ImeName", &B::ImeName, &B::SetImeName)
+            .Stored(ColumnHolds(cvImeName))
             .BoolProp(u"LimitTextToListValues", &B::LimitTextToListValues, &B::SetLimitTextToListValues)
             .Stored(&B::LimitTextToListValuesStored)
             .StrProp(u"LookupDisplayFields", &B::LookupDisplayFields, &B::SetLookupDisplayFields)
+            .Stored(ColumnHolds(cvLookupDisplayFields))
             .ClassProp<TDBLookupDataKx>(u"LookupParams", &B::LookupParams, &B::SetLookupParams)
             .IntProp(u"MaxWidth", &C::MaxWidth, &C::SetMaxWidth)
             .Default(0)

@@ -552,6 +552,45 @@ TEST_F(ColumnsFixture, TheRowPanelLineOfAColumnStreamsOnlyWhenSet) {
     Copy->Free();
 }
 
+// A setting the column holds itself streams and is its own after reading; one that follows the
+// column defaults is not written, so the read column follows the defaults too.
+TEST_F(ColumnsFixture, OwnSettingsStreamAndDefaultedOnesKeepFollowing) {
+    AddColumns({u"Id", u"Name"});
+    const struct {
+        TAxisBarKxValue Flag;
+        std::function<void(TColumnKx*)> Set;
+        const char* What;
+    } Cases[] = {
+        {cvAlwaysShowEditButton, [](TColumnKx* C) { C->SetAlwaysShowEditButton(true); }, "AlwaysShowEditButton"},
+        {cvAutoDropDown, [](TColumnKx* C) { C->SetAutoDropDown(true); }, "AutoDropDown"},
+        {cvDblClickNextVal, [](TColumnKx* C) { C->SetDblClickNextVal(true); }, "DblClickNextVal"},
+        {cvDropDownShowTitles, [](TColumnKx* C) { C->SetDropDownShowTitles(true); }, "DropDownShowTitles"},
+        {cvDropDownSizing, [](TColumnKx* C) { C->SetDropDownSizing(true); }, "DropDownSizing"},
+        {cvHighlightRequired, [](TColumnKx* C) { C->SetHighlightRequired(true); }, "HighlightRequired"},
+        {cvBiDiMode, [](TColumnKx* C) { C->SetBiDiMode(bdRightToLeft); }, "BiDiMode"},
+        {cvImeMode, [](TColumnKx* C) { C->SetImeMode(imOpen); }, "ImeMode"},
+    };
+    for (const auto& Case : Cases) {
+        Case.Set(Col(0));
+    }
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    WriteComponentToStream(*Stream, Grid);
+    TDBGridKx* Copy = New<TDBGridKx>(nullptr);
+    Stream->SetPosition(0);
+    ReadComponentFromStream(*Stream, Copy);
+    ASSERT_EQ(Copy->Columns()->Count(), 2);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        EXPECT_TRUE(Copy->Columns()->GetColumn(0)->AssignedValues().Contains(Case.Flag));
+        EXPECT_FALSE(Copy->Columns()->GetColumn(1)->AssignedValues().Contains(Case.Flag));
+    }
+    EXPECT_TRUE(Copy->Columns()->GetColumn(0)->AutoDropDown());
+    EXPECT_EQ(Copy->Columns()->GetColumn(0)->BiDiMode(), bdRightToLeft);
+    Copy->ColumnDefValues()->SetAutoDropDown(true);
+    EXPECT_TRUE(Copy->Columns()->GetColumn(1)->AutoDropDown()) << "follows the defaults";
+    Copy->Free();
+}
+
 // ---- row height from the content
 
 // Under dghAutoFitRowHeight a word-wrapped text taller than a row asks for its height and 3 (1 on a
