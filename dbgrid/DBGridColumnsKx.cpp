@@ -489,7 +489,9 @@ void TColumnKx::Destroy() {
         Marked->Remove(this);
     }
     // The columns ranked after this one move up, so the ranks stay 1..n.
-    Title()->DropRank();
+    if (Title() != nullptr) {
+        Title()->DropRank();
+    }
     if (auto* Cols = dynamic_cast<TDBGridColumnsKx*>(Collection());
         Cols != nullptr && Cols->FUpDownBaseColumn == this) {
         Cols->FUpDownBaseColumn = nullptr;
