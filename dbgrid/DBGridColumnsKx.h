@@ -9,7 +9,7 @@
 // Width: assigned (cvWidth) or DefaultWidth; an assigned width always lies within its limits.
 // Sort markers: every title's SortIndex is 0 or a 1-based rank among the columns of its collection;
 // outside an update of the collection the grid's SortMarkedColumns holds the marked columns in
-// rank order. Inside an update only the titles change; the grid rebuilds the list afterwards.
+// rank order. Inside an update only the titles change; the update's end rebuilds the list from them.
 // The footers, the filter-row settings and the per-row lookup buffer belong to later work; the
 // column has no such parts yet.
 #pragma once
