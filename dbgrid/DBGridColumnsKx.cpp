@@ -8,6 +8,8 @@
 #include "dbgrid/DBGridKxUnit.h"
 
 #include "axisgrid/DBLookupDataKx.h"
+#include "gridbase/DropDownFormParamsKx.h"
+#include "gridbase/DynVarsKx.h"
 #include "gridbase/MRUListKx.h"
 #include "gridbase/SpecRowKx.h"
 #include "platform/classes/Filer.h"
@@ -17,8 +19,11 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/ImageList.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Menus.h"
@@ -139,17 +144,22 @@ void TColumnTitleKx::MarkMulti() {
         return;
     }
     if (FSortMarker == TSortMarkerKx::smNoneKx && FSortIndex > 0) {
-        for (int I = 0; I < Cols->Count(); ++I) {
-            TColumnTitleKx* Other = Cols->GetColumn(I)->Title();
-            if (Other->FSortIndex > FSortIndex) {
-                --Other->FSortIndex;
-            }
-        }
+        DropRank();
         if (Marked != nullptr) {
             Marked->Remove(Column());
         }
-        FSortIndex = 0;
     }
+}
+
+void TColumnTitleKx::DropRank() {
+    TDBGridColumnsKx* Cols = Columns();
+    for (int I = 0; Cols != nullptr && FSortIndex > 0 && I < Cols->Count(); ++I) {
+        TColumnTitleKx* Other = Cols->GetColumn(I)->Title();
+        if (Other->FSortIndex > FSortIndex) {
+            --Other->FSortIndex;
+        }
+    }
+    FSortIndex = 0;
 }
 
 void TColumnTitleKx::MarkSingle() {
@@ -478,6 +488,10 @@ void TColumnKx::Destroy() {
     if (TColumnsKxList* Marked = GridSortMarkedColumnsKx(DBGrid())) {
         Marked->Remove(this);
     }
+    // The columns ranked after this one move up, so the ranks stay 1..n.
+    if (Title() != nullptr) {
+        Title()->DropRank();
+    }
     if (auto* Cols = dynamic_cast<TDBGridColumnsKx*>(Collection());
         Cols != nullptr && Cols->FUpDownBaseColumn == this) {
         Cols->FUpDownBaseColumn = nullptr;
@@ -741,6 +755,71 @@ void TColumnKx::DropDownBoxApplyTextFilter(TDataSet* DataSet, const String& Fiel
     TBaseColumnKx::DropDownBoxApplyTextFilter(DataSet, FieldName, Operation, FilterText);
 }
 
+// ---- row height from the content
+
+int TColumnKx::CalcRowHeight() {
+    TCustomDBGridKx* G = DBGrid();
+    if (G == nullptr) {
+        return 0;
+    }
+    const int DefaultHeight = G->DefaultRowHeight();
+    if (!G->OptionsKx().Contains(dghAutoFitRowHeight)) {
+        return DefaultHeight;
+    }
+    const TCanvasFontScope Scope(G->Canvas(), G->Canvas()->Font());
+    if (GetBarType() == ctGraphicData && G->DrawGraphicData()) {
+        return PictureRowHeight(G, DefaultHeight);
+    }
+    return TextRowHeight(G, DefaultHeight);
+}
+
+int TColumnKx::PictureRowHeight(TCustomDBGridKx* Grid, int DefaultHeight) {
+    TOwnedPtr<TPicture> Picture;
+    try {
+        Picture.reset(Grid->PictureFromBlob(this));
+    } catch (const EInvalidGraphic&) {
+        return DefaultHeight;
+    }
+    if (Picture->Graphic() == nullptr || Picture->Graphic()->Empty() || Picture->Width() <= 0) {
+        return DefaultHeight;
+    }
+    if (Width() >= Picture->Width()) {
+        return Picture->Height();
+    }
+    return static_cast<int>(Round(static_cast<double>(Picture->Height()) * Width() / Picture->Width()));
+}
+
+int TColumnKx::TextRowHeight(TCustomDBGridKx* Grid, int DefaultHeight) {
+    TCanvas* Canvas = Grid->Canvas();
+    Canvas->Font()->Assign(Font());
+    TColCellParamsKx* Params = RowHeightColCellParamsKx();
+    FillColCellParams(Params);
+    Params->Font = Canvas->Font();
+    if (Grid->OnGetCellParams) {
+        Grid->OnGetCellParams(Grid, this, Params->Font, Params->Background, Params->State);
+    }
+    GetColCellParams(false, Params);
+    int Margin = 4;
+    if (AlwaysShowEditButton()) {
+        Margin += EditButtonsWidth();
+    }
+    auto* Cols = dynamic_cast<TDBGridColumnsKx*>(Collection());
+    if (Cols != nullptr && Cols->FirstVisibleColumn() == this) {
+        Margin += Grid->GetCellTreeElmentsAreaWidth();
+    }
+    if (ShowImageAndText() && ImageList() != nullptr) {
+        Margin += ImageList()->Width() + 4;
+    }
+    TRect R{0, 0, Width() - Margin, DefaultHeight};
+    const unsigned Format = DT_CALCRECT | DT_NOPREFIX | (WordWrap() ? DT_WORDBREAK : 0u);
+    DrawText(Canvas, Params->Text, R, Format);
+    if (R.Height() <= DefaultHeight) {
+        return DefaultHeight;
+    }
+    const int Lines = Grid->Options().Contains(dgRowLines) ? Grid->GridLineWidth() : 0;
+    return R.Height() + (Grid->Flat() ? 1 : 3) + Lines;
+}
+
 // ---- the row-panel placement in the stream
 
 void TColumnKx::DefineProperties(TFiler* Filer) {
@@ -771,15 +850,29 @@ void TColumnKx::WriteInRowLineHeight(TWriter& Writer) {
 
 // ---- TDBGridColumnKx
 
+namespace {
+
+// A setting the column holds itself is stored; one that follows the column defaults is not.
+auto ColumnHolds(TAxisBarKxValue Value) {
+    return [Value](const TDBGridColumnKx* C) { return C->AssignedValues().Contains(Value); };
+}
+
+} // namespace
+
 const TClassRef& TDBGridColumnKx::StaticClass() {
     using C = TColumnKx;
     using B = TAxisBarKx;
     static const TClassRef Ref =
         TClassBuilder<TDBGridColumnKx>(u"TDBGridColumnKx", &TColumnKx::StaticClass())
             .BoolProp(u"AlwaysShowEditButton", &B::AlwaysShowEditButton, &B::SetAlwaysShowEditButton)
+            .Stored(ColumnHolds(cvAlwaysShowEditButton))
             .BoolProp(u"AutoDropDown", &B::AutoDropDown, &B::SetAutoDropDown)
+            .Stored(ColumnHolds(cvAutoDropDown))
             .BoolProp(u"AutoFitColWidth", &C::AutoFitColWidth, &C::SetAutoFitColWidth)
             .Default(true)
+            .EnumProp(u"BiDiMode", &B::BiDiMode, &B::SetBiDiMode,
+                      {u"bdLeftToRight", u"bdRightToLeft", u"bdRightToLeftNoAlign", u"bdRightToLeftReadingOnly"})
+            .Stored(ColumnHolds(cvBiDiMode))
             .EnumProp(u"ButtonStyle", &B::ButtonStyle, &B::SetButtonStyle,
                       {u"cbsAuto", u"cbsEllipsis", u"cbsNone", u"cbsDropDown", u"cbsUpDown", u"cbsAltUpDown",
                        u"cbsAltDropDown"})
@@ -790,21 +883,36 @@ const TClassRef& TDBGridColumnKx::StaticClass() {
             .BoolProp(u"CellDataIsLink", &B::CellDataIsLink, &B::SetCellDataIsLink)
             .Default(false)
             .BoolProp(u"DblClickNextVal", &B::DblClickNextVal, &B::SetDblClickNextVal)
+            .Stored(ColumnHolds(cvDblClickNextVal))
             .ClassProp<TColumnDropDownBoxKx>(u"DropDownBox", &B::DropDownBox, &B::SetDropDownBox)
+            .ClassProp<TDropDownFormCallParamsKx>(
+                u"DropDownFormParams",
+                [](const TDBGridColumnKx* Col) { return Col->EditButton()->DropDownFormParams(); })
             .BoolProp(u"DropDownShowTitles", &B::DropDownShowTitles, &B::SetDropDownShowTitles)
+            .Stored(ColumnHolds(cvDropDownShowTitles))
             .BoolProp(u"DropDownSizing", &B::DropDownSizing, &B::SetDropDownSizing)
+            .Stored(ColumnHolds(cvDropDownSizing))
             .ClassProp<TSpecRowKx>(u"DropDownSpecRow", &B::DropDownSpecRow)
             .IntProp(u"DropDownWidth", &B::DropDownWidth, &B::SetDropDownWidth)
             .Default(0)
+            .ClassProp<TDynVarsKx>(u"DynProps", &B::DynProps)
             .ClassProp<TAxisBarMainEditButtonKx>(u"EditButton", &B::EditButton)
             .ClassProp<TAxisBarEditButtonsKx>(u"EditButtons", &B::EditButtons, &B::SetEditButtons)
             .BoolProp(u"HideDuplicates", &C::HideDuplicates, &C::SetHideDuplicates)
             .Default(false)
             .BoolProp(u"HighlightRequired", &B::HighlightRequired, &B::SetHighlightRequired)
+            .Stored(ColumnHolds(cvHighlightRequired))
             .ClassProp<TImageList>(u"ImageList", &B::ImageList, &B::SetImageList)
+            .EnumProp(u"ImeMode", &B::ImeMode, &B::SetImeMode,
+                      {u"imDisable", u"imClose", u"imOpen", u"imDontCare", u"imSAlpha", u"imAlpha", u"imHira",
+                       u"imSKata", u"imKata"})
+            .Stored(ColumnHolds(cvImeMode))
+            .StrProp(u"ImeName", &B::ImeName, &B::SetImeName)
+            .Stored(ColumnHolds(cvImeName))
             .BoolProp(u"LimitTextToListValues", &B::LimitTextToListValues, &B::SetLimitTextToListValues)
             .Stored(&B::LimitTextToListValuesStored)
             .StrProp(u"LookupDisplayFields", &B::LookupDisplayFields, &B::SetLookupDisplayFields)
+            .Stored(ColumnHolds(cvLookupDisplayFields))
             .ClassProp<TDBLookupDataKx>(u"LookupParams", &B::LookupParams, &B::SetLookupParams)
             .IntProp(u"MaxWidth", &C::MaxWidth, &C::SetMaxWidth)
             .Default(0)

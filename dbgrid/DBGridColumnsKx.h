@@ -9,7 +9,7 @@
 // Width: assigned (cvWidth) or DefaultWidth; an assigned width always lies within its limits.
 // Sort markers: every title's SortIndex is 0 or a 1-based rank among the columns of its collection;
 // outside an update of the collection the grid's SortMarkedColumns holds the marked columns in
-// rank order. Inside an update only the titles change; the grid rebuilds the list afterwards.
+// rank order. Inside an update only the titles change; the update's end rebuilds the list from them.
 // The footers, the filter-row settings and the per-row lookup buffer belong to later work; the
 // column has no such parts yet.
 #pragma once
@@ -77,8 +77,12 @@ public:
     int ImageAreaWidth() const;
 
 private:
+    friend class TColumnKx;
+
     TCustomDBGridKx* Grid() const;
     TDBGridColumnsKx* Columns() const;
+    // Gives up the rank; the columns ranked after it move up one.
+    void DropRank();
     bool InCollectionUpdate() const;
     void SortMarkerChanged();
     void MarkMulti();
@@ -232,6 +236,10 @@ public:
     void DropDownBoxApplyTextFilter(TDataSet* DataSet, const String& FieldName, TLSAutoFilterTypeKx Operation,
                                     const String& FilterText) override;
     void SetField(TField* Value) override;
+    // The height the current record needs in this column under dghAutoFitRowHeight, else the
+    // grid's default row height: a graphic column's picture, scaled down to the column's width,
+    // or the cell's text measured in the column's width less its buttons, tree lines and image.
+    int CalcRowHeight() override;
 
     TColumnDropDownBoxApplyTextFilterEventKx OnDropDownBoxApplyTextFilter;
 
@@ -243,6 +251,8 @@ protected:
 private:
     // A width the grid made itself writes back to its field's DisplayWidth.
     void UpdateFieldDisplayWidth(int Value);
+    int PictureRowHeight(TCustomDBGridKx* Grid, int DefaultHeight);
+    int TextRowHeight(TCustomDBGridKx* Grid, int DefaultHeight);
     bool GridLoading() const;
     bool AutoFitInForce() const;
     void ReadInRowLinePos(TReader& Reader);

@@ -99,6 +99,9 @@ void TDBGridColumnsKx::Update(TCollectionItem* Item) {
     if (G->LayoutLock() == 0) {
         G->ResetInplaceEditor();
     }
+    if (G->DataGrouping() != nullptr && G->DataGrouping()->Active()) {
+        G->DataGrouping()->ColumnsChanged();
+    }
     if (!G->ComponentState().Contains(csDestroying)) {
         G->PlaceEditButtonsBox();
     }

@@ -67,6 +67,22 @@ TEST_F(ColumnsFixture, SingleSortMarkingKeepsOneMarkedColumn) {
     EXPECT_EQ(Title(0)->SortMarker(), MarkerNone);
 }
 
+// Freeing a marked column gave up its place in the list but left the ranks after it: the next
+// marked column took a rank another column still held. The ranks after it now move up.
+TEST_F(ColumnsFixture, FreeingAMarkedColumnMovesTheLaterRanksUp) {
+    AddColumns({u"Id", u"Name", u"Code", u"City"});
+    SetMultiSortMarking(true);
+    for (int I : {0, 1, 2}) {
+        Title(I)->SetSortMarker(MarkerDown);
+    }
+    Col(1)->Free();
+    EXPECT_EQ(SortIndexes(), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(MarkedColumns(), (std::vector<int>{0, 1}));
+    Title(2)->SetSortMarker(MarkerUp);
+    EXPECT_EQ(SortIndexes(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(MarkedColumns(), (std::vector<int>{0, 1, 2}));
+}
+
 // Inside an update of the collection only the titles change; its end rebuilds the list from them,
 // placing each column at its rank and leaving unclaimed places empty.
 TEST_F(ColumnsFixture, AnUpdateOfTheCollectionRebuildsTheSortMarkedListFromTheTitles) {

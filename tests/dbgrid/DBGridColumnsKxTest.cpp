@@ -6,10 +6,12 @@
 #include "tests/dbgrid/DBGridColumnsKxTestSupport.h"
 
 #include "axisgrid/CellBoxesKx.h"
+#include "axisgrid/DBGridKxGrouping.h"
 #include "gridbase/DropDownFormParamsKx.h"
 #include "gridbase/MemTableIntfKx.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Stream.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/ui/Forms.h"
@@ -548,6 +550,130 @@ TEST_F(ColumnsFixture, TheRowPanelLineOfAColumnStreamsOnlyWhenSet) {
     EXPECT_EQ(Copy->Columns()->GetColumn(0)->RowLine(), 0);
     EXPECT_EQ(Copy->Columns()->GetColumn(0)->InRowLineHeight(), 1);
     Copy->Free();
+}
+
+// A setting the column holds itself streams and is its own after reading; one that follows the
+// column defaults is not written, so the read column follows the defaults too.
+TEST_F(ColumnsFixture, OwnSettingsStreamAndDefaultedOnesKeepFollowing) {
+    AddColumns({u"Id", u"Name"});
+    const struct {
+        TAxisBarKxValue Flag;
+        std::function<void(TColumnKx*)> Set;
+        const char* What;
+    } Cases[] = {
+        {cvAlwaysShowEditButton, [](TColumnKx* C) { C->SetAlwaysShowEditButton(true); }, "AlwaysShowEditButton"},
+        {cvAutoDropDown, [](TColumnKx* C) { C->SetAutoDropDown(true); }, "AutoDropDown"},
+        {cvDblClickNextVal, [](TColumnKx* C) { C->SetDblClickNextVal(true); }, "DblClickNextVal"},
+        {cvDropDownShowTitles, [](TColumnKx* C) { C->SetDropDownShowTitles(true); }, "DropDownShowTitles"},
+        {cvDropDownSizing, [](TColumnKx* C) { C->SetDropDownSizing(true); }, "DropDownSizing"},
+        {cvHighlightRequired, [](TColumnKx* C) { C->SetHighlightRequired(true); }, "HighlightRequired"},
+        {cvBiDiMode, [](TColumnKx* C) { C->SetBiDiMode(bdRightToLeft); }, "BiDiMode"},
+        {cvImeMode, [](TColumnKx* C) { C->SetImeMode(imOpen); }, "ImeMode"},
+    };
+    for (const auto& Case : Cases) {
+        Case.Set(Col(0));
+    }
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    WriteComponentToStream(*Stream, Grid);
+    TDBGridKx* Copy = New<TDBGridKx>(nullptr);
+    Stream->SetPosition(0);
+    ReadComponentFromStream(*Stream, Copy);
+    ASSERT_EQ(Copy->Columns()->Count(), 2);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        EXPECT_TRUE(Copy->Columns()->GetColumn(0)->AssignedValues().Contains(Case.Flag));
+        EXPECT_FALSE(Copy->Columns()->GetColumn(1)->AssignedValues().Contains(Case.Flag));
+    }
+    EXPECT_TRUE(Copy->Columns()->GetColumn(0)->AutoDropDown());
+    EXPECT_EQ(Copy->Columns()->GetColumn(0)->BiDiMode(), bdRightToLeft);
+    Copy->ColumnDefValues()->SetAutoDropDown(true);
+    EXPECT_TRUE(Copy->Columns()->GetColumn(1)->AutoDropDown()) << "follows the defaults";
+    Copy->Free();
+}
+
+// ---- row height from the content
+
+// Under dghAutoFitRowHeight a word-wrapped text taller than a row asks for its height and 3 (1 on a
+// flat grid) and the row line; a text that fits, or no automatic height, asks for the default.
+TEST_F(ColumnsFixture, RowHeightFromTheTextOfTheCurrentRecord) {
+    AddColumns({u"Id", u"Name"});
+    Table->Edit();
+    Table->FieldByName(u"Name")->SetAsString(u"aaaa bbbb cccc dddd");
+    Table->Post();
+    TColumnKx* Name = Col(1);
+    Name->SetWordWrap(true);
+    Name->SetWidth(40);
+    const int Default = Grid->DefaultRowHeight();
+    EXPECT_EQ(Name->CalcRowHeight(), Default) << "no automatic height";
+    Grid->SetOptionsKx(Grid->OptionsKx() | dghAutoFitRowHeight);
+    const int Wrapped = Name->CalcRowHeight();
+    EXPECT_GT(Wrapped, Default + 3);
+    Grid->SetFlat(true);
+    EXPECT_EQ(Name->CalcRowHeight(), Wrapped - 2) << "flat: 1 instead of 3";
+    Grid->SetFlat(false);
+    Grid->SetOptions(Grid->Options() - dgRowLines);
+    EXPECT_EQ(Name->CalcRowHeight(), Wrapped - Grid->GridLineWidth()) << "no row line";
+    Grid->SetOptions(Grid->Options() | dgRowLines);
+    Name->SetWordWrap(false);
+    EXPECT_EQ(Name->CalcRowHeight(), Default) << "one line fits";
+    Name->SetWordWrap(true);
+    Name->SetWidth(400);
+    EXPECT_EQ(Name->CalcRowHeight(), Default) << "a wide column";
+    Name->SetWidth(40);
+    Name->SetOnGetCellParams([](TObject*, bool, TAxisColCellParamsKx* Params) { Params->Text = u"a"; });
+    EXPECT_EQ(Name->CalcRowHeight(), Default) << "the text the cell shows is measured";
+}
+
+// A picture column asks for the picture's height, scaled down (to the nearest, a half to the even
+// neighbour) when the column is narrower; data no picture reads leaves the default height.
+TEST_F(ColumnsFixture, RowHeightFromAPicture) {
+    TOwnedPtr<TMemTableKx> Photos(MakeTable(u"Photos"));
+    auto* Photo = Photos->MemTableData()->DataStruct()->CreateField<TMTBlobDataFieldKx>();
+    Photo->SetFieldName(u"Photo");
+    Photo->SetBlobType(ftGraphic);
+    Photos->Open();
+    TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
+    Bmp->SetSize(200, 100);
+    TOwnedPtr<TBytesStream> Bytes(New<TBytesStream>());
+    Bmp->SaveToStream(*Bytes);
+    Photos->Append();
+    Photos->FieldByName(u"Photo")->SetAsBytes(Bytes->Bytes());
+    Photos->Post();
+    Source->SetDataSet(Photos.get());
+    Cols()->Add()->SetFieldName(u"Photo");
+    Grid->SetDataSourceProp(Source);
+    Grid->SetDrawGraphicData(true);
+    Grid->SetOptionsKx(Grid->OptionsKx() | dghAutoFitRowHeight);
+    TColumnKx* Column = Col(0);
+    ASSERT_EQ(Column->GetBarType(), ctGraphicData);
+    const struct { int Width, Height; } Cases[] = {{300, 100}, {200, 100}, {100, 50}, {67, 34}, {69, 34}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Width);
+        Column->SetWidth(Case.Width);
+        EXPECT_EQ(Column->CalcRowHeight(), Case.Height);
+    }
+    Photos->Edit();
+    Photos->FieldByName(u"Photo")->SetAsBytes(TBytes{1, 2, 3, 4, 5, 6, 7, 8});
+    Photos->Post();
+    EXPECT_EQ(Column->CalcRowHeight(), Grid->DefaultRowHeight()) << "unreadable data";
+    Source->SetDataSet(Table);
+}
+
+// While grouping is active a change of the columns reaches it: a group footer gets an item for
+// a column added; inactive grouping hears nothing.
+TEST_F(ColumnsFixture, ActiveGroupingHearsOfColumnChanges) {
+    AddColumns({u"Id", u"Name"});
+    TGridDataGroupsKx* Grouping = Grid->DataGrouping();
+    Grouping->ColumnsLoaded();
+    Grouping->Footers()->Add();
+    auto FooterItems = [&] { return Grouping->Footers()->GetFooter(0)->ColumnItems()->Count(); };
+    const int Before = FooterItems();
+    Cols()->Add()->SetFieldName(u"Code");
+    EXPECT_EQ(FooterItems(), Before) << "inactive";
+    Grouping->SetActive(true);
+    Cols()->Add()->SetFieldName(u"City");
+    EXPECT_EQ(FooterItems(), 4);
+    Grouping->SetActive(false);
 }
 
 // ---- storage interceptors
