@@ -6,6 +6,7 @@
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/PropFilerKx.h"
 #include "dataprovider/PxDataProvider.h"
+#include "dbgrid/DBGridKxUnit.h"
 #include "editors/CalendarDrawStyleKx.h"
 #include "editors/DBCtrlsKx.h"
 #include "editors/DropDownFormKx.h"
@@ -39,7 +40,8 @@ void NoDone() {}
 // In link order: the platform, the support probes (among the early units), the grid foundation,
 // the table engine (no unit of its own needs starting yet), the drop-down form base and the memo
 // editor window (their form classes registered), the data-aware editors, the axis grid (its
-// shared default object and drag cursors), the grid data services, the picture formats' utilities
+// shared default object and drag cursors), the grid data services, the data grid (its shared
+// style, sort-marker font, shortcuts and cell parameters), the picture formats' utilities
 // (drag cursor slots; shut-down frees the signature list), the animated-cursor and GIF pictures,
 // the data-provider framework (the last component unit), then the settings stores, which come
 // after every component unit and before the main window's.
@@ -58,6 +60,7 @@ const TUnit Units[] = {
     {InitPopupDateTimePickerKxUnit, DonePopupDateTimePickerKxUnit},
     {InitDBAxisGridUnitKx, DoneDBAxisGridUnitKx},
     {InitPropFilerKxUnit, DonePropFilerKxUnit},
+    {InitDBGridsKxUnit, DoneDBGridsKxUnit},
     {InitPxUtilsUnit, DonePxUtilsUnit},
     {InitPxAniUnit, DonePxAniUnit},
     {InitPxGIFUnit, DonePxGIFUnit},

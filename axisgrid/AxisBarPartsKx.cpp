@@ -382,6 +382,21 @@ TDropDownFormCallParamsKx* TAxisBarEditButtonKx::CreateDropDownFormParams() {
 
 // ---- the drop-down call parameters of a bar's buttons
 
+const TClassRef& TAxisGridDropDownFormSysParams::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TAxisGridDropDownFormSysParams>(
+        u"TAxisGridDropDownFormSysParams", &TEditControlDropDownFormSysParams::StaticClass());
+    return Ref;
+}
+
+namespace {
+
+TInCellPlaceBoxKx* SysParamsPlaceBox(TDropDownFormSysParams* SysParams) {
+    auto* Params = dynamic_cast<TAxisGridDropDownFormSysParams*>(SysParams);
+    return Params != nullptr ? Params->FPlaceBox : nullptr;
+}
+
+} // namespace
+
 const TClassRef& TAxisBarDropDownFormCallParamsKx::StaticClass() {
     static const TClassRef Ref = MakeClassRef<TAxisBarDropDownFormCallParamsKx>(
         u"TAxisBarDropDownFormCallParamsKx", &TDropDownFormCallParamsKx::StaticClass());
@@ -416,10 +431,25 @@ void TAxisBarDropDownFormCallParamsKx::SetVarValue(const Variant& Value) {
     }
 }
 
+TDropDownFormSysParams* TAxisBarDropDownFormCallParamsKx::CreateSysParams() {
+    return New<TAxisGridDropDownFormSysParams>();
+}
+
+void TAxisBarDropDownFormCallParamsKx::FillSysParams(TDropDownFormSysParams* SysParams) {
+    TDropDownFormCallParamsKx::FillSysParams(SysParams);
+    auto* Params = dynamic_cast<TAxisGridDropDownFormSysParams*>(SysParams);
+    if (Params == nullptr) {
+        return;
+    }
+    Params->FAxisBar = Bar();
+    GetEditControlScreenRect(Params->FEditorScreenRect);
+    Params->FPlaceBox = FPlaceBox;
+}
+
 void TAxisBarDropDownFormCallParamsKx::BeforeShowDropDownForm(TCustomForm* DropDownForm, TDynVarsKx* DynParams,
                                                               TDropDownFormSysParams* SysParams) {
     TDropDownFormCallParamsKx::BeforeShowDropDownForm(DropDownForm, DynParams, SysParams);
-    if (FPlaceBox != nullptr && CellButton() != nullptr) {
+    if (SysParamsPlaceBox(SysParams) != nullptr && CellButton() != nullptr) {
         CellButton()->SetPersistentDown(true);
     }
 }
@@ -442,14 +472,14 @@ void TAxisBarDropDownFormCallParamsKx::AfterCloseDropDownForm(bool Accept, TCust
         }
     }
     TAxisBarKx* B = Bar();
-    if (FPlaceBox != nullptr) {
+    if (TInCellPlaceBoxKx* Box = SysParamsPlaceBox(SysParams)) {
         if (CellButton() != nullptr) {
             CellButton()->SetPersistentDown(false);
         }
         TCustomDBAxisGridKx* Grid = B != nullptr ? B->Grid() : nullptr;
         if (Grid != nullptr && Grid->HandleAllocated()) {
             Grid->Invalidate();
-            PostMessage(Grid->Handle(), WM_USER, HandleToWParam(Grid->Handle()), ObjectToMessageParam(FPlaceBox));
+            PostMessage(Grid->Handle(), WM_USER, HandleToWParam(Grid->Handle()), ObjectToMessageParam(Box));
         }
     }
     if (B != nullptr) {

@@ -242,6 +242,22 @@ public:
     virtual void InCellMouseMove(int ACol, int ARow, TInCellPlaceBoxKx* Box, TShiftState Shift, int X, int Y) = 0;
 };
 
+// What a drop-down form opened from a bar's button is handed besides the bag: the edit control
+// and button (so the cell editor's close-up notice names the button), the bar, the screen
+// rectangle it drops from and the in-cell box of a cell button (nullptr for editor buttons).
+// The form keeps them for its whole run, so the close is told the box the form was opened from
+// even when the button's call parameters were filled again meanwhile.
+class TAxisGridDropDownFormSysParams : public TEditControlDropDownFormSysParams {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TAxisBarKx* FAxisBar = nullptr;
+    TRect FEditorScreenRect;
+    TRect FEditorRect; // left for the form's own use
+    TInCellPlaceBoxKx* FPlaceBox = nullptr;
+};
+
 // The drop-down call parameters of a bar's buttons. Without a cell editor the value is the bar's
 // field's. A form opened from an in-cell box (PlaceBox) keeps its cell button drawn down while it
 // is shown, and on closing posts WM_USER (the grid's handle, the box) to the grid, so the click
@@ -263,6 +279,8 @@ public:
     // After the edit button's own open callback, the bar's OnOpenDropDownForm may replace the form.
     void CallOpenDropDownFormProc(TCustomForm*& DropDownForm, TDynVarsKx* DynParams,
                                   TDropDownFormSysParams* SysParams) override;
+    TDropDownFormSysParams* CreateSysParams() override;
+    void FillSysParams(TDropDownFormSysParams* SysParams) override;
 
 private:
     TAxisBarKx* Bar() const;

@@ -23,6 +23,11 @@ enum class TDBGridKxAllowedOperation : Byte { alopInsertKx, alopUpdateKx, alopDe
 using enum TDBGridKxAllowedOperation;
 using TDBGridKxAllowedOperations = TSet<TDBGridKxAllowedOperation, 8>;
 
+// The clipboard actions a grid performs on its selection.
+enum class TGridEditActionKx : Byte { geaCutKx, geaCopyKx, geaPasteKx, geaDeleteKx, geaSelectAllKx };
+using enum TGridEditActionKx;
+using TGridEditActionsKx = TSet<TGridEditActionKx, 8>;
+
 // Which settings a bar holds itself; bit n is ordinal n (stored in 32 bits).
 enum class TAxisBarKxValue : Byte {
     cvColor,

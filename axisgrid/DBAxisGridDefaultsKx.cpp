@@ -160,11 +160,11 @@ void TDBAxisGridLineParamsKx::Create(TCustomDBAxisGridKx* AGrid) {
     FAxisGrid = AGrid;
 }
 
-bool TDBAxisGridLineParamsKx::DefaultDataHorzLines() {
+bool TDBAxisGridLineParamsKx::DefaultDataHorzLines() const {
     throw Exception(u"Realize DefaultDataHorzLines in an inherited class");
 }
 
-bool TDBAxisGridLineParamsKx::DefaultDataVertLines() {
+bool TDBAxisGridLineParamsKx::DefaultDataVertLines() const {
     throw Exception(u"Realize DefaultDataVertLines in an inherited class");
 }
 
@@ -178,7 +178,7 @@ void TDBAxisGridLineParamsKx::Repaint() {
     }
 }
 
-bool TDBAxisGridLineParamsKx::DataHorzLines() {
+bool TDBAxisGridLineParamsKx::DataHorzLines() const {
     return FDataHorzLinesStored ? FDataHorzLines : DefaultDataHorzLines();
 }
 
@@ -205,7 +205,7 @@ void TDBAxisGridLineParamsKx::SetDataHorzLinesStored(bool Value) {
     }
 }
 
-bool TDBAxisGridLineParamsKx::DataVertLines() {
+bool TDBAxisGridLineParamsKx::DataVertLines() const {
     return FDataVertLinesStored ? FDataVertLines : DefaultDataVertLines();
 }
 

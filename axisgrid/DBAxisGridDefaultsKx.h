@@ -90,13 +90,13 @@ public:
     virtual void Create(TCustomDBAxisGridKx* AGrid);
     TCustomDBAxisGridKx* AxisGrid() const { return FAxisGrid; }
 
-    virtual bool DefaultDataHorzLines();
-    virtual bool DefaultDataVertLines();
-    bool DataHorzLines();
+    virtual bool DefaultDataHorzLines() const;
+    virtual bool DefaultDataVertLines() const;
+    bool DataHorzLines() const;
     virtual void SetDataHorzLines(bool Value);
     bool DataHorzLinesStored() const { return FDataHorzLinesStored; }
     virtual void SetDataHorzLinesStored(bool Value);
-    bool DataVertLines();
+    bool DataVertLines() const;
     virtual void SetDataVertLines(bool Value);
     bool DataVertLinesStored() const { return FDataVertLinesStored; }
     virtual void SetDataVertLinesStored(bool Value);

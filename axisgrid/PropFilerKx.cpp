@@ -3,18 +3,13 @@
 
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatUtils.h"
 
-#include <cmath>
 #include <memory>
 
 namespace kx {
 
 namespace {
-
-// V * M / D rounded half away from zero, as the platform's MulDiv.
-int MulDiv(int V, int M, int D) {
-    return static_cast<int>(std::lround(static_cast<double>(V) * M / D));
-}
 
 struct TInterceptorRegistry {
     std::vector<const TClassRef*> InterceptorClasses;

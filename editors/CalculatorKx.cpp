@@ -237,10 +237,6 @@ constexpr int DesignClientWidth = 233;
 constexpr int DesignClientHeight = 154;
 constexpr int DesignTextHeight = 13;
 
-int ScaleInt(int Value, int M, int D) {
-    return static_cast<int>((static_cast<long long>(Value) * M + D / 2) / D);
-}
-
 } // namespace
 
 const TClassRef& TCalculatorKx::StaticClass() {
@@ -313,8 +309,8 @@ void TCalculatorKx::ScaleLayout() {
     const int M = NewHeight;
     const int D = FTextHeight;
     ScaleControls(M, D);
-    FClientWidth = ScaleInt(FClientWidth, M, D);
-    FClientHeight = ScaleInt(FClientHeight, M, D);
+    FClientWidth = MulDiv(FClientWidth, M, D);
+    FClientHeight = MulDiv(FClientHeight, M, D);
     FTextHeight = NewHeight;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
@@ -25,7 +26,6 @@
 #include "platform/ui/UpDown.h"
 #include "platform/ui/WinApi.h"
 
-#include <cmath>
 #include <filesystem>
 
 namespace kx {
@@ -188,7 +188,7 @@ bool StartsWith(const String& S, const char16_t* Prefix) {
 
 // The point size of the platform's default font.
 int DefaultFontSize(const TFont& Font) {
-    return -static_cast<int>(std::lround(Font.Height() * 72.0 / Screen()->PixelsPerInch()));
+    return -MulDiv(Font.Height(), 72, Screen()->PixelsPerInch());
 }
 
 } // namespace

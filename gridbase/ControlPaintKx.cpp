@@ -7,6 +7,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/FloatUtils.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Themes.h"
 #include "platform/ui/WinApi.h"
@@ -270,7 +271,7 @@ TRect AlignCheckBoxRect(const TRect& ARect, int HorzAlign, int VertAlign) {
 }
 
 int EditButtonWidthForFont(int FontHeight, bool Styled, int ScrollBarWidth) {
-    int Width = static_cast<int>(std::lround(FontHeight * 2.0 / 3.0));
+    int Width = MulDiv(FontHeight, 2, 3);
     if (Styled && Width % 2 == 1) {
         ++Width;
     } else if (!Styled && Width % 2 == 0) {
@@ -313,7 +314,7 @@ int DefaultEditButtonWidth() {
 }
 
 int FlatButtonExtent(int Extent, bool Flat) {
-    return Flat ? static_cast<int>(std::lround(Extent * 4.0 / 3.0)) : Extent;
+    return Flat ? MulDiv(Extent, 4, 3) : Extent;
 }
 
 // ---- glyph geometry

@@ -9,6 +9,7 @@
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 
@@ -405,7 +406,7 @@ cairo_surface_t* BlitSource(TCanvas& Src, TCanvas& Dest, const TRect& SrcRect, i
 namespace {
 
 int MapAxis(int V, int FromOrg, int FromExt, int ToExt, int ToOrg) {
-    return static_cast<int>(std::lround(double(V - FromOrg) * ToExt / FromExt)) + ToOrg;
+    return MulDiv(V - FromOrg, ToExt, FromExt) + ToOrg;
 }
 
 TRect Ordered(const TPoint& A, const TPoint& B) {

@@ -5,8 +5,8 @@
 #include "platform/graphics/Canvas.h"
 
 #include "platform/classes/TypInfo.h"
+#include "platform/rtl/FloatUtils.h"
 
-#include <cmath>
 #include <map>
 #include <memory>
 #include <utility>
@@ -85,11 +85,11 @@ void TFont::SetHeight(int Value) {
 }
 
 int TFont::Size() const {
-    return -static_cast<int>(std::lround(FHeight * 72.0 / ScreenPixelsPerInch));
+    return -MulDiv(FHeight, 72, ScreenPixelsPerInch);
 }
 
 void TFont::SetSize(int Value) {
-    SetHeight(-static_cast<int>(std::lround(Value * double(ScreenPixelsPerInch) / 72.0)));
+    SetHeight(-MulDiv(Value, ScreenPixelsPerInch, 72));
 }
 
 void TFont::SetStyle(TFontStyles Value) {

@@ -29,23 +29,90 @@ std::uint32_t Mix(std::uint32_t P, std::uint32_t With, int Percent) {
 
 } // namespace
 
+// ---- TChangeLink
+
+const TClassRef& TChangeLink::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TChangeLink>(u"TChangeLink", &TObject::StaticClass());
+    return Ref;
+}
+
+TChangeLink::~TChangeLink() {
+    Detach();
+}
+
+void TChangeLink::Destroy() {
+    Detach();
+    TObject::Destroy();
+}
+
+void TChangeLink::Detach() {
+    if (FSender != nullptr) {
+        FSender->UnRegisterChanges(this);
+    }
+}
+
+void TChangeLink::Change() {
+    if (OnChange) {
+        OnChange(FSender);
+    }
+}
+
+// ---- TImageList
+
 const TClassRef& TImageList::StaticClass() {
     static const TClassRef Ref = MakeClassRef<TImageList>(u"TImageList", &TComponent::StaticClass());
     return Ref;
 }
 
 TImageList::~TImageList() {
+    DetachLinks();
     for (cairo_surface_t* S : FImages) {
         cairo_surface_destroy(S);
     }
 }
 
 void TImageList::Destroy() {
+    DetachLinks();
     Clear();
     TComponent::Destroy();
 }
 
+void TImageList::DetachLinks() {
+    for (TChangeLink* Link : FLinks) {
+        Link->FSender = nullptr;
+    }
+    FLinks.clear();
+}
+
+void TImageList::RegisterChanges(TChangeLink* Value) {
+    if (Value == nullptr || Value->FSender == this) {
+        return;
+    }
+    if (Value->FSender != nullptr) {
+        Value->FSender->UnRegisterChanges(Value);
+    }
+    FLinks.push_back(Value);
+    Value->FSender = this;
+}
+
+void TImageList::UnRegisterChanges(TChangeLink* Value) {
+    const auto It = std::find(FLinks.begin(), FLinks.end(), Value);
+    if (It == FLinks.end()) {
+        return;
+    }
+    FLinks.erase(It);
+    Value->FSender = nullptr;
+}
+
 void TImageList::Change() {
+    // A handler may free or unregister links, its own among them: each link is looked up again
+    // before it is told, so none is called after it left.
+    const std::vector<TChangeLink*> Links = FLinks;
+    for (TChangeLink* Link : Links) {
+        if (std::find(FLinks.begin(), FLinks.end(), Link) != FLinks.end()) {
+            Link->Change();
+        }
+    }
     if (OnChange) {
         OnChange(this);
     }

@@ -1,6 +1,9 @@
 // ImageList.h: TImageList, equal-sized images kept with their masks and drawn by index.
 // Each image is kept as premultiplied ARGB32 pixels; a mask (given as a bitmap or a colour)
 // becomes alpha 0 where the image is transparent. Changing Width or Height empties the list.
+// Any number of holders hear a list's changes through TChangeLink objects it registers (besides
+// its one OnChange). A list and its links know each other: freeing either side detaches it from
+// the other, so neither outlives a pointer to the other.
 #pragma once
 
 #include "platform/classes/Component.h"
@@ -10,6 +13,31 @@
 #include <vector>
 
 namespace kx {
+
+class TImageList;
+
+// One holder's subscription to an image list's changes; the holder owns it.
+class TChangeLink : public TObject {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    ~TChangeLink() override;
+    void Destroy() override;
+
+    // The list this link is registered with; nullptr when none (or once that list was freed).
+    TImageList* Sender() const { return FSender; }
+    // Fires OnChange with the list as Sender.
+    virtual void Change();
+
+    TNotifyEvent OnChange;
+
+private:
+    friend class TImageList;
+    void Detach();
+
+    TImageList* FSender = nullptr; // set and cleared by the list only
+};
 
 enum TDrawingStyle { dsFocus, dsSelected, dsNormal, dsTransparent };
 enum TImageType { itImage, itMask };
@@ -69,6 +97,11 @@ public:
     // RGB; the blend flags mix FgColor (CLR_DEFAULT: the highlight colour) into the image.
     void DrawEx(HDC DC, int Index, int X, int Y, TColorRef Bk, TColorRef Fg, unsigned Style, bool Enabled = true);
 
+    // A link joins at most one list: registering it here takes it off its former list. Links are
+    // told of changes in registration order, before OnChange.
+    void RegisterChanges(TChangeLink* Value);
+    void UnRegisterChanges(TChangeLink* Value);
+
     TNotifyEvent OnChange;
 
 protected:
@@ -78,7 +111,10 @@ private:
     cairo_surface_t* TileOf(TBitmap* Image, int Col, TBitmap* Mask, bool UseKey, std::uint32_t Key) const;
     void CheckIndex(int Index) const;
 
+    void DetachLinks();
+
     std::vector<cairo_surface_t*> FImages; // owned, FWidth x FHeight each
+    std::vector<TChangeLink*> FLinks;      // not owned; each link's Sender() is this list
     int FWidth = 16;
     int FHeight = 16;
     TColor FBkColor = clNone;

@@ -822,4 +822,21 @@ double SimpleRoundTo(double Value, int Digit) {
     return static_cast<double>(Scale ? Rounded / Factor : Rounded * Factor);
 }
 
+int MulDiv(int Number, int Numerator, int Denominator) {
+    if (Denominator == 0) {
+        return -1;
+    }
+    const Int64 Product = Int64(Number) * Numerator;
+    Int64 Quotient = Product / Denominator;
+    const Int64 Remainder = Product % Denominator;
+    // |Remainder| * 2 >= |Denominator|: the exact quotient lies at or past the half, away from zero.
+    if (2 * (Remainder < 0 ? -Remainder : Remainder) >= (Denominator < 0 ? -Int64(Denominator) : Denominator)) {
+        Quotient += ((Product < 0) == (Denominator < 0)) ? 1 : -1;
+    }
+    if (Quotient < std::numeric_limits<int>::min() || Quotient > std::numeric_limits<int>::max()) {
+        return -1;
+    }
+    return static_cast<int>(Quotient);
+}
+
 } // namespace kx

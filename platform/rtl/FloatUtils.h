@@ -73,4 +73,9 @@ double RoundTo(double Value, int Digit);
 // The same rounding half away from zero: 1.125 -> 1.13, -1.125 -> -1.13.
 double SimpleRoundTo(double Value, int Digit = -2);
 
+// Number * Numerator / Denominator computed exactly in 64 bits and rounded half away from zero
+// (MulDiv(5, 1, 2) = 3, MulDiv(-5, 1, 2) = -3). A zero denominator or a result outside the int
+// range gives -1, so scaling code never divides by zero or wraps.
+int MulDiv(int Number, int Numerator, int Denominator);
+
 } // namespace kx

@@ -2,20 +2,11 @@
 #include "platform/ui/Controls.h"
 
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/FloatUtils.h"
 
-#include <cmath>
 #include <vector>
 
 namespace kx {
-
-namespace {
-
-// V * M / D rounded half away from zero, as the platform's MulDiv.
-int Scaled(int V, int M, int D) {
-    return static_cast<int>(std::lround(static_cast<double>(V) * M / D));
-}
-
-} // namespace
 
 void TControl::SetAutoSize(bool Value) {
     if (Value == FAutoSize) {
@@ -42,9 +33,9 @@ void TControl::ChangeScale(int M, int D) {
     if (M == D || D == 0) {
         return;
     }
-    SetBounds(Scaled(FLeft, M, D), Scaled(FTop, M, D), Scaled(FWidth, M, D), Scaled(FHeight, M, D));
+    SetBounds(MulDiv(FLeft, M, D), MulDiv(FTop, M, D), MulDiv(FWidth, M, D), MulDiv(FHeight, M, D));
     if (!FParentFont) {
-        FFont->SetHeight(Scaled(FFont->Height(), M, D));
+        FFont->SetHeight(MulDiv(FFont->Height(), M, D));
     }
 }
 
@@ -76,9 +67,9 @@ void TWinControl::ScaleBy(int M, int D) {
     }
     DisableAlign();
     ScaleControls(M, D);
-    SetBounds(Left(), Top(), Scaled(Width(), M, D), Scaled(Height(), M, D));
+    SetBounds(Left(), Top(), MulDiv(Width(), M, D), MulDiv(Height(), M, D));
     if (!ParentFont()) {
-        Font()->SetHeight(Scaled(Font()->Height(), M, D));
+        Font()->SetHeight(MulDiv(Font()->Height(), M, D));
     }
     EnableAlign();
 }

@@ -5,6 +5,9 @@
 #include "MainTablesTestSupport.h"
 
 #include "axisgrid/PropFilerKx.h"
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxStyle.h"
+#include "dbgrid/DBGridKxUnit.h"
 #include "editors/DBCtrlsKx.h"
 #include "editors/DBEditKx.h"
 #include "editors/EditButtonsBoxKx.h"
@@ -143,12 +146,28 @@ TEST(KestrixUnitsTest, StartUpFillsTheDragCursorSlots) {
     EXPECT_EQ(Screen()->Cursors(371), Screen()->Cursors(crMultiDrag));
 }
 
-TEST(KestrixUnitsTest, StartUpRegistersTheFormInterceptor) {
+// The form interceptor first, then the data grid unit's column interceptors: the data grid starts
+// after the property interceptors' unit.
+TEST(KestrixUnitsTest, StartUpRegistersTheFormAndColumnInterceptors) {
     StartUnitsOnce();
     const std::vector<TStoragePropertyInterceptorPair> Pairs = RegisteredStoragePropertyInterceptors();
-    ASSERT_EQ(Pairs.size(), 1u);
+    ASSERT_EQ(Pairs.size(), 3u);
     EXPECT_EQ(Pairs[0].TargetClass, &TCustomForm::StaticClass());
     EXPECT_EQ(Pairs[0].InterceptorClass, &TFormStoragePropertyInterceptor::StaticClass());
+    EXPECT_EQ(Pairs[1].TargetClass, &TColumnKx::StaticClass());
+    EXPECT_EQ(Pairs[1].InterceptorClass, &TColumnKxPropertyInterceptor::StaticClass());
+    EXPECT_EQ(Pairs[2].TargetClass, &TDBGridColumnsKx::StaticClass());
+    EXPECT_EQ(Pairs[2].InterceptorClass, &TColumnsKxPropertyInterceptor::StaticClass());
+}
+
+// The data grid unit starts with the rest: grids find the shared style, center and sort-marker font.
+TEST(KestrixUnitsTest, StartUpMakesTheDataGridsSharedObjects) {
+    StartUnitsOnce();
+    EXPECT_NE(GlobalDBGridStyle(), nullptr);
+    EXPECT_NE(GlobalDBGridCenter(), nullptr);
+    ASSERT_NE(SortMarkerFontKx(), nullptr);
+    EXPECT_EQ(SortMarkerFontKx()->Name(), u"Arial");
+    EXPECT_NE(GetClass(u"TRowDetailPanelControlKx"), nullptr);
 }
 
 // The data-provider unit starts with the rest: its streamable classes can be found by name.

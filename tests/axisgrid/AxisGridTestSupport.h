@@ -54,8 +54,8 @@ private:
 // is the base grid's too, so pictures look as without line parameters.
 class TTestAxisGridLineParams : public TDBAxisGridLineParamsKx {
 public:
-    bool DefaultDataHorzLines() override { return true; }
-    bool DefaultDataVertLines() override { return true; }
+    bool DefaultDataHorzLines() const override { return true; }
+    bool DefaultDataVertLines() const override { return true; }
     TDBGridLinesColorSchemeKx GetActualColorScheme() const override { return glcsFlatKx; }
 };
 

@@ -239,6 +239,36 @@ TEST_F(CellButtonsTest, BarEventsSeeTheDropDownFormOpenAndClose) {
     Application()->ProcessMessages();
 }
 
+// The form opened from a cell learns where it comes from, and keeps it: the button's call
+// parameters are refilled by every press, so a close that read the box from them would post the
+// notice for the last box pressed, letting the click that closed the form open it again.
+TEST_F(CellButtonsTest, DropDownSystemParametersCarryTheBarButtonAndBoxItWasOpenedFrom) {
+    auto* DropDown = New<TCellDropDownForm>(Form);
+    Button->SetStyle(ebsDropDownKx);
+    Button->DropDownFormParams()->SetDropDownForm(DropDown);
+    Press(2);
+    ASSERT_EQ(DropDown->Shown, 1);
+    auto* Sys = dynamic_cast<TAxisGridDropDownFormSysParams*>(DropDown->Sys);
+    ASSERT_NE(Sys, nullptr);
+    EXPECT_EQ(Sys->FAxisBar, Bar);
+    EXPECT_EQ(Sys->FEditButton, Button);
+    EXPECT_EQ(Sys->FEditControl, nullptr) << "no cell editor";
+    EXPECT_EQ(Sys->FPlaceBox, Box);
+    const TRect Dropped = Button->DropDownFormParams()->FEditControlScreenRect;
+    EXPECT_FALSE(Dropped.IsEmpty());
+    EXPECT_EQ(Sys->FEditorScreenRect, Dropped);
+    Release(2);
+
+    auto* Other = New<TInCellPlaceBoxKx>();
+    static_cast<TAxisBarDropDownFormCallParamsKx*>(Button->DropDownFormParams())->SetPlaceBox(Other);
+    DropDown->CloseUp();
+    EXPECT_FALSE(Button->PersistentDown());
+    EXPECT_TRUE(Grid->IsCloseUpMessageQueued(Box));
+    EXPECT_FALSE(Grid->IsCloseUpMessageQueued(Other));
+    Application()->ProcessMessages();
+    Other->Free();
+}
+
 // The bar's cell buttons left and right of the data take that much room from the cell editor.
 TEST_F(CellButtonsTest, CellEditorMarginsAreTheWidthsOfTheCellButtonsOnEachSide) {
     Button->SetWidth(12); // right by default

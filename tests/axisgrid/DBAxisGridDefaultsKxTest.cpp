@@ -161,8 +161,8 @@ TEST_F(DefaultsFixture, TitleDefaultsCopyOnlyAssignedValues) {
 // Data lines off by default, the classic scheme.
 class TTestLineParams : public TDBAxisGridLineParamsKx {
 public:
-    bool DefaultDataHorzLines() override { return false; }
-    bool DefaultDataVertLines() override { return false; }
+    bool DefaultDataHorzLines() const override { return false; }
+    bool DefaultDataVertLines() const override { return false; }
 };
 
 TEST_F(DefaultsFixture, HorizontalLinesRebuildTheLayoutVerticalOnesOnlyRepaint) {

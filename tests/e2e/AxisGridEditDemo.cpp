@@ -33,8 +33,8 @@ void Log(const std::string& Line) {
 // The line defaults the data grid would give.
 class TDemoLineParams : public TDBAxisGridLineParamsKx {
 public:
-    bool DefaultDataHorzLines() override { return true; }
-    bool DefaultDataVertLines() override { return true; }
+    bool DefaultDataHorzLines() const override { return true; }
+    bool DefaultDataVertLines() const override { return true; }
     TDBGridLinesColorSchemeKx GetActualColorScheme() const override { return glcsFlatKx; }
 };
 

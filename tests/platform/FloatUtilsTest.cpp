@@ -372,5 +372,41 @@ TEST_F(FloatUtilsTest, DoubleToCurrRoundsHalfToEvenAndChecksTheRange) {
     EXPECT_THROW(DoubleToCurr(std::numeric_limits<double>::quiet_NaN()), EInvalidOp);
 }
 
+struct MulDivCase {
+    int Number, Numerator, Denominator, Expected;
+    const char* What;
+};
+
+constexpr int IntMax = std::numeric_limits<int>::max();
+constexpr int IntMin = std::numeric_limits<int>::min();
+
+constexpr MulDivCase MulDivCases[] = {
+    {10, 120, 96, 13, "12.5 rounds up: a column of 10 pixels at 120 dpi"},
+    {-10, 120, 96, -13, "-12.5 rounds away from zero, not toward it"},
+    {10, -120, 96, -13, "a negative numerator"},
+    {10, 120, -96, -13, "a negative denominator"},
+    {-10, 120, -96, 13, "two negatives make a positive half"},
+    {7, 1, 2, 4, "3.5 up"},
+    {5, 1, 2, 3, "2.5 up: not to even"},
+    {11, 120, 96, 14, "13.75"},
+    {9, 120, 96, 11, "11.25 down"},
+    {1, 1, 3, 0, "a third rounds to zero"},
+    {2, 1, 3, 1, "two thirds round to one"},
+    {IntMax, IntMax, IntMax, IntMax, "the product needs 62 bits"},
+    {IntMax, 3, 4, 1610612735, "3/4 of the largest int, exactly (1610612735.25)"},
+    {IntMin, 1, 2, -1073741824, "half the smallest int"},
+    {IntMin, -1, 1, -1, "-IntMin does not fit: -1"},
+    {IntMax, 2, 1, -1, "an overflowing result gives -1"},
+    {5, 7, 0, -1, "a zero denominator gives -1"},
+    {0, 7, 3, 0, "zero"},
+};
+
+TEST_F(FloatUtilsTest, MulDivRoundsHalfAwayFromZeroExactly) {
+    for (const MulDivCase& Case : MulDivCases) {
+        SCOPED_TRACE(Case.What);
+        EXPECT_EQ(MulDiv(Case.Number, Case.Numerator, Case.Denominator), Case.Expected);
+    }
+}
+
 } // namespace
 } // namespace kx

@@ -1,5 +1,8 @@
 #include "GraphicsTestSupport.h"
 
+#include <string>
+#include <vector>
+
 namespace kx::test {
 namespace {
 
@@ -88,6 +91,75 @@ TEST_F(GraphicsImageListTest, DisabledFormEmbossesOnlyTheDarkLines) {
         SCOPED_TRACE(Case.What);
         EXPECT_EQ(Px(*Target, Case.X, Case.Y), ColorToRGB(Case.Expected));
     }
+}
+
+// Every registered link hears a change, in registration order, before the list's own OnChange;
+// an unregistered one no longer does, and a link moved to another list hears only that one.
+TEST_F(GraphicsImageListTest, ChangeLinksHearTheirListBeforeItsOnChange) {
+    std::vector<std::string> Heard;
+    List->OnChange = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, List.get());
+        Heard.push_back("OnChange");
+    };
+    TOwned<TChangeLink> A(New<TChangeLink>());
+    TOwned<TChangeLink> B(New<TChangeLink>());
+    A->OnChange = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, List.get());
+        Heard.push_back("A");
+    };
+    B->OnChange = [&](TObject*) { Heard.push_back("B"); };
+    List->RegisterChanges(A.get());
+    List->RegisterChanges(B.get());
+    List->RegisterChanges(A.get()); // again: still told once
+    EXPECT_EQ(A->Sender(), List.get());
+    List->Delete(0);
+    EXPECT_EQ(Heard, (std::vector<std::string>{"A", "B", "OnChange"}));
+
+    Heard.clear();
+    List->UnRegisterChanges(A.get());
+    EXPECT_EQ(A->Sender(), nullptr);
+    List->Clear();
+    EXPECT_EQ(Heard, (std::vector<std::string>{"B", "OnChange"}));
+
+    Heard.clear();
+    TOwned<TImageList> Other(New<TImageList>(nullptr));
+    Other->RegisterChanges(B.get());
+    EXPECT_EQ(B->Sender(), Other.get());
+    List->SetWidth(20);
+    EXPECT_EQ(Heard, (std::vector<std::string>{"OnChange"})) << "B moved to the other list";
+    Other->SetWidth(20);
+    EXPECT_EQ(Heard, (std::vector<std::string>{"OnChange", "B"}));
+}
+
+// Either side may go first. A link freed before its list leaves the list (a later change must not
+// reach freed memory); a list freed before its links leaves them without a sender, and freeing
+// them then must not reach the freed list. A handler freeing another link mid-notification stops
+// that link from being told.
+TEST_F(GraphicsImageListTest, ChangeLinksAndListsMayBeFreedInEitherOrder) {
+    int Told = 0;
+    TChangeLink* Early = New<TChangeLink>();
+    TChangeLink* Late = New<TChangeLink>();
+    TChangeLink* Victim = New<TChangeLink>();
+    Early->OnChange = [&](TObject*) {
+        ++Told;
+        FreeAndNil(Victim);
+    };
+    Victim->OnChange = [&](TObject*) { ADD_FAILURE() << "a link freed during the notification was told"; };
+    Late->OnChange = [&](TObject*) { ++Told; };
+    List->RegisterChanges(Early);
+    List->RegisterChanges(Victim);
+    List->RegisterChanges(Late);
+    List->Delete(0);
+    EXPECT_EQ(Told, 2);
+    EXPECT_EQ(Victim, nullptr);
+
+    Early->Free();
+    List->Delete(0);
+    EXPECT_EQ(Told, 3) << "only the late link is left";
+
+    List.reset();
+    EXPECT_EQ(Late->Sender(), nullptr);
+    Late->Free(); // must not reach the freed list
 }
 
 } // namespace

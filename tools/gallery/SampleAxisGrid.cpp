@@ -27,11 +27,11 @@ namespace {
 const char16_t* const SampleKinds[] = {u"Office", u"Field", u"Remote"};
 } // namespace
 
-bool TSampleLineParamsKx::DefaultDataHorzLines() {
+bool TSampleLineParamsKx::DefaultDataHorzLines() const {
     return true;
 }
 
-bool TSampleLineParamsKx::DefaultDataVertLines() {
+bool TSampleLineParamsKx::DefaultDataVertLines() const {
     return true;
 }
 

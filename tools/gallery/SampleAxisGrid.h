@@ -17,8 +17,8 @@ class TMemTableKx;
 // The line defaults the data grid would give: data lines on, the flat scheme.
 class TSampleLineParamsKx : public TDBAxisGridLineParamsKx {
 public:
-    bool DefaultDataHorzLines() override;
-    bool DefaultDataVertLines() override;
+    bool DefaultDataHorzLines() const override;
+    bool DefaultDataVertLines() const override;
     TDBGridLinesColorSchemeKx GetActualColorScheme() const override;
 };
 

@@ -1,0 +1,34 @@
+// DBGridColumnsKxInternal.h: what the column model asks of the grid's parts, in one place: the
+// sort-marked list, the column defaults, the row panel and the center. The list and the defaults
+// may be missing in a grid whose factories make plain axis-grid parts.
+#pragma once
+
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxParts.h"
+
+namespace kx {
+
+inline TColumnsKxList* GridSortMarkedColumnsKx(const TCustomDBGridKx* Grid) {
+    return Grid != nullptr ? Grid->SortMarkedColumns() : nullptr;
+}
+
+inline TColumnDefValuesKx* GridColumnDefValuesKx(const TCustomDBGridKx* Grid) {
+    return Grid != nullptr ? dynamic_cast<TColumnDefValuesKx*>(Grid->AxisBarDefValues()) : nullptr;
+}
+
+inline bool GridRowPanelActiveKx(const TCustomDBGridKx* Grid) {
+    return Grid != nullptr && Grid->RowPanel() != nullptr && Grid->RowPanel()->Active();
+}
+
+// Tab goes along the row panel's lines rather than through the columns in order.
+inline bool GridRowPanelTabsAlongLinesKx(const TCustomDBGridKx* Grid) {
+    return GridRowPanelActiveKx(Grid) && Grid->RowPanel()->TabNavigationType() == rpntLeftToRightPriorityKx;
+}
+
+// FIXME: the center's default first marker state, up, until the center lets it be chosen per column.
+inline TSortMarkerKx GridFirstSortMarkerStateKx(TCustomDBGridKx* Grid, TColumnKx* Column) {
+    return TSortMarkerKx::smUpKx;
+}
+
+} // namespace kx

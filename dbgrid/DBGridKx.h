@@ -1,0 +1,538 @@
+// DBGridKx.h: TCustomDBGridKx, the data grid control, and TDBGridKx, the same class with its
+// properties published; their option sets and the small types the grid's parts share.
+//
+// The grid stands on TCustomDBAxisGridKx: columns are the base's bars, made through its New*
+// factories as TDBGridColumnsKx of TDBGridColumnKx (dbgrid/DBGridColumnsKx.h). Construction and
+// destruction run in two phases (Create/Destroy); the data source is detached first on the way out,
+// so no dataset event reaches a half-destroyed grid.
+// The option sets are coupled: dgRowSelect strips the editing options, dgColumnResize follows
+// dghColumnResize + dghColumnMove both ways, dghExtendVertLines follows the line parameters'
+// VertEmptySpaceStyle, IndicatorOptions mirrors dgIndicator and dghShowRecNo. While the grid loads,
+// the couplings wait; AfterLoading (the base's Loaded) brings everything into line once.
+// The shared style (TDBGridKxStyle) and center are process-wide and outlive every grid; the grid
+// joins the style's change-notification list and leaves it in Destroy.
+// Design-time paths stay inert (Designing() is false). The focus branch that the original took
+// through an MDI frame window is left out: this platform has no frame windows.
+#pragma once
+
+#include "axisgrid/AxisGridDataLinkKx.h"
+#include "axisgrid/DBAxisGridKx.h"
+#include "axisgrid/GridDataGroupsOwnerKx.h"
+#include "platform/ui/DBGrid.h"
+
+namespace kx {
+
+class TChangeLink;
+class TImageList;
+class TList;
+class TTimer;
+
+// The column family (DBGridColumnsKx.h).
+class TColumnKx;
+class TDBGridColumnKx;
+class TDBGridColumnsKx;
+class TColumnTitleKx;
+class TColumnDefValuesKx;
+class TColumnsKxList;
+class TDBGridDrawTitleCellParamsKx;
+
+// The parts of later features (DBGridKxParts.h, DBGridKxParams.h).
+class TDBGridKxStyle;
+class TDBGridKxCenter;
+class TGridRowPanelKx;
+class TDBGridTitleParamsKx;
+class TDBGridIndicatorParamsKx;
+class TDBGridFooterParamsKx;
+class TDBGridLineParamsKx;
+class TBookmarkListKx;
+class TDBGridMultiTitleTreeListKx;
+class TDBGridKxSumList;
+class TDBGridKxSelection;
+class TGroupRowParamsKx;
+class TGroupFooterParamsKx;
+class TSTDBGridKxFilter;
+class TDBGridKxIndicatorTitle;
+class TDBGridKxPopupMenuParams;
+class TDBGridKxDataGroupsKx;
+class TRowDetailPanelKx;
+class TRowDetailPanelControlKx;
+class TGridEmptyDataInfoKx;
+class TGridTreeViewParamsKx;
+class TDBGridSearchPanelKx;
+class TDBGridSearchPanelControlKx;
+class TInplaceFilterEditKx;
+class TDBGridKxScrollBarPanelControl;
+class THorzDBGridKxScrollBar;
+class TVertDBGridKxScrollBar;
+
+class TCustomDBGridKx;
+
+enum class TDBGridKxOption : Byte {
+    dghFixed3D,
+    dghFrozen3D,
+    dghFooter3D,
+    dghData3D,
+    dghResizeWholeRightPart,
+    dghHighlightFocus,
+    dghClearSelection,
+    dghFitRowHeightToText,
+    dghAutoSortMarking,
+    dghMultiSortMarking,
+    dghEnterAsTab,
+    dghTraceColSizing,
+    dghIncSearch,
+    dghPreferIncSearch,
+    dghRowHighlight,
+    dghDblClickOptimizeColWidth,
+    dghDialogFind,
+    dghRecordMoving,
+    dghShowRecNo,
+    dghColumnResize,
+    dghColumnMove,
+    dghAutoFitRowHeight,
+    dghHotTrack,
+    dghExtendVertLines
+};
+using enum TDBGridKxOption;
+using TDBGridKxOptions = TSet<TDBGridKxOption, 32>;
+
+enum class TDBGridKxIndicatorOption : Byte { gioShowRowIndicatorKx, gioShowRecNoKx, gioShowRowselCheckboxesKx };
+using enum TDBGridKxIndicatorOption;
+using TDBGridKxIndicatorOptions = TSet<TDBGridKxIndicatorOption, 8>;
+
+// The kinds of selection; gstNon is only ever the current kind, never an allowed one.
+enum class TDBGridKxSelectionType : Byte { gstRecordBookmarks, gstRectangle, gstColumns, gstAll, gstNon };
+using enum TDBGridKxSelectionType;
+using TDBGridKxAllowedSelections = TSet<TDBGridKxSelectionType, 8>;
+
+enum class TEditButtonsShowOptionKx : Byte {
+    sebShowOnlyForCurCellKx,
+    sebShowOnlyForCurRowKx,
+    sebShowOnlyWhenGridActiveKx,
+    sebShowOnlyWhenDataEditingKx
+};
+using enum TEditButtonsShowOptionKx;
+using TEditButtonsShowOptionsKx = TSet<TEditButtonsShowOptionKx, 8>;
+
+// The cell parameters of the data grid's columns; the unit keeps two shared ones (row heights and
+// column texts).
+class TColCellParamsKx : public TAxisColCellParamsKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+};
+
+// The data grid's data link; the row model comes with the data rows.
+class TGridDataLinkKx : public TAxisGridDataLinkKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+};
+
+using TGetCellKxParamsEvent =
+    TEvent<void(TObject* Sender, TColumnKx* Column, TFont* AFont, TColor& Background, TGridDrawState State)>;
+using TMovedKxEvent = TEvent<void(TObject* Sender, int FromIndex, int ToIndex)>;
+using TDBGridKxClickEvent = TEvent<void(TColumnKx* Column)>;
+using TTitleKxClickEvent = TEvent<void(TObject* Sender, int ACol, TColumnKx* Column)>;
+using TDataGroupFooterAggregateValueEventKx = TEvent<void(
+    TCustomDBGridKx* Grid, TColumnKx* Column, TGridDataGroupFooterKx* GroupFooter, TGroupDataTreeNodeKx* GroupNode,
+    Variant& AValue, TGridDataGroupFooterColumnItemKx* Item, bool& Processed)>;
+using TDataGroupFooterFinalizeValueEventKx =
+    TEvent<void(TCustomDBGridKx* Grid, TColumnKx* Column, TGridDataGroupFooterKx* GroupFooter, Variant& AValue,
+                TGridDataGroupFooterColumnItemKx* Item, bool& Processed)>;
+using TDataGroupFooterToDisplayTextEventKx =
+    TEvent<void(TCustomDBGridKx* Grid, TColumnKx* Column, TGridDataGroupFooterKx* GroupFooter, const Variant& AValue,
+                String& DisplayValue, TGridDataGroupFooterColumnItemKx* Item, bool& Processed)>;
+
+class TCustomDBGridKx : public TCustomDBAxisGridKx, public IGridDataGroupsOwnerKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TCustomDBGridKx();
+    ~TCustomDBGridKx() override;
+    void Create(TComponent* AOwner) override;
+    void Destroy() override;
+    // At run time the same as Create; the flag is for design-time tooling only.
+    virtual void CreateNew(TComponent* AOwner, int Dummy);
+
+    // ---- option sets (Options hides the base grid's; name TCustomGridKx::Options for those)
+    TDBGridOptions Options() const { return FOptions; }
+    void SetOptions(TDBGridOptions Value);
+    TDBGridKxOptions OptionsKx() const { return FOptionsKx; }
+    void SetOptionsKx(TDBGridKxOptions Value);
+    TDBGridKxIndicatorOptions IndicatorOptions() const { return FIndicatorOptions; }
+    void SetIndicatorOptions(TDBGridKxIndicatorOptions Value);
+    TDBGridKxAllowedSelections AllowedSelections() const { return FAllowedSelections; }
+    void SetAllowedSelections(TDBGridKxAllowedSelections Value);
+    TGridEditActionsKx EditActions() const { return FEditActions; }
+    void SetEditActions(TGridEditActionsKx Value) { FEditActions = Value; }
+    TEditButtonsShowOptionsKx EditButtonsShowOptions() const { return FEditButtonsShowOptions; }
+    void SetEditButtonsShowOptions(TEditButtonsShowOptionsKx Value);
+    // Whether the indicator column is shown: the indicator, record numbers or row check boxes.
+    bool IndicatorShown() const;
+
+    // ---- settings
+    bool AutoFitColWidths() const { return FAutoFitColWidths; }
+    void SetAutoFitColWidths(bool Value);
+    // Auto-fit in force: AutoFitColWidths outside design time.
+    bool AutoFitInForce() const { return FAutoFitColWidths && !Designing(); }
+    int ContraColCount() const { return FContraColCount; }
+    void SetContraColCount(int Value);
+    int FrozenCols() const { return FFrozenCols; }
+    void SetFrozenCols(int Value);
+    int MinAutoFitWidth() const { return FMinAutoFitWidth; }
+    void SetMinAutoFitWidth(int Value);
+    int FooterRowCount() const { return FFooterRowCount; }
+    void SetFooterRowCount(int Value);
+    int RowHeight() const { return FRowHeight; }
+    void SetRowHeight(int Value);
+    int RowLines() const { return FRowLines; }
+    void SetRowLines(int Value);
+    bool RowSizingAllowed() const { return FRowSizingAllowed; }
+    void SetRowSizingAllowed(bool Value);
+    bool SortLocal() const { return FSortLocal; }
+    void SetSortLocal(bool Value) { FSortLocal = Value; }
+    TColor EvenRowColor() const;
+    void SetEvenRowColor(TColor Value);
+    bool EvenRowColorStored() const { return FEvenRowColorStored; }
+    TColor OddRowColor() const;
+    void SetOddRowColor(TColor Value);
+    bool OddRowColorStored() const { return FOddRowColorStored; }
+    // The footer and title fonts are those of the footer and title parameters.
+    TFont* FooterFont() const;
+    void SetFooterFont(const TFont* Value);
+    TImageList* TitleImages() const { return FTitleImages; }
+    void SetTitleImages(TImageList* Value);
+    // Read from old streams only; the footer look holds it.
+    TColor FooterColor() const { return FFooterColor; }
+    void SetFooterColor(TColor Value);
+    // The base default row height without the horizontal line; a write sets every row to it.
+    int DefaultRowHeight() const;
+    void SetDefaultRowHeight(int Value);
+    bool UpdateFields() const { return FUpdateFields; }
+    void SetUpdateFields(bool Value) { FUpdateFields = Value; }
+    bool TryUseMemTableInt() const { return FTryUseMemTableInt; }
+    void SetTryUseMemTableInt(bool Value) { FTryUseMemTableInt = Value; }
+    // Legacy settings, read from old streams only.
+    int VTitleMargin() const { return FVTitleMargin; }
+    void SetVTitleMargin(int Value) { FVTitleMargin = Value; }
+    bool UseMultiTitle() const { return FUseMultiTitle; }
+    void SetUseMultiTitle(bool Value);
+    int TitleHeight() const { return FTitleHeight; }
+    void SetTitleHeight(int Value) { FTitleHeight = Value; }
+    int TitleLines() const { return FTitleLines; }
+    void SetTitleLines(int Value) { FTitleLines = Value; }
+    const String& LoadingModeText() const { return FLoadingModeText; }
+
+    // ---- shared objects
+    TDBGridKxStyle* Style() const { return FStyle; }
+    void SetStyle(TDBGridKxStyle* Value);
+    TDBGridKxCenter* Center() const { return FCenter; }
+    void SetCenter(TDBGridKxCenter* Value);
+    // Takes the process-wide style and joins its list; without one, reports a style change.
+    void UseDefaultStyle();
+
+    // ---- owned parts (made in Create in the documented order, freed in Destroy)
+    TDBGridColumnsKx* Columns() const;
+    void SetColumns(const TDBGridColumnsKx* Value);
+    TColumnDefValuesKx* ColumnDefValues() const;
+    void SetColumnDefValues(const TColumnDefValuesKx* Value);
+    TDBGridLineParamsKx* GridLineParams() const;
+    TGridDataLinkKx* DataLink() const;
+    // Columns carrying a sort marker, in sort order; the list does not own them.
+    TColumnsKxList* SortMarkedColumns() const { return FSortMarkedColumns; }
+    TGridRowPanelKx* RowPanel() const { return FGridRowPanel; }
+    TDBGridTitleParamsKx* TitleParams() const { return FTitleParams; }
+    TDBGridIndicatorParamsKx* IndicatorParams() const { return FIndicatorParams; }
+    TDBGridFooterParamsKx* FooterParams() const { return FFooterParams; }
+    TBookmarkListKx* SelectedRows() const { return FBookmarks; }
+    TDBGridMultiTitleTreeListKx* HeadTree() const { return FHeadTree; }
+    TDBGridKxSumList* SumList() const { return FSumList; }
+    void SetSumList(const TDBGridKxSumList* Value);
+    TDBGridKxSelection* Selection() const { return FSelection; }
+    TSTDBGridKxFilter* STFilter() const { return FSTFilter; }
+    TDBGridKxIndicatorTitle* IndicatorTitle() const { return FIndicatorTitle; }
+    TDBGridKxPopupMenuParams* PopupMenuParams() const { return FPopupMenuParams; }
+    TDBGridKxDataGroupsKx* DataGrouping() const { return FDataGrouping; }
+    TRowDetailPanelKx* RowDetailPanel() const { return FRowDetailPanel; }
+    TRowDetailPanelControlKx* RowDetailPanelControl() const { return FRowDetailControl; }
+    TGridEmptyDataInfoKx* EmptyDataInfo() const { return FEmptyDataInfo; }
+    void SetEmptyDataInfo(const TGridEmptyDataInfoKx* Value);
+    TGridTreeViewParamsKx* TreeViewParams() const { return FTreeViewParams; }
+    TDBGridDrawTitleCellParamsKx* TitleCellDrawState() const { return FTitleCellDrawState; }
+    TDBGridSearchPanelKx* SearchPanel() const { return FSearchPanel; }
+    TDBGridSearchPanelControlKx* SearchPanelControl() const { return FSearchPanelControl; }
+    TTimer* InplaceSearchTimer() const { return FInplaceSearchTimer; }
+
+    // ---- column indexes
+    // Grid column of data column 0: 1 while the indicator shows, else 0.
+    int IndicatorOffset() const { return FIndicatorOffset; }
+    // Neither checks the range; with the row panel active every data column is the panel column.
+    int DataToRawColumn(int DataCol) const;
+    int RawToDataColumn(int RawCol) const { return RawCol - FIndicatorOffset; }
+    // The column bound to the field; nullptr when none is.
+    TColumnKx* GetFieldColumns(const String& FieldName) const;
+
+    // ---- operations
+    // Whether the grid, or its cell editor, has the focus; when the grid may take it, it does.
+    bool GridOrEditorFocused();
+    // Asks before deleting records when dgConfirmDelete is set; False only when the user cancels.
+    virtual bool ConfirmDeleteRecords();
+    virtual void DefaultApplySorting();
+    // With dghAutoSortMarking: OnSortMarkingChanged, else DefaultApplySorting.
+    virtual void SortMarkingChanged();
+    virtual void UpdateAllDataRowHeights() {}
+    virtual void ClearSortMarkers();
+    virtual bool IsDrawEditButton(TColumnKx* Column, int ARow);
+    virtual bool IsUseMultiTitle() { return FUseMultiTitle; }
+    virtual bool UseExtendedScrolling();
+    // Keeps the same data column current after the indicator appeared or disappeared.
+    virtual void KeepColumnOnIndicatorChange(TDBGridOptions OldOptions);
+    // Grid column of the first data column after the fixed (indicator and frozen) ones.
+    int FirstDataRawColumn() const;
+    void StartLoadingStatus(const String& LoadingCaption, int RenderDuration, bool ShowCaption) {}
+    void FinishLoadingStatus(int RenderDuration) {}
+
+    // ---- line widths of the data grid's options
+    bool HasGridLines(bool Horizontal) const override;
+    int HorzLineWidth() const override;
+    int VertLineWidth() const override;
+    int ColWidthWithoutLine(int ACol) const;
+    void SetColWidthWithLines(int ACol, int Width);
+    int RowHeightWithoutLine(int ARow) const;
+    void SetRowHeightWithLines(int ARow, int Height);
+
+    // ---- the grouping model's grid
+    IMemTableKx* GroupingMemTable() override { return IntMemTable(); }
+    TDataSet* GroupingDataSet() override;
+    bool GroupingLoading() override { return ComponentState().Contains(csLoading); }
+    TColor GroupingColor() override { return Color(); }
+    TFont* GroupingFont() override { return Font(); }
+    TGroupingColumnsKx GroupingColumns() override;
+    TField* ColumnField(TPersistent* Column) override;
+    String ColumnFieldName(TPersistent* Column) override;
+    String ColumnDisplayFormat(TPersistent* Column) override;
+    void Invalidate() override { TCustomDBAxisGridKx::Invalidate(); }
+    void RelayoutWithGroupPanel() override { LayoutChangedNotify(); }
+    void LayoutChangedNotify() override { TCustomDBAxisGridKx::LayoutChangedNotify(); }
+    void NotifyDesignerModified() override {}
+    // The row heights and the flat list come with the data rows; until then they answer neutrally.
+    void GroupFlatListChanged() override {}
+    void UpdateDataRowHeight(int FlatIndex) override {}
+    int CalcGroupNodeRowHeight(TGroupDataTreeNodeKx* Node) override;
+    int CalcDataRowHeight() override;
+    void SetRecordGroupExpanded(int ViewRecNo, bool Expanded) override {}
+    bool InternalUpdatingDatasetPos() override { return FInternalUpdatingDatasetPos; }
+    void SetInternalUpdatingDatasetPos(bool Value) override { FInternalUpdatingDatasetPos = Value; }
+    bool IsCurrentRowSelected() override { return false; }
+    bool FireDataGroupFooterAggregateValue(TPersistent* Column, TGridDataGroupFooterKx* Footer,
+                                           TGroupDataTreeNodeKx* Node, Variant& AValue,
+                                           TGridDataGroupFooterColumnItemKx* Item) override;
+    bool FireDataGroupFooterFinalizeValue(TPersistent* Column, TGridDataGroupFooterKx* Footer, Variant& AValue,
+                                          TGridDataGroupFooterColumnItemKx* Item) override;
+    bool FireDataGroupFooterToDisplayText(TPersistent* Column, TGridDataGroupFooterKx* Footer, const Variant& AValue,
+                                          String& DisplayValue, TGridDataGroupFooterColumnItemKx* Item) override;
+
+    // ---- overrides of the base's hooks
+    TGridAxisBarsKx* NewAxisBars() override;
+    TAxisBarDefValuesKx* NewAxisBarDefValues() override;
+    TAxisGridDataLinkKx* NewDataLink() override;
+    TAxisColCellParamsKx* NewColCellParams() override;
+    TGridLineColorsKx* NewGridLineColors() override;
+    String BarsPropertyName() override { return u"Columns"; }
+    TAlignment DefaultTitleAlignment() override;
+    TColor DefaultTitleColor() override;
+    bool Fixed3D() override { return FOptionsKx.Contains(dghFixed3D); }
+    TSortMarkerStyleKx DefaultSortMarkerStyle() override;
+    // A cell button the mouse is not over: opaque in the focused cell (or the current row under
+    // dghRowHighlight), else faded by 80 percent, 30 while the cell is hot.
+    int InCellButtonTransparency(const TGridCoord& Cell, TEditButtonKx* Button, TAxisBarKx* Bar) override;
+    // Title-type cells: a pressed one always themed.
+    void FillCellBackground(TGridCellFillStyleKx Style, const TRect& ARect, bool Pressed, bool Selected,
+                            const TRect* ClipRect, TColor Color) override;
+    TAxisBarKx* TitleBarAtPos(int X, int Y) override;
+    bool BarCellEditable(int Index) override;
+    bool ColCanTakeFocus(int ACol) override;
+    void DataCellHook(TAxisBarKx* Bar) override;
+    void DrawStyleChanged() override;
+    int GetSelectedIndex() override;
+    void SetSelectedIndex(int Value) override;
+    void SetDataSource(TDataSource* Value) override;
+    void ResetInplaceEditor() override;
+    TGridScrollBarKx* NewScrollBar(TScrollBarKind Kind) override;
+    // The base's scroll-bar settings as the data grid's; assigning copies.
+    THorzDBGridKxScrollBar* HorzScrollBar() const;
+    void SetHorzScrollBar(const THorzDBGridKxScrollBar* Value);
+    TVertDBGridKxScrollBar* VertScrollBar() const;
+    void SetVertScrollBar(const TVertDBGridKxScrollBar* Value);
+    TGridScrollBarPanelControlKx* NewHorzScrollBarPanel() override;
+    TGridScrollBarPanelControlKx* NewVertScrollBarPanel() override;
+    TDBGridKxScrollBarPanelControl* HorzScrollBarPanel() const;
+    TDBGridKxScrollBarPanelControl* VertScrollBarPanel() const;
+    // The search panel's settings object, named "SearchPanel" by the grid.
+    virtual TDBGridSearchPanelKx* CreateSearchPanel();
+    // Not stored; the grid's own font until assigned.
+    TFont* GetTitleFont() override;
+    void SetTitleFont(TFont* Value) override;
+
+    // ---- events
+    TGetCellKxParamsEvent OnGetCellParams;
+    TMovedKxEvent OnColumnMoved;
+    TDBGridKxClickEvent OnCellClick;
+    TNotifyEvent OnColEnter;
+    TNotifyEvent OnColExit;
+    TNotifyEvent OnColWidthsChanged;
+    TNotifyEvent OnSelectionChanged;
+    TNotifyEvent OnSortMarkingChanged;
+    TNotifyEvent OnTopLeftChanged;
+    TTitleKxClickEvent OnTitleBtnClick;
+    TDBGridKxClickEvent OnTitleClick;
+    TDataGroupFooterAggregateValueEventKx OnDataGroupFooterAggregateValue;
+    TDataGroupFooterFinalizeValueEventKx OnDataGroupFooterFinalizeValue;
+    TDataGroupFooterToDisplayTextEventKx OnDataGroupFooterToDisplayText;
+
+protected:
+    // The base's Loaded and Notification are the grid's AfterLoading and ComponentRemoved.
+    void Loaded() override { AfterLoading(); }
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        ComponentRemoved(AComponent, Operation);
+    }
+    virtual void AfterLoading();
+    virtual void ComponentRemoved(TComponent* AComponent, TOperation Operation);
+    void DefineProperties(TFiler* Filer) override;
+    // Of the grid's children only the row detail control is written; reading gives the streamed
+    // one the grid's own control instead of a new one.
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+    void ReadState(TReader& Reader) override;
+    void DoExit() override;
+    void ChangeScale(int M, int D) override;
+    // The title and footer fonts that follow the grid's font take it again.
+    void CMFontChanged(TMessage& Message) override;
+
+    // The write of Options.
+    virtual void ApplyOptions(TDBGridOptions NewOptions);
+    // Couples dgColumnResize with dghColumnResize + dghColumnMove; see the file head.
+    void SyncColumnResizeOptions(TDBGridOptions NewOptions, TDBGridKxOptions NewOptionsKx);
+    bool Loading() const { return ComponentState().Contains(csLoading); }
+    bool Destroying() const { return ComponentState().Contains(csDestroying); }
+
+private:
+    // An identifier (a colour name) or an integer.
+    void ReadFooterColor(TReader& Reader);
+    void BringCountsIntoRange();
+    // Group, level and footer fonts of their own scale with the grid.
+    void ScaleGroupingFonts(int M, int D);
+    // Runs Body inside one update of the columns, ended also when Body raises.
+    template <class F> void InColumnsUpdate(F&& Body) {
+        TGridAxisBarsKx* Cols = AxisBars();
+        Cols->BeginUpdate();
+        try {
+            Body();
+        } catch (...) {
+            Cols->EndUpdate();
+            throw;
+        }
+        Cols->EndUpdate();
+    }
+    // Rows in SelectedRows, for the delete confirmation.
+    int SelectedRowCount() const;
+    // Repaints when the changed list is the title image list.
+    void TitleImageListChanged(TObject* Sender);
+    // The in-place search ends; the search itself comes with the searching feature.
+    void InplaceSearchTimerElapsed(TObject* Sender);
+    void CheckContraColCount(int Value);
+    void SyncVertEmptySpaceStyle(TDBGridKxOptions Old);
+    // Leaves the sort marker on the first sort-marked column only, clearing from the last.
+    void KeepFirstSortMarker();
+    void ResetAllSelection();
+
+    TDBGridKxStyle* FStyle = nullptr;   // shared; the grid is in its notification list
+    TDBGridKxCenter* FCenter = nullptr; // shared
+    TGridRowPanelKx* FGridRowPanel = nullptr;
+    TDBGridTitleParamsKx* FTitleParams = nullptr;
+    TDBGridIndicatorParamsKx* FIndicatorParams = nullptr;
+    TDBGridFooterParamsKx* FFooterParams = nullptr;
+    TBookmarkListKx* FBookmarks = nullptr;
+    TDBGridMultiTitleTreeListKx* FHeadTree = nullptr;
+    TDBGridKxSumList* FSumList = nullptr;
+    TColumnsKxList* FSortMarkedColumns = nullptr;
+    TDBGridKxSelection* FSelection = nullptr;
+    TDBGridKxSelection* FSearchFilterSelection = nullptr;
+    TGroupRowParamsKx* FGroupRowParams = nullptr;
+    TGroupFooterParamsKx* FGroupFooterParams = nullptr;
+    TSTDBGridKxFilter* FSTFilter = nullptr;
+    TChangeLink* FTitleImageChangeLink = nullptr;
+    TDBGridKxIndicatorTitle* FIndicatorTitle = nullptr;
+    TDBGridKxPopupMenuParams* FPopupMenuParams = nullptr;
+    TDBGridKxDataGroupsKx* FDataGrouping = nullptr;
+    TOwnedPtr<TList> FDrawnGroupList; // TList is complete where the grid is made and freed
+    TOwnedPtr<TList> FInstantReadDataNodes;
+    TRowDetailPanelKx* FRowDetailPanel = nullptr;
+    TRowDetailPanelControlKx* FRowDetailControl = nullptr; // child control; the grid owns it
+    TGridEmptyDataInfoKx* FEmptyDataInfo = nullptr;
+    TGridTreeViewParamsKx* FTreeViewParams = nullptr;
+    TDBGridDrawTitleCellParamsKx* FTitleCellDrawState = nullptr;
+    TOwnedPtr<TList> FHighlightTextParamsList;
+    TDBGridSearchPanelKx* FSearchPanel = nullptr;
+    TTimer* FInplaceSearchTimer = nullptr;                      // owned by the grid as component
+    TDBGridSearchPanelControlKx* FSearchPanelControl = nullptr; // child control; the grid owns it
+    TImageList* FTitleImages = nullptr;                         // free notification clears it
+    TColor FFooterColor = clWindow;
+
+    TDBGridOptions FOptions;
+    TDBGridKxOptions FOptionsKx;
+    TDBGridKxIndicatorOptions FIndicatorOptions;
+    TDBGridKxAllowedSelections FAllowedSelections;
+    TEditButtonsShowOptionsKx FEditButtonsShowOptions;
+    TGridEditActionsKx FEditActions;
+    Byte FIndicatorOffset = 1;
+    bool FUpdateFields = true;
+    bool FTryUseMemTableInt = true;
+    bool FAutoFitColWidths = false;
+    int FContraColCount = 0;
+    int FFrozenCols = 0;
+    int FMinAutoFitWidth = 0;
+    int FFooterRowCount = 0;
+    int FRowHeight = 0;
+    int FRowLines = 0;
+    bool FRowSizingAllowed = false;
+    bool FSortLocal = false;
+    TColor FEvenRowColor = clWindow;
+    TColor FOddRowColor = clWindow;
+    bool FEvenRowColorStored = false;
+    bool FOddRowColorStored = false;
+    int FPressedCol = -1;
+    int FPressedDataCol = -1;
+    int FOldActiveRecord = -1;
+    bool FTopLeftVisible = true;
+    int FTitleHeightFull = 0;
+    int FHTitleMargin = 0;
+    bool FDefaultRowChanged = false;
+    int FVTitleMargin = 0;
+    bool FUseMultiTitle = false;
+    int FTitleHeight = 0;
+    int FTitleLines = 0;
+    bool FInternalUpdatingDatasetPos = false;
+    bool FCreatedByCreateNew = false; // read by design-time tooling only
+    String FLoadingModeText;
+    int FLoadingModeCallCount = 0;
+    bool FShowingLoadingMode = false;
+};
+
+// The grid with its properties published; forms place this one.
+class TDBGridKx : public TCustomDBGridKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TComponent* AOwner) override;
+};
+
+// A process-wide count of nested busy sections: the hourglass shows while it is above 0. An end
+// without a begin changes nothing.
+void BeginGridBusyCursor();
+void EndGridBusyCursor();
+int GridBusyCursorCount();
+
+} // namespace kx

@@ -1,0 +1,798 @@
+// DBGridKxParts.h: the objects of the data grid's later features that the grid makes in its
+// constructor, here with their settings and defaults and switched off: the filter row settings,
+// the search panel settings and its control, the row panel, the row detail panel and its control,
+// the grouping model, the footer totals, the multi-level title tree, the indicator title and menu
+// settings, the scroll-bar panel controls, the selection and its record list, the group row and
+// footer parameters, and the default-behaviour object (TDBGridKxCenter).
+//
+// Each keeps a plain pointer to its grid (the grid frees it first); the grid's settings objects
+// are published so that a grid streams them. Their behaviour comes with the features themselves.
+// Two controls come from factories that the add-ons install: the search panel control and the
+// scroll-bar panel controls; without one the grid gets the stub made here, whose search
+// operations raise "Method TSearchPanelControlKx.<name> is not implemented.".
+// The row detail control stands on TCustomPanel; the platform's visual styles need no scroll-box
+// hook for it, so none is registered.
+#pragma once
+
+#include "axisgrid/DBGridKxGrouping.h"
+#include "axisgrid/DBSumListKx.h"
+#include "dbgrid/DBGridKx.h"
+#include "gridbase/BookmarkListKx.h"
+#include "gridbase/GridToolWindowsKx.h"
+#include "gridbase/MemTreeKx.h"
+#include "platform/ui/ButtonGroup.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Menus.h"
+
+#include <functional>
+#include <vector>
+
+namespace kx {
+
+class TPopupMenu;
+
+// ---- filter row settings
+
+enum class TSTFilterLocationKx : Byte { stflUnderTitleFilterKx, stflInTitleFilterKx };
+using enum TSTFilterLocationKx;
+enum class TDBGridFilterButtonDrawTimeKx : Byte { fbdtAlwaysKx, fbdtWhenHotKx, fbdtNeverKx };
+using enum TDBGridFilterButtonDrawTimeKx;
+
+// The filter row as a whole: where it shows, its look, and whether changes apply at once.
+class TSTDBGridKxFilter : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    virtual void Create(TCustomDBGridKx* AGrid);
+    void Destroy() override;
+    // Visible and Local, as the filter row's owner copies it.
+    void Assign(const TPersistent* Source) override;
+    TCustomDBGridKx* Grid() const { return FGrid; }
+
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    TEditButtonDrawBackTimeKx FilterButtonDrawBackTime() const;
+    void SetFilterButtonDrawBackTime(TEditButtonDrawBackTimeKx Value);
+    bool FilterButtonDrawBackTimeStored() const { return FFilterButtonDrawBackTimeStored; }
+    void SetFilterButtonDrawBackTimeStored(bool Value);
+    TDBGridFilterButtonDrawTimeKx FilterButtonDrawTime() const { return FFilterButtonDrawTime; }
+    void SetFilterButtonDrawTime(TDBGridFilterButtonDrawTimeKx Value);
+    TFont* Font() const { return FFont.get(); }
+    void SetFont(const TFont* Value);
+    TColor HorzLineColor() const { return FHorzLineColor; }
+    void SetHorzLineColor(TColor Value);
+    // The assigned value, else Local.
+    bool InstantApply() const { return FIsInstantApplyStored ? FInstantApply : FLocal; }
+    void SetInstantApply(bool Value);
+    bool InstantApplyStored() const { return FIsInstantApplyStored; }
+    bool Local() const { return FLocal; }
+    void SetLocal(bool Value) { FLocal = Value; }
+    TSTFilterLocationKx Location() const { return FLocation; }
+    void SetLocation(TSTFilterLocationKx Value);
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool Value);
+    int RowHeight() const { return FRowHeight; }
+    void SetRowHeight(int Value);
+    int RowLines() const { return FRowLines; }
+    void SetRowLines(int Value);
+    int UpdateCount() const { return FUpdateCount; }
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate() { --FUpdateCount; }
+    TColor VertLineColor() const { return FVertLineColor; }
+    void SetVertLineColor(TColor Value);
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+
+    // With ParentFont, the grid's font in blue; the grid calls it when its font changes.
+    void RefreshParentFont();
+
+    // The grid's font.
+    virtual TFont* DefaultFont() const;
+    // Color, else the window colour a little toward the grid's fixed colour.
+    virtual TColor GetColor() const;
+    // The set colours, else the dark colour of the grid's lines.
+    virtual TColor GetHorzLineColor() const;
+    virtual TColor GetVertLineColor() const;
+
+private:
+    void FontChanged(TObject* Sender);
+
+    TCustomDBGridKx* FGrid = nullptr;
+    TColor FColor = clDefault;
+    TEditButtonDrawBackTimeKx FFilterButtonDrawBackTime = edbtAlwaysKx;
+    bool FFilterButtonDrawBackTimeStored = false;
+    TDBGridFilterButtonDrawTimeKx FFilterButtonDrawTime = fbdtAlwaysKx;
+    TOwnedPtr<TFont> FFont;
+    TColor FHorzLineColor = clDefault;
+    bool FInstantApply = false;
+    bool FIsInstantApplyStored = false;
+    bool FLocal = false;
+    TSTFilterLocationKx FLocation = stflUnderTitleFilterKx;
+    bool FParentFont = true;
+    int FRowHeight = 0;
+    int FRowLines = 0;
+    int FUpdateCount = 0;
+    TColor FVertLineColor = clDefault;
+    bool FVisible = false;
+};
+
+// ---- search panel settings and control
+
+enum class TSearchPanelLocationKx : Byte { splGridTopKx, splHorzScrollBarExtraPanelKx, splExternal };
+using enum TSearchPanelLocationKx;
+enum class TDBGridSearchPanelScopeKx : Byte { gssCurrentColumnKx, gssEntireGridKx };
+using enum TDBGridSearchPanelScopeKx;
+enum class TDBGridSearchPanelOptionMenuItemKx : Byte {
+    gsmuSearchScopesKx,
+    gsmuCaseSensitiveKx,
+    gsmuWholeWordsKx,
+    gsmuBeginsWithKx
+};
+using enum TDBGridSearchPanelOptionMenuItemKx;
+using TDBGridSearchPanelOptionsMenuItemsKx = TSet<TDBGridSearchPanelOptionMenuItemKx, 8>;
+
+class TDBGridSearchPanelTextEditKx;
+using TGridSearchPanelCheckColumnValueAcceptEventKx =
+    TEvent<void(TCustomDBGridKx* Grid, TColumnKx* Column, bool& Accept)>;
+using TDBGridGetHighlightStringsEventKx =
+    TEvent<void(TCustomDBGridKx* Grid, TColumnKx* Column, std::vector<String>& Strings)>;
+using TGridSearchEditChangeEventKx = TEvent<void(TCustomDBGridKx* Grid, TDBGridSearchPanelTextEditKx* SearchEdit)>;
+using TGridSearchEditKeyEventKx =
+    TEvent<void(TCustomDBGridKx* Grid, TDBGridSearchPanelTextEditKx* SearchEdit, Word& Key, TShiftState Shift)>;
+using TGridSearchEditKeyPressEventKx =
+    TEvent<void(TCustomDBGridKx* Grid, TDBGridSearchPanelTextEditKx* SearchEdit, Char& Key)>;
+
+// The search panel's settings: a sub-component of its grid, named "SearchPanel".
+class TDBGridSearchPanelKx : public TComponent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    // AOwner is the grid.
+    void Create(TComponent* AOwner) override;
+    TCustomDBGridKx* Grid() const { return FGrid; }
+
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool Value);
+    bool CaseSensitive() const { return FCaseSensitive; }
+    void SetCaseSensitive(bool Value);
+    bool CellBeginsWithMode() const { return FCellBeginsWithMode; }
+    void SetCellBeginsWithMode(bool Value);
+    bool FilterEnabled() const { return FFilterEnabled; }
+    void SetFilterEnabled(bool Value) { FFilterEnabled = Value; }
+    bool FilterOnTyping() const { return FFilterOnTyping; }
+    void SetFilterOnTyping(bool Value) { FFilterOnTyping = Value; }
+    TSearchPanelLocationKx Location() const { return FLocation; }
+    void SetLocation(TSearchPanelLocationKx Value) { FLocation = Value; }
+    TDBGridSearchPanelOptionsMenuItemsKx OptionsPopupMenuItems() const { return FOptionsPopupMenuItems; }
+    void SetOptionsPopupMenuItems(TDBGridSearchPanelOptionsMenuItemsKx Value) { FOptionsPopupMenuItems = Value; }
+    bool PersistentShowing() const { return FPersistentShowing; }
+    void SetPersistentShowing(bool Value) { FPersistentShowing = Value; }
+    TDBGridSearchPanelScopeKx SearchScope() const { return FSearchScope; }
+    void SetSearchScope(TDBGridSearchPanelScopeKx Value);
+    TShortCut ShortCut() const { return FShortCut; }
+    void SetShortCut(TShortCut Value) { FShortCut = Value; }
+    bool WholeWords() const { return FWholeWords; }
+    void SetWholeWords(bool Value);
+
+    bool Active() const { return FActive; }
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value) { FVisible = Value; }
+    const String& SearchingText() const { return FSearchingText; }
+    int FoundColumnIndex() const { return FFoundColumnIndex; }
+
+    // The background of a hit outside the current cell, and in it.
+    virtual TColor GetHighlightColor() const { return static_cast<TColor>(0x0096FFFF); }
+    virtual TColor GetCurrentHighlightColor() const { return static_cast<TColor>(0x005796FD); }
+
+    TGridSearchPanelCheckColumnValueAcceptEventKx OnCheckCellHitSearch;
+    TDBGridGetHighlightStringsEventKx OnGetHighlightStrings;
+    TGridSearchEditChangeEventKx OnSearchEditChange;
+    TGridSearchEditKeyEventKx OnSearchEditKeyDown;
+    TGridSearchEditKeyEventKx OnSearchEditKeyUp;
+    TGridSearchEditKeyPressEventKx OnSearchEditKeyPress;
+
+private:
+    void Repaint();
+
+    TCustomDBGridKx* FGrid = nullptr;
+    bool FActive = false;
+    bool FCaseSensitive = false;
+    bool FEnabled = false;
+    bool FFilterEnabled = true;
+    bool FFilterOnTyping = false;
+    int FFoundColumnIndex = -1;
+    TSearchPanelLocationKx FLocation = splGridTopKx;
+    TDBGridSearchPanelOptionsMenuItemsKx FOptionsPopupMenuItems{gsmuSearchScopesKx, gsmuCaseSensitiveKx,
+                                                                gsmuWholeWordsKx, gsmuBeginsWithKx};
+    bool FPersistentShowing = true;
+    String FSearchingText;
+    TDBGridSearchPanelScopeKx FSearchScope = gssEntireGridKx;
+    TShortCut FShortCut = 16454; // Ctrl+F
+    bool FCellBeginsWithMode = false;
+    bool FVisible = false;
+    bool FWholeWords = false;
+};
+
+// The search strip written against the control it searches; every search action is a virtual
+// operation that this base leaves unimplemented.
+class TSearchPanelControlKx : public TCustomControl {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TSearchPanelLocationKx Location() const { return FLocation; }
+    void SetLocation(TSearchPanelLocationKx Value) { FLocation = Value; }
+
+    virtual bool GetMasterControlSearchEditMode();
+    virtual void SetMasterControlSearchEditMode(bool Value);
+    virtual bool CancelSearchFilterEnable();
+    virtual bool IsOptionsButtonVisible() { return false; }
+    virtual bool MasterControlFilterEnabled();
+    virtual void AcquireMasterControlFocus();
+    virtual void MasterControlApplySearchFilter();
+    virtual void MasterControlCancelSearchEditorMode();
+    virtual void MasterControlFindNext();
+    virtual void MasterControlFindPrev();
+
+private:
+    TSearchPanelLocationKx FLocation = splGridTopKx;
+};
+
+// The data grid's search panel control; its binding to the grid comes with the search panel.
+class TDBGridSearchPanelControlKx : public TSearchPanelControlKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TCustomDBGridKx* Grid() const;
+};
+
+// Makes a grid's search panel control (owned by the grid); installed by the add-ons.
+using TDBGridSearchPanelControlFactoryKx = std::function<TDBGridSearchPanelControlKx*(TCustomDBGridKx* Grid)>;
+void SetDBGridSearchPanelControlFactoryKx(TDBGridSearchPanelControlFactoryKx Factory);
+// The installed factory's control, else the stub.
+TDBGridSearchPanelControlKx* NewDBGridSearchPanelControlKx(TCustomDBGridKx* Grid);
+
+// ---- scroll-bar panel controls
+
+// A data grid's scroll-bar panel; the navigator and the record information come with the add-ons.
+class TDBGridKxScrollBarPanelControl : public TGridScrollBarPanelControlKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+};
+
+// Makes a grid's scroll-bar panel control of a kind (owned by the grid); installed by the add-ons.
+using TDBGridKxScrollBarPanelFactoryKx =
+    std::function<TDBGridKxScrollBarPanelControl*(TCustomDBGridKx* Grid, TScrollBarKind Kind)>;
+void SetDBGridKxScrollBarPanelFactoryKx(TDBGridKxScrollBarPanelFactoryKx Factory);
+// The installed factory's control, else the stub.
+TDBGridKxScrollBarPanelControl* NewDBGridKxScrollBarPanelControl(TCustomDBGridKx* Grid, TScrollBarKind Kind);
+
+// ---- scroll-bar settings
+
+// The extra panel of the horizontal scroll bar, where the navigator and the record information
+// show (they come with the add-ons).
+class TDBGridKxScrollBarPanel : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    virtual void Create(TGridScrollBarKx* AScrollBar);
+    void Assign(const TPersistent* Source) override;
+    TGridScrollBarKx* ScrollBar() const { return FScrollBar; }
+
+    bool Visible() const { return FVisible; }
+    // A change lays the grid's axes and panels out again.
+    void SetVisible(bool Value);
+
+private:
+    TGridScrollBarKx* FScrollBar = nullptr;
+    bool FVisible = false;
+};
+
+// The horizontal bar carries the extra panel; while it shows, the bar shows too, and it is no
+// thicker than the system's bar (or the vertical bar's own width, when that is set).
+class THorzDBGridKxScrollBar : public TGridScrollBarKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(IGridAppearanceOwnerKx* AGrid, TScrollBarKind AKind) override;
+    void Destroy() override;
+
+    TDBGridKxScrollBarPanel* ExtraPanel() const { return FExtraPanel.get(); }
+    void SetExtraPanel(const TDBGridKxScrollBarPanel* Value) { FExtraPanel->Assign(Value); }
+    int Height() const { return Size(); }
+    void SetHeight(int Value) { SetSize(Value); }
+
+    bool ScrollBarNeeded() const override;
+    bool IsKeepMaxSizeInDefault() const override;
+    int ActualScrollBarBoxSize() const override;
+    bool ScrollBarPanel() const override { return FExtraPanel->Visible(); }
+
+private:
+    // The grid's vertical bar's own size; 0 when it has none.
+    int VertBarSize() const;
+
+    TOwnedPtr<TDBGridKxScrollBarPanel> FExtraPanel;
+};
+
+class TVertDBGridKxScrollBar : public TGridScrollBarKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(IGridAppearanceOwnerKx* AGrid, TScrollBarKind AKind) override;
+
+    int Width() const { return Size(); }
+    void SetWidth(int Value) { SetSize(Value); }
+    bool SysScrollBar() const { return FSysScrollBar; }
+
+private:
+    bool FSysScrollBar = false;
+};
+
+// ---- row panel and row detail panel
+
+enum class TRowPanelNavKeysNavigationTypeKx : Byte { rpntRowToRowKx, rpntCellToCellKx };
+using enum TRowPanelNavKeysNavigationTypeKx;
+enum class TRowPanelTabNavigationTypeKx : Byte { rpntUpToDownPriorityKx, rpntLeftToRightPriorityKx };
+using enum TRowPanelTabNavigationTypeKx;
+
+class TGridRowPanelKx : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    virtual void Create(TCustomDBGridKx* AGrid);
+    void Assign(const TPersistent* Source) override;
+    TCustomDBGridKx* Grid() const { return FGrid; }
+
+    bool Active() const { return FActive; }
+    void SetActive(bool Value);
+    TRowPanelNavKeysNavigationTypeKx NavKeysNavigationType() const { return FNavKeysNavigationType; }
+    void SetNavKeysNavigationType(TRowPanelNavKeysNavigationTypeKx Value) { FNavKeysNavigationType = Value; }
+    TRowPanelTabNavigationTypeKx TabNavigationType() const { return FTabNavigationType; }
+    void SetTabNavigationType(TRowPanelTabNavigationTypeKx Value) { FTabNavigationType = Value; }
+
+private:
+    TCustomDBGridKx* FGrid = nullptr;
+    bool FActive = false;
+    TRowPanelNavKeysNavigationTypeKx FNavKeysNavigationType = rpntRowToRowKx;
+    TRowPanelTabNavigationTypeKx FTabNavigationType = rpntUpToDownPriorityKx;
+};
+
+// The container under the current row that holds the detail controls (the grid's child, named
+// "RowDetailData").
+class TRowDetailPanelControlKx : public TCustomPanel {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TComponent* AOwner) override;
+
+    bool ParentPopupMenu() const { return FParentPopupMenu; }
+    void SetParentPopupMenu(bool Value) { FParentPopupMenu = Value; }
+    bool VertSizing() const { return FVertSizing; }
+    void SetVertSizing(bool Value) { FVertSizing = Value; }
+    int SizingBarHeight() const { return FSizingBarHeight; }
+    void SetSizingBarHeight(int Value) { FSizingBarHeight = Value; }
+    bool SizingBarBeveled() const { return FSizingBarBeveled; }
+    void SetSizingBarBeveled(bool Value) { FSizingBarBeveled = Value; }
+
+private:
+    bool FParentPopupMenu = true;
+    bool FVertSizing = false;
+    int FSizingBarHeight = 8;
+    bool FSizingBarBeveled = true;
+};
+
+class TRowDetailPanelKx : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    virtual void Create(TCustomDBGridKx* AGrid);
+    void Assign(const TPersistent* Source) override;
+    TCustomDBGridKx* Grid() const { return FGrid; }
+
+    bool Active() const { return FActive; }
+    void SetActive(bool Value);
+    bool Visible() const { return FVisible; }
+    int Width() const { return FWidth; }
+    void SetWidth(int Value) { FWidth = Value; }
+    int Height() const { return FHeight; }
+    void SetHeight(int Value) { FHeight = Value; }
+    TWinControl* ActiveControl() const { return FActiveControl; }
+    void SetActiveControl(TWinControl* Value) { FActiveControl = Value; }
+    TBevelEdges BevelEdges() const { return FBevelEdges; }
+    void SetBevelEdges(TBevelEdges Value) { FBevelEdges = Value; }
+    TBevelCut BevelInner() const { return FBevelInner; }
+    void SetBevelInner(TBevelCut Value) { FBevelInner = Value; }
+    TBevelCut BevelOuter() const { return FBevelOuter; }
+    void SetBevelOuter(TBevelCut Value) { FBevelOuter = Value; }
+    TBevelKind BevelKind() const { return FBevelKind; }
+    void SetBevelKind(TBevelKind Value) { FBevelKind = Value; }
+    int BevelWidth() const { return FBevelWidth; }
+    void SetBevelWidth(int Value) { FBevelWidth = Value; }
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value) { FBorderStyle = Value; }
+    // With ParentColor the grid's Color.
+    TColor Color() const;
+    void SetColor(TColor Value) { FColor = Value; }
+    bool ParentColor() const { return FParentColor; }
+    void SetParentColor(bool Value) { FParentColor = Value; }
+    // The control's own flag.
+    bool ParentPopupMenu() const;
+    void SetParentPopupMenu(bool Value);
+    bool VertSizing() const { return FVertSizing; }
+    void SetVertSizing(bool Value) { FVertSizing = Value; }
+    int MaxHeight() const { return FMaxHeight; }
+    void SetMaxHeight(int Value) { FMaxHeight = Value; }
+    int MinHeight() const { return FMinHeight; }
+    void SetMinHeight(int Value) { FMinHeight = Value; }
+    int SizingBarHeight() const { return FSizingBarHeight; }
+    void SetSizingBarHeight(int Value) { FSizingBarHeight = Value; }
+    bool SizingBarBeveled() const { return FSizingBarBeveled; }
+    void SetSizingBarBeveled(bool Value) { FSizingBarBeveled = Value; }
+    // Stored only off ParentColor and away from the grid's fixed colour.
+    bool IsColorStored() const;
+
+private:
+    TRowDetailPanelControlKx* Control() const;
+
+    TCustomDBGridKx* FGrid = nullptr;
+    bool FActive = false;
+    bool FVisible = false;
+    int FWidth = 0;
+    int FHeight = 120;
+    TWinControl* FActiveControl = nullptr;
+    TBevelEdges FBevelEdges{TBevelEdge::beLeft, TBevelEdge::beTop, TBevelEdge::beRight, TBevelEdge::beBottom};
+    TBevelCut FBevelInner = bvRaised;
+    TBevelCut FBevelOuter = bvLowered;
+    TBevelKind FBevelKind = bkNone;
+    int FBevelWidth = 1;
+    TBorderStyle FBorderStyle = bsSingle;
+    TColor FColor = clBtnFace;
+    bool FParentColor = false;
+    bool FVertSizing = false;
+    int FMaxHeight = 0;
+    int FMinHeight = 1;
+    int FSizingBarHeight = 8;
+    bool FSizingBarBeveled = true;
+};
+
+// ---- grouping, totals, title tree
+
+// A group level bound to a grid column by the column's name.
+class TDBGridKxDataGroupLevelKx : public TGridDataGroupLevelKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    // The bound column's name; while the grid loads, the name is kept until the columns exist.
+    String ColumnName() const;
+    void SetColumnName(const String& Value);
+    // Binds the column named while the grid loaded, none when the grid has no such column.
+    void BindLoadedColumnName();
+
+    TEvent<void(TObject* Sender, TDBGridKxDataGroupLevelKx* GroupLevel, Variant& KeyValue)> OnGetKeyValue;
+    TEvent<void(TObject* Sender, TGroupDataTreeNodeKx* Node, const Variant& KeyValue, String& KeyValueAsText)>
+        OnGetKeyValueAsText;
+    TEvent<void(TObject* Sender, TGroupDataTreeNodeKx* Node, String& GroupRowText)> OnGetGroupRowText;
+
+private:
+    TCustomDBGridKx* DBGrid() const;
+
+    String FLoadingColumnName;
+};
+
+class TDBGridKxDataGroupsKx : public TGridDataGroupsKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    // AGrid is the data grid.
+    void Create(TComponent* AGrid) override;
+    TCustomDBGridKx* DBGrid() const { return FDBGrid; }
+    // Where the grouping panel strip begins.
+    int Top() const { return FTop; }
+    int HotTrackGroupLevelIdx() const { return FHotTrackGroupLevelIdx; }
+
+    // Binds the levels named while the grid loaded, then the footers.
+    void ColumnsLoaded() override;
+
+protected:
+    TGridDataGroupLevelsKx* CreateGroupLevels() override;
+
+private:
+    TCustomDBGridKx* FDBGrid = nullptr;
+    int FTop = 0;
+    int FHotTrackGroupLevelIdx = -1;
+};
+
+// The footer totals of a grid: inactive until asked, recalculated only for a grid that is not
+// loading.
+class TDBGridKxSumList : public TDBSumListProducer {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TComponent* AOwner) override;
+    void RecalcAll() override;
+};
+
+enum class TDBGridMultiTitleNodeTypeKx : Byte { gmtnSuperTitleKx, gmtnColumnTitleKx, gmtnRootKx };
+using enum TDBGridMultiTitleNodeTypeKx;
+
+// One cell of the multi-level titles: a super-title over several columns or a column's own title.
+class TDBGridMultiTitleNodeKx : public TBaseTreeNodeKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TColumnKx* Column() const { return FColumn; }
+    void SetColumn(TColumnKx* Value) { FColumn = Value; }
+    TDBGridMultiTitleNodeTypeKx NodeType() const { return FNodeType; }
+    void SetNodeType(TDBGridMultiTitleNodeTypeKx Value) { FNodeType = Value; }
+    bool Drawn = false;
+    int Height = 0;
+    int HeightPrn = 0;
+    String Caption;
+    int Width = 0;
+    int WidthPrn = 0;
+    int WIndent = 0;
+    int VLineWidth = 0;
+
+private:
+    TColumnKx* FColumn = nullptr;
+    TDBGridMultiTitleNodeTypeKx FNodeType = gmtnSuperTitleKx;
+};
+
+// The grid's title tree; its root is of type gmtnRootKx.
+class TDBGridMultiTitleTreeListKx : public TTreeListKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    // Made without an owner component, of TDBGridMultiTitleNodeKx nodes.
+    void Create() override;
+    TDBGridMultiTitleNodeKx* TitleRoot() const;
+};
+
+// ---- indicator title, menus
+
+class TDBGridKxIndicatorTitle : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    virtual void Create(TCustomDBGridKx* AGrid);
+    void Assign(const TPersistent* Source) override;
+    TCustomDBGridKx* Grid() const { return FGrid; }
+
+    bool Down() const { return FDown; }
+    TPopupMenu* DropdownMenu() const { return FDropdownMenu; }
+    void SetDropdownMenu(TPopupMenu* Value);
+    bool ShowDropDownSign() const { return FShowDropDownSign; }
+    void SetShowDropDownSign(bool Value);
+    bool TitleButton() const { return FTitleButton; }
+    void SetTitleButton(bool Value) { FTitleButton = Value; }
+    bool UseGlobalMenu() const { return FUseGlobalMenu; }
+    void SetUseGlobalMenu(bool Value) { FUseGlobalMenu = Value; }
+    // A drop-down menu that is being freed: the title forgets it.
+    void MenuRemoved(const TPopupMenu* Menu);
+
+private:
+    TCustomDBGridKx* FGrid = nullptr;
+    bool FDown = false;
+    TPopupMenu* FDropdownMenu = nullptr;
+    bool FShowDropDownSign = false;
+    bool FTitleButton = false;
+    bool FUseGlobalMenu = true;
+};
+
+class TDBGridKxPopupMenuParams : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    virtual void Create(TCustomDBGridKx* AGrid);
+    void Assign(const TPersistent* Source) override;
+    TCustomDBGridKx* Grid() const { return FGrid; }
+
+    bool UseGlobalMenu() const { return FUseGlobalMenu; }
+    void SetUseGlobalMenu(bool Value) { FUseGlobalMenu = Value; }
+    bool UseIndicatorMenu() const { return FUseIndicatorMenu; }
+    void SetUseIndicatorMenu(bool Value) { FUseIndicatorMenu = Value; }
+    bool BuildMenuOnPopup() const { return FBuildMenuOnPopup; }
+    void SetBuildMenuOnPopup(bool Value) { FBuildMenuOnPopup = Value; }
+
+private:
+    TCustomDBGridKx* FGrid = nullptr;
+    bool FUseGlobalMenu = false;
+    bool FUseIndicatorMenu = false;
+    bool FBuildMenuOnPopup = false;
+};
+
+// ---- selection
+
+// The grid's selected rows (its SelectedRows); changes repaint the grid.
+class TBookmarkListKx : public TBMListKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    virtual void Create(TCustomDBGridKx* AGrid);
+    TCustomDBGridKx* Grid() const { return FGrid; }
+
+    TDataSet* LinkedDataSet() const override;
+    void RepaintOwner() override;
+
+private:
+    TCustomDBGridKx* FGrid = nullptr;
+};
+
+// The grid's selection; one made without a grid keeps its rows itself.
+class TDBGridKxSelection : public TObject {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    // AGrid may be nullptr.
+    virtual void Create(TCustomDBGridKx* AGrid);
+    void Destroy() override;
+    TCustomDBGridKx* Grid() const { return FGrid; }
+
+    TDBGridKxSelectionType SelectionType() const { return FSelectionType; }
+    // The grid's SelectedRows, else the selection's own list.
+    TBookmarkListKx* Rows() const;
+    // Back to no selection.
+    void Clear();
+    virtual void SelectionChanged();
+
+private:
+    TCustomDBGridKx* FGrid = nullptr;
+    TOwnedPtr<TBookmarkListKx> FBMList;
+    TDBGridKxSelectionType FSelectionType = gstNon;
+};
+
+// ---- parameters handed to the grouping events
+
+class TGroupRowParamsKx : public TObject {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create() override;
+    void Destroy() override;
+
+    TColor Color = clWindow;
+    TFont* Font = nullptr; // owned
+    String GroupRowText;
+    int ImageIndex = -1;
+    TImageList* Images = nullptr;
+    TGridDrawState State;
+};
+
+class TGroupFooterParamsKx : public TObject {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create() override;
+    void Destroy() override;
+
+    TColor Color = clWindow;
+    TFont* Font = nullptr; // owned
+    TGridDrawState State;
+    String Text;
+    Variant Value;
+};
+
+// ---- default-behaviour object
+
+enum class TSTFilterDefaultOperatorKx : Byte {
+    fdoAuto,
+    fdoEqual,
+    fdoNotEqual,
+    fdoGreaterThan,
+    fdoLessThan,
+    fdoGreaterOrEqual,
+    fdoLessOrEqual,
+    fdoLike,
+    fdoNotLike,
+    fdoIn,
+    fdoNotIn,
+    fdoBeginsWith,
+    fdoDoesntBeginWith,
+    fdoEndsWith,
+    fdoDoesntEndWith,
+    fdoContains,
+    fdoDoesntContain
+};
+using enum TSTFilterDefaultOperatorKx;
+
+enum class TDBGridKxStyleIndicatorTitleMenuKx : Byte {
+    itmVisibleColumnsKx,
+    itmCut,
+    itmCopy,
+    itmPaste,
+    itmDelete,
+    itmSelectAll
+};
+using enum TDBGridKxStyleIndicatorTitleMenuKx;
+using TDBGridKxStyleIndicatorTitleMenusKx = TSet<TDBGridKxStyleIndicatorTitleMenuKx, 8>;
+
+using TDBGridKxCenterGridEvent = TEvent<void(TCustomDBGridKx* Grid)>;
+
+// The data grids' replaceable default behaviour: each decision is an event when assigned, else a
+// default. The defaults that belong to later features do nothing yet. Grids register for change
+// notification; the center does not own them.
+class TDBGridKxCenter : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    int ColWidthsOptimizationMaxWaitingTime() const { return FColWidthsOptimizationMaxWaitingTime; }
+    void SetColWidthsOptimizationMaxWaitingTime(int Value) { FColWidthsOptimizationMaxWaitingTime = Value; }
+    bool FilterEditCloseUpApplyFilter() const { return FFilterEditCloseUpApplyFilter; }
+    void SetFilterEditCloseUpApplyFilter(bool Value) { FFilterEditCloseUpApplyFilter = Value; }
+    TDBGridKxStyleIndicatorTitleMenusKx IndicatorTitleMenus() const { return FIndicatorTitleMenus; }
+    void SetIndicatorTitleMenus(TDBGridKxStyleIndicatorTitleMenusKx Value) { FIndicatorTitleMenus = Value; }
+    bool PreferEditFormatForNumberFields() const { return FPreferEditFormatForNumberFields; }
+    void SetPreferEditFormatForNumberFields(bool Value) { FPreferEditFormatForNumberFields = Value; }
+    TSTFilterDefaultOperatorKx STFilterDefaultBooleanOperator() const { return FSTFilterDefaultBooleanOperator; }
+    void SetSTFilterDefaultBooleanOperator(TSTFilterDefaultOperatorKx Value) {
+        FSTFilterDefaultBooleanOperator = Value;
+    }
+    TSTFilterDefaultOperatorKx STFilterDefaultDateTimeOperator() const { return FSTFilterDefaultDateTimeOperator; }
+    void SetSTFilterDefaultDateTimeOperator(TSTFilterDefaultOperatorKx Value) {
+        FSTFilterDefaultDateTimeOperator = Value;
+    }
+    TSTFilterDefaultOperatorKx STFilterDefaultNumberOperator() const { return FSTFilterDefaultNumberOperator; }
+    void SetSTFilterDefaultNumberOperator(TSTFilterDefaultOperatorKx Value) { FSTFilterDefaultNumberOperator = Value; }
+    TSTFilterDefaultOperatorKx STFilterDefaultStringOperator() const { return FSTFilterDefaultStringOperator; }
+    void SetSTFilterDefaultStringOperator(TSTFilterDefaultOperatorKx Value) { FSTFilterDefaultStringOperator = Value; }
+    bool UseExtendedScrollingForMemTable() const { return FUseExtendedScrollingForMemTable; }
+    void SetUseExtendedScrollingForMemTable(bool Value) { FUseExtendedScrollingForMemTable = Value; }
+
+    // Grids told of changes; each once, in joining order.
+    void AddChangeNotification(TCustomDBGridKx* Grid);
+    void RemoveChangeNotification(TCustomDBGridKx* Grid);
+    bool GridInChangeNotification(const TCustomDBGridKx* Grid) const;
+
+    // OnApplyFilter, else DefaultApplyFilter.
+    virtual void ApplyFilter(TCustomDBGridKx* Grid);
+    virtual void DefaultApplyFilter(TCustomDBGridKx* Grid) {}
+    // OnApplySorting, else DefaultApplySorting.
+    virtual void ApplySorting(TCustomDBGridKx* Grid);
+    virtual void DefaultApplySorting(TCustomDBGridKx* Grid) {}
+    virtual bool DefaultMoveDataRows(TCustomDBGridKx* Grid, TBMListKx* BookmarkList, int ToRecNo, int TreeLevel,
+                                     bool CheckOnly) {
+        return false;
+    }
+    // smDownKx descending, smUpKx ascending; smNoneKx raises.
+    virtual TSortOrderKx GetSortOrderForSortMarker(TCustomDBGridKx* Grid, TColumnKx* Column, TSortMarkerKx SortMarker);
+
+    TDBGridKxCenterGridEvent OnApplyFilter;
+    TDBGridKxCenterGridEvent OnApplySorting;
+
+private:
+    int FColWidthsOptimizationMaxWaitingTime = 2000;
+    bool FFilterEditCloseUpApplyFilter = false;
+    std::vector<TCustomDBGridKx*> FGrids; // not owned, in joining order
+    TDBGridKxStyleIndicatorTitleMenusKx FIndicatorTitleMenus{itmVisibleColumnsKx, itmCut,      itmCopy, itmPaste,
+                                                             itmDelete,           itmSelectAll};
+    bool FPreferEditFormatForNumberFields = false;
+    TSTFilterDefaultOperatorKx FSTFilterDefaultBooleanOperator = fdoAuto;
+    TSTFilterDefaultOperatorKx FSTFilterDefaultDateTimeOperator = fdoAuto;
+    TSTFilterDefaultOperatorKx FSTFilterDefaultNumberOperator = fdoAuto;
+    TSTFilterDefaultOperatorKx FSTFilterDefaultStringOperator = fdoAuto;
+    bool FUseExtendedScrollingForMemTable = true;
+};
+
+} // namespace kx

@@ -1,0 +1,130 @@
+// DBGridKxPartsScrollBars.cpp: the data grid's scroll-bar settings and the horizontal bar's extra
+// panel.
+#include "dbgrid/DBGridKxParts.h"
+
+#include "gridbase/CustomGridKx.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/ui/WinApi.h"
+
+#include <algorithm>
+
+namespace kx {
+
+namespace {
+
+constexpr std::initializer_list<const char16_t*> ScrollBarVisibleModeNames = {u"sbAlwaysShowKx", u"sbNeverShowKx",
+                                                                              u"sbAutoShowKx"};
+
+} // namespace
+
+// ---- TDBGridKxScrollBarPanel
+
+const TClassRef& TDBGridKxScrollBarPanel::StaticClass() {
+    static const TClassRef Ref =
+        TClassBuilder<TDBGridKxScrollBarPanel>(u"TDBGridKxScrollBarPanel", &TPersistent::StaticClass())
+            .BoolProp(u"Visible", &TDBGridKxScrollBarPanel::Visible, &TDBGridKxScrollBarPanel::SetVisible)
+            .Default(false)
+            .Build();
+    return Ref;
+}
+
+void TDBGridKxScrollBarPanel::Create(TGridScrollBarKx* AScrollBar) {
+    TPersistent::Create();
+    FScrollBar = AScrollBar;
+}
+
+void TDBGridKxScrollBarPanel::Assign(const TPersistent* Source) {
+    const auto* Src = dynamic_cast<const TDBGridKxScrollBarPanel*>(Source);
+    if (Src == nullptr) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    SetVisible(Src->Visible());
+}
+
+void TDBGridKxScrollBarPanel::SetVisible(bool Value) {
+    if (Value == FVisible) {
+        return;
+    }
+    FVisible = Value;
+    if (FScrollBar != nullptr && FScrollBar->Grid() != nullptr) {
+        FScrollBar->Grid()->RecalcAxesLayout();
+    }
+}
+
+// ---- THorzDBGridKxScrollBar
+
+const TClassRef& THorzDBGridKxScrollBar::StaticClass() {
+    using B = THorzDBGridKxScrollBar;
+    static const TClassRef Ref =
+        TClassBuilder<B>(u"THorzDBGridKxScrollBar", &TGridScrollBarKx::StaticClass())
+            .ClassProp<TDBGridKxScrollBarPanel>(u"ExtraPanel", &B::ExtraPanel)
+            .IntProp(u"Height", &B::Height, &B::SetHeight)
+            .Default(0)
+            .BoolProp(u"SmoothStep", &B::SmoothStep, &B::SetSmoothStep)
+            .Default(true)
+            .BoolProp(u"Visible", &B::Visible, &B::SetVisible)
+            .Stored(false)
+            .EnumProp(u"VisibleMode", &B::VisibleMode, &B::SetVisibleMode, ScrollBarVisibleModeNames)
+            .Default(sbAutoShowKx)
+            .Build();
+    return Ref;
+}
+
+void THorzDBGridKxScrollBar::Create(IGridAppearanceOwnerKx* AGrid, TScrollBarKind AKind) {
+    TGridScrollBarKx::Create(AGrid, AKind);
+    SetSmoothStep(true);
+    FExtraPanel.reset(New<TDBGridKxScrollBarPanel>(static_cast<TGridScrollBarKx*>(this)));
+}
+
+void THorzDBGridKxScrollBar::Destroy() {
+    FExtraPanel.reset();
+    TGridScrollBarKx::Destroy();
+}
+
+bool THorzDBGridKxScrollBar::ScrollBarNeeded() const {
+    return FExtraPanel->Visible() || TGridScrollBarKx::ScrollBarNeeded();
+}
+
+int THorzDBGridKxScrollBar::VertBarSize() const {
+    auto* Owner = Grid() != nullptr ? dynamic_cast<TCustomGridKx*>(Grid()->GridControl()) : nullptr;
+    const TGridScrollBarKx* Vert = Owner != nullptr ? Owner->VertScrollBar() : nullptr;
+    return Vert != nullptr ? Vert->Size() : 0;
+}
+
+bool THorzDBGridKxScrollBar::IsKeepMaxSizeInDefault() const {
+    return Kind() == sbHorizontal && FExtraPanel->Visible() && VertBarSize() == 0;
+}
+
+int THorzDBGridKxScrollBar::ActualScrollBarBoxSize() const {
+    const int VertSize = VertBarSize();
+    if (!IsKeepMaxSizeInDefault() && VertSize != 0) {
+        return std::min(ActualSize(), VertSize);
+    }
+    return TGridScrollBarKx::ActualScrollBarBoxSize();
+}
+
+// ---- TVertDBGridKxScrollBar
+
+const TClassRef& TVertDBGridKxScrollBar::StaticClass() {
+    using B = TVertDBGridKxScrollBar;
+    static const TClassRef Ref =
+        TClassBuilder<B>(u"TVertDBGridKxScrollBar", &TGridScrollBarKx::StaticClass())
+            .IntProp(u"Width", &B::Width, &B::SetWidth)
+            .Default(0)
+            .BoolProp(u"SmoothStep", &B::SmoothStep, &B::SetSmoothStep)
+            .Default(false)
+            .BoolProp(u"Visible", &B::Visible, &B::SetVisible)
+            .Stored(false)
+            .EnumProp(u"VisibleMode", &B::VisibleMode, &B::SetVisibleMode, ScrollBarVisibleModeNames)
+            .Default(sbAutoShowKx)
+            .Build();
+    return Ref;
+}
+
+void TVertDBGridKxScrollBar::Create(IGridAppearanceOwnerKx* AGrid, TScrollBarKind AKind) {
+    TGridScrollBarKx::Create(AGrid, AKind);
+    FSysScrollBar = true;
+}
+
+} // namespace kx

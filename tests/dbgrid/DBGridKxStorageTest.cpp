@@ -1,0 +1,265 @@
+// The grid around its stream and its life: legacy properties, counts brought into range after
+// loading, leaving the grid, the delete confirmation and the busy cursor.
+#include "dbgrid/DBGridKxParts.h"
+#include "platform/ui/Dialogs.h"
+#include "tests/dbgrid/DBGridKxTestSupport.h"
+
+#include <string>
+
+namespace kx::test {
+namespace {
+
+class DBGridKxStorageTest : public DBGridFixture {
+protected:
+    void LayOut() {
+        OpenWithRows();
+        Bind();
+        Grid->SetFixedColCount(1);
+        Grid->SetFixedRowCount(1);
+        Grid->SetRolColCount(3);
+        Grid->SetRolRowCount(3);
+    }
+    std::string StreamText(TComponent* C) {
+        TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+        WriteComponentToStream(*Stream, C);
+        const auto* Bytes = static_cast<const char*>(Stream->Memory());
+        return std::string(Bytes, Bytes + Stream->Size());
+    }
+};
+
+// Old streams hold five settings that are read and never written again.
+TEST_F(DBGridKxStorageTest, LegacyPropertiesAreReadAndNeverWritten) {
+    TOwnedPtr<TGridSettingsImage> Image(New<TGridSettingsImage>(nullptr));
+    Image->Legacy = true;
+    LoadSettingsImage(Grid, Image.get());
+    EXPECT_EQ(Grid->VTitleMargin(), 7);
+    EXPECT_TRUE(Grid->UseMultiTitle());
+    EXPECT_EQ(Grid->TitleHeight(), 30);
+    EXPECT_EQ(Grid->TitleLines(), 2);
+    EXPECT_EQ(Grid->FooterColor(), clRed);
+
+    const std::string Text = StreamText(Grid);
+    for (const char* Name : {"VTitleMargin", "UseMultiTitle", "TitleHeight", "TitleLines", "FooterColor"}) {
+        SCOPED_TRACE(Name);
+        EXPECT_EQ(Text.find(Name), std::string::npos);
+    }
+
+    // The footer colour may also be stored as a number.
+    TTestDBGridKx* Other = NewGrid();
+    Image->LegacyFooterColorWriter = [](TWriter& W) { W.WriteInteger(0x123456); };
+    LoadSettingsImage(Other, Image.get());
+    EXPECT_EQ(Other->FooterColor(), static_cast<TColor>(0x123456));
+}
+
+// A negative count raises at run time and leaves the value; with a bound grid so does a count that
+// leaves no scrollable column. While loading any value is taken, and loading ends with it in range.
+TEST_F(DBGridKxStorageTest, ContraColCountIsCheckedAtRunTimeAndBroughtIntoRangeAfterLoading) {
+    const struct {
+        const char* What;
+        bool Bound;
+        int Value;
+        const char16_t* Error; // nullptr: taken
+    } Writes[] = {
+        {"negative on an unbound grid", false, -1, u"Grid index out of range"},
+        {"any positive on an unbound grid", false, 5, nullptr},
+        {"negative on a bound grid", true, -1, u"Grid index out of range"},
+        {"all scrollable columns", true, 3, u"Contra column count must be less than scrollable column count"},
+        {"one scrollable column left", true, 2, nullptr},
+    };
+    for (const auto& W : Writes) {
+        SCOPED_TRACE(W.What);
+        TTestDBGridKx* G = NewGrid();
+        if (W.Bound) {
+            if (!Table->Active()) {
+                OpenWithRows();
+            }
+            Bind(G);
+            G->SetFixedColCount(1);
+            G->SetRolColCount(3);
+        }
+        G->SetContraColCount(1);
+        if (W.Error == nullptr) {
+            G->SetContraColCount(W.Value);
+            EXPECT_EQ(G->ContraColCount(), W.Value);
+            continue;
+        }
+        try {
+            G->SetContraColCount(W.Value);
+            ADD_FAILURE() << "no error";
+        } catch (const EInvalidGridOperationKx& E) {
+            EXPECT_EQ(E.Message(), W.Error);
+        }
+        EXPECT_EQ(G->ContraColCount(), 1);
+    }
+
+    TOwnedPtr<TGridSettingsImage> Image(New<TGridSettingsImage>(nullptr));
+    Image->Contra = -1;
+    Image->Frozen = -2;
+    LoadSettingsImage(Grid, Image.get());
+    EXPECT_EQ(Grid->ContraColCount(), 0);
+    EXPECT_EQ(Grid->FrozenCols(), 0);
+}
+
+// Leaving the grid drops an inserted record nobody touched; a touched one stays inserted and only
+// the pending cell edit reaches its field.
+TEST_F(DBGridKxStorageTest, LeavingTheGridCancelsAnUntouchedInsertAndWritesAPendingEdit) {
+    LayOut();
+    Table->Insert();
+    Grid->DoExit();
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Table->RecordCount(), 3);
+
+    Table->Insert();
+    Table->FieldByName(u"Name")->SetAsString(u"Dan");
+    Grid->SetCol(3); // Code
+    Grid->SetEditText(u"42");
+    Grid->DataLink()->Modified();
+    Grid->DoExit();
+    EXPECT_EQ(Table->State(), dsInsert);
+    EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 42);
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"Dan");
+    Table->Cancel();
+
+    // Without dgCancelOnExit even an untouched insert stays.
+    Grid->SetOptions(DefOptions - dgCancelOnExit);
+    Table->Insert();
+    Grid->DoExit();
+    EXPECT_EQ(Table->State(), dsInsert);
+    Table->Cancel();
+}
+
+TEST_F(DBGridKxStorageTest, AFailingWriteOnLeavingGivesTheGridTheFocusBackAndPassesTheError) {
+    LayOut();
+    TTestDBGridKx* Other = NewGrid();
+    Other->SetFocus();
+    ASSERT_TRUE(Other->Focused());
+    Table->Edit();
+    Grid->SetCol(3);
+    Grid->SetEditText(u"7");
+    Grid->DataLink()->Modified();
+    Grid->ThrowOnUpdate = true;
+    EXPECT_THROW(Grid->DoExit(), Exception);
+    EXPECT_TRUE(Grid->Focused());
+    Table->Cancel();
+}
+
+class TMessageBoxScope {
+public:
+    explicit TMessageBoxScope(TMessageBoxHook Hook) : FSaved(SetMessageBoxHook(std::move(Hook))) {}
+    ~TMessageBoxScope() { SetMessageBoxHook(FSaved); }
+
+private:
+    TMessageBoxHook FSaved;
+};
+
+TEST_F(DBGridKxStorageTest, DeleteConfirmationAsksOnlyWithTheOptionAndReturnsTheAnswer) {
+    std::vector<String> Asked;
+    int Answer = IDOK;
+    TMessageBoxScope Scope([&](const String& Text, const String&, UINT Flags) {
+        Asked.push_back(Text);
+        EXPECT_EQ(Flags & MB_OKCANCEL, MB_OKCANCEL);
+        return Answer;
+    });
+    EXPECT_TRUE(Grid->ConfirmDeleteRecords());
+    Answer = IDCANCEL;
+    EXPECT_FALSE(Grid->ConfirmDeleteRecords());
+    ASSERT_EQ(Asked.size(), 2u);
+    EXPECT_EQ(Asked[0], u"Delete record?");
+
+    // Two selected rows or more: all of them.
+    LayOut();
+    // The row model that tells the list of the link's activity comes with the data rows.
+    Grid->SelectedRows()->LinkActiveChanged(true);
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    EXPECT_FALSE(Grid->ConfirmDeleteRecords());
+    EXPECT_EQ(Asked.back(), u"Delete record?") << "one selected row";
+    Table->Next();
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    ASSERT_EQ(Grid->SelectedRows()->Count(), 2);
+    EXPECT_FALSE(Grid->ConfirmDeleteRecords());
+    EXPECT_EQ(Asked.back(), u"Delete all selected records?");
+
+    Grid->SetOptions(DefOptions - dgConfirmDelete);
+    const size_t AskedBefore = Asked.size();
+    EXPECT_TRUE(Grid->ConfirmDeleteRecords());
+    EXPECT_EQ(Asked.size(), AskedBefore);
+}
+
+// The totals follow the grid's data source; a dataset that goes leaves them without one.
+TEST_F(DBGridKxStorageTest, TheTotalsFollowTheDataSourceAndForgetAFreedDataSet) {
+    Bind();
+    EXPECT_EQ(Grid->SumList()->DataSet(), Table);
+    TMemTableKx* Other = MakeTable(u"Other");
+    AddInteger(Other, u"Id");
+    Other->Open();
+    TDataSource* OtherSource = New<TDataSource>(nullptr);
+    OtherSource->SetDataSet(Other);
+    Grid->SetDataSourceProp(OtherSource);
+    EXPECT_EQ(Grid->SumList()->DataSet(), Other);
+    Other->Free();
+    EXPECT_EQ(Grid->SumList()->DataSet(), nullptr);
+    Grid->SetDataSourceProp(nullptr);
+    OtherSource->Free();
+}
+
+// The box may take the focus; the window that had it gets it back.
+TEST_F(DBGridKxStorageTest, DeleteConfirmationGivesTheFocusBack) {
+    TTestDBGridKx* Other = NewGrid();
+    Grid->SetFocus();
+    ASSERT_TRUE(Grid->Focused());
+    TMessageBoxScope Scope([&](const String&, const String&, UINT) {
+        Other->SetFocus();
+        return IDOK;
+    });
+    EXPECT_TRUE(Grid->ConfirmDeleteRecords());
+    EXPECT_TRUE(Grid->Focused());
+}
+
+// The hourglass shows while any busy section runs. An end without a begin took the count below
+// zero, so the next begin saved nothing and showed no hourglass; it now changes nothing.
+TEST_F(DBGridKxStorageTest, BusyCursorNestsAndIgnoresAnUnmatchedEnd) {
+    Screen()->SetCursor(crHandPoint);
+    EndGridBusyCursor();
+    EXPECT_EQ(GridBusyCursorCount(), 0);
+    EXPECT_EQ(Screen()->Cursor(), crHandPoint);
+
+    BeginGridBusyCursor();
+    EXPECT_EQ(Screen()->Cursor(), crHourGlass);
+    BeginGridBusyCursor();
+    EndGridBusyCursor();
+    EXPECT_EQ(Screen()->Cursor(), crHourGlass);
+    EXPECT_EQ(GridBusyCursorCount(), 1);
+    EndGridBusyCursor();
+    EXPECT_EQ(GridBusyCursorCount(), 0);
+    EXPECT_EQ(Screen()->Cursor(), crHandPoint);
+    Screen()->SetCursor(crDefault);
+}
+
+TEST_F(DBGridKxStorageTest, RowColoursFollowTheGridUntilAssigned) {
+    Grid->SetColor(clYellow);
+    EXPECT_EQ(Grid->EvenRowColor(), clYellow);
+    EXPECT_FALSE(Grid->EvenRowColorStored());
+    Grid->SetEvenRowColor(clYellow); // the value it reads already
+    EXPECT_TRUE(Grid->EvenRowColorStored());
+    Grid->SetColor(clWhite);
+    EXPECT_EQ(Grid->EvenRowColor(), clYellow);
+    EXPECT_EQ(Grid->OddRowColor(), clWhite);
+}
+
+// The default row height excludes the row line, which every stored row height includes.
+TEST_F(DBGridKxStorageTest, DefaultRowHeightLeavesOutTheRowLine) {
+    LayOut();
+    const int Line = Grid->GridLineWidth();
+    ASSERT_GT(Line, 0);
+    Grid->SetDefaultRowHeight(20);
+    EXPECT_EQ(Grid->DefaultRowHeight(), 20);
+    EXPECT_EQ(Grid->GetRowDefaultHeight(), 20 + Line);
+    EXPECT_EQ(Grid->GetRowHeightAt(2), 20 + Line);
+    EXPECT_EQ(Grid->RowHeightWithoutLine(2), 20);
+    Grid->SetOptions(DefOptions - dgRowLines);
+    EXPECT_EQ(Grid->DefaultRowHeight(), 20 + Line);
+    EXPECT_EQ(Grid->HorzLineWidth(), 0);
+}
+
+} // namespace
+} // namespace kx::test
