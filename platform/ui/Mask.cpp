@@ -434,9 +434,29 @@ void TCustomMaskEdit::CommitEdit(const String& NewEdit, int Caret) {
             --OldEnd;
             --NewEnd;
         }
-        const String Part = NewEdit.substr(First, NewEnd - First);
-        SendMessage(Wnd, EM_SETSEL, First, OldEnd);
-        SendMessage(Wnd, EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(&Part));
+        const auto Replace = [Wnd, &NewEdit](int From, int OldTo, int NewTo) {
+            const String Part = NewEdit.substr(From, NewTo - From);
+            SendMessage(Wnd, EM_SETSEL, From, OldTo);
+            SendMessage(Wnd, EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(&Part));
+        };
+        const bool LineBreak = NewEdit.find_first_of(u"\r\n", First) < static_cast<size_t>(NewEnd);
+        if (!LineBreak || OldEnd != NewEnd) {
+            Replace(First, OldEnd, NewEnd);
+        } else {
+            // The single-line window cuts a replacement at its first line break, which would take
+            // the rest of the text with it: the pieces around a line-break literal go in one by
+            // one, and the literal keeps its place. Undo then takes back the last piece only.
+            int Start = First;
+            for (int I = First; I <= NewEnd; ++I) {
+                if (I < NewEnd && NewEdit[I] != u'\r' && NewEdit[I] != u'\n') {
+                    continue;
+                }
+                if (I > Start && Old.compare(Start, I - Start, NewEdit, Start, I - Start) != 0) {
+                    Replace(Start, I, I);
+                }
+                Start = I + 1;
+            }
+        }
     }
     SendMessage(Wnd, EM_SETSEL, Caret, Caret);
 }

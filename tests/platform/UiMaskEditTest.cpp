@@ -287,6 +287,32 @@ TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
     }
 }
 
+// A line break is a literal like any other, but the single-line window cut whatever replaced its
+// selection at the first line break, so an edit across one lost the rest of the text.
+TEST_F(UiMaskEditTest, ALineBreakInTheMaskKeepsItsPlaceThroughEditsAcrossIt) {
+    Edit->SetEditMask(u"99\r99\n9;1;_");
+    Edit->SetText(u"");
+    Edit->SetSelStart(0);
+    const struct {
+        std::vector<MaskStep> Steps;
+        const Char* EditText;
+        const char* What;
+    } Steps[] = {
+        {{Paste(u"12345")}, u"12\r34\n5", "a paste across both line breaks"},
+        {{MaskKey(VK_HOME), MaskKey(VK_RIGHT, true), MaskKey(VK_RIGHT, true), MaskKey(VK_RIGHT, true),
+          MaskKey(VK_RIGHT, true), MaskType(u"7")},
+         u"7_\r_4\n5",
+         "typing over a selection across a line break"},
+        {{MaskKey(VK_HOME), MaskKey(VK_END, true), MaskKey(VK_DELETE, true)}, u"__\r__\n_", "cutting the whole text"},
+        {{Paste(u"12\r34")}, u"12\r34\n_", "a pasted line break steps over the one in the mask"},
+    };
+    for (const auto& Step : Steps) {
+        SCOPED_TRACE(Step.What);
+        Play(Step.Steps);
+        EXPECT_EQ(MaskU8(Edit->EditText()), MaskU8(Step.EditText));
+    }
+}
+
 struct MaskFormatCase {
     const Char* Mask;
     const Char* Value;
