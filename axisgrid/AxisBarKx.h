@@ -478,6 +478,10 @@ public:
     TAxisBarKx* FindBarByName(const String& ColumnName) const;
     bool CheckItemInList(const TObject* AxisBar) const;
     void Assign(const TPersistent* Source) override;
+    // Reads a stored bar list in place of these bars. The list is read into Spare, an empty
+    // collection of the same grid, and its bars move here only once the whole list was read, so a
+    // refused list leaves these bars as they were; the grid hears only of the bars replaced.
+    void ReadReplacing(TReader& Reader, TGridAxisBarsKx& Spare);
     TPersistent* GetOwner() const override;
 
     virtual bool KeepsOneBar() { return true; }

@@ -612,9 +612,8 @@ void TCustomDBAxisGridKx::DefineProperties(TFiler* Filer) {
 }
 
 void TCustomDBAxisGridKx::ReadBars(TReader& Reader) {
-    FAxisBars->Clear();
-    Reader.ReadValue();
-    Reader.ReadCollection(FAxisBars.get());
+    TOwnedPtr<TGridAxisBarsKx> Spare(NewAxisBars());
+    FAxisBars->ReadReplacing(Reader, *Spare);
 }
 
 void TCustomDBAxisGridKx::WriteBars(TWriter& Writer) {

@@ -2,9 +2,11 @@
 #include "axisgrid/AxisBarKx.h"
 
 #include "axisgrid/DBAxisGridKx.h"
+#include "platform/classes/Filer.h"
 #include "platform/classes/List.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/ScopeExit.h"
 
 namespace kx {
 
@@ -131,6 +133,20 @@ void TGridAxisBarsKx::Assign(const TPersistent* Source) {
         return;
     }
     FGrid->InLayout([&] { TCollection::Assign(Source); });
+}
+
+void TGridAxisBarsKx::ReadReplacing(TReader& Reader, TGridAxisBarsKx& Spare) {
+    {
+        // Spare's bars either move here or are freed with it: neither is a bar leaving the grid.
+        const TScopeExit Detach([&Spare] { Spare.FGrid = nullptr; });
+        Reader.ReadValue();
+        Reader.ReadCollection(&Spare);
+    }
+    TCollectionUpdate Update(*this);
+    Clear();
+    while (Spare.Count() > 0) {
+        Spare.Items(0)->SetCollection(this);
+    }
 }
 
 TPersistent* TGridAxisBarsKx::GetOwner() const {

@@ -94,7 +94,13 @@ void TPxDataConsumer::SetProviderIntf(IPxDataProvider* Value) {
     if (FProvider) {
         FProvider->RemoveChangeListener(this);
     }
-    const bool Pending = IsLoading();
+    // Values waiting while the owner is not loading were left by a load the reader gave up (a
+    // finished load applies them in Loaded): they belong to no stream that was read, and applying
+    // them could raise, also from inside a provider that is being freed.
+    if (!OwnerLoading()) {
+        DropFixups();
+    }
+    const bool Pending = WaitingFixups();
     if (!Pending) {
         ForEachService([](TPxDataConsumerAggregatedObject* Service) { Service->BeforeProviderSwitch(); });
     }
@@ -102,12 +108,8 @@ void TPxDataConsumer::SetProviderIntf(IPxDataProvider* Value) {
     if (FProvider) {
         FProvider->AddChangeListener(this);
     }
-    if (!FFixupContext.empty() && !OwnerLoading()) {
-        SetContext(std::exchange(FFixupContext, String()));
-    } else {
-        auto* Contexts = Supports<IPxDataContexts>(Value);
-        SetContextIntf(Contexts && Contexts->ContextCount() > 0 ? Contexts->ContextAt(0) : nullptr);
-    }
+    auto* Contexts = Supports<IPxDataContexts>(Value);
+    SetContextIntf(Contexts && Contexts->ContextCount() > 0 ? Contexts->ContextAt(0) : nullptr);
     if (!Pending) {
         SwitchServices(&TPxDataConsumerAggregatedObject::SurvivesProviderChange,
                        &TPxDataConsumerAggregatedObject::AfterProviderSwitch);
@@ -123,9 +125,10 @@ void TPxDataConsumer::SetProviderIntf(IPxDataProvider* Value) {
     const std::vector<TPxDataConsumerAggregatedObject*> Now = Services();
     const bool StreamedIn = std::any_of(
         Now.begin(), Now.end(), [](TPxDataConsumerAggregatedObject* S) { return S->StreamedInWithoutProvider; });
-    if ((FNeedFixups && !OwnerLoading()) || StreamedIn) {
-        ForEachService([](TPxDataConsumerAggregatedObject* Service) { Service->ApplyFixup(); });
+    if (StreamedIn) {
+        // Taken before applying, so a value that cannot apply leaves nothing waiting.
         FNeedFixups = false;
+        ForEachService([](TPxDataConsumerAggregatedObject* Service) { Service->ApplyFixup(); });
     }
     BroadcastViewChanged(nullptr);
     NotifyConsumerChanged(ccrProviderSelect);
@@ -142,6 +145,9 @@ bool TPxDataConsumer::IsContextStored() const {
 }
 
 void TPxDataConsumer::SetContext(const String& Value) {
+    if (!OwnerLoading()) {
+        FFixupContext.clear(); // left by a load the reader gave up; Loaded takes its own first
+    }
     if (Value == Context()) {
         return;
     }
@@ -178,7 +184,7 @@ void TPxDataConsumer::SetContextIntf(IPxDataContext* Value) {
         }
     }
     NotifyConsumerChanging(ccrContextChange);
-    const bool Pending = IsLoading();
+    const bool Pending = WaitingFixups();
     if (!Pending) {
         ForEachService([](TPxDataConsumerAggregatedObject* Service) { Service->BeforeContextSwitch(); });
     }
@@ -263,13 +269,24 @@ void TPxDataConsumer::BroadcastViewChanged(TPxDataConsumerAggregatedObject* Serv
 }
 
 void TPxDataConsumer::Loaded() {
-    if (!FFixupContext.empty()) {
-        SetContext(std::exchange(FFixupContext, String()));
+    // A value that cannot apply refuses the load; nothing of it is left waiting.
+    try {
+        if (!FFixupContext.empty()) {
+            SetContext(std::exchange(FFixupContext, String()));
+        }
+        if (std::exchange(FNeedFixups, false)) {
+            ForEachService([](TPxDataConsumerAggregatedObject* Service) { Service->ApplyFixup(); });
+        }
+    } catch (...) {
+        DropFixups();
+        throw;
     }
-    if (FNeedFixups) {
-        ForEachService([](TPxDataConsumerAggregatedObject* Service) { Service->ApplyFixup(); });
-        FNeedFixups = false;
-    }
+}
+
+void TPxDataConsumer::DropFixups() {
+    FFixupContext.clear();
+    FNeedFixups = false;
+    ForEachService([](TPxDataConsumerAggregatedObject* Service) { Service->DropFixup(); });
 }
 
 void TPxDataConsumer::Enter() {
@@ -409,6 +426,13 @@ void TPxDataConsumerItemSelect::ApplyFixup() {
     // An empty waiting ID would clear a selection made since.
     if (!FItemID.empty()) {
         SetItem(std::exchange(FItemID, String()));
+    }
+}
+
+void TPxDataConsumerItemSelect::DropFixup() {
+    if (!FItemID.empty()) {
+        FItemID.clear();
+        StreamedInWithoutProvider = false;
     }
 }
 

@@ -51,8 +51,10 @@ public:
     virtual void Loaded();
     void Enter();
     void Leave();
-    // Fixups of the services or of the context are waiting.
-    bool IsLoading() const { return FNeedFixups || !FFixupContext.empty(); }
+    // Fixups of the services or of the context wait for the owner's load to end. A load the reader
+    // gives up never calls Loaded: what it left does not count as waiting; the next provider set
+    // drops it, the next context set drops its context name.
+    bool IsLoading() const { return WaitingFixups() && OwnerLoading(); }
     bool OwnerLoading() const;
     void RequestFixups() { FNeedFixups = true; }
 
@@ -79,6 +81,9 @@ public:
 private:
     // Runs Work for each service still attached when its turn comes.
     template <class F> void ForEachService(F&& Work);
+    bool WaitingFixups() const { return FNeedFixups || !FFixupContext.empty(); }
+    // Forgets the context name and the services' values that wait for a provider.
+    void DropFixups();
     void FreeServices();
     TPxDataConsumerAggregatedObject* MakeService(TPxDataConsumerAggregatedObjectClass Class);
     void SwitchServices(bool (TPxDataConsumerAggregatedObject::*Survives)() const,
@@ -104,6 +109,8 @@ public:
     virtual void DataChanging(IPxDataProvider* Provider, TDataProviderChangeReason Reason, IInterface* Source) {}
     virtual void DataChanged(IPxDataProvider* Provider, TDataProviderChangeReason Reason, IInterface* Source) {}
     virtual void ApplyFixup() {}
+    // Forgets a value that waits for ApplyFixup.
+    virtual void DropFixup() {}
     virtual bool SurvivesProviderChange() const { return false; }
     virtual bool SurvivesContextChange() const { return true; }
     virtual void OtherServiceViewChanged(TPxDataConsumerAggregatedObject* Service) {}
@@ -138,6 +145,7 @@ public:
     void SetItemIntf(IPxDataItem* Value) override;
 
     void ApplyFixup() override;
+    void DropFixup() override;
     // Deleting the selected item or one of its ancestors drops the selection.
     void DataChanging(IPxDataProvider* Provider, TDataProviderChangeReason Reason, IInterface* Source) override;
 

@@ -1,11 +1,9 @@
 // ConsumerTarget.cpp: a component stream read into a component that embeds a data consumer: the
 // consumer's "Context" and its item selection's "Item", and the host's "Provider", a reference
 // to a provider the stream may also hold, resolved after the read (fix-ups).
-// Invariants: no crash, no leak; the consumer follows the host's provider; a stream that was read
-// leaves no fix-up waiting and saves and reads back the same from its first save on; a refused
-// stream leaves the host its name and no component made by the read. A refused stream may leave
-// a context waiting: the reader abandons the load without telling the components it read into,
-// so that is not checked here.
+// Invariants: no crash, no leak; the consumer follows the host's provider; no fix-up is left
+// waiting; a stream that was read saves and reads back the same from its first save on; a refused
+// stream leaves the host its name and no component made by the read.
 #include "fuzz/FuzzSupport.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/dataprovider/TestProvider.h"
@@ -23,8 +21,8 @@ THostPtr NewHost() {
     return Host;
 }
 
-void CheckConsumer(test::TConsumerHost& Host, bool Read) {
-    Require(!Read || !Host.Consumer()->IsLoading(), "a fix-up was left waiting");
+void CheckConsumer(test::TConsumerHost& Host) {
+    Require(!Host.Consumer()->IsLoading(), "a fix-up was left waiting");
     Require(Host.Consumer()->ProviderIntf() == static_cast<IPxDataProvider*>(Host.Provider()),
             "the consumer follows another provider than its host's");
     (void)Host.Consumer()->Context();
@@ -40,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     } catch (const Exception&) {
         Require(Host->Name() == u"Host", "a refused stream renamed the host");
         Require(Host->ComponentCount() == 0, "a component made by a refused stream survived it");
-        CheckConsumer(*Host, false);
+        CheckConsumer(*Host);
         return 0;
     }
-    CheckConsumer(*Host, true);
+    CheckConsumer(*Host);
     const TBytes First = kx::fuzz::SaveComponent(*Host);
     THostPtr Copy = NewHost();
     kx::fuzz::LoadComponent(First, *Copy);

@@ -7,7 +7,7 @@
 //        Picture.Data or the interceptor's WindowState.
 // Invariants: no crash, no leak, bounded memory and time; a refused stream leaves the form its name
 // and its children; a stream that was read saves and reads back the same from its first save on;
-// a refused property value leaves its object as it was (except Bars, see CheckProperty).
+// a refused property value leaves its object as it was.
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "axisgrid/PropFilerKx.h"
@@ -165,9 +165,7 @@ void CheckProperty(int Which, const std::uint8_t* Data, std::size_t Size) {
     try {
         ReadPropertyList(*Instance, Bytes, true);
     } catch (const Exception&) {
-        // The bars are cleared before their collection is read, so a refused Bars value leaves
-        // none: not checked here.
-        Require(Which == 2 || kx::fuzz::SaveComponent(*Owner) == Before, "a refused property value changed its object");
+        Require(kx::fuzz::SaveComponent(*Owner) == Before, "a refused property value changed its object");
     }
 }
 

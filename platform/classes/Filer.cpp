@@ -49,8 +49,17 @@ double ExtendedToDouble(const Byte (&In)[10]) {
     const int Exponent = SignExp & 0x7FFF;
     double Result;
     if (Exponent == 0x7FFF) {
-        Result =
-            (Mantissa << 1) == 0 ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
+        if ((Mantissa << 1) == 0) {
+            Result = std::numeric_limits<double>::infinity();
+        } else {
+            // A NaN keeps its sign and the top of its payload, so a NaN read and written again is the
+            // NaN written; one whose payload lies below a double's fraction stays a NaN (quiet).
+            UInt64 Fraction = (Mantissa << 1) >> 12;
+            if (Fraction == 0) {
+                Fraction = UInt64(1) << 51;
+            }
+            return std::bit_cast<double>((Negative ? IntegerBit : 0) | (UInt64(0x7FF) << 52) | Fraction);
+        }
     } else {
         // Converting the 64-bit mantissa rounds it to 53 bits, to nearest even; ldexp then scales
         // exactly unless the result leaves the double range (infinity, or a subnormal).

@@ -31,6 +31,12 @@ bool IsDigitChar(Char C) {
     return C >= u'0' && C <= u'9';
 }
 
+// A single-line window keeps CR LF together and cuts what replaces its selection at a line break,
+// so the edit text never holds one: a place needs room of its own on either side.
+bool IsLineBreak(Char C) {
+    return C == u'\r' || C == u'\n';
+}
+
 Char ConvertCase(Char C, TMaskCase Case) {
     if (Case == TMaskCase::None) {
         return C;
@@ -85,11 +91,11 @@ TMaskLayout TMaskLayout::Parse(const String& Mask) {
     if (End + 1 < static_cast<int>(Mask.size())) {
         L.SaveLiterals = Mask[End + 1] != u'0';
         if (End + 3 < static_cast<int>(Mask.size()) && Mask[End + 2] == u';') {
-            L.Blank = Mask[End + 3];
+            L.Blank = IsLineBreak(Mask[End + 3]) ? u' ' : Mask[End + 3];
         }
     }
     TMaskCase Case = TMaskCase::None;
-    auto AddLiteral = [&](Char C) { L.Cells.push_back({TMaskKind::Literal, false, C, Case}); };
+    auto AddLiteral = [&](Char C) { L.Cells.push_back({TMaskKind::Literal, false, IsLineBreak(C) ? u' ' : C, Case}); };
     auto AddPlace = [&](TMaskKind Kind, bool Required) { L.Cells.push_back({Kind, Required, 0, Case}); };
     for (int I = 0; I < End; ++I) {
         const Char C = Mask[I];
@@ -181,14 +187,14 @@ bool TMaskLayout::Fits(int I, Char C) const {
     return false;
 }
 
-// What place I holds for C: the blank for a space (except where a space is a character), else C
-// in the place's case.
+// What place I holds for C: the blank for a space (except where a space is a character) or a line
+// break, else C in the place's case.
 Char TMaskLayout::Stored(int I, Char C) const {
     const TMaskCell& Cell = Cells[I];
     if (Cell.Kind == TMaskKind::Literal) {
         return Cell.Literal;
     }
-    if ((C == u' ' && !(Cell.Kind == TMaskKind::AnyChar && Cell.Required)) || C == Blank) {
+    if ((C == u' ' && !(Cell.Kind == TMaskKind::AnyChar && Cell.Required)) || C == Blank || IsLineBreak(C)) {
         return Blank;
     }
     return ConvertCase(C, Cell.Case);
@@ -249,7 +255,7 @@ String TMaskLayout::Normalised(const String& Edit) const {
         if (!Editable(I)) {
             Result[I] = Cells[I].Literal;
         } else if (I < static_cast<int>(Edit.size())) {
-            Result[I] = Edit[I];
+            Result[I] = IsLineBreak(Edit[I]) ? Blank : Edit[I];
         }
     }
     return Result;

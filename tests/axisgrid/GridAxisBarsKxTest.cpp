@@ -8,6 +8,8 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "tests/axisgrid/AxisGridTestSupport.h"
 
+#include <functional>
+
 namespace kx::test {
 namespace {
 
@@ -129,6 +131,119 @@ TEST_F(AxisGridFixture, TheCollectionReportsAddsMovesAndRemovals) {
     G->EndLayout();
     EXPECT_EQ(Bars->Kinds, (std::vector<int>{0, 0, 2, 1}));
     EXPECT_EQ(G->Hooks, 1);
+}
+
+// A grid with two customized bars, Name (yellow) and Code (read-only), and what it hears.
+class StoredBarListFixture : public AxisGridFixture {
+protected:
+    void SetUp() override {
+        AxisGridFixture::SetUp();
+        G = New<TRecordingGrid>(nullptr);
+        Grids.push_back(G);
+        Bars = static_cast<TRecordingBars*>(G->AxisBars());
+        First = Bars->Add();
+        First->SetFieldName(u"Name");
+        First->SetColor(clYellow);
+        Second = Bars->Add();
+        Second->SetFieldName(u"Code");
+        Second->SetReadOnly(true);
+        Bars->Kinds.clear();
+        G->Hooks = 0;
+    }
+    // The grid's bar property holding a list whose first bar is City (red); Rest writes what
+    // follows it, the end of the list included.
+    void Read(const std::function<void(TWriter&)>& Rest) {
+        TMemoryStream Stream;
+        {
+            TWriter W(Stream);
+            W.WritePropName(G->BarsPropertyName());
+            W.WriteValue(vaCollection);
+            W.WriteListBegin();
+            W.WritePropName(u"FieldName");
+            W.WriteString(u"City");
+            W.WritePropName(u"Color");
+            W.WriteInteger(static_cast<Integer>(clRed));
+            W.WriteListEnd();
+            Rest(W);
+        }
+        Stream.SetPosition(0);
+        TReader R(Stream);
+        R.ReadProperty(G);
+    }
+
+    TRecordingGrid* G = nullptr;
+    TRecordingBars* Bars = nullptr;
+    TAxisBarKx* First = nullptr;
+    TAxisBarKx* Second = nullptr;
+};
+
+// Reading cleared the bars before the list was read, so a list refused part way left the grid with
+// none, or with the bars read before the fault.
+TEST_F(StoredBarListFixture, ARefusedListLeavesTheBarsAsTheyWere) {
+    const struct {
+        const char* What;
+        std::function<void(TWriter&)> Rest;
+    } Cases[] = {
+        {"the list ends inside its second bar",
+         [](TWriter& W) {
+             W.WriteListBegin();
+             W.WritePropName(u"FieldName");
+             W.WriteString(u"Id");
+         }},
+        {"the second bar has a property bars do not have",
+         [](TWriter& W) {
+             W.WriteListBegin();
+             W.WritePropName(u"NoSuchProperty");
+             W.WriteInteger(1);
+             W.WriteListEnd();
+             W.WriteListEnd();
+         }},
+        {"the second bar's read-only switch is a text",
+         [](TWriter& W) {
+             W.WriteListBegin();
+             W.WritePropName(u"ReadOnly");
+             W.WriteString(u"yes");
+             W.WriteListEnd();
+             W.WriteListEnd();
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        EXPECT_THROW(Read(Case.Rest), Exception);
+        ASSERT_EQ(Bars->Count(), 2);
+        EXPECT_EQ(Bars->GetAxisBar(0), First);
+        EXPECT_EQ(Bars->GetAxisBar(1), Second);
+        EXPECT_EQ(First->ID(), 0);
+        EXPECT_EQ(Second->ID(), 1);
+        EXPECT_EQ(First->FieldName(), u"Name");
+        EXPECT_EQ(First->Color(), clYellow);
+        EXPECT_EQ(Second->FieldName(), u"Code");
+        EXPECT_TRUE(Second->ReadOnly());
+        EXPECT_EQ(Bars->State(), csCustomized);
+        EXPECT_TRUE(Bars->Kinds.empty()) << "the bar list heard of no change";
+        EXPECT_EQ(G->Hooks, 0) << "no bar left the grid";
+    }
+}
+
+// The list is read aside and its bars move in: the grid hears of the two bars it loses only, and
+// the new bars are numbered on from the old ones, as when they were read in place.
+TEST_F(StoredBarListFixture, AnAcceptedListReplacesTheBars) {
+    Read([](TWriter& W) {
+        W.WriteListBegin();
+        W.WritePropName(u"FieldName");
+        W.WriteString(u"Id");
+        W.WriteListEnd();
+        W.WriteListEnd();
+    });
+    ASSERT_EQ(Bars->Count(), 2);
+    EXPECT_EQ(Bars->GetAxisBar(0)->FieldName(), u"City");
+    EXPECT_EQ(Bars->GetAxisBar(1)->FieldName(), u"Id");
+    EXPECT_EQ(Bars->GetAxisBar(0)->Color(), clRed);
+    EXPECT_EQ(Bars->GetAxisBar(0)->Grid(), G);
+    EXPECT_EQ(Bars->GetAxisBar(0)->ID(), 2);
+    EXPECT_EQ(Bars->GetAxisBar(1)->ID(), 3);
+    EXPECT_EQ(Bars->Kinds, (std::vector<int>{1, 1, 0, 0}));
+    EXPECT_EQ(G->Hooks, 2);
 }
 
 TEST_F(AxisGridFixture, RestoreDefaultsSignalsAllBarsOnlyWhenTheFontWasTheBarsOwn) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace kx::test {
 namespace {
 
@@ -180,6 +183,95 @@ TEST(DataConsumerStreamTest, ContextAndItemSetWhileTheOwnerLoadsApplyAfterLoaded
     ASSERT_GE(Index, 0);
     EXPECT_EQ(static_cast<TPxDataConsumerItemSelect*>(Consumer->Extensions(Index))->Item(), u"b");
     EXPECT_EQ(SaveToBytes(*Copy), Saved);
+}
+
+TPxDataConsumerItemSelect* SelectOf(TPxDataConsumer& Consumer) {
+    const int Index = Consumer.IndexOfExtensionClass(TPxDataConsumerItemSelect::StaticClass());
+    return Index >= 0 ? static_cast<TPxDataConsumerItemSelect*>(Consumer.Extensions(Index)) : nullptr;
+}
+
+// The bytes with the first run From replaced by To (both one byte a character).
+TBytes Patched(TBytes Bytes, const std::string& From, const std::string& To) {
+    const auto At = std::search(Bytes.begin(), Bytes.end(), From.begin(), From.end());
+    EXPECT_NE(At, Bytes.end()) << From;
+    if (At != Bytes.end()) {
+        const auto Index = At - Bytes.begin();
+        Bytes.erase(At, At + static_cast<std::ptrdiff_t>(From.size()));
+        Bytes.insert(Bytes.begin() + Index, To.begin(), To.end());
+    }
+    return Bytes;
+}
+
+// A refused stream used to leave its context name waiting for ever (IsLoading stayed true, and the
+// name came back with the next provider), and one whose item could not be found left the provider
+// it had made alive and linked: freeing it tried the waiting context and raised from inside its
+// destruction.
+TEST(DataConsumerStreamTest, ARefusedStreamLeavesNothingWaitingAndNothingItMade) {
+    StartDataProvider();
+    TOwnedPtr<TConsumerHost> Source(New<TConsumerHost>(nullptr));
+    Source->SetName(u"Host");
+    auto* Made = New<TContextProvider>(Source.get());
+    Made->SetName(u"Prov");
+    Made->Add(Made->Sub(Made->Add(u"a", u"Alpha")), u"b", u"Beta");
+    Source->SetProvider(Made);
+    Source->Consumer()->SetContext(u"B");
+    SelectOf(*Source->Consumer())->SetItem(u"b");
+    const TBytes Saved = SaveToBytes(*Source);
+    const TBytes ContextOnly = HandStream(u"TConsumerHost", u"Host", [](TWriter& W) {
+        W.WritePropName(u"Consumer.Context");
+        W.WriteString(u"B");
+    });
+
+    const struct {
+        TBytes Stream;
+        const char16_t* Message;
+        const char* What;
+    } Cases[] = {
+        {TBytes(ContextOnly.begin(), ContextOnly.end() - 2), u"", "the stream ends after the context"},
+        {ContextOnly, u"You must specify a provider before setting the context", "a context and no provider"},
+        {Patched(Saved,
+                 "\x10"
+                 "Consumer.Context\x06\x01"
+                 "B",
+                 "\x10"
+                 "Consumer.Context\x06\x01"
+                 "Z"),
+         u"Provider has no context named \"Z\"", "a context the stream's provider does not have"},
+        {Patched(Saved,
+                 "\x04"
+                 "Item\x06\x01"
+                 "b",
+                 "\x04"
+                 "Item\x06\x01"
+                 "x"),
+         u"Item not found in the selected context", "an item the stream's provider does not have"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TOwnedPtr<TConsumerHost> Host(New<TConsumerHost>(nullptr));
+        Host->SetName(u"Host");
+        try {
+            LoadFromBytes(Case.Stream, *Host);
+            ADD_FAILURE() << "read";
+        } catch (const Exception& Error) {
+            if (*Case.Message != 0) {
+                EXPECT_EQ(Error.Message(), Case.Message);
+            }
+        }
+        TPxDataConsumer* Consumer = Host->Consumer();
+        EXPECT_EQ(Host->ComponentCount(), 0);
+        EXPECT_EQ(Host->Provider(), nullptr);
+        EXPECT_EQ(Consumer->ProviderIntf(), nullptr);
+        EXPECT_FALSE(Consumer->IsLoading());
+
+        TOwnedPtr<TContextProvider> Later(New<TContextProvider>(nullptr));
+        Later->Add(u"b", u"Beta");
+        Host->SetProvider(Later.get());
+        EXPECT_EQ(Consumer->Context(), u"A") << "the refused stream's context is not applied";
+        ASSERT_NE(SelectOf(*Consumer), nullptr);
+        EXPECT_EQ(SelectOf(*Consumer)->Item(), u"");
+        Host->SetProvider(nullptr);
+    }
 }
 
 } // namespace

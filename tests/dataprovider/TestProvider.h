@@ -217,7 +217,13 @@ public:
     TPxDataConsumer* Consumer() const { return FConsumer; }
     TTestProvider* Provider() const { return FProvider; }
     void SetProvider(TTestProvider* Value) {
+        if (FProvider != nullptr && FProvider != Value) {
+            FProvider->RemoveFreeNotification(this);
+        }
         FProvider = Value;
+        if (Value != nullptr) {
+            Value->FreeNotification(this);
+        }
         FConsumer->SetProviderIntf(Value);
     }
 
@@ -225,6 +231,13 @@ protected:
     void Loaded() override {
         TComponent::Loaded();
         FConsumer->Loaded();
+    }
+    // The consumer hears of its provider's end from the provider itself; the host forgets it here.
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation == opRemove && AComponent == FProvider) {
+            FProvider = nullptr;
+        }
     }
 
 private:

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -222,6 +223,26 @@ TEST_F(FilerTest, ExtendedConversionIsExactBothWays) {
     // An extended value beyond double's precision rounds to nearest: 1 + 2^-60 becomes 1.
     Byte Close[10] = {0x08, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F};
     EXPECT_EQ(ExtendedToDouble(Close), 1.0);
+}
+
+// Every NaN came back as the one quiet NaN, so a NaN with a sign or a payload, read from a stream,
+// was written differently the next time.
+TEST_F(FilerTest, NaNsKeepTheirSignAndPayloadThroughTheExtendedForm) {
+    const UInt64 Doubles[] = {0x7FF8000000000000, 0xFFF6610000000000, 0x7FF0000000000001, 0xFFFFFFFFFFFFFFFF};
+    for (UInt64 Bits : Doubles) {
+        SCOPED_TRACE(Bits);
+        Byte Ext[10];
+        DoubleToExtended(std::bit_cast<double>(Bits), Ext);
+        EXPECT_EQ(std::bit_cast<UInt64>(ExtendedToDouble(Ext)), Bits);
+    }
+    // A payload only in the mantissa's low bits, which a double cannot hold: a quiet NaN of that
+    // sign, which then stays the same both ways.
+    Byte Low[10] = {0x01, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xFF};
+    const UInt64 Read = std::bit_cast<UInt64>(ExtendedToDouble(Low));
+    EXPECT_EQ(Read, 0xFFF8000000000000u);
+    Byte Again[10];
+    DoubleToExtended(std::bit_cast<double>(Read), Again);
+    EXPECT_EQ(std::bit_cast<UInt64>(ExtendedToDouble(Again)), Read);
 }
 
 TEST_F(FilerTest, TruncatedStreamRaisesReadErrorAndLeaksNothing) {

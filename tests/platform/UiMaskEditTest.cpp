@@ -287,6 +287,46 @@ TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
     }
 }
 
+// A single-line window keeps CR LF together and cut whatever replaced its selection at a line
+// break, so an edit across a line break of the mask or of the value assigned lost the rest of the
+// text or a place. The edit text holds no line break: one in the mask shows as a space, one in the
+// value leaves its place blank.
+TEST_F(UiMaskEditTest, LineBreaksInTheMaskOrTheValueKeepTheEditTextsLength) {
+    const struct {
+        const Char* Mask;
+        const Char* Initial;
+        std::vector<MaskStep> Steps;
+        const Char* EditText;
+        const char* What;
+    } Cases[] = {
+        {u"99\r99\n9;1;_", u"", {Paste(u"12345")}, u"12 34 5", "a paste across both line breaks of the mask"},
+        {u"99\r99\n9;1;_",
+         u"",
+         {Paste(u"12345"), MaskKey(VK_HOME), MaskKey(VK_RIGHT, true), MaskKey(VK_RIGHT, true), MaskKey(VK_RIGHT, true),
+          MaskKey(VK_RIGHT, true), MaskType(u"7")},
+         u"7_ _4 5",
+         "typing over a selection across a line break of the mask"},
+        {u"aaaa;1;_",
+         u"1\r\n2",
+         {MaskKey(VK_HOME), MaskKey(VK_RIGHT), MaskType(u"x")},
+         u"1x_2",
+         "typing between the line breaks of the value"},
+        {u"aaaa;1;_",
+         u"\r\n",
+         {MaskKey(VK_HOME), MaskKey(VK_END, true), MaskKey(VK_DELETE, true)},
+         u"____",
+         "cutting a value of line breaks"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Edit->SetEditMask(Case.Mask);
+        Edit->SetText(Case.Initial);
+        Edit->SetSelStart(0);
+        Play(Case.Steps);
+        EXPECT_EQ(MaskU8(Edit->EditText()), MaskU8(Case.EditText));
+    }
+}
+
 struct MaskFormatCase {
     const Char* Mask;
     const Char* Value;
@@ -307,6 +347,9 @@ TEST(MaskFormatTest, FormatMaskTextAndTextRoundTripBothWays) {
         {u"000-000;1;_", u"123-456", u"123-456", u"123-456", u"123-456"},
         {u">LL;1;_", u"ab", u"AB", u"AB", u"AB"},
         {u"", u"as is", u"as is", u"as is", u"as is"},
+        {u"99\r99;1;_", u"12\r34", u"12 34", u"12 34", u"12 34"}, // a single-line box holds no line break
+        {u"aaaa;1;_", u"1\r\n2", u"1  2", u"1__2", u"1  2"},
+        {u"99;1;\n", u"1", u"1 ", u"1 ", u"1 "},
     };
     TOwnedPtr<TMaskEdit> Edit(New<TMaskEdit>(nullptr));
     for (const MaskFormatCase& Case : Cases) {
