@@ -35,6 +35,24 @@ private:
     png_image& FImage;
 };
 
+// The reader allocates a chunk's declared length before it reads the chunk, so a few bytes that
+// declare a 2 GB chunk cost 2 GB. The whole file is in memory: every chunk up to IEND must fit in it.
+void CheckPngChunksFit(const Byte* Data, std::size_t Size) {
+    constexpr std::size_t SignatureSize = 8, ChunkFrameSize = 12; // length, type, CRC
+    std::size_t At = SignatureSize;
+    while (Size >= At + ChunkFrameSize) {
+        const std::uint32_t Length = std::uint32_t(Data[At]) << 24 | std::uint32_t(Data[At + 1]) << 16 |
+                                     std::uint32_t(Data[At + 2]) << 8 | Data[At + 3];
+        if (Length > Size - At - ChunkFrameSize) {
+            PngError("a chunk runs past the end of the data");
+        }
+        if (std::memcmp(Data + At + 4, "IEND", 4) == 0) {
+            return;
+        }
+        At += ChunkFrameSize + Length;
+    }
+}
+
 } // namespace
 
 cairo_surface_t* DecodePng(const Byte* Data, std::size_t Size) {
@@ -42,6 +60,7 @@ cairo_surface_t* DecodePng(const Byte* Data, std::size_t Size) {
     std::memset(&Image, 0, sizeof(Image));
     Image.version = PNG_IMAGE_VERSION;
     TPngImageGuard Guard(Image);
+    CheckPngChunksFit(Data, Size);
     if (!png_image_begin_read_from_memory(&Image, Data, Size)) {
         PngError(Image.message);
     }

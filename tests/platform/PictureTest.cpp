@@ -318,11 +318,11 @@ TBytes FixtureBytes(const std::string& Name) {
 
 // Pictures a surface cannot hold (a side over 32,767) used to be decoded into a surface Cairo had
 // refused, which has no pixel memory: the first pixel written crashed. Headers that promise far
-// more pixels than their bytes can hold used to make the reader allocate gigabytes (PNG) or decode
-// for seconds and succeed (JPEG); an icon's entries may share one large image, so the limit holds
-// for the icon as a whole. A libjpeg error after the scan used to jump over the row buffer,
-// leaking it (the sanitizer pass reports that leak). Each is refused with the format's error and
-// leaves the old picture.
+// more pixels than their bytes can hold, or a chunk longer than the file, used to make the reader
+// allocate gigabytes (PNG) or decode for seconds and succeed (JPEG); an icon's entries may share
+// one large image, so the limit holds for the icon as a whole. A libjpeg error after the scan used
+// to jump over the row buffer, leaking it (the sanitizer pass reports that leak). Each is refused
+// with the format's error and leaves the old picture.
 TEST_F(PictureTest, PicturesTooLargeForASurfaceOrForTheirDataAreRefused) {
     struct RefusedCase {
         const char* File;
@@ -336,6 +336,8 @@ TEST_F(PictureTest, PicturesTooLargeForASurfaceOrForTheirDataAreRefused) {
         {"jpeg-wider-than-a-surface.jpg", TJPEGImage::StaticClass(), u"JPEG error #41"},
         {"png-of-900-megapixels-in-a-few-bytes.png", TPngImage::StaticClass(), u"PNG image is not valid: bad size"},
         {"png-of-16-megapixels-in-a-few-bytes.png", TPngImage::StaticClass(), u"PNG image is not valid: bad size"},
+        {"png-chunk-longer-than-the-file.png", TPngImage::StaticClass(),
+         u"PNG image is not valid: a chunk runs past the end of the data"},
         {"jpeg-of-16-megapixels-in-a-few-bytes.jpg", TJPEGImage::StaticClass(), u"JPEG error #41"},
         {"jpeg-bad-table-after-the-scan.jpg", TJPEGImage::StaticClass(), u"JPEG error #31"},
         {"ico-of-17-entries-sharing-one-big-png.ico", TIcon::StaticClass(), u"Icon image is not valid"},
