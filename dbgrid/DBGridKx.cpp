@@ -660,8 +660,9 @@ void TCustomDBGridKx::ResetInplaceEditor() {
     TCustomDBAxisGridKx::ResetInplaceEditor();
 }
 
+// The column's own setting; the narrowing by EditButtonsShowOptions comes with the data cells.
 bool TCustomDBGridKx::IsDrawEditButton(TColumnKx* Column, int ARow) {
-    return true;
+    return Column != nullptr && Column->AlwaysShowEditButton();
 }
 
 bool TCustomDBGridKx::UseExtendedScrolling() {

@@ -127,6 +127,16 @@ TEST_F(ColumnsFixture, DefaultWidthComesFromTheGridOrTheFieldsDisplayWidth) {
     EXPECT_GT(Name->DefaultWidth(), Ten + 10 * Zero) << "measured in the column's own font";
 }
 
+// Every cell drew its column's edit button while the grid answered yes for all of them: a column
+// shows its button in a cell only when it says so itself.
+TEST_F(ColumnsFixture, AColumnShowsItsEditButtonInCellsOnlyWhenItSaysSo) {
+    AddColumns({u"Name", u"Code"});
+    EXPECT_FALSE(Col(0)->AlwaysShowEditButtonInCell(1, 1));
+    Col(0)->SetAlwaysShowEditButton(true);
+    EXPECT_TRUE(Col(0)->AlwaysShowEditButtonInCell(1, 1));
+    EXPECT_FALSE(Col(1)->AlwaysShowEditButtonInCell(2, 1));
+}
+
 // A column the grid made for a field writes a new width back to the field's DisplayWidth, in
 // characters "0" of its font; the user's own columns and a grid not updating fields leave it.
 TEST_F(ColumnsFixture, AnAutoCreatedColumnWritesItsWidthToTheFieldsDisplayWidth) {
