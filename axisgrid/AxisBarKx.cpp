@@ -1,5 +1,6 @@
 #include "axisgrid/AxisBarKx.h"
 
+#include "axisgrid/AxisGridInplaceEditKx.h"
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "gridbase/DataSetFeaturesKx.h"
@@ -129,6 +130,13 @@ void TAxisBarKx::CreateParts(TCollection* Collection) {
 }
 
 void TAxisBarKx::Destroy() {
+    // The grid's cell editor may still hold this bar's recently-used list (an unbound grid makes
+    // its one bar afresh on every layout rebuild, with the editor open).
+    if (TCustomDBAxisGridKx* G = Grid()) {
+        if (auto* Editor = dynamic_cast<TDBAxisGridInplaceEdit*>(G->InplaceEditor())) {
+            Editor->ReleaseColumnMRUList(FMRUList.get());
+        }
+    }
     SetCollection(nullptr);
     FCheckModifyColCellParams.reset();
     FDynProps.reset();

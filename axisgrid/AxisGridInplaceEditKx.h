@@ -110,6 +110,8 @@ public:
     TWinControl* ActiveList() const { return FActiveList; }
     TPopupListboxKx* PickList() const { return FPickList; }
     TMRUListboxKx* MRUListBox() const { return FMRUListControl; }
+    // A column going tells the editor first: the editor closes and drops that column's list.
+    void ReleaseColumnMRUList(const TMRUListKx* List);
     bool ListVisible() const { return FListVisible; }
     bool DroppedDown() const { return FDroppedDown; }
     bool UsesCalculator() const;

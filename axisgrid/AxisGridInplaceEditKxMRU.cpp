@@ -100,6 +100,14 @@ void TDBAxisGridInplaceEdit::CloseMRUList(bool Accept) {
     }
 }
 
+void TDBAxisGridInplaceEdit::ReleaseColumnMRUList(const TMRUListKx* List) {
+    if (List == nullptr || List != FMRUList) {
+        return;
+    }
+    CloseMRUList(false);
+    FMRUList = nullptr;
+}
+
 void TDBAxisGridInplaceEdit::MRUListMouseUp(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
     if (Button == mbLeft && FMRUListControl != nullptr) {
         CloseMRUList(PtInRect(FMRUListControl->ClientRect(), TPoint{X, Y}));

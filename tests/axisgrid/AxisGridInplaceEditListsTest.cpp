@@ -494,6 +494,38 @@ TEST_F(InplaceEditListsTest, RecentlyUsedEntriesPassTheColumnsItemFilter) {
     EXPECT_EQ(E->MRUListBox()->Items()->Get(0), u"Alps");
 }
 
+// Without a data source the grid makes its one column afresh on every layout rebuild, the
+// recently-used texts with it; the open editor must not keep the old column's list for the
+// focus leaving it to read.
+TEST_F(InplaceEditListsTest, EditorOnAnUnboundGridLetsGoOfAColumnRemadeUnderIt) {
+    auto* Other = New<TEditAxisGrid>(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(0, 250, 100, 40);
+    Other->HandleNeeded();
+    Grid->SetDataSourceProp(nullptr);
+    Grid->LayoutChangedNotify();
+    ASSERT_EQ(Grid->AxisBars()->Count(), 1);
+    Grid->SetFixedColCount(1);
+    Grid->SetFixedRowCount(1);
+    Grid->SetFixedRolColCount(2);
+    Grid->SetRowCount(4);
+    TGridOptionsKx Options = Grid->Options();
+    Options.Include(goEditingKx);
+    Grid->SetOptions(Options);
+    for (int Round = 0; Round < 2; ++Round) {
+        SCOPED_TRACE(Round);
+        Bar(0)->MRUList()->Add(u"Alpha");
+        Bar(0)->MRUList()->SetActive(true);
+        TDBAxisGridInplaceEdit* E = Edit(0);
+        Grid->LayoutChangedNotify();
+        ASSERT_EQ(Grid->AxisBars()->Count(), 1);
+        ASSERT_EQ(Grid->Editor(), E);
+        Other->SetFocus();
+        Application()->ProcessMessages();
+        EXPECT_EQ(GetFocus(), Other->Handle());
+    }
+}
+
 TEST_F(InplaceEditListsTest, CalculatorRefusesATextThatIsNotANumber) {
     MakeBars({u"Amount"});
     Bar(0)->SetButtonStyle(cbsDropDown);
