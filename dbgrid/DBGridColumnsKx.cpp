@@ -472,6 +472,8 @@ TColumnKx::~TColumnKx() = default;
 void TColumnKx::Create(TCollection* Collection) {
     auto Construct = [&] {
         TBaseColumnKx::Create(Collection);
+        FFooter = NewFooter();
+        FFooters = NewFooters();
         FAutoFitColWidth = true;
         FInitWidth = Width();
     };
@@ -496,6 +498,7 @@ void TColumnKx::Destroy() {
         Cols != nullptr && Cols->FUpDownBaseColumn == this) {
         Cols->FUpDownBaseColumn = nullptr;
     }
+    FreeFooters();
     TBaseColumnKx::Destroy();
 }
 
@@ -521,6 +524,8 @@ void TColumnKx::Assign(const TPersistent* Source) {
     }
     FInitWidth = Src->FInitWidth;
     SetAutoFitColWidth(Src->FAutoFitColWidth);
+    SetFooter(Src->FFooter);
+    SetFooters(Src->FFooters);
     SetMinWidth(Src->FMinWidth);
     SetMaxWidth(Src->FMaxWidth);
     SetOnGetCellParams(Src->FOnGetCellParams);
@@ -682,6 +687,18 @@ void TColumnKx::SetField(TField* Value) {
     if (IsNotStored()) {
         FInitWidth = Width();
     }
+    EnsureFootersSumValues();
+}
+
+TField* TColumnKx::Field() {
+    if (BoundField() != nullptr) {
+        return BoundField();
+    }
+    TField* F = TBaseColumnKx::Field();
+    if (F != nullptr) {
+        EnsureFootersSumValues();
+    }
+    return F;
 }
 
 // ---- what the grid and its features ask

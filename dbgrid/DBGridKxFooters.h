@@ -19,10 +19,10 @@
 #pragma once
 
 #include "platform/classes/Collection.h"
+#include "platform/db/DBTypes.h"
 #include "platform/graphics/Color.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtl/Variant.h"
-#include "platform/db/DBTypes.h"
 
 namespace kx {
 
@@ -54,7 +54,8 @@ public:
 
     TColumnKx* Column() const { return FColumn; }
     TColumnFooterValues AssignedValues() const { return FAssignedValues; }
-    TDBSum* DBSum() const { return FDBSum; }
+    // The footer's entry in the grid's sum list; nullptr when it has none.
+    TDBSum* DBSum() const;
     // Empty without a sum entry, else the entry's total as a currency.
     Variant SumValue() const;
 
@@ -118,7 +119,9 @@ private:
     bool FEndEllipsis = false;
     bool FWordWrap = false;
     TColumnFooterValues FAssignedValues;
-    TDBSum* FDBSum = nullptr; // owned; lives in the sum list's collection while it exists
+    // The footer's sum entry, found by its ID in the sum list's collection: the collection owns its
+    // items and may drop them (an assigned sum list), so a plain pointer could dangle. -1: none.
+    int FDBSumID = -1;
 };
 
 // A column's Footers; the column is its owner for streaming paths.
