@@ -5,6 +5,7 @@
 
 #include "dbgrid/DBGridColumnsKxInternal.h"
 #include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxUnit.h"
 
 #include "axisgrid/DBLookupDataKx.h"
@@ -915,6 +916,8 @@ const TClassRef& TDBGridColumnKx::StaticClass() {
             .ClassProp<TDynVarsKx>(u"DynProps", &B::DynProps)
             .ClassProp<TAxisBarMainEditButtonKx>(u"EditButton", &B::EditButton)
             .ClassProp<TAxisBarEditButtonsKx>(u"EditButtons", &B::EditButtons, &B::SetEditButtons)
+            .ClassProp<TColumnFooterKx>(u"Footer", &C::Footer, &C::SetFooter)
+            .ClassProp<TColumnFootersKx>(u"Footers", &C::Footers, &C::SetFooters)
             .BoolProp(u"HideDuplicates", &C::HideDuplicates, &C::SetHideDuplicates)
             .Default(false)
             .BoolProp(u"HighlightRequired", &B::HighlightRequired, &B::SetHighlightRequired)

@@ -9,6 +9,7 @@
 #include "memtable/MTDataStructKx.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
@@ -340,6 +341,44 @@ TEST_F(DBGridKxFootersTest, AssignCopiesTheAssignedLookAndTheValues) {
     EXPECT_EQ(Dest->Alignment(), taCenter);
     EXPECT_EQ(Dest->Color(), clLime) << "the source's colour is not assigned";
     EXPECT_EQ(Utf8(Text(u"X")), "1,5");
+}
+
+// A column's footers stream with the grid: the single footer and the items of Footers, each with
+// what was written to it; the look a footer follows is not written, so the copy follows its own grid.
+TEST_F(DBGridKxFootersTest, FootersStreamOutAndBack) {
+    TColumnKx* C = Col(u"N");
+    C->Footer()->SetValueType(fvtSum);
+    C->Footer()->SetDisplayFormat(u"0.0");
+    C->Footer()->SetAlignment(taRightJustify);
+    TColumnFooterKx* Item = C->Footers()->Add();
+    Item->SetValueType(fvtStaticText);
+    Item->SetValue(u"Итого");
+    Item->SetWordWrap(true);
+    Item->Font()->SetSize(13);
+    C->Footers()->Add()->SetValueType(fvtCount);
+
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    WriteComponentToStream(*Stream, Grid);
+    auto* Copy = New<TTestDBGridKx>(nullptr);
+    const TScopeExit FreeCopy([Copy] { Copy->Free(); });
+    Copy->SetParent(Form);
+    Stream->SetPosition(0);
+    ReadComponentFromStream(*Stream, Copy);
+
+    TColumnKx* CopyN = Copy->Columns()->GetColumn(0);
+    EXPECT_EQ(CopyN->Footer()->ValueType(), fvtSum);
+    EXPECT_EQ(CopyN->Footer()->DisplayFormat(), u"0.0");
+    EXPECT_EQ(CopyN->Footer()->Alignment(), taRightJustify);
+    ASSERT_EQ(CopyN->Footers()->Count(), 2);
+    EXPECT_EQ(CopyN->Footers()->GetFooter(0)->Value(), u"Итого");
+    EXPECT_TRUE(CopyN->Footers()->GetFooter(0)->WordWrap());
+    EXPECT_EQ(CopyN->Footers()->GetFooter(0)->Font()->Size(), 13);
+    EXPECT_EQ(CopyN->Footers()->GetFooter(1)->ValueType(), fvtCount);
+    EXPECT_EQ(CopyN->Footers()->GetFooter(1)->Column(), CopyN);
+    EXPECT_FALSE(CopyN->Footer()->IsColorStored());
+    Copy->SetColor(clAqua);
+    EXPECT_EQ(CopyN->Footer()->Color(), clAqua);
+    EXPECT_EQ(Copy->SumList()->SumCollection()->Count(), 2) << "the sum and the count";
 }
 
 // Posts, deletes and cancelled inserts reach the footers, and each change repaints the footer rows.
