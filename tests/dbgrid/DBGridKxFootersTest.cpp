@@ -381,6 +381,58 @@ TEST_F(DBGridKxFootersTest, FootersStreamOutAndBack) {
     EXPECT_EQ(Copy->SumList()->SumCollection()->Count(), 2) << "the sum and the count";
 }
 
+// The footer cell's text goes through OnGetFooterParams, which sees the footer's alignment (the
+// field's by default) and may change text and background; the brush then takes the background.
+TEST_F(DBGridKxFootersTest, DefaultFooterCellTextGoesThroughTheFooterParamsEvent) {
+    Open({1, 2, 4});
+    Footer(u"N")->SetValueType(fvtSum);
+    TAlignment Seen = taCenter;
+    String SeenText;
+    Grid->OnGetFooterParams = [&](TObject*, int DataCol, int Row, TColumnKx* Column, TFont*, TColor& Background,
+                                  TAlignment& Alignment, TGridDrawState, String& Text) {
+        EXPECT_EQ(DataCol, 0);
+        EXPECT_EQ(Row, 0);
+        EXPECT_EQ(Column, Col(u"N"));
+        Seen = Alignment;
+        SeenText = Text;
+        Text += u" !";
+        Background = clLime;
+    };
+    TCanvas* C = Grid->Canvas();
+    C->StartRecording();
+    Grid->DefaultDrawFooterCell(TRect(0, 0, 80, 20), 0, 0, Col(u"N"), TGridDrawState());
+    bool TextDrawn = false;
+    for (const TCanvasCall& Call : C->StopRecording()) {
+        TextDrawn = TextDrawn || Call.Text == u"7 !";
+    }
+    EXPECT_TRUE(TextDrawn);
+    EXPECT_EQ(Utf8(SeenText), "7");
+    EXPECT_EQ(Seen, taRightJustify) << "an integer field's alignment";
+    EXPECT_EQ(C->Brush()->Color(), clLime);
+}
+
+// The sum list's recalculation events reach the grid's, with the sum list as sender; the grid's
+// OnSumListGetFieldData is the sum list's event.
+TEST_F(DBGridKxFootersTest, SumListEventsReachTheGrid) {
+    std::vector<TObject*> Senders;
+    Grid->OnSumListRecalcAll = [&](TObject* Sender) { Senders.push_back(Sender); };
+    Grid->OnSumListAfterRecalcAll = [&](TObject* Sender) { Senders.push_back(Sender); };
+    EXPECT_FALSE(static_cast<bool>(Grid->OnSumListGetFieldData()));
+    Grid->SetOnSumListGetFieldData([](TField*, Variant&, bool&) {});
+    EXPECT_TRUE(static_cast<bool>(Grid->SumList()->OnGetFieldData)) << "stored in the sum list";
+    EXPECT_TRUE(static_cast<bool>(Grid->OnSumListGetFieldData()));
+    Footer(u"N")->SetValueType(fvtSum);
+    Grid->SetDataSourceProp(Source);
+    Table->Open();
+    AppendRow(1);
+    Grid->SumList()->SetActive(true);
+    ASSERT_EQ(Senders.size(), 2u);
+    EXPECT_EQ(Senders[0], Grid->SumList());
+    EXPECT_EQ(Senders[1], Grid->SumList());
+    Grid->SumList()->RecalcAll();
+    EXPECT_EQ(Senders.size(), 4u);
+}
+
 // Posts, deletes and cancelled inserts reach the footers, and each change repaints the footer rows.
 TEST_F(DBGridKxFootersTest, FootersFollowPostsDeletesAndACancelledInsert) {
     Open({1, 2, 4});
