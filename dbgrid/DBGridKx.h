@@ -36,6 +36,7 @@ class TColumnTitleKx;
 class TColumnDefValuesKx;
 class TColumnsKxList;
 class TDBGridDrawTitleCellParamsKx;
+class TColumnFooterKx;
 
 // The parts of later features (DBGridKxParts.h, DBGridKxParams.h).
 class TDBGridKxStyle;
@@ -170,6 +171,14 @@ TSelectionAutoScrollStepKx CalcSelectionAutoScrollStep(const TRect& DataArea, co
                                                        bool RightToLeft);
 
 using TGetRowHeightEventKx = TEvent<void(TObject* Sender, int& Height)>;
+
+// The sum list's event (axisgrid/DBSumListKx.h), named here to keep that header out.
+using TGetFieldDataEventKx = TEvent<void(TField* Sender, Variant& Value, bool& Handled)>;
+using TGetFooterParamsEventKx =
+    TEvent<void(TObject* Sender, int DataCol, int Row, TColumnKx* Column, TFont* AFont, TColor& Background,
+                TAlignment& Alignment, TGridDrawState State, String& Text)>;
+using TDrawFooterCellEventKx =
+    TEvent<void(TObject* Sender, int DataCol, int Row, TColumnKx* Column, const TRect& ARect, TGridDrawState State)>;
 
 class TCustomDBGridKx : public TCustomDBAxisGridKx, public IGridDataGroupsOwnerKx, public IMTEventReceiverKx {
 public:
@@ -471,6 +480,24 @@ public:
     TDataGroupFooterFinalizeValueEventKx OnDataGroupFooterFinalizeValue;
     TDataGroupFooterToDisplayTextEventKx OnDataGroupFooterToDisplayText;
 
+    // ---- footers (DBGridKxFooters.cpp; the footer row order is in DBGridKxFooters.h)
+    // The text of Column's footer in footer row Row.
+    virtual String GetFooterValue(int Row, TColumnKx* Column);
+    // The text part of a footer cell: its text, alignment and background through OnGetFooterParams.
+    virtual void DefaultDrawFooterCell(const TRect& ARect, int DataCol, int Row, TColumnKx* Column,
+                                       TGridDrawState State);
+    virtual void GetFooterParams(int DataCol, int Row, TColumnKx* Column, TFont* AFont, TColor& Background,
+                                 TAlignment& Alignment, TGridDrawState State, String& Text);
+    // Repaints the footer rows.
+    void InvalidateFooter();
+    // Stored in the sum list.
+    TGetFieldDataEventKx OnSumListGetFieldData() const;
+    void SetOnSumListGetFieldData(const TGetFieldDataEventKx& Value);
+    TGetFooterParamsEventKx OnGetFooterParams;
+    TDrawFooterCellEventKx OnDrawFooterCell;
+    TNotifyEvent OnSumListRecalcAll;
+    TNotifyEvent OnSumListAfterRecalcAll;
+
 protected:
     // The base's Loaded and Notification are the grid's AfterLoading and ComponentRemoved.
     void Loaded() override { AfterLoading(); }
@@ -530,6 +557,15 @@ private:
     // Leaves the sort marker on the first sort-marked column only, clearing from the last.
     void KeepFirstSortMarker();
     void ResetAllSelection();
+    // ---- footers
+    void HookSumList();
+    void SumListChanged(TObject* Sender);
+    void SumListRecalcAll(TObject* Sender);
+    void SumListAfterRecalcAll(TObject* Sender);
+    TDataSet* FooterDataSet() const;
+    String TotalFooterText(TColumnFooterKx& Footer, TColumnKx& Column);
+    String CountFooterText(TColumnFooterKx& Footer);
+    String FieldValueFooterText(TColumnFooterKx& Footer);
 
     TDBGridKxStyle* FStyle = nullptr;   // shared; the grid is in its notification list
     TDBGridKxCenter* FCenter = nullptr; // shared
