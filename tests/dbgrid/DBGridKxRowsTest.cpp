@@ -521,3 +521,33 @@ TEST_F(RowsFixture, TheLookupBufferFollowsARandomRunOfTableChanges) {
 }
 
 } // namespace kx::test
+
+namespace kx::test {
+
+TEST_F(RowsFixture, TableModeKeepsTheCurrentRowsDistanceFromTheTopRow) {
+    Table->Open();
+    for (int I = 1; I <= 40; ++I) {
+        AppendRow(I, u"Row");
+    }
+    Table->First();
+    BindWithColumns(Grid);
+    const int Top = Grid->TopDataOffset();
+    Table->MoveBy(19);
+    Grid->SetTopRolRow(Top + 17);
+    ASSERT_EQ(Grid->Row() - Grid->GetTopRolRow(), 2);
+    Grid->SaveBookmark();
+    Grid->SaveVertPos(u"Id");
+    Table->First();
+    Grid->SetTopRolRow(Top);
+    Grid->RestoreBookmark();
+    EXPECT_EQ(Table->FieldByName(u"Id")->AsInteger(), 20);
+    EXPECT_EQ(Grid->Row() - Grid->GetTopRolRow(), 2);
+    EXPECT_FALSE(Grid->PaintLocked());
+    Table->Last();
+    Grid->RestoreVertPos(u"Id");
+    EXPECT_EQ(Table->FieldByName(u"Id")->AsInteger(), 20);
+    EXPECT_EQ(Grid->Row() - Grid->GetTopRolRow(), 2);
+    EXPECT_FALSE(Grid->PaintLocked());
+}
+
+} // namespace kx::test
