@@ -2,11 +2,12 @@
 // the default footer cell drawing.
 #include "dbgrid/DBGridKxFooters.h"
 
-#include "axisgrid/DBSumListKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
+
+#include "axisgrid/DBSumListKx.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldTypes.h"
@@ -467,6 +468,18 @@ void TColumnKx::EnsureFootersSumValues() {
 void TColumnKx::FreeFooters() {
     FreeAndNil(FFooters);
     FreeAndNil(FFooter);
+}
+
+void ScaleFooterFonts(TColumnKx& Column, int M, int D) {
+    const auto Scale = [M, D](TColumnFooterKx* Footer) {
+        if (Footer->IsFontStored()) {
+            Footer->Font()->SetSize(MulDiv(Footer->Font()->Size(), M, D));
+        }
+    };
+    Scale(Column.Footer());
+    for (int I = 0; I < Column.Footers()->Count(); ++I) {
+        Scale(Column.Footers()->GetFooter(I));
+    }
 }
 
 // ---- the grid's footers

@@ -140,4 +140,7 @@ private:
     TColumnKx* FColumn = nullptr;
 };
 
+// Scales the fonts the column's footers hold themselves (M / D, a half away from zero).
+void ScaleFooterFonts(TColumnKx& Column, int M, int D);
+
 } // namespace kx

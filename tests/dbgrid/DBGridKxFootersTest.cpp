@@ -2,10 +2,11 @@
 // footer rows' settings, and the totals kept through a long random run of edits.
 #include "dbgrid/DBGridKxFooters.h"
 
-#include "axisgrid/DBSumListKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
+
+#include "axisgrid/DBSumListKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/FloatUtils.h"
@@ -324,6 +325,23 @@ TEST_F(DBGridKxFootersTest, FooterLookFollowsTheGridUntilSet) {
     Footer(u"N")->RestoreDefaults();
     EXPECT_EQ(Footer(u"N")->Font()->Size(), 11);
     EXPECT_EQ(Footer(u"N")->Color(), clRed);
+}
+
+// Scaling the form scales the fonts footers hold themselves; the others keep following the footer
+// font.
+TEST_F(DBGridKxFootersTest, ScalingScalesTheFootersOwnFonts) {
+    TColumnKx* C = Col(u"N");
+    C->Footer()->Font()->SetSize(10);
+    TColumnFooterKx* Own = C->Footers()->Add();
+    Own->Font()->SetSize(6);
+    TColumnFooterKx* Following = C->Footers()->Add();
+    const int FooterFontSize = Grid->FooterFont()->Size();
+    Form->ScaleBy(120, 96);
+    EXPECT_EQ(C->Footer()->Font()->Size(), 13) << "12.5, a half away from zero";
+    EXPECT_EQ(Own->Font()->Size(), 8) << "7.5";
+    EXPECT_EQ(Following->Font()->Size(), Grid->FooterFont()->Size());
+    EXPECT_FALSE(Following->IsFontStored());
+    EXPECT_EQ(Grid->FooterFont()->Size(), FooterFontSize) << "the footer font follows the grid's";
 }
 
 // Assigning a footer copies the look only where the source holds it.
