@@ -518,7 +518,7 @@ void TCustomDBGridKx::InvalidateFooter() {
     if (!HandleAllocated()) {
         return;
     }
-    const int Footers = FFooterRowCount;
+    const int Footers = FullFooterRowCount();
     for (int R = FullRowCount() - Footers; R < FullRowCount(); ++R) {
         InvalidateGridRowOf(this, R);
     }

@@ -284,6 +284,30 @@ TEST_F(DBGridKxFootersTest, UsedFooterFallsBackToTheSingleFooter) {
     }
 }
 
+// The column footer rows come first in the footer area: the grid's first footer row is area row 0,
+// whose text is that of item 0 of Footers, and so on down.
+TEST_F(DBGridKxFootersTest, FooterRowsShowTheColumnFootersInOrder) {
+    Grid->SetFooterRowCount(2);
+    Open({1, 2, 4});
+    Grid->SetFixedColCount(1);
+    Grid->SetRolColCount(Grid->Columns()->Count());
+    TColumnKx* C = Col(u"N");
+    C->Footers()->Add()->SetValueType(fvtSum);
+    C->Footers()->Add()->SetValueType(fvtCount);
+    ASSERT_EQ(Grid->ContraRowCount(), 2);
+    const char* Expected[] = {"7", "3"};
+    for (int I = 0; I < 2; ++I) {
+        SCOPED_TRACE(I);
+        int AreaCol = -1;
+        int AreaRow = -1;
+        const TCellAreaTypeKx Area = Grid->GetCellAreaType(C->Index() + 1, Grid->RowCount() + I, AreaCol, AreaRow);
+        ASSERT_EQ(Area.VertType, vctFooterKx);
+        EXPECT_EQ(AreaRow, I);
+        EXPECT_EQ(Grid->Columns()->GetColumn(AreaCol), C);
+        EXPECT_EQ(Utf8(Grid->GetFooterValue(AreaRow, C)), Expected[I]);
+    }
+}
+
 TEST_F(DBGridKxFootersTest, NegativeFooterRowCountIsIgnored) {
     Grid->SetFooterRowCount(2);
     Grid->SetFooterRowCount(-1);
