@@ -491,6 +491,10 @@ void TCustomDBGridKx::HookSumList() {
 }
 
 void TCustomDBGridKx::SumListChanged(TObject*) {
+    TDataSet* DS = DataLink()->DataSet();
+    if (DataLink()->Active() && DS != nullptr && !DS->ControlsDisabled()) {
+        UpdateScrollBars();
+    }
     InvalidateFooter();
 }
 

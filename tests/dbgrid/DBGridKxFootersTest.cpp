@@ -12,6 +12,7 @@
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
 #include <random>
@@ -306,6 +307,25 @@ TEST_F(DBGridKxFootersTest, FooterRowsShowTheColumnFootersInOrder) {
         EXPECT_EQ(Grid->Columns()->GetColumn(AreaCol), C);
         EXPECT_EQ(Utf8(Grid->GetFooterValue(AreaRow, C)), Expected[I]);
     }
+}
+
+// A change of the totals repaints the footer rows and nothing above them.
+TEST_F(DBGridKxFootersTest, AChangeOfTheTotalsRepaintsOnlyTheFooterRows) {
+    Grid->SetFooterRowCount(2);
+    Open({1, 2, 4});
+    Grid->SetFixedColCount(1);
+    Grid->SetRolColCount(Grid->Columns()->Count());
+    Application()->ProcessMessages();
+    TRect Dirty;
+    ASSERT_FALSE(GetUpdateRect(Grid->Handle(), &Dirty, false));
+    Grid->SumList()->NotifySumListChanged();
+    ASSERT_TRUE(GetUpdateRect(Grid->Handle(), &Dirty, false));
+    const TRect LastData = Grid->CellRect(1, Grid->RowCount() - 1);
+    const TRect FirstFooter = Grid->CellRect(1, Grid->RowCount());
+    const TRect LastFooter = Grid->CellRect(1, Grid->RowCount() + 1);
+    EXPECT_GE(Dirty.Top, LastData.Bottom);
+    EXPECT_LE(Dirty.Top, FirstFooter.Top);
+    EXPECT_GE(Dirty.Bottom, LastFooter.Bottom);
 }
 
 TEST_F(DBGridKxFootersTest, NegativeFooterRowCountIsIgnored) {
