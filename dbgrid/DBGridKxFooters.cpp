@@ -393,25 +393,31 @@ void TColumnFooterKx::EnsureSumValue() {
     if (G == nullptr || G->SumList() == nullptr) {
         return;
     }
-    const bool Totals = FValueType == fvtSum || FValueType == fvtAvg || FValueType == fvtCount;
-    TDBSum* Sum = DBSum();
-    if (!Totals) {
+    if (FValueType != fvtSum && FValueType != fvtAvg && FValueType != fvtCount) {
         FreeSum();
         return;
     }
-    TDBSumCollection* Sums = G->SumList()->SumCollection();
-    if (Sum == nullptr) {
-        const TCollectionUpdate Update(*Sums);
-        Sum = Sums->Add();
-        FDBSumID = Sum->ID();
-    }
-    if (FValueType == fvtCount) {
-        Sum->SetGroupOperation(goCount);
-        Sum->SetFieldName(String());
+    if (TDBSum* Sum = DBSum()) {
+        // The setters signal only a change, so an entry already right recalculates nothing.
+        TargetSum(*Sum);
         return;
     }
-    Sum->SetGroupOperation(FValueType == fvtSum ? goSum : goAvg);
-    Sum->SetFieldName(SumFieldName());
+    // A new entry recalculates once, when it is complete.
+    TDBSumCollection* Sums = G->SumList()->SumCollection();
+    const TCollectionUpdate Update(*Sums);
+    TDBSum* Sum = Sums->Add();
+    FDBSumID = Sum->ID();
+    TargetSum(*Sum);
+}
+
+void TColumnFooterKx::TargetSum(TDBSum& Sum) const {
+    if (FValueType == fvtCount) {
+        Sum.SetGroupOperation(goCount);
+        Sum.SetFieldName(String());
+        return;
+    }
+    Sum.SetGroupOperation(FValueType == fvtSum ? goSum : goAvg);
+    Sum.SetFieldName(SumFieldName());
 }
 
 // ---- TColumnFootersKx

@@ -105,6 +105,8 @@ private:
     void NotifyColumn(bool AllItems);
     void RepaintGridFooter();
     void FreeSum();
+    // The operation and field name the value type asks of the entry.
+    void TargetSum(TDBSum& Sum) const;
     String SumFieldName() const;
 
     TColumnKx* FColumn = nullptr;

@@ -250,6 +250,21 @@ TEST_F(DBGridKxFootersTest, SumEntriesFollowTheValueTypeAndTheField) {
     EXPECT_EQ(SumEntries(), 0);
 }
 
+// Registering a total recalculates once; a field name written again, or a field bound again,
+// changes no entry and recalculates nothing.
+TEST_F(DBGridKxFootersTest, RegisteringATotalRecalculatesOnceAndRepeatingItNever) {
+    Open({1, 2, 4});
+    int Recalcs = 0;
+    Grid->OnSumListRecalcAll = [&Recalcs](TObject*) { ++Recalcs; };
+    Footer(u"N")->SetValueType(fvtSum);
+    EXPECT_EQ(Recalcs, 1);
+    Footer(u"N")->SetFieldName(u"");
+    Col(u"N")->EnsureFootersSumValues();
+    EXPECT_EQ(Recalcs, 1);
+    Footer(u"N")->SetFieldName(u"X");
+    EXPECT_EQ(Recalcs, 2) << "re-targeted";
+}
+
 // A column made before its grid has a dataset registers its footers' sums when it binds its field.
 TEST_F(DBGridKxFootersTest, BindingTheFieldRegistersTheFootersSums) {
     Footer(u"N")->SetValueType(fvtSum);
