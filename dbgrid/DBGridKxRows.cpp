@@ -7,6 +7,7 @@
 #include "axisgrid/DBGridKxGrouping.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -208,6 +209,12 @@ void TCustomDBGridKx::HandleMemTableEvent(int RowNum, TMTViewEventTypeKx Event, 
             // With the guard already held the position is someone else's to set; the totals
             // still follow the new view below.
             if (!(DataLink()->Active() && FInternalUpdatingDatasetPos)) {
+                if (DataLink()->Active()) {
+                    // The tree's position is put on the table's current row under the guard
+                    // once the grouping view keeps a position.
+                    FInternalUpdatingDatasetPos = true;
+                    TScopeExit ClearGuard([this] { FInternalUpdatingDatasetPos = false; });
+                }
                 HandleDataSetChanged();
                 UpdateAllDataRowHeights();
                 UpdateScrollBars();
@@ -344,8 +351,11 @@ void TCustomDBGridKx::RecalcDataRows() {
     auto SetFooterHeights = [this, LineWidth] {
         const int Footers = FullFooterRowCount();
         SetContraRowCount(Footers);
+        // Column footer rows first (their calculated heights), then the group footers.
+        const std::vector<int>& Calculated = FFooterParams->CalculatedRowHeights();
         for (int I = 0; I < Footers; ++I) {
-            SetRowHeightAt(RowCount() + I, DefaultRowHeight() + LineWidth);
+            const bool HasCalculated = I < FFooterRowCount && I < static_cast<int>(Calculated.size());
+            SetRowHeightAt(RowCount() + I, HasCalculated ? Calculated[I] : DefaultRowHeight() + LineWidth);
         }
     };
     SetFooterHeights();

@@ -407,3 +407,24 @@ TEST_F(RowsFixture, SelectionAutoScrollMovesTheRecordsAndRunsTheTimerOnTheVirtua
 }
 
 } // namespace kx::test
+
+namespace kx::test {
+
+TEST_F(RowsFixture, AViewChangeUnderGroupingWithThePositionGuardHeldStillRecalculatesTheTotals) {
+    OpenTen();
+    BindWithColumns(Grid);
+    Grid->SumList()->SetActive(true);
+    int Recalcs = 0;
+    Grid->OnSumListRecalcAll = [&](TObject*) { ++Recalcs; };
+    Grid->DataGrouping()->SetActive(true);
+    ASSERT_TRUE(Grid->GroupingWorks());
+    Grid->SetInternalUpdatingDatasetPos(true);
+    Grid->HandleMemTableEvent(-1, mtViewDataChangedKx, -1);
+    EXPECT_EQ(Recalcs, 1);
+    EXPECT_TRUE(Grid->InternalUpdatingDatasetPos()) << "the guard is its holder's";
+    EXPECT_FALSE(Grid->WholeGridChanged());
+    Grid->SetInternalUpdatingDatasetPos(false);
+    Grid->DataGrouping()->SetActive(false);
+}
+
+} // namespace kx::test
