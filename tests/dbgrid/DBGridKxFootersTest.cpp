@@ -539,7 +539,8 @@ TEST_F(DBGridKxFootersTest, FootersFollowPostsDeletesAndACancelledInsert) {
 }
 
 // The totals are kept record by record; after every step of a long random run each footer must read
-// what a recount of the rows in view gives, also under a sort and a filter.
+// what a recount of the rows in view gives, starting plain, sorted or filtered, with the sort and
+// the filter changed on the way.
 TEST_F(DBGridKxFootersTest, FooterTextsEqualARecountAfterEveryStepOfARandomRun) {
     struct TCase {
         const char* Name;
@@ -605,7 +606,7 @@ TEST_F(DBGridKxFootersTest, FooterTextsEqualARecountAfterEveryStepOfARandomRun) 
         EXPECT_EQ(Footers(), Recount()) << "at the start";
         for (int Step = 0; Step < 400 && !HasFailure(); ++Step) {
             std::string What;
-            const int Op = Pick(10);
+            const int Op = Pick(12);
             if (Op < 3 && GoToRandomRow()) {
                 What = "edit";
                 Table->Edit();
@@ -634,6 +635,16 @@ TEST_F(DBGridKxFootersTest, FooterTextsEqualARecountAfterEveryStepOfARandomRun) 
             } else if (Op < 9 && GoToRandomRow()) {
                 What = "delete";
                 Table->Delete();
+            } else if (Op == 9) {
+                What = "sort change";
+                const char16_t* Orders[] = {u"", u"N", u"N DESC", u"Id DESC"};
+                Table->SetSortOrder(Orders[Pick(4)]);
+            } else if (Op == 10) {
+                What = "filter change";
+                const char16_t* Filters[] = {u"N > 3", u"N < 20", u"Id > 5"};
+                Table->SetFilter(Filters[Pick(3)]);
+                Table->SetFiltered(Pick(3) != 0);
+                Table->First();
             } else {
                 What = "scroll";
                 GoToRandomRow();
