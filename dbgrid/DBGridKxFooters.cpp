@@ -348,10 +348,11 @@ TFont* TColumnFooterKx::DefaultFont() const {
         return nullptr;
     }
     TCustomDBGridKx* G = Grid();
+    // The grid's footer parameters exist for all of its life but its first and last steps.
     if (G != nullptr && G->FooterParams() != nullptr) {
         return G->FooterFont();
     }
-    return G != nullptr ? nullptr : FColumn->Font();
+    return FColumn->Font();
 }
 
 bool TColumnFooterKx::IsAlignmentStored() const {

@@ -352,7 +352,8 @@ TEST_F(DBGridKxFootersTest, NegativeFooterRowCountIsIgnored) {
 }
 
 // Unset look values follow the grid: the footer colour its Color, the horizontal lines dgRowLines,
-// until written; a footer's colour follows the footer look, its font the footer font.
+// until written; a footer's colour follows the footer look, its font the footer font, its tool tips
+// the column defaults.
 TEST_F(DBGridKxFootersTest, FooterLookFollowsTheGridUntilSet) {
     TDBGridFooterParamsKx* P = Grid->FooterParams();
     Grid->SetColor(clYellow);
@@ -384,6 +385,15 @@ TEST_F(DBGridKxFootersTest, FooterLookFollowsTheGridUntilSet) {
     Footer(u"N")->RestoreDefaults();
     EXPECT_EQ(Footer(u"N")->Font()->Size(), 11);
     EXPECT_EQ(Footer(u"N")->Color(), clRed);
+
+    Grid->ColumnDefValues()->Footer()->SetToolTips(true);
+    EXPECT_TRUE(Footer(u"N")->ToolTips());
+    EXPECT_FALSE(Footer(u"N")->IsToolTipsStored());
+    Footer(u"N")->SetToolTips(false);
+    Footer(u"X")->SetToolTips(true);
+    EXPECT_FALSE(Footer(u"N")->ToolTips()) << "its own value";
+    EXPECT_FALSE(Footer(u"N")->IsToolTipsStored()) << "only a True of its own is stored";
+    EXPECT_TRUE(Footer(u"X")->IsToolTipsStored());
 }
 
 // Scaling the form scales the fonts footers hold themselves; the others keep following the footer
