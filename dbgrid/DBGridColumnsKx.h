@@ -263,6 +263,21 @@ protected:
     virtual TColumnFootersKx* NewFooters();
     TAxisBarTitleKx* NewTitle() override;
     TCellButtonsKx* NewCellButtons() override;
+
+    // ---- the per-row lookup buffer (DBGridKxRows.cpp)
+public:
+    TDBLookupDataKx* NewLookupParams() override;
+    // With an active lookup over a table the grid reads in place, the buffered value of the row
+    // being read.
+    String DisplayText() override;
+    // The lookup value of view row Row, read in place when it is not the current record.
+    virtual Variant GetRowLookupValue(int Row);
+    // A move carries its entry from OldRowNum along, so the moved row keeps its text.
+    void UpdateLookupBufferForEvent(int RowNum, TMTViewEventTypeKx Kind, int OldRowNum = -1);
+    // One unassigned entry per view row while the lookup is active over a table; else empty.
+    void RebuildLookupBuffer();
+
+protected:
     void DefineProperties(TFiler* Filer) override;
 
 private:

@@ -4,6 +4,7 @@
 // Every bracket (instant read, the data link's active record, the whole-view flag, the
 // internal-position guard, the fetch guard, paint locks) is restored by a scope guard, so a failing
 // callback or field read leaves the grid and the table as they were.
+#include "dbgrid/DBGridKxRows.h"
 #include "axisgrid/DBGridKxGrouping.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
@@ -160,6 +161,10 @@ void TCustomDBGridKx::HandleMemTableEvent(int RowNum, TMTViewEventTypeKx Event, 
     IMemTableKx* Table = IntMemTable();
     if (Table != nullptr && Table->ViewIsTree() && !FOptionsKx.Contains(dghAutoFitRowHeight) && !GroupingWorks()) {
         return;
+    }
+    TDBGridColumnsKx* Cols = Columns();
+    for (int I = 0; I < Cols->Count(); ++I) {
+        Cols->GetColumn(I)->UpdateLookupBufferForEvent(RowNum, Event, OldRowNum);
     }
     const int Top = TopDataOffset();
     switch (Event) {
@@ -686,6 +691,134 @@ void TCustomDBGridKx::SelectionAutoScroll(const TPoint& MousePos, bool ColSelect
     }
     Update();
     SwitchGridTimer(true, static_cast<Cardinal>(Step.Interval));
+}
+
+} // namespace kx
+
+namespace kx {
+
+// ---- the per-row lookup buffer
+
+const TClassRef& TDBGridColumnLookupDataKx::StaticClass() {
+    static const TClassRef Ref =
+        MakeClassRef<TDBGridColumnLookupDataKx>(u"TDBGridColumnLookupDataKx", &TDBLookupDataKx::StaticClass());
+    return Ref;
+}
+
+bool TDBGridColumnLookupDataKx::BufferedPerRow() const {
+    auto* Column = dynamic_cast<TColumnKx*>(AxisBar());
+    return Column != nullptr && Column->DBGrid() != nullptr && Column->DBGrid()->UsesMemTable();
+}
+
+void TDBGridColumnLookupDataKx::UpdateDataFields() {
+    TDBLookupDataKx::UpdateDataFields();
+    if (auto* Column = dynamic_cast<TColumnKx*>(AxisBar())) {
+        Column->RebuildLookupBuffer();
+    }
+}
+
+void TDBGridColumnLookupDataKx::UpdateListFields() {
+    TDBLookupDataKx::UpdateListFields();
+    if (auto* Column = dynamic_cast<TColumnKx*>(AxisBar())) {
+        Column->RebuildLookupBuffer();
+    }
+}
+
+void TDBGridColumnLookupDataKx::LookupDataSetChanged() {
+    TDBLookupDataKx::LookupDataSetChanged();
+    if (auto* Column = dynamic_cast<TColumnKx*>(AxisBar())) {
+        Column->RebuildLookupBuffer();
+    }
+}
+
+TDBLookupDataKx* TColumnKx::NewLookupParams() {
+    return New<TDBGridColumnLookupDataKx>(this);
+}
+
+Variant TColumnKx::GetRowLookupValue(int Row) {
+    TCustomDBGridKx* G = DBGrid();
+    TDataSet* DS = G != nullptr ? G->DataLink()->DataSet() : nullptr;
+    if (Row >= 0 && DS != nullptr && DS->RecNo() > 0 && DS->RecNo() != Row + 1) {
+        Variant Value;
+        LookupParams()->GetLookupValueForRow(Row, Value);
+        return Value;
+    }
+    // The current record: the special row's text where it stands for the key.
+    return Variant(TBaseColumnKx::DisplayText());
+}
+
+String TColumnKx::DisplayText() {
+    TCustomDBGridKx* G = DBGrid();
+    auto* Params = static_cast<TDBGridColumnLookupDataKx*>(LookupParams());
+    if (G == nullptr || !Params->LookupActive() || !G->UsesMemTable() || G->IntMemTable()->ViewIsTree()) {
+        return TBaseColumnKx::DisplayText();
+    }
+    const TDataSetState State = G->DataLink()->DataSet()->State();
+    if (State != dsBrowse && State != dsEdit && State != dsInsert && State != dsCalcFields && State != dsInternalCalc) {
+        return TBaseColumnKx::DisplayText();
+    }
+    const int Row = G->IntMemTable()->InstantReadViewRow();
+    std::vector<Variant>& Values = Params->LookupValues();
+    if (Row < 0) {
+        return TBaseColumnKx::DisplayText();
+    }
+    if (Row >= static_cast<int>(Values.size())) {
+        return String();
+    }
+    if (VarIsEmpty(Values[Row])) {
+        Values[Row] = GetRowLookupValue(Row);
+    }
+    return VarToStr(Values[Row]);
+}
+
+void TColumnKx::UpdateLookupBufferForEvent(int RowNum, TMTViewEventTypeKx Kind, int OldRowNum) {
+    auto* Params = static_cast<TDBGridColumnLookupDataKx*>(LookupParams());
+    if (!Params->LookupActive()) {
+        return;
+    }
+    std::vector<Variant>& Values = Params->LookupValues();
+    const bool Inside = RowNum >= 0 && RowNum < static_cast<int>(Values.size());
+    switch (Kind) {
+    case mtRowInsertedKx:
+        if (RowNum >= 0 && RowNum <= static_cast<int>(Values.size())) {
+            Values.insert(Values.begin() + RowNum, GetRowLookupValue(RowNum));
+        }
+        break;
+    case mtRowChangedKx:
+        if (Inside) {
+            Values[RowNum] = GetRowLookupValue(RowNum);
+        }
+        break;
+    case mtRowDeletedKx:
+        if (Inside) {
+            Values.erase(Values.begin() + RowNum);
+        }
+        break;
+    case mtViewDataChangedKx:
+        RebuildLookupBuffer();
+        break;
+    case mtRowMovedKx:
+        if (Inside && OldRowNum >= 0 && OldRowNum < static_cast<int>(Values.size())) {
+            Variant Moved = Values[OldRowNum];
+            Values.erase(Values.begin() + OldRowNum);
+            Values.insert(Values.begin() + RowNum, Moved);
+        }
+        break;
+    }
+}
+
+void TColumnKx::RebuildLookupBuffer() {
+    auto* Params = static_cast<TDBGridColumnLookupDataKx*>(LookupParams());
+    std::vector<Variant>& Values = Params->LookupValues();
+    Values.clear();
+    TCustomDBGridKx* G = DBGrid();
+    if (G == nullptr) {
+        return;
+    }
+    if (Params->LookupActive() && G->DataLink()->Active() && G->UsesMemTable()) {
+        Values.resize(static_cast<size_t>(std::max(0, G->IntMemTable()->InstantReadRowCount())));
+    }
+    G->Invalidate();
 }
 
 } // namespace kx

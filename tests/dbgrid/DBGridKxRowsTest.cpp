@@ -2,6 +2,7 @@
 // (record-buffer mode): row counts, row heights and the current row following the table's row
 // events, the cell areas, instant reads that fail, keeping the position and the selection's
 // auto-scroll step.
+#include "dbgrid/DBGridKxRows.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -425,6 +426,98 @@ TEST_F(RowsFixture, AViewChangeUnderGroupingWithThePositionGuardHeldStillRecalcu
     EXPECT_FALSE(Grid->WholeGridChanged());
     Grid->SetInternalUpdatingDatasetPos(false);
     Grid->DataGrouping()->SetActive(false);
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+// The Code column looks its text up in a second table: code C shows "K" followed by C.
+TEST_F(RowsFixture, TheLookupBufferFollowsARandomRunOfTableChanges) {
+    TMemTableKx* Kinds = MakeTable(u"Kinds");
+    AddInteger(Kinds, u"Code");
+    AddString(Kinds, u"Text", 20, true);
+    Kinds->Open();
+    for (int C = 0; C < 120; ++C) {
+        Kinds->Append();
+        Kinds->FieldByName(u"Code")->SetAsInteger(C);
+        Kinds->FieldByName(u"Text")->SetAsString(u"K" + IntToStr(C));
+        Kinds->Post();
+    }
+    OpenTen();
+    BindWithColumns(Grid);
+    auto* Column = static_cast<TColumnKx*>(Grid->Columns()->Add());
+    Column->SetFieldName(u"Code");
+    TDBLookupDataKx* Lookup = Column->LookupParams();
+    Lookup->SetKeyFieldNames(u"Code");
+    Lookup->SetLookupDataSet(Kinds);
+    Lookup->SetLookupKeyFieldNames(u"Code");
+    Lookup->SetLookupDisplayFieldName(u"Text");
+    ASSERT_TRUE(Lookup->LookupActive());
+    auto* Params = dynamic_cast<TDBGridColumnLookupDataKx*>(Lookup);
+    ASSERT_NE(Params, nullptr);
+    auto Check = [&](const std::string& Step) {
+        const int Rows = MemTable()->InstantReadRowCount();
+        ASSERT_EQ(static_cast<int>(Params->LookupValues().size()), Rows) << Step;
+        for (int R = 0; R < Rows; ++R) {
+            String Expected;
+            String Shown;
+            Grid->InstantReadRow(R, [&] {
+                Expected = u"K" + IntToStr(Table->FieldByName(u"Code")->AsInteger());
+                const Variant& Entry = Params->LookupValues()[R];
+                if (!VarIsEmpty(Entry)) {
+                    EXPECT_EQ(Utf8(VarToStr(Entry)), Utf8(Expected)) << Step << " buffered row " << R;
+                }
+                Shown = Column->DisplayText();
+            });
+            EXPECT_EQ(Utf8(Shown), Utf8(Expected)) << Step << " row " << R;
+        }
+    };
+    Check("bound");
+    std::mt19937 Rng(6102);
+    int NextId = 11;
+    for (int Step = 0; Step < 120 && !HasFailure(); ++Step) {
+        const int Op = static_cast<int>(Rng() % 6);
+        const int Rows = Table->RecordCount();
+        auto GoRandom = [&] {
+            Table->First();
+            Table->MoveBy(static_cast<int>(Rng() % Rows));
+        };
+        std::string What = "move";
+        if (Op <= 1 || Rows == 0) {
+            if (Rows > 0) {
+                GoRandom();
+            }
+            Op == 0 ? Table->Insert() : Table->Append();
+            Table->FieldByName(u"Id")->SetAsInteger(NextId++);
+            Table->FieldByName(u"Code")->SetAsInteger(static_cast<int>(Rng() % 120));
+            Table->Post();
+            What = "insert";
+        } else if (Op == 2) {
+            GoRandom();
+            Table->Delete();
+            What = "delete";
+        } else if (Op == 3) {
+            GoRandom();
+            Table->Edit();
+            Table->FieldByName(u"Code")->SetAsInteger(static_cast<int>(Rng() % 120));
+            Table->Post();
+            What = "edit";
+        } else if (Op == 4) {
+            const char16_t* Orders[] = {u"", u"Code", u"Id DESC"};
+            Table->SetSortOrder(Orders[Rng() % 3]);
+            What = "sort";
+        } else {
+            Table->SetFilter(u"Code > 40");
+            Table->SetFiltered(!Table->Filtered());
+            What = "filter";
+        }
+        Check("step " + std::to_string(Step) + " " + What);
+    }
+    Table->Close();
+    EXPECT_TRUE(Params->LookupValues().empty()) << "no table read in place, no buffer";
+    Column->Free();
+    Kinds->Free();
 }
 
 } // namespace kx::test
