@@ -14,6 +14,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
+#include "tests/platform/ArrayDataSet.h"
 
 #include <random>
 #include <string>
@@ -546,6 +547,43 @@ TEST_F(DBGridKxFootersTest, FootersFollowPostsDeletesAndACancelledInsert) {
     SetRow(100);
     Table->Cancel();
     EXPECT_EQ(Texts(), "15 5 3");
+}
+
+// Over a dataset that is no in-memory table the sum list walks the records; the footers follow
+// its posts, deletes and a cancelled insert just the same.
+TEST(DBGridKxPlainFootersTest, FootersOverARecordBufferDatasetFollowItsEdits) {
+    InitPlatform();
+    InitDBGridsKxUnit();
+    TOwnedPtr<TArrayDataSet> Data(New<TArrayDataSet>(nullptr));
+    Data->FieldDefs().Add(u"Amount", ftInteger);
+    for (int V : {1, 2, 4}) {
+        Data->AddRow({Variant(V)});
+    }
+    TOwnedPtr<TDataSource> Source(New<TDataSource>(nullptr));
+    Source->SetDataSet(Data.get());
+    TOwnedPtr<TTestDBGridKx> Grid(New<TTestDBGridKx>(nullptr));
+    auto* Amount = static_cast<TColumnKx*>(Grid->Columns()->Add());
+    Amount->SetFieldName(u"Amount");
+    Amount->Footer()->SetValueType(fvtSum);
+    Amount->Footers()->Add()->SetValueType(fvtAvg);
+    Data->Open();
+    Grid->SetDataSourceProp(Source.get());
+    Grid->SumList()->SetActive(true);
+    auto Texts = [&] { return Utf8(Grid->GetFooterValue(1, Amount) + u" " + Grid->GetFooterValue(0, Amount)); };
+    EXPECT_EQ(Texts(), "7 2,3333");
+
+    Data->Append();
+    Data->FieldByName(u"Amount")->SetAsInteger(9);
+    Data->Post();
+    EXPECT_EQ(Texts(), "16 4");
+    Data->First();
+    Data->Delete();
+    EXPECT_EQ(Texts(), "15 5");
+    Data->Insert();
+    Data->FieldByName(u"Amount")->SetAsInteger(100);
+    Data->Cancel();
+    EXPECT_EQ(Texts(), "15 5");
+    Grid->SetDataSourceProp(nullptr);
 }
 
 // The totals are kept record by record; after every step of a long random run each footer must read
