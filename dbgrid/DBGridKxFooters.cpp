@@ -2,11 +2,12 @@
 // the default footer cell drawing.
 #include "dbgrid/DBGridKxFooters.h"
 
-#include "axisgrid/DBSumListKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
+
+#include "axisgrid/DBSumListKx.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldTypes.h"
@@ -347,10 +348,11 @@ TFont* TColumnFooterKx::DefaultFont() const {
         return nullptr;
     }
     TCustomDBGridKx* G = Grid();
+    // The grid's footer parameters exist for all of its life but its first and last steps.
     if (G != nullptr && G->FooterParams() != nullptr) {
         return G->FooterFont();
     }
-    return G != nullptr ? nullptr : FColumn->Font();
+    return FColumn->Font();
 }
 
 bool TColumnFooterKx::IsAlignmentStored() const {
@@ -392,25 +394,31 @@ void TColumnFooterKx::EnsureSumValue() {
     if (G == nullptr || G->SumList() == nullptr) {
         return;
     }
-    const bool Totals = FValueType == fvtSum || FValueType == fvtAvg || FValueType == fvtCount;
-    TDBSum* Sum = DBSum();
-    if (!Totals) {
+    if (FValueType != fvtSum && FValueType != fvtAvg && FValueType != fvtCount) {
         FreeSum();
         return;
     }
-    TDBSumCollection* Sums = G->SumList()->SumCollection();
-    if (Sum == nullptr) {
-        const TCollectionUpdate Update(*Sums);
-        Sum = Sums->Add();
-        FDBSumID = Sum->ID();
-    }
-    if (FValueType == fvtCount) {
-        Sum->SetGroupOperation(goCount);
-        Sum->SetFieldName(String());
+    if (TDBSum* Sum = DBSum()) {
+        // The setters signal only a change, so an entry already right recalculates nothing.
+        TargetSum(*Sum);
         return;
     }
-    Sum->SetGroupOperation(FValueType == fvtSum ? goSum : goAvg);
-    Sum->SetFieldName(SumFieldName());
+    // A new entry recalculates once, when it is complete.
+    TDBSumCollection* Sums = G->SumList()->SumCollection();
+    const TCollectionUpdate Update(*Sums);
+    TDBSum* Sum = Sums->Add();
+    FDBSumID = Sum->ID();
+    TargetSum(*Sum);
+}
+
+void TColumnFooterKx::TargetSum(TDBSum& Sum) const {
+    if (FValueType == fvtCount) {
+        Sum.SetGroupOperation(goCount);
+        Sum.SetFieldName(String());
+        return;
+    }
+    Sum.SetGroupOperation(FValueType == fvtSum ? goSum : goAvg);
+    Sum.SetFieldName(SumFieldName());
 }
 
 // ---- TColumnFootersKx
@@ -469,6 +477,18 @@ void TColumnKx::FreeFooters() {
     FreeAndNil(FFooter);
 }
 
+void ScaleFooterFonts(TColumnKx& Column, int M, int D) {
+    const auto Scale = [M, D](TColumnFooterKx* Footer) {
+        if (Footer->IsFontStored()) {
+            Footer->Font()->SetSize(MulDiv(Footer->Font()->Size(), M, D));
+        }
+    };
+    Scale(Column.Footer());
+    for (int I = 0; I < Column.Footers()->Count(); ++I) {
+        Scale(Column.Footers()->GetFooter(I));
+    }
+}
+
 // ---- the grid's footers
 
 void TCustomDBGridKx::HookSumList() {
@@ -478,6 +498,10 @@ void TCustomDBGridKx::HookSumList() {
 }
 
 void TCustomDBGridKx::SumListChanged(TObject*) {
+    TDataSet* DS = DataLink()->DataSet();
+    if (DataLink()->Active() && DS != nullptr && !DS->ControlsDisabled()) {
+        UpdateScrollBars();
+    }
     InvalidateFooter();
 }
 
@@ -505,7 +529,7 @@ void TCustomDBGridKx::InvalidateFooter() {
     if (!HandleAllocated()) {
         return;
     }
-    const int Footers = FFooterRowCount;
+    const int Footers = FullFooterRowCount();
     for (int R = FullRowCount() - Footers; R < FullRowCount(); ++R) {
         InvalidateGridRowOf(this, R);
     }

@@ -105,6 +105,8 @@ private:
     void NotifyColumn(bool AllItems);
     void RepaintGridFooter();
     void FreeSum();
+    // The operation and field name the value type asks of the entry.
+    void TargetSum(TDBSum& Sum) const;
     String SumFieldName() const;
 
     TColumnKx* FColumn = nullptr;
@@ -139,5 +141,8 @@ public:
 private:
     TColumnKx* FColumn = nullptr;
 };
+
+// Scales the fonts the column's footers hold themselves (M / D, a half away from zero).
+void ScaleFooterFonts(TColumnKx& Column, int M, int D);
 
 } // namespace kx

@@ -2,16 +2,19 @@
 // footer rows' settings, and the totals kept through a long random run of edits.
 #include "dbgrid/DBGridKxFooters.h"
 
-#include "axisgrid/DBSumListKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
+
+#include "axisgrid/DBSumListKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
+#include "tests/platform/ArrayDataSet.h"
 
 #include <random>
 #include <string>
@@ -248,6 +251,21 @@ TEST_F(DBGridKxFootersTest, SumEntriesFollowTheValueTypeAndTheField) {
     EXPECT_EQ(SumEntries(), 0);
 }
 
+// Registering a total recalculates once; a field name written again, or a field bound again,
+// changes no entry and recalculates nothing.
+TEST_F(DBGridKxFootersTest, RegisteringATotalRecalculatesOnceAndRepeatingItNever) {
+    Open({1, 2, 4});
+    int Recalcs = 0;
+    Grid->OnSumListRecalcAll = [&Recalcs](TObject*) { ++Recalcs; };
+    Footer(u"N")->SetValueType(fvtSum);
+    EXPECT_EQ(Recalcs, 1);
+    Footer(u"N")->SetFieldName(u"");
+    Col(u"N")->EnsureFootersSumValues();
+    EXPECT_EQ(Recalcs, 1);
+    Footer(u"N")->SetFieldName(u"X");
+    EXPECT_EQ(Recalcs, 2) << "re-targeted";
+}
+
 // A column made before its grid has a dataset registers its footers' sums when it binds its field.
 TEST_F(DBGridKxFootersTest, BindingTheFieldRegistersTheFootersSums) {
     Footer(u"N")->SetValueType(fvtSum);
@@ -283,6 +301,49 @@ TEST_F(DBGridKxFootersTest, UsedFooterFallsBackToTheSingleFooter) {
     }
 }
 
+// The column footer rows come first in the footer area: the grid's first footer row is area row 0,
+// whose text is that of item 0 of Footers, and so on down.
+TEST_F(DBGridKxFootersTest, FooterRowsShowTheColumnFootersInOrder) {
+    Grid->SetFooterRowCount(2);
+    Open({1, 2, 4});
+    Grid->SetFixedColCount(1);
+    Grid->SetRolColCount(Grid->Columns()->Count());
+    TColumnKx* C = Col(u"N");
+    C->Footers()->Add()->SetValueType(fvtSum);
+    C->Footers()->Add()->SetValueType(fvtCount);
+    ASSERT_EQ(Grid->ContraRowCount(), 2);
+    const char* Expected[] = {"7", "3"};
+    for (int I = 0; I < 2; ++I) {
+        SCOPED_TRACE(I);
+        int AreaCol = -1;
+        int AreaRow = -1;
+        const TCellAreaTypeKx Area = Grid->GetCellAreaType(C->Index() + 1, Grid->RowCount() + I, AreaCol, AreaRow);
+        ASSERT_EQ(Area.VertType, vctFooterKx);
+        EXPECT_EQ(AreaRow, I);
+        EXPECT_EQ(Grid->Columns()->GetColumn(AreaCol), C);
+        EXPECT_EQ(Utf8(Grid->GetFooterValue(AreaRow, C)), Expected[I]);
+    }
+}
+
+// A change of the totals repaints the footer rows and nothing above them.
+TEST_F(DBGridKxFootersTest, AChangeOfTheTotalsRepaintsOnlyTheFooterRows) {
+    Grid->SetFooterRowCount(2);
+    Open({1, 2, 4});
+    Grid->SetFixedColCount(1);
+    Grid->SetRolColCount(Grid->Columns()->Count());
+    Application()->ProcessMessages();
+    TRect Dirty;
+    ASSERT_FALSE(GetUpdateRect(Grid->Handle(), &Dirty, false));
+    Grid->SumList()->NotifySumListChanged();
+    ASSERT_TRUE(GetUpdateRect(Grid->Handle(), &Dirty, false));
+    const TRect LastData = Grid->CellRect(1, Grid->RowCount() - 1);
+    const TRect FirstFooter = Grid->CellRect(1, Grid->RowCount());
+    const TRect LastFooter = Grid->CellRect(1, Grid->RowCount() + 1);
+    EXPECT_GE(Dirty.Top, LastData.Bottom);
+    EXPECT_LE(Dirty.Top, FirstFooter.Top);
+    EXPECT_GE(Dirty.Bottom, LastFooter.Bottom);
+}
+
 TEST_F(DBGridKxFootersTest, NegativeFooterRowCountIsIgnored) {
     Grid->SetFooterRowCount(2);
     Grid->SetFooterRowCount(-1);
@@ -292,7 +353,8 @@ TEST_F(DBGridKxFootersTest, NegativeFooterRowCountIsIgnored) {
 }
 
 // Unset look values follow the grid: the footer colour its Color, the horizontal lines dgRowLines,
-// until written; a footer's colour follows the footer look, its font the footer font.
+// until written; a footer's colour follows the footer look, its font the footer font, its tool tips
+// the column defaults.
 TEST_F(DBGridKxFootersTest, FooterLookFollowsTheGridUntilSet) {
     TDBGridFooterParamsKx* P = Grid->FooterParams();
     Grid->SetColor(clYellow);
@@ -324,6 +386,32 @@ TEST_F(DBGridKxFootersTest, FooterLookFollowsTheGridUntilSet) {
     Footer(u"N")->RestoreDefaults();
     EXPECT_EQ(Footer(u"N")->Font()->Size(), 11);
     EXPECT_EQ(Footer(u"N")->Color(), clRed);
+
+    Grid->ColumnDefValues()->Footer()->SetToolTips(true);
+    EXPECT_TRUE(Footer(u"N")->ToolTips());
+    EXPECT_FALSE(Footer(u"N")->IsToolTipsStored());
+    Footer(u"N")->SetToolTips(false);
+    Footer(u"X")->SetToolTips(true);
+    EXPECT_FALSE(Footer(u"N")->ToolTips()) << "its own value";
+    EXPECT_FALSE(Footer(u"N")->IsToolTipsStored()) << "only a True of its own is stored";
+    EXPECT_TRUE(Footer(u"X")->IsToolTipsStored());
+}
+
+// Scaling the form scales the fonts footers hold themselves; the others keep following the footer
+// font.
+TEST_F(DBGridKxFootersTest, ScalingScalesTheFootersOwnFonts) {
+    TColumnKx* C = Col(u"N");
+    C->Footer()->Font()->SetSize(10);
+    TColumnFooterKx* Own = C->Footers()->Add();
+    Own->Font()->SetSize(6);
+    TColumnFooterKx* Following = C->Footers()->Add();
+    const int FooterFontSize = Grid->FooterFont()->Size();
+    Form->ScaleBy(120, 96);
+    EXPECT_EQ(C->Footer()->Font()->Size(), 13) << "12.5, a half away from zero";
+    EXPECT_EQ(Own->Font()->Size(), 8) << "7.5";
+    EXPECT_EQ(Following->Font()->Size(), Grid->FooterFont()->Size());
+    EXPECT_FALSE(Following->IsFontStored());
+    EXPECT_EQ(Grid->FooterFont()->Size(), FooterFontSize) << "the footer font follows the grid's";
 }
 
 // Assigning a footer copies the look only where the source holds it.
@@ -461,8 +549,46 @@ TEST_F(DBGridKxFootersTest, FootersFollowPostsDeletesAndACancelledInsert) {
     EXPECT_EQ(Texts(), "15 5 3");
 }
 
+// Over a dataset that is no in-memory table the sum list walks the records; the footers follow
+// its posts, deletes and a cancelled insert just the same.
+TEST(DBGridKxPlainFootersTest, FootersOverARecordBufferDatasetFollowItsEdits) {
+    InitPlatform();
+    InitDBGridsKxUnit();
+    TOwnedPtr<TArrayDataSet> Data(New<TArrayDataSet>(nullptr));
+    Data->FieldDefs().Add(u"Amount", ftInteger);
+    for (int V : {1, 2, 4}) {
+        Data->AddRow({Variant(V)});
+    }
+    TOwnedPtr<TDataSource> Source(New<TDataSource>(nullptr));
+    Source->SetDataSet(Data.get());
+    TOwnedPtr<TTestDBGridKx> Grid(New<TTestDBGridKx>(nullptr));
+    auto* Amount = static_cast<TColumnKx*>(Grid->Columns()->Add());
+    Amount->SetFieldName(u"Amount");
+    Amount->Footer()->SetValueType(fvtSum);
+    Amount->Footers()->Add()->SetValueType(fvtAvg);
+    Data->Open();
+    Grid->SetDataSourceProp(Source.get());
+    Grid->SumList()->SetActive(true);
+    auto Texts = [&] { return Utf8(Grid->GetFooterValue(1, Amount) + u" " + Grid->GetFooterValue(0, Amount)); };
+    EXPECT_EQ(Texts(), "7 2,3333");
+
+    Data->Append();
+    Data->FieldByName(u"Amount")->SetAsInteger(9);
+    Data->Post();
+    EXPECT_EQ(Texts(), "16 4");
+    Data->First();
+    Data->Delete();
+    EXPECT_EQ(Texts(), "15 5");
+    Data->Insert();
+    Data->FieldByName(u"Amount")->SetAsInteger(100);
+    Data->Cancel();
+    EXPECT_EQ(Texts(), "15 5");
+    Grid->SetDataSourceProp(nullptr);
+}
+
 // The totals are kept record by record; after every step of a long random run each footer must read
-// what a recount of the rows in view gives, also under a sort and a filter.
+// what a recount of the rows in view gives, starting plain, sorted or filtered, with the sort and
+// the filter changed on the way.
 TEST_F(DBGridKxFootersTest, FooterTextsEqualARecountAfterEveryStepOfARandomRun) {
     struct TCase {
         const char* Name;
@@ -528,7 +654,7 @@ TEST_F(DBGridKxFootersTest, FooterTextsEqualARecountAfterEveryStepOfARandomRun) 
         EXPECT_EQ(Footers(), Recount()) << "at the start";
         for (int Step = 0; Step < 400 && !HasFailure(); ++Step) {
             std::string What;
-            const int Op = Pick(10);
+            const int Op = Pick(12);
             if (Op < 3 && GoToRandomRow()) {
                 What = "edit";
                 Table->Edit();
@@ -557,6 +683,16 @@ TEST_F(DBGridKxFootersTest, FooterTextsEqualARecountAfterEveryStepOfARandomRun) 
             } else if (Op < 9 && GoToRandomRow()) {
                 What = "delete";
                 Table->Delete();
+            } else if (Op == 9) {
+                What = "sort change";
+                const char16_t* Orders[] = {u"", u"N", u"N DESC", u"Id DESC"};
+                Table->SetSortOrder(Orders[Pick(4)]);
+            } else if (Op == 10) {
+                What = "filter change";
+                const char16_t* Filters[] = {u"N > 3", u"N < 20", u"Id > 5"};
+                Table->SetFilter(Filters[Pick(3)]);
+                Table->SetFiltered(Pick(3) != 0);
+                Table->First();
             } else {
                 What = "scroll";
                 GoToRandomRow();
