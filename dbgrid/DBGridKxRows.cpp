@@ -590,9 +590,36 @@ bool TCustomDBGridKx::Eof() {
 }
 
 void TCustomDBGridKx::CancelEditing() {
-    if (TDataSet* DS = DataLink()->DataSet()) {
-        DS->Cancel();
+    TDataSet* DS = DataLink()->DataSet();
+    if (DS == nullptr) {
+        return;
     }
+    // An insert after the last record of a group ends by moving to the prior record, which leaves
+    // the insert through the browse-mode check and keeps the grid inside the group.
+    TGroupDataTreeNodeKx* Node = nullptr;
+    if (GroupingWorks() && DS->State() == dsInsert) {
+        TGridGroupDataTreeKx* Tree = FDataGrouping->GroupDataTree();
+        const int DataRow = Row() - TopDataOffset();
+        if (DataRow >= 0 && DataRow < Tree->FlatVisibleCount()) {
+            Node = Tree->GetFlatVisibleItem(DataRow);
+        }
+    }
+    const bool LastOfGroup = Node != nullptr && Node->NodeType() == dntDataSetRecordKx && Node->Parent() != nullptr &&
+                             Node->Parent()->Count() > 0 &&
+                             Node->Parent()->GetDataItem(Node->Parent()->Count() - 1) == Node;
+    if (!LastOfGroup || DS->Eof()) {
+        DS->Cancel();
+        return;
+    }
+    const bool TookGuard = !FInternalUpdatingDatasetPos;
+    FInternalUpdatingDatasetPos = true;
+    // The tree's position follows the table's current row once the grouping view keeps one.
+    TScopeExit Release([this, TookGuard] {
+        if (TookGuard) {
+            FInternalUpdatingDatasetPos = false;
+        }
+    });
+    DS->Prior();
 }
 
 void TCustomDBGridKx::SaveBookmark() {

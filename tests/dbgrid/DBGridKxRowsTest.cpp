@@ -551,3 +551,20 @@ TEST_F(RowsFixture, TableModeKeepsTheCurrentRowsDistanceFromTheTopRow) {
 }
 
 } // namespace kx::test
+
+namespace kx::test {
+
+TEST_F(RowsFixture, ACancelledInsertLeavesTheRowsAsTheyWere) {
+    OpenTen();
+    BindWithColumns(Grid);
+    const std::vector<int> Before = DataRowHeights(Grid);
+    Table->MoveBy(3);
+    Table->Insert();
+    EXPECT_EQ(Grid->DataRowCount(), 11) << "the insert row shows";
+    Grid->CancelEditing();
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(DataRowHeights(Grid), Before);
+    ExpectLikeFreshGrid("after the cancel");
+}
+
+} // namespace kx::test
