@@ -291,33 +291,27 @@ TGroupDataTreeNodeKx* TCustomDBGridKx::InstantReadCurDataNode() const {
 }
 
 void TCustomDBGridKx::InstantReadRecordEnter(int DataRow) {
-    if (UsesMemTable()) {
-        FOldActiveRecord = IntMemTable()->CurrentViewRow();
-        TGridGroupDataTreeKx* Tree = GroupingWorks() ? FDataGrouping->GroupDataTree() : nullptr;
-        if (Tree == nullptr || Tree->FlatVisibleCount() == 0) {
-            try {
-                IntMemTable()->InstantReadEnter(DataRow);
-            } catch (...) {
-                FOldActiveRecord = -1;
-                throw;
-            }
-            return;
-        }
-        TGroupDataTreeNodeKx* Node = Tree->GetFlatVisibleItem(DataRow);
-        FInstantReadDataNodes->Add(Node);
-        if (Node->NodeType() != dntDataGroupFooterKx) {
-            try {
-                IntMemTable()->InstantReadEnter(Node->DataSetRecordViewNo());
-            } catch (...) {
-                FInstantReadDataNodes->Delete(FInstantReadDataNodes->Count() - 1);
-                FOldActiveRecord = -1;
-                throw;
-            }
-        }
+    // The remembered record is set only once the row is entered: an enter that fails leaves
+    // nothing to leave.
+    if (!UsesMemTable()) {
+        const int Old = DataLink()->ActiveRecord();
+        DataLink()->SetActiveRecord(DataRow);
+        FOldActiveRecord = Old;
         return;
     }
-    FOldActiveRecord = DataLink()->ActiveRecord();
-    DataLink()->SetActiveRecord(DataRow);
+    const int Old = IntMemTable()->CurrentViewRow();
+    TGridGroupDataTreeKx* Tree = GroupingWorks() ? FDataGrouping->GroupDataTree() : nullptr;
+    if (Tree == nullptr || Tree->FlatVisibleCount() == 0) {
+        IntMemTable()->InstantReadEnter(DataRow);
+        FOldActiveRecord = Old;
+        return;
+    }
+    TGroupDataTreeNodeKx* Node = Tree->GetFlatVisibleItem(DataRow);
+    if (Node->NodeType() != dntDataGroupFooterKx) {
+        IntMemTable()->InstantReadEnter(Node->DataSetRecordViewNo());
+    }
+    FInstantReadDataNodes->Add(Node);
+    FOldActiveRecord = Old;
 }
 
 void TCustomDBGridKx::InstantReadRecordLeave() {
