@@ -806,4 +806,20 @@ TEST_F(ColumnsFixture, AColumnsDropDownEventsFireAroundItsCellButtonsForm) {
     EXPECT_EQ(Heard, (std::vector<std::string>{"press", "open", "shown", "closed", "close cancelled"}));
 }
 
+// The cell button's enabled state goes through its grid-typed event, which a copy takes along.
+TEST_F(ColumnsFixture, ACellButtonsEnabledStateAsksItsGridTypedEvent) {
+    AddColumns({u"Id", u"Name"});
+    auto* Button = static_cast<TDBGridCellButtonKx*>(Col(1)->CellButtons()->Add());
+    EXPECT_TRUE(Button->GetEnabledState()) << "an active link";
+    Button->OnGetEnabledState = [&](TCustomDBGridKx* G, TColumnKx* C, TDBGridCellButtonKx* B, bool& Enabled) {
+        EXPECT_EQ(G, Grid);
+        EXPECT_EQ(C, Col(1));
+        Enabled = B != Button;
+    };
+    EXPECT_FALSE(Button->GetEnabledState());
+    auto* Copy = static_cast<TDBGridCellButtonKx*>(Col(1)->CellButtons()->Add());
+    Col(1)->CellButtons()->SetCellButton(1, Button);
+    EXPECT_TRUE(Copy->GetEnabledState()) << "the copied event, asked for the copy";
+}
+
 } // namespace kx::test
