@@ -5,6 +5,7 @@
 
 #include "dbgrid/DBGridColumnsKxInternal.h"
 #include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxUnit.h"
 
 #include "axisgrid/DBLookupDataKx.h"
@@ -472,6 +473,8 @@ TColumnKx::~TColumnKx() = default;
 void TColumnKx::Create(TCollection* Collection) {
     auto Construct = [&] {
         TBaseColumnKx::Create(Collection);
+        FFooter = NewFooter();
+        FFooters = NewFooters();
         FAutoFitColWidth = true;
         FInitWidth = Width();
     };
@@ -496,6 +499,7 @@ void TColumnKx::Destroy() {
         Cols != nullptr && Cols->FUpDownBaseColumn == this) {
         Cols->FUpDownBaseColumn = nullptr;
     }
+    FreeFooters();
     TBaseColumnKx::Destroy();
 }
 
@@ -521,6 +525,8 @@ void TColumnKx::Assign(const TPersistent* Source) {
     }
     FInitWidth = Src->FInitWidth;
     SetAutoFitColWidth(Src->FAutoFitColWidth);
+    SetFooter(Src->FFooter);
+    SetFooters(Src->FFooters);
     SetMinWidth(Src->FMinWidth);
     SetMaxWidth(Src->FMaxWidth);
     SetOnGetCellParams(Src->FOnGetCellParams);
@@ -682,6 +688,18 @@ void TColumnKx::SetField(TField* Value) {
     if (IsNotStored()) {
         FInitWidth = Width();
     }
+    EnsureFootersSumValues();
+}
+
+TField* TColumnKx::Field() {
+    if (BoundField() != nullptr) {
+        return BoundField();
+    }
+    TField* F = TBaseColumnKx::Field();
+    if (F != nullptr) {
+        EnsureFootersSumValues();
+    }
+    return F;
 }
 
 // ---- what the grid and its features ask
@@ -898,6 +916,8 @@ const TClassRef& TDBGridColumnKx::StaticClass() {
             .ClassProp<TDynVarsKx>(u"DynProps", &B::DynProps)
             .ClassProp<TAxisBarMainEditButtonKx>(u"EditButton", &B::EditButton)
             .ClassProp<TAxisBarEditButtonsKx>(u"EditButtons", &B::EditButtons, &B::SetEditButtons)
+            .ClassProp<TColumnFooterKx>(u"Footer", &C::Footer, &C::SetFooter)
+            .ClassProp<TColumnFootersKx>(u"Footers", &C::Footers, &C::SetFooters)
             .BoolProp(u"HideDuplicates", &C::HideDuplicates, &C::SetHideDuplicates)
             .Default(false)
             .BoolProp(u"HighlightRequired", &B::HighlightRequired, &B::SetHighlightRequired)

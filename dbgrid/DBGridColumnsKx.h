@@ -10,8 +10,9 @@
 // Sort markers: every title's SortIndex is 0 or a 1-based rank among the columns of its collection;
 // outside an update of the collection the grid's SortMarkedColumns holds the marked columns in
 // rank order. Inside an update only the titles change; the update's end rebuilds the list from them.
-// The footers, the filter-row settings and the per-row lookup buffer belong to later work; the
-// column has no such parts yet.
+// Footers: the single Footer and the Footers collection (DBGridKxFooters.h), made by the column's
+// factories in Create and freed in Destroy. The filter-row settings and the per-row lookup buffer
+// belong to later work.
 #pragma once
 
 #include "axisgrid/AxisBarKx.h"
@@ -28,6 +29,8 @@ class TColumnKx;
 class TColumnsKxList;
 class TDBGridColumnsKx;
 class TColCellParamsKx;
+class TColumnFooterKx;
+class TColumnFootersKx;
 
 // The place of a column in the row panel, in panel pixels (set by the row panel's layout).
 struct TColumnKxInRowPanelPlacement {
@@ -243,9 +246,38 @@ public:
 
     TColumnDropDownBoxApplyTextFilterEventKx OnDropDownBoxApplyTextFilter;
 
+    // ---- footers (DBGridKxFooters.cpp)
+    TColumnFooterKx* Footer() const { return FFooter; }
+    void SetFooter(const TColumnFooterKx* Value);
+    TColumnFootersKx* Footers() const { return FFooters; }
+    void SetFooters(const TColumnFootersKx* Value);
+    // Footer row Row's footer: item Row of Footers when there is one, else Footer.
+    TColumnFooterKx* UsedFooter(int Row) const;
+    // Every footer takes, re-targets or frees its sum entry.
+    void EnsureFootersSumValues();
+    // Binding the field on first read registers the footers' sums.
+    TField* Field() override;
+
 protected:
+    virtual TColumnFooterKx* NewFooter();
+    virtual TColumnFootersKx* NewFooters();
     TAxisBarTitleKx* NewTitle() override;
     TCellButtonsKx* NewCellButtons() override;
+
+    // ---- the per-row lookup buffer (DBGridKxRows.cpp)
+public:
+    TDBLookupDataKx* NewLookupParams() override;
+    // With an active lookup over a table the grid reads in place, the buffered value of the row
+    // being read.
+    String DisplayText() override;
+    // The lookup value of view row Row, read in place when it is not the current record.
+    virtual Variant GetRowLookupValue(int Row);
+    // A move carries its entry from OldRowNum along, so the moved row keeps its text.
+    void UpdateLookupBufferForEvent(int RowNum, TMTViewEventTypeKx Kind, int OldRowNum = -1);
+    // One unassigned entry per view row while the lookup is active over a table; else empty.
+    void RebuildLookupBuffer();
+
+protected:
     void DefineProperties(TFiler* Filer) override;
 
 private:
@@ -272,6 +304,11 @@ private:
     int FInRowLineHeight = 1;
     int FInRowTabIndex = 0;
     TColGetCellParamsEventKx FOnGetCellParams;
+
+    // ---- footers
+    void FreeFooters();
+    TColumnFooterKx* FFooter = nullptr;   // owned; made in Create, never null after it
+    TColumnFootersKx* FFooters = nullptr; // owned; made in Create, never null after it
 };
 
 // The grid's column class: the properties a form stores.

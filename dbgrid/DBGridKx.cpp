@@ -56,6 +56,7 @@ void TCustomDBGridKx::Create(TComponent* AOwner) {
     FBookmarks = New<TBookmarkListKx>(this);
     FHeadTree = New<TDBGridMultiTitleTreeListKx>();
     FSumList = New<TDBGridKxSumList>(this);
+    HookSumList();
     FSortMarkedColumns = New<TColumnsKxList>();
     FSelection = New<TDBGridKxSelection>(this);
     FSearchFilterSelection = New<TDBGridKxSelection>(nullptr);
@@ -256,7 +257,7 @@ void TCustomDBGridKx::SetMinAutoFitWidth(int Value) {
 }
 
 void TCustomDBGridKx::SetFooterRowCount(int Value) {
-    if (Value == FFooterRowCount) {
+    if (Value < 0 || Value == FFooterRowCount) {
         return;
     }
     FFooterRowCount = Value;

@@ -18,6 +18,7 @@
 #include "axisgrid/AxisGridDataLinkKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "axisgrid/GridDataGroupsOwnerKx.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/ui/DBGrid.h"
 
 namespace kx {
@@ -35,6 +36,7 @@ class TColumnTitleKx;
 class TColumnDefValuesKx;
 class TColumnsKxList;
 class TDBGridDrawTitleCellParamsKx;
+class TColumnFooterKx;
 
 // The parts of later features (DBGridKxParts.h, DBGridKxParams.h).
 class TDBGridKxStyle;
@@ -144,7 +146,41 @@ using TDataGroupFooterToDisplayTextEventKx =
     TEvent<void(TCustomDBGridKx* Grid, TColumnKx* Column, TGridDataGroupFooterKx* GroupFooter, const Variant& AValue,
                 String& DisplayValue, TGridDataGroupFooterColumnItemKx* Item, bool& Processed)>;
 
-class TCustomDBGridKx : public TCustomDBAxisGridKx, public IGridDataGroupsOwnerKx {
+// ---- the vertical row space (DBGridKxRows.cpp)
+// The kind of area a grid cell lies in. vctAboveFooterKx is kept for the stored and published
+// value list only: no row of the grid lies there, so GetCellAreaType never answers it.
+enum class THorzCellAreaTypeKx : Byte { hctIndicatorKx, hctDataKx };
+using enum THorzCellAreaTypeKx;
+enum class TVertCellAreaTypeKx : Byte { vctTitleKx, vctSubTitleKx, vctDataKx, vctAboveFooterKx, vctFooterKx };
+using enum TVertCellAreaTypeKx;
+struct TCellAreaTypeKx {
+    THorzCellAreaTypeKx HorzType = hctIndicatorKx;
+    TVertCellAreaTypeKx VertType = vctTitleKx;
+};
+
+// One step of the mouse selection's auto-scroll: the directions (-1, 0, +1), the records moved per
+// step and the timer interval in ms (0 is allowed; the grid timer runs it at 1 ms).
+struct TSelectionAutoScrollStepKx {
+    int VertDir = 0;
+    int HorzDir = 0;
+    int RowStep = 0;
+    int Interval = 0;
+};
+// DataArea is the data rows' client rectangle; ColSelecting gives the column-selection rule.
+TSelectionAutoScrollStepKx CalcSelectionAutoScrollStep(const TRect& DataArea, const TPoint& MousePos, bool ColSelecting,
+                                                       bool RightToLeft);
+
+using TGetRowHeightEventKx = TEvent<void(TObject* Sender, int& Height)>;
+
+// The sum list's event (axisgrid/DBSumListKx.h), named here to keep that header out.
+using TGetFieldDataEventKx = TEvent<void(TField* Sender, Variant& Value, bool& Handled)>;
+using TGetFooterParamsEventKx =
+    TEvent<void(TObject* Sender, int DataCol, int Row, TColumnKx* Column, TFont* AFont, TColor& Background,
+                TAlignment& Alignment, TGridDrawState State, String& Text)>;
+using TDrawFooterCellEventKx =
+    TEvent<void(TObject* Sender, int DataCol, int Row, TColumnKx* Column, const TRect& ARect, TGridDrawState State)>;
+
+class TCustomDBGridKx : public TCustomDBAxisGridKx, public IGridDataGroupsOwnerKx, public IMTEventReceiverKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
@@ -282,7 +318,8 @@ public:
     virtual void DefaultApplySorting();
     // With dghAutoSortMarking: OnSortMarkingChanged, else DefaultApplySorting.
     virtual void SortMarkingChanged();
-    virtual void UpdateAllDataRowHeights() {}
+    // Sets every data row to its height (GetDataRowHeight).
+    virtual void UpdateAllDataRowHeights();
     virtual void ClearSortMarkers();
     virtual bool IsDrawEditButton(TColumnKx* Column, int ARow);
     virtual bool IsUseMultiTitle() { return FUseMultiTitle; }
@@ -317,9 +354,8 @@ public:
     void RelayoutWithGroupPanel() override { LayoutChangedNotify(); }
     void LayoutChangedNotify() override { TCustomDBAxisGridKx::LayoutChangedNotify(); }
     void NotifyDesignerModified() override {}
-    // The row heights and the flat list come with the data rows; until then they answer neutrally.
-    void GroupFlatListChanged() override {}
-    void UpdateDataRowHeight(int FlatIndex) override {}
+    void GroupFlatListChanged() override;
+    void UpdateDataRowHeight(int DataRow) override;
     int CalcGroupNodeRowHeight(TGroupDataTreeNodeKx* Node) override;
     int CalcDataRowHeight() override;
     void SetRecordGroupExpanded(int ViewRecNo, bool Expanded) override {}
@@ -376,6 +412,58 @@ public:
     TFont* GetTitleFont() override;
     void SetTitleFont(TFont* Value) override;
 
+    // ---- data rows and dataset synchronisation (DBGridKxRows.cpp)
+    // Rows: the title rows, the filter row (fixed, also frozen), the data rows (rolling, data row N
+    // is grid row TopDataOffset + N) and the footer rows (contra). Table mode (the grid holds the
+    // table's IMemTableKx): one data row per view row, read in place by instant reads. Record-buffer
+    // mode: the data rows are the data link's window, read by making one its active record.
+    virtual int TitleRowCount() const;
+    virtual int FilterRowCount() const;
+    int TopDataOffset() const { return TitleRowCount() + FilterRowCount(); }
+    int DataRowCount() const { return RowCount() - TopDataOffset(); }
+    // The column footer rows first, then one per visible group footer.
+    virtual int FullFooterRowCount() const;
+    TGridRect DataBox() const;
+    TRect DataRect();
+    // Raises EInvalidGridOperationKx ("algorithm error") for a row that cannot exist.
+    TCellAreaTypeKx GetCellAreaType(int ACol, int ARow, int& AreaCol, int& AreaRow);
+    bool GroupingWorks() const;
+    // Takes or lets go of the dataset's table interface and registers with the table.
+    void UpdateMemTableLink();
+    void HandleMemTableEvent(int RowNum, TMTViewEventTypeKx Event, int OldRowNum) override;
+    // 0 with an inactive link; data row + 1 in table mode; else the record number of that row.
+    int DataRowToRecNo(int DataRow);
+    virtual bool IsActiveRecordRow(int DataRow);
+    int InstantReadRecordCount();
+    TGroupDataTreeNodeKx* InstantReadCurDataNode() const;
+    // A strict pair: every read of a row that is not the current one goes between them.
+    virtual void InstantReadRecordEnter(int DataRow);
+    virtual void InstantReadRecordLeave();
+    // Runs Read with the data row readable; left again whatever Read throws.
+    template <class F> void InstantReadRow(int DataRow, F&& Read) {
+        InstantReadRecordEnter(DataRow);
+        TScopeExit Leave([this] { InstantReadRecordLeave(); });
+        Read();
+    }
+    // Row count, frozen and contra rows, footer heights and the current row in table mode.
+    virtual void RecalcDataRows();
+    virtual int GetDataRowHeight(int DataRow);
+    virtual int CalcRecordRowHeight();
+    int MoveBy(int Distance);
+    bool Bof();
+    bool Eof();
+    void CancelEditing() override;
+    void SaveBookmark();
+    void RestoreBookmark();
+    void SaveVertPos(const String& KeyFieldNames);
+    void RestoreVertPos(const String& KeyFieldNames);
+    // The mouse selection's timer step with the mouse at MousePos (client coordinates).
+    virtual void SelectionAutoScroll(const TPoint& MousePos, bool ColSelecting, bool RectSelecting);
+    void SyncWithActiveRecord(int Distance);
+    bool WholeGridChanged() const { return FWholeGridChanged; }
+    bool FetchingRecords() const { return FFetchingRecords; }
+    TGetRowHeightEventKx OnGetRowHeight;
+
     // ---- events
     TGetCellKxParamsEvent OnGetCellParams;
     TMovedKxEvent OnColumnMoved;
@@ -392,6 +480,24 @@ public:
     TDataGroupFooterFinalizeValueEventKx OnDataGroupFooterFinalizeValue;
     TDataGroupFooterToDisplayTextEventKx OnDataGroupFooterToDisplayText;
 
+    // ---- footers (DBGridKxFooters.cpp; the footer row order is in DBGridKxFooters.h)
+    // The text of Column's footer in footer row Row.
+    virtual String GetFooterValue(int Row, TColumnKx* Column);
+    // The text part of a footer cell: its text, alignment and background through OnGetFooterParams.
+    virtual void DefaultDrawFooterCell(const TRect& ARect, int DataCol, int Row, TColumnKx* Column,
+                                       TGridDrawState State);
+    virtual void GetFooterParams(int DataCol, int Row, TColumnKx* Column, TFont* AFont, TColor& Background,
+                                 TAlignment& Alignment, TGridDrawState State, String& Text);
+    // Repaints the footer rows.
+    void InvalidateFooter();
+    // Stored in the sum list.
+    TGetFieldDataEventKx OnSumListGetFieldData() const;
+    void SetOnSumListGetFieldData(const TGetFieldDataEventKx& Value);
+    TGetFooterParamsEventKx OnGetFooterParams;
+    TDrawFooterCellEventKx OnDrawFooterCell;
+    TNotifyEvent OnSumListRecalcAll;
+    TNotifyEvent OnSumListAfterRecalcAll;
+
 protected:
     // The base's Loaded and Notification are the grid's AfterLoading and ComponentRemoved.
     void Loaded() override { AfterLoading(); }
@@ -400,6 +506,11 @@ protected:
     }
     virtual void AfterLoading();
     virtual void ComponentRemoved(TComponent* AComponent, TOperation Operation);
+    // ---- dataset events (DBGridKxRows.cpp)
+    void DataLinkActiveChanged(bool Active) override;
+    void HandleDataSetChanged() override;
+    void HandleDataSetScrolled(int Distance) override;
+    void FetchRecordsForView();
     void DefineProperties(TFiler* Filer) override;
     // Of the grid's children only the row detail control is written; reading gives the streamed
     // one the grid's own control instead of a new one.
@@ -446,6 +557,15 @@ private:
     // Leaves the sort marker on the first sort-marked column only, clearing from the last.
     void KeepFirstSortMarker();
     void ResetAllSelection();
+    // ---- footers
+    void HookSumList();
+    void SumListChanged(TObject* Sender);
+    void SumListRecalcAll(TObject* Sender);
+    void SumListAfterRecalcAll(TObject* Sender);
+    TDataSet* FooterDataSet() const;
+    String TotalFooterText(TColumnFooterKx& Footer, TColumnKx& Column);
+    String CountFooterText(TColumnFooterKx& Footer);
+    String FieldValueFooterText(TColumnFooterKx& Footer);
 
     TDBGridKxStyle* FStyle = nullptr;   // shared; the grid is in its notification list
     TDBGridKxCenter* FCenter = nullptr; // shared
@@ -514,6 +634,17 @@ private:
     int FTitleHeight = 0;
     int FTitleLines = 0;
     bool FInternalUpdatingDatasetPos = false;
+    // ---- data rows and dataset synchronisation
+    bool FFetchingRecords = false;
+    bool FWholeGridChanged = false;
+    bool FColWidthsChanged = false;
+    bool FLockAutoShowCurCell = false;
+    bool FSuppressDataSetChanged = false;
+    bool FSumListRecalcing = false;
+    int FLockRowPosFromDatasetPos = 0;
+    TBookmark FLockedBookmark;
+    int FLookedOffset = 0;
+    Variant FLookedKeyValue;
     bool FCreatedByCreateNew = false; // read by design-time tooling only
     String FLoadingModeText;
     int FLoadingModeCallCount = 0;

@@ -4,6 +4,7 @@
 #include "dbgrid/DBGridKx.h"
 
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxParts.h"
 
 #include "platform/classes/Filer.h"
@@ -198,6 +199,7 @@ void TCustomDBGridKx::ChangeScale(int M, int D) {
         int ScaledBefore = 0;
         for (int I = 0; I < Cols->Count(); ++I) {
             TColumnKx* Column = Cols->GetColumn(I);
+            ScaleFooterFonts(*Column, M, D);
             Sum += Column->Width();
             const int Scaled = MulDiv(Sum, M, D);
             Column->SetWidth(Scaled - ScaledBefore);

@@ -122,7 +122,10 @@ public:
         ++StyleChanges;
         TDBGridKx::DrawStyleChanged();
     }
-    void UpdateAllDataRowHeights() override { ++RowHeightUpdates; }
+    void UpdateAllDataRowHeights() override {
+        ++RowHeightUpdates;
+        TDBGridKx::UpdateAllDataRowHeights();
+    }
     void Paint() override {
         ++PaintCount;
         TDBGridKx::Paint();

@@ -1,0 +1,145 @@
+// DBGridBench.cpp: what the data grid adds to its table. Binding a grid to a table (the grid takes
+// the table's interface, registers for its row events and sizes one row per view row) and one
+// sort with the grid attached (the grid re-heights every row after the view change), over
+// 1,000,000 rows next to 100 rows, beside the table sorting with no grid, in one run. The sorts
+// run once more with automatic row heights, where every row is measured.
+// Each benchmark checks its result once: the grid has one data row per table row.
+#include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxUnit.h"
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MemTableDataKx.h"
+#include "memtable/MemTableKx.h"
+#include "platform/db/DataLink.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/PlatformInit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace kx {
+namespace {
+
+struct TGridWindowKx {
+    TMemTableKx* Table = nullptr;
+    TDataSource* Source = nullptr;
+    TForm* Form = nullptr;
+    TDBGridKx* Grid = nullptr;
+    bool Descending = false;
+
+    explicit TGridWindowKx(int Rows) {
+        InitPlatform();
+        InitDBGridsKxUnit();
+        Table = New<TMemTableKx>(nullptr);
+        Table->SetOptions({mtoPersistentStructKx});
+        auto* Id = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+        Id->SetFieldName(u"Id");
+        Id->SetNumericDataType(fdtIntegerKx);
+        auto* Name = Table->MemTableData()->DataStruct()->CreateField<TMTStringDataFieldKx>();
+        Name->SetFieldName(u"Name");
+        Name->SetSize(20);
+        Table->Open();
+        TField* IdField = Table->FieldByName(u"Id");
+        TField* NameField = Table->FieldByName(u"Name");
+        for (int I = 0; I < Rows; ++I) {
+            Table->Append();
+            IdField->SetAsInteger((I * 7919) % Rows);
+            NameField->SetAsString(u"Name " + IntToStr(I % 1000));
+            Table->Post();
+        }
+        Table->First();
+        Source = New<TDataSource>(nullptr);
+        Source->SetDataSet(Table);
+        Form = New<TForm>(nullptr);
+        Form->SetFormBorderStyle(bsNone);
+        Form->SetBounds(0, 0, 640, 480);
+        Grid = New<TDBGridKx>(Form);
+        Grid->SetParent(Form);
+        Grid->SetAlign(alClient);
+        Form->Show();
+    }
+    ~TGridWindowKx() {
+        Form->Free();
+        Source->Free();
+        Table->Free();
+    }
+    void Bind(bool On) { Grid->SetDataSourceProp(On ? Source : nullptr); }
+    void ToggleSort() {
+        Descending = !Descending;
+        Table->SetSortOrder(Descending ? u"Id DESC" : u"Id");
+    }
+    void SetAutoHeights(bool On) {
+        TDBGridKxOptions Options = Grid->OptionsKx();
+        On ? Options.Include(dghAutoFitRowHeight) : Options.Exclude(dghAutoFitRowHeight);
+        Grid->SetOptionsKx(Options);
+    }
+    void CheckRows() const {
+        if (Grid->DataRowCount() != Table->RecordCount()) {
+            throw std::runtime_error("the grid does not show one row per table row");
+        }
+    }
+};
+
+// The tables are filled once per size, outside the timing.
+TGridWindowKx& WindowOf(int Rows) {
+    static std::unique_ptr<TGridWindowKx> Small;
+    static std::unique_ptr<TGridWindowKx> Big;
+    std::unique_ptr<TGridWindowKx>& Slot = Rows <= 100 ? Small : Big;
+    if (!Slot) {
+        Slot = std::make_unique<TGridWindowKx>(Rows);
+    }
+    return *Slot;
+}
+
+void BindGrid(benchmark::State& State) {
+    TGridWindowKx& W = WindowOf(static_cast<int>(State.range(0)));
+    W.SetAutoHeights(false);
+    W.Bind(true);
+    W.CheckRows();
+    W.Bind(false);
+    for (auto _ : State) {
+        W.Bind(true);
+        State.PauseTiming();
+        W.Bind(false);
+        State.ResumeTiming();
+    }
+}
+BENCHMARK(BindGrid)->Arg(100)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void SortWithoutGrid(benchmark::State& State) {
+    TGridWindowKx& W = WindowOf(static_cast<int>(State.range(0)));
+    W.Bind(false);
+    for (auto _ : State) {
+        W.ToggleSort();
+    }
+}
+BENCHMARK(SortWithoutGrid)->Arg(100)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void SortWithGrid(benchmark::State& State) {
+    TGridWindowKx& W = WindowOf(static_cast<int>(State.range(0)));
+    W.SetAutoHeights(State.range(1) != 0);
+    W.Bind(true);
+    W.ToggleSort();
+    W.CheckRows();
+    for (auto _ : State) {
+        W.ToggleSort();
+    }
+    W.Bind(false);
+    W.SetAutoHeights(false);
+}
+BENCHMARK(SortWithGrid)
+    ->Args({100, 0})
+    ->Args({1'000'000, 0})
+    ->Args({100, 1})
+    ->Args({1'000'000, 1})
+    ->ArgNames({"rows", "autoheights"})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace kx
+
+BENCHMARK_MAIN();

@@ -1,0 +1,845 @@
+// DBGridKxRows.cpp: the data grid's vertical row space, its two row modes (table mode through the
+// table's IMemTableKx, record-buffer mode through the data link's window), instant reads of one
+// row, row heights, the reactions to dataset and table events, and keeping the position.
+// Every bracket (instant read, the data link's active record, the whole-view flag, the
+// internal-position guard, the fetch guard, paint locks) is restored by a scope guard, so a failing
+// callback or field read leaves the grid and the table as they were.
+#include "dbgrid/DBGridKxRows.h"
+#include "axisgrid/DBGridKxGrouping.h"
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxParams.h"
+#include "dbgrid/DBGridKxParts.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+
+#include <algorithm>
+
+namespace kx {
+
+namespace {
+
+// Moves the grid's current cell to ARow the way both the table-mode recalculation and the
+// position sync do: from a fixed column (the indicator) first through the first data column, so
+// the move is a legal one, then back to the fixed column without showing anything.
+void MoveCurrentRowKeepingColumn(TCustomDBGridKx& Grid, int ARow, bool ShowCell) {
+    const int OldCol = Grid.Col();
+    if (OldCol >= Grid.GetFixedColCount()) {
+        Grid.SetCurrentCell(OldCol, ARow, ShowCell, ShowCell);
+        return;
+    }
+    Grid.SetCurrentCell(std::min(Grid.GetFixedColCount(), Grid.FixedRolColCount() - 1), ARow, ShowCell, ShowCell);
+    Grid.SetCurrentCell(OldCol, ARow, false, false);
+}
+
+} // namespace
+
+TSelectionAutoScrollStepKx CalcSelectionAutoScrollStep(const TRect& DataArea, const TPoint& MousePos, bool ColSelecting,
+                                                       bool RightToLeft) {
+    TSelectionAutoScrollStepKx Step;
+    if (ColSelecting) {
+        int Outside = 0;
+        if (MousePos.X >= DataArea.Right) {
+            Step.HorzDir = 1;
+            Outside = MousePos.X - DataArea.Right;
+        } else if (MousePos.X < DataArea.Left) {
+            Step.HorzDir = -1;
+            Outside = DataArea.Left - MousePos.X;
+        }
+        Step.Interval = std::max(0, 200 - 10 * Outside);
+        return Step;
+    }
+    int VertDist = 0;
+    int HorzDist = 0;
+    if (MousePos.Y < DataArea.Top) {
+        Step.VertDir = -1;
+        VertDist = DataArea.Top - MousePos.Y;
+    } else if (MousePos.Y >= DataArea.Bottom) {
+        Step.VertDir = 1;
+        VertDist = MousePos.Y - DataArea.Bottom;
+    }
+    if (MousePos.X < DataArea.Left) {
+        Step.HorzDir = -1;
+        HorzDist = DataArea.Left - MousePos.X;
+    } else if (MousePos.X >= DataArea.Right) {
+        Step.HorzDir = 1;
+        HorzDist = MousePos.X - DataArea.Right;
+    }
+    if (RightToLeft) {
+        Step.HorzDir = -Step.HorzDir;
+    }
+    const int Dist = std::max(VertDist, HorzDist);
+    Step.RowStep = std::min(Dist / 6, 8);
+    Step.Interval = std::max(0, 200 - 15 * Dist);
+    return Step;
+}
+
+// ---- the row space
+
+int TCustomDBGridKx::TitleRowCount() const {
+    return FOptions.Contains(dgTitles) ? 1 : 0;
+}
+
+int TCustomDBGridKx::FilterRowCount() const {
+    return FSTFilter != nullptr && FSTFilter->Visible() && FSTFilter->Location() == stflUnderTitleFilterKx ? 1 : 0;
+}
+
+int TCustomDBGridKx::FullFooterRowCount() const {
+    int Count = FFooterRowCount;
+    if (FDataGrouping != nullptr && FDataGrouping->IsGroupingWorks()) {
+        Count += FDataGrouping->Footers()->VisibleItemsCount();
+    }
+    return Count;
+}
+
+TGridRect TCustomDBGridKx::DataBox() const {
+    return TGridRect{FIndicatorOffset, TopDataOffset(), FullColCount() - 1, RowCount() - 1};
+}
+
+TRect TCustomDBGridKx::DataRect() {
+    return CalcCellRangeRect(DataBox(), false);
+}
+
+TCellAreaTypeKx TCustomDBGridKx::GetCellAreaType(int ACol, int ARow, int& AreaCol, int& AreaRow) {
+    const TGridRect Box = DataBox();
+    TCellAreaTypeKx Area;
+    if (ACol < Box.Left) {
+        Area.HorzType = hctIndicatorKx;
+        AreaCol = ACol;
+    } else {
+        Area.HorzType = hctDataKx;
+        AreaCol = ACol - FIndicatorOffset;
+    }
+    if (ARow < TitleRowCount()) {
+        Area.VertType = vctTitleKx;
+        AreaRow = ARow;
+    } else if (ARow < TopDataOffset()) {
+        Area.VertType = vctSubTitleKx;
+        AreaRow = ARow - TitleRowCount();
+    } else if (ARow <= Box.Bottom && ARow >= Box.Top) {
+        Area.VertType = vctDataKx;
+        AreaRow = ARow - TopDataOffset();
+    } else if (ARow > Box.Bottom) {
+        Area.VertType = vctFooterKx;
+        AreaRow = ARow - (Box.Bottom + 1);
+    } else {
+        throw EInvalidGridOperationKx(u"Algorithm error in TCustomDBGridKx.GetCellType");
+    }
+    return Area;
+}
+
+bool TCustomDBGridKx::GroupingWorks() const {
+    return FDataGrouping != nullptr && FDataGrouping->IsGroupingWorks();
+}
+
+// ---- the table interface and its row events
+
+void TCustomDBGridKx::UpdateMemTableLink() {
+    IMemTableKx* NewTable = nullptr;
+    TDataSet* DS = DataLink()->DataSet();
+    if (FTryUseMemTableInt && DataLink()->Active() && DS != nullptr && !DS->ComponentState().Contains(csDestroying)) {
+        NewTable = dynamic_cast<IMemTableKx*>(DS);
+    }
+    IMemTableKx* OldTable = IntMemTable();
+    if (NewTable == OldTable) {
+        return;
+    }
+    if (OldTable != nullptr) {
+        OldTable->RemoveEventReceiver(this);
+    }
+    SetIntMemTable(NewTable);
+    if (NewTable != nullptr) {
+        NewTable->AddEventReceiver(this);
+        HandleMemTableEvent(-1, mtViewDataChangedKx, -1);
+    } else if (GroupingWorks()) {
+        FDataGrouping->GroupDataTree()->DeleteRecordNodes();
+        FDataGrouping->GroupDataTree()->DeleteEmptyNodes();
+    }
+}
+
+void TCustomDBGridKx::HandleMemTableEvent(int RowNum, TMTViewEventTypeKx Event, int OldRowNum) {
+    IMemTableKx* Table = IntMemTable();
+    if (Table != nullptr && Table->ViewIsTree() && !FOptionsKx.Contains(dghAutoFitRowHeight) && !GroupingWorks()) {
+        return;
+    }
+    TDBGridColumnsKx* Cols = Columns();
+    for (int I = 0; I < Cols->Count(); ++I) {
+        Cols->GetColumn(I)->UpdateLookupBufferForEvent(RowNum, Event, OldRowNum);
+    }
+    const int Top = TopDataOffset();
+    switch (Event) {
+    case mtRowInsertedKx:
+        if (GroupingWorks()) {
+            FDataGrouping->GroupDataTree()->RecordInserted(RowNum);
+        } else {
+            // The placeholder row of an empty table becomes the first record's row.
+            if (Table != nullptr && Table->InstantReadRowCount() > 1) {
+                SetRowCount(RowCount() + 1);
+            }
+            MoveRowCell(RowCount() - 1, Top + RowNum);
+            UpdateDataRowHeight(RowNum);
+        }
+        break;
+    case mtRowChangedKx:
+        if (GroupingWorks()) {
+            FDataGrouping->GroupDataTree()->RecordChanged(RowNum);
+        } else {
+            UpdateDataRowHeight(RowNum);
+        }
+        break;
+    case mtRowDeletedKx:
+        if (GroupingWorks()) {
+            FDataGrouping->GroupDataTree()->RecordDeleted(RowNum);
+        } else if (Table != nullptr && Table->InstantReadRowCount() > 0) {
+            DeleteRowAt(Top + RowNum);
+        }
+        break;
+    case mtRowMovedKx:
+        MoveRowCell(Top + OldRowNum, Top + RowNum);
+        break;
+    case mtViewDataChangedKx: {
+        FWholeGridChanged = true;
+        TScopeExit ClearWhole([this] { FWholeGridChanged = false; });
+        if (!GroupingWorks()) {
+            if (Table != nullptr) {
+                const int Rows = Table->InstantReadRowCount();
+                SetRowCount(Rows + Top + (Rows == 0 ? 1 : 0));
+            } else {
+                SetRowCount(Top + 1);
+            }
+            HandleDataSetChanged();
+            UpdateAllDataRowHeights();
+        } else if (FDataGrouping->GroupDataTree()->UpdateCount() == 0) {
+            FDataGrouping->GroupDataTree()->RebuildDataTreeEx(Table);
+            // With the guard already held the position is someone else's to set; the totals
+            // still follow the new view below.
+            if (!(DataLink()->Active() && FInternalUpdatingDatasetPos)) {
+                if (DataLink()->Active()) {
+                    // The tree's position is put on the table's current row under the guard
+                    // once the grouping view keeps a position.
+                    FInternalUpdatingDatasetPos = true;
+                    TScopeExit ClearGuard([this] { FInternalUpdatingDatasetPos = false; });
+                }
+                HandleDataSetChanged();
+                UpdateAllDataRowHeights();
+                UpdateScrollBars();
+            }
+        }
+        if (FSumList != nullptr && FSumList->Active()) {
+            FSumList->RecalcAll();
+        }
+        return;
+    }
+    }
+    // The table may report the cursor's move before the row change that caused it, and moving
+    // grid rows carries the current cell along: put it back on the table's current row.
+    if (!GroupingWorks()) {
+        SyncWithActiveRecord(0);
+    }
+}
+
+// ---- reading rows
+
+int TCustomDBGridKx::DataRowToRecNo(int DataRow) {
+    if (!DataLink()->Active()) {
+        return 0;
+    }
+    if (UsesMemTable()) {
+        return DataRow + 1;
+    }
+    const int OldActive = DataLink()->ActiveRecord();
+    DataLink()->SetActiveRecord(DataRow);
+    TScopeExit Restore([this, OldActive] { DataLink()->SetActiveRecord(OldActive); });
+    return DataLink()->DataSet()->RecNo();
+}
+
+bool TCustomDBGridKx::IsActiveRecordRow(int DataRow) {
+    if (!DataLink()->Active()) {
+        return false;
+    }
+    TDataSet* DS = DataLink()->DataSet();
+    if (UsesMemTable()) {
+        if (GroupingWorks() && FDataGrouping->GroupDataTree()->FlatVisibleCount() > 0) {
+            TGridGroupDataTreeKx* Tree = FDataGrouping->GroupDataTree();
+            if (DataRow < 0 || DataRow >= Tree->FlatVisibleCount()) {
+                return false;
+            }
+            TGroupDataTreeNodeKx* Node = Tree->GetFlatVisibleItem(DataRow);
+            return Node->NodeType() == dntDataSetRecordKx &&
+                   Node->DataSetRecordViewNo() == IntMemTable()->CurrentViewRow() && DataRow + TopDataOffset() == Row();
+        }
+        return DataRow == IntMemTable()->CurrentViewRow() && DS->ActiveRecord() < DS->WindowRecordCount();
+    }
+    return DataRow == DataLink()->ActiveRecord() && DS->ActiveRecord() < DS->WindowRecordCount();
+}
+
+int TCustomDBGridKx::InstantReadRecordCount() {
+    if (UsesMemTable() && DataLink()->Active()) {
+        if (GroupingWorks()) {
+            return FDataGrouping->GroupDataTree()->FlatVisibleCount();
+        }
+        return IntMemTable()->InstantReadRowCount();
+    }
+    return DataLink()->RecordCount();
+}
+
+TGroupDataTreeNodeKx* TCustomDBGridKx::InstantReadCurDataNode() const {
+    if (FInstantReadDataNodes->Count() == 0) {
+        return nullptr;
+    }
+    return static_cast<TGroupDataTreeNodeKx*>(FInstantReadDataNodes->Last());
+}
+
+void TCustomDBGridKx::InstantReadRecordEnter(int DataRow) {
+    // The remembered record is set only once the row is entered: an enter that fails leaves
+    // nothing to leave.
+    if (!UsesMemTable()) {
+        const int Old = DataLink()->ActiveRecord();
+        DataLink()->SetActiveRecord(DataRow);
+        FOldActiveRecord = Old;
+        return;
+    }
+    const int Old = IntMemTable()->CurrentViewRow();
+    TGridGroupDataTreeKx* Tree = GroupingWorks() ? FDataGrouping->GroupDataTree() : nullptr;
+    if (Tree == nullptr || Tree->FlatVisibleCount() == 0) {
+        IntMemTable()->InstantReadEnter(DataRow);
+        FOldActiveRecord = Old;
+        return;
+    }
+    TGroupDataTreeNodeKx* Node = Tree->GetFlatVisibleItem(DataRow);
+    if (Node->NodeType() != dntDataGroupFooterKx) {
+        IntMemTable()->InstantReadEnter(Node->DataSetRecordViewNo());
+    }
+    FInstantReadDataNodes->Add(Node);
+    FOldActiveRecord = Old;
+}
+
+void TCustomDBGridKx::InstantReadRecordLeave() {
+    TScopeExit Clear([this] { FOldActiveRecord = -1; });
+    if (UsesMemTable()) {
+        TGroupDataTreeNodeKx* Node = InstantReadCurDataNode();
+        if (Node == nullptr) {
+            IntMemTable()->InstantReadLeave();
+            return;
+        }
+        FInstantReadDataNodes->Delete(FInstantReadDataNodes->Count() - 1);
+        if (Node->NodeType() != dntDataGroupFooterKx) {
+            IntMemTable()->InstantReadLeave();
+        }
+        return;
+    }
+    DataLink()->SetActiveRecord(FOldActiveRecord);
+}
+
+// ---- row count and row heights
+
+void TCustomDBGridKx::RecalcDataRows() {
+    IMemTableKx* Table = IntMemTable();
+    if (Table == nullptr) {
+        return;
+    }
+    const int Top = TopDataOffset();
+    DataLink()->SetBufferCount(1);
+    // The fixed rows change under a kept total: the table's events counted it.
+    const int Rows = std::max(RowCount(), Top + 1);
+    SetFrozenRowCount(0);
+    SetFixedRowCount(Top);
+    SetRowCount(Rows);
+    SetFrozenRowCount(FilterRowCount());
+    const int LineWidth = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
+    auto SetFooterHeights = [this, LineWidth] {
+        const int Footers = FullFooterRowCount();
+        SetContraRowCount(Footers);
+        // Column footer rows first (their calculated heights), then the group footers.
+        const std::vector<int>& Calculated = FFooterParams->CalculatedRowHeights();
+        for (int I = 0; I < Footers; ++I) {
+            const bool HasCalculated = I < FFooterRowCount && I < static_cast<int>(Calculated.size());
+            SetRowHeightAt(RowCount() + I, HasCalculated ? Calculated[I] : DefaultRowHeight() + LineWidth);
+        }
+    };
+    SetFooterHeights();
+    if (Table->ViewIsTree() && !FOptionsKx.Contains(dghAutoFitRowHeight) && !GroupingWorks()) {
+        const int ViewRows = std::max(1, Table->InstantReadRowCount());
+        if (Row() >= Top + ViewRows) {
+            SetCurrentCell(Col(), Top + ViewRows - 1, false, false);
+        }
+        SetRowCount(Top + ViewRows);
+        for (int R = Top; R < RowCount(); ++R) {
+            SetRowHeightAt(R, DefaultRowHeight() + LineWidth);
+        }
+        SetFooterHeights();
+    }
+    if (HandleAllocated() && FColWidthsChanged && DataRowCount() == InstantReadRecordCount()) {
+        UpdateAllDataRowHeights();
+        FColWidthsChanged = false;
+    }
+    if (!GroupingWorks()) {
+        int NewRow = Table->CurrentViewRow();
+        if (NewRow < 0 || NewRow >= DataRowCount()) {
+            NewRow = 0;
+        }
+        if (Row() != NewRow + Top) {
+            InvalidateVisibleRow(Row());
+            const bool Show = !FLockAutoShowCurCell && !FOptions.Contains(dgRowSelect);
+            MoveCurrentRowKeepingColumn(*this, NewRow + Top, Show);
+            InvalidateVisibleRow(Row());
+        }
+    }
+    FetchRecordsForView();
+    UpdateScrollBars();
+    Invalidate();
+}
+
+int TCustomDBGridKx::GetDataRowHeight(int DataRow) {
+    if (!DataLink()->Active() || (!FOptionsKx.Contains(dghAutoFitRowHeight) && !GroupingWorks())) {
+        return DefaultRowHeight();
+    }
+    int Height = 0;
+    InstantReadRow(DataRow, [&] {
+        TGroupDataTreeNodeKx* Node = InstantReadCurDataNode();
+        if (Node != nullptr && Node->NodeType() != dntDataSetRecordKx) {
+            Height = CalcGroupNodeRowHeight(Node);
+        } else {
+            Height = CalcRecordRowHeight();
+        }
+    });
+    return Height;
+}
+
+int TCustomDBGridKx::CalcRecordRowHeight() {
+    int Height = DefaultRowHeight();
+    if (FOptionsKx.Contains(dghAutoFitRowHeight)) {
+        Height = 0;
+        TDBGridColumnsKx* Cols = Columns();
+        for (int I = 0; I < Cols->Count(); ++I) {
+            TColumnKx* Col = Cols->GetColumn(I);
+            if (Col->Visible()) {
+                Height = std::max(Height, Col->CalcRowHeight());
+            }
+        }
+        if (Height <= 0) {
+            Height = DefaultRowHeight();
+        }
+    }
+    if (OnGetRowHeight) {
+        OnGetRowHeight(this, Height);
+    }
+    return Height;
+}
+
+void TCustomDBGridKx::UpdateDataRowHeight(int DataRow) {
+    const int GridRow = TopDataOffset() + DataRow;
+    if (GridRow < TopDataOffset() || GridRow >= RowCount()) {
+        return;
+    }
+    const int LineWidth = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
+    SetRowHeightAt(GridRow, GetDataRowHeight(DataRow) + LineWidth);
+}
+
+void TCustomDBGridKx::UpdateAllDataRowHeights() {
+    if (!DataLink()->Active() || (!FOptionsKx.Contains(dghAutoFitRowHeight) && !GroupingWorks())) {
+        const int Height = DefaultRowHeight() + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+        for (int R = TopDataOffset(); R < RowCount(); ++R) {
+            SetRowHeightAt(R, Height);
+        }
+        return;
+    }
+    const int Rows = std::min(DataRowCount(), InstantReadRecordCount());
+    for (int R = 0; R < Rows; ++R) {
+        UpdateDataRowHeight(R);
+    }
+}
+
+void TCustomDBGridKx::GroupFlatListChanged() {
+    if (Loading() || !GroupingWorks() || !UsesMemTable()) {
+        return;
+    }
+    const int Nodes = FDataGrouping->GroupDataTree()->FlatVisibleCount();
+    const bool Empty = IntMemTable()->InstantReadRowCount() == 0;
+    // A tree not built yet still leaves the one data row every grid has.
+    SetRowCount(TopDataOffset() + std::max(1, Nodes + (Empty ? 1 : 0)));
+    SetContraRowCount(FullFooterRowCount());
+    UpdateAllDataRowHeights();
+    RecalcDataRows();
+    UpdateScrollBars();
+    Invalidate();
+}
+
+// ---- dataset events
+
+void TCustomDBGridKx::DataLinkActiveChanged(bool Active) {
+    UpdateMemTableLink();
+    if (UsesMemTable() && !Loading()) {
+        RecalcDataRows();
+    }
+    if (!UsesMemTable() && !Active) {
+        SetRowCount(TopDataOffset() + 1);
+    }
+    if (Destroying()) {
+        return;
+    }
+    TCustomDBAxisGridKx::DataLinkActiveChanged(Active);
+    UpdateScrollBars();
+    UpdateMemTableLink();
+}
+
+void TCustomDBGridKx::HandleDataSetChanged() {
+    if (FSuppressDataSetChanged || !HandleAllocated() || FSumListRecalcing) {
+        return;
+    }
+    if (GroupingWorks() && FDataGrouping->GroupDataTree()->UpdateCount() > 0) {
+        return;
+    }
+    LayoutChangedNotify();
+    UpdateScrollBars();
+    // The current cell follows the active record.
+    if (UsesMemTable()) {
+        SyncWithActiveRecord(0);
+    } else if (DataLink()->Active() && DataLink()->ActiveRecord() < DataRowCount()) {
+        const int NewRow = TopDataOffset() + DataLink()->ActiveRecord();
+        if (NewRow != Row()) {
+            MoveCurrentRowKeepingColumn(*this, NewRow, false);
+        }
+    }
+    ResetInplaceEditor();
+    Invalidate();
+}
+
+void TCustomDBGridKx::HandleDataSetScrolled(int Distance) {
+    if (UsesMemTable()) {
+        SyncWithActiveRecord(Distance);
+        return;
+    }
+    if (!HandleAllocated()) {
+        return;
+    }
+    if (DataLink()->ActiveRecord() >= DataRowCount()) {
+        SetRowCount(TopDataOffset() + DataLink()->ActiveRecord() + 1);
+    }
+    UpdateScrollBars();
+    const int NewRow = TopDataOffset() + DataLink()->ActiveRecord();
+    if (NewRow != Row()) {
+        InvalidateVisibleRow(Row());
+        MoveCurrentRowKeepingColumn(*this, NewRow, false);
+    }
+    Invalidate();
+}
+
+void TCustomDBGridKx::SyncWithActiveRecord(int Distance) {
+    if (GroupingWorks() || !UsesMemTable() || !HandleAllocated() || Loading()) {
+        return;
+    }
+    const int Top = TopDataOffset();
+    int NewRow = IntMemTable()->CurrentViewRow();
+    if (NewRow < 0 || NewRow >= DataRowCount()) {
+        NewRow = 0;
+    }
+    NewRow += Top;
+    if (NewRow != Row()) {
+        InvalidateVisibleRow(Row());
+        if (!FOptions.Contains(dgAlwaysShowEditor)) {
+            HideCellEditor();
+        }
+        MoveCurrentRowKeepingColumn(*this, NewRow, !FLockAutoShowCurCell && !FOptions.Contains(dgRowSelect));
+        ResetInplaceEditor();
+        InvalidateVisibleRow(NewRow);
+    } else if (!FFetchingRecords) {
+        MakeCellVisible(TGridCoord{Col(), Row()}, false, true);
+    }
+    UpdateScrollBars();
+}
+
+void TCustomDBGridKx::FetchRecordsForView() {
+    if (FFetchingRecords || !HandleAllocated() || !UsesMemTable()) {
+        return;
+    }
+    FFetchingRecords = true;
+    TScopeExit Clear([this] { FFetchingRecords = false; });
+    const TRect Rolling = DataRect();
+    const int ContraTop = GridClientHeight() - static_cast<int>(SumRowHeights(RowCount(), ContraRowCount()));
+    if (Rolling.Bottom < ContraTop) {
+        IntMemTable()->FetchRecords((ContraTop - Rolling.Bottom) / std::max(1, DefaultRowHeight()) + 1);
+    } else if (Rolling.Bottom == ContraTop && LastFullVisibleRow() == RowCount() - 1) {
+        IntMemTable()->FetchRecords(1);
+    }
+}
+
+// ---- moving and keeping the position
+
+int TCustomDBGridKx::MoveBy(int Distance) {
+    // The row detail panel is never shown yet; once it is, it is hidden first and a panel that
+    // refuses to hide keeps the cursor where it is.
+    if (FRowDetailPanel != nullptr && FRowDetailPanel->Visible() && DataLink()->Active()) {
+        return 0;
+    }
+    return DataLink()->MoveBy(Distance);
+}
+
+bool TCustomDBGridKx::Bof() {
+    return DataLink()->Bof();
+}
+
+bool TCustomDBGridKx::Eof() {
+    return DataLink()->Eof();
+}
+
+void TCustomDBGridKx::CancelEditing() {
+    TDataSet* DS = DataLink()->DataSet();
+    if (DS == nullptr) {
+        return;
+    }
+    // An insert after the last record of a group ends by moving to the prior record, which leaves
+    // the insert through the browse-mode check and keeps the grid inside the group.
+    TGroupDataTreeNodeKx* Node = nullptr;
+    if (GroupingWorks() && DS->State() == dsInsert) {
+        TGridGroupDataTreeKx* Tree = FDataGrouping->GroupDataTree();
+        const int DataRow = Row() - TopDataOffset();
+        if (DataRow >= 0 && DataRow < Tree->FlatVisibleCount()) {
+            Node = Tree->GetFlatVisibleItem(DataRow);
+        }
+    }
+    const bool LastOfGroup = Node != nullptr && Node->NodeType() == dntDataSetRecordKx && Node->Parent() != nullptr &&
+                             Node->Parent()->Count() > 0 &&
+                             Node->Parent()->GetDataItem(Node->Parent()->Count() - 1) == Node;
+    if (!LastOfGroup || DS->Eof()) {
+        DS->Cancel();
+        return;
+    }
+    const bool TookGuard = !FInternalUpdatingDatasetPos;
+    FInternalUpdatingDatasetPos = true;
+    // The tree's position follows the table's current row once the grouping view keeps one.
+    TScopeExit Release([this, TookGuard] {
+        if (TookGuard) {
+            FInternalUpdatingDatasetPos = false;
+        }
+    });
+    DS->Prior();
+}
+
+void TCustomDBGridKx::SaveBookmark() {
+    TDataSet* DS = DataLink()->DataSet();
+    if (UsesMemTable()) {
+        FLockedBookmark = DS->Bookmark();
+        FLookedOffset = Row() - GetTopRolRow();
+        return;
+    }
+    const int Active = DataLink()->ActiveRecord();
+    FLookedOffset = Active - (DataLink()->RecordCount() - 1) / 2;
+    const int Middle = Active - FLookedOffset;
+    if (Middle > 0) {
+        DataLink()->SetActiveRecord(Middle);
+        TScopeExit Restore([this, Active] { DataLink()->SetActiveRecord(Active); });
+        FLockedBookmark = DS->Bookmark();
+    } else {
+        FLookedOffset = 0;
+        FLockedBookmark = DS->Bookmark();
+    }
+}
+
+void TCustomDBGridKx::RestoreBookmark() {
+    TDataSet* DS = DataLink()->DataSet();
+    if (DS == nullptr || DS->IsEmpty() || !DS->BookmarkValid(FLockedBookmark)) {
+        return;
+    }
+    if (UsesMemTable()) {
+        BeginPaintLock();
+        TScopeExit Unlock([this] {
+            EndPaintLock();
+            Invalidate();
+        });
+        DS->GotoBookmark(FLockedBookmark);
+        SetTopRolRow(std::max(TopDataOffset(), Row() - FLookedOffset));
+        return;
+    }
+    DS->GotoBookmark(FLockedBookmark);
+    MoveBy(FLookedOffset);
+}
+
+void TCustomDBGridKx::SaveVertPos(const String& KeyFieldNames) {
+    TDataSet* DS = DataLink()->DataSet();
+    if (UsesMemTable()) {
+        FLookedKeyValue = DS->FieldValues(KeyFieldNames);
+        FLookedOffset = Row() - GetTopRolRow();
+        return;
+    }
+    FLookedOffset = DataLink()->ActiveRecord() - (DataLink()->RecordCount() - 1) / 2;
+    MoveBy(-FLookedOffset);
+    TScopeExit Back([this] { MoveBy(FLookedOffset); });
+    FLookedKeyValue = DS->FieldValues(KeyFieldNames);
+}
+
+void TCustomDBGridKx::RestoreVertPos(const String& KeyFieldNames) {
+    TDataSet* DS = DataLink()->DataSet();
+    if (DS == nullptr || !DS->Locate(KeyFieldNames, FLookedKeyValue, TLocateOptions())) {
+        return;
+    }
+    if (UsesMemTable()) {
+        BeginPaintLock();
+        TScopeExit Unlock([this] {
+            EndPaintLock();
+            Invalidate();
+        });
+        SetTopRolRow(std::max(TopDataOffset(), Row() - FLookedOffset));
+        return;
+    }
+    MoveBy(FLookedOffset);
+}
+
+void TCustomDBGridKx::SelectionAutoScroll(const TPoint& MousePos, bool ColSelecting, bool RectSelecting) {
+    const TSelectionAutoScrollStepKx Step =
+        CalcSelectionAutoScrollStep(DataRect(), MousePos, ColSelecting, UseRightToLeftAlignment());
+    if (ColSelecting) {
+        if (Step.HorzDir > 0 && LastFullVisibleCol() < FixedRolColCount() - 1) {
+            SetLeftRolCol(GetLeftRolCol() + 1);
+        } else if (Step.HorzDir < 0 && GetLeftRolCol() > GetFixedColCount()) {
+            SetLeftRolCol(GetLeftRolCol() - 1);
+        }
+        SwitchGridTimer(true, static_cast<Cardinal>(Step.Interval));
+        return;
+    }
+    if (Step.VertDir == 0 && Step.HorzDir == 0) {
+        SwitchGridTimer(false, 0);
+        return;
+    }
+    if (Step.VertDir != 0 && Step.RowStep > 0) {
+        MoveBy(Step.RowStep * Step.VertDir);
+    }
+    if (Step.HorzDir != 0 && !RectSelecting) {
+        const int NewCol = std::clamp(Col() + Step.HorzDir, FirstDataRawColumn(), FixedRolColCount() - 1);
+        if (NewCol != Col()) {
+            SetCurrentCell(NewCol, Row(), false, true);
+        }
+    }
+    Update();
+    SwitchGridTimer(true, static_cast<Cardinal>(Step.Interval));
+}
+
+} // namespace kx
+
+namespace kx {
+
+// ---- the per-row lookup buffer
+
+const TClassRef& TDBGridColumnLookupDataKx::StaticClass() {
+    static const TClassRef Ref =
+        MakeClassRef<TDBGridColumnLookupDataKx>(u"TDBGridColumnLookupDataKx", &TDBLookupDataKx::StaticClass());
+    return Ref;
+}
+
+bool TDBGridColumnLookupDataKx::BufferedPerRow() const {
+    auto* Column = dynamic_cast<TColumnKx*>(AxisBar());
+    return Column != nullptr && Column->DBGrid() != nullptr && Column->DBGrid()->UsesMemTable();
+}
+
+void TDBGridColumnLookupDataKx::UpdateDataFields() {
+    TDBLookupDataKx::UpdateDataFields();
+    if (auto* Column = dynamic_cast<TColumnKx*>(AxisBar())) {
+        Column->RebuildLookupBuffer();
+    }
+}
+
+void TDBGridColumnLookupDataKx::UpdateListFields() {
+    TDBLookupDataKx::UpdateListFields();
+    if (auto* Column = dynamic_cast<TColumnKx*>(AxisBar())) {
+        Column->RebuildLookupBuffer();
+    }
+}
+
+void TDBGridColumnLookupDataKx::LookupDataSetChanged() {
+    TDBLookupDataKx::LookupDataSetChanged();
+    if (auto* Column = dynamic_cast<TColumnKx*>(AxisBar())) {
+        Column->RebuildLookupBuffer();
+    }
+}
+
+TDBLookupDataKx* TColumnKx::NewLookupParams() {
+    return New<TDBGridColumnLookupDataKx>(this);
+}
+
+Variant TColumnKx::GetRowLookupValue(int Row) {
+    TCustomDBGridKx* G = DBGrid();
+    TDataSet* DS = G != nullptr ? G->DataLink()->DataSet() : nullptr;
+    if (Row >= 0 && DS != nullptr && DS->RecNo() > 0 && DS->RecNo() != Row + 1) {
+        Variant Value;
+        LookupParams()->GetLookupValueForRow(Row, Value);
+        return Value;
+    }
+    // The current record: the special row's text where it stands for the key.
+    return Variant(TBaseColumnKx::DisplayText());
+}
+
+String TColumnKx::DisplayText() {
+    TCustomDBGridKx* G = DBGrid();
+    auto* Params = static_cast<TDBGridColumnLookupDataKx*>(LookupParams());
+    if (G == nullptr || !Params->LookupActive() || !G->UsesMemTable() || G->IntMemTable()->ViewIsTree()) {
+        return TBaseColumnKx::DisplayText();
+    }
+    const TDataSetState State = G->DataLink()->DataSet()->State();
+    if (State != dsBrowse && State != dsEdit && State != dsInsert && State != dsCalcFields && State != dsInternalCalc) {
+        return TBaseColumnKx::DisplayText();
+    }
+    const int Row = G->IntMemTable()->InstantReadViewRow();
+    std::vector<Variant>& Values = Params->LookupValues();
+    if (Row < 0) {
+        return TBaseColumnKx::DisplayText();
+    }
+    if (Row >= static_cast<int>(Values.size())) {
+        return String();
+    }
+    if (VarIsEmpty(Values[Row])) {
+        Values[Row] = GetRowLookupValue(Row);
+    }
+    return VarToStr(Values[Row]);
+}
+
+void TColumnKx::UpdateLookupBufferForEvent(int RowNum, TMTViewEventTypeKx Kind, int OldRowNum) {
+    auto* Params = static_cast<TDBGridColumnLookupDataKx*>(LookupParams());
+    if (!Params->LookupActive()) {
+        return;
+    }
+    std::vector<Variant>& Values = Params->LookupValues();
+    const bool Inside = RowNum >= 0 && RowNum < static_cast<int>(Values.size());
+    switch (Kind) {
+    case mtRowInsertedKx:
+        if (RowNum >= 0 && RowNum <= static_cast<int>(Values.size())) {
+            Values.insert(Values.begin() + RowNum, GetRowLookupValue(RowNum));
+        }
+        break;
+    case mtRowChangedKx:
+        if (Inside) {
+            Values[RowNum] = GetRowLookupValue(RowNum);
+        }
+        break;
+    case mtRowDeletedKx:
+        if (Inside) {
+            Values.erase(Values.begin() + RowNum);
+        }
+        break;
+    case mtViewDataChangedKx:
+        RebuildLookupBuffer();
+        break;
+    case mtRowMovedKx:
+        if (Inside && OldRowNum >= 0 && OldRowNum < static_cast<int>(Values.size())) {
+            Variant Moved = Values[OldRowNum];
+            Values.erase(Values.begin() + OldRowNum);
+            Values.insert(Values.begin() + RowNum, Moved);
+        }
+        break;
+    }
+}
+
+void TColumnKx::RebuildLookupBuffer() {
+    auto* Params = static_cast<TDBGridColumnLookupDataKx*>(LookupParams());
+    std::vector<Variant>& Values = Params->LookupValues();
+    Values.clear();
+    TCustomDBGridKx* G = DBGrid();
+    if (G == nullptr) {
+        return;
+    }
+    if (Params->LookupActive() && G->DataLink()->Active() && G->UsesMemTable()) {
+        Values.resize(static_cast<size_t>(std::max(0, G->IntMemTable()->InstantReadRowCount())));
+    }
+    G->Invalidate();
+}
+
+} // namespace kx

@@ -1,0 +1,33 @@
+// DBGridKxRows.h: the lookup binding of a data grid column, which keeps one lookup value per view
+// row while the grid reads an in-memory table in place (painting reads rows that are not the
+// current record, and a lookup per painted cell would search the lookup dataset every time).
+// The buffer follows the table's row events through TColumnKx::UpdateLookupBufferForEvent.
+#pragma once
+
+#include "axisgrid/DBLookupDataKx.h"
+#include "platform/rtl/Variant.h"
+
+#include <vector>
+
+namespace kx {
+
+class TDBGridColumnLookupDataKx : public TDBLookupDataKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    // Unassigned entries are read on first use.
+    std::vector<Variant>& LookupValues() { return FLookupValues; }
+    // Whether values are buffered: the column's grid reads a table in place.
+    bool BufferedPerRow() const;
+
+    // A change of the key or list binding starts the buffer afresh.
+    void UpdateDataFields() override;
+    void UpdateListFields() override;
+    void LookupDataSetChanged() override;
+
+private:
+    std::vector<Variant> FLookupValues;
+};
+
+} // namespace kx

@@ -1,0 +1,570 @@
+// DBGridKxRowsTest.cpp: the data grid's rows over a table (table mode) and over a plain dataset
+// (record-buffer mode): row counts, row heights and the current row following the table's row
+// events, the cell areas, instant reads that fail, keeping the position and the selection's
+// auto-scroll step.
+#include "dbgrid/DBGridKxRows.h"
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxParts.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/rtl/Clock.h"
+#include "platform/ui/Timer.h"
+#include "tests/dbgrid/DBGridKxTestSupport.h"
+#include "tests/platform/ArrayDataSet.h"
+
+#include <random>
+
+namespace kx::test {
+
+namespace {
+
+// Ten rows: Id 1..10, Code 10..100, Name short except where a row's text wraps in a narrow column.
+class RowsFixture : public DBGridFixture {
+protected:
+    void SetUp() override {
+        DBGridFixture::SetUp();
+        TDBGridKxOptions Options = Grid->OptionsKx();
+        Options.Include(dghAutoFitRowHeight);
+        Grid->SetOptionsKx(Options);
+    }
+    void OpenTen() {
+        Table->Open();
+        for (int I = 1; I <= 10; ++I) {
+            AppendRow(I, I == 4 ? LongText : u"Row");
+        }
+        Table->First();
+    }
+    void AppendRow(int Id, const String& Name) {
+        Table->Append();
+        Table->FieldByName(u"Id")->SetAsInteger(Id);
+        Table->FieldByName(u"Name")->SetAsString(Name);
+        Table->FieldByName(u"Code")->SetAsInteger(10 * Id);
+        Table->Post();
+    }
+    // Binds G with a narrow Name column, so a long name wraps.
+    void BindWithColumns(TTestDBGridKx* G) {
+        for (const char16_t* Name : {u"Id", u"Name"}) {
+            G->Columns()->Add()->SetFieldName(Name);
+        }
+        G->Columns()->GetColumn(1)->SetWidth(40);
+        TDBGridKxOptions Options = G->OptionsKx();
+        Options.Include(dghAutoFitRowHeight);
+        G->SetOptionsKx(Options);
+        Bind(G);
+        G->SetFixedColCount(1);
+        G->SetRolColCount(2);
+    }
+    std::vector<int> DataRowHeights(TCustomDBGridKx* G) {
+        std::vector<int> Heights;
+        for (int R = G->TopDataOffset(); R < G->RowCount(); ++R) {
+            Heights.push_back(G->GetRowHeightAt(R));
+        }
+        return Heights;
+    }
+    // The grid against one that is bound afresh to the same view: row count, every row height
+    // and the current row.
+    void ExpectLikeFreshGrid(const std::string& Step) {
+        TTestDBGridKx* Fresh = NewGrid();
+        BindWithColumns(Fresh);
+        EXPECT_EQ(Grid->RowCount(), Fresh->RowCount()) << Step;
+        EXPECT_EQ(DataRowHeights(Grid), DataRowHeights(Fresh)) << Step;
+        EXPECT_EQ(Grid->Row() - Grid->TopDataOffset(), std::max(0, Grid->IntMemTable()->CurrentViewRow())) << Step;
+        Grids.pop_back();
+        Fresh->Free();
+    }
+    IMemTableKx* MemTable() { return dynamic_cast<IMemTableKx*>(static_cast<TDataSet*>(Table)); }
+
+    const String LongText = u"wrap wrap wrap wrap";
+};
+
+} // namespace
+
+TEST_F(RowsFixture, EmptyTableHasOnePlaceholderRowThatTheFirstInsertTakesOver) {
+    Table->Open();
+    BindWithColumns(Grid);
+    ASSERT_TRUE(Grid->UsesMemTable());
+    const int Top = Grid->TopDataOffset();
+    EXPECT_EQ(Grid->RowCount(), Top + 1);
+    EXPECT_FALSE(Grid->IsActiveRecordRow(0)) << "the dataset holds no record";
+    AppendRow(1, u"A");
+    EXPECT_EQ(Grid->RowCount(), Top + 1) << "the placeholder row became the record";
+    EXPECT_TRUE(Grid->IsActiveRecordRow(0));
+    AppendRow(2, u"B");
+    EXPECT_EQ(Grid->RowCount(), Top + 2);
+    Table->Delete();
+    EXPECT_EQ(Grid->RowCount(), Top + 1);
+    Table->Delete();
+    EXPECT_EQ(Grid->RowCount(), Top + 1) << "the last delete leaves the placeholder";
+}
+
+TEST_F(RowsFixture, AnEditThatWrapsReheightsOnlyItsRow) {
+    OpenTen();
+    BindWithColumns(Grid);
+    const std::vector<int> Before = DataRowHeights(Grid);
+    ASSERT_GT(Before[3], Before[0]) << "row 4 wraps";
+    Table->First();
+    Table->MoveBy(6);
+    Table->Edit();
+    Table->FieldByName(u"Name")->SetAsString(LongText);
+    Table->Post();
+    std::vector<int> Expected = Before;
+    Expected[6] = Before[3];
+    EXPECT_EQ(DataRowHeights(Grid), Expected);
+}
+
+TEST_F(RowsFixture, RowsFollowARandomRunOfTableChangesAsAFreshGridWouldShowThem) {
+    OpenTen();
+    BindWithColumns(Grid);
+    std::mt19937 Rng(62);
+    int NextId = 11;
+    for (int Step = 0; Step < 160; ++Step) {
+        const int Op = static_cast<int>(Rng() % 7);
+        const int Rows = Table->RecordCount();
+        std::string What;
+        if (Op <= 1) {
+            const bool Long = Rng() % 3 == 0;
+            if (Rows > 0) {
+                Table->MoveBy(static_cast<int>(Rng() % Rows) - (Table->RecNo() - 1));
+            }
+            Op == 0 ? Table->Insert() : Table->Append();
+            Table->FieldByName(u"Id")->SetAsInteger(NextId);
+            Table->FieldByName(u"Name")->SetAsString(Long ? LongText : String(u"N"));
+            Table->FieldByName(u"Code")->SetAsInteger(static_cast<int>(Rng() % 100));
+            Table->Post();
+            ++NextId;
+            What = "insert";
+        } else if (Op == 2 && Rows > 0) {
+            Table->MoveBy(static_cast<int>(Rng() % Rows) - (Table->RecNo() - 1));
+            Table->Delete();
+            What = "delete";
+        } else if (Op == 3 && Rows > 0) {
+            Table->MoveBy(static_cast<int>(Rng() % Rows) - (Table->RecNo() - 1));
+            Table->Edit();
+            Table->FieldByName(u"Name")->SetAsString(Rng() % 2 == 0 ? LongText : String(u"S"));
+            Table->FieldByName(u"Code")->SetAsInteger(static_cast<int>(Rng() % 100));
+            Table->Post();
+            What = "edit";
+        } else if (Op == 4) {
+            const char16_t* Orders[] = {u"", u"Code", u"Name DESC, Id", u"Id DESC"};
+            Table->SetSortOrder(Orders[Rng() % 4]);
+            What = "sort";
+        } else if (Op == 5) {
+            Table->SetFilter(u"Code > 30");
+            Table->SetFiltered(!Table->Filtered());
+            What = "filter";
+        } else if (Rows > 0) {
+            Table->MoveBy(static_cast<int>(Rng() % Rows) - (Table->RecNo() - 1));
+            What = "move";
+        }
+        ExpectLikeFreshGrid("step " + std::to_string(Step) + " " + What);
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
+
+TEST_F(RowsFixture, AMovedRowTakesItsHeightWithIt) {
+    OpenTen();
+    BindWithColumns(Grid);
+    const std::vector<int> Before = DataRowHeights(Grid);
+    Grid->HandleMemTableEvent(0, mtRowMovedKx, 3);
+    EXPECT_EQ(DataRowHeights(Grid)[0], Before[3]);
+    EXPECT_EQ(DataRowHeights(Grid)[1], Before[0]);
+    EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + 10);
+}
+
+TEST_F(RowsFixture, ACellsAreaFollowsTheIndicatorTitlesFilterRowDataAndTwoFooterRows) {
+    OpenTen();
+    Grid->STFilter()->SetVisible(true);
+    Grid->SetFooterRowCount(2);
+    BindWithColumns(Grid);
+    ASSERT_EQ(Grid->TopDataOffset(), 2);
+    ASSERT_EQ(Grid->RowCount(), 12);
+    ASSERT_EQ(Grid->ContraRowCount(), 2);
+    struct Case {
+        int Col, Row;
+        THorzCellAreaTypeKx Horz;
+        TVertCellAreaTypeKx Vert;
+        int AreaCol, AreaRow;
+    } Cases[] = {
+        {0, 0, hctIndicatorKx, vctTitleKx, 0, 0},   {1, 0, hctDataKx, vctTitleKx, 0, 0},
+        {2, 1, hctDataKx, vctSubTitleKx, 1, 0},     {0, 1, hctIndicatorKx, vctSubTitleKx, 0, 0},
+        {1, 2, hctDataKx, vctDataKx, 0, 0},         {2, 11, hctDataKx, vctDataKx, 1, 9},
+        {0, 12, hctIndicatorKx, vctFooterKx, 0, 0}, {2, 13, hctDataKx, vctFooterKx, 1, 1},
+    };
+    for (const Case& C : Cases) {
+        int AreaCol = -1;
+        int AreaRow = -1;
+        const TCellAreaTypeKx Area = Grid->GetCellAreaType(C.Col, C.Row, AreaCol, AreaRow);
+        EXPECT_EQ(Area.HorzType, C.Horz) << C.Col << "," << C.Row;
+        EXPECT_EQ(Area.VertType, C.Vert) << C.Col << "," << C.Row;
+        EXPECT_EQ(AreaCol, C.AreaCol) << C.Col << "," << C.Row;
+        EXPECT_EQ(AreaRow, C.AreaRow) << C.Col << "," << C.Row;
+    }
+}
+
+TEST_F(RowsFixture, AFailingInstantReadLeavesTheTableTheRecordAndTheGuardsAsTheyWere) {
+    OpenTen();
+    BindWithColumns(Grid);
+    Table->MoveBy(2);
+    const int Current = MemTable()->CurrentViewRow();
+    EXPECT_THROW(Grid->InstantReadRow(6, [] { throw Exception(u"read failed"); }), Exception);
+    EXPECT_THROW(MemTable()->InstantReadLeave(), Exception) << "no instant read is left open";
+    EXPECT_EQ(MemTable()->CurrentViewRow(), Current);
+    EXPECT_EQ(Table->FieldByName(u"Id")->AsInteger(), 3);
+    EXPECT_FALSE(Grid->WholeGridChanged());
+    EXPECT_FALSE(Grid->FetchingRecords());
+    EXPECT_FALSE(Grid->InternalUpdatingDatasetPos());
+    // The read after it works as before.
+    int Id = 0;
+    Grid->InstantReadRow(6, [&] { Id = Table->FieldByName(u"Id")->AsInteger(); });
+    EXPECT_EQ(Id, 7);
+}
+
+TEST_F(RowsFixture, AViewChangeWhoseRowHeightCallbackFailsClearsTheWholeViewFlag) {
+    OpenTen();
+    BindWithColumns(Grid);
+    Grid->OnGetRowHeight = [](TObject*, int&) { throw Exception(u"height failed"); };
+    EXPECT_THROW(Table->SetSortOrder(u"Code DESC"), Exception);
+    EXPECT_FALSE(Grid->WholeGridChanged());
+    EXPECT_THROW(MemTable()->InstantReadLeave(), Exception) << "no instant read is left open";
+    Grid->OnGetRowHeight = nullptr;
+    Grid->HandleMemTableEvent(-1, mtViewDataChangedKx, -1);
+    ExpectLikeFreshGrid("after the failure");
+}
+
+TEST_F(RowsFixture, DataRowToRecNoInTableModeIsTheRowPlusOneAndZeroWithoutAnActiveLink) {
+    OpenTen();
+    BindWithColumns(Grid);
+    Table->Last();
+    EXPECT_EQ(Grid->DataRowToRecNo(0), 1);
+    EXPECT_EQ(Grid->DataRowToRecNo(4), 5);
+    Table->Close();
+    EXPECT_EQ(Grid->DataRowToRecNo(4), 0);
+    EXPECT_FALSE(Grid->UsesMemTable()) << "the closed table's interface is let go";
+}
+
+// ---- record-buffer mode over a plain dataset
+
+namespace {
+
+class BufferRowsFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitPlatform();
+        InitDBGridsKxUnit();
+        Data = New<TArrayDataSet>(nullptr);
+        Data->FieldDefs().Add(u"Id", ftInteger);
+        for (int I = 1; I <= 30; ++I) {
+            Data->AddRow({Variant(I)});
+        }
+        Source = New<TDataSource>(nullptr);
+        Source->SetDataSet(Data);
+        Form = New<TForm>(nullptr);
+        Form->SetBounds(20, 20, 400, 300);
+        Grid = New<TTestDBGridKx>(nullptr);
+        Grid->SetParent(Form);
+        Grid->SetBounds(0, 0, 300, 200);
+        Form->Show();
+        Data->Open();
+        Grid->SetDataSourceProp(Source);
+    }
+    void TearDown() override {
+        Grid->Free();
+        Source->Free();
+        Data->Free();
+        Form->Free();
+    }
+    // The window the layout will size; the tests set it themselves.
+    void SetWindow(int Rows) {
+        Grid->DataLink()->SetBufferCount(Rows);
+        Grid->SetRowCount(Grid->TopDataOffset() + Rows);
+    }
+    int Id() { return Data->FieldByName(u"Id")->AsInteger(); }
+
+    TArrayDataSet* Data = nullptr;
+    TDataSource* Source = nullptr;
+    TForm* Form = nullptr;
+    TTestDBGridKx* Grid = nullptr;
+};
+
+} // namespace
+
+TEST_F(BufferRowsFixture, DataRowsAreTheWindowsRecords) {
+    ASSERT_FALSE(Grid->UsesMemTable());
+    SetWindow(10);
+    Data->MoveBy(3);
+    EXPECT_EQ(Grid->DataRowToRecNo(7), 8);
+    EXPECT_EQ(Grid->DataLink()->ActiveRecord(), 3) << "the active record is given back";
+    EXPECT_TRUE(Grid->IsActiveRecordRow(3));
+    EXPECT_FALSE(Grid->IsActiveRecordRow(4));
+    int ReadId = 0;
+    EXPECT_THROW(Grid->InstantReadRow(5, [] { throw Exception(u"read failed"); }), Exception);
+    EXPECT_EQ(Grid->DataLink()->ActiveRecord(), 3);
+    Grid->InstantReadRow(5, [&] { ReadId = Id(); });
+    EXPECT_EQ(ReadId, 6);
+    EXPECT_EQ(Id(), 4);
+}
+
+TEST_F(BufferRowsFixture, TheCurrentRowFollowsScrollsByOneAndByMoreThanTheWindow) {
+    SetWindow(10);
+    const int Top = Grid->TopDataOffset();
+    for (int Distance : {1, 1, 15, -3, 12, -25}) {
+        Grid->MoveBy(Distance);
+        EXPECT_EQ(Grid->Row(), Top + Grid->DataLink()->ActiveRecord()) << "after " << Distance;
+        EXPECT_EQ(Grid->DataRowToRecNo(Grid->Row() - Top), Data->RecNo()) << "after " << Distance;
+    }
+}
+
+TEST_F(BufferRowsFixture, SavedBookmarkIsTheWindowsMiddleRecordAndItsOffset) {
+    struct Case {
+        int Window, Active, ExpectedOffsetId;
+    } Cases[] = {{10, 7, 8}, {1, 0, 1}};
+    for (const Case& C : Cases) {
+        SetWindow(C.Window);
+        Data->First();
+        Grid->MoveBy(C.Active);
+        ASSERT_EQ(Grid->DataLink()->ActiveRecord(), C.Active);
+        Grid->SaveBookmark();
+        EXPECT_EQ(Grid->DataLink()->ActiveRecord(), C.Active) << "saving leaves the window";
+        Data->Last();
+        Grid->RestoreBookmark();
+        EXPECT_EQ(Id(), C.ExpectedOffsetId) << "window " << C.Window;
+        EXPECT_EQ(Grid->DataLink()->ActiveRecord(), C.Active) << "window " << C.Window;
+    }
+    // A bookmark the dataset no longer holds changes nothing.
+    SetWindow(10);
+    Data->First();
+    Grid->MoveBy(7);
+    Grid->SaveBookmark();
+    Data->Rows().erase(Data->Rows().begin() + 4);
+    Data->Refresh();
+    Data->Last();
+    Grid->RestoreBookmark();
+    EXPECT_EQ(Id(), 30);
+}
+
+TEST_F(BufferRowsFixture, SavedVerticalPositionComesBackByItsKey) {
+    SetWindow(10);
+    Grid->MoveBy(7);
+    Grid->SaveVertPos(u"Id");
+    EXPECT_EQ(Id(), 8) << "saving moves back where it was";
+    Data->Last();
+    Grid->RestoreVertPos(u"Id");
+    EXPECT_EQ(Id(), 8);
+    EXPECT_EQ(Grid->DataLink()->ActiveRecord(), 7);
+}
+
+// ---- the selection's auto-scroll
+
+TEST(SelectionAutoScrollStepTest, RowsPerStepAndIntervalGrowWithTheDistanceOutside) {
+    const TRect Data{10, 20, 210, 220};
+    struct Case {
+        TPoint Mouse;
+        bool ColSelecting, RightToLeft;
+        int VertDir, HorzDir, RowStep, Interval;
+    } Cases[] = {
+        {{100, 250}, false, false, 1, 0, 5, 0},   // 30 px below: 200 - 450 is below 0
+        {{100, 226}, false, false, 1, 0, 1, 110}, // 6 px below
+        {{100, 220}, false, false, 1, 0, 0, 200}, // at the bottom edge
+        {{100, 5}, false, false, -1, 0, 2, 0},    // 15 px above
+        {{100, 100}, false, false, 0, 0, 0, 200}, // inside: no direction
+        {{100, 400}, false, false, 1, 0, 8, 0},   // far below: 8 at most
+        {{0, 100}, false, false, 0, -1, 1, 50},   // 10 px left
+        {{0, 100}, false, true, 0, 1, 1, 50},     // mirrored
+        {{230, 300}, false, false, 1, 1, 8, 0},   // the larger distance counts
+        {{215, 100}, true, false, 0, 1, 0, 150},  // columns by pixels: 5 px right
+        {{-20, 100}, true, false, 0, -1, 0, 0},   // 30 px left
+    };
+    for (const Case& C : Cases) {
+        const TSelectionAutoScrollStepKx S = CalcSelectionAutoScrollStep(Data, C.Mouse, C.ColSelecting, C.RightToLeft);
+        EXPECT_EQ(S.VertDir, C.VertDir) << C.Mouse.X << "," << C.Mouse.Y;
+        EXPECT_EQ(S.HorzDir, C.HorzDir) << C.Mouse.X << "," << C.Mouse.Y;
+        EXPECT_EQ(S.RowStep, C.RowStep) << C.Mouse.X << "," << C.Mouse.Y;
+        EXPECT_EQ(S.Interval, C.Interval) << C.Mouse.X << "," << C.Mouse.Y;
+    }
+}
+
+TEST_F(RowsFixture, SelectionAutoScrollMovesTheRecordsAndRunsTheTimerOnTheVirtualClock) {
+    TVirtualClockScope Clock;
+    OpenTen();
+    BindWithColumns(Grid);
+    int Ticks = 0;
+    Grid->GridTimer()->SetOnTimer([&](TObject*) { ++Ticks; });
+    const TRect Data = Grid->DataRect();
+    Grid->SelectionAutoScroll(TPoint{Data.Left + 5, Data.Bottom + 6}, false, false);
+    EXPECT_EQ(Table->FieldByName(u"Id")->AsInteger(), 2) << "6 px: one record";
+    EXPECT_EQ(Grid->GridTimer()->Interval(), 110u);
+    HeadlessBackend().AdvanceClock(109);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Ticks, 0);
+    HeadlessBackend().AdvanceClock(1);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Ticks, 1);
+    Grid->SelectionAutoScroll(TPoint{Data.Left + 5, Data.Bottom + 30}, false, false);
+    EXPECT_EQ(Table->FieldByName(u"Id")->AsInteger(), 7) << "30 px: five records";
+    EXPECT_EQ(Grid->GridTimer()->Interval(), 1u) << "0 ms runs at the timer's 1 ms";
+    Grid->SelectionAutoScroll(TPoint{Data.Left + 5, Data.Top + 5}, false, false);
+    EXPECT_FALSE(Grid->GridTimer()->Enabled()) << "back inside: the timer stops";
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+TEST_F(RowsFixture, AViewChangeUnderGroupingWithThePositionGuardHeldStillRecalculatesTheTotals) {
+    OpenTen();
+    BindWithColumns(Grid);
+    Grid->SumList()->SetActive(true);
+    int Recalcs = 0;
+    Grid->OnSumListRecalcAll = [&](TObject*) { ++Recalcs; };
+    Grid->DataGrouping()->SetActive(true);
+    ASSERT_TRUE(Grid->GroupingWorks());
+    Grid->SetInternalUpdatingDatasetPos(true);
+    Grid->HandleMemTableEvent(-1, mtViewDataChangedKx, -1);
+    EXPECT_EQ(Recalcs, 1);
+    EXPECT_TRUE(Grid->InternalUpdatingDatasetPos()) << "the guard is its holder's";
+    EXPECT_FALSE(Grid->WholeGridChanged());
+    Grid->SetInternalUpdatingDatasetPos(false);
+    Grid->DataGrouping()->SetActive(false);
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+// The Code column looks its text up in a second table: code C shows "K" followed by C.
+TEST_F(RowsFixture, TheLookupBufferFollowsARandomRunOfTableChanges) {
+    TMemTableKx* Kinds = MakeTable(u"Kinds");
+    AddInteger(Kinds, u"Code");
+    AddString(Kinds, u"Text", 20, true);
+    Kinds->Open();
+    for (int C = 0; C < 120; ++C) {
+        Kinds->Append();
+        Kinds->FieldByName(u"Code")->SetAsInteger(C);
+        Kinds->FieldByName(u"Text")->SetAsString(u"K" + IntToStr(C));
+        Kinds->Post();
+    }
+    OpenTen();
+    BindWithColumns(Grid);
+    auto* Column = static_cast<TColumnKx*>(Grid->Columns()->Add());
+    Column->SetFieldName(u"Code");
+    TDBLookupDataKx* Lookup = Column->LookupParams();
+    Lookup->SetKeyFieldNames(u"Code");
+    Lookup->SetLookupDataSet(Kinds);
+    Lookup->SetLookupKeyFieldNames(u"Code");
+    Lookup->SetLookupDisplayFieldName(u"Text");
+    ASSERT_TRUE(Lookup->LookupActive());
+    auto* Params = dynamic_cast<TDBGridColumnLookupDataKx*>(Lookup);
+    ASSERT_NE(Params, nullptr);
+    auto Check = [&](const std::string& Step) {
+        const int Rows = MemTable()->InstantReadRowCount();
+        ASSERT_EQ(static_cast<int>(Params->LookupValues().size()), Rows) << Step;
+        for (int R = 0; R < Rows; ++R) {
+            String Expected;
+            String Shown;
+            Grid->InstantReadRow(R, [&] {
+                Expected = u"K" + IntToStr(Table->FieldByName(u"Code")->AsInteger());
+                const Variant& Entry = Params->LookupValues()[R];
+                if (!VarIsEmpty(Entry)) {
+                    EXPECT_EQ(Utf8(VarToStr(Entry)), Utf8(Expected)) << Step << " buffered row " << R;
+                }
+                Shown = Column->DisplayText();
+            });
+            EXPECT_EQ(Utf8(Shown), Utf8(Expected)) << Step << " row " << R;
+        }
+    };
+    Check("bound");
+    std::mt19937 Rng(6102);
+    int NextId = 11;
+    for (int Step = 0; Step < 120 && !HasFailure(); ++Step) {
+        const int Op = static_cast<int>(Rng() % 6);
+        const int Rows = Table->RecordCount();
+        auto GoRandom = [&] {
+            Table->First();
+            Table->MoveBy(static_cast<int>(Rng() % Rows));
+        };
+        std::string What = "move";
+        if (Op <= 1 || Rows == 0) {
+            if (Rows > 0) {
+                GoRandom();
+            }
+            Op == 0 ? Table->Insert() : Table->Append();
+            Table->FieldByName(u"Id")->SetAsInteger(NextId++);
+            Table->FieldByName(u"Code")->SetAsInteger(static_cast<int>(Rng() % 120));
+            Table->Post();
+            What = "insert";
+        } else if (Op == 2) {
+            GoRandom();
+            Table->Delete();
+            What = "delete";
+        } else if (Op == 3) {
+            GoRandom();
+            Table->Edit();
+            Table->FieldByName(u"Code")->SetAsInteger(static_cast<int>(Rng() % 120));
+            Table->Post();
+            What = "edit";
+        } else if (Op == 4) {
+            const char16_t* Orders[] = {u"", u"Code", u"Id DESC"};
+            Table->SetSortOrder(Orders[Rng() % 3]);
+            What = "sort";
+        } else {
+            Table->SetFilter(u"Code > 40");
+            Table->SetFiltered(!Table->Filtered());
+            What = "filter";
+        }
+        Check("step " + std::to_string(Step) + " " + What);
+    }
+    Table->Close();
+    EXPECT_TRUE(Params->LookupValues().empty()) << "no table read in place, no buffer";
+    Column->Free();
+    Kinds->Free();
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+TEST_F(RowsFixture, TableModeKeepsTheCurrentRowsDistanceFromTheTopRow) {
+    Table->Open();
+    for (int I = 1; I <= 40; ++I) {
+        AppendRow(I, u"Row");
+    }
+    Table->First();
+    BindWithColumns(Grid);
+    const int Top = Grid->TopDataOffset();
+    Table->MoveBy(19);
+    Grid->SetTopRolRow(Top + 17);
+    ASSERT_EQ(Grid->Row() - Grid->GetTopRolRow(), 2);
+    Grid->SaveBookmark();
+    Grid->SaveVertPos(u"Id");
+    Table->First();
+    Grid->SetTopRolRow(Top);
+    Grid->RestoreBookmark();
+    EXPECT_EQ(Table->FieldByName(u"Id")->AsInteger(), 20);
+    EXPECT_EQ(Grid->Row() - Grid->GetTopRolRow(), 2);
+    EXPECT_FALSE(Grid->PaintLocked());
+    Table->Last();
+    Grid->RestoreVertPos(u"Id");
+    EXPECT_EQ(Table->FieldByName(u"Id")->AsInteger(), 20);
+    EXPECT_EQ(Grid->Row() - Grid->GetTopRolRow(), 2);
+    EXPECT_FALSE(Grid->PaintLocked());
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+TEST_F(RowsFixture, ACancelledInsertLeavesTheRowsAsTheyWere) {
+    OpenTen();
+    BindWithColumns(Grid);
+    const std::vector<int> Before = DataRowHeights(Grid);
+    Table->MoveBy(3);
+    Table->Insert();
+    EXPECT_EQ(Grid->DataRowCount(), 11) << "the insert row shows";
+    Grid->CancelEditing();
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(DataRowHeights(Grid), Before);
+    ExpectLikeFreshGrid("after the cancel");
+}
+
+} // namespace kx::test
