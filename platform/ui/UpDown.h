@@ -45,7 +45,7 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     void Dispatch(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
-    virtual void WMTimer(TMessage& Message);
+    void WMTimer(TMessage& Message) override;
     // One step by the arrow: moves Position and fires OnClick unless at the end of the range.
     virtual void Step(TUDBtnType Button);
 
