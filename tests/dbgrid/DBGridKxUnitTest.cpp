@@ -1,6 +1,8 @@
 // The data grid unit's process-wide objects and the shared style's grid list.
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxStyle.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/ImageList.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
 namespace kx::test {
@@ -30,6 +32,15 @@ TEST_F(DBGridKxUnitTest, StartUpMakesTheSharedObjectsAndShutDownClearsThem) {
         EXPECT_EQ(DefaultIncSearchTimeOut, 1500);
         EXPECT_EQ(InplaceSearchHighlightColor, static_cast<TColor>(65535));
         EXPECT_EQ(InplaceSearchHighlightTextColor, static_cast<TColor>(0));
+        ASSERT_NE(DBGridKxIndicatorImages(), nullptr);
+        EXPECT_EQ(DBGridKxIndicatorImages()->Count(), 7);
+        EXPECT_EQ(DBGridKxIndicatorImages()->Width(), IndicatorGlyphWidthKx);
+        EXPECT_EQ(DBGridKxIndicatorImages()->Height(), IndicatorGlyphHeightKx);
+        ASSERT_NE(DBGridKxSortMarkerImages(), nullptr);
+        EXPECT_EQ(DBGridKxSortMarkerImages()->Count(), 5);
+        // The sort index's font is sized from the marker glyph: both follow the one constant.
+        EXPECT_EQ(DBGridKxSortMarkerImages()->Width(), SortMarkerGlyphWidthKx);
+        EXPECT_EQ(DBGridKxSortMarkerImages()->Height(), SortMarkerGlyphHeightKx);
     };
     ExpectStarted();
     TDBGridKxStyle* FirstStyle = GlobalDBGridStyle();
@@ -41,6 +52,8 @@ TEST_F(DBGridKxUnitTest, StartUpMakesTheSharedObjectsAndShutDownClearsThem) {
     EXPECT_EQ(GlobalDBGridCenter(), nullptr);
     EXPECT_EQ(GetClass(u"TRowDetailPanelControlKx"), nullptr);
     EXPECT_EQ(SortMarkerFontKx(), nullptr);
+    EXPECT_EQ(DBGridKxIndicatorImages(), nullptr);
+    EXPECT_EQ(DBGridKxSortMarkerImages(), nullptr);
     EXPECT_EQ(RowHeightColCellParamsKx(), nullptr);
     EXPECT_EQ(TextValueColCellParamsKx(), nullptr);
     EXPECT_EQ(IncSearchShortCut, 0);
@@ -49,6 +62,32 @@ TEST_F(DBGridKxUnitTest, StartUpMakesTheSharedObjectsAndShutDownClearsThem) {
 
     InitDBGridsKxUnit();
     ExpectStarted();
+}
+
+// Drawn on white, each glyph leaves its corner white and marks its middle, except the in-place
+// search arrow, whose corner shows the search colour.
+TEST_F(DBGridKxUnitTest, GlyphsAreTransparentAroundTheirDrawings) {
+    auto Sample = [](TImageList* List, int Index, TPoint At) {
+        TOwnedPtr<TBitmap> Paper(New<TBitmap>());
+        Paper->SetSize(List->Width(), List->Height());
+        Paper->Canvas()->Brush()->SetColor(clWhite);
+        Paper->Canvas()->FillRect(TRect{0, 0, List->Width(), List->Height()});
+        List->Draw(Paper->Canvas(), 0, 0, Index);
+        return Paper->Canvas()->Pixel(At.X, At.Y);
+    };
+    struct Case {
+        TImageList* List;
+        int Count;
+    };
+    for (const Case& C : {Case{DBGridKxIndicatorImages(), 6}, Case{DBGridKxSortMarkerImages(), 5}}) {
+        ASSERT_NE(C.List, nullptr);
+        const TPoint Middle{C.List->Width() / 2, C.List->Height() / 2};
+        for (int I = 0; I < C.Count; ++I) {
+            EXPECT_EQ(Sample(C.List, I, TPoint{0, 0}), clWhite) << "glyph " << I;
+            EXPECT_NE(Sample(C.List, I, Middle), clWhite) << "glyph " << I;
+        }
+    }
+    EXPECT_EQ(Sample(DBGridKxIndicatorImages(), 6, TPoint{0, 0}), InplaceSearchHighlightColor);
 }
 
 // A grid takes the default style and leaves its list when it goes; another style's list takes it
