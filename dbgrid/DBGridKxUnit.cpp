@@ -3,6 +3,7 @@
 
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxFilterItems.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxStyle.h"
 
@@ -10,6 +11,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImageList.h"
 
+#include <array>
 #include <vector>
 
 namespace kx {
@@ -35,6 +37,11 @@ TImageList* GIndicatorImages = nullptr;
 TImageList* GSortMarkerImages = nullptr;
 TColCellParamsKx* GRowHeightColCellParams = nullptr;
 TColCellParamsKx* GTextValueColCellParams = nullptr;
+TPopupListboxItemKxLine* GFilterLineItem = nullptr;
+TPopupListboxItemKxSort* GFilterSortUpItem = nullptr;
+TPopupListboxItemKxSort* GFilterSortDownItem = nullptr;
+std::array<TPopupListboxItemKxSpec*, PopupListboxItemKxSpecTypeCount> GFilterSpecItems{};
+TPopupListboxItemKxData* GFilterDataItem = nullptr;
 bool GUnitStarted = false;
 
 std::vector<TCustomDBGridKx*>& LiveGrids() {
@@ -186,7 +193,51 @@ template <class T> void FreeGlobal(T*& Global) {
     }
 }
 
+void NewFilterPopupItems() {
+    GFilterLineItem = New<TPopupListboxItemKxLine>();
+    GFilterSortUpItem = New<TPopupListboxItemKxSort>(smUpKx);
+    GFilterSortDownItem = New<TPopupListboxItemKxSort>(smDownKx);
+    for (int I = 0; I < PopupListboxItemKxSpecTypeCount; ++I) {
+        GFilterSpecItems[I] = New<TPopupListboxItemKxSpec>(static_cast<TPopupListboxItemKxSpecType>(I));
+    }
+    GFilterDataItem = New<TPopupListboxItemKxData>();
+}
+
+void FreeFilterPopupItems() {
+    FreeGlobal(GFilterDataItem);
+    for (int I = PopupListboxItemKxSpecTypeCount - 1; I >= 0; --I) {
+        FreeGlobal(GFilterSpecItems[I]);
+    }
+    FreeGlobal(GFilterSortDownItem);
+    FreeGlobal(GFilterSortUpItem);
+    FreeGlobal(GFilterLineItem);
+}
+
 } // namespace
+
+TPopupListboxItemKxLine* FilterPopupLineItemKx() {
+    return GFilterLineItem;
+}
+
+TPopupListboxItemKxSort* FilterPopupSortItemKx(TSortMarkerKx State) {
+    switch (State) {
+    case smUpKx:
+        return GFilterSortUpItem;
+    case smDownKx:
+        return GFilterSortDownItem;
+    default:
+        return nullptr;
+    }
+}
+
+TPopupListboxItemKxSpec* FilterPopupSpecItemKx(TPopupListboxItemKxSpecType Type) {
+    const auto I = static_cast<std::size_t>(Type);
+    return I < GFilterSpecItems.size() ? GFilterSpecItems[I] : nullptr;
+}
+
+TPopupListboxItemKxData* FilterPopupDataItemKx() {
+    return GFilterDataItem;
+}
 
 TDBGridKxStyle* GlobalDBGridStyle() {
     return GGlobalDBGridStyle;
@@ -248,6 +299,7 @@ void InitDBGridsKxUnit() {
         GSortMarkerImages = NewSortMarkerImages();
         GRowHeightColCellParams = New<TColCellParamsKx>();
         RegisterClass(TRowDetailPanelControlKx::StaticClass());
+        NewFilterPopupItems();
         GTextValueColCellParams = New<TColCellParamsKx>();
     } catch (...) {
         DoneDBGridsKxUnit();
@@ -260,6 +312,7 @@ void DoneDBGridsKxUnit() {
         return;
     }
     FreeGlobal(GTextValueColCellParams);
+    FreeFilterPopupItems();
     UnRegisterClass(TRowDetailPanelControlKx::StaticClass());
     FreeGlobal(GRowHeightColCellParams);
     FreeGlobal(GSortMarkerImages);

@@ -1,4 +1,5 @@
 // The data grid unit's process-wide objects and the shared style's grid list.
+#include "dbgrid/DBGridKxFilterItems.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxStyle.h"
 #include "platform/graphics/Graphics.h"
@@ -53,6 +54,11 @@ TEST_F(DBGridKxUnitTest, StartUpMakesTheSharedObjectsAndShutDownClearsThem) {
     EXPECT_EQ(GetClass(u"TRowDetailPanelControlKx"), nullptr);
     EXPECT_EQ(SortMarkerFontKx(), nullptr);
     EXPECT_EQ(DBGridKxIndicatorImages(), nullptr);
+    EXPECT_EQ(FilterPopupLineItemKx(), nullptr);
+    EXPECT_EQ(FilterPopupSortItemKx(smUpKx), nullptr);
+    EXPECT_EQ(FilterPopupSortItemKx(smDownKx), nullptr);
+    EXPECT_EQ(FilterPopupSpecItemKx(ptFilterApply), nullptr);
+    EXPECT_EQ(FilterPopupDataItemKx(), nullptr);
     EXPECT_EQ(DBGridKxSortMarkerImages(), nullptr);
     EXPECT_EQ(RowHeightColCellParamsKx(), nullptr);
     EXPECT_EQ(TextValueColCellParamsKx(), nullptr);
@@ -88,6 +94,34 @@ TEST_F(DBGridKxUnitTest, GlyphsAreTransparentAroundTheirDrawings) {
         }
     }
     EXPECT_EQ(Sample(DBGridKxIndicatorImages(), 6, TPoint{0, 0}), InplaceSearchHighlightColor);
+}
+
+// The shared filter-list rows: one of each kind, the sort rows carrying their direction and the
+// special rows their type; only the data row is data, and none is offered as a pickable value.
+TEST_F(DBGridKxUnitTest, StartUpMakesOneSharedFilterListRowOfEachKind) {
+    std::vector<TDBGridFilterPopupListboxItemKx*> Rows{FilterPopupLineItemKx(), FilterPopupSortItemKx(smUpKx),
+                                                       FilterPopupSortItemKx(smDownKx)};
+    ASSERT_NE(FilterPopupSortItemKx(smUpKx), nullptr);
+    ASSERT_NE(FilterPopupSortItemKx(smDownKx), nullptr);
+    EXPECT_EQ(FilterPopupSortItemKx(smUpKx)->SortState(), smUpKx);
+    EXPECT_EQ(FilterPopupSortItemKx(smDownKx)->SortState(), smDownKx);
+    EXPECT_EQ(FilterPopupSortItemKx(smNoneKx), nullptr);
+    for (TPopupListboxItemKxSpecType Type : {ptFilterSpecItemClearFilter, ptFilterSpecItemAll, ptFilterSpecItemEmpties,
+                                             ptFilterSpecItemNotEmties, ptFilterSpecItemDialog, ptFilterApply}) {
+        TPopupListboxItemKxSpec* Spec = FilterPopupSpecItemKx(Type);
+        ASSERT_NE(Spec, nullptr);
+        EXPECT_EQ(Spec->Type(), Type);
+        Rows.push_back(Spec);
+    }
+    Rows.push_back(FilterPopupDataItemKx());
+    for (std::size_t I = 0; I < Rows.size(); ++I) {
+        ASSERT_NE(Rows[I], nullptr) << "row " << I;
+        EXPECT_EQ(Rows[I]->IsDataItem(), Rows[I] == FilterPopupDataItemKx()) << "row " << I;
+        EXPECT_FALSE(Rows[I]->ItemAvailable(nullptr, 0)) << "row " << I;
+        for (std::size_t J = 0; J < I; ++J) {
+            EXPECT_NE(Rows[I], Rows[J]) << "rows " << J << " and " << I;
+        }
+    }
 }
 
 // A grid takes the default style and leaves its list when it goes; another style's list takes it
