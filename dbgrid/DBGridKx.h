@@ -55,6 +55,8 @@ class TDBGridMultiTitleTreeListKx;
 class TDBGridKxSumList;
 class TDBGridKxSelection;
 class TGroupRowParamsKx;
+class TDBGridKxDataHintParams;
+class TGridDataGroupFooterColumnItemKx;
 class TGroupFooterParamsKx;
 class TSTDBGridKxFilter;
 class TDBGridKxIndicatorTitle;
@@ -167,6 +169,20 @@ using TDBGridKxSelectionChangeEvent = TEvent<void(TObject* Sender, TSelectionCha
 // Item is the bookmark added (lnAdded) to or deleted (lnDeleted) from the selected rows.
 using TDBGridKxSelectedRowsItemChangedEvent =
     TEvent<void(TObject* Sender, const TBookmark& Item, TListNotification Action)>;
+using TDBGridKxDataGroupGetRowTextEvent =
+    TEvent<void(TCustomDBGridKx* Sender, TGroupDataTreeNodeKx* GroupDataTreeNode, String& GroupRowText)>;
+using TDBGridKxDataGroupGetRowParamsEvent =
+    TEvent<void(TCustomDBGridKx* Sender, TGroupDataTreeNodeKx* GroupDataTreeNode, TGroupRowParamsKx* Params)>;
+using TDBGridKxDataGroupGetFooterParamsEvent =
+    TEvent<void(TCustomDBGridKx* Sender, TGroupDataTreeNodeKx* GroupDataTreeNode,
+                TGridDataGroupFooterColumnItemKx* FooterColumnItem, TGroupFooterParamsKx* Params)>;
+// CursorPos is in client coordinates, InCellCursorPos inside the cell.
+using TDBGridKxHintShowPauseEvent =
+    TEvent<void(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos, TColumnKx* Column,
+                int& HintPause, bool& Processed)>;
+using TDBGridKxDataHintShowEvent =
+    TEvent<void(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos, TColumnKx* Column,
+                TDBGridKxDataHintParams* Params, bool& Processed)>;
 using TDataGroupFooterAggregateValueEventKx = TEvent<void(
     TCustomDBGridKx* Grid, TColumnKx* Column, TGridDataGroupFooterKx* GroupFooter, TGroupDataTreeNodeKx* GroupNode,
     Variant& AValue, TGridDataGroupFooterColumnItemKx* Item, bool& Processed)>;
@@ -530,6 +546,11 @@ public:
     TDBGridKxMoveRecordsEvent OnMoveRecords;
     TDBGridKxSelectionChangeEvent OnSelectionChange;
     TDBGridKxSelectedRowsItemChangedEvent OnSelectedRowsItemChanged;
+    TDBGridKxDataGroupGetRowTextEvent OnDataGroupGetRowText;
+    TDBGridKxDataGroupGetRowParamsEvent OnDataGroupGetRowParams;
+    TDBGridKxDataGroupGetFooterParamsEvent OnDataGroupGetFooterParams;
+    TDBGridKxHintShowPauseEvent OnHintShowPause;
+    TDBGridKxDataHintShowEvent OnDataHintShow;
 
     // ---- footers (DBGridKxFooters.cpp; the footer row order is in DBGridKxFooters.h)
     // The text of Column's footer in footer row Row.
