@@ -23,7 +23,11 @@
 
 namespace kx {
 
+class TCanvas;
 class TChangeLink;
+class TField;
+class TPopupMenu;
+class TStrings;
 class TImageList;
 class TList;
 class TTimer;
@@ -51,6 +55,8 @@ class TDBGridMultiTitleTreeListKx;
 class TDBGridKxSumList;
 class TDBGridKxSelection;
 class TGroupRowParamsKx;
+class TDBGridKxDataHintParams;
+class TGridDataGroupFooterColumnItemKx;
 class TGroupFooterParamsKx;
 class TSTDBGridKxFilter;
 class TDBGridKxIndicatorTitle;
@@ -136,6 +142,47 @@ using TGetCellKxParamsEvent =
 using TMovedKxEvent = TEvent<void(TObject* Sender, int FromIndex, int ToIndex)>;
 using TDBGridKxClickEvent = TEvent<void(TColumnKx* Column)>;
 using TTitleKxClickEvent = TEvent<void(TObject* Sender, int ACol, TColumnKx* Column)>;
+using TDBGridKxAdvDrawColumnDataEvent =
+    TEvent<void(TCustomDBGridKx* Sender, TGridCoord Cell, TGridCoord AreaCell, TColumnKx* Column, const TRect& ARect,
+                TColCellParamsKx* Params, bool& Processed)>;
+using TDrawDataCellEvent = TEvent<void(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State)>;
+using TDrawColumnKxCellEvent =
+    TEvent<void(TObject* Sender, const TRect& Rect, int DataCol, TColumnKx* Column, TGridDrawState State)>;
+using TGetBtnKxParamsEvent = TEvent<void(TObject* Sender, TColumnKx* Column, TFont* AFont, TColor& Background,
+                                         TSortMarkerKx& SortMarker, bool IsDown)>;
+using TCheckTitleKxBtnEvent = TEvent<void(TObject* Sender, int ACol, TColumnKx* Column, bool& Enabled)>;
+using TDBGridGetDrawTitleParamsEventKx = TEvent<void(TCustomDBGridKx* Grid, TDBGridDrawTitleCellParamsKx* Params)>;
+using TDBGridDrawTitleEventKx = TEvent<void(TCustomDBGridKx* Grid, TCanvas* ACanvas, const TRect& ARect,
+                                            TDBGridDrawTitleCellParamsKx* Params, bool& Processed)>;
+using TDBGridKxFillSTFilterListValuesEvent =
+    TEvent<void(TCustomDBGridKx* Sender, TColumnKx* Column, TStrings* Items, bool& Processed)>;
+using TDBGridKxBuildIndicatorTitleMenu = TEvent<void(TCustomDBGridKx* Grid, TPopupMenu*& PopupMenu)>;
+// The row detail panel: may it show, may it hide, has the current row one at all.
+using TDBGridKxRowDetailPanelShowEventKx = TEvent<void(TCustomDBGridKx* Sender, bool& CanShow)>;
+using TDBGridKxRowDetailPanelHideEventKx = TEvent<void(TCustomDBGridKx* Sender, bool& CanHide)>;
+using TDBGridKxCheckRowHaveDetailPanelEventKx = TEvent<void(TCustomDBGridKx* Sender, bool& RowHaveDetailPanel)>;
+// Answers whether the records may be (CheckOnly) or were moved before record ToRecNo at TreeLevel.
+using TDBGridKxMoveRecordsEvent =
+    TEvent<bool(TObject* Sender, TBookmarkListKx* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly)>;
+enum TSelectionChangeKind { sckClear, sckSelected, sckDeselected, sckSelectAll };
+using TDBGridKxSelectionChangeEvent = TEvent<void(TObject* Sender, TSelectionChangeKind Kind)>;
+// Item is the bookmark added (lnAdded) to or deleted (lnDeleted) from the selected rows.
+using TDBGridKxSelectedRowsItemChangedEvent =
+    TEvent<void(TObject* Sender, const TBookmark& Item, TListNotification Action)>;
+using TDBGridKxDataGroupGetRowTextEvent =
+    TEvent<void(TCustomDBGridKx* Sender, TGroupDataTreeNodeKx* GroupDataTreeNode, String& GroupRowText)>;
+using TDBGridKxDataGroupGetRowParamsEvent =
+    TEvent<void(TCustomDBGridKx* Sender, TGroupDataTreeNodeKx* GroupDataTreeNode, TGroupRowParamsKx* Params)>;
+using TDBGridKxDataGroupGetFooterParamsEvent =
+    TEvent<void(TCustomDBGridKx* Sender, TGroupDataTreeNodeKx* GroupDataTreeNode,
+                TGridDataGroupFooterColumnItemKx* FooterColumnItem, TGroupFooterParamsKx* Params)>;
+// CursorPos is in client coordinates, InCellCursorPos inside the cell.
+using TDBGridKxHintShowPauseEvent =
+    TEvent<void(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos, TColumnKx* Column,
+                int& HintPause, bool& Processed)>;
+using TDBGridKxDataHintShowEvent =
+    TEvent<void(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos, TColumnKx* Column,
+                TDBGridKxDataHintParams* Params, bool& Processed)>;
 using TDataGroupFooterAggregateValueEventKx = TEvent<void(
     TCustomDBGridKx* Grid, TColumnKx* Column, TGridDataGroupFooterKx* GroupFooter, TGroupDataTreeNodeKx* GroupNode,
     Variant& AValue, TGridDataGroupFooterColumnItemKx* Item, bool& Processed)>;
@@ -479,6 +526,31 @@ public:
     TDataGroupFooterAggregateValueEventKx OnDataGroupFooterAggregateValue;
     TDataGroupFooterFinalizeValueEventKx OnDataGroupFooterFinalizeValue;
     TDataGroupFooterToDisplayTextEventKx OnDataGroupFooterToDisplayText;
+    // Fired by the features that own them (cell and title drawing, the title buttons, the filter
+    // lists, the indicator title, the row detail panel); declared here for handlers to attach.
+    TDBGridKxAdvDrawColumnDataEvent OnAdvDrawDataCell;
+    TDrawDataCellEvent OnDrawDataCell;
+    TDrawColumnKxCellEvent OnDrawColumnCell;
+    TGetBtnKxParamsEvent OnGetBtnParams;
+    TCheckTitleKxBtnEvent OnCheckButton;
+    TDBGridGetDrawTitleParamsEventKx OnGetTitleParams;
+    TDBGridDrawTitleEventKx OnDrawTitleCell;
+    TNotifyEvent OnApplyFilter;
+    TDBGridKxFillSTFilterListValuesEvent OnFillSTFilterListValues;
+    TDBGridKxBuildIndicatorTitleMenu OnBuildIndicatorTitleMenu;
+    TGridKxCellMouseEvent OnIndicatorTitleMouseDown;
+    TDBGridKxRowDetailPanelShowEventKx OnRowDetailPanelShow;
+    TDBGridKxRowDetailPanelHideEventKx OnRowDetailPanelHide;
+    TDBGridKxCheckRowHaveDetailPanelEventKx OnCheckRowHaveDetailPanel;
+    TNotifyEvent OnActiveGroupingStructChanged;
+    TDBGridKxMoveRecordsEvent OnMoveRecords;
+    TDBGridKxSelectionChangeEvent OnSelectionChange;
+    TDBGridKxSelectedRowsItemChangedEvent OnSelectedRowsItemChanged;
+    TDBGridKxDataGroupGetRowTextEvent OnDataGroupGetRowText;
+    TDBGridKxDataGroupGetRowParamsEvent OnDataGroupGetRowParams;
+    TDBGridKxDataGroupGetFooterParamsEvent OnDataGroupGetFooterParams;
+    TDBGridKxHintShowPauseEvent OnHintShowPause;
+    TDBGridKxDataHintShowEvent OnDataHintShow;
 
     // ---- footers (DBGridKxFooters.cpp; the footer row order is in DBGridKxFooters.h)
     // The text of Column's footer in footer row Row.

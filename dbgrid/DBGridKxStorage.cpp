@@ -174,11 +174,20 @@ void TCustomDBGridKx::ComponentRemoved(TComponent* AComponent, TOperation Operat
         return;
     }
     auto* DS = dynamic_cast<TDataSet*>(AComponent);
-    if (DS == nullptr || FSumList == nullptr || DS != FSumList->DataSet()) {
+    if (DS == nullptr || Destroying()) {
+        return;
+    }
+    // A table going away must not stay the grid's row source.
+    UpdateMemTableLink();
+    if (FSumList == nullptr || DS != FSumList->DataSet()) {
         return;
     }
     // The totals would otherwise keep the freed dataset.
     FSumList->SetDataSet(nullptr);
+    if (UsesMemTable()) {
+        RecalcDataRows();
+        HandleMemTableEvent(-1, mtViewDataChangedKx, -1);
+    }
     LayoutChangedNotify();
 }
 

@@ -3,11 +3,15 @@
 
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxFilterItems.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxStyle.h"
 
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/ImageList.h"
 
+#include <array>
 #include <vector>
 
 namespace kx {
@@ -29,8 +33,15 @@ constexpr Word VK_QUOTE_KX = 222;
 TDBGridKxStyle* GGlobalDBGridStyle = nullptr;
 TDBGridKxCenter* GGlobalDBGridCenter = nullptr;
 TFont* GSortMarkerFont = nullptr;
+TImageList* GIndicatorImages = nullptr;
+TImageList* GSortMarkerImages = nullptr;
 TColCellParamsKx* GRowHeightColCellParams = nullptr;
 TColCellParamsKx* GTextValueColCellParams = nullptr;
+TPopupListboxItemKxLine* GFilterLineItem = nullptr;
+TPopupListboxItemKxSort* GFilterSortUpItem = nullptr;
+TPopupListboxItemKxSort* GFilterSortDownItem = nullptr;
+std::array<TPopupListboxItemKxSpec*, PopupListboxItemKxSpecTypeCount> GFilterSpecItems{};
+TPopupListboxItemKxData* GFilterDataItem = nullptr;
 bool GUnitStarted = false;
 
 std::vector<TCustomDBGridKx*>& LiveGrids() {
@@ -73,6 +84,107 @@ TFont* NewSortMarkerFont() {
     return Font;
 }
 
+// Glyphs are drawn on a strip filled with this colour, which the list takes as transparent.
+constexpr TColor GlyphMaskColorKx = clFuchsia;
+
+using TGlyphPainterKx = void (*)(TCanvas& C, int X, int W, int H);
+
+void PaintRightArrow(TCanvas& C, int X, int W, int H) {
+    C.Polygon({TPoint{X + W / 2 - 2, H / 2 - 4}, TPoint{X + W / 2 + 2, H / 2}, TPoint{X + W / 2 - 2, H / 2 + 4}});
+}
+
+void PaintPencil(TCanvas& C, int X, int W, int H) {
+    C.Polygon(
+        {TPoint{X + 1, H - 2}, TPoint{X + 2, H - 4}, TPoint{X + W - 3, 1}, TPoint{X + W - 2, 2}, TPoint{X + 3, H - 2}});
+}
+
+void PaintStar(TCanvas& C, int X, int W, int H) {
+    const int CX = X + W / 2;
+    const int CY = H / 2;
+    C.MoveTo(CX - 3, CY);
+    C.LineTo(CX + 4, CY);
+    C.MoveTo(CX, CY - 3);
+    C.LineTo(CX, CY + 4);
+    C.MoveTo(CX - 2, CY - 2);
+    C.LineTo(CX + 3, CY + 3);
+    C.MoveTo(CX + 2, CY - 2);
+    C.LineTo(CX - 3, CY + 3);
+}
+
+void PaintDot(TCanvas& C, int X, int W, int H) {
+    C.FillRect(TRect{X + W / 2 - 2, H / 2 - 2, X + W / 2 + 2, H / 2 + 2});
+}
+
+void PaintDotAndArrow(TCanvas& C, int X, int W, int H) {
+    C.FillRect(TRect{X + 1, H / 2 - 1, X + 3, H / 2 + 1});
+    PaintRightArrow(C, X + 2, W - 2, H);
+}
+
+void PaintDownTriangle(TCanvas& C, int X, int W, int H) {
+    C.Polygon({TPoint{X + 1, 2}, TPoint{X + W - 2, 2}, TPoint{X + W / 2, H - 3}});
+}
+
+void PaintUpTriangle(TCanvas& C, int X, int W, int H) {
+    C.Polygon({TPoint{X + W / 2, 2}, TPoint{X + W - 2, H - 3}, TPoint{X + 1, H - 3}});
+}
+
+void PaintDropDownSign(TCanvas& C, int X, int W, int H) {
+    C.Polygon({TPoint{X + 2, H / 2 - 1}, TPoint{X + W - 3, H / 2 - 1}, TPoint{X + W / 2, H / 2 + 2}});
+}
+
+// The alternate markers are the same triangles in grey.
+void PaintGreyDownTriangle(TCanvas& C, int X, int W, int H) {
+    C.Pen()->SetColor(clGray);
+    C.Brush()->SetColor(clGray);
+    PaintDownTriangle(C, X, W, H);
+}
+
+void PaintGreyUpTriangle(TCanvas& C, int X, int W, int H) {
+    C.Pen()->SetColor(clGray);
+    C.Brush()->SetColor(clGray);
+    PaintUpTriangle(C, X, W, H);
+}
+
+// One image per painter, side by side on a strip of Background, added with the mask colour.
+void AddGlyphs(TImageList* List, std::initializer_list<TGlyphPainterKx> Painters, TColor Background) {
+    const int W = List->Width();
+    const int H = List->Height();
+    TOwnedPtr<TBitmap> Strip(New<TBitmap>());
+    Strip->SetSize(W * static_cast<int>(Painters.size()), H);
+    TCanvas& C = *Strip->Canvas();
+    C.Brush()->SetColor(Background);
+    C.FillRect(TRect{0, 0, Strip->Width(), H});
+    int X = 0;
+    for (TGlyphPainterKx Paint : Painters) {
+        C.Pen()->SetColor(clBlack);
+        C.Brush()->SetColor(clBlack);
+        Paint(C, X, W, H);
+        X += W;
+    }
+    List->AddMasked(Strip.get(), GlyphMaskColorKx);
+}
+
+TImageList* NewIndicatorImages() {
+    TOwnedPtr<TImageList> List(New<TImageList>(nullptr));
+    List->SetWidth(IndicatorGlyphWidthKx);
+    List->SetHeight(IndicatorGlyphHeightKx);
+    AddGlyphs(List.get(), {PaintRightArrow, PaintPencil, PaintStar, PaintDot, PaintDotAndArrow, PaintRightArrow},
+              GlyphMaskColorKx);
+    // The in-place search arrow keeps its background, so that the indicator shows the search colour.
+    AddGlyphs(List.get(), {PaintRightArrow}, InplaceSearchHighlightColor);
+    return List.release();
+}
+
+TImageList* NewSortMarkerImages() {
+    TOwnedPtr<TImageList> List(New<TImageList>(nullptr));
+    List->SetWidth(SortMarkerGlyphWidthKx);
+    List->SetHeight(SortMarkerGlyphHeightKx);
+    AddGlyphs(List.get(),
+              {PaintDownTriangle, PaintUpTriangle, PaintDropDownSign, PaintGreyDownTriangle, PaintGreyUpTriangle},
+              GlyphMaskColorKx);
+    return List.release();
+}
+
 template <class T> void FreeGlobal(T*& Global) {
     T* Obj = Global;
     Global = nullptr;
@@ -81,7 +193,51 @@ template <class T> void FreeGlobal(T*& Global) {
     }
 }
 
+void NewFilterPopupItems() {
+    GFilterLineItem = New<TPopupListboxItemKxLine>();
+    GFilterSortUpItem = New<TPopupListboxItemKxSort>(smUpKx);
+    GFilterSortDownItem = New<TPopupListboxItemKxSort>(smDownKx);
+    for (int I = 0; I < PopupListboxItemKxSpecTypeCount; ++I) {
+        GFilterSpecItems[I] = New<TPopupListboxItemKxSpec>(static_cast<TPopupListboxItemKxSpecType>(I));
+    }
+    GFilterDataItem = New<TPopupListboxItemKxData>();
+}
+
+void FreeFilterPopupItems() {
+    FreeGlobal(GFilterDataItem);
+    for (int I = PopupListboxItemKxSpecTypeCount - 1; I >= 0; --I) {
+        FreeGlobal(GFilterSpecItems[I]);
+    }
+    FreeGlobal(GFilterSortDownItem);
+    FreeGlobal(GFilterSortUpItem);
+    FreeGlobal(GFilterLineItem);
+}
+
 } // namespace
+
+TPopupListboxItemKxLine* FilterPopupLineItemKx() {
+    return GFilterLineItem;
+}
+
+TPopupListboxItemKxSort* FilterPopupSortItemKx(TSortMarkerKx State) {
+    switch (State) {
+    case smUpKx:
+        return GFilterSortUpItem;
+    case smDownKx:
+        return GFilterSortDownItem;
+    default:
+        return nullptr;
+    }
+}
+
+TPopupListboxItemKxSpec* FilterPopupSpecItemKx(TPopupListboxItemKxSpecType Type) {
+    const auto I = static_cast<std::size_t>(Type);
+    return I < GFilterSpecItems.size() ? GFilterSpecItems[I] : nullptr;
+}
+
+TPopupListboxItemKxData* FilterPopupDataItemKx() {
+    return GFilterDataItem;
+}
 
 TDBGridKxStyle* GlobalDBGridStyle() {
     return GGlobalDBGridStyle;
@@ -101,6 +257,14 @@ void UnregisterLiveDBGridKx(TCustomDBGridKx* Grid) {
 
 TDBGridKxCenter* GlobalDBGridCenter() {
     return GGlobalDBGridCenter;
+}
+
+TImageList* DBGridKxIndicatorImages() {
+    return GIndicatorImages;
+}
+
+TImageList* DBGridKxSortMarkerImages() {
+    return GSortMarkerImages;
 }
 
 TFont* SortMarkerFontKx() {
@@ -131,8 +295,11 @@ void InitDBGridsKxUnit() {
         DefaultIncSearchTimeOut = 1500;
         InplaceSearchHighlightColor = static_cast<TColor>(65535);
         InplaceSearchHighlightTextColor = static_cast<TColor>(0);
+        GIndicatorImages = NewIndicatorImages();
+        GSortMarkerImages = NewSortMarkerImages();
         GRowHeightColCellParams = New<TColCellParamsKx>();
         RegisterClass(TRowDetailPanelControlKx::StaticClass());
+        NewFilterPopupItems();
         GTextValueColCellParams = New<TColCellParamsKx>();
     } catch (...) {
         DoneDBGridsKxUnit();
@@ -145,8 +312,11 @@ void DoneDBGridsKxUnit() {
         return;
     }
     FreeGlobal(GTextValueColCellParams);
+    FreeFilterPopupItems();
     UnRegisterClass(TRowDetailPanelControlKx::StaticClass());
     FreeGlobal(GRowHeightColCellParams);
+    FreeGlobal(GSortMarkerImages);
+    FreeGlobal(GIndicatorImages);
     InplaceSearchHighlightTextColor = clNone;
     InplaceSearchHighlightColor = clNone;
     DefaultIncSearchTimeOut = 0;

@@ -17,11 +17,20 @@ class TCustomDBGridKx;
 class TDBGridKxCenter;
 class TDBGridKxStyle;
 class TFont;
+class TImageList;
 
 // The sort-marker glyph the titles draw beside the sort index; the index's font is as high as the
 // glyph less one pixel.
 constexpr int SortMarkerGlyphWidthKx = 11;
 constexpr int SortMarkerGlyphHeightKx = 10;
+
+// The indicator glyphs, by index: 0 current row, 1 editing, 2 inserting, 3 selected row, 4 current
+// selected row, 5 plain arrow, 6 that arrow on the in-place search colour.
+constexpr int IndicatorGlyphWidthKx = 10;
+constexpr int IndicatorGlyphHeightKx = 10;
+TImageList* DBGridKxIndicatorImages();
+// The sort-marker glyphs, by index: 0 down, 1 up, 2 drop-down sign, 3 and 4 alternate down and up.
+TImageList* DBGridKxSortMarkerImages();
 
 // The font of the sort index beside a title's sort marker: "Arial".
 TFont* SortMarkerFontKx();

@@ -567,4 +567,35 @@ TEST_F(RowsFixture, ACancelledInsertLeavesTheRowsAsTheyWere) {
     ExpectLikeFreshGrid("after the cancel");
 }
 
+// A bound table freed under the grid: the grid lets go of it as a row source and as the totals'
+// dataset, and falls back to the one empty row of an unbound grid; binding again works.
+TEST_F(RowsFixture, ATableFreedUnderTheGridLeavesItUnbound) {
+    TMemTableKx* Doomed = MakeTable(u"Doomed");
+    AddInteger(Doomed, u"Id");
+    Doomed->Open();
+    for (int I = 1; I <= 5; ++I) {
+        Doomed->Append();
+        Doomed->FieldByName(u"Id")->SetAsInteger(I);
+        Doomed->Post();
+    }
+    Source->SetDataSet(Doomed);
+    Bind();
+    ASSERT_TRUE(Grid->UsesMemTable());
+    ASSERT_EQ(Grid->RowCount(), Grid->TopDataOffset() + 5);
+    ASSERT_EQ(Grid->SumList()->DataSet(), Doomed);
+
+    Doomed->Free();
+    EXPECT_FALSE(Grid->UsesMemTable());
+    EXPECT_EQ(Grid->SumList()->DataSet(), nullptr);
+    EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + 1);
+    Grid->Repaint();
+
+    OpenTen();
+    Source->SetDataSet(Table);
+    Grid->SetDataSourceProp(nullptr);
+    Bind();
+    EXPECT_TRUE(Grid->UsesMemTable());
+    EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + 10);
+}
+
 } // namespace kx::test

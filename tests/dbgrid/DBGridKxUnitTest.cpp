@@ -1,6 +1,9 @@
 // The data grid unit's process-wide objects and the shared style's grid list.
+#include "dbgrid/DBGridKxFilterItems.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxStyle.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/ImageList.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
 namespace kx::test {
@@ -30,6 +33,15 @@ TEST_F(DBGridKxUnitTest, StartUpMakesTheSharedObjectsAndShutDownClearsThem) {
         EXPECT_EQ(DefaultIncSearchTimeOut, 1500);
         EXPECT_EQ(InplaceSearchHighlightColor, static_cast<TColor>(65535));
         EXPECT_EQ(InplaceSearchHighlightTextColor, static_cast<TColor>(0));
+        ASSERT_NE(DBGridKxIndicatorImages(), nullptr);
+        EXPECT_EQ(DBGridKxIndicatorImages()->Count(), 7);
+        EXPECT_EQ(DBGridKxIndicatorImages()->Width(), IndicatorGlyphWidthKx);
+        EXPECT_EQ(DBGridKxIndicatorImages()->Height(), IndicatorGlyphHeightKx);
+        ASSERT_NE(DBGridKxSortMarkerImages(), nullptr);
+        EXPECT_EQ(DBGridKxSortMarkerImages()->Count(), 5);
+        // The sort index's font is sized from the marker glyph: both follow the one constant.
+        EXPECT_EQ(DBGridKxSortMarkerImages()->Width(), SortMarkerGlyphWidthKx);
+        EXPECT_EQ(DBGridKxSortMarkerImages()->Height(), SortMarkerGlyphHeightKx);
     };
     ExpectStarted();
     TDBGridKxStyle* FirstStyle = GlobalDBGridStyle();
@@ -41,6 +53,13 @@ TEST_F(DBGridKxUnitTest, StartUpMakesTheSharedObjectsAndShutDownClearsThem) {
     EXPECT_EQ(GlobalDBGridCenter(), nullptr);
     EXPECT_EQ(GetClass(u"TRowDetailPanelControlKx"), nullptr);
     EXPECT_EQ(SortMarkerFontKx(), nullptr);
+    EXPECT_EQ(DBGridKxIndicatorImages(), nullptr);
+    EXPECT_EQ(FilterPopupLineItemKx(), nullptr);
+    EXPECT_EQ(FilterPopupSortItemKx(smUpKx), nullptr);
+    EXPECT_EQ(FilterPopupSortItemKx(smDownKx), nullptr);
+    EXPECT_EQ(FilterPopupSpecItemKx(ptFilterApply), nullptr);
+    EXPECT_EQ(FilterPopupDataItemKx(), nullptr);
+    EXPECT_EQ(DBGridKxSortMarkerImages(), nullptr);
     EXPECT_EQ(RowHeightColCellParamsKx(), nullptr);
     EXPECT_EQ(TextValueColCellParamsKx(), nullptr);
     EXPECT_EQ(IncSearchShortCut, 0);
@@ -49,6 +68,60 @@ TEST_F(DBGridKxUnitTest, StartUpMakesTheSharedObjectsAndShutDownClearsThem) {
 
     InitDBGridsKxUnit();
     ExpectStarted();
+}
+
+// Drawn on white, each glyph leaves its corner white and marks its middle, except the in-place
+// search arrow, whose corner shows the search colour.
+TEST_F(DBGridKxUnitTest, GlyphsAreTransparentAroundTheirDrawings) {
+    auto Sample = [](TImageList* List, int Index, TPoint At) {
+        TOwnedPtr<TBitmap> Paper(New<TBitmap>());
+        Paper->SetSize(List->Width(), List->Height());
+        Paper->Canvas()->Brush()->SetColor(clWhite);
+        Paper->Canvas()->FillRect(TRect{0, 0, List->Width(), List->Height()});
+        List->Draw(Paper->Canvas(), 0, 0, Index);
+        return Paper->Canvas()->Pixel(At.X, At.Y);
+    };
+    struct Case {
+        TImageList* List;
+        int Count;
+    };
+    for (const Case& C : {Case{DBGridKxIndicatorImages(), 6}, Case{DBGridKxSortMarkerImages(), 5}}) {
+        ASSERT_NE(C.List, nullptr);
+        const TPoint Middle{C.List->Width() / 2, C.List->Height() / 2};
+        for (int I = 0; I < C.Count; ++I) {
+            EXPECT_EQ(Sample(C.List, I, TPoint{0, 0}), clWhite) << "glyph " << I;
+            EXPECT_NE(Sample(C.List, I, Middle), clWhite) << "glyph " << I;
+        }
+    }
+    EXPECT_EQ(Sample(DBGridKxIndicatorImages(), 6, TPoint{0, 0}), InplaceSearchHighlightColor);
+}
+
+// The shared filter-list rows: one of each kind, the sort rows carrying their direction and the
+// special rows their type; only the data row is data, and none is offered as a pickable value.
+TEST_F(DBGridKxUnitTest, StartUpMakesOneSharedFilterListRowOfEachKind) {
+    std::vector<TDBGridFilterPopupListboxItemKx*> Rows{FilterPopupLineItemKx(), FilterPopupSortItemKx(smUpKx),
+                                                       FilterPopupSortItemKx(smDownKx)};
+    ASSERT_NE(FilterPopupSortItemKx(smUpKx), nullptr);
+    ASSERT_NE(FilterPopupSortItemKx(smDownKx), nullptr);
+    EXPECT_EQ(FilterPopupSortItemKx(smUpKx)->SortState(), smUpKx);
+    EXPECT_EQ(FilterPopupSortItemKx(smDownKx)->SortState(), smDownKx);
+    EXPECT_EQ(FilterPopupSortItemKx(smNoneKx), nullptr);
+    for (TPopupListboxItemKxSpecType Type : {ptFilterSpecItemClearFilter, ptFilterSpecItemAll, ptFilterSpecItemEmpties,
+                                             ptFilterSpecItemNotEmties, ptFilterSpecItemDialog, ptFilterApply}) {
+        TPopupListboxItemKxSpec* Spec = FilterPopupSpecItemKx(Type);
+        ASSERT_NE(Spec, nullptr);
+        EXPECT_EQ(Spec->Type(), Type);
+        Rows.push_back(Spec);
+    }
+    Rows.push_back(FilterPopupDataItemKx());
+    for (std::size_t I = 0; I < Rows.size(); ++I) {
+        ASSERT_NE(Rows[I], nullptr) << "row " << I;
+        EXPECT_EQ(Rows[I]->IsDataItem(), Rows[I] == FilterPopupDataItemKx()) << "row " << I;
+        EXPECT_FALSE(Rows[I]->ItemAvailable(nullptr, 0)) << "row " << I;
+        for (std::size_t J = 0; J < I; ++J) {
+            EXPECT_NE(Rows[I], Rows[J]) << "rows " << J << " and " << I;
+        }
+    }
 }
 
 // A grid takes the default style and leaves its list when it goes; another style's list takes it
