@@ -548,7 +548,7 @@ void TCustomDBGridKx::DefaultDrawFooterCell(const TRect& ARect, int DataCol, int
     TRect TextRect = ARect;
     int Inset = 2;
     if (FOptionsKx.Contains(dghFooter3D)) {
-        TextRect = TRect(ARect.Left + 1, ARect.Top + 1, ARect.Right - 1, ARect.Bottom - 1);
+        TextRect = TRect{ARect.Left + 1, ARect.Top + 1, ARect.Right - 1, ARect.Bottom - 1};
         Inset = 1;
     }
     const int CrossInset = Flat() ? Inset - 1 : Inset;

@@ -488,7 +488,7 @@ TEST_F(DBGridKxFootersTest, DefaultFooterCellTextGoesThroughTheFooterParamsEvent
     };
     TCanvas* C = Grid->Canvas();
     C->StartRecording();
-    Grid->DefaultDrawFooterCell(TRect(0, 0, 80, 20), 0, 0, Col(u"N"), TGridDrawState());
+    Grid->DefaultDrawFooterCell(TRect{0, 0, 80, 20}, 0, 0, Col(u"N"), TGridDrawState());
     bool TextDrawn = false;
     for (const TCanvasCall& Call : C->StopRecording()) {
         TextDrawn = TextDrawn || Call.Text == u"7 !";
