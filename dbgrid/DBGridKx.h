@@ -720,6 +720,7 @@ private:
     void CalcTitleHeight();
     void CalcExtraFirstColumnWidth();
     void FollowActiveRecordRow();
+    void RecalcTableRows();
     void PostLayoutMessage();
     bool IsFirstVisibleColumn(TColumnKx* Column) const;
     int TitleColumnsLineWidth() const;

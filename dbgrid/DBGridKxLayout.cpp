@@ -397,7 +397,7 @@ void TCustomDBGridKx::SetRowCountKeepingCell(int Value) {
 
 void TCustomDBGridKx::RecalcDataRowCount() {
     if (UsesMemTable()) {
-        RecalcDataRows();
+        RecalcTableRows();
         return;
     }
     const int OldRows = RowCount();
@@ -424,6 +424,9 @@ void TCustomDBGridKx::RecalcDataRowCount() {
         if (FOptions.Contains(dgTitles)) {
             SetRowHeightWithLines(0, FTitleRowHeight);
         }
+        if (FilterRowCount() > 0) {
+            SetRowHeightWithLines(TitleRowCount(), FStdDefaultRowHeight);
+        }
     }
     int Rows = Top + 1;
     TDataSet* DS = DataLink()->DataSet();
@@ -447,6 +450,25 @@ void TCustomDBGridKx::RecalcDataRowCount() {
     if (RowCount() != OldRows) {
         Invalidate();
     }
+}
+
+// Table mode: the table's rows take the axis default, which follows the standard row; the title
+// and filter rows get their own heights once the fixed rows are laid out.
+void TCustomDBGridKx::RecalcTableRows() {
+    const int Line = HorzLineWidth();
+    const bool DefaultChanged = GetRowDefaultHeight() != FStdDefaultRowHeight + Line;
+    SetRowDefaultHeight(FStdDefaultRowHeight + Line);
+    RecalcDataRows();
+    if (FOptions.Contains(dgTitles)) {
+        SetRowHeightWithLines(0, FTitleRowHeight);
+    }
+    if (FilterRowCount() > 0) {
+        SetRowHeightWithLines(TitleRowCount(), FStdDefaultRowHeight);
+    }
+    if (DefaultChanged) {
+        UpdateAllDataRowHeights();
+    }
+    UpdateScrollBars();
 }
 
 // Dragging one data row's boundary sets the height of every data row. The search starts at the
