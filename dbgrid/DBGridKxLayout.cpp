@@ -388,6 +388,33 @@ void TCustomDBGridKx::UpdateFooterRowHeights() {
     }
 }
 
+void TCustomDBGridKx::UpdateGroupFooterRowHeights() {
+    if (FDataGrouping == nullptr) {
+        return;
+    }
+    TGridDataGroupFootersKx* Footers = FDataGrouping->Footers();
+    const int Lines = FFooterParams->RowLines();
+    const int Extra = FFooterParams->RowHeight();
+    for (int I = 0; I < Footers->VisibleItemsCount(); ++I) {
+        TGridDataGroupFooterKx* Footer = Footers->GetVisibleFooter(I);
+        int Height = 1;
+        for (int J = 0; J < Footer->ColumnItems()->Count(); ++J) {
+            int Item = LayoutTextHeight(Canvas(), Footer->ColumnItems()->GetItem(J)->Font(), u"Wg");
+            Item = Lines != 0 || Extra != 0 ? Item * Lines + Extra : Item + (Flat() ? 1 : 3);
+            Height = std::max(Height, Item + HorzLineWidth());
+        }
+        Footer->SetAutoCalcHeight(Height);
+    }
+}
+
+void TCustomDBGridKx::FlatChanged() {
+    TCustomDBAxisGridKx::FlatChanged();
+    FStdDefaultRowHeight = FontRowHeight();
+    FColWidthsChanged = true;
+    LayoutChangedNotify();
+    UpdateAllDataRowHeights();
+}
+
 void TCustomDBGridKx::SetRowCountKeepingCell(int Value) {
     if (Row() >= Value && Value > 0) {
         SetCurrentCell(Col(), Value - 1, false, false);
@@ -417,6 +444,9 @@ void TCustomDBGridKx::RecalcDataRowCount() {
     // The filter row takes the standard row until the filter row measures its own.
     Used += FilterRowCount() * (FStdDefaultRowHeight + Line);
     Used += Footers * (FStdDefaultRowHeight + Line) + (Footers > 0 ? Line : 0);
+    if (!DataLink()->Active()) {
+        UpdateGroupFooterRowHeights();
+    }
     LockEditor();
     {
         TScopeExit Unlock([this] { UnlockEditor(); });
@@ -438,17 +468,28 @@ void TCustomDBGridKx::RecalcDataRowCount() {
     }
     SetRowCountKeepingCell(Rows);
     SetContraRowCount(Footers);
-    const std::vector<int>& Calculated = FFooterParams->CalculatedRowHeights();
-    for (int I = 0; I < Footers; ++I) {
-        const bool HasCalculated = I < FFooterRowCount && I < static_cast<int>(Calculated.size());
-        SetRowHeightWithLines(RowCount() + I, HasCalculated ? Calculated[I] : FStdDefaultRowHeight);
-    }
+    ApplyFooterRowHeights();
     if (WithRecords) {
         FollowActiveRecordRow();
     }
     UpdateScrollBars();
     if (RowCount() != OldRows) {
         Invalidate();
+    }
+}
+
+// The column footer rows first (their calculated heights, else the standard row), then one row
+// per visible group footer at its computed height, which holds the line already.
+void TCustomDBGridKx::ApplyFooterRowHeights() {
+    const int Footers = FullFooterRowCount();
+    const std::vector<int>& Calculated = FFooterParams->CalculatedRowHeights();
+    for (int I = 0; I < FFooterRowCount && I < Footers; ++I) {
+        const bool HasCalculated = I < static_cast<int>(Calculated.size());
+        SetRowHeightWithLines(RowCount() + I, HasCalculated ? Calculated[I] : FStdDefaultRowHeight);
+    }
+    for (int I = FFooterRowCount; I < Footers; ++I) {
+        const int Height = FDataGrouping->Footers()->GetVisibleFooter(I - FFooterRowCount)->AutoCalcHeight();
+        SetRowHeightAt(RowCount() + I, Height > 0 ? Height : FStdDefaultRowHeight + HorzLineWidth());
     }
 }
 
@@ -465,6 +506,7 @@ void TCustomDBGridKx::RecalcTableRows() {
     if (FilterRowCount() > 0) {
         SetRowHeightWithLines(TitleRowCount(), FStdDefaultRowHeight);
     }
+    ApplyFooterRowHeights();
     if (DefaultChanged) {
         UpdateAllDataRowHeights();
     }

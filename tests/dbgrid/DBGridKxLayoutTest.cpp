@@ -641,5 +641,66 @@ TEST_F(DBGridKxLayoutTest, BadCountsAndHeightsAreRefusedOrIgnored) {
     EXPECT_EQ(Grid->GetFixedColCount(), Grid->IndicatorOffset() + 2);
 }
 
+// A flat grid's standard row has 1 pixel around the text instead of 3.
+TEST_F(DBGridKxLayoutTest, AFlatGridHasALowerStandardRow) {
+    OpenWithRows();
+    Bind();
+    const LayoutFontSizes F = Measure(Grid->Font());
+    ASSERT_EQ(Grid->StdDefaultRowHeight(), F.Wg + 3 + Line(Grid));
+    Grid->SetFlat(true);
+    EXPECT_EQ(Grid->Interlinear(), 2);
+    EXPECT_EQ(Grid->StdDefaultRowHeight(), F.Wg + 1 + Line(Grid));
+    EXPECT_EQ(Grid->GetRowHeightAt(Grid->TopDataOffset()), F.Wg + 1 + 2 * Line(Grid));
+}
+
+// Footer rows: the footer parameters' lines and pixels, else the standard row while the footer
+// font is the grid's size, else "Wg" in the footer font plus the line spacing; each with its line.
+TEST_F(DBGridKxLayoutTest, FooterRowHeightsFollowTheFooterParameters) {
+    OpenWithRows();
+    Bind();
+    Grid->SetFooterRowCount(2);
+    ASSERT_EQ(Grid->ContraRowCount(), 2);
+    const int First = Grid->RowCount();
+    EXPECT_EQ(Grid->GetRowHeightAt(First), Grid->StdDefaultRowHeight() + Line(Grid));
+
+    Grid->FooterFont()->SetSize(Grid->Font()->Size() + 6);
+    Grid->LayoutChangedNotify();
+    const LayoutFontSizes Big = Measure(Grid->FooterFont());
+    EXPECT_EQ(Grid->GetRowHeightAt(First + 1), Big.Wg + Grid->Interlinear() + Line(Grid));
+
+    Grid->FooterParams()->SetRowLines(2);
+    Grid->FooterParams()->SetRowHeight(3);
+    Grid->LayoutChangedNotify();
+    const int Want = 2 * (Big.Metric.tmHeight + Big.Metric.tmExternalLeading) + 3;
+    EXPECT_EQ(Grid->FontLinesHeight(Grid->FooterFont(), 2, 3), Want);
+    EXPECT_EQ(Grid->GetRowHeightAt(First), Want + Line(Grid));
+    EXPECT_EQ(Grid->GetRowHeightAt(First + 1), Want + Line(Grid));
+}
+
+// Rows are sized on the indicator column only; the dotted sizing line leaves the pen as it was.
+TEST_F(DBGridKxLayoutTest, RowsAreSizedOnTheIndicatorOnly) {
+    OpenWithRows();
+    Bind();
+    Grid->SetRowSizingAllowed(true);
+    const int Boundary = Grid->CalcCellRect(0, Grid->TopDataOffset()).Bottom - 1;
+    int Ofs = 0, Pos = 0, Index = -1;
+    TGridStateKx State = gsNormalKx;
+    Grid->CalcSizingStateAtPos(3, Boundary, Ofs, Pos, Index, State);
+    EXPECT_EQ(State, gsRowSizingKx);
+    EXPECT_EQ(Index, Grid->TopDataOffset());
+    const int DataX = Grid->CalcCellRect(Grid->DataToRawColumn(0), 0).Left + 5;
+    Grid->CalcSizingStateAtPos(DataX, Boundary, Ofs, Pos, Index, State);
+    EXPECT_EQ(State, gsNormalKx);
+
+    TPen* Pen = Grid->Canvas()->Pen();
+    Pen->SetStyle(psSolid);
+    Pen->SetMode(pmCopy);
+    Pen->SetWidth(2);
+    Grid->DrawSizingLine(50);
+    EXPECT_EQ(Pen->Style(), psSolid);
+    EXPECT_EQ(Pen->Mode(), pmCopy);
+    EXPECT_EQ(Pen->Width(), 2);
+}
+
 } // namespace
 } // namespace kx::test
