@@ -7,6 +7,7 @@
 // font set by a scope guard, so a failing measure leaves the canvas font as it was.
 #include "dbgrid/DBGridKx.h"
 
+#include "axisgrid/CellBoxesKx.h"
 #include "axisgrid/DBGridKxGrouping.h"
 #include "axisgrid/DBSumListKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
@@ -95,6 +96,8 @@ void TCustomDBGridKx::RebuildLayout() {
             RecalcDataRowCount();
         }
         FollowActiveRecordRow();
+        // The in-cell boxes depend on the indents laid out here.
+        PlaceBoxList()->Invalidate();
         Invalidate();
     } catch (...) {
         EndPaintLock();

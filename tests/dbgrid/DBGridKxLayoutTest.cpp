@@ -7,6 +7,7 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridColumnsKxInternal.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "gridbase/GridAppearanceKx.h"
 #include "gridbase/GridAxisKx.h"
 #include "gridbase/MemTableIntfKx.h"
 #include "memtable/TreeListSettingsKx.h"
@@ -242,7 +243,9 @@ TEST_F(DBGridKxLayoutTest, IndicatorWidthFollowsTheRecordCount) {
     Table->Open();
     int Appended = 0;
     for (int Count : {0, 5, 9, 12345}) {
+        Table->DisableControls(); // the grids of the earlier counts need not follow each row
         AppendRows(Table, Appended, Count - Appended);
+        Table->EnableControls();
         Appended = Count;
         const String Digits(std::to_string(Count).size(), u'0');
         for (bool Indicator : {true, false}) {
@@ -700,6 +703,39 @@ TEST_F(DBGridKxLayoutTest, RowsAreSizedOnTheIndicatorOnly) {
     EXPECT_EQ(Pen->Style(), psSolid);
     EXPECT_EQ(Pen->Mode(), pmCopy);
     EXPECT_EQ(Pen->Width(), 2);
+}
+
+// The in-cell boxes of the first visible column leave the row detail strip out of the cell; other
+// columns and non-data cells keep the whole cell.
+TEST_F(DBGridKxLayoutTest, InCellBoxesOfTheFirstColumnLeaveTheRowDetailStrip) {
+    OpenWithRows();
+    Bind();
+    const int First = Grid->DataToRawColumn(0);
+    const int Second = Grid->DataToRawColumn(1);
+    const int Row = Grid->TopDataOffset() + 1;
+    auto DataWidth = [&](int ACol) { return Grid->PlaceBoxAtCell(ACol, Row)->GetChildItem(0)->AreaRect().Width(); };
+    const int FirstWidth = DataWidth(First);
+    const int SecondWidth = DataWidth(Second);
+    Grid->RowDetailPanel()->SetActive(true);
+    EXPECT_EQ(DataWidth(First), FirstWidth - 18);
+    EXPECT_EQ(DataWidth(Second), SecondWidth);
+    EXPECT_EQ(Grid->PlaceBoxAtCell(First, 0)->ChildCount(), 0) << "a title cell holds no boxes";
+}
+
+// The indent above the cells is the search panel's height while it shows; the answer tells
+// whether it changed.
+TEST_F(DBGridKxLayoutTest, TopIndentFollowsTheSearchPanel) {
+    Grid->HandleNeeded();
+    EXPECT_FALSE(Grid->UpdateTopIndent());
+    TControl* Panel = Grid->SearchPanelControl();
+    Panel->SetBounds(0, 0, 200, 26);
+    Panel->SetVisible(true);
+    EXPECT_TRUE(Grid->UpdateTopIndent());
+    EXPECT_EQ(Grid->OutBoundaryData()->TopIndent(), 26);
+    EXPECT_FALSE(Grid->UpdateTopIndent());
+    Panel->SetVisible(false);
+    EXPECT_TRUE(Grid->UpdateTopIndent());
+    EXPECT_EQ(Grid->OutBoundaryData()->TopIndent(), 0);
 }
 
 } // namespace
