@@ -738,5 +738,25 @@ TEST_F(DBGridKxLayoutTest, TopIndentFollowsTheSearchPanel) {
     EXPECT_EQ(Grid->OutBoundaryData()->TopIndent(), 0);
 }
 
+// Without a window no rows are fitted and the indicator keeps its width; making the window runs
+// those steps.
+TEST_F(DBGridKxLayoutTest, MakingTheWindowFitsTheRowsAndTheIndicator) {
+    OpenWithRows();
+    auto* G = New<TLayoutGridKx>(nullptr);
+    Grids.push_back(G);
+    G->SetTryUseMemTableInt(false);
+    G->SetOptionsKx(G->OptionsKx() | TDBGridKxOptions{dghShowRecNo});
+    G->SetBounds(0, 0, 300, 200);
+    Bind(G);
+    ASSERT_FALSE(G->HandleAllocated());
+    EXPECT_EQ(G->DataRowCount(), 1);
+    G->SetParent(Form);
+    G->HandleNeeded();
+    EXPECT_EQ(G->DataRowCount(), 3);
+    EXPECT_EQ(G->ColWidthWithoutLine(0), G->CalcIndicatorColWidth());
+    EXPECT_GT(G->InplaceEditorButtonWidth(), 0);
+    EXPECT_GT(G->InplaceEditorButtonHeight(), 0);
+}
+
 } // namespace
 } // namespace kx::test
