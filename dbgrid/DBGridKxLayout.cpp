@@ -87,6 +87,8 @@ void TCustomDBGridKx::RebuildLayout() {
         }
         CalcTitleHeight();
         ApplyColumnWidths();
+        // The group footers' rows are laid out with the others, so their heights are known first.
+        UpdateGroupFooterRowHeights();
         UpdateFooterRowHeights();
         if (FOptions.Contains(dgRowSelect)) {
             const Int64 HorzPos = GetHorzScrollPos();

@@ -4,6 +4,7 @@
 // font's measured metrics.
 #include "axisgrid/AxisBarPartsKx.h"
 #include "axisgrid/CellBoxesKx.h"
+#include "axisgrid/DBGridKxGrouping.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridColumnsKxInternal.h"
 #include "dbgrid/DBGridKxParts.h"
@@ -756,6 +757,44 @@ TEST_F(DBGridKxLayoutTest, MakingTheWindowFitsTheRowsAndTheIndicator) {
     EXPECT_EQ(G->ColWidthWithoutLine(0), G->CalcIndicatorColWidth());
     EXPECT_GT(G->InplaceEditorButtonWidth(), 0);
     EXPECT_GT(G->InplaceEditorButtonHeight(), 0);
+}
+
+// Two visible group footers and a footer row give three contra rows: the footer row first at the
+// standard row, then the group footers at their computed heights.
+TEST_F(DBGridKxLayoutTest, GroupFootersFollowTheFooterRows) {
+    OpenWithRows();
+    Bind();
+    Grid->SetFooterRowCount(1);
+    TGridDataGroupFootersKx* Footers = Grid->DataGrouping()->Footers();
+    Footers->Add()->SetVisible(true);
+    Footers->Add()->SetVisible(true);
+    // The second footer's item writes in a larger font: its row is taller.
+    TGridDataGroupFooterColumnItemKx* Item = Footers->GetFooter(1)->ColumnItems()->Add();
+    TOwnedPtr<TFont> Large(New<TFont>());
+    Large->Assign(Grid->Font());
+    Large->SetSize(Grid->Font()->Size() + 8);
+    Item->SetFont(Large.get());
+    Grid->DataGrouping()->SetActive(true);
+    ASSERT_TRUE(Grid->GroupingWorks());
+    Grid->LayoutChangedNotify();
+    ASSERT_EQ(Footers->VisibleItemsCount(), 2);
+    EXPECT_EQ(Grid->FullFooterRowCount(), 3);
+    EXPECT_EQ(Grid->ContraRowCount(), 3);
+    const int First = Grid->RowCount();
+    EXPECT_EQ(Grid->GetRowHeightAt(First), Grid->StdDefaultRowHeight() + Line(Grid));
+    for (int I = 0; I < 2; ++I) {
+        TGridDataGroupFooterKx* Footer = Footers->GetVisibleFooter(I);
+        int Want = 1;
+        for (int J = 0; J < Footer->ColumnItems()->Count(); ++J) {
+            Want = std::max(Want, Measure(Footer->ColumnItems()->GetItem(J)->Font()).Wg + 3 + Line(Grid));
+        }
+        EXPECT_EQ(Footer->AutoCalcHeight(), Want) << "footer " << I;
+        if (I == 1) {
+            EXPECT_GT(Want, Grid->StdDefaultRowHeight() + Line(Grid));
+        }
+        EXPECT_EQ(Grid->GetRowHeightAt(First + 1 + I), Want) << "footer " << I;
+    }
+    Grid->DataGrouping()->SetActive(false);
 }
 
 } // namespace
