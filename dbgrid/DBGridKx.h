@@ -728,7 +728,6 @@ private:
     void ApplyFooterRowHeights();
     void PostLayoutMessage();
     bool IsFirstVisibleColumn(TColumnKx* Column) const;
-    int TitleColumnsLineWidth() const;
 
     TDBGridKxStyle* FStyle = nullptr;   // shared; the grid is in its notification list
     TDBGridKxCenter* FCenter = nullptr; // shared

@@ -145,7 +145,7 @@ void TCustomDBGridKx::CalcStdDefaultRowHeight() {
         FStdDefaultTextHeight = Metric.tmHeight + Metric.tmExternalLeading;
         FStdDefaultRowHeight = FStdDefaultTextHeight * FRowLines + FRowHeight;
     } else {
-        FStdDefaultRowHeight = LineHeight + Spacing;
+        FStdDefaultRowHeight = FontRowHeight();
         FStdDefaultTextHeight = LineHeight;
     }
     // Whole text lines; the settings are written back so that the next rebuild finds them.

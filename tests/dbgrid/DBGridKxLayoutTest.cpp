@@ -797,5 +797,19 @@ TEST_F(DBGridKxLayoutTest, GroupFootersFollowTheFooterRows) {
     Grid->DataGrouping()->SetActive(false);
 }
 
+// By default the grid scrolls across by pixels and down by whole rows; each bar's SmoothStep
+// decides, and the row panel always scrolls across by pixels.
+TEST_F(DBGridKxLayoutTest, SmoothScrollingFollowsTheBarsSmoothStep) {
+    EXPECT_TRUE(Grid->IsHorzSmoothScroll());
+    EXPECT_FALSE(Grid->IsVertSmoothScroll());
+    Grid->HorzScrollBar()->SetSmoothStep(false);
+    Grid->VertScrollBar()->SetSmoothStep(true);
+    EXPECT_FALSE(Grid->IsHorzSmoothScroll());
+    EXPECT_TRUE(Grid->IsVertSmoothScroll());
+    Grid->RowPanel()->SetActive(true);
+    EXPECT_TRUE(Grid->IsHorzSmoothScroll());
+    Grid->RowPanel()->SetActive(false);
+}
+
 } // namespace
 } // namespace kx::test
