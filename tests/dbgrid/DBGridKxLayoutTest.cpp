@@ -45,8 +45,16 @@ public:
         }
     }
 
+    void RecalcDataRowCount() override {
+        if (ThrowWhileFitting) {
+            throw Exception(u"fitting failed");
+        }
+        TTestDBGridKx::RecalcDataRowCount();
+    }
+
     int Rebuilds = 0;
     int TreeWidth = 0;
+    bool ThrowWhileFitting = false;
     std::function<void()> WhileLoading;
 };
 
@@ -207,8 +215,9 @@ TEST_F(DBGridKxLayoutTest, TitleLinesGiveTheTitleRow) {
         TDBGridOptions Options = G->Options();
         RowLines ? Options.Include(dgRowLines) : Options.Exclude(dgRowLines);
         G->SetOptions(Options);
-        G->SetTitleLines(2);
         const LayoutFontSizes F = Measure(G->Columns()->GetColumn(0)->Title()->Font());
+        EXPECT_EQ(G->TitleRowHeight(), F.Wg + G->Interlinear()) << "without TitleLines: the title font's row";
+        G->SetTitleLines(2);
         const int Want = 2 * F.Metric.tmHeight + F.Metric.tmExternalLeading + 2 + (RowLines ? 1 : 0);
         EXPECT_EQ(G->TitleRowHeight(), Want);
         EXPECT_EQ(G->TitleHeightFull(), Want);
@@ -809,6 +818,23 @@ TEST_F(DBGridKxLayoutTest, SmoothScrollingFollowsTheBarsSmoothStep) {
     Grid->RowPanel()->SetActive(true);
     EXPECT_TRUE(Grid->IsHorzSmoothScroll());
     Grid->RowPanel()->SetActive(false);
+}
+
+// A rebuild that fails releases its paint lock and the layout lock, and the grid lays out again.
+TEST_F(DBGridKxLayoutTest, AFailingRebuildReleasesItsLocks) {
+    OpenWithRows();
+    TLayoutGridKx* G = NewLayoutGrid();
+    Bind(G);
+    G->ThrowWhileFitting = true;
+    EXPECT_THROW(G->SetRowLines(2), Exception);
+    EXPECT_FALSE(G->PaintLocked());
+    EXPECT_EQ(G->LayoutLock(), 0);
+    EXPECT_EQ(G->UpdateLock(), 0);
+    G->ThrowWhileFitting = false;
+    G->LayoutChangedNotify();
+    const LayoutFontSizes F = Measure(G->Font());
+    EXPECT_EQ(G->StdDefaultRowHeight(), 2 * (F.Metric.tmHeight + F.Metric.tmExternalLeading));
+    EXPECT_EQ(G->DataRowCount(), 3);
 }
 
 } // namespace
