@@ -212,6 +212,9 @@ public:
     int ClampWidth(int AWidth) const;
     // The width the column takes in the grid: the first visible column carries the grouping indent.
     int FullWidth() const;
+    // ---- column widths (DBGridKxWidths.cpp)
+    // Widens the column to its title, all its data and its footers.
+    virtual void OptimizeWidth();
 
     // ---- other settings
     bool HideDuplicates() const { return FHideDuplicates; }

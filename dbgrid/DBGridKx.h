@@ -647,6 +647,14 @@ public:
     // and back; both without the grid line.
     int GridColumnWidth(const TColumnKx* Column, int Width) const;
     int GridWidthToColumnWidth(const TColumnKx* Column, int Width) const;
+    // Widens each listed column to its title, the data of the records walked and its footers.
+    // CheckRowCount -1 walks every record; MaxWaitingTime below 1 sets no time limit (ms). With
+    // an inactive link nothing changes; whatever fails, the dataset's position and controls and
+    // the layout lock are given back.
+    virtual void OptimizeColsWidth(TColumnsKxList* ColumnsList, int CheckRowCount, int MaxWaitingTime);
+    virtual int OptimalTitleWidth(TColumnKx* Column);
+    virtual int OptimalDataWidth(TColumnKx* Column);
+    virtual int OptimalFooterWidth(TColumnKx* Column);
 
 protected:
     // ---- layout: the window's creation runs the layout steps around the axis grid's
@@ -739,6 +747,9 @@ private:
     void TakeAutoFitWidthBack(TColumnKx* Column, int OldWidth, int NewWidth);
     void ResizeWholeRightPart(TColumnKx* Column, int OldWidth, int NewWidth);
     TColumnKx* NextVisibleColumn(TColumnKx* Column) const;
+    int InTitleFilterButtonWidth() const;
+    int TitleCaptionWidth(TColumnKx* Column, int Margin);
+    int DataWidthMargin(TColumnKx* Column);
 
     TDBGridKxStyle* FStyle = nullptr;   // shared; the grid is in its notification list
     TDBGridKxCenter* FCenter = nullptr; // shared
