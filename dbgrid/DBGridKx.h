@@ -598,6 +598,10 @@ public:
     void SetRowCountKeepingCell(int Value);
     // The footer rows' heights from the footer parameters (only with a window).
     virtual void UpdateFooterRowHeights();
+    // Each visible group footer's height: its tallest item font's row, with the line.
+    virtual void UpdateGroupFooterRowHeights();
+    // A flat grid has a lower standard row and narrower line spacing.
+    void FlatChanged() override;
     // The mouse release after dragging a row boundary sets it; HandleRowHeightsChanged consumes it.
     void SetDefaultRowChanged(bool Value) { FDefaultRowChanged = Value; }
     bool DefaultRowChanged() const { return FDefaultRowChanged; }
@@ -738,6 +742,8 @@ private:
     void CalcTitleHeight();
     void CalcExtraFirstColumnWidth();
     void FollowActiveRecordRow();
+    void RecalcTableRows();
+    void ApplyFooterRowHeights();
     void PostLayoutMessage();
     bool IsFirstVisibleColumn(const TColumnKx* Column) const;
     int TitleColumnsLineWidth() const;
