@@ -358,11 +358,9 @@ bool TDBGridKxSelectionRect::DataCellSelected(int DataCol, const TBookmark& Data
 }
 
 void TDBGridKxSelectionRect::Select(int ACol, const TBookmark& ARow, bool AddSel) {
+    CheckUsable(u"Error in TDBGridKxSelectionRect.Select");
     TDBGridKxSelection& Sel = *FGrid->Selection();
     TDataSet* DS = SelectionActiveDataSet(FGrid);
-    if (DS == nullptr) {
-        CheckUsable(u"Error in TDBGridKxSelectionRect.Select");
-    }
     InSelectionUpdate(Sel, [&] {
         const TDBGridKxSelectionType OldKind = Sel.SelectionType();
         if (OldKind != gstRectangle && OldKind != gstNon) {
