@@ -29,6 +29,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Menus.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace kx {
@@ -602,6 +603,8 @@ void TColumnKx::SetWidth(int Value) {
         if (FWidth < FMinWidth) {
             FWidth = FMinWidth;
         }
+        // A negative minimum would let a negative width through to the grid's columns.
+        FWidth = std::max(FWidth, 0);
     }
     if (G != nullptr) {
         NotifyChanged(GridRowPanelActiveKx(G));

@@ -628,6 +628,38 @@ public:
     // Nothing while columns resize as they are dragged (dghTraceColSizing).
     void DrawSizingLines() override;
 
+    // ---- selection (DBGridKxSelection.cpp)
+    // gstNon always; any other kind needs dgMultiSelect and AllowedSelections; rectangles and
+    // columns are refused under dgRowSelect.
+    virtual bool SelectionTypeAllowed(TDBGridKxSelectionType SelectionType) const;
+    // Clears the selected rows (with dgMultiSelect) and any selection; ends a row extension.
+    void ResetAllSelection();
+    // With dghClearSelection the whole selection goes; the row extension ends.
+    virtual void ResetSelecting();
+    // Moves by Distance records (to the edge with ToEnd), extending the selection when Select:
+    // records with ByRows or dgRowSelect, else the rectangle.
+    virtual void MoveRowsWithSelection(bool Select, int Distance, bool ByRows, bool ToEnd);
+    // The one place that changes the current data column: clamped before the contra columns,
+    // stepping over hidden ones in Direction (-1, 0, 1); an OnColExit that moves the column
+    // itself ends the move there.
+    virtual void MoveToColumn(int Index, int Direction, bool Select);
+    virtual void ColEnter();
+    virtual void ColExit();
+    // Whether a grid cell (data column DataCol of the record DataRow) is painted as selected.
+    virtual bool CellInSelection(int ACol, int ARow, const TBookmark& DataRow, int DataCol);
+    virtual void SelectedRowsItemChanged(const TBookmark& Item, TListNotification Action);
+    // Fires OnSelectionChanged and refreshes the scroll-bar panels.
+    virtual void SelectionChangedNotify();
+    // After a dataset change: drops bookmarks of records that are gone (with dghClearSelection).
+    void RefreshSelectedRowsAfterDataChange();
+    bool Selecting() const { return FSelecting; }
+    // Set by the gestures: a row extension toggles rows to the opposite of the anchor's state.
+    bool AntiSelection() const { return FAntiSelection; }
+    void SetAntiSelection(bool Value) { FAntiSelection = Value; }
+    // The current column's input-method settings, kept by ColEnter.
+    TImeMode ColImeMode() const { return FColImeMode; }
+    const TImeName& ColImeName() const { return FColImeName; }
+
     // ---- footers (DBGridKxFooters.cpp; the footer row order is in DBGridKxFooters.h)
     // The text of Column's footer in footer row Row.
     virtual String GetFooterValue(int Row, TColumnKx* Column);
@@ -646,6 +678,20 @@ public:
     TNotifyEvent OnSumListRecalcAll;
     TNotifyEvent OnSumListAfterRecalcAll;
 
+    // ---- column widths (DBGridKxWidths.cpp; DistributeAutoFitWidths is declared with the layout)
+    // A visible column's width in the grid (the first visible one carries the grouping indent)
+    // and back; both without the grid line.
+    int GridColumnWidth(const TColumnKx* Column, int Width) const;
+    int GridWidthToColumnWidth(const TColumnKx* Column, int Width) const;
+    // Widens each listed column to its title, the data of the records walked and its footers.
+    // CheckRowCount -1 walks every record; MaxWaitingTime below 1 sets no time limit (ms). With
+    // an inactive link nothing changes; whatever fails, the dataset's position and controls and
+    // the layout lock are given back.
+    virtual void OptimizeColsWidth(TColumnsKxList* ColumnsList, int CheckRowCount, int MaxWaitingTime);
+    virtual int OptimalTitleWidth(TColumnKx* Column);
+    virtual int OptimalDataWidth(TColumnKx* Column);
+    virtual int OptimalFooterWidth(TColumnKx* Column);
+
 protected:
     // ---- layout: the window's creation runs the layout steps around the axis grid's
     void CreateWnd() override;
@@ -656,6 +702,10 @@ protected:
     }
     virtual void AfterLoading();
     virtual void ComponentRemoved(TComponent* AComponent, TOperation Operation);
+    // ---- column widths (DBGridKxWidths.cpp)
+    // Takes the grid's widths back into the columns after the user sized them (under auto-fit
+    // into the initial widths), then the rows' heights.
+    void HandleColWidthsChanged() override;
     // ---- dataset events (DBGridKxRows.cpp)
     void DataLinkActiveChanged(bool Active) override;
     void HandleDataSetChanged() override;
@@ -706,7 +756,6 @@ private:
     void SyncVertEmptySpaceStyle(TDBGridKxOptions Old);
     // Leaves the sort marker on the first sort-marked column only, clearing from the last.
     void KeepFirstSortMarker();
-    void ResetAllSelection();
     // ---- footers
     void HookSumList();
     void SumListChanged(TObject* Sender);
@@ -727,7 +776,16 @@ private:
     void RecalcTableRows();
     void ApplyFooterRowHeights();
     void PostLayoutMessage();
-    bool IsFirstVisibleColumn(TColumnKx* Column) const;
+    bool IsFirstVisibleColumn(const TColumnKx* Column) const;
+    // ---- column widths
+    void ShareOutAutoFitWidths();
+    void TakeColumnWidthsBack();
+    void TakeAutoFitWidthBack(TColumnKx* Column, int OldWidth, int NewWidth);
+    void ResizeWholeRightPart(TColumnKx* Column, int OldWidth, int NewWidth);
+    TColumnKx* NextVisibleColumn(TColumnKx* Column) const;
+    int InTitleFilterButtonWidth() const;
+    int TitleCaptionWidth(TColumnKx* Column, int Margin);
+    int DataWidthMargin(TColumnKx* Column);
 
     TDBGridKxStyle* FStyle = nullptr;   // shared; the grid is in its notification list
     TDBGridKxCenter* FCenter = nullptr; // shared
@@ -805,6 +863,14 @@ private:
     TBookmark FLockedBookmark;
     int FLookedOffset = 0;
     Variant FLookedKeyValue;
+    // ---- selection
+    bool FSelecting = false;
+    TBookmark FSelectionAnchor;
+    bool FSelectionAnchorSelected = false;
+    bool FAntiSelection = false;
+    bool FInColExit = false;
+    TImeMode FColImeMode = imDontCare;
+    TImeName FColImeName;
     bool FCreatedByCreateNew = false; // read by design-time tooling only
     String FLoadingModeText;
     int FLoadingModeCallCount = 0;
@@ -818,6 +884,8 @@ private:
     int FExtraFirstColumnWidth = 0;
     int FLastVisibleCol = -1;
     bool FSizeChanged = false;
+    // ---- column widths
+    int FWritingColWidths = 0; // the take-back corrects the grid's widths; no new sizing
 };
 
 // The grid with its properties published; forms place this one.

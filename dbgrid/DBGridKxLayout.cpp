@@ -251,7 +251,6 @@ void TCustomDBGridKx::ApplyColumnWidths() {
         TColumnKx* Column = Cols->GetColumn(I);
         Column->SetInplaceEditorButtonHeight(Column->CalcEditorButtonHeight());
     }
-    const TAxisBarKx* First = VisibleAxisBars().Count() > 0 ? VisibleAxisBars().GetAxisBar(0) : nullptr;
     for (int I = 0; I < Cols->Count(); ++I) {
         const int Raw = DataToRawColumn(I);
         if (Raw >= FullColCount()) {
@@ -262,7 +261,7 @@ void TCustomDBGridKx::ApplyColumnWidths() {
             SetColWidthAt(Raw, 0);
             continue;
         }
-        const int Width = Column->Width() + (Column == First ? FExtraFirstColumnWidth : 0);
+        const int Width = GridColumnWidth(Column, Column->Width());
         if (Width != ColWidthWithoutLine(Raw)) {
             SetColWidthWithLines(Raw, Width);
         }
