@@ -774,6 +774,8 @@ private:
     void CalcExtraFirstColumnWidth();
     void FollowActiveRecordRow();
     void RecalcTableRows();
+    int RowsAroundTheData() const;
+    void ResetRowHeights();
     void ApplyFooterRowHeights();
     void PostLayoutMessage();
     bool IsFirstVisibleColumn(const TColumnKx* Column) const;
