@@ -688,6 +688,8 @@ public:
     // an inactive link nothing changes; whatever fails, the dataset's position and controls and
     // the layout lock are given back.
     virtual void OptimizeColsWidth(TColumnsKxList* ColumnsList, int CheckRowCount, int MaxWaitingTime);
+    // The selected columns (every column under gstAll) and Column, over all records.
+    void OptimizeSelectedColsWidth(TColumnKx* Column, int MaxWaitingTime);
     virtual int OptimalTitleWidth(TColumnKx* Column);
     virtual int OptimalDataWidth(TColumnKx* Column);
     virtual int OptimalFooterWidth(TColumnKx* Column);

@@ -199,6 +199,19 @@ TEST_F(WidthsFixture, DraggingUnderAutoFitMovesTheShares) {
     }
 }
 
+// Wrapped texts need other heights in other widths: a sized column recomputes the rows' heights
+// when the grid shows a table, and leaves them for later without data.
+TEST_F(WidthsFixture, SizingAColumnRecomputesTheRowHeightsOfATable) {
+    AddColumns({100, 100, 100});
+    DragColumn(1, 150);
+    EXPECT_EQ(Grid->RowHeightUpdates, 0) << "no data";
+    OpenWithRows();
+    Bind();
+    const int Before = Grid->RowHeightUpdates;
+    DragColumn(1, 120);
+    EXPECT_GT(Grid->RowHeightUpdates, Before);
+}
+
 // Without auto-fit the column takes the width it was dragged to, within its limits, and the grid
 // column follows the limit.
 TEST_F(WidthsFixture, DraggingWithoutAutoFitSetsTheWidthWithinItsLimits) {
