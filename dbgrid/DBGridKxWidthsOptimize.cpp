@@ -77,8 +77,6 @@ void WidthsWalkRecords(TCustomDBGridKx& Grid, TColumnsKxList* ColumnsList, std::
     }
 }
 
-} // namespace
-
 // While the optimal widths walk the dataset: its controls disabled and the grid's place in it
 // saved. The place goes back when RestorePlace is called or the guard ends, whichever comes
 // first, and the controls come back when the guard ends, also when the walk fails.
@@ -118,6 +116,8 @@ private:
     TDataSet* FDataSet;
     bool FPlaceRestored = false;
 };
+
+} // namespace
 
 // ---- optimal widths
 

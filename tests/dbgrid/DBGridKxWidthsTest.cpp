@@ -220,7 +220,10 @@ TEST_F(WidthsFixture, DraggingWithoutAutoFitSetsTheWidthWithinItsLimits) {
     Col(1)->SetMaxWidth(120);
     const std::array<int, 3> Shares = InitWidths();
     DragColumn(0, 150);
+    int Events = 0;
+    Grid->OnColWidthsChanged = [&](TObject*) { ++Events; };
     DragColumn(1, 150);
+    EXPECT_EQ(Events, 1) << "the grid's own correction to the limit is no second sizing";
     EXPECT_EQ(Widths(), (std::array<int, 3>{150, 120, 100}));
     EXPECT_EQ(Grid->ColWidthWithoutLine(Grid->DataToRawColumn(1)), 120);
     EXPECT_EQ(InitWidths(), Shares) << "the shares are auto-fit's only";
