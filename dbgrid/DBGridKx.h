@@ -779,7 +779,6 @@ private:
     void ApplyFooterRowHeights();
     void PostLayoutMessage();
     bool IsFirstVisibleColumn(const TColumnKx* Column) const;
-    int TitleColumnsLineWidth() const;
     // ---- column widths
     void ShareOutAutoFitWidths();
     void TakeColumnWidthsBack();

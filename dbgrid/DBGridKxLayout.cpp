@@ -87,6 +87,8 @@ void TCustomDBGridKx::RebuildLayout() {
         }
         CalcTitleHeight();
         ApplyColumnWidths();
+        // The group footers' rows are laid out with the others, so their heights are known first.
+        UpdateGroupFooterRowHeights();
         UpdateFooterRowHeights();
         if (FOptions.Contains(dgRowSelect)) {
             const Int64 HorzPos = GetHorzScrollPos();
@@ -143,7 +145,7 @@ void TCustomDBGridKx::CalcStdDefaultRowHeight() {
         FStdDefaultTextHeight = Metric.tmHeight + Metric.tmExternalLeading;
         FStdDefaultRowHeight = FStdDefaultTextHeight * FRowLines + FRowHeight;
     } else {
-        FStdDefaultRowHeight = LineHeight + Spacing;
+        FStdDefaultRowHeight = FontRowHeight();
         FStdDefaultTextHeight = LineHeight;
     }
     // Whole text lines; the settings are written back so that the next rebuild finds them.

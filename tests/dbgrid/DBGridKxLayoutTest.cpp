@@ -4,6 +4,7 @@
 // font's measured metrics.
 #include "axisgrid/AxisBarPartsKx.h"
 #include "axisgrid/CellBoxesKx.h"
+#include "axisgrid/DBGridKxGrouping.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridColumnsKxInternal.h"
 #include "dbgrid/DBGridKxParts.h"
@@ -44,8 +45,16 @@ public:
         }
     }
 
+    void RecalcDataRowCount() override {
+        if (ThrowWhileFitting) {
+            throw Exception(u"fitting failed");
+        }
+        TTestDBGridKx::RecalcDataRowCount();
+    }
+
     int Rebuilds = 0;
     int TreeWidth = 0;
+    bool ThrowWhileFitting = false;
     std::function<void()> WhileLoading;
 };
 
@@ -206,8 +215,9 @@ TEST_F(DBGridKxLayoutTest, TitleLinesGiveTheTitleRow) {
         TDBGridOptions Options = G->Options();
         RowLines ? Options.Include(dgRowLines) : Options.Exclude(dgRowLines);
         G->SetOptions(Options);
-        G->SetTitleLines(2);
         const LayoutFontSizes F = Measure(G->Columns()->GetColumn(0)->Title()->Font());
+        EXPECT_EQ(G->TitleRowHeight(), F.Wg + G->Interlinear()) << "without TitleLines: the title font's row";
+        G->SetTitleLines(2);
         const int Want = 2 * F.Metric.tmHeight + F.Metric.tmExternalLeading + 2 + (RowLines ? 1 : 0);
         EXPECT_EQ(G->TitleRowHeight(), Want);
         EXPECT_EQ(G->TitleHeightFull(), Want);
@@ -756,6 +766,75 @@ TEST_F(DBGridKxLayoutTest, MakingTheWindowFitsTheRowsAndTheIndicator) {
     EXPECT_EQ(G->ColWidthWithoutLine(0), G->CalcIndicatorColWidth());
     EXPECT_GT(G->InplaceEditorButtonWidth(), 0);
     EXPECT_GT(G->InplaceEditorButtonHeight(), 0);
+}
+
+// Two visible group footers and a footer row give three contra rows: the footer row first at the
+// standard row, then the group footers at their computed heights.
+TEST_F(DBGridKxLayoutTest, GroupFootersFollowTheFooterRows) {
+    OpenWithRows();
+    Bind();
+    Grid->SetFooterRowCount(1);
+    TGridDataGroupFootersKx* Footers = Grid->DataGrouping()->Footers();
+    Footers->Add()->SetVisible(true);
+    Footers->Add()->SetVisible(true);
+    // The second footer's item writes in a larger font: its row is taller.
+    TGridDataGroupFooterColumnItemKx* Item = Footers->GetFooter(1)->ColumnItems()->Add();
+    TOwnedPtr<TFont> Large(New<TFont>());
+    Large->Assign(Grid->Font());
+    Large->SetSize(Grid->Font()->Size() + 8);
+    Item->SetFont(Large.get());
+    Grid->DataGrouping()->SetActive(true);
+    ASSERT_TRUE(Grid->GroupingWorks());
+    Grid->LayoutChangedNotify();
+    ASSERT_EQ(Footers->VisibleItemsCount(), 2);
+    EXPECT_EQ(Grid->FullFooterRowCount(), 3);
+    EXPECT_EQ(Grid->ContraRowCount(), 3);
+    const int First = Grid->RowCount();
+    EXPECT_EQ(Grid->GetRowHeightAt(First), Grid->StdDefaultRowHeight() + Line(Grid));
+    for (int I = 0; I < 2; ++I) {
+        TGridDataGroupFooterKx* Footer = Footers->GetVisibleFooter(I);
+        int Want = 1;
+        for (int J = 0; J < Footer->ColumnItems()->Count(); ++J) {
+            Want = std::max(Want, Measure(Footer->ColumnItems()->GetItem(J)->Font()).Wg + 3 + Line(Grid));
+        }
+        EXPECT_EQ(Footer->AutoCalcHeight(), Want) << "footer " << I;
+        if (I == 1) {
+            EXPECT_GT(Want, Grid->StdDefaultRowHeight() + Line(Grid));
+        }
+        EXPECT_EQ(Grid->GetRowHeightAt(First + 1 + I), Want) << "footer " << I;
+    }
+    Grid->DataGrouping()->SetActive(false);
+}
+
+// By default the grid scrolls across by pixels and down by whole rows; each bar's SmoothStep
+// decides, and the row panel always scrolls across by pixels.
+TEST_F(DBGridKxLayoutTest, SmoothScrollingFollowsTheBarsSmoothStep) {
+    EXPECT_TRUE(Grid->IsHorzSmoothScroll());
+    EXPECT_FALSE(Grid->IsVertSmoothScroll());
+    Grid->HorzScrollBar()->SetSmoothStep(false);
+    Grid->VertScrollBar()->SetSmoothStep(true);
+    EXPECT_FALSE(Grid->IsHorzSmoothScroll());
+    EXPECT_TRUE(Grid->IsVertSmoothScroll());
+    Grid->RowPanel()->SetActive(true);
+    EXPECT_TRUE(Grid->IsHorzSmoothScroll());
+    Grid->RowPanel()->SetActive(false);
+}
+
+// A rebuild that fails releases its paint lock and the layout lock, and the grid lays out again.
+TEST_F(DBGridKxLayoutTest, AFailingRebuildReleasesItsLocks) {
+    OpenWithRows();
+    TLayoutGridKx* G = NewLayoutGrid();
+    Bind(G);
+    G->ThrowWhileFitting = true;
+    EXPECT_THROW(G->SetRowLines(2), Exception);
+    EXPECT_FALSE(G->PaintLocked());
+    EXPECT_EQ(G->LayoutLock(), 0);
+    EXPECT_EQ(G->UpdateLock(), 0);
+    G->ThrowWhileFitting = false;
+    G->LayoutChangedNotify();
+    const LayoutFontSizes F = Measure(G->Font());
+    EXPECT_EQ(G->StdDefaultRowHeight(), 2 * (F.Metric.tmHeight + F.Metric.tmExternalLeading));
+    EXPECT_EQ(G->DataRowCount(), 3);
 }
 
 } // namespace
