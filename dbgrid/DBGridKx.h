@@ -592,6 +592,9 @@ protected:
     void ChangeScale(int M, int D) override;
     // The title and footer fonts that follow the grid's font take it again.
     void CMFontChanged(TMessage& Message) override;
+    // ---- painting (DBGridKxPaint.cpp)
+    // A look switch, the only colour change this platform sends: the style rereads the colours.
+    void RefreshOnStyleNotification(TMessage& Message) override;
 
     // The write of Options.
     virtual void ApplyOptions(TDBGridOptions NewOptions);
