@@ -161,7 +161,7 @@ TEST_F(DBGridKxStyleTest, SolidSortMarkerHasRowsOfNineToOnePixels) {
         for (int Row = 0; Row < 5; ++Row) {
             int Count = 0;
             for (int X = 0; X < 20; ++X) {
-                Count += C.Pixel(X, 3 + Row) == ColorToRGB(clHighlightText) ? 1 : 0;
+                Count += C.Pixel(X, 3 + Row) == static_cast<TColor>(ColorToRGB(clHighlightText)) ? 1 : 0;
             }
             EXPECT_EQ(Count, Direction == smUpKx ? 1 + 2 * Row : 9 - 2 * Row) << "row " << Row;
         }
