@@ -389,11 +389,7 @@ int TCustomDBGridKx::GetSelectedIndex() {
 }
 
 void TCustomDBGridKx::SetSelectedIndex(int Value) {
-    const int Raw = DataToRawColumn(Value);
-    if (Raw < 0 || Raw >= FullColCount()) {
-        return;
-    }
-    SetCol(Raw);
+    MoveToColumn(Value, 0, false);
 }
 
 // ---- line widths
@@ -640,12 +636,6 @@ void TCustomDBGridKx::SetDataSource(TDataSource* Value) {
     FSumList->SetDataSet(DS);
     if (DS != nullptr) {
         DS->FreeNotification(this);
-    }
-}
-
-void TCustomDBGridKx::ResetAllSelection() {
-    if (FSelection != nullptr) {
-        FSelection->Clear();
     }
 }
 

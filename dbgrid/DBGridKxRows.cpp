@@ -468,6 +468,8 @@ void TCustomDBGridKx::GroupFlatListChanged() {
 // ---- dataset events
 
 void TCustomDBGridKx::DataLinkActiveChanged(bool Active) {
+    // Before anything repaints: a selection must not outlive the records it names.
+    FSelection->LinkActiveChanged(Active);
     UpdateMemTableLink();
     if (UsesMemTable() && !Loading()) {
         RecalcDataRows();
@@ -501,6 +503,7 @@ void TCustomDBGridKx::HandleDataSetChanged() {
             MoveCurrentRowKeepingColumn(*this, NewRow, false);
         }
     }
+    RefreshSelectedRowsAfterDataChange();
     ResetInplaceEditor();
     Invalidate();
 }
