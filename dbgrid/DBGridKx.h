@@ -687,6 +687,7 @@ public:
     // The inherited cell tracking; under dghHotTrack with row highlight or row selection the old
     // and the new row repaint whole.
     void TrackHotCell(int X, int Y) override;
+    void UpdateCellTextBoundsAtPos(int ACol, int ARow) override;
     // Continues lines, titles, footers and rows into the space past the last row and column.
     void PaintEmptyArea(int ACol, int ARow, const TRect& ARect) override;
     TGridBackgroundDataKx* NewBackgroundData() override;

@@ -35,12 +35,6 @@ TColumnKx* PaintColumnAt(TCustomDBGridKx& Grid, int AreaCol) {
     return static_cast<TColumnKx*>(Bars.GetAxisBar(AreaCol));
 }
 
-// Whether a fixed cell shows as part of the multi-selection.
-// FIXME: only the whole-grid selection until the selection model answers for columns and rows.
-bool PaintCellMultiSelected(TCustomDBGridKx& Grid) {
-    return Grid.Selection() != nullptr && Grid.Selection()->SelectionType() == gstAll;
-}
-
 } // namespace
 
 void TCustomDBGridKx::RefreshOnStyleNotification(TMessage& Message) {
@@ -109,7 +103,8 @@ bool TCustomDBGridKx::IsCellDrawnByThemes(int ACol, int ARow, bool The3D, const 
 bool TCustomDBGridKx::IsCell3DFramed(int ACol, int ARow, TGridDrawState State) {
     const int DataCol = ACol - FIndicatorOffset;
     const int DataRow = ARow - TopDataOffset();
-    const int FirstFooter = DataRowCount() - FullFooterRowCount();
+    // The footer rows are the contra rows after the data rows.
+    const int FirstFooter = DataRowCount();
     const bool Fixed = State.Contains(gdFixed);
     const bool InFooter = FullFooterRowCount() > 0 && DataRow >= FirstFooter;
     if (Fixed && FOptionsKx.Contains(dghFixed3D) && (DataCol < 0 || DataRow < 0)) {
@@ -307,7 +302,7 @@ void TCustomDBGridKx::PaintFooterCell(int ACol, int ARow, int AreaCol, int AreaR
     TAlignment Alignment = Footer->Alignment();
     String Text = GetFooterValue(AreaRow, Column);
     GetFooterParams(AreaCol, AreaRow, Column, C.Font(), Background, Alignment, AState, Text);
-    const bool Selected = PaintCellMultiSelected(*this);
+    const bool Selected = CellInSelection(ACol, ARow, TBookmark(), AreaCol);
     TFont* Font = C.Font();
     FStyle->HighlightFixedCellColor(this, ACol, Font, Background, Selected, AState, Area, AreaCol, AreaRow, ARow);
     if (DefaultDrawing()) {
@@ -363,6 +358,10 @@ void TCustomDBGridKx::TrackHotCell(int X, int Y) {
     if (New.Y >= 0) {
         InvalidateVisibleRow(New.Y);
     }
+}
+
+void TCustomDBGridKx::UpdateCellTextBoundsAtPos(int ACol, int ARow) {
+    // Data cells show no clickable text parts until their own drawing lays them out.
 }
 
 // ---- look helpers

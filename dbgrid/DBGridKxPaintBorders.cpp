@@ -93,7 +93,7 @@ void TCustomDBGridKx::CellBorderParams(int ACol, int ARow, bool& Extend, TColor&
         TCustomDBAxisGridKx::CellBorderParams(ACol, ARow, Extend, Color, Draw, Side);
         return;
     }
-    if (Vertical && GetColWidthAt(ACol) == 0) {
+    if (Vertical && ColWidthWithoutLine(ACol) <= 0) {
         Draw = false;
         return;
     }
@@ -200,7 +200,7 @@ TColor TCustomDBGridKx::DataBoundaryLineColor() {
 
 int TCustomDBGridKx::LastShownColumn() {
     for (int Col = FullColCount() - 1; Col >= 0; --Col) {
-        if (GetColWidthAt(Col) > 0) {
+        if (ColWidthWithoutLine(Col) > 0) {
             return Col;
         }
     }
