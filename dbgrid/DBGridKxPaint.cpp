@@ -105,9 +105,11 @@ bool TCustomDBGridKx::IsCell3DFramed(int ACol, int ARow, TGridDrawState State) {
     const int DataRow = ARow - TopDataOffset();
     // The footer rows are the contra rows after the data rows.
     const int FirstFooter = DataRowCount();
-    const bool Fixed = State.Contains(gdFixed);
+    // The base paints the contra (footer) rows as fixed cells too; for the footer and data rules
+    // a fixed cell is one in the title rows or the indicator.
+    const bool Fixed = DataCol < 0 || DataRow < 0;
     const bool InFooter = FullFooterRowCount() > 0 && DataRow >= FirstFooter;
-    if (Fixed && FOptionsKx.Contains(dghFixed3D) && (DataCol < 0 || DataRow < 0)) {
+    if (State.Contains(gdFixed) && FOptionsKx.Contains(dghFixed3D) && Fixed) {
         return true;
     }
     if (FOptionsKx.Contains(dghFooter3D) && !Fixed && InFooter) {

@@ -249,8 +249,10 @@ void TGridEmptyDataInfoKx::PaintEmptyDataInfo() {
     C.Brush()->SetColor(FGrid->Color());
     C.FillRect(R);
     String Text = DisplayText();
+    // The margins leave less room than the text's own width; centred unclipped it keeps every
+    // letter whole inside the filled rectangle.
     TRect TextRect{R.Left + 6, R.Top, R.Right - 6, R.Bottom};
-    DrawText(C.Handle(), Text, -1, TextRect, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+    DrawText(C.Handle(), Text, -1, TextRect, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
     if (FGrid->OptionsKx().Contains(dghExtendVertLines)) {
         C.Brush()->SetColor(MixColors(FFont->Color(), FGrid->Color(), 192));
         TRect Frame = R;

@@ -11,6 +11,7 @@
 #include "gridbase/GridAxisKx.h"
 #include "gridbase/ToolCtrlsKx.h"
 #include "memtable/TreeListSettingsKx.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/ui/Themes.h"
@@ -202,6 +203,8 @@ TEST_F(DBGridKxPaintTest, ThreeDFramesByOption) {
         {{dghData3D}, 1, 1, false, true, "data cell with dghData3D"},
         {{dghData3D}, 1, Footer, false, false, "footer cell with dghData3D"},
         {{dghFooter3D}, 1, Footer, false, true, "footer cell with dghFooter3D"},
+        {{dghFooter3D}, 1, Footer, true, true, "footer cell painted as a contra cell"},
+        {{dghFooter3D}, 0, Footer, true, false, "indicator of a footer row"},
         {{dghFooter3D}, 1, 1, false, false, "data cell with dghFooter3D"},
         {{dghFrozen3D}, 1, 1, false, false, "no frozen column"},
     };
@@ -382,6 +385,51 @@ TEST_F(DBGridKxPaintTest, EmptyDataTextOnlyOverAnOpenEmptyDatasetCentred) {
     EXPECT_EQ(Utf8(Info->DisplayText()), "пусто");
     Info->SetActive(false);
     EXPECT_FALSE(Info->Showing());
+}
+
+// The text's rectangle is narrower than the text once its margins are taken off; the first and
+// last letters were cut by a pixel. Every letter shows whole now: the painted ink is as wide as
+// the same text written freely.
+TEST_F(DBGridKxPaintTest, EmptyDataTextKeepsItsLettersWhole) {
+    TGridEmptyDataInfoKx* Info = P->EmptyDataInfo();
+    Info->SetActive(true);
+    while (!Table->IsEmpty()) {
+        Table->Delete();
+    }
+    Repaint();
+    TRect R;
+    Info->GetDrawRect(R);
+    const int Y = (R.Top + R.Bottom) / 2;
+    const TColor Back = Rgb(P->Color());
+    auto InkSpan = [&](auto&& PixelAt, int From, int To) {
+        int First = -1;
+        int Last = -1;
+        for (int X = From; X < To; ++X) {
+            for (int DY = -4; DY <= 4; ++DY) {
+                if (PixelAt(X, Y + DY) != Back && PixelAt(X, Y + DY) != Rgb(P->Color())) {
+                    First = First < 0 ? X : First;
+                    Last = X;
+                }
+            }
+        }
+        return Last - First;
+    };
+    const TColor Frame = Rgb(MixColors(Info->Font()->Color(), P->Color(), 192));
+    const int Painted = InkSpan(
+        [&](int X, int PY) {
+            const TColor C = Pixel(X, PY);
+            return C == Frame ? Back : C;
+        },
+        R.Left - 4, R.Right + 4);
+    TOwnedPtr<TBitmap> Free(New<TBitmap>());
+    Free->SetSize(R.Width() + 40, P->ClientHeight());
+    TCanvas& C = *Free->Canvas();
+    C.Brush()->SetColor(P->Color());
+    C.FillRect(TRect{0, 0, Free->Width(), Free->Height()});
+    C.Font()->Assign(Info->Font());
+    C.TextOut(20, R.Top + 1, Info->DisplayText());
+    const int Written = InkSpan([&](int X, int PY) { return C.Pixel(X, PY); }, 0, Free->Width());
+    EXPECT_EQ(Painted, Written);
 }
 
 TEST_F(DBGridKxPaintTest, ExtendedVerticalLinesContinueToTheBottom) {
