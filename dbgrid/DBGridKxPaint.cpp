@@ -26,13 +26,13 @@ namespace kx {
 
 namespace {
 
-// The column of a data column index; nullptr outside the visible columns.
+// The column of a data column index (hidden columns keep their grid column, without width);
+// nullptr outside the columns.
 TColumnKx* PaintColumnAt(TCustomDBGridKx& Grid, int AreaCol) {
-    const TAxisBarsKxList& Bars = Grid.VisibleAxisBars();
-    if (AreaCol < 0 || AreaCol >= Bars.Count()) {
+    if (AreaCol < 0 || AreaCol >= Grid.Columns()->Count()) {
         return nullptr;
     }
-    return static_cast<TColumnKx*>(Bars.GetAxisBar(AreaCol));
+    return Grid.Columns()->GetColumn(AreaCol);
 }
 
 } // namespace

@@ -80,9 +80,8 @@ void TCustomDBGridKx::PaintBelowRowsArea(int ACol, const TRect& ARect) {
         int AreaCol = 0;
         int AreaRow = 0;
         const TCellAreaTypeKx Area = GetCellAreaType(ACol, LastBodyRow, AreaCol, AreaRow);
-        if (Area.HorzType == hctDataKx && AreaCol < VisibleAxisBars().Count()) {
-            const TColor ColumnColor =
-                StyledColumnColor(static_cast<TColumnKx*>(VisibleAxisBars().GetAxisBar(AreaCol)));
+        if (Area.HorzType == hctDataKx && AreaCol < Columns()->Count()) {
+            const TColor ColumnColor = StyledColumnColor(Columns()->GetColumn(AreaCol));
             if (ColumnColor != Color()) {
                 Fill = ColumnColor;
             }
@@ -202,7 +201,7 @@ void TCustomDBGridKx::PaintDataRowWideSpace(int ARow, int AreaRow, const TRect& 
             if (Focused()) {
                 State.Include(gdFocused);
             }
-            HighlightDataCellColor(VisibleAxisBars().Count() - 1, AreaRow, String(), State, Fill, nullptr);
+            HighlightDataCellColor(RawToDataColumn(LastCol), AreaRow, String(), State, Fill, nullptr);
         }
         C.Brush()->SetColor(Fill);
         C.FillRect(R);

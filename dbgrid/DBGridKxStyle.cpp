@@ -343,7 +343,11 @@ void TDBGridKxStyle::GetSortMarkerColors(TCustomDBGridKx* Grid, TSortMarkerStyle
         if (Selected) {
             FillColor = GetSelectionFontColor();
         } else if (Grid->TitleParams()->GetActualFillStyle() == cfstThemedKx && Lines->DarkColor() == clDefault) {
+            // The themed look's dark line is the header's pale border, which leaves a solid marker
+            // hardly visible on the header; the look's own sort-arrow colour stands in for it.
             FillColor = Dark;
+            StyleServices()->GetElementColor(StyleServices()->GetElementDetails(thHeaderSortArrowSortedUp), ecFillColor,
+                                             FillColor);
         } else {
             FillColor = MixColors(Dark, Lines->GetBrightColor(), 128);
         }

@@ -186,6 +186,29 @@ TEST_F(DBGridKxPaintTest, AZeroWidthColumnDrawsNoVerticalLine) {
     EXPECT_EQ(Side(1, 1, cbtRightKx).Color, DarkOf(P));
 }
 
+// A hidden column keeps its grid column without width; the columns after it keep theirs.
+TEST_F(DBGridKxPaintTest, ColumnsAfterAHiddenOneShowTheirOwnTitlesAndData) {
+    P->Columns()->GetColumn(0)->SetVisible(false);
+    Repaint();
+    for (int DataCol : {1, 2}) {
+        SCOPED_TRACE(DataCol);
+        const int Col = P->DataToRawColumn(DataCol);
+        TColumnKx* Column = P->Columns()->GetColumn(DataCol);
+        TCanvas* C = P->Canvas();
+        C->StartRecording();
+        P->PaintCell(Col, 0, {gdFixed}, P->CellRect(Col, 0));
+        P->PaintCell(Col, P->TopDataOffset(), {}, P->CellRect(Col, P->TopDataOffset()));
+        bool Title = false;
+        bool Data = false;
+        for (const TCanvasCall& Call : C->StopRecording()) {
+            Title = Title || Call.Text == Column->Title()->Caption();
+            Data = Data || Call.Text == Table->FieldByName(Column->FieldName())->AsString();
+        }
+        EXPECT_TRUE(Title);
+        EXPECT_TRUE(Data);
+    }
+}
+
 TEST_F(DBGridKxPaintTest, ThreeDFramesByOption) {
     P->SetFooterRowCount(1);
     const int Footer = P->FullRowCount() - 1;

@@ -174,6 +174,25 @@ TEST_F(DBGridKxStyleTest, SolidSortMarkerHasRowsOfNineToOnePixels) {
     EXPECT_EQ(C.Pixel(6, 7), clYellow);
 }
 
+// Under a themed title fill the dark line colour is the header's pale border, so the solid marker
+// drawn in it could hardly be seen; it takes the look's sort-arrow colour instead.
+TEST_F(DBGridKxStyleTest, SolidMarkerOnAThemedTitleIsDrawnInTheArrowColour) {
+    TStyleServicesScope Look(true);
+    Grid->SetOptionsKx(Grid->OptionsKx() | TDBGridKxOptions{dghFixed3D});
+    ASSERT_EQ(Grid->TitleParams()->GetActualFillStyle(), cfstThemedKx);
+    TColor Bright = clNone, Dark = clNone, Fill = clNone;
+    Style->GetSortMarkerColors(Grid, smstSolidKx, nullptr, smUpKx, false, Bright, Dark, Fill);
+    TColor Arrow = clNone;
+    ASSERT_TRUE(StyleServices()->GetElementColor(StyleServices()->GetElementDetails(thHeaderSortArrowSortedUp),
+                                                 ecFillColor, Arrow));
+    EXPECT_EQ(Fill, Arrow);
+    EXPECT_LT(ColorLuminance(Fill), ColorLuminance(Grid->GridLineParams()->GetDarkColor()));
+    // A dark colour set by hand is kept.
+    Grid->GridLineParams()->SetDarkColor(clMaroon);
+    Style->GetSortMarkerColors(Grid, smstSolidKx, nullptr, smUpKx, false, Bright, Dark, Fill);
+    EXPECT_EQ(Fill, MixColors(clMaroon, Grid->GridLineParams()->GetBrightColor(), 128));
+}
+
 TEST_F(DBGridKxStyleTest, ThemeTitleFillRectGrowsByElement) {
     TRect R = Rect(10, 10, 50, 30);
     Style->GetThemeTitleFillRect(R, true, false);
