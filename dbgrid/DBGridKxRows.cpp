@@ -10,6 +10,7 @@
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "platform/db/DataLink.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 
@@ -469,6 +470,10 @@ void TCustomDBGridKx::GroupFlatListChanged() {
 
 void TCustomDBGridKx::DataLinkActiveChanged(bool Active) {
     UpdateMemTableLink();
+    // The totals follow the source's dataset, also when the source switches to another one.
+    if (FSumList != nullptr) {
+        FSumList->SetDataSet(DataSource() != nullptr ? DataSource()->DataSet() : nullptr);
+    }
     if (UsesMemTable() && !Loading()) {
         RecalcDataRows();
     }

@@ -4,9 +4,11 @@
 // auto-scroll step.
 #include "dbgrid/DBGridKxRows.h"
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Timer.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 #include "tests/platform/ArrayDataSet.h"
@@ -407,8 +409,6 @@ TEST_F(RowsFixture, SelectionAutoScrollMovesTheRecordsAndRunsTheTimerOnTheVirtua
     EXPECT_FALSE(Grid->GridTimer()->Enabled()) << "back inside: the timer stops";
 }
 
-} // namespace kx::test
-
 namespace kx::test {
 
 TEST_F(RowsFixture, AViewChangeUnderGroupingWithThePositionGuardHeldStillRecalculatesTheTotals) {
@@ -596,6 +596,50 @@ TEST_F(RowsFixture, ATableFreedUnderTheGridLeavesItUnbound) {
     Bind();
     EXPECT_TRUE(Grid->UsesMemTable());
     EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + 10);
+}
+
+} // namespace kx::test
+
+// ---- the source switching to another dataset
+
+// The source re-pointed to another open table: the rows and the totals both follow it, and edits
+// of the old table no longer reach the footers.
+TEST_F(RowsFixture, RowsAndTotalsFollowTheSourceToAnotherDataset) {
+    OpenTen();
+    BindWithColumns(Grid);
+    auto* IdCol = static_cast<TColumnKx*>(Grid->Columns()->GetColumn(0));
+    IdCol->Footer()->SetValueType(fvtSum);
+    Grid->SetFooterRowCount(1);
+    Grid->SumList()->SetActive(true);
+    ASSERT_EQ(Grid->GetFooterValue(0, IdCol), u"55");
+
+    TMemTableKx* Other = MakeTable(u"Other");
+    TScopeExit FreeOther([Other] { Other->Free(); });
+    AddInteger(Other, u"Id");
+    AddString(Other, u"Name", 20, true);
+    Other->Open();
+    for (int Id : {100, 200}) {
+        Other->Append();
+        Other->FieldByName(u"Id")->SetAsInteger(Id);
+        Other->Post();
+    }
+    Source->SetDataSet(Other);
+    EXPECT_EQ(Grid->SumList()->DataSet(), Other);
+    EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + 2);
+    EXPECT_EQ(Grid->GetFooterValue(0, IdCol), u"300");
+    Other->Append();
+    Other->FieldByName(u"Id")->SetAsInteger(5);
+    Other->Post();
+    EXPECT_EQ(Grid->GetFooterValue(0, IdCol), u"305");
+    AppendRow(11, u"Old");
+    EXPECT_EQ(Grid->GetFooterValue(0, IdCol), u"305") << "the old table's edits stay out";
+
+    Source->SetDataSet(nullptr);
+    EXPECT_EQ(Grid->SumList()->DataSet(), nullptr);
+    EXPECT_FALSE(Grid->UsesMemTable());
+    Source->SetDataSet(Table);
+    EXPECT_EQ(Grid->SumList()->DataSet(), Table);
+    EXPECT_EQ(Grid->GetFooterValue(0, IdCol), u"66");
 }
 
 } // namespace kx::test
