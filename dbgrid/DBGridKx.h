@@ -509,6 +509,9 @@ public:
     void SyncWithActiveRecord(int Distance);
     bool WholeGridChanged() const { return FWholeGridChanged; }
     bool FetchingRecords() const { return FFetchingRecords; }
+    // ---- rows: while every data row is re-heighted, the pass's number (0 outside one); the
+    // columns keep what does not change from row to row for its length
+    int RowHeightPass() const { return FRowHeightPass; }
     TGetRowHeightEventKx OnGetRowHeight;
 
     // ---- events
@@ -713,6 +716,8 @@ private:
     bool FLockAutoShowCurCell = false;
     bool FSuppressDataSetChanged = false;
     bool FSumListRecalcing = false;
+    int FRowHeightPass = 0;
+    int FRowHeightPassCount = 0;
     int FLockRowPosFromDatasetPos = 0;
     TBookmark FLockedBookmark;
     int FLookedOffset = 0;

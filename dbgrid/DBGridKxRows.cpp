@@ -445,6 +445,9 @@ void TCustomDBGridKx::UpdateAllDataRowHeights() {
         }
         return;
     }
+    const int OldPass = FRowHeightPass;
+    FRowHeightPass = ++FRowHeightPassCount;
+    TScopeExit EndPass([this, OldPass] { FRowHeightPass = OldPass; });
     const int Rows = std::min(DataRowCount(), InstantReadRecordCount());
     for (int R = 0; R < Rows; ++R) {
         UpdateDataRowHeight(R);

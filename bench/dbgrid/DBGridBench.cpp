@@ -1,8 +1,8 @@
 // DBGridBench.cpp: what the data grid adds to its table. Binding a grid to a table (the grid takes
 // the table's interface, registers for its row events and sizes one row per view row) and one
 // sort with the grid attached (the grid re-heights every row after the view change), over
-// 1,000,000 rows next to 100 rows, beside the table sorting with no grid, in one run. The sorts
-// run once more with automatic row heights, where every row is measured.
+// 1,000,000 rows next to 100 rows, beside the table sorting with no grid, in one run. Binding and
+// the sorts run once more with automatic row heights, where every row's text is read.
 // Each benchmark checks its result once: the grid has one data row per table row.
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxUnit.h"
@@ -97,7 +97,7 @@ TGridWindowKx& WindowOf(int Rows) {
 
 void BindGrid(benchmark::State& State) {
     TGridWindowKx& W = WindowOf(static_cast<int>(State.range(0)));
-    W.SetAutoHeights(false);
+    W.SetAutoHeights(State.range(1) != 0);
     W.Bind(true);
     W.CheckRows();
     W.Bind(false);
@@ -107,8 +107,15 @@ void BindGrid(benchmark::State& State) {
         W.Bind(false);
         State.ResumeTiming();
     }
+    W.SetAutoHeights(false);
 }
-BENCHMARK(BindGrid)->Arg(100)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BindGrid)
+    ->Args({100, 0})
+    ->Args({1'000'000, 0})
+    ->Args({100, 1})
+    ->Args({1'000'000, 1})
+    ->ArgNames({"rows", "autoheights"})
+    ->Unit(benchmark::kMillisecond);
 
 void SortWithoutGrid(benchmark::State& State) {
     TGridWindowKx& W = WindowOf(static_cast<int>(State.range(0)));

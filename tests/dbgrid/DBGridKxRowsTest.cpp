@@ -7,6 +7,8 @@
 #include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Timer.h"
@@ -599,6 +601,99 @@ TEST_F(RowsFixture, ATableFreedUnderTheGridLeavesItUnbound) {
 }
 
 } // namespace kx::test
+
+// ---- automatic row heights against a measurement of every row
+
+// Every row's height is what measuring its texts gives, written out here from the rule: the
+// tallest column, a text higher than the default row height taking that height plus 3 and the
+// line width; after each step of a random run of edits (texts that wrap, that break lines, that
+// are empty), sorts and filters, with the Name column wrapping and without, starting sorted and
+// filtered.
+TEST_F(RowsFixture, AutoRowHeightsEqualAMeasurementOfEveryRowThroughARandomRun) {
+    struct TCase {
+        const char* Name;
+        bool Wrap;
+        const char16_t* SortOrder;
+        bool Filtered;
+    };
+    const TCase Cases[] = {
+        {"wrapping, sorted", true, u"Name DESC, Id", false},
+        {"wrapping, filtered", true, u"", true},
+        {"not wrapping, sorted", false, u"Code", false},
+        {"not wrapping, filtered", false, u"", true},
+    };
+    const String Texts[] = {u"S", LongText, u"one\ntwo", u"", u"a\r\nb\r\nc", u"wrap wrap"};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        if (!Table->Active()) {
+            OpenTen();
+        }
+        Table->SetSortOrder(Case.SortOrder);
+        Table->SetFilter(u"Code > 30");
+        Table->SetFiltered(Case.Filtered);
+        BindWithColumns(Grid);
+        auto* Name = static_cast<TColumnKx*>(Grid->Columns()->GetColumn(1));
+        Name->SetWordWrap(Case.Wrap);
+        Grid->HandleMemTableEvent(-1, mtViewDataChangedKx, -1);
+        auto Measured = [&] {
+            std::vector<int> Heights;
+            const int Default = Grid->DefaultRowHeight();
+            const int Lines = Grid->Options().Contains(dgRowLines) ? Grid->GridLineWidth() : 0;
+            TCanvas* Canvas = Grid->Canvas();
+            for (int R = 0; R < Grid->DataRowCount() && Table->RecordCount() > 0; ++R) {
+                int Height = Default;
+                Grid->InstantReadRow(R, [&] {
+                    for (int C = 0; C < 2; ++C) {
+                        auto* Col = static_cast<TColumnKx*>(Grid->Columns()->GetColumn(C));
+                        Canvas->Font()->Assign(Col->Font());
+                        TRect Box{0, 0, Col->Width() - 4, Default};
+                        DrawText(Canvas, Col->Field()->DisplayText(), Box,
+                                 DT_CALCRECT | DT_NOPREFIX | (Col->WordWrap() ? DT_WORDBREAK : 0u));
+                        if (Box.Height() > Default) {
+                            Height = std::max(Height, Box.Height() + (Grid->Flat() ? 1 : 3) + Lines);
+                        }
+                    }
+                });
+                Heights.push_back(Height + Lines);
+            }
+            if (Heights.empty()) {
+                Heights.push_back(Default + Lines);
+            }
+            return Heights;
+        };
+        std::mt19937 Rng(6262);
+        int NextId = 100;
+        for (int Step = 0; Step < 120; ++Step) {
+            const int Op = static_cast<int>(Rng() % 6);
+            const int Rows = Table->RecordCount();
+            const String& Text = Texts[Rng() % std::size(Texts)];
+            if (Op <= 1 || Rows == 0) {
+                Table->Append();
+                Table->FieldByName(u"Id")->SetAsInteger(NextId++);
+                Table->FieldByName(u"Name")->SetAsString(Text);
+                Table->FieldByName(u"Code")->SetAsInteger(static_cast<int>(Rng() % 100));
+                Table->Post();
+            } else if (Op == 2) {
+                Table->MoveBy(static_cast<int>(Rng() % Rows) - (Table->RecNo() - 1));
+                Table->Edit();
+                Table->FieldByName(u"Name")->SetAsString(Text);
+                Table->Post();
+            } else if (Op == 3) {
+                Table->MoveBy(static_cast<int>(Rng() % Rows) - (Table->RecNo() - 1));
+                Table->Delete();
+            } else if (Op == 4) {
+                const char16_t* Orders[] = {u"", u"Code", u"Name DESC, Id"};
+                Table->SetSortOrder(Orders[Rng() % 3]);
+            } else {
+                Table->SetFiltered(!Table->Filtered());
+            }
+            ASSERT_EQ(DataRowHeights(Grid), Measured()) << "step " << Step;
+        }
+        Grid->SetDataSourceProp(nullptr);
+        Grid->Columns()->Clear();
+        Table->Close();
+    }
+}
 
 // ---- the source switching to another dataset
 
