@@ -585,6 +585,7 @@ protected:
     void DataLinkActiveChanged(bool Active) override;
     void HandleDataSetChanged() override;
     void HandleDataSetScrolled(int Distance) override;
+    void ScrollDataRows(int Distance);
     void FetchRecordsForView();
     void DefineProperties(TFiler* Filer) override;
     // Of the grid's children only the row detail control is written; reading gives the streamed

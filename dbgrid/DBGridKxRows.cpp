@@ -10,11 +10,14 @@
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "gridbase/GridAxisKx.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/ui/WinApi.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kx {
 
@@ -514,6 +517,7 @@ void TCustomDBGridKx::HandleDataSetChanged() {
 }
 
 void TCustomDBGridKx::HandleDataSetScrolled(int Distance) {
+    // FIXME: the row detail panel is hidden here once it can show.
     if (UsesMemTable()) {
         SyncWithActiveRecord(Distance);
         return;
@@ -521,16 +525,66 @@ void TCustomDBGridKx::HandleDataSetScrolled(int Distance) {
     if (!HandleAllocated()) {
         return;
     }
-    if (DataLink()->ActiveRecord() >= DataRowCount()) {
-        SetRowCount(TopDataOffset() + DataLink()->ActiveRecord() + 1);
+    const int Top = TopDataOffset();
+    const int OldRow = Row();
+    // Until the layout sizes the window from the grid's height, the rows grow to hold it.
+    if (DataLink()->ActiveRecord() >= RowCount() - Top) {
+        SetRowCount(Top + DataLink()->ActiveRecord() + 1);
     }
     UpdateScrollBars();
-    const int NewRow = TopDataOffset() + DataLink()->ActiveRecord();
+    const int NewRow = Top + DataLink()->ActiveRecord();
     if (NewRow != Row()) {
-        InvalidateVisibleRow(Row());
         MoveCurrentRowKeepingColumn(*this, NewRow, false);
     }
-    Invalidate();
+    if (IsBackgroundShowing()) {
+        Invalidate();
+    } else {
+        // The old row's rectangle moves with its record in the scroll below.
+        InvalidateVisibleRow(OldRow);
+        InvalidateVisibleRow(Row());
+        if (Distance != 0) {
+            ScrollDataRows(Distance);
+        }
+    }
+    InvalidateFooter();
+    if (UpdateLock() == 0) {
+        Update();
+    }
+}
+
+// The buffer's window moved by Distance records: the rows on screen move with it through the
+// window system instead of being painted again, as the base grid scrolls.
+void TCustomDBGridKx::ScrollDataRows(int Distance) {
+    HideCellEditor();
+    TScopeExit Reshow([this] {
+        if (FOptions.Contains(dgAlwaysShowEditor)) {
+            ShowCellEditor();
+        }
+    });
+    if (std::abs(Distance) > FullVisibleRolRowCount()) {
+        Invalidate();
+        return;
+    }
+    const int LineWidth = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
+    TGridAxisDataKx& HA = *HorzAxis();
+    TGridAxisDataKx& VA = *VertAxis();
+    TRect R{HA.GridClientStart(), VA.FixedBoundary(), HA.GridClientStop(), VA.ContraStart()};
+    if (UseRightToLeftAlignment()) {
+        HA.SwapRightToLeftPoses(R.Left, R.Right);
+    }
+    ScrollWindowEx(Handle(), 0, -Distance * (DefaultRowHeight() + LineWidth), &R, &R, nullptr, nullptr, SW_INVALIDATE);
+    // The indicator marks the current row, which stayed where it was while its record moved.
+    InvalidateVisibleRow(Row());
+    TDBGridColumnsKx* Cols = Columns();
+    for (int I = 0; I < Cols->Count(); ++I) {
+        if (Cols->GetColumn(I)->Visible() && Cols->GetColumn(I)->HideDuplicates()) {
+            // The top row now shows a value its new neighbour above no longer hides.
+            InvalidateVisibleRow(TopDataOffset());
+            break;
+        }
+    }
+    // FIXME: the hot-tracked row shifts by Distance and is tracked again at the mouse once hot
+    // tracking is built.
 }
 
 void TCustomDBGridKx::SyncWithActiveRecord(int Distance) {

@@ -6,12 +6,15 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "gridbase/GridAxisKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Region.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 #include "tests/platform/ArrayDataSet.h"
 
@@ -307,6 +310,46 @@ TEST_F(BufferRowsFixture, DataRowsAreTheWindowsRecords) {
     Grid->InstantReadRow(5, [&] { ReadId = Id(); });
     EXPECT_EQ(ReadId, 6);
     EXPECT_EQ(Id(), 4);
+}
+
+// The window moving by a record scrolls the rows on screen: what is left to paint is the row
+// uncovered at the bottom and the old and new current rows, not the whole grid; a move by more
+// rows than show repaints everything.
+TEST_F(BufferRowsFixture, AWindowMovedByARecordScrollsTheRowsInsteadOfRepaintingThem) {
+    // The window the layout would size: the rows that show in full.
+    SetWindow(10);
+    const int Shown = Grid->FullVisibleRolRowCount();
+    ASSERT_GT(Shown, 4);
+    SetWindow(Shown);
+    const int Top = Grid->TopDataOffset();
+    Grid->MoveBy(Shown - 1);
+    Grid->Update();
+    auto CentreOf = [&](int GridRow) {
+        const TRect R = Grid->CellRect(1, GridRow);
+        return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    };
+    auto Painted = [&](const TPoint& P) {
+        return std::any_of(Grid->PaintedClips.begin(), Grid->PaintedClips.end(),
+                           [&](const TRect& R) { return PtInRect(R, P); });
+    };
+    const int RowHeight = Grid->CellRect(1, Top + 1).Top - Grid->CellRect(1, Top).Top;
+    const TPoint Middle = CentreOf(Top + 3);
+    const TPoint Current = CentreOf(Grid->Row());
+
+    Grid->PaintedClips.clear();
+    Grid->MoveBy(1);
+    Grid->Update();
+    ASSERT_EQ(Id(), Shown + 1);
+    EXPECT_FALSE(Painted(Middle)) << "a row that only moved is not painted again";
+    EXPECT_TRUE(Painted(Current)) << "the current row";
+    EXPECT_TRUE(Painted(TPoint{Current.X, Current.Y - RowHeight})) << "the old current row, moved up";
+    EXPECT_TRUE(Painted(TPoint{Current.X, Grid->VertAxis()->ContraStart() - 1})) << "the uncovered strip";
+    EXPECT_EQ(Grid->Row(), Top + Shown - 1);
+
+    Grid->PaintedClips.clear();
+    Grid->MoveBy(15);
+    Grid->Update();
+    EXPECT_TRUE(Painted(Middle)) << "a move by more rows than show repaints";
 }
 
 TEST_F(BufferRowsFixture, TheCurrentRowFollowsScrollsByOneAndByMoreThanTheWindow) {

@@ -128,9 +128,12 @@ public:
     }
     void Paint() override {
         ++PaintCount;
+        PaintedClips.push_back(Canvas()->ClipRect());
         TDBGridKx::Paint();
     }
     int PaintCount = 0;
+    // The clip rectangle of every paint: what the window had left to paint.
+    std::vector<TRect> PaintedClips;
 
     using TCustomDBGridKx::ApplyOptions;
     using TCustomDBGridKx::DoExit;
