@@ -137,6 +137,7 @@ public:
 
     using TCustomDBGridKx::ApplyOptions;
     using TCustomDBGridKx::DoExit;
+    using TCustomDBGridKx::FetchRecordsForView;
     void UpdateData() override {
         if (ThrowOnUpdate) {
             throw Exception(u"write failed");
