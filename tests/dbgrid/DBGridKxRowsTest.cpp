@@ -645,6 +645,36 @@ TEST_F(RowsFixture, ATableFreedUnderTheGridLeavesItUnbound) {
 
 } // namespace kx::test
 
+// A move of the table's cursor repaints the old and the new current rows and the footers, which
+// may show the current record's values, and nothing else of its own.
+TEST_F(RowsFixture, ACursorMoveRepaintsTheTwoRowsAndTheFooters) {
+    OpenTen();
+    Grid->SetFooterRowCount(1);
+    BindWithColumns(Grid);
+    TColumnFooterKx* IdFooter = static_cast<TColumnKx*>(Grid->Columns()->GetColumn(0))->Footer();
+    IdFooter->SetValueType(fvtFieldValue);
+    IdFooter->SetFieldName(u"Id");
+    Grid->Update();
+    auto CentreOf = [&](int GridRow) {
+        const TRect R = Grid->CellRect(1, GridRow);
+        return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    };
+    const int Top = Grid->TopDataOffset();
+    const TPoint Old = CentreOf(Top);
+    const TPoint New = CentreOf(Top + 1);
+    const TPoint Aside = CentreOf(Top + 5);
+    const TPoint Footer = CentreOf(Grid->RowCount());
+    Grid->QuietSelectionChanges = true;
+    Table->Next();
+    const TRegion Pending = GetUpdateRegion(Grid->Handle());
+    EXPECT_EQ(Grid->Row(), Top + 1);
+    EXPECT_TRUE(Pending.Contains(Old.X, Old.Y));
+    EXPECT_TRUE(Pending.Contains(New.X, New.Y));
+    EXPECT_TRUE(Pending.Contains(Footer.X, Footer.Y)) << "the footer shows the new record's Id";
+    EXPECT_FALSE(Pending.Contains(Aside.X, Aside.Y));
+    EXPECT_EQ(Utf8(Grid->GetFooterValue(0, static_cast<TColumnKx*>(Grid->Columns()->GetColumn(0)))), "2");
+}
+
 // ---- automatic row heights against a measurement of every row
 
 // Every row's height is what measuring its texts gives, written out here from the rule: the
