@@ -477,6 +477,8 @@ void TCustomDBGridKx::GroupFlatListChanged() {
 
 void TCustomDBGridKx::DataLinkActiveChanged(bool Active) {
     // FIXME: a deactivation hides the row detail panel here once the panel can show.
+    // Before anything repaints: a selection must not outlive the records it names.
+    FSelection->LinkActiveChanged(Active);
     UpdateMemTableLink();
     // The totals follow the source's dataset, also when the source switches to another one.
     if (FSumList != nullptr) {
@@ -521,6 +523,7 @@ void TCustomDBGridKx::HandleDataSetChanged() {
             MoveCurrentRowKeepingColumn(*this, NewRow, false);
         }
     }
+    RefreshSelectedRowsAfterDataChange();
     ResetInplaceEditor();
     Invalidate();
 }
