@@ -606,6 +606,9 @@ public:
     virtual void UpdateGroupFooterRowHeights();
     // A flat grid has a lower standard row and narrower line spacing.
     void FlatChanged() override;
+    // The current grid column, indicator included.
+    int OriginCol() const { return Col(); }
+    void SetOriginCol(int Value) { SetCol(Value); }
     // The mouse release after dragging a row boundary sets it; HandleRowHeightsChanged consumes it.
     void SetDefaultRowChanged(bool Value) { FDefaultRowChanged = Value; }
     bool DefaultRowChanged() const { return FDefaultRowChanged; }
@@ -848,6 +851,8 @@ private:
     void CalcExtraFirstColumnWidth();
     void FollowActiveRecordRow();
     void RecalcTableRows();
+    int RowsAroundTheData() const;
+    void ResetRowHeights();
     void ApplyFooterRowHeights();
     void PostLayoutMessage();
     bool IsFirstVisibleColumn(const TColumnKx* Column) const;
