@@ -539,6 +539,21 @@ TEST_F(SelectionFixture, AShiftRangeOfColumnsAddsAndRemovesAroundItsAnchor) {
     EXPECT_EQ(SelectedCols(), (std::set<int>{0, 1, 3, 4})) << "a hidden column is passed over";
 }
 
+TEST_F(SelectionFixture, ADeletedColumnLeavesTheColumnSelection) {
+    TDBGridKxSelectionCols& Cols = *G->Selection()->Columns();
+    Cols.Select(Col(1), false);
+    Cols.SelectShift(Col(3));
+    G->Columns()->Delete(3);
+    EXPECT_EQ(SelectedCols(), (std::set<int>{1, 2}));
+    EXPECT_EQ(Cols.ShiftCol(), nullptr);
+    EXPECT_EQ(Cols.ShiftSelectedCols()->Count(), 1) << "column 2 is still the range's";
+    G->Columns()->Delete(1);
+    G->Columns()->Delete(1);
+    EXPECT_EQ(Cols.Count(), 0);
+    EXPECT_EQ(Kind(), gstNon) << "nothing is left selected";
+    EXPECT_EQ(Cols.Anchor(), nullptr);
+}
+
 TEST_F(SelectionFixture, MoveToColumnStepsOverHiddenColumnsAndStopsBeforeTheContraArea) {
     G->SetContraColCount(1); // data column 4
     Col(2)->SetVisible(false);
