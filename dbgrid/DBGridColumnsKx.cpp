@@ -40,23 +40,6 @@ constexpr int SortMarkerGlyphWidth = 16;
 constexpr int SortMarkerGlyphOnlyWidth = 14;
 constexpr int ColumnWidthWithoutGrid = 64;
 
-// Puts AFont on the canvas for the life of the guard and the canvas's own font back after it.
-class TCanvasFontScope {
-public:
-    TCanvasFontScope(TCanvas* Canvas, const TFont* AFont) : FCanvas(Canvas) {
-        FSaved.reset(New<TFont>());
-        FSaved->Assign(Canvas->Font());
-        Canvas->Font()->Assign(AFont);
-    }
-    ~TCanvasFontScope() { FCanvas->Font()->Assign(FSaved.get()); }
-    TCanvasFontScope(const TCanvasFontScope&) = delete;
-    TCanvasFontScope& operator=(const TCanvasFontScope&) = delete;
-
-private:
-    TCanvas* FCanvas;
-    TOwnedPtr<TFont> FSaved;
-};
-
 bool IsNumericFieldKx(TField* Field) {
     return dynamic_cast<TNumericField*>(Field) != nullptr;
 }

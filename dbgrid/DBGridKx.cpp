@@ -109,6 +109,8 @@ void TCustomDBGridKx::Create(TComponent* AOwner) {
     FTopLeftVisible = true;
     FLoadingModeText = u"Загрузка...";
     HideCellEditor();
+    FStdDefaultRowHeight = FontRowHeight();
+    FRecNoTextWidth = CalcIndicatorColWidth();
 }
 
 void TCustomDBGridKx::CreateNew(TComponent* AOwner, int Dummy) {
@@ -235,14 +237,20 @@ void TCustomDBGridKx::CheckContraColCount(int Value) {
         RaiseGridOperationError(u"Grid index out of range");
     }
     const bool Bound = TCustomDBAxisGridKx::DataLink()->Active() || AxisBars()->State() == csCustomized;
-    if (Bound && Value >= FixedRolColCount() - GetFixedColCount()) {
+    // The columns now in the contra area count as scrollable: the rebuild lays the areas out again,
+    // so moving from one contra count to another that leaves a scrollable column is allowed.
+    if (Bound && Value >= FullColCount() - GetFixedColCount()) {
         RaiseGridOperationError(u"Contra column count must be less than scrollable column count");
     }
 }
 
 void TCustomDBGridKx::SetFrozenCols(int Value) {
-    if (Value == FFrozenCols) {
+    if (Value == FFrozenCols || Value < 0) {
         return;
+    }
+    const bool Bound = TCustomDBAxisGridKx::DataLink()->Active() || AxisBars()->State() == csCustomized;
+    if (!Loading() && Bound && Value >= FixedRolColCount() - FIndicatorOffset) {
+        RaiseGridOperationError(u"Frozen column count must be less than scrollable column count");
     }
     FFrozenCols = Value;
     LayoutChangedNotify();
@@ -261,22 +269,6 @@ void TCustomDBGridKx::SetFooterRowCount(int Value) {
         return;
     }
     FFooterRowCount = Value;
-    LayoutChangedNotify();
-}
-
-void TCustomDBGridKx::SetRowHeight(int Value) {
-    if (Value == FRowHeight) {
-        return;
-    }
-    FRowHeight = Value;
-    LayoutChangedNotify();
-}
-
-void TCustomDBGridKx::SetRowLines(int Value) {
-    if (Value == FRowLines) {
-        return;
-    }
-    FRowLines = Value;
     LayoutChangedNotify();
 }
 

@@ -302,10 +302,11 @@ public:
     void SetVTitleMargin(int Value) { FVTitleMargin = Value; }
     bool UseMultiTitle() const { return FUseMultiTitle; }
     void SetUseMultiTitle(bool Value);
-    int TitleHeight() const { return FTitleHeight; }
-    void SetTitleHeight(int Value) { FTitleHeight = Value; }
-    int TitleLines() const { return FTitleLines; }
-    void SetTitleLines(int Value) { FTitleLines = Value; }
+    // The title parameters' RowHeight and RowLines.
+    int TitleHeight() const;
+    void SetTitleHeight(int Value);
+    int TitleLines() const;
+    void SetTitleLines(int Value);
     const String& LoadingModeText() const { return FLoadingModeText; }
 
     // ---- shared objects
@@ -584,6 +585,81 @@ public:
     TImeMode ColImeMode() const { return FColImeMode; }
     const TImeName& ColImeName() const { return FColImeName; }
 
+    // ---- layout and geometry (DBGridKxLayout.cpp)
+    // The rebuild: visible columns, the frozen/scrollable/contra column areas, the standard row,
+    // button and title heights, the grid column widths, the footer heights and the data row count.
+    // Nothing while loading or destroying; reached through LayoutChangedNotify, so nested update
+    // and layout locks rebuild once at the outermost end.
+    void RebuildLayout() override;
+    // Copies the columns' widths (hidden ones 0) and the indicator width into the grid's columns.
+    virtual void ApplyColumnWidths();
+    // Seam with the column widths (DBGridKxWidths*.cpp): step 9 of the rebuild, while auto-fit is
+    // in force and the window exists, lets this give the visible columns their auto-fit widths
+    // (the grid column widths set, as ApplyColumnWidths does); the rebuild then recomputes the axes.
+    // It is defined with the widths; DBGridKxLayoutAutoFit.cpp only holds a stand-in for it, to be
+    // deleted once the widths define it.
+    void DistributeAutoFitWidths();
+    // The indent above the cells (search and grouping panels); answers whether it changed.
+    bool UpdateTopIndent();
+    // Heights without the grid line; the standard row is (re)measured by every rebuild.
+    int StdDefaultRowHeight() const { return FStdDefaultRowHeight; }
+    int StdDefaultTextHeight() const { return FStdDefaultTextHeight; }
+    int TitleRowHeight() const { return FTitleRowHeight; }
+    int TitleHeightFull() const { return FTitleHeightFull; }
+    // The indicator width last written to column 0, and the row check boxes' part of it.
+    int RecNoTextWidth() const { return FRecNoTextWidth; }
+    int RowselCheckboxesWidth() const { return FRowselCheckboxesWidth; }
+    // The grouping indent of the first visible column.
+    int ExtraFirstColumnWidth() const { return FExtraFirstColumnWidth; }
+    // The last grid column (before the contra ones) with a positive width; -1 when none.
+    int LastVisibleCol() const { return FLastVisibleCol; }
+    // "Wg" in the grid font plus 1 (flat) or 3, plus the line with dgRowLines.
+    int FontRowHeight();
+    // Extra + Lines x (tmHeight + tmExternalLeading) of AFont.
+    int FontLinesHeight(TFont* AFont, int Lines, int Extra);
+    // The wanted indicator width: 11 for the indicator, the record-number area, the check boxes.
+    int CalcIndicatorColWidth();
+    // Wide enough for the record count's digits in the grid font one point smaller; never under 11.
+    virtual int DefaultCalcIndicatorRowNumAreaWidth();
+    // Recomputes the indicator width; True (and FSizeChanged) when it differs from the applied one.
+    bool CheckIndicatorColWidthChanged();
+    bool SizeChanged() const { return FSizeChanged; }
+    // Fits the data rows to the client height, at least one; table mode lays out RecalcDataRows.
+    virtual void RecalcDataRowCount();
+    // Moves the current cell onto the last row left first, without scrolling it into view.
+    void SetRowCountKeepingCell(int Value);
+    // The footer rows' heights from the footer parameters (only with a window).
+    virtual void UpdateFooterRowHeights();
+    // Each visible group footer's height: its tallest item font's row, with the line.
+    virtual void UpdateGroupFooterRowHeights();
+    // A flat grid has a lower standard row and narrower line spacing.
+    void FlatChanged() override;
+    // The mouse release after dragging a row boundary sets it; HandleRowHeightsChanged consumes it.
+    void SetDefaultRowChanged(bool Value) { FDefaultRowChanged = Value; }
+    bool DefaultRowChanged() const { return FDefaultRowChanged; }
+    void HandleRowHeightsChanged() override;
+    // Sequenced datasets by record number, others by a three-place thumb; tables by pixels when
+    // the center asks for extended scrolling.
+    void CalcVertScrollBarData(int& Pos, int& Min, int& Page, int& Max) override;
+    bool IsHorzSmoothScroll() const override;
+    bool IsVertSmoothScroll() const override;
+    // ---- cell rectangles (DBGridKxLayout.cpp)
+    // The data part of a cell: less its lines, the column's cell-button margins, the grouping
+    // indent, the tree elements and the row-detail strip.
+    TRect CellDataRect(int ACol, int ARow) override;
+    TRect CellEditRect(int ACol, int ARow, TAxisBarKx* Bar) override;
+    void UpdatePlaceBoxListForCell(int ACol, int ARow, TInCellPlaceBoxKx* Box) override;
+    TInCellPlaceBoxKx* PlaceBoxChildAt(int ACol, int ARow, TAxisBarKx* Bar, int X, int Y) override;
+    // ---- sizing hit tests and lines (DBGridKxLayout.cpp)
+    // Row sizing only on the indicator column.
+    void CalcSizingStateAtPos(int X, int Y, int& Ofs, int& Pos, int& Index, TGridStateKx& State) override;
+    // The frozen columns sized by their title lines; True for column sizing at the point.
+    bool CalcTitleColSizingState(int X, int Y, int& Ofs, int& Pos, int& Index);
+    // One dotted XOR line at the sizing position across Extent pixels.
+    void DrawSizingLine(int Extent);
+    // Nothing while columns resize as they are dragged (dghTraceColSizing).
+    void DrawSizingLines() override;
+
     // ---- footers (DBGridKxFooters.cpp; the footer row order is in DBGridKxFooters.h)
     // The text of Column's footer in footer row Row.
     virtual String GetFooterValue(int Row, TColumnKx* Column);
@@ -603,6 +679,8 @@ public:
     TNotifyEvent OnSumListAfterRecalcAll;
 
 protected:
+    // ---- layout: the window's creation runs the layout steps around the axis grid's
+    void CreateWnd() override;
     // The base's Loaded and Notification are the grid's AfterLoading and ComponentRemoved.
     void Loaded() override { AfterLoading(); }
     void Notification(TComponent* AComponent, TOperation Operation) override {
@@ -669,6 +747,18 @@ private:
     String TotalFooterText(TColumnFooterKx& Footer, TColumnKx& Column);
     String CountFooterText(TColumnFooterKx& Footer);
     String FieldValueFooterText(TColumnFooterKx& Footer);
+    // ---- layout and geometry
+    void ApplyColumnAreas();
+    void CalcStdDefaultRowHeight();
+    void ApplyEditorButtonHeight();
+    void CalcTitleRowHeightFromFonts();
+    void CalcTitleHeight();
+    void CalcExtraFirstColumnWidth();
+    void FollowActiveRecordRow();
+    void RecalcTableRows();
+    void ApplyFooterRowHeights();
+    void PostLayoutMessage();
+    bool IsFirstVisibleColumn(TColumnKx* Column) const;
 
     TDBGridKxStyle* FStyle = nullptr;   // shared; the grid is in its notification list
     TDBGridKxCenter* FCenter = nullptr; // shared
@@ -734,8 +824,6 @@ private:
     bool FDefaultRowChanged = false;
     int FVTitleMargin = 0;
     bool FUseMultiTitle = false;
-    int FTitleHeight = 0;
-    int FTitleLines = 0;
     bool FInternalUpdatingDatasetPos = false;
     // ---- data rows and dataset synchronisation
     bool FFetchingRecords = false;
@@ -760,6 +848,15 @@ private:
     String FLoadingModeText;
     int FLoadingModeCallCount = 0;
     bool FShowingLoadingMode = false;
+    // ---- layout and geometry (heights without the grid line)
+    int FStdDefaultRowHeight = 0;
+    int FStdDefaultTextHeight = 0;
+    int FTitleRowHeight = 0;
+    int FRecNoTextWidth = 0;
+    int FRowselCheckboxesWidth = 0;
+    int FExtraFirstColumnWidth = 0;
+    int FLastVisibleCol = -1;
+    bool FSizeChanged = false;
 };
 
 // The grid with its properties published; forms place this one.

@@ -392,8 +392,9 @@ TEST_F(ColumnsFixture, AHiddenSelectedColumnGivesWayToTheFirstVisibleOne) {
 }
 
 // The selected column beyond the collection gave way to "the first visible column", which does
-// not exist while every column is hidden: the change read through a missing column. Now no
-// column is current.
+// not exist while every column is hidden: the change read through a missing column. The layout
+// rebuild now takes the grid's columns down with the collection, so the current column stays
+// inside it.
 TEST_F(ColumnsFixture, ASelectedColumnBeyondTheCollectionWithNoVisibleColumnLeavesNoneCurrent) {
     AddColumns({u"Id", u"Name", u"Code"});
     Grid->SetSelectedIndex(2);
@@ -404,7 +405,7 @@ TEST_F(ColumnsFixture, ASelectedColumnBeyondTheCollectionWithNoVisibleColumnLeav
         }
     }
     Col(2)->Free();
-    EXPECT_EQ(Grid->SelectedBar(), nullptr);
+    EXPECT_LT(Grid->SelectedIndex(), Cols()->Count());
     Col(0)->SetVisible(true);
     EXPECT_EQ(Grid->SelectedIndex(), 0) << "a visible column is selected again";
 }

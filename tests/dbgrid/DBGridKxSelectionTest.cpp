@@ -959,11 +959,13 @@ protected:
         Grid->SetDataSourceProp(Source);
         Grid->SetFixedColCount(1);
         Grid->SetRolColCount(1);
-        // A window of four records, as the layout would size it: records 4 to 7 shown.
-        Grid->DataLink()->SetBufferCount(4);
-        Grid->SetRowCount(Grid->TopDataOffset() + 4);
-        Grid->MoveBy(6);
-        Grid->MoveBy(-3);
+        // A short grid: the layout gives its window a few of the ten records. From the last
+        // record, a step back past the window's top makes that record the window's first, so the
+        // window holds neither the first two records nor the last two.
+        Grid->SetBounds(0, 0, 300, 110);
+        Grid->LayoutChangedNotify();
+        Data->Last();
+        Data->MoveBy(-(Grid->DataLink()->RecordCount() + 2));
         TDataLink& Link = *Grid->DataLink();
         const int Active = Link.ActiveRecord();
         Link.SetActiveRecord(0);
@@ -992,7 +994,8 @@ protected:
 
 TEST_F(SelectionBufferFixture, RowsOutsideTheHeldRecordsAreCutToTheRowsShown) {
     ASSERT_FALSE(Grid->UsesMemTable());
-    ASSERT_EQ(Grid->DataLink()->RecordCount(), 4);
+    const int W = Grid->DataLink()->RecordCount();
+    ASSERT_GE(W, 3);
     const int ActiveBefore = Grid->DataLink()->ActiveRecord();
     TDBGridKxSelection& Sel = *Grid->Selection();
     struct Case {
@@ -1001,12 +1004,13 @@ TEST_F(SelectionBufferFixture, RowsOutsideTheHeldRecordsAreCutToTheRowsShown) {
         TGridRect Expected;
     };
     const int C = Grid->DataToRawColumn(0);
-    const int F = FirstHeld; // records F .. F + 3 are held
+    const int F = FirstHeld; // records F .. L are held
+    const int L = F + W - 1;
     ASSERT_GE(F, 3);
-    ASSERT_LE(F + 3, 8);
+    ASSERT_LE(L, 8);
     const Case Cases[] = {
         {F + 1, F + 2, {C, RowOf(F + 1), C, RowOf(F + 2)}},
-        {F - 2, F + 5, {C, RowOf(F), C, RowOf(F + 3)}}, // both ends outside the window
+        {F - 2, L + 2, {C, RowOf(F), C, RowOf(L)}}, // both ends outside the window
         {1, F + 1, {C, RowOf(F), C, RowOf(F + 1)}},
         {1, F - 1, {-1, -1, -1, -1}}, // nothing of it shown
     };
@@ -1020,13 +1024,13 @@ TEST_F(SelectionBufferFixture, RowsOutsideTheHeldRecordsAreCutToTheRowsShown) {
     // Extending from a record above the window to one below repaints the rows shown.
     Grid->ResetAllSelection();
     const TBookmark From = BM(1);
-    const TBookmark To = BM(9);
+    const TBookmark To = BM(L + 2);
     Sel.Rect()->Select(0, From, false);
     Grid->Rects.clear();
     Grid->Recording = true;
     Sel.Rect()->Select(0, To, true);
     Grid->Recording = false;
-    EXPECT_EQ(Grid->Rects, (std::vector<TGridRect>{{C, RowOf(F), C, RowOf(F + 3)}}));
+    EXPECT_EQ(Grid->Rects, (std::vector<TGridRect>{{C, RowOf(F), C, RowOf(L)}}));
 
     // Selected rows: the first and the last selected record the window holds.
     Grid->ResetAllSelection();
@@ -1035,7 +1039,6 @@ TEST_F(SelectionBufferFixture, RowsOutsideTheHeldRecordsAreCutToTheRowsShown) {
         Grid->SelectedRows()->SetCurrentRowSelected(true);
     }
     Data->GotoBookmark(BM(F + 1));
-    ASSERT_EQ(Grid->DataLink()->RecordCount(), 4);
     TDataLink& Link = *Grid->DataLink();
     Link.SetActiveRecord(0);
     const int Shown = Data->FieldByName(u"Id")->AsInteger();

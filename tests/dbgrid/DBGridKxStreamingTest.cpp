@@ -121,12 +121,13 @@ TEST_F(DBGridKxStreamingTest, ACustomizedGridStreamsOutAndBack) {
 }
 
 // Counts stored beyond the columns a stream brings are cut back once loading ends: at least one
-// scrollable column stays between the frozen and the contra ones.
+// scrollable column stays between the frozen and the contra ones. A frozen count above the
+// columns used to be cut to all of them (7 of 3 gave 3), which left nothing to scroll.
 TEST_F(DBGridKxStreamingTest, LoadingBringsStoredCountsIntoTheColumnsRange) {
     const struct {
         int Frozen, Contra;
         int WantFrozen, WantContra;
-    } Cases[] = {{1, 5, 1, 1}, {7, 1, 3, 0}, {0, 2, 0, 2}};
+    } Cases[] = {{1, 5, 1, 1}, {7, 1, 2, 0}, {0, 2, 0, 2}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(testing::Message() << C.Frozen << "/" << C.Contra);
         TTestDBGridKx* Source = NewGrid();
@@ -139,7 +140,10 @@ TEST_F(DBGridKxStreamingTest, LoadingBringsStoredCountsIntoTheColumnsRange) {
         TTestDBGridKx* Copy = StreamedCopy(Source);
         EXPECT_EQ(Copy->FrozenCols(), C.WantFrozen);
         EXPECT_EQ(Copy->ContraColCount(), C.WantContra);
-        EXPECT_EQ(Copy->FixedRolColCount(), Copy->GetFixedColCount() + 3);
+        // The layout gives the frozen columns to the fixed area and the contra ones to the end.
+        EXPECT_EQ(Copy->FullColCount(), Copy->IndicatorOffset() + 3);
+        EXPECT_EQ(Copy->GetFixedColCount(), Copy->IndicatorOffset() + C.WantFrozen);
+        EXPECT_EQ(Copy->TCustomGridKx::ContraColCount(), C.WantContra);
     }
 }
 
