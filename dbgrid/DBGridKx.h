@@ -510,6 +510,9 @@ public:
     void SyncWithActiveRecord(int Distance);
     bool WholeGridChanged() const { return FWholeGridChanged; }
     bool FetchingRecords() const { return FFetchingRecords; }
+    // ---- rows: while every data row is re-heighted, the pass's number (0 outside one); the
+    // columns keep what does not change from row to row for its length
+    int RowHeightPass() const { return FRowHeightPass; }
     TGetRowHeightEventKx OnGetRowHeight;
 
     // ---- events
@@ -692,6 +695,7 @@ protected:
     void DataLinkActiveChanged(bool Active) override;
     void HandleDataSetChanged() override;
     void HandleDataSetScrolled(int Distance) override;
+    void ScrollDataRows(int Distance);
     void FetchRecordsForView();
     void DefineProperties(TFiler* Filer) override;
     // Of the grid's children only the row detail control is written; reading gives the streamed
@@ -832,6 +836,8 @@ private:
     bool FLockAutoShowCurCell = false;
     bool FSuppressDataSetChanged = false;
     bool FSumListRecalcing = false;
+    int FRowHeightPass = 0;
+    int FRowHeightPassCount = 0;
     int FLockRowPosFromDatasetPos = 0;
     TBookmark FLockedBookmark;
     int FLookedOffset = 0;
