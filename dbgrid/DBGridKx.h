@@ -66,6 +66,7 @@ class TRowDetailPanelKx;
 class TRowDetailPanelControlKx;
 class TGridEmptyDataInfoKx;
 class TGridTreeViewParamsKx;
+class TDBGridBackgroundDataKx;
 class TDBGridSearchPanelKx;
 class TDBGridSearchPanelControlKx;
 class TInplaceFilterEditKx;
@@ -681,6 +682,58 @@ public:
     TNotifyEvent OnSumListRecalcAll;
     TNotifyEvent OnSumListAfterRecalcAll;
 
+    // ---- painting (DBGridKxPaint*.cpp)
+    // Paints the cells, then the empty-data text over them when it shows.
+    void Paint() override;
+    // Splits a cell by its area: indicator, title-type (title, filter row), data or footer.
+    void PaintCell(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override;
+    // The line of one cell side, from the rule table of DBGridKxPaintBorders.cpp.
+    void CellBorderParams(int ACol, int ARow, bool& Extend, TColor& Color, bool& Draw,
+                          TGridCellBorderTypeKx Side) override;
+    bool IsCell3DFramed(int ACol, int ARow, TGridDrawState State) override;
+    bool IsCellHotTrackable(int ACol, int ARow) override;
+    // The inherited cell tracking; under dghHotTrack with row highlight or row selection the old
+    // and the new row repaint whole.
+    void TrackHotCell(int X, int Y) override;
+    void UpdateCellTextBoundsAtPos(int ACol, int ARow) override;
+    // Continues lines, titles, footers and rows into the space past the last row and column.
+    void PaintEmptyArea(int ACol, int ARow, const TRect& ARect) override;
+    TGridBackgroundDataKx* NewBackgroundData() override;
+    TDBGridBackgroundDataKx* BackgroundData() const;
+    void SetBackgroundData(const TDBGridBackgroundDataKx* Value);
+    // Custom style, or style services with the area's fill in force themed; never for data,
+    // filter-row and above-footer cells.
+    virtual bool IsCellDrawnByThemes(int ACol, int ARow, bool The3D, const TCellAreaTypeKx& Area, TGridDrawState AState,
+                                     int AreaCol, int AreaRow);
+    virtual void PaintIndicatorCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                    TGridDrawState AState, const TCellAreaTypeKx& Area);
+    virtual void PaintTitleAreaCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                    TGridDrawState AState, const TCellAreaTypeKx& Area);
+    virtual void PaintDataCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState AState,
+                               const TCellAreaTypeKx& Area);
+    virtual void PaintFooterCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                 TGridDrawState AState, const TCellAreaTypeKx& Area);
+    // The focus rectangle over a painted data cell (the whole rolling row under dgRowSelect).
+    void PaintDataCellFocus(int ACol, int ARow, const TRect& ARect, TGridDrawState AState, bool ThemedSelection);
+    // DrawFocusRect clipped to ClipRect when given.
+    virtual void PaintFocusRect(TCanvas& ACanvas, const TRect& ARect, const TRect* ClipRect);
+    // The frame of a footer, filter-row, above-footer or framed data cell, in the brush colour.
+    void PaintCellFixedEdges(const TRect& ARect);
+    // 18 pixels per node level of the current row in a tree-view table, else 0.
+    virtual int GetCellTreeElmentsAreaWidth();
+    virtual void PaintTreeElementsArea(int AreaCol, int AreaRow, bool The3DRect, const TRect& ARect,
+                                       TGridDrawState AState);
+    // The boxes of the current row's ancestors and its own element; OnlyConnector for the part
+    // under a row detail panel. Flags bit 0: paint over the row lines so that connectors join.
+    void DrawMemTreeElements(TCanvas& ACanvas, const TRect& ARect, bool OnlyConnector, int Flags);
+    // Whether X, Y lies in the tree area of a data row; unless TestOnly, toggles that node.
+    virtual bool TreeNodeButtonClick(int X, int Y, bool TestOnly);
+    // The style's themed title fill rectangle.
+    void ThemeTitleFillRect(TRect& AFillRect, bool IncVerBoundary, bool IncHorzBoundary);
+    TColor StyledColumnColor(TColumnKx* Column);
+    TColor StyledColumnFontColor(TColumnKx* Column, TGridDrawState AState);
+    virtual bool IsRowFocusFrameWanted();
+
 protected:
     // ---- layout: the window's creation runs the layout steps around the axis grid's
     void CreateWnd() override;
@@ -706,6 +759,9 @@ protected:
     void ChangeScale(int M, int D) override;
     // The title and footer fonts that follow the grid's font take it again.
     void CMFontChanged(TMessage& Message) override;
+    // ---- painting (DBGridKxPaint.cpp)
+    // A look switch, the only colour change this platform sends: the style rereads the colours.
+    void RefreshOnStyleNotification(TMessage& Message) override;
 
     // The write of Options.
     virtual void ApplyOptions(TDBGridOptions NewOptions);
@@ -742,6 +798,18 @@ private:
     void SyncVertEmptySpaceStyle(TDBGridKxOptions Old);
     // Leaves the sort marker on the first sort-marked column only, clearing from the last.
     void KeepFirstSortMarker();
+    // ---- painting (DBGridKxPaint*.cpp)
+    void RefineBorderByArea(int ACol, int ARow, const TCellAreaTypeKx& Area, int AreaRow, bool Vertical,
+                            TGridCellBorderTypeKx Side, bool& Draw, TColor& Color);
+    void ApplyBorderEdges(int ACol, int ARow, const TCellAreaTypeKx& Area, bool Vertical, TGridCellBorderTypeKx Side,
+                          bool& Draw, TColor& Color);
+    // The line closing the data rows: DataBoundaryColor, else the darker data colour.
+    TColor DataBoundaryLineColor();
+    // The last column with a width; -1 when none has.
+    int LastShownColumn();
+    void PaintBelowRowsArea(int ACol, const TRect& ARect);
+    void PaintRightOfColumnsArea(int ARow, const TRect& ARect);
+    void PaintDataRowWideSpace(int ARow, int AreaRow, const TRect& ARect);
     // ---- footers
     void HookSumList();
     void SumListChanged(TObject* Sender);
@@ -873,6 +941,10 @@ public:
 
     void Create(TComponent* AOwner) override;
 };
+
+// The tree element of a node's own box in a tree-view table (PaintTreeElement's numbering), or -1
+// when the box stays filled. HasPrior counts for the first level only.
+int TreeNodeElementKx(int Level, bool HasChildren, bool Expanded, bool HasNext, bool HasPrior, bool ShowTreeLines);
 
 // A process-wide count of nested busy sections: the hourglass shows while it is above 0. An end
 // without a begin changes nothing.
