@@ -682,6 +682,22 @@ public:
     TNotifyEvent OnSumListRecalcAll;
     TNotifyEvent OnSumListAfterRecalcAll;
 
+    // ---- column widths (DBGridKxWidths.cpp; DistributeAutoFitWidths is declared with the layout)
+    // A visible column's width in the grid (the first visible one carries the grouping indent)
+    // and back; both without the grid line.
+    int GridColumnWidth(const TColumnKx* Column, int Width) const;
+    int GridWidthToColumnWidth(const TColumnKx* Column, int Width) const;
+    // Widens each listed column to its title, the data of the records walked and its footers.
+    // CheckRowCount -1 walks every record; MaxWaitingTime below 1 sets no time limit (ms). With
+    // an inactive link nothing changes; whatever fails, the dataset's position and controls and
+    // the layout lock are given back.
+    virtual void OptimizeColsWidth(TColumnsKxList* ColumnsList, int CheckRowCount, int MaxWaitingTime);
+    // The selected columns (every column under gstAll) and Column, over all records.
+    void OptimizeSelectedColsWidth(TColumnKx* Column, int MaxWaitingTime);
+    virtual int OptimalTitleWidth(TColumnKx* Column);
+    virtual int OptimalDataWidth(TColumnKx* Column);
+    virtual int OptimalFooterWidth(TColumnKx* Column);
+
     // ---- painting (DBGridKxPaint*.cpp)
     // Paints the cells, then the empty-data text over them when it shows.
     void Paint() override;
@@ -744,6 +760,10 @@ protected:
     }
     virtual void AfterLoading();
     virtual void ComponentRemoved(TComponent* AComponent, TOperation Operation);
+    // ---- column widths (DBGridKxWidths.cpp)
+    // Takes the grid's widths back into the columns after the user sized them (under auto-fit
+    // into the initial widths), then the rows' heights.
+    void HandleColWidthsChanged() override;
     // ---- dataset events (DBGridKxRows.cpp)
     void DataLinkActiveChanged(bool Active) override;
     void HandleDataSetChanged() override;
@@ -830,7 +850,16 @@ private:
     void RecalcTableRows();
     void ApplyFooterRowHeights();
     void PostLayoutMessage();
-    bool IsFirstVisibleColumn(TColumnKx* Column) const;
+    bool IsFirstVisibleColumn(const TColumnKx* Column) const;
+    // ---- column widths
+    void ShareOutAutoFitWidths();
+    void TakeColumnWidthsBack();
+    void TakeAutoFitWidthBack(TColumnKx* Column, int OldWidth, int NewWidth);
+    void ResizeWholeRightPart(TColumnKx* Column, int OldWidth, int NewWidth);
+    TColumnKx* NextVisibleColumn(TColumnKx* Column) const;
+    int InTitleFilterButtonWidth() const;
+    int TitleCaptionWidth(TColumnKx* Column, int Margin);
+    int DataWidthMargin(TColumnKx* Column);
 
     TDBGridKxStyle* FStyle = nullptr;   // shared; the grid is in its notification list
     TDBGridKxCenter* FCenter = nullptr; // shared
@@ -931,6 +960,8 @@ private:
     int FExtraFirstColumnWidth = 0;
     int FLastVisibleCol = -1;
     bool FSizeChanged = false;
+    // ---- column widths
+    int FWritingColWidths = 0; // the take-back corrects the grid's widths; no new sizing
 };
 
 // The grid with its properties published; forms place this one.

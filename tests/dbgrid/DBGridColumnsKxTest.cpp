@@ -427,7 +427,11 @@ TEST_F(ColumnsFixture, AnAutoFitColumnsWidthChangeRescalesItsStartWidth) {
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.What);
+        // Written under an update lock, as the layout writes it: a width written outside one is the
+        // user's sizing, which the grid takes back into the shares and lays out anew.
+        Grid->BeginUpdateLock();
         Grid->SetColWidthWithLines(Grid->DataToRawColumn(Case.Column), Case.GridWidth);
+        Grid->EndUpdateLock();
         Col(Case.Column)->SetInitWidth(Case.InitWidth);
         if (Case.Column + 1 < Cols()->Count()) {
             Col(Case.Column + 1)->SetInitWidth(Case.NextInit);
