@@ -140,6 +140,20 @@ TEST_F(DBGridKxPaintTest, CellBorderRulesByAreaAndEdge) {
          },
          3, 1, cbtRightKx, true, [](TPaintTestGridKx*) { return clBlue; }},
         {"last row with boundaries", Boundaries, 2, 3, cbtBottomKx, true, DarkOf},
+        {"filter row: the title rule",
+         [](TPaintTestGridKx* G) {
+             G->STFilter()->SetLocation(stflUnderTitleFilterKx);
+             G->STFilter()->SetVisible(true);
+             G->TitleParams()->SetVertLineColor(clPurple);
+         },
+         1, 1, cbtRightKx, true, [](TPaintTestGridKx*) { return clPurple; }},
+        {"title, last column with boundaries: the darker title colour",
+         [](TPaintTestGridKx* G) {
+             G->GridLineParams()->PutGridBoundaries(true);
+             G->TitleParams()->SetHorzLineColor(clNavy);
+             G->TitleParams()->SetVertLineColor(clSilver);
+         },
+         3, 0, cbtRightKx, true, [](TPaintTestGridKx*) { return clNavy; }},
         {"footer cell", [](TPaintTestGridKx* G) { G->SetFooterRowCount(1); }, 1, -1, cbtRightKx, true,
          [](TPaintTestGridKx* G) { return G->FooterParams()->GetVertLineColor(); }},
         {"footer cell without footer vertical lines",
