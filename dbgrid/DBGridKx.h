@@ -557,6 +557,38 @@ public:
     TDBGridKxHintShowPauseEvent OnHintShowPause;
     TDBGridKxDataHintShowEvent OnDataHintShow;
 
+    // ---- selection (DBGridKxSelection.cpp)
+    // gstNon always; any other kind needs dgMultiSelect and AllowedSelections; rectangles and
+    // columns are refused under dgRowSelect.
+    virtual bool SelectionTypeAllowed(TDBGridKxSelectionType SelectionType) const;
+    // Clears the selected rows (with dgMultiSelect) and any selection; ends a row extension.
+    void ResetAllSelection();
+    // With dghClearSelection the whole selection goes; the row extension ends.
+    virtual void ResetSelecting();
+    // Moves by Distance records (to the edge with ToEnd), extending the selection when Select:
+    // records with ByRows or dgRowSelect, else the rectangle.
+    virtual void MoveRowsWithSelection(bool Select, int Distance, bool ByRows, bool ToEnd);
+    // The one place that changes the current data column: clamped before the contra columns,
+    // stepping over hidden ones in Direction (-1, 0, 1); an OnColExit that moves the column
+    // itself ends the move there.
+    virtual void MoveToColumn(int Index, int Direction, bool Select);
+    virtual void ColEnter();
+    virtual void ColExit();
+    // Whether a grid cell (data column DataCol of the record DataRow) is painted as selected.
+    virtual bool CellInSelection(int ACol, int ARow, const TBookmark& DataRow, int DataCol);
+    virtual void SelectedRowsItemChanged(const TBookmark& Item, TListNotification Action);
+    // Fires OnSelectionChanged and refreshes the scroll-bar panels.
+    virtual void SelectionChangedNotify();
+    // After a dataset change: drops bookmarks of records that are gone (with dghClearSelection).
+    void RefreshSelectedRowsAfterDataChange();
+    bool Selecting() const { return FSelecting; }
+    // Set by the gestures: a row extension toggles rows to the opposite of the anchor's state.
+    bool AntiSelection() const { return FAntiSelection; }
+    void SetAntiSelection(bool Value) { FAntiSelection = Value; }
+    // The current column's input-method settings, kept by ColEnter.
+    TImeMode ColImeMode() const { return FColImeMode; }
+    const TImeName& ColImeName() const { return FColImeName; }
+
     // ---- layout and geometry (DBGridKxLayout.cpp)
     // The rebuild: visible columns, the frozen/scrollable/contra column areas, the standard row,
     // button and title heights, the grid column widths, the footer heights and the data row count.
@@ -602,6 +634,10 @@ public:
     void SetRowCountKeepingCell(int Value);
     // The footer rows' heights from the footer parameters (only with a window).
     virtual void UpdateFooterRowHeights();
+    // Each visible group footer's height: its tallest item font's row, with the line.
+    virtual void UpdateGroupFooterRowHeights();
+    // A flat grid has a lower standard row and narrower line spacing.
+    void FlatChanged() override;
     // The mouse release after dragging a row boundary sets it; HandleRowHeightsChanged consumes it.
     void SetDefaultRowChanged(bool Value) { FDefaultRowChanged = Value; }
     bool DefaultRowChanged() const { return FDefaultRowChanged; }
@@ -627,37 +663,6 @@ public:
     void DrawSizingLine(int Extent);
     // Nothing while columns resize as they are dragged (dghTraceColSizing).
     void DrawSizingLines() override;
-    // ---- selection (DBGridKxSelection.cpp)
-    // gstNon always; any other kind needs dgMultiSelect and AllowedSelections; rectangles and
-    // columns are refused under dgRowSelect.
-    virtual bool SelectionTypeAllowed(TDBGridKxSelectionType SelectionType) const;
-    // Clears the selected rows (with dgMultiSelect) and any selection; ends a row extension.
-    void ResetAllSelection();
-    // With dghClearSelection the whole selection goes; the row extension ends.
-    virtual void ResetSelecting();
-    // Moves by Distance records (to the edge with ToEnd), extending the selection when Select:
-    // records with ByRows or dgRowSelect, else the rectangle.
-    virtual void MoveRowsWithSelection(bool Select, int Distance, bool ByRows, bool ToEnd);
-    // The one place that changes the current data column: clamped before the contra columns,
-    // stepping over hidden ones in Direction (-1, 0, 1); an OnColExit that moves the column
-    // itself ends the move there.
-    virtual void MoveToColumn(int Index, int Direction, bool Select);
-    virtual void ColEnter();
-    virtual void ColExit();
-    // Whether a grid cell (data column DataCol of the record DataRow) is painted as selected.
-    virtual bool CellInSelection(int ACol, int ARow, const TBookmark& DataRow, int DataCol);
-    virtual void SelectedRowsItemChanged(const TBookmark& Item, TListNotification Action);
-    // Fires OnSelectionChanged and refreshes the scroll-bar panels.
-    virtual void SelectionChangedNotify();
-    // After a dataset change: drops bookmarks of records that are gone (with dghClearSelection).
-    void RefreshSelectedRowsAfterDataChange();
-    bool Selecting() const { return FSelecting; }
-    // Set by the gestures: a row extension toggles rows to the opposite of the anchor's state.
-    bool AntiSelection() const { return FAntiSelection; }
-    void SetAntiSelection(bool Value) { FAntiSelection = Value; }
-    // The current column's input-method settings, kept by ColEnter.
-    TImeMode ColImeMode() const { return FColImeMode; }
-    const TImeName& ColImeName() const { return FColImeName; }
 
     // ---- footers (DBGridKxFooters.cpp; the footer row order is in DBGridKxFooters.h)
     // The text of Column's footer in footer row Row.
@@ -822,9 +827,10 @@ private:
     void CalcTitleHeight();
     void CalcExtraFirstColumnWidth();
     void FollowActiveRecordRow();
+    void RecalcTableRows();
+    void ApplyFooterRowHeights();
     void PostLayoutMessage();
     bool IsFirstVisibleColumn(TColumnKx* Column) const;
-    int TitleColumnsLineWidth() const;
 
     TDBGridKxStyle* FStyle = nullptr;   // shared; the grid is in its notification list
     TDBGridKxCenter* FCenter = nullptr; // shared

@@ -345,8 +345,9 @@ void TCustomDBGridKx::RecalcDataRows() {
     }
     const int Top = TopDataOffset();
     DataLink()->SetBufferCount(1);
-    // The fixed rows change under a kept total: the table's events counted it.
-    const int Rows = std::max(RowCount(), Top + 1);
+    // The data rows are the table's events' count; a filter row appearing or going changes the
+    // fixed rows only.
+    const int Rows = Top + std::max(1, RowCount() - GetFixedRowCount());
     SetFrozenRowCount(0);
     SetFixedRowCount(Top);
     SetRowCount(Rows);
