@@ -600,7 +600,13 @@ bool TCustomDBGridKx::ColCanTakeFocus(int ACol) {
 }
 
 void TCustomDBGridKx::DataCellHook(TAxisBarKx* Bar) {
-    if (Destroying() || FDataGrouping == nullptr) {
+    if (Destroying()) {
+        return;
+    }
+    if (FSelection != nullptr) {
+        FSelection->Columns()->Forget(static_cast<TColumnKx*>(Bar));
+    }
+    if (FDataGrouping == nullptr) {
         return;
     }
     TGridDataGroupLevelsKx* Levels = FDataGrouping->GroupLevels();

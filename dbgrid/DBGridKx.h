@@ -31,6 +31,7 @@ class TStrings;
 class TImageList;
 class TList;
 class TTimer;
+struct TThemedElementDetails;
 
 // The column family (DBGridColumnsKx.h).
 class TColumnKx;
@@ -66,6 +67,7 @@ class TRowDetailPanelKx;
 class TRowDetailPanelControlKx;
 class TGridEmptyDataInfoKx;
 class TGridTreeViewParamsKx;
+class TDBGridBackgroundDataKx;
 class TDBGridSearchPanelKx;
 class TDBGridSearchPanelControlKx;
 class TInplaceFilterEditKx;
@@ -510,6 +512,9 @@ public:
     void SyncWithActiveRecord(int Distance);
     bool WholeGridChanged() const { return FWholeGridChanged; }
     bool FetchingRecords() const { return FFetchingRecords; }
+    // ---- rows: while every data row is re-heighted, the pass's number (0 outside one); the
+    // columns keep what does not change from row to row for its length
+    int RowHeightPass() const { return FRowHeightPass; }
     TGetRowHeightEventKx OnGetRowHeight;
 
     // ---- events
@@ -552,6 +557,38 @@ public:
     TDBGridKxDataGroupGetFooterParamsEvent OnDataGroupGetFooterParams;
     TDBGridKxHintShowPauseEvent OnHintShowPause;
     TDBGridKxDataHintShowEvent OnDataHintShow;
+
+    // ---- selection (DBGridKxSelection.cpp)
+    // gstNon always; any other kind needs dgMultiSelect and AllowedSelections; rectangles and
+    // columns are refused under dgRowSelect.
+    virtual bool SelectionTypeAllowed(TDBGridKxSelectionType SelectionType) const;
+    // Clears the selected rows (with dgMultiSelect) and any selection; ends a row extension.
+    void ResetAllSelection();
+    // With dghClearSelection the whole selection goes; the row extension ends.
+    virtual void ResetSelecting();
+    // Moves by Distance records (to the edge with ToEnd), extending the selection when Select:
+    // records with ByRows or dgRowSelect, else the rectangle.
+    virtual void MoveRowsWithSelection(bool Select, int Distance, bool ByRows, bool ToEnd);
+    // The one place that changes the current data column: clamped before the contra columns,
+    // stepping over hidden ones in Direction (-1, 0, 1); an OnColExit that moves the column
+    // itself ends the move there.
+    virtual void MoveToColumn(int Index, int Direction, bool Select);
+    virtual void ColEnter();
+    virtual void ColExit();
+    // Whether a grid cell (data column DataCol of the record DataRow) is painted as selected.
+    virtual bool CellInSelection(int ACol, int ARow, const TBookmark& DataRow, int DataCol);
+    virtual void SelectedRowsItemChanged(const TBookmark& Item, TListNotification Action);
+    // Fires OnSelectionChanged and refreshes the scroll-bar panels.
+    virtual void SelectionChangedNotify();
+    // After a dataset change: drops bookmarks of records that are gone (with dghClearSelection).
+    void RefreshSelectedRowsAfterDataChange();
+    bool Selecting() const { return FSelecting; }
+    // Set by the gestures: a row extension toggles rows to the opposite of the anchor's state.
+    bool AntiSelection() const { return FAntiSelection; }
+    void SetAntiSelection(bool Value) { FAntiSelection = Value; }
+    // The current column's input-method settings, kept by ColEnter.
+    TImeMode ColImeMode() const { return FColImeMode; }
+    const TImeName& ColImeName() const { return FColImeName; }
 
     // ---- layout and geometry (DBGridKxLayout.cpp)
     // The rebuild: visible columns, the frozen/scrollable/contra column areas, the standard row,
@@ -631,38 +668,6 @@ public:
     // Nothing while columns resize as they are dragged (dghTraceColSizing).
     void DrawSizingLines() override;
 
-    // ---- selection (DBGridKxSelection.cpp)
-    // gstNon always; any other kind needs dgMultiSelect and AllowedSelections; rectangles and
-    // columns are refused under dgRowSelect.
-    virtual bool SelectionTypeAllowed(TDBGridKxSelectionType SelectionType) const;
-    // Clears the selected rows (with dgMultiSelect) and any selection; ends a row extension.
-    void ResetAllSelection();
-    // With dghClearSelection the whole selection goes; the row extension ends.
-    virtual void ResetSelecting();
-    // Moves by Distance records (to the edge with ToEnd), extending the selection when Select:
-    // records with ByRows or dgRowSelect, else the rectangle.
-    virtual void MoveRowsWithSelection(bool Select, int Distance, bool ByRows, bool ToEnd);
-    // The one place that changes the current data column: clamped before the contra columns,
-    // stepping over hidden ones in Direction (-1, 0, 1); an OnColExit that moves the column
-    // itself ends the move there.
-    virtual void MoveToColumn(int Index, int Direction, bool Select);
-    virtual void ColEnter();
-    virtual void ColExit();
-    // Whether a grid cell (data column DataCol of the record DataRow) is painted as selected.
-    virtual bool CellInSelection(int ACol, int ARow, const TBookmark& DataRow, int DataCol);
-    virtual void SelectedRowsItemChanged(const TBookmark& Item, TListNotification Action);
-    // Fires OnSelectionChanged and refreshes the scroll-bar panels.
-    virtual void SelectionChangedNotify();
-    // After a dataset change: drops bookmarks of records that are gone (with dghClearSelection).
-    void RefreshSelectedRowsAfterDataChange();
-    bool Selecting() const { return FSelecting; }
-    // Set by the gestures: a row extension toggles rows to the opposite of the anchor's state.
-    bool AntiSelection() const { return FAntiSelection; }
-    void SetAntiSelection(bool Value) { FAntiSelection = Value; }
-    // The current column's input-method settings, kept by ColEnter.
-    TImeMode ColImeMode() const { return FColImeMode; }
-    const TImeName& ColImeName() const { return FColImeName; }
-
     // ---- footers (DBGridKxFooters.cpp; the footer row order is in DBGridKxFooters.h)
     // The text of Column's footer in footer row Row.
     virtual String GetFooterValue(int Row, TColumnKx* Column);
@@ -691,9 +696,71 @@ public:
     // an inactive link nothing changes; whatever fails, the dataset's position and controls and
     // the layout lock are given back.
     virtual void OptimizeColsWidth(TColumnsKxList* ColumnsList, int CheckRowCount, int MaxWaitingTime);
+    // The selected columns (every column under gstAll) and Column, over all records.
+    void OptimizeSelectedColsWidth(TColumnKx* Column, int MaxWaitingTime);
     virtual int OptimalTitleWidth(TColumnKx* Column);
     virtual int OptimalDataWidth(TColumnKx* Column);
     virtual int OptimalFooterWidth(TColumnKx* Column);
+
+    // ---- painting (DBGridKxPaint*.cpp)
+    // Paints the cells, then the empty-data text over them when it shows.
+    void Paint() override;
+    // Splits a cell by its area: indicator, title-type (title, filter row), data or footer.
+    void PaintCell(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override;
+    // The line of one cell side, from the rule table of DBGridKxPaintBorders.cpp.
+    void CellBorderParams(int ACol, int ARow, bool& Extend, TColor& Color, bool& Draw,
+                          TGridCellBorderTypeKx Side) override;
+    bool IsCell3DFramed(int ACol, int ARow, TGridDrawState State) override;
+    bool IsCellHotTrackable(int ACol, int ARow) override;
+    // The inherited cell tracking; under dghHotTrack with row highlight or row selection the old
+    // and the new row repaint whole.
+    void TrackHotCell(int X, int Y) override;
+    void UpdateCellTextBoundsAtPos(int ACol, int ARow) override;
+    // Continues lines, titles, footers and rows into the space past the last row and column.
+    void PaintEmptyArea(int ACol, int ARow, const TRect& ARect) override;
+    TGridBackgroundDataKx* NewBackgroundData() override;
+    TDBGridBackgroundDataKx* BackgroundData() const;
+    void SetBackgroundData(const TDBGridBackgroundDataKx* Value);
+    // Custom style, or style services with the area's fill in force themed; never for data,
+    // filter-row and above-footer cells.
+    virtual bool IsCellDrawnByThemes(int ACol, int ARow, bool The3D, const TCellAreaTypeKx& Area, TGridDrawState AState,
+                                     int AreaCol, int AreaRow);
+    virtual void PaintIndicatorCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                    TGridDrawState AState, const TCellAreaTypeKx& Area);
+    virtual void PaintTitleAreaCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                    TGridDrawState AState, const TCellAreaTypeKx& Area);
+    virtual void PaintDataCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState AState,
+                               const TCellAreaTypeKx& Area);
+    virtual void PaintFooterCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                 TGridDrawState AState, const TCellAreaTypeKx& Area);
+    // The focus rectangle over a painted data cell (the whole rolling row under dgRowSelect).
+    void PaintDataCellFocus(int ACol, int ARow, const TRect& ARect, TGridDrawState AState, bool ThemedSelection);
+    // DrawFocusRect clipped to ClipRect when given.
+    virtual void PaintFocusRect(TCanvas& ACanvas, const TRect& ARect, const TRect* ClipRect);
+    // The frame of a footer, filter-row, above-footer or framed data cell, in the brush colour.
+    void PaintCellFixedEdges(const TRect& ARect);
+    // 18 pixels per node level of the current row in a tree-view table, else 0.
+    virtual int GetCellTreeElmentsAreaWidth();
+    virtual void PaintTreeElementsArea(int AreaCol, int AreaRow, bool The3DRect, const TRect& ARect,
+                                       TGridDrawState AState);
+    // The boxes of the current row's ancestors and its own element; OnlyConnector for the part
+    // under a row detail panel. Flags bit 0: paint over the row lines so that connectors join.
+    void DrawMemTreeElements(TCanvas& ACanvas, const TRect& ARect, bool OnlyConnector, int Flags);
+    // Whether X, Y lies in the tree area of a data row; unless TestOnly, toggles that node.
+    virtual bool TreeNodeButtonClick(int X, int Y, bool TestOnly);
+    // The style's themed title fill rectangle.
+    void ThemeTitleFillRect(TRect& AFillRect, bool IncVerBoundary, bool IncHorzBoundary);
+    // The themed element of a selected cell for a selection draw style; false when the cell
+    // shows none.
+    virtual bool SelectionElementDetails(TGridSelectionDrawStyleKx Style, TGridDrawState State,
+                                         TThemedElementDetails& Details);
+    // The themed selection of a cell; a row selection's cells join into one band (the band also
+    // runs on past the last column when the empty space continues the rows).
+    virtual void DrawThemedSelection(int ACol, int ARow, TGridDrawState State, const TRect& ARect);
+    void PaintCellSelection(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override;
+    TColor StyledColumnColor(TColumnKx* Column);
+    TColor StyledColumnFontColor(TColumnKx* Column, TGridDrawState AState);
+    virtual bool IsRowFocusFrameWanted();
 
 protected:
     // ---- layout: the window's creation runs the layout steps around the axis grid's
@@ -713,6 +780,7 @@ protected:
     void DataLinkActiveChanged(bool Active) override;
     void HandleDataSetChanged() override;
     void HandleDataSetScrolled(int Distance) override;
+    void ScrollDataRows(int Distance);
     void FetchRecordsForView();
     void DefineProperties(TFiler* Filer) override;
     // Of the grid's children only the row detail control is written; reading gives the streamed
@@ -723,6 +791,9 @@ protected:
     void ChangeScale(int M, int D) override;
     // The title and footer fonts that follow the grid's font take it again.
     void CMFontChanged(TMessage& Message) override;
+    // ---- painting (DBGridKxPaint.cpp)
+    // A look switch, the only colour change this platform sends: the style rereads the colours.
+    void RefreshOnStyleNotification(TMessage& Message) override;
 
     // The write of Options.
     virtual void ApplyOptions(TDBGridOptions NewOptions);
@@ -759,6 +830,18 @@ private:
     void SyncVertEmptySpaceStyle(TDBGridKxOptions Old);
     // Leaves the sort marker on the first sort-marked column only, clearing from the last.
     void KeepFirstSortMarker();
+    // ---- painting (DBGridKxPaint*.cpp)
+    void RefineBorderByArea(int ACol, int ARow, const TCellAreaTypeKx& Area, int AreaRow, bool Vertical,
+                            TGridCellBorderTypeKx Side, bool& Draw, TColor& Color);
+    void ApplyBorderEdges(int ACol, int ARow, const TCellAreaTypeKx& Area, bool Vertical, TGridCellBorderTypeKx Side,
+                          bool& Draw, TColor& Color);
+    // The line closing the data rows: DataBoundaryColor, else the darker data colour.
+    TColor DataBoundaryLineColor();
+    // The last column with a width; -1 when none has.
+    int LastShownColumn();
+    void PaintBelowRowsArea(int ACol, const TRect& ARect);
+    void PaintRightOfColumnsArea(int ARow, const TRect& ARect);
+    void PaintDataRowWideSpace(int ARow, int AreaRow, const TRect& ARect);
     // ---- footers
     void HookSumList();
     void SumListChanged(TObject* Sender);
@@ -864,6 +947,8 @@ private:
     bool FLockAutoShowCurCell = false;
     bool FSuppressDataSetChanged = false;
     bool FSumListRecalcing = false;
+    int FRowHeightPass = 0;
+    int FRowHeightPassCount = 0;
     int FLockRowPosFromDatasetPos = 0;
     TBookmark FLockedBookmark;
     int FLookedOffset = 0;
@@ -901,6 +986,10 @@ public:
 
     void Create(TComponent* AOwner) override;
 };
+
+// The tree element of a node's own box in a tree-view table (PaintTreeElement's numbering), or -1
+// when the box stays filled. HasPrior counts for the first level only.
+int TreeNodeElementKx(int Level, bool HasChildren, bool Expanded, bool HasNext, bool HasPrior, bool ShowTreeLines);
 
 // A process-wide count of nested busy sections: the hourglass shows while it is above 0. An end
 // without a begin changes nothing.

@@ -614,6 +614,25 @@ void TDBGridKxSelectionCols::Refresh() {
     Sort([](void* A, void* B) { return static_cast<TColumnKx*>(A)->Index() - static_cast<TColumnKx*>(B)->Index(); });
 }
 
+void TDBGridKxSelectionCols::Forget(TColumnKx* Column) {
+    FShiftSelectedCols->Remove(Column);
+    if (FAnchor == Column) {
+        FAnchor = nullptr;
+    }
+    if (FShiftCol == Column) {
+        FShiftCol = nullptr;
+    }
+    if (Remove(Column) < 0) {
+        return;
+    }
+    if (TDBGridKxSelection* Sel = GridSelection()) {
+        InSelectionUpdate(*Sel, [Sel] {
+            Sel->SelectionChanged();
+            Sel->UpdateState();
+        });
+    }
+}
+
 TGridRect TDBGridKxSelectionCols::SelectionToGridRect() {
     if (FGrid == nullptr || Count() == 0) {
         return SelectionNoGridRect;

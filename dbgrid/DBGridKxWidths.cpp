@@ -12,7 +12,6 @@
 #include "dbgrid/DBGridColumnsKxInternal.h"
 #include "dbgrid/DBGridKxParts.h"
 
-#include "gridbase/GridAxisKx.h"
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/ScopeExit.h"
 
@@ -133,6 +132,10 @@ int TColumnKx::FullWidth() const {
 // The widths change inside one update of the columns: a width set outside it would count as the
 // user's and rescale the shares. The grid's columns take the new widths at once.
 void TCustomDBGridKx::DistributeAutoFitWidths() {
+    // The row panel scales its own cells instead; that comes with the panel.
+    if (GridRowPanelActiveKx(this)) {
+        return;
+    }
     InColumnsUpdate([this] { ShareOutAutoFitWidths(); });
     ApplyColumnWidths();
 }
@@ -175,7 +178,8 @@ void TCustomDBGridKx::ShareOutAutoFitWidths() {
 // ---- taking widths back
 
 void TCustomDBGridKx::HandleColWidthsChanged() {
-    if (FWritingColWidths > 0) {
+    // A grid on its way out has no columns to take widths back into.
+    if (FWritingColWidths > 0 || Destroying()) {
         TCustomDBAxisGridKx::HandleColWidthsChanged();
         return;
     }

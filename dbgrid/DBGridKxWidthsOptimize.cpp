@@ -7,6 +7,7 @@
 #include "dbgrid/DBGridColumnsKxInternal.h"
 #include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/DBGridKxSelection.h"
 #include "dbgrid/DBGridKxUnit.h"
 
 #include "axisgrid/AxisGridRoutinesKx.h"
@@ -76,8 +77,6 @@ void WidthsWalkRecords(TCustomDBGridKx& Grid, TColumnsKxList* ColumnsList, std::
     }
 }
 
-} // namespace
-
 // While the optimal widths walk the dataset: its controls disabled and the grid's place in it
 // saved. The place goes back when RestorePlace is called or the guard ends, whichever comes
 // first, and the controls come back when the guard ends, also when the walk fails.
@@ -118,6 +117,8 @@ private:
     bool FPlaceRestored = false;
 };
 
+} // namespace
+
 // ---- optimal widths
 
 void TColumnKx::OptimizeWidth() {
@@ -154,6 +155,24 @@ void TCustomDBGridKx::OptimizeColsWidth(TColumnsKxList* ColumnsList, int CheckRo
     } else {
         InLayout(ApplyWidths);
     }
+}
+
+void TCustomDBGridKx::OptimizeSelectedColsWidth(TColumnKx* Column, int MaxWaitingTime) {
+    TOwnedPtr<TColumnsKxList> List(New<TColumnsKxList>());
+    if (FSelection->SelectionType() == gstColumns) {
+        TDBGridKxSelectionCols* Selected = FSelection->Columns();
+        for (int I = 0; I < Selected->Count(); ++I) {
+            List->Add(Selected->GetColumn(I));
+        }
+    } else if (FSelection->SelectionType() == gstAll) {
+        for (int I = 0; I < Columns()->Count(); ++I) {
+            List->Add(Columns()->GetColumn(I));
+        }
+    }
+    if (Column != nullptr && List->IndexOf(Column) < 0) {
+        List->Add(Column);
+    }
+    OptimizeColsWidth(List.get(), -1, MaxWaitingTime);
 }
 
 int TCustomDBGridKx::InTitleFilterButtonWidth() const {

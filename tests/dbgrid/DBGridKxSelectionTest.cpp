@@ -8,6 +8,7 @@
 #include "dbgrid/DBGridKxParts.h"
 #include "gridbase/KxLibVCL.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
+#include "tests/platform/ArrayDataSet.h"
 
 #include <algorithm>
 #include <map>
@@ -288,6 +289,52 @@ TEST_F(SelectionFixture, RowExtensionsSelectOrToggleTheRowsTheCursorPasses) {
     }
 }
 
+TEST_F(SelectionFixture, UnderRowSelectACellExtensionSelectsRecords) {
+    TDBGridOptions Options = G->Options();
+    Options.Include(dgRowSelect);
+    G->SetOptions(Options);
+    Go(5);
+    G->MoveRowsWithSelection(true, 2, false, false);
+    EXPECT_EQ(SelectedIds(), (std::set<int>{5, 6, 7}));
+    EXPECT_EQ(Kind(), gstRecordBookmarks);
+}
+
+TEST_F(SelectionFixture, AGridBeingDestroyedReportsNoRowLeavingItsSelection) {
+    int Items = 0;
+    G->OnSelectedRowsItemChanged = [&](TObject*, const TBookmark&, TListNotification) { ++Items; };
+    SelectIds({2, 3});
+    ASSERT_EQ(Items, 2);
+    Grids.erase(std::find(Grids.begin(), Grids.end(), G));
+    G->Free();
+    EXPECT_EQ(Items, 2);
+}
+
+TEST_F(SelectionFixture, ASelectionWithoutAGridTakesTheRowsColumnsOrEverythingOfAnother) {
+    TOwnedPtr<TDBGridKxSelection> Copy(New<TDBGridKxSelection>(static_cast<TCustomDBGridKx*>(nullptr)));
+    SelectIds({2, 5, 9});
+    Copy->AssignAsBaseRef(G->Selection());
+    EXPECT_EQ(Copy->SelectionType(), gstRecordBookmarks);
+    ASSERT_EQ(Copy->Rows()->RowsRef().size(), 3U);
+    // The table's own records, which stay found whatever the view does.
+    Table->SetSortOrder(u"Id DESC");
+    std::set<int> Ids;
+    for (TMemoryRecordKx* Rec : Copy->Rows()->RowsRef()) {
+        ASSERT_TRUE(G->IntMemTable()->GotoRecord(Rec));
+        Ids.insert(CurrentId());
+    }
+    EXPECT_EQ(Ids, (std::set<int>{2, 5, 9}));
+    G->Selection()->Columns()->Select(Col(1), false);
+    G->Selection()->Columns()->InvertSelect(Col(3));
+    Copy->AssignAsBaseRef(G->Selection());
+    EXPECT_EQ(Copy->SelectionType(), gstColumns);
+    EXPECT_EQ(Copy->Columns()->Count(), 2);
+    EXPECT_TRUE(Copy->Rows()->RowsRef().empty()) << "the rows went with the kind";
+    G->Selection()->SelectAll();
+    Copy->AssignAsBaseRef(G->Selection());
+    EXPECT_EQ(Copy->SelectionType(), gstAll);
+    EXPECT_TRUE(Copy->DataCellSelected(0, TBookmark()));
+}
+
 TEST_F(SelectionFixture, AnExtensionSignalsTheSelectionOnceAndReportsEachRow) {
     int Changed = 0;
     std::vector<TSelectionChangeKind> Kinds;
@@ -490,6 +537,21 @@ TEST_F(SelectionFixture, AShiftRangeOfColumnsAddsAndRemovesAroundItsAnchor) {
     Cols.Select(Col(0), false);
     Cols.SelectShift(Col(4));
     EXPECT_EQ(SelectedCols(), (std::set<int>{0, 1, 3, 4})) << "a hidden column is passed over";
+}
+
+TEST_F(SelectionFixture, ADeletedColumnLeavesTheColumnSelection) {
+    TDBGridKxSelectionCols& Cols = *G->Selection()->Columns();
+    Cols.Select(Col(1), false);
+    Cols.SelectShift(Col(3));
+    G->Columns()->Delete(3);
+    EXPECT_EQ(SelectedCols(), (std::set<int>{1, 2}));
+    EXPECT_EQ(Cols.ShiftCol(), nullptr);
+    EXPECT_EQ(Cols.ShiftSelectedCols()->Count(), 1) << "column 2 is still the range's";
+    G->Columns()->Delete(1);
+    G->Columns()->Delete(1);
+    EXPECT_EQ(Cols.Count(), 0);
+    EXPECT_EQ(Kind(), gstNon) << "nothing is left selected";
+    EXPECT_EQ(Cols.Anchor(), nullptr);
 }
 
 TEST_F(SelectionFixture, MoveToColumnStepsOverHiddenColumnsAndStopsBeforeTheContraArea) {
@@ -857,6 +919,136 @@ TEST_F(SelectionFixture, TheSelectedRowsFollowARandomRunOfTableChangesAndGesture
             break;
         }
     }
+}
+
+} // namespace kx::test
+
+// ---- record-buffer mode: only the records the data link holds have grid rows
+
+namespace kx::test {
+
+namespace {
+
+class SelectionBufferFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitPlatform();
+        InitDBGridsKxUnit();
+        Data = New<TArrayDataSet>(nullptr);
+        Data->FieldDefs().Add(u"Id", ftInteger);
+        for (int I = 1; I <= 10; ++I) {
+            Data->AddRow({Variant(I)});
+        }
+        Source = New<TDataSource>(nullptr);
+        Source->SetDataSet(Data);
+        Form = New<TForm>(nullptr);
+        Form->SetBounds(20, 20, 400, 300);
+        Grid = New<TSelRecordingGrid>(nullptr);
+        Grid->SetParent(Form);
+        Grid->SetBounds(0, 0, 300, 200);
+        Grid->Columns()->Add()->SetFieldName(u"Id");
+        TDBGridOptions Options = Grid->Options();
+        Options.Include(dgMultiSelect);
+        Grid->SetOptions(Options);
+        Form->Show();
+        Data->Open();
+        for (Data->First(); !Data->Eof(); Data->Next()) {
+            Marks.push_back(Data->GetBookmark());
+        }
+        Data->First();
+        Grid->SetDataSourceProp(Source);
+        Grid->SetFixedColCount(1);
+        Grid->SetRolColCount(1);
+        // A short grid: the layout gives its window a few of the ten records. From the last
+        // record, a step back past the window's top makes that record the window's first, so the
+        // window holds neither the first two records nor the last two.
+        Grid->SetBounds(0, 0, 300, 110);
+        Grid->LayoutChangedNotify();
+        Data->Last();
+        Data->MoveBy(-(Grid->DataLink()->RecordCount() + 2));
+        TDataLink& Link = *Grid->DataLink();
+        const int Active = Link.ActiveRecord();
+        Link.SetActiveRecord(0);
+        FirstHeld = Data->FieldByName(u"Id")->AsInteger();
+        Link.SetActiveRecord(Active);
+    }
+    void TearDown() override {
+        Grid->Free();
+        Source->Free();
+        Data->Free();
+        Form->Free();
+    }
+    TBookmark BM(int Id) { return Marks[static_cast<size_t>(Id - 1)]; }
+    // The grid row of the held record with this Id.
+    int RowOf(int Id) { return Grid->TopDataOffset() + Id - FirstHeld; }
+
+    TArrayDataSet* Data = nullptr;
+    TDataSource* Source = nullptr;
+    TForm* Form = nullptr;
+    TSelRecordingGrid* Grid = nullptr;
+    std::vector<TBookmark> Marks;
+    int FirstHeld = 0; // the Id of the first record the window holds
+};
+
+} // namespace
+
+TEST_F(SelectionBufferFixture, RowsOutsideTheHeldRecordsAreCutToTheRowsShown) {
+    ASSERT_FALSE(Grid->UsesMemTable());
+    const int W = Grid->DataLink()->RecordCount();
+    ASSERT_GE(W, 3);
+    const int ActiveBefore = Grid->DataLink()->ActiveRecord();
+    TDBGridKxSelection& Sel = *Grid->Selection();
+    struct Case {
+        int FromId;
+        int ToId;
+        TGridRect Expected;
+    };
+    const int C = Grid->DataToRawColumn(0);
+    const int F = FirstHeld; // records F .. L are held
+    const int L = F + W - 1;
+    ASSERT_GE(F, 3);
+    ASSERT_LE(L, 8);
+    const Case Cases[] = {
+        {F + 1, F + 2, {C, RowOf(F + 1), C, RowOf(F + 2)}},
+        {F - 2, L + 2, {C, RowOf(F), C, RowOf(L)}}, // both ends outside the window
+        {1, F + 1, {C, RowOf(F), C, RowOf(F + 1)}},
+        {1, F - 1, {-1, -1, -1, -1}}, // nothing of it shown
+    };
+    for (const Case& K : Cases) {
+        Grid->ResetAllSelection();
+        Sel.Rect()->Select(0, BM(K.FromId), false);
+        Sel.Rect()->Select(0, BM(K.ToId), true);
+        EXPECT_EQ(Sel.SelectionToGridRect(), K.Expected) << K.FromId << ".." << K.ToId;
+        EXPECT_EQ(Grid->DataLink()->ActiveRecord(), ActiveBefore) << "the active record is given back";
+    }
+    // Extending from a record above the window to one below repaints the rows shown.
+    Grid->ResetAllSelection();
+    const TBookmark From = BM(1);
+    const TBookmark To = BM(L + 2);
+    Sel.Rect()->Select(0, From, false);
+    Grid->Rects.clear();
+    Grid->Recording = true;
+    Sel.Rect()->Select(0, To, true);
+    Grid->Recording = false;
+    EXPECT_EQ(Grid->Rects, (std::vector<TGridRect>{{C, RowOf(F), C, RowOf(L)}}));
+
+    // Selected rows: the first and the last selected record the window holds.
+    Grid->ResetAllSelection();
+    for (int Id : {1, F + 1, F + 2, 10}) {
+        Data->GotoBookmark(BM(Id));
+        Grid->SelectedRows()->SetCurrentRowSelected(true);
+    }
+    Data->GotoBookmark(BM(F + 1));
+    TDataLink& Link = *Grid->DataLink();
+    Link.SetActiveRecord(0);
+    const int Shown = Data->FieldByName(u"Id")->AsInteger();
+    Data->GotoBookmark(BM(F + 1));
+    const TGridRect Rows = Sel.SelectionToGridRect();
+    const int Top = Grid->TopDataOffset();
+    EXPECT_EQ(Rows.Left, 0);
+    EXPECT_EQ(Rows.Right, Grid->FixedRolColCount() - 1);
+    EXPECT_EQ(Rows.Top, Top + (F + 1 - Shown)) << "the first selected row shown";
+    EXPECT_EQ(Rows.Bottom, Top + (F + 2 - Shown));
 }
 
 } // namespace kx::test

@@ -3,10 +3,14 @@
 #include "tests/dbgrid/DBGridKxWidthsTestSupport.h"
 
 #include "dbgrid/DBGridKxFooters.h"
+#include "dbgrid/DBGridKxParts.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/graphics/ImageList.h"
 #include "platform/rtl/Clock.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WinApi.h"
 
 namespace kx::test {
 namespace {
@@ -109,6 +113,38 @@ TEST_F(OptimizeFixture, WidthsComeFromTitleAndTheRecordsWalked) {
     EXPECT_EQ(Name->Width(), DataWidth(2)) << "a column's own optimisation reads every record";
 }
 
+// A title's width: its caption and a margin of 5, which the sort marker (its width + 3) and the
+// in-title filter button (a scroll bar's width in a grid that is not flat) widen; an image
+// replaces the caption unless the title shows both.
+TEST_F(OptimizeFixture, TitleWidthsMakeRoomForMarkerFilterButtonAndImage) {
+    TOwnedPtr<TImageList> Images(New<TImageList>(nullptr));
+    Images->SetWidth(16);
+    const int Caption = TitleWidth() - 5;
+    const struct {
+        bool Marker, Filter, Image, ImageAndText;
+        int Expected;
+        const char* What;
+    } Cases[] = {
+        {false, false, false, false, Caption + 5, "the caption and the margin"},
+        {true, false, false, false, Caption + 16 + 3, "the sort marker's 16 and 3"},
+        {false, true, false, false, Caption + 5 + GetSystemMetrics(SM_CXVSCROLL),
+         "the filter button beside the margin"},
+        {false, false, true, false, 5 + 16, "the image instead of the caption"},
+        {false, false, true, true, 5 + 16 + Caption + 5, "the image and the caption"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Name->Title()->SetSortMarker(Case.Marker ? TSortMarkerKx::smDownKx : TSortMarkerKx::smNoneKx);
+        Grid->STFilter()->SetVisible(Case.Filter);
+        Grid->STFilter()->SetLocation(Case.Filter ? stflInTitleFilterKx : stflUnderTitleFilterKx);
+        Grid->SetTitleImages(Case.Image ? Images.get() : nullptr);
+        Name->Title()->SetImageIndex(Case.Image ? 0 : -1);
+        Name->Title()->SetShowImageAndText(Case.ImageAndText);
+        EXPECT_EQ(Grid->OptimalTitleWidth(Name), Case.Expected);
+    }
+    Grid->SetTitleImages(nullptr);
+}
+
 // A footer wider than title and data sets the width.
 TEST_F(OptimizeFixture, AWiderFooterSetsTheWidth) {
     Grid->SetFooterRowCount(1);
@@ -131,6 +167,34 @@ TEST_F(OptimizeFixture, AMeasuringFailureGivesPlaceAndControlsBack) {
     FailAt = -1;
     Optimize(-1, 0);
     EXPECT_EQ(Name->Width(), DataWidth(2)) << "the grid optimises again after the failure";
+
+    // A footer that fails to measure inside the layout lock gives the lock back as well.
+    Grid->SetFooterRowCount(1);
+    Grid->OnGetFooterParams = [](TObject*, int, int, TColumnKx*, TFont*, TColor&, TAlignment&, TGridDrawState,
+                                 String&) { throw Exception(u"footer failed"); };
+    EXPECT_THROW(Optimize(-1, 0), Exception);
+    EXPECT_EQ(Grid->LayoutLock(), 0);
+    EXPECT_EQ(Grid->UpdateLock(), 0);
+    EXPECT_FALSE(Table->ControlsDisabled());
+    EXPECT_EQ(Table->RecNo(), 3);
+}
+
+// The selected columns and the one asked for are optimised; the others keep their widths.
+TEST_F(OptimizeFixture, TheSelectedColumnsAndTheGivenOneAreOptimised) {
+    TDBGridOptions O = Grid->Options();
+    O.Include(dgMultiSelect);
+    Grid->SetOptions(O);
+    Grid->SetAllowedSelections(TDBGridKxAllowedSelections{gstColumns, gstAll});
+    Grid->Selection()->Columns()->Select(Col(0), false);
+    Grid->OptimizeSelectedColsWidth(Name, 0);
+    EXPECT_NE(Col(0)->Width(), 40);
+    EXPECT_EQ(Name->Width(), DataWidth(2));
+    EXPECT_EQ(Col(2)->Width(), 40);
+    Name->SetWidth(40);
+    Grid->Selection()->SelectAll();
+    Grid->OptimizeSelectedColsWidth(nullptr, 0);
+    EXPECT_NE(Col(2)->Width(), 40);
+    EXPECT_EQ(Name->Width(), DataWidth(2));
 }
 
 TEST_F(OptimizeFixture, AnInactiveLinkChangesNoWidth) {

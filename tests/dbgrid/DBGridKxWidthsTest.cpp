@@ -199,6 +199,19 @@ TEST_F(WidthsFixture, DraggingUnderAutoFitMovesTheShares) {
     }
 }
 
+// Wrapped texts need other heights in other widths: a sized column recomputes the rows' heights
+// when the grid shows a table, and leaves them for later without data.
+TEST_F(WidthsFixture, SizingAColumnRecomputesTheRowHeightsOfATable) {
+    AddColumns({100, 100, 100});
+    DragColumn(1, 150);
+    EXPECT_EQ(Grid->RowHeightUpdates, 0) << "no data";
+    OpenWithRows();
+    Bind();
+    const int Before = Grid->RowHeightUpdates;
+    DragColumn(1, 120);
+    EXPECT_GT(Grid->RowHeightUpdates, Before);
+}
+
 // Without auto-fit the column takes the width it was dragged to, within its limits, and the grid
 // column follows the limit.
 TEST_F(WidthsFixture, DraggingWithoutAutoFitSetsTheWidthWithinItsLimits) {
@@ -207,7 +220,10 @@ TEST_F(WidthsFixture, DraggingWithoutAutoFitSetsTheWidthWithinItsLimits) {
     Col(1)->SetMaxWidth(120);
     const std::array<int, 3> Shares = InitWidths();
     DragColumn(0, 150);
+    int Events = 0;
+    Grid->OnColWidthsChanged = [&](TObject*) { ++Events; };
     DragColumn(1, 150);
+    EXPECT_EQ(Events, 1) << "the grid's own correction to the limit is no second sizing";
     EXPECT_EQ(Widths(), (std::array<int, 3>{150, 120, 100}));
     EXPECT_EQ(Grid->ColWidthWithoutLine(Grid->DataToRawColumn(1)), 120);
     EXPECT_EQ(InitWidths(), Shares) << "the shares are auto-fit's only";
