@@ -155,7 +155,9 @@ void TCellButtonKx::InCellMouseDown(int ACol, int ARow, TInCellPlaceBoxKx* Box, 
     }
     TAxisBarKx* Bar = OwnerBar();
     TCustomDBAxisGridKx* Grid = Bar->Grid();
-    const TRect CellRect = Grid->CellRect(ACol, ARow);
+    // The drop-down and the menu go where the cell editor would, which descendants narrow (tree
+    // lines, grouping indent).
+    const TRect CellRect = Grid->CellEditRect(ACol, ARow, Bar);
     const TRect ScreenRect = ScreenRectOf(Grid, CellRect);
     Grid->SetMouseDownInCellPlaceBox(Box, TGridCoord{ACol, ARow});
     Grid->InvalidateCellAt(ACol, ARow);
@@ -221,13 +223,13 @@ void TCellButtonKx::InCellMouseUp(int ACol, int ARow, TInCellPlaceBoxKx* Box, TM
             Click(this, Handled);
         }
         if (!Handled && OnMouseClick) {
-            TCellButtonMouseParamsKx P{TGridCoord{ACol, ARow}, Grid->CellRect(ACol, ARow), false, true, R};
+            TCellButtonMouseParamsKx P{TGridCoord{ACol, ARow}, Grid->CellRectAbs(ACol, ARow, false), false, true, R};
             OnMouseClick(Grid, Bar, this, Button, Shift, TPoint{X, Y}, P, Handled);
         }
     }
     // A release away from the button still runs the default click, as a release over it does.
     if (Grid != nullptr && !Handled && DefaultAction() && !Grid->IsCloseUpMessageQueued(Box)) {
-        const TRect ScreenRect = ScreenRectOf(Grid, Grid->CellRect(ACol, ARow));
+        const TRect ScreenRect = ScreenRectOf(Grid, Grid->CellRectAbs(ACol, ARow, false));
         Grid->EditButtonDefaultAction(Bar, nullptr, Box, this, nullptr, ScreenRect, false, Handled);
         if (Handled) {
             Grid->InvalidateCellAt(ACol, ARow);

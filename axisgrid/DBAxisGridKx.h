@@ -144,7 +144,8 @@ public:
     // Takes the cell's vertical line off ARect (the left edge right to left) when the rectangle
     // spans the whole column, and its horizontal line off the bottom.
     void ExcludeCellLines(int ACol, int ARow, TRect& ARect);
-    // Where the cell editor goes, in absolute coordinates; the bar is for descendants.
+    // Where the cell editor goes, in absolute coordinates; the bar is for descendants. A cell
+    // button's drop-down is placed against it too.
     virtual TRect CellEditRect(int ACol, int ARow, TAxisBarKx* Bar) { return CellRectAbs(ACol, ARow, false); }
 
     // ---- the grid timer: one interval at a time
@@ -249,7 +250,7 @@ public:
     TCellPlaceBoxVisibleListKx* PlaceBoxList();
     TInCellPlaceBoxKx* PlaceBoxAtCell(int ACol, int ARow);
     // The point is in cell coordinates; the bar is for descendants and may be nullptr.
-    TInCellPlaceBoxKx* PlaceBoxChildAt(int ACol, int ARow, TAxisBarKx* Bar, int X, int Y);
+    virtual TInCellPlaceBoxKx* PlaceBoxChildAt(int ACol, int ARow, TAxisBarKx* Bar, int X, int Y);
     virtual void UpdateCellPlaceBox(int ACol, int ARow, TAxisBarKx* Bar, TInCellPlaceBoxKx* Box);
     // The data area first, then the edit buttons and cell buttons beside it.
     virtual void FillCellPlaceBox(int ACol, int ARow, const TRect& Rect, TAxisBarKx* Bar, TInCellPlaceBoxKx* Box);

@@ -6,8 +6,27 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/GraphicsObjects.h"
 
 namespace kx {
+
+// Puts AFont on the canvas for the life of the guard and the canvas's own font back after it.
+class TCanvasFontScope {
+public:
+    TCanvasFontScope(TCanvas* Canvas, const TFont* AFont) : FCanvas(Canvas) {
+        FSaved.reset(New<TFont>());
+        FSaved->Assign(Canvas->Font());
+        Canvas->Font()->Assign(AFont);
+    }
+    ~TCanvasFontScope() { FCanvas->Font()->Assign(FSaved.get()); }
+    TCanvasFontScope(const TCanvasFontScope&) = delete;
+    TCanvasFontScope& operator=(const TCanvasFontScope&) = delete;
+
+private:
+    TCanvas* FCanvas;
+    TOwnedPtr<TFont> FSaved;
+};
 
 inline TColumnsKxList* GridSortMarkedColumnsKx(const TCustomDBGridKx* Grid) {
     return Grid != nullptr ? Grid->SortMarkedColumns() : nullptr;

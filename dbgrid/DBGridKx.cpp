@@ -109,6 +109,8 @@ void TCustomDBGridKx::Create(TComponent* AOwner) {
     FTopLeftVisible = true;
     FLoadingModeText = u"Загрузка...";
     HideCellEditor();
+    FStdDefaultRowHeight = FontRowHeight();
+    FRecNoTextWidth = CalcIndicatorColWidth();
 }
 
 void TCustomDBGridKx::CreateNew(TComponent* AOwner, int Dummy) {
@@ -211,14 +213,6 @@ TDBGridKxScrollBarPanelControl* TCustomDBGridKx::VertScrollBarPanel() const {
 
 // ---- settings
 
-void TCustomDBGridKx::SetAutoFitColWidths(bool Value) {
-    if (Value == FAutoFitColWidths) {
-        return;
-    }
-    FAutoFitColWidths = Value;
-    LayoutChangedNotify();
-}
-
 void TCustomDBGridKx::SetContraColCount(int Value) {
     if (Value == FContraColCount) {
         return;
@@ -235,14 +229,20 @@ void TCustomDBGridKx::CheckContraColCount(int Value) {
         RaiseGridOperationError(u"Grid index out of range");
     }
     const bool Bound = TCustomDBAxisGridKx::DataLink()->Active() || AxisBars()->State() == csCustomized;
-    if (Bound && Value >= FixedRolColCount() - GetFixedColCount()) {
+    // The columns now in the contra area count as scrollable: the rebuild lays the areas out again,
+    // so moving from one contra count to another that leaves a scrollable column is allowed.
+    if (Bound && Value >= FullColCount() - GetFixedColCount()) {
         RaiseGridOperationError(u"Contra column count must be less than scrollable column count");
     }
 }
 
 void TCustomDBGridKx::SetFrozenCols(int Value) {
-    if (Value == FFrozenCols) {
+    if (Value == FFrozenCols || Value < 0) {
         return;
+    }
+    const bool Bound = TCustomDBAxisGridKx::DataLink()->Active() || AxisBars()->State() == csCustomized;
+    if (!Loading() && Bound && Value >= FixedRolColCount() - FIndicatorOffset) {
+        RaiseGridOperationError(u"Frozen column count must be less than scrollable column count");
     }
     FFrozenCols = Value;
     LayoutChangedNotify();
@@ -261,22 +261,6 @@ void TCustomDBGridKx::SetFooterRowCount(int Value) {
         return;
     }
     FFooterRowCount = Value;
-    LayoutChangedNotify();
-}
-
-void TCustomDBGridKx::SetRowHeight(int Value) {
-    if (Value == FRowHeight) {
-        return;
-    }
-    FRowHeight = Value;
-    LayoutChangedNotify();
-}
-
-void TCustomDBGridKx::SetRowLines(int Value) {
-    if (Value == FRowLines) {
-        return;
-    }
-    FRowLines = Value;
     LayoutChangedNotify();
 }
 
@@ -397,11 +381,7 @@ int TCustomDBGridKx::GetSelectedIndex() {
 }
 
 void TCustomDBGridKx::SetSelectedIndex(int Value) {
-    const int Raw = DataToRawColumn(Value);
-    if (Raw < 0 || Raw >= FullColCount()) {
-        return;
-    }
-    SetCol(Raw);
+    MoveToColumn(Value, 0, false);
 }
 
 // ---- line widths
@@ -620,7 +600,13 @@ bool TCustomDBGridKx::ColCanTakeFocus(int ACol) {
 }
 
 void TCustomDBGridKx::DataCellHook(TAxisBarKx* Bar) {
-    if (Destroying() || FDataGrouping == nullptr) {
+    if (Destroying()) {
+        return;
+    }
+    if (FSelection != nullptr) {
+        FSelection->Columns()->Forget(static_cast<TColumnKx*>(Bar));
+    }
+    if (FDataGrouping == nullptr) {
         return;
     }
     TGridDataGroupLevelsKx* Levels = FDataGrouping->GroupLevels();
@@ -648,12 +634,6 @@ void TCustomDBGridKx::SetDataSource(TDataSource* Value) {
     FSumList->SetDataSet(DS);
     if (DS != nullptr) {
         DS->FreeNotification(this);
-    }
-}
-
-void TCustomDBGridKx::ResetAllSelection() {
-    if (FSelection != nullptr) {
-        FSelection->Clear();
     }
 }
 

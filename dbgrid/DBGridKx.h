@@ -31,6 +31,7 @@ class TStrings;
 class TImageList;
 class TList;
 class TTimer;
+struct TThemedElementDetails;
 
 // The column family (DBGridColumnsKx.h).
 class TColumnKx;
@@ -66,6 +67,7 @@ class TRowDetailPanelKx;
 class TRowDetailPanelControlKx;
 class TGridEmptyDataInfoKx;
 class TGridTreeViewParamsKx;
+class TDBGridBackgroundDataKx;
 class TDBGridSearchPanelKx;
 class TDBGridSearchPanelControlKx;
 class TInplaceFilterEditKx;
@@ -302,10 +304,11 @@ public:
     void SetVTitleMargin(int Value) { FVTitleMargin = Value; }
     bool UseMultiTitle() const { return FUseMultiTitle; }
     void SetUseMultiTitle(bool Value);
-    int TitleHeight() const { return FTitleHeight; }
-    void SetTitleHeight(int Value) { FTitleHeight = Value; }
-    int TitleLines() const { return FTitleLines; }
-    void SetTitleLines(int Value) { FTitleLines = Value; }
+    // The title parameters' RowHeight and RowLines.
+    int TitleHeight() const;
+    void SetTitleHeight(int Value);
+    int TitleLines() const;
+    void SetTitleLines(int Value);
     const String& LoadingModeText() const { return FLoadingModeText; }
 
     // ---- shared objects
@@ -509,6 +512,9 @@ public:
     void SyncWithActiveRecord(int Distance);
     bool WholeGridChanged() const { return FWholeGridChanged; }
     bool FetchingRecords() const { return FFetchingRecords; }
+    // ---- rows: while every data row is re-heighted, the pass's number (0 outside one); the
+    // columns keep what does not change from row to row for its length
+    int RowHeightPass() const { return FRowHeightPass; }
     TGetRowHeightEventKx OnGetRowHeight;
 
     // ---- events
@@ -552,6 +558,116 @@ public:
     TDBGridKxHintShowPauseEvent OnHintShowPause;
     TDBGridKxDataHintShowEvent OnDataHintShow;
 
+    // ---- selection (DBGridKxSelection.cpp)
+    // gstNon always; any other kind needs dgMultiSelect and AllowedSelections; rectangles and
+    // columns are refused under dgRowSelect.
+    virtual bool SelectionTypeAllowed(TDBGridKxSelectionType SelectionType) const;
+    // Clears the selected rows (with dgMultiSelect) and any selection; ends a row extension.
+    void ResetAllSelection();
+    // With dghClearSelection the whole selection goes; the row extension ends.
+    virtual void ResetSelecting();
+    // Moves by Distance records (to the edge with ToEnd), extending the selection when Select:
+    // records with ByRows or dgRowSelect, else the rectangle.
+    virtual void MoveRowsWithSelection(bool Select, int Distance, bool ByRows, bool ToEnd);
+    // The one place that changes the current data column: clamped before the contra columns,
+    // stepping over hidden ones in Direction (-1, 0, 1); an OnColExit that moves the column
+    // itself ends the move there.
+    virtual void MoveToColumn(int Index, int Direction, bool Select);
+    virtual void ColEnter();
+    virtual void ColExit();
+    // Whether a grid cell (data column DataCol of the record DataRow) is painted as selected.
+    virtual bool CellInSelection(int ACol, int ARow, const TBookmark& DataRow, int DataCol);
+    virtual void SelectedRowsItemChanged(const TBookmark& Item, TListNotification Action);
+    // Fires OnSelectionChanged and refreshes the scroll-bar panels.
+    virtual void SelectionChangedNotify();
+    // After a dataset change: drops bookmarks of records that are gone (with dghClearSelection).
+    void RefreshSelectedRowsAfterDataChange();
+    bool Selecting() const { return FSelecting; }
+    // Set by the gestures: a row extension toggles rows to the opposite of the anchor's state.
+    bool AntiSelection() const { return FAntiSelection; }
+    void SetAntiSelection(bool Value) { FAntiSelection = Value; }
+    // The current column's input-method settings, kept by ColEnter.
+    TImeMode ColImeMode() const { return FColImeMode; }
+    const TImeName& ColImeName() const { return FColImeName; }
+
+    // ---- layout and geometry (DBGridKxLayout.cpp)
+    // The rebuild: visible columns, the frozen/scrollable/contra column areas, the standard row,
+    // button and title heights, the grid column widths, the footer heights and the data row count.
+    // Nothing while loading or destroying; reached through LayoutChangedNotify, so nested update
+    // and layout locks rebuild once at the outermost end.
+    void RebuildLayout() override;
+    // Copies the columns' widths (hidden ones 0) and the indicator width into the grid's columns.
+    virtual void ApplyColumnWidths();
+    // Seam with the column widths (DBGridKxWidths*.cpp): step 9 of the rebuild, while auto-fit is
+    // in force and the window exists, lets this give the visible columns their auto-fit widths
+    // (the grid column widths set, as ApplyColumnWidths does); the rebuild then recomputes the axes.
+    // It is defined with the widths; DBGridKxLayoutAutoFit.cpp only holds a stand-in for it, to be
+    // deleted once the widths define it.
+    void DistributeAutoFitWidths();
+    // The indent above the cells (search and grouping panels); answers whether it changed.
+    bool UpdateTopIndent();
+    // Heights without the grid line; the standard row is (re)measured by every rebuild.
+    int StdDefaultRowHeight() const { return FStdDefaultRowHeight; }
+    int StdDefaultTextHeight() const { return FStdDefaultTextHeight; }
+    int TitleRowHeight() const { return FTitleRowHeight; }
+    int TitleHeightFull() const { return FTitleHeightFull; }
+    // The indicator width last written to column 0, and the row check boxes' part of it.
+    int RecNoTextWidth() const { return FRecNoTextWidth; }
+    int RowselCheckboxesWidth() const { return FRowselCheckboxesWidth; }
+    // The grouping indent of the first visible column.
+    int ExtraFirstColumnWidth() const { return FExtraFirstColumnWidth; }
+    // The last grid column (before the contra ones) with a positive width; -1 when none.
+    int LastVisibleCol() const { return FLastVisibleCol; }
+    // "Wg" in the grid font plus 1 (flat) or 3, plus the line with dgRowLines.
+    int FontRowHeight();
+    // Extra + Lines x (tmHeight + tmExternalLeading) of AFont.
+    int FontLinesHeight(TFont* AFont, int Lines, int Extra);
+    // The wanted indicator width: 11 for the indicator, the record-number area, the check boxes.
+    int CalcIndicatorColWidth();
+    // Wide enough for the record count's digits in the grid font one point smaller; never under 11.
+    virtual int DefaultCalcIndicatorRowNumAreaWidth();
+    // Recomputes the indicator width; True (and FSizeChanged) when it differs from the applied one.
+    bool CheckIndicatorColWidthChanged();
+    bool SizeChanged() const { return FSizeChanged; }
+    // Fits the data rows to the client height, at least one; table mode lays out RecalcDataRows.
+    virtual void RecalcDataRowCount();
+    // Moves the current cell onto the last row left first, without scrolling it into view.
+    void SetRowCountKeepingCell(int Value);
+    // The footer rows' heights from the footer parameters (only with a window).
+    virtual void UpdateFooterRowHeights();
+    // Each visible group footer's height: its tallest item font's row, with the line.
+    virtual void UpdateGroupFooterRowHeights();
+    // A flat grid has a lower standard row and narrower line spacing.
+    void FlatChanged() override;
+    // The current grid column, indicator included.
+    int OriginCol() const { return Col(); }
+    void SetOriginCol(int Value) { SetCol(Value); }
+    // The mouse release after dragging a row boundary sets it; HandleRowHeightsChanged consumes it.
+    void SetDefaultRowChanged(bool Value) { FDefaultRowChanged = Value; }
+    bool DefaultRowChanged() const { return FDefaultRowChanged; }
+    void HandleRowHeightsChanged() override;
+    // Sequenced datasets by record number, others by a three-place thumb; tables by pixels when
+    // the center asks for extended scrolling.
+    void CalcVertScrollBarData(int& Pos, int& Min, int& Page, int& Max) override;
+    bool IsHorzSmoothScroll() const override;
+    bool IsVertSmoothScroll() const override;
+    // ---- cell rectangles (DBGridKxLayout.cpp)
+    // The data part of a cell: less its lines, the column's cell-button margins, the grouping
+    // indent, the tree elements and the row-detail strip.
+    TRect CellDataRect(int ACol, int ARow) override;
+    TRect CellEditRect(int ACol, int ARow, TAxisBarKx* Bar) override;
+    void UpdatePlaceBoxListForCell(int ACol, int ARow, TInCellPlaceBoxKx* Box) override;
+    TInCellPlaceBoxKx* PlaceBoxChildAt(int ACol, int ARow, TAxisBarKx* Bar, int X, int Y) override;
+    // ---- sizing hit tests and lines (DBGridKxLayout.cpp)
+    // Row sizing only on the indicator column.
+    void CalcSizingStateAtPos(int X, int Y, int& Ofs, int& Pos, int& Index, TGridStateKx& State) override;
+    // The frozen columns sized by their title lines; True for column sizing at the point.
+    bool CalcTitleColSizingState(int X, int Y, int& Ofs, int& Pos, int& Index);
+    // One dotted XOR line at the sizing position across Extent pixels.
+    void DrawSizingLine(int Extent);
+    // Nothing while columns resize as they are dragged (dghTraceColSizing).
+    void DrawSizingLines() override;
+
     // ---- footers (DBGridKxFooters.cpp; the footer row order is in DBGridKxFooters.h)
     // The text of Column's footer in footer row Row.
     virtual String GetFooterValue(int Row, TColumnKx* Column);
@@ -570,7 +686,85 @@ public:
     TNotifyEvent OnSumListRecalcAll;
     TNotifyEvent OnSumListAfterRecalcAll;
 
+    // ---- column widths (DBGridKxWidths.cpp; DistributeAutoFitWidths is declared with the layout)
+    // A visible column's width in the grid (the first visible one carries the grouping indent)
+    // and back; both without the grid line.
+    int GridColumnWidth(const TColumnKx* Column, int Width) const;
+    int GridWidthToColumnWidth(const TColumnKx* Column, int Width) const;
+    // Widens each listed column to its title, the data of the records walked and its footers.
+    // CheckRowCount -1 walks every record; MaxWaitingTime below 1 sets no time limit (ms). With
+    // an inactive link nothing changes; whatever fails, the dataset's position and controls and
+    // the layout lock are given back.
+    virtual void OptimizeColsWidth(TColumnsKxList* ColumnsList, int CheckRowCount, int MaxWaitingTime);
+    // The selected columns (every column under gstAll) and Column, over all records.
+    void OptimizeSelectedColsWidth(TColumnKx* Column, int MaxWaitingTime);
+    virtual int OptimalTitleWidth(TColumnKx* Column);
+    virtual int OptimalDataWidth(TColumnKx* Column);
+    virtual int OptimalFooterWidth(TColumnKx* Column);
+
+    // ---- painting (DBGridKxPaint*.cpp)
+    // Paints the cells, then the empty-data text over them when it shows.
+    void Paint() override;
+    // Splits a cell by its area: indicator, title-type (title, filter row), data or footer.
+    void PaintCell(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override;
+    // The line of one cell side, from the rule table of DBGridKxPaintBorders.cpp.
+    void CellBorderParams(int ACol, int ARow, bool& Extend, TColor& Color, bool& Draw,
+                          TGridCellBorderTypeKx Side) override;
+    bool IsCell3DFramed(int ACol, int ARow, TGridDrawState State) override;
+    bool IsCellHotTrackable(int ACol, int ARow) override;
+    // The inherited cell tracking; under dghHotTrack with row highlight or row selection the old
+    // and the new row repaint whole.
+    void TrackHotCell(int X, int Y) override;
+    void UpdateCellTextBoundsAtPos(int ACol, int ARow) override;
+    // Continues lines, titles, footers and rows into the space past the last row and column.
+    void PaintEmptyArea(int ACol, int ARow, const TRect& ARect) override;
+    TGridBackgroundDataKx* NewBackgroundData() override;
+    TDBGridBackgroundDataKx* BackgroundData() const;
+    void SetBackgroundData(const TDBGridBackgroundDataKx* Value);
+    // Custom style, or style services with the area's fill in force themed; never for data,
+    // filter-row and above-footer cells.
+    virtual bool IsCellDrawnByThemes(int ACol, int ARow, bool The3D, const TCellAreaTypeKx& Area, TGridDrawState AState,
+                                     int AreaCol, int AreaRow);
+    virtual void PaintIndicatorCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                    TGridDrawState AState, const TCellAreaTypeKx& Area);
+    virtual void PaintTitleAreaCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                    TGridDrawState AState, const TCellAreaTypeKx& Area);
+    virtual void PaintDataCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState AState,
+                               const TCellAreaTypeKx& Area);
+    virtual void PaintFooterCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                 TGridDrawState AState, const TCellAreaTypeKx& Area);
+    // The focus rectangle over a painted data cell (the whole rolling row under dgRowSelect).
+    void PaintDataCellFocus(int ACol, int ARow, const TRect& ARect, TGridDrawState AState, bool ThemedSelection);
+    // DrawFocusRect clipped to ClipRect when given.
+    virtual void PaintFocusRect(TCanvas& ACanvas, const TRect& ARect, const TRect* ClipRect);
+    // The frame of a footer, filter-row, above-footer or framed data cell, in the brush colour.
+    void PaintCellFixedEdges(const TRect& ARect);
+    // 18 pixels per node level of the current row in a tree-view table, else 0.
+    virtual int GetCellTreeElmentsAreaWidth();
+    virtual void PaintTreeElementsArea(int AreaCol, int AreaRow, bool The3DRect, const TRect& ARect,
+                                       TGridDrawState AState);
+    // The boxes of the current row's ancestors and its own element; OnlyConnector for the part
+    // under a row detail panel. Flags bit 0: paint over the row lines so that connectors join.
+    void DrawMemTreeElements(TCanvas& ACanvas, const TRect& ARect, bool OnlyConnector, int Flags);
+    // Whether X, Y lies in the tree area of a data row; unless TestOnly, toggles that node.
+    virtual bool TreeNodeButtonClick(int X, int Y, bool TestOnly);
+    // The style's themed title fill rectangle.
+    void ThemeTitleFillRect(TRect& AFillRect, bool IncVerBoundary, bool IncHorzBoundary);
+    // The themed element of a selected cell for a selection draw style; false when the cell
+    // shows none.
+    virtual bool SelectionElementDetails(TGridSelectionDrawStyleKx Style, TGridDrawState State,
+                                         TThemedElementDetails& Details);
+    // The themed selection of a cell; a row selection's cells join into one band (the band also
+    // runs on past the last column when the empty space continues the rows).
+    virtual void DrawThemedSelection(int ACol, int ARow, TGridDrawState State, const TRect& ARect);
+    void PaintCellSelection(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override;
+    TColor StyledColumnColor(TColumnKx* Column);
+    TColor StyledColumnFontColor(TColumnKx* Column, TGridDrawState AState);
+    virtual bool IsRowFocusFrameWanted();
+
 protected:
+    // ---- layout: the window's creation runs the layout steps around the axis grid's
+    void CreateWnd() override;
     // The base's Loaded and Notification are the grid's AfterLoading and ComponentRemoved.
     void Loaded() override { AfterLoading(); }
     void Notification(TComponent* AComponent, TOperation Operation) override {
@@ -578,10 +772,15 @@ protected:
     }
     virtual void AfterLoading();
     virtual void ComponentRemoved(TComponent* AComponent, TOperation Operation);
+    // ---- column widths (DBGridKxWidths.cpp)
+    // Takes the grid's widths back into the columns after the user sized them (under auto-fit
+    // into the initial widths), then the rows' heights.
+    void HandleColWidthsChanged() override;
     // ---- dataset events (DBGridKxRows.cpp)
     void DataLinkActiveChanged(bool Active) override;
     void HandleDataSetChanged() override;
     void HandleDataSetScrolled(int Distance) override;
+    void ScrollDataRows(int Distance);
     void FetchRecordsForView();
     void DefineProperties(TFiler* Filer) override;
     // Of the grid's children only the row detail control is written; reading gives the streamed
@@ -592,6 +791,9 @@ protected:
     void ChangeScale(int M, int D) override;
     // The title and footer fonts that follow the grid's font take it again.
     void CMFontChanged(TMessage& Message) override;
+    // ---- painting (DBGridKxPaint.cpp)
+    // A look switch, the only colour change this platform sends: the style rereads the colours.
+    void RefreshOnStyleNotification(TMessage& Message) override;
 
     // The write of Options.
     virtual void ApplyOptions(TDBGridOptions NewOptions);
@@ -628,7 +830,18 @@ private:
     void SyncVertEmptySpaceStyle(TDBGridKxOptions Old);
     // Leaves the sort marker on the first sort-marked column only, clearing from the last.
     void KeepFirstSortMarker();
-    void ResetAllSelection();
+    // ---- painting (DBGridKxPaint*.cpp)
+    void RefineBorderByArea(int ACol, int ARow, const TCellAreaTypeKx& Area, int AreaRow, bool Vertical,
+                            TGridCellBorderTypeKx Side, bool& Draw, TColor& Color);
+    void ApplyBorderEdges(int ACol, int ARow, const TCellAreaTypeKx& Area, bool Vertical, TGridCellBorderTypeKx Side,
+                          bool& Draw, TColor& Color);
+    // The line closing the data rows: DataBoundaryColor, else the darker data colour.
+    TColor DataBoundaryLineColor();
+    // The last column with a width; -1 when none has.
+    int LastShownColumn();
+    void PaintBelowRowsArea(int ACol, const TRect& ARect);
+    void PaintRightOfColumnsArea(int ARow, const TRect& ARect);
+    void PaintDataRowWideSpace(int ARow, int AreaRow, const TRect& ARect);
     // ---- footers
     void HookSumList();
     void SumListChanged(TObject* Sender);
@@ -638,6 +851,29 @@ private:
     String TotalFooterText(TColumnFooterKx& Footer, TColumnKx& Column);
     String CountFooterText(TColumnFooterKx& Footer);
     String FieldValueFooterText(TColumnFooterKx& Footer);
+    // ---- layout and geometry
+    void ApplyColumnAreas();
+    void CalcStdDefaultRowHeight();
+    void ApplyEditorButtonHeight();
+    void CalcTitleRowHeightFromFonts();
+    void CalcTitleHeight();
+    void CalcExtraFirstColumnWidth();
+    void FollowActiveRecordRow();
+    void RecalcTableRows();
+    int RowsAroundTheData() const;
+    void ResetRowHeights();
+    void ApplyFooterRowHeights();
+    void PostLayoutMessage();
+    bool IsFirstVisibleColumn(const TColumnKx* Column) const;
+    // ---- column widths
+    void ShareOutAutoFitWidths();
+    void TakeColumnWidthsBack();
+    void TakeAutoFitWidthBack(TColumnKx* Column, int OldWidth, int NewWidth);
+    void ResizeWholeRightPart(TColumnKx* Column, int OldWidth, int NewWidth);
+    TColumnKx* NextVisibleColumn(TColumnKx* Column) const;
+    int InTitleFilterButtonWidth() const;
+    int TitleCaptionWidth(TColumnKx* Column, int Margin);
+    int DataWidthMargin(TColumnKx* Column);
 
     TDBGridKxStyle* FStyle = nullptr;   // shared; the grid is in its notification list
     TDBGridKxCenter* FCenter = nullptr; // shared
@@ -703,8 +939,6 @@ private:
     bool FDefaultRowChanged = false;
     int FVTitleMargin = 0;
     bool FUseMultiTitle = false;
-    int FTitleHeight = 0;
-    int FTitleLines = 0;
     bool FInternalUpdatingDatasetPos = false;
     // ---- data rows and dataset synchronisation
     bool FFetchingRecords = false;
@@ -713,14 +947,35 @@ private:
     bool FLockAutoShowCurCell = false;
     bool FSuppressDataSetChanged = false;
     bool FSumListRecalcing = false;
+    int FRowHeightPass = 0;
+    int FRowHeightPassCount = 0;
     int FLockRowPosFromDatasetPos = 0;
     TBookmark FLockedBookmark;
     int FLookedOffset = 0;
     Variant FLookedKeyValue;
+    // ---- selection
+    bool FSelecting = false;
+    TBookmark FSelectionAnchor;
+    bool FSelectionAnchorSelected = false;
+    bool FAntiSelection = false;
+    bool FInColExit = false;
+    TImeMode FColImeMode = imDontCare;
+    TImeName FColImeName;
     bool FCreatedByCreateNew = false; // read by design-time tooling only
     String FLoadingModeText;
     int FLoadingModeCallCount = 0;
     bool FShowingLoadingMode = false;
+    // ---- layout and geometry (heights without the grid line)
+    int FStdDefaultRowHeight = 0;
+    int FStdDefaultTextHeight = 0;
+    int FTitleRowHeight = 0;
+    int FRecNoTextWidth = 0;
+    int FRowselCheckboxesWidth = 0;
+    int FExtraFirstColumnWidth = 0;
+    int FLastVisibleCol = -1;
+    bool FSizeChanged = false;
+    // ---- column widths
+    int FWritingColWidths = 0; // the take-back corrects the grid's widths; no new sizing
 };
 
 // The grid with its properties published; forms place this one.
@@ -731,6 +986,10 @@ public:
 
     void Create(TComponent* AOwner) override;
 };
+
+// The tree element of a node's own box in a tree-view table (PaintTreeElement's numbering), or -1
+// when the box stays filled. HasPrior counts for the first level only.
+int TreeNodeElementKx(int Level, bool HasChildren, bool Expanded, bool HasNext, bool HasPrior, bool ShowTreeLines);
 
 // A process-wide count of nested busy sections: the hourglass shows while it is above 0. An end
 // without a begin changes nothing.

@@ -207,11 +207,6 @@ void TCustomDBGridKx::KeepColumnOnIndicatorChange(TDBGridOptions OldOptions) {
     }
 }
 
-void TCustomDBGridKx::SetAllowedSelections(TDBGridKxAllowedSelections Value) {
-    Value.Exclude(gstNon);
-    FAllowedSelections = Value;
-}
-
 void TCustomDBGridKx::SetEditButtonsShowOptions(TEditButtonsShowOptionsKx Value) {
     if (Value == FEditButtonsShowOptions) {
         return;

@@ -14,6 +14,7 @@
 
 #include "axisgrid/AxisGridTypesKx.h"
 #include "axisgrid/DBAxisGridDefaultsKx.h"
+#include "gridbase/GridAppearanceKx.h"
 #include "gridbase/GridTypesKx.h"
 #include "gridbase/TreeElementKx.h"
 #include "platform/classes/Persistent.h"
@@ -321,6 +322,15 @@ public:
     // With ParentFont, takes the grid font's size, name and character set.
     void RefreshDefaultFont();
 
+    // ---- painting (DBGridKxPaintEmpty.cpp)
+    // Text, else the message "Нет данных".
+    String DisplayText() const;
+    // Active, a text, and an open dataset without records behind the grid.
+    bool Showing() const;
+    // The text's extent, 2 pixels taller, centred in the grid's client area.
+    virtual void GetDrawRect(TRect& ADrawRect);
+    void PaintEmptyDataInfo();
+
 private:
     void FontChanged(TObject* Sender);
 
@@ -329,6 +339,26 @@ private:
     TOwnedPtr<TFont> FFont;
     bool FParentFont = true;
     String FText;
+};
+
+// The grid's background picture; it may leave out the indicator, the titles and the footers.
+class TDBGridBackgroundDataKx : public TGridBackgroundDataKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    bool ExcludeIndicator() const { return FExcludeIndicator; }
+    void SetExcludeIndicator(bool Value);
+    bool ExcludeTitle() const { return FExcludeTitle; }
+    void SetExcludeTitle(bool Value);
+    bool ExcludeFooter() const { return FExcludeFooter; }
+    void SetExcludeFooter(bool Value);
+    TRect BoundRect() const override;
+
+private:
+    bool FExcludeIndicator = false;
+    bool FExcludeTitle = false;
+    bool FExcludeFooter = false;
 };
 
 // How grouped rows draw their tree: glyphs and connecting lines.

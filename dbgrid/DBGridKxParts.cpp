@@ -809,64 +809,6 @@ void TDBGridKxPopupMenuParams::Assign(const TPersistent* Source) {
     FBuildMenuOnPopup = Src->FBuildMenuOnPopup;
 }
 
-// ---- selection
-
-const TClassRef& TBookmarkListKx::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TBookmarkListKx>(u"TBookmarkListKx", &TBMListKx::StaticClass());
-    return Ref;
-}
-
-void TBookmarkListKx::Create(TCustomDBGridKx* AGrid) {
-    TBMListKx::Create();
-    FGrid = AGrid;
-}
-
-TDataSet* TBookmarkListKx::LinkedDataSet() const {
-    if (FGrid == nullptr || FGrid->DataSource() == nullptr) {
-        return nullptr;
-    }
-    return FGrid->DataSource()->DataSet();
-}
-
-void TBookmarkListKx::RepaintOwner() {
-    RepaintPartsGrid(FGrid);
-}
-
-const TClassRef& TDBGridKxSelection::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TDBGridKxSelection>(u"TDBGridKxSelection", &TObject::StaticClass());
-    return Ref;
-}
-
-void TDBGridKxSelection::Create(TCustomDBGridKx* AGrid) {
-    TObject::Create();
-    FGrid = AGrid;
-    FBMList.reset(New<TBookmarkListKx>(static_cast<TCustomDBGridKx*>(nullptr)));
-}
-
-void TDBGridKxSelection::Destroy() {
-    FBMList.reset();
-    TObject::Destroy();
-}
-
-TBookmarkListKx* TDBGridKxSelection::Rows() const {
-    if (FGrid != nullptr && FGrid->SelectedRows() != nullptr) {
-        return FGrid->SelectedRows();
-    }
-    return FBMList.get();
-}
-
-void TDBGridKxSelection::Clear() {
-    if (FSelectionType == gstNon) {
-        return;
-    }
-    FSelectionType = gstNon;
-    SelectionChanged();
-}
-
-void TDBGridKxSelection::SelectionChanged() {
-    RepaintPartsGrid(FGrid);
-}
-
 // ---- parameters of the grouping events
 
 const TClassRef& TGroupRowParamsKx::StaticClass() {

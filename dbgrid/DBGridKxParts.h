@@ -17,6 +17,7 @@
 #include "axisgrid/DBGridKxGrouping.h"
 #include "axisgrid/DBSumListKx.h"
 #include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxSelection.h"
 #include "gridbase/BookmarkListKx.h"
 #include "gridbase/GridToolWindowsKx.h"
 #include "gridbase/MemTreeKx.h"
@@ -616,48 +617,6 @@ private:
     bool FUseGlobalMenu = false;
     bool FUseIndicatorMenu = false;
     bool FBuildMenuOnPopup = false;
-};
-
-// ---- selection
-
-// The grid's selected rows (its SelectedRows); changes repaint the grid.
-class TBookmarkListKx : public TBMListKx {
-public:
-    static const TClassRef& StaticClass();
-    const TClassRef& ClassType() const override { return StaticClass(); }
-
-    virtual void Create(TCustomDBGridKx* AGrid);
-    TCustomDBGridKx* Grid() const { return FGrid; }
-
-    TDataSet* LinkedDataSet() const override;
-    void RepaintOwner() override;
-
-private:
-    TCustomDBGridKx* FGrid = nullptr;
-};
-
-// The grid's selection; one made without a grid keeps its rows itself.
-class TDBGridKxSelection : public TObject {
-public:
-    static const TClassRef& StaticClass();
-    const TClassRef& ClassType() const override { return StaticClass(); }
-
-    // AGrid may be nullptr.
-    virtual void Create(TCustomDBGridKx* AGrid);
-    void Destroy() override;
-    TCustomDBGridKx* Grid() const { return FGrid; }
-
-    TDBGridKxSelectionType SelectionType() const { return FSelectionType; }
-    // The grid's SelectedRows, else the selection's own list.
-    TBookmarkListKx* Rows() const;
-    // Back to no selection.
-    void Clear();
-    virtual void SelectionChanged();
-
-private:
-    TCustomDBGridKx* FGrid = nullptr;
-    TOwnedPtr<TBookmarkListKx> FBMList;
-    TDBGridKxSelectionType FSelectionType = gstNon;
 };
 
 // ---- parameters handed to the grouping events

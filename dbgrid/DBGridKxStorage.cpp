@@ -89,7 +89,8 @@ void TCustomDBGridKx::BringCountsIntoRange() {
     if (Count == 0) {
         return;
     }
-    FFrozenCols = std::min(FFrozenCols, Count);
+    // Frozen columns leave one to scroll, as the run-time write demands.
+    FFrozenCols = std::min(FFrozenCols, Count - 1);
     // At least one scrollable column stays between the frozen and the contra ones.
     FContraColCount = std::min(FContraColCount, std::max(0, Count - FFrozenCols - 1));
 }

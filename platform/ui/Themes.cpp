@@ -47,6 +47,18 @@ void Arrow(HDC DC, const TRect& R, bool Down, TColor Color) {
     }
 }
 
+// A header's sort arrow: the widest odd triangle that fits R, rows narrowing by 2 toward the tip.
+void SortArrow(HDC DC, const TRect& R, bool Up, TColor Color) {
+    const int A = std::max(1, (std::min(R.Width(), 2 * R.Height() - 1) - 1) | 1);
+    const int Rows = A / 2 + 1;
+    const int X0 = R.Left + (R.Width() - A) / 2;
+    const int Y0 = R.Top + (R.Height() - Rows) / 2;
+    for (int I = 0; I < Rows; ++I) {
+        const int Y = Up ? Y0 + Rows - 1 - I : Y0 + I;
+        Fill(DC, Rect(X0 + I, Y, X0 + A - I, Y + 1), Color);
+    }
+}
+
 void Tick(HDC DC, const TRect& Box, TColor Color) {
     // Seven columns of a 3-pixel-high stroke in a 13x13 box: down for three columns, then up for
     // four, so the right arm ends two rows above the left one's start.
@@ -590,6 +602,10 @@ void TCustomStyleServices::DrawElement(HDC DC, const TThemedElementDetails& Deta
         FEnabled ? ThemedMonthCal(DC, S, R) : ClassicMonthCal(DC, S, R);
         return;
     case TThemedElement::teHeader:
+        if (S >= thHeaderSortArrowSortedUp) {
+            SortArrow(DC, R, S == thHeaderSortArrowSortedUp, FEnabled ? ThGlyph : clBtnShadow);
+            return;
+        }
         if (FEnabled) {
             ThemedHeader(DC, S, R);
         } else {
@@ -638,6 +654,12 @@ bool TCustomStyleServices::GetElementSize(HDC DC, const TThemedElementDetails& D
     case TThemedElement::teSpin:
         Result = {17, 9};
         return ElementSize != esStretch;
+    case TThemedElement::teHeader:
+        if (Details.State < thHeaderSortArrowSortedUp) {
+            return false;
+        }
+        Result = FEnabled ? TSize{9, 5} : TSize{7, 4};
+        return true;
     default:
         return false;
     }

@@ -101,7 +101,14 @@ enum TThemedGrid {
     tgGradientFixedCellHot,
     tgGradientFixedCellPressed
 };
-enum TThemedHeader { thHeaderItemNormal, thHeaderItemHot, thHeaderItemPressed };
+// The two sort arrows are glyphs with a natural size (GetElementSize), painted centred in R.
+enum TThemedHeader {
+    thHeaderItemNormal,
+    thHeaderItemHot,
+    thHeaderItemPressed,
+    thHeaderSortArrowSortedUp,
+    thHeaderSortArrowSortedDown
+};
 enum TThemedTab { ttTabItemNormal, ttTabItemHot, ttTabItemSelected, ttTabItemDisabled, ttPane };
 // The selection of a list-view row, focused or not.
 enum TThemedListView { tlGroupHeaderCloseSelected, tlGroupHeaderCloseSelectedNotFocused };

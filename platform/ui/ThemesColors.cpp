@@ -69,7 +69,12 @@ TElementColors ClassicColors(const TThemedElementDetails& D) {
         default:
             return {clNone, clMaroon, clNone, clNone};
         }
-    default: // combo and spin buttons, size boxes, headers, tabs
+    case TThemedElement::teHeader:
+        if (S >= thHeaderSortArrowSortedUp) {
+            return {clBtnShadow, clNone, clNone, clNone};
+        }
+        return ClassicRaised;
+    default: // combo and spin buttons, size boxes, tabs
         return ClassicRaised;
     }
 }
@@ -132,6 +137,9 @@ TElementColors ThemedColors(const TThemedElementDetails& D) {
     case TThemedElement::teGrid:
         return ThemedGridColors(S);
     case TThemedElement::teHeader:
+        if (S >= thHeaderSortArrowSortedUp) {
+            return {ThGlyph, clNone, clNone, clNone};
+        }
         return {S == thHeaderItemHot ? ThHotFill : (S == thHeaderItemPressed ? ThPressedFill : clWhite), ThLine, clNone,
                 clNone};
     case TThemedElement::teTab:
@@ -274,6 +282,8 @@ bool TCustomStyleServices::HasTransparentParts(const TThemedElementDetails& Deta
         return FEnabled && S == twSmallCloseButtonNormal;
     case TThemedElement::teToolTip:
         return S == tttCloseNormal || !FEnabled; // the classic one is edges and a cross only
+    case TThemedElement::teHeader:
+        return S >= thHeaderSortArrowSortedUp; // a glyph
     case TThemedElement::teMonthCal:
         return S == tmcGridCellBackgroundToday || (!FEnabled && S == tmcGridCellBackgroundHot);
     default:

@@ -127,6 +127,12 @@ public:
             CalcCellTextBounds(ACol, ARow, FHotTrackAxisBar);
         }
     }
+    // Moves the editor rectangle's left edge right, as a tree or grouping indent does.
+    TRect CellEditRect(int ACol, int ARow, TAxisBarKx* Bar) override {
+        TRect R = TCustomDBAxisGridKx::CellEditRect(ACol, ARow, Bar);
+        R.Left += EditRectIndent;
+        return R;
+    }
     bool IsCell3DFramed(int ACol, int ARow, TGridDrawState State) override { return Cells3D; }
     bool Fixed3D() override { return Fixed3DCells; }
     int InCellButtonTransparency(const TGridCoord& Cell, TEditButtonKx* Button, TAxisBarKx* Bar) override {
@@ -153,6 +159,7 @@ public:
     }
 
     int Selected = -1;
+    int EditRectIndent = 0;
     bool Cells3D = false;
     bool Fixed3DCells = false;
     int ButtonTransparency = 0;

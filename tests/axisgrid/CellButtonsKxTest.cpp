@@ -355,7 +355,7 @@ TEST_F(CellButtonDefaultActionTest, ATextDropDownWithoutAFormShowsTheDefaultEdit
     EXPECT_EQ(Params->PlaceBox(), Box);
     EXPECT_EQ(Params->FField, Table->FieldByName(u"Name"));
     EXPECT_EQ(Params->FEditControl, nullptr);
-    EXPECT_EQ(Params->FEditControlScreenRect.Width(), Grid->CellRect(2, 1).Width());
+    EXPECT_EQ(Params->FEditControlScreenRect.Width(), Grid->CellEditRect(2, 1, NameBar).Width());
     ASSERT_NE(DropDown->Sys, nullptr);
     EXPECT_FALSE(DropDown->Sys->FreeFormOnClose) << "the shared editor outlives its drop-down";
     EXPECT_TRUE(NameButton->PersistentDown());
@@ -369,6 +369,24 @@ TEST_F(CellButtonDefaultActionTest, ATextDropDownWithoutAFormShowsTheDefaultEdit
     Application()->ProcessMessages();
     PressName();
     EXPECT_EQ(DropDown->Shown, 2);
+    ReleaseName();
+    DropDown->CloseUp();
+}
+
+// The drop-down is placed against the cell editor's rectangle, which a descendant narrows (a tree or
+// grouping indent); it used to take the whole cell.
+TEST_F(CellButtonDefaultActionTest, TheDropDownIsPlacedByTheEditorRectangle) {
+    TDefaultCellDropDownForm* DropDown = TDefaultCellDropDownForm::Shared;
+    NameButton->SetStyle(ebsDropDownKx);
+    Grid->EditRectIndent = 7;
+    PressName();
+    ASSERT_EQ(DropDown->Shown, 1);
+    const auto* Params = static_cast<TAxisBarDropDownFormCallParamsKx*>(NameButton->DropDownFormParams());
+    const TRect Cell = Grid->CellRectAbs(2, 1, false);
+    const TPoint TopLeft = Grid->ClientToScreen(TPoint{Cell.Left + 7, Cell.Top});
+    EXPECT_EQ(Params->FEditControlScreenRect.Left, TopLeft.X);
+    EXPECT_EQ(Params->FEditControlScreenRect.Top, TopLeft.Y);
+    EXPECT_EQ(Params->FEditControlScreenRect.Width(), Cell.Width() - 7);
     ReleaseName();
     DropDown->CloseUp();
 }
@@ -417,7 +435,7 @@ TEST_F(CellButtonsTest, MouseEventsSeeTheCellAndCanTakeThePress) {
     Press(2);
     EXPECT_EQ(Code(), Before);
     EXPECT_EQ(Seen.Cell, (TGridCoord{3, 1}));
-    EXPECT_EQ(Seen.CellRect, Grid->CellRect(3, 1));
+    EXPECT_EQ(Seen.CellRect, Grid->CellEditRect(3, 1, Bar));
     EXPECT_EQ(Seen.ButtonRect, Box->CtrlClientRect());
     Release(2);
     EXPECT_EQ(Clicks, 1);

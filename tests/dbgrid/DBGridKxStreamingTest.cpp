@@ -121,12 +121,13 @@ TEST_F(DBGridKxStreamingTest, ACustomizedGridStreamsOutAndBack) {
 }
 
 // Counts stored beyond the columns a stream brings are cut back once loading ends: at least one
-// scrollable column stays between the frozen and the contra ones.
+// scrollable column stays between the frozen and the contra ones. A frozen count above the
+// columns used to be cut to all of them (7 of 3 gave 3), which left nothing to scroll.
 TEST_F(DBGridKxStreamingTest, LoadingBringsStoredCountsIntoTheColumnsRange) {
     const struct {
         int Frozen, Contra;
         int WantFrozen, WantContra;
-    } Cases[] = {{1, 5, 1, 1}, {7, 1, 3, 0}, {0, 2, 0, 2}};
+    } Cases[] = {{1, 5, 1, 1}, {7, 1, 2, 0}, {0, 2, 0, 2}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(testing::Message() << C.Frozen << "/" << C.Contra);
         TTestDBGridKx* Source = NewGrid();
@@ -139,11 +140,15 @@ TEST_F(DBGridKxStreamingTest, LoadingBringsStoredCountsIntoTheColumnsRange) {
         TTestDBGridKx* Copy = StreamedCopy(Source);
         EXPECT_EQ(Copy->FrozenCols(), C.WantFrozen);
         EXPECT_EQ(Copy->ContraColCount(), C.WantContra);
-        EXPECT_EQ(Copy->FixedRolColCount(), Copy->GetFixedColCount() + 3);
+        // The layout gives the frozen columns to the fixed area and the contra ones to the end.
+        EXPECT_EQ(Copy->FullColCount(), Copy->IndicatorOffset() + 3);
+        EXPECT_EQ(Copy->GetFixedColCount(), Copy->IndicatorOffset() + C.WantFrozen);
+        EXPECT_EQ(Copy->TCustomGridKx::ContraColCount(), C.WantContra);
     }
 }
 
-// With auto-fit in force, loading makes each column's width the one auto-fit starts from.
+// With auto-fit in force, loading makes each column's width the one auto-fit starts from. The
+// streamed widths are those the source's fit gave; the copy, as wide, fits to the same widths.
 TEST_F(DBGridKxStreamingTest, LoadingGivesAutoFitItsStartWidths) {
     Grid->SetAutoFitColWidths(true);
     AddColumn(Grid, u"Id", 40);
@@ -151,9 +156,12 @@ TEST_F(DBGridKxStreamingTest, LoadingGivesAutoFitItsStartWidths) {
     TTestDBGridKx* Copy = StreamedCopy(Grid);
     ASSERT_TRUE(Copy->AutoFitColWidths());
     ASSERT_EQ(Copy->Columns()->Count(), 2);
-    EXPECT_EQ(Copy->Columns()->GetColumn(0)->InitWidth(), Copy->Columns()->GetColumn(0)->Width());
-    EXPECT_EQ(Copy->Columns()->GetColumn(1)->InitWidth(), Copy->Columns()->GetColumn(1)->Width());
-    EXPECT_EQ(Copy->Columns()->GetColumn(1)->Width(), 90);
+    for (int I = 0; I < 2; ++I) {
+        SCOPED_TRACE(I);
+        const int Streamed = Grid->Columns()->GetColumn(I)->Width();
+        EXPECT_EQ(Copy->Columns()->GetColumn(I)->InitWidth(), Streamed);
+        EXPECT_EQ(Copy->Columns()->GetColumn(I)->Width(), Streamed);
+    }
 }
 
 // Widths scale by running sums (13, 25, 38), and the footer font by the platform's rounding, a half

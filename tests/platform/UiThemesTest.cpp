@@ -295,6 +295,8 @@ std::vector<ElementCase> NewElements() {
         {S->GetElementDetails(tmcGridCellBackgroundSelected), "calendar cell selected"},
         {S->GetElementDetails(tmcGridCellBackgroundSelectedHot), "calendar cell selected and hot"},
         {S->GetElementDetails(tmcGridCellBackgroundToday), "calendar cell today"},
+        {S->GetElementDetails(thHeaderSortArrowSortedUp), "header sort arrow up"},
+        {S->GetElementDetails(thHeaderSortArrowSortedDown), "header sort arrow down"},
     };
 }
 
@@ -333,6 +335,29 @@ TEST_F(UiThemesTest, NewElementsPaintTheColoursTheyAnswerInBothLooks) {
                 EXPECT_EQ(Pixel(29, 19), Border);
             }
             EXPECT_EQ(Pixel(35, 25), Background);
+        }
+    }
+}
+
+TEST_F(UiThemesTest, HeaderSortArrowsHaveASizeAndPointTheirWay) {
+    // Each look answers its arrow's size; drawn into that size, the arrow's widest row is the
+    // whole width at the bottom for an upward arrow and at the top for a downward one.
+    for (bool Themed : {false, true}) {
+        TStyleServicesScope Look(Themed);
+        SCOPED_TRACE(Themed ? "themed" : "classic");
+        TCustomStyleServices* S = StyleServices();
+        TSize Size;
+        ASSERT_TRUE(S->GetElementSize(nullptr, S->GetElementDetails(thHeaderSortArrowSortedUp), esActual, Size));
+        EXPECT_EQ(Size, Themed ? (TSize{9, 5}) : (TSize{7, 4}));
+        for (bool Up : {true, false}) {
+            SCOPED_TRACE(Up ? "up" : "down");
+            Draw(S->GetElementDetails(Up ? thHeaderSortArrowSortedUp : thHeaderSortArrowSortedDown), Size.cx, Size.cy);
+            const int Wide = Up ? Size.cy - 1 : 0;
+            const int Tip = Up ? 0 : Size.cy - 1;
+            EXPECT_NE(Pixel(0, Wide), Background);
+            EXPECT_NE(Pixel(Size.cx - 1, Wide), Background);
+            EXPECT_EQ(Pixel(0, Tip), Background);
+            EXPECT_NE(Pixel(Size.cx / 2, Tip), Background);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "ComCtrlsPages.h"
 #include "DBComboPages.h"
 #include "DBEditPages.h"
+#include "DBGridPages.h"
 #include "DBMemoPages.h"
 #include "DataProviderPages.h"
 #include "DateTimeEditPages.h"
@@ -527,6 +528,7 @@ int main(int Argc, char** Argv) {
         AnimationPages(Folder, "classic");
         AxisGridPage(Folder, "classic");
         AxisGridEditPages(Folder, "classic");
+        DBGridPages("classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -550,6 +552,7 @@ int main(int Argc, char** Argv) {
         AnimationPages(Folder, "themed");
         AxisGridPage(Folder, "themed");
         AxisGridEditPages(Folder, "themed");
+        DBGridPages("themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");

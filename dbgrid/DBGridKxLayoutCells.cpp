@@ -1,0 +1,239 @@
+// DBGridKxLayoutCells.cpp: the rectangles inside the data grid's cells (data, editor, in-cell
+// boxes) and the sizing hit tests and lines.
+// The first visible column carries the row's indents: the grouping indent, the tree lines of a
+// tree-view table (on the current row only, where their width is known) and the row detail strip.
+// The row panel's branches come with the row panel.
+#include "dbgrid/DBGridKx.h"
+
+#include "axisgrid/CellBoxesKx.h"
+#include "axisgrid/DBAxisGridDefaultsKx.h"
+#include "axisgrid/DBGridKxGrouping.h"
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxParams.h"
+#include "dbgrid/DBGridKxParts.h"
+
+#include "gridbase/GridAppearanceKx.h"
+#include "gridbase/GridAxisKx.h"
+#include "gridbase/MemTableIntfKx.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/ScopeExit.h"
+
+#include <algorithm>
+
+namespace kx {
+
+namespace {
+
+constexpr int CellsRowDetailStrip = 18;
+constexpr int CellsTitleGrabZone = 7;
+
+// Takes Width off the rectangle's reading-start side when the rest keeps some room.
+void CellsNarrowStart(TRect& R, int Width, bool RightToLeft) {
+    if (!RightToLeft) {
+        if (R.Left + Width < R.Right) {
+            R.Left += Width;
+        }
+        return;
+    }
+    if (R.Left < R.Right - Width) {
+        R.Right -= Width;
+    }
+}
+
+} // namespace
+
+bool TCustomDBGridKx::IsFirstVisibleColumn(const TColumnKx* Column) const {
+    return Column != nullptr && VisibleAxisBars().Count() > 0 && VisibleAxisBars().GetAxisBar(0) == Column;
+}
+
+TRect TCustomDBGridKx::CellDataRect(int ACol, int ARow) {
+    TRect R = TCustomDBAxisGridKx::CellDataRect(ACol, ARow);
+    const int DataCol = RawToDataColumn(ACol);
+    if (DataCol < 0 || DataCol >= Columns()->Count() || ARow < 0 || ARow >= FullRowCount()) {
+        return R;
+    }
+    TColumnKx* Column = Columns()->GetColumn(DataCol);
+    TRect Bounds = CalcCellRectAbs(ACol, ARow);
+    Bounds.Left += Column->GetCellEditorLeftMargin();
+    Bounds.Right -= Column->GetCellEditorRightMargin();
+    R.Left = std::max(R.Left, Bounds.Left);
+    R.Right = std::min(R.Right, Bounds.Right);
+    if (R.Right < R.Left) {
+        R.Left = R.Right;
+    }
+    if (!IsFirstVisibleColumn(Column)) {
+        return R;
+    }
+    const bool Rtl = UseRightToLeftAlignment();
+    if (GroupingWorks() && FDataGrouping->ActiveGroupLevelsCount() > 0 && InstantReadRecordCount() > 0) {
+        R.Left += FExtraFirstColumnWidth;
+        if (ARow >= TopDataOffset() && GridLineParams()->DataHorzLines()) {
+            R.Bottom -= GridLineWidth();
+        }
+    }
+    if (UsesMemTable() && IntMemTable()->ViewIsTree() && ARow == Row()) {
+        CellsNarrowStart(R, GetCellTreeElmentsAreaWidth(), Rtl);
+    }
+    if (FRowDetailPanel->Active()) {
+        CellsNarrowStart(R, CellsRowDetailStrip, Rtl);
+    }
+    if (FRowDetailPanel->Visible() && ARow == Row() && ARow >= TopDataOffset()) {
+        R.Bottom = std::min(R.Bottom, R.Top + GetDataRowHeight(ARow - TopDataOffset()));
+    }
+    return R;
+}
+
+// The editor and the cell buttons' drop-downs start after the tree lines and the grouping indent.
+// With the row panel (which comes with its own feature) a cell at the panel's left edge under
+// grouping takes the panel's data cell (DataCellLeft, DataCellWidth) for the editor and the cell
+// buttons alike, as its in-cell boxes and the cell editor do: no second grouping shift.
+TRect TCustomDBGridKx::CellEditRect(int ACol, int ARow, TAxisBarKx* Bar) {
+    TRect R = TCustomDBAxisGridKx::CellEditRect(ACol, ARow, Bar);
+    auto* Column = dynamic_cast<TColumnKx*>(Bar);
+    if (!IsFirstVisibleColumn(Column)) {
+        return R;
+    }
+    if (UsesMemTable() && IntMemTable()->ViewIsTree() && ARow >= TopDataOffset()) {
+        InstantReadRow(ARow - TopDataOffset(), [&] { R.Left += GetCellTreeElmentsAreaWidth(); });
+    }
+    if (GroupingWorks() && FDataGrouping->ActiveGroupLevelsCount() > 0 &&
+        FDataGrouping->GroupDataTree()->FlatVisibleCount() > 0) {
+        R.Left += FExtraFirstColumnWidth;
+    }
+    return R;
+}
+
+void TCustomDBGridKx::UpdatePlaceBoxListForCell(int ACol, int ARow, TInCellPlaceBoxKx* Box) {
+    const int DataCol = RawToDataColumn(ACol);
+    const int Top = TopDataOffset();
+    const int FirstContraRow = RowCount();
+    if (DataCol < 0 || DataCol >= Columns()->Count() || ARow < Top || ARow >= FirstContraRow) {
+        return;
+    }
+    TColumnKx* Column = Columns()->GetColumn(DataCol);
+    TRect R{0, 0, GetColWidthAt(ACol), GetRowHeightAt(ARow)};
+    ExcludeCellLines(ACol, ARow, R);
+    if (FRowDetailPanel->Active() && FRowDetailPanel->Visible() && ARow == Row()) {
+        R.Bottom -= FRowDetailPanel->Height();
+    }
+    if (IsFirstVisibleColumn(Column)) {
+        if (UsesMemTable() && IntMemTable()->ViewIsTree()) {
+            InstantReadRow(ARow - Top, [&] { R.Right -= GetCellTreeElmentsAreaWidth(); });
+        }
+        if (GroupingWorks() && FDataGrouping->ActiveGroupLevelsCount() > 0 &&
+            FDataGrouping->GroupDataTree()->FlatVisibleCount() > 0) {
+            R.Right -= FExtraFirstColumnWidth;
+        }
+        if (FRowDetailPanel->Active()) {
+            R.Right -= CellsRowDetailStrip;
+        }
+    }
+    FillCellPlaceBox(ACol, ARow, R, Column, Box);
+}
+
+// The row panel maps the point into its cells; without it the base's box answers.
+TInCellPlaceBoxKx* TCustomDBGridKx::PlaceBoxChildAt(int ACol, int ARow, TAxisBarKx* Bar, int X, int Y) {
+    return TCustomDBAxisGridKx::PlaceBoxChildAt(ACol, ARow, Bar, X, Y);
+}
+
+// ---- sizing
+
+void TCustomDBGridKx::CalcSizingStateAtPos(int X, int Y, int& Ofs, int& Pos, int& Index, TGridStateKx& State) {
+    TCustomDBAxisGridKx::CalcSizingStateAtPos(X, Y, Ofs, Pos, Index, State);
+    if (State != gsRowSizingKx) {
+        return;
+    }
+    int IndicatorRight = HorzAxis()->GridClientStart();
+    for (int C = 0; C < FIndicatorOffset && C < FullColCount(); ++C) {
+        IndicatorRight += GetColWidthAt(C);
+    }
+    const int P = UseRightToLeftAlignment() ? ClientWidth() - 1 - X : X;
+    if (FGridRowPanel->Active() || P >= IndicatorRight) {
+        State = gsNormalKx;
+        Index = -1;
+    }
+}
+
+// The frozen columns' right lines in the title rows; a zone of 7 pixels centred on a thin line,
+// or the line itself from 7 pixels on.
+bool TCustomDBGridKx::CalcTitleColSizingState(int X, int Y, int& Ofs, int& Pos, int& Index) {
+    if (!TCustomGridKx::Options().Contains(goColSizingKx)) {
+        return false;
+    }
+    if (UseRightToLeftAlignment()) {
+        X = ClientWidth() - 1 - X;
+    }
+    if (Y >= OutBoundaryData()->TopIndent() + SumRowHeights(0, TopDataOffset())) {
+        return false;
+    }
+    const int Line = GridLineWidth();
+    const int Zone = std::max(Line, CellsTitleGrabZone);
+    const int Lead = Line >= CellsTitleGrabZone ? 0 : (CellsTitleGrabZone - Line) / 2;
+    const int Boundary = HorzAxis()->GridClientStop();
+    int Right = HorzAxis()->GridClientStart();
+    for (int C = 0; C < FIndicatorOffset && C < FullColCount(); ++C) {
+        Right += GetColWidthAt(C);
+    }
+    int Stopped = -1;
+    for (int C = FIndicatorOffset; C < GetFixedColCount(); ++C) {
+        const int Width = GetColWidthAt(C);
+        Right += Width;
+        if (Right > Boundary) {
+            Stopped = C;
+            break;
+        }
+        const int ZoneStart = Right - Line - Lead;
+        if (Width > 0 && X >= ZoneStart && X < ZoneStart + Zone) {
+            Pos = Right;
+            Ofs = Pos - X;
+            Index = C;
+            return true;
+        }
+    }
+    if (Stopped < 0 || Boundary != ClientWidth() || Line >= CellsTitleGrabZone) {
+        return false;
+    }
+    if (X >= Boundary - Lead && X <= Boundary) {
+        Pos = Boundary;
+        Ofs = Pos - X;
+        Index = Stopped;
+        return true;
+    }
+    return false;
+}
+
+void TCustomDBGridKx::DrawSizingLine(int Extent) {
+    TCanvas& C = *Canvas();
+    TPen* Pen = C.Pen();
+    const TColor OldColor = Pen->Color();
+    const TPenStyle OldStyle = Pen->Style();
+    const TPenMode OldMode = Pen->Mode();
+    const int OldWidth = Pen->Width();
+    TScopeExit Restore([&] {
+        Pen->SetColor(OldColor);
+        Pen->SetStyle(OldStyle);
+        Pen->SetMode(OldMode);
+        Pen->SetWidth(OldWidth);
+    });
+    Pen->SetStyle(psDot);
+    Pen->SetMode(pmXor);
+    Pen->SetWidth(1);
+    const int At = SizingPos();
+    if (GridState() == gsRowSizingKx) {
+        C.MoveTo(0, At);
+        C.LineTo(Extent, At);
+        return;
+    }
+    C.MoveTo(At, 0);
+    C.LineTo(At, Extent);
+}
+
+void TCustomDBGridKx::DrawSizingLines() {
+    if (GridState() == gsColSizingKx && FOptionsKx.Contains(dghTraceColSizing)) {
+        return;
+    }
+    TCustomDBAxisGridKx::DrawSizingLines();
+}
+
+} // namespace kx

@@ -1,0 +1,431 @@
+// DBGridKxPaint.cpp: the painting frame of the data grid: the dispatch of a cell by its area,
+// 3-D frames, the themed-fill decision, footer cells, the focus rectangle and hot tracking.
+// Until the data, title and indicator cell drawing comes, data cells draw through the axis grid's
+// DefaultDrawDataCell and the title and indicator cells fill the fixed look and write their caption.
+// Not painted yet: the row-panel, row-detail and grouping branches of the dispatch.
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxFooters.h"
+#include "dbgrid/DBGridKxParams.h"
+#include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/DBGridKxStyle.h"
+
+#include "axisgrid/AxisBarKx.h"
+#include "axisgrid/AxisBarPartsKx.h"
+#include "gridbase/GridAppearanceKx.h"
+#include "gridbase/GridAxisKx.h"
+#include "gridbase/ToolCtrlsKx.h"
+#include "platform/db/DataLink.h"
+#include "platform/db/DataSet.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/graphics/ImageList.h"
+#include "platform/ui/Themes.h"
+
+namespace kx {
+
+namespace {
+
+// The column of a data column index (hidden columns keep their grid column, without width);
+// nullptr outside the columns.
+TColumnKx* PaintColumnAt(TCustomDBGridKx& Grid, int AreaCol) {
+    if (AreaCol < 0 || AreaCol >= Grid.Columns()->Count()) {
+        return nullptr;
+    }
+    return Grid.Columns()->GetColumn(AreaCol);
+}
+
+} // namespace
+
+void TCustomDBGridKx::RefreshOnStyleNotification(TMessage& Message) {
+    TCustomDBAxisGridKx::RefreshOnStyleNotification(Message);
+    if (FStyle != nullptr) {
+        FStyle->SysColorsChanged();
+    }
+}
+
+// ---- the frame
+
+void TCustomDBGridKx::Paint() {
+    if (FDrawnGroupList) {
+        FDrawnGroupList->Clear();
+    }
+    TCustomDBAxisGridKx::Paint();
+    if (FEmptyDataInfo != nullptr && FEmptyDataInfo->Showing()) {
+        FEmptyDataInfo->PaintEmptyDataInfo();
+    }
+}
+
+void TCustomDBGridKx::PaintCell(int ACol, int ARow, TGridDrawState State, const TRect& ARect) {
+    int AreaCol = 0;
+    int AreaRow = 0;
+    const TCellAreaTypeKx Area = GetCellAreaType(ACol, ARow, AreaCol, AreaRow);
+    if (Area.HorzType == hctIndicatorKx) {
+        PaintIndicatorCell(ACol, ARow, AreaCol, AreaRow, ARect, State, Area);
+        return;
+    }
+    switch (Area.VertType) {
+    case vctFooterKx:
+        PaintFooterCell(ACol, ARow, AreaCol, AreaRow, ARect, State, Area);
+        return;
+    case vctDataKx:
+        PaintDataCell(ACol, ARow, AreaCol, AreaRow, ARect, State, Area);
+        return;
+    default:
+        PaintTitleAreaCell(ACol, ARow, AreaCol, AreaRow, ARect, State, Area);
+        return;
+    }
+}
+
+bool TCustomDBGridKx::IsCellDrawnByThemes(int ACol, int ARow, bool The3D, const TCellAreaTypeKx& Area,
+                                          TGridDrawState AState, int AreaCol, int AreaRow) {
+    if (TDBGridKxStyle::IsCustomStyleActive()) {
+        return true;
+    }
+    if (!IsStyleServicesEnabled()) {
+        return false;
+    }
+    switch (Area.VertType) {
+    case vctTitleKx:
+        return FTitleParams->GetActualFillStyle() == cfstThemedKx;
+    case vctFooterKx:
+        if (Area.HorzType == hctDataKx) {
+            return FFooterParams->GetActualFillStyle() == cfstThemedKx;
+        }
+        return FIndicatorParams->GetActualFillStyle() == cfstThemedKx;
+    case vctDataKx:
+        return Area.HorzType == hctIndicatorKx && FIndicatorParams->GetActualFillStyle() == cfstThemedKx;
+    default:
+        return false;
+    }
+}
+
+bool TCustomDBGridKx::IsCell3DFramed(int ACol, int ARow, TGridDrawState State) {
+    const int DataCol = ACol - FIndicatorOffset;
+    const int DataRow = ARow - TopDataOffset();
+    // The footer rows are the contra rows after the data rows.
+    const int FirstFooter = DataRowCount();
+    // The base paints the contra (footer) rows as fixed cells too; for the footer and data rules
+    // a fixed cell is one in the title rows or the indicator.
+    const bool Fixed = DataCol < 0 || DataRow < 0;
+    const bool InFooter = FullFooterRowCount() > 0 && DataRow >= FirstFooter;
+    if (State.Contains(gdFixed) && FOptionsKx.Contains(dghFixed3D) && Fixed) {
+        return true;
+    }
+    if (FOptionsKx.Contains(dghFooter3D) && !Fixed && InFooter) {
+        return true;
+    }
+    if (FOptionsKx.Contains(dghData3D) && !Fixed && !InFooter) {
+        return true;
+    }
+    return FOptionsKx.Contains(dghFrozen3D) && DataRow >= 0 && DataRow < FirstFooter && DataCol >= 0 &&
+           DataCol < FFrozenCols;
+}
+
+void TCustomDBGridKx::PaintCellFixedEdges(const TRect& ARect) {
+    const bool Styles = IsStyleServicesEnabled();
+    PaintFixedCellEdges(*Canvas(), ARect, false, true, !(Flat() && Styles), Flat());
+}
+
+// ---- the area painters
+
+void TCustomDBGridKx::PaintIndicatorCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                         TGridDrawState AState, const TCellAreaTypeKx& Area) {
+    TCanvas& C = *Canvas();
+    const bool The3D = IsCell3DFramed(ACol, ARow, AState);
+    TDBGridDrawFixedStateKx State;
+    State.FillColor = FIndicatorParams->Color();
+    State.FillStyle =
+        IsCellDrawnByThemes(ACol, ARow, The3D, Area, AState, AreaCol, AreaRow) ? cfstThemedKx : cfstSolidKx;
+    State.The3DRect = The3D;
+    TRect Inside;
+    FStyle->DrawFixedCellBackground(this, C, ARect, true, Inside, AState, State);
+    if (Area.VertType != vctDataKx || !IsActiveRecordRow(AreaRow)) {
+        return;
+    }
+    TImageList* Glyphs = DBGridKxIndicatorImages();
+    if (Glyphs != nullptr) {
+        const int Index = DataLink()->DataSet()->State() == dsEdit     ? 1
+                          : DataLink()->DataSet()->State() == dsInsert ? 2
+                                                                       : 0;
+        Glyphs->Draw(&C, Inside.Left + (Inside.Width() - Glyphs->Width()) / 2,
+                     Inside.Top + (Inside.Height() - Glyphs->Height()) / 2, Index);
+    }
+}
+
+void TCustomDBGridKx::PaintTitleAreaCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                         TGridDrawState AState, const TCellAreaTypeKx& Area) {
+    TCanvas& C = *Canvas();
+    TColumnKx* Column = PaintColumnAt(*this, AreaCol);
+    const bool The3D = IsCell3DFramed(ACol, ARow, AState);
+    TDBGridDrawFixedStateKx State;
+    State.FillColor = FTitleParams->Color();
+    State.FillStyle = Area.VertType == vctTitleKx ? FTitleParams->GetActualFillStyle() : cfstSolidKx;
+    if (State.FillStyle == cfstThemedKx && !IsCellDrawnByThemes(ACol, ARow, The3D, Area, AState, AreaCol, AreaRow)) {
+        State.FillStyle = cfstSolidKx;
+    }
+    State.StartGradientColor = FTitleParams->SecondColor();
+    State.The3DRect = The3D;
+    State.HorzBorderInFillStyle = FTitleParams->BorderInFillStyle();
+    State.VertBorderInFillStyle = FTitleParams->BorderInFillStyle();
+    State.HorzLineColor = FTitleParams->GetHorzLineColor();
+    State.VertLineColor = FTitleParams->GetVertLineColor();
+    State.DrawByThemesOverLines = FStyle->ThemeTitleFillElement() == gtfeSplitButtonKx;
+    TRect Inside;
+    FStyle->DrawFixedCellBackground(this, C, ARect, true, Inside, AState, State);
+    if (Column == nullptr || Area.VertType != vctTitleKx) {
+        return;
+    }
+    C.Font()->Assign(FTitleParams->Font());
+    const TSortMarkerKx Marker = Column->Title()->SortMarker();
+    TRect TextRect = Inside;
+    if (Marker != smNoneKx) {
+        const TSize Size = FStyle->GetSortMarkerSize(&C, FTitleParams->SortMarkerStyle());
+        const int Left = Inside.Right - Size.cx - 4;
+        const int Top = Inside.Top + (Inside.Height() - Size.cy) / 2;
+        FStyle->DrawSortMarker(this, C, FTitleParams->SortMarkerStyle(), Column, Marker, false,
+                               TRect{Left, Top, Left + Size.cx, Top + Size.cy});
+        TextRect.Right = Left - 2;
+    }
+    WriteCellText(Column, C, TextRect, false, 2, 1, Column->Title()->Caption(), Column->Title()->Alignment(), tlCenter,
+                  false, true, 0, 0, true);
+}
+
+void TCustomDBGridKx::PaintDataCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                    TGridDrawState AState, const TCellAreaTypeKx& Area) {
+    TColumnKx* Column = PaintColumnAt(*this, AreaCol);
+    TCanvas& C = *Canvas();
+    if (Column == nullptr || !DataLink()->Active() || AreaRow >= InstantReadRecordCount()) {
+        C.Brush()->SetColor(Color());
+        C.FillRect(ARect);
+        return;
+    }
+    TRect CellRect = ARect;
+    if (AreaCol == 0 && GetCellTreeElmentsAreaWidth() > 0) {
+        InstantReadRow(AreaRow, [&] {
+            const int Width = GetCellTreeElmentsAreaWidth();
+            PaintTreeElementsArea(AreaCol, AreaRow, false,
+                                  TRect{CellRect.Left, CellRect.Top, CellRect.Left + Width, CellRect.Bottom}, AState);
+            CellRect.Left += Width;
+        });
+    }
+    TAxisColCellParamsKx& P = *CellParams();
+    InstantReadRow(AreaRow, [&] { Column->FillColCellParams(&P); });
+    P.State = AState;
+    P.Highlight = false;
+    C.Font()->Assign(Column->Font());
+    DefaultDrawDataCell(TGridCoord{ACol, ARow}, TGridCoord{AreaCol, AreaRow}, Column, CellRect, P);
+    PaintDataCellFocus(ACol, ARow, ARect, AState, P.DrawCellByThemes);
+}
+
+void TCustomDBGridKx::PaintDataCellFocus(int ACol, int ARow, const TRect& ARect, TGridDrawState AState,
+                                         bool ThemedSelection) {
+    const bool RowSelect = FOptions.Contains(dgRowSelect);
+    const bool Focus = RowSelect ? ARow == Row() : AState.Contains(gdFocused);
+    if (!DefaultDrawing() || !Focus || !Focused() || UpdateLock() > 0 || !SelectionDrawParams()->DrawFocusFrame()) {
+        return;
+    }
+    TCanvas& C = *Canvas();
+    C.Brush()->SetStyle(bsSolid);
+    if (!RowSelect) {
+        TRect R = ARect;
+        if (ThemedSelection) {
+            InflateRect(R, -1, -1);
+        }
+        PaintFocusRect(C, R, nullptr);
+        return;
+    }
+    // The rectangle spans the rolling part of the row; each cell draws only its own piece.
+    const TGridAxisDataKx& H = *HorzAxis();
+    const int FirstRolling = GetFixedColCount();
+    const int LastRolling = FixedRolColCount() - 1;
+    if (ACol < FirstRolling || ACol > LastRolling) {
+        PaintFocusRect(C, ARect, &ARect);
+        return;
+    }
+    const TRect First = CalcCellRectAbs(FirstRolling, ARow);
+    const TRect Last = CalcCellRectAbs(LastRolling, ARow);
+    const TRect Mine = CalcCellRectAbs(ACol, ARow);
+    const int Shift = ARect.Left - Mine.Left;
+    TRect Span{First.Left + Shift, ARect.Top, Last.Right + Shift - (H.CelCount() > 0 ? 1 : 0), ARect.Bottom};
+    PaintFocusRect(C, Span, &ARect);
+}
+
+void TCustomDBGridKx::PaintFocusRect(TCanvas& ACanvas, const TRect& ARect, const TRect* ClipRect) {
+    if (ClipRect == nullptr) {
+        ACanvas.DrawFocusRect(ARect);
+        return;
+    }
+    HRGN Saved = IntersectCanvasClipRect(ACanvas, *ClipRect);
+    ACanvas.DrawFocusRect(ARect);
+    RestoreCanvasClipRegion(ACanvas, Saved);
+}
+
+bool TCustomDBGridKx::IsRowFocusFrameWanted() {
+    return FOptions.Contains(dgRowSelect) && DefaultDrawing() && Focused();
+}
+
+// ---- footers
+
+void TCustomDBGridKx::PaintFooterCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                      TGridDrawState AState, const TCellAreaTypeKx& Area) {
+    TCanvas& C = *Canvas();
+    TColumnKx* Column = PaintColumnAt(*this, AreaCol);
+    // Column footer rows come first, then the group footers.
+    if (Column == nullptr || AreaRow >= FFooterRowCount) {
+        C.Brush()->SetColor(FFooterParams->GetColor());
+        C.FillRect(ARect);
+        return;
+    }
+    const bool The3D = IsCell3DFramed(ACol, ARow, AState);
+    if (The3D) {
+        AState.Include(gdFixed);
+    }
+    const bool ByThemes = IsCellDrawnByThemes(ACol, ARow, The3D, Area, AState, AreaCol, AreaRow);
+    const TGridCellFillStyleKx FillStyle = FFooterParams->GetActualFillStyle();
+    int XOffset = 2;
+    TRect TextRect = ARect;
+    if (The3D && !(ByThemes && FillStyle == cfstGradientKx)) {
+        XOffset = 1;
+        if (ByThemes) {
+            FStyle->GetThemeTitleFillRect(TextRect, true, true);
+        } else if (Flat()) {
+            TextRect.Left += 1;
+            TextRect.Top += 1;
+        } else {
+            InflateRect(TextRect, -1, -1);
+        }
+    }
+    const int YOffset = Flat() ? XOffset - 1 : XOffset;
+    TColumnFooterKx* Footer = Column->UsedFooter(AreaRow);
+    C.Font()->Assign(Footer->Font());
+    C.Font()->SetColor(StyleServices()->GetSystemColor(Footer->Font()->Color()));
+    TColor Background = StyleServices()->GetSystemColor(Footer->Color());
+    TAlignment Alignment = Footer->Alignment();
+    String Text = GetFooterValue(AreaRow, Column);
+    GetFooterParams(AreaCol, AreaRow, Column, C.Font(), Background, Alignment, AState, Text);
+    const bool Selected = CellInSelection(ACol, ARow, TBookmark(), AreaCol);
+    TFont* Font = C.Font();
+    FStyle->HighlightFixedCellColor(this, ACol, Font, Background, Selected, AState, Area, AreaCol, AreaRow, ARow);
+    if (DefaultDrawing()) {
+        TDBGridDrawFixedStateKx State;
+        State.FillColor = Background;
+        State.Selected = Selected;
+        State.The3DRect = The3D;
+        State.DrawByThemesOverLines = ByThemes && FStyle->ThemeTitleFillElement() == gtfeSplitButtonKx;
+        State.FontColor = C.Font()->Color();
+        State.FillStyle = FillStyle;
+        C.Brush()->SetColor(Background);
+        TRect Inside;
+        FStyle->DrawFixedCellBackground(this, C, ARect, FillStyle != cfstSolidKx, Inside, AState, State);
+        C.Brush()->SetColor(Background);
+        const bool Opaque = FillStyle == cfstSolidKx && !(IsCellBackgroundTransparent() && Background == Color());
+        const bool Wrap = Footer->WordWrap();
+        WriteCellText(Column, C, TextRect, Opaque, XOffset, YOffset, Text, Alignment, Column->Layout(), Wrap, true, 0,
+                      0, !Wrap);
+    }
+    if (The3D && !ByThemes) {
+        C.Brush()->SetColor(Background);
+        PaintCellFixedEdges(ARect);
+    }
+    if (OnDrawFooterCell) {
+        OnDrawFooterCell(this, AreaCol, AreaRow, Column, ARect, AState);
+    }
+}
+
+// ---- hot tracking
+
+bool TCustomDBGridKx::IsCellHotTrackable(int ACol, int ARow) {
+    if (FOptionsKx.Contains(dghHotTrack)) {
+        return ACol >= 0 && ARow >= 0;
+    }
+    return TCustomDBAxisGridKx::IsCellHotTrackable(ACol, ARow);
+}
+
+void TCustomDBGridKx::TrackHotCell(int X, int Y) {
+    const TGridCoord Old = HotTrackCell();
+    TCustomDBAxisGridKx::TrackHotCell(X, Y);
+    const TGridCoord New = HotTrackCell();
+    if (!FOptionsKx.Contains(dghHotTrack)) {
+        return;
+    }
+    const bool RowChanged = Old.Y != New.Y;
+    const bool SideChanged = (Old.X < FIndicatorOffset) != (New.X < FIndicatorOffset);
+    if (!(RowChanged || SideChanged) || !(FOptionsKx.Contains(dghRowHighlight) || FOptions.Contains(dgRowSelect))) {
+        return;
+    }
+    if (Old.Y >= 0) {
+        InvalidateVisibleRow(Old.Y);
+    }
+    if (New.Y >= 0) {
+        InvalidateVisibleRow(New.Y);
+    }
+}
+
+void TCustomDBGridKx::UpdateCellTextBoundsAtPos(int ACol, int ARow) {
+    // Data cells show no clickable text parts until their own drawing lays them out.
+}
+
+// ---- themed selection
+
+bool TCustomDBGridKx::SelectionElementDetails(TGridSelectionDrawStyleKx Style, TGridDrawState State,
+                                              TThemedElementDetails& Details) {
+    TCustomStyleServices& S = *StyleServices();
+    if (Style == gsdsGridThemedKx) {
+        Details = S.GetElementDetails(tgCellSelected);
+        return true;
+    }
+    if (Style != gsdsListViewThemedKx) {
+        return false;
+    }
+    const bool Marked = State.Contains(gdSelected) || State.Contains(gdFocused);
+    if (Marked && Focused()) {
+        Details = S.GetElementDetails(tlGroupHeaderCloseSelected);
+        return true;
+    }
+    if (Marked || State.Contains(gdCurrent)) {
+        Details = S.GetElementDetails(tlGroupHeaderCloseSelectedNotFocused);
+        return true;
+    }
+    return false;
+}
+
+void TCustomDBGridKx::DrawThemedSelection(int ACol, int ARow, TGridDrawState State, const TRect& ARect) {
+    TThemedElementDetails Details;
+    if (!SelectionElementDetails(SelectionDrawParams()->GetActualSelectionStyle(), State, Details)) {
+        return;
+    }
+    TCustomStyleServices& S = *StyleServices();
+    if (!FOptions.Contains(dgRowSelect)) {
+        S.DrawElement(Canvas()->Handle(), Details, ARect);
+        return;
+    }
+    TRect Element = ARect;
+    if (ACol > FIndicatorOffset) {
+        Element.Left -= 10;
+    }
+    if (ACol != FixedRolColCount() - 1 || GridLineParams()->HorzEmptySpaceStyle() == deshExtendGridWideSpaceKx) {
+        Element.Right += 10;
+    }
+    S.DrawElement(Canvas()->Handle(), Details, Element, &ARect);
+}
+
+void TCustomDBGridKx::PaintCellSelection(int ACol, int ARow, TGridDrawState State, const TRect& ARect) {
+    DrawThemedSelection(ACol, ARow, State, ARect);
+}
+
+// ---- look helpers
+
+void TCustomDBGridKx::ThemeTitleFillRect(TRect& AFillRect, bool IncVerBoundary, bool IncHorzBoundary) {
+    FStyle->GetThemeTitleFillRect(AFillRect, IncVerBoundary, IncHorzBoundary);
+}
+
+TColor TCustomDBGridKx::StyledColumnColor(TColumnKx* Column) {
+    return FStyle->GetColumnColor(Column);
+}
+
+TColor TCustomDBGridKx::StyledColumnFontColor(TColumnKx* Column, TGridDrawState AState) {
+    return FStyle->GetColumnFontColor(Column, AState);
+}
+
+} // namespace kx
