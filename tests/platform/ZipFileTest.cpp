@@ -1,0 +1,327 @@
+// ZipFileTest.cpp: zip archives written and read back, and damaged or hostile archives refused.
+// Archives made by other programs are read by the interop test (tests/gridservices/interop).
+#include "platform/classes/ZipFile.h"
+
+#include "platform/classes/Stream.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace kx {
+namespace {
+
+namespace fs = std::filesystem;
+
+using TZipPtr = TOwnedPtr<TZipFile>;
+using TBytesPtr = TOwnedPtr<TBytesStream>;
+
+struct TContent {
+    String Name;
+    std::string Data;
+    TZipCompression Compression = zcDeflate;
+};
+
+std::string Mixed(std::size_t Size) {
+    std::string Data(Size, ' ');
+    unsigned Seed = 12345;
+    for (std::size_t I = 0; I < Size; ++I) {
+        Seed = Seed * 1103515245 + 12345;
+        Data[I] = (I / 64) % 3 == 0 ? static_cast<char>(Seed >> 24) : static_cast<char>('a' + I % 23);
+    }
+    return Data;
+}
+
+TBytes Archive(const std::vector<TContent>& Contents) {
+    TBytesPtr Out(New<TBytesStream>());
+    TZipPtr Zip(New<TZipFile>());
+    Zip->Open(Out.get(), zmWrite);
+    for (const TContent& Content : Contents) {
+        TBytesPtr Data(New<TBytesStream>(TBytes(Content.Data.begin(), Content.Data.end())));
+        Zip->Add(*Data, Content.Name, Content.Compression);
+    }
+    Zip->Close();
+    return Out->Bytes();
+}
+
+std::string Entry(TZipFile& Zip, int Index) {
+    TBytesPtr Out(New<TBytesStream>());
+    Zip.Read(Index, *Out);
+    const TBytes Bytes = Out->Bytes();
+    return std::string(Bytes.begin(), Bytes.end());
+}
+
+void PutWord(TBytes& Bytes, std::size_t At, Cardinal Value, int Size) {
+    for (int I = 0; I < Size; ++I) {
+        Bytes[At + I] = static_cast<Byte>(Value >> (8 * I));
+    }
+}
+Cardinal GetField(const TBytes& Bytes, std::size_t At, int Size) {
+    Cardinal Value = 0;
+    for (int I = Size - 1; I >= 0; --I) {
+        Value = Value << 8 | Bytes[At + I];
+    }
+    return Value;
+}
+// Where the central header of entry Index starts (names are walked over).
+std::size_t CentralHeader(const TBytes& Bytes, int Index) {
+    std::size_t At = GetField(Bytes, Bytes.size() - 22 + 16, 4);
+    for (int I = 0; I < Index; ++I) {
+        At += 46 + GetField(Bytes, At + 28, 2) + GetField(Bytes, At + 30, 2) + GetField(Bytes, At + 32, 2);
+    }
+    return At;
+}
+
+class ZipFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Folder = fs::temp_directory_path() / ("kx_zip_test_" + std::to_string(::getpid()));
+        fs::remove_all(Folder);
+        fs::create_directories(Folder);
+    }
+    void TearDown() override { fs::remove_all(Folder); }
+
+    // Opens Bytes for reading; the stream lives as long as the test.
+    TZipPtr OpenRead(const TBytes& Bytes) {
+        Streams.emplace_back(New<TBytesStream>(Bytes));
+        TZipPtr Zip(New<TZipFile>());
+        Zip->Open(Streams.back().get(), zmRead);
+        return Zip;
+    }
+    std::vector<std::string> Tree() const {
+        std::vector<std::string> Names;
+        for (const auto& Item : fs::recursive_directory_iterator(Folder)) {
+            Names.push_back(fs::relative(Item.path(), Folder).string());
+        }
+        std::sort(Names.begin(), Names.end());
+        return Names;
+    }
+    static std::string ReadFile(const fs::path& Path) {
+        std::ifstream In(Path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(In), {});
+    }
+
+    fs::path Folder;
+    std::vector<TBytesPtr> Streams;
+};
+
+TEST_F(ZipFileTest, WrittenEntriesReadBackWithTheirHeaders) {
+    TVirtualClockScope Clock(0, EncodeDateTime(2025, 7, 14, 9, 41, 37, 0));
+    const std::vector<TContent> Contents = {
+        {u"plain.txt", "hello, zip"}, {u"Папка\\Отчёт.txt", "кириллица"}, // the name's '\' is stored as '/'
+        {u"empty.bin", ""},           {u"stored.bin", Mixed(70000), zcStored}, {u"mixed.bin", Mixed(1 << 20)},
+    };
+    const TBytes Bytes = Archive(Contents);
+    TZipPtr Zip = OpenRead(Bytes);
+    ASSERT_EQ(Zip->FileCount(), 5);
+    EXPECT_EQ(Zip->FileName(1), u"Папка/Отчёт.txt");
+    for (int I = 0; I < 5; ++I) {
+        const TContent& Content = Contents[I];
+        const TZipHeader& Header = Zip->FileInfo(I);
+        SCOPED_TRACE(Utf16ToUtf8(Header.FileName));
+        EXPECT_EQ(Entry(*Zip, I), Content.Data);
+        EXPECT_EQ(Header.UncompressedSize, Content.Data.size());
+        EXPECT_EQ(Header.CompressionMethod, Content.Compression);
+        EXPECT_EQ(Header.Flag & 0x0800, 0x0800) << "names are flagged as UTF-8";
+        // DOS times have two-second steps.
+        EXPECT_DOUBLE_EQ(Header.ModifiedTime(), EncodeDateTime(2025, 7, 14, 9, 41, 36, 0));
+    }
+    EXPECT_LT(Zip->FileInfo(4).CompressedSize, Zip->FileInfo(4).UncompressedSize);
+    EXPECT_EQ(Zip->IndexOf(u"empty.bin"), 2);
+    EXPECT_EQ(Zip->IndexOf(u"nothing"), -1);
+}
+
+TEST_F(ZipFileTest, NamesThatCouldLeaveTheFolderAreNotWritten) {
+    const String Refused[] = {u"",   u"/etc/passwd", u"\\abs",    u"C:\\x.txt", u"d:x",
+                              u"..", u"a/../../x",   u"a\\..\\b", u"/",         String(u"x\0y", 3)};
+    TBytesPtr Out(New<TBytesStream>());
+    TZipPtr Zip(New<TZipFile>());
+    Zip->Open(Out.get(), zmWrite);
+    TBytesPtr Data(New<TBytesStream>());
+    for (const String& Name : Refused) {
+        SCOPED_TRACE(Utf16ToUtf8(Name));
+        EXPECT_THROW(Zip->Add(*Data, Name), EZipException);
+    }
+    Zip->Add(*Data, u"a..b/..c");
+    Zip->Close();
+    TZipPtr Back = OpenRead(Out->Bytes());
+    ASSERT_EQ(Back->FileCount(), 1) << "refused names wrote nothing";
+    EXPECT_EQ(Back->FileName(0), u"a..b/..c");
+}
+
+// A damaged archive, with the field it breaks.
+struct THostileCase {
+    const char* What;
+    std::function<void(TBytes&)> Damage;
+    bool FailsOnOpen;
+};
+
+TEST_F(ZipFileTest, DamagedArchivesGiveClearErrors) {
+    const std::string Data = Mixed(200000);
+    const TBytes Good = Archive({{u"a.bin", Data}, {u"b.txt", "second"}});
+    const std::size_t Central0 = CentralHeader(Good, 0);
+    const std::size_t Central1 = CentralHeader(Good, 1);
+    const THostileCase Cases[] = {
+        {"no end record", [](TBytes& B) { B.resize(B.size() - 22); }, true},
+        {"central directory beyond the file", [](TBytes& B) { PutWord(B, B.size() - 22 + 16, 0x7FFFFFF0, 4); }, true},
+        {"entry count the directory cannot hold", [](TBytes& B) { PutWord(B, B.size() - 22 + 10, 0xFFFF, 2); }, true},
+        {"local header elsewhere", [=](TBytes& B) { PutWord(B, Central1 + 42, 7, 4); }, true},
+        {"local name differs", [](TBytes& B) { B[30] = 'x'; }, true},
+        {"local method differs", [](TBytes& B) { PutWord(B, 8, 0, 2); }, true},
+        {"crc flipped in both headers",
+         [=](TBytes& B) {
+             PutWord(B, 14, GetField(B, 14, 4) ^ 1, 4);
+             PutWord(B, Central0 + 16, GetField(B, Central0 + 16, 4) ^ 1, 4);
+         },
+         false},
+        {"declared size lies low",
+         [=](TBytes& B) {
+             PutWord(B, 22, 1000, 4);
+             PutWord(B, Central0 + 24, 1000, 4);
+         },
+         false},
+        {"declared size lies high",
+         [=](TBytes& B) {
+             PutWord(B, 22, 300000, 4);
+             PutWord(B, Central0 + 24, 300000, 4);
+         },
+         false},
+        {"compressed data damaged", [](TBytes& B) { std::fill(B.begin() + 40, B.begin() + 200, Byte(0xFF)); }, false},
+        {"encrypted",
+         [=](TBytes& B) {
+             PutWord(B, 6, GetField(B, 6, 2) | 1, 2);
+             PutWord(B, Central0 + 8, GetField(B, Central0 + 8, 2) | 1, 2);
+         },
+         false},
+        {"unknown method",
+         [=](TBytes& B) {
+             PutWord(B, 8, 14, 2);
+             PutWord(B, Central0 + 10, 14, 2);
+         },
+         false},
+    };
+    for (const THostileCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TBytes Bytes = Good;
+        Case.Damage(Bytes);
+        if (Case.FailsOnOpen) {
+            TBytesPtr Stream(New<TBytesStream>(Bytes));
+            TZipPtr Zip(New<TZipFile>());
+            EXPECT_THROW(Zip->Open(Stream.get(), zmRead), EZipException);
+            continue;
+        }
+        TZipPtr Zip = OpenRead(Bytes);
+        TBytesPtr Out(New<TBytesStream>());
+        EXPECT_THROW(Zip->Read(0, *Out), EZipException);
+        EXPECT_LE(Out->Size(), static_cast<Int64>(Data.size()));
+        EXPECT_EQ(Entry(*Zip, 1), "second") << "the other entry stays readable";
+    }
+}
+
+TEST_F(ZipFileTest, EveryCutOfAnArchiveIsRefused) {
+    const TBytes Good = Archive({{u"one.txt", Mixed(3000)}, {u"two.txt", "2"}});
+    for (std::size_t Cut = 0; Cut < Good.size(); ++Cut) {
+        SCOPED_TRACE(Cut);
+        TBytesPtr Stream(New<TBytesStream>(TBytes(Good.begin(), Good.begin() + Cut)));
+        TZipPtr Zip(New<TZipFile>());
+        EXPECT_THROW(Zip->Open(Stream.get(), zmRead), EZipException);
+    }
+}
+
+TEST_F(ZipFileTest, OverlappingEntriesAreRefused) {
+    // Two entries of the same name and content, the second's directory entry pointing at the
+    // first's local header: a small archive naming the same data many times.
+    TVirtualClockScope Clock;
+    TBytes Bytes = Archive({{u"same", "data"}, {u"same", "data"}});
+    PutWord(Bytes, CentralHeader(Bytes, 1) + 42, 0, 4);
+    TBytesPtr Stream(New<TBytesStream>(Bytes));
+    TZipPtr Zip(New<TZipFile>());
+    try {
+        Zip->Open(Stream.get(), zmRead);
+        ADD_FAILURE() << "opened";
+    } catch (const EZipException& Error) {
+        EXPECT_NE(Error.Message().find(u"overlaps"), String::npos) << Utf16ToUtf8(Error.Message());
+    }
+}
+
+TEST_F(ZipFileTest, OutputStopsAtTheLimits) {
+    const std::string Zeros(12 << 20, '\0');
+    const TBytes Bytes = Archive({{u"zeros", Zeros}});
+    struct TLimitCase {
+        const char* What;
+        UInt64 Total, Ratio;
+    };
+    const TLimitCase Cases[] = {{"total", 10 << 20, 1 << 20}, {"ratio", UInt64(1) << 40, 100}};
+    for (const TLimitCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TZipPtr Zip = OpenRead(Bytes);
+        Zip->SetMaxTotalSize(Case.Total);
+        Zip->SetMaxRatio(Case.Ratio);
+        TBytesPtr Out(New<TBytesStream>());
+        EXPECT_THROW(Zip->Read(0, *Out), EZipException);
+        EXPECT_LE(static_cast<UInt64>(Out->Size()), std::min<UInt64>(Case.Total, 2 << 20));
+    }
+    // Declared small, so only the running check can stop it.
+    TBytes Lying = Bytes;
+    PutWord(Lying, 22, 1 << 20, 4);
+    PutWord(Lying, CentralHeader(Lying, 0) + 24, 1 << 20, 4);
+    TZipPtr Zip = OpenRead(Lying);
+    TBytesPtr Out(New<TBytesStream>());
+    EXPECT_THROW(Zip->Read(0, *Out), EZipException);
+    EXPECT_LE(Out->Size(), 1 << 20);
+}
+
+TEST_F(ZipFileTest, ExtractionWritesOnlyInsideTheTargetFolder) {
+    const TBytes Good = Archive({{u"dir/sub/file.txt", "content"}, {u"top.txt", "top"}});
+    TZipPtr Zip = OpenRead(Good);
+    const fs::path Target = Folder / "target";
+    Zip->ExtractAll(Utf8ToUtf16(Target.string()));
+    EXPECT_EQ(ReadFile(Target / "dir/sub/file.txt"), "content");
+    EXPECT_EQ(ReadFile(Target / "top.txt"), "top");
+
+    // Existing files stay unless asked.
+    std::ofstream(Target / "top.txt") << "mine";
+    EXPECT_THROW(Zip->Extract(1, Utf8ToUtf16(Target.string())), EZipException);
+    EXPECT_EQ(ReadFile(Target / "top.txt"), "mine");
+    Zip->Extract(1, Utf8ToUtf16(Target.string()), true);
+    EXPECT_EQ(ReadFile(Target / "top.txt"), "top");
+
+    // A link already on disk is not followed.
+    const fs::path Second = Folder / "second";
+    fs::create_directories(Second);
+    fs::create_directories(Folder / "elsewhere");
+    fs::create_directory_symlink(Folder / "elsewhere", Second / "dir");
+    EXPECT_THROW(Zip->ExtractAll(Utf8ToUtf16(Second.string())), EZipException);
+    EXPECT_TRUE(fs::is_empty(Folder / "elsewhere"));
+}
+
+TEST_F(ZipFileTest, ExtractionRefusesLinksAndRemovesAFailedFile) {
+    TBytes Bytes = Archive({{u"link", "/etc"}, {u"bad.bin", Mixed(5000)}});
+    // The first entry becomes a symbolic link as Unix writers store one; the second's CRC breaks.
+    const std::size_t Link = CentralHeader(Bytes, 0);
+    PutWord(Bytes, Link + 38, 0120777u << 16, 4);
+    const std::size_t Bad = CentralHeader(Bytes, 1);
+    const std::size_t BadLocal = GetField(Bytes, Bad + 42, 4);
+    PutWord(Bytes, Bad + 16, GetField(Bytes, Bad + 16, 4) ^ 0x100, 4);
+    PutWord(Bytes, BadLocal + 14, GetField(Bytes, BadLocal + 14, 4) ^ 0x100, 4);
+    TZipPtr Zip = OpenRead(Bytes);
+    EXPECT_TRUE(Zip->FileInfo(0).IsSymbolicLink());
+    const String Target = Utf8ToUtf16((Folder / "t").string());
+    EXPECT_THROW(Zip->Extract(0, Target), EZipException);
+    EXPECT_THROW(Zip->Extract(1, Target), EZipException);
+    EXPECT_EQ(Tree(), std::vector<std::string>{"t"});
+}
+
+} // namespace
+} // namespace kx
