@@ -77,8 +77,11 @@ private:
     throw EZipException(Text);
 }
 
+// Names come from the archive: control characters (a NUL would cut the message short) show as '?'.
 [[noreturn]] void EntryError(const TZipHeader& Entry, const String& Text) {
-    ZipError(u"Zip entry \"" + Entry.FileName + u"\": " + Text);
+    String Name = Entry.FileName;
+    std::replace_if(Name.begin(), Name.end(), [](Char C) { return C < u' '; }, u'?');
+    ZipError(u"Zip entry \"" + Name + u"\": " + Text);
 }
 
 String OsText(int Code) {
