@@ -80,7 +80,8 @@ private:
 // Names come from the archive: control characters (a NUL would cut the message short) show as '?'.
 [[noreturn]] void EntryError(const TZipHeader& Entry, const String& Text) {
     String Name = Entry.FileName;
-    std::replace_if(Name.begin(), Name.end(), [](Char C) { return C < u' '; }, u'?');
+    std::replace_if(
+        Name.begin(), Name.end(), [](Char C) { return C < u' '; }, u'?');
     ZipError(u"Zip entry \"" + Name + u"\": " + Text);
 }
 
