@@ -29,7 +29,7 @@ std::unique_ptr<TNumberFormats> MakeNumberFormats() {
     F[10] = u"0.00%";
     F[11] = u"0.00E+00";
     F[12] = u"# ?/?";
-    F[13] = u"# ??/??";
+    F[13] = u"# ?\?/?\?"; // escaped: "??/" would read as a trigraph to older compilers
     F[14] = u"mm-dd-yy";
     F[15] = u"d-mmm-yy";
     F[16] = u"d-mmm";

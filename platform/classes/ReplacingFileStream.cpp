@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::size_t ReplaceBufferSize = 0x10000;
 constexpr int MaxReplaceLinkHops = 40;
+constexpr char TemporaryMark[] = ".kxsave-";
+constexpr std::size_t TemporarySuffixLength = 6; // mkstemp's XXXXXX
 
 String ReplaceErrorText(int Code) {
     return Utf8ToUtf16(std::error_code(Code, std::system_category()).message());
@@ -73,10 +75,26 @@ void TakeCreationMode(int Handle) {
     ::fchmod(Handle, 0666 & ~Mask);
 }
 
-// Hidden, beside the target, and named so that a leftover one is recognisable.
-std::string TemporaryTemplate(const std::filesystem::path& Target) {
+// Hidden, beside the target, with a name no user's file is likely to have, so that stale ones can
+// be told apart and removed.
+std::string TemporaryPrefix(const std::filesystem::path& Target) {
     const std::filesystem::path Folder = Target.has_parent_path() ? Target.parent_path() : ".";
-    return (Folder / ("." + Target.filename().string() + ".kxsave-XXXXXX")).string();
+    return (Folder / ("." + Target.filename().string() + TemporaryMark)).string();
+}
+
+// Temporary files of earlier writes of the same target that never got renamed (the program was
+// ended half-way) would stay for ever.
+void RemoveStaleTemporaries(const std::string& Prefix) {
+    const std::filesystem::path PrefixPath(Prefix);
+    const std::string Stem = PrefixPath.filename().string();
+    std::error_code Error;
+    for (const auto& Entry : std::filesystem::directory_iterator(PrefixPath.parent_path(), Error)) {
+        const std::string Name = Entry.path().filename().string();
+        if (Name.size() == Stem.size() + TemporarySuffixLength && Name.compare(0, Stem.size(), Stem) == 0 &&
+            Entry.is_regular_file(Error) && !Entry.is_symlink(Error)) {
+            ::unlink(Entry.path().c_str());
+        }
+    }
 }
 
 } // namespace
@@ -98,7 +116,7 @@ void TReplacingFileStream::Create(const String& AFileName) {
     if (Existed) {
         CheckReplaceable(Target, Old, AFileName);
     }
-    std::string Temporary = TemporaryTemplate(Target);
+    std::string Temporary = TemporaryPrefix(Target) + "XXXXXX";
     const int Handle = ::mkostemp(Temporary.data(), O_CLOEXEC);
     if (Handle < 0) {
         throw EFCreateError(u"Cannot create file \"" + AFileName + u"\". " + ReplaceErrorText(errno));
@@ -209,6 +227,7 @@ void TReplacingFileStream::Commit() {
     }
     FTemporary.clear();
     FCommitted = true;
+    RemoveStaleTemporaries(TemporaryPrefix(FTarget));
 }
 
 // Writes the buffered bytes at the file position; false (errno set) when not all went.

@@ -4,7 +4,8 @@
 // final rename is atomic). Commit() writes the buffer out, syncs the file to disk and renames it over
 // the target; freed without Commit() (a failed or abandoned write), the temporary file is removed,
 // so the target name never shows a half-written file and an existing file stays whole until a
-// complete one replaces it.
+// complete one replaces it. A commit also removes temporary files that earlier writes of the same
+// target left behind when the program ended half-way.
 // A target that is a symbolic link is written through: the link stays and the file at the end of
 // its chain is replaced. A replaced file keeps its mode and, where the process may, its owner and
 // group; a new file gets 0666 less the umask, as a created file would.
