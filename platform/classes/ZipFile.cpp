@@ -35,7 +35,7 @@ constexpr Int64 EndRecordSize = 22;
 constexpr Int64 Zip64LocatorSize = 20;
 constexpr Int64 MaxCommentSize = 0xFFFF;
 constexpr UInt64 MaxZip32 = 0xFFFFFFFF;
-constexpr UInt64 MaxEntries = 0xFFFF;
+constexpr UInt64 MaxZipEntries = 0xFFFF;
 constexpr Word Utf8NameFlag = 0x0800;
 constexpr Word DataDescriptorFlag = 0x0008;
 constexpr Word VersionNeeded = 20;     // 2.0: deflate and folders
@@ -45,18 +45,18 @@ constexpr Word UnicodePathExtra = 0x7075;
 constexpr Word Zip64Extra = 0x0001;
 constexpr std::size_t ZipChunk = 0x10000;
 // Small entries are never held to the ratio: a short run of zeros compresses past any sane ratio.
-constexpr UInt64 RatioFloor = 0x100000;
+constexpr UInt64 ZipRatioFloor = 0x100000;
 
-Word GetWord(const Byte* P) {
+Word ZipWord(const Byte* P) {
     return static_cast<Word>(P[0] | (P[1] << 8));
 }
-Cardinal GetCardinal(const Byte* P) {
+Cardinal ZipCardinal(const Byte* P) {
     return static_cast<Cardinal>(P[0]) | (static_cast<Cardinal>(P[1]) << 8) | (static_cast<Cardinal>(P[2]) << 16) |
            (static_cast<Cardinal>(P[3]) << 24);
 }
 
 // Little-endian fields appended to a header.
-class THeaderBytes {
+class TZipHeaderBytes {
 public:
     void Word16(UInt64 Value) {
         FBytes.push_back(static_cast<Byte>(Value));
@@ -85,11 +85,11 @@ private:
     ZipError(u"Zip entry \"" + Name + u"\": " + Text);
 }
 
-String OsText(int Code) {
+String ZipOsText(int Code) {
     return Utf8ToUtf16(std::error_code(Code, std::system_category()).message());
 }
 
-Cardinal DosDateTime(TDateTime When) {
+Cardinal ZipDosDateTime(TDateTime When) {
     Word Year = 0, Month = 0, Day = 0, Hour = 0, Min = 0, Sec = 0, MSec = 0;
     DecodeDateTime(When, Year, Month, Day, Hour, Min, Sec, MSec);
     if (Year < 1980) {
@@ -103,7 +103,7 @@ Cardinal DosDateTime(TDateTime When) {
 
 // Splits a stored name at '/' and '\' (a name written on another system may use either); empty
 // parts (a doubled or trailing separator) are dropped.
-std::vector<std::string> NameParts(const std::string& Name) {
+std::vector<std::string> ZipNameParts(const std::string& Name) {
     std::vector<std::string> Parts;
     std::string Part;
     for (const char C : Name) {
@@ -123,7 +123,7 @@ std::vector<std::string> NameParts(const std::string& Name) {
 }
 
 // Why a name must not be written or extracted, or empty when it is safe.
-String NameFault(const std::string& Name) {
+String ZipNameFault(const std::string& Name) {
     if (Name.empty()) {
         return u"the name is empty";
     }
@@ -136,7 +136,7 @@ String NameFault(const std::string& Name) {
     if (Name.size() >= 2 && Name[1] == ':' && std::isalpha(static_cast<unsigned char>(Name[0]))) {
         return u"the name starts with a drive letter";
     }
-    const std::vector<std::string> Parts = NameParts(Name);
+    const std::vector<std::string> Parts = ZipNameParts(Name);
     if (Parts.empty()) {
         return u"the name has no file or folder in it";
     }
@@ -153,7 +153,7 @@ String NameFault(const std::string& Name) {
 
 // A name from the archive as text: UTF-8 when flagged or valid, else the Unicode path extra field
 // of Unix writers, else one character per byte.
-String DecodeName(const std::string& Raw, Word Flag, const std::string& UnicodePath) {
+String DecodeZipName(const std::string& Raw, Word Flag, const std::string& UnicodePath) {
     const Byte* Bytes = reinterpret_cast<const Byte*>(Raw.data());
     if ((Flag & Utf8NameFlag) != 0 || IsValidUtf8(Bytes, Raw.size())) {
         return Utf8ToUtf16(Raw);
@@ -169,12 +169,12 @@ String DecodeName(const std::string& Raw, Word Flag, const std::string& UnicodeP
 }
 
 // The UTF-8 name of an "up" extra field when it belongs to this name (its CRC is the raw name's).
-std::string UnicodePathOf(const Byte* Extra, std::size_t Size, const std::string& Raw, bool& HasZip64) {
+std::string ZipUnicodePath(const Byte* Extra, std::size_t Size, const std::string& Raw, bool& HasZip64) {
     std::string Path;
     std::size_t At = 0;
     while (At + 4 <= Size) {
-        const Word Id = GetWord(Extra + At);
-        const std::size_t Length = GetWord(Extra + At + 2);
+        const Word Id = ZipWord(Extra + At);
+        const std::size_t Length = ZipWord(Extra + At + 2);
         if (At + 4 + Length > Size) {
             break;
         }
@@ -184,7 +184,7 @@ std::string UnicodePathOf(const Byte* Extra, std::size_t Size, const std::string
         }
         if (Id == UnicodePathExtra && Length >= 5 && Data[0] == 1) {
             const uLong Crc = crc32(0, reinterpret_cast<const Bytef*>(Raw.data()), static_cast<uInt>(Raw.size()));
-            if (GetCardinal(Data + 1) == Crc && IsValidUtf8(Data + 5, Length - 5)) {
+            if (ZipCardinal(Data + 1) == Crc && IsValidUtf8(Data + 5, Length - 5)) {
                 Path.assign(reinterpret_cast<const char*>(Data + 5), Length - 5);
             }
         }
@@ -193,7 +193,7 @@ std::string UnicodePathOf(const Byte* Extra, std::size_t Size, const std::string
     return Path;
 }
 
-void ReadExactly(TStream& Stream, Int64 Offset, void* Buffer, Int64 Count, const String& What) {
+void ReadArchiveBytes(TStream& Stream, Int64 Offset, void* Buffer, Int64 Count, const String& What) {
     if (Stream.Seek(Offset, soBeginning) != Offset || Stream.Read(Buffer, Count) != Count) {
         ZipError(u"Zip archive: " + What + u" is cut short");
     }
@@ -204,36 +204,36 @@ struct TFreeZipStream {
 };
 
 // A zlib stream that is always ended, whatever path leaves the scope.
-struct TInflater {
+struct TZipInflater {
     z_stream Z{};
     bool Started = false;
-    ~TInflater() {
+    ~TZipInflater() {
         if (Started) {
             inflateEnd(&Z);
         }
     }
 };
 
-struct TDeflater {
+struct TZipDeflater {
     z_stream Z{};
     bool Started = false;
-    ~TDeflater() {
+    ~TZipDeflater() {
         if (Started) {
             deflateEnd(&Z);
         }
     }
 };
 
-class TDescriptor {
+class TZipDescriptor {
 public:
-    explicit TDescriptor(int Fd) : FFd(Fd) {}
-    ~TDescriptor() {
+    explicit TZipDescriptor(int Fd) : FFd(Fd) {}
+    ~TZipDescriptor() {
         if (FFd >= 0) {
             ::close(FFd);
         }
     }
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
+    TZipDescriptor(const TZipDescriptor&) = delete;
+    TZipDescriptor& operator=(const TZipDescriptor&) = delete;
     int Get() const { return FFd; }
     void Reset(int Fd) {
         if (FFd >= 0) {
@@ -361,7 +361,7 @@ int TZipFile::IndexOf(const String& FileName) const {
 std::string TZipFile::ArchiveName(const String& FileName) {
     std::string Name = Utf16ToUtf8(FileName);
     std::replace(Name.begin(), Name.end(), '\\', '/');
-    const String Fault = NameFault(Name);
+    const String Fault = ZipNameFault(Name);
     if (!Fault.empty()) {
         ZipError(u"Zip entry name \"" + FileName + u"\" is refused: " + Fault);
     }
@@ -380,7 +380,7 @@ void TZipFile::Add(TStream& Data, const String& ArchiveFileName, TZipCompression
     if (Entry.RawName.size() > 0xFFFF) {
         EntryError(Entry, u"the name is longer than 65,535 bytes");
     }
-    if (FEntries.size() >= MaxEntries) {
+    if (FEntries.size() >= MaxZipEntries) {
         EntryError(Entry, u"archives of more than 65,535 entries are not supported");
     }
     const UInt64 Size = static_cast<UInt64>(Data.Size());
@@ -394,12 +394,12 @@ void TZipFile::Add(TStream& Data, const String& ArchiveFileName, TZipCompression
     Entry.RequiredVersion = VersionNeeded;
     Entry.Flag = Utf8NameFlag;
     Entry.CompressionMethod = Compression == zcStored ? zcStored : zcDeflate;
-    Entry.ModifiedDateTime = DosDateTime(PlatformClock().Now());
+    Entry.ModifiedDateTime = ZipDosDateTime(PlatformClock().Now());
     Entry.UncompressedSize = Size;
     Entry.ExternalAttributes = FileAttributes;
     Entry.LocalHeaderOffset = Offset;
 
-    THeaderBytes Header;
+    TZipHeaderBytes Header;
     Header.Word32(LocalHeaderSignature);
     Header.Word16(Entry.RequiredVersion);
     Header.Word16(Entry.Flag);
@@ -419,7 +419,7 @@ void TZipFile::Add(TStream& Data, const String& ArchiveFileName, TZipCompression
     std::vector<Byte> Out(ZipChunk);
     uLong Crc = crc32(0, nullptr, 0);
     UInt64 Written = 0;
-    TDeflater Deflater;
+    TZipDeflater Deflater;
     if (Entry.CompressionMethod == zcDeflate) {
         if (deflateInit2(&Deflater.Z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
             EntryError(Entry, u"the compressor could not start");
@@ -459,7 +459,7 @@ void TZipFile::Add(TStream& Data, const String& ArchiveFileName, TZipCompression
     Entry.CompressedSize = Written;
 
     const Int64 End = FStream->Position();
-    THeaderBytes Patch;
+    TZipHeaderBytes Patch;
     Patch.Word32(Entry.CRC32);
     Patch.Word32(Entry.CompressedSize);
     FStream->Seek(static_cast<Int64>(Offset) + 14, soBeginning);
@@ -470,7 +470,7 @@ void TZipFile::Add(TStream& Data, const String& ArchiveFileName, TZipCompression
 
 void TZipFile::WriteCentralDirectory() {
     const UInt64 CentralOffset = static_cast<UInt64>(FStream->Position());
-    THeaderBytes Central;
+    TZipHeaderBytes Central;
     for (const TZipHeader& Entry : FEntries) {
         Central.Word32(CentralHeaderSignature);
         Central.Word16(Entry.MadeByVersion);
@@ -494,7 +494,7 @@ void TZipFile::WriteCentralDirectory() {
     if (CentralOffset + CentralSize + EndRecordSize >= MaxZip32) {
         ZipError(u"Zip archive: archives over 4 GiB are not supported");
     }
-    THeaderBytes End;
+    TZipHeaderBytes End;
     End.Word32(EndRecordSignature);
     End.Word16(0);
     End.Word16(0);
@@ -516,11 +516,11 @@ void TZipFile::OpenForReading() {
     }
     const Int64 Tail = std::min<Int64>(Size, EndRecordSize + MaxCommentSize);
     std::vector<Byte> Bytes(static_cast<std::size_t>(Tail));
-    ReadExactly(*FStream, Size - Tail, Bytes.data(), Tail, u"the end record");
+    ReadArchiveBytes(*FStream, Size - Tail, Bytes.data(), Tail, u"the end record");
     Int64 At = -1;
     for (Int64 I = Tail - EndRecordSize; I >= 0; --I) {
         const Byte* P = Bytes.data() + I;
-        if (GetCardinal(P) == EndRecordSignature && I + EndRecordSize + GetWord(P + 20) <= Tail) {
+        if (ZipCardinal(P) == EndRecordSignature && I + EndRecordSize + ZipWord(P + 20) <= Tail) {
             At = I;
             break;
         }
@@ -530,17 +530,17 @@ void TZipFile::OpenForReading() {
     }
     const Byte* End = Bytes.data() + At;
     const Int64 EndOffset = Size - Tail + At;
-    const UInt64 Count = GetWord(End + 10);
-    const UInt64 CentralSize = GetCardinal(End + 12);
-    const UInt64 CentralOffset = GetCardinal(End + 16);
+    const UInt64 Count = ZipWord(End + 10);
+    const UInt64 CentralSize = ZipCardinal(End + 12);
+    const UInt64 CentralOffset = ZipCardinal(End + 16);
     if (EndOffset >= Zip64LocatorSize) {
         Byte Locator[4];
-        ReadExactly(*FStream, EndOffset - Zip64LocatorSize, Locator, 4, u"the end record");
-        if (GetCardinal(Locator) == Zip64LocatorSignature) {
+        ReadArchiveBytes(*FStream, EndOffset - Zip64LocatorSize, Locator, 4, u"the end record");
+        if (ZipCardinal(Locator) == Zip64LocatorSignature) {
             ZipError(u"Zip archive: ZIP64 archives (over 4 GiB or 65,535 entries) are not supported");
         }
     }
-    if (GetWord(End + 4) != 0 || GetWord(End + 6) != 0 || GetWord(End + 8) != Count) {
+    if (ZipWord(End + 4) != 0 || ZipWord(End + 6) != 0 || ZipWord(End + 8) != Count) {
         ZipError(u"Zip archive: archives split over several files are not supported");
     }
     if (CentralOffset + CentralSize > static_cast<UInt64>(EndOffset)) {
@@ -568,36 +568,36 @@ void TZipFile::ReadCentralDirectory(UInt64 Offset, UInt64 Size, UInt64 Count) {
             ZipError(
                 Format(u"Zip archive: central directory entry %d lies outside the directory", {static_cast<Int64>(I)}));
         }
-        ReadExactly(*FStream, static_cast<Int64>(At), Fixed, CentralHeaderSize, u"the central directory");
-        if (GetCardinal(Fixed) != CentralHeaderSignature) {
+        ReadArchiveBytes(*FStream, static_cast<Int64>(At), Fixed, CentralHeaderSize, u"the central directory");
+        if (ZipCardinal(Fixed) != CentralHeaderSignature) {
             ZipError(Format(u"Zip archive: central directory entry %d is damaged", {static_cast<Int64>(I)}));
         }
-        const UInt64 NameSize = GetWord(Fixed + 28);
-        const UInt64 ExtraSize = GetWord(Fixed + 30);
-        const UInt64 CommentSize = GetWord(Fixed + 32);
+        const UInt64 NameSize = ZipWord(Fixed + 28);
+        const UInt64 ExtraSize = ZipWord(Fixed + 30);
+        const UInt64 CommentSize = ZipWord(Fixed + 32);
         const UInt64 Length = CentralHeaderSize + NameSize + ExtraSize + CommentSize;
         if (At + Length > End) {
             ZipError(
                 Format(u"Zip archive: central directory entry %d lies outside the directory", {static_cast<Int64>(I)}));
         }
         Variable.resize(NameSize + ExtraSize);
-        ReadExactly(*FStream, static_cast<Int64>(At + CentralHeaderSize), Variable.data(),
-                    static_cast<Int64>(Variable.size()), u"the central directory");
+        ReadArchiveBytes(*FStream, static_cast<Int64>(At + CentralHeaderSize), Variable.data(),
+                         static_cast<Int64>(Variable.size()), u"the central directory");
         TZipHeader Entry;
-        Entry.MadeByVersion = GetWord(Fixed + 4);
-        Entry.RequiredVersion = GetWord(Fixed + 6);
-        Entry.Flag = GetWord(Fixed + 8);
-        Entry.CompressionMethod = GetWord(Fixed + 10);
-        Entry.ModifiedDateTime = static_cast<Cardinal>(GetWord(Fixed + 14)) << 16 | GetWord(Fixed + 12);
-        Entry.CRC32 = GetCardinal(Fixed + 16);
-        Entry.CompressedSize = GetCardinal(Fixed + 20);
-        Entry.UncompressedSize = GetCardinal(Fixed + 24);
-        Entry.ExternalAttributes = GetCardinal(Fixed + 38);
-        Entry.LocalHeaderOffset = GetCardinal(Fixed + 42);
+        Entry.MadeByVersion = ZipWord(Fixed + 4);
+        Entry.RequiredVersion = ZipWord(Fixed + 6);
+        Entry.Flag = ZipWord(Fixed + 8);
+        Entry.CompressionMethod = ZipWord(Fixed + 10);
+        Entry.ModifiedDateTime = static_cast<Cardinal>(ZipWord(Fixed + 14)) << 16 | ZipWord(Fixed + 12);
+        Entry.CRC32 = ZipCardinal(Fixed + 16);
+        Entry.CompressedSize = ZipCardinal(Fixed + 20);
+        Entry.UncompressedSize = ZipCardinal(Fixed + 24);
+        Entry.ExternalAttributes = ZipCardinal(Fixed + 38);
+        Entry.LocalHeaderOffset = ZipCardinal(Fixed + 42);
         Entry.RawName.assign(reinterpret_cast<const char*>(Variable.data()), NameSize);
         bool HasZip64 = false;
-        const std::string UnicodePath = UnicodePathOf(Variable.data() + NameSize, ExtraSize, Entry.RawName, HasZip64);
-        Entry.FileName = DecodeName(Entry.RawName, Entry.Flag, UnicodePath);
+        const std::string UnicodePath = ZipUnicodePath(Variable.data() + NameSize, ExtraSize, Entry.RawName, HasZip64);
+        Entry.FileName = DecodeZipName(Entry.RawName, Entry.Flag, UnicodePath);
         if (HasZip64 && (Entry.CompressedSize == MaxZip32 || Entry.UncompressedSize == MaxZip32 ||
                          Entry.LocalHeaderOffset == MaxZip32)) {
             EntryError(Entry, u"ZIP64 entries (over 4 GiB) are not supported");
@@ -623,26 +623,27 @@ void TZipFile::CheckLocalHeaders(UInt64 CentralOffset) {
             EntryError(Entry, u"the local header lies outside the file");
         }
         Byte Fixed[LocalHeaderSize];
-        ReadExactly(*FStream, static_cast<Int64>(Entry.LocalHeaderOffset), Fixed, LocalHeaderSize, u"a local header");
-        if (GetCardinal(Fixed) != LocalHeaderSignature) {
+        ReadArchiveBytes(*FStream, static_cast<Int64>(Entry.LocalHeaderOffset), Fixed, LocalHeaderSize,
+                         u"a local header");
+        if (ZipCardinal(Fixed) != LocalHeaderSignature) {
             EntryError(Entry, u"the local header is missing or damaged");
         }
-        const UInt64 NameSize = GetWord(Fixed + 26);
-        const UInt64 ExtraSize = GetWord(Fixed + 28);
+        const UInt64 NameSize = ZipWord(Fixed + 26);
+        const UInt64 ExtraSize = ZipWord(Fixed + 28);
         Name.resize(NameSize);
         if (Entry.LocalHeaderOffset + LocalHeaderSize + NameSize > CentralOffset) {
             EntryError(Entry, u"the local header lies outside the file");
         }
-        ReadExactly(*FStream, static_cast<Int64>(Entry.LocalHeaderOffset + LocalHeaderSize), Name.data(),
-                    static_cast<Int64>(NameSize), u"a local header");
+        ReadArchiveBytes(*FStream, static_cast<Int64>(Entry.LocalHeaderOffset + LocalHeaderSize), Name.data(),
+                         static_cast<Int64>(NameSize), u"a local header");
         const bool SameName = std::string(reinterpret_cast<const char*>(Name.data()), NameSize) == Entry.RawName;
-        const Word Flag = GetWord(Fixed + 6);
-        const bool SameMethod = GetWord(Fixed + 8) == Entry.CompressionMethod && (Flag & 1) == (Entry.Flag & 1);
+        const Word Flag = ZipWord(Fixed + 6);
+        const bool SameMethod = ZipWord(Fixed + 8) == Entry.CompressionMethod && (Flag & 1) == (Entry.Flag & 1);
         // With a data descriptor the local header may leave CRC and sizes out (zero, or ZIP64 markers).
         const bool Described = (Flag & DataDescriptorFlag) != 0;
         const bool SameSizes =
-            Described || (GetCardinal(Fixed + 14) == Entry.CRC32 && GetCardinal(Fixed + 18) == Entry.CompressedSize &&
-                          GetCardinal(Fixed + 22) == Entry.UncompressedSize);
+            Described || (ZipCardinal(Fixed + 14) == Entry.CRC32 && ZipCardinal(Fixed + 18) == Entry.CompressedSize &&
+                          ZipCardinal(Fixed + 22) == Entry.UncompressedSize);
         if (!SameName || !SameMethod || !SameSizes) {
             EntryError(Entry, u"the local header and the central directory disagree");
         }
@@ -675,7 +676,7 @@ void TZipFile::CheckReadable(const TZipHeader& Entry) const {
     if (Entry.CompressionMethod == zcStored && Entry.CompressedSize != Entry.UncompressedSize) {
         EntryError(Entry, u"a stored entry whose sizes differ");
     }
-    if (Entry.UncompressedSize > RatioFloor &&
+    if (Entry.UncompressedSize > ZipRatioFloor &&
         Entry.UncompressedSize / std::max<UInt64>(Entry.CompressedSize, 1) >= FMaxRatio) {
         EntryError(Entry, Format(u"it would expand more than %d times", {static_cast<Int64>(FMaxRatio)}));
     }
@@ -715,7 +716,7 @@ void TZipFile::ReadEntry(const TZipHeader& Entry, TStream& Output, TReadBudget& 
             EntryError(Entry, Format(u"its output passes the limit of %d bytes", {static_cast<Int64>(FMaxTotalSize)}));
         }
         const UInt64 Consumed = Entry.CompressedSize - InputLeft;
-        if (Written + Count > RatioFloor && (Written + Count) / std::max<UInt64>(Consumed, 1) >= FMaxRatio) {
+        if (Written + Count > ZipRatioFloor && (Written + Count) / std::max<UInt64>(Consumed, 1) >= FMaxRatio) {
             EntryError(Entry, Format(u"it expands more than %d times", {static_cast<Int64>(FMaxRatio)}));
         }
         Output.WriteBuffer(Data, static_cast<Int64>(Count));
@@ -723,7 +724,7 @@ void TZipFile::ReadEntry(const TZipHeader& Entry, TStream& Output, TReadBudget& 
         Written += Count;
         Budget.Left -= Count;
     };
-    TInflater Inflater;
+    TZipInflater Inflater;
     if (Entry.CompressionMethod == zcDeflate) {
         if (inflateInit2(&Inflater.Z, -MAX_WBITS) != Z_OK) {
             EntryError(Entry, u"the decompressor could not start");
@@ -776,7 +777,7 @@ int TZipFile::OpenTargetFolder(const String& Path) const {
     std::filesystem::create_directories(Folder, Error);
     const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (Fd < 0) {
-        ZipError(u"Zip archive: cannot open the folder \"" + Path + u"\". " + OsText(errno));
+        ZipError(u"Zip archive: cannot open the folder \"" + Path + u"\". " + ZipOsText(errno));
     }
     return Fd;
 }
@@ -784,7 +785,7 @@ int TZipFile::OpenTargetFolder(const String& Path) const {
 void TZipFile::Extract(int Index, const String& Path, bool Overwrite) {
     const TZipHeader& Entry = FileInfo(Index);
     CheckReadable(Entry);
-    TDescriptor Folder(OpenTargetFolder(Path));
+    TZipDescriptor Folder(OpenTargetFolder(Path));
     TReadBudget Budget{FMaxTotalSize};
     ExtractEntry(Entry, Folder.Get(), Overwrite, Budget);
 }
@@ -793,7 +794,7 @@ void TZipFile::ExtractAll(const String& Path, bool Overwrite) {
     if (FMode != zmRead) {
         ZipError(u"Zip archive: not open for reading");
     }
-    TDescriptor Folder(OpenTargetFolder(Path));
+    TZipDescriptor Folder(OpenTargetFolder(Path));
     TReadBudget Budget{FMaxTotalSize};
     for (const TZipHeader& Entry : FEntries) {
         CheckReadable(Entry);
@@ -804,23 +805,23 @@ void TZipFile::ExtractAll(const String& Path, bool Overwrite) {
 // Walks down from the target folder one name at a time with O_NOFOLLOW, so neither a link in the
 // archive nor one already on disk can lead the writing elsewhere.
 void TZipFile::ExtractEntry(const TZipHeader& Entry, int Folder, bool Overwrite, TReadBudget& Budget) {
-    const String Fault = NameFault(Entry.RawName);
+    const String Fault = ZipNameFault(Entry.RawName);
     if (!Fault.empty()) {
         EntryError(Entry, u"refused: " + Fault);
     }
     if (Entry.IsSymbolicLink()) {
         EntryError(Entry, u"symbolic links are not extracted");
     }
-    const std::vector<std::string> Parts = NameParts(Utf16ToUtf8(Entry.FileName));
+    const std::vector<std::string> Parts = ZipNameParts(Utf16ToUtf8(Entry.FileName));
     const std::size_t Folders = Entry.IsDirectory() ? Parts.size() : Parts.size() - 1;
-    TDescriptor Current(::dup(Folder));
+    TZipDescriptor Current(::dup(Folder));
     for (std::size_t I = 0; I < Folders; ++I) {
         if (::mkdirat(Current.Get(), Parts[I].c_str(), 0777) != 0 && errno != EEXIST) {
-            EntryError(Entry, u"cannot create a folder. " + OsText(errno));
+            EntryError(Entry, u"cannot create a folder. " + ZipOsText(errno));
         }
         const int Next = ::openat(Current.Get(), Parts[I].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (Next < 0) {
-            EntryError(Entry, u"cannot enter the folder \"" + Utf8ToUtf16(Parts[I]) + u"\". " + OsText(errno));
+            EntryError(Entry, u"cannot enter the folder \"" + Utf8ToUtf16(Parts[I]) + u"\". " + ZipOsText(errno));
         }
         Current.Reset(Next);
     }
@@ -831,8 +832,8 @@ void TZipFile::ExtractEntry(const TZipHeader& Entry, int Folder, bool Overwrite,
     const int Flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (Overwrite ? O_TRUNC : O_EXCL);
     const int Fd = ::openat(Current.Get(), Leaf.c_str(), Flags, 0666);
     if (Fd < 0) {
-        EntryError(Entry,
-                   errno == EEXIST ? String(u"the file exists already") : u"cannot create the file. " + OsText(errno));
+        EntryError(Entry, errno == EEXIST ? String(u"the file exists already")
+                                          : u"cannot create the file. " + ZipOsText(errno));
     }
     std::unique_ptr<TStream, TFreeZipStream> File(New<THandleStream>(Fd));
     try {
@@ -845,7 +846,7 @@ void TZipFile::ExtractEntry(const TZipHeader& Entry, int Folder, bool Overwrite,
     if (::close(Fd) != 0) {
         const int Error = errno;
         ::unlinkat(Current.Get(), Leaf.c_str(), 0);
-        EntryError(Entry, u"cannot write the file. " + OsText(Error));
+        EntryError(Entry, u"cannot write the file. " + ZipOsText(Error));
     }
 }
 

@@ -24,17 +24,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using TProviderPtr = TOwnedPtr<TCustomFileZipingProviderKx>;
-using TBytesPtr = TOwnedPtr<TBytesStream>;
+using TXlsxProviderPtr = TOwnedPtr<TCustomFileZipingProviderKx>;
+using TXlsxBytesPtr = TOwnedPtr<TBytesStream>;
 
-struct TFile {
+struct TZipSampleFile {
     String Name;
     std::string Data;
 };
 
 // Three files: a Cyrillic name, an empty one, and one that compresses well but not absurdly (the
 // reader's default ratio limit is 1:1000).
-std::vector<TFile> SampleFiles(std::size_t BigSize = 0x10000) {
+std::vector<TZipSampleFile> ZipSampleFiles(std::size_t BigSize = 0x10000) {
     std::string Big(BigSize, ' ');
     unsigned Seed = 7;
     for (std::size_t I = 0; I < Big.size(); ++I) {
@@ -44,15 +44,15 @@ std::vector<TFile> SampleFiles(std::size_t BigSize = 0x10000) {
     return {{u"xl/Лист1.xml", "<лист/>"}, {u"docProps/empty.xml", ""}, {u"xl\\worksheets\\sheet1.xml", Big}};
 }
 
-void AddFiles(TCustomFileZipingProviderKx& Provider, const std::vector<TFile>& Files) {
-    for (const TFile& File : Files) {
-        TBytesPtr Data(New<TBytesStream>(TBytes(File.Data.begin(), File.Data.end())));
+void AddZipSampleFiles(TCustomFileZipingProviderKx& Provider, const std::vector<TZipSampleFile>& Files) {
+    for (const TZipSampleFile& File : Files) {
+        TXlsxBytesPtr Data(New<TBytesStream>(TBytes(File.Data.begin(), File.Data.end())));
         Provider.AddFile(*Data, File.Name);
     }
 }
 
 // Reads every entry of an archive back and compares it with Files ('\' read as '/').
-void ExpectArchiveHolds(TStream& Archive, const std::vector<TFile>& Files) {
+void ExpectZipArchiveHolds(TStream& Archive, const std::vector<TZipSampleFile>& Files) {
     TOwnedPtr<TZipFile> Zip(New<TZipFile>());
     Zip->Open(&Archive, zmRead);
     ASSERT_EQ(Zip->FileCount(), static_cast<int>(Files.size()));
@@ -62,7 +62,7 @@ void ExpectArchiveHolds(TStream& Archive, const std::vector<TFile>& Files) {
         SCOPED_TRACE(Utf16ToUtf8(Name));
         EXPECT_EQ(Zip->FileName(I), Name);
         EXPECT_EQ(Zip->FileInfo(I).CompressionMethod, zcDeflate);
-        TBytesPtr Out(New<TBytesStream>());
+        TXlsxBytesPtr Out(New<TBytesStream>());
         Zip->Read(I, *Out);
         const TBytes Bytes = Out->Bytes();
         EXPECT_TRUE(std::string(Bytes.begin(), Bytes.end()) == Files[I].Data);
@@ -82,7 +82,7 @@ protected:
         DoneXlsxFormatUnit();
     }
 
-    static TProviderPtr NewProvider() { return TProviderPtr(FileZipingProviderClass()->CreateInstance()); }
+    static TXlsxProviderPtr NewProvider() { return TXlsxProviderPtr(FileZipingProviderClass()->CreateInstance()); }
     static std::string ReadFile(const fs::path& Path) {
         std::ifstream In(Path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(In), {});
@@ -100,46 +100,46 @@ protected:
 };
 
 TEST_F(XlsxFormatKxTest, InMemoryArchiveIsCopiedCompleteToTheStream) {
-    TProviderPtr Provider = NewProvider();
-    const std::vector<TFile> Files = SampleFiles(10 << 20);
+    TXlsxProviderPtr Provider = NewProvider();
+    const std::vector<TZipSampleFile> Files = ZipSampleFiles(10 << 20);
     TStream* Stream = Provider->InitZipFile(u"");
     ASSERT_NE(Stream, nullptr);
     EXPECT_EQ(static_cast<TSystemZipFileProviderKx&>(*Provider).Stream(), Stream);
-    AddFiles(*Provider, Files);
-    TBytesPtr Target(New<TBytesStream>());
+    AddZipSampleFiles(*Provider, Files);
+    TXlsxBytesPtr Target(New<TBytesStream>());
     Provider->FinalizeZipFile(*Target);
     EXPECT_EQ(static_cast<TSystemZipFileProviderKx&>(*Provider).Stream(), nullptr) << "idle again";
-    ExpectArchiveHolds(*Target, Files);
+    ExpectZipArchiveHolds(*Target, Files);
     EXPECT_LT(Target->Size(), 6 << 20) << "the files are deflated";
 }
 
 TEST_F(XlsxFormatKxTest, FileArchiveAppearsOnlyWhenFinalized) {
     const fs::path Target = Folder / "book.xlsx";
     std::ofstream(Target, std::ios::binary) << "previous book";
-    const std::vector<TFile> Files = SampleFiles();
-    TProviderPtr Provider = NewProvider();
+    const std::vector<TZipSampleFile> Files = ZipSampleFiles();
+    TXlsxProviderPtr Provider = NewProvider();
     Provider->InitZipFile(Utf8ToUtf16(Target.string()));
-    AddFiles(*Provider, Files);
+    AddZipSampleFiles(*Provider, Files);
     EXPECT_EQ(ReadFile(Target), "previous book") << "replaced only by a complete archive";
     Provider->FinalizeZipFile();
     EXPECT_EQ(Listing(), std::vector<std::string>{"book.xlsx"}) << "no temporary file stays";
     TOwnedPtr<TFileStream> File(New<TFileStream>(Utf8ToUtf16(Target.string()), fmOpenRead));
-    ExpectArchiveHolds(*File, Files);
+    ExpectZipArchiveHolds(*File, Files);
 
     // Finalized into a stream, the file is written as well.
     const fs::path Second = Folder / "second.zip";
     Provider->InitZipFile(Utf8ToUtf16(Second.string()));
-    AddFiles(*Provider, {Files[0]});
-    TBytesPtr Copy(New<TBytesStream>());
+    AddZipSampleFiles(*Provider, {Files[0]});
+    TXlsxBytesPtr Copy(New<TBytesStream>());
     Provider->FinalizeZipFile(*Copy);
     const TBytes CopyBytes = Copy->Bytes();
     EXPECT_EQ(ReadFile(Second), std::string(CopyBytes.begin(), CopyBytes.end()));
 }
 
 TEST_F(XlsxFormatKxTest, SecondInitRaisesAndTheFirstArchiveStaysUsable) {
-    TProviderPtr Provider = NewProvider();
+    TXlsxProviderPtr Provider = NewProvider();
     TStream* Stream = Provider->InitZipFile(u"");
-    AddFiles(*Provider, {{u"one.txt", "1"}});
+    AddZipSampleFiles(*Provider, {{u"one.txt", "1"}});
     for (const String& Name : {String(), Utf8ToUtf16((Folder / "other.zip").string())}) {
         try {
             Provider->InitZipFile(Name);
@@ -149,10 +149,10 @@ TEST_F(XlsxFormatKxTest, SecondInitRaisesAndTheFirstArchiveStaysUsable) {
         }
     }
     EXPECT_EQ(static_cast<TSystemZipFileProviderKx&>(*Provider).Stream(), Stream);
-    AddFiles(*Provider, {{u"two.txt", "2"}});
-    TBytesPtr Target(New<TBytesStream>());
+    AddZipSampleFiles(*Provider, {{u"two.txt", "2"}});
+    TXlsxBytesPtr Target(New<TBytesStream>());
     Provider->FinalizeZipFile(*Target);
-    ExpectArchiveHolds(*Target, {{u"one.txt", "1"}, {u"two.txt", "2"}});
+    ExpectZipArchiveHolds(*Target, {{u"one.txt", "1"}, {u"two.txt", "2"}});
     EXPECT_TRUE(Listing().empty()) << "the refused file name was never created";
 }
 
@@ -164,34 +164,34 @@ TEST_F(XlsxFormatKxTest, FreedWhileOpenLeavesNoFileAndAnExistingOneWhole) {
     std::ofstream(Existing, std::ios::binary) << "the book before";
     for (const fs::path& Target : {Existing, Folder / "new.xlsx"}) {
         SCOPED_TRACE(Target.filename().string());
-        TProviderPtr Provider = NewProvider();
+        TXlsxProviderPtr Provider = NewProvider();
         Provider->InitZipFile(Utf8ToUtf16(Target.string()));
-        AddFiles(*Provider, SampleFiles());
+        AddZipSampleFiles(*Provider, ZipSampleFiles());
     }
     EXPECT_EQ(ReadFile(Existing), "the book before");
     EXPECT_EQ(Listing(), std::vector<std::string>{"existing.xlsx"});
 }
 
 TEST_F(XlsxFormatKxTest, AddFileRefusesNamesThatLeaveTheArchiveFolder) {
-    TProviderPtr Provider = NewProvider();
+    TXlsxProviderPtr Provider = NewProvider();
     Provider->InitZipFile(u"");
-    TBytesPtr Data(New<TBytesStream>());
+    TXlsxBytesPtr Data(New<TBytesStream>());
     const String Refused[] = {u"", u"/etc/passwd", u"C:\\book.xml", u"xl/../../x.xml", u"..\\x.xml"};
     for (const String& Name : Refused) {
         SCOPED_TRACE(Utf16ToUtf8(Name));
         EXPECT_THROW(Provider->AddFile(*Data, Name), EZipException);
     }
-    AddFiles(*Provider, {{u"xl\\ok.xml", "ok"}});
-    TBytesPtr Target(New<TBytesStream>());
+    AddZipSampleFiles(*Provider, {{u"xl\\ok.xml", "ok"}});
+    TXlsxBytesPtr Target(New<TBytesStream>());
     Provider->FinalizeZipFile(*Target);
-    ExpectArchiveHolds(*Target, {{u"xl/ok.xml", "ok"}});
+    ExpectZipArchiveHolds(*Target, {{u"xl/ok.xml", "ok"}});
 }
 
 TEST_F(XlsxFormatKxTest, ProviderClassIsTheSystemOneAndCanBeReplaced) {
     const TFileZipingProviderClass System = &TSystemZipFileProviderKx::ProviderClass();
     ASSERT_EQ(FileZipingProviderClass(), System);
     EXPECT_EQ(&System->Class, &TSystemZipFileProviderKx::StaticClass());
-    TProviderPtr Provider = NewProvider();
+    TXlsxProviderPtr Provider = NewProvider();
     EXPECT_TRUE(Provider->InheritsFrom(TSystemZipFileProviderKx::StaticClass()));
 
     const TFileZipingProviderClass Base = &TCustomFileZipingProviderKx::ProviderClass();

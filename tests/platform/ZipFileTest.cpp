@@ -25,15 +25,15 @@ namespace {
 namespace fs = std::filesystem;
 
 using TZipPtr = TOwnedPtr<TZipFile>;
-using TBytesPtr = TOwnedPtr<TBytesStream>;
+using TZipBytesPtr = TOwnedPtr<TBytesStream>;
 
-struct TContent {
+struct TZipContent {
     String Name;
     std::string Data;
     TZipCompression Compression = zcDeflate;
 };
 
-std::string Mixed(std::size_t Size) {
+std::string ZipMixedData(std::size_t Size) {
     std::string Data(Size, ' ');
     unsigned Seed = 12345;
     for (std::size_t I = 0; I < Size; ++I) {
@@ -43,31 +43,31 @@ std::string Mixed(std::size_t Size) {
     return Data;
 }
 
-TBytes Archive(const std::vector<TContent>& Contents) {
-    TBytesPtr Out(New<TBytesStream>());
+TBytes ZipArchiveOf(const std::vector<TZipContent>& Contents) {
+    TZipBytesPtr Out(New<TBytesStream>());
     TZipPtr Zip(New<TZipFile>());
     Zip->Open(Out.get(), zmWrite);
-    for (const TContent& Content : Contents) {
-        TBytesPtr Data(New<TBytesStream>(TBytes(Content.Data.begin(), Content.Data.end())));
+    for (const TZipContent& Content : Contents) {
+        TZipBytesPtr Data(New<TBytesStream>(TBytes(Content.Data.begin(), Content.Data.end())));
         Zip->Add(*Data, Content.Name, Content.Compression);
     }
     Zip->Close();
     return Out->Bytes();
 }
 
-std::string Entry(TZipFile& Zip, int Index) {
-    TBytesPtr Out(New<TBytesStream>());
+std::string ZipEntryText(TZipFile& Zip, int Index) {
+    TZipBytesPtr Out(New<TBytesStream>());
     Zip.Read(Index, *Out);
     const TBytes Bytes = Out->Bytes();
     return std::string(Bytes.begin(), Bytes.end());
 }
 
-void PutWord(TBytes& Bytes, std::size_t At, Cardinal Value, int Size) {
+void PutZipField(TBytes& Bytes, std::size_t At, Cardinal Value, int Size) {
     for (int I = 0; I < Size; ++I) {
         Bytes[At + I] = static_cast<Byte>(Value >> (8 * I));
     }
 }
-Cardinal GetField(const TBytes& Bytes, std::size_t At, int Size) {
+Cardinal ZipField(const TBytes& Bytes, std::size_t At, int Size) {
     Cardinal Value = 0;
     for (int I = Size - 1; I >= 0; --I) {
         Value = Value << 8 | Bytes[At + I];
@@ -75,10 +75,10 @@ Cardinal GetField(const TBytes& Bytes, std::size_t At, int Size) {
     return Value;
 }
 // Where the central header of entry Index starts (names are walked over).
-std::size_t CentralHeader(const TBytes& Bytes, int Index) {
-    std::size_t At = GetField(Bytes, Bytes.size() - 22 + 16, 4);
+std::size_t ZipCentralHeader(const TBytes& Bytes, int Index) {
+    std::size_t At = ZipField(Bytes, Bytes.size() - 22 + 16, 4);
     for (int I = 0; I < Index; ++I) {
-        At += 46 + GetField(Bytes, At + 28, 2) + GetField(Bytes, At + 30, 2) + GetField(Bytes, At + 32, 2);
+        At += 46 + ZipField(Bytes, At + 28, 2) + ZipField(Bytes, At + 30, 2) + ZipField(Bytes, At + 32, 2);
     }
     return At;
 }
@@ -113,24 +113,27 @@ protected:
     }
 
     fs::path Folder;
-    std::vector<TBytesPtr> Streams;
+    std::vector<TZipBytesPtr> Streams;
 };
 
 TEST_F(ZipFileTest, WrittenEntriesReadBackWithTheirHeaders) {
     TVirtualClockScope Clock(0, EncodeDateTime(2025, 7, 14, 9, 41, 37, 0));
-    const std::vector<TContent> Contents = {
-        {u"plain.txt", "hello, zip"}, {u"Папка\\Отчёт.txt", "кириллица"}, // the name's '\' is stored as '/'
-        {u"empty.bin", ""},           {u"stored.bin", Mixed(70000), zcStored}, {u"mixed.bin", Mixed(1 << 20)},
+    const std::vector<TZipContent> Contents = {
+        {u"plain.txt", "hello, zip"},
+        {u"Папка\\Отчёт.txt", "кириллица"}, // the name's '\' is stored as '/'
+        {u"empty.bin", ""},
+        {u"stored.bin", ZipMixedData(70000), zcStored},
+        {u"mixed.bin", ZipMixedData(1 << 20)},
     };
-    const TBytes Bytes = Archive(Contents);
+    const TBytes Bytes = ZipArchiveOf(Contents);
     TZipPtr Zip = OpenRead(Bytes);
     ASSERT_EQ(Zip->FileCount(), 5);
     EXPECT_EQ(Zip->FileName(1), u"Папка/Отчёт.txt");
     for (int I = 0; I < 5; ++I) {
-        const TContent& Content = Contents[I];
+        const TZipContent& Content = Contents[I];
         const TZipHeader& Header = Zip->FileInfo(I);
         SCOPED_TRACE(Utf16ToUtf8(Header.FileName));
-        EXPECT_EQ(Entry(*Zip, I), Content.Data);
+        EXPECT_EQ(ZipEntryText(*Zip, I), Content.Data);
         EXPECT_EQ(Header.UncompressedSize, Content.Data.size());
         EXPECT_EQ(Header.CompressionMethod, Content.Compression);
         EXPECT_EQ(Header.Flag & 0x0800, 0x0800) << "names are flagged as UTF-8";
@@ -145,10 +148,10 @@ TEST_F(ZipFileTest, WrittenEntriesReadBackWithTheirHeaders) {
 TEST_F(ZipFileTest, NamesThatCouldLeaveTheFolderAreNotWritten) {
     const String Refused[] = {u"",   u"/etc/passwd", u"\\abs",    u"C:\\x.txt", u"d:x",
                               u"..", u"a/../../x",   u"a\\..\\b", u"/",         String(u"x\0y", 3)};
-    TBytesPtr Out(New<TBytesStream>());
+    TZipBytesPtr Out(New<TBytesStream>());
     TZipPtr Zip(New<TZipFile>());
     Zip->Open(Out.get(), zmWrite);
-    TBytesPtr Data(New<TBytesStream>());
+    TZipBytesPtr Data(New<TBytesStream>());
     for (const String& Name : Refused) {
         SCOPED_TRACE(Utf16ToUtf8(Name));
         EXPECT_THROW(Zip->Add(*Data, Name), EZipException);
@@ -161,79 +164,81 @@ TEST_F(ZipFileTest, NamesThatCouldLeaveTheFolderAreNotWritten) {
 }
 
 // A damaged archive, with the field it breaks.
-struct THostileCase {
+struct TZipHostileCase {
     const char* What;
     std::function<void(TBytes&)> Damage;
     bool FailsOnOpen;
 };
 
 TEST_F(ZipFileTest, DamagedArchivesGiveClearErrors) {
-    const std::string Data = Mixed(200000);
-    const TBytes Good = Archive({{u"a.bin", Data}, {u"b.txt", "second"}});
-    const std::size_t Central0 = CentralHeader(Good, 0);
-    const std::size_t Central1 = CentralHeader(Good, 1);
-    const THostileCase Cases[] = {
+    const std::string Data = ZipMixedData(200000);
+    const TBytes Good = ZipArchiveOf({{u"a.bin", Data}, {u"b.txt", "second"}});
+    const std::size_t Central0 = ZipCentralHeader(Good, 0);
+    const std::size_t Central1 = ZipCentralHeader(Good, 1);
+    const TZipHostileCase Cases[] = {
         {"no end record", [](TBytes& B) { B.resize(B.size() - 22); }, true},
-        {"central directory beyond the file", [](TBytes& B) { PutWord(B, B.size() - 22 + 16, 0x7FFFFFF0, 4); }, true},
-        {"entry count the directory cannot hold", [](TBytes& B) { PutWord(B, B.size() - 22 + 10, 0xFFFF, 2); }, true},
-        {"local header elsewhere", [=](TBytes& B) { PutWord(B, Central1 + 42, 7, 4); }, true},
+        {"central directory beyond the file", [](TBytes& B) { PutZipField(B, B.size() - 22 + 16, 0x7FFFFFF0, 4); },
+         true},
+        {"entry count the directory cannot hold", [](TBytes& B) { PutZipField(B, B.size() - 22 + 10, 0xFFFF, 2); },
+         true},
+        {"local header elsewhere", [=](TBytes& B) { PutZipField(B, Central1 + 42, 7, 4); }, true},
         {"local name differs", [](TBytes& B) { B[30] = 'x'; }, true},
-        {"local method differs", [](TBytes& B) { PutWord(B, 8, 0, 2); }, true},
+        {"local method differs", [](TBytes& B) { PutZipField(B, 8, 0, 2); }, true},
         {"crc flipped in both headers",
          [=](TBytes& B) {
-             PutWord(B, 14, GetField(B, 14, 4) ^ 1, 4);
-             PutWord(B, Central0 + 16, GetField(B, Central0 + 16, 4) ^ 1, 4);
+             PutZipField(B, 14, ZipField(B, 14, 4) ^ 1, 4);
+             PutZipField(B, Central0 + 16, ZipField(B, Central0 + 16, 4) ^ 1, 4);
          },
          false},
         {"declared size lies low",
          [=](TBytes& B) {
-             PutWord(B, 22, 1000, 4);
-             PutWord(B, Central0 + 24, 1000, 4);
+             PutZipField(B, 22, 1000, 4);
+             PutZipField(B, Central0 + 24, 1000, 4);
          },
          false},
         {"declared size lies high",
          [=](TBytes& B) {
-             PutWord(B, 22, 300000, 4);
-             PutWord(B, Central0 + 24, 300000, 4);
+             PutZipField(B, 22, 300000, 4);
+             PutZipField(B, Central0 + 24, 300000, 4);
          },
          false},
         {"compressed data damaged", [](TBytes& B) { std::fill(B.begin() + 40, B.begin() + 200, Byte(0xFF)); }, false},
         {"encrypted",
          [=](TBytes& B) {
-             PutWord(B, 6, GetField(B, 6, 2) | 1, 2);
-             PutWord(B, Central0 + 8, GetField(B, Central0 + 8, 2) | 1, 2);
+             PutZipField(B, 6, ZipField(B, 6, 2) | 1, 2);
+             PutZipField(B, Central0 + 8, ZipField(B, Central0 + 8, 2) | 1, 2);
          },
          false},
         {"unknown method",
          [=](TBytes& B) {
-             PutWord(B, 8, 14, 2);
-             PutWord(B, Central0 + 10, 14, 2);
+             PutZipField(B, 8, 14, 2);
+             PutZipField(B, Central0 + 10, 14, 2);
          },
          false},
     };
-    for (const THostileCase& Case : Cases) {
+    for (const TZipHostileCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
         TBytes Bytes = Good;
         Case.Damage(Bytes);
         if (Case.FailsOnOpen) {
-            TBytesPtr Stream(New<TBytesStream>(Bytes));
+            TZipBytesPtr Stream(New<TBytesStream>(Bytes));
             TZipPtr Zip(New<TZipFile>());
             EXPECT_THROW(Zip->Open(Stream.get(), zmRead), EZipException);
             continue;
         }
         TZipPtr Zip = OpenRead(Bytes);
-        TBytesPtr Out(New<TBytesStream>());
+        TZipBytesPtr Out(New<TBytesStream>());
         EXPECT_THROW(Zip->Read(0, *Out), EZipException);
         EXPECT_LE(Out->Size(), static_cast<Int64>(Data.size()));
-        EXPECT_EQ(Entry(*Zip, 1), "second") << "the other entry stays readable";
+        EXPECT_EQ(ZipEntryText(*Zip, 1), "second") << "the other entry stays readable";
     }
 }
 
 TEST_F(ZipFileTest, EveryCutOfAnArchiveIsRefused) {
-    const TBytes Good = Archive({{u"one.txt", Mixed(3000)}, {u"two.txt", "2"}});
+    const TBytes Good = ZipArchiveOf({{u"one.txt", ZipMixedData(3000)}, {u"two.txt", "2"}});
     for (std::size_t Cut = 0; Cut < Good.size(); ++Cut) {
         SCOPED_TRACE(Cut);
-        TBytesPtr Stream(New<TBytesStream>(TBytes(Good.begin(), Good.begin() + Cut)));
+        TZipBytesPtr Stream(New<TBytesStream>(TBytes(Good.begin(), Good.begin() + Cut)));
         TZipPtr Zip(New<TZipFile>());
         EXPECT_THROW(Zip->Open(Stream.get(), zmRead), EZipException);
     }
@@ -243,9 +248,9 @@ TEST_F(ZipFileTest, OverlappingEntriesAreRefused) {
     // Two entries of the same name and content, the second's directory entry pointing at the
     // first's local header: a small archive naming the same data many times.
     TVirtualClockScope Clock;
-    TBytes Bytes = Archive({{u"same", "data"}, {u"same", "data"}});
-    PutWord(Bytes, CentralHeader(Bytes, 1) + 42, 0, 4);
-    TBytesPtr Stream(New<TBytesStream>(Bytes));
+    TBytes Bytes = ZipArchiveOf({{u"same", "data"}, {u"same", "data"}});
+    PutZipField(Bytes, ZipCentralHeader(Bytes, 1) + 42, 0, 4);
+    TZipBytesPtr Stream(New<TBytesStream>(Bytes));
     TZipPtr Zip(New<TZipFile>());
     try {
         Zip->Open(Stream.get(), zmRead);
@@ -257,33 +262,33 @@ TEST_F(ZipFileTest, OverlappingEntriesAreRefused) {
 
 TEST_F(ZipFileTest, OutputStopsAtTheLimits) {
     const std::string Zeros(12 << 20, '\0');
-    const TBytes Bytes = Archive({{u"zeros", Zeros}});
-    struct TLimitCase {
+    const TBytes Bytes = ZipArchiveOf({{u"zeros", Zeros}});
+    struct TZipLimitCase {
         const char* What;
         UInt64 Total, Ratio;
     };
-    const TLimitCase Cases[] = {{"total", 10 << 20, 1 << 20}, {"ratio", UInt64(1) << 40, 100}};
-    for (const TLimitCase& Case : Cases) {
+    const TZipLimitCase Cases[] = {{"total", 10 << 20, 1 << 20}, {"ratio", UInt64(1) << 40, 100}};
+    for (const TZipLimitCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
         TZipPtr Zip = OpenRead(Bytes);
         Zip->SetMaxTotalSize(Case.Total);
         Zip->SetMaxRatio(Case.Ratio);
-        TBytesPtr Out(New<TBytesStream>());
+        TZipBytesPtr Out(New<TBytesStream>());
         EXPECT_THROW(Zip->Read(0, *Out), EZipException);
         EXPECT_LE(static_cast<UInt64>(Out->Size()), std::min<UInt64>(Case.Total, 2 << 20));
     }
     // Declared small, so only the running check can stop it.
     TBytes Lying = Bytes;
-    PutWord(Lying, 22, 1 << 20, 4);
-    PutWord(Lying, CentralHeader(Lying, 0) + 24, 1 << 20, 4);
+    PutZipField(Lying, 22, 1 << 20, 4);
+    PutZipField(Lying, ZipCentralHeader(Lying, 0) + 24, 1 << 20, 4);
     TZipPtr Zip = OpenRead(Lying);
-    TBytesPtr Out(New<TBytesStream>());
+    TZipBytesPtr Out(New<TBytesStream>());
     EXPECT_THROW(Zip->Read(0, *Out), EZipException);
     EXPECT_LE(Out->Size(), 1 << 20);
 }
 
 TEST_F(ZipFileTest, ExtractionWritesOnlyInsideTheTargetFolder) {
-    const TBytes Good = Archive({{u"dir/sub/file.txt", "content"}, {u"top.txt", "top"}});
+    const TBytes Good = ZipArchiveOf({{u"dir/sub/file.txt", "content"}, {u"top.txt", "top"}});
     TZipPtr Zip = OpenRead(Good);
     const fs::path Target = Folder / "target";
     Zip->ExtractAll(Utf8ToUtf16(Target.string()));
@@ -307,14 +312,14 @@ TEST_F(ZipFileTest, ExtractionWritesOnlyInsideTheTargetFolder) {
 }
 
 TEST_F(ZipFileTest, ExtractionRefusesLinksAndRemovesAFailedFile) {
-    TBytes Bytes = Archive({{u"link", "/etc"}, {u"bad.bin", Mixed(5000)}});
+    TBytes Bytes = ZipArchiveOf({{u"link", "/etc"}, {u"bad.bin", ZipMixedData(5000)}});
     // The first entry becomes a symbolic link as Unix writers store one; the second's CRC breaks.
-    const std::size_t Link = CentralHeader(Bytes, 0);
-    PutWord(Bytes, Link + 38, 0120777u << 16, 4);
-    const std::size_t Bad = CentralHeader(Bytes, 1);
-    const std::size_t BadLocal = GetField(Bytes, Bad + 42, 4);
-    PutWord(Bytes, Bad + 16, GetField(Bytes, Bad + 16, 4) ^ 0x100, 4);
-    PutWord(Bytes, BadLocal + 14, GetField(Bytes, BadLocal + 14, 4) ^ 0x100, 4);
+    const std::size_t Link = ZipCentralHeader(Bytes, 0);
+    PutZipField(Bytes, Link + 38, 0120777u << 16, 4);
+    const std::size_t Bad = ZipCentralHeader(Bytes, 1);
+    const std::size_t BadLocal = ZipField(Bytes, Bad + 42, 4);
+    PutZipField(Bytes, Bad + 16, ZipField(Bytes, Bad + 16, 4) ^ 0x100, 4);
+    PutZipField(Bytes, BadLocal + 14, ZipField(Bytes, BadLocal + 14, 4) ^ 0x100, 4);
     TZipPtr Zip = OpenRead(Bytes);
     EXPECT_TRUE(Zip->FileInfo(0).IsSymbolicLink());
     const String Target = Utf8ToUtf16((Folder / "t").string());
