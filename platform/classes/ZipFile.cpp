@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -197,6 +198,28 @@ void ReadArchiveBytes(TStream& Stream, Int64 Offset, void* Buffer, Int64 Count, 
     if (Stream.Seek(Offset, soBeginning) != Offset || Stream.Read(Buffer, Count) != Count) {
         ZipError(u"Zip archive: " + What + u" is cut short");
     }
+}
+
+unsigned ZipTemporaryCounter = 0; // makes the names of extraction's temporary files unique
+
+// Renames a written file into its place; without Overwrite an existing file of that name stays and
+// EEXIST comes back. Returns 0 or the error.
+int PlaceExtractedFile(int Folder, const std::string& Temporary, const std::string& Leaf, bool Overwrite) {
+    if (Overwrite) {
+        return ::renameat(Folder, Temporary.c_str(), Folder, Leaf.c_str()) == 0 ? 0 : errno;
+    }
+    if (::renameat2(Folder, Temporary.c_str(), Folder, Leaf.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // A file system without the no-replace rename: a hard link fails the same way on an existing name.
+    if (::linkat(Folder, Temporary.c_str(), Folder, Leaf.c_str(), 0) != 0) {
+        return errno;
+    }
+    ::unlinkat(Folder, Temporary.c_str(), 0);
+    return 0;
 }
 
 struct TFreeZipStream {
@@ -829,24 +852,46 @@ void TZipFile::ExtractEntry(const TZipHeader& Entry, int Folder, bool Overwrite,
         return;
     }
     const std::string& Leaf = Parts.back();
-    const int Flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (Overwrite ? O_TRUNC : O_EXCL);
-    const int Fd = ::openat(Current.Get(), Leaf.c_str(), Flags, 0666);
+    struct stat Existing {};
+    if (::fstatat(Current.Get(), Leaf.c_str(), &Existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!Overwrite) {
+            EntryError(Entry, u"the file exists already");
+        }
+        if (!S_ISREG(Existing.st_mode)) {
+            EntryError(Entry, u"a folder or link of that name is in the way");
+        }
+    }
+    // Written beside its place and renamed in only when complete, so a failing entry leaves an
+    // existing file as it was.
+    std::string Temporary;
+    int Fd = -1;
+    for (int Attempt = 0; Fd < 0 && Attempt < 100; ++Attempt) {
+        Temporary = "." + Leaf.substr(0, 200) + ".kxzip-" + std::to_string(::getpid()) + "-" +
+                    std::to_string(ZipTemporaryCounter++);
+        Fd = ::openat(Current.Get(), Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (Fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
     if (Fd < 0) {
-        EntryError(Entry, errno == EEXIST ? String(u"the file exists already")
-                                          : u"cannot create the file. " + ZipOsText(errno));
+        EntryError(Entry, u"cannot create the file. " + ZipOsText(errno));
     }
     std::unique_ptr<TStream, TFreeZipStream> File(New<THandleStream>(Fd));
     try {
         ReadEntry(Entry, *File, Budget);
     } catch (...) {
         ::close(Fd);
-        ::unlinkat(Current.Get(), Leaf.c_str(), 0);
+        ::unlinkat(Current.Get(), Temporary.c_str(), 0);
         throw;
     }
-    if (::close(Fd) != 0) {
-        const int Error = errno;
-        ::unlinkat(Current.Get(), Leaf.c_str(), 0);
-        EntryError(Entry, u"cannot write the file. " + ZipOsText(Error));
+    int Error = ::close(Fd) == 0 ? 0 : errno;
+    if (Error == 0) {
+        Error = PlaceExtractedFile(Current.Get(), Temporary, Leaf, Overwrite);
+    }
+    if (Error != 0) {
+        ::unlinkat(Current.Get(), Temporary.c_str(), 0);
+        EntryError(Entry, Error == EEXIST ? String(u"the file exists already")
+                                          : u"cannot write the file. " + ZipOsText(Error));
     }
 }
 

@@ -15,8 +15,9 @@
 // and that no two entries overlap. Reading an entry stops at its declared size, at MaxTotalSize()
 // bytes (one Read, or all of one ExtractAll) and at MaxRatio() output bytes per compressed byte, and
 // checks the CRC. Extraction refuses names that could leave the target folder and symbolic-link
-// entries, creates every folder and file below the target without following a link, never replaces
-// an existing file unless asked, and removes the file of an entry that failed.
+// entries, creates every folder and file below the target without following a link, and never
+// replaces an existing file unless asked. Each file is written beside its place and renamed in when
+// complete, so an entry that fails leaves nothing of itself and an existing file as it was.
 // Every refusal is an EZipException naming the entry.
 #pragma once
 

@@ -5,6 +5,7 @@
 #include "platform/classes/Stream.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 
 #include <gtest/gtest.h>
@@ -326,6 +327,63 @@ TEST_F(ZipFileTest, ExtractionRefusesLinksAndRemovesAFailedFile) {
     EXPECT_THROW(Zip->Extract(0, Target), EZipException);
     EXPECT_THROW(Zip->Extract(1, Target), EZipException);
     EXPECT_EQ(Tree(), std::vector<std::string>{"t"});
+}
+
+// Extracting over an existing file truncated it before the entry was read, and a failing entry then
+// removed it: asked to replace a file by a damaged entry, the extraction lost the file.
+TEST_F(ZipFileTest, AFailedEntryLeavesTheFileItWouldReplace) {
+    TBytes Bytes = ZipArchiveOf({{u"top.txt", ZipMixedData(5000)}});
+    const std::size_t Central = ZipCentralHeader(Bytes, 0);
+    PutZipField(Bytes, Central + 16, ZipField(Bytes, Central + 16, 4) ^ 1, 4);
+    PutZipField(Bytes, 14, ZipField(Bytes, 14, 4) ^ 1, 4);
+    TZipPtr Zip = OpenRead(Bytes);
+    std::ofstream(Folder / "top.txt") << "mine";
+    EXPECT_THROW(Zip->Extract(0, Utf8ToUtf16(Folder.string()), true), EZipException);
+    EXPECT_EQ(ReadFile(Folder / "top.txt"), "mine");
+    EXPECT_EQ(Tree(), std::vector<std::string>{"top.txt"}) << "no temporary file stays";
+}
+
+// A stream that says it is 5 GiB long and holds nothing.
+class THugeZipSource : public TStream {
+public:
+    Int64 Read(void* Buffer, Int64 Count) override { return 0; }
+    Int64 Write(const void* Buffer, Int64 Count) override { return 0; }
+    Int64 Seek(Int64 Offset, TSeekOrigin Origin) override {
+        FPosition = Origin == soEnd ? (Int64(5) << 30) + Offset : Origin == soCurrent ? FPosition + Offset : Offset;
+        return FPosition;
+    }
+
+private:
+    Int64 FPosition = 0;
+};
+
+TEST_F(ZipFileTest, ArchivesBeyondTheZip32LimitsAreRefused) {
+    TZipBytesPtr Out(New<TBytesStream>());
+    TZipPtr Zip(New<TZipFile>());
+    Zip->Open(Out.get(), zmWrite);
+    TZipBytesPtr Empty(New<TBytesStream>());
+    for (int I = 0; I < 65535; ++I) {
+        Zip->Add(*Empty, u"e" + IntToStr(I), zcStored);
+    }
+    EXPECT_THROW(Zip->Add(*Empty, u"one too many", zcStored), EZipException);
+    TOwnedPtr<THugeZipSource> Huge(New<THugeZipSource>());
+    const Int64 Before = Out->Size();
+    EXPECT_THROW(Zip->Add(*Huge, u"huge"), EZipException);
+    EXPECT_EQ(Out->Size(), Before) << "refused before anything was written";
+    Zip->Close();
+    TZipPtr Back = OpenRead(Out->Bytes());
+    EXPECT_EQ(Back->FileCount(), 65535);
+    EXPECT_EQ(Back->FileName(65534), u"e65534");
+
+    // An archive with ZIP64 records (a locator before the end record) is refused when opened.
+    TBytes Small = ZipArchiveOf({{u"a", "a"}});
+    TBytes Locator(20, 0);
+    PutZipField(Locator, 0, 0x07064B50, 4);
+    const std::size_t EndAt = Small.size() - 22;
+    Small.insert(Small.begin() + static_cast<std::ptrdiff_t>(EndAt), Locator.begin(), Locator.end());
+    TZipBytesPtr Stream(New<TBytesStream>(Small));
+    TZipPtr Zip64(New<TZipFile>());
+    EXPECT_THROW(Zip64->Open(Stream.get(), zmRead), EZipException);
 }
 
 } // namespace
