@@ -724,7 +724,7 @@ void TZipFile::Read(const String& FileName, TStream& Output) {
 // checked before the bytes that would pass it are written.
 void TZipFile::ReadEntry(const TZipHeader& Entry, TStream& Output, TReadBudget& Budget) {
     if (Entry.UncompressedSize > Budget.Left) {
-        EntryError(Entry, Format(u"it is larger than the limit of %d bytes", {static_cast<Int64>(FMaxTotalSize)}));
+        EntryError(Entry, Format(u"the output would pass the limit of %d bytes", {static_cast<Int64>(FMaxTotalSize)}));
     }
     std::vector<Byte> In(ZipChunk);
     std::vector<Byte> Out(ZipChunk);

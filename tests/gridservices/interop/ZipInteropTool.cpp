@@ -3,7 +3,9 @@
 //   provider ARCHIVE EXPECTED stream|file   writes the sample archive, and its files into EXPECTED
 //   list ARCHIVE                            one line per entry: name, size, CRC, method
 //   extract ARCHIVE FOLDER [LIMIT]          extracts all; LIMIT caps the bytes written
-// A refused archive prints "ERROR: " and the message and exits with 1.
+// A refused archive prints "ERROR: " and the message and exits with 1. extract reports the program's
+// peak memory on the standard error stream ("PEAK_KB n"), which rusage cannot tell apart from the
+// parent's before exec.
 #include "gridservices/XlsxFormatKx.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/ZipFile.h"
@@ -11,6 +13,7 @@
 #include "platform/rtl/Unicode.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +73,16 @@ int List(const String& Archive) {
     return 0;
 }
 
+void ReportPeakMemory() {
+    std::ifstream Status("/proc/self/status");
+    std::string Line;
+    while (std::getline(Status, Line)) {
+        if (Line.rfind("VmHWM:", 0) == 0) {
+            std::fprintf(stderr, "PEAK_KB %lld\n", std::atoll(Line.c_str() + 6));
+        }
+    }
+}
+
 int Extract(const String& Archive, const String& Folder, const char* Limit) {
     TOwnedPtr<TZipFile> Zip(New<TZipFile>());
     Zip->Open(Archive, zmRead);
@@ -97,10 +110,14 @@ int main(int Argc, char** Argv) {
             return List(Archive);
         }
         if (Command == "extract" && Argc >= 4) {
-            return Extract(Archive, Utf8ToUtf16(Argv[3]), Argc > 4 ? Argv[4] : nullptr);
+            const int Result = Extract(Archive, Utf8ToUtf16(Argv[3]), Argc > 4 ? Argv[4] : nullptr);
+            ReportPeakMemory();
+            return Result;
         }
     } catch (const Exception& Error) {
         std::printf("ERROR: %s\n", Error.what());
+        std::fflush(stdout);
+        ReportPeakMemory();
         return 1;
     }
     std::fprintf(stderr, "unknown command\n");

@@ -32,13 +32,14 @@ def run(args, **kwargs):
 
 
 def run_measured(args):
-    """Runs a program; returns its exit code, output and peak memory in KB."""
-    proc = subprocess.Popen(args, env=ENV, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    out = proc.stdout.read()
-    proc.stdout.close()
-    _, status, usage = os.wait4(proc.pid, 0)
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    return proc.returncode, out.decode("utf-8", "replace"), usage.ru_maxrss
+    """Runs the tool's extract; returns its exit code, what it printed and its peak memory in KB
+    (which it reports itself: rusage would count the parent's memory from before exec)."""
+    result = subprocess.run(args, env=ENV, capture_output=True)
+    peak = 0
+    for line in result.stderr.decode().splitlines():
+        if line.startswith("PEAK_KB "):
+            peak = int(line.split()[1])
+    return result.returncode, result.stdout.decode("utf-8", "replace"), peak
 
 
 def tree(folder):
@@ -226,6 +227,9 @@ def hostile_cases(outside):
                   "expand"))
     cases.append(("1 GB of zeros declared as 9 MB",
                   raw_archive([dict(name=b"zeros", data=bomb, size=9 << 20, crc=0, method=8)]), "more data"))
+    chunk = os.urandom(4 << 20)
+    cases.append(("three 4 MB entries past the 10 MB total",
+                  raw_archive([stored(b"part%d" % i, chunk) for i in range(3)]), "limit"))
     text = b"lying sizes " * 20000
     low, high = deflated(b"low", text), deflated(b"high", text)
     low["size"] = 1000
@@ -254,7 +258,7 @@ def hostile_archives(tool, work):
         check(after == before, "%s: nothing written outside the target folder" % what)
         written = sum(len(v) for v in files_only(tree(target)).values() if v != "link") if os.path.isdir(target) else 0
         check(written <= LIMIT, "%s: at most the limit written (%d)" % (what, written))
-        check(peak < 64 * 1024, "%s: memory stays small (%d KB)" % (what, peak))
+        check(0 < peak < 32 * 1024, "%s: memory stays small (%d KB)" % (what, peak))
         shutil.rmtree(target, ignore_errors=True)
     # A nest of archives extracts as it is: the inner archives are files, never opened.
     archive = os.path.join(work, "nest.zip")
