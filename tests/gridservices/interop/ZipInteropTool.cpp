@@ -79,6 +79,10 @@ void ReportPeakMemory() {
     while (std::getline(Status, Line)) {
         if (Line.rfind("VmHWM:", 0) == 0) {
             std::fprintf(stderr, "PEAK_KB %lld\n", std::atoll(Line.c_str() + 6));
+#if defined(KX_ADDRESS_SANITIZER)
+            // The sanitizer's shadow memory and quarantine come on top.
+            std::fprintf(stderr, "SANITIZED\n");
+#endif
         }
     }
 }
