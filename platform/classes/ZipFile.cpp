@@ -434,8 +434,21 @@ void TZipFile::Add(TStream& Data, const String& ArchiveFileName, TZipCompression
     Header.Word16(Entry.RawName.size());
     Header.Word16(0);
     Header.Text(Entry.RawName);
-    FStream->WriteBuffer(Header.Bytes());
-    Entry.DataOffset = Offset + Header.Bytes().size();
+    try {
+        WriteEntry(Entry, Header.Bytes(), Data);
+    } catch (...) {
+        DropPartialEntry(Offset);
+        throw;
+    }
+    FEntries.push_back(std::move(Entry));
+}
+
+// The local header, the data (compressed on the way, CRC taken), then CRC and compressed size
+// patched into the header.
+void TZipFile::WriteEntry(TZipHeader& Entry, const TBytes& Header, TStream& Data) {
+    const UInt64 Offset = Entry.LocalHeaderOffset;
+    FStream->WriteBuffer(Header);
+    Entry.DataOffset = Offset + Header.size();
 
     Data.SetPosition(0);
     std::vector<Byte> In(ZipChunk);
@@ -449,7 +462,7 @@ void TZipFile::Add(TStream& Data, const String& ArchiveFileName, TZipCompression
         }
         Deflater.Started = true;
     }
-    UInt64 Left = Size;
+    UInt64 Left = Entry.UncompressedSize;
     bool Finished = false;
     while (!Finished) {
         const Int64 Want = static_cast<Int64>(std::min<UInt64>(Left, ZipChunk));
@@ -488,7 +501,16 @@ void TZipFile::Add(TStream& Data, const String& ArchiveFileName, TZipCompression
     FStream->Seek(static_cast<Int64>(Offset) + 14, soBeginning);
     FStream->WriteBuffer(Patch.Bytes());
     FStream->Seek(End, soBeginning);
-    FEntries.push_back(std::move(Entry));
+}
+
+// Cuts a failed entry off again, so the archive is as before the Add. Only the first failure is
+// reported: a stream that cannot seek or shrink fails again when the directory is written.
+void TZipFile::DropPartialEntry(UInt64 Offset) {
+    try {
+        FStream->Seek(static_cast<Int64>(Offset), soBeginning);
+        FStream->SetSize(static_cast<Int64>(Offset));
+    } catch (const Exception&) {
+    }
 }
 
 void TZipFile::WriteCentralDirectory() {

@@ -85,7 +85,8 @@ public:
     TZipMode Mode() const { return FMode; }
 
     // Adds all of Data (from its start) under ArchiveFileName; '\' becomes '/'. Refuses an empty or
-    // absolute name, a drive letter, a ".." component and a NUL character.
+    // absolute name, a drive letter, a ".." component and a NUL character. An Add that fails (Data
+    // cannot be read, the output cannot be written) leaves the archive as it was.
     void Add(TStream& Data, const String& ArchiveFileName, TZipCompression Compression = zcDeflate);
 
     int FileCount() const { return static_cast<int>(FEntries.size()); }
@@ -114,6 +115,8 @@ private:
     void OpenForReading();
     void ReadCentralDirectory(UInt64 Offset, UInt64 Size, UInt64 Count);
     void CheckLocalHeaders(UInt64 CentralOffset);
+    void WriteEntry(TZipHeader& Entry, const TBytes& Header, TStream& Data);
+    void DropPartialEntry(UInt64 Offset);
     void WriteCentralDirectory();
     void CheckReadable(const TZipHeader& Entry) const;
     void ReadEntry(const TZipHeader& Entry, TStream& Output, TReadBudget& Budget);

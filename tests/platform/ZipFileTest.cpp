@@ -5,6 +5,7 @@
 #include "platform/classes/Stream.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -356,6 +358,48 @@ public:
 private:
     Int64 FPosition = 0;
 };
+
+// A stream that says it holds 300,000 bytes and gives out after 100,000.
+class TFailingZipSource : public TStream {
+public:
+    Int64 Read(void* Buffer, Int64 Count) override {
+        const Int64 Done = std::max<Int64>(0, std::min<Int64>(Count, 100000 - FPosition));
+        std::memset(Buffer, 'x', static_cast<std::size_t>(Done));
+        FPosition += Done;
+        return Done;
+    }
+    Int64 Write(const void* Buffer, Int64 Count) override { return 0; }
+    Int64 Seek(Int64 Offset, TSeekOrigin Origin) override {
+        FPosition = Origin == soEnd ? 300000 + Offset : Origin == soCurrent ? FPosition + Offset : Offset;
+        return FPosition;
+    }
+
+private:
+    Int64 FPosition = 0;
+};
+
+// An entry whose data could not be read stayed in the output, half-written, before the next entry.
+TEST_F(ZipFileTest, AFailedAddLeavesTheArchiveAsItWas) {
+    TZipBytesPtr Out(New<TBytesStream>());
+    TZipPtr Zip(New<TZipFile>());
+    Zip->Open(Out.get(), zmWrite);
+    TZipBytesPtr First(New<TBytesStream>(TBytes{'1'}));
+    Zip->Add(*First, u"first");
+    const Int64 Before = Out->Size();
+    for (const TZipCompression Compression : {zcStored, zcDeflate}) {
+        TOwnedPtr<TFailingZipSource> Failing(New<TFailingZipSource>());
+        EXPECT_THROW(Zip->Add(*Failing, u"failing", Compression), EReadError);
+        EXPECT_EQ(Out->Size(), Before);
+        EXPECT_EQ(Out->Position(), Before);
+    }
+    TZipBytesPtr Second(New<TBytesStream>(TBytes{'2'}));
+    Zip->Add(*Second, u"second");
+    Zip->Close();
+    TZipPtr Back = OpenRead(Out->Bytes());
+    ASSERT_EQ(Back->FileCount(), 2);
+    EXPECT_EQ(ZipEntryText(*Back, 1), "2");
+    EXPECT_EQ(Back->FileInfo(1).LocalHeaderOffset, static_cast<UInt64>(Before));
+}
 
 TEST_F(ZipFileTest, ArchivesBeyondTheZip32LimitsAreRefused) {
     TZipBytesPtr Out(New<TBytesStream>());
