@@ -20,6 +20,7 @@ elif [ $# -gt 0 ]; then
     echo "usage: ./test.sh [--sanitize]" >&2
     exit 2
 fi
+KX_WITH_TESTS=1
 source scripts/setup.sh
 if [ "${1:-}" != --sanitize ]; then
     # A source clang-format would change fails the run, as a failing test does.

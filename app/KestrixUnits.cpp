@@ -17,6 +17,7 @@
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/LibManagerKx.h"
+#include "gridservices/XlsxFormatKx.h"
 #include "imaging/PxAni.h"
 #include "imaging/PxGIF.h"
 #include "imaging/PxUtils.h"
@@ -41,7 +42,8 @@ void NoDone() {}
 // the table engine (no unit of its own needs starting yet), the drop-down form base and the memo
 // editor window (their form classes registered), the data-aware editors, the axis grid (its
 // shared default object and drag cursors), the grid data services, the data grid (its shared
-// style, sort-marker font, shortcuts and cell parameters), the picture formats' utilities
+// style, sort-marker font, shortcuts and cell parameters), the grid services (the zip-file
+// provider class and the built-in number formats), the picture formats' utilities
 // (drag cursor slots; shut-down frees the signature list), the animated-cursor and GIF pictures,
 // the data-provider framework (the last component unit), then the settings stores, which come
 // after every component unit and before the main window's.
@@ -61,6 +63,7 @@ const TUnit Units[] = {
     {InitDBAxisGridUnitKx, DoneDBAxisGridUnitKx},
     {InitPropFilerKxUnit, DonePropFilerKxUnit},
     {InitDBGridsKxUnit, DoneDBGridsKxUnit},
+    {InitXlsxFormatUnit, DoneXlsxFormatUnit},
     {InitPxUtilsUnit, DonePxUtilsUnit},
     {InitPxAniUnit, DonePxAniUnit},
     {InitPxGIFUnit, DonePxGIFUnit},

@@ -2,6 +2,7 @@
 // replace-by-rename write.
 #include "app/SmsIniFormat.h"
 
+#include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/Strings.h"
 #include "platform/rtl/DateUtils.h"
@@ -13,10 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
 
 namespace kx {
 
@@ -164,75 +162,6 @@ int TimePart(const String& Text, int Max) {
         return 0;
     }
     return Value;
-}
-
-String SystemMessage(int Error) {
-    return Utf8ToUtf16(std::strerror(Error));
-}
-
-constexpr int MaxLinkHops = 40;
-constexpr std::size_t TemporarySuffixLength = 6; // mkstemp's XXXXXX
-
-// The file a save replaces: the end of a chain of symbolic links (which stay links), else Path.
-std::filesystem::path SaveTarget(const String& Path) {
-    std::filesystem::path Target(Utf16ToUtf8(Path));
-    for (int Hop = 0; Hop < MaxLinkHops; ++Hop) {
-        std::error_code Error;
-        if (!std::filesystem::is_symlink(Target, Error)) {
-            return Target;
-        }
-        const std::filesystem::path Next = std::filesystem::read_symlink(Target, Error);
-        if (Error) {
-            throw EFCreateError(u"Cannot write file \"" + Path + u"\". " + SystemMessage(Error.value()));
-        }
-        Target = Next.is_absolute() ? Next : Target.parent_path() / Next;
-    }
-    throw EFCreateError(u"Cannot write file \"" + Path + u"\". " + SystemMessage(ELOOP));
-}
-
-// The rename would replace a file whatever its mode says, so the mode is asked first: a file the
-// process may not write, or one with no write permission for anybody, is refused.
-void CheckWritable(const std::filesystem::path& Target, const struct stat& Old, const String& Path) {
-    int Error = access(Target.c_str(), W_OK) == 0 ? 0 : errno;
-    if (Error == 0 && (Old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        Error = EACCES;
-    }
-    if (Error != 0) {
-        throw EFCreateError(u"Cannot write file \"" + Path + u"\". " + SystemMessage(Error));
-    }
-}
-
-// The new file takes the old one's owner and group where the process may give them (only the
-// group, or neither, otherwise), and its mode.
-void KeepOwnerAndMode(int Handle, const struct stat& Old) {
-    if (fchown(Handle, Old.st_uid, Old.st_gid) != 0) {
-        // Not allowed to give the file away; when not even the group can stay, the file is the saving
-        // user's, as a new file would be.
-        [[maybe_unused]] const int GroupKept = fchown(Handle, static_cast<uid_t>(-1), Old.st_gid);
-    }
-    fchmod(Handle, Old.st_mode & 07777);
-}
-
-// The temporary file sits beside the target, hidden, with a name no operator's file is likely to
-// have, so that stale ones can be told apart and removed.
-std::string TemporaryPrefix(const std::filesystem::path& Target) {
-    const std::filesystem::path Folder = Target.has_parent_path() ? Target.parent_path() : ".";
-    return (Folder / ("." + Target.filename().string() + ".kxsave-")).string();
-}
-
-// Temporary files of earlier saves of the same file that never got renamed (the program was ended
-// half-way) would stay for ever.
-void RemoveStaleTemporaries(const std::string& Prefix) {
-    const std::filesystem::path PrefixPath(Prefix);
-    const std::string Stem = PrefixPath.filename().string();
-    std::error_code Error;
-    for (const auto& Entry : std::filesystem::directory_iterator(PrefixPath.parent_path(), Error)) {
-        const std::string Name = Entry.path().filename().string();
-        if (Name.size() == Stem.size() + TemporarySuffixLength && Name.compare(0, Stem.size(), Stem) == 0 &&
-            Entry.is_regular_file(Error) && !Entry.is_symlink(Error)) {
-            unlink(Entry.path().c_str());
-        }
-    }
 }
 
 } // namespace
@@ -466,51 +395,9 @@ String SmsIniNumberedHeader(const String& Name, Char Letter, int Id) {
 }
 
 void SaveSmsIniLines(const TStrings& Lines, const String& Path) {
-    TBytesStream Stream;
-    Lines.SaveToStream(Stream);
-    const std::filesystem::path Target = SaveTarget(Path);
-    struct stat Old {};
-    const bool Existed = stat(Target.c_str(), &Old) == 0;
-    if (Existed) {
-        CheckWritable(Target, Old, Path);
-    }
-    const std::string Prefix = TemporaryPrefix(Target);
-    std::string Temporary = Prefix + "XXXXXX";
-    const int Handle = mkstemp(Temporary.data());
-    if (Handle < 0) {
-        throw EFCreateError(u"Cannot create file \"" + Path + u"\". " + SystemMessage(errno));
-    }
-    if (Existed) {
-        KeepOwnerAndMode(Handle, Old);
-    } else {
-        const mode_t Mask = umask(0);
-        umask(Mask);
-        fchmod(Handle, 0666 & ~Mask);
-    }
-    const TBytes Bytes = Stream.Bytes();
-    std::size_t Done = 0;
-    int Error = 0;
-    while (Done < Bytes.size() && Error == 0) {
-        const ssize_t Written = write(Handle, Bytes.data() + Done, Bytes.size() - Done);
-        if (Written < 0 && errno != EINTR) {
-            Error = errno;
-        }
-        Done += Written > 0 ? static_cast<std::size_t>(Written) : 0;
-    }
-    if (Error == 0 && fsync(Handle) != 0) {
-        Error = errno;
-    }
-    if (close(Handle) != 0 && Error == 0) {
-        Error = errno;
-    }
-    if (Error == 0 && rename(Temporary.c_str(), Target.c_str()) != 0) {
-        Error = errno;
-    }
-    if (Error != 0) {
-        unlink(Temporary.c_str());
-        throw EFCreateError(u"Cannot write file \"" + Path + u"\". " + SystemMessage(Error));
-    }
-    RemoveStaleTemporaries(Prefix);
+    TOwnedPtr<TReplacingFileStream> File(New<TReplacingFileStream>(Path));
+    Lines.SaveToStream(*File);
+    File->Commit();
 }
 
 bool SetFileTimeStamp(const String& Path, int Selector, TDateTime When) {

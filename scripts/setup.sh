@@ -19,6 +19,11 @@ KX_PACKAGES=(
     libgif-dev giflib-tools icoutils gifsicle
     libgtk-3-dev xvfb xdotool xclip x11-utils imagemagick
 )
+# Programs only the tests run (./test.sh sets KX_WITH_TESTS; ./run.sh does not need them): the zip
+# interop test holds the archives against zip, unzip and Python's zipfile.
+if [ "${KX_WITH_TESTS:-0}" = 1 ]; then
+    KX_PACKAGES+=(python3 zip unzip)
+fi
 # The sanitizer pass and the fuzz build (scripts/fuzz.sh) are compiled by clang, with its sanitizer
 # runtimes and libFuzzer; the normal build never needs them.
 if [ "${KX_WITH_CLANG:-0}" = 1 ]; then
