@@ -29,9 +29,24 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Menus.h"
 
+#include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 namespace kx {
+
+// A measured height depends only on the text, the font, the box width and whether it wraps:
+// automatic row heights over many rows measure each distinct text once. Unwrapped text without
+// line breaks is one line high whatever it says.
+struct TColumnTextHeightsKx {
+    String FontName;
+    int FontHeight = 0;
+    int FontBits = -1;
+    int LineHeight = 0;
+    int BoxWidth = -1;
+    bool Wrap = false;
+    std::unordered_map<String, int> Heights;
+};
 
 namespace {
 
@@ -602,6 +617,8 @@ void TColumnKx::SetWidth(int Value) {
         if (FWidth < FMinWidth) {
             FWidth = FMinWidth;
         }
+        // A negative minimum would let a negative width through to the grid's columns.
+        FWidth = std::max(FWidth, 0);
     }
     if (G != nullptr) {
         NotifyChanged(GridRowPanelActiveKx(G));
@@ -811,14 +828,55 @@ int TColumnKx::TextRowHeight(TCustomDBGridKx* Grid, int DefaultHeight) {
     if (ShowImageAndText() && ImageList() != nullptr) {
         Margin += ImageList()->Width() + 4;
     }
-    TRect R{0, 0, Width() - Margin, DefaultHeight};
-    const unsigned Format = DT_CALCRECT | DT_NOPREFIX | (WordWrap() ? DT_WORDBREAK : 0u);
-    DrawText(Canvas, Params->Text, R, Format);
-    if (R.Height() <= DefaultHeight) {
+    // A width without an assigned value is measured from the title each time it is read.
+    const int Pass = Grid->RowHeightPass();
+    if (Pass == 0 || Pass != FWidthPass) {
+        FWidthInPass = Width();
+        FWidthPass = Pass;
+    }
+    const int TextHeight = MeasureTextHeight(Canvas, Params->Text, FWidthInPass - Margin, DefaultHeight);
+    if (TextHeight <= DefaultHeight) {
         return DefaultHeight;
     }
     const int Lines = Grid->Options().Contains(dgRowLines) ? Grid->GridLineWidth() : 0;
-    return R.Height() + (Grid->Flat() ? 1 : 3) + Lines;
+    return TextHeight + (Grid->Flat() ? 1 : 3) + Lines;
+}
+
+int TColumnKx::MeasureTextHeight(TCanvas* Canvas, const String& Text, int BoxWidth, int DefaultHeight) {
+    if (FTextHeights == nullptr) {
+        FTextHeights = std::make_unique<TColumnTextHeightsKx>();
+    }
+    TColumnTextHeightsKx& C = *FTextHeights;
+    TFont* F = Canvas->Font();
+    int Bits = static_cast<int>(F->Pitch()) << 8 | static_cast<int>(F->Charset()) << 16;
+    for (TFontStyle Style : {fsBold, fsItalic, fsUnderline, fsStrikeOut}) {
+        Bits = Bits << 1 | (F->Style().Contains(Style) ? 1 : 0);
+    }
+    if (Bits != C.FontBits || F->Height() != C.FontHeight || F->Name() != C.FontName) {
+        TRect R{0, 0, 1, 0};
+        DrawText(Canvas, u"Wg", R, DT_CALCRECT | DT_NOPREFIX);
+        C.LineHeight = R.Height();
+        C.FontName = F->Name();
+        C.FontHeight = F->Height();
+        C.FontBits = Bits;
+        C.Heights.clear();
+    }
+    const bool Wrap = WordWrap();
+    if (!Wrap && Text.find_first_of(u"\r\n") == String::npos) {
+        return C.LineHeight;
+    }
+    if (BoxWidth != C.BoxWidth || Wrap != C.Wrap || C.Heights.size() >= 65536) {
+        C.Heights.clear();
+        C.BoxWidth = BoxWidth;
+        C.Wrap = Wrap;
+    }
+    if (auto Found = C.Heights.find(Text); Found != C.Heights.end()) {
+        return Found->second;
+    }
+    TRect R{0, 0, BoxWidth, DefaultHeight};
+    DrawText(Canvas, Text, R, DT_CALCRECT | DT_NOPREFIX | (Wrap ? DT_WORDBREAK : 0u));
+    C.Heights.emplace(Text, R.Height());
+    return R.Height();
 }
 
 // ---- the row-panel placement in the stream

@@ -22,6 +22,8 @@
 #include "axisgrid/PropFilerKx.h"
 #include "gridbase/GridTypesKx.h"
 
+#include <memory>
+
 namespace kx {
 
 class TCustomDBGridKx;
@@ -173,6 +175,9 @@ public:
     void SetCellButton(int Index, const TDBGridCellButtonKx* Value);
 };
 
+// The row heights' cache of measured texts (DBGridColumnsKx.cpp).
+struct TColumnTextHeightsKx;
+
 class TColumnKx : public TBaseColumnKx {
 public:
     static const TClassRef& StaticClass();
@@ -210,9 +215,11 @@ public:
     void SetNotInWidthRange(bool Value) { FNotInWidthRange = Value; }
     // The width within MaxWidth and MinWidth (each when positive); the minimum wins.
     int ClampWidth(int AWidth) const;
-    // The width the column takes in the grid; the grouping view will add its indent to the first
-    // visible column.
-    int FullWidth() const { return Width(); }
+    // The width the column takes in the grid: the first visible column carries the grouping indent.
+    int FullWidth() const;
+    // ---- column widths (DBGridKxWidths.cpp)
+    // Widens the column to its title, all its data and its footers.
+    virtual void OptimizeWidth();
 
     // ---- other settings
     bool HideDuplicates() const { return FHideDuplicates; }
@@ -285,6 +292,11 @@ private:
     void UpdateFieldDisplayWidth(int Value);
     int PictureRowHeight(TCustomDBGridKx* Grid, int DefaultHeight);
     int TextRowHeight(TCustomDBGridKx* Grid, int DefaultHeight);
+    // ---- rows: measured text heights, kept for the font and box they were measured in
+    int MeasureTextHeight(TCanvas* Canvas, const String& Text, int BoxWidth, int DefaultHeight);
+    std::unique_ptr<TColumnTextHeightsKx> FTextHeights; // made on first use
+    int FWidthPass = 0;                                 // the grid's row-height pass FWidthInPass was taken in
+    int FWidthInPass = 0;
     bool GridLoading() const;
     bool AutoFitInForce() const;
     void ReadInRowLinePos(TReader& Reader);

@@ -213,14 +213,6 @@ TDBGridKxScrollBarPanelControl* TCustomDBGridKx::VertScrollBarPanel() const {
 
 // ---- settings
 
-void TCustomDBGridKx::SetAutoFitColWidths(bool Value) {
-    if (Value == FAutoFitColWidths) {
-        return;
-    }
-    FAutoFitColWidths = Value;
-    LayoutChangedNotify();
-}
-
 void TCustomDBGridKx::SetContraColCount(int Value) {
     if (Value == FContraColCount) {
         return;
@@ -608,7 +600,13 @@ bool TCustomDBGridKx::ColCanTakeFocus(int ACol) {
 }
 
 void TCustomDBGridKx::DataCellHook(TAxisBarKx* Bar) {
-    if (Destroying() || FDataGrouping == nullptr) {
+    if (Destroying()) {
+        return;
+    }
+    if (FSelection != nullptr) {
+        FSelection->Columns()->Forget(static_cast<TColumnKx*>(Bar));
+    }
+    if (FDataGrouping == nullptr) {
         return;
     }
     TGridDataGroupLevelsKx* Levels = FDataGrouping->GroupLevels();

@@ -512,6 +512,9 @@ public:
     void SyncWithActiveRecord(int Distance);
     bool WholeGridChanged() const { return FWholeGridChanged; }
     bool FetchingRecords() const { return FFetchingRecords; }
+    // ---- rows: while every data row is re-heighted, the pass's number (0 outside one); the
+    // columns keep what does not change from row to row for its length
+    int RowHeightPass() const { return FRowHeightPass; }
     TGetRowHeightEventKx OnGetRowHeight;
 
     // ---- events
@@ -554,6 +557,38 @@ public:
     TDBGridKxDataGroupGetFooterParamsEvent OnDataGroupGetFooterParams;
     TDBGridKxHintShowPauseEvent OnHintShowPause;
     TDBGridKxDataHintShowEvent OnDataHintShow;
+
+    // ---- selection (DBGridKxSelection.cpp)
+    // gstNon always; any other kind needs dgMultiSelect and AllowedSelections; rectangles and
+    // columns are refused under dgRowSelect.
+    virtual bool SelectionTypeAllowed(TDBGridKxSelectionType SelectionType) const;
+    // Clears the selected rows (with dgMultiSelect) and any selection; ends a row extension.
+    void ResetAllSelection();
+    // With dghClearSelection the whole selection goes; the row extension ends.
+    virtual void ResetSelecting();
+    // Moves by Distance records (to the edge with ToEnd), extending the selection when Select:
+    // records with ByRows or dgRowSelect, else the rectangle.
+    virtual void MoveRowsWithSelection(bool Select, int Distance, bool ByRows, bool ToEnd);
+    // The one place that changes the current data column: clamped before the contra columns,
+    // stepping over hidden ones in Direction (-1, 0, 1); an OnColExit that moves the column
+    // itself ends the move there.
+    virtual void MoveToColumn(int Index, int Direction, bool Select);
+    virtual void ColEnter();
+    virtual void ColExit();
+    // Whether a grid cell (data column DataCol of the record DataRow) is painted as selected.
+    virtual bool CellInSelection(int ACol, int ARow, const TBookmark& DataRow, int DataCol);
+    virtual void SelectedRowsItemChanged(const TBookmark& Item, TListNotification Action);
+    // Fires OnSelectionChanged and refreshes the scroll-bar panels.
+    virtual void SelectionChangedNotify();
+    // After a dataset change: drops bookmarks of records that are gone (with dghClearSelection).
+    void RefreshSelectedRowsAfterDataChange();
+    bool Selecting() const { return FSelecting; }
+    // Set by the gestures: a row extension toggles rows to the opposite of the anchor's state.
+    bool AntiSelection() const { return FAntiSelection; }
+    void SetAntiSelection(bool Value) { FAntiSelection = Value; }
+    // The current column's input-method settings, kept by ColEnter.
+    TImeMode ColImeMode() const { return FColImeMode; }
+    const TImeName& ColImeName() const { return FColImeName; }
 
     // ---- layout and geometry (DBGridKxLayout.cpp)
     // The rebuild: visible columns, the frozen/scrollable/contra column areas, the standard row,
@@ -600,6 +635,13 @@ public:
     void SetRowCountKeepingCell(int Value);
     // The footer rows' heights from the footer parameters (only with a window).
     virtual void UpdateFooterRowHeights();
+    // Each visible group footer's height: its tallest item font's row, with the line.
+    virtual void UpdateGroupFooterRowHeights();
+    // A flat grid has a lower standard row and narrower line spacing.
+    void FlatChanged() override;
+    // The current grid column, indicator included.
+    int OriginCol() const { return Col(); }
+    void SetOriginCol(int Value) { SetCol(Value); }
     // The mouse release after dragging a row boundary sets it; HandleRowHeightsChanged consumes it.
     void SetDefaultRowChanged(bool Value) { FDefaultRowChanged = Value; }
     bool DefaultRowChanged() const { return FDefaultRowChanged; }
@@ -625,37 +667,6 @@ public:
     void DrawSizingLine(int Extent);
     // Nothing while columns resize as they are dragged (dghTraceColSizing).
     void DrawSizingLines() override;
-    // ---- selection (DBGridKxSelection.cpp)
-    // gstNon always; any other kind needs dgMultiSelect and AllowedSelections; rectangles and
-    // columns are refused under dgRowSelect.
-    virtual bool SelectionTypeAllowed(TDBGridKxSelectionType SelectionType) const;
-    // Clears the selected rows (with dgMultiSelect) and any selection; ends a row extension.
-    void ResetAllSelection();
-    // With dghClearSelection the whole selection goes; the row extension ends.
-    virtual void ResetSelecting();
-    // Moves by Distance records (to the edge with ToEnd), extending the selection when Select:
-    // records with ByRows or dgRowSelect, else the rectangle.
-    virtual void MoveRowsWithSelection(bool Select, int Distance, bool ByRows, bool ToEnd);
-    // The one place that changes the current data column: clamped before the contra columns,
-    // stepping over hidden ones in Direction (-1, 0, 1); an OnColExit that moves the column
-    // itself ends the move there.
-    virtual void MoveToColumn(int Index, int Direction, bool Select);
-    virtual void ColEnter();
-    virtual void ColExit();
-    // Whether a grid cell (data column DataCol of the record DataRow) is painted as selected.
-    virtual bool CellInSelection(int ACol, int ARow, const TBookmark& DataRow, int DataCol);
-    virtual void SelectedRowsItemChanged(const TBookmark& Item, TListNotification Action);
-    // Fires OnSelectionChanged and refreshes the scroll-bar panels.
-    virtual void SelectionChangedNotify();
-    // After a dataset change: drops bookmarks of records that are gone (with dghClearSelection).
-    void RefreshSelectedRowsAfterDataChange();
-    bool Selecting() const { return FSelecting; }
-    // Set by the gestures: a row extension toggles rows to the opposite of the anchor's state.
-    bool AntiSelection() const { return FAntiSelection; }
-    void SetAntiSelection(bool Value) { FAntiSelection = Value; }
-    // The current column's input-method settings, kept by ColEnter.
-    TImeMode ColImeMode() const { return FColImeMode; }
-    const TImeName& ColImeName() const { return FColImeName; }
 
     // ---- footers (DBGridKxFooters.cpp; the footer row order is in DBGridKxFooters.h)
     // The text of Column's footer in footer row Row.
@@ -674,6 +685,22 @@ public:
     TDrawFooterCellEventKx OnDrawFooterCell;
     TNotifyEvent OnSumListRecalcAll;
     TNotifyEvent OnSumListAfterRecalcAll;
+
+    // ---- column widths (DBGridKxWidths.cpp; DistributeAutoFitWidths is declared with the layout)
+    // A visible column's width in the grid (the first visible one carries the grouping indent)
+    // and back; both without the grid line.
+    int GridColumnWidth(const TColumnKx* Column, int Width) const;
+    int GridWidthToColumnWidth(const TColumnKx* Column, int Width) const;
+    // Widens each listed column to its title, the data of the records walked and its footers.
+    // CheckRowCount -1 walks every record; MaxWaitingTime below 1 sets no time limit (ms). With
+    // an inactive link nothing changes; whatever fails, the dataset's position and controls and
+    // the layout lock are given back.
+    virtual void OptimizeColsWidth(TColumnsKxList* ColumnsList, int CheckRowCount, int MaxWaitingTime);
+    // The selected columns (every column under gstAll) and Column, over all records.
+    void OptimizeSelectedColsWidth(TColumnKx* Column, int MaxWaitingTime);
+    virtual int OptimalTitleWidth(TColumnKx* Column);
+    virtual int OptimalDataWidth(TColumnKx* Column);
+    virtual int OptimalFooterWidth(TColumnKx* Column);
 
     // ---- painting (DBGridKxPaint*.cpp)
     // Paints the cells, then the empty-data text over them when it shows.
@@ -745,10 +772,15 @@ protected:
     }
     virtual void AfterLoading();
     virtual void ComponentRemoved(TComponent* AComponent, TOperation Operation);
+    // ---- column widths (DBGridKxWidths.cpp)
+    // Takes the grid's widths back into the columns after the user sized them (under auto-fit
+    // into the initial widths), then the rows' heights.
+    void HandleColWidthsChanged() override;
     // ---- dataset events (DBGridKxRows.cpp)
     void DataLinkActiveChanged(bool Active) override;
     void HandleDataSetChanged() override;
     void HandleDataSetScrolled(int Distance) override;
+    void ScrollDataRows(int Distance);
     void FetchRecordsForView();
     void DefineProperties(TFiler* Filer) override;
     // Of the grid's children only the row detail control is written; reading gives the streamed
@@ -827,9 +859,21 @@ private:
     void CalcTitleHeight();
     void CalcExtraFirstColumnWidth();
     void FollowActiveRecordRow();
+    void RecalcTableRows();
+    int RowsAroundTheData() const;
+    void ResetRowHeights();
+    void ApplyFooterRowHeights();
     void PostLayoutMessage();
-    bool IsFirstVisibleColumn(TColumnKx* Column) const;
-    int TitleColumnsLineWidth() const;
+    bool IsFirstVisibleColumn(const TColumnKx* Column) const;
+    // ---- column widths
+    void ShareOutAutoFitWidths();
+    void TakeColumnWidthsBack();
+    void TakeAutoFitWidthBack(TColumnKx* Column, int OldWidth, int NewWidth);
+    void ResizeWholeRightPart(TColumnKx* Column, int OldWidth, int NewWidth);
+    TColumnKx* NextVisibleColumn(TColumnKx* Column) const;
+    int InTitleFilterButtonWidth() const;
+    int TitleCaptionWidth(TColumnKx* Column, int Margin);
+    int DataWidthMargin(TColumnKx* Column);
 
     TDBGridKxStyle* FStyle = nullptr;   // shared; the grid is in its notification list
     TDBGridKxCenter* FCenter = nullptr; // shared
@@ -903,6 +947,8 @@ private:
     bool FLockAutoShowCurCell = false;
     bool FSuppressDataSetChanged = false;
     bool FSumListRecalcing = false;
+    int FRowHeightPass = 0;
+    int FRowHeightPassCount = 0;
     int FLockRowPosFromDatasetPos = 0;
     TBookmark FLockedBookmark;
     int FLookedOffset = 0;
@@ -928,6 +974,8 @@ private:
     int FExtraFirstColumnWidth = 0;
     int FLastVisibleCol = -1;
     bool FSizeChanged = false;
+    // ---- column widths
+    int FWritingColWidths = 0; // the take-back corrects the grid's widths; no new sizing
 };
 
 // The grid with its properties published; forms place this one.

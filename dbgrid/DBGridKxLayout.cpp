@@ -7,6 +7,7 @@
 // font set by a scope guard, so a failing measure leaves the canvas font as it was.
 #include "dbgrid/DBGridKx.h"
 
+#include "axisgrid/CellBoxesKx.h"
 #include "axisgrid/DBGridKxGrouping.h"
 #include "axisgrid/DBSumListKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
@@ -86,6 +87,8 @@ void TCustomDBGridKx::RebuildLayout() {
         }
         CalcTitleHeight();
         ApplyColumnWidths();
+        // The group footers' rows are laid out with the others, so their heights are known first.
+        UpdateGroupFooterRowHeights();
         UpdateFooterRowHeights();
         if (FOptions.Contains(dgRowSelect)) {
             const Int64 HorzPos = GetHorzScrollPos();
@@ -95,6 +98,8 @@ void TCustomDBGridKx::RebuildLayout() {
             RecalcDataRowCount();
         }
         FollowActiveRecordRow();
+        // The in-cell boxes depend on the indents laid out here.
+        PlaceBoxList()->Invalidate();
         Invalidate();
     } catch (...) {
         EndPaintLock();
@@ -140,7 +145,7 @@ void TCustomDBGridKx::CalcStdDefaultRowHeight() {
         FStdDefaultTextHeight = Metric.tmHeight + Metric.tmExternalLeading;
         FStdDefaultRowHeight = FStdDefaultTextHeight * FRowLines + FRowHeight;
     } else {
-        FStdDefaultRowHeight = LineHeight + Spacing;
+        FStdDefaultRowHeight = FontRowHeight();
         FStdDefaultTextHeight = LineHeight;
     }
     // Whole text lines; the settings are written back so that the next rebuild finds them.
@@ -246,7 +251,6 @@ void TCustomDBGridKx::ApplyColumnWidths() {
         TColumnKx* Column = Cols->GetColumn(I);
         Column->SetInplaceEditorButtonHeight(Column->CalcEditorButtonHeight());
     }
-    const TAxisBarKx* First = VisibleAxisBars().Count() > 0 ? VisibleAxisBars().GetAxisBar(0) : nullptr;
     for (int I = 0; I < Cols->Count(); ++I) {
         const int Raw = DataToRawColumn(I);
         if (Raw >= FullColCount()) {
@@ -257,7 +261,7 @@ void TCustomDBGridKx::ApplyColumnWidths() {
             SetColWidthAt(Raw, 0);
             continue;
         }
-        const int Width = Column->Width() + (Column == First ? FExtraFirstColumnWidth : 0);
+        const int Width = GridColumnWidth(Column, Column->Width());
         if (Width != ColWidthWithoutLine(Raw)) {
             SetColWidthWithLines(Raw, Width);
         }
@@ -388,6 +392,33 @@ void TCustomDBGridKx::UpdateFooterRowHeights() {
     }
 }
 
+void TCustomDBGridKx::UpdateGroupFooterRowHeights() {
+    if (FDataGrouping == nullptr) {
+        return;
+    }
+    TGridDataGroupFootersKx* Footers = FDataGrouping->Footers();
+    const int Lines = FFooterParams->RowLines();
+    const int Extra = FFooterParams->RowHeight();
+    for (int I = 0; I < Footers->VisibleItemsCount(); ++I) {
+        TGridDataGroupFooterKx* Footer = Footers->GetVisibleFooter(I);
+        int Height = 1;
+        for (int J = 0; J < Footer->ColumnItems()->Count(); ++J) {
+            int Item = LayoutTextHeight(Canvas(), Footer->ColumnItems()->GetItem(J)->Font(), u"Wg");
+            Item = Lines != 0 || Extra != 0 ? Item * Lines + Extra : Item + (Flat() ? 1 : 3);
+            Height = std::max(Height, Item + HorzLineWidth());
+        }
+        Footer->SetAutoCalcHeight(Height);
+    }
+}
+
+void TCustomDBGridKx::FlatChanged() {
+    TCustomDBAxisGridKx::FlatChanged();
+    FStdDefaultRowHeight = FontRowHeight();
+    FColWidthsChanged = true;
+    LayoutChangedNotify();
+    UpdateAllDataRowHeights();
+}
+
 void TCustomDBGridKx::SetRowCountKeepingCell(int Value) {
     if (Row() >= Value && Value > 0) {
         SetCurrentCell(Col(), Value - 1, false, false);
@@ -397,7 +428,7 @@ void TCustomDBGridKx::SetRowCountKeepingCell(int Value) {
 
 void TCustomDBGridKx::RecalcDataRowCount() {
     if (UsesMemTable()) {
-        RecalcDataRows();
+        RecalcTableRows();
         return;
     }
     const int OldRows = RowCount();
@@ -408,38 +439,22 @@ void TCustomDBGridKx::RecalcDataRowCount() {
     SetFrozenRowCount(0);
     SetFixedRowCount(Top);
     SetFrozenRowCount(FilterRowCount());
-    const int Line = HorzLineWidth();
-    const int Footers = FullFooterRowCount();
-    int Used = 0;
-    if (FOptions.Contains(dgTitles)) {
-        Used += FTitleRowHeight + Line;
+    if (!DataLink()->Active()) {
+        UpdateGroupFooterRowHeights();
     }
-    // The filter row takes the standard row until the filter row measures its own.
-    Used += FilterRowCount() * (FStdDefaultRowHeight + Line);
-    Used += Footers * (FStdDefaultRowHeight + Line) + (Footers > 0 ? Line : 0);
-    LockEditor();
-    {
-        TScopeExit Unlock([this] { UnlockEditor(); });
-        SetDefaultRowHeight(FStdDefaultRowHeight);
-        if (FOptions.Contains(dgTitles)) {
-            SetRowHeightWithLines(0, FTitleRowHeight);
-        }
-    }
+    ResetRowHeights();
     int Rows = Top + 1;
     TDataSet* DS = DataLink()->DataSet();
     const bool WithRecords = DataLink()->Active() && DS != nullptr && !DS->IsEmpty() && HandleAllocated();
     if (WithRecords) {
-        const int Fit = (GridClientHeight() - Used) / std::max(1, FStdDefaultRowHeight + Line);
+        const int Line = HorzLineWidth();
+        const int Fit = (GridClientHeight() - RowsAroundTheData()) / std::max(1, FStdDefaultRowHeight + Line);
         DataLink()->SetBufferCount(std::max(1, Fit));
         Rows = Top + std::max(1, DataLink()->RecordCount());
     }
     SetRowCountKeepingCell(Rows);
-    SetContraRowCount(Footers);
-    const std::vector<int>& Calculated = FFooterParams->CalculatedRowHeights();
-    for (int I = 0; I < Footers; ++I) {
-        const bool HasCalculated = I < FFooterRowCount && I < static_cast<int>(Calculated.size());
-        SetRowHeightWithLines(RowCount() + I, HasCalculated ? Calculated[I] : FStdDefaultRowHeight);
-    }
+    SetContraRowCount(FullFooterRowCount());
+    ApplyFooterRowHeights();
     if (WithRecords) {
         FollowActiveRecordRow();
     }
@@ -447,6 +462,68 @@ void TCustomDBGridKx::RecalcDataRowCount() {
     if (RowCount() != OldRows) {
         Invalidate();
     }
+}
+
+// The heights with lines of the title, filter and footer rows (one line more under the footers).
+int TCustomDBGridKx::RowsAroundTheData() const {
+    const int Line = HorzLineWidth();
+    const int Footers = FullFooterRowCount();
+    int Used = FOptions.Contains(dgTitles) ? FTitleRowHeight + Line : 0;
+    // The filter row takes the standard row until the filter row measures its own.
+    Used += FilterRowCount() * (FStdDefaultRowHeight + Line);
+    return Used + Footers * (FStdDefaultRowHeight + Line) + (Footers > 0 ? Line : 0);
+}
+
+// Every row takes the standard row, the title and filter rows their own; the rows then scroll
+// from the first data row.
+void TCustomDBGridKx::ResetRowHeights() {
+    LockEditor();
+    TScopeExit Unlock([this] { UnlockEditor(); });
+    SetDefaultRowHeight(FStdDefaultRowHeight);
+    if (FOptions.Contains(dgTitles)) {
+        SetRowHeightWithLines(0, FTitleRowHeight);
+    }
+    if (FilterRowCount() > 0) {
+        SetRowHeightWithLines(TitleRowCount(), FStdDefaultRowHeight);
+    }
+    if (RowCount() > TopDataOffset()) {
+        SetTopRolRow(TopDataOffset());
+    }
+}
+
+// The column footer rows first (their calculated heights, else the standard row), then one row
+// per visible group footer at its computed height, which holds the line already.
+void TCustomDBGridKx::ApplyFooterRowHeights() {
+    const int Footers = FullFooterRowCount();
+    const std::vector<int>& Calculated = FFooterParams->CalculatedRowHeights();
+    for (int I = 0; I < FFooterRowCount && I < Footers; ++I) {
+        const bool HasCalculated = I < static_cast<int>(Calculated.size());
+        SetRowHeightWithLines(RowCount() + I, HasCalculated ? Calculated[I] : FStdDefaultRowHeight);
+    }
+    for (int I = FFooterRowCount; I < Footers; ++I) {
+        const int Height = FDataGrouping->Footers()->GetVisibleFooter(I - FFooterRowCount)->AutoCalcHeight();
+        SetRowHeightAt(RowCount() + I, Height > 0 ? Height : FStdDefaultRowHeight + HorzLineWidth());
+    }
+}
+
+// Table mode: the table's rows take the axis default, which follows the standard row; the title
+// and filter rows get their own heights once the fixed rows are laid out.
+void TCustomDBGridKx::RecalcTableRows() {
+    const int Line = HorzLineWidth();
+    const bool DefaultChanged = GetRowDefaultHeight() != FStdDefaultRowHeight + Line;
+    SetRowDefaultHeight(FStdDefaultRowHeight + Line);
+    RecalcDataRows();
+    if (FOptions.Contains(dgTitles)) {
+        SetRowHeightWithLines(0, FTitleRowHeight);
+    }
+    if (FilterRowCount() > 0) {
+        SetRowHeightWithLines(TitleRowCount(), FStdDefaultRowHeight);
+    }
+    ApplyFooterRowHeights();
+    if (DefaultChanged) {
+        UpdateAllDataRowHeights();
+    }
+    UpdateScrollBars();
 }
 
 // Dragging one data row's boundary sets the height of every data row. The search starts at the

@@ -43,7 +43,7 @@ void CellsNarrowStart(TRect& R, int Width, bool RightToLeft) {
 
 } // namespace
 
-bool TCustomDBGridKx::IsFirstVisibleColumn(TColumnKx* Column) const {
+bool TCustomDBGridKx::IsFirstVisibleColumn(const TColumnKx* Column) const {
     return Column != nullptr && VisibleAxisBars().Count() > 0 && VisibleAxisBars().GetAxisBar(0) == Column;
 }
 
@@ -85,6 +85,9 @@ TRect TCustomDBGridKx::CellDataRect(int ACol, int ARow) {
 }
 
 // The editor and the cell buttons' drop-downs start after the tree lines and the grouping indent.
+// With the row panel (which comes with its own feature) a cell at the panel's left edge under
+// grouping takes the panel's data cell (DataCellLeft, DataCellWidth) for the editor and the cell
+// buttons alike, as its in-cell boxes and the cell editor do: no second grouping shift.
 TRect TCustomDBGridKx::CellEditRect(int ACol, int ARow, TAxisBarKx* Bar) {
     TRect R = TCustomDBAxisGridKx::CellEditRect(ACol, ARow, Bar);
     auto* Column = dynamic_cast<TColumnKx*>(Bar);

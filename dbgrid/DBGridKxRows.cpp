@@ -10,10 +10,15 @@
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "gridbase/GridAxisKx.h"
+#include "gridbase/InplaceEditKx.h"
+#include "platform/db/DataLink.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/ui/WinApi.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kx {
 
@@ -215,8 +220,8 @@ void TCustomDBGridKx::HandleMemTableEvent(int RowNum, TMTViewEventTypeKx Event, 
             // still follow the new view below.
             if (!(DataLink()->Active() && FInternalUpdatingDatasetPos)) {
                 if (DataLink()->Active()) {
-                    // The tree's position is put on the table's current row under the guard
-                    // once the grouping view keeps a position.
+                    // FIXME: the tree's position is put on the table's current row under the
+                    // guard here, once the grouping view keeps a position.
                     FInternalUpdatingDatasetPos = true;
                     TScopeExit ClearGuard([this] { FInternalUpdatingDatasetPos = false; });
                 }
@@ -340,8 +345,9 @@ void TCustomDBGridKx::RecalcDataRows() {
     }
     const int Top = TopDataOffset();
     DataLink()->SetBufferCount(1);
-    // The fixed rows change under a kept total: the table's events counted it.
-    const int Rows = std::max(RowCount(), Top + 1);
+    // The data rows are the table's events' count; a filter row appearing or going changes the
+    // fixed rows only.
+    const int Rows = Top + std::max(1, RowCount() - GetFixedRowCount());
     SetFrozenRowCount(0);
     SetFixedRowCount(Top);
     SetRowCount(Rows);
@@ -444,6 +450,9 @@ void TCustomDBGridKx::UpdateAllDataRowHeights() {
         }
         return;
     }
+    const int OldPass = FRowHeightPass;
+    FRowHeightPass = ++FRowHeightPassCount;
+    TScopeExit EndPass([this, OldPass] { FRowHeightPass = OldPass; });
     const int Rows = std::min(DataRowCount(), InstantReadRecordCount());
     for (int R = 0; R < Rows; ++R) {
         UpdateDataRowHeight(R);
@@ -470,10 +479,18 @@ void TCustomDBGridKx::GroupFlatListChanged() {
 void TCustomDBGridKx::DataLinkActiveChanged(bool Active) {
     // Before anything repaints: a selection must not outlive the records it names.
     FSelection->LinkActiveChanged(Active);
+    // FIXME: a deactivation hides the row detail panel here once the panel can show.
     UpdateMemTableLink();
+    // The totals follow the source's dataset, also when the source switches to another one.
+    if (FSumList != nullptr) {
+        FSumList->SetDataSet(DataSource() != nullptr ? DataSource()->DataSet() : nullptr);
+    }
+    // FIXME: under grouping the sort marking is handled here once the grouping view is built.
     if (UsesMemTable() && !Loading()) {
         RecalcDataRows();
     }
+    // FIXME: the search panel's filter lets go here of a dataset that is no longer the grid's or
+    // no longer open, once the search panel is built.
     if (!UsesMemTable() && !Active) {
         SetRowCount(TopDataOffset() + 1);
     }
@@ -492,6 +509,10 @@ void TCustomDBGridKx::HandleDataSetChanged() {
     if (GroupingWorks() && FDataGrouping->GroupDataTree()->UpdateCount() > 0) {
         return;
     }
+    // FIXME: the row detail panel hides here when the current bookmark changed or the dataset
+    // emptied, and its control is placed anew at the end, once the panel can show.
+    // FIXME: under grouping the group tree's position follows the table's current row here, once
+    // the grouping view keeps a position.
     LayoutChangedNotify();
     UpdateScrollBars();
     // The current cell follows the active record.
@@ -509,6 +530,7 @@ void TCustomDBGridKx::HandleDataSetChanged() {
 }
 
 void TCustomDBGridKx::HandleDataSetScrolled(int Distance) {
+    // FIXME: the row detail panel is hidden here once it can show.
     if (UsesMemTable()) {
         SyncWithActiveRecord(Distance);
         return;
@@ -516,23 +538,78 @@ void TCustomDBGridKx::HandleDataSetScrolled(int Distance) {
     if (!HandleAllocated()) {
         return;
     }
-    if (DataLink()->ActiveRecord() >= DataRowCount()) {
-        SetRowCount(TopDataOffset() + DataLink()->ActiveRecord() + 1);
+    const int Top = TopDataOffset();
+    const int OldRow = Row();
+    // Until the layout sizes the window from the grid's height, the rows grow to hold it.
+    if (DataLink()->ActiveRecord() >= RowCount() - Top) {
+        SetRowCount(Top + DataLink()->ActiveRecord() + 1);
     }
     UpdateScrollBars();
-    const int NewRow = TopDataOffset() + DataLink()->ActiveRecord();
+    const int NewRow = Top + DataLink()->ActiveRecord();
     if (NewRow != Row()) {
-        InvalidateVisibleRow(Row());
         MoveCurrentRowKeepingColumn(*this, NewRow, false);
     }
-    Invalidate();
+    if (IsBackgroundShowing()) {
+        Invalidate();
+    } else {
+        // The old row's rectangle moves with its record in the scroll below.
+        InvalidateVisibleRow(OldRow);
+        InvalidateVisibleRow(Row());
+        if (Distance != 0) {
+            ScrollDataRows(Distance);
+        }
+    }
+    InvalidateFooter();
+    if (UpdateLock() == 0) {
+        Update();
+    }
+}
+
+// The buffer's window moved by Distance records: the rows on screen move with it through the
+// window system instead of being painted again, as the base grid scrolls.
+void TCustomDBGridKx::ScrollDataRows(int Distance) {
+    HideCellEditor();
+    TScopeExit Reshow([this] {
+        if (FOptions.Contains(dgAlwaysShowEditor)) {
+            ShowCellEditor();
+        }
+    });
+    if (std::abs(Distance) > FullVisibleRolRowCount()) {
+        Invalidate();
+        return;
+    }
+    const int LineWidth = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
+    TGridAxisDataKx& HA = *HorzAxis();
+    TGridAxisDataKx& VA = *VertAxis();
+    TRect R{HA.GridClientStart(), VA.FixedBoundary(), HA.GridClientStop(), VA.ContraStart()};
+    if (UseRightToLeftAlignment()) {
+        HA.SwapRightToLeftPoses(R.Left, R.Right);
+    }
+    ScrollWindowEx(Handle(), 0, -Distance * (DefaultRowHeight() + LineWidth), &R, &R, nullptr, nullptr, SW_INVALIDATE);
+    // The indicator marks the current row, which stayed where it was while its record moved.
+    InvalidateVisibleRow(Row());
+    TDBGridColumnsKx* Cols = Columns();
+    for (int I = 0; I < Cols->Count(); ++I) {
+        if (Cols->GetColumn(I)->Visible() && Cols->GetColumn(I)->HideDuplicates()) {
+            // The top row now shows a value its new neighbour above no longer hides.
+            InvalidateVisibleRow(TopDataOffset());
+            break;
+        }
+    }
+    // FIXME: the hot-tracked row shifts by Distance and is tracked again at the mouse once hot
+    // tracking is built.
 }
 
 void TCustomDBGridKx::SyncWithActiveRecord(int Distance) {
+    // FIXME: the in-place search ends here unless it moves the record itself, once searching is
+    // built.
+    // FIXME: under grouping the rows of the old and the new record are repainted and the group
+    // tree's position follows the table's current row, once the grouping view keeps a position.
     if (GroupingWorks() || !UsesMemTable() || !HandleAllocated() || Loading()) {
         return;
     }
     const int Top = TopDataOffset();
+    const int OldTopRow = GetTopRolRow();
     int NewRow = IntMemTable()->CurrentViewRow();
     if (NewRow < 0 || NewRow >= DataRowCount()) {
         NewRow = 0;
@@ -549,6 +626,24 @@ void TCustomDBGridKx::SyncWithActiveRecord(int Distance) {
     } else if (!FFetchingRecords) {
         MakeCellVisible(TGridCoord{Col(), Row()}, false, true);
     }
+    // The record under an open editor was changed elsewhere.
+    if (IsInplaceEditorVisible(this) && SelectedField() != nullptr &&
+        InplaceEditor()->Text() != SelectedField()->Text()) {
+        ResetInplaceEditor();
+    }
+    // A top row that changed shows the value its new neighbour above no longer hides.
+    if (GetTopRolRow() != OldTopRow) {
+        TDBGridColumnsKx* Cols = Columns();
+        for (int I = 0; I < Cols->Count(); ++I) {
+            if (Cols->GetColumn(I)->Visible() && Cols->GetColumn(I)->HideDuplicates()) {
+                InvalidateVisibleRow(GetTopRolRow());
+                InvalidateVisibleRow(OldTopRow);
+                break;
+            }
+        }
+    }
+    // Footers may show the current record's values.
+    InvalidateFooter();
     UpdateScrollBars();
 }
 
@@ -570,14 +665,18 @@ void TCustomDBGridKx::FetchRecordsForView() {
 // ---- moving and keeping the position
 
 int TCustomDBGridKx::MoveBy(int Distance) {
-    // The row detail panel is never shown yet; once it is, it is hidden first and a panel that
+    // FIXME: the row detail panel is hidden first here once the panel can show; a panel that
     // refuses to hide keeps the cursor where it is.
     if (FRowDetailPanel != nullptr && FRowDetailPanel->Visible() && DataLink()->Active()) {
         return 0;
     }
+    // FIXME: under grouping the move goes through the group tree once the grouping view keeps a
+    // position.
     return DataLink()->MoveBy(Distance);
 }
 
+// FIXME: under grouping Bof and Eof are the group tree's position flags once the grouping view
+// keeps a position.
 bool TCustomDBGridKx::Bof() {
     return DataLink()->Bof();
 }
@@ -610,7 +709,8 @@ void TCustomDBGridKx::CancelEditing() {
     }
     const bool TookGuard = !FInternalUpdatingDatasetPos;
     FInternalUpdatingDatasetPos = true;
-    // The tree's position follows the table's current row once the grouping view keeps one.
+    // FIXME: the tree's position follows the table's current row here once the grouping view
+    // keeps one.
     TScopeExit Release([this, TookGuard] {
         if (TookGuard) {
             FInternalUpdatingDatasetPos = false;

@@ -358,11 +358,9 @@ bool TDBGridKxSelectionRect::DataCellSelected(int DataCol, const TBookmark& Data
 }
 
 void TDBGridKxSelectionRect::Select(int ACol, const TBookmark& ARow, bool AddSel) {
+    CheckUsable(u"Error in TDBGridKxSelectionRect.Select");
     TDBGridKxSelection& Sel = *FGrid->Selection();
     TDataSet* DS = SelectionActiveDataSet(FGrid);
-    if (DS == nullptr) {
-        CheckUsable(u"Error in TDBGridKxSelectionRect.Select");
-    }
     InSelectionUpdate(Sel, [&] {
         const TDBGridKxSelectionType OldKind = Sel.SelectionType();
         if (OldKind != gstRectangle && OldKind != gstNon) {
@@ -614,6 +612,25 @@ void TDBGridKxSelectionCols::Refresh() {
         }
     }
     Sort([](void* A, void* B) { return static_cast<TColumnKx*>(A)->Index() - static_cast<TColumnKx*>(B)->Index(); });
+}
+
+void TDBGridKxSelectionCols::Forget(TColumnKx* Column) {
+    FShiftSelectedCols->Remove(Column);
+    if (FAnchor == Column) {
+        FAnchor = nullptr;
+    }
+    if (FShiftCol == Column) {
+        FShiftCol = nullptr;
+    }
+    if (Remove(Column) < 0) {
+        return;
+    }
+    if (TDBGridKxSelection* Sel = GridSelection()) {
+        InSelectionUpdate(*Sel, [Sel] {
+            Sel->SelectionChanged();
+            Sel->UpdateState();
+        });
+    }
 }
 
 TGridRect TDBGridKxSelectionCols::SelectionToGridRect() {

@@ -128,6 +128,8 @@ public:
     void SelectShift(TColumnKx* ACol);
     // Drops columns that no longer belong to the grid and sorts the rest by index.
     void Refresh();
+    // A column leaving the grid leaves the selection too, so no pointer to it is kept.
+    void Forget(TColumnKx* Column);
     TGridRect SelectionToGridRect();
 
 private:

@@ -177,7 +177,11 @@ bool TCustomMemTableKx::ResolveBookmark(TBookmarkDataKx& Data) const {
     if (Data.ViewPos >= 0 && Data.ViewPos < ViewCount()) {
         TMemoryRecordKx* AtHint = ViewRecord(Data.ViewPos);
         if (AtHint == Data.Rec && AtHint->HashCode() == Data.HashCode) {
-            if (Data.SortedPos < 0) {
+            // A record can keep its view row through a re-sort while its place in the full list
+            // moves: the stored place holds only while the full list still has the record there.
+            const bool PlaceHolds = Data.SortedPos >= 0 && Data.SortedPos < FRecordsView->SortedListItemCount() &&
+                                    FRecordsView->GetSortedListRec(Data.SortedPos) == AtHint;
+            if (!PlaceHolds) {
                 Data.SortedPos = FRecordsView->IndexOfSortedListRec(AtHint);
             }
             return true;

@@ -1,8 +1,9 @@
 // DBGridBench.cpp: what the data grid adds to its table. Binding a grid to a table (the grid takes
 // the table's interface, registers for its row events and sizes one row per view row) and one
 // sort with the grid attached (the grid re-heights every row after the view change), over
-// 1,000,000 rows next to 100 rows, beside the table sorting with no grid, in one run. The sorts
-// run once more with automatic row heights, where every row is measured.
+// 1,000,000 rows next to 100 rows, beside the table sorting with no grid, in one run. Binding and
+// the sorts run once more with automatic row heights, where every row's text is read; the names
+// repeat (1,000 of them), and in a last run every row's name differs, so each one is measured.
 // Each benchmark checks its result once: the grid has one data row per table row.
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxUnit.h"
@@ -31,7 +32,8 @@ struct TGridWindowKx {
     TDBGridKx* Grid = nullptr;
     bool Descending = false;
 
-    explicit TGridWindowKx(int Rows) {
+    // Distinct: every row's name differs (else 1,000 names repeat).
+    TGridWindowKx(int Rows, bool Distinct) {
         InitPlatform();
         InitDBGridsKxUnit();
         Table = New<TMemTableKx>(nullptr);
@@ -48,7 +50,7 @@ struct TGridWindowKx {
         for (int I = 0; I < Rows; ++I) {
             Table->Append();
             IdField->SetAsInteger((I * 7919) % Rows);
-            NameField->SetAsString(u"Name " + IntToStr(I % 1000));
+            NameField->SetAsString(u"Name " + IntToStr(Distinct ? I : I % 1000));
             Table->Post();
         }
         Table->First();
@@ -85,19 +87,20 @@ struct TGridWindowKx {
 };
 
 // The tables are filled once per size, outside the timing.
-TGridWindowKx& WindowOf(int Rows) {
+TGridWindowKx& WindowOf(int Rows, bool Distinct = false) {
     static std::unique_ptr<TGridWindowKx> Small;
     static std::unique_ptr<TGridWindowKx> Big;
-    std::unique_ptr<TGridWindowKx>& Slot = Rows <= 100 ? Small : Big;
+    static std::unique_ptr<TGridWindowKx> BigDistinct;
+    std::unique_ptr<TGridWindowKx>& Slot = Rows <= 100 ? Small : Distinct ? BigDistinct : Big;
     if (!Slot) {
-        Slot = std::make_unique<TGridWindowKx>(Rows);
+        Slot = std::make_unique<TGridWindowKx>(Rows, Distinct);
     }
     return *Slot;
 }
 
 void BindGrid(benchmark::State& State) {
     TGridWindowKx& W = WindowOf(static_cast<int>(State.range(0)));
-    W.SetAutoHeights(false);
+    W.SetAutoHeights(State.range(1) != 0);
     W.Bind(true);
     W.CheckRows();
     W.Bind(false);
@@ -107,8 +110,15 @@ void BindGrid(benchmark::State& State) {
         W.Bind(false);
         State.ResumeTiming();
     }
+    W.SetAutoHeights(false);
 }
-BENCHMARK(BindGrid)->Arg(100)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BindGrid)
+    ->Args({100, 0})
+    ->Args({1'000'000, 0})
+    ->Args({100, 1})
+    ->Args({1'000'000, 1})
+    ->ArgNames({"rows", "autoheights"})
+    ->Unit(benchmark::kMillisecond);
 
 void SortWithoutGrid(benchmark::State& State) {
     TGridWindowKx& W = WindowOf(static_cast<int>(State.range(0)));
@@ -120,7 +130,7 @@ void SortWithoutGrid(benchmark::State& State) {
 BENCHMARK(SortWithoutGrid)->Arg(100)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 void SortWithGrid(benchmark::State& State) {
-    TGridWindowKx& W = WindowOf(static_cast<int>(State.range(0)));
+    TGridWindowKx& W = WindowOf(static_cast<int>(State.range(0)), State.range(2) != 0);
     W.SetAutoHeights(State.range(1) != 0);
     W.Bind(true);
     W.ToggleSort();
@@ -132,11 +142,12 @@ void SortWithGrid(benchmark::State& State) {
     W.SetAutoHeights(false);
 }
 BENCHMARK(SortWithGrid)
-    ->Args({100, 0})
-    ->Args({1'000'000, 0})
-    ->Args({100, 1})
-    ->Args({1'000'000, 1})
-    ->ArgNames({"rows", "autoheights"})
+    ->Args({100, 0, 0})
+    ->Args({1'000'000, 0, 0})
+    ->Args({100, 1, 0})
+    ->Args({1'000'000, 1, 0})
+    ->Args({1'000'000, 1, 1})
+    ->ArgNames({"rows", "autoheights", "distinctnames"})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -43,6 +43,10 @@ void TDataSource::SetDataSet(TDataSet* ADataSet) {
     if (FDataSet) {
         FDataSet->RemoveDataSource(this);
         FDataSet->RemoveFreeNotification(this);
+        // The links let go of the old dataset before they meet the new one: between two open
+        // datasets the state would not change and they would keep showing the old one.
+        FDataSet = nullptr;
+        UpdateState();
     }
     FDataSet = ADataSet;
     if (FDataSet) {

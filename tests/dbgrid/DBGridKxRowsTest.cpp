@@ -4,10 +4,17 @@
 // auto-scroll step.
 #include "dbgrid/DBGridKxRows.h"
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "gridbase/GridAxisKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/Region.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 #include "tests/platform/ArrayDataSet.h"
 
@@ -305,6 +312,46 @@ TEST_F(BufferRowsFixture, DataRowsAreTheWindowsRecords) {
     EXPECT_EQ(Id(), 4);
 }
 
+// The window moving by a record scrolls the rows on screen: what is left to paint is the row
+// uncovered at the bottom and the old and new current rows, not the whole grid; a move by more
+// rows than show repaints everything.
+TEST_F(BufferRowsFixture, AWindowMovedByARecordScrollsTheRowsInsteadOfRepaintingThem) {
+    // The window the layout would size: the rows that show in full.
+    SetWindow(10);
+    const int Shown = Grid->FullVisibleRolRowCount();
+    ASSERT_GT(Shown, 4);
+    SetWindow(Shown);
+    const int Top = Grid->TopDataOffset();
+    Grid->MoveBy(Shown - 1);
+    Grid->Update();
+    auto CentreOf = [&](int GridRow) {
+        const TRect R = Grid->CellRect(1, GridRow);
+        return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    };
+    auto Painted = [&](const TPoint& P) {
+        return std::any_of(Grid->PaintedClips.begin(), Grid->PaintedClips.end(),
+                           [&](const TRect& R) { return PtInRect(R, P); });
+    };
+    const int RowHeight = Grid->CellRect(1, Top + 1).Top - Grid->CellRect(1, Top).Top;
+    const TPoint Middle = CentreOf(Top + 3);
+    const TPoint Current = CentreOf(Grid->Row());
+
+    Grid->PaintedClips.clear();
+    Grid->MoveBy(1);
+    Grid->Update();
+    ASSERT_EQ(Id(), Shown + 1);
+    EXPECT_FALSE(Painted(Middle)) << "a row that only moved is not painted again";
+    EXPECT_TRUE(Painted(Current)) << "the current row";
+    EXPECT_TRUE(Painted(TPoint{Current.X, Current.Y - RowHeight})) << "the old current row, moved up";
+    EXPECT_TRUE(Painted(TPoint{Current.X, Grid->VertAxis()->ContraStart() - 1})) << "the uncovered strip";
+    EXPECT_EQ(Grid->Row(), Top + Shown - 1);
+
+    Grid->PaintedClips.clear();
+    Grid->MoveBy(15);
+    Grid->Update();
+    EXPECT_TRUE(Painted(Middle)) << "a move by more rows than show repaints";
+}
+
 TEST_F(BufferRowsFixture, TheCurrentRowFollowsScrollsByOneAndByMoreThanTheWindow) {
     SetWindow(10);
     const int Top = Grid->TopDataOffset();
@@ -406,8 +453,6 @@ TEST_F(RowsFixture, SelectionAutoScrollMovesTheRecordsAndRunsTheTimerOnTheVirtua
     Grid->SelectionAutoScroll(TPoint{Data.Left + 5, Data.Top + 5}, false, false);
     EXPECT_FALSE(Grid->GridTimer()->Enabled()) << "back inside: the timer stops";
 }
-
-} // namespace kx::test
 
 namespace kx::test {
 
@@ -596,6 +641,173 @@ TEST_F(RowsFixture, ATableFreedUnderTheGridLeavesItUnbound) {
     Bind();
     EXPECT_TRUE(Grid->UsesMemTable());
     EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + 10);
+}
+
+} // namespace kx::test
+
+// A move of the table's cursor repaints the old and the new current rows and the footers, which
+// may show the current record's values, and nothing else of its own.
+TEST_F(RowsFixture, ACursorMoveRepaintsTheTwoRowsAndTheFooters) {
+    OpenTen();
+    Grid->SetFooterRowCount(1);
+    BindWithColumns(Grid);
+    TColumnFooterKx* IdFooter = static_cast<TColumnKx*>(Grid->Columns()->GetColumn(0))->Footer();
+    IdFooter->SetValueType(fvtFieldValue);
+    IdFooter->SetFieldName(u"Id");
+    Grid->Update();
+    auto CentreOf = [&](int GridRow) {
+        const TRect R = Grid->CellRect(1, GridRow);
+        return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    };
+    const int Top = Grid->TopDataOffset();
+    const TPoint Old = CentreOf(Top);
+    const TPoint New = CentreOf(Top + 1);
+    const TPoint Aside = CentreOf(Top + 5);
+    const TPoint Footer = CentreOf(Grid->RowCount());
+    Grid->QuietSelectionChanges = true;
+    Table->Next();
+    const TRegion Pending = GetUpdateRegion(Grid->Handle());
+    EXPECT_EQ(Grid->Row(), Top + 1);
+    EXPECT_TRUE(Pending.Contains(Old.X, Old.Y));
+    EXPECT_TRUE(Pending.Contains(New.X, New.Y));
+    EXPECT_TRUE(Pending.Contains(Footer.X, Footer.Y)) << "the footer shows the new record's Id";
+    EXPECT_FALSE(Pending.Contains(Aside.X, Aside.Y));
+    EXPECT_EQ(Utf8(Grid->GetFooterValue(0, static_cast<TColumnKx*>(Grid->Columns()->GetColumn(0)))), "2");
+}
+
+// ---- automatic row heights against a measurement of every row
+
+// Every row's height is what measuring its texts gives, written out here from the rule: the
+// tallest column, a text higher than the default row height taking that height plus 3 and the
+// line width; after each step of a random run of edits (texts that wrap, that break lines, that
+// are empty), sorts and filters, with the Name column wrapping and without, starting sorted and
+// filtered.
+TEST_F(RowsFixture, AutoRowHeightsEqualAMeasurementOfEveryRowThroughARandomRun) {
+    struct TCase {
+        const char* Name;
+        bool Wrap;
+        const char16_t* SortOrder;
+        bool Filtered;
+    };
+    const TCase Cases[] = {
+        {"wrapping, sorted", true, u"Name DESC, Id", false},
+        {"wrapping, filtered", true, u"", true},
+        {"not wrapping, sorted", false, u"Code", false},
+        {"not wrapping, filtered", false, u"", true},
+    };
+    const String Texts[] = {u"S", LongText, u"one\ntwo", u"", u"a\r\nb\r\nc", u"wrap wrap"};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        if (!Table->Active()) {
+            OpenTen();
+        }
+        Table->SetSortOrder(Case.SortOrder);
+        Table->SetFilter(u"Code > 30");
+        Table->SetFiltered(Case.Filtered);
+        BindWithColumns(Grid);
+        auto* Name = static_cast<TColumnKx*>(Grid->Columns()->GetColumn(1));
+        Name->SetWordWrap(Case.Wrap);
+        Grid->HandleMemTableEvent(-1, mtViewDataChangedKx, -1);
+        auto Measured = [&] {
+            std::vector<int> Heights;
+            const int Default = Grid->DefaultRowHeight();
+            const int Lines = Grid->Options().Contains(dgRowLines) ? Grid->GridLineWidth() : 0;
+            TCanvas* Canvas = Grid->Canvas();
+            for (int R = 0; R < Grid->DataRowCount() && Table->RecordCount() > 0; ++R) {
+                int Height = Default;
+                Grid->InstantReadRow(R, [&] {
+                    for (int C = 0; C < 2; ++C) {
+                        auto* Col = static_cast<TColumnKx*>(Grid->Columns()->GetColumn(C));
+                        Canvas->Font()->Assign(Col->Font());
+                        TRect Box{0, 0, Col->Width() - 4, Default};
+                        DrawText(Canvas, Col->Field()->DisplayText(), Box,
+                                 DT_CALCRECT | DT_NOPREFIX | (Col->WordWrap() ? DT_WORDBREAK : 0u));
+                        if (Box.Height() > Default) {
+                            Height = std::max(Height, Box.Height() + (Grid->Flat() ? 1 : 3) + Lines);
+                        }
+                    }
+                });
+                Heights.push_back(Height + Lines);
+            }
+            if (Heights.empty()) {
+                Heights.push_back(Default + Lines);
+            }
+            return Heights;
+        };
+        std::mt19937 Rng(6262);
+        int NextId = 100;
+        for (int Step = 0; Step < 120; ++Step) {
+            const int Op = static_cast<int>(Rng() % 6);
+            const int Rows = Table->RecordCount();
+            const String& Text = Texts[Rng() % std::size(Texts)];
+            if (Op <= 1 || Rows == 0) {
+                Table->Append();
+                Table->FieldByName(u"Id")->SetAsInteger(NextId++);
+                Table->FieldByName(u"Name")->SetAsString(Text);
+                Table->FieldByName(u"Code")->SetAsInteger(static_cast<int>(Rng() % 100));
+                Table->Post();
+            } else if (Op == 2) {
+                Table->MoveBy(static_cast<int>(Rng() % Rows) - (Table->RecNo() - 1));
+                Table->Edit();
+                Table->FieldByName(u"Name")->SetAsString(Text);
+                Table->Post();
+            } else if (Op == 3) {
+                Table->MoveBy(static_cast<int>(Rng() % Rows) - (Table->RecNo() - 1));
+                Table->Delete();
+            } else if (Op == 4) {
+                const char16_t* Orders[] = {u"", u"Code", u"Name DESC, Id"};
+                Table->SetSortOrder(Orders[Rng() % 3]);
+            } else {
+                Table->SetFiltered(!Table->Filtered());
+            }
+            ASSERT_EQ(DataRowHeights(Grid), Measured()) << "step " << Step;
+        }
+        Grid->SetDataSourceProp(nullptr);
+        Grid->Columns()->Clear();
+        Table->Close();
+    }
+}
+
+// ---- the source switching to another dataset
+
+// The source re-pointed to another open table: the rows and the totals both follow it, and edits
+// of the old table no longer reach the footers.
+TEST_F(RowsFixture, RowsAndTotalsFollowTheSourceToAnotherDataset) {
+    OpenTen();
+    BindWithColumns(Grid);
+    auto* IdCol = static_cast<TColumnKx*>(Grid->Columns()->GetColumn(0));
+    IdCol->Footer()->SetValueType(fvtSum);
+    Grid->SetFooterRowCount(1);
+    Grid->SumList()->SetActive(true);
+    ASSERT_EQ(Grid->GetFooterValue(0, IdCol), u"55");
+
+    TMemTableKx* Other = MakeTable(u"Other");
+    TScopeExit FreeOther([Other] { Other->Free(); });
+    AddInteger(Other, u"Id");
+    AddString(Other, u"Name", 20, true);
+    Other->Open();
+    for (int Id : {100, 200}) {
+        Other->Append();
+        Other->FieldByName(u"Id")->SetAsInteger(Id);
+        Other->Post();
+    }
+    Source->SetDataSet(Other);
+    EXPECT_EQ(Grid->SumList()->DataSet(), Other);
+    EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + 2);
+    EXPECT_EQ(Grid->GetFooterValue(0, IdCol), u"300");
+    Other->Append();
+    Other->FieldByName(u"Id")->SetAsInteger(5);
+    Other->Post();
+    EXPECT_EQ(Grid->GetFooterValue(0, IdCol), u"305");
+    AppendRow(11, u"Old");
+    EXPECT_EQ(Grid->GetFooterValue(0, IdCol), u"305") << "the old table's edits stay out";
+
+    Source->SetDataSet(nullptr);
+    EXPECT_EQ(Grid->SumList()->DataSet(), nullptr);
+    EXPECT_FALSE(Grid->UsesMemTable());
+    Source->SetDataSet(Table);
+    EXPECT_EQ(Grid->SumList()->DataSet(), Table);
+    EXPECT_EQ(Grid->GetFooterValue(0, IdCol), u"66");
 }
 
 } // namespace kx::test

@@ -256,9 +256,13 @@ TEST_F(DBGridKxStorageTest, DefaultRowHeightLeavesOutTheRowLine) {
     EXPECT_EQ(Grid->GetRowDefaultHeight(), 20 + Line);
     EXPECT_EQ(Grid->GetRowHeightAt(2), 20 + Line);
     EXPECT_EQ(Grid->RowHeightWithoutLine(2), 20);
+    // Without row lines the rebuild lays the rows out again; heights pass unchanged.
     Grid->SetOptions(DefOptions - dgRowLines);
-    EXPECT_EQ(Grid->DefaultRowHeight(), 20 + Line);
     EXPECT_EQ(Grid->HorzLineWidth(), 0);
+    EXPECT_EQ(Grid->DefaultRowHeight(), Grid->GetRowDefaultHeight());
+    Grid->SetDefaultRowHeight(20);
+    EXPECT_EQ(Grid->GetRowDefaultHeight(), 20);
+    EXPECT_EQ(Grid->GetRowHeightAt(2), 20);
 }
 
 } // namespace

@@ -128,12 +128,24 @@ public:
     }
     void Paint() override {
         ++PaintCount;
+        PaintedClips.push_back(Canvas()->ClipRect());
         TDBGridKx::Paint();
     }
     int PaintCount = 0;
+    // The clip rectangle of every paint: what the window had left to paint.
+    std::vector<TRect> PaintedClips;
+    // The base grid repaints everything when the selection changes; off, what a handler repaints
+    // itself shows.
+    void SelectionChanged(const TGridRect& OldSelection) override {
+        if (!QuietSelectionChanges) {
+            TDBGridKx::SelectionChanged(OldSelection);
+        }
+    }
+    bool QuietSelectionChanges = false;
 
     using TCustomDBGridKx::ApplyOptions;
     using TCustomDBGridKx::DoExit;
+    using TCustomDBGridKx::FetchRecordsForView;
     void UpdateData() override {
         if (ThrowOnUpdate) {
             throw Exception(u"write failed");

@@ -95,6 +95,24 @@ TEST_F(MemTableKxNavigationTest, CompareBookmarksOrdersByRecordPlaceAndEmptyFirs
     EXPECT_EQ(Table->CompareBookmarks(Third, Fourth), 0) << "bookmarks of deleted records compare equal";
 }
 
+// Regression: a bookmark whose record kept its view row across a re-sort answered with its place
+// in the old order, so two bookmarks compared as equal or in the old order.
+TEST_F(MemTableKxNavigationTest, BookmarksCompareInTheNewOrderAfterAReSortUnderAFilter) {
+    Table->SetFilter(u"TelID > 1");
+    Table->SetFiltered(true);
+    Table->SetSortOrder(u"TelID DESC");
+    auto MarkOf = [&](int Id) {
+        EXPECT_TRUE(Table->Locate(u"TelID", Variant(Id), TLocateOptions{}));
+        return Table->GetBookmark();
+    };
+    const TBookmark Three = MarkOf(3); // view row 1 in both orders
+    const TBookmark Two = MarkOf(2);
+    ASSERT_EQ(Table->CompareBookmarks(Three, Two), -1);
+    Table->SetSortOrder(u"TelID");
+    EXPECT_EQ(Table->CompareBookmarks(Three, Two), 1);
+    EXPECT_EQ(Table->CompareBookmarks(Two, Three), -1);
+}
+
 TEST_F(MemTableKxNavigationTest, InstantReadShowsAnotherRowWithoutMovingTheCursor) {
     Table->SetRecNo(1);
     Table->InstantReadEnter(2);

@@ -390,6 +390,35 @@ TEST_F(DataSetTest, CircularDataSourceIsRefused) {
     Detail->Free();
 }
 
+// A source re-pointed from one open dataset to another: its links go inactive with the old one and
+// active with the new one, so they re-read everything; the source reports both state changes.
+TEST_F(DataSetTest, SwitchingBetweenOpenDataSetsDeactivatesAndReactivatesTheLinks) {
+    class TActivityLink : public TDataLink {
+    public:
+        std::vector<std::pair<bool, TDataSet*>> Seen;
+
+    protected:
+        void ActiveChanged() override { Seen.emplace_back(Active(), DataSet()); }
+    };
+    auto* Other = New<TArrayDataSet>(nullptr);
+    Other->FieldDefs().Add(u"ID", ftInteger);
+    Other->AddRow({Variant(7)});
+    Other->Open();
+    auto* Activity = New<TActivityLink>();
+    Activity->SetDataSource(Source);
+    Activity->Seen.clear();
+    int StateChanges = 0;
+    Source->OnStateChange = [&](TObject*) { ++StateChanges; };
+    Source->SetDataSet(Other);
+    using TSeen = std::vector<std::pair<bool, TDataSet*>>;
+    EXPECT_EQ(Activity->Seen, (TSeen{{false, nullptr}, {true, Other}}));
+    EXPECT_EQ(StateChanges, 2);
+    EXPECT_EQ(Activity->DataSet()->FieldByName(u"ID")->AsInteger(), 7);
+    Source->SetDataSet(Table);
+    Activity->Free();
+    Other->Free();
+}
+
 TEST(DataSetLookupTest, LookupFieldResolvesThroughASecondDataSet) {
     for (const bool Cached : {false, true}) {
         SCOPED_TRACE(Cached ? "cached" : "live");
