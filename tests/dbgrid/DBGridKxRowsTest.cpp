@@ -6,6 +6,7 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/DBGridKxSelection.h"
 #include "gridbase/GridAxisKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/graphics/Canvas.h"
@@ -673,6 +674,52 @@ TEST_F(RowsFixture, ACursorMoveRepaintsTheTwoRowsAndTheFooters) {
     EXPECT_TRUE(Pending.Contains(Footer.X, Footer.Y)) << "the footer shows the new record's Id";
     EXPECT_FALSE(Pending.Contains(Aside.X, Aside.Y));
     EXPECT_EQ(Utf8(Grid->GetFooterValue(0, static_cast<TColumnKx*>(Grid->Columns()->GetColumn(0)))), "2");
+}
+
+// A change of the dataset refreshes the selected rows: with dghClearSelection the bookmark of a
+// record deleted elsewhere goes, without it the list keeps it; either way the list stays in the
+// view's order after a sort.
+TEST_F(RowsFixture, ADatasetChangeRefreshesTheSelectedRows) {
+    OpenTen();
+    BindWithColumns(Grid);
+    TDBGridOptions Options = Grid->Options();
+    Options.Include(dgMultiSelect);
+    Grid->SetOptions(Options);
+    TBookmarkListKx* Rows = Grid->SelectedRows();
+    auto Go = [&](int Id) { ASSERT_TRUE(Table->Locate(u"Id", Variant(Id), TLocateOptions())); };
+    auto ListedIds = [&] {
+        std::vector<int> Ids;
+        for (int I = 0; I < Rows->Count(); ++I) {
+            if (Table->BookmarkValid(Rows->GetItem(I))) {
+                Table->GotoBookmark(Rows->GetItem(I));
+                Ids.push_back(Table->FieldByName(u"Id")->AsInteger());
+            } else {
+                Ids.push_back(0);
+            }
+        }
+        return Ids;
+    };
+    for (const bool Clear : {true, false}) {
+        SCOPED_TRACE(Clear ? "dghClearSelection" : "without dghClearSelection");
+        TDBGridKxOptions OptionsKx = Grid->OptionsKx();
+        Clear ? OptionsKx.Include(dghClearSelection) : OptionsKx.Exclude(dghClearSelection);
+        Grid->SetOptionsKx(OptionsKx);
+        Grid->ResetAllSelection();
+        Table->SetSortOrder(u"");
+        for (int Id : {2, 5, 7}) {
+            Go(Id);
+            Rows->SetCurrentRowSelected(true);
+        }
+        ASSERT_EQ(Rows->Count(), 3);
+        Go(5);
+        Table->Delete();
+        EXPECT_EQ(Rows->Count(), Clear ? 2 : 3);
+        Table->SetSortOrder(u"Id DESC");
+        if (Clear) {
+            EXPECT_EQ(ListedIds(), (std::vector<int>{7, 2})) << "in the view's order";
+        }
+        AppendRow(5, u"Row");
+    }
 }
 
 // ---- automatic row heights against a measurement of every row
