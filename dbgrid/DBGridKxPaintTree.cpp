@@ -115,6 +115,17 @@ void TCustomDBGridKx::DrawMemTreeElements(TCanvas& ACanvas, const TRect& ARect, 
                              true, false, 1.0, 1.0, Parity);
         }
     };
+    if (RowLines && (Flags & 1) != 0 && !OnlyConnector) {
+        // The row line under the first box and under the ancestor boxes left of the next row's
+        // node gives way, so that the connectors run on through it.
+        const int NextLevel = Table->NextRowNodeLevel();
+        const int Boxes = NextLevel <= 0 ? Level : std::max(1, std::min(Level, NextLevel - 1));
+        const TRect Under{ARect.Left, ARect.Bottom, std::min(Box(Boxes - 1).Right, static_cast<int>(ARect.Right)),
+                          ARect.Bottom + 1};
+        if (!(NextLevel <= 0 && GridLineParams()->GridBoundaries())) {
+            ACanvas.FillRect(Under);
+        }
+    }
     for (int Ancestor = 1; Ancestor < Level; ++Ancestor) {
         const bool Continues = Lines && Table->HasNextVisibleSiblingAt(Ancestor);
         PaintBox(Ancestor - 1, Continues ? PaintTreeConnectorKx : -1);
