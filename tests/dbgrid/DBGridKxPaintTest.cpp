@@ -491,6 +491,35 @@ TEST_F(DBGridKxPaintTest, ExtendedVerticalLinesContinueToTheBottom) {
     EXPECT_EQ(Pixel(X - 5, Y), Rgb(P->InternalColor()));
 }
 
+TEST_F(DBGridKxPaintTest, NoInternalFillOverABackgroundPicture) {
+    const TRect Below{P->CellRect(2, 0).Left, 150, P->CellRect(2, 0).Right, 180};
+    const TRect Right{250, P->CellRect(1, 1).Top, 290, P->CellRect(1, 1).Bottom};
+    auto Fills = [&](int ACol, int ARow, const TRect& R) {
+        TCanvas* C = P->Canvas();
+        C->StartRecording();
+        P->PaintEmptyArea(ACol, ARow, R);
+        int Count = 0;
+        for (const TCanvasCall& Call : C->StopRecording()) {
+            Count += Call.Name == u"FillRect" ? 1 : 0;
+        }
+        return Count;
+    };
+    P->SetOptionsKx(P->OptionsKx() - TDBGridKxOptions{dghExtendVertLines});
+    EXPECT_GT(Fills(2, -1, Below), 0);
+    EXPECT_GT(Fills(-1, 1, Right), 0);
+    TOwnedPtr<TBitmap> Picture(New<TBitmap>());
+    Picture->SetSize(8, 8);
+    P->BackgroundData()->Picture()->Assign(Picture.get());
+    P->BackgroundData()->SetVisible(true);
+    ASSERT_TRUE(P->IsBackgroundShowing());
+    EXPECT_EQ(Fills(2, -1, Below), 0) << "below the rows";
+    EXPECT_EQ(Fills(-1, 1, Right), 0) << "right of the columns";
+    // A column colour of its own is still laid over the picture.
+    P->SetOptionsKx(P->OptionsKx() | TDBGridKxOptions{dghExtendVertLines});
+    P->Columns()->GetColumn(1)->SetColor(clYellow);
+    EXPECT_GT(Fills(2, -1, Below), 0);
+}
+
 TEST_F(DBGridKxPaintTest, WideSpaceRightOfTheColumns) {
     const int Row = P->TopDataOffset();
     const TRect Cell = P->CellRect(3, Row);
