@@ -420,6 +420,10 @@ void TCustomDBGridKx::ThemeTitleFillRect(TRect& AFillRect, bool IncVerBoundary, 
     FStyle->GetThemeTitleFillRect(AFillRect, IncVerBoundary, IncHorzBoundary);
 }
 
+bool TCustomDBGridKx::GridDefaultDrawFocusFrame() {
+    return FStyle != nullptr ? FStyle->IsDrawFocusRect() : TCustomDBAxisGridKx::GridDefaultDrawFocusFrame();
+}
+
 TColor TCustomDBGridKx::StyledColumnColor(TColumnKx* Column) {
     return FStyle->GetColumnColor(Column);
 }

@@ -274,6 +274,18 @@ TEST_F(DBGridKxPaintTest, RowSelectFocusRectangleSpansTheRowAndEachCellDrawsItsP
         EXPECT_EQ(Rect.Top, First.Top);
         EXPECT_LE(Clip.Right - Clip.Left, 61) << "clipped to its own cell";
     }
+    // The style's setting decides whether the grid draws it.
+    TDBGridKxStyle* Own = New<TDBGridKxStyle>(nullptr);
+    P->SetStyle(Own);
+    Own->SetIsDrawFocusRect(false);
+    EXPECT_FALSE(P->SelectionDrawParams()->DrawFocusFrame());
+    P->FocusRects.clear();
+    Repaint();
+    EXPECT_TRUE(P->FocusRects.empty());
+    Own->SetIsDrawFocusRect(true);
+    EXPECT_TRUE(P->SelectionDrawParams()->DrawFocusFrame());
+    Own->Free();
+    ASSERT_EQ(P->Style(), GlobalDBGridStyle());
     // Without row selection only the focused cell draws it, as its own rectangle.
     P->SetOptions(P->Options() - TDBGridOptions{dgRowSelect});
     P->SetFocus();
