@@ -85,19 +85,13 @@ bool TCustomDBGridKx::IsCellDrawnByThemes(int ACol, int ARow, bool The3D, const 
     if (!IsStyleServicesEnabled()) {
         return false;
     }
-    switch (Area.VertType) {
-    case vctTitleKx:
+    if (Area.VertType == vctTitleKx) {
         return FTitleParams->GetActualFillStyle() == cfstThemedKx;
-    case vctFooterKx:
-        if (Area.HorzType == hctDataKx) {
-            return FFooterParams->GetActualFillStyle() == cfstThemedKx;
-        }
-        return FIndicatorParams->GetActualFillStyle() == cfstThemedKx;
-    case vctDataKx:
-        return Area.HorzType == hctIndicatorKx && FIndicatorParams->GetActualFillStyle() == cfstThemedKx;
-    default:
-        return false;
     }
+    if (Area.HorzType == hctIndicatorKx) {
+        return FIndicatorParams->GetActualFillStyle() == cfstThemedKx;
+    }
+    return Area.VertType == vctFooterKx && FFooterParams->GetActualFillStyle() == cfstThemedKx;
 }
 
 bool TCustomDBGridKx::IsCell3DFramed(int ACol, int ARow, TGridDrawState State) {

@@ -258,6 +258,35 @@ TEST_F(DBGridKxPaintTest, ThreeDFramesByOption) {
     EXPECT_FALSE(P->IsCell3DFramed(1, Footer, {})) << "footer rows are not frozen data";
 }
 
+TEST_F(DBGridKxPaintTest, ThemedFillByArea) {
+    P->SetFooterRowCount(1);
+    P->SetOptionsKx(P->OptionsKx() | TDBGridKxOptions{dghFixed3D, dghFooter3D});
+    const int Footer = P->FullRowCount() - 1;
+    const struct {
+        THorzCellAreaTypeKx Horz;
+        TVertCellAreaTypeKx Vert;
+        int Col, Row;
+        bool Themed;
+        const char* What;
+    } Cases[] = {
+        {hctDataKx, vctTitleKx, 1, 0, true, "title"},
+        {hctIndicatorKx, vctTitleKx, 0, 0, true, "indicator title"},
+        {hctIndicatorKx, vctDataKx, 0, 1, true, "indicator of a data row"},
+        {hctIndicatorKx, vctSubTitleKx, 0, 1, true, "indicator of the filter row"},
+        {hctDataKx, vctFooterKx, 1, Footer, true, "footer"},
+        {hctDataKx, vctDataKx, 1, 1, false, "data cell"},
+        {hctDataKx, vctSubTitleKx, 1, 1, false, "filter-row cell"},
+    };
+    for (bool Styles : {false, true}) {
+        TStyleServicesScope Look(Styles);
+        for (const auto& Case : Cases) {
+            SCOPED_TRACE(std::string(Styles ? "themed " : "classic ") + Case.What);
+            const TCellAreaTypeKx Area{Case.Horz, Case.Vert};
+            EXPECT_EQ(P->IsCellDrawnByThemes(Case.Col, Case.Row, true, Area, {}, 0, 0), Styles && Case.Themed);
+        }
+    }
+}
+
 TEST_F(DBGridKxPaintTest, RowSelectFocusRectangleSpansTheRowAndEachCellDrawsItsPart) {
     P->SetOptions(P->Options() | TDBGridOptions{dgRowSelect});
     P->SetFocus();
