@@ -126,6 +126,13 @@ void TBookmarkListKx::RepaintOwner() {
     }
 }
 
+void TBookmarkListKx::FireSelectionChange(TSelectionChangeKind Kind) {
+    // A grid on its way out empties its rows without telling its handlers.
+    if (FGrid != nullptr && !FGrid->ComponentState().Contains(csDestroying) && FGrid->OnSelectionChange) {
+        FGrid->OnSelectionChange(FGrid, Kind);
+    }
+}
+
 TDBGridKxSelection* TBookmarkListKx::GridSelection() const {
     return FGrid != nullptr ? FGrid->Selection() : nullptr;
 }
@@ -140,9 +147,7 @@ void TBookmarkListKx::Clear() {
     } else {
         TBMListKx::Clear();
     }
-    if (FGrid != nullptr && FGrid->OnSelectionChange) {
-        FGrid->OnSelectionChange(FGrid, sckClear);
-    }
+    FireSelectionChange(sckClear);
 }
 
 void TBookmarkListKx::SetCurrentRowSelected(bool Value) {
@@ -155,8 +160,8 @@ void TBookmarkListKx::SetCurrentRowSelected(bool Value) {
         return;
     }
     FGrid->InvalidateRect({0, FGrid->Row(), FGrid->FullColCount() - 1, FGrid->Row()});
-    if (!IgnoreOnSelectionChange() && FGrid->OnSelectionChange) {
-        FGrid->OnSelectionChange(FGrid, Value ? sckSelected : sckDeselected);
+    if (!IgnoreOnSelectionChange()) {
+        FireSelectionChange(Value ? sckSelected : sckDeselected);
     }
 }
 
@@ -169,9 +174,7 @@ void TBookmarkListKx::SelectAll() {
         throw;
     }
     SetIgnoreOnSelectionChange(false);
-    if (FGrid != nullptr && FGrid->OnSelectionChange) {
-        FGrid->OnSelectionChange(FGrid, sckSelectAll);
-    }
+    FireSelectionChange(sckSelectAll);
 }
 
 void TBookmarkListKx::Delete() {
@@ -180,9 +183,7 @@ void TBookmarkListKx::Delete() {
     } else {
         TBMListKx::Delete();
     }
-    if (FGrid != nullptr && FGrid->OnSelectionChange) {
-        FGrid->OnSelectionChange(FGrid, sckClear);
-    }
+    FireSelectionChange(sckClear);
 }
 
 void TBookmarkListKx::AppendItem(const TBookmark& Bookmark) {

@@ -301,12 +301,16 @@ TEST_F(SelectionFixture, UnderRowSelectACellExtensionSelectsRecords) {
 
 TEST_F(SelectionFixture, AGridBeingDestroyedReportsNoRowLeavingItsSelection) {
     int Items = 0;
+    int Changes = 0;
     G->OnSelectedRowsItemChanged = [&](TObject*, const TBookmark&, TListNotification) { ++Items; };
+    G->OnSelectionChange = [&](TObject*, TSelectionChangeKind) { ++Changes; };
     SelectIds({2, 3});
     ASSERT_EQ(Items, 2);
+    ASSERT_EQ(Changes, 2);
     Grids.erase(std::find(Grids.begin(), Grids.end(), G));
     G->Free();
     EXPECT_EQ(Items, 2);
+    EXPECT_EQ(Changes, 2);
 }
 
 TEST_F(SelectionFixture, ASelectionWithoutAGridTakesTheRowsColumnsOrEverythingOfAnother) {
