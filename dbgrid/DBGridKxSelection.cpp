@@ -4,8 +4,10 @@
 
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/DBGridKxStyle.h"
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/MemTableIntfKx.h"
+#include "gridbase/ToolCtrlsKx.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -926,6 +928,30 @@ bool TCustomDBGridKx::CellInSelection(int ACol, int ARow, const TBookmark& DataR
         return FSelection->DataCellSelected(DataCol, DataRow);
     }
     return DataRowCell && Kind == gstRecordBookmarks && FBookmarks->IndexOf(DataRow) >= 0;
+}
+
+bool TCustomDBGridKx::SelectedCellColors(int ACol, int ARow, TFont* AFont, TColor& AColor, bool Selected,
+                                         TGridDrawState AState, const TCellAreaTypeKx& AreaType, int AreaCol,
+                                         int AreaRow) {
+    if (FStyle != nullptr) {
+        return FStyle->HighlightFixedCellColor(this, ACol, AFont, AColor, Selected, AState, AreaType, AreaCol, AreaRow,
+                                               ARow);
+    }
+    if (!Selected) {
+        return false;
+    }
+    const bool Indicator = AreaType.HorzType == hctIndicatorKx && AreaType.VertType != vctAboveFooterKx;
+    const bool DataTitle = AreaType.HorzType == hctDataKx && AreaType.VertType == vctTitleKx;
+    if (Indicator || DataTitle) {
+        AColor = MixColors(TColor(4210752), clHighlight, 63);
+        AFont->SetColor(clWhite);
+    } else if (FocusInsideGrid()) {
+        AColor = clHighlight;
+        AFont->SetColor(clHighlightText);
+    } else {
+        AColor = clBtnFace;
+    }
+    return true;
 }
 
 void TCustomDBGridKx::RefreshSelectedRowsAfterDataChange() {
