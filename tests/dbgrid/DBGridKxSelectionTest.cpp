@@ -553,7 +553,12 @@ TEST_F(SelectionFixture, ADeletedColumnLeavesTheColumnSelection) {
     EXPECT_EQ(SelectedCols(), (std::set<int>{1, 2}));
     EXPECT_EQ(Cols.ShiftCol(), nullptr);
     EXPECT_EQ(Cols.ShiftSelectedCols()->Count(), 1) << "column 2 is still the range's";
-    G->Columns()->Delete(1);
+    // A moved column: Refresh puts the list back in index order.
+    Col(2)->SetIndex(0);
+    Cols.Refresh();
+    ASSERT_EQ(Cols.Count(), 2);
+    EXPECT_LT(Cols.GetColumn(0)->Index(), Cols.GetColumn(1)->Index());
+    G->Columns()->Delete(0);
     G->Columns()->Delete(1);
     EXPECT_EQ(Cols.Count(), 0);
     EXPECT_EQ(Kind(), gstNon) << "nothing is left selected";
