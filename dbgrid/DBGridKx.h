@@ -582,6 +582,10 @@ public:
     virtual void SelectionChangedNotify();
     // After a dataset change: drops bookmarks of records that are gone (with dghClearSelection).
     void RefreshSelectedRowsAfterDataChange();
+    // The colours of a multi-selected fixed cell (the style decides when the grid has one);
+    // false, and nothing changed, when the cell is not selected.
+    virtual bool SelectedCellColors(int ACol, int ARow, TFont* AFont, TColor& AColor, bool Selected,
+                                    TGridDrawState AState, const TCellAreaTypeKx& AreaType, int AreaCol, int AreaRow);
     bool Selecting() const { return FSelecting; }
     // Set by the gestures: a row extension toggles rows to the opposite of the anchor's state.
     bool AntiSelection() const { return FAntiSelection; }
