@@ -550,6 +550,10 @@ void TCustomDBGridKx::HandleDataSetScrolled(int Distance) {
     if (NewRow != Row()) {
         MoveCurrentRowKeepingColumn(*this, NewRow, false);
     }
+    // Records read on the way may give the record numbers another digit.
+    if (FIndicatorOptions.Contains(gioShowRecNoKx) && CheckIndicatorColWidthChanged()) {
+        LayoutChangedNotify();
+    }
     if (IsBackgroundShowing()) {
         Invalidate();
     } else {
