@@ -353,6 +353,34 @@ TEST_F(BufferRowsFixture, AWindowMovedByARecordScrollsTheRowsInsteadOfRepainting
     EXPECT_TRUE(Painted(Middle)) << "a move by more rows than show repaints";
 }
 
+// Under hot tracking the hot row's look moves with its record in the scroll: the row it moved to
+// and the row under the mouse are repainted whole, and the row under the mouse stays the hot one.
+TEST_F(BufferRowsFixture, AScrollMovesTheHotRowsLookWithItsRecord) {
+    SetWindow(10);
+    const int Shown = Grid->FullVisibleRolRowCount();
+    SetWindow(Shown);
+    const int Top = Grid->TopDataOffset();
+    Grid->MoveBy(Shown - 1);
+    Grid->SetOptionsKx(Grid->OptionsKx() | TDBGridKxOptions{dghHotTrack, dghRowHighlight});
+    const TRect Cell = Grid->CellRect(1, Top + 2);
+    const TPoint Mouse{Cell.Left + 3, Cell.Top + 3};
+    const TPoint OnScreen = Grid->ClientToScreen(Mouse);
+    SetCursorPos(OnScreen.X, OnScreen.Y);
+    Grid->TrackHotCell(Mouse.X, Mouse.Y);
+    ASSERT_EQ(Grid->HotTrackCell().Y, Top + 2);
+    Grid->InvalidatedRects.clear();
+    Grid->MoveBy(1);
+    const int Last = Grid->FullColCount() - 1;
+    auto RowInvalidated = [&](int GridRow) {
+        return std::any_of(Grid->InvalidatedRects.begin(), Grid->InvalidatedRects.end(), [&](const TGridRect& R) {
+            return R.Top == GridRow && R.Bottom == GridRow && R.Left == 0 && R.Right == Last;
+        });
+    };
+    EXPECT_TRUE(RowInvalidated(Top + 1)) << "where the hot record went";
+    EXPECT_TRUE(RowInvalidated(Top + 2)) << "the row under the mouse";
+    EXPECT_EQ(Grid->HotTrackCell().Y, Top + 2);
+}
+
 TEST_F(BufferRowsFixture, TheCurrentRowFollowsScrollsByOneAndByMoreThanTheWindow) {
     SetWindow(10);
     const int Top = Grid->TopDataOffset();
