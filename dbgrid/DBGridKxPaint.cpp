@@ -300,7 +300,7 @@ void TCustomDBGridKx::PaintFooterCell(int ACol, int ARow, int AreaCol, int AreaR
     GetFooterParams(AreaCol, AreaRow, Column, C.Font(), Background, Alignment, AState, Text);
     const bool Selected = CellInSelection(ACol, ARow, TBookmark(), AreaCol);
     TFont* Font = C.Font();
-    FStyle->HighlightFixedCellColor(this, ACol, Font, Background, Selected, AState, Area, AreaCol, AreaRow, ARow);
+    SelectedCellColors(ACol, ARow, Font, Background, Selected, AState, Area, AreaCol, AreaRow);
     if (DefaultDrawing()) {
         TDBGridDrawFixedStateKx State;
         State.FillColor = Background;
