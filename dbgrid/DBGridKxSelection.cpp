@@ -4,8 +4,10 @@
 
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/DBGridKxStyle.h"
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/MemTableIntfKx.h"
+#include "gridbase/ToolCtrlsKx.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -126,6 +128,13 @@ void TBookmarkListKx::RepaintOwner() {
     }
 }
 
+void TBookmarkListKx::FireSelectionChange(TSelectionChangeKind Kind) {
+    // A grid on its way out empties its rows without telling its handlers.
+    if (FGrid != nullptr && !FGrid->ComponentState().Contains(csDestroying) && FGrid->OnSelectionChange) {
+        FGrid->OnSelectionChange(FGrid, Kind);
+    }
+}
+
 TDBGridKxSelection* TBookmarkListKx::GridSelection() const {
     return FGrid != nullptr ? FGrid->Selection() : nullptr;
 }
@@ -140,9 +149,7 @@ void TBookmarkListKx::Clear() {
     } else {
         TBMListKx::Clear();
     }
-    if (FGrid != nullptr && FGrid->OnSelectionChange) {
-        FGrid->OnSelectionChange(FGrid, sckClear);
-    }
+    FireSelectionChange(sckClear);
 }
 
 void TBookmarkListKx::SetCurrentRowSelected(bool Value) {
@@ -155,8 +162,8 @@ void TBookmarkListKx::SetCurrentRowSelected(bool Value) {
         return;
     }
     FGrid->InvalidateRect({0, FGrid->Row(), FGrid->FullColCount() - 1, FGrid->Row()});
-    if (!IgnoreOnSelectionChange() && FGrid->OnSelectionChange) {
-        FGrid->OnSelectionChange(FGrid, Value ? sckSelected : sckDeselected);
+    if (!IgnoreOnSelectionChange()) {
+        FireSelectionChange(Value ? sckSelected : sckDeselected);
     }
 }
 
@@ -169,9 +176,7 @@ void TBookmarkListKx::SelectAll() {
         throw;
     }
     SetIgnoreOnSelectionChange(false);
-    if (FGrid != nullptr && FGrid->OnSelectionChange) {
-        FGrid->OnSelectionChange(FGrid, sckSelectAll);
-    }
+    FireSelectionChange(sckSelectAll);
 }
 
 void TBookmarkListKx::Delete() {
@@ -180,9 +185,7 @@ void TBookmarkListKx::Delete() {
     } else {
         TBMListKx::Delete();
     }
-    if (FGrid != nullptr && FGrid->OnSelectionChange) {
-        FGrid->OnSelectionChange(FGrid, sckClear);
-    }
+    FireSelectionChange(sckClear);
 }
 
 void TBookmarkListKx::AppendItem(const TBookmark& Bookmark) {
@@ -925,6 +928,30 @@ bool TCustomDBGridKx::CellInSelection(int ACol, int ARow, const TBookmark& DataR
         return FSelection->DataCellSelected(DataCol, DataRow);
     }
     return DataRowCell && Kind == gstRecordBookmarks && FBookmarks->IndexOf(DataRow) >= 0;
+}
+
+bool TCustomDBGridKx::SelectedCellColors(int ACol, int ARow, TFont* AFont, TColor& AColor, bool Selected,
+                                         TGridDrawState AState, const TCellAreaTypeKx& AreaType, int AreaCol,
+                                         int AreaRow) {
+    if (FStyle != nullptr) {
+        return FStyle->HighlightFixedCellColor(this, ACol, AFont, AColor, Selected, AState, AreaType, AreaCol, AreaRow,
+                                               ARow);
+    }
+    if (!Selected) {
+        return false;
+    }
+    const bool Indicator = AreaType.HorzType == hctIndicatorKx && AreaType.VertType != vctAboveFooterKx;
+    const bool DataTitle = AreaType.HorzType == hctDataKx && AreaType.VertType == vctTitleKx;
+    if (Indicator || DataTitle) {
+        AColor = MixColors(TColor(4210752), clHighlight, 63);
+        AFont->SetColor(clWhite);
+    } else if (FocusInsideGrid()) {
+        AColor = clHighlight;
+        AFont->SetColor(clHighlightText);
+    } else {
+        AColor = clBtnFace;
+    }
+    return true;
 }
 
 void TCustomDBGridKx::RefreshSelectedRowsAfterDataChange() {

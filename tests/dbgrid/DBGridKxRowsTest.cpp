@@ -6,6 +6,7 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/DBGridKxSelection.h"
 #include "gridbase/GridAxisKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/graphics/Canvas.h"
@@ -352,6 +353,34 @@ TEST_F(BufferRowsFixture, AWindowMovedByARecordScrollsTheRowsInsteadOfRepainting
     EXPECT_TRUE(Painted(Middle)) << "a move by more rows than show repaints";
 }
 
+// Under hot tracking the hot row's look moves with its record in the scroll: the row it moved to
+// and the row under the mouse are repainted whole, and the row under the mouse stays the hot one.
+TEST_F(BufferRowsFixture, AScrollMovesTheHotRowsLookWithItsRecord) {
+    SetWindow(10);
+    const int Shown = Grid->FullVisibleRolRowCount();
+    SetWindow(Shown);
+    const int Top = Grid->TopDataOffset();
+    Grid->MoveBy(Shown - 1);
+    Grid->SetOptionsKx(Grid->OptionsKx() | TDBGridKxOptions{dghHotTrack, dghRowHighlight});
+    const TRect Cell = Grid->CellRect(1, Top + 2);
+    const TPoint Mouse{Cell.Left + 3, Cell.Top + 3};
+    const TPoint OnScreen = Grid->ClientToScreen(Mouse);
+    SetCursorPos(OnScreen.X, OnScreen.Y);
+    Grid->TrackHotCell(Mouse.X, Mouse.Y);
+    ASSERT_EQ(Grid->HotTrackCell().Y, Top + 2);
+    Grid->InvalidatedRects.clear();
+    Grid->MoveBy(1);
+    const int Last = Grid->FullColCount() - 1;
+    auto RowInvalidated = [&](int GridRow) {
+        return std::any_of(Grid->InvalidatedRects.begin(), Grid->InvalidatedRects.end(), [&](const TGridRect& R) {
+            return R.Top == GridRow && R.Bottom == GridRow && R.Left == 0 && R.Right == Last;
+        });
+    };
+    EXPECT_TRUE(RowInvalidated(Top + 1)) << "where the hot record went";
+    EXPECT_TRUE(RowInvalidated(Top + 2)) << "the row under the mouse";
+    EXPECT_EQ(Grid->HotTrackCell().Y, Top + 2);
+}
+
 TEST_F(BufferRowsFixture, TheCurrentRowFollowsScrollsByOneAndByMoreThanTheWindow) {
     SetWindow(10);
     const int Top = Grid->TopDataOffset();
@@ -673,6 +702,52 @@ TEST_F(RowsFixture, ACursorMoveRepaintsTheTwoRowsAndTheFooters) {
     EXPECT_TRUE(Pending.Contains(Footer.X, Footer.Y)) << "the footer shows the new record's Id";
     EXPECT_FALSE(Pending.Contains(Aside.X, Aside.Y));
     EXPECT_EQ(Utf8(Grid->GetFooterValue(0, static_cast<TColumnKx*>(Grid->Columns()->GetColumn(0)))), "2");
+}
+
+// A change of the dataset refreshes the selected rows: with dghClearSelection the bookmark of a
+// record deleted elsewhere goes, without it the list keeps it; either way the list stays in the
+// view's order after a sort.
+TEST_F(RowsFixture, ADatasetChangeRefreshesTheSelectedRows) {
+    OpenTen();
+    BindWithColumns(Grid);
+    TDBGridOptions Options = Grid->Options();
+    Options.Include(dgMultiSelect);
+    Grid->SetOptions(Options);
+    TBookmarkListKx* Rows = Grid->SelectedRows();
+    auto Go = [&](int Id) { ASSERT_TRUE(Table->Locate(u"Id", Variant(Id), TLocateOptions())); };
+    auto ListedIds = [&] {
+        std::vector<int> Ids;
+        for (int I = 0; I < Rows->Count(); ++I) {
+            if (Table->BookmarkValid(Rows->GetItem(I))) {
+                Table->GotoBookmark(Rows->GetItem(I));
+                Ids.push_back(Table->FieldByName(u"Id")->AsInteger());
+            } else {
+                Ids.push_back(0);
+            }
+        }
+        return Ids;
+    };
+    for (const bool Clear : {true, false}) {
+        SCOPED_TRACE(Clear ? "dghClearSelection" : "without dghClearSelection");
+        TDBGridKxOptions OptionsKx = Grid->OptionsKx();
+        Clear ? OptionsKx.Include(dghClearSelection) : OptionsKx.Exclude(dghClearSelection);
+        Grid->SetOptionsKx(OptionsKx);
+        Grid->ResetAllSelection();
+        Table->SetSortOrder(u"");
+        for (int Id : {2, 5, 7}) {
+            Go(Id);
+            Rows->SetCurrentRowSelected(true);
+        }
+        ASSERT_EQ(Rows->Count(), 3);
+        Go(5);
+        Table->Delete();
+        EXPECT_EQ(Rows->Count(), Clear ? 2 : 3);
+        Table->SetSortOrder(u"Id DESC");
+        if (Clear) {
+            EXPECT_EQ(ListedIds(), (std::vector<int>{7, 2})) << "in the view's order";
+        }
+        AppendRow(5, u"Row");
+    }
 }
 
 // ---- automatic row heights against a measurement of every row
