@@ -29,6 +29,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Menus.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -617,6 +618,8 @@ void TColumnKx::SetWidth(int Value) {
         if (FWidth < FMinWidth) {
             FWidth = FMinWidth;
         }
+        // A negative minimum would let a negative width through to the grid's columns.
+        FWidth = std::max(FWidth, 0);
     }
     if (G != nullptr) {
         NotifyChanged(GridRowPanelActiveKx(G));

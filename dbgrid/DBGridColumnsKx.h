@@ -215,9 +215,11 @@ public:
     void SetNotInWidthRange(bool Value) { FNotInWidthRange = Value; }
     // The width within MaxWidth and MinWidth (each when positive); the minimum wins.
     int ClampWidth(int AWidth) const;
-    // The width the column takes in the grid; the grouping view will add its indent to the first
-    // visible column.
-    int FullWidth() const { return Width(); }
+    // The width the column takes in the grid: the first visible column carries the grouping indent.
+    int FullWidth() const;
+    // ---- column widths (DBGridKxWidths.cpp)
+    // Widens the column to its title, all its data and its footers.
+    virtual void OptimizeWidth();
 
     // ---- other settings
     bool HideDuplicates() const { return FHideDuplicates; }

@@ -213,14 +213,6 @@ TDBGridKxScrollBarPanelControl* TCustomDBGridKx::VertScrollBarPanel() const {
 
 // ---- settings
 
-void TCustomDBGridKx::SetAutoFitColWidths(bool Value) {
-    if (Value == FAutoFitColWidths) {
-        return;
-    }
-    FAutoFitColWidths = Value;
-    LayoutChangedNotify();
-}
-
 void TCustomDBGridKx::SetContraColCount(int Value) {
     if (Value == FContraColCount) {
         return;

@@ -31,6 +31,7 @@ class TStrings;
 class TImageList;
 class TList;
 class TTimer;
+struct TThemedElementDetails;
 
 // The column family (DBGridColumnsKx.h).
 class TColumnKx;
@@ -638,6 +639,9 @@ public:
     virtual void UpdateGroupFooterRowHeights();
     // A flat grid has a lower standard row and narrower line spacing.
     void FlatChanged() override;
+    // The current grid column, indicator included.
+    int OriginCol() const { return Col(); }
+    void SetOriginCol(int Value) { SetCol(Value); }
     // The mouse release after dragging a row boundary sets it; HandleRowHeightsChanged consumes it.
     void SetDefaultRowChanged(bool Value) { FDefaultRowChanged = Value; }
     bool DefaultRowChanged() const { return FDefaultRowChanged; }
@@ -681,6 +685,22 @@ public:
     TDrawFooterCellEventKx OnDrawFooterCell;
     TNotifyEvent OnSumListRecalcAll;
     TNotifyEvent OnSumListAfterRecalcAll;
+
+    // ---- column widths (DBGridKxWidths.cpp; DistributeAutoFitWidths is declared with the layout)
+    // A visible column's width in the grid (the first visible one carries the grouping indent)
+    // and back; both without the grid line.
+    int GridColumnWidth(const TColumnKx* Column, int Width) const;
+    int GridWidthToColumnWidth(const TColumnKx* Column, int Width) const;
+    // Widens each listed column to its title, the data of the records walked and its footers.
+    // CheckRowCount -1 walks every record; MaxWaitingTime below 1 sets no time limit (ms). With
+    // an inactive link nothing changes; whatever fails, the dataset's position and controls and
+    // the layout lock are given back.
+    virtual void OptimizeColsWidth(TColumnsKxList* ColumnsList, int CheckRowCount, int MaxWaitingTime);
+    // The selected columns (every column under gstAll) and Column, over all records.
+    void OptimizeSelectedColsWidth(TColumnKx* Column, int MaxWaitingTime);
+    virtual int OptimalTitleWidth(TColumnKx* Column);
+    virtual int OptimalDataWidth(TColumnKx* Column);
+    virtual int OptimalFooterWidth(TColumnKx* Column);
 
     // ---- painting (DBGridKxPaint*.cpp)
     // Paints the cells, then the empty-data text over them when it shows.
@@ -730,6 +750,14 @@ public:
     virtual bool TreeNodeButtonClick(int X, int Y, bool TestOnly);
     // The style's themed title fill rectangle.
     void ThemeTitleFillRect(TRect& AFillRect, bool IncVerBoundary, bool IncHorzBoundary);
+    // The themed element of a selected cell for a selection draw style; false when the cell
+    // shows none.
+    virtual bool SelectionElementDetails(TGridSelectionDrawStyleKx Style, TGridDrawState State,
+                                         TThemedElementDetails& Details);
+    // The themed selection of a cell; a row selection's cells join into one band (the band also
+    // runs on past the last column when the empty space continues the rows).
+    virtual void DrawThemedSelection(int ACol, int ARow, TGridDrawState State, const TRect& ARect);
+    void PaintCellSelection(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override;
     TColor StyledColumnColor(TColumnKx* Column);
     TColor StyledColumnFontColor(TColumnKx* Column, TGridDrawState AState);
     virtual bool IsRowFocusFrameWanted();
@@ -744,6 +772,10 @@ protected:
     }
     virtual void AfterLoading();
     virtual void ComponentRemoved(TComponent* AComponent, TOperation Operation);
+    // ---- column widths (DBGridKxWidths.cpp)
+    // Takes the grid's widths back into the columns after the user sized them (under auto-fit
+    // into the initial widths), then the rows' heights.
+    void HandleColWidthsChanged() override;
     // ---- dataset events (DBGridKxRows.cpp)
     void DataLinkActiveChanged(bool Active) override;
     void HandleDataSetChanged() override;
@@ -828,9 +860,20 @@ private:
     void CalcExtraFirstColumnWidth();
     void FollowActiveRecordRow();
     void RecalcTableRows();
+    int RowsAroundTheData() const;
+    void ResetRowHeights();
     void ApplyFooterRowHeights();
     void PostLayoutMessage();
-    bool IsFirstVisibleColumn(TColumnKx* Column) const;
+    bool IsFirstVisibleColumn(const TColumnKx* Column) const;
+    // ---- column widths
+    void ShareOutAutoFitWidths();
+    void TakeColumnWidthsBack();
+    void TakeAutoFitWidthBack(TColumnKx* Column, int OldWidth, int NewWidth);
+    void ResizeWholeRightPart(TColumnKx* Column, int OldWidth, int NewWidth);
+    TColumnKx* NextVisibleColumn(TColumnKx* Column) const;
+    int InTitleFilterButtonWidth() const;
+    int TitleCaptionWidth(TColumnKx* Column, int Margin);
+    int DataWidthMargin(TColumnKx* Column);
 
     TDBGridKxStyle* FStyle = nullptr;   // shared; the grid is in its notification list
     TDBGridKxCenter* FCenter = nullptr; // shared
@@ -931,6 +974,8 @@ private:
     int FExtraFirstColumnWidth = 0;
     int FLastVisibleCol = -1;
     bool FSizeChanged = false;
+    // ---- column widths
+    int FWritingColWidths = 0; // the take-back corrects the grid's widths; no new sizing
 };
 
 // The grid with its properties published; forms place this one.

@@ -43,7 +43,7 @@ void CellsNarrowStart(TRect& R, int Width, bool RightToLeft) {
 
 } // namespace
 
-bool TCustomDBGridKx::IsFirstVisibleColumn(TColumnKx* Column) const {
+bool TCustomDBGridKx::IsFirstVisibleColumn(const TColumnKx* Column) const {
     return Column != nullptr && VisibleAxisBars().Count() > 0 && VisibleAxisBars().GetAxisBar(0) == Column;
 }
 

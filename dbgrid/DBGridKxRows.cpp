@@ -489,9 +489,9 @@ void TCustomDBGridKx::GroupFlatListChanged() {
 // ---- dataset events
 
 void TCustomDBGridKx::DataLinkActiveChanged(bool Active) {
-    // FIXME: a deactivation hides the row detail panel here once the panel can show.
     // Before anything repaints: a selection must not outlive the records it names.
     FSelection->LinkActiveChanged(Active);
+    // FIXME: a deactivation hides the row detail panel here once the panel can show.
     UpdateMemTableLink();
     // The totals follow the source's dataset, also when the source switches to another one.
     if (FSumList != nullptr) {

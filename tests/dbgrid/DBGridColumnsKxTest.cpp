@@ -395,7 +395,7 @@ TEST_F(ColumnsFixture, AHiddenSelectedColumnGivesWayToTheFirstVisibleOne) {
 // not exist while every column is hidden: the change read through a missing column. The layout
 // rebuild now takes the grid's columns down with the collection, so the current column stays
 // inside it.
-TEST_F(ColumnsFixture, ASelectedColumnBeyondTheCollectionWithNoVisibleColumnLeavesNoneCurrent) {
+TEST_F(ColumnsFixture, ASelectedColumnBeyondTheCollectionWithNoVisibleColumnStaysInsideIt) {
     AddColumns({u"Id", u"Name", u"Code"});
     Grid->SetSelectedIndex(2);
     {
@@ -427,7 +427,11 @@ TEST_F(ColumnsFixture, AnAutoFitColumnsWidthChangeRescalesItsStartWidth) {
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.What);
+        // Written under an update lock, as the layout writes it: a width written outside one is the
+        // user's sizing, which the grid takes back into the shares and lays out anew.
+        Grid->BeginUpdateLock();
         Grid->SetColWidthWithLines(Grid->DataToRawColumn(Case.Column), Case.GridWidth);
+        Grid->EndUpdateLock();
         Col(Case.Column)->SetInitWidth(Case.InitWidth);
         if (Case.Column + 1 < Cols()->Count()) {
             Col(Case.Column + 1)->SetInitWidth(Case.NextInit);

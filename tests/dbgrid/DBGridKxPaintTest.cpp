@@ -140,6 +140,20 @@ TEST_F(DBGridKxPaintTest, CellBorderRulesByAreaAndEdge) {
          },
          3, 1, cbtRightKx, true, [](TPaintTestGridKx*) { return clBlue; }},
         {"last row with boundaries", Boundaries, 2, 3, cbtBottomKx, true, DarkOf},
+        {"filter row: the title rule",
+         [](TPaintTestGridKx* G) {
+             G->STFilter()->SetLocation(stflUnderTitleFilterKx);
+             G->STFilter()->SetVisible(true);
+             G->TitleParams()->SetVertLineColor(clPurple);
+         },
+         1, 1, cbtRightKx, true, [](TPaintTestGridKx*) { return clPurple; }},
+        {"title, last column with boundaries: the darker title colour",
+         [](TPaintTestGridKx* G) {
+             G->GridLineParams()->PutGridBoundaries(true);
+             G->TitleParams()->SetHorzLineColor(clNavy);
+             G->TitleParams()->SetVertLineColor(clSilver);
+         },
+         3, 0, cbtRightKx, true, [](TPaintTestGridKx*) { return clNavy; }},
         {"footer cell", [](TPaintTestGridKx* G) { G->SetFooterRowCount(1); }, 1, -1, cbtRightKx, true,
          [](TPaintTestGridKx* G) { return G->FooterParams()->GetVertLineColor(); }},
         {"footer cell without footer vertical lines",
@@ -500,6 +514,27 @@ TEST_F(DBGridKxPaintTest, WideSpaceRightOfTheColumns) {
     EXPECT_EQ(Pixel(P->ClientWidth() - 2, Y), Rgb(Selected));
     EXPECT_EQ(Pixel(X, P->CellRect(3, Row + 1).Top + 3), Rgb(clAqua)) << "record 2 is even";
     EXPECT_EQ(Pixel(X, P->CellRect(3, Row + 2).Top + 3), Rgb(clYellow)) << "record 3 is odd";
+}
+
+TEST_F(DBGridKxPaintTest, ThemedRowSelectionRunsOnIntoTheWideSpace) {
+    TStyleServicesScope Look(true);
+    P->SetOptions(P->Options() | TDBGridOptions{dgRowSelect});
+    P->GridLineParams()->SetHorzEmptySpaceStyle(deshExtendGridWideSpaceKx);
+    P->SelectionDrawParams()->SetSelectionStyle(gsdsListViewThemedKx);
+    P->SetFocus();
+    Repaint();
+    const int Row = P->Row();
+    const TGridDrawState State{gdSelected, gdFocused, gdRowSelected};
+    ASSERT_TRUE(P->UseThemedSelectionForState(3, Row, State));
+    TThemedElementDetails Details;
+    ASSERT_TRUE(P->SelectionElementDetails(P->SelectionDrawParams()->GetActualSelectionStyle(), State, Details));
+    TColor Fill = clNone;
+    ASSERT_TRUE(StyleServices()->GetElementColor(Details, ecFillColor, Fill));
+    const TRect Cell = P->CellRect(3, Row);
+    const int Y = Cell.Top + Cell.Height() / 2;
+    EXPECT_EQ(Pixel(Cell.Right + 20, Y), Rgb(Fill)) << "right of the columns";
+    // The next row is not selected.
+    EXPECT_NE(Pixel(Cell.Right + 20, P->CellRect(3, Row + 1).Top + 3), Rgb(Fill));
 }
 
 // The base grid repaints the hot cell and the hot spot separately, so a cell may be asked twice;

@@ -147,7 +147,8 @@ TEST_F(DBGridKxStreamingTest, LoadingBringsStoredCountsIntoTheColumnsRange) {
     }
 }
 
-// With auto-fit in force, loading makes each column's width the one auto-fit starts from.
+// With auto-fit in force, loading makes each column's width the one auto-fit starts from. The
+// streamed widths are those the source's fit gave; the copy, as wide, fits to the same widths.
 TEST_F(DBGridKxStreamingTest, LoadingGivesAutoFitItsStartWidths) {
     Grid->SetAutoFitColWidths(true);
     AddColumn(Grid, u"Id", 40);
@@ -155,9 +156,12 @@ TEST_F(DBGridKxStreamingTest, LoadingGivesAutoFitItsStartWidths) {
     TTestDBGridKx* Copy = StreamedCopy(Grid);
     ASSERT_TRUE(Copy->AutoFitColWidths());
     ASSERT_EQ(Copy->Columns()->Count(), 2);
-    EXPECT_EQ(Copy->Columns()->GetColumn(0)->InitWidth(), Copy->Columns()->GetColumn(0)->Width());
-    EXPECT_EQ(Copy->Columns()->GetColumn(1)->InitWidth(), Copy->Columns()->GetColumn(1)->Width());
-    EXPECT_EQ(Copy->Columns()->GetColumn(1)->Width(), 90);
+    for (int I = 0; I < 2; ++I) {
+        SCOPED_TRACE(I);
+        const int Streamed = Grid->Columns()->GetColumn(I)->Width();
+        EXPECT_EQ(Copy->Columns()->GetColumn(I)->InitWidth(), Streamed);
+        EXPECT_EQ(Copy->Columns()->GetColumn(I)->Width(), Streamed);
+    }
 }
 
 // Widths scale by running sums (13, 25, 38), and the footer font by the platform's rounding, a half

@@ -204,6 +204,7 @@ void SortMarkersPage(const char* Look) {
             Grid->Columns()->GetColumn(Hidden)->SetVisible(false);
         }
         Grid->TitleParams()->SetSortMarkerStyle(S.Style);
+        Grid->SetOptionsKx(Grid->OptionsKx() | TDBGridKxOptions{dghMultiSortMarking});
         Grid->Columns()->GetColumn(1)->Title()->SetSortMarker(smUpKx);
         Grid->Columns()->GetColumn(2)->Title()->SetSortMarker(smDownKx);
         ++I;
