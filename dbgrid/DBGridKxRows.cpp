@@ -12,6 +12,7 @@
 #include "dbgrid/DBGridKxParts.h"
 #include "gridbase/GridAxisKx.h"
 #include "gridbase/InplaceEditKx.h"
+#include "gridbase/KxLibVCL.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -549,6 +550,10 @@ void TCustomDBGridKx::HandleDataSetScrolled(int Distance) {
     if (NewRow != Row()) {
         MoveCurrentRowKeepingColumn(*this, NewRow, false);
     }
+    // Records read on the way may give the record numbers another digit.
+    if (FIndicatorOptions.Contains(gioShowRecNoKx) && CheckIndicatorColWidthChanged()) {
+        LayoutChangedNotify();
+    }
     if (IsBackgroundShowing()) {
         Invalidate();
     } else {
@@ -596,8 +601,19 @@ void TCustomDBGridKx::ScrollDataRows(int Distance) {
             break;
         }
     }
-    // FIXME: the hot-tracked row shifts by Distance and is tracked again at the mouse once hot
-    // tracking is built.
+    if (FOptionsKx.Contains(dghHotTrack)) {
+        // The hot row's look moved with its record: repaint both places and track the row that
+        // is under the mouse now.
+        const TGridCoord Hot = HotTrackCell();
+        if (Hot.Y >= TopDataOffset()) {
+            InvalidateVisibleRow(Hot.Y - Distance);
+            InvalidateVisibleRow(Hot.Y);
+        }
+        if (!PaintLocked() && !MouseCapture()) {
+            const TPoint P = ScreenToClient(CursorPosOrZero());
+            TrackHotCell(P.X, P.Y);
+        }
+    }
 }
 
 void TCustomDBGridKx::SyncWithActiveRecord(int Distance) {
