@@ -31,6 +31,7 @@ class TStrings;
 class TImageList;
 class TList;
 class TTimer;
+struct TThemedElementDetails;
 
 // The column family (DBGridColumnsKx.h).
 class TColumnKx;
@@ -642,6 +643,9 @@ public:
     virtual void UpdateGroupFooterRowHeights();
     // A flat grid has a lower standard row and narrower line spacing.
     void FlatChanged() override;
+    // The current grid column, indicator included.
+    int OriginCol() const { return Col(); }
+    void SetOriginCol(int Value) { SetCol(Value); }
     // The mouse release after dragging a row boundary sets it; HandleRowHeightsChanged consumes it.
     void SetDefaultRowChanged(bool Value) { FDefaultRowChanged = Value; }
     bool DefaultRowChanged() const { return FDefaultRowChanged; }
@@ -750,6 +754,14 @@ public:
     virtual bool TreeNodeButtonClick(int X, int Y, bool TestOnly);
     // The style's themed title fill rectangle.
     void ThemeTitleFillRect(TRect& AFillRect, bool IncVerBoundary, bool IncHorzBoundary);
+    // The themed element of a selected cell for a selection draw style; false when the cell
+    // shows none.
+    virtual bool SelectionElementDetails(TGridSelectionDrawStyleKx Style, TGridDrawState State,
+                                         TThemedElementDetails& Details);
+    // The themed selection of a cell; a row selection's cells join into one band (the band also
+    // runs on past the last column when the empty space continues the rows).
+    virtual void DrawThemedSelection(int ACol, int ARow, TGridDrawState State, const TRect& ARect);
+    void PaintCellSelection(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override;
     TColor StyledColumnColor(TColumnKx* Column);
     TColor StyledColumnFontColor(TColumnKx* Column, TGridDrawState AState);
     virtual bool IsRowFocusFrameWanted();
@@ -852,6 +864,8 @@ private:
     void CalcExtraFirstColumnWidth();
     void FollowActiveRecordRow();
     void RecalcTableRows();
+    int RowsAroundTheData() const;
+    void ResetRowHeights();
     void ApplyFooterRowHeights();
     void PostLayoutMessage();
     bool IsFirstVisibleColumn(const TColumnKx* Column) const;

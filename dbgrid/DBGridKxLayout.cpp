@@ -251,7 +251,6 @@ void TCustomDBGridKx::ApplyColumnWidths() {
         TColumnKx* Column = Cols->GetColumn(I);
         Column->SetInplaceEditorButtonHeight(Column->CalcEditorButtonHeight());
     }
-    const TAxisBarKx* First = VisibleAxisBars().Count() > 0 ? VisibleAxisBars().GetAxisBar(0) : nullptr;
     for (int I = 0; I < Cols->Count(); ++I) {
         const int Raw = DataToRawColumn(I);
         if (Raw >= FullColCount()) {
@@ -262,7 +261,7 @@ void TCustomDBGridKx::ApplyColumnWidths() {
             SetColWidthAt(Raw, 0);
             continue;
         }
-        const int Width = Column->Width() + (Column == First ? FExtraFirstColumnWidth : 0);
+        const int Width = GridColumnWidth(Column, Column->Width());
         if (Width != ColWidthWithoutLine(Raw)) {
             SetColWidthWithLines(Raw, Width);
         }
@@ -440,39 +439,21 @@ void TCustomDBGridKx::RecalcDataRowCount() {
     SetFrozenRowCount(0);
     SetFixedRowCount(Top);
     SetFrozenRowCount(FilterRowCount());
-    const int Line = HorzLineWidth();
-    const int Footers = FullFooterRowCount();
-    int Used = 0;
-    if (FOptions.Contains(dgTitles)) {
-        Used += FTitleRowHeight + Line;
-    }
-    // The filter row takes the standard row until the filter row measures its own.
-    Used += FilterRowCount() * (FStdDefaultRowHeight + Line);
-    Used += Footers * (FStdDefaultRowHeight + Line) + (Footers > 0 ? Line : 0);
     if (!DataLink()->Active()) {
         UpdateGroupFooterRowHeights();
     }
-    LockEditor();
-    {
-        TScopeExit Unlock([this] { UnlockEditor(); });
-        SetDefaultRowHeight(FStdDefaultRowHeight);
-        if (FOptions.Contains(dgTitles)) {
-            SetRowHeightWithLines(0, FTitleRowHeight);
-        }
-        if (FilterRowCount() > 0) {
-            SetRowHeightWithLines(TitleRowCount(), FStdDefaultRowHeight);
-        }
-    }
+    ResetRowHeights();
     int Rows = Top + 1;
     TDataSet* DS = DataLink()->DataSet();
     const bool WithRecords = DataLink()->Active() && DS != nullptr && !DS->IsEmpty() && HandleAllocated();
     if (WithRecords) {
-        const int Fit = (GridClientHeight() - Used) / std::max(1, FStdDefaultRowHeight + Line);
+        const int Line = HorzLineWidth();
+        const int Fit = (GridClientHeight() - RowsAroundTheData()) / std::max(1, FStdDefaultRowHeight + Line);
         DataLink()->SetBufferCount(std::max(1, Fit));
         Rows = Top + std::max(1, DataLink()->RecordCount());
     }
     SetRowCountKeepingCell(Rows);
-    SetContraRowCount(Footers);
+    SetContraRowCount(FullFooterRowCount());
     ApplyFooterRowHeights();
     if (WithRecords) {
         FollowActiveRecordRow();
@@ -480,6 +461,33 @@ void TCustomDBGridKx::RecalcDataRowCount() {
     UpdateScrollBars();
     if (RowCount() != OldRows) {
         Invalidate();
+    }
+}
+
+// The heights with lines of the title, filter and footer rows (one line more under the footers).
+int TCustomDBGridKx::RowsAroundTheData() const {
+    const int Line = HorzLineWidth();
+    const int Footers = FullFooterRowCount();
+    int Used = FOptions.Contains(dgTitles) ? FTitleRowHeight + Line : 0;
+    // The filter row takes the standard row until the filter row measures its own.
+    Used += FilterRowCount() * (FStdDefaultRowHeight + Line);
+    return Used + Footers * (FStdDefaultRowHeight + Line) + (Footers > 0 ? Line : 0);
+}
+
+// Every row takes the standard row, the title and filter rows their own; the rows then scroll
+// from the first data row.
+void TCustomDBGridKx::ResetRowHeights() {
+    LockEditor();
+    TScopeExit Unlock([this] { UnlockEditor(); });
+    SetDefaultRowHeight(FStdDefaultRowHeight);
+    if (FOptions.Contains(dgTitles)) {
+        SetRowHeightWithLines(0, FTitleRowHeight);
+    }
+    if (FilterRowCount() > 0) {
+        SetRowHeightWithLines(TitleRowCount(), FStdDefaultRowHeight);
+    }
+    if (RowCount() > TopDataOffset()) {
+        SetTopRolRow(TopDataOffset());
     }
 }
 

@@ -366,6 +366,54 @@ void TCustomDBGridKx::UpdateCellTextBoundsAtPos(int ACol, int ARow) {
     // Data cells show no clickable text parts until their own drawing lays them out.
 }
 
+// ---- themed selection
+
+bool TCustomDBGridKx::SelectionElementDetails(TGridSelectionDrawStyleKx Style, TGridDrawState State,
+                                              TThemedElementDetails& Details) {
+    TCustomStyleServices& S = *StyleServices();
+    if (Style == gsdsGridThemedKx) {
+        Details = S.GetElementDetails(tgCellSelected);
+        return true;
+    }
+    if (Style != gsdsListViewThemedKx) {
+        return false;
+    }
+    const bool Marked = State.Contains(gdSelected) || State.Contains(gdFocused);
+    if (Marked && Focused()) {
+        Details = S.GetElementDetails(tlGroupHeaderCloseSelected);
+        return true;
+    }
+    if (Marked || State.Contains(gdCurrent)) {
+        Details = S.GetElementDetails(tlGroupHeaderCloseSelectedNotFocused);
+        return true;
+    }
+    return false;
+}
+
+void TCustomDBGridKx::DrawThemedSelection(int ACol, int ARow, TGridDrawState State, const TRect& ARect) {
+    TThemedElementDetails Details;
+    if (!SelectionElementDetails(SelectionDrawParams()->GetActualSelectionStyle(), State, Details)) {
+        return;
+    }
+    TCustomStyleServices& S = *StyleServices();
+    if (!FOptions.Contains(dgRowSelect)) {
+        S.DrawElement(Canvas()->Handle(), Details, ARect);
+        return;
+    }
+    TRect Element = ARect;
+    if (ACol > FIndicatorOffset) {
+        Element.Left -= 10;
+    }
+    if (ACol != FixedRolColCount() - 1 || GridLineParams()->HorzEmptySpaceStyle() == deshExtendGridWideSpaceKx) {
+        Element.Right += 10;
+    }
+    S.DrawElement(Canvas()->Handle(), Details, Element, &ARect);
+}
+
+void TCustomDBGridKx::PaintCellSelection(int ACol, int ARow, TGridDrawState State, const TRect& ARect) {
+    DrawThemedSelection(ACol, ARow, State, ARect);
+}
+
 // ---- look helpers
 
 void TCustomDBGridKx::ThemeTitleFillRect(TRect& AFillRect, bool IncVerBoundary, bool IncHorzBoundary) {

@@ -17,6 +17,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/ui/Themes.h"
 
 namespace kx {
 
@@ -200,6 +201,16 @@ void TCustomDBGridKx::PaintDataRowWideSpace(int ARow, int AreaRow, const TRect& 
             TGridDrawState State{gdSelected, gdRowSelected};
             if (Focused()) {
                 State.Include(gdFocused);
+            }
+            if (UseThemedSelectionForState(LastCol, ARow, State)) {
+                // The band starts left of the area so that it joins the row's last cell.
+                TThemedElementDetails Details;
+                if (SelectionElementDetails(SelectionDrawParams()->GetActualSelectionStyle(), State, Details)) {
+                    C.Brush()->SetColor(Fill);
+                    C.FillRect(R);
+                    StyleServices()->DrawElement(C.Handle(), Details, TRect{R.Left - 10, R.Top, R.Right, R.Bottom}, &R);
+                    return;
+                }
             }
             HighlightDataCellColor(RawToDataColumn(LastCol), AreaRow, String(), State, Fill, nullptr);
         }

@@ -178,7 +178,8 @@ void TCustomDBGridKx::ShareOutAutoFitWidths() {
 // ---- taking widths back
 
 void TCustomDBGridKx::HandleColWidthsChanged() {
-    if (FWritingColWidths > 0) {
+    // A grid on its way out has no columns to take widths back into.
+    if (FWritingColWidths > 0 || Destroying()) {
         TCustomDBAxisGridKx::HandleColWidthsChanged();
         return;
     }

@@ -395,7 +395,7 @@ TEST_F(ColumnsFixture, AHiddenSelectedColumnGivesWayToTheFirstVisibleOne) {
 // not exist while every column is hidden: the change read through a missing column. The layout
 // rebuild now takes the grid's columns down with the collection, so the current column stays
 // inside it.
-TEST_F(ColumnsFixture, ASelectedColumnBeyondTheCollectionWithNoVisibleColumnLeavesNoneCurrent) {
+TEST_F(ColumnsFixture, ASelectedColumnBeyondTheCollectionWithNoVisibleColumnStaysInsideIt) {
     AddColumns({u"Id", u"Name", u"Code"});
     Grid->SetSelectedIndex(2);
     {

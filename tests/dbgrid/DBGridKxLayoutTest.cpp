@@ -7,6 +7,7 @@
 #include "axisgrid/DBGridKxGrouping.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridColumnsKxInternal.h"
+#include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/GridAxisKx.h"
@@ -835,6 +836,42 @@ TEST_F(DBGridKxLayoutTest, AFailingRebuildReleasesItsLocks) {
     const LayoutFontSizes F = Measure(G->Font());
     EXPECT_EQ(G->StdDefaultRowHeight(), 2 * (F.Metric.tmHeight + F.Metric.tmExternalLeading));
     EXPECT_EQ(G->DataRowCount(), 3);
+}
+
+// Under grouping the first visible column carries the group indent: in its grid width, its data
+// rectangle and its editor rectangle; other columns do not.
+TEST_F(DBGridKxLayoutTest, TheGroupIndentWidensTheFirstColumn) {
+    OpenWithRows();
+    Grid->Columns()->Add()->SetFieldName(u"Id");
+    Grid->Columns()->Add()->SetFieldName(u"Code");
+    Grid->Columns()->GetColumn(0)->SetWidth(60);
+    Bind();
+    auto* Level = Grid->DataGrouping()->GroupLevels()->Add();
+    Level->SetColumn(Grid->Columns()->GetColumn(1));
+    Grid->DataGrouping()->SetShiftFolldataGroupRow(true);
+    Grid->DataGrouping()->SetActive(true);
+    ASSERT_TRUE(Grid->GroupingWorks());
+    ASSERT_EQ(Grid->DataGrouping()->ActiveGroupLevelsCount(), 1);
+    Grid->HandleMemTableEvent(-1, mtViewDataChangedKx, -1); // the group tree takes the table's rows
+    Grid->LayoutChangedNotify();
+    EXPECT_EQ(Grid->ExtraFirstColumnWidth(), 18);
+    ASSERT_GT(Grid->DataGrouping()->GroupDataTree()->FlatVisibleCount(), 0);
+    const int First = Grid->DataToRawColumn(0);
+    const int Second = Grid->DataToRawColumn(1);
+    EXPECT_EQ(Grid->ColWidthWithoutLine(First), 60 + 18);
+    const int Row = Grid->TopDataOffset();
+    const TRect Plain = Grid->TCustomDBAxisGridKx::CellDataRect(First, Row);
+    EXPECT_EQ(Grid->CellDataRect(First, Row).Left, Plain.Left + 18);
+    ASSERT_TRUE(Grid->GridLineParams()->DataHorzLines());
+    EXPECT_EQ(Grid->CellDataRect(First, Row).Bottom, Plain.Bottom - Grid->GridLineWidth())
+        << "the group rows' line is drawn inside the data rows";
+    EXPECT_EQ(Grid->CellEditRect(First, Row, Grid->Columns()->GetColumn(0)).Left,
+              Grid->CellRectAbs(First, Row, false).Left + 18);
+    EXPECT_EQ(Grid->CellEditRect(Second, Row, Grid->Columns()->GetColumn(1)), Grid->CellRectAbs(Second, Row, false));
+    Grid->DataGrouping()->SetActive(false);
+    Grid->LayoutChangedNotify();
+    EXPECT_EQ(Grid->ExtraFirstColumnWidth(), 0);
+    EXPECT_EQ(Grid->ColWidthWithoutLine(First), 60);
 }
 
 } // namespace

@@ -516,6 +516,27 @@ TEST_F(DBGridKxPaintTest, WideSpaceRightOfTheColumns) {
     EXPECT_EQ(Pixel(X, P->CellRect(3, Row + 2).Top + 3), Rgb(clYellow)) << "record 3 is odd";
 }
 
+TEST_F(DBGridKxPaintTest, ThemedRowSelectionRunsOnIntoTheWideSpace) {
+    TStyleServicesScope Look(true);
+    P->SetOptions(P->Options() | TDBGridOptions{dgRowSelect});
+    P->GridLineParams()->SetHorzEmptySpaceStyle(deshExtendGridWideSpaceKx);
+    P->SelectionDrawParams()->SetSelectionStyle(gsdsListViewThemedKx);
+    P->SetFocus();
+    Repaint();
+    const int Row = P->Row();
+    const TGridDrawState State{gdSelected, gdFocused, gdRowSelected};
+    ASSERT_TRUE(P->UseThemedSelectionForState(3, Row, State));
+    TThemedElementDetails Details;
+    ASSERT_TRUE(P->SelectionElementDetails(P->SelectionDrawParams()->GetActualSelectionStyle(), State, Details));
+    TColor Fill = clNone;
+    ASSERT_TRUE(StyleServices()->GetElementColor(Details, ecFillColor, Fill));
+    const TRect Cell = P->CellRect(3, Row);
+    const int Y = Cell.Top + Cell.Height() / 2;
+    EXPECT_EQ(Pixel(Cell.Right + 20, Y), Rgb(Fill)) << "right of the columns";
+    // The next row is not selected.
+    EXPECT_NE(Pixel(Cell.Right + 20, P->CellRect(3, Row + 1).Top + 3), Rgb(Fill));
+}
+
 // The base grid repaints the hot cell and the hot spot separately, so a cell may be asked twice;
 // what counts is which cells are repainted.
 std::set<std::tuple<int, int, int, int>> DistinctRects(const std::vector<TGridRect>& Rects) {

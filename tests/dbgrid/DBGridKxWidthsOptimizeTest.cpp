@@ -167,6 +167,16 @@ TEST_F(OptimizeFixture, AMeasuringFailureGivesPlaceAndControlsBack) {
     FailAt = -1;
     Optimize(-1, 0);
     EXPECT_EQ(Name->Width(), DataWidth(2)) << "the grid optimises again after the failure";
+
+    // A footer that fails to measure inside the layout lock gives the lock back as well.
+    Grid->SetFooterRowCount(1);
+    Grid->OnGetFooterParams = [](TObject*, int, int, TColumnKx*, TFont*, TColor&, TAlignment&, TGridDrawState,
+                                 String&) { throw Exception(u"footer failed"); };
+    EXPECT_THROW(Optimize(-1, 0), Exception);
+    EXPECT_EQ(Grid->LayoutLock(), 0);
+    EXPECT_EQ(Grid->UpdateLock(), 0);
+    EXPECT_FALSE(Table->ControlsDisabled());
+    EXPECT_EQ(Table->RecNo(), 3);
 }
 
 // The selected columns and the one asked for are optimised; the others keep their widths.
