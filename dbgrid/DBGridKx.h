@@ -762,6 +762,8 @@ public:
     // runs on past the last column when the empty space continues the rows).
     virtual void DrawThemedSelection(int ACol, int ARow, TGridDrawState State, const TRect& ARect);
     void PaintCellSelection(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override;
+    // The style's focus-rectangle setting.
+    bool GridDefaultDrawFocusFrame() override;
     TColor StyledColumnColor(TColumnKx* Column);
     TColor StyledColumnFontColor(TColumnKx* Column, TGridDrawState AState);
     virtual bool IsRowFocusFrameWanted();
