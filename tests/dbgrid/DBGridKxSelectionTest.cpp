@@ -711,16 +711,18 @@ TEST_F(SelectionFixture, RectangleOperationsRaiseWithoutAnActiveDataset) {
             EXPECT_THROW(Op(Rect), EInvalidGridOperationKx) << OpName << " with " << SetupName;
         }
     }
-    try {
-        G->Selection()->Rect()->DataCellSelected(0, TBookmark());
-    } catch (const EInvalidGridOperationKx& E) {
-        EXPECT_EQ(E.Message(), u"Error in function TDBGridKxSelectionRect.CellSelected");
-    }
-    try {
-        G->Selection()->Rect()->BottomRow();
-    } catch (const EInvalidGridOperationKx& E) {
-        EXPECT_EQ(E.Message(), u"Error in TDBGridKxSelectionRect.GetBottomRow");
-    }
+    auto MessageOfRect = [&](const std::function<void(TDBGridKxSelectionRect&)>& Op) -> String {
+        try {
+            Op(*G->Selection()->Rect());
+        } catch (const EInvalidGridOperationKx& E) {
+            return E.Message();
+        }
+        return u"no error";
+    };
+    EXPECT_EQ(MessageOfRect([](TDBGridKxSelectionRect& R) { R.DataCellSelected(0, TBookmark()); }),
+              u"Error in function TDBGridKxSelectionRect.CellSelected");
+    EXPECT_EQ(MessageOfRect([](TDBGridKxSelectionRect& R) { R.BottomRow(); }),
+              u"Error in TDBGridKxSelectionRect.GetBottomRow");
 }
 
 TEST_F(SelectionFixture, ASelectedFixedCellIsDarkInTheIndicatorAndTitlesAndHighlightedElsewhere) {
