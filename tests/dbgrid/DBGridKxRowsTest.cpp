@@ -19,6 +19,7 @@
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 #include "tests/platform/ArrayDataSet.h"
 
+#include <functional>
 #include <random>
 
 namespace kx::test {
@@ -379,6 +380,28 @@ TEST_F(BufferRowsFixture, AScrollMovesTheHotRowsLookWithItsRecord) {
     EXPECT_TRUE(RowInvalidated(Top + 1)) << "where the hot record went";
     EXPECT_TRUE(RowInvalidated(Top + 2)) << "the row under the mouse";
     EXPECT_EQ(Grid->HotTrackCell().Y, Top + 2);
+}
+
+// A column that hides duplicates: after a scroll the top row shows a value its new neighbour
+// above no longer hides, so it is repainted although its pixels only moved.
+TEST_F(BufferRowsFixture, AScrollRepaintsTheTopRowWhenAColumnHidesDuplicates) {
+    SetWindow(10);
+    const int Shown = Grid->FullVisibleRolRowCount();
+    SetWindow(Shown);
+    const int Top = Grid->TopDataOffset();
+    Grid->MoveBy(Shown - 1);
+    const int Last = Grid->FullColCount() - 1;
+    auto TopRowInvalidated = [&] {
+        return std::any_of(Grid->InvalidatedRects.begin(), Grid->InvalidatedRects.end(), [&](const TGridRect& R) {
+            return R.Top == Top && R.Bottom == Top && R.Left == 0 && R.Right == Last;
+        });
+    };
+    for (const bool Hide : {false, true}) {
+        static_cast<TColumnKx*>(Grid->Columns()->GetColumn(0))->SetHideDuplicates(Hide);
+        Grid->InvalidatedRects.clear();
+        Grid->MoveBy(1);
+        EXPECT_EQ(TopRowInvalidated(), Hide) << (Hide ? "hiding duplicates" : "showing every value");
+    }
 }
 
 TEST_F(BufferRowsFixture, TheCurrentRowFollowsScrollsByOneAndByMoreThanTheWindow) {
@@ -750,6 +773,22 @@ TEST_F(RowsFixture, ADatasetChangeRefreshesTheSelectedRows) {
     }
 }
 
+// Under an update lock a dataset change leaves the current cell where it is; the relayout at the
+// lock's end puts it on the current record.
+TEST_F(RowsFixture, UnderAnUpdateLockTheCurrentCellFollowsTheRecordWhenTheLockEnds) {
+    OpenTen();
+    BindWithColumns(Grid);
+    const int Top = Grid->TopDataOffset();
+    Table->MoveBy(2);
+    ASSERT_EQ(Grid->Row(), Top + 2);
+    Grid->BeginUpdateLock();
+    Table->SetSortOrder(u"Id DESC");
+    EXPECT_EQ(Grid->Row(), Top + 2) << "nothing moves inside the lock";
+    Grid->EndUpdateLock();
+    EXPECT_EQ(Grid->Row(), Top + MemTable()->CurrentViewRow());
+    EXPECT_EQ(MemTable()->CurrentViewRow(), 7);
+}
+
 // ---- automatic row heights against a measurement of every row
 
 // Every row's height is what measuring its texts gives, written out here from the rule: the
@@ -840,6 +879,46 @@ TEST_F(RowsFixture, AutoRowHeightsEqualAMeasurementOfEveryRowThroughARandomRun) 
         Grid->SetDataSourceProp(nullptr);
         Grid->Columns()->Clear();
         Table->Close();
+    }
+}
+
+// A column's measured height follows its font, its width and its wrapping after it measured the
+// same text before: nothing measured under another font or width is taken again.
+TEST_F(RowsFixture, AColumnsRowHeightFollowsItsFontWidthAndWrapping) {
+    OpenTen();
+    BindWithColumns(Grid);
+    auto* Name = static_cast<TColumnKx*>(Grid->Columns()->GetColumn(1));
+    const int Default = Grid->DefaultRowHeight();
+    const int Lines = Grid->Options().Contains(dgRowLines) ? Grid->GridLineWidth() : 0;
+    auto Measured = [&] {
+        TCanvas* Canvas = Grid->Canvas();
+        Canvas->Font()->Assign(Name->Font());
+        TRect Box{0, 0, Name->Width() - 4, Default};
+        DrawText(Canvas, LongText, Box, DT_CALCRECT | DT_NOPREFIX | (Name->WordWrap() ? DT_WORDBREAK : 0u));
+        return Box.Height() > Default ? Box.Height() + (Grid->Flat() ? 1 : 3) + Lines : Default;
+    };
+    auto RowHeight = [&] {
+        int Height = 0;
+        Grid->InstantReadRow(3, [&] { Height = Name->CalcRowHeight(); });
+        return Height;
+    };
+    const int Narrow = RowHeight();
+    EXPECT_EQ(Narrow, Measured());
+    EXPECT_GT(Narrow, Default) << "the long name wraps";
+    struct TStep {
+        const char* Name;
+        std::function<void()> Change;
+    } Steps[] = {
+        {"a larger font", [&] { Name->Font()->SetSize(16); }},
+        {"a wider column", [&] { Name->SetWidth(400); }},
+        {"a narrow column again", [&] { Name->SetWidth(40); }},
+        {"bold", [&] { Name->Font()->SetStyle(TFontStyles{fsBold}); }},
+        {"no wrapping", [&] { Name->SetWordWrap(false); }},
+        {"a small font", [&] { Name->Font()->SetSize(6); }},
+    };
+    for (const TStep& Step : Steps) {
+        Step.Change();
+        EXPECT_EQ(RowHeight(), Measured()) << Step.Name;
     }
 }
 
