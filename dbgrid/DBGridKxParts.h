@@ -17,6 +17,7 @@
 #include "axisgrid/DBGridKxGrouping.h"
 #include "axisgrid/DBSumListKx.h"
 #include "dbgrid/DBGridKx.h"
+#include "dbgrid/STFilterExpressionKx.h"
 #include "gridbase/BookmarkListKx.h"
 #include "gridbase/GridToolWindowsKx.h"
 #include "gridbase/MemTreeKx.h"
@@ -695,27 +696,6 @@ public:
 
 // ---- default-behaviour object
 
-enum class TSTFilterDefaultOperatorKx : Byte {
-    fdoAuto,
-    fdoEqual,
-    fdoNotEqual,
-    fdoGreaterThan,
-    fdoLessThan,
-    fdoGreaterOrEqual,
-    fdoLessOrEqual,
-    fdoLike,
-    fdoNotLike,
-    fdoIn,
-    fdoNotIn,
-    fdoBeginsWith,
-    fdoDoesntBeginWith,
-    fdoEndsWith,
-    fdoDoesntEndWith,
-    fdoContains,
-    fdoDoesntContain
-};
-using enum TSTFilterDefaultOperatorKx;
-
 enum class TDBGridKxStyleIndicatorTitleMenuKx : Byte {
     itmVisibleColumnsKx,
     itmCut,
@@ -777,6 +757,12 @@ public:
     }
     // smDownKx descending, smUpKx ascending; smNoneKx raises.
     virtual TSortOrderKx GetSortOrderForSortMarker(TCustomDBGridKx* Grid, TColumnKx* Column, TSortMarkerKx SortMarker);
+
+    // ---- column filters
+    // The operator a bare value in Column's filter gets: fdoEqual for a column with an active
+    // lookup, else the setting for the expression's value type (strings for every other type).
+    virtual TSTFilterDefaultOperatorKx GetSTFilterDefaultOperator(TCustomDBGridKx* Grid, TColumnKx* Column,
+                                                                  const TSTFilterExpressionKx& Expression);
 
     TDBGridKxCenterGridEvent OnApplyFilter;
     TDBGridKxCenterGridEvent OnApplySorting;
