@@ -4,6 +4,7 @@
 
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DbUtilsKx.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <algorithm>

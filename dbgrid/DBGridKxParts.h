@@ -17,7 +17,6 @@
 #include "axisgrid/DBGridKxGrouping.h"
 #include "axisgrid/DBSumListKx.h"
 #include "dbgrid/DBGridKx.h"
-#include "dbgrid/STFilterExpressionKx.h"
 #include "gridbase/BookmarkListKx.h"
 #include "gridbase/GridToolWindowsKx.h"
 #include "gridbase/MemTreeKx.h"
@@ -31,6 +30,7 @@
 namespace kx {
 
 class TPopupMenu;
+struct TSTFilterExpressionKx; // DbUtilsKx.h
 
 // ---- filter row settings
 
@@ -695,6 +695,28 @@ public:
 };
 
 // ---- default-behaviour object
+
+// The operator a condition written as a bare value gets; the center chooses it per column.
+enum class TSTFilterDefaultOperatorKx : Byte {
+    fdoAuto,
+    fdoEqual,
+    fdoNotEqual,
+    fdoGreaterThan,
+    fdoLessThan,
+    fdoGreaterOrEqual,
+    fdoLessOrEqual,
+    fdoLike,
+    fdoNotLike,
+    fdoIn,
+    fdoNotIn,
+    fdoBeginsWith,
+    fdoDoesntBeginWith,
+    fdoEndsWith,
+    fdoDoesntEndWith,
+    fdoContains,
+    fdoDoesntContain
+};
+using enum TSTFilterDefaultOperatorKx;
 
 enum class TDBGridKxStyleIndicatorTitleMenuKx : Byte {
     itmVisibleColumnsKx,

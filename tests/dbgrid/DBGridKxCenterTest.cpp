@@ -5,6 +5,7 @@
 
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DbUtilsKx.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
 #include <gtest/gtest.h>
