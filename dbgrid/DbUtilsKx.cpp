@@ -512,6 +512,14 @@ String STFilterValueText(const Variant& Value) {
     if (Value.IsNull()) {
         return u"Null";
     }
+    if (Value.IsArray()) {
+        // A key of several fields.
+        String Result;
+        for (int I = VarArrayLowBound(Value); I <= VarArrayHighBound(Value); ++I) {
+            Result += (I > VarArrayLowBound(Value) ? u"," : u"") + STFilterValueText(VarArrayGet(Value, I));
+        }
+        return Result;
+    }
     if (VarIsFloat(Value) && Value.VarType() != varCurrency) {
         return FloatToStr(Value.AsDouble());
     }
