@@ -246,5 +246,16 @@ TEST_F(DbUtilsKxTest, FieldTypesGiveTheirOperandTypes) {
     EXPECT_EQ(FieldTypeOperandType(ftTimeStampOffset), botNon);
 }
 
+TEST_F(DbUtilsKxTest, ShutDownReleasesTheFieldNameBracketsAndStartUpRestoresThem) {
+    EXPECT_EQ(FilterFieldNamePrefix + u"F" + FilterFieldNameSuffix, u"[F]");
+    DoneDbUtilsKxUnit();
+    EXPECT_EQ(FilterFieldNamePrefix + FilterFieldNameSuffix, u"");
+    DoneDbUtilsKxUnit(); // a second shut-down does nothing
+    InitDbUtilsKxUnit();
+    InitDbUtilsKxUnit();
+    EXPECT_EQ(FilterFieldNamePrefix + u"F" + FilterFieldNameSuffix, u"[F]");
+    EXPECT_EQ(Describe(Parse(u"NOT LIKE 'a'", botString)), "NotLike 'a'");
+}
+
 } // namespace
 } // namespace kx

@@ -5,6 +5,8 @@
 #include "DbUtilsKxTestSupport.h"
 
 #include "dbgrid/DBGridKxFilterItems.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/Stream.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace kx::test {
@@ -235,6 +237,28 @@ TEST_F(ColumnFilterTest, AssignCopiesTheSettingsButNotTheFilter) {
     EXPECT_EQ(Filter(Qty())->ListField(), u"L");
     EXPECT_EQ(Filter(Qty())->ExpressionStr(), u"");
     EXPECT_EQ(Filter(Qty())->GetFilterFieldName(), u"Other");
+}
+
+// The settings stream with the column; the filter text is the operator's and is not stored.
+TEST_F(ColumnFilterTest, SettingsStreamWithTheColumn) {
+    TSTColumnFilterKx* F = Filter(Qty());
+    F->SetDataField(u"Amount");
+    F->SetVisible(false);
+    F->SetMultiValues(true);
+    F->SetKeyField(u"K");
+    F->SetExpressionStr(u">1");
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    WriteComponentToStream(*Stream, Grid);
+    Stream->SetPosition(0);
+    TOwnedPtr<TDBGridKx> Copy(New<TDBGridKx>(nullptr));
+    ReadComponentFromStream(*Stream, Copy.get());
+    TSTColumnFilterKx* Read = Copy->Columns()->GetColumn(1)->STFilter();
+    EXPECT_EQ(Read->DataField(), u"Amount");
+    EXPECT_FALSE(Read->Visible());
+    EXPECT_TRUE(Read->MultiValues());
+    EXPECT_EQ(Read->KeyField(), u"K");
+    EXPECT_EQ(Read->ExpressionStr(), u"");
+    EXPECT_TRUE(Copy->Columns()->GetColumn(0)->STFilter()->Visible());
 }
 
 } // namespace
