@@ -514,7 +514,7 @@ String STFilterValueText(const Variant& Value) {
         }
         return Result;
     }
-    if (VarIsFloat(Value) && Value.VarType() != varCurrency) {
+    if (VarIsFloat(Value)) {
         return FloatToStr(Value.AsDouble());
     }
     if (Value.VarType() == varDate) {

@@ -12,25 +12,25 @@
 namespace kx::test {
 namespace {
 
-using TTownPredicate = std::function<bool(const TTownRow&)>;
+using TFilterTextTownPredicate = std::function<bool(const TTownRow&)>;
 
 struct FilterTextCase {
     const char* What;
     std::vector<std::pair<int, const char16_t*>> Filters; // column index, typed text
     const char16_t* Expected;
-    TTownPredicate Keeps;
+    TFilterTextTownPredicate Keeps;
 };
 
-double QtyOf(const TTownRow& Row) {
+double FilterTextQtyOf(const TTownRow& Row) {
     return Row.Qty.IsNull() ? -1 : Row.Qty.AsDouble();
 }
 
 // The table engine compares a Null text as the empty text.
-String CityOf(const TTownRow& Row) {
+String FilterTextCityOf(const TTownRow& Row) {
     return VarToStr(Row.City);
 }
 
-bool BornOn(const TTownRow& Row, int Year, int Month, int Day) {
+bool FilterTextBornOn(const TTownRow& Row, int Year, int Month, int Day) {
     return !Row.Born.IsNull() && Row.Born.AsDateTime() == EncodeDate(Year, Month, Day);
 }
 
@@ -61,7 +61,7 @@ protected:
         Table->SetFiltered(false);
         return Ids;
     }
-    static std::vector<int> Kept(const TTownPredicate& Keeps) {
+    static std::vector<int> Kept(const TFilterTextTownPredicate& Keeps) {
         std::vector<int> Ids;
         for (const TTownRow& Row : TownRows()) {
             if (Keeps(Row)) {
@@ -79,29 +79,34 @@ protected:
     }
 };
 
-const FilterTextCase RussianCases[] = {
+const FilterTextCase FilterTextRussianCases[] = {
     {"two columns, the second with two conditions",
      {{0, u"~Mos%"}, {1, u">=10 AND <20"}},
      u" [City] Like 'Mos%' AND  [Qty] >= 10 AND [Qty] < 20 ",
-     [](const TTownRow& R) { return CityOf(R).starts_with(u"Mos") && QtyOf(R) >= 10 && QtyOf(R) < 20; }},
+     [](const TTownRow& R) {
+         return FilterTextCityOf(R).starts_with(u"Mos") && FilterTextQtyOf(R) >= 10 && FilterTextQtyOf(R) < 20;
+     }},
     {"a list",
      {{1, u"in (1,2)"}},
      u" ([Qty] In(1 ,  2) ) ",
-     [](const TTownRow& R) { return QtyOf(R) == 1 || QtyOf(R) == 2; }},
+     [](const TTownRow& R) { return FilterTextQtyOf(R) == 1 || FilterTextQtyOf(R) == 2; }},
     {"a relation OR with a null test",
      {{1, u"=1 OR =Null"}},
      u"( [Qty] = 1 OR [Qty] IS NULL) ",
-     [](const TTownRow& R) { return QtyOf(R) == 1 || R.Qty.IsNull(); }},
-    {"a float operand", {{1, u">2,5"}}, u" [Qty] > 2,5 ", [](const TTownRow& R) { return QtyOf(R) > 2.5; }},
+     [](const TTownRow& R) { return FilterTextQtyOf(R) == 1 || R.Qty.IsNull(); }},
+    {"a float operand", {{1, u">2,5"}}, u" [Qty] > 2,5 ", [](const TTownRow& R) { return FilterTextQtyOf(R) > 2.5; }},
     {"a quote in a value",
      {{0, u"='O''Neil'"}},
      u" [City] = 'O''Neil' ",
-     [](const TTownRow& R) { return CityOf(R) == u"O'Neil"; }},
-    {"a single list value", {{1, u"in (10)"}}, u" ([Qty] In(10) ) ", [](const TTownRow& R) { return QtyOf(R) == 10; }},
+     [](const TTownRow& R) { return FilterTextCityOf(R) == u"O'Neil"; }},
+    {"a single list value",
+     {{1, u"in (10)"}},
+     u" ([Qty] In(10) ) ",
+     [](const TTownRow& R) { return FilterTextQtyOf(R) == 10; }},
     {"a list with Null",
      {{1, u"in (1,Null)"}},
      u" ([Qty] In(1)  OR [Qty] Is Null ) ",
-     [](const TTownRow& R) { return QtyOf(R) == 1 || R.Qty.IsNull(); }},
+     [](const TTownRow& R) { return FilterTextQtyOf(R) == 1 || R.Qty.IsNull(); }},
     // Nothing but Nulls would leave an empty "In()" that no parser reads.
     {"a list of Nulls only",
      {{1, u"in (Null,Null)"}},
@@ -110,7 +115,7 @@ const FilterTextCase RussianCases[] = {
     {"a date",
      {{2, u"=01.02.2020"}},
      u" [Born] = '01.02.2020' ",
-     [](const TTownRow& R) { return BornOn(R, 2020, 2, 1); }},
+     [](const TTownRow& R) { return FilterTextBornOn(R, 2020, 2, 1); }},
     {"a key/pick-list column filters its keys",
      {{3, u"=Yes"}},
      u" [Kind] = '1' ",
@@ -122,19 +127,19 @@ const FilterTextCase RussianCases[] = {
     {"not like",
      {{0, u"!~Mos%"}},
      u" Not ( [City] Like 'Mos%') ",
-     [](const TTownRow& R) { return !CityOf(R).starts_with(u"Mos"); }},
+     [](const TTownRow& R) { return !FilterTextCityOf(R).starts_with(u"Mos"); }},
     {"a second condition's list is written without the list syntax",
      {{1, u"=1 OR in (10,15)"}},
      u"( [Qty] = 1 OR ([Qty] = 10 OR [Qty] = 15)) ",
-     [](const TTownRow& R) { return QtyOf(R) == 1 || QtyOf(R) == 10 || QtyOf(R) == 15; }},
+     [](const TTownRow& R) { return FilterTextQtyOf(R) == 1 || FilterTextQtyOf(R) == 10 || FilterTextQtyOf(R) == 15; }},
     {"not null and not in",
      {{0, u"<>Null"}, {1, u"!in (1,20)"}},
      u" [City] IS NOT NULL AND  NOT ([Qty] In(1 ,  20) ) ",
-     [](const TTownRow& R) { return !R.City.IsNull() && QtyOf(R) != 1 && QtyOf(R) != 20; }},
+     [](const TTownRow& R) { return !R.City.IsNull() && FilterTextQtyOf(R) != 1 && FilterTextQtyOf(R) != 20; }},
 };
 
 TEST_F(FilterTextTest, ColumnFiltersBecomeTheTextTheTableEngineReads) {
-    for (const FilterTextCase& Case : RussianCases) {
+    for (const FilterTextCase& Case : FilterTextRussianCases) {
         Check(Case);
     }
 }
@@ -152,21 +157,21 @@ TEST_F(FilterTextTest, AFractionInAListIsReadBackInTheRussianSettings) {
     EXPECT_EQ(Passing(Text), (std::vector<int>{1, 2}));
 }
 
-const FilterTextCase InvariantCases[] = {
-    {"a float operand", {{1, u">2.5"}}, u" [Qty] > 2.5 ", [](const TTownRow& R) { return QtyOf(R) > 2.5; }},
+const FilterTextCase FilterTextInvariantCases[] = {
+    {"a float operand", {{1, u">2.5"}}, u" [Qty] > 2.5 ", [](const TTownRow& R) { return FilterTextQtyOf(R) > 2.5; }},
     {"fractions in a list",
      {{1, u"in (2.5,10)"}},
      u" ([Qty] In(2.5 ,  10) ) ",
-     [](const TTownRow& R) { return QtyOf(R) == 2.5 || QtyOf(R) == 10; }},
+     [](const TTownRow& R) { return FilterTextQtyOf(R) == 2.5 || FilterTextQtyOf(R) == 10; }},
     {"a date",
      {{2, u"=02/01/2020"}},
      u" [Born] = '02/01/2020' ",
-     [](const TTownRow& R) { return BornOn(R, 2020, 2, 1); }},
+     [](const TTownRow& R) { return FilterTextBornOn(R, 2020, 2, 1); }},
 };
 
 TEST_F(FilterTextTest, NumbersAndDatesFollowTheInvariantSettings) {
     TFormatSettingsScope Invariant{TFormatSettings::Invariant()};
-    for (const FilterTextCase& Case : InvariantCases) {
+    for (const FilterTextCase& Case : FilterTextInvariantCases) {
         Check(Case);
     }
 }

@@ -20,20 +20,20 @@ std::string DbUtilsUtf8(const String& Text) {
     return Utf16ToUtf8(Text);
 }
 
-const char* const OperatorNames[] = {
+const char* const STFilterOperatorNames[] = {
     "Non",         "Equal", "NotEqual", "GreaterThan", "LessThan",    "GreaterOrEqual",
     "LessOrEqual", "Like",  "NotLike",  "In",          "NotIn",       "Null",
     "NotNull",     "AND",   "OR",       "Value",       "EqualToNull", "NotEqualToNull"};
 
 // n for a number, d for a date, quotes for a text; a list in brackets.
-std::string DescribeOperand(const Variant& Value) {
+std::string STFilterDescribeOperand(const Variant& Value) {
     if (Value.IsNull()) {
         return "Null";
     }
     if (Value.IsArray()) {
         std::string Result = "[";
         for (int I = VarArrayLowBound(Value); I <= VarArrayHighBound(Value); ++I) {
-            Result += (I > VarArrayLowBound(Value) ? "," : "") + DescribeOperand(VarArrayGet(Value, I));
+            Result += (I > VarArrayLowBound(Value) ? "," : "") + STFilterDescribeOperand(VarArrayGet(Value, I));
         }
         return Result + "]";
     }
@@ -46,16 +46,18 @@ std::string DescribeOperand(const Variant& Value) {
     return "'" + DbUtilsUtf8(VarToStr(Value)) + "'";
 }
 
-std::string Describe(const TSTFilterExpressionKx& E) {
-    std::string Result = std::string(OperatorNames[static_cast<int>(E.Operator1)]) + " " + DescribeOperand(E.Operand1);
+std::string STFilterDescribe(const TSTFilterExpressionKx& E) {
+    std::string Result =
+        std::string(STFilterOperatorNames[static_cast<int>(E.Operator1)]) + " " + STFilterDescribeOperand(E.Operand1);
     if (E.Relation != foNon) {
-        Result += std::string(" ") + OperatorNames[static_cast<int>(E.Relation)] + " " +
-                  OperatorNames[static_cast<int>(E.Operator2)] + " " + DescribeOperand(E.Operand2);
+        Result += std::string(" ") + STFilterOperatorNames[static_cast<int>(E.Relation)] + " " +
+                  STFilterOperatorNames[static_cast<int>(E.Operator2)] + " " + STFilterDescribeOperand(E.Operand2);
     }
     return Result;
 }
 
-TSTFilterExpressionKx Parse(const String& Text, TSTOperandTypeKx Type, TSTFilterDefaultOperatorKx Default = fdoAuto) {
+TSTFilterExpressionKx STFilterParse(const String& Text, TSTOperandTypeKx Type,
+                                    TSTFilterDefaultOperatorKx Default = fdoAuto) {
     TSTFilterExpressionKx E;
     E.ExpressionType = Type;
     ParseSTFilterExpression(Text, E, Default);
@@ -69,14 +71,14 @@ protected:
     TFormatSettingsScope Settings{TFormatSettings::Russian()};
 };
 
-struct ParseCase {
+struct STFilterParseCase {
     const char16_t* Text;
     TSTOperandTypeKx Type;
     TSTFilterDefaultOperatorKx Default;
     const char* Expected;
 };
 
-const ParseCase ParseCases[] = {
+const STFilterParseCase STFilterParseCases[] = {
     // A bare value takes the default operator; fdoAuto picks by the value type.
     {u"abc", botString, fdoAuto, "Like 'abc'"},
     {u"10", botNumber, fdoAuto, "Equal n10"},
@@ -135,21 +137,21 @@ const ParseCase ParseCases[] = {
 };
 
 TEST_F(DbUtilsKxTest, ParserReadsTheFilterLanguage) {
-    for (const ParseCase& Case : ParseCases) {
+    for (const STFilterParseCase& Case : STFilterParseCases) {
         SCOPED_TRACE(DbUtilsUtf8(Case.Text));
-        const TSTFilterExpressionKx E = Parse(Case.Text, Case.Type, Case.Default);
-        EXPECT_EQ(Describe(E), Case.Expected);
+        const TSTFilterExpressionKx E = STFilterParse(Case.Text, Case.Type, Case.Default);
+        EXPECT_EQ(STFilterDescribe(E), Case.Expected);
         EXPECT_EQ(E.ExpressionType, Case.Type);
     }
 }
 
-struct ErrorCase {
+struct STFilterErrorCase {
     const char16_t* Text;
     const char16_t* Message;
 };
 
 // Each message is the message table's text followed by the trimmed filter text.
-const ErrorCase ErrorCases[] = {
+const STFilterErrorCase STFilterErrorCases[] = {
     {u"in 5", u"'(' пропущена: in 5"},
     {u"not in 5", u"'(' пропущена: not in 5"},
     {u"(5)", u"Ошибка в выражении: (5)"},
@@ -167,9 +169,9 @@ const ErrorCase ErrorCases[] = {
 };
 
 TEST_F(DbUtilsKxTest, BadTextsRaiseTheirMessageAndLeaveTheExpressionAlone) {
-    for (const ErrorCase& Case : ErrorCases) {
+    for (const STFilterErrorCase& Case : STFilterErrorCases) {
         SCOPED_TRACE(DbUtilsUtf8(Case.Text));
-        TSTFilterExpressionKx E = Parse(u">=10 AND <20", botNumber);
+        TSTFilterExpressionKx E = STFilterParse(u">=10 AND <20", botNumber);
         try {
             ParseSTFilterExpression(Case.Text, E, fdoAuto);
             ADD_FAILURE() << "no exception";
@@ -178,32 +180,32 @@ TEST_F(DbUtilsKxTest, BadTextsRaiseTheirMessageAndLeaveTheExpressionAlone) {
         } catch (const Exception& Error) {
             EXPECT_EQ(DbUtilsUtf8(Error.Message()), DbUtilsUtf8(Case.Message));
         }
-        EXPECT_EQ(Describe(E), "GreaterOrEqual n10 AND LessThan n20");
+        EXPECT_EQ(STFilterDescribe(E), "GreaterOrEqual n10 AND LessThan n20");
     }
 }
 
 TEST_F(DbUtilsKxTest, OperandsThatAreNoNumberRaiseTheConversionErrorAndChangeNothing) {
-    TSTFilterExpressionKx E = Parse(u"=5", botNumber);
+    TSTFilterExpressionKx E = STFilterParse(u"=5", botNumber);
     EXPECT_THROW(ParseSTFilterExpression(u"=1 OR =abc", E, fdoAuto), EConvertError);
     EXPECT_THROW(ParseSTFilterExpression(u"abc", E, fdoContains), EConvertError);
-    EXPECT_EQ(Describe(E), "Equal n5");
+    EXPECT_EQ(STFilterDescribe(E), "Equal n5");
 }
 
 // With "," as the decimal separator a list cannot hold a fraction: the comma parts the list.
 TEST_F(DbUtilsKxTest, AListCommaPartsAFractionInTheRussianSettings) {
-    EXPECT_EQ(Describe(Parse(u"in (2,5)", botNumber)), "In [n2,n5]");
+    EXPECT_EQ(STFilterDescribe(STFilterParse(u"in (2,5)", botNumber)), "In [n2,n5]");
     TFormatSettingsScope Invariant{TFormatSettings::Invariant()};
-    EXPECT_EQ(Describe(Parse(u"in (2.5,3)", botNumber)), "In [n2.5,n3]");
+    EXPECT_EQ(STFilterDescribe(STFilterParse(u"in (2.5,3)", botNumber)), "In [n2.5,n3]");
 }
 
-struct RoundTripCase {
+struct STFilterRoundTripCase {
     const char16_t* Text;
     TSTOperandTypeKx Type;
     const char16_t* Canonical;
 };
 
 // The canonical text parses back to the same expression; quotes inside values are doubled.
-const RoundTripCase RoundTripCases[] = {
+const STFilterRoundTripCase STFilterRoundTripCases[] = {
     {u">=10 AND <20", botNumber, u">= 10 AND < 20"},
     {u"='O''Brien'", botString, u"= 'O''Brien'"},
     {u"O'Brien", botString, u"~ 'O''Brien'"},
@@ -218,17 +220,17 @@ const RoundTripCase RoundTripCases[] = {
 };
 
 TEST_F(DbUtilsKxTest, CanonicalTextParsesBackToTheSameExpression) {
-    for (const RoundTripCase& Case : RoundTripCases) {
+    for (const STFilterRoundTripCase& Case : STFilterRoundTripCases) {
         SCOPED_TRACE(DbUtilsUtf8(Case.Text));
-        const TSTFilterExpressionKx E = Parse(Case.Text, Case.Type);
+        const TSTFilterExpressionKx E = STFilterParse(Case.Text, Case.Type);
         const String Canonical = STFilterExpressionToStr(E);
         EXPECT_EQ(DbUtilsUtf8(Canonical), DbUtilsUtf8(Case.Canonical));
-        EXPECT_EQ(Describe(Parse(Canonical, Case.Type)), Describe(E));
+        EXPECT_EQ(STFilterDescribe(STFilterParse(Canonical, Case.Type)), STFilterDescribe(E));
     }
 }
 
 TEST_F(DbUtilsKxTest, CanonicalTextOfNoFilterIsEmpty) {
-    EXPECT_EQ(STFilterExpressionToStr(Parse(u"", botString)), u"");
+    EXPECT_EQ(STFilterExpressionToStr(STFilterParse(u"", botString)), u"");
     TSTFilterExpressionKx Untyped;
     Untyped.Operator1 = foEqual;
     Untyped.Operand1 = Variant(u"x");
@@ -254,7 +256,7 @@ TEST_F(DbUtilsKxTest, ShutDownReleasesTheFieldNameBracketsAndStartUpRestoresThem
     InitDbUtilsKxUnit();
     InitDbUtilsKxUnit();
     EXPECT_EQ(FilterFieldNamePrefix + u"F" + FilterFieldNameSuffix, u"[F]");
-    EXPECT_EQ(Describe(Parse(u"NOT LIKE 'a'", botString)), "NotLike 'a'");
+    EXPECT_EQ(STFilterDescribe(STFilterParse(u"NOT LIKE 'a'", botString)), "NotLike 'a'");
 }
 
 } // namespace

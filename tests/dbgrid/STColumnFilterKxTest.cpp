@@ -14,12 +14,12 @@ namespace {
 
 using ColumnFilterTest = ColumnFilterFixture;
 
-bool TitleBold(TColumnKx* Column) {
+bool ColumnFilterTitleBold(TColumnKx* Column) {
     return Column->Title()->Font()->Style().Contains(fsBold);
 }
 
 // A value list as a filter drop-down fills it: command rows first, then one data row per value.
-TOwnedPtr<TStringList> ValueList(std::initializer_list<const char16_t*> Values) {
+TOwnedPtr<TStringList> ColumnFilterValueList(std::initializer_list<const char16_t*> Values) {
     TOwnedPtr<TStringList> Items(New<TStringList>());
     Items->AddObject(u"(All)", FilterPopupSpecItemKx(ptFilterSpecItemAll));
     for (const char16_t* Value : Values) {
@@ -41,13 +41,13 @@ TEST_F(ColumnFilterTest, TextIsStoredAsTypedParsedWithTheCentersOperatorAndBolde
     EXPECT_EQ(E.ExpressionType, botString);
     EXPECT_EQ(E.Operator1, foLike);
     EXPECT_EQ(VarToStr(E.Operand1), u"%abc%");
-    EXPECT_TRUE(TitleBold(City()));
-    EXPECT_FALSE(TitleBold(Qty()));
+    EXPECT_TRUE(ColumnFilterTitleBold(City()));
+    EXPECT_FALSE(ColumnFilterTitleBold(Qty()));
 
     Filter(City())->Clear();
     EXPECT_EQ(Filter(City())->ExpressionStr(), u"");
     EXPECT_EQ(Filter(City())->Expression().Operator1, foNon);
-    EXPECT_FALSE(TitleBold(City()));
+    EXPECT_FALSE(ColumnFilterTitleBold(City()));
 }
 
 TEST_F(ColumnFilterTest, ColumnsGiveTheirValueType) {
@@ -69,7 +69,7 @@ TEST_F(ColumnFilterTest, ABadTextKeepsTheOldTextAndExpression) {
     EXPECT_EQ(E.Operator1, foEqual);
     EXPECT_EQ(E.Operand1.AsDouble(), 5.0);
     EXPECT_EQ(E.Relation, foNon);
-    EXPECT_TRUE(TitleBold(Qty()));
+    EXPECT_TRUE(ColumnFilterTitleBold(Qty()));
 }
 
 TEST_F(ColumnFilterTest, KeyPickListColumnFiltersOnTheKeyOfTheShownText) {
@@ -119,29 +119,29 @@ TEST_F(ColumnFilterTest, AssignedExpressionWritesItsCanonicalText) {
     Filter(City())->SetExpression(E);
     EXPECT_EQ(Filter(City())->ExpressionStr(), u"In ('a','b')");
     EXPECT_EQ(Filter(City())->Expression().Operator1, foIn);
-    EXPECT_TRUE(TitleBold(City()));
+    EXPECT_TRUE(ColumnFilterTitleBold(City()));
 }
 
 TEST_F(ColumnFilterTest, TickedValuesBecomeTheFilter) {
-    TOwnedPtr<TStringList> Items = ValueList({u"Moscow", u"O'Neil", u"Oslo"});
+    TOwnedPtr<TStringList> Items = ColumnFilterValueList({u"Moscow", u"O'Neil", u"Oslo"});
     Filter(City())->SetExpressionFromCheckedItems(Items.get(), {true, true, true, false});
     EXPECT_EQ(Filter(City())->ExpressionStr(), u"in ('Moscow','O''Neil')") << "the command row does not count";
     EXPECT_EQ(VarToStr(VarArrayGet(Filter(City())->Expression().Operand1, 1)), u"O'Neil");
 
-    TOwnedPtr<TStringList> Dates = ValueList({u"", u"01.02.2020"});
+    TOwnedPtr<TStringList> Dates = ColumnFilterValueList({u"", u"01.02.2020"});
     Filter(Born())->SetExpressionFromCheckedItems(Dates.get(), {false, true, false});
     EXPECT_EQ(Filter(Born())->ExpressionStr(), u"=Null");
     EXPECT_EQ(Filter(Born())->Expression().Operator1, foNull);
 
     Filter(City())->SetExpressionFromCheckedItems(Items.get(), {false, false, false, false});
     EXPECT_EQ(Filter(City())->ExpressionStr(), u"");
-    EXPECT_FALSE(TitleBold(City()));
+    EXPECT_FALSE(ColumnFilterTitleBold(City()));
 }
 
 TEST_F(ColumnFilterTest, TickedValuesApplyAtOnceWhileInstantApplyFollowsLocal) {
     int Applied = 0;
     Grid->OnApplyFilter = [&Applied](TObject*) { ++Applied; };
-    TOwnedPtr<TStringList> Items = ValueList({u"Moscow"});
+    TOwnedPtr<TStringList> Items = ColumnFilterValueList({u"Moscow"});
     Filter(City())->SetExpressionFromCheckedItems(Items.get(), {false, true});
     EXPECT_EQ(Applied, 0);
     Grid->STFilter()->SetLocal(true);
@@ -153,7 +153,7 @@ TEST_F(ColumnFilterTest, TickedValuesApplyAtOnceWhileInstantApplyFollowsLocal) {
 }
 
 TEST_F(ColumnFilterTest, FilterTicksTheValuesItSelects) {
-    TOwnedPtr<TStringList> Items = ValueList({u"Moscow", u"O'Neil", u"Oslo"});
+    TOwnedPtr<TStringList> Items = ColumnFilterValueList({u"Moscow", u"O'Neil", u"Oslo"});
     std::vector<bool> States(4, false);
     Filter(City())->SetExpressionStr(u"in ('Oslo','Moscow')");
     Filter(City())->CheckListValuesFromExpression(Items.get(), States);
@@ -165,21 +165,21 @@ TEST_F(ColumnFilterTest, FilterTicksTheValuesItSelects) {
     EXPECT_EQ(Second, (std::vector<bool>{false, false, true, true}));
 
     // A lookup filter holds keys; its list shows the names.
-    TOwnedPtr<TStringList> Names = ValueList({u"Russia", u"Ireland", u"Norway"});
+    TOwnedPtr<TStringList> Names = ColumnFilterValueList({u"Russia", u"Ireland", u"Norway"});
     Filter(Country())->SetExpressionStr(u"in (Norway,Russia)");
     std::vector<bool> Ticked(4, false);
     Filter(Country())->CheckListValuesFromExpression(Names.get(), Ticked);
     EXPECT_EQ(Ticked, (std::vector<bool>{false, true, false, true}));
 }
 
-struct OperandTextCase {
+struct ColumnFilterOperandTextCase {
     const char16_t* Text;
     TSTFilterOperatorKx Operator;
     const char16_t* Shown;
 };
 
 // Quoted only where the dialog's text would not read back as the one value.
-const OperandTextCase OperandTextCases[] = {
+const ColumnFilterOperandTextCase ColumnFilterOperandTextCases[] = {
     {u"Moscow", foEqual, u"Moscow"},
     {u"a,b", foIn, u"'a,b'"},
     {u"a,b", foEqual, u"a,b"},
@@ -194,7 +194,7 @@ const OperandTextCase OperandTextCases[] = {
 };
 
 TEST_F(ColumnFilterTest, OperandTextsAreQuotedWhereTheyWouldNotReadBack) {
-    for (const OperandTextCase& Case : OperandTextCases) {
+    for (const ColumnFilterOperandTextCase& Case : ColumnFilterOperandTextCases) {
         SCOPED_TRACE(Utf8(Case.Text));
         EXPECT_EQ(Filter(City())->GetOperandAsString(Case.Operator, Variant(Case.Text)), Case.Shown);
     }
