@@ -236,4 +236,24 @@ TEST_F(ColumnsFixture, ClearingSortMarkersSurvivesAnEmptyPlaceInTheList) {
     EXPECT_EQ(Title(0)->SortMarker(), MarkerNone);
 }
 
+// The first marker of a title click is the center's; a grid without a center starts with up.
+TEST_F(ColumnsFixture, TheFirstSortMarkerComesFromTheCenter) {
+    class TDownFirstCenter : public TDBGridKxCenter {
+    public:
+        TSortMarkerKx GetFirstSortMarkerState(TCustomDBGridKx*, TColumnKx*) override { return MarkerDown; }
+    };
+    AddColumns({u"Id", u"Name"});
+    TDBGridKxCenter* Shared = Grid->Center();
+    TOwnedPtr<TDownFirstCenter> Center(New<TDownFirstCenter>());
+    Grid->SetCenter(Center.get());
+    Title(0)->SetNextSortMarkerValue(false);
+    EXPECT_EQ(Title(0)->SortMarker(), MarkerDown);
+    Title(0)->SetNextSortMarkerValue(false);
+    EXPECT_EQ(Title(0)->SortMarker(), MarkerUp) << "then the other one";
+    Grid->SetCenter(nullptr);
+    Title(1)->SetNextSortMarkerValue(false);
+    EXPECT_EQ(Title(1)->SortMarker(), MarkerUp);
+    Grid->SetCenter(Shared);
+}
+
 } // namespace kx::test
