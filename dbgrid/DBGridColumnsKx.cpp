@@ -8,6 +8,7 @@
 #include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxUnit.h"
 #include "dbgrid/DbUtilsKx.h"
+#include "dbgrid/STColumnFilterKx.h"
 
 #include "axisgrid/DBLookupDataKx.h"
 #include "gridbase/DropDownFormParamsKx.h"
@@ -476,6 +477,7 @@ void TColumnKx::Create(TCollection* Collection) {
         TBaseColumnKx::Create(Collection);
         FFooter = NewFooter();
         FFooters = NewFooters();
+        FSTFilter = NewSTFilter();
         FAutoFitColWidth = true;
         FInitWidth = Width();
     };
@@ -502,6 +504,7 @@ void TColumnKx::Destroy() {
         Cols->FUpDownBaseColumn = nullptr;
     }
     FreeFooters();
+    FreeAndNil(FSTFilter);
     TBaseColumnKx::Destroy();
 }
 
@@ -942,6 +945,7 @@ const TClassRef& TDBGridColumnKx::StaticClass() {
             .Default(0)
             .ClassProp<TMRUListKx>(u"MRUList", &B::MRUList, &B::SetMRUList)
             .ClassProp<TPopupMenu>(u"PopupMenu", &B::PopupMenu, &B::SetPopupMenu)
+            .ClassProp<TSTColumnFilterKx>(u"STFilter", &C::STFilter, &C::SetSTFilter)
             .IntProp(u"Width", &C::Width, &C::SetWidth)
             .Stored(&C::IsWidthStored)
             .Build();
