@@ -6,6 +6,7 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridDataSetFeaturesKx.h"
 #include "dbgrid/DbUtilsKx.h"
+#include "dbgrid/STColumnFilterKx.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
@@ -144,8 +145,12 @@ bool TDBGridKxCenter::ColumnValueTypeIsComparable(TCustomDBGridKx*, TColumnKx* C
 
 TSTFilterDefaultOperatorKx TDBGridKxCenter::GetSTFilterDefaultOperator(TCustomDBGridKx*, TColumnKx* Column,
                                                                        const TSTFilterExpressionKx& Expression) {
-    // A lookup column filters on its keys, which only equality can match.
+    // A lookup column, or a column filter over a key list, filters on keys, which only equality
+    // can match.
     if (Column != nullptr && Column->LookupParams() != nullptr && Column->LookupParams()->LookupActive()) {
+        return fdoEqual;
+    }
+    if (Column != nullptr && Column->STFilter() != nullptr && !Column->STFilter()->KeyField().empty()) {
         return fdoEqual;
     }
     switch (Expression.ExpressionType) {

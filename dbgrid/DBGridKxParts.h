@@ -817,7 +817,8 @@ public:
 
     // ---- column filters
     // The operator a bare value in Column's filter gets: fdoEqual for a column with an active
-    // lookup, else the setting for the expression's value type (strings for every other type).
+    // lookup or a column filter with a KeyField, else the setting for the expression's value type
+    // (strings for every other type).
     virtual TSTFilterDefaultOperatorKx GetSTFilterDefaultOperator(TCustomDBGridKx* Grid, TColumnKx* Column,
                                                                   const TSTFilterExpressionKx& Expression);
 

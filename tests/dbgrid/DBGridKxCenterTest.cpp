@@ -7,6 +7,7 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridDataSetFeaturesKx.h"
 #include "dbgrid/DbUtilsKx.h"
+#include "dbgrid/STColumnFilterKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/Field.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
@@ -77,7 +78,7 @@ TEST_F(CenterFixture, DefaultOperatorFollowsTheSettingOfTheExpressionsType) {
     EXPECT_EQ(Other->GetSTFilterDefaultOperator(Grid, Name, Fresh), fdoAuto) << "a new center leaves it to the type";
 }
 
-TEST_F(CenterFixture, DefaultOperatorOfALookupColumnIsEqualWhateverTheSettings) {
+TEST_F(CenterFixture, DefaultOperatorOverKeysIsEqualWhateverTheSettings) {
     TMemTableKx* Kinds = MakeTable(u"Kinds");
     AddInteger(Kinds, u"Code");
     AddString(Kinds, u"Text", 20, true);
@@ -102,6 +103,8 @@ TEST_F(CenterFixture, DefaultOperatorOfALookupColumnIsEqualWhateverTheSettings) 
     TSTFilterExpressionKx Number;
     Number.ExpressionType = botNumber;
     EXPECT_EQ(Center->GetSTFilterDefaultOperator(Grid, Code, Number), fdoGreaterThan) << "lookup no longer active";
+    Code->STFilter()->SetKeyField(u"Code");
+    EXPECT_EQ(Center->GetSTFilterDefaultOperator(Grid, Code, Number), fdoEqual) << "a column filter over keys";
     Grid->Columns()->Clear();
     Kinds->Free();
 }

@@ -261,10 +261,10 @@ void SearchYoAsYe(const String& S, String& Result) {
 
 class SearchProcsTest : public ::testing::Test {
 protected:
-    void SetUp() override { InitDbUtilsKxSearch(); }
+    void SetUp() override { InitDbUtilsKxUnit(); }
     void TearDown() override {
         TranslateTextForSearchProc = nullptr;
-        DoneDbUtilsKxSearch();
+        InitDbUtilsKxUnit();
     }
 };
 
@@ -287,16 +287,17 @@ TEST_F(SearchProcsTest, TheDefaultsPassBothTextsThroughTheTranslation) {
 }
 
 // The foundation's case-insensitive searches go through the installed routine while the unit runs,
-// and through FindTextPos again after it.
+// and through FindTextPos again after its shut-down.
 TEST_F(SearchProcsTest, CaseInsensitiveHighlightingGoesThroughTheInstalledRoutine) {
     TranslateTextForSearchProc = SearchYoAsYe;
     std::vector<int> Positions;
     EXPECT_TRUE(FindAllTextPositions(u"Ёлка и ёлочка", u"ел", Positions, false, false, true));
     EXPECT_EQ(Positions, (std::vector<int>{0, 7}));
-    DoneDbUtilsKxSearch();
+    DoneDbUtilsKxUnit();
     Positions.clear();
     EXPECT_FALSE(FindAllTextPositions(u"Ёлка и ёлочка", u"ел", Positions, false, false, true));
-    InitDbUtilsKxSearch();
+    InitDbUtilsKxUnit();
+    EXPECT_EQ(TranslateTextForSearchProc, nullptr) << "the start-up sets the procedures afresh";
     TranslateTextForSearchProc = SearchYoAsYe;
     Positions.clear();
     EXPECT_FALSE(FindAllTextPositions(u"Ёлка и ёлочка", u"ел", Positions, false, false, false))
