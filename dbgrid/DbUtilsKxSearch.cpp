@@ -81,6 +81,7 @@ private:
     bool CellAccepted(TColumnKx* Column);
     bool TextMatches(const String& CellText) const;
     bool StopRequested();
+    bool KeyStopsSearch();
     void MarkFound(TColumnKx* Column);
     void GoToStart();
     bool AtEnd() const;
@@ -104,6 +105,8 @@ private:
     bool FAfterLast = false;
     bool FBeforeFirst = false;
     Cardinal FStartTick = TickCountMs();
+    bool FKeysChecked = false;
+    Cardinal FKeysCheckedTick = 0;
 };
 
 void TLocateTextRunKx::CollectColumns(const String& FieldName) {
@@ -214,21 +217,37 @@ bool TLocateTextRunKx::TextMatches(const String& CellText) const {
 }
 
 // A key press waiting for the grid: Escape (taken from the queue) or, with ltoStopKeyMessageKx,
-// any key (left for the grid).
+// any key (left for the grid). The queue is looked at on the first cell and then once per tick of
+// the clock: a look costs more than a cell (a desktop backend polls its events first), and a key
+// waits a millisecond at most.
 bool TLocateTextRunKx::StopRequested() {
-    if (FOptions.Contains(ltoStopOnEscapeKx) || FOptions.Contains(ltoStopKeyMessageKx)) {
-        TMsg Msg;
-        if (FGrid->HandleAllocated() && PeekMessage(Msg, FGrid->Handle(), WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) {
-            if (FOptions.Contains(ltoStopOnEscapeKx) && Msg.WParam == VK_ESCAPE) {
-                PeekMessage(Msg, FGrid->Handle(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
-                return true;
-            }
-            if (FOptions.Contains(ltoStopKeyMessageKx)) {
-                return true;
-            }
+    if (FTimeOut == 0 && !FOptions.Contains(ltoStopOnEscapeKx) && !FOptions.Contains(ltoStopKeyMessageKx)) {
+        return false;
+    }
+    const Cardinal Now = TickCountMs();
+    if (!FKeysChecked || Now != FKeysCheckedTick) {
+        FKeysChecked = true;
+        FKeysCheckedTick = Now;
+        if (KeyStopsSearch()) {
+            return true;
         }
     }
-    return FTimeOut > 0 && TickCountMs() - FStartTick > FTimeOut;
+    return FTimeOut > 0 && Now - FStartTick > FTimeOut;
+}
+
+bool TLocateTextRunKx::KeyStopsSearch() {
+    const bool OnEscape = FOptions.Contains(ltoStopOnEscapeKx);
+    const bool OnAnyKey = FOptions.Contains(ltoStopKeyMessageKx);
+    TMsg Msg;
+    if ((!OnEscape && !OnAnyKey) || !FGrid->HandleAllocated() ||
+        !PeekMessage(Msg, FGrid->Handle(), WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) {
+        return false;
+    }
+    if (OnEscape && Msg.WParam == VK_ESCAPE) {
+        PeekMessage(Msg, FGrid->Handle(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
+        return true;
+    }
+    return OnAnyKey;
 }
 
 void TLocateTextRunKx::MarkFound(TColumnKx* Column) {
