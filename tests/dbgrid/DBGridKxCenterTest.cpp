@@ -261,6 +261,24 @@ TEST_F(CenterFeaturesFixture, WithoutAGridFeaturesObjectTheDatasetStaysAsItWas) 
     }
 }
 
+// The features object belongs to a dataset: a grid without a data source, or one whose source has
+// no dataset, has none, and the center's defaults do nothing for it.
+TEST_F(CenterFeaturesFixture, AGridWithoutADatasetReachesNoFeaturesObject) {
+    TRecordingGridFeatures Features;
+    RegisterDataSetFeatures(TDataSet::StaticClass(), &Features);
+    TOwnedPtr<TDataSource> Empty(New<TDataSource>(nullptr));
+    for (TDataSource* Source : {static_cast<TDataSource*>(nullptr), Empty.get()}) {
+        SCOPED_TRACE(Source == nullptr ? "no data source" : "a source without dataset");
+        Grid->SetDataSourceProp(Source);
+        TOwnedPtr<TStringList> Items(New<TStringList>());
+        CallAll(nullptr, Items.get());
+        EXPECT_FALSE(LocateResult);
+        EXPECT_FALSE(MoveResult);
+    }
+    EXPECT_TRUE(Features.Calls.empty());
+    Grid->SetDataSourceProp(nullptr);
+}
+
 // Every grid path to the center: a grid without one sorts, marks and scrolls without it.
 TEST_F(CenterFixture, AGridWithoutACenterTakesItsPathsWithoutIt) {
     OpenWithRows();
