@@ -16,6 +16,7 @@
 #include "platform/rtl/ResStrings.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kx {
@@ -78,32 +79,21 @@ String ReadSTFilterWord(const String& Text, int Pos) {
     return Copy(Text, Pos, End - Pos);
 }
 
-bool STFilterWordIs(const String& UpperWord, const char16_t* Keyword, int Ident) {
-    if (UpperWord == Keyword) {
-        return true;
-    }
-    const String Local = LoadResString(Ident);
-    return !Local.empty() && UpperWord == AnsiUpperCase(Local);
-}
+// The message table's keyword texts, upper-cased, as the unit's start-up found them: a word is
+// looked up for every value read, and the table's texts do not change after start-up.
+String STFilterLocalKeywords[6];
+// No longer word is a keyword; most values are, and skip the upper-casing.
+std::size_t STFilterKeywordMaxLength = 4;
 
 TSTFilterKeywordKx STFilterKeywordToken(const String& Word) {
-    if (Word.empty()) {
+    static constexpr const char16_t* Keywords[] = {u"NOT", u"AND", u"OR", u"LIKE", u"IN", u"NULL"};
+    if (Word.empty() || Word.size() > STFilterKeywordMaxLength) {
         return TSTFilterKeywordKx::fkwNone;
     }
     const String Upper = AnsiUpperCase(Word);
-    struct TEntry {
-        const char16_t* Text;
-        int Ident;
-        TSTFilterKeywordKx Keyword;
-    };
-    static constexpr TEntry Entries[] = {
-        {u"NOT", SSTFilterNotKx, TSTFilterKeywordKx::fkwNot}, {u"AND", SSTFilterAndKx, TSTFilterKeywordKx::fkwAnd},
-        {u"OR", SSTFilterOrKx, TSTFilterKeywordKx::fkwOr},    {u"LIKE", SSTFilterLikeKx, TSTFilterKeywordKx::fkwLike},
-        {u"IN", SSTFilterInKx, TSTFilterKeywordKx::fkwIn},    {u"NULL", SSTFilterNullKx, TSTFilterKeywordKx::fkwNull},
-    };
-    for (const TEntry& Entry : Entries) {
-        if (STFilterWordIs(Upper, Entry.Text, Entry.Ident)) {
-            return Entry.Keyword;
+    for (int I = 0; I < 6; ++I) {
+        if (Upper == Keywords[I] || (!STFilterLocalKeywords[I].empty() && Upper == STFilterLocalKeywords[I])) {
+            return static_cast<TSTFilterKeywordKx>(I + 1);
         }
     }
     return TSTFilterKeywordKx::fkwNone;
@@ -175,18 +165,22 @@ void ReadSTFilterValue(const String& Text, int& Pos, bool InList, Variant& Value
 
 // Values parted by "," while InList; one value as itself, several as a Variant array.
 void ReadSTFilterValueList(const String& Text, int& Pos, bool InList, Variant& Value) {
-    std::vector<Variant> Values;
+    ReadSTFilterValue(Text, Pos, InList, Value);
+    if (Value.IsNull() || !InList || STFilterCharAt(Text, Pos) != u',') {
+        return;
+    }
+    std::vector<Variant> Values{Value};
     for (;;) {
+        // Blanks after the comma do not belong to the next value: «in ('a', 'b')» lists a and b.
+        Pos = STFilterSkipBlanks(Text, Pos + 1);
         Variant One;
         ReadSTFilterValue(Text, Pos, InList, One);
         Values.push_back(One);
-        if (One.IsNull() || !InList || STFilterCharAt(Text, Pos) != u',') {
+        if (One.IsNull() || STFilterCharAt(Text, Pos) != u',') {
             break;
         }
-        // Blanks after the comma do not belong to the next value: «in ('a', 'b')» lists a and b.
-        Pos = STFilterSkipBlanks(Text, Pos + 1);
     }
-    Value = Values.size() == 1 ? Values.front() : VarArrayOf(Values);
+    Value = VarArrayOf(Values);
 }
 
 // ---- tokens
@@ -701,6 +695,12 @@ void InitDbUtilsKxUnit() {
         {SSTFilterMissingRelationKx, u"Пропущен AND или OR: "},
         {SSTFilterMissingQuoteKx, u"Отсутствует кавычка: "},
     });
+    const int KeywordIdents[] = {SSTFilterNotKx,  SSTFilterAndKx, SSTFilterOrKx,
+                                 SSTFilterLikeKx, SSTFilterInKx,  SSTFilterNullKx};
+    for (int I = 0; I < 6; ++I) {
+        STFilterLocalKeywords[I] = AnsiUpperCase(LoadResString(KeywordIdents[I]));
+        STFilterKeywordMaxLength = std::max(STFilterKeywordMaxLength, STFilterLocalKeywords[I].size());
+    }
     FilterFieldNamePrefix = u"[";
     FilterFieldNameSuffix = u"]";
     // The text-matching procedures and the foundation's case-insensitive search routine.
@@ -714,6 +714,9 @@ void DoneDbUtilsKxUnit() {
     }
     // FindTextPos is the case-insensitive search routine again.
     DoneDbUtilsKxSearch();
+    for (String& Local : STFilterLocalKeywords) {
+        Local.clear();
+    }
     FilterFieldNamePrefix.clear();
     FilterFieldNameSuffix.clear();
     STFilterUnitStarted = false;
