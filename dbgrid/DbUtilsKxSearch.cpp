@@ -101,9 +101,9 @@ private:
     bool FFromStart;
     std::vector<TColumnKx*> FColumns; // a freed column's place becomes nullptr
     int FColumnIndex = 0;
-    int FSelectedIndex = 0; // in the grid's selected rows, inside a record selection
-    bool FAfterLast = false;
-    bool FBeforeFirst = false;
+    int FSelectedIndex = 0;    // in the grid's selected rows, inside a record selection
+    bool FAfterLast = false;   // a step forward ran past the last record (or selected row)
+    bool FBeforeFirst = false; // a step backward ran past the first one
     Cardinal FStartTick = TickCountMs();
     bool FKeysChecked = false;
     Cardinal FKeysCheckedTick = 0;
@@ -274,11 +274,10 @@ void TLocateTextRunKx::GoToStart() {
     }
 }
 
+// The end is where a step of the walk ran past the last (first) record; the dataset's own Eof
+// (Bof) may stand from before the search, on a record whose other cells are still to come.
 bool TLocateTextRunKx::AtEnd() const {
-    if (InRecordSelection()) {
-        return FForward ? FAfterLast : FBeforeFirst;
-    }
-    return FForward ? FDataSet->Eof() : FDataSet->Bof();
+    return FForward ? FAfterLast : FBeforeFirst;
 }
 
 void TLocateTextRunKx::Step() {
@@ -302,6 +301,7 @@ void TLocateTextRunKx::Step() {
 void TLocateTextRunKx::NextRecord() {
     if (!InRecordSelection()) {
         FDataSet->Next();
+        FAfterLast = FDataSet->Eof();
         return;
     }
     if (FSelectedIndex + 1 >= FGrid->SelectedRows()->Count()) {
@@ -314,6 +314,7 @@ void TLocateTextRunKx::NextRecord() {
 void TLocateTextRunKx::PriorRecord() {
     if (!InRecordSelection()) {
         FDataSet->Prior();
+        FBeforeFirst = FDataSet->Bof();
         return;
     }
     if (FSelectedIndex <= 0) {

@@ -128,6 +128,24 @@ TEST_F(LocateFixture, LocateTextInGridFindsTheNextMatchingCell) {
     }
 }
 
+// On the last record after Last() the dataset reports its end already; an all-fields search from
+// that record's first cell took that for the end of its walk and started over from the top, so
+// the first record's "Moscow" was found instead of the next cell's.
+TEST_F(LocateFixture, AllFieldsFromTheLastRecordTriesItsNextCellsFirst) {
+    Grid->SetSelectedIndex(IdCol);
+    Table->Last();
+    ASSERT_TRUE(Table->Eof());
+    EXPECT_TRUE(Locate(u"Moscow", {ltoAllFieldsKx}, ltdDownKx, ltmWholeKx));
+    EXPECT_EQ(CurrentId(), 7);
+    EXPECT_EQ(Grid->SelectedIndex(), NameCol);
+    Grid->SetSelectedIndex(CodeCol);
+    Table->First();
+    ASSERT_TRUE(Table->Bof());
+    EXPECT_TRUE(Locate(u"Moscow", {ltoAllFieldsKx}, ltdUpKx, ltmWholeKx)) << "the same going up";
+    EXPECT_EQ(CurrentId(), 1);
+    EXPECT_EQ(Grid->SelectedIndex(), NameCol);
+}
+
 // Inside a record selection only the selected rows are searched; a current record outside it
 // starts the search at the first selected row.
 TEST_F(LocateFixture, ARecordSelectionLimitsTheSearch) {
