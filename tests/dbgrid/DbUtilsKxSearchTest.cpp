@@ -146,6 +146,23 @@ TEST_F(LocateFixture, AllFieldsFromTheLastRecordTriesItsNextCellsFirst) {
     EXPECT_EQ(Grid->SelectedIndex(), NameCol);
 }
 
+// The grid's position is saved and restored by its own row model: in place over the table, or
+// through the data link's record window when the grid does not read the table in place.
+TEST_F(LocateFixture, NoHitRestoresThePositionInBothRowModes) {
+    for (const bool InPlace : {true, false}) {
+        SCOPED_TRACE(InPlace ? "table read in place" : "record window");
+        Grid->SetDataSourceProp(nullptr);
+        Grid->SetTryUseMemTableInt(InPlace);
+        Bind();
+        ASSERT_EQ(Grid->UsesMemTable(), InPlace);
+        StandOn(4, NameCol);
+        EXPECT_FALSE(Locate(u"Berlin", {ltoAllFieldsKx}));
+        EXPECT_EQ(CurrentId(), 4);
+        EXPECT_TRUE(Locate(u"Oslo", {}, ltdDownKx, ltmWholeKx));
+        EXPECT_EQ(CurrentId(), 6);
+    }
+}
+
 // Inside a record selection only the selected rows are searched; a current record outside it
 // starts the search at the first selected row.
 TEST_F(LocateFixture, ARecordSelectionLimitsTheSearch) {
