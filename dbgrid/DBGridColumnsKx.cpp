@@ -7,6 +7,7 @@
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxUnit.h"
+#include "dbgrid/DbUtilsKx.h"
 #include "dbgrid/STColumnFilterKx.h"
 
 #include "axisgrid/DBLookupDataKx.h"
@@ -490,6 +491,7 @@ void TColumnKx::Create(TCollection* Collection) {
 }
 
 void TColumnKx::Destroy() {
+    LocateTextColumnFreed(this);
     if (TColumnsKxList* Marked = GridSortMarkedColumnsKx(DBGrid())) {
         Marked->Remove(this);
     }

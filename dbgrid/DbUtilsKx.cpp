@@ -703,6 +703,8 @@ void InitDbUtilsKxUnit() {
     }
     FilterFieldNamePrefix = u"[";
     FilterFieldNameSuffix = u"]";
+    // The text-matching procedures and the foundation's case-insensitive search routine.
+    InitDbUtilsKxSearch();
     STFilterUnitStarted = true;
 }
 
@@ -710,6 +712,8 @@ void DoneDbUtilsKxUnit() {
     if (!STFilterUnitStarted) {
         return;
     }
+    // FindTextPos is the case-insensitive search routine again.
+    DoneDbUtilsKxSearch();
     for (String& Local : STFilterLocalKeywords) {
         Local.clear();
     }

@@ -11,6 +11,8 @@
 // the list), and the dataset filter text keeps list elements apart with " ,  ".
 #pragma once
 
+#include "gridbase/GridTypesKx.h"
+#include "platform/rtl/Event.h"
 #include "platform/rtl/Variant.h"
 
 namespace kx {
@@ -137,5 +139,48 @@ String BuildMultiFieldCondition(const String& FieldNames, TSTFilterOperatorKx Op
 // Registers the messages and sets the prefix and suffix; nothing happens when it already runs.
 void InitDbUtilsKxUnit();
 void DoneDbUtilsKxUnit();
+
+// ---- locating text in the grid and the text-matching procedures (DbUtilsKxSearch.cpp)
+
+// A caller's own test of Column's cell in the current record; Accept comes in False.
+using TCheckColumnValueAcceptEventKx = TEvent<void(TColumnKx* Column, bool& Accept)>;
+
+// Walks the grid's cells from the current one, record by record and column by column, until a
+// cell's text matches Text (or CheckValueEvent accepts it); wraps around once. Found: the dataset
+// stands on the record and the column is the grid's current one. Not found, stopped by a queued
+// key or past TimeOut ms (0: no limit): False, with the grid's position restored. False at once
+// without an active dataset with records or without a visible column. TreeFindRange,
+// ltoIgnoteCurrentPosKx and ltoRestartAfterLastHitKx are not used here.
+bool LocateTextInGrid(TCustomDBGridKx* AGrid, const String& FieldName, const String& Text, TLocateTextOptionsKx Options,
+                      TLocateTextDirectionKx Direction, TLocateTextMatchingKx Matching,
+                      TLocateTextTreeFindRangeKx TreeFindRange, Cardinal TimeOut,
+                      const TCheckColumnValueAcceptEventKx& CheckValueEvent);
+// A column being freed leaves the columns of every search under way.
+void LocateTextColumnFreed(TColumnKx* Column);
+
+// Replaceable text matching of the search-panel filter and of the search highlighting. Each
+// default passes both texts through TranslateTextForSearchProc first, when one is set.
+using TTranslateTextForSearchProcKx = void (*)(const String& S, String& Result);
+// Locale-aware, without regard to case: < 0, 0 or > 0.
+using TCompareTextForSearchProcKx = int (*)(const String& S1, const String& S2);
+// FindTextPos's arguments and answer (1-based position or 0).
+using TFindTextForSearchProcKx = int (*)(const String& SubText, const String& Text, bool CaseInsensitive, int Offset,
+                                         bool WholeWord);
+// 1-based position of SubText in Text at or after Offset, or 0.
+using TPosTextForSearchProcKx = int (*)(const String& SubText, const String& Text, int Offset);
+
+extern TTranslateTextForSearchProcKx TranslateTextForSearchProc; // none by default
+extern TCompareTextForSearchProcKx CompareTextForSearchProc;
+extern TFindTextForSearchProcKx FindTextForSearchProc;
+extern TPosTextForSearchProcKx PosTextForSearchProc;
+int DefaultCompareTextForSearch(const String& S1, const String& S2);
+// Also the foundation's case-insensitive search routine while the unit runs.
+int DefaultFindTextForSearch(const String& SubText, const String& Text, bool CaseInsensitive, int Offset,
+                             bool WholeWord);
+int DefaultPosTextForSearch(const String& SubText, const String& Text, int Offset);
+// The unit's start-up sets the procedures to their defaults and installs the case-insensitive
+// search routine; its shut-down puts FindTextPos back.
+void InitDbUtilsKxSearch();
+void DoneDbUtilsKxSearch();
 
 } // namespace kx
