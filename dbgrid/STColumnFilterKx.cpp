@@ -19,6 +19,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DBCtrls.h"
 
+#include <algorithm>
+
 namespace kx {
 
 namespace {
@@ -403,7 +405,14 @@ Variant TSTColumnFilterKx::KeyToListValue(const Variant& Value) const {
     if (List == nullptr || !List->Active()) {
         return Value;
     }
-    const Variant Shown = List->Lookup(CurrentKeyField(), Value, CurrentListField());
+    const String KeyField = CurrentKeyField();
+    Variant Key = Value;
+    if (Key.IsNull() && KeyField.find(u';') != String::npos) {
+        // A key of several fields looks up one Null per field.
+        std::vector<Variant> Nulls(std::count(KeyField.begin(), KeyField.end(), u';') + 1, Null());
+        Key = VarArrayOf(Nulls);
+    }
+    const Variant Shown = List->Lookup(KeyField, Key, CurrentListField());
     return Shown.IsEmpty() ? Null() : Shown;
 }
 

@@ -239,6 +239,22 @@ TEST_F(ColumnFilterTest, AssignCopiesTheSettingsButNotTheFilter) {
     EXPECT_EQ(Filter(Qty())->GetFilterFieldName(), u"Other");
 }
 
+// A Null key of several fields is looked up as one Null per field, and a key list as keys.
+TEST_F(ColumnFilterTest, AMultiFieldKeyShowsItsListTexts) {
+    auto* ListSource = New<TDataSource>(nullptr);
+    ListSource->SetDataSet(Countries);
+    TSTColumnFilterKx* F = Filter(City());
+    F->SetKeyField(u"CountryId;Name");
+    F->SetListField(u"Name");
+    F->SetListSource(ListSource);
+    EXPECT_EQ(F->GetOperandAsString(foEqual, Null()), u"");
+    const Variant Ireland = VarArrayOf({Variant(2), Variant(u"Ireland")});
+    EXPECT_EQ(F->GetOperandAsString(foEqual, Ireland), u"Ireland");
+    const Variant Norway = VarArrayOf({Variant(3), Variant(u"Norway")});
+    EXPECT_EQ(F->GetOperandAsString(foIn, VarArrayOf({Ireland, Norway})), u"Ireland,Norway");
+    ListSource->Free();
+}
+
 // The settings stream with the column; the filter text is the operator's and is not stored.
 TEST_F(ColumnFilterTest, SettingsStreamWithTheColumn) {
     TSTColumnFilterKx* F = Filter(Qty());
