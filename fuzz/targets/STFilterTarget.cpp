@@ -2,7 +2,7 @@
 // and parsed for a text, a number and a date column with a default operator the first byte picks.
 // Invariant: no crash; a refused text raises the parse error (a message-table text followed by the
 // trimmed text) or, for numbers and dates, the conversion error, and leaves the expression as it
-// was; the canonical text of a text column's expression parses again.
+// was; the canonical text of a text column's expression reads back to the same canonical text.
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DbUtilsKx.h"
 #include "fuzz/FuzzSupport.h"
@@ -36,6 +36,26 @@ bool SameExpression(const TSTFilterExpressionKx& A, const TSTFilterExpressionKx&
            VarToStrDef(A.Operand2, u"?") == VarToStrDef(B.Operand2, u"?");
 }
 
+// A Null inside a text condition has no canonical text of its own ("Null" reads back as a word).
+bool HasNullValue(const TSTFilterExpressionKx& E) {
+    for (const Variant* Operand : {&E.Operand1, &E.Operand2}) {
+        if (Operand->IsNull()) {
+            continue;
+        }
+        if (!Operand->IsArray()) {
+            continue;
+        }
+        for (int I = VarArrayLowBound(*Operand); I <= VarArrayHighBound(*Operand); ++I) {
+            if (VarArrayGet(*Operand, I).IsNull()) {
+                return true;
+            }
+        }
+    }
+    const bool Compared1 = E.Operator1 >= foEqual && E.Operator1 <= foNotIn;
+    const bool Compared2 = E.Operator2 >= foEqual && E.Operator2 <= foNotIn;
+    return (Compared1 && E.Operand1.IsNull()) || (Compared2 && E.Operand2.IsNull());
+}
+
 // A record that a refused text must leave as it is.
 TSTFilterExpressionKx Known(TSTOperandTypeKx Type) {
     TSTFilterExpressionKx E;
@@ -66,9 +86,11 @@ void Check(const String& Text, TSTOperandTypeKx Type, TSTFilterDefaultOperatorKx
     if (Type != botString) {
         return;
     }
+    const String Canonical = STFilterExpressionToStr(E);
     TSTFilterExpressionKx Again;
     Again.ExpressionType = Type;
-    ParseSTFilterExpression(STFilterExpressionToStr(E), Again, fdoAuto);
+    ParseSTFilterExpression(Canonical, Again, fdoAuto);
+    Require(HasNullValue(E) || STFilterExpressionToStr(Again) == Canonical, "the canonical text reads back otherwise");
 }
 
 } // namespace
