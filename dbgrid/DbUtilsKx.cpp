@@ -82,7 +82,7 @@ String ReadSTFilterWord(const String& Text, int Pos) {
 // The message table's keyword texts, upper-cased, as the unit's start-up found them: a word is
 // looked up for every value read, and the table's texts do not change after start-up.
 String STFilterLocalKeywords[6];
-// No longer word is a keyword; most values are, and skip the upper-casing.
+// A word longer than every keyword is none; most values are, and skip the upper-casing.
 std::size_t STFilterKeywordMaxLength = 4;
 
 TSTFilterKeywordKx STFilterKeywordToken(const String& Word) {
