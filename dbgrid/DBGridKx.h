@@ -222,7 +222,7 @@ TSelectionAutoScrollStepKx CalcSelectionAutoScrollStep(const TRect& DataArea, co
 using TGetRowHeightEventKx = TEvent<void(TObject* Sender, int& Height)>;
 
 // The sum list's event (axisgrid/DBSumListKx.h), named here to keep that header out.
-using TGetFieldDataEventKx = TEvent<void(TField* Sender, Variant& Value, bool& Handled)>;
+using TSumListGetFieldDataEventKx = TEvent<void(TField* Sender, Variant& Value, bool& Handled)>;
 using TGetFooterParamsEventKx =
     TEvent<void(TObject* Sender, int DataCol, int Row, TColumnKx* Column, TFont* AFont, TColor& Background,
                 TAlignment& Alignment, TGridDrawState State, String& Text)>;
@@ -692,8 +692,8 @@ public:
     // Repaints the footer rows.
     void InvalidateFooter();
     // Stored in the sum list.
-    TGetFieldDataEventKx OnSumListGetFieldData() const;
-    void SetOnSumListGetFieldData(const TGetFieldDataEventKx& Value);
+    TSumListGetFieldDataEventKx OnSumListGetFieldData() const;
+    void SetOnSumListGetFieldData(const TSumListGetFieldDataEventKx& Value);
     TGetFooterParamsEventKx OnGetFooterParams;
     TDrawFooterCellEventKx OnDrawFooterCell;
     TNotifyEvent OnSumListRecalcAll;
