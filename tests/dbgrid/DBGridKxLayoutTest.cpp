@@ -285,6 +285,29 @@ TEST_F(DBGridKxLayoutTest, IndicatorWidthFollowsTheRecordCount) {
     EXPECT_EQ(Plain->CalcIndicatorColWidth(), 11);
 }
 
+// Turning record numbers on through IndicatorOptions widens the indicator at once, also while
+// the rebuild waits for an update lock; turning them off narrows it back.
+TEST_F(DBGridKxLayoutTest, RecordNumbersThroughIndicatorOptionsWidenTheIndicatorAtOnce) {
+    Table->Open();
+    AppendRows(Table, 0, 12345);
+    TLayoutGridKx* G = NewLayoutGrid();
+    Bind(G);
+    ASSERT_EQ(G->IndicatorOptions(), TDBGridKxIndicatorOptions{gioShowRowIndicatorKx});
+    ASSERT_EQ(G->RecNoTextWidth(), 11);
+    const int Want = 11 + SmallerWidth(G, u"00000") + 2;
+    G->BeginUpdateLock();
+    G->SetIndicatorOptions({gioShowRowIndicatorKx, gioShowRecNoKx});
+    EXPECT_EQ(G->RecNoTextWidth(), Want) << "before the rebuild";
+    EXPECT_TRUE(G->OptionsKx().Contains(dghShowRecNo));
+    G->EndUpdateLock();
+    EXPECT_EQ(G->ColWidthWithoutLine(0), Want);
+    G->BeginUpdateLock();
+    G->SetIndicatorOptions({gioShowRowIndicatorKx});
+    EXPECT_EQ(G->RecNoTextWidth(), 11);
+    G->EndUpdateLock();
+    EXPECT_EQ(G->ColWidthWithoutLine(0), 11);
+}
+
 // Record-buffer mode: the rows that fit below the title, at least one; at height 0 one row.
 TEST_F(DBGridKxLayoutTest, RecalcDataRowCountFitsTheClientHeightWithAtLeastOneRow) {
     Table->Open();
