@@ -39,7 +39,7 @@ enum TGroupOperation { goSum, goAvg, goCount };
 
 using TDataSetNotifyEvent = TEvent<void(TDataSet* DataSet)>;
 // Lets the owner replace a field's value before it is totalled.
-using TGetFieldDataEventKx = TEvent<void(TField* Sender, Variant& Value, bool& Handled)>;
+using TSumListGetFieldDataEventKx = TEvent<void(TField* Sender, Variant& Value, bool& Handled)>;
 
 // One total. An item takes part when it counts (goCount) or names a field; a sum or an average
 // without a field name is ignored everywhere.
@@ -166,7 +166,7 @@ public:
     TNotifyEvent OnAfterRecalcAll;
     TNotifyEvent OnRecalcAll;
     TNotifyEvent SumListChanged;
-    TGetFieldDataEventKx OnGetFieldData;
+    TSumListGetFieldDataEventKx OnGetFieldData;
 
 protected:
     virtual int GetRecNo();

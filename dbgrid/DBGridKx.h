@@ -222,7 +222,7 @@ TSelectionAutoScrollStepKx CalcSelectionAutoScrollStep(const TRect& DataArea, co
 using TGetRowHeightEventKx = TEvent<void(TObject* Sender, int& Height)>;
 
 // The sum list's event (axisgrid/DBSumListKx.h), named here to keep that header out.
-using TGetFieldDataEventKx = TEvent<void(TField* Sender, Variant& Value, bool& Handled)>;
+using TSumListGetFieldDataEventKx = TEvent<void(TField* Sender, Variant& Value, bool& Handled)>;
 using TGetFooterParamsEventKx =
     TEvent<void(TObject* Sender, int DataCol, int Row, TColumnKx* Column, TFont* AFont, TColor& Background,
                 TAlignment& Alignment, TGridDrawState State, String& Text)>;
@@ -629,6 +629,12 @@ public:
     int FontRowHeight();
     // Extra + Lines x (tmHeight + tmExternalLeading) of AFont.
     int FontLinesHeight(TFont* AFont, int Lines, int Extra);
+    // A footer or filter row in AFont: Lines and Extra when either is set; else the standard row
+    // when AFont is the grid font's size, else "Wg" in AFont plus the interlinear spacing.
+    int PartRowHeight(TFont* AFont, int Lines, int Extra);
+    // The cell editor's button for a row RowHeight high: as tall as the row while one that wide
+    // may be (1.5 x its width, a half to even), else as tall as it is wide (a third more when flat).
+    int InplaceEditorButtonHeightFor(int RowHeight) const;
     // The wanted indicator width: 11 for the indicator, the record-number area, the check boxes.
     int CalcIndicatorColWidth();
     // Wide enough for the record count's digits in the grid font one point smaller; never under 11.
@@ -686,8 +692,8 @@ public:
     // Repaints the footer rows.
     void InvalidateFooter();
     // Stored in the sum list.
-    TGetFieldDataEventKx OnSumListGetFieldData() const;
-    void SetOnSumListGetFieldData(const TGetFieldDataEventKx& Value);
+    TSumListGetFieldDataEventKx OnSumListGetFieldData() const;
+    void SetOnSumListGetFieldData(const TSumListGetFieldDataEventKx& Value);
     TGetFooterParamsEventKx OnGetFooterParams;
     TDrawFooterCellEventKx OnDrawFooterCell;
     TNotifyEvent OnSumListRecalcAll;

@@ -517,11 +517,11 @@ void TCustomDBGridKx::SumListAfterRecalcAll(TObject*) {
     }
 }
 
-TGetFieldDataEventKx TCustomDBGridKx::OnSumListGetFieldData() const {
+TSumListGetFieldDataEventKx TCustomDBGridKx::OnSumListGetFieldData() const {
     return FSumList->OnGetFieldData;
 }
 
-void TCustomDBGridKx::SetOnSumListGetFieldData(const TGetFieldDataEventKx& Value) {
+void TCustomDBGridKx::SetOnSumListGetFieldData(const TSumListGetFieldDataEventKx& Value) {
     FSumList->OnGetFieldData = Value;
 }
 

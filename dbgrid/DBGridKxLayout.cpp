@@ -55,6 +55,10 @@ int LayoutSmallerTextWidth(TCanvas* Canvas, TFont* AFont, const String& Text) {
     return Canvas->TextWidth(Text);
 }
 
+int LayoutFilterRowHeight(const TCustomDBGridKx& Grid) {
+    return Grid.STFilter() != nullptr ? Grid.STFilter()->RowFullRowHeight() : Grid.StdDefaultRowHeight();
+}
+
 } // namespace
 
 // ---- the rebuild
@@ -165,12 +169,18 @@ void TCustomDBGridKx::CalcStdDefaultRowHeight() {
     }
 }
 
-// A button as tall as the row while one that wide may be (1.5 x its width, a half to even),
-// else as tall as it is wide (a third more when flat).
-void TCustomDBGridKx::ApplyEditorButtonHeight() {
+int TCustomDBGridKx::InplaceEditorButtonHeightFor(int RowHeight) const {
     const int Width = FInplaceEditorButtonWidth;
-    const bool Fits = static_cast<int>(std::nearbyint(1.5 * Width)) >= FStdDefaultRowHeight;
-    FInplaceEditorButtonHeight = Fits ? FStdDefaultRowHeight : FlatButtonExtent(Width, Flat());
+    const bool Fits = static_cast<int>(std::nearbyint(1.5 * Width)) >= RowHeight;
+    return Fits ? RowHeight : FlatButtonExtent(Width, Flat());
+}
+
+// The filter row's button follows the cell editor's.
+void TCustomDBGridKx::ApplyEditorButtonHeight() {
+    FInplaceEditorButtonHeight = InplaceEditorButtonHeightFor(FStdDefaultRowHeight);
+    if (FSTFilter != nullptr) {
+        FSTFilter->UpdateInplaceEditorButtonHeight();
+    }
     for (int I = 0; I < AxisBars()->Count(); ++I) {
         TAxisBarKx* Bar = AxisBars()->GetAxisBar(I);
         Bar->SetInplaceEditorButtonHeight(Bar->CalcEditorButtonHeight());
@@ -382,14 +392,18 @@ void TCustomDBGridKx::UpdateFooterRowHeights() {
     const int Lines = FFooterParams->RowLines();
     const int Extra = FFooterParams->RowHeight();
     for (int& Height : Heights) {
-        if (Lines != 0 || Extra != 0) {
-            Height = FontLinesHeight(FooterFontNow, Lines, Extra);
-        } else if (FooterFontNow->Size() == Font()->Size()) {
-            Height = FStdDefaultRowHeight;
-        } else {
-            Height = LayoutTextHeight(Canvas(), FooterFontNow, u"Wg") + Interlinear();
-        }
+        Height = PartRowHeight(FooterFontNow, Lines, Extra);
     }
+}
+
+int TCustomDBGridKx::PartRowHeight(TFont* AFont, int Lines, int Extra) {
+    if (Lines != 0 || Extra != 0) {
+        return FontLinesHeight(AFont, Lines, Extra);
+    }
+    if (AFont->Size() == Font()->Size()) {
+        return FStdDefaultRowHeight;
+    }
+    return LayoutTextHeight(Canvas(), AFont, u"Wg") + Interlinear();
 }
 
 void TCustomDBGridKx::UpdateGroupFooterRowHeights() {
@@ -469,8 +483,7 @@ int TCustomDBGridKx::RowsAroundTheData() const {
     const int Line = HorzLineWidth();
     const int Footers = FullFooterRowCount();
     int Used = FOptions.Contains(dgTitles) ? FTitleRowHeight + Line : 0;
-    // The filter row takes the standard row until the filter row measures its own.
-    Used += FilterRowCount() * (FStdDefaultRowHeight + Line);
+    Used += FilterRowCount() * (LayoutFilterRowHeight(*this) + Line);
     return Used + Footers * (FStdDefaultRowHeight + Line) + (Footers > 0 ? Line : 0);
 }
 
@@ -484,7 +497,7 @@ void TCustomDBGridKx::ResetRowHeights() {
         SetRowHeightWithLines(0, FTitleRowHeight);
     }
     if (FilterRowCount() > 0) {
-        SetRowHeightWithLines(TitleRowCount(), FStdDefaultRowHeight);
+        SetRowHeightWithLines(TitleRowCount(), LayoutFilterRowHeight(*this));
     }
     if (RowCount() > TopDataOffset()) {
         SetTopRolRow(TopDataOffset());
@@ -517,7 +530,7 @@ void TCustomDBGridKx::RecalcTableRows() {
         SetRowHeightWithLines(0, FTitleRowHeight);
     }
     if (FilterRowCount() > 0) {
-        SetRowHeightWithLines(TitleRowCount(), FStdDefaultRowHeight);
+        SetRowHeightWithLines(TitleRowCount(), LayoutFilterRowHeight(*this));
     }
     ApplyFooterRowHeights();
     if (DefaultChanged) {

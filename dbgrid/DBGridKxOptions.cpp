@@ -191,6 +191,8 @@ void TCustomDBGridKx::SetIndicatorOptions(TDBGridKxIndicatorOptions Value) {
     FIndicatorOptions = Value;
     Follow(FOptions, dgIndicator, Value.Contains(gioShowRowIndicatorKx));
     Follow(FOptionsKx, dghShowRecNo, Value.Contains(gioShowRecNoKx));
+    // Measured now: a rebuild held back by an update lock would leave the old width until it ends.
+    CheckIndicatorColWidthChanged();
     LayoutChangedNotify();
     if (Toggled(OldOptions, FOptions, dgIndicator)) {
         KeepColumnOnIndicatorChange(OldOptions);

@@ -232,6 +232,16 @@ void TSTDBGridKxFilter::RefreshParentFont() {
     }
 }
 
+int TSTDBGridKxFilter::RowFullRowHeight() const {
+    return FGrid != nullptr ? FGrid->PartRowHeight(FFont.get(), FRowLines, FRowHeight) : 0;
+}
+
+void TSTDBGridKxFilter::UpdateInplaceEditorButtonHeight() {
+    if (FGrid != nullptr) {
+        FInplaceEditorButtonHeight = FGrid->InplaceEditorButtonHeightFor(RowFullRowHeight());
+    }
+}
+
 TFont* TSTDBGridKxFilter::DefaultFont() const {
     return FGrid != nullptr ? FGrid->Font() : nullptr;
 }

@@ -88,6 +88,13 @@ public:
 
     // With ParentFont, the grid's font in blue; the grid calls it when its font changes.
     void RefreshParentFont();
+    // The filter row's height without its line: RowLines and RowHeight in the filter font, else
+    // as tall as a grid row when the fonts are of one size, else the filter font's text height.
+    int RowFullRowHeight() const;
+    // The filter editor's button for that height, by the cell editor's rule; the grid calls it
+    // whenever it measures its own button.
+    void UpdateInplaceEditorButtonHeight();
+    int InplaceEditorButtonHeight() const { return FInplaceEditorButtonHeight; }
 
     // The grid's font.
     virtual TFont* DefaultFont() const;
@@ -117,6 +124,7 @@ private:
     int FUpdateCount = 0;
     TColor FVertLineColor = clDefault;
     bool FVisible = false;
+    int FInplaceEditorButtonHeight = 0;
 };
 
 // ---- search panel settings and control

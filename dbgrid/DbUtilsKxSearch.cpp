@@ -10,6 +10,7 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/DBGridKxSelection.h"
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/SearchHighlightKx.h"
 #include "gridbase/ValueRoutinesKx.h"
@@ -48,8 +49,8 @@ std::vector<TLocateTextRunKx*>& LocateTextRuns() {
     return Runs;
 }
 
-// One search over a grid's cells. Record selections step through the grid's selected rows, else
-// through the dataset.
+// One search over a grid's cells. Record selections step through the grid's selected rows,
+// rectangles through the dataset between their top and bottom rows, else through the dataset.
 class TLocateTextRunKx {
 public:
     TLocateTextRunKx(TCustomDBGridKx* Grid, TDataSet* DataSet, const String& Text, TLocateTextOptionsKx Options,
@@ -77,6 +78,9 @@ public:
 
 private:
     bool InRecordSelection() const;
+    bool InSelectionOf(TDBGridKxSelectionType Kind) const;
+    bool InRectSelection() const { return FRectRows; }
+    void AddReadableColumn(TColumnKx* Column);
     int LastColumn() const { return static_cast<int>(FColumns.size()) - 1; }
     bool CellAccepted(TColumnKx* Column);
     bool TextMatches(const String& CellText) const;
@@ -101,7 +105,10 @@ private:
     bool FFromStart;
     std::vector<TColumnKx*> FColumns; // a freed column's place becomes nullptr
     int FColumnIndex = 0;
-    int FSelectedIndex = 0;    // in the grid's selected rows, inside a record selection
+    int FSelectedIndex = 0; // in the grid's selected rows, inside a record selection
+    bool FRectRows = false; // the rows are the rectangle's, from FTopRow to FBottomRow
+    TBookmark FTopRow;
+    TBookmark FBottomRow;
     bool FAfterLast = false;   // a step forward ran past the last record (or selected row)
     bool FBeforeFirst = false; // a step backward ran past the first one
     Cardinal FStartTick = TickCountMs();
@@ -116,8 +123,27 @@ void TLocateTextRunKx::CollectColumns(const String& FieldName) {
         }
         return;
     }
-    // FIXME: rectangle and column selections limit the columns once the selection model keeps them.
     TDBGridColumnsKx* Cols = FGrid->Columns();
+    if (InSelectionOf(gstColumns)) {
+        TDBGridKxSelectionCols* Selected = FGrid->Selection()->Columns();
+        for (int I = 0; I < Selected->Count(); ++I) {
+            AddReadableColumn(Selected->GetColumn(I));
+        }
+        return;
+    }
+    if (InSelectionOf(gstRectangle)) {
+        TDBGridKxSelectionRect* Rect = FGrid->Selection()->Rect();
+        const int Right = std::min(Rect->RightCol(), Cols->Count() - 1);
+        for (int I = std::max(Rect->LeftCol(), 0); I <= Right; ++I) {
+            if (Cols->GetColumn(I)->Visible()) {
+                AddReadableColumn(Cols->GetColumn(I));
+            }
+        }
+        FRectRows = true;
+        FTopRow = Rect->TopRow();
+        FBottomRow = Rect->BottomRow();
+        return;
+    }
     if (!FOptions.Contains(ltoAllFieldsKx)) {
         const int Current = FGrid->SelectedIndex();
         if (Current >= 0 && Current < Cols->Count()) {
@@ -125,13 +151,23 @@ void TLocateTextRunKx::CollectColumns(const String& FieldName) {
         }
         return;
     }
-    TDBGridKxCenter* Center = FGrid->Center();
     for (int I = 0; I < Cols->Count(); ++I) {
-        TColumnKx* Column = Cols->GetColumn(I);
-        if (Column->Visible() && (Center == nullptr || Center->CanColumnValueReadAsText(FGrid, Column))) {
-            FColumns.push_back(Column);
+        if (Cols->GetColumn(I)->Visible()) {
+            AddReadableColumn(Cols->GetColumn(I));
         }
     }
+}
+
+void TLocateTextRunKx::AddReadableColumn(TColumnKx* Column) {
+    TDBGridKxCenter* Center = FGrid->Center();
+    if (Center == nullptr || Center->CanColumnValueReadAsText(FGrid, Column)) {
+        FColumns.push_back(Column);
+    }
+}
+
+bool TLocateTextRunKx::InSelectionOf(TDBGridKxSelectionType Kind) const {
+    return FOptions.Contains(ltoInsideSelectionKx) && FGrid->Selection() != nullptr &&
+           FGrid->Selection()->SelectionType() == Kind;
 }
 
 // A record selection is the grid's selected rows: they hold bookmarks exactly while the
@@ -150,6 +186,15 @@ void TLocateTextRunKx::PlaceAtCurrentCell(const String& FieldName) {
     FColumnIndex = Found != FColumns.end() ? static_cast<int>(Found - FColumns.begin()) : 0;
     if (!PanelActive && FGrid->Options().Contains(dgRowSelect) && FieldName.empty()) {
         FColumnIndex = 0;
+    }
+    if (InRectSelection()) {
+        // Like a record selection, a current record outside the rectangle starts at its top row.
+        const TBookmark Current = FDataSet->Bookmark();
+        if (CompareDataSetBookmarks(*FDataSet, Current, FTopRow) < 0 ||
+            CompareDataSetBookmarks(*FDataSet, Current, FBottomRow) > 0) {
+            FDataSet->GotoBookmark(FTopRow);
+        }
+        return;
     }
     if (!InRecordSelection()) {
         return;
@@ -267,6 +312,10 @@ void TLocateTextRunKx::GoToStart() {
         GoToSelected(FForward ? 0 : FGrid->SelectedRows()->Count() - 1);
         return;
     }
+    if (InRectSelection()) {
+        FDataSet->GotoBookmark(FForward ? FTopRow : FBottomRow);
+        return;
+    }
     if (FForward) {
         FDataSet->First();
     } else {
@@ -299,6 +348,15 @@ void TLocateTextRunKx::Step() {
 }
 
 void TLocateTextRunKx::NextRecord() {
+    if (InRectSelection()) {
+        if (CompareDataSetBookmarks(*FDataSet, FDataSet->Bookmark(), FBottomRow) >= 0) {
+            FAfterLast = true;
+            return;
+        }
+        FDataSet->Next();
+        FAfterLast = FDataSet->Eof();
+        return;
+    }
     if (!InRecordSelection()) {
         FDataSet->Next();
         FAfterLast = FDataSet->Eof();
@@ -312,6 +370,15 @@ void TLocateTextRunKx::NextRecord() {
 }
 
 void TLocateTextRunKx::PriorRecord() {
+    if (InRectSelection()) {
+        if (CompareDataSetBookmarks(*FDataSet, FDataSet->Bookmark(), FTopRow) <= 0) {
+            FBeforeFirst = true;
+            return;
+        }
+        FDataSet->Prior();
+        FBeforeFirst = FDataSet->Bof();
+        return;
+    }
     if (!InRecordSelection()) {
         FDataSet->Prior();
         FBeforeFirst = FDataSet->Bof();

@@ -285,6 +285,29 @@ TEST_F(DBGridKxLayoutTest, IndicatorWidthFollowsTheRecordCount) {
     EXPECT_EQ(Plain->CalcIndicatorColWidth(), 11);
 }
 
+// Turning record numbers on through IndicatorOptions widens the indicator at once, also while
+// the rebuild waits for an update lock; turning them off narrows it back.
+TEST_F(DBGridKxLayoutTest, RecordNumbersThroughIndicatorOptionsWidenTheIndicatorAtOnce) {
+    Table->Open();
+    AppendRows(Table, 0, 12345);
+    TLayoutGridKx* G = NewLayoutGrid();
+    Bind(G);
+    ASSERT_EQ(G->IndicatorOptions(), TDBGridKxIndicatorOptions{gioShowRowIndicatorKx});
+    ASSERT_EQ(G->RecNoTextWidth(), 11);
+    const int Want = 11 + SmallerWidth(G, u"00000") + 2;
+    G->BeginUpdateLock();
+    G->SetIndicatorOptions({gioShowRowIndicatorKx, gioShowRecNoKx});
+    EXPECT_EQ(G->RecNoTextWidth(), Want) << "before the rebuild";
+    EXPECT_TRUE(G->OptionsKx().Contains(dghShowRecNo));
+    G->EndUpdateLock();
+    EXPECT_EQ(G->ColWidthWithoutLine(0), Want);
+    G->BeginUpdateLock();
+    G->SetIndicatorOptions({gioShowRowIndicatorKx});
+    EXPECT_EQ(G->RecNoTextWidth(), 11);
+    G->EndUpdateLock();
+    EXPECT_EQ(G->ColWidthWithoutLine(0), 11);
+}
+
 // Record-buffer mode: the rows that fit below the title, at least one; at height 0 one row.
 TEST_F(DBGridKxLayoutTest, RecalcDataRowCountFitsTheClientHeightWithAtLeastOneRow) {
     Table->Open();
@@ -669,6 +692,44 @@ TEST_F(DBGridKxLayoutTest, AFlatGridHasALowerStandardRow) {
 
 // Footer rows: the footer parameters' lines and pixels, else the standard row while the footer
 // font is the grid's size, else "Wg" in the footer font plus the line spacing; each with its line.
+// The filter row measures itself: as tall as a data row while its font is the grid font's size,
+// the text height of a larger font, or its own RowLines and RowHeight in its font.
+TEST_F(DBGridKxLayoutTest, TheFilterRowFollowsItsFontAndSettings) {
+    OpenWithRows();
+    Bind();
+    TSTDBGridKxFilter* Filter = Grid->STFilter();
+    Filter->SetVisible(true);
+    Grid->LayoutChangedNotify();
+    EXPECT_EQ(Filter->RowFullRowHeight(), Grid->StdDefaultRowHeight());
+
+    Filter->Font()->SetSize(Grid->Font()->Size() + 6);
+    ASSERT_FALSE(Filter->ParentFont());
+    const LayoutFontSizes Big = Measure(Filter->Font());
+    EXPECT_EQ(Filter->RowFullRowHeight(), Big.Wg + Grid->Interlinear());
+    EXPECT_EQ(Grid->GetRowHeightAt(1), Big.Wg + Grid->Interlinear() + Line(Grid));
+    EXPECT_EQ(Grid->GetRowHeightAt(2), Grid->StdDefaultRowHeight() + Line(Grid)) << "the data rows stay";
+
+    Filter->SetRowLines(2);
+    Filter->SetRowHeight(3);
+    const int Want = 2 * (Big.Metric.tmHeight + Big.Metric.tmExternalLeading) + 3;
+    EXPECT_EQ(Filter->RowFullRowHeight(), Want);
+    EXPECT_EQ(Grid->GetRowHeightAt(1), Want + Line(Grid));
+}
+
+// The filter editor's button follows the filter row by the cell editor's rule: a button 16 wide
+// may be 24 high.
+TEST_F(DBGridKxLayoutTest, TheFilterButtonFollowsTheFilterRowWhileTheButtonMayBeThatTall) {
+    const struct { int Row, Want; } Cases[] = {{20, 20}, {24, 24}, {30, 16}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "filter row " << C.Row);
+        TLayoutGridKx* G = NewLayoutGrid();
+        G->SetEditorButtonWidth(16);
+        G->STFilter()->SetRowHeight(C.Row);
+        ASSERT_EQ(G->STFilter()->RowFullRowHeight(), C.Row);
+        EXPECT_EQ(G->STFilter()->InplaceEditorButtonHeight(), C.Want);
+    }
+}
+
 TEST_F(DBGridKxLayoutTest, FooterRowHeightsFollowTheFooterParameters) {
     OpenWithRows();
     Bind();

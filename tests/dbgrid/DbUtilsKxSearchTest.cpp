@@ -4,6 +4,7 @@
 
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/DBGridKxSelection.h"
 #include "gridbase/SearchHighlightKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/rtl/Clock.h"
@@ -51,6 +52,10 @@ protected:
         ASSERT_EQ(Grid->SelectedIndex(), Column);
     }
     int CurrentId() { return Table->FieldByName(u"Id")->AsInteger(); }
+    TBookmark BookmarkOf(int Id) {
+        EXPECT_TRUE(Table->Locate(u"Id", Id, {}));
+        return Table->Bookmark();
+    }
     bool Locate(const String& Text, TLocateTextOptionsKx Options, TLocateTextDirectionKx Direction = ltdDownKx,
                 TLocateTextMatchingKx Matching = ltmAnyPartKx, Cardinal TimeOut = 0,
                 const TCheckColumnValueAcceptEventKx& Check = {}) {
@@ -180,6 +185,52 @@ TEST_F(LocateFixture, ARecordSelectionLimitsTheSearch) {
     EXPECT_EQ(CurrentId(), 2);
     EXPECT_TRUE(Locate(u"mos", {ltoCaseInsensitiveKx}));
     EXPECT_EQ(CurrentId(), 3) << "without the option the selection does not count";
+}
+
+// Inside a rectangle only its columns and rows are searched, forward and backward; a current
+// record outside it starts the search at its top row.
+TEST_F(LocateFixture, ARectangleLimitsTheSearchToItsColumnsAndRows) {
+    Grid->Selection()->Rect()->Select(IdCol, BookmarkOf(2), false);
+    Grid->Selection()->Rect()->Select(NameCol, BookmarkOf(5), true);
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+    const TLocateTextOptionsKx Inside{ltoAllFieldsKx, ltoInsideSelectionKx};
+    StandOn(6, NameCol);
+    EXPECT_FALSE(Locate(u"Moscow", Inside, ltdDownKx, ltmWholeKx)) << "records 1 and 7 lie outside";
+    EXPECT_EQ(CurrentId(), 6);
+    EXPECT_FALSE(Locate(u"40", Inside, ltdDownKx, ltmWholeKx)) << "the code column lies outside";
+    EXPECT_EQ(CurrentId(), 6);
+    EXPECT_TRUE(Locate(u"Mos", Inside));
+    EXPECT_EQ(CurrentId(), 4);
+    EXPECT_EQ(Grid->SelectedIndex(), NameCol);
+    StandOn(2, IdCol);
+    EXPECT_TRUE(Locate(u"5", Inside, ltdUpKx, ltmWholeKx)) << "backward from the top row wraps to the bottom row";
+    EXPECT_EQ(CurrentId(), 5);
+    EXPECT_EQ(Grid->SelectedIndex(), IdCol);
+    StandOn(5, NameCol);
+    EXPECT_TRUE(Locate(u"2", Inside, ltdDownKx, ltmWholeKx)) << "forward from the bottom row wraps to the top row";
+    EXPECT_EQ(CurrentId(), 2);
+    StandOn(6, NameCol);
+    EXPECT_TRUE(Locate(u"40", {ltoAllFieldsKx}, ltdDownKx, ltmWholeKx))
+        << "without the option the rectangle does not count";
+    EXPECT_EQ(CurrentId(), 4);
+    EXPECT_EQ(Grid->SelectedIndex(), CodeCol);
+}
+
+// Inside a column selection only the selected columns are searched, on every record.
+TEST_F(LocateFixture, AColumnSelectionLimitsTheSearchToItsColumns) {
+    Grid->Selection()->Columns()->Select(Grid->Columns()->GetColumn(IdCol), false);
+    Grid->Selection()->Columns()->InvertSelect(Grid->Columns()->GetColumn(CodeCol));
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstColumns);
+    const TLocateTextOptionsKx Inside{ltoAllFieldsKx, ltoInsideSelectionKx};
+    StandOn(1, IdCol);
+    EXPECT_FALSE(Locate(u"Paris", Inside, ltdDownKx, ltmWholeKx));
+    EXPECT_EQ(CurrentId(), 1);
+    EXPECT_TRUE(Locate(u"70", Inside, ltdDownKx, ltmWholeKx));
+    EXPECT_EQ(CurrentId(), 7);
+    EXPECT_EQ(Grid->SelectedIndex(), CodeCol);
+    EXPECT_TRUE(Locate(u"2", Inside, ltdUpKx, ltmWholeKx)) << "backward, the rows wrap";
+    EXPECT_EQ(CurrentId(), 2);
+    EXPECT_EQ(Grid->SelectedIndex(), IdCol);
 }
 
 // The time-out is measured on the platform clock: a cell test that takes 10 ms of the virtual
