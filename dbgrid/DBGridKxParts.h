@@ -88,6 +88,18 @@ public:
     // With ParentFont, the grid's font in blue; the grid calls it when its font changes.
     void RefreshParentFont();
 
+    // ---- what the cell painters read; the filter row's own feature fills these in
+    // Every column shows its filter while the filter row does.
+    bool ColumnFilterVisible(const TColumnKx* Column) const { return FVisible; }
+    // No column has a filter text, an expression or a value list yet.
+    String ColumnFilterText(const TColumnKx* Column) const { return String(); }
+    bool ColumnFilterHasExpression(const TColumnKx* Column) const { return false; }
+    bool ColumnFilterHasDropDownList(const TColumnKx* Column) const { return false; }
+    // The column whose title filter list is open; none.
+    TColumnKx* TitleFilterListColumn() const { return nullptr; }
+    // The filter row's editor is open.
+    bool Editing() const { return false; }
+
     // The grid's font.
     virtual TFont* DefaultFont() const;
     // Color, else the window colour a little toward the grid's fixed colour.
@@ -117,6 +129,11 @@ private:
     TColor FVertLineColor = clDefault;
     bool FVisible = false;
 };
+
+// Whether a title shows its filter button: always (and at design time), never, or while its cell
+// is hot and the grid idle or its filter list is open.
+bool TitleFilterButtonShownKx(TDBGridFilterButtonDrawTimeKx DrawTime, bool Designing, bool ListOpenForColumn,
+                              bool CellHot, bool Idle);
 
 // ---- search panel settings and control
 

@@ -1,5 +1,6 @@
 // The record buttons' shared 10-pixel pictures.
 #include "dbgrid/DBGridKxToolImages.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImageList.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
