@@ -367,8 +367,9 @@ void TCustomDBGridKx::DrawColumnTitleContent(TColumnKx* Column, const TRect& ARe
     int N = 0;
     TRect TextRect = Inside;
     if (Params.Down) {
+        // The whole caption moves, so that a centred one moves as far as the glyphs.
         N = IsUseMultiTitle() || FTitleParams->RowHeight() != 0 || FTitleParams->RowLines() != 0 ? 2 : 1;
-        TextRect.Top += N;
+        OffsetRect(TextRect, N, N);
     }
 
     bool DrawMarker = Params.SortMarker == smDownKx || Params.SortMarker == smUpKx;
@@ -407,7 +408,7 @@ void TCustomDBGridKx::DrawColumnTitleContent(TColumnKx* Column, const TRect& ARe
         WriteSimpleText(Column, C, TextRect, false, XOffset, YOffset + 2, Text, Params.Alignment, tlBottom);
     } else {
         WriteCellText(Column, C, TextRect, false, XOffset, YOffset, Text, Params.Alignment, Params.Layout,
-                      Params.WordWrap, Params.EndEllipsis, -N, N, !Params.WordWrap);
+                      Params.WordWrap, Params.EndEllipsis, 0, 0, !Params.WordWrap);
     }
     C.Brush()->SetStyle(bsSolid);
 
