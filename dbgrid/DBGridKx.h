@@ -583,6 +583,10 @@ public:
     virtual void SelectionChangedNotify();
     // After a dataset change: drops bookmarks of records that are gone (with dghClearSelection).
     void RefreshSelectedRowsAfterDataChange();
+    // The colours of a multi-selected fixed cell (the style decides when the grid has one);
+    // false, and nothing changed, when the cell is not selected.
+    virtual bool SelectedCellColors(int ACol, int ARow, TFont* AFont, TColor& AColor, bool Selected,
+                                    TGridDrawState AState, const TCellAreaTypeKx& AreaType, int AreaCol, int AreaRow);
     bool Selecting() const { return FSelecting; }
     // Set by the gestures: a row extension toggles rows to the opposite of the anchor's state.
     bool AntiSelection() const { return FAntiSelection; }
@@ -759,6 +763,8 @@ public:
     // runs on past the last column when the empty space continues the rows).
     virtual void DrawThemedSelection(int ACol, int ARow, TGridDrawState State, const TRect& ARect);
     void PaintCellSelection(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override;
+    // The style's focus-rectangle setting.
+    bool GridDefaultDrawFocusFrame() override;
     TColor StyledColumnColor(TColumnKx* Column);
     TColor StyledColumnFontColor(TColumnKx* Column, TGridDrawState AState);
     virtual bool IsRowFocusFrameWanted();
@@ -992,6 +998,7 @@ private:
     int FLookedOffset = 0;
     Variant FLookedKeyValue;
     // ---- selection
+    void MoveToColumnSelecting(int Index, int Direction, bool Select);
     bool FSelecting = false;
     TBookmark FSelectionAnchor;
     bool FSelectionAnchorSelected = false;

@@ -85,19 +85,13 @@ bool TCustomDBGridKx::IsCellDrawnByThemes(int ACol, int ARow, bool The3D, const 
     if (!IsStyleServicesEnabled()) {
         return false;
     }
-    switch (Area.VertType) {
-    case vctTitleKx:
+    if (Area.VertType == vctTitleKx) {
         return FTitleParams->GetActualFillStyle() == cfstThemedKx;
-    case vctFooterKx:
-        if (Area.HorzType == hctDataKx) {
-            return FFooterParams->GetActualFillStyle() == cfstThemedKx;
-        }
-        return FIndicatorParams->GetActualFillStyle() == cfstThemedKx;
-    case vctDataKx:
-        return Area.HorzType == hctIndicatorKx && FIndicatorParams->GetActualFillStyle() == cfstThemedKx;
-    default:
-        return false;
     }
+    if (Area.HorzType == hctIndicatorKx) {
+        return FIndicatorParams->GetActualFillStyle() == cfstThemedKx;
+    }
+    return Area.VertType == vctFooterKx && FFooterParams->GetActualFillStyle() == cfstThemedKx;
 }
 
 bool TCustomDBGridKx::IsCell3DFramed(int ACol, int ARow, TGridDrawState State) {
@@ -244,7 +238,7 @@ void TCustomDBGridKx::PaintFooterCell(int ACol, int ARow, int AreaCol, int AreaR
     GetFooterParams(AreaCol, AreaRow, Column, C.Font(), Background, Alignment, AState, Text);
     const bool Selected = CellInSelection(ACol, ARow, TBookmark(), AreaCol);
     TFont* Font = C.Font();
-    FStyle->HighlightFixedCellColor(this, ACol, Font, Background, Selected, AState, Area, AreaCol, AreaRow, ARow);
+    SelectedCellColors(ACol, ARow, Font, Background, Selected, AState, Area, AreaCol, AreaRow);
     if (DefaultDrawing()) {
         TDBGridDrawFixedStateKx State;
         State.FillColor = Background;
@@ -356,6 +350,10 @@ void TCustomDBGridKx::PaintCellSelection(int ACol, int ARow, TGridDrawState Stat
 
 void TCustomDBGridKx::ThemeTitleFillRect(TRect& AFillRect, bool IncVerBoundary, bool IncHorzBoundary) {
     FStyle->GetThemeTitleFillRect(AFillRect, IncVerBoundary, IncHorzBoundary);
+}
+
+bool TCustomDBGridKx::GridDefaultDrawFocusFrame() {
+    return FStyle != nullptr ? FStyle->IsDrawFocusRect() : TCustomDBAxisGridKx::GridDefaultDrawFocusFrame();
 }
 
 TColor TCustomDBGridKx::StyledColumnColor(TColumnKx* Column) {

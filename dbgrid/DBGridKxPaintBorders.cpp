@@ -12,10 +12,10 @@ namespace kx {
 
 namespace {
 
-enum class TBorderAreaKx : Byte { TitleData, TitleIndicator, FilterRow, Indicator, Data, Footer, FooterIndicator };
+enum class TPaintBorderAreaKx : Byte { TitleData, TitleIndicator, FilterRow, Indicator, Data, Footer, FooterIndicator };
 
 // The setting a side follows.
-enum class TBorderLineKx : Byte {
+enum class TPaintBorderLineKx : Byte {
     TitleVert,
     TitleHorz,
     IndicatorVert,
@@ -26,57 +26,54 @@ enum class TBorderLineKx : Byte {
     FooterHorz
 };
 
-struct TBorderRuleKx {
-    TBorderAreaKx Area;
+struct TPaintBorderRuleKx {
+    TPaintBorderAreaKx Area;
     bool Vertical;
-    TBorderLineKx Line;
+    TPaintBorderLineKx Line;
 };
 
-using enum TBorderAreaKx;
-using enum TBorderLineKx;
-
-constexpr TBorderRuleKx BorderRules[] = {
-    {TitleData, true, TitleVert},
-    {TitleData, false, TitleHorz},
-    {TitleIndicator, true, TitleVert},
-    {TitleIndicator, false, TitleHorz},
-    {FilterRow, true, TitleVert},
-    {FilterRow, false, TitleHorz},
-    {Indicator, true, IndicatorVert},
-    {Indicator, false, IndicatorHorz},
-    {Data, true, DataVert},
-    {Data, false, DataHorz},
-    {Footer, true, FooterVert},
-    {Footer, false, FooterHorz},
-    {FooterIndicator, true, TitleVert},
-    {FooterIndicator, false, FooterHorz},
+constexpr TPaintBorderRuleKx PaintBorderRules[] = {
+    {TPaintBorderAreaKx::TitleData, true, TPaintBorderLineKx::TitleVert},
+    {TPaintBorderAreaKx::TitleData, false, TPaintBorderLineKx::TitleHorz},
+    {TPaintBorderAreaKx::TitleIndicator, true, TPaintBorderLineKx::TitleVert},
+    {TPaintBorderAreaKx::TitleIndicator, false, TPaintBorderLineKx::TitleHorz},
+    {TPaintBorderAreaKx::FilterRow, true, TPaintBorderLineKx::TitleVert},
+    {TPaintBorderAreaKx::FilterRow, false, TPaintBorderLineKx::TitleHorz},
+    {TPaintBorderAreaKx::Indicator, true, TPaintBorderLineKx::IndicatorVert},
+    {TPaintBorderAreaKx::Indicator, false, TPaintBorderLineKx::IndicatorHorz},
+    {TPaintBorderAreaKx::Data, true, TPaintBorderLineKx::DataVert},
+    {TPaintBorderAreaKx::Data, false, TPaintBorderLineKx::DataHorz},
+    {TPaintBorderAreaKx::Footer, true, TPaintBorderLineKx::FooterVert},
+    {TPaintBorderAreaKx::Footer, false, TPaintBorderLineKx::FooterHorz},
+    {TPaintBorderAreaKx::FooterIndicator, true, TPaintBorderLineKx::TitleVert},
+    {TPaintBorderAreaKx::FooterIndicator, false, TPaintBorderLineKx::FooterHorz},
 };
 
-TBorderAreaKx BorderAreaOf(const TCellAreaTypeKx& Area) {
-    const bool Indicator = Area.HorzType == hctIndicatorKx;
+TPaintBorderAreaKx PaintBorderAreaOf(const TCellAreaTypeKx& Area) {
+    const bool InIndicator = Area.HorzType == hctIndicatorKx;
     switch (Area.VertType) {
     case vctTitleKx:
-        return Indicator ? TitleIndicator : TitleData;
+        return InIndicator ? TPaintBorderAreaKx::TitleIndicator : TPaintBorderAreaKx::TitleData;
     case vctSubTitleKx:
-        return FilterRow;
+        return TPaintBorderAreaKx::FilterRow;
     case vctFooterKx:
-        return Indicator ? FooterIndicator : Footer;
+        return InIndicator ? TPaintBorderAreaKx::FooterIndicator : TPaintBorderAreaKx::Footer;
     default:
-        return Indicator ? TBorderAreaKx::Indicator : Data;
+        return InIndicator ? TPaintBorderAreaKx::Indicator : TPaintBorderAreaKx::Data;
     }
 }
 
-TBorderLineKx BorderLineOf(TBorderAreaKx Area, bool Vertical) {
-    for (const TBorderRuleKx& Rule : BorderRules) {
+TPaintBorderLineKx PaintBorderLineOf(TPaintBorderAreaKx Area, bool Vertical) {
+    for (const TPaintBorderRuleKx& Rule : PaintBorderRules) {
         if (Rule.Area == Area && Rule.Vertical == Vertical) {
             return Rule.Line;
         }
     }
-    return Vertical ? DataVert : DataHorz;
+    return Vertical ? TPaintBorderLineKx::DataVert : TPaintBorderLineKx::DataHorz;
 }
 
 // A line drawn in Color unless Color is clNone.
-void BorderLineUnlessNone(bool On, TColor Color, bool& Draw, TColor& LineColor) {
+void PaintBorderLineUnlessNone(bool On, TColor Color, bool& Draw, TColor& LineColor) {
     Draw = On && Color != clNone;
     if (Draw) {
         LineColor = Color;
@@ -104,33 +101,33 @@ void TCustomDBGridKx::CellBorderParams(int ACol, int ARow, bool& Extend, TColor&
     int AreaCol = 0;
     int AreaRow = 0;
     const TCellAreaTypeKx Area = GetCellAreaType(ACol, ARow, AreaCol, AreaRow);
-    const TBorderAreaKx BorderArea = BorderAreaOf(Area);
-    switch (BorderLineOf(BorderArea, Vertical)) {
-    case TitleVert:
+    const TPaintBorderAreaKx BorderArea = PaintBorderAreaOf(Area);
+    switch (PaintBorderLineOf(BorderArea, Vertical)) {
+    case TPaintBorderLineKx::TitleVert:
         Draw = FTitleParams->VertLines() && !FTitleParams->BorderInFillStyle();
         Color = FTitleParams->GetVertLineColor();
         break;
-    case TitleHorz:
+    case TPaintBorderLineKx::TitleHorz:
         Draw = FTitleParams->HorzLines() && !FTitleParams->BorderInFillStyle();
         Color = FTitleParams->GetHorzLineColor();
         break;
-    case IndicatorVert:
-        BorderLineUnlessNone(FIndicatorParams->VertLines(), FIndicatorParams->GetVertLineColor(), Draw, Color);
+    case TPaintBorderLineKx::IndicatorVert:
+        PaintBorderLineUnlessNone(FIndicatorParams->VertLines(), FIndicatorParams->GetVertLineColor(), Draw, Color);
         break;
-    case IndicatorHorz:
-        BorderLineUnlessNone(FIndicatorParams->HorzLines(), FIndicatorParams->GetHorzLineColor(), Draw, Color);
+    case TPaintBorderLineKx::IndicatorHorz:
+        PaintBorderLineUnlessNone(FIndicatorParams->HorzLines(), FIndicatorParams->GetHorzLineColor(), Draw, Color);
         break;
-    case DataVert:
-        BorderLineUnlessNone(L->DataVertLines(), L->ActualDataVertColor(), Draw, Color);
+    case TPaintBorderLineKx::DataVert:
+        PaintBorderLineUnlessNone(L->DataVertLines(), L->ActualDataVertColor(), Draw, Color);
         break;
-    case DataHorz:
-        BorderLineUnlessNone(L->DataHorzLines(), L->ActualDataHorzColor(), Draw, Color);
+    case TPaintBorderLineKx::DataHorz:
+        PaintBorderLineUnlessNone(L->DataHorzLines(), L->ActualDataHorzColor(), Draw, Color);
         break;
-    case FooterVert:
-        BorderLineUnlessNone(FFooterParams->VertLines(), FFooterParams->GetVertLineColor(), Draw, Color);
+    case TPaintBorderLineKx::FooterVert:
+        PaintBorderLineUnlessNone(FFooterParams->VertLines(), FFooterParams->GetVertLineColor(), Draw, Color);
         break;
-    case FooterHorz:
-        BorderLineUnlessNone(FFooterParams->HorzLines(), FFooterParams->GetHorzLineColor(), Draw, Color);
+    case TPaintBorderLineKx::FooterHorz:
+        PaintBorderLineUnlessNone(FFooterParams->HorzLines(), FFooterParams->GetHorzLineColor(), Draw, Color);
         break;
     }
     RefineBorderByArea(ACol, ARow, Area, AreaRow, Vertical, Side, Draw, Color);

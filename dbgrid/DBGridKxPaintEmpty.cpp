@@ -24,7 +24,7 @@ namespace kx {
 namespace {
 
 // A vertical line of the area below the rows, plain or fading into Internal.
-void EmptyVertLine(TCanvas& C, int X, const TRect& Area, TColor Color, TColor Internal, bool Gradient) {
+void PaintEmptyVertLine(TCanvas& C, int X, const TRect& Area, TColor Color, TColor Internal, bool Gradient) {
     if (Gradient) {
         FillGradientRect(C, TRect{X, Area.Top, X + 1, Area.Bottom}, Color, Internal);
         return;
@@ -68,13 +68,13 @@ void TCustomDBGridKx::PaintBelowRowsArea(int ACol, const TRect& ARect) {
         TColor Line = clNone;
         CellBorderParams(ACol, LastBodyRow, Extend, Line, Draw, cbtRightKx);
         if (Draw && R.Right > R.Left) {
-            EmptyVertLine(C, R.Right - 1, R, StyleServices()->GetSystemColor(Line), Internal, Gradient);
+            PaintEmptyVertLine(C, R.Right - 1, R, StyleServices()->GetSystemColor(Line), Internal, Gradient);
             --R.Right;
         }
         if (ContraColCount() > 0 && ACol == FixedRolColCount()) {
             CellBorderParams(ACol, LastBodyRow, Extend, Line, Draw, cbtLeftKx);
             if (Draw && R.Right > R.Left) {
-                EmptyVertLine(C, R.Left, R, StyleServices()->GetSystemColor(Line), Internal, Gradient);
+                PaintEmptyVertLine(C, R.Left, R, StyleServices()->GetSystemColor(Line), Internal, Gradient);
                 ++R.Left;
             }
         }

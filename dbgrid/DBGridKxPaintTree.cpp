@@ -19,13 +19,13 @@ namespace kx {
 
 namespace {
 
-constexpr int TreeBoxWidthKx = 18;
-constexpr int TreeConnectorElementKx = 13;
+constexpr int PaintTreeBoxWidthKx = 18;
+constexpr int PaintTreeConnectorKx = 13;
 
 // Elements whose line continues down into the next row.
-bool TreeElementGoesDown(int Element) {
+bool PaintTreeElementGoesDown(int Element) {
     return Element == 0 || Element == 2 || Element == 5 || Element == 7 || Element == 10 || Element == 12 ||
-           Element == TreeConnectorElementKx;
+           Element == PaintTreeConnectorKx;
 }
 
 } // namespace
@@ -64,7 +64,7 @@ int TCustomDBGridKx::GetCellTreeElmentsAreaWidth() {
     if (Table == nullptr || !Table->ViewIsTree()) {
         return 0;
     }
-    return std::max(0, Table->CurrentNodeLevel() * TreeBoxWidthKx);
+    return std::max(0, Table->CurrentNodeLevel() * PaintTreeBoxWidthKx);
 }
 
 void TCustomDBGridKx::PaintTreeElementsArea(int AreaCol, int AreaRow, bool The3DRect, const TRect& ARect,
@@ -96,8 +96,8 @@ void TCustomDBGridKx::DrawMemTreeElements(TCanvas& ACanvas, const TRect& ARect, 
     TRect Clip = ARect;
     ++Clip.Bottom;
     auto Box = [&](int Index) {
-        const int Left = ARect.Left + Index * TreeBoxWidthKx;
-        return TRect{Left, ARect.Top, std::min(Left + TreeBoxWidthKx, static_cast<int>(Clip.Right)), ARect.Bottom};
+        const int Left = ARect.Left + Index * PaintTreeBoxWidthKx;
+        return TRect{Left, ARect.Top, std::min(Left + PaintTreeBoxWidthKx, static_cast<int>(Clip.Right)), ARect.Bottom};
     };
     auto PaintBox = [&](int Index, int Element) {
         const TRect R = Box(Index);
@@ -109,22 +109,33 @@ void TCustomDBGridKx::DrawMemTreeElements(TCanvas& ACanvas, const TRect& ARect, 
             return;
         }
         PaintTreeElement(ACanvas, R, Element, Glyphs, true, false, 1.0, 1.0, Parity);
-        if (RowLines && TreeElementGoesDown(Element)) {
+        if (RowLines && PaintTreeElementGoesDown(Element)) {
             // The connector runs on over the row line under the box.
-            PaintTreeElement(ACanvas, TRect{R.Left, R.Bottom, R.Right, R.Bottom + 1}, TreeConnectorElementKx, Glyphs,
+            PaintTreeElement(ACanvas, TRect{R.Left, R.Bottom, R.Right, R.Bottom + 1}, PaintTreeConnectorKx, Glyphs,
                              true, false, 1.0, 1.0, Parity);
         }
     };
+    if (RowLines && (Flags & 1) != 0 && !OnlyConnector) {
+        // The row line under the first box and under the ancestor boxes left of the next row's
+        // node gives way, so that the connectors run on through it.
+        const int NextLevel = Table->NextRowNodeLevel();
+        const int Boxes = NextLevel <= 0 ? Level : std::max(1, std::min(Level, NextLevel - 1));
+        const TRect Under{ARect.Left, ARect.Bottom, std::min(Box(Boxes - 1).Right, static_cast<int>(ARect.Right)),
+                          ARect.Bottom + 1};
+        if (!(NextLevel <= 0 && GridLineParams()->GridBoundaries())) {
+            ACanvas.FillRect(Under);
+        }
+    }
     for (int Ancestor = 1; Ancestor < Level; ++Ancestor) {
         const bool Continues = Lines && Table->HasNextVisibleSiblingAt(Ancestor);
-        PaintBox(Ancestor - 1, Continues ? TreeConnectorElementKx : -1);
+        PaintBox(Ancestor - 1, Continues ? PaintTreeConnectorKx : -1);
     }
     const int Own =
         TreeNodeElementKx(Level, Table->CurrentNodeHasVisibleChildren(), Table->CurrentNodeExpanded(),
                           Table->HasNextVisibleSiblingAt(Level), Table->HasPriorVisibleSiblingAt(Level), Lines);
     if (OnlyConnector) {
         const bool Connects = Lines && (Own == 0 || Own == 5 || Own == 10);
-        PaintBox(Level - 1, Connects ? TreeConnectorElementKx : -1);
+        PaintBox(Level - 1, Connects ? PaintTreeConnectorKx : -1);
         return;
     }
     PaintBox(Level - 1, Own);
@@ -162,7 +173,7 @@ bool TCustomDBGridKx::TreeNodeButtonClick(int X, int Y, bool TestOnly) {
         return true;
     }
     // Only the node's own box, the last 18 pixels of the area, toggles it.
-    if (InCell < Width - TreeBoxWidthKx) {
+    if (InCell < Width - PaintTreeBoxWidthKx) {
         return true;
     }
     TDataSet* DS = DataLink()->DataSet();

@@ -12,6 +12,7 @@
 #include "dbgrid/DBGridKxParts.h"
 #include "gridbase/GridAxisKx.h"
 #include "gridbase/InplaceEditKx.h"
+#include "gridbase/KxLibVCL.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -35,6 +36,17 @@ void MoveCurrentRowKeepingColumn(TCustomDBGridKx& Grid, int ARow, bool ShowCell)
     }
     Grid.SetCurrentCell(std::min(Grid.GetFixedColCount(), Grid.FixedRolColCount() - 1), ARow, ShowCell, ShowCell);
     Grid.SetCurrentCell(OldCol, ARow, false, false);
+}
+
+// Whether a visible column hides values equal to the row above's: its top row then shows what
+// the rows above it no longer hide.
+bool RowsAnyColumnHidesDuplicates(TDBGridColumnsKx* Cols) {
+    for (int I = 0; I < Cols->Count(); ++I) {
+        if (Cols->GetColumn(I)->Visible() && Cols->GetColumn(I)->HideDuplicates()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -549,6 +561,10 @@ void TCustomDBGridKx::HandleDataSetScrolled(int Distance) {
     if (NewRow != Row()) {
         MoveCurrentRowKeepingColumn(*this, NewRow, false);
     }
+    // Records read on the way may give the record numbers another digit.
+    if (FIndicatorOptions.Contains(gioShowRecNoKx) && CheckIndicatorColWidthChanged()) {
+        LayoutChangedNotify();
+    }
     if (IsBackgroundShowing()) {
         Invalidate();
     } else {
@@ -588,16 +604,22 @@ void TCustomDBGridKx::ScrollDataRows(int Distance) {
     ScrollWindowEx(Handle(), 0, -Distance * (DefaultRowHeight() + LineWidth), &R, &R, nullptr, nullptr, SW_INVALIDATE);
     // The indicator marks the current row, which stayed where it was while its record moved.
     InvalidateVisibleRow(Row());
-    TDBGridColumnsKx* Cols = Columns();
-    for (int I = 0; I < Cols->Count(); ++I) {
-        if (Cols->GetColumn(I)->Visible() && Cols->GetColumn(I)->HideDuplicates()) {
-            // The top row now shows a value its new neighbour above no longer hides.
-            InvalidateVisibleRow(TopDataOffset());
-            break;
+    if (RowsAnyColumnHidesDuplicates(Columns())) {
+        InvalidateVisibleRow(TopDataOffset());
+    }
+    if (FOptionsKx.Contains(dghHotTrack)) {
+        // The hot row's look moved with its record: repaint both places and track the row that
+        // is under the mouse now.
+        const TGridCoord Hot = HotTrackCell();
+        if (Hot.Y >= TopDataOffset()) {
+            InvalidateVisibleRow(Hot.Y - Distance);
+            InvalidateVisibleRow(Hot.Y);
+        }
+        if (!PaintLocked() && !MouseCapture()) {
+            const TPoint P = ScreenToClient(CursorPosOrZero());
+            TrackHotCell(P.X, P.Y);
         }
     }
-    // FIXME: the hot-tracked row shifts by Distance and is tracked again at the mouse once hot
-    // tracking is built.
 }
 
 void TCustomDBGridKx::SyncWithActiveRecord(int Distance) {
@@ -631,16 +653,9 @@ void TCustomDBGridKx::SyncWithActiveRecord(int Distance) {
         InplaceEditor()->Text() != SelectedField()->Text()) {
         ResetInplaceEditor();
     }
-    // A top row that changed shows the value its new neighbour above no longer hides.
-    if (GetTopRolRow() != OldTopRow) {
-        TDBGridColumnsKx* Cols = Columns();
-        for (int I = 0; I < Cols->Count(); ++I) {
-            if (Cols->GetColumn(I)->Visible() && Cols->GetColumn(I)->HideDuplicates()) {
-                InvalidateVisibleRow(GetTopRolRow());
-                InvalidateVisibleRow(OldTopRow);
-                break;
-            }
-        }
+    if (GetTopRolRow() != OldTopRow && RowsAnyColumnHidesDuplicates(Columns())) {
+        InvalidateVisibleRow(GetTopRolRow());
+        InvalidateVisibleRow(OldTopRow);
     }
     // Footers may show the current record's values.
     InvalidateFooter();

@@ -60,6 +60,7 @@ protected:
 
 private:
     TDBGridKxSelection* GridSelection() const;
+    void FireSelectionChange(TSelectionChangeKind Kind);
 
     TCustomDBGridKx* FGrid = nullptr;
     std::vector<TMemoryRecordKx*> FRowsRef; // not owned

@@ -7,6 +7,7 @@
 #include "axisgrid/DBGridKxGrouping.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridColumnsKxInternal.h"
+#include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/GridAxisKx.h"
@@ -859,7 +860,11 @@ TEST_F(DBGridKxLayoutTest, TheGroupIndentWidensTheFirstColumn) {
     const int Second = Grid->DataToRawColumn(1);
     EXPECT_EQ(Grid->ColWidthWithoutLine(First), 60 + 18);
     const int Row = Grid->TopDataOffset();
-    EXPECT_EQ(Grid->CellDataRect(First, Row).Left, Grid->TCustomDBAxisGridKx::CellDataRect(First, Row).Left + 18);
+    const TRect Plain = Grid->TCustomDBAxisGridKx::CellDataRect(First, Row);
+    EXPECT_EQ(Grid->CellDataRect(First, Row).Left, Plain.Left + 18);
+    ASSERT_TRUE(Grid->GridLineParams()->DataHorzLines());
+    EXPECT_EQ(Grid->CellDataRect(First, Row).Bottom, Plain.Bottom - Grid->GridLineWidth())
+        << "the group rows' line is drawn inside the data rows";
     EXPECT_EQ(Grid->CellEditRect(First, Row, Grid->Columns()->GetColumn(0)).Left,
               Grid->CellRectAbs(First, Row, false).Left + 18);
     EXPECT_EQ(Grid->CellEditRect(Second, Row, Grid->Columns()->GetColumn(1)), Grid->CellRectAbs(Second, Row, false));

@@ -258,6 +258,35 @@ TEST_F(DBGridKxPaintTest, ThreeDFramesByOption) {
     EXPECT_FALSE(P->IsCell3DFramed(1, Footer, {})) << "footer rows are not frozen data";
 }
 
+TEST_F(DBGridKxPaintTest, ThemedFillByArea) {
+    P->SetFooterRowCount(1);
+    P->SetOptionsKx(P->OptionsKx() | TDBGridKxOptions{dghFixed3D, dghFooter3D});
+    const int Footer = P->FullRowCount() - 1;
+    const struct {
+        THorzCellAreaTypeKx Horz;
+        TVertCellAreaTypeKx Vert;
+        int Col, Row;
+        bool Themed;
+        const char* What;
+    } Cases[] = {
+        {hctDataKx, vctTitleKx, 1, 0, true, "title"},
+        {hctIndicatorKx, vctTitleKx, 0, 0, true, "indicator title"},
+        {hctIndicatorKx, vctDataKx, 0, 1, true, "indicator of a data row"},
+        {hctIndicatorKx, vctSubTitleKx, 0, 1, true, "indicator of the filter row"},
+        {hctDataKx, vctFooterKx, 1, Footer, true, "footer"},
+        {hctDataKx, vctDataKx, 1, 1, false, "data cell"},
+        {hctDataKx, vctSubTitleKx, 1, 1, false, "filter-row cell"},
+    };
+    for (bool Styles : {false, true}) {
+        TStyleServicesScope Look(Styles);
+        for (const auto& Case : Cases) {
+            SCOPED_TRACE(std::string(Styles ? "themed " : "classic ") + Case.What);
+            const TCellAreaTypeKx Area{Case.Horz, Case.Vert};
+            EXPECT_EQ(P->IsCellDrawnByThemes(Case.Col, Case.Row, true, Area, {}, 0, 0), Styles && Case.Themed);
+        }
+    }
+}
+
 TEST_F(DBGridKxPaintTest, RowSelectFocusRectangleSpansTheRowAndEachCellDrawsItsPart) {
     P->SetOptions(P->Options() | TDBGridOptions{dgRowSelect});
     P->SetFocus();
@@ -274,6 +303,18 @@ TEST_F(DBGridKxPaintTest, RowSelectFocusRectangleSpansTheRowAndEachCellDrawsItsP
         EXPECT_EQ(Rect.Top, First.Top);
         EXPECT_LE(Clip.Right - Clip.Left, 61) << "clipped to its own cell";
     }
+    // The style's setting decides whether the grid draws it.
+    TDBGridKxStyle* Own = New<TDBGridKxStyle>(nullptr);
+    P->SetStyle(Own);
+    Own->SetIsDrawFocusRect(false);
+    EXPECT_FALSE(P->SelectionDrawParams()->DrawFocusFrame());
+    P->FocusRects.clear();
+    Repaint();
+    EXPECT_TRUE(P->FocusRects.empty());
+    Own->SetIsDrawFocusRect(true);
+    EXPECT_TRUE(P->SelectionDrawParams()->DrawFocusFrame());
+    Own->Free();
+    ASSERT_EQ(P->Style(), GlobalDBGridStyle());
     // Without row selection only the focused cell draws it, as its own rectangle.
     P->SetOptions(P->Options() - TDBGridOptions{dgRowSelect});
     P->SetFocus();
@@ -489,6 +530,35 @@ TEST_F(DBGridKxPaintTest, ExtendedVerticalLinesContinueToTheBottom) {
     EXPECT_EQ(Pixel(X, Y), Line);
     EXPECT_EQ(Pixel(X, P->ClientHeight() - 1), Line) << "down to the bottom";
     EXPECT_EQ(Pixel(X - 5, Y), Rgb(P->InternalColor()));
+}
+
+TEST_F(DBGridKxPaintTest, NoInternalFillOverABackgroundPicture) {
+    const TRect Below{P->CellRect(2, 0).Left, 150, P->CellRect(2, 0).Right, 180};
+    const TRect Right{250, P->CellRect(1, 1).Top, 290, P->CellRect(1, 1).Bottom};
+    auto Fills = [&](int ACol, int ARow, const TRect& R) {
+        TCanvas* C = P->Canvas();
+        C->StartRecording();
+        P->PaintEmptyArea(ACol, ARow, R);
+        int Count = 0;
+        for (const TCanvasCall& Call : C->StopRecording()) {
+            Count += Call.Name == u"FillRect" ? 1 : 0;
+        }
+        return Count;
+    };
+    P->SetOptionsKx(P->OptionsKx() - TDBGridKxOptions{dghExtendVertLines});
+    EXPECT_GT(Fills(2, -1, Below), 0);
+    EXPECT_GT(Fills(-1, 1, Right), 0);
+    TOwnedPtr<TBitmap> Picture(New<TBitmap>());
+    Picture->SetSize(8, 8);
+    P->BackgroundData()->Picture()->Assign(Picture.get());
+    P->BackgroundData()->SetVisible(true);
+    ASSERT_TRUE(P->IsBackgroundShowing());
+    EXPECT_EQ(Fills(2, -1, Below), 0) << "below the rows";
+    EXPECT_EQ(Fills(-1, 1, Right), 0) << "right of the columns";
+    // A column colour of its own is still laid over the picture.
+    P->SetOptionsKx(P->OptionsKx() | TDBGridKxOptions{dghExtendVertLines});
+    P->Columns()->GetColumn(1)->SetColor(clYellow);
+    EXPECT_GT(Fills(2, -1, Below), 0);
 }
 
 TEST_F(DBGridKxPaintTest, WideSpaceRightOfTheColumns) {

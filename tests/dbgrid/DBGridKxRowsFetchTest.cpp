@@ -115,4 +115,19 @@ TEST_F(FetchRowsFixture, RecordBufferModeAsksTheTableForNothing) {
     EXPECT_EQ(Loaded(), Before);
 }
 
+// With record numbers in the indicator, a scroll that reads the tenth record widens the indicator
+// for the second digit.
+TEST_F(FetchRowsFixture, RecordNumbersWidenTheIndicatorAsScrollingReadsMoreRecords) {
+    Grid->SetTryUseMemTableInt(false);
+    Grid->SetBounds(0, 0, 300, 100);
+    Grid->SetIndicatorOptions(TDBGridKxIndicatorOptions{gioShowRowIndicatorKx, gioShowRecNoKx});
+    Grid->SetDataSourceProp(Source);
+    ASSERT_FALSE(Grid->UsesMemTable());
+    ASSERT_LT(Table->RecordCount(), 10);
+    const int Narrow = Grid->GetColWidthAt(0);
+    Table->MoveBy(20);
+    ASSERT_GE(Table->RecordCount(), 10);
+    EXPECT_GT(Grid->GetColWidthAt(0), Narrow);
+}
+
 } // namespace kx::test

@@ -6,6 +6,7 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/DBGridKxSelection.h"
 #include "gridbase/GridAxisKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/graphics/Canvas.h"
@@ -18,6 +19,7 @@
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 #include "tests/platform/ArrayDataSet.h"
 
+#include <functional>
 #include <random>
 
 namespace kx::test {
@@ -352,6 +354,56 @@ TEST_F(BufferRowsFixture, AWindowMovedByARecordScrollsTheRowsInsteadOfRepainting
     EXPECT_TRUE(Painted(Middle)) << "a move by more rows than show repaints";
 }
 
+// Under hot tracking the hot row's look moves with its record in the scroll: the row it moved to
+// and the row under the mouse are repainted whole, and the row under the mouse stays the hot one.
+TEST_F(BufferRowsFixture, AScrollMovesTheHotRowsLookWithItsRecord) {
+    SetWindow(10);
+    const int Shown = Grid->FullVisibleRolRowCount();
+    SetWindow(Shown);
+    const int Top = Grid->TopDataOffset();
+    Grid->MoveBy(Shown - 1);
+    Grid->SetOptionsKx(Grid->OptionsKx() | TDBGridKxOptions{dghHotTrack, dghRowHighlight});
+    const TRect Cell = Grid->CellRect(1, Top + 2);
+    const TPoint Mouse{Cell.Left + 3, Cell.Top + 3};
+    const TPoint OnScreen = Grid->ClientToScreen(Mouse);
+    SetCursorPos(OnScreen.X, OnScreen.Y);
+    Grid->TrackHotCell(Mouse.X, Mouse.Y);
+    ASSERT_EQ(Grid->HotTrackCell().Y, Top + 2);
+    Grid->InvalidatedRects.clear();
+    Grid->MoveBy(1);
+    const int Last = Grid->FullColCount() - 1;
+    auto RowInvalidated = [&](int GridRow) {
+        return std::any_of(Grid->InvalidatedRects.begin(), Grid->InvalidatedRects.end(), [&](const TGridRect& R) {
+            return R.Top == GridRow && R.Bottom == GridRow && R.Left == 0 && R.Right == Last;
+        });
+    };
+    EXPECT_TRUE(RowInvalidated(Top + 1)) << "where the hot record went";
+    EXPECT_TRUE(RowInvalidated(Top + 2)) << "the row under the mouse";
+    EXPECT_EQ(Grid->HotTrackCell().Y, Top + 2);
+}
+
+// A column that hides duplicates: after a scroll the top row shows a value its new neighbour
+// above no longer hides, so it is repainted although its pixels only moved.
+TEST_F(BufferRowsFixture, AScrollRepaintsTheTopRowWhenAColumnHidesDuplicates) {
+    SetWindow(10);
+    const int Shown = Grid->FullVisibleRolRowCount();
+    SetWindow(Shown);
+    const int Top = Grid->TopDataOffset();
+    Grid->MoveBy(Shown - 1);
+    const int Last = Grid->FullColCount() - 1;
+    auto TopRowInvalidated = [&] {
+        return std::any_of(Grid->InvalidatedRects.begin(), Grid->InvalidatedRects.end(), [&](const TGridRect& R) {
+            return R.Top == Top && R.Bottom == Top && R.Left == 0 && R.Right == Last;
+        });
+    };
+    for (const bool Hide : {false, true}) {
+        static_cast<TColumnKx*>(Grid->Columns()->GetColumn(0))->SetHideDuplicates(Hide);
+        Grid->InvalidatedRects.clear();
+        Grid->MoveBy(1);
+        EXPECT_EQ(TopRowInvalidated(), Hide) << (Hide ? "hiding duplicates" : "showing every value");
+    }
+}
+
 TEST_F(BufferRowsFixture, TheCurrentRowFollowsScrollsByOneAndByMoreThanTheWindow) {
     SetWindow(10);
     const int Top = Grid->TopDataOffset();
@@ -675,6 +727,52 @@ TEST_F(RowsFixture, ACursorMoveRepaintsTheTwoRowsAndTheFooters) {
     EXPECT_EQ(Utf8(Grid->GetFooterValue(0, static_cast<TColumnKx*>(Grid->Columns()->GetColumn(0)))), "2");
 }
 
+// A change of the dataset refreshes the selected rows: with dghClearSelection the bookmark of a
+// record deleted elsewhere goes, without it the list keeps it; either way the list stays in the
+// view's order after a sort.
+TEST_F(RowsFixture, ADatasetChangeRefreshesTheSelectedRows) {
+    OpenTen();
+    BindWithColumns(Grid);
+    TDBGridOptions Options = Grid->Options();
+    Options.Include(dgMultiSelect);
+    Grid->SetOptions(Options);
+    TBookmarkListKx* Rows = Grid->SelectedRows();
+    auto Go = [&](int Id) { ASSERT_TRUE(Table->Locate(u"Id", Variant(Id), TLocateOptions())); };
+    auto ListedIds = [&] {
+        std::vector<int> Ids;
+        for (int I = 0; I < Rows->Count(); ++I) {
+            if (Table->BookmarkValid(Rows->GetItem(I))) {
+                Table->GotoBookmark(Rows->GetItem(I));
+                Ids.push_back(Table->FieldByName(u"Id")->AsInteger());
+            } else {
+                Ids.push_back(0);
+            }
+        }
+        return Ids;
+    };
+    for (const bool Clear : {true, false}) {
+        SCOPED_TRACE(Clear ? "dghClearSelection" : "without dghClearSelection");
+        TDBGridKxOptions OptionsKx = Grid->OptionsKx();
+        Clear ? OptionsKx.Include(dghClearSelection) : OptionsKx.Exclude(dghClearSelection);
+        Grid->SetOptionsKx(OptionsKx);
+        Grid->ResetAllSelection();
+        Table->SetSortOrder(u"");
+        for (int Id : {2, 5, 7}) {
+            Go(Id);
+            Rows->SetCurrentRowSelected(true);
+        }
+        ASSERT_EQ(Rows->Count(), 3);
+        Go(5);
+        Table->Delete();
+        EXPECT_EQ(Rows->Count(), Clear ? 2 : 3);
+        Table->SetSortOrder(u"Id DESC");
+        if (Clear) {
+            EXPECT_EQ(ListedIds(), (std::vector<int>{7, 2})) << "in the view's order";
+        }
+        AppendRow(5, u"Row");
+    }
+}
+
 // ---- automatic row heights against a measurement of every row
 
 // Every row's height is what measuring its texts gives, written out here from the rule: the
@@ -765,6 +863,46 @@ TEST_F(RowsFixture, AutoRowHeightsEqualAMeasurementOfEveryRowThroughARandomRun) 
         Grid->SetDataSourceProp(nullptr);
         Grid->Columns()->Clear();
         Table->Close();
+    }
+}
+
+// A column's measured height follows its font, its width and its wrapping after it measured the
+// same text before: nothing measured under another font or width is taken again.
+TEST_F(RowsFixture, AColumnsRowHeightFollowsItsFontWidthAndWrapping) {
+    OpenTen();
+    BindWithColumns(Grid);
+    auto* Name = static_cast<TColumnKx*>(Grid->Columns()->GetColumn(1));
+    const int Default = Grid->DefaultRowHeight();
+    const int Lines = Grid->Options().Contains(dgRowLines) ? Grid->GridLineWidth() : 0;
+    auto Measured = [&] {
+        TCanvas* Canvas = Grid->Canvas();
+        Canvas->Font()->Assign(Name->Font());
+        TRect Box{0, 0, Name->Width() - 4, Default};
+        DrawText(Canvas, LongText, Box, DT_CALCRECT | DT_NOPREFIX | (Name->WordWrap() ? DT_WORDBREAK : 0u));
+        return Box.Height() > Default ? Box.Height() + (Grid->Flat() ? 1 : 3) + Lines : Default;
+    };
+    auto RowHeight = [&] {
+        int Height = 0;
+        Grid->InstantReadRow(3, [&] { Height = Name->CalcRowHeight(); });
+        return Height;
+    };
+    const int Narrow = RowHeight();
+    EXPECT_EQ(Narrow, Measured());
+    EXPECT_GT(Narrow, Default) << "the long name wraps";
+    struct TStep {
+        const char* Name;
+        std::function<void()> Change;
+    } Steps[] = {
+        {"a larger font", [&] { Name->Font()->SetSize(16); }},
+        {"a wider column", [&] { Name->SetWidth(400); }},
+        {"a narrow column again", [&] { Name->SetWidth(40); }},
+        {"bold", [&] { Name->Font()->SetStyle(TFontStyles{fsBold}); }},
+        {"no wrapping", [&] { Name->SetWordWrap(false); }},
+        {"a small font", [&] { Name->Font()->SetSize(6); }},
+    };
+    for (const TStep& Step : Steps) {
+        Step.Change();
+        EXPECT_EQ(RowHeight(), Measured()) << Step.Name;
     }
 }
 

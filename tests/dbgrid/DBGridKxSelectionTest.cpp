@@ -6,7 +6,9 @@
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/DBGridKxStyle.h"
 #include "gridbase/KxLibVCL.h"
+#include "gridbase/ToolCtrlsKx.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 #include "tests/platform/ArrayDataSet.h"
 
@@ -301,12 +303,16 @@ TEST_F(SelectionFixture, UnderRowSelectACellExtensionSelectsRecords) {
 
 TEST_F(SelectionFixture, AGridBeingDestroyedReportsNoRowLeavingItsSelection) {
     int Items = 0;
+    int Changes = 0;
     G->OnSelectedRowsItemChanged = [&](TObject*, const TBookmark&, TListNotification) { ++Items; };
+    G->OnSelectionChange = [&](TObject*, TSelectionChangeKind) { ++Changes; };
     SelectIds({2, 3});
     ASSERT_EQ(Items, 2);
+    ASSERT_EQ(Changes, 2);
     Grids.erase(std::find(Grids.begin(), Grids.end(), G));
     G->Free();
     EXPECT_EQ(Items, 2);
+    EXPECT_EQ(Changes, 2);
 }
 
 TEST_F(SelectionFixture, ASelectionWithoutAGridTakesTheRowsColumnsOrEverythingOfAnother) {
@@ -355,6 +361,33 @@ TEST_F(SelectionFixture, AnExtensionSignalsTheSelectionOnceAndReportsEachRow) {
     EXPECT_EQ(Changed, 1) << "clearing is one change";
     EXPECT_EQ(Kinds, std::vector<TSelectionChangeKind>{sckClear});
     EXPECT_EQ(Items, std::vector<TListNotification>(4, lnDeleted));
+}
+
+TEST_F(SelectionFixture, EachGestureIsOneChangeAndAFailingHandlerLeavesNoBracketOpen) {
+    int Changed = 0;
+    G->OnSelectionChanged = [&](TObject*) { ++Changed; };
+    const std::vector<std::pair<const char*, std::function<void()>>> Gestures = {
+        {"rectangle down", [&] { G->MoveRowsWithSelection(true, 2, false, false); }},
+        {"rectangle right", [&] { G->MoveToColumn(3, 0, true); }},
+        {"rows to the end", [&] { G->MoveRowsWithSelection(true, 1, true, true); }},
+        {"plain move", [&] { G->MoveRowsWithSelection(false, -1, true, false); }},
+    };
+    Go(2);
+    for (const auto& [Name, Gesture] : Gestures) {
+        Changed = 0;
+        Gesture();
+        EXPECT_EQ(Changed, 1) << Name;
+    }
+
+    G->OnSelectionChanged = [](TObject*) { throw Exception(u"handler failed"); };
+    for (const auto& [Name, Gesture] : Gestures) {
+        Go(2);
+        EXPECT_THROW(Gesture(), Exception) << Name;
+        EXPECT_EQ(G->UpdateLock(), 0) << Name;
+        EXPECT_FALSE(G->SelectedRows()->Updating()) << Name;
+        EXPECT_FALSE(G->Selection()->Updating()) << Name;
+        EXPECT_FALSE(Table->ControlsDisabled()) << Name;
+    }
 }
 
 TEST_F(SelectionFixture, ChangesInsideNestedUpdateBracketsSignalOnceAtTheOutermostEnd) {
@@ -547,7 +580,12 @@ TEST_F(SelectionFixture, ADeletedColumnLeavesTheColumnSelection) {
     EXPECT_EQ(SelectedCols(), (std::set<int>{1, 2}));
     EXPECT_EQ(Cols.ShiftCol(), nullptr);
     EXPECT_EQ(Cols.ShiftSelectedCols()->Count(), 1) << "column 2 is still the range's";
-    G->Columns()->Delete(1);
+    // A moved column: Refresh puts the list back in index order.
+    Col(2)->SetIndex(0);
+    Cols.Refresh();
+    ASSERT_EQ(Cols.Count(), 2);
+    EXPECT_LT(Cols.GetColumn(0)->Index(), Cols.GetColumn(1)->Index());
+    G->Columns()->Delete(0);
     G->Columns()->Delete(1);
     EXPECT_EQ(Cols.Count(), 0);
     EXPECT_EQ(Kind(), gstNon) << "nothing is left selected";
@@ -673,16 +711,63 @@ TEST_F(SelectionFixture, RectangleOperationsRaiseWithoutAnActiveDataset) {
             EXPECT_THROW(Op(Rect), EInvalidGridOperationKx) << OpName << " with " << SetupName;
         }
     }
-    try {
-        G->Selection()->Rect()->DataCellSelected(0, TBookmark());
-    } catch (const EInvalidGridOperationKx& E) {
-        EXPECT_EQ(E.Message(), u"Error in function TDBGridKxSelectionRect.CellSelected");
+    auto MessageOfRect = [&](const std::function<void(TDBGridKxSelectionRect&)>& Op) -> String {
+        try {
+            Op(*G->Selection()->Rect());
+        } catch (const EInvalidGridOperationKx& E) {
+            return E.Message();
+        }
+        return u"no error";
+    };
+    EXPECT_EQ(MessageOfRect([](TDBGridKxSelectionRect& R) { R.DataCellSelected(0, TBookmark()); }),
+              u"Error in function TDBGridKxSelectionRect.CellSelected");
+    EXPECT_EQ(MessageOfRect([](TDBGridKxSelectionRect& R) { R.BottomRow(); }),
+              u"Error in TDBGridKxSelectionRect.GetBottomRow");
+}
+
+TEST_F(SelectionFixture, ASelectedFixedCellIsDarkInTheIndicatorAndTitlesAndHighlightedElsewhere) {
+    TOwnedPtr<TFont> Font(New<TFont>());
+    TColor Color = clRed;
+    const TCellAreaTypeKx Title{hctDataKx, vctTitleKx};
+    ASSERT_NE(G->Style(), nullptr);
+    EXPECT_EQ(G->SelectedCellColors(Raw(1), 0, Font.get(), Color, true, {}, Title, 1, 0),
+              G->Style()->HighlightFixedCellColor(G, Raw(1), Font.get(), Color, true, {}, Title, 1, 0, 0))
+        << "a grid with a style asks it";
+
+    DoneDBGridsKxUnit(); // the grids are left without a style
+    ASSERT_EQ(G->Style(), nullptr);
+    const TColor Dark = MixColors(TColor(4210752), clHighlight, 63);
+    struct Case {
+        const char* Name;
+        TCellAreaTypeKx Area;
+        bool Selected;
+        bool Focused;
+        bool Expected;
+        TColor Color;
+        TColor FontColor;
+    };
+    const Case Cases[] = {
+        {"not selected", {hctDataKx, vctFooterKx}, false, true, false, clRed, clBlack},
+        {"indicator", {hctIndicatorKx, vctDataKx}, true, false, true, Dark, clWhite},
+        {"indicator title", {hctIndicatorKx, vctTitleKx}, true, false, true, Dark, clWhite},
+        {"column title", {hctDataKx, vctTitleKx}, true, true, true, Dark, clWhite},
+        {"footer, focused", {hctDataKx, vctFooterKx}, true, true, true, clHighlight, clHighlightText},
+        {"footer, not focused", {hctDataKx, vctFooterKx}, true, false, true, clBtnFace, clBlack},
+        {"filter row, focused", {hctDataKx, vctSubTitleKx}, true, true, true, clHighlight, clHighlightText},
+    };
+    for (const Case& C : Cases) {
+        // The fixture's other grid takes the focus away.
+        C.Focused ? G->SetFocus() : Grid->SetFocus();
+        ASSERT_EQ(G->FocusInsideGrid(), C.Focused) << C.Name;
+        Color = clRed;
+        Font->SetColor(clBlack);
+        EXPECT_EQ(G->SelectedCellColors(Raw(1), 0, Font.get(), Color, C.Selected, {}, C.Area, 1, 0), C.Expected)
+            << C.Name;
+        EXPECT_EQ(Color, C.Color) << C.Name;
+        EXPECT_EQ(Font->Color(), C.FontColor) << C.Name;
     }
-    try {
-        G->Selection()->Rect()->BottomRow();
-    } catch (const EInvalidGridOperationKx& E) {
-        EXPECT_EQ(E.Message(), u"Error in TDBGridKxSelectionRect.GetBottomRow");
-    }
+    InitDBGridsKxUnit();
+    G->UseDefaultStyle();
 }
 
 TEST_F(SelectionFixture, ClosingTheTableClearsEveryKindBeforeTheGridRelaysOrPaints) {

@@ -143,6 +143,12 @@ public:
         }
     }
     bool QuietSelectionChanges = false;
+    // Every grid rectangle the grid invalidates.
+    void InvalidateRect(const TGridRect& ARect) override {
+        InvalidatedRects.push_back(ARect);
+        TDBGridKx::InvalidateRect(ARect);
+    }
+    std::vector<TGridRect> InvalidatedRects;
 
     using TCustomDBGridKx::ApplyOptions;
     using TCustomDBGridKx::DoExit;
