@@ -184,7 +184,7 @@ void TCustomDBGridKx::PaintIndicatorCell(int ACol, int ARow, int AreaCol, int Ar
     if (Area.VertType == vctTitleKx) {
         TColor Color = TDBGridKxStyle::IsCustomStyleActive() ? clBtnFace : FTitleParams->Color();
         if (AllSelected) {
-            FStyle->HighlightFixedCellColor(this, ACol, C.Font(), Color, true, AState, Area, AreaCol, AreaRow, ARow);
+            SelectedCellColors(ACol, ARow, C.Font(), Color, true, AState, Area, AreaCol, AreaRow);
         }
         C.Brush()->SetColor(Color);
         State.Pressed = FIndicatorTitle->Down() && FTitlePressed;
@@ -219,7 +219,7 @@ void TCustomDBGridKx::PaintIndicatorCell(int ACol, int ARow, int AreaCol, int Ar
             Color = MixColorsByPercent(Color, clBlack, 10);
         }
         if (RowSelected) {
-            FStyle->HighlightFixedCellColor(this, ACol, C.Font(), Color, true, AState, Area, AreaCol, AreaRow, ARow);
+            SelectedCellColors(ACol, ARow, C.Font(), Color, true, AState, Area, AreaCol, AreaRow);
         }
         State.Selected = RowSelected;
         C.Brush()->SetColor(Color);
@@ -262,7 +262,7 @@ void TCustomDBGridKx::PaintIndicatorCell(int ACol, int ARow, int AreaCol, int Ar
 
     TColor Color = FIndicatorParams->Color();
     if (AllSelected) {
-        FStyle->HighlightFixedCellColor(this, ACol, C.Font(), Color, true, AState, Area, AreaCol, AreaRow, ARow);
+        SelectedCellColors(ACol, ARow, C.Font(), Color, true, AState, Area, AreaCol, AreaRow);
     }
     C.Brush()->SetColor(Color);
     PaintBackground(FillStyle);

@@ -153,8 +153,7 @@ void TCustomDBGridKx::PaintTitleAreaCell(int ACol, int ARow, int AreaCol, int Ar
     C.Font()->Assign(FTitleParams->Font());
     P.CellMultiSelected = FSelection->SelectionType() == gstAll;
     TColor Color = TDBGridKxStyle::IsCustomStyleActive() ? clBtnFace : FTitleParams->Color();
-    FStyle->HighlightFixedCellColor(this, ACol, C.Font(), Color, P.CellMultiSelected, AState, Area, AreaCol, AreaRow,
-                                    ARow);
+    SelectedCellColors(ACol, ARow, C.Font(), Color, P.CellMultiSelected, AState, Area, AreaCol, AreaRow);
     P.Color = Color;
     auto* Parent = static_cast<TDBGridMultiTitleNodeKx*>(Leaf->Parent());
     if (Parent != nullptr && Parent->NodeType() != gmtnRootKx) {
@@ -211,8 +210,8 @@ void TCustomDBGridKx::FillTitleCellParams(int ACol, int ARow, TDBGridDrawTitleCe
     }
     Params.CellMultiSelected =
         Column != nullptr && FSelection->SelectionType() == gstColumns && FSelection->Columns()->ColumnSelected(Column);
-    Params.Highlight = FStyle->HighlightFixedCellColor(this, ACol, Params.Font, Params.Color, Params.CellMultiSelected,
-                                                       AState, Area, AreaCol, AreaRow, ARow);
+    Params.Highlight = SelectedCellColors(ACol, ARow, Params.Font, Params.Color, Params.CellMultiSelected, AState, Area,
+                                          AreaCol, AreaRow);
     Params.WordWrap = IsUseMultiTitle() || FTitleParams->RowHeight() != 0 || FTitleParams->RowLines() != 0;
     Params.VertBorderInFillStyle = FTitleParams->BorderInFillStyle() && ACol != LastShownColumn();
     Params.HorzBorderInFillStyle = false;
@@ -491,8 +490,8 @@ void TCustomDBGridKx::PaintSubTitleCell(int ACol, int ARow, bool& Highlight, TGr
         }
         C.Font()->Assign(FSTFilter->Font());
         TColor Color = FSTFilter->GetColor();
-        Highlight = FStyle->HighlightFixedCellColor(this, ACol, C.Font(), Color, FTitleCellDrawState->CellMultiSelected,
-                                                    AState, Area, AreaCol, AreaRow, ARow);
+        Highlight = SelectedCellColors(ACol, ARow, C.Font(), Color, FTitleCellDrawState->CellMultiSelected, AState,
+                                       Area, AreaCol, AreaRow);
         C.Brush()->SetColor(Color);
         WriteCellText(Column, C, TextRect, true, 1, 1, FSTFilter->ColumnFilterText(Column), taLeftJustify,
                       Column->Layout(), false, false, 0, 0, true);
@@ -538,8 +537,8 @@ void TCustomDBGridKx::PaintSubTitleCell(int ACol, int ARow, bool& Highlight, TGr
         return;
     }
     TColor Color = Column != nullptr ? Column->Title()->Color() : FixedColor();
-    Highlight = FStyle->HighlightFixedCellColor(this, ACol, C.Font(), Color, FTitleCellDrawState->CellMultiSelected,
-                                                AState, Area, AreaCol, AreaRow, ARow);
+    Highlight = SelectedCellColors(ACol, ARow, C.Font(), Color, FTitleCellDrawState->CellMultiSelected, AState, Area,
+                                   AreaCol, AreaRow);
     C.Brush()->SetColor(Color);
     TDBGridDrawFixedStateKx State;
     State.FillColor = Color;
