@@ -801,6 +801,8 @@ public:
     bool TitlePressed() const { return FTitlePressed; }
     // The multi-title node of Column, nullptr while the tree has none.
     TDBGridMultiTitleNodeKx* MultiTitleLeaf(TColumnKx* Column) const;
+    // Every multi-title parent is drawn again in the next paint.
+    void ResetMultiTitleDrawn();
     // The in-place search runs (the search feature sets it).
     bool InplaceSearchingInProcess() const { return FInplaceSearchingInProcess; }
     // The grid row whose indicator shows the row glyph; -1 before the first paint.

@@ -50,6 +50,7 @@ void TCustomDBGridKx::Paint() {
     if (FDrawnGroupList) {
         FDrawnGroupList->Clear();
     }
+    ResetMultiTitleDrawn();
     TCustomDBAxisGridKx::Paint();
     if (FEmptyDataInfo != nullptr && FEmptyDataInfo->Showing()) {
         FEmptyDataInfo->PaintEmptyDataInfo();

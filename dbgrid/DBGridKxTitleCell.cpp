@@ -63,6 +63,15 @@ TDBGridMultiTitleNodeKx* TCustomDBGridKx::MultiTitleLeaf(TColumnKx* Column) cons
     return TitleCellFindLeaf(FHeadTree->TitleRoot(), Column);
 }
 
+void TCustomDBGridKx::ResetMultiTitleDrawn() {
+    if (FHeadTree == nullptr) {
+        return;
+    }
+    for (TBaseTreeNodeKx* Node = FHeadTree->GetFirst(); Node != nullptr; Node = FHeadTree->GetNext(Node)) {
+        static_cast<TDBGridMultiTitleNodeKx*>(Node)->Drawn = false;
+    }
+}
+
 void TCustomDBGridKx::SetTitlePressed(int DataCol, bool Pressed) {
     if (FPressedDataCol == DataCol && FTitlePressed == Pressed) {
         return;

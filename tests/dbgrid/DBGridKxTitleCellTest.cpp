@@ -6,6 +6,7 @@
 #include "dbgrid/DBGridKxUnit.h"
 
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
@@ -197,6 +198,64 @@ TEST_F(DBGridKxTitleCellTest, TitleEventsInOrderAndTheFilterButton) {
         TitleCalls(0);
         EXPECT_EQ(FilterButton, Shown) << static_cast<int>(Time);
     }
+}
+
+// Two columns under one super-title: each leaf writes its caption in its own lower part, the
+// parent's caption is written once per paint over both, and again in the next paint.
+TEST_F(DBGridKxTitleCellTest, MultiTitleParentDrawnOncePerPaint) {
+    Grid->TitleParams()->SetRowHeight(40);
+    Grid->SetUseMultiTitle(true);
+    TDBGridMultiTitleTreeListKx* Tree = Grid->HeadTree();
+    auto* Parent = static_cast<TDBGridMultiTitleNodeKx*>(Tree->AddChild(u"Person", nullptr, nullptr));
+    Parent->Height = 18;
+    for (int I : {0, 1}) {
+        auto* Leaf =
+            static_cast<TDBGridMultiTitleNodeKx*>(Tree->AddChild(Column(I)->Title()->Caption(), Parent, nullptr));
+        Leaf->SetColumn(Column(I));
+        Leaf->SetNodeType(gmtnColumnTitleKx);
+        Leaf->Height = 20;
+        Leaf->Width = Column(I)->Width();
+        Parent->Width += Leaf->Width + (I == 0 ? 1 : 0);
+    }
+    Application()->ProcessMessages();
+    const TRect Cell0 = Grid->CellRect(Grid->DataToRawColumn(0), 0);
+    for (int Paint = 0; Paint < 2; ++Paint) {
+        SCOPED_TRACE(Paint);
+        TCanvas* C = Grid->Canvas();
+        C->StartRecording();
+        Grid->Invalidate();
+        Application()->ProcessMessages();
+        const std::vector<TCanvasCall> Calls = C->StopRecording();
+        int Parents = 0;
+        const TCanvasCall* Leaf = nullptr;
+        for (const TCanvasCall& Call : Calls) {
+            // A wrapped caption is measured first (DT_CALCRECT); that writes nothing.
+            const bool Measure = Call.Name == u"DrawText" && (Call.Args.back() & DT_CALCRECT) != 0;
+            Parents += Call.Text == u"Person" && !Measure ? 1 : 0;
+            Leaf = Call.Text == u"Id" ? &Call : Leaf;
+        }
+        EXPECT_EQ(Parents, 1);
+        ASSERT_NE(Leaf, nullptr);
+        EXPECT_GE(TitleCellOrigin(*Leaf).Y, Cell0.Bottom - 20) << Utf8(Leaf->ToString());
+    }
+}
+
+// The filter row under the titles fills its data cells in the filter's colour; the indicator's
+// cell of that row keeps the indicator's.
+TEST_F(DBGridKxTitleCellTest, FilterRowCellsInTheFiltersColour) {
+    Grid->STFilter()->SetColor(clYellow);
+    Grid->STFilter()->SetVisible(true);
+    Application()->ProcessMessages();
+    ASSERT_EQ(Grid->TopDataOffset(), 2);
+    Grid->Invalidate();
+    Application()->ProcessMessages();
+    const auto Image = GetWindowImage(Grid->Handle());
+    const TRect Cell = Grid->CellRect(Grid->DataToRawColumn(1), 1);
+    EXPECT_EQ(static_cast<TColor>(Image.PixelColor(Cell.Left + Cell.Width() / 2, Cell.Top + Cell.Height() / 2)),
+              static_cast<TColor>(ColorToRGB(clYellow)));
+    const TRect Indicator = Grid->CellRect(0, 1);
+    EXPECT_NE(static_cast<TColor>(Image.PixelColor(Indicator.Left + 3, Indicator.Top + 3)),
+              static_cast<TColor>(ColorToRGB(clYellow)));
 }
 
 } // namespace
