@@ -209,7 +209,15 @@ void TCustomDBGridKx::PaintIndicatorCell(int ACol, int ARow, int AreaCol, int Ar
             const bool GroupLine = Node != nullptr && Node->NodeType() != dntDataSetRecordKx;
             RowSelected =
                 GroupLine ? AllSelected : CellInSelection(ACol, ARow, DataLink()->DataSet()->Bookmark(), AreaCol);
-            RecNo = GroupLine ? 0 : DataRowToRecNo(AreaRow);
+            // The sum list numbers the records of a record buffer (its virtual records when kept); a
+            // table's view numbers its own rows.
+            if (GroupLine) {
+                RecNo = 0;
+            } else if (Node != nullptr) {
+                RecNo = Node->DataSetRecordViewNo() + 1;
+            } else {
+                RecNo = UsesMemTable() ? AreaRow + 1 : FSumList->RecNo();
+            }
         });
         const bool GroupLine = Node != nullptr && Node->NodeType() != dntDataSetRecordKx;
         const bool ActiveRow = IsActiveRecordRow(AreaRow);

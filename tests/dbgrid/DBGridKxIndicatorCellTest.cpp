@@ -142,6 +142,18 @@ TEST_F(DBGridKxIndicatorCellTest, RecordNumbersWithoutGlyphsByStep) {
     EXPECT_EQ(RowNumber(0), u"1");
     EXPECT_EQ(RowNumber(4), D);
     EXPECT_EQ(RowNumber(11), u"12");
+    // The same numbers when the grid reads the records through the data link's buffer.
+    G->IndicatorParams()->SetRecNoShowStep(4);
+    G->SetTryUseMemTableInt(false);
+    G->SetDataSourceProp(nullptr);
+    G->SetDataSourceProp(Source);
+    Table->SetRecNo(3);
+    Application()->ProcessMessages();
+    ASSERT_FALSE(G->UsesMemTable());
+    ASSERT_GE(G->DataRowCount(), 12);
+    for (int Row = 0; Row < 12; ++Row) {
+        EXPECT_EQ(RowNumber(Row), Expected[Row]) << "buffered row " << Row;
+    }
 }
 
 // The active row's glyph: browsing, selected, editing, inserting; the inserted row has no number.
