@@ -527,7 +527,6 @@ void TCustomDBGridKx::PaintSubTitleCell(int ACol, int ARow, bool& Highlight, TGr
         }
         const bool MouseOn = MouseOverGridRect(ButtonRect);
         bool ButtonBack = true;
-        int Style = 0;
         if (FSTFilter->FilterButtonDrawBackTime() == edbtAlwaysKx) {
             if (MouseOn) {
                 Transparency = 0;
@@ -535,9 +534,7 @@ void TCustomDBGridKx::PaintSubTitleCell(int ACol, int ARow, bool& Highlight, TGr
         } else {
             ButtonBack = FSTFilter->FilterButtonDrawBackTime() == edbtWhenHotKx && MouseOn;
             Transparency = 0;
-            Style = 6;
         }
-        (void)Style;
         PaintInCellButton(Column, C, ebsDropDownKx, ButtonRect, ARect, 0, MouseOn, Flat(), DataLink()->Active(), Color,
                           nullptr, Transparency, nullptr, -1, ButtonBack);
         if (ButtonRect.Bottom < ARect.Bottom) {
