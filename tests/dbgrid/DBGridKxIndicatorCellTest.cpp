@@ -5,6 +5,8 @@
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxSelection.h"
 
+#include "gridbase/ToolCtrlsKx.h"
+
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
@@ -217,6 +219,26 @@ TEST_F(DBGridKxIndicatorCellTest, FooterShowsTheRecordCount) {
     const std::vector<String> Texts = IndicatorTexts(G->RowCount() - 1);
     ASSERT_FALSE(Texts.empty());
     EXPECT_EQ(Texts.back(), u"12");
+}
+
+// The indicator title shows its drop-down sign only when asked, in its right part.
+TEST_F(DBGridKxIndicatorCellTest, IndicatorTitleDropDownSign) {
+    auto DarkPixels = [&] {
+        G->Invalidate();
+        Application()->ProcessMessages();
+        const auto Image = GetWindowImage(G->Handle());
+        const TRect Cell = G->CellRect(0, 0);
+        int Dark = 0;
+        for (int Y = Cell.Top + 2; Y < Cell.Bottom - 2; ++Y) {
+            for (int X = Cell.Right - 11; X < Cell.Right - 1; ++X) {
+                Dark += ColorLuminance(static_cast<TColor>(Image.PixelColor(X, Y))) < 100 ? 1 : 0;
+            }
+        }
+        return Dark;
+    };
+    const int Edges = DarkPixels();
+    G->IndicatorTitle()->SetShowDropDownSign(true);
+    EXPECT_GE(DarkPixels(), Edges + 4);
 }
 
 } // namespace
