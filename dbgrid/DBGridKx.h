@@ -762,6 +762,13 @@ public:
     TColor StyledColumnFontColor(TColumnKx* Column, TGridDrawState AState);
     virtual bool IsRowFocusFrameWanted();
 
+    // ---- data cells (DBGridKxDataCell*.cpp)
+    // Whether the cell of data column DataCol in the current record is in the selection.
+    bool DataCellInSelection(int DataCol);
+    // Selection and highlight colours through the style (the grid decides alone without one).
+    bool HighlightDataCellColor(int DataCol, int DataRow, const String& Value, TGridDrawState AState, TColor& AColor,
+                                TFont* AFont) override;
+
 protected:
     // ---- layout: the window's creation runs the layout steps around the axis grid's
     void CreateWnd() override;
