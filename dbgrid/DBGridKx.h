@@ -769,6 +769,13 @@ public:
     TColor StyledColumnFontColor(TColumnKx* Column, TGridDrawState AState);
     virtual bool IsRowFocusFrameWanted();
 
+    // ---- data cells (DBGridKxDataCell*.cpp)
+    // Whether the cell of data column DataCol in the current record is in the selection.
+    bool DataCellInSelection(int DataCol);
+    // Selection and highlight colours through the style (the grid decides alone without one).
+    bool HighlightDataCellColor(int DataCol, int DataRow, const String& Value, TGridDrawState AState, TColor& AColor,
+                                TFont* AFont) override;
+
     // ---- title and indicator cells (DBGridKxTitleCell*.cpp, DBGridKxIndicatorCell*.cpp)
     // A filter-row cell, or the plain fill of another cell between the titles and the data.
     virtual void PaintSubTitleCell(int ACol, int ARow, bool& Highlight, TGridDrawState AState, const TRect& ARect,
