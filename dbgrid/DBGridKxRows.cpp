@@ -527,10 +527,11 @@ void TCustomDBGridKx::HandleDataSetChanged() {
     // the grouping view keeps a position.
     LayoutChangedNotify();
     UpdateScrollBars();
-    // The current cell follows the active record.
-    if (UsesMemTable()) {
+    // The current cell follows the active record; under a lock the relayout at its end does.
+    const bool Locked = UpdateLock() > 0 || LayoutLock() > 0;
+    if (!Locked && UsesMemTable()) {
         SyncWithActiveRecord(0);
-    } else if (DataLink()->Active() && DataLink()->ActiveRecord() < DataRowCount()) {
+    } else if (!Locked && DataLink()->Active() && DataLink()->ActiveRecord() < DataRowCount()) {
         const int NewRow = TopDataOffset() + DataLink()->ActiveRecord();
         if (NewRow != Row()) {
             MoveCurrentRowKeepingColumn(*this, NewRow, false);

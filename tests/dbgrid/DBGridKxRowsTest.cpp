@@ -773,6 +773,22 @@ TEST_F(RowsFixture, ADatasetChangeRefreshesTheSelectedRows) {
     }
 }
 
+// Under an update lock a dataset change leaves the current cell where it is; the relayout at the
+// lock's end puts it on the current record.
+TEST_F(RowsFixture, UnderAnUpdateLockTheCurrentCellFollowsTheRecordWhenTheLockEnds) {
+    OpenTen();
+    BindWithColumns(Grid);
+    const int Top = Grid->TopDataOffset();
+    Table->MoveBy(2);
+    ASSERT_EQ(Grid->Row(), Top + 2);
+    Grid->BeginUpdateLock();
+    Table->SetSortOrder(u"Id DESC");
+    EXPECT_EQ(Grid->Row(), Top + 2) << "nothing moves inside the lock";
+    Grid->EndUpdateLock();
+    EXPECT_EQ(Grid->Row(), Top + MemTable()->CurrentViewRow());
+    EXPECT_EQ(MemTable()->CurrentViewRow(), 7);
+}
+
 // ---- automatic row heights against a measurement of every row
 
 // Every row's height is what measuring its texts gives, written out here from the rule: the
