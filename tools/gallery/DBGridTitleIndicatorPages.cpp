@@ -100,13 +100,13 @@ void IndicatorPage(const char* Look) {
     TMemTableKx* Numbered = NewTitlePageTable(14);
     TMemTableKx* Edited = NewTitlePageTable(8);
     TForm* Form = NewPageForm(u"Data grid indicator", 640, 302);
-    TDBGridKx* Numbers = PutTitlePageGrid(Form, Numbered, 10, 10, 300, 260);
+    TDBGridKx* Numbers = PutTitlePageGrid(Form, Numbered, 10, 10, 312, 260);
     Numbers->SetOptionsKx(Numbers->OptionsKx() | TDBGridKxOptions{dghShowRecNo});
     Numbers->IndicatorParams()->SetRecNoShowStep(4);
     Numbers->SetFooterRowCount(1);
     Numbered->MoveBy(6);
 
-    TDBGridKx* Selected = PutTitlePageGrid(Form, Edited, 320, 10, 310, 260);
+    TDBGridKx* Selected = PutTitlePageGrid(Form, Edited, 328, 10, 302, 260);
     Selected->SetOptions(Selected->Options() | TDBGridOptions{dgMultiSelect});
     Selected->SetIndicatorOptions(Selected->IndicatorOptions() | TDBGridKxIndicatorOptions{gioShowRowselCheckboxesKx});
     for (int RecNo : {2, 3, 6}) {
