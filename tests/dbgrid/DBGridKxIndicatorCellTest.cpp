@@ -8,6 +8,7 @@
 #include "gridbase/ToolCtrlsKx.h"
 
 #include "platform/graphics/Canvas.h"
+#include "platform/ui/Themes.h"
 #include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
@@ -239,6 +240,41 @@ TEST_F(DBGridKxIndicatorCellTest, IndicatorTitleDropDownSign) {
     const int Edges = DarkPixels();
     G->IndicatorTitle()->SetShowDropDownSign(true);
     EXPECT_GE(DarkPixels(), Edges + 4);
+}
+
+// In the themed look the editing and inserting glyphs are the record buttons' pictures, the
+// current-row glyph a drawn triangle; the classic look takes all from the indicator images.
+TEST_F(DBGridKxIndicatorCellTest, ThemedGlyphsComeFromTheToolPictures) {
+    auto GlyphInk = [&](TColor Ink) {
+        G->Invalidate();
+        Application()->ProcessMessages();
+        const auto Image = GetWindowImage(G->Handle());
+        const TRect Cell = G->CellRect(0, G->Row());
+        int Count = 0;
+        for (int Y = Cell.Top; Y < Cell.Bottom; ++Y) {
+            for (int X = Cell.Left; X < Cell.Right; ++X) {
+                Count += static_cast<TColor>(Image.PixelColor(X, Y)) == Ink ? 1 : 0;
+            }
+        }
+        return Count;
+    };
+    const TColor ToolInk = static_cast<TColor>(0x00404040);
+    for (bool Themed : {false, true}) {
+        SCOPED_TRACE(Themed);
+        TStyleServicesScope Look(Themed);
+        // The dark 3-D edges share the pictures' ink: count what the state adds.
+        const int Browsing = GlyphInk(ToolInk);
+        for (bool Insert : {false, true}) {
+            Insert ? Table->Insert() : Table->Edit();
+            const int Ink = GlyphInk(ToolInk);
+            Table->Cancel();
+            if (Themed) {
+                EXPECT_GT(Ink, Browsing + 4) << Insert;
+            } else {
+                EXPECT_EQ(Ink, Browsing) << Insert;
+            }
+        }
+    }
 }
 
 } // namespace
