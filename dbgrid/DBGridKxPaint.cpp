@@ -1,7 +1,7 @@
 // DBGridKxPaint.cpp: the painting frame of the data grid: the dispatch of a cell by its area,
 // 3-D frames, the themed-fill decision, footer cells, the focus rectangle and hot tracking.
-// Until the data, title and indicator cell drawing comes, data cells draw through the axis grid's
-// DefaultDrawDataCell and the title and indicator cells fill the fixed look and write their caption.
+// Until the title and indicator cell drawing comes, the title and indicator cells fill the fixed
+// look and write their caption.
 // Not painted yet: the row-panel, row-detail and grouping branches of the dispatch.
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
@@ -50,6 +50,7 @@ void TCustomDBGridKx::Paint() {
     if (FDrawnGroupList) {
         FDrawnGroupList->Clear();
     }
+    ClearCheckedDuplicates();
     TCustomDBAxisGridKx::Paint();
     if (FEmptyDataInfo != nullptr && FEmptyDataInfo->Showing()) {
         FEmptyDataInfo->PaintEmptyDataInfo();
@@ -189,33 +190,6 @@ void TCustomDBGridKx::PaintTitleAreaCell(int ACol, int ARow, int AreaCol, int Ar
     }
     WriteCellText(Column, C, TextRect, false, 2, 1, Column->Title()->Caption(), Column->Title()->Alignment(), tlCenter,
                   false, true, 0, 0, true);
-}
-
-void TCustomDBGridKx::PaintDataCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
-                                    TGridDrawState AState, const TCellAreaTypeKx& Area) {
-    TColumnKx* Column = PaintColumnAt(*this, AreaCol);
-    TCanvas& C = *Canvas();
-    if (Column == nullptr || !DataLink()->Active() || AreaRow >= InstantReadRecordCount()) {
-        C.Brush()->SetColor(Color());
-        C.FillRect(ARect);
-        return;
-    }
-    TRect CellRect = ARect;
-    if (AreaCol == 0 && GetCellTreeElmentsAreaWidth() > 0) {
-        InstantReadRow(AreaRow, [&] {
-            const int Width = GetCellTreeElmentsAreaWidth();
-            PaintTreeElementsArea(AreaCol, AreaRow, false,
-                                  TRect{CellRect.Left, CellRect.Top, CellRect.Left + Width, CellRect.Bottom}, AState);
-            CellRect.Left += Width;
-        });
-    }
-    TAxisColCellParamsKx& P = *CellParams();
-    InstantReadRow(AreaRow, [&] { Column->FillColCellParams(&P); });
-    P.State = AState;
-    P.Highlight = false;
-    C.Font()->Assign(Column->Font());
-    DefaultDrawDataCell(TGridCoord{ACol, ARow}, TGridCoord{AreaCol, AreaRow}, Column, CellRect, P);
-    PaintDataCellFocus(ACol, ARow, ARect, AState, P.DrawCellByThemes);
 }
 
 void TCustomDBGridKx::PaintDataCellFocus(int ACol, int ARow, const TRect& ARect, TGridDrawState AState,
