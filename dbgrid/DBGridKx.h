@@ -775,6 +775,25 @@ public:
     // Selection and highlight colours through the style (the grid decides alone without one).
     bool HighlightDataCellColor(int DataCol, int DataRow, const String& Value, TGridDrawState AState, TColor& AColor,
                                 TFont* AFont) override;
+    // The standard drawing of a data cell: highlight, hidden duplicates, background, contents,
+    // the required-field mark, the draw events, the in-place search match and the 3-D frame.
+    virtual void DefaultDrawColumnDataCell(const TGridCoord& Cell, const TGridCoord& AreaCell, TColumnKx* Column,
+                                           const TRect& AreaRect, TColCellParamsKx& Params);
+    virtual void DrawColumnDataCellBackground(const TGridCoord& Cell, const TGridCoord& AreaCell, TColumnKx* Column,
+                                              const TRect& AreaRect, TColCellParamsKx& Params);
+    // ContentRect is relative to the cell.
+    virtual void DrawColumnDataCellMainContent(const TGridCoord& Cell, const TGridCoord& AreaCell, TColumnKx* Column,
+                                               const TRect& AreaRect, TColCellParamsKx& Params,
+                                               const TRect& ContentRect);
+    // Paints the row-highlight and hot-track gradients and the themed 3-D backgrounds; answers
+    // whether it filled the cell.
+    bool CheckFillDataCell(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar, const TRect& AreaRect,
+                           TAxisColCellParamsKx& Params) override;
+    // Whether the previous (CheckPrevRow) or next row of DataRow shows the same value s in Column;
+    // the top visible row has no previous one.
+    bool CheckColumnDuplicateValues(TColumnKx* Column, int DataRow, const String& s, bool CheckPrevRow);
+    // Every column's hidden-duplicate flags, before a paint.
+    void ClearCheckedDuplicates();
 
     // ---- title and indicator cells (DBGridKxTitleCell*.cpp, DBGridKxIndicatorCell*.cpp)
     // A filter-row cell, or the plain fill of another cell between the titles and the data.

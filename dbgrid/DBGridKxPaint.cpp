@@ -1,7 +1,6 @@
 // DBGridKxPaint.cpp: the painting frame of the data grid: the dispatch of a cell by its area,
 // 3-D frames, the themed-fill decision, footer cells, the focus rectangle and hot tracking.
-// Until the data cell drawing comes, data cells draw through the axis grid's DefaultDrawDataCell;
-// title and indicator cells have files of their own.
+// Data, title and indicator cells have files of their own.
 // Not painted yet: the row-panel, row-detail and grouping branches of the dispatch.
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
@@ -51,6 +50,7 @@ void TCustomDBGridKx::Paint() {
         FDrawnGroupList->Clear();
     }
     ResetMultiTitleDrawn();
+    ClearCheckedDuplicates();
     TCustomDBAxisGridKx::Paint();
     if (FEmptyDataInfo != nullptr && FEmptyDataInfo->Showing()) {
         FEmptyDataInfo->PaintEmptyDataInfo();
@@ -120,35 +120,6 @@ bool TCustomDBGridKx::IsCell3DFramed(int ACol, int ARow, TGridDrawState State) {
 void TCustomDBGridKx::PaintCellFixedEdges(const TRect& ARect) {
     const bool Styles = IsStyleServicesEnabled();
     PaintFixedCellEdges(*Canvas(), ARect, false, true, !(Flat() && Styles), Flat());
-}
-
-// ---- the area painters
-
-void TCustomDBGridKx::PaintDataCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
-                                    TGridDrawState AState, const TCellAreaTypeKx& Area) {
-    TColumnKx* Column = PaintColumnAt(*this, AreaCol);
-    TCanvas& C = *Canvas();
-    if (Column == nullptr || !DataLink()->Active() || AreaRow >= InstantReadRecordCount()) {
-        C.Brush()->SetColor(Color());
-        C.FillRect(ARect);
-        return;
-    }
-    TRect CellRect = ARect;
-    if (AreaCol == 0 && GetCellTreeElmentsAreaWidth() > 0) {
-        InstantReadRow(AreaRow, [&] {
-            const int Width = GetCellTreeElmentsAreaWidth();
-            PaintTreeElementsArea(AreaCol, AreaRow, false,
-                                  TRect{CellRect.Left, CellRect.Top, CellRect.Left + Width, CellRect.Bottom}, AState);
-            CellRect.Left += Width;
-        });
-    }
-    TAxisColCellParamsKx& P = *CellParams();
-    InstantReadRow(AreaRow, [&] { Column->FillColCellParams(&P); });
-    P.State = AState;
-    P.Highlight = false;
-    C.Font()->Assign(Column->Font());
-    DefaultDrawDataCell(TGridCoord{ACol, ARow}, TGridCoord{AreaCol, AreaRow}, Column, CellRect, P);
-    PaintDataCellFocus(ACol, ARow, ARect, AState, P.DrawCellByThemes);
 }
 
 void TCustomDBGridKx::PaintDataCellFocus(int ACol, int ARow, const TRect& ARect, TGridDrawState AState,
