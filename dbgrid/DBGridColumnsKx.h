@@ -21,8 +21,10 @@
 #include "axisgrid/DBGridKxGrouping.h"
 #include "axisgrid/PropFilerKx.h"
 #include "gridbase/GridTypesKx.h"
+#include "platform/rtl/Variant.h"
 
 #include <memory>
+#include <vector>
 
 namespace kx {
 
@@ -227,6 +229,19 @@ public:
     virtual void SetHideDuplicates(bool Value);
     const TColGetCellParamsEventKx& OnGetCellParams() const { return FOnGetCellParams; }
     void SetOnGetCellParams(const TColGetCellParamsEventKx& Value);
+
+    // ---- data cells (DBGridKxDataCell.cpp)
+    // Asked when the grid's handler left Processed false; Processed skips the standard drawing.
+    TEvent<void(TCustomDBGridKx* Sender, TGridCoord Cell, TGridCoord AreaCell, TColumnKx* Column, const TRect& ARect,
+                TColCellParamsKx* Params, bool& Processed)>
+        OnAdvDrawDataCell;
+    // May clear DrawState: no required-field underline under Text.
+    TEvent<void(TObject* Sender, const String& Text, bool& DrawState)> OnCheckDrawRequiredState;
+    // The value a hidden-duplicates test compares instead of the cell text.
+    TEvent<void(TCustomDBGridKx* Grid, TColumnKx* Column, Variant& Value)> OnGetHideDuplicatesValue;
+    // Per visible rolling row (from the top one): the line above the row is covered by a duplicate.
+    // Sized and cleared by each paint of the grid.
+    std::vector<bool>& CheckedDuplicates() { return FCheckedDuplicates; }
     TColumnKxInRowPanelPlacement& RowPlacement() { return FRowPlacement; }
     const TColumnKxInRowPanelPlacement& RowPlacement() const { return FRowPlacement; }
     int RowLine() const { return FRowLine; }
@@ -317,6 +332,7 @@ private:
     int FInRowLineHeight = 1;
     int FInRowTabIndex = 0;
     TColGetCellParamsEventKx FOnGetCellParams;
+    std::vector<bool> FCheckedDuplicates;
 
     // ---- footers
     void FreeFooters();

@@ -641,11 +641,6 @@ void TCustomDBGridKx::ResetInplaceEditor() {
     TCustomDBAxisGridKx::ResetInplaceEditor();
 }
 
-// The column's own setting; the narrowing by EditButtonsShowOptions comes with the data cells.
-bool TCustomDBGridKx::IsDrawEditButton(TColumnKx* Column, int ARow) {
-    return Column != nullptr && Column->AlwaysShowEditButton();
-}
-
 bool TCustomDBGridKx::UseExtendedScrolling() {
     return UsesMemTable() && FCenter != nullptr && FCenter->UseExtendedScrollingForMemTable();
 }

@@ -52,6 +52,7 @@ class TDBGridIndicatorParamsKx;
 class TDBGridFooterParamsKx;
 class TDBGridLineParamsKx;
 class TBookmarkListKx;
+class TDBGridMultiTitleNodeKx;
 class TDBGridMultiTitleTreeListKx;
 class TDBGridKxSumList;
 class TDBGridKxSelection;
@@ -777,6 +778,71 @@ public:
     TColor StyledColumnFontColor(TColumnKx* Column, TGridDrawState AState);
     virtual bool IsRowFocusFrameWanted();
 
+    // ---- data cells (DBGridKxDataCell*.cpp)
+    // Whether the cell of data column DataCol in the current record is in the selection.
+    bool DataCellInSelection(int DataCol);
+    // Selection and highlight colours through the style (the grid decides alone without one).
+    bool HighlightDataCellColor(int DataCol, int DataRow, const String& Value, TGridDrawState AState, TColor& AColor,
+                                TFont* AFont) override;
+    // The standard drawing of a data cell: highlight, hidden duplicates, background, contents,
+    // the required-field mark, the draw events, the in-place search match and the 3-D frame.
+    virtual void DefaultDrawColumnDataCell(const TGridCoord& Cell, const TGridCoord& AreaCell, TColumnKx* Column,
+                                           const TRect& AreaRect, TColCellParamsKx& Params);
+    virtual void DrawColumnDataCellBackground(const TGridCoord& Cell, const TGridCoord& AreaCell, TColumnKx* Column,
+                                              const TRect& AreaRect, TColCellParamsKx& Params);
+    // ContentRect is relative to the cell.
+    virtual void DrawColumnDataCellMainContent(const TGridCoord& Cell, const TGridCoord& AreaCell, TColumnKx* Column,
+                                               const TRect& AreaRect, TColCellParamsKx& Params,
+                                               const TRect& ContentRect);
+    // Paints the row-highlight and hot-track gradients and the themed 3-D backgrounds; answers
+    // whether it filled the cell.
+    bool CheckFillDataCell(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisBarKx* Bar, const TRect& AreaRect,
+                           TAxisColCellParamsKx& Params) override;
+    // Whether the previous (CheckPrevRow) or next row of DataRow shows the same value s in Column;
+    // the top visible row has no previous one.
+    bool CheckColumnDuplicateValues(TColumnKx* Column, int DataRow, const String& s, bool CheckPrevRow);
+    // Every column's hidden-duplicate flags, before a paint.
+    void ClearCheckedDuplicates();
+
+    // ---- title and indicator cells (DBGridKxTitleCell*.cpp, DBGridKxIndicatorCell*.cpp)
+    // A filter-row cell, or the plain fill of another cell between the titles and the data.
+    virtual void PaintSubTitleCell(int ACol, int ARow, bool& Highlight, TGridDrawState AState, const TRect& ARect,
+                                   const TCellAreaTypeKx& Area, int AreaCol, int AreaRow);
+    virtual void FillTitleCellParams(int ACol, int ARow, TDBGridDrawTitleCellParamsKx& Params,
+                                     const TCellAreaTypeKx& Area, TGridDrawState AState, const TRect& ARect,
+                                     int AreaCol, int AreaRow);
+    virtual void FillMultiTitleNodeParams(const TRect& ARect, TDBGridMultiTitleNodeKx* Node, bool Initialize,
+                                          TDBGridDrawTitleCellParamsKx& Params);
+    virtual void FireGetTitleParams(TDBGridDrawTitleCellParamsKx& Params);
+    // DrawTitleCellBackground, then DrawTitleCellForeground.
+    void DefaultDrawTitleCell(TCanvas& ACanvas, const TRect& ARect, TDBGridDrawTitleCellParamsKx& ATitleState);
+    void DrawTitleCellBackground(TCanvas& ACanvas, const TRect& ARect, TDBGridDrawTitleCellParamsKx& ATitleState);
+    void DrawTitleCellForeground(TCanvas& ACanvas, const TRect& ARect, TDBGridDrawTitleCellParamsKx& ATitleState);
+    // Caption or title image, sort marker and index, filter button and filter sign.
+    virtual void DrawColumnTitleContent(TColumnKx* Column, const TRect& ARect, TDBGridDrawTitleCellParamsKx& Params);
+    virtual void DrawTitleFilterGlyph(const TRect& ARect, bool Selected);
+    // The parents of a multi-title leaf above ARect, each once per paint.
+    virtual void DrawMultiTitleParents(TDBGridMultiTitleNodeKx* Leaf, const TRect& ARect);
+    // Kind: 0 current row, 1 selected current row, 2 editing, 3 inserting, 4 in-place search.
+    virtual void DrawIndicatorRowGlyph(int ACol, int ARow, int Kind, int YOffset, int XOffset, const TRect& ARect);
+    virtual void DrawIndicatorTitleDropDownSign(int ACol, int ARow, bool Selected, const TRect& ARect);
+    // OnTitleBtnClick.
+    virtual void TitleBtnClick(int ACol, TColumnKx* Column);
+    // OnCheckButton; false for a data column out of range.
+    virtual bool CheckTitleButton(int ACol, bool& Enabled);
+    // The title of data column DataCol looks pressed while Pressed (the mouse handling sets it).
+    void SetTitlePressed(int DataCol, bool Pressed);
+    int PressedDataCol() const { return FPressedDataCol; }
+    bool TitlePressed() const { return FTitlePressed; }
+    // The multi-title node of Column, nullptr while the tree has none.
+    TDBGridMultiTitleNodeKx* MultiTitleLeaf(TColumnKx* Column) const;
+    // Every multi-title parent is drawn again in the next paint.
+    void ResetMultiTitleDrawn();
+    // The in-place search runs (the search feature sets it).
+    bool InplaceSearchingInProcess() const { return FInplaceSearchingInProcess; }
+    // The grid row whose indicator shows the row glyph; -1 before the first paint.
+    int SelRow() const { return FSelRow; }
+
 protected:
     // ---- layout: the window's creation runs the layout steps around the axis grid's
     void CreateWnd() override;
@@ -990,6 +1056,10 @@ private:
     int FExtraFirstColumnWidth = 0;
     int FLastVisibleCol = -1;
     bool FSizeChanged = false;
+    // ---- title and indicator cells
+    bool FTitlePressed = false;
+    bool FInplaceSearchingInProcess = false;
+    int FSelRow = -1;
     // ---- column widths
     int FWritingColWidths = 0; // the take-back corrects the grid's widths; no new sizing
 };
@@ -1006,6 +1076,19 @@ public:
 // The tree element of a node's own box in a tree-view table (PaintTreeElement's numbering), or -1
 // when the box stays filled. HasPrior counts for the first level only.
 int TreeNodeElementKx(int Level, bool HasChildren, bool Expanded, bool HasNext, bool HasPrior, bool ShowTreeLines);
+
+// What the indicator's record number of a row depends on.
+struct TIndicatorRecNoKx {
+    int RecNo = 0;
+    int Step = 1;
+    int RecordCount = 0;
+    bool ActiveRow = false;
+    bool Inserting = false; // the dataset is in dsInsert
+    bool GroupRow = false;  // a group row or group footer
+};
+// The record number, "\u00B7" between numbered rows, "-" half-way between them with an even step,
+// or nothing.
+String IndicatorRecNoTextKx(const TIndicatorRecNoKx& R);
 
 // A process-wide count of nested busy sections: the hourglass shows while it is above 0. An end
 // without a begin changes nothing.

@@ -1,7 +1,6 @@
 // DBGridKxPaint.cpp: the painting frame of the data grid: the dispatch of a cell by its area,
 // 3-D frames, the themed-fill decision, footer cells, the focus rectangle and hot tracking.
-// Until the data, title and indicator cell drawing comes, data cells draw through the axis grid's
-// DefaultDrawDataCell and the title and indicator cells fill the fixed look and write their caption.
+// Data, title and indicator cells have files of their own.
 // Not painted yet: the row-panel, row-detail and grouping branches of the dispatch.
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
@@ -50,6 +49,8 @@ void TCustomDBGridKx::Paint() {
     if (FDrawnGroupList) {
         FDrawnGroupList->Clear();
     }
+    ResetMultiTitleDrawn();
+    ClearCheckedDuplicates();
     TCustomDBAxisGridKx::Paint();
     if (FEmptyDataInfo != nullptr && FEmptyDataInfo->Showing()) {
         FEmptyDataInfo->PaintEmptyDataInfo();
@@ -119,97 +120,6 @@ bool TCustomDBGridKx::IsCell3DFramed(int ACol, int ARow, TGridDrawState State) {
 void TCustomDBGridKx::PaintCellFixedEdges(const TRect& ARect) {
     const bool Styles = IsStyleServicesEnabled();
     PaintFixedCellEdges(*Canvas(), ARect, false, true, !(Flat() && Styles), Flat());
-}
-
-// ---- the area painters
-
-void TCustomDBGridKx::PaintIndicatorCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
-                                         TGridDrawState AState, const TCellAreaTypeKx& Area) {
-    TCanvas& C = *Canvas();
-    const bool The3D = IsCell3DFramed(ACol, ARow, AState);
-    TDBGridDrawFixedStateKx State;
-    State.FillColor = FIndicatorParams->Color();
-    State.FillStyle =
-        IsCellDrawnByThemes(ACol, ARow, The3D, Area, AState, AreaCol, AreaRow) ? cfstThemedKx : cfstSolidKx;
-    State.The3DRect = The3D;
-    TRect Inside;
-    FStyle->DrawFixedCellBackground(this, C, ARect, true, Inside, AState, State);
-    if (Area.VertType != vctDataKx || !IsActiveRecordRow(AreaRow)) {
-        return;
-    }
-    TImageList* Glyphs = DBGridKxIndicatorImages();
-    if (Glyphs != nullptr) {
-        const int Index = DataLink()->DataSet()->State() == dsEdit     ? 1
-                          : DataLink()->DataSet()->State() == dsInsert ? 2
-                                                                       : 0;
-        Glyphs->Draw(&C, Inside.Left + (Inside.Width() - Glyphs->Width()) / 2,
-                     Inside.Top + (Inside.Height() - Glyphs->Height()) / 2, Index);
-    }
-}
-
-void TCustomDBGridKx::PaintTitleAreaCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
-                                         TGridDrawState AState, const TCellAreaTypeKx& Area) {
-    TCanvas& C = *Canvas();
-    TColumnKx* Column = PaintColumnAt(*this, AreaCol);
-    const bool The3D = IsCell3DFramed(ACol, ARow, AState);
-    TDBGridDrawFixedStateKx State;
-    State.FillColor = FTitleParams->Color();
-    State.FillStyle = Area.VertType == vctTitleKx ? FTitleParams->GetActualFillStyle() : cfstSolidKx;
-    if (State.FillStyle == cfstThemedKx && !IsCellDrawnByThemes(ACol, ARow, The3D, Area, AState, AreaCol, AreaRow)) {
-        State.FillStyle = cfstSolidKx;
-    }
-    State.StartGradientColor = FTitleParams->SecondColor();
-    State.The3DRect = The3D;
-    State.HorzBorderInFillStyle = FTitleParams->BorderInFillStyle();
-    State.VertBorderInFillStyle = FTitleParams->BorderInFillStyle();
-    State.HorzLineColor = FTitleParams->GetHorzLineColor();
-    State.VertLineColor = FTitleParams->GetVertLineColor();
-    State.DrawByThemesOverLines = FStyle->ThemeTitleFillElement() == gtfeSplitButtonKx;
-    TRect Inside;
-    FStyle->DrawFixedCellBackground(this, C, ARect, true, Inside, AState, State);
-    if (Column == nullptr || Area.VertType != vctTitleKx) {
-        return;
-    }
-    C.Font()->Assign(FTitleParams->Font());
-    const TSortMarkerKx Marker = Column->Title()->SortMarker();
-    TRect TextRect = Inside;
-    if (Marker != smNoneKx) {
-        const TSize Size = FStyle->GetSortMarkerSize(&C, FTitleParams->SortMarkerStyle());
-        const int Left = Inside.Right - Size.cx - 4;
-        const int Top = Inside.Top + (Inside.Height() - Size.cy) / 2;
-        FStyle->DrawSortMarker(this, C, FTitleParams->SortMarkerStyle(), Column, Marker, false,
-                               TRect{Left, Top, Left + Size.cx, Top + Size.cy});
-        TextRect.Right = Left - 2;
-    }
-    WriteCellText(Column, C, TextRect, false, 2, 1, Column->Title()->Caption(), Column->Title()->Alignment(), tlCenter,
-                  false, true, 0, 0, true);
-}
-
-void TCustomDBGridKx::PaintDataCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
-                                    TGridDrawState AState, const TCellAreaTypeKx& Area) {
-    TColumnKx* Column = PaintColumnAt(*this, AreaCol);
-    TCanvas& C = *Canvas();
-    if (Column == nullptr || !DataLink()->Active() || AreaRow >= InstantReadRecordCount()) {
-        C.Brush()->SetColor(Color());
-        C.FillRect(ARect);
-        return;
-    }
-    TRect CellRect = ARect;
-    if (AreaCol == 0 && GetCellTreeElmentsAreaWidth() > 0) {
-        InstantReadRow(AreaRow, [&] {
-            const int Width = GetCellTreeElmentsAreaWidth();
-            PaintTreeElementsArea(AreaCol, AreaRow, false,
-                                  TRect{CellRect.Left, CellRect.Top, CellRect.Left + Width, CellRect.Bottom}, AState);
-            CellRect.Left += Width;
-        });
-    }
-    TAxisColCellParamsKx& P = *CellParams();
-    InstantReadRow(AreaRow, [&] { Column->FillColCellParams(&P); });
-    P.State = AState;
-    P.Highlight = false;
-    C.Font()->Assign(Column->Font());
-    DefaultDrawDataCell(TGridCoord{ACol, ARow}, TGridCoord{AreaCol, AreaRow}, Column, CellRect, P);
-    PaintDataCellFocus(ACol, ARow, ARect, AState, P.DrawCellByThemes);
 }
 
 void TCustomDBGridKx::PaintDataCellFocus(int ACol, int ARow, const TRect& ARect, TGridDrawState AState,

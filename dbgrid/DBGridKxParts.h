@@ -96,6 +96,18 @@ public:
     void UpdateInplaceEditorButtonHeight();
     int InplaceEditorButtonHeight() const { return FInplaceEditorButtonHeight; }
 
+    // ---- what the cell painters read; the filter row's own feature fills these in
+    // Every column shows its filter while the filter row does.
+    bool ColumnFilterVisible(const TColumnKx* Column) const { return FVisible; }
+    // No column has a filter text, an expression or a value list yet.
+    String ColumnFilterText(const TColumnKx* Column) const { return String(); }
+    bool ColumnFilterHasExpression(const TColumnKx* Column) const { return false; }
+    bool ColumnFilterHasDropDownList(const TColumnKx* Column) const { return false; }
+    // The column whose title filter list is open; none.
+    TColumnKx* TitleFilterListColumn() const { return nullptr; }
+    // The filter row's editor is open.
+    bool Editing() const { return false; }
+
     // The grid's font.
     virtual TFont* DefaultFont() const;
     // Color, else the window colour a little toward the grid's fixed colour.
@@ -126,6 +138,11 @@ private:
     bool FVisible = false;
     int FInplaceEditorButtonHeight = 0;
 };
+
+// Whether a title shows its filter button: always (and at design time), never, or while its cell
+// is hot and the grid idle or its filter list is open.
+bool TitleFilterButtonShownKx(TDBGridFilterButtonDrawTimeKx DrawTime, bool Designing, bool ListOpenForColumn,
+                              bool CellHot, bool Idle);
 
 // ---- search panel settings and control
 

@@ -126,6 +126,11 @@ public:
     virtual bool HighlightFixedCellColor(TCustomDBGridKx* Grid, int ACol, TFont* AFont, TColor& AColor, bool Selected,
                                          TGridDrawState AState, const TCellAreaTypeKx& CellAreaType, int AreaCol,
                                          int AreaRow, int ARow);
+    // The selected and highlighted look of a data cell (DBGridKxDataCellHighlight.cpp): gathers
+    // the grid's state and applies DecideDataCellHighlightKx; ACol and ARow are grid cells.
+    virtual bool HighlightDataCellColor(TCustomDBGridKx* Grid, int ACol, TFont* AFont, TColor& AColor, bool Selected,
+                                        TGridDrawState& AState, const String& Value, int DataRow, int DataCol,
+                                        int ARow);
     // Reads the colour depth again and drops the cached edit-button bitmaps.
     virtual void SysColorsChanged();
     virtual TColor LightenColor(TColor AColor, TColor GlassColor, bool Ungray) const;
@@ -188,6 +193,47 @@ private:
     int FFinishLoadingStatusRenderDuration = 500;
     TGridThemeTitleFillElementKx FThemeTitleFillElement = gtfeHeaderItemKx;
 };
+
+// ---- the data-cell highlight decision (DBGridKxDataCellHighlight.cpp)
+// What the style's data-cell highlight reads of a grid, gathered by HighlightDataCellColor so
+// that the decision itself is a plain function (tests give it any combination).
+struct TDataCellHighlightInputKx {
+    bool LinkActive = true;
+    bool Selected = false;       // the cell is in the grid's selection
+    bool CurrentRow = false;     // the cell's grid row is the current row
+    bool SelectedColumn = false; // the cell's grid column is the current column
+    bool GridFocused = false;    // the grid itself has the focus
+    bool FocusInside = false;    // the focus is the grid's or one of its children's
+    bool EditorFocused = false;  // the grid's cell editor has the focus
+    bool EditingFilter = false;  // the filter row is being edited
+    bool SelectionNone = true;   // the selection type is gstNon
+    bool UpdateLocked = false;   // the grid's update lock is above 0
+    bool AlwaysShowSelection = false;
+    bool RowSelect = false;
+    bool HighlightFocus = false;
+    bool RowHighlight = false;
+    bool HotTrack = false; // dghHotTrack
+    bool Themed = false;   // the themed selection look for the cell's state
+    bool SearchPanelActive = false;
+    bool SearchFoundColumn = false; // the cell's column is where the search panel found the text
+    bool HotRow = false;            // the cell is in the hot-track row
+    bool HotCol = false;            // the cell is in the hot-track column
+    bool HotColInData = false;      // the hot-track column is at or right of the indicator
+    bool HotTrackable = false;      // the cell takes hot tracking
+    bool DeepColors = true;         // the display has more than 8 bits per pixel
+};
+
+struct TDataCellHighlightKx {
+    bool Result = false;
+    TColor Color = clNone;
+    TColor FontColor = clNone; // clNone: the font keeps its colour
+    TGridDrawState State;
+};
+
+// The selection and highlight colours of a data cell whose colour is Incoming in state AState;
+// Style gives the selection colours and the lightening.
+TDataCellHighlightKx DecideDataCellHighlightKx(const TDBGridKxStyle& Style, const TDataCellHighlightInputKx& In,
+                                               TColor Incoming, TGridDrawState AState);
 
 // The default style: made by InitDBGridsKxUnit, nullptr before and after.
 TDBGridKxStyle* GlobalDBGridStyle();

@@ -6,6 +6,7 @@
 #include "dbgrid/DBGridKxFilterItems.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxStyle.h"
+#include "dbgrid/DBGridKxToolImages.h"
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphics.h"
@@ -297,6 +298,7 @@ void InitDBGridsKxUnit() {
         InplaceSearchHighlightTextColor = static_cast<TColor>(0);
         GIndicatorImages = NewIndicatorImages();
         GSortMarkerImages = NewSortMarkerImages();
+        SetDBGridKxToolImages10(NewDBGridKxToolImages10());
         GRowHeightColCellParams = New<TColCellParamsKx>();
         RegisterClass(TRowDetailPanelControlKx::StaticClass());
         NewFilterPopupItems();
@@ -315,6 +317,10 @@ void DoneDBGridsKxUnit() {
     FreeFilterPopupItems();
     UnRegisterClass(TRowDetailPanelControlKx::StaticClass());
     FreeGlobal(GRowHeightColCellParams);
+    if (TImageList* ToolImages = DBGridKxToolImages10()) {
+        SetDBGridKxToolImages10(nullptr);
+        ToolImages->Free();
+    }
     FreeGlobal(GSortMarkerImages);
     FreeGlobal(GIndicatorImages);
     InplaceSearchHighlightTextColor = clNone;

@@ -10,6 +10,7 @@
 #include "DBComboPages.h"
 #include "DBEditPages.h"
 #include "DBGridPages.h"
+#include "DBGridTitleIndicatorPages.h"
 #include "DBMemoPages.h"
 #include "DataProviderPages.h"
 #include "DateTimeEditPages.h"
@@ -529,6 +530,7 @@ int main(int Argc, char** Argv) {
         AxisGridPage(Folder, "classic");
         AxisGridEditPages(Folder, "classic");
         DBGridPages("classic");
+        DBGridTitleIndicatorPages("classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -553,6 +555,7 @@ int main(int Argc, char** Argv) {
         AxisGridPage(Folder, "themed");
         AxisGridEditPages(Folder, "themed");
         DBGridPages("themed");
+        DBGridTitleIndicatorPages("themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");
