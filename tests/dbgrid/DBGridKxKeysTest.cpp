@@ -7,9 +7,11 @@
 #include "dbgrid/DBGridKxSelection.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/db/DataSet.h"
+#include "platform/rtl/ScopeExit.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
 #include <string>
+#include <vector>
 
 namespace kx::test {
 namespace {
@@ -316,6 +318,59 @@ TEST_F(KeysFixture, CtrlReleaseSortsOnlyWhenTheMarkersChangedSinceTheLastSorting
     Grid->KeyUp(Key, {});
     EXPECT_TRUE(Grid->SortMarking()) << "only the Ctrl release ends the marking";
     EXPECT_EQ(Center->Calls, "sort;sort;");
+}
+
+// A table that records the rows the grid asks it to fetch.
+class TFetchCountingTable : public TMemTableKx {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref =
+            MakeClassRef<TFetchCountingTable>(u"TFetchCountingTable", &TMemTableKx::StaticClass());
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+    int FetchRecords(int Count) override {
+        Fetches.push_back(Count);
+        return TMemTableKx::FetchRecords(Count);
+    }
+    std::vector<int> Fetches;
+};
+
+// PgDn asks the table for rows ahead by the kept formula: rows-below = (fixed plus scrolling rows)
+// - (first visible scrolling row) - (last fully visible row); when that is less than the last fully
+// visible row, the difference is fetched.
+TEST_F(KeysFixture, PageDownFetchesAheadByTheKeptFormula) {
+    auto* Counting = New<TFetchCountingTable>(nullptr);
+    TScopeExit FreeTable([Counting] { Counting->Free(); });
+    Counting->SetOptions({mtoPersistentStructKx});
+    AddInteger(Counting, u"Id");
+    Counting->Open();
+    for (int I = 1; I <= 40; ++I) {
+        Counting->Append();
+        Counting->FieldByName(u"Id")->SetAsInteger(I);
+        Counting->Post();
+    }
+    Counting->First();
+    Source->SetDataSet(Counting);
+    Application()->ProcessMessages();
+    ASSERT_NE(Grid->IntMemTable(), nullptr);
+    int Asked = 0;
+    for (int Step = 0; Step < 6; ++Step) {
+        SCOPED_TRACE(Step);
+        const int LastFull = Grid->LastFullVisibleRow();
+        const int RowsBelow = Grid->RowCount() - Grid->GetTopRolRow() - LastFull;
+        Counting->Fetches.clear();
+        Stroke(VK_NEXT);
+        if (RowsBelow < LastFull) {
+            ++Asked;
+            ASSERT_FALSE(Counting->Fetches.empty());
+            EXPECT_EQ(Counting->Fetches.front(), LastFull - RowsBelow);
+        } else {
+            EXPECT_TRUE(Counting->Fetches.empty());
+        }
+    }
+    EXPECT_GT(Asked, 0) << "the walk reached the end of the table";
+    EXPECT_EQ(Counting->FieldByName(u"Id")->AsInteger(), 40);
 }
 
 // Keys with nothing to act on change and raise nothing.
