@@ -1017,6 +1017,7 @@ private:
     int FLookedOffset = 0;
     Variant FLookedKeyValue;
     // ---- selection
+    void MoveToColumnSelecting(int Index, int Direction, bool Select);
     bool FSelecting = false;
     TBookmark FSelectionAnchor;
     bool FSelectionAnchorSelected = false;
