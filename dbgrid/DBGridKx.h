@@ -384,6 +384,34 @@ public:
     void StartLoadingStatus(const String& LoadingCaption, int RenderDuration, bool ShowCaption) {}
     void FinishLoadingStatus(int RenderDuration) {}
 
+    // ---- in-place editing and the character path (DBGridKxEdit*.cpp)
+    TInplaceEdit* NewInplaceEditor() override;
+    // Never on a group row or footer, in a check-box column or while an in-place search runs;
+    // otherwise CanEditCurrentCell.
+    bool CellEditAllowed() override;
+    // Update allowed, or the dataset inserting; with no current record (past the record count)
+    // and no insert allowed, append decides. The columns' CanModify and the editor consult it.
+    virtual bool AllowedOperationsPermitEdit();
+    bool AllowsDataUpdate() override { return AllowedOperationsPermitEdit(); }
+    // The axis grid's answer; not while a rectangle selection that dghClearSelection would clear
+    // is shown, an in-place search runs or the current row is a group row or footer.
+    bool EditorCanBeShown() override;
+    // False while the filter row is edited: nothing shows the editor by itself then.
+    virtual bool EditorModeAllowed();
+    String CellEditMask(int ACol, int ARow) override;
+    String CellEditText(int ACol, int ARow) override;
+    // The editor shows when dgAlwaysShowEditor is set, else it hides.
+    virtual void UpdateEditorShowing();
+    void RefreshBarsAfterEdit() override;
+    // The current cell follows the dataset's current record; the editor reloads when its field's
+    // text changed underneath.
+    virtual void FollowActiveRecord();
+    // The current column's value (a lookup column's key values) from the previous record.
+    virtual void SetValueFromPrevRecord();
+    void EditHolderKeyPressHook(TWinControl* Editor, Char& Key) override;
+    // The typed character being processed, both units of a surrogate pair; empty outside WM_CHAR.
+    const String& GetCompleteKeyPress() const { return FCompleteKeyPress; }
+
     // ---- line widths of the data grid's options
     bool HasGridLines(bool Horizontal) const override;
     int HorzLineWidth() const override;
@@ -626,15 +654,22 @@ public:
     // itself comes with the searching feature. TimeOut -1 runs without a time-out.
     virtual void StartInplaceSearch(const String& Text, int TimeOut, TLocateTextDirectionKx Direction);
     virtual void StopInplaceSearch();
-    bool InplaceSearching() const { return FInplaceSearching; }
+    virtual bool InplaceSearching() { return FInplaceSearching; }
     const String& InplaceSearchText() const { return FInplaceSearchText; }
     int InplaceSearchTimeOut() const { return FInplaceSearchTimeOut; }
     // The search panel's find box takes the focus (the search panel's feature).
     virtual void SetSearchEditorMode(bool Value) {}
     virtual bool IsFindDialogShowAsModal() { return true; }
-    // The center's find dialog, else nothing.
+    // The center's find dialog; without a center GridFindDialogProc with the grid, Text, no column
+    // and Modal, nothing without one.
     virtual void ShowFindDialog(const String& Text, bool Modal);
 
+protected:
+    // ---- the character path (DBGridKxEdit*.cpp)
+    void WMChar(TMessage& Message) override;
+    void KeyPress(Char& Key) override;
+
+public:
     // ---- layout and geometry (DBGridKxLayout.cpp)
     // The rebuild: visible columns, the frozen/scrollable/contra column areas, the standard row,
     // button and title heights, the grid column widths, the footer heights and the data row count.
@@ -1038,6 +1073,8 @@ private:
     int FExtraFirstColumnWidth = 0;
     int FLastVisibleCol = -1;
     bool FSizeChanged = false;
+    // ---- the character path
+    String FCompleteKeyPress;
     // ---- column widths
     int FWritingColWidths = 0; // the take-back corrects the grid's widths; no new sizing
     // ---- keyboard

@@ -9,6 +9,7 @@
 #include "dbgrid/DBGridKx.h"
 
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxEdit.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxSelection.h"
 #include "dbgrid/DBGridKxUnit.h"
@@ -69,7 +70,7 @@ bool TCustomDBGridKx::KeyShortCutDown(Word Key, TShiftState Shift) {
         return true;
     }
     if (Cut == IncSearchShortCut && FOptionsKx.Contains(dghIncSearch)) {
-        if (FInplaceSearching && FOptionsKx.Contains(dghDialogFind) && FindDialogShortCut == IncSearchShortCut) {
+        if (InplaceSearching() && FOptionsKx.Contains(dghDialogFind) && FindDialogShortCut == IncSearchShortCut) {
             StopInplaceSearch();
             ShowFindDialog(u"", IsFindDialogShowAsModal());
         } else {
@@ -81,7 +82,7 @@ bool TCustomDBGridKx::KeyShortCutDown(Word Key, TShiftState Shift) {
         ShowFindDialog(u"", IsFindDialogShowAsModal());
         return true;
     }
-    if (!FInplaceSearching) {
+    if (!InplaceSearching()) {
         return false;
     }
     if ((Key == VK_RETURN || Key == VK_ESCAPE || Key == VK_F2) && KeysNoModifiers(Shift)) {
@@ -184,7 +185,7 @@ void TCustomDBGridKx::CtrlKeyDown(Word Key, TShiftState Shift) {
         }
         return;
     case u'V':
-        if (FInplaceSearching) {
+        if (InplaceSearching()) {
             StartInplaceSearch(Clipboard()->AsText(), FInplaceSearchTimeOut, TLocateTextDirectionKx::ltdAllKx);
         } else if (CheckPasteAction() && FEditActions.Contains(geaPasteKx) && FCenter != nullptr) {
             FCenter->PasteClipboardToGrid(this, false);
@@ -260,7 +261,7 @@ void TCustomDBGridKx::PlainKeyDown(Word Key, TShiftState Shift) {
     case VK_INSERT:
         if (!Shift.Contains(ssShift)) {
             InsertKey();
-        } else if (FInplaceSearching) {
+        } else if (InplaceSearching()) {
             StartInplaceSearch(Clipboard()->AsText(), FInplaceSearchTimeOut, TLocateTextDirectionKx::ltdAllKx);
         } else if (CheckPasteAction() && FEditActions.Contains(geaPasteKx) && FCenter != nullptr) {
             FCenter->PasteClipboardToGrid(this, false);
@@ -537,6 +538,17 @@ void TCustomDBGridKx::StopInplaceSearch() {
 void TCustomDBGridKx::ShowFindDialog(const String& Text, bool Modal) {
     if (FCenter != nullptr) {
         FCenter->ShowFindDialog(this, Text, Modal);
+        return;
+    }
+    if (GridFindDialogProc) {
+        GridFindDialogProc(this, Text, String(), TColumnFieldsArrKx(), Modal);
+    }
+}
+
+// The data-set features' find dialog comes with the searching feature.
+void TDBGridKxCenter::ShowFindDialog(TCustomDBGridKx* Grid, const String& Text, bool Modal) {
+    if (GridFindDialogProc) {
+        GridFindDialogProc(Grid, Text, String(), TColumnFieldsArrKx(), Modal);
     }
 }
 

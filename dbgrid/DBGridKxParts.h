@@ -743,7 +743,8 @@ public:
     virtual void CutGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll) {}
     virtual void PasteClipboardToGrid(TCustomDBGridKx* Grid, bool ForceAll) {}
     virtual void DeleteGridSelection(TCustomDBGridKx* Grid, bool ForceAll) {}
-    virtual void ShowFindDialog(TCustomDBGridKx* Grid, const String& Text, bool Modal) {}
+    // GridFindDialogProc when set.
+    virtual void ShowFindDialog(TCustomDBGridKx* Grid, const String& Text, bool Modal);
 
     TDBGridKxCenterGridEvent OnApplyFilter;
     TDBGridKxCenterGridEvent OnApplySorting;

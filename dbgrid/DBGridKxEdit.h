@@ -1,0 +1,37 @@
+// DBGridKxEdit.h: TDBGridInplaceEdit, the data grid's cell editor, and the find-dialog procedure
+// the grid opens its find dialog through.
+//
+// The editor is the axis grid's cell editor; it only hands some keys to the grid before its own
+// handling (Enter as Tab, the copy from the previous record, the search and find-dialog keys).
+#pragma once
+
+#include "axisgrid/AxisGridInplaceEditKx.h"
+
+#include <functional>
+#include <vector>
+
+namespace kx {
+
+class TCustomDBGridKx;
+class TField;
+
+class TDBGridInplaceEdit : public TDBAxisGridInplaceEdit {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TCustomDBGridKx* DBGrid() const;
+
+protected:
+    void KeyDown(Word& Key, TShiftState Shift) override;
+};
+
+// The find dialog: the grid, the initial text, the column's field name, the column fields and the
+// modal flag. The find dialog's unit sets it at start-up; empty means the grid has no find dialog.
+using TColumnFieldsArrKx = std::vector<TField*>;
+using TGridFindDialogProcKx =
+    std::function<void(TCustomDBGridKx* Grid, const String& Text, const String& ColumnFieldName,
+                       const TColumnFieldsArrKx& ColumnFields, bool Modal)>;
+extern TGridFindDialogProcKx GridFindDialogProc;
+
+} // namespace kx
