@@ -69,6 +69,10 @@ bool TCustomDBGridKx::KeyShortCutDown(Word Key, TShiftState Shift) {
         SetSearchEditorMode(true);
         return true;
     }
+    if (Cut == CopyFromPrevRecordShortCut) {
+        SetValueFromPrevRecord();
+        return true;
+    }
     if (Cut == IncSearchShortCut && FOptionsKx.Contains(dghIncSearch)) {
         if (InplaceSearching() && FOptionsKx.Contains(dghDialogFind) && FindDialogShortCut == IncSearchShortCut) {
             StopInplaceSearch();

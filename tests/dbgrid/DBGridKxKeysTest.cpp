@@ -285,6 +285,29 @@ TEST_F(KeysFixture, DeleteOnACheckBoxCellSetsNullOnlyForAFieldNotRequired) {
     EXPECT_FALSE(Table->FieldByName(u"Flag")->IsNull()) << "not under row selection";
 }
 
+// Space steps a check-box cell (Shift+Space backwards; a check box toggles either way); Ctrl+'
+// copies the previous record's value and does nothing on the first record.
+TEST_F(KeysFixture, SpaceStepsACheckBoxCellAndCtrlQuoteCopiesThePreviousValue) {
+    GoTo(5, 3);
+    const bool Before = Table->FieldByName(u"Flag")->AsBoolean();
+    Stroke(VK_SPACE);
+    EXPECT_NE(Table->FieldByName(u"Flag")->AsBoolean(), Before);
+    Stroke(VK_SPACE, true);
+    EXPECT_EQ(Table->FieldByName(u"Flag")->AsBoolean(), Before);
+    if (Table->State() != dsBrowse) {
+        Table->Post();
+    }
+
+    GoTo(5, 2);
+    Stroke(222, false, true);
+    EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 40) << "record 4's Code";
+    Table->Cancel();
+    GoTo(1, 2);
+    Stroke(222, false, true);
+    EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 10);
+    EXPECT_EQ(Table->State(), dsBrowse);
+}
+
 TEST_F(KeysFixture, CtrlDeleteDeletesTheRecordWhenAllowed) {
     Grid->SetOptions(Grid->Options() - TDBGridOptions{dgConfirmDelete});
     Grid->SetAllowedOperations({alopUpdateKx, alopDeleteKx});
