@@ -42,6 +42,7 @@ struct TColumnTextHeightsKx {
     String FontName;
     int FontHeight = 0;
     int FontBits = -1;
+    int FontOrientation = 0;
     int LineHeight = 0;
     int BoxWidth = -1;
     bool Wrap = false;
@@ -852,13 +853,15 @@ int TColumnKx::MeasureTextHeight(TCanvas* Canvas, const String& Text, int BoxWid
     for (TFontStyle Style : {fsBold, fsItalic, fsUnderline, fsStrikeOut}) {
         Bits = Bits << 1 | (F->Style().Contains(Style) ? 1 : 0);
     }
-    if (Bits != C.FontBits || F->Height() != C.FontHeight || F->Name() != C.FontName) {
+    if (Bits != C.FontBits || F->Height() != C.FontHeight || F->Orientation() != C.FontOrientation ||
+        F->Name() != C.FontName) {
         TRect R{0, 0, 1, 0};
         DrawText(Canvas, u"Wg", R, DT_CALCRECT | DT_NOPREFIX);
         C.LineHeight = R.Height();
         C.FontName = F->Name();
         C.FontHeight = F->Height();
         C.FontBits = Bits;
+        C.FontOrientation = F->Orientation();
         C.Heights.clear();
     }
     const bool Wrap = WordWrap();

@@ -960,6 +960,7 @@ private:
     int FLookedOffset = 0;
     Variant FLookedKeyValue;
     // ---- selection
+    void MoveToColumnSelecting(int Index, int Direction, bool Select);
     bool FSelecting = false;
     TBookmark FSelectionAnchor;
     bool FSelectionAnchorSelected = false;

@@ -82,6 +82,19 @@ void SelectionInvalidateDifference(TCustomDBGridKx& Grid, const TGridRect& Old, 
     }
 }
 
+// Begin, Body, End; End also when Body raises. End may raise itself (it signals changes), so it
+// never runs from a destructor.
+template <class B, class E, class F> void SelectionBracket(B&& Begin, E&& End, F&& Body) {
+    Begin();
+    try {
+        Body();
+    } catch (...) {
+        End();
+        throw;
+    }
+    End();
+}
+
 // Bookmarks of the records the data link holds, the active record put back afterwards.
 std::vector<TBookmark> SelectionHeldBookmarks(TCustomDBGridKx& Grid) {
     std::vector<TBookmark> Result;
@@ -969,66 +982,77 @@ void TCustomDBGridKx::MoveRowsWithSelection(bool Select, int Distance, bool ByRo
     TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
     if (ByRows || FOptions.Contains(dgRowSelect)) {
         Select = Select && SelectionTypeAllowed(gstRecordBookmarks);
-        BeginUpdateLock();
-        TScopeExit EndLock([this] { EndUpdateLock(); });
-        FBookmarks->BeginUpdate();
-        TScopeExit EndList([this] { FBookmarks->EndUpdate(); });
-        ++FLockRowPosFromDatasetPos;
-        TScopeExit Unlock([this] { --FLockRowPosFromDatasetPos; });
         const bool Forward = Distance > 0;
         const bool Far = ToEnd || std::abs(Distance) >= DataLink()->RecordCount();
         const bool Disable = Select && DS != nullptr && !DataLink()->IsModified() && Far &&
                              ((Forward && !DS->Eof()) || (!Forward && !DS->Bof()));
-        if (Disable) {
-            DS->DisableControls();
-        }
-        TScopeExit Enable([DS, Disable] {
-            if (Disable) {
-                DS->EnableControls();
-            }
-        });
         const bool Marking = FOptions.Contains(dgMultiSelect);
         auto MarkRow = [this] { FBookmarks->SetCurrentRowSelected(FAntiSelection ? !FSelectionAnchorSelected : true); };
-        const int Step = Distance > 0 ? 1 : -1;
-        while (Distance != 0) {
-            if (Marking && DataLink()->Active()) {
-                if (Select) {
-                    if (!FSelecting) {
-                        FSelectionAnchor = FBookmarks->CurrentBookmark();
-                        FSelectionAnchorSelected = FBookmarks->CurrentRowSelected();
-                        MarkRow();
-                        FSelecting = true;
+        auto Walk = [&] {
+            const int Step = Distance > 0 ? 1 : -1;
+            while (Distance != 0) {
+                if (Marking && DataLink()->Active()) {
+                    if (Select) {
+                        if (!FSelecting) {
+                            FSelectionAnchor = FBookmarks->CurrentBookmark();
+                            FSelectionAnchorSelected = FBookmarks->CurrentRowSelected();
+                            MarkRow();
+                            FSelecting = true;
+                        }
+                    } else {
+                        ResetSelecting();
                     }
-                } else {
-                    ResetSelecting();
+                }
+                if (MoveBy(Step) == 0) {
+                    break;
+                }
+                if (Select && Marking && DataLink()->Active()) {
+                    MarkRow();
+                }
+                if (!ToEnd) {
+                    Distance -= Step;
                 }
             }
-            if (MoveBy(Step) == 0) {
-                break;
+        };
+        // Brackets from the outside in: the update lock, one selection change, one list change,
+        // the row position lock, the dataset's controls on a long walk.
+        auto WithControlsOff = [&] {
+            if (!Disable) {
+                Walk();
+                return;
             }
-            if (Select && Marking && DataLink()->Active()) {
-                MarkRow();
-            }
-            if (!ToEnd) {
-                Distance -= Step;
-            }
-        }
+            SelectionBracket([DS] { DS->DisableControls(); }, [DS] { DS->EnableControls(); }, Walk);
+        };
+        auto WithRowPosLocked = [&] {
+            ++FLockRowPosFromDatasetPos;
+            TScopeExit Unlock([this] { --FLockRowPosFromDatasetPos; });
+            WithControlsOff();
+        };
+        auto InListUpdate = [&] {
+            SelectionBracket([this] { FBookmarks->BeginUpdate(); }, [this] { FBookmarks->EndUpdate(); },
+                             WithRowPosLocked);
+        };
+        SelectionBracket([this] { BeginUpdateLock(); }, [this] { EndUpdateLock(); },
+                         [&] { InSelectionUpdate(*FSelection, InListUpdate); });
     } else if (Select && SelectionTypeAllowed(gstRectangle) && DS != nullptr) {
-        BeginUpdateLock();
-        TScopeExit EndLock([this] { EndUpdateLock(); });
-        TDBGridKxSelectionRect& Rect = *FSelection->Rect();
-        if (FSelection->SelectionType() != gstRectangle) {
-            Rect.Clear();
-            Rect.Select(SelectedIndex(), DS->GetBookmark(), true);
-        }
-        if (ToEnd && Distance == 1) {
-            DS->Last();
-        } else if (ToEnd && Distance == -1) {
-            DS->First();
-        } else {
-            MoveBy(Distance);
-        }
-        Rect.Select(SelectedIndex(), DS->GetBookmark(), true);
+        SelectionBracket([this] { BeginUpdateLock(); }, [this] { EndUpdateLock(); },
+                         [&] {
+                             InSelectionUpdate(*FSelection, [&] {
+                                 TDBGridKxSelectionRect& Rect = *FSelection->Rect();
+                                 if (FSelection->SelectionType() != gstRectangle) {
+                                     Rect.Clear();
+                                     Rect.Select(SelectedIndex(), DS->GetBookmark(), true);
+                                 }
+                                 if (ToEnd && Distance == 1) {
+                                     DS->Last();
+                                 } else if (ToEnd && Distance == -1) {
+                                     DS->First();
+                                 } else {
+                                     MoveBy(Distance);
+                                 }
+                                 Rect.Select(SelectedIndex(), DS->GetBookmark(), true);
+                             });
+                         });
     } else {
         MoveBy(Distance);
     }
@@ -1038,6 +1062,11 @@ void TCustomDBGridKx::MoveRowsWithSelection(bool Select, int Distance, bool ByRo
 }
 
 void TCustomDBGridKx::MoveToColumn(int Index, int Direction, bool Select) {
+    // A rectangle anchored and extended in one move is one change.
+    InSelectionUpdate(*FSelection, [&] { MoveToColumnSelecting(Index, Direction, Select); });
+}
+
+void TCustomDBGridKx::MoveToColumnSelecting(int Index, int Direction, bool Select) {
     TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
     const bool RectSelect =
         Select && !FOptions.Contains(dgRowSelect) && SelectionTypeAllowed(gstRectangle) && DS != nullptr;

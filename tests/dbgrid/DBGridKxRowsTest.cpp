@@ -19,6 +19,7 @@
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 #include "tests/platform/ArrayDataSet.h"
 
+#include <functional>
 #include <random>
 
 namespace kx::test {
@@ -840,6 +841,46 @@ TEST_F(RowsFixture, AutoRowHeightsEqualAMeasurementOfEveryRowThroughARandomRun) 
         Grid->SetDataSourceProp(nullptr);
         Grid->Columns()->Clear();
         Table->Close();
+    }
+}
+
+// A column's measured height follows its font, its width and its wrapping after it measured the
+// same text before: nothing measured under another font or width is taken again.
+TEST_F(RowsFixture, AColumnsRowHeightFollowsItsFontWidthAndWrapping) {
+    OpenTen();
+    BindWithColumns(Grid);
+    auto* Name = static_cast<TColumnKx*>(Grid->Columns()->GetColumn(1));
+    const int Default = Grid->DefaultRowHeight();
+    const int Lines = Grid->Options().Contains(dgRowLines) ? Grid->GridLineWidth() : 0;
+    auto Measured = [&] {
+        TCanvas* Canvas = Grid->Canvas();
+        Canvas->Font()->Assign(Name->Font());
+        TRect Box{0, 0, Name->Width() - 4, Default};
+        DrawText(Canvas, LongText, Box, DT_CALCRECT | DT_NOPREFIX | (Name->WordWrap() ? DT_WORDBREAK : 0u));
+        return Box.Height() > Default ? Box.Height() + (Grid->Flat() ? 1 : 3) + Lines : Default;
+    };
+    auto RowHeight = [&] {
+        int Height = 0;
+        Grid->InstantReadRow(3, [&] { Height = Name->CalcRowHeight(); });
+        return Height;
+    };
+    const int Narrow = RowHeight();
+    EXPECT_EQ(Narrow, Measured());
+    EXPECT_GT(Narrow, Default) << "the long name wraps";
+    struct TStep {
+        const char* Name;
+        std::function<void()> Change;
+    } Steps[] = {
+        {"a larger font", [&] { Name->Font()->SetSize(16); }},
+        {"a wider column", [&] { Name->SetWidth(400); }},
+        {"a narrow column again", [&] { Name->SetWidth(40); }},
+        {"bold", [&] { Name->Font()->SetStyle(TFontStyles{fsBold}); }},
+        {"no wrapping", [&] { Name->SetWordWrap(false); }},
+        {"a small font", [&] { Name->Font()->SetSize(6); }},
+    };
+    for (const TStep& Step : Steps) {
+        Step.Change();
+        EXPECT_EQ(RowHeight(), Measured()) << Step.Name;
     }
 }
 

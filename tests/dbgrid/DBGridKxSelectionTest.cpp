@@ -363,6 +363,33 @@ TEST_F(SelectionFixture, AnExtensionSignalsTheSelectionOnceAndReportsEachRow) {
     EXPECT_EQ(Items, std::vector<TListNotification>(4, lnDeleted));
 }
 
+TEST_F(SelectionFixture, EachGestureIsOneChangeAndAFailingHandlerLeavesNoBracketOpen) {
+    int Changed = 0;
+    G->OnSelectionChanged = [&](TObject*) { ++Changed; };
+    const std::vector<std::pair<const char*, std::function<void()>>> Gestures = {
+        {"rectangle down", [&] { G->MoveRowsWithSelection(true, 2, false, false); }},
+        {"rectangle right", [&] { G->MoveToColumn(3, 0, true); }},
+        {"rows to the end", [&] { G->MoveRowsWithSelection(true, 1, true, true); }},
+        {"plain move", [&] { G->MoveRowsWithSelection(false, -1, true, false); }},
+    };
+    Go(2);
+    for (const auto& [Name, Gesture] : Gestures) {
+        Changed = 0;
+        Gesture();
+        EXPECT_EQ(Changed, 1) << Name;
+    }
+
+    G->OnSelectionChanged = [](TObject*) { throw Exception(u"handler failed"); };
+    for (const auto& [Name, Gesture] : Gestures) {
+        Go(2);
+        EXPECT_THROW(Gesture(), Exception) << Name;
+        EXPECT_EQ(G->UpdateLock(), 0) << Name;
+        EXPECT_FALSE(G->SelectedRows()->Updating()) << Name;
+        EXPECT_FALSE(G->Selection()->Updating()) << Name;
+        EXPECT_FALSE(Table->ControlsDisabled()) << Name;
+    }
+}
+
 TEST_F(SelectionFixture, ChangesInsideNestedUpdateBracketsSignalOnceAtTheOutermostEnd) {
     int Changed = 0;
     G->OnSelectionChanged = [&](TObject*) { ++Changed; };
@@ -684,16 +711,18 @@ TEST_F(SelectionFixture, RectangleOperationsRaiseWithoutAnActiveDataset) {
             EXPECT_THROW(Op(Rect), EInvalidGridOperationKx) << OpName << " with " << SetupName;
         }
     }
-    try {
-        G->Selection()->Rect()->DataCellSelected(0, TBookmark());
-    } catch (const EInvalidGridOperationKx& E) {
-        EXPECT_EQ(E.Message(), u"Error in function TDBGridKxSelectionRect.CellSelected");
-    }
-    try {
-        G->Selection()->Rect()->BottomRow();
-    } catch (const EInvalidGridOperationKx& E) {
-        EXPECT_EQ(E.Message(), u"Error in TDBGridKxSelectionRect.GetBottomRow");
-    }
+    auto MessageOfRect = [&](const std::function<void(TDBGridKxSelectionRect&)>& Op) -> String {
+        try {
+            Op(*G->Selection()->Rect());
+        } catch (const EInvalidGridOperationKx& E) {
+            return E.Message();
+        }
+        return u"no error";
+    };
+    EXPECT_EQ(MessageOfRect([](TDBGridKxSelectionRect& R) { R.DataCellSelected(0, TBookmark()); }),
+              u"Error in function TDBGridKxSelectionRect.CellSelected");
+    EXPECT_EQ(MessageOfRect([](TDBGridKxSelectionRect& R) { R.BottomRow(); }),
+              u"Error in TDBGridKxSelectionRect.GetBottomRow");
 }
 
 TEST_F(SelectionFixture, ASelectedFixedCellIsDarkInTheIndicatorAndTitlesAndHighlightedElsewhere) {
