@@ -370,7 +370,10 @@ public:
     virtual void SortMarkingChanged();
     // Sets every data row to its height (GetDataRowHeight).
     virtual void UpdateAllDataRowHeights();
+    // Every title loses its marker and rank, inside one update of the columns.
     virtual void ClearSortMarkers();
+    // Rebuilds SortMarkedColumns from the titles' ranks (empty places where no column claims one).
+    void SetSortMarkedColumns();
     virtual bool IsDrawEditButton(TColumnKx* Column, int ARow);
     virtual bool IsUseMultiTitle() { return FUseMultiTitle; }
     virtual bool UseExtendedScrolling();
