@@ -229,6 +229,22 @@ using TGetFooterParamsEventKx =
 using TDrawFooterCellEventKx =
     TEvent<void(TObject* Sender, int DataCol, int Row, TColumnKx* Column, const TRect& ARect, TGridDrawState State)>;
 
+// The data grid's own gesture state, beside the base grid's TGridStateKx.
+enum class TDBGridKxState : Byte {
+    dgsNormal,
+    dgsRowSelecting,
+    dgsColSelecting,
+    dgsRectSelecting,
+    dgsPosTracing,
+    dgsTitleDown,
+    dgsColSizing,
+    dgsRowMoving,
+    dgsTitleFilterButtonDown,
+    dgsGroupPanelTitleMoving,
+    dgsGroupPanelTitleDown
+};
+using enum TDBGridKxState;
+
 class TCustomDBGridKx : public TCustomDBAxisGridKx, public IGridDataGroupsOwnerKx, public IMTEventReceiverKx {
 public:
     static const TClassRef& StaticClass();
@@ -597,6 +613,56 @@ public:
     TImeMode ColImeMode() const { return FColImeMode; }
     const TImeName& ColImeName() const { return FColImeName; }
 
+    // ---- mouse and gestures (DBGridKxMouse*.cpp, DBGridKxGestures*.cpp)
+    TDBGridKxState DBGridKxState() const { return FDBGridKxState; }
+    // A press is followed while the mouse is captured.
+    bool Tracking() const { return FTracking; }
+    bool DataTracking() const { return FDataTracking; }
+    bool IndicatorPressed() const { return FIndicatorPressed; }
+    TGridCoord PressedCell() const { return FPressedCell; }
+    int PressedCol() const { return FPressedCol; }
+    // The last title click was made with Ctrl held; the Ctrl release ends it (EndSortMarking).
+    bool SortMarking() const { return FSortMarking; }
+    // Applies the marked sorting (SortMarkingChanged) and remembers the markers it applied.
+    void ApplyMarkedSorting();
+    // Whether the markers differ from those the sorting was last applied with.
+    bool MarkedSortingPending() const;
+    // The Ctrl release: the sort marking ends and the sorting is applied when its markers
+    // changed since it was last applied, so a Ctrl click and its release sort once.
+    void EndSortMarking();
+    // Ends any following of the mouse: a record move without a drop, the timer, the capture, the
+    // pressed title.
+    virtual void StopTracking();
+    virtual void TrackPressedTitle(int X, int Y);
+    virtual void CellClick(TColumnKx* Column);
+    virtual void TitleClick(TColumnKx* Column);
+    virtual void TitleBtnClick(int Index, TColumnKx* Column);
+    virtual void CheckTitleButton(int Index, bool& Enabled);
+    bool CellDoubleClickAllowed(const TGridCoord& Cell, TMouseButton Button, const TPoint& InCellPoint,
+                                const TPoint& ClientPoint, TShiftState Shift) override;
+    // A left press or move may show the editor: the policy's EditorCanBeShown.
+    virtual bool EditorModeAllowed();
+    // The wheel; the answer tells whether it was handled.
+    virtual bool ScrollOnWheelDown(TShiftState Shift, const TPoint& MousePos);
+    virtual bool ScrollOnWheelUp(TShiftState Shift, const TPoint& MousePos);
+    void CancelMode() override;
+    void AutoScrollWhileDragging(TObject* Sender) override;
+    // The base moved grid column From to To: the column follows, OnColumnMoved fires.
+    void HandleColMoved(int FromIndex, int ToIndex) override;
+    // Record moving in the indicator column (dghRecordMoving); TestOnly only answers.
+    virtual bool StartRecordMoving(int X, int Y, bool TestOnly);
+    virtual bool CanStartRecordMoving(int& Sour, int& Dest, const TPoint& P) { return true; }
+    virtual int RecordMoveLineLeft(int Row, const TPoint& P, int& Level);
+    virtual void TrackRecordMoving(int X, int Row, const TPoint& P);
+    virtual void EndRecordMoving(int X, int Y, bool Drop);
+    // Moves the selected records (or the dragged one) before data row DataRow.
+    virtual bool MoveRecordsTo(int DataRow, int TreeLevel, bool CheckOnly);
+    // OnMoveRecords when assigned, else DefaultMoveDataRows.
+    virtual bool FireMoveRecords(TBookmarkListKx* BookmarkList, int ToRecNo, bool CheckOnly, int TreeLevel);
+    virtual bool DefaultMoveDataRows(TBMListKx* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly);
+    int MoveRowSour() const { return FMoveRowSour; }
+    int MoveRowDest() const { return FMoveRowDest; }
+
     // ---- layout and geometry (DBGridKxLayout.cpp)
     // The rebuild: visible columns, the frozen/scrollable/contra column areas, the standard row,
     // button and title heights, the grid column widths, the footer heights and the data row count.
@@ -803,6 +869,14 @@ protected:
     // ---- painting (DBGridKxPaint.cpp)
     // A look switch, the only colour change this platform sends: the style rereads the colours.
     void RefreshOnStyleNotification(TMessage& Message) override;
+    // ---- mouse (DBGridKxMouse*.cpp)
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
+    // The platform's double click message fires it before the press; the press decides.
+    void DblClick() override;
 
     // The write of Options.
     virtual void ApplyOptions(TDBGridOptions NewOptions);
@@ -986,6 +1060,46 @@ private:
     bool FSizeChanged = false;
     // ---- column widths
     int FWritingColWidths = 0; // the take-back corrects the grid's widths; no new sizing
+    // ---- mouse and gestures
+    void MouseDoubleClickPress(const TGridCoord& Cell, TShiftState Shift, int X, int Y);
+    void MouseTitlePress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void MouseDataPress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void MouseInCellPress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void MouseSelectMove(TShiftState Shift, int X, int Y);
+    void MouseTitleRelease(TShiftState Shift, int X, int Y);
+    void MouseCellRelease(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y,
+                          TGridStateKx BaseState);
+    bool TitleClickCounts(int X, int Y) const;
+    void TracedColSizingMove(int X);
+    void DrawRecordMoveLine();
+    void HideRecordMoveLine();
+    TColumnKx* DataColumnAt(int RawCol) const;
+    bool FDataTracking = false;
+    bool FTracking = false;
+    bool FIndicatorPressed = false;
+    bool FPressed = false;
+    bool FCellTreeElementMouseDown = false;
+    bool FSortMarking = false;
+    bool FCallingDblClick = false;
+    bool FDblClickPressed = false; // the press now released was part of a double click
+    TDBGridKxState FDBGridKxState = dgsNormal;
+    TShiftState FStartShiftState;
+    TShiftState FMouseShift;
+    TGridCoord FPressedCell{-1, -1};
+    TPoint FTimerMousePos;
+    // The markers the sorting was last applied with, in sort order.
+    std::vector<std::pair<TColumnKx*, TSortMarkerKx>> FAppliedSortMarkers;
+    int FMoveRowSour = -1;
+    int FMoveRowDest = -1;
+    int FMoveRowSourLevel = -1;
+    int FMoveRowDestLevel = -1;
+    int FMoveRowLeftBounds = 0;
+    TBookmark FMoveBookmarkSour;
+    // Traced column sizing: the grid column (-1 when none), the line's offset from the mouse and
+    // the column's left edge.
+    int FTraceSizingIndex = -1;
+    int FTraceSizingOfs = 0;
+    int FTraceSizingStart = 0;
 };
 
 // The grid with its properties published; forms place this one.

@@ -8,6 +8,7 @@
 #include "platform/classes/Stream.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/DataLink.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
 #include "tests/memtable/MemTableKxTestSupport.h"
