@@ -1081,7 +1081,8 @@ private:
     bool FCellTreeElementMouseDown = false;
     bool FSortMarking = false;
     bool FCallingDblClick = false;
-    bool FDblClickPressed = false; // the press now released was part of a double click
+    bool FDblClickPressed = false;     // the press now released was part of a double click
+    bool FEdgeDblClickPressed = false; // that double click optimised a width
     TDBGridKxState FDBGridKxState = dgsNormal;
     TShiftState FStartShiftState;
     TShiftState FMouseShift;

@@ -193,7 +193,7 @@ bool TCustomDBGridKx::DefaultMoveDataRows(TBMListKx* BookmarkList, int ToRecNo, 
     if (IMemTableKx* Table = IntMemTable()) {
         return Table->MoveRecords(BookmarkList, ToRecNo, TreeLevel, CheckOnly);
     }
-    if (DataLink()->DataSource() == nullptr || DataLink()->DataSet() == nullptr) {
+    if (FCenter == nullptr || DataLink()->DataSource() == nullptr || DataLink()->DataSet() == nullptr) {
         return false;
     }
     TDataSet* DS = DataLink()->DataSet();

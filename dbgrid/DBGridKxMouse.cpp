@@ -144,6 +144,7 @@ void TCustomDBGridKx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     FPressedDataCol = -1;
     FDownMousePos = TPoint{X, Y};
     FDblClickPressed = Shift.Contains(ssDouble);
+    FEdgeDblClickPressed = false;
     TGridCoord Cell{-1, -1};
     if (GridOrEditorFocused()) {
         Cell = MouseCoord(X, Y);
@@ -199,8 +200,9 @@ void TCustomDBGridKx::MouseDoubleClickPress(const TGridCoord& Cell, TShiftState 
     bool Optimized = false;
     if (State == gsColSizingKx && FOptionsKx.Contains(dghDblClickOptimizeColWidth)) {
         if (TColumnKx* Column = DataColumnAt(Index)) {
-            OptimizeSelectedColsWidth(Column, FCenter->ColWidthsOptimizationMaxWaitingTime());
+            OptimizeSelectedColsWidth(Column, FCenter != nullptr ? FCenter->ColWidthsOptimizationMaxWaitingTime() : 0);
             Optimized = true;
+            FEdgeDblClickPressed = true;
         }
     } else if (State == gsNormalKx && Cell.Y >= TopDataOffset() && DataLink()->Active()) {
         TColumnKx* Column = DataColumnAt(Cell.X);
@@ -469,7 +471,10 @@ void TCustomDBGridKx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
         SwitchGridTimer(false, 0);
     }
     TCustomDBAxisGridKx::MouseUp(Button, Shift, X, Y);
-    if (BaseState == gsRowSizingKx || BaseState == gsColSizingKx) {
+    // The release of a double click on a sizing line ends the sizing gesture, not a title click.
+    if (BaseState == gsRowSizingKx || BaseState == gsColSizingKx || FEdgeDblClickPressed) {
+        FEdgeDblClickPressed = false;
+        SetMouseCapture(false);
         return;
     }
     TInplaceEdit* Editor = InplaceEditor();
@@ -495,7 +500,7 @@ void TCustomDBGridKx::MouseTitleRelease(TShiftState Shift, int X, int Y) {
     TitleBtnClick(IndicatorShown() ? Pressed - 1 : Pressed, Column);
     const bool Ctrl = Shift.Contains(ssCtrl);
     FSortMarking = Ctrl;
-    if (!FCenter->ColumnValueTypeIsComparable(this, Column)) {
+    if (FCenter != nullptr && !FCenter->ColumnValueTypeIsComparable(this, Column)) {
         SwitchGridTimer(false, 0);
         SetMouseCapture(false);
         throw Exception(u"Сортировка по этому полю невозможна");

@@ -5,9 +5,11 @@
 #include "dbgrid/DBGridKxSelection.h"
 #include "gridbase/InplaceEditKx.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
+#include <functional>
 #include <string>
 
 namespace kx::test {
@@ -15,7 +17,9 @@ namespace kx::test {
 // Twenty rows (Id 1..20) on a 360 x 240 grid; the clock is virtual, so two clicks make a double
 // click unless Settle lets the double-click time pass.
 class DBGridMouseFixture : public DBGridFixture {
-protected:
+public:
+    using DBGridFixture::Grid;
+    using DBGridFixture::Table;
     void SetUp() override {
         DBGridFixture::SetUp();
         AddBoolean(Table, u"Done");
@@ -83,6 +87,11 @@ protected:
         Application()->ProcessMessages();
         Keys(Shift, false);
     }
+    void ClickAt(int DataCol, int DataRow) {
+        Click(At(DataCol + Grid->IndicatorOffset(), Grid->TopDataOffset() + DataRow));
+    }
+    TPoint TitleAt(int DataCol) { return At(DataCol + Grid->IndicatorOffset(), 0); }
+    void ClickTitle(int DataCol, TShiftState Shift = {}) { Click(TitleAt(DataCol), Shift); }
     int CurrentId() { return Table->FieldByName(u"Id")->AsInteger(); }
     bool EditorShown() { return Grid->InplaceEditor() != nullptr && Grid->InplaceEditor()->Visible(); }
     TColumnKx* Column(int Index) { return Grid->Columns()->GetColumn(Index); }
@@ -90,19 +99,129 @@ protected:
     TVirtualClockScope Clock;
 };
 
-TEST_F(DBGridMouseFixture, MouseClickMakesTheCellCurrentAndASecondClickOpensTheEditor) {
-    const int Top = Grid->TopDataOffset();
-    Click(At(2, Top + 2));
-    EXPECT_EQ(CurrentId(), 3);
-    EXPECT_EQ(Grid->Col(), 2);
-    EXPECT_FALSE(EditorShown());
-    Settle();
-    Click(At(2, Top + 2));
-    EXPECT_TRUE(EditorShown());
-    EXPECT_EQ(CurrentId(), 3);
+// The editor's option set: no indicator, no multi-select, no sort marking, no title buttons,
+// editing of updates only. Each gesture from a fresh grid, with its effect on record, column,
+// editor and dataset.
+struct MouseGestureCase {
+    const char* Name;
+    std::function<void(DBGridMouseFixture&)> Act;
+    int Id;            // the current record afterwards
+    int Col;           // the current grid column afterwards
+    bool Editor;       // the cell editor shows
+    const char* Order; // the columns' fields afterwards
+    int TitleClicks;
+    int CellClicks;
+};
+
+class DBGridMouseOptionSetTest : public DBGridMouseFixture, public ::testing::WithParamInterface<MouseGestureCase> {
+protected:
+    void SetUp() override {
+        DBGridMouseFixture::SetUp();
+        Grid->SetOptions(TDBGridOptions{dgEditing, dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+                                        dgConfirmDelete, dgCancelOnExit});
+        Grid->SetOptionsKx(TDBGridKxOptions{dghFixed3D, dghHighlightFocus, dghClearSelection, dghColumnResize,
+                                            dghColumnMove, dghDblClickOptimizeColWidth});
+        Grid->SetEditActions(TGridEditActionsKx{geaCopyKx});
+        Grid->SetAllowedOperations(TDBGridKxAllowedOperations{alopUpdateKx});
+        Grid->OnTitleClick = [this](TColumnKx*) { ++TitleClicks; };
+        Grid->OnTitleBtnClick = [this](TObject*, int, TColumnKx*) { ++TitleBtnClicks; };
+        Grid->OnCellClick = [this](TColumnKx*) { ++CellClicks; };
+        Grid->OnDblClick = [this](TObject*) { ++DblClicks; };
+        Grid->OnSortMarkingChanged = [this](TObject*) { ++Sorts; };
+        Application()->ProcessMessages();
+    }
+    std::string Order() {
+        std::string Result;
+        for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+            Result += (I ? "," : "") + Utf16ToUtf8(Column(I)->FieldName());
+        }
+        return Result;
+    }
+
+public:
+    int TitleClicks = 0;
+    int TitleBtnClicks = 0;
+    int CellClicks = 0;
+    int DblClicks = 0;
+    int Sorts = 0;
+};
+
+TEST_P(DBGridMouseOptionSetTest, MouseGestureOfTheEditorsOptionSet) {
+    const MouseGestureCase& C = GetParam();
+    ASSERT_EQ(Grid->IndicatorOffset(), 0);
+    C.Act(*this);
+    EXPECT_EQ(CurrentId(), C.Id);
+    EXPECT_EQ(Grid->Col(), C.Col);
+    EXPECT_EQ(EditorShown(), C.Editor);
+    EXPECT_EQ(Order(), C.Order);
+    EXPECT_EQ(TitleClicks, C.TitleClicks);
+    EXPECT_EQ(CellClicks, C.CellClicks);
+    EXPECT_EQ(TitleBtnClicks, 0);
+    EXPECT_EQ(DblClicks, 0);
+    EXPECT_EQ(Sorts, 0);
     EXPECT_EQ(Table->State(), dsBrowse);
-    EXPECT_FALSE(Grid->Tracking());
+    EXPECT_EQ(Grid->GridState(), gsNormalKx);
     EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+    EXPECT_FALSE(Grid->Tracking());
+    EXPECT_FALSE(Grid->MouseCapture());
 }
+
+// The title edge of column I: the sizing zone holds its last pixel.
+TPoint MouseTitleEdge(DBGridMouseFixture& F, TCustomDBGridKx* Grid, int I) {
+    const TRect R = Grid->CalcCellRect(I, 0);
+    return TPoint{R.Right - 1, (R.Top + R.Bottom) / 2};
+}
+
+const MouseGestureCase MouseGestureCases[] = {
+    {"ClickMakesTheCellCurrent", [](DBGridMouseFixture& F) { F.ClickAt(1, 3); }, 4, 1, false, "Id,Name,Code,Done", 0,
+     1},
+    {"SecondClickOpensTheEditor",
+     [](DBGridMouseFixture& F) {
+         F.ClickAt(1, 3);
+         F.Settle();
+         F.ClickAt(1, 3);
+     },
+     4, 1, true, "Id,Name,Code,Done", 0, 1},
+    {"TitleClickFiresOnlyOnTitleClick", [](DBGridMouseFixture& F) { F.ClickTitle(1); }, 1, 0, false,
+     "Id,Name,Code,Done", 1, 0},
+    {"TitleDragBeyondThreePixelsMovesTheColumn",
+     [](DBGridMouseFixture& F) {
+         const TPoint From = F.TitleAt(0);
+         F.Press(From);
+         F.Move(TPoint{From.X + 4, From.Y});
+         F.Move(F.TitleAt(2));
+         F.Release(F.TitleAt(2));
+     },
+     1, 2, false, "Name,Code,Id,Done", 1, 0},
+    {"TitleDragOfThreePixelsKeepsTheOrder",
+     [](DBGridMouseFixture& F) {
+         const TPoint From = F.TitleAt(1);
+         F.Press(From);
+         F.Move(TPoint{From.X + 3, From.Y});
+         F.Release(TPoint{From.X + 3, From.Y});
+     },
+     1, 0, false, "Id,Name,Code,Done", 1, 0},
+    {"DoubleClickOnTitleEdgeOptimizesTheWidth",
+     [](DBGridMouseFixture& F) {
+         F.Grid->Columns()->GetColumn(1)->SetWidth(12);
+         F.Settle();
+         const TPoint Edge = MouseTitleEdge(F, F.Grid, 1);
+         F.Click(Edge);
+         F.Click(Edge);
+         EXPECT_GT(F.Grid->Columns()->GetColumn(1)->Width(), 12);
+     },
+     1, 0, false, "Id,Name,Code,Done", 0, 0},
+    {"WheelMovesTheRecord",
+     [](DBGridMouseFixture& F) {
+         F.Grid->Center()->SetUseExtendedScrollingForMemTable(false);
+         F.Wheel(-120);
+         F.Wheel(-120);
+         F.Grid->Center()->SetUseExtendedScrollingForMemTable(true);
+     },
+     3, 0, false, "Id,Name,Code,Done", 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Gestures, DBGridMouseOptionSetTest, ::testing::ValuesIn(MouseGestureCases),
+                         [](const ::testing::TestParamInfo<MouseGestureCase>& I) { return std::string(I.param.Name); });
 
 } // namespace kx::test
