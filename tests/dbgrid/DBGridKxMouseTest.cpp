@@ -6,6 +6,7 @@
 #include "gridbase/InplaceEditKx.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/ui/Timer.h"
 #include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
@@ -223,5 +224,112 @@ const MouseGestureCase MouseGestureCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Gestures, DBGridMouseOptionSetTest, ::testing::ValuesIn(MouseGestureCases),
                          [](const ::testing::TestParamInfo<MouseGestureCase>& I) { return std::string(I.param.Name); });
+
+// Title buttons with automatic multi-column sort marking; every applied sorting is counted.
+class DBGridMouseSortTest : public DBGridMouseFixture {
+protected:
+    void SetUp() override {
+        DBGridMouseFixture::SetUp();
+        Grid->SetOptionsKx(Grid->OptionsKx() | TDBGridKxOptions{dghAutoSortMarking, dghMultiSortMarking});
+        for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+            Column(I)->Title()->SetTitleButton(true);
+        }
+        Grid->OnSortMarkingChanged = [this](TObject*) { ++Sorts; };
+        Grid->OnTitleBtnClick = [this](TObject*, int, TColumnKx*) { ++TitleBtnClicks; };
+        Application()->OnException = [this](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+        Application()->ProcessMessages();
+    }
+    void TearDown() override {
+        Application()->OnException = nullptr;
+        DBGridMouseFixture::TearDown();
+    }
+    std::vector<TSortMarkerKx> Markers() {
+        std::vector<TSortMarkerKx> Result;
+        for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+            Result.push_back(Column(I)->Title()->SortMarker());
+        }
+        return Result;
+    }
+    int Sorts = 0;
+    int TitleBtnClicks = 0;
+    std::vector<String> Errors;
+};
+
+constexpr TSortMarkerKx MouseNone = TSortMarkerKx::smNoneKx;
+
+// A plain click keeps the other markers and cycles none, first, opposite, none; a Ctrl click
+// clears the others and sorts at the click; the Ctrl release sorts again only when the markers
+// changed since.
+TEST_F(DBGridMouseSortTest, MouseTitleClicksCycleTheMarkersAndSortOncePerGesture) {
+    ClickTitle(1);
+    Settle();
+    const TSortMarkerKx First = Column(1)->Title()->SortMarker();
+    ASSERT_NE(First, MouseNone);
+    EXPECT_EQ(Sorts, 1);
+    EXPECT_EQ(TitleBtnClicks, 1);
+    ClickTitle(2);
+    Settle();
+    EXPECT_EQ(Markers(), (std::vector<TSortMarkerKx>{MouseNone, First, First, MouseNone}));
+    EXPECT_EQ(Sorts, 2);
+    ClickTitle(1);
+    Settle();
+    EXPECT_NE(Column(1)->Title()->SortMarker(), First);
+    EXPECT_NE(Column(1)->Title()->SortMarker(), MouseNone);
+    ClickTitle(1);
+    Settle();
+    EXPECT_EQ(Markers(), (std::vector<TSortMarkerKx>{MouseNone, MouseNone, First, MouseNone}));
+    EXPECT_EQ(Sorts, 4);
+
+    ClickTitle(0, TShiftState{ssCtrl});
+    Settle();
+    EXPECT_EQ(Markers(), (std::vector<TSortMarkerKx>{First, MouseNone, MouseNone, MouseNone}));
+    EXPECT_EQ(Sorts, 5) << "a Ctrl click sorts at the click";
+    EXPECT_TRUE(Grid->SortMarking());
+    Grid->EndSortMarking();
+    EXPECT_FALSE(Grid->SortMarking());
+    EXPECT_EQ(Sorts, 5) << "the Ctrl release of the same gesture does not sort again";
+
+    ClickTitle(0, TShiftState{ssCtrl});
+    Settle();
+    EXPECT_EQ(Sorts, 6);
+    Column(3)->Title()->SetSortMarker(First);
+    Grid->EndSortMarking();
+    EXPECT_EQ(Sorts, 7) << "markers changed since the click: the release sorts";
+    Grid->EndSortMarking();
+    EXPECT_EQ(Sorts, 7) << "no marking, no sorting";
+    EXPECT_TRUE(Errors.empty());
+}
+
+// A column whose values cannot be compared raises after tracking, timer and capture ended, with
+// the markers as they were and nothing sorted.
+TEST_F(DBGridMouseSortTest, MouseTitleClickOnANonComparableColumnRaisesWithTheStateCleanedUp) {
+    class TNoCompareCenter : public TDBGridKxCenter {
+    public:
+        bool ColumnValueTypeIsComparable(TCustomDBGridKx*, TColumnKx* Column) override {
+            return Column->FieldName() != u"Name";
+        }
+    };
+    TDBGridKxCenter* Shared = Grid->Center();
+    TOwnedPtr<TNoCompareCenter> Center(New<TNoCompareCenter>());
+    Grid->SetCenter(Center.get());
+    ClickTitle(2);
+    Settle();
+    const std::vector<TSortMarkerKx> Before = Markers();
+    ClickTitle(1);
+    Settle();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], u"Сортировка по этому полю невозможна");
+    EXPECT_EQ(Markers(), Before);
+    EXPECT_EQ(Sorts, 1);
+    EXPECT_FALSE(Grid->Tracking());
+    EXPECT_FALSE(Grid->MouseCapture());
+    EXPECT_FALSE(Grid->GridTimer() != nullptr && Grid->GridTimer()->Enabled());
+    EXPECT_EQ(Grid->PressedCol(), -1);
+    EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+    ClickTitle(2);
+    Settle();
+    EXPECT_EQ(Sorts, 2) << "the grid takes the next click";
+    Grid->SetCenter(Shared);
+}
 
 } // namespace kx::test
