@@ -127,7 +127,7 @@ void TCustomDBGridKx::TrackRecordMoving(int X, int Row, const TPoint& P) {
     if (FDBGridKxState != dgsRowMoving || !DataLink()->Active()) {
         return;
     }
-    const TRect Area = DataRect();
+    const TRect Area = CalcCellRangeRect(DataBox(), true);
     const int First = TopDataOffset();
     TGridAxisDataKx& Axis = *VertAxis();
     int Dest = Row;

@@ -273,7 +273,7 @@ void TCustomDBGridKx::MouseDataPress(const TGridCoord& Cell, TMouseButton Button
     }
     const bool MultiRowSelect = FOptions.Contains(dgMultiSelect) && FOptions.Contains(dgRowSelect);
     const bool RowChecks = FIndicatorOptions.Contains(gioShowRowselCheckboxesKx);
-    if (PtInRect(DataRect(), TPoint{X, Y}) && !MultiRowSelect) {
+    if (PtInRect(CalcCellRangeRect(DataBox(), true), TPoint{X, Y}) && !MultiRowSelect) {
         FTracking = true;
         FDataTracking = true;
         if (!Ctrl && !ShiftKey && FOptionsKx.Contains(dghClearSelection)) {
@@ -406,7 +406,7 @@ void TCustomDBGridKx::MouseSelectMove(TShiftState Shift, int X, int Y) {
     if (!DataLink()->Active()) {
         return;
     }
-    const TRect Area = DataRect();
+    const TRect Area = CalcCellRangeRect(DataBox(), true);
     if (Area.Right <= Area.Left || Area.Bottom <= Area.Top) {
         return;
     }

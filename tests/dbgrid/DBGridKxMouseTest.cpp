@@ -332,4 +332,144 @@ TEST_F(DBGridMouseSortTest, MouseTitleClickOnANonComparableColumnRaisesWithTheSt
     Grid->SetCenter(Shared);
 }
 
+// The check-box column Done (grid column of data column 3): a release on the pressed cell steps
+// it once; a release elsewhere, the second click of a double click and a column stepped by double
+// clicks do not.
+TEST_F(DBGridMouseFixture, MouseCheckBoxTogglesOnlyOnAReleaseInThePressedCell) {
+    TColumnKx* Done = Column(3);
+    Done->SetCheckboxes(true);
+    ASSERT_EQ(Done->GetBarType(), ctCheckboxes);
+    TField* Field = Table->FieldByName(u"Done");
+    const int Row = Grid->TopDataOffset();
+    const TPoint Cell = At(3 + Grid->IndicatorOffset(), Row);
+    auto Value = [&] { return Field->IsNull() ? -1 : int(Field->AsBoolean()); };
+    ASSERT_EQ(Value(), -1);
+
+    Click(Cell);
+    Settle();
+    const int Once = Value();
+    EXPECT_NE(Once, -1) << "a click steps the value";
+    Press(Cell);
+    Release(At(2 + Grid->IndicatorOffset(), Row));
+    Settle();
+    EXPECT_EQ(Value(), Once) << "released in another cell";
+    Click(Cell);
+    Click(Cell);
+    Settle();
+    EXPECT_NE(Value(), Once) << "a double click steps once";
+    const int AfterDouble = Value();
+    Click(Cell);
+    Settle();
+    EXPECT_NE(Value(), AfterDouble);
+
+    Done->SetDblClickNextVal(true);
+    const int Before = Value();
+    Click(Cell);
+    Settle();
+    EXPECT_EQ(Value(), Before) << "stepped by double clicks only";
+    Click(Cell);
+    Click(Cell);
+    Settle();
+    EXPECT_NE(Value(), Before);
+    EXPECT_EQ(CurrentId(), 1);
+}
+
+// With extended scrolling the plain wheel scrolls the view and keeps the record; with Shift it
+// moves the record, with Ctrl+Shift a page. Without it the wheel moves the record.
+TEST_F(DBGridMouseFixture, MouseWheelScrollsOrMovesTheRecord) {
+    ASSERT_TRUE(Grid->UseExtendedScrolling());
+    const int TopBefore = Grid->VertAxis()->RolStartVisCel();
+    Wheel(-120);
+    EXPECT_EQ(CurrentId(), 1);
+    EXPECT_GT(Grid->VertAxis()->RolStartVisCel(), TopBefore);
+    Wheel(-120, TShiftState{ssShift});
+    EXPECT_EQ(CurrentId(), 2);
+    const int Page = Grid->LastFullVisibleRow() - Grid->VertAxis()->StartVisCel() + 1;
+    ASSERT_GT(Page, 1);
+    Wheel(-120, TShiftState{ssShift, ssCtrl});
+    EXPECT_EQ(CurrentId(), 2 + Page);
+    Wheel(120, TShiftState{ssShift, ssCtrl});
+    EXPECT_EQ(CurrentId(), 2);
+    Wheel(120, TShiftState{ssShift});
+    EXPECT_EQ(CurrentId(), 1);
+
+    Grid->Center()->SetUseExtendedScrollingForMemTable(false);
+    Wheel(-120);
+    EXPECT_EQ(CurrentId(), 2);
+    Wheel(120);
+    EXPECT_EQ(CurrentId(), 1);
+    Grid->Center()->SetUseExtendedScrollingForMemTable(true);
+}
+
+// Row selection in the indicator of a multi-select grid, and by dragging over the rows.
+TEST_F(DBGridMouseFixture, MouseIndicatorSelectsRowsByShiftCtrlAndDragging) {
+    Grid->SetOptions(Grid->Options() | TDBGridOptions{dgMultiSelect});
+    Application()->ProcessMessages();
+    ASSERT_EQ(Grid->IndicatorOffset(), 1);
+    const int Top = Grid->TopDataOffset();
+    auto Selected = [&] { return Grid->SelectedRows()->Count(); };
+    Click(At(0, Top + 1));
+    Settle();
+    EXPECT_EQ(CurrentId(), 2);
+    EXPECT_EQ(Selected(), 0) << "a lone row selected by a plain click is released";
+    Click(At(0, Top + 1), TShiftState{ssCtrl});
+    Settle();
+    EXPECT_EQ(Selected(), 1) << "a Ctrl click keeps it";
+    Click(At(0, Top + 4), TShiftState{ssShift});
+    Settle();
+    EXPECT_EQ(CurrentId(), 5);
+    EXPECT_EQ(Selected(), 4) << "rows 2 to 5";
+    Click(At(0, Top + 2), TShiftState{ssCtrl});
+    Settle();
+    EXPECT_EQ(Selected(), 3) << "Ctrl toggles row 3 off";
+    Click(At(0, Top + 7), TShiftState{ssCtrl});
+    Settle();
+    EXPECT_EQ(Selected(), 4) << "and row 8 on";
+
+    Click(At(0, Top));
+    Settle();
+    Press(At(0, Top));
+    Move(At(0, Top + 1));
+    Move(At(0, Top + 3));
+    EXPECT_TRUE(Grid->IndicatorPressed());
+    Release(At(0, Top + 3));
+    Settle();
+    EXPECT_EQ(CurrentId(), 4);
+    EXPECT_EQ(Selected(), 4) << "rows 1 to 4 dragged over";
+    EXPECT_FALSE(Grid->Tracking());
+    EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+}
+
+// Held below the rows, the selection drag scrolls on the timer and the selection follows; a
+// cancel mode then ends the gesture with timer and capture given up.
+TEST_F(DBGridMouseFixture, MouseSelectionDragAutoScrollsAndCancelModeEndsIt) {
+    Grid->SetOptions(Grid->Options() | TDBGridOptions{dgMultiSelect});
+    Application()->ProcessMessages();
+    const int Top = Grid->TopDataOffset();
+    Press(At(0, Top));
+    EXPECT_TRUE(Grid->IndicatorPressed());
+    EXPECT_TRUE(Grid->MouseCapture());
+    Move(TPoint{At(0, Top).X, Grid->ClientHeight() + 30});
+    const int Reached = CurrentId();
+    EXPECT_GT(Reached, 1);
+    for (int I = 0; I < 10; ++I) {
+        Clock.Advance(200);
+        Application()->ProcessMessages();
+    }
+    EXPECT_GT(CurrentId(), Reached) << "the timer went on";
+    EXPECT_EQ(Grid->SelectedRows()->Count(), CurrentId());
+    EXPECT_TRUE(Grid->GridTimer()->Enabled());
+    Grid->Perform(WM_CANCELMODE, 0, 0);
+    EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+    EXPECT_FALSE(Grid->Tracking());
+    EXPECT_FALSE(Grid->IndicatorPressed());
+    EXPECT_FALSE(Grid->GridTimer()->Enabled());
+    EXPECT_FALSE(Grid->MouseCapture());
+    const int Stopped = CurrentId();
+    Clock.Advance(1000);
+    Application()->ProcessMessages();
+    EXPECT_EQ(CurrentId(), Stopped);
+    Release(At(0, Top));
+}
+
 } // namespace kx::test
