@@ -7,6 +7,7 @@
 #include "axisgrid/PropFilerKx.h"
 #include "dataprovider/PxDataProvider.h"
 #include "dbgrid/DBGridKxUnit.h"
+#include "dbgrid/DbUtilsKx.h"
 #include "editors/CalendarDrawStyleKx.h"
 #include "editors/DBCtrlsKx.h"
 #include "editors/DropDownFormKx.h"
@@ -41,12 +42,13 @@ void NoDone() {}
 // In link order: the platform, the support probes (among the early units), the grid foundation,
 // the table engine (no unit of its own needs starting yet), the drop-down form base and the memo
 // editor window (their form classes registered), the data-aware editors, the axis grid (its
-// shared default object and drag cursors), the grid data services, the data grid (its shared
-// style, sort-marker font, shortcuts and cell parameters), the grid services (the zip-file
-// provider class and the built-in number formats), the picture formats' utilities
-// (drag cursor slots; shut-down frees the signature list), the animated-cursor and GIF pictures,
-// the data-provider framework (the last component unit), then the settings stores, which come
-// after every component unit and before the main window's.
+// shared default object and drag cursors), the grid data services, the data grid's utilities (the
+// filter language's messages), the data grid (its shared style, sort-marker font, shortcuts and
+// cell parameters), the grid services (the zip-file provider class and the built-in number
+// formats), the picture formats' utilities (drag cursor slots; shut-down frees the signature
+// list), the animated-cursor and GIF pictures, the data-provider framework (the last component
+// unit), then the settings stores, which come after every component unit and before the main
+// window's.
 const TUnit Units[] = {
     {InitPlatform, DonePlatform},
     {InitCharTableUnit, DoneCharTableUnit},
@@ -62,6 +64,7 @@ const TUnit Units[] = {
     {InitPopupDateTimePickerKxUnit, DonePopupDateTimePickerKxUnit},
     {InitDBAxisGridUnitKx, DoneDBAxisGridUnitKx},
     {InitPropFilerKxUnit, DonePropFilerKxUnit},
+    {InitDbUtilsKxUnit, DoneDbUtilsKxUnit},
     {InitDBGridsKxUnit, DoneDBGridsKxUnit},
     {InitXlsxFormatUnit, DoneXlsxFormatUnit},
     {InitPxUtilsUnit, DonePxUtilsUnit},

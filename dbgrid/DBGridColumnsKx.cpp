@@ -7,6 +7,8 @@
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxUnit.h"
+#include "dbgrid/DbUtilsKx.h"
+#include "dbgrid/STColumnFilterKx.h"
 
 #include "axisgrid/DBLookupDataKx.h"
 #include "gridbase/DropDownFormParamsKx.h"
@@ -474,6 +476,7 @@ void TColumnKx::Create(TCollection* Collection) {
         TBaseColumnKx::Create(Collection);
         FFooter = NewFooter();
         FFooters = NewFooters();
+        FSTFilter = NewSTFilter();
         FAutoFitColWidth = true;
         FInitWidth = Width();
     };
@@ -487,6 +490,7 @@ void TColumnKx::Create(TCollection* Collection) {
 }
 
 void TColumnKx::Destroy() {
+    LocateTextColumnFreed(this);
     if (TColumnsKxList* Marked = GridSortMarkedColumnsKx(DBGrid())) {
         Marked->Remove(this);
     }
@@ -499,6 +503,7 @@ void TColumnKx::Destroy() {
         Cols->FUpDownBaseColumn = nullptr;
     }
     FreeFooters();
+    FreeAndNil(FSTFilter);
     TBaseColumnKx::Destroy();
 }
 
@@ -984,6 +989,7 @@ const TClassRef& TDBGridColumnKx::StaticClass() {
             .Default(0)
             .ClassProp<TMRUListKx>(u"MRUList", &B::MRUList, &B::SetMRUList)
             .ClassProp<TPopupMenu>(u"PopupMenu", &B::PopupMenu, &B::SetPopupMenu)
+            .ClassProp<TSTColumnFilterKx>(u"STFilter", &C::STFilter, &C::SetSTFilter)
             .IntProp(u"Width", &C::Width, &C::SetWidth)
             .Stored(&C::IsWidthStored)
             .Build();

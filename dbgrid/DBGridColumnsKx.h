@@ -33,6 +33,7 @@ class TDBGridColumnsKx;
 class TColCellParamsKx;
 class TColumnFooterKx;
 class TColumnFootersKx;
+class TSTColumnFilterKx;
 
 // The place of a column in the row panel, in panel pixels (set by the row panel's layout).
 struct TColumnKxInRowPanelPlacement {
@@ -321,6 +322,18 @@ private:
     void FreeFooters();
     TColumnFooterKx* FFooter = nullptr;   // owned; made in Create, never null after it
     TColumnFootersKx* FFooters = nullptr; // owned; made in Create, never null after it
+
+    // ---- the column's simple filter (STColumnFilterKx.cpp)
+public:
+    TSTColumnFilterKx* STFilter() const { return FSTFilter; }
+    // Copies the settings in (not the filter itself).
+    void SetSTFilter(const TSTColumnFilterKx* Value);
+
+protected:
+    virtual TSTColumnFilterKx* NewSTFilter();
+
+private:
+    TSTColumnFilterKx* FSTFilter = nullptr; // owned; made in Create, never null after it
 };
 
 // The grid's column class: the properties a form stores.

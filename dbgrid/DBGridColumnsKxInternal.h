@@ -45,9 +45,12 @@ inline bool GridRowPanelTabsAlongLinesKx(const TCustomDBGridKx* Grid) {
     return GridRowPanelActiveKx(Grid) && Grid->RowPanel()->TabNavigationType() == rpntLeftToRightPriorityKx;
 }
 
-// FIXME: the center's default first marker state, up, until the center lets it be chosen per column.
+// The center's answer; up for a column outside a grid or of a grid without a center.
 inline TSortMarkerKx GridFirstSortMarkerStateKx(TCustomDBGridKx* Grid, TColumnKx* Column) {
-    return TSortMarkerKx::smUpKx;
+    if (Grid == nullptr || Grid->Center() == nullptr) {
+        return TSortMarkerKx::smUpKx;
+    }
+    return Grid->Center()->GetFirstSortMarkerState(Grid, Column);
 }
 
 } // namespace kx

@@ -660,12 +660,6 @@ void TCustomDBGridKx::SortMarkingChanged() {
     if (!FOptionsKx.Contains(dghAutoSortMarking)) {
         return;
     }
-    // Recorded before applying: a handler that raises has still seen these markers.
-    FAppliedSortMarkers.clear();
-    for (int I = 0; I < FSortMarkedColumns->Count(); ++I) {
-        TColumnKx* Column = FSortMarkedColumns->GetColumn(I);
-        FAppliedSortMarkers.emplace_back(Column, Column->Title()->SortMarker());
-    }
     if (OnSortMarkingChanged) {
         OnSortMarkingChanged(this);
         return;
@@ -673,15 +667,29 @@ void TCustomDBGridKx::SortMarkingChanged() {
     DefaultApplySorting();
 }
 
+// Goes by the titles, not by the sort-marked list: the list may hold empty places. The update's end
+// rebuilds the list.
 void TCustomDBGridKx::ClearSortMarkers() {
-    for (int I = FSortMarkedColumns->Count() - 1; I >= 0; --I) {
-        FSortMarkedColumns->GetColumn(I)->Title()->SetSortMarker(TSortMarkerKx::smNoneKx);
-    }
+    InColumnsUpdate([this] {
+        TDBGridColumnsKx* Cols = Columns();
+        for (int I = 0; I < Cols->Count(); ++I) {
+            TColumnTitleKx* Title = Cols->GetColumn(I)->Title();
+            Title->SetSortIndex(0);
+            Title->SetSortMarker(TSortMarkerKx::smNoneKx);
+        }
+    });
+}
+
+void TCustomDBGridKx::SetSortMarkedColumns() {
+    Columns()->RebuildSortMarkedColumns();
 }
 
 void TCustomDBGridKx::KeepFirstSortMarker() {
     for (int I = FSortMarkedColumns->Count() - 1; I >= 1; --I) {
-        FSortMarkedColumns->GetColumn(I)->Title()->SetSortMarker(TSortMarkerKx::smNoneKx);
+        // Ranks nobody claims leave empty places in the list.
+        if (TColumnKx* Column = FSortMarkedColumns->GetColumn(I)) {
+            Column->Title()->SetSortMarker(TSortMarkerKx::smNoneKx);
+        }
     }
 }
 

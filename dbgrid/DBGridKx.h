@@ -232,6 +232,22 @@ using TGetFooterParamsEventKx =
 using TDrawFooterCellEventKx =
     TEvent<void(TObject* Sender, int DataCol, int Row, TColumnKx* Column, const TRect& ARect, TGridDrawState State)>;
 
+// The data grid's own gesture state, beside the base grid's TGridStateKx.
+enum class TDBGridKxState : Byte {
+    dgsNormal,
+    dgsRowSelecting,
+    dgsColSelecting,
+    dgsRectSelecting,
+    dgsPosTracing,
+    dgsTitleDown,
+    dgsColSizing,
+    dgsRowMoving,
+    dgsTitleFilterButtonDown,
+    dgsGroupPanelTitleMoving,
+    dgsGroupPanelTitleDown
+};
+using enum TDBGridKxState;
+
 class TCustomDBGridKx : public TCustomDBAxisGridKx, public IGridDataGroupsOwnerKx, public IMTEventReceiverKx {
 public:
     static const TClassRef& StaticClass();
@@ -373,7 +389,10 @@ public:
     virtual void SortMarkingChanged();
     // Sets every data row to its height (GetDataRowHeight).
     virtual void UpdateAllDataRowHeights();
+    // Every title loses its marker and rank, inside one update of the columns.
     virtual void ClearSortMarkers();
+    // Rebuilds SortMarkedColumns from the titles' ranks (empty places where no column claims one).
+    void SetSortMarkedColumns();
     virtual bool IsDrawEditButton(TColumnKx* Column, int ARow);
     virtual bool IsUseMultiTitle() { return FUseMultiTitle; }
     virtual bool UseExtendedScrolling();
@@ -629,16 +648,8 @@ public:
     // The key-down chain: OnKeyDown, right-to-left exchange, the shortcuts in their order, then the
     // Ctrl or the plain key table; with an inactive link only OnKeyDown runs.
     void KeyDown(Word& Key, TShiftState Shift) override;
-    // Releasing Ctrl ends a sort marking (FSortMarking) and applies it when the markers changed
-    // since the sorting was last applied, so one Ctrl title gesture sorts once.
+    // Releasing Ctrl ends a sort marking the mouse began (EndSortMarking).
     void KeyUp(Word& Key, TShiftState Shift) override;
-    // Sort marking, shared with the mouse: a Ctrl title click sets FSortMarking and may apply the
-    // sorting at once (SortMarkingChanged records what it applied); KeyUp compares the markers
-    // with that record. Only the mouse sets FSortMarking; KeyUp and the loss of the focus clear it.
-    bool SortMarking() const { return FSortMarking; }
-    void SetSortMarking(bool Value) { FSortMarking = Value; }
-    // Whether the sort markers differ from those the sorting was last applied with.
-    bool SortMarkersChangedSinceApplied() const;
     // The edit actions' checks: whether copy, cut, paste, deleting the selection or select all can
     // run now.
     virtual bool CheckCopyAction();
@@ -670,6 +681,54 @@ protected:
     void KeyPress(Char& Key) override;
 
 public:
+    // ---- mouse and gestures (DBGridKxMouse*.cpp, DBGridKxGestures*.cpp)
+    TDBGridKxState DBGridKxState() const { return FDBGridKxState; }
+    // A press is followed while the mouse is captured.
+    bool Tracking() const { return FTracking; }
+    bool DataTracking() const { return FDataTracking; }
+    bool IndicatorPressed() const { return FIndicatorPressed; }
+    TGridCoord PressedCell() const { return FPressedCell; }
+    int PressedCol() const { return FPressedCol; }
+    // The last title click was made with Ctrl held; the Ctrl release ends it (EndSortMarking).
+    bool SortMarking() const { return FSortMarking; }
+    // Applies the marked sorting (SortMarkingChanged) and remembers the markers it applied.
+    void ApplyMarkedSorting();
+    // Whether the markers differ from those the sorting was last applied with.
+    bool MarkedSortingPending() const;
+    // The Ctrl release: the sort marking ends and the sorting is applied when its markers
+    // changed since it was last applied, so a Ctrl click and its release sort once.
+    void EndSortMarking();
+    // Ends any following of the mouse: a record move without a drop, the timer, the capture, the
+    // pressed title.
+    virtual void StopTracking();
+    virtual void TrackPressedTitle(int X, int Y);
+    virtual void CellClick(TColumnKx* Column);
+    virtual void TitleClick(TColumnKx* Column);
+    virtual void TitleBtnClick(int Index, TColumnKx* Column);
+    virtual void CheckTitleButton(int Index, bool& Enabled);
+    bool CellDoubleClickAllowed(const TGridCoord& Cell, TMouseButton Button, const TPoint& InCellPoint,
+                                const TPoint& ClientPoint, TShiftState Shift) override;
+    // The wheel; the answer tells whether it was handled.
+    virtual bool ScrollOnWheelDown(TShiftState Shift, const TPoint& MousePos);
+    virtual bool ScrollOnWheelUp(TShiftState Shift, const TPoint& MousePos);
+    void CancelMode() override;
+    void AutoScrollWhileDragging(TObject* Sender) override;
+    // The base moved grid column From to To: the column follows, OnColumnMoved fires.
+    void HandleColMoved(int FromIndex, int ToIndex) override;
+    // Record moving in the indicator column (dghRecordMoving); TestOnly only answers.
+    virtual bool StartRecordMoving(int X, int Y, bool TestOnly);
+    virtual bool CanStartRecordMoving(int& Sour, int& Dest, const TPoint& P) { return true; }
+    virtual int RecordMoveLineLeft(int Row, const TPoint& P, int& Level);
+    virtual void TrackRecordMoving(int X, int Row, const TPoint& P);
+    virtual void EndRecordMoving(int X, int Y, bool Drop);
+    // Moves the selected records (or the dragged one) before data row DataRow.
+    virtual bool MoveRecordsTo(int DataRow, int TreeLevel, bool CheckOnly);
+    // OnMoveRecords when assigned, else DefaultMoveDataRows.
+    virtual bool FireMoveRecords(TBookmarkListKx* BookmarkList, int ToRecNo, bool CheckOnly, int TreeLevel);
+    virtual bool DefaultMoveDataRows(TBMListKx* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly);
+    int MoveRowSour() const { return FMoveRowSour; }
+    int MoveRowDest() const { return FMoveRowDest; }
+
     // ---- layout and geometry (DBGridKxLayout.cpp)
     // The rebuild: visible columns, the frozen/scrollable/contra column areas, the standard row,
     // button and title heights, the grid column widths, the footer heights and the data row count.
@@ -876,6 +935,14 @@ protected:
     // ---- painting (DBGridKxPaint.cpp)
     // A look switch, the only colour change this platform sends: the style rereads the colours.
     void RefreshOnStyleNotification(TMessage& Message) override;
+    // ---- mouse (DBGridKxMouse*.cpp)
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
+    // The platform's double click message fires it before the press; the press decides.
+    void DblClick() override;
 
     // The write of Options.
     virtual void ApplyOptions(TDBGridOptions NewOptions);
@@ -1078,13 +1145,50 @@ private:
     // ---- column widths
     int FWritingColWidths = 0; // the take-back corrects the grid's widths; no new sizing
     // ---- keyboard
-    bool FSortMarking = false;
-    // The sort markers the sorting was last applied with (column, marker), in sort order; the
-    // columns are compared by identity only, never reached through.
-    std::vector<std::pair<const TColumnKx*, TSortMarkerKx>> FAppliedSortMarkers;
     bool FInplaceSearching = false;
     String FInplaceSearchText;
     int FInplaceSearchTimeOut = -1;
+    // ---- mouse and gestures
+    void MouseDoubleClickPress(const TGridCoord& Cell, TShiftState Shift, int X, int Y);
+    void MouseTitlePress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void MouseDataPress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void MouseInCellPress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void MouseSelectMove(TShiftState Shift, int X, int Y);
+    void MouseTitleRelease(TShiftState Shift, int X, int Y);
+    void MouseCellRelease(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y,
+                          TGridStateKx BaseState);
+    bool TitleClickCounts(int X, int Y) const;
+    void TracedColSizingMove(int X);
+    void DrawRecordMoveLine();
+    void HideRecordMoveLine();
+    TColumnKx* DataColumnAt(int RawCol) const;
+    bool FDataTracking = false;
+    bool FTracking = false;
+    bool FIndicatorPressed = false;
+    bool FPressed = false;
+    bool FCellTreeElementMouseDown = false;
+    bool FSortMarking = false;
+    bool FCallingDblClick = false;
+    bool FDblClickPressed = false;     // the press now released was part of a double click
+    bool FEdgeDblClickPressed = false; // that double click optimised a width
+    TDBGridKxState FDBGridKxState = dgsNormal;
+    TShiftState FStartShiftState;
+    TShiftState FMouseShift;
+    TGridCoord FPressedCell{-1, -1};
+    TPoint FTimerMousePos;
+    // The markers the sorting was last applied with, in sort order.
+    std::vector<std::pair<TColumnKx*, TSortMarkerKx>> FAppliedSortMarkers;
+    int FMoveRowSour = -1;
+    int FMoveRowDest = -1;
+    int FMoveRowSourLevel = -1;
+    int FMoveRowDestLevel = -1;
+    int FMoveRowLeftBounds = 0;
+    TBookmark FMoveBookmarkSour;
+    // Traced column sizing: the grid column (-1 when none), the line's offset from the mouse and
+    // the column's left edge.
+    int FTraceSizingIndex = -1;
+    int FTraceSizingOfs = 0;
+    int FTraceSizingStart = 0;
 };
 
 // The grid with its properties published; forms place this one.

@@ -454,28 +454,10 @@ void TCustomDBGridKx::NullCheckBoxCellKey(Word Key, TShiftState Shift) {
 // ---- key up
 
 void TCustomDBGridKx::KeyUp(Word& Key, TShiftState Shift) {
-    if (Key == VK_CONTROL && FSortMarking) {
-        FSortMarking = false;
-        if (SortMarkersChangedSinceApplied()) {
-            SortMarkingChanged();
-        }
+    if (Key == VK_CONTROL) {
+        EndSortMarking();
     }
     TCustomDBAxisGridKx::KeyUp(Key, Shift);
-}
-
-bool TCustomDBGridKx::SortMarkersChangedSinceApplied() const {
-    const int Count = FSortMarkedColumns->Count();
-    if (Count != static_cast<int>(FAppliedSortMarkers.size())) {
-        return true;
-    }
-    for (int I = 0; I < Count; ++I) {
-        TColumnKx* Column = FSortMarkedColumns->GetColumn(I);
-        if (FAppliedSortMarkers[I] !=
-            std::pair<const TColumnKx*, TSortMarkerKx>(Column, Column->Title()->SortMarker())) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // ---- the edit actions' checks and the later features' seams

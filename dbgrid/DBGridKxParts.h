@@ -18,6 +18,7 @@
 #include "axisgrid/DBSumListKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxSelection.h"
+#include "dbgrid/DbUtilsKx.h"
 #include "gridbase/BookmarkListKx.h"
 #include "gridbase/GridToolWindowsKx.h"
 #include "gridbase/MemTreeKx.h"
@@ -181,7 +182,9 @@ public:
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value) { FVisible = Value; }
     const String& SearchingText() const { return FSearchingText; }
+    // The column index of the last hit while the panel searches; a text search sets it.
     int FoundColumnIndex() const { return FFoundColumnIndex; }
+    void SetFoundColumnIndex(int Value) { FFoundColumnIndex = Value; }
 
     // The background of a hit outside the current cell, and in it.
     virtual TColor GetHighlightColor() const { return static_cast<TColor>(0x0096FFFF); }
@@ -654,6 +657,7 @@ public:
 
 // ---- default-behaviour object
 
+// The operator a condition written as a bare value gets; the center chooses it per column.
 enum class TSTFilterDefaultOperatorKx : Byte {
     fdoAuto,
     fdoEqual,
@@ -687,6 +691,10 @@ using enum TDBGridKxStyleIndicatorTitleMenuKx;
 using TDBGridKxStyleIndicatorTitleMenusKx = TSet<TDBGridKxStyleIndicatorTitleMenuKx, 8>;
 
 using TDBGridKxCenterGridEvent = TEvent<void(TCustomDBGridKx* Grid)>;
+// Sender is the grid; the answer is whether a cell was found.
+using TLocateTextEventKx = TEvent<bool(TCustomDBGridKx* Sender, const String& FieldName, const String& Text,
+                                       TLocateTextOptionsKx Options, TLocateTextDirectionKx Direction,
+                                       TLocateTextMatchingKx Matching, TLocateTextTreeFindRangeKx TreeFindRange)>;
 
 // The data grids' replaceable default behaviour: each decision is an event when assigned, else a
 // default. The defaults that belong to later features do nothing yet. Grids register for change
@@ -724,18 +732,54 @@ public:
     void RemoveChangeNotification(TCustomDBGridKx* Grid);
     bool GridInChangeNotification(const TCustomDBGridKx* Grid) const;
 
+    // ---- filtering, sorting, moving rows and locating text: the event when assigned, else the
+    // default; a default that depends on the dataset's class asks the dataset's features object
+    // (DBGridDataSetFeaturesKx.h) and, without one, does the generic work or nothing.
     // OnApplyFilter, else DefaultApplyFilter.
     virtual void ApplyFilter(TCustomDBGridKx* Grid);
-    virtual void DefaultApplyFilter(TCustomDBGridKx* Grid) {}
+    // The features' filter application; nothing without features.
+    virtual void DefaultApplyFilter(TCustomDBGridKx* Grid);
     // OnApplySorting, else DefaultApplySorting.
     virtual void ApplySorting(TCustomDBGridKx* Grid);
-    virtual void DefaultApplySorting(TCustomDBGridKx* Grid) {}
+    // The features' sort application; nothing without features.
+    virtual void DefaultApplySorting(TCustomDBGridKx* Grid);
+    // The features' record move; False without features.
     virtual bool DefaultMoveDataRows(TCustomDBGridKx* Grid, TBMListKx* BookmarkList, int ToRecNo, int TreeLevel,
-                                     bool CheckOnly) {
-        return false;
-    }
+                                     bool CheckOnly);
+    // OnLocateText (which gets neither TimeOut nor CheckValueEvent), else DefaultLocateText.
+    virtual bool LocateText(TCustomDBGridKx* Grid, const String& FieldName, const String& Text,
+                            TLocateTextOptionsKx Options, TLocateTextDirectionKx Direction,
+                            TLocateTextMatchingKx Matching, TLocateTextTreeFindRangeKx TreeFindRange, Cardinal TimeOut,
+                            const TCheckColumnValueAcceptEventKx& CheckValueEvent);
+    // The features' text location, else LocateTextInGrid.
+    virtual bool DefaultLocateText(TCustomDBGridKx* Grid, const String& FieldName, const String& Text,
+                                   TLocateTextOptionsKx Options, TLocateTextDirectionKx Direction,
+                                   TLocateTextMatchingKx Matching, TLocateTextTreeFindRangeKx TreeFindRange,
+                                   Cardinal TimeOut, const TCheckColumnValueAcceptEventKx& CheckValueEvent);
+    // The features' value rows of Column's filter list, else StandardFillSTFilterListDataValues.
+    virtual void DefaultFillSTFilterListDataValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items);
+    // The generic value rows; they come with the filter lists.
+    virtual void StandardFillSTFilterListDataValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items) {}
+
+    // ---- sort markers and comparable columns
     // smDownKx descending, smUpKx ascending; smNoneKx raises.
     virtual TSortOrderKx GetSortOrderForSortMarker(TCustomDBGridKx* Grid, TColumnKx* Column, TSortMarkerKx SortMarker);
+    // The marker a title click sets first: up.
+    virtual TSortMarkerKx GetFirstSortMarkerState(TCustomDBGridKx* Grid, TColumnKx* Column) {
+        return TSortMarkerKx::smUpKx;
+    }
+    // True for a column without a field and for fields whose values read as text (neither binary,
+    // nor structured but ADT, nor references).
+    virtual bool CanColumnValueReadAsText(TCustomDBGridKx* Grid, TColumnKx* Column);
+    // The same rule: such columns may be sorted and grouped by.
+    virtual bool ColumnValueTypeIsComparable(TCustomDBGridKx* Grid, TColumnKx* Column);
+
+    // ---- column filters
+    // The operator a bare value in Column's filter gets: fdoEqual for a column with an active
+    // lookup or a column filter with a KeyField, else the setting for the expression's value type
+    // (strings for every other type).
+    virtual TSTFilterDefaultOperatorKx GetSTFilterDefaultOperator(TCustomDBGridKx* Grid, TColumnKx* Column,
+                                                                  const TSTFilterExpressionKx& Expression);
 
     // ---- the keys' calls into the exchange and find-dialog features, which live above this
     // library: their center does the work, this one nothing. ForceAll takes the whole grid.
@@ -748,6 +792,7 @@ public:
 
     TDBGridKxCenterGridEvent OnApplyFilter;
     TDBGridKxCenterGridEvent OnApplySorting;
+    TLocateTextEventKx OnLocateText;
 
 private:
     int FColWidthsOptimizationMaxWaitingTime = 2000;

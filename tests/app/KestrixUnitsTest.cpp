@@ -8,6 +8,7 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxStyle.h"
 #include "dbgrid/DBGridKxUnit.h"
+#include "dbgrid/DbUtilsKx.h"
 #include "editors/DBCtrlsKx.h"
 #include "editors/DBEditKx.h"
 #include "editors/EditButtonsBoxKx.h"
@@ -15,6 +16,7 @@
 #include "gridbase/ControlPaintKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/GridAppearanceKx.h"
+#include "platform/rtl/ResStrings.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Themes.h"
@@ -168,6 +170,14 @@ TEST(KestrixUnitsTest, StartUpMakesTheDataGridsSharedObjects) {
     ASSERT_NE(SortMarkerFontKx(), nullptr);
     EXPECT_EQ(SortMarkerFontKx()->Name(), u"Arial");
     EXPECT_NE(GetClass(u"TRowDetailPanelControlKx"), nullptr);
+}
+
+// The data grid's utilities start with the rest: a column filter's errors have their texts and the
+// dataset filter text brackets its field names.
+TEST(KestrixUnitsTest, StartUpGivesTheFilterLanguageItsMessages) {
+    StartUnitsOnce();
+    EXPECT_EQ(LoadResString(SSTFilterMissingQuoteKx), u"Отсутствует кавычка: ");
+    EXPECT_EQ(FilterFieldNamePrefix + u"F" + FilterFieldNameSuffix, u"[F]");
 }
 
 // The data-provider unit starts with the rest: its streamable classes can be found by name.

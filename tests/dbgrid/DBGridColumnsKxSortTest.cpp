@@ -186,4 +186,74 @@ TEST_F(ColumnsFixture, NextSortMarkerCyclesFromTheFirstState) {
     }
 }
 
+// ---- the grid's sort-marker bookkeeping
+
+// Ranks 1 and 3 with nobody at 2 (as a stream or an update can leave them): the list gets three
+// places, the middle one empty.
+TEST_F(ColumnsFixture, SetSortMarkedColumnsPlacesEachColumnAtItsRank) {
+    AddColumns({u"Id", u"Name", u"Code"});
+    SetMultiSortMarking(true);
+    {
+        const TCollectionUpdate Update(*Cols());
+        Title(0)->SetSortMarker(MarkerUp);
+        Title(0)->SetSortIndex(3);
+        Title(2)->SetSortMarker(MarkerDown);
+        Title(2)->SetSortIndex(1);
+    }
+    Grid->SortMarkedColumns()->Clear();
+    Grid->SetSortMarkedColumns();
+    EXPECT_EQ(MarkedColumns(), (std::vector<int>{2, -1, 0}));
+}
+
+// Clearing went down the sort-marked list and took the title of every place, so an empty place
+// (ranks 1 and 3, nobody at 2) crashed it; switching multi-sort marking off did the same. Clearing
+// now goes by the titles, and keeping the first marker passes empty places by.
+TEST_F(ColumnsFixture, ClearingSortMarkersSurvivesAnEmptyPlaceInTheList) {
+    AddColumns({u"Id", u"Name", u"Code"});
+    SetMultiSortMarking(true);
+    const auto LeaveAGap = [&] {
+        const TCollectionUpdate Update(*Cols());
+        Title(0)->SetSortMarker(MarkerUp);
+        Title(0)->SetSortIndex(3);
+        Title(2)->SetSortMarker(MarkerDown);
+        Title(2)->SetSortIndex(1);
+    };
+    LeaveAGap();
+    ASSERT_EQ(MarkedColumns(), (std::vector<int>{2, -1, 0}));
+    Grid->ClearSortMarkers();
+    EXPECT_EQ(SortIndexes(), (std::vector<int>{0, 0, 0}));
+    for (int I = 0; I < 3; ++I) {
+        EXPECT_EQ(Title(I)->SortMarker(), MarkerNone) << I;
+    }
+    EXPECT_EQ(MarkedColumns(), std::vector<int>{});
+    Grid->ClearSortMarkers();
+    EXPECT_EQ(SortIndexes(), (std::vector<int>{0, 0, 0})) << "clearing nothing changes nothing";
+
+    LeaveAGap();
+    SetMultiSortMarking(false);
+    EXPECT_EQ(SortIndexes(), (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(MarkedColumns(), (std::vector<int>{2})) << "the first marker stays";
+    EXPECT_EQ(Title(0)->SortMarker(), MarkerNone);
+}
+
+// The first marker of a title click is the center's; a grid without a center starts with up.
+TEST_F(ColumnsFixture, TheFirstSortMarkerComesFromTheCenter) {
+    class TDownFirstCenter : public TDBGridKxCenter {
+    public:
+        TSortMarkerKx GetFirstSortMarkerState(TCustomDBGridKx*, TColumnKx*) override { return MarkerDown; }
+    };
+    AddColumns({u"Id", u"Name"});
+    TDBGridKxCenter* Shared = Grid->Center();
+    TOwnedPtr<TDownFirstCenter> Center(New<TDownFirstCenter>());
+    Grid->SetCenter(Center.get());
+    Title(0)->SetNextSortMarkerValue(false);
+    EXPECT_EQ(Title(0)->SortMarker(), MarkerDown);
+    Title(0)->SetNextSortMarkerValue(false);
+    EXPECT_EQ(Title(0)->SortMarker(), MarkerUp) << "then the other one";
+    Grid->SetCenter(nullptr);
+    Title(1)->SetNextSortMarkerValue(false);
+    EXPECT_EQ(Title(1)->SortMarker(), MarkerUp);
+    Grid->SetCenter(Shared);
+}
+
 } // namespace kx::test

@@ -7,6 +7,7 @@
 #include "dbgrid/DBGridKxSelection.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/db/DataSet.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/ScopeExit.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
@@ -321,26 +322,40 @@ TEST_F(KeysFixture, CtrlDeleteDeletesTheRecordWhenAllowed) {
 // sorting the table twice for one gesture. The release now applies only markers changed since.
 TEST_F(KeysFixture, CtrlReleaseSortsOnlyWhenTheMarkersChangedSinceTheLastSorting) {
     Grid->SetOptionsKx({dghClearSelection, dghAutoSortMarking, dghMultiSortMarking});
-    Grid->Columns()->GetColumn(1)->Title()->SetSortMarker(TSortMarkerKx::smUpKx);
-    Grid->SortMarkingChanged();
-    ASSERT_EQ(Center->Calls, "sort;");
-    Grid->SetSortMarking(true);
-    Word Key = VK_CONTROL;
-    Grid->KeyUp(Key, {});
+    for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+        Grid->Columns()->GetColumn(I)->Title()->SetTitleButton(true);
+    }
+    TVirtualClockScope Clock;
+    auto ClickTitle = [this, &Clock](int Col) {
+        const TRect R = Grid->CellRect(Col, 0);
+        HeadlessBackend().ClickWindow(Grid->WindowHandle(), TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+        Application()->ProcessMessages();
+        Clock.Advance(2000);
+    };
+    auto Ctrl = [](bool Down) {
+        Down ? HeadlessBackend().KeyDown(VK_CONTROL) : HeadlessBackend().KeyUp(VK_CONTROL);
+        Application()->ProcessMessages();
+    };
+    Ctrl(true);
+    ClickTitle(1);
+    EXPECT_TRUE(Grid->SortMarking());
+    EXPECT_EQ(Center->Calls, "sort;") << "applied at the click";
+    Ctrl(false);
     EXPECT_FALSE(Grid->SortMarking());
-    EXPECT_EQ(Center->Calls, "sort;") << "applied once per gesture";
+    EXPECT_EQ(Center->Calls, "sort;") << "once per gesture";
 
-    Grid->SetSortMarking(true);
-    Grid->Columns()->GetColumn(2)->Title()->SetSortMarker(TSortMarkerKx::smDownKx);
-    Grid->KeyUp(Key, {});
-    EXPECT_EQ(Center->Calls, "sort;sort;") << "a marker added after the sorting is applied at the release";
+    Center->Calls.clear();
+    Ctrl(true);
+    ClickTitle(2);
+    Grid->Columns()->GetColumn(1)->Title()->SetSortMarker(TSortMarkerKx::smDownKx);
+    Ctrl(false);
+    EXPECT_EQ(Center->Calls, "sort;sort;") << "a marker changed after the click is applied at the release";
 
-    Grid->SetSortMarking(true);
-    Grid->Columns()->GetColumn(2)->Title()->SetSortMarker(TSortMarkerKx::smUpKx);
-    Key = VK_SHIFT;
-    Grid->KeyUp(Key, {});
-    EXPECT_TRUE(Grid->SortMarking()) << "only the Ctrl release ends the marking";
-    EXPECT_EQ(Center->Calls, "sort;sort;");
+    Center->Calls.clear();
+    HeadlessBackend().KeyStroke(VK_SHIFT);
+    Ctrl(true);
+    Ctrl(false);
+    EXPECT_EQ(Center->Calls, "") << "a Ctrl release without a title click sorts nothing";
 }
 
 // A table that records the rows the grid asks it to fetch.

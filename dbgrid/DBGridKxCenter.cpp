@@ -1,0 +1,170 @@
+// DBGridKxCenter.cpp: the data grids' default-behaviour object: the grids it tells of changes, the
+// dispatch of each decision to its event or its default, and the defaults themselves.
+#include "dbgrid/DBGridKxParts.h"
+
+#include "axisgrid/DBLookupDataKx.h"
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridDataSetFeaturesKx.h"
+#include "dbgrid/DbUtilsKx.h"
+#include "dbgrid/STColumnFilterKx.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <algorithm>
+
+namespace kx {
+
+namespace {
+
+// The field types whose values read as text and compare: not the binary, reference, cursor,
+// structured (ADT excepted) or interface types.
+const TFieldTypes CenterTextReadableFieldTypes{
+    ftString,       ftSmallint,    ftInteger,  ftWord,     ftBoolean,   ftFloat,    ftCurrency,      ftBCD,
+    ftDate,         ftTime,        ftDateTime, ftAutoInc,  ftMemo,      ftFmtMemo,  ftFixedChar,     ftWideString,
+    ftLargeint,     ftADT,         ftVariant,  ftGuid,     ftTimeStamp, ftFMTBcd,   ftFixedWideChar, ftWideMemo,
+    ftOraTimeStamp, ftOraInterval, ftLongWord, ftShortint, ftByte,      ftExtended, ftSingle};
+
+bool CenterColumnReadsAsText(TColumnKx* Column) {
+    TField* Field = Column != nullptr ? Column->Field() : nullptr;
+    return Field == nullptr || CenterTextReadableFieldTypes.Contains(Field->DataType());
+}
+
+// The grid's dataset, nullptr without a data source or dataset.
+TDataSet* CenterGridDataSet(const TCustomDBGridKx* Grid) {
+    return Grid != nullptr && Grid->DataSource() != nullptr ? Grid->DataSource()->DataSet() : nullptr;
+}
+
+} // namespace
+
+const TClassRef& TDBGridKxCenter::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TDBGridKxCenter>(u"TDBGridKxCenter", &TPersistent::StaticClass());
+    return Ref;
+}
+
+void TDBGridKxCenter::AddChangeNotification(TCustomDBGridKx* Grid) {
+    if (Grid != nullptr && !GridInChangeNotification(Grid)) {
+        FGrids.push_back(Grid);
+    }
+}
+
+void TDBGridKxCenter::RemoveChangeNotification(TCustomDBGridKx* Grid) {
+    FGrids.erase(std::remove(FGrids.begin(), FGrids.end(), Grid), FGrids.end());
+}
+
+bool TDBGridKxCenter::GridInChangeNotification(const TCustomDBGridKx* Grid) const {
+    return std::find(FGrids.begin(), FGrids.end(), Grid) != FGrids.end();
+}
+
+void TDBGridKxCenter::ApplyFilter(TCustomDBGridKx* Grid) {
+    if (OnApplyFilter) {
+        OnApplyFilter(Grid);
+        return;
+    }
+    DefaultApplyFilter(Grid);
+}
+
+void TDBGridKxCenter::ApplySorting(TCustomDBGridKx* Grid) {
+    if (OnApplySorting) {
+        OnApplySorting(Grid);
+        return;
+    }
+    DefaultApplySorting(Grid);
+}
+
+void TDBGridKxCenter::DefaultApplyFilter(TCustomDBGridKx* Grid) {
+    TDataSet* DataSet = CenterGridDataSet(Grid);
+    if (TDBGridDataSetFeaturesKx* Features = DataSet != nullptr ? FindDBGridDataSetFeatures(Grid) : nullptr) {
+        Features->ApplyFilter(Grid, DataSet, DataSet->Active());
+    }
+}
+
+void TDBGridKxCenter::DefaultApplySorting(TCustomDBGridKx* Grid) {
+    TDataSet* DataSet = CenterGridDataSet(Grid);
+    if (TDBGridDataSetFeaturesKx* Features = DataSet != nullptr ? FindDBGridDataSetFeatures(Grid) : nullptr) {
+        Features->ApplySorting(Grid, DataSet, DataSet->Active());
+    }
+}
+
+bool TDBGridKxCenter::DefaultMoveDataRows(TCustomDBGridKx* Grid, TBMListKx* BookmarkList, int ToRecNo, int TreeLevel,
+                                          bool CheckOnly) {
+    TDBGridDataSetFeaturesKx* Features = FindDBGridDataSetFeatures(Grid);
+    return Features != nullptr && Features->MoveDataRows(Grid, BookmarkList, ToRecNo, TreeLevel, CheckOnly);
+}
+
+bool TDBGridKxCenter::LocateText(TCustomDBGridKx* Grid, const String& FieldName, const String& Text,
+                                 TLocateTextOptionsKx Options, TLocateTextDirectionKx Direction,
+                                 TLocateTextMatchingKx Matching, TLocateTextTreeFindRangeKx TreeFindRange,
+                                 Cardinal TimeOut, const TCheckColumnValueAcceptEventKx& CheckValueEvent) {
+    if (OnLocateText) {
+        return OnLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
+    }
+    return DefaultLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut,
+                             CheckValueEvent);
+}
+
+bool TDBGridKxCenter::DefaultLocateText(TCustomDBGridKx* Grid, const String& FieldName, const String& Text,
+                                        TLocateTextOptionsKx Options, TLocateTextDirectionKx Direction,
+                                        TLocateTextMatchingKx Matching, TLocateTextTreeFindRangeKx TreeFindRange,
+                                        Cardinal TimeOut, const TCheckColumnValueAcceptEventKx& CheckValueEvent) {
+    if (TDBGridDataSetFeaturesKx* Features = FindDBGridDataSetFeatures(Grid)) {
+        return Features->LocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut,
+                                    CheckValueEvent);
+    }
+    return LocateTextInGrid(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut,
+                            CheckValueEvent);
+}
+
+void TDBGridKxCenter::DefaultFillSTFilterListDataValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items) {
+    if (TDBGridDataSetFeaturesKx* Features = FindDBGridDataSetFeatures(Grid)) {
+        Features->FillSTFilterListDataValues(Grid, Column, Items);
+        return;
+    }
+    StandardFillSTFilterListDataValues(Grid, Column, Items);
+}
+
+TSortOrderKx TDBGridKxCenter::GetSortOrderForSortMarker(TCustomDBGridKx*, TColumnKx*, TSortMarkerKx SortMarker) {
+    switch (SortMarker) {
+    case smDownKx:
+        return soDescKx;
+    case smUpKx:
+        return soAscKx;
+    case smNoneKx:
+        break;
+    }
+    throw Exception(u"SortOrder for SortMarker None is not defined.");
+}
+
+bool TDBGridKxCenter::CanColumnValueReadAsText(TCustomDBGridKx*, TColumnKx* Column) {
+    return CenterColumnReadsAsText(Column);
+}
+
+bool TDBGridKxCenter::ColumnValueTypeIsComparable(TCustomDBGridKx*, TColumnKx* Column) {
+    return CenterColumnReadsAsText(Column);
+}
+
+TSTFilterDefaultOperatorKx TDBGridKxCenter::GetSTFilterDefaultOperator(TCustomDBGridKx*, TColumnKx* Column,
+                                                                       const TSTFilterExpressionKx& Expression) {
+    // A lookup column, or a column filter over a key list, filters on keys, which only equality
+    // can match.
+    if (Column != nullptr && Column->LookupParams() != nullptr && Column->LookupParams()->LookupActive()) {
+        return fdoEqual;
+    }
+    if (Column != nullptr && Column->STFilter() != nullptr && !Column->STFilter()->KeyField().empty()) {
+        return fdoEqual;
+    }
+    switch (Expression.ExpressionType) {
+    case botNumber:
+        return FSTFilterDefaultNumberOperator;
+    case botDateTime:
+        return FSTFilterDefaultDateTimeOperator;
+    case botBoolean:
+        return FSTFilterDefaultBooleanOperator;
+    case botNon:
+    case botString:
+        break;
+    }
+    return FSTFilterDefaultStringOperator;
+}
+
+} // namespace kx

@@ -1,0 +1,298 @@
+// The default-behaviour object's decisions: the default operator of a column filter, the sort
+// order and first state of a sort marker, which columns read as text, and the dispatch of filter,
+// sort and text location to the center's events, a dataset-features object or the generic path.
+#include "dbgrid/DBGridKxParts.h"
+
+#include "axisgrid/DBLookupDataKx.h"
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridDataSetFeaturesKx.h"
+#include "dbgrid/DbUtilsKx.h"
+#include "dbgrid/STColumnFilterKx.h"
+#include "platform/classes/Strings.h"
+#include "platform/db/Field.h"
+#include "tests/dbgrid/DBGridKxTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kx::test {
+namespace {
+
+class CenterFixture : public DBGridFixture {
+protected:
+    void SetUp() override {
+        DBGridFixture::SetUp();
+        Center = Grid->Center();
+        ASSERT_NE(Center, nullptr);
+    }
+    void TearDown() override {
+        Center->SetSTFilterDefaultBooleanOperator(fdoAuto);
+        Center->SetSTFilterDefaultDateTimeOperator(fdoAuto);
+        Center->SetSTFilterDefaultNumberOperator(fdoAuto);
+        Center->SetSTFilterDefaultStringOperator(fdoAuto);
+        DBGridFixture::TearDown();
+    }
+    TColumnKx* AddColumn(const String& FieldName) {
+        auto* Column = static_cast<TColumnKx*>(Grid->Columns()->Add());
+        Column->SetFieldName(FieldName);
+        return Column;
+    }
+
+    TDBGridKxCenter* Center = nullptr;
+};
+
+struct DefaultOperatorCase {
+    TSTOperandTypeKx Type;
+    TSTFilterDefaultOperatorKx Expected;
+    const char* What;
+};
+
+// Each setting gets its own operator, so a type that reads the wrong setting shows.
+constexpr DefaultOperatorCase DefaultOperatorCases[] = {
+    {botNumber, fdoGreaterThan, "number columns"},
+    {botDateTime, fdoLessThan, "date-time columns"},
+    {botBoolean, fdoNotEqual, "Boolean columns"},
+    {botString, fdoContains, "string columns"},
+    {botNon, fdoContains, "other types take the string setting"},
+};
+
+TEST_F(CenterFixture, DefaultOperatorFollowsTheSettingOfTheExpressionsType) {
+    OpenWithRows();
+    Bind();
+    TColumnKx* Name = AddColumn(u"Name");
+    Center->SetSTFilterDefaultNumberOperator(fdoGreaterThan);
+    Center->SetSTFilterDefaultDateTimeOperator(fdoLessThan);
+    Center->SetSTFilterDefaultBooleanOperator(fdoNotEqual);
+    Center->SetSTFilterDefaultStringOperator(fdoContains);
+    for (const DefaultOperatorCase& Case : DefaultOperatorCases) {
+        SCOPED_TRACE(Case.What);
+        TSTFilterExpressionKx Expression;
+        Expression.ExpressionType = Case.Type;
+        EXPECT_EQ(Center->GetSTFilterDefaultOperator(Grid, Name, Expression), Case.Expected);
+    }
+    TSTFilterExpressionKx Fresh;
+    Fresh.ExpressionType = botNumber;
+    TOwnedPtr<TDBGridKxCenter> Other(New<TDBGridKxCenter>());
+    EXPECT_EQ(Other->GetSTFilterDefaultOperator(Grid, Name, Fresh), fdoAuto) << "a new center leaves it to the type";
+}
+
+TEST_F(CenterFixture, DefaultOperatorOverKeysIsEqualWhateverTheSettings) {
+    TMemTableKx* Kinds = MakeTable(u"Kinds");
+    AddInteger(Kinds, u"Code");
+    AddString(Kinds, u"Text", 20, true);
+    Kinds->Open();
+    OpenWithRows();
+    Bind();
+    TColumnKx* Code = AddColumn(u"Code");
+    TDBLookupDataKx* Lookup = Code->LookupParams();
+    Lookup->SetKeyFieldNames(u"Code");
+    Lookup->SetLookupDataSet(Kinds);
+    Lookup->SetLookupKeyFieldNames(u"Code");
+    Lookup->SetLookupDisplayFieldName(u"Text");
+    ASSERT_TRUE(Lookup->LookupActive());
+    Center->SetSTFilterDefaultNumberOperator(fdoGreaterThan);
+    Center->SetSTFilterDefaultStringOperator(fdoContains);
+    for (TSTOperandTypeKx Type : {botNumber, botString}) {
+        TSTFilterExpressionKx Expression;
+        Expression.ExpressionType = Type;
+        EXPECT_EQ(Center->GetSTFilterDefaultOperator(Grid, Code, Expression), fdoEqual);
+    }
+    Lookup->SetLookupDataSet(nullptr);
+    TSTFilterExpressionKx Number;
+    Number.ExpressionType = botNumber;
+    EXPECT_EQ(Center->GetSTFilterDefaultOperator(Grid, Code, Number), fdoGreaterThan) << "lookup no longer active";
+    Code->STFilter()->SetKeyField(u"Code");
+    EXPECT_EQ(Center->GetSTFilterDefaultOperator(Grid, Code, Number), fdoEqual) << "a column filter over keys";
+    Grid->Columns()->Clear();
+    Kinds->Free();
+}
+
+// Which columns read as text (and so may be searched, sorted and grouped by): a blob does not; a
+// column without a field does.
+TEST_F(CenterFixture, ColumnsReadAsTextUnlessTheirFieldIsBinary) {
+    auto* Photo = Table->MemTableData()->DataStruct()->CreateField<TMTBlobDataFieldKx>();
+    Photo->SetFieldName(u"Photo");
+    Photo->SetBlobType(ftGraphic);
+    OpenWithRows();
+    Bind();
+    const struct {
+        const char16_t* FieldName;
+        bool Readable;
+    } Cases[] = {{u"Name", true}, {u"Id", true}, {u"Photo", false}, {u"", true}, {u"NoSuchField", true}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Utf8(Case.FieldName));
+        TColumnKx* Column = AddColumn(Case.FieldName);
+        EXPECT_EQ(Center->CanColumnValueReadAsText(Grid, Column), Case.Readable);
+        EXPECT_EQ(Center->ColumnValueTypeIsComparable(Grid, Column), Case.Readable);
+    }
+}
+
+// A features object of the data grid's kind that records what the center hands it.
+class TRecordingGridFeatures : public TDBGridDataSetFeaturesKx {
+public:
+    bool LocateText(TCustomDBGridKx* Grid, const String& FieldName, const String& Text, TLocateTextOptionsKx,
+                    TLocateTextDirectionKx, TLocateTextMatchingKx, TLocateTextTreeFindRangeKx TreeFindRange,
+                    Cardinal TimeOut, const TCheckColumnValueAcceptEventKx&) override {
+        Calls.push_back("locate " + Utf8(FieldName) + " " + Utf8(Text) + " " + std::to_string(TimeOut));
+        return true;
+    }
+    bool MoveDataRows(TCustomDBGridKx*, TBMListKx*, int ToRecNo, int, bool CheckOnly) override {
+        Calls.push_back("move " + std::to_string(ToRecNo));
+        return true;
+    }
+    void ApplyFilter(TCustomDBGridKx*, TDataSet* DataSet, bool DataSetActive) override {
+        Calls.push_back(std::string("filter ") + (DataSetActive ? "active" : "closed"));
+        Seen = DataSet;
+    }
+    void ApplySorting(TCustomDBGridKx*, TDataSet* DataSet, bool DataSetActive) override {
+        Calls.push_back(std::string("sort ") + (DataSetActive ? "active" : "closed"));
+        Seen = DataSet;
+    }
+    void FillSTFilterListDataValues(TCustomDBGridKx*, TColumnKx* Column, TStrings* Items) override {
+        Calls.push_back("values " + Utf8(Column->FieldName()));
+        Items->Add(u"from features");
+    }
+    std::vector<std::string> Calls;
+    TDataSet* Seen = nullptr;
+};
+
+// A features object of the foundation's kind only.
+class TPlainFeatures : public TDataSetFeaturesKx {};
+
+class CenterFeaturesFixture : public CenterFixture {
+protected:
+    void TearDown() override {
+        UnregisterDataSetFeatures(TMemTableKx::StaticClass());
+        UnregisterDataSetFeatures(TDataSet::StaticClass());
+        CenterFixture::TearDown();
+    }
+    // Every dataset-class call the center makes, in order.
+    void CallAll(TColumnKx* Column, TStrings* Items) {
+        Center->ApplyFilter(Grid);
+        Center->ApplySorting(Grid);
+        LocateResult = Center->LocateText(Grid, u"Name", u"Cid", {}, ltdDownKx, ltmWholeKx, lttInAllNodesKx, 60000, {});
+        MoveResult = Center->DefaultMoveDataRows(Grid, Grid->SelectedRows(), 2, 0, true);
+        Center->DefaultFillSTFilterListDataValues(Grid, Column, Items);
+    }
+    // The table's rows, current record and filter, to show that nothing touched it.
+    std::string TableState() {
+        return std::to_string(Table->RecordCount()) + " at " + Utf8(Table->FieldByName(u"Name")->AsString()) +
+               (Table->Filtered() ? " filtered" : "") + Utf8(Table->Filter());
+    }
+
+    bool LocateResult = false;
+    bool MoveResult = false;
+};
+
+TEST_F(CenterFeaturesFixture, AGridFeaturesObjectGetsTheCentersFilterSortLocateAndValueListCalls) {
+    OpenWithRows();
+    Bind();
+    TColumnKx* Name = AddColumn(u"Name");
+    TRecordingGridFeatures Features;
+    RegisterDataSetFeatures(TMemTableKx::StaticClass(), &Features);
+    TOwnedPtr<TStringList> Items(New<TStringList>());
+    CallAll(Name, Items.get());
+    EXPECT_EQ(Features.Calls, (std::vector<std::string>{"filter active", "sort active", "locate Name Cid 60000",
+                                                        "move 2", "values Name"}));
+    EXPECT_EQ(Features.Seen, Table);
+    EXPECT_TRUE(LocateResult);
+    EXPECT_TRUE(MoveResult);
+    ASSERT_EQ(Items->Count(), 1);
+    EXPECT_EQ(Items->Strings(0), u"from features");
+    Table->Close();
+    Center->ApplyFilter(Grid);
+    EXPECT_EQ(Features.Calls.back(), "filter closed") << "a closed dataset is handed over as such";
+}
+
+TEST_F(CenterFeaturesFixture, TheCentersEventsComeBeforeTheFeaturesObject) {
+    OpenWithRows();
+    Bind();
+    TRecordingGridFeatures Features;
+    RegisterDataSetFeatures(TMemTableKx::StaticClass(), &Features);
+    std::vector<std::string> Events;
+    Center->OnApplyFilter = [&](TCustomDBGridKx*) { Events.push_back("filter"); };
+    Center->OnApplySorting = [&](TCustomDBGridKx*) { Events.push_back("sort"); };
+    Center->OnLocateText = [&](TCustomDBGridKx* Sender, const String& FieldName, const String& Text,
+                               TLocateTextOptionsKx, TLocateTextDirectionKx, TLocateTextMatchingKx,
+                               TLocateTextTreeFindRangeKx) {
+        Events.push_back("locate " + Utf8(Text));
+        return Sender == Grid;
+    };
+    EXPECT_TRUE(Center->LocateText(Grid, u"", u"x", {}, ltdDownKx, ltmAnyPartKx, lttInAllNodesKx, 0, {}));
+    Center->ApplyFilter(Grid);
+    Center->ApplySorting(Grid);
+    Center->OnApplyFilter = nullptr;
+    Center->OnApplySorting = nullptr;
+    Center->OnLocateText = nullptr;
+    EXPECT_EQ(Events, (std::vector<std::string>{"locate x", "filter", "sort"}));
+    EXPECT_TRUE(Features.Calls.empty());
+}
+
+// A plain features object (the foundation's kind), or none at all: the center's defaults leave the
+// dataset as it was, and text location takes the generic grid walk.
+TEST_F(CenterFeaturesFixture, WithoutAGridFeaturesObjectTheDatasetStaysAsItWas) {
+    OpenWithRows();
+    Bind();
+    TColumnKx* Name = AddColumn(u"Name");
+    Grid->SetFixedColCount(1);
+    Grid->SetRolColCount(1);
+    TPlainFeatures Plain;
+    for (const bool Registered : {false, true}) {
+        SCOPED_TRACE(Registered ? "plain object registered" : "nothing registered");
+        if (Registered) {
+            RegisterDataSetFeatures(TDataSet::StaticClass(), &Plain);
+            ASSERT_EQ(FindDataSetFeatures(Table), &Plain);
+        }
+        Table->First();
+        const std::string Before = TableState();
+        TOwnedPtr<TStringList> Items(New<TStringList>());
+        CallAll(Name, Items.get());
+        EXPECT_EQ(TableState(), "3 at Cid") << "the generic walk found the name";
+        EXPECT_TRUE(LocateResult);
+        EXPECT_FALSE(MoveResult);
+        EXPECT_EQ(Items->Count(), 0);
+        Table->First();
+        EXPECT_EQ(TableState(), Before);
+        Center->ApplyFilter(Grid);
+        Center->ApplySorting(Grid);
+        EXPECT_EQ(TableState(), Before);
+    }
+}
+
+// The features object belongs to a dataset: a grid without a data source, or one whose source has
+// no dataset, has none, and the center's defaults do nothing for it.
+TEST_F(CenterFeaturesFixture, AGridWithoutADatasetReachesNoFeaturesObject) {
+    TRecordingGridFeatures Features;
+    RegisterDataSetFeatures(TDataSet::StaticClass(), &Features);
+    TOwnedPtr<TDataSource> Empty(New<TDataSource>(nullptr));
+    for (TDataSource* Source : {static_cast<TDataSource*>(nullptr), Empty.get()}) {
+        SCOPED_TRACE(Source == nullptr ? "no data source" : "a source without dataset");
+        Grid->SetDataSourceProp(Source);
+        TOwnedPtr<TStringList> Items(New<TStringList>());
+        CallAll(nullptr, Items.get());
+        EXPECT_FALSE(LocateResult);
+        EXPECT_FALSE(MoveResult);
+    }
+    EXPECT_TRUE(Features.Calls.empty());
+    Grid->SetDataSourceProp(nullptr);
+}
+
+// Every grid path to the center: a grid without one sorts, marks and scrolls without it.
+TEST_F(CenterFixture, AGridWithoutACenterTakesItsPathsWithoutIt) {
+    OpenWithRows();
+    Bind();
+    AddColumn(u"Name");
+    Grid->SetOptionsKx(Grid->OptionsKx() | dghAutoSortMarking);
+    Grid->SetCenter(nullptr);
+    Grid->Columns()->GetColumn(0)->Title()->SetNextSortMarkerValue(false);
+    EXPECT_EQ(Grid->Columns()->GetColumn(0)->Title()->SortMarker(), TSortMarkerKx::smUpKx);
+    Grid->SortMarkingChanged();
+    Grid->DefaultApplySorting();
+    EXPECT_FALSE(Grid->UseExtendedScrolling());
+    Grid->SetCenter(Center);
+}
+
+} // namespace
+} // namespace kx::test
