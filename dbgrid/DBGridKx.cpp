@@ -660,6 +660,12 @@ void TCustomDBGridKx::SortMarkingChanged() {
     if (!FOptionsKx.Contains(dghAutoSortMarking)) {
         return;
     }
+    // Recorded before applying: a handler that raises has still seen these markers.
+    FAppliedSortMarkers.clear();
+    for (int I = 0; I < FSortMarkedColumns->Count(); ++I) {
+        TColumnKx* Column = FSortMarkedColumns->GetColumn(I);
+        FAppliedSortMarkers.emplace_back(Column, Column->Title()->SortMarker());
+    }
     if (OnSortMarkingChanged) {
         OnSortMarkingChanged(this);
         return;

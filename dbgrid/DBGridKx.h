@@ -21,6 +21,9 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/DBGrid.h"
 
+#include <utility>
+#include <vector>
+
 namespace kx {
 
 class TCanvas;
@@ -408,14 +411,6 @@ public:
     void EditHolderKeyPressHook(TWinControl* Editor, Char& Key) override;
     // The typed character being processed, both units of a surrogate pair; empty outside WM_CHAR.
     const String& GetCompleteKeyPress() const { return FCompleteKeyPress; }
-    // ---- the in-place search and the find dialog, reached from the keys; the search itself comes
-    // with the searching feature, so the grid answers that none runs.
-    virtual bool InplaceSearching() { return false; }
-    virtual void StartInplaceSearch(const String& Text, int TimeOut, TLocateTextDirectionKx Direction) {}
-    virtual void StopInplaceSearch() {}
-    virtual bool IsFindDialogShowAsModal() { return true; }
-    // GridFindDialogProc with the grid, Text, no column and Modal; nothing without one.
-    virtual void ShowFindDialog(const String& Text, bool Modal);
 
     // ---- line widths of the data grid's options
     bool HasGridLines(bool Horizontal) const override;
@@ -629,6 +624,44 @@ public:
     // The current column's input-method settings, kept by ColEnter.
     TImeMode ColImeMode() const { return FColImeMode; }
     const TImeName& ColImeName() const { return FColImeName; }
+
+    // ---- keyboard (DBGridKxKeys*.cpp)
+    // The key-down chain: OnKeyDown, right-to-left exchange, the shortcuts in their order, then the
+    // Ctrl or the plain key table; with an inactive link only OnKeyDown runs.
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    // Releasing Ctrl ends a sort marking (FSortMarking) and applies it when the markers changed
+    // since the sorting was last applied, so one Ctrl title gesture sorts once.
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    // Sort marking, shared with the mouse: a Ctrl title click sets FSortMarking and may apply the
+    // sorting at once (SortMarkingChanged records what it applied); KeyUp compares the markers
+    // with that record. Only the mouse sets FSortMarking; KeyUp and the loss of the focus clear it.
+    bool SortMarking() const { return FSortMarking; }
+    void SetSortMarking(bool Value) { FSortMarking = Value; }
+    // Whether the sort markers differ from those the sorting was last applied with.
+    bool SortMarkersChangedSinceApplied() const;
+    // The edit actions' checks: whether copy, cut, paste, deleting the selection or select all can
+    // run now.
+    virtual bool CheckCopyAction();
+    virtual bool CheckCutAction();
+    virtual bool CheckPasteAction();
+    virtual bool CheckDeleteAction();
+    virtual bool CheckSelectAllAction();
+    // A new record before the current one, or at the end; under grouping inside the current group
+    // once the grouping view keeps a position.
+    virtual void DataInsert();
+    virtual void DataAppend();
+    // The in-place incremental search's seams: the keys only start, steer and stop it; the search
+    // itself comes with the searching feature. TimeOut -1 runs without a time-out.
+    virtual void StartInplaceSearch(const String& Text, int TimeOut, TLocateTextDirectionKx Direction);
+    virtual void StopInplaceSearch();
+    bool InplaceSearching() const { return FInplaceSearching; }
+    const String& InplaceSearchText() const { return FInplaceSearchText; }
+    int InplaceSearchTimeOut() const { return FInplaceSearchTimeOut; }
+    // The search panel's find box takes the focus (the search panel's feature).
+    virtual void SetSearchEditorMode(bool Value) {}
+    virtual bool IsFindDialogShowAsModal() { return true; }
+    // The center's find dialog; without a center GridFindDialogProc, else nothing.
+    virtual void ShowFindDialog(const String& Text, bool Modal);
 
 protected:
     // ---- the character path (DBGridKxEdit*.cpp)
@@ -878,6 +911,22 @@ private:
     void SyncVertEmptySpaceStyle(TDBGridKxOptions Old);
     // Leaves the sort marker on the first sort-marked column only, clearing from the last.
     void KeepFirstSortMarker();
+    // ---- keyboard (DBGridKxKeys*.cpp)
+    bool KeyShortCutDown(Word Key, TShiftState Shift);
+    void CtrlKeyDown(Word Key, TShiftState Shift);
+    void PlainKeyDown(Word Key, TShiftState Shift);
+    void PlainArrowKeyDown(Word Key, TShiftState Shift);
+    void TabStep(bool Forward);
+    void DownStep(TShiftState Shift);
+    void UpStep(TShiftState Shift);
+    void CancelKey();
+    void DeleteRecordsKey();
+    void FetchAheadForPage();
+    void InsertKey();
+    void NullCheckBoxCellKey(Word Key, TShiftState Shift);
+    // An untouched new record: the dataset inserting, not modified, no editor text waiting.
+    bool UntouchedInsert();
+    bool ModifyAllowed();
     // ---- painting (DBGridKxPaint*.cpp)
     void RefineBorderByArea(int ACol, int ARow, const TCellAreaTypeKx& Area, int AreaRow, bool Vertical,
                             TGridCellBorderTypeKx Side, bool& Draw, TColor& Color);
@@ -1027,6 +1076,14 @@ private:
     String FCompleteKeyPress;
     // ---- column widths
     int FWritingColWidths = 0; // the take-back corrects the grid's widths; no new sizing
+    // ---- keyboard
+    bool FSortMarking = false;
+    // The sort markers the sorting was last applied with (column, marker), in sort order; the
+    // columns are compared by identity only, never reached through.
+    std::vector<std::pair<const TColumnKx*, TSortMarkerKx>> FAppliedSortMarkers;
+    bool FInplaceSearching = false;
+    String FInplaceSearchText;
+    int FInplaceSearchTimeOut = -1;
 };
 
 // The grid with its properties published; forms place this one.

@@ -9,6 +9,7 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/db/DataLink.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
 #include "tests/memtable/MemTableKxTestSupport.h"

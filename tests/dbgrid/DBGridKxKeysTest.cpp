@@ -1,0 +1,379 @@
+// DBGridKxKeysTest.cpp: the data grid's keys, injected as key messages into a focused grid over a
+// 30-row table: the application's editor option set key by key, the kept behaviours at the table's
+// edges, Ctrl+F between the in-place search and the find dialog, check-box cells, appending by Tab,
+// the Ctrl release after a sort marking, and keys that find nothing to act on.
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/DBGridKxSelection.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/db/DataSet.h"
+#include "tests/dbgrid/DBGridKxTestSupport.h"
+
+#include <string>
+
+namespace kx::test {
+namespace {
+
+// Records the calls the keys make into the later features.
+class TKeysCenterDouble : public TDBGridKxCenter {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref =
+            MakeClassRef<TKeysCenterDouble>(u"TKeysCenterDouble", &TDBGridKxCenter::StaticClass());
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void CopyGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll) override { Calls += "copy;"; }
+    void CutGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll) override { Calls += "cut;"; }
+    void PasteClipboardToGrid(TCustomDBGridKx* Grid, bool ForceAll) override { Calls += "paste;"; }
+    void DeleteGridSelection(TCustomDBGridKx* Grid, bool ForceAll) override { Calls += "delete;"; }
+    void ShowFindDialog(TCustomDBGridKx* Grid, const String& Text, bool Modal) override {
+        Calls += Modal ? "find-modal;" : "find;";
+    }
+    void DefaultApplySorting(TCustomDBGridKx* Grid) override { Calls += "sort;"; }
+
+    std::string Calls;
+};
+
+// The table gets a Flag (Boolean) field and 30 rows (Id 1..30); the grid shows Id, Name, Code and
+// Flag with the application's editor option set, has the focus and the recording center.
+class KeysFixture : public DBGridFixture {
+protected:
+    void SetUp() override {
+        DBGridFixture::SetUp();
+        AddBoolean(Table, u"Flag");
+        Table->Open();
+        for (int I = 1; I <= 30; ++I) {
+            Table->Append();
+            Table->FieldByName(u"Id")->SetAsInteger(I);
+            Table->FieldByName(u"Name")->SetAsString(u"N" + IntToStr(I));
+            Table->FieldByName(u"Code")->SetAsInteger(10 * I);
+            Table->Post();
+        }
+        Table->First();
+        Center = New<TKeysCenterDouble>();
+        Grid->SetCenter(Center);
+        UseEditorOptionSet();
+        Bind();
+        Grid->SetFocus();
+        Application()->ProcessMessages();
+    }
+    void TearDown() override {
+        DBGridFixture::TearDown();
+        Center->Free();
+    }
+    void UseEditorOptionSet() {
+        Grid->SetOptions({dgEditing, dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgAlwaysShowSelection,
+                          dgConfirmDelete, dgCancelOnExit});
+        Grid->SetOptionsKx({dghClearSelection, dghDialogFind});
+        Grid->SetEditActions({geaCopyKx});
+        Grid->SetAllowedOperations({alopUpdateKx});
+    }
+    void Stroke(Word Key, bool Shift = false, bool Ctrl = false) {
+        HeadlessBackend().KeyStroke(Key, Shift, Ctrl);
+        Application()->ProcessMessages();
+    }
+    int Id() { return Table->FieldByName(u"Id")->AsInteger(); }
+    void GoTo(int AId, int Column) {
+        Table->Locate(u"Id", AId, {});
+        Grid->SetSelectedIndex(Column);
+    }
+
+    TKeysCenterDouble* Center = nullptr;
+};
+
+struct KeyCase {
+    const char* What;
+    int FromId, FromCol;
+    Word Key;
+    bool Shift, Ctrl;
+    int Id, Col;
+    bool Editor;
+    TDataSetState State;
+    const char* Calls;
+};
+
+// The application's option set: no indicator, no multi-select, no sort marking, copy only, update
+// only. Column 3 is the last one (Flag).
+constexpr KeyCase EditorSetCases[] = {
+    {"Down", 5, 1, VK_DOWN, false, false, 6, 1, false, dsBrowse, ""},
+    {"Up", 5, 1, VK_UP, false, false, 4, 1, false, dsBrowse, ""},
+    {"Right", 5, 1, VK_RIGHT, false, false, 5, 2, false, dsBrowse, ""},
+    {"Left", 5, 1, VK_LEFT, false, false, 5, 0, false, dsBrowse, ""},
+    {"Tab", 5, 1, VK_TAB, false, false, 5, 2, false, dsBrowse, ""},
+    {"Tab wraps to the next record", 5, 3, VK_TAB, false, false, 6, 0, false, dsBrowse, ""},
+    {"Shift+Tab", 5, 1, VK_TAB, true, false, 5, 0, false, dsBrowse, ""},
+    {"Shift+Tab from the first column goes up and stays", 5, 0, VK_TAB, true, false, 4, 0, false, dsBrowse, ""},
+    {"Home", 5, 2, VK_HOME, false, false, 5, 0, false, dsBrowse, ""},
+    {"End", 5, 1, VK_END, false, false, 5, 3, false, dsBrowse, ""},
+    {"Ctrl+Home", 5, 2, VK_HOME, false, true, 1, 2, false, dsBrowse, ""},
+    {"Ctrl+End", 5, 2, VK_END, false, true, 30, 2, false, dsBrowse, ""},
+    {"Down on the last record appends nothing", 30, 1, VK_DOWN, false, false, 30, 1, false, dsBrowse, ""},
+    {"Up on the first record", 1, 1, VK_UP, false, false, 1, 1, false, dsBrowse, ""},
+    {"F2 opens the editor", 5, 1, VK_F2, false, false, 5, 1, true, dsBrowse, ""},
+    {"Enter alone has no key-down action", 5, 1, VK_RETURN, false, false, 5, 1, true, dsBrowse, ""},
+    {"Esc", 5, 1, VK_ESCAPE, false, false, 5, 1, false, dsBrowse, ""},
+    {"Insert is refused", 5, 1, VK_INSERT, false, false, 5, 1, false, dsBrowse, ""},
+    {"Ctrl+Delete is refused", 5, 1, VK_DELETE, false, true, 5, 1, false, dsBrowse, ""},
+    {"Ctrl+C copies", 5, 1, u'C', false, true, 5, 1, false, dsBrowse, "copy;"},
+    {"Ctrl+Insert copies", 5, 1, VK_INSERT, false, true, 5, 1, false, dsBrowse, "copy;"},
+    {"Ctrl+X cuts nothing", 5, 1, u'X', false, true, 5, 1, false, dsBrowse, ""},
+    {"Ctrl+V pastes nothing", 5, 1, u'V', false, true, 5, 1, false, dsBrowse, ""},
+    {"Shift+Insert pastes nothing", 5, 1, VK_INSERT, true, false, 5, 1, false, dsBrowse, ""},
+    {"Shift+Delete cuts nothing", 5, 1, VK_DELETE, true, false, 5, 1, false, dsBrowse, ""},
+    {"Ctrl+F opens the find dialog", 5, 1, u'F', false, true, 5, 1, false, dsBrowse, "find-modal;"},
+};
+
+TEST_F(KeysFixture, EditorOptionSetKeysMoveRecordColumnAndEditor) {
+    for (const KeyCase& Case : EditorSetCases) {
+        SCOPED_TRACE(Case.What);
+        Grid->SetEditorMode(false);
+        GoTo(Case.FromId, Case.FromCol);
+        Center->Calls.clear();
+        Stroke(Case.Key, Case.Shift, Case.Ctrl);
+        EXPECT_EQ(Id(), Case.Id);
+        EXPECT_EQ(Grid->SelectedIndex(), Case.Col);
+        EXPECT_EQ(Grid->EditorMode(), Case.Editor);
+        EXPECT_EQ(Table->State(), Case.State);
+        EXPECT_EQ(Center->Calls, Case.Calls);
+        EXPECT_EQ(Table->RecordCount(), 30);
+        if (Table->State() != dsBrowse) {
+            Table->Cancel();
+        }
+    }
+}
+
+TEST_F(KeysFixture, PageKeysMoveByTheFullyVisibleRows) {
+    const int Page = Grid->FullVisibleRolRowCount();
+    ASSERT_GT(Page, 1);
+    ASSERT_LT(Page, 15);
+    GoTo(1, 1);
+    Stroke(VK_NEXT);
+    EXPECT_EQ(Id(), 1 + Page);
+    Stroke(VK_NEXT);
+    EXPECT_EQ(Id(), 1 + 2 * Page);
+    Stroke(VK_PRIOR);
+    EXPECT_EQ(Id(), 1 + Page);
+    EXPECT_EQ(Grid->SelectedIndex(), 1);
+}
+
+// The kept behaviours at the table's edges: an untouched new record stays on Down at the end and
+// goes on Up; Tab on the last cell appends only when appending is allowed.
+TEST_F(KeysFixture, UntouchedInsertedRecordIsKeptByDownAtTheEndAndCancelledByUp) {
+    Grid->SetAllowedOperations({alopUpdateKx, alopAppendKx});
+    Table->Append();
+    Application()->ProcessMessages();
+    ASSERT_EQ(Table->State(), dsInsert);
+    Stroke(VK_DOWN);
+    EXPECT_EQ(Table->State(), dsInsert) << "Down keeps it";
+    Stroke(VK_UP);
+    EXPECT_EQ(Table->State(), dsBrowse) << "Up cancels it";
+    EXPECT_EQ(Table->RecordCount(), 30);
+    EXPECT_EQ(Id(), 30);
+}
+
+TEST_F(KeysFixture, TabOnTheLastCellAppendsOnlyWithAppendAllowed) {
+    struct {
+        const char* What;
+        TDBGridKxAllowedOperations Allowed;
+        TDataSetState State;
+        int Col;
+    } const Cases[] = {
+        {"update only: back to the first column of the same record", {alopUpdateKx}, dsBrowse, 0},
+        {"insert but no append", {alopUpdateKx, alopInsertKx}, dsBrowse, 0},
+        {"append", {alopUpdateKx, alopAppendKx}, dsInsert, 0},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Grid->SetAllowedOperations(Case.Allowed);
+        GoTo(30, 3);
+        Stroke(VK_TAB);
+        EXPECT_EQ(Table->State(), Case.State);
+        EXPECT_EQ(Grid->SelectedIndex(), Case.Col);
+        EXPECT_EQ(Table->RecordCount(), 30);
+        Table->Cancel();
+    }
+}
+
+TEST_F(KeysFixture, InsertKeyInsertsOrAppendsByTheAllowedOperations) {
+    struct {
+        const char* What;
+        TDBGridKxAllowedOperations Allowed;
+        bool ReadOnly;
+        TDataSetState State;
+        int Id; // of the record after the new one's cancel
+    } const Cases[] = {
+        {"update only", {alopUpdateKx}, false, dsBrowse, 5},
+        {"insert", {alopInsertKx, alopAppendKx}, false, dsInsert, 5},
+        {"append", {alopAppendKx}, false, dsInsert, 5},
+        {"read-only grid", {alopInsertKx}, true, dsBrowse, 5},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Grid->SetAllowedOperations(Case.Allowed);
+        Grid->SetReadOnly(Case.ReadOnly);
+        GoTo(5, 1);
+        Stroke(VK_INSERT);
+        EXPECT_EQ(Table->State(), Case.State);
+        Table->Cancel();
+        Grid->SetReadOnly(false);
+    }
+}
+
+// Ctrl+F: with the in-place search allowed, the first press starts it and a second one during the
+// search opens the find dialog; without it (the editor's set), the find dialog alone.
+TEST_F(KeysFixture, CtrlFStartsTheInplaceSearchFirstThenOpensTheFindDialog) {
+    Grid->SetOptionsKx({dghClearSelection, dghDialogFind, dghIncSearch});
+    Stroke(u'F', false, true);
+    EXPECT_TRUE(Grid->InplaceSearching());
+    EXPECT_EQ(Grid->InplaceSearchTimeOut(), -1) << "a search without time-out";
+    EXPECT_EQ(Center->Calls, "");
+    Stroke(u'F', false, true);
+    EXPECT_FALSE(Grid->InplaceSearching());
+    EXPECT_EQ(Center->Calls, "find-modal;");
+
+    Center->Calls.clear();
+    Grid->SetOptionsKx({dghClearSelection, dghIncSearch});
+    Stroke(u'F', false, true);
+    Stroke(u'F', false, true);
+    EXPECT_TRUE(Grid->InplaceSearching()) << "no find dialog to open: the search goes on";
+    EXPECT_EQ(Center->Calls, "");
+}
+
+TEST_F(KeysFixture, KeysSteerARunningInplaceSearch) {
+    Grid->SetOptionsKx({dghClearSelection, dghIncSearch});
+    Grid->StartInplaceSearch(u"ab\U0001F600", 1500, TLocateTextDirectionKx::ltdAllKx);
+    Stroke(VK_BACK);
+    EXPECT_EQ(Grid->InplaceSearchText(), u"ab") << "the surrogate pair goes whole";
+    Stroke(VK_BACK);
+    EXPECT_EQ(Grid->InplaceSearchText(), u"a");
+    for (Word Key : {VK_RETURN, VK_ESCAPE, VK_F2}) {
+        Grid->StartInplaceSearch(u"x", 1500, TLocateTextDirectionKx::ltdAllKx);
+        Stroke(Key);
+        EXPECT_FALSE(Grid->InplaceSearching()) << Key;
+    }
+}
+
+// Delete on a check-box cell sets Null only when the field may be empty.
+TEST_F(KeysFixture, DeleteOnACheckBoxCellSetsNullOnlyForAFieldNotRequired) {
+    TColumnKx* FlagColumn = Grid->Columns()->GetColumn(3);
+    ASSERT_EQ(FlagColumn->GetBarType(), ctCheckboxes);
+    for (bool Required : {false, true}) {
+        SCOPED_TRACE(Required ? "required" : "not required");
+        Table->FieldByName(u"Flag")->SetRequired(Required);
+        GoTo(5, 3);
+        Table->Edit();
+        Table->FieldByName(u"Flag")->SetAsBoolean(true);
+        Table->Post();
+        Stroke(VK_DELETE);
+        EXPECT_EQ(Table->FieldByName(u"Flag")->IsNull(), !Required);
+        Grid->SetEditorMode(false);
+        if (Table->State() != dsBrowse) {
+            Table->Post();
+        }
+    }
+    Table->FieldByName(u"Flag")->SetRequired(false);
+    Grid->SetOptions(Grid->Options() | TDBGridOptions{dgRowSelect});
+    GoTo(6, 3);
+    Table->Edit();
+    Table->FieldByName(u"Flag")->SetAsBoolean(true);
+    Table->Post();
+    Stroke(VK_DELETE);
+    EXPECT_FALSE(Table->FieldByName(u"Flag")->IsNull()) << "not under row selection";
+}
+
+TEST_F(KeysFixture, CtrlDeleteDeletesTheRecordWhenAllowed) {
+    Grid->SetOptions(Grid->Options() - TDBGridOptions{dgConfirmDelete});
+    Grid->SetAllowedOperations({alopUpdateKx, alopDeleteKx});
+    GoTo(5, 1);
+    Stroke(VK_DELETE, false, true);
+    EXPECT_EQ(Table->RecordCount(), 29);
+    EXPECT_FALSE(Table->Locate(u"Id", 5, {}));
+}
+
+// A Ctrl title click applies the marked sorting at once; the Ctrl release used to apply it again,
+// sorting the table twice for one gesture. The release now applies only markers changed since.
+TEST_F(KeysFixture, CtrlReleaseSortsOnlyWhenTheMarkersChangedSinceTheLastSorting) {
+    Grid->SetOptionsKx({dghClearSelection, dghAutoSortMarking, dghMultiSortMarking});
+    Grid->Columns()->GetColumn(1)->Title()->SetSortMarker(TSortMarkerKx::smUpKx);
+    Grid->SortMarkingChanged();
+    ASSERT_EQ(Center->Calls, "sort;");
+    Grid->SetSortMarking(true);
+    Word Key = VK_CONTROL;
+    Grid->KeyUp(Key, {});
+    EXPECT_FALSE(Grid->SortMarking());
+    EXPECT_EQ(Center->Calls, "sort;") << "applied once per gesture";
+
+    Grid->SetSortMarking(true);
+    Grid->Columns()->GetColumn(2)->Title()->SetSortMarker(TSortMarkerKx::smDownKx);
+    Grid->KeyUp(Key, {});
+    EXPECT_EQ(Center->Calls, "sort;sort;") << "a marker added after the sorting is applied at the release";
+
+    Grid->SetSortMarking(true);
+    Grid->Columns()->GetColumn(2)->Title()->SetSortMarker(TSortMarkerKx::smUpKx);
+    Key = VK_SHIFT;
+    Grid->KeyUp(Key, {});
+    EXPECT_TRUE(Grid->SortMarking()) << "only the Ctrl release ends the marking";
+    EXPECT_EQ(Center->Calls, "sort;sort;");
+}
+
+// Keys with nothing to act on change and raise nothing.
+TEST_F(KeysFixture, KeysWithoutDataOrColumnsChangeNothing) {
+    const Word Keys[] = {VK_DOWN, VK_UP,     VK_NEXT,   VK_PRIOR,  VK_HOME, VK_END, VK_LEFT, VK_RIGHT,
+                         VK_TAB,  VK_ESCAPE, VK_INSERT, VK_DELETE, VK_F2,   u'C',   u'A',    u'F'};
+    auto AllKeys = [&] {
+        for (Word Key : Keys) {
+            for (bool Ctrl : {false, true}) {
+                EXPECT_NO_THROW(Stroke(Key, false, Ctrl)) << Key;
+            }
+        }
+    };
+    {
+        SCOPED_TRACE("zero-width columns");
+        for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+            Grid->Columns()->GetColumn(I)->SetWidth(0);
+        }
+        GoTo(5, 1);
+        AllKeys();
+        EXPECT_EQ(Table->RecordCount(), 30);
+        EXPECT_EQ(Table->State(), dsBrowse);
+    }
+    {
+        SCOPED_TRACE("no columns");
+        Grid->Columns()->Clear();
+        AllKeys();
+        EXPECT_EQ(Table->RecordCount(), 30);
+        EXPECT_EQ(Table->State(), dsBrowse);
+    }
+    {
+        SCOPED_TRACE("closed dataset");
+        Center->Calls.clear();
+        Table->Close();
+        AllKeys();
+        EXPECT_FALSE(Table->Active());
+        EXPECT_EQ(Center->Calls, "");
+    }
+    {
+        SCOPED_TRACE("no data source");
+        Grid->SetDataSourceProp(nullptr);
+        AllKeys();
+        EXPECT_EQ(Center->Calls, "");
+    }
+}
+
+// A handler that raises in OnColExit leaves the column and the record where they were.
+TEST_F(KeysFixture, RaisingColExitHandlerLeavesTheCellAsItWas) {
+    GoTo(5, 1);
+    Grid->OnColExit = [](TObject*) { throw Exception(u"no leaving"); };
+    Word Key = VK_RIGHT;
+    EXPECT_THROW(Grid->KeyDown(Key, {}), Exception);
+    EXPECT_EQ(Grid->SelectedIndex(), 1);
+    EXPECT_EQ(Id(), 5);
+    Grid->OnColExit = nullptr;
+    Stroke(VK_RIGHT);
+    EXPECT_EQ(Grid->SelectedIndex(), 2);
+}
+
+} // namespace
+} // namespace kx::test
