@@ -671,8 +671,7 @@ public:
     // The search panel's find box takes the focus (the search panel's feature).
     virtual void SetSearchEditorMode(bool Value) {}
     virtual bool IsFindDialogShowAsModal() { return true; }
-    // The center's find dialog; without a center GridFindDialogProc with the grid, Text, no column
-    // and Modal, nothing without one.
+    // The center's find dialog; without a center GridFindDialogProc, else nothing.
     virtual void ShowFindDialog(const String& Text, bool Modal);
 
 protected:

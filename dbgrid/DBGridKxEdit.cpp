@@ -49,7 +49,7 @@ TCustomDBGridKx* TDBGridInplaceEdit::DBGrid() const {
 
 void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     TCustomDBGridKx* G = DBGrid();
-    if (G == nullptr) {
+    if (G == nullptr || !G->DataLink()->Active()) {
         TDBAxisGridInplaceEdit::KeyDown(Key, Shift);
         return;
     }
@@ -165,6 +165,13 @@ void TCustomDBGridKx::RefreshBarsAfterEdit() {
 void TCustomDBGridKx::EditHolderKeyPressHook(TWinControl* Editor, Char& Key) {
     TCustomDBAxisGridKx::EditHolderKeyPressHook(Editor, Key);
     // FIXME: a Tab typed into the filter row's editor becomes #0, once the filter row is built.
+}
+
+void TDBGridKxCenter::ShowFindDialog(TCustomDBGridKx* Grid, const String& Text, bool Modal) {
+    // FIXME: a dataset-features object for the dataset's class decides first, once those are built.
+    if (GridFindDialogProc) {
+        GridFindDialogProc(Grid, Text, String(), TColumnFieldsArrKx(), Modal);
+    }
 }
 
 } // namespace kx

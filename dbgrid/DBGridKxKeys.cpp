@@ -524,17 +524,8 @@ void TCustomDBGridKx::StopInplaceSearch() {
 void TCustomDBGridKx::ShowFindDialog(const String& Text, bool Modal) {
     if (FCenter != nullptr) {
         FCenter->ShowFindDialog(this, Text, Modal);
-        return;
-    }
-    if (GridFindDialogProc) {
+    } else if (GridFindDialogProc) {
         GridFindDialogProc(this, Text, String(), TColumnFieldsArrKx(), Modal);
-    }
-}
-
-// The data-set features' find dialog comes with the searching feature.
-void TDBGridKxCenter::ShowFindDialog(TCustomDBGridKx* Grid, const String& Text, bool Modal) {
-    if (GridFindDialogProc) {
-        GridFindDialogProc(Grid, Text, String(), TColumnFieldsArrKx(), Modal);
     }
 }
 

@@ -787,7 +787,7 @@ public:
     virtual void CutGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll) {}
     virtual void PasteClipboardToGrid(TCustomDBGridKx* Grid, bool ForceAll) {}
     virtual void DeleteGridSelection(TCustomDBGridKx* Grid, bool ForceAll) {}
-    // GridFindDialogProc when set.
+    // GridFindDialogProc with the grid, Text, no column and Modal (DBGridKxEdit.cpp).
     virtual void ShowFindDialog(TCustomDBGridKx* Grid, const String& Text, bool Modal);
 
     TDBGridKxCenterGridEvent OnApplyFilter;

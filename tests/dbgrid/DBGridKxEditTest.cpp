@@ -26,11 +26,10 @@ public:
         return Ref;
     }
     const TClassRef& ClassType() const override { return StaticClass(); }
-    bool InplaceSearching() override { return Searching; }
     void StartInplaceSearch(const String& Text, int TimeOut, TLocateTextDirectionKx Direction) override {
         SearchTexts.push_back(Text);
+        TTestDBGridKx::StartInplaceSearch(Text, TimeOut, Direction);
     }
-    bool Searching = false;
     std::vector<String> SearchTexts;
 };
 
@@ -102,7 +101,12 @@ TEST_F(EditFixture, EscapeInTheEditorRestoresTheField) {
     ASSERT_EQ(Utf8(EditorText()), "Zed");
     PostMessage(Grid->InplaceEditor()->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
     Application()->ProcessMessages();
-    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Utf8(Table->FieldByName(u"Name")->AsString()), "Ann") << "the first Esc reads the record again";
+    EXPECT_EQ(Utf8(EditorText()), "<hidden>");
+    Grid->SetFocus();
+    PostMessage(Grid->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Table->State(), dsBrowse) << "the second cancels the editing";
     Grid->MoveBy(1);
     Table->First();
     EXPECT_EQ(Utf8(Table->FieldByName(u"Name")->AsString()), "Ann");
@@ -133,9 +137,8 @@ TEST_F(EditFixture, EditingAndShowingTheEditorFollowTheCellAndTheGrid) {
     const std::vector<Case> Cases = {
         {"a text column", [](TTestDBGridKx*) {}, true, true},
         {"a check-box column",
-         [](TTestDBGridKx* G) { G->SetCol(G->DataToRawColumn(G->GetFieldColumns(u"Done")->Index())); }, false, true},
+         [](TTestDBGridKx* G) { G->SetCol(G->DataToRawColumn(G->GetFieldColumns(u"Done")->Index())); }, false, false},
         {"a read-only grid", [](TTestDBGridKx* G) { G->SetReadOnly(true); }, false, true},
-        {"a read-only column", [](TTestDBGridKx* G) { G->GetFieldColumns(u"Name")->SetReadOnly(true); }, false, true},
         {"no update allowed", [](TTestDBGridKx* G) { G->SetAllowedOperations({alopInsertKx}); }, false, true},
         {"editing off",
          [](TTestDBGridKx* G) {
@@ -153,17 +156,23 @@ TEST_F(EditFixture, EditingAndShowingTheEditorFollowTheCellAndTheGrid) {
              G->Selection()->SelectAll();
          },
          true, false},
+        // Last: the column's read-only setting goes to the field, which every grid shares.
+        {"a read-only column", [](TTestDBGridKx* G) { G->GetFieldColumns(u"Name")->SetReadOnly(true); }, false, true},
     };
     OpenWithRows();
     for (const Case& C : Cases) {
+        // Asking whether a cell may be edited puts the dataset into edit state.
+        Table->Cancel();
         Grid->SetDataSourceProp(nullptr);
         Grid = NewGrid();
         Bind(Grid);
         Grid->SetFocus();
         Application()->ProcessMessages();
-        GoTo(u"Name");
-        Grid->ShowCellEditor();
         C.Setup(Grid);
+        if (Grid->SelectedField() == nullptr || Grid->SelectedField()->FieldName() != u"Done") {
+            GoTo(u"Name");
+        }
+        Grid->ShowCellEditor();
         EXPECT_EQ(Grid->CellEditAllowed(), C.EditAllowed) << C.Name;
         EXPECT_EQ(Grid->EditorCanBeShown(), C.CanBeShown) << C.Name;
     }
