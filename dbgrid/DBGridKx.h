@@ -668,6 +668,8 @@ public:
     virtual bool InplaceSearching() { return FInplaceSearching; }
     const String& InplaceSearchText() const { return FInplaceSearchText; }
     int InplaceSearchTimeOut() const { return FInplaceSearchTimeOut; }
+    // The filter row's editor opens in data column DataCol (the filter row's feature).
+    virtual void StartFilterEdit(int DataCol) {}
     // The search panel's find box takes the focus (the search panel's feature).
     virtual void SetSearchEditorMode(bool Value) {}
     virtual bool IsFindDialogShowAsModal() { return true; }
@@ -979,6 +981,7 @@ private:
     // Leaves the sort marker on the first sort-marked column only, clearing from the last.
     void KeepFirstSortMarker();
     // ---- keyboard (DBGridKxKeys*.cpp)
+    bool FilterRowEntryKey(Word Key, TShiftState Shift);
     bool KeyShortCutDown(Word Key, TShiftState Shift);
     void CtrlKeyDown(Word Key, TShiftState Shift);
     void PlainKeyDown(Word Key, TShiftState Shift);

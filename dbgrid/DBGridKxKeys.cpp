@@ -4,8 +4,8 @@
 // shortcuts in their fixed order (each may act; the key still reaches the tables), the Ctrl or the
 // plain table, then Delete on a check-box cell. The clipboard and find-dialog work is the center's;
 // the in-place search only keeps its state here.
-// Left out until their features come: the filter row's entry by Up, group rows, the cell-to-cell
-// row panel's moves and the focus into a row detail panel.
+// Left out until their features come: group rows, the cell-to-cell row panel's moves, the focus
+// into a row detail panel and the title filter's drop-down shortcut.
 #include "dbgrid/DBGridKx.h"
 
 #include "dbgrid/DBGridColumnsKx.h"
@@ -18,6 +18,8 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Menus.h"
+
+#include <algorithm>
 
 namespace kx {
 
@@ -43,6 +45,10 @@ void TCustomDBGridKx::KeyDown(Word& Key, TShiftState Shift) {
     if (Key == 0) {
         return;
     }
+    if (FilterRowEntryKey(Key, Shift)) {
+        Key = 0;
+        return;
+    }
     if (UseRightToLeftAlignment()) {
         if (Key == VK_LEFT) {
             Key = VK_RIGHT;
@@ -60,6 +66,30 @@ void TCustomDBGridKx::KeyDown(Word& Key, TShiftState Shift) {
         PlainKeyDown(Key, Shift);
     }
     NullCheckBoxCellKey(Key, Shift);
+}
+
+// Up on the first record, or Ctrl+Up anywhere, enters a filter row shown under the titles: in the
+// current column, or under row selection in the first visible column from the leftmost scrolled
+// into view.
+bool TCustomDBGridKx::FilterRowEntryKey(Word Key, TShiftState Shift) {
+    if (Key != VK_UP || FilterRowCount() == 0 || !DataLink()->Active()) {
+        return false;
+    }
+    if (!DataLink()->DataSet()->Bof() && !Shift.Contains(ssCtrl)) {
+        return false;
+    }
+    if (!FOptions.Contains(dgRowSelect)) {
+        StartFilterEdit(SelectedIndex());
+        return true;
+    }
+    TDBGridColumnsKx* Cols = Columns();
+    for (int I = std::max(RawToDataColumn(GetLeftRolCol()), 0); I < Cols->Count() - FContraColCount; ++I) {
+        if (Cols->GetColumn(I)->Visible()) {
+            StartFilterEdit(I);
+            return true;
+        }
+    }
+    return true;
 }
 
 // The shortcuts in their order; the first that matches acts. Answers whether one did.

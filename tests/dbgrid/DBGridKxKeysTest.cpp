@@ -11,6 +11,7 @@
 #include "platform/rtl/ScopeExit.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,18 @@ public:
     void DefaultApplySorting(TCustomDBGridKx* Grid) override { Calls += "sort;"; }
 
     std::string Calls;
+};
+
+// Records where the filter row's editor would open.
+class TFilterEntryGrid : public TTestDBGridKx {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref = MakeClassRef<TFilterEntryGrid>(u"TFilterEntryGrid", &TTestDBGridKx::StaticClass());
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+    void StartFilterEdit(int DataCol) override { OnStartFilterEdit(DataCol); }
+    std::function<void(int)> OnStartFilterEdit;
 };
 
 // The table gets a Flag (Boolean) field and 30 rows (Id 1..30); the grid shows Id, Name, Code and
@@ -409,6 +422,46 @@ TEST_F(KeysFixture, PageDownFetchesAheadByTheKeptFormula) {
     }
     EXPECT_GT(Asked, 0) << "the walk reached the end of the table";
     EXPECT_EQ(Counting->FieldByName(u"Id")->AsInteger(), 40);
+}
+
+// Up on the first record, or Ctrl+Up from any record, enters a filter row shown under the titles.
+TEST_F(KeysFixture, UpEntersTheFilterRowFromTheFirstRecordAndCtrlUpFromAny) {
+    int EnteredAt = -2;
+    struct {
+        const char* What;
+        TSTFilterLocationKx Location;
+        int FromId;
+        bool Ctrl;
+        int Entered; // data column, or -2 for not entered
+        int Id;
+    } const Cases[] = {
+        {"Up on the first record", stflUnderTitleFilterKx, 1, false, 2, 1},
+        {"Up elsewhere moves", stflUnderTitleFilterKx, 5, false, -2, 4},
+        {"Ctrl+Up elsewhere", stflUnderTitleFilterKx, 5, true, 2, 5},
+        {"filter in the titles", stflInTitleFilterKx, 1, false, -2, 1},
+    };
+    auto* Filtering = New<TFilterEntryGrid>(nullptr);
+    TScopeExit FreeGrid([Filtering] { Filtering->Free(); });
+    Filtering->OnStartFilterEdit = [&EnteredAt](int DataCol) { EnteredAt = DataCol; };
+    Filtering->SetParent(Form);
+    Filtering->SetBounds(0, 0, 300, 200);
+    Filtering->SetDataSourceProp(Source);
+    Filtering->STFilter()->SetVisible(true);
+    Filtering->SetFocus();
+    Application()->ProcessMessages();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Filtering->STFilter()->SetLocation(Case.Location);
+        Table->First(); // at the start of the data (Bof)
+        if (Case.FromId != 1) {
+            Table->Locate(u"Id", Case.FromId, {});
+        }
+        Filtering->SetSelectedIndex(2);
+        EnteredAt = -2;
+        Stroke(VK_UP, false, Case.Ctrl);
+        EXPECT_EQ(EnteredAt, Case.Entered);
+        EXPECT_EQ(Id(), Case.Id);
+    }
 }
 
 // Keys with nothing to act on change and raise nothing.
