@@ -447,7 +447,9 @@ void TCustomDBGridKx::CancelKey() {
         HideCellEditor();
     }
     const TGridStateKx State = GridState();
-    if (State == gsRowSizingKx || State == gsColSizingKx || State == gsColMovingKx) {
+    const TDBGridKxState Own = DBGridKxState();
+    if (State == gsRowSizingKx || State == gsColSizingKx || State == gsColMovingKx || Own == dgsColSizing ||
+        Own == dgsRowMoving || Own == dgsGroupPanelTitleMoving) {
         Perform(WM_CANCELMODE, 0, 0);
     }
 }

@@ -464,6 +464,41 @@ TEST_F(KeysFixture, UpEntersTheFilterRowFromTheFirstRecordAndCtrlUpFromAny) {
     }
 }
 
+// Esc in the middle of a column sizing by the mouse ends the gesture, by the dotted line or traced
+// live: normal state, no capture, and the release sizes nothing.
+TEST_F(KeysFixture, EscapeEndsAColumnSizingGesture) {
+    TVirtualClockScope Clock;
+    for (bool Traced : {false, true}) {
+        SCOPED_TRACE(Traced ? "traced" : "by the line");
+        Clock.Advance(2000); // no double click with the last gesture
+        TDBGridKxOptions Kx{dghClearSelection, dghDialogFind, dghColumnResize, dghColumnMove};
+        if (Traced) {
+            Kx.Include(dghTraceColSizing);
+        }
+        Grid->SetOptionsKx(Kx);
+        Application()->ProcessMessages();
+        const TRect R = Grid->CellRect(0, 0);
+        const TPoint At = Grid->ClientToScreen(TPoint{R.Right - 1, (R.Top + R.Bottom) / 2});
+        const int Width = Grid->Columns()->GetColumn(0)->Width();
+        HeadlessBackend().MouseMove(At);
+        HeadlessBackend().MouseDown(At);
+        Application()->ProcessMessages();
+        HeadlessBackend().MouseMove(TPoint{At.X + 20, At.Y});
+        Application()->ProcessMessages();
+        ASSERT_TRUE(Grid->GridState() == gsColSizingKx || Grid->DBGridKxState() == dgsColSizing);
+        Stroke(VK_ESCAPE);
+        EXPECT_EQ(Grid->GridState(), gsNormalKx);
+        EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+        EXPECT_EQ(GetCapture(), HWND(0));
+        HeadlessBackend().MouseUp(TPoint{At.X + 20, At.Y});
+        Application()->ProcessMessages();
+        if (!Traced) {
+            EXPECT_EQ(Grid->Columns()->GetColumn(0)->Width(), Width) << "the release after Esc sizes nothing";
+        }
+        Grid->Columns()->GetColumn(0)->SetWidth(Width);
+    }
+}
+
 // Keys with nothing to act on change and raise nothing.
 TEST_F(KeysFixture, KeysWithoutDataOrColumnsChangeNothing) {
     const Word Keys[] = {VK_DOWN, VK_UP,     VK_NEXT,   VK_PRIOR,  VK_HOME, VK_END, VK_LEFT, VK_RIGHT,
