@@ -38,6 +38,17 @@ void MoveCurrentRowKeepingColumn(TCustomDBGridKx& Grid, int ARow, bool ShowCell)
     Grid.SetCurrentCell(OldCol, ARow, false, false);
 }
 
+// Whether a visible column hides values equal to the row above's: its top row then shows what
+// the rows above it no longer hide.
+bool RowsAnyColumnHidesDuplicates(TDBGridColumnsKx* Cols) {
+    for (int I = 0; I < Cols->Count(); ++I) {
+        if (Cols->GetColumn(I)->Visible() && Cols->GetColumn(I)->HideDuplicates()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 TSelectionAutoScrollStepKx CalcSelectionAutoScrollStep(const TRect& DataArea, const TPoint& MousePos, bool ColSelecting,
@@ -516,10 +527,11 @@ void TCustomDBGridKx::HandleDataSetChanged() {
     // the grouping view keeps a position.
     LayoutChangedNotify();
     UpdateScrollBars();
-    // The current cell follows the active record.
-    if (UsesMemTable()) {
+    // The current cell follows the active record; under a lock the relayout at its end does.
+    const bool Locked = UpdateLock() > 0 || LayoutLock() > 0;
+    if (!Locked && UsesMemTable()) {
         SyncWithActiveRecord(0);
-    } else if (DataLink()->Active() && DataLink()->ActiveRecord() < DataRowCount()) {
+    } else if (!Locked && DataLink()->Active() && DataLink()->ActiveRecord() < DataRowCount()) {
         const int NewRow = TopDataOffset() + DataLink()->ActiveRecord();
         if (NewRow != Row()) {
             MoveCurrentRowKeepingColumn(*this, NewRow, false);
@@ -593,13 +605,8 @@ void TCustomDBGridKx::ScrollDataRows(int Distance) {
     ScrollWindowEx(Handle(), 0, -Distance * (DefaultRowHeight() + LineWidth), &R, &R, nullptr, nullptr, SW_INVALIDATE);
     // The indicator marks the current row, which stayed where it was while its record moved.
     InvalidateVisibleRow(Row());
-    TDBGridColumnsKx* Cols = Columns();
-    for (int I = 0; I < Cols->Count(); ++I) {
-        if (Cols->GetColumn(I)->Visible() && Cols->GetColumn(I)->HideDuplicates()) {
-            // The top row now shows a value its new neighbour above no longer hides.
-            InvalidateVisibleRow(TopDataOffset());
-            break;
-        }
+    if (RowsAnyColumnHidesDuplicates(Columns())) {
+        InvalidateVisibleRow(TopDataOffset());
     }
     if (FOptionsKx.Contains(dghHotTrack)) {
         // The hot row's look moved with its record: repaint both places and track the row that
@@ -647,16 +654,9 @@ void TCustomDBGridKx::SyncWithActiveRecord(int Distance) {
         InplaceEditor()->Text() != SelectedField()->Text()) {
         ResetInplaceEditor();
     }
-    // A top row that changed shows the value its new neighbour above no longer hides.
-    if (GetTopRolRow() != OldTopRow) {
-        TDBGridColumnsKx* Cols = Columns();
-        for (int I = 0; I < Cols->Count(); ++I) {
-            if (Cols->GetColumn(I)->Visible() && Cols->GetColumn(I)->HideDuplicates()) {
-                InvalidateVisibleRow(GetTopRolRow());
-                InvalidateVisibleRow(OldTopRow);
-                break;
-            }
-        }
+    if (GetTopRolRow() != OldTopRow && RowsAnyColumnHidesDuplicates(Columns())) {
+        InvalidateVisibleRow(GetTopRolRow());
+        InvalidateVisibleRow(OldTopRow);
     }
     // Footers may show the current record's values.
     InvalidateFooter();

@@ -382,6 +382,28 @@ TEST_F(BufferRowsFixture, AScrollMovesTheHotRowsLookWithItsRecord) {
     EXPECT_EQ(Grid->HotTrackCell().Y, Top + 2);
 }
 
+// A column that hides duplicates: after a scroll the top row shows a value its new neighbour
+// above no longer hides, so it is repainted although its pixels only moved.
+TEST_F(BufferRowsFixture, AScrollRepaintsTheTopRowWhenAColumnHidesDuplicates) {
+    SetWindow(10);
+    const int Shown = Grid->FullVisibleRolRowCount();
+    SetWindow(Shown);
+    const int Top = Grid->TopDataOffset();
+    Grid->MoveBy(Shown - 1);
+    const int Last = Grid->FullColCount() - 1;
+    auto TopRowInvalidated = [&] {
+        return std::any_of(Grid->InvalidatedRects.begin(), Grid->InvalidatedRects.end(), [&](const TGridRect& R) {
+            return R.Top == Top && R.Bottom == Top && R.Left == 0 && R.Right == Last;
+        });
+    };
+    for (const bool Hide : {false, true}) {
+        static_cast<TColumnKx*>(Grid->Columns()->GetColumn(0))->SetHideDuplicates(Hide);
+        Grid->InvalidatedRects.clear();
+        Grid->MoveBy(1);
+        EXPECT_EQ(TopRowInvalidated(), Hide) << (Hide ? "hiding duplicates" : "showing every value");
+    }
+}
+
 TEST_F(BufferRowsFixture, TheCurrentRowFollowsScrollsByOneAndByMoreThanTheWindow) {
     SetWindow(10);
     const int Top = Grid->TopDataOffset();
@@ -750,6 +772,22 @@ TEST_F(RowsFixture, ADatasetChangeRefreshesTheSelectedRows) {
         }
         AppendRow(5, u"Row");
     }
+}
+
+// Under an update lock a dataset change leaves the current cell where it is; the relayout at the
+// lock's end puts it on the current record.
+TEST_F(RowsFixture, UnderAnUpdateLockTheCurrentCellFollowsTheRecordWhenTheLockEnds) {
+    OpenTen();
+    BindWithColumns(Grid);
+    const int Top = Grid->TopDataOffset();
+    Table->MoveBy(2);
+    ASSERT_EQ(Grid->Row(), Top + 2);
+    Grid->BeginUpdateLock();
+    Table->SetSortOrder(u"Id DESC");
+    EXPECT_EQ(Grid->Row(), Top + 2) << "nothing moves inside the lock";
+    Grid->EndUpdateLock();
+    EXPECT_EQ(Grid->Row(), Top + MemTable()->CurrentViewRow());
+    EXPECT_EQ(MemTable()->CurrentViewRow(), 7);
 }
 
 // ---- automatic row heights against a measurement of every row
