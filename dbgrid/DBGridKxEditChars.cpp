@@ -5,6 +5,7 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxEdit.h"
+#include "dbgrid/DBGridKxRows.h"
 #include "dbgrid/DBGridKxSelection.h"
 #include "dbgrid/DBGridKxUnit.h"
 #include "gridbase/InplaceEditKx.h"
@@ -206,6 +207,15 @@ void TCustomDBGridKx::SetValueFromPrevRecord() {
     }
     FSelection->Clear();
     Bar->StoreCellValue(Text, Value, false);
+    // The row's buffered lookup text follows the table's row events, which an edit before its post
+    // does not raise: the new key's text is read afresh.
+    auto* Lookup = dynamic_cast<TDBGridColumnLookupDataKx*>(Bar->LookupParams());
+    if (Lookup != nullptr && Lookup->BufferedPerRow()) {
+        const int ViewRow = IntMemTable()->CurrentViewRow();
+        if (ViewRow >= 0 && ViewRow < static_cast<int>(Lookup->LookupValues().size())) {
+            Lookup->LookupValues()[ViewRow] = Variant();
+        }
+    }
     ShowCellEditor();
     if (InplaceEditor() != nullptr && InplaceEditor()->Visible()) {
         InplaceEditor()->SelectAll();
