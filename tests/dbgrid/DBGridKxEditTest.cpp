@@ -375,5 +375,50 @@ TEST_F(EditFixture, CharactersWithoutDataOrColumnsChangeNothing) {
     EXPECT_EQ(Utf8(Table->FieldByName(u"Name")->AsString()), "Ann");
 }
 
+// A field whose validation refuses the typed text: the row change raises, and the grid, the
+// editor and the dataset stay together on the record being edited.
+TEST_F(EditFixture, AFieldRefusingTheTypedTextLeavesGridEditorAndRecordTogether) {
+    Open();
+    Table->FieldByName(u"Name")->OnValidate = [](TField* F) {
+        if (F->AsString() == u"Bad") {
+            throw Exception(u"refused");
+        }
+    };
+    GoTo(u"Name");
+    Type(u"Bad");
+    ASSERT_EQ(Utf8(EditorText()), "Bad");
+    EXPECT_THROW(Grid->MoveBy(1), Exception);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Table->FieldByName(u"Id")->AsInteger(), 1) << "the record stays";
+    EXPECT_EQ(Grid->Row() - Grid->TopDataOffset(), Grid->IntMemTable()->CurrentViewRow());
+    EXPECT_EQ(Table->State(), dsEdit);
+    Table->FieldByName(u"Name")->OnValidate = nullptr;
+    Table->Cancel();
+    Grid->MoveBy(1);
+    EXPECT_EQ(Table->FieldByName(u"Id")->AsInteger(), 2);
+    Table->First();
+    EXPECT_EQ(Utf8(Table->FieldByName(u"Name")->AsString()), "Ann");
+}
+
+// In record-buffer mode the current cell goes back to the active record's row, and an open editor
+// whose field changed underneath loads the new text.
+TEST_F(EditFixture, FollowingTheActiveRecordMovesTheCellAndReloadsTheEditor) {
+    Grid->SetTryUseMemTableInt(false);
+    Open();
+    GoTo(u"Name");
+    Grid->SetRow(Grid->TopDataOffset() + 2);
+    ASSERT_EQ(Grid->DataLink()->ActiveRecord(), 0);
+    Grid->FollowActiveRecord();
+    EXPECT_EQ(Grid->Row(), Grid->TopDataOffset());
+    Grid->SetEditorMode(true);
+    Application()->ProcessMessages();
+    ASSERT_EQ(Utf8(EditorText()), "Ann");
+    Table->Edit();
+    Table->FieldByName(u"Name")->SetAsString(u"Amy");
+    Grid->FollowActiveRecord();
+    EXPECT_EQ(Utf8(EditorText()), "Amy");
+    Table->Cancel();
+}
+
 } // namespace
 } // namespace kx::test
