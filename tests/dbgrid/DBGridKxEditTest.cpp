@@ -7,6 +7,7 @@
 #include "dbgrid/DBGridKxSelection.h"
 #include "gridbase/InplaceEditKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/WinApi.h"
@@ -418,6 +419,38 @@ TEST_F(EditFixture, FollowingTheActiveRecordMovesTheCellAndReloadsTheEditor) {
     Grid->FollowActiveRecord();
     EXPECT_EQ(Utf8(EditorText()), "Amy");
     Table->Cancel();
+}
+
+// A required field left empty while editing gets a dotted red line under the editor's text.
+TEST_F(EditFixture, ARequiredFieldLeftEmptyIsMarkedUnderTheEditorsText) {
+    Open();
+    TField* Name = Table->FieldByName(u"Name");
+    Name->SetRequired(true);
+    Grid->GetFieldColumns(u"Name")->SetHighlightRequired(true);
+    GoTo(u"Name");
+    Grid->SetEditorMode(true);
+    Application()->ProcessMessages();
+    auto* Editor = dynamic_cast<TDBGridInplaceEdit*>(Grid->InplaceEditor());
+    ASSERT_NE(Editor, nullptr);
+    auto RedPixels = [&] {
+        TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
+        Bmp->SetSize(Editor->ClientWidth(), Editor->ClientHeight());
+        Bmp->Canvas()->Brush()->SetColor(clWhite);
+        Bmp->Canvas()->FillRect(TRect{0, 0, Editor->ClientWidth(), Editor->ClientHeight()});
+        Editor->DrawRequiredStateMark(*Bmp->Canvas());
+        int Red = 0;
+        for (int X = 0; X < Editor->ClientWidth(); ++X) {
+            Red += Bmp->Canvas()->Pixel(X, Editor->ClientHeight() - 1) == TColor(255) ? 1 : 0;
+        }
+        return Red;
+    };
+    EXPECT_EQ(RedPixels(), 0) << "a field with a value";
+    Table->Edit();
+    Name->Clear();
+    EXPECT_GT(RedPixels(), 0) << "empty while editing";
+    Table->Cancel();
+    EXPECT_EQ(RedPixels(), 0) << "browsing";
+    Name->SetRequired(false);
 }
 
 } // namespace
