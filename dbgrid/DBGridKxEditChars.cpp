@@ -108,14 +108,14 @@ void TCustomDBGridKx::WMChar(TMessage& Message) {
     TCustomDBAxisGridKx::WMChar(Message);
 }
 
-void TCustomDBGridKx::KeyPress(Char& Key) {
+void TCustomDBGridKx::HandleKeyPress(Char& Key) {
     if (FOptionsKx.Contains(dghEnterAsTab) && Key == VK_RETURN) {
         Key = VK_TAB;
     }
     if (!FOptions.Contains(dgAlwaysShowEditor) && Key == VK_RETURN) {
         DataLink()->UpdateData();
     }
-    TCustomDBAxisGridKx::KeyPress(Key);
+    TCustomDBAxisGridKx::HandleKeyPress(Key);
     if (Key < 32 || !DataLink()->Active() || EditDataSetEditing(DataLink()->DataSet())) {
         return;
     }

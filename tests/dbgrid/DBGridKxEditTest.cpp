@@ -453,5 +453,20 @@ TEST_F(EditFixture, ARequiredFieldLeftEmptyIsMarkedUnderTheEditorsText) {
     Name->SetRequired(false);
 }
 
+// Enter writes the editor's text to the field and closes the editor; the next Enter opens it.
+TEST_F(EditFixture, EnterWritesTheTextToTheFieldAndTogglesTheEditor) {
+    Open();
+    GoTo(u"Name");
+    Type(u"Zed");
+    HeadlessBackend().KeyStroke(VK_RETURN);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Utf8(Table->FieldByName(u"Name")->AsString()), "Zed") << "before the row changes";
+    EXPECT_FALSE(Grid->EditorMode());
+    HeadlessBackend().KeyStroke(VK_RETURN);
+    Application()->ProcessMessages();
+    EXPECT_TRUE(Grid->EditorMode());
+    EXPECT_EQ(Utf8(EditorText()), "Zed");
+}
+
 } // namespace
 } // namespace kx::test
