@@ -468,5 +468,20 @@ TEST_F(EditFixture, EnterWritesTheTextToTheFieldAndTogglesTheEditor) {
     EXPECT_EQ(Utf8(EditorText()), "Zed");
 }
 
+TEST_F(EditFixture, TheEditorShowsByItselfOnlyWithAlwaysShowEditor) {
+    Open();
+    GoTo(u"Name");
+    Grid->SetEditorMode(true);
+    Application()->ProcessMessages();
+    Grid->UpdateEditorShowing();
+    EXPECT_EQ(Utf8(EditorText()), "<hidden>");
+    TDBGridOptions O = Grid->Options();
+    O.Include(dgAlwaysShowEditor);
+    Grid->SetOptions(O);
+    Grid->UpdateEditorShowing();
+    Application()->ProcessMessages();
+    EXPECT_EQ(Utf8(EditorText()), "Ann");
+}
+
 } // namespace
 } // namespace kx::test
