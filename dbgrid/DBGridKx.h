@@ -676,10 +676,13 @@ public:
     // The center's find dialog; without a center GridFindDialogProc, else nothing.
     virtual void ShowFindDialog(const String& Text, bool Modal);
 
+    // The key press of the grid and of its cell editor: Enter as Tab, Enter writing the editor's
+    // text to the field, the base's editor toggle, then the typed in-place search.
+    void HandleKeyPress(Char& Key) override;
+
 protected:
     // ---- the character path (DBGridKxEdit*.cpp)
     void WMChar(TMessage& Message) override;
-    void KeyPress(Char& Key) override;
 
 public:
     // ---- mouse and gestures (DBGridKxMouse*.cpp, DBGridKxGestures*.cpp)

@@ -12,6 +12,7 @@
 #include "platform/db/DataLink.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/ui/Menus.h"
 
 namespace kx {
@@ -82,6 +83,33 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
         return;
     }
     TDBAxisGridInplaceEdit::KeyDown(Key, Shift);
+}
+
+void TDBGridInplaceEdit::PaintWindow(HDC DC) {
+    TDBAxisGridInplaceEdit::PaintWindow(DC);
+    if (DC != nullptr) {
+        DrawRequiredStateMark(*DC);
+    }
+}
+
+void TDBGridInplaceEdit::DrawRequiredStateMark(TCanvas& ACanvas) {
+    TCustomDBGridKx* G = DBGrid();
+    TAxisBarKx* Bar = CurrentAxisBar();
+    if (G == nullptr || Bar == nullptr || !Bar->HighlightRequired() || !G->DataLink()->Active()) {
+        return;
+    }
+    const TDataSetState State = G->DataLink()->DataSet()->State();
+    TField* F = Bar->Field();
+    // FIXME: the column's OnCheckDrawRequiredState may change the answer, once columns have it.
+    if ((State != dsEdit && State != dsInsert) || F == nullptr || !F->Required() || !F->IsNull()) {
+        return;
+    }
+    TRect R{0, 0, ClientWidth(), ClientHeight()};
+    CalcEditRect(R);
+    ACanvas.Pen()->SetColor(TColor(255));
+    ACanvas.Pen()->SetStyle(psDot);
+    ACanvas.MoveTo(R.Left + 2, ClientHeight() - 1);
+    ACanvas.LineTo(R.Right - 3, ClientHeight() - 1);
 }
 
 // ---- the grid's editing rules

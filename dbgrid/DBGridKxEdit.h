@@ -12,6 +12,7 @@
 
 namespace kx {
 
+class TCanvas;
 class TCustomDBGridKx;
 class TField;
 
@@ -21,9 +22,14 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 
     TCustomDBGridKx* DBGrid() const;
+    // A dotted red line under the text while a required field of the column is left empty in an
+    // edited record (the column's HighlightRequired).
+    virtual void DrawRequiredStateMark(TCanvas& ACanvas);
 
 protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
+    // The axis editor's painting, then the required-state mark over the text.
+    void PaintWindow(HDC DC) override;
 };
 
 // The find dialog: the grid, the initial text, the column's field name, the column fields and the

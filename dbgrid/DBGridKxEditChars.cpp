@@ -5,6 +5,7 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxEdit.h"
+#include "dbgrid/DBGridKxRows.h"
 #include "dbgrid/DBGridKxSelection.h"
 #include "dbgrid/DBGridKxUnit.h"
 #include "gridbase/InplaceEditKx.h"
@@ -107,14 +108,14 @@ void TCustomDBGridKx::WMChar(TMessage& Message) {
     TCustomDBAxisGridKx::WMChar(Message);
 }
 
-void TCustomDBGridKx::KeyPress(Char& Key) {
+void TCustomDBGridKx::HandleKeyPress(Char& Key) {
     if (FOptionsKx.Contains(dghEnterAsTab) && Key == VK_RETURN) {
         Key = VK_TAB;
     }
     if (!FOptions.Contains(dgAlwaysShowEditor) && Key == VK_RETURN) {
         DataLink()->UpdateData();
     }
-    TCustomDBAxisGridKx::KeyPress(Key);
+    TCustomDBAxisGridKx::HandleKeyPress(Key);
     if (Key < 32 || !DataLink()->Active() || EditDataSetEditing(DataLink()->DataSet())) {
         return;
     }
@@ -206,6 +207,15 @@ void TCustomDBGridKx::SetValueFromPrevRecord() {
     }
     FSelection->Clear();
     Bar->StoreCellValue(Text, Value, false);
+    // The row's buffered lookup text follows the table's row events, which an edit before its post
+    // does not raise: the new key's text is read afresh.
+    auto* Lookup = dynamic_cast<TDBGridColumnLookupDataKx*>(Bar->LookupParams());
+    if (Lookup != nullptr && Lookup->BufferedPerRow()) {
+        const int ViewRow = IntMemTable()->CurrentViewRow();
+        if (ViewRow >= 0 && ViewRow < static_cast<int>(Lookup->LookupValues().size())) {
+            Lookup->LookupValues()[ViewRow] = Variant();
+        }
+    }
     ShowCellEditor();
     if (InplaceEditor() != nullptr && InplaceEditor()->Visible()) {
         InplaceEditor()->SelectAll();
