@@ -1,5 +1,7 @@
 // Mouse input of the data grid: clicks, double clicks, title clicks and sorting, check boxes, the
 // wheel, row selection by dragging and the end of tracking, given as a user gives them.
+#include "axisgrid/AxisBarPartsKx.h"
+#include "axisgrid/CellBoxesKx.h"
 #include "platform/rtl/Unicode.h"
 #include "tests/dbgrid/DBGridKxMouseTestSupport.h"
 
@@ -372,6 +374,51 @@ TEST_F(DBGridMouseFixture, MouseSelectionDragAutoScrollsAndCancelModeEndsIt) {
     Application()->ProcessMessages();
     EXPECT_EQ(CurrentId(), Stopped);
     Release(At(0, Top));
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+// A press on a cell's up-down button reaches the button: it steps at once and repeats on the
+// clock until the release; the cell's editor stays closed.
+TEST_F(DBGridMouseFixture, MouseUpDownCellButtonStepsOnThePressAndRepeats) {
+    TColumnKx* Code = Column(2);
+    Code->SetIncrement(2);
+    auto* Button = static_cast<TCellButtonKx*>(Code->CellButtons()->Add());
+    Button->SetStyle(ebsUpDownKx);
+    Button->SetDefaultAction(true);
+    // Adding a cell button does not rebuild the cells' boxes by itself.
+    Grid->LayoutChanged();
+    Application()->ProcessMessages();
+    const int GridCol = 2 + Grid->IndicatorOffset();
+    const int Row = Grid->TopDataOffset();
+    const TRect R = Grid->CalcCellRect(GridCol, Row);
+    TPoint Upper{-1, R.Top + 3};
+    for (int X = R.Right - 1; X > R.Left; --X) {
+        TInCellPlaceBoxKx* Box = Grid->PlaceBoxChildAt(GridCol, Row, Code, X - R.Left, 3);
+        if (Box != nullptr && Box->Control() == Button) {
+            Upper.X = X;
+            break;
+        }
+    }
+    ASSERT_GE(Upper.X, 0) << "the button has a place in the cell";
+    auto Value = [&] { return Table->FieldByName(u"Code")->AsInteger(); };
+    ASSERT_EQ(Value(), 10);
+    Press(Upper);
+    EXPECT_EQ(Value(), 12);
+    Clock.Advance(400);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Value(), 14);
+    Clock.Advance(100);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Value(), 16);
+    Release(Upper);
+    Clock.Advance(1000);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Value(), 16);
+    EXPECT_EQ(Grid->MouseDownInCellPlaceBox(), nullptr);
+    EXPECT_FALSE(EditorShown());
 }
 
 } // namespace kx::test
