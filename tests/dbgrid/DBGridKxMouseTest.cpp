@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kx::test {
 
@@ -419,6 +420,118 @@ TEST_F(DBGridMouseFixture, MouseUpDownCellButtonStepsOnThePressAndRepeats) {
     EXPECT_EQ(Value(), 16);
     EXPECT_EQ(Grid->MouseDownInCellPlaceBox(), nullptr);
     EXPECT_FALSE(EditorShown());
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+// Clicks, double clicks, drags and the wheel on a grid that has nothing to act on change nothing
+// and raise nothing.
+TEST_F(DBGridMouseFixture, MouseBadSetupsTakeEveryGestureQuietly) {
+    std::vector<String> Errors;
+    Application()->OnException = [&](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+    const struct {
+        const char* Name;
+        std::function<void()> Break;
+    } Setups[] = {
+        {"closed dataset", [&] { Table->Close(); }},
+        {"inactive link", [&] { Source->SetEnabled(false); }},
+        {"no columns",
+         [&] {
+             Grid->Columns()->SetState(csCustomized);
+             Grid->Columns()->Clear();
+         }},
+        {"zero-width columns",
+         [&] {
+             for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+                 Column(I)->SetWidth(0);
+             }
+         }},
+    };
+    Grid->SetOptions(Grid->Options() | TDBGridOptions{dgMultiSelect});
+    Grid->SetOptionsKx(Grid->OptionsKx() |
+                       TDBGridKxOptions{dghRecordMoving, dghAutoSortMarking, dghDblClickOptimizeColWidth});
+    Application()->ProcessMessages();
+    const TPoint Points[] = {At(1, 0), At(2, 2), At(0, 3), TPoint{200, 100}, TPoint{5, 5}, TitleEdge(1)};
+    for (const auto& S : Setups) {
+        SCOPED_TRACE(S.Name);
+        S.Break();
+        Application()->ProcessMessages();
+        for (const TPoint& P : Points) {
+            Click(P);
+            Click(P);
+            Settle();
+            Click(P, TShiftState{ssShift});
+            Click(P, TShiftState{ssCtrl});
+            Settle();
+            Press(P);
+            Move(TPoint{P.X + 40, P.Y + 40});
+            Move(TPoint{P.X + 40, Grid->ClientHeight() + 20});
+            Clock.Advance(500);
+            Application()->ProcessMessages();
+            Release(TPoint{P.X + 40, P.Y + 40});
+            Settle();
+        }
+        Wheel(-120);
+        Wheel(120, TShiftState{ssShift, ssCtrl});
+        EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Utf16ToUtf8(Errors[0]));
+        EXPECT_EQ(Grid->GridState(), gsNormalKx);
+        EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+        EXPECT_FALSE(Grid->Tracking());
+        EXPECT_FALSE(Grid->MouseCapture());
+        EXPECT_FALSE(Grid->GridTimer()->Enabled());
+        Errors.clear();
+        Source->SetEnabled(true);
+        if (!Table->Active()) {
+            Table->Open();
+        }
+    }
+    Application()->OnException = nullptr;
+}
+
+// A press whose column exit or the post of the record it leaves throws leaves record, column,
+// editor and gesture state as they were, and the next gesture works.
+TEST_F(DBGridMouseFixture, MouseAThrowingColumnExitOrWriteLeavesTheStateConsistent) {
+    std::vector<String> Errors;
+    Application()->OnException = [&](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+    const int Top = Grid->TopDataOffset();
+    Click(At(1 + Grid->IndicatorOffset(), Top));
+    Settle();
+    bool Throw = true;
+    Grid->OnColExit = [&](TObject*) {
+        if (Throw) {
+            throw Exception(u"exit refused");
+        }
+    };
+    Click(At(2 + Grid->IndicatorOffset(), Top + 2));
+    Settle();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Grid->Col(), 1 + Grid->IndicatorOffset());
+    Throw = false;
+
+    Table->BeforePost = [](TDataSet*) { throw Exception(u"post refused"); };
+    const int Id = CurrentId();
+    Table->Edit();
+    Table->FieldByName(u"Name")->SetAsString(u"Changed");
+    Click(At(1 + Grid->IndicatorOffset(), Top + 5));
+    Settle();
+    EXPECT_EQ(Errors.size(), 2u);
+    EXPECT_EQ(CurrentId(), Id) << "the post failed: the record stays";
+    Table->BeforePost = nullptr;
+    Table->Cancel();
+    for (int Step = 0; Step < 2; ++Step) {
+        EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+        EXPECT_FALSE(Grid->Tracking());
+        EXPECT_FALSE(Grid->MouseCapture());
+        EXPECT_FALSE(Grid->GridTimer()->Enabled());
+        EXPECT_FALSE(EditorShown());
+        Click(At(2 + Grid->IndicatorOffset(), Top + 4));
+        Settle();
+    }
+    EXPECT_EQ(CurrentId(), 5);
+    EXPECT_EQ(Grid->Col(), 2 + Grid->IndicatorOffset());
+    Application()->OnException = nullptr;
 }
 
 } // namespace kx::test

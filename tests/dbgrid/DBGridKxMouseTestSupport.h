@@ -80,7 +80,7 @@ public:
     }
     void Wheel(int Delta, TShiftState Shift = {}) {
         Keys(Shift, true);
-        const TPoint P = Screen(At(2, 3));
+        const TPoint P = Screen(TPoint{Grid->ClientWidth() / 2, Grid->ClientHeight() / 2});
         InputMouseMove(P);
         InputMouseWheel(Delta, P);
         Application()->ProcessMessages();
