@@ -1,104 +1,15 @@
 // Mouse input of the data grid: clicks, double clicks, title clicks and sorting, check boxes, the
 // wheel, row selection by dragging and the end of tracking, given as a user gives them.
-#include "dbgrid/DBGridColumnsKx.h"
-#include "dbgrid/DBGridKxParts.h"
-#include "dbgrid/DBGridKxSelection.h"
-#include "gridbase/InplaceEditKx.h"
-#include "platform/rtl/Clock.h"
+#include "axisgrid/AxisBarPartsKx.h"
+#include "axisgrid/CellBoxesKx.h"
 #include "platform/rtl/Unicode.h"
-#include "platform/ui/Timer.h"
-#include "platform/ui/WinApi.h"
-#include "tests/dbgrid/DBGridKxTestSupport.h"
+#include "tests/dbgrid/DBGridKxMouseTestSupport.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kx::test {
-
-// Twenty rows (Id 1..20) on a 360 x 240 grid; the clock is virtual, so two clicks make a double
-// click unless Settle lets the double-click time pass.
-class DBGridMouseFixture : public DBGridFixture {
-public:
-    using DBGridFixture::Grid;
-    using DBGridFixture::Table;
-    void SetUp() override {
-        DBGridFixture::SetUp();
-        AddBoolean(Table, u"Done");
-        OpenWithRows();
-        for (int I = 4; I <= 20; ++I) {
-            Table->Append();
-            Table->FieldByName(u"Id")->SetAsInteger(I);
-            Table->FieldByName(u"Name")->SetAsString(u"N" + IntToStr(I));
-            Table->FieldByName(u"Code")->SetAsInteger(10 * I);
-            Table->Post();
-        }
-        Table->First();
-        Grid->SetBounds(0, 0, 360, 240);
-        Bind();
-        Application()->ProcessMessages();
-    }
-    TPoint At(int ACol, int ARow) {
-        const TRect R = Grid->CalcCellRect(ACol, ARow);
-        return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
-    }
-    TPoint Screen(const TPoint& P) { return Grid->ClientToScreen(P); }
-    void Keys(TShiftState Shift, bool Down) {
-        if (Shift.Contains(ssShift)) {
-            InputKey(VK_SHIFT, Down);
-        }
-        if (Shift.Contains(ssCtrl)) {
-            InputKey(VK_CONTROL, Down);
-        }
-    }
-    void Move(const TPoint& P) {
-        InputMouseMove(Screen(P));
-        Application()->ProcessMessages();
-    }
-    void Press(const TPoint& P, TShiftState Shift = {}, TMouseButton Button = mbLeft) {
-        Keys(Shift, true);
-        InputMouseMove(Screen(P));
-        InputMouseButton(Button, true, Screen(P));
-        Application()->ProcessMessages();
-        Keys(Shift, false);
-    }
-    void Release(const TPoint& P, TShiftState Shift = {}, TMouseButton Button = mbLeft) {
-        Keys(Shift, true);
-        InputMouseMove(Screen(P));
-        InputMouseButton(Button, false, Screen(P));
-        Application()->ProcessMessages();
-        Keys(Shift, false);
-    }
-    void Click(const TPoint& P, TShiftState Shift = {}, TMouseButton Button = mbLeft) {
-        Keys(Shift, true);
-        InputMouseMove(Screen(P));
-        InputMouseButton(Button, true, Screen(P));
-        InputMouseButton(Button, false, Screen(P));
-        Application()->ProcessMessages();
-        Keys(Shift, false);
-    }
-    void Settle() {
-        Clock.Advance(2000);
-        Application()->ProcessMessages();
-    }
-    void Wheel(int Delta, TShiftState Shift = {}) {
-        Keys(Shift, true);
-        const TPoint P = Screen(At(2, 3));
-        InputMouseMove(P);
-        InputMouseWheel(Delta, P);
-        Application()->ProcessMessages();
-        Keys(Shift, false);
-    }
-    void ClickAt(int DataCol, int DataRow) {
-        Click(At(DataCol + Grid->IndicatorOffset(), Grid->TopDataOffset() + DataRow));
-    }
-    TPoint TitleAt(int DataCol) { return At(DataCol + Grid->IndicatorOffset(), 0); }
-    void ClickTitle(int DataCol, TShiftState Shift = {}) { Click(TitleAt(DataCol), Shift); }
-    int CurrentId() { return Table->FieldByName(u"Id")->AsInteger(); }
-    bool EditorShown() { return Grid->InplaceEditor() != nullptr && Grid->InplaceEditor()->Visible(); }
-    TColumnKx* Column(int Index) { return Grid->Columns()->GetColumn(Index); }
-
-    TVirtualClockScope Clock;
-};
 
 // The editor's option set: no indicator, no multi-select, no sort marking, no title buttons,
 // editing of updates only. Each gesture from a fresh grid, with its effect on record, column,
@@ -167,12 +78,6 @@ TEST_P(DBGridMouseOptionSetTest, MouseGestureOfTheEditorsOptionSet) {
     EXPECT_FALSE(Grid->MouseCapture());
 }
 
-// The title edge of column I: the sizing zone holds its last pixel.
-TPoint MouseTitleEdge(DBGridMouseFixture& F, TCustomDBGridKx* Grid, int I) {
-    const TRect R = Grid->CalcCellRect(I, 0);
-    return TPoint{R.Right - 1, (R.Top + R.Bottom) / 2};
-}
-
 const MouseGestureCase MouseGestureCases[] = {
     {"ClickMakesTheCellCurrent", [](DBGridMouseFixture& F) { F.ClickAt(1, 3); }, 4, 1, false, "Id,Name,Code,Done", 0,
      1},
@@ -206,7 +111,7 @@ const MouseGestureCase MouseGestureCases[] = {
      [](DBGridMouseFixture& F) {
          F.Grid->Columns()->GetColumn(1)->SetWidth(12);
          F.Settle();
-         const TPoint Edge = MouseTitleEdge(F, F.Grid, 1);
+         const TPoint Edge = F.TitleEdge(1);
          F.Click(Edge);
          F.Click(Edge);
          EXPECT_GT(F.Grid->Columns()->GetColumn(1)->Width(), 12);
@@ -471,6 +376,163 @@ TEST_F(DBGridMouseFixture, MouseSelectionDragAutoScrollsAndCancelModeEndsIt) {
     Application()->ProcessMessages();
     EXPECT_EQ(CurrentId(), Stopped);
     Release(At(0, Top));
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+// A press on a cell's up-down button reaches the button: it steps at once and repeats on the
+// clock until the release; the cell's editor stays closed.
+TEST_F(DBGridMouseFixture, MouseUpDownCellButtonStepsOnThePressAndRepeats) {
+    TColumnKx* Code = Column(2);
+    Code->SetIncrement(2);
+    auto* Button = static_cast<TCellButtonKx*>(Code->CellButtons()->Add());
+    Button->SetStyle(ebsUpDownKx);
+    Button->SetDefaultAction(true);
+    // Adding a cell button does not rebuild the cells' boxes by itself.
+    Grid->LayoutChanged();
+    Application()->ProcessMessages();
+    const int GridCol = 2 + Grid->IndicatorOffset();
+    const int Row = Grid->TopDataOffset();
+    const TRect R = Grid->CalcCellRect(GridCol, Row);
+    TPoint Upper{-1, R.Top + 3};
+    for (int X = R.Right - 1; X > R.Left; --X) {
+        TInCellPlaceBoxKx* Box = Grid->PlaceBoxChildAt(GridCol, Row, Code, X - R.Left, 3);
+        if (Box != nullptr && Box->Control() == Button) {
+            Upper.X = X;
+            break;
+        }
+    }
+    ASSERT_GE(Upper.X, 0) << "the button has a place in the cell";
+    auto Value = [&] { return Table->FieldByName(u"Code")->AsInteger(); };
+    ASSERT_EQ(Value(), 10);
+    Press(Upper);
+    EXPECT_EQ(Value(), 12);
+    Clock.Advance(400);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Value(), 14);
+    Clock.Advance(100);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Value(), 16);
+    Release(Upper);
+    Clock.Advance(1000);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Value(), 16);
+    EXPECT_EQ(Grid->MouseDownInCellPlaceBox(), nullptr);
+    EXPECT_FALSE(EditorShown());
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+// Clicks, double clicks, drags and the wheel on a grid that has nothing to act on change nothing
+// and raise nothing.
+TEST_F(DBGridMouseFixture, MouseBadSetupsTakeEveryGestureQuietly) {
+    std::vector<String> Errors;
+    Application()->OnException = [&](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+    const struct {
+        const char* Name;
+        std::function<void()> Break;
+    } Setups[] = {
+        {"closed dataset", [&] { Table->Close(); }},
+        {"inactive link", [&] { Source->SetEnabled(false); }},
+        {"no columns",
+         [&] {
+             Grid->Columns()->SetState(csCustomized);
+             Grid->Columns()->Clear();
+         }},
+        {"zero-width columns",
+         [&] {
+             for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+                 Column(I)->SetWidth(0);
+             }
+         }},
+    };
+    Grid->SetOptions(Grid->Options() | TDBGridOptions{dgMultiSelect});
+    Grid->SetOptionsKx(Grid->OptionsKx() |
+                       TDBGridKxOptions{dghRecordMoving, dghAutoSortMarking, dghDblClickOptimizeColWidth});
+    Application()->ProcessMessages();
+    const TPoint Points[] = {At(1, 0), At(2, 2), At(0, 3), TPoint{200, 100}, TPoint{5, 5}, TitleEdge(1)};
+    for (const auto& S : Setups) {
+        SCOPED_TRACE(S.Name);
+        S.Break();
+        Application()->ProcessMessages();
+        for (const TPoint& P : Points) {
+            Click(P);
+            Click(P);
+            Settle();
+            Click(P, TShiftState{ssShift});
+            Click(P, TShiftState{ssCtrl});
+            Settle();
+            Press(P);
+            Move(TPoint{P.X + 40, P.Y + 40});
+            Move(TPoint{P.X + 40, Grid->ClientHeight() + 20});
+            Clock.Advance(500);
+            Application()->ProcessMessages();
+            Release(TPoint{P.X + 40, P.Y + 40});
+            Settle();
+        }
+        Wheel(-120);
+        Wheel(120, TShiftState{ssShift, ssCtrl});
+        EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Utf16ToUtf8(Errors[0]));
+        EXPECT_EQ(Grid->GridState(), gsNormalKx);
+        EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+        EXPECT_FALSE(Grid->Tracking());
+        EXPECT_FALSE(Grid->MouseCapture());
+        EXPECT_FALSE(Grid->GridTimer()->Enabled());
+        Errors.clear();
+        Source->SetEnabled(true);
+        if (!Table->Active()) {
+            Table->Open();
+        }
+    }
+    Application()->OnException = nullptr;
+}
+
+// A press whose column exit or the post of the record it leaves throws leaves record, column,
+// editor and gesture state as they were, and the next gesture works.
+TEST_F(DBGridMouseFixture, MouseAThrowingColumnExitOrWriteLeavesTheStateConsistent) {
+    std::vector<String> Errors;
+    Application()->OnException = [&](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+    const int Top = Grid->TopDataOffset();
+    Click(At(1 + Grid->IndicatorOffset(), Top));
+    Settle();
+    bool Throw = true;
+    Grid->OnColExit = [&](TObject*) {
+        if (Throw) {
+            throw Exception(u"exit refused");
+        }
+    };
+    Click(At(2 + Grid->IndicatorOffset(), Top + 2));
+    Settle();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Grid->Col(), 1 + Grid->IndicatorOffset());
+    Throw = false;
+
+    Table->BeforePost = [](TDataSet*) { throw Exception(u"post refused"); };
+    const int Id = CurrentId();
+    Table->Edit();
+    Table->FieldByName(u"Name")->SetAsString(u"Changed");
+    Click(At(1 + Grid->IndicatorOffset(), Top + 5));
+    Settle();
+    EXPECT_EQ(Errors.size(), 2u);
+    EXPECT_EQ(CurrentId(), Id) << "the post failed: the record stays";
+    Table->BeforePost = nullptr;
+    Table->Cancel();
+    for (int Step = 0; Step < 2; ++Step) {
+        EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+        EXPECT_FALSE(Grid->Tracking());
+        EXPECT_FALSE(Grid->MouseCapture());
+        EXPECT_FALSE(Grid->GridTimer()->Enabled());
+        EXPECT_FALSE(EditorShown());
+        Click(At(2 + Grid->IndicatorOffset(), Top + 4));
+        Settle();
+    }
+    EXPECT_EQ(CurrentId(), 5);
+    EXPECT_EQ(Grid->Col(), 2 + Grid->IndicatorOffset());
+    Application()->OnException = nullptr;
 }
 
 } // namespace kx::test
