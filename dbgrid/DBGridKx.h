@@ -985,6 +985,7 @@ private:
     void KeepFirstSortMarker();
     // ---- keyboard (DBGridKxKeys*.cpp)
     bool FilterRowEntryKey(Word Key, TShiftState Shift);
+    void TreeNodeKey(Word Key);
     bool KeyShortCutDown(Word Key, TShiftState Shift);
     void CtrlKeyDown(Word Key, TShiftState Shift);
     void PlainKeyDown(Word Key, TShiftState Shift);

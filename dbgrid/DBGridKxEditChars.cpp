@@ -5,10 +5,12 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxEdit.h"
+#include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxRows.h"
 #include "dbgrid/DBGridKxSelection.h"
 #include "dbgrid/DBGridKxUnit.h"
 #include "gridbase/InplaceEditKx.h"
+#include "gridbase/MemTableIntfKx.h"
 #include "gridbase/ToolCtrlsKx.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/DataSet.h"
@@ -90,8 +92,16 @@ void TCustomDBGridKx::WMChar(TMessage& Message) {
             Message.WParam = Key;
             return;
         }
-        // FIXME: in a tree-view table or with the row detail panel active, "*", "+" and "-" go
-        // only through the key press, once those are built.
+        // In a tree-view table or with the row detail panel active they open and close nodes.
+        IMemTableKx* Table = IntMemTable();
+        const bool NodeKeys =
+            (Table != nullptr && Table->ViewIsTree()) || (FRowDetailPanel != nullptr && FRowDetailPanel->Active());
+        if (NodeKeys && (Ch == u'*' || Ch == u'+' || Ch == u'-')) {
+            Char Key = Ch;
+            KeyPress(Key);
+            Message.WParam = Key;
+            return;
+        }
     }
     if (FOptions.Contains(dgEditing) && Printable && CellEditAllowed()) {
         ShowCellEditor();

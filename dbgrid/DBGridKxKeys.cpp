@@ -4,8 +4,8 @@
 // shortcuts in their fixed order (each may act; the key still reaches the tables), the Ctrl or the
 // plain table, then Delete on a check-box cell. The clipboard and find-dialog work is the center's;
 // the in-place search only keeps its state here.
-// Left out until their features come: group rows, the cell-to-cell row panel's moves, the focus
-// into a row detail panel and the title filter's drop-down shortcut.
+// Left out until their features come: group rows, the cell-to-cell row panel's moves, the row
+// detail panel's keys and the title filter's drop-down shortcut.
 #include "dbgrid/DBGridKx.h"
 
 #include "dbgrid/DBGridColumnsKx.h"
@@ -309,6 +309,11 @@ void TCustomDBGridKx::PlainKeyDown(Word Key, TShiftState Shift) {
     case VK_F2:
         SetEditorMode(true);
         return;
+    case VK_MULTIPLY:
+    case VK_ADD:
+    case VK_SUBTRACT:
+        TreeNodeKey(Key);
+        return;
     default:
         PlainArrowKeyDown(Key, Shift);
         return;
@@ -355,6 +360,16 @@ void TCustomDBGridKx::PlainArrowKeyDown(Word Key, TShiftState Shift) {
     default:
         return;
     }
+}
+
+// The numeric pad's *, + and - toggle, expand and collapse the current node of a tree-view table.
+void TCustomDBGridKx::TreeNodeKey(Word Key) {
+    IMemTableKx* Table = IntMemTable();
+    if (Table == nullptr || !Table->ViewIsTree()) {
+        return;
+    }
+    const bool Expanded = Key == VK_ADD || (Key == VK_MULTIPLY && !Table->CurrentNodeExpanded());
+    Table->SetNodeExpandedAt(Row() - TopDataOffset(), Expanded);
 }
 
 void TCustomDBGridKx::InsertKey() {

@@ -5,6 +5,8 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxSelection.h"
+#include "gridbase/MemTableIntfKx.h"
+#include "memtable/TreeListSettingsKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Clock.h"
@@ -496,6 +498,35 @@ TEST_F(KeysFixture, EscapeEndsAColumnSizingGesture) {
             EXPECT_EQ(Grid->Columns()->GetColumn(0)->Width(), Width) << "the release after Esc sizes nothing";
         }
         Grid->Columns()->GetColumn(0)->SetWidth(Width);
+    }
+}
+
+// The numeric pad's *, + and - toggle, expand and collapse the current node of a tree-view table.
+TEST_F(KeysFixture, NumericPadKeysExpandAndCollapseTheCurrentTreeNode) {
+    TMemTableKx* Tree = MakeTreeTable();
+    TScopeExit FreeTree([Tree] { Tree->Free(); });
+    Tree->TreeList()->SetKeyFieldName(u"Id");
+    Tree->TreeList()->SetRefParentFieldName(u"ParentId");
+    Tree->TreeList()->SetActive(true);
+    Tree->Open();
+    AppendTreeRow(Tree, 1, 0, u"Root");
+    AppendTreeRow(Tree, 2, 1, u"Child");
+    AppendTreeRow(Tree, 3, 0, u"Other");
+    Tree->First();
+    Source->SetDataSet(Tree);
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Grid->UsesMemTable());
+    ASSERT_TRUE(Grid->IntMemTable()->ViewIsTree());
+    struct {
+        Word Key;
+        bool Expanded;
+    } const Steps[] = {{VK_ADD, true}, {VK_SUBTRACT, false}, {VK_MULTIPLY, true}, {VK_MULTIPLY, false}};
+    for (const auto& Step : Steps) {
+        SCOPED_TRACE(Step.Key);
+        Stroke(Step.Key);
+        Tree->Locate(u"Id", 1, {});
+        EXPECT_EQ(Grid->IntMemTable()->CurrentNodeExpanded(), Step.Expanded);
+        EXPECT_EQ(Tree->RecordCount(), Step.Expanded ? 3 : 2) << "the child shows only under an expanded root";
     }
 }
 
