@@ -131,8 +131,7 @@ void TCustomDBGridKx::HandleKeyPress(Char& Key) {
     if (!Running && !Typed) {
         return;
     }
-    // FIXME: a running search keeps its own time-out, once searching is built.
-    StartInplaceSearch(GetCompleteKeyPress(), DefaultIncSearchTimeOut, ltdAllKx);
+    StartInplaceSearch(GetCompleteKeyPress(), Running ? FInplaceSearchTimeOut : DefaultIncSearchTimeOut, ltdAllKx);
     Key = 0;
 }
 
