@@ -141,8 +141,7 @@ void TCustomDBGridKx::HandleKeyPress(Char& Key) {
     if (!Running && !Typed) {
         return;
     }
-    // FIXME: a running search keeps its own time-out, once searching is built.
-    StartInplaceSearch(GetCompleteKeyPress(), DefaultIncSearchTimeOut, ltdAllKx);
+    StartInplaceSearch(GetCompleteKeyPress(), Running ? FInplaceSearchTimeOut : DefaultIncSearchTimeOut, ltdAllKx);
     Key = 0;
 }
 

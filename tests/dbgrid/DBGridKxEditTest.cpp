@@ -5,6 +5,7 @@
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxSelection.h"
+#include "dbgrid/DBGridKxUnit.h"
 #include "gridbase/InplaceEditKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/graphics/Bitmap.h"
@@ -313,6 +314,10 @@ TEST_F(EditFixture, ASurrogatePairIsTypedAndSearchedWhole) {
     Type(Pair, Search);
     ASSERT_EQ(Search->SearchTexts.size(), 1u) << "one search step for the pair";
     EXPECT_EQ(Search->SearchTexts[0], Pair);
+    EXPECT_EQ(Search->InplaceSearchTimeOut(), DefaultIncSearchTimeOut) << "a typed search's time-out";
+    Search->StartInplaceSearch(String(), 700, ltdAllKx);
+    Type(u"b", Search);
+    EXPECT_EQ(Search->InplaceSearchTimeOut(), 700) << "a running search keeps its own";
     EXPECT_FALSE(PeekMessage(Left, Search->Handle(), WM_CHAR, WM_CHAR, PM_NOREMOVE));
 }
 
