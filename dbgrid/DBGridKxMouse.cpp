@@ -21,7 +21,6 @@ namespace {
 
 // A title must be dragged further than this before its column moves.
 constexpr int MouseColumnMoveThreshold = 3;
-constexpr Cardinal MouseGestureTimerInterval = 60;
 
 bool MouseStepsValue(TColumnKx* Column) {
     if (Column == nullptr) {
@@ -31,12 +30,12 @@ bool MouseStepsValue(TColumnKx* Column) {
     return Kind == ctCheckboxes || Kind == ctKeyImageList;
 }
 
-} // namespace
-
 // The data rows fully shown, at least one.
-static int MouseWheelPage(TCustomDBGridKx& Grid) {
+int MouseWheelPage(TCustomDBGridKx& Grid) {
     return std::max(Grid.LastFullVisibleRow() - Grid.VertAxis()->StartVisCel() + 1, 1);
 }
+
+} // namespace
 
 TColumnKx* TCustomDBGridKx::DataColumnAt(int RawCol) const {
     const int Index = RawToDataColumn(RawCol);
