@@ -1160,6 +1160,8 @@ private:
     void MouseDataPress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
     void MouseInCellPress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
     void MouseSelectMove(TShiftState Shift, int X, int Y);
+    void MouseColumnSelectMove(TShiftState Shift, int X, int Y);
+    bool InColumnSelectionZone(int X, int Y);
     void MouseTitleRelease(TShiftState Shift, int X, int Y);
     void MouseCellRelease(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y,
                           TGridStateKx BaseState);

@@ -21,7 +21,9 @@ namespace {
 
 // A title must be dragged further than this before its column moves.
 constexpr int MouseColumnMoveThreshold = 3;
-constexpr Cardinal MouseGestureTimerInterval = 60;
+// A press this close to the bottom of a title selects columns; the selection scrolls this often.
+constexpr int MouseColumnSelectionZone = 7;
+constexpr Cardinal MouseColumnSelectionInterval = 60;
 
 bool MouseStepsValue(TColumnKx* Column) {
     if (Column == nullptr) {
@@ -31,12 +33,12 @@ bool MouseStepsValue(TColumnKx* Column) {
     return Kind == ctCheckboxes || Kind == ctKeyImageList;
 }
 
-} // namespace
-
 // The data rows fully shown, at least one.
-static int MouseWheelPage(TCustomDBGridKx& Grid) {
+int MouseWheelPage(TCustomDBGridKx& Grid) {
     return std::max(Grid.LastFullVisibleRow() - Grid.VertAxis()->StartVisCel() + 1, 1);
 }
+
+} // namespace
 
 TColumnKx* TCustomDBGridKx::DataColumnAt(int RawCol) const {
     const int Index = RawToDataColumn(RawCol);
@@ -213,7 +215,37 @@ void TCustomDBGridKx::MouseDoubleClickPress(const TGridCoord& Cell, TShiftState 
     TCustomControlKx::MouseDown(mbLeft, Shift, X, Y);
 }
 
+// The lowest pixels of a first-row title where a press selects columns.
+bool TCustomDBGridKx::InColumnSelectionZone(int X, int Y) {
+    if (!SelectionTypeAllowed(gstColumns) || !DataLink()->Active()) {
+        return false;
+    }
+    const TGridCoord Cell = MouseCoord(X, Y);
+    if (Cell.Y != 0 || Cell.X < FIndicatorOffset || DataColumnAt(Cell.X) == nullptr) {
+        return false;
+    }
+    const TRect R = CalcCellRect(Cell.X, 0);
+    return Y >= R.Bottom - MouseColumnSelectionZone && Y < R.Bottom;
+}
+
 void TCustomDBGridKx::MouseTitlePress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (Button == mbLeft && InColumnSelectionZone(X, Y)) {
+        TColumnKx* Column = DataColumnAt(Cell.X);
+        InvalidateVisibleCol(Cell.X);
+        FDBGridKxState = dgsColSelecting;
+        SwitchGridTimer(true, MouseColumnSelectionInterval);
+        TDBGridKxSelectionCols* Cols = FSelection->Columns();
+        if (Shift.Contains(ssShift)) {
+            Cols->SelectShift(Column);
+        } else if (Shift.Contains(ssCtrl)) {
+            Cols->InvertSelect(Column);
+        } else {
+            Invalidate();
+            Cols->Select(Column, false);
+        }
+        TCustomControlKx::MouseDown(Button, Shift, X, Y);
+        return;
+    }
     if (Button == mbLeft && Cell.X >= FIndicatorOffset) {
         TColumnKx* Column = DataColumnAt(Cell.X);
         bool Enabled = Column != nullptr && Column->Title()->TitleButton();
@@ -391,6 +423,8 @@ void TCustomDBGridKx::MouseMove(TShiftState Shift, int X, int Y) {
         }
     } else if (FIndicatorPressed || FDataTracking || FDBGridKxState == dgsRectSelecting) {
         MouseSelectMove(Shift, X, Y);
+    } else if (FDBGridKxState == dgsColSelecting) {
+        MouseColumnSelectMove(Shift, X, Y);
     } else if (FDBGridKxState == dgsRowMoving) {
         TrackRecordMoving(X, MouseCoord(X, Y).Y, TPoint{X, Y});
     }
@@ -418,6 +452,20 @@ void TCustomDBGridKx::MouseSelectMove(TShiftState Shift, int X, int Y) {
     FTimerMousePos = TPoint{X, Y};
     FMouseShift = Shift;
     SelectionAutoScroll(FTimerMousePos, false, FDBGridKxState == dgsRectSelecting);
+}
+
+// Over a data column the column selection extends to it; outside the data area the view scrolls.
+void TCustomDBGridKx::MouseColumnSelectMove(TShiftState Shift, int X, int Y) {
+    const TRect Area = CalcCellRangeRect(DataBox(), true);
+    if (X >= Area.Left && X < Area.Right) {
+        const TGridCoord Cell = MouseCoord(X, Y);
+        if (TColumnKx* Column = Cell.X >= FIndicatorOffset ? DataColumnAt(Cell.X) : nullptr) {
+            FSelection->Columns()->SelectShift(Column);
+        }
+    }
+    FTimerMousePos = TPoint{X, Y};
+    FMouseShift = Shift;
+    SelectionAutoScroll(FTimerMousePos, true, false);
 }
 
 // ---- release

@@ -536,3 +536,42 @@ TEST_F(DBGridMouseFixture, MouseAThrowingColumnExitOrWriteLeavesTheStateConsiste
 }
 
 } // namespace kx::test
+
+namespace kx::test {
+
+// The lowest pixels of a title select columns: a press selects one, dragging extends, Ctrl adds,
+// Shift extends from the anchor; a press higher up does not.
+TEST_F(DBGridMouseFixture, MouseTitleBottomSelectsColumns) {
+    Grid->SetOptions(Grid->Options() | TDBGridOptions{dgMultiSelect});
+    Grid->SetAllowedSelections(TDBGridKxAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll});
+    Application()->ProcessMessages();
+    const int Ind = Grid->IndicatorOffset();
+    auto Zone = [&](int DataCol) {
+        const TRect R = Grid->CalcCellRect(DataCol + Ind, 0);
+        return TPoint{(R.Left + R.Right) / 2, R.Bottom - 2};
+    };
+    TDBGridKxSelectionCols* Cols = Grid->Selection()->Columns();
+    Press(Zone(1));
+    EXPECT_EQ(Grid->DBGridKxState(), dgsColSelecting);
+    Move(TPoint{Zone(3).X, Grid->CalcCellRect(Ind, Grid->TopDataOffset() + 2).Top + 3});
+    Release(Zone(3));
+    Settle();
+    EXPECT_EQ(Cols->Count(), 3);
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstColumns);
+    EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+    EXPECT_FALSE(Grid->GridTimer()->Enabled());
+    Click(Zone(0), TShiftState{ssCtrl});
+    Settle();
+    EXPECT_EQ(Cols->Count(), 4);
+    Click(Zone(2));
+    Settle();
+    EXPECT_EQ(Cols->Count(), 1);
+    Click(Zone(0), TShiftState{ssShift});
+    Settle();
+    EXPECT_EQ(Cols->Count(), 3) << "from the anchor at 2 to 0";
+    Click(TitleAt(1));
+    Settle();
+    EXPECT_EQ(Cols->Count(), 3) << "the upper part of a title selects nothing";
+}
+
+} // namespace kx::test

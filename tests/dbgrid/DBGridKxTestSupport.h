@@ -7,7 +7,6 @@
 #include "platform/classes/Filer.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/TypInfo.h"
-#include "platform/graphics/Canvas.h"
 #include "platform/db/DataLink.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Forms.h"
