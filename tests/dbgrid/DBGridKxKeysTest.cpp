@@ -141,6 +141,8 @@ constexpr KeyCase EditorSetCases[] = {
     {"Shift+Insert pastes nothing", 5, 1, VK_INSERT, true, false, 5, 1, false, dsBrowse, ""},
     {"Shift+Delete cuts nothing", 5, 1, VK_DELETE, true, false, 5, 1, false, dsBrowse, ""},
     {"Ctrl+F opens the find dialog", 5, 1, u'F', false, true, 5, 1, false, dsBrowse, "find-modal;"},
+    {"Ctrl+A selects nothing", 5, 1, u'A', false, true, 5, 1, false, dsBrowse, ""},
+    {"Shift+Down moves without selecting", 5, 1, VK_DOWN, true, false, 6, 1, false, dsBrowse, ""},
 };
 
 TEST_F(KeysFixture, EditorOptionSetKeysMoveRecordColumnAndEditor) {
@@ -156,6 +158,8 @@ TEST_F(KeysFixture, EditorOptionSetKeysMoveRecordColumnAndEditor) {
         EXPECT_EQ(Table->State(), Case.State);
         EXPECT_EQ(Center->Calls, Case.Calls);
         EXPECT_EQ(Table->RecordCount(), 30);
+        EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon) << "no multi-select";
+        EXPECT_EQ(Grid->SelectedRows()->Count(), 0);
         if (Table->State() != dsBrowse) {
             Table->Cancel();
         }
