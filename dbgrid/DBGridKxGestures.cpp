@@ -131,16 +131,32 @@ void TCustomDBGridKx::TrackRecordMoving(int X, int Row, const TPoint& P) {
     const int First = TopDataOffset();
     TGridAxisDataKx& Axis = *VertAxis();
     int Dest = Row;
-    if (P.Y < Area.Top) {
-        if (IntMemTable() != nullptr && Axis.RolStartVisCel() > 0) {
-            Axis.SafeSetRolStartVisCel(Axis.RolStartVisCel() - 1, sstByCellKx);
-        }
-        Dest = std::max(Axis.StartVisCel(), First);
-    } else if (P.Y >= Area.Bottom || Row < 0) {
-        if (IntMemTable() != nullptr) {
+    const bool Above = P.Y < Area.Top;
+    const bool Below = P.Y >= Area.Bottom || Row < 0;
+    if (IntMemTable() != nullptr) {
+        if (Above) {
+            if (Axis.RolStartVisCel() > 0) {
+                Axis.SafeSetRolStartVisCel(Axis.RolStartVisCel() - 1, sstByCellKx);
+            }
+            Dest = std::max(Axis.StartVisCel(), First);
+        } else if (Below) {
             Axis.SafeSetRolStartVisCel(Axis.RolStartVisCel() + 1, sstByCellKx);
+            Dest = std::min(LastFullVisibleRow(), First + DataRowCount() - 1);
         }
-        Dest = std::min(LastFullVisibleRow(), First + DataRowCount() - 1);
+    } else if (Above || Below) {
+        // The record window moves one record past its edge; the line hides meanwhile.
+        HideRecordMoveLine();
+        TGridDataLinkKx* Link = DataLink();
+        if (Below) {
+            MoveBy(Link->RecordCount() - 1 - Link->ActiveRecord());
+            MoveBy(1);
+            Dest = First + DataRowCount() - 1;
+        } else {
+            MoveBy(-Link->ActiveRecord());
+            MoveBy(-1);
+            Dest = First;
+        }
+        Invalidate();
     }
     if (Dest < First || Dest == FMoveRowDest) {
         return;

@@ -213,3 +213,41 @@ TEST_F(DBGridRecordMoveTest, GestureCancelModeEndsARecordMove) {
 }
 
 } // namespace kx::test
+
+namespace kx::test {
+
+// In record-buffer mode a record dragged below the rows moves the record window on the timer;
+// the drop asks for the record number of the last row shown then.
+TEST_F(DBGridRecordMoveTest, GestureRecordMoveScrollsTheRecordWindow) {
+    Grid->SetTryUseMemTableInt(false);
+    Grid->SetDataSourceProp(nullptr);
+    Bind();
+    Application()->ProcessMessages();
+    ASSERT_FALSE(Grid->UsesMemTable());
+    const int Rows = Grid->DataRowCount();
+    ASSERT_LT(Rows, 20);
+    std::vector<std::pair<int, bool>> Calls;
+    Grid->OnMoveRecords = [&](TObject*, TBookmarkListKx*, int ToRecNo, int, bool CheckOnly) {
+        Calls.emplace_back(ToRecNo, CheckOnly);
+        return true;
+    };
+    Top = Grid->TopDataOffset();
+    Press(Indicator(1));
+    ASSERT_EQ(Grid->DBGridKxState(), dgsRowMoving);
+    const TPoint Below{Indicator(1).X, Grid->ClientHeight() + 10};
+    Move(Below);
+    for (int I = 0; I < 3; ++I) {
+        Clock.Advance(60);
+        Application()->ProcessMessages();
+    }
+    EXPECT_GT(CurrentId(), Rows) << "the window moved on";
+    Release(Below);
+    Settle();
+    ASSERT_FALSE(Calls.empty());
+    EXPECT_FALSE(Calls.back().second);
+    EXPECT_GT(Calls.back().first, Rows);
+    EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+    EXPECT_FALSE(Grid->GridTimer()->Enabled());
+}
+
+} // namespace kx::test
