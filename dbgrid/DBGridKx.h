@@ -21,6 +21,9 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/DBGrid.h"
 
+#include <utility>
+#include <vector>
+
 namespace kx {
 
 class TCanvas;
@@ -230,6 +233,22 @@ using TGetFooterParamsEventKx =
 using TDrawFooterCellEventKx =
     TEvent<void(TObject* Sender, int DataCol, int Row, TColumnKx* Column, const TRect& ARect, TGridDrawState State)>;
 
+// The data grid's own gesture state, beside the base grid's TGridStateKx.
+enum class TDBGridKxState : Byte {
+    dgsNormal,
+    dgsRowSelecting,
+    dgsColSelecting,
+    dgsRectSelecting,
+    dgsPosTracing,
+    dgsTitleDown,
+    dgsColSizing,
+    dgsRowMoving,
+    dgsTitleFilterButtonDown,
+    dgsGroupPanelTitleMoving,
+    dgsGroupPanelTitleDown
+};
+using enum TDBGridKxState;
+
 class TCustomDBGridKx : public TCustomDBAxisGridKx, public IGridDataGroupsOwnerKx, public IMTEventReceiverKx {
 public:
     static const TClassRef& StaticClass();
@@ -384,6 +403,34 @@ public:
     int FirstDataRawColumn() const;
     void StartLoadingStatus(const String& LoadingCaption, int RenderDuration, bool ShowCaption) {}
     void FinishLoadingStatus(int RenderDuration) {}
+
+    // ---- in-place editing and the character path (DBGridKxEdit*.cpp)
+    TInplaceEdit* NewInplaceEditor() override;
+    // Never on a group row or footer, in a check-box column or while an in-place search runs;
+    // otherwise CanEditCurrentCell.
+    bool CellEditAllowed() override;
+    // Update allowed, or the dataset inserting; with no current record (past the record count)
+    // and no insert allowed, append decides. The columns' CanModify and the editor consult it.
+    virtual bool AllowedOperationsPermitEdit();
+    bool AllowsDataUpdate() override { return AllowedOperationsPermitEdit(); }
+    // The axis grid's answer; not while a rectangle selection that dghClearSelection would clear
+    // is shown, an in-place search runs or the current row is a group row or footer.
+    bool EditorCanBeShown() override;
+    // False while the filter row is edited: nothing shows the editor by itself then.
+    virtual bool EditorModeAllowed();
+    String CellEditMask(int ACol, int ARow) override;
+    String CellEditText(int ACol, int ARow) override;
+    // The editor shows when dgAlwaysShowEditor is set, else it hides.
+    virtual void UpdateEditorShowing();
+    void RefreshBarsAfterEdit() override;
+    // The current cell follows the dataset's current record; the editor reloads when its field's
+    // text changed underneath.
+    virtual void FollowActiveRecord();
+    // The current column's value (a lookup column's key values) from the previous record.
+    virtual void SetValueFromPrevRecord();
+    void EditHolderKeyPressHook(TWinControl* Editor, Char& Key) override;
+    // The typed character being processed, both units of a surrogate pair; empty outside WM_CHAR.
+    const String& GetCompleteKeyPress() const { return FCompleteKeyPress; }
 
     // ---- line widths of the data grid's options
     bool HasGridLines(bool Horizontal) const override;
@@ -597,6 +644,93 @@ public:
     // The current column's input-method settings, kept by ColEnter.
     TImeMode ColImeMode() const { return FColImeMode; }
     const TImeName& ColImeName() const { return FColImeName; }
+
+    // ---- keyboard (DBGridKxKeys*.cpp)
+    // The key-down chain: OnKeyDown, right-to-left exchange, the shortcuts in their order, then the
+    // Ctrl or the plain key table; with an inactive link only OnKeyDown runs.
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    // Releasing Ctrl ends a sort marking the mouse began (EndSortMarking).
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    // The edit actions' checks: whether copy, cut, paste, deleting the selection or select all can
+    // run now.
+    virtual bool CheckCopyAction();
+    virtual bool CheckCutAction();
+    virtual bool CheckPasteAction();
+    virtual bool CheckDeleteAction();
+    virtual bool CheckSelectAllAction();
+    // A new record before the current one, or at the end; under grouping inside the current group
+    // once the grouping view keeps a position.
+    virtual void DataInsert();
+    virtual void DataAppend();
+    // The in-place incremental search's seams: the keys only start, steer and stop it; the search
+    // itself comes with the searching feature. TimeOut -1 runs without a time-out.
+    virtual void StartInplaceSearch(const String& Text, int TimeOut, TLocateTextDirectionKx Direction);
+    virtual void StopInplaceSearch();
+    virtual bool InplaceSearching() { return FInplaceSearching; }
+    const String& InplaceSearchText() const { return FInplaceSearchText; }
+    int InplaceSearchTimeOut() const { return FInplaceSearchTimeOut; }
+    // The filter row's editor opens in data column DataCol (the filter row's feature).
+    virtual void StartFilterEdit(int DataCol) {}
+    // The search panel's find box takes the focus (the search panel's feature).
+    virtual void SetSearchEditorMode(bool Value) {}
+    virtual bool IsFindDialogShowAsModal() { return true; }
+    // The center's find dialog; without a center GridFindDialogProc, else nothing.
+    virtual void ShowFindDialog(const String& Text, bool Modal);
+
+    // The key press of the grid and of its cell editor: Enter as Tab, Enter writing the editor's
+    // text to the field, the base's editor toggle, then the typed in-place search.
+    void HandleKeyPress(Char& Key) override;
+
+protected:
+    // ---- the character path (DBGridKxEdit*.cpp)
+    void WMChar(TMessage& Message) override;
+
+public:
+    // ---- mouse and gestures (DBGridKxMouse*.cpp, DBGridKxGestures*.cpp)
+    TDBGridKxState DBGridKxState() const { return FDBGridKxState; }
+    // A press is followed while the mouse is captured.
+    bool Tracking() const { return FTracking; }
+    bool DataTracking() const { return FDataTracking; }
+    bool IndicatorPressed() const { return FIndicatorPressed; }
+    TGridCoord PressedCell() const { return FPressedCell; }
+    int PressedCol() const { return FPressedCol; }
+    // The last title click was made with Ctrl held; the Ctrl release ends it (EndSortMarking).
+    bool SortMarking() const { return FSortMarking; }
+    // Applies the marked sorting (SortMarkingChanged) and remembers the markers it applied.
+    void ApplyMarkedSorting();
+    // Whether the markers differ from those the sorting was last applied with.
+    bool MarkedSortingPending() const;
+    // The Ctrl release: the sort marking ends and the sorting is applied when its markers
+    // changed since it was last applied, so a Ctrl click and its release sort once.
+    void EndSortMarking();
+    // Ends any following of the mouse: a record move without a drop, the timer, the capture, the
+    // pressed title.
+    virtual void StopTracking();
+    virtual void TrackPressedTitle(int X, int Y);
+    virtual void CellClick(TColumnKx* Column);
+    virtual void TitleClick(TColumnKx* Column);
+    bool CellDoubleClickAllowed(const TGridCoord& Cell, TMouseButton Button, const TPoint& InCellPoint,
+                                const TPoint& ClientPoint, TShiftState Shift) override;
+    // The wheel; the answer tells whether it was handled.
+    virtual bool ScrollOnWheelDown(TShiftState Shift, const TPoint& MousePos);
+    virtual bool ScrollOnWheelUp(TShiftState Shift, const TPoint& MousePos);
+    void CancelMode() override;
+    void AutoScrollWhileDragging(TObject* Sender) override;
+    // The base moved grid column From to To: the column follows, OnColumnMoved fires.
+    void HandleColMoved(int FromIndex, int ToIndex) override;
+    // Record moving in the indicator column (dghRecordMoving); TestOnly only answers.
+    virtual bool StartRecordMoving(int X, int Y, bool TestOnly);
+    virtual bool CanStartRecordMoving(int& Sour, int& Dest, const TPoint& P) { return true; }
+    virtual int RecordMoveLineLeft(int Row, const TPoint& P, int& Level);
+    virtual void TrackRecordMoving(int X, int Row, const TPoint& P);
+    virtual void EndRecordMoving(int X, int Y, bool Drop);
+    // Moves the selected records (or the dragged one) before data row DataRow.
+    virtual bool MoveRecordsTo(int DataRow, int TreeLevel, bool CheckOnly);
+    // OnMoveRecords when assigned, else DefaultMoveDataRows.
+    virtual bool FireMoveRecords(TBookmarkListKx* BookmarkList, int ToRecNo, bool CheckOnly, int TreeLevel);
+    virtual bool DefaultMoveDataRows(TBMListKx* BookmarkList, int ToRecNo, int TreeLevel, bool CheckOnly);
+    int MoveRowSour() const { return FMoveRowSour; }
+    int MoveRowDest() const { return FMoveRowDest; }
 
     // ---- layout and geometry (DBGridKxLayout.cpp)
     // The rebuild: visible columns, the frozen/scrollable/contra column areas, the standard row,
@@ -833,13 +967,12 @@ public:
     // The title of data column DataCol looks pressed while Pressed (the mouse handling sets it).
     void SetTitlePressed(int DataCol, bool Pressed);
     int PressedDataCol() const { return FPressedDataCol; }
-    bool TitlePressed() const { return FTitlePressed; }
+    bool TitlePressed() const { return FPressed; }
     // The multi-title node of Column, nullptr while the tree has none.
     TDBGridMultiTitleNodeKx* MultiTitleLeaf(TColumnKx* Column) const;
     // Every multi-title parent is drawn again in the next paint.
     void ResetMultiTitleDrawn();
     // The in-place search runs (the search feature sets it).
-    bool InplaceSearchingInProcess() const { return FInplaceSearchingInProcess; }
     // The grid row whose indicator shows the row glyph; -1 before the first paint.
     int SelRow() const { return FSelRow; }
 
@@ -875,6 +1008,14 @@ protected:
     // ---- painting (DBGridKxPaint.cpp)
     // A look switch, the only colour change this platform sends: the style rereads the colours.
     void RefreshOnStyleNotification(TMessage& Message) override;
+    // ---- mouse (DBGridKxMouse*.cpp)
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
+    // The platform's double click message fires it before the press; the press decides.
+    void DblClick() override;
 
     // The write of Options.
     virtual void ApplyOptions(TDBGridOptions NewOptions);
@@ -911,6 +1052,24 @@ private:
     void SyncVertEmptySpaceStyle(TDBGridKxOptions Old);
     // Leaves the sort marker on the first sort-marked column only, clearing from the last.
     void KeepFirstSortMarker();
+    // ---- keyboard (DBGridKxKeys*.cpp)
+    bool FilterRowEntryKey(Word Key, TShiftState Shift);
+    void TreeNodeKey(Word Key);
+    bool KeyShortCutDown(Word Key, TShiftState Shift);
+    void CtrlKeyDown(Word Key, TShiftState Shift);
+    void PlainKeyDown(Word Key, TShiftState Shift);
+    void PlainArrowKeyDown(Word Key, TShiftState Shift);
+    void TabStep(bool Forward);
+    void DownStep(TShiftState Shift);
+    void UpStep(TShiftState Shift);
+    void CancelKey();
+    void DeleteRecordsKey();
+    void FetchAheadForPage();
+    void InsertKey();
+    void NullCheckBoxCellKey(Word Key, TShiftState Shift);
+    // An untouched new record: the dataset inserting, not modified, no editor text waiting.
+    bool UntouchedInsert();
+    bool ModifyAllowed();
     // ---- painting (DBGridKxPaint*.cpp)
     void RefineBorderByArea(int ACol, int ARow, const TCellAreaTypeKx& Area, int AreaRow, bool Vertical,
                             TGridCellBorderTypeKx Side, bool& Draw, TColor& Color);
@@ -1057,11 +1216,58 @@ private:
     int FLastVisibleCol = -1;
     bool FSizeChanged = false;
     // ---- title and indicator cells
-    bool FTitlePressed = false;
-    bool FInplaceSearchingInProcess = false;
     int FSelRow = -1;
+    // ---- the character path
+    String FCompleteKeyPress;
     // ---- column widths
     int FWritingColWidths = 0; // the take-back corrects the grid's widths; no new sizing
+    // ---- keyboard
+    bool FInplaceSearching = false;
+    String FInplaceSearchText;
+    int FInplaceSearchTimeOut = -1;
+    // ---- mouse and gestures
+    void MouseDoubleClickPress(const TGridCoord& Cell, TShiftState Shift, int X, int Y);
+    void MouseTitlePress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void MouseDataPress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void MouseInCellPress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void MouseSelectMove(TShiftState Shift, int X, int Y);
+    void MouseColumnSelectMove(TShiftState Shift, int X, int Y);
+    bool InColumnSelectionZone(int X, int Y);
+    void MouseTitleRelease(TShiftState Shift, int X, int Y);
+    void MouseCellRelease(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y,
+                          TGridStateKx BaseState);
+    bool TitleClickCounts(int X, int Y) const;
+    void TracedColSizingMove(int X);
+    void DrawRecordMoveLine();
+    void HideRecordMoveLine();
+    TColumnKx* DataColumnAt(int RawCol) const;
+    bool FDataTracking = false;
+    bool FTracking = false;
+    bool FIndicatorPressed = false;
+    bool FPressed = false;
+    bool FCellTreeElementMouseDown = false;
+    bool FSortMarking = false;
+    bool FCallingDblClick = false;
+    bool FDblClickPressed = false;     // the press now released was part of a double click
+    bool FEdgeDblClickPressed = false; // that double click optimised a width
+    TDBGridKxState FDBGridKxState = dgsNormal;
+    TShiftState FStartShiftState;
+    TShiftState FMouseShift;
+    TGridCoord FPressedCell{-1, -1};
+    TPoint FTimerMousePos;
+    // The markers the sorting was last applied with, in sort order.
+    std::vector<std::pair<TColumnKx*, TSortMarkerKx>> FAppliedSortMarkers;
+    int FMoveRowSour = -1;
+    int FMoveRowDest = -1;
+    int FMoveRowSourLevel = -1;
+    int FMoveRowDestLevel = -1;
+    int FMoveRowLeftBounds = 0;
+    TBookmark FMoveBookmarkSour;
+    // Traced column sizing: the grid column (-1 when none), the line's offset from the mouse and
+    // the column's left edge.
+    int FTraceSizingIndex = -1;
+    int FTraceSizingOfs = 0;
+    int FTraceSizingStart = 0;
 };
 
 // The grid with its properties published; forms place this one.

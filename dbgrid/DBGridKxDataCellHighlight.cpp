@@ -9,6 +9,7 @@
 #include "dbgrid/DBGridKxSelection.h"
 #include "dbgrid/DBGridKxStyle.h"
 
+#include "gridbase/InplaceEditKx.h"
 #include "gridbase/ToolCtrlsKx.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/DataSet.h"

@@ -16,6 +16,7 @@
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace kx {
 

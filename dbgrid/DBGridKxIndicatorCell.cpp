@@ -187,7 +187,7 @@ void TCustomDBGridKx::PaintIndicatorCell(int ACol, int ARow, int AreaCol, int Ar
             SelectedCellColors(ACol, ARow, C.Font(), Color, true, AState, Area, AreaCol, AreaRow);
         }
         C.Brush()->SetColor(Color);
-        State.Pressed = FIndicatorTitle->Down() && FTitlePressed;
+        State.Pressed = FIndicatorTitle->Down() && FPressed;
         State.StartGradientColor = FTitleParams->SecondColor();
         PaintBackground(FTitleParams->GetActualFillStyle());
         if (FIndicatorTitle->ShowDropDownSign()) {
@@ -240,7 +240,7 @@ void TCustomDBGridKx::PaintIndicatorCell(int ACol, int ARow, int AreaCol, int Ar
             } else if (DS->State() == dsInsert) {
                 Kind = 3;
             } else if (DS->State() == dsBrowse) {
-                Kind = RowSelected ? 1 : FInplaceSearchingInProcess ? 4 : 0;
+                Kind = RowSelected ? 1 : InplaceSearching() ? 4 : 0;
             }
             DrawIndicatorRowGlyph(ACol, ARow, Kind, 0, GlyphXOffset, GlyphBox);
         }

@@ -805,8 +805,9 @@ void TCustomDBGridKx::RestoreVertPos(const String& KeyFieldNames) {
 }
 
 void TCustomDBGridKx::SelectionAutoScroll(const TPoint& MousePos, bool ColSelecting, bool RectSelecting) {
-    const TSelectionAutoScrollStepKx Step =
-        CalcSelectionAutoScrollStep(DataRect(), MousePos, ColSelecting, UseRightToLeftAlignment());
+    // The rows shown, not all rows: a table's rows run on below the window.
+    const TSelectionAutoScrollStepKx Step = CalcSelectionAutoScrollStep(CalcCellRangeRect(DataBox(), true), MousePos,
+                                                                        ColSelecting, UseRightToLeftAlignment());
     if (ColSelecting) {
         if (Step.HorzDir > 0 && LastFullVisibleCol() < FixedRolColCount() - 1) {
             SetLeftRolCol(GetLeftRolCol() + 1);
@@ -820,8 +821,9 @@ void TCustomDBGridKx::SelectionAutoScroll(const TPoint& MousePos, bool ColSelect
         SwitchGridTimer(false, 0);
         return;
     }
+    // The selection follows the rows scrolled over, as it follows the mouse.
     if (Step.VertDir != 0 && Step.RowStep > 0) {
-        MoveBy(Step.RowStep * Step.VertDir);
+        MoveRowsWithSelection(true, Step.RowStep * Step.VertDir, !RectSelecting, false);
     }
     if (Step.HorzDir != 0 && !RectSelecting) {
         const int NewCol = std::clamp(Col() + Step.HorzDir, FirstDataRawColumn(), FixedRolColCount() - 1);

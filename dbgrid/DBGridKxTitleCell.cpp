@@ -73,11 +73,12 @@ void TCustomDBGridKx::ResetMultiTitleDrawn() {
 }
 
 void TCustomDBGridKx::SetTitlePressed(int DataCol, bool Pressed) {
-    if (FPressedDataCol == DataCol && FTitlePressed == Pressed) {
+    if (FPressedDataCol == DataCol && FPressed == Pressed) {
         return;
     }
     FPressedDataCol = DataCol;
-    FTitlePressed = Pressed;
+    FPressedCol = DataCol < 0 ? -1 : DataCol + FIndicatorOffset;
+    FPressed = Pressed;
     Invalidate();
 }
 
@@ -199,7 +200,7 @@ void TCustomDBGridKx::FillTitleCellParams(int ACol, int ARow, TDBGridDrawTitleCe
         Params.Color = clBtnFace;
         Params.SecondColor = clDefault;
     }
-    Params.Down = Column != nullptr && AreaCol == FPressedDataCol && FTitlePressed && GridState() == gsNormalKx;
+    Params.Down = Column != nullptr && AreaCol == FPressedDataCol && FPressed && GridState() == gsNormalKx;
     if (Params.MultiTitleNode != nullptr) {
         Params.Text = Params.MultiTitleNode->Text();
     } else {

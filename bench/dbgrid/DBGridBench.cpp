@@ -4,12 +4,14 @@
 // 1,000,000 rows next to 100 rows, beside the table sorting with no grid, in one run. Binding and
 // the sorts run once more with automatic row heights, where every row's text is read; the names
 // repeat (1,000 of them), and in a last run every row's name differs, so each one is measured.
-// Each benchmark checks its result once: the grid has one data row per table row.
+// Each benchmark checks its result once: the grid has one data row per table row. The key and wheel
+// steps come last.
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxUnit.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
@@ -19,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -149,6 +152,57 @@ BENCHMARK(SortWithGrid)
     ->Args({1'000'000, 1, 1})
     ->ArgNames({"rows", "autoheights", "distinctnames"})
     ->Unit(benchmark::kMillisecond);
+
+// 1,000 PgDn then 1,000 PgUp back, and 1,000 wheel steps down then back up, as injected key and
+// wheel messages into the focused grid, each followed by a paint, over 1,000,000 rows next to 100;
+// a step reads only the rows shown, so the figures should not grow with the row count.
+void StepAndPaint(TGridWindowKx& W, const std::function<void()>& Inject) {
+    Inject();
+    Application()->ProcessMessages();
+    W.Grid->Repaint();
+}
+
+void PageDownPageUp(benchmark::State& State) {
+    TGridWindowKx& W = WindowOf(static_cast<int>(State.range(0)));
+    W.Bind(true);
+    W.Grid->SetFocus();
+    for (auto _ : State) {
+        for (int I = 0; I < 1000; ++I) {
+            StepAndPaint(W, [] { HeadlessBackend().KeyStroke(VK_NEXT); });
+        }
+        State.PauseTiming();
+        if (W.Table->RecNo() <= 1) {
+            throw std::runtime_error("PgDn did not move");
+        }
+        State.ResumeTiming();
+        for (int I = 0; I < 1000; ++I) {
+            StepAndPaint(W, [] { HeadlessBackend().KeyStroke(VK_PRIOR); });
+        }
+    }
+    if (W.Table->RecNo() != 1) {
+        throw std::runtime_error("PgUp did not come back to the first record");
+    }
+    W.Bind(false);
+}
+BENCHMARK(PageDownPageUp)->Arg(100)->Arg(1'000'000)->ArgNames({"rows"})->Unit(benchmark::kMillisecond);
+
+void WheelDownWheelUp(benchmark::State& State) {
+    TGridWindowKx& W = WindowOf(static_cast<int>(State.range(0)));
+    W.Bind(true);
+    W.Grid->SetFocus();
+    const TPoint At = W.Grid->ClientToScreen(TPoint{W.Grid->ClientWidth() / 2, W.Grid->ClientHeight() / 2});
+    HeadlessBackend().MouseMove(At);
+    for (auto _ : State) {
+        for (int I = 0; I < 1000; ++I) {
+            StepAndPaint(W, [At] { HeadlessBackend().Wheel(At, -120); });
+        }
+        for (int I = 0; I < 1000; ++I) {
+            StepAndPaint(W, [At] { HeadlessBackend().Wheel(At, 120); });
+        }
+    }
+    W.Bind(false);
+}
+BENCHMARK(WheelDownWheelUp)->Arg(100)->Arg(1'000'000)->ArgNames({"rows"})->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace kx

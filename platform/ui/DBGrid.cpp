@@ -51,7 +51,7 @@ protected:
 };
 
 // The in-place editor: keys that move between cells go to the grid.
-class TDBGridInplaceEdit : public TCustomEdit {
+class TDBGridPlainInplaceEdit : public TCustomEdit {
 public:
     TDBGrid* Grid = nullptr;
 
@@ -517,7 +517,7 @@ void TDBGrid::ShowEditor(const String* FirstChar) {
         return;
     }
     if (!FEditor) {
-        FEditor = New<TDBGridInplaceEdit>(this);
+        FEditor = New<TDBGridPlainInplaceEdit>(this);
         FEditor->Grid = this;
         FEditor->SetBorderStyle(bsNone);
         FEditor->SetAutoSize(false);

@@ -27,7 +27,7 @@ class TDataSource;
 class TField;
 class TDBGrid;
 class TGridDataLink;
-class TDBGridInplaceEdit;
+class TDBGridPlainInplaceEdit;
 
 enum class TDBGridOption {
     dgEditing,
@@ -154,7 +154,7 @@ public:
 protected:
     friend class TGridDataLink;
     friend class TDBGridColumns;
-    friend class TDBGridInplaceEdit;
+    friend class TDBGridPlainInplaceEdit;
 
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
@@ -215,7 +215,7 @@ private:
     TOwnedPtr<TGridDataLink> FDataLink;
     TOwnedPtr<TDBGridColumns> FColumns;
     std::vector<TColInfo> FCols;           // resolved columns; fields belong to the dataset
-    TDBGridInplaceEdit* FEditor = nullptr; // the grid's component, freed as one; cleared on notification
+    TDBGridPlainInplaceEdit* FEditor = nullptr; // the grid's component, freed as one; cleared on notification
     TDBGridOptions FOptions;
     TDBGridAllowedOperations FAllowedOperations{alopInsert, alopUpdate, alopAppend};
     int FCol = 0;     // current shown column

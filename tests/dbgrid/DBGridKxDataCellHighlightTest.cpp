@@ -1,5 +1,6 @@
 // Tests of the data-cell highlight decision as a table of its inputs, and of the grid's side
 // (which cells are selected, the style's answer reaching the cell).
+#include "dbgrid/DBGridKxSelection.h"
 #include "dbgrid/DBGridKxStyle.h"
 
 #include "gridbase/ToolCtrlsKx.h"

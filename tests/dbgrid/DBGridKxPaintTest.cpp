@@ -5,6 +5,7 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxParams.h"
+#include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxStyle.h"
 
 #include "gridbase/GridAppearanceKx.h"

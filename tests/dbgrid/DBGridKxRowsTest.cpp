@@ -489,7 +489,8 @@ TEST_F(RowsFixture, SelectionAutoScrollMovesTheRecordsAndRunsTheTimerOnTheVirtua
     BindWithColumns(Grid);
     int Ticks = 0;
     Grid->GridTimer()->SetOnTimer([&](TObject*) { ++Ticks; });
-    const TRect Data = Grid->DataRect();
+    // The rows shown: the table's rows run on below the window.
+    const TRect Data = Grid->CalcCellRangeRect(Grid->DataBox(), true);
     Grid->SelectionAutoScroll(TPoint{Data.Left + 5, Data.Bottom + 6}, false, false);
     EXPECT_EQ(Table->FieldByName(u"Id")->AsInteger(), 2) << "6 px: one record";
     EXPECT_EQ(Grid->GridTimer()->Interval(), 110u);

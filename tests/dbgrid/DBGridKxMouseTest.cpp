@@ -1,0 +1,577 @@
+// Mouse input of the data grid: clicks, double clicks, title clicks and sorting, check boxes, the
+// wheel, row selection by dragging and the end of tracking, given as a user gives them.
+#include "axisgrid/AxisBarPartsKx.h"
+#include "axisgrid/CellBoxesKx.h"
+#include "platform/rtl/Unicode.h"
+#include "tests/dbgrid/DBGridKxMouseTestSupport.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kx::test {
+
+// The editor's option set: no indicator, no multi-select, no sort marking, no title buttons,
+// editing of updates only. Each gesture from a fresh grid, with its effect on record, column,
+// editor and dataset.
+struct MouseGestureCase {
+    const char* Name;
+    std::function<void(DBGridMouseFixture&)> Act;
+    int Id;            // the current record afterwards
+    int Col;           // the current grid column afterwards
+    bool Editor;       // the cell editor shows
+    const char* Order; // the columns' fields afterwards
+    int TitleClicks;
+    int CellClicks;
+};
+
+class DBGridMouseOptionSetTest : public DBGridMouseFixture, public ::testing::WithParamInterface<MouseGestureCase> {
+protected:
+    void SetUp() override {
+        DBGridMouseFixture::SetUp();
+        Grid->SetOptions(TDBGridOptions{dgEditing, dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+                                        dgConfirmDelete, dgCancelOnExit});
+        Grid->SetOptionsKx(TDBGridKxOptions{dghFixed3D, dghHighlightFocus, dghClearSelection, dghColumnResize,
+                                            dghColumnMove, dghDblClickOptimizeColWidth});
+        Grid->SetEditActions(TGridEditActionsKx{geaCopyKx});
+        Grid->SetAllowedOperations(TDBGridKxAllowedOperations{alopUpdateKx});
+        Grid->OnTitleClick = [this](TColumnKx*) { ++TitleClicks; };
+        Grid->OnTitleBtnClick = [this](TObject*, int, TColumnKx*) { ++TitleBtnClicks; };
+        Grid->OnCellClick = [this](TColumnKx*) { ++CellClicks; };
+        Grid->OnDblClick = [this](TObject*) { ++DblClicks; };
+        Grid->OnSortMarkingChanged = [this](TObject*) { ++Sorts; };
+        Application()->ProcessMessages();
+    }
+    std::string Order() {
+        std::string Result;
+        for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+            Result += (I ? "," : "") + Utf16ToUtf8(Column(I)->FieldName());
+        }
+        return Result;
+    }
+
+public:
+    int TitleClicks = 0;
+    int TitleBtnClicks = 0;
+    int CellClicks = 0;
+    int DblClicks = 0;
+    int Sorts = 0;
+};
+
+TEST_P(DBGridMouseOptionSetTest, MouseGestureOfTheEditorsOptionSet) {
+    const MouseGestureCase& C = GetParam();
+    ASSERT_EQ(Grid->IndicatorOffset(), 0);
+    C.Act(*this);
+    EXPECT_EQ(CurrentId(), C.Id);
+    EXPECT_EQ(Grid->Col(), C.Col);
+    EXPECT_EQ(EditorShown(), C.Editor);
+    EXPECT_EQ(Order(), C.Order);
+    EXPECT_EQ(TitleClicks, C.TitleClicks);
+    EXPECT_EQ(CellClicks, C.CellClicks);
+    EXPECT_EQ(TitleBtnClicks, 0);
+    EXPECT_EQ(DblClicks, 0);
+    EXPECT_EQ(Sorts, 0);
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Grid->GridState(), gsNormalKx);
+    EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+    EXPECT_FALSE(Grid->Tracking());
+    EXPECT_FALSE(Grid->MouseCapture());
+}
+
+const MouseGestureCase MouseGestureCases[] = {
+    {"ClickMakesTheCellCurrent", [](DBGridMouseFixture& F) { F.ClickAt(1, 3); }, 4, 1, false, "Id,Name,Code,Done", 0,
+     1},
+    {"SecondClickOpensTheEditor",
+     [](DBGridMouseFixture& F) {
+         F.ClickAt(1, 3);
+         F.Settle();
+         F.ClickAt(1, 3);
+     },
+     4, 1, true, "Id,Name,Code,Done", 0, 1},
+    {"TitleClickFiresOnlyOnTitleClick", [](DBGridMouseFixture& F) { F.ClickTitle(1); }, 1, 0, false,
+     "Id,Name,Code,Done", 1, 0},
+    {"TitleDragBeyondThreePixelsMovesTheColumn",
+     [](DBGridMouseFixture& F) {
+         const TPoint From = F.TitleAt(0);
+         F.Press(From);
+         F.Move(TPoint{From.X + 4, From.Y});
+         F.Move(F.TitleAt(2));
+         F.Release(F.TitleAt(2));
+     },
+     1, 2, false, "Name,Code,Id,Done", 1, 0},
+    {"TitleDragOfThreePixelsKeepsTheOrder",
+     [](DBGridMouseFixture& F) {
+         const TPoint From = F.TitleAt(1);
+         F.Press(From);
+         F.Move(TPoint{From.X + 3, From.Y});
+         F.Release(TPoint{From.X + 3, From.Y});
+     },
+     1, 0, false, "Id,Name,Code,Done", 1, 0},
+    {"DoubleClickOnTitleEdgeOptimizesTheWidth",
+     [](DBGridMouseFixture& F) {
+         F.Grid->Columns()->GetColumn(1)->SetWidth(12);
+         F.Settle();
+         const TPoint Edge = F.TitleEdge(1);
+         F.Click(Edge);
+         F.Click(Edge);
+         EXPECT_GT(F.Grid->Columns()->GetColumn(1)->Width(), 12);
+     },
+     1, 0, false, "Id,Name,Code,Done", 0, 0},
+    {"WheelMovesTheRecord",
+     [](DBGridMouseFixture& F) {
+         F.Grid->Center()->SetUseExtendedScrollingForMemTable(false);
+         F.Wheel(-120);
+         F.Wheel(-120);
+         F.Grid->Center()->SetUseExtendedScrollingForMemTable(true);
+     },
+     3, 0, false, "Id,Name,Code,Done", 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Gestures, DBGridMouseOptionSetTest, ::testing::ValuesIn(MouseGestureCases),
+                         [](const ::testing::TestParamInfo<MouseGestureCase>& I) { return std::string(I.param.Name); });
+
+// Title buttons with automatic multi-column sort marking; every applied sorting is counted.
+class DBGridMouseSortTest : public DBGridMouseFixture {
+protected:
+    void SetUp() override {
+        DBGridMouseFixture::SetUp();
+        Grid->SetOptionsKx(Grid->OptionsKx() | TDBGridKxOptions{dghAutoSortMarking, dghMultiSortMarking});
+        for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+            Column(I)->Title()->SetTitleButton(true);
+        }
+        Grid->OnSortMarkingChanged = [this](TObject*) { ++Sorts; };
+        Grid->OnTitleBtnClick = [this](TObject*, int, TColumnKx*) { ++TitleBtnClicks; };
+        Application()->OnException = [this](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+        Application()->ProcessMessages();
+    }
+    void TearDown() override {
+        Application()->OnException = nullptr;
+        DBGridMouseFixture::TearDown();
+    }
+    std::vector<TSortMarkerKx> Markers() {
+        std::vector<TSortMarkerKx> Result;
+        for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+            Result.push_back(Column(I)->Title()->SortMarker());
+        }
+        return Result;
+    }
+    int Sorts = 0;
+    int TitleBtnClicks = 0;
+    std::vector<String> Errors;
+};
+
+constexpr TSortMarkerKx MouseNone = TSortMarkerKx::smNoneKx;
+
+// A plain click keeps the other markers and cycles none, first, opposite, none; a Ctrl click
+// clears the others and sorts at the click; the Ctrl release sorts again only when the markers
+// changed since.
+TEST_F(DBGridMouseSortTest, MouseTitleClicksCycleTheMarkersAndSortOncePerGesture) {
+    ClickTitle(1);
+    Settle();
+    const TSortMarkerKx First = Column(1)->Title()->SortMarker();
+    ASSERT_NE(First, MouseNone);
+    EXPECT_EQ(Sorts, 1);
+    EXPECT_EQ(TitleBtnClicks, 1);
+    ClickTitle(2);
+    Settle();
+    EXPECT_EQ(Markers(), (std::vector<TSortMarkerKx>{MouseNone, First, First, MouseNone}));
+    EXPECT_EQ(Sorts, 2);
+    ClickTitle(1);
+    Settle();
+    EXPECT_NE(Column(1)->Title()->SortMarker(), First);
+    EXPECT_NE(Column(1)->Title()->SortMarker(), MouseNone);
+    ClickTitle(1);
+    Settle();
+    EXPECT_EQ(Markers(), (std::vector<TSortMarkerKx>{MouseNone, MouseNone, First, MouseNone}));
+    EXPECT_EQ(Sorts, 4);
+
+    // The Ctrl release stays queued until the next message loop; EndSortMarking stands in for it.
+    ClickTitle(0, TShiftState{ssCtrl});
+    Clock.Advance(2000);
+    EXPECT_EQ(Markers(), (std::vector<TSortMarkerKx>{First, MouseNone, MouseNone, MouseNone}));
+    EXPECT_EQ(Sorts, 5) << "a Ctrl click sorts at the click";
+    EXPECT_TRUE(Grid->SortMarking());
+    Grid->EndSortMarking();
+    EXPECT_FALSE(Grid->SortMarking());
+    EXPECT_EQ(Sorts, 5) << "the Ctrl release of the same gesture does not sort again";
+
+    ClickTitle(0, TShiftState{ssCtrl});
+    Clock.Advance(2000);
+    EXPECT_EQ(Sorts, 6);
+    Column(3)->Title()->SetSortMarker(First);
+    Grid->EndSortMarking();
+    EXPECT_EQ(Sorts, 7) << "markers changed since the click: the release sorts";
+    Grid->EndSortMarking();
+    EXPECT_EQ(Sorts, 7) << "no marking, no sorting";
+    EXPECT_TRUE(Errors.empty());
+}
+
+// A column whose values cannot be compared raises after tracking, timer and capture ended, with
+// the markers as they were and nothing sorted.
+TEST_F(DBGridMouseSortTest, MouseTitleClickOnANonComparableColumnRaisesWithTheStateCleanedUp) {
+    class TNoCompareCenter : public TDBGridKxCenter {
+    public:
+        bool ColumnValueTypeIsComparable(TCustomDBGridKx*, TColumnKx* Column) override {
+            return Column->FieldName() != u"Name";
+        }
+    };
+    TDBGridKxCenter* Shared = Grid->Center();
+    TOwnedPtr<TNoCompareCenter> Center(New<TNoCompareCenter>());
+    Grid->SetCenter(Center.get());
+    ClickTitle(2);
+    Settle();
+    const std::vector<TSortMarkerKx> Before = Markers();
+    ClickTitle(1);
+    Settle();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], u"Сортировка по этому полю невозможна");
+    EXPECT_EQ(Markers(), Before);
+    EXPECT_EQ(Sorts, 1);
+    EXPECT_FALSE(Grid->Tracking());
+    EXPECT_FALSE(Grid->MouseCapture());
+    EXPECT_FALSE(Grid->GridTimer() != nullptr && Grid->GridTimer()->Enabled());
+    EXPECT_EQ(Grid->PressedCol(), -1);
+    EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+    ClickTitle(2);
+    Settle();
+    EXPECT_EQ(Sorts, 2) << "the grid takes the next click";
+    Grid->SetCenter(Shared);
+}
+
+// The check-box column Done (grid column of data column 3): a release on the pressed cell steps
+// it once; a release elsewhere, the second click of a double click and a column stepped by double
+// clicks do not.
+TEST_F(DBGridMouseFixture, MouseCheckBoxTogglesOnlyOnAReleaseInThePressedCell) {
+    TColumnKx* Done = Column(3);
+    Done->SetCheckboxes(true);
+    ASSERT_EQ(Done->GetBarType(), ctCheckboxes);
+    TField* Field = Table->FieldByName(u"Done");
+    const int Row = Grid->TopDataOffset();
+    const TPoint Cell = At(3 + Grid->IndicatorOffset(), Row);
+    auto Value = [&] { return Field->IsNull() ? -1 : int(Field->AsBoolean()); };
+    ASSERT_EQ(Value(), -1);
+
+    Click(Cell);
+    Settle();
+    const int Once = Value();
+    EXPECT_NE(Once, -1) << "a click steps the value";
+    Press(Cell);
+    Release(At(2 + Grid->IndicatorOffset(), Row));
+    Settle();
+    EXPECT_EQ(Value(), Once) << "released in another cell";
+    Click(Cell);
+    Click(Cell);
+    Settle();
+    EXPECT_NE(Value(), Once) << "a double click steps once";
+    const int AfterDouble = Value();
+    Click(Cell);
+    Settle();
+    EXPECT_NE(Value(), AfterDouble);
+
+    Done->SetDblClickNextVal(true);
+    const int Before = Value();
+    Click(Cell);
+    Settle();
+    EXPECT_EQ(Value(), Before) << "stepped by double clicks only";
+    Click(Cell);
+    Click(Cell);
+    Settle();
+    EXPECT_NE(Value(), Before);
+    EXPECT_EQ(CurrentId(), 1);
+}
+
+// With extended scrolling the plain wheel scrolls the view and keeps the record; with Shift it
+// moves the record, with Ctrl+Shift a page. Without it the wheel moves the record.
+TEST_F(DBGridMouseFixture, MouseWheelScrollsOrMovesTheRecord) {
+    ASSERT_TRUE(Grid->UseExtendedScrolling());
+    const int TopBefore = Grid->VertAxis()->RolStartVisCel();
+    Wheel(-120);
+    EXPECT_EQ(CurrentId(), 1);
+    EXPECT_GT(Grid->VertAxis()->RolStartVisCel(), TopBefore);
+    Wheel(-120, TShiftState{ssShift});
+    EXPECT_EQ(CurrentId(), 2);
+    const int Page = Grid->LastFullVisibleRow() - Grid->VertAxis()->StartVisCel() + 1;
+    ASSERT_GT(Page, 1);
+    Wheel(-120, TShiftState{ssShift, ssCtrl});
+    EXPECT_EQ(CurrentId(), 2 + Page);
+    Wheel(120, TShiftState{ssShift, ssCtrl});
+    EXPECT_EQ(CurrentId(), 2);
+    Wheel(120, TShiftState{ssShift});
+    EXPECT_EQ(CurrentId(), 1);
+
+    Grid->Center()->SetUseExtendedScrollingForMemTable(false);
+    Wheel(-120);
+    EXPECT_EQ(CurrentId(), 2);
+    Wheel(120);
+    EXPECT_EQ(CurrentId(), 1);
+    Grid->Center()->SetUseExtendedScrollingForMemTable(true);
+}
+
+// Row selection in the indicator of a multi-select grid, and by dragging over the rows.
+TEST_F(DBGridMouseFixture, MouseIndicatorSelectsRowsByShiftCtrlAndDragging) {
+    Grid->SetOptions(Grid->Options() | TDBGridOptions{dgMultiSelect});
+    Application()->ProcessMessages();
+    ASSERT_EQ(Grid->IndicatorOffset(), 1);
+    const int Top = Grid->TopDataOffset();
+    auto Selected = [&] { return Grid->SelectedRows()->Count(); };
+    Click(At(0, Top + 1));
+    Settle();
+    EXPECT_EQ(CurrentId(), 2);
+    EXPECT_EQ(Selected(), 0) << "a lone row selected by a plain click is released";
+    Click(At(0, Top + 1), TShiftState{ssCtrl});
+    Settle();
+    EXPECT_EQ(Selected(), 1) << "a Ctrl click keeps it";
+    Click(At(0, Top + 4), TShiftState{ssShift});
+    Settle();
+    EXPECT_EQ(CurrentId(), 5);
+    EXPECT_EQ(Selected(), 4) << "rows 2 to 5";
+    Click(At(0, Top + 2), TShiftState{ssCtrl});
+    Settle();
+    EXPECT_EQ(Selected(), 3) << "Ctrl toggles row 3 off";
+    Click(At(0, Top + 7), TShiftState{ssCtrl});
+    Settle();
+    EXPECT_EQ(Selected(), 4) << "and row 8 on";
+
+    Click(At(0, Top));
+    Settle();
+    Press(At(0, Top));
+    Move(At(0, Top + 1));
+    Move(At(0, Top + 3));
+    EXPECT_TRUE(Grid->IndicatorPressed());
+    Release(At(0, Top + 3));
+    Settle();
+    EXPECT_EQ(CurrentId(), 4);
+    EXPECT_EQ(Selected(), 4) << "rows 1 to 4 dragged over";
+    EXPECT_FALSE(Grid->Tracking());
+    EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+}
+
+// Held below the rows, the selection drag scrolls on the timer and the selection follows; a
+// cancel mode then ends the gesture with timer and capture given up.
+TEST_F(DBGridMouseFixture, MouseSelectionDragAutoScrollsAndCancelModeEndsIt) {
+    Grid->SetOptions(Grid->Options() | TDBGridOptions{dgMultiSelect});
+    Application()->ProcessMessages();
+    const int Top = Grid->TopDataOffset();
+    Press(At(0, Top));
+    EXPECT_TRUE(Grid->IndicatorPressed());
+    EXPECT_TRUE(Grid->MouseCapture());
+    Move(TPoint{At(0, Top).X, Grid->ClientHeight() + 30});
+    const int Reached = CurrentId();
+    EXPECT_GT(Reached, 1);
+    for (int I = 0; I < 10; ++I) {
+        Clock.Advance(200);
+        Application()->ProcessMessages();
+    }
+    EXPECT_GT(CurrentId(), Reached) << "the timer went on";
+    EXPECT_EQ(Grid->SelectedRows()->Count(), CurrentId());
+    EXPECT_TRUE(Grid->GridTimer()->Enabled());
+    Grid->Perform(WM_CANCELMODE, 0, 0);
+    EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+    EXPECT_FALSE(Grid->Tracking());
+    EXPECT_FALSE(Grid->IndicatorPressed());
+    EXPECT_FALSE(Grid->GridTimer()->Enabled());
+    EXPECT_FALSE(Grid->MouseCapture());
+    const int Stopped = CurrentId();
+    Clock.Advance(1000);
+    Application()->ProcessMessages();
+    EXPECT_EQ(CurrentId(), Stopped);
+    Release(At(0, Top));
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+// A press on a cell's up-down button reaches the button: it steps at once and repeats on the
+// clock until the release; the cell's editor stays closed.
+TEST_F(DBGridMouseFixture, MouseUpDownCellButtonStepsOnThePressAndRepeats) {
+    TColumnKx* Code = Column(2);
+    Code->SetIncrement(2);
+    auto* Button = static_cast<TCellButtonKx*>(Code->CellButtons()->Add());
+    Button->SetStyle(ebsUpDownKx);
+    Button->SetDefaultAction(true);
+    // Adding a cell button does not rebuild the cells' boxes by itself.
+    Grid->LayoutChanged();
+    Application()->ProcessMessages();
+    const int GridCol = 2 + Grid->IndicatorOffset();
+    const int Row = Grid->TopDataOffset();
+    const TRect R = Grid->CalcCellRect(GridCol, Row);
+    TPoint Upper{-1, R.Top + 3};
+    for (int X = R.Right - 1; X > R.Left; --X) {
+        TInCellPlaceBoxKx* Box = Grid->PlaceBoxChildAt(GridCol, Row, Code, X - R.Left, 3);
+        if (Box != nullptr && Box->Control() == Button) {
+            Upper.X = X;
+            break;
+        }
+    }
+    ASSERT_GE(Upper.X, 0) << "the button has a place in the cell";
+    auto Value = [&] { return Table->FieldByName(u"Code")->AsInteger(); };
+    ASSERT_EQ(Value(), 10);
+    Press(Upper);
+    EXPECT_EQ(Value(), 12);
+    Clock.Advance(400);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Value(), 14);
+    Clock.Advance(100);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Value(), 16);
+    Release(Upper);
+    Clock.Advance(1000);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Value(), 16);
+    EXPECT_EQ(Grid->MouseDownInCellPlaceBox(), nullptr);
+    EXPECT_FALSE(EditorShown());
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+// Clicks, double clicks, drags and the wheel on a grid that has nothing to act on change nothing
+// and raise nothing.
+TEST_F(DBGridMouseFixture, MouseBadSetupsTakeEveryGestureQuietly) {
+    std::vector<String> Errors;
+    Application()->OnException = [&](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+    const struct {
+        const char* Name;
+        std::function<void()> Break;
+    } Setups[] = {
+        {"closed dataset", [&] { Table->Close(); }},
+        {"inactive link", [&] { Source->SetEnabled(false); }},
+        {"no columns",
+         [&] {
+             Grid->Columns()->SetState(csCustomized);
+             Grid->Columns()->Clear();
+         }},
+        {"zero-width columns",
+         [&] {
+             for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+                 Column(I)->SetWidth(0);
+             }
+         }},
+    };
+    Grid->SetOptions(Grid->Options() | TDBGridOptions{dgMultiSelect});
+    Grid->SetOptionsKx(Grid->OptionsKx() |
+                       TDBGridKxOptions{dghRecordMoving, dghAutoSortMarking, dghDblClickOptimizeColWidth});
+    Application()->ProcessMessages();
+    const TPoint Points[] = {At(1, 0), At(2, 2), At(0, 3), TPoint{200, 100}, TPoint{5, 5}, TitleEdge(1)};
+    for (const auto& S : Setups) {
+        SCOPED_TRACE(S.Name);
+        S.Break();
+        Application()->ProcessMessages();
+        for (const TPoint& P : Points) {
+            Click(P);
+            Click(P);
+            Settle();
+            Click(P, TShiftState{ssShift});
+            Click(P, TShiftState{ssCtrl});
+            Settle();
+            Press(P);
+            Move(TPoint{P.X + 40, P.Y + 40});
+            Move(TPoint{P.X + 40, Grid->ClientHeight() + 20});
+            Clock.Advance(500);
+            Application()->ProcessMessages();
+            Release(TPoint{P.X + 40, P.Y + 40});
+            Settle();
+        }
+        Wheel(-120);
+        Wheel(120, TShiftState{ssShift, ssCtrl});
+        EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Utf16ToUtf8(Errors[0]));
+        EXPECT_EQ(Grid->GridState(), gsNormalKx);
+        EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+        EXPECT_FALSE(Grid->Tracking());
+        EXPECT_FALSE(Grid->MouseCapture());
+        EXPECT_FALSE(Grid->GridTimer()->Enabled());
+        Errors.clear();
+        Source->SetEnabled(true);
+        if (!Table->Active()) {
+            Table->Open();
+        }
+    }
+    Application()->OnException = nullptr;
+}
+
+// A press whose column exit or the post of the record it leaves throws leaves record, column,
+// editor and gesture state as they were, and the next gesture works.
+TEST_F(DBGridMouseFixture, MouseAThrowingColumnExitOrWriteLeavesTheStateConsistent) {
+    std::vector<String> Errors;
+    Application()->OnException = [&](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+    const int Top = Grid->TopDataOffset();
+    Click(At(1 + Grid->IndicatorOffset(), Top));
+    Settle();
+    bool Throw = true;
+    Grid->OnColExit = [&](TObject*) {
+        if (Throw) {
+            throw Exception(u"exit refused");
+        }
+    };
+    Click(At(2 + Grid->IndicatorOffset(), Top + 2));
+    Settle();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Grid->Col(), 1 + Grid->IndicatorOffset());
+    Throw = false;
+
+    Table->BeforePost = [](TDataSet*) { throw Exception(u"post refused"); };
+    const int Id = CurrentId();
+    Table->Edit();
+    Table->FieldByName(u"Name")->SetAsString(u"Changed");
+    Click(At(1 + Grid->IndicatorOffset(), Top + 5));
+    Settle();
+    EXPECT_EQ(Errors.size(), 2u);
+    EXPECT_EQ(CurrentId(), Id) << "the post failed: the record stays";
+    Table->BeforePost = nullptr;
+    Table->Cancel();
+    for (int Step = 0; Step < 2; ++Step) {
+        EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+        EXPECT_FALSE(Grid->Tracking());
+        EXPECT_FALSE(Grid->MouseCapture());
+        EXPECT_FALSE(Grid->GridTimer()->Enabled());
+        EXPECT_FALSE(EditorShown());
+        Click(At(2 + Grid->IndicatorOffset(), Top + 4));
+        Settle();
+    }
+    EXPECT_EQ(CurrentId(), 5);
+    EXPECT_EQ(Grid->Col(), 2 + Grid->IndicatorOffset());
+    Application()->OnException = nullptr;
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+// The lowest pixels of a title select columns: a press selects one, dragging extends, Ctrl adds,
+// Shift extends from the anchor; a press higher up does not.
+TEST_F(DBGridMouseFixture, MouseTitleBottomSelectsColumns) {
+    Grid->SetOptions(Grid->Options() | TDBGridOptions{dgMultiSelect});
+    Grid->SetAllowedSelections(TDBGridKxAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll});
+    Application()->ProcessMessages();
+    const int Ind = Grid->IndicatorOffset();
+    auto Zone = [&](int DataCol) {
+        const TRect R = Grid->CalcCellRect(DataCol + Ind, 0);
+        return TPoint{(R.Left + R.Right) / 2, R.Bottom - 2};
+    };
+    TDBGridKxSelectionCols* Cols = Grid->Selection()->Columns();
+    Press(Zone(1));
+    EXPECT_EQ(Grid->DBGridKxState(), dgsColSelecting);
+    Move(TPoint{Zone(3).X, Grid->CalcCellRect(Ind, Grid->TopDataOffset() + 2).Top + 3});
+    Release(Zone(3));
+    Settle();
+    EXPECT_EQ(Cols->Count(), 3);
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstColumns);
+    EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+    EXPECT_FALSE(Grid->GridTimer()->Enabled());
+    Click(Zone(0), TShiftState{ssCtrl});
+    Settle();
+    EXPECT_EQ(Cols->Count(), 4);
+    Click(Zone(2));
+    Settle();
+    EXPECT_EQ(Cols->Count(), 1);
+    Click(Zone(0), TShiftState{ssShift});
+    Settle();
+    EXPECT_EQ(Cols->Count(), 3) << "from the anchor at 2 to 0";
+    Click(TitleAt(1));
+    Settle();
+    EXPECT_EQ(Cols->Count(), 3) << "the upper part of a title selects nothing";
+}
+
+} // namespace kx::test
