@@ -255,7 +255,7 @@ TEST_F(DBGridKxCellContentTest, WordWrapFollowsTheRowHeight) {
         bool Wrapped;
     };
     const Case Cases[] = {{true, OneLine, false},
-                          {true, OneLine + OneLine / 2, true},
+                          {true, OneLine + 4, true},
                           {true, OneLine * 2 + 4, true},
                           {false, OneLine * 2 + 4, false}};
     for (const Case& T : Cases) {
