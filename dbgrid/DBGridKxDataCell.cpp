@@ -1,8 +1,8 @@
 // DBGridKxDataCell.cpp: one data cell of the data grid: its colours (column, alternating rows,
 // events, selection), the draw events in turn, the standard drawing by column kind, hidden
 // duplicates, the required-field mark and the 3-D frame.
-// Not drawn yet: the grouping's group rows and indent, the row detail panel's button and the
-// in-place search match (their features come later); a search panel's highlight is drawn.
+// Not drawn yet: the grouping's group rows and indent, the row detail panel's button, the
+// in-place search match and the search panel's highlight (their features come later).
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxFooters.h"

@@ -220,8 +220,14 @@ void TCustomDBGridKx::FillTitleCellParams(int ACol, int ARow, TDBGridDrawTitleCe
     }
     Params.CellMultiSelected =
         Column != nullptr && FSelection->SelectionType() == gstColumns && FSelection->Columns()->ColumnSelected(Column);
+    const TColor CaptionColor = Params.Font->Color();
     Params.Highlight = SelectedCellColors(ACol, ARow, Params.Font, Params.Color, Params.CellMultiSelected, AState, Area,
                                           AreaCol, AreaRow);
+    // A themed title paints a selected column as its light pressed header item, not in the dark
+    // selection colour: a white caption would not read there.
+    if (Params.CellMultiSelected && IsStyleServicesEnabled() && FTitleParams->GetActualFillStyle() == cfstThemedKx) {
+        Params.Font->SetColor(CaptionColor);
+    }
     Params.WordWrap = IsUseMultiTitle() || FTitleParams->RowHeight() != 0 || FTitleParams->RowLines() != 0;
     Params.VertBorderInFillStyle = FTitleParams->BorderInFillStyle() && ACol != LastShownColumn();
     Params.HorzBorderInFillStyle = false;

@@ -115,6 +115,8 @@ TEST_F(DBGridKxDataCellTest, HideDuplicatesShowsTheFirstOfARunAndCoversTheLines)
     EXPECT_GT(InkIn(Cell(2, 2), clWindow), 0);
 }
 
+// Scrolled to the end of a run, the top visible row shows its value, whether the grid reads the
+// table in place or through the data link's record window.
 TEST_F(DBGridKxDataCellTest, HideDuplicatesShowsTheTopVisibleRow) {
     Table->Last();
     for (int I = 0; I < 40; ++I) {
@@ -123,15 +125,34 @@ TEST_F(DBGridKxDataCellTest, HideDuplicatesShowsTheTopVisibleRow) {
         Table->FieldByName(u"Code")->SetAsInteger(5);
         Table->Post();
     }
-    Grid->Columns()->GetColumn(2)->SetHideDuplicates(true);
-    Table->Last();
-    Repaint();
-    const int Top = Grid->VertAxis()->StartVisCel();
-    ASSERT_GT(Top, Grid->TopDataOffset() + 3) << "scrolled";
-    const TRect First = Grid->CellRect(2 + Grid->IndicatorOffset(), Top);
-    const TRect Second = Grid->CellRect(2 + Grid->IndicatorOffset(), Top + 1);
-    EXPECT_GT(InkIn(First, clWindow), 0);
-    EXPECT_EQ(InkIn(Second, clWindow), 0);
+    for (const bool InPlace : {true, false}) {
+        SCOPED_TRACE(InPlace ? "table read in place" : "record window");
+        Grid->SetDataSourceProp(nullptr);
+        Grid->SetTryUseMemTableInt(InPlace);
+        Bind();
+        ASSERT_EQ(Grid->UsesMemTable(), InPlace);
+        Grid->Columns()->GetColumn(2)->SetWidth(60);
+        Grid->Columns()->GetColumn(2)->SetHideDuplicates(true);
+        Table->First();
+        Table->Last();
+        Repaint();
+        // In place the grid scrolls its rows; through the record window the window moves and its
+        // first record is the top row.
+        const int Top = Grid->VertAxis()->StartVisCel();
+        ASSERT_EQ(Top > Grid->TopDataOffset() + 3, InPlace) << "scrolled";
+        ASSERT_EQ(Table->FieldByName(u"Id")->AsInteger(), 139);
+        ASSERT_EQ(Grid->Row() > Grid->TopDataOffset() + 3, true);
+        const TRect First = Grid->CellRect(2 + Grid->IndicatorOffset(), Top);
+        const TRect Second = Grid->CellRect(2 + Grid->IndicatorOffset(), Top + 1);
+        EXPECT_GT(InkIn(First, clWindow), 0);
+        EXPECT_EQ(InkIn(Second, clWindow), 0);
+        // Back at the start the first of the run (the fourth record) shows, the rest of it not.
+        Table->First();
+        Repaint();
+        EXPECT_GT(InkIn(Cell(2, 3), clWindow), 0);
+        EXPECT_EQ(InkIn(Cell(2, 4), clWindow), 0);
+        EXPECT_EQ(InkIn(Cell(2, 5), clWindow), 0);
+    }
 }
 
 TEST_F(DBGridKxDataCellTest, RequiredMarkUnderAnEmptyRequiredFieldBeingEdited) {

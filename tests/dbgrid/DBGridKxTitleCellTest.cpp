@@ -3,10 +3,12 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/DBGridKxSelection.h"
 #include "dbgrid/DBGridKxUnit.h"
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/ui/Themes.h"
 #include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
@@ -256,6 +258,28 @@ TEST_F(DBGridKxTitleCellTest, FilterRowCellsInTheFiltersColour) {
     const TRect Indicator = Grid->CellRect(0, 1);
     EXPECT_NE(static_cast<TColor>(Image.PixelColor(Indicator.Left + 3, Indicator.Top + 3)),
               static_cast<TColor>(ColorToRGB(clYellow)));
+}
+
+// A selected column's caption: white on the dark selection colour in the classic look; the themed
+// look paints the selected title as its pressed header item, light, so the caption keeps the title
+// font's colour there.
+TEST_F(DBGridKxTitleCellTest, SelectedColumnCaptionReadableInBothLooks) {
+    Grid->SetOptions(Grid->Options() | TDBGridOptions{dgMultiSelect});
+    Grid->SetAllowedSelections(TDBGridKxAllowedSelections{TDBGridKxSelectionType::gstColumns});
+    Grid->Selection()->Columns()->Select(Column(1), false);
+    ASSERT_EQ(Grid->Selection()->SelectionType(), TDBGridKxSelectionType::gstColumns);
+    const TColor TitleFont = Column(1)->Title()->Font()->Color();
+    for (const bool Themed : {false, true}) {
+        SCOPED_TRACE(Themed ? "themed" : "classic");
+        TStyleServicesScope Look(Themed);
+        const TTitleCellWritten W = TitleCellFind(TitleCalls(1), Column(1)->Title()->Caption());
+        ASSERT_NE(W.Caption, nullptr);
+        EXPECT_EQ(W.Caption->Color, Themed ? TitleFont : clWhite);
+        // An unselected title writes in the title font's colour in both.
+        const TTitleCellWritten Other = TitleCellFind(TitleCalls(2), Column(2)->Title()->Caption());
+        ASSERT_NE(Other.Caption, nullptr);
+        EXPECT_EQ(Other.Caption->Color, Column(2)->Title()->Font()->Color());
+    }
 }
 
 } // namespace

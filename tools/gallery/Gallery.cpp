@@ -9,6 +9,7 @@
 #include "ComCtrlsPages.h"
 #include "DBComboPages.h"
 #include "DBEditPages.h"
+#include "DBGridCellPages.h"
 #include "DBGridPages.h"
 #include "DBGridTitleIndicatorPages.h"
 #include "DBMemoPages.h"
@@ -531,6 +532,7 @@ int main(int Argc, char** Argv) {
         AxisGridEditPages(Folder, "classic");
         DBGridPages("classic");
         DBGridTitleIndicatorPages("classic");
+        DBGridCellPages("classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -556,6 +558,7 @@ int main(int Argc, char** Argv) {
         AxisGridEditPages(Folder, "themed");
         DBGridPages("themed");
         DBGridTitleIndicatorPages("themed");
+        DBGridCellPages("themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");
