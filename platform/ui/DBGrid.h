@@ -214,7 +214,7 @@ private:
 
     TOwnedPtr<TGridDataLink> FDataLink;
     TOwnedPtr<TDBGridColumns> FColumns;
-    std::vector<TColInfo> FCols;           // resolved columns; fields belong to the dataset
+    std::vector<TColInfo> FCols;                // resolved columns; fields belong to the dataset
     TDBGridPlainInplaceEdit* FEditor = nullptr; // the grid's component, freed as one; cleared on notification
     TDBGridOptions FOptions;
     TDBGridAllowedOperations FAllowedOperations{alopInsert, alopUpdate, alopAppend};
