@@ -104,7 +104,8 @@ TReplacingFileStream::~TReplacingFileStream() {
 }
 
 const TClassRef& TReplacingFileStream::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TReplacingFileStream>(u"TReplacingFileStream", &TStream::StaticClass());
+    static const TClassRef Ref =
+        MakeClassRef<TReplacingFileStream>(u"TReplacingFileStream", &THandleStream::StaticClass());
     return Ref;
 }
 
@@ -142,18 +143,7 @@ Int64 TReplacingFileStream::Read(void* Buffer, Int64 Count) {
     if (Count <= 0 || !FlushBuffer()) {
         return 0;
     }
-    Int64 Done = 0;
-    while (Done < Count) {
-        const ssize_t N = ::read(FHandle, static_cast<Byte*>(Buffer) + Done, static_cast<std::size_t>(Count - Done));
-        if (N < 0 && errno == EINTR) {
-            continue;
-        }
-        if (N <= 0) {
-            break;
-        }
-        Done += N;
-    }
-    return Done;
+    return THandleStream::Read(Buffer, Count);
 }
 
 Int64 TReplacingFileStream::Write(const void* Buffer, Int64 Count) {
@@ -172,18 +162,7 @@ Int64 TReplacingFileStream::Write(const void* Buffer, Int64 Count) {
         FBuffer.assign(Bytes, Bytes + Count);
         return Count;
     }
-    Int64 Done = 0;
-    while (Done < Count) {
-        const ssize_t N = ::write(FHandle, Bytes + Done, static_cast<std::size_t>(Count - Done));
-        if (N < 0 && errno == EINTR) {
-            continue;
-        }
-        if (N <= 0) {
-            break;
-        }
-        Done += N;
-    }
-    return Done;
+    return THandleStream::Write(Bytes, Count);
 }
 
 Int64 TReplacingFileStream::Seek(Int64 Offset, TSeekOrigin Origin) {
@@ -197,15 +176,14 @@ Int64 TReplacingFileStream::Seek(Int64 Offset, TSeekOrigin Origin) {
     if (!FlushBuffer()) {
         return -1;
     }
-    const int Whence = Origin == soBeginning ? SEEK_SET : Origin == soCurrent ? SEEK_CUR : SEEK_END;
-    return ::lseek(FHandle, static_cast<off_t>(Offset), Whence);
+    return THandleStream::Seek(Offset, Origin);
 }
 
 void TReplacingFileStream::SetSize(Int64 NewSize) {
-    if (!FlushBuffer() || ::ftruncate(FHandle, static_cast<off_t>(NewSize)) != 0) {
+    if (!FlushBuffer()) {
         throw EStreamError(u"Cannot change the stream size. " + ReplaceErrorText(errno));
     }
-    Seek(NewSize, soBeginning);
+    THandleStream::SetSize(NewSize);
 }
 
 void TReplacingFileStream::Commit() {
@@ -236,22 +214,15 @@ bool TReplacingFileStream::FlushBuffer() {
         errno = EBADF;
         return false;
     }
-    std::size_t Done = 0;
-    while (Done < FBuffer.size()) {
-        const ssize_t N = ::write(FHandle, FBuffer.data() + Done, FBuffer.size() - Done);
-        if (N < 0 && errno == EINTR) {
-            continue;
+    errno = 0;
+    const Int64 Done = THandleStream::Write(FBuffer.data(), static_cast<Int64>(FBuffer.size()));
+    FBuffer.erase(FBuffer.begin(), FBuffer.begin() + static_cast<std::ptrdiff_t>(Done));
+    if (!FBuffer.empty()) {
+        if (errno == 0) {
+            errno = EIO; // the disk took nothing and said nothing
         }
-        if (N <= 0) {
-            if (N == 0) {
-                errno = EIO;
-            }
-            FBuffer.erase(FBuffer.begin(), FBuffer.begin() + static_cast<std::ptrdiff_t>(Done));
-            return false;
-        }
-        Done += static_cast<std::size_t>(N);
+        return false;
     }
-    FBuffer.clear();
     return true;
 }
 

@@ -18,7 +18,7 @@
 
 namespace kx {
 
-class TReplacingFileStream : public TStream {
+class TReplacingFileStream : public THandleStream {
 public:
     ~TReplacingFileStream() override;
 
@@ -48,9 +48,8 @@ private:
     void Discard();
 
     String FFileName;
-    std::string FTarget;    // the file the rename replaces: FFileName with its links followed
-    std::string FTemporary; // empty once renamed or removed
-    int FHandle = -1;
+    std::string FTarget;       // the file the rename replaces: FFileName with its links followed
+    std::string FTemporary;    // empty once renamed or removed
     std::vector<Byte> FBuffer; // bytes not yet written, meant for the handle's file position
     bool FCommitted = false;
 };
