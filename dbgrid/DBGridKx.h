@@ -1082,6 +1082,7 @@ private:
     void PaintBelowRowsArea(int ACol, const TRect& ARect);
     void PaintRightOfColumnsArea(int ARow, const TRect& ARect);
     void PaintDataRowWideSpace(int ARow, int AreaRow, const TRect& ARect);
+    void DrawWideSpaceBottomLine(int LastCol, int ARow, TRect& R);
     // ---- footers
     void HookSumList();
     void SumListChanged(TObject* Sender);

@@ -110,18 +110,7 @@ void TCustomDBGridKx::PaintRightOfColumnsArea(int ARow, const TRect& ARect) {
     const bool GridWide = Wide == deshExtendGridWideSpaceKx;
     TRect R = ARect;
     // The area's own bottom line, as the last cell of the row has it.
-    auto Borders = [&] {
-        bool Extend = false;
-        bool Draw = false;
-        TColor Line = clNone;
-        CellBorderParams(LastCol, ARow, Extend, Line, Draw, cbtBottomKx);
-        if (Draw) {
-            C.Pen()->SetColor(StyleServices()->GetSystemColor(Line));
-            C.MoveTo(R.Left, R.Bottom - 1);
-            C.LineTo(R.Right, R.Bottom - 1);
-            --R.Bottom;
-        }
-    };
+    auto Borders = [&] { DrawWideSpaceBottomLine(LastCol, ARow, R); };
     auto FixedFill = [&](TColor FillColor, TGridCellFillStyleKx FillStyle, bool The3D, TColor HorzLine,
                          TColor VertLine) {
         TDBGridDrawFixedStateKx State;
@@ -172,22 +161,28 @@ void TCustomDBGridKx::PaintRightOfColumnsArea(int ARow, const TRect& ARect) {
     }
 }
 
+// The row's bottom line continued through the wide space, as its last cell has it; R loses it.
+void TCustomDBGridKx::DrawWideSpaceBottomLine(int LastCol, int ARow, TRect& R) {
+    bool Extend = false;
+    bool Draw = false;
+    TColor Line = clNone;
+    CellBorderParams(LastCol, ARow, Extend, Line, Draw, cbtBottomKx);
+    if (Draw) {
+        TCanvas& C = *Canvas();
+        C.Pen()->SetColor(StyleServices()->GetSystemColor(Line));
+        C.MoveTo(R.Left, R.Bottom - 1);
+        C.LineTo(R.Right, R.Bottom - 1);
+        --R.Bottom;
+    }
+}
+
 void TCustomDBGridKx::PaintDataRowWideSpace(int ARow, int AreaRow, const TRect& ARect) {
     TCanvas& C = *Canvas();
     TRect R = ARect;
     const int LastCol = std::max(0, LastShownColumn());
     const bool HasRecord = DataLink()->Active() && AreaRow < InstantReadRecordCount();
     auto Paint = [&] {
-        bool Extend = false;
-        bool Draw = false;
-        TColor Line = clNone;
-        CellBorderParams(LastCol, ARow, Extend, Line, Draw, cbtBottomKx);
-        if (Draw) {
-            C.Pen()->SetColor(StyleServices()->GetSystemColor(Line));
-            C.MoveTo(R.Left, R.Bottom - 1);
-            C.LineTo(R.Right, R.Bottom - 1);
-            --R.Bottom;
-        }
+        DrawWideSpaceBottomLine(LastCol, ARow, R);
         TColor Fill = Color();
         TDBGridKxSumList* Sums = SumList();
         if (HasRecord && OddRowColor() != EvenRowColor() &&
