@@ -1,6 +1,7 @@
 // DBGridCellPages.cpp: see the header. The grids are TDBGridKx over in-memory tables made here.
 #include "DBGridCellPages.h"
 
+#include "DBGridPages.h"
 #include "FoundationPages.h"
 #include "PageHelpers.h"
 
@@ -82,17 +83,7 @@ TMemTableKx* NewCellPageTable(int Rows, bool Photos) {
 }
 
 TDBGridKx* PutCellPageGrid(TForm* Form, TMemTableKx* Table, int Left, int Top, int Width, int Height) {
-    auto* Source = New<TDataSource>(Form);
-    Source->SetDataSet(Table);
-    auto* Grid = New<TDBGridKx>(Form);
-    Grid->SetBounds(Left, Top, Width, Height);
-    Grid->SetParent(Form);
-    Grid->SetDataSourceProp(Source);
-    const int Widths[] = {34, 64, 60, 40, 40, 50};
-    for (int I = 0; I < Grid->Columns()->Count() && I < 6; ++I) {
-        Grid->Columns()->GetColumn(I)->SetWidth(Widths[I]);
-    }
-    return Grid;
+    return PutGalleryDataGrid(Form, Table, Left, Top, Width, Height, {34, 64, 60, 40, 40, 50});
 }
 
 // The editor's option set over five rows: left with the focus, right without.

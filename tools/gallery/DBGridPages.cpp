@@ -218,6 +218,15 @@ void SortMarkersPage(const char* Look) {
 
 } // namespace
 
+TDBGridKx* PutGalleryDataGrid(TForm* Form, TDataSet* DataSet, int Left, int Top, int Width, int Height,
+                              std::initializer_list<int> Widths) {
+    auto* Source = New<TDataSource>(Form);
+    Source->SetDataSet(DataSet);
+    TDBGridKx* Grid = PutGrid(Form, Source, Left, Top, Width, Height);
+    SetWidths(Grid, Widths);
+    return Grid;
+}
+
 void DBGridPages(const char* Look) {
     MainPage(Look);
     TreePage(Look);

@@ -5,10 +5,21 @@
 
 #include "platform/rtl/Types.h"
 
+#include <initializer_list>
+
 namespace kx {
+
+class TDataSet;
+class TDBGridKx;
+class TForm;
 
 // Writes dbgrid-<Look>.png, dbgrid-tree-<Look>.png, dbgrid-empty-<Look>.png and
 // dbgrid-sortmarkers-<Look>.png through SaveWindow, in the look in force.
 void DBGridPages(const char* Look);
+
+// A data grid on Form at the given bounds, over DataSet through a source Form owns, its first
+// columns as wide as Widths; the other data-grid pages put theirs with it.
+TDBGridKx* PutGalleryDataGrid(TForm* Form, TDataSet* DataSet, int Left, int Top, int Width, int Height,
+                              std::initializer_list<int> Widths);
 
 } // namespace kx

@@ -2,6 +2,7 @@
 // made here.
 #include "DBGridTitleIndicatorPages.h"
 
+#include "DBGridPages.h"
 #include "FoundationPages.h"
 #include "PageHelpers.h"
 
@@ -53,17 +54,7 @@ TMemTableKx* NewTitlePageTable(int Rows) {
 }
 
 TDBGridKx* PutTitlePageGrid(TForm* Form, TMemTableKx* Table, int Left, int Top, int Width, int Height) {
-    auto* Source = New<TDataSource>(Form);
-    Source->SetDataSet(Table);
-    auto* Grid = New<TDBGridKx>(Form);
-    Grid->SetBounds(Left, Top, Width, Height);
-    Grid->SetParent(Form);
-    Grid->SetDataSourceProp(Source);
-    const int Widths[] = {40, 80, 80, 60};
-    for (int I = 0; I < Grid->Columns()->Count() && I < 4; ++I) {
-        Grid->Columns()->GetColumn(I)->SetWidth(Widths[I]);
-    }
-    return Grid;
+    return PutGalleryDataGrid(Form, Table, Left, Top, Width, Height, {40, 80, 80, 60});
 }
 
 // Left: two sort-marked titles with their indexes, a title image beside its caption, a rotated
