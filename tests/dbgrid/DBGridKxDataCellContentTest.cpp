@@ -7,6 +7,7 @@
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "platform/classes/Stream.h"
+#include "platform/classes/Strings.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"

@@ -53,7 +53,7 @@ TTitleCellWritten TitleCellFind(const std::vector<TCanvasCall>& Calls, const Str
 
 // Where a caption call puts its text: the origin of TextRect, the rectangle's corner of DrawText.
 TPoint TitleCellOrigin(const TCanvasCall& Call) {
-    return Call.Name == u"TextRect" ? TPoint(Call.Args[4], Call.Args[5]) : TPoint(Call.Args[0], Call.Args[1]);
+    return Call.Name == u"TextRect" ? TPoint{Call.Args[4], Call.Args[5]} : TPoint{Call.Args[0], Call.Args[1]};
 }
 
 void TitleCellMarkTwo(TCustomDBGridKx* G) {
@@ -125,9 +125,8 @@ TEST_F(DBGridKxTitleCellTest, PressedTitleShiftsItsContents) {
         const TTitleCellWritten U = TitleCellFind(Up, u"Id");
         const TTitleCellWritten D = TitleCellFind(Down, u"Id");
         ASSERT_TRUE(U.Caption && D.Caption && U.Index && D.Index);
-        EXPECT_EQ(TitleCellOrigin(*D.Caption),
-                  TPoint(TitleCellOrigin(*U.Caption).X + N, TitleCellOrigin(*U.Caption).Y + N))
-            << Utf8(D.Caption->ToString()) << Utf8(U.Caption->ToString());
+        const TPoint Shifted{TitleCellOrigin(*U.Caption).X + N, TitleCellOrigin(*U.Caption).Y + N};
+        EXPECT_EQ(TitleCellOrigin(*D.Caption), Shifted) << Utf8(D.Caption->ToString()) << Utf8(U.Caption->ToString());
         EXPECT_EQ(D.Index->Args[0], U.Index->Args[0] + N);
         EXPECT_EQ(D.Index->Args[1], U.Index->Args[1] + N);
     }

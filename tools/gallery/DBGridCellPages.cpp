@@ -13,6 +13,7 @@
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/classes/Stream.h"
+#include "platform/classes/Strings.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/Field.h"
 #include "platform/graphics/Bitmap.h"
