@@ -50,6 +50,8 @@ TTitleCellWritten TitleCellFind(const std::vector<TCanvasCall>& Calls, const Str
     }
     return W;
 }
+// The answer points into Calls, which must outlive it.
+TTitleCellWritten TitleCellFind(std::vector<TCanvasCall>&& Calls, const String& Caption) = delete;
 
 // Where a caption call puts its text: the origin of TextRect, the rectangle's corner of DrawText.
 TPoint TitleCellOrigin(const TCanvasCall& Call) {
@@ -99,7 +101,8 @@ TEST_F(DBGridKxTitleCellTest, SortMarkerThenIndexDropOutAsTheColumnNarrows) {
 TEST_F(DBGridKxTitleCellTest, SortIndexOnlyWithTwoMarkedColumns) {
     Grid->SetOptionsKx(Grid->OptionsKx() | TDBGridKxOptions{dghMultiSortMarking});
     Column(0)->Title()->SetSortMarker(smDownKx);
-    EXPECT_EQ(TitleCellFind(TitleCalls(0), u"Id").Index, nullptr);
+    const std::vector<TCanvasCall> Unmarked = TitleCalls(0);
+    EXPECT_EQ(TitleCellFind(Unmarked, u"Id").Index, nullptr);
     Column(1)->Title()->SetSortMarker(smUpKx);
     for (int I : {0, 1}) {
         const std::vector<TCanvasCall> Calls = TitleCalls(I);
@@ -132,9 +135,11 @@ TEST_F(DBGridKxTitleCellTest, PressedTitleShiftsItsContents) {
     }
     // Another column's press leaves this title alone.
     Grid->SetTitlePressed(1, true);
-    const TTitleCellWritten Other = TitleCellFind(TitleCalls(0), u"Id");
+    const std::vector<TCanvasCall> OtherCalls = TitleCalls(0);
+    const TTitleCellWritten Other = TitleCellFind(OtherCalls, u"Id");
     Grid->SetTitlePressed(-1, false);
-    const TTitleCellWritten Plain = TitleCellFind(TitleCalls(0), u"Id");
+    const std::vector<TCanvasCall> PlainCalls = TitleCalls(0);
+    const TTitleCellWritten Plain = TitleCellFind(PlainCalls, u"Id");
     ASSERT_TRUE(Other.Caption && Plain.Caption);
     EXPECT_EQ(Other.Caption->Args, Plain.Caption->Args);
 }
@@ -271,11 +276,13 @@ TEST_F(DBGridKxTitleCellTest, SelectedColumnCaptionReadableInBothLooks) {
     for (const bool Themed : {false, true}) {
         SCOPED_TRACE(Themed ? "themed" : "classic");
         TStyleServicesScope Look(Themed);
-        const TTitleCellWritten W = TitleCellFind(TitleCalls(1), Column(1)->Title()->Caption());
+        const std::vector<TCanvasCall> Calls = TitleCalls(1);
+        const TTitleCellWritten W = TitleCellFind(Calls, Column(1)->Title()->Caption());
         ASSERT_NE(W.Caption, nullptr);
         EXPECT_EQ(W.Caption->Color, Themed ? TitleFont : clWhite);
         // An unselected title writes in the title font's colour in both.
-        const TTitleCellWritten Other = TitleCellFind(TitleCalls(2), Column(2)->Title()->Caption());
+        const std::vector<TCanvasCall> OtherCalls = TitleCalls(2);
+        const TTitleCellWritten Other = TitleCellFind(OtherCalls, Column(2)->Title()->Caption());
         ASSERT_NE(Other.Caption, nullptr);
         EXPECT_EQ(Other.Caption->Color, Column(2)->Title()->Font()->Color());
     }
