@@ -8,6 +8,7 @@
 // steps come last.
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxUnit.h"
+#include "gridbase/GridAxisKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
@@ -61,7 +62,10 @@ struct TGridWindowKx {
         Source->SetDataSet(Table);
         Form = New<TForm>(nullptr);
         Form->SetFormBorderStyle(bsNone);
-        Form->SetBounds(0, 0, 640, 480);
+        // Side by side: the wheel goes to the window under the pointer, and forms of one place
+        // would take each other's steps.
+        static int Windows = 0;
+        Form->SetBounds(660 * Windows++, 0, 640, 480);
         Grid = New<TDBGridKx>(Form);
         Grid->SetParent(Form);
         Grid->SetAlign(alClient);
@@ -155,31 +159,59 @@ BENCHMARK(SortWithGrid)
 
 // 1,000 PgDn then 1,000 PgUp back, and 1,000 wheel steps down then back up, as injected key and
 // wheel messages into the focused grid, each followed by a paint, over 1,000,000 rows next to 100;
-// a step reads only the rows shown, so the figures should not grow with the row count.
+// a step reads only the rows shown, so the figures should not grow with the row count. Every step
+// counted moves the record: a step that moved nothing (the 100 rows end after a few pages) turns
+// the direction and is taken again, so both grids are timed per moving step ("per_step"). Run with
+// --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true to interleave the sizes.
 void StepAndPaint(TGridWindowKx& W, const std::function<void()>& Inject) {
     Inject();
     Application()->ProcessMessages();
     W.Grid->Repaint();
 }
 
+// 2,000 moving steps: Forward for the first 1,000 (or until an end), then back. A key moves the
+// record; the wheel (extended scrolling over an in-memory table) scrolls and leaves the record.
+Int64 RecordPosition(TGridWindowKx& W) {
+    return W.Table->RecNo();
+}
+Int64 ScrollPosition(TGridWindowKx& W) {
+    return W.Grid->VertAxis()->RolStartVisPos();
+}
+
+void MovingSteps(benchmark::State& State, TGridWindowKx& W, Int64 (*Position)(TGridWindowKx&),
+                 const std::function<void(bool Forward)>& Inject) {
+    int Turns = 0;
+    for (auto _ : State) {
+        bool Forward = true;
+        for (int I = 0; I < 2000; ++I) {
+            if (I == 1000) {
+                Forward = false;
+            }
+            const Int64 Before = Position(W);
+            StepAndPaint(W, [&] { Inject(Forward); });
+            if (Position(W) == Before) {
+                Forward = !Forward;
+                ++Turns;
+                StepAndPaint(W, [&] { Inject(Forward); });
+                if (Position(W) == Before) {
+                    throw std::runtime_error("a step moved nothing either way");
+                }
+            }
+        }
+    }
+    State.counters["per_step"] =
+        benchmark::Counter(2000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    State.counters["turns"] = benchmark::Counter(Turns, benchmark::Counter::kAvgIterations);
+}
+
 void PageDownPageUp(benchmark::State& State) {
     TGridWindowKx& W = WindowOf(static_cast<int>(State.range(0)));
     W.Bind(true);
     W.Grid->SetFocus();
-    for (auto _ : State) {
-        for (int I = 0; I < 1000; ++I) {
-            StepAndPaint(W, [] { HeadlessBackend().KeyStroke(VK_NEXT); });
-        }
-        State.PauseTiming();
-        if (W.Table->RecNo() <= 1) {
-            throw std::runtime_error("PgDn did not move");
-        }
-        State.ResumeTiming();
-        for (int I = 0; I < 1000; ++I) {
-            StepAndPaint(W, [] { HeadlessBackend().KeyStroke(VK_PRIOR); });
-        }
-    }
-    if (W.Table->RecNo() != 1) {
+    W.Table->First();
+    MovingSteps(State, W, RecordPosition,
+                [](bool Forward) { HeadlessBackend().KeyStroke(Forward ? VK_NEXT : VK_PRIOR); });
+    if (State.range(0) > 100'000 && W.Table->RecNo() != 1) {
         throw std::runtime_error("PgUp did not come back to the first record");
     }
     W.Bind(false);
@@ -190,16 +222,10 @@ void WheelDownWheelUp(benchmark::State& State) {
     TGridWindowKx& W = WindowOf(static_cast<int>(State.range(0)));
     W.Bind(true);
     W.Grid->SetFocus();
+    W.Table->First();
     const TPoint At = W.Grid->ClientToScreen(TPoint{W.Grid->ClientWidth() / 2, W.Grid->ClientHeight() / 2});
     HeadlessBackend().MouseMove(At);
-    for (auto _ : State) {
-        for (int I = 0; I < 1000; ++I) {
-            StepAndPaint(W, [At] { HeadlessBackend().Wheel(At, -120); });
-        }
-        for (int I = 0; I < 1000; ++I) {
-            StepAndPaint(W, [At] { HeadlessBackend().Wheel(At, 120); });
-        }
-    }
+    MovingSteps(State, W, ScrollPosition, [At](bool Forward) { HeadlessBackend().Wheel(At, Forward ? -120 : 120); });
     W.Bind(false);
 }
 BENCHMARK(WheelDownWheelUp)->Arg(100)->Arg(1'000'000)->ArgNames({"rows"})->Unit(benchmark::kMillisecond);

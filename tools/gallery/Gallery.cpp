@@ -10,6 +10,7 @@
 #include "DBComboPages.h"
 #include "DBEditPages.h"
 #include "DBGridCellPages.h"
+#include "DBGridInputPages.h"
 #include "DBGridPages.h"
 #include "DBGridTitleIndicatorPages.h"
 #include "DBMemoPages.h"
@@ -533,6 +534,7 @@ int main(int Argc, char** Argv) {
         DBGridPages("classic");
         DBGridTitleIndicatorPages("classic");
         DBGridCellPages("classic");
+        DBGridInputPages(Folder, "classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -559,6 +561,7 @@ int main(int Argc, char** Argv) {
         DBGridPages("themed");
         DBGridTitleIndicatorPages("themed");
         DBGridCellPages("themed");
+        DBGridInputPages(Folder, "themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");
