@@ -3,6 +3,7 @@
 // with every visible feedback window blended over it where it stands on the screen.
 #include "DBGridInputPages.h"
 
+#include "DBGridPages.h"
 #include "PageHelpers.h"
 
 #include "dbgrid/DBGridColumnsKx.h"
@@ -27,18 +28,8 @@ namespace {
 
 // Id, Name, City, Paid (a check box); Rows rows.
 TMemTableKx* NewInputPageTable(int Rows) {
-    TMemTableKx* Table = New<TMemTableKx>(nullptr);
-    Table->SetOptions({mtoPersistentStructKx});
+    TMemTableKx* Table = NewGalleryPeopleTable();
     TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
-    auto* Id = Struct->CreateField<TMTNumericDataFieldKx>();
-    Id->SetFieldName(u"Id");
-    Id->SetNumericDataType(fdtIntegerKx);
-    auto* Name = Struct->CreateField<TMTStringDataFieldKx>();
-    Name->SetFieldName(u"Name");
-    Name->SetSize(20);
-    auto* City = Struct->CreateField<TMTStringDataFieldKx>();
-    City->SetFieldName(u"City");
-    City->SetSize(20);
     Struct->CreateField<TMTBooleanDataFieldKx>()->SetFieldName(u"Paid");
     Table->Open();
     const char16_t* Names[] = {u"Anna", u"Boris", u"Clara", u"Dmitri", u"Elena", u"Fedor", u"Galina"};

@@ -218,6 +218,22 @@ void SortMarkersPage(const char* Look) {
 
 } // namespace
 
+TMemTableKx* NewGalleryPeopleTable() {
+    TMemTableKx* Table = New<TMemTableKx>(nullptr);
+    Table->SetOptions({mtoPersistentStructKx});
+    TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
+    auto* Id = Struct->CreateField<TMTNumericDataFieldKx>();
+    Id->SetFieldName(u"Id");
+    Id->SetNumericDataType(fdtIntegerKx);
+    auto* Name = Struct->CreateField<TMTStringDataFieldKx>();
+    Name->SetFieldName(u"Name");
+    Name->SetSize(20);
+    auto* City = Struct->CreateField<TMTStringDataFieldKx>();
+    City->SetFieldName(u"City");
+    City->SetSize(20);
+    return Table;
+}
+
 TDBGridKx* PutGalleryDataGrid(TForm* Form, TDataSet* DataSet, int Left, int Top, int Width, int Height,
                               std::initializer_list<int> Widths) {
     auto* Source = New<TDataSource>(Form);

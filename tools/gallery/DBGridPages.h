@@ -12,10 +12,15 @@ namespace kx {
 class TDataSet;
 class TDBGridKx;
 class TForm;
+class TMemTableKx;
 
 // Writes dbgrid-<Look>.png, dbgrid-tree-<Look>.png, dbgrid-empty-<Look>.png and
 // dbgrid-sortmarkers-<Look>.png through SaveWindow, in the look in force.
 void DBGridPages(const char* Look);
+
+// An unopened table of the data-grid pages with its first fields: Id (integer), Name and City (20
+// characters each); a page adds its own and opens it.
+TMemTableKx* NewGalleryPeopleTable();
 
 // A data grid on Form at the given bounds, over DataSet through a source Form owns, its first
 // columns as wide as Widths; the other data-grid pages put theirs with it.

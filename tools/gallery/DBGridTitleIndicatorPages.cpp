@@ -23,18 +23,8 @@ namespace {
 
 // Id, Name, City, Calls; Rows rows of made-up people.
 TMemTableKx* NewTitlePageTable(int Rows) {
-    TMemTableKx* Table = New<TMemTableKx>(nullptr);
-    Table->SetOptions({mtoPersistentStructKx});
+    TMemTableKx* Table = NewGalleryPeopleTable();
     TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
-    auto* Id = Struct->CreateField<TMTNumericDataFieldKx>();
-    Id->SetFieldName(u"Id");
-    Id->SetNumericDataType(fdtIntegerKx);
-    auto* Name = Struct->CreateField<TMTStringDataFieldKx>();
-    Name->SetFieldName(u"Name");
-    Name->SetSize(20);
-    auto* City = Struct->CreateField<TMTStringDataFieldKx>();
-    City->SetFieldName(u"City");
-    City->SetSize(20);
     auto* Calls = Struct->CreateField<TMTNumericDataFieldKx>();
     Calls->SetFieldName(u"Calls");
     Calls->SetNumericDataType(fdtIntegerKx);
