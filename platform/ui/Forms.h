@@ -69,7 +69,7 @@ struct THintInfo {
     const TClassRef* HintWindowClass = nullptr;
     TPoint HintPos; // screen
     int HintMaxWidth = 0;
-    TColor HintColor;
+    TColor HintColor = clInfoBk;
     TRect CursorRect; // client coordinates of HintControl
     TPoint CursorPos; // client coordinates of HintControl
     int ReshowTimeout = 0;
