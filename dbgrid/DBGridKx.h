@@ -1006,6 +1006,8 @@ public:
     // The height of Node's title cells below it, each child's Height set on the way; 0 for a node
     // without children (its Height is kept). For the root: the multi-level title row's height.
     int CalcMultiTitleNodeHeight(TDBGridMultiTitleNodeKx* Node);
+    // Whether Y lies in title cell ACol (row 0) above the column's leaf, where a super-title is.
+    bool PointAboveMultiTitleLeaf(int ACol, int Y);
 
 protected:
     // ---- layout: the window's creation runs the layout steps around the axis grid's

@@ -256,6 +256,19 @@ TDBGridMultiTitleNodeKx* TCustomDBGridKx::MultiTitleLeaf(TColumnKx* Column) cons
     return nullptr;
 }
 
+bool TCustomDBGridKx::PointAboveMultiTitleLeaf(int ACol, int Y) {
+    if (!IsUseMultiTitle() || ACol < FIndicatorOffset || ACol >= FullColCount()) {
+        return false;
+    }
+    TDBGridMultiTitleNodeKx* Leaf = MultiTitleLeaf(DataColumnAt(ACol));
+    const auto* Parent = Leaf != nullptr ? static_cast<TDBGridMultiTitleNodeKx*>(Leaf->Parent()) : nullptr;
+    if (Parent == nullptr || Parent->NodeType() == gmtnRootKx) {
+        return false;
+    }
+    // The leaf's caption starts one pixel below the super-title's bottom line.
+    return Y < CalcCellRect(ACol, 0).Bottom - Leaf->Height + 1;
+}
+
 void TCustomDBGridKx::CalcMultiTitleRowHeight() {
     FLeafFieldArr.clear();
     if (!IsUseMultiTitle()) {

@@ -8,6 +8,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/dbgrid/DBGridKxMouseTestSupport.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
 #include <algorithm>
@@ -328,6 +329,47 @@ TEST_F(DBGridKxMultiTitleTest, OptimalTitleWidthMeasuresTheLeaf) {
     Titles(Grid, {u"Somewhere quite long|Town", u"Town"}, 40);
     EXPECT_EQ(Grid->OptimalTitleWidth(Grid->Columns()->GetColumn(0)),
               Grid->OptimalTitleWidth(Grid->Columns()->GetColumn(1)));
+}
+
+class DBGridKxMultiTitleMouseTest : public DBGridMouseFixture {};
+
+// A title acts as a button over its own leaf only: a press or a release on the super-title above
+// it neither clicks nor shows the title pressed.
+TEST_F(DBGridKxMultiTitleMouseTest, TitleButtonOnlyUnderTheSuperTitle) {
+    int Clicks = 0;
+    Grid->OnTitleBtnClick = [&Clicks](TObject*, int, TColumnKx*) { ++Clicks; };
+    Column(0)->Title()->SetCaption(u"Key|Id");
+    Column(1)->Title()->SetCaption(u"Key|Name");
+    for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+        Column(I)->Title()->SetTitleButton(true);
+    }
+    Grid->SetUseMultiTitle(true);
+    Application()->ProcessMessages();
+    const int Col = Grid->DataToRawColumn(1);
+    const TRect Cell = Grid->CalcCellRect(Col, 0);
+    const int LeafTop = Cell.Bottom - Grid->MultiTitleLeaf(Column(1))->Height + 1;
+    ASSERT_GT(LeafTop, Cell.Top + 5);
+    const TPoint Upper{(Cell.Left + Cell.Right) / 2, LeafTop - 2};
+    const TPoint Lower{Upper.X, LeafTop + 2};
+    const struct {
+        TPoint Down;
+        TPoint Up;
+        bool PressedAfterDown;
+        int Clicks;
+    } Cases[] = {{Upper, Upper, false, 0}, {Lower, Upper, true, 0}, {Lower, Lower, true, 1}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Down.Y) + "-" + std::to_string(C.Up.Y));
+        Clicks = 0;
+        Press(C.Down);
+        EXPECT_EQ(Grid->TitlePressed(), C.PressedAfterDown);
+        Release(C.Up);
+        Settle();
+        EXPECT_EQ(Clicks, C.Clicks);
+    }
+    // A column whose title has no super-title is a button over its whole height.
+    const TRect Plain = Grid->CalcCellRect(Grid->DataToRawColumn(2), 0);
+    EXPECT_FALSE(Grid->PointAboveMultiTitleLeaf(Grid->DataToRawColumn(2), Plain.Top + 1));
+    EXPECT_TRUE(Grid->PointAboveMultiTitleLeaf(Col, Upper.Y));
 }
 
 } // namespace
