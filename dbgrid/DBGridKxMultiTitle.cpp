@@ -265,8 +265,9 @@ bool TCustomDBGridKx::PointAboveMultiTitleLeaf(int ACol, int Y) {
     if (Parent == nullptr || Parent->NodeType() == gmtnRootKx) {
         return false;
     }
-    // The leaf's caption starts one pixel below the super-title's bottom line.
-    return Y < CalcCellRect(ACol, 0).Bottom - Leaf->Height + 1;
+    // The leaf's caption starts one pixel below the super-title's bottom line; the heights are
+    // counted without the row line.
+    return Y < CellRect(ACol, 0, false).Bottom - Leaf->Height + 1;
 }
 
 void TCustomDBGridKx::CalcMultiTitleRowHeight() {

@@ -8,6 +8,8 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Themes.h"
+#include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxMouseTestSupport.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
@@ -331,6 +333,42 @@ TEST_F(DBGridKxMultiTitleTest, OptimalTitleWidthMeasuresTheLeaf) {
               Grid->OptimalTitleWidth(Grid->Columns()->GetColumn(1)));
 }
 
+// The super-title's bottom line runs under «Address» over both of its columns and stops at «Name»;
+// the line between City and Street starts below it, in both looks.
+TEST_F(DBGridKxMultiTitleTest, SuperTitleLinePainted) {
+    for (bool Themed : {false, true}) {
+        SCOPED_TRACE(Themed ? "themed" : "classic");
+        TStyleServicesScope Look(Themed);
+        Titles(Grid, {u"Address|City", u"Address|Street", u"Name"}, 70);
+        Grid->Invalidate();
+        Application()->ProcessMessages();
+        const auto Image = GetWindowImage(Grid->Handle());
+        TRect Window;
+        ASSERT_TRUE(GetWindowRect(Grid->Handle(), Window));
+        const TPoint Origin = Grid->ClientOrigin();
+        // The image is in window coordinates, the cells in client ones.
+        const auto Pixel = [&](int X, int Y) {
+            return Image.PixelColor(X + Origin.X - Window.Left, Y + Origin.Y - Window.Top);
+        };
+        const TRect City = Grid->CellRect(Grid->DataToRawColumn(0), 0, false);
+        const TRect Street = Grid->CellRect(Grid->DataToRawColumn(1), 0, false);
+        const TRect Name = Grid->CellRect(Grid->DataToRawColumn(2), 0, false);
+        const int LineY = City.Bottom - Leaf(0)->Height;
+        const auto Horz = static_cast<Integer>(ColorToRGB(Grid->TitleParams()->GetHorzLineColor()));
+        const auto Vert = static_cast<Integer>(ColorToRGB(Grid->TitleParams()->GetVertLineColor()));
+        for (int X : {City.Left + 1, City.Left + 10, Street.Right - 10}) {
+            EXPECT_EQ(Pixel(X, LineY), Horz) << X;
+            EXPECT_NE(Pixel(X, LineY + 1), Horz) << "the leaf starts under the line";
+        }
+        EXPECT_NE(Pixel(Name.Left + 10, LineY), Horz) << "Name spans the title row";
+        const int Between = City.Right - 1;
+        EXPECT_EQ(Pixel(Between, City.Bottom - 2), Vert);
+        EXPECT_EQ(Pixel(Between, LineY + 2), Vert);
+        EXPECT_NE(Pixel(Between, City.Top + 3), Vert) << "no line inside the super-title";
+        EXPECT_EQ(Pixel(Street.Right - 1, City.Top + 3), Vert) << "the super-title's right line";
+    }
+}
+
 class DBGridKxMultiTitleMouseTest : public DBGridMouseFixture {};
 
 // A title acts as a button over its own leaf only: a press or a release on the super-title above
@@ -346,11 +384,12 @@ TEST_F(DBGridKxMultiTitleMouseTest, TitleButtonOnlyUnderTheSuperTitle) {
     Grid->SetUseMultiTitle(true);
     Application()->ProcessMessages();
     const int Col = Grid->DataToRawColumn(1);
-    const TRect Cell = Grid->CalcCellRect(Col, 0);
+    // The leaf's first pixel row, under the super-title's bottom line.
+    const TRect Cell = Grid->CellRect(Col, 0, false);
     const int LeafTop = Cell.Bottom - Grid->MultiTitleLeaf(Column(1))->Height + 1;
     ASSERT_GT(LeafTop, Cell.Top + 5);
-    const TPoint Upper{(Cell.Left + Cell.Right) / 2, LeafTop - 2};
-    const TPoint Lower{Upper.X, LeafTop + 2};
+    const TPoint Upper{(Cell.Left + Cell.Right) / 2, LeafTop - 1};
+    const TPoint Lower{Upper.X, LeafTop};
     const struct {
         TPoint Down;
         TPoint Up;
