@@ -248,6 +248,11 @@ TDBGridMultiTitleNodeKx* TCustomDBGridKx::MultiTitleLeaf(TColumnKx* Column) cons
     if (Column == nullptr) {
         return nullptr;
     }
+    // The array is in collection order; a column moved since the last rebuild is looked for.
+    const int Index = Column->Index();
+    if (Index >= 0 && Index < static_cast<int>(FLeafFieldArr.size()) && FLeafFieldArr[Index].FColumn == Column) {
+        return FLeafFieldArr[Index].FLeaf;
+    }
     for (const TLeafColKx& Entry : FLeafFieldArr) {
         if (Entry.FColumn == Column) {
             return Entry.FLeaf;

@@ -326,6 +326,41 @@ TEST_F(DBGridKxMultiTitleTest, TitleRowHeightFromTheRoot) {
     EXPECT_EQ(Root()->Count(), 0);
 }
 
+// A leaf keeps room at its right for the sort marker and an always shown title filter button; its
+// caption wraps in what is left. The title margin is the title parameters'.
+TEST_F(DBGridKxMultiTitleTest, LeafCaptionLeavesRoomForMarkerAndFilterButton) {
+    TOwnedPtr<TCanvas> C(New<TCanvas>());
+    C->SetFont(Grid->TitleParams()->Font());
+    const String Caption = u"Two words";
+    const int Width = C->TextWidth(Caption) + 4 + 2;
+    const struct {
+        bool Marker;
+        bool Filter;
+        TDBGridFilterButtonDrawTimeKx Time;
+        int Lines;
+    } Cases[] = {
+        {false, false, fbdtAlwaysKx, 1},
+        {true, false, fbdtAlwaysKx, 2},
+        {false, true, fbdtAlwaysKx, 2},
+        {false, true, fbdtWhenHotKx, 1},
+    };
+    for (const auto& K : Cases) {
+        SCOPED_TRACE(std::to_string(K.Marker) + std::to_string(K.Filter) + std::to_string(static_cast<int>(K.Time)));
+        Grid->STFilter()->SetLocation(stflInTitleFilterKx);
+        Grid->STFilter()->SetVisible(K.Filter);
+        Grid->STFilter()->SetFilterButtonDrawTime(K.Time);
+        Titles(Grid, {u"G|" + Caption, u"G|x"}, Width);
+        Grid->Columns()->GetColumn(0)->Title()->SetSortMarker(K.Marker ? smUpKx : smNoneKx);
+        Application()->ProcessMessages();
+        EXPECT_EQ(Leaf(0)->WIndent > 0, K.Marker || (K.Filter && K.Time == fbdtAlwaysKx));
+        EXPECT_EQ(Leaf(0)->Height, K.Lines * C->TextHeight(u"Wg") + Grid->VTitleMargin());
+    }
+    Grid->SetVTitleMargin(3);
+    EXPECT_EQ(Grid->TitleParams()->VTitleMargin(), 3);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Root()->Item(0)->Height, C->TextHeight(u"Wg") + 3);
+}
+
 // The optimal title width measures what the leaf shows, not the whole path.
 TEST_F(DBGridKxMultiTitleTest, OptimalTitleWidthMeasuresTheLeaf) {
     Titles(Grid, {u"Somewhere quite long|Town", u"Town"}, 40);
