@@ -7,6 +7,7 @@
 #include "gridbase/ToolCtrlsKx.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/graphics/ImageList.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Themes.h"
 #include "platform/ui/WinApi.h"
@@ -58,13 +59,13 @@ protected:
 };
 
 // The tree as text: each node's text, [children], "/" after a node when the walk goes up.
-String TreeShape(TMTNode* Node) {
+String MultiTitleShape(TMTNode* Node) {
     String S;
     for (int I = 0; I < Node->Count(); ++I) {
         TMTNode* Child = Node->Item(I);
         S += u"'" + Child->Text() + u"'";
         if (Child->Count() > 0) {
-            S += u"[" + TreeShape(Child) + u"]";
+            S += u"[" + MultiTitleShape(Child) + u"]";
         }
         if (I + 1 < Node->Count()) {
             S += u" ";
@@ -74,7 +75,7 @@ String TreeShape(TMTNode* Node) {
 }
 
 // Every node's height and width in walk order.
-std::vector<std::pair<int, int>> TreeSizes(TDBGridMultiTitleTreeListKx* Tree) {
+std::vector<std::pair<int, int>> MultiTitleSizes(TDBGridMultiTitleTreeListKx* Tree) {
     std::vector<std::pair<int, int>> Sizes;
     for (TBaseTreeNodeKx* N = Tree->GetFirst(); N != nullptr; N = Tree->GetNext(N)) {
         Sizes.emplace_back(static_cast<TMTNode*>(N)->Height, static_cast<TMTNode*>(N)->Width);
@@ -114,7 +115,7 @@ TEST(DBGridKxMultiTitleWords, WordsSplitByRunsOfDelimiters) {
 // to its bottom, which the row's height follows.
 TEST_F(DBGridKxMultiTitleTest, SharedFirstWordMakesOneSuperTitle) {
     Titles(Grid, {u"Address|City", u"Address|Street", u"Name"});
-    EXPECT_EQ(TreeShape(Root()), u"'Address'['City' 'Street'] 'Name'");
+    EXPECT_EQ(MultiTitleShape(Root()), u"'Address'['City' 'Street'] 'Name'");
     TMTNode* Address = Root()->Item(0);
     EXPECT_EQ(Address->NodeType(), gmtnSuperTitleKx);
     EXPECT_EQ(Address->Column(), nullptr);
@@ -137,7 +138,7 @@ TEST_F(DBGridKxMultiTitleTest, SharedFirstWordMakesOneSuperTitle) {
 // X's leaves 1 and 2 reach the bottom; Y beside X is as tall as X and its tallest leaf together.
 TEST_F(DBGridKxMultiTitleTest, ShorterBranchTakesTheHeightOfTheTallerOne) {
     Titles(Grid, {u"A|X|one two three four", u"A|X|2", u"A|Y"}, 40);
-    EXPECT_EQ(TreeShape(Root()), u"'A'['X'['one two three four' '2'] 'Y']");
+    EXPECT_EQ(MultiTitleShape(Root()), u"'A'['X'['one two three four' '2'] 'Y']");
     TMTNode* X = Root()->Item(0)->Item(0);
     TMTNode* Y = Leaf(2);
     const int H = LineHeight();
@@ -169,7 +170,7 @@ TEST_F(DBGridKxMultiTitleTest, CaptionsAndTheTreesTheyGive) {
     for (const auto& C : Cases) {
         SCOPED_TRACE(Utf8(C.Shape));
         Titles(Grid, C.Captions);
-        EXPECT_EQ(TreeShape(Root()), String(C.Shape));
+        EXPECT_EQ(MultiTitleShape(Root()), String(C.Shape));
         ASSERT_EQ(Grid->LeafFieldArr().size(), C.Captions.size());
         for (size_t I = 0; I < C.Captions.size(); ++I) {
             EXPECT_EQ(Leaf(static_cast<int>(I))->Column(), Grid->Columns()->GetColumn(static_cast<int>(I)));
@@ -183,8 +184,8 @@ TEST_F(DBGridKxMultiTitleTest, DoubledAndLeadingDelimitersReadTheSame) {
     Titles(Grid, {u"A||B", u"Other"});
     TTestDBGridKx* Second = NewGrid();
     Titles(Second, {u"|A|B", u"Other"});
-    EXPECT_EQ(TreeShape(Root()), TreeShape(Root(Second)));
-    EXPECT_EQ(TreeSizes(Grid->HeadTree()), TreeSizes(Second->HeadTree()));
+    EXPECT_EQ(MultiTitleShape(Root()), MultiTitleShape(Root(Second)));
+    EXPECT_EQ(MultiTitleSizes(Grid->HeadTree()), MultiTitleSizes(Second->HeadTree()));
     EXPECT_EQ(Grid->RowHeightWithoutLine(0), Second->RowHeightWithoutLine(0));
     // The emptied leaf of a run is measured as one blank: as tall as one line.
     Titles(Grid, {u"A|X", u"A"});
@@ -215,7 +216,7 @@ TEST_F(DBGridKxMultiTitleTest, HiddenColumnInARunAddsNoWidth) {
             Grid->Columns()->GetColumn(1)->SetVisible(false);
             Application()->ProcessMessages();
             G = Root()->Item(0);
-            EXPECT_EQ(TreeShape(Root()), u"'G'['a' 'b' 'c']");
+            EXPECT_EQ(MultiTitleShape(Root()), u"'G'['a' 'b' 'c']");
             EXPECT_EQ(Leaf(1)->Width + Leaf(1)->VLineWidth, 0);
             EXPECT_EQ(G->Width, 2 * (Cell + Line) - Line);
         }
@@ -246,10 +247,10 @@ TEST_F(DBGridKxMultiTitleTest, UnionOfSiblingRuns) {
             },
             Exception);
     }
-    EXPECT_EQ(TreeShape(R), u"'a' 'b' 'c' 'd'['deep']");
+    EXPECT_EQ(MultiTitleShape(R), u"'a' 'b' 'c' 'd'['deep']");
 
     TMTNode* S = Tree->Union(N[1], N[2], u"S", 20);
-    EXPECT_EQ(TreeShape(R), u"'a' 'S'['b' 'c'] 'd'['deep']");
+    EXPECT_EQ(MultiTitleShape(R), u"'a' 'S'['b' 'c'] 'd'['deep']");
     EXPECT_EQ(S->Height, 20);
     EXPECT_EQ(N[1]->Height, 30);
     EXPECT_EQ(S->Width, 30 + 1 + 30);
@@ -257,7 +258,7 @@ TEST_F(DBGridKxMultiTitleTest, UnionOfSiblingRuns) {
     EXPECT_EQ(Tree->GetDepth(N[1]), 2);
     EXPECT_EQ(S->Index(), 1);
     TMTNode* One = Tree->Union(N[0], N[0], u"T", 5);
-    EXPECT_EQ(TreeShape(R), u"'T'['a'] 'S'['b' 'c'] 'd'['deep']");
+    EXPECT_EQ(MultiTitleShape(R), u"'T'['a'] 'S'['b' 'c'] 'd'['deep']");
     EXPECT_EQ(One->Width, 30);
     // The sibling walk comes back to the first child after the last.
     EXPECT_EQ(N[2]->NextSibling(), N[1]);
@@ -287,8 +288,8 @@ TEST_F(DBGridKxMultiTitleTest, GridWithoutWindowMeasuresTheSameHeights) {
     Grids.push_back(Loose);
     Titles(Loose, Captions, 45);
     ASSERT_FALSE(Loose->HandleAllocated());
-    EXPECT_EQ(TreeShape(Root(Loose)), TreeShape(Root()));
-    EXPECT_EQ(TreeSizes(Loose->HeadTree()), TreeSizes(Grid->HeadTree()));
+    EXPECT_EQ(MultiTitleShape(Root(Loose)), MultiTitleShape(Root()));
+    EXPECT_EQ(MultiTitleSizes(Loose->HeadTree()), MultiTitleSizes(Grid->HeadTree()));
     EXPECT_GT(Root(Loose)->Height, 2 * LineHeight()) << "the long caption wraps without a window too";
     EXPECT_EQ(Loose->CalcMultiTitleNodeHeight(Root(Loose)), Root()->Height);
 }
@@ -359,6 +360,27 @@ TEST_F(DBGridKxMultiTitleTest, LeafCaptionLeavesRoomForMarkerAndFilterButton) {
     EXPECT_EQ(Grid->TitleParams()->VTitleMargin(), 3);
     Application()->ProcessMessages();
     EXPECT_EQ(Root()->Item(0)->Height, C->TextHeight(u"Wg") + 3);
+}
+
+// A title showing only its image is measured as a blank when it is its parent's first child; a
+// further child is measured with its caption beside the image's area.
+TEST_F(DBGridKxMultiTitleTest, ImageOnlyTitleMeasuredBlankAsFirstChild) {
+    TOwnedPtr<TImageList> Images(New<TImageList>(nullptr));
+    Images->SetWidth(20);
+    Grid->SetTitleImages(Images.get());
+    const String Long = u"G|one two three four";
+    for (const bool First : {true, false}) {
+        SCOPED_TRACE(First ? "first" : "second");
+        Titles(Grid, First ? std::vector<String>{Long, u"G|x"} : std::vector<String>{u"G|x", Long}, 50);
+        Grid->Columns()->GetColumn(First ? 0 : 1)->Title()->SetImageIndex(0);
+        Application()->ProcessMessages();
+        if (First) {
+            EXPECT_EQ(Leaf(0)->Height, LineHeight());
+        } else {
+            EXPECT_GT(Leaf(1)->Height, 2 * LineHeight());
+        }
+    }
+    Grid->SetTitleImages(nullptr);
 }
 
 // The optimal title width measures what the leaf shows, not the whole path.
