@@ -1006,6 +1006,10 @@ public:
     // An edit action's state: when the grid has the focus and Kind is in EditActions, Enabled
     // takes the check and the answer is True.
     bool UpdateEditAction(TGridEditActionKx Kind, bool& Enabled);
+    // The data link first, then an edit action by its kind (a copy action copies, a paste action
+    // pastes...), as ExecuteEditAction and UpdateEditAction.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
 
     // ---- pop-up menus and the indicator title (DBGridKxMenus.cpp)
     // The context pop-up: the menu for the cell under MousePos (the current cell's centre for the
