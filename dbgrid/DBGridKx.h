@@ -1014,6 +1014,10 @@ public:
     // An edit action's state: when the grid has the focus and Kind is in EditActions, Enabled
     // takes the check and the answer is True.
     bool UpdateEditAction(TGridEditActionKx Kind, bool& Enabled);
+    // The data link first, then an edit action by its kind (a copy action copies, a paste action
+    // pastes...), as ExecuteEditAction and UpdateEditAction.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
 
     // ---- multi-level titles (DBGridKxMultiTitle.cpp)
     // One entry per column in collection order: the column and its leaf in the title tree.
