@@ -49,12 +49,14 @@ void TDBGridKxCenter::GetGroupingPanelBoxText(TCustomDBGridKx*, TColumnKx* Colum
 }
 
 TPopupMenu* TDBGridKxCenter::GetCellPopupMenu(TCustomDBGridKx* Grid, const TDBGridKxCellPopupPlaceKx& Place) {
-    return Grid->InternalGetCellPopupMenu(Place);
+    return Grid != nullptr ? Grid->InternalGetCellPopupMenu(Place) : nullptr;
 }
 
 void TDBGridKxCenter::BuildCellPopupMenu(TCustomDBGridKx* Grid, TPopupMenu* PopupMenu,
                                          const TDBGridKxCellPopupPlaceKx& Place) {
-    Grid->InternalBuildCellPopupMenu(PopupMenu, Place);
+    if (Grid != nullptr) {
+        Grid->InternalBuildCellPopupMenu(PopupMenu, Place);
+    }
 }
 
 void TDBGridKxCenter::CellMouseClick(TCustomDBGridKx* Grid, const TGridCoord& Cell, TMouseButton Button,
@@ -81,7 +83,9 @@ void TDBGridKxCenter::IndicatorTitleMouseDown(TCustomDBGridKx* Grid, const TGrid
 
 void TDBGridKxCenter::DefaultIndicatorTitleMouseDown(TCustomDBGridKx* Grid, const TGridCoord& Cell, TMouseButton Button,
                                                      TShiftState Shift, int X, int Y) {
-    Grid->FireIndicatorTitleMouseDown(Cell, Button, Shift, X, Y);
+    if (Grid != nullptr) {
+        Grid->FireIndicatorTitleMouseDown(Cell, Button, Shift, X, Y);
+    }
 }
 
 void TDBGridKxCenter::BuildIndicatorTitleMenu(TCustomDBGridKx* Grid, TPopupMenu*& PopupMenu) {
@@ -93,6 +97,9 @@ void TDBGridKxCenter::BuildIndicatorTitleMenu(TCustomDBGridKx* Grid, TPopupMenu*
 }
 
 void TDBGridKxCenter::DefaultBuildIndicatorTitleMenu(TCustomDBGridKx* Grid, TPopupMenu*& PopupMenu) {
+    if (Grid == nullptr) {
+        return;
+    }
     if (PopupMenu == nullptr) {
         TPopupMenuKx* Shared = DBGridKxIndicatorTitlePopupMenu();
         EmptyMenuItemKx(Shared->Items(), Shared);

@@ -77,7 +77,7 @@ private:
     TDBGridKxSearchMenuEntryKx FSearchEntry = smeNoneKx;
 };
 
-// The shared menus, made on first use; nullptr outside the unit's life.
+// The shared menus, made on first use (after a shut-down, again, to go at the next one).
 TPopupMenuKx* DBGridKxIndicatorTitlePopupMenu();
 TPopupMenuKx* DBGridKxGlobalPopupMenu();
 // The shared entry of an indicator-title menu kind, and of a search-panel menu entry, detached

@@ -337,5 +337,43 @@ TEST_F(MenusFixture, SearchPanelOptionsMenuTicksItsSettingsAndTheScopesActAsAPai
     EXPECT_EQ(Empty->Items()->Count(), 0) << "no entries, no closing entry";
 }
 
+TEST_F(MenusFixture, SharedEntriesFreedWithAMenuOfOthersAreMadeAgain) {
+    TPopupMenu* Own = New<TPopupMenu>(nullptr);
+    TMenuItem* Mine = New<TMenuItem>(Own);
+    Mine->SetCaption(u"Mine");
+    Own->Items()->Add(Mine);
+    Grid->DoBuildIndicatorTitleMenu(Own);
+    Own->Free(); // and the shared entries it held with it
+    TPopupMenu* Menu = nullptr;
+    Grid->DoBuildIndicatorTitleMenu(Menu);
+    EXPECT_EQ(MenuCaptions(Menu->Items()), CenterItems);
+    EXPECT_EQ(MenuCaptions(Menu->Items()->Items(0)), "Id|Name|Code|");
+}
+
+TEST_F(MenusFixture, ShutDownFreesTheSharedMenusAndGridsThatOutliveItShowNone) {
+    Grid->PopupMenuParams()->SetUseIndicatorMenu(true);
+    Grid->PopupMenuParams()->SetBuildMenuOnPopup(true);
+    RightClick(CellPoint(1, 1));
+    ASSERT_EQ(Shown.size(), 1U);
+    ASSERT_TRUE(DBGridKxSharedMenusMade());
+    DoneDBGridsKxUnit();
+    EXPECT_FALSE(DBGridKxSharedMenusMade());
+    EXPECT_EQ(GridCopyToClipboardProc, nullptr);
+    EXPECT_EQ(Grid->Center(), nullptr);
+    // Called directly: a grid that outlived the shut-down has no style to paint with.
+    for (const bool Build : {false, true}) {
+        Grid->PopupMenuParams()->SetBuildMenuOnPopup(Build);
+        bool Handled = false;
+        Grid->ShowContextPopup(CellPoint(1, 1), Handled);
+        EXPECT_EQ(Handled, Build) << "without a center only the merged menu, with nothing of the center's";
+    }
+    EXPECT_EQ(MenuCaptions(DBGridKxGlobalPopupMenu()->Items()), "");
+    InitDBGridsKxUnit();
+    Grid->UseDefaultStyle();
+    Watch(DBGridKxIndicatorTitlePopupMenu(), "indicator");
+    Watch(DBGridKxGlobalPopupMenu(), "shared");
+    Grid->SetCenter(GlobalDBGridCenter());
+}
+
 } // namespace
 } // namespace kx::test
