@@ -448,5 +448,25 @@ TEST_F(CenterFixture, FreeingACenterLeavesEveryGridWorkingWithoutOne) {
     }
 }
 
+TEST_F(CenterFixture, FreeingTheDefaultCenterClearsTheProcessWideReference) {
+    TTestDBGridKx* Second = NewGrid();
+    ASSERT_EQ(Second->Center(), Center);
+    Center->Free();
+    EXPECT_EQ(GlobalDBGridCenter(), nullptr);
+    EXPECT_EQ(Grid->Center(), nullptr);
+    EXPECT_EQ(Second->Center(), nullptr);
+    TTestDBGridKx* Later = NewGrid();
+    EXPECT_EQ(Later->Center(), nullptr) << "a grid made meanwhile has none";
+    // A new start-up makes the default center again for the tests after this one.
+    DoneDBGridsKxUnit();
+    InitDBGridsKxUnit();
+    Center = GlobalDBGridCenter();
+    ASSERT_NE(Center, nullptr);
+    for (TTestDBGridKx* G : {Grid, Second, Later}) {
+        G->SetCenter(Center);
+        G->UseDefaultStyle();
+    }
+}
+
 } // namespace
 } // namespace kx::test
