@@ -801,6 +801,9 @@ public:
     virtual void ApplySorting(TCustomDBGridKx* Grid);
     // The features' sort application; nothing without features.
     virtual void DefaultApplySorting(TCustomDBGridKx* Grid);
+    // DefaultMoveDataRows (no event).
+    virtual bool MoveDataRows(TCustomDBGridKx* Grid, TBMListKx* BookmarkList, int ToRecNo, int TreeLevel,
+                              bool CheckOnly);
     // The features' record move; False without features.
     virtual bool DefaultMoveDataRows(TCustomDBGridKx* Grid, TBMListKx* BookmarkList, int ToRecNo, int TreeLevel,
                                      bool CheckOnly);
@@ -852,6 +855,8 @@ public:
     // Every grid still using this center falls back to none, the last one first; the process-wide
     // reference is cleared when this is it.
     void Destroy() override;
+    // The width of the indicator's record-number area: the grid's own default.
+    virtual int CalcIndicatorRowNumAreaWidth(TCustomDBGridKx* Grid);
     // Text of Column's box in the grouping panel: its title's caption.
     virtual void GetGroupingPanelBoxText(TCustomDBGridKx* Grid, TColumnKx* Column, String& Text);
     // The grid's InternalGetCellPopupMenu and InternalBuildCellPopupMenu.
