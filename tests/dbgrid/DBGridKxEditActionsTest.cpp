@@ -301,6 +301,18 @@ TEST_F(EditActionsFixture, StartUpCopyPutsTheSelectionAsTabbedLinesAndKeepsTheRe
     }
 }
 
+TEST_F(EditActionsFixture, ACopyLeavesOutSelectedRecordsDeletedSince) {
+    Go(1);
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    Go(3);
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    Table->Delete();
+    Go(2);
+    EXPECT_NO_THROW(GridCopyToClipboardProc(Grid, false));
+    EXPECT_EQ(Clipboard()->AsText(), u"1\tAnn\t10");
+    EXPECT_EQ(Id(), 2);
+}
+
 TEST_F(EditActionsFixture, CtrlCCopiesTheCurrentCellWithTheEditorsSetting) {
     Grid->SetEditActions({geaCopyKx});
     Go(3);
