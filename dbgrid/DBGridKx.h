@@ -34,6 +34,7 @@ class TStrings;
 class TImageList;
 class TList;
 class TTimer;
+struct THintInfo;
 struct TThemedElementDetails;
 
 // The column family (DBGridColumnsKx.h).
@@ -195,6 +196,8 @@ using TDBGridKxHintShowPauseEvent =
 using TDBGridKxDataHintShowEvent =
     TEvent<void(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos, TColumnKx* Column,
                 TDBGridKxDataHintParams* Params, bool& Processed)>;
+// The data hint that OnDataHintShow handlers fill; the grid makes one for each data-cell hint.
+class TDBGridKxDataHintParams : public TDBAxisGridDataHintParamsKx {};
 using TDataGroupFooterAggregateValueEventKx = TEvent<void(
     TCustomDBGridKx* Grid, TColumnKx* Column, TGridDataGroupFooterKx* GroupFooter, TGroupDataTreeNodeKx* GroupNode,
     Variant& AValue, TGridDataGroupFooterColumnItemKx* Item, bool& Processed)>;
@@ -1054,6 +1057,42 @@ public:
     bool SuppressDataSetChanged() const { return FSuppressDataSetChanged; }
     void SetSuppressDataSetChanged(bool Value) { FSuppressDataSetChanged = Value; }
 
+    // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
+    // Set while a wheel message is on its way through a child editor or list: the child's passing
+    // it back then scrolls the grid instead of going round again.
+    bool WheelEventChildWheelControl() const { return FWheelEventChildWheelControl; }
+    // The hint pause for the cell under CursorPos (client coordinates): OnHintShowPause, the
+    // column's, else 0 over tool-tip cells and the application's HintPause elsewhere.
+    virtual int CellHintPause(const TPoint& CursorPos);
+    // Seams the filter row fills; until it does there is no filter editor, no open title filter
+    // list and no editable filter cell.
+    virtual TWinControl* FilterRowEditor() { return nullptr; }
+    virtual TWinControl* OpenTitleFilterList() { return nullptr; }
+    // Closes the open title filter list without accepting.
+    virtual void CloseTitleFilterList() {}
+    virtual bool FilterCellEditable(int DataCol) { return false; }
+
+protected:
+    // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
+    // A title hint, a title or footer tool tip whose text is cut, or the data hint of a cell.
+    void CMHintShow(TMessage& Message) override;
+    // LParam points at the pause (ms) the platform is about to wait.
+    virtual void CMHintShowPause(TMessage& Message);
+    // An open list of the cell editor, the filter editor or the open title filter list first.
+    void WMMouseWheel(TMessage& Message) override;
+    void CMCancelMode(TMessage& Message) override;
+    void WMCancelMode(TMessage& Message) override;
+    // A press on an editable filter cell under the titles starts filter editing there.
+    void WMLButtonDown(TMessage& Message) override;
+    void WMRButtonDown(TMessage& Message) override;
+    void WMSetCursor(TMessage& Message) override;
+    void WMSetFocus(TMessage& Message) override;
+    // Ends a sort marking (applying it) unless the focus goes to the cell editor.
+    void WMKillFocus(TMessage& Message) override;
+    void WMGetDlgCode(TMessage& Message) override;
+    // The pause message, and keys for an open title filter list, before the axis grid's routing.
+    void WndProc(TMessage& Message) override;
+
 protected:
     // ---- layout: the window's creation runs the layout steps around the axis grid's
     void CreateWnd() override;
@@ -1362,6 +1401,19 @@ private:
     int FTraceSizingIndex = -1;
     int FTraceSizingOfs = 0;
     int FTraceSizingStart = 0;
+    // ---- window messages and data hints
+    // A press on the filter row of a shown, editable filter cell: starts filter editing there.
+    bool FilterRowPress(TMessage& Message, bool LeftButton);
+    // The row-select or column-select cursor at P, else crDefault.
+    TCursor SelectionCursorAt(const TPoint& P);
+    // The hint parts answer whether they filled Info (the hint window then shows cut texts).
+    bool ShowTitleToolTip(THintInfo& Info, TColumnKx* Column, const TPoint& P, TRect R);
+    bool ShowFooterToolTip(THintInfo& Info, TColumnKx* Column, int DataCol, int FooterRow, const TRect& R);
+    bool PlaceCutTextHint(THintInfo& Info, const String& Text, const TRect& R, int RightEdge, TAlignment Alignment,
+                          bool WordWrap);
+    bool ShowDataHint(THintInfo& Info, TColumnKx* Column, const TGridCoord& Cell, int DataRow, const TPoint& P,
+                      const TRect& R);
+    bool FWheelEventChildWheelControl = false;
 };
 
 // The grid with its properties published; forms place this one.
