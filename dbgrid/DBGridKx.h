@@ -1404,8 +1404,8 @@ private:
     // ---- window messages and data hints
     // A press on the filter row of a shown, editable filter cell: starts filter editing there.
     bool FilterRowPress(TMessage& Message, bool LeftButton);
-    // The row-select or column-select cursor at P, else crDefault.
-    TCursor SelectionCursorAt(const TPoint& P);
+    // The handle of the row-select or column-select cursor at P, else 0.
+    HCURSOR SelectionCursorAt(const TPoint& P);
     // The hint parts answer whether they filled Info (the hint window then shows cut texts).
     bool ShowTitleToolTip(THintInfo& Info, TColumnKx* Column, const TPoint& P, TRect R);
     bool ShowFooterToolTip(THintInfo& Info, TColumnKx* Column, int DataCol, int FooterRow, const TRect& R);

@@ -136,45 +136,40 @@ void TCustomDBGridKx::WMSetCursor(TMessage& Message) {
         return;
     }
     const TPoint P = HitTestPoint();
-    TCursor Cursor = crDefault;
+    HCURSOR Shown = 0;
     if (FDBGridKxState == dgsColSizing) {
-        Cursor = crHSplit;
-    } else if (FDBGridKxState == dgsNormal && FGridState == gsNormalKx) {
-        const TGridStateKx Sizing = SizingStateAt(P.X, P.Y);
-        if (Sizing == gsNormalKx) {
-            Cursor = SelectionCursorAt(P);
-        }
+        Shown = CursorHandle(crHSplit);
+    } else if (FDBGridKxState == dgsNormal && FGridState == gsNormalKx && SizingStateAt(P.X, P.Y) == gsNormalKx) {
+        Shown = SelectionCursorAt(P);
     }
-    if (Cursor == crDefault) {
-        const TGridCoord Cell = MouseCoord(P.X, P.Y);
-        if (Cell.X >= 0 && Cell.Y >= 0 && HotTrackCell() == Cell && HotCellIsLink(Cell.X, Cell.Y)) {
-            Cursor = crHandPoint;
-        }
+    const TGridCoord Cell = MouseCoord(P.X, P.Y);
+    if (Shown == 0 && Cell.X >= 0 && Cell.Y >= 0 && HotTrackCell() == Cell && HotCellIsLink(Cell.X, Cell.Y)) {
+        Shown = CursorHandle(crHandPoint);
     }
-    if (Cursor == crDefault) {
+    if (Shown == 0) {
         TCustomDBAxisGridKx::WMSetCursor(Message);
         return;
     }
-    ::kx::SetCursor(CursorHandle(Cursor));
+    ::kx::SetCursor(Shown);
     Message.Result = 1;
 }
 
-TCursor TCustomDBGridKx::SelectionCursorAt(const TPoint& P) {
+HCURSOR TCustomDBGridKx::SelectionCursorAt(const TPoint& P) {
     if (!DataLink()->Active() || Designing() || !FOptions.Contains(dgMultiSelect)) {
-        return crDefault;
+        return 0;
     }
     const TGridCoord Cell = MouseCoord(P.X, P.Y);
     const bool OnIndicator = IndicatorShown() && Cell.X == 0;
     if (OnIndicator && Cell.Y >= TopDataOffset() && Cell.Y < TopDataOffset() + DataRowCount() &&
         !DataLink()->DataSet()->IsEmpty() && !StartRecordMoving(P.X, P.Y, true) &&
         SelectionTypeAllowed(gstRecordBookmarks) && !FIndicatorOptions.Contains(gioShowRowselCheckboxesKx)) {
-        return UseRightToLeftAlignment() ? crLeftCursorKx : crRightCursorKx;
+        return CursorHandle(UseRightToLeftAlignment() ? crLeftCursorKx : crRightCursorKx);
     }
     // FIXME: the title filter button is left out of the zone once the filter row hit-tests it.
     if (FOptions.Contains(dgTitles) && InColumnSelectionZone(P.X, P.Y)) {
-        return crDownCursorKx;
+        return CursorHandle(crDownCursorKx);
     }
-    return crDefault;
+    return 0;
 }
 
 // ---- focus
