@@ -1057,6 +1057,7 @@ public:
     bool SuppressDataSetChanged() const { return FSuppressDataSetChanged; }
     void SetSuppressDataSetChanged(bool Value) { FSuppressDataSetChanged = Value; }
 
+
     // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
     // Set while a wheel message is on its way through a child editor or list: the child's passing
     // it back then scrolls the grid instead of going round again.
