@@ -1078,7 +1078,7 @@ protected:
     // A title hint, a title or footer tool tip whose text is cut, or the data hint of a cell.
     void CMHintShow(TMessage& Message) override;
     // LParam points at the pause (ms) the platform is about to wait.
-    virtual void CMHintShowPause(TMessage& Message);
+    void CMHintShowPause(TMessage& Message) override;
     // An open list of the cell editor, the filter editor or the open title filter list first.
     void WMMouseWheel(TMessage& Message) override;
     void CMCancelMode(TMessage& Message) override;
@@ -1091,7 +1091,7 @@ protected:
     // Ends a sort marking (applying it) unless the focus goes to the cell editor.
     void WMKillFocus(TMessage& Message) override;
     void WMGetDlgCode(TMessage& Message) override;
-    // The pause message, and keys for an open title filter list, before the axis grid's routing.
+    // Keys for an open title filter list, before the axis grid's routing.
     void WndProc(TMessage& Message) override;
 
 protected:

@@ -18,9 +18,6 @@ namespace kx {
 
 void TCustomDBGridKx::WndProc(TMessage& Message) {
     switch (Message.Msg) {
-    case CM_HINTSHOWPAUSE:
-        CMHintShowPause(Message);
-        return;
     case WM_KEYDOWN:
     case WM_CHAR:
     case WM_SYSKEYDOWN:

@@ -301,4 +301,47 @@ TEST_F(DBGridHintsTest, HintsThePauseIsZeroOverToolTipCellsUnlessAnEventDecides)
     EXPECT_EQ(ColumnAsked, 1);
 }
 
+// Through the application's hint manager: each cut cell shows its own text after the pause, a
+// tool-tip column's at once, a fitting cell none, and the hint goes when the mouse leaves the grid.
+TEST_F(DBGridHintsTest, HintsTheApplicationShowsEachCutCellsOwnTextAndHidesItOutside) {
+    Table->First();
+    Table->MoveBy(2);
+    Table->Edit();
+    Table->FieldByName(u"Name")->SetAsString(u"Maximilian Ostrowski");
+    Table->Post();
+    Table->First();
+    Application()->SetHintPause(500);
+    auto Shown = [&]() -> String {
+        THintWindow* Window = Application()->HintWindow();
+        if (Window == nullptr || !Window->HandleAllocated() || !IsWindowVisible(Window->Handle())) {
+            return u"(none)";
+        }
+        EXPECT_EQ(&Window->ClassType(), &THintWindowKx::StaticClass());
+        return Window->Caption();
+    };
+    struct Step {
+        const char* What;
+        TPoint P;
+        int Wait;
+        const char16_t* Shown;
+    };
+    const Step Steps[] = {
+        {"the pause runs over a cut cell", DataCell(1, 1), 499, u"(none)"},
+        {"the pause is over", DataCell(1, 1), 1, HintsLongName},
+        {"the next cut cell: hidden at once", DataCell(1, 2), 0, u"(none)"},
+        {"the next cell's own text after its pause", DataCell(1, 2), 500, u"Maximilian Ostrowski"},
+        {"a fitting cell has none", DataCell(1, 0), 1000, u"(none)"},
+        {"back over a cut cell", DataCell(1, 1), 500, HintsLongName},
+        {"the mouse leaves the grid", TPoint{Grid->Width() + 10, 10}, 1000, u"(none)"},
+    };
+    for (const Step& S : Steps) {
+        SCOPED_TRACE(S.What);
+        Move(S.P);
+        Clock.Advance(S.Wait);
+        Application()->ProcessMessages();
+        EXPECT_EQ(Shown(), String(S.Shown));
+    }
+    Application()->CancelHint();
+}
+
 } // namespace kx::test

@@ -4,6 +4,7 @@
 // list are recording stand-ins given through the grid's filter seams.
 #include "axisgrid/AxisGridInplaceEditKx.h"
 #include "axisgrid/DBAxisGridDefaultsKx.h"
+#include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "gridbase/CustomListboxKx.h"
 #include "platform/ui/Controls.h"
@@ -312,6 +313,29 @@ TEST_F(DBGridMessagesTest, MessagesTheDialogCodeWantsCharactersForTheIncremental
     EXPECT_EQ(Grid->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS, 0);
     Grid->SetOptionsKx(Grid->OptionsKx() | TDBGridKxOptions{dghPreferIncSearch});
     EXPECT_NE(Grid->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS, 0);
+}
+
+// A new grid font reaches every part that follows it: the titles, the footers, the filter row and
+// the empty-data text.
+TEST_F(DBGridMessagesTest, MessagesAFontChangeReachesEveryPartThatFollowsTheGrid) {
+    Grid->Font()->SetSize(15);
+    Grid->Font()->SetName(u"DejaVu Serif");
+    Application()->ProcessMessages();
+    struct Part {
+        const char* What;
+        TFont* Font;
+    };
+    const Part Parts[] = {
+        {"titles", Grid->TitleParams()->Font()},
+        {"footers", Grid->FooterParams()->Font()},
+        {"filter row", Grid->STFilter()->Font()},
+        {"empty-data text", Grid->EmptyDataInfo()->Font()},
+    };
+    for (const Part& P : Parts) {
+        SCOPED_TRACE(P.What);
+        EXPECT_EQ(P.Font->Size(), 15);
+        EXPECT_EQ(P.Font->Name(), u"DejaVu Serif");
+    }
 }
 
 } // namespace kx::test
