@@ -311,6 +311,7 @@ TEST_F(DBGridHintsTest, HintsTheApplicationShowsEachCutCellsOwnTextAndHidesItOut
     Table->Post();
     Table->First();
     Application()->SetHintPause(500);
+    auto Beside = [](const TPoint& P) { return TPoint{P.X + 2, P.Y + 1}; };
     auto Shown = [&]() -> String {
         THintWindow* Window = Application()->HintWindow();
         if (Window == nullptr || !Window->HandleAllocated() || !IsWindowVisible(Window->Handle())) {
@@ -328,6 +329,7 @@ TEST_F(DBGridHintsTest, HintsTheApplicationShowsEachCutCellsOwnTextAndHidesItOut
     const Step Steps[] = {
         {"the pause runs over a cut cell", DataCell(1, 1), 499, u"(none)"},
         {"the pause is over", DataCell(1, 1), 1, HintsLongName},
+        {"a move over the hint, which lies over the cell", Beside(DataCell(1, 1)), 600, HintsLongName},
         {"the next cut cell: hidden at once", DataCell(1, 2), 0, u"(none)"},
         {"the next cell's own text after its pause", DataCell(1, 2), 500, u"Maximilian Ostrowski"},
         {"a fitting cell has none", DataCell(1, 0), 1000, u"(none)"},
