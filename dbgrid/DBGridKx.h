@@ -1086,6 +1086,7 @@ protected:
     // A press on an editable filter cell under the titles starts filter editing there.
     void WMLButtonDown(TMessage& Message) override;
     void WMRButtonDown(TMessage& Message) override;
+    void CMMouseLeave(TMessage& Message) override;
     void WMSetCursor(TMessage& Message) override;
     void WMSetFocus(TMessage& Message) override;
     // Ends a sort marking (applying it) unless the focus goes to the cell editor.

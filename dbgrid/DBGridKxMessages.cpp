@@ -124,6 +124,21 @@ bool TCustomDBGridKx::FilterRowPress(TMessage& Message, bool LeftButton) {
     return true;
 }
 
+// ---- the mouse leaving
+
+// The hot cell's whole row repaints, so a hot-tracked row loses its look with the mouse gone.
+void TCustomDBGridKx::CMMouseLeave(TMessage& Message) {
+    const TGridCoord Hot = HotTrackCell();
+    TCustomDBAxisGridKx::CMMouseLeave(Message);
+    if (!FOptionsKx.Contains(dghHotTrack) || Hot.Y <= 0 || !HandleAllocated()) {
+        return;
+    }
+    if (!(HotTrackCell() == TGridCoord{-1, -1})) {
+        TrackHotCell(-1, -1);
+    }
+    InvalidateGridRowOf(this, Hot.Y);
+}
+
 // ---- cursors
 
 void TCustomDBGridKx::WMSetCursor(TMessage& Message) {

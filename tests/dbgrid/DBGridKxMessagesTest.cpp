@@ -338,4 +338,20 @@ TEST_F(DBGridMessagesTest, MessagesAFontChangeReachesEveryPartThatFollowsTheGrid
     }
 }
 
+// With hot tracking, the mouse leaving the grid leaves no hot cell behind and repaints its row.
+TEST_F(DBGridMessagesTest, MessagesTheMouseLeavingClearsTheHotCellAndRepaintsItsRow) {
+    Grid->SetOptionsKx(Grid->OptionsKx() | TDBGridKxOptions{dghHotTrack});
+    const TGridCoord Hot{2, Grid->TopDataOffset() + 1};
+    Move(At(Hot.X, Hot.Y));
+    ASSERT_EQ(Grid->HotTrackCell(), Hot);
+    Seams->InvalidatedRects.clear();
+    Move(TPoint{Grid->Width() + 5, 5});
+    EXPECT_EQ(Grid->HotTrackCell(), (TGridCoord{-1, -1}));
+    const bool RowRepainted =
+        std::any_of(Seams->InvalidatedRects.begin(), Seams->InvalidatedRects.end(), [&](const TGridRect& R) {
+            return R.Top <= Hot.Y && R.Bottom >= Hot.Y && R.Left == 0 && R.Right > Hot.X;
+        });
+    EXPECT_TRUE(RowRepainted);
+}
+
 } // namespace kx::test
