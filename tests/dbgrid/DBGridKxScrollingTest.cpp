@@ -132,6 +132,30 @@ TEST_F(ScrollingFixture, AutoFitFollowsABarThatComesOrGoes) {
     EXPECT_EQ(Total(), Wide);
 }
 
+// The title row is as tall as "Wg" in the tallest of the columns' title fonts, plus the line
+// spacing.
+TEST_F(ScrollingFixture, TheTitleRowTakesTheTallestTitleFont) {
+    TCanvas* C = Grid->Canvas();
+    auto Wg = [C](TFont* F) {
+        C->SetFont(F);
+        return C->TextHeight(u"Wg");
+    };
+    Grid->GetTitleFont()->SetSize(14);
+    Grid->Columns()->Add()->SetFieldName(u"Id");
+    Grid->Columns()->Add()->SetFieldName(u"Name");
+    Grid->Columns()->Add()->SetFieldName(u"Code");
+    Bind();
+    const int Sizes[] = {8, 24, 11};
+    for (int I = 0; I < 3; ++I) {
+        Grid->Columns()->GetColumn(I)->Title()->Font()->SetSize(Sizes[I]);
+    }
+    Grid->LayoutChangedNotify();
+    EXPECT_EQ(Grid->TitleRowHeight(), Wg(Grid->Columns()->GetColumn(1)->Title()->Font()) + Grid->Interlinear());
+    Grid->Columns()->GetColumn(1)->Title()->Font()->SetSize(9);
+    Grid->LayoutChangedNotify();
+    EXPECT_EQ(Grid->TitleRowHeight(), Wg(Grid->Columns()->GetColumn(2)->Title()->Font()) + Grid->Interlinear());
+}
+
 struct VertCommandCase {
     const char* What;
     int StartId;
