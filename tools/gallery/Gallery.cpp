@@ -11,6 +11,7 @@
 #include "DBEditPages.h"
 #include "DBGridCellPages.h"
 #include "DBGridInputPages.h"
+#include "DBGridMessagePages.h"
 #include "DBGridPages.h"
 #include "DBGridTitleIndicatorPages.h"
 #include "DBMemoPages.h"
@@ -535,6 +536,7 @@ int main(int Argc, char** Argv) {
         DBGridTitleIndicatorPages("classic");
         DBGridCellPages("classic");
         DBGridInputPages(Folder, "classic");
+        DBGridMessagePages("classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -562,6 +564,7 @@ int main(int Argc, char** Argv) {
         DBGridTitleIndicatorPages("themed");
         DBGridCellPages("themed");
         DBGridInputPages(Folder, "themed");
+        DBGridMessagePages("themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");
