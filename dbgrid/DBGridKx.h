@@ -1095,6 +1095,7 @@ protected:
     // Keys for an open title filter list, before the axis grid's routing.
     void WndProc(TMessage& Message) override;
 
+
     // ---- scroll bars, size and scroll commands (DBGridKxScrolling.cpp)
     // Either scroll bar carries a panel (the horizontal one its extra panel).
     virtual bool ScrollBarPanel() const;
@@ -1120,6 +1121,7 @@ protected:
     void UpdateLockReleased() override;
 
 protected:
+
     // ---- layout: the window's creation runs the layout steps around the axis grid's
     void CreateWnd() override;
     // The base's Loaded and Notification are the grid's AfterLoading and ComponentRemoved.
