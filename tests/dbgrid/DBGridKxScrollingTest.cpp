@@ -4,6 +4,8 @@
 #include "dbgrid/DBGridKxParts.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
+#include <algorithm>
+
 namespace kx::test {
 namespace {
 
@@ -264,6 +266,25 @@ TEST_F(ScrollingFixture, TableRowsScrollByPixelsAndTellTheTopLeftChange) {
     Grid->HandleVertScrollCommand(scTop, 0);
     EXPECT_EQ(Grid->GetVertScrollPos(), 0);
     EXPECT_EQ(TopLeftChanges, 2);
+}
+
+// A column hiding duplicates shows its value again in the row that scrolled to the top: that row
+// is repainted whole, not only the strip the scroll uncovers.
+TEST_F(ScrollingFixture, AScrollRepaintsTheTopRowWhenAColumnHidesDuplicates) {
+    Bind();
+    ASSERT_TRUE(Grid->UsesMemTable());
+    for (bool Hide : {false, true}) {
+        SCOPED_TRACE(Hide);
+        Grid->Columns()->GetColumn(1)->SetHideDuplicates(Hide);
+        Grid->HandleVertScrollCommand(scTop, 0);
+        Grid->InvalidatedRects.clear();
+        Grid->HandleVertScrollCommand(scLineDown, 0);
+        const int Top = Grid->GetTopRolRow();
+        const bool TopRowRepainted =
+            std::any_of(Grid->InvalidatedRects.begin(), Grid->InvalidatedRects.end(),
+                        [Top](const TGridRect& R) { return R.Left == 0 && R.Top == Top && R.Bottom == Top; });
+        EXPECT_EQ(TopRowRepainted, Hide);
+    }
 }
 
 } // namespace
