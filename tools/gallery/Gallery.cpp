@@ -536,7 +536,7 @@ int main(int Argc, char** Argv) {
         DBGridTitleIndicatorPages("classic");
         DBGridCellPages("classic");
         DBGridInputPages(Folder, "classic");
-        DBGridMessagePages("classic");
+        DBGridMessagePages(Folder, "classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -564,7 +564,7 @@ int main(int Argc, char** Argv) {
         DBGridTitleIndicatorPages("themed");
         DBGridCellPages("themed");
         DBGridInputPages(Folder, "themed");
-        DBGridMessagePages("themed");
+        DBGridMessagePages(Folder, "themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");
