@@ -538,7 +538,7 @@ int main(int Argc, char** Argv) {
         DBGridMultiTitlePages("classic");
         DBGridCellPages("classic");
         DBGridInputPages(Folder, "classic");
-        DBGridMessagePages("classic");
+        DBGridMessagePages(Folder, "classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -567,7 +567,7 @@ int main(int Argc, char** Argv) {
         DBGridMultiTitlePages("themed");
         DBGridCellPages("themed");
         DBGridInputPages(Folder, "themed");
-        DBGridMessagePages("themed");
+        DBGridMessagePages(Folder, "themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");
