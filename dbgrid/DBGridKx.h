@@ -1057,7 +1057,6 @@ public:
     bool SuppressDataSetChanged() const { return FSuppressDataSetChanged; }
     void SetSuppressDataSetChanged(bool Value) { FSuppressDataSetChanged = Value; }
 
-
     // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
     // Set while a wheel message is on its way through a child editor or list: the child's passing
     // it back then scrolls the grid instead of going round again.
@@ -1095,7 +1094,7 @@ protected:
     // Keys for an open title filter list, before the axis grid's routing.
     void WndProc(TMessage& Message) override;
 
-
+public:
     // ---- scroll bars, size and scroll commands (DBGridKxScrolling.cpp)
     // Either scroll bar carries a panel (the horizontal one its extra panel).
     virtual bool ScrollBarPanel() const;
