@@ -122,7 +122,11 @@ void TCustomDBGridKx::CreateNew(TComponent* AOwner, int Dummy) {
 // half-destroyed grid; the objects the base's destruction may still reach after it.
 void TCustomDBGridKx::Destroy() {
     UnregisterLiveDBGridKx(this);
+    SetSearchEditorMode(false);
     SetDataSource(nullptr);
+    // With the link already inactive the data rows never saw the dataset go.
+    RestoreSearchPanelDataSetFilter();
+    RemoveExtraSearchFilterFrom(FFilterObjTable);
     FreeAndNil(FIndicatorTitle);
     FreeAndNil(FPopupMenuParams);
     if (FStyle != nullptr) {
@@ -165,10 +169,6 @@ void TCustomDBGridKx::Destroy() {
 
 TDBGridSearchPanelKx* TCustomDBGridKx::CreateSearchPanel() {
     return New<TDBGridSearchPanelKx>(this);
-}
-
-void TCustomDBGridKx::InplaceSearchTimerElapsed(TObject* Sender) {
-    FInplaceSearchTimer->SetEnabled(false);
 }
 
 TGridScrollBarKx* TCustomDBGridKx::NewScrollBar(TScrollBarKind Kind) {
@@ -606,6 +606,7 @@ void TCustomDBGridKx::DataCellHook(TAxisBarKx* Bar) {
     if (FSelection != nullptr) {
         FSelection->Columns()->Forget(static_cast<TColumnKx*>(Bar));
     }
+    SearchColumnFreed(static_cast<TColumnKx*>(Bar));
     if (FDataGrouping == nullptr) {
         return;
     }
