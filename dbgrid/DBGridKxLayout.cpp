@@ -349,8 +349,7 @@ bool TCustomDBGridKx::UpdateTopIndent() {
         return false;
     }
     // The grouping panel's strip comes with the grouping panel.
-    const int Indent =
-        FSearchPanelControl != nullptr && FSearchPanelControl->Visible() ? FSearchPanelControl->Height() : 0;
+    const int Indent = FSearchPanel != nullptr ? FSearchPanel->InGridVertCaptureSize() : 0;
     if (Indent == OutBoundaryData()->TopIndent()) {
         return false;
     }
