@@ -100,7 +100,8 @@ void TCustomDBGridKx::StartInplaceSearch(const String& Text, int TimeOut, TLocat
                 const String CellText = Options.Contains(ltoMatchFormatKx) ? Column->DisplayText() : Column->EditText();
                 NewText = CellText.substr(0, NewText.size());
                 if (UsesMemTable()) {
-                    SafeScrollRowToTop(Row() - FullVisibleRolRowCount() / 2);
+                    // The scroll takes a rolling row, counted after the fixed ones.
+                    SafeScrollRowToTop(Row() - FullVisibleRolRowCount() / 2 - GetFixedRowCount());
                 }
             }
         }

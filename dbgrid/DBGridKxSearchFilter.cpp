@@ -8,8 +8,8 @@
 // OnFilterRecord and calls the saved handler first; the dataset (FLastDataSet, with a free
 // notification) gets its handler, its Filtered and its Filter text back when the filter goes, the
 // dataset leaves the grid, or the grid is destroyed, so no callback into a freed grid remains.
-// A dataset that was not filtered has its Filter text set aside while the search filter runs:
-// filtering it for the search must not switch its own filter text on.
+// A dataset that was not filtered has its Filter text set aside, and its handler is not called,
+// while the search filter runs: filtering it for the search must not switch its own filters on.
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxFooters.h"
@@ -106,7 +106,12 @@ void TCustomDBGridKx::SearchPanelFilterRecord(TDataSet* DataSet, bool& Accept) {
         BeginGridBusyCursor();
         FSearchFilteringWaitStarted = true;
     }
-    if (FLastFilterPanelEvent && DataSet == FLastDataSet) {
+    // A record the dataset's own filter text refused stays refused.
+    if (!Accept) {
+        return;
+    }
+    // The dataset's own handler filters only while the dataset's own filtering was on.
+    if (FLastFilterPanelEvent && FLastFiltered && DataSet == FLastDataSet) {
         FLastFilterPanelEvent(DataSet, Accept);
         if (!Accept) {
             return;
@@ -146,7 +151,8 @@ void TCustomDBGridKx::RemoveSearchPanelFilter() {
             TMemoryRecordKx* Current = Table->CurrentRecordObject();
             RemoveExtraSearchFilterFrom(Table);
             Table->GotoRecord(Current);
-            SafeScrollRowToTop(Row() - Distance);
+            // The scroll takes a rolling row, counted after the fixed ones.
+            SafeScrollRowToTop(Row() - Distance - GetFixedRowCount());
             Invalidate();
         }
     } else {
@@ -178,19 +184,33 @@ void TCustomDBGridKx::RestoreSearchPanelDataSetFilter() {
         return;
     }
     TDataSet* DS = FLastDataSet;
+    const TFilterRecordEvent Handler = FLastFilterPanelEvent;
+    const String FilterText = FLastFilterText;
     FLastDataSet = nullptr;
-    DS->RemoveFreeNotification(this);
-    DS->SetOnFilterRecord(FLastFilterPanelEvent);
     FLastFilterPanelEvent = TFilterRecordEvent();
-    const bool Destroying = DS->ComponentState().Contains(csDestroying);
-    if (!Destroying) {
-        DS->SetFiltered(false);
+    FLastFilterText.clear();
+    DS->RemoveFreeNotification(this);
+    // A dataset on its way out calls no handler any more.
+    if (DS->ComponentState().Contains(csDestroying)) {
+        return;
     }
-    if (!FLastFilterText.empty()) {
-        DS->SetFilter(FLastFilterText);
-        FLastFilterText.clear();
+    if (!DS->Active()) {
+        // Closing (or closed): only the settings go back; a dataset in the middle of closing
+        // refuses the work its own setters would do on an open one.
+        DS->TDataSet::SetOnFilterRecord(Handler);
+        DS->TDataSet::SetFiltered(false);
+        if (!FilterText.empty()) {
+            DS->SetFilter(FilterText);
+        }
+        DS->TDataSet::SetFiltered(FLastFiltered);
+        return;
     }
-    if (!Destroying && FLastFiltered) {
+    DS->SetOnFilterRecord(Handler);
+    DS->SetFiltered(false);
+    if (!FilterText.empty()) {
+        DS->SetFilter(FilterText);
+    }
+    if (FLastFiltered) {
         DS->SetFiltered(true);
     }
 }
