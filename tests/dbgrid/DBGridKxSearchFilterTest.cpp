@@ -6,6 +6,7 @@
 #include "dbgrid/DBGridKxParts.h"
 
 #include "memtable/ExtraFiltersKx.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/ScopeExit.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
@@ -107,6 +108,25 @@ TEST_F(SearchFilterFixture, ColumnSelectionLimitsTheSearchedColumns) {
     Search(Grid, u"0");
     Grid->Columns()->Clear();
     EXPECT_EQ(Grid->SearchFilterSelection()->Columns()->Count(), 0) << "freed columns leave the selection";
+}
+
+// The busy cursor comes on once the filtering has run more than a second, and goes with it.
+TEST_F(SearchFilterFixture, TheBusyCursorShowsAfterASecondOfFiltering) {
+    TVirtualClockScope Clock;
+    Fill(8, true);
+    std::vector<int> BusyCounts;
+    Grid->SearchPanel()->OnCheckCellHitSearch = [&](TCustomDBGridKx*, TColumnKx*, bool& Accept) {
+        BusyCounts.push_back(GridBusyCursorCount());
+        Clock.Advance(300);
+        Accept = true;
+    };
+    const int Before = GridBusyCursorCount();
+    Search(Grid, u"x");
+    ASSERT_GE(BusyCounts.size(), 5u);
+    EXPECT_EQ(BusyCounts[0], Before);
+    EXPECT_EQ(BusyCounts[3], Before) << "900 ms";
+    EXPECT_EQ(BusyCounts.back(), Before + 1);
+    EXPECT_EQ(GridBusyCursorCount(), Before) << "balanced";
 }
 
 struct OwnFilterCase {

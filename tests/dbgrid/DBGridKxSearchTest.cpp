@@ -427,6 +427,48 @@ TEST_F(SearchFixture, HitsShowInTheCurrentAndTheOtherCellColours) {
     EXPECT_EQ(Count(2, Other) + Count(2, Current), 0) << "no hit in Ann";
 }
 
+// A highlight request marks its text in its columns only, and a freed column leaves it.
+TEST_F(SearchFixture, HighlightRequestsMarkTheirColumnsAndLoseFreedOnes) {
+    Fill({u"Bob", u"Rob"});
+    Column(1)->SetWidth(120);
+    TGridHighlightTextParamsKx Request;
+    Request.SetText(u"ob");
+    Request.ColumnsList()->Add(Column(1));
+    Grid->AddHighlightTextParams(&Request);
+    Grid->AddHighlightTextParams(&Request);
+    EXPECT_EQ(Grid->HighlightTextParamsCount(), 1) << "each request once";
+    Grid->Invalidate();
+    Application()->ProcessMessages();
+    const auto Marked = [&](int DataCol, int DataRow) {
+        const TRect R = Grid->CellRect(DataCol + Grid->IndicatorOffset(), DataRow + Grid->TopDataOffset());
+        const TWindowImage Image = GetWindowImage(Grid->Handle());
+        int N = 0;
+        for (int Y = R.Top; Y < R.Bottom; ++Y) {
+            for (int X = R.Left; X < R.Right; ++X) {
+                const auto C = static_cast<TColor>(Image.PixelColor(X, Y));
+                N += C == static_cast<TColor>(0x0096FFFF) || C == static_cast<TColor>(0x005796FD) ? 1 : 0;
+            }
+        }
+        return N;
+    };
+    EXPECT_GT(Marked(1, 1), 0);
+    EXPECT_EQ(Marked(0, 1), 0) << "the Id column is not asked for";
+    Grid->Columns()->Clear();
+    EXPECT_EQ(Request.ColumnsList()->Count(), 0);
+    Grid->RemoveHighlightTextParams(&Request);
+    EXPECT_EQ(Grid->HighlightTextParamsCount(), 0);
+}
+
+// Over a table the found row is brought to the middle of the rows shown.
+TEST_F(SearchFixture, TheFoundRowIsCentredOverATable) {
+    Fill({u"A1", u"A2", u"A3", u"A4", u"A5", u"A6", u"A7", u"A8", u"A9", u"B1", u"B2", u"B3", u"B4", u"B5",
+          u"B6", u"B7", u"B8", u"B9", u"C1", u"C2", u"C3", u"C4", u"C5", u"C6", u"C7", u"C8", u"C9", u"D1"});
+    ASSERT_TRUE(Grid->UsesMemTable());
+    Type(u"c5");
+    ASSERT_EQ(Id(), 23);
+    EXPECT_EQ(Grid->Row() - Grid->GetTopRolRow(), Grid->FullVisibleRolRowCount() / 2);
+}
+
 // The typed text of the in-place search shows over the current cell on the search colours.
 TEST_F(SearchFixture, TheInplaceSearchTextShowsOnItsColours) {
     Fill({u"Ann", u"Bob"});
