@@ -1434,6 +1434,7 @@ private:
     int FInplaceSearchTimeOut = -1;
     // ---- searching
     void DrawInplaceSearchMatch(TColumnKx* Column, const TRect& ARect, TColCellParamsKx& Params);
+    void DrawMatchCountBadge(const TRect& ARect, int Count, TColor Color);
     bool InplaceSearchMatchShown(const TGridCoord& Cell, TColCellParamsKx& Params);
     void InstallSearchPanelDataSetFilter(TDataSet* DataSet);
     void RemoveExtraSearchFilterFrom(IMemTableKx* Table);

@@ -305,8 +305,8 @@ void TCustomDBGridKx::HighlightParamsTextInCell(TColumnKx* Column, const TRect& 
     const bool BeginsWith = FSearchPanel->CellBeginsWithMode();
     const bool WholeWords = FSearchPanel->WholeWords();
     const bool CaseInsensitive = !FSearchPanel->CaseSensitive();
+    int Hidden = 0;
     const auto Mark = [&](const String& SearchText) {
-        int Hidden = 0;
         HighlightTextMatches(C, ARect, Params.XFrameOffs, Params.YFrameOffs, Text, Params.Alignment, VCenter, WordWrap,
                              SearchText, CaseInsensitive, WholeWords, BeginsWith, Color, Hidden);
     };
@@ -320,6 +320,10 @@ void TCustomDBGridKx::HighlightParamsTextInCell(TColumnKx* Column, const TRect& 
         for (const String& S : Strings) {
             Mark(S);
         }
+        if (Hidden > 0) {
+            DrawMatchCountBadge(ARect, Hidden, Color);
+        }
+        Hidden = 0;
     }
     for (int I = 0; I < FHighlightTextParamsList->Count(); ++I) {
         auto* Request = static_cast<TGridHighlightTextParamsKx*>(FHighlightTextParamsList->Items(I));
@@ -327,6 +331,21 @@ void TCustomDBGridKx::HighlightParamsTextInCell(TColumnKx* Column, const TRect& 
             Mark(Request->Text());
         }
     }
+}
+
+// The number of hits the cell cannot show, at its top right on the highlight colour.
+void TCustomDBGridKx::DrawMatchCountBadge(const TRect& ARect, int Count, TColor Color) {
+    TCanvas& C = *Canvas();
+    const String Text = IntToStr(Count);
+    C.Font()->Assign(Font());
+    C.Font()->SetSize(std::max(1, Font()->Size() / 2));
+    C.Brush()->SetColor(Color);
+    const int W = C.TextWidth(Text) + 4;
+    const int H = C.TextHeight(Text) + 4;
+    const TRect Box{std::max(ARect.Left, ARect.Right - W), ARect.Top, ARect.Right,
+                    std::min(ARect.Bottom, ARect.Top + H)};
+    C.FillRect(Box);
+    C.TextRect(Box, Box.Left + 2, Box.Top + 2, Text);
 }
 
 // The typed text over the start of the current cell's text, on the in-place search colours.

@@ -427,6 +427,32 @@ TEST_F(SearchFixture, HitsShowInTheCurrentAndTheOtherCellColours) {
     EXPECT_EQ(Count(2, Other) + Count(2, Current), 0) << "no hit in Ann";
 }
 
+// Hits cut off by a narrow cell are counted in a badge at its top right.
+TEST_F(SearchFixture, HitsOutOfSightAreCountedInABadge) {
+    Fill({u"Rob and Rob and Rob", u"Rob"});
+    Column(1)->SetWidth(60);
+    Panel()->SetEnabled(true);
+    Grid->SetSearchEditorMode(true);
+    Panel()->SetSearchingText(u"rob");
+    Grid->Invalidate();
+    Application()->ProcessMessages();
+    const auto CornerMarks = [&](int DataRow) {
+        const TRect R = Grid->CellRect(1 + Grid->IndicatorOffset(), DataRow + Grid->TopDataOffset());
+        const TWindowImage Image = GetWindowImage(Grid->Handle());
+        int N = 0;
+        // The window's image has the border around the client area: a few rows more.
+        for (int Y = R.Top; Y < R.Top + 5; ++Y) {
+            for (int X = R.Right - 6; X < R.Right; ++X) {
+                const auto C = static_cast<TColor>(Image.PixelColor(X, Y));
+                N += C == static_cast<TColor>(0x0096FFFF) || C == static_cast<TColor>(0x005796FD) ? 1 : 0;
+            }
+        }
+        return N;
+    };
+    EXPECT_GT(CornerMarks(0), 0) << "a hit out of sight";
+    EXPECT_EQ(CornerMarks(1), 0) << "the one hit shows";
+}
+
 // A highlight request marks its text in its columns only, and a freed column leaves it.
 TEST_F(SearchFixture, HighlightRequestsMarkTheirColumnsAndLoseFreedOnes) {
     Fill({u"Bob", u"Rob"});
