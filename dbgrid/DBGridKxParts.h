@@ -380,6 +380,7 @@ public:
     bool IsEmptyState() const { return FIsEmptyState; }
     int CalcAutoHeight() override;
     void ResetVisibleControls() override;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
 protected:
     void Resize() override;
@@ -387,6 +388,7 @@ protected:
 private:
     void FindEditChange(TObject* Sender);
     void FindEditKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    void PlaceFindEdit();
 
     TEdit* FFindEdit = nullptr; // owned by the control
     bool FInternalChanging = false;

@@ -550,11 +550,21 @@ int TDBGridSearchPanelStubControlKx::CalcAutoHeight() {
 }
 
 void TDBGridSearchPanelStubControlKx::ResetVisibleControls() {
-    Resize();
+    PlaceFindEdit();
+}
+
+void TDBGridSearchPanelStubControlKx::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    TDBGridSearchPanelControlKx::SetBounds(ALeft, ATop, AWidth, AHeight);
+    PlaceFindEdit();
 }
 
 void TDBGridSearchPanelStubControlKx::Resize() {
     TDBGridSearchPanelControlKx::Resize();
+    PlaceFindEdit();
+}
+
+// The find box across the panel, 3 pixels in from its edges.
+void TDBGridSearchPanelStubControlKx::PlaceFindEdit() {
     if (FFindEdit != nullptr) {
         FFindEdit->SetBounds(3, 3, std::max(0, Width() - 6), FFindEdit->Height());
     }
