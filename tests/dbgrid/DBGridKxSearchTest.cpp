@@ -326,6 +326,31 @@ TEST_F(SearchFixture, CtrlFOpensTheEnabledPanelAndItsFindBoxSearches) {
     EXPECT_FALSE(Panel()->Visible()) << "neither persistent nor a text keeps it";
 }
 
+// With FilterOnTyping every change of the find box filters, an emptied box lets go of the
+// filter; without it, Enter applies the filter.
+TEST_F(SearchFixture, TheFindBoxFiltersWhileTypingOrOnEnter) {
+    Fill({u"Ann", u"Bob", u"Cid", u"Rob"});
+    Panel()->SetEnabled(true);
+    Panel()->SetFilterOnTyping(true);
+    Stroke(u'F', false, true);
+    Type(u"ob");
+    EXPECT_EQ(Table->RecordCount(), 2);
+    EXPECT_TRUE(Grid->SearchPanelFilterApplied());
+    Stroke(VK_BACK);
+    Stroke(VK_BACK);
+    EXPECT_EQ(Table->RecordCount(), 4);
+    EXPECT_FALSE(Grid->SearchPanelFilterApplied());
+    Panel()->SetFilterOnTyping(false);
+    Type(u"ob");
+    EXPECT_EQ(Table->RecordCount(), 4) << "typing only searches";
+    Stroke(VK_RETURN);
+    EXPECT_EQ(Table->RecordCount(), 2);
+    EXPECT_EQ(Grid->SearchFilterText(), u"ob");
+    Stroke(VK_ESCAPE);
+    EXPECT_EQ(Table->RecordCount(), 4) << "leaving the search removes the filter";
+    EXPECT_FALSE(Grid->SearchEditorMode());
+}
+
 struct FindRouteCase {
     const char* What;
     bool PanelEnabled;
