@@ -3,6 +3,7 @@
 
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxMenus.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxStyle.h"
@@ -123,6 +124,7 @@ void TCustomDBGridKx::CreateNew(TComponent* AOwner, int Dummy) {
 void TCustomDBGridKx::Destroy() {
     UnregisterLiveDBGridKx(this);
     SetSearchEditorMode(false);
+    ForgetDBGridKxInSharedMenus(this);
     SetDataSource(nullptr);
     // With the link already inactive the data rows never saw the dataset go.
     RestoreSearchPanelDataSetFilter();
@@ -337,14 +339,6 @@ TDBGridLineParamsKx* TCustomDBGridKx::GridLineParams() const {
 
 void TCustomDBGridKx::SetEmptyDataInfo(const TGridEmptyDataInfoKx* Value) {
     FEmptyDataInfo->Assign(Value);
-}
-
-void TCustomDBGridKx::SetUseMultiTitle(bool Value) {
-    if (Value == FUseMultiTitle) {
-        return;
-    }
-    FUseMultiTitle = Value;
-    LayoutChangedNotify();
 }
 
 int TCustomDBGridKx::DefaultRowHeight() const {
