@@ -354,6 +354,9 @@ public:
     void MasterControlFindPrev() override;
     // The operator changed the find box's text: the panel searches (and filters while typing).
     virtual void FindEditorUserChanged();
+    // Empties Menu (its items are not freed) and lets the grid's center fill it with the search
+    // options the panel offers.
+    virtual void BuildOptionsPopupMenu(TPopupMenu* Menu);
     // Empties the find box and leaves the search.
     void CancelSearchEditorMode();
     // The find box's Enter: an empty box leaves the search; else the filter, or the next (with

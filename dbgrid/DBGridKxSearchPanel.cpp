@@ -14,6 +14,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdEdit.h"
 
 #include <algorithm>
@@ -484,6 +485,17 @@ void TDBGridSearchPanelControlKx::FindEditorUserChanged() {
         MasterControlApplySearchFilter();
     }
     Panel->RestartFind(0);
+}
+
+void TDBGridSearchPanelControlKx::BuildOptionsPopupMenu(TPopupMenu* Menu) {
+    TMenuItem* Items = Menu->Items();
+    while (Items->Count() > 0) {
+        Items->Remove(Items->Items(Items->Count() - 1));
+    }
+    TCustomDBGridKx* G = Grid();
+    if (G != nullptr && G->Center() != nullptr) {
+        G->Center()->BuildSearchPanelOptionsPopupMenu(G, Menu);
+    }
 }
 
 void TDBGridSearchPanelControlKx::CancelSearchEditorMode() {

@@ -10,6 +10,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdEdit.h"
 #include "platform/ui/Themes.h"
 #include "platform/ui/Timer.h"
@@ -349,6 +350,25 @@ TEST_F(SearchFixture, TheFindBoxFiltersWhileTypingOrOnEnter) {
     Stroke(VK_ESCAPE);
     EXPECT_EQ(Table->RecordCount(), 4) << "leaving the search removes the filter";
     EXPECT_FALSE(Grid->SearchEditorMode());
+}
+
+// The options menu comes from the grid's center with the entries the panel offers; an entry
+// switches its setting.
+TEST_F(SearchFixture, TheOptionsMenuComesFromTheCenter) {
+    Fill({u"Ann"});
+    auto* Control = Grid->SearchPanelControl();
+    TOwnedPtr<TPopupMenu> Menu(New<TPopupMenu>(nullptr));
+    Control->BuildOptionsPopupMenu(Menu.get());
+    EXPECT_EQ(Menu->Items()->Count(), 5) << "scopes, case, whole words, begins with, close";
+    Panel()->SetOptionsPopupMenuItems({gsmuCaseSensitiveKx});
+    Control->BuildOptionsPopupMenu(Menu.get());
+    ASSERT_EQ(Menu->Items()->Count(), 2) << "the case entry and close";
+    EXPECT_FALSE(Panel()->CaseSensitive());
+    Menu->Items()->Items(0)->Click();
+    EXPECT_TRUE(Panel()->CaseSensitive());
+    Panel()->SetOptionsPopupMenuItems({});
+    Control->BuildOptionsPopupMenu(Menu.get());
+    EXPECT_EQ(Menu->Items()->Count(), 0) << "the center's shared entries stay its own";
 }
 
 struct FindRouteCase {
