@@ -758,6 +758,8 @@ public:
     void SearchColumnFreed(TColumnKx* Column);
 
 protected:
+    // ---- searching: a new size lays the search panel out again
+    void Resize() override;
     // ---- the character path (DBGridKxEdit*.cpp)
     void WMChar(TMessage& Message) override;
 

@@ -342,6 +342,8 @@ void TCustomDBGridKx::CreateWnd() {
         FollowActiveRecordRow();
     }
     UpdateScrollBars();
+    // A panel switched on while there was no window (a streamed grid) shows now.
+    PlaceSearchPanel();
 }
 
 bool TCustomDBGridKx::UpdateTopIndent() {

@@ -284,7 +284,8 @@ void TDBGridSearchPanelKx::SwitchSearchActive(bool Flag) {
     }
     if (!Flag && Focused) {
         if (FLocation != splExternal) {
-            if (FGrid != nullptr && FGrid->HandleAllocated() && FGrid->CanFocus()) {
+            if (FGrid != nullptr && !FGrid->ComponentState().Contains(csDestroying) && FGrid->HandleAllocated() &&
+                FGrid->CanFocus()) {
                 FGrid->SetFocus();
             }
             if (!FPersistentShowing && FSearchingText.empty()) {

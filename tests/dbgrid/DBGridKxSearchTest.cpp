@@ -302,6 +302,27 @@ TEST_F(SearchFixture, PanelVisibilityFollowsPersistentShowingAndTheSearchingText
     EXPECT_FALSE(Grid->IsSearchingState());
 }
 
+// The panel spans the grid's client width as the grid is sized, and one switched on before the
+// grid had a window shows once it has one.
+TEST_F(SearchFixture, ThePanelFollowsTheGridsWidthAndWindow) {
+    Fill({u"Ann"});
+    TControl* Control = Grid->SearchPanelControl();
+    Panel()->SetEnabled(true);
+    EXPECT_EQ(Control->Width(), Grid->ClientWidth());
+    Grid->SetBounds(0, 0, 250, 200);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Control->Width(), Grid->ClientWidth());
+    TTestDBGridKx* Late = New<TTestDBGridKx>(nullptr);
+    Grids.push_back(Late);
+    Late->SearchPanel()->SetEnabled(true);
+    EXPECT_FALSE(Late->SearchPanelControl()->Visible()) << "no window yet";
+    Late->SetBounds(0, 0, 200, 100);
+    Late->SetParent(Form);
+    Late->HandleNeeded();
+    EXPECT_TRUE(Late->SearchPanelControl()->Visible());
+    EXPECT_EQ(Late->OutBoundaryData()->TopIndent(), Late->SearchPanelControl()->Height());
+}
+
 // With the panel enabled, Ctrl+F puts the focus into its find box; typing there searches from the
 // first record; Escape empties the box and gives the focus back to the grid.
 TEST_F(SearchFixture, CtrlFOpensTheEnabledPanelAndItsFindBoxSearches) {
