@@ -758,8 +758,6 @@ public:
     void SearchColumnFreed(TColumnKx* Column);
 
 protected:
-    // ---- searching: a new size lays the search panel out again
-    void Resize() override;
     // ---- the character path (DBGridKxEdit*.cpp)
     void WMChar(TMessage& Message) override;
 
@@ -1167,7 +1165,8 @@ public:
     virtual void SizeChangedAfterLock();
 
 protected:
-    // Inside an update lock only noted; SizeChangedAfterLock applies it when the lock ends.
+    // Inside an update lock only noted; SizeChangedAfterLock applies it when the lock ends. The
+    // search panel is laid out again in either case.
     void Resize() override;
     void UpdateLockReleased() override;
 
