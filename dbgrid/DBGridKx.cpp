@@ -122,6 +122,7 @@ void TCustomDBGridKx::CreateNew(TComponent* AOwner, int Dummy) {
 // half-destroyed grid; the objects the base's destruction may still reach after it.
 void TCustomDBGridKx::Destroy() {
     UnregisterLiveDBGridKx(this);
+    ReleaseFilterEdit();
     SetDataSource(nullptr);
     FreeAndNil(FIndicatorTitle);
     FreeAndNil(FPopupMenuParams);
