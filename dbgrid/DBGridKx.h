@@ -1590,6 +1590,8 @@ private:
     void TitleFilterFormClosed(TCustomForm* Form, bool Accept, TDynVarsKx* DynParams,
                                TDropDownFormSysParams* SysParams);
     TSTColumnFilterKx* FilterColFilter();
+    // The editor, which the grid frees later with its children, reaches the grid no more.
+    void ReleaseFilterEdit();
     int FFilterCol = -1;
     TInplaceFilterEditKx* FFilterEdit = nullptr; // owned by the grid as component
     bool FFilterEditMode = false;

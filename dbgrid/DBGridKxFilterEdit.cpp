@@ -8,6 +8,7 @@
 #include "gridbase/GridAppearanceKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/ui/WinApi.h"
 
 namespace kx {
 
@@ -103,6 +104,19 @@ TColor TInplaceFilterEditKx::ListColor() const {
 TFont* TInplaceFilterEditKx::ListFont() const {
     const TCustomDBGridKx* G = Grid();
     return G != nullptr ? G->Font() : TDBComboBoxKx::ListFont();
+}
+
+// The platform's keyboard gives Ctrl+Space no character, so the key stands in for it.
+void TInplaceFilterEditKx::KeyDown(Word& Key, TShiftState Shift) {
+    if (Key == VK_SPACE && Shift == TShiftState{ssCtrl} && ListVisible() && OnKeyPress) {
+        Char Ch = u' ';
+        OnKeyPress(this, Ch);
+        if (Ch == 0) {
+            Key = 0;
+            return;
+        }
+    }
+    TDBComboBoxKx::KeyDown(Key, Shift);
 }
 
 bool TInplaceFilterEditKx::DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) {

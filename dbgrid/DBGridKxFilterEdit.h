@@ -43,6 +43,8 @@ protected:
     bool LocateItemText(const String& Text, bool Partial) override { return false; }
     void SyncItemIndexFromText() override {}
     void SyncListItemIndex() override {}
+    // Ctrl+Space over the open list reaches the key-press handler as a space.
+    void KeyDown(Word& Key, TShiftState Shift) override;
     bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
 

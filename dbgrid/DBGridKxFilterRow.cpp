@@ -86,6 +86,21 @@ bool TCustomDBGridKx::CanShowFilterEditor() {
     return FFilterEditMode && (FSelection->SelectionType() == gstNon || !FOptionsKx.Contains(dghClearSelection));
 }
 
+void TCustomDBGridKx::ReleaseFilterEdit() {
+    FFilterCol = -1;
+    FFilterEditMode = false;
+    if (FFilterEdit == nullptr) {
+        return;
+    }
+    FFilterEdit->SetColumn(nullptr);
+    FFilterEdit->OnChange = TNotifyEvent();
+    FFilterEdit->OnDblClick = TNotifyEvent();
+    FFilterEdit->OnCloseUp = TCloseUpEventKx();
+    FFilterEdit->OnClosingUp = TAcceptEventKx();
+    FFilterEdit->OnGetItemsList = TNotifyEvent();
+    static_cast<IInplaceEditKx&>(*FFilterEdit).SetInplaceOnKeyPress(TKeyPressEvent());
+}
+
 // ---- entering and leaving filter edit mode
 
 void TCustomDBGridKx::SetFilterEditMode(bool Value) {
@@ -340,12 +355,14 @@ void TCustomDBGridKx::FilterEditKeyPress(TObject* Sender, Char& Key) {
     if (Item == nullptr) {
         return;
     }
+    // Raised before the row runs, so the first Ctrl+Space adds to the ticks as a click does
+    // instead of keeping its value alone.
+    F->SetEnterNotClearData(true);
     if (Item->CloseOnExecute(List, Index)) {
         CloseTitleFilterListbox(true);
     } else {
         Item->Execute(List, Index, TPoint{-1, -1}, TShiftState{ssCtrl});
     }
-    F->SetEnterNotClearData(true);
     List->SetItemIndex(Index);
     Key = 0;
 }
@@ -484,6 +501,8 @@ void TCustomDBGridKx::FilterEditClosingUp(TObject* Sender, bool& Accept) {
     if (!Accept) {
         return;
     }
+    // A plain choice keeps its value alone, also after clicks and Ctrl+Space added others.
+    F->SetEnterNotClearData(false);
     TPopupListboxKx* List = FFilterEdit->PopupListbox();
     const int Index = List != nullptr ? List->ItemIndex() : -1;
     if (Index >= 0 && Index < FFilterEdit->Items()->Count()) {
@@ -492,7 +511,6 @@ void TCustomDBGridKx::FilterEditClosingUp(TObject* Sender, bool& Accept) {
             Accept = false;
         }
     }
-    F->SetEnterNotClearData(false);
 }
 
 void TCustomDBGridKx::FilterEditCloseUp(TObject* Sender, bool Accept) {

@@ -127,8 +127,13 @@ void TCustomDBGridKx::DropDownTitleFilterForm(TColumnKx* Column, const TRect& AR
 
 void TCustomDBGridKx::TitleFilterFormClosed(TCustomForm* Form, bool Accept, TDynVarsKx* DynParams,
                                             TDropDownFormSysParams* SysParams) {
+    // The parameters may name a column freed while the form was open: only the column the grid
+    // still knows counts, and it is compared, never followed.
     auto* EditParams = dynamic_cast<TEditControlDropDownFormSysParams*>(SysParams);
-    auto* Column = EditParams != nullptr ? dynamic_cast<TColumnKx*>(EditParams->FEditButtonObj) : nullptr;
+    TColumnKx* Column = FInTitleFilterListboxColumn;
+    if (EditParams == nullptr || EditParams->FEditButtonObj != Column) {
+        Column = nullptr;
+    }
     if (Column != nullptr && HandleAllocated()) {
         PostMessage(WindowHandle(), WM_USER, HandleToWParam(WindowHandle()), TitleFilterColumnParam(Column));
     }
