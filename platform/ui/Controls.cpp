@@ -434,6 +434,22 @@ void TControl::SetAction(TBasicAction* Value) {
     Value->FreeNotification(this);
 }
 
+bool TControl::ExecuteAction(TBasicAction* Action) {
+    if (!Action->HandlesTarget(this)) {
+        return false;
+    }
+    Action->ExecuteTarget(this);
+    return true;
+}
+
+bool TControl::UpdateAction(TBasicAction* Action) {
+    if (!Action->HandlesTarget(this)) {
+        return false;
+    }
+    Action->UpdateTarget(this);
+    return true;
+}
+
 TActionLink* TControl::CreateActionLink() {
     return new TControlActionLink(this);
 }

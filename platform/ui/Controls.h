@@ -225,6 +225,10 @@ public:
 
     TBasicAction* Action() const;
     void SetAction(TBasicAction* Value);
+    // A control takes on the actions that know how to work on it (HandlesTarget), such as the
+    // standard edit actions on a focused edit box.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
     // The context menu: shown on a right click or the context-menu key when it AutoPopups.
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(TPopupMenu* Value);

@@ -226,6 +226,9 @@ public:
 
     void Create(TComponent* AOwner) override;
     virtual void ActivateHint(const TRect& Rect, const String& AHint);
+    // The application shows every hint through this, with the HintData the control answered in
+    // CM_HINTSHOW (the same AData CalcHintRect measured with); the base ignores AData.
+    virtual void ActivateHintData(const TRect& Rect, const String& AHint, void* AData);
     virtual TRect CalcHintRect(int MaxWidth, const String& AHint, void* AData);
     void ReleaseHandle();
 
