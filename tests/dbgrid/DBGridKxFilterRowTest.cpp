@@ -571,5 +571,31 @@ TEST_F(TitleFilterFixture, FreedColumnLeavesNoReference) {
     TheTitleForm = nullptr;
 }
 
+// A press on the button opens the form; a press while it is open opens no second one.
+TEST_F(TitleFilterFixture, PressOnTheButtonDropsTheFormDown) {
+    TOwnedPtr<TRecordingTitleFilterForm> Form(New<TRecordingTitleFilterForm>(nullptr));
+    TheTitleForm = Form.get();
+    TitleFilterFormProc = []() -> TCustomForm* { return TheTitleForm; };
+    TRect Button;
+    Grid->PointInTitleFilterButton(TPoint{}, Grid->CalcCellRect(NameCol + 1, 0), Button);
+    const TPoint OnButton{Button.Left + 2, (Button.Top + Button.Bottom) / 2};
+    Click(OnButton);
+    EXPECT_EQ(Form->Shown, 1);
+    EXPECT_EQ(Grid->InTitleFilterListboxColumn(), Column(NameCol));
+    Settle();
+    Click(OnButton);
+    EXPECT_EQ(Form->Shown, 1);
+    Form->CloseWith(false);
+    TheTitleForm = nullptr;
+}
+
+TEST_F(FilterRowFixture, PressOnADataCellEndsFilterEditing) {
+    StartEdit(CodeCol);
+    ASSERT_TRUE(Grid->FilterEditMode());
+    ClickAt(NameCol, 2);
+    EXPECT_FALSE(Grid->FilterEditMode());
+    EXPECT_FALSE(Edit()->Visible());
+}
+
 } // namespace
 } // namespace kx::test
