@@ -10,6 +10,7 @@
 #include "DBComboPages.h"
 #include "DBEditPages.h"
 #include "DBGridCellPages.h"
+#include "DBGridFilterRowPages.h"
 #include "DBGridInputPages.h"
 #include "DBGridPages.h"
 #include "DBGridTitleIndicatorPages.h"
@@ -535,6 +536,7 @@ int main(int Argc, char** Argv) {
         DBGridTitleIndicatorPages("classic");
         DBGridCellPages("classic");
         DBGridInputPages(Folder, "classic");
+        DBGridFilterRowPages(Folder, "classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -562,6 +564,7 @@ int main(int Argc, char** Argv) {
         DBGridTitleIndicatorPages("themed");
         DBGridCellPages("themed");
         DBGridInputPages(Folder, "themed");
+        DBGridFilterRowPages(Folder, "themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");
