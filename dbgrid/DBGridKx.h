@@ -828,6 +828,8 @@ public:
     void FilterEditGetItemsList(TObject* Sender);
     // An EN_CHANGE of the editor's window: a changed text is stored, silently while it does not parse.
     void FilterEditChanged();
+    // The filter editor's keys that step to another filter cell, leave the row or move the caret.
+    void EditHolderKeyDownHook(TWinControl* Editor, Word& Key, TShiftState Shift) override;
 
 protected:
     // ---- the character path (DBGridKxEdit*.cpp)
@@ -1592,6 +1594,9 @@ private:
     TSTColumnFilterKx* FilterColFilter();
     // The editor, which the grid frees later with its children, reaches the grid no more.
     void ReleaseFilterEdit();
+    // Starts editing the next editable filter cell from FFilterCol in Direction (1 or -1), wrapping
+    // once; with ToEnd the first (Direction 1) or last one.
+    void StepFilterCell(int Direction, bool ToEnd);
     int FFilterCol = -1;
     TInplaceFilterEditKx* FFilterEdit = nullptr; // owned by the grid as component
     bool FFilterEditMode = false;

@@ -380,6 +380,98 @@ void TCustomDBGridKx::FilterEditDblClick(TObject* Sender) {
     }
 }
 
+// ---- keys of the filter editor
+
+void TCustomDBGridKx::StepFilterCell(int Direction, bool ToEnd) {
+    const int Count = Columns()->Count();
+    const int Start = ToEnd ? (Direction > 0 ? -1 : Count) : FFilterCol;
+    int Candidate = Start + Direction;
+    if (!ToEnd) {
+        Candidate = Candidate >= Count ? 0 : Candidate < 0 ? Count - 1 : Candidate;
+    }
+    if (Candidate == Start) {
+        return;
+    }
+    for (; Candidate >= 0 && Candidate < Count; Candidate += Direction) {
+        if (FilterCellEditable(Candidate)) {
+            StartFilterEdit(Candidate);
+            return;
+        }
+    }
+}
+
+void TCustomDBGridKx::EditHolderKeyDownHook(TWinControl* Editor, Word& Key, TShiftState Shift) {
+    TCustomDBAxisGridKx::EditHolderKeyDownHook(Editor, Key, Shift);
+    auto* Edit = dynamic_cast<TInplaceFilterEditKx*>(Editor);
+    if (Edit == nullptr || Edit->ListVisible()) {
+        return;
+    }
+    if (UseRightToLeftAlignment() && (Key == VK_LEFT || Key == VK_RIGHT)) {
+        Key = Key == VK_LEFT ? VK_RIGHT : VK_LEFT;
+    }
+    const int Length = static_cast<int>(Edit->Text().size());
+    const bool AtStart = Edit->SelStart() == 0 && Edit->SelLength() == 0;
+    const bool AtEnd = Edit->SelStart() == Length && Edit->SelLength() == 0;
+    const bool Ctrl = Shift.Contains(ssCtrl);
+    auto Step = [this, &Key](int Direction, bool ToEnd) {
+        Key = 0;
+        StepFilterCell(Direction, ToEnd);
+    };
+    switch (Key) {
+    case VK_TAB:
+        if (FOptions.Contains(dgTabs)) {
+            Step(Shift.Contains(ssShift) ? -1 : 1, false);
+        }
+        break;
+    case VK_END:
+        if (Ctrl || AtEnd) {
+            Step(-1, true);
+        }
+        break;
+    case VK_HOME:
+        if (Ctrl || AtStart) {
+            Step(1, true);
+        }
+        break;
+    case VK_LEFT:
+        if (Ctrl) {
+            Step(1, true);
+        } else if (AtStart) {
+            Step(-1, false);
+        }
+        break;
+    case VK_RIGHT:
+        if (Ctrl) {
+            Step(-1, true);
+        } else if (AtEnd) {
+            Step(1, false);
+        }
+        break;
+    case VK_UP:
+        if (Shift.Empty()) {
+            Key = 0;
+        }
+        break;
+    case VK_DOWN:
+        if ((Shift.Empty() || Shift == TShiftState{ssCtrl}) && DataLink()->Active()) {
+            Key = 0;
+            SetSelectedIndex(FFilterCol);
+            if (Shift.Empty()) {
+                MoveBy(-DataLink()->ActiveRecord());
+            }
+            StopFilterEdit();
+        }
+        break;
+    case VK_F2:
+        Key = 0;
+        Edit->SetSelStart(Length);
+        Edit->SetSelLength(0);
+        break;
+    default:
+        break;
+    }
+}
+
 // ---- applying and clearing
 
 void TCustomDBGridKx::ApplyFilter() {

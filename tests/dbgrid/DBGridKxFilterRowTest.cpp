@@ -597,5 +597,51 @@ TEST_F(FilterRowFixture, PressOnADataCellEndsFilterEditing) {
     EXPECT_FALSE(Edit()->Visible());
 }
 
+// Keys in an empty filter cell, whose caret is both at the start and at the end; the Name column's
+// filter is hidden, so the steps pass over it; the row wraps once.
+TEST_F(FilterRowFixture, KeysStepBetweenEditableFilterCells) {
+    const struct {
+        int From;
+        Word Key;
+        bool Shift, Ctrl;
+        int To;
+        const char* What;
+    } Cases[] = {
+        {0, VK_RIGHT, false, false, CodeCol, "right skips the hidden filter"},
+        {CodeCol, VK_LEFT, false, false, 0, "left skips it back"},
+        {0, VK_LEFT, false, false, 3, "left of the first wraps to the last"},
+        {3, VK_RIGHT, false, false, 0, "right of the last wraps to the first"},
+        {0, VK_TAB, false, false, CodeCol, "tab"},
+        {CodeCol, VK_TAB, true, false, 0, "shift tab"},
+        {0, VK_END, false, false, 3, "end"},
+        {3, VK_HOME, false, false, 0, "home"},
+        {CodeCol, VK_LEFT, false, true, 0, "ctrl left: the first"},
+        {CodeCol, VK_RIGHT, false, true, 3, "ctrl right: the last"},
+        {CodeCol, VK_UP, false, false, CodeCol, "up stays"},
+    };
+    Filter(NameCol)->SetVisible(false);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        StartEdit(Case.From);
+        HeadlessBackend().KeyStroke(Case.Key, Case.Shift, Case.Ctrl);
+        Application()->ProcessMessages();
+        EXPECT_TRUE(Grid->FilterEditMode());
+        EXPECT_EQ(Grid->FilterCol(), Case.To);
+        EXPECT_EQ(Edit()->Column(), Column(Case.To));
+    }
+}
+
+// Down leaves the filter row for the first record shown, in the filter's column.
+TEST_F(FilterRowFixture, DownLeavesTheFilterRow) {
+    Table->MoveBy(5);
+    Application()->ProcessMessages();
+    const int FirstShown = CurrentId() - Grid->DataLink()->ActiveRecord();
+    StartEdit(CodeCol);
+    Stroke(VK_DOWN);
+    EXPECT_FALSE(Grid->FilterEditMode());
+    EXPECT_EQ(Grid->SelectedIndex(), CodeCol);
+    EXPECT_EQ(CurrentId(), FirstShown);
+}
+
 } // namespace
 } // namespace kx::test
