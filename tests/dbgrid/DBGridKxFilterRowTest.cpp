@@ -643,5 +643,19 @@ TEST_F(FilterRowFixture, DownLeavesTheFilterRow) {
     EXPECT_EQ(CurrentId(), FirstShown);
 }
 
+// A character typed at the grid while its filter row is edited goes to the filter editor only.
+TEST_F(FilterRowFixture, CharacterAtTheGridGoesToTheFilterEditor) {
+    Grid->SetOptionsKx(Grid->OptionsKx() | TDBGridKxOptions{dghIncSearch});
+    StartEdit(CodeCol);
+    Grid->SetFocus();
+    Application()->ProcessMessages();
+    ASSERT_EQ(GetFocus(), Grid->Handle());
+    Type(u"7");
+    EXPECT_EQ(GetFocus(), Edit()->Handle());
+    EXPECT_EQ(Edit()->Text(), u"7");
+    EXPECT_EQ(Filter(CodeCol)->ExpressionStr(), u"7");
+    EXPECT_FALSE(Grid->InplaceSearching());
+}
+
 } // namespace
 } // namespace kx::test
