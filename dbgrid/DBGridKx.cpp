@@ -340,14 +340,6 @@ void TCustomDBGridKx::SetEmptyDataInfo(const TGridEmptyDataInfoKx* Value) {
     FEmptyDataInfo->Assign(Value);
 }
 
-void TCustomDBGridKx::SetUseMultiTitle(bool Value) {
-    if (Value == FUseMultiTitle) {
-        return;
-    }
-    FUseMultiTitle = Value;
-    LayoutChangedNotify();
-}
-
 int TCustomDBGridKx::DefaultRowHeight() const {
     const int Height = GetRowDefaultHeight();
     return FOptions.Contains(dgRowLines) ? Height - GridLineWidth() : Height;

@@ -86,6 +86,12 @@ class TVertDBGridKxScrollBar;
 
 class TCustomDBGridKx;
 
+// ---- multi-level titles: a column of the grid and its leaf in the title tree.
+struct TLeafColKx {
+    TDBGridMultiTitleNodeKx* FLeaf = nullptr;
+    TColumnKx* FColumn = nullptr;
+};
+
 enum class TDBGridKxOption : Byte {
     dghFixed3D,
     dghFrozen3D,
@@ -324,10 +330,11 @@ public:
     void SetUpdateFields(bool Value) { FUpdateFields = Value; }
     bool TryUseMemTableInt() const { return FTryUseMemTableInt; }
     void SetTryUseMemTableInt(bool Value) { FTryUseMemTableInt = Value; }
-    // Legacy settings, read from old streams only.
-    int VTitleMargin() const { return FVTitleMargin; }
-    void SetVTitleMargin(int Value) { FVTitleMargin = Value; }
-    bool UseMultiTitle() const { return FUseMultiTitle; }
+    // Forward to the title parameters (VTitleMargin, MultiTitle); old streams hold them as the
+    // grid's own, read and never written.
+    int VTitleMargin() const;
+    void SetVTitleMargin(int Value);
+    bool UseMultiTitle() const;
     void SetUseMultiTitle(bool Value);
     // The title parameters' RowHeight and RowLines.
     int TitleHeight() const;
@@ -400,7 +407,8 @@ public:
     // Rebuilds SortMarkedColumns from the titles' ranks (empty places where no column claims one).
     void SetSortMarkedColumns();
     virtual bool IsDrawEditButton(TColumnKx* Column, int ARow);
-    virtual bool IsUseMultiTitle() { return FUseMultiTitle; }
+    // UseMultiTitle, unless the row panel is active.
+    virtual bool IsUseMultiTitle();
     virtual bool UseExtendedScrolling();
     // Keeps the same data column current after the indicator appeared or disappeared.
     virtual void KeepColumnOnIndicatorChange(TDBGridOptions OldOptions);
@@ -1061,6 +1069,15 @@ public:
     // takes the check and the answer is True.
     bool UpdateEditAction(TGridEditActionKx Kind, bool& Enabled);
 
+    // ---- multi-level titles (DBGridKxMultiTitle.cpp)
+    // One entry per column in collection order: the column and its leaf in the title tree.
+    const std::vector<TLeafColKx>& LeafFieldArr() const { return FLeafFieldArr; }
+    // The height of Node's title cells below it, each child's Height set on the way; 0 for a node
+    // without children (its Height is kept). For the root: the multi-level title row's height.
+    int CalcMultiTitleNodeHeight(TDBGridMultiTitleNodeKx* Node);
+    // Whether Y lies in title cell ACol (row 0) above the column's leaf, where a super-title is.
+    bool PointAboveMultiTitleLeaf(int ACol, int Y);
+
 protected:
     // ---- layout: the window's creation runs the layout steps around the axis grid's
     void CreateWnd() override;
@@ -1183,6 +1200,7 @@ private:
     void ApplyEditorButtonHeight();
     void CalcTitleRowHeightFromFonts();
     void CalcTitleHeight();
+    void CalcTitleHeightFromLines();
     void CalcExtraFirstColumnWidth();
     void FollowActiveRecordRow();
     void RecalcTableRows();
@@ -1263,8 +1281,6 @@ private:
     int FTitleHeightFull = 0;
     int FHTitleMargin = 0;
     bool FDefaultRowChanged = false;
-    int FVTitleMargin = 0;
-    bool FUseMultiTitle = false;
     bool FInternalUpdatingDatasetPos = false;
     // ---- data rows and dataset synchronisation
     bool FFetchingRecords = false;
@@ -1303,6 +1319,14 @@ private:
     bool FSizeChanged = false;
     // ---- title and indicator cells
     int FSelRow = -1;
+    // ---- multi-level titles
+    friend class TDBGridMultiTitleTreeListKx; // stores the leaves in FLeafFieldArr
+    std::vector<TLeafColKx> FLeafFieldArr;
+    // Rebuilds the title tree from the columns and takes the title row height from it.
+    void CalcMultiTitleRowHeight();
+    int CalcMultiTitleNodeHeightOn(TCanvas& Measure, TDBGridMultiTitleNodeKx* Node);
+    // The caption height of a child of a node; the first child measures slightly differently.
+    int MeasureMultiTitleCaption(TCanvas& Measure, TDBGridMultiTitleNodeKx* Child, bool FirstChild);
     // ---- the character path
     String FCompleteKeyPress;
     // ---- column widths

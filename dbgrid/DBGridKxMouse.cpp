@@ -169,6 +169,10 @@ void TCustomDBGridKx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         return;
     }
     if (Cell.Y < TopDataOffset()) {
+        if (Cell.Y == 0 && PointAboveMultiTitleLeaf(Cell.X, Y)) {
+            TCustomDBAxisGridKx::MouseDown(Button, Shift, X, Y);
+            return;
+        }
         MouseTitlePress(Cell, Button, Shift, X, Y);
         return;
     }
@@ -480,7 +484,8 @@ bool TCustomDBGridKx::TitleClickCounts(int X, int Y) const {
         return false;
     }
     const TGridCoord Cell = const_cast<TCustomDBGridKx*>(this)->MouseCoord(X, Y);
-    return Cell.Y == 0 && Cell.X == FPressedCol;
+    return Cell.Y == 0 && Cell.X == FPressedCol &&
+           !const_cast<TCustomDBGridKx*>(this)->PointAboveMultiTitleLeaf(Cell.X, Y);
 }
 
 void TCustomDBGridKx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -604,7 +609,7 @@ void TCustomDBGridKx::TrackPressedTitle(int X, int Y) {
     bool Pressed = false;
     if (FPressedCol >= 0 && X >= 0 && Y >= 0 && X < ClientWidth() && Y < ClientHeight()) {
         const TGridCoord Cell = MouseCoord(X, Y);
-        Pressed = Cell.Y == 0 && Cell.X == FPressedCol;
+        Pressed = Cell.Y == 0 && Cell.X == FPressedCol && !PointAboveMultiTitleLeaf(Cell.X, Y);
     }
     if (Pressed != FPressed) {
         FPressed = Pressed;

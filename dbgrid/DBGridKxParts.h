@@ -558,6 +558,8 @@ enum class TDBGridMultiTitleNodeTypeKx : Byte { gmtnSuperTitleKx, gmtnColumnTitl
 using enum TDBGridMultiTitleNodeTypeKx;
 
 // One cell of the multi-level titles: a super-title over several columns or a column's own title.
+// Text (the node base's) is the cell's caption: for a leaf, what is left of the column caption
+// after the words its super-titles took.
 class TDBGridMultiTitleNodeKx : public TBaseTreeNodeKx {
 public:
     static const TClassRef& StaticClass();
@@ -567,14 +569,21 @@ public:
     void SetColumn(TColumnKx* Value) { FColumn = Value; }
     TDBGridMultiTitleNodeTypeKx NodeType() const { return FNodeType; }
     void SetNodeType(TDBGridMultiTitleNodeTypeKx Value) { FNodeType = Value; }
-    bool Drawn = false;
+    // Nullptr when the node has no children.
+    TDBGridMultiTitleNodeKx* FirstChild() const;
+    // The parent's next child; after the last one the parent's first child again.
+    TDBGridMultiTitleNodeKx* NextSibling() const;
+    TDBGridMultiTitleNodeKx* Item(int Index) const;
+    bool Drawn = false; // set and cleared by the painting
+    // The cell's height; for a leaf from its top down to the bottom of the title row.
     int Height = 0;
     int HeightPrn = 0;
-    String Caption;
+    // The cell's width without its right line.
     int Width = 0;
     int WidthPrn = 0;
+    // Room kept at a leaf's right for the sort marker and the title filter button.
     int WIndent = 0;
-    int VLineWidth = 0;
+    int VLineWidth = 0; // the line at the cell's right: 0 or 1
 
 private:
     TColumnKx* FColumn = nullptr;
@@ -590,7 +599,29 @@ public:
     // Made without an owner component, of TDBGridMultiTitleNodeKx nodes.
     void Create() override;
     TDBGridMultiTitleNodeKx* TitleRoot() const;
+
+    // A free node with that text, height and width.
+    TDBGridMultiTitleNodeKx* CreateChild(const String& AText, int AHeight, int AWidth);
+    using TTreeListKx::AddChild;
+    TDBGridMultiTitleNodeKx* AddChild(TBaseTreeNodeKx* ANode, const String& AText, int AHeight, int AWidth,
+                                      TNodeAttachModeKx Mode);
+    int GetDepth(const TBaseTreeNodeKx* ANode) const { return ANode->Level(); }
+    // A new node after ATo takes AFrom..ATo (siblings, in order) as its children; each of them
+    // loses AHeight. Raises "ATo not in level" unless ATo is AFrom or follows it among its
+    // siblings.
+    TDBGridMultiTitleNodeKx* Union(TDBGridMultiTitleNodeKx* AFrom, TDBGridMultiTitleNodeKx* ATo, const String& AText,
+                                   int AHeight);
+    // One leaf per column of the grid's leaf array, joined under super-titles by their captions'
+    // shared leading words. The grid has filled the array's columns; the leaves are stored in it.
+    void CreateFieldTree(TCustomDBGridKx* AAxisGrid);
 };
+
+// Words of a caption split by runs of the characters of Delims (a character above 255 never
+// splits). The position (from 1) where the N-th word begins, 0 when there are fewer words.
+int TitleWordPositionKx(int N, const String& S, const String& Delims);
+// The N-th word, empty when there is none; Pos gets where it begins (0 when none).
+String TitleExtractWordPosKx(int N, const String& S, const String& Delims, int& Pos);
+String TitleExtractWordKx(int N, const String& S, const String& Delims);
 
 // ---- indicator title, menus
 

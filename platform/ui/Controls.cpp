@@ -607,6 +607,9 @@ void TControl::Dispatch(TMessage& Message) {
     case CM_HINTSHOW:
         CMHintShow(Message);
         break;
+    case CM_HINTSHOWPAUSE:
+        CMHintShowPause(Message);
+        break;
     case CM_CANCELMODE:
         CMCancelMode(Message);
         break;

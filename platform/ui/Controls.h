@@ -326,6 +326,8 @@ protected:
     virtual void CMMouseEnter(TMessage& Message);
     virtual void CMMouseLeave(TMessage& Message);
     virtual void CMHintShow(TMessage& Message) {}
+    // WParam: 1 while a hint shows; LParam: the int pause in ms, which the control may change.
+    virtual void CMHintShowPause(TMessage& Message) {}
     virtual void CMCancelMode(TMessage& Message) {}
     virtual void CMTextChanged(TMessage& Message) {}
     virtual void CMMouseWheel(TMessage& Message);

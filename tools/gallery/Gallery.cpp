@@ -12,6 +12,7 @@
 #include "DBGridCellPages.h"
 #include "DBGridFilterRowPages.h"
 #include "DBGridInputPages.h"
+#include "DBGridMultiTitlePages.h"
 #include "DBGridPages.h"
 #include "DBGridTitleIndicatorPages.h"
 #include "DBMemoPages.h"
@@ -534,6 +535,7 @@ int main(int Argc, char** Argv) {
         AxisGridEditPages(Folder, "classic");
         DBGridPages("classic");
         DBGridTitleIndicatorPages("classic");
+        DBGridMultiTitlePages("classic");
         DBGridCellPages("classic");
         DBGridInputPages(Folder, "classic");
         DBGridFilterRowPages(Folder, "classic");
@@ -562,6 +564,7 @@ int main(int Argc, char** Argv) {
         AxisGridEditPages(Folder, "themed");
         DBGridPages("themed");
         DBGridTitleIndicatorPages("themed");
+        DBGridMultiTitlePages("themed");
         DBGridCellPages("themed");
         DBGridInputPages(Folder, "themed");
         DBGridFilterRowPages(Folder, "themed");
