@@ -66,6 +66,12 @@ int TCustomDBGridKx::HitTestTitleFilterButton(const TGridCoord& Cell, const TPoi
     }
     Column = Candidate;
     CellRect = TCustomGridKx::CellRect(Cell.X, Cell.Y);
+    // Under multi-level titles only the column's own title, the bottom of the cell, has the button.
+    if (IsUseMultiTitle()) {
+        if (const TDBGridMultiTitleNodeKx* Leaf = MultiTitleLeaf(Candidate)) {
+            CellRect.Top = std::max(CellRect.Top, CellRect.Bottom - Leaf->Height);
+        }
+    }
     return PointInTitleFilterButton(P, CellRect, ButtonRect) ? TitleFilterButtonHit : 0;
 }
 

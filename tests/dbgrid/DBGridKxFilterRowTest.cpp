@@ -657,5 +657,27 @@ TEST_F(FilterRowFixture, CharacterAtTheGridGoesToTheFilterEditor) {
     EXPECT_FALSE(Grid->InplaceSearching());
 }
 
+// Under multi-level titles the button belongs to the column's own title at the bottom of the
+// cell; the super-title above it has none.
+TEST_F(TitleFilterFixture, MultiLevelTitleHasTheButtonInTheLeafOnly) {
+    Column(NameCol)->Title()->SetCaption(u"Person|Name");
+    Column(CodeCol)->Title()->SetCaption(u"Person|Code");
+    Grid->SetUseMultiTitle(true);
+    Application()->ProcessMessages();
+    const TRect R = Grid->CalcCellRect(NameCol + 1, 0);
+    const TDBGridMultiTitleNodeKx* Leaf = Grid->MultiTitleLeaf(Column(NameCol));
+    ASSERT_NE(Leaf, nullptr);
+    ASSERT_LT(Leaf->Height, R.Height());
+    TRect Button;
+    TRect Cell;
+    TColumnKx* Col = nullptr;
+    Grid->PointInTitleFilterButton(TPoint{}, TRect{R.Left, R.Bottom - Leaf->Height, R.Right, R.Bottom}, Button);
+    const int X = Button.Left + 1;
+    const int Y = (Button.Top + Button.Bottom) / 2;
+    EXPECT_EQ(Grid->HitTestTitleFilterButton(TGridCoord{NameCol + 1, 0}, TPoint{X, Y}, Button, Col, Cell), 8);
+    EXPECT_EQ(Cell.Top, R.Bottom - Leaf->Height);
+    EXPECT_EQ(Grid->HitTestTitleFilterButton(TGridCoord{NameCol + 1, 0}, TPoint{X, R.Top + 1}, Button, Col, Cell), 0);
+}
+
 } // namespace
 } // namespace kx::test
