@@ -186,6 +186,18 @@ TEST_F(FilterRowFixture, FilterEditModeKeepsTheCellEditorAway) {
     EXPECT_TRUE(EditorShown());
 }
 
+// Hiding the filter row ends its editing; a half-typed text goes back.
+TEST_F(FilterRowFixture, HidingTheFilterRowEndsEditing) {
+    StartEdit(CodeCol);
+    Type(u"=(");
+    Grid->STFilter()->SetVisible(false);
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Grid->FilterEditMode());
+    EXPECT_FALSE(Edit()->Visible());
+    EXPECT_EQ(Edit()->Text(), u"");
+    EXPECT_EQ(Grid->FilterRowCount(), 0);
+}
+
 // The window's button handlers start filter editing through StartFilterEditingAt.
 TEST_F(FilterRowFixture, PressOnAFilterCellStartsEditingThere) {
     const int FilterRow = Grid->TopDataOffset() - 1;
