@@ -186,6 +186,20 @@ TEST_F(FilterRowFixture, FilterEditModeKeepsTheCellEditorAway) {
     EXPECT_TRUE(EditorShown());
 }
 
+// A failing application reaches the caller after the grid has put its editor and scroll back.
+TEST_F(FilterRowFixture, FailingApplicationLeavesTheGridRestored) {
+    Grid->OnApplyFilter = TNotifyEvent([](TObject*) { throw Exception(u"refused"); });
+    StartEdit(CodeCol);
+    Type(u">5");
+    const Int64 Scroll = Grid->GetHorzScrollPos();
+    EXPECT_THROW(Grid->ApplyFilter(), Exception);
+    EXPECT_EQ(Grid->GetHorzScrollPos(), Scroll);
+    EXPECT_TRUE(Grid->FilterEditMode());
+    EXPECT_TRUE(Edit()->Visible());
+    EXPECT_EQ(Edit()->Text(), u">5");
+    EXPECT_EQ(Filter(CodeCol)->ExpressionStr(), u">5");
+}
+
 // Hiding the filter row ends its editing; a half-typed text goes back.
 TEST_F(FilterRowFixture, HidingTheFilterRowEndsEditing) {
     StartEdit(CodeCol);
