@@ -29,6 +29,19 @@ void TInplaceFilterEditKx::SetTextQuietly(const String& Value) {
     SetText(Value);
 }
 
+void TInplaceFilterEditKx::ResetList() {
+    const TNotifyEvent SavedChange = OnChange;
+    const TNotifyEvent SavedRequest = OnGetItemsList;
+    OnChange = TNotifyEvent();
+    OnGetItemsList = TNotifyEvent();
+    TScopeExit Restore([this, &SavedChange, &SavedRequest] {
+        OnChange = SavedChange;
+        OnGetItemsList = SavedRequest;
+    });
+    Items()->Clear();
+    ChangeItemIndex(-1);
+}
+
 void TInplaceFilterEditKx::DropDown(TEditButtonKx* Button) {
     TDBComboBoxKx::DropDown(Button);
     TPopupListboxKx* List = PopupListbox();

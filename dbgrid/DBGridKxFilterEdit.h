@@ -28,6 +28,8 @@ public:
     void SetListUsesItemObjects(bool Value) { FListUsesItemObjects = Value; }
     // The text without OnChange.
     void SetTextQuietly(const String& Value);
+    // No rows and no row chosen, without OnChange or a request for rows; the text goes too.
+    void ResetList();
 
     // A fresh list: no row selected; the grid's selection look.
     void DropDown(TEditButtonKx* Button = nullptr) override;

@@ -266,7 +266,7 @@ void TCustomDBGridKx::UpdateFilterEditorForColumn(int DataCol) {
     TColumnKx* Column = Columns()->GetColumn(DataCol);
     TSTColumnFilterKx* F = Column->STFilter();
     FFilterEdit->SetColumn(Column);
-    FFilterEdit->Items()->Clear();
+    FFilterEdit->ResetList();
     FFilterEdit->EditButton()->SetVisible(false);
     const bool WithList = FilterListAvailable(Column);
     if (WithList) {

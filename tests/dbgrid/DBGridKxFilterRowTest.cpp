@@ -432,6 +432,17 @@ TEST_F(FilterRowFixture, ValueSteppingSkipsCommandRows) {
     Edit()->SelectNextValue(true);
     Edit()->SelectNextValue(true);
     EXPECT_EQ(Edit()->Text(), u"V1");
+    // Without command rows the first row is a value, and stepping back reaches it.
+    WithCommands = false;
+    StartEdit(CodeCol);
+    Edit()->SelectNextValue(false);
+    Edit()->SelectNextValue(false);
+    EXPECT_EQ(Edit()->ItemIndex(), 1);
+    Edit()->SelectNextValue(true);
+    EXPECT_EQ(Edit()->ItemIndex(), 0);
+    EXPECT_EQ(Edit()->Text(), u"V1");
+    Edit()->SelectNextValue(true);
+    EXPECT_EQ(Edit()->ItemIndex(), 0);
 }
 
 // ---- the title filter button
@@ -558,6 +569,9 @@ TEST_F(TitleFilterFixture, ClosingClickDoesNotReopenTheForm) {
     Filter(NameCol)->SetExpressionStr(u"='V2'");
     Grid->ShowTitleFilterDropDown(Column(NameCol));
     ASSERT_EQ(Form->Shown, 1);
+    const TRect Title = Grid->CalcCellRect(NameCol + 1, 0);
+    const TPoint TopLeft = Grid->ClientToScreen(Title.TopLeft());
+    EXPECT_EQ(Form->Under, (TRect{TopLeft.X, TopLeft.Y, TopLeft.X + Title.Width(), TopLeft.Y + Title.Height()}));
     EXPECT_FALSE(Form->ReadOnlyFlag);
     EXPECT_EQ(Form->FormColumn, Column(NameCol));
     EXPECT_EQ(Grid->STFilter()->TitleFilterListColumn(), Column(NameCol));
