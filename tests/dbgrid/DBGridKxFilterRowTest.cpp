@@ -200,6 +200,18 @@ TEST_F(FilterRowFixture, FailingApplicationLeavesTheGridRestored) {
     EXPECT_EQ(Filter(CodeCol)->ExpressionStr(), u">5");
 }
 
+// The editor freed from outside leaves the grid without it; the next edit makes a new one.
+TEST_F(FilterRowFixture, FreedEditorIsMadeAgain) {
+    StartEdit(CodeCol);
+    Edit()->Free();
+    EXPECT_EQ(Grid->FilterEdit(), nullptr);
+    EXPECT_FALSE(Grid->FilterEditMode());
+    StartEdit(NameCol);
+    ASSERT_NE(Edit(), nullptr);
+    EXPECT_TRUE(Edit()->Visible());
+    EXPECT_EQ(Edit()->Column(), Column(NameCol));
+}
+
 // Hiding the filter row ends its editing; a half-typed text goes back.
 TEST_F(FilterRowFixture, HidingTheFilterRowEndsEditing) {
     StartEdit(CodeCol);
