@@ -239,7 +239,10 @@ void TCustomDBGridKx::PlaceFilterEditor(bool Refresh) {
     if (Refresh) {
         FFilterEdit->Move(TRect());
     }
-    if (HandleAllocated() && GetFocus() == WindowHandle()) {
+    const HWND Focus = GetFocus();
+    const bool CellEditorFocused =
+        InplaceEditor() != nullptr && InplaceEditor()->HandleAllocated() && Focus == InplaceEditor()->WindowHandle();
+    if (HandleAllocated() && (Focus == WindowHandle() || CellEditorFocused)) {
         FFilterEdit->Move(R);
         FFilterEdit->SetFocus();
     }

@@ -177,7 +177,12 @@ TEST_F(FilterRowFixture, ClearFilterEmptiesEveryFilterWithoutApplying) {
 TEST_F(FilterRowFixture, FilterEditModeKeepsTheCellEditorAway) {
     Grid->SetOptions(Grid->Options() | TDBGridOptions{dgAlwaysShowEditor});
     Application()->ProcessMessages();
+    ASSERT_TRUE(EditorShown());
+    Grid->InplaceEditor()->SetFocus();
+    Application()->ProcessMessages();
     Grid->SetFilterEditMode(true);
+    Application()->ProcessMessages();
+    EXPECT_EQ(GetFocus(), Edit()->Handle());
     EXPECT_EQ(Grid->FilterCol(), Grid->SelectedIndex());
     EXPECT_FALSE(Grid->EditorModeAllowed());
     EXPECT_FALSE(EditorShown());
