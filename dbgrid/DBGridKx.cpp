@@ -3,6 +3,7 @@
 
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxMenus.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxStyle.h"
@@ -123,6 +124,7 @@ void TCustomDBGridKx::CreateNew(TComponent* AOwner, int Dummy) {
 void TCustomDBGridKx::Destroy() {
     UnregisterLiveDBGridKx(this);
     ReleaseFilterEdit();
+    ForgetDBGridKxInSharedMenus(this);
     SetDataSource(nullptr);
     FreeAndNil(FIndicatorTitle);
     FreeAndNil(FPopupMenuParams);

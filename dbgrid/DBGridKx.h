@@ -222,6 +222,21 @@ struct TCellAreaTypeKx {
     TVertCellAreaTypeKx VertType = vctTitleKx;
 };
 
+// Where a pop-up menu is asked for: the point (client coordinates), the cell under it ((-1, -1)
+// outside the cells) and the point inside it, the cell's area and its place in the area, whether
+// the cell editor shows, the column of a data-area point and the group node of its row.
+struct TDBGridKxCellPopupPlaceKx {
+    TPoint MousePos;
+    TGridCoord Cell{-1, -1};
+    TPoint InCellMousePos;
+    bool InArea = false; // AreaType and InAreaCell are meaningful
+    TCellAreaTypeKx AreaType;
+    TGridCoord InAreaCell{-1, -1};
+    bool InplaceEditorVisible = false;
+    TColumnKx* Column = nullptr;
+    TGroupDataTreeNodeKx* GroupDataNode = nullptr;
+};
+
 // One step of the mouse selection's auto-scroll: the directions (-1, 0, +1), the records moved per
 // step and the timer interval in ms (0 is allowed; the grid timer runs it at 1 ms).
 struct TSelectionAutoScrollStepKx {
@@ -1068,6 +1083,10 @@ public:
     // An edit action's state: when the grid has the focus and Kind is in EditActions, Enabled
     // takes the check and the answer is True.
     bool UpdateEditAction(TGridEditActionKx Kind, bool& Enabled);
+    // The data link first, then an edit action by its kind (a copy action copies, a paste action
+    // pastes...), as ExecuteEditAction and UpdateEditAction.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
 
     // ---- multi-level titles (DBGridKxMultiTitle.cpp)
     // One entry per column in collection order: the column and its leaf in the title tree.
@@ -1077,6 +1096,32 @@ public:
     int CalcMultiTitleNodeHeight(TDBGridMultiTitleNodeKx* Node);
     // Whether Y lies in title cell ACol (row 0) above the column's leaf, where a super-title is.
     bool PointAboveMultiTitleLeaf(int ACol, int Y);
+
+    // ---- pop-up menus and the indicator title (DBGridKxMenus.cpp)
+    // The context pop-up: the menu for the cell under MousePos (the current cell's centre for the
+    // context-menu key's point (-1, -1)), OnContextPopup, then the menu pops up unless handled.
+    void ShowContextPopup(const TPoint& MousePos, bool& Handled);
+    // The center's choice, whose default is InternalGetCellPopupMenu; nullptr without a center.
+    virtual TPopupMenu* GetCellPopupMenu(const TDBGridKxCellPopupPlaceKx& Place);
+    // A title's menu, the column's, the grid's, the indicator-title menu (UseIndicatorMenu); with
+    // BuildMenuOnPopup all merged into the shared menu, built anew at every pop-up.
+    virtual TPopupMenu* InternalGetCellPopupMenu(const TDBGridKxCellPopupPlaceKx& Place);
+    // The center's filling of a built menu, whose default is InternalBuildCellPopupMenu.
+    virtual void BuildCellPopupMenu(TPopupMenu* PopupMenu, const TDBGridKxCellPopupPlaceKx& Place);
+    // With UseIndicatorMenu, the indicator-title menu's items.
+    virtual void InternalBuildCellPopupMenu(TPopupMenu* PopupMenu, const TDBGridKxCellPopupPlaceKx& Place);
+    // OnBuildIndicatorTitleMenu, else DefaultBuildIndicatorTitleMenu (the center's).
+    void DoBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu);
+    virtual void DefaultBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu);
+    // OnIndicatorTitleMouseDown, then unless processed DefaultIndicatorTitleMouseDown.
+    void FireIndicatorTitleMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A left press: with TitleButton the indicator-title menu at the cell's bottom-left, else in a
+    // multi-select grid select all, or clear a selection.
+    virtual void DefaultIndicatorTitleMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X,
+                                                int Y);
+    // Dataset changes are not shown while set (a value list reads the dataset meanwhile).
+    bool SuppressDataSetChanged() const { return FSuppressDataSetChanged; }
+    void SetSuppressDataSetChanged(bool Value) { FSuppressDataSetChanged = Value; }
 
 protected:
     // ---- layout: the window's creation runs the layout steps around the axis grid's
@@ -1118,6 +1163,11 @@ protected:
     bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
     // The platform's double click message fires it before the press; the press decides.
     void DblClick() override;
+    // ---- pop-up menus (DBGridKxMenus.cpp)
+    void DoContextPopup(const TPoint& MousePos, bool& Handled) override;
+    // The center's CellMouseClick.
+    void DefaultCellMouseClick(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, const TRect& ACellRect,
+                               const TPoint& ClientPoint, const TPoint& InCellPoint) override;
 
     // The write of Options.
     virtual void ApplyOptions(TDBGridOptions NewOptions);
@@ -1343,6 +1393,9 @@ private:
     void MouseSelectMove(TShiftState Shift, int X, int Y);
     void MouseColumnSelectMove(TShiftState Shift, int X, int Y);
     bool InColumnSelectionZone(int X, int Y);
+    // The indicator title as a button: its menu pops up and runs, or the press is tracked.
+    void IndicatorTitleMenuPress(const TGridCoord& Cell);
+    void IndicatorTitlePress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
     void MouseTitleRelease(TShiftState Shift, int X, int Y);
     void MouseCellRelease(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y,
                           TGridStateKx BaseState);

@@ -635,6 +635,8 @@ public:
     TCustomDBGridKx* Grid() const { return FGrid; }
 
     bool Down() const { return FDown; }
+    // The grid's indicator-title press sets it while the title's menu runs or it is tracked.
+    void SetDown(bool Value);
     TPopupMenu* DropdownMenu() const { return FDropdownMenu; }
     void SetDropdownMenu(TPopupMenu* Value);
     bool ShowDropDownSign() const { return FShowDropDownSign; }
@@ -814,10 +816,12 @@ public:
                                    Cardinal TimeOut, const TCheckColumnValueAcceptEventKx& CheckValueEvent);
     // The features' value rows of Column's filter list, else StandardFillSTFilterListDataValues.
     virtual void DefaultFillSTFilterListDataValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items);
-    // The generic value rows; they come with the filter lists.
-    virtual void StandardFillSTFilterListDataValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items) {}
-    // The command rows of a filter-row list: sorting (with auto sort marking on a title button),
-    // clearing, applying (unless applied at once), the condition dialog, all and not empty.
+    // The values of Column's filter list: the column's distinct-value list (made on first use from
+    // its lookup, its filter's list source or the grid's in-memory table), narrowed to the records
+    // the other columns' filters let through; a pick list shows its texts for the keys.
+    virtual void StandardFillSTFilterListDataValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items);
+    // The command rows of Column's filter list: sorting (with auto sort marking on a title button),
+    // clear, apply (unless the grid filter applies at once), condition, all, not empty.
     virtual void DefaultFillSTFilterListCommandValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items);
 
     // ---- sort markers and comparable columns
@@ -844,8 +848,53 @@ public:
     // GridFindDialogProc with the grid, Text, no column and Modal (DBGridKxEdit.cpp).
     virtual void ShowFindDialog(TCustomDBGridKx* Grid, const String& Text, bool Modal);
 
+    // ---- life, clicks and menus (DBGridKxCenter.cpp, DBGridKxCenterMenus.cpp)
+    // Every grid still using this center falls back to none, the last one first; the process-wide
+    // reference is cleared when this is it.
+    void Destroy() override;
+    // Text of Column's box in the grouping panel: its title's caption.
+    virtual void GetGroupingPanelBoxText(TCustomDBGridKx* Grid, TColumnKx* Column, String& Text);
+    // The grid's InternalGetCellPopupMenu and InternalBuildCellPopupMenu.
+    virtual TPopupMenu* GetCellPopupMenu(TCustomDBGridKx* Grid, const TDBGridKxCellPopupPlaceKx& Place);
+    virtual void BuildCellPopupMenu(TCustomDBGridKx* Grid, TPopupMenu* PopupMenu,
+                                    const TDBGridKxCellPopupPlaceKx& Place);
+    // OnCellMouseClick, then DefaultCellMouseClick (nothing) unless the handler set Processed.
+    void CellMouseClick(TCustomDBGridKx* Grid, const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X,
+                        int Y);
+    virtual void DefaultCellMouseClick(TCustomDBGridKx* Grid, const TGridCoord& Cell, TMouseButton Button,
+                                       TShiftState Shift, int X, int Y) {}
+    // OnIndicatorTitleMouseDown, then DefaultIndicatorTitleMouseDown (the grid's) unless processed.
+    virtual void IndicatorTitleMouseDown(TCustomDBGridKx* Grid, const TGridCoord& Cell, TMouseButton Button,
+                                         TShiftState Shift, int X, int Y);
+    virtual void DefaultIndicatorTitleMouseDown(TCustomDBGridKx* Grid, const TGridCoord& Cell, TMouseButton Button,
+                                                TShiftState Shift, int X, int Y);
+    // OnBuildIndicatorTitleMenu, else DefaultBuildIndicatorTitleMenu.
+    virtual void BuildIndicatorTitleMenu(TCustomDBGridKx* Grid, TPopupMenu*& PopupMenu);
+    // From no menu the shared indicator-title menu, emptied; else a separator after PopupMenu's
+    // items. Then the shared entries (visible columns and the five edit operations) as
+    // IndicatorTitleMenus and the title's UseGlobalMenu say, then copies of the title's
+    // DropdownMenu items. The shared entries are detached and reused, so nothing accumulates.
+    virtual void DefaultBuildIndicatorTitleMenu(TCustomDBGridKx* Grid, TPopupMenu*& PopupMenu);
+    // An edit entry of the indicator-title menu: its operation on its grid.
+    void IndicatorTitleMenuItemClick(TObject* Sender);
+    // A visible-columns entry: shows or hides its column; the only visible column stays shown.
+    virtual void MenuVisibleColumnClick(TObject* Sender);
+    // The search panel's options menu from the panel's OptionsPopupMenuItems, with a closing entry.
+    virtual void BuildSearchPanelOptionsPopupMenu(TCustomDBGridKx* Grid, TPopupMenu* PopupMenu);
+    // The two scope entries act as a pair; the others toggle their option.
+    virtual void MenuSearchPanelOptionsClick(TObject* Sender);
+    // The visible-columns entry: one ticked sub-entry per titled column.
+    void AddVisibleColumnsEntry(TCustomDBGridKx* Grid, TPopupMenu* PopupMenu);
+    // Hooks of the row detail panel: nothing here.
+    virtual void RowDetailPanelShow(TObject* Sender, bool& CanShow) {}
+    virtual void RowDetailPanelHide(TObject* Sender, bool& CanHide) {}
+
     TDBGridKxCenterGridEvent OnApplyFilter;
     TDBGridKxCenterGridEvent OnApplySorting;
+    TDBGridKxBuildIndicatorTitleMenu OnBuildIndicatorTitleMenu;
+    TGridKxCellMouseEvent OnCellMouseClick;
+    TDBGridKxFillSTFilterListValuesEvent OnFillSTFilterListValues;
+    TGridKxCellMouseEvent OnIndicatorTitleMouseDown;
     TLocateTextEventKx OnLocateText;
 
 private:

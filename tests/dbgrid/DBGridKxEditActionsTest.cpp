@@ -8,8 +8,10 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/StdActns.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
+#include <functional>
 #include <string>
 
 namespace kx::test {
@@ -169,30 +171,32 @@ TEST_F(EditActionsFixture, AtStartUpOnlyCopyAndSelectAllAreOffered) {
     EXPECT_EQ(Checks(), "----A") << "nor copy once the copy hook is gone";
 }
 
-struct KindCase {
-    TGridEditActionKx Kind;
+struct ActionCase {
+    const char* What;
+    std::function<TBasicAction*()> Make;
     const char* Calls;
 };
 
-TEST_F(EditActionsFixture, EachActionRunsItsOwnOperation) {
+const ActionCase ActionCases[] = {
+    {"copy", [] { return New<TEditCopy>(nullptr); }, "copy;"},
+    {"cut", [] { return New<TEditCut>(nullptr); }, "cut;"},
+    {"paste", [] { return New<TEditPaste>(nullptr); }, "paste;"},
+    {"delete", [] { return New<TEditDelete>(nullptr); }, "delete;"},
+    {"select all", [] { return New<TEditSelectAll>(nullptr); }, ""},
+};
+
+TEST_F(EditActionsFixture, EachStandardActionRunsItsOwnOperationOnTheFocusedGrid) {
     RecordHooks();
     Grid->SetAllowedOperations(AllOperations);
     Grid->SetEditActions({geaCutKx, geaCopyKx, geaPasteKx, geaDeleteKx, geaSelectAllKx});
     Clipboard()->SetAsText(u"x");
-    const KindCase Cases[] = {{geaCopyKx, "copy;"},
-                              {geaCutKx, "cut;"},
-                              {geaPasteKx, "paste;"},
-                              {geaDeleteKx, "delete;"},
-                              {geaSelectAllKx, ""}};
-    for (const KindCase& Case : Cases) {
-        SCOPED_TRACE(static_cast<int>(Case.Kind));
+    for (const ActionCase& Case : ActionCases) {
+        SCOPED_TRACE(Case.What);
         Select(gstRectangle);
         Calls.clear();
-        EXPECT_TRUE(Grid->ExecuteEditAction(Case.Kind));
+        TOwnedPtr<TBasicAction> Action(Case.Make());
+        EXPECT_TRUE(Action->Execute()) << "no handler: the focused grid takes it";
         EXPECT_EQ(Calls, Case.Calls);
-        bool Enabled = false;
-        EXPECT_TRUE(Grid->UpdateEditAction(Case.Kind, Enabled));
-        EXPECT_TRUE(Enabled);
     }
     EXPECT_EQ(Grid->Selection()->SelectionType(), gstAll) << "select all ran the selection's SelectAll";
 }
@@ -205,17 +209,34 @@ TEST_F(EditActionsFixture, WithCopyOnlyTheOtherActionsStayFreeForOtherControls) 
     Grid->SetEditActions({geaCopyKx});
     Select(gstRecordBookmarks);
     Clipboard()->SetAsText(u"x");
-    for (TGridEditActionKx Kind : {geaCutKx, geaPasteKx, geaDeleteKx, geaSelectAllKx}) {
-        SCOPED_TRACE(static_cast<int>(Kind));
-        bool Enabled = true;
-        EXPECT_FALSE(Grid->ExecuteEditAction(Kind));
-        EXPECT_FALSE(Grid->UpdateEditAction(Kind, Enabled));
-        EXPECT_TRUE(Enabled) << "an action the grid does not take keeps its state";
+    for (const ActionCase& Case : ActionCases) {
+        SCOPED_TRACE(Case.What);
+        Calls.clear();
+        TOwnedPtr<TBasicAction> Action(Case.Make());
+        const bool IsCopy = std::string(Case.What) == "copy";
+        EXPECT_EQ(Grid->UpdateAction(Action.get()), IsCopy);
+        EXPECT_EQ(Grid->ExecuteAction(Action.get()), IsCopy);
+        EXPECT_EQ(Calls, IsCopy ? "copy;" : "");
     }
-    EXPECT_EQ(Calls, "");
     EXPECT_EQ(Grid->Selection()->SelectionType(), gstRecordBookmarks);
-    EXPECT_TRUE(Grid->ExecuteEditAction(geaCopyKx));
-    EXPECT_EQ(Calls, "copy;");
+    bool Enabled = true;
+    EXPECT_FALSE(Grid->UpdateEditAction(geaPasteKx, Enabled));
+    EXPECT_TRUE(Enabled) << "an action the grid does not take keeps its state";
+}
+
+TEST_F(EditActionsFixture, AnUpdatedActionTakesTheGridsCheck) {
+    RecordHooks();
+    Grid->SetAllowedOperations(NoUpdate);
+    Grid->SetEditActions({geaCopyKx, geaPasteKx});
+    Clipboard()->SetAsText(u"x");
+    TOwnedPtr<TEditPaste> Paste(New<TEditPaste>(nullptr));
+    EXPECT_TRUE(Paste->Update());
+    EXPECT_FALSE(Paste->Enabled()) << "paste needs alopUpdateKx outside an insert";
+    EXPECT_FALSE(Paste->Execute());
+    Grid->SetAllowedOperations(AllOperations);
+    EXPECT_TRUE(Paste->Update());
+    EXPECT_TRUE(Paste->Enabled());
+    EXPECT_EQ(Calls, "");
 }
 
 TEST_F(EditActionsFixture, AnUnfocusedGridLeavesEditActionsToOtherControls) {
