@@ -558,6 +558,9 @@ void TCustomDBGridKx::FillSTFilterListValues(TSTColumnFilterKx* STFilter, TStrin
     if (OnFillSTFilterListValues) {
         OnFillSTFilterListValues(this, STFilter->Column(), Items, Processed);
     }
+    if (FCenter != nullptr && FCenter->OnFillSTFilterListValues) {
+        FCenter->OnFillSTFilterListValues(this, STFilter->Column(), Items, Processed);
+    }
     if (!Processed) {
         DefaultFillSTFilterListValues(STFilter->Column(), Items);
     }
@@ -638,25 +641,6 @@ TColumnKx* TSTDBGridKxFilter::TitleFilterListColumn() const {
 
 bool TSTDBGridKxFilter::Editing() const {
     return FGrid != nullptr && FGrid->FilterEditMode();
-}
-
-// ---- the center's command rows of a filter list
-
-void TDBGridKxCenter::DefaultFillSTFilterListCommandValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items) {
-    Items->BeginUpdate();
-    TScopeExit End([Items] { Items->EndUpdate(); });
-    if (Grid->OptionsKx().Contains(dghAutoSortMarking) && Column->Title()->TitleButton()) {
-        Items->AddObject(u"(Сортировка по возрастанию)", FilterPopupSortItemKx(smUpKx));
-        Items->AddObject(u"(Сортировка по убыванию)", FilterPopupSortItemKx(smDownKx));
-        Items->AddObject(u"-", FilterPopupLineItemKx());
-    }
-    Items->AddObject(u"(Очистить фильтр)", FilterPopupSpecItemKx(ptFilterSpecItemClearFilter));
-    if (!Grid->STFilter()->InstantApply()) {
-        Items->AddObject(u"(Применить фильтр)", FilterPopupSpecItemKx(ptFilterApply));
-    }
-    Items->AddObject(u"(Условие...)", FilterPopupSpecItemKx(ptFilterSpecItemDialog));
-    Items->AddObject(u"(Все)", FilterPopupSpecItemKx(ptFilterSpecItemAll));
-    Items->AddObject(u"(Не пустые)", FilterPopupSpecItemKx(ptFilterSpecItemNotEmties));
 }
 
 } // namespace kx
