@@ -305,6 +305,23 @@ TEST_F(FilterRowFixture, ListShowsTheValuesWithTheirCurrentTicks) {
     EXPECT_EQ(Shown, u"(Пустые)");
 }
 
+// Without a handler the list takes the table's distinct values through the center, the current
+// filter's values ticked.
+TEST_F(FilterRowFixture, ListTakesTheTablesValuesThroughTheCenter) {
+    Grid->OnFillSTFilterListValues = TDBGridKxFillSTFilterListValuesEvent();
+    Filter(NameCol)->SetMultiValues(true);
+    Filter(NameCol)->SetExpressionStr(u"='Bob'");
+    StartEdit(NameCol);
+    OpenList();
+    ASSERT_GE(RowOf(u"(Очистить фильтр)"), 0);
+    for (const char16_t* Name : {u"Ann", u"Bob", u"Cid", u"N20"}) {
+        EXPECT_GE(RowOf(Name), 0) << String(Name).size();
+    }
+    const std::vector<bool>& Ticks = Filter(NameCol)->ListValuesCheckingState();
+    EXPECT_TRUE(Ticks[RowOf(u"Bob")]);
+    EXPECT_FALSE(Ticks[RowOf(u"Ann")]);
+}
+
 // With InstantApply the filter-row list has no command rows at all, so no "(Применить фильтр)";
 // a click on a value ticks it and applies the filter at once, and the list stays open.
 TEST_F(FilterRowFixture, InstantApplyTicksAndAppliesAtOnce) {

@@ -41,15 +41,6 @@ TMemTableKx* NewFilterPageTable() {
     return Table;
 }
 
-// The names of the table, after the filter commands.
-void FillFilterPageNames(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items, bool& Processed) {
-    Grid->DefaultFillSTFilterListCommandValues(Column, Items);
-    for (const char16_t* Name : FilterPageNames) {
-        Items->Add(Name);
-    }
-    Processed = true;
-}
-
 } // namespace
 
 void DBGridFilterRowPages(const String& Folder, const char* Look) {
@@ -63,7 +54,6 @@ void DBGridFilterRowPages(const String& Folder, const char* Look) {
     Form->SetColor(clBtnFace);
     TDBGridKx* Row = PutGalleryDataGrid(Form, Table, 10, 10, 265, 160, {36, 90, 80});
     Row->STFilter()->SetVisible(true);
-    Row->OnFillSTFilterListValues = TDBGridKxFillSTFilterListValuesEvent(&FillFilterPageNames);
     TSTColumnFilterKx* NameFilter = Row->Columns()->GetColumn(1)->STFilter();
     NameFilter->SetMultiValues(true);
     NameFilter->SetExpressionStr(u"in ('Anna','Clara')");
