@@ -817,6 +817,8 @@ public:
                                  TRect& CellRect);
     TColumnKx* InTitleFilterListboxColumn() const { return FInTitleFilterListboxColumn; }
     bool InTitleFilterListboxVisible() const { return FInTitleFilterListboxVisible; }
+    // The title filter form while it is shown; nullptr otherwise.
+    TCustomForm* InTitleFilterListbox() const { return FInTitleFilterListboxVisible ? FInTitleFilterListbox : nullptr; }
     // A column on its way out leaves no reference behind in the filter row or the title filter.
     void FilterRowColumnFreed(TColumnKx* Column);
     // The editor's handlers.
@@ -1602,6 +1604,7 @@ private:
     bool FFilterEditMode = false;
     bool FIsFilter = false;
     TColumnKx* FInTitleFilterListboxColumn = nullptr;
+    TCustomForm* FInTitleFilterListbox = nullptr; // the form while shown; free notification clears it
     bool FInTitleFilterListboxVisible = false;
 };
 

@@ -126,6 +126,8 @@ void TCustomDBGridKx::DropDownTitleFilterForm(TColumnKx* Column, const TRect& AR
         }
     }
     FInTitleFilterListboxColumn = Column;
+    FInTitleFilterListbox = Form;
+    Form->FreeNotification(this);
     FInTitleFilterListboxVisible = true;
     DropDown->ExecuteNomodal(ScreenRect, nullptr, UseRightToLeftAlignment() ? daRight : daLeft, DynParams, SysParams,
                              TDropDownFormCallbackProcKx(this, &TCustomDBGridKx::TitleFilterFormClosed));
@@ -150,6 +152,10 @@ void TCustomDBGridKx::TitleFilterFormClosed(TCustomForm* Form, bool Accept, TDyn
         DynParams->Free();
     }
     FInTitleFilterListboxVisible = false;
+    if (FInTitleFilterListbox != nullptr) {
+        FInTitleFilterListbox->RemoveFreeNotification(this);
+        FInTitleFilterListbox = nullptr;
+    }
     auto* Filter = dynamic_cast<ITitleFilterFormKx*>(Form);
     if (Accept && Column != nullptr && Filter != nullptr) {
         Column->STFilter()->SetExpressionFromCheckedItems(Filter->BaseList(), Filter->ListValuesCheckingState());

@@ -175,6 +175,11 @@ void TCustomDBGridKx::ComponentRemoved(TComponent* AComponent, TOperation Operat
         SetTitleImages(nullptr);
         return;
     }
+    if (FInTitleFilterListbox != nullptr && AComponent == FInTitleFilterListbox) {
+        FInTitleFilterListbox = nullptr;
+        FInTitleFilterListboxVisible = false;
+        return;
+    }
     if (FFilterEdit != nullptr && AComponent == FFilterEdit) {
         FFilterEdit = nullptr;
         FFilterEditMode = false;

@@ -7,6 +7,7 @@
 #include "gridbase/ControlPaintKx.h"
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/DropDownFormParamsKx.h"
+#include "gridbase/DynVarsKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/ui/Themes.h"
 #include "tests/dbgrid/DBGridKxMouseTestSupport.h"
@@ -609,10 +610,12 @@ TEST_F(TitleFilterFixture, ClosingClickDoesNotReopenTheForm) {
     EXPECT_FALSE(Form->ReadOnlyFlag);
     EXPECT_EQ(Form->FormColumn, Column(NameCol));
     EXPECT_EQ(Grid->STFilter()->TitleFilterListColumn(), Column(NameCol));
+    EXPECT_EQ(Grid->InTitleFilterListbox(), Form.get());
     ASSERT_GE(Form->List->IndexOf(u"V2"), 0);
     EXPECT_TRUE(Form->Ticks[Form->List->IndexOf(u"V2")]);
     Form->CloseWith(false);
     EXPECT_FALSE(Grid->InTitleFilterListboxVisible());
+    EXPECT_EQ(Grid->InTitleFilterListbox(), nullptr);
     Grid->ShowTitleFilterDropDown(Column(NameCol));
     EXPECT_EQ(Form->Shown, 1) << "reopened by the closing click";
     Grid->ShowTitleFilterDropDown(Column(CodeCol));
@@ -629,6 +632,24 @@ TEST_F(TitleFilterFixture, ClosingClickDoesNotReopenTheForm) {
     EXPECT_EQ(Filter(NameCol)->ExpressionStr(), u"in ('V4','V5')");
     EXPECT_EQ(Applied, std::vector<String>{u"|in ('V4','V5')"});
     TheTitleForm = nullptr;
+}
+
+// A title filter form freed while shown leaves no reference in the grid.
+TEST_F(TitleFilterFixture, FreedFormLeavesNoReference) {
+    auto* Form = New<TRecordingTitleFilterForm>(nullptr);
+    TheTitleForm = Form;
+    TitleFilterFormProc = []() -> TCustomForm* { return TheTitleForm; };
+    Grid->ShowTitleFilterDropDown(Column(NameCol));
+    ASSERT_EQ(Grid->InTitleFilterListbox(), Form);
+    // What the form would have handed back through its callback is freed here instead.
+    TDynVarsKx* Dyn = Form->Dyn;
+    TDropDownFormSysParams* Sys = Form->Sys;
+    Form->Free();
+    TheTitleForm = nullptr;
+    EXPECT_EQ(Grid->InTitleFilterListbox(), nullptr);
+    EXPECT_FALSE(Grid->InTitleFilterListboxVisible());
+    Dyn->Free();
+    Sys->Free();
 }
 
 // The grid's reference to the column of its open title form goes with that column.
