@@ -326,12 +326,16 @@ void TCustomDBGridKx::SetTitleFont(TFont* Value) {
 void TCustomDBGridKx::CMFontChanged(TMessage& Message) {
     TCustomDBAxisGridKx::CMFontChanged(Message);
     // The parts are made after the base, whose construction already reports a font.
-    if (FTitleParams != nullptr) {
+    if (FEmptyDataInfo == nullptr || Destroying()) {
+        return;
+    }
+    // FIXME: the grouping view's panel and rows take the font too once it draws them.
+    InLayout([this] {
+        FEmptyDataInfo->RefreshDefaultFont();
         FTitleParams->RefreshParentFont();
-    }
-    if (FFooterParams != nullptr) {
         FFooterParams->RefreshParentFont();
-    }
+        FSTFilter->RefreshParentFont();
+    });
 }
 
 TDBGridLineParamsKx* TCustomDBGridKx::GridLineParams() const {

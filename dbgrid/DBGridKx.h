@@ -34,6 +34,7 @@ class TStrings;
 class TImageList;
 class TList;
 class TTimer;
+struct THintInfo;
 struct TThemedElementDetails;
 
 // The column family (DBGridColumnsKx.h).
@@ -200,6 +201,8 @@ using TDBGridKxHintShowPauseEvent =
 using TDBGridKxDataHintShowEvent =
     TEvent<void(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos, TColumnKx* Column,
                 TDBGridKxDataHintParams* Params, bool& Processed)>;
+// The data hint that OnDataHintShow handlers fill; the grid makes one for each data-cell hint.
+class TDBGridKxDataHintParams : public TDBAxisGridDataHintParamsKx {};
 using TDataGroupFooterAggregateValueEventKx = TEvent<void(
     TCustomDBGridKx* Grid, TColumnKx* Column, TGridDataGroupFooterKx* GroupFooter, TGroupDataTreeNodeKx* GroupNode,
     Variant& AValue, TGridDataGroupFooterColumnItemKx* Item, bool& Processed)>;
@@ -719,7 +722,7 @@ public:
     TInplaceFilterEditKx* FilterEdit() const { return FFilterEdit; }
     virtual TInplaceFilterEditKx* NewFilterEdit();
     // A present, visible column whose filter shows in a filter row under the titles.
-    bool FilterCellEditable(int DataCol);
+    virtual bool FilterCellEditable(int DataCol);
     // The column filter's text for a column with a field name; else empty.
     String ColumnFilterText(int DataCol);
     // The row just above the first data row.
@@ -727,7 +730,7 @@ public:
     // Whether Column's filter offers a drop-down list: a list source, or a field to take values from.
     virtual bool FilterListAvailable(const TColumnKx* Column) const;
     // A press at client point X, Y on an editable filter cell starts filter editing there; answers
-    // whether it did. The window's button handlers call it.
+    // whether the press was taken for that. The window's button handlers call it.
     bool StartFilterEditingAt(int X, int Y);
     void StopFilterEdit();
     void HideFilterEditor();
@@ -1125,6 +1128,67 @@ public:
     bool SuppressDataSetChanged() const { return FSuppressDataSetChanged; }
     void SetSuppressDataSetChanged(bool Value) { FSuppressDataSetChanged = Value; }
 
+    // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
+    // Set while a wheel message is on its way through a child editor or list: the child's passing
+    // it back then scrolls the grid instead of going round again.
+    bool WheelEventChildWheelControl() const { return FWheelEventChildWheelControl; }
+    // The hint pause for the cell under CursorPos (client coordinates): OnHintShowPause, the
+    // column's, else 0 over tool-tip cells and the application's HintPause elsewhere.
+    virtual int CellHintPause(const TPoint& CursorPos);
+    // Seams the filter row fills (DBGridKxFilterRow*.cpp): its editor once made, the title filter
+    // form while it is shown.
+    virtual TWinControl* FilterRowEditor();
+    virtual TWinControl* OpenTitleFilterList();
+    // Closes the open title filter list without accepting.
+    virtual void CloseTitleFilterList();
+
+protected:
+    // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
+    // A title hint, a title or footer tool tip whose text is cut, or the data hint of a cell.
+    void CMHintShow(TMessage& Message) override;
+    // LParam points at the pause (ms) the platform is about to wait.
+    void CMHintShowPause(TMessage& Message) override;
+    // An open list of the cell editor, the filter editor or the open title filter list first.
+    void WMMouseWheel(TMessage& Message) override;
+    void CMCancelMode(TMessage& Message) override;
+    void WMCancelMode(TMessage& Message) override;
+    // A press on an editable filter cell under the titles starts filter editing there.
+    void WMLButtonDown(TMessage& Message) override;
+    void WMRButtonDown(TMessage& Message) override;
+    void CMMouseLeave(TMessage& Message) override;
+    void WMSetCursor(TMessage& Message) override;
+    void WMSetFocus(TMessage& Message) override;
+    // Ends a sort marking (applying it) unless the focus goes to the cell editor.
+    void WMKillFocus(TMessage& Message) override;
+    void WMGetDlgCode(TMessage& Message) override;
+    // Keys for an open title filter list, before the axis grid's routing.
+    void WndProc(TMessage& Message) override;
+
+public:
+    // ---- scroll bars, size and scroll commands (DBGridKxScrolling.cpp)
+    // Either scroll bar carries a panel (the horizontal one its extra panel).
+    virtual bool ScrollBarPanel() const;
+    // Nothing while the layout lock is held: the layout's end updates them.
+    void UpdateScrollBars() override;
+    // The base's placement, then the navigator follows the extra panel, the data source and the
+    // line colour.
+    void LayoutScrollBarPanels() override;
+    // A bar that came or went changes the width auto-fit shares out.
+    void ScrollBarPanelsLaidOut() override;
+    // Records, not pixels: lines and pages of records, the thumb by record number (or five
+    // places when the dataset is not sequenced); tables under extended scrolling by pixels.
+    void HandleVertScrollCommand(TScrollCode Code, int Pos) override;
+    void CellAreaChanged(Int64 OldHorzPos, Int64 OldVertPos) override;
+    // Repaints what shows the focus: the selection, the current row, the edit buttons.
+    void FocusStateChanged() override;
+    // A size that arrived during an update lock, applied once the lock ends.
+    virtual void SizeChangedAfterLock();
+
+protected:
+    // Inside an update lock only noted; SizeChangedAfterLock applies it when the lock ends.
+    void Resize() override;
+    void UpdateLockReleased() override;
+
 protected:
     // ---- layout: the window's creation runs the layout steps around the axis grid's
     void CreateWnd() override;
@@ -1450,6 +1514,19 @@ private:
     TColumnKx* FInTitleFilterListboxColumn = nullptr;
     TCustomForm* FInTitleFilterListbox = nullptr; // the form while shown; free notification clears it
     bool FInTitleFilterListboxVisible = false;
+    // ---- window messages and data hints
+    // A press on the filter row of a shown, editable filter cell: starts filter editing there.
+    bool FilterRowPress(TMessage& Message, bool LeftButton);
+    // The handle of the row-select or column-select cursor at P, else 0.
+    HCURSOR SelectionCursorAt(const TPoint& P);
+    // The hint parts answer whether they filled Info (the hint window then shows cut texts).
+    bool ShowTitleToolTip(THintInfo& Info, TColumnKx* Column, const TPoint& P, TRect R);
+    bool ShowFooterToolTip(THintInfo& Info, TColumnKx* Column, int DataCol, int FooterRow, const TRect& R);
+    bool PlaceCutTextHint(THintInfo& Info, const String& Text, const TRect& R, int RightEdge, TAlignment Alignment,
+                          bool WordWrap);
+    bool ShowDataHint(THintInfo& Info, TColumnKx* Column, const TGridCoord& Cell, int DataRow, const TPoint& P,
+                      const TRect& R);
+    bool FWheelEventChildWheelControl = false;
 };
 
 // The grid with its properties published; forms place this one.

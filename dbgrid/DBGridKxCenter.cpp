@@ -105,6 +105,15 @@ void TDBGridKxCenter::DefaultApplySorting(TCustomDBGridKx* Grid) {
     }
 }
 
+bool TDBGridKxCenter::MoveDataRows(TCustomDBGridKx* Grid, TBMListKx* BookmarkList, int ToRecNo, int TreeLevel,
+                                   bool CheckOnly) {
+    return DefaultMoveDataRows(Grid, BookmarkList, ToRecNo, TreeLevel, CheckOnly);
+}
+
+int TDBGridKxCenter::CalcIndicatorRowNumAreaWidth(TCustomDBGridKx* Grid) {
+    return Grid != nullptr ? Grid->DefaultCalcIndicatorRowNumAreaWidth() : 0;
+}
+
 bool TDBGridKxCenter::DefaultMoveDataRows(TCustomDBGridKx* Grid, TBMListKx* BookmarkList, int ToRecNo, int TreeLevel,
                                           bool CheckOnly) {
     TDBGridDataSetFeaturesKx* Features = FindDBGridDataSetFeatures(Grid);

@@ -26,11 +26,21 @@ constexpr TCenterEditEntryKx CenterEditEntries[] = {
     {itmSelectAll, SDBGridKxSelectAllKx, 'A', geaSelectAllKx},
 };
 
-// A separator after PopupMenu's items, unless it ends with one already.
-void AddCenterSeparator(TPopupMenu* PopupMenu) {
+// A separator after PopupMenu's items, unless it ends with one already; the one added, if any.
+TMenuItem* AddCenterSeparator(TPopupMenu* PopupMenu) {
     TMenuItem* Root = PopupMenu->Items();
-    if (Root->Count() > 0 && !Root->Items(Root->Count() - 1)->IsLine()) {
-        AddMenuSeparatorKx(Root, PopupMenu);
+    if (Root->Count() == 0 || Root->Items(Root->Count() - 1)->IsLine()) {
+        return nullptr;
+    }
+    AddMenuSeparatorKx(Root, PopupMenu);
+    return Root->Items(Root->Count() - 1);
+}
+
+// The separator added for the entries, when none followed it.
+void DropTrailingCenterSeparator(TPopupMenu* PopupMenu, const TMenuItem* Added) {
+    TMenuItem* Root = PopupMenu->Items();
+    if (Added != nullptr && Root->Count() > 0 && Root->Items(Root->Count() - 1) == Added) {
+        Root->Items(Root->Count() - 1)->Free();
     }
 }
 
@@ -100,12 +110,13 @@ void TDBGridKxCenter::DefaultBuildIndicatorTitleMenu(TCustomDBGridKx* Grid, TPop
     if (Grid == nullptr) {
         return;
     }
+    TMenuItem* Separator = nullptr;
     if (PopupMenu == nullptr) {
         TPopupMenuKx* Shared = DBGridKxIndicatorTitlePopupMenu();
         EmptyMenuItemKx(Shared->Items(), Shared);
         PopupMenu = Shared;
     } else {
-        AddCenterSeparator(PopupMenu);
+        Separator = AddCenterSeparator(PopupMenu);
     }
     TDBGridKxIndicatorTitle* Title = Grid->IndicatorTitle();
     if (Title->UseGlobalMenu()) {
@@ -125,11 +136,13 @@ void TDBGridKxCenter::DefaultBuildIndicatorTitleMenu(TCustomDBGridKx* Grid, TPop
             PopupMenu->Items()->Add(Item);
         }
     }
-    if (TPopupMenu* Dropdown = Title->DropdownMenu()) {
+    // A drop-down menu being built into itself already holds its items.
+    if (TPopupMenu* Dropdown = Title->DropdownMenu(); Dropdown != nullptr && Dropdown != PopupMenu) {
         AddCenterSeparator(PopupMenu);
         CloneMenuItemsKx(Dropdown->Items(), PopupMenu->Items(), PopupMenu);
         PopupMenu->SetImages(Dropdown->Images());
     }
+    DropTrailingCenterSeparator(PopupMenu, Separator);
 }
 
 void TDBGridKxCenter::AddVisibleColumnsEntry(TCustomDBGridKx* Grid, TPopupMenu* PopupMenu) {

@@ -468,5 +468,39 @@ TEST_F(CenterFixture, FreeingTheDefaultCenterClearsTheProcessWideReference) {
     }
 }
 
+// Widens the record-number area and counts record moves.
+class TWideRecNoCenter : public TDBGridKxCenter {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref =
+            MakeClassRef<TWideRecNoCenter>(u"TWideRecNoCenter", &TDBGridKxCenter::StaticClass());
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+    int CalcIndicatorRowNumAreaWidth(TCustomDBGridKx* Grid) override {
+        return TDBGridKxCenter::CalcIndicatorRowNumAreaWidth(Grid) + 40;
+    }
+    bool DefaultMoveDataRows(TCustomDBGridKx*, TBMListKx*, int ToRecNo, int, bool) override {
+        Moves.push_back(ToRecNo);
+        return true;
+    }
+    std::vector<int> Moves;
+};
+
+TEST_F(CenterFixture, TheRecordNumberAreaAndRecordMovesAreTheCentersToDecide) {
+    OpenWithRows();
+    Bind();
+    Grid->SetOptionsKx(Grid->OptionsKx() | dghShowRecNo);
+    const int Plain = Grid->CalcIndicatorColWidth();
+    TOwnedPtr<TWideRecNoCenter> Wide(New<TWideRecNoCenter>());
+    Grid->SetCenter(Wide.get());
+    EXPECT_EQ(Grid->CalcIndicatorColWidth(), Plain + 40);
+    EXPECT_TRUE(Wide->MoveDataRows(Grid, Grid->SelectedRows(), 2, 0, true));
+    EXPECT_EQ(Wide->Moves, std::vector<int>{2});
+    Grid->SetCenter(nullptr);
+    EXPECT_EQ(Grid->CalcIndicatorColWidth(), Plain) << "without a center the grid's own width";
+    Grid->SetCenter(Center);
+}
+
 } // namespace
 } // namespace kx::test

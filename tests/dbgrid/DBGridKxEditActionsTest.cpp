@@ -4,6 +4,7 @@
 // (copy as plain text, the others unassigned and so never offered).
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxClipboard.h"
+#include "dbgrid/DBGridKxEdit.h"
 #include "dbgrid/DBGridKxSelection.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/db/DataSet.h"
@@ -163,6 +164,11 @@ TEST_F(EditActionsFixture, ChecksFollowLinkReadOnlyAllowedOperationsSelectionAnd
 TEST_F(EditActionsFixture, AtStartUpOnlyCopyAndSelectAllAreOffered) {
     // The exchange feature sets cut, paste and delete; until then their checks answer False even
     // where everything else allows them.
+    EXPECT_TRUE(GridCopyToClipboardProc != nullptr);
+    EXPECT_TRUE(GridCutToClipboardProc == nullptr);
+    EXPECT_TRUE(GridPasteFromClipboardProc == nullptr);
+    EXPECT_TRUE(GridDeleteSelectionProc == nullptr);
+    EXPECT_FALSE(GridFindDialogProc) << "no find dialog either";
     Grid->SetAllowedOperations(AllOperations);
     Select(gstAll);
     Clipboard()->SetAsText(u"x");
@@ -293,6 +299,18 @@ TEST_F(EditActionsFixture, StartUpCopyPutsTheSelectionAsTabbedLinesAndKeepsTheRe
         EXPECT_EQ(Id(), 2) << "the grid stays on its record";
         Grid->Selection()->Clear();
     }
+}
+
+TEST_F(EditActionsFixture, ACopyLeavesOutSelectedRecordsDeletedSince) {
+    Go(1);
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    Go(3);
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    Table->Delete();
+    Go(2);
+    EXPECT_NO_THROW(GridCopyToClipboardProc(Grid, false));
+    EXPECT_EQ(Clipboard()->AsText(), u"1\tAnn\t10");
+    EXPECT_EQ(Id(), 2);
 }
 
 TEST_F(EditActionsFixture, CtrlCCopiesTheCurrentCellWithTheEditorsSetting) {

@@ -256,6 +256,11 @@ TEST_F(MenusFixture, TheIndicatorMenuBuiltTwiceRepeatsNoSharedEntry) {
     EXPECT_EQ(MenuCaptions(Own->Items()), "Mine|-|" + CenterItems);
     EXPECT_EQ(MenuCaptions(Second->Items()), "-|Own|");
     EXPECT_EQ(Own->Items()->Items(2)->Count(), 0) << "a grid without columns lists none";
+    // The title's own drop-down menu given to build into gets no copies of itself.
+    Other->IndicatorTitle()->SetDropdownMenu(Own);
+    Other->IndicatorTitle()->SetUseGlobalMenu(false);
+    Other->DoBuildIndicatorTitleMenu(Own);
+    EXPECT_EQ(MenuCaptions(Own->Items()), "Mine|-|" + CenterItems) << "nothing added twice";
 }
 
 TEST_F(MenusFixture, TheEditEntriesFollowTheChecksAndRunTheirOperation) {

@@ -12,6 +12,7 @@
 #include "DBGridCellPages.h"
 #include "DBGridFilterRowPages.h"
 #include "DBGridInputPages.h"
+#include "DBGridMessagePages.h"
 #include "DBGridMultiTitlePages.h"
 #include "DBGridPages.h"
 #include "DBGridTitleIndicatorPages.h"
@@ -539,6 +540,7 @@ int main(int Argc, char** Argv) {
         DBGridCellPages("classic");
         DBGridInputPages(Folder, "classic");
         DBGridFilterRowPages(Folder, "classic");
+        DBGridMessagePages(Folder, "classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -568,6 +570,7 @@ int main(int Argc, char** Argv) {
         DBGridCellPages("themed");
         DBGridInputPages(Folder, "themed");
         DBGridFilterRowPages(Folder, "themed");
+        DBGridMessagePages(Folder, "themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");
