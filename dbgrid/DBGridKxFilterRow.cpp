@@ -75,6 +75,18 @@ bool TCustomDBGridKx::FilterListAvailable(const TColumnKx* Column) const {
     return Column->STFilter()->HasListSource() || !Column->FieldName().empty();
 }
 
+TWinControl* TCustomDBGridKx::FilterRowEditor() {
+    return FFilterEdit;
+}
+
+TWinControl* TCustomDBGridKx::OpenTitleFilterList() {
+    return InTitleFilterListbox();
+}
+
+void TCustomDBGridKx::CloseTitleFilterList() {
+    CloseTitleFilterListbox(false);
+}
+
 TSTColumnFilterKx* TCustomDBGridKx::FilterColFilter() {
     if (FFilterCol < 0 || FFilterCol >= Columns()->Count()) {
         return nullptr;
@@ -177,7 +189,7 @@ bool TCustomDBGridKx::StartFilterEditingAt(int X, int Y) {
     }
     ResetSelecting();
     StartFilterEdit(DataCol);
-    return FFilterEditMode && FFilterCol == DataCol;
+    return true;
 }
 
 void TCustomDBGridKx::StopFilterEdit() {
