@@ -705,15 +705,10 @@ public:
     virtual bool InplaceSearching() { return FInplaceSearching; }
     const String& InplaceSearchText() const { return FInplaceSearchText; }
     int InplaceSearchTimeOut() const { return FInplaceSearchTimeOut; }
-    // The filter row's editor opens in data column DataCol (the filter row's feature).
-    virtual void StartFilterEdit(int DataCol) {}
-    // The search panel's find box takes the focus (on) or gives it back to the grid (off).
-    virtual void SetSearchEditorMode(bool Value);
-
     // The filter row's editor opens in data column DataCol (DBGridKxFilterRow.cpp).
     virtual void StartFilterEdit(int DataCol);
-    // The search panel's find box takes the focus (the search panel's feature).
-    virtual void SetSearchEditorMode(bool Value) {}
+    // The search panel's find box takes the focus (on) or gives it back to the grid (off).
+    virtual void SetSearchEditorMode(bool Value);
     virtual bool IsFindDialogShowAsModal() { return true; }
     // The center's find dialog; without a center GridFindDialogProc, else nothing.
     virtual void ShowFindDialog(const String& Text, bool Modal);
@@ -777,7 +772,7 @@ public:
     TInplaceFilterEditKx* FilterEdit() const { return FFilterEdit; }
     virtual TInplaceFilterEditKx* NewFilterEdit();
     // A present, visible column whose filter shows in a filter row under the titles.
-    bool FilterCellEditable(int DataCol);
+    virtual bool FilterCellEditable(int DataCol);
     // The column filter's text for a column with a field name; else empty.
     String ColumnFilterText(int DataCol);
     // The row just above the first data row.
@@ -1190,13 +1185,12 @@ public:
     // The hint pause for the cell under CursorPos (client coordinates): OnHintShowPause, the
     // column's, else 0 over tool-tip cells and the application's HintPause elsewhere.
     virtual int CellHintPause(const TPoint& CursorPos);
-    // Seams the filter row fills; until it does there is no filter editor, no open title filter
-    // list and no editable filter cell.
-    virtual TWinControl* FilterRowEditor() { return nullptr; }
-    virtual TWinControl* OpenTitleFilterList() { return nullptr; }
+    // Seams the filter row fills (DBGridKxFilterRow*.cpp): its editor once made, the title filter
+    // form while it is shown.
+    virtual TWinControl* FilterRowEditor();
+    virtual TWinControl* OpenTitleFilterList();
     // Closes the open title filter list without accepting.
-    virtual void CloseTitleFilterList() {}
-    virtual bool FilterCellEditable(int DataCol) { return false; }
+    virtual void CloseTitleFilterList();
 
 protected:
     // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
