@@ -484,6 +484,9 @@ void TGridRowPanelKx::SetActive(bool Value) {
         return;
     }
     FActive = Value;
+    if (Value && FGrid != nullptr) {
+        FGrid->ActivateRowPanelFirstColumn();
+    }
     RelayoutPartsGrid(FGrid);
 }
 
