@@ -1192,6 +1192,38 @@ public:
     // Closes the open title filter list without accepting.
     virtual void CloseTitleFilterList();
 
+    // ---- row panel (DBGridKxRowPanel.cpp, DBGridKxRowPanelPaint.cpp)
+    // Every record is one panel of cells on several lines; the horizontal axis then holds one
+    // data column as wide as the panel (GridMasterCellWidth) and the others 0 wide.
+    int GridMasterCellWidth() const { return FGridMasterCellWidth; }
+    int GridMasterCellHeight() const { return FGridMasterCellHeight; }
+    void SetGridMasterCellSize(int Width, int Height);
+    // The row panel switched on: the first data grid column becomes current.
+    void ActivateRowPanelFirstColumn();
+    // One panel line: the title font's "Wg" + 4, + 1 when not flat.
+    virtual int InRowPanelLineHeight();
+    // Collection order by the cells' places: left, then top, then hidden before visible.
+    void SortColumnsByRowPanelPlacement();
+    // The column whose cell holds InCellPos (panel pixels, mirrored for right-to-left); title-type
+    // cells measure from Left, data cells from DataCellLeft.
+    TColumnKx* GetColumnInRowPanelAtPos(TPoint InCellPos, bool IsTitleTypeCell);
+    // The column whose placement holds InCellPos (never mirrored) and its rectangle in ACellRect
+    // (with the lines when IncludeLines); none leaves the last column's rectangle tried.
+    TColumnKx* GetCellRectInRowPanelAtPos(TPoint InCellPos, TRect& ACellRect, bool IncludeLines);
+    void ScrollRowPanelCellIntoView(int Index);
+    int InRowPanelCol() const { return FInRowPanelCol; }
+    void SetInRowPanelCol(int Index);
+    // The point lies on a data column of the title row while the panel is active.
+    bool IsRowPanelTitlePoint(TPoint P);
+    void MoveCurrentCell(int ACol, int ARow, bool MoveAnchor) override;
+    bool CanFocusCell(int ACol, int ARow) override;
+    virtual void PaintRowPanelTitleRow(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                       TGridDrawState AState, const TCellAreaTypeKx& Area);
+    virtual void PaintRowPanelDataRow(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                      TGridDrawState AState, const TCellAreaTypeKx& Area);
+    virtual void PaintRowPanelFooterRow(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                        TGridDrawState AState, const TCellAreaTypeKx& Area);
+
 protected:
     // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
     // A title hint, a title or footer tool tip whose text is cut, or the data hint of a cell.
@@ -1600,6 +1632,15 @@ private:
     TColumnKx* FInTitleFilterListboxColumn = nullptr;
     TCustomForm* FInTitleFilterListbox = nullptr; // the form while shown; free notification clears it
     bool FInTitleFilterListboxVisible = false;
+
+    // ---- row panel
+    bool CellToCellRowPanel() const;
+    TColumnKx* CurrentColumnOrNull();
+    void RowPanelVertStep(bool Down);
+    void RowPanelCellLines(const TRect& Cell, const TRect& Row, TColor LineColor);
+    int FGridMasterCellWidth = 0;
+    int FGridMasterCellHeight = 0;
+    int FInRowPanelCol = 0;
 };
 
 // The grid with its properties published; forms place this one.

@@ -65,6 +65,20 @@ void TCustomDBGridKx::PaintCell(int ACol, int ARow, TGridDrawState State, const 
         PaintIndicatorCell(ACol, ARow, AreaCol, AreaRow, ARect, State, Area);
         return;
     }
+    if (FGridRowPanel->Active()) {
+        // The panel is painted once, by the one data column that is as wide as it.
+        if (ARect.Right <= ARect.Left) {
+            return;
+        }
+        if (Area.VertType == vctFooterKx) {
+            PaintRowPanelFooterRow(ACol, ARow, AreaCol, AreaRow, ARect, State, Area);
+        } else if (Area.VertType == vctDataKx) {
+            PaintRowPanelDataRow(ACol, ARow, AreaCol, AreaRow, ARect, State, Area);
+        } else {
+            PaintRowPanelTitleRow(ACol, ARow, AreaCol, AreaRow, ARect, State, Area);
+        }
+        return;
+    }
     switch (Area.VertType) {
     case vctFooterKx:
         PaintFooterCell(ACol, ARow, AreaCol, AreaRow, ARect, State, Area);
