@@ -12,6 +12,7 @@
 #include "DBGridCellPages.h"
 #include "DBGridInputPages.h"
 #include "DBGridPages.h"
+#include "DBGridRowPanelPages.h"
 #include "DBGridTitleIndicatorPages.h"
 #include "DBMemoPages.h"
 #include "DataProviderPages.h"
@@ -535,6 +536,7 @@ int main(int Argc, char** Argv) {
         DBGridTitleIndicatorPages("classic");
         DBGridCellPages("classic");
         DBGridInputPages(Folder, "classic");
+        DBGridRowPanelPages("classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -562,6 +564,7 @@ int main(int Argc, char** Argv) {
         DBGridTitleIndicatorPages("themed");
         DBGridCellPages("themed");
         DBGridInputPages(Folder, "themed");
+        DBGridRowPanelPages("themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");
