@@ -4,8 +4,8 @@
 // shortcuts in their fixed order (each may act; the key still reaches the tables), the Ctrl or the
 // plain table, then Delete on a check-box cell. The clipboard and find-dialog work is the center's;
 // the in-place search only keeps its state here.
-// Left out until their features come: group rows, the cell-to-cell row panel's moves, the row
-// detail panel's keys and the title filter's drop-down shortcut.
+// Left out until their features come: group rows, the row detail panel's keys and the title
+// filter's drop-down shortcut.
 #include "dbgrid/DBGridKx.h"
 
 #include "dbgrid/DBGridColumnsKx.h"

@@ -364,18 +364,13 @@ TEST_F(RowPanelKeysFixture, ARunOfVerticalMovesComesBackToItsColumn) {
     }
 }
 
-// The panel's cells have lines between them: under Id (which ends above the row's bottom) and
-// right of Id (which ends left of the row's right edge); the current row's lines are bright and
-// other rows' paler.
+// The panel's cells have lines between them, in both looks: under Id (which ends above the row's
+// bottom) and right of Id (which ends left of the row's right edge); the title row's are dark, the
+// current row's bright and other rows' paler.
 TEST_F(RowPanelFixture, LinesArePaintedBetweenThePanelsCells) {
     UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 2, 50}, {u"Code", 1, 1, 80}}, BothLines);
     Grid->GridLineParams()->SetDataHorzLines(true);
-    Grid->Invalidate();
-    Application()->ProcessMessages();
-    const auto Rgb = [](TColor C) { return static_cast<TColor>(ColorToRGB(StyleServices()->GetSystemColor(C))); };
-    const TColor Bright = Rgb(Grid->GridLineParams()->GetBrightColor());
-    const TColor Pale = Rgb(MixColorsByPercent(Grid->GridLineParams()->GetBrightColor(), clWindow, 66));
-    ASSERT_NE(Bright, Pale);
+    Grid->SetSelectedIndex(Col(u"Code")->Index());
     // The image is in window coordinates: the grid's border lies around the client area.
     TRect Window;
     GetWindowRect(Grid->Handle(), Window);
@@ -385,14 +380,27 @@ TEST_F(RowPanelFixture, LinesArePaintedBetweenThePanelsCells) {
         const int WY = Y + Origin.Y - Window.Top;
         return static_cast<TColor>(GetWindowImage(Grid->Handle()).PixelColor(WX, WY));
     };
-    const TRect Current = Grid->CellRect(Grid->FirstDataRawColumn(), Grid->Row());
-    const TRect Other = Grid->CellRect(Grid->FirstDataRawColumn(), Grid->Row() + 1);
-    const int Left = Current.Left;
-    const int LineY = Pitch() - 1;
-    EXPECT_EQ(Pixel(Left + 50, Current.Top + LineY), Bright) << "under Id, current row";
-    EXPECT_EQ(Pixel(Left + 100, Current.Top + 3), Bright) << "right of Id, current row";
-    EXPECT_EQ(Pixel(Left + 50, Other.Top + LineY), Pale) << "under Id, another row";
-    EXPECT_NE(Pixel(Left + 120, Current.Top + LineY), Bright) << "Name spans both lines";
+    const auto Rgb = [](TColor C) { return static_cast<TColor>(ColorToRGB(C)); };
+    for (const bool Themed : {false, true}) {
+        SCOPED_TRACE(Themed ? "themed" : "classic");
+        TStyleServicesScope Look(Themed);
+        Grid->Invalidate();
+        Application()->ProcessMessages();
+        const TColor Bright = Rgb(Grid->GridLineParams()->GetBrightColor());
+        const TColor Pale = Rgb(MixColorsByPercent(Grid->GridLineParams()->GetBrightColor(), clWindow, 66));
+        const TColor Dark = Rgb(Grid->GridLineParams()->GetDarkColor());
+        ASSERT_NE(Bright, Pale);
+        const TRect Title = Grid->CellRect(Grid->FirstDataRawColumn(), 0);
+        const TRect Current = Grid->CellRect(Grid->FirstDataRawColumn(), Grid->Row());
+        const TRect Other = Grid->CellRect(Grid->FirstDataRawColumn(), Grid->Row() + 1);
+        const int Left = Current.Left;
+        const int LineY = Pitch() - 1;
+        EXPECT_EQ(Pixel(Left + 50, Title.Top + LineY), Dark) << "under Id, title row";
+        EXPECT_EQ(Pixel(Left + 50, Current.Top + LineY), Bright) << "under Id, current row";
+        EXPECT_EQ(Pixel(Left + 100, Current.Top + 3), Bright) << "right of Id, current row";
+        EXPECT_EQ(Pixel(Left + 50, Other.Top + LineY), Pale) << "under Id, another row";
+        EXPECT_NE(Pixel(Left + 120, Current.Top + LineY), Bright) << "Name spans both lines";
+    }
 }
 
 } // namespace
