@@ -255,6 +255,16 @@ TEST_F(RowPanelFixture, TheCellRectangleWalkAnswersTheCellAndItsLines) {
     EXPECT_EQ(R, (TRect{0, 0, 101, P}));
 }
 
+// A cell button's drop-down goes under the column's own cell in the panel, not under the panel.
+TEST_F(RowPanelFixture, TheEditRectangleIsTheColumnsPanelDataCell) {
+    UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 2, 50}, {u"Code", 1, 1, 80}}, BothLines);
+    const int Raw = Grid->FirstDataRawColumn();
+    const int DataRow = Grid->TopDataOffset() + 1;
+    const TRect Panel = Grid->CellRectAbs(Raw, DataRow, false);
+    const TRect R = Grid->CellEditRect(Raw, DataRow, Col(u"Code"));
+    EXPECT_EQ(R, (TRect{Panel.Left + 152, Panel.Top + Pitch(), Panel.Left + 232, Panel.Top + 2 * Pitch() - 1}));
+}
+
 // The filter row's cell takes the focus only while its column's filter shows.
 TEST_F(RowPanelFixture, AFilterRowCellIsFocusableOnlyWhileItsFilterShows) {
     UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 1, 50}}, BothLines);
