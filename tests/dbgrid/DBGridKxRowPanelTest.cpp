@@ -359,6 +359,23 @@ TEST_F(RowPanelKeysFixture, KeysWalkThePanel) {
     }
 }
 
+// A press on a panel cell of another record makes that record and that cell current; a press
+// beside the cells leaves the cell as it was.
+TEST_F(RowPanelKeysFixture, APressOnAPanelCellMakesItCurrent) {
+    GoTo(1, u"Id");
+    const TRect Third = Grid->CellRect(Grid->FirstDataRawColumn(), Grid->TopDataOffset() + 2);
+    const TColumnKxInRowPanelPlacement& City = At(u"City");
+    HeadlessBackend().ClickWindow(Grid->Handle(), TPoint{Third.Left + City.DataCellLeft + 5, Third.Top + City.Top + 3});
+    Application()->ProcessMessages();
+    EXPECT_EQ(Id(), 3);
+    EXPECT_EQ(Selected(), u"City");
+    const TRect Current = Grid->CellRect(Grid->FirstDataRawColumn(), Grid->Row());
+    HeadlessBackend().ClickWindow(Grid->Handle(), TPoint{Current.Left + 250, Current.Top + 3});
+    Application()->ProcessMessages();
+    EXPECT_EQ(Id(), 3);
+    EXPECT_EQ(Selected(), u"City") << "no cell there";
+}
+
 // Up and Down remember where a run of moves started: from Name down to City and Zip, and back up
 // to Name rather than to the left Id.
 TEST_F(RowPanelKeysFixture, ARunOfVerticalMovesComesBackToItsColumn) {
