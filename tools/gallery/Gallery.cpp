@@ -11,6 +11,7 @@
 #include "DBEditPages.h"
 #include "DBGridCellPages.h"
 #include "DBGridInputPages.h"
+#include "DBGridMultiTitlePages.h"
 #include "DBGridPages.h"
 #include "DBGridRowPanelPages.h"
 #include "DBGridTitleIndicatorPages.h"
@@ -534,6 +535,7 @@ int main(int Argc, char** Argv) {
         AxisGridEditPages(Folder, "classic");
         DBGridPages("classic");
         DBGridTitleIndicatorPages("classic");
+        DBGridMultiTitlePages("classic");
         DBGridCellPages("classic");
         DBGridInputPages(Folder, "classic");
         DBGridRowPanelPages("classic");
@@ -562,6 +564,7 @@ int main(int Argc, char** Argv) {
         AxisGridEditPages(Folder, "themed");
         DBGridPages("themed");
         DBGridTitleIndicatorPages("themed");
+        DBGridMultiTitlePages("themed");
         DBGridCellPages("themed");
         DBGridInputPages(Folder, "themed");
         DBGridRowPanelPages("themed");
