@@ -197,6 +197,8 @@ TColumnKx* TCustomDBGridKx::GetCellRectInRowPanelAtPos(TPoint InCellPos, TRect& 
     return nullptr;
 }
 
+// Both tests measure against the rolling client length: the indicator covers the rest of the
+// client, so a cell ending under it would stay cut off.
 void TCustomDBGridKx::ScrollRowPanelCellIntoView(int Index) {
     if (!HandleAllocated() || Index < 0 || Index >= Columns()->Count()) {
         return;
@@ -216,7 +218,7 @@ void TCustomDBGridKx::ScrollRowPanelCellIntoView(int Index) {
         ScrollBy(Target - Start);
     }
     if (P.DataCellLeft < Start) {
-        ScrollBy(P.DataCellLeft - GetHorzScrollPos());
+        ScrollBy(P.DataCellLeft - Start);
     }
 }
 

@@ -265,6 +265,32 @@ TEST_F(RowPanelFixture, TheEditRectangleIsTheColumnsPanelDataCell) {
     EXPECT_EQ(R, (TRect{Panel.Left + 152, Panel.Top + Pitch(), Panel.Left + 232, Panel.Top + 2 * Pitch() - 1}));
 }
 
+// A panel wider than the client scrolls across by pixels to show the current cell: a cell beyond
+// the right edge comes in with its right edge (and its line) at the client's edge, a cell wider
+// than the client shows its left edge, and a cell left of the view brings the view back to it.
+TEST_F(RowPanelFixture, TheCurrentCellIsScrolledIntoView) {
+    Grid->SetWidth(260);
+    UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 1, 150}, {u"Code", 0, 1, 90}, {u"City", 1, 1, 400}}, BothLines);
+    const int Client = Grid->HorzAxis()->RolClientLen();
+    ASSERT_LT(Client, 300);
+    const struct {
+        const char16_t* Field;
+        Int64 Pos;
+    } Steps[] = {
+        {u"Code", 252 + 90 + 1 - Client}, {u"Id", 0}, {u"City", 0}, {u"Name", 101 + 150 + 1 - Client}, {u"Id", 0},
+    };
+    for (const auto& Step : Steps) {
+        SCOPED_TRACE(std::string(Step.Field, Step.Field + std::char_traits<char16_t>::length(Step.Field)));
+        Grid->SetSelectedIndex(Col(Step.Field)->Index());
+        EXPECT_EQ(Grid->GetHorzScrollPos(), Step.Pos);
+    }
+    // A cell ending under the part of the client the indicator covers is cut off too.
+    ASSERT_GT(Grid->ClientWidth(), Client + 6);
+    Col(u"Name")->SetWidth(Client - 101 + 5);
+    Grid->SetSelectedIndex(Col(u"Name")->Index());
+    EXPECT_EQ(Grid->GetHorzScrollPos(), 6);
+}
+
 // The filter row's cell takes the focus only while its column's filter shows.
 TEST_F(RowPanelFixture, AFilterRowCellIsFocusableOnlyWhileItsFilterShows) {
     UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 1, 50}}, BothLines);
