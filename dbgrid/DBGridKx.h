@@ -1215,6 +1215,8 @@ public:
     void SetInRowPanelCol(int Index);
     // The point lies on a data column of the title row while the panel is active.
     bool IsRowPanelTitlePoint(TPoint P);
+    // The panel column under the mouse in the hot-track row (HotTrackCell's), -1 for none.
+    int RowPanelHotColumn() const { return FRowPanelHotCol; }
     void MoveCurrentCell(int ACol, int ARow, bool MoveAnchor) override;
     bool CanFocusCell(int ACol, int ARow) override;
     virtual void PaintRowPanelTitleRow(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
@@ -1641,6 +1643,7 @@ private:
     int FGridMasterCellWidth = 0;
     int FGridMasterCellHeight = 0;
     int FInRowPanelCol = 0;
+    int FRowPanelHotCol = -1;
 };
 
 // The grid with its properties published; forms place this one.

@@ -264,6 +264,23 @@ void TCustomDBGridKx::TrackHotCell(int X, int Y) {
     const TGridCoord Old = HotTrackCell();
     TCustomDBAxisGridKx::TrackHotCell(X, Y);
     const TGridCoord New = HotTrackCell();
+    // In the row panel the hot cell is the panel's cell under the mouse, not the panel's grid cell.
+    if (FGridRowPanel->Active()) {
+        int HotCol = -1;
+        if (New.X >= FIndicatorOffset && New.Y >= 0) {
+            const TRect Panel = CellRect(New.X, New.Y);
+            const bool Title = New.Y < TopDataOffset();
+            if (TColumnKx* Column = GetColumnInRowPanelAtPos(TPoint{X - Panel.Left, Y - Panel.Top}, Title)) {
+                HotCol = Column->Index();
+            }
+        }
+        if (HotCol != FRowPanelHotCol) {
+            FRowPanelHotCol = HotCol;
+            if (New.Y >= 0) {
+                InvalidateVisibleRow(New.Y);
+            }
+        }
+    }
     if (!FOptionsKx.Contains(dghHotTrack)) {
         return;
     }

@@ -56,7 +56,7 @@ void TCustomDBGridKx::PaintRowPanelTitleRow(int ACol, int ARow, int /*AreaCol*/,
         if (Current && Selected) {
             State.Include(gdSelected);
         }
-        if (HotTrackCell() == TGridCoord{I + FIndicatorOffset, ARow}) {
+        if (HotTrackCell().Y == ARow && FRowPanelHotCol == I) {
             State.Include(gdHotTrack);
         }
         PaintTitleAreaCell(ACol, ARow, I, AreaRow, Cell, State, Area);
@@ -93,7 +93,7 @@ void TCustomDBGridKx::PaintRowPanelDataRow(int ACol, int ARow, int /*AreaCol*/, 
         if (Focused() && Current && (Selected || FOptions.Contains(dgRowSelect))) {
             State.Include(gdFocused);
         }
-        if (HotTrackCell() == TGridCoord{I + FIndicatorOffset, ARow}) {
+        if (HotTrackCell().Y == ARow && FRowPanelHotCol == I) {
             State.Include(gdHotTrack);
         }
         PaintDataCell(ACol, ARow, I, AreaRow, Cell, State, Area);

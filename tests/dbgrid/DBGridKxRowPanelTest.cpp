@@ -402,6 +402,25 @@ TEST_F(RowPanelKeysFixture, APressOnAPanelCellMakesItCurrent) {
     EXPECT_EQ(Selected(), u"City") << "no cell there";
 }
 
+// Hot tracking follows the panel's cell under the mouse, not the panel's grid cell.
+TEST_F(RowPanelKeysFixture, HotTrackingFollowsThePanelsCell) {
+    Grid->SetOptionsKx(Grid->OptionsKx() | TDBGridKxOptions{dghHotTrack});
+    const TRect Second = Grid->CellRect(Grid->FirstDataRawColumn(), Grid->TopDataOffset() + 1);
+    const struct {
+        const char16_t* Field;
+        int DX;
+    } Moves[] = {{u"City", 5}, {u"Code", 2}, {u"Name", 90}, {u"Zip", 150}};
+    for (const auto& Move : Moves) {
+        const int X = At(Move.Field).DataCellLeft + Move.DX;
+        const int Y = At(Move.Field).Top + 3;
+        HeadlessBackend().MouseMove(
+            HeadlessBackend().ScreenPoint(Grid->Handle(), TPoint{Second.Left + X, Second.Top + Y}));
+        Application()->ProcessMessages();
+        EXPECT_EQ(Grid->HotTrackCell().Y, Grid->TopDataOffset() + 1);
+        EXPECT_EQ(Grid->RowPanelHotColumn(), Col(Move.Field)->Index());
+    }
+}
+
 // Up and Down remember where a run of moves started: from Name down to City and Zip, and back up
 // to Name rather than to the left Id.
 TEST_F(RowPanelKeysFixture, ARunOfVerticalMovesComesBackToItsColumn) {
