@@ -23,6 +23,10 @@ namespace kx {
 
 namespace {
 
+// A stored form may hold any line number; the layout takes at most this many lines, so a wild one
+// neither overflows the pixel tops nor allocates an edge per line up to it.
+constexpr int RowPanelMaxLines = 1024;
+
 TRect RowPanelPlacementRect(const TColumnKxInRowPanelPlacement& P, bool TitleType) {
     const int Left = TitleType ? P.Left : P.DataCellLeft;
     const int Width = TitleType ? P.Width : P.DataCellWidth;
@@ -52,8 +56,8 @@ void TDBGridColumnsKx::RelayoutCellsInRowPanel() {
     int MasterHeight = LineHeight;
     for (int I = 0; I < Count(); ++I) {
         TColumnKx* Column = GetColumn(I);
-        const int First = Column->InRowLinePos();
-        const int Lines = Column->InRowLineHeight();
+        const int First = std::min(Column->InRowLinePos(), RowPanelMaxLines - 1);
+        const int Lines = std::min(Column->InRowLineHeight(), RowPanelMaxLines - First);
         if (RightEdges.size() < static_cast<size_t>(First + Lines)) {
             RightEdges.resize(First + Lines, 0);
         }

@@ -162,6 +162,19 @@ TEST_F(RowPanelFixture, OutOfRangeLinesReadAsTheNearestSoundOnes) {
     EXPECT_EQ(C->InRowLineHeight(), 1);
 }
 
+// A stored form's wild line numbers end at the panel's last line instead of overflowing.
+TEST_F(RowPanelFixture, WildLineNumbersStopAtThePanelsLastLine) {
+    UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 1, 50}}, RowLinesOnly);
+    Col(u"Name")->SetInRowLinePos(2147483647);
+    Col(u"Name")->SetInRowLineHeight(2147483647);
+    EXPECT_EQ(At(u"Name").Top, 1023 * Pitch());
+    EXPECT_EQ(At(u"Name").Height, Pitch() - 1);
+    EXPECT_EQ(Grid->GridMasterCellHeight(), 1024 * Pitch() - 1);
+    Col(u"Id")->SetInRowLineHeight(2147483647);
+    EXPECT_EQ(At(u"Id").Height, 1024 * Pitch() - 1);
+    EXPECT_EQ(At(u"Name").Left, 100) << "Id now spans Name's line";
+}
+
 // Both edges of each cell are scaled and rounded half to even, and the width is what lies between
 // them. Id and Name share line 0 (5 + 5), Code fills line 1 (10).
 TEST_F(RowPanelFixture, ScalingRoundsBothEdgesHalfToEven) {
@@ -289,6 +302,20 @@ TEST_F(RowPanelFixture, TheCurrentCellIsScrolledIntoView) {
     Col(u"Name")->SetWidth(Client - 101 + 5);
     Grid->SetSelectedIndex(Col(u"Name")->Index());
     EXPECT_EQ(Grid->GetHorzScrollPos(), 6);
+}
+
+// The designer's hit test: a point on the panel's title row, only while the panel is active.
+TEST_F(RowPanelFixture, ATitlePointIsOneOnThePanelsTitleRow) {
+    UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 2, 50}}, BothLines);
+    const int Raw = Grid->FirstDataRawColumn();
+    const TRect Title = Grid->CellRect(Raw, 0);
+    const TRect Data = Grid->CellRect(Raw, Grid->TopDataOffset());
+    const TRect Indicator = Grid->CellRect(0, 0);
+    EXPECT_TRUE(Grid->IsRowPanelTitlePoint(TPoint{Title.Left + 120, Title.Top + 20}));
+    EXPECT_FALSE(Grid->IsRowPanelTitlePoint(TPoint{Data.Left + 5, Data.Top + 5}));
+    EXPECT_FALSE(Grid->IsRowPanelTitlePoint(TPoint{Indicator.Left + 2, Indicator.Top + 2}));
+    Grid->RowPanel()->SetActive(false);
+    EXPECT_FALSE(Grid->IsRowPanelTitlePoint(TPoint{Title.Left + 5, Title.Top + 5}));
 }
 
 // The filter row's cell takes the focus only while its column's filter shows.
