@@ -21,6 +21,7 @@
 #include "axisgrid/DBGridKxGrouping.h"
 #include "axisgrid/PropFilerKx.h"
 #include "gridbase/GridTypesKx.h"
+#include "gridbase/MemTableIntfKx.h"
 #include "platform/rtl/Variant.h"
 
 #include <memory>
@@ -353,11 +354,17 @@ public:
     // Copies the settings in (not the filter itself).
     void SetSTFilter(const TSTColumnFilterKx* Value);
 
+    // The distinct values of the column's filter list, cached by the list filler until the
+    // columns' link activity changes or the filter's list source becomes active again.
+    const TIntfPtr<IMemTableDataFieldValueListKx>& FieldValueList() const { return FFieldValueList; }
+    void SetFieldValueList(const TIntfPtr<IMemTableDataFieldValueListKx>& Value) { FFieldValueList = Value; }
+
 protected:
     virtual TSTColumnFilterKx* NewSTFilter();
 
 private:
     TSTColumnFilterKx* FSTFilter = nullptr; // owned; made in Create, never null after it
+    TIntfPtr<IMemTableDataFieldValueListKx> FFieldValueList;
 };
 
 // The grid's column class: the properties a form stores.

@@ -82,6 +82,12 @@ class TVertDBGridKxScrollBar;
 
 class TCustomDBGridKx;
 
+// ---- multi-level titles: a column of the grid and its leaf in the title tree.
+struct TLeafColKx {
+    TDBGridMultiTitleNodeKx* FLeaf = nullptr;
+    TColumnKx* FColumn = nullptr;
+};
+
 enum class TDBGridKxOption : Byte {
     dghFixed3D,
     dghFrozen3D,
@@ -214,6 +220,21 @@ struct TCellAreaTypeKx {
     TVertCellAreaTypeKx VertType = vctTitleKx;
 };
 
+// Where a pop-up menu is asked for: the point (client coordinates), the cell under it ((-1, -1)
+// outside the cells) and the point inside it, the cell's area and its place in the area, whether
+// the cell editor shows, the column of a data-area point and the group node of its row.
+struct TDBGridKxCellPopupPlaceKx {
+    TPoint MousePos;
+    TGridCoord Cell{-1, -1};
+    TPoint InCellMousePos;
+    bool InArea = false; // AreaType and InAreaCell are meaningful
+    TCellAreaTypeKx AreaType;
+    TGridCoord InAreaCell{-1, -1};
+    bool InplaceEditorVisible = false;
+    TColumnKx* Column = nullptr;
+    TGroupDataTreeNodeKx* GroupDataNode = nullptr;
+};
+
 // One step of the mouse selection's auto-scroll: the directions (-1, 0, +1), the records moved per
 // step and the timer interval in ms (0 is allowed; the grid timer runs it at 1 ms).
 struct TSelectionAutoScrollStepKx {
@@ -322,10 +343,11 @@ public:
     void SetUpdateFields(bool Value) { FUpdateFields = Value; }
     bool TryUseMemTableInt() const { return FTryUseMemTableInt; }
     void SetTryUseMemTableInt(bool Value) { FTryUseMemTableInt = Value; }
-    // Legacy settings, read from old streams only.
-    int VTitleMargin() const { return FVTitleMargin; }
-    void SetVTitleMargin(int Value) { FVTitleMargin = Value; }
-    bool UseMultiTitle() const { return FUseMultiTitle; }
+    // Forward to the title parameters (VTitleMargin, MultiTitle); old streams hold them as the
+    // grid's own, read and never written.
+    int VTitleMargin() const;
+    void SetVTitleMargin(int Value);
+    bool UseMultiTitle() const;
     void SetUseMultiTitle(bool Value);
     // The title parameters' RowHeight and RowLines.
     int TitleHeight() const;
@@ -398,7 +420,8 @@ public:
     // Rebuilds SortMarkedColumns from the titles' ranks (empty places where no column claims one).
     void SetSortMarkedColumns();
     virtual bool IsDrawEditButton(TColumnKx* Column, int ARow);
-    virtual bool IsUseMultiTitle() { return FUseMultiTitle; }
+    // UseMultiTitle, unless the row panel is active.
+    virtual bool IsUseMultiTitle();
     virtual bool UseExtendedScrolling();
     // Keeps the same data column current after the indicator appeared or disappeared.
     virtual void KeepColumnOnIndicatorChange(TDBGridOptions OldOptions);
@@ -994,6 +1017,45 @@ public:
     // An edit action's state: when the grid has the focus and Kind is in EditActions, Enabled
     // takes the check and the answer is True.
     bool UpdateEditAction(TGridEditActionKx Kind, bool& Enabled);
+    // The data link first, then an edit action by its kind (a copy action copies, a paste action
+    // pastes...), as ExecuteEditAction and UpdateEditAction.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
+
+    // ---- multi-level titles (DBGridKxMultiTitle.cpp)
+    // One entry per column in collection order: the column and its leaf in the title tree.
+    const std::vector<TLeafColKx>& LeafFieldArr() const { return FLeafFieldArr; }
+    // The height of Node's title cells below it, each child's Height set on the way; 0 for a node
+    // without children (its Height is kept). For the root: the multi-level title row's height.
+    int CalcMultiTitleNodeHeight(TDBGridMultiTitleNodeKx* Node);
+    // Whether Y lies in title cell ACol (row 0) above the column's leaf, where a super-title is.
+    bool PointAboveMultiTitleLeaf(int ACol, int Y);
+
+    // ---- pop-up menus and the indicator title (DBGridKxMenus.cpp)
+    // The context pop-up: the menu for the cell under MousePos (the current cell's centre for the
+    // context-menu key's point (-1, -1)), OnContextPopup, then the menu pops up unless handled.
+    void ShowContextPopup(const TPoint& MousePos, bool& Handled);
+    // The center's choice, whose default is InternalGetCellPopupMenu; nullptr without a center.
+    virtual TPopupMenu* GetCellPopupMenu(const TDBGridKxCellPopupPlaceKx& Place);
+    // A title's menu, the column's, the grid's, the indicator-title menu (UseIndicatorMenu); with
+    // BuildMenuOnPopup all merged into the shared menu, built anew at every pop-up.
+    virtual TPopupMenu* InternalGetCellPopupMenu(const TDBGridKxCellPopupPlaceKx& Place);
+    // The center's filling of a built menu, whose default is InternalBuildCellPopupMenu.
+    virtual void BuildCellPopupMenu(TPopupMenu* PopupMenu, const TDBGridKxCellPopupPlaceKx& Place);
+    // With UseIndicatorMenu, the indicator-title menu's items.
+    virtual void InternalBuildCellPopupMenu(TPopupMenu* PopupMenu, const TDBGridKxCellPopupPlaceKx& Place);
+    // OnBuildIndicatorTitleMenu, else DefaultBuildIndicatorTitleMenu (the center's).
+    void DoBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu);
+    virtual void DefaultBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu);
+    // OnIndicatorTitleMouseDown, then unless processed DefaultIndicatorTitleMouseDown.
+    void FireIndicatorTitleMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A left press: with TitleButton the indicator-title menu at the cell's bottom-left, else in a
+    // multi-select grid select all, or clear a selection.
+    virtual void DefaultIndicatorTitleMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X,
+                                                int Y);
+    // Dataset changes are not shown while set (a value list reads the dataset meanwhile).
+    bool SuppressDataSetChanged() const { return FSuppressDataSetChanged; }
+    void SetSuppressDataSetChanged(bool Value) { FSuppressDataSetChanged = Value; }
 
     // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
     // Set while a wheel message is on its way through a child editor or list: the child's passing
@@ -1072,6 +1134,11 @@ protected:
     bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
     // The platform's double click message fires it before the press; the press decides.
     void DblClick() override;
+    // ---- pop-up menus (DBGridKxMenus.cpp)
+    void DoContextPopup(const TPoint& MousePos, bool& Handled) override;
+    // The center's CellMouseClick.
+    void DefaultCellMouseClick(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, const TRect& ACellRect,
+                               const TPoint& ClientPoint, const TPoint& InCellPoint) override;
 
     // The write of Options.
     virtual void ApplyOptions(TDBGridOptions NewOptions);
@@ -1154,6 +1221,7 @@ private:
     void ApplyEditorButtonHeight();
     void CalcTitleRowHeightFromFonts();
     void CalcTitleHeight();
+    void CalcTitleHeightFromLines();
     void CalcExtraFirstColumnWidth();
     void FollowActiveRecordRow();
     void RecalcTableRows();
@@ -1234,8 +1302,6 @@ private:
     int FTitleHeightFull = 0;
     int FHTitleMargin = 0;
     bool FDefaultRowChanged = false;
-    int FVTitleMargin = 0;
-    bool FUseMultiTitle = false;
     bool FInternalUpdatingDatasetPos = false;
     // ---- data rows and dataset synchronisation
     bool FFetchingRecords = false;
@@ -1274,6 +1340,14 @@ private:
     bool FSizeChanged = false;
     // ---- title and indicator cells
     int FSelRow = -1;
+    // ---- multi-level titles
+    friend class TDBGridMultiTitleTreeListKx; // stores the leaves in FLeafFieldArr
+    std::vector<TLeafColKx> FLeafFieldArr;
+    // Rebuilds the title tree from the columns and takes the title row height from it.
+    void CalcMultiTitleRowHeight();
+    int CalcMultiTitleNodeHeightOn(TCanvas& Measure, TDBGridMultiTitleNodeKx* Node);
+    // The caption height of a child of a node; the first child measures slightly differently.
+    int MeasureMultiTitleCaption(TCanvas& Measure, TDBGridMultiTitleNodeKx* Child, bool FirstChild);
     // ---- the character path
     String FCompleteKeyPress;
     // ---- column widths
@@ -1290,6 +1364,9 @@ private:
     void MouseSelectMove(TShiftState Shift, int X, int Y);
     void MouseColumnSelectMove(TShiftState Shift, int X, int Y);
     bool InColumnSelectionZone(int X, int Y);
+    // The indicator title as a button: its menu pops up and runs, or the press is tracked.
+    void IndicatorTitleMenuPress(const TGridCoord& Cell);
+    void IndicatorTitlePress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
     void MouseTitleRelease(TShiftState Shift, int X, int Y);
     void MouseCellRelease(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y,
                           TGridStateKx BaseState);
