@@ -226,6 +226,23 @@ TEST_F(DBGridHintsTest, HintsTitlesAndFootersShowTheirHintOrTheirCutText) {
     }
 }
 
+// A tool-tip title whose caption just fits is cut once the sort marker takes its room, and then
+// shows its caption; the marker's room counts as it does in the painted title.
+TEST_F(DBGridHintsTest, HintsASortMarkerCutsATitleThatFitsWithoutIt) {
+    TColumnKx* Code = Column(2);
+    Code->Title()->SetCaption(u"Postal code");
+    Code->Title()->SetToolTips(true);
+    Grid->Canvas()->Font()->Assign(Code->Title()->Font());
+    Code->SetWidth(Grid->Canvas()->TextWidth(u"Postal code") + 8);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Ask(TitleCell(2)).HintStr, u"");
+    Code->Title()->SetSortMarker(smUpKx);
+    Code->Title()->SetSortIndex(1);
+    Application()->ProcessMessages();
+    ASSERT_GT(Code->Title()->GetSortMarkingWidth(), 2);
+    EXPECT_EQ(Ask(TitleCell(2)).HintStr, u"Postal code");
+}
+
 // While the mouse is captured or Ctrl is held a cell gives no hint of its own (the grid's own
 // hint text stays); a title's hint still shows.
 TEST_F(DBGridHintsTest, HintsNoCellHintWhileCapturedOrWithCtrlButTheTitleHint) {
