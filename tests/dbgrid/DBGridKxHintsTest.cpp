@@ -243,6 +243,33 @@ TEST_F(DBGridHintsTest, HintsASortMarkerCutsATitleThatFitsWithoutIt) {
     EXPECT_EQ(Ask(TitleCell(2)).HintStr, u"Postal code");
 }
 
+// A right-aligned footer text ends at its column's right edge: when that edge lies past the grid's
+// visible right, the text is cut there even though it would fit the visible part.
+TEST_F(DBGridHintsTest, HintsARightAlignedFooterPastTheVisibleRightShows) {
+    Grid->SetFooterRowCount(1);
+    TColumnFooterKx* Footer = Column(1)->Footer();
+    Footer->SetValueType(fvtStaticText);
+    Footer->SetValue(u"Total");
+    Footer->SetAlignment(taRightJustify);
+    Footer->SetToolTips(true);
+    struct Case {
+        const char* What;
+        int Width;
+        const char16_t* Text;
+    };
+    const Case Cases[] = {
+        {"the column ends inside the grid", 120, u""},
+        {"the column ends past the grid's right", 900, u"Total"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Column(1)->SetWidth(C.Width);
+        Application()->ProcessMessages();
+        const TRect Cell = Grid->CellRect(2, Grid->FullRowCount() - 1);
+        EXPECT_EQ(Ask(TPoint{Cell.Left + 20, (Cell.Top + Cell.Bottom) / 2}).HintStr, String(C.Text));
+    }
+}
+
 // While the mouse is captured or Ctrl is held a cell gives no hint of its own (the grid's own
 // hint text stays); a title's hint still shows.
 TEST_F(DBGridHintsTest, HintsNoCellHintWhileCapturedOrWithCtrlButTheTitleHint) {
