@@ -120,7 +120,7 @@ bool TCustomDBGridKx::FilterRowPress(TMessage& Message, bool LeftButton) {
 void TCustomDBGridKx::CMMouseLeave(TMessage& Message) {
     const TGridCoord Hot = HotTrackCell();
     TCustomDBAxisGridKx::CMMouseLeave(Message);
-    if (!FOptionsKx.Contains(dghHotTrack) || Hot.Y <= 0 || !HandleAllocated()) {
+    if (!FOptionsKx.Contains(dghHotTrack) || Hot.Y <= 0 || !HandleAllocated() || Destroying()) {
         return;
     }
     if (!(HotTrackCell() == TGridCoord{-1, -1})) {
@@ -177,7 +177,7 @@ HCURSOR TCustomDBGridKx::SelectionCursorAt(const TPoint& P) {
 // ---- focus
 
 void TCustomDBGridKx::WMSetFocus(TMessage& Message) {
-    if (FOptions.Contains(dgRowSelect)) {
+    if (FOptions.Contains(dgRowSelect) && !Destroying()) {
         InvalidateGridRowOf(this, Row());
     }
     TCustomDBAxisGridKx::WMSetFocus(Message);

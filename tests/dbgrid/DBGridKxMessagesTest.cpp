@@ -354,4 +354,26 @@ TEST_F(DBGridMessagesTest, MessagesTheMouseLeavingClearsTheHotCellAndRepaintsIts
     EXPECT_TRUE(RowRepainted);
 }
 
+// Under row selection the focus arriving or leaving repaints the current row whole, so that its
+// selected look follows the focus.
+TEST_F(DBGridMessagesTest, MessagesTheFocusMovingRepaintsTheRowSelectedRow) {
+    Grid->SetOptions(Grid->Options() | TDBGridOptions{dgRowSelect});
+    ClickAt(0, 2);
+    Settle();
+    const int Row = Grid->Row();
+    auto RowRepainted = [&] {
+        return std::any_of(Seams->InvalidatedRects.begin(), Seams->InvalidatedRects.end(),
+                           [&](const TGridRect& R) { return R.Top <= Row && R.Bottom >= Row && R.Left == 0; });
+    };
+    TTestDBGridKx* Other = Grids.front();
+    Other->SetVisible(true);
+    for (const bool Leaving : {true, false}) {
+        SCOPED_TRACE(Leaving ? "the focus leaves" : "the focus comes back");
+        Seams->InvalidatedRects.clear();
+        (Leaving ? static_cast<TWinControl*>(Other) : Grid)->SetFocus();
+        Application()->ProcessMessages();
+        EXPECT_TRUE(RowRepainted());
+    }
+}
+
 } // namespace kx::test
