@@ -1057,7 +1057,6 @@ public:
     bool SuppressDataSetChanged() const { return FSuppressDataSetChanged; }
     void SetSuppressDataSetChanged(bool Value) { FSuppressDataSetChanged = Value; }
 
-
     // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
     // Set while a wheel message is on its way through a child editor or list: the child's passing
     // it back then scrolls the grid instead of going round again.
@@ -1121,7 +1120,6 @@ protected:
     void UpdateLockReleased() override;
 
 protected:
-
     // ---- layout: the window's creation runs the layout steps around the axis grid's
     void CreateWnd() override;
     // The base's Loaded and Notification are the grid's AfterLoading and ComponentRemoved.
