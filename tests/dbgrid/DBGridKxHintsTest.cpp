@@ -270,6 +270,28 @@ TEST_F(DBGridHintsTest, HintsARightAlignedFooterPastTheVisibleRightShows) {
     }
 }
 
+// A grid whose dataset is closed or gone answers every hint request quietly: no cell hint and the
+// application's pause.
+TEST_F(DBGridHintsTest, HintsAGridWithoutDataAnswersQuietly) {
+    Application()->SetHintPause(400);
+    Column(1)->SetToolTips(true);
+    for (const bool Unbind : {false, true}) {
+        SCOPED_TRACE(Unbind ? "no data source" : "the table closed");
+        if (Unbind) {
+            Grid->SetDataSourceProp(nullptr);
+        } else {
+            Table->Close();
+        }
+        Application()->ProcessMessages();
+        for (int Row = 0; Row < Grid->FullRowCount(); ++Row) {
+            const TPoint P = At(std::min(2, Grid->FullColCount() - 1), Row);
+            EXPECT_NO_THROW(EXPECT_EQ(Ask(P).HintStr, u""));
+            EXPECT_EQ(Pause(P), 400);
+        }
+        Table->Open();
+    }
+}
+
 // While the mouse is captured or Ctrl is held a cell gives no hint of its own (the grid's own
 // hint text stays); a title's hint still shows.
 TEST_F(DBGridHintsTest, HintsNoCellHintWhileCapturedOrWithCtrlButTheTitleHint) {
