@@ -11,6 +11,9 @@
 #include "platform/ui/Cursors.h"
 #include "tests/dbgrid/DBGridKxMouseTestSupport.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace kx::test {
 
 namespace {
