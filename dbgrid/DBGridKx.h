@@ -705,15 +705,11 @@ public:
     virtual bool InplaceSearching() { return FInplaceSearching; }
     const String& InplaceSearchText() const { return FInplaceSearchText; }
     int InplaceSearchTimeOut() const { return FInplaceSearchTimeOut; }
-    // The filter row's editor opens in data column DataCol (the filter row's feature).
-    virtual void StartFilterEdit(int DataCol) {}
     // The search panel's find box takes the focus (on) or gives it back to the grid (off).
     virtual void SetSearchEditorMode(bool Value);
 
     // The filter row's editor opens in data column DataCol (DBGridKxFilterRow.cpp).
     virtual void StartFilterEdit(int DataCol);
-    // The search panel's find box takes the focus (the search panel's feature).
-    virtual void SetSearchEditorMode(bool Value) {}
     virtual bool IsFindDialogShowAsModal() { return true; }
     // The center's find dialog; without a center GridFindDialogProc, else nothing.
     virtual void ShowFindDialog(const String& Text, bool Modal);
@@ -1190,13 +1186,11 @@ public:
     // The hint pause for the cell under CursorPos (client coordinates): OnHintShowPause, the
     // column's, else 0 over tool-tip cells and the application's HintPause elsewhere.
     virtual int CellHintPause(const TPoint& CursorPos);
-    // Seams the filter row fills; until it does there is no filter editor, no open title filter
-    // list and no editable filter cell.
-    virtual TWinControl* FilterRowEditor() { return nullptr; }
-    virtual TWinControl* OpenTitleFilterList() { return nullptr; }
-    // Closes the open title filter list without accepting.
-    virtual void CloseTitleFilterList() {}
-    virtual bool FilterCellEditable(int DataCol) { return false; }
+    // The filter row's parts as the window messages reach them (DBGridKxFilterRow.cpp): its
+    // editor once made, the open title filter list, closing that list without accepting.
+    virtual TWinControl* FilterRowEditor();
+    virtual TWinControl* OpenTitleFilterList();
+    virtual void CloseTitleFilterList();
 
 protected:
     // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
