@@ -6,6 +6,7 @@
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/STColumnFilterKx.h"
 #include "gridbase/CustomListboxKx.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Cursors.h"
@@ -55,7 +56,8 @@ public:
     std::vector<TPoint> Points;
 };
 
-// The filter seams filled with recording parts.
+// The filter row's editor and title filter list stood in for by recording parts; starting filter
+// editing is only recorded.
 class TFilterSeamDBGridKx : public TTestDBGridKx {
 public:
     static const TClassRef& StaticClass() {
@@ -73,7 +75,6 @@ public:
     }
     // The data cells lay out no link texts yet; the cursor test names the one under the mouse.
     bool HotTextIsLink(int ACol, int ARow) override { return LinkCell == TGridCoord{ACol, ARow}; }
-    bool FilterCellEditable(int DataCol) override { return DataCol == EditableCol; }
     void StartFilterEdit(int DataCol) override {
         Started.push_back(DataCol);
         if (Editor != nullptr) {
@@ -84,7 +85,6 @@ public:
     TWinControl* Editor = nullptr;
     TWinControl* List = nullptr;
     int ListCloses = 0;
-    int EditableCol = -1;
     std::vector<int> Started;
     TGridCoord LinkCell{-1, -1};
 };
@@ -184,7 +184,7 @@ TEST_F(DBGridMessagesTest, MessagesTheWheelScrollsTheCellEditorsOpenListNotTheGr
 // filter row in the titles leave the press to the grid.
 TEST_F(DBGridMessagesTest, MessagesAPressOnAnEditableFilterCellStartsFilterEditing) {
     ShowFilterRow();
-    Seams->EditableCol = 1;
+    Column(2)->STFilter()->SetVisible(false);
     Part->SetVisible(false);
     Seams->Editor = Part;
     struct Case {
