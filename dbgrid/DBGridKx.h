@@ -709,12 +709,6 @@ public:
     virtual void StartFilterEdit(int DataCol);
     // The search panel's find box takes the focus (on) or gives it back to the grid (off).
     virtual void SetSearchEditorMode(bool Value);
-
-    // The search panel's find box takes the focus (on) or gives it back to the grid (off).
-    virtual void SetSearchEditorMode(bool Value);
-
-    // The filter row's editor opens in data column DataCol (DBGridKxFilterRow.cpp).
-    virtual void StartFilterEdit(int DataCol);
     virtual bool IsFindDialogShowAsModal() { return true; }
     // The center's find dialog; without a center GridFindDialogProc, else nothing.
     virtual void ShowFindDialog(const String& Text, bool Modal);
@@ -1231,12 +1225,6 @@ public:
                                       TGridDrawState AState, const TCellAreaTypeKx& Area);
     virtual void PaintRowPanelFooterRow(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
                                         TGridDrawState AState, const TCellAreaTypeKx& Area);
-
-    // The filter row's parts as the window messages reach them (DBGridKxFilterRow.cpp): its
-    // editor once made, the open title filter list, closing that list without accepting.
-    virtual TWinControl* FilterRowEditor();
-    virtual TWinControl* OpenTitleFilterList();
-    virtual void CloseTitleFilterList();
 
 protected:
     // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
