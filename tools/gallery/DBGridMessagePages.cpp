@@ -136,6 +136,7 @@ void IndicatorMenuPage(const String& Folder, const char* Look) {
     TForm* Form = NewPageForm(u"Data grid indicator-title menu", 360, 262);
     TDBGridKx* Grid = PutGalleryDataGrid(Form, Table, 10, 10, 340, 220, {30, 70, 60});
     Grid->IndicatorTitle()->SetTitleButton(true);
+    Grid->SetEditActions({geaCopyKx, geaSelectAllKx});
     Form->Show();
     Application()->ProcessMessages();
     const TRect Title = Grid->CalcCellRect(0, 0);
@@ -144,6 +145,7 @@ void IndicatorMenuPage(const String& Folder, const char* Look) {
     HeadlessBackend().OnWait = [&] {
         if (!Shot) {
             Shot = true;
+            Grid->Update(); // the title pressed while its menu is open
             SaveMessagePage(Form, Folder, PageFileName("dbgrid-indicatormenu", Look));
         }
         HeadlessBackend().KeyStroke(VK_ESCAPE);
