@@ -10,10 +10,13 @@
 #include "DBComboPages.h"
 #include "DBEditPages.h"
 #include "DBGridCellPages.h"
+#include "DBGridFilterRowPages.h"
 #include "DBGridInputPages.h"
 #include "DBGridMessagePages.h"
 #include "DBGridMultiTitlePages.h"
 #include "DBGridPages.h"
+#include "DBGridSearchPages.h"
+#include "DBGridRowPanelPages.h"
 #include "DBGridTitleIndicatorPages.h"
 #include "DBMemoPages.h"
 #include "DataProviderPages.h"
@@ -539,6 +542,9 @@ int main(int Argc, char** Argv) {
         DBGridCellPages("classic");
         DBGridInputPages(Folder, "classic");
         DBGridMessagePages(Folder, "classic");
+        DBGridSearchPages("classic");
+        DBGridFilterRowPages(Folder, "classic");
+        DBGridRowPanelPages("classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -568,6 +574,9 @@ int main(int Argc, char** Argv) {
         DBGridCellPages("themed");
         DBGridInputPages(Folder, "themed");
         DBGridMessagePages(Folder, "themed");
+        DBGridSearchPages("themed");
+        DBGridFilterRowPages(Folder, "themed");
+        DBGridRowPanelPages("themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");
