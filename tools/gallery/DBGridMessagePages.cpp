@@ -106,7 +106,7 @@ void DataHintPage(const String& Folder, const char* Look) {
     TMemTableKx* Table = NewMessagePageTable(8);
     Table->MoveBy(2);
     Table->Edit();
-    Table->FieldByName(u"Name")->SetAsString(u"Bartholomew Fitzroy-Smith");
+    Table->FieldByName(u"Name")->SetAsString(u"Bartholomew Fitzroy");
     Table->Post();
     Table->First();
     TForm* Form = NewPageForm(u"Data grid data hint", 300, 182);
