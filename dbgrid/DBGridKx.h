@@ -753,6 +753,8 @@ public:
                                            TColCellParamsKx& Params, bool WordWrap, bool CurrentCell);
     // A freed column leaves the search filter's selection and the highlight requests.
     void SearchColumnFreed(TColumnKx* Column);
+    // In search editor mode with the panel shown the focus goes to the panel's find box.
+    void SetFocus() override;
 
 protected:
     // ---- searching: a new size lays the search panel out again
