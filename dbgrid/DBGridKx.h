@@ -761,6 +761,8 @@ public:
                                            TColCellParamsKx& Params, bool WordWrap, bool CurrentCell);
     // A freed column leaves the search filter's selection and the highlight requests.
     void SearchColumnFreed(TColumnKx* Column);
+    // In search editor mode with the panel shown the focus goes to the panel's find box.
+    void SetFocus() override;
 
     // ---- the filter row and the title filter button (DBGridKxFilterRow*.cpp)
     // Filter edit mode: the filter row's editor follows FilterCol; the cell editor stays hidden.

@@ -169,6 +169,15 @@ void TCustomDBGridKx::SetSearchEditorMode(bool Value) {
     }
 }
 
+void TCustomDBGridKx::SetFocus() {
+    if (FSearchEditorMode && FSearchPanel != nullptr && FSearchPanelControl != nullptr &&
+        FSearchPanelControl->Visible()) {
+        FSearchPanel->SwitchSearchActive(true);
+        return;
+    }
+    TCustomDBAxisGridKx::SetFocus();
+}
+
 bool TCustomDBGridKx::IsSearchingState() const {
     return FSearchPanel != nullptr && FSearchPanel->Active();
 }

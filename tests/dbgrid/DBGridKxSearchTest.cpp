@@ -377,6 +377,8 @@ TEST_F(SearchFixture, CtrlFOpensTheEnabledPanelAndItsFindBoxSearches) {
     EXPECT_EQ(Id(), 2);
     Stroke(VK_DOWN);
     EXPECT_EQ(Id(), 4) << "the next hit";
+    Grid->SetFocus();
+    EXPECT_TRUE(Stub->FindEdit()->Focused()) << "in search editor mode the find box takes the focus";
     Stroke(VK_ESCAPE);
     EXPECT_FALSE(Grid->SearchEditorMode());
     EXPECT_TRUE(Grid->Focused());
