@@ -123,8 +123,9 @@ void TCustomDBGridKx::CreateNew(TComponent* AOwner, int Dummy) {
 // half-destroyed grid; the objects the base's destruction may still reach after it.
 void TCustomDBGridKx::Destroy() {
     UnregisterLiveDBGridKx(this);
-    SetSearchEditorMode(false);
     ForgetDBGridKxInSharedMenus(this);
+    SetSearchEditorMode(false);
+    ReleaseFilterEdit();
     SetDataSource(nullptr);
     // With the link already inactive the data rows never saw the dataset go.
     RestoreSearchPanelDataSetFilter();
@@ -325,12 +326,16 @@ void TCustomDBGridKx::SetTitleFont(TFont* Value) {
 void TCustomDBGridKx::CMFontChanged(TMessage& Message) {
     TCustomDBAxisGridKx::CMFontChanged(Message);
     // The parts are made after the base, whose construction already reports a font.
-    if (FTitleParams != nullptr) {
+    if (FEmptyDataInfo == nullptr || Destroying()) {
+        return;
+    }
+    // FIXME: the grouping view's panel and rows take the font too once it draws them.
+    InLayout([this] {
+        FEmptyDataInfo->RefreshDefaultFont();
         FTitleParams->RefreshParentFont();
-    }
-    if (FFooterParams != nullptr) {
         FFooterParams->RefreshParentFont();
-    }
+        FSTFilter->RefreshParentFont();
+    });
 }
 
 TDBGridLineParamsKx* TCustomDBGridKx::GridLineParams() const {
@@ -371,6 +376,9 @@ int TCustomDBGridKx::FirstDataRawColumn() const {
 }
 
 int TCustomDBGridKx::GetSelectedIndex() {
+    if (FGridRowPanel != nullptr && FGridRowPanel->Active()) {
+        return FInRowPanelCol;
+    }
     return RawToDataColumn(Col());
 }
 

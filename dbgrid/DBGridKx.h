@@ -34,6 +34,7 @@ class TStrings;
 class TImageList;
 class TList;
 class TTimer;
+struct THintInfo;
 struct TThemedElementDetails;
 
 // The column family (DBGridColumnsKx.h).
@@ -76,21 +77,26 @@ class TDBGridSearchPanelKx;
 class TDBGridSearchPanelControlKx;
 class TGridHighlightTextParamsKx;
 class TInplaceFilterEditKx;
+class TSTColumnFilterKx;
+class TCustomListboxKx;
+class TCustomForm;
+class TDropDownFormSysParams;
+class TDynVarsKx;
 class TDBGridKxScrollBarPanelControl;
 class THorzDBGridKxScrollBar;
 class TVertDBGridKxScrollBar;
 
 class TCustomDBGridKx;
 
-// The searching feature's names (also declared where they are defined).
-class TMemTableFilterItemKx;
-using TCheckColumnValueAcceptEventKx = TEvent<void(TColumnKx* Column, bool& Accept)>;
-
 // ---- multi-level titles: a column of the grid and its leaf in the title tree.
 struct TLeafColKx {
     TDBGridMultiTitleNodeKx* FLeaf = nullptr;
     TColumnKx* FColumn = nullptr;
 };
+
+// The searching feature's names (also declared where they are defined).
+class TMemTableFilterItemKx;
+using TCheckColumnValueAcceptEventKx = TEvent<void(TColumnKx* Column, bool& Accept)>;
 
 enum class TDBGridKxOption : Byte {
     dghFixed3D,
@@ -200,6 +206,8 @@ using TDBGridKxHintShowPauseEvent =
 using TDBGridKxDataHintShowEvent =
     TEvent<void(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos, TColumnKx* Column,
                 TDBGridKxDataHintParams* Params, bool& Processed)>;
+// The data hint that OnDataHintShow handlers fill; the grid makes one for each data-cell hint.
+class TDBGridKxDataHintParams : public TDBAxisGridDataHintParamsKx {};
 using TDataGroupFooterAggregateValueEventKx = TEvent<void(
     TCustomDBGridKx* Grid, TColumnKx* Column, TGridDataGroupFooterKx* GroupFooter, TGroupDataTreeNodeKx* GroupNode,
     Variant& AValue, TGridDataGroupFooterColumnItemKx* Item, bool& Processed)>;
@@ -697,8 +705,8 @@ public:
     virtual bool InplaceSearching() { return FInplaceSearching; }
     const String& InplaceSearchText() const { return FInplaceSearchText; }
     int InplaceSearchTimeOut() const { return FInplaceSearchTimeOut; }
-    // The filter row's editor opens in data column DataCol (the filter row's feature).
-    virtual void StartFilterEdit(int DataCol) {}
+    // The filter row's editor opens in data column DataCol (DBGridKxFilterRow.cpp).
+    virtual void StartFilterEdit(int DataCol);
     // The search panel's find box takes the focus (on) or gives it back to the grid (off).
     virtual void SetSearchEditorMode(bool Value);
     virtual bool IsFindDialogShowAsModal() { return true; }
@@ -756,9 +764,73 @@ public:
     // In search editor mode with the panel shown the focus goes to the panel's find box.
     void SetFocus() override;
 
+    // ---- the filter row and the title filter button (DBGridKxFilterRow*.cpp)
+    // Filter edit mode: the filter row's editor follows FilterCol; the cell editor stays hidden.
+    bool FilterEditMode() const { return FFilterEditMode; }
+    void SetFilterEditMode(bool Value);
+    // The data column whose filter cell is edited; -1 when none.
+    int FilterCol() const { return FFilterCol; }
+    // Made on first use through NewFilterEdit; the grid owns it.
+    TInplaceFilterEditKx* FilterEdit() const { return FFilterEdit; }
+    virtual TInplaceFilterEditKx* NewFilterEdit();
+    // A present, visible column whose filter shows in a filter row under the titles.
+    virtual bool FilterCellEditable(int DataCol);
+    // The column filter's text for a column with a field name; else empty.
+    String ColumnFilterText(int DataCol);
+    // The row just above the first data row.
+    bool IsFilterRowCell(int ARow) const { return TopDataOffset() == ARow + 1; }
+    // Whether Column's filter offers a drop-down list: a list source, or a field to take values from.
+    virtual bool FilterListAvailable(const TColumnKx* Column) const;
+    // A press at client point X, Y on an editable filter cell starts filter editing there; answers
+    // whether it did. The window's button handlers call it.
+    bool StartFilterEditingAt(int X, int Y);
+    void StopFilterEdit();
+    void HideFilterEditor();
+    void PlaceFilterEditor(bool Refresh);
+    virtual bool CanShowFilterEditor();
+    // Loads the column's filter text without change events and sets its value list up.
+    virtual void UpdateFilterEditorForColumn(int DataCol);
+    // The editor's text into the column filter; a text that does not parse throws.
+    virtual void StoreFilterEditText(int DataCol);
+    // Every filler is asked (the grid's, the column's, the center's event), then the default unless
+    // one of them processed it.
+    virtual void FillSTFilterListValues(TSTColumnFilterKx* STFilter, TStrings* Items);
+    void DefaultFillSTFilterListValues(TColumnKx* Column, TStrings* Items);
+    virtual void DefaultFillSTFilterListCommandValues(TColumnKx* Column, TStrings* Items);
+    virtual void DefaultFillSTFilterListDataValues(TColumnKx* Column, TStrings* Items);
+    // The editor's text stored first (a bad text throws after the grid is restored), then
+    // OnApplyFilter or DefaultApplyFilter.
+    void ApplyFilter();
+    virtual void DefaultApplyFilter();
+    // Leaves filter editing and empties every column filter; nothing is applied.
+    void ClearFilter();
+    // The title filter form closes itself on focus loss and cancel mode: nothing to do here.
+    void CloseTitleFilterListbox(bool Accept) {}
+    void ShowTitleFilterDropDown(TColumnKx* Column);
+    void DropDownTitleFilterForm(TColumnKx* Column, const TRect& ARect);
+    bool PointInTitleFilterButton(const TPoint& P, const TRect& CellRect, TRect& ButtonRect);
+    // 8 when P lies on the title filter button of a title cell, else 0.
+    int HitTestTitleFilterButton(const TGridCoord& Cell, const TPoint& P, TRect& ButtonRect, TColumnKx*& Column,
+                                 TRect& CellRect);
+    TColumnKx* InTitleFilterListboxColumn() const { return FInTitleFilterListboxColumn; }
+    bool InTitleFilterListboxVisible() const { return FInTitleFilterListboxVisible; }
+    // The title filter form while it is shown; nullptr otherwise.
+    TCustomForm* InTitleFilterListbox() const { return FInTitleFilterListboxVisible ? FInTitleFilterListbox : nullptr; }
+    // A column on its way out leaves no reference behind in the filter row or the title filter.
+    void FilterRowColumnFreed(TColumnKx* Column);
+    // The editor's handlers.
+    void FilterEditChange(TObject* Sender);
+    void FilterEditDblClick(TObject* Sender);
+    void FilterEditKeyPress(TObject* Sender, Char& Key);
+    void FilterEditClosingUp(TObject* Sender, bool& Accept);
+    void FilterEditCloseUp(TObject* Sender, bool Accept);
+    void FilterEditGetItemsList(TObject* Sender);
+    // An EN_CHANGE of the editor's window: a changed text is stored, silently while it does not parse.
+    void FilterEditChanged();
+    // The filter editor's keys that step to another filter cell, leave the row or move the caret.
+    void EditHolderKeyDownHook(TWinControl* Editor, Word& Key, TShiftState Shift) override;
+
 protected:
-    // ---- searching: a new size lays the search panel out again
-    void Resize() override;
     // ---- the character path (DBGridKxEdit*.cpp)
     void WMChar(TMessage& Message) override;
 
@@ -1108,7 +1180,104 @@ public:
     bool SuppressDataSetChanged() const { return FSuppressDataSetChanged; }
     void SetSuppressDataSetChanged(bool Value) { FSuppressDataSetChanged = Value; }
 
+    // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
+    // Set while a wheel message is on its way through a child editor or list: the child's passing
+    // it back then scrolls the grid instead of going round again.
+    bool WheelEventChildWheelControl() const { return FWheelEventChildWheelControl; }
+    // The hint pause for the cell under CursorPos (client coordinates): OnHintShowPause, the
+    // column's, else 0 over tool-tip cells and the application's HintPause elsewhere.
+    virtual int CellHintPause(const TPoint& CursorPos);
+    // Seams the filter row fills (DBGridKxFilterRow*.cpp): its editor once made, the title filter
+    // form while it is shown.
+    virtual TWinControl* FilterRowEditor();
+    virtual TWinControl* OpenTitleFilterList();
+    // Closes the open title filter list without accepting.
+    virtual void CloseTitleFilterList();
+
+    // ---- row panel (DBGridKxRowPanel.cpp, DBGridKxRowPanelPaint.cpp)
+    // Every record is one panel of cells on several lines; the horizontal axis then holds one
+    // data column as wide as the panel (GridMasterCellWidth) and the others 0 wide.
+    int GridMasterCellWidth() const { return FGridMasterCellWidth; }
+    int GridMasterCellHeight() const { return FGridMasterCellHeight; }
+    void SetGridMasterCellSize(int Width, int Height);
+    // The row panel switched on: the first data grid column becomes current.
+    void ActivateRowPanelFirstColumn();
+    // One panel line: the title font's "Wg" + 4, + 1 when not flat.
+    virtual int InRowPanelLineHeight();
+    // Collection order by the cells' places: left, then top, then hidden before visible.
+    void SortColumnsByRowPanelPlacement();
+    // The column whose cell holds InCellPos (panel pixels, mirrored for right-to-left); title-type
+    // cells measure from Left, data cells from DataCellLeft.
+    TColumnKx* GetColumnInRowPanelAtPos(TPoint InCellPos, bool IsTitleTypeCell);
+    // The column whose placement holds InCellPos (never mirrored) and its rectangle in ACellRect
+    // (with the lines when IncludeLines); none leaves the last column's rectangle tried.
+    TColumnKx* GetCellRectInRowPanelAtPos(TPoint InCellPos, TRect& ACellRect, bool IncludeLines);
+    void ScrollRowPanelCellIntoView(int Index);
+    int InRowPanelCol() const { return FInRowPanelCol; }
+    void SetInRowPanelCol(int Index);
+    // The point lies on a data column of the title row while the panel is active.
+    bool IsRowPanelTitlePoint(TPoint P);
+    // The panel column under the mouse in the hot-track row (HotTrackCell's), -1 for none.
+    int RowPanelHotColumn() const { return FRowPanelHotCol; }
+    void MoveCurrentCell(int ACol, int ARow, bool MoveAnchor) override;
+    bool CanFocusCell(int ACol, int ARow) override;
+    virtual void PaintRowPanelTitleRow(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                       TGridDrawState AState, const TCellAreaTypeKx& Area);
+    virtual void PaintRowPanelDataRow(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                      TGridDrawState AState, const TCellAreaTypeKx& Area);
+    virtual void PaintRowPanelFooterRow(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                        TGridDrawState AState, const TCellAreaTypeKx& Area);
+
 protected:
+    // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
+    // A title hint, a title or footer tool tip whose text is cut, or the data hint of a cell.
+    void CMHintShow(TMessage& Message) override;
+    // LParam points at the pause (ms) the platform is about to wait.
+    void CMHintShowPause(TMessage& Message) override;
+    // An open list of the cell editor, the filter editor or the open title filter list first.
+    void WMMouseWheel(TMessage& Message) override;
+    void CMCancelMode(TMessage& Message) override;
+    void WMCancelMode(TMessage& Message) override;
+    // A press on an editable filter cell under the titles starts filter editing there.
+    void WMLButtonDown(TMessage& Message) override;
+    void WMRButtonDown(TMessage& Message) override;
+    void CMMouseLeave(TMessage& Message) override;
+    void WMSetCursor(TMessage& Message) override;
+    void WMSetFocus(TMessage& Message) override;
+    // Ends a sort marking (applying it) unless the focus goes to the cell editor.
+    void WMKillFocus(TMessage& Message) override;
+    void WMGetDlgCode(TMessage& Message) override;
+    // Keys for an open title filter list, before the axis grid's routing.
+    void WndProc(TMessage& Message) override;
+
+public:
+    // ---- scroll bars, size and scroll commands (DBGridKxScrolling.cpp)
+    // Either scroll bar carries a panel (the horizontal one its extra panel).
+    virtual bool ScrollBarPanel() const;
+    // Nothing while the layout lock is held: the layout's end updates them.
+    void UpdateScrollBars() override;
+    // The base's placement, then the navigator follows the extra panel, the data source and the
+    // line colour.
+    void LayoutScrollBarPanels() override;
+    // A bar that came or went changes the width auto-fit shares out.
+    void ScrollBarPanelsLaidOut() override;
+    // Records, not pixels: lines and pages of records, the thumb by record number (or five
+    // places when the dataset is not sequenced); tables under extended scrolling by pixels.
+    void HandleVertScrollCommand(TScrollCode Code, int Pos) override;
+    void CellAreaChanged(Int64 OldHorzPos, Int64 OldVertPos) override;
+    // Repaints what shows the focus: the selection, the current row, the edit buttons.
+    void FocusStateChanged() override;
+    // A size that arrived during an update lock, applied once the lock ends.
+    virtual void SizeChangedAfterLock();
+
+protected:
+    // Inside an update lock only noted; SizeChangedAfterLock applies it when the lock ends. The
+    // search panel is laid out again in either case.
+    void Resize() override;
+    void UpdateLockReleased() override;
+
+protected:
+
     // ---- layout: the window's creation runs the layout steps around the axis grid's
     void CreateWnd() override;
     // The base's Loaded and Notification are the grid's AfterLoading and ComponentRemoved.
@@ -1436,6 +1605,47 @@ private:
     int FTraceSizingIndex = -1;
     int FTraceSizingOfs = 0;
     int FTraceSizingStart = 0;
+    // ---- window messages and data hints
+    // A press on the filter row of a shown, editable filter cell: starts filter editing there.
+    bool FilterRowPress(TMessage& Message, bool LeftButton);
+    // The handle of the row-select or column-select cursor at P, else 0.
+    HCURSOR SelectionCursorAt(const TPoint& P);
+    // The hint parts answer whether they filled Info (the hint window then shows cut texts).
+    bool ShowTitleToolTip(THintInfo& Info, TColumnKx* Column, const TPoint& P, TRect R);
+    bool ShowFooterToolTip(THintInfo& Info, TColumnKx* Column, int DataCol, int FooterRow, const TRect& R);
+    bool PlaceCutTextHint(THintInfo& Info, const String& Text, const TRect& R, int RightEdge, TAlignment Alignment,
+                          bool WordWrap);
+    bool ShowDataHint(THintInfo& Info, TColumnKx* Column, const TGridCoord& Cell, int DataRow, const TPoint& P,
+                      const TRect& R);
+    bool FWheelEventChildWheelControl = false;
+
+    // ---- the filter row and the title filter button
+    void PrepareFilterListItems(TSTColumnFilterKx* STFilter, TStrings* Items, int& Width, TCustomListboxKx* ListBox);
+    void TitleFilterFormClosed(TCustomForm* Form, bool Accept, TDynVarsKx* DynParams,
+                               TDropDownFormSysParams* SysParams);
+    TSTColumnFilterKx* FilterColFilter();
+    // The editor, which the grid frees later with its children, reaches the grid no more.
+    void ReleaseFilterEdit();
+    // Starts editing the next editable filter cell from FFilterCol in Direction (1 or -1), wrapping
+    // once; with ToEnd the first (Direction 1) or last one.
+    void StepFilterCell(int Direction, bool ToEnd);
+    int FFilterCol = -1;
+    TInplaceFilterEditKx* FFilterEdit = nullptr; // owned by the grid as component
+    bool FFilterEditMode = false;
+    bool FIsFilter = false;
+    TColumnKx* FInTitleFilterListboxColumn = nullptr;
+    TCustomForm* FInTitleFilterListbox = nullptr; // the form while shown; free notification clears it
+    bool FInTitleFilterListboxVisible = false;
+
+    // ---- row panel
+    bool CellToCellRowPanel() const;
+    TColumnKx* CurrentColumnOrNull();
+    void RowPanelVertStep(bool Down);
+    void RowPanelCellLines(const TRect& Cell, const TRect& Row, TColor LineColor);
+    int FGridMasterCellWidth = 0;
+    int FGridMasterCellHeight = 0;
+    int FInRowPanelCol = 0;
+    int FRowPanelHotCol = -1;
 };
 
 // The grid with its properties published; forms place this one.

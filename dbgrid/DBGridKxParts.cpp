@@ -207,6 +207,9 @@ void TSTDBGridKxFilter::SetVisible(bool Value) {
         return;
     }
     FVisible = Value;
+    if (!Value && FGrid != nullptr) {
+        FGrid->SetFilterEditMode(false);
+    }
     RelayoutPartsGrid(FGrid);
 }
 
@@ -360,6 +363,9 @@ void TGridRowPanelKx::SetActive(bool Value) {
         return;
     }
     FActive = Value;
+    if (Value && FGrid != nullptr) {
+        FGrid->ActivateRowPanelFirstColumn();
+    }
     RelayoutPartsGrid(FGrid);
 }
 

@@ -906,14 +906,17 @@ void TCustomDBGridKx::SelectionChangedNotify() {
     if (Destroying()) {
         return;
     }
-    for (TControl* Panel :
-         {static_cast<TControl*>(HorzScrollBarPanel()), static_cast<TControl*>(VertScrollBarPanel())}) {
-        if (Panel != nullptr) {
-            Panel->Invalidate();
+    for (TDBGridKxScrollBarPanelControl* Panel : {VertScrollBarPanel(), HorzScrollBarPanel()}) {
+        if (Panel != nullptr && Panel->Visible()) {
+            Panel->GridSelectionChanged();
         }
     }
     if (OnSelectionChanged) {
         OnSelectionChanged(this);
+    }
+    // Selected records show in group rows too.
+    if (FSelection->SelectionType() == gstRecordBookmarks && FDataGrouping->Active()) {
+        Invalidate();
     }
 }
 
@@ -1105,7 +1108,13 @@ void TCustomDBGridKx::MoveToColumnSelecting(int Index, int Direction, bool Selec
         if (!FOptions.Contains(dgAlwaysShowEditor)) {
             HideCellEditor();
         }
-        if (!FOptions.Contains(dgRowSelect)) {
+        if (FGridRowPanel->Active()) {
+            // The panel is one grid column: the cell inside it is the panel's own.
+            SetInRowPanelCol(Index);
+            if (Col() != GetFixedColCount() && GetFixedColCount() < FullColCount()) {
+                SetCurrentCell(GetFixedColCount(), Row(), true, false);
+            }
+        } else if (!FOptions.Contains(dgRowSelect)) {
             SetCurrentCell(DataToRawColumn(Index), Row(), true, true);
         }
         const TAxisBarKxType Kind = Cols->GetColumn(Index)->GetBarType();

@@ -10,9 +10,12 @@
 #include "DBComboPages.h"
 #include "DBEditPages.h"
 #include "DBGridCellPages.h"
+#include "DBGridFilterRowPages.h"
 #include "DBGridInputPages.h"
+#include "DBGridMessagePages.h"
 #include "DBGridMultiTitlePages.h"
 #include "DBGridPages.h"
+#include "DBGridRowPanelPages.h"
 #include "DBGridSearchPages.h"
 #include "DBGridTitleIndicatorPages.h"
 #include "DBMemoPages.h"
@@ -538,7 +541,10 @@ int main(int Argc, char** Argv) {
         DBGridMultiTitlePages("classic");
         DBGridCellPages("classic");
         DBGridInputPages(Folder, "classic");
+        DBGridMessagePages(Folder, "classic");
         DBGridSearchPages("classic");
+        DBGridFilterRowPages(Folder, "classic");
+        DBGridRowPanelPages("classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -567,7 +573,10 @@ int main(int Argc, char** Argv) {
         DBGridMultiTitlePages("themed");
         DBGridCellPages("themed");
         DBGridInputPages(Folder, "themed");
+        DBGridMessagePages(Folder, "themed");
         DBGridSearchPages("themed");
+        DBGridFilterRowPages(Folder, "themed");
+        DBGridRowPanelPages("themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");
