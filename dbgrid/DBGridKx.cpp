@@ -878,7 +878,7 @@ const TClassRef& TDBGridKx::StaticClass() {
             .ClassProp<TRowDetailPanelKx>(u"RowDetailPanel", &G::RowDetailPanel)
             .ClassProp<TGridRowPanelKx>(u"RowPanel", &G::RowPanel)
             .ClassProp<TDBGridSearchPanelKx>(u"SearchPanel", &G::SearchPanel)
-            .ClassProp<TSTDBGridKxFilter>(u"STFilter", &G::STFilter)
+            .ClassProp<TSTDBGridKxFilter>(u"STFilter", &G::STFilter, &G::SetSTFilter)
             .ClassProp<TDBGridKxSumList>(u"SumList", &G::SumList)
             .ClassProp<TDBGridTitleParamsKx>(u"TitleParams", &G::TitleParams)
             .ClassProp<TGridTreeViewParamsKx>(u"TreeViewParams", &G::TreeViewParams)

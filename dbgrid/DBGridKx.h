@@ -765,6 +765,8 @@ public:
     void SetFocus() override;
 
     // ---- the filter row and the title filter button (DBGridKxFilterRow*.cpp)
+    // Copies Visible and Local.
+    void SetSTFilter(const TSTDBGridKxFilter* Value);
     // Filter edit mode: the filter row's editor follows FilterCol; the cell editor stays hidden.
     bool FilterEditMode() const { return FFilterEditMode; }
     void SetFilterEditMode(bool Value);

@@ -51,6 +51,10 @@ constexpr int FilterListDefaultRows = 17;
 
 // ---- queries
 
+void TCustomDBGridKx::SetSTFilter(const TSTDBGridKxFilter* Value) {
+    FSTFilter->Assign(Value);
+}
+
 bool TCustomDBGridKx::FilterCellEditable(int DataCol) {
     TDBGridColumnsKx* Cols = Columns();
     if (DataCol < 0 || DataCol >= Cols->Count()) {

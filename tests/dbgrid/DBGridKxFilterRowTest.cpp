@@ -230,6 +230,19 @@ TEST_F(FilterRowFixture, HidingTheFilterRowEndsEditing) {
     EXPECT_EQ(Grid->FilterRowCount(), 0);
 }
 
+// Assigning the grid's filter settings copies what they share.
+TEST_F(FilterRowFixture, AssigningTheFilterSettingsCopiesThem) {
+    TTestDBGridKx* Other = NewGrid();
+    Other->STFilter()->SetVisible(false);
+    Other->STFilter()->SetLocal(true);
+    StartEdit(CodeCol);
+    Grid->SetSTFilter(Other->STFilter());
+    EXPECT_FALSE(Grid->STFilter()->Visible());
+    EXPECT_TRUE(Grid->STFilter()->Local());
+    EXPECT_TRUE(Grid->STFilter()->InstantApply());
+    EXPECT_FALSE(Grid->FilterEditMode());
+}
+
 // The window's button handlers start filter editing through StartFilterEditingAt.
 TEST_F(FilterRowFixture, PressOnAFilterCellStartsEditingThere) {
     const int FilterRow = Grid->TopDataOffset() - 1;
