@@ -123,9 +123,13 @@ void TCustomDBGridKx::CreateNew(TComponent* AOwner, int Dummy) {
 // half-destroyed grid; the objects the base's destruction may still reach after it.
 void TCustomDBGridKx::Destroy() {
     UnregisterLiveDBGridKx(this);
-    ReleaseFilterEdit();
     ForgetDBGridKxInSharedMenus(this);
+    SetSearchEditorMode(false);
+    ReleaseFilterEdit();
     SetDataSource(nullptr);
+    // With the link already inactive the data rows never saw the dataset go.
+    RestoreSearchPanelDataSetFilter();
+    RemoveExtraSearchFilterFrom(FFilterObjTable);
     FreeAndNil(FIndicatorTitle);
     FreeAndNil(FPopupMenuParams);
     if (FStyle != nullptr) {
@@ -168,10 +172,6 @@ void TCustomDBGridKx::Destroy() {
 
 TDBGridSearchPanelKx* TCustomDBGridKx::CreateSearchPanel() {
     return New<TDBGridSearchPanelKx>(this);
-}
-
-void TCustomDBGridKx::InplaceSearchTimerElapsed(TObject* Sender) {
-    FInplaceSearchTimer->SetEnabled(false);
 }
 
 TGridScrollBarKx* TCustomDBGridKx::NewScrollBar(TScrollBarKind Kind) {
@@ -605,6 +605,7 @@ void TCustomDBGridKx::DataCellHook(TAxisBarKx* Bar) {
     if (FSelection != nullptr) {
         FSelection->Columns()->Forget(static_cast<TColumnKx*>(Bar));
     }
+    SearchColumnFreed(static_cast<TColumnKx*>(Bar));
     if (FDataGrouping == nullptr) {
         return;
     }

@@ -75,6 +75,7 @@ class TGridTreeViewParamsKx;
 class TDBGridBackgroundDataKx;
 class TDBGridSearchPanelKx;
 class TDBGridSearchPanelControlKx;
+class TGridHighlightTextParamsKx;
 class TInplaceFilterEditKx;
 class TSTColumnFilterKx;
 class TCustomListboxKx;
@@ -92,6 +93,10 @@ struct TLeafColKx {
     TDBGridMultiTitleNodeKx* FLeaf = nullptr;
     TColumnKx* FColumn = nullptr;
 };
+
+// The searching feature's names (also declared where they are defined).
+class TMemTableFilterItemKx;
+using TCheckColumnValueAcceptEventKx = TEvent<void(TColumnKx* Column, bool& Accept)>;
 
 enum class TDBGridKxOption : Byte {
     dghFixed3D,
@@ -700,6 +705,11 @@ public:
     virtual bool InplaceSearching() { return FInplaceSearching; }
     const String& InplaceSearchText() const { return FInplaceSearchText; }
     int InplaceSearchTimeOut() const { return FInplaceSearchTimeOut; }
+    // The filter row's editor opens in data column DataCol (the filter row's feature).
+    virtual void StartFilterEdit(int DataCol) {}
+    // The search panel's find box takes the focus (on) or gives it back to the grid (off).
+    virtual void SetSearchEditorMode(bool Value);
+
     // The filter row's editor opens in data column DataCol (DBGridKxFilterRow.cpp).
     virtual void StartFilterEdit(int DataCol);
     // The search panel's find box takes the focus (the search panel's feature).
@@ -711,6 +721,51 @@ public:
     // The key press of the grid and of its cell editor: Enter as Tab, Enter writing the editor's
     // text to the field, the base's editor toggle, then the typed in-place search.
     void HandleKeyPress(Char& Key) override;
+
+    // ---- searching (DBGridKxSearch*.cpp)
+    // Moves to the next matching cell through the center (busy cursor on meanwhile); True when
+    // one was found. FieldName empty: the current column, or all with ltoAllFieldsKx.
+    virtual bool LocateText(TCustomDBGridKx* AGrid, const String& FieldName, const String& Text,
+                            TLocateTextOptionsKx Options, TLocateTextDirectionKx Direction,
+                            TLocateTextMatchingKx Matching, TLocateTextTreeFindRangeKx TreeFindRange, Cardinal TimeOut,
+                            const TCheckColumnValueAcceptEventKx& CheckValueEvent);
+    bool InplaceSearchTimerActive() const { return FInplaceSearchTimerActive; }
+    // A negative time-out leaves the timer off; 0 runs it at 1 ms.
+    void RestartInplaceSearchTimer();
+    void StopInplaceSearchTimer();
+    bool SearchEditorMode() const { return FSearchEditorMode; }
+    // The search panel's Active and SearchingText.
+    bool IsSearchingState() const;
+    String GetSearchingText() const;
+    // Copies the settings of Value into the grid's own search panel.
+    void SetSearchPanel(const TDBGridSearchPanelKx* Value);
+    // The search panel's OnCheckCellHitSearch, else DefaultCheckCellHitSearchPanelData.
+    virtual void CheckCellHitSearchPanelData(TColumnKx* Column, bool& Accept);
+    // Whether Column's text in the current record holds the searching text by the panel's rules.
+    virtual void DefaultCheckCellHitSearchPanelData(TColumnKx* Column, bool& Accept);
+    // Lays the search panel control out for its settings and the grid's size.
+    void PlaceSearchPanel();
+    // The search-panel filter: records with a hit in a searched column. Over the grid's own table
+    // it is one extra filter of the table; over another dataset the grid's handler stands in for
+    // the dataset's OnFilterRecord (calling the saved one first) and the dataset's own Filtered and
+    // Filter text are given back when the filter goes.
+    void ApplySearchPanelFilter(const String& Text);
+    void RemoveSearchPanelFilter();
+    void RestoreSearchPanelDataSetFilter();
+    void SearchPanelFilterRecord(TDataSet* DataSet, bool& Accept);
+    bool SearchPanelFilterApplied() const { return FFilterObj != nullptr || FLastDataSet != nullptr; }
+    const String& SearchFilterText() const { return FSearchFilter; }
+    TDBGridKxSelection* SearchFilterSelection() const { return FSearchFilterSelection; }
+    // Highlight requests: not owned, each once; the grid repaints on a change.
+    void AddHighlightTextParams(TGridHighlightTextParamsKx* Params);
+    void RemoveHighlightTextParams(TGridHighlightTextParamsKx* Params);
+    int HighlightTextParamsCount() const;
+    // Marks the search hits in a data cell's written text: the searching text while the panel is
+    // active, then every highlight request that names Column.
+    virtual void HighlightParamsTextInCell(TColumnKx* Column, const TRect& ARect, const String& Text,
+                                           TColCellParamsKx& Params, bool WordWrap, bool CurrentCell);
+    // A freed column leaves the search filter's selection and the highlight requests.
+    void SearchColumnFreed(TColumnKx* Column);
 
     // ---- the filter row and the title filter button (DBGridKxFilterRow*.cpp)
     // Copies Visible and Local.
@@ -724,7 +779,7 @@ public:
     TInplaceFilterEditKx* FilterEdit() const { return FFilterEdit; }
     virtual TInplaceFilterEditKx* NewFilterEdit();
     // A present, visible column whose filter shows in a filter row under the titles.
-    virtual bool FilterCellEditable(int DataCol);
+    bool FilterCellEditable(int DataCol);
     // The column filter's text for a column with a field name; else empty.
     String ColumnFilterText(int DataCol);
     // The row just above the first data row.
@@ -732,7 +787,7 @@ public:
     // Whether Column's filter offers a drop-down list: a list source, or a field to take values from.
     virtual bool FilterListAvailable(const TColumnKx* Column) const;
     // A press at client point X, Y on an editable filter cell starts filter editing there; answers
-    // whether the press was taken for that. The window's button handlers call it.
+    // whether it did. The window's button handlers call it.
     bool StartFilterEditingAt(int X, int Y);
     void StopFilterEdit();
     void HideFilterEditor();
@@ -1137,12 +1192,13 @@ public:
     // The hint pause for the cell under CursorPos (client coordinates): OnHintShowPause, the
     // column's, else 0 over tool-tip cells and the application's HintPause elsewhere.
     virtual int CellHintPause(const TPoint& CursorPos);
-    // Seams the filter row fills (DBGridKxFilterRow*.cpp): its editor once made, the title filter
-    // form while it is shown.
-    virtual TWinControl* FilterRowEditor();
-    virtual TWinControl* OpenTitleFilterList();
+    // Seams the filter row fills; until it does there is no filter editor, no open title filter
+    // list and no editable filter cell.
+    virtual TWinControl* FilterRowEditor() { return nullptr; }
+    virtual TWinControl* OpenTitleFilterList() { return nullptr; }
     // Closes the open title filter list without accepting.
-    virtual void CloseTitleFilterList();
+    virtual void CloseTitleFilterList() {}
+    virtual bool FilterCellEditable(int DataCol) { return false; }
 
 protected:
     // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
@@ -1187,11 +1243,13 @@ public:
     virtual void SizeChangedAfterLock();
 
 protected:
-    // Inside an update lock only noted; SizeChangedAfterLock applies it when the lock ends.
+    // Inside an update lock only noted; SizeChangedAfterLock applies it when the lock ends. The
+    // search panel is laid out again in either case.
     void Resize() override;
     void UpdateLockReleased() override;
 
 protected:
+
     // ---- layout: the window's creation runs the layout steps around the axis grid's
     void CreateWnd() override;
     // The base's Loaded and Notification are the grid's AfterLoading and ComponentRemoved.
@@ -1453,6 +1511,26 @@ private:
     bool FInplaceSearching = false;
     String FInplaceSearchText;
     int FInplaceSearchTimeOut = -1;
+    // ---- searching
+    void DrawInplaceSearchMatch(TColumnKx* Column, const TRect& ARect, TColCellParamsKx& Params);
+    void DrawMatchCountBadge(const TRect& ARect, int Count, TColor Color);
+    bool InplaceSearchMatchShown(const TGridCoord& Cell, TColCellParamsKx& Params);
+    void InstallSearchPanelDataSetFilter(TDataSet* DataSet);
+    void RemoveExtraSearchFilterFrom(IMemTableKx* Table);
+    bool SearchRecordAccepted();
+    bool FInplaceSearchTimerActive = false;
+    bool FInplaceSearchingInProcess = false; // the search itself moves the record
+    bool FSearchEditorMode = false;
+    String FSearchFilter;
+    TMemTableFilterItemKx* FFilterObj = nullptr; // the table's item; removed from it, never freed here
+    IMemTableKx* FFilterObjTable = nullptr;      // the table that holds FFilterObj
+    TDataSet* FLastDataSet = nullptr;            // free notification clears it
+    TFilterRecordEvent FLastFilterPanelEvent;
+    bool FLastFiltered = false;
+    String FLastFilterText; // the text set aside while the dataset was not filtered by it
+    bool FSearchFilteringInProgress = false;
+    Cardinal FSearchFilteringStartTime = 0;
+    bool FSearchFilteringWaitStarted = false;
     // ---- mouse and gestures
     void MouseDoubleClickPress(const TGridCoord& Cell, TShiftState Shift, int X, int Y);
     void MouseTitlePress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -1499,6 +1577,20 @@ private:
     int FTraceSizingIndex = -1;
     int FTraceSizingOfs = 0;
     int FTraceSizingStart = 0;
+    // ---- window messages and data hints
+    // A press on the filter row of a shown, editable filter cell: starts filter editing there.
+    bool FilterRowPress(TMessage& Message, bool LeftButton);
+    // The handle of the row-select or column-select cursor at P, else 0.
+    HCURSOR SelectionCursorAt(const TPoint& P);
+    // The hint parts answer whether they filled Info (the hint window then shows cut texts).
+    bool ShowTitleToolTip(THintInfo& Info, TColumnKx* Column, const TPoint& P, TRect R);
+    bool ShowFooterToolTip(THintInfo& Info, TColumnKx* Column, int DataCol, int FooterRow, const TRect& R);
+    bool PlaceCutTextHint(THintInfo& Info, const String& Text, const TRect& R, int RightEdge, TAlignment Alignment,
+                          bool WordWrap);
+    bool ShowDataHint(THintInfo& Info, TColumnKx* Column, const TGridCoord& Cell, int DataRow, const TPoint& P,
+                      const TRect& R);
+    bool FWheelEventChildWheelControl = false;
+
     // ---- the filter row and the title filter button
     void PrepareFilterListItems(TSTColumnFilterKx* STFilter, TStrings* Items, int& Width, TCustomListboxKx* ListBox);
     void TitleFilterFormClosed(TCustomForm* Form, bool Accept, TDynVarsKx* DynParams,
@@ -1516,19 +1608,6 @@ private:
     TColumnKx* FInTitleFilterListboxColumn = nullptr;
     TCustomForm* FInTitleFilterListbox = nullptr; // the form while shown; free notification clears it
     bool FInTitleFilterListboxVisible = false;
-    // ---- window messages and data hints
-    // A press on the filter row of a shown, editable filter cell: starts filter editing there.
-    bool FilterRowPress(TMessage& Message, bool LeftButton);
-    // The handle of the row-select or column-select cursor at P, else 0.
-    HCURSOR SelectionCursorAt(const TPoint& P);
-    // The hint parts answer whether they filled Info (the hint window then shows cut texts).
-    bool ShowTitleToolTip(THintInfo& Info, TColumnKx* Column, const TPoint& P, TRect R);
-    bool ShowFooterToolTip(THintInfo& Info, TColumnKx* Column, int DataCol, int FooterRow, const TRect& R);
-    bool PlaceCutTextHint(THintInfo& Info, const String& Text, const TRect& R, int RightEdge, TAlignment Alignment,
-                          bool WordWrap);
-    bool ShowDataHint(THintInfo& Info, TColumnKx* Column, const TGridCoord& Cell, int DataRow, const TPoint& P,
-                      const TRect& R);
-    bool FWheelEventChildWheelControl = false;
 };
 
 // The grid with its properties published; forms place this one.

@@ -15,6 +15,7 @@
 #include "DBGridMessagePages.h"
 #include "DBGridMultiTitlePages.h"
 #include "DBGridPages.h"
+#include "DBGridSearchPages.h"
 #include "DBGridTitleIndicatorPages.h"
 #include "DBMemoPages.h"
 #include "DataProviderPages.h"
@@ -539,8 +540,9 @@ int main(int Argc, char** Argv) {
         DBGridMultiTitlePages("classic");
         DBGridCellPages("classic");
         DBGridInputPages(Folder, "classic");
-        DBGridFilterRowPages(Folder, "classic");
         DBGridMessagePages(Folder, "classic");
+        DBGridSearchPages("classic");
+        DBGridFilterRowPages(Folder, "classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -569,8 +571,9 @@ int main(int Argc, char** Argv) {
         DBGridMultiTitlePages("themed");
         DBGridCellPages("themed");
         DBGridInputPages(Folder, "themed");
-        DBGridFilterRowPages(Folder, "themed");
         DBGridMessagePages(Folder, "themed");
+        DBGridSearchPages("themed");
+        DBGridFilterRowPages(Folder, "themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");
