@@ -1277,7 +1277,6 @@ protected:
     void UpdateLockReleased() override;
 
 protected:
-
     // ---- layout: the window's creation runs the layout steps around the axis grid's
     void CreateWnd() override;
     // The base's Loaded and Notification are the grid's AfterLoading and ComponentRemoved.
