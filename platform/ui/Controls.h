@@ -513,7 +513,8 @@ protected:
     virtual void CNChar(TMessage& Message);
     virtual void CMDialogKey(TMessage& Message);
     virtual void CMDialogChar(TMessage& Message);
-    virtual void CMChildKey(TMessage& Message) {}
+    // Passed on to the parent, so a container hears the keys of the controls inside it.
+    virtual void CMChildKey(TMessage& Message);
     virtual void CMWantSpecialKey(TMessage& Message) {}
     virtual void CMEnter(TMessage& Message) { DoEnter(); }
     virtual void CMExit(TMessage& Message) { DoExit(); }

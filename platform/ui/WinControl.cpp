@@ -1184,6 +1184,12 @@ void TWinControl::WMNCDestroy(TMessage& Message) {
     FShowing = false;
 }
 
+void TWinControl::CMChildKey(TMessage& Message) {
+    if (TWinControl* P = Parent()) {
+        Message.Result = P->Perform(CM_CHILDKEY, Message.WParam, Message.LParam);
+    }
+}
+
 void TWinControl::CNKeyDown(TMessage& Message) {
     Message.Result = 1;
     const Word Key = static_cast<Word>(Message.WParam);
