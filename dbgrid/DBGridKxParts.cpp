@@ -495,14 +495,6 @@ const TClassRef& TRowDetailPanelControlKx::StaticClass() {
     return Ref;
 }
 
-void TRowDetailPanelControlKx::Create(TComponent* AOwner) {
-    TCustomPanel::Create(AOwner);
-    SetBounds(Left(), Top(), 185, 41);
-    SetBorderStyle(bsSingle);
-    SetControlStyle(ControlStyle() | TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks,
-                                                   csSetCaption, csReplicatable});
-}
-
 // ---- TRowDetailPanelKx
 
 const TClassRef& TRowDetailPanelKx::StaticClass() {
