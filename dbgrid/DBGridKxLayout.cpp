@@ -575,7 +575,8 @@ void TCustomDBGridKx::HandleRowHeightsChanged() {
 int TCustomDBGridKx::CalcIndicatorColWidth() {
     int Width = FOptions.Contains(dgIndicator) ? LayoutIndicatorWidth : 0;
     if (FOptionsKx.Contains(dghShowRecNo) && DataLink()->DataSet() != nullptr) {
-        Width += DefaultCalcIndicatorRowNumAreaWidth();
+        Width +=
+            FCenter != nullptr ? FCenter->CalcIndicatorRowNumAreaWidth(this) : DefaultCalcIndicatorRowNumAreaWidth();
     }
     FRowselCheckboxesWidth = 0;
     if (FIndicatorOptions.Contains(gioShowRowselCheckboxesKx)) {

@@ -255,11 +255,26 @@ void TCustomDBGridKx::MouseTitlePress(const TGridCoord& Cell, TMouseButton Butto
             return;
         }
     }
+    if (Cell.X < FIndicatorOffset && Cell.Y == 0) {
+        IndicatorTitlePress(Cell, Button, Shift, X, Y);
+    }
     if (DataLink()->Active()) {
         DataLink()->UpdateRecord();
     }
     Canvas()->Pen()->SetColor(static_cast<TColor>(12632256));
     TCustomDBAxisGridKx::MouseDown(Button, Shift, X, Y);
+}
+
+// The center decides; a grid without one runs its own handling.
+void TCustomDBGridKx::IndicatorTitlePress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X,
+                                          int Y) {
+    const TRect R = CalcCellRect(Cell.X, Cell.Y);
+    if (FCenter != nullptr) {
+        FCenter->IndicatorTitleMouseDown(this, Cell, Button, Shift, X - R.Left, Y - R.Top);
+    } else {
+        FireIndicatorTitleMouseDown(Cell, Button, Shift, X - R.Left, Y - R.Top);
+    }
+    HideCellEditor();
 }
 
 void TCustomDBGridKx::MouseDataPress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -625,6 +640,9 @@ void TCustomDBGridKx::StopTracking() {
     SwitchGridTimer(false, 0);
     FIndicatorPressed = false;
     TrackPressedTitle(-1, -1);
+    if (FIndicatorTitle != nullptr) {
+        FIndicatorTitle->SetDown(false);
+    }
     FTracking = false;
     SetMouseCapture(false);
     FPressedCol = -1;

@@ -751,6 +751,14 @@ void TDBGridKxIndicatorTitle::MenuRemoved(const TPopupMenu* Menu) {
     }
 }
 
+void TDBGridKxIndicatorTitle::SetDown(bool Value) {
+    if (Value == FDown) {
+        return;
+    }
+    FDown = Value;
+    RepaintPartsGrid(FGrid);
+}
+
 void TDBGridKxIndicatorTitle::SetShowDropDownSign(bool Value) {
     if (Value == FShowDropDownSign) {
         return;

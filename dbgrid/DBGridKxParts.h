@@ -286,11 +286,87 @@ TDBGridSearchPanelControlKx* NewDBGridSearchPanelControlKx(TCustomDBGridKx* Grid
 
 // ---- scroll-bar panel controls
 
-// A data grid's scroll-bar panel; the navigator and the record information come with the add-ons.
+enum class TNavigateBtnKx : Byte {
+    nbFirstKx,
+    nbPriorKx,
+    nbNextKx,
+    nbLastKx,
+    nbInsertKx,
+    nbDeleteKx,
+    nbEditKx,
+    nbPostKx,
+    nbCancelKx,
+    nbRefreshKx
+};
+using enum TNavigateBtnKx;
+using TNavButtonSetKx = TSet<TNavigateBtnKx, 16>;
+inline const TNavButtonSetKx AllNavButtonsKx{nbFirstKx,  nbPriorKx, nbNextKx, nbLastKx,   nbInsertKx,
+                                             nbDeleteKx, nbEditKx,  nbPostKx, nbCancelKx, nbRefreshKx};
+
+enum class TGridSBItemKx : Byte { gsbiRecordsInfoKx, gsbiNavigator, gsbiSelAggregationInfoKx };
+using enum TGridSBItemKx;
+using TGridSBItemsKx = TSet<TGridSBItemKx, 8>;
+inline const TGridSBItemsKx AllGridSBItemsKx{gsbiRecordsInfoKx, gsbiNavigator, gsbiSelAggregationInfoKx};
+
+// The strip left of the horizontal bar with the record count, the record buttons and the
+// selection's aggregates. This one keeps the settings the grid passes on and shows nothing; the
+// add-ons' panel control brings the working navigator.
+class TDBGridKxNavigatorPanel : public TCustomControl {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TNavButtonSetKx VisibleButtons() const { return FVisibleButtons; }
+    virtual void SetVisibleButtons(TNavButtonSetKx Value) { FVisibleButtons = Value; }
+    TGridSBItemsKx VisibleItems() const { return FVisibleItems; }
+    virtual void SetVisibleItems(TGridSBItemsKx Value) { FVisibleItems = Value; }
+    TDataSource* DataSource() const { return FDataSource; }
+    virtual void SetDataSource(TDataSource* Value);
+    TColor BorderColor() const { return FBorderColor; }
+    virtual void SetBorderColor(TColor Value) { FBorderColor = Value; }
+    // The record count and the selection's aggregates are shown anew.
+    virtual void UpdateInfoPanels() {}
+    // The buttons follow the dataset's state.
+    virtual void UpdateButtonStates() {}
+
+protected:
+    void ComponentRemoved(TComponent* AComponent, TOperation Operation);
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        ComponentRemoved(AComponent, Operation);
+    }
+
+private:
+    TNavButtonSetKx FVisibleButtons = AllNavButtonsKx;
+    TGridSBItemsKx FVisibleItems = AllGridSBItemsKx;
+    TDataSource* FDataSource = nullptr; // not owned; free notification clears it
+    TColor FBorderColor = clBtnShadow;
+};
+
+// A data grid's scroll-bar panel, with the navigator strip (shown only on the horizontal one).
 class TDBGridKxScrollBarPanelControl : public TGridScrollBarPanelControlKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TComponent* AOwner, TScrollBarKind AKind) override;
+    using TGridScrollBarPanelControlKx::Create;
+    // The navigator; nullptr when a panel control comes without one.
+    TDBGridKxNavigatorPanel* ExtraPanel() const { return FExtraPanel; }
+    // The grid's selection changed: the navigator's information is shown anew and the panel laid
+    // out again.
+    virtual void GridSelectionChanged();
+    // The grid rebuilt its layout: the navigator's buttons follow the dataset.
+    virtual void DataSetChanged();
+    // The bar and the navigator placed anew: the bar's thickness follows the vertical bar's width
+    // also while the panel keeps its size.
+    void Rearrange();
+
+protected:
+    // The navigator the panel makes for itself; the add-ons' panel control makes the working one.
+    virtual TDBGridKxNavigatorPanel* NewNavigatorPanel();
+
+private:
+    TDBGridKxNavigatorPanel* FExtraPanel = nullptr; // child; owned by the panel (its owner)
 };
 
 // Makes a grid's scroll-bar panel control of a kind (owned by the grid); installed by the add-ons.
@@ -312,14 +388,26 @@ public:
     virtual void Create(TGridScrollBarKx* AScrollBar);
     void Assign(const TPersistent* Source) override;
     TGridScrollBarKx* ScrollBar() const { return FScrollBar; }
+    // The scroll bar's grid; nullptr when it is not a data grid.
+    TCustomDBGridKx* Grid() const;
 
     bool Visible() const { return FVisible; }
     // A change lays the grid's axes and panels out again.
     void SetVisible(bool Value);
+    // Kept here and passed on to the navigator of the grid's horizontal panel when it has one, so
+    // that they hold also before (and without) a navigator.
+    TNavButtonSetKx NavigatorButtons() const { return FNavigatorButtons; }
+    void SetNavigatorButtons(TNavButtonSetKx Value);
+    TGridSBItemsKx VisibleItems() const { return FVisibleItems; }
+    void SetVisibleItems(TGridSBItemsKx Value);
+    // The navigator of the grid's horizontal panel control, nullptr when there is none.
+    TDBGridKxNavigatorPanel* Navigator() const;
 
 private:
     TGridScrollBarKx* FScrollBar = nullptr;
     bool FVisible = false;
+    TNavButtonSetKx FNavigatorButtons = AllNavButtonsKx;
+    TGridSBItemsKx FVisibleItems = AllGridSBItemsKx;
 };
 
 // The horizontal bar carries the extra panel; while it shows, the bar shows too, and it is no
@@ -668,6 +756,8 @@ public:
     TCustomDBGridKx* Grid() const { return FGrid; }
 
     bool Down() const { return FDown; }
+    // The grid's indicator-title press sets it while the title's menu runs or it is tracked.
+    void SetDown(bool Value);
     TPopupMenu* DropdownMenu() const { return FDropdownMenu; }
     void SetDropdownMenu(TPopupMenu* Value);
     bool ShowDropDownSign() const { return FShowDropDownSign; }
@@ -832,6 +922,9 @@ public:
     virtual void ApplySorting(TCustomDBGridKx* Grid);
     // The features' sort application; nothing without features.
     virtual void DefaultApplySorting(TCustomDBGridKx* Grid);
+    // DefaultMoveDataRows (no event).
+    virtual bool MoveDataRows(TCustomDBGridKx* Grid, TBMListKx* BookmarkList, int ToRecNo, int TreeLevel,
+                              bool CheckOnly);
     // The features' record move; False without features.
     virtual bool DefaultMoveDataRows(TCustomDBGridKx* Grid, TBMListKx* BookmarkList, int ToRecNo, int TreeLevel,
                                      bool CheckOnly);
@@ -847,8 +940,13 @@ public:
                                    Cardinal TimeOut, const TCheckColumnValueAcceptEventKx& CheckValueEvent);
     // The features' value rows of Column's filter list, else StandardFillSTFilterListDataValues.
     virtual void DefaultFillSTFilterListDataValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items);
-    // The generic value rows; they come with the filter lists.
-    virtual void StandardFillSTFilterListDataValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items) {}
+    // The values of Column's filter list: the column's distinct-value list (made on first use from
+    // its lookup, its filter's list source or the grid's in-memory table), narrowed to the records
+    // the other columns' filters let through; a pick list shows its texts for the keys.
+    virtual void StandardFillSTFilterListDataValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items);
+    // The command rows of Column's filter list: sorting (with auto sort marking on a title button),
+    // clear, apply (unless the grid filter applies at once), condition, all, not empty.
+    virtual void DefaultFillSTFilterListCommandValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items);
 
     // ---- sort markers and comparable columns
     // smDownKx descending, smUpKx ascending; smNoneKx raises.
@@ -874,12 +972,55 @@ public:
     // GridFindDialogProc with the grid, Text, no column and Modal (DBGridKxEdit.cpp).
     virtual void ShowFindDialog(TCustomDBGridKx* Grid, const String& Text, bool Modal);
 
+    // ---- life, clicks and menus (DBGridKxCenter.cpp, DBGridKxCenterMenus.cpp)
+    // Every grid still using this center falls back to none, the last one first; the process-wide
+    // reference is cleared when this is it.
+    void Destroy() override;
+    // The width of the indicator's record-number area: the grid's own default.
+    virtual int CalcIndicatorRowNumAreaWidth(TCustomDBGridKx* Grid);
+    // Text of Column's box in the grouping panel: its title's caption.
+    virtual void GetGroupingPanelBoxText(TCustomDBGridKx* Grid, TColumnKx* Column, String& Text);
+    // The grid's InternalGetCellPopupMenu and InternalBuildCellPopupMenu.
+    virtual TPopupMenu* GetCellPopupMenu(TCustomDBGridKx* Grid, const TDBGridKxCellPopupPlaceKx& Place);
+    virtual void BuildCellPopupMenu(TCustomDBGridKx* Grid, TPopupMenu* PopupMenu,
+                                    const TDBGridKxCellPopupPlaceKx& Place);
+    // OnCellMouseClick, then DefaultCellMouseClick (nothing) unless the handler set Processed.
+    void CellMouseClick(TCustomDBGridKx* Grid, const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X,
+                        int Y);
+    virtual void DefaultCellMouseClick(TCustomDBGridKx* Grid, const TGridCoord& Cell, TMouseButton Button,
+                                       TShiftState Shift, int X, int Y) {}
+    // OnIndicatorTitleMouseDown, then DefaultIndicatorTitleMouseDown (the grid's) unless processed.
+    virtual void IndicatorTitleMouseDown(TCustomDBGridKx* Grid, const TGridCoord& Cell, TMouseButton Button,
+                                         TShiftState Shift, int X, int Y);
+    virtual void DefaultIndicatorTitleMouseDown(TCustomDBGridKx* Grid, const TGridCoord& Cell, TMouseButton Button,
+                                                TShiftState Shift, int X, int Y);
+    // OnBuildIndicatorTitleMenu, else DefaultBuildIndicatorTitleMenu.
+    virtual void BuildIndicatorTitleMenu(TCustomDBGridKx* Grid, TPopupMenu*& PopupMenu);
+    // From no menu the shared indicator-title menu, emptied; else a separator after PopupMenu's
+    // items. Then the shared entries (visible columns and the five edit operations) as
+    // IndicatorTitleMenus and the title's UseGlobalMenu say, then copies of the title's
+    // DropdownMenu items. The shared entries are detached and reused, so nothing accumulates.
+    virtual void DefaultBuildIndicatorTitleMenu(TCustomDBGridKx* Grid, TPopupMenu*& PopupMenu);
+    // An edit entry of the indicator-title menu: its operation on its grid.
+    void IndicatorTitleMenuItemClick(TObject* Sender);
+    // A visible-columns entry: shows or hides its column; the only visible column stays shown.
+    virtual void MenuVisibleColumnClick(TObject* Sender);
+    // The search panel's options menu from the panel's OptionsPopupMenuItems, with a closing entry.
+    virtual void BuildSearchPanelOptionsPopupMenu(TCustomDBGridKx* Grid, TPopupMenu* PopupMenu);
+    // The two scope entries act as a pair; the others toggle their option.
+    virtual void MenuSearchPanelOptionsClick(TObject* Sender);
+    // The visible-columns entry: one ticked sub-entry per titled column.
+    void AddVisibleColumnsEntry(TCustomDBGridKx* Grid, TPopupMenu* PopupMenu);
     // Hooks of the row detail panel: nothing here.
     virtual void RowDetailPanelShow(TObject* Sender, bool& CanShow) {}
     virtual void RowDetailPanelHide(TObject* Sender, bool& CanHide) {}
 
     TDBGridKxCenterGridEvent OnApplyFilter;
     TDBGridKxCenterGridEvent OnApplySorting;
+    TDBGridKxBuildIndicatorTitleMenu OnBuildIndicatorTitleMenu;
+    TGridKxCellMouseEvent OnCellMouseClick;
+    TDBGridKxFillSTFilterListValuesEvent OnFillSTFilterListValues;
+    TGridKxCellMouseEvent OnIndicatorTitleMouseDown;
     TLocateTextEventKx OnLocateText;
 
 private:
