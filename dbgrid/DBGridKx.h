@@ -404,6 +404,8 @@ public:
     void FocusRowDetailPanel();
     // The panel's height for grid row ARow while it is open there, else 0.
     int RowDetailPanelExtraHeight(int ARow) const;
+    // Places the control after an open or close, scrolls and repaints.
+    void RowDetailPanelVisibleChanged();
     // After opening: scrolls up until the panel's bottom shows, never past the current row's top.
     void ScrollToShowRowDetailPanel();
     TGridEmptyDataInfoKx* EmptyDataInfo() const { return FEmptyDataInfo; }
@@ -1075,7 +1077,6 @@ public:
     bool SuppressDataSetChanged() const { return FSuppressDataSetChanged; }
     void SetSuppressDataSetChanged(bool Value) { FSuppressDataSetChanged = Value; }
 
-
     // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
     // Set while a wheel message is on its way through a child editor or list: the child's passing
     // it back then scrolls the grid instead of going round again.
@@ -1113,7 +1114,6 @@ protected:
     // Keys for an open title filter list, before the axis grid's routing.
     void WndProc(TMessage& Message) override;
 
-
     // ---- scroll bars, size and scroll commands (DBGridKxScrolling.cpp)
     // Either scroll bar carries a panel (the horizontal one its extra panel).
     virtual bool ScrollBarPanel() const;
@@ -1139,7 +1139,6 @@ protected:
     void UpdateLockReleased() override;
 
 protected:
-
     // ---- layout: the window's creation runs the layout steps around the axis grid's
     void CreateWnd() override;
     // The base's Loaded and Notification are the grid's AfterLoading and ComponentRemoved.

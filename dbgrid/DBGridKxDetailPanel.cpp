@@ -70,16 +70,7 @@ void TRowDetailPanelKx::SetVisible(bool Value) {
         return;
     }
     FVisible = Value;
-    FGrid->PlaceRowDetailControl();
-    if (Value) {
-        FGrid->ScrollToShowRowDetailPanel();
-        FGrid->Invalidate();
-    } else if (!FGrid->ComponentState().Contains(csDestroying)) {
-        FGrid->Invalidate();
-    }
-    if (!FGrid->ComponentState().Contains(csDestroying)) {
-        FGrid->UpdateScrollBars();
-    }
+    FGrid->RowDetailPanelVisibleChanged();
 }
 
 void TRowDetailPanelKx::SetWidth(int Value) {
@@ -261,6 +252,20 @@ void TCustomDBGridKx::PlaceRowDetailControl() {
     }
     if (!FWholeGridChanged && Readable) {
         UpdateDataRowHeight(DataRow);
+    }
+}
+
+void TCustomDBGridKx::RowDetailPanelVisibleChanged() {
+    PlaceRowDetailControl();
+    const bool Destroying = ComponentState().Contains(csDestroying);
+    if (FRowDetailPanel->Visible()) {
+        ScrollToShowRowDetailPanel();
+        Invalidate();
+    } else if (!Destroying) {
+        Invalidate();
+    }
+    if (!Destroying) {
+        UpdateScrollBars();
     }
 }
 
