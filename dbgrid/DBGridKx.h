@@ -1114,6 +1114,7 @@ protected:
     // Keys for an open title filter list, before the axis grid's routing.
     void WndProc(TMessage& Message) override;
 
+public:
     // ---- scroll bars, size and scroll commands (DBGridKxScrolling.cpp)
     // Either scroll bar carries a panel (the horizontal one its extra panel).
     virtual bool ScrollBarPanel() const;
