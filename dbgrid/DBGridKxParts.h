@@ -976,6 +976,9 @@ public:
     // Every grid still using this center falls back to none, the last one first; the process-wide
     // reference is cleared when this is it.
     void Destroy() override;
+    // A column's cell parameters, for every cell, before the column's OnGetCellParams: nothing here.
+    virtual void GetColCellParams(TCustomDBGridKx* Grid, TColumnKx* Column, bool EditMode,
+                                  TAxisColCellParamsKx* Params) {}
     // The width of the indicator's record-number area: the grid's own default.
     virtual int CalcIndicatorRowNumAreaWidth(TCustomDBGridKx* Grid);
     // Text of Column's box in the grouping panel: its title's caption.
