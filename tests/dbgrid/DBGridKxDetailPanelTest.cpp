@@ -4,6 +4,8 @@
 #include "dbgrid/DBGridKxParts.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/StdEdit.h"
+#include "platform/ui/Themes.h"
+#include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxMouseTestSupport.h"
 
 #include <functional>
@@ -382,6 +384,56 @@ TEST_F(DetailPanelFixture, AnotherRecordClosesThePanel) {
         Application()->ProcessMessages();
         EXPECT_FALSE(Panel()->Visible());
         EXPECT_FALSE(Control()->Visible());
+    }
+}
+
+// The control's sunken frame, the bar's bevel lines under the client and the minus sign in the
+// open row's first cell, in both looks.
+TEST_F(DetailPanelFixture, FrameBarAndSignArePainted) {
+    AddEdit();
+    Panel()->SetVertSizing(true);
+    Panel()->SetHeight(120);
+    Panel()->SetVisible(true);
+    for (bool Themed : {false, true}) {
+        SCOPED_TRACE(Themed ? "themed" : "classic");
+        TStyleServicesScope Look(Themed);
+        Grid->Invalidate();
+        Control()->Invalidate();
+        Application()->ProcessMessages();
+        const auto Image = GetWindowImage(Control()->WindowHandle());
+        ASSERT_EQ(Image.Width, Control()->Width());
+        const auto Rgb = [](TColor C) { return static_cast<Integer>(ColorToRGB(C)); };
+        const int W = Control()->Width();
+        const int H = Control()->Height();
+        EXPECT_EQ(Image.PixelColor(W / 2, 0), Rgb(clBtnShadow)) << "the frame's top";
+        EXPECT_EQ(Image.PixelColor(0, H / 2), Rgb(clBtnShadow)) << "the frame's left";
+        EXPECT_EQ(Image.PixelColor(W / 2, H - 1), Rgb(clBtnHighlight)) << "the frame's bottom";
+        const int BarTop = H - 2 - 8;
+        EXPECT_EQ(BarTop, Control()->ClientHeight() + 2) << "the bar starts under the client";
+        EXPECT_EQ(Image.PixelColor(W / 2, BarTop), Rgb(clBtnShadow));
+        EXPECT_EQ(Image.PixelColor(W / 2, BarTop + 1), Rgb(clBtnHighlight));
+        EXPECT_EQ(Image.PixelColor(W / 2, BarTop + 4), Rgb(clBtnFace));
+        EXPECT_EQ(Image.PixelColor(2, BarTop), Rgb(clBtnFace)) << "the bevel line stops short of the side";
+
+        const auto GridImage = GetWindowImage(Grid->Handle());
+        TRect Window;
+        ASSERT_TRUE(GetWindowRect(Grid->Handle(), Window));
+        const TPoint Origin = Grid->ClientOrigin();
+        const TRect Cell = Grid->CalcCellRect(Grid->IndicatorOffset(), Grid->Row());
+        const int Own = Grid->GetDataRowHeight(Grid->Row() - Grid->TopDataOffset());
+        int Ink = 0;
+        for (int X = Cell.Left; X < Cell.Left + 18; ++X) {
+            for (int Y = Cell.Top; Y < Cell.Top + Own; ++Y) {
+                const Integer P = GridImage.PixelColor(X + Origin.X - Window.Left, Y + Origin.Y - Window.Top);
+                Ink +=
+                    P != GridImage.PixelColor(Cell.Left + Origin.X - Window.Left, Cell.Top + 1 + Origin.Y - Window.Top);
+            }
+        }
+        EXPECT_GT(Ink, 10) << "a sign is drawn in the strip";
+        // Under the row's own part, beside the control, the strip takes the grid's colour.
+        EXPECT_EQ(
+            GridImage.PixelColor(Cell.Left + 5 + Origin.X - Window.Left, Cell.Top + Own + 10 + Origin.Y - Window.Top),
+            Rgb(Grid->Color()));
     }
 }
 
