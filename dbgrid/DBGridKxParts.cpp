@@ -586,6 +586,12 @@ void TRowDetailPanelKx::SetActive(bool Value) {
         return;
     }
     FActive = Value;
+    if (!Value) {
+        SetVisible(false);
+    }
+    if (FGrid != nullptr) {
+        FGrid->PlaceRowDetailControl();
+    }
     RelayoutPartsGrid(FGrid);
 }
 

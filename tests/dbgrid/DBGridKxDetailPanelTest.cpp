@@ -98,6 +98,12 @@ TEST_F(DetailPanelFixture, OpenRowIsTallerByThePanelAndTheControlSitsUnderIt) {
     Panel()->SetVisible(false);
     EXPECT_FALSE(Control()->Visible());
     EXPECT_EQ(Grid->GetRowHeightAt(DataRow(0)), Plain);
+    // Switching the panel off closes it.
+    Panel()->SetVisible(true);
+    Panel()->SetActive(false);
+    EXPECT_FALSE(Panel()->Visible());
+    EXPECT_FALSE(Control()->Visible());
+    EXPECT_EQ(Grid->GetRowHeightAt(DataRow(0)), Plain);
 }
 
 TEST_F(DetailPanelFixture, OpeningOnTheLastVisibleRowScrollsButKeepsTheRowTop) {
