@@ -66,6 +66,9 @@ void TCustomDBGridKx::Resize() {
         UpdateScrollBars();
     }
     TCustomDBAxisGridKx::Resize();
+    if (FRowDetailPanel->Visible()) {
+        PlaceRowDetailControl();
+    }
 }
 
 void TCustomDBGridKx::UpdateLockReleased() {
@@ -162,6 +165,9 @@ void TCustomDBGridKx::CellAreaChanged(Int64 OldHorzPos, Int64 OldVertPos) {
     FetchRecordsForView();
     if (OnTopLeftChanged) {
         OnTopLeftChanged(this);
+    }
+    if (FRowDetailPanel->Visible()) {
+        PlaceRowDetailControl();
     }
     // A column hiding duplicates shows its value again in the row that became the top one.
     TDBGridColumnsKx* Cols = Columns();

@@ -363,6 +363,36 @@ TEST_F(DetailPanelFixture, SizingBarIsDraggedWithinTheLimits) {
     EXPECT_EQ(Control()->ClientHeight(), Control()->Height());
 }
 
+// The control follows the row when the grid scrolls or changes its size, and hides while the
+// row is out of view.
+TEST_F(DetailPanelFixture, ControlFollowsScrollingAndSize) {
+    Panel()->SetHeight(60);
+    Grid->MoveBy(2);
+    Panel()->SetVisible(true);
+    ASSERT_TRUE(Control()->Visible());
+    const auto Expected = [&] {
+        const TRect R = Grid->CalcCellRect(Grid->IndicatorOffset(), Grid->Row());
+        return R.Top + Grid->GetDataRowHeight(Grid->Row() - Grid->TopDataOffset());
+    };
+    EXPECT_EQ(Control()->Top(), Expected());
+    const Int64 RowPitch = Grid->GetRowHeightAt(DataRow(0));
+    Grid->SetVertScrollPos(RowPitch);
+    EXPECT_TRUE(Control()->Visible());
+    EXPECT_EQ(Control()->Top(), Expected());
+    // The next row starts at the top: the open one lies above.
+    Grid->SetVertScrollPos(Grid->VertAxis()->GetRolLocCelPosArr(Grid->Row() + 1 - Grid->GetFixedRowCount()));
+    EXPECT_FALSE(Control()->Visible()) << "its row scrolled out above";
+    Grid->SetVertScrollPos(0);
+    EXPECT_TRUE(Control()->Visible());
+    EXPECT_EQ(Control()->Top(), Expected());
+
+    const int Right = Control()->Left() + Control()->Width();
+    Grid->SetBounds(0, 0, Grid->Width() - 40, Grid->Height());
+    Application()->ProcessMessages();
+    EXPECT_EQ(Control()->Left() + Control()->Width(),
+              std::min(Right, Grid->HorzAxis()->RolInClientBoundary() - Grid->GridLineWidth()));
+}
+
 TEST_F(DetailPanelFixture, AnotherRecordClosesThePanel) {
     // Editing the current record keeps it open.
     Panel()->SetVisible(true);
