@@ -124,7 +124,12 @@ void TCustomDBGridKx::CreateNew(TComponent* AOwner, int Dummy) {
 void TCustomDBGridKx::Destroy() {
     UnregisterLiveDBGridKx(this);
     ForgetDBGridKxInSharedMenus(this);
+    SetSearchEditorMode(false);
+    ReleaseFilterEdit();
     SetDataSource(nullptr);
+    // With the link already inactive the data rows never saw the dataset go.
+    RestoreSearchPanelDataSetFilter();
+    RemoveExtraSearchFilterFrom(FFilterObjTable);
     FreeAndNil(FIndicatorTitle);
     FreeAndNil(FPopupMenuParams);
     if (FStyle != nullptr) {
@@ -167,10 +172,6 @@ void TCustomDBGridKx::Destroy() {
 
 TDBGridSearchPanelKx* TCustomDBGridKx::CreateSearchPanel() {
     return New<TDBGridSearchPanelKx>(this);
-}
-
-void TCustomDBGridKx::InplaceSearchTimerElapsed(TObject* Sender) {
-    FInplaceSearchTimer->SetEnabled(false);
 }
 
 TGridScrollBarKx* TCustomDBGridKx::NewScrollBar(TScrollBarKind Kind) {
@@ -375,6 +376,9 @@ int TCustomDBGridKx::FirstDataRawColumn() const {
 }
 
 int TCustomDBGridKx::GetSelectedIndex() {
+    if (FGridRowPanel != nullptr && FGridRowPanel->Active()) {
+        return FInRowPanelCol;
+    }
     return RawToDataColumn(Col());
 }
 
@@ -604,6 +608,7 @@ void TCustomDBGridKx::DataCellHook(TAxisBarKx* Bar) {
     if (FSelection != nullptr) {
         FSelection->Columns()->Forget(static_cast<TColumnKx*>(Bar));
     }
+    SearchColumnFreed(static_cast<TColumnKx*>(Bar));
     if (FDataGrouping == nullptr) {
         return;
     }

@@ -75,7 +75,13 @@ class TGridTreeViewParamsKx;
 class TDBGridBackgroundDataKx;
 class TDBGridSearchPanelKx;
 class TDBGridSearchPanelControlKx;
+class TGridHighlightTextParamsKx;
 class TInplaceFilterEditKx;
+class TSTColumnFilterKx;
+class TCustomListboxKx;
+class TCustomForm;
+class TDropDownFormSysParams;
+class TDynVarsKx;
 class TDBGridKxScrollBarPanelControl;
 class THorzDBGridKxScrollBar;
 class TVertDBGridKxScrollBar;
@@ -87,6 +93,10 @@ struct TLeafColKx {
     TDBGridMultiTitleNodeKx* FLeaf = nullptr;
     TColumnKx* FColumn = nullptr;
 };
+
+// The searching feature's names (also declared where they are defined).
+class TMemTableFilterItemKx;
+using TCheckColumnValueAcceptEventKx = TEvent<void(TColumnKx* Column, bool& Accept)>;
 
 enum class TDBGridKxOption : Byte {
     dghFixed3D,
@@ -715,10 +725,10 @@ public:
     virtual bool InplaceSearching() { return FInplaceSearching; }
     const String& InplaceSearchText() const { return FInplaceSearchText; }
     int InplaceSearchTimeOut() const { return FInplaceSearchTimeOut; }
-    // The filter row's editor opens in data column DataCol (the filter row's feature).
-    virtual void StartFilterEdit(int DataCol) {}
-    // The search panel's find box takes the focus (the search panel's feature).
-    virtual void SetSearchEditorMode(bool Value) {}
+    // The filter row's editor opens in data column DataCol (DBGridKxFilterRow.cpp).
+    virtual void StartFilterEdit(int DataCol);
+    // The search panel's find box takes the focus (on) or gives it back to the grid (off).
+    virtual void SetSearchEditorMode(bool Value);
     virtual bool IsFindDialogShowAsModal() { return true; }
     // The center's find dialog; without a center GridFindDialogProc, else nothing.
     virtual void ShowFindDialog(const String& Text, bool Modal);
@@ -726,6 +736,117 @@ public:
     // The key press of the grid and of its cell editor: Enter as Tab, Enter writing the editor's
     // text to the field, the base's editor toggle, then the typed in-place search.
     void HandleKeyPress(Char& Key) override;
+
+    // ---- searching (DBGridKxSearch*.cpp)
+    // Moves to the next matching cell through the center (busy cursor on meanwhile); True when
+    // one was found. FieldName empty: the current column, or all with ltoAllFieldsKx.
+    virtual bool LocateText(TCustomDBGridKx* AGrid, const String& FieldName, const String& Text,
+                            TLocateTextOptionsKx Options, TLocateTextDirectionKx Direction,
+                            TLocateTextMatchingKx Matching, TLocateTextTreeFindRangeKx TreeFindRange, Cardinal TimeOut,
+                            const TCheckColumnValueAcceptEventKx& CheckValueEvent);
+    bool InplaceSearchTimerActive() const { return FInplaceSearchTimerActive; }
+    // A negative time-out leaves the timer off; 0 runs it at 1 ms.
+    void RestartInplaceSearchTimer();
+    void StopInplaceSearchTimer();
+    bool SearchEditorMode() const { return FSearchEditorMode; }
+    // The search panel's Active and SearchingText.
+    bool IsSearchingState() const;
+    String GetSearchingText() const;
+    // Copies the settings of Value into the grid's own search panel.
+    void SetSearchPanel(const TDBGridSearchPanelKx* Value);
+    // The search panel's OnCheckCellHitSearch, else DefaultCheckCellHitSearchPanelData.
+    virtual void CheckCellHitSearchPanelData(TColumnKx* Column, bool& Accept);
+    // Whether Column's text in the current record holds the searching text by the panel's rules.
+    virtual void DefaultCheckCellHitSearchPanelData(TColumnKx* Column, bool& Accept);
+    // Lays the search panel control out for its settings and the grid's size.
+    void PlaceSearchPanel();
+    // The search-panel filter: records with a hit in a searched column. Over the grid's own table
+    // it is one extra filter of the table; over another dataset the grid's handler stands in for
+    // the dataset's OnFilterRecord (calling the saved one first) and the dataset's own Filtered and
+    // Filter text are given back when the filter goes.
+    void ApplySearchPanelFilter(const String& Text);
+    void RemoveSearchPanelFilter();
+    void RestoreSearchPanelDataSetFilter();
+    void SearchPanelFilterRecord(TDataSet* DataSet, bool& Accept);
+    bool SearchPanelFilterApplied() const { return FFilterObj != nullptr || FLastDataSet != nullptr; }
+    const String& SearchFilterText() const { return FSearchFilter; }
+    TDBGridKxSelection* SearchFilterSelection() const { return FSearchFilterSelection; }
+    // Highlight requests: not owned, each once; the grid repaints on a change.
+    void AddHighlightTextParams(TGridHighlightTextParamsKx* Params);
+    void RemoveHighlightTextParams(TGridHighlightTextParamsKx* Params);
+    int HighlightTextParamsCount() const;
+    // Marks the search hits in a data cell's written text: the searching text while the panel is
+    // active, then every highlight request that names Column.
+    virtual void HighlightParamsTextInCell(TColumnKx* Column, const TRect& ARect, const String& Text,
+                                           TColCellParamsKx& Params, bool WordWrap, bool CurrentCell);
+    // A freed column leaves the search filter's selection and the highlight requests.
+    void SearchColumnFreed(TColumnKx* Column);
+
+    // ---- the filter row and the title filter button (DBGridKxFilterRow*.cpp)
+    // Filter edit mode: the filter row's editor follows FilterCol; the cell editor stays hidden.
+    bool FilterEditMode() const { return FFilterEditMode; }
+    void SetFilterEditMode(bool Value);
+    // The data column whose filter cell is edited; -1 when none.
+    int FilterCol() const { return FFilterCol; }
+    // Made on first use through NewFilterEdit; the grid owns it.
+    TInplaceFilterEditKx* FilterEdit() const { return FFilterEdit; }
+    virtual TInplaceFilterEditKx* NewFilterEdit();
+    // A present, visible column whose filter shows in a filter row under the titles.
+    virtual bool FilterCellEditable(int DataCol);
+    // The column filter's text for a column with a field name; else empty.
+    String ColumnFilterText(int DataCol);
+    // The row just above the first data row.
+    bool IsFilterRowCell(int ARow) const { return TopDataOffset() == ARow + 1; }
+    // Whether Column's filter offers a drop-down list: a list source, or a field to take values from.
+    virtual bool FilterListAvailable(const TColumnKx* Column) const;
+    // A press at client point X, Y on an editable filter cell starts filter editing there; answers
+    // whether it did. The window's button handlers call it.
+    bool StartFilterEditingAt(int X, int Y);
+    void StopFilterEdit();
+    void HideFilterEditor();
+    void PlaceFilterEditor(bool Refresh);
+    virtual bool CanShowFilterEditor();
+    // Loads the column's filter text without change events and sets its value list up.
+    virtual void UpdateFilterEditorForColumn(int DataCol);
+    // The editor's text into the column filter; a text that does not parse throws.
+    virtual void StoreFilterEditText(int DataCol);
+    // Every filler is asked (the grid's, the column's, the center's event), then the default unless
+    // one of them processed it.
+    virtual void FillSTFilterListValues(TSTColumnFilterKx* STFilter, TStrings* Items);
+    void DefaultFillSTFilterListValues(TColumnKx* Column, TStrings* Items);
+    virtual void DefaultFillSTFilterListCommandValues(TColumnKx* Column, TStrings* Items);
+    virtual void DefaultFillSTFilterListDataValues(TColumnKx* Column, TStrings* Items);
+    // The editor's text stored first (a bad text throws after the grid is restored), then
+    // OnApplyFilter or DefaultApplyFilter.
+    void ApplyFilter();
+    virtual void DefaultApplyFilter();
+    // Leaves filter editing and empties every column filter; nothing is applied.
+    void ClearFilter();
+    // The title filter form closes itself on focus loss and cancel mode: nothing to do here.
+    void CloseTitleFilterListbox(bool Accept) {}
+    void ShowTitleFilterDropDown(TColumnKx* Column);
+    void DropDownTitleFilterForm(TColumnKx* Column, const TRect& ARect);
+    bool PointInTitleFilterButton(const TPoint& P, const TRect& CellRect, TRect& ButtonRect);
+    // 8 when P lies on the title filter button of a title cell, else 0.
+    int HitTestTitleFilterButton(const TGridCoord& Cell, const TPoint& P, TRect& ButtonRect, TColumnKx*& Column,
+                                 TRect& CellRect);
+    TColumnKx* InTitleFilterListboxColumn() const { return FInTitleFilterListboxColumn; }
+    bool InTitleFilterListboxVisible() const { return FInTitleFilterListboxVisible; }
+    // The title filter form while it is shown; nullptr otherwise.
+    TCustomForm* InTitleFilterListbox() const { return FInTitleFilterListboxVisible ? FInTitleFilterListbox : nullptr; }
+    // A column on its way out leaves no reference behind in the filter row or the title filter.
+    void FilterRowColumnFreed(TColumnKx* Column);
+    // The editor's handlers.
+    void FilterEditChange(TObject* Sender);
+    void FilterEditDblClick(TObject* Sender);
+    void FilterEditKeyPress(TObject* Sender, Char& Key);
+    void FilterEditClosingUp(TObject* Sender, bool& Accept);
+    void FilterEditCloseUp(TObject* Sender, bool Accept);
+    void FilterEditGetItemsList(TObject* Sender);
+    // An EN_CHANGE of the editor's window: a changed text is stored, silently while it does not parse.
+    void FilterEditChanged();
+    // The filter editor's keys that step to another filter cell, leave the row or move the caret.
+    void EditHolderKeyDownHook(TWinControl* Editor, Word& Key, TShiftState Shift) override;
 
 protected:
     // ---- the character path (DBGridKxEdit*.cpp)
@@ -1084,13 +1205,46 @@ public:
     // The hint pause for the cell under CursorPos (client coordinates): OnHintShowPause, the
     // column's, else 0 over tool-tip cells and the application's HintPause elsewhere.
     virtual int CellHintPause(const TPoint& CursorPos);
-    // Seams the filter row fills; until it does there is no filter editor, no open title filter
-    // list and no editable filter cell.
-    virtual TWinControl* FilterRowEditor() { return nullptr; }
-    virtual TWinControl* OpenTitleFilterList() { return nullptr; }
+    // Seams the filter row fills (DBGridKxFilterRow*.cpp): its editor once made, the title filter
+    // form while it is shown.
+    virtual TWinControl* FilterRowEditor();
+    virtual TWinControl* OpenTitleFilterList();
     // Closes the open title filter list without accepting.
-    virtual void CloseTitleFilterList() {}
-    virtual bool FilterCellEditable(int DataCol) { return false; }
+    virtual void CloseTitleFilterList();
+
+    // ---- row panel (DBGridKxRowPanel.cpp, DBGridKxRowPanelPaint.cpp)
+    // Every record is one panel of cells on several lines; the horizontal axis then holds one
+    // data column as wide as the panel (GridMasterCellWidth) and the others 0 wide.
+    int GridMasterCellWidth() const { return FGridMasterCellWidth; }
+    int GridMasterCellHeight() const { return FGridMasterCellHeight; }
+    void SetGridMasterCellSize(int Width, int Height);
+    // The row panel switched on: the first data grid column becomes current.
+    void ActivateRowPanelFirstColumn();
+    // One panel line: the title font's "Wg" + 4, + 1 when not flat.
+    virtual int InRowPanelLineHeight();
+    // Collection order by the cells' places: left, then top, then hidden before visible.
+    void SortColumnsByRowPanelPlacement();
+    // The column whose cell holds InCellPos (panel pixels, mirrored for right-to-left); title-type
+    // cells measure from Left, data cells from DataCellLeft.
+    TColumnKx* GetColumnInRowPanelAtPos(TPoint InCellPos, bool IsTitleTypeCell);
+    // The column whose placement holds InCellPos (never mirrored) and its rectangle in ACellRect
+    // (with the lines when IncludeLines); none leaves the last column's rectangle tried.
+    TColumnKx* GetCellRectInRowPanelAtPos(TPoint InCellPos, TRect& ACellRect, bool IncludeLines);
+    void ScrollRowPanelCellIntoView(int Index);
+    int InRowPanelCol() const { return FInRowPanelCol; }
+    void SetInRowPanelCol(int Index);
+    // The point lies on a data column of the title row while the panel is active.
+    bool IsRowPanelTitlePoint(TPoint P);
+    // The panel column under the mouse in the hot-track row (HotTrackCell's), -1 for none.
+    int RowPanelHotColumn() const { return FRowPanelHotCol; }
+    void MoveCurrentCell(int ACol, int ARow, bool MoveAnchor) override;
+    bool CanFocusCell(int ACol, int ARow) override;
+    virtual void PaintRowPanelTitleRow(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                       TGridDrawState AState, const TCellAreaTypeKx& Area);
+    virtual void PaintRowPanelDataRow(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                      TGridDrawState AState, const TCellAreaTypeKx& Area);
+    virtual void PaintRowPanelFooterRow(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                        TGridDrawState AState, const TCellAreaTypeKx& Area);
 
 protected:
     // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
@@ -1135,7 +1289,8 @@ public:
     virtual void SizeChangedAfterLock();
 
 protected:
-    // Inside an update lock only noted; SizeChangedAfterLock applies it when the lock ends.
+    // Inside an update lock only noted; SizeChangedAfterLock applies it when the lock ends. The
+    // search panel is laid out again in either case.
     void Resize() override;
     void UpdateLockReleased() override;
 
@@ -1401,6 +1556,26 @@ private:
     bool FInplaceSearching = false;
     String FInplaceSearchText;
     int FInplaceSearchTimeOut = -1;
+    // ---- searching
+    void DrawInplaceSearchMatch(TColumnKx* Column, const TRect& ARect, TColCellParamsKx& Params);
+    void DrawMatchCountBadge(const TRect& ARect, int Count, TColor Color);
+    bool InplaceSearchMatchShown(const TGridCoord& Cell, TColCellParamsKx& Params);
+    void InstallSearchPanelDataSetFilter(TDataSet* DataSet);
+    void RemoveExtraSearchFilterFrom(IMemTableKx* Table);
+    bool SearchRecordAccepted();
+    bool FInplaceSearchTimerActive = false;
+    bool FInplaceSearchingInProcess = false; // the search itself moves the record
+    bool FSearchEditorMode = false;
+    String FSearchFilter;
+    TMemTableFilterItemKx* FFilterObj = nullptr; // the table's item; removed from it, never freed here
+    IMemTableKx* FFilterObjTable = nullptr;      // the table that holds FFilterObj
+    TDataSet* FLastDataSet = nullptr;            // free notification clears it
+    TFilterRecordEvent FLastFilterPanelEvent;
+    bool FLastFiltered = false;
+    String FLastFilterText; // the text set aside while the dataset was not filtered by it
+    bool FSearchFilteringInProgress = false;
+    Cardinal FSearchFilteringStartTime = 0;
+    bool FSearchFilteringWaitStarted = false;
     // ---- mouse and gestures
     void MouseDoubleClickPress(const TGridCoord& Cell, TShiftState Shift, int X, int Y);
     void MouseTitlePress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -1460,6 +1635,34 @@ private:
     bool ShowDataHint(THintInfo& Info, TColumnKx* Column, const TGridCoord& Cell, int DataRow, const TPoint& P,
                       const TRect& R);
     bool FWheelEventChildWheelControl = false;
+
+    // ---- the filter row and the title filter button
+    void PrepareFilterListItems(TSTColumnFilterKx* STFilter, TStrings* Items, int& Width, TCustomListboxKx* ListBox);
+    void TitleFilterFormClosed(TCustomForm* Form, bool Accept, TDynVarsKx* DynParams,
+                               TDropDownFormSysParams* SysParams);
+    TSTColumnFilterKx* FilterColFilter();
+    // The editor, which the grid frees later with its children, reaches the grid no more.
+    void ReleaseFilterEdit();
+    // Starts editing the next editable filter cell from FFilterCol in Direction (1 or -1), wrapping
+    // once; with ToEnd the first (Direction 1) or last one.
+    void StepFilterCell(int Direction, bool ToEnd);
+    int FFilterCol = -1;
+    TInplaceFilterEditKx* FFilterEdit = nullptr; // owned by the grid as component
+    bool FFilterEditMode = false;
+    bool FIsFilter = false;
+    TColumnKx* FInTitleFilterListboxColumn = nullptr;
+    TCustomForm* FInTitleFilterListbox = nullptr; // the form while shown; free notification clears it
+    bool FInTitleFilterListboxVisible = false;
+
+    // ---- row panel
+    bool CellToCellRowPanel() const;
+    TColumnKx* CurrentColumnOrNull();
+    void RowPanelVertStep(bool Down);
+    void RowPanelCellLines(const TRect& Cell, const TRect& Row, TColor LineColor);
+    int FGridMasterCellWidth = 0;
+    int FGridMasterCellHeight = 0;
+    int FInRowPanelCol = 0;
+    int FRowPanelHotCol = -1;
 };
 
 // The grid with its properties published; forms place this one.

@@ -1,8 +1,8 @@
 // DBGridKxDataCell.cpp: one data cell of the data grid: its colours (column, alternating rows,
 // events, selection), the draw events in turn, the standard drawing by column kind, hidden
 // duplicates, the required-field mark and the 3-D frame.
-// Not drawn yet: the grouping's group rows and indent, the tree lines under an open row detail
-// panel, the in-place search match and the search panel's highlight (their features come later).
+// Not drawn yet: the grouping's group rows and indent and the tree lines under an open row detail
+// panel (their features come later).
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxFooters.h"
@@ -220,7 +220,12 @@ void TCustomDBGridKx::DefaultDrawColumnDataCell(const TGridCoord& Cell, const TG
 
     DrawColumnDataCellBackground(Cell, AreaCell, Column, FillRect, Params);
     if (!Params.BlankCell && DefaultDrawing() && FillRect.Width() > 0) {
-        if (TInCellPlaceBoxKx* Box = PlaceBoxAtCell(Cell.X, Cell.Y)) {
+        TInCellPlaceBoxKx* Box = PlaceBoxAtCell(Cell.X, Cell.Y);
+        // The row panel's cell box holds one box per column.
+        if (Box != nullptr && RowPanel()->Active()) {
+            Box = Column->Index() < Box->ChildCount() ? Box->GetChildItem(Column->Index()) : nullptr;
+        }
+        if (Box != nullptr) {
             for (int I = 0; I < Box->ChildCount(); ++I) {
                 TInCellPlaceBoxKx* Child = Box->GetChildItem(I);
                 if (auto* Control = dynamic_cast<IInCellControlKx*>(Child->Control())) {
@@ -255,6 +260,9 @@ void TCustomDBGridKx::DefaultDrawColumnDataCell(const TGridCoord& Cell, const TG
     }
     if (OnDrawColumnCell) {
         OnDrawColumnCell(this, FillRect, AreaCell.X, Column, Params.State);
+    }
+    if (!Params.BlankCell && InplaceSearchMatchShown(Cell, Params)) {
+        DrawInplaceSearchMatch(Column, FillRect, Params);
     }
     if (FOptions.Contains(dgRowLines) && (CoverTop || CoverBottom)) {
         C.Pen()->SetColor(StyledColumnColor(Column));
@@ -388,6 +396,7 @@ void TCustomDBGridKx::DrawColumnDataCellMainContent(const TGridCoord& Cell, cons
         const bool Wrap = Column->CurLineWordWrap(R.Height());
         WriteCellText(Column, C, R, !Params.IsCellFilled, Params.XFrameOffs, Params.YFrameOffs, Params.Text,
                       Params.Alignment, Column->Layout(), Wrap, Column->EndEllipsis(), 0, 0, !Wrap);
+        HighlightParamsTextInCell(Column, R, Params.Text, Params, Wrap, Cell.Y == Row() && Cell.X == Col());
         return;
     }
     }

@@ -4,8 +4,7 @@
 // shortcuts in their fixed order (each may act; the key still reaches the tables), the Ctrl or the
 // plain table, then Delete on a check-box cell. The clipboard and find-dialog work is the center's;
 // the in-place search only keeps its state here.
-// Left out until their features come: group rows, the cell-to-cell row panel's moves and the title
-// filter's drop-down shortcut.
+// Left out until their features come: group rows and the title filter's drop-down shortcut.
 #include "dbgrid/DBGridKx.h"
 
 #include "dbgrid/DBGridColumnsKx.h"
@@ -135,6 +134,7 @@ bool TCustomDBGridKx::KeyShortCutDown(Word Key, TShiftState Shift) {
         }
         Text.resize(Text.size() - Cut16);
         Invalidate();
+        RestartInplaceSearchTimer();
         return true;
     }
     if (Cut == IncSearchNextShortCut) {
@@ -360,18 +360,26 @@ void TCustomDBGridKx::PlainArrowKeyDown(Word Key, TShiftState Shift) {
         if (!Extend) {
             ResetSelecting();
         }
+        if (!Extend && CellToCellRowPanel()) {
+            if (TColumnKx* Current = CurrentColumnOrNull()) {
+                SetSelectedIndex(Columns()->GetNextHorzColumn(Current, Key == VK_RIGHT, false, false)->Index());
+            }
+            return;
+        }
         MoveToColumn(SelectedIndex() + Step, Step, Extend);
         return;
     }
     case VK_UP:
-        UpStep(Shift);
-        return;
     case VK_DOWN:
-        if (FRowDetailPanel->Visible()) {
+        if (Key == VK_DOWN && FRowDetailPanel->Visible()) {
             FocusRowDetailPanel();
-            return;
+        } else if (CellToCellRowPanel()) {
+            RowPanelVertStep(Key == VK_DOWN);
+        } else if (Key == VK_UP) {
+            UpStep(Shift);
+        } else {
+            DownStep(Shift);
         }
-        DownStep(Shift);
         return;
     default:
         return;
@@ -441,6 +449,48 @@ void TCustomDBGridKx::UpStep(TShiftState Shift) {
     } else {
         MoveRowsWithSelection(false, -1, true, false);
     }
+}
+
+bool TCustomDBGridKx::CellToCellRowPanel() const {
+    return FGridRowPanel->Active() && FGridRowPanel->NavKeysNavigationType() == rpntCellToCellKx;
+}
+
+TColumnKx* TCustomDBGridKx::CurrentColumnOrNull() {
+    const int Cur = SelectedIndex();
+    return Cur >= 0 && Cur < Columns()->Count() ? Columns()->GetColumn(Cur) : nullptr;
+}
+
+// Inside a cell-to-cell panel Up and Down walk the cells above and below; past the panel's edge
+// the record changes and the walk goes on from the far edge of the same stack of cells. The base
+// column keeps the horizontal place over a run of moves.
+void TCustomDBGridKx::RowPanelVertStep(bool Down) {
+    TColumnKx* Current = CurrentColumnOrNull();
+    if (Current == nullptr) {
+        return;
+    }
+    TDBGridColumnsKx* Cols = Columns();
+    TColumnKx* Base = Cols->UpDownBaseColumn() != nullptr ? Cols->UpDownBaseColumn() : Current;
+    TColumnKx* Target = Cols->GetNextVertColumn(Current, Down);
+    if (Target != Current || (Down ? Eof() : Bof())) {
+        SetSelectedIndex(Target->Index());
+    } else if (!Down) {
+        SetSelectedIndex(Cols->GetBottomColumn(Target)->Index());
+        UpStep(TShiftState{});
+        if (Bof()) {
+            SetSelectedIndex(Target->Index());
+        }
+    } else {
+        SetSelectedIndex(Cols->GetTopColumn(Target)->Index());
+        FLockAutoShowCurCell = true;
+        {
+            TScopeExit Unlock([this] { FLockAutoShowCurCell = false; });
+            DownStep(TShiftState{});
+        }
+        if (Eof()) {
+            SetSelectedIndex(Target->Index());
+        }
+    }
+    Cols->SetUpDownBaseColumn(Base);
 }
 
 void TCustomDBGridKx::TabStep(bool Forward) {
@@ -577,17 +627,6 @@ void TCustomDBGridKx::DataInsert() {
 
 void TCustomDBGridKx::DataAppend() {
     DataLink()->DataSet()->Append();
-}
-
-void TCustomDBGridKx::StartInplaceSearch(const String& Text, int TimeOut, TLocateTextDirectionKx Direction) {
-    FInplaceSearching = true;
-    FInplaceSearchText += Text;
-    FInplaceSearchTimeOut = TimeOut;
-}
-
-void TCustomDBGridKx::StopInplaceSearch() {
-    FInplaceSearching = false;
-    FInplaceSearchText.clear();
 }
 
 void TCustomDBGridKx::ShowFindDialog(const String& Text, bool Modal) {

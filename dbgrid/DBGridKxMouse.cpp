@@ -176,6 +176,9 @@ void TCustomDBGridKx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         MouseTitlePress(Cell, Button, Shift, X, Y);
         return;
     }
+    if (FFilterEditMode) {
+        StopFilterEdit();
+    }
     if (DataLink()->Active() && Cell.X < FullColCount() - FContraColCount) {
         MouseDataPress(Cell, Button, Shift, X, Y);
     }
@@ -223,6 +226,18 @@ bool TCustomDBGridKx::InColumnSelectionZone(int X, int Y) {
 }
 
 void TCustomDBGridKx::MouseTitlePress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TRect FilterButton;
+    TRect FilterCell;
+    TColumnKx* FilterColumn = nullptr;
+    if (HitTestTitleFilterButton(Cell, TPoint{X, Y}, FilterButton, FilterColumn, FilterCell) != 0) {
+        if (FInTitleFilterListboxVisible) {
+            CloseTitleFilterListbox(false);
+        } else {
+            ShowTitleFilterDropDown(FilterColumn);
+        }
+        InvalidateVisibleRow(0);
+        return;
+    }
     if (Button == mbLeft && InColumnSelectionZone(X, Y)) {
         TColumnKx* Column = DataColumnAt(Cell.X);
         InvalidateVisibleCol(Cell.X);
@@ -309,7 +324,13 @@ void TCustomDBGridKx::MouseDataPress(const TGridCoord& Cell, TMouseButton Button
         FRowDetailPanel->SetVisible(!DetailOpenHere);
         return;
     }
-    if (DataColumn) {
+    if (DataColumn && FGridRowPanel->Active()) {
+        // The panel's cell under the point becomes current; between the cells nothing changes.
+        const TRect Panel = CellRect(Cell.X, Cell.Y);
+        if (TColumnKx* Pressed = GetColumnInRowPanelAtPos(TPoint{X - Panel.Left, Y - Panel.Top}, false)) {
+            MoveToColumn(Pressed->Index(), 0, false);
+        }
+    } else if (DataColumn) {
         MoveToColumn(RawToDataColumn(Cell.X), 0, false);
     }
     if (!MouseCapture()) {

@@ -4,6 +4,7 @@
 #include "dbgrid/DBGridKx.h"
 
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxFilterEdit.h"
 #include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxParts.h"
 
@@ -164,8 +165,24 @@ void TCustomDBGridKx::ComponentRemoved(TComponent* AComponent, TOperation Operat
     if (Operation != opRemove) {
         return;
     }
+    if (AComponent != nullptr && AComponent == FLastDataSet) {
+        // A dataset being freed needs no handler back.
+        FLastDataSet = nullptr;
+        FLastFilterPanelEvent = TFilterRecordEvent();
+        FLastFilterText.clear();
+    }
     if (AComponent == FTitleImages) {
         SetTitleImages(nullptr);
+        return;
+    }
+    if (FInTitleFilterListbox != nullptr && AComponent == FInTitleFilterListbox) {
+        FInTitleFilterListbox = nullptr;
+        FInTitleFilterListboxVisible = false;
+        return;
+    }
+    if (FFilterEdit != nullptr && AComponent == FFilterEdit) {
+        FFilterEdit = nullptr;
+        FFilterEditMode = false;
         return;
     }
     if (auto* Menu = dynamic_cast<TPopupMenu*>(AComponent)) {

@@ -11,10 +11,13 @@
 #include "DBEditPages.h"
 #include "DBGridCellPages.h"
 #include "DBGridDetailPanelPages.h"
+#include "DBGridFilterRowPages.h"
 #include "DBGridInputPages.h"
 #include "DBGridMessagePages.h"
 #include "DBGridMultiTitlePages.h"
 #include "DBGridPages.h"
+#include "DBGridRowPanelPages.h"
+#include "DBGridSearchPages.h"
 #include "DBGridTitleIndicatorPages.h"
 #include "DBMemoPages.h"
 #include "DataProviderPages.h"
@@ -541,6 +544,9 @@ int main(int Argc, char** Argv) {
         DBGridCellPages("classic");
         DBGridInputPages(Folder, "classic");
         DBGridMessagePages(Folder, "classic");
+        DBGridSearchPages("classic");
+        DBGridFilterRowPages(Folder, "classic");
+        DBGridRowPanelPages("classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -571,6 +577,9 @@ int main(int Argc, char** Argv) {
         DBGridCellPages("themed");
         DBGridInputPages(Folder, "themed");
         DBGridMessagePages(Folder, "themed");
+        DBGridSearchPages("themed");
+        DBGridFilterRowPages(Folder, "themed");
+        DBGridRowPanelPages("themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");
