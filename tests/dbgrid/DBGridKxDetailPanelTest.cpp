@@ -393,6 +393,27 @@ TEST_F(DetailPanelFixture, ControlFollowsScrollingAndSize) {
               std::min(Right, Grid->HorzAxis()->RolInClientBoundary() - Grid->GridLineWidth()));
 }
 
+// A context menu asked for over the panel reaches the grid only while ParentPopupMenu is set.
+TEST_F(DetailPanelFixture, ContextMenuGoesToTheGridOnlyWithParentPopupMenu) {
+    Panel()->SetVisible(true);
+    int GridAsked = 0;
+    Grid->OnContextPopup = [&](TObject*, const TPoint&, bool& Handled) {
+        ++GridAsked;
+        Handled = true;
+    };
+    for (bool Parent : {true, false}) {
+        SCOPED_TRACE(Parent);
+        Panel()->SetParentPopupMenu(Parent);
+        EXPECT_EQ(Control()->ParentPopupMenu(), Parent);
+        GridAsked = 0;
+        const TPoint S = Control()->ClientToScreen(TPoint{30, 30});
+        SendMessage(Control()->WindowHandle(), WM_CONTEXTMENU, static_cast<WPARAM>(Control()->WindowHandle()),
+                    MakeLParam(S.X, S.Y));
+        EXPECT_EQ(GridAsked, Parent ? 1 : 0);
+    }
+    Grid->OnContextPopup = nullptr;
+}
+
 TEST_F(DetailPanelFixture, AnotherRecordClosesThePanel) {
     // Editing the current record keeps it open.
     Panel()->SetVisible(true);
