@@ -398,6 +398,26 @@ public:
     TDBGridKxDataGroupsKx* DataGrouping() const { return FDataGrouping; }
     TRowDetailPanelKx* RowDetailPanel() const { return FRowDetailPanel; }
     TRowDetailPanelControlKx* RowDetailPanelControl() const { return FRowDetailControl; }
+    // ---- row detail panel
+    // Places the control under the current row (or hides it) and sets that row's height.
+    virtual void PlaceRowDetailControl();
+    // The plus or minus sign at the left of ARect (a data row's first cell) for grid row ARow; the
+    // width taken, 0 while the panel is not active.
+    virtual int DrawRowDetailPanelSign(const TRect& ARect, int ARow, TGridDrawState AState, TColor Background);
+    // InCellPos is relative to CellRect, the cell of Column.
+    virtual bool RowDetailPanelSignHitTest(const TPoint& InCellPos, const TRect& CellRect, TColumnKx* Column);
+    // Client point P.
+    virtual bool MouseOverRowDetailPanelSign(const TPoint& P);
+    // Active, as OnCheckRowHaveDetailPanel leaves it for the current record.
+    bool CurrentRowHasDetailPanel();
+    // The panel's ActiveControl, else its first focusable tab stop.
+    void FocusRowDetailPanel();
+    // The panel's height for grid row ARow while it is open there, else 0.
+    int RowDetailPanelExtraHeight(int ARow) const;
+    // Places the control after an open or close, scrolls and repaints.
+    void RowDetailPanelVisibleChanged();
+    // After opening: scrolls up until the panel's bottom shows, never past the current row's top.
+    void ScrollToShowRowDetailPanel();
     TGridEmptyDataInfoKx* EmptyDataInfo() const { return FEmptyDataInfo; }
     void SetEmptyDataInfo(const TGridEmptyDataInfoKx* Value);
     TGridTreeViewParamsKx* TreeViewParams() const { return FTreeViewParams; }

@@ -1,8 +1,8 @@
 // DBGridKxDataCell.cpp: one data cell of the data grid: its colours (column, alternating rows,
 // events, selection), the draw events in turn, the standard drawing by column kind, hidden
 // duplicates, the required-field mark and the 3-D frame.
-// Not drawn yet: the grouping's group rows and indent and the row detail panel's button (their
-// features come later).
+// Not drawn yet: the grouping's group rows and indent and the tree lines under an open row detail
+// panel (their features come later).
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxFooters.h"
@@ -45,14 +45,25 @@ TRect DataCellOffsetRect(const TRect& R, int DX, int DY) {
 
 } // namespace
 
-void TCustomDBGridKx::PaintDataCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+void TCustomDBGridKx::PaintDataCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& AFullRect,
                                     TGridDrawState AState, const TCellAreaTypeKx& Area) {
     TCanvas& C = *Canvas();
     TColumnKx* Column = DataCellColumnAt(*this, AreaCol);
     if (Column == nullptr) {
         C.Brush()->SetColor(Color());
-        C.FillRect(ARect);
+        C.FillRect(AFullRect);
         return;
+    }
+    // Under an open detail panel the row's cells keep their own height; the panel's strip below
+    // them takes the grid's colour.
+    TRect ARect = AFullRect;
+    if (RowDetailPanelExtraHeight(ARow) > 0 && ARow >= TopDataOffset()) {
+        const int Own = GetDataRowHeight(ARow - TopDataOffset());
+        if (ARect.Height() > Own) {
+            ARect.Bottom = ARect.Top + Own;
+            C.Brush()->SetColor(Color());
+            C.FillRect(TRect{AFullRect.Left, ARect.Bottom, AFullRect.Right, AFullRect.Bottom});
+        }
     }
     C.Font()->Assign(Column->Font());
     TGridDrawState FontState = AState;
@@ -115,7 +126,7 @@ void TCustomDBGridKx::PaintDataCell(int ACol, int ARow, int AreaCol, int AreaRow
         P.Highlight = false;
         P.IsCellFilled = false;
         P.CellBackgroundDrawnByThemed = false;
-        bool HasPanel = false;
+        bool HasPanel = FRowDetailPanel->Active();
         if (OnGetCellParams) {
             OnGetCellParams(this, Column, C.Font(), P.Background, AState);
         }
@@ -128,6 +139,23 @@ void TCustomDBGridKx::PaintDataCell(int ACol, int ARow, int AreaCol, int AreaRow
             PaintTreeElementsArea(AreaCol, AreaRow, false,
                                   TRect{CellRect.Left, CellRect.Top, CellRect.Left + Width, CellRect.Bottom}, AState);
             CellRect.Left += Width;
+        }
+        if (FRowDetailPanel->Active() && IsFirstVisibleColumn(Column)) {
+            const bool Rtl = UseRightToLeftAlignment();
+            int Taken = 0;
+            if (HasPanel) {
+                Taken = DrawRowDetailPanelSign(CellRect, ARow, AState, P.Background);
+            } else {
+                Taken = 18;
+                C.Brush()->SetColor(P.Background);
+                C.FillRect(Rtl ? TRect{CellRect.Right - Taken, CellRect.Top, CellRect.Right, CellRect.Bottom}
+                               : TRect{CellRect.Left, CellRect.Top, CellRect.Left + Taken, CellRect.Bottom});
+            }
+            if (Rtl) {
+                CellRect.Right -= Taken;
+            } else {
+                CellRect.Left += Taken;
+            }
         }
         const TGridCoord Cell{ACol, ARow};
         const TGridCoord AreaCell{AreaCol, AreaRow};

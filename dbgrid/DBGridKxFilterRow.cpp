@@ -17,6 +17,8 @@
 #include "gridbase/ControlPaintKx.h"
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/EditButtonsKx.h"
+#include "gridbase/InplaceEditKx.h"
+#include "gridbase/ToolCtrlsKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"

@@ -4,8 +4,7 @@
 // shortcuts in their fixed order (each may act; the key still reaches the tables), the Ctrl or the
 // plain table, then Delete on a check-box cell. The clipboard and find-dialog work is the center's;
 // the in-place search only keeps its state here.
-// Left out until their features come: group rows, the row detail panel's keys and the title
-// filter's drop-down shortcut.
+// Left out until their features come: group rows and the title filter's drop-down shortcut.
 #include "dbgrid/DBGridKx.h"
 
 #include "dbgrid/DBGridColumnsKx.h"
@@ -170,8 +169,18 @@ void TCustomDBGridKx::CtrlKeyDown(Word Key, TShiftState Shift) {
             MoveBy(-Active);
         }
         return;
-    case VK_NEXT:
     case VK_DOWN:
+        if (FRowDetailPanel->Active()) {
+            if (CurrentRowHasDetailPanel()) {
+                FRowDetailPanel->SetVisible(true);
+                if (FRowDetailPanel->Visible()) {
+                    FocusRowDetailPanel();
+                }
+            }
+            return;
+        }
+        [[fallthrough]];
+    case VK_NEXT:
         if (Extend) {
             MoveRowsWithSelection(true, LastShown, false, false);
         } else {
@@ -362,7 +371,9 @@ void TCustomDBGridKx::PlainArrowKeyDown(Word Key, TShiftState Shift) {
     }
     case VK_UP:
     case VK_DOWN:
-        if (CellToCellRowPanel()) {
+        if (Key == VK_DOWN && FRowDetailPanel->Visible()) {
+            FocusRowDetailPanel();
+        } else if (CellToCellRowPanel()) {
             RowPanelVertStep(Key == VK_DOWN);
         } else if (Key == VK_UP) {
             UpStep(Shift);
@@ -375,10 +386,14 @@ void TCustomDBGridKx::PlainArrowKeyDown(Word Key, TShiftState Shift) {
     }
 }
 
-// The numeric pad's *, + and - toggle, expand and collapse the current node of a tree-view table.
+// The numeric pad's *, + and - toggle, expand and collapse the current node of a tree-view table,
+// else the row detail panel.
 void TCustomDBGridKx::TreeNodeKey(Word Key) {
     IMemTableKx* Table = IntMemTable();
     if (Table == nullptr || !Table->ViewIsTree()) {
+        if (FRowDetailPanel->Active() && CurrentRowHasDetailPanel()) {
+            FRowDetailPanel->SetVisible(Key == VK_ADD || (Key == VK_MULTIPLY && !FRowDetailPanel->Visible()));
+        }
         return;
     }
     const bool Expanded = Key == VK_ADD || (Key == VK_MULTIPLY && !Table->CurrentNodeExpanded());

@@ -110,6 +110,9 @@ void TCustomDBGridKx::RebuildLayout() {
         } else {
             RecalcDataRowCount();
         }
+        if (FRowDetailPanel->Active()) {
+            PlaceRowDetailControl();
+        }
         FollowActiveRecordRow();
         // The in-cell boxes depend on the indents laid out here.
         PlaceBoxList()->Invalidate();

@@ -311,10 +311,18 @@ void TCustomDBGridKx::MouseDataPress(const TGridCoord& Cell, TMouseButton Button
     const TBookmark OldBookmark = DS->IsEmpty() ? TBookmark() : DS->GetBookmark();
     DataLink()->UpdateRecord();
     HideCellEditor();
+    const bool DetailSignHit = FRowDetailPanel->Active() && DataColumn && MouseOverRowDetailPanelSign(TPoint{X, Y});
+    // Moving the record closes the panel, even by no distance: the state to toggle is the one
+    // before the move.
+    const bool DetailOpenHere = FRowDetailPanel->Visible() && Cell.Y == Row();
     if (!(ShiftKey && FOptions.Contains(dgMultiSelect)) || (!FOptions.Contains(dgRowSelect) && DataColumn)) {
         FLockAutoShowCurCell = true;
         TScopeExit Unlock([this] { FLockAutoShowCurCell = false; });
         MoveBy(Cell.Y - Row());
+    }
+    if (DetailSignHit) {
+        FRowDetailPanel->SetVisible(!DetailOpenHere);
+        return;
     }
     if (DataColumn && FGridRowPanel->Active()) {
         // The panel's cell under the point becomes current; between the cells nothing changes.
@@ -610,7 +618,8 @@ void TCustomDBGridKx::MouseCellRelease(const TGridCoord& Cell, TMouseButton Butt
         }
     }
     FDefaultRowChanged = false;
-    if (Cell == FPressedCell && Cell.Y >= TopDataOffset() && !FCellTreeElementMouseDown && DataLink()->Active()) {
+    if (Cell == FPressedCell && Cell.Y >= TopDataOffset() && !FCellTreeElementMouseDown && DataLink()->Active() &&
+        !(FRowDetailPanel->Active() && MouseOverRowDetailPanelSign(TPoint{X, Y}))) {
         TColumnKx* Column = DataColumnAt(Cell.X);
         if (MouseStepsValue(Column)) {
             if (!Column->DblClickNextVal() && Button == mbLeft && !FDblClickPressed && Column->CanModify(true)) {

@@ -377,14 +377,6 @@ const TClassRef& TRowDetailPanelControlKx::StaticClass() {
     return Ref;
 }
 
-void TRowDetailPanelControlKx::Create(TComponent* AOwner) {
-    TCustomPanel::Create(AOwner);
-    SetBounds(Left(), Top(), 185, 41);
-    SetBorderStyle(bsSingle);
-    SetControlStyle(ControlStyle() | TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks,
-                                                   csSetCaption, csReplicatable});
-}
-
 // ---- TRowDetailPanelKx
 
 const TClassRef& TRowDetailPanelKx::StaticClass() {
@@ -476,6 +468,12 @@ void TRowDetailPanelKx::SetActive(bool Value) {
         return;
     }
     FActive = Value;
+    if (!Value) {
+        SetVisible(false);
+    }
+    if (FGrid != nullptr) {
+        FGrid->PlaceRowDetailControl();
+    }
     RelayoutPartsGrid(FGrid);
 }
 

@@ -603,7 +603,8 @@ private:
 };
 
 // The container under the current row that holds the detail controls (the grid's child, named
-// "RowDetailData").
+// "RowDetailData"). Its border, bevel kind and sizing bar live in its non-client area, which it
+// sizes and paints itself, so a change of them asks for the frame again instead of a new window.
 class TRowDetailPanelControlKx : public TCustomPanel {
 public:
     static const TClassRef& StaticClass();
@@ -614,17 +615,46 @@ public:
     bool ParentPopupMenu() const { return FParentPopupMenu; }
     void SetParentPopupMenu(bool Value) { FParentPopupMenu = Value; }
     bool VertSizing() const { return FVertSizing; }
-    void SetVertSizing(bool Value) { FVertSizing = Value; }
+    void SetVertSizing(bool Value);
     int SizingBarHeight() const { return FSizingBarHeight; }
-    void SetSizingBarHeight(int Value) { FSizingBarHeight = Value; }
+    void SetSizingBarHeight(int Value);
     bool SizingBarBeveled() const { return FSizingBarBeveled; }
-    void SetSizingBarBeveled(bool Value) { FSizingBarBeveled = Value; }
+    void SetSizingBarBeveled(bool Value);
+    // Drawn by the control, not by the window's own frame.
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+    TBevelKind BevelKind() const { return FBevelKind; }
+    void SetBevelKind(TBevelKind Value);
+    // The last hit test lay on the sizing zone.
+    bool InSizeArea() const { return FSizeArea; }
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void WndProc(TMessage& Message) override;
+    void WMNCCalcSize(TMessage& Message) override;
+    void WMNCPaint(TMessage& Message) override;
+    void WMNCHitTest(TMessage& Message) override;
+    void WMSetCursor(TMessage& Message) override;
+    void WMMouseMove(TMessage& Message) override;
+    void WMContextMenu(TMessage& Message) override;
+    void CMChildKey(TMessage& Message) override;
 
 private:
+    // The frame on each side: border, bevel kind, and the sizing bar at the bottom.
+    TRect FrameInsets() const;
+    void FrameChanged();
+    void PaintFrame();
+
+    TBorderStyle FBorderStyle = bsSingle;
+    TBevelKind FBevelKind = bkNone;
+    TPoint FHitTest;
     bool FParentPopupMenu = true;
+    bool FSizeArea = false;
+    bool FSizing = false;
     bool FVertSizing = false;
     int FSizingBarHeight = 8;
     bool FSizingBarBeveled = true;
+    int FYDelta = 0;
 };
 
 class TRowDetailPanelKx : public TPersistent {
@@ -639,42 +669,45 @@ public:
     bool Active() const { return FActive; }
     void SetActive(bool Value);
     bool Visible() const { return FVisible; }
+    // Opening asks the center and OnRowDetailPanelShow (closing: ...Hide); refused, nothing changes.
+    void SetVisible(bool Value);
     int Width() const { return FWidth; }
-    void SetWidth(int Value) { FWidth = Value; }
+    void SetWidth(int Value);
     int Height() const { return FHeight; }
-    void SetHeight(int Value) { FHeight = Value; }
+    // Kept within MinHeight and, when set, MaxHeight.
+    void SetHeight(int Value);
     TWinControl* ActiveControl() const { return FActiveControl; }
     void SetActiveControl(TWinControl* Value) { FActiveControl = Value; }
     TBevelEdges BevelEdges() const { return FBevelEdges; }
-    void SetBevelEdges(TBevelEdges Value) { FBevelEdges = Value; }
+    void SetBevelEdges(TBevelEdges Value);
     TBevelCut BevelInner() const { return FBevelInner; }
-    void SetBevelInner(TBevelCut Value) { FBevelInner = Value; }
+    void SetBevelInner(TBevelCut Value);
     TBevelCut BevelOuter() const { return FBevelOuter; }
-    void SetBevelOuter(TBevelCut Value) { FBevelOuter = Value; }
+    void SetBevelOuter(TBevelCut Value);
     TBevelKind BevelKind() const { return FBevelKind; }
-    void SetBevelKind(TBevelKind Value) { FBevelKind = Value; }
+    void SetBevelKind(TBevelKind Value);
     int BevelWidth() const { return FBevelWidth; }
-    void SetBevelWidth(int Value) { FBevelWidth = Value; }
+    void SetBevelWidth(int Value);
     TBorderStyle BorderStyle() const { return FBorderStyle; }
-    void SetBorderStyle(TBorderStyle Value) { FBorderStyle = Value; }
+    void SetBorderStyle(TBorderStyle Value);
     // With ParentColor the grid's Color.
     TColor Color() const;
-    void SetColor(TColor Value) { FColor = Value; }
+    void SetColor(TColor Value);
     bool ParentColor() const { return FParentColor; }
-    void SetParentColor(bool Value) { FParentColor = Value; }
+    void SetParentColor(bool Value);
     // The control's own flag.
     bool ParentPopupMenu() const;
     void SetParentPopupMenu(bool Value);
     bool VertSizing() const { return FVertSizing; }
-    void SetVertSizing(bool Value) { FVertSizing = Value; }
+    void SetVertSizing(bool Value);
     int MaxHeight() const { return FMaxHeight; }
-    void SetMaxHeight(int Value) { FMaxHeight = Value; }
+    void SetMaxHeight(int Value);
     int MinHeight() const { return FMinHeight; }
-    void SetMinHeight(int Value) { FMinHeight = Value; }
+    void SetMinHeight(int Value);
     int SizingBarHeight() const { return FSizingBarHeight; }
-    void SetSizingBarHeight(int Value) { FSizingBarHeight = Value; }
+    void SetSizingBarHeight(int Value);
     bool SizingBarBeveled() const { return FSizingBarBeveled; }
-    void SetSizingBarBeveled(bool Value) { FSizingBarBeveled = Value; }
+    void SetSizingBarBeveled(bool Value);
     // Stored only off ParentColor and away from the grid's fixed colour.
     bool IsColorStored() const;
 

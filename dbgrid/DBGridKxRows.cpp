@@ -218,6 +218,9 @@ void TCustomDBGridKx::HandleMemTableEvent(int RowNum, TMTViewEventTypeKx Event, 
     case mtViewDataChangedKx: {
         FWholeGridChanged = true;
         TScopeExit ClearWhole([this] { FWholeGridChanged = false; });
+        if (FRowDetailPanel->Active()) {
+            FRowDetailPanel->SetVisible(false);
+        }
         if (!GroupingWorks()) {
             if (Table != nullptr) {
                 const int Rows = Table->InstantReadRowCount();
@@ -452,14 +455,14 @@ void TCustomDBGridKx::UpdateDataRowHeight(int DataRow) {
         return;
     }
     const int LineWidth = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
-    SetRowHeightAt(GridRow, GetDataRowHeight(DataRow) + LineWidth);
+    SetRowHeightAt(GridRow, GetDataRowHeight(DataRow) + LineWidth + RowDetailPanelExtraHeight(GridRow));
 }
 
 void TCustomDBGridKx::UpdateAllDataRowHeights() {
     if (!DataLink()->Active() || (!FOptionsKx.Contains(dghAutoFitRowHeight) && !GroupingWorks())) {
         const int Height = DefaultRowHeight() + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
         for (int R = TopDataOffset(); R < RowCount(); ++R) {
-            SetRowHeightAt(R, Height);
+            SetRowHeightAt(R, Height + RowDetailPanelExtraHeight(R));
         }
         return;
     }
@@ -492,7 +495,9 @@ void TCustomDBGridKx::GroupFlatListChanged() {
 void TCustomDBGridKx::DataLinkActiveChanged(bool Active) {
     // Before anything repaints: a selection must not outlive the records it names.
     FSelection->LinkActiveChanged(Active);
-    // FIXME: a deactivation hides the row detail panel here once the panel can show.
+    if (!Active && FRowDetailPanel != nullptr && FRowDetailPanel->Visible()) {
+        FRowDetailPanel->SetVisible(false);
+    }
     UpdateMemTableLink();
     // The totals follow the source's dataset, also when the source switches to another one.
     if (FSumList != nullptr) {
@@ -524,8 +529,12 @@ void TCustomDBGridKx::HandleDataSetChanged() {
     if (GroupingWorks() && FDataGrouping->GroupDataTree()->UpdateCount() > 0) {
         return;
     }
-    // FIXME: the row detail panel hides here when the current bookmark changed or the dataset
-    // emptied, and its control is placed anew at the end, once the panel can show.
+    if (FRowDetailPanel->Visible() && DataLink()->Active()) {
+        TDataSet* DS = DataLink()->DataSet();
+        if (DS->IsEmpty() || DS->CompareBookmarks(DataLink()->LastBookmark(), DS->GetBookmark()) != 0) {
+            FRowDetailPanel->SetVisible(false);
+        }
+    }
     // FIXME: under grouping the group tree's position follows the table's current row here, once
     // the grouping view keeps a position.
     LayoutChangedNotify();
@@ -542,11 +551,14 @@ void TCustomDBGridKx::HandleDataSetChanged() {
     }
     RefreshSelectedRowsAfterDataChange();
     ResetInplaceEditor();
+    PlaceRowDetailControl();
     Invalidate();
 }
 
 void TCustomDBGridKx::HandleDataSetScrolled(int Distance) {
-    // FIXME: the row detail panel is hidden here once it can show.
+    if (FRowDetailPanel->Visible()) {
+        FRowDetailPanel->SetVisible(false);
+    }
     if (UsesMemTable()) {
         SyncWithActiveRecord(Distance);
         return;
@@ -684,10 +696,12 @@ void TCustomDBGridKx::FetchRecordsForView() {
 // ---- moving and keeping the position
 
 int TCustomDBGridKx::MoveBy(int Distance) {
-    // FIXME: the row detail panel is hidden first here once the panel can show; a panel that
-    // refuses to hide keeps the cursor where it is.
     if (FRowDetailPanel != nullptr && FRowDetailPanel->Visible() && DataLink()->Active()) {
-        return 0;
+        FRowDetailPanel->SetVisible(false);
+        // A panel that refuses to close keeps the cursor where it is.
+        if (FRowDetailPanel->Visible()) {
+            return 0;
+        }
     }
     // FIXME: under grouping the move goes through the group tree once the grouping view keeps a
     // position.

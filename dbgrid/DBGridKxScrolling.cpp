@@ -69,6 +69,9 @@ void TCustomDBGridKx::Resize() {
     if (FSearchPanel != nullptr && FSearchPanel->Visible()) {
         PlaceSearchPanel();
     }
+    if (FRowDetailPanel->Visible()) {
+        PlaceRowDetailControl();
+    }
 }
 
 void TCustomDBGridKx::UpdateLockReleased() {
@@ -165,6 +168,9 @@ void TCustomDBGridKx::CellAreaChanged(Int64 OldHorzPos, Int64 OldVertPos) {
     FetchRecordsForView();
     if (OnTopLeftChanged) {
         OnTopLeftChanged(this);
+    }
+    if (FRowDetailPanel->Visible()) {
+        PlaceRowDetailControl();
     }
     // A column hiding duplicates shows its value again in the row that became the top one.
     TDBGridColumnsKx* Cols = Columns();

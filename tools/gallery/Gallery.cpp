@@ -10,6 +10,7 @@
 #include "DBComboPages.h"
 #include "DBEditPages.h"
 #include "DBGridCellPages.h"
+#include "DBGridDetailPanelPages.h"
 #include "DBGridFilterRowPages.h"
 #include "DBGridInputPages.h"
 #include "DBGridMessagePages.h"
@@ -539,6 +540,7 @@ int main(int Argc, char** Argv) {
         DBGridPages("classic");
         DBGridTitleIndicatorPages("classic");
         DBGridMultiTitlePages("classic");
+        DBGridDetailPanelPages("classic");
         DBGridCellPages("classic");
         DBGridInputPages(Folder, "classic");
         DBGridMessagePages(Folder, "classic");
@@ -571,6 +573,7 @@ int main(int Argc, char** Argv) {
         DBGridPages("themed");
         DBGridTitleIndicatorPages("themed");
         DBGridMultiTitlePages("themed");
+        DBGridDetailPanelPages("themed");
         DBGridCellPages("themed");
         DBGridInputPages(Folder, "themed");
         DBGridMessagePages(Folder, "themed");
