@@ -20,7 +20,7 @@ class TButtonGroup;
 class TDataSet;
 class TDataSource;
 class TDBEditKx;
-class TDBGrid;
+class TDBGridKx;
 class TDBMemoKx;
 class TField;
 class TMemTableKx;
@@ -134,7 +134,7 @@ public:
     // Page tsTels.
     TSpeedButton* sbTelAdd = nullptr;
     TSpeedButton* sbTelDel = nullptr;
-    TDBGrid* DBGridKx2 = nullptr;
+    TDBGridKx* DBGridKx2 = nullptr;
 
     // Page tsCommon: the balance block and the three notice columns.
     TLabel* Label8 = nullptr;
@@ -156,18 +156,18 @@ public:
     TLabel* lCPowerUpStat = nullptr;
     TLabel* lCPowerDownStat = nullptr;
     TLabel* lCLowBalanceStat = nullptr;
-    TDBGrid* dbgPowerUpTels = nullptr;
-    TDBGrid* dbgPowerDownTels = nullptr;
-    TDBGrid* dbgLowBalanceTels = nullptr;
+    TDBGridKx* dbgPowerUpTels = nullptr;
+    TDBGridKx* dbgPowerDownTels = nullptr;
+    TDBGridKx* dbgLowBalanceTels = nullptr;
 
     // Page tsMessage.
     TSpeedButton* sbMessageAdd = nullptr;
     TSpeedButton* sbMessageDel = nullptr;
     TLabel* Label17 = nullptr;
-    TDBGrid* dbgMessage = nullptr;
+    TDBGridKx* dbgMessage = nullptr;
     TLabel* lMessageStat = nullptr;
     TLabel* Label18 = nullptr;
-    TDBGrid* DBGridKx5 = nullptr;
+    TDBGridKx* DBGridKx5 = nullptr;
     TLabel* Label20 = nullptr;
     TDBMemoKx* DBMemoKx3 = nullptr;
 
@@ -182,16 +182,16 @@ public:
     TSpeedButton* sbCommandAdd = nullptr;
     TSpeedButton* sbCommandDel = nullptr;
     TLabel* Label22 = nullptr;
-    TDBGrid* dbgCommand = nullptr;
+    TDBGridKx* dbgCommand = nullptr;
     TLabel* lCommandStat = nullptr;
     TSplitter* CommandSplitter = nullptr;
     TLabel* Label23 = nullptr;
-    TDBGrid* DBGridKx6 = nullptr;
+    TDBGridKx* DBGridKx6 = nullptr;
 
     // Page tsWeekTimer.
     TSpeedButton* sbWTimerAdd = nullptr;
     TSpeedButton* sbWTimerDel = nullptr;
-    TDBGrid* DBGridKx1 = nullptr;
+    TDBGridKx* DBGridKx1 = nullptr;
 
     TOpenDialog* IniOD = nullptr;
 
@@ -238,9 +238,9 @@ private:
     void CreateBalanceBlock(TWinControl* Page);
     TPanel* CreateNoticeColumn(TWinControl* Page, const String& Name, TAlign Align, const String& Heading,
                                TDBEditKx*& Edit, const String& EditName, TLabel*& Counter, const String& CounterName,
-                               TDBGrid*& Grid, const String& GridName);
+                               TDBGridKx*& Grid, const String& GridName);
     TLabel* CreateBottomCounter(TWinControl* Parent, const String& Name);
-    TDBGrid* CreateGrid(TWinControl* Parent, const String& Name);
+    TDBGridKx* CreateGrid(TWinControl* Parent, const String& Name);
     void CreateMessagePage();
     void CreateControlPage();
     void CreateWeekTimerPage();
@@ -284,6 +284,8 @@ private:
     void AddPatternRows(TMemTableKx* Table, const String& Name, Char Letter, int Max);
     void AddTimerRows();
     void ConfirmReplacingPartialFile() const;
+    // TemplateCounters.cpp.
+    void WireDataHints();
     // Closing.cpp.
     bool SaveOrDiscardChanges();
     void WireEditorEvents();

@@ -6,6 +6,7 @@
 
 #include "app/BalancePresets.h"
 #include "app/MainF.h"
+#include "dbgrid/DBGridKx.h"
 #include "editors/DBEditKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/db/Field.h"
@@ -109,6 +110,14 @@ void TMainD::eSendChange(TObject* Sender) {
     eNumber->SetReadOnly(Ussd);
     eNumber->SetColor(Ussd ? clBtnFace : clWindow);
     SetModified(true);
+}
+
+// The message and command grids and their checklists show hints: a row's counter, a telephone's
+// whole remark.
+void TMainD::WireDataHints() {
+    for (TDBGridKx* Grid : {dbgMessage, DBGridKx5, dbgCommand, DBGridKx6}) {
+        Grid->SetShowHint(true);
+    }
 }
 
 void TMainD::sbCopyChar1Click(TObject* Sender) {

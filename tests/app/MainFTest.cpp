@@ -21,7 +21,6 @@
 #include "platform/ui/ButtonGroup.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"

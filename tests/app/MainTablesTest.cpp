@@ -3,7 +3,9 @@
 // "full" refusals, and the grids' part: editing rows in place but never adding or deleting them.
 #include "MainTablesTestSupport.h"
 
+#include "dbgrid/DBGridKxParams.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/ui/WinApi.h"
 
 #include <gtest/gtest.h>
@@ -98,41 +100,147 @@ TEST_F(MainTablesTest, CommandPatternAndRemarkKeepCharactersOutsideTheCodePage) 
     EXPECT_EQ(Form->CommandMD->FieldByName(u"rem")->AsString(), Text + String(400, u'x'));
 }
 
-TEST_F(MainTablesTest, EachGridShowsItsTableThroughItsColumns) {
-    const struct {
-        TDBGrid* Grid;
-        TMemTableKx* Table;
-        const char* Columns; // field=title, in order
-    } Cases[] = {
-        {Form->DBGridKx2, Form->TelMD, "TelID=TelID Number=Номер rem=Комментарий"},
-        {Form->dbgPowerUpTels, Form->LinkTelsMD, "Checked=Исп Number=Номер rem=Комментарий"},
-        {Form->dbgPowerDownTels, Form->LinkTels2MD, "Checked=Исп Number=Номер rem=Комментарий"},
-        {Form->dbgLowBalanceTels, Form->LinkTels3MD, "Checked=Исп Number=Номер rem=Комментарий"},
-        {Form->DBGridKx5, Form->LinkTelsMD, "Checked=Исп Number=Номер rem=Комментарий"},
-        {Form->DBGridKx6, Form->LinkTelsMD, "Checked=Исп Number=Номер rem=Комментарий"},
-        {Form->dbgMessage, Form->MessageMD, "M=M ID=ID Pattern=Шаблон rem=Комментарий"},
-        {Form->dbgCommand, Form->CommandMD, "C=C ID=ID Pattern=Шаблон rem=Комментарий"},
-        {Form->DBGridKx1, Form->WeektimerMD,
-         "W=T ID=ID Hrs=Час Min=Мин Sec=Сек Mo=Пн Tu=Вт We=Ср Th=Чт Fr=Пт Sa=Сб su=Вс rem=Комментарий"},
-    };
-    for (const auto& Case : Cases) {
-        SCOPED_TRACE(std::string(Utf16ToUtf8(Case.Grid->Name())));
-        ASSERT_NE(Case.Grid->DataSource(), nullptr);
-        EXPECT_EQ(Case.Grid->DataSource()->DataSet(), Case.Table);
-        std::string Columns;
-        for (int I = 0; I < Case.Grid->Columns()->Count(); ++I) {
-            TColumn* Column = Case.Grid->Columns()->Items(I);
-            Columns +=
-                (I ? " " : "") + std::string(Utf16ToUtf8(Column->FieldName() + u"=" + Column->Title()->Caption()));
-        }
-        EXPECT_EQ(Columns, Case.Columns);
-        EXPECT_FALSE(Case.Grid->Options().Contains(dgIndicator));
-        EXPECT_TRUE(Case.Grid->Options().Contains(dgEditing));
+// A column as one word: field=title:width, then its marks: f fitted to the grid (else its width is
+// kept), b bold centred text, g grey text, r read-only, e ellipsis, u up-down button. Fitted columns
+// show no width, as theirs follows the grid's.
+std::string DescribeColumn(TColumnKx* Column) {
+    std::string Text = test::Utf8(Column->FieldName() + u"=" + Column->Title()->Caption());
+    if (!Column->AutoFitColWidth()) {
+        Text += ":" + std::to_string(Column->Width());
     }
-    // The checklists' numbers and remarks are shown, not edited.
-    EXPECT_TRUE(Form->DBGridKx5->Columns()->Items(1)->ReadOnly());
-    EXPECT_TRUE(Form->DBGridKx5->Columns()->Items(2)->ReadOnly());
-    EXPECT_FALSE(Form->DBGridKx5->Columns()->Items(0)->ReadOnly());
+    std::string Marks;
+    if (Column->AutoFitColWidth()) {
+        Marks += "f";
+    }
+    if (Column->Font()->Style().Contains(fsBold) && Column->Alignment() == taCenter) {
+        Marks += "b";
+    }
+    if (Column->Font()->Color() == clGray) {
+        Marks += "g";
+    }
+    if (Column->ReadOnly()) {
+        Marks += "r";
+    }
+    if (Column->EndEllipsis()) {
+        Marks += "e";
+    }
+    if (Column->ButtonStyle() == cbsUpDown && Column->EditButton()->Style() == ebsUpDownKx &&
+        Column->EditButton()->Visible()) {
+        Marks += "u";
+    }
+    return Marks.empty() ? Text : Text + "/" + Marks;
+}
+
+std::string DescribeColumns(TDBGridKx* Grid) {
+    std::string Text;
+    for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+        Text += (I ? " " : "") + DescribeColumn(Grid->Columns()->GetColumn(I));
+    }
+    return Text;
+}
+
+struct GridCase {
+    TTabSheet* TMainD::*Page;
+    TDBGridKx* TMainD::*Grid;
+    TMemTableKx* TMainD::*Table;
+    bool Hints;
+    const char* Columns;
+};
+
+// The columns of each grid as the window's design lays them out.
+const GridCase GridCases[] = {
+    {&TMainD::tsTels, &TMainD::DBGridKx2, &TMainD::TelMD, false, "TelID=TelID:50 Number=Номер:123 rem=Комментарий/f"},
+    {&TMainD::tsCommon, &TMainD::dbgPowerUpTels, &TMainD::LinkTelsMD, false,
+     "Checked=Исп:50 Number=Номер:106/gr rem=Комментарий/fgr"},
+    {&TMainD::tsCommon, &TMainD::dbgPowerDownTels, &TMainD::LinkTels2MD, false,
+     "Checked=Исп:40 Number=Номер:123/gr rem=Комментарий/fgr"},
+    {&TMainD::tsCommon, &TMainD::dbgLowBalanceTels, &TMainD::LinkTels3MD, false,
+     "Checked=Исп:40 Number=Номер:123/gr rem=Комментарий/fgr"},
+    {&TMainD::tsMessage, &TMainD::DBGridKx5, &TMainD::LinkTelsMD, true,
+     "Checked=Исп:50 Number=Номер:103/gr rem=Комментарий/fgr"},
+    {&TMainD::tsControl, &TMainD::DBGridKx6, &TMainD::LinkTelsMD, true,
+     "Checked=Исп:37 Number=Номер:106/gr rem=Комментарий/fgr"},
+    {&TMainD::tsMessage, &TMainD::dbgMessage, &TMainD::MessageMD, true,
+     "M=M:17/br ID=ID:26 Pattern=Шаблон/f rem=Комментарий:191"},
+    {&TMainD::tsControl, &TMainD::dbgCommand, &TMainD::CommandMD, true,
+     "C=C:23/br ID=ID:32 Pattern=Шаблон/f rem=Комментарий:168/e"},
+    {&TMainD::tsWeekTimer, &TMainD::DBGridKx1, &TMainD::WeektimerMD, false,
+     "W=T:30/br ID=ID:30 Hrs=Час:30/u Min=Мин:30/u Sec=Сек:30/u Mo=Пн:30 Tu=Вт:30 We=Ср:30 Th=Чт:30 Fr=Пт:30 "
+     "Sa=Сб:30 su=Вс:30 rem=Комментарий/f"},
+};
+
+TEST_F(MainTablesTest, EveryGridHasTheDesignsSettingsAndColumns) {
+    const TDBGridOptions Options{dgEditing,     dgTitles, dgColumnResize,        dgColLines,
+                                 dgRowLines,    dgTabs,   dgAlwaysShowSelection, dgConfirmDelete,
+                                 dgCancelOnExit};
+    const TDBGridKxOptions OptionsKx{dghFixed3D,    dghHighlightFocus, dghClearSelection, dghRowHighlight,
+                                     dghDialogFind, dghColumnResize,   dghColumnMove};
+    for (const GridCase& Case : GridCases) {
+        TDBGridKx* Grid = Form->*Case.Grid;
+        SCOPED_TRACE(test::Utf8(Grid->Name()));
+        ASSERT_NE(Grid->DataSource(), nullptr);
+        EXPECT_EQ(Grid->DataSource()->DataSet(), Form->*Case.Table);
+        EXPECT_EQ(DescribeColumns(Grid), Case.Columns);
+        for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+            EXPECT_EQ(Grid->Columns()->GetColumn(I)->Title()->Alignment(), taCenter);
+        }
+        EXPECT_EQ(Grid->AllowedOperations(), TDBGridKxAllowedOperations{alopUpdateKx});
+        EXPECT_EQ(Grid->EditActions(), TGridEditActionsKx{geaCopyKx});
+        EXPECT_TRUE(Grid->AutoFitColWidths());
+        EXPECT_TRUE(Grid->Flat());
+        EXPECT_EQ(Grid->IndicatorOptions(), TDBGridKxIndicatorOptions{});
+        EXPECT_EQ(Grid->IndicatorOffset(), 0);
+        EXPECT_EQ(Grid->Options(), Options);
+        // The senders' list alone draws nothing below its last row.
+        const bool Extends = Grid != Form->DBGridKx6;
+        EXPECT_EQ(Grid->OptionsKx(), Extends ? (OptionsKx | TDBGridKxOptions{dghExtendVertLines}) : OptionsKx);
+        EXPECT_EQ(Grid->GridLineParams()->VertEmptySpaceStyle() == dessNonKx, !Extends);
+        EXPECT_EQ(Grid->ShowHint(), Case.Hints);
+    }
+}
+
+// The fitted columns take what the others leave; a wider window widens them alone, and only in the
+// grids that widen with it (the right-hand columns of the pages keep their widths).
+TEST_F(MainTablesTest, DISABLED_WideningTheWindowWidensOnlyTheFittedColumns) {
+    struct Layout {
+        int ClientWidth;
+        std::vector<int> Widths;
+    };
+    auto Measure = [&] {
+        std::vector<Layout> Result;
+        for (const GridCase& Case : GridCases) {
+            ShowPage(Form->*Case.Page);
+            TDBGridKx* Grid = Form->*Case.Grid;
+            Layout L{Grid->ClientWidth(), {}};
+            for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+                L.Widths.push_back(Grid->Columns()->GetColumn(I)->Width());
+            }
+            Result.push_back(L);
+        }
+        return Result;
+    };
+    const std::vector<Layout> Before = Measure();
+    Form->SetWidth(Form->Width() + 100);
+    Application()->ProcessMessages();
+    const std::vector<Layout> After = Measure();
+    int Widened = 0;
+    for (std::size_t G = 0; G < std::size(GridCases); ++G) {
+        TDBGridKx* Grid = Form->*GridCases[G].Grid;
+        SCOPED_TRACE(test::Utf8(Grid->Name()));
+        const int Growth = After[G].ClientWidth - Before[G].ClientWidth;
+        int FittedGrowth = 0;
+        for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+            const int Delta = After[G].Widths[I] - Before[G].Widths[I];
+            if (Grid->Columns()->GetColumn(I)->AutoFitColWidth()) {
+                FittedGrowth += Delta;
+                continue;
+            }
+            EXPECT_EQ(Delta, 0) << "column " << I;
+        }
+        EXPECT_EQ(FittedGrowth, Growth);
+        Widened += Growth > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(Widened, 6); // the telephones, two notice checklists, messages, commands, timers
 }
 
 // One page's add and delete buttons and what a new row of it needs to be posted.
@@ -275,7 +383,7 @@ TEST_F(MainTablesTest, KeysInAnEmptyGridAddNoRow) {
     struct Case {
         const char* What;
         TTabSheet* TMainD::*Page;
-        TDBGrid* TMainD::*Grid;
+        TDBGridKx* TMainD::*Grid;
         TMemTableKx* TMainD::*Table;
     };
     const Case Cases[] = {
