@@ -4,11 +4,15 @@
 #include "MainTablesTestSupport.h"
 
 #include "dbgrid/DBGridKxParams.h"
+#include "gridbase/EditButtonsKx.h"
+#include "gridbase/InplaceEditKx.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/ui/WinApi.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace kx {
 namespace {
@@ -408,6 +412,88 @@ TEST_F(MainTablesTest, KeysInAnEmptyGridAddNoRow) {
     }
     EXPECT_FALSE(Form->Modified());
     EXPECT_TRUE(Errors.empty());
+}
+
+// The time columns step by the up-down button of the cell editor and stop at the record store's
+// limits (Hrs 0 to 23, Min and Sec 0 to 59): a step past them is refused by the field and the value
+// stays, with nothing shown to the operator.
+TEST_F(MainTablesTest, TheTimeColumnsStepByTheirButtonWithinTheStoresLimits) {
+    const struct {
+        int Col;
+        const char16_t* Field;
+        int From;
+        bool Up;
+        int Once, Twice;
+    } Cases[] = {
+        {2, u"Hrs", 22, true, 23, 23}, {2, u"Hrs", 1, false, 0, 0},   {3, u"Min", 58, true, 59, 59},
+        {3, u"Min", 1, false, 0, 0},   {4, u"Sec", 58, true, 59, 59}, {4, u"Sec", 1, false, 0, 0},
+    };
+    ShowPage(Form->tsWeekTimer);
+    Form->sbWTimerAddClick(nullptr);
+    Form->sbWTimerAddClick(nullptr);
+    Form->WeektimerMD->Post();
+    TDBGridKx* Grid = Form->DBGridKx1;
+    TField* Field = nullptr;
+    auto Press = [&](int Col, bool Up) {
+        const TRect R = Grid->CellRect(Grid->IndicatorOffset() + Col, Grid->TopDataOffset());
+        HeadlessBackend().ClickWindow(Grid->Handle(), {R.Right - 4, Up ? R.Top + 3 : R.Bottom - 3});
+        Application()->ProcessMessages();
+        Clock.Advance(1000);
+        return Field->AsInteger();
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(test::Utf8(Case.Field) + (Case.Up ? " up" : " down"));
+        Form->WeektimerMD->First();
+        Form->WeektimerMD->Edit();
+        Field = Form->WeektimerMD->FieldByName(Case.Field);
+        Field->SetAsInteger(Case.From);
+        Form->WeektimerMD->Post();
+        ClickCell(Grid, Case.Col, 0);
+        ClickCell(Grid, Case.Col, 0); // a click on the current cell opens its editor
+        ASSERT_TRUE(Grid->EditorMode());
+        EXPECT_EQ(Press(Case.Col, Case.Up), Case.Once);
+        EXPECT_EQ(Press(Case.Col, Case.Up), Case.Twice);
+        EXPECT_EQ(Form->WeektimerMD->State(), dsEdit);
+        // Up and Down move the row; leaving it posts the stepped value.
+        HeadlessBackend().KeyStroke(VK_DOWN);
+        Application()->ProcessMessages();
+        EXPECT_EQ(Form->WeektimerMD->RecNo(), 2);
+        EXPECT_EQ(Column(Form->WeektimerMD, Case.Field), (std::vector<std::string>{std::to_string(Case.Twice), "0"}));
+        HeadlessBackend().KeyStroke(VK_UP);
+        Application()->ProcessMessages();
+        EXPECT_EQ(Form->WeektimerMD->RecNo(), 1);
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// A time stepped in the grid is what a save writes.
+TEST_F(MainTablesTest, ASteppedTimeIsSavedAsTheTimersTimeLine) {
+    ShowPage(Form->tsWeekTimer);
+    Form->sbWTimerAddClick(nullptr);
+    Form->sbWTimerAddClick(nullptr);
+    Form->WeektimerMD->Post();
+    Form->WeektimerMD->First();
+    ClickCell(Form->DBGridKx1, 2, 0);
+    ClickCell(Form->DBGridKx1, 2, 0);
+    const TRect R = Form->DBGridKx1->CellRect(2, Form->DBGridKx1->TopDataOffset());
+    for (int I = 0; I < 2; ++I) {
+        HeadlessBackend().ClickWindow(Form->DBGridKx1->Handle(), {R.Right - 4, R.Top + 3});
+        Application()->ProcessMessages();
+        Clock.Advance(1000);
+    }
+    ClickCell(Form->DBGridKx1, 12, 1);
+    EXPECT_EQ(Form->WeektimerMD->State(), dsBrowse);
+    const std::filesystem::path File = Folder / "SMS.INI";
+    Form->eFileName->SetText(test::ToString(File));
+    Form->sbSaveClick(nullptr);
+    std::ifstream In(File, std::ios::binary);
+    const std::string Saved{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+    // A new file is written in UTF-16 LE: the line's characters each with a zero byte.
+    std::string Line;
+    for (const char C : std::string("[WEEKTIMER T01]\r\nTIME=02:00\r\n")) {
+        Line += {C, '\0'};
+    }
+    EXPECT_NE(Saved.find(Line), std::string::npos);
 }
 
 } // namespace
