@@ -8,11 +8,13 @@
 #include "gridbase/InplaceEditKx.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/WinApi.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace kx {
 namespace {
@@ -398,6 +400,7 @@ TEST_F(MainTablesTest, KeysInAnEmptyGridAddNoRow) {
         {"week timers", &TMainD::tsWeekTimer, &TMainD::DBGridKx1, &TMainD::WeektimerMD},
         {"power-up checklist", &TMainD::tsCommon, &TMainD::dbgPowerUpTels, &TMainD::LinkTelsMD},
     };
+    Clipboard()->SetAsText(u"pasted");
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
         ShowPage(Form->*C.Page);
@@ -407,10 +410,92 @@ TEST_F(MainTablesTest, KeysInAnEmptyGridAddNoRow) {
             HeadlessBackend().KeyStroke(Key);
             Application()->ProcessMessages();
         }
+        HeadlessBackend().KeyStroke(VK_F2);
+        HeadlessBackend().KeyStroke(u'V', false, true); // a paste
+        Application()->ProcessMessages();
         EXPECT_EQ((Form->*C.Table)->RecordCount(), 0);
         EXPECT_EQ((Form->*C.Table)->State(), dsBrowse);
     }
     EXPECT_FALSE(Form->Modified());
+    EXPECT_TRUE(Errors.empty());
+}
+
+// The key strokes of the operator into the focused control.
+void Keys(std::initializer_list<Word> Strokes, bool Shift = false, bool Ctrl = false) {
+    for (const Word Key : Strokes) {
+        HeadlessBackend().KeyStroke(Key, Shift, Ctrl);
+        Application()->ProcessMessages();
+    }
+}
+
+// Regression: the cell editor took any length and the field cut the text when the row was posted.
+TEST_F(MainTablesTest, TheCellEditorHoldsNoMoreThanTheFieldTakes) {
+    AddTels(2);
+    Form->TelMD->First();
+    ClickCell(Form->DBGridKx2, 1, 0); // Number, 15 characters
+    HeadlessBackend().TypeText(u"+12345678901234567");
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Form->DBGridKx2->EditorMode());
+    TInplaceEdit* Editor = Form->DBGridKx2->InplaceEditor();
+    EXPECT_EQ(Editor->Text(), u"+12345678901234");
+    Keys({VK_BACK});
+    Clipboard()->SetAsText(u"987");
+    Keys({u'V'}, false, true);
+    EXPECT_EQ(Editor->Text(), u"+12345678901239"); // cut while pasting, where it shows
+    Keys({VK_RETURN, VK_DOWN});                    // a text column's editor keeps Up and Down for its lines
+    EXPECT_EQ(Column(Form->TelMD, u"Number"), (std::vector<std::string>{"+12345678901239", "+79001"}));
+    const struct {
+        int Col;
+        int MaxLength;
+    } Limits[] = {{0, 0}, {2, 200}}; // a number column has no text limit; the remark is wide text
+    for (const auto& Limit : Limits) {
+        SCOPED_TRACE(Limit.Col);
+        ClickCell(Form->DBGridKx2, Limit.Col, 1);
+        Keys({VK_F2});
+        ASSERT_TRUE(Form->DBGridKx2->EditorMode());
+        EXPECT_EQ(Editor->MaxLength(), Limit.MaxLength);
+        Keys({VK_ESCAPE});
+    }
+}
+
+// Regression: the cell editor stays read-only while the table browses and only a typed character put
+// the table in edit, so the first paste, cut or delete in a cell did nothing.
+TEST_F(MainTablesTest, PasteCutAndDeleteChangeTheCellAtTheFirstStroke) {
+    struct Case {
+        const char* What;
+        std::function<void(TInplaceEdit*)> Action;
+        const char16_t* Text;
+        const char16_t* Clip; // on the clipboard afterwards
+    };
+    const Case Cases[] = {
+        {"Ctrl+V", [](TInplaceEdit*) { Keys({u'V'}, false, true); }, u"pasted", u"pasted"},
+        {"Shift+Insert", [](TInplaceEdit*) { Keys({VK_INSERT}, true); }, u"pasted", u"pasted"},
+        {"paste message", [](TInplaceEdit* E) { SendMessage(E->Handle(), WM_PASTE, 0, 0); }, u"pasted", u"pasted"},
+        {"Ctrl+X", [](TInplaceEdit*) { Keys({u'X'}, false, true); }, u"", u"first"},
+        {"Shift+Delete", [](TInplaceEdit*) { Keys({VK_DELETE}, true); }, u"", u"first"},
+        {"Delete", [](TInplaceEdit*) { Keys({VK_DELETE}); }, u"", u"pasted"},
+        {"clear message", [](TInplaceEdit* E) { SendMessage(E->Handle(), WM_CLEAR, 0, 0); }, u"", u"pasted"},
+    };
+    AddTels(1);
+    Form->TelMD->Edit();
+    Form->TelMD->FieldByName(u"rem")->SetAsString(u"first");
+    Form->TelMD->Post();
+    ClickCell(Form->DBGridKx2, 2, 0);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Clipboard()->SetAsText(u"pasted");
+        Keys({VK_F2});
+        Keys({u'A'}, false, true); // the cell's whole text selected
+        ASSERT_TRUE(Form->DBGridKx2->EditorMode());
+        ASSERT_EQ(Form->TelMD->State(), dsBrowse);
+        C.Action(Form->DBGridKx2->InplaceEditor());
+        EXPECT_EQ(Form->TelMD->State(), dsEdit);
+        EXPECT_EQ(Form->DBGridKx2->InplaceEditor()->Text(), C.Text);
+        EXPECT_EQ(Clipboard()->AsText(), C.Clip);
+        Keys({VK_ESCAPE, VK_ESCAPE});
+        ASSERT_EQ(Form->TelMD->State(), dsBrowse);
+        ASSERT_EQ(Form->TelMD->FieldByName(u"rem")->AsString(), u"first");
+    }
     EXPECT_TRUE(Errors.empty());
 }
 
