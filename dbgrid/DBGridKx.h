@@ -976,6 +976,22 @@ public:
     // The grid row whose indicator shows the row glyph; -1 before the first paint.
     int SelRow() const { return FSelRow; }
 
+    // ---- edit actions (DBGridKxEditActions.cpp)
+    // An operation is offered when its kind is in EditActions and its check passes; the checks
+    // above are the same for keys, menus and actions.
+    bool EditActionAllowed(TGridEditActionKx Kind);
+    // The check of Kind's operation alone.
+    bool CheckEditAction(TGridEditActionKx Kind);
+    // Runs Kind's operation without asking: its clipboard hook (DBGridKxClipboard.h), or
+    // Selection.SelectAll.
+    void RunEditAction(TGridEditActionKx Kind);
+    // An edit action of Kind: runs the operation when the grid has the focus and offers it; the
+    // answer is whether it ran. An unfocused grid leaves the action to other controls.
+    bool ExecuteEditAction(TGridEditActionKx Kind);
+    // An edit action's state: when the grid has the focus and Kind is in EditActions, Enabled
+    // takes the check and the answer is True.
+    bool UpdateEditAction(TGridEditActionKx Kind, bool& Enabled);
+
 protected:
     // ---- layout: the window's creation runs the layout steps around the axis grid's
     void CreateWnd() override;

@@ -9,6 +9,7 @@
 #include "dbgrid/DBGridKx.h"
 
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxClipboard.h"
 #include "dbgrid/DBGridKxEdit.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxSelection.h"
@@ -198,15 +199,15 @@ void TCustomDBGridKx::CtrlKeyDown(Word Key, TShiftState Shift) {
         return;
     case VK_INSERT:
     case u'C':
-        if (CheckCopyAction() && FEditActions.Contains(geaCopyKx) && FCenter != nullptr) {
-            FCenter->CopyGridSelectionToClipboard(this, false);
+        if (EditActionAllowed(geaCopyKx)) {
+            RunEditAction(geaCopyKx);
         }
         return;
     case VK_DELETE:
         if (!FEditActions.Contains(geaDeleteKx) || FSelection->SelectionType() == gstNon) {
             DeleteRecordsKey();
-        } else if (CheckDeleteAction() && FCenter != nullptr) {
-            FCenter->DeleteGridSelection(this, false);
+        } else if (CheckDeleteAction()) {
+            RunEditAction(geaDeleteKx);
         }
         return;
     case u'A':
@@ -222,13 +223,13 @@ void TCustomDBGridKx::CtrlKeyDown(Word Key, TShiftState Shift) {
     case u'V':
         if (InplaceSearching()) {
             StartInplaceSearch(Clipboard()->AsText(), FInplaceSearchTimeOut, TLocateTextDirectionKx::ltdAllKx);
-        } else if (CheckPasteAction() && FEditActions.Contains(geaPasteKx) && FCenter != nullptr) {
-            FCenter->PasteClipboardToGrid(this, false);
+        } else if (EditActionAllowed(geaPasteKx)) {
+            RunEditAction(geaPasteKx);
         }
         return;
     case u'X':
-        if (CheckCutAction() && FEditActions.Contains(geaCutKx) && FCenter != nullptr) {
-            FCenter->CutGridSelectionToClipboard(this, false);
+        if (EditActionAllowed(geaCutKx)) {
+            RunEditAction(geaCutKx);
         }
         return;
     default:
@@ -298,13 +299,13 @@ void TCustomDBGridKx::PlainKeyDown(Word Key, TShiftState Shift) {
             InsertKey();
         } else if (InplaceSearching()) {
             StartInplaceSearch(Clipboard()->AsText(), FInplaceSearchTimeOut, TLocateTextDirectionKx::ltdAllKx);
-        } else if (CheckPasteAction() && FEditActions.Contains(geaPasteKx) && FCenter != nullptr) {
-            FCenter->PasteClipboardToGrid(this, false);
+        } else if (EditActionAllowed(geaPasteKx)) {
+            RunEditAction(geaPasteKx);
         }
         return;
     case VK_DELETE:
-        if (Shift.Contains(ssShift) && CheckCutAction() && FEditActions.Contains(geaCutKx) && FCenter != nullptr) {
-            FCenter->CutGridSelectionToClipboard(this, false);
+        if (Shift.Contains(ssShift) && EditActionAllowed(geaCutKx)) {
+            RunEditAction(geaCutKx);
         }
         return;
     case VK_F2:
@@ -508,29 +509,31 @@ void TCustomDBGridKx::KeyUp(Word& Key, TShiftState Shift) {
     TCustomDBAxisGridKx::KeyUp(Key, Shift);
 }
 
-// ---- the edit actions' checks and the later features' seams
+// ---- the edit actions' checks and the later features' seams; an operation whose clipboard hook is
+// empty is never offered
 
 bool TCustomDBGridKx::CheckCopyAction() {
-    return DataLink()->Active();
+    return DataLink()->Active() && GridCopyToClipboardProc != nullptr;
 }
 
 bool TCustomDBGridKx::CheckCutAction() {
-    return CheckCopyAction() && CheckDeleteAction();
+    return GridCutToClipboardProc != nullptr && CheckCopyAction() && CheckDeleteAction();
 }
 
 bool TCustomDBGridKx::CheckPasteAction() {
     TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
-    if (DS == nullptr || ReadOnly() || !DS->CanModify()) {
+    if (DS == nullptr || ReadOnly() || !DS->CanModify() || GridPasteFromClipboardProc == nullptr) {
         return false;
     }
-    const bool Formats = Clipboard()->HasFormat(RegisterClipboardFormat(u"KXDBIF")) ||
+    const bool Formats = Clipboard()->HasFormat(RegisterClipboardFormat(GridInterchangeClipboardFormatName)) ||
                          Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_UNICODETEXT);
     return Formats && (DS->State() == dsInsert || AllowedOperations().Contains(alopUpdateKx));
 }
 
 bool TCustomDBGridKx::CheckDeleteAction() {
     TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
-    if (DS == nullptr || ReadOnly() || !DS->CanModify() || DataLink()->ActiveRecord() >= DataLink()->RecordCount()) {
+    if (DS == nullptr || ReadOnly() || !DS->CanModify() || DataLink()->ActiveRecord() >= DataLink()->RecordCount() ||
+        GridDeleteSelectionProc == nullptr) {
         return false;
     }
     switch (FSelection->SelectionType()) {

@@ -806,12 +806,7 @@ public:
     virtual TSTFilterDefaultOperatorKx GetSTFilterDefaultOperator(TCustomDBGridKx* Grid, TColumnKx* Column,
                                                                   const TSTFilterExpressionKx& Expression);
 
-    // ---- the keys' calls into the exchange and find-dialog features, which live above this
-    // library: their center does the work, this one nothing. ForceAll takes the whole grid.
-    virtual void CopyGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll) {}
-    virtual void CutGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll) {}
-    virtual void PasteClipboardToGrid(TCustomDBGridKx* Grid, bool ForceAll) {}
-    virtual void DeleteGridSelection(TCustomDBGridKx* Grid, bool ForceAll) {}
+    // ---- the find dialog, which lives above this library
     // GridFindDialogProc with the grid, Text, no column and Modal (DBGridKxEdit.cpp).
     virtual void ShowFindDialog(TCustomDBGridKx* Grid, const String& Text, bool Modal);
 

@@ -3,6 +3,7 @@
 
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxClipboard.h"
 #include "dbgrid/DBGridKxFilterItems.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxStyle.h"
@@ -303,6 +304,7 @@ void InitDBGridsKxUnit() {
         RegisterClass(TRowDetailPanelControlKx::StaticClass());
         NewFilterPopupItems();
         GTextValueColCellParams = New<TColCellParamsKx>();
+        InstallGridClipboardHooks();
     } catch (...) {
         DoneDBGridsKxUnit();
         throw;
@@ -313,6 +315,7 @@ void DoneDBGridsKxUnit() {
     if (!GUnitStarted) {
         return;
     }
+    ClearGridClipboardHooks();
     FreeGlobal(GTextValueColCellParams);
     FreeFilterPopupItems();
     UnRegisterClass(TRowDetailPanelControlKx::StaticClass());

@@ -91,7 +91,7 @@ public:
 
     // AData, when given, is the TFont the hint shows in.
     TRect CalcHintRect(int MaxWidth, const String& AHint, void* AData) override;
-    virtual void ActivateHintData(const TRect& Rect, const String& AHint, void* AData);
+    void ActivateHintData(const TRect& Rect, const String& AHint, void* AData) override;
 
 protected:
     void Paint() override;

@@ -99,6 +99,12 @@ public:
     virtual void ReadState(TReader& Reader);
     virtual void WriteState(TWriter& Writer);
 
+    // An action with no handler of its own is offered to components (the active form's focused
+    // control, then the form); an override answers true when it carried the action out, or when
+    // it set the action's state. The base leaves every action to others.
+    virtual bool ExecuteAction(TBasicAction* Action) { return false; }
+    virtual bool UpdateAction(TBasicAction* Action) { return false; }
+
     TPersistent* GetOwner() const override { return FOwner; }
     String GetNamePath() const override { return FName; }
 

@@ -25,5 +25,7 @@ class TFileStream;
 class TStringStream;
 class TStrings;
 class TStringList;
+// Declared with the user interface's actions; components only pass it on.
+class TBasicAction;
 
 } // namespace kx

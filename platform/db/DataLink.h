@@ -102,6 +102,10 @@ public:
     // Runs UpdateData with RecordChanged calls suppressed.
     void UpdateRecord();
     virtual int MoveBy(int Distance);
+    // A data-aware control asks its link first; the link knows no dataset actions and leaves
+    // every action to the control.
+    virtual bool ExecuteAction(TBasicAction* Action) { return false; }
+    virtual bool UpdateAction(TBasicAction* Action) { return false; }
 
 protected:
     friend class TDataSource;

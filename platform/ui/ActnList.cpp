@@ -2,10 +2,30 @@
 #include "platform/ui/ActnList.h"
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
 
 #include <algorithm>
 
 namespace kx {
+
+namespace {
+
+// Where an action without a handler goes: the active form's focused control, then the form.
+bool OfferToActiveForm(TBasicAction* Action, bool Execute) {
+    TCustomForm* Form = Screen() ? Screen()->ActiveForm() : nullptr;
+    if (!Form || Form->ComponentState().Contains(csDesigning)) {
+        return false;
+    }
+    TComponent* const Targets[] = {Form->ActiveControl(), Form};
+    for (TComponent* Target : Targets) {
+        if (Target && (Execute ? Target->ExecuteAction(Action) : Target->UpdateAction(Action))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 const TClassRef& TBasicAction::StaticClass() {
     static const TClassRef Ref = MakeClassRef<TBasicAction>(u"TBasicAction", &TComponent::StaticClass());
@@ -22,7 +42,7 @@ void TBasicAction::Destroy() {
 
 bool TBasicAction::Execute() {
     if (!OnExecute) {
-        return false;
+        return OfferToActiveForm(this, true);
     }
     OnExecute(this);
     return true;
@@ -30,7 +50,7 @@ bool TBasicAction::Execute() {
 
 bool TBasicAction::Update() {
     if (!OnUpdate) {
-        return false;
+        return OfferToActiveForm(this, false);
     }
     OnUpdate(this);
     return true;

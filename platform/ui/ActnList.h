@@ -3,6 +3,9 @@
 // clients (controls) follow it through a TActionLink, which the client owns. The action tells
 // its links of every change; a link passes the news to its client (OnChange) and executes the
 // action for the client. Execute() answers whether something handled the action.
+// An action without OnExecute (OnUpdate) is offered to the active form's focused control, then
+// to the form (ExecuteAction/UpdateAction); a control that the action HandlesTarget gets
+// ExecuteTarget/UpdateTarget. So one copy action serves whichever control has the focus.
 #pragma once
 
 #include "platform/classes/Component.h"
@@ -21,7 +24,11 @@ public:
     void Destroy() override;
     virtual bool Execute();
     virtual bool Update();
+    // Whether the action knows how to work on Target by itself (the standard edit actions on an
+    // edit box); ExecuteTarget and UpdateTarget are only called for such a target.
     virtual bool HandlesTarget(TObject* Target) { return false; }
+    virtual void ExecuteTarget(TObject* Target) {}
+    virtual void UpdateTarget(TObject* Target) {}
     TComponent* ActionComponent() const { return FActionComponent; }
     void SetActionComponent(TComponent* Value) { FActionComponent = Value; }
 

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace kx {
 
@@ -20,8 +21,12 @@ TApplication* GApplication = nullptr;
 TScreen* GScreen = nullptr;
 TErrorBoxHook GErrorBoxHook;
 
+// The pause timer also times ReshowTimeout: both end in asking the control again.
 constexpr NativeUInt HintPauseTimer = 1;
 constexpr NativeUInt HintHideTimer = 2;
+// A pause of 0: the control is asked once the mouse move that started it has been handled (the
+// control may track the mouse in that move), not in the middle of it.
+constexpr UINT HintShowNow = WM_USER + 1;
 
 String ShortHint(const String& Hint) {
     const auto Bar = Hint.find(u'|');
@@ -91,16 +96,17 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 LRESULT TApplication::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    if (Msg != WM_TIMER) {
+    if (Msg != WM_TIMER && Msg != HintShowNow) {
         return DefWindowProc(Wnd, Msg, WParam, LParam);
     }
     try {
-        if (WParam == HintPauseTimer) {
-            KillTimer(FHandle, HintPauseTimer);
+        // A posted show outlived by a cancel or a newer pause is stale.
+        const bool ShowNow = Msg == HintShowNow && std::exchange(FHintShowPosted, false);
+        if (ShowNow || (Msg == WM_TIMER && WParam == HintPauseTimer)) {
             TPoint P;
             GetCursorPos(P);
             ActivateHint(P);
-        } else if (WParam == HintHideTimer) {
+        } else if (Msg == WM_TIMER && WParam == HintHideTimer) {
             HideHint();
         }
     } catch (...) {
@@ -273,7 +279,15 @@ void TApplication::HintMouseMessage(TControl* Control, TMessage& Message) {
     TPoint P;
     GetCursorPos(P);
     TControl* Target = HintControlFor(FindDragTarget(P, true));
-    if (Target == FHintControl) {
+    if (Target && Target == FHintControl) {
+        // The answer holds while the mouse stays in its CursorRect; out of it the control is asked
+        // again after a pause of its own, so a grid gives each cell its own hint.
+        if (!FHintAsked || PtInRect(FHintCursorRect, Target->ScreenToClient(P))) {
+            return;
+        }
+        const bool WasShowing = FHintActive;
+        HideHint();
+        StartHintPause(WasShowing);
         return;
     }
     CancelHint();
@@ -281,11 +295,27 @@ void TApplication::HintMouseMessage(TControl* Control, TMessage& Message) {
     // A control without a hint text of its own may still supply one in CM_HINTSHOW (an edit box's
     // tool tip of a text that does not fit), so every control that shows hints starts the pause.
     if (Target) {
-        SetTimer(FHandle, HintPauseTimer, static_cast<UINT>(FHintPause));
+        StartHintPause(false);
     }
 }
 
+void TApplication::StartHintPause(bool HintShowing) {
+    KillTimer(FHandle, HintPauseTimer);
+    FHintShowPosted = false;
+    FHintAsked = false;
+    int Pause = FHintPause;
+    FHintControl->Perform(CM_HINTSHOWPAUSE, HintShowing ? 1 : 0, reinterpret_cast<LPARAM>(&Pause));
+    if (Pause > 0) {
+        SetTimer(FHandle, HintPauseTimer, static_cast<UINT>(Pause));
+        return;
+    }
+    FHintShowPosted = true;
+    PostMessage(FHandle, HintShowNow, 0, 0);
+}
+
 void TApplication::ActivateHint(const TPoint& CursorPos) {
+    KillTimer(FHandle, HintPauseTimer);
+    FHintShowPosted = false;
     if (!FHintControl || !FHintControl->ShowHint()) {
         return;
     }
@@ -298,16 +328,25 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
     Info.CursorRect = FHintControl->ClientRect();
     Info.CursorPos = FHintControl->ScreenToClient(CursorPos);
     Info.HideTimeout = FHintHidePause;
-    if (FHintControl->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Info)) != 0 || Info.HintStr.empty()) {
+    const bool Refused = FHintControl->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Info)) != 0;
+    FHintAsked = true;
+    FHintCursorRect = Info.CursorRect;
+    if (Refused || Info.HintStr.empty()) {
+        HideHint();
         return;
     }
     UseHintWindowClass(Info.HintWindowClass ? *Info.HintWindowClass : THintWindow::StaticClass());
     TRect R = FHintWindow->CalcHintRect(Info.HintMaxWidth, Info.HintStr, Info.HintData);
     OffsetRect(R, Info.HintPos.X, Info.HintPos.Y);
-    FHintWindow->ActivateHint(R, Info.HintStr);
+    FHintWindow->SetColor(Info.HintColor);
+    FHintWindow->ActivateHintData(R, Info.HintStr, Info.HintData);
     FHintActive = true;
+    KillTimer(FHandle, HintHideTimer);
     if (Info.HideTimeout > 0) {
         SetTimer(FHandle, HintHideTimer, static_cast<UINT>(Info.HideTimeout));
+    }
+    if (Info.ReshowTimeout > 0) {
+        SetTimer(FHandle, HintPauseTimer, static_cast<UINT>(Info.ReshowTimeout));
     }
 }
 
@@ -337,6 +376,8 @@ void TApplication::CancelHint() {
     KillTimer(FHandle, HintPauseTimer);
     HideHint();
     FHintControl = nullptr;
+    FHintAsked = false;
+    FHintShowPosted = false;
 }
 
 void InitFormsUnit() {

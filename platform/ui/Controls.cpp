@@ -434,6 +434,22 @@ void TControl::SetAction(TBasicAction* Value) {
     Value->FreeNotification(this);
 }
 
+bool TControl::ExecuteAction(TBasicAction* Action) {
+    if (!Action->HandlesTarget(this)) {
+        return false;
+    }
+    Action->ExecuteTarget(this);
+    return true;
+}
+
+bool TControl::UpdateAction(TBasicAction* Action) {
+    if (!Action->HandlesTarget(this)) {
+        return false;
+    }
+    Action->UpdateTarget(this);
+    return true;
+}
+
 TActionLink* TControl::CreateActionLink() {
     return new TControlActionLink(this);
 }
@@ -590,6 +606,9 @@ void TControl::Dispatch(TMessage& Message) {
         break;
     case CM_HINTSHOW:
         CMHintShow(Message);
+        break;
+    case CM_HINTSHOWPAUSE:
+        CMHintShowPause(Message);
         break;
     case CM_CANCELMODE:
         CMCancelMode(Message);

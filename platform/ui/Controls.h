@@ -225,6 +225,10 @@ public:
 
     TBasicAction* Action() const;
     void SetAction(TBasicAction* Value);
+    // A control takes on the actions that know how to work on it (HandlesTarget), such as the
+    // standard edit actions on a focused edit box.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
     // The context menu: shown on a right click or the context-menu key when it AutoPopups.
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(TPopupMenu* Value);
@@ -322,6 +326,8 @@ protected:
     virtual void CMMouseEnter(TMessage& Message);
     virtual void CMMouseLeave(TMessage& Message);
     virtual void CMHintShow(TMessage& Message) {}
+    // WParam: 1 while a hint shows; LParam: the int pause in ms, which the control may change.
+    virtual void CMHintShowPause(TMessage& Message) {}
     virtual void CMCancelMode(TMessage& Message) {}
     virtual void CMTextChanged(TMessage& Message) {}
     virtual void CMMouseWheel(TMessage& Message);

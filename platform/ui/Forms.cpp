@@ -717,6 +717,10 @@ void THintWindow::ActivateHint(const TRect& R, const String& AHint) {
     Invalidate();
 }
 
+void THintWindow::ActivateHintData(const TRect& Rect, const String& AHint, void* AData) {
+    ActivateHint(Rect, AHint);
+}
+
 void THintWindow::ReleaseHandle() {
     DestroyHandle();
 }

@@ -10,8 +10,12 @@
 // A form keeps its focused control (ActiveControl); when the form is activated the focus goes back
 // to it. ShowModal disables the other top-level windows and pumps messages until ModalResult is
 // set (by a control, Close or the application's termination), then puts everything back.
-// Hints: a mouse move over a control with ShowHint starts the hint pause; when it ends the control
-// gets CM_HINTSHOW (a non-zero answer cancels) and the hint window shows without taking focus.
+// Hints: a mouse move over a control with ShowHint starts the hint pause, which the control may
+// change in CM_HINTSHOWPAUSE (0 shows at once); when it ends the control gets CM_HINTSHOW (a
+// non-zero answer cancels) and the hint window of the answer's class shows without taking focus,
+// in the answer's colour and with its HintData. The answer holds while the mouse stays in its
+// CursorRect; a move out of it hides the hint and starts the pause again. A ReshowTimeout asks
+// the control again after that many ms, a HideTimeout hides the hint.
 #pragma once
 
 #include "platform/rtl/Exceptions.h"
@@ -65,7 +69,7 @@ struct THintInfo {
     const TClassRef* HintWindowClass = nullptr;
     TPoint HintPos; // screen
     int HintMaxWidth = 0;
-    TColor HintColor;
+    TColor HintColor = clInfoBk;
     TRect CursorRect; // client coordinates of HintControl
     TPoint CursorPos; // client coordinates of HintControl
     int ReshowTimeout = 0;
@@ -226,6 +230,9 @@ public:
 
     void Create(TComponent* AOwner) override;
     virtual void ActivateHint(const TRect& Rect, const String& AHint);
+    // The application shows every hint through this, with the HintData the control answered in
+    // CM_HINTSHOW (the same AData CalcHintRect measured with); the base ignores AData.
+    virtual void ActivateHintData(const TRect& Rect, const String& AHint, void* AData);
     virtual TRect CalcHintRect(int MaxWidth, const String& AHint, void* AData);
     void ReleaseHandle();
 
@@ -324,6 +331,7 @@ public:
     void HideHint();
     // Makes the hint window one of Class, replacing one of another class.
     void UseHintWindowClass(const TClassRef& Class);
+    // Called on every mouse move over a control: starts, keeps or restarts the hint pause.
     void HintMouseMessage(TControl* Control, TMessage& Message);
     void ControlDestroyed(TControl* Control);
     TControl* MouseControl() const { return FMouseControl; }
@@ -359,6 +367,8 @@ private:
     bool IsKeyMsg(TMsg& Msg);
     void Idle(const TMsg& Msg);
     void TrackMouseControl();
+    // Asks FHintControl for its pause and starts it; HintShowing goes to the control as WParam.
+    void StartHintPause(bool HintShowing);
     LRESULT WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 
     HWND FHandle = 0; // a hidden window for the hint timers
@@ -371,6 +381,9 @@ private:
     int FHintHidePause = 2500;
     bool FHintActive = false;
     TControl* FHintControl = nullptr;
+    bool FHintAsked = false;      // FHintControl answered CM_HINTSHOW for FHintCursorRect
+    TRect FHintCursorRect;        // FHintControl's client coordinates
+    bool FHintShowPosted = false; // a HintShowNow is on its way and still wanted
     TControl* FMouseControl = nullptr;
     THintWindow* FHintWindow = nullptr; // made on the first hint; this component's, freed as one
     bool FMainFormOnTaskBar = false;

@@ -12,6 +12,12 @@ class TBasicAction;
 class TCustomAction;
 class TAction;
 class TActionLink;
+class TEditAction;
+class TEditCopy;
+class TEditCut;
+class TEditPaste;
+class TEditSelectAll;
+class TEditDelete;
 
 class TControl;
 class TWinControl;

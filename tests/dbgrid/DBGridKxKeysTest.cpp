@@ -3,6 +3,7 @@
 // edges, Ctrl+F between the in-place search and the find dialog, check-box cells, appending by Tab,
 // the Ctrl release after a sort marking, and keys that find nothing to act on.
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxClipboard.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxSelection.h"
 #include "gridbase/MemTableIntfKx.h"
@@ -20,7 +21,7 @@
 namespace kx::test {
 namespace {
 
-// Records the calls the keys make into the later features.
+// Records the calls the keys make into the later features (the clipboard hooks record into it too).
 class TKeysCenterDouble : public TDBGridKxCenter {
 public:
     static const TClassRef& StaticClass() {
@@ -30,10 +31,12 @@ public:
     }
     const TClassRef& ClassType() const override { return StaticClass(); }
 
-    void CopyGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll) override { Calls += "copy;"; }
-    void CutGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll) override { Calls += "cut;"; }
-    void PasteClipboardToGrid(TCustomDBGridKx* Grid, bool ForceAll) override { Calls += "paste;"; }
-    void DeleteGridSelection(TCustomDBGridKx* Grid, bool ForceAll) override { Calls += "delete;"; }
+    void RecordClipboardHooks() {
+        GridCopyToClipboardProc = [this](TCustomDBGridKx*, bool) { Calls += "copy;"; };
+        GridCutToClipboardProc = [this](TCustomDBGridKx*, bool) { Calls += "cut;"; };
+        GridPasteFromClipboardProc = [this](TCustomDBGridKx*, bool) { Calls += "paste;"; };
+        GridDeleteSelectionProc = [this](TCustomDBGridKx*, bool) { Calls += "delete;"; };
+    }
     void ShowFindDialog(TCustomDBGridKx* Grid, const String& Text, bool Modal) override {
         Calls += Modal ? "find-modal;" : "find;";
     }
@@ -71,6 +74,7 @@ protected:
         }
         Table->First();
         Center = New<TKeysCenterDouble>();
+        Center->RecordClipboardHooks();
         Grid->SetCenter(Center);
         UseEditorOptionSet();
         Bind();
@@ -78,6 +82,7 @@ protected:
         Application()->ProcessMessages();
     }
     void TearDown() override {
+        InstallGridClipboardHooks();
         DBGridFixture::TearDown();
         Center->Free();
     }

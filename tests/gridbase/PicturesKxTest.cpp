@@ -4,8 +4,10 @@
 #include "gridbase/GraphicProvidersKx.h"
 #include "gridbase/ImageDrawKx.h"
 #include "gridbase/ToolCtrlsKx.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/graphics/ImageList.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
@@ -374,6 +376,57 @@ TEST(HintWindowKxTest, TheLastLineClearsTheBottomFrame) {
     EXPECT_NE(Image.PixelColor(Image.Width / 2, Image.Height - 1), Back) << "the frame";
     Font->Free();
     Hint->Free();
+}
+
+// A control whose hints show in THintWindowKx with a font of its own, as the data grid's do.
+class TFontHintControl : public TCustomControl {
+public:
+    TFont* HintFont = nullptr;
+
+protected:
+    void CMHintShow(TMessage& Message) override {
+        auto& Info = *reinterpret_cast<THintInfo*>(Message.LParam);
+        Info.HintStr = u"WWW";
+        Info.HintWindowClass = &THintWindowKx::StaticClass();
+        Info.HintData = HintFont;
+    }
+};
+
+// The application once showed every hint through ActivateHint, so THintWindowKx measured the text
+// in the hint font but painted it in its own.
+TEST(HintWindowKxTest, HintShownByTheApplicationPaintsInItsDataFont) {
+    InitPlatform();
+    TVirtualClockScope Clock;
+    TForm* Form = New<TForm>(nullptr);
+    Form->SetBounds(100, 100, 200, 100);
+    auto* Control = New<TFontHintControl>(Form);
+    Control->SetBounds(10, 10, 100, 30);
+    Control->SetParent(Form);
+    Control->SetShowHint(true);
+    TOwnedPtr<TFont> Font(New<TFont>());
+    Font->SetName(u"Tahoma");
+    Font->SetSize(14);
+    Font->SetStyle(TFontStyles{fsBold});
+    Font->SetColor(clRed);
+    Control->HintFont = Font.get();
+    Form->Show();
+    HeadlessBackend().MoveToWindow(Control->Handle(), {5, 5});
+    Application()->ProcessMessages();
+    Clock.Advance(Application()->HintPause());
+    Application()->ProcessMessages();
+    THintWindow* Hint = Application()->HintWindow();
+    ASSERT_NE(Hint, nullptr);
+    ASSERT_TRUE(Hint->HandleAllocated());
+    const TWindowImage Image = GetWindowImage(Hint->Handle());
+    int Red = 0;
+    for (int Y = 0; Y < Image.Height; ++Y) {
+        for (int X = 0; X < Image.Width; ++X) {
+            Red += Image.PixelColor(X, Y) == static_cast<Integer>(ColorToRGB(clRed)) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(Red, 20);
+    Application()->CancelHint();
+    Form->Free();
 }
 
 } // namespace

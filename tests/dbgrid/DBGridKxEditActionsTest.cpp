@@ -1,0 +1,287 @@
+// The five edit operations: their checks over the link, the read-only settings, the allowed
+// operations, the selection kind and the clipboard's formats; the actions told apart by kind (a
+// grid offering copy leaves paste, cut and delete actions to other controls); the start-up hooks
+// (copy as plain text, the others unassigned and so never offered).
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxClipboard.h"
+#include "dbgrid/DBGridKxSelection.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/Clipboard.h"
+#include "tests/dbgrid/DBGridKxTestSupport.h"
+
+#include <string>
+
+namespace kx::test {
+namespace {
+
+const TDBGridKxAllowedSelections EveryEditSelection{gstRecordBookmarks, gstRectangle, gstColumns, gstAll};
+
+// Columns Id, Name, Code over the three people; the grid has the focus and every operation hook
+// records its call.
+class EditActionsFixture : public DBGridFixture {
+protected:
+    void SetUp() override {
+        DBGridFixture::SetUp();
+        for (const char16_t* Name : {u"Id", u"Name", u"Code"}) {
+            static_cast<TColumnKx*>(Grid->Columns()->Add())->SetFieldName(Name);
+        }
+        OpenWithRows();
+        Bind();
+        Grid->SetOptions(Grid->Options() | TDBGridOptions{dgMultiSelect});
+        Grid->SetAllowedSelections(EveryEditSelection);
+        Grid->SetFocus();
+        Application()->ProcessMessages();
+        Clipboard()->Clear();
+    }
+    void TearDown() override {
+        InstallGridClipboardHooks();
+        Clipboard()->Clear();
+        DBGridFixture::TearDown();
+    }
+    void RecordHooks() {
+        GridCopyToClipboardProc = [this](TCustomDBGridKx*, bool) { Calls += "copy;"; };
+        GridCutToClipboardProc = [this](TCustomDBGridKx*, bool) { Calls += "cut;"; };
+        GridPasteFromClipboardProc = [this](TCustomDBGridKx*, bool) { Calls += "paste;"; };
+        GridDeleteSelectionProc = [this](TCustomDBGridKx*, bool) { Calls += "delete;"; };
+    }
+    void Go(int Id) { ASSERT_TRUE(Table->Locate(u"Id", Variant(Id), TLocateOptions{})); }
+    TBookmark BM(int Id) {
+        const TBookmark Saved = Table->GetBookmark();
+        Go(Id);
+        const TBookmark Result = Table->GetBookmark();
+        Table->GotoBookmark(Saved);
+        return Result;
+    }
+    TColumnKx* Col(int Index) { return Grid->Columns()->GetColumn(Index); }
+    void Select(TDBGridKxSelectionType Kind) {
+        switch (Kind) {
+        case gstRecordBookmarks:
+            Grid->SelectedRows()->SetCurrentRowSelected(true);
+            break;
+        case gstRectangle:
+            Grid->Selection()->Rect()->Select(0, BM(1), false);
+            Grid->Selection()->Rect()->Select(1, BM(2), true);
+            break;
+        case gstColumns:
+            Grid->Selection()->Columns()->Select(Col(1), false);
+            break;
+        case gstAll:
+            Grid->Selection()->SelectAll();
+            break;
+        case gstNon:
+            Grid->Selection()->Clear();
+            break;
+        }
+        ASSERT_EQ(Grid->Selection()->SelectionType(), Kind);
+    }
+    std::string Checks() {
+        std::string Result;
+        Result += Grid->CheckCopyAction() ? "C" : "-";
+        Result += Grid->CheckCutAction() ? "X" : "-";
+        Result += Grid->CheckPasteAction() ? "V" : "-";
+        Result += Grid->CheckDeleteAction() ? "D" : "-";
+        Result += Grid->CheckSelectAllAction() ? "A" : "-";
+        return Result;
+    }
+    int Id() { return Table->FieldByName(u"Id")->AsInteger(); }
+
+    std::string Calls;
+};
+
+enum class ClipKind { None, Text, Interchange };
+
+struct CheckCase {
+    const char* What;
+    bool Active = true;
+    bool GridReadOnly = false;
+    bool TableReadOnly = false;
+    bool Inserting = false;
+    TDBGridKxAllowedOperations Allowed;
+    TDBGridKxSelectionType Kind = gstNon;
+    ClipKind Clip = ClipKind::Text;
+    const char* Expected; // copy, cut, paste, delete, select all
+};
+
+const TDBGridKxAllowedOperations AllOperations{alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx};
+const TDBGridKxAllowedOperations NoUpdate{alopInsertKx, alopDeleteKx, alopAppendKx};
+const TDBGridKxAllowedOperations NoDelete{alopInsertKx, alopUpdateKx, alopAppendKx};
+
+const CheckCase CheckCases[] = {
+    {"inactive link: nothing", false, false, false, false, AllOperations, gstNon, ClipKind::Text, "-----"},
+    {"no selection: nothing to delete or cut", true, false, false, false, AllOperations, gstNon, ClipKind::Text,
+     "C-V-A"},
+    {"read-only grid", true, true, false, false, AllOperations, gstAll, ClipKind::Text, "C---A"},
+    {"read-only table", true, false, true, false, AllOperations, gstAll, ClipKind::Text, "C---A"},
+    {"records need delete", true, false, false, false, NoDelete, gstRecordBookmarks, ClipKind::Text, "C-V-A"},
+    {"records with delete", true, false, false, false, NoUpdate, gstRecordBookmarks, ClipKind::Text, "CX-DA"},
+    {"all needs delete", true, false, false, false, NoDelete, gstAll, ClipKind::Text, "C-V-A"},
+    {"a rectangle is cleared: update, not delete", true, false, false, false, NoDelete, gstRectangle, ClipKind::Text,
+     "CXVDA"},
+    {"a rectangle without update", true, false, false, false, NoUpdate, gstRectangle, ClipKind::Text, "C---A"},
+    {"columns are cleared: update", true, false, false, false, NoDelete, gstColumns, ClipKind::Text, "CXVDA"},
+    {"columns without update", true, false, false, false, NoUpdate, gstColumns, ClipKind::Text, "C---A"},
+    {"paste takes the interchange format", true, false, false, false, AllOperations, gstNon, ClipKind::Interchange,
+     "C-V-A"},
+    {"paste needs text or the interchange format", true, false, false, false, AllOperations, gstNon, ClipKind::None,
+     "C---A"},
+    {"paste while inserting needs no update", true, false, false, true, NoUpdate, gstNon, ClipKind::Text, "C-V-A"},
+};
+
+TEST_F(EditActionsFixture, ChecksFollowLinkReadOnlyAllowedOperationsSelectionAndClipboard) {
+    RecordHooks();
+    for (const CheckCase& Case : CheckCases) {
+        SCOPED_TRACE(Case.What);
+        Table->SetReadOnly(false);
+        Grid->SetReadOnly(Case.GridReadOnly);
+        Grid->SetAllowedOperations(Case.Allowed);
+        Go(2);
+        Select(Case.Kind);
+        Table->SetReadOnly(Case.TableReadOnly);
+        Clipboard()->Clear();
+        if (Case.Clip == ClipKind::Text) {
+            Clipboard()->SetAsText(u"x");
+        } else if (Case.Clip == ClipKind::Interchange) {
+            Clipboard()->SetAsData(RegisterClipboardFormat(GridInterchangeClipboardFormatName), TBytes{1, 2});
+        }
+        if (Case.Inserting) {
+            Table->Insert();
+        }
+        Source->SetEnabled(Case.Active);
+        EXPECT_EQ(Checks(), Case.Expected);
+        Source->SetEnabled(true);
+        if (Case.Inserting) {
+            Table->Cancel();
+        }
+        Table->SetReadOnly(false);
+        Grid->Selection()->Clear();
+    }
+}
+
+TEST_F(EditActionsFixture, AtStartUpOnlyCopyAndSelectAllAreOffered) {
+    // The exchange feature sets cut, paste and delete; until then their checks answer False even
+    // where everything else allows them.
+    Grid->SetAllowedOperations(AllOperations);
+    Select(gstAll);
+    Clipboard()->SetAsText(u"x");
+    EXPECT_EQ(Checks(), "C---A");
+    ClearGridClipboardHooks();
+    EXPECT_EQ(Checks(), "----A") << "nor copy once the copy hook is gone";
+}
+
+struct KindCase {
+    TGridEditActionKx Kind;
+    const char* Calls;
+};
+
+TEST_F(EditActionsFixture, EachActionRunsItsOwnOperation) {
+    RecordHooks();
+    Grid->SetAllowedOperations(AllOperations);
+    Grid->SetEditActions({geaCutKx, geaCopyKx, geaPasteKx, geaDeleteKx, geaSelectAllKx});
+    Clipboard()->SetAsText(u"x");
+    const KindCase Cases[] = {{geaCopyKx, "copy;"},
+                              {geaCutKx, "cut;"},
+                              {geaPasteKx, "paste;"},
+                              {geaDeleteKx, "delete;"},
+                              {geaSelectAllKx, ""}};
+    for (const KindCase& Case : Cases) {
+        SCOPED_TRACE(static_cast<int>(Case.Kind));
+        Select(gstRectangle);
+        Calls.clear();
+        EXPECT_TRUE(Grid->ExecuteEditAction(Case.Kind));
+        EXPECT_EQ(Calls, Case.Calls);
+        bool Enabled = false;
+        EXPECT_TRUE(Grid->UpdateEditAction(Case.Kind, Enabled));
+        EXPECT_TRUE(Enabled);
+    }
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstAll) << "select all ran the selection's SelectAll";
+}
+
+TEST_F(EditActionsFixture, WithCopyOnlyTheOtherActionsStayFreeForOtherControls) {
+    // Testing every action against one class would let a paste, cut or delete action copy; each
+    // kind is checked for itself, so only the copy action is the grid's.
+    RecordHooks();
+    Grid->SetAllowedOperations(AllOperations);
+    Grid->SetEditActions({geaCopyKx});
+    Select(gstRecordBookmarks);
+    Clipboard()->SetAsText(u"x");
+    for (TGridEditActionKx Kind : {geaCutKx, geaPasteKx, geaDeleteKx, geaSelectAllKx}) {
+        SCOPED_TRACE(static_cast<int>(Kind));
+        bool Enabled = true;
+        EXPECT_FALSE(Grid->ExecuteEditAction(Kind));
+        EXPECT_FALSE(Grid->UpdateEditAction(Kind, Enabled));
+        EXPECT_TRUE(Enabled) << "an action the grid does not take keeps its state";
+    }
+    EXPECT_EQ(Calls, "");
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstRecordBookmarks);
+    EXPECT_TRUE(Grid->ExecuteEditAction(geaCopyKx));
+    EXPECT_EQ(Calls, "copy;");
+}
+
+TEST_F(EditActionsFixture, AnUnfocusedGridLeavesEditActionsToOtherControls) {
+    RecordHooks();
+    Grid->SetEditActions({geaCopyKx, geaSelectAllKx});
+    TTestDBGridKx* Other = NewGrid();
+    Other->SetTop(200);
+    Other->SetFocus();
+    Application()->ProcessMessages();
+    ASSERT_FALSE(Grid->Focused());
+    bool Enabled = true;
+    EXPECT_FALSE(Grid->ExecuteEditAction(geaCopyKx));
+    EXPECT_FALSE(Grid->UpdateEditAction(geaCopyKx, Enabled));
+    EXPECT_EQ(Calls, "");
+    Grid->SetFocus();
+    Application()->ProcessMessages();
+    EXPECT_TRUE(Grid->ExecuteEditAction(geaCopyKx));
+    EXPECT_EQ(Calls, "copy;");
+}
+
+struct PlainTextCase {
+    const char* What;
+    TDBGridKxSelectionType Kind;
+    bool ForceAll;
+    bool HideCode;
+    const char16_t* Expected;
+};
+
+const PlainTextCase PlainTextCases[] = {
+    {"no selection: the current cell", gstNon, false, false, u"Bob"},
+    {"selected records, all visible columns", gstRecordBookmarks, false, false, u"1\tAnn\t10\r\n3\tCid\t30"},
+    {"a rectangle: its columns and records", gstRectangle, false, false, u"1\tAnn\r\n2\tBob"},
+    {"selected columns: every record", gstColumns, false, false, u"Ann\r\nBob\r\nCid"},
+    {"everything, hidden columns left out", gstAll, false, true, u"1\tAnn\r\n2\tBob\r\n3\tCid"},
+    {"ForceAll takes everything", gstNon, true, false, u"1\tAnn\t10\r\n2\tBob\t20\r\n3\tCid\t30"},
+};
+
+TEST_F(EditActionsFixture, StartUpCopyPutsTheSelectionAsTabbedLinesAndKeepsTheRecord) {
+    for (const PlainTextCase& Case : PlainTextCases) {
+        SCOPED_TRACE(Case.What);
+        Col(2)->SetVisible(!Case.HideCode);
+        if (Case.Kind == gstRecordBookmarks) {
+            Go(3);
+            Grid->SelectedRows()->SetCurrentRowSelected(true);
+            Go(1);
+            Grid->SelectedRows()->SetCurrentRowSelected(true);
+        } else {
+            Select(Case.Kind);
+        }
+        Go(2);
+        Grid->SetSelectedIndex(1);
+        GridCopyToClipboardProc(Grid, Case.ForceAll);
+        EXPECT_EQ(Clipboard()->AsText(), Case.Expected);
+        EXPECT_EQ(Id(), 2) << "the grid stays on its record";
+        Grid->Selection()->Clear();
+    }
+}
+
+TEST_F(EditActionsFixture, CtrlCCopiesTheCurrentCellWithTheEditorsSetting) {
+    Grid->SetEditActions({geaCopyKx});
+    Go(3);
+    Grid->SetSelectedIndex(1);
+    HeadlessBackend().KeyStroke(u'C', false, true);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Clipboard()->AsText(), u"Cid");
+}
+
+} // namespace
+} // namespace kx::test
