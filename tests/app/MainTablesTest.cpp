@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <fstream>
 #include <functional>
 
@@ -247,6 +249,122 @@ TEST_F(MainTablesTest, DISABLED_WideningTheWindowWidensOnlyTheFittedColumns) {
         Widened += Growth > 0 ? 1 : 0;
     }
     EXPECT_EQ(Widened, 6); // the telephones, two notice checklists, messages, commands, timers
+}
+
+// What the grids paint, read from the window's image: a cell's or title's text by its pixels.
+class GridPaintTest : public test::MainTablesFixture {
+protected:
+    struct Box {
+        int Left = INT_MAX, Top = INT_MAX, Right = INT_MIN, Bottom = INT_MIN;
+        int Darkest = 255; // the lowest channel of any pixel that is not the background
+        bool Empty() const { return Left > Right; }
+        int CentreX2() const { return Left + Right; } // twice the centre, to stay whole
+    };
+
+    void Snap() {
+        Form->Invalidate();
+        Application()->ProcessMessages();
+        Image = GetWindowImage(Form->Handle());
+        GetWindowRect(Form->Handle(), Window);
+    }
+    TPoint At(TControl* Control, int X, int Y) const {
+        const TPoint P = Control->ClientToScreen(TPoint{X, Y});
+        return TPoint{P.X - Window.Left, P.Y - Window.Top};
+    }
+    static int Lowest(Integer C) { return std::min({GetRValue(C), GetGValue(C), GetBValue(C)}); }
+    // The grid's cell of data column Col and grid row Row (0 the title), without its lines.
+    static TRect Cell(TDBGridKx* Grid, int Col, int Row) { return Grid->CellRect(Grid->IndicatorOffset() + Col, Row); }
+    // The pixels of R in Grid that differ from the colour at its top-left corner (the cell's face).
+    Box Ink(TDBGridKx* Grid, const TRect& R) const {
+        Box B;
+        const TPoint Origin = At(Grid, R.Left, R.Top);
+        const Integer Face = Image.PixelColor(Origin.X + 1, Origin.Y + 1);
+        for (int Y = R.Top + 1; Y < R.Bottom - 1; ++Y) {
+            for (int X = R.Left + 1; X < R.Right - 1; ++X) {
+                const TPoint P = At(Grid, X, Y);
+                const Integer C = Image.PixelColor(P.X, P.Y);
+                if (C == Face) {
+                    continue;
+                }
+                B.Left = std::min(B.Left, X);
+                B.Right = std::max(B.Right, X);
+                B.Top = std::min(B.Top, Y);
+                B.Bottom = std::max(B.Bottom, Y);
+                B.Darkest = std::min(B.Darkest, Lowest(C));
+            }
+        }
+        return B;
+    }
+
+    TWindowImage Image;
+    TRect Window;
+};
+
+TEST_F(GridPaintTest, BoldGreyAndCentredTextAsTheDesignHasIt) {
+    AddTels(2);
+    for (int I = 0; I < 2; ++I) {
+        Form->sbMessageAddClick(nullptr);
+        Form->MessageMD->Post();
+    }
+    ShowPage(Form->tsMessage);
+    Snap();
+    // Row 1 (grid row 1) is not current in either grid, so it shows on the window's colour.
+    TDBGridKx* Messages = Form->dbgMessage;
+    const TRect LetterCell = Cell(Messages, 0, 1);
+    const Box Letter = Ink(Messages, LetterCell);
+    const Box LetterTitle = Ink(Messages, Cell(Messages, 0, 0));
+    ASSERT_FALSE(Letter.Empty());
+    ASSERT_FALSE(LetterTitle.Empty());
+    EXPECT_GT(Letter.Right - Letter.Left, LetterTitle.Right - LetterTitle.Left) << "the kind letter is bold";
+    EXPECT_NEAR(Letter.CentreX2(), LetterCell.Left + LetterCell.Right - 1, 2) << "and centred";
+    EXPECT_LT(Letter.Darkest, 0x40);
+
+    TDBGridKx* Recipients = Form->DBGridKx5;
+    const Box Number = Ink(Recipients, Cell(Recipients, 1, 2));
+    ASSERT_FALSE(Number.Empty());
+    EXPECT_GE(Number.Darkest, 0x60) << "the number is grey, not black";
+    EXPECT_LE(Number.Darkest, 0xA0);
+    const Box Id = Ink(Messages, Cell(Messages, 1, 1));
+    EXPECT_LT(Id.Darkest, 0x40) << "a plain column is black";
+
+    for (TDBGridKx* Grid : {Messages, Recipients}) {
+        for (int Col = 0; Col < Grid->Columns()->Count(); ++Col) {
+            SCOPED_TRACE(test::Utf8(Grid->Name()) + " title " + std::to_string(Col));
+            const TRect Title = Cell(Grid, Col, 0);
+            const Box Caption = Ink(Grid, Title);
+            ASSERT_FALSE(Caption.Empty());
+            // Within 3 pixels of the middle: the title's 3-D edge and the glyphs' bearings move it.
+            EXPECT_NEAR(Caption.CentreX2(), Title.Left + Title.Right - 1, 6);
+        }
+    }
+}
+
+// Columns that fit leave no horizontal scroll bar; the senders' checklist draws no column lines
+// below its last row while the recipients' one extends them.
+TEST_F(GridPaintTest, NoHorizontalBarAndTheSendersLinesStopAtTheLastRow) {
+    AddTels(2);
+    struct Case {
+        TTabSheet* Page;
+        TDBGridKx* Grid;
+        bool Extends;
+    };
+    for (const Case& C :
+         {Case{Form->tsMessage, Form->DBGridKx5, true}, Case{Form->tsControl, Form->DBGridKx6, false}}) {
+        SCOPED_TRACE(test::Utf8(C.Grid->Name()));
+        ShowPage(C.Page);
+        Snap();
+        TDBGridKx* Grid = C.Grid;
+        // The last pixel rows of the grid are the empty space's window colour, not a bar.
+        const TPoint Low = At(Grid, 3, Grid->ClientHeight() - 3);
+        EXPECT_EQ(Image.PixelColor(Low.X, Low.Y), static_cast<Integer>(ColorToRGB(clWindow)));
+        const TRect LastRow = Cell(Grid, 0, Grid->TopDataOffset() + 1);
+        int LinePixels = 0;
+        for (int X = LastRow.Right - 1; X <= LastRow.Right + 1; ++X) {
+            const TPoint P = At(Grid, X, LastRow.Bottom + 20);
+            LinePixels += Image.PixelColor(P.X, P.Y) != static_cast<Integer>(ColorToRGB(clWindow)) ? 1 : 0;
+        }
+        EXPECT_EQ(LinePixels > 0, C.Extends);
+    }
 }
 
 // One page's add and delete buttons and what a new row of it needs to be posted.
