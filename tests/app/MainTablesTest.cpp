@@ -617,6 +617,59 @@ TEST_F(MainTablesTest, PasteCutAndDeleteChangeTheCellAtTheFirstStroke) {
     EXPECT_TRUE(Errors.empty());
 }
 
+// Ctrl+C copies the current cell through the grid's copy action; Ctrl+F asks the grid's find dialog,
+// which nothing provides yet: nothing happens and nothing fails.
+TEST_F(MainTablesTest, CtrlCCopiesTheCellAndCtrlFDoesNothing) {
+    AddTels(2);
+    Form->TelMD->First();
+    ClickCell(Form->DBGridKx2, 1, 1);
+    Clipboard()->SetAsText(u"before");
+    Keys({u'C'}, false, true);
+    EXPECT_EQ(Clipboard()->AsText(), u"+79001");
+    const int Forms = Screen()->FormCount();
+    Keys({u'F'}, false, true);
+    EXPECT_EQ(Screen()->FormCount(), Forms);
+    EXPECT_EQ(Clipboard()->AsText(), u"+79001");
+    EXPECT_EQ(Form->TelMD->State(), dsBrowse);
+    EXPECT_EQ(Form->TelMD->RecNo(), 2);
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Columns moved and resized by the mouse are the operator's view only: the file saved after it is
+// the file saved before.
+TEST_F(MainTablesTest, MovingAndResizingColumnsChangesNothingInTheSavedFile) {
+    AddTels(2);
+    const std::filesystem::path File = Folder / "SMS.INI";
+    Form->eFileName->SetText(test::ToString(File));
+    auto Saved = [&] {
+        Form->sbSaveClick(nullptr);
+        std::ifstream In(File, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+    };
+    const std::string Before = Saved();
+    TDBGridKx* Grid = Form->DBGridKx2;
+    auto Drag = [&](TPoint From, TPoint To) {
+        HeadlessBackend().MouseDown(Grid->ClientToScreen(From));
+        for (int Step = 1; Step <= 4; ++Step) {
+            HeadlessBackend().MouseMove(
+                Grid->ClientToScreen(TPoint{From.X + (To.X - From.X) * Step / 4, From.Y + (To.Y - From.Y) * Step / 4}));
+            Application()->ProcessMessages();
+        }
+        HeadlessBackend().MouseUp(Grid->ClientToScreen(To));
+        Application()->ProcessMessages();
+        Clock.Advance(1000);
+    };
+    const TRect Number = Grid->CellRect(1, 0);
+    Drag({Number.Right - 1, Number.Top + 5}, {Number.Right + 40, Number.Top + 5});
+    EXPECT_GE(Grid->Columns()->GetColumn(1)->Width(), 123 + 39) << "the number column was widened";
+    const TRect Id = Grid->CellRect(0, 0);
+    const TRect Rem = Grid->CellRect(2, 0);
+    Drag({(Id.Left + Id.Right) / 2, Id.Top + 5}, {Rem.Left + 20, Rem.Top + 5});
+    EXPECT_EQ(Grid->Columns()->GetColumn(0)->FieldName(), u"Number") << "the identifier column was moved";
+    EXPECT_EQ(Saved(), Before);
+    EXPECT_TRUE(Errors.empty());
+}
+
 // The time columns step by the up-down button of the cell editor and stop at the record store's
 // limits (Hrs 0 to 23, Min and Sec 0 to 59): a step past them is refused by the field and the value
 // stays, with nothing shown to the operator.
