@@ -5,6 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "app/AboutF.h"
+#include "dbgrid/DBGridKx.h"
 #include "editors/DBEditKx.h"
 #include "editors/DBMemoKx.h"
 #include "gridbase/EditButtonsKx.h"
@@ -27,6 +28,8 @@
 #include "platform/ui/Themes.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace kx {
 namespace {
@@ -297,6 +300,47 @@ TEST_F(MainFTest, PagesRenderWithoutErrors) {
                                                         (Themed ? "-themed" : "-classic"));
             }
         }
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// The grid pages with rows, in both looks: the telephones, the messages, and the week timers with
+// the hour's up-down editor open.
+TEST_F(MainFTest, GridPagesRenderWithTheirRows) {
+    std::ofstream(Folder / "sms.ini", std::ios::binary)
+        << "\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\nREM=Office, the front desk\r\n[TEL 2]\r\n"
+           "NUMBER=+79007654321\r\nREM=Night guard\r\n[MESSAGE M01]\r\nPATTERN=Door opened #v\r\nTELIDS=1,2\r\n"
+           "[MESSAGE M02]\r\nPATTERN=\xD0\x9F\xD0\xBE\xD0\xB6\xD0\xB0\xD1\x80\r\nTELIDS=2\r\n"
+           "[WEEKTIMER T01]\r\nTIME=07:30\r\nDAYS=12345\r\n";
+    MakeForm();
+    ShowForm();
+    ASSERT_TRUE(Errors.empty()) << test::Utf8(Errors.front());
+    auto ClickCell = [](TDBGridKx* Grid, int Col, int Row) {
+        const TRect R = Grid->CellRect(Grid->IndicatorOffset() + Col, Grid->TopDataOffset() + Row);
+        HeadlessBackend().ClickWindow(Grid->Handle(), {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+        Application()->ProcessMessages();
+    };
+    for (const bool Themed : {false, true}) {
+        TStyleServicesScope Look(Themed);
+        const std::string Suffix = Themed ? "-themed" : "-classic";
+        Form->pcMode->SetActivePage(Form->tsTels);
+        Form->Invalidate();
+        Application()->ProcessMessages();
+        test::SaveWindowPng(Form->Handle(), "MainD_grid_tels" + Suffix);
+        Form->pcMode->SetActivePage(Form->tsMessage);
+        Form->Invalidate();
+        Application()->ProcessMessages();
+        test::SaveWindowPng(Form->Handle(), "MainD_grid_message" + Suffix);
+        Form->pcMode->SetActivePage(Form->tsWeekTimer);
+        ClickCell(Form->DBGridKx1, 2, 0);
+        Clock.Advance(1000);
+        ClickCell(Form->DBGridKx1, 2, 0);
+        EXPECT_TRUE(Form->DBGridKx1->EditorMode());
+        Form->Invalidate();
+        Application()->ProcessMessages();
+        test::SaveWindowPng(Form->Handle(), "MainD_grid_weektimer" + Suffix);
+        Form->DBGridKx1->SetEditorMode(false);
+        Clock.Advance(1000);
     }
     EXPECT_TRUE(Errors.empty());
 }
