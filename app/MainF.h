@@ -9,6 +9,7 @@
 // message or command delete until its page is shown again).
 #pragma once
 
+#include "gridbase/GridTypesKx.h"
 #include "platform/ui/Forms.h"
 
 #include <vector>
@@ -17,10 +18,13 @@ namespace kx {
 
 class TBitmap;
 class TButtonGroup;
+class TColumnKx;
+class TCustomDBGridKx;
 class TDataSet;
 class TDataSource;
 class TDBEditKx;
 class TDBGridKx;
+class TDBGridKxDataHintParams;
 class TDBMemoKx;
 class TField;
 class TMemTableKx;
@@ -105,6 +109,13 @@ public:
     void MessageDSDataChange(TObject* Sender, TField* Field);
     void CommandDSDataChange(TObject* Sender, TField* Field);
     void bgPresetsButtonClicked(TObject* Sender, int Index);
+    // Data hints: the grid presents the row under the mouse as the table's current values meanwhile.
+    void dbgMessageDataHintShow(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                                TColumnKx* Column, TDBGridKxDataHintParams* Params, bool& Processed);
+    void dbgCommandDataHintShow(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                                TColumnKx* Column, TDBGridKxDataHintParams* Params, bool& Processed);
+    void RemAsDataHintShow(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                           TColumnKx* Column, TDBGridKxDataHintParams* Params, bool& Processed);
     void sbCopyChar1Click(TObject* Sender);
 
     // Closing and page changes (Closing.cpp).
