@@ -21,6 +21,7 @@
 #include "axisgrid/DBGridKxGrouping.h"
 #include "axisgrid/PropFilerKx.h"
 #include "gridbase/GridTypesKx.h"
+#include "gridbase/MemTableIntfKx.h"
 #include "platform/rtl/Variant.h"
 
 #include <memory>
@@ -36,6 +37,7 @@ class TColCellParamsKx;
 class TColumnFooterKx;
 class TColumnFootersKx;
 class TSTColumnFilterKx;
+class TDBGridKxDataHintParams;
 
 // The place of a column in the row panel, in panel pixels (set by the row panel's layout).
 struct TColumnKxInRowPanelPlacement {
@@ -239,6 +241,13 @@ public:
     TEvent<void(TObject* Sender, const String& Text, bool& DrawState)> OnCheckDrawRequiredState;
     // The value a hidden-duplicates test compares instead of the cell text.
     TEvent<void(TCustomDBGridKx* Grid, TColumnKx* Column, Variant& Value)> OnGetHideDuplicatesValue;
+    // ---- hints (DBGridKxHints.cpp): asked after the grid's own events left them unprocessed
+    TEvent<void(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos, TColumnKx* Column,
+                TDBGridKxDataHintParams* Params, bool& Processed)>
+        OnDataHintShow;
+    TEvent<void(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos, TColumnKx* Column,
+                int& HintPause, bool& Processed)>
+        OnHintShowPause;
     // Per visible rolling row (from the top one): the line above the row is covered by a duplicate.
     // Sized and cleared by each paint of the grid.
     std::vector<bool>& CheckedDuplicates() { return FCheckedDuplicates; }
@@ -345,11 +354,17 @@ public:
     // Copies the settings in (not the filter itself).
     void SetSTFilter(const TSTColumnFilterKx* Value);
 
+    // The distinct values of the column's filter list, cached by the list filler until the
+    // columns' link activity changes or the filter's list source becomes active again.
+    const TIntfPtr<IMemTableDataFieldValueListKx>& FieldValueList() const { return FFieldValueList; }
+    void SetFieldValueList(const TIntfPtr<IMemTableDataFieldValueListKx>& Value) { FFieldValueList = Value; }
+
 protected:
     virtual TSTColumnFilterKx* NewSTFilter();
 
 private:
     TSTColumnFilterKx* FSTFilter = nullptr; // owned; made in Create, never null after it
+    TIntfPtr<IMemTableDataFieldValueListKx> FFieldValueList;
 };
 
 // The grid's column class: the properties a form stores.

@@ -34,6 +34,9 @@ TCustomDBGridKx* TDBGridColumnsKx::DBGrid() const {
 
 void TDBGridColumnsKx::ActiveChanged() {
     TBaseColumnsKx::ActiveChanged();
+    for (int I = 0; I < Count(); ++I) {
+        GetColumn(I)->SetFieldValueList(nullptr);
+    }
 }
 
 TColumnKx* TDBGridColumnsKx::FirstVisibleColumn() const {

@@ -3,6 +3,7 @@
 
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxMenus.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxStyle.h"
@@ -122,6 +123,7 @@ void TCustomDBGridKx::CreateNew(TComponent* AOwner, int Dummy) {
 // half-destroyed grid; the objects the base's destruction may still reach after it.
 void TCustomDBGridKx::Destroy() {
     UnregisterLiveDBGridKx(this);
+    ForgetDBGridKxInSharedMenus(this);
     SetDataSource(nullptr);
     FreeAndNil(FIndicatorTitle);
     FreeAndNil(FPopupMenuParams);
@@ -323,12 +325,16 @@ void TCustomDBGridKx::SetTitleFont(TFont* Value) {
 void TCustomDBGridKx::CMFontChanged(TMessage& Message) {
     TCustomDBAxisGridKx::CMFontChanged(Message);
     // The parts are made after the base, whose construction already reports a font.
-    if (FTitleParams != nullptr) {
+    if (FEmptyDataInfo == nullptr || Destroying()) {
+        return;
+    }
+    // FIXME: the grouping view's panel and rows take the font too once it draws them.
+    InLayout([this] {
+        FEmptyDataInfo->RefreshDefaultFont();
         FTitleParams->RefreshParentFont();
-    }
-    if (FFooterParams != nullptr) {
         FFooterParams->RefreshParentFont();
-    }
+        FSTFilter->RefreshParentFont();
+    });
 }
 
 TDBGridLineParamsKx* TCustomDBGridKx::GridLineParams() const {
@@ -337,14 +343,6 @@ TDBGridLineParamsKx* TCustomDBGridKx::GridLineParams() const {
 
 void TCustomDBGridKx::SetEmptyDataInfo(const TGridEmptyDataInfoKx* Value) {
     FEmptyDataInfo->Assign(Value);
-}
-
-void TCustomDBGridKx::SetUseMultiTitle(bool Value) {
-    if (Value == FUseMultiTitle) {
-        return;
-    }
-    FUseMultiTitle = Value;
-    LayoutChangedNotify();
 }
 
 int TCustomDBGridKx::DefaultRowHeight() const {

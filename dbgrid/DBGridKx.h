@@ -34,6 +34,7 @@ class TStrings;
 class TImageList;
 class TList;
 class TTimer;
+struct THintInfo;
 struct TThemedElementDetails;
 
 // The column family (DBGridColumnsKx.h).
@@ -80,6 +81,12 @@ class THorzDBGridKxScrollBar;
 class TVertDBGridKxScrollBar;
 
 class TCustomDBGridKx;
+
+// ---- multi-level titles: a column of the grid and its leaf in the title tree.
+struct TLeafColKx {
+    TDBGridMultiTitleNodeKx* FLeaf = nullptr;
+    TColumnKx* FColumn = nullptr;
+};
 
 enum class TDBGridKxOption : Byte {
     dghFixed3D,
@@ -189,6 +196,8 @@ using TDBGridKxHintShowPauseEvent =
 using TDBGridKxDataHintShowEvent =
     TEvent<void(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos, TColumnKx* Column,
                 TDBGridKxDataHintParams* Params, bool& Processed)>;
+// The data hint that OnDataHintShow handlers fill; the grid makes one for each data-cell hint.
+class TDBGridKxDataHintParams : public TDBAxisGridDataHintParamsKx {};
 using TDataGroupFooterAggregateValueEventKx = TEvent<void(
     TCustomDBGridKx* Grid, TColumnKx* Column, TGridDataGroupFooterKx* GroupFooter, TGroupDataTreeNodeKx* GroupNode,
     Variant& AValue, TGridDataGroupFooterColumnItemKx* Item, bool& Processed)>;
@@ -209,6 +218,21 @@ using enum TVertCellAreaTypeKx;
 struct TCellAreaTypeKx {
     THorzCellAreaTypeKx HorzType = hctIndicatorKx;
     TVertCellAreaTypeKx VertType = vctTitleKx;
+};
+
+// Where a pop-up menu is asked for: the point (client coordinates), the cell under it ((-1, -1)
+// outside the cells) and the point inside it, the cell's area and its place in the area, whether
+// the cell editor shows, the column of a data-area point and the group node of its row.
+struct TDBGridKxCellPopupPlaceKx {
+    TPoint MousePos;
+    TGridCoord Cell{-1, -1};
+    TPoint InCellMousePos;
+    bool InArea = false; // AreaType and InAreaCell are meaningful
+    TCellAreaTypeKx AreaType;
+    TGridCoord InAreaCell{-1, -1};
+    bool InplaceEditorVisible = false;
+    TColumnKx* Column = nullptr;
+    TGroupDataTreeNodeKx* GroupDataNode = nullptr;
 };
 
 // One step of the mouse selection's auto-scroll: the directions (-1, 0, +1), the records moved per
@@ -319,10 +343,11 @@ public:
     void SetUpdateFields(bool Value) { FUpdateFields = Value; }
     bool TryUseMemTableInt() const { return FTryUseMemTableInt; }
     void SetTryUseMemTableInt(bool Value) { FTryUseMemTableInt = Value; }
-    // Legacy settings, read from old streams only.
-    int VTitleMargin() const { return FVTitleMargin; }
-    void SetVTitleMargin(int Value) { FVTitleMargin = Value; }
-    bool UseMultiTitle() const { return FUseMultiTitle; }
+    // Forward to the title parameters (VTitleMargin, MultiTitle); old streams hold them as the
+    // grid's own, read and never written.
+    int VTitleMargin() const;
+    void SetVTitleMargin(int Value);
+    bool UseMultiTitle() const;
     void SetUseMultiTitle(bool Value);
     // The title parameters' RowHeight and RowLines.
     int TitleHeight() const;
@@ -395,7 +420,8 @@ public:
     // Rebuilds SortMarkedColumns from the titles' ranks (empty places where no column claims one).
     void SetSortMarkedColumns();
     virtual bool IsDrawEditButton(TColumnKx* Column, int ARow);
-    virtual bool IsUseMultiTitle() { return FUseMultiTitle; }
+    // UseMultiTitle, unless the row panel is active.
+    virtual bool IsUseMultiTitle();
     virtual bool UseExtendedScrolling();
     // Keeps the same data column current after the indicator appeared or disappeared.
     virtual void KeepColumnOnIndicatorChange(TDBGridOptions OldOptions);
@@ -991,6 +1017,83 @@ public:
     // An edit action's state: when the grid has the focus and Kind is in EditActions, Enabled
     // takes the check and the answer is True.
     bool UpdateEditAction(TGridEditActionKx Kind, bool& Enabled);
+    // The data link first, then an edit action by its kind (a copy action copies, a paste action
+    // pastes...), as ExecuteEditAction and UpdateEditAction.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
+
+    // ---- multi-level titles (DBGridKxMultiTitle.cpp)
+    // One entry per column in collection order: the column and its leaf in the title tree.
+    const std::vector<TLeafColKx>& LeafFieldArr() const { return FLeafFieldArr; }
+    // The height of Node's title cells below it, each child's Height set on the way; 0 for a node
+    // without children (its Height is kept). For the root: the multi-level title row's height.
+    int CalcMultiTitleNodeHeight(TDBGridMultiTitleNodeKx* Node);
+    // Whether Y lies in title cell ACol (row 0) above the column's leaf, where a super-title is.
+    bool PointAboveMultiTitleLeaf(int ACol, int Y);
+
+    // ---- pop-up menus and the indicator title (DBGridKxMenus.cpp)
+    // The context pop-up: the menu for the cell under MousePos (the current cell's centre for the
+    // context-menu key's point (-1, -1)), OnContextPopup, then the menu pops up unless handled.
+    void ShowContextPopup(const TPoint& MousePos, bool& Handled);
+    // The center's choice, whose default is InternalGetCellPopupMenu; nullptr without a center.
+    virtual TPopupMenu* GetCellPopupMenu(const TDBGridKxCellPopupPlaceKx& Place);
+    // A title's menu, the column's, the grid's, the indicator-title menu (UseIndicatorMenu); with
+    // BuildMenuOnPopup all merged into the shared menu, built anew at every pop-up.
+    virtual TPopupMenu* InternalGetCellPopupMenu(const TDBGridKxCellPopupPlaceKx& Place);
+    // The center's filling of a built menu, whose default is InternalBuildCellPopupMenu.
+    virtual void BuildCellPopupMenu(TPopupMenu* PopupMenu, const TDBGridKxCellPopupPlaceKx& Place);
+    // With UseIndicatorMenu, the indicator-title menu's items.
+    virtual void InternalBuildCellPopupMenu(TPopupMenu* PopupMenu, const TDBGridKxCellPopupPlaceKx& Place);
+    // OnBuildIndicatorTitleMenu, else DefaultBuildIndicatorTitleMenu (the center's).
+    void DoBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu);
+    virtual void DefaultBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu);
+    // OnIndicatorTitleMouseDown, then unless processed DefaultIndicatorTitleMouseDown.
+    void FireIndicatorTitleMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A left press: with TitleButton the indicator-title menu at the cell's bottom-left, else in a
+    // multi-select grid select all, or clear a selection.
+    virtual void DefaultIndicatorTitleMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X,
+                                                int Y);
+    // Dataset changes are not shown while set (a value list reads the dataset meanwhile).
+    bool SuppressDataSetChanged() const { return FSuppressDataSetChanged; }
+    void SetSuppressDataSetChanged(bool Value) { FSuppressDataSetChanged = Value; }
+
+
+    // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
+    // Set while a wheel message is on its way through a child editor or list: the child's passing
+    // it back then scrolls the grid instead of going round again.
+    bool WheelEventChildWheelControl() const { return FWheelEventChildWheelControl; }
+    // The hint pause for the cell under CursorPos (client coordinates): OnHintShowPause, the
+    // column's, else 0 over tool-tip cells and the application's HintPause elsewhere.
+    virtual int CellHintPause(const TPoint& CursorPos);
+    // Seams the filter row fills; until it does there is no filter editor, no open title filter
+    // list and no editable filter cell.
+    virtual TWinControl* FilterRowEditor() { return nullptr; }
+    virtual TWinControl* OpenTitleFilterList() { return nullptr; }
+    // Closes the open title filter list without accepting.
+    virtual void CloseTitleFilterList() {}
+    virtual bool FilterCellEditable(int DataCol) { return false; }
+
+protected:
+    // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
+    // A title hint, a title or footer tool tip whose text is cut, or the data hint of a cell.
+    void CMHintShow(TMessage& Message) override;
+    // LParam points at the pause (ms) the platform is about to wait.
+    void CMHintShowPause(TMessage& Message) override;
+    // An open list of the cell editor, the filter editor or the open title filter list first.
+    void WMMouseWheel(TMessage& Message) override;
+    void CMCancelMode(TMessage& Message) override;
+    void WMCancelMode(TMessage& Message) override;
+    // A press on an editable filter cell under the titles starts filter editing there.
+    void WMLButtonDown(TMessage& Message) override;
+    void WMRButtonDown(TMessage& Message) override;
+    void CMMouseLeave(TMessage& Message) override;
+    void WMSetCursor(TMessage& Message) override;
+    void WMSetFocus(TMessage& Message) override;
+    // Ends a sort marking (applying it) unless the focus goes to the cell editor.
+    void WMKillFocus(TMessage& Message) override;
+    void WMGetDlgCode(TMessage& Message) override;
+    // Keys for an open title filter list, before the axis grid's routing.
+    void WndProc(TMessage& Message) override;
 
 protected:
     // ---- layout: the window's creation runs the layout steps around the axis grid's
@@ -1032,6 +1135,11 @@ protected:
     bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
     // The platform's double click message fires it before the press; the press decides.
     void DblClick() override;
+    // ---- pop-up menus (DBGridKxMenus.cpp)
+    void DoContextPopup(const TPoint& MousePos, bool& Handled) override;
+    // The center's CellMouseClick.
+    void DefaultCellMouseClick(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, const TRect& ACellRect,
+                               const TPoint& ClientPoint, const TPoint& InCellPoint) override;
 
     // The write of Options.
     virtual void ApplyOptions(TDBGridOptions NewOptions);
@@ -1114,6 +1222,7 @@ private:
     void ApplyEditorButtonHeight();
     void CalcTitleRowHeightFromFonts();
     void CalcTitleHeight();
+    void CalcTitleHeightFromLines();
     void CalcExtraFirstColumnWidth();
     void FollowActiveRecordRow();
     void RecalcTableRows();
@@ -1194,8 +1303,6 @@ private:
     int FTitleHeightFull = 0;
     int FHTitleMargin = 0;
     bool FDefaultRowChanged = false;
-    int FVTitleMargin = 0;
-    bool FUseMultiTitle = false;
     bool FInternalUpdatingDatasetPos = false;
     // ---- data rows and dataset synchronisation
     bool FFetchingRecords = false;
@@ -1234,6 +1341,14 @@ private:
     bool FSizeChanged = false;
     // ---- title and indicator cells
     int FSelRow = -1;
+    // ---- multi-level titles
+    friend class TDBGridMultiTitleTreeListKx; // stores the leaves in FLeafFieldArr
+    std::vector<TLeafColKx> FLeafFieldArr;
+    // Rebuilds the title tree from the columns and takes the title row height from it.
+    void CalcMultiTitleRowHeight();
+    int CalcMultiTitleNodeHeightOn(TCanvas& Measure, TDBGridMultiTitleNodeKx* Node);
+    // The caption height of a child of a node; the first child measures slightly differently.
+    int MeasureMultiTitleCaption(TCanvas& Measure, TDBGridMultiTitleNodeKx* Child, bool FirstChild);
     // ---- the character path
     String FCompleteKeyPress;
     // ---- column widths
@@ -1250,6 +1365,9 @@ private:
     void MouseSelectMove(TShiftState Shift, int X, int Y);
     void MouseColumnSelectMove(TShiftState Shift, int X, int Y);
     bool InColumnSelectionZone(int X, int Y);
+    // The indicator title as a button: its menu pops up and runs, or the press is tracked.
+    void IndicatorTitleMenuPress(const TGridCoord& Cell);
+    void IndicatorTitlePress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
     void MouseTitleRelease(TShiftState Shift, int X, int Y);
     void MouseCellRelease(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y,
                           TGridStateKx BaseState);
@@ -1285,6 +1403,19 @@ private:
     int FTraceSizingIndex = -1;
     int FTraceSizingOfs = 0;
     int FTraceSizingStart = 0;
+    // ---- window messages and data hints
+    // A press on the filter row of a shown, editable filter cell: starts filter editing there.
+    bool FilterRowPress(TMessage& Message, bool LeftButton);
+    // The handle of the row-select or column-select cursor at P, else 0.
+    HCURSOR SelectionCursorAt(const TPoint& P);
+    // The hint parts answer whether they filled Info (the hint window then shows cut texts).
+    bool ShowTitleToolTip(THintInfo& Info, TColumnKx* Column, const TPoint& P, TRect R);
+    bool ShowFooterToolTip(THintInfo& Info, TColumnKx* Column, int DataCol, int FooterRow, const TRect& R);
+    bool PlaceCutTextHint(THintInfo& Info, const String& Text, const TRect& R, int RightEdge, TAlignment Alignment,
+                          bool WordWrap);
+    bool ShowDataHint(THintInfo& Info, TColumnKx* Column, const TGridCoord& Cell, int DataRow, const TPoint& P,
+                      const TRect& R);
+    bool FWheelEventChildWheelControl = false;
 };
 
 // The grid with its properties published; forms place this one.

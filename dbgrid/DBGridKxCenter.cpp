@@ -5,11 +5,19 @@
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridDataSetFeaturesKx.h"
+#include "dbgrid/DBGridKxFilterItems.h"
+#include "dbgrid/DBGridKxMenus.h"
+#include "dbgrid/DBGridKxUnit.h"
 #include "dbgrid/DbUtilsKx.h"
 #include "dbgrid/STColumnFilterKx.h"
+#include "gridbase/DataLinkKx.h"
+#include "gridbase/SpecRowKx.h"
+#include "platform/classes/Strings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ResStrings.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
 
@@ -40,6 +48,17 @@ TDataSet* CenterGridDataSet(const TCustomDBGridKx* Grid) {
 const TClassRef& TDBGridKxCenter::StaticClass() {
     static const TClassRef Ref = MakeClassRef<TDBGridKxCenter>(u"TDBGridKxCenter", &TPersistent::StaticClass());
     return Ref;
+}
+
+void TDBGridKxCenter::Destroy() {
+    ForgetGlobalDBGridCenter(this);
+    // Each grid leaves the list as it lets go; the copy keeps the walk whole.
+    const std::vector<TCustomDBGridKx*> Grids = FGrids;
+    for (auto It = Grids.rbegin(); It != Grids.rend(); ++It) {
+        (*It)->SetCenter(nullptr);
+    }
+    FGrids.clear();
+    TPersistent::Destroy();
 }
 
 void TDBGridKxCenter::AddChangeNotification(TCustomDBGridKx* Grid) {
@@ -84,6 +103,15 @@ void TDBGridKxCenter::DefaultApplySorting(TCustomDBGridKx* Grid) {
     if (TDBGridDataSetFeaturesKx* Features = DataSet != nullptr ? FindDBGridDataSetFeatures(Grid) : nullptr) {
         Features->ApplySorting(Grid, DataSet, DataSet->Active());
     }
+}
+
+bool TDBGridKxCenter::MoveDataRows(TCustomDBGridKx* Grid, TBMListKx* BookmarkList, int ToRecNo, int TreeLevel,
+                                   bool CheckOnly) {
+    return DefaultMoveDataRows(Grid, BookmarkList, ToRecNo, TreeLevel, CheckOnly);
+}
+
+int TDBGridKxCenter::CalcIndicatorRowNumAreaWidth(TCustomDBGridKx* Grid) {
+    return Grid != nullptr ? Grid->DefaultCalcIndicatorRowNumAreaWidth() : 0;
 }
 
 bool TDBGridKxCenter::DefaultMoveDataRows(TCustomDBGridKx* Grid, TBMListKx* BookmarkList, int ToRecNo, int TreeLevel,
@@ -165,6 +193,110 @@ TSTFilterDefaultOperatorKx TDBGridKxCenter::GetSTFilterDefaultOperator(TCustomDB
         break;
     }
     return FSTFilterDefaultStringOperator;
+}
+
+void TDBGridKxCenter::DefaultFillSTFilterListCommandValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items) {
+    if (Grid == nullptr || Column == nullptr || Items == nullptr) {
+        return;
+    }
+    Items->BeginUpdate();
+    TScopeExit End([Items] { Items->EndUpdate(); });
+    if (Grid->OptionsKx().Contains(dghAutoSortMarking) && Column->Title()->TitleButton()) {
+        Items->AddObject(LoadResString(SDBGridKxFilterSortUpKx), FilterPopupSortItemKx(smUpKx));
+        Items->AddObject(LoadResString(SDBGridKxFilterSortDownKx), FilterPopupSortItemKx(smDownKx));
+        Items->AddObject(u"-", FilterPopupLineItemKx());
+    }
+    Items->AddObject(LoadResString(SDBGridKxFilterClearKx), FilterPopupSpecItemKx(ptFilterSpecItemClearFilter));
+    if (Grid->STFilter() != nullptr && !Grid->STFilter()->InstantApply()) {
+        Items->AddObject(LoadResString(SDBGridKxFilterApplyKx), FilterPopupSpecItemKx(ptFilterApply));
+    }
+    Items->AddObject(LoadResString(SDBGridKxFilterDialogKx), FilterPopupSpecItemKx(ptFilterSpecItemDialog));
+    Items->AddObject(LoadResString(SDBGridKxFilterAllKx), FilterPopupSpecItemKx(ptFilterSpecItemAll));
+    Items->AddObject(LoadResString(SDBGridKxFilterNotEmptiesKx), FilterPopupSpecItemKx(ptFilterSpecItemNotEmties));
+}
+
+namespace {
+
+// The distinct-value list a column's filter list reads: its lookup's display field, its filter's
+// list source, or the grid's in-memory table; none otherwise.
+TIntfPtr<IMemTableDataFieldValueListKx> NewCenterColumnValueList(TCustomDBGridKx* Grid, TColumnKx* Column) {
+    TDBLookupDataKx* Lookup = Column->LookupParams();
+    if (Lookup != nullptr && Lookup->LookupActive()) {
+        TDatasetFieldValueListKx* List = New<TDatasetFieldValueListKx>();
+        TIntfPtr<IMemTableDataFieldValueListKx> Result(List);
+        List->SetDataSet(Lookup->LookupDataSet());
+        List->SetFieldName(Lookup->LookupDisplayFieldName());
+        List->SetCaseSensitive(!Column->CaseInsensitiveTextSearch());
+        return Result;
+    }
+    if (Column->STFilter()->ListSource() != nullptr) {
+        return Column->STFilter()->GetFieldValueList();
+    }
+    if (Grid->IntMemTable() != nullptr) {
+        return Grid->IntMemTable()->FieldValueListFor(Column->FieldName());
+    }
+    return nullptr;
+}
+
+// The other columns' filter text: this column's filter counts as empty for the time of the
+// build, and is back as it was whatever the build throws.
+String CenterOtherColumnsFilterText(TCustomDBGridKx* Grid, TColumnKx* Column) {
+    TSTColumnFilterKx* Filter = Column->STFilter();
+    const TSTFilterExpressionKx Saved = Filter->Expression();
+    Filter->SetExpressionOperators(foNon, foNon);
+    TScopeExit Restore([&] { Filter->SetExpressionOperators(Saved.Operator1, Saved.Relation); });
+    String Text;
+    BuildGridFilterText(Grid, STFilterExpressionToFilterText, nullptr, false, true, false, true, Text);
+    return Text;
+}
+
+void CenterAddListValues(TCustomDBGridKx* Grid, TColumnKx* Column, IMemTableDataFieldValueListKx& List,
+                         TStrings* Items) {
+    List.SetFilter(CenterOtherColumnsFilterText(Grid, Column));
+    Grid->SetSuppressDataSetChanged(true);
+    TScopeExit Unsuppress([Grid] { Grid->SetSuppressDataSetChanged(false); });
+    TStrings& Values = List.GetValues();
+    TDBLookupDataKx* Lookup = Column->LookupParams();
+    TSpecRowKx* Spec = Column->DropDownSpecRow();
+    if (Lookup != nullptr && Lookup->LookupActive() && Spec != nullptr && Spec->Visible()) {
+        Items->Add(Spec->GetCellText(0));
+    }
+    for (int I = 0; I < Values.Count(); ++I) {
+        Items->Add(Values.Strings(I));
+    }
+}
+
+// Keys shown as their pick-list texts.
+void CenterRecodeKeysToPickList(TColumnKx* Column, TStrings* Items) {
+    if (Column->STFilter()->ListSource() != nullptr || !Column->HasKeyList() || !Column->HasPickList()) {
+        return;
+    }
+    TStrings* Keys = Column->KeyList();
+    TStrings* Picks = Column->PickList();
+    for (int I = 0; I < Items->Count(); ++I) {
+        const int Found = Keys->IndexOf(Items->Strings(I));
+        if (Found >= 0 && Found < Picks->Count()) {
+            Items->SetStrings(I, Picks->Strings(Found));
+        }
+    }
+}
+
+} // namespace
+
+void TDBGridKxCenter::StandardFillSTFilterListDataValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items) {
+    if (Grid == nullptr || Column == nullptr || Items == nullptr) {
+        return;
+    }
+    if (!Column->FieldValueList()) {
+        Column->SetFieldValueList(NewCenterColumnValueList(Grid, Column));
+    }
+    const TIntfPtr<IMemTableDataFieldValueListKx> List = Column->FieldValueList();
+    Items->BeginUpdate();
+    TScopeExit End([Items] { Items->EndUpdate(); });
+    if (List) {
+        CenterAddListValues(Grid, Column, *List, Items);
+    }
+    CenterRecodeKeysToPickList(Column, Items);
 }
 
 } // namespace kx

@@ -70,6 +70,10 @@ String PlainTextOfSelection(TCustomDBGridKx* Grid, TDataSet& DS, TDBGridKxSelect
         const std::vector<TColumnKx*> Columns = PlainTextVisibleColumns(Grid, 0, LastColumn);
         TBookmarkListKx* Rows = Grid->SelectedRows();
         for (int I = 0; I < Rows->Count(); ++I) {
+            // A record deleted since it was selected is left out.
+            if (!DS.BookmarkValid(Rows->GetItem(I))) {
+                continue;
+            }
             DS.GotoBookmark(Rows->GetItem(I));
             AppendPlainTextLine(Text, PlainTextRecordLine(Columns));
         }
@@ -78,6 +82,9 @@ String PlainTextOfSelection(TCustomDBGridKx* Grid, TDataSet& DS, TDBGridKxSelect
     case gstRectangle: {
         TDBGridKxSelectionRect* Rect = Selection->Rect();
         const TBookmark Bottom = Rect->BottomRow();
+        if (!DS.BookmarkValid(Rect->TopRow())) {
+            return Text;
+        }
         DS.GotoBookmark(Rect->TopRow());
         PlainTextWalk(DS, PlainTextVisibleColumns(Grid, Rect->LeftCol(), Rect->RightCol()), &Bottom, Text);
         return Text;

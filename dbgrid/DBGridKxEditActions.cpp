@@ -5,6 +5,9 @@
 
 #include "dbgrid/DBGridKxClipboard.h"
 #include "dbgrid/DBGridKxSelection.h"
+#include "platform/ui/StdActns.h"
+
+#include <optional>
 
 namespace kx {
 
@@ -66,6 +69,59 @@ bool TCustomDBGridKx::UpdateEditAction(TGridEditActionKx Kind, bool& Enabled) {
         return false;
     }
     Enabled = CheckEditAction(Kind);
+    return true;
+}
+
+namespace {
+
+// The operation an action stands for; none for an action of another kind.
+std::optional<TGridEditActionKx> EditActionKindOf(const TBasicAction* Action) {
+    if (dynamic_cast<const TEditCopy*>(Action) != nullptr) {
+        return geaCopyKx;
+    }
+    if (dynamic_cast<const TEditCut*>(Action) != nullptr) {
+        return geaCutKx;
+    }
+    if (dynamic_cast<const TEditPaste*>(Action) != nullptr) {
+        return geaPasteKx;
+    }
+    if (dynamic_cast<const TEditSelectAll*>(Action) != nullptr) {
+        return geaSelectAllKx;
+    }
+    if (dynamic_cast<const TEditDelete*>(Action) != nullptr) {
+        return geaDeleteKx;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool TCustomDBGridKx::ExecuteAction(TBasicAction* Action) {
+    if (DataLink()->ExecuteAction(Action)) {
+        return true;
+    }
+    if (const std::optional<TGridEditActionKx> Kind = EditActionKindOf(Action)) {
+        return ExecuteEditAction(*Kind);
+    }
+    return TCustomDBAxisGridKx::ExecuteAction(Action);
+}
+
+bool TCustomDBGridKx::UpdateAction(TBasicAction* Action) {
+    if (DataLink()->UpdateAction(Action)) {
+        return true;
+    }
+    const std::optional<TGridEditActionKx> Kind = EditActionKindOf(Action);
+    if (!Kind) {
+        return TCustomDBAxisGridKx::UpdateAction(Action);
+    }
+    auto* Custom = dynamic_cast<TCustomAction*>(Action);
+    bool Enabled = Custom != nullptr && Custom->Enabled();
+    if (!UpdateEditAction(*Kind, Enabled)) {
+        return false;
+    }
+    if (Custom != nullptr) {
+        Custom->SetEnabled(Enabled);
+    }
     return true;
 }
 

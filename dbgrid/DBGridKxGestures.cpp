@@ -215,7 +215,7 @@ bool TCustomDBGridKx::DefaultMoveDataRows(TBMListKx* BookmarkList, int ToRecNo, 
     TDataSet* DS = DataLink()->DataSet();
     const int MiddleRow = std::max(DataRowCount() / 2, 0);
     const int ViewRecNo = DataRowToRecNo(MiddleRow);
-    const bool Result = FCenter->DefaultMoveDataRows(this, BookmarkList, ToRecNo, TreeLevel, CheckOnly);
+    const bool Result = FCenter->MoveDataRows(this, BookmarkList, ToRecNo, TreeLevel, CheckOnly);
     if (!CheckOnly && ViewRecNo > 0 && DS->Active()) {
         DS->SetRecNo(ViewRecNo);
     }

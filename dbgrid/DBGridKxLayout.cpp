@@ -204,9 +204,16 @@ void TCustomDBGridKx::CalcTitleRowHeightFromFonts() {
 // TitleHeight and TitleLines give the title row; without them the font rule of the standard row
 // step stands. Multi-level titles come with their title tree.
 void TCustomDBGridKx::CalcTitleHeight() {
-    if (!FOptions.Contains(dgTitles) || (TitleHeight() == 0 && TitleLines() == 0)) {
+    if (!FOptions.Contains(dgTitles)) {
         return;
     }
+    if (TitleHeight() != 0 || TitleLines() != 0) {
+        CalcTitleHeightFromLines();
+    }
+    CalcMultiTitleRowHeight();
+}
+
+void TCustomDBGridKx::CalcTitleHeightFromLines() {
     TCanvas* C = Canvas();
     TFont* Tallest = GetTitleFont();
     int TallestHeight = -1;
@@ -565,7 +572,8 @@ void TCustomDBGridKx::HandleRowHeightsChanged() {
 int TCustomDBGridKx::CalcIndicatorColWidth() {
     int Width = FOptions.Contains(dgIndicator) ? LayoutIndicatorWidth : 0;
     if (FOptionsKx.Contains(dghShowRecNo) && DataLink()->DataSet() != nullptr) {
-        Width += DefaultCalcIndicatorRowNumAreaWidth();
+        Width +=
+            FCenter != nullptr ? FCenter->CalcIndicatorRowNumAreaWidth(this) : DefaultCalcIndicatorRowNumAreaWidth();
     }
     FRowselCheckboxesWidth = 0;
     if (FIndicatorOptions.Contains(gioShowRowselCheckboxesKx)) {

@@ -169,6 +169,10 @@ void TCustomDBGridKx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         return;
     }
     if (Cell.Y < TopDataOffset()) {
+        if (Cell.Y == 0 && PointAboveMultiTitleLeaf(Cell.X, Y)) {
+            TCustomDBAxisGridKx::MouseDown(Button, Shift, X, Y);
+            return;
+        }
         MouseTitlePress(Cell, Button, Shift, X, Y);
         return;
     }
@@ -251,11 +255,26 @@ void TCustomDBGridKx::MouseTitlePress(const TGridCoord& Cell, TMouseButton Butto
             return;
         }
     }
+    if (Cell.X < FIndicatorOffset && Cell.Y == 0) {
+        IndicatorTitlePress(Cell, Button, Shift, X, Y);
+    }
     if (DataLink()->Active()) {
         DataLink()->UpdateRecord();
     }
     Canvas()->Pen()->SetColor(static_cast<TColor>(12632256));
     TCustomDBAxisGridKx::MouseDown(Button, Shift, X, Y);
+}
+
+// The center decides; a grid without one runs its own handling.
+void TCustomDBGridKx::IndicatorTitlePress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X,
+                                          int Y) {
+    const TRect R = CalcCellRect(Cell.X, Cell.Y);
+    if (FCenter != nullptr) {
+        FCenter->IndicatorTitleMouseDown(this, Cell, Button, Shift, X - R.Left, Y - R.Top);
+    } else {
+        FireIndicatorTitleMouseDown(Cell, Button, Shift, X - R.Left, Y - R.Top);
+    }
+    HideCellEditor();
 }
 
 void TCustomDBGridKx::MouseDataPress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -465,7 +484,8 @@ bool TCustomDBGridKx::TitleClickCounts(int X, int Y) const {
         return false;
     }
     const TGridCoord Cell = const_cast<TCustomDBGridKx*>(this)->MouseCoord(X, Y);
-    return Cell.Y == 0 && Cell.X == FPressedCol;
+    return Cell.Y == 0 && Cell.X == FPressedCol &&
+           !const_cast<TCustomDBGridKx*>(this)->PointAboveMultiTitleLeaf(Cell.X, Y);
 }
 
 void TCustomDBGridKx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -589,7 +609,7 @@ void TCustomDBGridKx::TrackPressedTitle(int X, int Y) {
     bool Pressed = false;
     if (FPressedCol >= 0 && X >= 0 && Y >= 0 && X < ClientWidth() && Y < ClientHeight()) {
         const TGridCoord Cell = MouseCoord(X, Y);
-        Pressed = Cell.Y == 0 && Cell.X == FPressedCol;
+        Pressed = Cell.Y == 0 && Cell.X == FPressedCol && !PointAboveMultiTitleLeaf(Cell.X, Y);
     }
     if (Pressed != FPressed) {
         FPressed = Pressed;
@@ -611,6 +631,9 @@ void TCustomDBGridKx::StopTracking() {
     SwitchGridTimer(false, 0);
     FIndicatorPressed = false;
     TrackPressedTitle(-1, -1);
+    if (FIndicatorTitle != nullptr) {
+        FIndicatorTitle->SetDown(false);
+    }
     FTracking = false;
     SetMouseCapture(false);
     FPressedCol = -1;

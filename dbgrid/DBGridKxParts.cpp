@@ -710,29 +710,6 @@ void TDBGridKxSumList::RecalcAll() {
     TDBSumListProducer::RecalcAll();
 }
 
-// ---- multi-level title tree
-
-const TClassRef& TDBGridMultiTitleNodeKx::StaticClass() {
-    static const TClassRef Ref =
-        MakeClassRef<TDBGridMultiTitleNodeKx>(u"TDBGridMultiTitleNodeKx", &TBaseTreeNodeKx::StaticClass());
-    return Ref;
-}
-
-const TClassRef& TDBGridMultiTitleTreeListKx::StaticClass() {
-    static const TClassRef Ref =
-        MakeClassRef<TDBGridMultiTitleTreeListKx>(u"TDBGridMultiTitleTreeListKx", &TTreeListKx::StaticClass());
-    return Ref;
-}
-
-void TDBGridMultiTitleTreeListKx::Create() {
-    TTreeListKx::Create(TDBGridMultiTitleNodeKx::StaticClass());
-    TitleRoot()->SetNodeType(gmtnRootKx);
-}
-
-TDBGridMultiTitleNodeKx* TDBGridMultiTitleTreeListKx::TitleRoot() const {
-    return static_cast<TDBGridMultiTitleNodeKx*>(Root());
-}
-
 // ---- indicator title and menu settings
 
 const TClassRef& TDBGridKxIndicatorTitle::StaticClass() {
@@ -780,6 +757,14 @@ void TDBGridKxIndicatorTitle::MenuRemoved(const TPopupMenu* Menu) {
     if (Menu != nullptr && Menu == FDropdownMenu) {
         FDropdownMenu = nullptr;
     }
+}
+
+void TDBGridKxIndicatorTitle::SetDown(bool Value) {
+    if (Value == FDown) {
+        return;
+    }
+    FDown = Value;
+    RepaintPartsGrid(FGrid);
 }
 
 void TDBGridKxIndicatorTitle::SetShowDropDownSign(bool Value) {

@@ -558,6 +558,8 @@ enum class TDBGridMultiTitleNodeTypeKx : Byte { gmtnSuperTitleKx, gmtnColumnTitl
 using enum TDBGridMultiTitleNodeTypeKx;
 
 // One cell of the multi-level titles: a super-title over several columns or a column's own title.
+// Text (the node base's) is the cell's caption: for a leaf, what is left of the column caption
+// after the words its super-titles took.
 class TDBGridMultiTitleNodeKx : public TBaseTreeNodeKx {
 public:
     static const TClassRef& StaticClass();
@@ -567,14 +569,21 @@ public:
     void SetColumn(TColumnKx* Value) { FColumn = Value; }
     TDBGridMultiTitleNodeTypeKx NodeType() const { return FNodeType; }
     void SetNodeType(TDBGridMultiTitleNodeTypeKx Value) { FNodeType = Value; }
-    bool Drawn = false;
+    // Nullptr when the node has no children.
+    TDBGridMultiTitleNodeKx* FirstChild() const;
+    // The parent's next child; after the last one the parent's first child again.
+    TDBGridMultiTitleNodeKx* NextSibling() const;
+    TDBGridMultiTitleNodeKx* Item(int Index) const;
+    bool Drawn = false; // set and cleared by the painting
+    // The cell's height; for a leaf from its top down to the bottom of the title row.
     int Height = 0;
     int HeightPrn = 0;
-    String Caption;
+    // The cell's width without its right line.
     int Width = 0;
     int WidthPrn = 0;
+    // Room kept at a leaf's right for the sort marker and the title filter button.
     int WIndent = 0;
-    int VLineWidth = 0;
+    int VLineWidth = 0; // the line at the cell's right: 0 or 1
 
 private:
     TColumnKx* FColumn = nullptr;
@@ -590,7 +599,29 @@ public:
     // Made without an owner component, of TDBGridMultiTitleNodeKx nodes.
     void Create() override;
     TDBGridMultiTitleNodeKx* TitleRoot() const;
+
+    // A free node with that text, height and width.
+    TDBGridMultiTitleNodeKx* CreateChild(const String& AText, int AHeight, int AWidth);
+    using TTreeListKx::AddChild;
+    TDBGridMultiTitleNodeKx* AddChild(TBaseTreeNodeKx* ANode, const String& AText, int AHeight, int AWidth,
+                                      TNodeAttachModeKx Mode);
+    int GetDepth(const TBaseTreeNodeKx* ANode) const { return ANode->Level(); }
+    // A new node after ATo takes AFrom..ATo (siblings, in order) as its children; each of them
+    // loses AHeight. Raises "ATo not in level" unless ATo is AFrom or follows it among its
+    // siblings.
+    TDBGridMultiTitleNodeKx* Union(TDBGridMultiTitleNodeKx* AFrom, TDBGridMultiTitleNodeKx* ATo, const String& AText,
+                                   int AHeight);
+    // One leaf per column of the grid's leaf array, joined under super-titles by their captions'
+    // shared leading words. The grid has filled the array's columns; the leaves are stored in it.
+    void CreateFieldTree(TCustomDBGridKx* AAxisGrid);
 };
+
+// Words of a caption split by runs of the characters of Delims (a character above 255 never
+// splits). The position (from 1) where the N-th word begins, 0 when there are fewer words.
+int TitleWordPositionKx(int N, const String& S, const String& Delims);
+// The N-th word, empty when there is none; Pos gets where it begins (0 when none).
+String TitleExtractWordPosKx(int N, const String& S, const String& Delims, int& Pos);
+String TitleExtractWordKx(int N, const String& S, const String& Delims);
 
 // ---- indicator title, menus
 
@@ -604,6 +635,8 @@ public:
     TCustomDBGridKx* Grid() const { return FGrid; }
 
     bool Down() const { return FDown; }
+    // The grid's indicator-title press sets it while the title's menu runs or it is tracked.
+    void SetDown(bool Value);
     TPopupMenu* DropdownMenu() const { return FDropdownMenu; }
     void SetDropdownMenu(TPopupMenu* Value);
     bool ShowDropDownSign() const { return FShowDropDownSign; }
@@ -768,6 +801,9 @@ public:
     virtual void ApplySorting(TCustomDBGridKx* Grid);
     // The features' sort application; nothing without features.
     virtual void DefaultApplySorting(TCustomDBGridKx* Grid);
+    // DefaultMoveDataRows (no event).
+    virtual bool MoveDataRows(TCustomDBGridKx* Grid, TBMListKx* BookmarkList, int ToRecNo, int TreeLevel,
+                              bool CheckOnly);
     // The features' record move; False without features.
     virtual bool DefaultMoveDataRows(TCustomDBGridKx* Grid, TBMListKx* BookmarkList, int ToRecNo, int TreeLevel,
                                      bool CheckOnly);
@@ -783,8 +819,13 @@ public:
                                    Cardinal TimeOut, const TCheckColumnValueAcceptEventKx& CheckValueEvent);
     // The features' value rows of Column's filter list, else StandardFillSTFilterListDataValues.
     virtual void DefaultFillSTFilterListDataValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items);
-    // The generic value rows; they come with the filter lists.
-    virtual void StandardFillSTFilterListDataValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items) {}
+    // The values of Column's filter list: the column's distinct-value list (made on first use from
+    // its lookup, its filter's list source or the grid's in-memory table), narrowed to the records
+    // the other columns' filters let through; a pick list shows its texts for the keys.
+    virtual void StandardFillSTFilterListDataValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items);
+    // The command rows of Column's filter list: sorting (with auto sort marking on a title button),
+    // clear, apply (unless the grid filter applies at once), condition, all, not empty.
+    virtual void DefaultFillSTFilterListCommandValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items);
 
     // ---- sort markers and comparable columns
     // smDownKx descending, smUpKx ascending; smNoneKx raises.
@@ -810,8 +851,55 @@ public:
     // GridFindDialogProc with the grid, Text, no column and Modal (DBGridKxEdit.cpp).
     virtual void ShowFindDialog(TCustomDBGridKx* Grid, const String& Text, bool Modal);
 
+    // ---- life, clicks and menus (DBGridKxCenter.cpp, DBGridKxCenterMenus.cpp)
+    // Every grid still using this center falls back to none, the last one first; the process-wide
+    // reference is cleared when this is it.
+    void Destroy() override;
+    // The width of the indicator's record-number area: the grid's own default.
+    virtual int CalcIndicatorRowNumAreaWidth(TCustomDBGridKx* Grid);
+    // Text of Column's box in the grouping panel: its title's caption.
+    virtual void GetGroupingPanelBoxText(TCustomDBGridKx* Grid, TColumnKx* Column, String& Text);
+    // The grid's InternalGetCellPopupMenu and InternalBuildCellPopupMenu.
+    virtual TPopupMenu* GetCellPopupMenu(TCustomDBGridKx* Grid, const TDBGridKxCellPopupPlaceKx& Place);
+    virtual void BuildCellPopupMenu(TCustomDBGridKx* Grid, TPopupMenu* PopupMenu,
+                                    const TDBGridKxCellPopupPlaceKx& Place);
+    // OnCellMouseClick, then DefaultCellMouseClick (nothing) unless the handler set Processed.
+    void CellMouseClick(TCustomDBGridKx* Grid, const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X,
+                        int Y);
+    virtual void DefaultCellMouseClick(TCustomDBGridKx* Grid, const TGridCoord& Cell, TMouseButton Button,
+                                       TShiftState Shift, int X, int Y) {}
+    // OnIndicatorTitleMouseDown, then DefaultIndicatorTitleMouseDown (the grid's) unless processed.
+    virtual void IndicatorTitleMouseDown(TCustomDBGridKx* Grid, const TGridCoord& Cell, TMouseButton Button,
+                                         TShiftState Shift, int X, int Y);
+    virtual void DefaultIndicatorTitleMouseDown(TCustomDBGridKx* Grid, const TGridCoord& Cell, TMouseButton Button,
+                                                TShiftState Shift, int X, int Y);
+    // OnBuildIndicatorTitleMenu, else DefaultBuildIndicatorTitleMenu.
+    virtual void BuildIndicatorTitleMenu(TCustomDBGridKx* Grid, TPopupMenu*& PopupMenu);
+    // From no menu the shared indicator-title menu, emptied; else a separator after PopupMenu's
+    // items. Then the shared entries (visible columns and the five edit operations) as
+    // IndicatorTitleMenus and the title's UseGlobalMenu say, then copies of the title's
+    // DropdownMenu items. The shared entries are detached and reused, so nothing accumulates.
+    virtual void DefaultBuildIndicatorTitleMenu(TCustomDBGridKx* Grid, TPopupMenu*& PopupMenu);
+    // An edit entry of the indicator-title menu: its operation on its grid.
+    void IndicatorTitleMenuItemClick(TObject* Sender);
+    // A visible-columns entry: shows or hides its column; the only visible column stays shown.
+    virtual void MenuVisibleColumnClick(TObject* Sender);
+    // The search panel's options menu from the panel's OptionsPopupMenuItems, with a closing entry.
+    virtual void BuildSearchPanelOptionsPopupMenu(TCustomDBGridKx* Grid, TPopupMenu* PopupMenu);
+    // The two scope entries act as a pair; the others toggle their option.
+    virtual void MenuSearchPanelOptionsClick(TObject* Sender);
+    // The visible-columns entry: one ticked sub-entry per titled column.
+    void AddVisibleColumnsEntry(TCustomDBGridKx* Grid, TPopupMenu* PopupMenu);
+    // Hooks of the row detail panel: nothing here.
+    virtual void RowDetailPanelShow(TObject* Sender, bool& CanShow) {}
+    virtual void RowDetailPanelHide(TObject* Sender, bool& CanHide) {}
+
     TDBGridKxCenterGridEvent OnApplyFilter;
     TDBGridKxCenterGridEvent OnApplySorting;
+    TDBGridKxBuildIndicatorTitleMenu OnBuildIndicatorTitleMenu;
+    TGridKxCellMouseEvent OnCellMouseClick;
+    TDBGridKxFillSTFilterListValuesEvent OnFillSTFilterListValues;
+    TGridKxCellMouseEvent OnIndicatorTitleMouseDown;
     TLocateTextEventKx OnLocateText;
 
 private:

@@ -30,19 +30,6 @@ TColumnKx* TitleCellColumnAt(TCustomDBGridKx& Grid, int AreaCol) {
     return Grid.Columns()->GetColumn(AreaCol);
 }
 
-TDBGridMultiTitleNodeKx* TitleCellFindLeaf(TBaseTreeNodeKx* Node, const TColumnKx* Column) {
-    for (int I = 0; I < Node->Count(); ++I) {
-        auto* Child = static_cast<TDBGridMultiTitleNodeKx*>(Node->Items(I));
-        if (Child->Column() == Column) {
-            return Child;
-        }
-        if (TDBGridMultiTitleNodeKx* Found = TitleCellFindLeaf(Child, Column)) {
-            return Found;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 bool TitleFilterButtonShownKx(TDBGridFilterButtonDrawTimeKx DrawTime, bool Designing, bool ListOpenForColumn,
@@ -54,13 +41,6 @@ bool TitleFilterButtonShownKx(TDBGridFilterButtonDrawTimeKx DrawTime, bool Desig
         return false;
     }
     return ListOpenForColumn || (CellHot && Idle);
-}
-
-TDBGridMultiTitleNodeKx* TCustomDBGridKx::MultiTitleLeaf(TColumnKx* Column) const {
-    if (FHeadTree == nullptr || Column == nullptr) {
-        return nullptr;
-    }
-    return TitleCellFindLeaf(FHeadTree->TitleRoot(), Column);
 }
 
 void TCustomDBGridKx::ResetMultiTitleDrawn() {

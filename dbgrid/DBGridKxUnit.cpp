@@ -5,6 +5,7 @@
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxClipboard.h"
 #include "dbgrid/DBGridKxFilterItems.h"
+#include "dbgrid/DBGridKxMenus.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxStyle.h"
 #include "dbgrid/DBGridKxToolImages.h"
@@ -261,6 +262,12 @@ TDBGridKxCenter* GlobalDBGridCenter() {
     return GGlobalDBGridCenter;
 }
 
+void ForgetGlobalDBGridCenter(const TDBGridKxCenter* Center) {
+    if (Center != nullptr && Center == GGlobalDBGridCenter) {
+        GGlobalDBGridCenter = nullptr;
+    }
+}
+
 TImageList* DBGridKxIndicatorImages() {
     return GIndicatorImages;
 }
@@ -305,6 +312,7 @@ void InitDBGridsKxUnit() {
         NewFilterPopupItems();
         GTextValueColCellParams = New<TColCellParamsKx>();
         InstallGridClipboardHooks();
+        InitDBGridKxSharedMenus();
     } catch (...) {
         DoneDBGridsKxUnit();
         throw;
@@ -315,6 +323,7 @@ void DoneDBGridsKxUnit() {
     if (!GUnitStarted) {
         return;
     }
+    DoneDBGridKxSharedMenus();
     ClearGridClipboardHooks();
     FreeGlobal(GTextValueColCellParams);
     FreeFilterPopupItems();

@@ -61,5 +61,8 @@ void RegisterLiveDBGridKx(TCustomDBGridKx* Grid);
 void UnregisterLiveDBGridKx(TCustomDBGridKx* Grid);
 // The default style's destructor lets go of it before the grids fall back.
 void ForgetGlobalDBGridStyle();
+// ---- edit actions and menus
+// A center being freed: when it is the default one, the reference is cleared.
+void ForgetGlobalDBGridCenter(const TDBGridKxCenter* Center);
 
 } // namespace kx

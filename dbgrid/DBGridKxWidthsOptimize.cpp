@@ -202,6 +202,8 @@ int TCustomDBGridKx::TitleCaptionWidth(TColumnKx* Column, int Margin) {
     TColumnTitleKx* Title = Column->Title();
     TCanvas* C = Canvas();
     const TCanvasFontScope Scope(C, Title->Font());
+    TDBGridMultiTitleNodeKx* Leaf = IsUseMultiTitle() ? MultiTitleLeaf(Column) : nullptr;
+    const String Caption = Leaf != nullptr ? Leaf->Text() : Title->Caption();
     const int RawCol = DataToRawColumn(Column->Index());
     const int CellWidth = RawCol < FullColCount() ? ColWidthWithoutLine(RawCol) : Column->Width();
     const int CellHeight = TitleRowCount() > 0 ? RowHeightWithoutLine(0) : DefaultRowHeight();
@@ -209,14 +211,12 @@ int TCustomDBGridKx::TitleCaptionWidth(TColumnKx* Column, int Margin) {
     int TextHeight = 0;
     if (Title->Orientation() == tohVertical) {
         const TRect Turned{0, 0, CellHeight, CellWidth - Margin};
-        MeasureCellTextOverflow(0, *C, 0, 0, Title->Caption(), Turned, false, true, TextWidth, TextHeight, false,
-                                false);
+        MeasureCellTextOverflow(0, *C, 0, 0, Caption, Turned, false, true, TextWidth, TextHeight, false, false);
         return TextHeight;
     }
     const bool Wrap = IsUseMultiTitle() || TitleHeight() != 0 || TitleLines() != 0;
     const TRect Cell{0, 0, CellWidth - Margin, CellHeight};
-    MeasureCellTextOverflow(0, *C, Wrap ? 2 : 0, 0, Title->Caption(), Cell, Wrap, !Wrap, TextWidth, TextHeight, false,
-                            false);
+    MeasureCellTextOverflow(0, *C, Wrap ? 2 : 0, 0, Caption, Cell, Wrap, !Wrap, TextWidth, TextHeight, false, false);
     return TextWidth;
 }
 

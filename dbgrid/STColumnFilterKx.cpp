@@ -151,6 +151,11 @@ void TSTColumnFilterKx::SetVisible(bool Value) {
 
 // ---- text and expression
 
+void TSTColumnFilterKx::SetExpressionOperators(TSTFilterOperatorKx Operator1, TSTFilterOperatorKx Relation) {
+    FExpression.Operator1 = Operator1;
+    FExpression.Relation = Relation;
+}
+
 void TSTColumnFilterKx::SetExpression(const TSTFilterExpressionKx& Value) {
     FExpression = Value;
     FExpressionStr = ExpressionToStr();
@@ -351,6 +356,9 @@ TDataSet* TSTColumnFilterKx::CurrentListDataSet() const {
 void TSTColumnFilterKx::ListLinkActiveChanged(TObject*) {
     FList->Clear();
     FKeys->Clear();
+    if (FColumn != nullptr) {
+        FColumn->SetFieldValueList(nullptr);
+    }
     if (!FListLink->Active() || FListField.empty() || FKeyField.empty()) {
         return;
     }

@@ -79,6 +79,9 @@ public:
     // Takes the record as it is and writes its canonical text (not parsed again).
     void SetExpression(const TSTFilterExpressionKx& Value);
     const String& ExpressionStr() const { return FExpressionStr; }
+    // Only the expression's first operator and relation, the text untouched: for a moment in which
+    // the filter must count as empty (a value list of the other columns' records).
+    void SetExpressionOperators(TSTFilterOperatorKx Operator1, TSTFilterOperatorKx Relation);
     // Parses and stores; a bad text throws and leaves text and expression as they were.
     void SetExpressionStr(const String& Value);
     // No filter: KeyValues Null and an empty text.

@@ -738,10 +738,15 @@ bool IsKeyPixel(TWndRec& T, const TPoint& Screen) {
 
 } // namespace
 
+// A top-level window that answers HTTRANSPARENT (a hint shown over the cell it explains) lets the
+// point through to the windows beneath, as the classic desktop does for its own thread's windows.
 HWND WindowFromPoint(const TPoint& Screen) {
     for (HWND H : WM().TopLevels) {
         TWndRec* T = FindWnd(H);
         if (!T || !T->Visible() || !WindowContains(*T, Screen) || IsKeyPixel(*T, Screen)) {
+            continue;
+        }
+        if (SendMessage(H, WM_NCHITTEST, 0, MakeLParam(Screen.X, Screen.Y)) == HTTRANSPARENT) {
             continue;
         }
         const TPoint Client{Screen.X - T->Bounds.Left - T->Client.Left, Screen.Y - T->Bounds.Top - T->Client.Top};

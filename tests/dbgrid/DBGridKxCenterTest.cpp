@@ -8,6 +8,7 @@
 #include "dbgrid/DBGridDataSetFeaturesKx.h"
 #include "dbgrid/DbUtilsKx.h"
 #include "dbgrid/STColumnFilterKx.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/Field.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
@@ -231,7 +232,7 @@ TEST_F(CenterFeaturesFixture, TheCentersEventsComeBeforeTheFeaturesObject) {
 }
 
 // A plain features object (the foundation's kind), or none at all: the center's defaults leave the
-// dataset as it was, and text location takes the generic grid walk.
+// dataset as it was, text location takes the generic grid walk and the value list the table's.
 TEST_F(CenterFeaturesFixture, WithoutAGridFeaturesObjectTheDatasetStaysAsItWas) {
     OpenWithRows();
     Bind();
@@ -252,7 +253,8 @@ TEST_F(CenterFeaturesFixture, WithoutAGridFeaturesObjectTheDatasetStaysAsItWas) 
         EXPECT_EQ(TableState(), "3 at Cid") << "the generic walk found the name";
         EXPECT_TRUE(LocateResult);
         EXPECT_FALSE(MoveResult);
-        EXPECT_EQ(Items->Count(), 0);
+        // The generic filler lists the table's own values.
+        EXPECT_EQ(Items->Text(), u"Ann\r\nBob\r\nCid\r\n");
         Table->First();
         EXPECT_EQ(TableState(), Before);
         Center->ApplyFilter(Grid);
@@ -291,6 +293,212 @@ TEST_F(CenterFixture, AGridWithoutACenterTakesItsPathsWithoutIt) {
     Grid->SortMarkingChanged();
     Grid->DefaultApplySorting();
     EXPECT_FALSE(Grid->UseExtendedScrolling());
+    Grid->SetCenter(Center);
+}
+
+struct CommandRowsCase {
+    const char* What;
+    bool AutoSortMarking;
+    bool TitleButton;
+    bool InstantApply;
+    const char16_t* Rows;
+};
+
+const CommandRowsCase CommandRowsCases[] = {
+    {"sorting rows need auto sort marking and a title button", true, true, true,
+     u"(Сортировка по возрастанию)|(Сортировка по убыванию)|-|(Очистить фильтр)|(Условие...)|(Все)|(Не пустые)|"},
+    {"no title button: no sorting rows", true, false, true, u"(Очистить фильтр)|(Условие...)|(Все)|(Не пустые)|"},
+    {"no auto sort marking: no sorting rows", false, true, true, u"(Очистить фильтр)|(Условие...)|(Все)|(Не пустые)|"},
+    {"a filter applied on demand offers Apply", false, false, false,
+     u"(Очистить фильтр)|(Применить фильтр)|(Условие...)|(Все)|(Не пустые)|"},
+};
+
+TEST_F(CenterFixture, CommandRowsFollowSortMarkingTitleButtonAndInstantApply) {
+    OpenWithRows();
+    Bind();
+    TColumnKx* Name = AddColumn(u"Name");
+    for (const CommandRowsCase& Case : CommandRowsCases) {
+        SCOPED_TRACE(Case.What);
+        TDBGridKxOptions Options = Grid->OptionsKx();
+        Case.AutoSortMarking ? Options.Include(dghAutoSortMarking) : Options.Exclude(dghAutoSortMarking);
+        Grid->SetOptionsKx(Options);
+        Name->Title()->SetTitleButton(Case.TitleButton);
+        Grid->STFilter()->SetInstantApply(Case.InstantApply);
+        TOwnedPtr<TStringList> Items(New<TStringList>());
+        Center->DefaultFillSTFilterListCommandValues(Grid, Name, Items.get());
+        String Rows;
+        for (int I = 0; I < Items->Count(); ++I) {
+            Rows += Items->Strings(I) + u"|";
+            EXPECT_NE(Items->Objects(I), nullptr) << "each row carries its shared list item";
+        }
+        EXPECT_EQ(Rows, Case.Rows);
+    }
+}
+
+TEST_F(CenterFixture, ValueRowsLeaveOutRecordsOtherFiltersDropAndKeepTheColumnsOwnFilter) {
+    OpenWithRows();
+    Bind();
+    TColumnKx* Name = AddColumn(u"Name");
+    TColumnKx* Code = AddColumn(u"Code");
+    Name->STFilter()->SetExpressionStr(u"Ann");
+    const TSTFilterExpressionKx Own = Name->STFilter()->Expression();
+    const String OwnText = Name->STFilter()->ExpressionStr();
+    Code->STFilter()->SetExpressionStr(u">15");
+    TOwnedPtr<TStringList> Items(New<TStringList>());
+    Center->StandardFillSTFilterListDataValues(Grid, Name, Items.get());
+    EXPECT_EQ(Items->Text(), u"Bob\r\nCid\r\n") << "Ann fails the code filter; the name's own filter is ignored";
+    EXPECT_EQ(Name->STFilter()->Expression().Operator1, Own.Operator1);
+    EXPECT_EQ(Name->STFilter()->ExpressionStr(), OwnText);
+    EXPECT_FALSE(Grid->SuppressDataSetChanged());
+
+    // A condition the filter text cannot write throws; the column's filter is back all the same.
+    TSTFilterExpressionKx Broken = Code->STFilter()->Expression();
+    Broken.Operand1 = VarArrayOf({Variant(1), Variant(2)});
+    Code->STFilter()->SetExpression(Broken);
+    Items->Clear();
+    EXPECT_ANY_THROW(Center->StandardFillSTFilterListDataValues(Grid, Name, Items.get()));
+    EXPECT_EQ(Name->STFilter()->Expression().Operator1, Own.Operator1);
+    EXPECT_EQ(Name->STFilter()->Expression().Relation, Own.Relation);
+    EXPECT_EQ(Items->Count(), 0);
+}
+
+TEST_F(CenterFixture, ValueRowsShowPickListTextsForKeys) {
+    OpenWithRows();
+    Bind();
+    TColumnKx* Code = AddColumn(u"Code");
+    Code->KeyList()->SetText(u"10\r\n20\r\n30");
+    Code->PickList()->SetText(u"ten\r\ntwenty\r\nthirty");
+    TOwnedPtr<TStringList> Items(New<TStringList>());
+    Center->StandardFillSTFilterListDataValues(Grid, Code, Items.get());
+    EXPECT_EQ(Items->Text(), u"ten\r\ntwenty\r\nthirty\r\n");
+}
+
+// Records the default cell click.
+class TClickCenter : public TDBGridKxCenter {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref = MakeClassRef<TClickCenter>(u"TClickCenter", &TDBGridKxCenter::StaticClass());
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+    void DefaultCellMouseClick(TCustomDBGridKx*, const TGridCoord& Cell, TMouseButton, TShiftState, int X,
+                               int Y) override {
+        Defaults.push_back({Cell.X, Cell.Y});
+    }
+    std::vector<std::pair<int, int>> Defaults;
+};
+
+TEST_F(CenterFixture, ACellClickHandlerThatProcessesKeepsTheDefaultFromRunning) {
+    OpenWithRows();
+    Bind();
+    AddColumn(u"Name");
+    TOwnedPtr<TClickCenter> Clicks(New<TClickCenter>());
+    Grid->SetCenter(Clicks.get());
+    Grid->SetFocus();
+    bool Process = false;
+    int Handled = 0;
+    Clicks->OnCellMouseClick = [&](TCustomGridKx* Sender, TGridCoord, TMouseButton, TShiftState, int, int,
+                                   bool& Processed) {
+        EXPECT_EQ(Sender, Grid);
+        ++Handled;
+        Processed = Process;
+    };
+    // Rows apart, so that the second click is no double click.
+    for (const bool P : {false, true}) {
+        Process = P;
+        const TRect R = Grid->CalcCellRect(1, P ? 3 : 2);
+        HeadlessBackend().ClickWindow(Grid->Handle(), TPoint{R.Left + 3, R.Top + 3});
+        Application()->ProcessMessages();
+    }
+    EXPECT_EQ(Handled, 2);
+    ASSERT_EQ(Clicks->Defaults.size(), 1U) << "only the unprocessed click reached the default";
+    EXPECT_EQ(Clicks->Defaults[0], std::make_pair(1, 2));
+    Grid->SetCenter(Center);
+}
+
+TEST_F(CenterFixture, FreeingACenterLeavesEveryGridWorkingWithoutOne) {
+    OpenWithRows();
+    TTestDBGridKx* Second = NewGrid();
+    Second->SetTop(200);
+    TDBGridKxCenter* Own = New<TDBGridKxCenter>();
+    for (TTestDBGridKx* G : {Grid, Second}) {
+        Bind(G);
+        G->SetCenter(Own);
+        G->PopupMenuParams()->SetUseIndicatorMenu(true);
+        G->SetOptions(G->Options() | TDBGridOptions{dgMultiSelect});
+    }
+    Own->Free();
+    for (TTestDBGridKx* G : {Grid, Second}) {
+        EXPECT_EQ(G->Center(), nullptr);
+        G->SetFocus();
+        Application()->ProcessMessages();
+        HeadlessBackend().KeyStroke(VK_DOWN);
+        HeadlessBackend().ClickWindow(G->Handle(), TPoint{3, 3}); // the indicator title
+        Application()->ProcessMessages();
+        EXPECT_EQ(G->Selection()->SelectionType(), gstAll) << "the grid's own indicator-title press ran";
+        bool Handled = false;
+        G->ShowContextPopup(TPoint{40, 40}, Handled);
+        EXPECT_FALSE(Handled) << "without a center there is no indicator-title menu";
+        G->DefaultApplySorting();
+        EXPECT_EQ(Table->RecordCount(), 3);
+    }
+    EXPECT_EQ(Table->FieldByName(u"Id")->AsInteger(), 3) << "both grids moved the record";
+    for (TTestDBGridKx* G : {Grid, Second}) {
+        G->SetCenter(Center);
+    }
+}
+
+TEST_F(CenterFixture, FreeingTheDefaultCenterClearsTheProcessWideReference) {
+    TTestDBGridKx* Second = NewGrid();
+    ASSERT_EQ(Second->Center(), Center);
+    Center->Free();
+    EXPECT_EQ(GlobalDBGridCenter(), nullptr);
+    EXPECT_EQ(Grid->Center(), nullptr);
+    EXPECT_EQ(Second->Center(), nullptr);
+    TTestDBGridKx* Later = NewGrid();
+    EXPECT_EQ(Later->Center(), nullptr) << "a grid made meanwhile has none";
+    // A new start-up makes the default center again for the tests after this one.
+    DoneDBGridsKxUnit();
+    InitDBGridsKxUnit();
+    Center = GlobalDBGridCenter();
+    ASSERT_NE(Center, nullptr);
+    for (TTestDBGridKx* G : {Grid, Second, Later}) {
+        G->SetCenter(Center);
+        G->UseDefaultStyle();
+    }
+}
+
+// Widens the record-number area and counts record moves.
+class TWideRecNoCenter : public TDBGridKxCenter {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref =
+            MakeClassRef<TWideRecNoCenter>(u"TWideRecNoCenter", &TDBGridKxCenter::StaticClass());
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+    int CalcIndicatorRowNumAreaWidth(TCustomDBGridKx* Grid) override {
+        return TDBGridKxCenter::CalcIndicatorRowNumAreaWidth(Grid) + 40;
+    }
+    bool DefaultMoveDataRows(TCustomDBGridKx*, TBMListKx*, int ToRecNo, int, bool) override {
+        Moves.push_back(ToRecNo);
+        return true;
+    }
+    std::vector<int> Moves;
+};
+
+TEST_F(CenterFixture, TheRecordNumberAreaAndRecordMovesAreTheCentersToDecide) {
+    OpenWithRows();
+    Bind();
+    Grid->SetOptionsKx(Grid->OptionsKx() | dghShowRecNo);
+    const int Plain = Grid->CalcIndicatorColWidth();
+    TOwnedPtr<TWideRecNoCenter> Wide(New<TWideRecNoCenter>());
+    Grid->SetCenter(Wide.get());
+    EXPECT_EQ(Grid->CalcIndicatorColWidth(), Plain + 40);
+    EXPECT_TRUE(Wide->MoveDataRows(Grid, Grid->SelectedRows(), 2, 0, true));
+    EXPECT_EQ(Wide->Moves, std::vector<int>{2});
+    Grid->SetCenter(nullptr);
+    EXPECT_EQ(Grid->CalcIndicatorColWidth(), Plain) << "without a center the grid's own width";
     Grid->SetCenter(Center);
 }
 

@@ -4,12 +4,15 @@
 // (copy as plain text, the others unassigned and so never offered).
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxClipboard.h"
+#include "dbgrid/DBGridKxEdit.h"
 #include "dbgrid/DBGridKxSelection.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/StdActns.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
+#include <functional>
 #include <string>
 
 namespace kx::test {
@@ -161,6 +164,11 @@ TEST_F(EditActionsFixture, ChecksFollowLinkReadOnlyAllowedOperationsSelectionAnd
 TEST_F(EditActionsFixture, AtStartUpOnlyCopyAndSelectAllAreOffered) {
     // The exchange feature sets cut, paste and delete; until then their checks answer False even
     // where everything else allows them.
+    EXPECT_TRUE(GridCopyToClipboardProc != nullptr);
+    EXPECT_TRUE(GridCutToClipboardProc == nullptr);
+    EXPECT_TRUE(GridPasteFromClipboardProc == nullptr);
+    EXPECT_TRUE(GridDeleteSelectionProc == nullptr);
+    EXPECT_FALSE(GridFindDialogProc) << "no find dialog either";
     Grid->SetAllowedOperations(AllOperations);
     Select(gstAll);
     Clipboard()->SetAsText(u"x");
@@ -169,30 +177,32 @@ TEST_F(EditActionsFixture, AtStartUpOnlyCopyAndSelectAllAreOffered) {
     EXPECT_EQ(Checks(), "----A") << "nor copy once the copy hook is gone";
 }
 
-struct KindCase {
-    TGridEditActionKx Kind;
+struct ActionCase {
+    const char* What;
+    std::function<TBasicAction*()> Make;
     const char* Calls;
 };
 
-TEST_F(EditActionsFixture, EachActionRunsItsOwnOperation) {
+const ActionCase ActionCases[] = {
+    {"copy", [] { return New<TEditCopy>(nullptr); }, "copy;"},
+    {"cut", [] { return New<TEditCut>(nullptr); }, "cut;"},
+    {"paste", [] { return New<TEditPaste>(nullptr); }, "paste;"},
+    {"delete", [] { return New<TEditDelete>(nullptr); }, "delete;"},
+    {"select all", [] { return New<TEditSelectAll>(nullptr); }, ""},
+};
+
+TEST_F(EditActionsFixture, EachStandardActionRunsItsOwnOperationOnTheFocusedGrid) {
     RecordHooks();
     Grid->SetAllowedOperations(AllOperations);
     Grid->SetEditActions({geaCutKx, geaCopyKx, geaPasteKx, geaDeleteKx, geaSelectAllKx});
     Clipboard()->SetAsText(u"x");
-    const KindCase Cases[] = {{geaCopyKx, "copy;"},
-                              {geaCutKx, "cut;"},
-                              {geaPasteKx, "paste;"},
-                              {geaDeleteKx, "delete;"},
-                              {geaSelectAllKx, ""}};
-    for (const KindCase& Case : Cases) {
-        SCOPED_TRACE(static_cast<int>(Case.Kind));
+    for (const ActionCase& Case : ActionCases) {
+        SCOPED_TRACE(Case.What);
         Select(gstRectangle);
         Calls.clear();
-        EXPECT_TRUE(Grid->ExecuteEditAction(Case.Kind));
+        TOwnedPtr<TBasicAction> Action(Case.Make());
+        EXPECT_TRUE(Action->Execute()) << "no handler: the focused grid takes it";
         EXPECT_EQ(Calls, Case.Calls);
-        bool Enabled = false;
-        EXPECT_TRUE(Grid->UpdateEditAction(Case.Kind, Enabled));
-        EXPECT_TRUE(Enabled);
     }
     EXPECT_EQ(Grid->Selection()->SelectionType(), gstAll) << "select all ran the selection's SelectAll";
 }
@@ -205,17 +215,34 @@ TEST_F(EditActionsFixture, WithCopyOnlyTheOtherActionsStayFreeForOtherControls) 
     Grid->SetEditActions({geaCopyKx});
     Select(gstRecordBookmarks);
     Clipboard()->SetAsText(u"x");
-    for (TGridEditActionKx Kind : {geaCutKx, geaPasteKx, geaDeleteKx, geaSelectAllKx}) {
-        SCOPED_TRACE(static_cast<int>(Kind));
-        bool Enabled = true;
-        EXPECT_FALSE(Grid->ExecuteEditAction(Kind));
-        EXPECT_FALSE(Grid->UpdateEditAction(Kind, Enabled));
-        EXPECT_TRUE(Enabled) << "an action the grid does not take keeps its state";
+    for (const ActionCase& Case : ActionCases) {
+        SCOPED_TRACE(Case.What);
+        Calls.clear();
+        TOwnedPtr<TBasicAction> Action(Case.Make());
+        const bool IsCopy = std::string(Case.What) == "copy";
+        EXPECT_EQ(Grid->UpdateAction(Action.get()), IsCopy);
+        EXPECT_EQ(Grid->ExecuteAction(Action.get()), IsCopy);
+        EXPECT_EQ(Calls, IsCopy ? "copy;" : "");
     }
-    EXPECT_EQ(Calls, "");
     EXPECT_EQ(Grid->Selection()->SelectionType(), gstRecordBookmarks);
-    EXPECT_TRUE(Grid->ExecuteEditAction(geaCopyKx));
-    EXPECT_EQ(Calls, "copy;");
+    bool Enabled = true;
+    EXPECT_FALSE(Grid->UpdateEditAction(geaPasteKx, Enabled));
+    EXPECT_TRUE(Enabled) << "an action the grid does not take keeps its state";
+}
+
+TEST_F(EditActionsFixture, AnUpdatedActionTakesTheGridsCheck) {
+    RecordHooks();
+    Grid->SetAllowedOperations(NoUpdate);
+    Grid->SetEditActions({geaCopyKx, geaPasteKx});
+    Clipboard()->SetAsText(u"x");
+    TOwnedPtr<TEditPaste> Paste(New<TEditPaste>(nullptr));
+    EXPECT_TRUE(Paste->Update());
+    EXPECT_FALSE(Paste->Enabled()) << "paste needs alopUpdateKx outside an insert";
+    EXPECT_FALSE(Paste->Execute());
+    Grid->SetAllowedOperations(AllOperations);
+    EXPECT_TRUE(Paste->Update());
+    EXPECT_TRUE(Paste->Enabled());
+    EXPECT_EQ(Calls, "");
 }
 
 TEST_F(EditActionsFixture, AnUnfocusedGridLeavesEditActionsToOtherControls) {
@@ -272,6 +299,18 @@ TEST_F(EditActionsFixture, StartUpCopyPutsTheSelectionAsTabbedLinesAndKeepsTheRe
         EXPECT_EQ(Id(), 2) << "the grid stays on its record";
         Grid->Selection()->Clear();
     }
+}
+
+TEST_F(EditActionsFixture, ACopyLeavesOutSelectedRecordsDeletedSince) {
+    Go(1);
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    Go(3);
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    Table->Delete();
+    Go(2);
+    EXPECT_NO_THROW(GridCopyToClipboardProc(Grid, false));
+    EXPECT_EQ(Clipboard()->AsText(), u"1\tAnn\t10");
+    EXPECT_EQ(Id(), 2);
 }
 
 TEST_F(EditActionsFixture, CtrlCCopiesTheCurrentCellWithTheEditorsSetting) {

@@ -4,6 +4,7 @@
 #include "platform/ui/Dialogs.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
+#include <cstring>
 #include <string>
 
 namespace kx::test {
@@ -41,8 +42,14 @@ TEST_F(DBGridKxStorageTest, LegacyPropertiesAreReadAndNeverWritten) {
     const std::string Text = StreamText(Grid);
     for (const char* Name : {"VTitleMargin", "UseMultiTitle", "TitleHeight", "TitleLines", "FooterColor"}) {
         SCOPED_TRACE(Name);
-        EXPECT_EQ(Text.find(Name), std::string::npos);
+        // The title parameters that the grid's settings forward to keep their own values.
+        const std::string Own = std::string("TitleParams.") + Name;
+        for (size_t At = Text.find(Name); At != std::string::npos; At = Text.find(Name, At + 1)) {
+            EXPECT_TRUE(At >= Own.size() - std::strlen(Name) &&
+                        Text.compare(At + std::strlen(Name) - Own.size(), Own.size(), Own) == 0);
+        }
     }
+    EXPECT_NE(Text.find("TitleParams.VTitleMargin"), std::string::npos) << "the margin is the title parameters'";
 
     // The footer colour may also be stored as a number.
     TTestDBGridKx* Other = NewGrid();

@@ -209,20 +209,9 @@ TEST_F(DBGridKxTitleCellTest, TitleEventsInOrderAndTheFilterButton) {
 // Two columns under one super-title: each leaf writes its caption in its own lower part, the
 // parent's caption is written once per paint over both, and again in the next paint.
 TEST_F(DBGridKxTitleCellTest, MultiTitleParentDrawnOncePerPaint) {
-    Grid->TitleParams()->SetRowHeight(40);
+    Column(0)->Title()->SetCaption(u"Person|Id");
+    Column(1)->Title()->SetCaption(u"Person|Name");
     Grid->SetUseMultiTitle(true);
-    TDBGridMultiTitleTreeListKx* Tree = Grid->HeadTree();
-    auto* Parent = static_cast<TDBGridMultiTitleNodeKx*>(Tree->AddChild(u"Person", nullptr, nullptr));
-    Parent->Height = 18;
-    for (int I : {0, 1}) {
-        auto* Leaf =
-            static_cast<TDBGridMultiTitleNodeKx*>(Tree->AddChild(Column(I)->Title()->Caption(), Parent, nullptr));
-        Leaf->SetColumn(Column(I));
-        Leaf->SetNodeType(gmtnColumnTitleKx);
-        Leaf->Height = 20;
-        Leaf->Width = Column(I)->Width();
-        Parent->Width += Leaf->Width + (I == 0 ? 1 : 0);
-    }
     Application()->ProcessMessages();
     const TRect Cell0 = Grid->CellRect(Grid->DataToRawColumn(0), 0);
     for (int Paint = 0; Paint < 2; ++Paint) {
@@ -242,7 +231,8 @@ TEST_F(DBGridKxTitleCellTest, MultiTitleParentDrawnOncePerPaint) {
         }
         EXPECT_EQ(Parents, 1);
         ASSERT_NE(Leaf, nullptr);
-        EXPECT_GE(TitleCellOrigin(*Leaf).Y, Cell0.Bottom - 20) << Utf8(Leaf->ToString());
+        EXPECT_GE(TitleCellOrigin(*Leaf).Y, Cell0.Bottom - Grid->MultiTitleLeaf(Column(0))->Height)
+            << Utf8(Leaf->ToString());
     }
 }
 

@@ -56,6 +56,9 @@ protected:
         Data->Color = Color;
         P.WndProc = [this, Data](HWND Wnd, UINT Msg, WPARAM W, LPARAM L) -> LRESULT {
             State[Wnd] = Data;
+            if (Msg == WM_NCHITTEST && Wnd == TransparentWnd) {
+                return HTTRANSPARENT;
+            }
             if (Msg == WM_PAINT) {
                 TPaintStruct Ps;
                 HDC Dc = BeginPaint(Wnd, Ps);
@@ -90,6 +93,7 @@ protected:
     }
 
     TVirtualClockScope Clock;
+    HWND TransparentWnd = 0; // answers HTTRANSPARENT to WM_NCHITTEST
     std::vector<HWND> Made;
     std::map<HWND, std::shared_ptr<TPainted>> State;
 };
@@ -204,6 +208,23 @@ TEST_F(WindowManagerTest, KeyColouredPixelsOfALayeredPopupLetClicksThrough) {
     // Without the key flag the whole pop-up takes the mouse again.
     SetLayeredWindowAttributes(Popup, clFuchsia, 255, 0);
     EXPECT_EQ(WindowFromPoint({350, 350}), Popup);
+}
+
+// A pop-up answering HTTRANSPARENT (a hint over the cell it explains) lets the mouse through to
+// the window beneath it; before, the point found the pop-up and the mouse reached no window.
+TEST_F(WindowManagerTest, ATransparentPopupLetsTheMouseThroughToTheWindowBelow) {
+    const HWND Below = Make(0, Bounds(300, 300, 200, 100), clWhite, WS_POPUP);
+    const HWND Hint = Make(0, Bounds(320, 320, 100, 20), clYellow, WS_POPUP, WS_EX_TOPMOST | WS_EX_NOACTIVATE);
+    Pump();
+    EXPECT_EQ(WindowFromPoint({350, 330}), Hint);
+    TransparentWnd = Hint;
+    EXPECT_EQ(WindowFromPoint({350, 330}), Below);
+    State[Below]->Mouse.clear();
+    HeadlessBackend().MouseMove({350, 330});
+    Pump();
+    ASSERT_FALSE(State[Below]->Mouse.empty());
+    EXPECT_EQ(State[Below]->Mouse.back(), WM_MOUSEMOVE);
+    EXPECT_EQ(State[Below]->MousePos.back(), (TPoint{50, 30}));
 }
 
 TEST_F(WindowManagerTest, MonitorFromRectTakesTheLargestShareElseTheNearest) {

@@ -11,6 +11,7 @@
 #include "DBEditPages.h"
 #include "DBGridCellPages.h"
 #include "DBGridInputPages.h"
+#include "DBGridMultiTitlePages.h"
 #include "DBGridPages.h"
 #include "DBGridTitleIndicatorPages.h"
 #include "DBMemoPages.h"
@@ -533,6 +534,7 @@ int main(int Argc, char** Argv) {
         AxisGridEditPages(Folder, "classic");
         DBGridPages("classic");
         DBGridTitleIndicatorPages("classic");
+        DBGridMultiTitlePages("classic");
         DBGridCellPages("classic");
         DBGridInputPages(Folder, "classic");
         RichEditPages("classic");
@@ -560,6 +562,7 @@ int main(int Argc, char** Argv) {
         AxisGridEditPages(Folder, "themed");
         DBGridPages("themed");
         DBGridTitleIndicatorPages("themed");
+        DBGridMultiTitlePages("themed");
         DBGridCellPages("themed");
         DBGridInputPages(Folder, "themed");
         RichEditPages("themed");

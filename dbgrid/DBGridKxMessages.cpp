@@ -1,0 +1,232 @@
+// DBGridKxMessages.cpp: the data grid's window messages beyond its keys and mouse gestures: the
+// wheel's routing through an open list or the filter editor, cancel modes, presses on the filter
+// row, the cursor shapes, focus arriving and leaving, the dialog code and the window procedure.
+// The filter row's editor and the title filter list are reached through the grid's filter seams
+// (FilterRowEditor, OpenTitleFilterList...), which answer "none" until the filter row fills them.
+// The platform has no drag mode, so a press is never turned into an automatic drag here.
+#include "axisgrid/AxisGridInplaceEditKx.h"
+#include "axisgrid/DBAxisGridDefaultsKx.h"
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxParts.h"
+#include "platform/db/DataSet.h"
+#include "platform/rtl/ScopeExit.h"
+#include "platform/ui/Cursors.h"
+#include "platform/ui/WinApi.h"
+
+namespace kx {
+
+void TCustomDBGridKx::WndProc(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+        if (TWinControl* List = OpenTitleFilterList()) {
+            Message.Result = List->Perform(Message.Msg, Message.WParam, Message.LParam);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    // FIXME: while the filter row is edited, a deferred layout marks the filter column's filter as
+    // inside its list for the layout's length.
+    TCustomDBAxisGridKx::WndProc(Message);
+}
+
+// ---- the wheel
+
+void TCustomDBGridKx::WMMouseWheel(TMessage& Message) {
+    auto* Editor = dynamic_cast<TDBAxisGridInplaceEdit*>(InplaceEditor());
+    if (Editor != nullptr && Editor->Visible() && Editor->ListVisible() && Editor->ActiveList() != nullptr &&
+        Editor->ActiveList()->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam) != 0) {
+        Message.Result = 1;
+        return;
+    }
+    TWinControl* Child = FSTFilter->Editing() ? FilterRowEditor() : OpenTitleFilterList();
+    if (Child == nullptr || FWheelEventChildWheelControl) {
+        TCustomDBAxisGridKx::WMMouseWheel(Message);
+        return;
+    }
+    FWheelEventChildWheelControl = true;
+    TScopeExit Clear([this] { FWheelEventChildWheelControl = false; });
+    Message.Result = Child->Perform(Message.Msg, Message.WParam, Message.LParam);
+}
+
+// ---- cancel modes
+
+void TCustomDBGridKx::CMCancelMode(TMessage& Message) {
+    TCustomDBAxisGridKx::CMCancelMode(Message);
+    if (TWinControl* Editor = FilterRowEditor()) {
+        Editor->Perform(CM_CANCELMODE, Message.WParam, Message.LParam);
+    }
+    TWinControl* List = OpenTitleFilterList();
+    if (List == nullptr) {
+        return;
+    }
+    // FIXME: a cancel of the grid's own closes the list too when the cursor is off the pressed
+    // title filter button, once the filter row keeps that button's rectangle.
+    auto* Sender = reinterpret_cast<TControl*>(Message.LParam);
+    if (Sender != nullptr && Sender != this && Sender != List && !List->ContainsControl(Sender)) {
+        CloseTitleFilterList();
+    }
+}
+
+void TCustomDBGridKx::WMCancelMode(TMessage& Message) {
+    TCustomDBAxisGridKx::WMCancelMode(Message);
+    if (OpenTitleFilterList() != nullptr) {
+        CloseTitleFilterList();
+    }
+}
+
+// ---- presses on the filter row
+
+void TCustomDBGridKx::WMLButtonDown(TMessage& Message) {
+    if (FilterRowPress(Message, true)) {
+        return;
+    }
+    TCustomDBAxisGridKx::WMLButtonDown(Message);
+}
+
+void TCustomDBGridKx::WMRButtonDown(TMessage& Message) {
+    if (FilterRowPress(Message, false)) {
+        return;
+    }
+    TCustomDBAxisGridKx::WMRButtonDown(Message);
+}
+
+bool TCustomDBGridKx::FilterRowPress(TMessage& Message, bool LeftButton) {
+    if (Designing() || !FSTFilter->Visible() || FSTFilter->Location() != stflUnderTitleFilterKx) {
+        return false;
+    }
+    const TPoint P{LParamX(Message.LParam), LParamY(Message.LParam)};
+    const TGridCoord Cell = MouseCoord(P.X, P.Y);
+    // FIXME: with the row panel active a left press finds its column inside the panel.
+    if (Cell.Y < TitleRowCount() || Cell.Y >= TopDataOffset() || Cell.X < FIndicatorOffset) {
+        return false;
+    }
+    const int DataCol = RawToDataColumn(Cell.X);
+    if (DataCol >= Columns()->Count() || !FilterCellEditable(DataCol)) {
+        return false;
+    }
+    ResetSelecting();
+    StartFilterEdit(DataCol);
+    FDownMouseMessageTime = static_cast<int>(GetMessageTime());
+    FDownMousePos = P;
+    TWinControl* Editor = LeftButton ? FilterRowEditor() : nullptr;
+    if (Editor == nullptr || !Editor->Visible()) {
+        return true;
+    }
+    const TPoint InEditor{P.X - Editor->Left(), P.Y - Editor->Top()};
+    TControl* Target = Editor->ControlAtPos(InEditor, false, true);
+    const TPoint At = Target != nullptr ? TPoint{InEditor.X - Target->Left(), InEditor.Y - Target->Top()} : InEditor;
+    (Target != nullptr ? Target : Editor)->Perform(WM_LBUTTONDOWN, Message.WParam, MakeLParam(At.X, At.Y));
+    return true;
+}
+
+// ---- the mouse leaving
+
+// The hot cell's whole row repaints, so a hot-tracked row loses its look with the mouse gone.
+void TCustomDBGridKx::CMMouseLeave(TMessage& Message) {
+    const TGridCoord Hot = HotTrackCell();
+    TCustomDBAxisGridKx::CMMouseLeave(Message);
+    if (!FOptionsKx.Contains(dghHotTrack) || Hot.Y <= 0 || !HandleAllocated()) {
+        return;
+    }
+    if (!(HotTrackCell() == TGridCoord{-1, -1})) {
+        TrackHotCell(-1, -1);
+    }
+    InvalidateGridRowOf(this, Hot.Y);
+}
+
+// ---- cursors
+
+void TCustomDBGridKx::WMSetCursor(TMessage& Message) {
+    const int Hit = static_cast<SmallInt>(Message.LParam & 0xFFFF);
+    if (Hit != HTCLIENT || !HandleAllocated() || static_cast<HWND>(Message.WParam) != WindowHandle()) {
+        TCustomDBAxisGridKx::WMSetCursor(Message);
+        return;
+    }
+    const TPoint P = HitTestPoint();
+    HCURSOR Shown = 0;
+    if (FDBGridKxState == dgsColSizing) {
+        Shown = CursorHandle(crHSplit);
+    } else if (FDBGridKxState == dgsNormal && FGridState == gsNormalKx && SizingStateAt(P.X, P.Y) == gsNormalKx) {
+        Shown = SelectionCursorAt(P);
+    }
+    const TGridCoord Cell = MouseCoord(P.X, P.Y);
+    if (Shown == 0 && Cell.X >= 0 && Cell.Y >= 0 && HotTrackCell() == Cell && HotCellIsLink(Cell.X, Cell.Y)) {
+        Shown = CursorHandle(crHandPoint);
+    }
+    if (Shown == 0) {
+        TCustomDBAxisGridKx::WMSetCursor(Message);
+        return;
+    }
+    ::kx::SetCursor(Shown);
+    Message.Result = 1;
+}
+
+HCURSOR TCustomDBGridKx::SelectionCursorAt(const TPoint& P) {
+    if (!DataLink()->Active() || Designing() || !FOptions.Contains(dgMultiSelect)) {
+        return 0;
+    }
+    const TGridCoord Cell = MouseCoord(P.X, P.Y);
+    const bool OnIndicator = IndicatorShown() && Cell.X == 0;
+    if (OnIndicator && Cell.Y >= TopDataOffset() && Cell.Y < TopDataOffset() + DataRowCount() &&
+        !DataLink()->DataSet()->IsEmpty() && !StartRecordMoving(P.X, P.Y, true) &&
+        SelectionTypeAllowed(gstRecordBookmarks) && !FIndicatorOptions.Contains(gioShowRowselCheckboxesKx)) {
+        return CursorHandle(UseRightToLeftAlignment() ? crLeftCursorKx : crRightCursorKx);
+    }
+    // FIXME: the title filter button is left out of the zone once the filter row hit-tests it.
+    if (FOptions.Contains(dgTitles) && InColumnSelectionZone(P.X, P.Y)) {
+        return CursorHandle(crDownCursorKx);
+    }
+    return 0;
+}
+
+// ---- focus
+
+void TCustomDBGridKx::WMSetFocus(TMessage& Message) {
+    if (FOptions.Contains(dgRowSelect)) {
+        InvalidateGridRowOf(this, Row());
+    }
+    TCustomDBAxisGridKx::WMSetFocus(Message);
+    TWinControl* Editor = FilterRowEditor();
+    if (Editor == nullptr || !FSTFilter->Editing()) {
+        return;
+    }
+    const HWND From = static_cast<HWND>(Message.WParam);
+    if (!Editor->HandleAllocated() || From != Editor->WindowHandle()) {
+        Editor->SetFocus();
+    }
+}
+
+// A grid on its way out loses the focus as its window goes: nothing to sort or repaint then.
+void TCustomDBGridKx::WMKillFocus(TMessage& Message) {
+    if (Destroying()) {
+        TCustomDBAxisGridKx::WMKillFocus(Message);
+        return;
+    }
+    TInplaceEdit* Editor = InplaceEditor();
+    const HWND To = static_cast<HWND>(Message.WParam);
+    const bool ToEditor = Editor != nullptr && Editor->HandleAllocated() && To == Editor->WindowHandle();
+    if (FSortMarking && !ToEditor) {
+        EndSortMarking();
+    }
+    if (FOptions.Contains(dgRowSelect)) {
+        InvalidateGridRowOf(this, Row());
+    }
+    TCustomDBAxisGridKx::WMKillFocus(Message);
+    if (OpenTitleFilterList() != nullptr) {
+        CloseTitleFilterList();
+    }
+}
+
+void TCustomDBGridKx::WMGetDlgCode(TMessage& Message) {
+    TCustomDBAxisGridKx::WMGetDlgCode(Message);
+    if (FOptionsKx.Contains(dghPreferIncSearch)) {
+        Message.Result |= DLGC_WANTCHARS;
+    }
+}
+
+} // namespace kx
