@@ -117,6 +117,8 @@ public:
     // ---- layout brackets
     void BeginUpdateLock();
     void EndUpdateLock();
+    // The outermost update lock was released (after its held-back layout change ran).
+    virtual void UpdateLockReleased() {}
     void BeginLayout();
     void EndLayout();
     void CancelLayout();

@@ -33,6 +33,9 @@ void TCustomDBAxisGridKx::EndUpdateLock() {
         FLayoutChangedInUpdateLock = false;
         LayoutChangedNotify();
     }
+    if (FUpdateLock == 0 && !Destroying()) {
+        UpdateLockReleased();
+    }
 }
 
 void TCustomDBAxisGridKx::BeginLayout() {

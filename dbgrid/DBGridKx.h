@@ -1095,7 +1095,33 @@ protected:
     // Keys for an open title filter list, before the axis grid's routing.
     void WndProc(TMessage& Message) override;
 
+
+    // ---- scroll bars, size and scroll commands (DBGridKxScrolling.cpp)
+    // Either scroll bar carries a panel (the horizontal one its extra panel).
+    virtual bool ScrollBarPanel() const;
+    // Nothing while the layout lock is held: the layout's end updates them.
+    void UpdateScrollBars() override;
+    // The base's placement, then the navigator follows the extra panel, the data source and the
+    // line colour.
+    void LayoutScrollBarPanels() override;
+    // A bar that came or went changes the width auto-fit shares out.
+    void ScrollBarPanelsLaidOut() override;
+    // Records, not pixels: lines and pages of records, the thumb by record number (or five
+    // places when the dataset is not sequenced); tables under extended scrolling by pixels.
+    void HandleVertScrollCommand(TScrollCode Code, int Pos) override;
+    void CellAreaChanged(Int64 OldHorzPos, Int64 OldVertPos) override;
+    // Repaints what shows the focus: the selection, the current row, the edit buttons.
+    void FocusStateChanged() override;
+    // A size that arrived during an update lock, applied once the lock ends.
+    virtual void SizeChangedAfterLock();
+
 protected:
+    // Inside an update lock only noted; SizeChangedAfterLock applies it when the lock ends.
+    void Resize() override;
+    void UpdateLockReleased() override;
+
+protected:
+
     // ---- layout: the window's creation runs the layout steps around the axis grid's
     void CreateWnd() override;
     // The base's Loaded and Notification are the grid's AfterLoading and ComponentRemoved.

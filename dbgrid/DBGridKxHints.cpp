@@ -112,7 +112,7 @@ bool TCustomDBGridKx::ShowTitleToolTip(THintInfo& Info, TColumnKx* Column, const
             if (P.Y < R.Top) {
                 return false;
             }
-            Text = Leaf->Caption;
+            Text = Leaf->Text();
         }
     }
     const bool WordWrap = Title->Orientation() != tohVertical &&

@@ -286,11 +286,87 @@ TDBGridSearchPanelControlKx* NewDBGridSearchPanelControlKx(TCustomDBGridKx* Grid
 
 // ---- scroll-bar panel controls
 
-// A data grid's scroll-bar panel; the navigator and the record information come with the add-ons.
+enum class TNavigateBtnKx : Byte {
+    nbFirstKx,
+    nbPriorKx,
+    nbNextKx,
+    nbLastKx,
+    nbInsertKx,
+    nbDeleteKx,
+    nbEditKx,
+    nbPostKx,
+    nbCancelKx,
+    nbRefreshKx
+};
+using enum TNavigateBtnKx;
+using TNavButtonSetKx = TSet<TNavigateBtnKx, 16>;
+inline const TNavButtonSetKx AllNavButtonsKx{nbFirstKx,  nbPriorKx, nbNextKx, nbLastKx,   nbInsertKx,
+                                             nbDeleteKx, nbEditKx,  nbPostKx, nbCancelKx, nbRefreshKx};
+
+enum class TGridSBItemKx : Byte { gsbiRecordsInfoKx, gsbiNavigator, gsbiSelAggregationInfoKx };
+using enum TGridSBItemKx;
+using TGridSBItemsKx = TSet<TGridSBItemKx, 8>;
+inline const TGridSBItemsKx AllGridSBItemsKx{gsbiRecordsInfoKx, gsbiNavigator, gsbiSelAggregationInfoKx};
+
+// The strip left of the horizontal bar with the record count, the record buttons and the
+// selection's aggregates. This one keeps the settings the grid passes on and shows nothing; the
+// add-ons' panel control brings the working navigator.
+class TDBGridKxNavigatorPanel : public TCustomControl {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TNavButtonSetKx VisibleButtons() const { return FVisibleButtons; }
+    virtual void SetVisibleButtons(TNavButtonSetKx Value) { FVisibleButtons = Value; }
+    TGridSBItemsKx VisibleItems() const { return FVisibleItems; }
+    virtual void SetVisibleItems(TGridSBItemsKx Value) { FVisibleItems = Value; }
+    TDataSource* DataSource() const { return FDataSource; }
+    virtual void SetDataSource(TDataSource* Value);
+    TColor BorderColor() const { return FBorderColor; }
+    virtual void SetBorderColor(TColor Value) { FBorderColor = Value; }
+    // The record count and the selection's aggregates are shown anew.
+    virtual void UpdateInfoPanels() {}
+    // The buttons follow the dataset's state.
+    virtual void UpdateButtonStates() {}
+
+protected:
+    void ComponentRemoved(TComponent* AComponent, TOperation Operation);
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        ComponentRemoved(AComponent, Operation);
+    }
+
+private:
+    TNavButtonSetKx FVisibleButtons = AllNavButtonsKx;
+    TGridSBItemsKx FVisibleItems = AllGridSBItemsKx;
+    TDataSource* FDataSource = nullptr; // not owned; free notification clears it
+    TColor FBorderColor = clBtnShadow;
+};
+
+// A data grid's scroll-bar panel, with the navigator strip (shown only on the horizontal one).
 class TDBGridKxScrollBarPanelControl : public TGridScrollBarPanelControlKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TComponent* AOwner, TScrollBarKind AKind) override;
+    using TGridScrollBarPanelControlKx::Create;
+    // The navigator; nullptr when a panel control comes without one.
+    TDBGridKxNavigatorPanel* ExtraPanel() const { return FExtraPanel; }
+    // The grid's selection changed: the navigator's information is shown anew and the panel laid
+    // out again.
+    virtual void GridSelectionChanged();
+    // The grid rebuilt its layout: the navigator's buttons follow the dataset.
+    virtual void DataSetChanged();
+    // The bar and the navigator placed anew: the bar's thickness follows the vertical bar's width
+    // also while the panel keeps its size.
+    void Rearrange();
+
+protected:
+    // The navigator the panel makes for itself; the add-ons' panel control makes the working one.
+    virtual TDBGridKxNavigatorPanel* NewNavigatorPanel();
+
+private:
+    TDBGridKxNavigatorPanel* FExtraPanel = nullptr; // child; owned by the panel (its owner)
 };
 
 // Makes a grid's scroll-bar panel control of a kind (owned by the grid); installed by the add-ons.
@@ -312,14 +388,26 @@ public:
     virtual void Create(TGridScrollBarKx* AScrollBar);
     void Assign(const TPersistent* Source) override;
     TGridScrollBarKx* ScrollBar() const { return FScrollBar; }
+    // The scroll bar's grid; nullptr when it is not a data grid.
+    TCustomDBGridKx* Grid() const;
 
     bool Visible() const { return FVisible; }
     // A change lays the grid's axes and panels out again.
     void SetVisible(bool Value);
+    // Kept here and passed on to the navigator of the grid's horizontal panel when it has one, so
+    // that they hold also before (and without) a navigator.
+    TNavButtonSetKx NavigatorButtons() const { return FNavigatorButtons; }
+    void SetNavigatorButtons(TNavButtonSetKx Value);
+    TGridSBItemsKx VisibleItems() const { return FVisibleItems; }
+    void SetVisibleItems(TGridSBItemsKx Value);
+    // The navigator of the grid's horizontal panel control, nullptr when there is none.
+    TDBGridKxNavigatorPanel* Navigator() const;
 
 private:
     TGridScrollBarKx* FScrollBar = nullptr;
     bool FVisible = false;
+    TNavButtonSetKx FNavigatorButtons = AllNavButtonsKx;
+    TGridSBItemsKx FVisibleItems = AllGridSBItemsKx;
 };
 
 // The horizontal bar carries the extra panel; while it shows, the bar shows too, and it is no

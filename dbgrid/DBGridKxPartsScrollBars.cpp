@@ -4,6 +4,7 @@
 
 #include "gridbase/CustomGridKx.h"
 #include "platform/classes/TypInfo.h"
+#include "platform/db/DataLink.h"
 #include "platform/ui/WinApi.h"
 
 #include <algorithm>
@@ -14,6 +15,11 @@ namespace {
 
 constexpr std::initializer_list<const char16_t*> ScrollBarVisibleModeNames = {u"sbAlwaysShowKx", u"sbNeverShowKx",
                                                                               u"sbAutoShowKx"};
+constexpr std::initializer_list<const char16_t*> NavButtonNames = {
+    u"nbFirstKx",  u"nbPriorKx", u"nbNextKx", u"nbLastKx",   u"nbInsertKx",
+    u"nbDeleteKx", u"nbEditKx",  u"nbPostKx", u"nbCancelKx", u"nbRefreshKx"};
+constexpr std::initializer_list<const char16_t*> GridSBItemNames = {u"gsbiRecordsInfoKx", u"gsbiNavigator",
+                                                                    u"gsbiSelAggregationInfoKx"};
 
 } // namespace
 
@@ -22,8 +28,14 @@ constexpr std::initializer_list<const char16_t*> ScrollBarVisibleModeNames = {u"
 const TClassRef& TDBGridKxScrollBarPanel::StaticClass() {
     static const TClassRef Ref =
         TClassBuilder<TDBGridKxScrollBarPanel>(u"TDBGridKxScrollBarPanel", &TPersistent::StaticClass())
+            .SetProp(u"NavigatorButtons", &TDBGridKxScrollBarPanel::NavigatorButtons,
+                     &TDBGridKxScrollBarPanel::SetNavigatorButtons, NavButtonNames)
+            .Default(AllNavButtonsKx)
             .BoolProp(u"Visible", &TDBGridKxScrollBarPanel::Visible, &TDBGridKxScrollBarPanel::SetVisible)
             .Default(false)
+            .SetProp(u"VisibleItems", &TDBGridKxScrollBarPanel::VisibleItems, &TDBGridKxScrollBarPanel::SetVisibleItems,
+                     GridSBItemNames)
+            .Default(AllGridSBItemsKx)
             .Build();
     return Ref;
 }
@@ -40,6 +52,35 @@ void TDBGridKxScrollBarPanel::Assign(const TPersistent* Source) {
         return;
     }
     SetVisible(Src->Visible());
+    SetNavigatorButtons(Src->NavigatorButtons());
+    SetVisibleItems(Src->VisibleItems());
+}
+
+TCustomDBGridKx* TDBGridKxScrollBarPanel::Grid() const {
+    if (FScrollBar == nullptr || FScrollBar->Grid() == nullptr) {
+        return nullptr;
+    }
+    return dynamic_cast<TCustomDBGridKx*>(FScrollBar->Grid()->GridControl());
+}
+
+TDBGridKxNavigatorPanel* TDBGridKxScrollBarPanel::Navigator() const {
+    TCustomDBGridKx* G = Grid();
+    TDBGridKxScrollBarPanelControl* Panel = G != nullptr ? G->HorzScrollBarPanel() : nullptr;
+    return Panel != nullptr ? Panel->ExtraPanel() : nullptr;
+}
+
+void TDBGridKxScrollBarPanel::SetNavigatorButtons(TNavButtonSetKx Value) {
+    FNavigatorButtons = Value;
+    if (TDBGridKxNavigatorPanel* Nav = Navigator()) {
+        Nav->SetVisibleButtons(Value);
+    }
+}
+
+void TDBGridKxScrollBarPanel::SetVisibleItems(TGridSBItemsKx Value) {
+    FVisibleItems = Value;
+    if (TDBGridKxNavigatorPanel* Nav = Navigator()) {
+        Nav->SetVisibleItems(Value);
+    }
 }
 
 void TDBGridKxScrollBarPanel::SetVisible(bool Value) {
@@ -125,6 +166,65 @@ const TClassRef& TVertDBGridKxScrollBar::StaticClass() {
 void TVertDBGridKxScrollBar::Create(IGridAppearanceOwnerKx* AGrid, TScrollBarKind AKind) {
     TGridScrollBarKx::Create(AGrid, AKind);
     FSysScrollBar = true;
+}
+
+// ---- TDBGridKxNavigatorPanel
+
+const TClassRef& TDBGridKxNavigatorPanel::StaticClass() {
+    static const TClassRef Ref =
+        MakeClassRef<TDBGridKxNavigatorPanel>(u"TDBGridKxNavigatorPanel", &TCustomControl::StaticClass());
+    return Ref;
+}
+
+void TDBGridKxNavigatorPanel::ComponentRemoved(TComponent* AComponent, TOperation Operation) {
+    TCustomControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FDataSource) {
+        SetDataSource(nullptr);
+    }
+}
+
+void TDBGridKxNavigatorPanel::SetDataSource(TDataSource* Value) {
+    if (Value == FDataSource) {
+        return;
+    }
+    FDataSource = Value;
+    if (Value != nullptr) {
+        Value->FreeNotification(this);
+    }
+}
+
+// ---- TDBGridKxScrollBarPanelControl
+
+void TDBGridKxScrollBarPanelControl::Create(TComponent* AOwner, TScrollBarKind AKind) {
+    TGridScrollBarPanelControlKx::Create(AOwner, AKind);
+    FExtraPanel = NewNavigatorPanel();
+    if (FExtraPanel != nullptr) {
+        FExtraPanel->SetVisible(AKind == sbHorizontal);
+        FExtraPanel->SetParent(this);
+    }
+}
+
+TDBGridKxNavigatorPanel* TDBGridKxScrollBarPanelControl::NewNavigatorPanel() {
+    return New<TDBGridKxNavigatorPanel>(this);
+}
+
+void TDBGridKxScrollBarPanelControl::GridSelectionChanged() {
+    if (FExtraPanel != nullptr) {
+        FExtraPanel->UpdateInfoPanels();
+    }
+    Resize();
+}
+
+void TDBGridKxScrollBarPanelControl::Rearrange() {
+    if (HandleAllocated()) {
+        Resize();
+    }
+}
+
+void TDBGridKxScrollBarPanelControl::DataSetChanged() {
+    if (FExtraPanel != nullptr) {
+        FExtraPanel->UpdateButtonStates();
+    }
 }
 
 } // namespace kx

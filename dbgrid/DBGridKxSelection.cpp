@@ -906,14 +906,17 @@ void TCustomDBGridKx::SelectionChangedNotify() {
     if (Destroying()) {
         return;
     }
-    for (TControl* Panel :
-         {static_cast<TControl*>(HorzScrollBarPanel()), static_cast<TControl*>(VertScrollBarPanel())}) {
-        if (Panel != nullptr) {
-            Panel->Invalidate();
+    for (TDBGridKxScrollBarPanelControl* Panel : {VertScrollBarPanel(), HorzScrollBarPanel()}) {
+        if (Panel != nullptr && Panel->Visible()) {
+            Panel->GridSelectionChanged();
         }
     }
     if (OnSelectionChanged) {
         OnSelectionChanged(this);
+    }
+    // Selected records show in group rows too.
+    if (FSelection->SelectionType() == gstRecordBookmarks && FDataGrouping->Active()) {
+        Invalidate();
     }
 }
 

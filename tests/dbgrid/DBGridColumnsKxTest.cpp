@@ -7,6 +7,7 @@
 
 #include "axisgrid/CellBoxesKx.h"
 #include "axisgrid/DBGridKxGrouping.h"
+#include "dbgrid/DBGridKxParts.h"
 #include "gridbase/DropDownFormParamsKx.h"
 #include "gridbase/MemTableIntfKx.h"
 #include "platform/classes/Filer.h"
@@ -415,6 +416,8 @@ TEST_F(ColumnsFixture, ASelectedColumnBeyondTheCollectionWithNoVisibleColumnStay
 TEST_F(ColumnsFixture, AnAutoFitColumnsWidthChangeRescalesItsStartWidth) {
     AddColumns({u"Id", u"Name", u"Code"});
     Grid->SetAutoFitColWidths(true);
+    // A bar that came or went with the written widths would fit them anew in between.
+    Grid->HorzScrollBar()->SetVisibleMode(sbNeverShowKx);
     const struct {
         int Column, GridWidth, InitWidth, NextInit, NewWidth;
         int ExpectedInit, ExpectedNextInit;

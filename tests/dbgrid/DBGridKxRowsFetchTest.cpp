@@ -96,11 +96,14 @@ TEST_F(FetchRowsFixture, RowsEndingExactlyAtTheBottomAskForOneMore) {
     Grid->SetDataSourceProp(Source);
     const int Full = Loaded();
     const int Frame = Grid->Height() - Grid->GridClientHeight();
+    // Sized under an update lock: the size's own row count would already have asked.
+    Grid->BeginUpdateLock();
     Grid->SetBounds(0, 0, 300, Frame + RowsBottom());
     ASSERT_EQ(RowsBottom(), DataBottom());
     ASSERT_EQ(Grid->LastFullVisibleRow(), Grid->RowCount() - 1);
     Grid->FetchRecordsForView();
     EXPECT_EQ(Loaded(), Full + 1);
+    Grid->EndUpdateLock();
 }
 
 // Read as a plain dataset (the grid told not to use the table's interface) the rows are the data
@@ -110,9 +113,12 @@ TEST_F(FetchRowsFixture, RecordBufferModeAsksTheTableForNothing) {
     Grid->SetDataSourceProp(Source);
     ASSERT_FALSE(Grid->UsesMemTable());
     const int Before = Loaded();
+    // Under an update lock: the size's own row count would make the link read more records.
+    Grid->BeginUpdateLock();
     Grid->SetBounds(0, 0, 300, Grid->Height() + 5 * Grid->DefaultRowHeight());
     Grid->FetchRecordsForView();
     EXPECT_EQ(Loaded(), Before);
+    Grid->EndUpdateLock();
 }
 
 // With record numbers in the indicator, a scroll that reads the tenth record widens the indicator

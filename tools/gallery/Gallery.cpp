@@ -11,6 +11,7 @@
 #include "DBEditPages.h"
 #include "DBGridCellPages.h"
 #include "DBGridInputPages.h"
+#include "DBGridMessagePages.h"
 #include "DBGridMultiTitlePages.h"
 #include "DBGridPages.h"
 #include "DBGridTitleIndicatorPages.h"
@@ -537,6 +538,7 @@ int main(int Argc, char** Argv) {
         DBGridMultiTitlePages("classic");
         DBGridCellPages("classic");
         DBGridInputPages(Folder, "classic");
+        DBGridMessagePages(Folder, "classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -565,6 +567,7 @@ int main(int Argc, char** Argv) {
         DBGridMultiTitlePages("themed");
         DBGridCellPages("themed");
         DBGridInputPages(Folder, "themed");
+        DBGridMessagePages(Folder, "themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");
