@@ -209,7 +209,7 @@ TEST_F(MainTablesTest, EveryGridHasTheDesignsSettingsAndColumns) {
 
 // The fitted columns take what the others leave; a wider window widens them alone, and only in the
 // grids that widen with it (the right-hand columns of the pages keep their widths).
-TEST_F(MainTablesTest, DISABLED_WideningTheWindowWidensOnlyTheFittedColumns) {
+TEST_F(MainTablesTest, WideningTheWindowWidensOnlyTheFittedColumns) {
     struct Layout {
         int ClientWidth;
         std::vector<int> Widths;
