@@ -304,6 +304,27 @@ TEST_F(MainFTest, PagesRenderWithoutErrors) {
     EXPECT_TRUE(Errors.empty());
 }
 
+// The image of a window with a hint window laid over it where the two show on the screen.
+TWindowImage WithHintWindow(HWND Wnd, HWND HintWnd) {
+    TWindowImage Image = GetWindowImage(Wnd);
+    const TWindowImage Hint = GetWindowImage(HintWnd);
+    TRect Under;
+    TRect Over;
+    GetWindowRect(Wnd, Under);
+    GetWindowRect(HintWnd, Over);
+    for (int Y = 0; Y < Hint.Height; ++Y) {
+        for (int X = 0; X < Hint.Width; ++X) {
+            const int ToX = Over.Left - Under.Left + X;
+            const int ToY = Over.Top - Under.Top + Y;
+            if (ToX >= 0 && ToX < Image.Width && ToY >= 0 && ToY < Image.Height) {
+                Image.Pixels[static_cast<std::size_t>(ToY) * Image.Width + ToX] =
+                    Hint.Pixels[static_cast<std::size_t>(Y) * Hint.Width + X];
+            }
+        }
+    }
+    return Image;
+}
+
 // The grid pages with rows, in both looks: the telephones, the messages, and the week timers with
 // the hour's up-down editor open.
 TEST_F(MainFTest, GridPagesRenderWithTheirRows) {
@@ -330,7 +351,17 @@ TEST_F(MainFTest, GridPagesRenderWithTheirRows) {
         Form->pcMode->SetActivePage(Form->tsMessage);
         Form->Invalidate();
         Application()->ProcessMessages();
-        test::SaveWindowPng(Form->Handle(), "MainD_grid_message" + Suffix);
+        // The second message's counter as a data hint, laid over the window where it shows.
+        const TRect Pattern = Form->dbgMessage->CellRect(2, Form->dbgMessage->TopDataOffset() + 1);
+        HeadlessBackend().MoveToWindow(Form->dbgMessage->Handle(), {Pattern.Left + 40, Pattern.Top + 5});
+        Application()->ProcessMessages();
+        Clock.Advance(Application()->HintPause() + 50);
+        Application()->ProcessMessages();
+        THintWindow* Hint = Application()->HintWindow();
+        ASSERT_TRUE(Hint && Hint->HandleAllocated() && IsWindowVisible(Hint->Handle()));
+        EXPECT_EQ(Hint->Caption(), u"5 characters, 1 SMS");
+        test::SaveImagePng(WithHintWindow(Form->Handle(), Hint->Handle()), "MainD_grid_message" + Suffix);
+        Application()->CancelHint();
         Form->pcMode->SetActivePage(Form->tsWeekTimer);
         ClickCell(Form->DBGridKx1, 2, 0);
         Clock.Advance(1000);
