@@ -4,7 +4,8 @@
 # no GL library and carries its icon, types into the power-up notice, saves with the save button and
 # checks the saved file; then, on the message page, adds a message and drops it again before ticking
 # a recipient, pastes a copied symbol into a template cell, types into the empty command grid, saves
-# and compares the file byte for byte; then adds a week timer whose hour the up-down button raises
+# and compares the file byte for byte; then rests the pointer on the message's template for its data
+# hint, adds a week timer whose hour the up-down button raises
 # twice and checks its saved time, and copies a telephone number with Ctrl+C onto the desktop's
 # clipboard; then changes the text again, asks the window to close and
 # checks that the close prompt appears and that its default answer (Yes) saves and ends the program.
@@ -203,6 +204,24 @@ at 442 15
 xdo click 1
 expect_file_equals "$DATA/kestrix-edited.ini"
 snapshot edited-saved
+
+# --- a data hint: the pointer resting on the message's template shows its counter in a window of
+# its own, and leaving the grid hides it
+at 192 90
+xdo click 1
+sleep 0.3
+at 300 171
+HINT=$(find_window "6 characters, 1 SMS") || fail "no data hint over the message's template"
+echo "ok: the template's data hint ($SECONDS s)"
+snapshot data-hint
+at 600 15
+Tries=$((STEP_LIMIT * 20))
+while xdotool search --onlyvisible --name "6 characters, 1 SMS" >/dev/null 2>&1; do
+    Tries=$((Tries - 1))
+    [ "$Tries" -gt 0 ] || fail "the data hint stayed after the pointer left the grid"
+    sleep 0.05
+done
+echo "ok: the data hint went with the pointer"
 
 # --- the week timers: a timer added, its hour raised twice by the up-down button, then saved
 at 324 89
