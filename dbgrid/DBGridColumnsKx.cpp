@@ -6,6 +6,7 @@
 #include "dbgrid/DBGridColumnsKxInternal.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxFooters.h"
+#include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxUnit.h"
 #include "dbgrid/DbUtilsKx.h"
 #include "dbgrid/STColumnFilterKx.h"
@@ -734,6 +735,10 @@ bool TColumnKx::AlwaysShowEditButtonInCell(int ACol, int ARow) {
 
 void TColumnKx::GetColCellParams(bool EditMode, TAxisColCellParamsKx* Params) {
     TBaseColumnKx::GetColCellParams(EditMode, Params);
+    TCustomDBGridKx* G = DBGrid();
+    if (G != nullptr && G->Center() != nullptr) {
+        G->Center()->GetColCellParams(G, this, EditMode, Params);
+    }
     if (FOnGetCellParams) {
         FOnGetCellParams(this, EditMode, Params);
     }

@@ -124,7 +124,11 @@ void TCustomDBGridKx::CreateNew(TComponent* AOwner, int Dummy) {
 void TCustomDBGridKx::Destroy() {
     UnregisterLiveDBGridKx(this);
     ForgetDBGridKxInSharedMenus(this);
+    SetSearchEditorMode(false);
     SetDataSource(nullptr);
+    // With the link already inactive the data rows never saw the dataset go.
+    RestoreSearchPanelDataSetFilter();
+    RemoveExtraSearchFilterFrom(FFilterObjTable);
     FreeAndNil(FIndicatorTitle);
     FreeAndNil(FPopupMenuParams);
     if (FStyle != nullptr) {
@@ -167,10 +171,6 @@ void TCustomDBGridKx::Destroy() {
 
 TDBGridSearchPanelKx* TCustomDBGridKx::CreateSearchPanel() {
     return New<TDBGridSearchPanelKx>(this);
-}
-
-void TCustomDBGridKx::InplaceSearchTimerElapsed(TObject* Sender) {
-    FInplaceSearchTimer->SetEnabled(false);
 }
 
 TGridScrollBarKx* TCustomDBGridKx::NewScrollBar(TScrollBarKind Kind) {
@@ -604,6 +604,7 @@ void TCustomDBGridKx::DataCellHook(TAxisBarKx* Bar) {
     if (FSelection != nullptr) {
         FSelection->Columns()->Forget(static_cast<TColumnKx*>(Bar));
     }
+    SearchColumnFreed(static_cast<TColumnKx*>(Bar));
     if (FDataGrouping == nullptr) {
         return;
     }

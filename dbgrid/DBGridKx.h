@@ -75,6 +75,7 @@ class TGridTreeViewParamsKx;
 class TDBGridBackgroundDataKx;
 class TDBGridSearchPanelKx;
 class TDBGridSearchPanelControlKx;
+class TGridHighlightTextParamsKx;
 class TInplaceFilterEditKx;
 class TDBGridKxScrollBarPanelControl;
 class THorzDBGridKxScrollBar;
@@ -87,6 +88,10 @@ struct TLeafColKx {
     TDBGridMultiTitleNodeKx* FLeaf = nullptr;
     TColumnKx* FColumn = nullptr;
 };
+
+// The searching feature's names (also declared where they are defined).
+class TMemTableFilterItemKx;
+using TCheckColumnValueAcceptEventKx = TEvent<void(TColumnKx* Column, bool& Accept)>;
 
 enum class TDBGridKxOption : Byte {
     dghFixed3D,
@@ -697,8 +702,8 @@ public:
     int InplaceSearchTimeOut() const { return FInplaceSearchTimeOut; }
     // The filter row's editor opens in data column DataCol (the filter row's feature).
     virtual void StartFilterEdit(int DataCol) {}
-    // The search panel's find box takes the focus (the search panel's feature).
-    virtual void SetSearchEditorMode(bool Value) {}
+    // The search panel's find box takes the focus (on) or gives it back to the grid (off).
+    virtual void SetSearchEditorMode(bool Value);
     virtual bool IsFindDialogShowAsModal() { return true; }
     // The center's find dialog; without a center GridFindDialogProc, else nothing.
     virtual void ShowFindDialog(const String& Text, bool Modal);
@@ -707,7 +712,54 @@ public:
     // text to the field, the base's editor toggle, then the typed in-place search.
     void HandleKeyPress(Char& Key) override;
 
+    // ---- searching (DBGridKxSearch*.cpp)
+    // Moves to the next matching cell through the center (busy cursor on meanwhile); True when
+    // one was found. FieldName empty: the current column, or all with ltoAllFieldsKx.
+    virtual bool LocateText(TCustomDBGridKx* AGrid, const String& FieldName, const String& Text,
+                            TLocateTextOptionsKx Options, TLocateTextDirectionKx Direction,
+                            TLocateTextMatchingKx Matching, TLocateTextTreeFindRangeKx TreeFindRange, Cardinal TimeOut,
+                            const TCheckColumnValueAcceptEventKx& CheckValueEvent);
+    bool InplaceSearchTimerActive() const { return FInplaceSearchTimerActive; }
+    // A negative time-out leaves the timer off; 0 runs it at 1 ms.
+    void RestartInplaceSearchTimer();
+    void StopInplaceSearchTimer();
+    bool SearchEditorMode() const { return FSearchEditorMode; }
+    // The search panel's Active and SearchingText.
+    bool IsSearchingState() const;
+    String GetSearchingText() const;
+    // Copies the settings of Value into the grid's own search panel.
+    void SetSearchPanel(const TDBGridSearchPanelKx* Value);
+    // The search panel's OnCheckCellHitSearch, else DefaultCheckCellHitSearchPanelData.
+    virtual void CheckCellHitSearchPanelData(TColumnKx* Column, bool& Accept);
+    // Whether Column's text in the current record holds the searching text by the panel's rules.
+    virtual void DefaultCheckCellHitSearchPanelData(TColumnKx* Column, bool& Accept);
+    // Lays the search panel control out for its settings and the grid's size.
+    void PlaceSearchPanel();
+    // The search-panel filter: records with a hit in a searched column. Over the grid's own table
+    // it is one extra filter of the table; over another dataset the grid's handler stands in for
+    // the dataset's OnFilterRecord (calling the saved one first) and the dataset's own Filtered and
+    // Filter text are given back when the filter goes.
+    void ApplySearchPanelFilter(const String& Text);
+    void RemoveSearchPanelFilter();
+    void RestoreSearchPanelDataSetFilter();
+    void SearchPanelFilterRecord(TDataSet* DataSet, bool& Accept);
+    bool SearchPanelFilterApplied() const { return FFilterObj != nullptr || FLastDataSet != nullptr; }
+    const String& SearchFilterText() const { return FSearchFilter; }
+    TDBGridKxSelection* SearchFilterSelection() const { return FSearchFilterSelection; }
+    // Highlight requests: not owned, each once; the grid repaints on a change.
+    void AddHighlightTextParams(TGridHighlightTextParamsKx* Params);
+    void RemoveHighlightTextParams(TGridHighlightTextParamsKx* Params);
+    int HighlightTextParamsCount() const;
+    // Marks the search hits in a data cell's written text: the searching text while the panel is
+    // active, then every highlight request that names Column.
+    virtual void HighlightParamsTextInCell(TColumnKx* Column, const TRect& ARect, const String& Text,
+                                           TColCellParamsKx& Params, bool WordWrap, bool CurrentCell);
+    // A freed column leaves the search filter's selection and the highlight requests.
+    void SearchColumnFreed(TColumnKx* Column);
+
 protected:
+    // ---- searching: a new size lays the search panel out again
+    void Resize() override;
     // ---- the character path (DBGridKxEdit*.cpp)
     void WMChar(TMessage& Message) override;
 
@@ -1057,7 +1109,6 @@ public:
     bool SuppressDataSetChanged() const { return FSuppressDataSetChanged; }
     void SetSuppressDataSetChanged(bool Value) { FSuppressDataSetChanged = Value; }
 
-
     // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
     // Set while a wheel message is on its way through a child editor or list: the child's passing
     // it back then scrolls the grid instead of going round again.
@@ -1095,7 +1146,7 @@ protected:
     // Keys for an open title filter list, before the axis grid's routing.
     void WndProc(TMessage& Message) override;
 
-
+public:
     // ---- scroll bars, size and scroll commands (DBGridKxScrolling.cpp)
     // Either scroll bar carries a panel (the horizontal one its extra panel).
     virtual bool ScrollBarPanel() const;
@@ -1383,6 +1434,26 @@ private:
     bool FInplaceSearching = false;
     String FInplaceSearchText;
     int FInplaceSearchTimeOut = -1;
+    // ---- searching
+    void DrawInplaceSearchMatch(TColumnKx* Column, const TRect& ARect, TColCellParamsKx& Params);
+    void DrawMatchCountBadge(const TRect& ARect, int Count, TColor Color);
+    bool InplaceSearchMatchShown(const TGridCoord& Cell, TColCellParamsKx& Params);
+    void InstallSearchPanelDataSetFilter(TDataSet* DataSet);
+    void RemoveExtraSearchFilterFrom(IMemTableKx* Table);
+    bool SearchRecordAccepted();
+    bool FInplaceSearchTimerActive = false;
+    bool FInplaceSearchingInProcess = false; // the search itself moves the record
+    bool FSearchEditorMode = false;
+    String FSearchFilter;
+    TMemTableFilterItemKx* FFilterObj = nullptr; // the table's item; removed from it, never freed here
+    IMemTableKx* FFilterObjTable = nullptr;      // the table that holds FFilterObj
+    TDataSet* FLastDataSet = nullptr;            // free notification clears it
+    TFilterRecordEvent FLastFilterPanelEvent;
+    bool FLastFiltered = false;
+    String FLastFilterText; // the text set aside while the dataset was not filtered by it
+    bool FSearchFilteringInProgress = false;
+    Cardinal FSearchFilteringStartTime = 0;
+    bool FSearchFilteringWaitStarted = false;
     // ---- mouse and gestures
     void MouseDoubleClickPress(const TGridCoord& Cell, TShiftState Shift, int X, int Y);
     void MouseTitlePress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);

@@ -1,8 +1,8 @@
 // DBGridKxDataCell.cpp: one data cell of the data grid: its colours (column, alternating rows,
 // events, selection), the draw events in turn, the standard drawing by column kind, hidden
 // duplicates, the required-field mark and the 3-D frame.
-// Not drawn yet: the grouping's group rows and indent, the row detail panel's button, the
-// in-place search match and the search panel's highlight (their features come later).
+// Not drawn yet: the grouping's group rows and indent and the row detail panel's button (their
+// features come later).
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxFooters.h"
@@ -228,6 +228,9 @@ void TCustomDBGridKx::DefaultDrawColumnDataCell(const TGridCoord& Cell, const TG
     if (OnDrawColumnCell) {
         OnDrawColumnCell(this, FillRect, AreaCell.X, Column, Params.State);
     }
+    if (!Params.BlankCell && InplaceSearchMatchShown(Cell, Params)) {
+        DrawInplaceSearchMatch(Column, FillRect, Params);
+    }
     if (FOptions.Contains(dgRowLines) && (CoverTop || CoverBottom)) {
         C.Pen()->SetColor(StyledColumnColor(Column));
         if (CoverTop) {
@@ -360,6 +363,7 @@ void TCustomDBGridKx::DrawColumnDataCellMainContent(const TGridCoord& Cell, cons
         const bool Wrap = Column->CurLineWordWrap(R.Height());
         WriteCellText(Column, C, R, !Params.IsCellFilled, Params.XFrameOffs, Params.YFrameOffs, Params.Text,
                       Params.Alignment, Column->Layout(), Wrap, Column->EndEllipsis(), 0, 0, !Wrap);
+        HighlightParamsTextInCell(Column, R, Params.Text, Params, Wrap, Cell.Y == Row() && Cell.X == Col());
         return;
     }
     }

@@ -146,7 +146,9 @@ void TCustomDBGridKx::HandleKeyPress(Char& Key) {
 }
 
 void TCustomDBGridKx::FollowActiveRecord() {
-    StopInplaceSearch();
+    if (!FInplaceSearchingInProcess) {
+        StopInplaceSearch();
+    }
     if (UsesMemTable()) {
         // The table's own synchronisation also reloads an editor whose text changed underneath.
         SyncWithActiveRecord(0);

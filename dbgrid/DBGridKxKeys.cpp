@@ -135,6 +135,7 @@ bool TCustomDBGridKx::KeyShortCutDown(Word Key, TShiftState Shift) {
         }
         Text.resize(Text.size() - Cut16);
         Invalidate();
+        RestartInplaceSearchTimer();
         return true;
     }
     if (Cut == IncSearchNextShortCut) {
@@ -559,17 +560,6 @@ void TCustomDBGridKx::DataInsert() {
 
 void TCustomDBGridKx::DataAppend() {
     DataLink()->DataSet()->Append();
-}
-
-void TCustomDBGridKx::StartInplaceSearch(const String& Text, int TimeOut, TLocateTextDirectionKx Direction) {
-    FInplaceSearching = true;
-    FInplaceSearchText += Text;
-    FInplaceSearchTimeOut = TimeOut;
-}
-
-void TCustomDBGridKx::StopInplaceSearch() {
-    FInplaceSearching = false;
-    FInplaceSearchText.clear();
 }
 
 void TCustomDBGridKx::ShowFindDialog(const String& Text, bool Modal) {

@@ -342,6 +342,8 @@ void TCustomDBGridKx::CreateWnd() {
         FollowActiveRecordRow();
     }
     UpdateScrollBars();
+    // A panel switched on while there was no window (a streamed grid) shows now.
+    PlaceSearchPanel();
 }
 
 bool TCustomDBGridKx::UpdateTopIndent() {
@@ -349,8 +351,7 @@ bool TCustomDBGridKx::UpdateTopIndent() {
         return false;
     }
     // The grouping panel's strip comes with the grouping panel.
-    const int Indent =
-        FSearchPanelControl != nullptr && FSearchPanelControl->Visible() ? FSearchPanelControl->Height() : 0;
+    const int Indent = FSearchPanel != nullptr ? FSearchPanel->InGridVertCaptureSize() : 0;
     if (Indent == OutBoundaryData()->TopIndent()) {
         return false;
     }

@@ -30,15 +30,6 @@ void RelayoutPartsGrid(TCustomDBGridKx* Grid) {
     }
 }
 
-[[noreturn]] void RaiseSearchPanelStub(const char16_t* Operation) {
-    throw Exception(String(u"Method TSearchPanelControlKx.") + Operation + u" is not implemented.");
-}
-
-TDBGridSearchPanelControlFactoryKx& SearchPanelControlFactory() {
-    static TDBGridSearchPanelControlFactoryKx Factory;
-    return Factory;
-}
-
 TDBGridKxScrollBarPanelFactoryKx& ScrollBarPanelFactory() {
     static TDBGridKxScrollBarPanelFactoryKx Factory;
     return Factory;
@@ -310,121 +301,6 @@ const TClassRef& TDBGridSearchPanelKx::StaticClass() {
             .Default(false)
             .Build();
     return Ref;
-}
-
-void TDBGridSearchPanelKx::Create(TComponent* AOwner) {
-    TComponent::Create(AOwner);
-    FGrid = dynamic_cast<TCustomDBGridKx*>(AOwner);
-    SetSubComponent(true);
-}
-
-void TDBGridSearchPanelKx::Repaint() {
-    RepaintPartsGrid(FGrid);
-}
-
-void TDBGridSearchPanelKx::SetEnabled(bool Value) {
-    if (Value == FEnabled) {
-        return;
-    }
-    FEnabled = Value;
-    FVisible = (FPersistentShowing || !FSearchingText.empty()) && Value;
-}
-
-void TDBGridSearchPanelKx::SetCaseSensitive(bool Value) {
-    if (Value == FCaseSensitive) {
-        return;
-    }
-    FCaseSensitive = Value;
-    Repaint();
-}
-
-void TDBGridSearchPanelKx::SetCellBeginsWithMode(bool Value) {
-    if (Value == FCellBeginsWithMode) {
-        return;
-    }
-    FCellBeginsWithMode = Value;
-    Repaint();
-}
-
-void TDBGridSearchPanelKx::SetSearchScope(TDBGridSearchPanelScopeKx Value) {
-    if (Value == FSearchScope) {
-        return;
-    }
-    FSearchScope = Value;
-    Repaint();
-}
-
-void TDBGridSearchPanelKx::SetWholeWords(bool Value) {
-    if (Value == FWholeWords) {
-        return;
-    }
-    FWholeWords = Value;
-    Repaint();
-}
-
-// ---- the search panel control and its factory
-
-const TClassRef& TSearchPanelControlKx::StaticClass() {
-    static const TClassRef Ref =
-        MakeClassRef<TSearchPanelControlKx>(u"TSearchPanelControlKx", &TCustomControl::StaticClass());
-    return Ref;
-}
-
-bool TSearchPanelControlKx::GetMasterControlSearchEditMode() {
-    RaiseSearchPanelStub(u"GetMasterControlSearchEditMode");
-}
-
-void TSearchPanelControlKx::SetMasterControlSearchEditMode(bool) {
-    RaiseSearchPanelStub(u"SetMasterControlSearchEditMode");
-}
-
-bool TSearchPanelControlKx::CancelSearchFilterEnable() {
-    RaiseSearchPanelStub(u"CancelSearchFilterEnable");
-}
-
-bool TSearchPanelControlKx::MasterControlFilterEnabled() {
-    RaiseSearchPanelStub(u"MasterControlFilterEnabled");
-}
-
-void TSearchPanelControlKx::AcquireMasterControlFocus() {
-    RaiseSearchPanelStub(u"AcquireMasterControlFocus");
-}
-
-void TSearchPanelControlKx::MasterControlApplySearchFilter() {
-    RaiseSearchPanelStub(u"MasterControlApplySearchFilter");
-}
-
-void TSearchPanelControlKx::MasterControlCancelSearchEditorMode() {
-    RaiseSearchPanelStub(u"MasterControlCancelSearchEditorMode");
-}
-
-void TSearchPanelControlKx::MasterControlFindNext() {
-    RaiseSearchPanelStub(u"MasterControlFindNext");
-}
-
-void TSearchPanelControlKx::MasterControlFindPrev() {
-    RaiseSearchPanelStub(u"MasterControlFindPrev");
-}
-
-const TClassRef& TDBGridSearchPanelControlKx::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TDBGridSearchPanelControlKx>(u"TDBGridSearchPanelControlKx",
-                                                                           &TSearchPanelControlKx::StaticClass());
-    return Ref;
-}
-
-TCustomDBGridKx* TDBGridSearchPanelControlKx::Grid() const {
-    return dynamic_cast<TCustomDBGridKx*>(Owner());
-}
-
-void SetDBGridSearchPanelControlFactoryKx(TDBGridSearchPanelControlFactoryKx Factory) {
-    SearchPanelControlFactory() = std::move(Factory);
-}
-
-TDBGridSearchPanelControlKx* NewDBGridSearchPanelControlKx(TCustomDBGridKx* Grid) {
-    if (const TDBGridSearchPanelControlFactoryKx& Factory = SearchPanelControlFactory()) {
-        return Factory(Grid);
-    }
-    return New<TDBGridSearchPanelControlKx>(Grid);
 }
 
 // ---- scroll-bar panel controls

@@ -27,11 +27,13 @@
 #include "platform/ui/Menus.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kx {
 
 class TPopupMenu;
+class TEdit;
 
 // ---- filter row settings
 
@@ -160,6 +162,7 @@ using enum TDBGridSearchPanelOptionMenuItemKx;
 using TDBGridSearchPanelOptionsMenuItemsKx = TSet<TDBGridSearchPanelOptionMenuItemKx, 8>;
 
 class TDBGridSearchPanelTextEditKx;
+class TSearchPanelControlKx;
 using TGridSearchPanelCheckColumnValueAcceptEventKx =
     TEvent<void(TCustomDBGridKx* Grid, TColumnKx* Column, bool& Accept)>;
 using TDBGridGetHighlightStringsEventKx =
@@ -170,7 +173,8 @@ using TGridSearchEditKeyEventKx =
 using TGridSearchEditKeyPressEventKx =
     TEvent<void(TCustomDBGridKx* Grid, TDBGridSearchPanelTextEditKx* SearchEdit, Char& Key)>;
 
-// The search panel's settings: a sub-component of its grid, named "SearchPanel".
+// The search panel's settings: a sub-component of its grid, named "SearchPanel". Assign copies
+// the published settings of another search panel.
 class TDBGridSearchPanelKx : public TComponent {
 public:
     static const TClassRef& StaticClass();
@@ -178,6 +182,7 @@ public:
 
     // AOwner is the grid.
     void Create(TComponent* AOwner) override;
+    void Assign(const TPersistent* Source) override;
     TCustomDBGridKx* Grid() const { return FGrid; }
 
     bool Enabled() const { return FEnabled; }
@@ -187,15 +192,15 @@ public:
     bool CellBeginsWithMode() const { return FCellBeginsWithMode; }
     void SetCellBeginsWithMode(bool Value);
     bool FilterEnabled() const { return FFilterEnabled; }
-    void SetFilterEnabled(bool Value) { FFilterEnabled = Value; }
+    void SetFilterEnabled(bool Value);
     bool FilterOnTyping() const { return FFilterOnTyping; }
     void SetFilterOnTyping(bool Value) { FFilterOnTyping = Value; }
     TSearchPanelLocationKx Location() const { return FLocation; }
-    void SetLocation(TSearchPanelLocationKx Value) { FLocation = Value; }
+    void SetLocation(TSearchPanelLocationKx Value);
     TDBGridSearchPanelOptionsMenuItemsKx OptionsPopupMenuItems() const { return FOptionsPopupMenuItems; }
-    void SetOptionsPopupMenuItems(TDBGridSearchPanelOptionsMenuItemsKx Value) { FOptionsPopupMenuItems = Value; }
+    void SetOptionsPopupMenuItems(TDBGridSearchPanelOptionsMenuItemsKx Value);
     bool PersistentShowing() const { return FPersistentShowing; }
-    void SetPersistentShowing(bool Value) { FPersistentShowing = Value; }
+    void SetPersistentShowing(bool Value);
     TDBGridSearchPanelScopeKx SearchScope() const { return FSearchScope; }
     void SetSearchScope(TDBGridSearchPanelScopeKx Value);
     TShortCut ShortCut() const { return FShortCut; }
@@ -203,13 +208,30 @@ public:
     bool WholeWords() const { return FWholeWords; }
     void SetWholeWords(bool Value);
 
-    bool Active() const { return FActive; }
+    // The panel's own flag for splExternal, else the grid's SearchEditorMode.
+    bool Active() const;
+    void SetActive(bool Value);
     bool Visible() const { return FVisible; }
-    void SetVisible(bool Value) { FVisible = Value; }
+    void SetVisible(bool Value);
     const String& SearchingText() const { return FSearchingText; }
+    // Puts the text into the find box too and shows the panel for it.
+    void SetSearchingText(const String& Value);
+    // Stores the text, nothing else.
+    void AssignSearchingText(const String& Text) { FSearchingText = Text; }
     // The column index of the last hit while the panel searches; a text search sets it.
     int FoundColumnIndex() const { return FFoundColumnIndex; }
-    void SetFoundColumnIndex(int Value) { FFoundColumnIndex = Value; }
+    void SetFoundColumnIndex(int Value);
+    // Stores the index without moving or repainting (the grid's search editor mode).
+    void StoreFoundColumnIndex(int Value) { FFoundColumnIndex = Value; }
+
+    // The searches of the find box: next, previous, from the first record.
+    void FindNext();
+    void FindPrev();
+    void RestartFind(Cardinal TimeOut);
+    // The height the panel takes above the cells: the control's while shown at the grid's top.
+    int InGridVertCaptureSize() const;
+    bool SearchEditorFocused() const;
+    void SwitchSearchActive(bool Flag);
 
     // The background of a hit outside the current cell, and in it.
     virtual TColor GetHighlightColor() const { return static_cast<TColor>(0x0096FFFF); }
@@ -224,6 +246,9 @@ public:
 
 private:
     void Repaint();
+    void PlaceInGrid();
+    bool Find(TLocateTextDirectionKx Direction, Cardinal TimeOut, TLocateTextOptionsKx Extra);
+    TSearchPanelControlKx* Control() const;
 
     TCustomDBGridKx* FGrid = nullptr;
     bool FActive = false;
@@ -244,8 +269,35 @@ private:
     bool FWholeWords = false;
 };
 
-// The search strip written against the control it searches; every search action is a virtual
-// operation that this base leaves unimplemented.
+// A text other components have highlighted in chosen columns of a grid; the grid's drawing reads
+// Text and ColumnsList, the search panel gives the case rule. The list does not own its columns.
+class TGridHighlightTextParamsKx : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TGridHighlightTextParamsKx();
+    ~TGridHighlightTextParamsKx() override;
+
+    const String& Text() const { return FText; }
+    void SetText(const String& Value) { FText = Value; }
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value) { FColor = Value; }
+    bool CaseInsensitivity() const { return FCaseInsensitivity; }
+    void SetCaseInsensitivity(bool Value) { FCaseInsensitivity = Value; }
+    TColumnsKxList* ColumnsList() const { return FColumnsList.get(); }
+    // Copies the list's columns.
+    void SetColumnsList(const TColumnsKxList* Value);
+
+private:
+    String FText;
+    TColor FColor = clDefault;
+    bool FCaseInsensitivity = false;
+    std::unique_ptr<TColumnsKxList> FColumnsList;
+};
+
+// The search strip written against the control it searches; every search action and the find
+// box are virtual operations that this base leaves unimplemented (they raise).
 class TSearchPanelControlKx : public TCustomControl {
 public:
     static const TClassRef& StaticClass();
@@ -264,18 +316,86 @@ public:
     virtual void MasterControlCancelSearchEditorMode();
     virtual void MasterControlFindNext();
     virtual void MasterControlFindPrev();
+    // The find box: its text (set without counting as the operator's change), its focus, its
+    // font and its empty state (the grey prompt shows).
+    virtual String FindEditorText();
+    virtual void SetFindEditorText(const String& Value);
+    virtual bool FindEditorFocused();
+    virtual void FocusFindEditor();
+    virtual void SetFindEditorFont(TFont* Value);
+    virtual void SetIsEmptyState(bool Value);
+    // The height for the find box's font.
+    virtual int CalcAutoHeight();
+    // Shows the buttons the master control's settings ask for.
+    virtual void ResetVisibleControls();
 
 private:
     TSearchPanelLocationKx FLocation = splGridTopKx;
 };
 
-// The data grid's search panel control; its binding to the grid comes with the search panel.
+// The data grid's search panel control: the master-control operations bound to its grid and the
+// grid's search panel settings; the find box comes with the control that the add-ons install.
 class TDBGridSearchPanelControlKx : public TSearchPanelControlKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
 
     TCustomDBGridKx* Grid() const;
+
+    bool GetMasterControlSearchEditMode() override;
+    void SetMasterControlSearchEditMode(bool Value) override;
+    bool CancelSearchFilterEnable() override;
+    bool IsOptionsButtonVisible() override;
+    bool MasterControlFilterEnabled() override;
+    void AcquireMasterControlFocus() override;
+    void MasterControlApplySearchFilter() override;
+    void MasterControlCancelSearchEditorMode() override;
+    void MasterControlFindNext() override;
+    void MasterControlFindPrev() override;
+    // The operator changed the find box's text: the panel searches (and filters while typing).
+    virtual void FindEditorUserChanged();
+    // Empties Menu (its items are not freed) and lets the grid's center fill it with the search
+    // options the panel offers.
+    virtual void BuildOptionsPopupMenu(TPopupMenu* Menu);
+    // Empties the find box and leaves the search.
+    void CancelSearchEditorMode();
+    // The find box's Enter: an empty box leaves the search; else the filter, or the next (with
+    // Shift the previous) hit.
+    void FindEditorEnter(bool Shift);
+};
+
+// The stand-in the grid gets when no add-on installed a control: a plain edit box as the find box,
+// so that the panel can be typed into; it has no buttons.
+class TDBGridSearchPanelStubControlKx : public TDBGridSearchPanelControlKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TComponent* AOwner) override;
+    TEdit* FindEdit() const { return FFindEdit; }
+
+    String FindEditorText() override;
+    void SetFindEditorText(const String& Value) override;
+    bool FindEditorFocused() override;
+    void FocusFindEditor() override;
+    void SetFindEditorFont(TFont* Value) override;
+    void SetIsEmptyState(bool Value) override { FIsEmptyState = Value; }
+    bool IsEmptyState() const { return FIsEmptyState; }
+    int CalcAutoHeight() override;
+    void ResetVisibleControls() override;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
+protected:
+    void Resize() override;
+
+private:
+    void FindEditChange(TObject* Sender);
+    void FindEditKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    void PlaceFindEdit();
+
+    TEdit* FFindEdit = nullptr; // owned by the control
+    bool FInternalChanging = false;
+    bool FIsEmptyState = true;
 };
 
 // Makes a grid's search panel control (owned by the grid); installed by the add-ons.
@@ -943,6 +1063,9 @@ public:
     // Every grid still using this center falls back to none, the last one first; the process-wide
     // reference is cleared when this is it.
     void Destroy() override;
+    // A column's cell parameters, for every cell, before the column's OnGetCellParams: nothing here.
+    virtual void GetColCellParams(TCustomDBGridKx* Grid, TColumnKx* Column, bool EditMode,
+                                  TAxisColCellParamsKx* Params) {}
     // The width of the indicator's record-number area: the grid's own default.
     virtual int CalcIndicatorRowNumAreaWidth(TCustomDBGridKx* Grid);
     // Text of Column's box in the grouping panel: its title's caption.

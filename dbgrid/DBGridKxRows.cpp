@@ -163,6 +163,7 @@ void TCustomDBGridKx::UpdateMemTableLink() {
     }
     if (OldTable != nullptr) {
         OldTable->RemoveEventReceiver(this);
+        RemoveExtraSearchFilterFrom(OldTable);
     }
     SetIntMemTable(NewTable);
     if (NewTable != nullptr) {
@@ -501,8 +502,10 @@ void TCustomDBGridKx::DataLinkActiveChanged(bool Active) {
     if (UsesMemTable() && !Loading()) {
         RecalcDataRows();
     }
-    // FIXME: the search panel's filter lets go here of a dataset that is no longer the grid's or
-    // no longer open, once the search panel is built.
+    // The search panel's filter lets go of a dataset that is no longer the grid's or no longer open.
+    if (FLastDataSet != nullptr && (FLastDataSet != DataLink()->DataSet() || !FLastDataSet->Active())) {
+        RestoreSearchPanelDataSetFilter();
+    }
     if (!UsesMemTable() && !Active) {
         SetRowCount(TopDataOffset() + 1);
     }

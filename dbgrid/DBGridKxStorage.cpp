@@ -164,6 +164,12 @@ void TCustomDBGridKx::ComponentRemoved(TComponent* AComponent, TOperation Operat
     if (Operation != opRemove) {
         return;
     }
+    if (AComponent != nullptr && AComponent == FLastDataSet) {
+        // A dataset being freed needs no handler back.
+        FLastDataSet = nullptr;
+        FLastFilterPanelEvent = TFilterRecordEvent();
+        FLastFilterText.clear();
+    }
     if (AComponent == FTitleImages) {
         SetTitleImages(nullptr);
         return;

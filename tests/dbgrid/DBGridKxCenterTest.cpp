@@ -468,7 +468,7 @@ TEST_F(CenterFixture, FreeingTheDefaultCenterClearsTheProcessWideReference) {
     }
 }
 
-// Widens the record-number area and counts record moves.
+// Marks cell texts, widens the record-number area and counts record moves.
 class TWideRecNoCenter : public TDBGridKxCenter {
 public:
     static const TClassRef& StaticClass() {
@@ -477,6 +477,9 @@ public:
         return Ref;
     }
     const TClassRef& ClassType() const override { return StaticClass(); }
+    void GetColCellParams(TCustomDBGridKx*, TColumnKx*, bool, TAxisColCellParamsKx* Params) override {
+        Params->Text = u"<" + Params->Text + u">";
+    }
     int CalcIndicatorRowNumAreaWidth(TCustomDBGridKx* Grid) override {
         return TDBGridKxCenter::CalcIndicatorRowNumAreaWidth(Grid) + 40;
     }
@@ -487,7 +490,7 @@ public:
     std::vector<int> Moves;
 };
 
-TEST_F(CenterFixture, TheRecordNumberAreaAndRecordMovesAreTheCentersToDecide) {
+TEST_F(CenterFixture, CellParametersTheRecordNumberAreaAndRecordMovesAreTheCentersToDecide) {
     OpenWithRows();
     Bind();
     Grid->SetOptionsKx(Grid->OptionsKx() | dghShowRecNo);
@@ -495,10 +498,16 @@ TEST_F(CenterFixture, TheRecordNumberAreaAndRecordMovesAreTheCentersToDecide) {
     TOwnedPtr<TWideRecNoCenter> Wide(New<TWideRecNoCenter>());
     Grid->SetCenter(Wide.get());
     EXPECT_EQ(Grid->CalcIndicatorColWidth(), Plain + 40);
+    TColumnKx* Name = AddColumn(u"Name");
+    String SeenByColumn;
+    Name->SetOnGetCellParams([&](TObject*, bool, TAxisColCellParamsKx* Params) { SeenByColumn = Params->Text; });
+    EXPECT_EQ(Name->GetTextValue(true), u"<Ann>");
+    EXPECT_EQ(SeenByColumn, u"<Ann>") << "the column's event comes after the center's hook";
     EXPECT_TRUE(Wide->MoveDataRows(Grid, Grid->SelectedRows(), 2, 0, true));
     EXPECT_EQ(Wide->Moves, std::vector<int>{2});
     Grid->SetCenter(nullptr);
     EXPECT_EQ(Grid->CalcIndicatorColWidth(), Plain) << "without a center the grid's own width";
+    EXPECT_EQ(Name->GetTextValue(true), u"Ann");
     Grid->SetCenter(Center);
 }
 

@@ -270,7 +270,13 @@ TEST_F(KeysFixture, CtrlFStartsTheInplaceSearchFirstThenOpensTheFindDialog) {
 
 TEST_F(KeysFixture, KeysSteerARunningInplaceSearch) {
     Grid->SetOptionsKx({dghClearSelection, dghIncSearch});
+    Table->Locate(u"Id", 7, {});
+    Table->Edit();
+    Table->FieldByName(u"Name")->SetAsString(u"ab\U0001F600");
+    Table->Post();
+    GoTo(1, 1);
     Grid->StartInplaceSearch(u"ab\U0001F600", 1500, TLocateTextDirectionKx::ltdAllKx);
+    ASSERT_EQ(Id(), 7) << "the search text is the found cell's";
     Stroke(VK_BACK);
     EXPECT_EQ(Grid->InplaceSearchText(), u"ab") << "the surrogate pair goes whole";
     Stroke(VK_BACK);

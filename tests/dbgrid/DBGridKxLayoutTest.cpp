@@ -794,19 +794,23 @@ TEST_F(DBGridKxLayoutTest, InCellBoxesOfTheFirstColumnLeaveTheRowDetailStrip) {
     EXPECT_EQ(Grid->PlaceBoxAtCell(First, 0)->ChildCount(), 0) << "a title cell holds no boxes";
 }
 
-// The indent above the cells is the search panel's height while it shows; the answer tells
-// whether it changed.
+// The indent above the cells is the search panel's height while it shows across the grid's top;
+// placing the panel takes the indent along, so a second update finds nothing to change.
 TEST_F(DBGridKxLayoutTest, TopIndentFollowsTheSearchPanel) {
     Grid->HandleNeeded();
     EXPECT_FALSE(Grid->UpdateTopIndent());
     TControl* Panel = Grid->SearchPanelControl();
-    Panel->SetBounds(0, 0, 200, 26);
-    Panel->SetVisible(true);
-    EXPECT_TRUE(Grid->UpdateTopIndent());
-    EXPECT_EQ(Grid->OutBoundaryData()->TopIndent(), 26);
+    Grid->SearchPanel()->SetEnabled(true);
+    EXPECT_TRUE(Panel->Visible());
+    EXPECT_GT(Panel->Height(), 0);
+    EXPECT_EQ(Grid->OutBoundaryData()->TopIndent(), Panel->Height());
     EXPECT_FALSE(Grid->UpdateTopIndent());
-    Panel->SetVisible(false);
-    EXPECT_TRUE(Grid->UpdateTopIndent());
+    Grid->SearchPanel()->SetLocation(splExternal);
+    EXPECT_FALSE(Panel->Visible());
+    EXPECT_EQ(Grid->OutBoundaryData()->TopIndent(), 0);
+    Grid->SearchPanel()->SetLocation(splGridTopKx);
+    EXPECT_EQ(Grid->OutBoundaryData()->TopIndent(), Panel->Height());
+    Grid->SearchPanel()->SetEnabled(false);
     EXPECT_EQ(Grid->OutBoundaryData()->TopIndent(), 0);
 }
 

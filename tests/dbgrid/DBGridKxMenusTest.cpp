@@ -8,6 +8,7 @@
 #include "dbgrid/DBGridKxClipboard.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxSelection.h"
+#include "gridbase/PopupMenusKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Clock.h"
@@ -175,6 +176,36 @@ TEST_F(MenusFixture, BuildMenuOnPopupShowsTheGridsItemsALineAndTheCentersNeverAc
         EXPECT_EQ(Menu.Items, "Alpha|Beta|-|" + CenterItems);
     }
     EXPECT_EQ(MenuCaptions(GridMenu->Items()), "Alpha|Beta|") << "the grid's own menu lent copies";
+}
+
+TEST_F(MenusFixture, MergedCopiesKeepTheirClassSettingsSubItemsAndClickHandler) {
+    auto* Keep = New<TMenuItemKx>(GridMenu);
+    Keep->SetCaption(u"Keep");
+    Keep->SetCloseMenuOnClick(false);
+    Keep->SetChecked(true);
+    Keep->SetShortCut(ShortCut('K', TShiftState{ssCtrl}));
+    int Clicks = 0;
+    Keep->OnClick = [&](TObject*) { ++Clicks; };
+    TMenuItem* Sub = New<TMenuItem>(GridMenu);
+    Sub->SetCaption(u"Sub");
+    Sub->SetEnabled(false);
+    Keep->Add(Sub);
+    GridMenu->Items()->Add(Keep);
+    Grid->SetPopupMenu(GridMenu);
+    Grid->PopupMenuParams()->SetBuildMenuOnPopup(true);
+    TPopupMenu* Merged = Grid->InternalGetCellPopupMenu(TDBGridKxCellPopupPlaceKx{});
+    ASSERT_EQ(MenuCaptions(Merged->Items()), "Alpha|Beta|Keep|-|");
+    auto* Copy = dynamic_cast<TMenuItemKx*>(Merged->Items()->Items(2));
+    ASSERT_NE(Copy, nullptr) << "the copy is of the item's class";
+    EXPECT_NE(Copy, Keep);
+    EXPECT_EQ(Copy->Owner(), Merged);
+    EXPECT_FALSE(Copy->CloseMenuOnClick());
+    EXPECT_TRUE(Copy->Checked());
+    EXPECT_EQ(Copy->ShortCut(), Keep->ShortCut());
+    ASSERT_EQ(MenuCaptions(Copy), "Sub|");
+    EXPECT_FALSE(Copy->Items(0)->Enabled());
+    Copy->Click();
+    EXPECT_EQ(Clicks, 1);
 }
 
 TEST_F(MenusFixture, TheContextMenuKeyShowsTheMenuAtTheCurrentCellsCentre) {

@@ -239,18 +239,21 @@ TEST_F(DBGridKxPartsTest, ValuesFollowTheGridUntilSet) {
     EXPECT_FALSE(Detail->IsColorStored());
 }
 
+// The stand-in is the data grid's control with an edit box; the seam's own operations raise.
 TEST_F(DBGridKxPartsTest, SearchPanelControlIsAStubUntilAFactoryIsInstalled) {
     TDBGridSearchPanelControlKx* Stub = NewDBGridSearchPanelControlKx(Grid);
     EXPECT_EQ(Stub->Owner(), Grid);
     EXPECT_EQ(Stub->Grid(), Grid);
-    EXPECT_FALSE(Stub->IsOptionsButtonVisible());
+    EXPECT_NE(dynamic_cast<TDBGridSearchPanelStubControlKx*>(Stub), nullptr);
+    Stub->Free();
+    TOwnedPtr<TSearchPanelControlKx> Seam(New<TSearchPanelControlKx>(nullptr));
+    EXPECT_FALSE(Seam->IsOptionsButtonVisible());
     try {
-        Stub->MasterControlFindNext();
-        ADD_FAILURE() << "the stub found something";
+        Seam->MasterControlFindNext();
+        ADD_FAILURE() << "the seam found something";
     } catch (const Exception& E) {
         EXPECT_EQ(E.Message(), u"Method TSearchPanelControlKx.MasterControlFindNext is not implemented.");
     }
-    Stub->Free();
 
     int Made = 0;
     SetDBGridSearchPanelControlFactoryKx([&](TCustomDBGridKx* G) {

@@ -14,6 +14,7 @@
 #include "DBGridMessagePages.h"
 #include "DBGridMultiTitlePages.h"
 #include "DBGridPages.h"
+#include "DBGridSearchPages.h"
 #include "DBGridTitleIndicatorPages.h"
 #include "DBMemoPages.h"
 #include "DataProviderPages.h"
@@ -539,6 +540,7 @@ int main(int Argc, char** Argv) {
         DBGridCellPages("classic");
         DBGridInputPages(Folder, "classic");
         DBGridMessagePages(Folder, "classic");
+        DBGridSearchPages("classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -568,6 +570,7 @@ int main(int Argc, char** Argv) {
         DBGridCellPages("themed");
         DBGridInputPages(Folder, "themed");
         DBGridMessagePages(Folder, "themed");
+        DBGridSearchPages("themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");
