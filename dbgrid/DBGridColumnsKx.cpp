@@ -492,6 +492,9 @@ void TColumnKx::Create(TCollection* Collection) {
 
 void TColumnKx::Destroy() {
     LocateTextColumnFreed(this);
+    if (TCustomDBGridKx* G = DBGrid()) {
+        G->FilterRowColumnFreed(this);
+    }
     if (TColumnsKxList* Marked = GridSortMarkedColumnsKx(DBGrid())) {
         Marked->Remove(this);
     }

@@ -125,6 +125,7 @@ void TCustomDBGridKx::Destroy() {
     UnregisterLiveDBGridKx(this);
     ForgetDBGridKxInSharedMenus(this);
     SetSearchEditorMode(false);
+    ReleaseFilterEdit();
     SetDataSource(nullptr);
     // With the link already inactive the data rows never saw the dataset go.
     RestoreSearchPanelDataSetFilter();

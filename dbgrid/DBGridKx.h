@@ -77,6 +77,11 @@ class TDBGridSearchPanelKx;
 class TDBGridSearchPanelControlKx;
 class TGridHighlightTextParamsKx;
 class TInplaceFilterEditKx;
+class TSTColumnFilterKx;
+class TCustomListboxKx;
+class TCustomForm;
+class TDropDownFormSysParams;
+class TDynVarsKx;
 class TDBGridKxScrollBarPanelControl;
 class THorzDBGridKxScrollBar;
 class TVertDBGridKxScrollBar;
@@ -704,6 +709,11 @@ public:
     virtual void StartFilterEdit(int DataCol) {}
     // The search panel's find box takes the focus (on) or gives it back to the grid (off).
     virtual void SetSearchEditorMode(bool Value);
+
+    // The filter row's editor opens in data column DataCol (DBGridKxFilterRow.cpp).
+    virtual void StartFilterEdit(int DataCol);
+    // The search panel's find box takes the focus (the search panel's feature).
+    virtual void SetSearchEditorMode(bool Value) {}
     virtual bool IsFindDialogShowAsModal() { return true; }
     // The center's find dialog; without a center GridFindDialogProc, else nothing.
     virtual void ShowFindDialog(const String& Text, bool Modal);
@@ -757,9 +767,73 @@ public:
     // A freed column leaves the search filter's selection and the highlight requests.
     void SearchColumnFreed(TColumnKx* Column);
 
+    // ---- the filter row and the title filter button (DBGridKxFilterRow*.cpp)
+    // Filter edit mode: the filter row's editor follows FilterCol; the cell editor stays hidden.
+    bool FilterEditMode() const { return FFilterEditMode; }
+    void SetFilterEditMode(bool Value);
+    // The data column whose filter cell is edited; -1 when none.
+    int FilterCol() const { return FFilterCol; }
+    // Made on first use through NewFilterEdit; the grid owns it.
+    TInplaceFilterEditKx* FilterEdit() const { return FFilterEdit; }
+    virtual TInplaceFilterEditKx* NewFilterEdit();
+    // A present, visible column whose filter shows in a filter row under the titles.
+    bool FilterCellEditable(int DataCol);
+    // The column filter's text for a column with a field name; else empty.
+    String ColumnFilterText(int DataCol);
+    // The row just above the first data row.
+    bool IsFilterRowCell(int ARow) const { return TopDataOffset() == ARow + 1; }
+    // Whether Column's filter offers a drop-down list: a list source, or a field to take values from.
+    virtual bool FilterListAvailable(const TColumnKx* Column) const;
+    // A press at client point X, Y on an editable filter cell starts filter editing there; answers
+    // whether it did. The window's button handlers call it.
+    bool StartFilterEditingAt(int X, int Y);
+    void StopFilterEdit();
+    void HideFilterEditor();
+    void PlaceFilterEditor(bool Refresh);
+    virtual bool CanShowFilterEditor();
+    // Loads the column's filter text without change events and sets its value list up.
+    virtual void UpdateFilterEditorForColumn(int DataCol);
+    // The editor's text into the column filter; a text that does not parse throws.
+    virtual void StoreFilterEditText(int DataCol);
+    // Every filler is asked (the grid's, the column's, the center's event), then the default unless
+    // one of them processed it.
+    virtual void FillSTFilterListValues(TSTColumnFilterKx* STFilter, TStrings* Items);
+    void DefaultFillSTFilterListValues(TColumnKx* Column, TStrings* Items);
+    virtual void DefaultFillSTFilterListCommandValues(TColumnKx* Column, TStrings* Items);
+    virtual void DefaultFillSTFilterListDataValues(TColumnKx* Column, TStrings* Items);
+    // The editor's text stored first (a bad text throws after the grid is restored), then
+    // OnApplyFilter or DefaultApplyFilter.
+    void ApplyFilter();
+    virtual void DefaultApplyFilter();
+    // Leaves filter editing and empties every column filter; nothing is applied.
+    void ClearFilter();
+    // The title filter form closes itself on focus loss and cancel mode: nothing to do here.
+    void CloseTitleFilterListbox(bool Accept) {}
+    void ShowTitleFilterDropDown(TColumnKx* Column);
+    void DropDownTitleFilterForm(TColumnKx* Column, const TRect& ARect);
+    bool PointInTitleFilterButton(const TPoint& P, const TRect& CellRect, TRect& ButtonRect);
+    // 8 when P lies on the title filter button of a title cell, else 0.
+    int HitTestTitleFilterButton(const TGridCoord& Cell, const TPoint& P, TRect& ButtonRect, TColumnKx*& Column,
+                                 TRect& CellRect);
+    TColumnKx* InTitleFilterListboxColumn() const { return FInTitleFilterListboxColumn; }
+    bool InTitleFilterListboxVisible() const { return FInTitleFilterListboxVisible; }
+    // The title filter form while it is shown; nullptr otherwise.
+    TCustomForm* InTitleFilterListbox() const { return FInTitleFilterListboxVisible ? FInTitleFilterListbox : nullptr; }
+    // A column on its way out leaves no reference behind in the filter row or the title filter.
+    void FilterRowColumnFreed(TColumnKx* Column);
+    // The editor's handlers.
+    void FilterEditChange(TObject* Sender);
+    void FilterEditDblClick(TObject* Sender);
+    void FilterEditKeyPress(TObject* Sender, Char& Key);
+    void FilterEditClosingUp(TObject* Sender, bool& Accept);
+    void FilterEditCloseUp(TObject* Sender, bool Accept);
+    void FilterEditGetItemsList(TObject* Sender);
+    // An EN_CHANGE of the editor's window: a changed text is stored, silently while it does not parse.
+    void FilterEditChanged();
+    // The filter editor's keys that step to another filter cell, leave the row or move the caret.
+    void EditHolderKeyDownHook(TWinControl* Editor, Word& Key, TShiftState Shift) override;
+
 protected:
-    // ---- searching: a new size lays the search panel out again
-    void Resize() override;
     // ---- the character path (DBGridKxEdit*.cpp)
     void WMChar(TMessage& Message) override;
 
@@ -1167,7 +1241,8 @@ public:
     virtual void SizeChangedAfterLock();
 
 protected:
-    // Inside an update lock only noted; SizeChangedAfterLock applies it when the lock ends.
+    // Inside an update lock only noted; SizeChangedAfterLock applies it when the lock ends. The
+    // search panel is laid out again in either case.
     void Resize() override;
     void UpdateLockReleased() override;
 
@@ -1513,6 +1588,24 @@ private:
     bool ShowDataHint(THintInfo& Info, TColumnKx* Column, const TGridCoord& Cell, int DataRow, const TPoint& P,
                       const TRect& R);
     bool FWheelEventChildWheelControl = false;
+
+    // ---- the filter row and the title filter button
+    void PrepareFilterListItems(TSTColumnFilterKx* STFilter, TStrings* Items, int& Width, TCustomListboxKx* ListBox);
+    void TitleFilterFormClosed(TCustomForm* Form, bool Accept, TDynVarsKx* DynParams,
+                               TDropDownFormSysParams* SysParams);
+    TSTColumnFilterKx* FilterColFilter();
+    // The editor, which the grid frees later with its children, reaches the grid no more.
+    void ReleaseFilterEdit();
+    // Starts editing the next editable filter cell from FFilterCol in Direction (1 or -1), wrapping
+    // once; with ToEnd the first (Direction 1) or last one.
+    void StepFilterCell(int Direction, bool ToEnd);
+    int FFilterCol = -1;
+    TInplaceFilterEditKx* FFilterEdit = nullptr; // owned by the grid as component
+    bool FFilterEditMode = false;
+    bool FIsFilter = false;
+    TColumnKx* FInTitleFilterListboxColumn = nullptr;
+    TCustomForm* FInTitleFilterListbox = nullptr; // the form while shown; free notification clears it
+    bool FInTitleFilterListboxVisible = false;
 };
 
 // The grid with its properties published; forms place this one.

@@ -5,6 +5,7 @@
 #include "axisgrid/DBGridKxGrouping.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxFilterEdit.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxSelection.h"
 #include "dbgrid/DBGridKxUnit.h"
@@ -152,8 +153,7 @@ bool TCustomDBGridKx::EditorCanBeShown() {
 }
 
 bool TCustomDBGridKx::EditorModeAllowed() {
-    // FIXME: false while the filter row is edited, once the filter row is built.
-    return true;
+    return !FilterEditMode();
 }
 
 String TCustomDBGridKx::CellEditMask(int ACol, int ARow) {
@@ -192,7 +192,9 @@ void TCustomDBGridKx::RefreshBarsAfterEdit() {
 
 void TCustomDBGridKx::EditHolderKeyPressHook(TWinControl* Editor, Char& Key) {
     TCustomDBAxisGridKx::EditHolderKeyPressHook(Editor, Key);
-    // FIXME: a Tab typed into the filter row's editor becomes #0, once the filter row is built.
+    if (Key == u'\t' && dynamic_cast<TInplaceFilterEditKx*>(Editor) != nullptr) {
+        Key = 0;
+    }
 }
 
 void TDBGridKxCenter::ShowFindDialog(TCustomDBGridKx* Grid, const String& Text, bool Modal) {

@@ -5,6 +5,7 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxEdit.h"
+#include "dbgrid/DBGridKxFilterEdit.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxRows.h"
 #include "dbgrid/DBGridKxSelection.h"
@@ -48,8 +49,15 @@ void TCustomDBGridKx::WMChar(TMessage& Message) {
     }
     FCompleteKeyPress = String(1, Ch);
     TScopeExit Clear([this] { FCompleteKeyPress.clear(); });
-    // FIXME: in filter-row edit mode the character goes to the filter editor, once the filter row
-    // is built.
+    // Typed at the grid while its filter row is edited, the character belongs to the filter editor,
+    // and to nothing of the grid's besides (no search, no cell value).
+    if (FFilterEditMode && (Ch == VK_BACK || Ch >= 0x20)) {
+        PlaceFilterEditor(false);
+        if (FFilterEdit != nullptr && FFilterEdit->Visible()) {
+            PostMessage(FFilterEdit->Handle(), WM_CHAR, Message.WParam, Message.LParam);
+        }
+        return;
+    }
     // A character outside the basic plane comes as two messages: the second one is taken with the
     // first, so that it is typed, searched and removed whole.
     TMsg Next;

@@ -96,21 +96,11 @@ void TCustomDBGridKx::WMRButtonDown(TMessage& Message) {
 }
 
 bool TCustomDBGridKx::FilterRowPress(TMessage& Message, bool LeftButton) {
-    if (Designing() || !FSTFilter->Visible() || FSTFilter->Location() != stflUnderTitleFilterKx) {
-        return false;
-    }
     const TPoint P{LParamX(Message.LParam), LParamY(Message.LParam)};
-    const TGridCoord Cell = MouseCoord(P.X, P.Y);
     // FIXME: with the row panel active a left press finds its column inside the panel.
-    if (Cell.Y < TitleRowCount() || Cell.Y >= TopDataOffset() || Cell.X < FIndicatorOffset) {
+    if (!StartFilterEditingAt(P.X, P.Y)) {
         return false;
     }
-    const int DataCol = RawToDataColumn(Cell.X);
-    if (DataCol >= Columns()->Count() || !FilterCellEditable(DataCol)) {
-        return false;
-    }
-    ResetSelecting();
-    StartFilterEdit(DataCol);
     FDownMouseMessageTime = static_cast<int>(GetMessageTime());
     FDownMousePos = P;
     TWinControl* Editor = LeftButton ? FilterRowEditor() : nullptr;

@@ -176,6 +176,9 @@ void TCustomDBGridKx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         MouseTitlePress(Cell, Button, Shift, X, Y);
         return;
     }
+    if (FFilterEditMode) {
+        StopFilterEdit();
+    }
     if (DataLink()->Active() && Cell.X < FullColCount() - FContraColCount) {
         MouseDataPress(Cell, Button, Shift, X, Y);
     }
@@ -223,6 +226,18 @@ bool TCustomDBGridKx::InColumnSelectionZone(int X, int Y) {
 }
 
 void TCustomDBGridKx::MouseTitlePress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TRect FilterButton;
+    TRect FilterCell;
+    TColumnKx* FilterColumn = nullptr;
+    if (HitTestTitleFilterButton(Cell, TPoint{X, Y}, FilterButton, FilterColumn, FilterCell) != 0) {
+        if (FInTitleFilterListboxVisible) {
+            CloseTitleFilterListbox(false);
+        } else {
+            ShowTitleFilterDropDown(FilterColumn);
+        }
+        InvalidateVisibleRow(0);
+        return;
+    }
     if (Button == mbLeft && InColumnSelectionZone(X, Y)) {
         TColumnKx* Column = DataColumnAt(Cell.X);
         InvalidateVisibleCol(Cell.X);

@@ -207,6 +207,9 @@ void TSTDBGridKxFilter::SetVisible(bool Value) {
         return;
     }
     FVisible = Value;
+    if (!Value && FGrid != nullptr) {
+        FGrid->SetFilterEditMode(false);
+    }
     RelayoutPartsGrid(FGrid);
 }
 

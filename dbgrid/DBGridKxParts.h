@@ -98,17 +98,17 @@ public:
     void UpdateInplaceEditorButtonHeight();
     int InplaceEditorButtonHeight() const { return FInplaceEditorButtonHeight; }
 
-    // ---- what the cell painters read; the filter row's own feature fills these in
-    // Every column shows its filter while the filter row does.
-    bool ColumnFilterVisible(const TColumnKx* Column) const { return FVisible; }
-    // No column has a filter text, an expression or a value list yet.
-    String ColumnFilterText(const TColumnKx* Column) const { return String(); }
-    bool ColumnFilterHasExpression(const TColumnKx* Column) const { return false; }
-    bool ColumnFilterHasDropDownList(const TColumnKx* Column) const { return false; }
-    // The column whose title filter list is open; none.
-    TColumnKx* TitleFilterListColumn() const { return nullptr; }
-    // The filter row's editor is open.
-    bool Editing() const { return false; }
+    // ---- what the cell painters read (DBGridKxFilterRow.cpp)
+    // The filter row shows and the column's own filter is visible.
+    bool ColumnFilterVisible(const TColumnKx* Column) const;
+    // The column filter's text, whether it holds an expression, whether it offers a value list.
+    String ColumnFilterText(const TColumnKx* Column) const;
+    bool ColumnFilterHasExpression(const TColumnKx* Column) const;
+    bool ColumnFilterHasDropDownList(const TColumnKx* Column) const;
+    // The column whose title filter form is open; nullptr when none is.
+    TColumnKx* TitleFilterListColumn() const;
+    // The filter row is being edited.
+    bool Editing() const;
 
     // The grid's font.
     virtual TFont* DefaultFont() const;
@@ -1033,6 +1033,11 @@ public:
     virtual void StandardFillSTFilterListDataValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items);
     // The command rows of Column's filter list: sorting (with auto sort marking on a title button),
     // clear, apply (unless the grid filter applies at once), condition, all, not empty.
+
+    // The generic value rows; they come with the filter lists.
+    virtual void StandardFillSTFilterListDataValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items) {}
+    // The command rows of a filter-row list: sorting (with auto sort marking on a title button),
+    // clearing, applying (unless applied at once), the condition dialog, all and not empty.
     virtual void DefaultFillSTFilterListCommandValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items);
 
     // ---- sort markers and comparable columns

@@ -66,6 +66,9 @@ void TCustomDBGridKx::Resize() {
         UpdateScrollBars();
     }
     TCustomDBAxisGridKx::Resize();
+    if (FSearchPanel != nullptr && FSearchPanel->Visible()) {
+        PlaceSearchPanel();
+    }
 }
 
 void TCustomDBGridKx::UpdateLockReleased() {

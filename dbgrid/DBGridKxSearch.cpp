@@ -260,13 +260,6 @@ void TCustomDBGridKx::PlaceSearchPanel() {
     }
 }
 
-void TCustomDBGridKx::Resize() {
-    TCustomDBAxisGridKx::Resize();
-    if (FSearchPanel != nullptr && FSearchPanel->Visible()) {
-        PlaceSearchPanel();
-    }
-}
-
 // ---- highlighting
 
 void TCustomDBGridKx::AddHighlightTextParams(TGridHighlightTextParamsKx* Params) {

@@ -4,6 +4,7 @@
 #include "dbgrid/DBGridKx.h"
 
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxFilterEdit.h"
 #include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxParts.h"
 
@@ -172,6 +173,16 @@ void TCustomDBGridKx::ComponentRemoved(TComponent* AComponent, TOperation Operat
     }
     if (AComponent == FTitleImages) {
         SetTitleImages(nullptr);
+        return;
+    }
+    if (FInTitleFilterListbox != nullptr && AComponent == FInTitleFilterListbox) {
+        FInTitleFilterListbox = nullptr;
+        FInTitleFilterListboxVisible = false;
+        return;
+    }
+    if (FFilterEdit != nullptr && AComponent == FFilterEdit) {
+        FFilterEdit = nullptr;
+        FFilterEditMode = false;
         return;
     }
     if (auto* Menu = dynamic_cast<TPopupMenu*>(AComponent)) {

@@ -4,6 +4,7 @@
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxFilterEdit.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/DataLinkKx.h"
@@ -48,17 +49,6 @@ Variant ColumnFilterOperandOf(const std::vector<Variant>& Elements, bool WasList
 
 bool ColumnFilterRecodedOperator(TSTFilterOperatorKx Operator) {
     return Operator >= foEqual && Operator <= foNotIn;
-}
-
-// The grid's own filter application: its event, else its center's.
-void ColumnFilterApplyGridFilter(TCustomDBGridKx* Grid) {
-    if (Grid->OnApplyFilter) {
-        Grid->OnApplyFilter(Grid);
-        return;
-    }
-    if (Grid->Center() != nullptr) {
-        Grid->Center()->ApplyFilter(Grid);
-    }
 }
 
 } // namespace
@@ -167,6 +157,9 @@ void TSTColumnFilterKx::SetExpressionStr(const String& Value) {
     InternalSetExpressionStr(Value);
     if (TCustomDBGridKx* G = Grid()) {
         G->Invalidate();
+        if (G->FilterEdit() != nullptr && G->FilterEdit()->Visible()) {
+            G->PlaceFilterEditor(true);
+        }
     }
 }
 
@@ -498,8 +491,11 @@ void TSTColumnFilterKx::SetExpressionFromCheckedItems(TStrings* Items, const std
     }
     InternalSetExpressionStr(Text);
     TCustomDBGridKx* G = Grid();
+    if (G != nullptr && G->FilterEdit() != nullptr && G->FilterEdit()->Visible()) {
+        G->FilterEdit()->SetTextQuietly(Text);
+    }
     if (G != nullptr && G->STFilter() != nullptr && G->STFilter()->InstantApply()) {
-        ColumnFilterApplyGridFilter(G);
+        G->ApplyFilter();
     }
 }
 

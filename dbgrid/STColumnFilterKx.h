@@ -75,6 +75,18 @@ public:
     TStrings* Keys() const { return FKeys.get(); }
     std::vector<bool>& ListValuesCheckingState() { return FListValuesCheckingState; }
 
+    // ---- the value list's state while it is shown (the filter row's list items keep it)
+    int PopupListboxDownIndex() const { return FPopupListboxDownIndex; }
+    void SetPopupListboxDownIndex(int Value) { FPopupListboxDownIndex = Value; }
+    int PopupListboxDragHoverIndex() const { return FPopupListboxDragHoverIndex; }
+    void SetPopupListboxDragHoverIndex(int Value) { FPopupListboxDragHoverIndex = Value; }
+    // The ticked values stay when the next value is executed.
+    bool EnterNotClearData() const { return FEnterNotClearData; }
+    void SetEnterNotClearData(bool Value) { FEnterNotClearData = Value; }
+    // A value row is being executed.
+    bool InFilterListBox() const { return FInFilterListBox; }
+    void SetInFilterListBox(bool Value) { FInFilterListBox = Value; }
+
     const TSTFilterExpressionKx& Expression() const { return FExpression; }
     // Takes the record as it is and writes its canonical text (not parsed again).
     void SetExpression(const TSTFilterExpressionKx& Value);

@@ -10,6 +10,7 @@
 #include "DBComboPages.h"
 #include "DBEditPages.h"
 #include "DBGridCellPages.h"
+#include "DBGridFilterRowPages.h"
 #include "DBGridInputPages.h"
 #include "DBGridMessagePages.h"
 #include "DBGridMultiTitlePages.h"
@@ -541,6 +542,7 @@ int main(int Argc, char** Argv) {
         DBGridInputPages(Folder, "classic");
         DBGridMessagePages(Folder, "classic");
         DBGridSearchPages("classic");
+        DBGridFilterRowPages(Folder, "classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -571,6 +573,7 @@ int main(int Argc, char** Argv) {
         DBGridInputPages(Folder, "themed");
         DBGridMessagePages(Folder, "themed");
         DBGridSearchPages("themed");
+        DBGridFilterRowPages(Folder, "themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");
