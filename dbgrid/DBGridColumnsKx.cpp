@@ -773,7 +773,7 @@ bool TColumnKx::CurLineWordWrap(int RowHeight) {
     }
     TCustomDBGridKx* G = DBGrid();
     if (GridRowPanelActiveKx(G)) {
-        return FInRowLineHeight > 1;
+        return InRowLineHeight() > 1;
     }
     return TBaseColumnKx::CurLineWordWrap(RowHeight);
 }
@@ -895,24 +895,40 @@ int TColumnKx::MeasureTextHeight(TCanvas* Canvas, const String& Text, int BoxWid
     return R.Height();
 }
 
-// ---- the row-panel placement in the stream
+// ---- the row-panel placement and its stream
+
+void TColumnKx::SetInRowLinePos(int Value) {
+    if (Value == FInRowLinePos) {
+        return;
+    }
+    FInRowLinePos = Value;
+    NotifyChanged(GridRowPanelActiveKx(DBGrid()));
+}
+
+void TColumnKx::SetInRowLineHeight(int Value) {
+    if (Value == FInRowLineHeight) {
+        return;
+    }
+    FInRowLineHeight = Value;
+    NotifyChanged(GridRowPanelActiveKx(DBGrid()));
+}
 
 void TColumnKx::DefineProperties(TFiler* Filer) {
     TBaseColumnKx::DefineProperties(Filer);
     Filer->DefineProperty(
         u"InRowLinePos", [this](TReader& R) { ReadInRowLinePos(R); }, [this](TWriter& W) { WriteInRowLinePos(W); },
-        FRowLine != 0);
+        FInRowLinePos != 0);
     Filer->DefineProperty(
         u"InRowLineHeight", [this](TReader& R) { ReadInRowLineHeight(R); },
         [this](TWriter& W) { WriteInRowLineHeight(W); }, FInRowLineHeight != 1);
 }
 
 void TColumnKx::ReadInRowLinePos(TReader& Reader) {
-    FRowLine = Reader.ReadInteger();
+    FInRowLinePos = Reader.ReadInteger();
 }
 
 void TColumnKx::WriteInRowLinePos(TWriter& Writer) {
-    Writer.WriteInteger(FRowLine);
+    Writer.WriteInteger(FInRowLinePos);
 }
 
 void TColumnKx::ReadInRowLineHeight(TReader& Reader) {

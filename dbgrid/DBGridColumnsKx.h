@@ -24,6 +24,7 @@
 #include "gridbase/MemTableIntfKx.h"
 #include "platform/rtl/Variant.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -253,10 +254,12 @@ public:
     std::vector<bool>& CheckedDuplicates() { return FCheckedDuplicates; }
     TColumnKxInRowPanelPlacement& RowPlacement() { return FRowPlacement; }
     const TColumnKxInRowPanelPlacement& RowPlacement() const { return FRowPlacement; }
-    int RowLine() const { return FRowLine; }
-    void SetRowLine(int Value) { FRowLine = Value; }
-    int InRowLineHeight() const { return FInRowLineHeight; }
-    void SetInRowLineHeight(int Value) { FInRowLineHeight = Value; }
+    // The panel line the cell starts on and the number of lines it spans; a stored value out of
+    // range reads as the nearest sound one (line 0, one line).
+    int InRowLinePos() const { return std::max(FInRowLinePos, 0); }
+    void SetInRowLinePos(int Value);
+    int InRowLineHeight() const { return std::max(FInRowLineHeight, 1); }
+    void SetInRowLineHeight(int Value);
     int InRowTabIndex() const { return FInRowTabIndex; }
     void SetInRowTabIndex(int Value) { FInRowTabIndex = Value; }
 
@@ -337,7 +340,7 @@ private:
     bool FHideDuplicates = false;
     bool FNotInWidthRange = false;
     TColumnKxInRowPanelPlacement FRowPlacement;
-    int FRowLine = 0;
+    int FInRowLinePos = 0;
     int FInRowLineHeight = 1;
     int FInRowTabIndex = 0;
     TColGetCellParamsEventKx FOnGetCellParams;
@@ -416,6 +419,12 @@ public:
     TColumnKx* GetBottomColumn(TColumnKx* Column);
     TColumnKx* GetFirstTabColumn();
     TColumnKx* GetLastTabColumn();
+
+    // ---- row panel (DBGridKxRowPanel.cpp)
+    // Places every column's cell in the panel (RowPlacement) and sets the grid's master cell size.
+    void RelayoutCellsInRowPanel();
+    // Rescales the cells' edges from a panel Divisor pixels wide to Denominator pixels.
+    void ScaleWidths(int Divisor, int Denominator);
 
 protected:
     void Update(TCollectionItem* Item) override;

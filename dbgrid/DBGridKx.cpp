@@ -376,6 +376,9 @@ int TCustomDBGridKx::FirstDataRawColumn() const {
 }
 
 int TCustomDBGridKx::GetSelectedIndex() {
+    if (FGridRowPanel != nullptr && FGridRowPanel->Active()) {
+        return FInRowPanelCol;
+    }
     return RawToDataColumn(Col());
 }
 

@@ -705,15 +705,10 @@ public:
     virtual bool InplaceSearching() { return FInplaceSearching; }
     const String& InplaceSearchText() const { return FInplaceSearchText; }
     int InplaceSearchTimeOut() const { return FInplaceSearchTimeOut; }
-    // The filter row's editor opens in data column DataCol (the filter row's feature).
-    virtual void StartFilterEdit(int DataCol) {}
-    // The search panel's find box takes the focus (on) or gives it back to the grid (off).
-    virtual void SetSearchEditorMode(bool Value);
-
     // The filter row's editor opens in data column DataCol (DBGridKxFilterRow.cpp).
     virtual void StartFilterEdit(int DataCol);
-    // The search panel's find box takes the focus (the search panel's feature).
-    virtual void SetSearchEditorMode(bool Value) {}
+    // The search panel's find box takes the focus (on) or gives it back to the grid (off).
+    virtual void SetSearchEditorMode(bool Value);
     virtual bool IsFindDialogShowAsModal() { return true; }
     // The center's find dialog; without a center GridFindDialogProc, else nothing.
     virtual void ShowFindDialog(const String& Text, bool Modal);
@@ -777,7 +772,7 @@ public:
     TInplaceFilterEditKx* FilterEdit() const { return FFilterEdit; }
     virtual TInplaceFilterEditKx* NewFilterEdit();
     // A present, visible column whose filter shows in a filter row under the titles.
-    bool FilterCellEditable(int DataCol);
+    virtual bool FilterCellEditable(int DataCol);
     // The column filter's text for a column with a field name; else empty.
     String ColumnFilterText(int DataCol);
     // The row just above the first data row.
@@ -1190,13 +1185,46 @@ public:
     // The hint pause for the cell under CursorPos (client coordinates): OnHintShowPause, the
     // column's, else 0 over tool-tip cells and the application's HintPause elsewhere.
     virtual int CellHintPause(const TPoint& CursorPos);
-    // Seams the filter row fills; until it does there is no filter editor, no open title filter
-    // list and no editable filter cell.
-    virtual TWinControl* FilterRowEditor() { return nullptr; }
-    virtual TWinControl* OpenTitleFilterList() { return nullptr; }
+    // Seams the filter row fills (DBGridKxFilterRow*.cpp): its editor once made, the title filter
+    // form while it is shown.
+    virtual TWinControl* FilterRowEditor();
+    virtual TWinControl* OpenTitleFilterList();
     // Closes the open title filter list without accepting.
-    virtual void CloseTitleFilterList() {}
-    virtual bool FilterCellEditable(int DataCol) { return false; }
+    virtual void CloseTitleFilterList();
+
+    // ---- row panel (DBGridKxRowPanel.cpp, DBGridKxRowPanelPaint.cpp)
+    // Every record is one panel of cells on several lines; the horizontal axis then holds one
+    // data column as wide as the panel (GridMasterCellWidth) and the others 0 wide.
+    int GridMasterCellWidth() const { return FGridMasterCellWidth; }
+    int GridMasterCellHeight() const { return FGridMasterCellHeight; }
+    void SetGridMasterCellSize(int Width, int Height);
+    // The row panel switched on: the first data grid column becomes current.
+    void ActivateRowPanelFirstColumn();
+    // One panel line: the title font's "Wg" + 4, + 1 when not flat.
+    virtual int InRowPanelLineHeight();
+    // Collection order by the cells' places: left, then top, then hidden before visible.
+    void SortColumnsByRowPanelPlacement();
+    // The column whose cell holds InCellPos (panel pixels, mirrored for right-to-left); title-type
+    // cells measure from Left, data cells from DataCellLeft.
+    TColumnKx* GetColumnInRowPanelAtPos(TPoint InCellPos, bool IsTitleTypeCell);
+    // The column whose placement holds InCellPos (never mirrored) and its rectangle in ACellRect
+    // (with the lines when IncludeLines); none leaves the last column's rectangle tried.
+    TColumnKx* GetCellRectInRowPanelAtPos(TPoint InCellPos, TRect& ACellRect, bool IncludeLines);
+    void ScrollRowPanelCellIntoView(int Index);
+    int InRowPanelCol() const { return FInRowPanelCol; }
+    void SetInRowPanelCol(int Index);
+    // The point lies on a data column of the title row while the panel is active.
+    bool IsRowPanelTitlePoint(TPoint P);
+    // The panel column under the mouse in the hot-track row (HotTrackCell's), -1 for none.
+    int RowPanelHotColumn() const { return FRowPanelHotCol; }
+    void MoveCurrentCell(int ACol, int ARow, bool MoveAnchor) override;
+    bool CanFocusCell(int ACol, int ARow) override;
+    virtual void PaintRowPanelTitleRow(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                       TGridDrawState AState, const TCellAreaTypeKx& Area);
+    virtual void PaintRowPanelDataRow(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                      TGridDrawState AState, const TCellAreaTypeKx& Area);
+    virtual void PaintRowPanelFooterRow(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                        TGridDrawState AState, const TCellAreaTypeKx& Area);
 
 protected:
     // ---- window messages and data hints (DBGridKxMessages.cpp, DBGridKxHints.cpp)
@@ -1606,6 +1634,16 @@ private:
     TColumnKx* FInTitleFilterListboxColumn = nullptr;
     TCustomForm* FInTitleFilterListbox = nullptr; // the form while shown; free notification clears it
     bool FInTitleFilterListboxVisible = false;
+
+    // ---- row panel
+    bool CellToCellRowPanel() const;
+    TColumnKx* CurrentColumnOrNull();
+    void RowPanelVertStep(bool Down);
+    void RowPanelCellLines(const TRect& Cell, const TRect& Row, TColor LineColor);
+    int FGridMasterCellWidth = 0;
+    int FGridMasterCellHeight = 0;
+    int FInRowPanelCol = 0;
+    int FRowPanelHotCol = -1;
 };
 
 // The grid with its properties published; forms place this one.

@@ -192,7 +192,12 @@ void TCustomDBGridKx::DefaultDrawColumnDataCell(const TGridCoord& Cell, const TG
 
     DrawColumnDataCellBackground(Cell, AreaCell, Column, FillRect, Params);
     if (!Params.BlankCell && DefaultDrawing() && FillRect.Width() > 0) {
-        if (TInCellPlaceBoxKx* Box = PlaceBoxAtCell(Cell.X, Cell.Y)) {
+        TInCellPlaceBoxKx* Box = PlaceBoxAtCell(Cell.X, Cell.Y);
+        // The row panel's cell box holds one box per column.
+        if (Box != nullptr && RowPanel()->Active()) {
+            Box = Column->Index() < Box->ChildCount() ? Box->GetChildItem(Column->Index()) : nullptr;
+        }
+        if (Box != nullptr) {
             for (int I = 0; I < Box->ChildCount(); ++I) {
                 TInCellPlaceBoxKx* Child = Box->GetChildItem(I);
                 if (auto* Control = dynamic_cast<IInCellControlKx*>(Child->Control())) {

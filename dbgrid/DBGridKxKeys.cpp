@@ -4,8 +4,8 @@
 // shortcuts in their fixed order (each may act; the key still reaches the tables), the Ctrl or the
 // plain table, then Delete on a check-box cell. The clipboard and find-dialog work is the center's;
 // the in-place search only keeps its state here.
-// Left out until their features come: group rows, the cell-to-cell row panel's moves, the row
-// detail panel's keys and the title filter's drop-down shortcut.
+// Left out until their features come: group rows, the row detail panel's keys and the title
+// filter's drop-down shortcut.
 #include "dbgrid/DBGridKx.h"
 
 #include "dbgrid/DBGridColumnsKx.h"
@@ -351,14 +351,24 @@ void TCustomDBGridKx::PlainArrowKeyDown(Word Key, TShiftState Shift) {
         if (!Extend) {
             ResetSelecting();
         }
+        if (!Extend && CellToCellRowPanel()) {
+            if (TColumnKx* Current = CurrentColumnOrNull()) {
+                SetSelectedIndex(Columns()->GetNextHorzColumn(Current, Key == VK_RIGHT, false, false)->Index());
+            }
+            return;
+        }
         MoveToColumn(SelectedIndex() + Step, Step, Extend);
         return;
     }
     case VK_UP:
-        UpStep(Shift);
-        return;
     case VK_DOWN:
-        DownStep(Shift);
+        if (CellToCellRowPanel()) {
+            RowPanelVertStep(Key == VK_DOWN);
+        } else if (Key == VK_UP) {
+            UpStep(Shift);
+        } else {
+            DownStep(Shift);
+        }
         return;
     default:
         return;
@@ -424,6 +434,48 @@ void TCustomDBGridKx::UpStep(TShiftState Shift) {
     } else {
         MoveRowsWithSelection(false, -1, true, false);
     }
+}
+
+bool TCustomDBGridKx::CellToCellRowPanel() const {
+    return FGridRowPanel->Active() && FGridRowPanel->NavKeysNavigationType() == rpntCellToCellKx;
+}
+
+TColumnKx* TCustomDBGridKx::CurrentColumnOrNull() {
+    const int Cur = SelectedIndex();
+    return Cur >= 0 && Cur < Columns()->Count() ? Columns()->GetColumn(Cur) : nullptr;
+}
+
+// Inside a cell-to-cell panel Up and Down walk the cells above and below; past the panel's edge
+// the record changes and the walk goes on from the far edge of the same stack of cells. The base
+// column keeps the horizontal place over a run of moves.
+void TCustomDBGridKx::RowPanelVertStep(bool Down) {
+    TColumnKx* Current = CurrentColumnOrNull();
+    if (Current == nullptr) {
+        return;
+    }
+    TDBGridColumnsKx* Cols = Columns();
+    TColumnKx* Base = Cols->UpDownBaseColumn() != nullptr ? Cols->UpDownBaseColumn() : Current;
+    TColumnKx* Target = Cols->GetNextVertColumn(Current, Down);
+    if (Target != Current || (Down ? Eof() : Bof())) {
+        SetSelectedIndex(Target->Index());
+    } else if (!Down) {
+        SetSelectedIndex(Cols->GetBottomColumn(Target)->Index());
+        UpStep(TShiftState{});
+        if (Bof()) {
+            SetSelectedIndex(Target->Index());
+        }
+    } else {
+        SetSelectedIndex(Cols->GetTopColumn(Target)->Index());
+        FLockAutoShowCurCell = true;
+        {
+            TScopeExit Unlock([this] { FLockAutoShowCurCell = false; });
+            DownStep(TShiftState{});
+        }
+        if (Eof()) {
+            SetSelectedIndex(Target->Index());
+        }
+    }
+    Cols->SetUpDownBaseColumn(Base);
 }
 
 void TCustomDBGridKx::TabStep(bool Forward) {

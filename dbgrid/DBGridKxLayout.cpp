@@ -76,6 +76,12 @@ void TCustomDBGridKx::RebuildLayout() {
         FIndicatorOffset = IndicatorShown() ? 1 : 0;
         TCustomDBAxisGridKx::RebuildLayout();
         TDBGridColumnsKx* Cols = Columns();
+        // The panel's order is taken before the visible columns are listed, so the list follows it.
+        // Placements are read only while the panel is active.
+        if (HandleAllocated() && FGridRowPanel->Active()) {
+            Cols->RelayoutCellsInRowPanel();
+            SortColumnsByRowPanelPlacement();
+        }
         for (int I = 0; I < Cols->Count(); ++I) {
             if (Cols->GetColumn(I)->Visible()) {
                 FVisibleAxisBars.Add(Cols->GetColumn(I));
@@ -90,6 +96,9 @@ void TCustomDBGridKx::RebuildLayout() {
             RecalcAxesLayout();
         }
         CalcTitleHeight();
+        if (FGridRowPanel->Active() && FOptions.Contains(dgTitles)) {
+            FTitleRowHeight = FGridMasterCellHeight;
+        }
         ApplyColumnWidths();
         // The group footers' rows are laid out with the others, so their heights are known first.
         UpdateGroupFooterRowHeights();
@@ -160,6 +169,11 @@ void TCustomDBGridKx::CalcStdDefaultRowHeight() {
         FStdDefaultRowHeight = (RoundDown ? Lines : Lines + 1) * LineHeight + Spacing;
         FRowLines = (FStdDefaultRowHeight - Spacing) / LineHeight;
         FRowHeight = Spacing;
+    }
+    if (FGridRowPanel->Active() && FGridMasterCellHeight > 0) {
+        const bool OwnLine = !FOptions.Contains(dgRowLines) && GridLineParams()->DataHorzLines();
+        FStdDefaultRowHeight = FGridMasterCellHeight + (OwnLine ? GridLineWidth() : 0);
+        FColWidthsChanged = true;
     }
     ApplyEditorButtonHeight();
     FAllowWordWrap =
@@ -272,6 +286,15 @@ void TCustomDBGridKx::ApplyColumnWidths() {
         const int Raw = DataToRawColumn(I);
         if (Raw >= FullColCount()) {
             break;
+        }
+        // The panel is the first data column; the others only keep their place on the axis.
+        if (FGridRowPanel->Active()) {
+            if (I == 0) {
+                SetColWidthWithLines(Raw, FGridMasterCellWidth);
+            } else {
+                SetColWidthAt(Raw, 0);
+            }
+            continue;
         }
         TColumnKx* Column = Cols->GetColumn(I);
         if (!Column->Visible()) {

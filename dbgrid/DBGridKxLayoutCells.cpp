@@ -2,7 +2,7 @@
 // boxes) and the sizing hit tests and lines.
 // The first visible column carries the row's indents: the grouping indent, the tree lines of a
 // tree-view table (on the current row only, where their width is known) and the row detail strip.
-// The row panel's branches come with the row panel.
+// In the row panel each column's box and editor rectangle is its panel data cell.
 #include "dbgrid/DBGridKx.h"
 
 #include "axisgrid/CellBoxesKx.h"
@@ -85,12 +85,18 @@ TRect TCustomDBGridKx::CellDataRect(int ACol, int ARow) {
 }
 
 // The editor and the cell buttons' drop-downs start after the tree lines and the grouping indent.
-// With the row panel (which comes with its own feature) a cell at the panel's left edge under
-// grouping takes the panel's data cell (DataCellLeft, DataCellWidth) for the editor and the cell
-// buttons alike, as its in-cell boxes and the cell editor do: no second grouping shift.
+// With the row panel a cell at the panel's left edge under grouping takes the panel's data cell
+// (DataCellLeft, DataCellWidth) for the editor and the cell buttons alike, as its in-cell boxes do:
+// the indent is inside the placement already, so no second grouping shift.
 TRect TCustomDBGridKx::CellEditRect(int ACol, int ARow, TAxisBarKx* Bar) {
     TRect R = TCustomDBAxisGridKx::CellEditRect(ACol, ARow, Bar);
     auto* Column = dynamic_cast<TColumnKx*>(Bar);
+    if (FGridRowPanel->Active() && Column != nullptr) {
+        const TColumnKxInRowPanelPlacement& P = Column->RowPlacement();
+        const int Left = R.Left + P.DataCellLeft;
+        const int Top = R.Top + P.Top;
+        return TRect{Left, Top, Left + P.DataCellWidth, Top + P.Height};
+    }
     if (!IsFirstVisibleColumn(Column)) {
         return R;
     }
@@ -109,6 +115,16 @@ void TCustomDBGridKx::UpdatePlaceBoxListForCell(int ACol, int ARow, TInCellPlace
     const int Top = TopDataOffset();
     const int FirstContraRow = RowCount();
     if (DataCol < 0 || DataCol >= Columns()->Count() || ARow < Top || ARow >= FirstContraRow) {
+        return;
+    }
+    // The panel's box holds one child per column, hidden ones included, at the column's index.
+    if (FGridRowPanel->Active()) {
+        Box->Clear();
+        for (int I = 0; I < Columns()->Count(); ++I) {
+            TColumnKx* Column = Columns()->GetColumn(I);
+            const TColumnKxInRowPanelPlacement& P = Column->RowPlacement();
+            FillCellPlaceBox(ACol, ARow, TRect{0, 0, P.DataCellWidth, P.Height}, Column, Box->AddChild());
+        }
         return;
     }
     TColumnKx* Column = Columns()->GetColumn(DataCol);

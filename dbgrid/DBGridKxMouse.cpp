@@ -316,7 +316,13 @@ void TCustomDBGridKx::MouseDataPress(const TGridCoord& Cell, TMouseButton Button
         TScopeExit Unlock([this] { FLockAutoShowCurCell = false; });
         MoveBy(Cell.Y - Row());
     }
-    if (DataColumn) {
+    if (DataColumn && FGridRowPanel->Active()) {
+        // The panel's cell under the point becomes current; between the cells nothing changes.
+        const TRect Panel = CellRect(Cell.X, Cell.Y);
+        if (TColumnKx* Pressed = GetColumnInRowPanelAtPos(TPoint{X - Panel.Left, Y - Panel.Top}, false)) {
+            MoveToColumn(Pressed->Index(), 0, false);
+        }
+    } else if (DataColumn) {
         MoveToColumn(RawToDataColumn(Cell.X), 0, false);
     }
     if (!MouseCapture()) {

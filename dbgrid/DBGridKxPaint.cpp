@@ -65,6 +65,20 @@ void TCustomDBGridKx::PaintCell(int ACol, int ARow, TGridDrawState State, const 
         PaintIndicatorCell(ACol, ARow, AreaCol, AreaRow, ARect, State, Area);
         return;
     }
+    if (FGridRowPanel->Active()) {
+        // The panel is painted once, by the one data column that is as wide as it.
+        if (ARect.Right <= ARect.Left) {
+            return;
+        }
+        if (Area.VertType == vctFooterKx) {
+            PaintRowPanelFooterRow(ACol, ARow, AreaCol, AreaRow, ARect, State, Area);
+        } else if (Area.VertType == vctDataKx) {
+            PaintRowPanelDataRow(ACol, ARow, AreaCol, AreaRow, ARect, State, Area);
+        } else {
+            PaintRowPanelTitleRow(ACol, ARow, AreaCol, AreaRow, ARect, State, Area);
+        }
+        return;
+    }
     switch (Area.VertType) {
     case vctFooterKx:
         PaintFooterCell(ACol, ARow, AreaCol, AreaRow, ARect, State, Area);
@@ -250,6 +264,23 @@ void TCustomDBGridKx::TrackHotCell(int X, int Y) {
     const TGridCoord Old = HotTrackCell();
     TCustomDBAxisGridKx::TrackHotCell(X, Y);
     const TGridCoord New = HotTrackCell();
+    // In the row panel the hot cell is the panel's cell under the mouse, not the panel's grid cell.
+    if (FGridRowPanel->Active()) {
+        int HotCol = -1;
+        if (New.X >= FIndicatorOffset && New.Y >= 0) {
+            const TRect Panel = CellRect(New.X, New.Y);
+            const bool Title = New.Y < TopDataOffset();
+            if (TColumnKx* Column = GetColumnInRowPanelAtPos(TPoint{X - Panel.Left, Y - Panel.Top}, Title)) {
+                HotCol = Column->Index();
+            }
+        }
+        if (HotCol != FRowPanelHotCol) {
+            FRowPanelHotCol = HotCol;
+            if (New.Y >= 0) {
+                InvalidateVisibleRow(New.Y);
+            }
+        }
+    }
     if (!FOptionsKx.Contains(dghHotTrack)) {
         return;
     }

@@ -363,6 +363,9 @@ void TGridRowPanelKx::SetActive(bool Value) {
         return;
     }
     FActive = Value;
+    if (Value && FGrid != nullptr) {
+        FGrid->ActivateRowPanelFirstColumn();
+    }
     RelayoutPartsGrid(FGrid);
 }
 

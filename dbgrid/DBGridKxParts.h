@@ -1033,9 +1033,6 @@ public:
     virtual void StandardFillSTFilterListDataValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items);
     // The command rows of Column's filter list: sorting (with auto sort marking on a title button),
     // clear, apply (unless the grid filter applies at once), condition, all, not empty.
-
-    // The generic value rows; they come with the filter lists.
-    virtual void StandardFillSTFilterListDataValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items) {}
     // The command rows of a filter-row list: sorting (with auto sort marking on a title button),
     // clearing, applying (unless applied at once), the condition dialog, all and not empty.
     virtual void DefaultFillSTFilterListCommandValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items);

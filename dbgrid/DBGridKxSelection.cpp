@@ -1108,7 +1108,13 @@ void TCustomDBGridKx::MoveToColumnSelecting(int Index, int Direction, bool Selec
         if (!FOptions.Contains(dgAlwaysShowEditor)) {
             HideCellEditor();
         }
-        if (!FOptions.Contains(dgRowSelect)) {
+        if (FGridRowPanel->Active()) {
+            // The panel is one grid column: the cell inside it is the panel's own.
+            SetInRowPanelCol(Index);
+            if (Col() != GetFixedColCount() && GetFixedColCount() < FullColCount()) {
+                SetCurrentCell(GetFixedColCount(), Row(), true, false);
+            }
+        } else if (!FOptions.Contains(dgRowSelect)) {
             SetCurrentCell(DataToRawColumn(Index), Row(), true, true);
         }
         const TAxisBarKxType Kind = Cols->GetColumn(Index)->GetBarType();

@@ -132,8 +132,11 @@ int TColumnKx::FullWidth() const {
 // The widths change inside one update of the columns: a width set outside it would count as the
 // user's and rescale the shares. The grid's columns take the new widths at once.
 void TCustomDBGridKx::DistributeAutoFitWidths() {
-    // The row panel scales its own cells instead; that comes with the panel.
+    // The row panel scales its cells' edges to the room beside the indicator instead.
     if (GridRowPanelActiveKx(this)) {
+        const int Indicator = IndicatorShown() && FullColCount() > 0 ? GetColWidthAt(0) : 0;
+        const int Room = HorzAxis()->GridClientLen() - Indicator - (FOptions.Contains(dgColLines) ? 1 : 0);
+        Columns()->ScaleWidths(VertLineWidth() + FGridMasterCellWidth, Room);
         return;
     }
     InColumnsUpdate([this] { ShareOutAutoFitWidths(); });

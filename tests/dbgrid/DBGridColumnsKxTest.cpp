@@ -311,25 +311,34 @@ TEST_F(RowPanelNavigationTest, VerticalStepsFollowOverlappingColumns) {
 }
 
 // With the row panel's Tab order along its lines, Tab goes by place, not by index, and the last
-// Tab column is the rightmost of the lowest line.
+// Tab column is the rightmost of the lowest line. The panel lays E out after B on the first line and
+// orders the collection by place (A C D B E) while it is active.
 TEST_F(RowPanelNavigationTest, TabGoesAlongThePanelLinesWhenTheRowPanelSaysSo) {
+    TColumnKx* Named[] = {A(), B(), C(), D(), E()};
+    const int Lines[] = {0, 0, 1, 1, 0};
+    const int Widths[] = {100, 100, 60, 140, 100};
+    for (int I = 0; I < 5; ++I) {
+        Named[I]->SetInRowLinePos(Lines[I]);
+        Named[I]->SetWidth(Widths[I]);
+    }
     Col(4)->RowPlacement() = TColumnKxInRowPanelPlacement{200, 0, 100, 20, 240, 60}; // E after B
+    enum { IA, IB, IC, ID, IE };
     const struct {
         bool Active;
         TRowPanelTabNavigationTypeKx Order;
         int FromB, Last;
         const char* What;
     } Cases[] = {
-        {false, rpntLeftToRightPriorityKx, 2, 4, "panel off: by index"},
-        {true, rpntUpToDownPriorityKx, 2, 4, "panel on, up to down: by index"},
-        {true, rpntLeftToRightPriorityKx, 4, 3, "along the lines"},
+        {false, rpntLeftToRightPriorityKx, IC, IE, "panel off: by index"},
+        {true, rpntUpToDownPriorityKx, IE, IE, "panel on, up to down: by the index of the panel's order"},
+        {true, rpntLeftToRightPriorityKx, IE, ID, "along the lines"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.What);
         Grid->RowPanel()->SetTabNavigationType(Case.Order);
         Grid->RowPanel()->SetActive(Case.Active);
-        EXPECT_EQ(Cols()->GetNextTabColumn(B(), true), Col(Case.FromB));
-        EXPECT_EQ(Cols()->GetLastTabColumn(), Col(Case.Last));
+        EXPECT_EQ(Cols()->GetNextTabColumn(Named[IB], true), Named[Case.FromB]);
+        EXPECT_EQ(Cols()->GetLastTabColumn(), Named[Case.Last]);
     }
 }
 
@@ -545,7 +554,7 @@ TEST_F(ColumnsFixture, WordWrapInTheRowPanelFollowsTheColumnsLineHeight) {
 // The column's place in the row panel streams under names of its own, only when not the default.
 TEST_F(ColumnsFixture, TheRowPanelLineOfAColumnStreamsOnlyWhenSet) {
     AddColumns({u"Id", u"Name"});
-    Col(1)->SetRowLine(2);
+    Col(1)->SetInRowLinePos(2);
     Col(1)->SetInRowLineHeight(3);
     TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
     WriteComponentToStream(*Stream, Grid);
@@ -563,9 +572,9 @@ TEST_F(ColumnsFixture, TheRowPanelLineOfAColumnStreamsOnlyWhenSet) {
     Stream->SetPosition(0);
     ReadComponentFromStream(*Stream, Copy);
     ASSERT_EQ(Copy->Columns()->Count(), 2);
-    EXPECT_EQ(Copy->Columns()->GetColumn(1)->RowLine(), 2);
+    EXPECT_EQ(Copy->Columns()->GetColumn(1)->InRowLinePos(), 2);
     EXPECT_EQ(Copy->Columns()->GetColumn(1)->InRowLineHeight(), 3);
-    EXPECT_EQ(Copy->Columns()->GetColumn(0)->RowLine(), 0);
+    EXPECT_EQ(Copy->Columns()->GetColumn(0)->InRowLinePos(), 0);
     EXPECT_EQ(Copy->Columns()->GetColumn(0)->InRowLineHeight(), 1);
     Copy->Free();
 }

@@ -16,6 +16,7 @@
 #include "DBGridMultiTitlePages.h"
 #include "DBGridPages.h"
 #include "DBGridSearchPages.h"
+#include "DBGridRowPanelPages.h"
 #include "DBGridTitleIndicatorPages.h"
 #include "DBMemoPages.h"
 #include "DataProviderPages.h"
@@ -543,6 +544,7 @@ int main(int Argc, char** Argv) {
         DBGridMessagePages(Folder, "classic");
         DBGridSearchPages("classic");
         DBGridFilterRowPages(Folder, "classic");
+        DBGridRowPanelPages("classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -574,6 +576,7 @@ int main(int Argc, char** Argv) {
         DBGridMessagePages(Folder, "themed");
         DBGridSearchPages("themed");
         DBGridFilterRowPages(Folder, "themed");
+        DBGridRowPanelPages("themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");

@@ -1,0 +1,122 @@
+// DBGridKxRowPanelPaint.cpp: painting one row of the row panel: the title row with the titles,
+// a data row with the record's cells and a footer row with the footers, each cell at its
+// placement moved to the row's origin and painted by the grid's own cell painters.
+// The grid draws the lines around the whole row; the lines between the cells inside it are drawn
+// here, under and right of every cell that does not reach the row's edge.
+#include "dbgrid/DBGridKx.h"
+
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxParams.h"
+#include "dbgrid/DBGridKxParts.h"
+#include "gridbase/ToolCtrlsKx.h"
+#include "platform/graphics/Canvas.h"
+
+namespace kx {
+
+namespace {
+
+TRect RowPanelCellAt(const TRect& Row, int Left, int Top, int Width, int Height) {
+    return TRect{Row.Left + Left, Row.Top + Top, Row.Left + Left + Width, Row.Top + Top + Height};
+}
+
+} // namespace
+
+void TCustomDBGridKx::RowPanelCellLines(const TRect& Cell, const TRect& Row, TColor LineColor) {
+    TCanvas* C = Canvas();
+    C->Brush()->SetColor(LineColor);
+    if (FOptions.Contains(dgRowLines) && Cell.Bottom < Row.Bottom) {
+        C->FillRect(TRect{Cell.Left, Cell.Bottom, Cell.Right + 1, Cell.Bottom + GridLineWidth()});
+    }
+    if (FOptions.Contains(dgColLines) && Cell.Right < Row.Right) {
+        C->FillRect(TRect{Cell.Right, Cell.Top, Cell.Right + GridLineWidth(), Cell.Bottom + 1});
+    }
+}
+
+void TCustomDBGridKx::PaintRowPanelTitleRow(int ACol, int ARow, int /*AreaCol*/, int AreaRow, const TRect& ARect,
+                                            TGridDrawState AState, const TCellAreaTypeKx& Area) {
+    TCanvas* C = Canvas();
+    C->Brush()->SetColor(ColumnDefValues()->Title()->Color());
+    C->FillRect(ARect);
+    const TColor Dark = GridLineParams()->GetDarkColor();
+    const bool Current = ARow == Row();
+    TDBGridColumnsKx* Cols = Columns();
+    for (int I = 0; I < Cols->Count(); ++I) {
+        TColumnKx* Column = Cols->GetColumn(I);
+        if (!Column->Visible()) {
+            continue;
+        }
+        const TColumnKxInRowPanelPlacement& P = Column->RowPlacement();
+        const TRect Cell = RowPanelCellAt(ARect, P.Left, P.Top, P.Width, P.Height);
+        RowPanelCellLines(Cell, ARect, Dark);
+        const bool Selected = I == FInRowPanelCol;
+        TGridDrawState State = AState - TGridDrawState{gdSelected, gdFocused, gdHotTrack};
+        if (Focused() && Current && (Selected || FOptions.Contains(dgRowSelect))) {
+            State.Include(gdFocused);
+        }
+        if (Current && Selected) {
+            State.Include(gdSelected);
+        }
+        if (HotTrackCell().Y == ARow && FRowPanelHotCol == I) {
+            State.Include(gdHotTrack);
+        }
+        PaintTitleAreaCell(ACol, ARow, I, AreaRow, Cell, State, Area);
+    }
+}
+
+void TCustomDBGridKx::PaintRowPanelDataRow(int ACol, int ARow, int /*AreaCol*/, int AreaRow, const TRect& ARect,
+                                           TGridDrawState AState, const TCellAreaTypeKx& Area) {
+    // FIXME: with grouping, a group row is painted whole by the group-row painting and other rows
+    // get their group indent first, once the grouping view paints inside the row panel.
+    TCanvas* C = Canvas();
+    C->Brush()->SetColor(Color());
+    C->FillRect(ARect);
+    const bool Current = ARow == Row();
+    const int LineHeight = InRowPanelLineHeight();
+    const bool OneLine = LineHeight <= 0 || FGridMasterCellHeight / LineHeight <= 1;
+    const TColor Bright = GridLineParams()->GetBrightColor();
+    const TColor Lines = Current || OneLine ? Bright : MixColorsByPercent(Bright, clWindow, 66);
+    TDBGridColumnsKx* Cols = Columns();
+    for (int I = 0; I < Cols->Count(); ++I) {
+        TColumnKx* Column = Cols->GetColumn(I);
+        if (!Column->Visible()) {
+            continue;
+        }
+        const TColumnKxInRowPanelPlacement& P = Column->RowPlacement();
+        const TRect Cell = RowPanelCellAt(ARect, P.DataCellLeft, P.Top, P.DataCellWidth, P.Height);
+        RowPanelCellLines(Cell, ARect, Lines);
+        const bool Selected = I == FInRowPanelCol;
+        TGridDrawState State = AState - TGridDrawState{gdSelected, gdFocused, gdCurrent, gdHotTrack};
+        if (Current && Selected) {
+            State.Include(gdCurrent);
+            State.Include(gdSelected);
+        }
+        if (Focused() && Current && (Selected || FOptions.Contains(dgRowSelect))) {
+            State.Include(gdFocused);
+        }
+        if (HotTrackCell().Y == ARow && FRowPanelHotCol == I) {
+            State.Include(gdHotTrack);
+        }
+        PaintDataCell(ACol, ARow, I, AreaRow, Cell, State, Area);
+    }
+}
+
+void TCustomDBGridKx::PaintRowPanelFooterRow(int ACol, int ARow, int /*AreaCol*/, int AreaRow, const TRect& ARect,
+                                             TGridDrawState AState, const TCellAreaTypeKx& Area) {
+    TCanvas* C = Canvas();
+    C->Brush()->SetColor(Color());
+    C->FillRect(ARect);
+    const TColor Bright = GridLineParams()->GetBrightColor();
+    TDBGridColumnsKx* Cols = Columns();
+    for (int I = 0; I < Cols->Count(); ++I) {
+        TColumnKx* Column = Cols->GetColumn(I);
+        if (!Column->Visible()) {
+            continue;
+        }
+        const TColumnKxInRowPanelPlacement& P = Column->RowPlacement();
+        const TRect Cell = RowPanelCellAt(ARect, P.Left, P.Top, P.Width, P.Height);
+        RowPanelCellLines(Cell, ARect, Bright);
+        PaintFooterCell(ACol, ARow, I, AreaRow, Cell, AState, Area);
+    }
+}
+
+} // namespace kx

@@ -1,0 +1,506 @@
+// DBGridKxRowPanelTest.cpp: the row panel: where the cells of one record's panel lie, the panel's
+// size on the grid's axes, the scaling of the cells to the client width, the keys that walk the
+// panel, the point hit test in both reading orders, the filter row's focus and the lines painted
+// between the cells.
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxParams.h"
+#include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/STColumnFilterKx.h"
+#include "gridbase/GridAxisKx.h"
+#include "gridbase/ToolCtrlsKx.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/db/DataSet.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/ui/Themes.h"
+#include "platform/ui/WinApi.h"
+#include "tests/dbgrid/DBGridKxTestSupport.h"
+
+#include <string>
+
+namespace kx::test {
+namespace {
+
+struct RowPanelCell {
+    const char16_t* Field;
+    int Line;
+    int Lines;
+    int Width;
+    bool Visible = true;
+};
+
+// The table gets City (string) and Zip (integer) and 10 rows; the grid shows explicit columns laid
+// out in the panel by each test.
+class RowPanelFixture : public DBGridFixture {
+protected:
+    void SetUp() override {
+        DBGridFixture::SetUp();
+        AddString(Table, u"City", 20, true);
+        AddInteger(Table, u"Zip");
+        Table->Open();
+        for (int I = 1; I <= 10; ++I) {
+            Table->Append();
+            Table->FieldByName(u"Id")->SetAsInteger(I);
+            Table->FieldByName(u"Name")->SetAsString(u"N" + IntToStr(I));
+            Table->FieldByName(u"Code")->SetAsInteger(10 * I);
+            Table->FieldByName(u"City")->SetAsString(u"C" + IntToStr(I));
+            Table->FieldByName(u"Zip")->SetAsInteger(100 + I);
+            Table->Post();
+        }
+        Table->First();
+        Grid->SetBounds(0, 0, 380, 260);
+    }
+    void UsePanel(std::initializer_list<RowPanelCell> Cells, TDBGridOptions Options) {
+        Grid->SetOptions(Options);
+        Bind();
+        Grid->Columns()->Clear();
+        for (const RowPanelCell& Cell : Cells) {
+            auto* C = static_cast<TColumnKx*>(Grid->Columns()->Add());
+            C->SetFieldName(Cell.Field);
+            C->SetWidth(Cell.Width);
+            C->SetInRowLinePos(Cell.Line);
+            C->SetInRowLineHeight(Cell.Lines);
+            C->SetVisible(Cell.Visible);
+        }
+        Grid->HandleNeeded();
+        Grid->RowPanel()->SetActive(true);
+    }
+    TColumnKx* Col(const char16_t* Field) {
+        for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+            if (Grid->Columns()->GetColumn(I)->FieldName() == Field) {
+                return Grid->Columns()->GetColumn(I);
+            }
+        }
+        ADD_FAILURE() << "no column";
+        return nullptr;
+    }
+    const TColumnKxInRowPanelPlacement& At(const char16_t* Field) { return Col(Field)->RowPlacement(); }
+    int Pitch() { return Grid->InRowPanelLineHeight() + Grid->HorzLineWidth(); }
+    std::u16string Selected() {
+        const int I = Grid->SelectedIndex();
+        return I >= 0 && I < Grid->Columns()->Count() ? Grid->Columns()->GetColumn(I)->FieldName() : u"?";
+    }
+};
+
+const TDBGridOptions NoLines{dgEditing, dgTitles, dgIndicator, dgTabs};
+const TDBGridOptions RowLinesOnly{dgEditing, dgTitles, dgIndicator, dgTabs, dgRowLines};
+const TDBGridOptions BothLines{dgEditing, dgTitles, dgIndicator, dgTabs, dgRowLines, dgColLines};
+
+// A (line 0, width 100), B (lines 0-1, width 50), C (line 1, width 80): B starts right of A and C
+// right of B's span on line 1; the panel is as wide as C's right edge and two lines high, and the
+// grid's axes hold it as one data column and one row height.
+TEST_F(RowPanelFixture, CellsFollowTheRightEdgesOfTheirLines) {
+    const struct {
+        TDBGridOptions Options;
+        int BLeft, CLeft, Master;
+        const char* What;
+    } Cases[] = {
+        {NoLines, 100, 150, 230, "no lines"},
+        {RowLinesOnly, 100, 150, 230, "row lines: the panel is a line shorter"},
+        {BothLines, 101, 152, 232, "column lines count in the edges"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Grid->Columns()->Clear();
+        UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 2, 50}, {u"Code", 1, 1, 80}}, Case.Options);
+        const int HorzLine = Grid->HorzLineWidth();
+        EXPECT_EQ(At(u"Id").Left, 0);
+        EXPECT_EQ(At(u"Name").Left, Case.BLeft);
+        EXPECT_EQ(At(u"Name").Height, 2 * Pitch() - HorzLine);
+        EXPECT_EQ(At(u"Code").Left, Case.CLeft);
+        EXPECT_EQ(At(u"Code").Top, Pitch());
+        EXPECT_EQ(At(u"Code").DataCellWidth, 80);
+        EXPECT_EQ(Grid->GridMasterCellWidth(), Case.Master);
+        EXPECT_EQ(Grid->GridMasterCellHeight(), 2 * Pitch() - HorzLine);
+        const int First = Grid->FirstDataRawColumn();
+        EXPECT_EQ(Grid->ColWidthWithoutLine(First), Case.Master);
+        EXPECT_EQ(Grid->GetColWidthAt(First + 1), 0);
+        EXPECT_EQ(Grid->GetColWidthAt(First + 2), 0);
+        EXPECT_EQ(Grid->RowHeightWithoutLine(0), Grid->GridMasterCellHeight()) << "the title row";
+        EXPECT_EQ(Grid->RowHeightWithoutLine(Grid->TopDataOffset()), Grid->GridMasterCellHeight());
+        Grid->RowPanel()->SetActive(false);
+    }
+}
+
+// A hidden cell takes no width, yet lifts every line it spans to the largest edge among them: the
+// later cell on its shorter line starts right of it, not at the panel's left. It keeps its place in
+// the column order (hidden before visible at one place).
+TEST_F(RowPanelFixture, AHiddenCellLiftsTheEdgesOfItsLines) {
+    UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 2, 70, false}, {u"Code", 1, 1, 80}}, NoLines);
+    EXPECT_EQ(At(u"Name").Left, 100);
+    EXPECT_EQ(At(u"Name").Width, 0);
+    EXPECT_EQ(At(u"Code").Left, 100) << "line 1 was lifted to 100";
+    EXPECT_EQ(Grid->GridMasterCellWidth(), 180);
+    EXPECT_EQ(Grid->GridMasterCellHeight(), 2 * Pitch());
+    EXPECT_EQ(Col(u"Name")->Index(), 1);
+    EXPECT_EQ(Col(u"Code")->Index(), 2);
+    Col(u"Name")->SetVisible(true);
+    EXPECT_EQ(At(u"Code").Left, 170);
+    EXPECT_EQ(Grid->GridMasterCellWidth(), 250);
+}
+
+// Columns are ordered by their place in the panel: left edge first, then line; a change of a
+// column's line relays the panel out at once.
+TEST_F(RowPanelFixture, ColumnsAreOrderedByTheirPlace) {
+    UsePanel({{u"Zip", 0, 1, 60}, {u"Id", 1, 1, 40}, {u"Name", 0, 1, 50}, {u"Code", 1, 1, 90}}, NoLines);
+    const char16_t* Expected[] = {u"Zip", u"Id", u"Code", u"Name"};
+    for (int I = 0; I < 4; ++I) {
+        EXPECT_EQ(Grid->Columns()->GetColumn(I)->FieldName(), Expected[I]) << I;
+    }
+    Col(u"Name")->SetInRowLinePos(2);
+    EXPECT_EQ(At(u"Name").Left, 0);
+    EXPECT_EQ(At(u"Name").Top, 2 * Pitch());
+    EXPECT_EQ(Grid->GridMasterCellHeight(), 3 * Pitch());
+}
+
+TEST_F(RowPanelFixture, OutOfRangeLinesReadAsTheNearestSoundOnes) {
+    auto* C = static_cast<TColumnKx*>(Grid->Columns()->Add());
+    C->SetInRowLinePos(-3);
+    C->SetInRowLineHeight(0);
+    EXPECT_EQ(C->InRowLinePos(), 0);
+    EXPECT_EQ(C->InRowLineHeight(), 1);
+    C->SetInRowLineHeight(-2);
+    EXPECT_EQ(C->InRowLineHeight(), 1);
+}
+
+// A stored form's wild line numbers end at the panel's last line instead of overflowing.
+TEST_F(RowPanelFixture, WildLineNumbersStopAtThePanelsLastLine) {
+    UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 1, 50}}, RowLinesOnly);
+    Col(u"Name")->SetInRowLinePos(2147483647);
+    Col(u"Name")->SetInRowLineHeight(2147483647);
+    EXPECT_EQ(At(u"Name").Top, 1023 * Pitch());
+    EXPECT_EQ(At(u"Name").Height, Pitch() - 1);
+    EXPECT_EQ(Grid->GridMasterCellHeight(), 1024 * Pitch() - 1);
+    Col(u"Id")->SetInRowLineHeight(2147483647);
+    EXPECT_EQ(At(u"Id").Height, 1024 * Pitch() - 1);
+    EXPECT_EQ(At(u"Name").Left, 100) << "Id now spans Name's line";
+}
+
+// Both edges of each cell are scaled and rounded half to even, and the width is what lies between
+// them. Id and Name share line 0 (5 + 5), Code fills line 1 (10).
+TEST_F(RowPanelFixture, ScalingRoundsBothEdgesHalfToEven) {
+    const struct {
+        TDBGridOptions Options;
+        int Divisor, Denominator;
+        int Id, Name, Code;
+        const char* What;
+    } Cases[] = {
+        {NoLines, 10, 15, 8, 7, 15, "7.5 goes up to 8"},
+        {NoLines, 10, 25, 12, 13, 25, "12.5 goes down to 12"},
+        {NoLines, 10, 5, 2, 3, 5, "2.5 goes down to 2"},
+        {BothLines, 11, 22, 11, 11, 21, "the column line is scaled with the cell and taken off after"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Grid->Columns()->Clear();
+        UsePanel({{u"Id", 0, 1, 5}, {u"Name", 0, 1, 5}, {u"Code", 1, 1, 10}}, Case.Options);
+        Grid->Columns()->ScaleWidths(Case.Divisor, Case.Denominator);
+        EXPECT_EQ(Col(u"Id")->Width(), Case.Id);
+        EXPECT_EQ(Col(u"Name")->Width(), Case.Name);
+        EXPECT_EQ(Col(u"Code")->Width(), Case.Code);
+        EXPECT_EQ(At(u"Name").Left, Case.Id + Grid->VertLineWidth()) << "laid out again";
+        Grid->RowPanel()->SetActive(false);
+    }
+}
+
+// With auto-fit the panel fills the room beside the indicator, and lines that ended together still
+// do; a panel of hidden columns only is 0 wide and scales nothing (no division by zero).
+TEST_F(RowPanelFixture, AutoFitScalesThePanelToTheClientWidth) {
+    Grid->VertScrollBar()->SetVisibleMode(sbNeverShowKx);
+    UsePanel({{u"Id", 0, 1, 50}, {u"Name", 0, 1, 70}, {u"Code", 1, 1, 121}}, BothLines);
+    Grid->SetAutoFitColWidths(true);
+    const int Room = Grid->HorzAxis()->GridClientLen() - Grid->GetColWidthAt(0) - 1;
+    EXPECT_EQ(Grid->GridMasterCellWidth() + Grid->VertLineWidth(), Room);
+    EXPECT_EQ(At(u"Name").Left + At(u"Name").Width, At(u"Code").Width) << "both lines end together";
+
+    Grid->SetAutoFitColWidths(false);
+    Grid->RowPanel()->SetActive(false);
+    UsePanel({{u"Id", 0, 1, 50, false}, {u"Name", 0, 1, 70, false}}, NoLines);
+    Grid->SetAutoFitColWidths(true);
+    EXPECT_EQ(Col(u"Id")->Width(), 50);
+    EXPECT_EQ(Col(u"Name")->Width(), 70);
+    Grid->Columns()->ScaleWidths(0, 100);
+    EXPECT_EQ(Col(u"Name")->Width(), 70);
+}
+
+// The point hit test inside a panel: data cells measured with their lines, the x mirrored from the
+// panel's width (232) for right-to-left reading. A hidden cell at the place of the next cell never
+// answers (Zip at 152 on line 1). Layout with both lines: Id [0,101), Name lines 0-1 [101,152),
+// Code line 1 [152,233).
+TEST_F(RowPanelFixture, ThePointHitTestFindsTheCellInBothReadingOrders) {
+    UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 2, 50}, {u"Zip", 1, 1, 30, false}, {u"Code", 1, 1, 80}}, BothLines);
+    const int P = Pitch();
+    const struct {
+        int X, Y;
+        const char16_t* Ltr;
+        const char16_t* Rtl;
+    } Cases[] = {
+        {0, 0, u"Id", nullptr},     {100, 0, u"Id", u"Name"},   {101, 0, u"Name", u"Name"},
+        {140, 0, u"Name", u"Id"},   {152, P, u"Code", nullptr}, {80, P, nullptr, u"Code"},
+        {232, P, u"Code", nullptr}, {5, P, nullptr, u"Code"},   {233, P, nullptr, nullptr},
+    };
+    for (const bool Rtl : {false, true}) {
+        Grid->SetBiDiMode(Rtl ? bdRightToLeft : bdLeftToRight);
+        for (const auto& Case : Cases) {
+            SCOPED_TRACE(std::to_string(Case.X) + "," + std::to_string(Case.Y) + (Rtl ? " rtl" : " ltr"));
+            const char16_t* Want = Rtl ? Case.Rtl : Case.Ltr;
+            TColumnKx* Found = Grid->GetColumnInRowPanelAtPos(TPoint{Case.X, Case.Y}, false);
+            if (Want == nullptr) {
+                EXPECT_EQ(Found, nullptr);
+            } else {
+                EXPECT_EQ(Found, Col(Want));
+            }
+        }
+    }
+}
+
+// The cell rectangle walk is never mirrored; it answers the cell with or without its lines, and
+// leaves the last cell tried when none holds the point.
+TEST_F(RowPanelFixture, TheCellRectangleWalkAnswersTheCellAndItsLines) {
+    UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 2, 50}, {u"Code", 1, 1, 80}}, BothLines);
+    Grid->SetBiDiMode(bdRightToLeft);
+    const int P = Pitch();
+    TRect R;
+    EXPECT_EQ(Grid->GetCellRectInRowPanelAtPos(TPoint{10, 0}, R, false), Col(u"Id"));
+    EXPECT_EQ(R, (TRect{0, 0, 100, P - 1}));
+    EXPECT_EQ(Grid->GetCellRectInRowPanelAtPos(TPoint{100, 0}, R, false), nullptr) << "the line is outside";
+    EXPECT_EQ(R, (TRect{152, P, 232, 2 * P - 1}));
+    EXPECT_EQ(Grid->GetCellRectInRowPanelAtPos(TPoint{100, 0}, R, true), Col(u"Id"));
+    EXPECT_EQ(R, (TRect{0, 0, 101, P}));
+}
+
+// A cell button's drop-down goes under the column's own cell in the panel, not under the panel.
+TEST_F(RowPanelFixture, TheEditRectangleIsTheColumnsPanelDataCell) {
+    UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 2, 50}, {u"Code", 1, 1, 80}}, BothLines);
+    const int Raw = Grid->FirstDataRawColumn();
+    const int DataRow = Grid->TopDataOffset() + 1;
+    const TRect Panel = Grid->CellRectAbs(Raw, DataRow, false);
+    const TRect R = Grid->CellEditRect(Raw, DataRow, Col(u"Code"));
+    EXPECT_EQ(R, (TRect{Panel.Left + 152, Panel.Top + Pitch(), Panel.Left + 232, Panel.Top + 2 * Pitch() - 1}));
+}
+
+// A panel wider than the client scrolls across by pixels to show the current cell: a cell beyond
+// the right edge comes in with its right edge (and its line) at the client's edge, a cell wider
+// than the client shows its left edge, and a cell left of the view brings the view back to it.
+TEST_F(RowPanelFixture, TheCurrentCellIsScrolledIntoView) {
+    Grid->SetWidth(260);
+    UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 1, 150}, {u"Code", 0, 1, 90}, {u"City", 1, 1, 400}}, BothLines);
+    const int Client = Grid->HorzAxis()->RolClientLen();
+    ASSERT_LT(Client, 300);
+    const struct {
+        const char16_t* Field;
+        Int64 Pos;
+    } Steps[] = {
+        {u"Code", 252 + 90 + 1 - Client}, {u"Id", 0}, {u"City", 0}, {u"Name", 101 + 150 + 1 - Client}, {u"Id", 0},
+    };
+    for (const auto& Step : Steps) {
+        SCOPED_TRACE(std::string(Step.Field, Step.Field + std::char_traits<char16_t>::length(Step.Field)));
+        Grid->SetSelectedIndex(Col(Step.Field)->Index());
+        EXPECT_EQ(Grid->GetHorzScrollPos(), Step.Pos);
+    }
+    // A cell ending under the part of the client the indicator covers is cut off too.
+    ASSERT_GT(Grid->ClientWidth(), Client + 6);
+    Col(u"Name")->SetWidth(Client - 101 + 5);
+    Grid->SetSelectedIndex(Col(u"Name")->Index());
+    EXPECT_EQ(Grid->GetHorzScrollPos(), 6);
+}
+
+// The designer's hit test: a point on the panel's title row, only while the panel is active.
+TEST_F(RowPanelFixture, ATitlePointIsOneOnThePanelsTitleRow) {
+    UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 2, 50}}, BothLines);
+    const int Raw = Grid->FirstDataRawColumn();
+    const TRect Title = Grid->CellRect(Raw, 0);
+    const TRect Data = Grid->CellRect(Raw, Grid->TopDataOffset());
+    const TRect Indicator = Grid->CellRect(0, 0);
+    EXPECT_TRUE(Grid->IsRowPanelTitlePoint(TPoint{Title.Left + 120, Title.Top + 20}));
+    EXPECT_FALSE(Grid->IsRowPanelTitlePoint(TPoint{Data.Left + 5, Data.Top + 5}));
+    EXPECT_FALSE(Grid->IsRowPanelTitlePoint(TPoint{Indicator.Left + 2, Indicator.Top + 2}));
+    Grid->RowPanel()->SetActive(false);
+    EXPECT_FALSE(Grid->IsRowPanelTitlePoint(TPoint{Title.Left + 5, Title.Top + 5}));
+}
+
+// The filter row's cell takes the focus only while its column's filter shows.
+TEST_F(RowPanelFixture, AFilterRowCellIsFocusableOnlyWhileItsFilterShows) {
+    UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 1, 50}}, BothLines);
+    Grid->RowPanel()->SetActive(false);
+    Grid->STFilter()->SetVisible(true);
+    int FilterRow = -1;
+    for (int R = 0; R < Grid->TopDataOffset(); ++R) {
+        int AreaCol = 0;
+        int AreaRow = 0;
+        if (Grid->GetCellAreaType(Grid->FirstDataRawColumn(), R, AreaCol, AreaRow).VertType == vctSubTitleKx) {
+            FilterRow = R;
+        }
+    }
+    ASSERT_GE(FilterRow, 0);
+    const int Raw = Grid->FirstDataRawColumn();
+    EXPECT_TRUE(Grid->CanFocusCell(Raw, FilterRow));
+    Col(u"Id")->STFilter()->SetVisible(false);
+    EXPECT_FALSE(Grid->CanFocusCell(Raw, FilterRow));
+    EXPECT_TRUE(Grid->CanFocusCell(Raw + 1, FilterRow)) << "Name's filter still shows";
+    EXPECT_TRUE(Grid->CanFocusCell(Raw, Grid->TopDataOffset())) << "data cells are not concerned";
+}
+
+// Keys inside a focused panel. Line 0: Id 100, Name 100; line 1: Code 60, City 140; line 2: Zip 200.
+// The panel orders the columns Id, Code, Zip, City, Name.
+class RowPanelKeysFixture : public RowPanelFixture {
+protected:
+    void SetUp() override {
+        RowPanelFixture::SetUp();
+        UsePanel(
+            {{u"Id", 0, 1, 100}, {u"Name", 0, 1, 100}, {u"Code", 1, 1, 60}, {u"City", 1, 1, 140}, {u"Zip", 2, 1, 200}},
+            BothLines);
+        Grid->SetFocus();
+        Application()->ProcessMessages();
+    }
+    void GoTo(int Id, const char16_t* Field) {
+        Table->Locate(u"Id", Id, {});
+        Grid->SetSelectedIndex(Col(Field)->Index());
+        Grid->Columns()->SetUpDownBaseColumn(nullptr);
+    }
+    void Stroke(Word Key, bool Shift = false) {
+        HeadlessBackend().KeyStroke(Key, Shift, false);
+        Application()->ProcessMessages();
+    }
+    int Id() { return Table->FieldByName(u"Id")->AsInteger(); }
+};
+
+TEST_F(RowPanelKeysFixture, KeysWalkThePanel) {
+    const struct {
+        const char* What;
+        TRowPanelNavKeysNavigationTypeKx Nav;
+        TRowPanelTabNavigationTypeKx Tab;
+        int FromId;
+        const char16_t* From;
+        Word Key;
+        int ToId;
+        const char16_t* To;
+    } Cases[] = {
+        {"Right on the line", rpntCellToCellKx, rpntUpToDownPriorityKx, 5, u"Id", VK_RIGHT, 5, u"Name"},
+        {"Right on the line's last cell stays", rpntCellToCellKx, rpntUpToDownPriorityKx, 5, u"Name", VK_RIGHT, 5,
+         u"Name"},
+        {"Left on the line's first cell stays", rpntCellToCellKx, rpntUpToDownPriorityKx, 5, u"Code", VK_LEFT, 5,
+         u"Code"},
+        {"Down to the overlapping cell", rpntCellToCellKx, rpntUpToDownPriorityKx, 5, u"Name", VK_DOWN, 5, u"City"},
+        {"Down: of two overlapping cells the left one", rpntCellToCellKx, rpntUpToDownPriorityKx, 5, u"Id", VK_DOWN, 5,
+         u"Code"},
+        {"Up to the overlapping cell", rpntCellToCellKx, rpntUpToDownPriorityKx, 5, u"City", VK_UP, 5, u"Id"},
+        {"Down from the bottom goes to the next record's top", rpntCellToCellKx, rpntUpToDownPriorityKx, 5, u"Zip",
+         VK_DOWN, 6, u"Id"},
+        {"Up from the top goes to the previous record's bottom", rpntCellToCellKx, rpntUpToDownPriorityKx, 5, u"Name",
+         VK_UP, 4, u"Zip"},
+        {"Up on the first record stays", rpntCellToCellKx, rpntUpToDownPriorityKx, 1, u"Name", VK_UP, 1, u"Name"},
+        {"Tab along the lines wraps to the next line", rpntCellToCellKx, rpntLeftToRightPriorityKx, 5, u"Name", VK_TAB,
+         5, u"Code"},
+        {"Tab along the lines from the last cell goes to the next record", rpntRowToRowKx, rpntLeftToRightPriorityKx, 5,
+         u"Zip", VK_TAB, 6, u"Id"},
+        {"Tab by index, in the panel's order", rpntRowToRowKx, rpntUpToDownPriorityKx, 5, u"Id", VK_TAB, 5, u"Code"},
+        {"Tab by index from the last index goes to the next record", rpntRowToRowKx, rpntUpToDownPriorityKx, 5, u"Name",
+         VK_TAB, 6, u"Id"},
+        {"Right from record to record moves by index", rpntRowToRowKx, rpntUpToDownPriorityKx, 5, u"Code", VK_RIGHT, 5,
+         u"Zip"},
+        {"Down from record to record", rpntRowToRowKx, rpntUpToDownPriorityKx, 5, u"Name", VK_DOWN, 6, u"Name"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Grid->RowPanel()->SetNavKeysNavigationType(Case.Nav);
+        Grid->RowPanel()->SetTabNavigationType(Case.Tab);
+        GoTo(Case.FromId, Case.From);
+        Stroke(Case.Key);
+        EXPECT_EQ(Id(), Case.ToId);
+        EXPECT_EQ(Selected(), Case.To);
+        EXPECT_EQ(Grid->Col(), Grid->FirstDataRawColumn()) << "the grid column stays the panel";
+    }
+}
+
+// A press on a panel cell of another record makes that record and that cell current; a press
+// beside the cells leaves the cell as it was.
+TEST_F(RowPanelKeysFixture, APressOnAPanelCellMakesItCurrent) {
+    GoTo(1, u"Id");
+    const TRect Third = Grid->CellRect(Grid->FirstDataRawColumn(), Grid->TopDataOffset() + 2);
+    const TColumnKxInRowPanelPlacement& City = At(u"City");
+    HeadlessBackend().ClickWindow(Grid->Handle(), TPoint{Third.Left + City.DataCellLeft + 5, Third.Top + City.Top + 3});
+    Application()->ProcessMessages();
+    EXPECT_EQ(Id(), 3);
+    EXPECT_EQ(Selected(), u"City");
+    const TRect Current = Grid->CellRect(Grid->FirstDataRawColumn(), Grid->Row());
+    HeadlessBackend().ClickWindow(Grid->Handle(), TPoint{Current.Left + 250, Current.Top + 3});
+    Application()->ProcessMessages();
+    EXPECT_EQ(Id(), 3);
+    EXPECT_EQ(Selected(), u"City") << "no cell there";
+}
+
+// Hot tracking follows the panel's cell under the mouse, not the panel's grid cell.
+TEST_F(RowPanelKeysFixture, HotTrackingFollowsThePanelsCell) {
+    Grid->SetOptionsKx(Grid->OptionsKx() | TDBGridKxOptions{dghHotTrack});
+    const TRect Second = Grid->CellRect(Grid->FirstDataRawColumn(), Grid->TopDataOffset() + 1);
+    const struct {
+        const char16_t* Field;
+        int DX;
+    } Moves[] = {{u"City", 5}, {u"Code", 2}, {u"Name", 90}, {u"Zip", 150}};
+    for (const auto& Move : Moves) {
+        const int X = At(Move.Field).DataCellLeft + Move.DX;
+        const int Y = At(Move.Field).Top + 3;
+        HeadlessBackend().MouseMove(
+            HeadlessBackend().ScreenPoint(Grid->Handle(), TPoint{Second.Left + X, Second.Top + Y}));
+        Application()->ProcessMessages();
+        EXPECT_EQ(Grid->HotTrackCell().Y, Grid->TopDataOffset() + 1);
+        EXPECT_EQ(Grid->RowPanelHotColumn(), Col(Move.Field)->Index());
+    }
+}
+
+// Up and Down remember where a run of moves started: from Name down to City and Zip, and back up
+// to Name rather than to the left Id.
+TEST_F(RowPanelKeysFixture, ARunOfVerticalMovesComesBackToItsColumn) {
+    Grid->RowPanel()->SetNavKeysNavigationType(rpntCellToCellKx);
+    GoTo(5, u"Name");
+    const struct {
+        Word Key;
+        const char16_t* To;
+    } Steps[] = {{VK_DOWN, u"City"}, {VK_DOWN, u"Zip"}, {VK_UP, u"City"}, {VK_UP, u"Name"}};
+    for (const auto& Step : Steps) {
+        Stroke(Step.Key);
+        EXPECT_EQ(Selected(), Step.To);
+    }
+}
+
+// The panel's cells have lines between them, in both looks: under Id (which ends above the row's
+// bottom) and right of Id (which ends left of the row's right edge); the title row's are dark, the
+// current row's bright and other rows' paler.
+TEST_F(RowPanelFixture, LinesArePaintedBetweenThePanelsCells) {
+    UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 2, 50}, {u"Code", 1, 1, 80}}, BothLines);
+    Grid->GridLineParams()->SetDataHorzLines(true);
+    Grid->SetSelectedIndex(Col(u"Code")->Index());
+    // The image is in window coordinates: the grid's border lies around the client area.
+    TRect Window;
+    GetWindowRect(Grid->Handle(), Window);
+    const TPoint Origin = Grid->ClientOrigin();
+    const auto Pixel = [&](int X, int Y) {
+        const int WX = X + Origin.X - Window.Left;
+        const int WY = Y + Origin.Y - Window.Top;
+        return static_cast<TColor>(GetWindowImage(Grid->Handle()).PixelColor(WX, WY));
+    };
+    const auto Rgb = [](TColor C) { return static_cast<TColor>(ColorToRGB(C)); };
+    for (const bool Themed : {false, true}) {
+        SCOPED_TRACE(Themed ? "themed" : "classic");
+        TStyleServicesScope Look(Themed);
+        Grid->Invalidate();
+        Application()->ProcessMessages();
+        const TColor Bright = Rgb(Grid->GridLineParams()->GetBrightColor());
+        const TColor Pale = Rgb(MixColorsByPercent(Grid->GridLineParams()->GetBrightColor(), clWindow, 66));
+        const TColor Dark = Rgb(Grid->GridLineParams()->GetDarkColor());
+        ASSERT_NE(Bright, Pale);
+        const TRect Title = Grid->CellRect(Grid->FirstDataRawColumn(), 0);
+        const TRect Current = Grid->CellRect(Grid->FirstDataRawColumn(), Grid->Row());
+        const TRect Other = Grid->CellRect(Grid->FirstDataRawColumn(), Grid->Row() + 1);
+        const int Left = Current.Left;
+        const int LineY = Pitch() - 1;
+        EXPECT_EQ(Pixel(Left + 50, Title.Top + LineY), Dark) << "under Id, title row";
+        EXPECT_EQ(Pixel(Left + 50, Current.Top + LineY), Bright) << "under Id, current row";
+        EXPECT_EQ(Pixel(Left + 100, Current.Top + 3), Bright) << "right of Id, current row";
+        EXPECT_EQ(Pixel(Left + 50, Other.Top + LineY), Pale) << "under Id, another row";
+        EXPECT_NE(Pixel(Left + 120, Current.Top + LineY), Bright) << "Name spans both lines";
+    }
+}
+
+} // namespace
+} // namespace kx::test

@@ -1,0 +1,67 @@
+// DBGridRowPanelPages.cpp: see the header. Line 0 holds Id and Name, line 1 City, Calls spans lines
+// 1 and 2, and Minutes lies on line 2 right of Calls; the third record is current.
+#include "DBGridRowPanelPages.h"
+
+#include "DBGridPages.h"
+#include "FoundationPages.h"
+#include "PageHelpers.h"
+
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxParts.h"
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MemTableDataKx.h"
+#include "memtable/MemTableKx.h"
+#include "platform/db/Field.h"
+#include "platform/ui/Forms.h"
+
+namespace kx {
+
+void DBGridRowPanelPages(const char* Look) {
+    TMemTableKx* Table = NewGalleryPeopleTable();
+    for (const char16_t* Name : {u"Calls", u"Minutes"}) {
+        auto* F = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+        F->SetFieldName(Name);
+        F->SetNumericDataType(fdtIntegerKx);
+    }
+    Table->Open();
+    const struct {
+        const char16_t* Name;
+        const char16_t* City;
+        int Calls;
+        int Minutes;
+    } Rows[] = {
+        {u"Anna", u"Tver", 12, 340}, {u"Boris", u"Omsk", 7, 95},    {u"Clara", u"Kazan", 21, 610},
+        {u"Dmitri", u"Perm", 3, 40}, {u"Elena", u"Sochi", 15, 275}, {u"Fedor", u"Ufa", 9, 130},
+    };
+    int Id = 1;
+    for (const auto& R : Rows) {
+        Table->Append();
+        Table->FieldByName(u"Id")->SetAsInteger(Id++);
+        Table->FieldByName(u"Name")->SetAsString(R.Name);
+        Table->FieldByName(u"City")->SetAsString(R.City);
+        Table->FieldByName(u"Calls")->SetAsInteger(R.Calls);
+        Table->FieldByName(u"Minutes")->SetAsInteger(R.Minutes);
+        Table->Post();
+    }
+    Table->First();
+    TForm* Form = NewPageForm(u"Data grid row panel", 360, 300);
+    TDBGridKx* Grid = PutGalleryDataGrid(Form, Table, 10, 10, 340, 280, {40, 140, 100, 80, 100});
+    const struct { int Line, Lines; } Places[] = {{0, 1}, {0, 1}, {1, 1}, {1, 2}, {2, 1}};
+    for (int I = 0; I < 5; ++I) {
+        TColumnKx* Column = Grid->Columns()->GetColumn(I);
+        Column->SetInRowLinePos(Places[I].Line);
+        Column->SetInRowLineHeight(Places[I].Lines);
+    }
+    Grid->RowPanel()->SetActive(true);
+    Form->Show();
+    Grid->SetFocus();
+    Table->MoveBy(2);
+    Grid->SetSelectedIndex(Grid->Columns()->Count() - 1);
+    Application()->ProcessMessages();
+    SaveWindow(Form->Handle(), PageFileName("dbgrid-rowpanel", Look).c_str());
+    Form->Free();
+    Table->Free();
+}
+
+} // namespace kx
