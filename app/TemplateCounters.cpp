@@ -7,12 +7,12 @@
 #include "app/BalancePresets.h"
 #include "app/MainF.h"
 #include "dbgrid/DBGridKx.h"
-#include "platform/db/DataLink.h"
-#include "platform/rtl/Exceptions.h"
 #include "editors/DBEditKx.h"
 #include "memtable/MemTableKx.h"
+#include "platform/db/DataLink.h"
 #include "platform/db/Field.h"
 #include "platform/graphics/Color.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Clipboard.h"
@@ -126,16 +126,14 @@ void TMainD::WireDataHints() {
     DBGridKx6->OnDataHintShow = TDBGridKxDataHintShowEvent(this, &TMainD::RemAsDataHintShow);
 }
 
-void TMainD::dbgMessageDataHintShow(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell,
-                                    TPoint InCellCursorPos, TColumnKx* Column, TDBGridKxDataHintParams* Params,
-                                    bool& Processed) {
+void TMainD::dbgMessageDataHintShow(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                                    TColumnKx* Column, TDBGridKxDataHintParams* Params, bool& Processed) {
     Params->HintStr = SmsCounterText(PatternOf(MessageMD));
     Processed = true;
 }
 
-void TMainD::dbgCommandDataHintShow(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell,
-                                    TPoint InCellCursorPos, TColumnKx* Column, TDBGridKxDataHintParams* Params,
-                                    bool& Processed) {
+void TMainD::dbgCommandDataHintShow(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                                    TColumnKx* Column, TDBGridKxDataHintParams* Params, bool& Processed) {
     Params->HintStr = SmsCounterText(PatternOf(CommandMD));
     Processed = true;
 }
