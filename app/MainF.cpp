@@ -6,6 +6,8 @@
 #include "app/AboutF.h"
 #include "app/AppPictures.h"
 #include "app/BalancePresets.h"
+#include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxParams.h"
 #include "editors/DBEditKx.h"
 #include "editors/DBMemoKx.h"
 #include "gridbase/EditButtonsKx.h"
@@ -20,7 +22,6 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -155,6 +156,7 @@ void TMainD::Create(TComponent* AOwner) {
     SetUpGridColumns();
     WireTableEvents();
     WireEditorEvents();
+    WireDataHints();
     OnCreate = TNotifyEvent(this, &TMainD::FormCreate);
     OnShow = TNotifyEvent(this, &TMainD::FormShow);
     OnResize = TNotifyEvent(this, &TMainD::FormResize);
@@ -284,7 +286,7 @@ void TMainD::CreateBalanceBlock(TWinControl* Page) {
 
 TPanel* TMainD::CreateNoticeColumn(TWinControl* Page, const String& Name, TAlign Align, const String& Heading,
                                    TDBEditKx*& Edit, const String& EditName, TLabel*& Counter,
-                                   const String& CounterName, TDBGrid*& Grid, const String& GridName) {
+                                   const String& CounterName, TDBGridKx*& Grid, const String& GridName) {
     constexpr int Width = 330, Inner = Width - 4;
     TPanel* Column = NewMainPanel(this, Page, Name, Align);
     Column->SetWidth(Width);
@@ -305,13 +307,20 @@ TPanel* TMainD::CreateNoticeColumn(TWinControl* Page, const String& Name, TAlign
 }
 
 // Every grid has the same settings: rows are edited in place, never added or deleted from the grid
-// (only the page buttons do that), and a boolean column toggles by click.
-TDBGrid* TMainD::CreateGrid(TWinControl* Parent, const String& Name) {
-    TDBGrid* Grid = NewControl<TDBGrid>(this, Parent, Name);
+// (only the page buttons do that), a boolean column toggles by click, and the columns not marked
+// fixed share out the width the others leave.
+TDBGridKx* TMainD::CreateGrid(TWinControl* Parent, const String& Name) {
+    TDBGridKx* Grid = NewControl<TDBGridKx>(this, Parent, Name);
     Grid->SetAlign(alClient);
+    Grid->SetAllowedOperations(TDBGridKxAllowedOperations{alopUpdateKx});
+    Grid->SetEditActions(TGridEditActionsKx{geaCopyKx});
+    Grid->SetAutoFitColWidths(true);
+    Grid->SetFlat(true);
+    Grid->SetIndicatorOptions(TDBGridKxIndicatorOptions{});
     Grid->SetOptions(TDBGridOptions{dgEditing, dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs,
                                     dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit});
-    Grid->SetAllowedOperations(TDBGridAllowedOperations{alopUpdate});
+    Grid->SetOptionsKx(TDBGridKxOptions{dghFixed3D, dghHighlightFocus, dghClearSelection, dghRowHighlight,
+                                        dghDialogFind, dghColumnResize, dghColumnMove, dghExtendVertLines});
     return Grid;
 }
 
@@ -380,6 +389,9 @@ void TMainD::CreateControlPage() {
     Right->SetWidth(270);
     Label23 = NewBand(this, Right, u"Label23", u"Номера телефонов отправителей");
     DBGridKx6 = CreateGrid(Right, u"DBGridKx6");
+    // The senders' list ends at its last row: no lines run on into the empty space below it.
+    DBGridKx6->SetOptionsKx(DBGridKx6->OptionsKx() - TDBGridKxOptions{dghExtendVertLines});
+    DBGridKx6->GridLineParams()->PutVertEmptySpaceStyle(dessNonKx);
     CommandSplitter = NewControl<TSplitter>(this, tsControl, u"CommandSplitter");
     CommandSplitter->SetAlign(alRight);
     CommandSplitter->SetWidth(4);

@@ -9,6 +9,7 @@
 // message or command delete until its page is shown again).
 #pragma once
 
+#include "gridbase/GridTypesKx.h"
 #include "platform/ui/Forms.h"
 
 #include <vector>
@@ -17,10 +18,13 @@ namespace kx {
 
 class TBitmap;
 class TButtonGroup;
+class TColumnKx;
+class TCustomDBGridKx;
 class TDataSet;
 class TDataSource;
 class TDBEditKx;
-class TDBGrid;
+class TDBGridKx;
+class TDBGridKxDataHintParams;
 class TDBMemoKx;
 class TField;
 class TMemTableKx;
@@ -105,6 +109,13 @@ public:
     void MessageDSDataChange(TObject* Sender, TField* Field);
     void CommandDSDataChange(TObject* Sender, TField* Field);
     void bgPresetsButtonClicked(TObject* Sender, int Index);
+    // Data hints: the grid presents the row under the mouse as the table's current values meanwhile.
+    void dbgMessageDataHintShow(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                                TColumnKx* Column, TDBGridKxDataHintParams* Params, bool& Processed);
+    void dbgCommandDataHintShow(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                                TColumnKx* Column, TDBGridKxDataHintParams* Params, bool& Processed);
+    void RemAsDataHintShow(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                           TColumnKx* Column, TDBGridKxDataHintParams* Params, bool& Processed);
     void sbCopyChar1Click(TObject* Sender);
 
     // Closing and page changes (Closing.cpp).
@@ -134,7 +145,7 @@ public:
     // Page tsTels.
     TSpeedButton* sbTelAdd = nullptr;
     TSpeedButton* sbTelDel = nullptr;
-    TDBGrid* DBGridKx2 = nullptr;
+    TDBGridKx* DBGridKx2 = nullptr;
 
     // Page tsCommon: the balance block and the three notice columns.
     TLabel* Label8 = nullptr;
@@ -156,18 +167,18 @@ public:
     TLabel* lCPowerUpStat = nullptr;
     TLabel* lCPowerDownStat = nullptr;
     TLabel* lCLowBalanceStat = nullptr;
-    TDBGrid* dbgPowerUpTels = nullptr;
-    TDBGrid* dbgPowerDownTels = nullptr;
-    TDBGrid* dbgLowBalanceTels = nullptr;
+    TDBGridKx* dbgPowerUpTels = nullptr;
+    TDBGridKx* dbgPowerDownTels = nullptr;
+    TDBGridKx* dbgLowBalanceTels = nullptr;
 
     // Page tsMessage.
     TSpeedButton* sbMessageAdd = nullptr;
     TSpeedButton* sbMessageDel = nullptr;
     TLabel* Label17 = nullptr;
-    TDBGrid* dbgMessage = nullptr;
+    TDBGridKx* dbgMessage = nullptr;
     TLabel* lMessageStat = nullptr;
     TLabel* Label18 = nullptr;
-    TDBGrid* DBGridKx5 = nullptr;
+    TDBGridKx* DBGridKx5 = nullptr;
     TLabel* Label20 = nullptr;
     TDBMemoKx* DBMemoKx3 = nullptr;
 
@@ -182,16 +193,16 @@ public:
     TSpeedButton* sbCommandAdd = nullptr;
     TSpeedButton* sbCommandDel = nullptr;
     TLabel* Label22 = nullptr;
-    TDBGrid* dbgCommand = nullptr;
+    TDBGridKx* dbgCommand = nullptr;
     TLabel* lCommandStat = nullptr;
     TSplitter* CommandSplitter = nullptr;
     TLabel* Label23 = nullptr;
-    TDBGrid* DBGridKx6 = nullptr;
+    TDBGridKx* DBGridKx6 = nullptr;
 
     // Page tsWeekTimer.
     TSpeedButton* sbWTimerAdd = nullptr;
     TSpeedButton* sbWTimerDel = nullptr;
-    TDBGrid* DBGridKx1 = nullptr;
+    TDBGridKx* DBGridKx1 = nullptr;
 
     TOpenDialog* IniOD = nullptr;
 
@@ -238,9 +249,9 @@ private:
     void CreateBalanceBlock(TWinControl* Page);
     TPanel* CreateNoticeColumn(TWinControl* Page, const String& Name, TAlign Align, const String& Heading,
                                TDBEditKx*& Edit, const String& EditName, TLabel*& Counter, const String& CounterName,
-                               TDBGrid*& Grid, const String& GridName);
+                               TDBGridKx*& Grid, const String& GridName);
     TLabel* CreateBottomCounter(TWinControl* Parent, const String& Name);
-    TDBGrid* CreateGrid(TWinControl* Parent, const String& Name);
+    TDBGridKx* CreateGrid(TWinControl* Parent, const String& Name);
     void CreateMessagePage();
     void CreateControlPage();
     void CreateWeekTimerPage();
@@ -284,6 +295,8 @@ private:
     void AddPatternRows(TMemTableKx* Table, const String& Name, Char Letter, int Max);
     void AddTimerRows();
     void ConfirmReplacingPartialFile() const;
+    // TemplateCounters.cpp.
+    void WireDataHints();
     // Closing.cpp.
     bool SaveOrDiscardChanges();
     void WireEditorEvents();

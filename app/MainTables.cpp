@@ -6,16 +6,18 @@
 // like the message table, so the characters of the copy buttons survive in commands too.
 #include "app/MainF.h"
 
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKx.h"
 #include "editors/DBMemoKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
-#include "platform/ui/DBGrid.h"
 
 #include <initializer_list>
 
@@ -98,33 +100,70 @@ TMemTableKx* NewLinkTable(TComponent* Owner, const String& Name) {
     return NewTable(Owner, Name, {{u"Number", Ansi, 15}, {u"Checked", Bool}, {u"rem", Wide, 200}, {u"TelID", Int}});
 }
 
-// A grid column: its field, title (empty: the field name), width (0: the field's) and whether the
-// operator may edit it.
+// How a column shows its text: bold and grey columns are read-only (the bold ones hold the row's
+// kind letter, the grey ones copies of the telephone book); the time columns step by an up-down
+// button.
+enum class TColumnLook { Plain, Bold, Grey, UpDown };
+
+// A grid column: its field, title (empty: the field name), width (0: the grid's default), whether
+// it keeps that width while the grid fits its columns to its own width, and its look.
 struct TColumnDecl {
     const char16_t* FieldName;
     const char16_t* Title;
     int Width;
-    bool ReadOnly = false;
+    bool Fixed = true;
+    TColumnLook Look = TColumnLook::Plain;
 };
 
-void SetColumns(TDBGrid* Grid, TDataSource* Source, std::initializer_list<TColumnDecl> Columns) {
+constexpr bool Fitted = false;
+constexpr TColumnLook Bold = TColumnLook::Bold;
+constexpr TColumnLook Grey = TColumnLook::Grey;
+constexpr TColumnLook UpDown = TColumnLook::UpDown;
+
+void ApplyLook(TColumnKx* Column, TColumnLook Look) {
+    switch (Look) {
+    case TColumnLook::Plain:
+        break;
+    case TColumnLook::Bold:
+        Column->Font()->SetStyle(TFontStyles{fsBold});
+        Column->SetAlignment(taCenter);
+        Column->SetReadOnly(true);
+        break;
+    case TColumnLook::Grey:
+        Column->Font()->SetColor(clGray);
+        Column->SetReadOnly(true);
+        break;
+    case TColumnLook::UpDown:
+        Column->SetButtonStyle(cbsUpDown);
+        Column->EditButton()->SetStyle(ebsUpDownKx);
+        Column->EditButton()->SetVisible(true);
+        break;
+    }
+}
+
+void SetColumns(TDBGridKx* Grid, TDataSource* Source, std::initializer_list<TColumnDecl> Columns) {
     Grid->SetDataSource(Source);
     // One rebuild of the grid's columns for the whole set, not one per property of each.
     TCollectionUpdate Bracket(*Grid->Columns());
     for (const TColumnDecl& Decl : Columns) {
-        TColumn* Column = Grid->Columns()->Add();
+        auto* Column = static_cast<TColumnKx*>(Grid->Columns()->Add());
         Column->SetFieldName(Decl.FieldName);
         Column->Title()->SetCaption(*Decl.Title ? String(Decl.Title) : String(Decl.FieldName));
-        Column->SetWidth(Decl.Width);
-        Column->SetReadOnly(Decl.ReadOnly);
+        Column->Title()->SetAlignment(taCenter);
+        // First: a column leaving auto-fit takes back the width it had before.
+        Column->SetAutoFitColWidth(!Decl.Fixed);
+        if (Decl.Width > 0) {
+            Column->SetWidth(Decl.Width);
+        }
+        ApplyLook(Column, Decl.Look);
     }
 }
 
-void SetChecklistColumns(TDBGrid* Grid, TDataSource* Source, int CheckWidth, int NumberWidth, int RemWidth) {
+void SetChecklistColumns(TDBGridKx* Grid, TDataSource* Source, int CheckWidth, int NumberWidth, int RemWidth) {
     SetColumns(Grid, Source,
                {{u"Checked", u"Исп", CheckWidth},
-                {u"Number", u"Номер", NumberWidth, true},
-                {u"rem", u"Комментарий", RemWidth, true}});
+                {u"Number", u"Номер", NumberWidth, true, Grey},
+                {u"rem", u"Комментарий", RemWidth, Fitted, Grey}});
 }
 
 } // namespace
@@ -166,26 +205,31 @@ void TMainD::CreateTables() {
     LinkTels3DS = NewDataSource(this, u"LinkTels3DS", LinkTels3MD);
 }
 
-// FIXME: bold and grey column text, centred titles, fitting columns to the grid's width and the
-// data hints wait for the system's own data grid; the plain grid keeps the fields, titles, widths
-// and read-only flags.
 void TMainD::SetUpGridColumns() {
-    SetColumns(DBGridKx2, TelDS, {{u"TelID", u"", 50}, {u"Number", u"Номер", 123}, {u"rem", u"Комментарий", 377}});
+    SetColumns(DBGridKx2, TelDS,
+               {{u"TelID", u"", 50}, {u"Number", u"Номер", 123}, {u"rem", u"Комментарий", 377, Fitted}});
     SetChecklistColumns(dbgPowerUpTels, LinkTelsDS, 0, 106, 127);
     SetChecklistColumns(dbgPowerDownTels, LinkTels2DS, 40, 123, 160);
     SetChecklistColumns(dbgLowBalanceTels, LinkTels3DS, 40, 123, 160);
     SetChecklistColumns(DBGridKx5, LinkTelsDS, 50, 103, 121);
     SetChecklistColumns(DBGridKx6, LinkTelsDS, 37, 106, 104);
     SetColumns(dbgMessage, MessageDS,
-               {{u"M", u"", 17, true}, {u"ID", u"", 26}, {u"Pattern", u"Шаблон", 390}, {u"rem", u"Комментарий", 191}});
+               {{u"M", u"", 17, true, Bold},
+                {u"ID", u"", 26},
+                {u"Pattern", u"Шаблон", 390, Fitted},
+                {u"rem", u"Комментарий", 191}});
     SetColumns(dbgCommand, CommandDS,
-               {{u"C", u"", 23, true}, {u"ID", u"", 32}, {u"Pattern", u"Шаблон", 324}, {u"rem", u"Комментарий", 168}});
+               {{u"C", u"", 23, true, Bold},
+                {u"ID", u"", 32},
+                {u"Pattern", u"Шаблон", 324, Fitted},
+                {u"rem", u"Комментарий", 168}});
+    dbgCommand->Columns()->GetColumn(3)->SetEndEllipsis(true);
     SetColumns(DBGridKx1, WeektimerDS,
-               {{u"W", u"T", 30, true},
+               {{u"W", u"T", 30, true, Bold},
                 {u"ID", u"", 30},
-                {u"Hrs", u"Час", 30},
-                {u"Min", u"Мин", 30},
-                {u"Sec", u"Сек", 30},
+                {u"Hrs", u"Час", 30, true, UpDown},
+                {u"Min", u"Мин", 30, true, UpDown},
+                {u"Sec", u"Сек", 30, true, UpDown},
                 {u"Mo", u"Пн", 30},
                 {u"Tu", u"Вт", 30},
                 {u"We", u"Ср", 30},
@@ -193,7 +237,7 @@ void TMainD::SetUpGridColumns() {
                 {u"Fr", u"Пт", 30},
                 {u"Sa", u"Сб", 30},
                 {u"su", u"Вс", 30},
-                {u"rem", u"Комментарий", 589}});
+                {u"rem", u"Комментарий", 589, Fitted}});
     DBMemoKx3->SetDataSource(LinkTelsDS);
 }
 

@@ -6,10 +6,13 @@
 
 #include "app/BalancePresets.h"
 #include "app/MainF.h"
+#include "dbgrid/DBGridKx.h"
 #include "editors/DBEditKx.h"
 #include "memtable/MemTableKx.h"
+#include "platform/db/DataLink.h"
 #include "platform/db/Field.h"
 #include "platform/graphics/Color.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Clipboard.h"
@@ -109,6 +112,48 @@ void TMainD::eSendChange(TObject* Sender) {
     eNumber->SetReadOnly(Ussd);
     eNumber->SetColor(Ussd ? clBtnFace : clWindow);
     SetModified(true);
+}
+
+// The message and command grids and their checklists show hints: a row's counter, a telephone's
+// whole remark.
+void TMainD::WireDataHints() {
+    for (TDBGridKx* Grid : {dbgMessage, DBGridKx5, dbgCommand, DBGridKx6}) {
+        Grid->SetShowHint(true);
+    }
+    dbgMessage->OnDataHintShow = TDBGridKxDataHintShowEvent(this, &TMainD::dbgMessageDataHintShow);
+    DBGridKx5->OnDataHintShow = TDBGridKxDataHintShowEvent(this, &TMainD::RemAsDataHintShow);
+    dbgCommand->OnDataHintShow = TDBGridKxDataHintShowEvent(this, &TMainD::dbgCommandDataHintShow);
+    DBGridKx6->OnDataHintShow = TDBGridKxDataHintShowEvent(this, &TMainD::RemAsDataHintShow);
+}
+
+void TMainD::dbgMessageDataHintShow(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                                    TColumnKx* Column, TDBGridKxDataHintParams* Params, bool& Processed) {
+    Params->HintStr = SmsCounterText(PatternOf(MessageMD));
+    Processed = true;
+}
+
+void TMainD::dbgCommandDataHintShow(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                                    TColumnKx* Column, TDBGridKxDataHintParams* Params, bool& Processed) {
+    Params->HintStr = SmsCounterText(PatternOf(CommandMD));
+    Processed = true;
+}
+
+// A hint is a courtesy: a dataset that cannot give its remark (closed, or gone mid-way) leaves the
+// cell without one rather than putting an error box under the mouse.
+void TMainD::RemAsDataHintShow(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                               TColumnKx* Column, TDBGridKxDataHintParams* Params, bool& Processed) {
+    try {
+        TDataSource* Source = Sender ? Sender->DataSource() : nullptr;
+        TDataSet* DataSet = Source ? Source->DataSet() : nullptr;
+        TField* Rem = DataSet ? DataSet->FindField(u"rem") : nullptr;
+        if (!Rem) {
+            return;
+        }
+        const String Text = Rem->AsString();
+        Params->HintStr = Text;
+        Processed = true;
+    } catch (const Exception&) {
+    }
 }
 
 void TMainD::sbCopyChar1Click(TObject* Sender) {

@@ -19,7 +19,7 @@
 #include "axisgrid/DBAxisGridKx.h"
 #include "axisgrid/GridDataGroupsOwnerKx.h"
 #include "platform/rtl/ScopeExit.h"
-#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridOptions.h"
 
 #include <utility>
 #include <vector>

@@ -341,7 +341,8 @@ void TCustomGridKx::HandleKeyPress(Char& Key) {
 void TCustomGridKx::WMGetDlgCode(TMessage& Message) {
     Message.Result = DLGC_WANTARROWS;
     if (!FOptions.Contains(goRowSelectKx)) {
-        if (FOptions.Contains(goTabsKx)) {
+        // Ctrl+Tab and Ctrl+Shift+Tab are never the grid's: they change the page around it.
+        if (FOptions.Contains(goTabsKx) && GetKeyState(VK_CONTROL) >= 0) {
             Message.Result |= DLGC_WANTTAB;
         }
         if (FOptions.Contains(goEditingKx)) {

@@ -262,7 +262,7 @@ void TInplaceEdit::WMSetFocus(TMessage& Message) {
 
 void TInplaceEdit::WMGetDlgCode(TMessage& Message) {
     TCustomMaskEdit::WMGetDlgCode(Message);
-    if (FGrid && FGrid->Options().Contains(goTabsKx)) {
+    if (FGrid && FGrid->Options().Contains(goTabsKx) && GetKeyState(VK_CONTROL) >= 0) {
         Message.Result |= DLGC_WANTTAB;
     }
 }

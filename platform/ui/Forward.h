@@ -68,7 +68,5 @@ class TButtonGroup;
 class TDBEdit;
 class TDBMemo;
 class TDBCheckBox;
-class TDBGrid;
-class TColumn;
 
 } // namespace kx

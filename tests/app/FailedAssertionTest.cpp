@@ -1,11 +1,11 @@
 // The editor and a failed assertion: a programmer error inside a window procedure once ended the
 // process with every unsaved change. It reaches the error box now, and the editor goes on.
 #include "SmsIniTestSupport.h"
+#include "dbgrid/DBGridKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Buttons.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/support/CaughtAssertions.h"

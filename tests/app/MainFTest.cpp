@@ -5,6 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "app/AboutF.h"
+#include "dbgrid/DBGridKx.h"
 #include "editors/DBEditKx.h"
 #include "editors/DBMemoKx.h"
 #include "gridbase/EditButtonsKx.h"
@@ -21,13 +22,14 @@
 #include "platform/ui/ButtonGroup.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Themes.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace kx {
 namespace {
@@ -298,6 +300,78 @@ TEST_F(MainFTest, PagesRenderWithoutErrors) {
                                                         (Themed ? "-themed" : "-classic"));
             }
         }
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// The image of a window with a hint window laid over it where the two show on the screen.
+TWindowImage WithHintWindow(HWND Wnd, HWND HintWnd) {
+    TWindowImage Image = GetWindowImage(Wnd);
+    const TWindowImage Hint = GetWindowImage(HintWnd);
+    TRect Under;
+    TRect Over;
+    GetWindowRect(Wnd, Under);
+    GetWindowRect(HintWnd, Over);
+    for (int Y = 0; Y < Hint.Height; ++Y) {
+        for (int X = 0; X < Hint.Width; ++X) {
+            const int ToX = Over.Left - Under.Left + X;
+            const int ToY = Over.Top - Under.Top + Y;
+            if (ToX >= 0 && ToX < Image.Width && ToY >= 0 && ToY < Image.Height) {
+                Image.Pixels[static_cast<std::size_t>(ToY) * Image.Width + ToX] =
+                    Hint.Pixels[static_cast<std::size_t>(Y) * Hint.Width + X];
+            }
+        }
+    }
+    return Image;
+}
+
+// The grid pages with rows, in both looks: the telephones, the messages, and the week timers with
+// the hour's up-down editor open.
+TEST_F(MainFTest, GridPagesRenderWithTheirRows) {
+    std::ofstream(Folder / "sms.ini", std::ios::binary)
+        << "\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\nREM=Office, the front desk\r\n[TEL 2]\r\n"
+           "NUMBER=+79007654321\r\nREM=Night guard\r\n[MESSAGE M01]\r\nPATTERN=Door opened #v\r\nTELIDS=1,2\r\n"
+           "[MESSAGE M02]\r\nPATTERN=\xD0\x9F\xD0\xBE\xD0\xB6\xD0\xB0\xD1\x80\r\nTELIDS=2\r\n"
+           "[WEEKTIMER T01]\r\nTIME=07:30\r\nDAYS=12345\r\n";
+    MakeForm();
+    ShowForm();
+    ASSERT_TRUE(Errors.empty()) << test::Utf8(Errors.front());
+    auto ClickCell = [](TDBGridKx* Grid, int Col, int Row) {
+        const TRect R = Grid->CellRect(Grid->IndicatorOffset() + Col, Grid->TopDataOffset() + Row);
+        HeadlessBackend().ClickWindow(Grid->Handle(), {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+        Application()->ProcessMessages();
+    };
+    for (const bool Themed : {false, true}) {
+        TStyleServicesScope Look(Themed);
+        const std::string Suffix = Themed ? "-themed" : "-classic";
+        Form->pcMode->SetActivePage(Form->tsTels);
+        Form->Invalidate();
+        Application()->ProcessMessages();
+        test::SaveWindowPng(Form->Handle(), "MainD_grid_tels" + Suffix);
+        Form->pcMode->SetActivePage(Form->tsMessage);
+        Form->Invalidate();
+        Application()->ProcessMessages();
+        // The second message's counter as a data hint, laid over the window where it shows.
+        const TRect Pattern = Form->dbgMessage->CellRect(2, Form->dbgMessage->TopDataOffset() + 1);
+        HeadlessBackend().MoveToWindow(Form->dbgMessage->Handle(), {Pattern.Left + 40, Pattern.Top + 5});
+        Application()->ProcessMessages();
+        Clock.Advance(Application()->HintPause() + 50);
+        Application()->ProcessMessages();
+        THintWindow* Hint = Application()->HintWindow();
+        ASSERT_TRUE(Hint && Hint->HandleAllocated() && IsWindowVisible(Hint->Handle()));
+        EXPECT_EQ(Hint->Caption(), u"5 characters, 1 SMS");
+        test::SaveImagePng(WithHintWindow(Form->Handle(), Hint->Handle()), "MainD_grid_message" + Suffix);
+        Application()->CancelHint();
+        Form->pcMode->SetActivePage(Form->tsWeekTimer);
+        ClickCell(Form->DBGridKx1, 2, 0);
+        Clock.Advance(1000);
+        ClickCell(Form->DBGridKx1, 2, 0);
+        EXPECT_TRUE(Form->DBGridKx1->EditorMode());
+        Form->Invalidate();
+        Application()->ProcessMessages();
+        test::SaveWindowPng(Form->Handle(), "MainD_grid_weektimer" + Suffix);
+        Form->DBGridKx1->SetEditorMode(false);
+        Clock.Advance(1000);
     }
     EXPECT_TRUE(Errors.empty());
 }

@@ -3,10 +3,20 @@
 // "full" refusals, and the grids' part: editing rows in place but never adding or deleting them.
 #include "MainTablesTestSupport.h"
 
+#include "dbgrid/DBGridKxParams.h"
+#include "gridbase/EditButtonsKx.h"
+#include "gridbase/InplaceEditKx.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/WinApi.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <functional>
 
 namespace kx {
 namespace {
@@ -98,41 +108,263 @@ TEST_F(MainTablesTest, CommandPatternAndRemarkKeepCharactersOutsideTheCodePage) 
     EXPECT_EQ(Form->CommandMD->FieldByName(u"rem")->AsString(), Text + String(400, u'x'));
 }
 
-TEST_F(MainTablesTest, EachGridShowsItsTableThroughItsColumns) {
-    const struct {
-        TDBGrid* Grid;
-        TMemTableKx* Table;
-        const char* Columns; // field=title, in order
-    } Cases[] = {
-        {Form->DBGridKx2, Form->TelMD, "TelID=TelID Number=Номер rem=Комментарий"},
-        {Form->dbgPowerUpTels, Form->LinkTelsMD, "Checked=Исп Number=Номер rem=Комментарий"},
-        {Form->dbgPowerDownTels, Form->LinkTels2MD, "Checked=Исп Number=Номер rem=Комментарий"},
-        {Form->dbgLowBalanceTels, Form->LinkTels3MD, "Checked=Исп Number=Номер rem=Комментарий"},
-        {Form->DBGridKx5, Form->LinkTelsMD, "Checked=Исп Number=Номер rem=Комментарий"},
-        {Form->DBGridKx6, Form->LinkTelsMD, "Checked=Исп Number=Номер rem=Комментарий"},
-        {Form->dbgMessage, Form->MessageMD, "M=M ID=ID Pattern=Шаблон rem=Комментарий"},
-        {Form->dbgCommand, Form->CommandMD, "C=C ID=ID Pattern=Шаблон rem=Комментарий"},
-        {Form->DBGridKx1, Form->WeektimerMD,
-         "W=T ID=ID Hrs=Час Min=Мин Sec=Сек Mo=Пн Tu=Вт We=Ср Th=Чт Fr=Пт Sa=Сб su=Вс rem=Комментарий"},
-    };
-    for (const auto& Case : Cases) {
-        SCOPED_TRACE(std::string(Utf16ToUtf8(Case.Grid->Name())));
-        ASSERT_NE(Case.Grid->DataSource(), nullptr);
-        EXPECT_EQ(Case.Grid->DataSource()->DataSet(), Case.Table);
-        std::string Columns;
-        for (int I = 0; I < Case.Grid->Columns()->Count(); ++I) {
-            TColumn* Column = Case.Grid->Columns()->Items(I);
-            Columns +=
-                (I ? " " : "") + std::string(Utf16ToUtf8(Column->FieldName() + u"=" + Column->Title()->Caption()));
-        }
-        EXPECT_EQ(Columns, Case.Columns);
-        EXPECT_FALSE(Case.Grid->Options().Contains(dgIndicator));
-        EXPECT_TRUE(Case.Grid->Options().Contains(dgEditing));
+// A column as one word: field=title:width, then its marks: f fitted to the grid (else its width is
+// kept), b bold centred text, g grey text, r read-only, e ellipsis, u up-down button. Fitted columns
+// show no width, as theirs follows the grid's.
+std::string DescribeColumn(TColumnKx* Column) {
+    std::string Text = test::Utf8(Column->FieldName() + u"=" + Column->Title()->Caption());
+    if (!Column->AutoFitColWidth()) {
+        Text += ":" + std::to_string(Column->Width());
     }
-    // The checklists' numbers and remarks are shown, not edited.
-    EXPECT_TRUE(Form->DBGridKx5->Columns()->Items(1)->ReadOnly());
-    EXPECT_TRUE(Form->DBGridKx5->Columns()->Items(2)->ReadOnly());
-    EXPECT_FALSE(Form->DBGridKx5->Columns()->Items(0)->ReadOnly());
+    std::string Marks;
+    if (Column->AutoFitColWidth()) {
+        Marks += "f";
+    }
+    if (Column->Font()->Style().Contains(fsBold) && Column->Alignment() == taCenter) {
+        Marks += "b";
+    }
+    if (Column->Font()->Color() == clGray) {
+        Marks += "g";
+    }
+    if (Column->ReadOnly()) {
+        Marks += "r";
+    }
+    if (Column->EndEllipsis()) {
+        Marks += "e";
+    }
+    if (Column->ButtonStyle() == cbsUpDown && Column->EditButton()->Style() == ebsUpDownKx &&
+        Column->EditButton()->Visible()) {
+        Marks += "u";
+    }
+    return Marks.empty() ? Text : Text + "/" + Marks;
+}
+
+std::string DescribeColumns(TDBGridKx* Grid) {
+    std::string Text;
+    for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+        Text += (I ? " " : "") + DescribeColumn(Grid->Columns()->GetColumn(I));
+    }
+    return Text;
+}
+
+struct GridCase {
+    TTabSheet* TMainD::*Page;
+    TDBGridKx* TMainD::*Grid;
+    TMemTableKx* TMainD::*Table;
+    bool Hints;
+    const char* Columns;
+};
+
+// The columns of each grid as the window's design lays them out.
+const GridCase GridCases[] = {
+    {&TMainD::tsTels, &TMainD::DBGridKx2, &TMainD::TelMD, false, "TelID=TelID:50 Number=Номер:123 rem=Комментарий/f"},
+    {&TMainD::tsCommon, &TMainD::dbgPowerUpTels, &TMainD::LinkTelsMD, false,
+     "Checked=Исп:50 Number=Номер:106/gr rem=Комментарий/fgr"},
+    {&TMainD::tsCommon, &TMainD::dbgPowerDownTels, &TMainD::LinkTels2MD, false,
+     "Checked=Исп:40 Number=Номер:123/gr rem=Комментарий/fgr"},
+    {&TMainD::tsCommon, &TMainD::dbgLowBalanceTels, &TMainD::LinkTels3MD, false,
+     "Checked=Исп:40 Number=Номер:123/gr rem=Комментарий/fgr"},
+    {&TMainD::tsMessage, &TMainD::DBGridKx5, &TMainD::LinkTelsMD, true,
+     "Checked=Исп:50 Number=Номер:103/gr rem=Комментарий/fgr"},
+    {&TMainD::tsControl, &TMainD::DBGridKx6, &TMainD::LinkTelsMD, true,
+     "Checked=Исп:37 Number=Номер:106/gr rem=Комментарий/fgr"},
+    {&TMainD::tsMessage, &TMainD::dbgMessage, &TMainD::MessageMD, true,
+     "M=M:17/br ID=ID:26 Pattern=Шаблон/f rem=Комментарий:191"},
+    {&TMainD::tsControl, &TMainD::dbgCommand, &TMainD::CommandMD, true,
+     "C=C:23/br ID=ID:32 Pattern=Шаблон/f rem=Комментарий:168/e"},
+    {&TMainD::tsWeekTimer, &TMainD::DBGridKx1, &TMainD::WeektimerMD, false,
+     "W=T:30/br ID=ID:30 Hrs=Час:30/u Min=Мин:30/u Sec=Сек:30/u Mo=Пн:30 Tu=Вт:30 We=Ср:30 Th=Чт:30 Fr=Пт:30 "
+     "Sa=Сб:30 su=Вс:30 rem=Комментарий/f"},
+};
+
+TEST_F(MainTablesTest, EveryGridHasTheDesignsSettingsAndColumns) {
+    const TDBGridOptions Options{dgEditing,     dgTitles, dgColumnResize,        dgColLines,
+                                 dgRowLines,    dgTabs,   dgAlwaysShowSelection, dgConfirmDelete,
+                                 dgCancelOnExit};
+    const TDBGridKxOptions OptionsKx{dghFixed3D,    dghHighlightFocus, dghClearSelection, dghRowHighlight,
+                                     dghDialogFind, dghColumnResize,   dghColumnMove};
+    for (const GridCase& Case : GridCases) {
+        TDBGridKx* Grid = Form->*Case.Grid;
+        SCOPED_TRACE(test::Utf8(Grid->Name()));
+        ASSERT_NE(Grid->DataSource(), nullptr);
+        EXPECT_EQ(Grid->DataSource()->DataSet(), Form->*Case.Table);
+        EXPECT_EQ(DescribeColumns(Grid), Case.Columns);
+        for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+            EXPECT_EQ(Grid->Columns()->GetColumn(I)->Title()->Alignment(), taCenter);
+        }
+        EXPECT_EQ(Grid->AllowedOperations(), TDBGridKxAllowedOperations{alopUpdateKx});
+        EXPECT_EQ(Grid->EditActions(), TGridEditActionsKx{geaCopyKx});
+        EXPECT_TRUE(Grid->AutoFitColWidths());
+        EXPECT_TRUE(Grid->Flat());
+        EXPECT_EQ(Grid->IndicatorOptions(), TDBGridKxIndicatorOptions{});
+        EXPECT_EQ(Grid->IndicatorOffset(), 0);
+        EXPECT_EQ(Grid->Options(), Options);
+        // The senders' list alone draws nothing below its last row.
+        const bool Extends = Grid != Form->DBGridKx6;
+        EXPECT_EQ(Grid->OptionsKx(), Extends ? (OptionsKx | TDBGridKxOptions{dghExtendVertLines}) : OptionsKx);
+        EXPECT_EQ(Grid->GridLineParams()->VertEmptySpaceStyle() == dessNonKx, !Extends);
+        EXPECT_EQ(Grid->ShowHint(), Case.Hints);
+    }
+}
+
+// The fitted columns take what the others leave; a wider window widens them alone, and only in the
+// grids that widen with it (the right-hand columns of the pages keep their widths).
+TEST_F(MainTablesTest, WideningTheWindowWidensOnlyTheFittedColumns) {
+    struct Layout {
+        int ClientWidth;
+        std::vector<int> Widths;
+    };
+    auto Measure = [&] {
+        std::vector<Layout> Result;
+        for (const GridCase& Case : GridCases) {
+            ShowPage(Form->*Case.Page);
+            TDBGridKx* Grid = Form->*Case.Grid;
+            Layout L{Grid->ClientWidth(), {}};
+            for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+                L.Widths.push_back(Grid->Columns()->GetColumn(I)->Width());
+            }
+            Result.push_back(L);
+        }
+        return Result;
+    };
+    const std::vector<Layout> Before = Measure();
+    Form->SetWidth(Form->Width() + 100);
+    Application()->ProcessMessages();
+    const std::vector<Layout> After = Measure();
+    int Widened = 0;
+    for (std::size_t G = 0; G < std::size(GridCases); ++G) {
+        TDBGridKx* Grid = Form->*GridCases[G].Grid;
+        SCOPED_TRACE(test::Utf8(Grid->Name()));
+        const int Growth = After[G].ClientWidth - Before[G].ClientWidth;
+        int FittedGrowth = 0;
+        for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+            const int Delta = After[G].Widths[I] - Before[G].Widths[I];
+            if (Grid->Columns()->GetColumn(I)->AutoFitColWidth()) {
+                FittedGrowth += Delta;
+                continue;
+            }
+            EXPECT_EQ(Delta, 0) << "column " << I;
+        }
+        EXPECT_EQ(FittedGrowth, Growth);
+        Widened += Growth > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(Widened, 6); // the telephones, two notice checklists, messages, commands, timers
+}
+
+// What the grids paint, read from the window's image: a cell's or title's text by its pixels.
+class GridPaintTest : public test::MainTablesFixture {
+protected:
+    struct Box {
+        int Left = INT_MAX, Top = INT_MAX, Right = INT_MIN, Bottom = INT_MIN;
+        int Darkest = 255; // the lowest channel of any pixel that is not the background
+        bool Empty() const { return Left > Right; }
+        int CentreX2() const { return Left + Right; } // twice the centre, to stay whole
+    };
+
+    void Snap() {
+        Form->Invalidate();
+        Application()->ProcessMessages();
+        Image = GetWindowImage(Form->Handle());
+        GetWindowRect(Form->Handle(), Window);
+    }
+    TPoint At(TControl* Control, int X, int Y) const {
+        const TPoint P = Control->ClientToScreen(TPoint{X, Y});
+        return TPoint{P.X - Window.Left, P.Y - Window.Top};
+    }
+    static int Lowest(Integer C) { return std::min({GetRValue(C), GetGValue(C), GetBValue(C)}); }
+    // The grid's cell of data column Col and grid row Row (0 the title), without its lines.
+    static TRect Cell(TDBGridKx* Grid, int Col, int Row) { return Grid->CellRect(Grid->IndicatorOffset() + Col, Row); }
+    // The pixels of R in Grid that differ from the colour at its top-left corner (the cell's face).
+    Box Ink(TDBGridKx* Grid, const TRect& R) const {
+        Box B;
+        const TPoint Origin = At(Grid, R.Left, R.Top);
+        const Integer Face = Image.PixelColor(Origin.X + 1, Origin.Y + 1);
+        for (int Y = R.Top + 1; Y < R.Bottom - 1; ++Y) {
+            for (int X = R.Left + 1; X < R.Right - 1; ++X) {
+                const TPoint P = At(Grid, X, Y);
+                const Integer C = Image.PixelColor(P.X, P.Y);
+                if (C == Face) {
+                    continue;
+                }
+                B.Left = std::min(B.Left, X);
+                B.Right = std::max(B.Right, X);
+                B.Top = std::min(B.Top, Y);
+                B.Bottom = std::max(B.Bottom, Y);
+                B.Darkest = std::min(B.Darkest, Lowest(C));
+            }
+        }
+        return B;
+    }
+
+    TWindowImage Image;
+    TRect Window;
+};
+
+TEST_F(GridPaintTest, BoldGreyAndCentredTextAsTheDesignHasIt) {
+    AddTels(2);
+    for (int I = 0; I < 2; ++I) {
+        Form->sbMessageAddClick(nullptr);
+        Form->MessageMD->Post();
+    }
+    ShowPage(Form->tsMessage);
+    Snap();
+    // Row 1 (grid row 1) is not current in either grid, so it shows on the window's colour.
+    TDBGridKx* Messages = Form->dbgMessage;
+    const TRect LetterCell = Cell(Messages, 0, 1);
+    const Box Letter = Ink(Messages, LetterCell);
+    const Box LetterTitle = Ink(Messages, Cell(Messages, 0, 0));
+    ASSERT_FALSE(Letter.Empty());
+    ASSERT_FALSE(LetterTitle.Empty());
+    EXPECT_GT(Letter.Right - Letter.Left, LetterTitle.Right - LetterTitle.Left) << "the kind letter is bold";
+    EXPECT_NEAR(Letter.CentreX2(), LetterCell.Left + LetterCell.Right - 1, 2) << "and centred";
+    EXPECT_LT(Letter.Darkest, 0x40);
+
+    TDBGridKx* Recipients = Form->DBGridKx5;
+    const Box Number = Ink(Recipients, Cell(Recipients, 1, 2));
+    ASSERT_FALSE(Number.Empty());
+    EXPECT_GE(Number.Darkest, 0x60) << "the number is grey, not black";
+    EXPECT_LE(Number.Darkest, 0xA0);
+    const Box Id = Ink(Messages, Cell(Messages, 1, 1));
+    EXPECT_LT(Id.Darkest, 0x40) << "a plain column is black";
+
+    for (TDBGridKx* Grid : {Messages, Recipients}) {
+        for (int Col = 0; Col < Grid->Columns()->Count(); ++Col) {
+            SCOPED_TRACE(test::Utf8(Grid->Name()) + " title " + std::to_string(Col));
+            const TRect Title = Cell(Grid, Col, 0);
+            const Box Caption = Ink(Grid, Title);
+            ASSERT_FALSE(Caption.Empty());
+            // Within 3 pixels of the middle: the title's 3-D edge and the glyphs' bearings move it.
+            EXPECT_NEAR(Caption.CentreX2(), Title.Left + Title.Right - 1, 6);
+        }
+    }
+}
+
+// Columns that fit leave no horizontal scroll bar; the senders' checklist draws no column lines
+// below its last row while the recipients' one extends them.
+TEST_F(GridPaintTest, NoHorizontalBarAndTheSendersLinesStopAtTheLastRow) {
+    AddTels(2);
+    struct Case {
+        TTabSheet* Page;
+        TDBGridKx* Grid;
+        bool Extends;
+    };
+    for (const Case& C :
+         {Case{Form->tsMessage, Form->DBGridKx5, true}, Case{Form->tsControl, Form->DBGridKx6, false}}) {
+        SCOPED_TRACE(test::Utf8(C.Grid->Name()));
+        ShowPage(C.Page);
+        Snap();
+        TDBGridKx* Grid = C.Grid;
+        // The last pixel rows of the grid are the empty space's window colour, not a bar.
+        const TPoint Low = At(Grid, 3, Grid->ClientHeight() - 3);
+        EXPECT_EQ(Image.PixelColor(Low.X, Low.Y), static_cast<Integer>(ColorToRGB(clWindow)));
+        const TRect LastRow = Cell(Grid, 0, Grid->TopDataOffset() + 1);
+        int LinePixels = 0;
+        for (int X = LastRow.Right - 1; X <= LastRow.Right + 1; ++X) {
+            const TPoint P = At(Grid, X, LastRow.Bottom + 20);
+            LinePixels += Image.PixelColor(P.X, P.Y) != static_cast<Integer>(ColorToRGB(clWindow)) ? 1 : 0;
+        }
+        EXPECT_EQ(LinePixels > 0, C.Extends);
+    }
 }
 
 // One page's add and delete buttons and what a new row of it needs to be posted.
@@ -275,7 +507,7 @@ TEST_F(MainTablesTest, KeysInAnEmptyGridAddNoRow) {
     struct Case {
         const char* What;
         TTabSheet* TMainD::*Page;
-        TDBGrid* TMainD::*Grid;
+        TDBGridKx* TMainD::*Grid;
         TMemTableKx* TMainD::*Table;
     };
     const Case Cases[] = {
@@ -286,6 +518,7 @@ TEST_F(MainTablesTest, KeysInAnEmptyGridAddNoRow) {
         {"week timers", &TMainD::tsWeekTimer, &TMainD::DBGridKx1, &TMainD::WeektimerMD},
         {"power-up checklist", &TMainD::tsCommon, &TMainD::dbgPowerUpTels, &TMainD::LinkTelsMD},
     };
+    Clipboard()->SetAsText(u"pasted");
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
         ShowPage(Form->*C.Page);
@@ -295,11 +528,228 @@ TEST_F(MainTablesTest, KeysInAnEmptyGridAddNoRow) {
             HeadlessBackend().KeyStroke(Key);
             Application()->ProcessMessages();
         }
+        HeadlessBackend().KeyStroke(VK_F2);
+        HeadlessBackend().KeyStroke(u'V', false, true); // a paste
+        Application()->ProcessMessages();
         EXPECT_EQ((Form->*C.Table)->RecordCount(), 0);
         EXPECT_EQ((Form->*C.Table)->State(), dsBrowse);
     }
     EXPECT_FALSE(Form->Modified());
     EXPECT_TRUE(Errors.empty());
+}
+
+// The key strokes of the operator into the focused control.
+void Keys(std::initializer_list<Word> Strokes, bool Shift = false, bool Ctrl = false) {
+    for (const Word Key : Strokes) {
+        HeadlessBackend().KeyStroke(Key, Shift, Ctrl);
+        Application()->ProcessMessages();
+    }
+}
+
+// Regression: the cell editor took any length and the field cut the text when the row was posted.
+TEST_F(MainTablesTest, TheCellEditorHoldsNoMoreThanTheFieldTakes) {
+    AddTels(2);
+    Form->TelMD->First();
+    ClickCell(Form->DBGridKx2, 1, 0); // Number, 15 characters
+    HeadlessBackend().TypeText(u"+12345678901234567");
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Form->DBGridKx2->EditorMode());
+    TInplaceEdit* Editor = Form->DBGridKx2->InplaceEditor();
+    EXPECT_EQ(Editor->Text(), u"+12345678901234");
+    Keys({VK_BACK});
+    Clipboard()->SetAsText(u"987");
+    Keys({u'V'}, false, true);
+    EXPECT_EQ(Editor->Text(), u"+12345678901239"); // cut while pasting, where it shows
+    Keys({VK_RETURN, VK_DOWN});                    // a text column's editor keeps Up and Down for its lines
+    EXPECT_EQ(Column(Form->TelMD, u"Number"), (std::vector<std::string>{"+12345678901239", "+79001"}));
+    const struct {
+        int Col;
+        int MaxLength;
+    } Limits[] = {{0, 0}, {2, 200}}; // a number column has no text limit; the remark is wide text
+    for (const auto& Limit : Limits) {
+        SCOPED_TRACE(Limit.Col);
+        ClickCell(Form->DBGridKx2, Limit.Col, 1);
+        Keys({VK_F2});
+        ASSERT_TRUE(Form->DBGridKx2->EditorMode());
+        EXPECT_EQ(Editor->MaxLength(), Limit.MaxLength);
+        Keys({VK_ESCAPE});
+    }
+}
+
+// Regression: the cell editor stays read-only while the table browses and only a typed character put
+// the table in edit, so the first paste, cut or delete in a cell did nothing.
+TEST_F(MainTablesTest, PasteCutAndDeleteChangeTheCellAtTheFirstStroke) {
+    struct Case {
+        const char* What;
+        std::function<void(TInplaceEdit*)> Action;
+        const char16_t* Text;
+        const char16_t* Clip; // on the clipboard afterwards
+    };
+    const Case Cases[] = {
+        {"Ctrl+V", [](TInplaceEdit*) { Keys({u'V'}, false, true); }, u"pasted", u"pasted"},
+        {"Shift+Insert", [](TInplaceEdit*) { Keys({VK_INSERT}, true); }, u"pasted", u"pasted"},
+        {"paste message", [](TInplaceEdit* E) { SendMessage(E->Handle(), WM_PASTE, 0, 0); }, u"pasted", u"pasted"},
+        {"Ctrl+X", [](TInplaceEdit*) { Keys({u'X'}, false, true); }, u"", u"first"},
+        {"Shift+Delete", [](TInplaceEdit*) { Keys({VK_DELETE}, true); }, u"", u"first"},
+        {"Delete", [](TInplaceEdit*) { Keys({VK_DELETE}); }, u"", u"pasted"},
+        {"clear message", [](TInplaceEdit* E) { SendMessage(E->Handle(), WM_CLEAR, 0, 0); }, u"", u"pasted"},
+    };
+    AddTels(1);
+    Form->TelMD->Edit();
+    Form->TelMD->FieldByName(u"rem")->SetAsString(u"first");
+    Form->TelMD->Post();
+    ClickCell(Form->DBGridKx2, 2, 0);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Clipboard()->SetAsText(u"pasted");
+        Keys({VK_F2});
+        Keys({u'A'}, false, true); // the cell's whole text selected
+        ASSERT_TRUE(Form->DBGridKx2->EditorMode());
+        ASSERT_EQ(Form->TelMD->State(), dsBrowse);
+        C.Action(Form->DBGridKx2->InplaceEditor());
+        EXPECT_EQ(Form->TelMD->State(), dsEdit);
+        EXPECT_EQ(Form->DBGridKx2->InplaceEditor()->Text(), C.Text);
+        EXPECT_EQ(Clipboard()->AsText(), C.Clip);
+        Keys({VK_ESCAPE, VK_ESCAPE});
+        ASSERT_EQ(Form->TelMD->State(), dsBrowse);
+        ASSERT_EQ(Form->TelMD->FieldByName(u"rem")->AsString(), u"first");
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Ctrl+C copies the current cell through the grid's copy action; Ctrl+F asks the grid's find dialog,
+// which nothing provides yet: nothing happens and nothing fails.
+TEST_F(MainTablesTest, CtrlCCopiesTheCellAndCtrlFDoesNothing) {
+    AddTels(2);
+    Form->TelMD->First();
+    ClickCell(Form->DBGridKx2, 1, 1);
+    Clipboard()->SetAsText(u"before");
+    Keys({u'C'}, false, true);
+    EXPECT_EQ(Clipboard()->AsText(), u"+79001");
+    const int Forms = Screen()->FormCount();
+    Keys({u'F'}, false, true);
+    EXPECT_EQ(Screen()->FormCount(), Forms);
+    EXPECT_EQ(Clipboard()->AsText(), u"+79001");
+    EXPECT_EQ(Form->TelMD->State(), dsBrowse);
+    EXPECT_EQ(Form->TelMD->RecNo(), 2);
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Columns moved and resized by the mouse are the operator's view only: the file saved after it is
+// the file saved before.
+TEST_F(MainTablesTest, MovingAndResizingColumnsChangesNothingInTheSavedFile) {
+    AddTels(2);
+    const std::filesystem::path File = Folder / "SMS.INI";
+    Form->eFileName->SetText(test::ToString(File));
+    auto Saved = [&] {
+        Form->sbSaveClick(nullptr);
+        std::ifstream In(File, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+    };
+    const std::string Before = Saved();
+    TDBGridKx* Grid = Form->DBGridKx2;
+    auto Drag = [&](TPoint From, TPoint To) {
+        HeadlessBackend().MouseDown(Grid->ClientToScreen(From));
+        for (int Step = 1; Step <= 4; ++Step) {
+            HeadlessBackend().MouseMove(
+                Grid->ClientToScreen(TPoint{From.X + (To.X - From.X) * Step / 4, From.Y + (To.Y - From.Y) * Step / 4}));
+            Application()->ProcessMessages();
+        }
+        HeadlessBackend().MouseUp(Grid->ClientToScreen(To));
+        Application()->ProcessMessages();
+        Clock.Advance(1000);
+    };
+    const TRect Number = Grid->CellRect(1, 0);
+    Drag({Number.Right - 1, Number.Top + 5}, {Number.Right + 40, Number.Top + 5});
+    EXPECT_GE(Grid->Columns()->GetColumn(1)->Width(), 123 + 39) << "the number column was widened";
+    const TRect Id = Grid->CellRect(0, 0);
+    const TRect Rem = Grid->CellRect(2, 0);
+    Drag({(Id.Left + Id.Right) / 2, Id.Top + 5}, {Rem.Left + 20, Rem.Top + 5});
+    EXPECT_EQ(Grid->Columns()->GetColumn(0)->FieldName(), u"Number") << "the identifier column was moved";
+    EXPECT_EQ(Saved(), Before);
+    EXPECT_TRUE(Errors.empty());
+}
+
+// The time columns step by the up-down button of the cell editor and stop at the record store's
+// limits (Hrs 0 to 23, Min and Sec 0 to 59): a step past them is refused by the field and the value
+// stays, with nothing shown to the operator.
+TEST_F(MainTablesTest, TheTimeColumnsStepByTheirButtonWithinTheStoresLimits) {
+    const struct {
+        int Col;
+        const char16_t* Field;
+        int From;
+        bool Up;
+        int Once, Twice;
+    } Cases[] = {
+        {2, u"Hrs", 22, true, 23, 23}, {2, u"Hrs", 1, false, 0, 0},   {3, u"Min", 58, true, 59, 59},
+        {3, u"Min", 1, false, 0, 0},   {4, u"Sec", 58, true, 59, 59}, {4, u"Sec", 1, false, 0, 0},
+    };
+    ShowPage(Form->tsWeekTimer);
+    Form->sbWTimerAddClick(nullptr);
+    Form->sbWTimerAddClick(nullptr);
+    Form->WeektimerMD->Post();
+    TDBGridKx* Grid = Form->DBGridKx1;
+    TField* Field = nullptr;
+    auto Press = [&](int Col, bool Up) {
+        const TRect R = Grid->CellRect(Grid->IndicatorOffset() + Col, Grid->TopDataOffset());
+        HeadlessBackend().ClickWindow(Grid->Handle(), {R.Right - 4, Up ? R.Top + 3 : R.Bottom - 3});
+        Application()->ProcessMessages();
+        Clock.Advance(1000);
+        return Field->AsInteger();
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(test::Utf8(Case.Field) + (Case.Up ? " up" : " down"));
+        Form->WeektimerMD->First();
+        Form->WeektimerMD->Edit();
+        Field = Form->WeektimerMD->FieldByName(Case.Field);
+        Field->SetAsInteger(Case.From);
+        Form->WeektimerMD->Post();
+        ClickCell(Grid, Case.Col, 0);
+        ClickCell(Grid, Case.Col, 0); // a click on the current cell opens its editor
+        ASSERT_TRUE(Grid->EditorMode());
+        EXPECT_EQ(Press(Case.Col, Case.Up), Case.Once);
+        EXPECT_EQ(Press(Case.Col, Case.Up), Case.Twice);
+        EXPECT_EQ(Form->WeektimerMD->State(), dsEdit);
+        // Up and Down move the row; leaving it posts the stepped value.
+        HeadlessBackend().KeyStroke(VK_DOWN);
+        Application()->ProcessMessages();
+        EXPECT_EQ(Form->WeektimerMD->RecNo(), 2);
+        EXPECT_EQ(Column(Form->WeektimerMD, Case.Field), (std::vector<std::string>{std::to_string(Case.Twice), "0"}));
+        HeadlessBackend().KeyStroke(VK_UP);
+        Application()->ProcessMessages();
+        EXPECT_EQ(Form->WeektimerMD->RecNo(), 1);
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// A time stepped in the grid is what a save writes.
+TEST_F(MainTablesTest, ASteppedTimeIsSavedAsTheTimersTimeLine) {
+    ShowPage(Form->tsWeekTimer);
+    Form->sbWTimerAddClick(nullptr);
+    Form->sbWTimerAddClick(nullptr);
+    Form->WeektimerMD->Post();
+    Form->WeektimerMD->First();
+    ClickCell(Form->DBGridKx1, 2, 0);
+    ClickCell(Form->DBGridKx1, 2, 0);
+    const TRect R = Form->DBGridKx1->CellRect(2, Form->DBGridKx1->TopDataOffset());
+    for (int I = 0; I < 2; ++I) {
+        HeadlessBackend().ClickWindow(Form->DBGridKx1->Handle(), {R.Right - 4, R.Top + 3});
+        Application()->ProcessMessages();
+        Clock.Advance(1000);
+    }
+    ClickCell(Form->DBGridKx1, 12, 1);
+    EXPECT_EQ(Form->WeektimerMD->State(), dsBrowse);
+    const std::filesystem::path File = Folder / "SMS.INI";
+    Form->eFileName->SetText(test::ToString(File));
+    Form->sbSaveClick(nullptr);
+    std::ifstream In(File, std::ios::binary);
+    const std::string Saved{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+    // A new file is written in UTF-16 LE: the line's characters each with a zero byte.
+    std::string Line;
+    for (const char C : std::string("[WEEKTIMER T01]\r\nTIME=02:00\r\n")) {
+        Line += {C, '\0'};
+    }
+    EXPECT_NE(Saved.find(Line), std::string::npos);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "../memtable/MemTableKxTestSupport.h"
 #include "AppTestSupport.h"
 #include "app/MainF.h"
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKx.h"
 #include "editors/DBEditKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -17,7 +19,6 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 
 #include <gtest/gtest.h>
@@ -62,9 +63,10 @@ protected:
         ASSERT_EQ(Form->pcMode->ActivePage(), Page);
     }
 
-    // A click in the cell of shown column Col and link row Row of a grid.
-    void ClickCell(TDBGrid* Grid, int Col, int Row) {
-        const TRect R = Grid->CellRect(Col, Row);
+    // A click in the cell of data column Col and data row Row of a grid (the rows are the table's
+    // view rows, after the title).
+    void ClickCell(TDBGridKx* Grid, int Col, int Row) {
+        const TRect R = Grid->CellRect(Grid->IndicatorOffset() + Col, Grid->TopDataOffset() + Row);
         HeadlessBackend().ClickWindow(Grid->Handle(), {R.Left + R.Width() / 2, R.Top + R.Height() / 2});
         Application()->ProcessMessages();
         Clock.Advance(1000);

@@ -23,7 +23,7 @@ protected:
 struct TickPage {
     const char* What;
     TTabSheet* TMainD::*Page;
-    TDBGrid* TMainD::*Grid;
+    TDBGridKx* TMainD::*Grid;
     TMemTableKx* TMainD::*Table;
 };
 
@@ -130,7 +130,7 @@ TEST_F(TelChecklistsTest, NoticeTicksGoToTheirBoxesHints) {
     Form->SetModified(false);
     ShowPage(Form->tsCommon);
     const struct {
-        TDBGrid* Grid;
+        TDBGridKx* Grid;
         TDBEditKx* Box;
         std::vector<int> Rows; // ticked, in click order
         const char16_t* List;
@@ -214,7 +214,7 @@ TEST_F(TelChecklistsTest, DroppingANewRowShowsTheTicksOfTheRowTheCursorLandsOn) 
         const char* What;
         TSpeedButton* TMainD::*Add;
         TSpeedButton* TMainD::*Del;
-        TDBGrid* TMainD::*RowGrid;
+        TDBGridKx* TMainD::*RowGrid;
     };
     const DropCase Drops[] = {
         {"message, Удалить", &TMainD::sbMessageAdd, &TMainD::sbMessageDel, nullptr},
@@ -229,7 +229,7 @@ TEST_F(TelChecklistsTest, DroppingANewRowShowsTheTicksOfTheRowTheCursorLandsOn) 
         SCOPED_TRACE(Case.What);
         const bool Message = Case.Add == &TMainD::sbMessageAdd;
         TMemTableKx* Table = Message ? Form->MessageMD : Form->CommandMD;
-        TDBGrid* Checklist = Message ? Form->DBGridKx5 : Form->DBGridKx6;
+        TDBGridKx* Checklist = Message ? Form->DBGridKx5 : Form->DBGridKx6;
         ShowPage(Message ? Form->tsMessage : Form->tsControl);
         Press(Form->*Case.Add);
         ASSERT_EQ(Table->State(), dsInsert);

@@ -2,8 +2,13 @@
 // window and the copy-character buttons.
 #include "app/TemplateCounters.h"
 
+#include "MainTablesTestSupport.h"
 #include "SmsIniTestSupport.h"
 #include "app/BalancePresets.h"
+#include "dbgrid/DBGridKx.h"
+#include "editors/DBMemoKx.h"
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MemTableDataKx.h"
 #include "platform/ui/ButtonGroup.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Clipboard.h"
@@ -118,6 +123,153 @@ TEST_F(TemplateCountersWindowTest, CopyButtonsPutTheirCaptionOnTheClipboard) {
         EXPECT_EQ(Clipboard()->AsText(), Button->Caption());
     }
     EXPECT_EQ(Form->sbCopyChar[0]->Caption(), u"°C");
+}
+
+} // namespace
+} // namespace kx
+
+namespace kx {
+namespace {
+
+// Data hints through the platform's hint manager: the mouse rests on a cell of a shown grid.
+class DataHintsTest : public test::MainTablesFixture {
+protected:
+    void SetUp() override {
+        MainTablesFixture::SetUp();
+        AddTels(2);
+        const char16_t* Remarks[] = {u"Office, the front desk", u"Night guard"};
+        Form->TelMD->First();
+        for (const char16_t* Remark : Remarks) {
+            Form->TelMD->Edit();
+            Form->TelMD->FieldByName(u"rem")->SetAsString(Remark);
+            Form->TelMD->Post();
+            Form->TelMD->Next();
+        }
+        for (const String& Pattern : {String(u"Door opened #v"), String(71, u'ж')}) {
+            Form->sbMessageAddClick(nullptr);
+            Form->MessageMD->FieldByName(u"Pattern")->SetAsString(Pattern);
+            Form->MessageMD->Post();
+        }
+        Form->MessageMD->First();
+        ShowPage(Form->tsMessage);
+        Form->SetModified(false);
+    }
+    void TearDown() override {
+        Application()->CancelHint();
+        MainTablesFixture::TearDown();
+    }
+
+    // The hint on the screen after the mouse rests on the cell of data column Col and row Row, or
+    // "-" when none shows.
+    std::string HintOver(TDBGridKx* Grid, int Col, int Row) {
+        const TRect R = Grid->CellRect(Grid->IndicatorOffset() + Col, Grid->TopDataOffset() + Row);
+        HeadlessBackend().MoveToWindow(Grid->Handle(), {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+        Application()->ProcessMessages();
+        Clock.Advance(Application()->HintPause() + 50);
+        Application()->ProcessMessages();
+        THintWindow* Window = Application()->HintWindow();
+        if (!Window || !Window->HandleAllocated() || !IsWindowVisible(Window->Handle())) {
+            return "-";
+        }
+        return test::Utf8(Window->Caption());
+    }
+    // What a hint must leave as it was.
+    struct Untouched {
+        int MessageRecNo, LinkRecNo;
+        String MessageCounter, Memo;
+        bool operator==(const Untouched&) const = default;
+    };
+    Untouched State() const {
+        return {Form->MessageMD->RecNo(), Form->LinkTelsMD->RecNo(), Form->lMessageStat->Caption(),
+                Form->DBMemoKx3->Text()};
+    }
+};
+
+TEST_F(DataHintsTest, MessagesHintTheHoveredRowsCounterAndChecklistsItsRemark) {
+    const Untouched Before = State();
+    const struct {
+        const char* What;
+        TDBGridKx* TMainD::*Grid;
+        int Col, Row;
+        const char* Hint;
+    } Cases[] = {
+        {"the second message's pattern", &TMainD::dbgMessage, 2, 1, "71 characters, 2 SMS"},
+        {"another cell of that row", &TMainD::dbgMessage, 3, 1, "71 characters, 2 SMS"},
+        {"the first message's number", &TMainD::dbgMessage, 1, 0, "14 characters, 1 SMS"},
+        {"the second telephone's remark", &TMainD::DBGridKx5, 2, 1, "Night guard"},
+        {"the first telephone's number", &TMainD::DBGridKx5, 1, 0, "Office, the front desk"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        EXPECT_EQ(HintOver(Form->*Case.Grid, Case.Col, Case.Row), Case.Hint);
+        EXPECT_TRUE(State() == Before) << "the current rows, the counter and the memo stay";
+        EXPECT_FALSE(Form->Modified());
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(DataHintsTest, CommandsAndTheirSendersHintToo) {
+    Form->sbCommandAddClick(nullptr);
+    Form->CommandMD->FieldByName(u"Pattern")->SetAsString(u"Gate #v");
+    Form->CommandMD->Post();
+    ShowPage(Form->tsControl);
+    Form->SetModified(false);
+    EXPECT_EQ(HintOver(Form->dbgCommand, 2, 0), "7 characters, 1 SMS");
+    EXPECT_EQ(HintOver(Form->DBGridKx6, 2, 1), "Night guard");
+    EXPECT_FALSE(Form->Modified());
+}
+
+TEST_F(DataHintsTest, TheOtherGridsShowNoHint) {
+    const struct {
+        TTabSheet* TMainD::*Page;
+        TDBGridKx* TMainD::*Grid;
+        int Col;
+    } Cases[] = {
+        {&TMainD::tsTels, &TMainD::DBGridKx2, 2},
+        {&TMainD::tsCommon, &TMainD::dbgPowerUpTels, 2},
+        {&TMainD::tsCommon, &TMainD::dbgPowerDownTels, 2},
+        {&TMainD::tsCommon, &TMainD::dbgLowBalanceTels, 2},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(test::Utf8((Form->*Case.Grid)->Name()));
+        ShowPage(Form->*Case.Page);
+        EXPECT_EQ(HintOver(Form->*Case.Grid, Case.Col, 0), "-");
+    }
+    ShowPage(Form->tsWeekTimer);
+    Form->sbWTimerAddClick(nullptr);
+    Form->WeektimerMD->Post();
+    EXPECT_EQ(HintOver(Form->DBGridKx1, 12, 0), "-");
+}
+
+// The remark's handler on a grid whose dataset has no remark, or none at all, or a closed one,
+// leaves the hint alone and raises nothing.
+TEST_F(DataHintsTest, TheRemarkHintWithoutARemarkShowsNothing) {
+    TDBGridKx* Loose = New<TDBGridKx>(Form);
+    TMemTableKx* NoRem = New<TMemTableKx>(Form);
+    NoRem->SetOptions({mtoPersistentStructKx});
+    NoRem->MemTableData()->DataStruct()->CreateField<TMTStringDataFieldKx>()->SetFieldName(u"Number");
+    NoRem->Open();
+    TDataSource* NoRemSource = New<TDataSource>(Form);
+    NoRemSource->SetDataSet(NoRem);
+    Form->LinkTelsMD->Close();
+    const struct {
+        const char* What;
+        TDataSource* Source;
+    } Cases[] = {{"no data source", nullptr}, {"no remark field", NoRemSource}, {"a closed table", Form->LinkTelsDS}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Loose->SetDataSource(Case.Source);
+        TDBGridKxDataHintParams Params;
+        Params.HintStr = u"as it was";
+        bool Processed = false;
+        EXPECT_NO_THROW(Form->RemAsDataHintShow(Loose, {}, {}, {}, nullptr, &Params, Processed));
+        if (Case.Source == Form->LinkTelsDS) {
+            continue; // a closed table's remark reads empty or fails: either way, nothing raised
+        }
+        EXPECT_EQ(Params.HintStr, u"as it was");
+        EXPECT_FALSE(Processed);
+    }
+    Loose->SetDataSource(nullptr);
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 # no GL library and carries its icon, types into the power-up notice, saves with the save button and
 # checks the saved file; then, on the message page, adds a message and drops it again before ticking
 # a recipient, pastes a copied symbol into a template cell, types into the empty command grid, saves
-# and compares the file byte for byte; then changes the text again, asks the window to close and
+# and compares the file byte for byte; then rests the pointer on the message's template for its data
+# hint, adds a week timer whose hour the up-down button raises
+# twice and checks its saved time, and copies a telephone number with Ctrl+C onto the desktop's
+# clipboard; then changes the text again, asks the window to close and
 # checks that the close prompt appears and that its default answer (Yes) saves and ends the program.
 # Then a file the editor refuses to read is not replaced by a save without the operator's word. Last,
 # a file with a section the device does not know loads with a warning and shows its row, and a save
@@ -200,6 +203,61 @@ snapshot commands-typed
 at 442 15
 xdo click 1
 expect_file_equals "$DATA/kestrix-edited.ini"
+snapshot edited-saved
+
+# --- a data hint: the pointer resting on the message's template shows its counter in a window of
+# its own, and leaving the grid hides it
+at 192 90
+xdo click 1
+sleep 0.3
+at 300 171
+HINT=$(find_window "6 characters, 1 SMS") || fail "no data hint over the message's template"
+echo "ok: the template's data hint ($SECONDS s)"
+snapshot data-hint
+at 600 15
+Tries=$((STEP_LIMIT * 20))
+while xdotool search --onlyvisible --name "6 characters, 1 SMS" >/dev/null 2>&1; do
+    Tries=$((Tries - 1))
+    [ "$Tries" -gt 0 ] || fail "the data hint stayed after the pointer left the grid"
+    sleep 0.05
+done
+echo "ok: the data hint went with the pointer"
+
+# --- the week timers: a timer added, its hour raised twice by the up-down button, then saved
+at 324 89
+xdo click 1
+sleep 0.3
+at 53 118
+xdo click 1
+sleep 0.3
+at 82 156
+xdo click 1
+sleep 0.6
+xdo click 1 # the current cell's editor opens, with its up-down button
+sleep 0.6
+for _ in 1 2; do
+    at 94 151
+    xdo click 1
+    sleep 0.6
+done
+snapshot timer-stepped
+at 442 15
+xdo click 1
+expect_file_line "TIME=02:00"
+
+# --- Ctrl+C on a telephone's number puts the cell's text on the desktop's clipboard
+at 40 89
+xdo click 1
+sleep 0.3
+at 118 156
+xdo click 1
+sleep 0.3
+xdo key --clearmodifiers ctrl+c
+sleep 0.3
+COPIED=$(timeout 5 xclip -o -selection clipboard 2>/dev/null)
+[ "$COPIED" = "+79001234567" ] || fail "Ctrl+C on the number cell copied '$COPIED'"
+echo "ok: Ctrl+C copied the cell's text"
+snapshot cell-copied
 
 # --- back to the miscellaneous page for the close prompt
 at 132 89
@@ -269,7 +327,7 @@ sleep 0.3
 at 244 194
 xdo click 1
 sleep 0.2
-xdo key --clearmodifiers F2 ctrl+c
+xdo key --clearmodifiers F2 ctrl+a ctrl+c
 sleep 0.3
 SHOWN=$(timeout 5 xclip -o -selection clipboard 2>/dev/null)
 [ "$SHOWN" = "Stray" ] || fail "the unknown message's row is not shown (its template cell holds '$SHOWN')"
