@@ -1663,6 +1663,9 @@ private:
     TColumnKx* CurrentColumnOrNull();
     void RowPanelVertStep(bool Down);
     void RowPanelCellLines(const TRect& Cell, const TRect& Row, TColor LineColor);
+    // The draw state of panel cell I of grid row ARow: the row's state with selection, focus and hot
+    // tracking (and, for data cells, the current mark) following the panel's own current cell.
+    TGridDrawState RowPanelCellState(TGridDrawState AState, int ARow, int I, bool MarkCurrent);
     int FGridMasterCellWidth = 0;
     int FGridMasterCellHeight = 0;
     int FInRowPanelCol = 0;

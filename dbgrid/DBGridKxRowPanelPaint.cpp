@@ -32,13 +32,34 @@ void TCustomDBGridKx::RowPanelCellLines(const TRect& Cell, const TRect& Row, TCo
     }
 }
 
+TGridDrawState TCustomDBGridKx::RowPanelCellState(TGridDrawState AState, int ARow, int I, bool MarkCurrent) {
+    const bool Current = ARow == Row();
+    const bool Selected = I == FInRowPanelCol;
+    TGridDrawState State = AState - TGridDrawState{gdSelected, gdFocused, gdHotTrack};
+    if (MarkCurrent) {
+        State.Exclude(gdCurrent);
+        if (Current && Selected) {
+            State.Include(gdCurrent);
+        }
+    }
+    if (Current && Selected) {
+        State.Include(gdSelected);
+    }
+    if (Focused() && Current && (Selected || FOptions.Contains(dgRowSelect))) {
+        State.Include(gdFocused);
+    }
+    if (HotTrackCell().Y == ARow && FRowPanelHotCol == I) {
+        State.Include(gdHotTrack);
+    }
+    return State;
+}
+
 void TCustomDBGridKx::PaintRowPanelTitleRow(int ACol, int ARow, int /*AreaCol*/, int AreaRow, const TRect& ARect,
                                             TGridDrawState AState, const TCellAreaTypeKx& Area) {
     TCanvas* C = Canvas();
     C->Brush()->SetColor(ColumnDefValues()->Title()->Color());
     C->FillRect(ARect);
     const TColor Dark = GridLineParams()->GetDarkColor();
-    const bool Current = ARow == Row();
     TDBGridColumnsKx* Cols = Columns();
     for (int I = 0; I < Cols->Count(); ++I) {
         TColumnKx* Column = Cols->GetColumn(I);
@@ -48,18 +69,7 @@ void TCustomDBGridKx::PaintRowPanelTitleRow(int ACol, int ARow, int /*AreaCol*/,
         const TColumnKxInRowPanelPlacement& P = Column->RowPlacement();
         const TRect Cell = RowPanelCellAt(ARect, P.Left, P.Top, P.Width, P.Height);
         RowPanelCellLines(Cell, ARect, Dark);
-        const bool Selected = I == FInRowPanelCol;
-        TGridDrawState State = AState - TGridDrawState{gdSelected, gdFocused, gdHotTrack};
-        if (Focused() && Current && (Selected || FOptions.Contains(dgRowSelect))) {
-            State.Include(gdFocused);
-        }
-        if (Current && Selected) {
-            State.Include(gdSelected);
-        }
-        if (HotTrackCell().Y == ARow && FRowPanelHotCol == I) {
-            State.Include(gdHotTrack);
-        }
-        PaintTitleAreaCell(ACol, ARow, I, AreaRow, Cell, State, Area);
+        PaintTitleAreaCell(ACol, ARow, I, AreaRow, Cell, RowPanelCellState(AState, ARow, I, false), Area);
     }
 }
 
@@ -84,19 +94,7 @@ void TCustomDBGridKx::PaintRowPanelDataRow(int ACol, int ARow, int /*AreaCol*/, 
         const TColumnKxInRowPanelPlacement& P = Column->RowPlacement();
         const TRect Cell = RowPanelCellAt(ARect, P.DataCellLeft, P.Top, P.DataCellWidth, P.Height);
         RowPanelCellLines(Cell, ARect, Lines);
-        const bool Selected = I == FInRowPanelCol;
-        TGridDrawState State = AState - TGridDrawState{gdSelected, gdFocused, gdCurrent, gdHotTrack};
-        if (Current && Selected) {
-            State.Include(gdCurrent);
-            State.Include(gdSelected);
-        }
-        if (Focused() && Current && (Selected || FOptions.Contains(dgRowSelect))) {
-            State.Include(gdFocused);
-        }
-        if (HotTrackCell().Y == ARow && FRowPanelHotCol == I) {
-            State.Include(gdHotTrack);
-        }
-        PaintDataCell(ACol, ARow, I, AreaRow, Cell, State, Area);
+        PaintDataCell(ACol, ARow, I, AreaRow, Cell, RowPanelCellState(AState, ARow, I, true), Area);
     }
 }
 
