@@ -218,6 +218,12 @@ void SortMarkersPage(const char* Look) {
 
 } // namespace
 
+TMemTableKx* NewGallerySampleTable() {
+    TMemTableKx* Table = NewDBGridSampleTable(false);
+    FillPeople(Table);
+    return Table;
+}
+
 TMemTableKx* NewGalleryPeopleTable() {
     TMemTableKx* Table = New<TMemTableKx>(nullptr);
     Table->SetOptions({mtoPersistentStructKx});

@@ -22,6 +22,10 @@ void DBGridPages(const char* Look);
 // characters each); a page adds its own and opens it.
 TMemTableKx* NewGalleryPeopleTable();
 
+// The table of the main data-grid page, opened and filled: six people with Id, Name, City, Calls
+// and Minutes, the first current.
+TMemTableKx* NewGallerySampleTable();
+
 // A data grid on Form at the given bounds, over DataSet through a source Form owns, its first
 // columns as wide as Widths; the other data-grid pages put theirs with it.
 TDBGridKx* PutGalleryDataGrid(TForm* Form, TDataSet* DataSet, int Left, int Top, int Width, int Height,

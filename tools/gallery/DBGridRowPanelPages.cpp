@@ -18,33 +18,7 @@
 namespace kx {
 
 void DBGridRowPanelPages(const char* Look) {
-    TMemTableKx* Table = NewGalleryPeopleTable();
-    for (const char16_t* Name : {u"Calls", u"Minutes"}) {
-        auto* F = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
-        F->SetFieldName(Name);
-        F->SetNumericDataType(fdtIntegerKx);
-    }
-    Table->Open();
-    const struct {
-        const char16_t* Name;
-        const char16_t* City;
-        int Calls;
-        int Minutes;
-    } Rows[] = {
-        {u"Anna", u"Tver", 12, 340}, {u"Boris", u"Omsk", 7, 95},    {u"Clara", u"Kazan", 21, 610},
-        {u"Dmitri", u"Perm", 3, 40}, {u"Elena", u"Sochi", 15, 275}, {u"Fedor", u"Ufa", 9, 130},
-    };
-    int Id = 1;
-    for (const auto& R : Rows) {
-        Table->Append();
-        Table->FieldByName(u"Id")->SetAsInteger(Id++);
-        Table->FieldByName(u"Name")->SetAsString(R.Name);
-        Table->FieldByName(u"City")->SetAsString(R.City);
-        Table->FieldByName(u"Calls")->SetAsInteger(R.Calls);
-        Table->FieldByName(u"Minutes")->SetAsInteger(R.Minutes);
-        Table->Post();
-    }
-    Table->First();
+    TMemTableKx* Table = NewGallerySampleTable();
     TForm* Form = NewPageForm(u"Data grid row panel", 360, 300);
     TDBGridKx* Grid = PutGalleryDataGrid(Form, Table, 10, 10, 340, 280, {40, 140, 100, 80, 100});
     const struct { int Line, Lines; } Places[] = {{0, 1}, {0, 1}, {1, 1}, {1, 2}, {2, 1}};
