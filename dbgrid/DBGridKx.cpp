@@ -640,10 +640,6 @@ void TCustomDBGridKx::SetDataSource(TDataSource* Value) {
     }
 }
 
-void TCustomDBGridKx::ResetInplaceEditor() {
-    TCustomDBAxisGridKx::ResetInplaceEditor();
-}
-
 bool TCustomDBGridKx::UseExtendedScrolling() {
     return UsesMemTable() && FCenter != nullptr && FCenter->UseExtendedScrollingForMemTable();
 }

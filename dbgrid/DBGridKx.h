@@ -1670,6 +1670,22 @@ private:
     int FGridMasterCellHeight = 0;
     int FInRowPanelCol = 0;
     int FRowPanelHotCol = -1;
+
+    // ---- the cell editor inside the row panel (DBGridKxEditPanel.cpp)
+public:
+    void ShowCellEditor() override;
+    void HideCellEditor() override;
+    void UpdateCellEditor() override;
+    void FlushEditorText(bool Flag) override;
+    // The panel column and the grid row the editor was last loaded for; -1 for none.
+    int InplaceColInRowPanel() const { return FInplaceColInRowPanel; }
+    int InplaceRowInPanel() const { return FInplaceRowInPanel; }
+
+private:
+    void ForgetPanelEditorCell();
+    TRect RowPanelEditorRect();
+    int FInplaceColInRowPanel = -1;
+    int FInplaceRowInPanel = -1;
 };
 
 // The grid with its properties published; forms place this one.

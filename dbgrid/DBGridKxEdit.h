@@ -25,6 +25,7 @@ public:
     // A dotted red line under the text while a required field of the column is left empty in an
     // edited record (the column's HighlightRequired).
     virtual void DrawRequiredStateMark(TCanvas& ACanvas);
+    void Invalidate() override;
 
 protected:
     void KeyDown(Word& Key, TShiftState Shift) override;

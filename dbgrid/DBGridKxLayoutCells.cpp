@@ -93,7 +93,9 @@ TRect TCustomDBGridKx::CellEditRect(int ACol, int ARow, TAxisBarKx* Bar) {
     auto* Column = dynamic_cast<TColumnKx*>(Bar);
     if (FGridRowPanel->Active() && Column != nullptr) {
         const TColumnKxInRowPanelPlacement& P = Column->RowPlacement();
-        const int Left = R.Left + P.DataCellLeft;
+        // Right-to-left, the panel's cells are mirrored inside the grid cell.
+        const int Left =
+            UseRightToLeftAlignment() ? R.Right - P.DataCellLeft - P.DataCellWidth : R.Left + P.DataCellLeft;
         const int Top = R.Top + P.Top;
         return TRect{Left, Top, Left + P.DataCellWidth, Top + P.Height};
     }

@@ -7,6 +7,7 @@
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/STColumnFilterKx.h"
 #include "gridbase/GridAxisKx.h"
+#include "gridbase/InplaceEditKx.h"
 #include "gridbase/ToolCtrlsKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/db/DataSet.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
+#include <cstring>
 #include <string>
 
 namespace kx::test {
@@ -500,6 +502,131 @@ TEST_F(RowPanelFixture, LinesArePaintedBetweenThePanelsCells) {
         EXPECT_EQ(Pixel(Left + 50, Other.Top + LineY), Pale) << "under Id, another row";
         EXPECT_NE(Pixel(Left + 120, Current.Top + LineY), Bright) << "Name spans both lines";
     }
+}
+
+} // namespace
+} // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+// The cell editor in a focused panel. Line 0: Id 100, Name 100; line 1: Code 60, City 140; line 2:
+// Zip 200.
+class RowPanelEditorFixture : public RowPanelKeysFixture {
+protected:
+    TInplaceEdit* Editor() { return Grid->InplaceEditor(); }
+    // The column's data cell in the current panel, within the column's editor margins.
+    TRect PanelCell(const char16_t* Field) {
+        const TRect Panel = Grid->CellRectAbs(Grid->FirstDataRawColumn(), Grid->Row(), false);
+        const TColumnKxInRowPanelPlacement& P = At(Field);
+        TRect R{Panel.Left + P.DataCellLeft, Panel.Top + P.Top, Panel.Left + P.DataCellLeft + P.DataCellWidth,
+                Panel.Top + P.Top + P.Height};
+        if (Grid->UseRightToLeftAlignment()) {
+            R = TRect{Panel.Right - P.DataCellLeft - P.DataCellWidth, R.Top, Panel.Right - P.DataCellLeft, R.Bottom};
+        }
+        R.Left += Col(Field)->GetCellEditorLeftMargin();
+        R.Right -= Col(Field)->GetCellEditorRightMargin();
+        return R;
+    }
+};
+
+// The editor lies over the current panel cell, not over the panel, and is loaded again with all its
+// text selected whenever the panel cell changes (it stays shown, as the grid always shows it): on
+// another line of the same record as well as on another record. Hiding forgets the cell it was
+// loaded for.
+TEST_F(RowPanelEditorFixture, TheEditorFollowsTheCurrentPanelCell) {
+    Grid->SetOptions(Grid->Options() | TDBGridOptions{dgAlwaysShowEditor});
+    GoTo(5, u"City");
+    Grid->ShowCellEditor();
+    Application()->ProcessMessages();
+    const struct {
+        int Id;
+        const char16_t* Field;
+        const char* Text;
+    } Steps[] = {{5, u"City", "C5"}, {5, u"Name", "N5"}, {5, u"Code", "50"}, {6, u"Code", "60"}, {6, u"Zip", "106"}};
+    for (const auto& Step : Steps) {
+        SCOPED_TRACE(Step.Text);
+        Table->Locate(u"Id", Step.Id, {});
+        Grid->SetSelectedIndex(Col(Step.Field)->Index());
+        Application()->ProcessMessages();
+        ASSERT_NE(Editor(), nullptr);
+        ASSERT_TRUE(Editor()->Visible());
+        EXPECT_EQ(Utf8(Editor()->Text()), Step.Text);
+        EXPECT_EQ(Editor()->SelStart(), 0);
+        EXPECT_EQ(Editor()->SelLength(), static_cast<int>(std::strlen(Step.Text)));
+        EXPECT_EQ(Editor()->BoundsRect(), PanelCell(Step.Field));
+        EXPECT_EQ(Grid->InplaceColInRowPanel(), Col(Step.Field)->Index());
+        EXPECT_EQ(Grid->InplaceRowInPanel(), Grid->Row());
+    }
+    Grid->HideCellEditor();
+    EXPECT_FALSE(Editor()->Visible());
+    EXPECT_EQ(Grid->InplaceColInRowPanel(), -1);
+    EXPECT_EQ(Grid->InplaceRowInPanel(), -1);
+}
+
+// With the detail panel on, the first visible cell's editor leaves the sign's 18 pixels on the
+// reading-start side; other cells keep their whole width.
+TEST_F(RowPanelEditorFixture, TheFirstCellLeavesRoomForTheDetailSign) {
+    const struct {
+        bool Detail;
+        bool Rtl;
+        const char16_t* Field;
+        int LeftCut, RightCut;
+    } Cases[] = {
+        {false, false, u"Id", 0, 0},  {true, false, u"Id", 18, 0}, {true, true, u"Id", 0, 18},
+        {true, false, u"City", 0, 0}, {true, true, u"Name", 0, 0}, {false, true, u"Zip", 0, 0},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Field, Case.Field + std::char_traits<char16_t>::length(Case.Field)) +
+                     (Case.Detail ? " detail" : "") + (Case.Rtl ? " rtl" : ""));
+        Grid->SetBiDiMode(Case.Rtl ? bdRightToLeft : bdLeftToRight);
+        Grid->RowDetailPanel()->SetActive(Case.Detail);
+        GoTo(3, Case.Field);
+        Grid->ShowCellEditor();
+        Application()->ProcessMessages();
+        ASSERT_TRUE(Editor() != nullptr && Editor()->Visible());
+        TRect Want = PanelCell(Case.Field);
+        Want.Left += Case.LeftCut;
+        Want.Right -= Case.RightCut;
+        EXPECT_EQ(Editor()->BoundsRect(), Want);
+    }
+}
+
+// Typed text goes back to the grid when the editor moves to another panel cell, and reaches the
+// record's field when the record changes.
+TEST_F(RowPanelEditorFixture, TypedTextReachesTheFieldOfItsPanelCell) {
+    GoTo(2, u"Name");
+    for (Char C : String(u"Zed")) {
+        PostMessage(Grid->Handle(), WM_CHAR, C, 0);
+    }
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Editor() != nullptr && Editor()->Visible());
+    ASSERT_EQ(Utf8(Editor()->Text()), "Zed");
+    Grid->SetSelectedIndex(Col(u"City")->Index());
+    Application()->ProcessMessages();
+    EXPECT_EQ(Utf8(Grid->EditText()), "Zed") << "handed back on leaving the cell";
+    Stroke(VK_DOWN);
+    ASSERT_EQ(Id(), 3);
+    Table->Locate(u"Id", 2, {});
+    EXPECT_EQ(Utf8(Table->FieldByName(u"Name")->AsString()), "Zed");
+    EXPECT_EQ(Utf8(Table->FieldByName(u"City")->AsString()), "C2");
+}
+
+// Showing the editor brings its panel cell into view when the panel was scrolled away from it.
+TEST_F(RowPanelFixture, ShowingTheEditorScrollsItsCellIntoView) {
+    Grid->SetWidth(260);
+    UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 1, 150}, {u"Code", 0, 1, 90}}, BothLines);
+    Grid->SetFocus();
+    Application()->ProcessMessages();
+    Grid->SetSelectedIndex(Col(u"Code")->Index());
+    const Int64 Shown = Grid->GetHorzScrollPos();
+    ASSERT_GT(Shown, 0);
+    Grid->SetHorzScrollPos(0);
+    Grid->ShowCellEditor();
+    EXPECT_EQ(Grid->GetHorzScrollPos(), Shown);
+    ASSERT_TRUE(Grid->InplaceEditor() != nullptr && Grid->InplaceEditor()->Visible());
+    EXPECT_GE(Grid->InplaceEditor()->Left(), 0);
+    EXPECT_LE(Grid->InplaceEditor()->BoundsRect().Right, Grid->ClientWidth());
 }
 
 } // namespace
