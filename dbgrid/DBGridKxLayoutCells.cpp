@@ -150,9 +150,20 @@ void TCustomDBGridKx::UpdatePlaceBoxListForCell(int ACol, int ARow, TInCellPlace
     FillCellPlaceBox(ACol, ARow, R, Column, Box);
 }
 
-// The row panel maps the point into its cells; without it the base's box answers.
+// The row panel maps the point into the data cell under it and asks that column's box; without
+// the panel the base's box answers.
 TInCellPlaceBoxKx* TCustomDBGridKx::PlaceBoxChildAt(int ACol, int ARow, TAxisBarKx* Bar, int X, int Y) {
-    return TCustomDBAxisGridKx::PlaceBoxChildAt(ACol, ARow, Bar, X, Y);
+    if (!FGridRowPanel->Active()) {
+        return TCustomDBAxisGridKx::PlaceBoxChildAt(ACol, ARow, Bar, X, Y);
+    }
+    TInCellPlaceBoxKx* Box = PlaceBoxAtCell(ACol, ARow);
+    TColumnKx* Column = GetColumnInRowPanelAtPos(TPoint{X, Y}, false);
+    if (Box == nullptr || Column == nullptr || Column->Index() >= Box->ChildCount()) {
+        return nullptr;
+    }
+    const TColumnKxInRowPanelPlacement& P = Column->RowPlacement();
+    const int InX = (UseRightToLeftAlignment() ? FGridMasterCellWidth - X : X) - P.DataCellLeft;
+    return Box->GetChildItem(Column->Index())->GetChildAtPos(InX, Y - P.Top);
 }
 
 // ---- sizing

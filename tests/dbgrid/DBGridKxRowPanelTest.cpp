@@ -2,6 +2,8 @@
 // size on the grid's axes, the scaling of the cells to the client width, the keys that walk the
 // panel, the point hit test in both reading orders, the filter row's focus and the lines painted
 // between the cells.
+#include "axisgrid/AxisBarPartsKx.h"
+#include "axisgrid/CellBoxesKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
@@ -627,6 +629,43 @@ TEST_F(RowPanelFixture, ShowingTheEditorScrollsItsCellIntoView) {
     ASSERT_TRUE(Grid->InplaceEditor() != nullptr && Grid->InplaceEditor()->Visible());
     EXPECT_GE(Grid->InplaceEditor()->Left(), 0);
     EXPECT_LE(Grid->InplaceEditor()->BoundsRect().Right, Grid->ClientWidth());
+}
+
+} // namespace
+} // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+// A cell button of a panel cell is found at that cell's place in the panel: every point that
+// answers the button lies inside the cell's data rectangle, at its right end, and no other line of
+// the panel answers it.
+TEST_F(RowPanelKeysFixture, ACellsButtonIsFoundAtItsPanelCell) {
+    auto* Button = static_cast<TCellButtonKx*>(Col(u"City")->CellButtons()->Add());
+    Button->SetStyle(ebsUpDownKx);
+    Grid->LayoutChanged();
+    Application()->ProcessMessages();
+    const int Raw = Grid->FirstDataRawColumn();
+    const int Row = Grid->TopDataOffset() + 1;
+    const TColumnKxInRowPanelPlacement& City = At(u"City");
+    for (const int Y : {At(u"Id").Top + 3, City.Top + 3, At(u"Zip").Top + 3}) {
+        SCOPED_TRACE(Y);
+        int First = -1;
+        int Last = -1;
+        for (int X = 0; X < Grid->GridMasterCellWidth(); ++X) {
+            TInCellPlaceBoxKx* Child = Grid->PlaceBoxChildAt(Raw, Row, nullptr, X, Y);
+            if (Child != nullptr && Child->Control() == Button) {
+                First = First < 0 ? X : First;
+                Last = X;
+            }
+        }
+        if (Y != City.Top + 3) {
+            EXPECT_EQ(First, -1);
+            continue;
+        }
+        EXPECT_GT(First, City.DataCellLeft + City.DataCellWidth / 2);
+        EXPECT_EQ(Last, City.DataCellLeft + City.DataCellWidth - 1);
+    }
 }
 
 } // namespace
