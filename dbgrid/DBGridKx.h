@@ -1671,7 +1671,8 @@ private:
     int FInRowPanelCol = 0;
     int FRowPanelHotCol = -1;
 
-    // ---- the cell editor inside the row panel (DBGridKxEditPanel.cpp)
+    // ---- the cell editor inside the row panel (DBGridKxEditPanel.cpp) and the designer's options
+    // (DBGridKxOptions.cpp)
 public:
     void ShowCellEditor() override;
     void HideCellEditor() override;
@@ -1680,6 +1681,10 @@ public:
     // The panel column and the grid row the editor was last loaded for; -1 for none.
     int InplaceColInRowPanel() const { return FInplaceColInRowPanel; }
     int InplaceRowInPanel() const { return FInplaceRowInPanel; }
+    // The grid-base options in force: the options themselves at run time; in the designer, column
+    // sizing only until the columns are customized, then column sizing and moving, and row sizing
+    // too with the row panel (a panel cell's height is sized in the title row).
+    virtual TGridOptionsKx EffectiveGridOptions();
 
 private:
     void ForgetPanelEditorCell();

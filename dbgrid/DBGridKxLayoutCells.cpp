@@ -170,6 +170,16 @@ TInCellPlaceBoxKx* TCustomDBGridKx::PlaceBoxChildAt(int ACol, int ARow, TAxisBar
 
 void TCustomDBGridKx::CalcSizingStateAtPos(int X, int Y, int& Ofs, int& Pos, int& Index, TGridStateKx& State) {
     TCustomDBAxisGridKx::CalcSizingStateAtPos(X, Y, Ofs, Pos, Index, State);
+    // The designer's sizing is narrower than the base's boost.
+    if (ComponentState().Contains(csDesigning)) {
+        const TGridOptionsKx Effective = EffectiveGridOptions();
+        if ((State == gsColSizingKx && !Effective.Contains(goColSizingKx)) ||
+            (State == gsRowSizingKx && !Effective.Contains(goRowSizingKx))) {
+            State = gsNormalKx;
+            Index = -1;
+            return;
+        }
+    }
     if (State != gsRowSizingKx) {
         return;
     }

@@ -217,4 +217,17 @@ void TCustomDBGridKx::SetEditButtonsShowOptions(TEditButtonsShowOptionsKx Value)
     Invalidate();
 }
 
+TGridOptionsKx TCustomDBGridKx::EffectiveGridOptions() {
+    if (!ComponentState().Contains(csDesigning)) {
+        return TCustomGridKx::Options();
+    }
+    if (Columns()->State() != csCustomized) {
+        return TGridOptionsKx{goColSizingKx};
+    }
+    if (FGridRowPanel->Active()) {
+        return TGridOptionsKx{goRowSizingKx, goColSizingKx, goColMovingKx};
+    }
+    return TGridOptionsKx{goColSizingKx, goColMovingKx};
+}
+
 } // namespace kx

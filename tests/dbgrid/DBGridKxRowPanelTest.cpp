@@ -670,3 +670,26 @@ TEST_F(RowPanelKeysFixture, ACellsButtonIsFoundAtItsPanelCell) {
 
 } // namespace
 } // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+// In the designer the grid offers column sizing only until its columns are customized, then
+// column sizing and moving, and row sizing as well with the row panel; at run time its own options.
+TEST_F(RowPanelFixture, TheDesignerSizesAndMovesByTheEffectiveOptions) {
+    Grid->SetOptions(BothLines);
+    Bind();
+    const TGridOptionsKx RunTime = Grid->TCustomGridKx::Options();
+    EXPECT_EQ(Grid->EffectiveGridOptions(), RunTime);
+    Grid->SetDesigning(true, false);
+    EXPECT_EQ(Grid->EffectiveGridOptions(), TGridOptionsKx{goColSizingKx}) << "columns follow the fields";
+    UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 2, 50}}, BothLines);
+    EXPECT_EQ(Grid->EffectiveGridOptions(), (TGridOptionsKx{goRowSizingKx, goColSizingKx, goColMovingKx}));
+    Grid->RowPanel()->SetActive(false);
+    EXPECT_EQ(Grid->EffectiveGridOptions(), (TGridOptionsKx{goColSizingKx, goColMovingKx}));
+    Grid->SetDesigning(false, false);
+    EXPECT_EQ(Grid->EffectiveGridOptions(), Grid->TCustomGridKx::Options());
+}
+
+} // namespace
+} // namespace kx::test

@@ -150,6 +150,7 @@ public:
     }
     std::vector<TGridRect> InvalidatedRects;
 
+    using TComponent::SetDesigning;
     using TCustomDBGridKx::ApplyOptions;
     using TCustomDBGridKx::DoExit;
     using TCustomDBGridKx::FetchRecordsForView;
