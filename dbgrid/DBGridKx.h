@@ -515,7 +515,7 @@ public:
     void UpdateDataRowHeight(int DataRow) override;
     int CalcGroupNodeRowHeight(TGroupDataTreeNodeKx* Node) override;
     int CalcDataRowHeight() override;
-    void SetRecordGroupExpanded(int ViewRecNo, bool Expanded) override {}
+    void SetRecordGroupExpanded(int ViewRecNo, bool Expanded) override;
     bool InternalUpdatingDatasetPos() override { return FInternalUpdatingDatasetPos; }
     void SetInternalUpdatingDatasetPos(bool Value) override { FInternalUpdatingDatasetPos = Value; }
     bool IsCurrentRowSelected() override { return false; }
@@ -526,6 +526,30 @@ public:
                                           TGridDataGroupFooterColumnItemKx* Item) override;
     bool FireDataGroupFooterToDisplayText(TPersistent* Column, TGridDataGroupFooterKx* Footer, const Variant& AValue,
                                           String& DisplayValue, TGridDataGroupFooterColumnItemKx* Item) override;
+
+    // ---- the grouping view (DBGridKxGrouping.cpp)
+    // The model's activity and structure changes: the rows follow, the layout is rebuilt and
+    // OnActiveGroupingStructChanged is raised.
+    void GroupingActiveChanged();
+    void GroupingStructureChanged();
+    TGroupDataTreeNodeKx* CurGroupDataNode() const { return FCurGroupDataNode; }
+    bool CurGroupDataListBof() const { return FCurGroupDataListBof; }
+    bool CurGroupDataListEof() const { return FCurGroupDataListEof; }
+    // Makes Node current when it is shown (expanding the groups above it) and moves the dataset.
+    void SetCurGroupDataNode(TGroupDataTreeNodeKx* Node, bool MoveAnchor);
+    // Node or, when its path is closed, the nearest of its groups that is shown.
+    void GotoVisibleGroupNode(TGroupDataTreeNodeKx* Node, bool MoveAnchor);
+    virtual void SyncDataSetPosWithGroupNode();
+    virtual void SyncGroupNodeWithDataSet();
+    // The distance moved in the flat list; 0 when a move past the last record added one.
+    int MoveByInGroupView(int Distance, bool CanAppend);
+    // Keys on a group row and on a group-footer row; true when the key was taken.
+    bool GroupNodeKeyDown(Word& Key, TShiftState Shift);
+    bool GroupViewNavigationKeyDown(Word& Key, TShiftState Shift);
+    bool DataAdding() const { return FDataAdding; }
+    // After the tree changed: the current node found again from the table's current record (its
+    // group at the same level when a group row was current), without moving the table.
+    void ResyncCurGroupDataNode();
 
     // ---- overrides of the base's hooks
     TGridAxisBarsKx* NewAxisBars() override;
@@ -1517,6 +1541,15 @@ private:
     int FRowHeightPass = 0;
     int FRowHeightPassCount = 0;
     int FLockRowPosFromDatasetPos = 0;
+    // ---- the grouping view
+    TGroupDataTreeNodeKx* FCurGroupDataNode = nullptr;
+    bool FCurGroupDataListBof = false;
+    bool FCurGroupDataListEof = false;
+    bool FDataAdding = false;
+    // What the current node was, to find it again after the tree changed under it.
+    bool FCurGroupDataIsGroup = false;
+    int FCurGroupDataLevel = 0;
+    bool FSettingCurGroupDataNode = false;
     TBookmark FLockedBookmark;
     int FLookedOffset = 0;
     Variant FLookedKeyValue;

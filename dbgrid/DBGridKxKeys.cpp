@@ -17,6 +17,7 @@
 #include "gridbase/MemTableIntfKx.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Menus.h"
 
@@ -61,6 +62,10 @@ void TCustomDBGridKx::KeyDown(Word& Key, TShiftState Shift) {
         return;
     }
     KeyShortCutDown(Key, Shift);
+    // A group row or a group-footer row takes its keys first; record rows go the ordinary way.
+    if (GroupingWorks() && (GroupNodeKeyDown(Key, Shift) || GroupViewNavigationKeyDown(Key, Shift))) {
+        return;
+    }
     if (Shift.Contains(ssCtrl)) {
         CtrlKeyDown(Key, Shift);
     } else {
@@ -622,10 +627,18 @@ bool TCustomDBGridKx::CheckSelectAllAction() {
 }
 
 void TCustomDBGridKx::DataInsert() {
+    // The new record joins the current record's group.
+    if (GroupingWorks()) {
+        FDataGrouping->SetInsertingKeyValue(FDataGrouping->GetKeyValueForViewRecNo(IntMemTable()->CurrentViewRow()));
+    }
+    FDataAdding = true;
+    TScopeExit Clear([this] { FDataAdding = false; });
     DataLink()->DataSet()->Insert();
 }
 
 void TCustomDBGridKx::DataAppend() {
+    FDataAdding = true;
+    TScopeExit Clear([this] { FDataAdding = false; });
     DataLink()->DataSet()->Append();
 }
 

@@ -754,6 +754,15 @@ public:
         OnGetKeyValueAsText;
     TEvent<void(TObject* Sender, TGroupDataTreeNodeKx* Node, String& GroupRowText)> OnGetGroupRowText;
 
+    // ---- the grouping view (DBGridKxGrouping.cpp)
+    void Assign(const TPersistent* Source) override;
+    // The base's key, then OnGetKeyValue (only with a bound column).
+    Variant GetKeyValue() override;
+    String GetKeyValueAsText(TGroupDataTreeNodeKx* Node) override;
+    // "Title: value (count)"; without a column "value (count)".
+    String GetGroupRowText(TGroupDataTreeNodeKx* Node) override;
+    void AppearanceChanged() override;
+
 private:
     TCustomDBGridKx* DBGrid() const;
 
@@ -774,6 +783,23 @@ public:
 
     // Binds the levels named while the grid loaded, then the footers.
     void ColumnsLoaded() override;
+
+    // ---- the grouping view (DBGridKxGrouping.cpp)
+    // Active, a dataset read through the in-memory table interface and an active data link.
+    bool IsGroupingWorks() const override;
+    bool IsGroupingWorksWithLevel() const;
+    TGroupDataTreeNodeKx* CurDataNode() const;
+    // After loading: every level takes the column named in the stream.
+    void ResolveLevelColumns();
+    TColor DefaultFooterColor() const override;
+    TFont* DefaultFooterFont() override;
+    void ActiveChanged() override;
+    void GroupingStructChanged() override;
+    void AppearanceChanged() override;
+    void RebuildActiveGroupLevels() override;
+    void ResortGroupLevel(int LevelIndex, TSortOrderKx SortOrder) override;
+    // A column that went away leaves every level bound to it.
+    void ColumnsChanged() override;
 
 protected:
     TGridDataGroupLevelsKx* CreateGroupLevels() override;

@@ -23,8 +23,6 @@
 
 namespace kx {
 
-namespace {
-
 // Moves the grid's current cell to ARow the way both the table-mode recalculation and the
 // position sync do: from a fixed column (the indicator) first through the first data column, so
 // the move is a legal one, then back to the fixed column without showing anything.
@@ -37,6 +35,8 @@ void MoveCurrentRowKeepingColumn(TCustomDBGridKx& Grid, int ARow, bool ShowCell)
     Grid.SetCurrentCell(std::min(Grid.GetFixedColCount(), Grid.FixedRolColCount() - 1), ARow, ShowCell, ShowCell);
     Grid.SetCurrentCell(OldCol, ARow, false, false);
 }
+
+namespace {
 
 // Whether a visible column hides values equal to the row above's: its top row then shows what
 // the rows above it no longer hide.
@@ -213,7 +213,14 @@ void TCustomDBGridKx::HandleMemTableEvent(int RowNum, TMTViewEventTypeKx Event, 
         }
         break;
     case mtRowMovedKx:
-        MoveRowCell(Top + OldRowNum, Top + RowNum);
+        // Grouped rows are the tree's, not the view's: the record leaves its old number and
+        // takes its new one, which may also put it in another place of its group.
+        if (GroupingWorks()) {
+            FDataGrouping->GroupDataTree()->RecordDeleted(OldRowNum);
+            FDataGrouping->GroupDataTree()->RecordInserted(RowNum);
+        } else {
+            MoveRowCell(Top + OldRowNum, Top + RowNum);
+        }
         break;
     case mtViewDataChangedKx: {
         FWholeGridChanged = true;
@@ -477,6 +484,7 @@ void TCustomDBGridKx::UpdateAllDataRowHeights() {
 
 void TCustomDBGridKx::GroupFlatListChanged() {
     if (Loading() || !GroupingWorks() || !UsesMemTable()) {
+        FCurGroupDataNode = nullptr;
         return;
     }
     const int Nodes = FDataGrouping->GroupDataTree()->FlatVisibleCount();
@@ -486,6 +494,7 @@ void TCustomDBGridKx::GroupFlatListChanged() {
     SetContraRowCount(FullFooterRowCount());
     UpdateAllDataRowHeights();
     RecalcDataRows();
+    ResyncCurGroupDataNode();
     UpdateScrollBars();
     Invalidate();
 }
@@ -641,8 +650,10 @@ void TCustomDBGridKx::ScrollDataRows(int Distance) {
 void TCustomDBGridKx::SyncWithActiveRecord(int Distance) {
     // FIXME: the in-place search ends here unless it moves the record itself, once searching is
     // built.
-    // FIXME: under grouping the rows of the old and the new record are repainted and the group
-    // tree's position follows the table's current row, once the grouping view keeps a position.
+    if (GroupingWorks() && HandleAllocated() && !Loading()) {
+        SyncGroupNodeWithDataSet();
+        return;
+    }
     if (GroupingWorks() || !UsesMemTable() || !HandleAllocated() || Loading()) {
         return;
     }
@@ -703,19 +714,18 @@ int TCustomDBGridKx::MoveBy(int Distance) {
             return 0;
         }
     }
-    // FIXME: under grouping the move goes through the group tree once the grouping view keeps a
-    // position.
+    if (GroupingWorks()) {
+        return MoveByInGroupView(Distance, false);
+    }
     return DataLink()->MoveBy(Distance);
 }
 
-// FIXME: under grouping Bof and Eof are the group tree's position flags once the grouping view
-// keeps a position.
 bool TCustomDBGridKx::Bof() {
-    return DataLink()->Bof();
+    return GroupingWorks() ? FCurGroupDataListBof : DataLink()->Bof();
 }
 
 bool TCustomDBGridKx::Eof() {
-    return DataLink()->Eof();
+    return GroupingWorks() ? FCurGroupDataListEof : DataLink()->Eof();
 }
 
 void TCustomDBGridKx::CancelEditing() {

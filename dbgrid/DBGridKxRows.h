@@ -11,6 +11,12 @@
 
 namespace kx {
 
+class TCustomDBGridKx;
+
+// Makes ARow current keeping the current column, through a data column when the indicator is
+// current so the move is a legal one.
+void MoveCurrentRowKeepingColumn(TCustomDBGridKx& Grid, int ARow, bool ShowCell);
+
 class TDBGridColumnLookupDataKx : public TDBLookupDataKx {
 public:
     static const TClassRef& StaticClass();

@@ -513,10 +513,11 @@ TEST_F(RowsFixture, AViewChangeUnderGroupingWithThePositionGuardHeldStillRecalcu
     OpenTen();
     BindWithColumns(Grid);
     Grid->SumList()->SetActive(true);
-    int Recalcs = 0;
-    Grid->OnSumListRecalcAll = [&](TObject*) { ++Recalcs; };
     Grid->DataGrouping()->SetActive(true);
     ASSERT_TRUE(Grid->GroupingWorks());
+    // Switching grouping on recalculates on its own; what counts is the guarded view change.
+    int Recalcs = 0;
+    Grid->OnSumListRecalcAll = [&](TObject*) { ++Recalcs; };
     Grid->SetInternalUpdatingDatasetPos(true);
     Grid->HandleMemTableEvent(-1, mtViewDataChangedKx, -1);
     EXPECT_EQ(Recalcs, 1);

@@ -1,0 +1,529 @@
+// DBGridKxGrouping.cpp: the data grid's grouping view: its levels and model, the current group
+// node kept in step with the dataset both ways, moving and inserting inside groups, group keys.
+#include "dbgrid/DBGridKx.h"
+
+#include "axisgrid/DBGridKxGrouping.h"
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxParams.h"
+#include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/DBGridKxRows.h"
+#include "gridbase/GridAxisKx.h"
+#include "gridbase/MemTableIntfKx.h"
+#include "platform/db/DataLink.h"
+#include "platform/db/DataSet.h"
+#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Messages.h"
+
+namespace kx {
+
+namespace {
+
+TColumnKx* GroupingLevelColumn(const TGridDataGroupLevelKx* Level) {
+    return dynamic_cast<TColumnKx*>(Level->Column());
+}
+
+// Every group above Node (below the root) is open.
+bool GroupingNodePathExpanded(const TGroupDataTreeNodeKx* Node) {
+    for (const TGroupDataTreeNodeKx* P = Node->Parent(); P != nullptr && P->Parent() != nullptr; P = P->Parent()) {
+        if (!P->Expanded()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The record a row stands for: a footer's the one before it, a group's its first.
+TGroupDataTreeNodeKx* GroupingRecordOf(TGridGroupDataTreeKx* Tree, TGroupDataTreeNodeKx* Node) {
+    while (Node != nullptr && Node->NodeType() == dntDataGroupFooterKx) {
+        Node = Tree->GetPrevious(Node);
+    }
+    while (Node != nullptr && Node->NodeType() == dntDataGroupKx) {
+        Node = Node->FullItemCount() > 0 ? Node->Items(0) : nullptr;
+    }
+    return Node;
+}
+
+} // namespace
+
+// ---- the level
+
+void TDBGridKxDataGroupLevelKx::Assign(const TPersistent* Source) {
+    const auto* Other = dynamic_cast<const TDBGridKxDataGroupLevelKx*>(Source);
+    if (Other == nullptr) {
+        TGridDataGroupLevelKx::Assign(Source);
+        return;
+    }
+    SetColor(const_cast<TDBGridKxDataGroupLevelKx*>(Other)->Color());
+    SetParentColor(Other->ParentColor());
+    SetFont(const_cast<TDBGridKxDataGroupLevelKx*>(Other)->Font());
+    SetParentFont(Other->ParentFont());
+    SetColumnName(Other->FLoadingColumnName.empty() ? Other->ColumnName() : Other->FLoadingColumnName);
+    SetSortOrder(Other->SortOrder());
+    SetRowHeight(Other->RowHeight());
+    SetRowHeightStored(Other->RowHeightStored());
+    SetRowLines(Other->RowLines());
+    SetRowLinesStored(Other->RowLinesStored());
+    OnGetKeyValue = Other->OnGetKeyValue;
+    OnGetKeyValueAsText = Other->OnGetKeyValueAsText;
+    OnGetGroupRowText = Other->OnGetGroupRowText;
+}
+
+Variant TDBGridKxDataGroupLevelKx::GetKeyValue() {
+    Variant Key = TGridDataGroupLevelKx::GetKeyValue();
+    // FIXME: the column's OnGroupGetKeyValue runs before the level's once columns offer it.
+    if (OnGetKeyValue && Column() != nullptr) {
+        OnGetKeyValue(DBGrid(), this, Key);
+    }
+    return Key;
+}
+
+String TDBGridKxDataGroupLevelKx::GetKeyValueAsText(TGroupDataTreeNodeKx* Node) {
+    TColumnKx* Bar = GroupingLevelColumn(this);
+    if (Bar == nullptr) {
+        return TGridDataGroupLevelKx::GetKeyValueAsText(Node);
+    }
+    // The tree asks while reading keys only, also in the middle of a view change when the
+    // dataset's own buffer is stale: the group's first record is always read afresh.
+    TCustomDBGridKx* Grid = DBGrid();
+    IMemTableKx* Table = Grid != nullptr ? Grid->IntMemTable() : nullptr;
+    const int ViewNo = Node->DataSetRecordViewNo();
+    const bool Entered = Table != nullptr && ViewNo >= 0;
+    if (Entered) {
+        Table->InstantReadEnter(ViewNo);
+    }
+    String Text;
+    {
+        TScopeExit Leave([&] {
+            if (Entered) {
+                Table->InstantReadLeave();
+            }
+        });
+        Text = Bar->DisplayText();
+    }
+    if (OnGetKeyValueAsText) {
+        OnGetKeyValueAsText(DBGrid(), Node, Node->KeyValue(), Text);
+    }
+    return Text;
+}
+
+String TDBGridKxDataGroupLevelKx::GetGroupRowText(TGroupDataTreeNodeKx* Node) {
+    TColumnKx* Bar = GroupingLevelColumn(this);
+    String Text;
+    if (Bar != nullptr) {
+        Text = Bar->Title()->Caption() + u": ";
+    }
+    Text += Node->DisplayValue() + u" (" + IntToStr(Node->Count()) + u")";
+    if (Bar == nullptr) {
+        return Text;
+    }
+    TCustomDBGridKx* Grid = DBGrid();
+    if (Grid != nullptr && Grid->OnDataGroupGetRowText) {
+        Grid->OnDataGroupGetRowText(Grid, Node, Text);
+    }
+    if (OnGetGroupRowText) {
+        OnGetGroupRowText(Grid, Node, Text);
+    }
+    return Text;
+}
+
+void TDBGridKxDataGroupLevelKx::AppearanceChanged() {
+    TCustomDBGridKx* Grid = DBGrid();
+    if (Column() != nullptr && Grid != nullptr) {
+        Grid->Invalidate();
+        Grid->UpdateAllDataRowHeights();
+    }
+}
+
+// ---- the model
+
+bool TDBGridKxDataGroupsKx::IsGroupingWorks() const {
+    return Active() && FDBGrid != nullptr && FDBGrid->IntMemTable() != nullptr && FDBGrid->DataLink()->Active();
+}
+
+bool TDBGridKxDataGroupsKx::IsGroupingWorksWithLevel() const {
+    return IsGroupingWorks() && ActiveGroupLevelsCount() > 0;
+}
+
+TGroupDataTreeNodeKx* TDBGridKxDataGroupsKx::CurDataNode() const {
+    return FDBGrid != nullptr ? FDBGrid->CurGroupDataNode() : nullptr;
+}
+
+void TDBGridKxDataGroupsKx::ResolveLevelColumns() {
+    ColumnsLoaded();
+}
+
+TColor TDBGridKxDataGroupsKx::DefaultFooterColor() const {
+    return FDBGrid != nullptr ? FDBGrid->FooterParams()->Color() : TGridDataGroupsKx::DefaultFooterColor();
+}
+
+TFont* TDBGridKxDataGroupsKx::DefaultFooterFont() {
+    return FDBGrid != nullptr ? FDBGrid->FooterFont() : TGridDataGroupsKx::DefaultFooterFont();
+}
+
+// Switching grouping on over a dataset without the in-memory table interface shows no message:
+// grouping simply does not work there and the grid shows flat rows.
+void TDBGridKxDataGroupsKx::ActiveChanged() {
+    if (FDBGrid != nullptr) {
+        FDBGrid->GroupingActiveChanged();
+    }
+}
+
+void TDBGridKxDataGroupsKx::GroupingStructChanged() {
+    if (FDBGrid != nullptr) {
+        FDBGrid->GroupingStructureChanged();
+    }
+}
+
+void TDBGridKxDataGroupsKx::AppearanceChanged() {
+    if (FDBGrid != nullptr) {
+        FDBGrid->Invalidate();
+        FDBGrid->UpdateAllDataRowHeights();
+    }
+}
+
+void TDBGridKxDataGroupsKx::RebuildActiveGroupLevels() {
+    TGridDataGroupsKx::RebuildActiveGroupLevels();
+    FHotTrackGroupLevelIdx = -1;
+    // FIXME: with an active data link the grid's sort marking follows the levels here once the
+    // grouping panel is built.
+}
+
+void TDBGridKxDataGroupsKx::ResortGroupLevel(int LevelIndex, TSortOrderKx SortOrder) {
+    TGridDataGroupsKx::ResortGroupLevel(LevelIndex, SortOrder);
+    // FIXME: the grid's sort marking follows the level's order here once the grouping panel is
+    // built.
+}
+
+void TDBGridKxDataGroupsKx::ColumnsChanged() {
+    if (FDBGrid != nullptr) {
+        const TGroupingColumnsKx Columns = FDBGrid->GroupingColumns();
+        for (int I = 0; I < GroupLevels()->Count(); ++I) {
+            TGridDataGroupLevelKx* Level = GroupLevels()->GetDataGroup(I);
+            if (Level->Column() != nullptr &&
+                std::find(Columns.begin(), Columns.end(), Level->Column()) == Columns.end()) {
+                Level->SetColumn(nullptr);
+            }
+        }
+    }
+    TGridDataGroupsKx::ColumnsChanged();
+}
+
+// ---- the grid
+
+void TCustomDBGridKx::GroupingActiveChanged() {
+    FCurGroupDataNode = nullptr;
+    DataLinkActiveChanged(DataLink()->Active());
+    // The rows are the group tree's from now on, or the table's again.
+    if (IntMemTable() != nullptr && DataLink()->Active() && !Loading()) {
+        HandleMemTableEvent(-1, mtViewDataChangedKx, -1);
+    }
+    RelayoutWithGroupPanel();
+    if (OnActiveGroupingStructChanged) {
+        OnActiveGroupingStructChanged(this);
+    }
+}
+
+void TCustomDBGridKx::GroupingStructureChanged() {
+    FCurGroupDataNode = nullptr;
+    if (IntMemTable() != nullptr && !Loading()) {
+        HandleMemTableEvent(-1, mtViewDataChangedKx, -1);
+    }
+    RelayoutWithGroupPanel();
+    if (OnActiveGroupingStructChanged) {
+        OnActiveGroupingStructChanged(this);
+    }
+}
+
+void TCustomDBGridKx::SetCurGroupDataNode(TGroupDataTreeNodeKx* Node, bool MoveAnchor) {
+    if (!GroupingWorks()) {
+        return;
+    }
+    TGridGroupDataTreeKx* Tree = FDataGrouping->GroupDataTree();
+    TGroupDataTreeNodeKx* Old = FCurGroupDataNode;
+    if (Node != nullptr && Node->Owner() == Tree) {
+        FCurGroupDataNode = Node;
+        FCurGroupDataIsGroup = Node->NodeType() == dntDataGroupKx;
+        FCurGroupDataLevel = Node->Level();
+        // Opening the path rebuilds the flat list, which must not look for the node again.
+        const bool Outer = !FSettingCurGroupDataNode;
+        FSettingCurGroupDataNode = true;
+        TScopeExit Done([this, Outer] {
+            if (Outer) {
+                FSettingCurGroupDataNode = false;
+            }
+        });
+        Tree->ExpandNodePathToView(Node);
+    }
+    if (FCurGroupDataNode == nullptr) {
+        return;
+    }
+    const int Index = Tree->IndexOfVisibleNode(FCurGroupDataNode);
+    int Target = TopDataOffset() + std::max(0, Index);
+    if (Target >= RowCount()) {
+        Target = GetFixedRowCount();
+    }
+    if (Row() != Target) {
+        InvalidateVisibleRow(Row());
+        const bool IsRecord = FCurGroupDataNode->NodeType() == dntDataSetRecordKx;
+        if (!IsRecord) {
+            HideCellEditor();
+        }
+        const bool Show = !FLockAutoShowCurCell && !FGridRowPanel->Active() && IsRecord && MoveAnchor &&
+                          !FOptions.Contains(dgRowSelect);
+        MoveCurrentRowKeepingColumn(*this, Target, Show);
+        // FIXME: with the row panel active its selected cell is scrolled into view here.
+        ResetInplaceEditor();
+        InvalidateVisibleRow(Target);
+        SyncDataSetPosWithGroupNode();
+    }
+    // FIXME: the editor shown under dgAlwaysShowEditor, the duplicates' top rows and the
+    // scroll-bar panel controls follow the new node here, as the flat view's sync does.
+    if (Old != FCurGroupDataNode) {
+        Invalidate();
+    }
+}
+
+void TCustomDBGridKx::GotoVisibleGroupNode(TGroupDataTreeNodeKx* Node, bool MoveAnchor) {
+    if (Node == nullptr) {
+        FCurGroupDataNode = nullptr;
+        return;
+    }
+    while (Node->Parent() != nullptr && Node->Parent()->Parent() != nullptr && !GroupingNodePathExpanded(Node)) {
+        Node = Node->Parent();
+    }
+    SetCurGroupDataNode(Node, MoveAnchor);
+}
+
+void TCustomDBGridKx::SetRecordGroupExpanded(int ViewRecNo, bool Expanded) {
+    if (!GroupingWorks()) {
+        return;
+    }
+    TGroupDataTreeNodeKx* Node = FDataGrouping->GroupDataTree()->GetNodeByRecordViewNo(ViewRecNo);
+    if (Node != nullptr && Node->NodeType() != dntDataSetRecordKx) {
+        Node = nullptr;
+    }
+    if (Expanded) {
+        SetCurGroupDataNode(Node, true);
+    } else {
+        GotoVisibleGroupNode(Node, true);
+    }
+}
+
+void TCustomDBGridKx::SyncDataSetPosWithGroupNode() {
+    if (!DataLink()->Active() || FInternalUpdatingDatasetPos || !GroupingWorks() || FCurGroupDataNode == nullptr) {
+        return;
+    }
+    TGroupDataTreeNodeKx* Rec = GroupingRecordOf(FDataGrouping->GroupDataTree(), FCurGroupDataNode);
+    if (Rec == nullptr) {
+        return;
+    }
+    const int V = Rec->DataSetRecordViewNo();
+    FInternalUpdatingDatasetPos = true;
+    TScopeExit Clear([this] { FInternalUpdatingDatasetPos = false; });
+    TDataSet* DS = DataLink()->DataSet();
+    if (DS->RecNo() < 1) {
+        DS->SetRecNo(V + 1);
+    } else {
+        DS->MoveBy(V - DS->RecNo() + 1);
+    }
+}
+
+void TCustomDBGridKx::SyncGroupNodeWithDataSet() {
+    if (FInternalUpdatingDatasetPos || FLockRowPosFromDatasetPos > 0 || !GroupingWorks()) {
+        return;
+    }
+    FInternalUpdatingDatasetPos = true;
+    TScopeExit Clear([this] { FInternalUpdatingDatasetPos = false; });
+    SetRecordGroupExpanded(IntMemTable()->CurrentViewRow(), false);
+}
+
+void TCustomDBGridKx::ResyncCurGroupDataNode() {
+    // While a node is being made current it is the tree's own; otherwise the old node may be
+    // gone with the tree's change and is never read here.
+    if (FSettingCurGroupDataNode) {
+        return;
+    }
+    FCurGroupDataNode = nullptr;
+    if (!GroupingWorks() || !DataLink()->Active()) {
+        return;
+    }
+    TGroupDataTreeNodeKx* Node = FDataGrouping->GroupDataTree()->GetNodeByRecordViewNo(IntMemTable()->CurrentViewRow());
+    if (Node == nullptr || Node->NodeType() != dntDataSetRecordKx) {
+        return;
+    }
+    if (FCurGroupDataIsGroup) {
+        while (Node->Level() > FCurGroupDataLevel && Node->Parent() != nullptr && Node->Parent()->Parent() != nullptr) {
+            Node = Node->Parent();
+        }
+    }
+    const bool Outer = !FInternalUpdatingDatasetPos;
+    FInternalUpdatingDatasetPos = true;
+    TScopeExit Clear([this, Outer] {
+        if (Outer) {
+            FInternalUpdatingDatasetPos = false;
+        }
+    });
+    GotoVisibleGroupNode(Node, false);
+}
+
+int TCustomDBGridKx::MoveByInGroupView(int Distance, bool CanAppend) {
+    TGridGroupDataTreeKx* Tree = FDataGrouping->GroupDataTree();
+    FCurGroupDataListEof = false;
+    const int C = FCurGroupDataNode != nullptr ? std::max(0, Tree->IndexOfVisibleNode(FCurGroupDataNode)) : 0;
+    TDataSet* DS = DataLink()->DataSet();
+    DataLink()->UpdateData();
+    if (Distance != 0 && (DS->State() == dsEdit || DS->State() == dsInsert)) {
+        if (DS->Modified()) {
+            DS->Post();
+        } else {
+            DS->Cancel();
+        }
+    }
+    const int Count = Tree->FlatVisibleCount();
+    if (Count == 0) {
+        FCurGroupDataListBof = true;
+        FCurGroupDataListEof = true;
+        return 0;
+    }
+    if (Distance <= 0) {
+        if (C + Distance < 0) {
+            FCurGroupDataListBof = true;
+            Distance = -C;
+        }
+    } else {
+        FCurGroupDataListBof = false;
+        if (C + Distance >= Count) {
+            FCurGroupDataListEof = true;
+            TGroupDataTreeNodeKx* Cur = Tree->GetFlatVisibleItem(C);
+            if (Cur->NodeType() == dntDataSetRecordKx && C == Count - 1) {
+                const int ViewNo = Cur->DataSetRecordViewNo();
+                Variant Key = FDataGrouping->GetKeyValueForViewRecNo(ViewNo);
+                const int Last = VarArrayHighBound(Key);
+                Key.PutElement(Last, Variant(ViewNo + 1));
+                FDataGrouping->SetInsertingKeyValue(Key);
+                if (!CanAppend) {
+                    return 0;
+                }
+                if (ViewNo == IntMemTable()->InstantReadRowCount() - 1) {
+                    DataAppend();
+                } else {
+                    // Inserting in front of the next record keeps the key set above: that record
+                    // may stand in another group, whose key DataInsert would take.
+                    DS->Next();
+                    FDataAdding = true;
+                    TScopeExit Clear([this] { FDataAdding = false; });
+                    DS->Insert();
+                }
+                return 0;
+            }
+            Distance = Count - 1 - C;
+        }
+    }
+    SetCurGroupDataNode(Tree->GetFlatVisibleItem(C + Distance), true);
+    SyncDataSetPosWithGroupNode();
+    return Distance;
+}
+
+bool TCustomDBGridKx::GroupNodeKeyDown(Word& Key, TShiftState Shift) {
+    TGroupDataTreeNodeKx* Node = FCurGroupDataNode;
+    if (Node == nullptr || Node->NodeType() != dntDataGroupKx) {
+        return false;
+    }
+    TGridGroupDataTreeKx* Tree = FDataGrouping->GroupDataTree();
+    const TShiftState Mods = Shift & TShiftState{ssShift, ssCtrl, ssAlt};
+    if (Mods == TShiftState{ssCtrl}) {
+        switch (Key) {
+        case VK_MULTIPLY:
+            if (Node->Expanded()) {
+                Tree->CollapseLevelNodes(Node->Level());
+            } else {
+                Tree->ExpandLevelNodes(Node->Level());
+            }
+            break;
+        case VK_ADD:
+            Tree->ExpandLevelNodes(Node->Level());
+            break;
+        case VK_SUBTRACT:
+            Tree->CollapseLevelNodes(Node->Level());
+            break;
+        default:
+            break;
+        }
+        // The node may have moved in the flat list: the current row follows it.
+        SetCurGroupDataNode(Node, true);
+        return true;
+    }
+    // FIXME: Tab, Escape and Insert on a group row are taken here once the row panel and the
+    // editor's share of the keys are in.
+    if (!Mods.Empty()) {
+        return false;
+    }
+    switch (Key) {
+    case VK_PRIOR:
+        MoveBy(-std::max(1, FullVisibleRolRowCount()));
+        return true;
+    case VK_NEXT:
+        MoveBy(std::max(1, FullVisibleRolRowCount()));
+        return true;
+    case VK_UP:
+        MoveBy(-1);
+        return true;
+    case VK_DOWN:
+        MoveBy(1);
+        return true;
+    case VK_LEFT:
+        if (Node->Expanded()) {
+            Node->SetExpanded(false);
+            SetCurGroupDataNode(Node, true);
+        } else {
+            SetHorzScrollPos(HorzAxis()->CheckRolStartVisPos(GetHorzScrollPos() - VertPixelScrollStep()));
+        }
+        return true;
+    case VK_RIGHT:
+        if (!Node->Expanded()) {
+            Node->SetExpanded(true);
+            SetCurGroupDataNode(Node, true);
+        } else {
+            SetHorzScrollPos(HorzAxis()->CheckRolStartVisPos(GetHorzScrollPos() + VertPixelScrollStep()));
+        }
+        return true;
+    case VK_SUBTRACT:
+    case VK_ADD:
+    case VK_MULTIPLY:
+        Node->SetExpanded(Key == VK_ADD || (Key == VK_MULTIPLY && !Node->Expanded()));
+        SetCurGroupDataNode(Node, true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TCustomDBGridKx::GroupViewNavigationKeyDown(Word& Key, TShiftState Shift) {
+    if (FCurGroupDataNode == nullptr || FCurGroupDataNode->NodeType() != dntDataGroupFooterKx) {
+        return false;
+    }
+    // FIXME: Tab, Home, End, Left, Right and Insert on a footer row are taken here once the row
+    // panel's cell moves are in.
+    if (!(Shift & TShiftState{ssShift, ssCtrl, ssAlt}).Empty()) {
+        return false;
+    }
+    switch (Key) {
+    case VK_PRIOR:
+        MoveBy(-std::max(1, FullVisibleRolRowCount()));
+        return true;
+    case VK_NEXT:
+        MoveBy(std::max(1, FullVisibleRolRowCount()));
+        return true;
+    case VK_UP:
+        MoveBy(-1);
+        return true;
+    case VK_DOWN:
+        MoveBy(1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace kx

@@ -1,0 +1,251 @@
+// DBGridKxGroupingTest.cpp: the data grid's grouping view over a table: group row texts and
+// counts as rows come and go, the group indent, the current group node following the table and
+// moving it, moving and appending inside groups, and the group keys.
+#include "axisgrid/DBGridKxGrouping.h"
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxParts.h"
+#include "gridbase/MemTableIntfKx.h"
+#include "platform/ui/Messages.h"
+#include "tests/dbgrid/DBGridKxTestSupport.h"
+
+#include <string>
+
+namespace kx::test {
+
+namespace {
+
+// Twenty rows: Berlin twelve times, Paris five, Rome three, interleaved; Code runs 5, 10, ... 100.
+class DBGridGroupingFixture : public DBGridFixture {
+protected:
+    void SetUp() override {
+        DBGridFixture::SetUp();
+        AddString(Table, u"City", 20, true);
+        Table->Open();
+        for (int I = 0; I < 20; ++I) {
+            AppendRow(I + 1, I % 4 == 1 ? u"Paris" : (I == 3 || I == 10 || I == 15 ? u"Rome" : u"Berlin"), 5 * (I + 1));
+        }
+        Table->First();
+        for (const char16_t* Name : {u"Id", u"Name", u"City", u"Code"}) {
+            Grid->Columns()->Add()->SetFieldName(Name);
+        }
+        Bind();
+    }
+    void AppendRow(int Id, const String& City, int Code) {
+        Table->Append();
+        Table->FieldByName(u"Id")->SetAsInteger(Id);
+        Table->FieldByName(u"Name")->SetAsString(u"N" + IntToStr(Id));
+        Table->FieldByName(u"City")->SetAsString(City);
+        Table->FieldByName(u"Code")->SetAsInteger(Code);
+        Table->Post();
+    }
+    TDBGridKxDataGroupLevelKx* GroupBy(TCustomDBGridKx* G, const String& FieldName) {
+        auto* Level = static_cast<TDBGridKxDataGroupLevelKx*>(G->DataGrouping()->GroupLevels()->Add());
+        for (int I = 0; I < G->Columns()->Count(); ++I) {
+            if (G->Columns()->GetColumn(I)->FieldName() == FieldName) {
+                Level->SetColumn(G->Columns()->GetColumn(I));
+            }
+        }
+        return Level;
+    }
+    TGridGroupDataTreeKx* Tree(TCustomDBGridKx* G = nullptr) {
+        return (G != nullptr ? G : Grid)->DataGrouping()->GroupDataTree();
+    }
+    // The top-level group showing Value.
+    TGroupDataTreeNodeKx* Group(const String& Value) {
+        TGroupDataTreeNodeKx* Root = Tree()->Root();
+        for (int I = 0; I < Root->Count(); ++I) {
+            if (Root->Items(I)->DisplayValue() == Value) {
+                return Root->Items(I);
+            }
+        }
+        return nullptr;
+    }
+    void MoveTableToId(int Id) {
+        Table->First();
+        while (!Table->Eof() && Table->FieldByName(u"Id")->AsInteger() != Id) {
+            Table->Next();
+        }
+        ASSERT_FALSE(Table->Eof());
+    }
+};
+
+} // namespace
+
+// The group row reads the column title, the value and the count; a level without a column shows
+// the value and the count only. The counts follow an insert, a delete and a key change.
+TEST_F(DBGridGroupingFixture, GroupRowTextsAndCountsFollowTheTable) {
+    TDBGridKxDataGroupLevelKx* Level = GroupBy(Grid, u"City");
+    auto* Loose = static_cast<TDBGridKxDataGroupLevelKx*>(Grid->DataGrouping()->GroupLevels()->Add());
+    Grid->DataGrouping()->SetActive(true);
+    ASSERT_TRUE(Grid->GroupingWorks());
+    ASSERT_EQ(Grid->DataGrouping()->ActiveGroupLevelsCount(), 1);
+    ASSERT_NE(Group(u"Berlin"), nullptr);
+    EXPECT_EQ(Level->GetGroupRowText(Group(u"Berlin")), u"City: Berlin (12)");
+    EXPECT_EQ(Loose->GetGroupRowText(Group(u"Berlin")), u"Berlin (12)");
+    EXPECT_EQ(Level->GetGroupRowText(Group(u"Rome")), u"City: Rome (3)");
+
+    struct Step {
+        const char* What;
+        std::function<void()> Change;
+        const char16_t* Berlin;
+        const char16_t* Paris;
+    };
+    const Step Steps[] = {
+        {"insert", [&] { AppendRow(21, u"Berlin", 1); }, u"City: Berlin (13)", u"City: Paris (5)"},
+        {"delete",
+         [&] {
+             MoveTableToId(1);
+             Table->Delete();
+         },
+         u"City: Berlin (12)", u"City: Paris (5)"},
+        {"key change",
+         [&] {
+             MoveTableToId(5);
+             Table->Edit();
+             Table->FieldByName(u"City")->SetAsString(u"Paris");
+             Table->Post();
+         },
+         u"City: Berlin (11)", u"City: Paris (6)"},
+    };
+    for (const Step& S : Steps) {
+        S.Change();
+        ASSERT_NE(Group(u"Berlin"), nullptr) << S.What;
+        EXPECT_EQ(Level->GetGroupRowText(Group(u"Berlin")), S.Berlin) << S.What;
+        EXPECT_EQ(Level->GetGroupRowText(Group(u"Paris")), S.Paris) << S.What;
+        EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + Tree()->FlatVisibleCount()) << S.What;
+    }
+    // The grid's and the level's handlers may change the text, the grid's first.
+    Grid->OnDataGroupGetRowText = [](TCustomDBGridKx*, TGroupDataTreeNodeKx*, String& Text) { Text += u"!"; };
+    Level->OnGetGroupRowText = [](TObject*, TGroupDataTreeNodeKx*, String& Text) { Text = u"<" + Text + u">"; };
+    EXPECT_EQ(Level->GetGroupRowText(Group(u"Rome")), u"<City: Rome (3)!>");
+    EXPECT_EQ(Loose->GetGroupRowText(Group(u"Rome")), u"Rome (3)") << "without a column no handler runs";
+}
+
+// The first column is widened by 18 pixels a level, one level less without the shifted fold.
+TEST_F(DBGridGroupingFixture, TheGroupIndentIsEighteenPixelsALevel) {
+    GroupBy(Grid, u"City");
+    GroupBy(Grid, u"Code");
+    Grid->DataGrouping()->SetActive(true);
+    const struct {
+        bool Shift;
+        int Width;
+    } Cases[] = {{false, 18}, {true, 36}};
+    for (const auto& C : Cases) {
+        Grid->DataGrouping()->SetShiftFolldataGroupRow(C.Shift);
+        Grid->LayoutChangedNotify();
+        EXPECT_EQ(Grid->ExtraFirstColumnWidth(), C.Width) << C.Shift;
+    }
+    Grid->DataGrouping()->SetActive(false);
+    Grid->LayoutChangedNotify();
+    EXPECT_EQ(Grid->ExtraFirstColumnWidth(), 0);
+}
+
+// Over a dataset without the in-memory table interface grouping does not work: flat rows.
+TEST_F(DBGridGroupingFixture, WithoutATableTheRowsStayFlat) {
+    GroupBy(Grid, u"City");
+    Grid->SetDataSourceProp(nullptr);
+    Grid->DataGrouping()->SetActive(true);
+    EXPECT_FALSE(Grid->GroupingWorks());
+    Bind();
+    EXPECT_TRUE(Grid->GroupingWorks());
+}
+
+// Switching grouping on and changing its levels each fire the structure event once.
+TEST_F(DBGridGroupingFixture, StructureChangesFireTheEventOnce) {
+    int Fired = 0;
+    Grid->OnActiveGroupingStructChanged = [&](TObject*) { ++Fired; };
+    GroupBy(Grid, u"City");
+    EXPECT_EQ(Fired, 0) << "inactive grouping changes no structure";
+    Grid->DataGrouping()->SetActive(true);
+    EXPECT_EQ(Fired, 1);
+    GroupBy(Grid, u"Code");
+    EXPECT_EQ(Fired, 2);
+    EXPECT_EQ(Tree()->Root()->Items(0)->Items(0)->NodeType(), dntDataGroupKx) << "the second level groups";
+}
+
+// The dataset moved into a closed group makes that group's row current; into an open one, the
+// record's row.
+TEST_F(DBGridGroupingFixture, TheCurrentRowFollowsTheTableIntoGroups) {
+    GroupBy(Grid, u"City");
+    Grid->DataGrouping()->SetActive(true);
+    Group(u"Rome")->SetExpanded(false);
+    Group(u"Paris")->SetExpanded(true);
+    MoveTableToId(11); // Rome
+    EXPECT_EQ(Grid->CurGroupDataNode(), Group(u"Rome"));
+    EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Tree()->IndexOfVisibleNode(Group(u"Rome")));
+    MoveTableToId(6); // Paris
+    ASSERT_NE(Grid->CurGroupDataNode(), nullptr);
+    EXPECT_EQ(Grid->CurGroupDataNode()->NodeType(), dntDataSetRecordKx);
+    EXPECT_EQ(Grid->CurGroupDataNode()->Parent(), Group(u"Paris"));
+    EXPECT_EQ(Grid->CurGroupDataNode()->DataSetRecordViewNo(), Grid->IntMemTable()->CurrentViewRow());
+    EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Tree()->IndexOfVisibleNode(Grid->CurGroupDataNode()));
+}
+
+// Down past the last record of the list appends or inserts into that record's group only when
+// appending is allowed; up on the first row stops there and sets Bof.
+TEST_F(DBGridGroupingFixture, MovingPastTheEndsOfTheList) {
+    GroupBy(Grid, u"City");
+    Grid->DataGrouping()->SetDefaultStateExpanded(true);
+    Grid->DataGrouping()->SetActive(true);
+    const int Count = Tree()->FlatVisibleCount();
+    ASSERT_EQ(Count, 3 + 20);
+    Grid->SetCurGroupDataNode(Tree()->GetFlatVisibleItem(1), true);
+    EXPECT_EQ(Grid->MoveByInGroupView(-5, false), -1);
+    EXPECT_TRUE(Grid->Bof());
+    EXPECT_EQ(Grid->CurGroupDataNode(), Tree()->GetFlatVisibleItem(0));
+
+    TGroupDataTreeNodeKx* Last = Tree()->GetFlatVisibleItem(Count - 1);
+    ASSERT_EQ(Last->NodeType(), dntDataSetRecordKx);
+    const String LastCity = Last->Parent()->DisplayValue();
+    Grid->SetCurGroupDataNode(Last, true);
+    EXPECT_EQ(Grid->IntMemTable()->CurrentViewRow(), Last->DataSetRecordViewNo());
+    EXPECT_EQ(Grid->MoveByInGroupView(1, false), 0);
+    EXPECT_EQ(Grid->CurGroupDataNode(), Last);
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_TRUE(Grid->Eof());
+
+    EXPECT_EQ(Grid->MoveByInGroupView(1, true), 0);
+    ASSERT_EQ(Table->State(), dsInsert);
+    Table->FieldByName(u"Id")->SetAsInteger(99);
+    Table->Post();
+    int InGroup = 0;
+    for (int I = 0; I < Group(LastCity)->Count(); ++I) {
+        TGroupDataTreeNodeKx* N = Group(LastCity)->Items(I);
+        InGroup += N->NodeType() == dntDataSetRecordKx ? 1 : 0;
+    }
+    EXPECT_EQ(Group(LastCity)->Count(), InGroup);
+    EXPECT_EQ(Table->FieldByName(u"City")->AsString(), LastCity) << "the new record joins the group";
+}
+
+// Ctrl+numeric-pad Multiply closes every group of the level when the current one is open and
+// opens them all when it is closed; Left and Right close and open the current group.
+TEST_F(DBGridGroupingFixture, GroupKeysOpenAndCloseGroups) {
+    GroupBy(Grid, u"City");
+    Grid->DataGrouping()->SetDefaultStateExpanded(true);
+    Grid->DataGrouping()->SetActive(true);
+    Grid->SetCurGroupDataNode(Group(u"Paris"), true);
+    auto Press = [&](Word Key, TShiftState Shift) { Grid->KeyDown(Key, Shift); };
+    auto OpenGroups = [&] {
+        int Open = 0;
+        for (const char16_t* City : {u"Berlin", u"Paris", u"Rome"}) {
+            Open += Group(City)->Expanded() ? 1 : 0;
+        }
+        return Open;
+    };
+    ASSERT_EQ(OpenGroups(), 3);
+    Press(VK_MULTIPLY, {ssCtrl});
+    EXPECT_EQ(OpenGroups(), 0);
+    EXPECT_EQ(Tree()->FlatVisibleCount(), 3);
+    EXPECT_EQ(Grid->CurGroupDataNode(), Group(u"Paris"));
+    EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Tree()->IndexOfVisibleNode(Group(u"Paris")));
+    Press(VK_MULTIPLY, {ssCtrl});
+    EXPECT_EQ(OpenGroups(), 3);
+    Press(VK_LEFT, {});
+    EXPECT_FALSE(Group(u"Paris")->Expanded());
+    EXPECT_EQ(OpenGroups(), 2);
+    Press(VK_RIGHT, {});
+    EXPECT_TRUE(Group(u"Paris")->Expanded());
+    EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + Tree()->FlatVisibleCount());
+}
+
+} // namespace kx::test
