@@ -19,6 +19,8 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/WinApi.h"
 
+#include <algorithm>
+
 namespace kx {
 
 namespace {
@@ -55,14 +57,28 @@ void TCustomDBGridKx::CMHintShow(TMessage& Message) {
     if (MouseCapture() || CtrlDown()) {
         return;
     }
-    // FIXME: with the row panel the column and its rectangle come from the panel's placement.
-    const TRect R = CellRect(Cell.X, Cell.Y);
-    if (FHintFont == nullptr) {
-        FHintFont.reset(New<TFont>());
-    }
+    TRect R = CellRect(Cell.X, Cell.Y);
     int AreaCol = 0;
     int AreaRow = 0;
     const TCellAreaTypeKx Area = GetCellAreaType(Cell.X, Cell.Y, AreaCol, AreaRow);
+    // In the row panel the hint belongs to the panel cell under the point: its title placement on
+    // the title row, its data cell elsewhere. The panel's grid cell moves with the scroll already.
+    if (FGridRowPanel->Active()) {
+        const bool TitleCell = Area.VertType == vctTitleKx;
+        Column = GetColumnInRowPanelAtPos(TPoint{P.X - R.Left, P.Y - R.Top}, TitleCell);
+        if (Column == nullptr) {
+            return;
+        }
+        const TColumnKxInRowPanelPlacement& Placed = Column->RowPlacement();
+        const int Left = TitleCell ? Placed.Left : Placed.DataCellLeft;
+        const int Width = TitleCell ? Placed.Width : Placed.DataCellWidth;
+        const int Start = UseRightToLeftAlignment() ? R.Right - Left - Width : R.Left + Left;
+        R = TRect{Start, R.Top + Placed.Top, Start + Width, R.Top + Placed.Top + Placed.Height};
+        AreaCol = Column->Index();
+    }
+    if (FHintFont == nullptr) {
+        FHintFont.reset(New<TFont>());
+    }
     bool Shown = false;
     if (LastTitleRow && Column->Title()->ToolTips()) {
         Shown = ShowTitleToolTip(Info, Column, P, R);
@@ -176,17 +192,21 @@ bool TCustomDBGridKx::ShowDataHint(THintInfo& Info, TColumnKx* Column, const TGr
         if (Node != nullptr && Node->NodeType() != dntDataSetRecordKx) {
             return;
         }
-        // FIXME: under a shown row detail panel the rectangle keeps the data row's own height.
+        // The detail panel open under the row is no part of its cell.
+        TRect CellR = R;
+        if (FRowDetailPanel->Visible() && Cell.Y == Row()) {
+            CellR.Bottom = std::min(CellR.Bottom, CellR.Top + GetDataRowHeight(DataRow));
+        }
         TDBGridKxDataHintParams Params;
         Params.HintPos = ScreenToClient(Info.HintPos);
         Params.HintMaxWidth = Info.HintMaxWidth;
         Params.HintColor = Info.HintColor;
         Params.ReshowTimeout = Info.ReshowTimeout;
         Params.HideTimeout = Info.HideTimeout;
-        Params.CursorRect = R;
+        Params.CursorRect = CellR;
         FHintFont->Assign(Screen()->HintFont());
         Params.HintFont = FHintFont.get();
-        const TPoint InCell{P.X - R.Left, P.Y - R.Top};
+        const TPoint InCell{P.X - CellR.Left, P.Y - CellR.Top};
         bool Processed = false;
         if (OnDataHintShow) {
             OnDataHintShow(this, P, Cell, InCell, Column, &Params, Processed);

@@ -150,20 +150,27 @@ void TCustomDBGridKx::UpdatePlaceBoxListForCell(int ACol, int ARow, TInCellPlace
     FillCellPlaceBox(ACol, ARow, R, Column, Box);
 }
 
-// The row panel maps the point into the data cell under it and asks that column's box; without
-// the panel the base's box answers.
+// The row panel maps the point into the data cell under it and asks that column's box: a point
+// relative to the panel when no column is named, else one relative to the named column's data cell
+// (as a hint's cell rectangle gives it). Without the panel the base's box answers.
 TInCellPlaceBoxKx* TCustomDBGridKx::PlaceBoxChildAt(int ACol, int ARow, TAxisBarKx* Bar, int X, int Y) {
     if (!FGridRowPanel->Active()) {
         return TCustomDBAxisGridKx::PlaceBoxChildAt(ACol, ARow, Bar, X, Y);
     }
     TInCellPlaceBoxKx* Box = PlaceBoxAtCell(ACol, ARow);
-    TColumnKx* Column = GetColumnInRowPanelAtPos(TPoint{X, Y}, false);
+    TColumnKx* Column = dynamic_cast<TColumnKx*>(Bar);
+    if (Column == nullptr) {
+        Column = GetColumnInRowPanelAtPos(TPoint{X, Y}, false);
+        if (Column != nullptr) {
+            const TColumnKxInRowPanelPlacement& P = Column->RowPlacement();
+            X = (UseRightToLeftAlignment() ? FGridMasterCellWidth - X : X) - P.DataCellLeft;
+            Y -= P.Top;
+        }
+    }
     if (Box == nullptr || Column == nullptr || Column->Index() >= Box->ChildCount()) {
         return nullptr;
     }
-    const TColumnKxInRowPanelPlacement& P = Column->RowPlacement();
-    const int InX = (UseRightToLeftAlignment() ? FGridMasterCellWidth - X : X) - P.DataCellLeft;
-    return Box->GetChildItem(Column->Index())->GetChildAtPos(InX, Y - P.Top);
+    return Box->GetChildItem(Column->Index())->GetChildAtPos(X, Y);
 }
 
 // ---- sizing

@@ -413,3 +413,63 @@ TEST_F(DBGridHintsTest, HintsTheApplicationShowsEachCutCellsOwnTextAndHidesItOut
 }
 
 } // namespace kx::test
+
+namespace kx::test {
+
+// In the row panel the data hint belongs to the panel cell under the point: Name's cut text over
+// Name's own data cell, nothing for the fitting Code on the second line, and no hint at all beside
+// the cells. The panel scrolled across keeps the hint on the cell under the point.
+TEST_F(DBGridHintsTest, HintsInTheRowPanelBelongToThePanelCellUnderThePoint) {
+    Column(2)->SetInRowLinePos(1);
+    Grid->RowPanel()->SetActive(true);
+    Application()->ProcessMessages();
+    const int Raw = Grid->FirstDataRawColumn();
+    // The panel orders the columns by their places.
+    const TColumnKxInRowPanelPlacement& Name = Grid->GetFieldColumns(u"Name")->RowPlacement();
+    const TColumnKxInRowPanelPlacement& Code = Grid->GetFieldColumns(u"Code")->RowPlacement();
+    for (const Int64 Scroll : {0, 7}) {
+        SCOPED_TRACE(Scroll);
+        Grid->SetHorzScrollPos(Scroll);
+        ASSERT_EQ(Grid->GetHorzScrollPos(), Scroll);
+        Application()->ProcessMessages();
+        const TRect Panel = Grid->CellRect(Raw, Grid->TopDataOffset() + 1);
+        const TRect NameCell{Panel.Left + Name.DataCellLeft, Panel.Top + Name.Top,
+                             Panel.Left + Name.DataCellLeft + Name.DataCellWidth, Panel.Top + Name.Top + Name.Height};
+        const TPoint OnName{NameCell.Left + 5, NameCell.Top + 3};
+        THintInfo Info = Ask(OnName);
+        EXPECT_EQ(Info.HintStr, String(HintsLongName));
+        EXPECT_TRUE(InHintWindowKx(Info));
+        EXPECT_TRUE(Info.CursorRect.Contains(OnName));
+        EXPECT_GE(Info.CursorRect.Left, NameCell.Left);
+        EXPECT_LE(Info.CursorRect.Right, NameCell.Right);
+        EXPECT_GE(Info.CursorRect.Top, NameCell.Top);
+        EXPECT_LE(Info.CursorRect.Bottom, NameCell.Bottom);
+
+        Info = Ask(TPoint{Panel.Left + Code.DataCellLeft + 3, Panel.Top + Code.Top + 3});
+        EXPECT_EQ(Info.HintStr, String());
+        EXPECT_TRUE(InHintWindowKx(Info));
+
+        const TPoint Beside{Panel.Left + Code.DataCellLeft + Code.DataCellWidth + 20, Panel.Top + Code.Top + 3};
+        ASSERT_LT(Beside.X, Panel.Right);
+        Info = Ask(Beside);
+        EXPECT_FALSE(InHintWindowKx(Info)) << "no cell there";
+    }
+}
+
+// A data hint on the row whose detail panel is open covers the data row, not the panel under it.
+TEST_F(DBGridHintsTest, HintsOnTheDetailPanelsRowCoverOnlyTheDataRow) {
+    Grid->RowDetailPanel()->SetActive(true);
+    Table->MoveBy(1);
+    Grid->RowDetailPanel()->SetHeight(80);
+    Grid->RowDetailPanel()->SetVisible(true);
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Grid->RowDetailPanel()->Visible());
+    const TRect Cell = Grid->CellRect(1 + Grid->IndicatorOffset(), Grid->TopDataOffset() + 1);
+    const int Own = Grid->GetDataRowHeight(1);
+    ASSERT_GT(Cell.Height(), Own + 40);
+    const THintInfo Info = Ask(TPoint{Cell.Left + 25, Cell.Top + 3});
+    EXPECT_EQ(Info.HintStr, String(HintsLongName));
+    EXPECT_LE(Info.CursorRect.Bottom, Cell.Top + Own);
+}
+
+} // namespace kx::test

@@ -639,7 +639,7 @@ namespace {
 
 // A cell button of a panel cell is found at that cell's place in the panel: every point that
 // answers the button lies inside the cell's data rectangle, at its right end, and no other line of
-// the panel answers it.
+// the panel answers it. Named, the column takes the point relative to its own data cell.
 TEST_F(RowPanelKeysFixture, ACellsButtonIsFoundAtItsPanelCell) {
     auto* Button = static_cast<TCellButtonKx*>(Col(u"City")->CellButtons()->Add());
     Button->SetStyle(ebsUpDownKx);
@@ -665,6 +665,13 @@ TEST_F(RowPanelKeysFixture, ACellsButtonIsFoundAtItsPanelCell) {
         }
         EXPECT_GT(First, City.DataCellLeft + City.DataCellWidth / 2);
         EXPECT_EQ(Last, City.DataCellLeft + City.DataCellWidth - 1);
+        // Named, the column takes the point relative to its own data cell, as a hint gives it.
+        for (const int X : {First, Last}) {
+            TInCellPlaceBoxKx* Child = Grid->PlaceBoxChildAt(Raw, Row, Col(u"City"), X - City.DataCellLeft, 3);
+            EXPECT_TRUE(Child != nullptr && Child->Control() == Button);
+        }
+        TInCellPlaceBoxKx* Text = Grid->PlaceBoxChildAt(Raw, Row, Col(u"City"), First - City.DataCellLeft - 2, 3);
+        EXPECT_TRUE(Text == nullptr || Text->Control() != Button);
     }
 }
 
