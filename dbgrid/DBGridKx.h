@@ -1719,7 +1719,13 @@ public:
     // too with the row panel (a panel cell's height is sized in the title row).
     virtual TGridOptionsKx EffectiveGridOptions();
 
+    // In the panel's title row: a cell's right edge sizes its width, its bottom edge its lines.
+    bool CalcRowPanelSizingState(int X, int Y, int& Ofs, int& Pos, int& Index, TGridStateKx& State);
+
 private:
+    void FinishRowPanelSizing(bool ColSizing, TShiftState Shift, int X, int Y);
+    TPoint FRowPanelSizingDown;
+    int FRowPanelSizingIndex = -1;
     void ForgetPanelEditorCell();
     TRect RowPanelEditorRect();
     int FInplaceColInRowPanel = -1;

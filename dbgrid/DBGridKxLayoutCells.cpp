@@ -20,6 +20,8 @@
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace kx {
 
@@ -176,6 +178,9 @@ TInCellPlaceBoxKx* TCustomDBGridKx::PlaceBoxChildAt(int ACol, int ARow, TAxisBar
 // ---- sizing
 
 void TCustomDBGridKx::CalcSizingStateAtPos(int X, int Y, int& Ofs, int& Pos, int& Index, TGridStateKx& State) {
+    if (FGridRowPanel->Active() && CalcRowPanelSizingState(X, Y, Ofs, Pos, Index, State)) {
+        return;
+    }
     TCustomDBAxisGridKx::CalcSizingStateAtPos(X, Y, Ofs, Pos, Index, State);
     // The designer's sizing is narrower than the base's boost.
     if (ComponentState().Contains(csDesigning)) {
@@ -199,6 +204,104 @@ void TCustomDBGridKx::CalcSizingStateAtPos(int X, int Y, int& Ofs, int& Pos, int
         State = gsNormalKx;
         Index = -1;
     }
+}
+
+// In the panel's title row a cell's right edge sizes its width and its bottom edge its lines; the
+// index is the column's. Answers whether the point lies in the panel's title row at all.
+bool TCustomDBGridKx::CalcRowPanelSizingState(int X, int Y, int& Ofs, int& Pos, int& Index, TGridStateKx& State) {
+    const TGridOptionsKx Effective = EffectiveGridOptions();
+    const bool ColSizing = Effective.Contains(goColSizingKx);
+    const bool RowSizing = Effective.Contains(goRowSizingKx);
+    const TGridCoord Cell = CellAtClientPoint(X, Y);
+    if ((!ColSizing && !RowSizing) || !FOptions.Contains(dgTitles) || Cell.Y != 0 || Cell.X < GetFixedColCount()) {
+        return false;
+    }
+    State = gsNormalKx;
+    Index = -1;
+    const TRect Title = CellRect(FirstDataRawColumn(), 0);
+    const int PX = UseRightToLeftAlignment() ? Title.Right - 1 - X + Title.Left : X;
+    for (int I = 0; I < Columns()->Count(); ++I) {
+        TColumnKx* Column = Columns()->GetColumn(I);
+        if (!Column->Visible()) {
+            continue;
+        }
+        const TColumnKxInRowPanelPlacement& P = Column->RowPlacement();
+        const TRect R{Title.Left + P.Left, Title.Top + P.Top, Title.Left + P.Left + P.Width,
+                      Title.Top + P.Top + P.Height};
+        if (ColSizing && Y >= R.Top && Y < R.Bottom && std::abs(PX - R.Right) <= 3) {
+            State = gsColSizingKx;
+            Pos = R.Right;
+            Ofs = R.Right - PX;
+            Index = I;
+            return true;
+        }
+        if (RowSizing && PX >= R.Left && PX < R.Right && std::abs(Y - R.Bottom) <= 3) {
+            State = gsRowSizingKx;
+            Pos = R.Bottom;
+            Ofs = R.Bottom - Y;
+            Index = I;
+            return true;
+        }
+    }
+    return true;
+}
+
+// The release of a panel cell's sizing: its width follows the mouse's travel (snapped to another
+// cell's right edge within 4 pixels), its lines the travel in whole lines. Without Shift the
+// cells whose right edge (or last line) is the same follow by as much.
+void TCustomDBGridKx::FinishRowPanelSizing(bool ColSizing, TShiftState Shift, int X, int Y) {
+    const int Index = FRowPanelSizingIndex;
+    FRowPanelSizingIndex = -1;
+    if (Index < 0 || Index >= Columns()->Count()) {
+        return;
+    }
+    TColumnKx* Sized = Columns()->GetColumn(Index);
+    const bool Others = !Shift.Contains(ssShift);
+    if (ColSizing) {
+        const int Travel = UseRightToLeftAlignment() ? FRowPanelSizingDown.X - X : X - FRowPanelSizingDown.X;
+        const int Left = Sized->RowPlacement().Left;
+        const int OldRight = Left + Sized->Width();
+        int NewWidth = Sized->Width() + Travel;
+        for (int I = 0; I < Columns()->Count(); ++I) {
+            TColumnKx* C = Columns()->GetColumn(I);
+            const int Right = C->RowPlacement().Left + C->Width();
+            if (C != Sized && C->Visible() && std::abs(Left + NewWidth - Right) <= 4) {
+                NewWidth = Right - Left;
+                break;
+            }
+        }
+        if (NewWidth <= 1) {
+            return;
+        }
+        const int Diff = NewWidth - Sized->Width();
+        InColumnsUpdate([&] {
+            for (int I = 0; Others && I < Columns()->Count(); ++I) {
+                TColumnKx* C = Columns()->GetColumn(I);
+                if (C != Sized && C->RowPlacement().Left + C->Width() == OldRight && C->Width() + Diff > 1) {
+                    C->SetWidth(C->Width() + Diff);
+                }
+            }
+            Sized->SetWidth(NewWidth);
+        });
+        return;
+    }
+    const int L = InRowPanelLineHeight();
+    const int NewLines = static_cast<int>(
+        std::lround(static_cast<double>(L * Sized->InRowLineHeight() + Y - FRowPanelSizingDown.Y) / L));
+    if (NewLines <= 0) {
+        return;
+    }
+    const int Diff = NewLines - Sized->InRowLineHeight();
+    const int OldEnd = Sized->InRowLinePos() + Sized->InRowLineHeight();
+    InColumnsUpdate([&] {
+        for (int I = 0; Others && I < Columns()->Count(); ++I) {
+            TColumnKx* C = Columns()->GetColumn(I);
+            if (C != Sized && C->InRowLinePos() + C->InRowLineHeight() == OldEnd && C->InRowLineHeight() + Diff > 0) {
+                C->SetInRowLineHeight(C->InRowLineHeight() + Diff);
+            }
+        }
+        Sized->SetInRowLineHeight(NewLines);
+    });
 }
 
 // The frozen columns' right lines in the title rows; a zone of 7 pixels centred on a thin line,

@@ -152,6 +152,14 @@ void TCustomDBGridKx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         if (Button == mbLeft && FOptionsKx.Contains(dghTraceColSizing)) {
             CalcSizingStateAtPos(X, Y, Ofs, Pos, Index, State);
         }
+        if (FGridRowPanel->Active()) {
+            // The base draws the sizing line; the release sizes the panel cell.
+            CalcSizingStateAtPos(X, Y, Ofs, Pos, Index, State);
+            FRowPanelSizingIndex = Index;
+            FRowPanelSizingDown = TPoint{X, Y};
+            TCustomDBAxisGridKx::MouseDown(Button, Shift, X, Y);
+            return;
+        }
         if (State == gsColSizingKx) {
             HideInplaceEditor();
             FGridState = gsColSizingKx;
@@ -530,6 +538,15 @@ void TCustomDBGridKx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
         DataLink()->Active() && !Shift.Contains(ssCtrl) && FBookmarks->Count() == 1 &&
         FBookmarks->CurrentRowSelected()) {
         FBookmarks->SetCurrentRowSelected(false);
+    }
+    if ((BaseState == gsColSizingKx || BaseState == gsRowSizingKx) && FRowPanelSizingIndex >= 0 &&
+        FGridRowPanel->Active()) {
+        RefreshSizingLine();
+        FGridState = gsNormalKx;
+        SetMouseCapture(false);
+        FinishRowPanelSizing(BaseState == gsColSizingKx, Shift, X, Y);
+        TCustomControlKx::MouseUp(Button, Shift, X, Y);
+        return;
     }
     if (BaseState == gsColSizingKx && FTraceSizingIndex >= 0) {
         FTraceSizingIndex = -1;

@@ -700,3 +700,68 @@ TEST_F(RowPanelFixture, TheDesignerSizesAndMovesByTheEffectiveOptions) {
 
 } // namespace
 } // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+// Dragging a panel cell's edges in the title row with the mouse: the right edge sizes the width
+// (snapping to another cell's right edge within 4 pixels), the bottom edge the lines in whole
+// lines; without Shift the cells ending at the same edge follow.
+TEST_F(RowPanelFixture, TitleEdgesSizeThePanelCellsByTheMouse) {
+    const struct {
+        const char* What;
+        const char16_t* Field;
+        int DX, DY;
+        bool Bottom, Shift;
+        int IdWidth, IdLines, NameLines, CodeLines;
+    } Cases[] = {
+        {"wider", u"Id", 30, 0, false, false, 130, 1, 2, 1},
+        {"snapped to Name's right edge", u"Id", 48, 0, false, false, 151, 1, 2, 1},
+        {"narrower", u"Id", -20, 0, false, false, 80, 1, 2, 1},
+        {"too narrow changes nothing", u"Id", -99, 0, false, false, 100, 1, 2, 1},
+        {"one line lower", u"Id", 0, 1, true, false, 100, 2, 2, 1},
+        {"Code ends on Name's last line and follows it", u"Name", 0, 1, true, false, 100, 1, 3, 2},
+        {"with Shift Code stays", u"Name", 0, 1, true, true, 100, 1, 3, 1},
+        {"less than half a line changes nothing", u"Name", 0, 0, true, false, 100, 1, 2, 1},
+    };
+    // Presses at one point one after the other would make double clicks.
+    int Step = 0;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Grid->Columns()->Clear();
+        Grid->SetBounds(0, 0, 380, 260);
+        UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 2, 50}, {u"Code", 1, 1, 80}},
+                 BothLines | TDBGridOptions{dgColumnResize});
+        Grid->SetRowSizingAllowed(true);
+        Application()->ProcessMessages();
+        const TRect Title = Grid->CellRect(Grid->FirstDataRawColumn(), 0);
+        const TColumnKxInRowPanelPlacement& Cell = At(Case.Field);
+        const int Jog = 3 + 9 * (Step++ % 2);
+        const TPoint From = Case.Bottom ? TPoint{Title.Left + Cell.Left + Jog, Title.Top + Cell.Top + Cell.Height}
+                                        : TPoint{Title.Left + Cell.Left + Cell.Width, Title.Top + Cell.Top + Jog};
+        const TPoint To{From.X + Case.DX, From.Y + (Case.DY > 0 ? Case.DY * Pitch() : Pitch() / 3)};
+        const auto Screen = [&](TPoint P) { return HeadlessBackend().ScreenPoint(Grid->Handle(), P); };
+        if (Case.Shift) {
+            HeadlessBackend().KeyDown(VK_SHIFT);
+        }
+        HeadlessBackend().MouseMove(Screen(From));
+        HeadlessBackend().MouseDown(Screen(From));
+        Application()->ProcessMessages();
+        HeadlessBackend().MouseMove(Screen(To));
+        Application()->ProcessMessages();
+        HeadlessBackend().MouseUp(Screen(To));
+        Application()->ProcessMessages();
+        if (Case.Shift) {
+            HeadlessBackend().KeyUp(VK_SHIFT);
+        }
+        EXPECT_EQ(Col(u"Id")->Width(), Case.IdWidth);
+        EXPECT_EQ(Col(u"Name")->Width(), 50);
+        EXPECT_EQ(Col(u"Id")->InRowLineHeight(), Case.IdLines);
+        EXPECT_EQ(Col(u"Name")->InRowLineHeight(), Case.NameLines);
+        EXPECT_EQ(Col(u"Code")->InRowLineHeight(), Case.CodeLines);
+        EXPECT_EQ(Grid->GridState(), gsNormalKx);
+    }
+}
+
+} // namespace
+} // namespace kx::test
