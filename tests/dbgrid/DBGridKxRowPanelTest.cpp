@@ -763,5 +763,35 @@ TEST_F(RowPanelFixture, TitleEdgesSizeThePanelCellsByTheMouse) {
     }
 }
 
+// Id and Code end at one right edge on two lines: sizing Id takes Code along unless Shift is held.
+TEST_F(RowPanelFixture, CellsEndingAtTheSizedEdgeFollowItsWidth) {
+    int Step = 0;
+    for (const bool Shift : {false, true}) {
+        SCOPED_TRACE(Shift ? "with Shift" : "without Shift");
+        Grid->Columns()->Clear();
+        UsePanel({{u"Id", 0, 1, 100}, {u"Code", 1, 1, 100}, {u"Name", 0, 1, 40}},
+                 BothLines | TDBGridOptions{dgColumnResize});
+        Application()->ProcessMessages();
+        const TRect Title = Grid->CellRect(Grid->FirstDataRawColumn(), 0);
+        const TPoint From{Title.Left + 100, Title.Top + 3 + 9 * (Step++ % 2)};
+        const auto Screen = [&](TPoint P) { return HeadlessBackend().ScreenPoint(Grid->Handle(), P); };
+        if (Shift) {
+            HeadlessBackend().KeyDown(VK_SHIFT);
+        }
+        HeadlessBackend().MouseMove(Screen(From));
+        HeadlessBackend().MouseDown(Screen(From));
+        Application()->ProcessMessages();
+        HeadlessBackend().MouseMove(Screen(TPoint{From.X + 20, From.Y}));
+        HeadlessBackend().MouseUp(Screen(TPoint{From.X + 20, From.Y}));
+        Application()->ProcessMessages();
+        if (Shift) {
+            HeadlessBackend().KeyUp(VK_SHIFT);
+        }
+        EXPECT_EQ(Col(u"Id")->Width(), 120);
+        EXPECT_EQ(Col(u"Code")->Width(), Shift ? 100 : 120);
+        EXPECT_EQ(Col(u"Name")->Width(), 40);
+    }
+}
+
 } // namespace
 } // namespace kx::test
