@@ -33,8 +33,9 @@ bool GroupingNodePathExpanded(const TGroupDataTreeNodeKx* Node) {
     return true;
 }
 
-// The record a row stands for: a footer's the one before it, a group's its first.
-TGroupDataTreeNodeKx* GroupingRecordOf(TGridGroupDataTreeKx* Tree, TGroupDataTreeNodeKx* Node) {
+} // namespace
+
+TGroupDataTreeNodeKx* GroupRowRecordNode(TGridGroupDataTreeKx* Tree, TGroupDataTreeNodeKx* Node) {
     while (Node != nullptr && Node->NodeType() == dntDataGroupFooterKx) {
         Node = Tree->GetPrevious(Node);
     }
@@ -43,8 +44,6 @@ TGroupDataTreeNodeKx* GroupingRecordOf(TGridGroupDataTreeKx* Tree, TGroupDataTre
     }
     return Node;
 }
-
-} // namespace
 
 // ---- the level
 
@@ -87,7 +86,9 @@ String TDBGridKxDataGroupLevelKx::GetKeyValueAsText(TGroupDataTreeNodeKx* Node) 
     // dataset's own buffer is stale: the group's first record is always read afresh.
     TCustomDBGridKx* Grid = DBGrid();
     IMemTableKx* Table = Grid != nullptr ? Grid->IntMemTable() : nullptr;
-    const int ViewNo = Node->DataSetRecordViewNo();
+    TGroupDataTreeNodeKx* First =
+        Grid != nullptr ? GroupRowRecordNode(Grid->DataGrouping()->GroupDataTree(), Node) : nullptr;
+    const int ViewNo = (First != nullptr ? First : Node)->DataSetRecordViewNo();
     const bool Entered = Table != nullptr && ViewNo >= 0;
     if (Entered) {
         Table->InstantReadEnter(ViewNo);
@@ -314,7 +315,7 @@ void TCustomDBGridKx::SyncDataSetPosWithGroupNode() {
     if (!DataLink()->Active() || FInternalUpdatingDatasetPos || !GroupingWorks() || FCurGroupDataNode == nullptr) {
         return;
     }
-    TGroupDataTreeNodeKx* Rec = GroupingRecordOf(FDataGrouping->GroupDataTree(), FCurGroupDataNode);
+    TGroupDataTreeNodeKx* Rec = GroupRowRecordNode(FDataGrouping->GroupDataTree(), FCurGroupDataNode);
     if (Rec == nullptr) {
         return;
     }

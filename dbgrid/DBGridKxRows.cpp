@@ -336,7 +336,9 @@ void TCustomDBGridKx::InstantReadRecordEnter(int DataRow) {
     }
     TGroupDataTreeNodeKx* Node = Tree->GetFlatVisibleItem(DataRow);
     if (Node->NodeType() != dntDataGroupFooterKx) {
-        IntMemTable()->InstantReadEnter(Node->DataSetRecordViewNo());
+        // A group's own number may still name a first record that is gone: its first record now.
+        TGroupDataTreeNodeKx* Rec = GroupRowRecordNode(Tree, Node);
+        IntMemTable()->InstantReadEnter((Rec != nullptr ? Rec : Node)->DataSetRecordViewNo());
     }
     FInstantReadDataNodes->Add(Node);
     FOldActiveRecord = Old;

@@ -12,6 +12,12 @@
 namespace kx {
 
 class TCustomDBGridKx;
+class TGridGroupDataTreeKx;
+class TGroupDataTreeNodeKx;
+
+// The record a group-tree row stands for: a footer's the record before it, a group's its first
+// record; nullptr when there is none.
+TGroupDataTreeNodeKx* GroupRowRecordNode(TGridGroupDataTreeKx* Tree, TGroupDataTreeNodeKx* Node);
 
 // Makes ARow current keeping the current column, through a data column when the indicator is
 // current so the move is a legal one.

@@ -5,9 +5,13 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "gridbase/MemTableIntfKx.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/ui/Messages.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
+#include <exception>
+#include <map>
+#include <random>
 #include <string>
 
 namespace kx::test {
@@ -246,6 +250,126 @@ TEST_F(DBGridGroupingFixture, GroupKeysOpenAndCloseGroups) {
     Press(VK_RIGHT, {});
     EXPECT_TRUE(Group(u"Paris")->Expanded());
     EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + Tree()->FlatVisibleCount());
+}
+
+// A long random run of table changes, sorts, filters, grid moves and group toggles: after every
+// step the tree matches a grid grouped afresh, the counts match the rows, and the grid's row
+// count and current row agree with its tree and the table.
+TEST_F(DBGridGroupingFixture, ARandomRunKeepsTheGroupViewLikeAFreshOne) {
+    GroupBy(Grid, u"City");
+    Grid->DataGrouping()->SetActive(true);
+    std::mt19937 Rng(71);
+    auto Pick = [&](int N) { return static_cast<int>(Rng() % static_cast<unsigned>(N)); };
+    const char16_t* Cities[] = {u"Berlin", u"Paris", u"Rome", u"Oslo"};
+    int NextId = 100;
+
+    auto Describe = [](TGridGroupDataTreeKx* T) {
+        std::string Out;
+        for (TGroupDataTreeNodeKx* N = T->GetFirst(); N != nullptr; N = T->GetNext(N)) {
+            Out += std::to_string(N->Level()) + ":" + std::to_string(static_cast<int>(N->NodeType())) + ":";
+            Out += N->NodeType() == dntDataSetRecordKx
+                       ? std::to_string(N->DataSetRecordViewNo())
+                       : Utf16ToUtf8(N->DisplayValue()) + "/" + std::to_string(N->Count());
+            Out += " ";
+        }
+        return Out;
+    };
+    auto Check = [&](const std::string& What) {
+        TTestDBGridKx* Fresh = NewGrid();
+        for (const char16_t* Name : {u"Id", u"Name", u"City", u"Code"}) {
+            Fresh->Columns()->Add()->SetFieldName(Name);
+        }
+        Bind(Fresh);
+        GroupBy(Fresh, u"City");
+        Fresh->DataGrouping()->SetActive(true);
+        EXPECT_EQ(Describe(Tree()), Describe(Tree(Fresh))) << What;
+        Grids.pop_back();
+        Fresh->Free();
+
+        // The counts against the rows the table shows.
+        std::map<String, int> Rows;
+        IMemTableKx* T = Grid->IntMemTable();
+        for (int V = 0; V < T->InstantReadRowCount(); ++V) {
+            Variant Key = Grid->DataGrouping()->GetKeyValueForViewRecNo(V);
+            ++Rows[VarToStr(Key.GetElement(0))];
+        }
+        std::map<String, int> Groups;
+        for (int I = 0; I < Tree()->Root()->Count(); ++I) {
+            Groups[Tree()->Root()->Items(I)->DisplayValue()] = Tree()->Root()->Items(I)->Count();
+        }
+        EXPECT_EQ(Groups, Rows) << What;
+
+        const int Flat = Tree()->FlatVisibleCount();
+        EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + Flat + (Flat == 0 ? 1 : 0)) << What;
+        TGroupDataTreeNodeKx* Cur = Grid->CurGroupDataNode();
+        if (Flat > 0 && Cur != nullptr) {
+            const int Index = Tree()->IndexOfVisibleNode(Cur);
+            EXPECT_GE(Index, 0) << What << ": the current node is shown";
+            EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Index) << What;
+            // The table stands on the current record or inside the current group.
+            TGroupDataTreeNodeKx* Rec = Tree()->GetNodeByRecordViewNo(T->CurrentViewRow());
+            ASSERT_NE(Rec, nullptr) << What;
+            while (Rec != nullptr && Rec != Cur) {
+                Rec = Rec->Parent();
+            }
+            EXPECT_EQ(Rec, Cur) << What << ": the table stands under the current row";
+        } else if (Flat > 0) {
+            ADD_FAILURE() << What << ": rows but no current node";
+        }
+    };
+
+    for (int Step = 0; Step < 300 && !HasFailure(); ++Step) {
+        const int Rows = Table->RecordCount();
+        const int Op = Pick(9);
+        std::string What;
+        struct Report {
+            int Step;
+            int Op;
+            ~Report() {
+                if (std::uncaught_exceptions() > 0) {
+                    ADD_FAILURE() << "thrown at step " << Step << " op " << Op;
+                }
+            }
+        } Guard{Step, Op};
+        if (Op == 0) {
+            AppendRow(NextId++, Cities[Pick(4)], 5 * Pick(20));
+            What = "append";
+        } else if (Op == 1 && Rows > 1) {
+            Table->MoveBy(Pick(Rows) - (Table->RecNo() - 1));
+            Table->Delete();
+            What = "delete";
+        } else if (Op == 2 && Rows > 0) {
+            Table->MoveBy(Pick(Rows) - (Table->RecNo() - 1));
+            Table->Edit();
+            Table->FieldByName(u"City")->SetAsString(Cities[Pick(4)]);
+            Table->FieldByName(u"Code")->SetAsInteger(5 * Pick(20));
+            Table->Post();
+            What = "key change";
+        } else if (Op == 3) {
+            const char16_t* Orders[] = {u"", u"Code", u"Name DESC, Id", u"Id DESC"};
+            Table->SetSortOrder(Orders[Pick(4)]);
+            What = "sort";
+        } else if (Op == 4) {
+            Table->SetFilter(u"Code > 30");
+            Table->SetFiltered(!Table->Filtered());
+            What = "filter";
+        } else if (Op == 5 && Rows > 0) {
+            Table->MoveBy(Pick(Rows) - (Table->RecNo() - 1));
+            What = "table move";
+        } else if (Op == 6) {
+            Grid->MoveBy(Pick(7) - 3);
+            What = "grid move";
+        } else if (Op == 7 && Tree()->Root()->Count() > 0) {
+            TGroupDataTreeNodeKx* G = Tree()->Root()->Items(Pick(Tree()->Root()->Count()));
+            G->SetExpanded(!G->Expanded());
+            What = "toggle";
+        } else if (Op == 8 && Grid->CurGroupDataNode() != nullptr) {
+            Word Key = Pick(2) == 0 ? VK_LEFT : VK_RIGHT;
+            Grid->KeyDown(Key, {});
+            What = "key";
+        }
+        Check("step " + std::to_string(Step) + " " + What);
+    }
 }
 
 } // namespace kx::test
