@@ -449,10 +449,6 @@ String TCustomDBGridKx::ColumnDisplayFormat(TPersistent* Column) {
     return Bar != nullptr ? Bar->DisplayFormat() : String();
 }
 
-int TCustomDBGridKx::CalcGroupNodeRowHeight(TGroupDataTreeNodeKx* Node) {
-    return DefaultRowHeight();
-}
-
 int TCustomDBGridKx::CalcDataRowHeight() {
     return DefaultRowHeight();
 }

@@ -11,6 +11,8 @@
 #include "gridbase/MemTableIntfKx.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/DataSet.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Messages.h"
@@ -424,6 +426,45 @@ int TCustomDBGridKx::MoveByInGroupView(int Distance, bool CanAppend) {
     SetCurGroupDataNode(Tree->GetFlatVisibleItem(C + Distance), true);
     SyncDataSetPosWithGroupNode();
     return Distance;
+}
+
+int TCustomDBGridKx::CalcGroupNodeRowHeight(TGroupDataTreeNodeKx* Node) {
+    if (!HandleAllocated()) {
+        return 0;
+    }
+    if (Node->NodeType() == dntDataSetRecordKx) {
+        return CalcRecordRowHeight();
+    }
+    TCanvas* C = Canvas();
+    const int Margin = Flat() ? 1 : 3;
+    if (Node->NodeType() == dntDataGroupKx) {
+        TGridDataGroupLevelKx* Level = Node->DataGroupLevel();
+        C->Font()->Assign(Level->Font());
+        const int TextH = C->TextHeight(u"Wg");
+        if (Level->RowHeight() == 0 && Level->RowLines() == 0) {
+            const bool Lines = FOptions.Contains(dgRowLines) || GridLineParams()->DataHorzLines();
+            return TextH + Margin + (Lines ? GridLineWidth() : 0);
+        }
+        // FIXME: an image list left by OnDataGroupGetRowParams raises the height once group rows
+        // are painted.
+        return (Level->RowLines() > 0 ? TextH * Level->RowLines() : 0) + Level->RowHeight();
+    }
+    int Height = 0;
+    TGridDataGroupFooterKx* Footer = Node->DataGroupFooter();
+    if (Footer == nullptr) {
+        return DefaultRowHeight();
+    }
+    const int Lines = FFooterParams->RowLines();
+    const int Extra = FFooterParams->RowHeight();
+    for (int I = 0; I < Footer->ColumnItems()->Count(); ++I) {
+        C->Font()->Assign(Footer->ColumnItems()->GetItem(I)->Font());
+        const int TextH = C->TextHeight(u"Wg");
+        const int ItemH = Lines != 0 || Extra != 0
+                              ? TextH * Lines + Extra
+                              : TextH + Margin + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+        Height = std::max(Height, ItemH);
+    }
+    return Height;
 }
 
 bool TCustomDBGridKx::GroupNodeKeyDown(Word& Key, TShiftState Shift) {

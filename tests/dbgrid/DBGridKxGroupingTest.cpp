@@ -5,6 +5,8 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "gridbase/MemTableIntfKx.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Messages.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
@@ -142,6 +144,42 @@ TEST_F(DBGridGroupingFixture, TheGroupIndentIsEighteenPixelsALevel) {
     Grid->DataGrouping()->SetActive(false);
     Grid->LayoutChangedNotify();
     EXPECT_EQ(Grid->ExtraFirstColumnWidth(), 0);
+}
+
+// A group row is as tall as "Wg" in the level's font plus a margin and the row line, or, with
+// its own lines or height, that many lines plus the height; records keep the data-row height.
+TEST_F(DBGridGroupingFixture, GroupRowHeightsFollowTheLevel) {
+    TDBGridKxDataGroupLevelKx* Level = GroupBy(Grid, u"City");
+    Level->SetParentFont(false);
+    Level->Font()->SetSize(20);
+    Grid->DataGrouping()->SetDefaultStateExpanded(true);
+    Grid->DataGrouping()->SetActive(true);
+    TCanvas* C = Grid->Canvas();
+    C->Font()->Assign(Level->Font());
+    const int TextH = C->TextHeight(u"Wg");
+    ASSERT_GT(TextH, Grid->DefaultRowHeight() / 2);
+    const int Line = Grid->GridLineWidth();
+    const struct {
+        bool Flat;
+        int Lines;
+        int Height;
+        int Expected;
+    } Cases[] = {
+        {false, 0, 0, TextH + 3 + Line},
+        {true, 0, 0, TextH + 1 + Line},
+        {false, 2, 4, 2 * TextH + 4},
+        {false, 0, 7, 7},
+    };
+    for (const auto& K : Cases) {
+        Grid->SetFlat(K.Flat);
+        Level->SetRowLines(K.Lines);
+        Level->SetRowHeight(K.Height);
+        TGroupDataTreeNodeKx* G = Tree()->GetFlatVisibleItem(0);
+        ASSERT_EQ(G->NodeType(), dntDataGroupKx);
+        EXPECT_EQ(Grid->CalcGroupNodeRowHeight(G), K.Expected) << K.Flat << " " << K.Lines << " " << K.Height;
+        EXPECT_EQ(Grid->GetDataRowHeight(0), K.Expected) << K.Flat << " " << K.Lines << " " << K.Height;
+        EXPECT_EQ(Grid->GetDataRowHeight(1), Grid->DefaultRowHeight()) << "a record row";
+    }
 }
 
 // Over a dataset without the in-memory table interface grouping does not work: flat rows.
