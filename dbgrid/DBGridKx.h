@@ -547,6 +547,10 @@ public:
     bool GroupNodeKeyDown(Word& Key, TShiftState Shift);
     bool GroupViewNavigationKeyDown(Word& Key, TShiftState Shift);
     bool DataAdding() const { return FDataAdding; }
+    // One entry per aggregate the item's column can apply, then "(Empty)", after a separator when
+    // the menu has entries; without a menu the grid's own group-footer menu, cleared.
+    virtual void BuildGroupFooterMenu(TGridDataGroupFooterColumnItemKx* FooterColumnItem, TPopupMenuKx*& Menu);
+    virtual void GroupFooterMenuItemClick(TObject* Item);
     // After the tree changed: the current node found again from the table's current record (its
     // group at the same level when a group row was current), without moving the table.
     void ResyncCurGroupDataNode();
@@ -1550,6 +1554,7 @@ private:
     bool FCurGroupDataIsGroup = false;
     int FCurGroupDataLevel = 0;
     bool FSettingCurGroupDataNode = false;
+    TPopupMenuKx* FGroupFooterPopupMenu = nullptr; // owned as a component
     TBookmark FLockedBookmark;
     int FLookedOffset = 0;
     Variant FLookedKeyValue;

@@ -9,12 +9,14 @@
 #include "dbgrid/DBGridKxRows.h"
 #include "gridbase/GridAxisKx.h"
 #include "gridbase/MemTableIntfKx.h"
+#include "gridbase/PopupMenusKx.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/DataSet.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
 
 namespace kx {
@@ -465,6 +467,53 @@ int TCustomDBGridKx::CalcGroupNodeRowHeight(TGroupDataTreeNodeKx* Node) {
         Height = std::max(Height, ItemH);
     }
     return Height;
+}
+
+// ---- the group-footer value menu
+
+const TClassRef& TDBGridKxGroupFooterMenuItemKx::StaticClass() {
+    static const TClassRef Ref =
+        MakeClassRef<TDBGridKxGroupFooterMenuItemKx>(u"TDBGridKxGroupFooterMenuItemKx", &TMenuItemKx::StaticClass());
+    return Ref;
+}
+
+void TCustomDBGridKx::BuildGroupFooterMenu(TGridDataGroupFooterColumnItemKx* FooterColumnItem, TPopupMenuKx*& Menu) {
+    if (Menu == nullptr) {
+        if (FGroupFooterPopupMenu == nullptr) {
+            FGroupFooterPopupMenu = New<TPopupMenuKx>(this);
+        }
+        FGroupFooterPopupMenu->Items()->Clear();
+        Menu = FGroupFooterPopupMenu;
+    }
+    if (Menu->Items()->Count() > 0) {
+        auto* Line = New<TMenuItem>(Menu);
+        Line->SetCaption(u"-");
+        Menu->Items()->Add(Line);
+    }
+    auto* Column = dynamic_cast<TColumnKx*>(FooterColumnItem->Column());
+    const struct {
+        TGroupFooterValueTypeKx Type;
+        const char16_t* Caption;
+    } Entries[] = {{gfvSumKx, u"Sum"},     {gfvMaxKx, u"Max"},     {gfvMinKx, u"Min"},
+                   {gfvCountKx, u"Count"}, {gfvAvgKx, u"Average"}, {gfvNonKx, u"(Empty)"}};
+    for (const auto& E : Entries) {
+        if (E.Type != gfvNonKx && (Column == nullptr || !Column->CanApplyAggregateFunction(E.Type))) {
+            continue;
+        }
+        auto* Item = New<TDBGridKxGroupFooterMenuItemKx>(Menu);
+        Item->SetCaption(E.Caption);
+        Item->Grid = this;
+        Item->FooterColumnItem = FooterColumnItem;
+        Item->ValueType = E.Type;
+        Item->OnClick = TNotifyEvent(this, &TCustomDBGridKx::GroupFooterMenuItemClick);
+        Menu->Items()->Add(Item);
+    }
+}
+
+void TCustomDBGridKx::GroupFooterMenuItemClick(TObject* Item) {
+    if (auto* Entry = dynamic_cast<TDBGridKxGroupFooterMenuItemKx*>(Item)) {
+        Entry->FooterColumnItem->SetValueType(Entry->ValueType);
+    }
 }
 
 bool TCustomDBGridKx::GroupNodeKeyDown(Word& Key, TShiftState Shift) {

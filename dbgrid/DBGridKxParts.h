@@ -810,6 +810,17 @@ private:
     int FHotTrackGroupLevelIdx = -1;
 };
 
+// A group-footer value entry: clicking it gives the footer column item its value type.
+class TDBGridKxGroupFooterMenuItemKx : public TMenuItemKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TCustomDBGridKx* Grid = nullptr;
+    TGridDataGroupFooterColumnItemKx* FooterColumnItem = nullptr;
+    TGroupFooterValueTypeKx ValueType = gfvNonKx;
+};
+
 // The footer totals of a grid: inactive until asked, recalculated only for a grid that is not
 // loading.
 class TDBGridKxSumList : public TDBSumListProducer {

@@ -5,9 +5,11 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "gridbase/MemTableIntfKx.h"
+#include "gridbase/PopupMenusKx.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
@@ -180,6 +182,59 @@ TEST_F(DBGridGroupingFixture, GroupRowHeightsFollowTheLevel) {
         EXPECT_EQ(Grid->GetDataRowHeight(0), K.Expected) << K.Flat << " " << K.Lines << " " << K.Height;
         EXPECT_EQ(Grid->GetDataRowHeight(1), Grid->DefaultRowHeight()) << "a record row";
     }
+}
+
+// The footer menu offers what the item's column can aggregate, in a fixed order and always
+// "(Empty)"; a menu with entries gets a separator first; a click sets the item's value type.
+TEST_F(DBGridGroupingFixture, TheFooterMenuSetsTheValueType) {
+    GroupBy(Grid, u"City");
+    Grid->DataGrouping()->ColumnsLoaded();
+    Grid->DataGrouping()->Footers()->Add();
+    Grid->DataGrouping()->SetActive(true);
+    TGridDataGroupFooterColumnItemsKx* Items = Grid->DataGrouping()->Footers()->GetFooter(0)->ColumnItems();
+    auto ItemOf = [&](const String& FieldName) -> TGridDataGroupFooterColumnItemKx* {
+        for (int I = 0; I < Items->Count(); ++I) {
+            if (Grid->ColumnFieldName(Items->GetItem(I)->Column()) == FieldName) {
+                return Items->GetItem(I);
+            }
+        }
+        return nullptr;
+    };
+    auto Captions = [](TPopupMenuKx* Menu) {
+        String All;
+        for (int I = 0; I < Menu->Items()->Count(); ++I) {
+            All += Menu->Items()->Items(I)->Caption() + u"|";
+        }
+        return All;
+    };
+    const struct {
+        const char16_t* Field;
+        const char16_t* Expected;
+    } Cases[] = {
+        {u"Code", u"Sum|Max|Min|Count|Average|(Empty)|"},
+        {u"City", u"Max|Min|Count|(Empty)|"},
+    };
+    for (const auto& C : Cases) {
+        ASSERT_NE(ItemOf(C.Field), nullptr) << Utf16ToUtf8(C.Field);
+        TPopupMenuKx* Menu = nullptr;
+        Grid->BuildGroupFooterMenu(ItemOf(C.Field), Menu);
+        ASSERT_NE(Menu, nullptr);
+        EXPECT_EQ(Captions(Menu), C.Expected) << Utf16ToUtf8(C.Field);
+    }
+    TPopupMenuKx* Own = nullptr;
+    Grid->BuildGroupFooterMenu(ItemOf(u"Code"), Own);
+    TPopupMenuKx* Again = nullptr;
+    Grid->BuildGroupFooterMenu(ItemOf(u"Code"), Again);
+    EXPECT_EQ(Again, Own) << "the grid's own menu, cleared and filled again";
+    EXPECT_EQ(Captions(Again), u"Sum|Max|Min|Count|Average|(Empty)|");
+    Grid->BuildGroupFooterMenu(ItemOf(u"City"), Again);
+    EXPECT_EQ(Captions(Again), u"Sum|Max|Min|Count|Average|(Empty)|-|Max|Min|Count|(Empty)|");
+
+    Own->Items()->Items(1)->Click(); // Code's Max
+    EXPECT_EQ(ItemOf(u"Code")->ValueType(), gfvMaxKx);
+    Own->Items()->Items(4)->Click(); // Code's Average
+    EXPECT_EQ(ItemOf(u"Code")->ValueType(), gfvAvgKx);
+    EXPECT_NE(ItemOf(u"City")->ValueType(), gfvAvgKx);
 }
 
 // Over a dataset without the in-memory table interface grouping does not work: flat rows.
