@@ -539,8 +539,15 @@ void TDBGridKxDataGroupLevelKx::BindLoadedColumnName() {
 }
 
 const TClassRef& TDBGridKxDataGroupsKx::StaticClass() {
+    using P = TDBGridKxDataGroupsKx;
     static const TClassRef Ref =
-        MakeClassRef<TDBGridKxDataGroupsKx>(u"TDBGridKxDataGroupsKx", &TGridDataGroupsKx::StaticClass());
+        TClassBuilder<P>(u"TDBGridKxDataGroupsKx", &TGridDataGroupsKx::StaticClass())
+            .ClassProp<TGridDataGroupLevelsKx>(u"GroupLevels", &P::GroupLevels)
+            .BoolProp(u"DefaultStateExpanded", &P::DefaultStateExpanded, &P::SetDefaultStateExpanded)
+            .BoolProp(u"GroupPanelVisible", &P::GroupPanelVisible, &P::SetGroupPanelVisible)
+            .BoolProp(u"ShiftFolldataGroupRow", &P::ShiftFolldataGroupRow, &P::SetShiftFolldataGroupRow)
+            .BoolProp(u"Active", &P::Active, &P::SetActive)
+            .Build();
     return Ref;
 }
 

@@ -70,7 +70,7 @@ void TCustomDBGridKx::AfterLoading() {
     }
     TCustomDBAxisGridKx::Loaded();
     if (FDataGrouping != nullptr) {
-        FDataGrouping->ColumnsLoaded();
+        FDataGrouping->ResolveLevelColumns();
     }
     if (DataSource() != nullptr && FSumList != nullptr && FSumList->DataSet() != nullptr && FSumList->Active()) {
         FSumList->ActivateIfAssigned();

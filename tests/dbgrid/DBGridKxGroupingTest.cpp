@@ -237,6 +237,30 @@ TEST_F(DBGridGroupingFixture, TheFooterMenuSetsTheValueType) {
     EXPECT_NE(ItemOf(u"City")->ValueType(), gfvAvgKx);
 }
 
+// A stored level names its column; a grid read from the stream binds it once its columns exist,
+// and groups by it.
+TEST_F(DBGridGroupingFixture, AStoredLevelFindsItsColumnAfterLoading) {
+    GroupBy(Grid, u"City");
+    Grid->DataGrouping()->SetActive(true);
+    const String Name =
+        static_cast<TDBGridKxDataGroupLevelKx*>(Grid->DataGrouping()->GroupLevels()->GetDataGroup(0))->ColumnName();
+    ASSERT_FALSE(Name.empty());
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    WriteComponentToStream(*Stream, Grid);
+    Stream->SetPosition(0);
+    TTestDBGridKx* Copy = NewGrid();
+    ReadComponentFromStream(*Stream, Copy);
+    ASSERT_EQ(Copy->DataGrouping()->GroupLevels()->Count(), 1);
+    auto* Level = static_cast<TDBGridKxDataGroupLevelKx*>(Copy->DataGrouping()->GroupLevels()->GetDataGroup(0));
+    ASSERT_NE(Level->Column(), nullptr);
+    EXPECT_EQ(Level->ColumnName(), Name);
+    EXPECT_EQ(Copy->ColumnFieldName(Level->Column()), u"City");
+    Bind(Copy);
+    ASSERT_TRUE(Copy->GroupingWorks());
+    EXPECT_EQ(Copy->DataGrouping()->ActiveGroupLevelsCount(), 1);
+    EXPECT_EQ(Tree(Copy)->Root()->Count(), 3);
+}
+
 // Over a dataset without the in-memory table interface grouping does not work: flat rows.
 TEST_F(DBGridGroupingFixture, WithoutATableTheRowsStayFlat) {
     GroupBy(Grid, u"City");
