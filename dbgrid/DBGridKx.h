@@ -547,6 +547,8 @@ public:
     bool GroupNodeKeyDown(Word& Key, TShiftState Shift);
     bool GroupViewNavigationKeyDown(Word& Key, TShiftState Shift);
     bool DataAdding() const { return FDataAdding; }
+    // Insert on a group or group-footer row: a record appended to that group when it takes one.
+    void AppendIntoGroupNode(TGroupDataTreeNodeKx* Node);
     // One entry per aggregate the item's column can apply, then "(Empty)", after a separator when
     // the menu has entries; without a menu the grid's own group-footer menu, cleared.
     virtual void BuildGroupFooterMenu(TGridDataGroupFooterColumnItemKx* FooterColumnItem, TPopupMenuKx*& Menu);

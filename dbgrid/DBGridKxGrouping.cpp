@@ -545,7 +545,7 @@ bool TCustomDBGridKx::GroupNodeKeyDown(Word& Key, TShiftState Shift) {
         SetCurGroupDataNode(Node, true);
         return true;
     }
-    // FIXME: Tab, Escape and Insert on a group row are taken here once the row panel and the
+    // FIXME: Tab and Escape on a group row are taken here once the row panel and the
     // editor's share of the keys are in.
     if (!Mods.Empty()) {
         return false;
@@ -585,8 +585,23 @@ bool TCustomDBGridKx::GroupNodeKeyDown(Word& Key, TShiftState Shift) {
         Node->SetExpanded(Key == VK_ADD || (Key == VK_MULTIPLY && !Node->Expanded()));
         SetCurGroupDataNode(Node, true);
         return true;
+    case VK_INSERT:
+        AppendIntoGroupNode(Node);
+        return true;
     default:
         return false;
+    }
+}
+
+void TCustomDBGridKx::AppendIntoGroupNode(TGroupDataTreeNodeKx* Node) {
+    if (!ModifyAllowed()) {
+        return;
+    }
+    ResetSelecting();
+    if (Node->CanAppendDataRec()) {
+        FDataAdding = true;
+        TScopeExit Clear([this] { FDataAdding = false; });
+        Node->AppendDataRec(IntMemTable(), DataLink()->DataSet());
     }
 }
 
@@ -594,7 +609,7 @@ bool TCustomDBGridKx::GroupViewNavigationKeyDown(Word& Key, TShiftState Shift) {
     if (FCurGroupDataNode == nullptr || FCurGroupDataNode->NodeType() != dntDataGroupFooterKx) {
         return false;
     }
-    // FIXME: Tab, Home, End, Left, Right and Insert on a footer row are taken here once the row
+    // FIXME: Tab, Home, End, Left and Right on a footer row are taken here once the row
     // panel's cell moves are in.
     if (!(Shift & TShiftState{ssShift, ssCtrl, ssAlt}).Empty()) {
         return false;
@@ -611,6 +626,9 @@ bool TCustomDBGridKx::GroupViewNavigationKeyDown(Word& Key, TShiftState Shift) {
         return true;
     case VK_DOWN:
         MoveBy(1);
+        return true;
+    case VK_INSERT:
+        AppendIntoGroupNode(FCurGroupDataNode);
         return true;
     default:
         return false;

@@ -369,6 +369,23 @@ TEST_F(DBGridGroupingFixture, GroupKeysOpenAndCloseGroups) {
     EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + Tree()->FlatVisibleCount());
 }
 
+// Insert on a group row appends a record that joins that group; on a read-only grid nothing.
+TEST_F(DBGridGroupingFixture, InsertOnAGroupRowAppendsIntoTheGroup) {
+    GroupBy(Grid, u"City");
+    Grid->DataGrouping()->SetActive(true);
+    for (const bool ReadOnly : {true, false}) {
+        Grid->SetReadOnly(ReadOnly);
+        Grid->SetCurGroupDataNode(Group(u"Rome"), true);
+        Word Key = VK_INSERT;
+        Grid->KeyDown(Key, {});
+        EXPECT_EQ(Table->State(), ReadOnly ? dsBrowse : dsInsert) << ReadOnly;
+    }
+    Table->FieldByName(u"Id")->SetAsInteger(77);
+    Table->Post();
+    EXPECT_EQ(Table->FieldByName(u"City")->AsString(), u"Rome");
+    EXPECT_EQ(Group(u"Rome")->Count(), 4);
+}
+
 // A long random run of table changes, sorts, filters, grid moves and group toggles: after every
 // step the tree matches a grid grouped afresh, the counts match the rows, and the grid's row
 // count and current row agree with its tree and the table.
