@@ -508,6 +508,8 @@ public:
     String ColumnFieldName(TPersistent* Column) override;
     String ColumnDisplayFormat(TPersistent* Column) override;
     void Invalidate() override { TCustomDBAxisGridKx::Invalidate(); }
+    // FIXME: the grouping panel lays out its boxes and the top indent makes room for its strip
+    // here once the panel is built.
     void RelayoutWithGroupPanel() override { LayoutChangedNotify(); }
     void LayoutChangedNotify() override { TCustomDBAxisGridKx::LayoutChangedNotify(); }
     void NotifyDesignerModified() override {}

@@ -243,8 +243,7 @@ void TCustomDBGridKx::HandleMemTableEvent(int RowNum, TMTViewEventTypeKx Event, 
             // still follow the new view below.
             if (!(DataLink()->Active() && FInternalUpdatingDatasetPos)) {
                 if (DataLink()->Active()) {
-                    // FIXME: the tree's position is put on the table's current row under the
-                    // guard here, once the grouping view keeps a position.
+                    // The rebuilt tree already found its current row on the table's record.
                     FInternalUpdatingDatasetPos = true;
                     TScopeExit ClearGuard([this] { FInternalUpdatingDatasetPos = false; });
                 }
@@ -546,8 +545,6 @@ void TCustomDBGridKx::HandleDataSetChanged() {
             FRowDetailPanel->SetVisible(false);
         }
     }
-    // FIXME: under grouping the group tree's position follows the table's current row here, once
-    // the grouping view keeps a position.
     LayoutChangedNotify();
     UpdateScrollBars();
     // The current cell follows the active record; under a lock the relayout at its end does.
@@ -754,14 +751,14 @@ void TCustomDBGridKx::CancelEditing() {
     }
     const bool TookGuard = !FInternalUpdatingDatasetPos;
     FInternalUpdatingDatasetPos = true;
-    // FIXME: the tree's position follows the table's current row here once the grouping view
-    // keeps one.
     TScopeExit Release([this, TookGuard] {
         if (TookGuard) {
             FInternalUpdatingDatasetPos = false;
         }
     });
     DS->Prior();
+    // The guard kept the tree from following the move: its current row goes to the record now.
+    SetRecordGroupExpanded(IntMemTable()->CurrentViewRow(), false);
 }
 
 void TCustomDBGridKx::SaveBookmark() {
