@@ -756,9 +756,8 @@ void TCustomDBGridKx::CancelEditing() {
             FInternalUpdatingDatasetPos = false;
         }
     });
+    // The cancelled row leaves the tree, which then finds its current row on the table's record.
     DS->Prior();
-    // The guard kept the tree from following the move: its current row goes to the record now.
-    SetRecordGroupExpanded(IntMemTable()->CurrentViewRow(), false);
 }
 
 void TCustomDBGridKx::SaveBookmark() {

@@ -386,6 +386,26 @@ TEST_F(DBGridGroupingFixture, InsertOnAGroupRowAppendsIntoTheGroup) {
     EXPECT_EQ(Group(u"Rome")->Count(), 4);
 }
 
+// An insert begun on the last record of a group and cancelled leaves the grid's current row on
+// the table's record.
+TEST_F(DBGridGroupingFixture, ACancelledInsertInAGroupKeepsTheRowOnTheRecord) {
+    GroupBy(Grid, u"City");
+    Grid->DataGrouping()->SetDefaultStateExpanded(true);
+    Grid->DataGrouping()->SetActive(true);
+    TGroupDataTreeNodeKx* Berlin = Group(u"Berlin");
+    Grid->SetCurGroupDataNode(Berlin->Items(Berlin->Count() - 1), true);
+    Grid->DataInsert();
+    ASSERT_EQ(Table->State(), dsInsert);
+    Grid->CancelEditing();
+    EXPECT_EQ(Table->State(), dsBrowse);
+    TGroupDataTreeNodeKx* Cur = Grid->CurGroupDataNode();
+    ASSERT_NE(Cur, nullptr);
+    EXPECT_EQ(Cur->NodeType(), dntDataSetRecordKx);
+    EXPECT_EQ(Cur->DataSetRecordViewNo(), Grid->IntMemTable()->CurrentViewRow());
+    EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Tree()->IndexOfVisibleNode(Cur));
+    EXPECT_EQ(Berlin->Count(), 12);
+}
+
 // A long random run of table changes, sorts, filters, grid moves and group toggles: after every
 // step the tree matches a grid grouped afresh, the counts match the rows, and the grid's row
 // count and current row agree with its tree and the table.
