@@ -384,6 +384,8 @@ public:
     // Columns carrying a sort marker, in sort order; the list does not own them.
     TColumnsKxList* SortMarkedColumns() const { return FSortMarkedColumns; }
     TGridRowPanelKx* RowPanel() const { return FGridRowPanel; }
+    // Copies the source; while loading, no source switches the row panel on.
+    void SetRowPanel(const TGridRowPanelKx* Value);
     TDBGridTitleParamsKx* TitleParams() const { return FTitleParams; }
     TDBGridIndicatorParamsKx* IndicatorParams() const { return FIndicatorParams; }
     TDBGridFooterParamsKx* FooterParams() const { return FFooterParams; }

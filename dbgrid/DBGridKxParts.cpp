@@ -358,6 +358,16 @@ void TGridRowPanelKx::Assign(const TPersistent* Source) {
     SetTabNavigationType(Src->TabNavigationType());
 }
 
+void TCustomDBGridKx::SetRowPanel(const TGridRowPanelKx* Value) {
+    if (Value == nullptr) {
+        if (ComponentState().Contains(csLoading)) {
+            FGridRowPanel->SetActive(true);
+        }
+        return;
+    }
+    FGridRowPanel->Assign(Value);
+}
+
 void TGridRowPanelKx::SetActive(bool Value) {
     if (Value == FActive) {
         return;

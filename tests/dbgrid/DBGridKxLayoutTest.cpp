@@ -941,3 +941,29 @@ TEST_F(DBGridKxLayoutTest, TheGroupIndentWidensTheFirstColumn) {
 
 } // namespace
 } // namespace kx::test
+
+namespace kx::test {
+
+// Assigning a row panel copies whether it is active; assigning none switches the panel on only
+// while the grid loads.
+TEST_F(DBGridKxLayoutTest, AssigningTheRowPanelCopiesItAndNoneWhileLoadingSwitchesItOn) {
+    OpenWithRows();
+    TLayoutGridKx* G = NewLayoutGrid();
+    Bind(G);
+    G->SetRowPanel(nullptr);
+    EXPECT_FALSE(G->RowPanel()->Active()) << "not loading";
+    TLayoutGridKx* Other = NewLayoutGrid();
+    Other->RowPanel()->SetActive(true);
+    G->SetRowPanel(Other->RowPanel());
+    EXPECT_TRUE(G->RowPanel()->Active());
+    Other->RowPanel()->SetActive(false);
+    G->SetRowPanel(Other->RowPanel());
+    EXPECT_FALSE(G->RowPanel()->Active());
+    G->WhileLoading = [&] { G->SetRowPanel(nullptr); };
+    TOwnedPtr<TGridSettingsImage> Image(New<TGridSettingsImage>(nullptr));
+    LoadSettingsImage(G, Image.get());
+    G->WhileLoading = nullptr;
+    EXPECT_TRUE(G->RowPanel()->Active());
+}
+
+} // namespace kx::test
