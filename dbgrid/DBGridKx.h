@@ -1735,6 +1735,7 @@ public:
 
 private:
     void FinishRowPanelSizing(bool ColSizing, TShiftState Shift, int X, int Y);
+    void FitRowPanelCellWidth(int Index);
     TPoint FRowPanelSizingDown;
     int FRowPanelSizingIndex = -1;
     void ForgetPanelEditorCell();

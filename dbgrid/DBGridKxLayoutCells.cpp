@@ -304,6 +304,35 @@ void TCustomDBGridKx::FinishRowPanelSizing(bool ColSizing, TShiftState Shift, in
     });
 }
 
+// The cell grows until its right edge meets the nearest cell starting right of it on any of its
+// lines (leaving that cell's line), or the panel's right edge when none does.
+void TCustomDBGridKx::FitRowPanelCellWidth(int Index) {
+    if (Index < 0 || Index >= Columns()->Count()) {
+        return;
+    }
+    TColumnKx* Sized = Columns()->GetColumn(Index);
+    const TColumnKxInRowPanelPlacement& P = Sized->RowPlacement();
+    const int Right = P.Left + Sized->Width();
+    const int FirstLine = Sized->InRowLinePos();
+    const int LastLine = FirstLine + Sized->InRowLineHeight() - 1;
+    int Target = FGridMasterCellWidth;
+    bool ByCell = false;
+    for (int I = 0; I < Columns()->Count(); ++I) {
+        TColumnKx* C = Columns()->GetColumn(I);
+        const int Left = C->RowPlacement().Left;
+        const bool SharesLine =
+            C->InRowLinePos() <= LastLine && C->InRowLinePos() + C->InRowLineHeight() - 1 >= FirstLine;
+        if (C != Sized && C->Visible() && SharesLine && Left >= Right && (!ByCell || Left < Target)) {
+            Target = Left;
+            ByCell = true;
+        }
+    }
+    const int NewWidth = Target - P.Left - (ByCell ? VertLineWidth() : 0);
+    if (NewWidth > 1 && NewWidth != Sized->Width()) {
+        Sized->SetWidth(NewWidth);
+    }
+}
+
 // The frozen columns' right lines in the title rows; a zone of 7 pixels centred on a thin line,
 // or the line itself from 7 pixels on.
 bool TCustomDBGridKx::CalcTitleColSizingState(int X, int Y, int& Ofs, int& Pos, int& Index) {

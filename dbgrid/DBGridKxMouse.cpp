@@ -200,7 +200,12 @@ void TCustomDBGridKx::MouseDoubleClickPress(const TGridCoord& Cell, TShiftState 
     TGridStateKx State = gsNormalKx;
     CalcSizingStateAtPos(X, Y, Ofs, Pos, Index, State);
     bool Optimized = false;
-    if (State == gsColSizingKx && FOptionsKx.Contains(dghDblClickOptimizeColWidth)) {
+    if (State == gsColSizingKx && FGridRowPanel->Active()) {
+        // The sizing index is the panel column's own.
+        FitRowPanelCellWidth(Index);
+        Optimized = true;
+        FEdgeDblClickPressed = true;
+    } else if (State == gsColSizingKx && FOptionsKx.Contains(dghDblClickOptimizeColWidth)) {
         if (TColumnKx* Column = DataColumnAt(Index)) {
             OptimizeSelectedColsWidth(Column, FCenter != nullptr ? FCenter->ColWidthsOptimizationMaxWaitingTime() : 0);
             Optimized = true;

@@ -763,6 +763,33 @@ TEST_F(RowPanelFixture, TitleEdgesSizeThePanelCellsByTheMouse) {
     }
 }
 
+// A double click on a cell's right edge in the title row fits the cell up to the next cell on its
+// lines (that cell's line left free), or to the panel's right edge when none follows.
+TEST_F(RowPanelFixture, ADoubleClickOnACellEdgeFitsItToTheNextCell) {
+    // Line 0: Id 60, Name 80; line 1: Code 200 (ending at the panel's right edge).
+    UsePanel({{u"Id", 0, 1, 60}, {u"Name", 0, 1, 80}, {u"Code", 1, 1, 200}},
+             BothLines | TDBGridOptions{dgColumnResize});
+    Application()->ProcessMessages();
+    const struct {
+        const char16_t* Field;
+        int Width;
+    } Cases[] = {{u"Name", 200 - 61}, {u"Id", 60}};
+    for (const auto& Case : Cases) {
+        const TRect Title = Grid->CellRect(Grid->FirstDataRawColumn(), 0);
+        const TColumnKxInRowPanelPlacement& Cell = At(Case.Field);
+        const TPoint Edge = HeadlessBackend().ScreenPoint(
+            Grid->Handle(), TPoint{Title.Left + Cell.Left + Cell.Width, Title.Top + Cell.Top + 4});
+        HeadlessBackend().MouseMove(Edge);
+        HeadlessBackend().MouseDown(Edge);
+        HeadlessBackend().MouseUp(Edge);
+        HeadlessBackend().MouseDown(Edge);
+        HeadlessBackend().MouseUp(Edge);
+        Application()->ProcessMessages();
+        EXPECT_EQ(Col(Case.Field)->Width(), Case.Width);
+        EXPECT_EQ(Grid->GridState(), gsNormalKx);
+    }
+}
+
 // Id and Code end at one right edge on two lines: sizing Id takes Code along unless Shift is held.
 TEST_F(RowPanelFixture, CellsEndingAtTheSizedEdgeFollowItsWidth) {
     int Step = 0;
