@@ -566,6 +566,28 @@ TEST_F(RowPanelEditorFixture, TheEditorFollowsTheCurrentPanelCell) {
     EXPECT_EQ(Grid->InplaceRowInPanel(), -1);
 }
 
+// Repainting the editor in the panel asks for the editor's own window only: the panel's cell under
+// it is repainted with its row. Without the panel the grid under the editor is asked for too.
+TEST_F(RowPanelEditorFixture, TheEditorRepaintsItsOwnWindowOnlyInThePanel) {
+    for (const bool Panel : {true, false}) {
+        SCOPED_TRACE(Panel ? "panel" : "no panel");
+        Grid->RowPanel()->SetActive(Panel);
+        if (Panel) {
+            GoTo(2, u"City");
+        }
+        Grid->ShowCellEditor();
+        Application()->ProcessMessages();
+        ASSERT_TRUE(Editor() != nullptr && Editor()->Visible());
+        Grid->Update();
+        Editor()->Update();
+        ASSERT_FALSE(GetUpdateRect(Grid->Handle(), nullptr, false));
+        Editor()->Invalidate();
+        EXPECT_TRUE(GetUpdateRect(Editor()->Handle(), nullptr, false));
+        EXPECT_EQ(GetUpdateRect(Grid->Handle(), nullptr, false), !Panel);
+        Application()->ProcessMessages();
+    }
+}
+
 // With the detail panel on, the first visible cell's editor leaves the sign's 18 pixels on the
 // reading-start side; other cells keep their whole width.
 TEST_F(RowPanelEditorFixture, TheFirstCellLeavesRoomForTheDetailSign) {
