@@ -192,6 +192,17 @@ TEST_F(FilterRowFixture, FilterEditModeKeepsTheCellEditorAway) {
     EXPECT_TRUE(EditorShown());
 }
 
+// Showing the cell editor ends the filter row's editing first.
+TEST_F(FilterRowFixture, ShowingTheCellEditorEndsFilterEditing) {
+    StartEdit(CodeCol);
+    ASSERT_TRUE(Grid->FilterEditMode());
+    Grid->ShowCellEditor();
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Grid->FilterEditMode());
+    EXPECT_FALSE(Edit()->Visible());
+    EXPECT_TRUE(EditorShown());
+}
+
 // A failing application reaches the caller after the grid has put its editor and scroll back.
 TEST_F(FilterRowFixture, FailingApplicationLeavesTheGridRestored) {
     Grid->OnApplyFilter = TNotifyEvent([](TObject*) { throw Exception(u"refused"); });
