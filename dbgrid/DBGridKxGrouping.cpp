@@ -23,6 +23,22 @@ namespace kx {
 
 namespace {
 
+// The records Up, Down, Page Up and Page Down move by on a group or footer row; 0 for other keys.
+int GroupViewKeyDistance(Word Key, int PageRows) {
+    switch (Key) {
+    case VK_PRIOR:
+        return -std::max(1, PageRows);
+    case VK_NEXT:
+        return std::max(1, PageRows);
+    case VK_UP:
+        return -1;
+    case VK_DOWN:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 TColumnKx* GroupingLevelColumn(const TGridDataGroupLevelKx* Level) {
     return dynamic_cast<TColumnKx*>(Level->Column());
 }
@@ -550,19 +566,11 @@ bool TCustomDBGridKx::GroupNodeKeyDown(Word& Key, TShiftState Shift) {
     if (!Mods.Empty()) {
         return false;
     }
+    if (const int Distance = GroupViewKeyDistance(Key, FullVisibleRolRowCount()); Distance != 0) {
+        MoveBy(Distance);
+        return true;
+    }
     switch (Key) {
-    case VK_PRIOR:
-        MoveBy(-std::max(1, FullVisibleRolRowCount()));
-        return true;
-    case VK_NEXT:
-        MoveBy(std::max(1, FullVisibleRolRowCount()));
-        return true;
-    case VK_UP:
-        MoveBy(-1);
-        return true;
-    case VK_DOWN:
-        MoveBy(1);
-        return true;
     case VK_LEFT:
         if (Node->Expanded()) {
             Node->SetExpanded(false);
@@ -614,19 +622,11 @@ bool TCustomDBGridKx::GroupViewNavigationKeyDown(Word& Key, TShiftState Shift) {
     if (!(Shift & TShiftState{ssShift, ssCtrl, ssAlt}).Empty()) {
         return false;
     }
+    if (const int Distance = GroupViewKeyDistance(Key, FullVisibleRolRowCount()); Distance != 0) {
+        MoveBy(Distance);
+        return true;
+    }
     switch (Key) {
-    case VK_PRIOR:
-        MoveBy(-std::max(1, FullVisibleRolRowCount()));
-        return true;
-    case VK_NEXT:
-        MoveBy(std::max(1, FullVisibleRolRowCount()));
-        return true;
-    case VK_UP:
-        MoveBy(-1);
-        return true;
-    case VK_DOWN:
-        MoveBy(1);
-        return true;
     case VK_INSERT:
         AppendIntoGroupNode(FCurGroupDataNode);
         return true;
