@@ -6,6 +6,7 @@
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxSelection.h"
+#include "gridbase/InplaceEditKx.h"
 #include "gridbase/ToolCtrlsKx.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ResStrings.h"

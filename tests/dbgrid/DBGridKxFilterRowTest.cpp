@@ -8,6 +8,7 @@
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/DropDownFormParamsKx.h"
 #include "gridbase/DynVarsKx.h"
+#include "gridbase/ToolCtrlsKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/ui/Themes.h"
 #include "tests/dbgrid/DBGridKxMouseTestSupport.h"
