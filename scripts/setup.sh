@@ -20,9 +20,10 @@ KX_PACKAGES=(
     libgtk-3-dev xvfb xdotool xclip x11-utils imagemagick
 )
 # Programs only the tests run (./test.sh sets KX_WITH_TESTS; ./run.sh does not need them): the zip
-# interop test holds the archives against zip, unzip and Python's zipfile.
+# interop test holds the archives against zip, unzip and Python's zipfile; the grid exports are read
+# back by a spreadsheet's headless converter, an RTF reader and an XML checker.
 if [ "${KX_WITH_TESTS:-0}" = 1 ]; then
-    KX_PACKAGES+=(python3 zip unzip)
+    KX_PACKAGES+=(python3 zip unzip libreoffice-calc-nogui unrtf libxml2-utils)
 fi
 # The sanitizer pass and the fuzz build (scripts/fuzz.sh) are compiled by clang, with its sanitizer
 # runtimes and libFuzzer; the normal build never needs them.
