@@ -7,4 +7,12 @@ class TCustomFileZipingProviderKx;
 class TSystemZipFileProviderKx;
 struct TFileZipingProviderClassKx;
 
+// Exports of grid data
+class TDBGridKxExport;
+class TDBGridKxExportAsText;
+class TDBGridKxExportAsUnicodeText;
+class TDBGridKxExportAsCSV;
+class TDBGridKxExportAsKXDBIF;
+struct TKXDBIF_BOF;
+
 } // namespace kx

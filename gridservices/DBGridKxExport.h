@@ -1,0 +1,174 @@
+// DBGridKxExport.h: what a data grid's selection becomes in a stream: the export walk and the
+// plain-text formats (tab-separated 8-bit text, tab-separated UTF-16 text, CSV).
+//
+// TDBGridKxExport walks the records and columns the grid's selection covers (every record and the
+// visible columns when IsExportAll), works out each data cell's parameters and each footer's text as
+// the grid paints them, and calls the writer operations a format class overrides, in this order:
+// OpenDocument; PutTitleRow (with dgTitles); per record PutRecordRow (PutDataCell per column) and
+// TallyFooterValues; per footer row PutFooterRow (PutFooterCell per column); CloseDocument.
+// Sum and Count footers total the exported records only; other footers show the grid's own value.
+//
+// An export object serves one run at a time. The run's column list, stream and totals belong to
+// the run and are reset when it ends, whatever the outcome. The grid's position and its dataset's
+// controls are put back on every path before an error reaches the caller. ExportToFile writes
+// through a TReplacingFileStream: a failed export leaves an existing file as it was and no partial
+// file.
+//
+// The 8-bit forms write the system's 8-bit code page (Windows-1251, "?" for what it lacks); the
+// text forms end without a line break after the last row.
+#pragma once
+
+#include "gridservices/Forward.h"
+#include "platform/classes/Object.h"
+#include "platform/db/DBTypes.h"
+#include "platform/graphics/Color.h"
+#include "platform/rtl/Types.h"
+
+#include <vector>
+
+namespace kx {
+
+class TColCellParamsKx;
+class TColumnKx;
+class TColumnsKxList;
+class TCustomDBGridKx;
+class TFont;
+class TStream;
+
+// One entry per footer row and exported column: index = column position + footer row × column
+// count.
+using TFooterValues = std::vector<Currency>;
+
+class TDBGridKxExport : public TObject {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TDBGridKxExport();
+    ~TDBGridKxExport() override;
+    void Create() override;
+    void Destroy() override;
+
+    TCustomDBGridKx* DBGridKx() const { return FDBGridKx; }
+    void SetDBGridKx(TCustomDBGridKx* Value) { FDBGridKx = Value; }
+
+    // DBGridKx must be set. Writes at AStream's position.
+    virtual void ExportToStream(TStream* AStream, bool IsExportAll);
+    // Creates FileName, or replaces it only when the whole export succeeded.
+    virtual void ExportToFile(const String& FileName, bool IsExportAll);
+
+protected:
+    virtual void TallyFooterValues();
+    virtual void OpenDocument() {}
+    virtual void CloseDocument() {}
+    virtual void PutTitleRow(TColumnsKxList* ColumnsList) {}
+    virtual void PutRecordRow(TColumnsKxList* ColumnsList);
+    virtual void PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) {}
+    virtual void PutFooterRow(TColumnsKxList* ColumnsList, int FooterNo);
+    virtual void PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment, TColor Background,
+                               TFont* AFont, TColumnKx* Column) {}
+
+    // The text of an exported Sum or Count footer at footer row Row, column position DataCol.
+    String FormatFooterTotal(int Row, int DataCol);
+
+    TColCellParamsKx* ColCellParams() const { return FColCellParamsKx.get(); }
+    // The run's columns; empty between runs.
+    TColumnsKxList* ExpCols() const { return FExpCols.get(); }
+    TStream* Stream() const { return FStream; }
+    const TFooterValues& FooterValues() const { return FFooterValues; }
+
+private:
+    void RunWalk(bool IsExportAll);
+    void ExportRecordBookmarks();
+    void ExportRectangle();
+    void ExportToEnd();
+    void ExportCurrentCell();
+    void EndRun();
+
+    TOwnedPtr<TColCellParamsKx> FColCellParamsKx; // made in Create(), reused for every data cell
+    TCustomDBGridKx* FDBGridKx = nullptr;
+    TOwnedPtr<TColumnsKxList> FExpCols; // the run's own copy of its column list
+    TStream* FStream = nullptr;
+    TFooterValues FFooterValues;
+};
+
+// Tab-separated 8-bit text.
+class TDBGridKxExportAsText : public TDBGridKxExport {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void ExportToStream(TStream* AStream, bool IsExportAll) override;
+
+protected:
+    void PutTitleRow(TColumnsKxList* ColumnsList) override;
+    void PutRecordRow(TColumnsKxList* ColumnsList) override;
+    void PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) override;
+    void PutFooterRow(TColumnsKxList* ColumnsList, int FooterNo) override;
+    void PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment, TColor Background, TFont* AFont,
+                       TColumnKx* Column) override;
+    // The first call of a run writes nothing; later ones write CR LF.
+    virtual void PutRowBreak();
+    // The first call after FirstCell was set writes nothing; later ones write a TAB.
+    virtual void PutCellSeparator();
+
+    // S in the 8-bit code page.
+    void WriteText(const String& S);
+
+    bool FirstRec = false;
+    bool FirstCell = false;
+};
+
+// Tab-separated UTF-16 little-endian text, no byte-order mark.
+class TDBGridKxExportAsUnicodeText : public TDBGridKxExport {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void ExportToStream(TStream* AStream, bool IsExportAll) override;
+
+protected:
+    void PutTitleRow(TColumnsKxList* ColumnsList) override;
+    void PutRecordRow(TColumnsKxList* ColumnsList) override;
+    void PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) override;
+    void PutFooterRow(TColumnsKxList* ColumnsList, int FooterNo) override;
+    void PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment, TColor Background, TFont* AFont,
+                       TColumnKx* Column) override;
+    virtual void PutRowBreak();
+    virtual void PutCellSeparator();
+
+    void WriteText(const String& S);
+
+    bool FirstRec = false;
+    bool FirstCell = false;
+};
+
+// CSV: every cell quoted (quote characters doubled) and separated by Separator; either may be the
+// zero character, which turns it off.
+class TDBGridKxExportAsCSV : public TDBGridKxExportAsText {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create() override;
+
+    char Separator() const { return FSeparator; }
+    void SetSeparator(char Value) { FSeparator = Value; }
+    char QuoteChar() const { return FQuoteChar; }
+    void SetQuoteChar(char Value) { FQuoteChar = Value; }
+
+protected:
+    void PutTitleRow(TColumnsKxList* ColumnsList) override;
+    void PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) override;
+    void PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment, TColor Background, TFont* AFont,
+                       TColumnKx* Column) override;
+    void PutCellSeparator() override;
+
+private:
+    void WriteQuoted(const String& S);
+
+    char FSeparator = ';';
+    char FQuoteChar = '"';
+};
+
+} // namespace kx
