@@ -3,10 +3,95 @@
 
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxFooters.h"
+#include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/DBGridKxSelection.h"
+#include "gridbase/KxLibVCL.h"
+#include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Stream.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <cassert>
+#include <cmath>
 
 namespace kx {
+
+namespace {
+
+bool ExportIsTotalFooter(const TColumnFooterKx* Footer) {
+    return Footer->ValueType() == fvtSum || Footer->ValueType() == fvtCount;
+}
+
+// The field a footer totals: its own FieldName, else the column's.
+TField* ExportFooterField(TDataSet* DS, TColumnFooterKx* Footer, TColumnKx* Column) {
+    const String& Name = !Footer->FieldName().empty() ? Footer->FieldName() : Column->FieldName();
+    return DS != nullptr ? DS->FindField(Name) : nullptr;
+}
+
+template <class T> T* ExportFieldAs(TField* Field) {
+    if (auto* Result = dynamic_cast<T*>(Field)) {
+        return Result;
+    }
+    throw EInvalidCast(u"Invalid class typecast");
+}
+
+// The text of a Sum total (in units of 1/10000) formatted as the field's type asks.
+String ExportFormatSumTotal(TField* Field, const String& Format, Currency Total) {
+    const double Value = Total.ToDouble();
+    const TFormatSettings& FS = FormatSettings();
+    switch (Field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+        ExportFieldAs<TIntegerField>(Field);
+        return !Format.empty() ? FormatFloat(Format, Value) : IntToStr(static_cast<Int64>(std::llround(Value)));
+    case ftFloat:
+    case ftCurrency: {
+        auto* Float = ExportFieldAs<TFloatField>(Field);
+        if (!Format.empty()) {
+            return FormatFloat(Format, Value);
+        }
+        return Float->IsCurrency()
+                   ? FloatToStrF(Value, TFloatFormat::ffCurrency, Float->Precision(), FS.CurrencyDecimals)
+                   : FloatToStrF(Value, TFloatFormat::ffGeneral, Float->Precision(), 0);
+    }
+    case ftBCD:
+    case ftFMTBcd: {
+        bool IsCurrency = false;
+        if (Field->DataType() == ftBCD) {
+            IsCurrency = ExportFieldAs<TBCDField>(Field)->IsCurrency();
+        } else {
+            IsCurrency = ExportFieldAs<TFMTBCDField>(Field)->IsCurrency();
+        }
+        if (!Format.empty()) {
+            return FormatCurr(Format, Total);
+        }
+        return IsCurrency ? CurrToStrF(Total, TFloatFormat::ffCurrency, FS.CurrencyDecimals)
+                          : CurrToStrF(Total, TFloatFormat::ffGeneral, 0);
+    }
+    default:
+        return String();
+    }
+}
+
+String ExportNumericDisplayFormat(TField* Field) {
+    auto* Numeric = dynamic_cast<TNumericField*>(Field);
+    return Numeric != nullptr ? Numeric->DisplayFormat() : String();
+}
+
+} // namespace
+
+// ---- the walk
 
 const TClassRef& TDBGridKxExport::StaticClass() {
     static const TClassRef Ref = MakeClassRef<TDBGridKxExport>(u"TDBGridKxExport", &TObject::StaticClass());
@@ -18,66 +103,470 @@ TDBGridKxExport::~TDBGridKxExport() = default;
 
 void TDBGridKxExport::Create() {
     TObject::Create();
+    FColCellParamsKx.reset(New<TColCellParamsKx>());
+    FCellFont.reset(New<TFont>());
+    FFooterFont.reset(New<TFont>());
 }
 
 void TDBGridKxExport::Destroy() {
+    FExpCols.reset();
     TObject::Destroy();
 }
 
-void TDBGridKxExport::ExportToStream(TStream* AStream, bool IsExportAll) {}
-void TDBGridKxExport::ExportToFile(const String& FileName, bool IsExportAll) {}
-void TDBGridKxExport::TallyFooterValues() {}
-void TDBGridKxExport::PutRecordRow(TColumnsKxList* ColumnsList) {}
-void TDBGridKxExport::PutFooterRow(TColumnsKxList* ColumnsList, int FooterNo) {}
-String TDBGridKxExport::FormatFooterTotal(int Row, int DataCol) {
-    return String();
+void TDBGridKxExport::ExportToStream(TStream* AStream, bool IsExportAll) {
+    assert(FDBGridKx != nullptr && "DBGridKx is set before an export runs");
+    FStream = AStream;
+    // The run's state goes whatever the outcome, so a second run starts from nothing.
+    TScopeExit EndOfRun([this] { EndRun(); });
+    RunWalk(IsExportAll);
 }
+
+void TDBGridKxExport::ExportToFile(const String& FileName, bool IsExportAll) {
+    TOwnedPtr<TReplacingFileStream> File(New<TReplacingFileStream>(FileName));
+    ExportToStream(File.get(), IsExportAll);
+    File->Commit();
+}
+
+void TDBGridKxExport::EndRun() {
+    FStream = nullptr;
+    FExpCols.reset();
+    FFooterValues.clear();
+}
+
+TDataSet* TDBGridKxExport::WalkDataSet() const {
+    TGridDataLinkKx* Link = FDBGridKx->DataLink();
+    return Link != nullptr && Link->Active() ? Link->DataSet() : nullptr;
+}
+
+void TDBGridKxExport::RunWalk(bool IsExportAll) {
+    TDataSet* DS = WalkDataSet();
+    if (DS == nullptr) {
+        return;
+    }
+    const TDBGridKxSelectionType Kind = IsExportAll ? gstAll : FDBGridKx->Selection()->SelectionType();
+    if (Kind == gstNon) {
+        ExportCurrentCell(DS);
+        return;
+    }
+    DS->DisableControls();
+    FDBGridKx->SaveBookmark();
+    try {
+        WalkSelection(DS, Kind);
+    } catch (...) {
+        RestoreAfterWalk(DS);
+        throw;
+    }
+    RestoreAfterWalk(DS);
+    CloseDocument();
+}
+
+void TDBGridKxExport::RestoreAfterWalk(TDataSet* DS) {
+    TScopeExit Enable([DS] { DS->EnableControls(); });
+    FDBGridKx->RestoreBookmark();
+}
+
+void TDBGridKxExport::PrepareRun(TColumnsKxList* Columns) {
+    if (FExpCols == nullptr) {
+        FExpCols.reset(New<TColumnsKxList>());
+        for (int I = 0; I < Columns->Count(); ++I) {
+            FExpCols->Add(Columns->Items(I));
+        }
+    }
+    FFooterValues.assign(static_cast<std::size_t>(FDBGridKx->FooterRowCount()) * FExpCols->Count(), Currency{});
+    OpenDocument();
+    if (FDBGridKx->Options().Contains(dgTitles)) {
+        PutTitleRow(FExpCols.get());
+    }
+}
+
+void TDBGridKxExport::WalkSelection(TDataSet* DS, TDBGridKxSelectionType Kind) {
+    TOwnedPtr<TColumnsKxList> Columns(New<TColumnsKxList>());
+    switch (Kind) {
+    case gstRecordBookmarks:
+    case gstAll:
+        for (int I = 0; I < FDBGridKx->VisibleAxisBars().Count(); ++I) {
+            Columns->Add(FDBGridKx->VisibleAxisBars().Items(I));
+        }
+        break;
+    case gstRectangle: {
+        TDBGridKxSelectionRect* Rect = FDBGridKx->Selection()->Rect();
+        TDBGridColumnsKx* All = FDBGridKx->Columns();
+        for (int I = std::max(Rect->LeftCol(), 0); I <= Rect->RightCol() && I < All->Count(); ++I) {
+            if (All->GetColumn(I)->Visible()) {
+                Columns->Add(All->GetColumn(I));
+            }
+        }
+        break;
+    }
+    case gstColumns: {
+        TDBGridKxSelectionCols* Selected = FDBGridKx->Selection()->Columns();
+        for (int I = 0; I < Selected->Count(); ++I) {
+            Columns->Add(Selected->Items(I));
+        }
+        break;
+    }
+    case gstNon:
+        return;
+    }
+    PrepareRun(Columns.get());
+    if (Kind == gstRecordBookmarks) {
+        ExportRecordBookmarks(DS);
+    } else if (Kind == gstRectangle) {
+        ExportRectangle(DS);
+    } else {
+        ExportToEnd(DS);
+    }
+    for (int Row = 0; Row < FDBGridKx->FooterRowCount(); ++Row) {
+        PutFooterRow(FExpCols.get(), Row);
+    }
+}
+
+void TDBGridKxExport::ExportRecordBookmarks(TDataSet* DS) {
+    TBookmarkListKx* Rows = FDBGridKx->Selection()->Rows();
+    for (int I = 0; I < Rows->Count(); ++I) {
+        // A record deleted since it was selected is left out.
+        if (!DS->BookmarkValid(Rows->GetItem(I))) {
+            continue;
+        }
+        DS->GotoBookmark(Rows->GetItem(I));
+        TallyFooterValues();
+        PutRecordRow(FExpCols.get());
+    }
+}
+
+void TDBGridKxExport::ExportRectangle(TDataSet* DS) {
+    TDBGridKxSelectionRect* Rect = FDBGridKx->Selection()->Rect();
+    const TBookmark Top = Rect->TopRow();
+    const TBookmark Bottom = Rect->BottomRow();
+    if (!DS->BookmarkValid(Top)) {
+        return;
+    }
+    DS->GotoBookmark(Top);
+    while (!DS->Eof()) {
+        PutRecordRow(FExpCols.get());
+        TallyFooterValues();
+        if (CompareDataSetBookmarks(*DS, DS->Bookmark(), Bottom) == 0) {
+            return;
+        }
+        DS->Next();
+    }
+}
+
+void TDBGridKxExport::ExportToEnd(TDataSet* DS) {
+    const int Count = DS->RecordCount();
+    DS->First();
+    while (!DS->Eof()) {
+        PutRecordRow(FExpCols.get());
+        TallyFooterValues();
+        if (DS->IsSequenced() && DS->RecNo() >= Count) {
+            return;
+        }
+        DS->Next();
+    }
+}
+
+void TDBGridKxExport::ExportCurrentCell(TDataSet* DS) {
+    const int Index = FDBGridKx->SelectedIndex();
+    TDBGridColumnsKx* All = FDBGridKx->Columns();
+    if (DS->IsEmpty() || Index < 0 || Index >= All->Count()) {
+        return;
+    }
+    FExpCols.reset(New<TColumnsKxList>());
+    FExpCols->Add(All->GetColumn(Index));
+    DS->DisableControls();
+    {
+        TScopeExit Enable([DS] { DS->EnableControls(); });
+        OpenDocument();
+        PutRecordRow(FExpCols.get());
+    }
+    CloseDocument();
+}
+
+// ---- rows and cells
+
+void TDBGridKxExport::PutRecordRow(TColumnsKxList* ColumnsList) {
+    TColCellParamsKx* P = FColCellParamsKx.get();
+    for (int I = 0; I < ColumnsList->Count(); ++I) {
+        TColumnKx* Column = ColumnsList->GetColumn(I);
+        FCellFont->Assign(Column->Font());
+        P->Row = -1;
+        P->Col = -1;
+        P->State = {};
+        P->Font = FCellFont.get();
+        P->Background = Column->Color();
+        P->Alignment = Column->Alignment();
+        P->ImageIndex = Column->GetImageIndex();
+        P->Text = Column->DisplayText();
+        P->CheckboxState = static_cast<int>(Column->CheckboxState());
+        if (FDBGridKx->OnGetCellParams) {
+            FDBGridKx->OnGetCellParams(FDBGridKx, Column, FCellFont.get(), P->Background, TGridDrawState{});
+        }
+        Column->GetColCellParams(false, P);
+        PutDataCell(Column, P);
+    }
+}
+
+void TDBGridKxExport::PutFooterRow(TColumnsKxList* ColumnsList, int FooterNo) {
+    for (int I = 0; I < ColumnsList->Count(); ++I) {
+        TColumnKx* Column = ColumnsList->GetColumn(I);
+        TColumnFooterKx* Footer = Column->UsedFooter(FooterNo);
+        FFooterFont->Assign(Footer->Font());
+        TColor Background = Footer->Color();
+        TAlignment Alignment = Footer->Alignment();
+        String Text =
+            ExportIsTotalFooter(Footer) ? FormatFooterTotal(FooterNo, I) : FDBGridKx->GetFooterValue(FooterNo, Column);
+        if (FDBGridKx->OnGetFooterParams) {
+            FDBGridKx->OnGetFooterParams(FDBGridKx, Column->Index(), FooterNo, Column, FFooterFont.get(), Background,
+                                         Alignment, TGridDrawState{}, Text);
+        }
+        PutFooterCell(I, FooterNo, Text, Alignment, Background, FFooterFont.get(), Column);
+    }
+}
+
+// ---- footer totals
+
+void TDBGridKxExport::TallyFooterValues() {
+    const int Rows = FDBGridKx->FooterRowCount();
+    if (Rows == 0) {
+        return;
+    }
+    TDataSet* DS = WalkDataSet();
+    const int Count = FExpCols->Count();
+    for (int Row = 0; Row < Rows; ++Row) {
+        for (int I = 0; I < Count; ++I) {
+            TColumnKx* Column = FExpCols->GetColumn(I);
+            TColumnFooterKx* Footer = Column->UsedFooter(Row);
+            if (!ExportIsTotalFooter(Footer)) {
+                continue;
+            }
+            TField* Field = ExportFooterField(DS, Footer, Column);
+            if (Field == nullptr) {
+                continue;
+            }
+            Currency& Entry = FFooterValues[static_cast<std::size_t>(I + Row * Count)];
+            if (Footer->ValueType() == fvtCount) {
+                Entry.Scaled += 10000;
+            } else if (!Field->IsNull()) {
+                Entry.Scaled += std::llround(Field->AsFloat() * 10000.0);
+            }
+        }
+    }
+}
+
+String TDBGridKxExport::FormatFooterTotal(int Row, int DataCol) {
+    TColumnKx* Column = FExpCols->GetColumn(DataCol);
+    TColumnFooterKx* Footer = Column->UsedFooter(Row);
+    const Currency Total = FFooterValues[static_cast<std::size_t>(DataCol + Row * FExpCols->Count())];
+    if (Footer->ValueType() == fvtCount) {
+        const double Count = static_cast<double>(Total.Scaled / 10000);
+        return !Footer->DisplayFormat().empty() ? FormatFloat(Footer->DisplayFormat(), Count) : FloatToStr(Count);
+    }
+    if (Footer->ValueType() != fvtSum) {
+        return String();
+    }
+    TField* Field = ExportFooterField(WalkDataSet(), Footer, Column);
+    if (Field == nullptr) {
+        return String();
+    }
+    const String Format =
+        !Footer->DisplayFormat().empty() ? Footer->DisplayFormat() : ExportNumericDisplayFormat(Field);
+    return ExportFormatSumTotal(Field, Format, Total);
+}
+
+// ---- tab-separated 8-bit text
 
 const TClassRef& TDBGridKxExportAsText::StaticClass() {
     static const TClassRef Ref =
         MakeClassRef<TDBGridKxExportAsText>(u"TDBGridKxExportAsText", &TDBGridKxExport::StaticClass());
     return Ref;
 }
-void TDBGridKxExportAsText::ExportToStream(TStream* AStream, bool IsExportAll) {}
-void TDBGridKxExportAsText::PutTitleRow(TColumnsKxList* ColumnsList) {}
-void TDBGridKxExportAsText::PutRecordRow(TColumnsKxList* ColumnsList) {}
-void TDBGridKxExportAsText::PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) {}
-void TDBGridKxExportAsText::PutFooterRow(TColumnsKxList* ColumnsList, int FooterNo) {}
+
+void TDBGridKxExportAsText::ExportToStream(TStream* AStream, bool IsExportAll) {
+    FirstRec = true;
+    TDBGridKxExport::ExportToStream(AStream, IsExportAll);
+}
+
+void TDBGridKxExportAsText::WriteText(const String& S) {
+    const AnsiString A = StringToAnsi(S);
+    Stream()->WriteBuffer(A.data(), static_cast<Int64>(A.size()));
+}
+
+void TDBGridKxExportAsText::PutRowBreak() {
+    if (FirstRec) {
+        FirstRec = false;
+        return;
+    }
+    Stream()->WriteBuffer("\r\n", 2);
+}
+
+void TDBGridKxExportAsText::PutCellSeparator() {
+    if (FirstCell) {
+        FirstCell = false;
+        return;
+    }
+    Stream()->WriteBuffer("\t", 1);
+}
+
+void TDBGridKxExportAsText::PutTitleRow(TColumnsKxList* ColumnsList) {
+    PutRowBreak();
+    for (int I = 0; I < ColumnsList->Count(); ++I) {
+        if (I > 0) {
+            Stream()->WriteBuffer("\t", 1);
+        }
+        WriteText(ColumnsList->GetColumn(I)->Title()->Caption());
+    }
+}
+
+void TDBGridKxExportAsText::PutRecordRow(TColumnsKxList* ColumnsList) {
+    PutRowBreak();
+    FirstCell = true;
+    TDBGridKxExport::PutRecordRow(ColumnsList);
+}
+
+void TDBGridKxExportAsText::PutFooterRow(TColumnsKxList* ColumnsList, int FooterNo) {
+    PutRowBreak();
+    FirstCell = true;
+    TDBGridKxExport::PutFooterRow(ColumnsList, FooterNo);
+}
+
+void TDBGridKxExportAsText::PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) {
+    PutCellSeparator();
+    const bool EditForm = dynamic_cast<TNumericField*>(Column->Field()) != nullptr &&
+                          DBGridKx()->Center()->PreferEditFormatForNumberFields();
+    WriteText(EditForm ? Column->EditText() : Params->Text);
+}
+
 void TDBGridKxExportAsText::PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment,
-                                          TColor Background, TFont* AFont, TColumnKx* Column) {}
-void TDBGridKxExportAsText::PutRowBreak() {}
-void TDBGridKxExportAsText::PutCellSeparator() {}
-void TDBGridKxExportAsText::WriteText(const String& S) {}
+                                          TColor Background, TFont* AFont, TColumnKx* Column) {
+    PutCellSeparator();
+    WriteText(Text);
+}
+
+// ---- tab-separated UTF-16 text
 
 const TClassRef& TDBGridKxExportAsUnicodeText::StaticClass() {
     static const TClassRef Ref =
         MakeClassRef<TDBGridKxExportAsUnicodeText>(u"TDBGridKxExportAsUnicodeText", &TDBGridKxExport::StaticClass());
     return Ref;
 }
-void TDBGridKxExportAsUnicodeText::ExportToStream(TStream* AStream, bool IsExportAll) {}
-void TDBGridKxExportAsUnicodeText::PutTitleRow(TColumnsKxList* ColumnsList) {}
-void TDBGridKxExportAsUnicodeText::PutRecordRow(TColumnsKxList* ColumnsList) {}
-void TDBGridKxExportAsUnicodeText::PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) {}
-void TDBGridKxExportAsUnicodeText::PutFooterRow(TColumnsKxList* ColumnsList, int FooterNo) {}
+
+void TDBGridKxExportAsUnicodeText::ExportToStream(TStream* AStream, bool IsExportAll) {
+    FirstRec = true;
+    TDBGridKxExport::ExportToStream(AStream, IsExportAll);
+}
+
+void TDBGridKxExportAsUnicodeText::WriteText(const String& S) {
+    // Code units in little-endian order whatever the host's.
+    std::string Bytes;
+    Bytes.reserve(S.size() * 2);
+    for (const char16_t Unit : S) {
+        Bytes.push_back(static_cast<char>(Unit & 0xFF));
+        Bytes.push_back(static_cast<char>(Unit >> 8));
+    }
+    Stream()->WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
+}
+
+void TDBGridKxExportAsUnicodeText::PutRowBreak() {
+    if (FirstRec) {
+        FirstRec = false;
+        return;
+    }
+    WriteText(u"\r\n");
+}
+
+void TDBGridKxExportAsUnicodeText::PutCellSeparator() {
+    if (FirstCell) {
+        FirstCell = false;
+        return;
+    }
+    WriteText(u"\t");
+}
+
+void TDBGridKxExportAsUnicodeText::PutTitleRow(TColumnsKxList* ColumnsList) {
+    PutRowBreak();
+    for (int I = 0; I < ColumnsList->Count(); ++I) {
+        if (I > 0) {
+            WriteText(u"\t");
+        }
+        WriteText(ColumnsList->GetColumn(I)->Title()->Caption());
+    }
+}
+
+void TDBGridKxExportAsUnicodeText::PutRecordRow(TColumnsKxList* ColumnsList) {
+    PutRowBreak();
+    FirstCell = true;
+    TDBGridKxExport::PutRecordRow(ColumnsList);
+}
+
+void TDBGridKxExportAsUnicodeText::PutFooterRow(TColumnsKxList* ColumnsList, int FooterNo) {
+    PutRowBreak();
+    FirstCell = true;
+    TDBGridKxExport::PutFooterRow(ColumnsList, FooterNo);
+}
+
+void TDBGridKxExportAsUnicodeText::PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) {
+    PutCellSeparator();
+    const bool EditForm = dynamic_cast<TNumericField*>(Column->Field()) != nullptr &&
+                          DBGridKx()->Center()->PreferEditFormatForNumberFields();
+    WriteText(EditForm ? Column->EditText() : Params->Text);
+}
+
 void TDBGridKxExportAsUnicodeText::PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment,
-                                                 TColor Background, TFont* AFont, TColumnKx* Column) {}
-void TDBGridKxExportAsUnicodeText::PutRowBreak() {}
-void TDBGridKxExportAsUnicodeText::PutCellSeparator() {}
-void TDBGridKxExportAsUnicodeText::WriteText(const String& S) {}
+                                                 TColor Background, TFont* AFont, TColumnKx* Column) {
+    PutCellSeparator();
+    WriteText(Text);
+}
+
+// ---- CSV
 
 const TClassRef& TDBGridKxExportAsCSV::StaticClass() {
     static const TClassRef Ref =
         MakeClassRef<TDBGridKxExportAsCSV>(u"TDBGridKxExportAsCSV", &TDBGridKxExportAsText::StaticClass());
     return Ref;
 }
+
 void TDBGridKxExportAsCSV::Create() {
     TDBGridKxExportAsText::Create();
+    FSeparator = ';';
+    FQuoteChar = '"';
 }
-void TDBGridKxExportAsCSV::PutTitleRow(TColumnsKxList* ColumnsList) {}
-void TDBGridKxExportAsCSV::PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) {}
+
+void TDBGridKxExportAsCSV::WriteQuoted(const String& S) {
+    if (FQuoteChar == '\0') {
+        WriteText(S);
+        return;
+    }
+    const String Quote = AnsiToString(&FQuoteChar, 1);
+    WriteText(AnsiQuotedStr(S, Quote[0]));
+}
+
+void TDBGridKxExportAsCSV::PutCellSeparator() {
+    if (FirstCell || FSeparator == '\0') {
+        FirstCell = false;
+        return;
+    }
+    Stream()->WriteBuffer(&FSeparator, 1);
+}
+
+void TDBGridKxExportAsCSV::PutTitleRow(TColumnsKxList* ColumnsList) {
+    PutRowBreak();
+    for (int I = 0; I < ColumnsList->Count(); ++I) {
+        if (I > 0 && FSeparator != '\0') {
+            Stream()->WriteBuffer(&FSeparator, 1);
+        }
+        WriteQuoted(ColumnsList->GetColumn(I)->Title()->Caption());
+    }
+}
+
+void TDBGridKxExportAsCSV::PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) {
+    PutCellSeparator();
+    WriteQuoted(Params->Text);
+}
+
 void TDBGridKxExportAsCSV::PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment,
-                                         TColor Background, TFont* AFont, TColumnKx* Column) {}
-void TDBGridKxExportAsCSV::PutCellSeparator() {}
-void TDBGridKxExportAsCSV::WriteQuoted(const String& S) {}
+                                         TColor Background, TFont* AFont, TColumnKx* Column) {
+    PutCellSeparator();
+    WriteQuoted(Text);
+}
 
 } // namespace kx

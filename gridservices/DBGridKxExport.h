@@ -32,8 +32,11 @@ class TColCellParamsKx;
 class TColumnKx;
 class TColumnsKxList;
 class TCustomDBGridKx;
+class TDataSet;
 class TFont;
 class TStream;
+
+enum class TDBGridKxSelectionType : Byte;
 
 // One entry per footer row and exported column: index = column position + footer row × column
 // count.
@@ -77,12 +80,19 @@ protected:
     TStream* Stream() const { return FStream; }
     const TFooterValues& FooterValues() const { return FFooterValues; }
 
+    // The grid's dataset while its data link is active, else nullptr.
+    TDataSet* WalkDataSet() const;
+
 private:
     void RunWalk(bool IsExportAll);
-    void ExportRecordBookmarks();
-    void ExportRectangle();
-    void ExportToEnd();
-    void ExportCurrentCell();
+    void WalkSelection(TDataSet* DS, TDBGridKxSelectionType Kind);
+    // Sets the run's columns (unless set), sizes the totals, opens the document, puts the titles.
+    void PrepareRun(TColumnsKxList* Columns);
+    void ExportRecordBookmarks(TDataSet* DS);
+    void ExportRectangle(TDataSet* DS);
+    void ExportToEnd(TDataSet* DS);
+    void ExportCurrentCell(TDataSet* DS);
+    void RestoreAfterWalk(TDataSet* DS);
     void EndRun();
 
     TOwnedPtr<TColCellParamsKx> FColCellParamsKx; // made in Create(), reused for every data cell
@@ -90,6 +100,8 @@ private:
     TOwnedPtr<TColumnsKxList> FExpCols; // the run's own copy of its column list
     TStream* FStream = nullptr;
     TFooterValues FFooterValues;
+    TOwnedPtr<TFont> FCellFont;   // the data cell's copy of its column's font, made anew per cell
+    TOwnedPtr<TFont> FFooterFont; // likewise for a footer cell
 };
 
 // Tab-separated 8-bit text.

@@ -1,35 +1,314 @@
 // DBGridKxKXDBIF.cpp: the interchange stream's value codec and writer.
 #include "gridservices/DBGridKxKXDBIF.h"
 
+#include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKx.h"
+#include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/Strings.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace kx {
+
+namespace {
+
+constexpr char KXDBIFSignature[7] = {'K', 'X', 'D', 'B', 'I', 'F', '\0'};
+
+[[noreturn]] void RaiseKXDBIFFormatError() {
+    throw Exception(KXDBIFFormatErrorMessage());
+}
+
+void WriteKXDBIFTag(TStream& Stream, TKXDBIFValueTag Tag) {
+    const Byte B = static_cast<Byte>(Tag);
+    Stream.WriteBuffer(&B, 1);
+}
+
+void WriteKXDBIFInt32(TStream& Stream, std::int32_t Value) {
+    Byte Bytes[4];
+    for (int I = 0; I < 4; ++I) {
+        Bytes[I] = static_cast<Byte>(static_cast<std::uint32_t>(Value) >> (8 * I));
+    }
+    Stream.WriteBuffer(Bytes, 4);
+}
+
+// Tag, 32-bit length in bytes, the bytes.
+void WriteKXDBIFBytes(TStream& Stream, TKXDBIFValueTag Tag, const void* Data, std::size_t Length) {
+    WriteKXDBIFTag(Stream, Tag);
+    WriteKXDBIFInt32(Stream, static_cast<std::int32_t>(Length));
+    Stream.WriteBuffer(Data, static_cast<Int64>(Length));
+}
+
+void WriteKXDBIFWideString(TStream& Stream, const String& S) {
+    std::string Bytes;
+    Bytes.reserve(S.size() * 2);
+    for (const char16_t Unit : S) {
+        Bytes.push_back(static_cast<char>(Unit & 0xFF));
+        Bytes.push_back(static_cast<char>(Unit >> 8));
+    }
+    WriteKXDBIFBytes(Stream, TKXDBIFValueTag::kvtWideString, Bytes.data(), Bytes.size());
+}
+
+TKXDBIFValueTag KXDBIFTagOfFieldType(TFieldType DataType) {
+    switch (DataType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftShortint:
+    case ftByte:
+        return TKXDBIFValueTag::kvtInteger;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftFMTBcd:
+    case ftSingle:
+        return TKXDBIFValueTag::kvtFloat;
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftFmtMemo:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+    case ftOraBlob:
+        return TKXDBIFValueTag::kvtBytes;
+    case ftWideString:
+    case ftFixedWideChar:
+    case ftWideMemo:
+        return TKXDBIFValueTag::kvtWideString;
+    case ftUnknown:
+    case ftCursor:
+    case ftADT:
+    case ftArray:
+    case ftReference:
+    case ftDataSet:
+    case ftVariant:
+    case ftInterface:
+    case ftIDispatch:
+    case ftConnection:
+    case ftParams:
+    case ftStream:
+    case ftTimeStampOffset:
+    case ftObject:
+        return TKXDBIFValueTag::kvtUnassigned;
+    default:
+        return TKXDBIFValueTag::kvtAnsiString;
+    }
+}
+
+void WriteKXDBIFFieldValue(TStream& Stream, TField& Field) {
+    const TKXDBIFValueTag Tag = KXDBIFTagOfFieldType(Field.DataType());
+    switch (Tag) {
+    case TKXDBIFValueTag::kvtInteger:
+        WriteKXDBIFTag(Stream, Tag);
+        WriteKXDBIFInt32(Stream, Field.AsInteger());
+        return;
+    case TKXDBIFValueTag::kvtFloat: {
+        // IEEE 754 binary64, little-endian like the host.
+        static_assert(sizeof(double) == 8);
+        const double Value = Field.AsFloat();
+        WriteKXDBIFTag(Stream, Tag);
+        Stream.WriteBuffer(&Value, 8);
+        return;
+    }
+    case TKXDBIFValueTag::kvtAnsiString: {
+        const AnsiString A = StringToAnsi(Field.AsString());
+        WriteKXDBIFBytes(Stream, Tag, A.data(), A.size());
+        return;
+    }
+    case TKXDBIFValueTag::kvtBytes: {
+        const TBytes Bytes = Field.AsBytes();
+        WriteKXDBIFBytes(Stream, Tag, Bytes.data(), Bytes.size());
+        return;
+    }
+    case TKXDBIFValueTag::kvtWideString:
+        WriteKXDBIFWideString(Stream, Field.AsString());
+        return;
+    default:
+        WriteKXDBIFTag(Stream, TKXDBIFValueTag::kvtUnassigned);
+        return;
+    }
+}
+
+// The comma text of the lookup's key field values on the grid's dataset.
+String KXDBIFLookupKeyText(TColumnKx* Column) {
+    TCustomDBGridKx* Grid = Column->DBGrid();
+    TDataSet* DS = Grid != nullptr ? Grid->DataLink()->DataSet() : nullptr;
+    TOwnedPtr<TStringList> Keys(New<TStringList>());
+    if (DS != nullptr) {
+        for (TField* Field : FieldsArrayByNames(*DS, nullptr, Column->LookupParams()->KeyFieldNames())) {
+            Keys->Add(Field->AsString());
+        }
+    }
+    return Keys->CommaText();
+}
+
+// Exactly Count bytes, or the format error.
+void ReadKXDBIFExactly(TStream& Stream, void* Buffer, Int64 Count) {
+    if (Count > 0 && Stream.Read(Buffer, Count) != Count) {
+        RaiseKXDBIFFormatError();
+    }
+}
+
+std::int32_t ReadKXDBIFInt32(TStream& Stream) {
+    Byte Bytes[4];
+    ReadKXDBIFExactly(Stream, Bytes, 4);
+    std::uint32_t Value = 0;
+    for (int I = 0; I < 4; ++I) {
+        Value |= static_cast<std::uint32_t>(Bytes[I]) << (8 * I);
+    }
+    return static_cast<std::int32_t>(Value);
+}
+
+// A length-prefixed payload; a negative length or one past the stream's end is a format error
+// before anything is allocated for it.
+std::string ReadKXDBIFPayload(TStream& Stream) {
+    const std::int32_t Length = ReadKXDBIFInt32(Stream);
+    if (Length < 0 || Length > Stream.Size() - Stream.Position()) {
+        RaiseKXDBIFFormatError();
+    }
+    std::string Bytes(static_cast<std::size_t>(Length), '\0');
+    ReadKXDBIFExactly(Stream, Bytes.data(), Length);
+    return Bytes;
+}
+
+} // namespace
 
 String KXDBIFFormatErrorMessage() {
     return u"TDBGridKxImportAsKXDBIF.ReadPrefix: Неверный формат KXDBIF";
 }
 
-void WriteKXDBIFPrefix(TStream& Stream, TColumnsKxList* Columns) {}
-void WriteValueToKXDBIFStream(TStream& Stream, TColumnKx* Column) {}
-void ReadKXDBIFPrefix(TStream& Stream, TKXDBIF_BOF& Prefix, TStringList& FieldNames) {}
+void WriteKXDBIFPrefix(TStream& Stream, TColumnsKxList* Columns) {
+    TKXDBIF_BOF Head;
+    std::memcpy(Head.Signatura, KXDBIFSignature, sizeof(Head.Signatura));
+    Stream.WriteBuffer(Head.Signatura, sizeof(Head.Signatura));
+    Stream.WriteBuffer(&Head.Version, 1);
+    WriteKXDBIFInt32(Stream, Columns->Count());
+    for (int I = 0; I < Columns->Count(); ++I) {
+        const Byte Entry[2] = {static_cast<Byte>(Columns->GetColumn(I)->Visible() ? 1 : 0), 0};
+        Stream.WriteBuffer(Entry, 2);
+    }
+}
+
+void WriteValueToKXDBIFStream(TStream& Stream, TColumnKx* Column) {
+    if (Column->LookupParams() != nullptr && Column->LookupParams()->LookupActive()) {
+        WriteKXDBIFWideString(Stream, KXDBIFLookupKeyText(Column));
+        return;
+    }
+    TField* Field = Column->Field();
+    if (Field == nullptr) {
+        WriteKXDBIFTag(Stream, TKXDBIFValueTag::kvtUnassigned);
+        return;
+    }
+    if (Field->IsNull()) {
+        WriteKXDBIFTag(Stream, TKXDBIFValueTag::kvtNull);
+        return;
+    }
+    WriteKXDBIFFieldValue(Stream, *Field);
+}
+
+void ReadKXDBIFPrefix(TStream& Stream, TKXDBIF_BOF& Prefix, TStringList& FieldNames) {
+    Byte Head[sizeof(TKXDBIF_BOF)];
+    ReadKXDBIFExactly(Stream, Head, sizeof(Head));
+    if (std::memcmp(Head, KXDBIFSignature, sizeof(KXDBIFSignature)) != 0) {
+        RaiseKXDBIFFormatError();
+    }
+    std::memcpy(Prefix.Signatura, Head, 7);
+    Prefix.Version = Head[7];
+    Prefix.ColCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(Head[8]) | (std::uint32_t(Head[9]) << 8) |
+                                                (std::uint32_t(Head[10]) << 16) | (std::uint32_t(Head[11]) << 24));
+    if (Prefix.ColCount < 0) {
+        RaiseKXDBIFFormatError();
+    }
+    for (std::int32_t I = 0; I < Prefix.ColCount; ++I) {
+        Byte Flag = 0;
+        ReadKXDBIFExactly(Stream, &Flag, 1);
+        AnsiString Name;
+        for (char C = 0;;) {
+            ReadKXDBIFExactly(Stream, &C, 1);
+            if (C == '\0') {
+                break;
+            }
+            Name.push_back(C);
+        }
+        FieldNames.AddObject(AnsiToString(Name), reinterpret_cast<TObject*>(static_cast<std::uintptr_t>(Flag)));
+    }
+}
+
 Byte KXDBIFColumnFlag(const TStringList& FieldNames, int Index) {
-    return 0;
+    return static_cast<Byte>(reinterpret_cast<std::uintptr_t>(FieldNames.Objects(Index)));
 }
+
 bool ReadValueFromKXDBIFStream(TStream& Stream, Variant& Value) {
-    return false;
+    Byte Tag = 0;
+    ReadKXDBIFExactly(Stream, &Tag, 1);
+    Value = Variant();
+    switch (static_cast<TKXDBIFValueTag>(Tag)) {
+    case TKXDBIFValueTag::kvtEnd:
+        return false;
+    case TKXDBIFValueTag::kvtUnassigned:
+        return true;
+    case TKXDBIFValueTag::kvtNull:
+        Value = Null();
+        return true;
+    case TKXDBIFValueTag::kvtInteger:
+        Value = Variant(static_cast<int>(ReadKXDBIFInt32(Stream)));
+        return true;
+    case TKXDBIFValueTag::kvtFloat: {
+        double D = 0;
+        ReadKXDBIFExactly(Stream, &D, 8);
+        Value = Variant(D);
+        return true;
+    }
+    case TKXDBIFValueTag::kvtAnsiString:
+    case TKXDBIFValueTag::kvtBytes:
+        Value = Variant(AnsiString(ReadKXDBIFPayload(Stream)));
+        return true;
+    case TKXDBIFValueTag::kvtWideString: {
+        const std::string Bytes = ReadKXDBIFPayload(Stream);
+        String S(Bytes.size() / 2, u'\0');
+        for (std::size_t I = 0; I < S.size(); ++I) {
+            S[I] = static_cast<char16_t>(static_cast<Byte>(Bytes[2 * I]) | (static_cast<Byte>(Bytes[2 * I + 1]) << 8));
+        }
+        Value = Variant(std::move(S));
+        return true;
+    }
+    }
+    throw Exception(u"ReadValueFromKXDBIFStream: Unixpected value type: " + IntToStr(Tag));
 }
+
+// ---- the writer
 
 const TClassRef& TDBGridKxExportAsKXDBIF::StaticClass() {
     static const TClassRef Ref =
         MakeClassRef<TDBGridKxExportAsKXDBIF>(u"TDBGridKxExportAsKXDBIF", &TDBGridKxExport::StaticClass());
     return Ref;
 }
-void TDBGridKxExportAsKXDBIF::OpenDocument() {}
-void TDBGridKxExportAsKXDBIF::CloseDocument() {}
-void TDBGridKxExportAsKXDBIF::PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) {}
+
+void TDBGridKxExportAsKXDBIF::OpenDocument() {
+    WriteKXDBIFPrefix(*Stream(), ExpCols());
+}
+
+void TDBGridKxExportAsKXDBIF::CloseDocument() {
+    WriteKXDBIFTag(*Stream(), TKXDBIFValueTag::kvtEnd);
+}
+
+void TDBGridKxExportAsKXDBIF::PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) {
+    WriteValueToKXDBIFStream(*Stream(), Column);
+}
 
 } // namespace kx
