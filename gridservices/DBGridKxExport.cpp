@@ -347,7 +347,7 @@ void TDBGridKxExport::TallyFooterValues() {
             if (Footer->ValueType() == fvtCount) {
                 Entry.Scaled += 10000;
             } else if (!Field->IsNull()) {
-                Entry.Scaled += std::llround(Field->AsFloat() * 10000.0);
+                Entry.Scaled += std::llrint(Field->AsFloat() * 10000.0);
             }
         }
     }
