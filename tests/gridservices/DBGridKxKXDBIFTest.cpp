@@ -1,0 +1,378 @@
+// DBGridKxKXDBIFTest.cpp: the interchange stream's bytes, its value tags per field type, the
+// reading codec's errors, and an independent decoder (Python's struct) over random tables.
+#include "gridservices/DBGridKxKXDBIF.h"
+
+#include "platform/classes/Strings.h"
+#include "platform/rtl/Unicode.h"
+#include "platform/rtl/Variant.h"
+#include "tests/gridservices/DBGridKxExportTestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace kx::test {
+namespace {
+
+TOwnedPtr<TMemoryStream> KXDBIFBytesStream(const std::string& Bytes) {
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    Stream->WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
+    Stream->SetPosition(0);
+    return Stream;
+}
+
+// ---- the writer's bytes
+
+class KXDBIFGoldenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitPlatform();
+        InitDBGridsKxUnit();
+        Form = New<TForm>(nullptr);
+        Form->SetBounds(20, 20, 400, 300);
+        Table = MakeTable(u"Pairs");
+        AddInteger(Table, u"N");
+        AddString(Table, u"S", 20, true);
+        Table->Open();
+        Source = New<TDataSource>(nullptr);
+        Source->SetDataSet(Table);
+        Grid = New<TDBGridKx>(nullptr);
+        Grid->SetParent(Form);
+        Grid->SetBounds(0, 0, 300, 200);
+        for (const char16_t* Name : {u"N", u"S"}) {
+            Grid->Columns()->Add()->SetFieldName(Name);
+        }
+        Grid->SetDataSourceProp(Source);
+        Form->Show();
+    }
+    void TearDown() override {
+        Grid->Free();
+        Source->Free();
+        Table->Free();
+        Form->Free();
+    }
+
+    TForm* Form = nullptr;
+    TMemTableKx* Table = nullptr;
+    TDataSource* Source = nullptr;
+    TDBGridKx* Grid = nullptr;
+};
+
+// Two rows (5, "ab") and (7, Null) of an integer and a UTF-16 text column: the head with its
+// 7-byte signature, two visible columns with empty names, four tagged values and the end tag.
+TEST_F(KXDBIFGoldenTest, TwoRowsGiveTheDocumentedBytes) {
+    for (const auto& [N, S] : {std::pair{5, Variant(u"ab")}, std::pair{7, Null()}}) {
+        Table->Append();
+        Table->FieldByName(u"N")->SetAsInteger(N);
+        Table->FieldByName(u"S")->SetValue(S);
+        Table->Post();
+    }
+    TOwnedPtr<TDBGridKxExportAsKXDBIF> E(New<TDBGridKxExportAsKXDBIF>());
+    E->SetDBGridKx(Grid);
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    E->ExportToStream(Stream.get(), true);
+    const std::string Expected("KXDBIF\x00\x01\x02\x00\x00\x00"
+                               "\x01\x00\x01\x00"
+                               "\x03\x05\x00\x00\x00"
+                               "\x07\x04\x00\x00\x00\x61\x00\x62\x00"
+                               "\x03\x07\x00\x00\x00"
+                               "\x02"
+                               "\x00",
+                               37);
+    EXPECT_EQ(std::string(static_cast<const char*>(Stream->Memory()), static_cast<std::size_t>(Stream->Size())),
+              Expected);
+}
+
+TEST_F(KXDBIFGoldenTest, TitlesAndFootersAreNotPartOfTheStream) {
+    Table->Append();
+    Table->FieldByName(u"N")->SetAsInteger(1);
+    Table->Post();
+    Grid->SetFooterRowCount(1);
+    Grid->Columns()->GetColumn(0)->Footer()->SetValueType(fvtCount);
+    TOwnedPtr<TDBGridKxExportAsKXDBIF> E(New<TDBGridKxExportAsKXDBIF>());
+    E->SetDBGridKx(Grid);
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    E->ExportToStream(Stream.get(), true);
+    EXPECT_EQ(Stream->Size(), 12 + 4 + 5 + 1 + 1) << "head, two entries, 3 1 0 0 0, Null, end";
+}
+
+// ---- tags per field type, read back through the codec
+
+class KXDBIFValuesTest : public ExportGridFixture {};
+
+TEST_F(KXDBIFValuesTest, EachColumnKindTravelsWithItsTag) {
+    AddThreeRows();
+    Grid->Selection()->SelectAll();
+    const std::string Bytes = Export<TDBGridKxExportAsKXDBIF>();
+    TOwnedPtr<TMemoryStream> Stream = KXDBIFBytesStream(Bytes);
+    TKXDBIF_BOF Head;
+    TOwnedPtr<TStringList> Names(New<TStringList>());
+    ReadKXDBIFPrefix(*Stream, Head, *Names);
+    ASSERT_EQ(Head.ColCount, 7) << "the visible columns";
+    EXPECT_EQ(Head.Version, 1);
+    for (int I = 0; I < Names->Count(); ++I) {
+        EXPECT_EQ(Names->Strings(I), u"");
+        EXPECT_EQ(KXDBIFColumnFlag(*Names, I), 1);
+    }
+    struct Expected {
+        TVarType Type;
+        Variant Value;
+    };
+    // Id, Price, Amount, Day, Name, lookup (its key field's comma text), no field.
+    const std::vector<std::vector<Expected>> Rows = {
+        {{varInteger, 1},
+         {varDouble, 1.5},
+         {varDouble, 10.25},
+         {varDouble, EncodeDate(2024, 1, 2)},
+         {varUString, u"Ёлка"},
+         {varUString, u"1"},
+         {varEmpty, Variant()}},
+        {{varInteger, 2},
+         {varDouble, 2.25},
+         {varDouble, 3.0},
+         {varDouble, EncodeDate(2024, 2, 3)},
+         {varUString, u"щётка"},
+         {varUString, u"2"},
+         {varEmpty, Variant()}},
+        {{varInteger, 3},
+         {varNull, Null()},
+         {varDouble, 0.5},
+         {varDouble, EncodeDate(2024, 3, 4)},
+         {varUString, u"a;\"b\""},
+         {varUString, u"1"},
+         {varEmpty, Variant()}},
+    };
+    for (std::size_t R = 0; R < Rows.size(); ++R) {
+        for (std::size_t C = 0; C < Rows[R].size(); ++C) {
+            SCOPED_TRACE("row " + std::to_string(R) + " column " + std::to_string(C));
+            Variant V;
+            ASSERT_TRUE(ReadValueFromKXDBIFStream(*Stream, V));
+            ASSERT_EQ(V.VarType(), Rows[R][C].Type);
+            if (!V.IsNull() && !V.IsEmpty()) {
+                EXPECT_EQ(Utf8(V.AsString()), Utf8(Rows[R][C].Value.AsString()));
+            }
+        }
+    }
+    Variant End;
+    EXPECT_FALSE(ReadValueFromKXDBIFStream(*Stream, End));
+    EXPECT_EQ(Stream->Position(), Stream->Size());
+}
+
+// 8-bit strings (tag 5) carry Windows-1251 bytes; raw bytes come back as they went.
+TEST(KXDBIFCodecTest, StringPayloadsRoundTrip) {
+    TOwnedPtr<TMemoryStream> Stream = KXDBIFBytesStream(std::string("\x05\x03\x00\x00\x00\xA8\xEB\xEA"
+                                                                    "\x06\x02\x00\x00\x00\x00\xFF"
+                                                                    "\x07\x02\x00\x00\x00\x16\x04"
+                                                                    "\x01",
+                                                                    23));
+    Variant V;
+    ASSERT_TRUE(ReadValueFromKXDBIFStream(*Stream, V));
+    EXPECT_EQ(V.VarType(), varString);
+    EXPECT_EQ(Utf8(V.AsString()), "Ёлк");
+    ASSERT_TRUE(ReadValueFromKXDBIFStream(*Stream, V));
+    EXPECT_EQ(V.AsAnsiString(), std::string("\x00\xFF", 2));
+    ASSERT_TRUE(ReadValueFromKXDBIFStream(*Stream, V));
+    EXPECT_EQ(V.AsString(), u"Ж");
+    ASSERT_TRUE(ReadValueFromKXDBIFStream(*Stream, V));
+    EXPECT_TRUE(V.IsEmpty()) << "tag 1: no value";
+}
+
+TEST(KXDBIFCodecTest, HeadNamesAndFlagsAreRead) {
+    TOwnedPtr<TMemoryStream> Stream = KXDBIFBytesStream(std::string("KXDBIF\x00\x01\x02\x00\x00\x00\x01"
+                                                                    "ab\x00\x00\xC6\x00",
+                                                                    19));
+    TKXDBIF_BOF Head;
+    TOwnedPtr<TStringList> Names(New<TStringList>());
+    ReadKXDBIFPrefix(*Stream, Head, *Names);
+    ASSERT_EQ(Names->Count(), 2);
+    EXPECT_EQ(Names->Strings(0), u"ab");
+    EXPECT_EQ(KXDBIFColumnFlag(*Names, 0), 1);
+    EXPECT_EQ(Utf8(Names->Strings(1)), "Ж");
+    EXPECT_EQ(KXDBIFColumnFlag(*Names, 1), 0);
+}
+
+struct BrokenCase {
+    const char* What;
+    std::string Bytes;
+};
+
+TEST(KXDBIFCodecTest, BrokenHeadsFailWithTheFormatError) {
+    const std::string Head("KXDBIF\x00\x01", 8);
+    const BrokenCase Cases[] = {
+        {"empty", ""},
+        {"short head", Head + std::string("\x01\x00", 2)},
+        {"wrong signature", std::string("KXDBIX\x00\x01\x00\x00\x00\x00", 12)},
+        {"signature without its zero byte", std::string("KXDBIFX\x01\x00\x00\x00\x00", 12)},
+        {"negative column count", Head + std::string("\xFF\xFF\xFF\xFF", 4)},
+        {"entry missing", Head + std::string("\x01\x00\x00\x00", 4)},
+        {"name not ended", Head + std::string("\x01\x00\x00\x00\x01"
+                                              "ab",
+                                              7)},
+    };
+    for (const BrokenCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TOwnedPtr<TMemoryStream> Stream = KXDBIFBytesStream(Case.Bytes);
+        TKXDBIF_BOF Prefix;
+        TOwnedPtr<TStringList> Names(New<TStringList>());
+        try {
+            ReadKXDBIFPrefix(*Stream, Prefix, *Names);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& E) {
+            EXPECT_EQ(Utf8(E.Message()), "TDBGridKxImportAsKXDBIF.ReadPrefix: Неверный формат KXDBIF");
+        }
+    }
+}
+
+TEST(KXDBIFCodecTest, BrokenValuesFailWithTheFormatError) {
+    const BrokenCase Cases[] = {
+        {"nothing after the head", ""},
+        {"short integer", std::string("\x03\x01\x02", 3)},
+        {"short double", std::string("\x04\x01\x02\x03\x04\x05\x06\x07", 8)},
+        {"short length", std::string("\x05\x01\x00", 3)},
+        {"string shorter than its length", std::string("\x05\x0A\x00\x00\x00"
+                                                       "abc",
+                                                       8)},
+        {"negative length", std::string("\x07\xFE\xFF\xFF\xFF\x61\x00", 7)},
+        {"length far past the end", std::string("\x06\xFF\xFF\xFF\x7F", 5)},
+    };
+    for (const BrokenCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TOwnedPtr<TMemoryStream> Stream = KXDBIFBytesStream(Case.Bytes);
+        Variant V;
+        try {
+            ReadValueFromKXDBIFStream(*Stream, V);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& E) {
+            EXPECT_EQ(Utf8(E.Message()), "TDBGridKxImportAsKXDBIF.ReadPrefix: Неверный формат KXDBIF");
+        }
+    }
+}
+
+TEST(KXDBIFCodecTest, UnknownTagNamesItsNumber) {
+    for (const unsigned char Tag : {8, 255}) {
+        TOwnedPtr<TMemoryStream> Stream = KXDBIFBytesStream(std::string(1, static_cast<char>(Tag)));
+        Variant V;
+        try {
+            ReadValueFromKXDBIFStream(*Stream, V);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& E) {
+            EXPECT_EQ(Utf8(E.Message()), "ReadValueFromKXDBIFStream: Unixpected value type: " + std::to_string(Tag));
+        }
+    }
+}
+
+// ---- an independent decoder
+
+// Decodes a stream with Python's struct module and prints one line per value: i:N, f:<hex bits>,
+// s:<UTF-8>, b:<hex bytes>, n (Null), u (no value); the head first as h:<count>:<flags>.
+const char* const KXDBIFPythonDecoder = R"PY(
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+sig, version, count = struct.unpack_from('<7sBi', data, 0)
+assert sig == b'KXDBIF\x00' and version == 1, (sig, version)
+pos = 12
+flags = []
+for _ in range(count):
+    flags.append(str(data[pos]))
+    end = data.index(b'\x00', pos + 1)
+    assert end == pos + 1, 'the writer leaves names empty'
+    pos = end + 1
+out = ['h:%d:%s' % (count, ''.join(flags))]
+while True:
+    tag = data[pos]; pos += 1
+    if tag == 0: break
+    if tag == 1: out.append('u')
+    elif tag == 2: out.append('n')
+    elif tag == 3: out.append('i:%d' % struct.unpack_from('<i', data, pos)); pos += 4
+    elif tag == 4: out.append('f:%016x' % struct.unpack_from('<Q', data, pos)); pos += 8
+    else:
+        (n,) = struct.unpack_from('<i', data, pos); pos += 4
+        raw = data[pos:pos + n]; pos += n
+        if tag == 5: out.append('s:' + raw.decode('cp1251'))
+        elif tag == 6: out.append('b:' + raw.hex())
+        elif tag == 7: out.append('s:' + raw.decode('utf-16-le'))
+        else: raise SystemExit('tag %d' % tag)
+assert pos == len(data), 'bytes after the end tag'
+sys.stdout.buffer.write('\n'.join(out).encode('utf-8'))
+)PY";
+
+bool HavePython() {
+    return std::system("command -v python3 >/dev/null 2>&1") == 0;
+}
+
+std::string RunCaptured(const std::string& Command) {
+    std::string Output;
+    FILE* Pipe = ::popen(Command.c_str(), "r");
+    if (Pipe == nullptr) {
+        return Output;
+    }
+    char Buffer[4096];
+    for (std::size_t N; (N = std::fread(Buffer, 1, sizeof(Buffer), Pipe)) > 0;) {
+        Output.append(Buffer, N);
+    }
+    ::pclose(Pipe);
+    return Output;
+}
+
+std::string DoubleBits(double D) {
+    UInt64 Bits = 0;
+    std::memcpy(&Bits, &D, 8);
+    char Text[17];
+    std::snprintf(Text, sizeof(Text), "%016llx", static_cast<unsigned long long>(Bits));
+    return Text;
+}
+
+TEST_F(KXDBIFValuesTest, PythonStructDecoderAgreesOnRandomTables) {
+    if (!HavePython()) {
+        GTEST_SKIP() << "python3 is not installed";
+    }
+    const std::filesystem::path Dir =
+        std::filesystem::temp_directory_path() / ("kx-kxdbif-" + std::to_string(static_cast<long>(::getpid())));
+    std::filesystem::create_directories(Dir);
+    const std::filesystem::path Script = Dir / "decode.py";
+    std::ofstream(Script) << KXDBIFPythonDecoder;
+    const char16_t* const Names[] = {u"", u"Ёлка", u"щётка", u"a;\"b\"", u"line\r\nbreak", u"中文", u"x"};
+    std::mt19937 Random(7302);
+    for (int Round = 0; Round < 3; ++Round) {
+        SCOPED_TRACE("round " + std::to_string(Round));
+        while (!Table->IsEmpty()) {
+            Table->Last();
+            Table->Delete();
+        }
+        const int Count = static_cast<int>(Random() % 20);
+        for (int Id = 0; Id < Count; ++Id) {
+            const int Value = static_cast<int>(Random()) - 0x40000000;
+            const double Price = std::ldexp(static_cast<double>(Random()), static_cast<int>(Random() % 40) - 30);
+            AddRow({Value, Random() % 4 == 0 ? Null() : Variant(Price), static_cast<double>(Random() % 100000) / 100,
+                    EncodeDate(2000 + Random() % 30, 1 + Random() % 12, 1 + Random() % 28), Names[Random() % 7],
+                    1 + static_cast<int>(Random() % 2)});
+        }
+        Table->First();
+        const std::string Bytes = Export<TDBGridKxExportAsKXDBIF>(true);
+        const std::filesystem::path Data = Dir / "grid.kxdbif";
+        std::ofstream(Data, std::ios::binary) << Bytes;
+        std::ostringstream Expected;
+        Expected << "h:7:1111111";
+        for (Table->First(); !Table->Eof(); Table->Next()) {
+            Expected << "\ni:" << Table->FieldByName(u"Id")->AsInteger();
+            TField* Price = Table->FieldByName(u"Price");
+            Expected << (Price->IsNull() ? "\nn" : "\nf:" + DoubleBits(Price->AsFloat()));
+            Expected << "\nf:" << DoubleBits(Table->FieldByName(u"Amount")->AsFloat());
+            Expected << "\nf:" << DoubleBits(Table->FieldByName(u"Day")->AsFloat());
+            Expected << "\ns:" << Utf8(Table->FieldByName(u"Name")->AsString());
+            Expected << "\ns:" << Table->FieldByName(u"Kind")->AsInteger();
+            Expected << "\nu";
+        }
+        EXPECT_EQ(RunCaptured("python3 " + Script.string() + " " + Data.string() + " 2>&1"), Expected.str());
+    }
+    std::filesystem::remove_all(Dir);
+}
+
+} // namespace
+} // namespace kx::test
