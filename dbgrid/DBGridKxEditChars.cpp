@@ -163,14 +163,15 @@ void TCustomDBGridKx::FollowActiveRecord() {
         return;
     }
     if (DataLink()->Active() && HandleAllocated() && !Loading()) {
-        // FIXME: in row-panel mode the target column is the first non-fixed one, once the row
-        // panel is built.
+        // The row panel is the one grid column right of the fixed ones; the panel's own current
+        // cell is kept apart.
         const int NewRow = TopDataOffset() + DataLink()->ActiveRecord();
-        if (NewRow != Row()) {
+        const int NewCol = FGridRowPanel->Active() ? GetFixedColCount() : Col();
+        if (NewRow != Row() || NewCol != Col()) {
             if (!FOptions.Contains(dgAlwaysShowEditor)) {
                 HideCellEditor();
             }
-            SetCurrentCell(Col(), NewRow, false, false);
+            SetCurrentCell(NewCol, NewRow, false, false);
             ResetInplaceEditor();
         }
     }

@@ -344,6 +344,27 @@ TEST_F(RowPanelFixture, AFilterRowCellIsFocusableOnlyWhileItsFilterShows) {
     EXPECT_TRUE(Grid->CanFocusCell(Raw, Grid->TopDataOffset())) << "data cells are not concerned";
 }
 
+// Over a dataset read through its record window, following the active record puts the grid's
+// column back on the panel (a column of width 0 beside it would take the editor and the keys),
+// while the panel's own current cell stays.
+TEST_F(RowPanelFixture, FollowingTheRecordPutsTheGridColumnBackOnThePanel) {
+    Grid->SetTryUseMemTableInt(false);
+    UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 1, 50}, {u"Code", 1, 1, 80}}, BothLines);
+    ASSERT_FALSE(Grid->UsesMemTable());
+    Grid->SetSelectedIndex(Col(u"Code")->Index());
+    const int Panel = Grid->FirstDataRawColumn();
+    for (const int Step : {1, 1, -1}) {
+        SCOPED_TRACE(Step);
+        Grid->SetCol(Panel + 1);
+        ASSERT_EQ(Grid->Col(), Panel + 1);
+        Table->MoveBy(Step);
+        Grid->FollowActiveRecord();
+        EXPECT_EQ(Grid->Col(), Panel);
+        EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Grid->DataLink()->ActiveRecord());
+        EXPECT_EQ(Selected(), u"Code");
+    }
+}
+
 // Keys inside a focused panel. Line 0: Id 100, Name 100; line 1: Code 60, City 140; line 2: Zip 200.
 // The panel orders the columns Id, Code, Zip, City, Name.
 class RowPanelKeysFixture : public RowPanelFixture {
