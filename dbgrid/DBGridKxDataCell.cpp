@@ -55,14 +55,25 @@ void TCustomDBGridKx::PaintDataCell(int ACol, int ARow, int AreaCol, int AreaRow
         return;
     }
     // Under an open detail panel the row's cells keep their own height; the panel's strip below
-    // them takes the grid's colour.
+    // them takes the grid's colour, and in a tree table the first column's strip carries the
+    // row's tree lines on down to the next row.
     TRect ARect = AFullRect;
     if (RowDetailPanelExtraHeight(ARow) > 0 && ARow >= TopDataOffset()) {
         const int Own = GetDataRowHeight(ARow - TopDataOffset());
         if (ARect.Height() > Own) {
             ARect.Bottom = ARect.Top + Own;
+            const TRect Below{AFullRect.Left, ARect.Bottom, AFullRect.Right, AFullRect.Bottom};
             C.Brush()->SetColor(Color());
-            C.FillRect(TRect{AFullRect.Left, ARect.Bottom, AFullRect.Right, AFullRect.Bottom});
+            C.FillRect(Below);
+            if (AreaCol == 0 && UsesMemTable() && IntMemTable()->ViewIsTree() && AreaRow >= 0 &&
+                AreaRow < InstantReadRecordCount()) {
+                const TColor OldPen = C.Pen()->Color();
+                C.Pen()->SetColor(Color());
+                InstantReadRow(AreaRow, [&] { DrawMemTreeElements(C, Below, true, 1); });
+                C.Pen()->SetColor(OldPen);
+            }
+            // FIXME: under grouping the first visible column's strip gets the group indent of its
+            // lower part, once the grouping view paints its indents.
         }
     }
     C.Font()->Assign(Column->Font());

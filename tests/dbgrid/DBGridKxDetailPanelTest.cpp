@@ -2,6 +2,9 @@
 // place and size under the current row, the sign and its hit test, the keys and clicks that open
 // it, its sizing bar driven by injected mouse messages, and the record moves that close it.
 #include "dbgrid/DBGridKxParts.h"
+#include "gridbase/MemTableIntfKx.h"
+#include "memtable/TreeListSettingsKx.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/StdEdit.h"
 #include "platform/ui/Themes.h"
@@ -491,6 +494,69 @@ TEST_F(DetailPanelFixture, FrameBarAndSignArePainted) {
         EXPECT_EQ(
             GridImage.PixelColor(Cell.Left + 5 + Origin.X - Window.Left, Cell.Top + Own + 10 + Origin.Y - Window.Top),
             Rgb(Grid->Color()));
+    }
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+// In a tree table the strip under the open row's own part continues the row's tree lines: an
+// ancestor's line goes on while the ancestor has a sibling below, and the row's own line while
+// the row has one; a row without a next sibling leaves its own box empty.
+TEST_F(DetailPanelFixture, TreeLinesGoOnUnderTheOpenPanel) {
+    TMemTableKx* Tree = MakeTreeTable();
+    TDataSource* TreeSource = New<TDataSource>(nullptr);
+    TScopeExit Free([&] {
+        Grid->SetDataSourceProp(nullptr);
+        TreeSource->Free();
+        Tree->Free();
+    });
+    Tree->Open();
+    AppendTreeRow(Tree, 1, 0, u"a");
+    AppendTreeRow(Tree, 2, 1, u"b");
+    AppendTreeRow(Tree, 4, 1, u"d");
+    AppendTreeRow(Tree, 3, 0, u"c");
+    Tree->TreeList()->SetKeyFieldName(u"Id");
+    Tree->TreeList()->SetRefParentFieldName(u"ParentId");
+    Tree->TreeList()->SetActive(true);
+    TreeSource->SetDataSet(Tree);
+    Grid->SetDataSourceProp(TreeSource);
+    Tree->First();
+    ASSERT_TRUE(Grid->UsesMemTable() && Grid->IntMemTable()->ViewIsTree());
+    Grid->IntMemTable()->SetNodeExpandedAt(0, true);
+    Application()->ProcessMessages();
+    const struct {
+        int Id;
+        bool AncestorLine;
+        bool OwnLine;
+    } Cases[] = {{2, true, true}, {4, true, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Id);
+        ASSERT_TRUE(Tree->Locate(u"Id", Case.Id, {}));
+        Panel()->SetVisible(true);
+        ASSERT_TRUE(Panel()->Visible());
+        Grid->Invalidate();
+        Application()->ProcessMessages();
+        const auto Image = GetWindowImage(Grid->Handle());
+        TRect Window;
+        ASSERT_TRUE(GetWindowRect(Grid->Handle(), Window));
+        const TPoint Origin = Grid->ClientOrigin();
+        const TRect Cell = Grid->CalcCellRect(Grid->IndicatorOffset(), Grid->Row());
+        const int Own = Grid->GetDataRowHeight(Grid->Row() - Grid->TopDataOffset());
+        const Integer Back = static_cast<Integer>(ColorToRGB(Grid->Color()));
+        const auto InkIn = [&](int Box) {
+            int Ink = 0;
+            for (int X = Cell.Left + 18 * Box; X < Cell.Left + 18 * (Box + 1); ++X) {
+                for (int Y = Cell.Top + Own + 2; Y < Cell.Top + Own + 40; ++Y) {
+                    Ink += Image.PixelColor(X + Origin.X - Window.Left, Y + Origin.Y - Window.Top) != Back;
+                }
+            }
+            return Ink;
+        };
+        EXPECT_EQ(InkIn(0) > 10, Case.AncestorLine) << "a dotted line every other pixel";
+        EXPECT_EQ(InkIn(1) > 10, Case.OwnLine);
+        Panel()->SetVisible(false);
     }
 }
 
