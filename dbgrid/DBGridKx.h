@@ -510,9 +510,8 @@ public:
     String ColumnFieldName(TPersistent* Column) override;
     String ColumnDisplayFormat(TPersistent* Column) override;
     void Invalidate() override { TCustomDBAxisGridKx::Invalidate(); }
-    // FIXME: the grouping panel lays out its boxes and the top indent makes room for its strip
-    // here once the panel is built.
-    void RelayoutWithGroupPanel() override { LayoutChangedNotify(); }
+    // The layout rebuilt around the panel's boxes and its strip.
+    void RelayoutWithGroupPanel() override;
     void LayoutChangedNotify() override { TCustomDBAxisGridKx::LayoutChangedNotify(); }
     void NotifyDesignerModified() override {}
     void GroupFlatListChanged() override;
@@ -560,6 +559,27 @@ public:
     // After the tree changed: the current node found again from the table's current record (its
     // group at the same level when a group row was current), without moving the table.
     void ResyncCurGroupDataNode();
+
+    // ---- the grouping panel (DBGridKxGroupPanel.cpp)
+    // Each active level's box in the strip: stairs, each half a box lower than the one before.
+    void LayoutGroupPanelBoxes();
+    // The strip's height (0 while the panel is hidden).
+    int GroupPanelHeight();
+    void PaintTopOutBoundary(const TRect& ARect) override;
+    virtual void PaintGroupPanelBox(const TRect& ARect, TGridDataGroupLevelKx* Level);
+    virtual void GroupPanelMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Where a column dropped at (X, Y) lands among the levels, and the marker's place and height.
+    void CalcGroupPanelDropPlace(int X, int Y, int& DropIndex, int& MarkerHeight, TPoint& MarkerPos);
+    virtual void StartGroupPanelDrag(TShiftState Shift, int X, int Y);
+    void TrackGroupPanelDrag(TShiftState Shift, int X, int Y);
+    void FinishGroupPanelDrag(TShiftState Shift, int X, bool Drop, int Y);
+    void GroupPanelBoxMouseUp(TMouseButton Button, TShiftState Shift);
+    // The level dragged from the panel, -1 when a column is dragged or nothing.
+    int GroupDataMovingIndex() const { return FGroupDataMovingIndex; }
+    int PressedDataGroupLevelIdx() const { return FPressedDataGroupLevelIdx; }
+    // The level whose box holds the client point, -1 for none.
+    int GroupPanelLevelAt(int X, int Y);
+    bool AdjustMoveTarget(int& FromIndex, int& ToIndex, const TPoint& P) override;
 
     // ---- overrides of the base's hooks
     TGridAxisBarsKx* NewAxisBars() override;
@@ -1561,6 +1581,10 @@ private:
     int FCurGroupDataLevel = 0;
     bool FSettingCurGroupDataNode = false;
     TPopupMenuKx* FGroupFooterPopupMenu = nullptr; // owned as a component
+    // ---- the grouping panel
+    int FGroupDataMovingIndex = -1;
+    int FPressedDataGroupLevelIdx = -1;
+    TColumnKx* FGroupPanelDragColumn = nullptr; // the title column dragged onto the panel
     TBookmark FLockedBookmark;
     int FLookedOffset = 0;
     Variant FLookedKeyValue;

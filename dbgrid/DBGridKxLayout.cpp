@@ -96,6 +96,13 @@ void TCustomDBGridKx::RebuildLayout() {
             RecalcAxesLayout();
         }
         CalcTitleHeight();
+        // The panel's boxes are as tall as the title row at most; its strip moves the cells.
+        if (FDataGrouping->GroupPanelVisible()) {
+            LayoutGroupPanelBoxes();
+        }
+        if (UpdateTopIndent()) {
+            RecalcAxesLayout();
+        }
         if (FGridRowPanel->Active() && FOptions.Contains(dgTitles)) {
             FTitleRowHeight = FGridMasterCellHeight;
         }
@@ -376,8 +383,10 @@ bool TCustomDBGridKx::UpdateTopIndent() {
     if (!HandleAllocated()) {
         return false;
     }
-    // The grouping panel's strip comes with the grouping panel.
-    const int Indent = FSearchPanel != nullptr ? FSearchPanel->InGridVertCaptureSize() : 0;
+    // The grouping panel's strip lies under an in-grid search panel.
+    const int SearchPart = FSearchPanel != nullptr ? FSearchPanel->InGridVertCaptureSize() : 0;
+    FDataGrouping->SetTop(SearchPart);
+    const int Indent = SearchPart + GroupPanelHeight();
     if (Indent == OutBoundaryData()->TopIndent()) {
         return false;
     }

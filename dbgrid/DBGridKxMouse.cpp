@@ -125,6 +125,7 @@ void TCustomDBGridKx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     if (Button == mbLeft) {
         SetMouseCapture(true);
     }
+    FGroupDataMovingIndex = -1;
     FCellTreeElementMouseDown = false;
     FStartShiftState = Shift;
     FPressedCell = TGridCoord{-1, -1};
@@ -136,6 +137,11 @@ void TCustomDBGridKx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     if (GridOrEditorFocused()) {
         Cell = MouseCoord(X, Y);
         FPressedCell = Cell;
+    }
+    if (FDataGrouping->GroupPanelVisible() && Y >= FDataGrouping->Top() && Y < OutBoundaryData()->TopIndent()) {
+        GroupPanelMouseDown(Button, Shift, X, Y);
+        TCustomControlKx::MouseDown(Button, Shift, X, Y);
+        return;
     }
     if (Button == mbLeft && Shift.Contains(ssDouble)) {
         MouseDoubleClickPress(Cell, Shift, X, Y);
@@ -454,6 +460,29 @@ void TCustomDBGridKx::MouseInCellPress(const TGridCoord& Cell, TMouseButton Butt
 
 void TCustomDBGridKx::MouseMove(TShiftState Shift, int X, int Y) {
     FMoveMousePos = TPoint{X, Y};
+    if (FDBGridKxState == dgsGroupPanelTitleMoving) {
+        TrackGroupPanelDrag(Shift, X, Y);
+        TCustomControlKx::MouseMove(Shift, X, Y);
+        return;
+    }
+    // A title dragged up into the grouping panel's strip leaves the column move for the panel.
+    if (FGridState == gsColMovingKx && FDataGrouping->GroupPanelVisible() && !FGridRowPanel->Active() &&
+        Y < OutBoundaryData()->TopIndent() && Y >= FDataGrouping->Top()) {
+        FGroupPanelDragColumn = DataColumnAt(MoveIndex());
+        HideMoveMarker();
+        SwitchGridTimer(false, 0);
+        FGridState = gsNormalKx;
+        if (FGroupPanelDragColumn != nullptr || FGroupDataMovingIndex >= 0) {
+            StartGroupPanelDrag(Shift, X, Y);
+        }
+        TCustomControlKx::MouseMove(Shift, X, Y);
+        return;
+    }
+    if (FDBGridKxState == dgsGroupPanelTitleDown) {
+        TrackPressedTitle(X, Y);
+        TCustomControlKx::MouseMove(Shift, X, Y);
+        return;
+    }
     if (FGridState == gsColSizingKx && FTraceSizingIndex >= 0) {
         TracedColSizingMove(X);
         TCustomControlKx::MouseMove(Shift, X, Y);
@@ -561,6 +590,17 @@ void TCustomDBGridKx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
         TCustomControlKx::MouseUp(Button, Shift, X, Y);
         return;
     }
+    if (State == dgsGroupPanelTitleMoving) {
+        SetMouseCapture(false);
+        FinishGroupPanelDrag(Shift, X, true, Y);
+        TCustomControlKx::MouseUp(Button, Shift, X, Y);
+        return;
+    }
+    if (State == dgsGroupPanelTitleDown) {
+        GroupPanelBoxMouseUp(Button, Shift);
+        TCustomControlKx::MouseUp(Button, Shift, X, Y);
+        return;
+    }
     FDBGridKxState = dgsNormal;
     FSelecting = false;
     if (FTracking && FPressedCol >= 0) {
@@ -658,6 +698,14 @@ void TCustomDBGridKx::MouseCellRelease(const TGridCoord& Cell, TMouseButton Butt
 // ---- tracking
 
 void TCustomDBGridKx::TrackPressedTitle(int X, int Y) {
+    if (FDBGridKxState == dgsGroupPanelTitleDown) {
+        const bool Held = FPressedDataGroupLevelIdx >= 0 && GroupPanelLevelAt(X, Y) == FPressedDataGroupLevelIdx;
+        if (Held != FPressed) {
+            FPressed = Held;
+            Invalidate();
+        }
+        return;
+    }
     bool Pressed = false;
     if (FPressedCol >= 0 && X >= 0 && Y >= 0 && X < ClientWidth() && Y < ClientHeight()) {
         const TGridCoord Cell = MouseCoord(X, Y);
@@ -697,6 +745,9 @@ void TCustomDBGridKx::StopTracking() {
 void TCustomDBGridKx::CancelMode() {
     SetMouseCapture(false);
     const TDBGridKxState State = FDBGridKxState;
+    if (State == dgsGroupPanelTitleMoving) {
+        FinishGroupPanelDrag(TShiftState{}, 0, false, 0);
+    }
     TCustomDBAxisGridKx::CancelMode();
     FTraceSizingIndex = -1;
     StopTracking();

@@ -1,6 +1,8 @@
 // DBGridKxOptions.cpp: the grid's option sets and their coupling with one another, with the base
 // grid's options and with the line parameters.
+#include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxParts.h"
 
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 

@@ -555,6 +555,7 @@ const TClassRef& TDBGridKxDataGroupsKx::StaticClass() {
             .ClassProp<TGridDataGroupLevelsKx>(u"GroupLevels", &P::GroupLevels)
             .BoolProp(u"DefaultStateExpanded", &P::DefaultStateExpanded, &P::SetDefaultStateExpanded)
             .BoolProp(u"GroupPanelVisible", &P::GroupPanelVisible, &P::SetGroupPanelVisible)
+            .ClassProp<TDBGridKxGroupingPanelKx>(u"GroupPanel", &P::GroupPanel, &P::SetGroupPanel)
             .BoolProp(u"ShiftFolldataGroupRow", &P::ShiftFolldataGroupRow, &P::SetShiftFolldataGroupRow)
             .BoolProp(u"Active", &P::Active, &P::SetActive)
             .Build();
@@ -564,6 +565,7 @@ const TClassRef& TDBGridKxDataGroupsKx::StaticClass() {
 void TDBGridKxDataGroupsKx::Create(TComponent* AGrid) {
     FDBGrid = dynamic_cast<TCustomDBGridKx*>(AGrid);
     TGridDataGroupsKx::Create(AGrid);
+    FGroupPanel = New<TDBGridKxGroupingPanelKx>(this);
 }
 
 void TDBGridKxDataGroupsKx::ColumnsLoaded() {

@@ -769,6 +769,26 @@ private:
     String FLoadingColumnName;
 };
 
+class TDBGridKxDataGroupsKx;
+
+// The strip above the titles holding a box per active group level.
+class TDBGridKxGroupingPanelKx : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TDBGridKxDataGroupsKx* ADataGroups);
+    void Assign(const TPersistent* Source) override;
+    // Color, or the grid style's group-panel colour while it is clDefault.
+    virtual TColor GetColor();
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+
+private:
+    TDBGridKxDataGroupsKx* FDataGroups = nullptr;
+    TColor FColor = clDefault;
+};
+
 class TDBGridKxDataGroupsKx : public TGridDataGroupsKx {
 public:
     static const TClassRef& StaticClass();
@@ -779,7 +799,12 @@ public:
     TCustomDBGridKx* DBGrid() const { return FDBGrid; }
     // Where the grouping panel strip begins.
     int Top() const { return FTop; }
+    void SetTop(int Value) { FTop = Value; }
     int HotTrackGroupLevelIdx() const { return FHotTrackGroupLevelIdx; }
+    void SetHotTrackGroupLevelIdx(int Value) { FHotTrackGroupLevelIdx = Value; }
+    void Destroy() override;
+    TDBGridKxGroupingPanelKx* GroupPanel() const { return FGroupPanel; }
+    void SetGroupPanel(const TDBGridKxGroupingPanelKx* Value) { FGroupPanel->Assign(Value); }
 
     // Binds the levels named while the grid loaded, then the footers.
     void ColumnsLoaded() override;
@@ -806,6 +831,7 @@ protected:
 
 private:
     TCustomDBGridKx* FDBGrid = nullptr;
+    TDBGridKxGroupingPanelKx* FGroupPanel = nullptr; // owned
     int FTop = 0;
     int FHotTrackGroupLevelIdx = -1;
 };

@@ -1,0 +1,270 @@
+// DBGridKxGroupPanelTest.cpp: the grouping panel above the titles: the stairs of its boxes and
+// the strip's height, the drop place among the boxes, and titles and boxes dragged with the mouse
+// between the panel and the titles.
+#include "axisgrid/DBGridKxGrouping.h"
+#include "dbgrid/DBGridKxParams.h"
+#include "gridbase/GridAppearanceKx.h"
+#include "gridbase/GridToolWindowsKx.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "tests/dbgrid/DBGridKxMouseTestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace kx::test {
+
+namespace {
+
+// Twenty rows and four columns (Id, Name, Code, Done) with the grouping panel shown.
+class DBGridGroupPanelFixture : public DBGridMouseFixture {
+protected:
+    void SetUp() override {
+        DBGridMouseFixture::SetUp();
+        Grid->SetBounds(0, 0, 520, 300);
+        for (const char16_t* Name : {u"Id", u"Name", u"Code", u"Done"}) {
+            Grid->Columns()->Add()->SetFieldName(Name);
+        }
+        Grid->DataGrouping()->SetActive(true);
+        Grid->DataGrouping()->SetGroupPanelVisible(true);
+        Application()->OnException = [this](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+        Application()->ProcessMessages();
+    }
+    void TearDown() override {
+        Application()->OnException = nullptr;
+        DBGridMouseFixture::TearDown();
+    }
+    TGridDataGroupLevelKx* GroupBy(int ColumnIndex) {
+        TGridDataGroupLevelKx* Level = Grid->DataGrouping()->GroupLevels()->Add();
+        Level->SetColumn(Column(ColumnIndex));
+        Application()->ProcessMessages();
+        return Level;
+    }
+    TGridDataGroupLevelKx* Active(int I) { return Grid->DataGrouping()->GetActiveGroupLevels(I); }
+    // The box of active level I in client coordinates.
+    TRect Box(int I) {
+        const TRect R = Active(I)->GroupPanelRect;
+        const int Top = Grid->DataGrouping()->Top();
+        return TRect{R.Left, R.Top + Top, R.Right, R.Bottom + Top};
+    }
+    TPoint Middle(const TRect& R) { return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
+    // The columns grouped by, in level order.
+    std::string Grouped() {
+        std::string Result;
+        for (int I = 0; I < Grid->DataGrouping()->ActiveGroupLevelsCount(); ++I) {
+            Result += (I ? "," : "") + Utf16ToUtf8(static_cast<TColumnKx*>(Active(I)->Column())->FieldName());
+        }
+        return Result;
+    }
+    std::string VisibleColumns() {
+        std::string Result;
+        for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+            if (Column(I)->Visible()) {
+                Result += (Result.empty() ? "" : ",") + Utf16ToUtf8(Column(I)->FieldName());
+            }
+        }
+        return Result;
+    }
+    // Drags the title of data column DataCol into the strip at Target and drops it there.
+    void DragTitleTo(int DataCol, const TPoint& Target) {
+        const TPoint From = TitleAt(DataCol);
+        Press(From);
+        Move(TPoint{From.X + 6, From.Y});
+        Move(TPoint{Target.X, Target.Y + 1});
+        Move(Target);
+        Release(Target);
+    }
+    int StripY() { return Grid->DataGrouping()->Top() + 4; }
+
+    std::vector<String> Errors;
+};
+
+} // namespace
+
+// Three levels step down like stairs: each box s pixels right of the one before and half a box
+// lower; the strip ends five pixels under the last box, and the titles start there.
+TEST_F(DBGridGroupPanelFixture, ThreeLevelsMakeStairsAndTheStripEndsUnderTheLastBox) {
+    const int EmptyStrip = Grid->OutBoundaryData()->TopIndent();
+    ASSERT_GT(EmptyStrip, 0) << "the empty strip keeps room for its hint";
+    EXPECT_EQ(Grid->CalcCellRect(1, 0).Top, EmptyStrip);
+    for (int I : {0, 1, 2}) {
+        GroupBy(I);
+    }
+    ASSERT_EQ(Grid->DataGrouping()->ActiveGroupLevelsCount(), 3);
+    TCanvas* C = Grid->Canvas();
+    C->Font()->Assign(Grid->Font());
+    const int W = C->TextWidth(u"o");
+    const int S = W * 2 / 3;
+    EXPECT_EQ(Active(0)->GroupPanelRect.TopLeft(), (TPoint{W, S}));
+    for (int I : {1, 2}) {
+        const TRect Prev = Active(I - 1)->GroupPanelRect;
+        const TRect R = Active(I)->GroupPanelRect;
+        EXPECT_EQ(R.Left, Prev.Right + S) << I;
+        EXPECT_EQ(R.Top, Prev.Top + Prev.Height() / 2) << I;
+        EXPECT_EQ(R.Height(), Prev.Height()) << I;
+    }
+    EXPECT_LE(Active(0)->GroupPanelRect.Height(), Grid->TitleRowHeight() + 2);
+    const int Strip = Active(2)->GroupPanelRect.Bottom + 5;
+    EXPECT_EQ(Grid->OutBoundaryData()->TopIndent(), Strip);
+    EXPECT_EQ(Grid->CalcCellRect(1, 0).Top, Strip) << "the titles move down under the strip";
+    Grid->DataGrouping()->SetGroupPanelVisible(false);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Grid->OutBoundaryData()->TopIndent(), 0);
+    EXPECT_EQ(Grid->CalcCellRect(1, 0).Top, 0);
+}
+
+// The drop index counts the boxes whose middle lies left of the point.
+TEST_F(DBGridGroupPanelFixture, TheDropPlaceFollowsTheMiddlesOfTheBoxes) {
+    for (int I : {0, 1, 2}) {
+        GroupBy(I);
+    }
+    const struct {
+        const char* What;
+        int X;
+        int Index;
+    } Cases[] = {
+        {"left of everything", 0, 0},
+        {"first box, left half", Middle(Box(0)).X - 1, 0},
+        {"first box, right half", Middle(Box(0)).X, 1},
+        {"second box, right half", Middle(Box(1)).X + 1, 2},
+        {"last box, right half", Middle(Box(2)).X + 1, 3},
+        {"far right", Grid->ClientWidth() - 1, 3},
+    };
+    TCanvas* C = Grid->Canvas();
+    C->Font()->Assign(Grid->Font());
+    const int W = C->TextWidth(u"o");
+    for (const auto& Case : Cases) {
+        int Index = -1;
+        int Height = 0;
+        TPoint At;
+        Grid->CalcGroupPanelDropPlace(Case.X, StripY(), Index, Height, At);
+        EXPECT_EQ(Index, Case.Index) << Case.What;
+        EXPECT_GT(Height, 0) << Case.What;
+        if (Index == 3) {
+            EXPECT_EQ(At, (TPoint{Box(2).Right + W / 2, Box(2).Top})) << Case.What;
+        } else if (Index > 0) {
+            EXPECT_EQ(At, (TPoint{Box(Index).Left - W / 2, Box(Index).Top})) << Case.What;
+        } else {
+            EXPECT_EQ(At.X, W - W / 2) << Case.What;
+        }
+    }
+}
+
+// A title dropped on the panel groups by its column at the drop place and hides the column; the
+// only visible column is grouped by but stays; a level's own title dropped again only moves it.
+TEST_F(DBGridGroupPanelFixture, DraggingTitlesOntoThePanelGroupsByThem) {
+    DragTitleTo(1, TPoint{20, StripY()});
+    EXPECT_EQ(Grouped(), "Name");
+    EXPECT_EQ(VisibleColumns(), "Id,Code,Done");
+    EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+    EXPECT_EQ(Grid->GridState(), gsNormalKx);
+    EXPECT_FALSE(SharedGridMoveLine()->Visible());
+    EXPECT_FALSE(Grid->MouseCapture());
+    // Code before Name: left of the first box's middle.
+    DragTitleTo(2, TPoint{Box(0).Left + 1, StripY()});
+    EXPECT_EQ(Grouped(), "Code,Name");
+    // Done after the last box.
+    DragTitleTo(3, TPoint{Box(1).Right + 10, Middle(Box(1)).Y});
+    EXPECT_EQ(Grouped(), "Code,Name,Done");
+    EXPECT_EQ(VisibleColumns(), "Id");
+    // The only visible column: grouped by, still shown.
+    DragTitleTo(0, TPoint{Box(0).Left + 1, StripY()});
+    EXPECT_EQ(Grouped(), "Id,Code,Name,Done");
+    EXPECT_EQ(VisibleColumns(), "Id");
+    EXPECT_EQ(Grid->DataGrouping()->GroupLevels()->Count(), 4);
+    // Dropping the grouped column's title again moves its level to the end.
+    DragTitleTo(0, TPoint{Box(3).Right + 10, Middle(Box(3)).Y});
+    EXPECT_EQ(Grouped(), "Code,Name,Done,Id");
+    EXPECT_EQ(Grid->DataGrouping()->GroupLevels()->Count(), 4);
+    EXPECT_TRUE(Errors.empty());
+}
+
+// A column whose values cannot be compared is refused with a message; nothing changes.
+TEST_F(DBGridGroupPanelFixture, AColumnThatCannotBeComparedIsNotGroupedBy) {
+    class TNoCompareCenter : public TDBGridKxCenter {
+    public:
+        bool ColumnValueTypeIsComparable(TCustomDBGridKx*, TColumnKx* Column) override {
+            return Column->FieldName() != u"Name";
+        }
+    };
+    TDBGridKxCenter* Shared = Grid->Center();
+    TOwnedPtr<TNoCompareCenter> Center(New<TNoCompareCenter>());
+    Grid->SetCenter(Center.get());
+    DragTitleTo(1, TPoint{20, StripY()});
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], u"Группировка по этому полю невозможна");
+    EXPECT_EQ(Grouped(), "");
+    EXPECT_EQ(Grid->DataGrouping()->GroupLevels()->Count(), 0);
+    EXPECT_EQ(VisibleColumns(), "Id,Name,Code,Done");
+    EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+    EXPECT_FALSE(SharedGridMoveLine()->Visible());
+    Grid->SetCenter(Shared);
+}
+
+// Boxes dragged along the strip reorder the levels; a box dragged down into the titles becomes
+// the column move of its column, which shows again there and stops grouping.
+TEST_F(DBGridGroupPanelFixture, DraggingBoxesReordersLevelsOrReturnsTheColumnToTheTitles) {
+    for (int I : {0, 1, 2}) {
+        GroupBy(I);
+        Column(I)->SetVisible(false);
+    }
+    Application()->ProcessMessages();
+    ASSERT_EQ(VisibleColumns(), "Done");
+    // A press on a box that is no title button starts its drag at once.
+    Press(Middle(Box(0)));
+    EXPECT_EQ(Grid->DBGridKxState(), dgsGroupPanelTitleMoving);
+    EXPECT_EQ(Grid->GroupDataMovingIndex(), Active(0)->Index());
+    EXPECT_TRUE(SharedGridMoveLine()->Visible());
+    const TPoint AfterLast{Box(2).Right + 10, Middle(Box(2)).Y};
+    Move(AfterLast);
+    Release(AfterLast);
+    EXPECT_EQ(Grouped(), "Name,Code,Id");
+    EXPECT_FALSE(SharedGridMoveLine()->Visible());
+
+    // Code's box down into the titles, dropped left of Done's title.
+    const TPoint From = Middle(Box(1));
+    Press(From);
+    const TRect DoneTitle = Grid->CalcCellRect(Column(3)->Index() + Grid->IndicatorOffset(), 0);
+    const TPoint Down{DoneTitle.Left + 2, (DoneTitle.Top + DoneTitle.Bottom) / 2};
+    Move(TPoint{From.X, Grid->OutBoundaryData()->TopIndent() + 2});
+    EXPECT_EQ(Grid->GridState(), gsColMovingKx) << "the drag left the strip";
+    EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+    Move(Down);
+    Release(Down);
+    EXPECT_EQ(Grouped(), "Name,Id");
+    EXPECT_EQ(VisibleColumns(), "Code,Done");
+    EXPECT_EQ(Grid->DataGrouping()->GroupLevels()->Count(), 2);
+    EXPECT_EQ(Grid->GridState(), gsNormalKx);
+    EXPECT_TRUE(Errors.empty());
+}
+
+// A click on a box whose title acts as a button fires the title-button click and reverses the
+// level's order; a press that leaves the box before the release changes nothing.
+TEST_F(DBGridGroupPanelFixture, AClickOnATitleButtonBoxReversesTheGroupOrder) {
+    GroupBy(2);
+    Column(2)->Title()->SetTitleButton(true);
+    int BtnClicks = 0;
+    Grid->OnTitleBtnClick = [&](TObject*, int ACol, TColumnKx* Col) {
+        ++BtnClicks;
+        EXPECT_EQ(ACol, 2);
+        EXPECT_EQ(Col, Column(2));
+    };
+    ASSERT_EQ(Active(0)->SortOrder(), soAscKx);
+    Press(Middle(Box(0)));
+    EXPECT_EQ(Grid->DBGridKxState(), dgsGroupPanelTitleDown);
+    EXPECT_EQ(Grid->PressedDataGroupLevelIdx(), Active(0)->Index());
+    Release(Middle(Box(0)));
+    EXPECT_EQ(Active(0)->SortOrder(), soDescKx);
+    EXPECT_EQ(BtnClicks, 1);
+    EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+    EXPECT_FALSE(Grid->Tracking());
+    Settle();
+    Press(Middle(Box(0)));
+    Move(TPoint{Box(0).Right + 30, Box(0).Bottom + 30});
+    Release(TPoint{Box(0).Right + 30, Box(0).Bottom + 30});
+    EXPECT_EQ(Active(0)->SortOrder(), soDescKx) << "released off the box";
+    EXPECT_EQ(BtnClicks, 1);
+    EXPECT_EQ(Grouped(), "Code");
+}
+
+} // namespace kx::test
