@@ -531,6 +531,33 @@ void ClassicTab(HDC DC, int State, const TRect& R) {
     DC->SetPixel(R.Right - 2, R.Top + 1, cl3DDkShadow);
 }
 
+// The classic separator is an etched line across the middle; the themed one a single light line
+// with a margin on each side.
+void MenuElement(HDC DC, int State, const TRect& R, bool Themed) {
+    if (State == tmPopupSeparator) {
+        const int Y = R.Top + (R.Height() - 2) / 2;
+        if (Themed) {
+            const int Margin = std::min(2, R.Width() / 4);
+            Fill(DC, Rect(R.Left + Margin, Y, R.Right - Margin, Y + 1), themes::ThLine);
+        } else {
+            Fill(DC, Rect(R.Left, Y, R.Right, Y + 1), clBtnShadow);
+            Fill(DC, Rect(R.Left, Y + 1, R.Right, std::min(Y + 2, R.Bottom)), clBtnHighlight);
+        }
+        return;
+    }
+    const bool Hot = State == tmPopupItemHot;
+    if (!Themed) {
+        Fill(DC, R, Hot ? clHighlight : clMenu);
+        return;
+    }
+    if (Hot) {
+        Fill(DC, R, themes::ThListSelection);
+        Frame(DC, R, themes::ThListSelectionBorder);
+    } else {
+        Fill(DC, R, themes::ThFace);
+    }
+}
+
 } // namespace
 
 void TCustomStyleServices::DrawElement(HDC DC, const TThemedElementDetails& Details, const TRect& R,
@@ -615,6 +642,9 @@ void TCustomStyleServices::DrawElement(HDC DC, const TThemedElementDetails& Deta
         return;
     case TThemedElement::teTab:
         FEnabled ? ThemedTab(DC, S, R) : ClassicTab(DC, S, R);
+        return;
+    case TThemedElement::teMenu:
+        MenuElement(DC, S, R, FEnabled);
         return;
     }
 }

@@ -1,6 +1,7 @@
 // Themes.h: the style services, which paint the standard elements (buttons, check boxes, tool-bar
 // buttons, drop-down and spin buttons, tree glyphs, size boxes, grid cells, header items, tabs,
-// list-view selections, small window frames, close buttons, month-calendar cells) in one of two
+// list-view selections, small window frames, close buttons, month-calendar cells, pop-up menu items
+// and separators) in one of two
 // looks, and answer the colours of elements, edit boxes and their text.
 //
 // One process-wide object (StyleServices()) carries the switch of the look. Disabled (the default,
@@ -35,7 +36,8 @@ enum class TThemedElement {
     teListView,
     teWindow,
     teToolTip,
-    teMonthCal
+    teMonthCal,
+    teMenu
 };
 
 enum TThemedButton {
@@ -131,6 +133,10 @@ enum TThemedMonthCal {
     tmcGridCellBackgroundToday
 };
 
+// A pop-up menu's separator line (drawn over the menu's background, which it leaves as it was)
+// and the background of an item, normal and under the mouse.
+enum TThemedMenu { tmPopupSeparator, tmPopupItemNormal, tmPopupItemHot };
+
 enum TElementColor { ecBorderColor, ecFillColor, ecTextColor, ecEdgeHighlightColor, ecEdgeShadowColor };
 enum TStyleColor { scEdit, scEditDisabled };
 enum TStyleFont { sfEditBoxTextNormal, sfEditBoxTextDisabled };
@@ -176,6 +182,7 @@ public:
     TThemedElementDetails GetElementDetails(TThemedMonthCal Detail) const {
         return {TThemedElement::teMonthCal, Detail};
     }
+    TThemedElementDetails GetElementDetails(TThemedMenu Detail) const { return {TThemedElement::teMenu, Detail}; }
 
     // Paints the element over R; with ClipRect, nothing outside it changes.
     void DrawElement(HDC DC, const TThemedElementDetails& Details, const TRect& R, const TRect* ClipRect = nullptr);

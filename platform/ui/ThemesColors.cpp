@@ -74,6 +74,11 @@ TElementColors ClassicColors(const TThemedElementDetails& D) {
             return {clBtnShadow, clNone, clNone, clNone};
         }
         return ClassicRaised;
+    case TThemedElement::teMenu:
+        if (S == tmPopupSeparator) {
+            return {clNone, clNone, clBtnHighlight, clBtnShadow};
+        }
+        return {S == tmPopupItemHot ? clHighlight : clMenu, clNone, clNone, clNone};
     default: // combo and spin buttons, size boxes, tabs
         return ClassicRaised;
     }
@@ -186,6 +191,14 @@ TElementColors ThemedColors(const TThemedElementDetails& D) {
         default:
             return {clNone, ThHotBorder, clNone, clNone};
         }
+    case TThemedElement::teMenu:
+        if (S == tmPopupSeparator) {
+            return {clNone, ThLine, clNone, clNone};
+        }
+        if (S == tmPopupItemHot) {
+            return {ThListSelection, ThListSelectionBorder, clNone, clNone};
+        }
+        return {ThFace, clNone, clNone, clNone};
     }
     return {};
 }
@@ -198,6 +211,8 @@ bool IsSelectedState(const TThemedElementDetails& D) {
         return D.State == tlGroupHeaderCloseSelected;
     case TThemedElement::teMonthCal:
         return D.State == tmcGridCellBackgroundSelected || D.State == tmcGridCellBackgroundSelectedHot;
+    case TThemedElement::teMenu:
+        return D.State == tmPopupItemHot;
     default:
         return false;
     }
@@ -286,6 +301,8 @@ bool TCustomStyleServices::HasTransparentParts(const TThemedElementDetails& Deta
         return S >= thHeaderSortArrowSortedUp; // a glyph
     case TThemedElement::teMonthCal:
         return S == tmcGridCellBackgroundToday || (!FEnabled && S == tmcGridCellBackgroundHot);
+    case TThemedElement::teMenu:
+        return S == tmPopupSeparator; // a line over the menu's background
     default:
         return false;
     }

@@ -417,6 +417,45 @@ TEST_F(UiThemesTest, TodayMarkFramesTheCellFillUnderIt) {
     }
 }
 
+// A menu item fills its rectangle (the hot one in the selection colours, its text readable on
+// them); the separator is a line across the middle and leaves the rows above and below as they were.
+TEST_F(UiThemesTest, MenuItemsFillAndTheSeparatorIsALineInBothLooks) {
+    for (bool Themed : {false, true}) {
+        SCOPED_TRACE(Themed ? "themed" : "classic");
+        TStyleServicesScope Look(Themed);
+        TCustomStyleServices* S = StyleServices();
+        TColor Normal = clNone, Hot = clNone;
+        for (TThemedMenu State : {tmPopupItemNormal, tmPopupItemHot}) {
+            const TThemedElementDetails D = S->GetElementDetails(State);
+            TColor Fill = clNone;
+            ASSERT_TRUE(S->GetElementColor(D, ecFillColor, Fill));
+            (State == tmPopupItemHot ? Hot : Normal) = Fill;
+            EXPECT_FALSE(S->HasTransparentParts(D));
+            Draw(D, 30, 20);
+            EXPECT_EQ(Pixel(15, 10), Fill);
+            EXPECT_NE(Pixel(0, 0), Background);
+            EXPECT_EQ(Pixel(35, 25), Background);
+        }
+        EXPECT_NE(Normal, Hot);
+        const TColor HotText = S->GetElementTextColor(S->GetElementDetails(tmPopupItemHot));
+        EXPECT_NE(HotText, Hot) << "hot text is readable on its fill";
+        EXPECT_EQ(HotText, Themed ? clBlack : static_cast<TColor>(ColorToRGB(clHighlightText)));
+
+        const TThemedElementDetails Line = S->GetElementDetails(tmPopupSeparator);
+        EXPECT_TRUE(S->HasTransparentParts(Line));
+        Draw(Line, 30, 10);
+        EXPECT_EQ(Pixel(15, 0), Background);
+        EXPECT_EQ(Pixel(15, 9), Background);
+        EXPECT_EQ(Pixel(15, 2), Background);
+        int LineRows = 0;
+        for (int Y = 0; Y < 10; ++Y) {
+            LineRows += Pixel(15, Y) != Background;
+        }
+        EXPECT_EQ(LineRows, Themed ? 1 : 2);
+        EXPECT_NE(Pixel(15, 4), Background) << "the line sits in the middle";
+    }
+}
+
 TEST_F(UiThemesTest, EditColoursFollowTheLookAndNoCustomStyleIsActive) {
     TCustomStyleServices* S = StyleServices();
     EXPECT_FALSE(TStyleManager::IsCustomStyleActive());
