@@ -87,10 +87,12 @@ void TCustomDBGridKx::Create(TComponent* AOwner) {
     FInplaceSearchTimer->SetEnabled(false);
     FInplaceSearchTimer->SetOnTimer(TNotifyEvent(this, &TCustomDBGridKx::InplaceSearchTimerElapsed));
     FSearchPanelControl = NewDBGridSearchPanelControlKx(this);
-    FSearchPanelControl->SetParent(this);
-    FSearchPanelControl->SetName(u"FSearchPanelControl");
-    FSearchPanelControl->SetVisible(false);
-    FSearchPanelControl->SetBounds(0, 0, 0, 0);
+    if (FSearchPanelControl != nullptr) {
+        FSearchPanelControl->SetParent(this);
+        FSearchPanelControl->SetName(u"FSearchPanelControl");
+        FSearchPanelControl->SetVisible(false);
+        FSearchPanelControl->SetBounds(0, 0, 0, 0);
+    }
 
     FIndicatorOffset = 1;
     FUpdateFields = true;
@@ -206,12 +208,12 @@ TGridScrollBarPanelControlKx* TCustomDBGridKx::NewVertScrollBarPanel() {
     return NewDBGridKxScrollBarPanelControl(this, sbVertical);
 }
 
-TDBGridKxScrollBarPanelControl* TCustomDBGridKx::HorzScrollBarPanel() const {
-    return static_cast<TDBGridKxScrollBarPanelControl*>(HorzScrollBarPanelControl());
+TCustomDBGridKxScrollBarPanelControl* TCustomDBGridKx::HorzScrollBarPanel() const {
+    return static_cast<TCustomDBGridKxScrollBarPanelControl*>(HorzScrollBarPanelControl());
 }
 
-TDBGridKxScrollBarPanelControl* TCustomDBGridKx::VertScrollBarPanel() const {
-    return static_cast<TDBGridKxScrollBarPanelControl*>(VertScrollBarPanelControl());
+TCustomDBGridKxScrollBarPanelControl* TCustomDBGridKx::VertScrollBarPanel() const {
+    return static_cast<TCustomDBGridKxScrollBarPanelControl*>(VertScrollBarPanelControl());
 }
 
 // ---- settings

@@ -74,7 +74,7 @@ class TGridEmptyDataInfoKx;
 class TGridTreeViewParamsKx;
 class TDBGridBackgroundDataKx;
 class TDBGridSearchPanelKx;
-class TDBGridSearchPanelControlKx;
+class TCustomSearchPanelControlKx;
 class TGridHighlightTextParamsKx;
 class TInplaceFilterEditKx;
 class TSTColumnFilterKx;
@@ -82,7 +82,7 @@ class TCustomListboxKx;
 class TCustomForm;
 class TDropDownFormSysParams;
 class TDynVarsKx;
-class TDBGridKxScrollBarPanelControl;
+class TCustomDBGridKxScrollBarPanelControl;
 class THorzDBGridKxScrollBar;
 class TVertDBGridKxScrollBar;
 
@@ -425,7 +425,7 @@ public:
     TGridTreeViewParamsKx* TreeViewParams() const { return FTreeViewParams; }
     TDBGridDrawTitleCellParamsKx* TitleCellDrawState() const { return FTitleCellDrawState; }
     TDBGridSearchPanelKx* SearchPanel() const { return FSearchPanel; }
-    TDBGridSearchPanelControlKx* SearchPanelControl() const { return FSearchPanelControl; }
+    TCustomSearchPanelControlKx* SearchPanelControl() const { return FSearchPanelControl; }
     TTimer* InplaceSearchTimer() const { return FInplaceSearchTimer; }
 
     // ---- column indexes
@@ -615,8 +615,8 @@ public:
     void SetVertScrollBar(const TVertDBGridKxScrollBar* Value);
     TGridScrollBarPanelControlKx* NewHorzScrollBarPanel() override;
     TGridScrollBarPanelControlKx* NewVertScrollBarPanel() override;
-    TDBGridKxScrollBarPanelControl* HorzScrollBarPanel() const;
-    TDBGridKxScrollBarPanelControl* VertScrollBarPanel() const;
+    TCustomDBGridKxScrollBarPanelControl* HorzScrollBarPanel() const;
+    TCustomDBGridKxScrollBarPanelControl* VertScrollBarPanel() const;
     // The search panel's settings object, named "SearchPanel" by the grid.
     virtual TDBGridSearchPanelKx* CreateSearchPanel();
     // Not stored; the grid's own font until assigned.
@@ -1527,7 +1527,7 @@ private:
     TOwnedPtr<TList> FHighlightTextParamsList;
     TDBGridSearchPanelKx* FSearchPanel = nullptr;
     TTimer* FInplaceSearchTimer = nullptr;                      // owned by the grid as component
-    TDBGridSearchPanelControlKx* FSearchPanelControl = nullptr; // child control; the grid owns it
+    TCustomSearchPanelControlKx* FSearchPanelControl = nullptr; // child control; the grid owns it
     TImageList* FTitleImages = nullptr;                         // free notification clears it
     TColor FFooterColor = clWindow;
 

@@ -308,9 +308,9 @@ const TClassRef& TDBGridSearchPanelKx::StaticClass() {
 
 // ---- scroll-bar panel controls
 
-const TClassRef& TDBGridKxScrollBarPanelControl::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TDBGridKxScrollBarPanelControl>(
-        u"TDBGridKxScrollBarPanelControl", &TGridScrollBarPanelControlKx::StaticClass());
+const TClassRef& TCustomDBGridKxScrollBarPanelControl::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TCustomDBGridKxScrollBarPanelControl>(
+        u"TCustomDBGridKxScrollBarPanelControl", &TGridScrollBarPanelControlKx::StaticClass());
     return Ref;
 }
 
@@ -318,11 +318,11 @@ void SetDBGridKxScrollBarPanelFactoryKx(TDBGridKxScrollBarPanelFactoryKx Factory
     ScrollBarPanelFactory() = std::move(Factory);
 }
 
-TDBGridKxScrollBarPanelControl* NewDBGridKxScrollBarPanelControl(TCustomDBGridKx* Grid, TScrollBarKind Kind) {
+TCustomDBGridKxScrollBarPanelControl* NewDBGridKxScrollBarPanelControl(TCustomDBGridKx* Grid, TScrollBarKind Kind) {
     if (const TDBGridKxScrollBarPanelFactoryKx& Factory = ScrollBarPanelFactory()) {
         return Factory(Grid, Kind);
     }
-    return New<TDBGridKxScrollBarPanelControl>(Grid, Kind);
+    return New<TCustomDBGridKxScrollBarPanelControl>(Grid, Kind);
 }
 
 // ---- TGridRowPanelKx

@@ -7,9 +7,9 @@
 //
 // Each keeps a plain pointer to its grid (the grid frees it first); the grid's settings objects
 // are published so that a grid streams them. Their behaviour comes with the features themselves.
-// Two controls come from factories that the add-ons install: the search panel control and the
-// scroll-bar panel controls; without one the grid gets the stub made here, whose search
-// operations raise "Method TSearchPanelControlKx.<name> is not implemented.".
+// Two controls come from factories that the add-ons install: the search panel control (without
+// one the grid has none) and the scroll-bar panel controls (without one the grid gets the base
+// made here, a bar with a navigator that only keeps its settings).
 // The row detail control stands on TCustomPanel; the platform's visual styles need no scroll-box
 // hook for it, so none is registered.
 #pragma once
@@ -162,7 +162,7 @@ using enum TDBGridSearchPanelOptionMenuItemKx;
 using TDBGridSearchPanelOptionsMenuItemsKx = TSet<TDBGridSearchPanelOptionMenuItemKx, 8>;
 
 class TDBGridSearchPanelTextEditKx;
-class TSearchPanelControlKx;
+class TCustomSearchPanelControlKx;
 using TGridSearchPanelCheckColumnValueAcceptEventKx =
     TEvent<void(TCustomDBGridKx* Grid, TColumnKx* Column, bool& Accept)>;
 using TDBGridGetHighlightStringsEventKx =
@@ -248,7 +248,7 @@ private:
     void Repaint();
     void PlaceInGrid();
     bool Find(TLocateTextDirectionKx Direction, Cardinal TimeOut, TLocateTextOptionsKx Extra);
-    TSearchPanelControlKx* Control() const;
+    TCustomSearchPanelControlKx* Control() const;
 
     TCustomDBGridKx* FGrid = nullptr;
     bool FActive = false;
@@ -296,113 +296,40 @@ private:
     std::unique_ptr<TColumnsKxList> FColumnsList;
 };
 
-// The search strip written against the control it searches; every search action and the find
-// box are virtual operations that this base leaves unimplemented (they raise).
-class TSearchPanelControlKx : public TCustomControl {
+// What the grid asks of its search strip (the find box and its buttons). The add-ons' unit
+// start-up installs the factory that makes the working control; without one the grid has none.
+class TCustomSearchPanelControlKx : public TCustomControl {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
 
     TSearchPanelLocationKx Location() const { return FLocation; }
-    void SetLocation(TSearchPanelLocationKx Value) { FLocation = Value; }
+    virtual void SetLocation(TSearchPanelLocationKx Value) { FLocation = Value; }
 
-    virtual bool GetMasterControlSearchEditMode();
-    virtual void SetMasterControlSearchEditMode(bool Value);
-    virtual bool CancelSearchFilterEnable();
-    virtual bool IsOptionsButtonVisible() { return false; }
-    virtual bool MasterControlFilterEnabled();
-    virtual void AcquireMasterControlFocus();
-    virtual void MasterControlApplySearchFilter();
-    virtual void MasterControlCancelSearchEditorMode();
-    virtual void MasterControlFindNext();
-    virtual void MasterControlFindPrev();
     // The find box: its text (set without counting as the operator's change), its focus, its
     // font and its empty state (the grey prompt shows).
-    virtual String FindEditorText();
-    virtual void SetFindEditorText(const String& Value);
-    virtual bool FindEditorFocused();
-    virtual void FocusFindEditor();
-    virtual void SetFindEditorFont(TFont* Value);
-    virtual void SetIsEmptyState(bool Value);
+    virtual String FindEditorText() = 0;
+    virtual void SetFindEditorText(const String& Value) = 0;
+    virtual bool FindEditorFocused() = 0;
+    virtual void FocusFindEditor() = 0;
+    virtual void SetFindEditorFont(TFont* Value) = 0;
+    virtual void SetIsEmptyState(bool Value) = 0;
     // The height for the find box's font.
-    virtual int CalcAutoHeight();
+    virtual int CalcAutoHeight() = 0;
+    // The width the strip takes at a height (its place in the navigator).
+    virtual int CalcAutoWidthForHeight(int ANewHeight) = 0;
     // Shows the buttons the master control's settings ask for.
-    virtual void ResetVisibleControls();
+    virtual void ResetVisibleControls() = 0;
 
 private:
     TSearchPanelLocationKx FLocation = splGridTopKx;
 };
 
-// The data grid's search panel control: the master-control operations bound to its grid and the
-// grid's search panel settings; the find box comes with the control that the add-ons install.
-class TDBGridSearchPanelControlKx : public TSearchPanelControlKx {
-public:
-    static const TClassRef& StaticClass();
-    const TClassRef& ClassType() const override { return StaticClass(); }
-
-    TCustomDBGridKx* Grid() const;
-
-    bool GetMasterControlSearchEditMode() override;
-    void SetMasterControlSearchEditMode(bool Value) override;
-    bool CancelSearchFilterEnable() override;
-    bool IsOptionsButtonVisible() override;
-    bool MasterControlFilterEnabled() override;
-    void AcquireMasterControlFocus() override;
-    void MasterControlApplySearchFilter() override;
-    void MasterControlCancelSearchEditorMode() override;
-    void MasterControlFindNext() override;
-    void MasterControlFindPrev() override;
-    // The operator changed the find box's text: the panel searches (and filters while typing).
-    virtual void FindEditorUserChanged();
-    // Empties Menu (its items are not freed) and lets the grid's center fill it with the search
-    // options the panel offers.
-    virtual void BuildOptionsPopupMenu(TPopupMenu* Menu);
-    // Empties the find box and leaves the search.
-    void CancelSearchEditorMode();
-    // The find box's Enter: an empty box leaves the search; else the filter, or the next (with
-    // Shift the previous) hit.
-    void FindEditorEnter(bool Shift);
-};
-
-// The stand-in the grid gets when no add-on installed a control: a plain edit box as the find box,
-// so that the panel can be typed into; it has no buttons.
-class TDBGridSearchPanelStubControlKx : public TDBGridSearchPanelControlKx {
-public:
-    static const TClassRef& StaticClass();
-    const TClassRef& ClassType() const override { return StaticClass(); }
-
-    void Create(TComponent* AOwner) override;
-    TEdit* FindEdit() const { return FFindEdit; }
-
-    String FindEditorText() override;
-    void SetFindEditorText(const String& Value) override;
-    bool FindEditorFocused() override;
-    void FocusFindEditor() override;
-    void SetFindEditorFont(TFont* Value) override;
-    void SetIsEmptyState(bool Value) override { FIsEmptyState = Value; }
-    bool IsEmptyState() const { return FIsEmptyState; }
-    int CalcAutoHeight() override;
-    void ResetVisibleControls() override;
-    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
-
-protected:
-    void Resize() override;
-
-private:
-    void FindEditChange(TObject* Sender);
-    void FindEditKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
-    void PlaceFindEdit();
-
-    TEdit* FFindEdit = nullptr; // owned by the control
-    bool FInternalChanging = false;
-    bool FIsEmptyState = true;
-};
-
 // Makes a grid's search panel control (owned by the grid); installed by the add-ons.
-using TDBGridSearchPanelControlFactoryKx = std::function<TDBGridSearchPanelControlKx*(TCustomDBGridKx* Grid)>;
+using TDBGridSearchPanelControlFactoryKx = std::function<TCustomSearchPanelControlKx*(TCustomDBGridKx* Grid)>;
 void SetDBGridSearchPanelControlFactoryKx(TDBGridSearchPanelControlFactoryKx Factory);
-// The installed factory's control, else the stub.
-TDBGridSearchPanelControlKx* NewDBGridSearchPanelControlKx(TCustomDBGridKx* Grid);
+// The installed factory's control; nullptr without a factory.
+TCustomSearchPanelControlKx* NewDBGridSearchPanelControlKx(TCustomDBGridKx* Grid);
 
 // ---- scroll-bar panel controls
 
@@ -431,7 +358,7 @@ inline const TGridSBItemsKx AllGridSBItemsKx{gsbiRecordsInfoKx, gsbiNavigator, g
 // The strip left of the horizontal bar with the record count, the record buttons and the
 // selection's aggregates. This one keeps the settings the grid passes on and shows nothing; the
 // add-ons' panel control brings the working navigator.
-class TDBGridKxNavigatorPanel : public TCustomControl {
+class TCustomDBGridKxNavigatorPanel : public TCustomControl {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
@@ -448,6 +375,13 @@ public:
     virtual void UpdateInfoPanels() {}
     // The buttons follow the dataset's state.
     virtual void UpdateButtonStates() {}
+    // The search strip placed in the navigator (the grid owns it); a new one gets the navigator as
+    // its parent, the old one loses its parent.
+    TCustomSearchPanelControlKx* SearchPanelControl() const { return FSearchPanelControl; }
+    virtual void SetSearchPanelControl(TCustomSearchPanelControlKx* Value);
+    // The width follows the items shown.
+    virtual void ResetWidth() {}
+    void Destroy() override;
 
 protected:
     void ComponentRemoved(TComponent* AComponent, TOperation Operation);
@@ -460,10 +394,11 @@ private:
     TGridSBItemsKx FVisibleItems = AllGridSBItemsKx;
     TDataSource* FDataSource = nullptr; // not owned; free notification clears it
     TColor FBorderColor = clBtnShadow;
+    TCustomSearchPanelControlKx* FSearchPanelControl = nullptr; // the grid's; free notification clears it
 };
 
 // A data grid's scroll-bar panel, with the navigator strip (shown only on the horizontal one).
-class TDBGridKxScrollBarPanelControl : public TGridScrollBarPanelControlKx {
+class TCustomDBGridKxScrollBarPanelControl : public TGridScrollBarPanelControlKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
@@ -471,7 +406,7 @@ public:
     void Create(TComponent* AOwner, TScrollBarKind AKind) override;
     using TGridScrollBarPanelControlKx::Create;
     // The navigator; nullptr when a panel control comes without one.
-    TDBGridKxNavigatorPanel* ExtraPanel() const { return FExtraPanel; }
+    TCustomDBGridKxNavigatorPanel* ExtraPanel() const { return FExtraPanel; }
     // The grid's selection changed: the navigator's information is shown anew and the panel laid
     // out again.
     virtual void GridSelectionChanged();
@@ -483,18 +418,18 @@ public:
 
 protected:
     // The navigator the panel makes for itself; the add-ons' panel control makes the working one.
-    virtual TDBGridKxNavigatorPanel* NewNavigatorPanel();
+    virtual TCustomDBGridKxNavigatorPanel* NewNavigatorPanel();
 
 private:
-    TDBGridKxNavigatorPanel* FExtraPanel = nullptr; // child; owned by the panel (its owner)
+    TCustomDBGridKxNavigatorPanel* FExtraPanel = nullptr; // child; owned by the panel (its owner)
 };
 
 // Makes a grid's scroll-bar panel control of a kind (owned by the grid); installed by the add-ons.
 using TDBGridKxScrollBarPanelFactoryKx =
-    std::function<TDBGridKxScrollBarPanelControl*(TCustomDBGridKx* Grid, TScrollBarKind Kind)>;
+    std::function<TCustomDBGridKxScrollBarPanelControl*(TCustomDBGridKx* Grid, TScrollBarKind Kind)>;
 void SetDBGridKxScrollBarPanelFactoryKx(TDBGridKxScrollBarPanelFactoryKx Factory);
 // The installed factory's control, else the stub.
-TDBGridKxScrollBarPanelControl* NewDBGridKxScrollBarPanelControl(TCustomDBGridKx* Grid, TScrollBarKind Kind);
+TCustomDBGridKxScrollBarPanelControl* NewDBGridKxScrollBarPanelControl(TCustomDBGridKx* Grid, TScrollBarKind Kind);
 
 // ---- scroll-bar settings
 
@@ -521,7 +456,7 @@ public:
     TGridSBItemsKx VisibleItems() const { return FVisibleItems; }
     void SetVisibleItems(TGridSBItemsKx Value);
     // The navigator of the grid's horizontal panel control, nullptr when there is none.
-    TDBGridKxNavigatorPanel* Navigator() const;
+    TCustomDBGridKxNavigatorPanel* Navigator() const;
 
 private:
     TGridScrollBarKx* FScrollBar = nullptr;

@@ -63,22 +63,22 @@ TCustomDBGridKx* TDBGridKxScrollBarPanel::Grid() const {
     return dynamic_cast<TCustomDBGridKx*>(FScrollBar->Grid()->GridControl());
 }
 
-TDBGridKxNavigatorPanel* TDBGridKxScrollBarPanel::Navigator() const {
+TCustomDBGridKxNavigatorPanel* TDBGridKxScrollBarPanel::Navigator() const {
     TCustomDBGridKx* G = Grid();
-    TDBGridKxScrollBarPanelControl* Panel = G != nullptr ? G->HorzScrollBarPanel() : nullptr;
+    TCustomDBGridKxScrollBarPanelControl* Panel = G != nullptr ? G->HorzScrollBarPanel() : nullptr;
     return Panel != nullptr ? Panel->ExtraPanel() : nullptr;
 }
 
 void TDBGridKxScrollBarPanel::SetNavigatorButtons(TNavButtonSetKx Value) {
     FNavigatorButtons = Value;
-    if (TDBGridKxNavigatorPanel* Nav = Navigator()) {
+    if (TCustomDBGridKxNavigatorPanel* Nav = Navigator()) {
         Nav->SetVisibleButtons(Value);
     }
 }
 
 void TDBGridKxScrollBarPanel::SetVisibleItems(TGridSBItemsKx Value) {
     FVisibleItems = Value;
-    if (TDBGridKxNavigatorPanel* Nav = Navigator()) {
+    if (TCustomDBGridKxNavigatorPanel* Nav = Navigator()) {
         Nav->SetVisibleItems(Value);
     }
 }
@@ -168,22 +168,53 @@ void TVertDBGridKxScrollBar::Create(IGridAppearanceOwnerKx* AGrid, TScrollBarKin
     FSysScrollBar = true;
 }
 
-// ---- TDBGridKxNavigatorPanel
+// ---- TCustomDBGridKxNavigatorPanel
 
-const TClassRef& TDBGridKxNavigatorPanel::StaticClass() {
+const TClassRef& TCustomDBGridKxNavigatorPanel::StaticClass() {
     static const TClassRef Ref =
-        MakeClassRef<TDBGridKxNavigatorPanel>(u"TDBGridKxNavigatorPanel", &TCustomControl::StaticClass());
+        MakeClassRef<TCustomDBGridKxNavigatorPanel>(u"TCustomDBGridKxNavigatorPanel", &TCustomControl::StaticClass());
     return Ref;
 }
 
-void TDBGridKxNavigatorPanel::ComponentRemoved(TComponent* AComponent, TOperation Operation) {
+void TCustomDBGridKxNavigatorPanel::Destroy() {
+    // The strip is the grid's: it must not go with the navigator's children.
+    if (FSearchPanelControl != nullptr) {
+        FSearchPanelControl->RemoveFreeNotification(this);
+        FSearchPanelControl->SetParent(nullptr);
+        FSearchPanelControl = nullptr;
+    }
+    TCustomControl::Destroy();
+}
+
+void TCustomDBGridKxNavigatorPanel::ComponentRemoved(TComponent* AComponent, TOperation Operation) {
     TCustomControl::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FDataSource) {
+    if (Operation != opRemove) {
+        return;
+    }
+    if (AComponent == FDataSource) {
         SetDataSource(nullptr);
+    }
+    if (AComponent == FSearchPanelControl) {
+        FSearchPanelControl = nullptr;
     }
 }
 
-void TDBGridKxNavigatorPanel::SetDataSource(TDataSource* Value) {
+void TCustomDBGridKxNavigatorPanel::SetSearchPanelControl(TCustomSearchPanelControlKx* Value) {
+    if (Value == FSearchPanelControl) {
+        return;
+    }
+    if (FSearchPanelControl != nullptr) {
+        FSearchPanelControl->RemoveFreeNotification(this);
+        FSearchPanelControl->SetParent(nullptr);
+    }
+    FSearchPanelControl = Value;
+    if (Value != nullptr) {
+        Value->FreeNotification(this);
+        Value->SetParent(this);
+    }
+}
+
+void TCustomDBGridKxNavigatorPanel::SetDataSource(TDataSource* Value) {
     if (Value == FDataSource) {
         return;
     }
@@ -193,9 +224,9 @@ void TDBGridKxNavigatorPanel::SetDataSource(TDataSource* Value) {
     }
 }
 
-// ---- TDBGridKxScrollBarPanelControl
+// ---- TCustomDBGridKxScrollBarPanelControl
 
-void TDBGridKxScrollBarPanelControl::Create(TComponent* AOwner, TScrollBarKind AKind) {
+void TCustomDBGridKxScrollBarPanelControl::Create(TComponent* AOwner, TScrollBarKind AKind) {
     TGridScrollBarPanelControlKx::Create(AOwner, AKind);
     FExtraPanel = NewNavigatorPanel();
     if (FExtraPanel != nullptr) {
@@ -204,24 +235,24 @@ void TDBGridKxScrollBarPanelControl::Create(TComponent* AOwner, TScrollBarKind A
     }
 }
 
-TDBGridKxNavigatorPanel* TDBGridKxScrollBarPanelControl::NewNavigatorPanel() {
-    return New<TDBGridKxNavigatorPanel>(this);
+TCustomDBGridKxNavigatorPanel* TCustomDBGridKxScrollBarPanelControl::NewNavigatorPanel() {
+    return New<TCustomDBGridKxNavigatorPanel>(this);
 }
 
-void TDBGridKxScrollBarPanelControl::GridSelectionChanged() {
+void TCustomDBGridKxScrollBarPanelControl::GridSelectionChanged() {
     if (FExtraPanel != nullptr) {
         FExtraPanel->UpdateInfoPanels();
     }
     Resize();
 }
 
-void TDBGridKxScrollBarPanelControl::Rearrange() {
+void TCustomDBGridKxScrollBarPanelControl::Rearrange() {
     if (HandleAllocated()) {
         Resize();
     }
 }
 
-void TDBGridKxScrollBarPanelControl::DataSetChanged() {
+void TCustomDBGridKxScrollBarPanelControl::DataSetChanged() {
     if (FExtraPanel != nullptr) {
         FExtraPanel->UpdateButtonStates();
     }

@@ -28,11 +28,11 @@ void TCustomDBGridKx::UpdateScrollBars() {
 
 void TCustomDBGridKx::LayoutScrollBarPanels() {
     TCustomDBAxisGridKx::LayoutScrollBarPanels();
-    TDBGridKxScrollBarPanelControl* Panel = HorzScrollBarPanel();
+    TCustomDBGridKxScrollBarPanelControl* Panel = HorzScrollBarPanel();
     if (Panel != nullptr) {
         Panel->Rearrange();
     }
-    TDBGridKxNavigatorPanel* Navigator = Panel != nullptr ? Panel->ExtraPanel() : nullptr;
+    TCustomDBGridKxNavigatorPanel* Navigator = Panel != nullptr ? Panel->ExtraPanel() : nullptr;
     if (Navigator == nullptr || DataLink() == nullptr) {
         return;
     }

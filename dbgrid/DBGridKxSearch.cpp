@@ -239,29 +239,51 @@ void TCustomDBGridKx::DefaultCheckCellHitSearchPanelData(TColumnKx* Column, bool
 // ---- placing the search panel
 
 void TCustomDBGridKx::PlaceSearchPanel() {
-    TDBGridSearchPanelControlKx* C = FSearchPanelControl;
+    TCustomSearchPanelControlKx* C = FSearchPanelControl;
     if (C == nullptr || FSearchPanel == nullptr || Destroying()) {
         return;
     }
     const TRect OldBounds = C->BoundsRect();
     const bool OldVisible = C->Visible();
-    C->SetLocation(FSearchPanel->Location());
-    // FIXME: the navigator of the horizontal scroll-bar panel does not hold a search panel yet;
-    // until it does, a panel placed there stays hidden like an external one.
-    if (!FSearchPanel->Visible() || FSearchPanel->Location() != splGridTopKx) {
-        if (FSearchPanel->Location() == splExternal && !HandleAllocated()) {
+    const TSearchPanelLocationKx Location = FSearchPanel->Location();
+    TCustomDBGridKxScrollBarPanelControl* HorzPanel = HorzScrollBarPanel();
+    TCustomDBGridKxNavigatorPanel* Navigator = HorzPanel != nullptr ? HorzPanel->ExtraPanel() : nullptr;
+    const bool InNavigator = Navigator != nullptr && Navigator->SearchPanelControl() == C;
+    C->SetLocation(Location);
+    if (FSearchPanel->Visible() && Location == splGridTopKx) {
+        if (InNavigator) {
+            Navigator->SetSearchPanelControl(nullptr);
+            C->SetParent(this);
+        }
+        if (HandleAllocated()) {
+            C->SetFindEditorFont(Font());
+            C->ResetVisibleControls();
+            const int Right =
+                ClientWidth() - OutBoundaryData()->RightIndent() -
+                (VertScrollBarPanel() != nullptr && VertScrollBarPanel()->Visible() ? VertScrollBarPanel()->Width()
+                                                                                    : 0);
+            C->SetBounds(0, 0, std::max(0, Right), C->CalcAutoHeight());
+            C->SetVisible(true);
+        }
+    } else if (FSearchPanel->Visible() && Location == splHorzScrollBarExtraPanelKx && Navigator != nullptr) {
+        if (!InNavigator) {
+            C->SetParent(nullptr);
+            Navigator->SetSearchPanelControl(C);
+        }
+        if (HandleAllocated()) {
+            C->ResetVisibleControls();
+            C->SetVisible(true);
+            Navigator->ResetWidth();
+        }
+    } else {
+        if (Location == splExternal && !HandleAllocated()) {
             return;
         }
         C->SetBounds(0, 0, 0, 0);
         C->SetVisible(false);
-    } else if (HandleAllocated()) {
-        C->SetFindEditorFont(Font());
-        C->ResetVisibleControls();
-        const int Right =
-            ClientWidth() - OutBoundaryData()->RightIndent() -
-            (VertScrollBarPanel() != nullptr && VertScrollBarPanel()->Visible() ? VertScrollBarPanel()->Width() : 0);
-        C->SetBounds(0, 0, std::max(0, Right), C->CalcAutoHeight());
-        C->SetVisible(true);
+        if (InNavigator) {
+            Navigator->ResetWidth();
+        }
     }
     const bool IndentChanged = UpdateTopIndent();
     if (C->BoundsRect() != OldBounds || C->Visible() != OldVisible || IndentChanged) {

@@ -1,6 +1,5 @@
-// DBGridKxSearchPanel.cpp: the search panel's settings object, the highlight requests, the search
-// panel control's seam (its unimplemented operations raise) with the data grid's binding, and the
-// stand-in control with a plain edit box that the grid gets when no add-on installed one.
+// DBGridKxSearchPanel.cpp: the search panel's settings object, the highlight requests and the
+// factory of the search panel control that the add-ons install.
 //
 // Visible follows the settings (Enabled, PersistentShowing, a searching text, activation) and each
 // change places the control again; Active is the grid's SearchEditorMode unless the panel is placed
@@ -22,10 +21,6 @@
 namespace kx {
 
 namespace {
-
-[[noreturn]] void RaiseSearchPanelStub(const char16_t* Operation) {
-    throw Exception(String(u"Method TSearchPanelControlKx.") + Operation + u" is not implemented.");
-}
 
 TDBGridSearchPanelControlFactoryKx& SearchPanelControlFactory() {
     static TDBGridSearchPanelControlFactoryKx Factory;
@@ -67,7 +62,7 @@ void TDBGridSearchPanelKx::Assign(const TPersistent* Source) {
     OnSearchEditKeyPress = Src->OnSearchEditKeyPress;
 }
 
-TSearchPanelControlKx* TDBGridSearchPanelKx::Control() const {
+TCustomSearchPanelControlKx* TDBGridSearchPanelKx::Control() const {
     return FGrid != nullptr ? FGrid->SearchPanelControl() : nullptr;
 }
 
@@ -128,7 +123,7 @@ void TDBGridSearchPanelKx::SetOptionsPopupMenuItems(TDBGridSearchPanelOptionsMen
         return;
     }
     FOptionsPopupMenuItems = Value;
-    if (TSearchPanelControlKx* C = Control()) {
+    if (TCustomSearchPanelControlKx* C = Control()) {
         C->ResetVisibleControls();
     }
 }
@@ -191,7 +186,7 @@ void TDBGridSearchPanelKx::SetSearchingText(const String& Value) {
     }
     FSearchingText = Value;
     if (FLocation != splExternal) {
-        if (TSearchPanelControlKx* C = Control()) {
+        if (TCustomSearchPanelControlKx* C = Control()) {
             C->SetFindEditorText(Value);
             C->SetIsEmptyState(Value.empty());
         }
@@ -253,7 +248,7 @@ void TDBGridSearchPanelKx::RestartFind(Cardinal TimeOut) {
 }
 
 int TDBGridSearchPanelKx::InGridVertCaptureSize() const {
-    TSearchPanelControlKx* C = Control();
+    TCustomSearchPanelControlKx* C = Control();
     if (!FVisible || FLocation != splGridTopKx || C == nullptr) {
         return 0;
     }
@@ -264,7 +259,7 @@ bool TDBGridSearchPanelKx::SearchEditorFocused() const {
     if (FLocation == splExternal) {
         return FActive;
     }
-    TSearchPanelControlKx* C = Control();
+    TCustomSearchPanelControlKx* C = Control();
     return C != nullptr && C->Visible() && C->FindEditorFocused();
 }
 
@@ -273,7 +268,7 @@ void TDBGridSearchPanelKx::SwitchSearchActive(bool Flag) {
     if (Flag && !Focused) {
         if (FLocation != splExternal) {
             SetVisible(true);
-            TSearchPanelControlKx* C = Control();
+            TCustomSearchPanelControlKx* C = Control();
             if (C != nullptr && C->Showing()) {
                 C->FocusFindEditor();
             }
@@ -321,314 +316,19 @@ void TGridHighlightTextParamsKx::SetColumnsList(const TColumnsKxList* Value) {
 
 // ---- the search panel control's seam
 
-const TClassRef& TSearchPanelControlKx::StaticClass() {
+const TClassRef& TCustomSearchPanelControlKx::StaticClass() {
     static const TClassRef Ref =
-        MakeClassRef<TSearchPanelControlKx>(u"TSearchPanelControlKx", &TCustomControl::StaticClass());
+        MakeClassRef<TCustomSearchPanelControlKx>(u"TCustomSearchPanelControlKx", &TCustomControl::StaticClass());
     return Ref;
-}
-
-bool TSearchPanelControlKx::GetMasterControlSearchEditMode() {
-    RaiseSearchPanelStub(u"GetMasterControlSearchEditMode");
-}
-
-void TSearchPanelControlKx::SetMasterControlSearchEditMode(bool) {
-    RaiseSearchPanelStub(u"SetMasterControlSearchEditMode");
-}
-
-bool TSearchPanelControlKx::CancelSearchFilterEnable() {
-    RaiseSearchPanelStub(u"CancelSearchFilterEnable");
-}
-
-bool TSearchPanelControlKx::MasterControlFilterEnabled() {
-    RaiseSearchPanelStub(u"MasterControlFilterEnabled");
-}
-
-void TSearchPanelControlKx::AcquireMasterControlFocus() {
-    RaiseSearchPanelStub(u"AcquireMasterControlFocus");
-}
-
-void TSearchPanelControlKx::MasterControlApplySearchFilter() {
-    RaiseSearchPanelStub(u"MasterControlApplySearchFilter");
-}
-
-void TSearchPanelControlKx::MasterControlCancelSearchEditorMode() {
-    RaiseSearchPanelStub(u"MasterControlCancelSearchEditorMode");
-}
-
-void TSearchPanelControlKx::MasterControlFindNext() {
-    RaiseSearchPanelStub(u"MasterControlFindNext");
-}
-
-void TSearchPanelControlKx::MasterControlFindPrev() {
-    RaiseSearchPanelStub(u"MasterControlFindPrev");
-}
-
-String TSearchPanelControlKx::FindEditorText() {
-    RaiseSearchPanelStub(u"FindEditorText");
-}
-
-void TSearchPanelControlKx::SetFindEditorText(const String&) {
-    RaiseSearchPanelStub(u"SetFindEditorText");
-}
-
-bool TSearchPanelControlKx::FindEditorFocused() {
-    RaiseSearchPanelStub(u"FindEditorFocused");
-}
-
-void TSearchPanelControlKx::FocusFindEditor() {
-    RaiseSearchPanelStub(u"FocusFindEditor");
-}
-
-void TSearchPanelControlKx::SetFindEditorFont(TFont*) {
-    RaiseSearchPanelStub(u"SetFindEditorFont");
-}
-
-void TSearchPanelControlKx::SetIsEmptyState(bool) {
-    RaiseSearchPanelStub(u"IsEmptyState");
-}
-
-int TSearchPanelControlKx::CalcAutoHeight() {
-    RaiseSearchPanelStub(u"CalcAutoHeight");
-}
-
-void TSearchPanelControlKx::ResetVisibleControls() {
-    RaiseSearchPanelStub(u"ResetVisibleControls");
-}
-
-// ---- the data grid's binding
-
-const TClassRef& TDBGridSearchPanelControlKx::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TDBGridSearchPanelControlKx>(u"TDBGridSearchPanelControlKx",
-                                                                           &TSearchPanelControlKx::StaticClass());
-    return Ref;
-}
-
-TCustomDBGridKx* TDBGridSearchPanelControlKx::Grid() const {
-    return dynamic_cast<TCustomDBGridKx*>(Owner());
-}
-
-bool TDBGridSearchPanelControlKx::GetMasterControlSearchEditMode() {
-    return Grid() != nullptr && Grid()->SearchEditorMode();
-}
-
-void TDBGridSearchPanelControlKx::SetMasterControlSearchEditMode(bool Value) {
-    if (Grid() != nullptr) {
-        Grid()->SetSearchEditorMode(Value);
-    }
-}
-
-bool TDBGridSearchPanelControlKx::CancelSearchFilterEnable() {
-    return GetMasterControlSearchEditMode();
-}
-
-bool TDBGridSearchPanelControlKx::IsOptionsButtonVisible() {
-    return Grid() != nullptr && !Grid()->SearchPanel()->OptionsPopupMenuItems().Empty();
-}
-
-bool TDBGridSearchPanelControlKx::MasterControlFilterEnabled() {
-    return Grid() != nullptr && Grid()->SearchPanel()->FilterEnabled();
-}
-
-void TDBGridSearchPanelControlKx::AcquireMasterControlFocus() {
-    if (Grid() != nullptr && Grid()->CanFocus()) {
-        Grid()->SetFocus();
-    }
-}
-
-void TDBGridSearchPanelControlKx::MasterControlApplySearchFilter() {
-    if (Grid() != nullptr) {
-        Grid()->ApplySearchPanelFilter(FindEditorText());
-    }
-}
-
-void TDBGridSearchPanelControlKx::MasterControlCancelSearchEditorMode() {
-    if (Grid() == nullptr) {
-        return;
-    }
-    Grid()->SearchPanel()->AssignSearchingText(FindEditorText());
-    SetMasterControlSearchEditMode(false);
-    Grid()->RemoveSearchPanelFilter();
-}
-
-void TDBGridSearchPanelControlKx::MasterControlFindNext() {
-    if (Grid() != nullptr) {
-        Grid()->SearchPanel()->FindNext();
-    }
-}
-
-void TDBGridSearchPanelControlKx::MasterControlFindPrev() {
-    if (Grid() != nullptr) {
-        Grid()->SearchPanel()->FindPrev();
-    }
-}
-
-void TDBGridSearchPanelControlKx::FindEditorUserChanged() {
-    TCustomDBGridKx* G = Grid();
-    if (G == nullptr) {
-        return;
-    }
-    TDBGridSearchPanelKx* Panel = G->SearchPanel();
-    if (Panel->OnSearchEditChange) {
-        Panel->OnSearchEditChange(G, nullptr);
-    }
-    const String Text = FindEditorText();
-    Panel->AssignSearchingText(Text);
-    SetIsEmptyState(Text.empty());
-    G->Invalidate();
-    const bool FilterWhileTyping = Panel->FilterEnabled() && Panel->FilterOnTyping();
-    if (Text.empty()) {
-        if (FilterWhileTyping) {
-            G->RemoveSearchPanelFilter();
-        }
-        return;
-    }
-    if (FilterWhileTyping) {
-        MasterControlApplySearchFilter();
-    }
-    Panel->RestartFind(0);
-}
-
-void TDBGridSearchPanelControlKx::BuildOptionsPopupMenu(TPopupMenu* Menu) {
-    TMenuItem* Items = Menu->Items();
-    while (Items->Count() > 0) {
-        Items->Remove(Items->Items(Items->Count() - 1));
-    }
-    TCustomDBGridKx* G = Grid();
-    if (G != nullptr && G->Center() != nullptr) {
-        G->Center()->BuildSearchPanelOptionsPopupMenu(G, Menu);
-    }
-}
-
-void TDBGridSearchPanelControlKx::CancelSearchEditorMode() {
-    SetFindEditorText(String());
-    SetIsEmptyState(true);
-    MasterControlCancelSearchEditorMode();
-}
-
-void TDBGridSearchPanelControlKx::FindEditorEnter(bool Shift) {
-    if (FindEditorText().empty()) {
-        CancelSearchEditorMode();
-    } else if (MasterControlFilterEnabled()) {
-        MasterControlApplySearchFilter();
-    } else if (Shift) {
-        MasterControlFindPrev();
-    } else {
-        MasterControlFindNext();
-    }
-}
-
-// ---- the stand-in control
-
-const TClassRef& TDBGridSearchPanelStubControlKx::StaticClass() {
-    static const TClassRef Ref = MakeClassRef<TDBGridSearchPanelStubControlKx>(
-        u"TDBGridSearchPanelStubControlKx", &TDBGridSearchPanelControlKx::StaticClass());
-    return Ref;
-}
-
-void TDBGridSearchPanelStubControlKx::Create(TComponent* AOwner) {
-    TDBGridSearchPanelControlKx::Create(AOwner);
-    FFindEdit = New<TEdit>(this);
-    FFindEdit->SetParent(this);
-    FFindEdit->SetBounds(3, 3, 100, 17);
-    FFindEdit->OnChange = TNotifyEvent(this, &TDBGridSearchPanelStubControlKx::FindEditChange);
-    FFindEdit->OnKeyDown = TKeyEvent(this, &TDBGridSearchPanelStubControlKx::FindEditKeyDown);
-}
-
-String TDBGridSearchPanelStubControlKx::FindEditorText() {
-    return FFindEdit->Text();
-}
-
-void TDBGridSearchPanelStubControlKx::SetFindEditorText(const String& Value) {
-    FInternalChanging = true;
-    const TScopeExit Done([this] { FInternalChanging = false; });
-    FFindEdit->SetText(Value);
-}
-
-bool TDBGridSearchPanelStubControlKx::FindEditorFocused() {
-    return FFindEdit->Focused();
-}
-
-void TDBGridSearchPanelStubControlKx::FocusFindEditor() {
-    if (FFindEdit->CanFocus()) {
-        FFindEdit->SetFocus();
-    }
-}
-
-void TDBGridSearchPanelStubControlKx::SetFindEditorFont(TFont* Value) {
-    FFindEdit->Font()->Assign(Value);
-}
-
-int TDBGridSearchPanelStubControlKx::CalcAutoHeight() {
-    return FFindEdit->Height() + 6;
-}
-
-void TDBGridSearchPanelStubControlKx::ResetVisibleControls() {
-    PlaceFindEdit();
-}
-
-void TDBGridSearchPanelStubControlKx::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    TDBGridSearchPanelControlKx::SetBounds(ALeft, ATop, AWidth, AHeight);
-    PlaceFindEdit();
-}
-
-void TDBGridSearchPanelStubControlKx::Resize() {
-    TDBGridSearchPanelControlKx::Resize();
-    PlaceFindEdit();
-}
-
-// The find box across the panel, 3 pixels in from its edges.
-void TDBGridSearchPanelStubControlKx::PlaceFindEdit() {
-    if (FFindEdit != nullptr) {
-        FFindEdit->SetBounds(3, 3, std::max(0, Width() - 6), FFindEdit->Height());
-    }
-}
-
-void TDBGridSearchPanelStubControlKx::FindEditChange(TObject*) {
-    if (!FInternalChanging) {
-        FindEditorUserChanged();
-    }
-}
-
-void TDBGridSearchPanelStubControlKx::FindEditKeyDown(TObject*, Word& Key, TShiftState Shift) {
-    TCustomDBGridKx* G = Grid();
-    if (G != nullptr && G->SearchPanel()->OnSearchEditKeyDown) {
-        G->SearchPanel()->OnSearchEditKeyDown(G, nullptr, Key, Shift);
-    }
-    const bool Plain = !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt);
-    if (!Plain) {
-        return;
-    }
-    switch (Key) {
-    case VK_DOWN:
-        MasterControlFindNext();
-        break;
-    case VK_UP:
-        MasterControlFindPrev();
-        break;
-    case VK_TAB:
-        SetMasterControlSearchEditMode(false);
-        break;
-    case VK_ESCAPE:
-        CancelSearchEditorMode();
-        break;
-    case VK_RETURN:
-        FindEditorEnter(Shift.Contains(ssShift));
-        break;
-    default:
-        return;
-    }
-    Key = 0;
 }
 
 void SetDBGridSearchPanelControlFactoryKx(TDBGridSearchPanelControlFactoryKx Factory) {
     SearchPanelControlFactory() = std::move(Factory);
 }
 
-TDBGridSearchPanelControlKx* NewDBGridSearchPanelControlKx(TCustomDBGridKx* Grid) {
-    if (const TDBGridSearchPanelControlFactoryKx& Factory = SearchPanelControlFactory()) {
-        return Factory(Grid);
-    }
-    return New<TDBGridSearchPanelStubControlKx>(Grid);
+TCustomSearchPanelControlKx* NewDBGridSearchPanelControlKx(TCustomDBGridKx* Grid) {
+    const TDBGridSearchPanelControlFactoryKx& Factory = SearchPanelControlFactory();
+    return Factory ? Factory(Grid) : nullptr;
 }
 
 } // namespace kx

@@ -906,7 +906,7 @@ void TCustomDBGridKx::SelectionChangedNotify() {
     if (Destroying()) {
         return;
     }
-    for (TDBGridKxScrollBarPanelControl* Panel : {VertScrollBarPanel(), HorzScrollBarPanel()}) {
+    for (TCustomDBGridKxScrollBarPanelControl* Panel : {VertScrollBarPanel(), HorzScrollBarPanel()}) {
         if (Panel != nullptr && Panel->Visible()) {
             Panel->GridSelectionChanged();
         }

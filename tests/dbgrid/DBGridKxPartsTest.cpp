@@ -14,6 +14,7 @@
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/PlatformInit.h"
 #include "platform/ui/WinApi.h"
+#include "tests/dbgrid/DBGridKxSearchPanelStub.h"
 
 #include <gtest/gtest.h>
 
@@ -239,33 +240,33 @@ TEST_F(DBGridKxPartsTest, ValuesFollowTheGridUntilSet) {
     EXPECT_FALSE(Detail->IsColorStored());
 }
 
-// The stand-in is the data grid's control with an edit box; the seam's own operations raise.
-TEST_F(DBGridKxPartsTest, SearchPanelControlIsAStubUntilAFactoryIsInstalled) {
-    TDBGridSearchPanelControlKx* Stub = NewDBGridSearchPanelControlKx(Grid);
+// The grid's search strip comes from the installed factory (the tests' stub here); without a
+// factory the grid has none.
+TEST_F(DBGridKxPartsTest, SearchPanelControlComesFromTheInstalledFactory) {
+    auto* Stub = dynamic_cast<TDBGridSearchPanelStubControlKx*>(Grid->SearchPanelControl());
+    ASSERT_NE(Stub, nullptr);
     EXPECT_EQ(Stub->Owner(), Grid);
     EXPECT_EQ(Stub->Grid(), Grid);
-    EXPECT_NE(dynamic_cast<TDBGridSearchPanelStubControlKx*>(Stub), nullptr);
-    Stub->Free();
-    TOwnedPtr<TSearchPanelControlKx> Seam(New<TSearchPanelControlKx>(nullptr));
-    EXPECT_FALSE(Seam->IsOptionsButtonVisible());
-    try {
-        Seam->MasterControlFindNext();
-        ADD_FAILURE() << "the seam found something";
-    } catch (const Exception& E) {
-        EXPECT_EQ(E.Message(), u"Method TSearchPanelControlKx.MasterControlFindNext is not implemented.");
-    }
+    EXPECT_EQ(Stub->Parent(), Grid);
 
     int Made = 0;
     SetDBGridSearchPanelControlFactoryKx([&](TCustomDBGridKx* G) {
         ++Made;
-        return New<TDBGridSearchPanelControlKx>(G);
+        return New<TDBGridSearchPanelStubControlKx>(G);
     });
     NewDBGridSearchPanelControlKx(Grid)->Free();
     SetDBGridSearchPanelControlFactoryKx(nullptr);
-    NewDBGridSearchPanelControlKx(Grid)->Free();
+    EXPECT_EQ(NewDBGridSearchPanelControlKx(Grid), nullptr);
+    TDBGridKx* Bare = New<TDBGridKx>(nullptr);
+    EXPECT_EQ(Bare->SearchPanelControl(), nullptr);
+    Bare->SearchPanel()->SetEnabled(true);
+    Bare->SearchPanel()->SetSearchingText(u"x");
+    EXPECT_EQ(Bare->SearchPanel()->InGridVertCaptureSize(), 0);
+    Bare->Free();
+    SetDBGridSearchPanelControlFactoryKx([](TCustomDBGridKx* G) { return New<TDBGridSearchPanelStubControlKx>(G); });
     EXPECT_EQ(Made, 1);
 
-    TDBGridKxScrollBarPanelControl* Panel = NewDBGridKxScrollBarPanelControl(Grid, sbVertical);
+    TCustomDBGridKxScrollBarPanelControl* Panel = NewDBGridKxScrollBarPanelControl(Grid, sbVertical);
     EXPECT_EQ(Panel->Kind(), sbVertical);
     Panel->Free();
 }

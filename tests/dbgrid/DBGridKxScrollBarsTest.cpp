@@ -14,19 +14,19 @@ namespace kx::test {
 namespace {
 
 // Records in a shared log when the grid tells it of a selection change.
-class TRecordingScrollBarPanel : public TDBGridKxScrollBarPanelControl {
+class TRecordingScrollBarPanel : public TCustomDBGridKxScrollBarPanelControl {
 public:
     void GridSelectionChanged() override {
         Log->push_back(Kind() == sbHorizontal ? "horizontal panel" : "vertical panel");
-        TDBGridKxScrollBarPanelControl::GridSelectionChanged();
+        TCustomDBGridKxScrollBarPanelControl::GridSelectionChanged();
     }
     std::vector<std::string>* Log = nullptr;
 };
 
 // A panel control that comes without a navigator.
-class TBareScrollBarPanel : public TDBGridKxScrollBarPanelControl {
+class TBareScrollBarPanel : public TCustomDBGridKxScrollBarPanelControl {
 protected:
-    TDBGridKxNavigatorPanel* NewNavigatorPanel() override { return nullptr; }
+    TCustomDBGridKxNavigatorPanel* NewNavigatorPanel() override { return nullptr; }
 };
 
 // Counts the grid's whole repaints.
@@ -96,7 +96,7 @@ TEST_F(ScrollBarsFixture, TheBarBesideTheExtraPanelKeepsToTheSystemOrTheVertical
         SCOPED_TRACE(std::to_string(Case.Height) + " / " + std::to_string(Case.VertWidth));
         Grid->HorzScrollBar()->SetHeight(Case.Height);
         Grid->VertScrollBar()->SetWidth(Case.VertWidth);
-        TDBGridKxScrollBarPanelControl* Panel = Grid->HorzScrollBarPanel();
+        TCustomDBGridKxScrollBarPanelControl* Panel = Grid->HorzScrollBarPanel();
         EXPECT_EQ(Panel->Height(), Case.Panel);
         EXPECT_EQ(Panel->ScrollBar()->Height(), Case.Bar);
         EXPECT_EQ(Panel->ScrollBar()->Top() + Panel->ScrollBar()->Height(), Panel->Height()) << "along the bottom";
@@ -128,7 +128,7 @@ TEST_F(ScrollBarsFixture, ASelectionChangeRefreshesTheVisiblePanelsThenTellsTheG
 TEST_F(ScrollBarsFixture, NavigatorSettingsAreKeptAndPassedOn) {
     Bind();
     TDBGridKxScrollBarPanel* Extra = Grid->HorzScrollBar()->ExtraPanel();
-    TDBGridKxNavigatorPanel* Nav = Grid->HorzScrollBarPanel()->ExtraPanel();
+    TCustomDBGridKxNavigatorPanel* Nav = Grid->HorzScrollBarPanel()->ExtraPanel();
     ASSERT_NE(Nav, nullptr);
     EXPECT_EQ(Extra->Grid(), Grid);
     EXPECT_EQ(Extra->Navigator(), Nav);

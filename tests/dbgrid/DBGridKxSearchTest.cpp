@@ -17,6 +17,7 @@
 #include "platform/ui/Themes.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WinApi.h"
+#include "tests/dbgrid/DBGridKxSearchPanelStub.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
 #include <functional>
@@ -178,39 +179,6 @@ TEST_F(SearchFixture, CtrlEnterFindsTheNextMatchAndWraps) {
     Type(u"b");
     Stroke(VK_RETURN, false, true);
     EXPECT_EQ(Id(), 2) << "the only match";
-}
-
-// ---- the search panel control's seam
-
-struct SeamCase {
-    const char16_t* Name;
-    std::function<void(TSearchPanelControlKx&)> Call;
-};
-
-// The seam alone answers none of the find box's or the master control's questions.
-TEST(SearchPanelSeamTest, UnimplementedOperationsRaiseWithTheirNames) {
-    InitPlatform();
-    TOwnedPtr<TSearchPanelControlKx> Seam(New<TSearchPanelControlKx>(nullptr));
-    const SeamCase Cases[] = {
-        {u"FindEditorText", [](TSearchPanelControlKx& C) { C.FindEditorText(); }},
-        {u"SetFindEditorText", [](TSearchPanelControlKx& C) { C.SetFindEditorText(u"x"); }},
-        {u"FindEditorFocused", [](TSearchPanelControlKx& C) { C.FindEditorFocused(); }},
-        {u"FocusFindEditor", [](TSearchPanelControlKx& C) { C.FocusFindEditor(); }},
-        {u"CalcAutoHeight", [](TSearchPanelControlKx& C) { C.CalcAutoHeight(); }},
-        {u"ResetVisibleControls", [](TSearchPanelControlKx& C) { C.ResetVisibleControls(); }},
-        {u"IsEmptyState", [](TSearchPanelControlKx& C) { C.SetIsEmptyState(true); }},
-        {u"GetMasterControlSearchEditMode", [](TSearchPanelControlKx& C) { C.GetMasterControlSearchEditMode(); }},
-        {u"MasterControlApplySearchFilter", [](TSearchPanelControlKx& C) { C.MasterControlApplySearchFilter(); }},
-    };
-    for (const SeamCase& Case : Cases) {
-        SCOPED_TRACE(Utf16ToUtf8(Case.Name));
-        try {
-            Case.Call(*Seam);
-            ADD_FAILURE() << "no exception";
-        } catch (const Exception& E) {
-            EXPECT_EQ(E.Message(), String(u"Method TSearchPanelControlKx.") + Case.Name + u" is not implemented.");
-        }
-    }
 }
 
 // ---- the search panel's cell test
@@ -415,7 +383,7 @@ TEST_F(SearchFixture, TheFindBoxFiltersWhileTypingOrOnEnter) {
 // switches its setting.
 TEST_F(SearchFixture, TheOptionsMenuComesFromTheCenter) {
     Fill({u"Ann"});
-    auto* Control = Grid->SearchPanelControl();
+    auto* Control = static_cast<TDBGridSearchPanelStubControlKx*>(Grid->SearchPanelControl());
     TOwnedPtr<TPopupMenu> Menu(New<TPopupMenu>(nullptr));
     Control->BuildOptionsPopupMenu(Menu.get());
     EXPECT_EQ(Menu->Items()->Count(), 5) << "scopes, case, whole words, begins with, close";
