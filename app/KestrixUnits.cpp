@@ -18,6 +18,7 @@
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/LibManagerKx.h"
+#include "gridservices/DBGridKxFindDlg.h"
 #include "gridservices/XlsxFormatKx.h"
 #include "imaging/PxAni.h"
 #include "imaging/PxGIF.h"
@@ -66,6 +67,7 @@ const TUnit Units[] = {
     {InitPropFilerKxUnit, DonePropFilerKxUnit},
     {InitDbUtilsKxUnit, DoneDbUtilsKxUnit},
     {InitDBGridsKxUnit, DoneDBGridsKxUnit},
+    {InitDBGridKxFindDlgUnit, DoneDBGridKxFindDlgUnit}, // the grids' find dialog
     {InitXlsxFormatUnit, DoneXlsxFormatUnit},
     {InitPxUtilsUnit, DonePxUtilsUnit},
     {InitPxAniUnit, DonePxAniUnit},
