@@ -18,6 +18,7 @@
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/LibManagerKx.h"
+#include "gridservices/DBGridKxFindDlg.h"
 #include "gridservices/SearchPanelControlKx.h"
 #include "gridservices/XlsxFormatKx.h"
 #include "imaging/PxAni.h"
@@ -67,6 +68,7 @@ const TUnit Units[] = {
     {InitPropFilerKxUnit, DonePropFilerKxUnit},
     {InitDbUtilsKxUnit, DoneDbUtilsKxUnit},
     {InitDBGridsKxUnit, DoneDBGridsKxUnit},
+    {InitDBGridKxFindDlgUnit, DoneDBGridKxFindDlgUnit}, // the grids' find dialog
     {InitSearchPanelsKxUnit, DoneSearchPanelsKxUnit},
     {InitXlsxFormatUnit, DoneXlsxFormatUnit},
     {InitPxUtilsUnit, DonePxUtilsUnit},
