@@ -1,0 +1,72 @@
+// DBGridKxExportRTF.h: the grid's selection as a Rich Text Format document holding one table.
+//
+// The walk writes the table body into a memory cache while it collects the colour and font tables;
+// only a completed walk writes the head, the two tables and the body to the target stream, so a
+// failed export leaves the target untouched. The document's outer group is always closed, also
+// when nothing was selected in an empty table.
+//
+// Cell texts are escaped so that no cell text can change the document's structure: backslashes and
+// braces get a backslash, a line break (CR LF, CR or LF) becomes \line, and every UTF-16 unit of
+// 128 or above is \u with the unit's value as a signed 16-bit number and "?" as the fallback.
+//
+// Multi-level titles are laid out as a matrix of title nodes (row 0 the leaves, the top row the
+// highest level): each node is written once, in the top-left cell of the block it spans, and the
+// borders inside a block are left out. The XML spreadsheet export lays out its titles alike.
+#pragma once
+
+#include "gridservices/Forward.h"
+#include "platform/rtl/Types.h"
+
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace kx {
+
+class TDBGridMultiTitleNodeKx;
+
+// The text of a cell, ready to stand in an RTF group (ASCII only).
+AnsiString EscapeRtfText(const String& S);
+
+// One row of the title matrix: the node over each exported column, nullptr where a block's
+// position was emptied.
+using TTitleMatrixRowKx = std::vector<TDBGridMultiTitleNodeKx*>;
+// Row 0 holds the leaves; the last row is the topmost title level.
+using TTitleMatrixKx = std::vector<TTitleMatrixRowKx>;
+
+// Climbs from the leaves (one per exported column) towards the root by the nodes' heights, one
+// matrix row per distinct height level. The tree's root node is not a title level.
+TTitleMatrixKx BuildTitleRows(const std::vector<TDBGridMultiTitleNodeKx*>& Leaves);
+
+struct TTitleCellSpanKx {
+    int Rows = 0; // 0: the position was empty
+    int Cols = 0;
+};
+
+// The block the node at (Row, Col) covers: Rows downward (Row, Row - 1, ...) and Cols to the right;
+// every other position of the block is emptied so that the node is written once.
+TTitleCellSpanKx TakeTitleCellSpan(TTitleMatrixKx& Matrix, int Row, int Col);
+
+// Which sides of which title cells lie inside a spanned block and get no border.
+class TTitleInnerBordersKx {
+public:
+    struct TBorderFlags {
+        bool Left = true;
+        bool Top = true;
+        bool Right = true;
+        bool Bottom = true;
+    };
+
+    // Records the inner sides of the block whose top-left cell is (Row, Col).
+    void NoteInnerBorders(int Row, int Col, const TTitleCellSpanKx& Span);
+    TBorderFlags GetCellBorderFlags(int Row, int Col) const;
+
+private:
+    using TCellKey = std::pair<int, int>; // column, row
+    std::set<TCellKey> FNoLeft;
+    std::set<TCellKey> FNoTop;
+    std::set<TCellKey> FNoRight;
+    std::set<TCellKey> FNoBottom;
+};
+
+} // namespace kx

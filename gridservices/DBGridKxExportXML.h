@@ -1,0 +1,131 @@
+// DBGridKxExportXML.h: the grid's selection as a workbook in the XML Spreadsheet 2003 format.
+//
+// TXMLSpreadsheetExportKx is a small workbook writer: columns and rows are written into a UTF-8
+// row stream as they come, every cell's style is registered in a list of shared styles (an equal
+// style is reused), and ExportToStream writes head, styles, table and the collected rows at the end.
+// Cell values and attribute values are escaped, and control characters that XML 1.0 cannot carry
+// (all below 32 but TAB, LF and CR) are dropped, so every document is well-formed.
+//
+// TDBGridKxExportAsXMLSpreadsheet feeds it from the export walk: one column per exported column,
+// one row per title level, record and footer row. Numbers are written with "." whatever the
+// process's decimal separator: the run switches it through a scope that puts it back on every
+// path, and the writer is owned by the run.
+#pragma once
+
+#include "gridservices/Forward.h"
+#include "platform/classes/Object.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/GraphicsObjects.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace kx {
+
+class TStream;
+class TStringStream;
+class TFormatSettingsScope;
+
+enum class TSpShHorizontalAlignmentKx : Byte { haDefaultKx, haLeftJustifyKx, haRightJustifyKx, haCenterKx };
+using enum TSpShHorizontalAlignmentKx;
+enum class TSpShVerticalAlignmentKx : Byte { vaDefaultKx, vaTopKx, vaCenterKx, vaBottomKx };
+using enum TSpShVerticalAlignmentKx;
+enum class TSpShInteriorPatternKx : Byte { ipNoneKx, ipSolidKx };
+using enum TSpShInteriorPatternKx;
+
+// One side of a cell; the sides are kept in the order left, top, right, bottom.
+struct TSpShBorderKx {
+    Byte LinePresent = 0; // 0: no line
+    int Weight = 1;
+    TColor Color = clDefault;
+};
+enum TSpShBorderSideKx { sbsLeftKx, sbsTopKx, sbsRightKx, sbsBottomKx };
+
+struct TSpShInteriorKx {
+    TSpShInteriorPatternKx Pattern = ipNoneKx;
+    TColor Color = clDefault; // clDefault: no fill written
+};
+
+struct TSpShFontKx {
+    String Name;
+    int CharSet = -1;
+    String Family = u"Swiss";
+    int Size = 11; // points
+    TColor Color = clDefault;
+    TFontStyles Style;
+};
+
+// Cells merged to the right and downward of the cell.
+struct TSpShMergeCells {
+    int ColSpan = 0;
+    int RowSpan = 0;
+};
+
+struct TSpShStyleKx {
+    int StyleNum = 0;
+    String StyleName;
+    TSpShHorizontalAlignmentKx AlignmentHorizontal = haDefaultKx;
+    TSpShVerticalAlignmentKx AlignmentVertical = vaDefaultKx;
+    int AlignmentRotate = 0; // degrees
+    bool AlignmentWrapText = false;
+    std::array<TSpShBorderKx, 4> Border;
+    TSpShInteriorKx Interior;
+    TSpShFontKx Font;
+    TSpShMergeCells MergeCells;
+    String SpShNumberFormat;
+};
+using TSpShStyleArrKx = std::vector<TSpShStyleKx>;
+
+// Equal for sharing: everything but number, name and merge spans.
+bool SameSpreadsheetStyleKx(const TSpShStyleKx& A, const TSpShStyleKx& B);
+// & < > as entities, control characters but TAB, LF and CR dropped.
+String EscapeXmlText(const String& S);
+// As EscapeXmlText, and the double quote as an entity too.
+String EscapeXmlAttribute(const String& S);
+// Six upper-case hexadecimal digits, red, green, blue, of the colour resolved to RGB.
+String ColorToXmlHex(TColor Color);
+
+class TXMLSpreadsheetExportKx : public TObject {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    ~TXMLSpreadsheetExportKx() override;
+    // Registers "Default" as style 64.
+    void Create() override;
+
+    static void InitializeStyle(TSpShStyleKx& AStyle);
+    static void SetFont(TSpShStyleKx& AStyle, const TFont* Font);
+
+    void BeginRow();
+    void EndRow();
+    // A column of ColumnWidth pixels.
+    void AddColumn(int ColumnWidth);
+    // ColIndex: the 1-based column number as text, or empty; CellType: the format's type name.
+    void AddCell(const TSpShStyleKx& AStyle, const String& ColIndex, const String& CellValue, const String& CellType);
+    // The whole workbook, from a temporary stream, at AStream's position.
+    void ExportToStream(TStream& AStream);
+
+    int ColCount() const { return FColCount; }
+    int RowCount() const { return FRowCount; }
+    const TSpShStyleArrKx& Styles() const { return FStyles; }
+
+private:
+    String FindOrAddStyle(const TSpShStyleKx& AStyle);
+    void WriteWorkbookHeader(TStringStream& S);
+    void WriteStyles(TStringStream& S);
+    void WriteStyle(TStringStream& S, const TSpShStyleKx& AStyle);
+
+    // 32-bit: a grid may export more than 65535 rows.
+    int FColCount = 0;
+    int FRowCount = 0;
+    TSpShStyleArrKx FStyles;
+    TOwnedPtr<TStringStream> FXMLStream; // the column definitions and rows, UTF-8
+};
+
+enum class TExportAsXMLSpShOptionKx : Byte { xmlssColoredKx, xmlssDataAsDisplayTextKx, xmlssDataAsEditTextKx };
+using enum TExportAsXMLSpShOptionKx;
+using TExportAsXMLSpShOptionsKx = TSet<TExportAsXMLSpShOptionKx, 3>;
+
+} // namespace kx
