@@ -17,11 +17,12 @@ AnsiString EscapeRtfText(const String& S) {
             R += '\\';
             R += static_cast<char>(C);
         } else if (C == u'\r' || C == u'\n') {
-            // Readers take a raw line break for blank space; one CR LF is one break.
+            // Readers take a raw line break for blank space, and spreadsheets read \line as one too; a
+            // paragraph inside the cell is a break everywhere. One CR LF is one break.
             if (C == u'\r' && I + 1 < S.size() && S[I + 1] == u'\n') {
                 ++I;
             }
-            R += "\\line ";
+            R += "\\par ";
         } else if (C >= 128) {
             // The control word's parameter is a signed 16-bit number.
             R += "\\u" + std::to_string(static_cast<int>(static_cast<std::int16_t>(C))) + "?";

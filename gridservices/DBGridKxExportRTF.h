@@ -6,8 +6,9 @@
 // when nothing was selected in an empty table.
 //
 // Cell texts are escaped so that no cell text can change the document's structure: backslashes and
-// braces get a backslash, a line break (CR LF, CR or LF) becomes \line, and every UTF-16 unit of
-// 128 or above is \u with the unit's value as a signed 16-bit number and "?" as the fallback.
+// braces get a backslash, a line break (CR LF, CR or LF) becomes a paragraph inside the cell
+// (\par), and every UTF-16 unit of 128 or above is \u with the unit's value as a signed 16-bit
+// number and "?" as the fallback.
 //
 // Multi-level titles are laid out as a matrix of title nodes (row 0 the leaves, the top row the
 // highest level): each node is written once, in the top-left cell of the block it spans, and the

@@ -25,7 +25,7 @@ TEST(RtfEscapeTest, CellTextsCannotChangeTheDocumentsStructure) {
         {u"plain text;\"q\"", "plain text;\"q\"", "ASCII as it is"},
         {u"a\\b", "a\\\\b", "backslash doubled"},
         {u"x{y}z", "x\\{y\\}z", "braces escaped"},
-        {u"a\r\nb\rc\nd", "a\\line b\\line c\\line d", "CR LF, CR and LF each one line break"},
+        {u"a\r\nb\rc\nd", "a\\par b\\par c\\par d", "CR LF, CR and LF each one line break"},
         {u"\u0401\u043b", "\\u1025?\\u1083?", "Cyrillic as \\u"},
         {u"\u20ac\uFFFD", "\\u8364?\\u-3?", "units above 32767 negative"},
         {u"\U0001F600", "\\u-10179?\\u-8704?", "a surrogate pair as two units"},
