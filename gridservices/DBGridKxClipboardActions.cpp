@@ -1,9 +1,13 @@
 // DBGridKxClipboardActions.cpp: the grid's clipboard routines and the unit that installs them.
 #include "gridservices/DBGridKxClipboardActions.h"
 
+#include "gridservices/DBGridKxImport.h"
+
 #include "dbgrid/DBGridKxClipboard.h"
 #include "platform/classes/Stream.h"
 #include "platform/ui/Clipboard.h"
+
+#include <cassert>
 
 namespace kx {
 
@@ -29,9 +33,17 @@ void PasteClipboardToGrid(TCustomDBGridKx*, bool) {}
 
 void DeleteGridSelection(TCustomDBGridKx*, bool) {}
 
-void ExportGridToStream(const TClassRef&, TCustomDBGridKx*, TStream&, bool) {}
+void ExportGridToStream(const TClassRef& ExportClass, TCustomDBGridKx* Grid, TStream& Stream, bool IsExportAll) {
+    // FIXME: runs the export classes once the export walk is in.
+}
 
-void ImportGridFromStream(const TClassRef&, TCustomDBGridKx*, TStream&, bool) {}
+void ImportGridFromStream(const TClassRef& ImportClass, TCustomDBGridKx* Grid, TStream& Stream, bool IsImportAll) {
+    auto* Instance = dynamic_cast<TDBGridKxImport*>(ImportClass.NewInstance());
+    assert(Instance != nullptr && "the import class must be a concrete descendant of TDBGridKxImport");
+    TOwnedPtr<TDBGridKxImport> Import(detail::Construct(Instance));
+    Import->SetDBGridKx(Grid);
+    Import->ImportFromStream(Stream, IsImportAll);
+}
 
 void PutStreamToClipboard(UINT Format, TMemoryStream& Stream) {
     const TBytes Data(static_cast<const Byte*>(Stream.Memory()),

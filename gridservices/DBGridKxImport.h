@@ -1,0 +1,140 @@
+// DBGridKxImport.h: data read from a stream into the records and columns of a data grid, the
+// reverse of the export walk (DBGridKxExport.h).
+//
+// TDBGridKxImport decides from the grid's selection which records and columns receive the data,
+// moves through the dataset with its controls disabled, and lets a reader class deliver the
+// source row by row. Selected records, a rectangle, selected columns or everything are
+// overwritten as far as both the source and the covered records go; with nothing selected the
+// source overwrites from the current cell rightwards and downwards and, when the grid allows
+// appending, the rows left over are appended. Inserting (the dataset in insert state) inserts
+// every source row; a single inserted row stays unposted. The grid's position comes back and the
+// controls are enabled on every path; values stored before a failure stay.
+//
+// A reader reads a whole source row before it stores any of its values, so a format error in the
+// middle of a row leaves that row's record untouched. A value the dataset refuses raises the
+// Yes/No/All question (No ends the import silently, All asks no more in this run).
+//
+// Text sources: cells separated by TAB, rows by CR LF or a bare LF; the source ends at a NUL or
+// at the stream's end. The 8-bit reader converts from the system's 8-bit code page; the Unicode
+// reader reads UTF-16 little-endian units. An object serves one run.
+#pragma once
+
+#include "platform/classes/Object.h"
+
+#include <vector>
+
+namespace kx {
+
+class Exception;
+class TColumnKx;
+class TCustomDBGridKx;
+class TDataSet;
+class TStream;
+
+using TImportColumnsKx = std::vector<TColumnKx*>;
+
+class TDBGridKxImport : public TObject {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TCustomDBGridKx* DBGridKx() const { return FDBGridKx; }
+    void SetDBGridKx(TCustomDBGridKx* Value) { FDBGridKx = Value; }
+
+    // IsImportAll clears the selection and imports from the first record and the first visible
+    // column on.
+    virtual void ImportFromStream(TStream& AStream, bool IsImportAll);
+    // Reads the file through a buffered stream; the file is closed also when the import fails.
+    virtual void ImportFromFile(const String& FileName, bool IsImportAll);
+
+protected:
+    virtual void ReadPrefix() {}
+    virtual void FinishImport() {}
+    // Reads the next source row ahead, before anything in the dataset changes; the base reads
+    // nothing. ImportRecordRow stores a row read ahead, or reads one first.
+    virtual void ReadRecordRow() {}
+    virtual void ImportRecordRow(const TImportColumnsKx& Columns);
+    virtual void ImportCellValue(TColumnKx* Column) {}
+
+    // Runs Store; a platform exception it raises asks the Yes/No/All question (see above).
+    template <class F> void StoreGuarded(F&& Store) {
+        try {
+            Store();
+        } catch (const Exception& E) {
+            AskToIgnoreStoreError(E);
+        }
+    }
+    void AskToIgnoreStoreError(const Exception& E);
+
+    TStream* FStream = nullptr; // the run's source
+    TImportColumnsKx FImpCols;  // the columns receiving values in this run
+    bool Eos = false;           // the source is used up
+    bool FIgnoreAll = false;    // "All" was answered in this run
+
+private:
+    void ImportIntoSelection(TDataSet& DS, bool AppendMode, bool& Inserting);
+    void ImportFromCurrentCell(TDataSet& DS, bool& Inserting);
+    void InsertImportedRows(TDataSet& DS, bool AppendMode, int& Count);
+    TImportColumnsKx VisibleColumnsBetween(int First, int Last) const;
+
+    TCustomDBGridKx* FDBGridKx = nullptr;
+};
+
+// The shared reader of the two text forms; Unit is one byte or one UTF-16 unit.
+class TDBGridKxImportTextBase : public TDBGridKxImport {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void ImportFromStream(TStream& AStream, bool IsImportAll) override;
+
+protected:
+    void ReadPrefix() override;
+    void ReadRecordRow() override;
+    void ImportRecordRow(const TImportColumnsKx& Columns) override;
+    void ImportCellValue(TColumnKx* Column) override;
+
+    // The size of one source unit in bytes (1 or 2) and the reader's name for its format error.
+    virtual int UnitSize() const = 0;
+    virtual String ReaderName() const = 0;
+    // One field's units as text.
+    virtual String FieldText(const std::vector<Char>& Units) const = 0;
+
+    String FLastString; // the field being stored
+
+private:
+    bool NextUnit(Char& Unit);
+    bool PeekUnit(Char& Unit);
+    bool FillBuffer();
+    void StoreFieldText(TColumnKx* Column, const String& Text);
+
+    std::vector<Byte> FBuffer;           // read ahead from the stream
+    std::size_t FBufferPos = 0;          // next unread byte of FBuffer
+    std::vector<std::vector<Char>> FRow; // the fields of the row read ahead
+    bool FRowPending = false;            // FRow is read and not stored yet
+    bool FStreamEnded = false;           // the stream has no more bytes
+};
+
+class TDBGridKxImportAsText : public TDBGridKxImportTextBase {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+protected:
+    int UnitSize() const override { return 1; }
+    String ReaderName() const override;
+    String FieldText(const std::vector<Char>& Units) const override;
+};
+
+class TDBGridKxImportAsUnicodeText : public TDBGridKxImportTextBase {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+protected:
+    int UnitSize() const override { return 2; }
+    String ReaderName() const override;
+    String FieldText(const std::vector<Char>& Units) const override;
+};
+
+} // namespace kx

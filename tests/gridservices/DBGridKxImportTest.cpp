@@ -1,0 +1,250 @@
+// DBGridKxImportTest.cpp: the import run over the selection kinds, the text readers (TAB and line
+// rules, terminators, code pages), inserting, the error question and broken text files.
+#include "gridservices/DBGridKxImport.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "tests/gridservices/GridServicesTestSupport.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace kx::test {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string People = "1 Ann 10|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50";
+
+class GridImportTest : public GridServicesFixture {
+protected:
+    void Paste(const TBytes& Bytes, bool Unicode, bool IsImportAll = false) {
+        TOwnedPtr<TBytesStream> Stream(New<TBytesStream>(Bytes));
+        ImportGridFromStream(Unicode ? TDBGridKxImportAsUnicodeText::StaticClass()
+                                     : TDBGridKxImportAsText::StaticClass(),
+                             Grid, *Stream, IsImportAll);
+    }
+    void PasteText(const std::string& Text) { Paste(AnsiBytes(Text), false); }
+    void StartAt(int Id, int ColIndex) {
+        Go(Id);
+        Grid->SetSelectedIndex(ColIndex);
+    }
+};
+
+struct TextPasteCase {
+    const char* What;
+    int StartId;
+    int StartCol;
+    bool Unicode;
+    TBytes Source;
+    const char* Expected;
+    int ExpectedId; // the record the grid is on afterwards; 0: a new record without an id
+};
+
+TEST_F(GridImportTest, TextPasteFromTheCurrentCell) {
+    const TextPasteCase Cases[] = {
+        {"two lines of two fields overwrite two cells of two records", 3, 1, false, AnsiBytes("x\t7\r\ny\t8\0"s),
+         "1 Ann 10|2 Bob 20|3 x 7|4 y 8|5 Eve 50", 3},
+        {"on the last record the second line is appended and the grid stays on it", 5, 1, false,
+         AnsiBytes("x\t7\r\ny\t8\0"s), "1 Ann 10|2 Bob 20|3 Cid 30|4 Dan 40|5 x 7|~ y 8", 0},
+        {"two TABs in a row give an empty middle cell", 2, 0, false, AnsiBytes("9\t\t5\0"s),
+         "1 Ann 10|9  5|3 Cid 30|4 Dan 40|5 Eve 50", 9},
+        {"an empty line gives an empty first cell", 1, 1, false, AnsiBytes("\r\nZed\0"s),
+         "1  10|2 Zed 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
+        {"fields beyond the last column are dropped", 1, 2, false, AnsiBytes("9\tsurplus\r\n8\tmore\0"s),
+         "1 Ann 9|2 Bob 8|3 Cid 30|4 Dan 40|5 Eve 50", 1},
+        {"a non-numeric text keeps what an integer accepts", 1, 2, false, AnsiBytes("a1b2\0"s),
+         "1 Ann 12|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
+        {"LF alone ends a line and the last byte without terminator stays", 1, 1, false, AnsiBytes("p\t1\nq\t2"),
+         "1 p 1|2 q 2|3 Cid 30|4 Dan 40|5 Eve 50", 1},
+        {"a closing line break adds no row", 4, 1, false, AnsiBytes("p\r\nq\r\n\0"s),
+         "1 Ann 10|2 Bob 20|3 Cid 30|4 p 40|5 q 50", 4},
+        {"8-bit text is read in the 8-bit code page", 1, 1, false, AnsiBytes("\xB8\xEB\xEA\xE0\0"s),
+         "1 ёлка 10|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
+        {"a NUL ends the text", 1, 1, false, AnsiBytes("p\r\nq\0r\r\ns"s), "1 p 10|2 q 20|3 Cid 30|4 Dan 40|5 Eve 50",
+         1},
+        {"Unicode text with LF and no terminator", 1, 1, true, Utf16Bytes(u"Ёлка\t3\nщётка\t4"),
+         "1 Ёлка 3|2 щётка 4|3 Cid 30|4 Dan 40|5 Eve 50", 1},
+        {"Unicode text with CR LF and its terminator", 2, 1, true, Utf16Bytes(std::u16string(u"a\r\nb\0", 5)),
+         "1 Ann 10|2 a 20|3 b 30|4 Dan 40|5 Eve 50", 2},
+        {"an odd last byte of Unicode text is no character", 1, 1, true,
+         [] {
+             TBytes B = Utf16Bytes(u"ab");
+             B.push_back('c');
+             return B;
+         }(),
+         "1 ab 10|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
+        {"an empty source changes nothing", 2, 1, false, AnsiBytes(std::string(1, '\0')), People.c_str(), 2},
+    };
+    for (const TextPasteCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        FillPeople();
+        StartAt(Case.StartId, Case.StartCol);
+        Paste(Case.Source, Case.Unicode);
+        EXPECT_EQ(Table->State(), dsBrowse);
+        if (Case.ExpectedId == 0) {
+            EXPECT_TRUE(Table->FieldByName(u"Id")->IsNull());
+        } else {
+            EXPECT_EQ(CurrentId(), Case.ExpectedId);
+        }
+        EXPECT_EQ(Dump(), Case.Expected);
+    }
+}
+
+TEST_F(GridImportTest, WithoutAppendTheRowsPastTheEndAreNotRead) {
+    Grid->SetAllowedOperations({alopUpdateKx});
+    StartAt(4, 1);
+    PasteText("x\r\ny\r\nz\0"s);
+    EXPECT_EQ(Dump(), "1 Ann 10|2 Bob 20|3 Cid 30|4 x 40|5 y 50");
+}
+
+// While a record is being inserted every source row is inserted; one row stays unposted, more rows
+// are all posted.
+TEST_F(GridImportTest, InsertingInsertsEveryRowAndLeavesASingleOneUnposted) {
+    Go(2);
+    Grid->SetSelectedIndex(0);
+    Table->Insert();
+    PasteText("7\tNew\t70\0"s);
+    EXPECT_EQ(Table->State(), dsInsert);
+    EXPECT_EQ(Utf8(Table->FieldByName(u"Name")->AsString()), "New");
+    Table->Post();
+    EXPECT_EQ(Dump(), "1 Ann 10|7 New 70|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50");
+
+    FillPeople();
+    Go(2);
+    Grid->SetSelectedIndex(0);
+    Table->Insert();
+    PasteText("7\tG\t70\r\n8\tH\t80\0"s);
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Dump(), "1 Ann 10|7 G 70|8 H 80|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50");
+}
+
+TEST_F(GridImportTest, SelectionKindsDecideRecordsAndColumns) {
+    // A rectangle from Name of 2 to Code of 4, both ends included; the hidden Name column is left
+    // out, so each line's first field goes to Code.
+    Grid->Selection()->Rect()->Select(1, BM(2), false);
+    Grid->Selection()->Rect()->Select(2, BM(4), true);
+    Go(1);
+    Col(1)->SetVisible(false);
+    PasteText("7\r\n8\r\n9\r\n6\0"s);
+    Col(1)->SetVisible(true);
+    EXPECT_EQ(Dump(), "1 Ann 10|2 Bob 7|3 Cid 8|4 Dan 9|5 Eve 50");
+    EXPECT_EQ(CurrentId(), 1) << "the position comes back";
+
+    // Selected rows take the lines in the list's order, rows between them keep theirs.
+    FillPeople();
+    Go(4);
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    Go(2);
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstRecordBookmarks);
+    PasteText("40\tD\r\n20\tB\0"s);
+    EXPECT_EQ(Dump(), "1 Ann 10|40 D 20|3 Cid 30|20 B 40|5 Eve 50");
+
+    // A column selection starts at the first record; records beyond the source keep their values.
+    FillPeople();
+    Go(3);
+    Grid->Selection()->Columns()->Select(Col(2), false);
+    PasteText("1\r\n2\0"s);
+    EXPECT_EQ(Dump(), "1 Ann 1|2 Bob 2|3 Cid 30|4 Dan 40|5 Eve 50");
+    EXPECT_EQ(CurrentId(), 3);
+
+    // Import-all clears the selection and starts at the first record's first column.
+    FillPeople();
+    Go(3);
+    Grid->Selection()->Columns()->Select(Col(2), false);
+    Paste(AnsiBytes("6\tF\0"s), false, true);
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
+    EXPECT_EQ(Dump(), "6 F 10|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50");
+}
+
+// A value the dataset refuses asks "Ignore?": Yes goes on, All goes on without asking again, No ends
+// the import with the silent abort.
+TEST_F(GridImportTest, RefusedValueAsksYesNoAll) {
+    Table->FieldByName(u"Name")->OnValidate = [](TField* Field) {
+        if (Field->AsString() == u"bad") {
+            throw Exception(u"no bad names");
+        }
+    };
+    const std::string Source = "bad\r\nbad\r\nok\r\nbad\r\nok\0"s;
+    const String Question = u"Ошибка при вставке значения:\nno bad names\n\nИгнорировать ошибку?";
+    struct AnswerCase {
+        const char* What;
+        std::vector<Word> Keys;
+        bool Aborts;
+        const char* Expected;
+    };
+    const AnswerCase Cases[] = {
+        {"Yes to each", {'Y', 'Y', 'Y'}, false, "1 Ann 10|2 Bob 20|3 ok 30|4 Dan 40|5 ok 50"},
+        {"All once", {'A'}, false, "1 Ann 10|2 Bob 20|3 ok 30|4 Dan 40|5 ok 50"},
+        {"No ends it", {'Y', 'N'}, true, "1 Ann 10|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50"},
+    };
+    for (const AnswerCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        FillPeople();
+        StartAt(1, 1);
+        AnswerBoxes(Case.Keys);
+        if (Case.Aborts) {
+            EXPECT_THROW(PasteText(Source), EAbort);
+        } else {
+            EXPECT_NO_THROW(PasteText(Source));
+        }
+        ASSERT_EQ(BoxTexts.size(), Case.Keys.size());
+        EXPECT_EQ(BoxTexts.front(), Question);
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(CurrentId(), 1);
+        EXPECT_EQ(Dump(), Case.Expected);
+    }
+}
+
+struct BrokenFileCase {
+    const char* What;
+    std::string Bytes;
+    const char* Error; // nullptr: read without error
+    const char* Expected;
+};
+
+// Broken and hostile text files: each ends with its message or a defined result, and a line that
+// breaks off leaves its record untouched.
+TEST_F(GridImportTest, BrokenTextFiles) {
+    const std::string LongLine(30 * 1024 * 1024, 'w');
+    const BrokenFileCase Cases[] = {
+        {"a lone CR is a format error after the rows before it", "p\r\nq\tx\ry\r\nz",
+         "TDBGridKxImportAsText.CheckState: Неверный формат текста", "1 p 10|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50"},
+        {"a CR at the very end is a format error", "p\r", "TDBGridKxImportAsText.CheckState: Неверный формат текста",
+         People.c_str()},
+        {"a NUL in the middle ends the text", "p\r\nq\0r\r\ns"s, nullptr, "1 p 10|2 q 20|3 Cid 30|4 Dan 40|5 Eve 50"},
+        {"0x98, undefined in the code page, is kept as the control character U+0098", "a\x98z", nullptr,
+         "1 a\xC2\x98z 10|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50"},
+        {"a line of 30 MB fills the field to its size", LongLine + "\r\nq", nullptr,
+         "1 wwwwwwwwwwwwwwwwwwww 10|2 q 20|3 Cid 30|4 Dan 40|5 Eve 50"},
+    };
+    const std::filesystem::path Path =
+        std::filesystem::temp_directory_path() / ("kx-import-" + std::to_string(getpid()) + ".txt");
+    for (const BrokenFileCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        FillPeople();
+        StartAt(1, 1);
+        {
+            std::ofstream Out(Path, std::ios::binary);
+            Out << Case.Bytes;
+        }
+        TOwnedPtr<TDBGridKxImportAsText> Import(New<TDBGridKxImportAsText>());
+        Import->SetDBGridKx(Grid);
+        try {
+            Import->ImportFromFile(Utf8ToUtf16(Path.string()), false);
+            EXPECT_EQ(Case.Error, nullptr);
+        } catch (const Exception& E) {
+            ASSERT_NE(Case.Error, nullptr) << Utf8(E.Message());
+            EXPECT_EQ(Utf8(E.Message()), Case.Error);
+        }
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(CurrentId(), 1);
+        EXPECT_EQ(Dump(), Case.Expected);
+    }
+    std::filesystem::remove(Path);
+}
+
+} // namespace
+} // namespace kx::test
