@@ -2,8 +2,11 @@
 // rules, terminators, code pages), inserting, the error question and broken text files.
 #include "gridservices/DBGridKxImport.h"
 
+#include "platform/classes/Strings.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/gridservices/GridServicesTestSupport.h"
+#include "tests/platform/ArrayDataSet.h"
 
 #include <unistd.h>
 
@@ -196,6 +199,67 @@ TEST_F(GridImportTest, RefusedValueAsksYesNoAll) {
         EXPECT_EQ(CurrentId(), 1);
         EXPECT_EQ(Dump(), Case.Expected);
     }
+}
+
+// A text pasted into a column of a lookup field picks the key of the list entry it names: an exact
+// match (letter case ignored) before an entry that only starts with it; an unknown text changes
+// nothing. A key pick list stores the key of the text's place in the pick list, and an empty key
+// for a text not in the list.
+TEST_F(GridImportTest, LookupAndKeyPickListColumnsStoreKeys) {
+    TMemTableKx* Cities = MakeTable(u"Cities");
+    AddInteger(Cities, u"CityID");
+    AddString(Cities, u"CityName", 30, true);
+    Cities->Open();
+    const char16_t* Names[] = {u"Anna", u"Ann", u"Boston"};
+    for (int I = 0; I < 3; ++I) {
+        Cities->Append();
+        Cities->FieldByName(u"CityID")->SetAsInteger(I + 1);
+        Cities->FieldByName(u"CityName")->SetAsString(Names[I]);
+        Cities->Post();
+    }
+    auto* Folk = New<TArrayDataSet>(nullptr);
+    Folk->FieldDefs().Add(u"CityID", ftInteger);
+    Folk->FieldDefs().Add(u"Rank", ftInteger);
+    Folk->AddRow({Variant(1), Variant(1)});
+    Folk->AddRow({Variant(1), Variant(1)});
+    Folk->AddRow({Variant(1), Variant(1)});
+    for (const char16_t* Name : {u"CityID", u"Rank"}) {
+        auto* Field = New<TIntegerField>(Folk);
+        Field->SetFieldName(Name);
+        Field->SetDataSet(Folk);
+    }
+    auto* City = New<TStringField>(Folk);
+    City->SetFieldName(u"City");
+    City->SetFieldKind(fkLookup);
+    City->SetLookupDataSet(Cities);
+    City->SetKeyFields(u"CityID");
+    City->SetLookupKeyFields(u"CityID");
+    City->SetLookupResultField(u"CityName");
+    City->SetDataSet(Folk);
+    Folk->Open();
+    auto* FolkSource = New<TDataSource>(nullptr);
+    FolkSource->SetDataSet(Folk);
+    TTestDBGridKx* G = NewGrid();
+    G->Columns()->Clear();
+    static_cast<TColumnKx*>(G->Columns()->Add())->SetFieldName(u"City");
+    auto* Rank = static_cast<TColumnKx*>(G->Columns()->Add());
+    Rank->SetFieldName(u"Rank");
+    Rank->PickList()->SetCommaText(u"low,high");
+    Rank->KeyList()->SetCommaText(u"1,9");
+    G->SetDataSourceProp(FolkSource);
+    ASSERT_EQ(Rank->GetBarType(), ctKeyPickList);
+
+    TOwnedPtr<TBytesStream> Stream(New<TBytesStream>(AnsiBytes("ann\thigh\r\nbos\tlow\r\nzzz\tnone\0"s)));
+    ImportGridFromStream(TDBGridKxImportAsText::StaticClass(), G, *Stream, true);
+    std::string Keys;
+    for (Folk->First(); !Folk->Eof(); Folk->Next()) {
+        Keys += Utf8(Folk->FieldByName(u"CityID")->AsString() + u"/" + Folk->FieldByName(u"Rank")->AsString() + u" ");
+    }
+    EXPECT_EQ(Keys, "2/9 3/1 1/ ");
+    G->SetDataSourceProp(nullptr);
+    FolkSource->Free();
+    Folk->Free();
+    Cities->Free();
 }
 
 struct BrokenFileCase {
