@@ -3,11 +3,23 @@
 
 #include "gridservices/DBGridKxImport.h"
 
+#include "axisgrid/DBLookupDataKx.h"
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxClipboard.h"
+#include "dbgrid/DBGridKxSelection.h"
+#include "gridbase/KxLibVCL.h"
+#include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Stream.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/Dialogs.h"
 
 #include <cassert>
+#include <vector>
 
 namespace kx {
 
@@ -29,9 +41,180 @@ void CutGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll) {
     DeleteGridSelection(Grid, ForceAll);
 }
 
-void PasteClipboardToGrid(TCustomDBGridKx*, bool) {}
+void PasteClipboardToGrid(TCustomDBGridKx* Grid, bool ForceAll) {
+    TClipboard* Clip = Clipboard();
+    Clip->Open();
+    TScopeExit Close([Clip] { Clip->Close(); });
+    const TClassRef* ImportClass = nullptr;
+    UINT Format = 0;
+    // An empty interchange block (a copy of an empty table) carries nothing: the text is taken.
+    if (CF_KXDBIF != 0 && !Clip->AsData(CF_KXDBIF).empty()) {
+        // FIXME: the interchange reader comes next; until then a paste takes the text.
+    }
+    if (ImportClass == nullptr && Clip->HasFormat(CF_UNICODETEXT)) {
+        ImportClass = &TDBGridKxImportAsUnicodeText::StaticClass();
+        Format = CF_UNICODETEXT;
+    } else if (ImportClass == nullptr && Clip->HasFormat(CF_TEXT)) {
+        ImportClass = &TDBGridKxImportAsText::StaticClass();
+        Format = CF_TEXT;
+    }
+    if (ImportClass == nullptr) {
+        return;
+    }
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    GetStreamFromClipboard(Format, *Stream);
+    Stream->SetPosition(0);
+    ImportGridFromStream(*ImportClass, Grid, *Stream, ForceAll);
+}
 
-void DeleteGridSelection(TCustomDBGridKx*, bool) {}
+namespace {
+
+constexpr const char16_t* SDeleteRecord = u"Delete record?";
+constexpr const char16_t* SDeleteSelectedRecords = u"Удалить %d выбранных записей?";
+constexpr const char16_t* SDeleteAllRecords = u"Удалить все записи?";
+constexpr const char16_t* SClearSelectedCells = u"Очистить выделенные ячейки?";
+
+// False when the operator cancelled; a column selection is cleared without a question.
+bool ConfirmGridSelectionDelete(TCustomDBGridKx* Grid, TDBGridKxSelectionType Kind) {
+    if (!Grid->Options().Contains(dgConfirmDelete)) {
+        return true;
+    }
+    String Question;
+    switch (Kind) {
+    case gstRecordBookmarks: {
+        const int Count = Grid->Selection()->Rows()->Count();
+        Question = Count < 2 ? String(SDeleteRecord) : Format(SDeleteSelectedRecords, {Count});
+        break;
+    }
+    case gstAll:
+        Question = SDeleteAllRecords;
+        break;
+    case gstRectangle:
+        Question = SClearSelectedCells;
+        break;
+    case gstColumns:
+    case gstNon:
+        return true;
+    }
+    return MessageDlg(Question, mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}, 0) != mrCancel;
+}
+
+void ClearFieldValue(TField* Field) {
+    TDataSet* DS = Field != nullptr ? Field->DataSet() : nullptr;
+    if (DS == nullptr || !DS->CanModify()) {
+        return;
+    }
+    DS->Edit();
+    if (DS->State() == dsEdit || DS->State() == dsInsert) {
+        Field->Clear();
+    }
+}
+
+void ClearColumnsOfCurrentRecord(TDataSet& DS, const std::vector<TColumnKx*>& Columns) {
+    for (TColumnKx* Column : Columns) {
+        if (!Column->CanModify(false)) {
+            continue;
+        }
+        TDBLookupDataKx* Lookup = Column->LookupParams();
+        if (Lookup != nullptr && Lookup->LookupActive()) {
+            for (TField* Key : FieldsArrayByNames(DS, Column->Grid(), Lookup->KeyFieldNames())) {
+                ClearFieldValue(Key);
+            }
+            continue;
+        }
+        ClearFieldValue(Column->Field());
+    }
+}
+
+std::vector<TColumnKx*> VisibleGridColumns(TCustomDBGridKx* Grid, int First, int Last) {
+    std::vector<TColumnKx*> Result;
+    TDBGridColumnsKx* Columns = Grid->Columns();
+    for (int I = std::max(First, 0); I <= Last && I < Columns->Count(); ++I) {
+        if (TColumnKx* Column = Columns->GetColumn(I); Column->Visible()) {
+            Result.push_back(Column);
+        }
+    }
+    return Result;
+}
+
+void DeleteSelectedRecords(TCustomDBGridKx* Grid, TDataSet& DS) {
+    TBookmarkListKx* Rows = Grid->Selection()->Rows();
+    // Deleting a record may change the list itself: the bookmarks are taken first.
+    std::vector<TBookmark> Marks;
+    for (int I = 0; I < Rows->Count(); ++I) {
+        Marks.push_back(Rows->GetItem(I));
+    }
+    for (auto It = Marks.rbegin(); It != Marks.rend(); ++It) {
+        if (!DS.BookmarkValid(*It)) {
+            continue;
+        }
+        DS.GotoBookmark(*It);
+        DS.Delete();
+    }
+    Grid->Selection()->Clear();
+}
+
+void ClearRectangle(TCustomDBGridKx* Grid, TDataSet& DS) {
+    TDBGridKxSelectionRect* Rect = Grid->Selection()->Rect();
+    const std::vector<TColumnKx*> Columns = VisibleGridColumns(Grid, Rect->LeftCol(), Rect->RightCol());
+    const TBookmark Bottom = Rect->BottomRow();
+    DS.GotoBookmark(Rect->TopRow());
+    while (!DS.Eof()) {
+        ClearColumnsOfCurrentRecord(DS, Columns);
+        if (CompareDataSetBookmarks(DS, DS.GetBookmark(), Bottom) == 0) {
+            break;
+        }
+        DS.Next();
+    }
+    Grid->RestoreBookmark();
+}
+
+void ClearSelectedColumns(TCustomDBGridKx* Grid, TDataSet& DS) {
+    TDBGridKxSelectionCols* Selected = Grid->Selection()->Columns();
+    std::vector<TColumnKx*> Columns;
+    for (int I = 0; I < Selected->Count(); ++I) {
+        Columns.push_back(Selected->GetColumn(I));
+    }
+    for (DS.First(); !DS.Eof(); DS.Next()) {
+        ClearColumnsOfCurrentRecord(DS, Columns);
+    }
+    Grid->RestoreBookmark();
+}
+
+} // namespace
+
+void DeleteGridSelection(TCustomDBGridKx* Grid, bool ForceAll) {
+    const TDBGridKxSelectionType Kind = ForceAll ? gstAll : Grid->Selection()->SelectionType();
+    TDataSet* DS = Grid->DataSource() != nullptr ? Grid->DataSource()->DataSet() : nullptr;
+    if (Kind == gstNon || DS == nullptr || !DS->Active()) {
+        return;
+    }
+    if (!ConfirmGridSelectionDelete(Grid, Kind)) {
+        return;
+    }
+    Grid->SaveBookmark();
+    DS->DisableControls();
+    TScopeExit Enable([DS] { DS->EnableControls(); });
+    switch (Kind) {
+    case gstRecordBookmarks:
+        DeleteSelectedRecords(Grid, *DS);
+        return;
+    case gstRectangle:
+        ClearRectangle(Grid, *DS);
+        return;
+    case gstColumns:
+        ClearSelectedColumns(Grid, *DS);
+        return;
+    case gstAll:
+        DS->First();
+        while (!DS->IsEmpty() && !DS->Eof()) {
+            DS->Delete();
+        }
+        return;
+    case gstNon:
+        return;
+    }
+}
 
 void ExportGridToStream(const TClassRef& ExportClass, TCustomDBGridKx* Grid, TStream& Stream, bool IsExportAll) {
     // FIXME: runs the export classes once the export walk is in.

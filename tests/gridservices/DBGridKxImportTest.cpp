@@ -18,8 +18,6 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string People = "1 Ann 10|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50";
-
 class GridImportTest : public GridServicesFixture {
 protected:
     void Paste(const TBytes& Bytes, bool Unicode, bool IsImportAll = false) {
@@ -78,7 +76,7 @@ TEST_F(GridImportTest, TextPasteFromTheCurrentCell) {
              return B;
          }(),
          "1 ab 10|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
-        {"an empty source changes nothing", 2, 1, false, AnsiBytes(std::string(1, '\0')), People.c_str(), 2},
+        {"an empty source changes nothing", 2, 1, false, AnsiBytes(std::string(1, '\0')), FivePeople.c_str(), 2},
     };
     for (const TextPasteCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
@@ -277,7 +275,7 @@ TEST_F(GridImportTest, BrokenTextFiles) {
         {"a lone CR is a format error after the rows before it", "p\r\nq\tx\ry\r\nz",
          "TDBGridKxImportAsText.CheckState: Неверный формат текста", "1 p 10|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50"},
         {"a CR at the very end is a format error", "p\r", "TDBGridKxImportAsText.CheckState: Неверный формат текста",
-         People.c_str()},
+         FivePeople.c_str()},
         {"a NUL in the middle ends the text", "p\r\nq\0r\r\ns"s, nullptr, "1 p 10|2 q 20|3 Cid 30|4 Dan 40|5 Eve 50"},
         {"0x98, undefined in the code page, is kept as the control character U+0098", "a\x98z", nullptr,
          "1 a\xC2\x98z 10|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50"},

@@ -19,6 +19,9 @@
 
 namespace kx::test {
 
+// The fixture's table as Dump() writes it.
+inline const std::string FivePeople = "1 Ann 10|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50";
+
 // Columns Id, Name, Code over Ann 10, Bob 20, Cid 30, Dan 40, Eve 50 (ids 1 to 5); the grid
 // allows every operation and every selection kind; the clipboard unit runs.
 class GridServicesFixture : public DBGridFixture {
