@@ -1,6 +1,6 @@
 // GtkClipboard.cpp: the platform's clipboard shared with the desktop's CLIPBOARD selection.
 // Publishing offers every format the program put there: text under the desktop's text targets,
-// each registered format under its own name (so another copy of the program finds "VCLDBIF") and
+// each registered format under its own name (so another copy of the program finds "KXDBIF") and
 // under the MIME types other programs paste ("Csv" as text/csv in UTF-8); a bitmap as image/png. The data is produced
 // when asked for, from the platform's clipboard at that moment. Importing happens lazily, before
 // the program reads a clipboard that another program took over since the last import.
