@@ -617,18 +617,14 @@ TEST_F(MainTablesTest, PasteCutAndDeleteChangeTheCellAtTheFirstStroke) {
     EXPECT_TRUE(Errors.empty());
 }
 
-// Ctrl+C copies the current cell through the grid's copy action; Ctrl+F asks the grid's find dialog,
-// which nothing provides yet: nothing happens and nothing fails.
-TEST_F(MainTablesTest, CtrlCCopiesTheCellAndCtrlFDoesNothing) {
+// Ctrl+C copies the current cell through the grid's copy action and leaves the record as it was
+// (Ctrl+F and its find dialog: MainFFindTest).
+TEST_F(MainTablesTest, CtrlCCopiesTheCurrentCell) {
     AddTels(2);
     Form->TelMD->First();
     ClickCell(Form->DBGridKx2, 1, 1);
     Clipboard()->SetAsText(u"before");
     Keys({u'C'}, false, true);
-    EXPECT_EQ(Clipboard()->AsText(), u"+79001");
-    const int Forms = Screen()->FormCount();
-    Keys({u'F'}, false, true);
-    EXPECT_EQ(Screen()->FormCount(), Forms);
     EXPECT_EQ(Clipboard()->AsText(), u"+79001");
     EXPECT_EQ(Form->TelMD->State(), dsBrowse);
     EXPECT_EQ(Form->TelMD->RecNo(), 2);
