@@ -305,6 +305,34 @@ TEST_F(LetterGridTest, CSVQuotesDoublesAndSeparates) {
     }
 }
 
+// Python's csv module reads the export back cell for cell: quotes doubled, ';' and a line break
+// inside quoted cells.
+TEST_F(DBGridKxExportTest, PythonCsvReadsTheCSVBack) {
+    if (!HavePython()) {
+        GTEST_SKIP() << "python3 is not installed";
+    }
+    AddThreeRows();
+    AddRow({4, Variant(4.0), 4, EncodeDate(2024, 4, 4), u"line\r\nbreak", 2});
+    const std::filesystem::path Path = std::filesystem::temp_directory_path() /
+                                       ("kx-export-" + std::to_string(static_cast<long>(::getpid())) + ".csv");
+    std::ofstream(Path, std::ios::binary) << Export<TDBGridKxExportAsCSV>(true);
+    const std::string Script = "import csv,sys\n"
+                               "rows = list(csv.reader(open(sys.argv[1], encoding='cp1251', newline=''), "
+                               "delimiter=';'))\n"
+                               "sys.stdout.buffer.write('|'.join('/'.join(r) for r in rows).encode('utf-8'))\n";
+    std::filesystem::path ScriptPath = Path;
+    ScriptPath.replace_extension(".py");
+    std::ofstream(ScriptPath) << Script;
+    const std::string Read = RunCaptured("python3 " + ScriptPath.string() + " " + Path.string());
+    std::filesystem::remove(ScriptPath);
+    std::filesystem::remove(Path);
+    EXPECT_EQ(Read, "Id/Price/Amount/Day/Name/KindText/Note|"
+                    "1/1,50/10,25/02.01.2024/Ёлка/one/|"
+                    "2/2,25/3/03.02.2024/щётка/two/|"
+                    "3//0,5/04.03.2024/a;\"b\"/one/|"
+                    "4/4,00/4/04.04.2024/line\r\nbreak/two/");
+}
+
 // ---- the 8-bit code page
 
 TEST_F(DBGridKxExportTest, EightBitFormsWriteWindows1251WithQuestionMarks) {

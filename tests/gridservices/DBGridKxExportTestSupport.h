@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace kx::test {
@@ -159,6 +161,25 @@ inline String Utf16LeBytesToString(const std::string& Bytes) {
                                           (static_cast<unsigned char>(Bytes[I + 1]) << 8)));
     }
     return S;
+}
+
+inline bool HavePython() {
+    return std::system("command -v python3 >/dev/null 2>&1") == 0;
+}
+
+// What Command prints on its standard output.
+inline std::string RunCaptured(const std::string& Command) {
+    std::string Output;
+    FILE* Pipe = ::popen(Command.c_str(), "r");
+    if (Pipe == nullptr) {
+        return Output;
+    }
+    char Buffer[4096];
+    for (std::size_t N; (N = std::fread(Buffer, 1, sizeof(Buffer), Pipe)) > 0;) {
+        Output.append(Buffer, N);
+    }
+    ::pclose(Pipe);
+    return Output;
 }
 
 } // namespace kx::test

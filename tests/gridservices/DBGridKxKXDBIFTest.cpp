@@ -302,24 +302,6 @@ assert pos == len(data), 'bytes after the end tag'
 sys.stdout.buffer.write('\n'.join(out).encode('utf-8'))
 )PY";
 
-bool HavePython() {
-    return std::system("command -v python3 >/dev/null 2>&1") == 0;
-}
-
-std::string RunCaptured(const std::string& Command) {
-    std::string Output;
-    FILE* Pipe = ::popen(Command.c_str(), "r");
-    if (Pipe == nullptr) {
-        return Output;
-    }
-    char Buffer[4096];
-    for (std::size_t N; (N = std::fread(Buffer, 1, sizeof(Buffer), Pipe)) > 0;) {
-        Output.append(Buffer, N);
-    }
-    ::pclose(Pipe);
-    return Output;
-}
-
 std::string DoubleBits(double D) {
     UInt64 Bits = 0;
     std::memcpy(&Bits, &D, 8);
