@@ -528,7 +528,12 @@ const TClassRef& TDBGridKxExportAsCSV::StaticClass() {
 void TDBGridKxExportAsCSV::Create() {
     TDBGridKxExportAsText::Create();
     FSeparator = ';';
-    FQuoteChar = '"';
+    SetQuoteChar('"');
+}
+
+void TDBGridKxExportAsCSV::SetQuoteChar(char Value) {
+    FQuoteChar = Value;
+    FQuote = Value != '\0' ? AnsiToString(&Value, 1)[0] : u'\0';
 }
 
 void TDBGridKxExportAsCSV::WriteQuoted(const String& S) {
@@ -536,8 +541,7 @@ void TDBGridKxExportAsCSV::WriteQuoted(const String& S) {
         WriteText(S);
         return;
     }
-    const String Quote = AnsiToString(&FQuoteChar, 1);
-    WriteText(AnsiQuotedStr(S, Quote[0]));
+    WriteText(AnsiQuotedStr(S, FQuote));
 }
 
 void TDBGridKxExportAsCSV::PutCellSeparator() {

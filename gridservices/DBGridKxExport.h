@@ -167,7 +167,7 @@ public:
     char Separator() const { return FSeparator; }
     void SetSeparator(char Value) { FSeparator = Value; }
     char QuoteChar() const { return FQuoteChar; }
-    void SetQuoteChar(char Value) { FQuoteChar = Value; }
+    void SetQuoteChar(char Value);
 
 protected:
     void PutTitleRow(TColumnsKxList* ColumnsList) override;
@@ -181,6 +181,7 @@ private:
 
     char FSeparator = ';';
     char FQuoteChar = '"';
+    Char FQuote = u'"'; // FQuoteChar as a UTF-16 character, for AnsiQuotedStr
 };
 
 } // namespace kx

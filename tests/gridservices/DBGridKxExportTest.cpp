@@ -38,7 +38,7 @@ protected:
     }
 };
 
-struct SelectionCase {
+struct ExportSelectionCase {
     const char* What;
     std::function<void(DBGridKxExportTest&)> Select;
     bool IsExportAll;
@@ -52,7 +52,7 @@ TEST_F(DBGridKxExportTest, EachSelectionKindExportsItsRecordsAndColumns) {
                            u"1\t1,50\t10,25\t02.01.2024\tЁлка\tone\t\r\n"
                            u"2\t2,25\t3\t03.02.2024\tщётка\ttwo\t\r\n"
                            u"3\t\t0,5\t04.03.2024\ta;\"b\"\tone\t";
-    const SelectionCase Cases[] = {
+    const ExportSelectionCase Cases[] = {
         {"rectangle, both ends included, hidden column left out",
          [](DBGridKxExportTest& T) {
              T.Grid->Selection()->Rect()->Select(3, T.BM(3), false);
@@ -81,7 +81,7 @@ TEST_F(DBGridKxExportTest, EachSelectionKindExportsItsRecordsAndColumns) {
          [](DBGridKxExportTest& T) { T.Grid->SetSelectedIndex(5); }, false, u"щётка"},
     };
     AddThreeRows();
-    for (const SelectionCase& Case : Cases) {
+    for (const ExportSelectionCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
         Grid->Selection()->Clear();
         Go(2);
@@ -171,7 +171,7 @@ TEST_F(DBGridKxExportTest, PreferEditFormatForNumberFieldsAppliesToTextButNotCSV
 
 // ---- golden bytes on a two-by-two grid
 
-class LetterGridTest : public ::testing::Test {
+class ExportLetterGridTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InitPlatform();
@@ -236,21 +236,21 @@ protected:
     TDBGridKx* Grid = nullptr;
 };
 
-struct GoldenCase {
+struct ExportGoldenCase {
     const char* What;
     bool Titles;
     bool Footers;
     const char* Text;
 };
 
-TEST_F(LetterGridTest, TextBytesWithAndWithoutTitlesAndFooters) {
-    const GoldenCase Cases[] = {
+TEST_F(ExportLetterGridTest, TextBytesWithAndWithoutTitlesAndFooters) {
+    const ExportGoldenCase Cases[] = {
         {"bare", false, false, "a\tb\r\nc\td"},
         {"titles", true, false, "A\tB\r\na\tb\r\nc\td"},
         {"footers", false, true, "a\tb\r\nc\td\r\nf\t2"},
         {"both", true, true, "A\tB\r\na\tb\r\nc\td\r\nf\t2"},
     };
-    for (const GoldenCase& Case : Cases) {
+    for (const ExportGoldenCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
         Shape(Case.Titles, Case.Footers);
         EXPECT_EQ(Export<TDBGridKxExportAsText>(), Case.Text);
@@ -263,7 +263,7 @@ TEST_F(LetterGridTest, TextBytesWithAndWithoutTitlesAndFooters) {
     }
 }
 
-TEST_F(LetterGridTest, UnicodeTextOfOneCellIsItsCodeUnits) {
+TEST_F(ExportLetterGridTest, UnicodeTextOfOneCellIsItsCodeUnits) {
     Table->Edit();
     Table->FieldByName(u"A")->SetAsString(u"ab");
     Table->Post();
@@ -277,25 +277,25 @@ TEST_F(LetterGridTest, UnicodeTextOfOneCellIsItsCodeUnits) {
     EXPECT_EQ(std::vector<int>(Bytes, Bytes + 4), (std::vector<int>{0x61, 0x00, 0x62, 0x00}));
 }
 
-struct CsvCase {
+struct ExportCsvCase {
     const char* What;
     char Separator;
     char Quote;
     const char* Expected;
 };
 
-TEST_F(LetterGridTest, CSVQuotesDoublesAndSeparates) {
+TEST_F(ExportLetterGridTest, CSVQuotesDoublesAndSeparates) {
     Shape(true, false);
     Table->Edit();
     Table->FieldByName(u"B")->SetAsString(u"say \"hi\";");
     Table->Post();
-    const CsvCase Cases[] = {
+    const ExportCsvCase Cases[] = {
         {"default", ';', '"', "\"A\";\"B\"\r\n\"a\";\"say \"\"hi\"\";\"\r\n\"c\";\"d\""},
         {"no separator", '\0', '"', "\"A\"\"B\"\r\n\"a\"\"say \"\"hi\"\";\"\r\n\"c\"\"d\""},
         {"no quote", ',', '\0', "A,B\r\na,say \"hi\";\r\nc,d"},
         {"other quote", ';', '\'', "'A';'B'\r\n'a';'say \"hi\";'\r\n'c';'d'"},
     };
-    for (const CsvCase& Case : Cases) {
+    for (const ExportCsvCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
         EXPECT_EQ(Export<TDBGridKxExportAsCSV>([&](TDBGridKxExportAsCSV& E) {
                       E.SetSeparator(Case.Separator);
@@ -381,7 +381,7 @@ TEST_F(DBGridKxExportTest, SumAndCountCoverTheExportedRowsAverageTheWholeTable) 
     EXPECT_EQ(Utf8(Cells->Strings(2)), "2");
 }
 
-struct FooterTotalCase {
+struct ExportFooterTotalCase {
     const char* What;
     int Column; // grid column, whose field the footer totals
     TFooterValueType Kind;
@@ -393,7 +393,7 @@ struct FooterTotalCase {
 // Worked by hand from the fixture's rows in the process's format settings; Price has the field
 // display format "0.00", Amount is a currency field.
 TEST_F(DBGridKxExportTest, FooterTotalTextsFollowTheFieldType) {
-    const FooterTotalCase Cases[] = {
+    const ExportFooterTotalCase Cases[] = {
         {"integer sum, whole number", 0, fvtSum, u"", false, "6"},
         {"integer sum in the footer's format", 0, fvtSum, u"0.0", false, "6,0"},
         {"float sum in the field's format, Null left out", 1, fvtSum, u"", false, "3,75"},
@@ -408,7 +408,7 @@ TEST_F(DBGridKxExportTest, FooterTotalTextsFollowTheFieldType) {
     AddThreeRows();
     Grid->SetFooterRowCount(1);
     SetTitles(false);
-    for (const FooterTotalCase& Case : Cases) {
+    for (const ExportFooterTotalCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
         TColumnFooterKx* Footer = Col(Case.Column)->Footer();
         Footer->SetValueType(Case.Kind);
@@ -478,7 +478,7 @@ TEST_F(DBGridKxExportTest, SecondRunOfOneObjectExportsItsOwnColumns) {
 // ---- failures
 
 // A stream that takes Limit bytes and then fails.
-class TFailingStream : public TMemoryStream {
+class TExportFailingStream : public TMemoryStream {
 public:
     Int64 Write(const void* Buffer, Int64 Count) override {
         if (Size() + Count > Limit) {
@@ -494,18 +494,18 @@ TEST_F(DBGridKxExportTest, AFailingStreamOrCellEventLeavesTheGridAsItWas) {
     Grid->SetFooterRowCount(1);
     Col(3)->Footer()->SetValueType(fvtSum);
     const TFormatSettings Before = FormatSettings();
-    struct FailCase {
+    struct ExportFailCase {
         const char* What;
         Int64 Limit;
         int ThrowAtId;
     };
-    const FailCase Cases[] = {
+    const ExportFailCase Cases[] = {
         {"nothing written", 0, 0},
         {"inside the titles", 5, 0},
         {"inside a record", 60, 0},
         {"cell event throws on the second record", 1 << 20, 2},
     };
-    for (const FailCase& Case : Cases) {
+    for (const ExportFailCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
         Grid->Selection()->SelectAll();
         Go(3);
@@ -516,7 +516,7 @@ TEST_F(DBGridKxExportTest, AFailingStreamOrCellEventLeavesTheGridAsItWas) {
         };
         TOwnedPtr<TDBGridKxExportAsText> E(New<TDBGridKxExportAsText>());
         E->SetDBGridKx(Grid);
-        TOwnedPtr<TFailingStream> Stream(New<TFailingStream>());
+        TOwnedPtr<TExportFailingStream> Stream(New<TExportFailingStream>());
         Stream->Limit = Case.Limit;
         EXPECT_THROW(E->ExportToStream(Stream.get(), false), Exception);
         Grid->OnGetCellParams = nullptr;
@@ -530,7 +530,7 @@ TEST_F(DBGridKxExportTest, AFailingStreamOrCellEventLeavesTheGridAsItWas) {
     }
 }
 
-std::string ReadFileBytes(const std::filesystem::path& Path) {
+std::string ExportReadFileBytes(const std::filesystem::path& Path) {
     std::ifstream In(Path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
 }
@@ -554,13 +554,13 @@ TEST_F(DBGridKxExportTest, ExportToFileReplacesAFileOnlyWhenTheExportSucceeds) {
         }
     };
     EXPECT_THROW(E->ExportToFile(Utf8ToUtf16(Path.string()), true), Exception);
-    EXPECT_EQ(ReadFileBytes(Path), "old contents");
+    EXPECT_EQ(ExportReadFileBytes(Path), "old contents");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), std::filesystem::directory_iterator()), 1)
         << "no partial file beside it";
 
     Grid->OnGetCellParams = nullptr;
     E->ExportToFile(Utf8ToUtf16(Path.string()), true);
-    EXPECT_EQ(ReadFileBytes(Path), Export<TDBGridKxExportAsCSV>(true));
+    EXPECT_EQ(ExportReadFileBytes(Path), Export<TDBGridKxExportAsCSV>(true));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), std::filesystem::directory_iterator()), 1);
     std::filesystem::remove_all(Dir);
 }

@@ -197,14 +197,14 @@ TEST(KXDBIFCodecTest, HeadNamesAndFlagsAreRead) {
     EXPECT_EQ(KXDBIFColumnFlag(*Names, 1), 0);
 }
 
-struct BrokenCase {
+struct KXDBIFBrokenCase {
     const char* What;
     std::string Bytes;
 };
 
 TEST(KXDBIFCodecTest, BrokenHeadsFailWithTheFormatError) {
     const std::string Head("KXDBIF\x00\x01", 8);
-    const BrokenCase Cases[] = {
+    const KXDBIFBrokenCase Cases[] = {
         {"empty", ""},
         {"short head", Head + std::string("\x01\x00", 2)},
         {"wrong signature", std::string("KXDBIX\x00\x01\x00\x00\x00\x00", 12)},
@@ -215,7 +215,7 @@ TEST(KXDBIFCodecTest, BrokenHeadsFailWithTheFormatError) {
                                               "ab",
                                               7)},
     };
-    for (const BrokenCase& Case : Cases) {
+    for (const KXDBIFBrokenCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
         TOwnedPtr<TMemoryStream> Stream = KXDBIFBytesStream(Case.Bytes);
         TKXDBIF_BOF Prefix;
@@ -230,7 +230,7 @@ TEST(KXDBIFCodecTest, BrokenHeadsFailWithTheFormatError) {
 }
 
 TEST(KXDBIFCodecTest, BrokenValuesFailWithTheFormatError) {
-    const BrokenCase Cases[] = {
+    const KXDBIFBrokenCase Cases[] = {
         {"nothing after the head", ""},
         {"short integer", std::string("\x03\x01\x02", 3)},
         {"short double", std::string("\x04\x01\x02\x03\x04\x05\x06\x07", 8)},
@@ -241,7 +241,7 @@ TEST(KXDBIFCodecTest, BrokenValuesFailWithTheFormatError) {
         {"negative length", std::string("\x07\xFE\xFF\xFF\xFF\x61\x00", 7)},
         {"length far past the end", std::string("\x06\xFF\xFF\xFF\x7F", 5)},
     };
-    for (const BrokenCase& Case : Cases) {
+    for (const KXDBIFBrokenCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
         TOwnedPtr<TMemoryStream> Stream = KXDBIFBytesStream(Case.Bytes);
         Variant V;
@@ -302,7 +302,7 @@ assert pos == len(data), 'bytes after the end tag'
 sys.stdout.buffer.write('\n'.join(out).encode('utf-8'))
 )PY";
 
-std::string DoubleBits(double D) {
+std::string KXDBIFDoubleBits(double D) {
     UInt64 Bits = 0;
     std::memcpy(&Bits, &D, 8);
     char Text[17];
@@ -344,9 +344,9 @@ TEST_F(KXDBIFValuesTest, PythonStructDecoderAgreesOnRandomTables) {
         for (Table->First(); !Table->Eof(); Table->Next()) {
             Expected << "\ni:" << Table->FieldByName(u"Id")->AsInteger();
             TField* Price = Table->FieldByName(u"Price");
-            Expected << (Price->IsNull() ? "\nn" : "\nf:" + DoubleBits(Price->AsFloat()));
-            Expected << "\nf:" << DoubleBits(Table->FieldByName(u"Amount")->AsFloat());
-            Expected << "\nf:" << DoubleBits(Table->FieldByName(u"Day")->AsFloat());
+            Expected << (Price->IsNull() ? "\nn" : "\nf:" + KXDBIFDoubleBits(Price->AsFloat()));
+            Expected << "\nf:" << KXDBIFDoubleBits(Table->FieldByName(u"Amount")->AsFloat());
+            Expected << "\nf:" << KXDBIFDoubleBits(Table->FieldByName(u"Day")->AsFloat());
             Expected << "\ns:" << Utf8(Table->FieldByName(u"Name")->AsString());
             Expected << "\ns:" << Table->FieldByName(u"Kind")->AsInteger();
             Expected << "\nu";
