@@ -75,7 +75,7 @@ protected:
     String FormatFooterTotal(int Row, int DataCol);
 
     TColCellParamsKx* ColCellParams() const { return FColCellParamsKx.get(); }
-    // The run's columns; empty between runs.
+    // The run's columns; nullptr between runs.
     TColumnsKxList* ExpCols() const { return FExpCols.get(); }
     TStream* Stream() const { return FStream; }
     const TFooterValues& FooterValues() const { return FFooterValues; }
@@ -100,8 +100,8 @@ private:
     TOwnedPtr<TColumnsKxList> FExpCols; // the run's own copy of its column list
     TStream* FStream = nullptr;
     TFooterValues FFooterValues;
-    TOwnedPtr<TFont> FCellFont;   // the data cell's copy of its column's font, made anew per cell
-    TOwnedPtr<TFont> FFooterFont; // likewise for a footer cell
+    TOwnedPtr<TFont> FCellFont;   // a data cell's copy of its column's font, copied again for each cell
+    TOwnedPtr<TFont> FFooterFont; // likewise for a footer cell's font
 };
 
 // Tab-separated 8-bit text.
