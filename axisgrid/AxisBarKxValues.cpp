@@ -551,8 +551,13 @@ TCheckBoxState TAxisBarKx::CheckboxState() {
     if (IsCheckboxNumericType(F->DataType()) && !Keys) {
         return F->IsNull() ? cbGrayed : (F->AsFloat() == 1.0 ? cbChecked : cbUnchecked);
     }
+    // Without a key list no text can match: the field's text is not worked out for every cell
+    // painted or exported.
+    if (!Keys) {
+        return cbGrayed;
+    }
     const String Text = F->Text();
-    if (Keys && MatchesKeyListEntry(FKeyList->Strings(0), Text)) {
+    if (MatchesKeyListEntry(FKeyList->Strings(0), Text)) {
         return cbChecked;
     }
     if (FKeyListCount() < 2) {
