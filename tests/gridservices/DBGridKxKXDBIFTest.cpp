@@ -102,6 +102,63 @@ TEST_F(KXDBIFGoldenTest, TitlesAndFootersAreNotPartOfTheStream) {
     EXPECT_EQ(Stream->Size(), 12 + 4 + 5 + 1 + 1) << "head, two entries, 3 1 0 0 0, Null, end";
 }
 
+// The remaining numeric kinds and the Boolean: the small integers as integers, Single and BCD as
+// doubles, Boolean, Largeint, LongWord and Extended as their text.
+TEST_F(KXDBIFGoldenTest, NumericAndBooleanKindsTakeTheirTags) {
+    Grid->SetDataSourceProp(nullptr);
+    Table->Close();
+    struct KindCase {
+        const char16_t* Name;
+        TNumericDataFieldTypesKx Type;
+        TVarType Expected;
+        const char* Text;
+    };
+    const KindCase Kinds[] = {
+        {u"W", fdtWordKx, varInteger, "7"},     {u"Sh", fdtShortintKx, varInteger, "7"},
+        {u"By", fdtByteKx, varInteger, "7"},    {u"Sg", fdtSingleKx, varDouble, "7"},
+        {u"Bc", fdtBCDKx, varDouble, "7"},      {u"L", fdtLargeintKx, varString, "7"},
+        {u"Lw", fdtLongWordKx, varString, "7"}, {u"X", fdtExtendedKx, varString, "7"},
+    };
+    for (const KindCase& Kind : Kinds) {
+        auto* Field = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+        Field->SetFieldName(Kind.Name);
+        Field->SetNumericDataType(Kind.Type);
+    }
+    AddBoolean(Table, u"B");
+    Table->Open();
+    Table->Append();
+    for (const KindCase& Kind : Kinds) {
+        Table->FieldByName(Kind.Name)->SetAsInteger(7);
+    }
+    Table->FieldByName(u"B")->SetAsBoolean(true);
+    Table->Post();
+    Grid->Columns()->Clear();
+    for (const KindCase& Kind : Kinds) {
+        Grid->Columns()->Add()->SetFieldName(Kind.Name);
+    }
+    Grid->Columns()->Add()->SetFieldName(u"B");
+    Grid->SetDataSourceProp(Source);
+    TOwnedPtr<TDBGridKxExportAsKXDBIF> E(New<TDBGridKxExportAsKXDBIF>());
+    E->SetDBGridKx(Grid);
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    E->ExportToStream(Stream.get(), true);
+    Stream->SetPosition(0);
+    TKXDBIF_BOF Head;
+    TOwnedPtr<TStringList> Names(New<TStringList>());
+    ReadKXDBIFPrefix(*Stream, Head, *Names);
+    for (const KindCase& Kind : Kinds) {
+        SCOPED_TRACE(Utf8(Kind.Name));
+        Variant V;
+        ASSERT_TRUE(ReadValueFromKXDBIFStream(*Stream, V));
+        EXPECT_EQ(V.VarType(), Kind.Expected);
+        EXPECT_EQ(Utf8(V.AsString()), Kind.Text);
+    }
+    Variant B;
+    ASSERT_TRUE(ReadValueFromKXDBIFStream(*Stream, B));
+    EXPECT_EQ(B.VarType(), varString);
+    EXPECT_EQ(Utf8(B.AsString()), Utf8(Table->FieldByName(u"B")->AsString()));
+}
+
 // ---- tags per field type, read back through the codec
 
 class KXDBIFValuesTest : public ExportGridFixture {};
