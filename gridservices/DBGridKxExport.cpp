@@ -166,11 +166,9 @@ void TDBGridKxExport::RestoreAfterWalk(TDataSet* DS) {
 }
 
 void TDBGridKxExport::PrepareRun(TColumnsKxList* Columns) {
-    if (FExpCols == nullptr) {
-        FExpCols.reset(New<TColumnsKxList>());
-        for (int I = 0; I < Columns->Count(); ++I) {
-            FExpCols->Add(Columns->Items(I));
-        }
+    FExpCols.reset(New<TColumnsKxList>());
+    for (int I = 0; I < Columns->Count(); ++I) {
+        FExpCols->Add(Columns->Items(I));
     }
     FFooterValues.assign(static_cast<std::size_t>(FDBGridKx->FooterRowCount()) * FExpCols->Count(), Currency{});
     OpenDocument();

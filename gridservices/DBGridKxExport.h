@@ -86,7 +86,7 @@ protected:
 private:
     void RunWalk(bool IsExportAll);
     void WalkSelection(TDataSet* DS, TDBGridKxSelectionType Kind);
-    // Sets the run's columns (unless set), sizes the totals, opens the document, puts the titles.
+    // Copies the run's columns, sizes the totals, opens the document, puts the titles.
     void PrepareRun(TColumnsKxList* Columns);
     void ExportRecordBookmarks(TDataSet* DS);
     void ExportRectangle(TDataSet* DS);
