@@ -1764,6 +1764,16 @@ private:
     int FRowPanelSizingIndex = -1;
     void ForgetPanelEditorCell();
     TRect RowPanelEditorRect();
+
+    // ---- the filter row inside the row panel (DBGridKxEditPanel.cpp)
+public:
+    // The filter cell of panel column DataCol: its title placement in the filter row, cut at the
+    // row's bottom.
+    TRect RowPanelFilterCellRect(int DataCol);
+    // The data column whose filter cell lies under the client point in the filter row, -1 none.
+    int RowPanelFilterColumnAt(int X, int Y);
+
+private:
     int FInplaceColInRowPanel = -1;
     int FInplaceRowInPanel = -1;
 };

@@ -9,6 +9,8 @@
 #include "gridbase/GridAxisKx.h"
 #include "platform/ui/Messages.h"
 
+#include <algorithm>
+
 namespace kx {
 
 namespace {
@@ -118,6 +120,29 @@ TRect TCustomDBGridKx::RowPanelEditorRect() {
         R.Top = Boundary;
     }
     return R;
+}
+
+// ---- the filter row
+
+TRect TCustomDBGridKx::RowPanelFilterCellRect(int DataCol) {
+    const TRect Row = TCustomDBAxisGridKx::CellRect(FirstDataRawColumn(), TopDataOffset() - 1, false);
+    if (DataCol < 0 || DataCol >= Columns()->Count()) {
+        return TRect{Row.Left, Row.Top, Row.Left, Row.Top};
+    }
+    const TColumnKxInRowPanelPlacement& P = Columns()->GetColumn(DataCol)->RowPlacement();
+    // Right-to-left, the panel's cells are mirrored inside the grid cell.
+    const int Left = UseRightToLeftAlignment() ? Row.Right - P.Left - P.Width : Row.Left + P.Left;
+    const int Top = std::min(Row.Top + P.Top, static_cast<int>(Row.Bottom));
+    return TRect{Left, Top, Left + P.Width, std::min(Top + P.Height, static_cast<int>(Row.Bottom))};
+}
+
+int TCustomDBGridKx::RowPanelFilterColumnAt(int X, int Y) {
+    const TRect Row = TCustomDBAxisGridKx::CellRect(FirstDataRawColumn(), TopDataOffset() - 1, false);
+    if (X < Row.Left || X >= Row.Right || Y < Row.Top || Y >= Row.Bottom) {
+        return -1;
+    }
+    TColumnKx* Column = GetColumnInRowPanelAtPos(TPoint{X - Row.Left, Y - Row.Top}, true);
+    return Column != nullptr ? Column->Index() : -1;
 }
 
 } // namespace kx

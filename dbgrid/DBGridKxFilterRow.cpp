@@ -189,7 +189,7 @@ bool TCustomDBGridKx::StartFilterEditingAt(int X, int Y) {
         return false;
     }
     const TGridCoord Cell = MouseCoord(X, Y);
-    const int DataCol = RawToDataColumn(Cell.X);
+    const int DataCol = FGridRowPanel->Active() ? RowPanelFilterColumnAt(X, Y) : RawToDataColumn(Cell.X);
     if (!IsFilterRowCell(Cell.Y) || DataCol < 0 || !FilterCellEditable(DataCol)) {
         return false;
     }
@@ -243,7 +243,11 @@ void TCustomDBGridKx::PlaceFilterEditor(bool Refresh) {
         SetFilterEditMode(false);
         return;
     }
-    TRect R = TCustomDBAxisGridKx::CellRect(DataToRawColumn(FFilterCol), TopDataOffset() - 1, false);
+    // The whole cell: under grouping and with the detail panel the editor also covers the indent
+    // and the sign's strip of the first column. In the row panel the column is no grid column.
+    TRect R = FGridRowPanel->Active()
+                  ? RowPanelFilterCellRect(FFilterCol)
+                  : TCustomDBAxisGridKx::CellRect(DataToRawColumn(FFilterCol), TopDataOffset() - 1, false);
     R.Left += 1;
     TSTColumnFilterKx* F = FilterColFilter();
     if (F->InFilterListBox()) {

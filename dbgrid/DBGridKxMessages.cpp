@@ -97,7 +97,6 @@ void TCustomDBGridKx::WMRButtonDown(TMessage& Message) {
 
 bool TCustomDBGridKx::FilterRowPress(TMessage& Message, bool LeftButton) {
     const TPoint P{LParamX(Message.LParam), LParamY(Message.LParam)};
-    // FIXME: with the row panel active a left press finds its column inside the panel.
     if (!StartFilterEditingAt(P.X, P.Y)) {
         return false;
     }

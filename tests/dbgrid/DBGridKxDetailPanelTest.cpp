@@ -1,7 +1,10 @@
 // The row detail panel: its limits, opening and closing with their permission, the control's
 // place and size under the current row, the sign and its hit test, the keys and clicks that open
 // it, its sizing bar driven by injected mouse messages, and the record moves that close it.
+#include "axisgrid/DBGridKxGrouping.h"
+#include "dbgrid/DBGridKxFilterEdit.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/STColumnFilterKx.h"
 #include "gridbase/MemTableIntfKx.h"
 #include "memtable/TreeListSettingsKx.h"
 #include "platform/rtl/ScopeExit.h"
@@ -557,6 +560,39 @@ TEST_F(DetailPanelFixture, TreeLinesGoOnUnderTheOpenPanel) {
         EXPECT_EQ(InkIn(0) > 10, Case.AncestorLine) << "a dotted line every other pixel";
         EXPECT_EQ(InkIn(1) > 10, Case.OwnLine);
         Panel()->SetVisible(false);
+    }
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+// The filter editor of the first column covers the whole filter cell, the detail sign's strip and,
+// under grouping, the group indent included, although the first column's data starts after them.
+TEST_F(DetailPanelFixture, TheFirstFilterCellsEditorCoversTheSignAndTheIndent) {
+    Grid->STFilter()->SetVisible(true);
+    Grid->SetFocus();
+    Application()->ProcessMessages();
+    for (const bool Grouped : {false, true}) {
+        SCOPED_TRACE(Grouped ? "grouped" : "flat");
+        if (Grouped) {
+            auto* Level = static_cast<TDBGridKxDataGroupLevelKx*>(Grid->DataGrouping()->GroupLevels()->Add());
+            Level->SetColumn(Grid->Columns()->GetColumn(1));
+            Grid->DataGrouping()->SetActive(true);
+            Application()->ProcessMessages();
+            ASSERT_GT(Grid->ExtraFirstColumnWidth(), 0);
+        }
+        const int First = Grid->IndicatorOffset();
+        const int FilterRow = Grid->TopDataOffset() - 1;
+        const TRect Data = Grid->CellDataRect(First, FilterRow);
+        const TRect Cell = Grid->CellRect(First, FilterRow, false);
+        ASSERT_GE(Data.Left, Cell.Left + 18 + Grid->ExtraFirstColumnWidth());
+        Grid->StopFilterEdit();
+        Grid->StartFilterEdit(0);
+        Application()->ProcessMessages();
+        ASSERT_TRUE(Grid->FilterEditMode());
+        EXPECT_EQ(Grid->FilterEdit()->Left(), Cell.Left + 1);
+        EXPECT_EQ(Grid->FilterEdit()->Left() + Grid->FilterEdit()->Width(), Cell.Right);
     }
 }
 

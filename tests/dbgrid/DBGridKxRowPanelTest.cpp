@@ -5,6 +5,7 @@
 #include "axisgrid/AxisBarPartsKx.h"
 #include "axisgrid/CellBoxesKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxFilterEdit.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/STColumnFilterKx.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -342,6 +344,31 @@ TEST_F(RowPanelFixture, AFilterRowCellIsFocusableOnlyWhileItsFilterShows) {
     EXPECT_FALSE(Grid->CanFocusCell(Raw, FilterRow));
     EXPECT_TRUE(Grid->CanFocusCell(Raw + 1, FilterRow)) << "Name's filter still shows";
     EXPECT_TRUE(Grid->CanFocusCell(Raw, Grid->TopDataOffset())) << "data cells are not concerned";
+}
+
+// In the panel's filter row a press finds the panel cell under it, and the filter editor lies over
+// that cell (its title placement, cut at the filter row's bottom), mirrored right-to-left.
+TEST_F(RowPanelFixture, TheFilterRowEditsThePanelCellUnderThePress) {
+    UsePanel({{u"Id", 0, 1, 100}, {u"Name", 0, 1, 60}, {u"Code", 1, 1, 80}}, BothLines);
+    Grid->STFilter()->SetVisible(true);
+    Grid->SetFocus();
+    Application()->ProcessMessages();
+    for (const bool Rtl : {false, true}) {
+        SCOPED_TRACE(Rtl ? "rtl" : "ltr");
+        Grid->SetBiDiMode(Rtl ? bdRightToLeft : bdLeftToRight);
+        Application()->ProcessMessages();
+        const TRect Row = Grid->CellRect(Grid->FirstDataRawColumn(), Grid->TopDataOffset() - 1, false);
+        const int NameLeft = Rtl ? Row.Right - 101 - 60 : Row.Left + 101;
+        Grid->StopFilterEdit();
+        ASSERT_TRUE(Grid->StartFilterEditingAt(NameLeft + 30, Row.Top + 3));
+        Application()->ProcessMessages();
+        ASSERT_TRUE(Grid->FilterEditMode());
+        EXPECT_EQ(Selected(), u"Name");
+        ASSERT_NE(Grid->FilterEdit(), nullptr);
+        const int Bottom = std::min(Row.Top + Grid->InRowPanelLineHeight(), static_cast<int>(Row.Bottom));
+        EXPECT_EQ(Grid->FilterEdit()->BoundsRect(), (TRect{NameLeft + 1, Row.Top, NameLeft + 60, Bottom}));
+        EXPECT_TRUE(Grid->FilterEdit()->Visible());
+    }
 }
 
 // Over a dataset read through its record window, following the active record puts the grid's
