@@ -1765,6 +1765,34 @@ private:
     void ForgetPanelEditorCell();
     TRect RowPanelEditorRect();
 
+    // ---- moving panel cells by their titles (DBGridKxRowPanelMove.cpp)
+public:
+    // The drag of panel column Index's title, started once the press has moved far enough: the
+    // drag box follows the mouse and the drop mark stands after the target cell on the target line.
+    void StartRowPanelColumnMove(TShiftState Shift, int X, int Index, int Y);
+    void TrackRowPanelColumnMove(TShiftState Shift, int X, int Y);
+    // With Drop and another target cell, the moved column takes the target line and comes after
+    // the target in the panel's order.
+    void EndRowPanelColumnMove(TShiftState Shift, int X, bool Drop, int Y);
+    bool RowPanelColumnMoving() const { return FRowPanelMoveIndex >= 0; }
+    int RowPanelMoveTarget() const { return FRowPanelMoveTarget; }
+    int RowPanelMoveLine() const { return FRowPanelMoveLine; }
+    // Panel column Index's cell in grid row GridRow, in client pixels (mirrored right-to-left).
+    TRect RowPanelCellRect(int GridRow, int Index);
+
+private:
+    // A left press on the panel's title row: the cell under it is pressed and tracked; true when
+    // the press was the panel's.
+    bool RowPanelTitlePress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // The pressed title column that a release at the point clicks, or none.
+    TColumnKx* RowPanelTitleClickColumn(int X, int Y);
+    void DrawRowPanelMoveMarker();
+    int FRowPanelMoveIndex = -1;
+    int FRowPanelMoveTarget = -1;
+    int FRowPanelMoveLine = 0;
+    TPoint FRowPanelMoveOffset;
+    bool FRowPanelTitleButton = false;
+
     // ---- the filter row inside the row panel (DBGridKxEditPanel.cpp)
 public:
     // The filter cell of panel column DataCol: its title placement in the filter row, cut at the

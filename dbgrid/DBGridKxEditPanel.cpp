@@ -125,22 +125,21 @@ TRect TCustomDBGridKx::RowPanelEditorRect() {
 // ---- the filter row
 
 TRect TCustomDBGridKx::RowPanelFilterCellRect(int DataCol) {
-    const TRect Row = TCustomDBAxisGridKx::CellRect(FirstDataRawColumn(), TopDataOffset() - 1, false);
-    if (DataCol < 0 || DataCol >= Columns()->Count()) {
-        return TRect{Row.Left, Row.Top, Row.Left, Row.Top};
-    }
-    const TColumnKxInRowPanelPlacement& P = Columns()->GetColumn(DataCol)->RowPlacement();
-    // Right-to-left, the panel's cells are mirrored inside the grid cell.
-    const int Left = UseRightToLeftAlignment() ? Row.Right - P.Left - P.Width : Row.Left + P.Left;
-    const int Top = std::min(Row.Top + P.Top, static_cast<int>(Row.Bottom));
-    return TRect{Left, Top, Left + P.Width, std::min(Top + P.Height, static_cast<int>(Row.Bottom))};
+    const int FilterRow = TopDataOffset() - 1;
+    const TRect Row = CellRectAbs(FirstDataRawColumn(), FilterRow, false);
+    TRect R = RowPanelCellRect(FilterRow, DataCol);
+    R.Top = std::min(R.Top, Row.Bottom);
+    R.Bottom = std::min(R.Bottom, Row.Bottom);
+    return R;
 }
 
 int TCustomDBGridKx::RowPanelFilterColumnAt(int X, int Y) {
-    const TRect Row = TCustomDBAxisGridKx::CellRect(FirstDataRawColumn(), TopDataOffset() - 1, false);
-    if (X < Row.Left || X >= Row.Right || Y < Row.Top || Y >= Row.Bottom) {
+    const int FilterRow = TopDataOffset() - 1;
+    const TRect Shown = CellRect(FirstDataRawColumn(), FilterRow, false);
+    if (X < Shown.Left || X >= Shown.Right || Y < Shown.Top || Y >= Shown.Bottom) {
         return -1;
     }
+    const TRect Row = CellRectAbs(FirstDataRawColumn(), FilterRow, false);
     TColumnKx* Column = GetColumnInRowPanelAtPos(TPoint{X - Row.Left, Y - Row.Top}, true);
     return Column != nullptr ? Column->Index() : -1;
 }

@@ -234,6 +234,10 @@ void TCustomDBGridKx::AutoScrollWhileDragging(TObject* Sender) {
         TrackRecordMoving(P.X, MouseCoord(P.X, P.Y).Y, P);
         return;
     }
+    if (RowPanelColumnMoving()) {
+        TrackRowPanelColumnMove(KeyboardStateToShiftState(), P.X, P.Y);
+        return;
+    }
     TCustomDBAxisGridKx::AutoScrollWhileDragging(Sender);
 }
 

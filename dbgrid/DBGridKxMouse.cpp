@@ -257,6 +257,9 @@ void TCustomDBGridKx::MouseTitlePress(const TGridCoord& Cell, TMouseButton Butto
         InvalidateVisibleRow(0);
         return;
     }
+    if (FGridRowPanel->Active() && RowPanelTitlePress(Cell, Button, Shift, X, Y)) {
+        return;
+    }
     if (Button == mbLeft && InColumnSelectionZone(X, Y)) {
         TColumnKx* Column = DataColumnAt(Cell.X);
         InvalidateVisibleCol(Cell.X);
@@ -488,6 +491,29 @@ void TCustomDBGridKx::MouseMove(TShiftState Shift, int X, int Y) {
         TCustomControlKx::MouseMove(Shift, X, Y);
         return;
     }
+    if (RowPanelColumnMoving()) {
+        TrackRowPanelColumnMove(Shift, X, Y);
+        TCustomControlKx::MouseMove(Shift, X, Y);
+        return;
+    }
+    if (FTracking && FPressedCol >= 0 && FGridRowPanel->Active()) {
+        if (FRowPanelTitleButton) {
+            TrackPressedTitle(X, Y);
+        }
+        const bool Far = std::abs(X - FDownMousePos.X) > MouseColumnMoveThreshold ||
+                         std::abs(Y - FDownMousePos.Y) > MouseColumnMoveThreshold;
+        if (Far && FPressedDataCol >= 0 && MouseCapture() && TitleRowCount() > 0 && FGridState == gsNormalKx &&
+            FDBGridKxState == dgsNormal && (Designing() || FOptionsKx.Contains(dghColumnMove))) {
+            const int Index = FPressedDataCol;
+            StopTracking();
+            SetMouseCapture(true);
+            // The cell keeps the point the press grabbed it by.
+            StartRowPanelColumnMove(Shift, FDownMousePos.X, Index, FDownMousePos.Y);
+            TrackRowPanelColumnMove(Shift, X, Y);
+        }
+        TCustomControlKx::MouseMove(Shift, X, Y);
+        return;
+    }
     if (FTracking && FPressedCol >= 0) {
         TrackPressedTitle(X, Y);
         const bool Far = std::abs(X - FDownMousePos.X) > MouseColumnMoveThreshold ||
@@ -563,6 +589,12 @@ void TCustomDBGridKx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     const TGridStateKx BaseState = FGridState;
     const TDBGridKxState State = FDBGridKxState;
     const TGridCoord Cell = MouseCoord(X, Y);
+    if (RowPanelColumnMoving()) {
+        EndRowPanelColumnMove(Shift, X, true, Y);
+        SetMouseCapture(false);
+        TCustomControlKx::MouseUp(Button, Shift, X, Y);
+        return;
+    }
     if (State == dgsRowMoving) {
         EndRecordMoving(X, Y, true);
     }
@@ -633,15 +665,17 @@ void TCustomDBGridKx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
 void TCustomDBGridKx::MouseTitleRelease(TShiftState Shift, int X, int Y) {
     const bool Counts = TitleClickCounts(X, Y);
     const int Pressed = FPressedCol;
+    const bool Panel = FGridRowPanel->Active();
+    TColumnKx* PanelColumn = Panel && Counts ? RowPanelTitleClickColumn(X, Y) : nullptr;
     StopTracking();
     if (!Counts) {
         return;
     }
-    TColumnKx* Column = DataColumnAt(Pressed);
+    TColumnKx* Column = Panel ? PanelColumn : DataColumnAt(Pressed);
     if (Column == nullptr) {
         return;
     }
-    TitleBtnClick(IndicatorShown() ? Pressed - 1 : Pressed, Column);
+    TitleBtnClick(Panel ? Column->Index() : (IndicatorShown() ? Pressed - 1 : Pressed), Column);
     const bool Ctrl = Shift.Contains(ssCtrl);
     FSortMarking = Ctrl;
     if (FCenter != nullptr && !FCenter->ColumnValueTypeIsComparable(this, Column)) {
@@ -744,6 +778,7 @@ void TCustomDBGridKx::StopTracking() {
 
 void TCustomDBGridKx::CancelMode() {
     SetMouseCapture(false);
+    EndRowPanelColumnMove(TShiftState{}, 0, false, 0);
     const TDBGridKxState State = FDBGridKxState;
     if (State == dgsGroupPanelTitleMoving) {
         FinishGroupPanelDrag(TShiftState{}, 0, false, 0);

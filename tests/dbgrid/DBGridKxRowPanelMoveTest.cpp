@@ -1,0 +1,198 @@
+// DBGridKxRowPanelMoveTest.cpp: moving row-panel cells by dragging their titles with injected
+// mouse input: the drop mark after the target cell on the target line, the drop that gives the
+// moved column its new line and place, short drags and cancelled drags that change nothing, and
+// a title click that belongs to the panel cell under the mouse.
+#include "axisgrid/AxisBarPartsKx.h"
+#include "dbgrid/DBGridColumnsKx.h"
+#include "gridbase/GridToolWindowsKx.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WinApi.h"
+#include "tests/dbgrid/DBGridKxMouseTestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace kx::test {
+
+namespace {
+
+// Line 0: Id (100 wide) and Name (60); line 1: Code (80). With both grid lines Name starts at 101;
+// the panel orders the columns Id, Code, Name.
+class RowPanelMoveFixture : public DBGridMouseFixture {
+public:
+    void SetUp() override {
+        DBGridMouseFixture::SetUp();
+        Grid->SetBounds(0, 0, 360, 240);
+        Grid->Columns()->Clear();
+        const struct {
+            const char16_t* Field;
+            int Line;
+            int Width;
+        } Cells[] = {{u"Id", 0, 100}, {u"Name", 0, 60}, {u"Code", 1, 80}};
+        for (const auto& Cell : Cells) {
+            auto* C = static_cast<TColumnKx*>(Grid->Columns()->Add());
+            C->SetFieldName(Cell.Field);
+            C->SetWidth(Cell.Width);
+            C->SetInRowLinePos(Cell.Line);
+        }
+        Grid->RowPanel()->SetActive(true);
+        Grid->SetFocus();
+        Application()->ProcessMessages();
+        ASSERT_EQ(Order(), "Id Code Name");
+    }
+    void TearDown() override {
+        Grid->CancelMode();
+        DBGridMouseFixture::TearDown();
+    }
+    TColumnKx* Col(const char16_t* Field) {
+        for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+            if (Grid->Columns()->GetColumn(I)->FieldName() == Field) {
+                return Grid->Columns()->GetColumn(I);
+            }
+        }
+        ADD_FAILURE() << "no column";
+        return nullptr;
+    }
+    std::string Order() {
+        std::string Names;
+        for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+            const String Name = Grid->Columns()->GetColumn(I)->FieldName();
+            Names += (Names.empty() ? "" : " ") + std::string(Name.begin(), Name.end());
+        }
+        return Names;
+    }
+    TRect Title() { return Grid->CellRectAbs(Grid->FirstDataRawColumn(), 0, false); }
+    // A point of the title row at panel pixel X on panel line Line (its middle).
+    TPoint OnLine(int X, int Line) {
+        const int L = Grid->InRowPanelLineHeight();
+        return TPoint{Title().Left + X, Title().Top + Line * (L + Grid->HorzLineWidth()) + L / 2};
+    }
+    TPoint Middle(const char16_t* Field) {
+        const TRect R = Grid->RowPanelCellRect(0, Col(Field)->Index());
+        return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    }
+};
+
+} // namespace
+
+// Dragging a title to another place: while dragging, the drag box follows the mouse and the mark
+// stands after the target cell on the target line; the drop gives the moved cell that line and
+// puts it after the target.
+TEST_F(RowPanelMoveFixture, DraggingATitlePutsTheCellAfterTheTargetOnItsLine) {
+    const int L = Grid->InRowPanelLineHeight();
+    const int Pitch = L + Grid->HorzLineWidth();
+    const struct {
+        const char* What;
+        const char16_t* Moved;
+        int ToX, ToLine;
+        const char16_t* Target;
+        std::string Order;
+        int Left, Top;
+    } Cases[] = {
+        {"line 1 to the end of line 0", u"Code", 170, 0, u"Name", "Id Name Code", 162, 0},
+        {"line 0 to the end of line 1", u"Name", 90, 1, u"Code", "Id Code Name", 81, Pitch},
+        {"the first cell of line 0 to its end", u"Id", 170, 0, u"Name", "Name Code Id", 61, 0},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        // Back to the fixture's layout.
+        Grid->Columns()->BeginUpdate();
+        Col(u"Id")->SetInRowLinePos(0);
+        Col(u"Name")->SetInRowLinePos(0);
+        Col(u"Code")->SetInRowLinePos(1);
+        Col(u"Id")->SetIndex(0);
+        Col(u"Code")->SetIndex(1);
+        Col(u"Name")->SetIndex(2);
+        Grid->Columns()->EndUpdate();
+        Application()->ProcessMessages();
+        Settle();
+
+        const TPoint From = Middle(Case.Moved);
+        const TPoint Grab = TPoint{From.X - Grid->RowPanelCellRect(0, Col(Case.Moved)->Index()).Left,
+                                   From.Y - Grid->RowPanelCellRect(0, Col(Case.Moved)->Index()).Top};
+        Press(From);
+        Move(TPoint{From.X + 10, From.Y});
+        ASSERT_TRUE(Grid->RowPanelColumnMoving());
+        // The mouse takes the cell by the point it grabbed: the drop line is the one its top reaches.
+        const TPoint To = OnLine(Case.ToX, Case.ToLine);
+        Move(TPoint{To.X, To.Y - L / 2 + Grab.Y});
+        EXPECT_EQ(Grid->RowPanelMoveTarget(), Col(Case.Target)->Index());
+        EXPECT_EQ(Grid->RowPanelMoveLine(), Case.ToLine);
+        TGridMoveLineKx* Mark = SharedGridMoveLine();
+        ASSERT_TRUE(Mark->Visible());
+        const TRect Target = Grid->RowPanelCellRect(0, Col(Case.Target)->Index());
+        const TPoint MarkAt = Grid->ClientToScreen(TPoint{Target.Right, Title().Top + Case.ToLine * Pitch});
+        EXPECT_EQ(Mark->BoundsRect().Left + 3, MarkAt.X);
+        EXPECT_EQ(Mark->BoundsRect().Top + 4, MarkAt.Y);
+        EXPECT_EQ(Mark->Height(), L + 8) << "one panel line";
+        TGridDragBoxKx* Box = SharedGridDragBox();
+        ASSERT_TRUE(Box->Visible());
+        EXPECT_EQ(Box->BoundsRect().TopLeft(),
+                  Grid->ClientToScreen(TPoint{To.X - Grab.X, To.Y - L / 2 + Grab.Y - Grab.Y}));
+
+        Release(TPoint{To.X, To.Y - L / 2 + Grab.Y});
+        EXPECT_FALSE(Grid->RowPanelColumnMoving());
+        EXPECT_FALSE(Mark->Visible());
+        EXPECT_FALSE(Box->Visible());
+        EXPECT_EQ(Order(), Case.Order);
+        EXPECT_EQ(Col(Case.Moved)->InRowLinePos(), Case.ToLine);
+        EXPECT_EQ(Col(Case.Moved)->RowPlacement().Left, Case.Left);
+        EXPECT_EQ(Col(Case.Moved)->RowPlacement().Top, Case.Top);
+    }
+}
+
+// A drag of 3 pixels or less is no drag; a cancelled drag and a drop on the cell itself change
+// nothing.
+TEST_F(RowPanelMoveFixture, ShortCancelledAndSelfDropsChangeNothing) {
+    const TPoint From = Middle(u"Name");
+    Press(From);
+    Move(TPoint{From.X + 3, From.Y - 3});
+    EXPECT_FALSE(Grid->RowPanelColumnMoving());
+    Release(TPoint{From.X + 3, From.Y - 3});
+    Settle();
+
+    Press(From);
+    Move(OnLine(90, 1));
+    ASSERT_TRUE(Grid->RowPanelColumnMoving());
+    SendMessage(Grid->Handle(), WM_CANCELMODE, 0, 0);
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Grid->RowPanelColumnMoving());
+    EXPECT_FALSE(SharedGridMoveLine()->Visible());
+    EXPECT_FALSE(SharedGridDragBox()->Visible());
+    Release(OnLine(90, 1));
+    Settle();
+
+    Press(From);
+    Move(TPoint{From.X + 40, From.Y});
+    ASSERT_TRUE(Grid->RowPanelColumnMoving());
+    EXPECT_EQ(Grid->RowPanelMoveTarget(), Col(u"Name")->Index());
+    Release(TPoint{From.X + 40, From.Y});
+    EXPECT_EQ(Order(), "Id Code Name");
+    EXPECT_EQ(Col(u"Name")->InRowLinePos(), 0);
+    EXPECT_EQ(Col(u"Code")->InRowLinePos(), 1);
+}
+
+// Without column moving a title drag moves nothing; a click on a title button in the panel is the
+// click of the cell under the mouse, not of the panel's first cell.
+TEST_F(RowPanelMoveFixture, TitleClicksBelongToThePanelCellUnderTheMouse) {
+    std::vector<String> Clicked;
+    Grid->OnTitleBtnClick = [&](TObject*, int, TColumnKx* Column) { Clicked.push_back(Column->FieldName()); };
+    for (const char16_t* Field : {u"Id", u"Name", u"Code"}) {
+        Col(Field)->Title()->SetTitleButton(true);
+    }
+    Click(Middle(u"Name"));
+    Settle();
+    Click(Middle(u"Code"));
+    Settle();
+    EXPECT_EQ(Clicked, (std::vector<String>{u"Name", u"Code"}));
+
+    Grid->SetOptionsKx(Grid->OptionsKx() - TDBGridKxOptions{dghColumnMove});
+    const TPoint From = Middle(u"Name");
+    Press(From);
+    Move(OnLine(90, 1));
+    EXPECT_FALSE(Grid->RowPanelColumnMoving());
+    Release(From);
+    EXPECT_EQ(Order(), "Id Code Name");
+}
+
+} // namespace kx::test
