@@ -141,6 +141,30 @@ TEST_F(RowPanelMoveFixture, DraggingATitlePutsTheCellAfterTheTargetOnItsLine) {
     }
 }
 
+// Right-to-left the panel is mirrored: the mouse's distance from the panel's right edge finds the
+// target, and the mark stands on the target cell's left edge.
+TEST_F(RowPanelMoveFixture, RightToLeftTheDragIsMirrored) {
+    Grid->SetBiDiMode(bdRightToLeft);
+    Application()->ProcessMessages();
+    const int L = Grid->InRowPanelLineHeight();
+    const TPoint From = Middle(u"Code");
+    const TRect Grabbed = Grid->RowPanelCellRect(0, Col(u"Code")->Index());
+    Press(From);
+    const TPoint To{Title().Right - 170, Title().Top + (From.Y - Grabbed.Top)};
+    Move(To);
+    ASSERT_TRUE(Grid->RowPanelColumnMoving());
+    EXPECT_EQ(Grid->RowPanelMoveTarget(), Col(u"Name")->Index());
+    EXPECT_EQ(Grid->RowPanelMoveLine(), 0);
+    const TRect Name = Grid->RowPanelCellRect(0, Col(u"Name")->Index());
+    EXPECT_EQ(Name.Right, Title().Right - 101);
+    EXPECT_EQ(SharedGridMoveLine()->BoundsRect().Left + 3, Grid->ClientToScreen(TPoint{Name.Left, 0}).X);
+    Release(To);
+    EXPECT_EQ(Order(), "Id Name Code");
+    EXPECT_EQ(Col(u"Code")->RowPlacement().Left, 162);
+    EXPECT_EQ(Col(u"Code")->RowPlacement().Top, 0);
+    EXPECT_EQ(Grid->RowPanelCellRect(0, Col(u"Code")->Index()).Bottom - Title().Top, L) << "one line left";
+}
+
 // A drag of 3 pixels or less is no drag; a cancelled drag and a drop on the cell itself change
 // nothing.
 TEST_F(RowPanelMoveFixture, ShortCancelledAndSelfDropsChangeNothing) {
