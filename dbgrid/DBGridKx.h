@@ -581,6 +581,34 @@ public:
     int GroupPanelLevelAt(int X, int Y);
     bool AdjustMoveTarget(int& FromIndex, int& ToIndex, const TPoint& P) override;
 
+    // ---- group rows and group footers painted (DBGridKxGroupPaint.cpp)
+    // The node of a data row in the grouped view; nullptr when grouping does not show rows.
+    TGroupDataTreeNodeKx* GroupListNodeAt(int AreaRow);
+    // A data cell of a group row, a footer row or a record's indented first column; false for the
+    // ordinary data cell painting.
+    bool PaintGroupListCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State);
+    void AdjustGroupListBorder(int ACol, int ARow, int AreaCol, int AreaRow, bool Vertical, bool& Draw);
+    // The band of a group row, painted once a paint by the first of its cells reached.
+    virtual void PaintGroupRow(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect, TGridDrawState State,
+                               TGroupDataTreeNodeKx* Node);
+    // The indent before a record's first cell; ARect keeps what is left for the cell.
+    virtual void PaintGroupIndent(int ACol, int ARow, int AreaRow, TRect& ARect, TGridDrawState State,
+                                  TGroupDataTreeNodeKx* Node);
+    virtual void PaintGroupFooterCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
+                                      TGridDrawState State, TGroupDataTreeNodeKx* Node);
+    virtual void PaintGroupFooterIndent(int ACol, int ARow, int AreaRow, const TRect& ARect,
+                                        TGroupDataTreeNodeKx* Node);
+    // One footer item's value in a cell of a footer row or of a group row.
+    void PaintGroupFooterValue(TCanvas& C, const TRect& ARect, TColumnKx* Column,
+                               TGridDataGroupFooterColumnItemKx* Item, TGroupDataTreeNodeKx* Node, const Variant& Value,
+                               TGridDrawState State, int AreaRow);
+    // The current row and selected rows of the grouped view highlighted; true when AColor changed.
+    virtual bool HighlightGroupDataCellColor(int DataCol, int DataRow, const String& Value, TGridDrawState& AState,
+                                             TColor& AColor, TFont* AFont);
+    void GroupLevelColors(TGridDataGroupLevelKx* Level, TColor& Color, TFont* AFont);
+    // Lines under group rows: data horizontal lines, row lines or a bottom-line pen of its own colour.
+    bool GroupRowLinesShown();
+
     // ---- overrides of the base's hooks
     TGridAxisBarsKx* NewAxisBars() override;
     TAxisBarDefValuesKx* NewAxisBarDefValues() override;
@@ -1585,6 +1613,8 @@ private:
     int FGroupDataMovingIndex = -1;
     int FPressedDataGroupLevelIdx = -1;
     TColumnKx* FGroupPanelDragColumn = nullptr; // the title column dragged onto the panel
+    // ---- group rows painted
+    bool FOrdinaryGroupListBorder = false; // the cell line rule without the grouping view's part
     TBookmark FLockedBookmark;
     int FLookedOffset = 0;
     Variant FLookedKeyValue;

@@ -1,7 +1,7 @@
 // DBGridKxPaint.cpp: the painting frame of the data grid: the dispatch of a cell by its area,
 // 3-D frames, the themed-fill decision, footer cells, the focus rectangle and hot tracking.
 // Data, title and indicator cells have files of their own.
-// Not painted yet: the row-panel, row-detail and grouping branches of the dispatch.
+// The rows of the grouping view go to their own painting (DBGridKxGroupPaint.cpp).
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxFooters.h"
@@ -77,6 +77,9 @@ void TCustomDBGridKx::PaintCell(int ACol, int ARow, TGridDrawState State, const 
         } else {
             PaintRowPanelTitleRow(ACol, ARow, AreaCol, AreaRow, ARect, State, Area);
         }
+        return;
+    }
+    if (Area.VertType == vctDataKx && PaintGroupListCell(ACol, ARow, AreaCol, AreaRow, ARect, State)) {
         return;
     }
     switch (Area.VertType) {

@@ -132,6 +132,9 @@ void TCustomDBGridKx::CellBorderParams(int ACol, int ARow, bool& Extend, TColor&
     }
     RefineBorderByArea(ACol, ARow, Area, AreaRow, Vertical, Side, Draw, Color);
     ApplyBorderEdges(ACol, ARow, Area, Vertical, Side, Draw, Color);
+    if (Area.VertType == vctDataKx && Area.HorzType != hctIndicatorKx) {
+        AdjustGroupListBorder(ACol, ARow, AreaCol, AreaRow, Vertical, Draw);
+    }
     // The multi-title painter draws the lines between title cells itself.
     if (Vertical && Area.VertType == vctTitleKx && Area.HorzType == hctDataKx && FTitleParams->MultiTitle()) {
         Draw = false;

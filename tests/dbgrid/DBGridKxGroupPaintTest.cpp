@@ -1,0 +1,288 @@
+// DBGridKxGroupPaintTest.cpp: the grouping view painted on the headless backend: the stripes of
+// nested group rows, one band per group row and paint, the image of the row parameters, footer
+// values in the group row, and the bottom line of a record's first cell by the row below it.
+#include "axisgrid/AxisBarKx.h"
+#include "axisgrid/DBGridKxGrouping.h"
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxParams.h"
+#include "dbgrid/DBGridKxParts.h"
+#include "gridbase/GridAppearanceKx.h"
+#include "gridbase/ToolCtrlsKx.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/graphics/ImageList.h"
+#include "platform/rtl/Unicode.h"
+#include "platform/ui/Themes.h"
+#include "tests/dbgrid/DBGridKxTestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace kx::test {
+
+namespace {
+
+// Twelve rows in two cities, Code 1..12; grouped by City and then by Kind (A or B), all open.
+class DBGridGroupPaintFixture : public DBGridFixture {
+protected:
+    void SetUp() override {
+        DBGridFixture::SetUp();
+        AddString(Table, u"City", 20, true);
+        AddString(Table, u"Kind", 5, true);
+        Table->Open();
+        for (int I = 0; I < 12; ++I) {
+            Table->Append();
+            Table->FieldByName(u"Id")->SetAsInteger(I + 1);
+            Table->FieldByName(u"Name")->SetAsString(u"N" + IntToStr(I + 1));
+            Table->FieldByName(u"Code")->SetAsInteger(I + 1);
+            Table->FieldByName(u"City")->SetAsString(I < 7 ? u"Berlin" : u"Paris");
+            Table->FieldByName(u"Kind")->SetAsString(I % 3 == 0 ? u"A" : u"B");
+            Table->Post();
+        }
+        Table->First();
+        Grid->SetBounds(0, 0, 400, 600);
+        Form->SetBounds(0, 0, 420, 640);
+        for (const char16_t* Name : {u"Id", u"Name", u"Code", u"City", u"Kind"}) {
+            Grid->Columns()->Add()->SetFieldName(Name);
+            Grid->Columns()->GetColumn(Grid->Columns()->Count() - 1)->SetWidth(70);
+        }
+        Bind();
+        Grid->DataGrouping()->SetDefaultStateExpanded(true);
+    }
+    TGridDataGroupLevelKx* GroupBy(const String& FieldName, TColor Color) {
+        TGridDataGroupLevelKx* Level = Grid->DataGrouping()->GroupLevels()->Add();
+        for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+            if (Grid->Columns()->GetColumn(I)->FieldName() == FieldName) {
+                Level->SetColumn(Grid->Columns()->GetColumn(I));
+            }
+        }
+        Level->SetColor(Color);
+        return Level;
+    }
+    TGridGroupDataTreeKx* Tree() { return Grid->DataGrouping()->GroupDataTree(); }
+    TGroupDataTreeNodeKx* Node(int FlatIndex) { return Tree()->GetFlatVisibleItem(FlatIndex); }
+    // The flat index of the first node of Type at Level (0 for any level), -1 for none.
+    int Find(TGroupDataTreeNodeTypeKx Type, int Level = 0) {
+        for (int I = 0; I < Tree()->FlatVisibleCount(); ++I) {
+            if (Node(I)->NodeType() == Type && (Level == 0 || Node(I)->Level() == Level)) {
+                return I;
+            }
+        }
+        return -1;
+    }
+    TRect RowRect(int FlatIndex, int DataCol = 0) {
+        return Grid->CellRect(DataCol + Grid->IndicatorOffset(), Grid->TopDataOffset() + FlatIndex);
+    }
+    void Repaint() {
+        Grid->Invalidate();
+        Application()->ProcessMessages();
+    }
+    // A pixel at a client point (the window image has the border around the client area).
+    TColor Pixel(int X, int Y) {
+        const int Border = (Grid->Width() - Grid->ClientWidth()) / 2;
+        return static_cast<TColor>(GetWindowImage(Grid->Handle()).PixelColor(X + Border, Y + Border));
+    }
+    static TColor Rgb(TColor C) { return static_cast<TColor>(ColorToRGB(StyleServices()->GetSystemColor(C))); }
+    // The text calls of one full paint.
+    std::vector<TCanvasCall> TextCalls() {
+        Grid->Canvas()->StartRecording();
+        Repaint();
+        std::vector<TCanvasCall> Texts;
+        for (const TCanvasCall& Call : Grid->Canvas()->StopRecording()) {
+            if (Call.Name.find(u"Text") != String::npos && !Call.Text.empty()) {
+                Texts.push_back(Call);
+            }
+        }
+        return Texts;
+    }
+    const TCanvasCall* TextCall(const std::vector<TCanvasCall>& Calls, const String& Text) {
+        for (const TCanvasCall& Call : Calls) {
+            if (Call.Text == Text) {
+                return &Call;
+            }
+        }
+        return nullptr;
+    }
+    int CountText(const std::vector<TCanvasCall>& Calls, const String& Text) {
+        int N = 0;
+        for (const TCanvasCall& Call : Calls) {
+            N += Call.Text == Text ? 1 : 0;
+        }
+        return N;
+    }
+};
+
+} // namespace
+
+// A second-level group row carries one 18-pixel stripe in the first level's colour and its own
+// colour after it; a first-level row has its own colour from the band's left edge on.
+TEST_F(DBGridGroupPaintFixture, NestedGroupRowsCarryTheOuterLevelsStripe) {
+    GroupBy(u"City", clYellow);
+    GroupBy(u"Kind", clAqua);
+    Grid->DataGrouping()->SetActive(true);
+    Repaint();
+    const int Outer = Find(dntDataGroupKx, 1);
+    const int Inner = Find(dntDataGroupKx, 2);
+    ASSERT_EQ(Outer, 0);
+    ASSERT_EQ(Inner, 1);
+    const TRect O = RowRect(Outer);
+    const TRect I = RowRect(Inner);
+    const int Right = RowRect(Inner, 4).Right - 4;
+    EXPECT_EQ(Pixel(O.Left + 1, O.Top + 2), Rgb(clYellow));
+    EXPECT_EQ(Pixel(Right, O.Top + 2), Rgb(clYellow));
+    for (int X : {I.Left + 1, I.Left + 9, I.Left + 16}) {
+        EXPECT_EQ(Pixel(X, I.Top + 2), Rgb(clYellow)) << "stripe at " << X - I.Left;
+    }
+    EXPECT_EQ(Pixel(I.Left + 19, I.Top + 2), Rgb(clAqua)) << "past the stripe";
+    EXPECT_EQ(Pixel(Right, I.Top + 2), Rgb(clAqua)) << "the band reaches the last column";
+    // Record rows under the second level: both outer levels' stripes in the indent.
+    const int Record = Find(dntDataSetRecordKx);
+    ASSERT_EQ(Record, 2);
+    const TRect R = RowRect(Record);
+    ASSERT_EQ(Grid->ExtraFirstColumnWidth(), 36);
+    EXPECT_EQ(Pixel(R.Left + 3, R.Top + 2), Rgb(clYellow));
+    EXPECT_EQ(Pixel(R.Left + 21, R.Top + 2), Rgb(clAqua));
+}
+
+// A group row's band is painted once a paint, by its first cell; the text goes out once.
+TEST_F(DBGridGroupPaintFixture, AGroupRowIsPaintedOncePerPaint) {
+    GroupBy(u"City", clYellow);
+    Grid->DataGrouping()->SetActive(true);
+    const std::vector<TCanvasCall> Calls = TextCalls();
+    EXPECT_EQ(CountText(Calls, u"City: Berlin (7)"), 1);
+    EXPECT_EQ(CountText(Calls, u"City: Paris (5)"), 1);
+    EXPECT_EQ(CountText(Calls, u"Berlin"), 7) << "the records' cells as ever";
+    const std::vector<TCanvasCall> Again = TextCalls();
+    EXPECT_EQ(CountText(Again, u"City: Berlin (7)"), 1) << "the next paint paints it again";
+}
+
+// An image from the row parameters stands before the text, which moves right by the image's
+// width + 4; the handler's text and colour are used.
+TEST_F(DBGridGroupPaintFixture, TheRowParametersImageShiftsTheText) {
+    GroupBy(u"City", clYellow);
+    Grid->DataGrouping()->SetActive(true);
+    const std::vector<TCanvasCall> Before = TextCalls();
+    const TCanvasCall* Plain = TextCall(Before, u"City: Berlin (7)");
+    ASSERT_NE(Plain, nullptr);
+    const int PlainX = Plain->Args[0];
+    TOwnedPtr<TImageList> Images(New<TImageList>(nullptr));
+    Images->SetWidth(16);
+    Images->SetHeight(16);
+    TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
+    Bmp->SetSize(16, 16);
+    Bmp->Canvas()->Brush()->SetColor(clRed);
+    Bmp->Canvas()->FillRect(TRect{0, 0, 16, 16});
+    Images->Add(Bmp.get(), nullptr);
+    Grid->OnDataGroupGetRowParams = [&](TCustomDBGridKx*, TGroupDataTreeNodeKx*, TGroupRowParamsKx* P) {
+        P->Images = Images.get();
+        P->ImageIndex = 0;
+        P->Color = clLime;
+        P->GroupRowText += u"!";
+    };
+    const std::vector<TCanvasCall> Calls = TextCalls();
+    const TCanvasCall* Shifted = TextCall(Calls, u"City: Berlin (7)!");
+    ASSERT_NE(Shifted, nullptr);
+    EXPECT_EQ(Shifted->Args[0] - PlainX, 16 + 4);
+    const TRect Row = RowRect(0);
+    EXPECT_EQ(Pixel(Row.Left + 18 + 2 + 8, Row.Top + 2 + 8), Rgb(clRed)) << "the image before the text";
+    EXPECT_EQ(Pixel(RowRect(0, 4).Right - 4, Row.Top + 2), Rgb(clLime));
+}
+
+// With the footer in the group row the sums stand under their columns and the group text stops
+// before the first column with a sum.
+TEST_F(DBGridGroupPaintFixture, FooterValuesInTheGroupRowStandUnderTheirColumns) {
+    TGridDataGroupLevelKx* Level = GroupBy(u"City", clYellow);
+    Grid->DataGrouping()->ColumnsLoaded();
+    TGridDataGroupFooterKx* Footer = Grid->DataGrouping()->Footers()->Add();
+    Footer->SetVisible(true);
+    TGridDataGroupFooterColumnItemsKx* Items = Footer->ColumnItems();
+    ASSERT_EQ(Items->Count(), 5);
+    Items->GetItem(Items->ItemIndexByColumn(Grid->Columns()->GetColumn(2)))->SetValueType(gfvSumKx);
+    Level->SetFooterInGroupRow(true);
+    Grid->DataGrouping()->SetActive(true);
+    ASSERT_EQ(Node(0)->NodeType(), dntDataGroupKx);
+    const std::vector<TCanvasCall> Calls = TextCalls();
+    const TCanvasCall* Sum = TextCall(Calls, u"28"); // 1 + 2 + ... + 7
+    ASSERT_NE(Sum, nullptr);
+    const TRect Code = RowRect(0, 2);
+    EXPECT_GE(Sum->Args[0], Code.Left);
+    EXPECT_LE(Sum->Args[0], Code.Right);
+    EXPECT_NE(TextCall(Calls, u"50"), nullptr) << "Paris: 8 + ... + 12";
+    const TCanvasCall* Text = TextCall(Calls, u"City: Berlin (7)");
+    ASSERT_NE(Text, nullptr);
+    ASSERT_EQ(Text->Name, u"TextRect");
+    EXPECT_LE(Text->Args[2], Code.Left) << "the text's rectangle ends before the sum's column";
+    EXPECT_EQ(Find(dntDataGroupFooterKx), -1) << "no footer rows of their own";
+}
+
+// The bottom line of a record's first cell follows the row below: a group row, a footer row, a
+// record or none; with data lines on, it is drawn whatever follows.
+TEST_F(DBGridGroupPaintFixture, ARecordsFirstCellBottomLineFollowsTheNextRow) {
+    GroupBy(u"City", clYellow);
+    Grid->DataGrouping()->ColumnsLoaded();
+    Grid->DataGrouping()->Footers()->Add()->SetVisible(true);
+    TDBGridLineParamsKx* L = Grid->GridLineParams();
+    L->SetDataHorzColor(clRed);
+    L->SetDataVertColor(clBlue);
+    Grid->FooterParams()->SetHorzLineColor(clLime);
+    Grid->DataGrouping()->SetActive(true);
+    // Rows of each kind below a record: a footer after Berlin's last, a group after Berlin's
+    // footer, a record inside Paris; Paris's last record ends the list once footers are hidden.
+    int BeforeFooter = -1;
+    int BeforeRecord = -1;
+    for (int I = 0; I + 1 < Tree()->FlatVisibleCount(); ++I) {
+        if (Node(I)->NodeType() != dntDataSetRecordKx) {
+            continue;
+        }
+        if (Node(I + 1)->NodeType() == dntDataGroupFooterKx && BeforeFooter < 0) {
+            BeforeFooter = I;
+        }
+        if (Node(I + 1)->NodeType() == dntDataSetRecordKx) {
+            BeforeRecord = I;
+        }
+    }
+    ASSERT_GE(BeforeFooter, 0) << "footer rows follow the groups";
+    ASSERT_GE(BeforeRecord, 0);
+    const TColor None = clNone; // no line: the cell's own colour
+    const struct {
+        const char* What;
+        bool DataLines;
+        bool FooterLines;
+        int Row;
+        TColor Line;
+    } Cases[] = {
+        {"a record below: the ordinary rule, no data lines", false, true, BeforeRecord, None},
+        {"a record below, data lines on", true, true, BeforeRecord, clRed},
+        {"a footer below, footer lines on: the footer's line", false, true, BeforeFooter, clLime},
+        {"a footer below, footer lines off", false, false, BeforeFooter, None},
+        {"a footer below, data lines on", true, false, BeforeFooter, clRed},
+    };
+    for (const auto& C : Cases) {
+        L->SetDataHorzLines(C.DataLines);
+        Grid->FooterParams()->SetHorzLines(C.FooterLines);
+        Repaint();
+        const TRect R = RowRect(C.Row);
+        const TColor Below = Pixel(R.Right - 6, R.Bottom - 1);
+        EXPECT_EQ(Below, C.Line == None ? Rgb(Grid->Color()) : Rgb(C.Line)) << C.What;
+    }
+
+    L->SetDataHorzLines(false);
+    Grid->DataGrouping()->Footers()->GetFooter(0)->SetVisible(false);
+    Repaint();
+    int BeforeGroup = -1;
+    for (int I = 0; I + 1 < Tree()->FlatVisibleCount(); ++I) {
+        if (Node(I)->NodeType() == dntDataSetRecordKx && Node(I + 1)->NodeType() == dntDataGroupKx) {
+            BeforeGroup = I;
+        }
+    }
+    ASSERT_GE(BeforeGroup, 0);
+    const TRect G = RowRect(BeforeGroup);
+    EXPECT_EQ(Pixel(G.Right - 6, G.Bottom - 1), Rgb(clRed)) << "a group below: the data line";
+    const int Last = Tree()->FlatVisibleCount() - 1;
+    ASSERT_EQ(Node(Last)->NodeType(), dntDataSetRecordKx);
+    const TRect R = RowRect(Last);
+    EXPECT_EQ(Pixel(R.Right - 6, R.Bottom - 1), Rgb(DarkerColor(clBlue, clRed))) << "none below";
+}
+
+} // namespace kx::test
