@@ -175,7 +175,8 @@ void TDBGridKxDataGroupsKx::ResolveLevelColumns() {
 }
 
 TColor TDBGridKxDataGroupsKx::DefaultFooterColor() const {
-    return FDBGrid != nullptr ? FDBGrid->FooterParams()->Color() : TGridDataGroupsKx::DefaultFooterColor();
+    // The footer colour as painted: clDefault stands for the grid's colour.
+    return FDBGrid != nullptr ? FDBGrid->FooterParams()->GetColor() : TGridDataGroupsKx::DefaultFooterColor();
 }
 
 TFont* TDBGridKxDataGroupsKx::DefaultFooterFont() {

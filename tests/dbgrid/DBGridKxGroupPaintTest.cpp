@@ -266,6 +266,9 @@ TEST_F(DBGridGroupPaintFixture, ARecordsFirstCellBottomLineFollowsTheNextRow) {
         const TColor Below = Pixel(R.Right - 6, R.Bottom - 1);
         EXPECT_EQ(Below, C.Line == None ? Rgb(Grid->Color()) : Rgb(C.Line)) << C.What;
     }
+    // The footer row takes the footer colour, the grid's while it is not set.
+    const TRect F = RowRect(BeforeFooter + 1, 1);
+    EXPECT_EQ(Pixel(F.Right - 3, F.Top + 2), Rgb(Grid->FooterParams()->GetColor()));
 
     L->SetDataHorzLines(false);
     Grid->DataGrouping()->Footers()->GetFooter(0)->SetVisible(false);
