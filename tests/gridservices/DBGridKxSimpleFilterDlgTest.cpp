@@ -21,8 +21,8 @@
 namespace kx::test {
 namespace {
 
-constexpr int NameCol = 1; // a text column
-constexpr int CodeCol = 2; // a number column
+constexpr int DlgNameCol = 1; // a text column
+constexpr int DlgCodeCol = 2; // a number column
 
 class SimpleFilterDialogFixture : public DBGridFixture {
 protected:
@@ -75,12 +75,12 @@ TEST_F(SimpleFilterDialogFixture, LikeRowsOnlyForTextColumns) {
     for (int Row = 0; Row < SimpleFilterOperatorRowCount; ++Row) {
         All.push_back(Row);
     }
-    Open(NameCol);
+    Open(DlgNameCol);
     EXPECT_EQ(OperatorRows(Dialog->ComboBox1()), All);
     EXPECT_EQ(Dialog->ComboBox1()->Items()->Strings(11), u"содержит");
     EXPECT_EQ(Dialog->ComboBox1()->Items()->Strings(0), u"");
     EXPECT_EQ(Dialog->ComboBox1()->DropDownCount(), 19);
-    Open(CodeCol);
+    Open(DlgCodeCol);
     const std::vector<int> NumberRows{0, 1, 2, 3, 4, 5, 6, 15, 16, 17, 18};
     EXPECT_EQ(OperatorRows(Dialog->ComboBox1()), NumberRows);
     EXPECT_EQ(OperatorRows(Dialog->ComboBox2()), NumberRows);
@@ -102,22 +102,22 @@ struct DialogToFilterCase {
 // and values (the "like" family by the wildcards at the value's ends).
 TEST_F(SimpleFilterDialogFixture, OperatorsAndValuesBecomeTheFilterTextAndReadBack) {
     const DialogToFilterCase Cases[] = {
-        {NameCol, 11, u"Mos", false, 0, u"", u"~%Mos%"},
-        {NameCol, 12, u"Mos", false, 0, u"", u"!~%Mos%"},
-        {NameCol, 7, u"Mo", false, 0, u"", u"~Mo%"},
-        {NameCol, 8, u"Mo", false, 0, u"", u"!~Mo%"},
-        {NameCol, 9, u"os", false, 0, u"", u"~%os"},
-        {NameCol, 10, u"os", false, 0, u"", u"!~%os"},
-        {NameCol, 13, u"M_s", false, 0, u"", u"~M_s"},
-        {NameCol, 1, u"(a)", false, 0, u"", u"='(a)'"},
-        {NameCol, 0, u"abc", false, 0, u"", u"abc"},
-        {NameCol, 17, u"ignored", false, 0, u"", u"=Null"},
-        {NameCol, 18, u"", false, 0, u"", u"<>Null"},
-        {NameCol, 2, u"Ann", false, 16, u"Bob,Cid", u"<>Ann AND !in(Bob,Cid)"},
-        {CodeCol, 15, u"1,2", false, 0, u"", u"in(1,2)"},
-        {CodeCol, 1, u"1", true, 1, u"2", u"=1 OR =2"},
-        {CodeCol, 4, u"10", false, 5, u"20", u">=10 AND <20"},
-        {CodeCol, 3, u"5", false, 6, u"9", u">5 AND <=9"},
+        {DlgNameCol, 11, u"Mos", false, 0, u"", u"~%Mos%"},
+        {DlgNameCol, 12, u"Mos", false, 0, u"", u"!~%Mos%"},
+        {DlgNameCol, 7, u"Mo", false, 0, u"", u"~Mo%"},
+        {DlgNameCol, 8, u"Mo", false, 0, u"", u"!~Mo%"},
+        {DlgNameCol, 9, u"os", false, 0, u"", u"~%os"},
+        {DlgNameCol, 10, u"os", false, 0, u"", u"!~%os"},
+        {DlgNameCol, 13, u"M_s", false, 0, u"", u"~M_s"},
+        {DlgNameCol, 1, u"(a)", false, 0, u"", u"='(a)'"},
+        {DlgNameCol, 0, u"abc", false, 0, u"", u"abc"},
+        {DlgNameCol, 17, u"ignored", false, 0, u"", u"=Null"},
+        {DlgNameCol, 18, u"", false, 0, u"", u"<>Null"},
+        {DlgNameCol, 2, u"Ann", false, 16, u"Bob,Cid", u"<>Ann AND !in(Bob,Cid)"},
+        {DlgCodeCol, 15, u"1,2", false, 0, u"", u"in(1,2)"},
+        {DlgCodeCol, 1, u"1", true, 1, u"2", u"=1 OR =2"},
+        {DlgCodeCol, 4, u"10", false, 5, u"20", u">=10 AND <20"},
+        {DlgCodeCol, 3, u"5", false, 6, u"9", u">5 AND <=9"},
     };
     for (const DialogToFilterCase& C : Cases) {
         SCOPED_TRACE(Utf16ToUtf8(C.Expected));
@@ -141,16 +141,16 @@ TEST_F(SimpleFilterDialogFixture, OperatorsAndValuesBecomeTheFilterTextAndReadBa
 // A quote inside a value the dialog quotes used to reach the parser single, which ends the quoted
 // text early: «it's (x)» must come back as typed.
 TEST_F(SimpleFilterDialogFixture, QuoteInsideAQuotedValueRoundTrips) {
-    Open(NameCol);
+    Open(DlgNameCol);
     Choose(1, u"it's (x)");
     Dialog->SetFilterFromDialog();
-    EXPECT_EQ(Filter(NameCol)->ExpressionStr(), u"='it''s (x)'");
-    EXPECT_EQ(Filter(NameCol)->Expression().Operator1, foEqual);
-    EXPECT_EQ(VarToStr(Filter(NameCol)->Expression().Operand1), u"it's (x)");
-    Open(NameCol);
+    EXPECT_EQ(Filter(DlgNameCol)->ExpressionStr(), u"='it''s (x)'");
+    EXPECT_EQ(Filter(DlgNameCol)->Expression().Operator1, foEqual);
+    EXPECT_EQ(VarToStr(Filter(DlgNameCol)->Expression().Operand1), u"it's (x)");
+    Open(DlgNameCol);
     EXPECT_EQ(Dialog->DBComboBoxKx1()->Text(), u"it's (x)");
     Dialog->SetFilterFromDialog();
-    EXPECT_EQ(Filter(NameCol)->ExpressionStr(), u"='it''s (x)'");
+    EXPECT_EQ(Filter(DlgNameCol)->ExpressionStr(), u"='it''s (x)'");
 }
 
 // Whatever the operator types, the column filter either takes a text that parses back to the typed
@@ -162,9 +162,10 @@ TEST_F(SimpleFilterDialogFixture, HostileValuesGiveTheParserErrorOrTheTypedValue
         int Row;
         String Value;
     } Cases[] = {
-        {NameCol, 1, u"'abc"},  {NameCol, 1, u"abc'"},  {NameCol, 1, u"(abc"},      {NameCol, 15, u"a,(b"},
-        {NameCol, 15, u"a,'b"}, {NameCol, 1, Long},     {NameCol, 11, Long + u"("}, {NameCol, 1, u"a\x01\tb\r\nc"},
-        {CodeCol, 1, u"abc"},   {CodeCol, 15, u"1,,x"}, {NameCol, 1, u"' OR ='"},   {NameCol, 1, u"a AND"},
+        {DlgNameCol, 1, u"'abc"},      {DlgNameCol, 1, u"abc'"},          {DlgNameCol, 1, u"(abc"},
+        {DlgNameCol, 15, u"a,(b"},     {DlgNameCol, 15, u"a,'b"},         {DlgNameCol, 1, Long},
+        {DlgNameCol, 11, Long + u"("}, {DlgNameCol, 1, u"a\x01\tb\r\nc"}, {DlgCodeCol, 1, u"abc"},
+        {DlgCodeCol, 15, u"1,,x"},     {DlgNameCol, 1, u"' OR ='"},       {DlgNameCol, 1, u"a AND"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(Utf16ToUtf8(C.Value.substr(0, 20)));
@@ -218,30 +219,30 @@ protected:
 
 TEST_F(SimpleFilterDialogRunFixture, AParseErrorKeepsTheDialogOpenWithTheInput) {
     ASSERT_EQ(ExecuteGridSimpleFilterDialog, &ExecuteGridSimpleFilterDialogKx);
-    Filter(CodeCol)->SetExpressionStr(u">1");
+    Filter(DlgCodeCol)->SetExpressionStr(u">1");
     bool StillOpen = false;
     String KeptText;
-    const bool Accepted = Run(CodeCol, {
-                                           [](TDBGridKxSimpleFilterDialog* D) {
-                                               TDBGridKxSimpleFilterDialog::SelectOperatorRow(D->ComboBox1(), 3);
-                                               D->DBComboBoxKx1()->SetText(u"abc");
-                                               D->bOk()->Click();
-                                           },
-                                           [&](TDBGridKxSimpleFilterDialog* D) {
-                                               StillOpen = D->Visible();
-                                               KeptText = D->DBComboBoxKx1()->Text();
-                                               D->bCancel()->Click();
-                                           },
-                                       });
+    const bool Accepted = Run(DlgCodeCol, {
+                                              [](TDBGridKxSimpleFilterDialog* D) {
+                                                  TDBGridKxSimpleFilterDialog::SelectOperatorRow(D->ComboBox1(), 3);
+                                                  D->DBComboBoxKx1()->SetText(u"abc");
+                                                  D->bOk()->Click();
+                                              },
+                                              [&](TDBGridKxSimpleFilterDialog* D) {
+                                                  StillOpen = D->Visible();
+                                                  KeptText = D->DBComboBoxKx1()->Text();
+                                                  D->bCancel()->Click();
+                                              },
+                                          });
     EXPECT_FALSE(Accepted);
     EXPECT_TRUE(StillOpen);
     EXPECT_EQ(KeptText, u"abc");
     ASSERT_EQ(Errors.size(), 1u);
-    EXPECT_EQ(Filter(CodeCol)->ExpressionStr(), u">1");
+    EXPECT_EQ(Filter(DlgCodeCol)->ExpressionStr(), u">1");
 
     // The same dialog again, this time accepted.
     TDBGridKxSimpleFilterDialog* First = GridSimpleFilterDialogKx();
-    EXPECT_TRUE(Run(CodeCol, {[](TDBGridKxSimpleFilterDialog* D) {
+    EXPECT_TRUE(Run(DlgCodeCol, {[](TDBGridKxSimpleFilterDialog* D) {
                         EXPECT_EQ(TDBGridKxSimpleFilterDialog::SelectedOperatorRow(D->ComboBox1()), 3);
                         EXPECT_EQ(D->DBComboBoxKx1()->Text(), u"1");
                         TDBGridKxSimpleFilterDialog::SelectOperatorRow(D->ComboBox2(), 5);
@@ -249,7 +250,7 @@ TEST_F(SimpleFilterDialogRunFixture, AParseErrorKeepsTheDialogOpenWithTheInput) 
                         D->bOk()->Click();
                     }}));
     EXPECT_EQ(GridSimpleFilterDialogKx(), First);
-    EXPECT_EQ(Filter(CodeCol)->ExpressionStr(), u">1 AND <20");
+    EXPECT_EQ(Filter(DlgCodeCol)->ExpressionStr(), u">1 AND <20");
     EXPECT_FALSE(First->Visible());
 }
 
