@@ -153,6 +153,12 @@ void TDBGridKxSimpleFilterDialog::CreateNew(TComponent* AOwner) {
         (*Box)->SetVisible(false);
         (*Box)->SetParent(this);
     }
+    // The keyboard goes through the dialog as it reads: a condition, the relation, a condition.
+    int Order = 0;
+    for (TWinControl* Control : std::initializer_list<TWinControl*>{FComboBox1, FDBComboBoxKx1, FrbAnd, FrbOr,
+                                                                    FComboBox2, FDBComboBoxKx2, FbOk, FbCancel}) {
+        Control->SetTabOrder(Order++);
+    }
     OnCloseQuery = TCloseQueryEvent(this, &TDBGridKxSimpleFilterDialog::FormCloseQuery);
     FormCreate(this);
 }
