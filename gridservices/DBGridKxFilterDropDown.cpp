@@ -328,12 +328,14 @@ void TFilterDropDownForm::CreateNew(TComponent* AOwner) {
     FSearchEdit->OnChange = TNotifyEvent(this, &TFilterDropDownForm::SearchEditChange);
     TEditButtonKx* Button = FSearchEdit->EditButtons()->Add();
     TOwnedPtr<TBitmap> Glyph(NewSearchGlyph());
+    Button->SetStyle(TEditButtonStyleKx::ebsGlyphKx);
     Button->SetGlyph(Glyph.get());
     Button->SetOnClick(TButtonClickEventKx(this, &TFilterDropDownForm::SearchEditButtonClick));
     Button->SetEnabled(false);
     FFilterList = New<TCustomListboxKx>(this);
     FFilterList->SetParent(this);
     FFilterList->SetUseItemObjects(true);
+    FFilterList->SetSizeGripAlwaysShow(false);
     FFilterList->SelectionDrawParams()->SetSelectionStyle(TGridSelectionDrawStyleKx::gsdsClassicKx);
     FFilterList->OnKeyPress = TKeyPressEvent(this, &TFilterDropDownForm::FilterListKeyPress);
     FbOk->SetCaption(LoadResString(SFilterDropDownOkKx));
@@ -553,11 +555,8 @@ void TMenuButtonKx::Paint() {
     TCustomStyleServices* S = StyleServices();
     const TRect R = ClientRect();
     C.Brush()->SetStyle(bsSolid);
-    if (S->Enabled()) {
-        C.Brush()->SetColor(S->GetSystemColor(Parent() != nullptr ? Parent()->Color() : clBtnFace));
-    } else {
-        C.Brush()->SetColor(Color());
-    }
+    // The parent's background, as the parent itself paints it, so the button does not show.
+    C.Brush()->SetColor(Parent() != nullptr ? Parent()->Color() : Color());
     C.FillRect(R);
     if (IsLine()) {
         S->DrawElement(C.Handle(), S->GetElementDetails(tmPopupSeparator), R);
@@ -618,8 +617,13 @@ void TDBGridMenuButtonKx::DrawSortMarket(const TRect& ARect) {
     if (Grid == nullptr || Grid->Style() == nullptr) {
         return;
     }
-    Grid->Style()->DrawSortMarker(Grid, *Canvas(), Grid->TitleParams()->SortMarkerStyle(), Column, FSortState, false,
-                                  ARect);
+    // Centred at its own size, as the title draws it.
+    const TSortMarkerStyleKx Style = Grid->TitleParams()->SortMarkerStyle();
+    const TSize Size = Grid->Style()->GetSortMarkerSize(Canvas(), Style);
+    const int Left = (ARect.Left + ARect.Right - Size.cx) / 2;
+    const int Top = (ARect.Top + ARect.Bottom - Size.cy) / 2;
+    Grid->Style()->DrawSortMarker(Grid, *Canvas(), Style, Column, FSortState, false,
+                                  TRect{Left, Top, Left + Size.cx - 1, Top + Size.cy - 1});
 }
 
 // ---- the data grid form's items

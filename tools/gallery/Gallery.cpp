@@ -11,6 +11,7 @@
 #include "DBEditPages.h"
 #include "DBGridCellPages.h"
 #include "DBGridDetailPanelPages.h"
+#include "DBGridFilterFormPages.h"
 #include "DBGridFilterRowPages.h"
 #include "DBGridInputPages.h"
 #include "DBGridMessagePages.h"
@@ -476,11 +477,21 @@ void FramesAndCalendar(TStyleSheet& Sheet, TCustomStyleServices* S) {
     Sheet.Label(380, 322, u"selected and hot 13, today 17 and 24");
 }
 
+// Pop-up menu elements (filter drop-down menu buttons)
+void PopupMenuElements(TStyleSheet& Sheet, TCustomStyleServices* S) {
+    Sheet.Heading(10, 288, u"Pop-up menu items and separator");
+    Sheet.Element(S->GetElementDetails(tmPopupItemNormal), Bounds(10, 306, 110, 20), u"Item");
+    Sheet.Element(S->GetElementDetails(tmPopupItemHot), Bounds(125, 306, 110, 20), u"Hot item");
+    Sheet.Element(S->GetElementDetails(tmPopupItemNormal), Bounds(240, 306, 110, 20), String());
+    Sheet.Element(S->GetElementDetails(tmPopupSeparator), Bounds(240, 306, 110, 20), u"Separator", true);
+}
+
 void StylesPage(const char* File) {
     TStyleSheet Sheet;
     TCustomStyleServices* S = StyleServices();
     SizeBoxesAndCells(Sheet, S);
     FramesAndCalendar(Sheet, S);
+    PopupMenuElements(Sheet, S);
     Sheet.Save(File);
 }
 
@@ -546,6 +557,7 @@ int main(int Argc, char** Argv) {
         DBGridMessagePages(Folder, "classic");
         DBGridSearchPages("classic");
         DBGridFilterRowPages(Folder, "classic");
+        DBGridFilterFormPages("classic");
         DBGridRowPanelPages("classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
@@ -579,6 +591,7 @@ int main(int Argc, char** Argv) {
         DBGridMessagePages(Folder, "themed");
         DBGridSearchPages("themed");
         DBGridFilterRowPages(Folder, "themed");
+        DBGridFilterFormPages("themed");
         DBGridRowPanelPages("themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
