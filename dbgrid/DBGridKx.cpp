@@ -124,6 +124,10 @@ void TCustomDBGridKx::CreateNew(TComponent* AOwner, int Dummy) {
 // The parts go in the documented order: the data first, so that no dataset event reaches a
 // half-destroyed grid; the objects the base's destruction may still reach after it.
 void TCustomDBGridKx::Destroy() {
+    // An open title filter form reports its closing to the grid: it closes while the grid is whole.
+    if (FInTitleFilterListboxVisible && FInTitleFilterListbox != nullptr) {
+        FInTitleFilterListbox->Close();
+    }
     UnregisterLiveDBGridKx(this);
     ForgetDBGridKxInSharedMenus(this);
     SetSearchEditorMode(false);

@@ -12,6 +12,7 @@
 #include "platform/classes/Strings.h"
 #include "tests/dbgrid/DBGridKxMouseTestSupport.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kx::test {
@@ -274,6 +275,19 @@ TEST_F(FilterDropDownFixture, MenuButtonsRunTheirCommands) {
     EXPECT_EQ(DialogColumn, Column(CodeCol));
     EXPECT_EQ(Applied.back(), u">=10 AND <20|");
     ExecuteGridSimpleFilterDialog = &ExecuteGridSimpleFilterDialogKx;
+}
+
+// The grid freed under its open form used to leave the form a close callback into the freed grid.
+TEST_F(FilterDropDownFixture, GridFreedUnderItsOpenFormClosesTheForm) {
+    Open(NameCol);
+    ASSERT_TRUE(Form()->Visible());
+    Grids.erase(std::find(Grids.begin(), Grids.end(), Grid));
+    Grid->Free();
+    Grid = nullptr;
+    EXPECT_FALSE(Form()->Visible());
+    Form()->Close();
+    Application()->ProcessMessages();
+    EXPECT_TRUE(Applied.empty());
 }
 
 } // namespace
