@@ -727,7 +727,43 @@ void TDBGridFilterDropDownForm::CreateNew(TComponent* AOwner) {
     RealignControls();
 }
 
+TColumnKx* TDBGridFilterDropDownForm::Column() const {
+    if (FColumn == nullptr || FGrid == nullptr) {
+        return nullptr;
+    }
+    TDBGridColumnsKx* Columns = FGrid->Columns();
+    for (int I = 0; I < Columns->Count(); ++I) {
+        if (Columns->GetColumn(I) == FColumn) {
+            return FColumn;
+        }
+    }
+    return nullptr;
+}
+
+void TDBGridFilterDropDownForm::SetColumn(TColumnKx* Value) {
+    TCustomDBGridKx* Grid = Value != nullptr ? Value->DBGrid() : nullptr;
+    if (FGrid != Grid) {
+        if (FGrid != nullptr) {
+            FGrid->RemoveFreeNotification(this);
+        }
+        FGrid = Grid;
+        if (FGrid != nullptr) {
+            FGrid->FreeNotification(this);
+        }
+    }
+    FColumn = Value;
+}
+
+void TDBGridFilterDropDownForm::Notification(TComponent* AComponent, TOperation Operation) {
+    TFilterDropDownForm::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FGrid) {
+        FGrid = nullptr;
+        FColumn = nullptr;
+    }
+}
+
 void TDBGridFilterDropDownForm::Destroy() {
+    SetColumn(nullptr);
     if (GGridFilterForm == this) {
         GGridFilterForm = nullptr;
     }
@@ -739,9 +775,10 @@ void TDBGridFilterDropDownForm::RealignControls() {
     if (FLineMenuButton2 == nullptr) {
         return; // still being made
     }
-    TCustomDBGridKx* Grid = FColumn != nullptr ? FColumn->DBGrid() : nullptr;
+    TColumnKx* Col = Column();
+    TCustomDBGridKx* Grid = Col != nullptr ? Col->DBGrid() : nullptr;
     const bool Sorting =
-        Grid != nullptr && Grid->OptionsKx().Contains(dghAutoSortMarking) && FColumn->Title()->TitleButton();
+        Grid != nullptr && Grid->OptionsKx().Contains(dghAutoSortMarking) && Col->Title()->TitleButton();
     int Top = 0;
     for (TDBGridMenuButtonKx* Button : {FSortButton1, FSortButton2, FLineMenuButton1, FClearFilterButton,
                                         FClearColumnFilterButton, FCustomFilterButton, FLineMenuButton2}) {

@@ -25,6 +25,7 @@
 namespace kx {
 
 class TButton;
+class TCustomDBGridKx;
 class TDBEditKx;
 class TFilterDropDownForm;
 class TPanel;
@@ -252,8 +253,9 @@ public:
     void CreateNew(TComponent* AOwner) override;
     void Destroy() override;
 
-    TColumnKx* Column() const { return FColumn; }
-    void SetColumn(TColumnKx* Value) override { FColumn = Value; }
+    // The column the form was opened for while its grid still holds it; nullptr once it is gone.
+    TColumnKx* Column() const;
+    void SetColumn(TColumnKx* Value) override;
     TDBGridMenuButtonKx* SortButton1() const { return FSortButton1; }
     TDBGridMenuButtonKx* SortButton2() const { return FSortButton2; }
     TDBGridMenuButtonKx* LineMenuButton1() const { return FLineMenuButton1; }
@@ -263,6 +265,7 @@ public:
     TDBGridMenuButtonKx* CustomFilterButton() const { return FCustomFilterButton; }
 
     void RealignControls() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     // Executes the button's item on the value list after closing the form with Cancel, so the
     // grid builds no filter from the ticks.
     virtual void MenuButtonClick(TObject* Sender);
@@ -276,6 +279,7 @@ private:
     TDBGridMenuButtonKx* FClearColumnFilterButton = nullptr;
     TDBGridMenuButtonKx* FClearFilterButton = nullptr;
     TColumnKx* FColumn = nullptr;
+    TCustomDBGridKx* FGrid = nullptr; // FColumn's grid, watched: a column has no free notification
     TDBGridMenuButtonKx* FCustomFilterButton = nullptr;
     TDBGridMenuButtonKx* FLineMenuButton1 = nullptr;
     TDBGridMenuButtonKx* FLineMenuButton2 = nullptr;

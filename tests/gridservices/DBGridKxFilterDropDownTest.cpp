@@ -290,5 +290,23 @@ TEST_F(FilterDropDownFixture, GridFreedUnderItsOpenFormClosesTheForm) {
     EXPECT_TRUE(Applied.empty());
 }
 
+// A column freed while its form is open leaves the form without a column: its commands do nothing.
+TEST_F(FilterDropDownFixture, ColumnFreedUnderItsOpenFormLeavesTheCommandsIdle) {
+    TDBGridKxOptions Kx = Grid->OptionsKx();
+    Kx.Include(dghAutoSortMarking);
+    Grid->SetOptionsKx(Kx);
+    Column(NameCol)->Title()->SetTitleButton(true);
+    Open(NameCol);
+    ASSERT_TRUE(Form()->SortButton1()->Visible());
+    Column(NameCol)->Free();
+    EXPECT_EQ(Form()->Column(), nullptr);
+    Grid->OnApplyFilter = nullptr; // the recorder reads columns by their old places
+    ClickControl(Form()->SortButton1());
+    EXPECT_FALSE(Form()->Visible());
+    for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+        EXPECT_EQ(Column(I)->Title()->SortMarker(), smNoneKx);
+    }
+}
+
 } // namespace
 } // namespace kx::test
