@@ -10,6 +10,7 @@
 #include "gridservices/DBGridKxSimpleFilterDlg.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Strings.h"
+#include "platform/ui/Themes.h"
 #include "tests/dbgrid/DBGridKxMouseTestSupport.h"
 
 #include <algorithm>
@@ -275,6 +276,47 @@ TEST_F(FilterDropDownFixture, MenuButtonsRunTheirCommands) {
     EXPECT_EQ(DialogColumn, Column(CodeCol));
     EXPECT_EQ(Applied.back(), u">=10 AND <20|");
     ExecuteGridSimpleFilterDialog = &ExecuteGridSimpleFilterDialogKx;
+}
+
+// A menu button shows the parent's background; under the mouse (themed) or focused (classic) the
+// hot menu item; a line button the menu separator across its middle.
+TEST_F(FilterDropDownFixture, MenuButtonsPaintHotItemsAndSeparators) {
+    for (bool Themed : {false, true}) {
+        SCOPED_TRACE(Themed ? "themed" : "classic");
+        TStyleServicesScope Look(Themed);
+        TCustomStyleServices* S = StyleServices();
+        Open(NameCol);
+        TMenuButtonKx* Button = Form()->ClearColumnFilterButton();
+        auto Pixel = [](TWinControl* C, int X, int Y) {
+            return static_cast<TColor>(GetWindowImage(C->Handle()).PixelColor(X, Y));
+        };
+        const TColor Face = static_cast<TColor>(ColorToRGB(Form()->Color()));
+        EXPECT_EQ(Pixel(Button, 3, 3), Face);
+        const TPoint Over = Button->ClientToScreen(TPoint{Button->Width() - 10, Button->Height() / 2});
+        InputMouseMove(Over);
+        Application()->ProcessMessages();
+        EXPECT_EQ(Button->MouseInControl(), Themed) << "only the themed look follows the mouse";
+        if (!Themed) {
+            Button->SetFocus();
+            Application()->ProcessMessages();
+        }
+        TColor Hot = clNone;
+        ASSERT_TRUE(S->GetElementColor(S->GetElementDetails(tmPopupItemHot), ecFillColor, Hot));
+        EXPECT_EQ(Pixel(Button, 3, 3), Hot);
+        InputMouseMove(Button->ClientToScreen(TPoint{Button->Width() - 10, -30}));
+        Application()->ProcessMessages();
+
+        TMenuButtonKx* Line = Form()->LineMenuButton2();
+        ASSERT_TRUE(Line->IsLine());
+        EXPECT_EQ(Line->Height(), 5);
+        int LineRows = 0;
+        for (int Y = 0; Y < Line->Height(); ++Y) {
+            LineRows += Pixel(Line, Line->Width() / 2, Y) != Face;
+        }
+        EXPECT_EQ(LineRows, Themed ? 1 : 2);
+        Form()->Close();
+        Application()->ProcessMessages();
+    }
 }
 
 // The grid freed under its open form used to leave the form a close callback into the freed grid.
