@@ -19,6 +19,7 @@
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/LibManagerKx.h"
 #include "gridservices/DBGridKxFindDlg.h"
+#include "gridservices/DBGridKxNavigator.h"
 #include "gridservices/SearchPanelControlKx.h"
 #include "gridservices/XlsxFormatKx.h"
 #include "imaging/PxAni.h"
@@ -70,6 +71,7 @@ const TUnit Units[] = {
     {InitDBGridsKxUnit, DoneDBGridsKxUnit},
     {InitDBGridKxFindDlgUnit, DoneDBGridKxFindDlgUnit}, // the grids' find dialog
     {InitSearchPanelsKxUnit, DoneSearchPanelsKxUnit},
+    {InitDBGridKxNavigatorUnit, DoneDBGridKxNavigatorUnit},
     {InitXlsxFormatUnit, DoneXlsxFormatUnit},
     {InitPxUtilsUnit, DonePxUtilsUnit},
     {InitPxAniUnit, DonePxAniUnit},
