@@ -20,6 +20,7 @@
 #include "gridbase/LibManagerKx.h"
 #include "gridservices/DBGridKxFilterDropDown.h"
 #include "gridservices/DBGridKxFindDlg.h"
+#include "gridservices/DBGridKxNavigator.h"
 #include "gridservices/SearchPanelControlKx.h"
 #include "gridservices/XlsxFormatKx.h"
 #include "imaging/PxAni.h"
@@ -72,6 +73,7 @@ const TUnit Units[] = {
     {InitDBGridKxFindDlgUnit, DoneDBGridKxFindDlgUnit}, // the grids' find dialog
     {InitDBGridKxFilterFormsUnit, DoneDBGridKxFilterFormsUnit},
     {InitSearchPanelsKxUnit, DoneSearchPanelsKxUnit},
+    {InitDBGridKxNavigatorUnit, DoneDBGridKxNavigatorUnit},
     {InitXlsxFormatUnit, DoneXlsxFormatUnit},
     {InitPxUtilsUnit, DonePxUtilsUnit},
     {InitPxAniUnit, DonePxAniUnit},

@@ -88,6 +88,12 @@ class TVertDBGridKxScrollBar;
 
 class TCustomDBGridKx;
 
+// ---- record navigator
+enum class TNavigateBtnKx : Byte;
+// Processed set by the handler keeps the navigator from acting on the dataset.
+using TDBGridKxNavigatorPanelButtonClickEvent =
+    TEvent<void(TCustomDBGridKx* Grid, TNavigateBtnKx Button, bool& Processed)>;
+
 // ---- multi-level titles: a column of the grid and its leaf in the title tree.
 struct TLeafColKx {
     TDBGridMultiTitleNodeKx* FLeaf = nullptr;
@@ -714,6 +720,8 @@ public:
     TNotifyEvent OnColExit;
     TNotifyEvent OnColWidthsChanged;
     TNotifyEvent OnSelectionChanged;
+    // ---- record navigator
+    TDBGridKxNavigatorPanelButtonClickEvent OnNavigatorPanelButtonClick;
     TNotifyEvent OnSortMarkingChanged;
     TNotifyEvent OnTopLeftChanged;
     TTitleKxClickEvent OnTitleBtnClick;
@@ -800,6 +808,8 @@ public:
     // once the grouping view keeps a position.
     virtual void DataInsert();
     virtual void DataAppend();
+    // ---- record navigator: a navigator button was clicked; the handler may take the action over.
+    virtual void NavigatorPanelButtonClick(TNavigateBtnKx Index, bool& Processed);
     // The in-place incremental search's seams: the keys only start, steer and stop it; the search
     // itself comes with the searching feature. TimeOut -1 runs without a time-out.
     virtual void StartInplaceSearch(const String& Text, int TimeOut, TLocateTextDirectionKx Direction);

@@ -258,4 +258,12 @@ void TCustomDBGridKxScrollBarPanelControl::DataSetChanged() {
     }
 }
 
+// ---- the grid's part of the navigator
+
+void TCustomDBGridKx::NavigatorPanelButtonClick(TNavigateBtnKx Index, bool& Processed) {
+    if (OnNavigatorPanelButtonClick) {
+        OnNavigatorPanelButtonClick(this, Index, Processed);
+    }
+}
+
 } // namespace kx
