@@ -2,6 +2,8 @@
 // control that hosts it, the resource module and the unit's start-up.
 #include "gridservices/DBGridKxNavigator.h"
 
+#include "gridservices/DBGridKxClipboardActions.h"
+
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxSelection.h"
@@ -577,8 +579,8 @@ void TDBGridKxNavigatorPanel::DeleteRecord() {
     TDataSet* DS = DataSource()->DataSet();
     const TDBGridKxSelectionType Kind = G != nullptr ? G->Selection()->SelectionType() : gstNon;
     if (Kind == gstRecordBookmarks || Kind == gstAll) {
-        // FIXME: the selection's deletion comes with the clipboard actions; until they land the
-        // current record alone is deleted after the same question.
+        DeleteGridSelection(G, false);
+        return;
     }
     if (CheckConfirmDelete() &&
         MessageDlg(u"Delete record?", mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}, 0) == mrCancel) {

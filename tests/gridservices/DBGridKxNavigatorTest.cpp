@@ -287,6 +287,36 @@ TEST_F(NavigatorFixture, DeleteAsksAndCancelKeepsTheRecord) {
     EXPECT_EQ(Asked, 2) << "no question without dgConfirmDelete";
 }
 
+// With selected rows the selection's own deletion runs: its question names the count, and every
+// selected record goes.
+TEST_F(NavigatorFixture, DeleteWithSelectedRowsDeletesTheSelection) {
+    Fill(5);
+    for (int Id : {2, 4}) {
+        Table->Locate(u"Id", Variant(Id), TLocateOptions{});
+        Grid->SelectedRows()->SetCurrentRowSelected(true);
+    }
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstRecordBookmarks);
+    std::vector<String> Seen;
+    Word Answer = VK_ESCAPE;
+    HeadlessBackend().OnWait = [&] {
+        for (const String& Text : ActiveFormTexts()) {
+            if (Text.find(u"2") != String::npos) {
+                Seen.push_back(Text);
+            }
+        }
+        HeadlessBackend().KeyStroke(Answer);
+    };
+    Nav()->NavButton(nbDeleteKx)->Click();
+    EXPECT_EQ(Table->RecordCount(), 5) << "cancelled";
+    EXPECT_NE(std::find(Seen.begin(), Seen.end(), u"Удалить 2 выбранных записей?"), Seen.end());
+    Answer = VK_RETURN;
+    Nav()->NavButton(nbDeleteKx)->Click();
+    EXPECT_EQ(Table->RecordCount(), 3);
+    for (int Id : {2, 4}) {
+        EXPECT_FALSE(Table->Locate(u"Id", Variant(Id), TLocateOptions{})) << Id;
+    }
+}
+
 // Holding Next repeats after 400 ms and then every 100 ms; releasing stops it.
 TEST_F(NavigatorFixture, HoldingNextRepeatsOnTheVirtualClock) {
     TVirtualClockScope Clock;
