@@ -396,5 +396,71 @@ TEST_F(NavigatorFixture, WidthIsCappedSoTheBarKeepsTheRest) {
     EXPECT_EQ(Panel->ScrollBar()->Left(), Nav()->Width());
 }
 
+// Placed in the navigator, the search strip sits after the buttons with the small box height
+// centred, widens the navigator by 4H + 100 and goes back to the grid's top when moved there;
+// typing in it filters, and the navigator's buttons clicked with the mouse move and delete.
+TEST_F(NavigatorFixture, SearchStripInTheNavigatorAndMouseClicks) {
+    Fill(4);
+    Table->Edit();
+    Table->FieldByName(u"Name")->SetAsString(u"Bob");
+    Table->Post();
+    Table->Last();
+    Table->Edit();
+    Table->FieldByName(u"Name")->SetAsString(u"Rob");
+    Table->Post();
+    Table->First();
+    const int Before = Nav()->Width();
+    TDBGridSearchPanelKx* Panel = Grid->SearchPanel();
+    Panel->SetLocation(splHorzScrollBarExtraPanelKx);
+    Panel->SetEnabled(true);
+    Panel->SetFilterOnTyping(true);
+    Application()->ProcessMessages();
+    auto* Strip = dynamic_cast<TDBGridSearchPanelControlKx*>(Grid->SearchPanelControl());
+    ASSERT_NE(Strip, nullptr);
+    EXPECT_EQ(Strip->Parent(), Nav());
+    EXPECT_TRUE(Strip->Visible());
+    EXPECT_TRUE(Strip->FindEditor()->MiniHeight());
+    EXPECT_EQ(Grid->OutBoundaryData()->TopIndent(), 0);
+    const int H = Nav()->Height() - 1;
+    EXPECT_EQ(Strip->Width(), 4 * H + 100);
+    EXPECT_EQ(Nav()->Width(), Before + 4 * H + 100 + Nav()->DividerWidth());
+    EXPECT_GE(Strip->Left(), Nav()->NavButton(nbRefreshKx)->BoundsRect().Right);
+    const int BoxH = Strip->FindEditor()->GetPreferredHeight();
+    EXPECT_EQ(Strip->FindEditor()->Top(), (H + BoxH) / 2 - BoxH);
+
+    const TPoint InBox = Strip->FindEditor()->ClientToScreen(TPoint{5, 3});
+    HeadlessBackend().Click(InBox);
+    Application()->ProcessMessages();
+    EXPECT_TRUE(Grid->SearchEditorMode()) << "a click in the box starts the search";
+    HeadlessBackend().TypeText(u"ob");
+    Application()->ProcessMessages();
+    EXPECT_EQ(Table->RecordCount(), 2);
+    HeadlessBackend().KeyStroke(VK_ESCAPE);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Table->RecordCount(), 4);
+
+    const auto ClickButton = [&](TNavigateBtnKx Index) {
+        TNavButtonKx* B = Nav()->NavButton(Index);
+        HeadlessBackend().Click(B->ClientToScreen(TPoint{B->Width() / 2, B->Height() / 2}));
+        Application()->ProcessMessages();
+    };
+    Table->First();
+    ClickButton(nbNextKx);
+    EXPECT_EQ(CurrentId(), 2);
+    ClickButton(nbLastKx);
+    EXPECT_EQ(CurrentId(), 4);
+    HeadlessBackend().OnWait = [] { HeadlessBackend().KeyStroke(VK_RETURN); };
+    ClickButton(nbDeleteKx);
+    HeadlessBackend().OnWait = nullptr;
+    EXPECT_EQ(Table->RecordCount(), 3);
+
+    Panel->SetLocation(splGridTopKx);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Strip->Parent(), Grid);
+    EXPECT_EQ(Nav()->SearchPanelControl(), nullptr);
+    EXPECT_EQ(Nav()->Width(), Before);
+    EXPECT_EQ(Grid->OutBoundaryData()->TopIndent(), Strip->Height());
+}
+
 } // namespace
 } // namespace kx::test
