@@ -33,6 +33,7 @@
 #include "PageHelpers.h"
 #include "RichEditPages.h"
 #include "RichPicturePages.h"
+#include "SearchNavigatorPages.h"
 
 #include "app/KestrixUnits.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -545,6 +546,7 @@ int main(int Argc, char** Argv) {
         DBGridInputPages(Folder, "classic");
         DBGridMessagePages(Folder, "classic");
         DBGridSearchPages("classic");
+        SearchNavigatorPages("classic");
         DBGridFilterRowPages(Folder, "classic");
         DBGridRowPanelPages("classic");
         RichEditPages("classic");
@@ -578,6 +580,7 @@ int main(int Argc, char** Argv) {
         DBGridInputPages(Folder, "themed");
         DBGridMessagePages(Folder, "themed");
         DBGridSearchPages("themed");
+        SearchNavigatorPages("themed");
         DBGridFilterRowPages(Folder, "themed");
         DBGridRowPanelPages("themed");
         RichEditPages("themed");
