@@ -229,6 +229,10 @@ void TSearchPanelTextEditKx::CMEnter(TMessage& Message) {
         SetTextInternal(String());
     }
     TDBComboBoxKx::CMEnter(Message);
+    // The strip's colours follow the box's focus.
+    if (Parent() != nullptr) {
+        Parent()->Invalidate();
+    }
 }
 
 void TSearchPanelTextEditKx::CMExit(TMessage& Message) {
@@ -236,6 +240,9 @@ void TSearchPanelTextEditKx::CMExit(TMessage& Message) {
     SetColor(MixColors(From, clWindow, 170));
     FIsEmptyState = Text().empty();
     TDBComboBoxKx::CMExit(Message);
+    if (Parent() != nullptr) {
+        Parent()->Invalidate();
+    }
 }
 
 void TSearchPanelTextEditKx::WMLButtonDown(TMessage& Message) {

@@ -34,6 +34,7 @@
 #include "PageHelpers.h"
 #include "RichEditPages.h"
 #include "RichPicturePages.h"
+#include "SearchNavigatorPages.h"
 
 #include "app/KestrixUnits.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -556,6 +557,7 @@ int main(int Argc, char** Argv) {
         DBGridInputPages(Folder, "classic");
         DBGridMessagePages(Folder, "classic");
         DBGridSearchPages("classic");
+        SearchNavigatorPages("classic");
         DBGridFilterRowPages(Folder, "classic");
         DBGridFilterFormPages("classic");
         DBGridRowPanelPages("classic");
@@ -590,6 +592,7 @@ int main(int Argc, char** Argv) {
         DBGridInputPages(Folder, "themed");
         DBGridMessagePages(Folder, "themed");
         DBGridSearchPages("themed");
+        SearchNavigatorPages("themed");
         DBGridFilterRowPages(Folder, "themed");
         DBGridFilterFormPages("themed");
         DBGridRowPanelPages("themed");
