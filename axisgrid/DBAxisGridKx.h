@@ -6,7 +6,7 @@
 // parameter bag DynProps and a spare font; all made through virtual New* factories in Create.
 // Layout: two byte counters (update lock, layout lock). A layout change asked for under a lock
 // waits for the outermost EndLayout/EndUpdateLock and runs once; a failing rebuild still releases
-// every lock. WM_USER + 100 asks for a rebuild later; at most one waits in the queue.
+// every lock. WM_DEFERRED_LAYOUT_KX asks for a rebuild later; at most one waits in the queue.
 // Default bars (collection state csDefault) follow the dataset's visible fields on every rebuild;
 // customized bars keep their order and are only rebound by name.
 // Calls into the libraries above (the data grid, the pop-up grid of the add-ons) are virtual
@@ -29,7 +29,9 @@ class TDynVarsKx;
 class TEditButtonsBoxKx;
 class TImageList;
 
-constexpr UINT WM_DEFERRED_LAYOUT_KX = WM_USER + 100;
+// Not WM_USER + 100: that is the pop-up placement's grip notice (WM_SIZEGRIPCHANGEPOSITION_KX), which
+// reaches the pop-up data grid, an axis grid too. Nothing stores this number.
+constexpr UINT WM_DEFERRED_LAYOUT_KX = WM_USER + 101;
 
 // A data hint's parameters: filled by the caller, completed by DefaultFillDataHintShowInfo.
 struct TDBAxisGridDataHintParamsKx {

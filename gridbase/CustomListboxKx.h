@@ -134,9 +134,6 @@ class TPopupListboxKx : public TCustomListboxKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
-    // The message the pop-up placement sends: the low byte of WParam is a TSizeGripChangePosition.
-    static constexpr UINT CM_SIZEGRIPCHANGEPOSITION = WM_USER + 100;
-
     void Create(TComponent* AOwner) override;
 
     int BorderWidth() const { return FBorderWidth; }

@@ -153,6 +153,9 @@ enum class TSizeGripChangePosition : Byte { sgcpToLeft, sgcpToRight, sgcpToTop, 
 using enum TSizeGripChangePosition;
 enum class TSizeGripPosition : Byte { sgpTopLeft, sgpTopRight, sgpBottomRight, sgpBottomLeft };
 using enum TSizeGripPosition;
+// The pop-up placement tells a pop-up the corner for its size grip: message WM_USER + 100 with a
+// TSizeGripChangePosition in the low byte of WParam.
+constexpr unsigned WM_SIZEGRIPCHANGEPOSITION_KX = 0x0400 + 100;
 
 // Text location in grids. The misspelt ltoIgnoteCurrentPosKx and ltmFromBegingKx are the
 // library's published names and stay as they are.

@@ -164,7 +164,7 @@ void TPopupListboxKx::WMSize(TMessage& Message) {
 }
 
 void TPopupListboxKx::Dispatch(TMessage& Message) {
-    if (Message.Msg == CM_SIZEGRIPCHANGEPOSITION) {
+    if (Message.Msg == WM_SIZEGRIPCHANGEPOSITION_KX) {
         CMSizeGripChangePosition(Message);
         return;
     }

@@ -16,10 +16,6 @@ class TWinControl;
 
 enum class TTreeViewGlyphStyleKx : Byte { tvgsDefaultKx, tvgsClassicKx, tvgsThemedKx, tvgsExplorerThemedKx };
 using enum TTreeViewGlyphStyleKx;
-// The placement tells the pop-up the corner for its size grip: message WM_USER + 100 with a
-// TSizeGripChangePosition in WParam.
-constexpr unsigned WM_SIZEGRIPCHANGEPOSITION_KX = 0x0400 + 100;
-
 // Element 0..4: expanded box (minus), 5..9: collapsed box (plus); 10 branch, 11 last branch,
 // 12 first branch, 13 pass-through, 14 right stub. Within each box group, 0/5 have lines up,
 // down and right, 1/6 up and right, 2/7 down and right, 3/8 right only, 4/9 none.

@@ -106,6 +106,16 @@ TEST_F(AxisGridFixture, TheDeferredMessagePostsItselfAgainWhileALockIsHeld) {
     EXPECT_EQ(QueuedDeferredLayouts(Grid), 1);
 }
 
+// Regression: the deferred layout had the number of the pop-up placement's grip notice, so a
+// notice sent to an axis grid (the pop-up data grid is one) ran a layout, and a queued layout
+// (WParam 0, sgcpToLeft) would have moved a pop-up's grip.
+TEST_F(AxisGridFixture, TheGripNoticeIsNoDeferredLayout) {
+    EXPECT_NE(WM_DEFERRED_LAYOUT_KX, WM_SIZEGRIPCHANGEPOSITION_KX);
+    Grid->Rebuilds = 0;
+    Grid->Perform(WM_SIZEGRIPCHANGEPOSITION_KX, static_cast<WPARAM>(sgcpToTop), 0);
+    EXPECT_EQ(Grid->Rebuilds, 0);
+}
+
 TEST_F(AxisGridFixture, AQuitTakenWhileRemovingAMessageIsPostedAgain) {
     PostQuitMessage(7);
     RemovePendingMessage(0, WM_QUIT);

@@ -293,12 +293,12 @@ TEST_F(PopupListboxTest, TheGripMovesToTheOuterCornerForEachCode) {
         for (int Start = 0; Start < 4; ++Start) {
             SCOPED_TRACE(testing::Message() << "code " << Code << " from corner " << Start);
             Popup->ChangeSizeGripPosition(All[Start]);
-            Popup->Perform(TPopupListboxKx::CM_SIZEGRIPCHANGEPOSITION, static_cast<WPARAM>(Code), 0);
+            Popup->Perform(WM_SIZEGRIPCHANGEPOSITION_KX, static_cast<WPARAM>(Code), 0);
             EXPECT_EQ(Popup->SizeGripPostion(), Expected[Code][Start]);
         }
     }
     Popup->ChangeSizeGripPosition(sgpTopRight);
-    Popup->Perform(TPopupListboxKx::CM_SIZEGRIPCHANGEPOSITION, 7, 0);
+    Popup->Perform(WM_SIZEGRIPCHANGEPOSITION_KX, 7, 0);
     EXPECT_EQ(Popup->SizeGripPostion(), sgpTopRight) << "other codes do nothing";
 }
 
