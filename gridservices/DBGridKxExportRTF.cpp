@@ -1,9 +1,20 @@
 // DBGridKxExportRTF.cpp: the RTF export and the title matrix it shares with the XML export.
 #include "gridservices/DBGridKxExportRTF.h"
 
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "gridbase/KxLibVCL.h"
+#include "platform/classes/Stream.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace kx {
@@ -123,6 +134,310 @@ void TTitleInnerBordersKx::NoteInnerBorders(int Row, int Col, const TTitleCellSp
 TTitleInnerBordersKx::TBorderFlags TTitleInnerBordersKx::GetCellBorderFlags(int Row, int Col) const {
     const TCellKey Key{Col, Row};
     return {!FNoLeft.contains(Key), !FNoTop.contains(Key), !FNoRight.contains(Key), !FNoBottom.contains(Key)};
+}
+
+// --- TDBGridKxExportAsRTF ---
+
+namespace {
+
+constexpr char RtfLineEnd[] = "\r\n";
+
+AnsiString RtfInt(int Value) {
+    return std::to_string(Value);
+}
+
+// A column's width in twips; integer arithmetic keeps 64 pixels at 960 exactly.
+int PixelsToTwips(int Pixels) {
+    return Pixels * 1440 / ScreenPixelsPerInch;
+}
+
+} // namespace
+
+const TClassRef& TDBGridKxExportAsRTF::StaticClass() {
+    static const TClassRef Ref =
+        MakeClassRef<TDBGridKxExportAsRTF>(u"TDBGridKxExportAsRTF", &TDBGridKxExport::StaticClass());
+    return Ref;
+}
+
+TDBGridKxExportAsRTF::TDBGridKxExportAsRTF() = default;
+TDBGridKxExportAsRTF::~TDBGridKxExportAsRTF() = default;
+
+void TDBGridKxExportAsRTF::ExportToStream(TStream* AStream, bool IsExportAll) {
+    TScopeExit Release([this] {
+        FCacheStream.reset();
+        ColorTblList.clear();
+        FontTblList.clear();
+    });
+    FCacheStream.reset(New<TMemoryStreamKx>());
+    FCacheStream->SetHalfMemoryDelta(65536);
+    ColorTblList.clear();
+    FontTblList.clear();
+    FDocumentClosed = false;
+    ColorTableIndex(clBlack);
+    ColorTableIndex(clWhite);
+    ColorTableIndex(clBtnFace);
+    TDBGridKxExport::ExportToStream(FCacheStream.get(), IsExportAll);
+    if (!FDocumentClosed) {
+        // Nothing was walked (no current record): the document is still a whole group.
+        FCacheStream->WriteBuffer("}", 1);
+    }
+    WriteHead(*AStream);
+    AStream->CopyFrom(*FCacheStream, 0);
+}
+
+void TDBGridKxExportAsRTF::WriteHead(TStream& AStream) {
+    AnsiString Head = AnsiString("{\\rtf0\\ansi") + RtfLineEnd;
+    Head += "{\\colortbl";
+    for (const std::string& Entry : ColorTblList) {
+        Head += "\\red" + RtfInt(std::stoi(Entry.substr(0, 3))) + "\\green" + RtfInt(std::stoi(Entry.substr(3, 3))) +
+                "\\blue" + RtfInt(std::stoi(Entry.substr(6, 3))) + ";";
+    }
+    Head += AnsiString("}") + RtfLineEnd + "{\\fonttbl";
+    for (std::size_t I = 0; I < FontTblList.size(); ++I) {
+        Head += "\\f" + RtfInt(static_cast<int>(I)) + "\\fnil " + StringToAnsi(FontTblList[I]) + ";";
+    }
+    Head += AnsiString("}") + RtfLineEnd;
+    AStream.WriteBuffer(Head.data(), static_cast<Int64>(Head.size()));
+}
+
+void TDBGridKxExportAsRTF::CloseDocument() {
+    PutRtf("}");
+    FDocumentClosed = true;
+}
+
+void TDBGridKxExportAsRTF::PutRtf(const AnsiString& S) {
+    Stream()->WriteBuffer(S.data(), static_cast<Int64>(S.size()));
+}
+
+void TDBGridKxExportAsRTF::PutRtfLine(const AnsiString& S) {
+    PutRtf(S + RtfLineEnd);
+}
+
+AnsiString TDBGridKxExportAsRTF::AlignmentControlWord(TAlignment Alignment) {
+    switch (Alignment) {
+    case taRightJustify:
+        return "\\qr";
+    case taCenter:
+        return "\\qc";
+    default:
+        return "\\ql";
+    }
+}
+
+int TDBGridKxExportAsRTF::FontTableIndex(const String& Name) {
+    const auto It = std::find(FontTblList.begin(), FontTblList.end(), Name);
+    if (It != FontTblList.end()) {
+        return static_cast<int>(It - FontTblList.begin());
+    }
+    FontTblList.push_back(Name);
+    return static_cast<int>(FontTblList.size()) - 1;
+}
+
+int TDBGridKxExportAsRTF::ColorTableIndex(TColor Color) {
+    const TColorRef Rgb = ColorToRGB(Color);
+    char Entry[16];
+    std::snprintf(Entry, sizeof(Entry), "%3d%3d%3d", GetRValue(Rgb), GetGValue(Rgb), GetBValue(Rgb));
+    const auto It = std::find(ColorTblList.begin(), ColorTblList.end(), Entry);
+    if (It != ColorTblList.end()) {
+        return static_cast<int>(It - ColorTblList.begin());
+    }
+    ColorTblList.emplace_back(Entry);
+    return static_cast<int>(ColorTblList.size()) - 1;
+}
+
+void TDBGridKxExportAsRTF::PutCellBorders(bool Left, bool Top, bool Right, bool Bottom) {
+    const std::pair<bool, const char*> Sides[] = {
+        {Left, "\\clbrdrl"}, {Top, "\\clbrdrt"}, {Bottom, "\\clbrdrb"}, {Right, "\\clbrdrr"}};
+    for (const auto& [Asked, Word] : Sides) {
+        if (Asked) {
+            PutRtfLine(AnsiString(Word) + "\\brdrs\\brdrcf0");
+        }
+    }
+}
+
+void TDBGridKxExportAsRTF::PutCellText(TFont* AFont, const String& Text, TColor Background) {
+    AnsiString Words = "\\fs" + RtfInt(AFont->Size() * 2);
+    const TFontStyles Style = AFont->Style();
+    if (Style.Contains(fsBold)) {
+        Words += "\\b";
+    }
+    if (Style.Contains(fsItalic)) {
+        Words += "\\i";
+    }
+    if (Style.Contains(fsStrikeOut)) {
+        Words += "\\strike";
+    }
+    if (Style.Contains(fsUnderline)) {
+        Words += "\\ul";
+    }
+    Words += "\\f" + RtfInt(FontTableIndex(AFont->Name()));
+    Words += "\\cf" + RtfInt(ColorTableIndex(AFont->Color()));
+    Words += "\\cb" + RtfInt(ColorTableIndex(Background)) + " ";
+    PutRtf(Words + EscapeRtfText(Text));
+}
+
+void TDBGridKxExportAsRTF::PutCell(TAlignment Alignment, TFont* AFont, const String& Text, TColor Background,
+                                   const AnsiString& Space) {
+    PutRtf("\\pard\\intbl{" + AlignmentControlWord(Alignment) + "\\sb" + Space + "\\sa" + Space);
+    PutCellText(AFont, Text, Background);
+    PutRtfLine("\\cell}");
+}
+
+AnsiString TDBGridKxExportAsRTF::Spacing(bool MultiTitle) const {
+    if (!MultiTitle) {
+        return DBGridKx()->Flat() ? "12" : "24";
+    }
+    const double Twips = DBGridKx()->VTitleMargin() / 2.0 / ScreenPixelsPerInch * 1440 - 20;
+    return RtfInt(static_cast<int>(std::fabs(Twips)));
+}
+
+std::vector<int> TDBGridKxExportAsRTF::CellRightEdges(TColumnsKxList* ColumnsList) const {
+    std::vector<int> Edges;
+    int Sum = 0;
+    for (int I = 0; I < ColumnsList->Count(); ++I) {
+        Sum += PixelsToTwips(ColumnsList->GetColumn(I)->Width());
+        Edges.push_back(Sum);
+    }
+    return Edges;
+}
+
+template <class F> void TDBGridKxExportAsRTF::PutRowFrame(TColumnsKxList* ColumnsList, F Shading) {
+    PutRtfLine("\\trowd\\trgaph40");
+    const std::vector<int> Edges = CellRightEdges(ColumnsList);
+    for (int I = 0; I < ColumnsList->Count(); ++I) {
+        PutCellBorders(true, true, true, true);
+        PutRtfLine("\\clshdng10000\\clcfpat" + RtfInt(ColorTableIndex(Shading(I))) + "\\cellx" + RtfInt(Edges[I]));
+    }
+    PutRtfLine("{\\trrh0");
+}
+
+void TDBGridKxExportAsRTF::PutRowEnd() {
+    PutRtfLine("\\pard\\intbl\\row}");
+}
+
+TColor TDBGridKxExportAsRTF::DataCellBackground(TColumnKx* Column) {
+    TColor Background = Column->Color();
+    TCustomDBGridKx* Grid = DBGridKx();
+    if (Grid->OnGetCellParams) {
+        TOwnedPtr<TFont> Font(New<TFont>());
+        Font->Assign(Column->Font());
+        Grid->OnGetCellParams(Grid, Column, Font.get(), Background, TGridDrawState{});
+    }
+    return Background;
+}
+
+TColor TDBGridKxExportAsRTF::FooterCellBackground(TColumnKx* Column, int FooterNo, int DataCol) {
+    TColumnFooterKx* Footer = Column->UsedFooter(FooterNo);
+    TColor Background = Footer->Color();
+    TCustomDBGridKx* Grid = DBGridKx();
+    if (Grid->OnGetFooterParams) {
+        TOwnedPtr<TFont> Font(New<TFont>());
+        Font->Assign(Footer->Font());
+        TAlignment Alignment = Footer->Alignment();
+        String Text = Grid->GetFooterValue(FooterNo, Column);
+        Grid->OnGetFooterParams(Grid, Column->Index(), FooterNo, Column, Font.get(), Background, Alignment,
+                                TGridDrawState{}, Text);
+    }
+    return Background;
+}
+
+void TDBGridKxExportAsRTF::PutRecordRow(TColumnsKxList* ColumnsList) {
+    PutRowFrame(ColumnsList, [&](int I) { return DataCellBackground(ColumnsList->GetColumn(I)); });
+    TDBGridKxExport::PutRecordRow(ColumnsList);
+    PutRowEnd();
+}
+
+void TDBGridKxExportAsRTF::PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) {
+    PutCell(Params->Alignment, Params->Font, Params->Text, Params->Background, Spacing(false));
+}
+
+void TDBGridKxExportAsRTF::PutFooterRow(TColumnsKxList* ColumnsList, int FooterNo) {
+    PutRowFrame(ColumnsList, [&](int I) { return FooterCellBackground(ColumnsList->GetColumn(I), FooterNo, I); });
+    TDBGridKxExport::PutFooterRow(ColumnsList, FooterNo);
+    PutRowEnd();
+}
+
+void TDBGridKxExportAsRTF::PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment,
+                                         TColor Background, TFont* AFont, TColumnKx* Column) {
+    PutCell(Alignment, AFont, Text, Background, Spacing(false));
+}
+
+void TDBGridKxExportAsRTF::PutTitleRow(TColumnsKxList* ColumnsList) {
+    if (DBGridKx()->IsUseMultiTitle()) {
+        const std::vector<TDBGridMultiTitleNodeKx*> Leaves = TitleLeaves(ColumnsList);
+        if (!Leaves.empty()) {
+            PutMultiTitleRows(ColumnsList, Leaves);
+            return;
+        }
+    }
+    PutSingleTitleRow(ColumnsList);
+}
+
+void TDBGridKxExportAsRTF::PutSingleTitleRow(TColumnsKxList* ColumnsList) {
+    PutRowFrame(ColumnsList, [&](int I) { return ColumnsList->GetColumn(I)->Title()->Color(); });
+    for (int I = 0; I < ColumnsList->Count(); ++I) {
+        TColumnTitleKx* Title = ColumnsList->GetColumn(I)->Title();
+        PutCell(Title->Alignment(), Title->Font(), Title->Caption(), Title->Color(), Spacing(false));
+    }
+    PutRowEnd();
+}
+
+std::vector<TDBGridMultiTitleNodeKx*> TDBGridKxExportAsRTF::TitleLeaves(TColumnsKxList* ColumnsList) const {
+    return ExportTitleLeaves(DBGridKx(), ColumnsList);
+}
+
+void TDBGridKxExportAsRTF::PutMultiTitleRows(TColumnsKxList* ColumnsList,
+                                             const std::vector<TDBGridMultiTitleNodeKx*>& Leaves) {
+    TCustomDBGridKx* Grid = DBGridKx();
+    TTitleMatrixKx Matrix = BuildTitleRows(Leaves);
+    TTitleInnerBordersKx Borders;
+    const std::vector<int> Edges = CellRightEdges(ColumnsList);
+    const int Cols = ColumnsList->Count();
+    for (int Row = static_cast<int>(Matrix.size()) - 1; Row >= 0; --Row) {
+        for (int Col = 0; Col < Cols; ++Col) {
+            const TTitleCellSpanKx Span = TakeTitleCellSpan(Matrix, Row, Col);
+            if (Span.Rows > 0) {
+                Borders.NoteInnerBorders(Row, Col, Span);
+            }
+        }
+        PutRtfLine("\\trowd\\trgaph40");
+        for (int Col = 0; Col < Cols; ++Col) {
+            const TTitleInnerBordersKx::TBorderFlags Flags = Borders.GetCellBorderFlags(Row, Col);
+            PutCellBorders(Flags.Left, Flags.Top, Flags.Right, Flags.Bottom);
+            const TColor Shading = Row > 0 ? Grid->FixedColor() : ColumnsList->GetColumn(Col)->Title()->Color();
+            PutRtfLine("\\clshdng10000\\clcfpat" + RtfInt(ColorTableIndex(Shading)) + "\\cellx" + RtfInt(Edges[Col]));
+        }
+        PutRtfLine("{\\trrh0");
+        for (int Col = 0; Col < Cols; ++Col) {
+            TColumnTitleKx* Title = ColumnsList->GetColumn(Col)->Title();
+            TFont* Font = Row > 0 ? Grid->GetTitleFont() : Title->Font();
+            const TColor Background = Row > 0 ? Grid->FixedColor() : Title->Color();
+            const TDBGridMultiTitleNodeKx* Node = Matrix[Row][Col];
+            if (Node == nullptr) {
+                PutRtf("\\pard\\intbl{\\qc");
+                PutCellText(Font, String(), Background);
+                PutRtfLine("\\cell}");
+                continue;
+            }
+            PutCell(taCenter, Font, Node->Text(), Background, Spacing(true));
+        }
+        PutRowEnd();
+    }
+}
+
+std::vector<TDBGridMultiTitleNodeKx*> ExportTitleLeaves(TCustomDBGridKx* Grid, TColumnsKxList* ColumnsList) {
+    std::vector<TDBGridMultiTitleNodeKx*> Leaves;
+    for (int I = 0; I < ColumnsList->Count(); ++I) {
+        TColumnKx* Column = ColumnsList->GetColumn(I);
+        const auto& Arr = Grid->LeafFieldArr();
+        const auto It =
+            std::find_if(Arr.begin(), Arr.end(), [Column](const TLeafColKx& Leaf) { return Leaf.FColumn == Column; });
+        if (It == Arr.end() || It->FLeaf == nullptr) {
+            return {};
+        }
+        Leaves.push_back(It->FLeaf);
+    }
+    return Leaves;
 }
 
 } // namespace kx

@@ -15,16 +15,19 @@
 // borders inside a block are left out. The XML spreadsheet export lays out its titles alike.
 #pragma once
 
+#include "gridservices/DBGridKxExport.h"
 #include "gridservices/Forward.h"
 #include "platform/rtl/Types.h"
 
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace kx {
 
 class TDBGridMultiTitleNodeKx;
+class TMemoryStreamKx;
 
 // The text of a cell, ready to stand in an RTF group (ASCII only).
 AnsiString EscapeRtfText(const String& S);
@@ -48,6 +51,9 @@ struct TTitleCellSpanKx {
 // every other position of the block is emptied so that the node is written once.
 TTitleCellSpanKx TakeTitleCellSpan(TTitleMatrixKx& Matrix, int Row, int Col);
 
+// The leaf title node of each column of the list, in order; empty when some column has none.
+std::vector<TDBGridMultiTitleNodeKx*> ExportTitleLeaves(TCustomDBGridKx* Grid, TColumnsKxList* ColumnsList);
+
 // Which sides of which title cells lie inside a spanned block and get no border.
 class TTitleInnerBordersKx {
 public:
@@ -68,6 +74,57 @@ private:
     std::set<TCellKey> FNoTop;
     std::set<TCellKey> FNoRight;
     std::set<TCellKey> FNoBottom;
+};
+
+class TDBGridKxExportAsRTF : public TDBGridKxExport {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TDBGridKxExportAsRTF();
+    ~TDBGridKxExportAsRTF() override;
+
+    // Writes nothing to AStream unless the walk completed.
+    void ExportToStream(TStream* AStream, bool IsExportAll) override;
+
+protected:
+    void CloseDocument() override;
+    void PutTitleRow(TColumnsKxList* ColumnsList) override;
+    void PutRecordRow(TColumnsKxList* ColumnsList) override;
+    void PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) override;
+    void PutFooterRow(TColumnsKxList* ColumnsList, int FooterNo) override;
+    void PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment, TColor Background, TFont* AFont,
+                       TColumnKx* Column) override;
+
+    // Into the body cache, in the 8-bit code page.
+    void PutRtf(const AnsiString& S);
+    void PutRtfLine(const AnsiString& S);
+    void PutCellText(TFont* AFont, const String& Text, TColor Background);
+    static AnsiString AlignmentControlWord(TAlignment Alignment);
+    int FontTableIndex(const String& Name);
+    int ColorTableIndex(TColor Color);
+    void PutCellBorders(bool Left, bool Top, bool Right, bool Bottom);
+    TColor DataCellBackground(TColumnKx* Column);
+    TColor FooterCellBackground(TColumnKx* Column, int FooterNo, int DataCol);
+
+private:
+    // "\trowd..." up to the cell definitions; Shading gives each column's shading colour.
+    template <class F> void PutRowFrame(TColumnsKxList* ColumnsList, F Shading);
+    void PutRowEnd();
+    void PutCell(TAlignment Alignment, TFont* AFont, const String& Text, TColor Background, const AnsiString& Space);
+    void PutSingleTitleRow(TColumnsKxList* ColumnsList);
+    void PutMultiTitleRows(TColumnsKxList* ColumnsList, const std::vector<TDBGridMultiTitleNodeKx*>& Leaves);
+    std::vector<TDBGridMultiTitleNodeKx*> TitleLeaves(TColumnsKxList* ColumnsList) const;
+    // The running width sums of the columns, in twips.
+    std::vector<int> CellRightEdges(TColumnsKxList* ColumnsList) const;
+    // The value after \sb and \sa; MultiTitle: inside multi-level titles.
+    AnsiString Spacing(bool MultiTitle) const;
+    void WriteHead(TStream& AStream);
+
+    TOwnedPtr<TMemoryStreamKx> FCacheStream; // the body during a run
+    std::vector<std::string> ColorTblList;   // "%3d%3d%3d" of red, green, blue
+    std::vector<String> FontTblList;
+    bool FDocumentClosed = false; // CloseDocument ran: the outer group is closed
 };
 
 } // namespace kx

@@ -1,10 +1,23 @@
 // DBGridKxExportXML.cpp: the workbook writer and the grid's XML spreadsheet export.
 #include "gridservices/DBGridKxExportXML.h"
 
+#include "gridservices/DBGridKxExportRTF.h"
+
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxFooters.h"
+#include "dbgrid/DBGridKxParams.h"
+#include "dbgrid/DBGridKxParts.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Stream.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/Clipboard.h"
 
 namespace kx {
 
@@ -306,6 +319,300 @@ void TXMLSpreadsheetExportKx::WriteStyle(TStringStream& S, const TSpShStyleKx& A
                       XmlAttr(u"ss:Pattern", u"Solid") + u"/>" + XmlLineEnd);
     }
     S.WriteString(XmlIndent(2) + u"</Style>" + XmlLineEnd);
+}
+
+// --- TDBGridKxExportAsXMLSpreadsheet ---
+
+namespace {
+
+TSpShHorizontalAlignmentKx XmlHorizontal(TAlignment Alignment) {
+    switch (Alignment) {
+    case taRightJustify:
+        return haRightJustifyKx;
+    case taCenter:
+        return haCenterKx;
+    default:
+        return haLeftJustifyKx;
+    }
+}
+
+void SetXmlBorders(TSpShStyleKx& Style, bool Horz, bool Vert, TColor HorzColor, TColor VertColor) {
+    if (Horz) {
+        Style.Border[sbsTopKx] = {1, 1, HorzColor};
+        Style.Border[sbsBottomKx] = {1, 1, HorzColor};
+    }
+    if (Vert) {
+        Style.Border[sbsLeftKx] = {1, 1, VertColor};
+        Style.Border[sbsRightKx] = {1, 1, VertColor};
+    }
+}
+
+bool IsXmlNumberFieldType(TFieldType Type) {
+    switch (Type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFMTBcd:
+    case ftLongWord:
+    case ftShortint:
+    case ftByte:
+    case ftExtended:
+    case ftSingle:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsXmlBinaryFieldType(TFieldType Type) {
+    switch (Type) {
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+    case ftOraBlob:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A display format made only of digit places, grouping and the point leaves the value a number.
+bool IsPlainNumberFormat(const String& Format) {
+    return std::all_of(Format.begin(), Format.end(),
+                       [](char16_t C) { return C == u'#' || C == u',' || C == u'.' || C == u'0'; });
+}
+
+// A footer text is a number when it is a plain numeral: optional sign, digits, at most one point.
+bool IsPlainNumeral(const String& Text) {
+    std::size_t I = Text.size() > 0 && Text[0] == u'-' ? 1 : 0;
+    bool Digits = false;
+    bool Point = false;
+    for (; I < Text.size(); ++I) {
+        const char16_t C = Text[I];
+        if (C >= u'0' && C <= u'9') {
+            Digits = true;
+        } else if (C == u'.' && !Point) {
+            Point = true;
+        } else {
+            return false;
+        }
+    }
+    return Digits;
+}
+
+constexpr TDateTime FirstOf1900 = 2.0; // 1 January 1900 in days since 30 December 1899
+
+unsigned XMLSpreadsheetFormat = 0;
+
+} // namespace
+
+const TClassRef& TDBGridKxExportAsXMLSpreadsheet::StaticClass() {
+    static const TClassRef Ref = MakeClassRef<TDBGridKxExportAsXMLSpreadsheet>(u"TDBGridKxExportAsXMLSpreadsheet",
+                                                                               &TDBGridKxExport::StaticClass());
+    return Ref;
+}
+
+TDBGridKxExportAsXMLSpreadsheet::TDBGridKxExportAsXMLSpreadsheet() = default;
+TDBGridKxExportAsXMLSpreadsheet::~TDBGridKxExportAsXMLSpreadsheet() = default;
+
+void TDBGridKxExportAsXMLSpreadsheet::ExportToStream(TStream* AStream, bool IsExportAll) {
+    TScopeExit Release([this] {
+        XMLSpreadsheet.reset();
+        FSeparatorScope.reset();
+    });
+    TDBGridKxExport::ExportToStream(AStream, IsExportAll);
+}
+
+void TDBGridKxExportAsXMLSpreadsheet::OpenDocument() {
+    FSeparator = FormatSettings().DecimalSeparator;
+    if (!FOptions.Contains(xmlssDataAsEditTextKx) && !FOptions.Contains(xmlssDataAsDisplayTextKx)) {
+        TFormatSettings Point = FormatSettings();
+        Point.DecimalSeparator = u'.';
+        FSeparatorScope = std::make_unique<TFormatSettingsScope>(Point);
+    }
+    XMLSpreadsheet.reset(New<TXMLSpreadsheetExportKx>());
+    for (int I = 0; I < ExpCols()->Count(); ++I) {
+        XMLSpreadsheet->AddColumn(ExpCols()->GetColumn(I)->Width());
+    }
+}
+
+void TDBGridKxExportAsXMLSpreadsheet::CloseDocument() {
+    XMLSpreadsheet->ExportToStream(*Stream());
+    XMLSpreadsheet.reset();
+    FSeparatorScope.reset();
+}
+
+TSpShStyleKx TDBGridKxExportAsXMLSpreadsheet::CommonStyle(TColor OwnColor, TAlignment Alignment,
+                                                          const TFont* AFont) const {
+    TSpShStyleKx Style;
+    TXMLSpreadsheetExportKx::InitializeStyle(Style);
+    Style.Interior.Color = FOptions.Contains(xmlssColoredKx) ? OwnColor : DBGridKx()->Color();
+    Style.AlignmentWrapText = DBGridKx()->OptionsKx().Contains(dghAutoFitRowHeight);
+    Style.AlignmentHorizontal = XmlHorizontal(Alignment);
+    TXMLSpreadsheetExportKx::SetFont(Style, AFont);
+    return Style;
+}
+
+TSpShStyleKx TDBGridKxExportAsXMLSpreadsheet::TitleStyle(TColumnKx* Column) const {
+    TColumnTitleKx* Title = Column->Title();
+    TSpShStyleKx Style = CommonStyle(Title->Color(), Title->Alignment(), Title->Font());
+    TDBGridLineParamsKx* Lines = DBGridKx()->GridLineParams();
+    SetXmlBorders(Style, DBGridKx()->TitleParams()->HorzLines(), DBGridKx()->TitleParams()->VertLines(),
+                  Lines->DataHorzColor(), Lines->DataVertColor());
+    Style.AlignmentVertical = vaCenterKx;
+    if (Title->Orientation() == TTextOrientationKx::tohVertical) {
+        Style.AlignmentRotate = 90;
+    }
+    return Style;
+}
+
+void TDBGridKxExportAsXMLSpreadsheet::PutTitleRow(TColumnsKxList* ColumnsList) {
+    if (ColumnsList->Count() == 0) {
+        return;
+    }
+    if (DBGridKx()->IsUseMultiTitle()) {
+        const std::vector<TDBGridMultiTitleNodeKx*> Leaves = ExportTitleLeaves(DBGridKx(), ColumnsList);
+        if (!Leaves.empty()) {
+            PutMultiTitleRows(ColumnsList, Leaves);
+            return;
+        }
+    }
+    XMLSpreadsheet->BeginRow();
+    for (int I = 0; I < ColumnsList->Count(); ++I) {
+        TColumnKx* Column = ColumnsList->GetColumn(I);
+        XMLSpreadsheet->AddCell(TitleStyle(Column), String(), Column->Title()->Caption(), u"String");
+    }
+    XMLSpreadsheet->EndRow();
+}
+
+void TDBGridKxExportAsXMLSpreadsheet::PutMultiTitleRows(TColumnsKxList* ColumnsList,
+                                                        const std::vector<TDBGridMultiTitleNodeKx*>& Leaves) {
+    TTitleMatrixKx Matrix = BuildTitleRows(Leaves);
+    for (int Row = static_cast<int>(Matrix.size()) - 1; Row >= 0; --Row) {
+        XMLSpreadsheet->BeginRow();
+        bool Skipped = false;
+        for (int Col = 0; Col < ColumnsList->Count(); ++Col) {
+            const TTitleCellSpanKx Span = TakeTitleCellSpan(Matrix, Row, Col);
+            if (Span.Rows == 0) {
+                Skipped = true;
+                continue;
+            }
+            TSpShStyleKx Style = TitleStyle(ColumnsList->GetColumn(Col));
+            Style.MergeCells.ColSpan = Span.Cols > 1 ? Span.Cols - 1 : 0;
+            Style.MergeCells.RowSpan = Span.Rows > 1 ? Span.Rows - 1 : 0;
+            const String Index = Skipped ? IntToStr(Col + 1) : String();
+            XMLSpreadsheet->AddCell(Style, Index, Matrix[Row][Col]->Text(), u"String");
+            Skipped = false;
+        }
+        XMLSpreadsheet->EndRow();
+    }
+}
+
+void TDBGridKxExportAsXMLSpreadsheet::PutRecordRow(TColumnsKxList* ColumnsList) {
+    XMLSpreadsheet->BeginRow();
+    TDBGridKxExport::PutRecordRow(ColumnsList);
+    XMLSpreadsheet->EndRow();
+}
+
+void TDBGridKxExportAsXMLSpreadsheet::PutFooterRow(TColumnsKxList* ColumnsList, int FooterNo) {
+    XMLSpreadsheet->BeginRow();
+    TDBGridKxExport::PutFooterRow(ColumnsList, FooterNo);
+    XMLSpreadsheet->EndRow();
+}
+
+void TDBGridKxExportAsXMLSpreadsheet::PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) {
+    TSpShStyleKx Style = CommonStyle(Params->Background, Params->Alignment, Params->Font);
+    TDBGridLineParamsKx* Lines = DBGridKx()->GridLineParams();
+    SetXmlBorders(Style, Lines->DataHorzLines(), Lines->DataVertLines(), Lines->DataHorzColor(),
+                  Lines->DataVertColor());
+    String Value;
+    String Type;
+    DataCellValue(Column, Params, Style, Value, Type);
+    XMLSpreadsheet->AddCell(Style, String(), Value, Type);
+}
+
+void TDBGridKxExportAsXMLSpreadsheet::DataCellValue(TColumnKx* Column, const TColCellParamsKx* Params,
+                                                    TSpShStyleKx& Style, String& Value, String& Type) const {
+    Type = u"String";
+    TField* Field = Column->Field();
+    // A lookup column's field holds the key; the cell shows the looked-up text.
+    const TAxisBarKxType BarType = Column->GetBarType();
+    if (Field == nullptr || BarType == ctKeyPickList || BarType == ctLookupField) {
+        Value = Params->Text;
+        return;
+    }
+    if (Field->IsNull()) {
+        return;
+    }
+    if (FOptions.Contains(xmlssDataAsEditTextKx)) {
+        Value = Field->Text();
+        return;
+    }
+    const TFieldType DataType = Field->DataType();
+    if (FOptions.Contains(xmlssDataAsDisplayTextKx) ||
+        ((DataType == ftDate || DataType == ftDateTime) && Field->AsDateTime() < FirstOf1900)) {
+        Value = Params->Text;
+        return;
+    }
+    if (IsXmlBinaryFieldType(DataType)) {
+        return;
+    }
+    const Variant V = Field->AsVariant();
+    if (IsXmlNumberFieldType(DataType)) {
+        Type = IsPlainNumberFormat(Column->DisplayFormat()) ? u"Number" : u"String";
+        Value = VarToStr(V);
+        return;
+    }
+    if (VarType(V) == varDate) {
+        Type = u"DateTime";
+        Value = FormatDateTime(u"YYYY\"-\"MM\"-\"DD\"T\"HH\":\"NN\":\"SS\".\"ZZZ", VarToDateTime(V));
+        // A time alone under a date format shows as 30 December 1899.
+        Style.SpShNumberFormat = DataType == ftTime ? u"Long Time" : u"Short Date";
+        return;
+    }
+    Value = VarToStr(V);
+}
+
+void TDBGridKxExportAsXMLSpreadsheet::PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment,
+                                                    TColor Background, TFont* AFont, TColumnKx* Column) {
+    TColumnFooterKx* Footer = Column->UsedFooter(Row);
+    TSpShStyleKx Style = CommonStyle(Footer->Color(), Alignment, AFont);
+    TDBGridLineParamsKx* Lines = DBGridKx()->GridLineParams();
+    SetXmlBorders(Style, true, true, Lines->DataHorzColor(), Lines->DataVertColor());
+    switch (Footer->ValueType()) {
+    case fvtSum:
+    case fvtAvg:
+    case fvtCount:
+    case fvtFieldValue:
+        XMLSpreadsheet->AddCell(Style, String(), Text, IsPlainNumeral(Text) ? u"Number" : u"String");
+        return;
+    case fvtStaticText:
+        XMLSpreadsheet->AddCell(Style, String(), Text, u"String");
+        return;
+    default:
+        XMLSpreadsheet->AddCell(Style, String(), String(), u"String");
+    }
+}
+
+void InitDBGridKxExportXMLUnit() {
+    XMLSpreadsheetFormat = RegisterClipboardFormat(u"XML Spreadsheet");
+}
+
+void DoneDBGridKxExportXMLUnit() {
+    XMLSpreadsheetFormat = 0;
+}
+
+unsigned XMLSpreadsheetClipboardFormat() {
+    return XMLSpreadsheetFormat;
 }
 
 } // namespace kx

@@ -12,6 +12,7 @@
 // path, and the writer is owned by the run.
 #pragma once
 
+#include "gridservices/DBGridKxExport.h"
 #include "gridservices/Forward.h"
 #include "platform/classes/Object.h"
 #include "platform/graphics/Color.h"
@@ -26,6 +27,7 @@ namespace kx {
 class TStream;
 class TStringStream;
 class TFormatSettingsScope;
+class TDBGridMultiTitleNodeKx;
 
 enum class TSpShHorizontalAlignmentKx : Byte { haDefaultKx, haLeftJustifyKx, haRightJustifyKx, haCenterKx };
 using enum TSpShHorizontalAlignmentKx;
@@ -127,5 +129,50 @@ private:
 enum class TExportAsXMLSpShOptionKx : Byte { xmlssColoredKx, xmlssDataAsDisplayTextKx, xmlssDataAsEditTextKx };
 using enum TExportAsXMLSpShOptionKx;
 using TExportAsXMLSpShOptionsKx = TSet<TExportAsXMLSpShOptionKx, 3>;
+
+class TDBGridKxExportAsXMLSpreadsheet : public TDBGridKxExport {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TDBGridKxExportAsXMLSpreadsheet();
+    ~TDBGridKxExportAsXMLSpreadsheet() override;
+
+    TExportAsXMLSpShOptionsKx Options() const { return FOptions; }
+    void SetOptions(TExportAsXMLSpShOptionsKx Value) { FOptions = Value; }
+
+    // Writes nothing to AStream unless the walk completed; the writer and the decimal separator
+    // are released on every path.
+    void ExportToStream(TStream* AStream, bool IsExportAll) override;
+
+protected:
+    void OpenDocument() override;
+    void CloseDocument() override;
+    void PutTitleRow(TColumnsKxList* ColumnsList) override;
+    void PutRecordRow(TColumnsKxList* ColumnsList) override;
+    void PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) override;
+    void PutFooterRow(TColumnsKxList* ColumnsList, int FooterNo) override;
+    void PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment, TColor Background, TFont* AFont,
+                       TColumnKx* Column) override;
+
+private:
+    TSpShStyleKx CommonStyle(TColor OwnColor, TAlignment Alignment, const TFont* AFont) const;
+    TSpShStyleKx TitleStyle(TColumnKx* Column) const;
+    void PutMultiTitleRows(TColumnsKxList* ColumnsList, const std::vector<TDBGridMultiTitleNodeKx*>& Leaves);
+    // The value and type name of a data cell.
+    void DataCellValue(TColumnKx* Column, const TColCellParamsKx* Params, TSpShStyleKx& Style, String& Value,
+                       String& Type) const;
+
+    TExportAsXMLSpShOptionsKx FOptions;
+    Char FSeparator = u',';                                // the decimal separator before the run
+    std::unique_ptr<TFormatSettingsScope> FSeparatorScope; // "." during a run that writes values
+    TOwnedPtr<TXMLSpreadsheetExportKx> XMLSpreadsheet;     // the run's writer
+};
+
+// "XML Spreadsheet" joins the clipboard formats.
+void InitDBGridKxExportXMLUnit();
+void DoneDBGridKxExportXMLUnit();
+// The clipboard format registered by the unit's init; 0 before it.
+unsigned XMLSpreadsheetClipboardFormat();
 
 } // namespace kx

@@ -1,11 +1,19 @@
-// DBGridKxExportRTFTest.cpp: the RTF export: escaping of cell texts and the title matrix of
-// multi-level titles. What other programs read from the documents is the export interop test's.
+// DBGridKxExportRTFTest.cpp: the RTF export: the document's bytes, escaping of cell texts, the
+// title matrix of multi-level titles, and what a failing document export leaves behind (RTF and XML
+// alike). What other programs read from the documents is the export interop test's.
 #include "gridservices/DBGridKxExportRTF.h"
 
+#include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "gridservices/DBGridKxExportXML.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatSettings.h"
+#include "tests/gridservices/DBGridKxExportTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,3 +126,185 @@ TEST_F(TitleMatrixTest, SpansEmptyTheirBlockAndDropInnerBorders) {
 
 } // namespace
 } // namespace kx
+
+namespace kx::test {
+namespace {
+
+const std::string RtfHead =
+    "{\\rtf0\\ansi\r\n"
+    "{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red212\\green208\\blue200;}\r\n"
+    "{\\fonttbl\\f0\\fnil Tahoma;}\r\n";
+
+std::string AllBorders() {
+    return "\\clbrdrl\\brdrs\\brdrcf0\r\n\\clbrdrt\\brdrs\\brdrcf0\r\n\\clbrdrb\\brdrs\\brdrcf0\r\n"
+           "\\clbrdrr\\brdrs\\brdrcf0\r\n";
+}
+
+class DBGridKxExportRTFTest : public ExportGridFixture {
+protected:
+    void SetTitles(bool Show) {
+        TDBGridOptions Options = Grid->Options();
+        if (Show) {
+            Options.Include(dgTitles);
+        } else {
+            Options.Exclude(dgTitles);
+        }
+        Grid->SetOptions(Options);
+    }
+    std::string Rtf(bool IsExportAll = false) { return Export<TDBGridKxExportAsRTF>(IsExportAll); }
+};
+
+// Two columns of 64 pixels are 960 twips each at 96 pixels per inch; a flat grid spaces by 12;
+// black text on white takes the colour table's first two entries.
+TEST_F(DBGridKxExportRTFTest, FlatGridRowIsExactBytes) {
+    AddThreeRows();
+    SetTitles(false);
+    Grid->SetFlat(true);
+    Col(0)->SetWidth(64);
+    Col(1)->SetWidth(64);
+    Grid->Selection()->Rect()->Select(0, BM(1), false);
+    Grid->Selection()->Rect()->Select(1, BM(1), true);
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+    const std::string Expected = RtfHead + "\\trowd\\trgaph40\r\n" + AllBorders() +
+                                 "\\clshdng10000\\clcfpat1\\cellx960\r\n" + AllBorders() +
+                                 "\\clshdng10000\\clcfpat1\\cellx1920\r\n"
+                                 "{\\trrh0\r\n"
+                                 "\\pard\\intbl{\\qr\\sb12\\sa12\\fs16\\f0\\cf0\\cb1 1\\cell}\r\n"
+                                 "\\pard\\intbl{\\qr\\sb12\\sa12\\fs16\\f0\\cf0\\cb1 1,50\\cell}\r\n"
+                                 "\\pard\\intbl\\row}\r\n"
+                                 "}";
+    EXPECT_EQ(Rtf(), Expected);
+}
+
+// With no current record nothing is walked; the document used to end without closing its outer
+// group, which readers refuse.
+TEST_F(DBGridKxExportRTFTest, OneCellOfAnEmptyTableIsAWholeEmptyDocument) {
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstNon);
+    const std::string Expected =
+        "{\\rtf0\\ansi\r\n"
+        "{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red212\\green208\\blue200;}\r\n"
+        "{\\fonttbl}\r\n"
+        "}";
+    EXPECT_EQ(Rtf(), Expected);
+}
+
+// Colours join the table in the order met (the row's shading first, then the text colour); a
+// cell's braces, backslash and line break stay inside its group; the footer row takes its footer's
+// colour and text.
+TEST_F(DBGridKxExportRTFTest, CellColoursTextsAndFooterRow) {
+    AddRow({1, Variant(1.5), 2, EncodeDate(2024, 1, 2), u"x{y}z\\w\r\nb", 1});
+    SetTitles(false);
+    Grid->SetFooterRowCount(1);
+    Col(5)->Footer()->SetValueType(fvtStaticText);
+    Col(5)->Footer()->SetValue(u"}f{");
+    Col(5)->Footer()->SetColor(clAqua);
+    Grid->OnGetCellParams = [this](TObject*, TColumnKx* Column, TFont* AFont, TColor& Background, TGridDrawState) {
+        if (Column == Col(5)) {
+            AFont->SetColor(clRed);
+            Background = clYellow;
+        }
+    };
+    Grid->Selection()->Columns()->Select(Col(5), false);
+    const std::string Doc = Rtf();
+    EXPECT_NE(Doc.find("{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red212\\green208\\blue200;"
+                       "\\red255\\green255\\blue0;\\red255\\green0\\blue0;\\red0\\green255\\blue255;}"),
+              std::string::npos)
+        << Doc;
+    EXPECT_NE(Doc.find("\\clshdng10000\\clcfpat3\\cellx"), std::string::npos) << "yellow shading of the record";
+    EXPECT_NE(Doc.find("\\cf4\\cb3 x\\{y\\}z\\\\w\\par b\\cell}"), std::string::npos) << Doc;
+    EXPECT_NE(Doc.find("\\clshdng10000\\clcfpat5\\cellx"), std::string::npos) << "aqua shading of the footer";
+    EXPECT_NE(Doc.find(" \\}f\\{\\cell}"), std::string::npos) << Doc;
+    // The only unescaped braces are the document's own, and they balance.
+    int Depth = 0;
+    for (std::size_t I = 0; I < Doc.size(); ++I) {
+        if (Doc[I] == '\\') {
+            ++I;
+            continue;
+        }
+        Depth += Doc[I] == '{' ? 1 : Doc[I] == '}' ? -1 : 0;
+        ASSERT_GE(Depth, 1 - static_cast<int>(I + 1 == Doc.size())) << "closed early at " << I;
+    }
+    EXPECT_EQ(Depth, 0);
+}
+
+// Group G over Id and Price: its text once, in the first cell, with no border between its two
+// cells; Amount spans both title rows, so the row below has an empty cell under it.
+TEST_F(DBGridKxExportRTFTest, TwoLevelTitleWritesTheGroupOnceWithoutInnerBorders) {
+    AddThreeRows();
+    Col(0)->Title()->SetCaption(u"G|Id");
+    Col(1)->Title()->SetCaption(u"G|Price");
+    Grid->SetUseMultiTitle(true);
+    Grid->SetVTitleMargin(10);
+    for (int I = 0; I < 3; ++I) {
+        Col(I)->SetWidth(64);
+    }
+    Grid->Selection()->Rect()->Select(0, BM(1), false);
+    Grid->Selection()->Rect()->Select(3, BM(1), true);
+    const std::string Doc = Rtf();
+    const std::string B = "\\brdrs\\brdrcf0\r\n";
+    const std::string TopRow = "\\trowd\\trgaph40\r\n"
+                               "\\clbrdrl" +
+                               B + "\\clbrdrt" + B + "\\clbrdrb" + B +
+                               "\\clshdng10000\\clcfpat2\\cellx960\r\n"
+                               "\\clbrdrt" +
+                               B + "\\clbrdrb" + B + "\\clbrdrr" + B +
+                               "\\clshdng10000\\clcfpat2\\cellx1920\r\n"
+                               "\\clbrdrl" +
+                               B + "\\clbrdrt" + B + "\\clbrdrr" + B + "\\clshdng10000\\clcfpat2\\cellx2880\r\n";
+    const std::string TopCells = "{\\trrh0\r\n"
+                                 "\\pard\\intbl{\\qc\\sb55\\sa55\\fs16\\f0\\cf0\\cb2 G\\cell}\r\n"
+                                 "\\pard\\intbl{\\qc\\fs16\\f0\\cf0\\cb2 \\cell}\r\n"
+                                 "\\pard\\intbl{\\qc\\sb55\\sa55\\fs16\\f0\\cf0\\cb2 Amount\\cell}\r\n";
+    const std::string LeafCells = "\\pard\\intbl{\\qc\\sb55\\sa55\\fs16\\f0\\cf0\\cb2 Id\\cell}\r\n"
+                                  "\\pard\\intbl{\\qc\\sb55\\sa55\\fs16\\f0\\cf0\\cb2 Price\\cell}\r\n"
+                                  "\\pard\\intbl{\\qc\\fs16\\f0\\cf0\\cb2 \\cell}\r\n";
+    const std::size_t Top = Doc.find(TopRow);
+    ASSERT_NE(Top, std::string::npos) << Doc;
+    EXPECT_EQ(Top, RtfHead.size());
+    const std::size_t Cells = Doc.find(TopCells);
+    EXPECT_NE(Cells, std::string::npos) << Doc;
+    EXPECT_GT(Doc.find(LeafCells), Cells) << Doc;
+    EXPECT_EQ(std::count(Doc.begin(), Doc.end(), 'G'), 1);
+}
+
+struct DocumentFailCase {
+    const char* What;
+    std::function<TDBGridKxExport*()> Make;
+};
+
+// A document is written only when its walk completed: the target stream stays empty, the grid's
+// position, its dataset's controls and the decimal separator are as before, and the object
+// serves another run.
+TEST_F(DBGridKxExportRTFTest, AFailedDocumentExportLeavesStreamGridAndSeparatorAlone) {
+    AddThreeRows();
+    const DocumentFailCase Cases[] = {
+        {"RTF", [] { return New<TDBGridKxExportAsRTF>(); }},
+        {"XML", [] { return New<TDBGridKxExportAsXMLSpreadsheet>(); }},
+    };
+    ASSERT_EQ(FormatSettings().DecimalSeparator, u',');
+    for (const DocumentFailCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Grid->Selection()->SelectAll();
+        Go(3);
+        Grid->OnGetCellParams = [this](TObject*, TColumnKx*, TFont*, TColor&, TGridDrawState) {
+            if (CurrentId() == 2) {
+                throw Exception(u"event failed");
+            }
+        };
+        TOwnedPtr<TDBGridKxExport> E(Case.Make());
+        E->SetDBGridKx(Grid);
+        TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+        EXPECT_THROW(E->ExportToStream(Stream.get(), false), Exception);
+        EXPECT_EQ(Stream->Size(), 0);
+        EXPECT_EQ(CurrentId(), 3);
+        EXPECT_FALSE(Table->ControlsDisabled());
+        EXPECT_EQ(FormatSettings().DecimalSeparator, u',');
+        Grid->OnGetCellParams = nullptr;
+        E->ExportToStream(Stream.get(), false);
+        EXPECT_GT(Stream->Size(), 500);
+        EXPECT_EQ(FormatSettings().DecimalSeparator, u',');
+    }
+}
+
+} // namespace
+} // namespace kx::test

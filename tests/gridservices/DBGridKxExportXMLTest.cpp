@@ -3,12 +3,18 @@
 // interop test's.
 #include "gridservices/DBGridKxExportXML.h"
 
+#include "dbgrid/DBGridKxFooters.h"
 #include "platform/classes/Stream.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/ui/Clipboard.h"
+#include "tests/gridservices/DBGridKxExportTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kx {
 namespace {
@@ -149,3 +155,151 @@ TEST(XmlSpreadsheetWriterTest, CountsRowsBeyondSixteenBits) {
 
 } // namespace
 } // namespace kx
+
+namespace kx::test {
+namespace {
+
+struct TXmlCell {
+    std::string Type;
+    std::string Value;
+    bool operator==(const TXmlCell&) const = default;
+};
+using TXmlRow = std::vector<TXmlCell>;
+
+void PrintTo(const TXmlCell& Cell, std::ostream* Out) {
+    *Out << Cell.Type << ":" << Cell.Value;
+}
+
+// The type and value of every cell, row by row.
+std::vector<TXmlRow> XmlRows(const std::string& Doc) {
+    std::vector<TXmlRow> Rows;
+    for (std::size_t At = Doc.find("<Row>"); At != std::string::npos; At = Doc.find("<Row>", At + 1)) {
+        TXmlRow Row;
+        const std::size_t End = Doc.find("</Row>", At);
+        for (std::size_t C = Doc.find("<Data ss:Type=\"", At); C < End; C = Doc.find("<Data ss:Type=\"", C + 1)) {
+            const std::size_t TypeAt = C + 15;
+            const std::size_t ValueAt = Doc.find('>', TypeAt) + 1;
+            Row.push_back({Doc.substr(TypeAt, Doc.find('"', TypeAt) - TypeAt),
+                           Doc.substr(ValueAt, Doc.find("</Data>", ValueAt) - ValueAt)});
+        }
+        Rows.push_back(Row);
+    }
+    return Rows;
+}
+
+class DBGridKxExportXMLTest : public ExportGridFixture {
+protected:
+    void SetUp() override {
+        ExportGridFixture::SetUp();
+        TDBGridOptions Options = Grid->Options();
+        Options.Exclude(dgTitles);
+        Grid->SetOptions(Options);
+    }
+    std::string Xml(TExportAsXMLSpShOptionsKx Options = {}) {
+        TOwnedPtr<TDBGridKxExportAsXMLSpreadsheet> E(New<TDBGridKxExportAsXMLSpreadsheet>());
+        E->SetDBGridKx(Grid);
+        E->SetOptions(Options);
+        TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+        E->ExportToStream(Stream.get(), true);
+        return std::string(static_cast<const char*>(Stream->Memory()), static_cast<std::size_t>(Stream->Size()));
+    }
+};
+
+// Numbers are written with "." whatever the process uses ("," here), dates as date-times with a
+// date format, texts as strings. The lookup column's field holds the key (1): the cell is the
+// looked-up text, as the grid shows it.
+TEST_F(DBGridKxExportXMLTest, CellTypesAndValuesByField) {
+    AddThreeRows();
+    const std::vector<TXmlRow> Rows = XmlRows(Xml());
+    ASSERT_EQ(Rows.size(), 3u);
+    const TXmlRow First = {
+        {"Number", "1"},    {"Number", "1.5"}, {"Number", "10.25"}, {"DateTime", "2024-01-02T00:00:00.000"},
+        {"String", "Ёлка"}, {"String", "one"}, {"String", ""}};
+    EXPECT_EQ(Rows[0], First);
+    EXPECT_EQ(Rows[2][1], (TXmlCell{"String", ""})) << "a Null price";
+    EXPECT_EQ(Rows[2][4], (TXmlCell{"String", "a;\"b\""}));
+    EXPECT_EQ(FormatSettings().DecimalSeparator, u',');
+}
+
+struct TXmlValueCase {
+    const char* What;
+    int Column;
+    const char16_t* DisplayFormat;
+    TDateTime Day;
+    TExportAsXMLSpShOptionsKx Options;
+    TXmlCell Expected;
+};
+
+TEST_F(DBGridKxExportXMLTest, DisplayFormatsDatesAndOptionsChooseTheCellType) {
+    const TXmlValueCase Cases[] = {
+        {"digits-only format stays a number", 1, u"#,##0.00", EncodeDate(2024, 1, 2), {}, {"Number", "1.5"}},
+        {"a format with text makes a string", 1, u"0.00 kg", EncodeDate(2024, 1, 2), {}, {"String", "1.5"}},
+        {"a date before 1900 is its display text", 4, u"", EncodeDate(1899, 12, 31), {}, {"String", "31.12.1899"}},
+        {"display texts", 1, u"", EncodeDate(2024, 1, 2), {xmlssDataAsDisplayTextKx}, {"String", "1,50"}},
+        {"edit texts", 3, u"", EncodeDate(2024, 1, 2), {xmlssDataAsEditTextKx}, {"String", "10,25"}},
+    };
+    for (const TXmlValueCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Table->EmptyTable();
+        AddRow({1, Variant(1.5), 10.25, Case.Day, u"n", 1});
+        Col(Case.Column)->SetDisplayFormat(Case.DisplayFormat);
+        const std::vector<TXmlRow> Rows = XmlRows(Xml(Case.Options));
+        Col(Case.Column)->SetDisplayFormat(u"");
+        ASSERT_EQ(Rows.size(), 1u);
+        // Grid columns 0, 1 and 3.. are export columns 0, 1 and 2..: column 2 is hidden.
+        EXPECT_EQ(Rows[0][Case.Column < 2 ? Case.Column : Case.Column - 1], Case.Expected);
+    }
+}
+
+// Footer values are numbers when they are plain numerals (after the run's "." separator), else
+// strings; a static text is a string, a footer without a value an empty string.
+TEST_F(DBGridKxExportXMLTest, FooterCellTypes) {
+    AddThreeRows();
+    Grid->SumList()->SetActive(true);
+    Grid->SetFooterRowCount(2);
+    Col(3)->Footers()->Add()->SetValueType(fvtSum);
+    Col(3)->Footers()->Add()->SetValueType(fvtCount);
+    Col(0)->Footers()->Add()->SetValueType(fvtStaticText);
+    Col(0)->Footers()->GetFooter(0)->SetValue(u"Total");
+    Col(0)->Footers()->Add()->SetValueType(fvtSum);
+    Col(0)->Footers()->GetFooter(1)->SetDisplayFormat(u"0 pcs");
+    const std::vector<TXmlRow> Rows = XmlRows(Xml());
+    ASSERT_EQ(Rows.size(), 5u);
+    EXPECT_EQ(Rows[3][0], (TXmlCell{"String", "Total"}));
+    EXPECT_EQ(Rows[3][2], (TXmlCell{"Number", "13.75"}));
+    EXPECT_EQ(Rows[3][1], (TXmlCell{"String", ""}));
+    EXPECT_EQ(Rows[4][0], (TXmlCell{"String", "6 pcs"}));
+    EXPECT_EQ(Rows[4][2], (TXmlCell{"Number", "3"}));
+}
+
+// A group over two columns is one cell merged across; a leaf that reaches the top is merged down,
+// and the row below skips it.
+TEST_F(DBGridKxExportXMLTest, TwoLevelTitleMergesTheGroup) {
+    AddThreeRows();
+    TDBGridOptions Options = Grid->Options();
+    Options.Include(dgTitles);
+    Grid->SetOptions(Options);
+    Col(0)->Title()->SetCaption(u"G|Id");
+    Col(1)->Title()->SetCaption(u"G|Price");
+    Grid->SetUseMultiTitle(true);
+    const std::string Doc = Xml();
+    EXPECT_NE(Doc.find("<Cell ss:StyleID=\"s65\" ss:MergeAcross=\"1\"><Data ss:Type=\"String\">G</Data></Cell>\r\n"
+                       "      <Cell ss:Index=\"3\" ss:StyleID=\"s65\" ss:MergeDown=\"1\"><Data "
+                       "ss:Type=\"String\">Amount</Data>"),
+              std::string::npos)
+        << Doc;
+    const std::vector<TXmlRow> Rows = XmlRows(Doc);
+    ASSERT_EQ(Rows.size(), 5u);
+    EXPECT_EQ(Rows[1], (TXmlRow{{"String", "Id"}, {"String", "Price"}}));
+    EXPECT_NE(Doc.find("ss:ExpandedRowCount=\"5\""), std::string::npos);
+}
+
+TEST(XmlSpreadsheetUnitTest, InitRegistersTheClipboardFormat) {
+    InitDBGridKxExportXMLUnit();
+    EXPECT_NE(XMLSpreadsheetClipboardFormat(), 0u);
+    EXPECT_EQ(XMLSpreadsheetClipboardFormat(), RegisterClipboardFormat(u"XML Spreadsheet"));
+    DoneDBGridKxExportXMLUnit();
+}
+
+} // namespace
+} // namespace kx::test
