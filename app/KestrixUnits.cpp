@@ -18,6 +18,7 @@
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/LibManagerKx.h"
+#include "gridservices/DBGridKxExportXML.h"
 #include "gridservices/DBGridKxFindDlg.h"
 #include "gridservices/SearchPanelControlKx.h"
 #include "gridservices/XlsxFormatKx.h"
@@ -68,6 +69,7 @@ const TUnit Units[] = {
     {InitPropFilerKxUnit, DonePropFilerKxUnit},
     {InitDbUtilsKxUnit, DoneDbUtilsKxUnit},
     {InitDBGridsKxUnit, DoneDBGridsKxUnit},
+    {InitDBGridKxExportXMLUnit, DoneDBGridKxExportXMLUnit},
     {InitDBGridKxFindDlgUnit, DoneDBGridKxFindDlgUnit}, // the grids' find dialog
     {InitSearchPanelsKxUnit, DoneSearchPanelsKxUnit},
     {InitXlsxFormatUnit, DoneXlsxFormatUnit},
