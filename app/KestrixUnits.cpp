@@ -18,6 +18,7 @@
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/LibManagerKx.h"
+#include "gridservices/DBGridKxExportXML.h"
 #include "gridservices/DBGridKxFilterDropDown.h"
 #include "gridservices/DBGridKxFindDlg.h"
 #include "gridservices/DBGridKxNavigator.h"
@@ -70,6 +71,7 @@ const TUnit Units[] = {
     {InitPropFilerKxUnit, DonePropFilerKxUnit},
     {InitDbUtilsKxUnit, DoneDbUtilsKxUnit},
     {InitDBGridsKxUnit, DoneDBGridsKxUnit},
+    {InitDBGridKxExportXMLUnit, DoneDBGridKxExportXMLUnit},
     {InitDBGridKxFindDlgUnit, DoneDBGridKxFindDlgUnit}, // the grids' find dialog
     {InitDBGridKxFilterFormsUnit, DoneDBGridKxFilterFormsUnit},
     {InitSearchPanelsKxUnit, DoneSearchPanelsKxUnit},

@@ -15,4 +15,9 @@ class TDBGridKxExportAsCSV;
 class TDBGridKxExportAsKXDBIF;
 struct TKXDBIF_BOF;
 
+// RTF and XML spreadsheet exports
+class TDBGridKxExportAsRTF;
+class TXMLSpreadsheetExportKx;
+class TDBGridKxExportAsXMLSpreadsheet;
+
 } // namespace kx
