@@ -1,0 +1,184 @@
+// ExportInteropTool.cpp: writes one small data grid in the five file forms of the grid exports,
+// for export-interop.py, which reads them back through other programs.
+//   ExportInteropTool FOLDER
+// writes into FOLDER: grid.txt (8-bit text), grid-unicode.txt, grid.csv, grid.rtf, grid.xml,
+// grid-titles.xml (two-level titles, a control character in a cell) and expected.json, the texts
+// every form should give back, in UTF-8. The text forms cannot carry a line break inside a cell, so
+// they are written before the row that holds one (expected.json: "text_rows").
+#include "axisgrid/DBLookupDataKx.h"
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxUnit.h"
+#include "gridservices/DBGridKxExport.h"
+#include "gridservices/DBGridKxExportRTF.h"
+#include "gridservices/DBGridKxExportXML.h"
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MemTableDataKx.h"
+#include "memtable/MemTableKx.h"
+#include "platform/classes/Stream.h"
+#include "platform/db/DataLink.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Unicode.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/PlatformInit.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace kx;
+
+namespace {
+
+struct TInteropRow {
+    const char16_t* Name;
+    int Qty;
+    double Price;
+    const char16_t* Note;
+};
+
+// "✓" is missing from Windows-1251; the last row's note holds the line break.
+const TInteropRow InteropRows[] = {
+    {u"Ёлка", 1, 1.5, u"say \"hi\""},
+    {u"щётка", 20, 2.25, u"a;b"},
+    {u"tick \u2713 mark", 300, 1000.125, u"x{y}z \\ end"},
+    {u"line break", 4, 0.5, u"first\r\nsecond"},
+};
+constexpr int TextRowCount = 3;
+
+void AddStringField(TMemTableKx* Table, const String& Name, int Size) {
+    auto* Field = Table->MemTableData()->DataStruct()->CreateField<TMTStringDataFieldKx>();
+    Field->SetFieldName(Name);
+    Field->SetStringDataType(fdtWideStringKx);
+    Field->SetSize(Size);
+}
+
+void AddNumericField(TMemTableKx* Table, const String& Name, TNumericDataFieldTypesKx Type) {
+    auto* Field = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+    Field->SetFieldName(Name);
+    Field->SetNumericDataType(Type);
+}
+
+void AppendRow(TMemTableKx* Table, const TInteropRow& Row) {
+    Table->Append();
+    Table->FieldByName(u"Name")->SetAsString(Row.Name);
+    Table->FieldByName(u"Qty")->SetAsInteger(Row.Qty);
+    Table->FieldByName(u"Price")->SetAsFloat(Row.Price);
+    Table->FieldByName(u"Note")->SetAsString(Row.Note);
+    Table->Post();
+}
+
+template <class T> void WriteExport(TDBGridKx* Grid, const std::filesystem::path& Path) {
+    TOwnedPtr<T> E(New<T>());
+    E->SetDBGridKx(Grid);
+    E->ExportToFile(Utf8ToUtf16(Path.string()), true);
+}
+
+std::string JsonString(const String& S) {
+    std::string R = "\"";
+    for (char C : Utf16ToUtf8(S)) {
+        if (C == '"' || C == '\\') {
+            R += '\\';
+            R += C;
+        } else if (C == '\r') {
+            R += "\\r";
+        } else if (C == '\n') {
+            R += "\\n";
+        } else {
+            R += C;
+        }
+    }
+    return R + "\"";
+}
+
+// The display texts of every record, as the grid shows them.
+std::string ExpectedJson(TDBGridKx* Grid, TMemTableKx* Table) {
+    std::string Json = "{\"titles\": [";
+    for (int C = 0; C < Grid->Columns()->Count(); ++C) {
+        Json += (C > 0 ? ", " : "") + JsonString(Grid->Columns()->GetColumn(C)->Title()->Caption());
+    }
+    Json += "],\n \"rows\": [";
+    Table->First();
+    for (int R = 0; !Table->Eof(); ++R, Table->Next()) {
+        Json += R > 0 ? ",\n  [" : "\n  [";
+        for (int C = 0; C < Grid->Columns()->Count(); ++C) {
+            Json += (C > 0 ? ", " : "") + JsonString(Grid->Columns()->GetColumn(C)->DisplayText());
+        }
+        Json += "]";
+    }
+    Json += "],\n \"text_rows\": " + std::to_string(TextRowCount) + ",\n \"missing\": \"\u2713\"}\n";
+    return Json;
+}
+
+int Run(const std::filesystem::path& Folder) {
+    InitPlatform();
+    InitDBGridsKxUnit();
+    // Numbers with a point, so that every reader takes them for numbers whatever its locale.
+    TFormatSettings Settings = FormatSettings();
+    Settings.DecimalSeparator = u'.';
+    Settings.ThousandSeparator = u' ';
+    TFormatSettingsScope Scope(Settings);
+
+    TOwnedPtr<TForm> Form(New<TForm>(nullptr));
+    Form->SetBounds(0, 0, 600, 300);
+    TOwnedPtr<TMemTableKx> Table(New<TMemTableKx>(nullptr));
+    Table->SetOptions({mtoPersistentStructKx});
+    AddStringField(Table.get(), u"Name", 40);
+    AddNumericField(Table.get(), u"Qty", fdtIntegerKx);
+    AddNumericField(Table.get(), u"Price", fdtFloatKx);
+    AddStringField(Table.get(), u"Note", 40);
+    Table->Open();
+    TOwnedPtr<TDataSource> Source(New<TDataSource>(nullptr));
+    Source->SetDataSet(Table.get());
+    TDBGridKx* Grid = New<TDBGridKx>(nullptr);
+    Grid->SetParent(Form.get());
+    Grid->SetBounds(0, 0, 580, 280);
+    for (const char16_t* Name : {u"Name", u"Qty", u"Price", u"Note"}) {
+        Grid->Columns()->Add()->SetFieldName(Name);
+    }
+    Grid->Columns()->GetColumn(0)->Title()->SetCaption(u"Товар");
+    Grid->SetDataSourceProp(Source.get());
+    Form->Show();
+
+    for (int I = 0; I < TextRowCount; ++I) {
+        AppendRow(Table.get(), InteropRows[I]);
+    }
+    WriteExport<TDBGridKxExportAsText>(Grid, Folder / "grid.txt");
+    WriteExport<TDBGridKxExportAsUnicodeText>(Grid, Folder / "grid-unicode.txt");
+    AppendRow(Table.get(), InteropRows[TextRowCount]);
+    WriteExport<TDBGridKxExportAsCSV>(Grid, Folder / "grid.csv");
+    WriteExport<TDBGridKxExportAsRTF>(Grid, Folder / "grid.rtf");
+    WriteExport<TDBGridKxExportAsXMLSpreadsheet>(Grid, Folder / "grid.xml");
+    std::ofstream(Folder / "expected.json", std::ios::binary) << ExpectedJson(Grid, Table.get());
+
+    // Two title levels: "Цена" over Qty and Price; a cell that XML cannot carry as it is.
+    Grid->Columns()->GetColumn(1)->Title()->SetCaption(u"Цена|Qty");
+    Grid->Columns()->GetColumn(2)->Title()->SetCaption(u"Цена|Price");
+    Grid->SetUseMultiTitle(true);
+    Table->First();
+    Table->Edit();
+    Table->FieldByName(u"Note")->SetAsString(String(u"bell\x07 here", 10));
+    Table->Post();
+    WriteExport<TDBGridKxExportAsXMLSpreadsheet>(Grid, Folder / "grid-titles.xml");
+    Grid->Free();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    try {
+        return Run(argv[1]);
+    } catch (const Exception& E) {
+        std::fprintf(stderr, "ERROR: %s\n", Utf16ToUtf8(E.Message()).c_str());
+        return 1;
+    }
+}

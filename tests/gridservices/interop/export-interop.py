@@ -1,0 +1,190 @@
+#!/usr/bin/env python3
+"""The grid exports read back by other programs.
+
+export-interop.py TOOL
+
+TOOL (ExportInteropTool) writes one small grid as 8-bit text, Unicode text, CSV, RTF and XML
+spreadsheet, plus the texts each should give back (expected.json). The spreadsheet converter
+turns every form into UTF-8 CSV, the RTF reader turns the RTF into HTML, and the XML checker checks
+both XML files; Python compares the cells. The 8-bit forms show "?" for the character Windows-1251
+lacks; the other forms keep it. Exit 77 (skipped) when a tool is missing.
+"""
+
+import csv
+import html.parser
+import io
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+TOOLS = ("soffice", "unrtf", "xmllint")
+CSV_OUT = "csv:Text - txt - csv (StarCalc):44,34,76,1"
+# Every column imported as text (format 2), so the cells come back as written.
+AS_TEXT = "1/2/2/2/3/2/4/2"
+IMPORTS = {
+    "grid.txt": "Text - txt - csv (StarCalc):9,34,34,1," + AS_TEXT,
+    "grid-unicode.txt": "Text - txt - csv (StarCalc):9,34,65535,1," + AS_TEXT,
+    "grid.csv": "Text - txt - csv (StarCalc):59,34,34,1," + AS_TEXT,
+    "grid.rtf": "Rich Text Format (StarCalc)",
+    "grid.xml": "MS Excel 2003 XML Orcus",
+    "grid-titles.xml": "MS Excel 2003 XML Orcus",
+}
+
+
+class Failures:
+    def __init__(self):
+        self.items = []
+
+    def check(self, ok, what):
+        if not ok:
+            self.items.append(what)
+            print("FAIL:", what)
+
+
+def convert(work, name, target):
+    """The file converted by the spreadsheet converter; a profile of its own per run."""
+    out = os.path.join(work, "out-" + name.replace(".", "-") + "-" + target.split(":")[0])
+    os.makedirs(out, exist_ok=True)
+    profile = "file://" + os.path.join(work, "profile-" + name.replace(".", "-"))
+    cmd = ["soffice", "--headless", "--norestore", "-env:UserInstallation=" + profile,
+           "--infilter=" + IMPORTS[name], "--convert-to", target, "--outdir", out,
+           os.path.join(work, name)]
+    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=240)
+    produced = [f for f in os.listdir(out)]
+    if len(produced) != 1:
+        raise RuntimeError("%s: the converter produced %r" % (name, produced))
+    with open(os.path.join(out, produced[0]), "rb") as f:
+        return f.read()
+
+
+def read_csv(data):
+    text = data.decode("utf-8")
+    return [row for row in csv.reader(io.StringIO(text, newline=""))]
+
+
+def norm(text):
+    return text.replace("\r\n", "\n")
+
+
+def as_number(text):
+    try:
+        return float(text)
+    except ValueError:
+        return None
+
+
+def same_cell(got, want, numbers):
+    if numbers and as_number(got) is not None and as_number(want) is not None:
+        return abs(as_number(got) - as_number(want)) < 1e-9
+    return norm(got) == norm(want)
+
+
+def compare(fail, form, got, want, numbers=False):
+    fail.check(len(got) == len(want), "%s: %d rows, expected %d: %r" % (form, len(got), len(want), got))
+    for r, (got_row, want_row) in enumerate(zip(got, want)):
+        # The converter drops empty trailing cells.
+        got_row = got_row + [""] * (len(want_row) - len(got_row))
+        ok = len(got_row) == len(want_row) and all(
+            same_cell(g, w, numbers) for g, w in zip(got_row, want_row))
+        fail.check(ok, "%s row %d: %r, expected %r" % (form, r, got_row, want_row))
+
+
+class TableCells(html.parser.HTMLParser):
+    """The text of every <td>, row by row; <br> is a line break."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.rows = []
+        self.cell = None
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "tr":
+            self.rows.append([])
+        elif tag == "td":
+            self.cell = ""
+        elif tag == "br" and self.cell is not None:
+            self.cell += "\n"
+
+    def handle_endtag(self, tag):
+        if tag == "td" and self.cell is not None:
+            self.rows[-1].append(self.cell.strip(" "))
+            self.cell = None
+
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell += data.replace("\n", "")
+
+
+def utf16_entities(text):
+    """&#N; per UTF-16 code unit of every character above 127."""
+    units = text.encode("utf-16-le")
+    out = []
+    for i in range(0, len(units), 2):
+        unit = units[i] | units[i + 1] << 8
+        out.append("&#%d;" % unit if unit > 127 else chr(unit))
+    return "".join(out)
+
+
+def main():
+    tool = sys.argv[1]
+    if any(shutil.which(t) is None for t in TOOLS):
+        return 77
+    fail = Failures()
+    with tempfile.TemporaryDirectory(prefix="kx-export-interop-") as work:
+        subprocess.run([tool, work], check=True)
+        with open(os.path.join(work, "expected.json"), encoding="utf-8") as f:
+            expected = json.load(f)
+        missing = expected["missing"]
+        table = [expected["titles"]] + expected["rows"]
+        text_table = table[:1 + expected["text_rows"]]
+
+        def eight_bit(rows):
+            return [[cell.replace(missing, "?") for cell in row] for row in rows]
+
+        compare(fail, "text", read_csv(convert(work, "grid.txt", CSV_OUT)), eight_bit(text_table))
+        compare(fail, "unicode text", read_csv(convert(work, "grid-unicode.txt", CSV_OUT)), text_table)
+        compare(fail, "csv", read_csv(convert(work, "grid.csv", CSV_OUT)), eight_bit(table))
+        compare(fail, "rtf", read_csv(convert(work, "grid.rtf", CSV_OUT)), table, numbers=True)
+        compare(fail, "xml", read_csv(convert(work, "grid.xml", CSV_OUT)), table, numbers=True)
+
+        # Numbers stay numbers; the two-level title is one merged cell over two columns.
+        fods = convert(work, "grid.xml", "fods").decode("utf-8")
+        floats = len(re.findall(r'office:value-type="float"', fods))
+        fail.check(floats == 2 * len(expected["rows"]), "xml: %d float cells, expected %d" %
+                   (floats, 2 * len(expected["rows"])))
+        titles = convert(work, "grid-titles.xml", "fods").decode("utf-8")
+        fail.check(re.search(r'<table:table-cell[^>]*table:number-columns-spanned="2"[^>]*>\s*<text:p>Цена</text:p>',
+                             titles) is not None, "xml titles: no cell of two columns holding the group's text")
+
+        # The RTF reader: one <td> per cell, every UTF-16 unit above 127 as &#N;.
+        unrtf = subprocess.run(["unrtf", "--html", os.path.join(work, "grid.rtf")], check=True,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode("utf-8", "replace")
+        for row in table:
+            for cell in row:
+                for line in norm(cell).split("\n"):
+                    encoded = utf16_entities(line.replace("&", "&amp;").replace("<", "&lt;")
+                                             .replace(">", "&gt;").replace('"', "&quot;"))
+                    fail.check(encoded in unrtf or utf16_entities(line) in unrtf,
+                               "unrtf: %r not found as %r" % (line, encoded))
+        parser = TableCells()
+        parser.feed(unrtf)
+        compare(fail, "unrtf", [row for row in parser.rows if row], table)
+
+        # Every XML export is well-formed, the one with a control character in a cell too.
+        for name in ("grid.xml", "grid-titles.xml"):
+            checked = subprocess.run(["xmllint", "--noout", os.path.join(work, name)],
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            fail.check(checked.returncode == 0, "xmllint %s: %s" % (name, checked.stdout.decode()))
+    if fail.items:
+        print("%d failures" % len(fail.items))
+        return 1
+    print("all forms read back alike")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
