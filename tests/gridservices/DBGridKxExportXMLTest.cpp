@@ -4,6 +4,8 @@
 #include "gridservices/DBGridKxExportXML.h"
 
 #include "dbgrid/DBGridKxFooters.h"
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MemTableDataKx.h"
 #include "platform/classes/Stream.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Unicode.h"
@@ -249,6 +251,23 @@ TEST_F(DBGridKxExportXMLTest, DisplayFormatsDatesAndOptionsChooseTheCellType) {
         // Grid columns 0, 1 and 3.. are export columns 0, 1 and 2..: column 2 is hidden.
         EXPECT_EQ(Rows[0][Case.Column < 2 ? Case.Column : Case.Column - 1], Case.Expected);
     }
+}
+
+// A time alone keeps its date-time value; a date format would show it as 30 December 1899, so its
+// style carries a time format.
+TEST_F(DBGridKxExportXMLTest, TimeFieldIsADateTimeShownAsTime) {
+    Table->Close();
+    static_cast<TMTDateTimeDataFieldKx*>(Table->MemTableData()->DataStruct()->FieldByName(u"Day"))
+        ->SetDateTimeDataType(fdtTimeKx);
+    Table->Open();
+    ASSERT_EQ(Table->FieldByName(u"Day")->DataType(), ftTime);
+    AddRow({1, Variant(1.5), 10.25, EncodeTime(14, 5, 9, 0), u"n", 1});
+    const std::string Doc = Xml();
+    const std::vector<TXmlRow> Rows = XmlRows(Doc);
+    ASSERT_EQ(Rows.size(), 1u);
+    EXPECT_EQ(Rows[0][3], (TXmlCell{"DateTime", "1899-12-30T14:05:09.000"}));
+    EXPECT_NE(Doc.find("<NumberFormat ss:Format=\"Long Time\"/>"), std::string::npos);
+    EXPECT_EQ(Doc.find("Short Date"), std::string::npos);
 }
 
 // Footer values are numbers when they are plain numerals (after the run's "." separator), else
