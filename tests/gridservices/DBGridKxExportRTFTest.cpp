@@ -8,12 +8,18 @@
 #include "gridservices/DBGridKxExportXML.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Unicode.h"
 #include "tests/gridservices/DBGridKxExportTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -267,14 +273,21 @@ TEST_F(DBGridKxExportRTFTest, TwoLevelTitleWritesTheGroupOnceWithoutInnerBorders
     EXPECT_EQ(std::count(Doc.begin(), Doc.end(), 'G'), 1);
 }
 
+namespace fs = std::filesystem;
+
+std::string FileBytes(const fs::path& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
 struct DocumentFailCase {
     const char* What;
     std::function<TDBGridKxExport*()> Make;
 };
 
-// A document is written only when its walk completed: the target stream stays empty, the grid's
-// position, its dataset's controls and the decimal separator are as before, and the object
-// serves another run.
+// A document is written only when its walk completed: the target stream stays empty, an existing
+// file keeps its bytes, the grid's position, its dataset's controls and the decimal separator are
+// as before, and the object serves another run.
 TEST_F(DBGridKxExportRTFTest, AFailedDocumentExportLeavesStreamGridAndSeparatorAlone) {
     AddThreeRows();
     const DocumentFailCase Cases[] = {
@@ -282,6 +295,10 @@ TEST_F(DBGridKxExportRTFTest, AFailedDocumentExportLeavesStreamGridAndSeparatorA
         {"XML", [] { return New<TDBGridKxExportAsXMLSpreadsheet>(); }},
     };
     ASSERT_EQ(FormatSettings().DecimalSeparator, u',');
+    const fs::path Dir = fs::temp_directory_path() / ("kx-doc-export-" + std::to_string(::getpid()));
+    fs::create_directories(Dir);
+    const fs::path File = Dir / "grid.doc";
+    std::ofstream(File, std::ios::binary) << "old contents";
     for (const DocumentFailCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
         Grid->Selection()->SelectAll();
@@ -299,11 +316,19 @@ TEST_F(DBGridKxExportRTFTest, AFailedDocumentExportLeavesStreamGridAndSeparatorA
         EXPECT_EQ(CurrentId(), 3);
         EXPECT_FALSE(Table->ControlsDisabled());
         EXPECT_EQ(FormatSettings().DecimalSeparator, u',');
+        EXPECT_THROW(E->ExportToFile(Utf8ToUtf16(File.string()), false), Exception);
+        EXPECT_EQ(FileBytes(File), "old contents");
+        EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 1) << "no partial file";
+        EXPECT_EQ(FormatSettings().DecimalSeparator, u',');
         Grid->OnGetCellParams = nullptr;
         E->ExportToStream(Stream.get(), false);
         EXPECT_GT(Stream->Size(), 500);
         EXPECT_EQ(FormatSettings().DecimalSeparator, u',');
+        E->ExportToFile(Utf8ToUtf16(File.string()), false);
+        EXPECT_EQ(FileBytes(File), std::string(static_cast<const char*>(Stream->Memory()), Stream->Size()));
+        std::ofstream(File, std::ios::binary) << "old contents";
     }
+    fs::remove_all(Dir);
 }
 
 } // namespace
