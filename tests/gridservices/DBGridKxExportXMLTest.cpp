@@ -4,6 +4,7 @@
 #include "gridservices/DBGridKxExportXML.h"
 
 #include "dbgrid/DBGridKxFooters.h"
+#include "dbgrid/DBGridKxParams.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "platform/classes/Stream.h"
@@ -311,6 +312,62 @@ TEST_F(DBGridKxExportXMLTest, TwoLevelTitleMergesTheGroup) {
     ASSERT_EQ(Rows.size(), 5u);
     EXPECT_EQ(Rows[1], (TXmlRow{{"String", "Id"}, {"String", "Price"}}));
     EXPECT_NE(Doc.find("ss:ExpandedRowCount=\"5\""), std::string::npos);
+}
+
+// The style of the cell holding Value: the text between its <Style> tags.
+std::string StyleOfCell(const std::string& Doc, const std::string& Value) {
+    const std::size_t Data = Doc.find(">" + Value + "</Data>");
+    const std::size_t Cell = Doc.rfind("<Cell", Data);
+    const std::size_t IdAt = Doc.find("ss:StyleID=\"", Cell);
+    const std::string Id =
+        IdAt < Data ? Doc.substr(IdAt + 12, Doc.find('"', IdAt + 12) - IdAt - 12) : std::string("Default");
+    const std::size_t Begin = Doc.find("<Style ss:ID=\"" + Id + "\">");
+    return Doc.substr(Begin, Doc.find("</Style>", Begin) - Begin);
+}
+
+// Data cells take the grid's data lines, footers all four sides, titles the title lines, in the
+// line colours (horizontal sides in DataHorzColor, vertical ones in DataVertColor); a cell's own
+// colour fills it only with xmlssColoredKx, else the grid's colour does.
+TEST_F(DBGridKxExportXMLTest, StylesFollowLinesColoursAndTitleOrientation) {
+    AddThreeRows();
+    TDBGridOptions Options = Grid->Options();
+    Options.Include(dgTitles);
+    Grid->SetOptions(Options);
+    Grid->GridLineParams()->SetDataHorzColor(clRed);
+    Grid->GridLineParams()->SetDataVertColor(clBlue);
+    Grid->GridLineParams()->SetDataVertLines(false);
+    Grid->TitleParams()->SetHorzLines(false);
+    Grid->TitleParams()->SetVertLines(true);
+    Grid->SetFooterRowCount(1);
+    Col(0)->Footer()->SetValueType(fvtStaticText);
+    Col(0)->Footer()->SetValue(u"Foot");
+    Col(0)->Title()->SetCaption(u"Upright");
+    Col(0)->Title()->SetOrientation(TTextOrientationKx::tohVertical);
+    Grid->OnGetCellParams = [](TObject*, TColumnKx*, TFont*, TColor& Background, TGridDrawState) {
+        Background = clYellow;
+    };
+    const std::string Top = "ss:Position=\"Top\" ss:Color=\"#FF0000\"";
+    const std::string Bottom = "ss:Position=\"Bottom\" ss:Color=\"#FF0000\"";
+    const std::string Left = "ss:Position=\"Left\" ss:Color=\"#0000FF\"";
+    const std::string Right = "ss:Position=\"Right\" ss:Color=\"#0000FF\"";
+    auto Has = [](const std::string& Style, const std::string& Part) { return Style.find(Part) != std::string::npos; };
+
+    const std::string Plain = Xml();
+    const std::string Data = StyleOfCell(Plain, "Ёлка");
+    EXPECT_TRUE(Has(Data, Top) && Has(Data, Bottom) && !Has(Data, "Position=\"Left\"") &&
+                !Has(Data, "Position=\"Right\""))
+        << Data;
+    EXPECT_TRUE(Has(Data, "<Interior ss:Color=\"#FFFFFF\"")) << Data;
+    const std::string Foot = StyleOfCell(Plain, "Foot");
+    EXPECT_TRUE(Has(Foot, Top) && Has(Foot, Bottom) && Has(Foot, Left) && Has(Foot, Right)) << Foot;
+    const std::string Title = StyleOfCell(Plain, "Upright");
+    EXPECT_TRUE(!Has(Title, "Position=\"Top\"") && !Has(Title, "Position=\"Bottom\"") && Has(Title, Left) &&
+                Has(Title, Right))
+        << Title;
+    EXPECT_TRUE(Has(Title, "ss:Vertical=\"Center\" ss:Rotate=\"90\"")) << Title;
+
+    const std::string Coloured = StyleOfCell(Xml({xmlssColoredKx}), "Ёлка");
+    EXPECT_TRUE(Has(Coloured, "<Interior ss:Color=\"#FFFF00\"")) << Coloured;
 }
 
 TEST(XmlSpreadsheetUnitTest, InitRegistersTheClipboardFormat) {
