@@ -46,7 +46,7 @@ AnsiString EscapeRtfText(const String& S) {
 
 namespace {
 
-TDBGridMultiTitleNodeKx* TitleParentOf(const TDBGridMultiTitleNodeKx* Node) {
+TDBGridMultiTitleNodeKx* RtfTitleParentOf(const TDBGridMultiTitleNodeKx* Node) {
     auto* Parent = static_cast<TDBGridMultiTitleNodeKx*>(Node->Parent());
     if (Parent == nullptr || Parent->NodeType() == gmtnRootKx) {
         return nullptr;
@@ -72,7 +72,7 @@ TTitleMatrixKx BuildTitleRows(const std::vector<TDBGridMultiTitleNodeKx*>& Leave
         const int Lowest = *std::min_element(Heights.begin(), Heights.end());
         bool Moved = false;
         for (std::size_t C = 0; C < Nodes.size(); ++C) {
-            TDBGridMultiTitleNodeKx* Parent = TitleParentOf(Nodes[C]);
+            TDBGridMultiTitleNodeKx* Parent = RtfTitleParentOf(Nodes[C]);
             if (Heights[C] != Lowest || Parent == nullptr) {
                 continue;
             }

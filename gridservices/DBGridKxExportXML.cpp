@@ -64,16 +64,16 @@ String EscapeXml(const String& S, bool Quotes) {
     return R;
 }
 
-bool SameBorder(const TSpShBorderKx& A, const TSpShBorderKx& B) {
+bool SameSpShBorder(const TSpShBorderKx& A, const TSpShBorderKx& B) {
     return A.LinePresent == B.LinePresent && A.Weight == B.Weight && A.Color == B.Color;
 }
 
-bool SameFont(const TSpShFontKx& A, const TSpShFontKx& B) {
+bool SameSpShFont(const TSpShFontKx& A, const TSpShFontKx& B) {
     return A.Name == B.Name && A.CharSet == B.CharSet && A.Family == B.Family && A.Size == B.Size &&
            A.Color == B.Color && A.Style == B.Style;
 }
 
-const char16_t* HorizontalName(TSpShHorizontalAlignmentKx A) {
+const char16_t* XmlHorizontalName(TSpShHorizontalAlignmentKx A) {
     switch (A) {
     case haLeftJustifyKx:
         return u"Left";
@@ -86,7 +86,7 @@ const char16_t* HorizontalName(TSpShHorizontalAlignmentKx A) {
     }
 }
 
-const char16_t* VerticalName(TSpShVerticalAlignmentKx A) {
+const char16_t* XmlVerticalName(TSpShVerticalAlignmentKx A) {
     switch (A) {
     case vaTopKx:
         return u"Top";
@@ -99,7 +99,7 @@ const char16_t* VerticalName(TSpShVerticalAlignmentKx A) {
     }
 }
 
-constexpr const char16_t* BorderPositionNames[4] = {u"Left", u"Top", u"Right", u"Bottom"};
+constexpr const char16_t* XmlBorderPositionNames[4] = {u"Left", u"Top", u"Right", u"Bottom"};
 
 } // namespace
 
@@ -109,12 +109,12 @@ bool SameSpreadsheetStyleKx(const TSpShStyleKx& A, const TSpShStyleKx& B) {
         return false;
     }
     for (std::size_t I = 0; I < A.Border.size(); ++I) {
-        if (!SameBorder(A.Border[I], B.Border[I])) {
+        if (!SameSpShBorder(A.Border[I], B.Border[I])) {
             return false;
         }
     }
     return A.Interior.Pattern == B.Interior.Pattern && A.Interior.Color == B.Interior.Color &&
-           SameFont(A.Font, B.Font) && A.SpShNumberFormat == B.SpShNumberFormat;
+           SameSpShFont(A.Font, B.Font) && A.SpShNumberFormat == B.SpShNumberFormat;
 }
 
 String EscapeXmlText(const String& S) {
@@ -258,10 +258,10 @@ void TXMLSpreadsheetExportKx::WriteStyle(TStringStream& S, const TSpShStyleKx& A
         AStyle.AlignmentVertical != Initial.AlignmentVertical || AStyle.AlignmentRotate != Initial.AlignmentRotate ||
         AStyle.AlignmentWrapText != Initial.AlignmentWrapText) {
         String Line = XmlIndent(4) + u"<Alignment";
-        if (const char16_t* Name = HorizontalName(AStyle.AlignmentHorizontal)) {
+        if (const char16_t* Name = XmlHorizontalName(AStyle.AlignmentHorizontal)) {
             Line += XmlAttr(u"ss:Horizontal", Name);
         }
-        if (const char16_t* Name = VerticalName(AStyle.AlignmentVertical)) {
+        if (const char16_t* Name = XmlVerticalName(AStyle.AlignmentVertical)) {
             Line += XmlAttr(u"ss:Vertical", Name);
         }
         if (AStyle.AlignmentRotate != 0) {
@@ -285,7 +285,7 @@ void TXMLSpreadsheetExportKx::WriteStyle(TStringStream& S, const TSpShStyleKx& A
             }
             String Line = XmlIndent(6) + u"<Border" + XmlAttr(u"ss:LineStyle", u"Continuous") +
                           XmlAttr(u"ss:Weight", IntToStr(Border.Weight)) +
-                          XmlAttr(u"ss:Position", BorderPositionNames[I]);
+                          XmlAttr(u"ss:Position", XmlBorderPositionNames[I]);
             if (Border.Color != clDefault) {
                 Line += XmlAttr(u"ss:Color", u"#" + ColorToXmlHex(Border.Color));
             }
@@ -386,13 +386,13 @@ bool IsXmlBinaryFieldType(TFieldType Type) {
 }
 
 // A display format made only of digit places, grouping and the point leaves the value a number.
-bool IsPlainNumberFormat(const String& Format) {
+bool IsXmlNumberFormat(const String& Format) {
     return std::all_of(Format.begin(), Format.end(),
                        [](char16_t C) { return C == u'#' || C == u',' || C == u'.' || C == u'0'; });
 }
 
 // A footer text is a number when it is a plain numeral: optional sign, digits, at most one point.
-bool IsPlainNumeral(const String& Text) {
+bool IsXmlPlainNumeral(const String& Text) {
     std::size_t I = Text.size() > 0 && Text[0] == u'-' ? 1 : 0;
     bool Digits = false;
     bool Point = false;
@@ -409,7 +409,7 @@ bool IsPlainNumeral(const String& Text) {
     return Digits;
 }
 
-constexpr TDateTime FirstOf1900 = 2.0; // 1 January 1900 in days since 30 December 1899
+constexpr TDateTime XmlFirstOf1900 = 2.0; // 1 January 1900 in days since 30 December 1899
 
 unsigned XMLSpreadsheetFormat = 0;
 
@@ -559,7 +559,7 @@ void TDBGridKxExportAsXMLSpreadsheet::DataCellValue(TColumnKx* Column, const TCo
     }
     const TFieldType DataType = Field->DataType();
     if (FOptions.Contains(xmlssDataAsDisplayTextKx) ||
-        ((DataType == ftDate || DataType == ftDateTime) && Field->AsDateTime() < FirstOf1900)) {
+        ((DataType == ftDate || DataType == ftDateTime) && Field->AsDateTime() < XmlFirstOf1900)) {
         Value = Params->Text;
         return;
     }
@@ -568,7 +568,7 @@ void TDBGridKxExportAsXMLSpreadsheet::DataCellValue(TColumnKx* Column, const TCo
     }
     const Variant V = Field->AsVariant();
     if (IsXmlNumberFieldType(DataType)) {
-        Type = IsPlainNumberFormat(Column->DisplayFormat()) ? u"Number" : u"String";
+        Type = IsXmlNumberFormat(Column->DisplayFormat()) ? u"Number" : u"String";
         Value = VarToStr(V);
         return;
     }
@@ -593,7 +593,7 @@ void TDBGridKxExportAsXMLSpreadsheet::PutFooterCell(int DataCol, int Row, const 
     case fvtAvg:
     case fvtCount:
     case fvtFieldValue:
-        XMLSpreadsheet->AddCell(Style, String(), Text, IsPlainNumeral(Text) ? u"Number" : u"String");
+        XMLSpreadsheet->AddCell(Style, String(), Text, IsXmlPlainNumeral(Text) ? u"Number" : u"String");
         return;
     case fvtStaticText:
         XMLSpreadsheet->AddCell(Style, String(), Text, u"String");
