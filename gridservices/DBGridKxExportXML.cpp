@@ -33,8 +33,9 @@ String XmlAttr(const String& Name, const String& Value) {
     return u" " + Name + u"=\"" + EscapeXmlAttribute(Value) + u"\"";
 }
 
+// XML 1.0 has no way to write these, not even as character references.
 bool IsXmlDroppedChar(char16_t C) {
-    return C < 0x20 && C != u'\t' && C != u'\n' && C != u'\r';
+    return (C < 0x20 && C != u'\t' && C != u'\n' && C != u'\r') || C == 0xFFFE || C == 0xFFFF;
 }
 
 String EscapeXml(const String& S, bool Quotes) {

@@ -4,7 +4,8 @@
 // row stream as they come, every cell's style is registered in a list of shared styles (an equal
 // style is reused), and ExportToStream writes head, styles, table and the collected rows at the end.
 // Cell values and attribute values are escaped, and control characters that XML 1.0 cannot carry
-// (all below 32 but TAB, LF and CR) are dropped, so every document is well-formed.
+// (all below 32 but TAB, LF and CR, and U+FFFE, U+FFFF) are dropped, so every document is
+// well-formed.
 //
 // TDBGridKxExportAsXMLSpreadsheet feeds it from the export walk: one column per exported column,
 // one row per title level, record and footer row. Numbers are written with "." whatever the
@@ -81,7 +82,7 @@ using TSpShStyleArrKx = std::vector<TSpShStyleKx>;
 
 // Equal for sharing: everything but number, name and merge spans.
 bool SameSpreadsheetStyleKx(const TSpShStyleKx& A, const TSpShStyleKx& B);
-// & < > as entities, control characters but TAB, LF and CR dropped.
+// & < > as entities; control characters but TAB, LF and CR, and U+FFFE, U+FFFF dropped.
 String EscapeXmlText(const String& S);
 // As EscapeXmlText, and the double quote as an entity too.
 String EscapeXmlAttribute(const String& S);

@@ -126,6 +126,7 @@ TEST(XmlSpreadsheetWriterTest, EscapesTextsAndDropsControlCharacters) {
         {u"a<b&c>d", u"a&lt;b&amp;c&gt;d", u"a&lt;b&amp;c&gt;d"},
         {u"say \"hi\"", u"say \"hi\"", u"say &quot;hi&quot;"},
         {String(u"t\tl\nc\rz\x01\x1f\x0b", 11), u"t\tl\nc\rz", u"t\tl\nc\rz"},
+        {u"a\uFFFEb\uFFFFc\uFFFDd", u"abc\uFFFDd", u"abc\uFFFDd"},
         {u"\u0401\u043b\u043a\u0430", u"\u0401\u043b\u043a\u0430", u"\u0401\u043b\u043a\u0430"},
     };
     for (const TEscapeCase& Case : Cases) {
