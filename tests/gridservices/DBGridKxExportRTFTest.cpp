@@ -273,6 +273,24 @@ TEST_F(DBGridKxExportRTFTest, TwoLevelTitleWritesTheGroupOnceWithoutInnerBorders
     EXPECT_EQ(std::count(Doc.begin(), Doc.end(), 'G'), 1);
 }
 
+// Without a selection the current cell alone is exported, by a path of the walk of its own (no
+// titles, no footers).
+TEST_F(DBGridKxExportRTFTest, OneCellMakesADocumentOfOneCell) {
+    AddThreeRows();
+    Grid->SetFooterRowCount(1);
+    Go(2);
+    Grid->SetSelectedIndex(5);
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstNon);
+    const std::string Doc = Rtf();
+    EXPECT_EQ(Doc.find("\\cellx", Doc.find("\\cellx") + 1), std::string::npos) << Doc;
+    EXPECT_NE(Doc.find("\\u1097?\\u1105?\\u1090?\\u1082?\\u1072?\\cell}\r\n\\pard\\intbl\\row}\r\n}"),
+              std::string::npos)
+        << Doc;
+    const std::string Xml = Export<TDBGridKxExportAsXMLSpreadsheet>();
+    EXPECT_NE(Xml.find("ss:ExpandedColumnCount=\"1\" ss:ExpandedRowCount=\"1\""), std::string::npos) << Xml;
+    EXPECT_NE(Xml.find("<Data ss:Type=\"String\">щётка</Data>"), std::string::npos) << Xml;
+}
+
 namespace fs = std::filesystem;
 
 std::string FileBytes(const fs::path& Path) {
