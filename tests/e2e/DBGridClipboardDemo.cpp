@@ -1,0 +1,256 @@
+// DBGridClipboardDemo.cpp: a data grid over a small table of goods on the desktop backend, for the
+// end-to-end scripts (run-dbgrid-clipboard-e2e.sh). Columns: Id, Name, Note (Unicode texts), City (a
+// lookup column showing the name of the goods' CityId in a second table) and Price. Every edit
+// action is on, a rectangle, rows, columns and everything can be selected, and rows can be
+// appended. The grid's copy, paste, cut and delete run through the clipboard unit's routines.
+// The demo logs (UTF-8, flushed at once, into the file named with --log): "ready"; "cell R C X Y",
+// the middle of the data cell of row R, column C in the form's client coordinates, for the first
+// four rows and every column; "copied" after a copy, once its blocks are written (with --blocks
+// DIR, each clipboard format's bytes go to DIR/<format>.bin: text, unicode, Csv, Rich Text Format,
+// KXDBIF, XML Spreadsheet; a format not on the clipboard leaves no file); "pasted" after a paste and
+// "deleted" after a delete or cut, each followed by the table as "row: Id|Name|Note|CityId|Price"
+// lines; "error: ..." for an error box.
+#include "axisgrid/DBLookupDataKx.h"
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxClipboard.h"
+#include "dbgrid/DBGridKxUnit.h"
+#include "gridservices/DBGridKxClipboardActions.h"
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MemTableDataKx.h"
+#include "memtable/MemTableKx.h"
+#include "platform/backend/gtk/GtkBackend.h"
+#include "platform/db/DataLink.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Unicode.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/PlatformInit.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace kx {
+namespace {
+
+FILE* GLog = stdout;
+std::string GBlocksDir;
+
+void Log(const std::string& Line) {
+    std::fprintf(GLog, "%s\n", Line.c_str());
+    std::fflush(GLog);
+}
+
+void AddField(TMemTableKx* Table, const char16_t* Name, bool Text) {
+    TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
+    if (Text) {
+        auto* Field = Struct->CreateField<TMTStringDataFieldKx>();
+        Field->SetFieldName(Name);
+        Field->SetStringDataType(fdtWideStringKx);
+        Field->SetSize(40);
+        return;
+    }
+    auto* Field = Struct->CreateField<TMTNumericDataFieldKx>();
+    Field->SetFieldName(Name);
+    Field->SetNumericDataType(fdtIntegerKx);
+}
+
+TMemTableKx* MakeCities() {
+    TMemTableKx* Table = New<TMemTableKx>(nullptr);
+    Table->SetOptions({mtoPersistentStructKx});
+    AddField(Table, u"Id", false);
+    AddField(Table, u"Name", true);
+    Table->Open();
+    const char16_t* Names[] = {u"Минск", u"Гродно", u"Brest"};
+    for (int I = 0; I < 3; ++I) {
+        Table->Append();
+        Table->FieldByName(u"Id")->SetAsInteger(I + 1);
+        Table->FieldByName(u"Name")->SetAsString(Names[I]);
+        Table->Post();
+    }
+    Table->First();
+    return Table;
+}
+
+TMemTableKx* MakeGoods() {
+    TMemTableKx* Table = New<TMemTableKx>(nullptr);
+    Table->SetOptions({mtoPersistentStructKx});
+    AddField(Table, u"Id", false);
+    AddField(Table, u"Name", true);
+    AddField(Table, u"Note", true);
+    AddField(Table, u"CityId", false);
+    AddField(Table, u"Price", false);
+    Table->Open();
+    struct TGood {
+        const char16_t* Name;
+        const char16_t* Note;
+        int CityId;
+        int Price;
+    };
+    const TGood Goods[] = {{u"Ёлка", u"зелёная", 1, 120},
+                           {u"щётка", u"жёсткая", 2, 15},
+                           {u"Kettle", u"steel", 3, 40},
+                           {u"Cup", u"", 1, 5}};
+    int Id = 0;
+    for (const TGood& G : Goods) {
+        Table->Append();
+        Table->FieldByName(u"Id")->SetAsInteger(++Id);
+        Table->FieldByName(u"Name")->SetAsString(G.Name);
+        Table->FieldByName(u"Note")->SetAsString(G.Note);
+        Table->FieldByName(u"CityId")->SetAsInteger(G.CityId);
+        Table->FieldByName(u"Price")->SetAsInteger(G.Price);
+        Table->Post();
+    }
+    Table->First();
+    return Table;
+}
+
+void LogTable(TDataSet* DS) {
+    const TBookmark Saved = DS->GetBookmark();
+    DS->DisableControls();
+    for (DS->First(); !DS->Eof(); DS->Next()) {
+        std::string Line = "row:";
+        for (int I = 0; I < DS->FieldCount(); ++I) {
+            Line += (I > 0 ? "|" : " ") + Utf16ToUtf8(DS->Fields()[I]->AsString());
+        }
+        Log(Line);
+    }
+    if (DS->BookmarkValid(Saved)) {
+        DS->GotoBookmark(Saved);
+    }
+    DS->EnableControls();
+}
+
+void WriteBlock(const char* Name, UINT Format) {
+    if (GBlocksDir.empty() || Format == 0 || !Clipboard()->HasFormat(Format)) {
+        return;
+    }
+    const TBytes Bytes = Clipboard()->AsData(Format);
+    const std::string Path = GBlocksDir + "/" + Name + ".bin";
+    if (FILE* F = std::fopen(Path.c_str(), "wb")) {
+        std::fwrite(Bytes.data(), 1, Bytes.size(), F);
+        std::fclose(F);
+    }
+}
+
+void WriteBlocks() {
+    WriteBlock("text", CF_TEXT);
+    WriteBlock("unicode", CF_UNICODETEXT);
+    WriteBlock("Csv", CF_CSV);
+    WriteBlock("Rich Text Format", CF_RICH_TEXT_FORMAT);
+    WriteBlock("KXDBIF", CF_KXDBIF);
+    WriteBlock("XML Spreadsheet", RegisterClipboardFormat(u"XML Spreadsheet"));
+}
+
+// The routines the clipboard unit installed, each followed by what the script reads.
+void HookWithLogs(TDataSet* Goods) {
+    GridCopyToClipboardProc = [](TCustomDBGridKx* Grid, bool ForceAll) {
+        CopyGridSelectionToClipboard(Grid, ForceAll);
+        WriteBlocks();
+        Log("copied");
+    };
+    GridPasteFromClipboardProc = [Goods](TCustomDBGridKx* Grid, bool ForceAll) {
+        PasteClipboardToGrid(Grid, ForceAll);
+        Log("pasted");
+        LogTable(Goods);
+    };
+    GridCutToClipboardProc = [Goods](TCustomDBGridKx* Grid, bool ForceAll) {
+        CutGridSelectionToClipboard(Grid, ForceAll);
+        WriteBlocks();
+        Log("deleted");
+        LogTable(Goods);
+    };
+    GridDeleteSelectionProc = [Goods](TCustomDBGridKx* Grid, bool ForceAll) {
+        DeleteGridSelection(Grid, ForceAll);
+        Log("deleted");
+        LogTable(Goods);
+    };
+}
+
+TDBGridKx* MakeGrid(TForm* Form, TDataSource* Source, TDataSet* Cities) {
+    auto* Grid = New<TDBGridKx>(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 0, 520, 200);
+    for (const char16_t* Name : {u"Id", u"Name", u"Note", u"CityId", u"Price"}) {
+        auto* Column = static_cast<TColumnKx*>(Grid->Columns()->Add());
+        Column->SetFieldName(Name);
+        Column->SetWidth(90);
+    }
+    TDBLookupDataKx* City = Grid->Columns()->GetColumn(3)->LookupParams();
+    City->SetKeyFieldNames(u"CityId");
+    City->SetLookupDataSet(Cities);
+    City->SetLookupKeyFieldNames(u"Id");
+    City->SetLookupDisplayFieldName(u"Name");
+    Grid->SetOptions(Grid->Options() | TDBGridOptions{dgMultiSelect});
+    Grid->SetAllowedSelections({gstRecordBookmarks, gstRectangle, gstColumns, gstAll});
+    Grid->SetAllowedOperations({alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+    Grid->SetEditActions({geaCutKx, geaCopyKx, geaPasteKx, geaDeleteKx, geaSelectAllKx});
+    Grid->SetDataSourceProp(Source);
+    return Grid;
+}
+
+void LogCells(TCustomDBGridKx* Grid) {
+    for (int Row = 0; Row < 4; ++Row) {
+        for (int Col = 0; Col < Grid->Columns()->Count(); ++Col) {
+            const TRect R = Grid->CellRect(Grid->IndicatorOffset() + Col, Grid->TopDataOffset() + Row);
+            const TPoint P = Grid->ClientToParent(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}, nullptr);
+            Log("cell " + std::to_string(Row) + " " + std::to_string(Col) + " " + std::to_string(P.X) + " " +
+                std::to_string(P.Y));
+        }
+    }
+}
+
+int Run(int Argc, char** Argv) {
+    for (int I = 1; I + 1 < Argc; ++I) {
+        if (std::strcmp(Argv[I], "--log") == 0) {
+            GLog = std::fopen(Argv[I + 1], "w");
+        }
+        if (std::strcmp(Argv[I], "--blocks") == 0) {
+            GBlocksDir = Argv[I + 1];
+        }
+    }
+    if (!GLog) {
+        std::fprintf(stderr, "cannot open the log file\n");
+        return 2;
+    }
+    InitPlatform();
+    if (!InitGtkBackend(&Argc, &Argv)) {
+        std::fprintf(stderr, "no display\n");
+        DonePlatform();
+        return 77;
+    }
+    InitDBGridsKxUnit();
+    InitDBGridKxClipboardActionsUnit();
+    SetErrorBoxHook([](const String&, const String& Text) { Log("error: " + Utf16ToUtf8(Text)); });
+    TOwnedPtr<TMemTableKx> Cities(MakeCities());
+    TOwnedPtr<TMemTableKx> Goods(MakeGoods());
+    TOwnedPtr<TDataSource> Source(New<TDataSource>(nullptr));
+    Source->SetDataSet(Goods.get());
+    HookWithLogs(Goods.get());
+
+    TForm* Form = Application()->CreateForm<TForm>();
+    Form->SetCaption(u"Kestrix data grid clipboard demo");
+    Form->SetBounds(40, 40, 540, 240);
+    TDBGridKx* Grid = MakeGrid(Form, Source.get(), Cities.get());
+
+    Form->Show();
+    Application()->ProcessMessages();
+    LogCells(Grid);
+    Log("ready");
+    Application()->Run();
+    Log("exit");
+    Source->SetDataSet(nullptr);
+    DoneDBGridKxClipboardActionsUnit();
+    DoneDBGridsKxUnit();
+    DoneGtkBackend();
+    DonePlatform();
+    return 0;
+}
+
+} // namespace
+} // namespace kx
+
+int main(int Argc, char** Argv) {
+    return kx::Run(Argc, Argv);
+}
