@@ -157,8 +157,13 @@ void DeleteSelectedRecords(TCustomDBGridKx* Grid, TDataSet& DS) {
 void ClearRectangle(TCustomDBGridKx* Grid, TDataSet& DS) {
     TDBGridKxSelectionRect* Rect = Grid->Selection()->Rect();
     const std::vector<TColumnKx*> Columns = VisibleGridColumns(Grid, Rect->LeftCol(), Rect->RightCol());
+    const TBookmark Top = Rect->TopRow();
     const TBookmark Bottom = Rect->BottomRow();
-    DS.GotoBookmark(Rect->TopRow());
+    // A corner record deleted since it was selected leaves nothing to clear.
+    if (!DS.BookmarkValid(Top)) {
+        return;
+    }
+    DS.GotoBookmark(Top);
     while (!DS.Eof()) {
         ClearColumnsOfCurrentRecord(DS, Columns);
         if (CompareDataSetBookmarks(DS, DS.GetBookmark(), Bottom) == 0) {

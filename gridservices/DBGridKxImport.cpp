@@ -134,8 +134,13 @@ void TDBGridKxImport::ImportIntoSelection(TDataSet& DS, bool AppendMode, bool& I
         return;
     }
     case gstRectangle: {
+        const TBookmark Top = Selection->Rect()->TopRow();
         const TBookmark Bottom = Selection->Rect()->BottomRow();
-        DS.GotoBookmark(Selection->Rect()->TopRow());
+        // A corner record deleted since it was selected leaves nothing to paste onto.
+        if (!DS.BookmarkValid(Top)) {
+            return;
+        }
+        DS.GotoBookmark(Top);
         while (!Eos) {
             ImportRecordRow(FImpCols);
             if (CompareDataSetBookmarks(DS, DS.GetBookmark(), Bottom) == 0) {

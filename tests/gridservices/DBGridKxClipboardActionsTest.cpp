@@ -122,6 +122,22 @@ TEST_F(GridClipboardTest, ClearingARectangleSkipsReadOnlyColumnsAndRestoresThePo
     EXPECT_EQ(Dump(), FivePeople);
 }
 
+// A rectangle whose top record was deleted since it was selected: clearing it or pasting onto it
+// used to go to the deleted record's bookmark and fail.
+TEST_F(GridClipboardTest, RectangleWithADeletedCornerRecordIsLeftAlone) {
+    SelectRect(1, 2, 2, 3);
+    Go(2);
+    Table->Delete();
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+    Go(1);
+    AnswerBoxes({VK_RETURN});
+    EXPECT_NO_THROW(DeleteGridSelection(Grid, false));
+    Clipboard()->SetAsText(u"x");
+    EXPECT_NO_THROW(PasteClipboardToGrid(Grid, false));
+    EXPECT_EQ(Dump(), "1 Ann 10|3 Cid 30|4 Dan 40|5 Eve 50");
+    EXPECT_EQ(CurrentId(), 1);
+}
+
 // Paste takes the Unicode text before the 8-bit text, and the whole block (terminator included)
 // goes to the reader.
 TEST_F(GridClipboardTest, PasteTakesUnicodeTextBeforeAnsiText) {
