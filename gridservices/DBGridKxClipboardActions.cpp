@@ -43,6 +43,9 @@ void CutGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll) {
 
 void PasteClipboardToGrid(TCustomDBGridKx* Grid, bool ForceAll) {
     TClipboard* Clip = Clipboard();
+    // Reads of an open clipboard see only what it holds: what another program put on the desktop's
+    // clipboard is brought in first.
+    Clip->FormatCount();
     Clip->Open();
     TScopeExit Close([Clip] { Clip->Close(); });
     const TClassRef* ImportClass = nullptr;

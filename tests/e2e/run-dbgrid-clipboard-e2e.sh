@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# run-dbgrid-clipboard-e2e.sh DEMO CLOSER ARTIFACTS: the data grid's clipboard on the desktop
+# (DBGridClipboardDemo.cpp). A rectangle of Cyrillic cells copied with Ctrl+C is offered under the
+# text targets, its own format names and their MIME aliases; the text comes as UTF-8 without
+# terminator, the CSV as UTF-8, and the interchange, XML and RTF blocks as the demo wrote them.
+# Text another program put there (UTF-8, LF, no terminator) pastes with Ctrl+V cell for cell.
+# Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or xclip on this machine).
+set -u
+DEMO=$1
+CLOSER=$2
+ART=$3
+STEP_LIMIT=${KX_E2E_STEP_LIMIT:-6}
+# shellcheck source=tests/e2e/e2e-common.sh
+. "$(dirname "$0")/e2e-common.sh"
+skip_without Xvfb xdotool xclip cmp
+mkdir -p "$ART"
+rm -rf "${ART:?}"/*
+mkdir -p "$ART/blocks"
+LOG="$ART/demo.log"
+XVFB_PID=""
+DEMO_PID=""
+cleanup() {
+    for Pid in $DEMO_PID $XVFB_PID; do
+        kill "$Pid" 2>/dev/null
+    done
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    echo "--- demo log"
+    cat "$LOG" 2>/dev/null
+    echo "--- demo output"
+    cat "$ART/demo.out" 2>/dev/null
+    exit 1
+}
+xdo() { timeout 5 xdotool "$@" || fail "xdotool $*"; }
+clip() { timeout 5 xclip -selection clipboard -o "$@"; }
+# cell ROW COL: the "x y" the demo logged for that data cell.
+cell() { sed -n "s/^cell $1 $2 //p" "$LOG" | head -n1; }
+
+start_xvfb 640x480x24
+export G_DEBUG=fatal-criticals G_SLICE=always-malloc
+
+timeout 60 "$DEMO" --log "$LOG" --blocks "$ART/blocks" >"$ART/demo.out" 2>&1 &
+DEMO_PID=$!
+expect_line "ready"
+WID=$(wait_window "Kestrix data grid clipboard demo") || fail "the demo's window did not appear"
+xdo windowfocus --sync "$WID"
+
+# Name and Note of the first two goods: a rectangle made with Shift and the arrows.
+# shellcheck disable=SC2046
+xdo mousemove --window "$WID" $(cell 0 1)
+xdo click 1
+xdo key shift+Right shift+Down
+xdo key ctrl+c
+expect_line "copied"
+
+clip -t TARGETS >"$ART/targets" || fail "xclip could not read the targets"
+for Target in UTF8_STRING Csv text/csv "Rich Text Format" text/rtf KXDBIF "XML Spreadsheet" application/xml; do
+    grep -qxF "$Target" "$ART/targets" || fail "the target $Target is not offered: $(tr '\n' ' ' <"$ART/targets")"
+done
+echo "ok: every format offered ($SECONDS s)"
+
+printf 'Ёлка\tзелёная\r\nщётка\tжёсткая' >"$ART/expected.txt"
+clip -t UTF8_STRING >"$ART/utf8.txt" || fail "xclip could not read UTF8_STRING"
+cmp "$ART/utf8.txt" "$ART/expected.txt" || fail "UTF8_STRING is not the text in UTF-8 without terminator"
+printf '"Ёлка";"зелёная"\r\n"щётка";"жёсткая"' >"$ART/expected.csv"
+clip -t text/csv >"$ART/csv.txt" || fail "xclip could not read text/csv"
+cmp "$ART/csv.txt" "$ART/expected.csv" || fail "text/csv is not the CSV in UTF-8"
+for Format in KXDBIF "XML Spreadsheet" "Rich Text Format"; do
+    [ -s "$ART/blocks/$Format.bin" ] || fail "the demo wrote no $Format block"
+    clip -t "$Format" >"$ART/read-$Format.bin" || fail "xclip could not read $Format"
+    cmp "$ART/read-$Format.bin" "$ART/blocks/$Format.bin" || fail "$Format differs from the block the demo wrote"
+done
+echo "ok: text, CSV and the three blocks read back as written ($SECONDS s)"
+
+# Text of another program: UTF-8, a bare LF, no terminator; pasted on the third good's Name.
+printf 'Ёлка\tщётка\nx\ty' | timeout 5 xclip -i -selection clipboard || fail "xclip could not set the clipboard"
+# shellcheck disable=SC2046
+xdo mousemove --window "$WID" $(cell 2 1)
+xdo click 1
+xdo key ctrl+v
+expect_line "pasted"
+expect_line "row: 3|Ёлка|щётка|3|40"
+expect_line "row: 4|x|y|1|5"
+expect_line "row: 1|Ёлка|зелёная|1|120"
+
+timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
+expect_exit DEMO_PID "the demo" 5 "after closing"
+echo "ok: a rectangle copied in six formats read by another program; its text pasted cell for cell"
+exit 0
