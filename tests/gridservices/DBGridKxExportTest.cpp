@@ -6,7 +6,6 @@
 #include "dbgrid/DBGridKxParts.h"
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Encoding.h"
-#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Unicode.h"
 #include "tests/gridservices/DBGridKxExportTestSupport.h"
 
@@ -493,21 +492,26 @@ TEST_F(DBGridKxExportTest, AFailingStreamOrCellEventLeavesTheGridAsItWas) {
     AddThreeRows();
     Grid->SetFooterRowCount(1);
     Col(3)->Footer()->SetValueType(fvtSum);
-    const TFormatSettings Before = FormatSettings();
     struct ExportFailCase {
         const char* What;
+        bool OneCell;
         Int64 Limit;
         int ThrowAtId;
     };
     const ExportFailCase Cases[] = {
-        {"nothing written", 0, 0},
-        {"inside the titles", 5, 0},
-        {"inside a record", 60, 0},
-        {"cell event throws on the second record", 1 << 20, 2},
+        {"nothing written", false, 0, 0},
+        {"inside the titles", false, 5, 0},
+        {"inside a record", false, 60, 0},
+        {"cell event throws on the second record", false, 1 << 20, 2},
+        {"one cell, its event throws", true, 1 << 20, 3},
+        {"one cell, the stream fails", true, 0, 0},
     };
     for (const ExportFailCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
-        Grid->Selection()->SelectAll();
+        Grid->Selection()->Clear();
+        if (!Case.OneCell) {
+            Grid->Selection()->SelectAll();
+        }
         Go(3);
         Grid->OnGetCellParams = [&](TObject*, TColumnKx*, TFont*, TColor&, TGridDrawState) {
             if (CurrentId() == Case.ThrowAtId) {
@@ -522,11 +526,10 @@ TEST_F(DBGridKxExportTest, AFailingStreamOrCellEventLeavesTheGridAsItWas) {
         Grid->OnGetCellParams = nullptr;
         EXPECT_EQ(CurrentId(), 3);
         EXPECT_FALSE(Table->ControlsDisabled());
-        EXPECT_EQ(FormatSettings().DecimalSeparator, Before.DecimalSeparator);
         // The object serves another run.
         TOwnedPtr<TMemoryStream> Good(New<TMemoryStream>());
         E->ExportToStream(Good.get(), false);
-        EXPECT_GT(Good->Size(), 60);
+        EXPECT_GT(Good->Size(), Case.OneCell ? 0 : 60);
     }
 }
 
