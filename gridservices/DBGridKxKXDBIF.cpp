@@ -193,8 +193,7 @@ String KXDBIFFormatErrorMessage() {
 }
 
 void WriteKXDBIFPrefix(TStream& Stream, TColumnsKxList* Columns) {
-    TKXDBIF_BOF Head;
-    std::memcpy(Head.Signatura, KXDBIFSignature, sizeof(Head.Signatura));
+    const TKXDBIF_BOF Head;
     Stream.WriteBuffer(Head.Signatura, sizeof(Head.Signatura));
     Stream.WriteBuffer(&Head.Version, 1);
     WriteKXDBIFInt32(Stream, Columns->Count());
