@@ -177,7 +177,14 @@ TDBLookupDataKx* TAxisBarKx::NewLookupParams() {
 }
 
 TCustomDBAxisGridKx* TAxisBarKx::Grid() const {
-    auto* Bars = dynamic_cast<TGridAxisBarsKx*>(Collection());
+    TCollection* Owner = Collection();
+    if (Owner == nullptr) {
+        return nullptr;
+    }
+    // Asked several times for every cell painted or exported: the class reference answers in a few
+    // pointer steps where a dynamic_cast compares type names.
+    auto* Bars = Owner->InheritsFrom(TGridAxisBarsKx::StaticClass()) ? static_cast<TGridAxisBarsKx*>(Owner)
+                                                                     : dynamic_cast<TGridAxisBarsKx*>(Owner);
     return Bars != nullptr ? Bars->Grid() : nullptr;
 }
 

@@ -542,7 +542,12 @@ void TColumnKx::Assign(const TPersistent* Source) {
 }
 
 TCustomDBGridKx* TColumnKx::DBGrid() const {
-    return dynamic_cast<TCustomDBGridKx*>(Grid());
+    TCustomDBAxisGridKx* G = Grid();
+    // As in Grid(): the class reference first, it is asked for every cell.
+    if (G != nullptr && G->InheritsFrom(TCustomDBGridKx::StaticClass())) {
+        return static_cast<TCustomDBGridKx*>(G);
+    }
+    return dynamic_cast<TCustomDBGridKx*>(G);
 }
 
 TAxisBarTitleKx* TColumnKx::NewTitle() {
