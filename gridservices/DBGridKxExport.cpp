@@ -526,20 +526,26 @@ const TClassRef& TDBGridKxExportAsCSV::StaticClass() {
 void TDBGridKxExportAsCSV::Create() {
     TDBGridKxExportAsText::Create();
     FSeparator = ';';
-    SetQuoteChar('"');
+    FQuoteChar = '"';
 }
 
-void TDBGridKxExportAsCSV::SetQuoteChar(char Value) {
-    FQuoteChar = Value;
-    FQuote = Value != '\0' ? AnsiToString(&Value, 1)[0] : u'\0';
-}
-
+// Quoted after the conversion to 8 bits: a character the code page lacks becomes "?", and with "?"
+// as the quote character that one is doubled too, so a reader never takes it for a closing quote.
 void TDBGridKxExportAsCSV::WriteQuoted(const String& S) {
     if (FQuoteChar == '\0') {
         WriteText(S);
         return;
     }
-    WriteText(AnsiQuotedStr(S, FQuote));
+    const AnsiString Text = StringToAnsi(S);
+    FQuoted.assign(1, FQuoteChar);
+    for (const char C : Text) {
+        FQuoted.push_back(C);
+        if (C == FQuoteChar) {
+            FQuoted.push_back(C);
+        }
+    }
+    FQuoted.push_back(FQuoteChar);
+    Stream()->WriteBuffer(FQuoted.data(), static_cast<Int64>(FQuoted.size()));
 }
 
 void TDBGridKxExportAsCSV::PutCellSeparator() {

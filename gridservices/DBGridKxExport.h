@@ -167,7 +167,7 @@ public:
     char Separator() const { return FSeparator; }
     void SetSeparator(char Value) { FSeparator = Value; }
     char QuoteChar() const { return FQuoteChar; }
-    void SetQuoteChar(char Value);
+    void SetQuoteChar(char Value) { FQuoteChar = Value; }
 
 protected:
     void PutTitleRow(TColumnsKxList* ColumnsList) override;
@@ -181,7 +181,7 @@ private:
 
     char FSeparator = ';';
     char FQuoteChar = '"';
-    Char FQuote = u'"'; // FQuoteChar as a UTF-16 character, for AnsiQuotedStr
+    AnsiString FQuoted; // a quoted cell's bytes, kept between cells for its capacity
 };
 
 } // namespace kx

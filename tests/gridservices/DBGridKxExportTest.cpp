@@ -332,6 +332,17 @@ TEST_F(DBGridKxExportTest, PythonCsvReadsTheCSVBack) {
                     "4/4,00/4/04.04.2024/line\r\nbreak/two/");
 }
 
+// A character Windows-1251 lacks is written "?"; with "?" as the quote character that "?" is
+// doubled like any other, so the cell still reads back whole.
+TEST_F(ExportLetterGridTest, CSVDoublesAQuestionMarkQuoteStandingForAMissingCharacter) {
+    Shape(false, false);
+    Table->Edit();
+    Table->FieldByName(u"A")->SetAsString(u"x中");
+    Table->Post();
+    EXPECT_EQ(Export<TDBGridKxExportAsCSV>([](TDBGridKxExportAsCSV& E) { E.SetQuoteChar('?'); }),
+              "?x???;?b?\r\n?c?;?d?");
+}
+
 // ---- the 8-bit code page
 
 TEST_F(DBGridKxExportTest, EightBitFormsWriteWindows1251WithQuestionMarks) {
