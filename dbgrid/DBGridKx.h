@@ -528,6 +528,9 @@ public:
     bool InternalUpdatingDatasetPos() override { return FInternalUpdatingDatasetPos; }
     void SetInternalUpdatingDatasetPos(bool Value) override { FInternalUpdatingDatasetPos = Value; }
     bool IsCurrentRowSelected() override { return false; }
+    // Only the grid's own event computes footer values: without it the model keeps the built-in
+    // values row by row instead of recomputing every group on each row change.
+    bool DataGroupFooterAggregateEventAssigned() override { return static_cast<bool>(OnDataGroupFooterAggregateValue); }
     bool FireDataGroupFooterAggregateValue(TPersistent* Column, TGridDataGroupFooterKx* Footer,
                                            TGroupDataTreeNodeKx* Node, Variant& AValue,
                                            TGridDataGroupFooterColumnItemKx* Item) override;
