@@ -1,0 +1,245 @@
+// DBGridGroupingBench.cpp: the data grid's grouping over large in-memory tables, end to end
+// through a shown 640 x 480 grid.
+// - Posting one edited row: a grid grouped by two levels (10 groups of 100 subgroups) with a sum
+//   footer on Amount and a count footer on Id, over 1,000,000 rows, next to the same grid over
+//   1,000 rows and to the same post under an ungrouped grid over 1,000,000 rows, in one run; each
+//   iteration edits the Amount of a row in the middle and posts it, then puts it back: the posts
+//   alone (the grid handles the table's row events inside them), and the posts each followed by
+//   the grid's messages and its repaint. bench/axisgrid's GroupingBench times the model alone
+//   (GroupChangeRow); the target is under 2 ms a post. Figures are per iteration (two posts).
+// - Painting and paging: one full paint and 100 page steps down and back up (a paint after each)
+//   of a grid grouped by the same two levels over 200,000 rows, next to the same grid ungrouped,
+//   in one run.
+// The tables are filled once, outside the timing. The post checks once that the root's footer sum
+// followed the edit, and the paint checks that both grids show rows, so a fast wrong answer is
+// never reported as a speed.
+#include "axisgrid/DBGridKxGrouping.h"
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/DBGridKxUnit.h"
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MemTableDataKx.h"
+#include "memtable/MemTableKx.h"
+#include "platform/db/DataLink.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/PlatformInit.h"
+#include "platform/ui/WinApi.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+namespace kx {
+namespace {
+
+int G1Of(int I) {
+    return I % 10;
+}
+int G2Of(int I) {
+    return (I / 10) % 100;
+}
+int AmountOf(int I) {
+    return I % 1000;
+}
+
+std::int64_t ExpectedSum(int Rows) {
+    std::int64_t Sum = 0;
+    for (int I = 0; I < Rows; ++I) {
+        Sum += AmountOf(I);
+    }
+    return Sum;
+}
+
+struct TGroupedWindowKx {
+    TMemTableKx* Table = nullptr;
+    TDataSource* Source = nullptr;
+    TForm* Form = nullptr;
+    TDBGridKx* Grid = nullptr;
+    int Rows = 0;
+    bool Grouped = false;
+
+    TGroupedWindowKx(int ARows, bool AGrouped) : Rows(ARows), Grouped(AGrouped) {
+        InitPlatform();
+        InitDBGridsKxUnit();
+        Table = New<TMemTableKx>(nullptr);
+        TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
+        for (const char16_t* Name : {u"Id", u"G1", u"G2", u"Amount"}) {
+            auto* Field = Struct->CreateField<TMTNumericDataFieldKx>();
+            Field->SetFieldName(Name);
+            Field->SetNumericDataType(fdtIntegerKx);
+        }
+        Table->Open();
+        TField* F[] = {Table->FieldByName(u"Id"), Table->FieldByName(u"G1"), Table->FieldByName(u"G2"),
+                       Table->FieldByName(u"Amount")};
+        Table->DisableControls();
+        for (int I = 0; I < Rows; ++I) {
+            Table->Append();
+            F[0]->SetAsInteger(I);
+            F[1]->SetAsInteger(G1Of(I));
+            F[2]->SetAsInteger(G2Of(I));
+            F[3]->SetAsInteger(AmountOf(I));
+            Table->Post();
+        }
+        Table->EnableControls();
+        Table->First();
+        Source = New<TDataSource>(nullptr);
+        Source->SetDataSet(Table);
+        Form = New<TForm>(nullptr);
+        Form->SetFormBorderStyle(bsNone);
+        Form->SetBounds(0, 0, 640, 480);
+        Grid = New<TDBGridKx>(Form);
+        Grid->SetParent(Form);
+        Grid->SetAlign(alClient);
+        for (const char16_t* Name : {u"Id", u"G1", u"G2", u"Amount"}) {
+            Grid->Columns()->Add()->SetFieldName(Name);
+        }
+        Grid->SetDataSourceProp(Source);
+        if (Grouped) {
+            TDBGridKxDataGroupsKx* Groups = Grid->DataGrouping();
+            Groups->SetDefaultStateExpanded(true);
+            for (int Col : {1, 2}) {
+                static_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add())
+                    ->SetColumn(Grid->Columns()->GetColumn(Col));
+            }
+            Groups->ColumnsLoaded();
+            TGridDataGroupFooterKx* Footer = Groups->Footers()->Add();
+            Footer->ColumnItems()->GetItem(0)->SetValueType(gfvCountKx);
+            Footer->ColumnItems()->GetItem(3)->SetValueType(gfvSumKx);
+            Footer->SetVisible(true);
+            Groups->SetActive(true);
+        }
+        Form->Show();
+        Application()->ProcessMessages();
+        if (Grouped && !Grid->GroupingWorks()) {
+            throw std::runtime_error("the grid does not group the table");
+        }
+    }
+    ~TGroupedWindowKx() {
+        Form->Free();
+        Source->Free();
+        Table->Free();
+    }
+    TGridGroupDataTreeKx* Tree() const { return Grid->DataGrouping()->GroupDataTree(); }
+    std::int64_t RootSum() const { return Tree()->Root()->GetFooterItem(0)->GetFooterValues(3).AsInt64(); }
+    void FullPaint() {
+        Grid->Invalidate();
+        UpdateWindow(Grid->Handle());
+    }
+};
+
+// One window per size and grouping, filled on first use.
+TGroupedWindowKx& WindowOf(int Rows, bool Grouped) {
+    static std::map<std::pair<int, bool>, std::unique_ptr<TGroupedWindowKx>> Windows;
+    std::unique_ptr<TGroupedWindowKx>& Slot = Windows[{Rows, Grouped}];
+    if (!Slot) {
+        Slot = std::make_unique<TGroupedWindowKx>(Rows, Grouped);
+    }
+    return *Slot;
+}
+
+// Arguments: rows, grouped (1) or not (0), and whether the grid then handles its messages and
+// repaints (1) or the post alone is timed, with the grid's handling of the table's events (0).
+void GridPostEditedRow(benchmark::State& State) {
+    const int Rows = static_cast<int>(State.range(0));
+    const bool Grouped = State.range(1) != 0;
+    const bool Repaint = State.range(2) != 0;
+    TGroupedWindowKx& W = WindowOf(Rows, Grouped);
+    TMemTableKx* Table = W.Table;
+    Table->SetRecNo(Rows / 2 + 6);
+    Application()->ProcessMessages();
+    TField* Amount = Table->FieldByName(u"Amount");
+    const int Old = Amount->AsInteger();
+    const std::int64_t Sum = Grouped ? W.RootSum() : 0;
+    if (Grouped && Sum != ExpectedSum(Rows)) {
+        State.SkipWithError("the footer sum differs from the rows stored");
+        return;
+    }
+    const auto PostAmount = [&](int Value) {
+        Table->Edit();
+        Amount->SetAsInteger(Value);
+        Table->Post();
+        if (Repaint) {
+            Application()->ProcessMessages();
+            UpdateWindow(W.Grid->Handle());
+        }
+    };
+    bool Checked = false;
+    for (auto _ : State) {
+        PostAmount(Old + 1);
+        if (!Checked && Grouped && W.RootSum() != Sum + 1) {
+            State.SkipWithError("the post did not reach the root's footer");
+            break;
+        }
+        Checked = true;
+        PostAmount(Old);
+    }
+    // The paints the posts left waiting are not the next benchmark's.
+    Application()->ProcessMessages();
+    State.SetItemsProcessed(State.iterations() * 2);
+}
+BENCHMARK(GridPostEditedRow)
+    ->ArgNames({"rows", "grouped", "repaint"})
+    ->Args({1'000'000, 1, 0})
+    ->Args({1'000, 1, 0})
+    ->Args({1'000'000, 0, 0})
+    ->Args({1'000'000, 1, 1})
+    ->Args({1'000'000, 0, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+void CheckBothShowRows() {
+    static bool Checked = false;
+    if (Checked) {
+        return;
+    }
+    for (const bool Grouped : {false, true}) {
+        if (WindowOf(200'000, Grouped).Grid->FullVisibleRolRowCount() == 0) {
+            throw std::runtime_error("a grid shows no rows");
+        }
+    }
+    Checked = true;
+}
+
+// Argument: grouped (1) or not (0).
+void GroupedFullPaint(benchmark::State& State) {
+    CheckBothShowRows();
+    TGroupedWindowKx& W = WindowOf(200'000, State.range(0) != 0);
+    W.Table->First();
+    Application()->ProcessMessages();
+    for (auto _ : State) {
+        W.FullPaint();
+    }
+}
+BENCHMARK(GroupedFullPaint)->ArgName("grouped")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// 100 page steps of the current row down and as many back up, a paint after each.
+void GroupedPageSteps(benchmark::State& State) {
+    CheckBothShowRows();
+    TGroupedWindowKx& W = WindowOf(200'000, State.range(0) != 0);
+    W.Table->First();
+    Application()->ProcessMessages();
+    const int Page = W.Grid->FullVisibleRolRowCount();
+    for (auto _ : State) {
+        for (int I = 0; I < 100; ++I) {
+            W.Grid->MoveBy(Page);
+            W.FullPaint();
+        }
+        for (int I = 0; I < 100; ++I) {
+            W.Grid->MoveBy(-Page);
+            W.FullPaint();
+        }
+    }
+    State.SetItemsProcessed(State.iterations() * 200);
+}
+BENCHMARK(GroupedPageSteps)->ArgName("grouped")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace kx
+
+BENCHMARK_MAIN();
