@@ -260,6 +260,12 @@ void RecordMovePage(const String& Folder, const char* Look) {
 
 } // namespace
 
+void SaveFormWithDragWindows(TForm* Form, const std::string& Name) {
+    TBitmap* Bmp = NewImageBitmap(ScreenOf(Form));
+    SavePng(Bmp, Utf8ToUtf16(Name));
+    Bmp->Free();
+}
+
 void DBGridInputPages(const String& Folder, const char* Look) {
     EditorPage(Folder, Look);
     SizingPage(Folder, Look);

@@ -5,10 +5,17 @@
 
 #include "platform/rtl/Types.h"
 
+#include <string>
+
 namespace kx {
+
+class TForm;
 
 // Writes dbgrid-celledit-, dbgrid-sizing-, dbgrid-colmove- and dbgrid-recmove-<Look>.png into
 // Folder, in the look in force.
 void DBGridInputPages(const String& Folder, const char* Look);
+
+// Writes Form's image with the visible drag box and drop marker blended over it to the file Name.
+void SaveFormWithDragWindows(TForm* Form, const std::string& Name);
 
 } // namespace kx

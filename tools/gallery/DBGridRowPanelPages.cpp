@@ -2,6 +2,7 @@
 // 1 and 2, and Minutes lies on line 2 right of Calls; the third record is current.
 #include "DBGridRowPanelPages.h"
 
+#include "DBGridInputPages.h"
 #include "DBGridPages.h"
 #include "FoundationPages.h"
 #include "PageHelpers.h"
@@ -9,6 +10,7 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/STColumnFilterKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
@@ -34,6 +36,29 @@ void DBGridRowPanelPages(const char* Look) {
     Grid->SetSelectedIndex(Grid->Columns()->Count() - 1);
     Application()->ProcessMessages();
     SaveWindow(Form->Handle(), PageFileName("dbgrid-rowpanel", Look).c_str());
+
+    // The filter row's editor over the panel's City cell, and the Minutes cell dragged by its title
+    // to the end of line 0: the drag box under the mouse, the drop mark after Name.
+    Grid->STFilter()->SetVisible(true);
+    Application()->ProcessMessages();
+    TColumnKx* City = nullptr;
+    TColumnKx* Minutes = nullptr;
+    TColumnKx* Name = nullptr;
+    for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+        TColumnKx* Column = Grid->Columns()->GetColumn(I);
+        City = Column->FieldName() == u"City" ? Column : City;
+        Name = Column->FieldName() == u"Name" ? Column : Name;
+        Minutes = Column->FieldName() == u"Minutes" ? Column : Minutes;
+    }
+    Grid->StartFilterEdit(City->Index());
+    Application()->ProcessMessages();
+    const TRect From = Grid->RowPanelCellRect(0, Minutes->Index());
+    const TRect After = Grid->RowPanelCellRect(0, Name->Index());
+    Grid->StartRowPanelColumnMove({}, From.Left + 10, Minutes->Index(), From.Top + 5);
+    Grid->TrackRowPanelColumnMove({}, After.Right + 30, After.Top + 5);
+    Application()->ProcessMessages();
+    SaveFormWithDragWindows(Form, PageFileName("dbgrid-rowpanel-move", Look));
+    Grid->EndRowPanelColumnMove({}, 0, false, 0);
     Form->Free();
     Table->Free();
 }

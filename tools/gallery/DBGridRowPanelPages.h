@@ -1,10 +1,11 @@
-// DBGridRowPanelPages.h: the gallery page of the data grid's row panel: every record a panel of
-// five cells on three lines, the titles laid out the same way.
+// DBGridRowPanelPages.h: the gallery pages of the data grid's row panel: every record a panel of
+// five cells on three lines, the titles laid out the same way; then the same panel with the filter
+// row's editor over a panel cell and a cell dragged by its title, with the drag box and drop mark.
 #pragma once
 
 namespace kx {
 
-// Writes dbgrid-rowpanel-<Look>.png through SaveWindow, in the look in force.
+// Writes dbgrid-rowpanel-<Look>.png and dbgrid-rowpanel-move-<Look>.png, in the look in force.
 void DBGridRowPanelPages(const char* Look);
 
 } // namespace kx
