@@ -165,6 +165,32 @@ TEST_F(RowPanelMoveFixture, RightToLeftTheDragIsMirrored) {
     EXPECT_EQ(Grid->RowPanelCellRect(0, Col(u"Code")->Index()).Bottom - Title().Top, L) << "one line left";
 }
 
+// Held past the client's right edge, the drag scrolls the panel across on the timer, half a scroll
+// step a tick, and back again past the left edge.
+TEST_F(RowPanelMoveFixture, HeldPastAnEdgeTheDragScrollsAcross) {
+    Col(u"Code")->SetWidth(600);
+    Application()->ProcessMessages();
+    ASSERT_EQ(Grid->GetHorzScrollPos(), 0);
+    const TPoint From = Middle(u"Name");
+    Press(From);
+    Move(TPoint{Grid->ClientWidth() + 10, From.Y});
+    ASSERT_TRUE(Grid->RowPanelColumnMoving());
+    const Int64 Moved = Grid->GetHorzScrollPos();
+    EXPECT_GT(Moved, 0) << "the move itself steps once";
+    for (int Tick = 0; Tick < 3; ++Tick) {
+        Clock.Advance(60);
+        Application()->ProcessMessages();
+    }
+    EXPECT_GT(Grid->GetHorzScrollPos(), Moved);
+    Move(TPoint{2, From.Y});
+    for (int Tick = 0; Tick < 40; ++Tick) {
+        Clock.Advance(60);
+        Application()->ProcessMessages();
+    }
+    EXPECT_EQ(Grid->GetHorzScrollPos(), 0);
+    Release(TPoint{2, From.Y});
+}
+
 // A drag of 3 pixels or less is no drag; a cancelled drag and a drop on the cell itself change
 // nothing.
 TEST_F(RowPanelMoveFixture, ShortCancelledAndSelfDropsChangeNothing) {
