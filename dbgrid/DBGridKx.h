@@ -558,6 +558,9 @@ public:
     // Keys on a group row and on a group-footer row; true when the key was taken.
     bool GroupNodeKeyDown(Word& Key, TShiftState Shift);
     bool GroupViewNavigationKeyDown(Word& Key, TShiftState Shift);
+    // Tab on a group row and on a group-footer row.
+    void GroupViewTabRow(bool Forward);
+    void GroupFooterTab(bool Forward);
     bool DataAdding() const { return FDataAdding; }
     // Insert on a group or group-footer row: a record appended to that group when it takes one.
     void AppendIntoGroupNode(TGroupDataTreeNodeKx* Node);

@@ -14,6 +14,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/graphics/ImageList.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Menus.h"
@@ -464,9 +465,33 @@ int TCustomDBGridKx::CalcGroupNodeRowHeight(TGroupDataTreeNodeKx* Node) {
             const bool Lines = FOptions.Contains(dgRowLines) || GridLineParams()->DataHorzLines();
             return TextH + Margin + (Lines ? GridLineWidth() : 0);
         }
-        // FIXME: an image list left by OnDataGroupGetRowParams raises the height once group rows
-        // are painted.
-        return (Level->RowLines() > 0 ? TextH * Level->RowLines() : 0) + Level->RowHeight();
+        int Height = (Level->RowLines() > 0 ? TextH * Level->RowLines() : 0) + Level->RowHeight();
+        if (OnDataGroupGetRowParams) {
+            // The handler reads the group's first record, as it does when the row is painted.
+            TGroupRowParamsKx& P = *FGroupRowParams;
+            P.Color = static_cast<TColor>(0);
+            P.Images = nullptr;
+            P.ImageIndex = 0;
+            P.GroupRowText = Level->GetGroupRowText(Node);
+            P.Font->Assign(C->Font());
+            P.State = TGridDrawState{};
+            IMemTableKx* Table = IntMemTable();
+            TGroupDataTreeNodeKx* Rec = GroupRowRecordNode(FDataGrouping->GroupDataTree(), Node);
+            const bool Entered = Table != nullptr && Rec != nullptr;
+            if (Entered) {
+                Table->InstantReadEnter(Rec->DataSetRecordViewNo());
+            }
+            TScopeExit Leave([&] {
+                if (Entered) {
+                    Table->InstantReadLeave();
+                }
+            });
+            OnDataGroupGetRowParams(this, Node, &P);
+            if (P.Images != nullptr) {
+                Height = std::max(Height, P.Images->Height() + 2);
+            }
+        }
+        return Height;
     }
     int Height = 0;
     TGridDataGroupFooterKx* Footer = Node->DataGroupFooter();
@@ -562,10 +587,18 @@ bool TCustomDBGridKx::GroupNodeKeyDown(Word& Key, TShiftState Shift) {
         SetCurGroupDataNode(Node, true);
         return true;
     }
-    // FIXME: Tab and Escape on a group row are taken here once the row panel and the
-    // editor's share of the keys are in.
+    if (Key == VK_TAB) {
+        if (!Mods.Contains(ssAlt)) {
+            GroupViewTabRow(!Mods.Contains(ssShift));
+        }
+        return true;
+    }
     if (!Mods.Empty()) {
         return false;
+    }
+    if (Key == VK_ESCAPE) {
+        CancelKey();
+        return true;
     }
     if (const int Distance = GroupViewKeyDistance(Key, FullVisibleRolRowCount()); Distance != 0) {
         MoveBy(Distance);
@@ -602,6 +635,38 @@ bool TCustomDBGridKx::GroupNodeKeyDown(Word& Key, TShiftState Shift) {
     }
 }
 
+// One row forward or back; landing on a record or footer row selects the first or last Tab column.
+void TCustomDBGridKx::GroupViewTabRow(bool Forward) {
+    BeginUpdateLock();
+    TScopeExit EndLock([this] { EndUpdateLock(); });
+    ResetSelecting();
+    MoveBy(Forward ? 1 : -1);
+    if (FCurGroupDataNode != nullptr && FCurGroupDataNode->NodeType() != dntDataGroupKx) {
+        if (TColumnKx* Column = Forward ? Columns()->GetFirstTabColumn() : Columns()->GetLastTabColumn()) {
+            SetSelectedIndex(Column->Index());
+        }
+    }
+}
+
+// The next Tab column of the footer row, or the next row when there is none.
+void TCustomDBGridKx::GroupFooterTab(bool Forward) {
+    BeginUpdateLock();
+    TScopeExit EndLock([this] { EndUpdateLock(); });
+    ResetSelecting();
+    TDBGridColumnsKx* Cols = Columns();
+    const int Cur = SelectedIndex();
+    TColumnKx* Current = Cur >= 0 && Cur < Cols->Count() ? Cols->GetColumn(Cur) : nullptr;
+    TColumnKx* Next = Current != nullptr ? Cols->GetNextTabColumn(Current, Forward) : nullptr;
+    if (Next != nullptr && Next != Current) {
+        SetSelectedIndex(Next->Index());
+        return;
+    }
+    MoveBy(Forward ? 1 : -1);
+    if (TColumnKx* Column = Forward ? Cols->GetFirstTabColumn() : Cols->GetLastTabColumn()) {
+        SetSelectedIndex(Column->Index());
+    }
+}
+
 void TCustomDBGridKx::AppendIntoGroupNode(TGroupDataTreeNodeKx* Node) {
     if (!ModifyAllowed()) {
         return;
@@ -618,10 +683,40 @@ bool TCustomDBGridKx::GroupViewNavigationKeyDown(Word& Key, TShiftState Shift) {
     if (FCurGroupDataNode == nullptr || FCurGroupDataNode->NodeType() != dntDataGroupFooterKx) {
         return false;
     }
-    // FIXME: Tab, Home, End, Left and Right on a footer row are taken here once the row
-    // panel's cell moves are in.
-    if (!(Shift & TShiftState{ssShift, ssCtrl, ssAlt}).Empty()) {
+    const TShiftState Mods = Shift & TShiftState{ssShift, ssCtrl, ssAlt};
+    if (Key == VK_TAB) {
+        if (!Mods.Contains(ssAlt)) {
+            GroupFooterTab(!Mods.Contains(ssShift));
+        }
+        return true;
+    }
+    if (!Mods.Empty()) {
         return false;
+    }
+    switch (Key) {
+    case VK_HOME:
+        MoveToColumn(0, 1, false);
+        return true;
+    case VK_END:
+        MoveToColumn(Columns()->Count() - 1, -1, false);
+        return true;
+    case VK_LEFT:
+    case VK_RIGHT:
+        if (FOptions.Contains(dgRowSelect)) {
+            return true;
+        }
+        ResetSelecting();
+        if (CellToCellRowPanel()) {
+            if (TColumnKx* Current = CurrentColumnOrNull()) {
+                SetSelectedIndex(Columns()->GetNextHorzColumn(Current, Key == VK_RIGHT, false, false)->Index());
+            }
+        } else {
+            const int Step = Key == VK_LEFT ? -1 : 1;
+            MoveToColumn(SelectedIndex() + Step, Step, false);
+        }
+        return true;
+    default:
+        break;
     }
     if (const int Distance = GroupViewKeyDistance(Key, FullVisibleRolRowCount()); Distance != 0) {
         MoveBy(Distance);

@@ -189,6 +189,29 @@ TEST_F(DBGridGroupPaintFixture, TheRowParametersImageShiftsTheText) {
     EXPECT_EQ(Pixel(RowRect(0, 4).Right - 4, Row.Top + 2), Rgb(clLime));
 }
 
+// A level of its own height grows to an image of the row parameters + 2; the handler reads the
+// group's first record.
+TEST_F(DBGridGroupPaintFixture, AnImageOfTheRowParametersRaisesAGroupRowOfItsOwnHeight) {
+    TGridDataGroupLevelKx* Level = GroupBy(u"City", clYellow);
+    Level->SetRowHeight(5);
+    Grid->DataGrouping()->SetActive(true);
+    ASSERT_EQ(Grid->CalcGroupNodeRowHeight(Node(0)), 5);
+    TOwnedPtr<TImageList> Images(New<TImageList>(nullptr));
+    Images->SetWidth(16);
+    Images->SetHeight(24);
+    std::vector<std::string> Seen;
+    Grid->OnDataGroupGetRowParams = [&](TCustomDBGridKx*, TGroupDataTreeNodeKx*, TGroupRowParamsKx* P) {
+        Seen.push_back(Utf16ToUtf8(Table->FieldByName(u"City")->AsString()));
+        P->Images = Images.get();
+    };
+    const int Paris = 8; // after Berlin's group row and its seven records
+    ASSERT_EQ(Node(Paris)->DisplayValue(), u"Paris");
+    EXPECT_EQ(Grid->CalcGroupNodeRowHeight(Node(0)), 26);
+    EXPECT_EQ(Grid->CalcGroupNodeRowHeight(Node(Paris)), 26);
+    EXPECT_EQ(Seen, (std::vector<std::string>{"Berlin", "Paris"}));
+    EXPECT_EQ(Table->FieldByName(u"City")->AsString(), u"Berlin") << "the table is where it was";
+}
+
 // With the footer in the group row the sums stand under their columns and the group text stops
 // before the first column with a sum.
 TEST_F(DBGridGroupPaintFixture, FooterValuesInTheGroupRowStandUnderTheirColumns) {

@@ -369,6 +369,62 @@ TEST_F(DBGridGroupingFixture, GroupKeysOpenAndCloseGroups) {
     EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + Tree()->FlatVisibleCount());
 }
 
+// Tab on a group row moves a row, landing on a record in the first Tab column (Shift+Tab: back,
+// in the last); Ctrl+Tab and Alt+Tab do nothing there. On a footer row Tab walks its columns and
+// goes on to the next row past the last; Home, End, Left and Right choose its columns.
+TEST_F(DBGridGroupingFixture, TabAndColumnKeysOnGroupAndFooterRows) {
+    GroupBy(Grid, u"City");
+    Grid->DataGrouping()->ColumnsLoaded();
+    Grid->DataGrouping()->Footers()->Add()->SetVisible(true);
+    Grid->DataGrouping()->SetDefaultStateExpanded(true);
+    Grid->DataGrouping()->SetActive(true);
+    auto Press = [&](Word Key, TShiftState Shift) { Grid->KeyDown(Key, Shift); };
+    auto Cur = [&] { return Grid->CurGroupDataNode(); };
+    Grid->SetSelectedIndex(2);
+    Grid->SetCurGroupDataNode(Group(u"Paris"), true);
+    for (TShiftState Shift : {TShiftState{ssCtrl}, TShiftState{ssAlt}}) {
+        Press(VK_TAB, Shift);
+        EXPECT_EQ(Cur(), Group(u"Paris"));
+    }
+    Press(VK_TAB, {});
+    ASSERT_EQ(Cur()->NodeType(), dntDataSetRecordKx);
+    EXPECT_EQ(Cur()->Parent(), Group(u"Paris"));
+    EXPECT_EQ(Grid->SelectedIndex(), 0) << "the first Tab column";
+    Grid->SetCurGroupDataNode(Group(u"Paris"), true);
+    Press(VK_TAB, {ssShift});
+    ASSERT_EQ(Cur()->NodeType(), dntDataGroupFooterKx) << "Berlin's footer lies above Paris";
+    EXPECT_EQ(Grid->SelectedIndex(), 3) << "the last Tab column";
+
+    // On the footer row.
+    Press(VK_HOME, {});
+    EXPECT_EQ(Grid->SelectedIndex(), 0);
+    Press(VK_RIGHT, {});
+    EXPECT_EQ(Grid->SelectedIndex(), 1);
+    Press(VK_END, {});
+    EXPECT_EQ(Grid->SelectedIndex(), 3);
+    Press(VK_LEFT, {});
+    EXPECT_EQ(Grid->SelectedIndex(), 2);
+    TGroupDataTreeNodeKx* Footer = Cur();
+    Press(VK_TAB, {});
+    EXPECT_EQ(Cur(), Footer);
+    EXPECT_EQ(Grid->SelectedIndex(), 3);
+    Press(VK_TAB, {ssCtrl});
+    EXPECT_EQ(Cur(), Group(u"Paris")) << "past the last column to the next row";
+    EXPECT_EQ(Grid->SelectedIndex(), 0) << "the first Tab column";
+    Press(VK_TAB, {ssShift});
+    EXPECT_EQ(Cur(), Footer);
+    EXPECT_EQ(Grid->SelectedIndex(), 3);
+    Press(VK_TAB, {ssShift, ssCtrl});
+    EXPECT_EQ(Cur(), Footer);
+    EXPECT_EQ(Grid->SelectedIndex(), 2);
+    Grid->SetOptions(Grid->Options() | TDBGridOptions{dgRowSelect});
+    Grid->SetCurGroupDataNode(Footer, true);
+    const int Selected = Grid->SelectedIndex();
+    Press(VK_LEFT, {});
+    EXPECT_EQ(Cur(), Footer);
+    EXPECT_EQ(Grid->SelectedIndex(), Selected) << "row select: Left does nothing";
+}
+
 // Insert on a group row appends a record that joins that group; on a read-only grid nothing.
 TEST_F(DBGridGroupingFixture, InsertOnAGroupRowAppendsIntoTheGroup) {
     GroupBy(Grid, u"City");
