@@ -18,6 +18,8 @@
 #include "DBGridPages.h"
 #include "DBGridRowPanelPages.h"
 #include "DBGridSearchPages.h"
+// the grouping view (g71)
+#include "DBGridGroupingPages.h"
 #include "DBGridTitleIndicatorPages.h"
 #include "DBMemoPages.h"
 #include "DataProviderPages.h"
@@ -547,6 +549,7 @@ int main(int Argc, char** Argv) {
         DBGridSearchPages("classic");
         DBGridFilterRowPages(Folder, "classic");
         DBGridRowPanelPages("classic");
+        DBGridGroupingPages("classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -580,6 +583,7 @@ int main(int Argc, char** Argv) {
         DBGridSearchPages("themed");
         DBGridFilterRowPages(Folder, "themed");
         DBGridRowPanelPages("themed");
+        DBGridGroupingPages("themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");
