@@ -19,6 +19,8 @@
 #include "DBGridPages.h"
 #include "DBGridRowPanelPages.h"
 #include "DBGridSearchPages.h"
+// the grouping view (g71)
+#include "DBGridGroupingPages.h"
 #include "DBGridTitleIndicatorPages.h"
 #include "DBMemoPages.h"
 #include "DataProviderPages.h"
@@ -561,6 +563,7 @@ int main(int Argc, char** Argv) {
         DBGridFilterRowPages(Folder, "classic");
         DBGridFilterFormPages("classic");
         DBGridRowPanelPages("classic");
+        DBGridGroupingPages("classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
         ComCtrlsPages(Folder, "classic");
@@ -596,6 +599,7 @@ int main(int Argc, char** Argv) {
         DBGridFilterRowPages(Folder, "themed");
         DBGridFilterFormPages("themed");
         DBGridRowPanelPages("themed");
+        DBGridGroupingPages("themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
         ComCtrlsPages(Folder, "themed");
