@@ -39,6 +39,7 @@ class TColumnFooterKx;
 class TColumnFootersKx;
 class TSTColumnFilterKx;
 class TDBGridKxDataHintParams;
+class TGroupDataTreeNodeKx;
 
 // The place of a column in the row panel, in panel pixels (set by the row panel's layout).
 struct TColumnKxInRowPanelPlacement {
@@ -242,6 +243,12 @@ public:
     TEvent<void(TObject* Sender, const String& Text, bool& DrawState)> OnCheckDrawRequiredState;
     // The value a hidden-duplicates test compares instead of the cell text.
     TEvent<void(TCustomDBGridKx* Grid, TColumnKx* Column, Variant& Value)> OnGetHideDuplicatesValue;
+    // ---- grouping (DBGridKxGrouping.cpp): a level bound to the column asks these before its own
+    // events: the group key of the current record, and its text in the group row.
+    TEvent<void(TCustomDBGridKx* Sender, TColumnKx* Column, Variant& KeyValue)> OnGroupGetKeyValue;
+    TEvent<void(TCustomDBGridKx* Sender, TColumnKx* Column, TGroupDataTreeNodeKx* Node, const Variant& KeyValue,
+                String& KeyValueAsText)>
+        OnGroupGetKeyValueAsText;
     // ---- hints (DBGridKxHints.cpp): asked after the grid's own events left them unprocessed
     TEvent<void(TCustomDBGridKx* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos, TColumnKx* Column,
                 TDBGridKxDataHintParams* Params, bool& Processed)>

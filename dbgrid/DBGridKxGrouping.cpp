@@ -91,8 +91,14 @@ void TDBGridKxDataGroupLevelKx::Assign(const TPersistent* Source) {
 
 Variant TDBGridKxDataGroupLevelKx::GetKeyValue() {
     Variant Key = TGridDataGroupLevelKx::GetKeyValue();
-    // FIXME: the column's OnGroupGetKeyValue runs before the level's once columns offer it.
-    if (OnGetKeyValue && Column() != nullptr) {
+    TColumnKx* Bar = GroupingLevelColumn(this);
+    if (Bar == nullptr) {
+        return Key;
+    }
+    if (Bar->OnGroupGetKeyValue) {
+        Bar->OnGroupGetKeyValue(DBGrid(), Bar, Key);
+    }
+    if (OnGetKeyValue) {
         OnGetKeyValue(DBGrid(), this, Key);
     }
     return Key;
@@ -122,6 +128,9 @@ String TDBGridKxDataGroupLevelKx::GetKeyValueAsText(TGroupDataTreeNodeKx* Node) 
             }
         });
         Text = Bar->DisplayText();
+    }
+    if (Bar->OnGroupGetKeyValueAsText) {
+        Bar->OnGroupGetKeyValueAsText(DBGrid(), Bar, Node, Node->KeyValue(), Text);
     }
     if (OnGetKeyValueAsText) {
         OnGetKeyValueAsText(DBGrid(), Node, Node->KeyValue(), Text);

@@ -129,6 +129,36 @@ TEST_F(DBGridGroupingFixture, GroupRowTextsAndCountsFollowTheTable) {
     EXPECT_EQ(Loose->GetGroupRowText(Group(u"Rome")), u"Rome (3)") << "without a column no handler runs";
 }
 
+// The column's key events run before the level's: the column's key joins Paris and Rome, and
+// the texts pass through the column's and then the level's handler.
+TEST_F(DBGridGroupingFixture, TheColumnsKeyEventsRunBeforeTheLevels) {
+    TDBGridKxDataGroupLevelKx* Level = GroupBy(Grid, u"City");
+    TColumnKx* City = Grid->Columns()->GetColumn(2);
+    std::string Order;
+    City->OnGroupGetKeyValue = [&](TCustomDBGridKx* Sender, TColumnKx* Column, Variant& Key) {
+        EXPECT_EQ(Sender, Grid);
+        EXPECT_EQ(Column, City);
+        if (VarToStr(Key) != u"Berlin") {
+            Key = Variant(String(u"Other"));
+        }
+        Order += "c";
+    };
+    Level->OnGetKeyValue = [&](TObject*, TDBGridKxDataGroupLevelKx*, Variant& Key) {
+        Order += VarToStr(Key) == u"Other" ? "L" : "l";
+    };
+    City->OnGroupGetKeyValueAsText = [&](TCustomDBGridKx*, TColumnKx*, TGroupDataTreeNodeKx*, const Variant& Key,
+                                         String& Text) { Text = VarToStr(Key) + u"/" + Text; };
+    Level->OnGetKeyValueAsText = [&](TObject*, TGroupDataTreeNodeKx*, const Variant&, String& Text) { Text += u"!"; };
+    Grid->DataGrouping()->SetActive(true);
+    ASSERT_EQ(Tree()->Root()->Count(), 2);
+    ASSERT_GE(Order.size(), 2u);
+    EXPECT_EQ(Order.substr(0, 2), "cl") << "Berlin is the first row";
+    EXPECT_NE(Order.find("cL"), std::string::npos);
+    ASSERT_NE(Group(u"Other/Paris!"), nullptr) << "the group's first record is a Paris one";
+    EXPECT_EQ(Group(u"Other/Paris!")->Count(), 8);
+    EXPECT_EQ(Level->GetGroupRowText(Group(u"Berlin/Berlin!")), u"City: Berlin/Berlin! (12)");
+}
+
 // The first column is widened by 18 pixels a level, one level less without the shifted fold.
 TEST_F(DBGridGroupingFixture, TheGroupIndentIsEighteenPixelsALevel) {
     GroupBy(Grid, u"City");
