@@ -2,16 +2,19 @@
 // node kept in step with the dataset both ways, moving and inserting inside groups, group keys.
 #include "dbgrid/DBGridKx.h"
 
+#include "axisgrid/DBAxisGridKx.h"
 #include "axisgrid/DBGridKxGrouping.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxRows.h"
 #include "gridbase/GridAxisKx.h"
+#include "gridbase/InplaceEditKx.h"
 #include "gridbase/MemTableIntfKx.h"
 #include "gridbase/PopupMenusKx.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/ImageList.h"
@@ -273,6 +276,7 @@ void TCustomDBGridKx::SetCurGroupDataNode(TGroupDataTreeNodeKx* Node, bool MoveA
     }
     TGridGroupDataTreeKx* Tree = FDataGrouping->GroupDataTree();
     TGroupDataTreeNodeKx* Old = FCurGroupDataNode;
+    const int OldTopRow = GetTopRolRow();
     if (Node != nullptr && Node->Owner() == Tree) {
         FCurGroupDataNode = Node;
         FCurGroupDataIsGroup = Node->NodeType() == dntDataGroupKx;
@@ -309,10 +313,33 @@ void TCustomDBGridKx::SetCurGroupDataNode(TGroupDataTreeNodeKx* Node, bool MoveA
         InvalidateVisibleRow(Target);
         SyncDataSetPosWithGroupNode();
     }
-    // FIXME: the editor shown under dgAlwaysShowEditor, the duplicates' top rows and the
-    // scroll-bar panel controls follow the new node here, as the flat view's sync does.
+    TAxisBarKx* Bar = SelectedBar();
+    const TAxisBarKxType Kind = Bar != nullptr ? Bar->GetBarType() : ctCommon;
+    if (Bar != nullptr && Kind != ctKeyImageList && Kind != ctCheckboxes && FOptions.Contains(dgAlwaysShowEditor) &&
+        !FFilterEditMode) {
+        ShowCellEditor();
+    }
+    // The record under an open editor changed: the editor reads it again.
+    if (IsInplaceEditorVisible(this) && SelectedField() != nullptr &&
+        InplaceEditor()->Text() != SelectedField()->Text()) {
+        ResetInplaceEditor();
+    }
+    if (GetTopRolRow() != OldTopRow) {
+        for (int I = 0; I < Columns()->Count(); ++I) {
+            if (Columns()->GetColumn(I)->HideDuplicates()) {
+                InvalidateVisibleRow(OldTopRow);
+                InvalidateVisibleRow(GetTopRolRow());
+                break;
+            }
+        }
+    }
     if (Old != FCurGroupDataNode) {
         Invalidate();
+        for (TDBGridKxScrollBarPanelControl* Panel : {HorzScrollBarPanel(), VertScrollBarPanel()}) {
+            if (Panel != nullptr && Panel->Visible()) {
+                Panel->Invalidate();
+            }
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "axisgrid/DBGridKxGrouping.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "gridbase/InplaceEditKx.h"
 #include "gridbase/MemTableIntfKx.h"
 #include "gridbase/PopupMenusKx.h"
 #include "platform/graphics/Canvas.h"
@@ -453,6 +454,27 @@ TEST_F(DBGridGroupingFixture, TabAndColumnKeysOnGroupAndFooterRows) {
     Press(VK_LEFT, {});
     EXPECT_EQ(Cur(), Footer);
     EXPECT_EQ(Grid->SelectedIndex(), Selected) << "row select: Left does nothing";
+}
+
+// Under dgAlwaysShowEditor the editor leaves a group row and comes back on the next record row,
+// reading that record.
+TEST_F(DBGridGroupingFixture, TheAlwaysShownEditorFollowsTheCurrentNode) {
+    GroupBy(Grid, u"City");
+    Grid->DataGrouping()->SetDefaultStateExpanded(true);
+    Grid->DataGrouping()->SetActive(true);
+    Grid->SetOptions(Grid->Options() | TDBGridOptions{dgEditing, dgAlwaysShowEditor});
+    Grid->SetSelectedIndex(1);
+    Grid->SetFocus();
+    auto Shown = [&] { return Grid->InplaceEditor() != nullptr && Grid->InplaceEditor()->Visible(); };
+    Grid->SetCurGroupDataNode(Group(u"Paris")->Items(0), true);
+    ASSERT_TRUE(Shown());
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), Table->FieldByName(u"Name")->Text());
+    Grid->SetCurGroupDataNode(Group(u"Rome"), true);
+    EXPECT_FALSE(Shown()) << "no editor on a group row";
+    Grid->SetCurGroupDataNode(Group(u"Rome")->Items(1), true);
+    ASSERT_TRUE(Shown()) << "back on a record";
+    EXPECT_EQ(Table->FieldByName(u"City")->AsString(), u"Rome");
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), Table->FieldByName(u"Name")->Text());
 }
 
 // Insert on a group row appends a record that joins that group; on a read-only grid nothing.
