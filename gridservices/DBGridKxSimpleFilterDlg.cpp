@@ -282,18 +282,20 @@ void TDBGridKxSimpleFilterDialog::FillDialogFromColumnFilter1(TSTFilterOperatorK
     case foNotLike: {
         const bool Not = Operator == foNotLike;
         Row = Not ? 14 : 13;
-        const size_t N = Text.size();
-        const bool Begins = N >= 1 && Text[0] == u'%' && (N < 2 || Text[1] != u'%');
-        const bool Ends = N >= 1 && Text[N - 1] == u'%' && (N < 2 || Text[N - 2] != u'%');
+        // The wildcards are looked for in the value itself: the shown text may be quoted around them.
+        const String Value = Operand.IsArray() ? Text : VarToStr(Operand);
+        const size_t N = Value.size();
+        const bool Begins = N >= 1 && Value[0] == u'%' && (N < 2 || Value[1] != u'%');
+        const bool Ends = N >= 1 && Value[N - 1] == u'%' && (N < 2 || Value[N - 2] != u'%');
         if (Begins && Ends && N >= 2) {
             Row = Not ? 12 : 11;
-            Text = Text.substr(1, N - 2);
+            Text = Value.substr(1, N - 2);
         } else if (Begins) {
             Row = Not ? 10 : 9;
-            Text = Text.substr(1);
+            Text = Value.substr(1);
         } else if (Ends) {
             Row = Not ? 8 : 7;
-            Text.pop_back();
+            Text = Value.substr(0, N - 1);
         }
         break;
     }
@@ -316,15 +318,17 @@ void TDBGridKxSimpleFilterDialog::SetFilterFromDialog1(String& FilterString, TCo
     const TSTOperandTypeKx Type = FColumn != nullptr && FColumn->STFilter()->Expression().ExpressionType != botNon
                                       ? FColumn->STFilter()->Expression().ExpressionType
                                       : ColumnFieldOperandType(FColumn);
-    if ((Type == botString && !T.empty() && T[0] == u' ') || T.find_first_of(u"()") != String::npos) {
-        // Doubled inner quotes read back as the quote the operator typed.
-        T = QuotedStr(T);
-    }
+    const bool Quoted = (Type == botString && !T.empty() && T[0] == u' ') || T.find_first_of(u"()") != String::npos;
     if (Row == 7 || Row == 8 || Row == 11 || Row == 12) {
         T += u'%';
     }
     if (Row >= 9 && Row <= 12) {
         T = u"%" + T;
+    }
+    if (Quoted) {
+        // The wildcards go inside the quotes (outside they would be read as part of a bare value),
+        // and doubled inner quotes read back as the quote the operator typed.
+        T = QuotedStr(T);
     }
     if (Row == 15 || Row == 16) {
         T = u"(" + T + u")";

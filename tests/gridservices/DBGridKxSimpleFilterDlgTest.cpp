@@ -153,6 +153,29 @@ TEST_F(SimpleFilterDialogFixture, QuoteInsideAQuotedValueRoundTrips) {
     EXPECT_EQ(Filter(DlgNameCol)->ExpressionStr(), u"='it''s (x)'");
 }
 
+// The "like" rows put their wildcards inside the quotes a value with brackets or a leading blank
+// needs: outside them the quotes became part of the pattern, so «содержит» «(a)» matched only
+// values holding the quotes themselves.
+TEST_F(SimpleFilterDialogFixture, LikeRowsKeepTheirWildcardsInsideTheQuotes) {
+    const struct {
+        int Row;
+        const char16_t* Value;
+        const char16_t* Operand;
+    } Cases[] = {
+        {11, u"(a)", u"%(a)%"}, {12, u"(a)", u"%(a)%"}, {7, u" a(", u" a(%"}, {10, u"b)", u"%b)"}, {13, u"(_)", u"(_)"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Value));
+        Open(DlgNameCol);
+        Choose(C.Row, C.Value);
+        Dialog->SetFilterFromDialog();
+        EXPECT_EQ(VarToStr(Filter(DlgNameCol)->Expression().Operand1), C.Operand);
+        Open(DlgNameCol);
+        EXPECT_EQ(TDBGridKxSimpleFilterDialog::SelectedOperatorRow(Dialog->ComboBox1()), C.Row);
+        EXPECT_EQ(Dialog->DBComboBoxKx1()->Text(), C.Value);
+    }
+}
+
 // Whatever the operator types, the column filter either takes a text that parses back to the typed
 // value or stays as it was with the parser's error: never a half-built filter.
 TEST_F(SimpleFilterDialogFixture, HostileValuesGiveTheParserErrorOrTheTypedValue) {
