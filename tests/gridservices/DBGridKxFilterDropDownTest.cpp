@@ -239,6 +239,26 @@ TEST_F(FilterDropDownFixture, SortButtonsOnlyWithAutoSortMarkingAndATitleButton)
     }
 }
 
+// Right to left the form mirrors: Cancel before OK at the left edge, the search box and list from
+// the left edge to the left margin's distance from the right.
+TEST_F(FilterDropDownFixture, RightToLeftMirrorsTheLayout) {
+    for (bool Rtl : {false, true}) {
+        SCOPED_TRACE(Rtl ? "right to left" : "left to right");
+        Grid->SetBiDiMode(Rtl ? bdRightToLeft : bdLeftToRight);
+        Open(NameCol);
+        TFilterDropDownForm* F = Form();
+        const int W = F->ClientWidth();
+        EXPECT_EQ(F->bCancel()->Left() < F->bOk()->Left(), Rtl);
+        EXPECT_EQ(Rtl ? F->bCancel()->Left() : W - (F->bCancel()->Left() + F->bCancel()->Width()), 7);
+        EXPECT_EQ(F->SearchEdit()->Left(), Rtl ? 5 : F->LeftMargin());
+        EXPECT_EQ(W - (F->SearchEdit()->Left() + F->SearchEdit()->Width()), Rtl ? F->LeftMargin() : 5);
+        EXPECT_EQ(F->FilterList()->Left(), F->SearchEdit()->Left());
+        EXPECT_EQ(F->FilterList()->Width(), F->SearchEdit()->Width());
+        F->Close();
+        Application()->ProcessMessages();
+    }
+}
+
 // The menu buttons close the form without building a filter from the ticks, then run their command.
 TEST_F(FilterDropDownFixture, MenuButtonsRunTheirCommands) {
     TDBGridKxOptions Kx = Grid->OptionsKx();

@@ -9,6 +9,7 @@
 #include "dbgrid/STColumnFilterKx.h"
 #include "editors/DBComboBoxKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/classes/Strings.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
@@ -86,6 +87,23 @@ TEST_F(SimpleFilterDialogFixture, LikeRowsOnlyForTextColumns) {
     EXPECT_EQ(OperatorRows(Dialog->ComboBox2()), NumberRows);
     TDBGridKxSimpleFilterDialog::SelectOperatorRow(Dialog->ComboBox1(), 11);
     EXPECT_EQ(Dialog->ComboBox1()->ItemIndex(), -1) << "a row the list lacks selects none";
+}
+
+// The value boxes offer the column's distinct values once the grid has listed them.
+TEST_F(SimpleFilterDialogFixture, ValueBoxesOfferTheColumnsValueList) {
+    Open(DlgNameCol);
+    EXPECT_EQ(Dialog->DBComboBoxKx1()->Items()->Count(), 0);
+    TOwnedPtr<TStringList> Values(New<TStringList>());
+    Grid->FillSTFilterListValues(Filter(DlgNameCol), Values.get());
+    ASSERT_TRUE(Column(DlgNameCol)->FieldValueList());
+    Open(DlgNameCol);
+    for (TDBComboBoxKx* Box : {Dialog->DBComboBoxKx1(), Dialog->DBComboBoxKx2()}) {
+        EXPECT_TRUE(Box->Visible());
+        EXPECT_EQ(Box->Left(), Dialog->Edit1()->Left());
+        EXPECT_GE(Box->Items()->IndexOf(u"Bob"), 0);
+        EXPECT_EQ(Box->Items()->Count(), 3);
+    }
+    EXPECT_EQ(Dialog->DBComboBoxKx2()->Top(), Dialog->Edit2()->Top());
 }
 
 struct DialogToFilterCase {
