@@ -166,6 +166,20 @@ TEST_F(FilterDropDownFixture, SearchNarrowsTheRowsAndSelectAllTicksOnlyTheVisibl
     EXPECT_EQ(Filter(NameCol)->Expression().Operator1, foIn);
 }
 
+// While a key for the search box waits in the queue the list stops filling: that key's change
+// fills it again.
+TEST_F(FilterDropDownFixture, AQueuedSearchKeyStopsTheFilling) {
+    Open(NameCol);
+    // A key that changes neither the text nor the keyboard's state.
+    PostMessage(Form()->SearchEdit()->Handle(), WM_KEYUP, VK_F12, 0);
+    Form()->FillFilterList();
+    EXPECT_EQ(List()->Items()->Count(), 1);
+    EXPECT_EQ(Form()->ListRefCheckingState(), std::vector<int>{-1});
+    Application()->ProcessMessages();
+    Form()->FillFilterList();
+    EXPECT_EQ(List()->Items()->Count(), Form()->BaseList()->Count() + 1);
+}
+
 // A click toggles one value and keeps the others; a drag gives the rows from the pressed one to the
 // released one the opposite of the pressed row's tick; Space ticks the current row.
 TEST_F(FilterDropDownFixture, ClickDragAndSpaceTicking) {

@@ -39,10 +39,13 @@ public:
             Table->SetFilter(Text);
             Table->SetFiltered(!Trim(Text).empty());
         });
+        // An error shows no modal box the scripted steps would wait behind.
+        SetErrorBoxHook([this](const String&, const String& Text) { Errors.push_back(Text); });
         Grid->SetFocus();
         Application()->ProcessMessages();
     }
     void TearDown() override {
+        SetErrorBoxHook(nullptr);
         HeadlessBackend().OnWait = nullptr;
         DoneDBGridKxFilterFormsUnit();
         DBGridMouseFixture::TearDown();
@@ -80,6 +83,8 @@ public:
         std::sort(Names.begin(), Names.end());
         return Names;
     }
+    std::vector<String> Errors;
+
     static void Keys(std::initializer_list<Word> Strokes) {
         for (Word Key : Strokes) {
             HeadlessBackend().KeyStroke(Key);
@@ -150,6 +155,7 @@ TEST_F(FilterFormsInteractionFixture, ConditionCommandBuildsARangeThroughTheDial
     HeadlessBackend().OnWait = nullptr;
     EXPECT_TRUE(SawDialog);
     EXPECT_EQ(Step, 4);
+    EXPECT_TRUE(Errors.empty());
     EXPECT_EQ(Column(UiCodeCol)->STFilter()->ExpressionStr(), u">=10 AND <20");
     EXPECT_EQ(ShownNames(), std::vector<String>{u"Ann"});
 }
