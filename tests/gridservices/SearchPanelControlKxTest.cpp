@@ -3,12 +3,15 @@
 // typing).
 #include "gridservices/SearchPanelControlKx.h"
 
+#include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxUnit.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/graphics/Color.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
+#include "platform/ui/Themes.h"
 #include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
@@ -301,6 +304,34 @@ TEST_F(GridSearchStripFixture, FilterOnTypingFiltersPerChangeAndClearsOnEmpty) {
     EXPECT_EQ(Table->RecordCount(), 4);
     EXPECT_FALSE(Grid->SearchEditorMode());
     EXPECT_EQ(Strip()->FindEditorText(), u"");
+}
+
+// Classic look: the strip is filled in the grid's fixed colour with a line in the border colour
+// along its last row; while the find box has the focus it takes the blended highlight, and it
+// goes back when the focus leaves (the strip repaints on the box's focus changes).
+TEST_F(GridSearchStripFixture, PaintFollowsTheFindBoxFocus) {
+    Grid->SearchPanel()->SetEnabled(true);
+    Application()->ProcessMessages();
+    TDBGridSearchPanelControlKx* S = Strip();
+    const auto Pixel = [&](int X, int Y) {
+        S->Invalidate();
+        Application()->ProcessMessages();
+        return static_cast<TColor>(GetWindowImage(S->Handle()).PixelColor(X, Y));
+    };
+    const auto Rgb = [](TColor C) { return static_cast<TColor>(ColorToRGB(StyleServices()->GetSystemColor(C))); };
+    const auto Shown = [&](int X, int Y) {
+        Application()->ProcessMessages();
+        return static_cast<TColor>(GetWindowImage(S->Handle()).PixelColor(X, Y));
+    };
+    EXPECT_EQ(Pixel(1, 1), Rgb(Grid->InternalFixedColor()));
+    EXPECT_EQ(Pixel(1, S->Height() - 1), Rgb(Grid->GridLineParams()->GetDarkColor()));
+    Grid->SetSearchEditorMode(true);
+    ASSERT_TRUE(S->FindEditorFocused());
+    const TColor Focused = Shown(1, 1);
+    EXPECT_NE(Focused, Rgb(Grid->InternalFixedColor()));
+    Grid->SetSearchEditorMode(false);
+    ASSERT_FALSE(S->FindEditorFocused());
+    EXPECT_EQ(Shown(1, 1), Rgb(Grid->InternalFixedColor())) << "repainted when the focus left";
 }
 
 } // namespace
