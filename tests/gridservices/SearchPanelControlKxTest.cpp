@@ -334,5 +334,33 @@ TEST_F(GridSearchStripFixture, PaintFollowsTheFindBoxFocus) {
     EXPECT_EQ(Shown(1, 1), Rgb(Grid->InternalFixedColor())) << "repainted when the focus left";
 }
 
+// A left press on the options button pops the shared menu that the grid's center fills, under the
+// button, and leaves the button released; a right press pops nothing.
+TEST_F(GridSearchStripFixture, OptionsButtonPopsTheCentersMenu) {
+    Grid->SearchPanel()->SetEnabled(true);
+    Application()->ProcessMessages();
+    TNavFindButtonKx* Options = Strip()->FindButton(gnfbOptionsKx);
+    ASSERT_TRUE(Options->Visible());
+    std::vector<int> Counts;
+    HeadlessBackend().OnWait = [&] {
+        Counts.push_back(TSearchPanelControlKx::OptionsPopupMenu()->Items()->Count());
+        HeadlessBackend().KeyStroke(VK_ESCAPE);
+    };
+    const TPoint At = Options->ClientToScreen(TPoint{Options->Width() / 2, Options->Height() / 2});
+    HeadlessBackend().Click(At, mbRight);
+    Application()->ProcessMessages();
+    EXPECT_TRUE(Counts.empty());
+    HeadlessBackend().MouseDown(At);
+    Application()->ProcessMessages();
+    HeadlessBackend().OnWait = nullptr;
+    ASSERT_FALSE(Counts.empty());
+    EXPECT_EQ(Counts.front(), 5) << "scopes, case, whole words, begins with, close";
+    EXPECT_EQ(TSearchPanelControlKx::OptionsPopupMenu()->PopupPoint(),
+              Options->ClientToScreen(TPoint{0, Options->Height()}));
+    EXPECT_EQ(Options->State(), bsUp) << "released after the menu";
+    HeadlessBackend().MouseUp(At);
+    Application()->ProcessMessages();
+}
+
 } // namespace
 } // namespace kx::test
