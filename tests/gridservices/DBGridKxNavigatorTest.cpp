@@ -144,6 +144,14 @@ TEST_F(NavigatorFixture, SelectionAggregatesOfARectangle) {
     Grid->SelectedRows()->SetCurrentRowSelected(true);
     EXPECT_EQ(Nav()->SelectionInfoPanelText(), u"");
     EXPECT_FALSE(Nav()->SelectionInfoPanel()->Visible());
+    Grid->SetTryUseMemTableInt(false);
+    Grid->SetDataSourceProp(nullptr);
+    Bind();
+    ASSERT_EQ(Grid->IntMemTable(), nullptr);
+    Grid->Selection()->Rect()->Select(2, BM(1), false);
+    Grid->Selection()->Rect()->Select(2, BM(3), true);
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+    EXPECT_EQ(Nav()->SelectionInfoPanelText(), u"") << "only the in-memory table aggregates";
 }
 
 // Releasing the mouse over a value offers "Copy", which puts exactly that value on the clipboard;
