@@ -14,6 +14,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Dialogs.h"
@@ -351,6 +352,38 @@ TEST_F(NavigatorFixture, HoldingNextRepeatsOnTheVirtualClock) {
     Clock.Advance(1000);
     Application()->ProcessMessages();
     EXPECT_EQ(CurrentId(), 6);
+}
+
+// A repeated click that fails stops the repetition; the error goes on to the message loop.
+TEST_F(NavigatorFixture, AFailingRepeatStopsTheTimer) {
+    TVirtualClockScope Clock;
+    Fill(20);
+    std::vector<String> Errors;
+    SetErrorBoxHook([&](const String&, const String& Text) { Errors.push_back(Text); });
+    int Clicks = 0;
+    Nav()->OnNavClick = [&](TObject*, TNavigateBtnKx) {
+        if (++Clicks == 2) {
+            throw Exception(u"no further");
+        }
+    };
+    TNavButtonKx* Next = Nav()->NavButton(nbNextKx);
+    const TPoint At = Next->ClientToScreen(TPoint{Next->Width() / 2, Next->Height() / 2});
+    HeadlessBackend().MouseDown(At);
+    Application()->ProcessMessages();
+    Clock.Advance(400);
+    Application()->ProcessMessages();
+    Clock.Advance(100);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Clicks, 2);
+    EXPECT_EQ(Errors, std::vector<String>{u"no further."}) << "the error box ends the message with a full stop";
+    EXPECT_FALSE(Next->RepeatTimer()->Enabled());
+    Clock.Advance(500);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Clicks, 2);
+    SetErrorBoxHook(nullptr);
+    Nav()->OnNavClick = nullptr;
+    HeadlessBackend().MouseUp(At);
+    Application()->ProcessMessages();
 }
 
 TEST_F(NavigatorFixture, HintsKeepTheDefaultsForEmptyLines) {
