@@ -424,6 +424,25 @@ TEST_F(NavigatorFixture, KeysMoveTheFocusAmongVisibleButtons) {
     EXPECT_EQ(Nav()->FocusedButton(), nbLastKx);
 }
 
+// Right to left the items run from the right edge; the moving buttons still read First to Last
+// from left to right, with Insert to Refresh on their left.
+TEST_F(NavigatorFixture, RightToLeftLayoutKeepsTheMovingButtonsInReadingOrder) {
+    Fill(3);
+    Nav()->SetBiDiMode(bdRightToLeft);
+    ASSERT_TRUE(Nav()->UseRightToLeftAlignment());
+    Nav()->ResetWidth();
+    const auto Box = [&](TControl* C) { return C->BoundsRect(); };
+    EXPECT_EQ(Box(Nav()->RecordsInfoPanel()).Right, Nav()->ClientWidth());
+    EXPECT_EQ(Box(Nav()->NavButtonsDivider()).Right, Box(Nav()->RecordsInfoPanel()).Left);
+    EXPECT_EQ(Box(Nav()->NavButton(nbLastKx)).Right, Box(Nav()->NavButtonsDivider()).Left);
+    for (TNavigateBtnKx Left : {nbFirstKx, nbPriorKx, nbNextKx}) {
+        const TNavigateBtnKx Right = TNavigateBtnKx(int(Left) + 1);
+        EXPECT_EQ(Box(Nav()->NavButton(Left)).Right, Box(Nav()->NavButton(Right)).Left) << int(Left);
+    }
+    EXPECT_EQ(Box(Nav()->NavButton(nbInsertKx)).Right, Box(Nav()->NavButton(nbFirstKx)).Left);
+    EXPECT_EQ(Box(Nav()->NavButton(nbRefreshKx)).Left, Nav()->ClientWidth() - Nav()->OptimalWidth() + 1);
+}
+
 // The navigator never takes more than the panel's width less two scroll-bar heights.
 TEST_F(NavigatorFixture, WidthIsCappedSoTheBarKeepsTheRest) {
     Fill(3);
