@@ -443,6 +443,25 @@ TEST_F(NavigatorFixture, RightToLeftLayoutKeepsTheMovingButtonsInReadingOrder) {
     EXPECT_EQ(Box(Nav()->NavButton(nbRefreshKx)).Left, Nav()->ClientWidth() - Nav()->OptimalWidth() + 1);
 }
 
+// A grid freed while its strip sits in the navigator frees the strip once (the navigator lets go of
+// it before its own children go).
+TEST_F(NavigatorFixture, FreeingTheGridWithTheStripInTheNavigator) {
+    Fill(2);
+    TTestDBGridKx* Other = NewGrid();
+    Grids.pop_back();
+    Other->SetDataSourceProp(Source);
+    Other->HorzScrollBar()->ExtraPanel()->SetVisible(true);
+    Other->SearchPanel()->SetLocation(splHorzScrollBarExtraPanelKx);
+    Other->SearchPanel()->SetEnabled(true);
+    Application()->ProcessMessages();
+    TCustomSearchPanelControlKx* Strip = Other->SearchPanelControl();
+    auto* Panel = dynamic_cast<TDBGridKxScrollBarPanelControl*>(Other->HorzScrollBarPanel());
+    ASSERT_EQ(Strip->Parent(), Panel->Navigator());
+    Other->Free();
+    Application()->ProcessMessages();
+    EXPECT_EQ(Table->RecordCount(), 2);
+}
+
 // The navigator never takes more than the panel's width less two scroll-bar heights.
 TEST_F(NavigatorFixture, WidthIsCappedSoTheBarKeepsTheRest) {
     Fill(3);
