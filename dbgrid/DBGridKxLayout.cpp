@@ -134,6 +134,12 @@ void TCustomDBGridKx::RebuildLayout() {
     if (Bounds->LeftIndent() + Bounds->RightIndent() != OldSideIndents) {
         PostLayoutMessage();
     }
+    // The navigator's buttons follow what the rebuild may have changed (read-only, options).
+    for (TCustomDBGridKxScrollBarPanelControl* Panel : {VertScrollBarPanel(), HorzScrollBarPanel()}) {
+        if (Panel != nullptr && Panel->Visible()) {
+            Panel->DataSetChanged();
+        }
+    }
 }
 
 // Frozen and contra columns only over a bound dataset or customized columns: at least one

@@ -202,7 +202,6 @@ TEST_F(NavigatorFixture, ButtonStatesFollowTheDataAndTheGrid) {
     Fill(0);
     for (const ButtonStateCase& Case : ButtonStateCases) {
         SCOPED_TRACE(Case.What);
-        Grid->SetReadOnly(Case.ReadOnly);
         Table->Cancel();
         Table->Close();
         Table->Open();
@@ -212,6 +211,8 @@ TEST_F(NavigatorFixture, ButtonStatesFollowTheDataAndTheGrid) {
             Table->Post();
         }
         Table->First();
+        // No dataset event: the grid's layout rebuild brings the buttons along.
+        Grid->SetReadOnly(Case.ReadOnly);
         if (Case.Editing) {
             Table->Edit();
         }
