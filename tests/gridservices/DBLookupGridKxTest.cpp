@@ -1,0 +1,268 @@
+// Tests of the lookup grid over an in-memory list (Id, Name): the key and the special row, whole
+// rows, type-ahead on the virtual clock, the keys, lookup mode and the list's errors.
+#include "gridservices/DBLookupGridKx.h"
+
+#include "dbgrid/DBGridColumnsKx.h"
+#include "gridbase/SpecRowKx.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
+#include "tests/dbgrid/DBGridKxTestSupport.h"
+#include "tests/platform/ArrayDataSet.h"
+
+#include <gtest/gtest.h>
+
+namespace kx::test {
+namespace {
+
+const char16_t* const ListNames[] = {u"Alpha",   u"Abacus", u"Beta", u"Gamma", u"Delta",
+                                     u"Epsilon", u"Zeta",   u"Eta",  u"Theta", u"Iota"};
+
+class LookupGridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitPlatform();
+        InitDBGridsKxUnit();
+        Form = New<TForm>(nullptr);
+        Form->SetBounds(20, 20, 400, 400);
+        List = MakeTable(u"List");
+        AddInteger(List, u"Id");
+        AddString(List, u"Name", 40, true);
+        List->Open();
+        for (int I = 0; I < 10; ++I) {
+            List->Append();
+            List->FieldByName(u"Id")->SetAsInteger(I + 1);
+            List->FieldByName(u"Name")->SetAsString(ListNames[I]);
+            List->Post();
+        }
+        List->First();
+        Source = New<TDataSource>(nullptr);
+        Source->SetDataSet(List);
+        Grid = New<TDBLookupGridKx>(nullptr);
+        Grid->SetParent(Form);
+        Grid->SetBounds(0, 0, 200, 100);
+        Grid->SetListSource(Source);
+        Grid->SetKeyField(u"Id");
+        Grid->SetListField(u"Name");
+        Form->Show();
+        Application()->ProcessMessages();
+    }
+    void TearDown() override {
+        Grid->Free();
+        Source->Free();
+        List->Free();
+        Form->Free();
+    }
+    void ShowSpecRow(bool ForMissingKeys) {
+        Grid->SpecRow()->SetCellsText(u"(none)");
+        Grid->SpecRow()->SetValue(Variant(-1));
+        Grid->SpecRow()->SetShowIfNotInKeyList(ForMissingKeys);
+        Grid->SpecRow()->SetVisible(true);
+    }
+    void Key(Word K) {
+        Grid->SetFocus();
+        HeadlessBackend().KeyStroke(K);
+        Application()->ProcessMessages();
+    }
+    String Current() { return List->FieldByName(u"Name")->AsString(); }
+
+    TForm* Form = nullptr;
+    TMemTableKx* List = nullptr;
+    TDataSource* Source = nullptr;
+    TDBLookupGridKx* Grid = nullptr;
+};
+
+// An existing key selects its row; a missing one selects the special row when it shows for missing
+// keys, else the list goes to its first record with nothing selected.
+TEST_F(LookupGridTest, KeyValueSelectsItsRowTheSpecialRowOrNothing) {
+    const struct {
+        Variant Key;
+        int SpecRow; // 0 none, 1 shown, 2 shown for missing keys
+        const char16_t* Selected;
+        bool SpecSelected;
+        const char16_t* ListAt;
+        const char* What;
+    } Cases[] = {
+        {Variant(4), 0, u"Gamma", false, u"Gamma", "an existing key"},
+        {Variant(99), 0, u"", false, u"Alpha", "a missing key without the special row"},
+        {Variant(99), 1, u"", false, u"Alpha", "the special row not shown for missing keys"},
+        {Variant(99), 2, u"(none)", true, nullptr, "the special row shown for missing keys"},
+        {Variant(-1), 1, u"(none)", true, nullptr, "the special row's own value"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Grid->SpecRow()->SetVisible(false);
+        Grid->SetKeyValue(Variant(3));
+        List->Last();
+        if (Case.SpecRow > 0) {
+            ShowSpecRow(Case.SpecRow == 2);
+        }
+        Grid->SetKeyValue(Case.Key);
+        EXPECT_EQ(Grid->SelectedItem(), Case.Selected);
+        EXPECT_EQ(Grid->SpecRow()->Selected(), Case.SpecSelected);
+        if (Case.ListAt != nullptr) {
+            EXPECT_EQ(Current(), Case.ListAt);
+        }
+    }
+}
+
+// The row count stays within 1..100 and the height is always a whole number of rows.
+TEST_F(LookupGridTest, RowCountIsClampedAndTheHeightSnapsToWholeRows) {
+    Grid->SetRowCount(0);
+    EXPECT_EQ(Grid->RowCount(), 1);
+    Grid->SetRowCount(150);
+    EXPECT_EQ(Grid->RowCount(), 100);
+    Grid->SetRowCount(3);
+    const int ThreeRows = Grid->Height();
+    for (const int Asked : {ThreeRows + 1, ThreeRows + Grid->GetDataRowHeight() - 1}) {
+        SCOPED_TRACE(Asked);
+        Grid->SetHeight(Asked);
+        EXPECT_EQ(Grid->RowCount(), 3);
+        EXPECT_EQ(Grid->Height(), ThreeRows);
+    }
+    Grid->SetHeight(ThreeRows + Grid->GetDataRowHeight());
+    EXPECT_EQ(Grid->RowCount(), 4);
+    Grid->SetHeight(1);
+    EXPECT_EQ(Grid->RowCount(), 1);
+}
+
+// Typed letters within 2000 ms build one text; a pause starts a new one; the 33rd is ignored.
+TEST_F(LookupGridTest, TypeAheadJoinsKeysWithinTwoSecondsAndStopsAtThirtyTwo) {
+    TVirtualClockScope Clock;
+    Grid->ProcessSearchKey(u'a');
+    EXPECT_EQ(Grid->SelectedItem(), u"Alpha");
+    Clock.Advance(1999);
+    Grid->ProcessSearchKey(u'B');
+    EXPECT_EQ(Grid->SearchText(), u"aB");
+    EXPECT_EQ(Grid->SelectedItem(), u"Abacus");
+    EXPECT_EQ(Grid->KeyValue(), Variant(2));
+    Clock.Advance(2001);
+    Grid->ProcessSearchKey(u'e');
+    EXPECT_EQ(Grid->SearchText(), u"e") << "a pause restarts the text";
+    EXPECT_EQ(Grid->SelectedItem(), u"Epsilon");
+
+    List->Append();
+    List->FieldByName(u"Id")->SetAsInteger(50);
+    List->FieldByName(u"Name")->SetAsString(String(33, u'q'));
+    List->Post();
+    Clock.Advance(3000);
+    for (int I = 0; I < 33; ++I) {
+        Grid->ProcessSearchKey(u'q');
+    }
+    EXPECT_EQ(Grid->SearchText(), String(32, u'q'));
+    EXPECT_EQ(Grid->KeyValue(), Variant(50));
+    Grid->ProcessSearchKey(VK_BACK);
+    EXPECT_EQ(Grid->SearchText(), u"");
+}
+
+// Up from the first record selects the special row; Down leaves it for the first record; the page
+// keys move by the visible data rows.
+TEST_F(LookupGridTest, KeysMoveThroughTheSpecialRowAndByPages) {
+    ShowSpecRow(false);
+    Grid->SetRowCount(4);
+    Grid->SetKeyValue(Variant(2));
+    Key(VK_UP);
+    EXPECT_EQ(Grid->KeyValue(), Variant(1));
+    Key(VK_UP);
+    EXPECT_TRUE(Grid->SpecRow()->Selected());
+    EXPECT_EQ(Grid->KeyValue(), Variant(-1));
+    EXPECT_EQ(Grid->SelectedItem(), u"(none)");
+    Key(VK_DOWN);
+    EXPECT_FALSE(Grid->SpecRow()->Selected());
+    EXPECT_EQ(Grid->KeyValue(), Variant(1));
+    const int Page = Grid->FullVisibleRolRowCount();
+    ASSERT_GT(Page, 1);
+    Key(VK_NEXT);
+    EXPECT_EQ(Grid->KeyValue(), Variant(1 + Page));
+    Key(VK_PRIOR);
+    EXPECT_EQ(Grid->KeyValue(), Variant(1));
+    Key(VK_END);
+    EXPECT_EQ(Grid->KeyValue(), Variant(10));
+    Key(VK_HOME);
+    EXPECT_EQ(Grid->KeyValue(), Variant(1));
+}
+
+// Without a list field the key fields are shown; a list field that names nothing is reported.
+TEST_F(LookupGridTest, EmptyListFieldShowsTheKeyFieldsAndAWrongOneIsReported) {
+    Grid->SetListField(u"");
+    ASSERT_EQ(Grid->ListFields().size(), 1u);
+    EXPECT_EQ(Grid->ListFields().front()->FieldName(), u"Id");
+    ASSERT_EQ(Grid->Columns()->Count(), 1);
+    EXPECT_EQ(Grid->Columns()->GetColumn(0)->FieldName(), u"Id");
+    try {
+        Grid->SetListField(u"Nope");
+        FAIL() << "no error";
+    } catch (const EDatabaseError& E) {
+        EXPECT_EQ(E.Message(), u"Field 'Nope' not found");
+    }
+}
+
+// Bound to a lookup field, the grid takes the list, key and result fields from it, reads the key
+// from the record and writes the chosen key back.
+TEST_F(LookupGridTest, LookupModeTakesItsListFromTheLookupField) {
+    auto* Folk = New<TArrayDataSet>(nullptr);
+    TScopeExit FreeFolk([Folk] { Folk->Free(); });
+    Folk->FieldDefs().Add(u"CityID", ftInteger);
+    Folk->AddRow({Variant(3)});
+    auto* Key = New<TIntegerField>(Folk);
+    Key->SetFieldName(u"CityID");
+    Key->SetDataSet(Folk);
+    auto* City = New<TStringField>(Folk);
+    City->SetFieldName(u"City");
+    City->SetFieldKind(fkLookup);
+    City->SetLookupDataSet(List);
+    City->SetKeyFields(u"CityID");
+    City->SetLookupKeyFields(u"Id");
+    City->SetLookupResultField(u"Name");
+    City->SetDataSet(Folk);
+    Folk->Open();
+    TOwnedPtr<TDataSource> FolkSource(New<TDataSource>(nullptr));
+    FolkSource->SetDataSet(Folk);
+    TDBLookupGridKx* G = New<TDBLookupGridKx>(nullptr);
+    TScopeExit FreeGrid([G] { G->Free(); });
+    G->SetParent(Form);
+    G->SetBoundDataSource(FolkSource.get());
+    G->SetDataField(u"City");
+    EXPECT_TRUE(G->LookupMode());
+    EXPECT_EQ(G->ListSource(), nullptr);
+    EXPECT_EQ(G->KeyField(), u"");
+    EXPECT_TRUE(G->ListActive());
+    EXPECT_EQ(G->KeyValue(), Variant(3));
+    EXPECT_EQ(G->SelectedItem(), u"Beta");
+    EXPECT_THROW(G->SetKeyField(u"Id"), EDatabaseError);
+    G->SetFocus();
+    Application()->ProcessMessages();
+    HeadlessBackend().KeyStroke(VK_DOWN);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Folk->FieldByName(u"CityID")->AsInteger(), 4);
+    EXPECT_EQ(G->SelectedItem(), u"Gamma");
+}
+
+// A list dataset linked to the bound source makes a circle.
+TEST_F(LookupGridTest, ACircularLinkIsRefused) {
+    TOwnedPtr<TDataSource> Bound(New<TDataSource>(nullptr));
+    Bound->SetDataSet(List);
+    TMemTableKx* Detail = MakeTable(u"Detail");
+    TScopeExit FreeDetail([Detail] { Detail->Free(); });
+    AddInteger(Detail, u"Id");
+    AddString(Detail, u"Name", 40, true);
+    Detail->SetMasterSource(Bound.get());
+    Detail->Open();
+    TOwnedPtr<TDataSource> DetailSource(New<TDataSource>(nullptr));
+    DetailSource->SetDataSet(Detail);
+    Grid->SetListSource(DetailSource.get());
+    Grid->SetDataField(u"Id");
+    try {
+        Grid->SetBoundDataSource(Bound.get());
+        FAIL() << "no error";
+    } catch (const EDatabaseError& E) {
+        EXPECT_EQ(E.Message(), u"Circular datalinks are not allowed");
+    }
+    Grid->SetBoundDataSource(nullptr);
+    Grid->SetListSource(Source);
+}
+
+} // namespace
+} // namespace kx::test
