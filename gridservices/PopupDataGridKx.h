@@ -1,0 +1,80 @@
+// PopupDataGridKx.h: TPopupDataGridKx, the lookup grid made into a drop-down list, and the unit
+// that installs it as the axis grid's pop-up data grid.
+//
+// A top-level tool window that never takes the activation (WS_EX_NOACTIVATE, MA_NOACTIVATE): the
+// cell editor keeps the focus while the operator clicks and types. A press on a row and its
+// release inside the data cells close the drop-down with Accept true, a release outside the list
+// with Accept false. Key changes made by the operator (keys, mouse) fire OnUserKeyValueChange;
+// those set by the owner through SetKeyValue do not. The size grip stays in the corner facing away
+// from the edit box: the placement routine's WM_SIZEGRIPCHANGEPOSITION_KX moves it.
+#pragma once
+
+#include "axisgrid/AxisGridInplaceEditKx.h"
+#include "gridservices/DBLookupGridKx.h"
+
+namespace kx {
+
+using TCloseUpEventKx = TEvent<void(TObject* Sender, bool Accept)>;
+
+class TPopupDataGridKx : public TDBLookupGridKx, public IPopupDataListKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void Create(TComponent* AOwner) override;
+
+    // Removes the grid's own highlight; a non-empty Text marks it, in any case, in the first column.
+    void ResetHighlightSubstr(const String& Text);
+    TGridHighlightTextParamsKx* HighlightTextParams() const { return FHighlightTextParams.get(); }
+    bool Focused() const override { return true; }
+    bool CanFocus() const override { return false; }
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
+    // ---- IPopupDataListKx
+    void SetListBinding(TDataSource* Source, const String& KeyFieldNames, const String& ListFieldNames,
+                        int ListFieldIndex) override;
+    Variant KeyValue() override { return TDBLookupGridKx::KeyValue(); }
+    void SetKeyValue(const Variant& Value) override { TDBLookupGridKx::SetKeyValue(Value); }
+    bool LocateKey() override { return TDBLookupGridKx::LocateKey(); }
+    bool SpecRowSelected() override;
+    String SelectedDisplayText() override { return SelectedItem(); }
+    void SetRowCount(int Value) override { TDBLookupGridKx::SetRowCount(Value); }
+    int RowCount() override { return TDBLookupGridKx::RowCount(); }
+    void SetShowTitles(bool Value) override { TDBLookupGridKx::SetShowTitles(Value); }
+    int FitColumnsWidth() override { return GetColumnsWidthToFit(); }
+    bool SizeGripResized() override { return FSizeGripResized; }
+    void SetSizeGripResized(bool Value) override { FSizeGripResized = Value; }
+    void SetSizeGripAlwaysShow(bool Value) override { TDBLookupGridKx::SetSizeGripAlwaysShow(Value); }
+    TRect DataRect() override { return TDBLookupGridKx::DataRect(); }
+    String ListFieldName() override;
+    void SetHighlightText(const String& Value) override { ResetHighlightSubstr(Value); }
+
+    TCloseUpEventKx OnMouseCloseUp;
+    TNotifyEvent OnUserKeyValueChange;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void Dispatch(TMessage& Message) override;
+    void WMMouseActivate(TMessage& Message) override;
+    void WMSize(TMessage& Message) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyValueChanged() override;
+
+private:
+    void MoveSizeGrip(TSizeGripChangePosition Change);
+
+    TOwnedPtr<TGridHighlightTextParamsKx> FHighlightTextParams;
+    bool FSizeGripResized = false;
+    bool FUserKeyValueChanged = false; // a key or mouse handler runs
+    bool FKeySelection = false;        // the last press selected a row
+};
+
+// Installs TPopupDataGridKx as the axis grid's pop-up data grid, and removes it.
+void InitPopupDataGridKxUnit();
+void DonePopupDataGridKxUnit();
+
+} // namespace kx

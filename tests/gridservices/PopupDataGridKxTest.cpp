@@ -1,0 +1,163 @@
+// Tests of the pop-up data grid: close-up by the mouse, the operator's key changes, the size grip's
+// corner, the minimum size, the first-column highlight and the focus it never takes.
+#include "gridservices/PopupDataGridKx.h"
+
+#include "axisgrid/DBAxisGridKx.h"
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxParts.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/ui/StdEdit.h"
+#include "tests/dbgrid/DBGridKxTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace kx::test {
+namespace {
+
+class PopupDataGridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitPlatform();
+        InitDBGridsKxUnit();
+        Form = New<TForm>(nullptr);
+        Form->SetBounds(20, 20, 300, 200);
+        Edit = New<TEdit>(Form);
+        Edit->SetParent(Form);
+        Edit->SetBounds(10, 10, 120, 21);
+        List = MakeTable(u"List");
+        AddInteger(List, u"Id");
+        AddString(List, u"Name", 40, true);
+        AddString(List, u"Note", 40, true);
+        List->Open();
+        const char16_t* Names[] = {u"Cab", u"Abba", u"Crab", u"Dove", u"Eel", u"Fox"};
+        for (int I = 0; I < 6; ++I) {
+            List->Append();
+            List->FieldByName(u"Id")->SetAsInteger(I + 1);
+            List->FieldByName(u"Name")->SetAsString(Names[I]);
+            List->FieldByName(u"Note")->SetAsString(u"ab");
+            List->Post();
+        }
+        List->First();
+        Source = New<TDataSource>(nullptr);
+        Source->SetDataSet(List);
+        Popup = New<TPopupDataGridKx>(nullptr);
+        Popup->SetListBinding(Source, u"Id", u"Name;Note", 0);
+        Popup->SetBounds(40, 300, 220, 100);
+        Popup->SetRowCount(4);
+        Popup->OnMouseCloseUp = [this](TObject*, bool Accept) { CloseUps.push_back(Accept); };
+        Popup->OnUserKeyValueChange = [this](TObject*) { ++UserChanges; };
+        Form->Show();
+        Edit->SetFocus();
+        Popup->SetVisible(true);
+        Application()->ProcessMessages();
+    }
+    void TearDown() override {
+        Popup->Free();
+        Source->Free();
+        List->Free();
+        Form->Free();
+    }
+    TPoint RowPoint(int DataRow) {
+        const TRect R = Popup->CellRect(Popup->IndicatorOffset(), Popup->TopDataOffset() + DataRow);
+        return Popup->ClientToScreen(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+    }
+
+    TForm* Form = nullptr;
+    TEdit* Edit = nullptr;
+    TMemTableKx* List = nullptr;
+    TDataSource* Source = nullptr;
+    TPopupDataGridKx* Popup = nullptr;
+    std::vector<bool> CloseUps;
+    int UserChanges = 0;
+};
+
+// A click on a row picks it and closes with Accept; a press dragged out of the list and released
+// there closes without. The edit box keeps the focus throughout.
+TEST_F(PopupDataGridTest, AClickOnARowAcceptsAndAReleaseOutsideCancels) {
+    HeadlessBackend().Click(RowPoint(2));
+    Application()->ProcessMessages();
+    EXPECT_EQ(CloseUps, std::vector<bool>{true});
+    EXPECT_EQ(Popup->KeyValue(), Variant(3));
+    EXPECT_EQ(Popup->SelectedDisplayText(), u"Crab");
+    EXPECT_EQ(GetFocus(), Edit->Handle());
+
+    CloseUps.clear();
+    HeadlessBackend().MouseDown(RowPoint(1));
+    HeadlessBackend().MouseMove(TPoint{5, 5});
+    HeadlessBackend().MouseUp(TPoint{5, 5});
+    Application()->ProcessMessages();
+    EXPECT_EQ(CloseUps, std::vector<bool>{false});
+    EXPECT_EQ(GetFocus(), Edit->Handle());
+}
+
+// A key the owner sets fires nothing; one Down by the operator fires once.
+TEST_F(PopupDataGridTest, OnlyTheOperatorsKeyChangesAreReported) {
+    Popup->SetKeyValue(Variant(2));
+    EXPECT_EQ(UserChanges, 0);
+    SendMessage(Popup->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(UserChanges, 1);
+    EXPECT_EQ(Popup->KeyValue(), Variant(3));
+}
+
+// The placement's notice moves the grip only between the corners it names.
+TEST_F(PopupDataGridTest, TheGripNoticeMovesTheGripBetweenNamedCornersOnly) {
+    const struct {
+        TSizeGripPosition From;
+        TSizeGripChangePosition Change;
+        TSizeGripPosition To;
+    } Cases[] = {
+        {sgpTopRight, sgcpToLeft, sgpTopLeft},        {sgpBottomRight, sgcpToLeft, sgpBottomLeft},
+        {sgpTopLeft, sgcpToLeft, sgpTopLeft},         {sgpTopLeft, sgcpToRight, sgpTopRight},
+        {sgpBottomLeft, sgcpToRight, sgpBottomRight}, {sgpBottomRight, sgcpToRight, sgpBottomRight},
+        {sgpBottomRight, sgcpToTop, sgpTopRight},     {sgpBottomLeft, sgcpToTop, sgpTopLeft},
+        {sgpTopRight, sgcpToTop, sgpTopRight},        {sgpTopRight, sgcpToBottom, sgpBottomRight},
+        {sgpTopLeft, sgcpToBottom, sgpBottomLeft},    {sgpBottomLeft, sgcpToBottom, sgpBottomLeft},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << int(Case.From) << " by " << int(Case.Change));
+        Popup->ChangeSizeGripPosition(Case.From);
+        SendMessage(Popup->Handle(), WM_SIZEGRIPCHANGEPOSITION_KX, static_cast<WPARAM>(Case.Change), 0);
+        EXPECT_EQ(Popup->SizeGripPostion(), Case.To);
+    }
+    Popup->ChangeSizeGripPosition(sgpTopRight);
+    SendMessage(Popup->Handle(), WM_SIZEGRIPCHANGEPOSITION_KX, 7, 0);
+    EXPECT_EQ(Popup->SizeGripPostion(), sgpTopRight) << "an unknown code is ignored";
+}
+
+// A deferred layout queued beside the notice runs and leaves the grip where the notice put it
+// (with one number for both, the queued layout read as "to the left").
+TEST_F(PopupDataGridTest, AQueuedLayoutLeavesTheGripWhereTheNoticePutIt) {
+    Popup->ChangeSizeGripPosition(sgpBottomRight);
+    PostMessage(Popup->Handle(), WM_DEFERRED_LAYOUT_KX, 0, 0);
+    SendMessage(Popup->Handle(), WM_SIZEGRIPCHANGEPOSITION_KX, static_cast<WPARAM>(sgcpToTop), 0);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Popup->SizeGripPostion(), sgpTopRight);
+    TMsg M;
+    EXPECT_FALSE(PeekMessage(M, Popup->Handle(), WM_DEFERRED_LAYOUT_KX, WM_DEFERRED_LAYOUT_KX, PM_NOREMOVE));
+}
+
+TEST_F(PopupDataGridTest, ASizeBelowTheMinimumKeepsTheMinimum) {
+    Popup->SetBounds(40, 300, 3, 3);
+    EXPECT_EQ(Popup->Width(), 2 * GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_GE(Popup->Height(), Popup->GetFrameHeight() + Popup->GetDataRowHeight());
+    EXPECT_EQ(Popup->RowCount(), 1);
+}
+
+// The highlight marks the typed text in the first column only, in any case; an empty text clears.
+TEST_F(PopupDataGridTest, HighlightMarksTheFirstColumnOnlyAndEmptyClears) {
+    Popup->ResetHighlightSubstr(u"AB");
+    ASSERT_EQ(Popup->HighlightTextParamsCount(), 1);
+    TGridHighlightTextParamsKx* Params = Popup->HighlightTextParams();
+    EXPECT_TRUE(Params->CaseInsensitivity());
+    EXPECT_EQ(Params->Text(), u"AB");
+    EXPECT_EQ(Params->Color(), TColor(0x0096FFFF));
+    ASSERT_EQ(Params->ColumnsList()->Count(), 1);
+    EXPECT_EQ(Params->ColumnsList()->GetColumn(0), Popup->Columns()->GetColumn(0));
+    Popup->ResetHighlightSubstr(u"ab");
+    EXPECT_EQ(Popup->HighlightTextParamsCount(), 1) << "the grid's own highlight is replaced, not added";
+    Popup->ResetHighlightSubstr(u"");
+    EXPECT_EQ(Popup->HighlightTextParamsCount(), 0);
+}
+
+} // namespace
+} // namespace kx::test
