@@ -23,6 +23,7 @@
 #include "gridservices/DBGridKxFilterDropDown.h"
 #include "gridservices/DBGridKxFindDlg.h"
 #include "gridservices/DBGridKxNavigator.h"
+#include "gridservices/PopupDataGridKx.h"
 #include "gridservices/SearchPanelControlKx.h"
 #include "gridservices/XlsxFormatKx.h"
 #include "imaging/PxAni.h"
@@ -75,6 +76,7 @@ const TUnit Units[] = {
     {InitDBGridKxExportXMLUnit, DoneDBGridKxExportXMLUnit},
     {InitDBGridKxClipboardActionsUnit, DoneDBGridKxClipboardActionsUnit}, // the grids' clipboard formats and hooks
     {InitDBGridKxFindDlgUnit, DoneDBGridKxFindDlgUnit},                   // the grids' find dialog
+    {InitPopupDataGridKxUnit, DonePopupDataGridKxUnit},                   // the cell editor's drop-down data list
     {InitDBGridKxFilterFormsUnit, DoneDBGridKxFilterFormsUnit},
     {InitSearchPanelsKxUnit, DoneSearchPanelsKxUnit},
     {InitDBGridKxNavigatorUnit, DoneDBGridKxNavigatorUnit},
