@@ -8,6 +8,7 @@
 #include "platform/classes/List.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/WinApi.h"
 
@@ -93,9 +94,10 @@ void TDBLookupGridKx::Destroy() {
         FDataLink->SetDataSource(nullptr);
         FDataLink.reset();
     }
-    FSpecRow.reset();
     FListFields.clear();
+    // The special row counts among the fixed rows until the grid lets go of its list.
     TCustomDBGridKx::Destroy();
+    FSpecRow.reset();
     FLookupSource.reset();
 }
 
@@ -612,9 +614,15 @@ bool TDBLookupGridKx::IsCurrentRowSelected() {
 }
 
 void TDBLookupGridKx::SpecRowChanged(TObject*) {
-    if (!ComponentState().Contains(csLoading)) {
-        Invalidate();
+    if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) {
+        return;
     }
+    // Showing or hiding it adds or removes a fixed row.
+    if (FSpecRow != nullptr && FSpecRow->Visible() != (FSpecRowHeight > 0)) {
+        LayoutChangedNotify();
+        SetRowCount(FRowCount);
+    }
+    Invalidate();
 }
 
 bool TDBLookupGridKx::HighlightDataCellColor(int DataCol, int DataRow, const String& Value, TGridDrawState AState,
@@ -627,6 +635,40 @@ bool TDBLookupGridKx::HighlightDataCellColor(int DataCol, int DataRow, const Str
         return true;
     }
     return false;
+}
+
+// ---- the special row
+
+int TDBLookupGridKx::FilterRowCount() const {
+    return TCustomDBGridKx::FilterRowCount() + (SpecRowShown() ? 1 : 0);
+}
+
+void TDBLookupGridKx::PaintCell(int ACol, int ARow, TGridDrawState State, const TRect& ARect) {
+    if (!SpecRowShown() || ARow != TopDataOffset() - 1 || ACol < IndicatorOffset()) {
+        TCustomDBGridKx::PaintCell(ACol, ARow, State, ARect);
+        return;
+    }
+    PaintSpecRowCell(ACol, ARect);
+}
+
+// Flat, in the special row's font and colour, the highlight colours while it is selected.
+void TDBLookupGridKx::PaintSpecRowCell(int ACol, const TRect& ARect) {
+    TCanvas* C = Canvas();
+    C->Font()->Assign(FSpecRow->Font());
+    TColor Back = FSpecRow->Color();
+    if (FSpecRow->Selected()) {
+        Back = clHighlight;
+        C->Font()->SetColor(clHighlightText);
+    }
+    C->Brush()->SetColor(Back);
+    C->FillRect(ARect);
+    const int DataCol = RawToDataColumn(ACol);
+    const String Text =
+        DataCol < Columns()->Count() ? FSpecRow->GetCellText(Columns()->GetColumn(DataCol)->Index()) : String();
+    C->TextRect(ARect, ARect.Left + 2, ARect.Top + 2, Text);
+    if (FSpecRow->Selected() && FHasFocus) {
+        C->DrawFocusRect(ARect);
+    }
 }
 
 // ---- type-ahead

@@ -131,6 +131,9 @@ protected:
     void AutoScrollWhileDragging(TObject* Sender) override;
     void CollectDataSetFields(TList* List) override;
     void MapBarFields() override;
+    // The special row takes the filter row's place, directly above the data rows.
+    int FilterRowCount() const override;
+    void PaintCell(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override;
     bool IsCurrentRowSelected() override;
     void SyncKeyRow();
     // Set by the pop-up subclass: a press does not try to take the focus.
@@ -147,6 +150,7 @@ private:
     bool MoveToKeyRecordOfBuffer();
     int SpecRowTop();
     void DragScrollStep();
+    void PaintSpecRowCell(int ACol, const TRect& ARect);
     void RecalcRowCountFromHeight(int& AHeight);
     TDataSet* ListDataSet() const;
     Variant ListKeyValue() const;
