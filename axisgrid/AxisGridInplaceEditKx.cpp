@@ -330,6 +330,10 @@ void TDBAxisGridInplaceEdit::CreateActiveList() {
                 List->SetVisible(false);
                 List->FreeNotification(this);
                 List->SetDrawMemoText(InplaceEditGridOf()->DrawMemoText());
+                if (IPopupDataListKx* Intf = dynamic_cast<IPopupDataListKx*>(List)) {
+                    Intf->SetMouseCloseUpHandler(
+                        TEvent<void(TObject*, bool)>(this, &TDBAxisGridInplaceEdit::DataListMouseCloseUp));
+                }
             }
         }
         FActiveList = FDataList;

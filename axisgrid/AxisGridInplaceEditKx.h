@@ -76,6 +76,9 @@ public:
     virtual String ListFieldName() = 0;
     // Text to mark in its cells; empty marks nothing.
     virtual void SetHighlightText(const String& Value) = 0;
+    // Called when the operator releases a press that picked a row: Accept when released on the
+    // rows, not when released outside the list.
+    virtual void SetMouseCloseUpHandler(const TEvent<void(TObject* Sender, bool Accept)>& Handler) = 0;
 
 protected:
     ~IPopupDataListKx() = default;
@@ -184,6 +187,7 @@ private:
     void HideListWindow(TWinControl* List);
     void PickListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void PickerCloseUp(TWinControl* Control, bool Accept);
+    void DataListMouseCloseUp(TObject* Sender, bool Accept);
     bool HandleListKey(Word& Key, TShiftState Shift);
     void ForwardButtonDragToList(TEditButtonControlKx* ButtonControl, int X, int Y);
     // The drop-down box's list source dataset when the box filters it while the user types.

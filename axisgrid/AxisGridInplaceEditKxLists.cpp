@@ -349,6 +349,10 @@ void TDBAxisGridInplaceEdit::PickerCloseUp(TWinControl*, bool Accept) {
     CloseUp(Accept);
 }
 
+void TDBAxisGridInplaceEdit::DataListMouseCloseUp(TObject*, bool Accept) {
+    CloseUp(Accept);
+}
+
 // A press on the drop-down button dragged into the open list picks the row it is released on.
 void TDBAxisGridInplaceEdit::ForwardButtonDragToList(TEditButtonControlKx* ButtonControl, int X, int Y) {
     if (!FListVisible || FActiveList == nullptr) {

@@ -48,6 +48,7 @@ public:
     TRect DataRect() override { return TDBLookupGridKx::DataRect(); }
     String ListFieldName() override;
     void SetHighlightText(const String& Value) override { ResetHighlightSubstr(Value); }
+    void SetMouseCloseUpHandler(const TCloseUpEventKx& Handler) override { OnMouseCloseUp = Handler; }
 
     TCloseUpEventKx OnMouseCloseUp;
     TNotifyEvent OnUserKeyValueChange;

@@ -62,6 +62,8 @@ public:
     }
     String ListFieldName() override { return ListFields; }
     void SetHighlightText(const String& Value) override { Highlight = Value; }
+    void SetMouseCloseUpHandler(const TEvent<void(TObject*, bool)>& Handler) override { MouseCloseUp = Handler; }
+    TEvent<void(TObject*, bool)> MouseCloseUp;
 
     String KeyFields;
     String ListFields;
@@ -322,6 +324,29 @@ TEST_F(InplaceEditListsTest, DataListOpensOnTheKeyAndStoresTheChosenRow) {
     Stroke(VK_ESCAPE);
     EXPECT_EQ(Bar(0)->DropDownRows(), 5);
     EXPECT_EQ(Bar(0)->DropDownWidth(), 260);
+}
+
+// The data list's mouse close-up reaches the editor: a release on a row takes it and closes the
+// list, a release outside closes it and keeps the text.
+TEST_F(InplaceEditListsTest, TheDataListsMouseCloseUpClosesTheList) {
+    MakeBars({u"Code"});
+    MakeLookup(Bar(0));
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    auto* List = dynamic_cast<TFakeDataList*>(E->ActiveList());
+    ASSERT_NE(List, nullptr);
+    ASSERT_TRUE(List->MouseCloseUp) << "the editor listens to the list's close-up";
+    Stroke(VK_DOWN, false, false, true);
+    ASSERT_TRUE(E->ListVisible());
+    List->SetKeyValue(Variant(2));
+    List->MouseCloseUp(List, true);
+    EXPECT_FALSE(E->ListVisible());
+    EXPECT_EQ(E->Text(), u"Cat");
+    Stroke(VK_DOWN, false, false, true);
+    ASSERT_TRUE(E->ListVisible());
+    List->SetKeyValue(Variant(1));
+    List->MouseCloseUp(List, false);
+    EXPECT_FALSE(E->ListVisible());
+    EXPECT_EQ(E->Text(), u"Cat");
 }
 
 // With the drop-down box's auto filter the open list shows only the rows that match the typed
