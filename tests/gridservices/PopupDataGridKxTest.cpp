@@ -2,7 +2,9 @@
 // corner, the minimum size, the first-column highlight and the focus it never takes.
 #include "gridservices/PopupDataGridKx.h"
 
+#include "axisgrid/AxisGridInplaceEditKx.h"
 #include "axisgrid/DBAxisGridKx.h"
+#include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -157,6 +159,95 @@ TEST_F(PopupDataGridTest, HighlightMarksTheFirstColumnOnlyAndEmptyClears) {
     EXPECT_EQ(Popup->HighlightTextParamsCount(), 1) << "the grid's own highlight is replaced, not added";
     Popup->ResetHighlightSubstr(u"");
     EXPECT_EQ(Popup->HighlightTextParamsCount(), 0);
+}
+
+} // namespace
+} // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+// The data grid's cell editor with the pop-up data grid as the drop-down list of a lookup column:
+// Code of the people table shows the animals' Name by Key.
+class PopupInCellEditorTest : public DBGridFixture {
+protected:
+    void SetUp() override {
+        DBGridFixture::SetUp();
+        InitPopupDataGridKxUnit();
+        Animals = MakeTable(u"Animals");
+        AddInteger(Animals, u"Key");
+        AddString(Animals, u"Name", 20, true);
+        Animals->Open();
+        const char16_t* Names[] = {u"Dog", u"Cat", u"Owl"};
+        for (int I = 0; I < 3; ++I) {
+            Animals->Append();
+            Animals->FieldByName(u"Key")->SetAsInteger(I + 1);
+            Animals->FieldByName(u"Name")->SetAsString(Names[I]);
+            Animals->Post();
+        }
+        OpenWithRows();
+        Table->Edit();
+        Table->FieldByName(u"Code")->SetAsInteger(1);
+        Table->Post();
+        Bind();
+        TColumnKx* Code = Grid->Columns()->GetColumn(2);
+        TDBLookupDataKx* L = Code->LookupParams();
+        L->SetKeyFieldNames(u"Code");
+        L->SetLookupDataSet(Animals);
+        L->SetLookupKeyFieldNames(u"Key");
+        L->SetLookupDisplayFieldName(u"Name");
+        Application()->ProcessMessages();
+    }
+    void TearDown() override {
+        DonePopupDataGridKxUnit();
+        DBGridFixture::TearDown();
+        Animals->Free();
+    }
+    TDBAxisGridInplaceEdit* OpenEditor() {
+        Grid->SetFocus();
+        Grid->SetSelectedIndex(2);
+        Grid->SetEditorMode(true);
+        Application()->ProcessMessages();
+        return dynamic_cast<TDBAxisGridInplaceEdit*>(Grid->InplaceEditor());
+    }
+    void Stroke(Word Key, bool Alt = false) {
+        HeadlessBackend().KeyStroke(Key, false, false, Alt);
+        Application()->ProcessMessages();
+    }
+
+    TMemTableKx* Animals = nullptr;
+};
+
+TEST_F(PopupInCellEditorTest, DownAndEnterStoreTheRowsKeyAndAClickStoresAndCloses) {
+    TDBAxisGridInplaceEdit* E = OpenEditor();
+    ASSERT_NE(E, nullptr);
+    Stroke(VK_DOWN, true);
+    ASSERT_TRUE(E->ListVisible());
+    auto* List = dynamic_cast<TPopupDataGridKx*>(E->ActiveList());
+    ASSERT_NE(List, nullptr) << "the drop-down is the pop-up data grid";
+    EXPECT_TRUE(List->Visible());
+    EXPECT_EQ(List->KeyValue(), Variant(1));
+    Stroke(VK_DOWN);
+    EXPECT_EQ(List->KeyValue(), Variant(2));
+    Stroke(VK_RETURN);
+    EXPECT_FALSE(E->ListVisible());
+    Grid->SetEditorMode(false);
+    Table->Post();
+    EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 2);
+
+    E = OpenEditor();
+    Stroke(VK_DOWN, true);
+    ASSERT_TRUE(E->ListVisible());
+    const TRect R = List->CellRect(List->IndicatorOffset(), List->TopDataOffset() + 2);
+    HeadlessBackend().Click(List->ClientToScreen(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}));
+    Application()->ProcessMessages();
+    EXPECT_FALSE(E->ListVisible()) << "the click closes the list";
+    EXPECT_EQ(GetFocus(), E->Handle());
+    Grid->SetEditorMode(false);
+    if (Table->State() != dsBrowse) {
+        Table->Post();
+    }
+    EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 3);
 }
 
 } // namespace
