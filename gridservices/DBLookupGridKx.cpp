@@ -3,6 +3,7 @@
 
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "gridbase/GridAppearanceKx.h"
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/SpecRowKx.h"
 #include "platform/classes/List.h"
@@ -254,8 +255,11 @@ int TDBLookupGridKx::GetFrameHeight() {
     if (!HandleAllocated()) {
         return 0;
     }
-    // The grid's scroll bars lie inside its client area, so the frame is the border alone.
-    return Height() - ClientHeight();
+    // The grid's scroll bars lie inside its client area: a shown horizontal bar counts with the
+    // frame, so that the rows keep their whole height above it.
+    const TGridScrollBarKx* Bar = TCustomGridKx::HorzScrollBar();
+    const int BarHeight = Bar != nullptr && Bar->IsScrollBarShowing() ? Bar->ActualSize() : 0;
+    return Height() - ClientHeight() + BarHeight;
 }
 
 bool TDBLookupGridKx::SpecRowShown() const {
@@ -630,8 +634,15 @@ bool TDBLookupGridKx::HighlightDataCellColor(int DataCol, int DataRow, const Str
     TDataSet* DS = ListDataSet();
     if (!FKeyValue.IsNull() && FListActive && DS != nullptr && UpdateLock() == 0 &&
         VariantsEqual(ListKeyValue(), FKeyValue)) {
-        AColor = clHighlight;
-        AFont->SetColor(clHighlightText);
+        TGridDrawState Selected = AState;
+        Selected.Include(gdSelected);
+        if (!UseThemedSelectionForState(IndicatorOffset() + DataCol, DataRow, Selected)) {
+            AColor = clHighlight;
+            AFont->SetColor(clHighlightText);
+        } else {
+            // The themed selection paints the background; its text is the window text.
+            AFont->SetColor(clWindowText);
+        }
         return true;
     }
     return false;
