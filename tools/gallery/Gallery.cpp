@@ -25,6 +25,7 @@
 #include "DateTimeEditPages.h"
 #include "DropDownPages.h"
 #include "EditButtonPages.h"
+#include "FindLookupPages.h"
 #include "FoundationPages.h"
 #include "GridFramePages.h"
 #include "GridPaintPages.h"
@@ -558,6 +559,7 @@ int main(int Argc, char** Argv) {
         DBGridMessagePages(Folder, "classic");
         DBGridSearchPages("classic");
         SearchNavigatorPages("classic");
+        FindLookupPages("classic");
         DBGridFilterRowPages(Folder, "classic");
         DBGridFilterFormPages("classic");
         DBGridRowPanelPages("classic");
@@ -593,6 +595,7 @@ int main(int Argc, char** Argv) {
         DBGridMessagePages(Folder, "themed");
         DBGridSearchPages("themed");
         SearchNavigatorPages("themed");
+        FindLookupPages("themed");
         DBGridFilterRowPages(Folder, "themed");
         DBGridFilterFormPages("themed");
         DBGridRowPanelPages("themed");
