@@ -27,6 +27,7 @@
 #include "DateTimeEditPages.h"
 #include "DropDownPages.h"
 #include "EditButtonPages.h"
+#include "FindLookupPages.h"
 #include "FoundationPages.h"
 #include "GridFramePages.h"
 #include "GridPaintPages.h"
@@ -560,6 +561,7 @@ int main(int Argc, char** Argv) {
         DBGridMessagePages(Folder, "classic");
         DBGridSearchPages("classic");
         SearchNavigatorPages("classic");
+        FindLookupPages("classic");
         DBGridFilterRowPages(Folder, "classic");
         DBGridFilterFormPages("classic");
         DBGridRowPanelPages("classic");
@@ -596,6 +598,7 @@ int main(int Argc, char** Argv) {
         DBGridMessagePages(Folder, "themed");
         DBGridSearchPages("themed");
         SearchNavigatorPages("themed");
+        FindLookupPages("themed");
         DBGridFilterRowPages(Folder, "themed");
         DBGridFilterFormPages("themed");
         DBGridRowPanelPages("themed");
