@@ -272,23 +272,36 @@ void TDBLookupGridKx::SetRowCount(int Value) {
     FSpecRowHeight = SpecRowShown() ? GetSpecRowHeight() : 0;
     const int Line = Options().Contains(dgRowLines) ? GridLineWidth() : 0;
     const int Titles = ShowTitles() ? GetRowHeightAt(0) + Line : 0;
-    const int NewHeight = Titles + Value * (DefaultRowHeight() + Line) + GetFrameHeight() + FSpecRowHeight;
+    FAppliedFrameHeight = GetFrameHeight();
+    const int NewHeight = Titles + Value * (DefaultRowHeight() + Line) + FAppliedFrameHeight + FSpecRowHeight;
     FInternalHeightSetting = true;
     TCustomDBGridKx::SetBounds(Left(), Top(), Width(), NewHeight);
     FInternalHeightSetting = false;
 }
 
 void TDBLookupGridKx::RecalcRowCountFromHeight(int& AHeight) {
+    FAppliedFrameHeight = GetFrameHeight();
     FRowCount = std::max(1, (AHeight - GetFrameHeight() - GetTitlesHeight() - FSpecRowHeight) / GetDataRowHeight());
     AHeight = GetTitlesHeight() + GetFrameHeight() + GetDataRowHeight() * FRowCount + FSpecRowHeight +
               (Options().Contains(dgRowLines) ? GridLineWidth() : 0);
 }
 
 void TDBLookupGridKx::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    if (!FInternalHeightSetting && FDataLink) {
-        RecalcRowCountFromHeight(AHeight);
+    if (FInternalHeightSetting || !FDataLink) {
+        TCustomDBGridKx::SetBounds(ALeft, ATop, AWidth, AHeight);
+        return;
     }
+    RecalcRowCountFromHeight(AHeight);
     TCustomDBGridKx::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+// A horizontal bar shown or hidden after the height was set takes or gives the rows' room: the
+// height follows so that the rows stay whole.
+void TDBLookupGridKx::UpdateScrollBars() {
+    TCustomDBGridKx::UpdateScrollBars();
+    if (HandleAllocated() && !FInternalHeightSetting && FDataLink && GetFrameHeight() != FAppliedFrameHeight) {
+        SetRowCount(FRowCount);
+    }
 }
 
 void TDBLookupGridKx::CreateWnd() {

@@ -136,6 +136,9 @@ protected:
     void PaintCell(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override;
     bool IsCurrentRowSelected() override;
     void SyncKeyRow();
+    void UpdateScrollBars() override;
+    // True while the grid sets its own height for its row count.
+    bool InternalHeightSetting() const { return FInternalHeightSetting; }
     // Set by the pop-up subclass: a press does not try to take the focus.
     bool FPopup = false;
 
@@ -188,6 +191,7 @@ private:
     int FInternalListDataChanging = 0;
     bool FInternalHeightSetting = false;
     int FSpecRowHeight = 0;
+    int FAppliedFrameHeight = 0; // the frame the height was last worked out with
 };
 
 } // namespace kx

@@ -95,7 +95,10 @@ void TPopupDataGridKx::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 
 void TPopupDataGridKx::WMSize(TMessage& Message) {
     TDBLookupGridKx::WMSize(Message);
-    FSizeGripResized = true;
+    // Only a size the grid did not set for its row count is the operator's.
+    if (!InternalHeightSetting()) {
+        FSizeGripResized = true;
+    }
     Invalidate();
 }
 
