@@ -18,6 +18,7 @@
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/LibManagerKx.h"
+#include "gridservices/DBGridKxClipboardActions.h"
 #include "gridservices/DBGridKxExportXML.h"
 #include "gridservices/DBGridKxFilterDropDown.h"
 #include "gridservices/DBGridKxFindDlg.h"
@@ -72,7 +73,8 @@ const TUnit Units[] = {
     {InitDbUtilsKxUnit, DoneDbUtilsKxUnit},
     {InitDBGridsKxUnit, DoneDBGridsKxUnit},
     {InitDBGridKxExportXMLUnit, DoneDBGridKxExportXMLUnit},
-    {InitDBGridKxFindDlgUnit, DoneDBGridKxFindDlgUnit}, // the grids' find dialog
+    {InitDBGridKxClipboardActionsUnit, DoneDBGridKxClipboardActionsUnit}, // the grids' clipboard formats and hooks
+    {InitDBGridKxFindDlgUnit, DoneDBGridKxFindDlgUnit},                   // the grids' find dialog
     {InitDBGridKxFilterFormsUnit, DoneDBGridKxFilterFormsUnit},
     {InitSearchPanelsKxUnit, DoneSearchPanelsKxUnit},
     {InitDBGridKxNavigatorUnit, DoneDBGridKxNavigatorUnit},

@@ -251,8 +251,15 @@ void GetStreamFromClipboard(UINT Format, TStream& Stream) {
 
 void InitDBGridKxClipboardActionsUnit() {
     RegisterGridClipboardFormats();
+    // FIXME: copy and cut join when the six export classes are in; until then the data grid's
+    // plain-text copy stays.
+    GridPasteFromClipboardProc = PasteClipboardToGrid;
+    GridDeleteSelectionProc = DeleteGridSelection;
 }
 
-void DoneDBGridKxClipboardActionsUnit() {}
+void DoneDBGridKxClipboardActionsUnit() {
+    GridPasteFromClipboardProc = nullptr;
+    GridDeleteSelectionProc = nullptr;
+}
 
 } // namespace kx

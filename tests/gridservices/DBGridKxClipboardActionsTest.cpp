@@ -160,5 +160,24 @@ TEST_F(GridClipboardTest, PasteTakesUnicodeTextBeforeAnsiText) {
     EXPECT_EQ(Dump(), "1 Ann 10|2 ansi 20|3 Cid 30|4 Dan 40|5 Eve 50") << "an empty clipboard changes nothing";
 }
 
+// The unit's start-up gives the grid its paste and delete: Ctrl+V pastes the clipboard's text, and
+// Ctrl+Delete on a rectangle clears it after the question.
+TEST_F(GridClipboardTest, KeysReachPasteAndDeleteThroughTheHooks) {
+    Grid->SetEditActions({geaPasteKx, geaDeleteKx});
+    Go(2);
+    Grid->SetSelectedIndex(1);
+    Clipboard()->SetAsText(u"Zoe\t7");
+    HeadlessBackend().KeyStroke(u'V', false, true);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Dump(), "1 Ann 10|2 Zoe 7|3 Cid 30|4 Dan 40|5 Eve 50");
+
+    SelectRect(1, 3, 1, 4);
+    AnswerBoxes({VK_RETURN});
+    HeadlessBackend().KeyStroke(VK_DELETE, false, true);
+    Application()->ProcessMessages();
+    EXPECT_EQ(BoxTexts.size(), 1u);
+    EXPECT_EQ(Dump(), "1 Ann 10|2 Zoe 7|3 ~ 30|4 ~ 40|5 Eve 50");
+}
+
 } // namespace
 } // namespace kx::test
