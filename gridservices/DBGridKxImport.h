@@ -20,12 +20,12 @@
 #pragma once
 
 #include "platform/classes/Object.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <vector>
 
 namespace kx {
 
-class Exception;
 class TColumnKx;
 class TCustomDBGridKx;
 class TDataSet;
