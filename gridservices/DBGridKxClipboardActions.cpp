@@ -2,6 +2,7 @@
 #include "gridservices/DBGridKxClipboardActions.h"
 
 #include "gridservices/DBGridKxImport.h"
+#include "gridservices/DBGridKxImportKXDBIF.h"
 
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
@@ -52,12 +53,12 @@ void PasteClipboardToGrid(TCustomDBGridKx* Grid, bool ForceAll) {
     UINT Format = 0;
     // An empty interchange block (a copy of an empty table) carries nothing: the text is taken.
     if (CF_KXDBIF != 0 && !Clip->AsData(CF_KXDBIF).empty()) {
-        // FIXME: the interchange reader comes next; until then a paste takes the text.
-    }
-    if (ImportClass == nullptr && Clip->HasFormat(CF_UNICODETEXT)) {
+        ImportClass = &TDBGridKxImportAsKXDBIF::StaticClass();
+        Format = CF_KXDBIF;
+    } else if (Clip->HasFormat(CF_UNICODETEXT)) {
         ImportClass = &TDBGridKxImportAsUnicodeText::StaticClass();
         Format = CF_UNICODETEXT;
-    } else if (ImportClass == nullptr && Clip->HasFormat(CF_TEXT)) {
+    } else if (Clip->HasFormat(CF_TEXT)) {
         ImportClass = &TDBGridKxImportAsText::StaticClass();
         Format = CF_TEXT;
     }

@@ -279,6 +279,10 @@ bool ReadValueFromKXDBIFStream(TStream& Stream, Variant& Value) {
         return true;
     case TKXDBIFValueTag::kvtWideString: {
         const std::string Bytes = ReadKXDBIFPayload(Stream);
+        // An odd count cannot be whole UTF-16 units: the stream is broken, not the last unit short.
+        if (Bytes.size() % 2 != 0) {
+            RaiseKXDBIFFormatError();
+        }
         String S(Bytes.size() / 2, u'\0');
         for (std::size_t I = 0; I < S.size(); ++I) {
             S[I] = static_cast<char16_t>(static_cast<Byte>(Bytes[2 * I]) | (static_cast<Byte>(Bytes[2 * I + 1]) << 8));

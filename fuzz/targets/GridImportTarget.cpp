@@ -12,6 +12,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "gridservices/DBGridKxClipboardActions.h"
 #include "gridservices/DBGridKxImport.h"
+#include "gridservices/DBGridKxImportKXDBIF.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
@@ -141,6 +142,9 @@ const TClassRef& ReaderOf(std::uint8_t Choice) {
     switch (Choice & 3) {
     case 1:
         return TDBGridKxImportAsUnicodeText::StaticClass();
+    case 2:
+    case 3:
+        return TDBGridKxImportAsKXDBIF::StaticClass();
     default:
         return TDBGridKxImportAsText::StaticClass();
     }
@@ -148,7 +152,9 @@ const TClassRef& ReaderOf(std::uint8_t Choice) {
 
 bool IsReaderError(const String& Message) {
     return Message == u"TDBGridKxImportAsText.CheckState: Неверный формат текста" ||
-           Message == u"TDBGridKxImportAsUnicodeText.CheckState: Неверный формат текста";
+           Message == u"TDBGridKxImportAsUnicodeText.CheckState: Неверный формат текста" ||
+           Message == KXDBIFFormatErrorMessage() ||
+           Message.starts_with(u"ReadValueFromKXDBIFStream: Unixpected value type: ");
 }
 
 } // namespace

@@ -138,6 +138,27 @@ TEST_F(GridClipboardTest, RectangleWithADeletedCornerRecordIsLeftAlone) {
     EXPECT_EQ(CurrentId(), 1);
 }
 
+// The interchange format wins over text that says otherwise; an empty interchange block (a copy of
+// an empty table) carries nothing, and the text is taken.
+TEST_F(GridClipboardTest, PasteTakesTheInterchangeFormatFirstUnlessItIsEmpty) {
+    const TBytes OneCell{'K', 'X', 'D', 'B', 'I', 'F', 0, 1, 1, 0, 0, 0, 1, 0, 7, 2, 0, 0, 0, 'k', 0, 0};
+    Go(2);
+    Grid->SetSelectedIndex(1);
+    Clipboard()->Open();
+    Clipboard()->SetAsText(u"text");
+    Clipboard()->SetAsData(CF_KXDBIF, OneCell);
+    Clipboard()->Close();
+    PasteClipboardToGrid(Grid, false);
+    EXPECT_EQ(Dump(), "1 Ann 10|2 k 20|3 Cid 30|4 Dan 40|5 Eve 50");
+
+    Clipboard()->Open();
+    Clipboard()->SetAsText(u"text");
+    Clipboard()->SetAsData(CF_KXDBIF, TBytes());
+    Clipboard()->Close();
+    PasteClipboardToGrid(Grid, false);
+    EXPECT_EQ(Dump(), "1 Ann 10|2 text 20|3 Cid 30|4 Dan 40|5 Eve 50");
+}
+
 // Paste takes the Unicode text before the 8-bit text, and the whole block (terminator included)
 // goes to the reader.
 TEST_F(GridClipboardTest, PasteTakesUnicodeTextBeforeAnsiText) {

@@ -1,0 +1,144 @@
+// DBGridKxImportKXDBIF.cpp: the interchange stream read into the grid's selection.
+#include "gridservices/DBGridKxImportKXDBIF.h"
+
+#include "axisgrid/DBLookupDataKx.h"
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKx.h"
+#include "gridbase/ValueRoutinesKx.h"
+#include "platform/classes/Strings.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
+
+#include <exception>
+#include <utility>
+
+namespace kx {
+
+const TClassRef& TDBGridKxImportAsKXDBIF::StaticClass() {
+    static const TClassRef Ref =
+        MakeClassRef<TDBGridKxImportAsKXDBIF>(u"TDBGridKxImportAsKXDBIF", &TDBGridKxImport::StaticClass());
+    return Ref;
+}
+
+void TDBGridKxImportAsKXDBIF::ImportFromStream(TStream& AStream, bool IsImportAll) {
+    FIgnoreAll = false;
+    FUseFieldNames = false;
+    FRow.clear();
+    FRowPending = false;
+    LastValue = Variant();
+    FFieldNames.reset(New<TStringList>());
+    TScopeExit FreeNames([this] { FFieldNames.reset(); });
+    TDBGridKxImport::ImportFromStream(AStream, IsImportAll);
+}
+
+void TDBGridKxImportAsKXDBIF::ReadPrefix() {
+    ReadKXDBIFPrefix(*FStream, FPrefix, *FFieldNames);
+    for (int I = 0; I < FFieldNames->Count(); ++I) {
+        FUseFieldNames = FUseFieldNames || !FFieldNames->Strings(I).empty();
+    }
+    ReadNextValue();
+    // Values with no column to belong to would never be used up: a row of no values reads none.
+    if (FPrefix.ColCount == 0 && !Eos) {
+        throw Exception(KXDBIFFormatErrorMessage());
+    }
+}
+
+void TDBGridKxImportAsKXDBIF::ReadNextValue() {
+    if (Eos) {
+        return;
+    }
+    if (!ReadValueFromKXDBIFStream(*FStream, LastValue)) {
+        Eos = true;
+    }
+}
+
+// A break inside the row stops at once; a break in the value read ahead after it comes after the
+// row is stored, as the row itself is whole.
+void TDBGridKxImportAsKXDBIF::ReadRecordRow() {
+    FRowPending = false;
+    FRow.clear();
+    FBrokenAfterRow = nullptr;
+    for (std::int32_t I = 0; I < FPrefix.ColCount; ++I) {
+        FRow.push_back(LastValue);
+        if (I + 1 < FPrefix.ColCount) {
+            ReadNextValue();
+            continue;
+        }
+        try {
+            ReadNextValue();
+        } catch (const Exception&) {
+            FBrokenAfterRow = std::current_exception();
+        }
+    }
+    FRowPending = true;
+}
+
+void TDBGridKxImportAsKXDBIF::ImportRecordRow(const TImportColumnsKx& Columns) {
+    if (!FRowPending) {
+        if (Eos) {
+            return;
+        }
+        ReadRecordRow();
+    }
+    FRowPending = false;
+    // Values beyond the receiving columns are dropped.
+    for (std::size_t K = 0; K < FRow.size(); ++K) {
+        FCellValue = FRow[K];
+        ImportCellValue(K < Columns.size() ? Columns[K] : nullptr);
+    }
+    if (FBrokenAfterRow != nullptr) {
+        std::rethrow_exception(std::exchange(FBrokenAfterRow, nullptr));
+    }
+}
+
+void TDBGridKxImportAsKXDBIF::ImportCellValue(TColumnKx* Column) {
+    if (FCellValue.IsEmpty() || Column == nullptr || !Column->CanModify(false)) {
+        return;
+    }
+    TDBLookupDataKx* Lookup = Column->LookupParams();
+    if (Lookup != nullptr && Lookup->LookupActive()) {
+        StoreImportedLookupKeys(Column, FCellValue);
+        return;
+    }
+    StoreImportedFieldValue(Column, Column->Field(), FCellValue);
+}
+
+// The keys travelled as one comma text; each part goes to its key field, an empty part of a
+// numeric key as Null. Several keys are stored together, as the column stores a picked entry.
+void TDBGridKxImportAsKXDBIF::StoreImportedLookupKeys(TColumnKx* Column, const Variant& Value) {
+    TDataSet* DS = DBGridKx()->DataLink()->DataSet();
+    const TFieldsArrKx Keys = FieldsArrayByNames(*DS, Column->Grid(), Column->LookupParams()->KeyFieldNames());
+    if (Keys.empty()) {
+        return;
+    }
+    TOwnedPtr<TStringList> Parts(New<TStringList>());
+    Parts->SetCommaText(VarToStr(Value));
+    std::vector<Variant> Values;
+    for (std::size_t I = 0; I < Keys.size(); ++I) {
+        const String Part = static_cast<int>(I) < Parts->Count() ? Parts->Strings(static_cast<int>(I)) : String();
+        const bool Numeric = dynamic_cast<TNumericField*>(Keys[I]) != nullptr;
+        Values.push_back(Numeric && Part.empty() ? Null() : Variant(Part));
+    }
+    StoreImportedFieldValue(Column, Keys.front(), Values.size() == 1 ? Values.front() : VarArrayOf(Values));
+}
+
+void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField* Field, const Variant& Value) {
+    TDataSet* DS = Field != nullptr ? Field->DataSet() : nullptr;
+    if (DS == nullptr || !DS->CanModify()) {
+        return;
+    }
+    StoreGuarded([&] {
+        DS->Edit();
+        if (DS->State() != dsEdit && DS->State() != dsInsert) {
+            return;
+        }
+        const bool NumericEmpty =
+            dynamic_cast<TNumericField*>(Field) != nullptr && !Value.IsArray() && VarToStr(Value).empty();
+        Column->SetValueAsVariant(NumericEmpty ? Null() : Value);
+    });
+}
+
+} // namespace kx

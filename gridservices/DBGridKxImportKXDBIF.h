@@ -1,0 +1,58 @@
+// DBGridKxImportKXDBIF.h: the reader of the grids' interchange stream "KXDBIF" (the format and its
+// codec: DBGridKxKXDBIF.h) into a grid's selection, as the import run of DBGridKxImport.h drives it.
+//
+// Values keep their types: a paste into a grid of the same structure stores values, not display
+// texts. The head's column count decides how many values make a row; values beyond the receiving
+// columns are read and dropped, and a tag-1 value (a column without a field) leaves its cell as it
+// was. A lookup column takes its key fields' values from the comma text it travelled as.
+// A row is read whole before anything of it is stored: a stream that breaks off inside a row leaves
+// that row's record untouched; a break in the value read ahead after a whole row ends the run once
+// that row is stored.
+#pragma once
+
+#include "gridservices/DBGridKxImport.h"
+#include "gridservices/DBGridKxKXDBIF.h"
+#include "platform/rtl/Variant.h"
+
+#include <exception>
+#include <vector>
+
+namespace kx {
+
+class TField;
+class TStringList;
+
+class TDBGridKxImportAsKXDBIF : public TDBGridKxImport {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    void ImportFromStream(TStream& AStream, bool IsImportAll) override;
+
+    // The head of the last run.
+    const TKXDBIF_BOF& Prefix() const { return FPrefix; }
+    // Whether a column name of the last run's head was not empty.
+    bool UseFieldNames() const { return FUseFieldNames; }
+
+protected:
+    void ReadPrefix() override;
+    void ReadRecordRow() override;
+    void ImportRecordRow(const TImportColumnsKx& Columns) override;
+    void ImportCellValue(TColumnKx* Column) override;
+
+private:
+    void ReadNextValue();
+    void StoreImportedFieldValue(TColumnKx* Column, TField* Field, const Variant& Value);
+    void StoreImportedLookupKeys(TColumnKx* Column, const Variant& Value);
+
+    TKXDBIF_BOF FPrefix;
+    Variant LastValue;                  // the value read ahead; Unassigned once the end was read
+    TOwnedPtr<TStringList> FFieldNames; // the head's column names, during a run
+    bool FUseFieldNames = false;
+    std::vector<Variant> FRow;          // the row read ahead, one value per column of the head
+    bool FRowPending = false;           // FRow is read and not stored yet
+    std::exception_ptr FBrokenAfterRow; // the failure of the value read ahead after FRow
+    Variant FCellValue;                 // the value ImportCellValue stores
+};
+
+} // namespace kx
