@@ -311,7 +311,7 @@ void InitDBGridsKxUnit() {
         RegisterClass(TRowDetailPanelControlKx::StaticClass());
         NewFilterPopupItems();
         GTextValueColCellParams = New<TColCellParamsKx>();
-        InstallGridClipboardHooks();
+        ClearGridClipboardHooks();
         InitDBGridKxSharedMenus();
     } catch (...) {
         DoneDBGridsKxUnit();

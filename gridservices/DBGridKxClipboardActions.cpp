@@ -1,8 +1,12 @@
 // DBGridKxClipboardActions.cpp: the grid's clipboard routines and the unit that installs them.
 #include "gridservices/DBGridKxClipboardActions.h"
 
+#include "gridservices/DBGridKxExport.h"
+#include "gridservices/DBGridKxExportRTF.h"
+#include "gridservices/DBGridKxExportXML.h"
 #include "gridservices/DBGridKxImport.h"
 #include "gridservices/DBGridKxImportKXDBIF.h"
+#include "gridservices/DBGridKxKXDBIF.h"
 
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
@@ -34,8 +38,55 @@ void RegisterGridClipboardFormats() {
     CF_RICH_TEXT_FORMAT = RegisterClipboardFormat(u"Rich Text Format");
 }
 
-// FIXME: the routines below are filled in step by step; until then the unit does not set the hooks.
-void CopyGridSelectionToClipboard(TCustomDBGridKx*, bool) {}
+namespace {
+
+// One block of a copy: the format, the export class writing it, the zero bytes appended, and
+// whether an empty block is left off the clipboard.
+struct TCopyBlock {
+    UINT Format;
+    const TClassRef& ExportClass;
+    int Terminator;
+    bool SkipEmpty;
+};
+
+} // namespace
+
+void CopyGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll) {
+    // An empty interchange or XML block (a copy of one cell of an empty table) would offer a
+    // format that holds nothing; paste then falls back to the text.
+    const TCopyBlock Blocks[] = {
+        {CF_TEXT, TDBGridKxExportAsText::StaticClass(), 1, false},
+        {CF_UNICODETEXT, TDBGridKxExportAsUnicodeText::StaticClass(), 2, false},
+        {CF_CSV, TDBGridKxExportAsCSV::StaticClass(), 1, false},
+        {CF_RICH_TEXT_FORMAT, TDBGridKxExportAsRTF::StaticClass(), 1, false},
+        {CF_KXDBIF, TDBGridKxExportAsKXDBIF::StaticClass(), 0, true},
+        {RegisterClipboardFormat(u"XML Spreadsheet"), TDBGridKxExportAsXMLSpreadsheet::StaticClass(), 0, true},
+    };
+    TClipboard* Clip = Clipboard();
+    TDataSet* DS = Grid->DataLink()->DataSet();
+    Clip->Open();
+    if (DS != nullptr) {
+        DS->DisableControls();
+    }
+    TScopeExit Done([Clip, DS] {
+        Clip->Close();
+        if (DS != nullptr) {
+            DS->EnableControls();
+        }
+    });
+    TOwnedPtr<TMemoryStreamKx> Stream(New<TMemoryStreamKx>());
+    Stream->SetHalfMemoryDelta(65536);
+    for (const TCopyBlock& Block : Blocks) {
+        Stream->Clear();
+        ExportGridToStream(Block.ExportClass, Grid, *Stream, ForceAll);
+        if (Block.SkipEmpty && Stream->Size() == 0) {
+            continue;
+        }
+        const Byte Zeros[2] = {0, 0};
+        Stream->WriteBuffer(Zeros, Block.Terminator);
+        PutStreamToClipboard(Block.Format, *Stream);
+    }
+}
 
 void CutGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll) {
     CopyGridSelectionToClipboard(Grid, ForceAll);
@@ -226,7 +277,11 @@ void DeleteGridSelection(TCustomDBGridKx* Grid, bool ForceAll) {
 }
 
 void ExportGridToStream(const TClassRef& ExportClass, TCustomDBGridKx* Grid, TStream& Stream, bool IsExportAll) {
-    // FIXME: runs the export classes once the export walk is in.
+    auto* Instance = dynamic_cast<TDBGridKxExport*>(ExportClass.NewInstance());
+    assert(Instance != nullptr && "the export class must be a concrete descendant of TDBGridKxExport");
+    TOwnedPtr<TDBGridKxExport> Export(detail::Construct(Instance));
+    Export->SetDBGridKx(Grid);
+    Export->ExportToStream(&Stream, IsExportAll);
 }
 
 void ImportGridFromStream(const TClassRef& ImportClass, TCustomDBGridKx* Grid, TStream& Stream, bool IsImportAll) {
@@ -252,15 +307,14 @@ void GetStreamFromClipboard(UINT Format, TStream& Stream) {
 
 void InitDBGridKxClipboardActionsUnit() {
     RegisterGridClipboardFormats();
-    // FIXME: copy and cut join when the six export classes are in; until then the data grid's
-    // plain-text copy stays.
+    GridCopyToClipboardProc = CopyGridSelectionToClipboard;
+    GridCutToClipboardProc = CutGridSelectionToClipboard;
     GridPasteFromClipboardProc = PasteClipboardToGrid;
     GridDeleteSelectionProc = DeleteGridSelection;
 }
 
 void DoneDBGridKxClipboardActionsUnit() {
-    GridPasteFromClipboardProc = nullptr;
-    GridDeleteSelectionProc = nullptr;
+    ClearGridClipboardHooks();
 }
 
 } // namespace kx

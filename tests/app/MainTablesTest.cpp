@@ -626,6 +626,8 @@ TEST_F(MainTablesTest, CtrlCCopiesTheCurrentCell) {
     Clipboard()->SetAsText(u"before");
     Keys({u'C'}, false, true);
     EXPECT_EQ(Clipboard()->AsText(), u"+79001");
+    EXPECT_TRUE(Clipboard()->HasFormat(RegisterClipboardFormat(u"KXDBIF"))) << "the grids' own copy, six formats";
+    EXPECT_EQ(Clipboard()->FormatCount(), 6);
     EXPECT_EQ(Form->TelMD->State(), dsBrowse);
     EXPECT_EQ(Form->TelMD->RecNo(), 2);
     EXPECT_TRUE(Errors.empty());

@@ -1,7 +1,7 @@
 // The five edit operations: their checks over the link, the read-only settings, the allowed
 // operations, the selection kind and the clipboard's formats; the actions told apart by kind (a
-// grid offering copy leaves paste, cut and delete actions to other controls); the start-up hooks
-// (copy as plain text, the others unassigned and so never offered).
+// grid offering copy leaves paste, cut and delete actions to other controls); without the exchange
+// feature's hooks nothing but select all is offered.
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxClipboard.h"
 #include "dbgrid/DBGridKxEdit.h"
@@ -38,7 +38,7 @@ protected:
         Clipboard()->Clear();
     }
     void TearDown() override {
-        InstallGridClipboardHooks();
+        ClearGridClipboardHooks();
         Clipboard()->Clear();
         DBGridFixture::TearDown();
     }
@@ -161,10 +161,10 @@ TEST_F(EditActionsFixture, ChecksFollowLinkReadOnlyAllowedOperationsSelectionAnd
     }
 }
 
-TEST_F(EditActionsFixture, AtStartUpOnlyCopyAndSelectAllAreOffered) {
-    // The exchange feature sets cut, paste and delete; until then their checks answer False even
-    // where everything else allows them.
-    EXPECT_TRUE(GridCopyToClipboardProc != nullptr);
+TEST_F(EditActionsFixture, WithoutTheExchangeFeatureOnlySelectAllIsOffered) {
+    // The exchange feature sets the four hooks at its start-up; the data grid's own start-up leaves
+    // them empty, and the checks then answer False even where everything else allows them.
+    EXPECT_TRUE(GridCopyToClipboardProc == nullptr);
     EXPECT_TRUE(GridCutToClipboardProc == nullptr);
     EXPECT_TRUE(GridPasteFromClipboardProc == nullptr);
     EXPECT_TRUE(GridDeleteSelectionProc == nullptr);
@@ -172,9 +172,9 @@ TEST_F(EditActionsFixture, AtStartUpOnlyCopyAndSelectAllAreOffered) {
     Grid->SetAllowedOperations(AllOperations);
     Select(gstAll);
     Clipboard()->SetAsText(u"x");
-    EXPECT_EQ(Checks(), "C---A");
-    ClearGridClipboardHooks();
-    EXPECT_EQ(Checks(), "----A") << "nor copy once the copy hook is gone";
+    EXPECT_EQ(Checks(), "----A");
+    RecordHooks();
+    EXPECT_EQ(Checks(), "CXVDA") << "every operation once its hook is set";
 }
 
 struct ActionCase {
@@ -261,65 +261,6 @@ TEST_F(EditActionsFixture, AnUnfocusedGridLeavesEditActionsToOtherControls) {
     Application()->ProcessMessages();
     EXPECT_TRUE(Grid->ExecuteEditAction(geaCopyKx));
     EXPECT_EQ(Calls, "copy;");
-}
-
-struct PlainTextCase {
-    const char* What;
-    TDBGridKxSelectionType Kind;
-    bool ForceAll;
-    bool HideCode;
-    const char16_t* Expected;
-};
-
-const PlainTextCase PlainTextCases[] = {
-    {"no selection: the current cell", gstNon, false, false, u"Bob"},
-    {"selected records, all visible columns", gstRecordBookmarks, false, false, u"1\tAnn\t10\r\n3\tCid\t30"},
-    {"a rectangle: its columns and records", gstRectangle, false, false, u"1\tAnn\r\n2\tBob"},
-    {"selected columns: every record", gstColumns, false, false, u"Ann\r\nBob\r\nCid"},
-    {"everything, hidden columns left out", gstAll, false, true, u"1\tAnn\r\n2\tBob\r\n3\tCid"},
-    {"ForceAll takes everything", gstNon, true, false, u"1\tAnn\t10\r\n2\tBob\t20\r\n3\tCid\t30"},
-};
-
-TEST_F(EditActionsFixture, StartUpCopyPutsTheSelectionAsTabbedLinesAndKeepsTheRecord) {
-    for (const PlainTextCase& Case : PlainTextCases) {
-        SCOPED_TRACE(Case.What);
-        Col(2)->SetVisible(!Case.HideCode);
-        if (Case.Kind == gstRecordBookmarks) {
-            Go(3);
-            Grid->SelectedRows()->SetCurrentRowSelected(true);
-            Go(1);
-            Grid->SelectedRows()->SetCurrentRowSelected(true);
-        } else {
-            Select(Case.Kind);
-        }
-        Go(2);
-        Grid->SetSelectedIndex(1);
-        GridCopyToClipboardProc(Grid, Case.ForceAll);
-        EXPECT_EQ(Clipboard()->AsText(), Case.Expected);
-        EXPECT_EQ(Id(), 2) << "the grid stays on its record";
-        Grid->Selection()->Clear();
-    }
-}
-
-TEST_F(EditActionsFixture, ACopyLeavesOutSelectedRecordsDeletedSince) {
-    Go(1);
-    Grid->SelectedRows()->SetCurrentRowSelected(true);
-    Go(3);
-    Grid->SelectedRows()->SetCurrentRowSelected(true);
-    Table->Delete();
-    Go(2);
-    EXPECT_NO_THROW(GridCopyToClipboardProc(Grid, false));
-    EXPECT_EQ(Clipboard()->AsText(), u"1\tAnn\t10");
-    EXPECT_EQ(Id(), 2);
-}
-
-TEST_F(EditActionsFixture, CtrlCCopiesTheCurrentCellWithTheEditorsSetting) {
-    Grid->SetEditActions({geaCopyKx});
-    Go(3);
-    Grid->SetSelectedIndex(1);
-    HeadlessBackend().KeyStroke(u'C', false, true);
-    Application()->ProcessMessages();
-    EXPECT_EQ(Clipboard()->AsText(), u"Cid");
 }
 
 } // namespace

@@ -82,7 +82,7 @@ protected:
         Application()->ProcessMessages();
     }
     void TearDown() override {
-        InstallGridClipboardHooks();
+        ClearGridClipboardHooks();
         DBGridFixture::TearDown();
         Center->Free();
     }

@@ -310,7 +310,7 @@ TEST_F(MenusFixture, TheEditEntriesFollowTheChecksAndRunTheirOperation) {
     Menu->Items()->Items(1)->Click();
     EXPECT_EQ(Calls, "copy;") << "a disabled entry runs nothing";
     EXPECT_EQ(Grid->Selection()->SelectionType(), gstAll);
-    InstallGridClipboardHooks();
+    ClearGridClipboardHooks();
 }
 
 struct VisibleColumnCase {

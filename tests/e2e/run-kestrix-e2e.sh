@@ -256,7 +256,11 @@ xdo key --clearmodifiers ctrl+c
 sleep 0.3
 COPIED=$(timeout 5 xclip -o -selection clipboard 2>/dev/null)
 [ "$COPIED" = "+79001234567" ] || fail "Ctrl+C on the number cell copied '$COPIED'"
-echo "ok: Ctrl+C copied the cell's text"
+COPIED=$(timeout 5 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null)
+[ "$COPIED" = "+79001234567" ] || fail "UTF8_STRING of the copied cell is '$COPIED'"
+timeout 5 xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -qx KXDBIF ||
+    fail "the grid's copy does not offer KXDBIF"
+echo "ok: Ctrl+C copied the cell's text, with the grids' interchange format"
 snapshot cell-copied
 
 # --- back to the miscellaneous page for the close prompt

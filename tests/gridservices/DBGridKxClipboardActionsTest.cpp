@@ -2,7 +2,12 @@
 // from the clipboard's formats, copy's six blocks and the road from one grid to another.
 #include "gridservices/DBGridKxClipboardActions.h"
 
+#include "axisgrid/DBLookupDataKx.h"
+#include "gridservices/DBGridKxExport.h"
+#include "gridservices/DBGridKxExportRTF.h"
+#include "gridservices/DBGridKxExportXML.h"
 #include "gridservices/DBGridKxImport.h"
+#include "gridservices/DBGridKxKXDBIF.h"
 #include "tests/gridservices/GridServicesTestSupport.h"
 
 namespace kx::test {
@@ -198,6 +203,172 @@ TEST_F(GridClipboardTest, KeysReachPasteAndDeleteThroughTheHooks) {
     Application()->ProcessMessages();
     EXPECT_EQ(BoxTexts.size(), 1u);
     EXPECT_EQ(Dump(), "1 Ann 10|2 Zoe 7|3 ~ 30|4 ~ 40|5 Eve 50");
+}
+
+struct CopyBlockCase {
+    const char* What;
+    UINT Format;
+    const TClassRef* ExportClass;
+    int Terminator;
+};
+
+// A copy holds exactly the six formats, each its export's bytes and the terminator.
+TEST_F(GridClipboardTest, CopyPutsSixFormatsEachItsExportAndTerminator) {
+    SelectRect(0, 2, 1, 3);
+    Go(1);
+    Clipboard()->SetAsText(u"before");
+    CopyGridSelectionToClipboard(Grid, false);
+    EXPECT_EQ(Clipboard()->FormatCount(), 6);
+    const CopyBlockCase Cases[] = {
+        {"8-bit text", CF_TEXT, &TDBGridKxExportAsText::StaticClass(), 1},
+        {"Unicode text", CF_UNICODETEXT, &TDBGridKxExportAsUnicodeText::StaticClass(), 2},
+        {"CSV", CF_CSV, &TDBGridKxExportAsCSV::StaticClass(), 1},
+        {"RTF", CF_RICH_TEXT_FORMAT, &TDBGridKxExportAsRTF::StaticClass(), 1},
+        {"KXDBIF", CF_KXDBIF, &TDBGridKxExportAsKXDBIF::StaticClass(), 0},
+        {"XML", RegisterClipboardFormat(u"XML Spreadsheet"), &TDBGridKxExportAsXMLSpreadsheet::StaticClass(), 0},
+    };
+    for (const CopyBlockCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+        ExportGridToStream(*Case.ExportClass, Grid, *Stream, false);
+        const Byte* Bytes = static_cast<const Byte*>(Stream->Memory());
+        TBytes Expected(Bytes, Bytes + Stream->Size());
+        ASSERT_FALSE(Expected.empty());
+        Expected.insert(Expected.end(), static_cast<std::size_t>(Case.Terminator), 0);
+        EXPECT_EQ(Clipboard()->AsData(Case.Format), Expected);
+    }
+    EXPECT_EQ(Clipboard()->AsText(), u"Id\tName\r\n2\tBob\r\n3\tCid");
+    EXPECT_EQ(CurrentId(), 1);
+    EXPECT_FALSE(Table->ControlsDisabled());
+}
+
+// One cell of an empty table: the texts hold their terminators alone, and the interchange and XML
+// blocks, which would be empty, are left off; a paste then takes the text.
+TEST_F(GridClipboardTest, CopyOfAnEmptyTableLeavesOffTheEmptyBlocks) {
+    while (!Table->IsEmpty()) {
+        Table->Delete();
+    }
+    CopyGridSelectionToClipboard(Grid, false);
+    EXPECT_EQ(Clipboard()->FormatCount(), 4);
+    EXPECT_EQ(Clipboard()->AsData(CF_TEXT), TBytes{0});
+    EXPECT_EQ(Clipboard()->AsData(CF_UNICODETEXT), (TBytes{0, 0}));
+    EXPECT_EQ(Clipboard()->AsData(CF_CSV), TBytes{0});
+    EXPECT_FALSE(Clipboard()->HasFormat(CF_KXDBIF));
+    EXPECT_FALSE(Clipboard()->HasFormat(RegisterClipboardFormat(u"XML Spreadsheet")));
+}
+
+// Copy from one grid and paste into another of the same structure: values keep their types, Null
+// stays Null, a lookup column's keys (with commas and quotes) travel as keys, and a column without
+// a field leaves the target cell as it was.
+TEST_F(GridClipboardTest, CopyAndPasteBetweenGridsKeepsValuesNullAndLookupKeys) {
+    TMemTableKx* Tags = MakeTable(u"Tags");
+    AddString(Tags, u"Key", 20, true);
+    AddString(Tags, u"Label", 20, true);
+    Tags->Open();
+    const char16_t* TagRows[][2] = {{u"a,b", u"comma"}, {u"say \"hi\"", u"quotes"}, {u"plain", u"plain"}};
+    for (const auto& Row : TagRows) {
+        Tags->Append();
+        Tags->FieldByName(u"Key")->SetAsString(Row[0]);
+        Tags->FieldByName(u"Label")->SetAsString(Row[1]);
+        Tags->Post();
+    }
+    auto MakeGoods = [&](const String& Name) {
+        TMemTableKx* T = MakeTable(Name);
+        AddInteger(T, u"Id");
+        AddString(T, u"Name", 20, true);
+        AddString(T, u"Tag", 20, true);
+        T->Open();
+        return T;
+    };
+    TMemTableKx* From = MakeGoods(u"From");
+    TMemTableKx* To = MakeGoods(u"To");
+    const std::pair<int, const char16_t*> Goods[] = {{1, u"a,b"}, {2, u"say \"hi\""}};
+    for (const auto& [Id, Tag] : Goods) {
+        From->Append();
+        From->FieldByName(u"Id")->SetAsInteger(Id);
+        From->FieldByName(u"Tag")->SetAsString(Tag);
+        From->Post();
+        To->Append();
+        To->FieldByName(u"Id")->SetAsInteger(Id + 10);
+        To->FieldByName(u"Name")->SetAsString(u"kept");
+        To->FieldByName(u"Tag")->SetAsString(u"plain");
+        To->Post();
+    }
+    TOwnedPtr<TDataSource> FromSource(New<TDataSource>(nullptr));
+    FromSource->SetDataSet(From);
+    TOwnedPtr<TDataSource> ToSource(New<TDataSource>(nullptr));
+    ToSource->SetDataSet(To);
+    auto Bind = [&](TTestDBGridKx* G, TDataSource* S, const char16_t* SecondField) {
+        G->Columns()->Clear();
+        for (const char16_t* Name : {u"Id", SecondField, u"Tag"}) {
+            static_cast<TColumnKx*>(G->Columns()->Add())->SetFieldName(Name);
+        }
+        TDBLookupDataKx* Lookup = G->Columns()->GetColumn(2)->LookupParams();
+        Lookup->SetKeyFieldNames(u"Tag");
+        Lookup->SetLookupDataSet(Tags);
+        Lookup->SetLookupKeyFieldNames(u"Key");
+        Lookup->SetLookupDisplayFieldName(u"Label");
+        G->SetDataSourceProp(S);
+        G->SetOptions(G->Options() | TDBGridOptions{dgMultiSelect});
+        G->SetAllowedSelections({gstAll});
+        ASSERT_TRUE(G->Columns()->GetColumn(2)->LookupParams()->LookupActive());
+    };
+    TTestDBGridKx* A = NewGrid();
+    TTestDBGridKx* B = NewGrid();
+    Bind(A, FromSource.get(), u"Nothing"); // the source's middle column has no field
+    Bind(B, ToSource.get(), u"Name");
+    A->Selection()->SelectAll();
+    CopyGridSelectionToClipboard(A, false);
+    ASSERT_TRUE(Clipboard()->HasFormat(CF_KXDBIF));
+    To->First();
+    B->SetSelectedIndex(0);
+    PasteClipboardToGrid(B, false);
+    EXPECT_EQ(Dump(To), "1 kept a,b|2 kept say \"hi\"");
+
+    // Null travels as Null, not as an empty text.
+    From->First();
+    From->Edit();
+    From->FieldByName(u"Id")->Clear();
+    From->Post();
+    Bind(A, FromSource.get(), u"Name");
+    A->Selection()->SelectAll();
+    CopyGridSelectionToClipboard(A, false);
+    To->First();
+    PasteClipboardToGrid(B, false);
+    EXPECT_EQ(Dump(To), "~ ~ a,b|2 ~ say \"hi\"");
+
+    A->SetDataSourceProp(nullptr);
+    B->SetDataSourceProp(nullptr);
+    From->Free();
+    To->Free();
+    Tags->Free();
+}
+
+// Cut copies first: a cancelled question leaves the data as it was and the clipboard filled.
+TEST_F(GridClipboardTest, CutWithTheQuestionCancelledStillFillsTheClipboard) {
+    SelectRows({2, 3});
+    Go(1);
+    Clipboard()->SetAsText(u"before");
+    AnswerBoxes({VK_ESCAPE});
+    CutGridSelectionToClipboard(Grid, false);
+    EXPECT_EQ(BoxTexts.size(), 1u);
+    EXPECT_EQ(Dump(), FivePeople);
+    EXPECT_EQ(Clipboard()->AsText(), u"Id\tName\tCode\r\n2\tBob\t20\r\n3\tCid\t30");
+    EXPECT_EQ(Clipboard()->FormatCount(), 6);
+}
+
+// An export that fails stops the copy at its format, and the clipboard is closed and the dataset's
+// controls enabled again: a later write replaces the whole clipboard.
+TEST_F(GridClipboardTest, AFailingExportLeavesTheClipboardClosedAndTheControlsEnabled) {
+    Grid->OnGetCellParams = [](TObject*, TColumnKx*, TFont*, TColor&, TGridDrawState) {
+        throw Exception(u"no parameters");
+    };
+    Clipboard()->Clear();
+    EXPECT_THROW(CopyGridSelectionToClipboard(Grid, false), Exception);
+    EXPECT_FALSE(Table->ControlsDisabled());
+    Grid->OnGetCellParams = nullptr;
+    Clipboard()->SetAsData(CF_CSV, TBytes{'x', 0});
+    EXPECT_EQ(Clipboard()->FormatCount(), 1) << "outside an open clipboard a write replaces everything";
 }
 
 } // namespace
