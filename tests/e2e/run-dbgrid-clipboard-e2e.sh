@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # run-dbgrid-clipboard-e2e.sh DEMO CLOSER ARTIFACTS: the data grid's clipboard on the desktop
-# (DBGridClipboardDemo.cpp). A rectangle of Cyrillic cells copied with Ctrl+C is offered under the
-# text targets, its own format names and their MIME aliases; the text comes as UTF-8 without
-# terminator, the CSV as UTF-8, and the interchange, XML and RTF blocks as the demo wrote them.
-# Text another program put there (UTF-8, LF, no terminator) pastes with Ctrl+V cell for cell.
+# (DBGridClipboardDemo.cpp). A rectangle of Cyrillic cells (under its columns' titles) copied with
+# Ctrl+C is offered under the text targets, its own format names and their MIME aliases; the text
+# comes as UTF-8 without terminator, the CSV as UTF-8, and the interchange, XML and RTF blocks as
+# the demo wrote them. Text another program put there (UTF-8, LF, no terminator) pastes with Ctrl+V
+# cell for cell.
 # Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or xclip on this machine).
 set -u
 DEMO=$1
@@ -62,10 +63,10 @@ for Target in UTF8_STRING Csv text/csv "Rich Text Format" text/rtf KXDBIF "XML S
 done
 echo "ok: every format offered ($SECONDS s)"
 
-printf 'Ёлка\tзелёная\r\nщётка\tжёсткая' >"$ART/expected.txt"
+printf 'Name\tNote\r\nЁлка\tзелёная\r\nщётка\tжёсткая' >"$ART/expected.txt"
 clip -t UTF8_STRING >"$ART/utf8.txt" || fail "xclip could not read UTF8_STRING"
 cmp "$ART/utf8.txt" "$ART/expected.txt" || fail "UTF8_STRING is not the text in UTF-8 without terminator"
-printf '"Ёлка";"зелёная"\r\n"щётка";"жёсткая"' >"$ART/expected.csv"
+printf '"Name";"Note"\r\n"Ёлка";"зелёная"\r\n"щётка";"жёсткая"' >"$ART/expected.csv"
 clip -t text/csv >"$ART/csv.txt" || fail "xclip could not read text/csv"
 cmp "$ART/csv.txt" "$ART/expected.csv" || fail "text/csv is not the CSV in UTF-8"
 for Format in KXDBIF "XML Spreadsheet" "Rich Text Format"; do
