@@ -8,6 +8,7 @@
 #include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/DbUtilsKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Stream.h"
 #include "platform/db/Field.h"
@@ -348,28 +349,6 @@ void SetXmlBorders(TSpShStyleKx& Style, bool Horz, bool Vert, TColor HorzColor, 
     }
 }
 
-bool IsXmlNumberFieldType(TFieldType Type) {
-    switch (Type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftFMTBcd:
-    case ftLongWord:
-    case ftShortint:
-    case ftByte:
-    case ftExtended:
-    case ftSingle:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsXmlBinaryFieldType(TFieldType Type) {
     switch (Type) {
     case ftBytes:
@@ -568,7 +547,7 @@ void TDBGridKxExportAsXMLSpreadsheet::DataCellValue(TColumnKx* Column, const TCo
         return;
     }
     const Variant V = Field->AsVariant();
-    if (IsXmlNumberFieldType(DataType)) {
+    if (FieldTypeOperandType(DataType) == TSTOperandTypeKx::botNumber) {
         Type = IsXmlNumberFormat(Column->DisplayFormat()) ? u"Number" : u"String";
         Value = VarToStr(V);
         return;
