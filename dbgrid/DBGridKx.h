@@ -1832,6 +1832,9 @@ private:
     bool RowPanelTitlePress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
     // The pressed title column that a release at the point clicks, or none.
     TColumnKx* RowPanelTitleClickColumn(int X, int Y);
+    // The panel cell under the client point in grid cell Cell (a title cell in the rows above the
+    // data), or none.
+    TColumnKx* RowPanelColumnAtPoint(const TGridCoord& Cell, int X, int Y);
     void DrawRowPanelMoveMarker();
     int FRowPanelMoveIndex = -1;
     int FRowPanelMoveTarget = -1;

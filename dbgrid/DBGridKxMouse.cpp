@@ -705,7 +705,8 @@ void TCustomDBGridKx::MouseCellRelease(const TGridCoord& Cell, TMouseButton Butt
         SetMouseDownInCellPlaceBox(nullptr, TGridCoord{-1, -1});
         InvalidateCellAt(DownCell.X, DownCell.Y);
     } else if (Button == mbLeft && Cell.X >= FIndicatorOffset && Cell.Y >= 0) {
-        if (TColumnKx* Column = DataColumnAt(Cell.X)) {
+        TColumnKx* Clicked = FGridRowPanel->Active() ? RowPanelColumnAtPoint(Cell, X, Y) : DataColumnAt(Cell.X);
+        if (TColumnKx* Column = Clicked) {
             if (Cell.Y < TopDataOffset()) {
                 TitleClick(Column);
             } else if (IntMemTable() == nullptr || !TreeNodeButtonClick(X, Y, true)) {

@@ -72,6 +72,14 @@ TColumnKx* TCustomDBGridKx::RowPanelTitleClickColumn(int X, int Y) {
     return Column != nullptr && Column->Index() == FPressedDataCol ? Column : nullptr;
 }
 
+TColumnKx* TCustomDBGridKx::RowPanelColumnAtPoint(const TGridCoord& Cell, int X, int Y) {
+    if (Cell.X < FIndicatorOffset || Cell.Y < 0) {
+        return nullptr;
+    }
+    const TRect Panel = CellRectAbs(FirstDataRawColumn(), Cell.Y, false);
+    return GetColumnInRowPanelAtPos(TPoint{X - Panel.Left, Y - Panel.Top}, Cell.Y < TopDataOffset());
+}
+
 // ---- the drag
 
 void TCustomDBGridKx::StartRowPanelColumnMove(TShiftState /*Shift*/, int X, int Index, int Y) {

@@ -191,6 +191,23 @@ TEST_F(RowPanelMoveFixture, HeldPastAnEdgeTheDragScrollsAcross) {
     Release(TPoint{2, From.Y});
 }
 
+// The title and cell click events name the panel cell under the mouse.
+TEST_F(RowPanelMoveFixture, ClickEventsNameThePanelCellUnderTheMouse) {
+    std::vector<String> Titles;
+    std::vector<String> Cells;
+    Grid->OnTitleClick = [&](TColumnKx* Column) { Titles.push_back(Column->FieldName()); };
+    Grid->OnCellClick = [&](TColumnKx* Column) { Cells.push_back(Column->FieldName()); };
+    Click(Middle(u"Code"));
+    Settle();
+    const TRect Row = Grid->CellRectAbs(Grid->FirstDataRawColumn(), Grid->TopDataOffset() + 1, false);
+    const TRect Name = Grid->RowPanelCellRect(Grid->TopDataOffset() + 1, Col(u"Name")->Index());
+    ASSERT_LT(Name.Left, Row.Right);
+    Click(TPoint{Name.Left + 10, Name.Top + 3});
+    Settle();
+    EXPECT_EQ(Titles, (std::vector<String>{u"Code"}));
+    EXPECT_EQ(Cells, (std::vector<String>{u"Name"}));
+}
+
 // A drag of 3 pixels or less is no drag; a cancelled drag and a drop on the cell itself change
 // nothing.
 TEST_F(RowPanelMoveFixture, ShortCancelledAndSelfDropsChangeNothing) {
