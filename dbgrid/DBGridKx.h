@@ -1835,6 +1835,9 @@ private:
     // The panel cell under the client point in grid cell Cell (a title cell in the rows above the
     // data), or none.
     TColumnKx* RowPanelColumnAtPoint(const TGridCoord& Cell, int X, int Y);
+    // The column of the cell under the point in grid cell Cell: in the panel, its cell there.
+    TColumnKx* ValueCellColumnAt(const TGridCoord& Cell, int X, int Y);
+    int FRowPanelPressedValueCol = -1;
     void DrawRowPanelMoveMarker();
     int FRowPanelMoveIndex = -1;
     int FRowPanelMoveTarget = -1;

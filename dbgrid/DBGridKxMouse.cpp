@@ -218,7 +218,7 @@ void TCustomDBGridKx::MouseDoubleClickPress(const TGridCoord& Cell, TShiftState 
             FEdgeDblClickPressed = true;
         }
     } else if (State == gsNormalKx && Cell.Y >= TopDataOffset() && DataLink()->Active()) {
-        TColumnKx* Column = DataColumnAt(Cell.X);
+        TColumnKx* Column = ValueCellColumnAt(Cell, X, Y);
         if (MouseStepsValue(Column) && Column->DblClickNextVal()) {
             Column->StepCellValue(Shift.Contains(ssShift) ? -1 : 1);
         }
@@ -418,7 +418,9 @@ void TCustomDBGridKx::MouseDataPress(const TGridCoord& Cell, TMouseButton Button
         return;
     }
     MouseInCellPress(Cell, Button, Shift, X, Y);
-    if (MouseStepsValue(DataColumnAt(Cell.X))) {
+    TColumnKx* ValueColumn = ValueCellColumnAt(Cell, X, Y);
+    FRowPanelPressedValueCol = FGridRowPanel->Active() && ValueColumn != nullptr ? ValueColumn->Index() : -1;
+    if (MouseStepsValue(ValueColumn)) {
         FPressedCell = Cell;
     }
     if (MouseDownInCellPlaceBox() == nullptr && Button == mbLeft &&
@@ -717,7 +719,11 @@ void TCustomDBGridKx::MouseCellRelease(const TGridCoord& Cell, TMouseButton Butt
     FDefaultRowChanged = false;
     if (Cell == FPressedCell && Cell.Y >= TopDataOffset() && !FCellTreeElementMouseDown && DataLink()->Active() &&
         !(FRowDetailPanel->Active() && MouseOverRowDetailPanelSign(TPoint{X, Y}))) {
-        TColumnKx* Column = DataColumnAt(Cell.X);
+        TColumnKx* Column = ValueCellColumnAt(Cell, X, Y);
+        // In the panel the release must be in the pressed panel cell too.
+        if (FGridRowPanel->Active() && Column != nullptr && Column->Index() != FRowPanelPressedValueCol) {
+            Column = nullptr;
+        }
         if (MouseStepsValue(Column)) {
             if (!Column->DblClickNextVal() && Button == mbLeft && !FDblClickPressed && Column->CanModify(true)) {
                 Column->StepCellValue(Shift.Contains(ssShift) ? -1 : 1);

@@ -80,6 +80,10 @@ TColumnKx* TCustomDBGridKx::RowPanelColumnAtPoint(const TGridCoord& Cell, int X,
     return GetColumnInRowPanelAtPos(TPoint{X - Panel.Left, Y - Panel.Top}, Cell.Y < TopDataOffset());
 }
 
+TColumnKx* TCustomDBGridKx::ValueCellColumnAt(const TGridCoord& Cell, int X, int Y) {
+    return FGridRowPanel->Active() ? RowPanelColumnAtPoint(Cell, X, Y) : DataColumnAt(Cell.X);
+}
+
 // ---- the drag
 
 void TCustomDBGridKx::StartRowPanelColumnMove(TShiftState /*Shift*/, int X, int Index, int Y) {

@@ -5,6 +5,7 @@
 #include "axisgrid/AxisBarPartsKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "gridbase/GridToolWindowsKx.h"
+#include "platform/db/Field.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxMouseTestSupport.h"
@@ -206,6 +207,37 @@ TEST_F(RowPanelMoveFixture, ClickEventsNameThePanelCellUnderTheMouse) {
     Settle();
     EXPECT_EQ(Titles, (std::vector<String>{u"Code"}));
     EXPECT_EQ(Cells, (std::vector<String>{u"Name"}));
+}
+
+// A check-box cell of the panel steps its value on a click in it, not on a click elsewhere in the
+// panel nor on a release in another panel cell.
+TEST_F(RowPanelMoveFixture, APanelCheckBoxStepsOnAClickInItsOwnCell) {
+    auto* Done = static_cast<TColumnKx*>(Grid->Columns()->Add());
+    Done->SetFieldName(u"Done");
+    Done->SetWidth(40);
+    Done->SetInRowLinePos(1);
+    Done->SetCheckboxes(true);
+    Application()->ProcessMessages();
+    ASSERT_EQ(Done->GetBarType(), ctCheckboxes);
+    TField* Field = Table->FieldByName(u"Done");
+    const auto Value = [&] { return Field->IsNull() ? -1 : int(Field->AsBoolean()); };
+    const int Row = Grid->TopDataOffset();
+    const auto CellMiddle = [&](const char16_t* Name) {
+        const TRect R = Grid->RowPanelCellRect(Row, Col(Name)->Index());
+        return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    };
+    ASSERT_EQ(Value(), -1);
+    Click(CellMiddle(u"Done"));
+    Settle();
+    const int Once = Value();
+    EXPECT_NE(Once, -1) << "a click in the cell steps it";
+    Click(CellMiddle(u"Id"));
+    Settle();
+    EXPECT_EQ(Value(), Once) << "a click in another panel cell";
+    Press(CellMiddle(u"Done"));
+    Release(CellMiddle(u"Code"));
+    Settle();
+    EXPECT_EQ(Value(), Once) << "released in another panel cell";
 }
 
 // A drag of 3 pixels or less is no drag; a cancelled drag and a drop on the cell itself change
