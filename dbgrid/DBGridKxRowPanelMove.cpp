@@ -1,5 +1,6 @@
-// DBGridKxRowPanelMove.cpp: the panel's title row under the mouse: a press on a panel cell's
-// title, its click, and moving the cell by dragging its title to another place in the panel.
+// DBGridKxRowPanelMove.cpp: the row panel under the mouse: the panel cell a press or a click is
+// in, a press on a panel cell's title, its click, and moving the cell by dragging its title to
+// another place in the panel.
 // The drag shows the shared drag box under the mouse and the shared move line after the target
 // cell on the target line; the drop gives the moved column the target line and an index right
 // after the cells that end within the target's right edge, so the layout puts it after the target.

@@ -1,7 +1,8 @@
-// DBGridKxRowPanelMoveTest.cpp: moving row-panel cells by dragging their titles with injected
-// mouse input: the drop mark after the target cell on the target line, the drop that gives the
-// moved column its new line and place, short drags and cancelled drags that change nothing, and
-// a title click that belongs to the panel cell under the mouse.
+// DBGridKxRowPanelMoveTest.cpp: the row panel under the mouse, with injected mouse input: moving
+// panel cells by dragging their titles (the drop mark after the target cell on the target line, the
+// drop that gives the moved column its new line and place, scrolling at the edges, short and
+// cancelled drags that change nothing), and clicks that belong to the panel cell under the mouse
+// (title buttons, the click events, check-box cells).
 #include "axisgrid/AxisBarPartsKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "gridbase/GridToolWindowsKx.h"
