@@ -568,6 +568,8 @@ public:
     // the menu has entries; without a menu the grid's own group-footer menu, cleared.
     virtual void BuildGroupFooterMenu(TGridDataGroupFooterColumnItemKx* FooterColumnItem, TPopupMenuKx*& Menu);
     virtual void GroupFooterMenuItemClick(TObject* Item);
+    // The footer item of a cell pop-up's group-footer cell when it may be changed at run time.
+    TGridDataGroupFooterColumnItemKx* CustomizableGroupFooterItem(const TDBGridKxCellPopupPlaceKx& Place);
     // After the tree changed: the current node found again from the table's current record (its
     // group at the same level when a group row was current), without moving the table.
     void ResyncCurGroupDataNode();

@@ -588,6 +588,20 @@ void TCustomDBGridKx::BuildGroupFooterMenu(TGridDataGroupFooterColumnItemKx* Foo
     }
 }
 
+TGridDataGroupFooterColumnItemKx* TCustomDBGridKx::CustomizableGroupFooterItem(const TDBGridKxCellPopupPlaceKx& Place) {
+    TGroupDataTreeNodeKx* Node = Place.GroupDataNode;
+    if (Node == nullptr || Place.Column == nullptr || Node->NodeType() != dntDataGroupFooterKx ||
+        Node->DataGroupFooter() == nullptr) {
+        return nullptr;
+    }
+    TGridDataGroupFooterColumnItemsKx* Items = Node->DataGroupFooter()->ColumnItems();
+    const int Index = Items->ItemIndexByColumn(Place.Column);
+    if (Index < 0 || !Items->GetItem(Index)->RunTimeCustomizable()) {
+        return nullptr;
+    }
+    return Items->GetItem(Index);
+}
+
 void TCustomDBGridKx::GroupFooterMenuItemClick(TObject* Item) {
     if (auto* Entry = dynamic_cast<TDBGridKxGroupFooterMenuItemKx*>(Item)) {
         Entry->FooterColumnItem->SetValueType(Entry->ValueType);

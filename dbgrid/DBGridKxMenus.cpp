@@ -7,6 +7,7 @@
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxSelection.h"
 #include "gridbase/InplaceEditKx.h"
+#include "gridbase/PopupMenusKx.h"
 #include "gridbase/ToolCtrlsKx.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ResStrings.h"
@@ -294,6 +295,9 @@ TDBGridKxCellPopupPlaceKx CellPopupPlaceAt(TCustomDBGridKx& Grid, const TPoint& 
         Place.InAreaCell.X < Grid.Columns()->Count()) {
         Place.Column = Grid.Columns()->GetColumn(Place.InAreaCell.X);
     }
+    if (Place.AreaType.VertType == vctDataKx) {
+        Place.GroupDataNode = Grid.GroupListNodeAt(Place.InAreaCell.Y);
+    }
     return Place;
 }
 
@@ -334,6 +338,13 @@ TPopupMenu* TCustomDBGridKx::GetCellPopupMenu(const TDBGridKxCellPopupPlaceKx& P
 
 TPopupMenu* TCustomDBGridKx::InternalGetCellPopupMenu(const TDBGridKxCellPopupPlaceKx& Place) {
     TPopupMenu* Found = nullptr;
+    if (!FPopupMenuParams->BuildMenuOnPopup()) {
+        if (TGridDataGroupFooterColumnItemKx* Item = CustomizableGroupFooterItem(Place)) {
+            TPopupMenuKx* Menu = nullptr;
+            BuildGroupFooterMenu(Item, Menu);
+            return Menu;
+        }
+    }
     if (Place.Column != nullptr) {
         if (Place.InArea && Place.AreaType.VertType == vctTitleKx) {
             Found = Place.Column->Title()->PopupMenu();
@@ -372,7 +383,12 @@ void TCustomDBGridKx::BuildCellPopupMenu(TPopupMenu* PopupMenu, const TDBGridKxC
     InternalBuildCellPopupMenu(PopupMenu, Place);
 }
 
-void TCustomDBGridKx::InternalBuildCellPopupMenu(TPopupMenu* PopupMenu, const TDBGridKxCellPopupPlaceKx&) {
+void TCustomDBGridKx::InternalBuildCellPopupMenu(TPopupMenu* PopupMenu, const TDBGridKxCellPopupPlaceKx& Place) {
+    auto* Own = dynamic_cast<TPopupMenuKx*>(PopupMenu);
+    if (TGridDataGroupFooterColumnItemKx* Item = CustomizableGroupFooterItem(Place);
+        Item != nullptr && Own != nullptr) {
+        BuildGroupFooterMenu(Item, Own);
+    }
     if (FPopupMenuParams->UseIndicatorMenu()) {
         DoBuildIndicatorTitleMenu(PopupMenu);
     }

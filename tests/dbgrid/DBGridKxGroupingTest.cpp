@@ -3,10 +3,12 @@
 // moving it, moving and appending inside groups, and the group keys.
 #include "axisgrid/DBGridKxGrouping.h"
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxMenus.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "gridbase/InplaceEditKx.h"
 #include "gridbase/MemTableIntfKx.h"
 #include "gridbase/PopupMenusKx.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Unicode.h"
@@ -398,6 +400,58 @@ TEST_F(DBGridGroupingFixture, GroupKeysOpenAndCloseGroups) {
     Press(VK_RIGHT, {});
     EXPECT_TRUE(Group(u"Paris")->Expanded());
     EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + Tree()->FlatVisibleCount());
+}
+
+// A footer cell whose item may be changed at run time pops up the value menu: alone, or with
+// BuildMenuOnPopup added to the shared menu; other footer items leave the ordinary choice.
+TEST_F(DBGridGroupingFixture, TheFooterValueMenuIsTheCellPopupOfACustomizableFooterCell) {
+    GroupBy(Grid, u"City");
+    Grid->DataGrouping()->ColumnsLoaded();
+    TGridDataGroupFooterKx* Footer = Grid->DataGrouping()->Footers()->Add();
+    Footer->SetVisible(true);
+    Grid->DataGrouping()->SetDefaultStateExpanded(true);
+    Grid->DataGrouping()->SetActive(true);
+    // Rome's footer row and the Code column in view.
+    Grid->SetBounds(0, 0, 390, 290);
+    Group(u"Berlin")->SetExpanded(false);
+    Group(u"Paris")->SetExpanded(false);
+    const auto Captions = [](TMenu* Menu) {
+        std::string Result;
+        for (int I = 0; I < Menu->Items()->Count(); ++I) {
+            Result += Utf16ToUtf8(Menu->Items()->Items(I)->Caption()) + "|";
+        }
+        return Result;
+    };
+    int FooterRow = -1;
+    for (int I = 0; I < Tree()->FlatVisibleCount() && FooterRow < 0; ++I) {
+        if (Tree()->GetFlatVisibleItem(I)->NodeType() == dntDataGroupFooterKx) {
+            FooterRow = I;
+        }
+    }
+    ASSERT_GE(FooterRow, 0);
+    TColumnKx* Code = Grid->Columns()->GetColumn(3);
+    TDBGridKxCellPopupPlaceKx Place;
+    Place.Column = Code;
+    Place.GroupDataNode = Tree()->GetFlatVisibleItem(FooterRow);
+    EXPECT_EQ(Grid->InternalGetCellPopupMenu(Place), nullptr) << "not customizable: no menu of its own";
+    Footer->SetRunTimeCustomizable(true);
+    TPopupMenu* Menu = Grid->InternalGetCellPopupMenu(Place);
+    ASSERT_NE(Menu, nullptr);
+    EXPECT_EQ(Captions(Menu), "Sum|Max|Min|Count|Average|(Empty)|");
+    Place.GroupDataNode = Tree()->GetFlatVisibleItem(FooterRow - 1);
+    EXPECT_EQ(Grid->InternalGetCellPopupMenu(Place), nullptr) << "a record row";
+
+    // A right click on the footer cell, the menu built at the pop-up.
+    Grid->PopupMenuParams()->SetBuildMenuOnPopup(true);
+    std::string Shown;
+    DBGridKxGlobalPopupMenu()->OnPopup = [&](TObject*) { Shown = Captions(DBGridKxGlobalPopupMenu()); };
+    HeadlessBackend().OnWait = [] { HeadlessBackend().KeyStroke(VK_ESCAPE); };
+    const TRect R = Grid->CalcCellRect(Code->Index() + Grid->IndicatorOffset(), Grid->TopDataOffset() + FooterRow);
+    HeadlessBackend().ClickWindow(Grid->Handle(), TPoint{R.Left + 4, R.Top + 4}, mbRight);
+    Application()->ProcessMessages();
+    HeadlessBackend().OnWait = nullptr;
+    DBGridKxGlobalPopupMenu()->OnPopup = nullptr;
+    EXPECT_EQ(Shown.substr(0, 34), "Sum|Max|Min|Count|Average|(Empty)|");
 }
 
 // Tab on a group row moves a row, landing on a record in the first Tab column (Shift+Tab: back,
