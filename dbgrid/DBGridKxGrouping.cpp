@@ -335,7 +335,7 @@ void TCustomDBGridKx::SetCurGroupDataNode(TGroupDataTreeNodeKx* Node, bool MoveA
     }
     if (Old != FCurGroupDataNode) {
         Invalidate();
-        for (TDBGridKxScrollBarPanelControl* Panel : {HorzScrollBarPanel(), VertScrollBarPanel()}) {
+        for (TCustomDBGridKxScrollBarPanelControl* Panel : {HorzScrollBarPanel(), VertScrollBarPanel()}) {
             if (Panel != nullptr && Panel->Visible()) {
                 Panel->Invalidate();
             }
