@@ -620,6 +620,8 @@ public:
     virtual bool HighlightGroupDataCellColor(int DataCol, int DataRow, const String& Value, TGridDrawState& AState,
                                              TColor& AColor, TFont* AFont);
     void GroupLevelColors(TGridDataGroupLevelKx* Level, TColor& Color, TFont* AFont);
+    bool GroupTotalFooterItem(int Index, TColumnKx* Column, TGroupDataTreeNodeKx*& Node,
+                              TGridDataGroupFooterColumnItemKx*& Item, Variant& Value);
     // Lines under group rows: data horizontal lines, row lines or a bottom-line pen of its own colour.
     bool GroupRowLinesShown();
 
@@ -1750,6 +1752,7 @@ private:
     // The hint parts answer whether they filled Info (the hint window then shows cut texts).
     bool ShowTitleToolTip(THintInfo& Info, TColumnKx* Column, const TPoint& P, TRect R);
     bool ShowFooterToolTip(THintInfo& Info, TColumnKx* Column, int DataCol, int FooterRow, const TRect& R);
+    bool ShowGroupTotalToolTip(THintInfo& Info, TColumnKx* Column, int Index, const TRect& R);
     bool PlaceCutTextHint(THintInfo& Info, const String& Text, const TRect& R, int RightEdge, TAlignment Alignment,
                           bool WordWrap);
     bool ShowDataHint(THintInfo& Info, TColumnKx* Column, const TGridCoord& Cell, int DataRow, const TPoint& P,

@@ -120,6 +120,28 @@ void TCustomDBGridKx::AdjustGroupListBorder(int ACol, int ARow, int AreaCol, int
     }
 }
 
+// The grand total of grouping footer Index for Column: the root's footer node, the column's item
+// and its value; false without working grouping, such a footer or an item for the column.
+bool TCustomDBGridKx::GroupTotalFooterItem(int Index, TColumnKx* Column, TGroupDataTreeNodeKx*& Node,
+                                           TGridDataGroupFooterColumnItemKx*& Item, Variant& Value) {
+    if (!GroupingWorks() || Column == nullptr || Index < 0) {
+        return false;
+    }
+    TGroupDataTreeNodeKx* Root = FDataGrouping->GroupDataTree()->Root();
+    if (Index >= Root->FooterItemCount()) {
+        return false;
+    }
+    Node = Root->GetFooterItem(Index);
+    TGridDataGroupFooterKx* Footer = Node->DataGroupFooter();
+    const int ItemIndex = Footer != nullptr ? Footer->ColumnItems()->ItemIndexByColumn(Column) : -1;
+    if (ItemIndex < 0) {
+        return false;
+    }
+    Item = Footer->ColumnItems()->GetItem(ItemIndex);
+    Value = ItemIndex < Node->FooterValueCount() ? Node->GetFooterValues(ItemIndex) : Variant();
+    return true;
+}
+
 // ---- colours
 
 bool TCustomDBGridKx::HighlightGroupDataCellColor(int DataCol, int DataRow, const String& Value, TGridDrawState& AState,

@@ -6,6 +6,7 @@
 // Cut texts show in THintWindowKx with the grid's hint font as its data; a title's own hint keeps
 // the platform's hint window.
 #include "axisgrid/AxisGridRoutinesKx.h"
+#include "axisgrid/DBGridKxGrouping.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridColumnsKxInternal.h"
 #include "dbgrid/DBGridKx.h"
@@ -85,8 +86,9 @@ void TCustomDBGridKx::CMHintShow(TMessage& Message) {
     } else if (Area.VertType == vctDataKx && DataLink()->Active()) {
         Shown = ShowDataHint(Info, Column, Cell, AreaRow, P, R);
     } else if (Area.VertType == vctFooterKx && AreaRow < FFooterRowCount) {
-        // FIXME: a group footer row's hint comes with the grouping view's footers.
         Shown = ShowFooterToolTip(Info, Column, AreaCol, AreaRow, R);
+    } else if (Area.VertType == vctFooterKx) {
+        Shown = ShowGroupTotalToolTip(Info, Column, AreaRow - FFooterRowCount, R);
     }
     if (Shown) {
         Info.HintWindowClass = &THintWindowKx::StaticClass();
@@ -152,6 +154,21 @@ bool TCustomDBGridKx::ShowFooterToolTip(THintInfo& Info, TColumnKx* Column, int 
     GetFooterParams(DataCol, FooterRow, Column, FHintFont.get(), Color, Alignment, TGridDrawState{}, Text);
     Info.HintColor = Color;
     return PlaceCutTextHint(Info, Text, R, R.Left + Column->Width(), Alignment, Footer->WordWrap());
+}
+
+// A grand total of the grouping footers: its display text in the item's font, alignment and colour,
+// without wrap.
+bool TCustomDBGridKx::ShowGroupTotalToolTip(THintInfo& Info, TColumnKx* Column, int Index, const TRect& R) {
+    TGroupDataTreeNodeKx* Node = nullptr;
+    TGridDataGroupFooterColumnItemKx* Item = nullptr;
+    Variant Value;
+    if (!GroupTotalFooterItem(Index, Column, Node, Item, Value)) {
+        return false;
+    }
+    FHintFont->Assign(Item->Font());
+    Info.HintColor = Item->Color();
+    return PlaceCutTextHint(Info, Item->ConvertToDisplayText(Value), R, R.Left + Column->Width(), Item->Alignment(),
+                            false);
 }
 
 // Shows Text over R when it does not fit, or when a right-aligned text's end lies past the

@@ -11,6 +11,7 @@
 
 #include "axisgrid/AxisBarKx.h"
 #include "axisgrid/AxisBarPartsKx.h"
+#include "axisgrid/DBGridKxGrouping.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/GridAxisKx.h"
 #include "gridbase/ToolCtrlsKx.h"
@@ -192,8 +193,13 @@ void TCustomDBGridKx::PaintFooterCell(int ACol, int ARow, int AreaCol, int AreaR
                                       TGridDrawState AState, const TCellAreaTypeKx& Area) {
     TCanvas& C = *Canvas();
     TColumnKx* Column = PaintColumnAt(*this, AreaCol);
-    // Column footer rows come first, then the group footers.
-    if (Column == nullptr || AreaRow >= FFooterRowCount) {
+    // Column footer rows come first, then the group footers' grand totals.
+    TGridDataGroupFooterColumnItemKx* TotalItem = nullptr;
+    Variant TotalValue;
+    TGroupDataTreeNodeKx* TotalNode = nullptr;
+    const bool Total = Column != nullptr && AreaRow >= FFooterRowCount &&
+                       GroupTotalFooterItem(AreaRow - FFooterRowCount, Column, TotalNode, TotalItem, TotalValue);
+    if (Column == nullptr || (AreaRow >= FFooterRowCount && !Total)) {
         C.Brush()->SetColor(FFooterParams->GetColor());
         C.FillRect(ARect);
         return;
@@ -218,13 +224,38 @@ void TCustomDBGridKx::PaintFooterCell(int ACol, int ARow, int AreaCol, int AreaR
         }
     }
     const int YOffset = Flat() ? XOffset - 1 : XOffset;
-    TColumnFooterKx* Footer = Column->UsedFooter(AreaRow);
-    C.Font()->Assign(Footer->Font());
-    C.Font()->SetColor(StyleServices()->GetSystemColor(Footer->Font()->Color()));
-    TColor Background = StyleServices()->GetSystemColor(Footer->Color());
-    TAlignment Alignment = Footer->Alignment();
-    String Text = GetFooterValue(AreaRow, Column);
-    GetFooterParams(AreaCol, AreaRow, Column, C.Font(), Background, Alignment, AState, Text);
+    TColumnFooterKx* Footer = Total ? nullptr : Column->UsedFooter(AreaRow);
+    TColor Background = clNone;
+    TAlignment Alignment = taLeftJustify;
+    String Text;
+    bool Wrap = false;
+    if (Total) {
+        C.Font()->Assign(TotalItem->Font());
+        C.Font()->SetColor(StyleServices()->GetSystemColor(TotalItem->Font()->Color()));
+        Background = StyleServices()->GetSystemColor(TotalItem->Color());
+        Alignment = TotalItem->Alignment();
+        Text = TotalItem->ConvertToDisplayText(TotalValue);
+        if (OnDataGroupGetFooterParams) {
+            TGroupFooterParamsKx& P = *FGroupFooterParams;
+            P.Color = Background;
+            P.Text = Text;
+            P.Font->Assign(C.Font());
+            P.State = AState;
+            P.Value = TotalValue;
+            OnDataGroupGetFooterParams(this, TotalNode, TotalItem, &P);
+            Background = P.Color;
+            Text = P.Text;
+            C.Font()->Assign(P.Font);
+        }
+    } else {
+        C.Font()->Assign(Footer->Font());
+        C.Font()->SetColor(StyleServices()->GetSystemColor(Footer->Font()->Color()));
+        Background = StyleServices()->GetSystemColor(Footer->Color());
+        Alignment = Footer->Alignment();
+        Text = GetFooterValue(AreaRow, Column);
+        GetFooterParams(AreaCol, AreaRow, Column, C.Font(), Background, Alignment, AState, Text);
+        Wrap = Footer->WordWrap();
+    }
     const bool Selected = CellInSelection(ACol, ARow, TBookmark(), AreaCol);
     TFont* Font = C.Font();
     SelectedCellColors(ACol, ARow, Font, Background, Selected, AState, Area, AreaCol, AreaRow);
@@ -241,7 +272,6 @@ void TCustomDBGridKx::PaintFooterCell(int ACol, int ARow, int AreaCol, int AreaR
         FStyle->DrawFixedCellBackground(this, C, ARect, FillStyle != cfstSolidKx, Inside, AState, State);
         C.Brush()->SetColor(Background);
         const bool Opaque = FillStyle == cfstSolidKx && !(IsCellBackgroundTransparent() && Background == Color());
-        const bool Wrap = Footer->WordWrap();
         WriteCellText(Column, C, TextRect, Opaque, XOffset, YOffset, Text, Alignment, Column->Layout(), Wrap, true, 0,
                       0, !Wrap);
     }

@@ -13,7 +13,9 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/Themes.h"
+#include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
 #include <string>
@@ -237,6 +239,44 @@ TEST_F(DBGridGroupPaintFixture, FooterValuesInTheGroupRowStandUnderTheirColumns)
     ASSERT_EQ(Text->Name, u"TextRect");
     EXPECT_LE(Text->Args[2], Code.Left) << "the text's rectangle ends before the sum's column";
     EXPECT_EQ(Find(dntDataGroupFooterKx), -1) << "no footer rows of their own";
+}
+
+// The grand totals of a group footer fill a footer row below the data, under their columns, and a
+// cut total shows in a hint.
+TEST_F(DBGridGroupPaintFixture, TheGrandTotalsStandInTheFooterRowAndHintWhenCut) {
+    GroupBy(u"City", clYellow);
+    Grid->DataGrouping()->ColumnsLoaded();
+    TGridDataGroupFooterKx* Footer = Grid->DataGrouping()->Footers()->Add();
+    Footer->SetVisible(true);
+    TGridDataGroupFooterColumnItemsKx* Items = Footer->ColumnItems();
+    Items->GetItem(Items->ItemIndexByColumn(Grid->Columns()->GetColumn(2)))->SetValueType(gfvSumKx);
+    Grid->DataGrouping()->SetActive(true);
+    ASSERT_EQ(Grid->FooterRowCount(), 0);
+    const int TotalRow = Grid->FullRowCount() - 1;
+    ASSERT_GT(TotalRow, Grid->RowCount() - 1) << "a footer row below the data";
+    const std::vector<TCanvasCall> Calls = TextCalls();
+    const TCanvasCall* Total = TextCall(Calls, u"78"); // 1 + ... + 12
+    ASSERT_NE(Total, nullptr);
+    const TRect Cell = Grid->CellRect(2 + Grid->IndicatorOffset(), TotalRow);
+    EXPECT_GE(Total->Args[0], Cell.Left);
+    EXPECT_LE(Total->Args[0], Cell.Right);
+
+    Grid->Columns()->GetColumn(2)->SetWidth(8);
+    Grid->SetShowHint(true);
+    Application()->ProcessMessages();
+    const TRect Cut = Grid->CellRect(2 + Grid->IndicatorOffset(), TotalRow);
+    const TPoint P{(Cut.Left + Cut.Right) / 2, (Cut.Top + Cut.Bottom) / 2};
+    InputMouseMove(Grid->ClientToScreen(P));
+    Application()->ProcessMessages();
+    THintInfo Info;
+    Info.HintControl = Grid;
+    Info.HintPos = Grid->ClientToScreen(P);
+    Info.HintMaxWidth = 1000;
+    Info.CursorRect = Grid->ClientRect();
+    Info.CursorPos = P;
+    Grid->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Info));
+    EXPECT_EQ(Info.HintStr, u"78");
+    EXPECT_EQ(Info.CursorRect, Cut);
 }
 
 // The bottom line of a record's first cell follows the row below: a group row, a footer row, a
