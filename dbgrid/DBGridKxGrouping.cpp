@@ -220,14 +220,17 @@ void TDBGridKxDataGroupsKx::AppearanceChanged() {
 void TDBGridKxDataGroupsKx::RebuildActiveGroupLevels() {
     TGridDataGroupsKx::RebuildActiveGroupLevels();
     FHotTrackGroupLevelIdx = -1;
-    // FIXME: with an active data link the grid's sort marking follows the levels here once the
-    // grouping panel is built.
+    // The levels sort the view: the grid's sort marking is applied over them again.
+    if (FDBGrid != nullptr && FDBGrid->DataLink()->Active()) {
+        FDBGrid->SortMarkingChanged();
+    }
 }
 
 void TDBGridKxDataGroupsKx::ResortGroupLevel(int LevelIndex, TSortOrderKx SortOrder) {
     TGridDataGroupsKx::ResortGroupLevel(LevelIndex, SortOrder);
-    // FIXME: the grid's sort marking follows the level's order here once the grouping panel is
-    // built.
+    if (FDBGrid != nullptr && FDBGrid->DataLink()->Active()) {
+        FDBGrid->SortMarkingChanged();
+    }
 }
 
 void TDBGridKxDataGroupsKx::ColumnsChanged() {

@@ -162,6 +162,24 @@ TEST_F(DBGridGroupingFixture, TheColumnsKeyEventsRunBeforeTheLevels) {
     EXPECT_EQ(Level->GetGroupRowText(Group(u"Berlin/Berlin!")), u"City: Berlin/Berlin! (12)");
 }
 
+// Rebuilt levels and a level's new order apply the grid's sort marking again; a grid without an
+// active link does not.
+TEST_F(DBGridGroupingFixture, LevelChangesApplyTheSortMarkingAgain) {
+    Grid->SetOptionsKx(Grid->OptionsKx() | TDBGridKxOptions{dghAutoSortMarking});
+    int Sorts = 0;
+    Grid->OnSortMarkingChanged = [&](TObject*) { ++Sorts; };
+    Grid->DataGrouping()->SetActive(true);
+    TDBGridKxDataGroupLevelKx* Level = GroupBy(Grid, u"City");
+    EXPECT_EQ(Sorts, 1) << "a level added";
+    Level->SetSortOrder(soDescKx);
+    EXPECT_EQ(Sorts, 2) << "the level's order";
+    GroupBy(Grid, u"Code");
+    EXPECT_EQ(Sorts, 3);
+    Source->SetDataSet(nullptr);
+    Level->SetSortOrder(soAscKx);
+    EXPECT_EQ(Sorts, 3) << "no active link";
+}
+
 // The first column is widened by 18 pixels a level, one level less without the shifted fold.
 TEST_F(DBGridGroupingFixture, TheGroupIndentIsEighteenPixelsALevel) {
     GroupBy(Grid, u"City");
