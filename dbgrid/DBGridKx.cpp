@@ -1,6 +1,8 @@
 // DBGridKx.cpp: the data grid's construction, destruction, settings and option sets.
 #include "dbgrid/DBGridKx.h"
 
+#include "axisgrid/DBGridKxGrouping.h"
+
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxMenus.h"
@@ -335,12 +337,17 @@ void TCustomDBGridKx::CMFontChanged(TMessage& Message) {
     if (FEmptyDataInfo == nullptr || Destroying()) {
         return;
     }
-    // FIXME: the grouping view's panel and rows take the font too once it draws them.
     InLayout([this] {
         FEmptyDataInfo->RefreshDefaultFont();
         FTitleParams->RefreshParentFont();
         FFooterParams->RefreshParentFont();
         FSTFilter->RefreshParentFont();
+        // After the footer font: the group footers take theirs from it.
+        if (FDataGrouping->ParentFont()) {
+            FDataGrouping->RefreshParentFont();
+        } else {
+            FDataGrouping->RefreshChildFonts();
+        }
     });
 }
 

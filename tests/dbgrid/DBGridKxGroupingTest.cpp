@@ -235,6 +235,27 @@ TEST_F(DBGridGroupingFixture, GroupRowHeightsFollowTheLevel) {
     }
 }
 
+// A new grid font reaches the levels and the group footers that follow it, and the group rows'
+// heights; a level with a font of its own keeps it.
+TEST_F(DBGridGroupingFixture, TheGridFontReachesTheLevelsAndFooters) {
+    TDBGridKxDataGroupLevelKx* Level = GroupBy(Grid, u"City");
+    TDBGridKxDataGroupLevelKx* Own = GroupBy(Grid, u"Code");
+    Own->SetParentFont(false);
+    Own->Font()->SetSize(7);
+    Grid->DataGrouping()->ColumnsLoaded();
+    TGridDataGroupFooterKx* Footer = Grid->DataGrouping()->Footers()->Add();
+    Footer->SetVisible(true);
+    Grid->DataGrouping()->SetDefaultStateExpanded(true);
+    Grid->DataGrouping()->SetActive(true);
+    const int Before = Grid->GetDataRowHeight(0);
+    Grid->Font()->SetSize(Grid->Font()->Size() + 8);
+    EXPECT_EQ(Level->Font()->Size(), Grid->Font()->Size());
+    EXPECT_EQ(Own->Font()->Size(), 7);
+    EXPECT_EQ(Footer->Font()->Size(), Grid->FooterFont()->Size());
+    ASSERT_EQ(Tree()->GetFlatVisibleItem(0)->NodeType(), dntDataGroupKx);
+    EXPECT_GT(Grid->GetDataRowHeight(0), Before) << "the group row grew with its font";
+}
+
 // The footer menu offers what the item's column can aggregate, in a fixed order and always
 // "(Empty)"; a menu with entries gets a separator first; a click sets the item's value type.
 TEST_F(DBGridGroupingFixture, TheFooterMenuSetsTheValueType) {
