@@ -1,9 +1,8 @@
 // DBGridKx.cpp: the data grid's construction, destruction, settings and option sets.
 #include "dbgrid/DBGridKx.h"
 
-#include "axisgrid/DBGridKxGrouping.h"
-
 #include "axisgrid/AxisGridRoutinesKx.h"
+#include "axisgrid/DBGridKxGrouping.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxMenus.h"
 #include "dbgrid/DBGridKxParams.h"

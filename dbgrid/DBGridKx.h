@@ -594,6 +594,8 @@ public:
     // The level whose box holds the client point, -1 for none.
     int GroupPanelLevelAt(int X, int Y);
     bool AdjustMoveTarget(int& FromIndex, int& ToIndex, const TPoint& P) override;
+    // The level whose box's filter button dropped the open title filter list down, or nullptr.
+    TGridDataGroupLevelKx* TitleFilterGroupLevel() const;
 
     // ---- group rows and group footers painted (DBGridKxGroupPaint.cpp)
     // The node of a data row in the grouped view; nullptr when grouping does not show rows.
@@ -1633,6 +1635,7 @@ private:
     int FGroupDataMovingIndex = -1;
     int FPressedDataGroupLevelIdx = -1;
     TColumnKx* FGroupPanelDragColumn = nullptr; // the title column dragged onto the panel
+    int FTitleFilterGroupLevelIdx = -1;         // the level of the box that opened the filter list
     // ---- group rows painted
     bool FOrdinaryGroupListBorder = false; // the cell line rule without the grouping view's part
     TBookmark FLockedBookmark;

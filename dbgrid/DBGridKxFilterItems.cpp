@@ -2,6 +2,7 @@
 // executed, and the value rows' mouse handling.
 #include "dbgrid/DBGridKxFilterItems.h"
 
+#include "axisgrid/DBGridKxGrouping.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxFilterEdit.h"
@@ -108,6 +109,11 @@ void TPopupListboxItemKxSort::Execute(TCustomListboxKx* Sender, int ItemIndex, c
     TColumnKx* Column = ListColumn(Sender);
     TCustomDBGridKx* Grid = FilterItemGrid(Column);
     if (Grid == nullptr || FSortState == smNoneKx) {
+        return;
+    }
+    // Opened from a grouping panel box: the group's order.
+    if (TGridDataGroupLevelKx* Level = Grid->TitleFilterGroupLevel()) {
+        Level->SetSortOrder(FSortState == smUpKx ? soAscKx : soDescKx);
         return;
     }
     Column->Title()->SetSortMarker(FSortState);

@@ -81,6 +81,7 @@ void TCustomDBGridKx::ShowTitleFilterDropDown(TColumnKx* Column) {
     }
     const int RawCol = DataToRawColumn(Column->Index());
     const TRect R = CellRect(RawCol, 0);
+    FTitleFilterGroupLevelIdx = -1;
     DropDownTitleFilterForm(Column, R);
     InvalidateVisibleRow(0);
 }
@@ -152,6 +153,7 @@ void TCustomDBGridKx::TitleFilterFormClosed(TCustomForm* Form, bool Accept, TDyn
         DynParams->Free();
     }
     FInTitleFilterListboxVisible = false;
+    FTitleFilterGroupLevelIdx = -1;
     if (FInTitleFilterListbox != nullptr) {
         FInTitleFilterListbox->RemoveFreeNotification(this);
         FInTitleFilterListbox = nullptr;

@@ -299,6 +299,9 @@ void TCustomDBGridKx::GroupPanelMouseDown(TMouseButton Button, TShiftState Shift
                 CloseTitleFilterListbox(false);
             } else {
                 DropDownTitleFilterForm(Column, Box);
+                if (FInTitleFilterListboxVisible) {
+                    FTitleFilterGroupLevelIdx = Index;
+                }
             }
             Invalidate();
             return;
@@ -481,6 +484,16 @@ void TCustomDBGridKx::GroupPanelBoxMouseUp(TMouseButton Button, TShiftState Shif
     TitleBtnClick(Column->Index(), Column);
     Level->SetSortOrder(Level->SortOrder() == soAscKx ? soDescKx : soAscKx);
     GotoVisibleGroupNode(FCurGroupDataNode, true);
+}
+
+TGridDataGroupLevelKx* TCustomDBGridKx::TitleFilterGroupLevel() const {
+    TGridDataGroupLevelsKx* Levels = FDataGrouping->GroupLevels();
+    if (!FInTitleFilterListboxVisible || FTitleFilterGroupLevelIdx < 0 ||
+        FTitleFilterGroupLevelIdx >= Levels->Count()) {
+        return nullptr;
+    }
+    TGridDataGroupLevelKx* Level = Levels->GetDataGroup(FTitleFilterGroupLevelIdx);
+    return Level->Column() == FInTitleFilterListboxColumn ? Level : nullptr;
 }
 
 // A level's column dragged back into the titles shows again and stops grouping.

@@ -2,9 +2,13 @@
 // the strip's height, the drop place among the boxes, and titles and boxes dragged with the mouse
 // between the panel and the titles.
 #include "axisgrid/DBGridKxGrouping.h"
+#include "dbgrid/DBGridKxFilterItems.h"
 #include "dbgrid/DBGridKxParams.h"
+#include "gridbase/CustomListboxKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/GridToolWindowsKx.h"
+#include "gridbase/MemTableIntfKx.h"
+#include "platform/classes/Strings.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "tests/dbgrid/DBGridKxMouseTestSupport.h"
@@ -78,6 +82,34 @@ protected:
 
     std::vector<String> Errors;
 };
+
+// A stand-in for the title filter form: it records where it drops down and keeps its callback.
+class TPanelFilterFormKx : public TForm, public IDropDownFormKx, public ITitleFilterFormKx {
+public:
+    bool Execute(TControl*, TControl*, TDropDownAlign, TDynVarsKx*) override { return false; }
+    bool GetReadOnly() override { return false; }
+    void ExecuteNomodal(const TRect& RelativePosRect, TControl*, TDropDownAlign, TDynVarsKx*, TDropDownFormSysParams*,
+                        const TDropDownFormCallbackProcKx& CallbackProc) override {
+        ++Shown;
+        Under = RelativePosRect;
+        Callback = CallbackProc;
+    }
+    void Close() override {}
+    void SetReadOnly(bool) override {}
+    void SetColumn(TColumnKx* Value) override { FormColumn = Value; }
+    TStrings* BaseList() override { return List.get(); }
+    void InitDataForBaseList() override { Ticks.assign(List->Count(), false); }
+    std::vector<bool>& ListValuesCheckingState() override { return Ticks; }
+
+    TOwnedPtr<TStringList> List{New<TStringList>()};
+    std::vector<bool> Ticks;
+    TColumnKx* FormColumn = nullptr;
+    int Shown = 0;
+    TRect Under;
+    TDropDownFormCallbackProcKx Callback;
+};
+
+TPanelFilterFormKx* GPanelFilterForm = nullptr;
 
 } // namespace
 
@@ -265,6 +297,45 @@ TEST_F(DBGridGroupPanelFixture, AClickOnATitleButtonBoxReversesTheGroupOrder) {
     EXPECT_EQ(Active(0)->SortOrder(), soDescKx) << "released off the box";
     EXPECT_EQ(BtnClicks, 1);
     EXPECT_EQ(Grouped(), "Code");
+}
+
+// With the filter row in the titles a box has the filter button of its column: a press on it
+// drops the column's filter list down under the box instead of dragging the box, and the list's
+// sort rows then order the group, not the title.
+TEST_F(DBGridGroupPanelFixture, ABoxsFilterButtonDropsTheColumnsFilterListForTheGroup) {
+    GroupBy(2);
+    const int Plain = Box(0).Width();
+    Grid->STFilter()->SetLocation(stflInTitleFilterKx);
+    Grid->STFilter()->SetVisible(true);
+    Application()->ProcessMessages();
+    EXPECT_GT(Box(0).Width(), Plain) << "room for the filter button";
+    TOwnedPtr<TPanelFilterFormKx> Form(New<TPanelFilterFormKx>(nullptr));
+    GPanelFilterForm = Form.get();
+    TitleFilterFormProc = []() -> TCustomForm* { return GPanelFilterForm; };
+    const TRect B = Box(0);
+    Press(TPoint{B.Right - 4, Middle(B).Y});
+    EXPECT_EQ(Grid->DBGridKxState(), dgsNormal) << "no drag";
+    ASSERT_EQ(Form->Shown, 1);
+    const TPoint TopLeft = Grid->ClientToScreen(B.TopLeft());
+    EXPECT_EQ(Form->Under, (TRect{TopLeft.X, TopLeft.Y, TopLeft.X + B.Width(), TopLeft.Y + B.Height()}));
+    EXPECT_EQ(Form->FormColumn, Column(2));
+    EXPECT_EQ(Grid->TitleFilterGroupLevel(), Active(0));
+    Release(TPoint{B.Right - 4, Middle(B).Y});
+
+    TOwnedPtr<TPopupListboxKx> List(New<TPopupListboxKx>(Grid));
+    FilterPopupSortItemKx(smDownKx)->Execute(List.get(), 0, TPoint{}, TShiftState{});
+    EXPECT_EQ(Active(0)->SortOrder(), soDescKx);
+    EXPECT_EQ(Column(2)->Title()->SortMarker(), smNoneKx) << "the title keeps its marker";
+    Form->Callback(Form.get(), false, nullptr, nullptr);
+    EXPECT_EQ(Grid->TitleFilterGroupLevel(), nullptr);
+    // The same list from the title orders by the title again.
+    Grid->ShowTitleFilterDropDown(Column(2));
+    ASSERT_EQ(Form->Shown, 2);
+    EXPECT_EQ(Grid->TitleFilterGroupLevel(), nullptr);
+    Form->Callback(Form.get(), false, nullptr, nullptr);
+    TitleFilterFormProc = nullptr;
+    GPanelFilterForm = nullptr;
+    EXPECT_TRUE(Errors.empty());
 }
 
 } // namespace kx::test
