@@ -43,7 +43,7 @@ cell() { sed -n "s/^cell $1 $2 //p" "$LOG" | head -n1; }
 start_xvfb 640x480x24
 export G_DEBUG=fatal-criticals G_SLICE=always-malloc
 
-timeout 60 "$DEMO" --log "$LOG" --blocks "$ART/blocks" >"$ART/demo.out" 2>&1 &
+timeout 200 "$DEMO" --log "$LOG" --blocks "$ART/blocks" >"$ART/demo.out" 2>&1 &
 DEMO_PID=$!
 expect_line "ready"
 WID=$(wait_window "Kestrix data grid clipboard demo") || fail "the demo's window did not appear"
@@ -75,6 +75,23 @@ for Format in KXDBIF "XML Spreadsheet" "Rich Text Format"; do
     cmp "$ART/read-$Format.bin" "$ART/blocks/$Format.bin" || fail "$Format differs from the block the demo wrote"
 done
 echo "ok: text, CSV and the three blocks read back as written ($SECONDS s)"
+
+# With the spreadsheet converter on the machine, the RTF and XML read from the desktop open as the
+# same cells (the interop test's imports and CSV form).
+if command -v soffice >/dev/null 2>&1; then
+    mkdir -p "$ART/lo"
+    cp "$ART/read-Rich Text Format.bin" "$ART/lo/clip-rtf.rtf"
+    cp "$ART/read-XML Spreadsheet.bin" "$ART/lo/clip-xml.xml"
+    printf '"Name","Note"\n"Ёлка","зелёная"\n"щётка","жёсткая"\n' >"$ART/lo/expected.csv"
+    for Pair in "clip-rtf.rtf:Rich Text Format (StarCalc)" "clip-xml.xml:MS Excel 2003 XML Orcus"; do
+        File=${Pair%%:*}
+        timeout 120 soffice --headless "-env:UserInstallation=file://$ART/lo/profile" --infilter="${Pair#*:}" \
+            --convert-to "csv:Text - txt - csv (StarCalc):44,34,76,1" --outdir "$ART/lo/out" "$ART/lo/$File" \
+            >>"$ART/lo/soffice.out" 2>&1 || fail "the spreadsheet converter could not read $File"
+        cmp "$ART/lo/out/${File%.*}.csv" "$ART/lo/expected.csv" || fail "the converter read other cells from $File"
+    done
+    echo "ok: the RTF and XML from the desktop read back cell for cell by the spreadsheet converter ($SECONDS s)"
+fi
 
 # Text of another program: UTF-8, a bare LF, no terminator; pasted on the third good's Name.
 printf 'Ёлка\tщётка\nx\ty' | timeout 5 xclip -i -selection clipboard || fail "xclip could not set the clipboard"
