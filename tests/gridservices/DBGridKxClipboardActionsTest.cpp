@@ -186,6 +186,27 @@ TEST_F(GridClipboardTest, PasteTakesUnicodeTextBeforeAnsiText) {
     EXPECT_EQ(Dump(), "1 Ann 10|2 ansi 20|3 Cid 30|4 Dan 40|5 Eve 50") << "an empty clipboard changes nothing";
 }
 
+// The editor's setting, copy only: Ctrl+C copies the current cell in the six formats, while Ctrl+V
+// and Ctrl+X leave the table as it was.
+TEST_F(GridClipboardTest, WithCopyOnlyTheKeysCopyAndNothingElse) {
+    Grid->SetEditActions({geaCopyKx});
+    Go(3);
+    Grid->SetSelectedIndex(1);
+    HeadlessBackend().KeyStroke(u'C', false, true);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Clipboard()->AsText(), u"Cid");
+    EXPECT_EQ(Clipboard()->FormatCount(), 6);
+    Clipboard()->SetAsText(u"Zoe");
+    SelectRect(1, 1, 2, 2);
+    AnswerBoxes({});
+    for (Word Key : {Word(u'V'), Word(u'X')}) {
+        HeadlessBackend().KeyStroke(Key, false, true);
+        Application()->ProcessMessages();
+    }
+    EXPECT_EQ(Dump(), FivePeople);
+    EXPECT_TRUE(BoxTexts.empty());
+}
+
 // The unit's start-up gives the grid its paste and delete: Ctrl+V pastes the clipboard's text, and
 // Ctrl+Delete on a rectangle clears it after the question.
 TEST_F(GridClipboardTest, KeysReachPasteAndDeleteThroughTheHooks) {
