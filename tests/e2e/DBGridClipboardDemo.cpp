@@ -9,13 +9,16 @@
 // DIR, each clipboard format's bytes go to DIR/<format>.bin: text, unicode, Csv, Rich Text Format,
 // KXDBIF, XML Spreadsheet; a format not on the clipboard leaves no file); "pasted" after a paste and
 // "deleted" after a delete or cut, each followed by the table as "row: Id|Name|Note|CityId|Price"
-// lines; "error: ..." for an error box.
+// lines; "posted" after a record is posted, followed by the table the same way (a value picked in
+// the lookup column's drop-down, the pop-up data grid, is posted on leaving the row); "error: ..."
+// for an error box.
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxClipboard.h"
 #include "dbgrid/DBGridKxUnit.h"
 #include "gridservices/DBGridKxClipboardActions.h"
+#include "gridservices/PopupDataGridKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
@@ -222,12 +225,17 @@ int Run(int Argc, char** Argv) {
     }
     InitDBGridsKxUnit();
     InitDBGridKxClipboardActionsUnit();
+    InitPopupDataGridKxUnit();
     SetErrorBoxHook([](const String&, const String& Text) { Log("error: " + Utf16ToUtf8(Text)); });
     TOwnedPtr<TMemTableKx> Cities(MakeCities());
     TOwnedPtr<TMemTableKx> Goods(MakeGoods());
     TOwnedPtr<TDataSource> Source(New<TDataSource>(nullptr));
     Source->SetDataSet(Goods.get());
     HookWithLogs(Goods.get());
+    Goods->AfterPost = [](TDataSet* DS) {
+        Log("posted");
+        LogTable(DS);
+    };
 
     TForm* Form = Application()->CreateForm<TForm>();
     Form->SetCaption(u"Kestrix data grid clipboard demo");
@@ -241,6 +249,7 @@ int Run(int Argc, char** Argv) {
     Application()->Run();
     Log("exit");
     Source->SetDataSet(nullptr);
+    DonePopupDataGridKxUnit();
     DoneDBGridKxClipboardActionsUnit();
     DoneDBGridsKxUnit();
     DoneGtkBackend();

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# run-dbgrid-lookup-e2e.sh DEMO CLOSER ARTIFACTS: the lookup column's drop-down on the desktop
+# (DBGridClipboardDemo.cpp): Alt+Down in the City cell opens the pop-up data grid below the cell,
+# Down, Down and Enter pick Brest, and leaving the row posts it; the demo's window keeps the focus
+# throughout (the pop-up never takes it).
+# Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine).
+set -u
+DEMO=$1
+CLOSER=$2
+ART=$3
+STEP_LIMIT=${KX_E2E_STEP_LIMIT:-6}
+# shellcheck source=tests/e2e/e2e-common.sh
+. "$(dirname "$0")/e2e-common.sh"
+skip_without Xvfb xdotool
+mkdir -p "$ART"
+rm -rf "${ART:?}"/*
+LOG="$ART/demo.log"
+XVFB_PID=""
+DEMO_PID=""
+cleanup() {
+    for Pid in $DEMO_PID $XVFB_PID; do
+        kill "$Pid" 2>/dev/null
+    done
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    echo "--- demo log"
+    cat "$LOG" 2>/dev/null
+    echo "--- demo output"
+    cat "$ART/demo.out" 2>/dev/null
+    exit 1
+}
+xdo() { timeout 5 xdotool "$@" || fail "xdotool $*"; }
+# cell ROW COL: the "x y" the demo logged for that data cell.
+cell() { sed -n "s/^cell $1 $2 //p" "$LOG" | head -n1; }
+focus_stays() {
+    local Focus
+    Focus=$(timeout 5 xdotool getwindowfocus) || fail "xdotool getwindowfocus"
+    [ "$Focus" = "$WID" ] || fail "the focus went to window $Focus ($1)"
+    echo "ok: the demo's window has the focus ($1)"
+}
+# geometry WINDOW: sets X, Y, WIDTH and HEIGHT.
+geometry() { eval "$(timeout 5 xdotool getwindowgeometry --shell "$1")" || fail "no geometry of $1"; }
+
+start_xvfb 640x480x24
+export G_DEBUG=fatal-criticals G_SLICE=always-malloc
+
+timeout 60 "$DEMO" --log "$LOG" >"$ART/demo.out" 2>&1 &
+DEMO_PID=$!
+expect_line "ready"
+WID=$(wait_window "Kestrix data grid clipboard demo") || fail "the demo's window did not appear"
+xdo windowfocus --sync "$WID"
+
+# The City cell of the first good (Минск), its editor and its drop-down.
+read -r CellX CellY <<<"$(cell 0 3)"
+xdo mousemove --window "$WID" "$CellX" "$CellY"
+xdo click 1
+xdo key F2
+xdo key alt+Down
+POPUP=""
+for _ in $(seq 60); do
+    for W in $(xdotool search --onlyvisible --name '^kx_dbgrid_clipboard_demo$' 2>/dev/null); do
+        [ "$W" != "$WID" ] && POPUP=$W
+    done
+    [ -n "$POPUP" ] && break
+    sleep 0.05
+done
+[ -n "$POPUP" ] || fail "no drop-down window appeared"
+focus_stays "the list is open"
+geometry "$WID"
+CellScreenY=$((Y + CellY))
+CellScreenX=$((X + CellX))
+geometry "$POPUP"
+[ "$Y" -gt "$CellScreenY" ] || fail "the list opens at y $Y, not below the cell at y $CellScreenY"
+[ "$X" -le "$CellScreenX" ] && [ $((X + WIDTH)) -gt "$CellScreenX" ] || fail "the list at x $X..$((X + WIDTH)) is not under the cell at x $CellScreenX"
+echo "ok: the list opened below the cell ($SECONDS s)"
+
+# Its third row (Brest), by the keys the editor passes to the list.
+# FIXME: a click on the list's row does not reach it on the desktop backend (the press closes the
+# list unpicked), while the same click picks the row on the headless backend.
+xdo key Down Down Return
+sleep 0.3
+focus_stays "after picking"
+xdotool search --onlyvisible --name '^kx_dbgrid_clipboard_demo$' 2>/dev/null | grep -qx "$POPUP" &&
+    fail "the list stays open after Enter"
+xdo key Down
+expect_line "posted"
+expect_line "row: 1|Ёлка|зелёная|3|120"
+focus_stays "after leaving the row"
+
+timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
+expect_exit DEMO_PID "the demo" 5 "after closing"
+echo "ok: the pop-up data grid picked a lookup value without taking the focus"
+exit 0
