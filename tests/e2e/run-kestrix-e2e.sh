@@ -7,7 +7,8 @@
 # and compares the file byte for byte; then rests the pointer on the message's template for its data
 # hint, adds a week timer whose hour the up-down button raises
 # twice and checks its saved time, and copies a telephone number with Ctrl+C onto the desktop's
-# clipboard; then changes the text again, asks the window to close and
+# clipboard, and finds another with the find dialog Ctrl+F opens; then changes the text again,
+# asks the window to close and
 # checks that the close prompt appears and that its default answer (Yes) saves and ends the program.
 # Then a file the editor refuses to read is not replaced by a save without the operator's word. Last,
 # a file with a section the device does not know loads with a warning and shows its row, and a save
@@ -262,6 +263,23 @@ timeout 5 xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -qx KXDBIF
     fail "the grid's copy does not offer KXDBIF"
 echo "ok: Ctrl+C copied the cell's text, with the grids' interchange format"
 snapshot cell-copied
+
+# --- Ctrl+F in the telephone grid opens the find dialog modally; the number's part typed and Enter
+# find the second telephone in the current column; Escape closes the dialog
+xdo key --clearmodifiers ctrl+f
+FIND_WID=$(wait_window "Поиск") || fail "Ctrl+F opened no find dialog"
+snapshot find-dialog
+xdo type --clearmodifiers "7654"
+xdo key --clearmodifiers Return
+sleep 0.3
+xdo key --clearmodifiers Escape
+sleep 0.3
+xdotool search --onlyvisible --name "^Поиск$" 2>/dev/null | grep -qx "$FIND_WID" && fail "Escape left the find dialog open"
+xdo key --clearmodifiers ctrl+c
+sleep 0.3
+COPIED=$(timeout 5 xclip -o -selection clipboard 2>/dev/null)
+[ "$COPIED" = "+79007654321" ] || fail "the find dialog left the grid on '$COPIED'"
+echo "ok: Ctrl+F found the second telephone"
 
 # --- back to the miscellaneous page for the close prompt
 at 132 89
