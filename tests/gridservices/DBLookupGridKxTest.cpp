@@ -184,6 +184,29 @@ TEST_F(LookupGridTest, KeysMoveThroughTheSpecialRowAndByPages) {
     EXPECT_EQ(Grid->KeyValue(), Variant(1));
 }
 
+// A press selects the row under it; dragged above the list, the grid timer steps the list up,
+// faster the farther the mouse is; the release ends it.
+TEST_F(LookupGridTest, APressDraggedAboveTheListScrollsItUpOnTheTimer) {
+    TVirtualClockScope Clock;
+    Grid->SetRowCount(4);
+    Grid->SetKeyValue(Variant(6));
+    const TRect R = Grid->CellRect(Grid->IndicatorOffset(), Grid->Row());
+    HeadlessBackend().MouseDown(Grid->ClientToScreen(TPoint{R.Left + 5, (R.Top + R.Bottom) / 2}));
+    Application()->ProcessMessages();
+    EXPECT_EQ(Grid->KeyValue(), Variant(6)) << "the press stays on the key row";
+    HeadlessBackend().MouseMove(Grid->ClientToScreen(TPoint{R.Left + 5, -10}));
+    Application()->ProcessMessages();
+    EXPECT_EQ(Grid->KeyValue(), Variant(5)) << "leaving the list steps once";
+    HeadlessBackend().AdvanceClock(200 - 15 * 10);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Grid->KeyValue(), Variant(4)) << "the timer steps again after 200 - 15 x 10 ms";
+    HeadlessBackend().MouseUp(Grid->ClientToScreen(TPoint{R.Left + 5, -10}));
+    Application()->ProcessMessages();
+    HeadlessBackend().AdvanceClock(1000);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Grid->KeyValue(), Variant(4)) << "the release stops the scrolling";
+}
+
 // Without a list field the key fields are shown; a list field that names nothing is reported.
 TEST_F(LookupGridTest, EmptyListFieldShowsTheKeyFieldsAndAWrongOneIsReported) {
     Grid->SetListField(u"");

@@ -250,5 +250,33 @@ TEST_F(PopupInCellEditorTest, DownAndEnterStoreTheRowsKeyAndAClickStoresAndClose
     EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 3);
 }
 
+// The editor opened by a click on the cell and F2, as an operator does: a click on a row of the
+// dropped-down list still picks it.
+TEST_F(PopupInCellEditorTest, AClickOnARowPicksItAfterTheCellWasClicked) {
+    Grid->SetFocus();
+    const TRect Cell = Grid->CellRect(Grid->IndicatorOffset() + 2, Grid->TopDataOffset());
+    HeadlessBackend().ClickWindow(Grid->Handle(), {(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2});
+    Application()->ProcessMessages();
+    Stroke(VK_F2);
+    Stroke(VK_DOWN, true);
+    auto* E = dynamic_cast<TDBAxisGridInplaceEdit*>(Grid->InplaceEditor());
+    ASSERT_NE(E, nullptr);
+    ASSERT_TRUE(E->ListVisible());
+    auto* List = dynamic_cast<TPopupDataGridKx*>(E->ActiveList());
+    ASSERT_NE(List, nullptr);
+    const TRect R = List->CellRect(List->IndicatorOffset(), List->TopDataOffset() + 2);
+    const TPoint At = List->ClientToScreen(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+    HeadlessBackend().MouseMove(At);
+    Application()->ProcessMessages();
+    HeadlessBackend().Click(At);
+    Application()->ProcessMessages();
+    EXPECT_FALSE(E->ListVisible());
+    Grid->SetEditorMode(false);
+    if (Table->State() != dsBrowse) {
+        Table->Post();
+    }
+    EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 3);
+}
+
 } // namespace
 } // namespace kx::test
