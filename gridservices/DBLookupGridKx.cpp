@@ -649,10 +649,13 @@ bool TDBLookupGridKx::HighlightDataCellColor(int DataCol, int DataRow, const Str
         VariantsEqual(ListKeyValue(), FKeyValue)) {
         TGridDrawState Selected = AState;
         Selected.Include(gdSelected);
+        // The tree area of a tree-view table asks for the colour alone (no font).
         if (!UseThemedSelectionForState(IndicatorOffset() + DataCol, DataRow, Selected)) {
             AColor = clHighlight;
-            AFont->SetColor(clHighlightText);
-        } else {
+            if (AFont != nullptr) {
+                AFont->SetColor(clHighlightText);
+            }
+        } else if (AFont != nullptr) {
             // The themed selection paints the background; its text is the window text.
             AFont->SetColor(clWindowText);
         }

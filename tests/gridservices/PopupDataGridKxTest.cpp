@@ -7,7 +7,9 @@
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "memtable/TreeListSettingsKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/ui/StdEdit.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
@@ -136,6 +138,57 @@ TEST_F(PopupDataGridTest, AQueuedLayoutLeavesTheGripWhereTheNoticePutIt) {
     EXPECT_EQ(Popup->SizeGripPostion(), sgpTopRight);
     TMsg M;
     EXPECT_FALSE(PeekMessage(M, Popup->Handle(), WM_DEFERRED_LAYOUT_KX, WM_DEFERRED_LAYOUT_KX, PM_NOREMOVE));
+}
+
+// Finds a node's button by asking the grid where one is.
+class TTreePopupDataGridKx : public TPopupDataGridKx {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref =
+            MakeClassRef<TTreePopupDataGridKx>(u"TTreePopupDataGridKx", &TPopupDataGridKx::StaticClass());
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+    using TPopupDataGridKx::TreeNodeButtonClick;
+};
+
+// A press on a tree node's button opens or closes the node and closes no drop-down.
+TEST_F(PopupDataGridTest, APressOnATreeNodeButtonClosesNothing) {
+    TMemTableKx* Tree = MakeTreeTable();
+    TScopeExit FreeTree([Tree] { Tree->Free(); });
+    Tree->TreeList()->SetKeyFieldName(u"Id");
+    Tree->TreeList()->SetRefParentFieldName(u"ParentId");
+    Tree->TreeList()->SetActive(true);
+    Tree->Open();
+    AppendTreeRow(Tree, 1, 0, u"Root");
+    AppendTreeRow(Tree, 2, 1, u"Child");
+    AppendTreeRow(Tree, 3, 0, u"Other");
+    Tree->First();
+    TOwnedPtr<TDataSource> TreeSource(New<TDataSource>(nullptr));
+    TreeSource->SetDataSet(Tree);
+    auto* P = New<TTreePopupDataGridKx>(nullptr);
+    TScopeExit FreePopup([P] { P->Free(); });
+    P->SetListBinding(TreeSource.get(), u"Id", u"Name", 0);
+    P->SetBounds(40, 300, 220, 100);
+    P->SetRowCount(4);
+    std::vector<bool> Closes;
+    P->OnMouseCloseUp = [&](TObject*, bool Accept) { Closes.push_back(Accept); };
+    P->SetVisible(true);
+    Application()->ProcessMessages();
+    ASSERT_TRUE(P->UsesMemTable());
+    const TRect R = P->CellRect(P->IndicatorOffset(), P->TopDataOffset());
+    const int Y = (R.Top + R.Bottom) / 2;
+    int X = R.Left;
+    while (X < R.Right && !P->TreeNodeButtonClick(X, Y, true)) {
+        ++X;
+    }
+    ASSERT_LT(X, R.Right) << "no node button in the first row";
+    HeadlessBackend().Click(P->ClientToScreen(TPoint{X, Y}));
+    Application()->ProcessMessages();
+    EXPECT_TRUE(Closes.empty());
+    HeadlessBackend().Click(P->ClientToScreen(TPoint{R.Right - 5, Y}));
+    Application()->ProcessMessages();
+    EXPECT_EQ(Closes, std::vector<bool>{true}) << "a press beside the button picks the row";
 }
 
 TEST_F(PopupDataGridTest, ASizeBelowTheMinimumKeepsTheMinimum) {
