@@ -483,6 +483,14 @@ void TCustomDBGridKx::MouseMove(TShiftState Shift, int X, int Y) {
         TCustomControlKx::MouseMove(Shift, X, Y);
         return;
     }
+    // The box under the mouse is painted hot.
+    if (FDataGrouping->GroupPanelVisible() && FGridState == gsNormalKx && FDBGridKxState == dgsNormal) {
+        const int Hot = Y < OutBoundaryData()->TopIndent() ? GroupPanelLevelAt(X, Y) : -1;
+        if (Hot != FDataGrouping->HotTrackGroupLevelIdx()) {
+            FDataGrouping->SetHotTrackGroupLevelIdx(Hot);
+            Invalidate();
+        }
+    }
     if (FDBGridKxState == dgsGroupPanelTitleDown) {
         TrackPressedTitle(X, Y);
         TCustomControlKx::MouseMove(Shift, X, Y);

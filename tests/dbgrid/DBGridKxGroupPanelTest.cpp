@@ -282,6 +282,10 @@ TEST_F(DBGridGroupPanelFixture, AClickOnATitleButtonBoxReversesTheGroupOrder) {
         EXPECT_EQ(Col, Column(2));
     };
     ASSERT_EQ(Active(0)->SortOrder(), soAscKx);
+    Move(Middle(Box(0)));
+    EXPECT_EQ(Grid->DataGrouping()->HotTrackGroupLevelIdx(), Active(0)->Index()) << "the box under the mouse";
+    Move(TPoint{Box(0).Right + 30, Box(0).Bottom + 30});
+    EXPECT_EQ(Grid->DataGrouping()->HotTrackGroupLevelIdx(), -1);
     Press(Middle(Box(0)));
     EXPECT_EQ(Grid->DBGridKxState(), dgsGroupPanelTitleDown);
     EXPECT_EQ(Grid->PressedDataGroupLevelIdx(), Active(0)->Index());
