@@ -246,6 +246,7 @@ void TDBGridKxNavigatorPanel::Create(TComponent* AOwner) {
     CreateChildren();
     ApplyButtonHints();
     FFocusedButton = nbFirstKx;
+    SetAutoSize(true);
 }
 
 void TDBGridKxNavigatorPanel::Destroy() {
@@ -902,6 +903,26 @@ void TDBGridKxNavigatorPanel::Resize() {
     TCustomDBGridKxNavigatorPanel::Resize();
     int Used = Width();
     ArrangeItems(Used, std::max(0, Height() - 1));
+}
+
+bool TDBGridKxNavigatorPanel::CanAutoSize(int& NewWidth, int& NewHeight) {
+    int Used = NewWidth;
+    ArrangeItems(Used, std::max(0, NewHeight - 1));
+    return true;
+}
+
+// Nothing was laid out while loading: the items go in place now, and the panel takes the width
+// they use.
+void TDBGridKxNavigatorPanel::Loaded() {
+    TCustomDBGridKxNavigatorPanel::Loaded();
+    int Used = Width();
+    const int H = std::max(0, Height() - 1);
+    ArrangeItems(Used, H);
+    if (Used != Width() || H != Height()) {
+        SetBounds(Left(), Top(), Used, H);
+    }
+    ApplyButtonHints();
+    ResetButtonStates();
 }
 
 void TDBGridKxNavigatorPanel::CreateWnd() {

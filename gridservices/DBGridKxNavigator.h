@@ -161,6 +161,9 @@ protected:
     void Paint() override;
     void Resize() override;
     void CreateWnd() override;
+    void Loaded() override;
+    // Lays the items out at the proposed size and keeps it.
+    bool CanAutoSize(int& NewWidth, int& NewHeight) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void WMGetDlgCode(TMessage& Message) override;
     void CMEnter(TMessage& Message) override;

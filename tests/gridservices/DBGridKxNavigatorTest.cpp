@@ -10,6 +10,8 @@
 #include "dbgrid/DBGridKxSelection.h"
 #include "dbgrid/DBGridKxToolImages.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/Stream.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImageList.h"
@@ -464,6 +466,42 @@ TEST_F(NavigatorFixture, FreeingTheGridWithTheStripInTheNavigator) {
 }
 
 // The navigator never takes more than the panel's width less two scroll-bar heights.
+// The navigator sizes itself: switching AutoSize on lays the items out at the size it has, and
+// loading it from a stream lays them out, takes their width, applies the hints and the states.
+TEST_F(NavigatorFixture, AutoSizeAndLoadingLayTheItemsOut) {
+    Fill(3);
+    TDBGridKxNavigatorPanel* N = Nav();
+    EXPECT_TRUE(N->AutoSize());
+    TNavButtonKx* Next = N->NavButton(nbNextKx);
+    const TRect NextAt = Next->BoundsRect();
+    const int Used = N->NavButton(nbRefreshKx)->BoundsRect().Right;
+    const int H = N->Height();
+    ASSERT_GT(Used, 0);
+
+    Next->SetBounds(0, 0, 0, 0);
+    const TRect Size = N->BoundsRect();
+    N->SetAutoSize(false);
+    N->SetAutoSize(true);
+    EXPECT_EQ(Next->BoundsRect(), NextAt);
+    EXPECT_EQ(N->BoundsRect(), Size) << "the proposed size is kept";
+
+    N->SetBounds(N->Left(), N->Top(), Used + 40, H);
+    Next->SetBounds(0, 0, 0, 0);
+    Next->SetHint(u"stale");
+    Next->SetEnabled(false);
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    WriteComponentToStream(*Stream, N);
+    Stream->SetPosition(0);
+    ReadComponentFromStream(*Stream, N);
+    EXPECT_FALSE(N->ComponentState().Contains(csLoading));
+    EXPECT_EQ(N->Width(), N->OptimalWidth()) << "the width the items use, not the stale one";
+    EXPECT_EQ(N->Height(), H - 1);
+    EXPECT_EQ(Next->Left(), N->NavButton(nbPriorKx)->BoundsRect().Right);
+    EXPECT_EQ(Next->Width(), H - 2);
+    EXPECT_EQ(Next->Hint(), u"Следующая запись");
+    EXPECT_TRUE(Next->Enabled());
+}
+
 TEST_F(NavigatorFixture, WidthIsCappedSoTheBarKeepsTheRest) {
     Fill(3);
     auto* Panel = dynamic_cast<TDBGridKxScrollBarPanelControl*>(Grid->HorzScrollBarPanel());
