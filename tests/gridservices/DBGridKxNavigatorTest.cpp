@@ -24,6 +24,7 @@
 #include "platform/ui/Timer.h"
 #include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
+#include "tests/gridservices/GridServicesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -72,10 +73,7 @@ protected:
         Grid->HorzScrollBar()->ExtraPanel()->SetVisible(true);
         Application()->ProcessMessages();
     }
-    TDBGridKxNavigatorPanel* Nav() const {
-        auto* Panel = dynamic_cast<TDBGridKxScrollBarPanelControl*>(Grid->HorzScrollBarPanel());
-        return Panel != nullptr ? Panel->Navigator() : nullptr;
-    }
+    TDBGridKxNavigatorPanel* Nav() const { return GridNavigator(Grid); }
     TBookmark BM(int Id) {
         const TBookmark Saved = Table->GetBookmark();
         Table->Locate(u"Id", Variant(Id), TLocateOptions{});
@@ -557,11 +555,7 @@ TEST_F(NavigatorFixture, SearchStripInTheNavigatorAndMouseClicks) {
     Application()->ProcessMessages();
     EXPECT_EQ(Table->RecordCount(), 4);
 
-    const auto ClickButton = [&](TNavigateBtnKx Index) {
-        TNavButtonKx* B = Nav()->NavButton(Index);
-        HeadlessBackend().Click(B->ClientToScreen(TPoint{B->Width() / 2, B->Height() / 2}));
-        Application()->ProcessMessages();
-    };
+    const auto ClickButton = [&](TNavigateBtnKx Index) { ClickNavigatorButton(Nav(), Index); };
     Table->First();
     ClickButton(nbNextKx);
     EXPECT_EQ(CurrentId(), 2);

@@ -1,19 +1,35 @@
 // GridServicesTestSupport.h: a data grid over five people for the import and clipboard tests, with
-// helpers that write the table as one line and answer the question boxes by keys (test code only).
+// helpers that write the table as one line and answer the question boxes by keys; a grid with title
+// filters driven by injected mouse and keys, with the scripted steps of its drop-down and condition
+// dialog (test code only).
 #pragma once
 
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxFilterItems.h"
 #include "dbgrid/DBGridKxSelection.h"
+#include "dbgrid/DbUtilsKx.h"
+#include "dbgrid/STColumnFilterKx.h"
+#include "editors/DBComboBoxKx.h"
+#include "editors/DBEditKx.h"
 #include "gridservices/DBGridKxClipboardActions.h"
+#include "gridservices/DBGridKxFilterDropDown.h"
+#include "gridservices/DBGridKxNavigator.h"
+#include "gridservices/DBGridKxSimpleFilterDlg.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Stream.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
+#include "tests/dbgrid/DBGridKxMouseTestSupport.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -131,6 +147,157 @@ protected:
     std::vector<Word> BoxKeys;
     std::vector<String> BoxTexts;
 };
+
+constexpr int UiNameCol = 1;
+constexpr int UiCodeCol = 2;
+
+// The twenty-row grid with its filters in the titles; the columns' filters become the table's
+// filter text as an application makes them.
+class FilterFormsInteractionFixture : public DBGridMouseFixture {
+public:
+    void SetUp() override {
+        DBGridMouseFixture::SetUp();
+        InitDbUtilsKxUnit();
+        InitDBGridKxFilterFormsUnit();
+        Grid->STFilter()->SetVisible(true);
+        Grid->STFilter()->SetLocation(stflInTitleFilterKx);
+        // As an application does: the columns' filters become the table's filter text.
+        Grid->OnApplyFilter = TNotifyEvent([this](TObject*) {
+            String Text;
+            BuildGridFilterText(Grid, &STFilterExpressionToFilterText, nullptr, false, true, false, false, Text);
+            Table->SetFilter(Text);
+            Table->SetFiltered(!Trim(Text).empty());
+        });
+        // An error shows no modal box the scripted steps would wait behind.
+        SetErrorBoxHook([this](const String&, const String& Text) { Errors.push_back(Text); });
+        Grid->SetFocus();
+        Application()->ProcessMessages();
+    }
+    void TearDown() override {
+        SetErrorBoxHook(nullptr);
+        HeadlessBackend().OnWait = nullptr;
+        DoneDBGridKxFilterFormsUnit();
+        DBGridMouseFixture::TearDown();
+    }
+    // A press and release at a screen point, then the double-click time passes.
+    void ClickScreen(const TPoint& P) {
+        InputMouseMove(P);
+        InputMouseButton(mbLeft, true, P);
+        InputMouseButton(mbLeft, false, P);
+        Application()->ProcessMessages();
+        Settle();
+    }
+    static TPoint Middle(TControl* Control) {
+        return Control->ClientToScreen(TPoint{Control->Width() / 2, Control->Height() / 2});
+    }
+    void ClickTitleFilterButton(int DataCol) {
+        TRect Button;
+        Grid->PointInTitleFilterButton(TPoint{}, Grid->CalcCellRect(DataCol + Grid->IndicatorOffset(), 0), Button);
+        ClickScreen(Screen(TPoint{(Button.Left + Button.Right) / 2, (Button.Top + Button.Bottom) / 2}));
+    }
+    TPoint ListRow(TCustomListboxKx* List, const String& Text) {
+        const int Row = List->Items()->IndexOf(Text);
+        EXPECT_GE(Row, 0) << Utf16ToUtf8(Text);
+        const TRect R = List->CalcCellRect(0, std::max(Row, 0));
+        return List->ClientToScreen(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+    }
+    // The names of the records the table shows now.
+    std::vector<String> ShownNames() {
+        std::vector<String> Names;
+        Table->First();
+        while (!Table->Eof()) {
+            Names.push_back(Table->FieldByName(u"Name")->AsString());
+            Table->Next();
+        }
+        std::sort(Names.begin(), Names.end());
+        return Names;
+    }
+    std::vector<String> Errors;
+
+    static void Keys(std::initializer_list<Word> Strokes) {
+        for (Word Key : Strokes) {
+            HeadlessBackend().KeyStroke(Key);
+        }
+    }
+    // Opens the title drop-down of DataCol and types Search in its box.
+    TDBGridFilterDropDownForm* OpenTitleDropDownAndSearch(int DataCol, const String& Search) {
+        ClickTitleFilterButton(DataCol);
+        TDBGridFilterDropDownForm* Form = TDBGridFilterDropDownForm::GetGlobalRef();
+        EXPECT_TRUE(Form->Visible());
+        ClickScreen(Middle(Form->SearchEdit()));
+        HeadlessBackend().TypeText(Search);
+        Application()->ProcessMessages();
+        return Form;
+    }
+    // Ticks the rows A and B of the open drop-down by clicks and presses OK.
+    void TickTwoAndOk(TDBGridFilterDropDownForm* Form, const String& A, const String& B) {
+        ClickScreen(ListRow(Form->FilterList(), A));
+        ClickScreen(ListRow(Form->FilterList(), B));
+        ClickScreen(Middle(Form->bOk()));
+        Application()->ProcessMessages();
+        EXPECT_FALSE(Form->Visible());
+    }
+
+    // From the open drop-down, "(Условие...)" and the dialog's modal loop driven by keys and the
+    // mouse: "больше или равно" From AND "меньше" To, then OK.
+    void BuildRangeThroughConditionDialog(const String& From, const String& To) {
+        TDBGridFilterDropDownForm* Form = TDBGridFilterDropDownForm::GetGlobalRef();
+        ASSERT_TRUE(Form->Visible());
+        int Step = 0;
+        bool SawDialog = false;
+        HeadlessBackend().OnWait = [&] {
+            TDBGridKxSimpleFilterDialog* D = GridSimpleFilterDialogKx();
+            if (D == nullptr || !D->Visible()) {
+                return;
+            }
+            SawDialog = true;
+            switch (Step++) {
+            case 0:
+                // Home takes the empty row; four rows down is "больше или равно".
+                Keys({VK_HOME, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_TAB});
+                HeadlessBackend().TypeText(From);
+                break;
+            case 1:
+                // A click drops the list down; F4 puts it away and leaves the keys to the closed box.
+                ClickScreen(Middle(D->ComboBox2()));
+                if (D->ComboBox2()->DroppedDown()) {
+                    Keys({VK_F4});
+                }
+                Keys({VK_HOME, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN});
+                break;
+            case 2:
+                ClickScreen(Middle(D->DBComboBoxKx2()));
+                HeadlessBackend().TypeText(To);
+                break;
+            case 3:
+                ClickScreen(Middle(D->bOk()));
+                break;
+            default:
+                D->bCancel()->Click(); // never reached when the steps work
+                break;
+            }
+            PostMessage(D->Handle(), WM_NULL, 0, 0);
+        };
+        ClickScreen(Middle(Form->CustomFilterButton()));
+        HeadlessBackend().OnWait = nullptr;
+        EXPECT_TRUE(SawDialog);
+        EXPECT_EQ(Step, 4);
+        EXPECT_TRUE(Errors.empty());
+    }
+};
+
+// The navigator of the grid's horizontal scroll-bar panel; nullptr without the navigator unit.
+inline TDBGridKxNavigatorPanel* GridNavigator(TCustomDBGridKx* Grid) {
+    auto* Panel = dynamic_cast<TDBGridKxScrollBarPanelControl*>(Grid->HorzScrollBarPanel());
+    return Panel != nullptr ? Panel->Navigator() : nullptr;
+}
+
+// A click in the middle of a navigator button.
+inline void ClickNavigatorButton(TDBGridKxNavigatorPanel* Navigator, TNavigateBtnKx Index) {
+    TNavButtonKx* B = Navigator->NavButton(Index);
+    HeadlessBackend().Click(B->ClientToScreen(TPoint{B->Width() / 2, B->Height() / 2}));
+    Application()->ProcessMessages();
+}
 
 inline TBytes AnsiBytes(const std::string& Text) {
     return TBytes(Text.begin(), Text.end());
