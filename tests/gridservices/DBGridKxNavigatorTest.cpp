@@ -12,6 +12,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Stream.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImageList.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Themes.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
@@ -82,6 +84,78 @@ protected:
         return Result;
     }
     int CurrentId() { return Table->FieldByName(u"Id")->AsInteger(); }
+    // The pixels of a button as the navigator paints it, row by row.
+    std::vector<TColor> Shot(TNavButtonKx* B) {
+        TDBGridKxNavigatorPanel* N = Nav();
+        TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
+        Bmp->SetPixelFormat(pf24bit);
+        Bmp->SetSize(N->Width(), N->Height());
+        N->PaintTo(Bmp->Canvas(), 0, 0);
+        const TRect R = B->BoundsRect();
+        std::vector<TColor> Pixels;
+        for (int Y = R.Top; Y < R.Bottom; ++Y) {
+            for (int X = R.Left; X < R.Right; ++X) {
+                Pixels.push_back(Bmp->Canvas()->Pixel(X, Y));
+            }
+        }
+        return Pixels;
+    }
+    // In one look: the keyboard focus shows as a dotted rectangle 3 pixels inside the focused button
+    // and nowhere else, it follows the arrow keys, and the mouse over a button and a disabled
+    // button paint differently from a plain one.
+    void CheckFocusRectangleAndButtonLooks(bool Themed) {
+        const TStyleServicesScope Look(Themed);
+        Fill(3);
+        TDBGridKxNavigatorPanel* N = Nav();
+        ASSERT_EQ(N->Images(), Themed ? DBGridKxRes()->IMList10 : DBGridKxRes()->IMList10Bmp);
+        TNavButtonKx* Next = N->NavButton(nbNextKx);
+        const int W = Next->Width();
+        const int H = Next->Height();
+        ASSERT_GT(W, 8);
+        const std::vector<TColor> Plain = Shot(Next);
+        const std::vector<TColor> PriorPlain = Shot(N->NavButton(nbPriorKx));
+
+        N->SetFocus();
+        Application()->ProcessMessages();
+        ASSERT_TRUE(N->Focused());
+        HeadlessBackend().KeyStroke(VK_RIGHT);
+        HeadlessBackend().KeyStroke(VK_RIGHT);
+        Application()->ProcessMessages();
+        ASSERT_EQ(N->FocusedButton(), nbNextKx);
+        const std::vector<TColor> Focused = Shot(Next);
+        int OnOutline = 0;
+        int Elsewhere = 0;
+        for (int Y = 0; Y < H; ++Y) {
+            for (int X = 0; X < W; ++X) {
+                if (Focused[Y * W + X] == Plain[Y * W + X]) {
+                    continue;
+                }
+                const bool Inside = X >= 3 && X < W - 3 && Y >= 3 && Y < H - 3;
+                const bool Edge = X == 3 || X == W - 4 || Y == 3 || Y == H - 4;
+                (Inside && Edge ? OnOutline : Elsewhere) += 1;
+            }
+        }
+        EXPECT_EQ(Elsewhere, 0);
+        EXPECT_GE(OnOutline, (W - 6 + H - 6) * 2 / 3) << "a dotted outline";
+
+        HeadlessBackend().KeyStroke(VK_LEFT);
+        Application()->ProcessMessages();
+        EXPECT_EQ(N->FocusedButton(), nbPriorKx);
+        EXPECT_EQ(Shot(Next), Plain) << "the rectangle moved to Prior";
+        EXPECT_NE(Shot(N->NavButton(nbPriorKx)), PriorPlain);
+
+        HeadlessBackend().MouseMove(Next->ClientToScreen(TPoint{W / 2, H / 2}));
+        Application()->ProcessMessages();
+        EXPECT_NE(Shot(Next), Plain) << "the mouse over a button";
+        HeadlessBackend().MouseMove(Grid->ClientToScreen(TPoint{5, 5}));
+        Application()->ProcessMessages();
+        EXPECT_EQ(Shot(Next), Plain);
+
+        Table->Last();
+        Application()->ProcessMessages();
+        ASSERT_FALSE(Next->Enabled());
+        EXPECT_NE(Shot(Next), Plain) << "the disabled picture";
+    }
     int TextWidth(const String& Text) {
         TOwnedPtr<TBitmap> Probe(New<TBitmap>());
         Probe->Canvas()->Font()->Assign(Grid->Font());
@@ -498,6 +572,14 @@ TEST_F(NavigatorFixture, AutoSizeAndLoadingLayTheItemsOut) {
     EXPECT_EQ(Next->Width(), H - 2);
     EXPECT_EQ(Next->Hint(), u"Следующая запись");
     EXPECT_TRUE(Next->Enabled());
+}
+
+TEST_F(NavigatorFixture, FocusRectangleAndButtonLooksClassic) {
+    CheckFocusRectangleAndButtonLooks(false);
+}
+
+TEST_F(NavigatorFixture, FocusRectangleAndButtonLooksThemed) {
+    CheckFocusRectangleAndButtonLooks(true);
 }
 
 TEST_F(NavigatorFixture, WidthIsCappedSoTheBarKeepsTheRest) {
