@@ -181,9 +181,9 @@ public:
     }
     // A press and release at a screen point, then the double-click time passes.
     void ClickScreen(const TPoint& P) {
-        InputMouseMove(P);
-        InputMouseButton(mbLeft, true, P);
-        InputMouseButton(mbLeft, false, P);
+        HeadlessBackend().MouseMove(P);
+        HeadlessBackend().MouseDown(P);
+        HeadlessBackend().MouseUp(P);
         Application()->ProcessMessages();
         Settle();
     }
