@@ -8,6 +8,7 @@
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/GridToolWindowsKx.h"
 #include "gridbase/MemTableIntfKx.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Strings.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
@@ -242,11 +243,21 @@ TEST_F(DBGridGroupPanelFixture, DraggingBoxesReordersLevelsOrReturnsTheColumnToT
     }
     Application()->ProcessMessages();
     ASSERT_EQ(VisibleColumns(), "Done");
+    Grid->SetFocus();
     // A press on a box that is no title button starts its drag at once.
     Press(Middle(Box(0)));
     EXPECT_EQ(Grid->DBGridKxState(), dgsGroupPanelTitleMoving);
     EXPECT_EQ(Grid->GroupDataMovingIndex(), Active(0)->Index());
     EXPECT_TRUE(SharedGridMoveLine()->Visible());
+    // Escape ends the drag without a drop.
+    HeadlessBackend().KeyStroke(VK_ESCAPE);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+    EXPECT_FALSE(SharedGridMoveLine()->Visible());
+    Release(Middle(Box(0)));
+    EXPECT_EQ(Grouped(), "Id,Name,Code");
+
+    Press(Middle(Box(0)));
     const TPoint AfterLast{Box(2).Right + 10, Middle(Box(2)).Y};
     Move(AfterLast);
     Release(AfterLast);
