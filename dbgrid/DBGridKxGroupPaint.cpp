@@ -225,17 +225,24 @@ void TCustomDBGridKx::PaintGroupRow(int ACol, int ARow, int AreaCol, int AreaRow
     }
     FDrawnGroupList->Add(Node);
     // The band spans every data column, from the first one (scrolled off or not) to the last.
-    int Left = ARect.Left;
-    for (int Col = FIndicatorOffset; Col < ACol; ++Col) {
-        Left -= GetColWidthAt(Col);
-    }
-    int Right = Left;
-    for (int Col = FIndicatorOffset; Col < FixedRolColCount(); ++Col) {
-        Right += GetColWidthAt(Col);
-    }
+    // With frozen columns it starts at the fixed boundary less their width, else where the first
+    // scrolling column would start; it ends at the last column's right.
+    TGridAxisDataKx& Axis = *HorzAxis();
+    const int RolX = Axis.FixedBoundary() - Axis.RolStartVisCelOfst();
     int DataLeft = 0;
     for (int Col = 0; Col < FIndicatorOffset; ++Col) {
         DataLeft += GetColWidthAt(Col);
+    }
+    int Left = RolX;
+    for (int Col = FIndicatorOffset; Col < Axis.StartVisCel(); ++Col) {
+        Left -= GetColWidthAt(Col);
+    }
+    if (FFrozenCols > 0) {
+        Left = DataLeft;
+    }
+    int Right = RolX;
+    for (int Col = Axis.StartVisCel(); Col < FixedRolColCount(); ++Col) {
+        Right += GetColWidthAt(Col);
     }
     // Scrolled off to the left, the band stays off the indicator.
     const TClipGuard Clip(C, TRect{DataLeft, ARect.Top, ClientWidth(), ARect.Bottom});

@@ -147,6 +147,30 @@ TEST_F(DBGridGroupPaintFixture, NestedGroupRowsCarryTheOuterLevelsStripe) {
     EXPECT_EQ(Pixel(R.Left + 21, R.Top + 2), Rgb(clAqua));
 }
 
+// Scrolled sideways, the band still starts at the data's left edge: at the first scrolling
+// column's place, or after the indicator when columns are frozen.
+TEST_F(DBGridGroupPaintFixture, AScrolledGridKeepsTheBandAtTheDataEdge) {
+    GroupBy(u"City", clYellow);
+    GroupBy(u"Kind", clAqua);
+    Grid->SetBounds(0, 0, 200, 600);
+    Grid->DataGrouping()->SetActive(true);
+    for (int Frozen : {0, 1}) {
+        Grid->SetFrozenCols(Frozen);
+        Grid->SetHorzScrollPos(0);
+        Repaint();
+        const int DataLeft = RowRect(1).Left;
+        Grid->SetHorzScrollPos(60);
+        Repaint();
+        ASSERT_GT(Grid->GetHorzScrollPos(), 0);
+        const int Right = Grid->ClientWidth() - 2;
+        if (Frozen > 0) {
+            EXPECT_EQ(Pixel(DataLeft + 3, RowRect(1, 0).Top + 2), Rgb(clYellow)) << "the stripe stays";
+        }
+        EXPECT_EQ(Pixel(Right, RowRect(1, 0).Top + 2), Rgb(clAqua)) << Frozen;
+        EXPECT_EQ(Pixel(Right, RowRect(0, 0).Top + 2), Rgb(clYellow)) << Frozen;
+    }
+}
+
 // A group row's band is painted once a paint, by its first cell; the text goes out once.
 TEST_F(DBGridGroupPaintFixture, AGroupRowIsPaintedOncePerPaint) {
     GroupBy(u"City", clYellow);
