@@ -79,6 +79,9 @@ public:
     // Called when the operator releases a press that picked a row: Accept when released on the
     // rows, not when released outside the list.
     virtual void SetMouseCloseUpHandler(const TEvent<void(TObject* Sender, bool Accept)>& Handler) = 0;
+    // The column's drop-down special row (copied), and whether the columns fit the list's width.
+    virtual void SetSpecRow(const TSpecRowKx* Value) = 0;
+    virtual void SetAutoFitColWidths(bool Value) = 0;
 
 protected:
     ~IPopupDataListKx() = default;

@@ -112,6 +112,8 @@ void TDBAxisGridInplaceEdit::ShowActiveList() {
         }
         List->SetRowCount(Rows);
         List->SetShowTitles(Bar->DropDownShowTitles());
+        List->SetSpecRow(Bar->DropDownSpecRow());
+        List->SetAutoFitColWidths(Bar->DropDownBox()->AutoFitColWidths());
         FLookupSource->SetDataSet(ListData);
         if (FEditStyle == esLookupDataList || FEditStyle == esAltLookupDataList) {
             List->SetListBinding(FLookupSource, Bar->LookupParams()->LookupKeyFieldNames(), Bar->LookupDisplayFields(),

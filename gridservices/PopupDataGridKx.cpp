@@ -172,6 +172,13 @@ void TPopupDataGridKx::SetListBinding(TDataSource* Source, const String& KeyFiel
     SetListField(ListFieldNames);
 }
 
+// Fitted columns share the list's width, so no horizontal bar shows.
+void TPopupDataGridKx::SetAutoFitColWidths(bool Value) {
+    TDBLookupGridKx::SetAutoFitColWidths(Value);
+    HorzScrollBar()->SetVisible(!Value);
+    SetRowCount(TDBLookupGridKx::RowCount());
+}
+
 bool TPopupDataGridKx::SpecRowSelected() {
     return SpecRow()->Visible() && SpecRow()->Selected();
 }

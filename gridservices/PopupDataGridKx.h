@@ -49,6 +49,8 @@ public:
     String ListFieldName() override;
     void SetHighlightText(const String& Value) override { ResetHighlightSubstr(Value); }
     void SetMouseCloseUpHandler(const TCloseUpEventKx& Handler) override { OnMouseCloseUp = Handler; }
+    void SetSpecRow(const TSpecRowKx* Value) override { TDBLookupGridKx::SetSpecRow(Value); }
+    void SetAutoFitColWidths(bool Value) override;
 
     TCloseUpEventKx OnMouseCloseUp;
     TNotifyEvent OnUserKeyValueChange;

@@ -64,6 +64,10 @@ public:
     void SetHighlightText(const String& Value) override { Highlight = Value; }
     void SetMouseCloseUpHandler(const TEvent<void(TObject*, bool)>& Handler) override { MouseCloseUp = Handler; }
     TEvent<void(TObject*, bool)> MouseCloseUp;
+    void SetSpecRow(const TSpecRowKx* Value) override { SpecRowVisible = Value != nullptr && Value->Visible(); }
+    void SetAutoFitColWidths(bool Value) override { AutoFit = Value; }
+    bool SpecRowVisible = false;
+    bool AutoFit = false;
 
     String KeyFields;
     String ListFields;
@@ -335,8 +339,12 @@ TEST_F(InplaceEditListsTest, TheDataListsMouseCloseUpClosesTheList) {
     auto* List = dynamic_cast<TFakeDataList*>(E->ActiveList());
     ASSERT_NE(List, nullptr);
     ASSERT_TRUE(List->MouseCloseUp) << "the editor listens to the list's close-up";
+    Bar(0)->DropDownSpecRow()->SetVisible(true);
+    Bar(0)->DropDownBox()->SetAutoFitColWidths(true);
     Stroke(VK_DOWN, false, false, true);
     ASSERT_TRUE(E->ListVisible());
+    EXPECT_TRUE(List->SpecRowVisible) << "the column's special row goes to the list";
+    EXPECT_TRUE(List->AutoFit);
     List->SetKeyValue(Variant(2));
     List->MouseCloseUp(List, true);
     EXPECT_FALSE(E->ListVisible());

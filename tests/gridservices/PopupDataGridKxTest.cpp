@@ -303,6 +303,31 @@ TEST_F(PopupInCellEditorTest, DownAndEnterStoreTheRowsKeyAndAClickStoresAndClose
     EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 3);
 }
 
+// The column's drop-down special row shows in the list: Up from the first row selects it and Enter
+// stores its value.
+TEST_F(PopupInCellEditorTest, TheColumnsSpecialRowIsPickedByTheKeys) {
+    TColumnKx* Code = Grid->Columns()->GetColumn(2);
+    Code->DropDownSpecRow()->SetCellsText(u"(none)");
+    Code->DropDownSpecRow()->SetValue(Variant(9));
+    Code->DropDownSpecRow()->SetVisible(true);
+    TDBAxisGridInplaceEdit* E = OpenEditor();
+    ASSERT_NE(E, nullptr);
+    Stroke(VK_DOWN, true);
+    auto* List = dynamic_cast<TPopupDataGridKx*>(E->ActiveList());
+    ASSERT_NE(List, nullptr);
+    EXPECT_TRUE(List->SpecRow()->Visible());
+    Stroke(VK_UP);
+    EXPECT_TRUE(List->SpecRowSelected());
+    EXPECT_EQ(List->SelectedDisplayText(), u"(none)");
+    Stroke(VK_RETURN);
+    EXPECT_FALSE(E->ListVisible());
+    Grid->SetEditorMode(false);
+    if (Table->State() != dsBrowse) {
+        Table->Post();
+    }
+    EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 9);
+}
+
 // The editor opened by a click on the cell and F2, as an operator does: a click on a row of the
 // dropped-down list still picks it.
 TEST_F(PopupInCellEditorTest, AClickOnARowPicksItAfterTheCellWasClicked) {
