@@ -82,6 +82,8 @@ public:
     // The column's drop-down special row (copied), and whether the columns fit the list's width.
     virtual void SetSpecRow(const TSpecRowKx* Value) = 0;
     virtual void SetAutoFitColWidths(bool Value) = 0;
+    // Titles of several levels (captions split by "|").
+    virtual void SetUseMultiTitle(bool Value) = 0;
 
 protected:
     ~IPopupDataListKx() = default;

@@ -114,6 +114,7 @@ void TDBAxisGridInplaceEdit::ShowActiveList() {
         List->SetShowTitles(Bar->DropDownShowTitles());
         List->SetSpecRow(Bar->DropDownSpecRow());
         List->SetAutoFitColWidths(Bar->DropDownBox()->AutoFitColWidths());
+        List->SetUseMultiTitle(Bar->DropDownBox()->UseMultiTitle());
         FLookupSource->SetDataSet(ListData);
         if (FEditStyle == esLookupDataList || FEditStyle == esAltLookupDataList) {
             List->SetListBinding(FLookupSource, Bar->LookupParams()->LookupKeyFieldNames(), Bar->LookupDisplayFields(),

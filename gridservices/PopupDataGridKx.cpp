@@ -179,6 +179,12 @@ void TPopupDataGridKx::SetAutoFitColWidths(bool Value) {
     SetRowCount(TDBLookupGridKx::RowCount());
 }
 
+// The titles' height changes with their levels: the rows keep their count.
+void TPopupDataGridKx::SetUseMultiTitle(bool Value) {
+    TDBLookupGridKx::SetUseMultiTitle(Value);
+    SetRowCount(TDBLookupGridKx::RowCount());
+}
+
 bool TPopupDataGridKx::SpecRowSelected() {
     return SpecRow()->Visible() && SpecRow()->Selected();
 }

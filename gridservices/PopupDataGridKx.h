@@ -51,6 +51,7 @@ public:
     void SetMouseCloseUpHandler(const TCloseUpEventKx& Handler) override { OnMouseCloseUp = Handler; }
     void SetSpecRow(const TSpecRowKx* Value) override { TDBLookupGridKx::SetSpecRow(Value); }
     void SetAutoFitColWidths(bool Value) override;
+    void SetUseMultiTitle(bool Value) override;
 
     TCloseUpEventKx OnMouseCloseUp;
     TNotifyEvent OnUserKeyValueChange;

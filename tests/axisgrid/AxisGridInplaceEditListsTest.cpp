@@ -66,6 +66,8 @@ public:
     TEvent<void(TObject*, bool)> MouseCloseUp;
     void SetSpecRow(const TSpecRowKx* Value) override { SpecRowVisible = Value != nullptr && Value->Visible(); }
     void SetAutoFitColWidths(bool Value) override { AutoFit = Value; }
+    void SetUseMultiTitle(bool Value) override { MultiTitle = Value; }
+    bool MultiTitle = false;
     bool SpecRowVisible = false;
     bool AutoFit = false;
 
@@ -341,10 +343,12 @@ TEST_F(InplaceEditListsTest, TheDataListsMouseCloseUpClosesTheList) {
     ASSERT_TRUE(List->MouseCloseUp) << "the editor listens to the list's close-up";
     Bar(0)->DropDownSpecRow()->SetVisible(true);
     Bar(0)->DropDownBox()->SetAutoFitColWidths(true);
+    Bar(0)->DropDownBox()->SetUseMultiTitle(true);
     Stroke(VK_DOWN, false, false, true);
     ASSERT_TRUE(E->ListVisible());
     EXPECT_TRUE(List->SpecRowVisible) << "the column's special row goes to the list";
     EXPECT_TRUE(List->AutoFit);
+    EXPECT_TRUE(List->MultiTitle);
     List->SetKeyValue(Variant(2));
     List->MouseCloseUp(List, true);
     EXPECT_FALSE(E->ListVisible());

@@ -2,6 +2,7 @@
 // corner, the minimum size, the first-column highlight and the focus it never takes.
 #include "gridservices/PopupDataGridKx.h"
 
+#include "axisgrid/AxisBarPartsKx.h"
 #include "axisgrid/AxisGridInplaceEditKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "axisgrid/DBLookupDataKx.h"
@@ -303,19 +304,21 @@ TEST_F(PopupInCellEditorTest, DownAndEnterStoreTheRowsKeyAndAClickStoresAndClose
     EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 3);
 }
 
-// The column's drop-down special row shows in the list: Up from the first row selects it and Enter
-// stores its value.
+// The column's drop-down special row and multi-level titles reach the list: Up from the first row
+// selects the special row and Enter stores its value.
 TEST_F(PopupInCellEditorTest, TheColumnsSpecialRowIsPickedByTheKeys) {
     TColumnKx* Code = Grid->Columns()->GetColumn(2);
     Code->DropDownSpecRow()->SetCellsText(u"(none)");
     Code->DropDownSpecRow()->SetValue(Variant(9));
     Code->DropDownSpecRow()->SetVisible(true);
+    Code->DropDownBox()->SetUseMultiTitle(true);
     TDBAxisGridInplaceEdit* E = OpenEditor();
     ASSERT_NE(E, nullptr);
     Stroke(VK_DOWN, true);
     auto* List = dynamic_cast<TPopupDataGridKx*>(E->ActiveList());
     ASSERT_NE(List, nullptr);
     EXPECT_TRUE(List->SpecRow()->Visible());
+    EXPECT_TRUE(List->UseMultiTitle());
     Stroke(VK_UP);
     EXPECT_TRUE(List->SpecRowSelected());
     EXPECT_EQ(List->SelectedDisplayText(), u"(none)");
