@@ -762,6 +762,15 @@ void TDBGridFilterDropDownForm::Notification(TComponent* AComponent, TOperation 
     }
 }
 
+void TDBGridFilterDropDownForm::DoClose(TCloseAction& Action) {
+    TFilterDropDownForm::DoClose(Action);
+    // The grid's close report ends its watch of this form, and a free notification is one link for
+    // both sides: watch the column's grid again, or a grid freed later leaves a dangling reference.
+    if (FGrid != nullptr) {
+        FGrid->FreeNotification(this);
+    }
+}
+
 void TDBGridFilterDropDownForm::Destroy() {
     SetColumn(nullptr);
     if (GGridFilterForm == this) {

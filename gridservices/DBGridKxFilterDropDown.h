@@ -266,6 +266,7 @@ public:
 
     void RealignControls() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    void DoClose(TCloseAction& Action) override;
     // Executes the button's item on the value list after closing the form with Cancel, so the
     // grid builds no filter from the ticks.
     virtual void MenuButtonClick(TObject* Sender);

@@ -7,6 +7,7 @@
 #include "platform/rtl/Variant.h"
 #include "tests/gridservices/DBGridKxExportTestSupport.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -386,7 +387,7 @@ TEST_F(KXDBIFValuesTest, PythonStructDecoderAgreesOnRandomTables) {
         }
         const int Count = static_cast<int>(Random() % 20);
         for (int Id = 0; Id < Count; ++Id) {
-            const int Value = static_cast<int>(Random()) - 0x40000000;
+            const int Value = static_cast<int>(static_cast<std::int64_t>(Random()) - 0x80000000LL); // the whole range
             const double Price = std::ldexp(static_cast<double>(Random()), static_cast<int>(Random() % 40) - 30);
             AddRow({Value, Random() % 4 == 0 ? Null() : Variant(Price), static_cast<double>(Random() % 100000) / 100,
                     EncodeDate(2000 + Random() % 30, 1 + Random() % 12, 1 + Random() % 28), Names[Random() % 7],
