@@ -622,6 +622,11 @@ public:
     virtual bool HighlightGroupDataCellColor(int DataCol, int DataRow, const String& Value, TGridDrawState& AState,
                                              TColor& AColor, TFont* AFont);
     void GroupLevelColors(TGridDataGroupLevelKx* Level, TColor& Color, TFont* AFont);
+    // The left edge of group rows' bands; DataLeft receives the indicator's right.
+    int GroupBandLeft(int& DataLeft);
+    // A press on a group row: its expand box opens or closes it (Ctrl: its whole level), elsewhere
+    // it becomes current.
+    void GroupRowMouseDown(TGroupDataTreeNodeKx* Node, TMouseButton Button, TShiftState Shift, int X, int Y);
     bool GroupTotalFooterItem(int Index, TColumnKx* Column, TGroupDataTreeNodeKx*& Node,
                               TGridDataGroupFooterColumnItemKx*& Item, Variant& Value);
     // Lines under group rows: data horizontal lines, row lines or a bottom-line pen of its own colour.

@@ -198,6 +198,25 @@ bool TCustomDBGridKx::GroupRowLinesShown() {
 
 // ---- group rows
 
+// The band spans every data column, from the first one (scrolled off or not) to the last. With
+// frozen columns it starts at the fixed boundary less their width, else where the first scrolling
+// column would start. DataLeft is the indicator's right.
+int TCustomDBGridKx::GroupBandLeft(int& DataLeft) {
+    TGridAxisDataKx& Axis = *HorzAxis();
+    DataLeft = 0;
+    for (int Col = 0; Col < FIndicatorOffset; ++Col) {
+        DataLeft += GetColWidthAt(Col);
+    }
+    if (FFrozenCols > 0) {
+        return DataLeft;
+    }
+    int Left = Axis.FixedBoundary() - Axis.RolStartVisCelOfst();
+    for (int Col = FIndicatorOffset; Col < Axis.StartVisCel(); ++Col) {
+        Left -= GetColWidthAt(Col);
+    }
+    return Left;
+}
+
 void TCustomDBGridKx::PaintGroupRow(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
                                     TGridDrawState State, TGroupDataTreeNodeKx* Node) {
     TCanvas& C = *Canvas();
@@ -224,22 +243,10 @@ void TCustomDBGridKx::PaintGroupRow(int ACol, int ARow, int AreaCol, int AreaRow
         return;
     }
     FDrawnGroupList->Add(Node);
-    // The band spans every data column, from the first one (scrolled off or not) to the last.
-    // With frozen columns it starts at the fixed boundary less their width, else where the first
-    // scrolling column would start; it ends at the last column's right.
+    int DataLeft = 0;
+    const int Left = GroupBandLeft(DataLeft);
     TGridAxisDataKx& Axis = *HorzAxis();
     const int RolX = Axis.FixedBoundary() - Axis.RolStartVisCelOfst();
-    int DataLeft = 0;
-    for (int Col = 0; Col < FIndicatorOffset; ++Col) {
-        DataLeft += GetColWidthAt(Col);
-    }
-    int Left = RolX;
-    for (int Col = FIndicatorOffset; Col < Axis.StartVisCel(); ++Col) {
-        Left -= GetColWidthAt(Col);
-    }
-    if (FFrozenCols > 0) {
-        Left = DataLeft;
-    }
     int Right = RolX;
     for (int Col = Axis.StartVisCel(); Col < FixedRolColCount(); ++Col) {
         Right += GetColWidthAt(Col);

@@ -27,6 +27,8 @@ namespace kx {
 
 namespace {
 
+constexpr int GroupViewIndent = 18;
+
 // The records Up, Down, Page Up and Page Down move by on a group or footer row; 0 for other keys.
 int GroupViewKeyDistance(Word Key, int PageRows) {
     switch (Key) {
@@ -717,6 +719,39 @@ void TCustomDBGridKx::GroupFooterTab(bool Forward) {
     MoveBy(Forward ? 1 : -1);
     if (TColumnKx* Column = Forward ? Cols->GetFirstTabColumn() : Cols->GetLastTabColumn()) {
         SetSelectedIndex(Column->Index());
+    }
+}
+
+void TCustomDBGridKx::GroupRowMouseDown(TGroupDataTreeNodeKx* Node, TMouseButton Button, TShiftState Shift, int X,
+                                        int Y) {
+    if (FFilterEditMode) {
+        StopFilterEdit();
+    }
+    int DataLeft = 0;
+    const int Start = GroupBandLeft(DataLeft) + GroupViewIndent * std::max(0, Node->Level() - 1);
+    const int PX = UseRightToLeftAlignment() ? ClientWidth() - 1 - X : X;
+    if (PX < Start || PX >= Start + GroupViewIndent) {
+        if (PX >= Start + GroupViewIndent) {
+            SetCurGroupDataNode(Node, true);
+        }
+        return;
+    }
+    const bool DetailShown = FRowDetailPanel->Visible();
+    if (DetailShown) {
+        FRowDetailPanel->SetVisible(false);
+    }
+    TGroupDataTreeNodeKx* Before = FCurGroupDataNode;
+    TGridGroupDataTreeKx* Tree = FDataGrouping->GroupDataTree();
+    if (!Shift.Contains(ssCtrl)) {
+        Node->SetExpanded(!Node->Expanded());
+    } else if (Node->Expanded()) {
+        Tree->CollapseLevelNodes(Node->Level());
+    } else {
+        Tree->ExpandLevelNodes(Node->Level());
+    }
+    GotoVisibleGroupNode(FCurGroupDataNode, true);
+    if (DetailShown && FCurGroupDataNode == Before) {
+        FRowDetailPanel->SetVisible(true);
     }
 }
 

@@ -182,6 +182,15 @@ void TCustomDBGridKx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         TCustomDBAxisGridKx::MouseDown(Button, Shift, X, Y);
         return;
     }
+    // A group row takes its press itself.
+    if (Cell.Y >= TopDataOffset() && Cell.X >= FIndicatorOffset && !FGridRowPanel->Active()) {
+        TGroupDataTreeNodeKx* Node = GroupListNodeAt(Cell.Y - TopDataOffset());
+        if (Node != nullptr && Node->NodeType() == dntDataGroupKx) {
+            GroupRowMouseDown(Node, Button, Shift, X, Y);
+            TCustomControlKx::MouseDown(Button, Shift, X, Y);
+            return;
+        }
+    }
     if (Cell.Y < TopDataOffset()) {
         if (Cell.Y == 0 && PointAboveMultiTitleLeaf(Cell.X, Y)) {
             TCustomDBAxisGridKx::MouseDown(Button, Shift, X, Y);
@@ -631,6 +640,17 @@ void TCustomDBGridKx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
         SetMouseCapture(false);
         TCustomControlKx::MouseUp(Button, Shift, X, Y);
         return;
+    }
+    // A release on a group row ends data tracking and nothing else.
+    if (State == dgsNormal && BaseState == gsNormalKx && Cell.Y >= TopDataOffset() && Cell.X >= FIndicatorOffset &&
+        !FGridRowPanel->Active()) {
+        TGroupDataTreeNodeKx* Node = GroupListNodeAt(Cell.Y - TopDataOffset());
+        if (Node != nullptr && Node->NodeType() == dntDataGroupKx) {
+            FDataTracking = false;
+            SetMouseCapture(false);
+            TCustomControlKx::MouseUp(Button, Shift, X, Y);
+            return;
+        }
     }
     if (State == dgsGroupPanelTitleMoving) {
         SetMouseCapture(false);

@@ -353,4 +353,49 @@ TEST_F(DBGridGroupPanelFixture, ABoxsFilterButtonDropsTheColumnsFilterListForThe
     EXPECT_TRUE(Errors.empty());
 }
 
+// A click on a group row's expand box closes or opens the group (with Ctrl its whole level); a
+// click right of the box makes the group row current.
+TEST_F(DBGridGroupPanelFixture, ClicksOnAGroupRowsBoxOpenAndCloseIt) {
+    GroupBy(3); // Done: every record in one group
+    GroupBy(2); // Code: one record a group
+    Grid->SetFocus();
+    TGridGroupDataTreeKx* Tree = Grid->DataGrouping()->GroupDataTree();
+    TGroupDataTreeNodeKx* Top = Tree->GetFlatVisibleItem(0);
+    ASSERT_EQ(Top->NodeType(), dntDataGroupKx);
+    ASSERT_FALSE(Top->Expanded()) << "groups start closed";
+    const TRect Row = Grid->CalcCellRect(Grid->IndicatorOffset(), Grid->TopDataOffset());
+    const TPoint Box{Row.Left + 9, (Row.Top + Row.Bottom) / 2};
+    Click(Box);
+    Settle();
+    EXPECT_TRUE(Top->Expanded());
+    TGroupDataTreeNodeKx* Inner = Tree->GetFlatVisibleItem(1);
+    ASSERT_EQ(Inner->Level(), 2);
+    const TRect InnerRow = Grid->CalcCellRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + 1);
+    const TPoint InnerBox{InnerRow.Left + 18 + 9, (InnerRow.Top + InnerRow.Bottom) / 2};
+    Click(TPoint{InnerRow.Left + 9, InnerBox.Y});
+    Settle();
+    EXPECT_FALSE(Inner->Expanded()) << "left of the box: no toggle";
+    Click(InnerBox);
+    Settle();
+    EXPECT_TRUE(Inner->Expanded());
+    Click(InnerBox, TShiftState{ssCtrl});
+    Settle();
+    int Open = 0;
+    for (int I = 0; I < Top->Count(); ++I) {
+        Open += Top->Items(I)->Expanded() ? 1 : 0;
+    }
+    EXPECT_EQ(Open, 0) << "Ctrl closes the whole level";
+    Click(InnerBox, TShiftState{ssCtrl});
+    Settle();
+    Open = 0;
+    for (int I = 0; I < Top->Count(); ++I) {
+        Open += Top->Items(I)->Expanded() ? 1 : 0;
+    }
+    EXPECT_EQ(Open, Top->Count()) << "and opens it";
+    Click(TPoint{InnerBox.X + 40, InnerBox.Y});
+    Settle();
+    EXPECT_EQ(Grid->CurGroupDataNode(), Inner) << "right of the box: the row becomes current";
+    EXPECT_TRUE(Inner->Expanded());
+}
+
 } // namespace kx::test
