@@ -122,10 +122,6 @@ void SaveImage(const TWindowImage& Page, const String& Folder, const std::string
     std::printf("wrote %s\n", Name.c_str());
 }
 
-void SaveScreenOf(TForm* Form, const String& Folder, const std::string& Name) {
-    SaveImage(ScreenOf(Form), Folder, Name);
-}
-
 // The control's part of From copied into Page (both images of the form).
 void CopyControlPart(TWindowImage& Page, const TWindowImage& From, TForm* Form, TControl* Control) {
     TRect FormRect;
@@ -260,10 +256,8 @@ void RecordMovePage(const String& Folder, const char* Look) {
 
 } // namespace
 
-void SaveFormWithDragWindows(TForm* Form, const std::string& Name) {
-    TBitmap* Bmp = NewImageBitmap(ScreenOf(Form));
-    SavePng(Bmp, Utf8ToUtf16(Name));
-    Bmp->Free();
+void SaveScreenOf(TForm* Form, const String& Folder, const std::string& Name) {
+    SaveImage(ScreenOf(Form), Folder, Name);
 }
 
 void DBGridInputPages(const String& Folder, const char* Look) {

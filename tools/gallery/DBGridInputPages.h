@@ -15,7 +15,7 @@ class TForm;
 // Folder, in the look in force.
 void DBGridInputPages(const String& Folder, const char* Look);
 
-// Writes Form's image with the visible drag box and drop marker blended over it to the file Name.
-void SaveFormWithDragWindows(TForm* Form, const std::string& Name);
+// Writes Form's image with the visible drag box and drop marker blended over it to Folder/Name.
+void SaveScreenOf(TForm* Form, const String& Folder, const std::string& Name);
 
 } // namespace kx

@@ -19,7 +19,7 @@
 
 namespace kx {
 
-void DBGridRowPanelPages(const char* Look) {
+void DBGridRowPanelPages(const String& Folder, const char* Look) {
     TMemTableKx* Table = NewGallerySampleTable();
     TForm* Form = NewPageForm(u"Data grid row panel", 360, 300);
     TDBGridKx* Grid = PutGalleryDataGrid(Form, Table, 10, 10, 340, 280, {40, 140, 100, 80, 100});
@@ -57,7 +57,7 @@ void DBGridRowPanelPages(const char* Look) {
     Grid->StartRowPanelColumnMove({}, From.Left + 10, Minutes->Index(), From.Top + 5);
     Grid->TrackRowPanelColumnMove({}, After.Right + 30, After.Top + 5);
     Application()->ProcessMessages();
-    SaveFormWithDragWindows(Form, PageFileName("dbgrid-rowpanel-move", Look));
+    SaveScreenOf(Form, Folder, PageFileName("dbgrid-rowpanel-move", Look));
     Grid->EndRowPanelColumnMove({}, 0, false, 0);
     Form->Free();
     Table->Free();

@@ -3,9 +3,11 @@
 // row's editor over a panel cell and a cell dragged by its title, with the drag box and drop mark.
 #pragma once
 
+#include "platform/rtl/Types.h"
+
 namespace kx {
 
-// Writes dbgrid-rowpanel-<Look>.png and dbgrid-rowpanel-move-<Look>.png, in the look in force.
-void DBGridRowPanelPages(const char* Look);
+// Writes dbgrid-rowpanel-<Look>.png and dbgrid-rowpanel-move-<Look>.png, into Folder, in the look in force.
+void DBGridRowPanelPages(const String& Folder, const char* Look);
 
 } // namespace kx

@@ -564,7 +564,7 @@ int main(int Argc, char** Argv) {
         FindLookupPages("classic");
         DBGridFilterRowPages(Folder, "classic");
         DBGridFilterFormPages("classic");
-        DBGridRowPanelPages("classic");
+        DBGridRowPanelPages(Folder, "classic");
         DBGridGroupingPages("classic");
         RichEditPages("classic");
         RichPicturePages(Folder, "classic");
@@ -601,7 +601,7 @@ int main(int Argc, char** Argv) {
         FindLookupPages("themed");
         DBGridFilterRowPages(Folder, "themed");
         DBGridFilterFormPages("themed");
-        DBGridRowPanelPages("themed");
+        DBGridRowPanelPages(Folder, "themed");
         DBGridGroupingPages("themed");
         RichEditPages("themed");
         RichPicturePages(Folder, "themed");
