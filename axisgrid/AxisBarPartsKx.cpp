@@ -593,6 +593,12 @@ const TClassRef& TColumnDropDownBoxKx::StaticClass() {
             .EnumProp(u"ListSourceAutoFilterType", &B::ListSourceAutoFilterType, &B::SetListSourceAutoFilterType,
                       {u"lsftBeginsWithKx", u"lsftContainsKx"})
             .Default(lsftBeginsWithKx)
+            .SetProp(u"Options", &B::Options, &B::SetOptions,
+                     {u"dlgColumnResizeKx", u"dlgColLinesKx", u"dlgRowLinesKx", u"dlgAutoSortMarkingKx",
+                      u"dlgMultiSortMarkingKx"})
+            .Default(TDBLookupGridKxOptions{dlgColLinesKx})
+            .BoolProp(u"SortLocal", &B::SortLocal, &B::SetSortLocal)
+            .Default(false)
             .BoolProp(u"UseMultiTitle", &B::UseMultiTitle, &B::SetUseMultiTitle)
             .Default(false)
             .Build();
@@ -630,6 +636,7 @@ void TColumnDropDownBoxKx::Assign(const TPersistent* Source) {
     } else if (TGridAxisBarsKx* Own = Columns()) {
         Own->Clear();
     }
+    SetOptions(Src->Options());
     FRows = Src->FRows;
     FWidth = Src->FWidth;
     FSizable = Src->FSizable;
@@ -649,6 +656,32 @@ String TColumnDropDownBoxKx::GetNamePath() const {
 
 TCustomDBAxisGridKx* TColumnDropDownBoxKx::LookupGrid() const {
     return FBar != nullptr ? FBar->DataList() : nullptr;
+}
+
+IPopupDataListKx* TColumnDropDownBoxKx::LookupList() const {
+    return dynamic_cast<IPopupDataListKx*>(LookupGrid());
+}
+
+TDBLookupGridKxOptions TColumnDropDownBoxKx::Options() const {
+    IPopupDataListKx* List = LookupList();
+    return List != nullptr ? List->LookupOptions() : TDBLookupGridKxOptions{};
+}
+
+void TColumnDropDownBoxKx::SetOptions(TDBLookupGridKxOptions Value) {
+    if (IPopupDataListKx* List = LookupList()) {
+        List->SetLookupOptions(Value);
+    }
+}
+
+bool TColumnDropDownBoxKx::SortLocal() const {
+    IPopupDataListKx* List = LookupList();
+    return List != nullptr && List->SortLocal();
+}
+
+void TColumnDropDownBoxKx::SetSortLocal(bool Value) {
+    if (IPopupDataListKx* List = LookupList()) {
+        List->SetSortLocal(Value);
+    }
 }
 
 TGridAxisBarsKx* TColumnDropDownBoxKx::Columns() const {

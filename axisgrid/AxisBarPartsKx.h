@@ -24,6 +24,7 @@
 
 namespace kx {
 
+class IPopupDataListKx;
 class TDataSet;
 class TDataSource;
 class TField;
@@ -528,6 +529,12 @@ public:
     void SetSpecRow(const TSpecRowKx* Value);
     bool UseMultiTitle() const { return FUseMultiTitle; }
     void SetUseMultiTitle(bool Value) { FUseMultiTitle = Value; }
+    // Kept in the pop-up grid, as the columns: empty and false without one, and writes then do
+    // nothing.
+    TDBLookupGridKxOptions Options() const;
+    void SetOptions(TDBLookupGridKxOptions Value);
+    bool SortLocal() const;
+    void SetSortLocal(bool Value);
     int Width() const { return FWidth; }
     void SetWidth(int Value) { FWidth = Value; }
     // "*" unless the list dataset knows its own wildcard.
@@ -537,6 +544,7 @@ public:
 
 private:
     TCustomDBAxisGridKx* LookupGrid() const;
+    IPopupDataListKx* LookupList() const;
 
     TDropDownAlign FAlign = daLeft;
     bool FAutoDrop = false;

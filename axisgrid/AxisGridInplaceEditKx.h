@@ -10,6 +10,7 @@
 // IPopupDataListKx, which the grid made by the pop-up data grid factory implements.
 #pragma once
 
+#include "axisgrid/AxisGridTypesKx.h"
 #include "axisgrid/Forward.h"
 #include "gridbase/Forward.h"
 #include "gridbase/InplaceEditKx.h"
@@ -84,6 +85,16 @@ public:
     virtual void SetAutoFitColWidths(bool Value) = 0;
     // Titles of several levels (captions split by "|").
     virtual void SetUseMultiTitle(bool Value) = 0;
+    // The list's options and its local-sort switch, kept for the column's drop-down box.
+    virtual TDBLookupGridKxOptions LookupOptions() = 0;
+    virtual void SetLookupOptions(TDBLookupGridKxOptions Value) = 0;
+    virtual bool SortLocal() = 0;
+    virtual void SetSortLocal(bool Value) = 0;
+    // How its titles draw the sort marker.
+    virtual void SetSortMarkerStyle(TSortMarkerStyleKx Value) = 0;
+    // Called when the operator moves one of its columns; its spec row's cells then follow.
+    virtual void SetColumnMovedHandler(const TNotifyEvent& Handler) = 0;
+    virtual const TSpecRowKx* ListSpecRow() = 0;
 
 protected:
     ~IPopupDataListKx() = default;
@@ -238,6 +249,7 @@ private:
     bool FUserTextChanged = false;
     bool FWordWrap = false;
     bool FListVisible = false;
+    bool FListColumnMoved = false; // the operator moved a column of the open data list
     bool FReadOnlyStored = false;
     TMRUListKx* FMRUList = nullptr;           // the column's
     TMRUListboxKx* FMRUListControl = nullptr; // the editor's component; made on first use

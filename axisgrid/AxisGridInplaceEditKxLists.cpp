@@ -133,6 +133,9 @@ void TDBAxisGridInplaceEdit::ShowActiveList() {
         }
         FDataList->SetWidth(std::max(FDataList->Width(), Width()));
         List->SetKeyValue(G->EditKeyValue());
+        FListColumnMoved = false;
+        List->SetColumnMovedHandler([this](TObject*) { FListColumnMoved = true; });
+        List->SetSortMarkerStyle(G->DefaultSortMarkerStyle());
     } else if (FActiveList == FPopupCalculator) {
         const String T = Text();
         // A text that is not a number refuses the calculator with the conversion error.
@@ -255,6 +258,10 @@ void TDBAxisGridInplaceEdit::CloseUp(bool Accept) {
             Bar->SetDropDownRows(DataList->RowCount());
             Bar->SetDropDownWidth(FDataList->Width());
         }
+        if (FListColumnMoved && DataList->ListSpecRow() != nullptr) {
+            Bar->DropDownSpecRow()->SetCellsText(DataList->ListSpecRow()->CellsText());
+        }
+        FListColumnMoved = false;
     } else if (FActiveList == FPopupMonthCalendar) {
         dynamic_cast<IPopupDateTimePickerKx*>(FPopupMonthCalendar)->HidePicker();
     } else if (FActiveList == FPickList) {

@@ -103,6 +103,18 @@ enum class TSortMarkerStyleKx : Byte {
 };
 using enum TSortMarkerStyleKx;
 
+// ---- pop-up data grid options (the drop-down box keeps them in its pop-up grid)
+// What the operator may do in a drop-down list grid and which lines it draws.
+enum class TDBLookupGridKxOption : Byte {
+    dlgColumnResizeKx,
+    dlgColLinesKx,
+    dlgRowLinesKx,
+    dlgAutoSortMarkingKx,
+    dlgMultiSortMarkingKx
+};
+using enum TDBLookupGridKxOption;
+using TDBLookupGridKxOptions = TSet<TDBLookupGridKxOption, 8>;
+
 // The input-method settings of the original platform; nothing here switches input methods, the
 // values are only kept and streamed.
 enum class TImeMode : Byte { imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata };

@@ -23,16 +23,6 @@ namespace kx {
 class TDBLookupGridKx;
 class TSpecRowKx;
 
-enum class TDBLookupGridKxOption : Byte {
-    dlgColumnResizeKx,
-    dlgColLinesKx,
-    dlgRowLinesKx,
-    dlgAutoSortMarkingKx,
-    dlgMultiSortMarkingKx
-};
-using enum TDBLookupGridKxOption;
-using TDBLookupGridKxOptions = TSet<TDBLookupGridKxOption, 8>;
-
 // The link to the edited field's dataset.
 class TLookupGridDataLinkKx : public TDataLink {
 public:

@@ -3,6 +3,7 @@
 
 #include "axisgrid/AxisGridTypesKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "gridbase/SpecRowKx.h"
 #include "platform/rtl/ScopeExit.h"
@@ -183,6 +184,18 @@ void TPopupDataGridKx::SetAutoFitColWidths(bool Value) {
 void TPopupDataGridKx::SetUseMultiTitle(bool Value) {
     TDBLookupGridKx::SetUseMultiTitle(Value);
     SetRowCount(TDBLookupGridKx::RowCount());
+}
+
+void TPopupDataGridKx::SetSortMarkerStyle(TSortMarkerStyleKx Value) {
+    TitleParams()->SetSortMarkerStyle(Value);
+}
+
+// The host hears of the operator's move after the columns (and the special row's cells) follow.
+void TPopupDataGridKx::HandleColMoved(int FromIndex, int ToIndex) {
+    TDBLookupGridKx::HandleColMoved(FromIndex, ToIndex);
+    if (FromIndex != ToIndex && FColumnMovedHandler) {
+        FColumnMovedHandler(this);
+    }
 }
 
 bool TPopupDataGridKx::SpecRowSelected() {

@@ -52,6 +52,13 @@ public:
     void SetSpecRow(const TSpecRowKx* Value) override { TDBLookupGridKx::SetSpecRow(Value); }
     void SetAutoFitColWidths(bool Value) override;
     void SetUseMultiTitle(bool Value) override;
+    TDBLookupGridKxOptions LookupOptions() override { return TDBLookupGridKx::LookupOptions(); }
+    void SetLookupOptions(TDBLookupGridKxOptions Value) override { TDBLookupGridKx::SetLookupOptions(Value); }
+    bool SortLocal() override { return TDBLookupGridKx::SortLocal(); }
+    void SetSortLocal(bool Value) override { TDBLookupGridKx::SetSortLocal(Value); }
+    void SetSortMarkerStyle(TSortMarkerStyleKx Value) override;
+    void SetColumnMovedHandler(const TNotifyEvent& Handler) override { FColumnMovedHandler = Handler; }
+    const TSpecRowKx* ListSpecRow() override { return SpecRow(); }
 
     TCloseUpEventKx OnMouseCloseUp;
     TNotifyEvent OnUserKeyValueChange;
@@ -67,11 +74,13 @@ protected:
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void KeyValueChanged() override;
+    void HandleColMoved(int FromIndex, int ToIndex) override;
 
 private:
     void MoveSizeGrip(TSizeGripChangePosition Change);
 
     TOwnedPtr<TGridHighlightTextParamsKx> FHighlightTextParams;
+    TNotifyEvent FColumnMovedHandler; // the hosting cell editor's
     bool FSizeGripResized = false;
     bool FUserKeyValueChanged = false; // a key or mouse handler runs
     bool FKeySelection = false;        // the last press selected a row

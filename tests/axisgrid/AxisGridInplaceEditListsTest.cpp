@@ -64,7 +64,25 @@ public:
     void SetHighlightText(const String& Value) override { Highlight = Value; }
     void SetMouseCloseUpHandler(const TEvent<void(TObject*, bool)>& Handler) override { MouseCloseUp = Handler; }
     TEvent<void(TObject*, bool)> MouseCloseUp;
-    void SetSpecRow(const TSpecRowKx* Value) override { SpecRowVisible = Value != nullptr && Value->Visible(); }
+    void SetSpecRow(const TSpecRowKx* Value) override {
+        SpecRowVisible = Value != nullptr && Value->Visible();
+        if (!OwnSpecRow) {
+            OwnSpecRow.reset(New<TSpecRowKx>(static_cast<TPersistent*>(this)));
+        }
+        OwnSpecRow->Assign(Value);
+    }
+    TDBLookupGridKxOptions LookupOptions() override { return Options; }
+    void SetLookupOptions(TDBLookupGridKxOptions Value) override { Options = Value; }
+    bool SortLocal() override { return LocalSort; }
+    void SetSortLocal(bool Value) override { LocalSort = Value; }
+    void SetSortMarkerStyle(TSortMarkerStyleKx Value) override { MarkerStyle = Value; }
+    void SetColumnMovedHandler(const TNotifyEvent& Handler) override { ColumnMoved = Handler; }
+    const TSpecRowKx* ListSpecRow() override { return OwnSpecRow.get(); }
+    TOwnedPtr<TSpecRowKx> OwnSpecRow;
+    TDBLookupGridKxOptions Options{dlgColLinesKx};
+    bool LocalSort = false;
+    TSortMarkerStyleKx MarkerStyle = smstDefaultKx;
+    TNotifyEvent ColumnMoved;
     void SetAutoFitColWidths(bool Value) override { AutoFit = Value; }
     void SetUseMultiTitle(bool Value) override { MultiTitle = Value; }
     bool MultiTitle = false;
@@ -359,6 +377,56 @@ TEST_F(InplaceEditListsTest, TheDataListsMouseCloseUpClosesTheList) {
     List->MouseCloseUp(List, false);
     EXPECT_FALSE(E->ListVisible());
     EXPECT_EQ(E->Text(), u"Cat");
+}
+
+// The open list draws its sort markers as the grid does, and a column the operator moved in it
+// hands the list's reordered special-row cells back to the column when it closes.
+TEST_F(InplaceEditListsTest, AColumnMovedInTheDataListReordersTheColumnsSpecialRow) {
+    MakeBars({u"Code"});
+    MakeLookup(Bar(0));
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    auto* List = dynamic_cast<TFakeDataList*>(E->ActiveList());
+    ASSERT_NE(List, nullptr);
+    Bar(0)->DropDownSpecRow()->SetCellsText(u"a;b");
+    List->MarkerStyle = smstSolidKx;
+    for (const bool Moved : {false, true}) {
+        SCOPED_TRACE(Moved);
+        Stroke(VK_DOWN, false, false, true);
+        ASSERT_TRUE(E->ListVisible());
+        EXPECT_EQ(List->MarkerStyle, Grid->DefaultSortMarkerStyle());
+        ASSERT_TRUE(List->ColumnMoved) << "the editor listens to the list's column moves";
+        List->OwnSpecRow->SetCellsText(u"b;a");
+        if (Moved) {
+            List->ColumnMoved(List);
+        }
+        Stroke(VK_ESCAPE);
+        EXPECT_EQ(Bar(0)->DropDownSpecRow()->CellsText(), Moved ? u"b;a" : u"a;b");
+    }
+    // A move in an earlier drop-down does not count for the next one.
+    Bar(0)->DropDownSpecRow()->SetCellsText(u"a;b");
+    Stroke(VK_DOWN, false, false, true);
+    List->OwnSpecRow->SetCellsText(u"b;a");
+    Stroke(VK_ESCAPE);
+    EXPECT_EQ(Bar(0)->DropDownSpecRow()->CellsText(), u"a;b");
+}
+
+// The drop-down box keeps its list options and local-sort switch in the column's pop-up grid;
+// copying a box copies the options only.
+TEST_F(InplaceEditListsTest, TheDropDownBoxsOptionsLiveInThePopupGrid) {
+    MakeBars({u"Code", u"Name"});
+    TColumnDropDownBoxKx* Box = Bar(0)->DropDownBox();
+    auto* List = dynamic_cast<TFakeDataList*>(Bar(0)->DataList());
+    ASSERT_NE(List, nullptr);
+    EXPECT_EQ(Box->Options(), TDBLookupGridKxOptions{dlgColLinesKx});
+    Box->SetOptions({dlgRowLinesKx, dlgAutoSortMarkingKx});
+    Box->SetSortLocal(true);
+    EXPECT_EQ(List->Options, (TDBLookupGridKxOptions{dlgRowLinesKx, dlgAutoSortMarkingKx}));
+    EXPECT_TRUE(List->LocalSort);
+    EXPECT_TRUE(Box->SortLocal());
+    TColumnDropDownBoxKx* Other = Bar(1)->DropDownBox();
+    Other->Assign(Box);
+    EXPECT_EQ(Other->Options(), (TDBLookupGridKxOptions{dlgRowLinesKx, dlgAutoSortMarkingKx}));
+    EXPECT_FALSE(Other->SortLocal()) << "the local-sort switch is not copied";
 }
 
 // With the drop-down box's auto filter the open list shows only the rows that match the typed
