@@ -11,6 +11,7 @@
 #include "platform/db/Field.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/WinApi.h"
 
 #include <algorithm>
@@ -32,6 +33,28 @@ String JoinFieldNames(const TFieldsArrKx& Fields) {
         Names += Field->FieldName();
     }
     return Names;
+}
+
+// The cells as one special-row text: a cell the splitting would change is quoted.
+String JoinLookupSpecRowCells(const std::vector<String>& Cells) {
+    String Text;
+    for (std::size_t I = 0; I < Cells.size(); ++I) {
+        const String& Cell = Cells[I];
+        const bool Quote =
+            std::any_of(Cell.begin(), Cell.end(), [](Char Ch) { return Ch == u';' || Ch == u'"' || Ch < u' '; }) ||
+            (!Cell.empty() && (Cell.front() == u' ' || Cell.back() == u' '));
+        if (I > 0) {
+            Text += u';';
+        }
+        Text += Quote ? AnsiQuotedStr(Cell, u'"') : Cell;
+    }
+    return Text;
+}
+
+template <typename T> void MoveItem(std::vector<T>& Items, std::size_t From, std::size_t To) {
+    T Item = std::move(Items[From]);
+    Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(From));
+    Items.insert(Items.begin() + static_cast<std::ptrdiff_t>(To), std::move(Item));
 }
 
 } // namespace
@@ -442,6 +465,44 @@ void TDBLookupGridKx::MapBarFields() {
     for (TField* Field : FListFields) {
         DataLink()->AddMapping(Field->FieldName());
     }
+}
+
+// A moved column takes its special-row cell along. Default columns are the list fields: their
+// order becomes ListField's, and the text field stays the same field.
+void TDBLookupGridKx::HandleColMoved(int FromIndex, int ToIndex) {
+    const int From = RawToDataColumn(FromIndex);
+    const int To = RawToDataColumn(ToIndex);
+    const int Count = Columns()->Count();
+    if (!FListActive || From == To || From < 0 || To < 0 || From >= Count || To >= Count) {
+        TCustomDBGridKx::HandleColMoved(FromIndex, ToIndex);
+        return;
+    }
+    const bool DefaultColumns = Columns()->State() != csCustomized;
+    BeginUpdateLock();
+    try {
+        std::vector<String> Cells = SplitSpecRowCells(FSpecRow->CellsText());
+        if (!Cells.empty()) {
+            Cells.resize(std::max(Cells.size(), static_cast<std::size_t>(std::max(From, To) + 1)));
+            MoveItem(Cells, static_cast<std::size_t>(From), static_cast<std::size_t>(To));
+            FSpecRow->SetCellsText(JoinLookupSpecRowCells(Cells));
+        }
+        TCustomDBGridKx::HandleColMoved(FromIndex, ToIndex);
+        if (DefaultColumns && !FLookupMode && static_cast<int>(FListFields.size()) == Count) {
+            if (FListFieldIndex == From) {
+                FListFieldIndex = To;
+            } else if (From < FListFieldIndex && FListFieldIndex <= To) {
+                --FListFieldIndex;
+            } else if (To <= FListFieldIndex && FListFieldIndex < From) {
+                ++FListFieldIndex;
+            }
+            MoveItem(FListFields, static_cast<std::size_t>(From), static_cast<std::size_t>(To));
+            FListFieldName = JoinFieldNames(FListFields);
+        }
+    } catch (...) {
+        EndUpdateLock();
+        throw;
+    }
+    EndUpdateLock();
 }
 
 void TDBLookupGridKx::DataLinkActiveChanged(bool Active) {

@@ -121,6 +121,7 @@ protected:
     void AutoScrollWhileDragging(TObject* Sender) override;
     void CollectDataSetFields(TList* List) override;
     void MapBarFields() override;
+    void HandleColMoved(int FromIndex, int ToIndex) override;
     // The special row takes the filter row's place, directly above the data rows.
     int FilterRowCount() const override;
     void PaintCell(int ACol, int ARow, TGridDrawState State, const TRect& ARect) override;

@@ -9,6 +9,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/Unicode.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 #include "tests/platform/ArrayDataSet.h"
 
@@ -220,6 +221,39 @@ TEST_F(LookupGridTest, EmptyListFieldShowsTheKeyFieldsAndAWrongOneIsReported) {
     } catch (const EDatabaseError& E) {
         EXPECT_EQ(E.Message(), u"Field 'Nope' not found");
     }
+}
+
+// A moved column takes its special-row cell along (quoted cells and missing cells included); with
+// default columns the list fields follow the new order and the text stays the Name field.
+TEST_F(LookupGridTest, AMovedColumnTakesItsSpecialRowCellAndListFieldAlong) {
+    const struct {
+        const char16_t* CellsText;
+        int From, To;
+        const char16_t* Expected;
+    } Cases[] = {
+        {u"(none);\"a;b\"", 0, 1, u"\"a;b\";(none)"},
+        {u"x", 0, 1, u";x"},
+        {u"\"say \"\"hi\"\"\";y", 1, 0, u"y;\"say \"\"hi\"\"\""},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.CellsText));
+        Grid->SetListFieldIndex(1);
+        Grid->SetListField(u"Id;Name");
+        Grid->SpecRow()->SetCellsText(C.CellsText);
+        ASSERT_EQ(Grid->Columns()->Count(), 2);
+        Grid->MoveColCell(Grid->IndicatorOffset() + C.From, Grid->IndicatorOffset() + C.To);
+        EXPECT_EQ(Grid->SpecRow()->CellsText(), C.Expected);
+        EXPECT_EQ(Grid->Columns()->GetColumn(0)->FieldName(), u"Name");
+        EXPECT_EQ(Grid->ListField(), u"Name;Id");
+        EXPECT_EQ(Grid->ListFieldIndex(), 0) << "the text stays the Name field";
+        Grid->SetKeyValue(Variant(3));
+        EXPECT_EQ(Grid->SelectedItem(), u"Beta");
+    }
+    // An empty special row stays empty.
+    Grid->SetListField(u"Id;Name");
+    Grid->SpecRow()->SetCellsText(u"");
+    Grid->MoveColCell(Grid->IndicatorOffset(), Grid->IndicatorOffset() + 1);
+    EXPECT_EQ(Grid->SpecRow()->CellsText(), u"");
 }
 
 // Bound to a lookup field, the grid takes the list, key and result fields from it, reads the key

@@ -7,6 +7,7 @@
 #include "axisgrid/DBAxisGridKx.h"
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "memtable/TreeListSettingsKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -329,6 +330,38 @@ TEST_F(PopupInCellEditorTest, TheColumnsSpecialRowIsPickedByTheKeys) {
         Table->Post();
     }
     EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 9);
+}
+
+// The column's drop-down box keeps its options and local sort in the pop-up grid; a column the
+// operator moves in the open list reorders the column's special row, and the list's sort markers
+// are drawn as the grid's.
+TEST_F(PopupInCellEditorTest, TheDropDownBoxAndAMovedListColumnReachTheColumn) {
+    TColumnKx* Code = Grid->Columns()->GetColumn(2);
+    Code->DropDownBox()->SetOptions({dlgRowLinesKx, dlgMultiSortMarkingKx});
+    Code->DropDownBox()->SetSortLocal(true);
+    auto* List = dynamic_cast<TPopupDataGridKx*>(Code->DataList());
+    ASSERT_NE(List, nullptr);
+    EXPECT_EQ(List->LookupOptions(), (TDBLookupGridKxOptions{dlgRowLinesKx, dlgMultiSortMarkingKx}));
+    EXPECT_TRUE(List->TDBLookupGridKx::SortLocal());
+    // Own columns: default ones would reorder the list dataset's fields, which the grid's lookup
+    // column hears as a new layout.
+    for (const char16_t* Name : {u"Name", u"Key"}) {
+        Code->DropDownBox()->Columns()->Add()->SetFieldName(Name);
+    }
+    Code->DropDownSpecRow()->SetCellsText(u"(none);9");
+    Code->DropDownSpecRow()->SetVisible(true);
+    TDBAxisGridInplaceEdit* E = OpenEditor();
+    ASSERT_NE(E, nullptr);
+    Stroke(VK_DOWN, true);
+    ASSERT_EQ(E->ActiveList(), List);
+    ASSERT_TRUE(E->ListVisible());
+    EXPECT_EQ(List->TitleParams()->SortMarkerStyle(), Grid->DefaultSortMarkerStyle());
+    ASSERT_EQ(List->Columns()->Count(), 2);
+    List->MoveColCell(List->IndicatorOffset(), List->IndicatorOffset() + 1);
+    EXPECT_EQ(List->SpecRow()->CellsText(), u"9;(none)");
+    Stroke(VK_ESCAPE);
+    EXPECT_FALSE(E->ListVisible());
+    EXPECT_EQ(Code->DropDownSpecRow()->CellsText(), u"9;(none)");
 }
 
 // The editor opened by a click on the cell and F2, as an operator does: a click on a row of the
