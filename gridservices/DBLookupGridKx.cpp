@@ -1013,6 +1013,78 @@ void TDBLookupGridKx::AutoScrollWhileDragging(TObject* Sender) {
     TCustomDBGridKx::AutoScrollWhileDragging(Sender);
 }
 
+// The list dataset moves so that the wanted records fill the buffer the rows show: a move past the
+// buffer's edge brings one more record (line) or a buffer more (page) into view.
+void TDBLookupGridKx::HandleVertScrollCommand(TScrollCode Code, int Pos) {
+    if (UsesMemTable()) {
+        TCustomDBGridKx::HandleVertScrollCommand(Code, Pos);
+        return;
+    }
+    if (!FListActive) {
+        return;
+    }
+    TListChanging Changing(this);
+    FSearchText.clear();
+    TDataSet* DS = ListDataSet();
+    const auto PageUp = [&] { DS->MoveBy(1 - FRecordIndex - FRecordCount); };
+    const auto PageDown = [&] { DS->MoveBy(2 * FRecordCount - FRecordIndex - 2); };
+    switch (Code) {
+    case scLineUp:
+        DS->MoveBy(-FRecordIndex - 1);
+        break;
+    case scLineDown:
+        DS->MoveBy(FRecordCount - FRecordIndex);
+        break;
+    case scPageUp:
+        PageUp();
+        break;
+    case scPageDown:
+        PageDown();
+        break;
+    case scPosition:
+        switch (Pos) {
+        case 0:
+            DS->First();
+            break;
+        case 1:
+            PageUp();
+            break;
+        case 3:
+            PageDown();
+            break;
+        case 4:
+            DS->Last();
+            break;
+        default:
+            break;
+        }
+        break;
+    case scTrack:
+        // The bar's position is the top record's index (RecNo counts from 1).
+        if (DS->IsSequenced()) {
+            const int Saved = DataLink()->ActiveRecord();
+            DataLink()->SetActiveRecord(0);
+            const int Distance = Pos - (DS->RecNo() - 1);
+            if (Distance < 0) {
+                DS->MoveBy(Distance);
+            } else if (Distance > 0) {
+                DS->MoveBy(Distance + DataLink()->RecordCount() - 1);
+            } else {
+                DataLink()->SetActiveRecord(Saved);
+            }
+        }
+        break;
+    case scTop:
+        DS->First();
+        break;
+    case scBottom:
+        DS->Last();
+        break;
+    default:
+        break;
+    }
+}
+
 bool TDBLookupGridKx::DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) {
     if (UsesMemTable() && !Shift.Contains(ssShift)) {
         TCustomDBGridKx::DoMouseWheelDown(Shift, MousePos);

@@ -108,6 +108,7 @@ protected:
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) override;
+    void HandleVertScrollCommand(TScrollCode Code, int Pos) override;
     bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
     void CreateWnd() override;
     void DataLinkActiveChanged(bool Active) override;

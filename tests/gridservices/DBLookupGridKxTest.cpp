@@ -256,6 +256,61 @@ TEST_F(LookupGridTest, AMovedColumnTakesItsSpecialRowCellAndListFieldAlong) {
     EXPECT_EQ(Grid->SpecRow()->CellsText(), u"");
 }
 
+// On a plain dataset the scroll bar moves the list dataset by the records its buffer holds: a line
+// brings one record into view, a page all but one; the thumb puts its position's record on top.
+TEST_F(LookupGridTest, ScrollCommandsMoveAPlainListByItsBuffer) {
+    auto* Plain = New<TArrayDataSet>(nullptr);
+    TScopeExit FreePlain([Plain] { Plain->Free(); });
+    Plain->FieldDefs().Add(u"Id", ftInteger);
+    for (int I = 1; I <= 20; ++I) {
+        Plain->AddRow({Variant(I)});
+    }
+    Plain->Open();
+    TOwnedPtr<TDataSource> PlainSource(New<TDataSource>(nullptr));
+    TDBLookupGridKx* G = New<TDBLookupGridKx>(nullptr);
+    TScopeExit FreeGrid([G] { G->Free(); });
+    G->SetParent(Form);
+    G->SetBounds(0, 0, 200, 100);
+    G->SetRowCount(5);
+    G->SetKeyField(u"Id");
+    G->SetListSource(PlainSource.get());
+    // Inactive: nothing moves, nothing fails.
+    G->HandleScrollCommand(1, scLineDown, 0, 0);
+    PlainSource->SetDataSet(Plain);
+    Application()->ProcessMessages();
+    ASSERT_TRUE(G->ListActive());
+    ASSERT_EQ(G->DataLink()->RecordCount(), 5);
+    const struct {
+        const char* What;
+        TScrollCode Code;
+        int Pos;
+        int Current, Top;
+    } Steps[] = {
+        {"line down", scLineDown, 0, 6, 2},
+        {"line up", scLineUp, 0, 1, 1},
+        {"page down", scPageDown, 0, 9, 5},
+        {"page up", scPageUp, 0, 1, 1},
+        {"thumb track to 10", scTrack, 10, 15, 11},
+        {"thumb track where it is", scTrack, 10, 15, 11},
+        {"thumb position 1: a page up", scPosition, 1, 7, 7},
+        {"thumb position 3: a page down", scPosition, 3, 15, 11},
+        {"thumb position 0: first", scPosition, 0, 1, 1},
+        {"thumb position 4: last", scPosition, 4, 20, 16},
+        {"top", scTop, 0, 1, 1},
+        {"bottom", scBottom, 0, 20, 16},
+    };
+    for (const auto& Step : Steps) {
+        SCOPED_TRACE(Step.What);
+        G->SetSearchText(u"x");
+        G->HandleScrollCommand(1, Step.Code, 0, Step.Pos);
+        Application()->ProcessMessages();
+        const int Current = Plain->FieldByName(u"Id")->AsInteger();
+        EXPECT_EQ(Current, Step.Current);
+        EXPECT_EQ(Current - G->DataLink()->ActiveRecord(), Step.Top);
+        EXPECT_EQ(G->SearchText(), u"") << "scrolling ends the typed search";
+    }
+}
+
 // Bound to a lookup field, the grid takes the list, key and result fields from it, reads the key
 // from the record and writes the chosen key back.
 TEST_F(LookupGridTest, LookupModeTakesItsListFromTheLookupField) {
