@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # run-dbgrid-lookup-e2e.sh DEMO CLOSER ARTIFACTS: the lookup column's drop-down on the desktop
 # (DBGridClipboardDemo.cpp): Alt+Down in the City cell opens the pop-up data grid below the cell,
-# Down, Down and Enter pick Brest, and leaving the row posts it; the demo's window keeps the focus
-# throughout (the pop-up never takes it).
+# Down, Down and Enter pick Brest, and leaving the row posts it; in the next row a mouse click on the
+# list's first row picks Минск and closes the list; the demo's window keeps the focus throughout
+# (the pop-up never takes it).
 # Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine).
 set -u
 DEMO=$1
@@ -43,6 +44,25 @@ focus_stays() {
 }
 # geometry WINDOW: sets X, Y, WIDTH and HEIGHT.
 geometry() { eval "$(timeout 5 xdotool getwindowgeometry --shell "$1")" || fail "no geometry of $1"; }
+# wait_popup: sets POPUP to the drop-down's window once it shows.
+wait_popup() {
+    POPUP=""
+    for _ in $(seq 60); do
+        for W in $(xdotool search --onlyvisible --name '^kx_dbgrid_clipboard_demo$' 2>/dev/null); do
+            [ "$W" != "$WID" ] && POPUP=$W
+        done
+        [ -n "$POPUP" ] && return 0
+        sleep 0.05
+    done
+    fail "no drop-down window appeared"
+}
+# popup_closed WHEN: fails while the drop-down still shows.
+popup_closed() {
+    sleep 0.3
+    xdotool search --onlyvisible --name '^kx_dbgrid_clipboard_demo$' 2>/dev/null | grep -qx "$POPUP" &&
+        fail "the list stays open $1"
+    echo "ok: the list closed $1"
+}
 
 start_xvfb 640x480x24
 export G_DEBUG=fatal-criticals G_SLICE=always-malloc
@@ -59,15 +79,7 @@ xdo mousemove --window "$WID" "$CellX" "$CellY"
 xdo click 1
 xdo key F2
 xdo key alt+Down
-POPUP=""
-for _ in $(seq 60); do
-    for W in $(xdotool search --onlyvisible --name '^kx_dbgrid_clipboard_demo$' 2>/dev/null); do
-        [ "$W" != "$WID" ] && POPUP=$W
-    done
-    [ -n "$POPUP" ] && break
-    sleep 0.05
-done
-[ -n "$POPUP" ] || fail "no drop-down window appeared"
+wait_popup
 focus_stays "the list is open"
 geometry "$WID"
 CellScreenY=$((Y + CellY))
@@ -78,17 +90,31 @@ geometry "$POPUP"
 echo "ok: the list opened below the cell ($SECONDS s)"
 
 # Its third row (Brest), by the keys the editor passes to the list.
-# FIXME: a click on the list's row does not reach it on the desktop backend (the press closes the
-# list unpicked), while the same click picks the row on the headless backend.
 xdo key Down Down Return
-sleep 0.3
+popup_closed "after Enter"
 focus_stays "after picking"
-xdotool search --onlyvisible --name '^kx_dbgrid_clipboard_demo$' 2>/dev/null | grep -qx "$POPUP" &&
-    fail "the list stays open after Enter"
 xdo key Down
 expect_line "posted"
 expect_line "row: 1|Ёлка|зелёная|3|120"
 focus_stays "after leaving the row"
+
+# The next good's city (Гродно), by a click on the list's first row (Минск). The list has three rows
+# and no titles; the point is worked out from its own height, as its rows are lower than the grid's
+# (a point taken from the grid's rows would miss the list).
+xdo key F2
+xdo key alt+Down
+wait_popup
+geometry "$POPUP"
+RowX=$((X + WIDTH / 3))
+RowY=$((Y + HEIGHT / 6))
+xdo mousemove "$RowX" "$RowY"
+xdo click 1
+popup_closed "after the click on its row"
+focus_stays "after the click"
+xdo key Down
+expect_line "posted" 2
+expect_line "row: 2|щётка|жёсткая|1|15"
+focus_stays "after leaving the second row"
 
 timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
 expect_exit DEMO_PID "the demo" 5 "after closing"
