@@ -36,7 +36,21 @@ fail() {
     exit 1
 }
 xdo() { timeout 5 xdotool "$@" || fail "xdotool $*"; }
-clip() { timeout 5 xclip -selection clipboard -o "$@"; }
+# xclip's complaints go to the artifacts, named in the failure message.
+clip() { timeout 5 xclip -selection clipboard -o "$@" 2>"$ART/xclip.err"; }
+# wait_targets: the clipboard's targets into $ART/targets, asked again until an owner answers with
+# the interchange format among them (the last block a copy puts), at most STEP_LIMIT seconds: the
+# demo says "copied" before it is back in its main loop, where it answers requests, and on a busy
+# machine one xclip may be cut off by its own time limit first.
+wait_targets() {
+    local Tries=$((STEP_LIMIT * 10))
+    while [ "$Tries" -gt 0 ]; do
+        clip -t TARGETS >"$ART/targets" && grep -qxF KXDBIF "$ART/targets" && return 0
+        sleep 0.1
+        Tries=$((Tries - 1))
+    done
+    fail "xclip could not read the targets within ${STEP_LIMIT}s: $(tr '\n' ' ' <"$ART/xclip.err") (read: $(tr '\n' ' ' <"$ART/targets"))"
+}
 # cell ROW COL: the "x y" the demo logged for that data cell.
 cell() { sed -n "s/^cell $1 $2 //p" "$LOG" | head -n1; }
 
@@ -57,7 +71,7 @@ xdo key shift+Right shift+Down
 xdo key ctrl+c
 expect_line "copied"
 
-clip -t TARGETS >"$ART/targets" || fail "xclip could not read the targets"
+wait_targets
 for Target in UTF8_STRING Csv text/csv "Rich Text Format" text/rtf KXDBIF "XML Spreadsheet" application/xml; do
     grep -qxF "$Target" "$ART/targets" || fail "the target $Target is not offered: $(tr '\n' ' ' <"$ART/targets")"
 done
