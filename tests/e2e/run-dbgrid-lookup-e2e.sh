@@ -56,12 +56,16 @@ wait_popup() {
     done
     fail "no drop-down window appeared"
 }
-# popup_closed WHEN: fails while the drop-down still shows.
+# popup_closed WHEN: waits up to STEP_LIMIT seconds for the drop-down to hide; fails if it does not.
 popup_closed() {
-    sleep 0.3
-    xdotool search --onlyvisible --name '^kx_dbgrid_clipboard_demo$' 2>/dev/null | grep -qx "$POPUP" &&
-        fail "the list stays open $1"
-    echo "ok: the list closed $1"
+    for _ in $(seq $((STEP_LIMIT * 20))); do
+        if ! xdotool search --onlyvisible --name '^kx_dbgrid_clipboard_demo$' 2>/dev/null | grep -qx "$POPUP"; then
+            echo "ok: the list closed $1"
+            return 0
+        fi
+        sleep 0.05
+    done
+    fail "the list stays open $1"
 }
 
 start_xvfb 640x480x24
