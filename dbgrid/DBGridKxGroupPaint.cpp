@@ -43,12 +43,14 @@ void GroupPaintFill(TCanvas& C, const TRect& R, TColor Color) {
     C.FillRect(R);
 }
 
-void GroupPaintLine(TCanvas& C, TColor Color, int X1, int Y1, int X2, int Y2) {
+// Through the grid's line routine, so that a right-to-left grid's mirrored canvas puts the line
+// on the same pixels as the fills beside it.
+void GroupPaintLine(TCustomGridKx& Grid, TColor Color, int X1, int Y1, int X2, int Y2) {
+    TCanvas& C = *Grid.Canvas();
     C.Pen()->SetStyle(psSolid);
     C.Pen()->SetWidth(1);
     C.Pen()->SetColor(Color);
-    C.MoveTo(X1, Y1);
-    C.LineTo(X2, Y2);
+    Grid.DrawPolylineRtl({TPoint{X1, Y1}, TPoint{X2, Y2}});
 }
 
 TColor GroupLineColorOrBright(TDBGridLineParamsKx* L, TColor Color) {
@@ -234,7 +236,7 @@ void TCustomDBGridKx::PaintGroupRow(int ACol, int ARow, int AreaCol, int AreaRow
         GroupPaintFill(C, ARect, Color);
         if (Lines) {
             C.Pen()->SetWidth(BottomWidth);
-            GroupPaintLine(C, BottomColor, ARect.Left, ARect.Bottom - 1, ARect.Right, ARect.Bottom - 1);
+            GroupPaintLine(*this, BottomColor, ARect.Left, ARect.Bottom - 1, ARect.Right, ARect.Bottom - 1);
             C.Pen()->SetWidth(1);
         }
         return;
@@ -282,11 +284,12 @@ void TCustomDBGridKx::PaintGroupRow(int ACol, int ARow, int AreaCol, int AreaRow
         GroupLevelColors(Outer, StripeColor, Dummy.get());
         GroupPaintFill(C, TRect{StripeRight - GroupIndent, Band.Top, StripeRight, Band.Bottom}, StripeColor);
         if (StripeLines) {
-            GroupPaintLine(C, V, StripeRight - 1, Band.Top, StripeRight - 1, Band.Bottom);
+            GroupPaintLine(*this, V, StripeRight - 1, Band.Top, StripeRight - 1, Band.Bottom);
             const bool Closes = NextLevel + K < L1 || (!FDataGrouping->ShiftFolldataGroupRow() && Next != nullptr &&
                                                        Next->NodeType() == dntDataGroupFooterKx && NextLevel + K == L1);
             if (Closes) {
-                GroupPaintLine(C, H, StripeRight - 1, Band.Bottom - 1, StripeRight - 1 - GroupIndent, Band.Bottom - 1);
+                GroupPaintLine(*this, H, StripeRight - 1, Band.Bottom - 1, StripeRight - 1 - GroupIndent,
+                               Band.Bottom - 1);
             }
         }
     }
@@ -333,7 +336,7 @@ void TCustomDBGridKx::PaintGroupRow(int ACol, int ARow, int AreaCol, int AreaRow
             Under = Color;
         }
         C.Pen()->SetWidth(BottomWidth);
-        GroupPaintLine(C, Under, Band.Left, Band.Bottom + BottomWidth - 1, Band.Left + GroupIndent,
+        GroupPaintLine(*this, Under, Band.Left, Band.Bottom + BottomWidth - 1, Band.Left + GroupIndent,
                        Band.Bottom + BottomWidth - 1);
         C.Pen()->SetWidth(1);
     }
@@ -379,11 +382,11 @@ void TCustomDBGridKx::PaintGroupRow(int ACol, int ARow, int AreaCol, int AreaRow
         TextRect.Left += Box;
     }
     C.Brush()->SetColor(Color);
-    WriteTextInRect(C, TextRect, false, Margin, 2, P.GroupRowText, taLeftJustify, AtBottom ? tlBottom : tlTop, false,
-                    false, 0, 0, false, true);
+    WriteCellText(nullptr, C, TextRect, false, Margin, 2, P.GroupRowText, taLeftJustify, AtBottom ? tlBottom : tlTop,
+                  false, false, 0, 0, true);
     if (Lines) {
         C.Pen()->SetWidth(BottomWidth);
-        GroupPaintLine(C, BottomColor, Band.Left + GroupIndent, Band.Bottom + BottomWidth - 1, Band.Right,
+        GroupPaintLine(*this, BottomColor, Band.Left + GroupIndent, Band.Bottom + BottomWidth - 1, Band.Right,
                        Band.Bottom + BottomWidth - 1);
         C.Pen()->SetWidth(1);
     }
@@ -446,8 +449,8 @@ void TCustomDBGridKx::PaintGroupIndent(int ACol, int ARow, int AreaRow, TRect& A
     }
     if (Draw) {
         const int Extra = L->DataVertLines() && DarkerColor(H, V) == H ? 1 : 0;
-        GroupPaintLine(C, StyleServices()->GetSystemColor(H), Indent.Right - 1, ARect.Bottom - 1, ARect.Right + Extra,
-                       ARect.Bottom - 1);
+        GroupPaintLine(*this, StyleServices()->GetSystemColor(H), Indent.Right - 1, ARect.Bottom - 1,
+                       ARect.Right + Extra, ARect.Bottom - 1);
     }
     const int S = FDataGrouping->ShiftFolldataGroupRow() ? 0 : 1;
     const int Level = Node->Level();
@@ -463,9 +466,10 @@ void TCustomDBGridKx::PaintGroupIndent(int ACol, int ARow, int AreaRow, TRect& A
         GroupPaintFill(C, TRect{StripeRight - GroupIndent, ARect.Top, StripeRight - 1, ARect.Bottom}, StripeColor);
         if (StripeLines) {
             const int Bottom = K == S && Draw ? ARect.Bottom - 1 : ARect.Bottom;
-            GroupPaintLine(C, StyleServices()->GetSystemColor(V), StripeRight - 1, ARect.Top, StripeRight - 1, Bottom);
+            GroupPaintLine(*this, StyleServices()->GetSystemColor(V), StripeRight - 1, ARect.Top, StripeRight - 1,
+                           Bottom);
             if (FOptions.Contains(dgRowLines) && Draw && NextLevel + K < Level) {
-                GroupPaintLine(C, StyleServices()->GetSystemColor(H), StripeRight - 1, ARect.Bottom - 1,
+                GroupPaintLine(*this, StyleServices()->GetSystemColor(H), StripeRight - 1, ARect.Bottom - 1,
                                StripeRight - 1 - GroupIndent, ARect.Bottom - 1);
             }
         }
@@ -505,8 +509,8 @@ void TCustomDBGridKx::PaintGroupFooterValue(TCanvas& C, const TRect& ARect, TCol
     C.Font()->Assign(P.Font);
     GroupPaintFill(C, ARect, P.Color);
     C.Brush()->SetColor(P.Color);
-    WriteTextInRect(C, ARect, false, 2, 2, P.Text, Item->Alignment(), Column->Layout(), false, Column->EndEllipsis(), 0,
-                    0, false, true);
+    WriteCellText(Column, C, ARect, false, 2, 2, P.Text, Item->Alignment(), Column->Layout(), false,
+                  Column->EndEllipsis(), 0, 0, true);
 }
 
 void TCustomDBGridKx::PaintGroupFooterCell(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
@@ -554,7 +558,7 @@ void TCustomDBGridKx::PaintGroupFooterIndent(int ACol, int ARow, int AreaRow, co
         StyleServices()->GetSystemColor(GroupLineColorOrBright(L, FFooterParams->GetHorzLineColor()));
     const TColor Bright = StyleServices()->GetSystemColor(L->GetBrightColor());
     if (Lines) {
-        GroupPaintLine(C, FooterH, std::max(ARect.Left, Indent.Right - 1), ARect.Bottom - 1, ARect.Right,
+        GroupPaintLine(*this, FooterH, std::max(ARect.Left, Indent.Right - 1), ARect.Bottom - 1, ARect.Right,
                        ARect.Bottom - 1);
     }
     TGroupDataTreeNodeKx* Next = GroupListNodeAt(AreaRow + 1);
@@ -576,10 +580,10 @@ void TCustomDBGridKx::PaintGroupFooterIndent(int ACol, int ARow, int AreaRow, co
         if (!Lines) {
             continue;
         }
-        GroupPaintLine(C, K == 0 ? FooterH : Bright, StripeRight - 1, ARect.Top, StripeRight - 1, ARect.Bottom);
+        GroupPaintLine(*this, K == 0 ? FooterH : Bright, StripeRight - 1, ARect.Top, StripeRight - 1, ARect.Bottom);
         const int Reach = NextLevel + K + (!NextFooter && !Shift ? 1 : 0);
         if (Reach < Level) {
-            GroupPaintLine(C, K == 0 && NextFooter ? FooterH : Bright, StripeRight - 1, ARect.Bottom - 1,
+            GroupPaintLine(*this, K == 0 && NextFooter ? FooterH : Bright, StripeRight - 1, ARect.Bottom - 1,
                            std::max(ARect.Left - 1, StripeRight - 1 - GroupIndent), ARect.Bottom - 1);
         }
     }

@@ -147,6 +147,71 @@ TEST_F(DBGridGroupPaintFixture, NestedGroupRowsCarryTheOuterLevelsStripe) {
     EXPECT_EQ(Pixel(R.Left + 21, R.Top + 2), Rgb(clAqua));
 }
 
+// Under right-to-left reading the indent, the stripes, the expand box and the image start at the
+// row's right edge: each pixel is looked for that far from the reading order's starting edge.
+TEST_F(DBGridGroupPaintFixture, GroupRowsAndIndentsMirrorUnderRightToLeft) {
+    GroupBy(u"City", clYellow);
+    GroupBy(u"Kind", clAqua);
+    TOwnedPtr<TImageList> Images(New<TImageList>(nullptr));
+    Images->SetWidth(16);
+    Images->SetHeight(16);
+    TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
+    Bmp->SetSize(16, 16);
+    Bmp->Canvas()->Brush()->SetColor(clRed);
+    Bmp->Canvas()->FillRect(TRect{0, 0, 16, 16});
+    Images->Add(Bmp.get(), nullptr);
+    Grid->OnDataGroupGetRowParams = [&](TCustomDBGridKx*, TGroupDataTreeNodeKx* Node, TGroupRowParamsKx* P) {
+        if (Node->Level() == 1) {
+            P->Images = Images.get();
+            P->ImageIndex = 0;
+        }
+    };
+    Grid->DataGrouping()->SetActive(true);
+    const int Record = Find(dntDataSetRecordKx);
+    ASSERT_EQ(Record, 2);
+    for (bool Rtl : {false, true}) {
+        SCOPED_TRACE(Rtl ? "right to left" : "left to right");
+        Grid->SetBiDiMode(Rtl ? bdRightToLeft : bdLeftToRight);
+        Repaint();
+        // The first data column's rectangle on the client, and a point Offset pixels in from its
+        // starting edge.
+        const auto At = [&](int FlatIndex, int Offset) {
+            const TRect R = RowRect(FlatIndex);
+            return Rtl ? R.Right - 1 - Offset : R.Left + Offset;
+        };
+        const int OuterTop = RowRect(0).Top + 2;
+        const int InnerTop = RowRect(1).Top + 2;
+        const int RecordTop = RowRect(Record).Top + 2;
+        const struct {
+            int Row, Offset, Y;
+            TColor Want;
+            const char* What;
+        } Cases[] = {
+            {0, 18 + 2 + 8, OuterTop + 8, clRed, "the image after the expand box"},
+            {0, 18 + 2 + 16 + 6, OuterTop, clYellow, "the band after the image"},
+            {1, 1, InnerTop, clYellow, "the outer level's stripe"},
+            {1, 16, InnerTop, clYellow, "the stripe's last filled pixel"},
+            {1, 19, InnerTop, clAqua, "the band past the stripe"},
+            {Record, 3, RecordTop, clYellow, "the record's first stripe"},
+            {Record, 21, RecordTop, clAqua, "the record's second stripe"},
+        };
+        for (const auto& C : Cases) {
+            EXPECT_EQ(Pixel(At(C.Row, C.Offset), C.Y), Rgb(C.Want)) << C.What;
+        }
+        // The text reads the right way round from the band's starting edge, past the stripe and the box.
+        const std::vector<TCanvasCall> Calls = TextCalls();
+        const TCanvasCall* Text = TextCall(Calls, u"Kind: A (3)");
+        ASSERT_NE(Text, nullptr);
+        const int Width = Grid->Canvas()->TextWidth(u"Kind: A (3)");
+        const TRect R = RowRect(1);
+        const int FromStart = Rtl ? R.Right - (Text->Args[4] + Width) : Text->Args[4] - R.Left;
+        EXPECT_GE(FromStart, 2 * 18 + 2) << "past the stripe and the expand box";
+        EXPECT_LE(FromStart, 2 * 18 + 3);
+    }
+    Grid->SetBiDiMode(bdLeftToRight);
+    Grid->OnDataGroupGetRowParams = nullptr;
+}
+
 // Scrolled sideways, the band still starts at the data's left edge: at the first scrolling
 // column's place, or after the indicator when columns are frozen.
 TEST_F(DBGridGroupPaintFixture, AScrolledGridKeepsTheBandAtTheDataEdge) {
