@@ -594,6 +594,9 @@ public:
     // The level whose box holds the client point, -1 for none.
     int GroupPanelLevelAt(int X, int Y);
     bool AdjustMoveTarget(int& FromIndex, int& ToIndex, const TPoint& P) override;
+    // A level's column dragged from the panel and dropped in the titles (or the row panel) shows
+    // again and stops grouping.
+    void ReturnDraggedLevelColumn();
     // The level whose box's filter button dropped the open title filter list down, or nullptr.
     TGridDataGroupLevelKx* TitleFilterGroupLevel() const;
 

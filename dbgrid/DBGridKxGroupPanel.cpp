@@ -384,9 +384,28 @@ void TCustomDBGridKx::TrackGroupPanelDrag(TShiftState Shift, int X, int Y) {
     if (Column == nullptr) {
         return;
     }
-    // Back in the titles: the base grid's column move of the dragged column takes over.
+    // Back in the titles: the base grid's column move of the dragged column takes over, or in the
+    // row panel the panel's cell move, its drag box centred on the mouse.
     SetMouseCapture(true);
-    StartColumnMove(Column->Index() + FIndicatorOffset, X, Y);
+    if (!FGridRowPanel->Active()) {
+        StartColumnMove(Column->Index() + FIndicatorOffset, X, Y);
+        return;
+    }
+    const int Index = Column->Index();
+    FPressedDataCol = Index;
+    FDownMousePos = TPoint{X, Y};
+    FMoveMousePos = TPoint{X, Y};
+    StartRowPanelColumnMove(Shift, X, Index, Y);
+    if (!RowPanelColumnMoving()) {
+        return;
+    }
+    // A grouped column is hidden and has no cell in the panel: its own width and lines stand in.
+    const TRect Cell = RowPanelCellRect(0, Index);
+    const int W = std::max(Cell.Width() > 0 ? Cell.Width() : Column->Width(), 1);
+    const int H = std::max(Cell.Height() > 0 ? Cell.Height() : InRowPanelLineHeight() * Column->InRowLineHeight(), 1);
+    FRowPanelMoveOffset = TPoint{-(W / 2), -(H / 2)};
+    SharedGridDragBox()->MoveToFor(this, TPoint{X - W / 2, Y - H / 2}, W, H);
+    TrackRowPanelColumnMove(Shift, X, Y);
 }
 
 void TCustomDBGridKx::FinishGroupPanelDrag(TShiftState Shift, int X, bool Drop, int Y) {
@@ -498,6 +517,11 @@ TGridDataGroupLevelKx* TCustomDBGridKx::TitleFilterGroupLevel() const {
 
 // A level's column dragged back into the titles shows again and stops grouping.
 bool TCustomDBGridKx::AdjustMoveTarget(int& FromIndex, int& ToIndex, const TPoint& P) {
+    ReturnDraggedLevelColumn();
+    return TCustomDBAxisGridKx::AdjustMoveTarget(FromIndex, ToIndex, P);
+}
+
+void TCustomDBGridKx::ReturnDraggedLevelColumn() {
     if (FGroupDataMovingIndex >= 0 && FGroupDataMovingIndex < FDataGrouping->GroupLevels()->Count()) {
         TGridDataGroupLevelKx* Level = FDataGrouping->GroupLevels()->GetDataGroup(FGroupDataMovingIndex);
         FGroupDataMovingIndex = -1;
@@ -514,7 +538,6 @@ bool TCustomDBGridKx::AdjustMoveTarget(int& FromIndex, int& ToIndex, const TPoin
         }
         Invalidate();
     }
-    return TCustomDBAxisGridKx::AdjustMoveTarget(FromIndex, ToIndex, P);
 }
 
 } // namespace kx

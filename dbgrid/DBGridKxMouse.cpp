@@ -511,7 +511,14 @@ void TCustomDBGridKx::MouseMove(TShiftState Shift, int X, int Y) {
         return;
     }
     if (RowPanelColumnMoving()) {
-        TrackRowPanelColumnMove(Shift, X, Y);
+        // A panel cell dragged up into the grouping panel's strip, as a title in the plain grid.
+        if (FDataGrouping->GroupPanelVisible() && Y < OutBoundaryData()->TopIndent() && Y >= FDataGrouping->Top()) {
+            FGroupPanelDragColumn = Columns()->GetColumn(FRowPanelMoveIndex);
+            EndRowPanelColumnMove(Shift, X, false, Y);
+            StartGroupPanelDrag(Shift, X, Y);
+        } else {
+            TrackRowPanelColumnMove(Shift, X, Y);
+        }
         TCustomControlKx::MouseMove(Shift, X, Y);
         return;
     }
@@ -610,6 +617,7 @@ void TCustomDBGridKx::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     const TGridCoord Cell = MouseCoord(X, Y);
     if (RowPanelColumnMoving()) {
         EndRowPanelColumnMove(Shift, X, true, Y);
+        ReturnDraggedLevelColumn();
         SetMouseCapture(false);
         TCustomControlKx::MouseUp(Button, Shift, X, Y);
         return;

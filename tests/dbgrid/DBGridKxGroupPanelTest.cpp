@@ -281,6 +281,77 @@ TEST_F(DBGridGroupPanelFixture, DraggingBoxesReordersLevelsOrReturnsTheColumnToT
     EXPECT_TRUE(Errors.empty());
 }
 
+// In the row panel a cell dragged by its title up into the strip groups by its column, as a title
+// does in the plain grid; a box dragged down out of the strip becomes the panel's cell move, its
+// drag box as big as the column's cell and centred on the mouse, and the drop shows the column
+// again without grouping.
+TEST_F(DBGridGroupPanelFixture, TheRowPanelsCellsGoIntoTheStripAndBoxesComeBackAsCellMoves) {
+    for (int I = 0; I < 4; ++I) {
+        Column(I)->SetWidth(80);
+        Column(I)->SetInRowLinePos(I < 2 ? 0 : 1);
+    }
+    Grid->RowPanel()->SetActive(true);
+    Grid->SetFocus();
+    Application()->ProcessMessages();
+    // The panel orders the collection by its lines: columns are looked for by their fields.
+    const auto ByName = [this](const char16_t* Field) {
+        for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+            if (Column(I)->FieldName() == Field) {
+                return Column(I);
+            }
+        }
+        return static_cast<TColumnKx*>(nullptr);
+    };
+    const auto CellMiddle = [this](TColumnKx* C) {
+        const TRect R = Grid->RowPanelCellRect(0, C->Index());
+        return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    };
+    TColumnKx* Name = ByName(u"Name");
+    ASSERT_NE(Name, nullptr);
+    const TPoint NameTitle = CellMiddle(Name);
+    ASSERT_GE(NameTitle.Y, Grid->OutBoundaryData()->TopIndent()) << "the panel's titles";
+    Press(NameTitle);
+    Move(TPoint{NameTitle.X + 6, NameTitle.Y});
+    ASSERT_TRUE(Grid->RowPanelColumnMoving());
+    Move(TPoint{20, StripY() + 1});
+    EXPECT_FALSE(Grid->RowPanelColumnMoving()) << "the cell move gave way to the strip";
+    EXPECT_EQ(Grid->DBGridKxState(), dgsGroupPanelTitleMoving);
+    EXPECT_FALSE(SharedGridDragBox()->Visible());
+    EXPECT_TRUE(SharedGridMoveLine()->Visible());
+    Move(TPoint{20, StripY()});
+    Release(TPoint{20, StripY()});
+    EXPECT_EQ(Grouped(), "Name");
+    EXPECT_EQ(VisibleColumns(), "Id,Code,Done");
+    EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+    EXPECT_FALSE(SharedGridMoveLine()->Visible());
+
+    // Name's box down into the panel's titles: a cell move of Name, dropped on Done's cell.
+    const TPoint From = Middle(Box(0));
+    Press(From);
+    ASSERT_EQ(Grid->DBGridKxState(), dgsGroupPanelTitleMoving);
+    const TPoint Down = CellMiddle(ByName(u"Done"));
+    Move(TPoint{From.X, Grid->OutBoundaryData()->TopIndent() + 2});
+    Move(Down);
+    EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+    ASSERT_TRUE(Grid->RowPanelColumnMoving()) << "the panel's cell move, not the base grid's column move";
+    TGridDragBoxKx* DragBox = SharedGridDragBox();
+    ASSERT_TRUE(DragBox->Visible());
+    EXPECT_EQ(DragBox->Width(), 80);
+    EXPECT_EQ(DragBox->Height(), Grid->InRowPanelLineHeight());
+    const TPoint Centre = Grid->ClientToScreen(Down);
+    EXPECT_EQ(DragBox->BoundsRect().Left, Centre.X - 40);
+    EXPECT_EQ(DragBox->BoundsRect().Top, Centre.Y - Grid->InRowPanelLineHeight() / 2);
+    Release(Down);
+    EXPECT_FALSE(Grid->RowPanelColumnMoving());
+    EXPECT_FALSE(DragBox->Visible());
+    EXPECT_EQ(Grouped(), "");
+    EXPECT_EQ(Grid->DataGrouping()->GroupLevels()->Count(), 0);
+    EXPECT_EQ(VisibleColumns(), "Id,Code,Name,Done") << "after Code, the cell left of the mouse";
+    EXPECT_EQ(Name->InRowLinePos(), 1) << "on Done's line";
+    EXPECT_EQ(Grid->GridState(), gsNormalKx);
+    EXPECT_TRUE(Errors.empty());
+}
+
 // A click on a box whose title acts as a button fires the title-button click and reverses the
 // level's order; a press that leaves the box before the release changes nothing.
 TEST_F(DBGridGroupPanelFixture, AClickOnATitleButtonBoxReversesTheGroupOrder) {
