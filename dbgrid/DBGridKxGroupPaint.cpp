@@ -382,8 +382,27 @@ void TCustomDBGridKx::PaintGroupRow(int ACol, int ARow, int AreaCol, int AreaRow
         TextRect.Left += Box;
     }
     C.Brush()->SetColor(Color);
-    WriteCellText(nullptr, C, TextRect, false, Margin, 2, P.GroupRowText, taLeftJustify, AtBottom ? tlBottom : tlTop,
-                  false, false, 0, 0, true);
+    const auto WriteText = [&](const TRect& R) {
+        WriteCellText(nullptr, C, R, false, Margin, 2, P.GroupRowText, taLeftJustify, AtBottom ? tlBottom : tlTop,
+                      false, false, 0, 0, true);
+    };
+    // Over frozen columns the text stays put, clipped at the fixed boundary; past it the text runs
+    // on under the scrolling columns and scrolls with them.
+    int Scrolled = Axis.RolStartVisCelOfst();
+    for (int Col = Axis.FixedCelCount(); Col < Axis.StartVisCel(); ++Col) {
+        Scrolled += GetColWidthAt(Col);
+    }
+    if (FFrozenCols > 0 && Scrolled > 0) {
+        const int Fixed = Axis.FixedBoundary();
+        {
+            const TClipGuard Frozen(C, TRect{DataLeft, Band.Top, Fixed, Band.Bottom});
+            WriteText(TextRect);
+        }
+        const TClipGuard Rolling(C, TRect{Fixed, Band.Top, ClientWidth(), Band.Bottom});
+        WriteText(TRect{TextRect.Left - Scrolled, TextRect.Top, TextRect.Right, TextRect.Bottom});
+    } else {
+        WriteText(TextRect);
+    }
     if (Lines) {
         C.Pen()->SetWidth(BottomWidth);
         GroupPaintLine(*this, BottomColor, Band.Left + GroupIndent, Band.Bottom + BottomWidth - 1, Band.Right,

@@ -236,6 +236,33 @@ TEST_F(DBGridGroupPaintFixture, AScrolledGridKeepsTheBandAtTheDataEdge) {
     }
 }
 
+// With a frozen column the group text over it stays put, clipped at the fixed boundary, while its
+// part past the boundary scrolls with the columns there.
+TEST_F(DBGridGroupPaintFixture, TheGroupTextOverFrozenColumnsIsClippedApartFromTheScrollingPart) {
+    GroupBy(u"City", clYellow);
+    Grid->SetBounds(0, 0, 200, 600);
+    Grid->DataGrouping()->SetActive(true);
+    Grid->SetFrozenCols(1);
+    Grid->SetHorzScrollPos(0);
+    const std::vector<TCanvasCall> Before = TextCalls();
+    const TCanvasCall* Plain = TextCall(Before, u"City: Berlin (7)");
+    ASSERT_NE(Plain, nullptr);
+    EXPECT_EQ(CountText(Before, u"City: Berlin (7)"), 1) << "unscrolled, one text";
+    const int X = Plain->Args[4];
+    Grid->SetHorzScrollPos(60);
+    const std::vector<TCanvasCall> Calls = TextCalls();
+    ASSERT_GT(Grid->GetHorzScrollPos(), 0);
+    std::vector<int> Xs;
+    for (const TCanvasCall& Call : Calls) {
+        if (Call.Text == u"City: Berlin (7)") {
+            Xs.push_back(Call.Args[4]);
+        }
+    }
+    ASSERT_EQ(Xs.size(), 2u) << "the frozen part and the scrolling part";
+    EXPECT_EQ(Xs[0], X) << "over the frozen column the text stays";
+    EXPECT_EQ(X - Xs[1], Grid->GetHorzScrollPos()) << "past the boundary it scrolls with the columns";
+}
+
 // A group row's band is painted once a paint, by its first cell; the text goes out once.
 TEST_F(DBGridGroupPaintFixture, AGroupRowIsPaintedOncePerPaint) {
     GroupBy(u"City", clYellow);
