@@ -338,12 +338,16 @@ TRect TDBLookupGridKx::DataRect() {
     return TRect{CellRect(IndicatorOffset(), 0).Left, Top, ClientWidth(), ClientHeight()};
 }
 
+// Fitted columns share whatever width the grid has: their own widths are the initial ones.
 int TDBLookupGridKx::GetColumnsWidthToFit() {
     const int Line = Options().Contains(dgColLines) ? GridLineWidth() : 0;
     int Width = 0;
     for (int I = 0; I < Columns()->Count(); ++I) {
         TColumnKx* Column = Columns()->GetColumn(I);
-        Width += (Column->Visible() ? Column->Width() : 0) + Line;
+        if (Column->Visible()) {
+            Width += AutoFitColWidths() ? Column->InitWidth() : Column->Width();
+        }
+        Width += Line;
     }
     return Width;
 }

@@ -256,6 +256,22 @@ TEST_F(LookupGridTest, AMovedColumnTakesItsSpecialRowCellAndListFieldAlong) {
     EXPECT_EQ(Grid->SpecRow()->CellsText(), u"");
 }
 
+// The width that fits the columns is that of their own widths, also while fitted columns share a
+// wider grid.
+TEST_F(LookupGridTest, TheWidthToFitTheColumnsIgnoresTheirFittedShares) {
+    Grid->SetListField(u"Id;Name");
+    ASSERT_EQ(Grid->Columns()->Count(), 2);
+    const int Line = Grid->Options().Contains(dgColLines) ? Grid->GridLineWidth() : 0;
+    const int Natural = Grid->Columns()->GetColumn(0)->Width() + Grid->Columns()->GetColumn(1)->Width() + 2 * Line;
+    EXPECT_EQ(Grid->GetColumnsWidthToFit(), Natural);
+    Grid->SetWidth(Natural + 300);
+    Grid->SetAutoFitColWidths(true);
+    Application()->ProcessMessages();
+    ASSERT_GT(Grid->Columns()->GetColumn(0)->Width() + Grid->Columns()->GetColumn(1)->Width() + 2 * Line, Natural + 100)
+        << "the fitted columns fill the grid";
+    EXPECT_EQ(Grid->GetColumnsWidthToFit(), Natural);
+}
+
 // On a plain dataset the scroll bar moves the list dataset by the records its buffer holds: a line
 // brings one record into view, a page all but one; the thumb puts its position's record on top.
 TEST_F(LookupGridTest, ScrollCommandsMoveAPlainListByItsBuffer) {
