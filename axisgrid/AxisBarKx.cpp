@@ -610,6 +610,67 @@ TCustomDBAxisGridKx* TAxisBarKx::DataList() {
     return FDataList.get();
 }
 
+// ---- the pop-up data grid's events
+
+namespace {
+
+TPopupDataListEventsKx DataListEventsOf(TCustomDBAxisGridKx* List) {
+    auto* Intf = dynamic_cast<IPopupDataListKx*>(List);
+    return Intf != nullptr ? Intf->ListEvents() : TPopupDataListEventsKx{};
+}
+
+template <typename E> E ReadDataListEvent(E* Event) {
+    return Event != nullptr ? *Event : E();
+}
+
+template <typename E> void WriteDataListEvent(E* Event, const E& Value) {
+    if (Event != nullptr) {
+        *Event = Value;
+    }
+}
+
+} // namespace
+
+TCheckTitleKxBtnEvent TAxisBarKx::OnDropDownBoxCheckButton() {
+    return ReadDataListEvent(DataListEventsOf(DataList()).CheckButton);
+}
+
+void TAxisBarKx::SetOnDropDownBoxCheckButton(const TCheckTitleKxBtnEvent& Value) {
+    WriteDataListEvent(DataListEventsOf(DataList()).CheckButton, Value);
+}
+
+TDrawColumnKxCellEvent TAxisBarKx::OnDropDownBoxDrawColumnCell() {
+    return ReadDataListEvent(DataListEventsOf(DataList()).DrawColumnCell);
+}
+
+void TAxisBarKx::SetOnDropDownBoxDrawColumnCell(const TDrawColumnKxCellEvent& Value) {
+    WriteDataListEvent(DataListEventsOf(DataList()).DrawColumnCell, Value);
+}
+
+TGetCellKxParamsEvent TAxisBarKx::OnDropDownBoxGetCellParams() {
+    return ReadDataListEvent(DataListEventsOf(DataList()).GetCellParams);
+}
+
+void TAxisBarKx::SetOnDropDownBoxGetCellParams(const TGetCellKxParamsEvent& Value) {
+    WriteDataListEvent(DataListEventsOf(DataList()).GetCellParams, Value);
+}
+
+TNotifyEvent TAxisBarKx::OnDropDownBoxSortMarkingChanged() {
+    return ReadDataListEvent(DataListEventsOf(DataList()).SortMarkingChanged);
+}
+
+void TAxisBarKx::SetOnDropDownBoxSortMarkingChanged(const TNotifyEvent& Value) {
+    WriteDataListEvent(DataListEventsOf(DataList()).SortMarkingChanged, Value);
+}
+
+TTitleKxClickEvent TAxisBarKx::OnDropDownBoxTitleBtnClick() {
+    return ReadDataListEvent(DataListEventsOf(DataList()).TitleBtnClick);
+}
+
+void TAxisBarKx::SetOnDropDownBoxTitleBtnClick(const TTitleKxClickEvent& Value) {
+    WriteDataListEvent(DataListEventsOf(DataList()).TitleBtnClick, Value);
+}
+
 // ---- values
 
 TAxisBarKxType TAxisBarKx::GetBarType() {

@@ -192,6 +192,17 @@ public:
     // (nullptr while none is installed).
     TCustomDBAxisGridKx* DataList();
     TCustomDBAxisGridKx* DataListIfMade() const { return FDataList.get(); }
+    // ---- the pop-up data grid's events (made on first use; empty and unset without it)
+    TCheckTitleKxBtnEvent OnDropDownBoxCheckButton();
+    void SetOnDropDownBoxCheckButton(const TCheckTitleKxBtnEvent& Value);
+    TDrawColumnKxCellEvent OnDropDownBoxDrawColumnCell();
+    void SetOnDropDownBoxDrawColumnCell(const TDrawColumnKxCellEvent& Value);
+    TGetCellKxParamsEvent OnDropDownBoxGetCellParams();
+    void SetOnDropDownBoxGetCellParams(const TGetCellKxParamsEvent& Value);
+    TNotifyEvent OnDropDownBoxSortMarkingChanged();
+    void SetOnDropDownBoxSortMarkingChanged(const TNotifyEvent& Value);
+    TTitleKxClickEvent OnDropDownBoxTitleBtnClick();
+    void SetOnDropDownBoxTitleBtnClick(const TTitleKxClickEvent& Value);
     TAxisColCellParamsKx* CheckModifyColCellParams() const { return FCheckModifyColCellParams.get(); }
 
     // ---- edit buttons in cells (AxisBarButtonsKx.cpp)

@@ -95,6 +95,8 @@ public:
     // Called when the operator moves one of its columns; its spec row's cells then follow.
     virtual void SetColumnMovedHandler(const TNotifyEvent& Handler) = 0;
     virtual const TSpecRowKx* ListSpecRow() = 0;
+    // Its own events, which the column's drop-down box reads and writes.
+    virtual TPopupDataListEventsKx ListEvents() = 0;
 
 protected:
     ~IPopupDataListKx() = default;

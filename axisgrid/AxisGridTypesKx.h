@@ -6,8 +6,11 @@
 #pragma once
 
 #include "gridbase/DataSetFeaturesKx.h"
+#include "gridbase/GridTypesKx.h"
 #include "platform/classes/Object.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/Event.h"
+#include "platform/rtl/Rect.h"
 #include "platform/rtl/Set.h"
 
 #include <functional>
@@ -114,6 +117,23 @@ enum class TDBLookupGridKxOption : Byte {
 };
 using enum TDBLookupGridKxOption;
 using TDBLookupGridKxOptions = TSet<TDBLookupGridKxOption, 8>;
+
+// The pop-up data grid's events a column's drop-down box offers, of the data grid's event types
+// (the same declarations as the data grid's).
+class TColumnKx;
+using TGetCellKxParamsEvent =
+    TEvent<void(TObject* Sender, TColumnKx* Column, TFont* AFont, TColor& Background, TGridDrawState State)>;
+using TTitleKxClickEvent = TEvent<void(TObject* Sender, int ACol, TColumnKx* Column)>;
+using TDrawColumnKxCellEvent =
+    TEvent<void(TObject* Sender, const TRect& Rect, int DataCol, TColumnKx* Column, TGridDrawState State)>;
+using TCheckTitleKxBtnEvent = TEvent<void(TObject* Sender, int ACol, TColumnKx* Column, bool& Enabled)>;
+struct TPopupDataListEventsKx {
+    TCheckTitleKxBtnEvent* CheckButton = nullptr;
+    TDrawColumnKxCellEvent* DrawColumnCell = nullptr;
+    TGetCellKxParamsEvent* GetCellParams = nullptr;
+    TNotifyEvent* SortMarkingChanged = nullptr;
+    TTitleKxClickEvent* TitleBtnClick = nullptr;
+};
 
 // The input-method settings of the original platform; nothing here switches input methods, the
 // values are only kept and streamed.

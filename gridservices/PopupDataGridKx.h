@@ -59,6 +59,9 @@ public:
     void SetSortMarkerStyle(TSortMarkerStyleKx Value) override;
     void SetColumnMovedHandler(const TNotifyEvent& Handler) override { FColumnMovedHandler = Handler; }
     const TSpecRowKx* ListSpecRow() override { return SpecRow(); }
+    TPopupDataListEventsKx ListEvents() override {
+        return {&OnCheckButton, &OnDrawColumnCell, &OnGetCellParams, &OnSortMarkingChanged, &OnTitleBtnClick};
+    }
 
     TCloseUpEventKx OnMouseCloseUp;
     TNotifyEvent OnUserKeyValueChange;

@@ -78,6 +78,14 @@ public:
     void SetSortMarkerStyle(TSortMarkerStyleKx Value) override { MarkerStyle = Value; }
     void SetColumnMovedHandler(const TNotifyEvent& Handler) override { ColumnMoved = Handler; }
     const TSpecRowKx* ListSpecRow() override { return OwnSpecRow.get(); }
+    TPopupDataListEventsKx ListEvents() override {
+        return {&CheckButton, &DrawColumnCell, &GetCellParams, &SortMarkingChanged, &TitleBtnClick};
+    }
+    TCheckTitleKxBtnEvent CheckButton;
+    TDrawColumnKxCellEvent DrawColumnCell;
+    TGetCellKxParamsEvent GetCellParams;
+    TNotifyEvent SortMarkingChanged;
+    TTitleKxClickEvent TitleBtnClick;
     TOwnedPtr<TSpecRowKx> OwnSpecRow;
     TDBLookupGridKxOptions Options{dlgColLinesKx};
     bool LocalSort = false;
@@ -427,6 +435,41 @@ TEST_F(InplaceEditListsTest, TheDropDownBoxsOptionsLiveInThePopupGrid) {
     Other->Assign(Box);
     EXPECT_EQ(Other->Options(), (TDBLookupGridKxOptions{dlgRowLinesKx, dlgAutoSortMarkingKx}));
     EXPECT_FALSE(Other->SortLocal()) << "the local-sort switch is not copied";
+}
+
+// The bar's drop-down box events are the pop-up grid's own: written through the bar, they are the
+// list's; without a pop-up grid reads are empty and writes go nowhere.
+TEST_F(InplaceEditListsTest, TheDropDownBoxEventsAreThePopupGridsOwn) {
+    MakeBars({u"Code"});
+    TAxisBarKx* B = Bar(0);
+    auto* List = dynamic_cast<TFakeDataList*>(B->DataList());
+    ASSERT_NE(List, nullptr);
+    int Calls = 0;
+    B->SetOnDropDownBoxCheckButton([&](TObject*, int, TColumnKx*, bool&) { Calls += 1; });
+    B->SetOnDropDownBoxDrawColumnCell([&](TObject*, const TRect&, int, TColumnKx*, TGridDrawState) { Calls += 10; });
+    B->SetOnDropDownBoxGetCellParams([&](TObject*, TColumnKx*, TFont*, TColor&, TGridDrawState) { Calls += 100; });
+    B->SetOnDropDownBoxSortMarkingChanged([&](TObject*) { Calls += 1000; });
+    B->SetOnDropDownBoxTitleBtnClick([&](TObject*, int, TColumnKx*) { Calls += 10000; });
+    bool Enabled = true;
+    TColor Back = clWhite;
+    List->CheckButton(List, 0, nullptr, Enabled);
+    List->DrawColumnCell(List, TRect{}, 0, nullptr, {});
+    List->GetCellParams(List, nullptr, nullptr, Back, {});
+    List->SortMarkingChanged(List);
+    List->TitleBtnClick(List, 0, nullptr);
+    EXPECT_EQ(Calls, 11111);
+    ASSERT_TRUE(B->OnDropDownBoxTitleBtnClick());
+    B->OnDropDownBoxTitleBtnClick()(List, 0, nullptr);
+    EXPECT_EQ(Calls, 21111);
+    B->SetOnDropDownBoxSortMarkingChanged(TNotifyEvent());
+    EXPECT_FALSE(List->SortMarkingChanged);
+
+    Factory.reset();
+    MakeBars({u"Name"});
+    ASSERT_EQ(Bar(0)->DataList(), nullptr);
+    Bar(0)->SetOnDropDownBoxSortMarkingChanged([&](TObject*) {});
+    EXPECT_FALSE(Bar(0)->OnDropDownBoxSortMarkingChanged());
+    EXPECT_FALSE(Bar(0)->OnDropDownBoxCheckButton());
 }
 
 // With the drop-down box's auto filter the open list shows only the rows that match the typed

@@ -332,7 +332,7 @@ TEST_F(PopupInCellEditorTest, TheColumnsSpecialRowIsPickedByTheKeys) {
     EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 9);
 }
 
-// The column's drop-down box keeps its options and local sort in the pop-up grid; a column the
+// The column's drop-down box keeps its options, local sort and events in the pop-up grid; a column the
 // operator moves in the open list reorders the column's special row, and the list's sort markers
 // are drawn as the grid's.
 TEST_F(PopupInCellEditorTest, TheDropDownBoxAndAMovedListColumnReachTheColumn) {
@@ -343,6 +343,11 @@ TEST_F(PopupInCellEditorTest, TheDropDownBoxAndAMovedListColumnReachTheColumn) {
     ASSERT_NE(List, nullptr);
     EXPECT_EQ(List->LookupOptions(), (TDBLookupGridKxOptions{dlgRowLinesKx, dlgMultiSortMarkingKx}));
     EXPECT_TRUE(List->TDBLookupGridKx::SortLocal());
+    int Clicks = 0;
+    Code->SetOnDropDownBoxTitleBtnClick([&](TObject*, int, TColumnKx*) { ++Clicks; });
+    ASSERT_TRUE(List->OnTitleBtnClick) << "the bar's event is the list's";
+    List->OnTitleBtnClick(List, 0, nullptr);
+    EXPECT_EQ(Clicks, 1);
     // Own columns: default ones would reorder the list dataset's fields, which the grid's lookup
     // column hears as a new layout.
     for (const char16_t* Name : {u"Name", u"Key"}) {
