@@ -79,3 +79,30 @@ wait_window() {
     done
     [ -n "$Id" ] && echo "$Id"
 }
+
+# demo_harness: for a script driving one demo on its own Xvfb: the artifacts folder $ART emptied,
+# the demo's log at $LOG, the demo ($DEMO_PID) and Xvfb ($XVFB_PID) stopped on exit, a `fail`
+# printing the demo's log and output, and `xdo` running an xdotool step that fails the test.
+demo_harness() {
+    mkdir -p "$ART"
+    rm -rf "${ART:?}"/*
+    LOG="$ART/demo.log"
+    XVFB_PID=""
+    DEMO_PID=""
+    trap demo_cleanup EXIT
+}
+demo_cleanup() {
+    for Pid in $DEMO_PID $XVFB_PID; do
+        kill "$Pid" 2>/dev/null
+    done
+    wait 2>/dev/null
+}
+fail() {
+    echo "FAIL: $*"
+    echo "--- demo log"
+    cat "$LOG" 2>/dev/null
+    echo "--- demo output"
+    cat "$ART/demo.out" 2>/dev/null
+    exit 1
+}
+xdo() { timeout 5 xdotool "$@" || fail "xdotool $*"; }

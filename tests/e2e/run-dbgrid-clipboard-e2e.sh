@@ -14,28 +14,8 @@ STEP_LIMIT=${KX_E2E_STEP_LIMIT:-6}
 # shellcheck source=tests/e2e/e2e-common.sh
 . "$(dirname "$0")/e2e-common.sh"
 skip_without Xvfb xdotool xclip cmp
-mkdir -p "$ART"
-rm -rf "${ART:?}"/*
+demo_harness
 mkdir -p "$ART/blocks"
-LOG="$ART/demo.log"
-XVFB_PID=""
-DEMO_PID=""
-cleanup() {
-    for Pid in $DEMO_PID $XVFB_PID; do
-        kill "$Pid" 2>/dev/null
-    done
-    wait 2>/dev/null
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    echo "--- demo log"
-    cat "$LOG" 2>/dev/null
-    echo "--- demo output"
-    cat "$ART/demo.out" 2>/dev/null
-    exit 1
-}
-xdo() { timeout 5 xdotool "$@" || fail "xdotool $*"; }
 # xclip's complaints go to the artifacts, named in the failure message.
 clip() { timeout 5 xclip -selection clipboard -o "$@" 2>"$ART/xclip.err"; }
 # wait_targets: the clipboard's targets into $ART/targets, asked again until an owner answers with

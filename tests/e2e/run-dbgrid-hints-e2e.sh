@@ -12,27 +12,7 @@ STEP_LIMIT=${KX_E2E_STEP_LIMIT:-6}
 # shellcheck source=tests/e2e/e2e-common.sh
 . "$(dirname "$0")/e2e-common.sh"
 skip_without Xvfb xdotool
-mkdir -p "$ART"
-rm -f "$ART"/*
-LOG="$ART/demo.log"
-XVFB_PID=""
-DEMO_PID=""
-cleanup() {
-    for Pid in $DEMO_PID $XVFB_PID; do
-        kill "$Pid" 2>/dev/null
-    done
-    wait 2>/dev/null
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    echo "--- demo log"
-    cat "$LOG" 2>/dev/null
-    echo "--- demo output"
-    cat "$ART/demo.out" 2>/dev/null
-    exit 1
-}
-xdo() { timeout 5 xdotool "$@" || fail "xdotool $*"; }
+demo_harness
 # cell NAME: the "x y" the demo logged for that cell.
 cell() { sed -n "s/^cell $1 //p" "$LOG" | head -n1; }
 
