@@ -26,6 +26,9 @@ TMemTableKx* NewGalleryPeopleTable();
 // and Minutes, the first current.
 TMemTableKx* NewGallerySampleTable();
 
+// An open table of people whose names and cities hold "ro" in several places, for the search pages.
+TMemTableKx* NewGallerySearchTable();
+
 // A data grid on Form at the given bounds, over DataSet through a source Form owns, its first
 // columns as wide as Widths; the other data-grid pages put theirs with it.
 TDBGridKx* PutGalleryDataGrid(TForm* Form, TDataSet* DataSet, int Left, int Top, int Width, int Height,

@@ -14,9 +14,7 @@
 
 namespace kx {
 
-namespace {
-
-TMemTableKx* NewSearchPageTable() {
+TMemTableKx* NewGallerySearchTable() {
     TMemTableKx* Table = NewGalleryPeopleTable();
     Table->Open();
     const char16_t* Names[] = {u"Anna Roberts", u"Boris", u"Robin Hale", u"Clara", u"Rob Stone", u"Dora"};
@@ -32,11 +30,11 @@ TMemTableKx* NewSearchPageTable() {
     return Table;
 }
 
-} // namespace
+namespace {} // namespace
 
 void DBGridSearchPages(const char* Look) {
-    TMemTableKx* Table = NewSearchPageTable();
-    TMemTableKx* Typed = NewSearchPageTable();
+    TMemTableKx* Table = NewGallerySearchTable();
+    TMemTableKx* Typed = NewGallerySearchTable();
     TForm* Form = NewPageForm(u"Data grid: the search panel's hits and the typed search", 640, 200);
     TDBGridKx* Panel = PutGalleryDataGrid(Form, Table, 10, 10, 305, 170, {30, 110, 80});
     TDBGridKx* Inplace = PutGalleryDataGrid(Form, Typed, 325, 10, 305, 170, {30, 110, 80});

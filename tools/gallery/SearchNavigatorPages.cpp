@@ -22,22 +22,6 @@ namespace kx {
 
 namespace {
 
-TMemTableKx* NewStripPageTable() {
-    TMemTableKx* Table = NewGalleryPeopleTable();
-    Table->Open();
-    const char16_t* Names[] = {u"Anna Roberts", u"Boris", u"Robin Hale", u"Clara", u"Rob Stone", u"Dora"};
-    const char16_t* Cities[] = {u"Tver", u"Rostov", u"Kazan", u"Omsk", u"Robinsk", u"Perm"};
-    for (int I = 0; I < 6; ++I) {
-        Table->Append();
-        Table->FieldByName(u"Id")->SetAsInteger(I + 1);
-        Table->FieldByName(u"Name")->SetAsString(Names[I]);
-        Table->FieldByName(u"City")->SetAsString(Cities[I]);
-        Table->Post();
-    }
-    Table->First();
-    return Table;
-}
-
 TSearchPanelControlKx* StripOf(TDBGridKx* Grid) {
     return dynamic_cast<TSearchPanelControlKx*>(Grid->SearchPanelControl());
 }
@@ -58,7 +42,7 @@ void StripPages(const char* Look) {
     TForm* Form = NewPageForm(u"Search strip: empty, typed, filter applied", 660, 150);
     std::vector<TDBGridKx*> Grids;
     for (int I = 0; I < 3; ++I) {
-        Tables.push_back(NewStripPageTable());
+        Tables.push_back(NewGallerySearchTable());
         TDBGridKx* Grid = PutGalleryDataGrid(Form, Tables.back(), 10 + I * 215, 10, 205, 130, {25, 90, 60});
         Grid->SearchPanel()->SetEnabled(true);
         Grids.push_back(Grid);
@@ -83,8 +67,8 @@ void StripPages(const char* Look) {
 }
 
 void NavigatorPage(const char* Look) {
-    TMemTableKx* Table = NewStripPageTable();
-    TMemTableKx* Second = NewStripPageTable();
+    TMemTableKx* Table = NewGallerySearchTable();
+    TMemTableKx* Second = NewGallerySearchTable();
     TForm* Form = NewPageForm(u"Record navigator: count, buttons, aggregates, search strip", 700, 340);
     TDBGridKx* Grid = PutGalleryDataGrid(Form, Table, 10, 10, 680, 150, {40, 120, 90});
     TDBGridKx* WithStrip = PutGalleryDataGrid(Form, Second, 10, 170, 680, 130, {40, 120, 90});
