@@ -341,6 +341,17 @@ void TCustomDBGridKx::PaintGroupRow(int ACol, int ARow, int AreaCol, int AreaRow
         C.Pen()->SetWidth(1);
     }
     TRect TextRect{Band.Left + GroupIndent, Band.Top, Band.Right, Band.Bottom};
+    // With frozen columns the band is laid out unscrolled from the indicator on; whatever lies past
+    // the fixed boundary is moved by the scroll and clipped there.
+    int Scrolled = Axis.RolStartVisCelOfst();
+    for (int Col = Axis.FixedCelCount(); Col < Axis.StartVisCel(); ++Col) {
+        Scrolled += GetColWidthAt(Col);
+    }
+    const bool Split = FFrozenCols > 0 && Scrolled > 0;
+    const int Fixed = Axis.FixedBoundary();
+    const TRect FrozenClip{DataLeft, Band.Top, Fixed, Band.Bottom};
+    const TRect RollingClip{Fixed, Band.Top, ClientWidth(), Band.Bottom};
+    int RollingRight = TextRect.Right;
 
     // Footer values shown in the group row stand under their columns; the text stops before them.
     if (Level->FooterInGroupRow() && Level->VisibleFootersCount() > 0 && Node->FooterItemCount() > 0) {
@@ -357,14 +368,20 @@ void TCustomDBGridKx::PaintGroupRow(int ACol, int ARow, int AreaCol, int AreaRow
             TGridDataGroupFooterColumnItemKx* Item =
                 ItemIndex >= 0 ? Footer->ColumnItems()->GetItem(ItemIndex) : nullptr;
             const bool HasValue = Item != nullptr && Item->ValueType() != gfvNonKx;
+            const bool Rolls = Split && GridCol >= Axis.FixedCelCount();
+            const int CellX = Rolls ? X - Scrolled : X;
             if (!InValues && PastFirst && HasValue && Width > 0) {
                 InValues = true;
                 TextRect.Right = std::min(TextRect.Right, X);
+                RollingRight = std::min(RollingRight, CellX);
             }
             if (InValues && Width > 0 && Item != nullptr) {
-                const TRect Cell{X, Band.Top, X + Width, Band.Bottom};
+                const TRect Cell{CellX, Band.Top, CellX + Width, Band.Bottom};
                 const Variant Value =
                     ItemIndex < Values->FooterValueCount() ? Values->GetFooterValues(ItemIndex) : Variant();
+                const TClipGuard Part(C, !Split  ? TRect{DataLeft, ARect.Top, ClientWidth(), ARect.Bottom}
+                                         : Rolls ? RollingClip
+                                                 : FrozenClip);
                 PaintGroupFooterValue(C, Cell, Column, Item, Node, Value, State, AreaRow);
             }
             if (Column->Visible() && Width > 0) {
@@ -388,18 +405,13 @@ void TCustomDBGridKx::PaintGroupRow(int ACol, int ARow, int AreaCol, int AreaRow
     };
     // Over frozen columns the text stays put, clipped at the fixed boundary; past it the text runs
     // on under the scrolling columns and scrolls with them.
-    int Scrolled = Axis.RolStartVisCelOfst();
-    for (int Col = Axis.FixedCelCount(); Col < Axis.StartVisCel(); ++Col) {
-        Scrolled += GetColWidthAt(Col);
-    }
-    if (FFrozenCols > 0 && Scrolled > 0) {
-        const int Fixed = Axis.FixedBoundary();
+    if (Split) {
         {
-            const TClipGuard Frozen(C, TRect{DataLeft, Band.Top, Fixed, Band.Bottom});
+            const TClipGuard Frozen(C, FrozenClip);
             WriteText(TextRect);
         }
-        const TClipGuard Rolling(C, TRect{Fixed, Band.Top, ClientWidth(), Band.Bottom});
-        WriteText(TRect{TextRect.Left - Scrolled, TextRect.Top, TextRect.Right, TextRect.Bottom});
+        const TClipGuard Rolling(C, RollingClip);
+        WriteText(TRect{TextRect.Left - Scrolled, TextRect.Top, RollingRight, TextRect.Bottom});
     } else {
         WriteText(TextRect);
     }

@@ -357,6 +357,39 @@ TEST_F(DBGridGroupPaintFixture, FooterValuesInTheGroupRowStandUnderTheirColumns)
     EXPECT_EQ(Find(dntDataGroupFooterKx), -1) << "no footer rows of their own";
 }
 
+// With a frozen column and the grid scrolled sideways, the footer values in a group row move with
+// their columns: one under a scrolling column scrolls, one under the frozen column stays, and the
+// group text's scrolling part stops before the first column with a value.
+TEST_F(DBGridGroupPaintFixture, FooterValuesInTheGroupRowFollowTheirColumnsWhenScrolled) {
+    TGridDataGroupLevelKx* Level = GroupBy(u"City", clYellow);
+    Grid->DataGrouping()->ColumnsLoaded();
+    TGridDataGroupFooterKx* Footer = Grid->DataGrouping()->Footers()->Add();
+    Footer->SetVisible(true);
+    TGridDataGroupFooterColumnItemsKx* Items = Footer->ColumnItems();
+    Items->GetItem(Items->ItemIndexByColumn(Grid->Columns()->GetColumn(1)))->SetValueType(gfvCountKx);
+    Items->GetItem(Items->ItemIndexByColumn(Grid->Columns()->GetColumn(2)))->SetValueType(gfvSumKx);
+    Level->SetFooterInGroupRow(true);
+    Grid->SetBounds(0, 0, 260, 600);
+    Grid->DataGrouping()->SetActive(true);
+    Grid->SetFrozenCols(2);
+    ASSERT_EQ(Node(0)->NodeType(), dntDataGroupKx);
+    for (const int Scroll : {0, 40}) {
+        Grid->SetHorzScrollPos(Scroll);
+        const std::vector<TCanvasCall> Calls = TextCalls();
+        SCOPED_TRACE(Grid->GetHorzScrollPos());
+        const TCanvasCall* Count = TextCall(Calls, u"7");
+        const TCanvasCall* Sum = TextCall(Calls, u"28"); // 1 + 2 + ... + 7
+        ASSERT_NE(Count, nullptr);
+        ASSERT_NE(Sum, nullptr);
+        const TRect Frozen = RowRect(0, 1);
+        const TRect Code = RowRect(0, 2);
+        // A cell partly scrolled off is cut at the fixed boundary: compare right edges.
+        EXPECT_EQ(Count->Args[2], Frozen.Right) << "under the frozen column";
+        EXPECT_EQ(Sum->Args[2], Code.Right) << "under its scrolled column";
+    }
+    ASSERT_GT(Grid->GetHorzScrollPos(), 0);
+}
+
 // The grand totals of a group footer fill a footer row below the data, under their columns, and a
 // cut total shows in a hint.
 TEST_F(DBGridGroupPaintFixture, TheGrandTotalsStandInTheFooterRowAndHintWhenCut) {
