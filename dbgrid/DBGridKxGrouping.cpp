@@ -313,7 +313,9 @@ void TCustomDBGridKx::SetCurGroupDataNode(TGroupDataTreeNodeKx* Node, bool MoveA
         const bool Show = !FLockAutoShowCurCell && !FGridRowPanel->Active() && IsRecord && MoveAnchor &&
                           !FOptions.Contains(dgRowSelect);
         MoveCurrentRowKeepingColumn(*this, Target, Show);
-        // FIXME: with the row panel active its selected cell is scrolled into view here.
+        if (FGridRowPanel->Active()) {
+            ScrollRowPanelCellIntoView(FInRowPanelCol);
+        }
         ResetInplaceEditor();
         InvalidateVisibleRow(Target);
         SyncDataSetPosWithGroupNode();

@@ -134,6 +134,30 @@ TEST_F(DBGridGroupingFixture, GroupRowTextsAndCountsFollowTheTable) {
 
 // The column's key events run before the level's: the column's key joins Paris and Rome, and
 // the texts pass through the column's and then the level's handler.
+// With the row panel, a change of the current group node brings the selected panel cell back into
+// view when the panel was scrolled away from it.
+TEST_F(DBGridGroupingFixture, ANewCurrentNodeScrollsTheSelectedPanelCellIntoView) {
+    for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+        Grid->Columns()->GetColumn(I)->SetWidth(90);
+    }
+    Grid->SetBounds(0, 0, 200, 400);
+    GroupBy(Grid, u"City");
+    Grid->DataGrouping()->SetDefaultStateExpanded(true);
+    Grid->DataGrouping()->SetActive(true);
+    Grid->RowPanel()->SetActive(true);
+    Application()->ProcessMessages();
+    Grid->SetSelectedIndex(3);
+    const Int64 Shown = Grid->GetHorzScrollPos();
+    ASSERT_GT(Shown, 0);
+    for (const int Id : {5, 3}) {
+        Grid->SetHorzScrollPos(0);
+        TGroupDataTreeNodeKx* Old = Grid->CurGroupDataNode();
+        MoveTableToId(Id);
+        ASSERT_NE(Grid->CurGroupDataNode(), Old);
+        EXPECT_EQ(Grid->GetHorzScrollPos(), Shown) << "to record " << Id;
+    }
+}
+
 TEST_F(DBGridGroupingFixture, TheColumnsKeyEventsRunBeforeTheLevels) {
     TDBGridKxDataGroupLevelKx* Level = GroupBy(Grid, u"City");
     TColumnKx* City = Grid->Columns()->GetColumn(2);
