@@ -5,6 +5,7 @@
 // here, under and right of every cell that does not reach the row's edge.
 #include "dbgrid/DBGridKx.h"
 
+#include "axisgrid/DBGridKxGrouping.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
@@ -73,13 +74,22 @@ void TCustomDBGridKx::PaintRowPanelTitleRow(int ACol, int ARow, int /*AreaCol*/,
     }
 }
 
-void TCustomDBGridKx::PaintRowPanelDataRow(int ACol, int ARow, int /*AreaCol*/, int AreaRow, const TRect& ARect,
+void TCustomDBGridKx::PaintRowPanelDataRow(int ACol, int ARow, int AreaCol, int AreaRow, const TRect& ARect,
                                            TGridDrawState AState, const TCellAreaTypeKx& Area) {
-    // FIXME: with grouping, a group row is painted whole by the group-row painting and other rows
-    // get their group indent first, once the grouping view paints inside the row panel.
     TCanvas* C = Canvas();
+    TRect Rest = ARect;
+    if (TGroupDataTreeNodeKx* Node = GroupListNodeAt(AreaRow)) {
+        if (Node->NodeType() == dntDataGroupKx) {
+            PaintGroupRow(ACol, ARow, AreaCol, AreaRow, ARect, AState, Node);
+            return;
+        }
+        // The panel's left cells already start after the indent.
+        TRect Indent{ARect.Left, ARect.Top, ARect.Left + FExtraFirstColumnWidth, ARect.Bottom};
+        PaintGroupIndent(ACol, ARow, AreaRow, Indent, AState, Node);
+        Rest.Left = Indent.Left;
+    }
     C->Brush()->SetColor(Color());
-    C->FillRect(ARect);
+    C->FillRect(Rest);
     const bool Current = ARow == Row();
     const int LineHeight = InRowPanelLineHeight();
     const bool OneLine = LineHeight <= 0 || FGridMasterCellHeight / LineHeight <= 1;

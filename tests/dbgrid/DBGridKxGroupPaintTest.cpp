@@ -147,6 +147,41 @@ TEST_F(DBGridGroupPaintFixture, NestedGroupRowsCarryTheOuterLevelsStripe) {
     EXPECT_EQ(Pixel(R.Left + 21, R.Top + 2), Rgb(clAqua));
 }
 
+// In the row panel a group row is painted whole as a band, with the outer level's stripe, and a
+// record row gets its indent with the stripes before the panel's cells.
+TEST_F(DBGridGroupPaintFixture, TheRowPanelPaintsGroupRowsAndIndents) {
+    GroupBy(u"City", clYellow);
+    GroupBy(u"Kind", clAqua);
+    Grid->DataGrouping()->SetActive(true);
+    Grid->RowPanel()->SetActive(true);
+    Repaint();
+    const int Record = Find(dntDataSetRecordKx);
+    ASSERT_EQ(Record, 2);
+    ASSERT_EQ(Grid->ExtraFirstColumnWidth(), 36);
+    const TRect O = RowRect(0);
+    const TRect I = RowRect(1);
+    const TRect R = RowRect(Record);
+    const struct {
+        int X, Y;
+        TColor Want;
+        const char* What;
+    } Cases[] = {
+        {O.Left + 1, O.Top + 2, clYellow, "the outer group row's band"},
+        {O.Left + 200, O.Top + 2, clYellow, "the band runs on over the panel"},
+        {I.Left + 3, I.Top + 2, clYellow, "the inner row's stripe"},
+        {I.Left + 200, I.Top + 2, clAqua, "the inner row's band"},
+        {R.Left + 3, R.Top + 2, clYellow, "the record's first stripe"},
+        {R.Left + 21, R.Top + 2, clAqua, "the record's second stripe"},
+    };
+    for (const auto& C : Cases) {
+        EXPECT_EQ(Pixel(C.X, C.Y), Rgb(C.Want)) << C.What;
+    }
+    const std::vector<TCanvasCall> Calls = TextCalls();
+    EXPECT_EQ(CountText(Calls, u"City: Berlin (2)"), 1);
+    EXPECT_EQ(CountText(Calls, u"Kind: A (3)"), 1);
+    Grid->RowPanel()->SetActive(false);
+}
+
 // Under right-to-left reading the indent, the stripes, the expand box and the image start at the
 // row's right edge: each pixel is looked for that far from the reading order's starting edge.
 TEST_F(DBGridGroupPaintFixture, GroupRowsAndIndentsMirrorUnderRightToLeft) {
