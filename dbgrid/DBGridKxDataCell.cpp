@@ -72,8 +72,8 @@ void TCustomDBGridKx::PaintDataCell(int ACol, int ARow, int AreaCol, int AreaRow
                 InstantReadRow(AreaRow, [&] { DrawMemTreeElements(C, Below, true, 1); });
                 C.Pen()->SetColor(OldPen);
             }
-            // FIXME: under grouping the first visible column's strip gets the group indent of its
-            // lower part, once the grouping view paints its indents.
+            // Under grouping the first column's indent needs nothing here: it was painted over the
+            // row's whole height, this lower part included, before the cell (which starts after it).
         }
     }
     C.Font()->Assign(Column->Font());

@@ -182,6 +182,29 @@ TEST_F(DBGridGroupPaintFixture, TheRowPanelPaintsGroupRowsAndIndents) {
     Grid->RowPanel()->SetActive(false);
 }
 
+// Under an open row detail panel the record's indent and its stripes run on down the panel's part
+// of the row.
+TEST_F(DBGridGroupPaintFixture, TheIndentRunsOnUnderAnOpenDetailPanel) {
+    GroupBy(u"City", clYellow);
+    GroupBy(u"Kind", clAqua);
+    Grid->DataGrouping()->SetActive(true);
+    Grid->RowDetailPanel()->SetActive(true);
+    Grid->RowDetailPanel()->SetHeight(80);
+    const int Record = Find(dntDataSetRecordKx);
+    ASSERT_EQ(Record, 2);
+    ASSERT_EQ(Grid->CurGroupDataNode(), Node(Record));
+    Grid->RowDetailPanel()->SetVisible(true);
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Grid->RowDetailPanel()->Visible());
+    Repaint();
+    const TRect R = RowRect(Record);
+    ASSERT_GT(R.Height(), 80);
+    for (const int Y : {R.Top + 2, R.Bottom - 40, R.Bottom - 4}) {
+        EXPECT_EQ(Pixel(R.Left + 3, Y), Rgb(clYellow)) << "the first stripe at " << Y - R.Top;
+        EXPECT_EQ(Pixel(R.Left + 21, Y), Rgb(clAqua)) << "the second stripe at " << Y - R.Top;
+    }
+}
+
 // Under right-to-left reading the indent, the stripes, the expand box and the image start at the
 // row's right edge: each pixel is looked for that far from the reading order's starting edge.
 TEST_F(DBGridGroupPaintFixture, GroupRowsAndIndentsMirrorUnderRightToLeft) {
