@@ -446,6 +446,19 @@ TEST_F(DBGridGroupPaintFixture, FooterValuesInTheGroupRowFollowTheirColumnsWhenS
         EXPECT_EQ(Sum->Args[2], Code.Right) << "under its scrolled column";
     }
     ASSERT_GT(Grid->GetHorzScrollPos(), 0);
+    // With the first value under a scrolling column, the text's scrolling part stops where it starts.
+    Items->GetItem(Items->ItemIndexByColumn(Grid->Columns()->GetColumn(1)))->SetValueType(gfvNonKx);
+    const std::vector<TCanvasCall> Calls = TextCalls();
+    const TCanvasCall* Sum = TextCall(Calls, u"28");
+    ASSERT_NE(Sum, nullptr);
+    std::vector<int> Rights;
+    for (const TCanvasCall& Call : Calls) {
+        if (Call.Text == u"City: Berlin (7)") {
+            Rights.push_back(Call.Args[2]);
+        }
+    }
+    ASSERT_EQ(Rights.size(), 2u) << "the frozen part and the scrolling part";
+    EXPECT_EQ(Rights[1], Sum->Args[0]);
 }
 
 // The grand totals of a group footer fill a footer row below the data, under their columns, and a
