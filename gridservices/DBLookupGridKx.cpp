@@ -7,6 +7,7 @@
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/SpecRowKx.h"
 #include "platform/classes/List.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/graphics/Canvas.h"
@@ -86,6 +87,150 @@ void TLookupGridDataLinkKx::RecordChanged(TField* Field) {
         return;
     }
     FDBLookupGrid->DataLinkRecordChanged(Field);
+}
+
+// ---- the columns' special-row cells
+
+const TClassRef& TGridColumnSpecCellKx::StaticClass() {
+    static const TClassRef Ref =
+        TClassBuilder<TGridColumnSpecCellKx>(u"TGridColumnSpecCellKx", &TPersistent::StaticClass())
+            .StrProp(u"Text", &TGridColumnSpecCellKx::Text, &TGridColumnSpecCellKx::SetText)
+            .Stored(&TGridColumnSpecCellKx::TextAssigned)
+            .IntProp(u"Color", &TGridColumnSpecCellKx::Color, &TGridColumnSpecCellKx::SetColor)
+            .Stored(&TGridColumnSpecCellKx::ColorAssigned)
+            .ClassProp<TFont>(u"Font", &TGridColumnSpecCellKx::StoredFont)
+            .Stored(&TGridColumnSpecCellKx::FontAssigned)
+            .Build();
+    return Ref;
+}
+
+TGridColumnSpecCellKx::TGridColumnSpecCellKx() = default;
+TGridColumnSpecCellKx::~TGridColumnSpecCellKx() = default;
+
+void TGridColumnSpecCellKx::Create(TDBLookupGridColumnKx* AOwner) {
+    TPersistent::Create();
+    FOwner = AOwner;
+    FFont.reset(New<TFont>());
+    FFont->OnChange = TNotifyEvent(this, &TGridColumnSpecCellKx::FontChanged);
+}
+
+void TGridColumnSpecCellKx::Destroy() {
+    FFont.reset();
+    TPersistent::Destroy();
+}
+
+TPersistent* TGridColumnSpecCellKx::GetOwner() const {
+    return FOwner;
+}
+
+TSpecRowKx* TGridColumnSpecCellKx::OwnerSpecRow() const {
+    TDBLookupGridKx* Grid = FOwner != nullptr ? FOwner->Grid() : nullptr;
+    return Grid != nullptr ? Grid->SpecRow() : nullptr;
+}
+
+void TGridColumnSpecCellKx::Changed() {
+    if (TDBLookupGridKx* Grid = FOwner != nullptr ? FOwner->Grid() : nullptr) {
+        Grid->Invalidate();
+    }
+}
+
+String TGridColumnSpecCellKx::Text() const {
+    if (FTextAssigned) {
+        return FText;
+    }
+    const TSpecRowKx* Row = OwnerSpecRow();
+    return Row != nullptr ? Row->GetCellText(FOwner->Index()) : String();
+}
+
+void TGridColumnSpecCellKx::SetText(const String& Value) {
+    if (Value == FText && FTextAssigned) {
+        return;
+    }
+    FText = Value;
+    FTextAssigned = true;
+    Changed();
+}
+
+TColor TGridColumnSpecCellKx::Color() const {
+    if (FColorAssigned) {
+        return FColor;
+    }
+    const TSpecRowKx* Row = OwnerSpecRow();
+    return Row != nullptr ? Row->Color() : FColor;
+}
+
+void TGridColumnSpecCellKx::SetColor(TColor Value) {
+    if (Value == FColor && FColorAssigned) {
+        return;
+    }
+    FColor = Value;
+    FColorAssigned = true;
+    Changed();
+}
+
+TFont* TGridColumnSpecCellKx::Font() {
+    TSpecRowKx* Row = OwnerSpecRow();
+    if (!FFontAssigned && Row != nullptr && !FFont->Equals(*Row->Font())) {
+        FRefreshingFont = true;
+        FFont->Assign(Row->Font());
+        FRefreshingFont = false;
+    }
+    return FFont.get();
+}
+
+void TGridColumnSpecCellKx::SetFont(const TFont* Value) {
+    FFont->Assign(Value);
+}
+
+void TGridColumnSpecCellKx::FontChanged(TObject*) {
+    if (FRefreshingFont) {
+        return;
+    }
+    FFontAssigned = true;
+    Changed();
+}
+
+// Text and colour are copied as read, so the source's defaults become this cell's own values.
+void TGridColumnSpecCellKx::Assign(const TPersistent* Source) {
+    const auto* Src = dynamic_cast<const TGridColumnSpecCellKx*>(Source);
+    if (Src == nullptr) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    SetText(Src->Text());
+    SetColor(Src->Color());
+    if (Src->FFontAssigned) {
+        SetFont(Src->FFont.get());
+    }
+}
+
+const TClassRef& TDBLookupGridColumnKx::StaticClass() {
+    static const TClassRef Ref =
+        TClassBuilder<TDBLookupGridColumnKx>(u"TDBLookupGridColumnKx", &TDBGridColumnKx::StaticClass())
+            .ClassProp<TGridColumnSpecCellKx>(u"SpecCell", &TDBLookupGridColumnKx::SpecCell)
+            .Build();
+    return Ref;
+}
+
+TDBLookupGridColumnKx::TDBLookupGridColumnKx() = default;
+TDBLookupGridColumnKx::~TDBLookupGridColumnKx() = default;
+
+void TDBLookupGridColumnKx::Create(TCollection* Collection) {
+    FSpecCell.reset(New<TGridColumnSpecCellKx>(this));
+    TDBGridColumnKx::Create(Collection);
+}
+
+void TDBLookupGridColumnKx::Destroy() {
+    TDBGridColumnKx::Destroy();
+    FSpecCell.reset();
+}
+
+void TDBLookupGridColumnKx::SetSpecCell(const TGridColumnSpecCellKx* Value) {
+    FSpecCell->Assign(Value);
+}
+
+TDBLookupGridKx* TDBLookupGridColumnKx::Grid() const {
+    return dynamic_cast<TDBLookupGridKx*>(DBGrid());
 }
 
 // ---- construction
@@ -325,6 +470,10 @@ void TDBLookupGridKx::UpdateScrollBars() {
     if (HandleAllocated() && !FInternalHeightSetting && FDataLink && GetFrameHeight() != FAppliedFrameHeight) {
         SetRowCount(FRowCount);
     }
+}
+
+TGridAxisBarsKx* TDBLookupGridKx::NewAxisBars() {
+    return New<TDBGridColumnsKx>(static_cast<TCustomDBAxisGridKx*>(this), TDBLookupGridColumnKx::StaticClass());
 }
 
 void TDBLookupGridKx::CreateWnd() {
@@ -746,17 +895,19 @@ void TDBLookupGridKx::PaintCell(int ACol, int ARow, TGridDrawState State, const 
 // Flat, in the special row's font and colour, the highlight colours while it is selected.
 void TDBLookupGridKx::PaintSpecRowCell(int ACol, const TRect& ARect) {
     TCanvas* C = Canvas();
-    C->Font()->Assign(FSpecRow->Font());
-    TColor Back = FSpecRow->Color();
+    const int DataCol = RawToDataColumn(ACol);
+    auto* Column =
+        DataCol < Columns()->Count() ? dynamic_cast<TDBLookupGridColumnKx*>(Columns()->GetColumn(DataCol)) : nullptr;
+    TGridColumnSpecCellKx* Cell = Column != nullptr ? Column->SpecCell() : nullptr;
+    C->Font()->Assign(Cell != nullptr ? Cell->Font() : FSpecRow->Font());
+    TColor Back = Cell != nullptr ? Cell->Color() : FSpecRow->Color();
     if (FSpecRow->Selected()) {
         Back = clHighlight;
         C->Font()->SetColor(clHighlightText);
     }
     C->Brush()->SetColor(Back);
     C->FillRect(ARect);
-    const int DataCol = RawToDataColumn(ACol);
-    const String Text =
-        DataCol < Columns()->Count() ? FSpecRow->GetCellText(Columns()->GetColumn(DataCol)->Index()) : String();
+    const String Text = Cell != nullptr ? Cell->Text() : String();
     C->TextRect(ARect, ARect.Left + 2, ARect.Top + 2, Text);
     if (FSpecRow->Selected() && FHasFocus) {
         C->DrawFocusRect(ARect);

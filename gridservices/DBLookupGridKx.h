@@ -15,13 +15,77 @@
 // owner can tell them from the operator's.
 #pragma once
 
+#include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 
 namespace kx {
 
 class TDBLookupGridKx;
+class TDBLookupGridColumnKx;
 class TSpecRowKx;
+
+// A column's cell in the special row: its own text, colour and font once set, else the special
+// row's (the text is the special row's cell at the column's index).
+class TGridColumnSpecCellKx : public TPersistent {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TGridColumnSpecCellKx();
+    ~TGridColumnSpecCellKx() override;
+    void Create(TDBLookupGridColumnKx* AOwner);
+    void Destroy() override;
+
+    String Text() const;
+    void SetText(const String& Value);
+    TColor Color() const;
+    void SetColor(TColor Value);
+    // The own font once changed, else (refreshed on reading) a copy of the special row's.
+    TFont* Font();
+    void SetFont(const TFont* Value);
+    bool TextAssigned() const { return FTextAssigned; }
+    bool ColorAssigned() const { return FColorAssigned; }
+    bool FontAssigned() const { return FFontAssigned; }
+    void Assign(const TPersistent* Source) override;
+    TPersistent* GetOwner() const override;
+
+private:
+    TSpecRowKx* OwnerSpecRow() const;
+    void FontChanged(TObject* Sender);
+    void Changed();
+    TFont* StoredFont() const { return FFont.get(); }
+
+    TDBLookupGridColumnKx* FOwner = nullptr; // not owned
+    TOwnedPtr<TFont> FFont;
+    TColor FColor = clWindow;
+    String FText;
+    int FImageIndex = -1;
+    bool FColorAssigned = false;
+    bool FFontAssigned = false;
+    bool FTextAssigned = false;
+    bool FRefreshingFont = false; // the font is being refreshed from the special row's: no change
+};
+
+// The lookup grid's column: a data grid column with its cell in the special row.
+class TDBLookupGridColumnKx : public TDBGridColumnKx {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+    TDBLookupGridColumnKx();
+    ~TDBLookupGridColumnKx() override;
+    void Create(TCollection* Collection) override;
+    void Destroy() override;
+
+    TGridColumnSpecCellKx* SpecCell() const { return FSpecCell.get(); }
+    void SetSpecCell(const TGridColumnSpecCellKx* Value);
+    // The owning lookup grid; nil outside one.
+    TDBLookupGridKx* Grid() const;
+
+private:
+    TOwnedPtr<TGridColumnSpecCellKx> FSpecCell;
+};
 
 // The link to the edited field's dataset.
 class TLookupGridDataLinkKx : public TDataLink {
@@ -111,6 +175,7 @@ protected:
     void HandleVertScrollCommand(TScrollCode Code, int Pos) override;
     bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
     void CreateWnd() override;
+    TGridAxisBarsKx* NewAxisBars() override;
     void DataLinkActiveChanged(bool Active) override;
     void HandleDataSetChanged() override;
     void HandleDataSetScrolled(int Distance) override;

@@ -256,6 +256,59 @@ TEST_F(LookupGridTest, AMovedColumnTakesItsSpecialRowCellAndListFieldAlong) {
     EXPECT_EQ(Grid->SpecRow()->CellsText(), u"");
 }
 
+// A column's special-row cell follows the special row (its cell at the column's index, its colour
+// and font) until the cell is given its own; copying a cell takes the values as read, the font
+// only when the source had its own.
+TEST_F(LookupGridTest, AColumnsSpecialCellFollowsTheSpecialRowUntilSetItself) {
+    Grid->SetListField(u"Id;Name");
+    Grid->SpecRow()->SetCellsText(u"-;(none)");
+    Grid->SpecRow()->SetColor(clYellow);
+    auto* First = dynamic_cast<TDBLookupGridColumnKx*>(Grid->Columns()->GetColumn(0));
+    auto* Second = dynamic_cast<TDBLookupGridColumnKx*>(Grid->Columns()->GetColumn(1));
+    ASSERT_NE(First, nullptr) << "the lookup grid makes lookup columns";
+    ASSERT_NE(Second, nullptr);
+    EXPECT_EQ(First->Grid(), Grid);
+    EXPECT_EQ(First->SpecCell()->Text(), u"-");
+    EXPECT_EQ(Second->SpecCell()->Text(), u"(none)");
+    EXPECT_EQ(Second->SpecCell()->Color(), clYellow);
+    Grid->SpecRow()->Font()->SetSize(17);
+    EXPECT_EQ(Second->SpecCell()->Font()->Size(), 17);
+    EXPECT_FALSE(Second->SpecCell()->FontAssigned()) << "refreshing from the special row is no change";
+
+    Second->SpecCell()->SetText(u"nothing");
+    Second->SpecCell()->SetColor(clAqua);
+    Second->SpecCell()->Font()->SetSize(9);
+    Grid->SpecRow()->SetCellsText(u"x;y");
+    Grid->SpecRow()->SetColor(clLime);
+    Grid->SpecRow()->Font()->SetSize(20);
+    EXPECT_EQ(Second->SpecCell()->Text(), u"nothing");
+    EXPECT_EQ(Second->SpecCell()->Color(), clAqua);
+    EXPECT_EQ(Second->SpecCell()->Font()->Size(), 9);
+    EXPECT_EQ(First->SpecCell()->Text(), u"x");
+
+    First->SetSpecCell(Second->SpecCell());
+    EXPECT_EQ(First->SpecCell()->Text(), u"nothing");
+    EXPECT_EQ(First->SpecCell()->Font()->Size(), 9);
+    Second->SetSpecCell(First->SpecCell());
+    auto* Fresh = New<TGridColumnSpecCellKx>(static_cast<TDBLookupGridColumnKx*>(nullptr));
+    TScopeExit FreeFresh([Fresh] { Fresh->Free(); });
+    Fresh->Assign(First->SpecCell());
+    EXPECT_TRUE(Fresh->TextAssigned());
+    EXPECT_TRUE(Fresh->ColorAssigned());
+    EXPECT_TRUE(Fresh->FontAssigned());
+    // Defaults read from the special row become the copy's own; an unassigned font is not copied.
+    auto* Third = New<TGridColumnSpecCellKx>(static_cast<TDBLookupGridColumnKx*>(nullptr));
+    TScopeExit FreeThird([Third] { Third->Free(); });
+    Grid->SpecRow()->SetCellsText(u"p;q");
+    auto* Plain = dynamic_cast<TDBLookupGridColumnKx*>(Grid->Columns()->Add());
+    ASSERT_NE(Plain, nullptr);
+    Third->Assign(Plain->SpecCell());
+    EXPECT_TRUE(Third->TextAssigned());
+    EXPECT_EQ(Third->Color(), clLime);
+    EXPECT_TRUE(Third->ColorAssigned());
+    EXPECT_FALSE(Third->FontAssigned());
+}
+
 // The width that fits the columns is that of their own widths, also while fitted columns share a
 // wider grid.
 TEST_F(LookupGridTest, TheWidthToFitTheColumnsIgnoresTheirFittedShares) {
