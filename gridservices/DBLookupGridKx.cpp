@@ -12,6 +12,7 @@
 #include "platform/db/Field.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/WinApi.h"
 
@@ -470,6 +471,39 @@ void TDBLookupGridKx::UpdateScrollBars() {
     if (HandleAllocated() && !FInternalHeightSetting && FDataLink && GetFrameHeight() != FAppliedFrameHeight) {
         SetRowCount(FRowCount);
     }
+}
+
+// Sizing a fitted column widens or narrows the grid instead of taking the width from its
+// neighbour: the widths the operator leaves become the columns' own, and the grid fits them all.
+void TDBLookupGridKx::HandleColWidthsChanged() {
+    if (!AutoFitInForce() || GridState() != gsColSizingKx || FInternalWidthSetting || Destroying()) {
+        TCustomDBGridKx::HandleColWidthsChanged();
+        return;
+    }
+    FInternalWidthSetting = true;
+    TScopeExit Done([this] { FInternalWidthSetting = false; });
+    // The grid keeps what lies beside the columns (its scroll bar, within the client area) and
+    // grows by what the columns gained.
+    int Gained = 0;
+    // Read every width before writing any: a written width refits the grid.
+    std::vector<int> Widths(Columns()->Count(), -1);
+    for (int I = 0; I < Columns()->Count() && I + IndicatorOffset() < FullColCount(); ++I) {
+        TColumnKx* Column = Columns()->GetColumn(I);
+        if (Column->Visible()) {
+            Widths[I] = ColWidthWithoutLine(I + IndicatorOffset());
+            Gained += Widths[I] - Column->Width();
+        }
+    }
+    BeginUpdateLock();
+    TScopeExit Unlock([this] { EndUpdateLock(); });
+    SetClientWidth(ClientWidth() + Gained);
+    for (int I = 0; I < Columns()->Count(); ++I) {
+        if (Widths[I] >= 0) {
+            Columns()->GetColumn(I)->SetInitWidth(Widths[I]);
+            Columns()->GetColumn(I)->SetWidth(Widths[I]);
+        }
+    }
+    TCustomDBGridKx::HandleColWidthsChanged();
 }
 
 TGridAxisBarsKx* TDBLookupGridKx::NewAxisBars() {

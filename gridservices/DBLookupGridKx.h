@@ -194,6 +194,7 @@ protected:
     bool IsCurrentRowSelected() override;
     void SyncKeyRow();
     void UpdateScrollBars() override;
+    void HandleColWidthsChanged() override;
     // True while the grid sets its own height for its row count.
     bool InternalHeightSetting() const { return FInternalHeightSetting; }
     // Set by the pop-up subclass: a press does not try to take the focus.
@@ -247,6 +248,7 @@ private:
     TOwnedPtr<TSpecRowKx> FSpecRow;
     int FInternalListDataChanging = 0;
     bool FInternalHeightSetting = false;
+    bool FInternalWidthSetting = false;
     int FSpecRowHeight = 0;
     int FAppliedFrameHeight = 0; // the frame the height was last worked out with
 };

@@ -325,6 +325,35 @@ TEST_F(LookupGridTest, TheWidthToFitTheColumnsIgnoresTheirFittedShares) {
     EXPECT_EQ(Grid->GetColumnsWidthToFit(), Natural);
 }
 
+// Sizing a fitted column by its title edge widens the grid by as much and leaves its neighbour
+// alone; the widths shown become the columns' own, so the width that fits them is theirs.
+TEST_F(LookupGridTest, SizingAFittedColumnWidensTheGridNotItsNeighbour) {
+    Grid->SetListField(u"Id;Name");
+    Grid->SetLookupOptions(TDBLookupGridKxOptions{dlgColLinesKx, dlgColumnResizeKx});
+    Grid->SetShowTitles(true);
+    Grid->SetAutoFitColWidths(true);
+    Application()->ProcessMessages();
+    const int First = Grid->IndicatorOffset();
+    const int FirstWidth = Grid->ColWidthWithoutLine(First);
+    const int SecondWidth = Grid->ColWidthWithoutLine(First + 1);
+    const int Client = Grid->ClientWidth();
+    const TRect R = Grid->CellRect(First, 0);
+    const TPoint Edge{R.Right - 1, (R.Top + R.Bottom) / 2};
+    HeadlessBackend().MouseDown(Grid->ClientToScreen(Edge));
+    Application()->ProcessMessages();
+    ASSERT_EQ(Grid->GridState(), gsColSizingKx);
+    HeadlessBackend().MouseMove(Grid->ClientToScreen(TPoint{Edge.X + 15, Edge.Y}));
+    Application()->ProcessMessages();
+    HeadlessBackend().MouseUp(Grid->ClientToScreen(TPoint{Edge.X + 15, Edge.Y}));
+    Application()->ProcessMessages();
+    EXPECT_EQ(Grid->ColWidthWithoutLine(First), FirstWidth + 15);
+    EXPECT_EQ(Grid->ColWidthWithoutLine(First + 1), SecondWidth) << "the neighbour keeps its width";
+    EXPECT_EQ(Grid->ClientWidth(), Client + 15);
+    EXPECT_EQ(Grid->Columns()->GetColumn(0)->InitWidth(), FirstWidth + 15);
+    const int Line = Grid->Options().Contains(dgColLines) ? Grid->GridLineWidth() : 0;
+    EXPECT_EQ(Grid->GetColumnsWidthToFit(), FirstWidth + 15 + SecondWidth + 2 * Line);
+}
+
 // On a plain dataset the scroll bar moves the list dataset by the records its buffer holds: a line
 // brings one record into view, a page all but one; the thumb puts its position's record on top.
 TEST_F(LookupGridTest, ScrollCommandsMoveAPlainListByItsBuffer) {
