@@ -113,7 +113,8 @@ void TDBAxisGridInplaceEdit::ShowActiveList() {
         List->SetRowCount(Rows);
         List->SetShowTitles(Bar->DropDownShowTitles());
         List->SetSpecRow(Bar->DropDownSpecRow());
-        List->SetAutoFitColWidths(Bar->DropDownBox()->AutoFitColWidths());
+        // Off while the list is sized: the width that fits the columns is their own widths'.
+        List->SetAutoFitColWidths(false);
         List->SetUseMultiTitle(Bar->DropDownBox()->UseMultiTitle());
         FLookupSource->SetDataSet(ListData);
         if (FEditStyle == esLookupDataList || FEditStyle == esAltLookupDataList) {
@@ -199,6 +200,8 @@ void TDBAxisGridInplaceEdit::ShowActiveList() {
             FPickList->SetSizeGripAlwaysShow(Bar->DropDownSizing());
         } else if (FActiveList == FDataList) {
             DataListIntf()->SetSizeGripAlwaysShow(Bar->DropDownSizing());
+            // The columns fit the shown list as the drop-down box says.
+            DataListIntf()->SetAutoFitColWidths(Bar->DropDownBox()->AutoFitColWidths());
         }
     }
     if (FActiveList == FDataList) {

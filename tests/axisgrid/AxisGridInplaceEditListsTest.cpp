@@ -50,7 +50,10 @@ public:
     void SetRowCount(int Value) override { Rows = Value; }
     int RowCount() override { return Rows; }
     void SetShowTitles(bool Value) override {}
-    int FitColumnsWidth() override { return 300; }
+    int FitColumnsWidth() override {
+        FitAskedUnderAutoFit = AutoFit;
+        return 300;
+    }
     bool SizeGripResized() override { return Resized; }
     void SetSizeGripResized(bool Value) override { Resized = Value; }
     void SetSizeGripAlwaysShow(bool Value) override {}
@@ -96,6 +99,7 @@ public:
     bool MultiTitle = false;
     bool SpecRowVisible = false;
     bool AutoFit = false;
+    bool FitAskedUnderAutoFit = false;
 
     String KeyFields;
     String ListFields;
@@ -356,6 +360,29 @@ TEST_F(InplaceEditListsTest, DataListOpensOnTheKeyAndStoresTheChosenRow) {
     Stroke(VK_ESCAPE);
     EXPECT_EQ(Bar(0)->DropDownRows(), 5);
     EXPECT_EQ(Bar(0)->DropDownWidth(), 260);
+}
+
+// The list is sized to its columns' own widths with auto-fit off; once shown, its columns fit it as
+// the drop-down box says.
+TEST_F(InplaceEditListsTest, TheDataListIsSizedWithoutAutoFitAndShownWithTheBoxs) {
+    MakeBars({u"Code"});
+    MakeLookup(Bar(0));
+    TDBAxisGridInplaceEdit* E = Edit(0);
+    auto* List = dynamic_cast<TFakeDataList*>(E->ActiveList());
+    ASSERT_NE(List, nullptr);
+    Bar(0)->SetDropDownWidth(-1);
+    for (const bool BoxFit : {true, false, true}) {
+        SCOPED_TRACE(testing::Message() << "box auto-fit " << BoxFit);
+        Bar(0)->DropDownBox()->SetAutoFitColWidths(BoxFit);
+        List->AutoFit = true;
+        List->FitAskedUnderAutoFit = true;
+        Stroke(VK_DOWN, false, false, true);
+        ASSERT_TRUE(E->ListVisible());
+        EXPECT_FALSE(List->FitAskedUnderAutoFit) << "the fitting width counts the columns' own widths";
+        EXPECT_EQ(List->AutoFit, BoxFit);
+        Stroke(VK_ESCAPE);
+        ASSERT_FALSE(E->ListVisible());
+    }
 }
 
 // The data list's mouse close-up reaches the editor: a release on a row takes it and closes the
