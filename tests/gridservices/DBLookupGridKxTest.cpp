@@ -354,6 +354,24 @@ TEST_F(LookupGridTest, SizingAFittedColumnWidensTheGridNotItsNeighbour) {
     EXPECT_EQ(Grid->GetColumnsWidthToFit(), FirstWidth + 15 + SecondWidth + 2 * Line);
 }
 
+// Columns made anew under auto-fit (another list field, the list reopened) keep their own widths
+// as the widths that fit them, not the shares of the grid they were given.
+TEST_F(LookupGridTest, ColumnsRemadeUnderAutoFitKeepTheirOwnWidthsToFit) {
+    Grid->SetListField(u"Id;Name");
+    const int Natural = Grid->GetColumnsWidthToFit();
+    Grid->SetListField(u"Name");
+    Grid->SetWidth(Natural + 300);
+    Grid->SetAutoFitColWidths(true);
+    Application()->ProcessMessages();
+    Grid->SetListField(u"Id;Name");
+    Application()->ProcessMessages();
+    EXPECT_EQ(Grid->GetColumnsWidthToFit(), Natural) << "another list field";
+    List->Close();
+    List->Open();
+    Application()->ProcessMessages();
+    EXPECT_EQ(Grid->GetColumnsWidthToFit(), Natural) << "the list reopened";
+}
+
 // On a plain dataset the scroll bar moves the list dataset by the records its buffer holds: a line
 // brings one record into view, a page all but one; the thumb puts its position's record on top.
 TEST_F(LookupGridTest, ScrollCommandsMoveAPlainListByItsBuffer) {
