@@ -12,6 +12,8 @@
 #include "axisgrid/DBGridKxGrouping.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/GridToolWindowsKx.h"
+#include "gridbase/ToolCtrlsKx.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/ScopeExit.h"

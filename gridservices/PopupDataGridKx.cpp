@@ -6,6 +6,7 @@
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "gridbase/SpecRowKx.h"
+#include "platform/db/Field.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/WinApi.h"
 

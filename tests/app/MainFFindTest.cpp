@@ -10,6 +10,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/ui/ComCtrls.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ TEST_F(MainFFindTest, CtrlFInATelephoneGridOpensTheModalFindDialogAndFinds) {
         Form->Show();
         Application()->ProcessMessages();
     }
-    ASSERT_TRUE(Errors.empty()) << test::Utf8(Errors.front());
+    ASSERT_TRUE(Errors.empty()) << Utf16ToUtf8(Errors.front());
     Form->pcMode->SetActivePage(Form->tsTels);
     Form->DBGridKx2->SetFocus();
     Application()->ProcessMessages();

@@ -1,6 +1,7 @@
 // The cell editor's drop-down lists through injected keys: the pick list (opening, following the
 // keys, accepting, restoring, its height and a size the user gave it), the column's pop-up data
 // grid (a double made by the pop-up data grid factory), the calendar and the calculator.
+#include "gridbase/SpecRowKx.h"
 #include "tests/axisgrid/AxisGridInplaceEditTestSupport.h"
 
 #include "editors/CalculatorKx.h"

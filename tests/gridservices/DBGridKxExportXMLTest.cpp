@@ -2,6 +2,7 @@
 // the grid's XML spreadsheet export. What other programs read from the documents is the export
 // interop test's.
 #include "gridservices/DBGridKxExportXML.h"
+#include "dbgrid/DBGridKxParts.h"
 
 #include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxParams.h"

@@ -1,6 +1,7 @@
 // DBGridKxKXDBIFTest.cpp: the interchange stream's bytes, its value tags per field type, the
 // reading codec's errors, and an independent decoder (Python's struct) over random tables.
 #include "gridservices/DBGridKxKXDBIF.h"
+#include "dbgrid/DBGridKxFooters.h"
 
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Unicode.h"

@@ -1,6 +1,7 @@
 // Tests of the pop-up data grid: close-up by the mouse, the operator's key changes, the size grip's
 // corner, the minimum size, the first-column highlight and the focus it never takes.
 #include "gridservices/PopupDataGridKx.h"
+#include "gridbase/SpecRowKx.h"
 
 #include "axisgrid/AxisBarPartsKx.h"
 #include "axisgrid/AxisGridInplaceEditKx.h"

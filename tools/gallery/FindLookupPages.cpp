@@ -7,6 +7,7 @@
 #include "PageHelpers.h"
 
 #include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxParts.h"
 #include "editors/DBComboBoxKx.h"
 #include "gridbase/SpecRowKx.h"
 #include "gridservices/DBGridKxFindDlg.h"
