@@ -84,16 +84,25 @@ protected:
     std::vector<String> Errors;
 };
 
-// A stand-in for the title filter form: it records where it drops down and keeps its callback.
+// A stand-in for the title filter form: it records where it drops down and keeps its callback and
+// the parameters the grid hands over, which the callback gives back to the grid to free.
 class TPanelFilterFormKx : public TForm, public IDropDownFormKx, public ITitleFilterFormKx {
 public:
     bool Execute(TControl*, TControl*, TDropDownAlign, TDynVarsKx*) override { return false; }
     bool GetReadOnly() override { return false; }
-    void ExecuteNomodal(const TRect& RelativePosRect, TControl*, TDropDownAlign, TDynVarsKx*, TDropDownFormSysParams*,
-                        const TDropDownFormCallbackProcKx& CallbackProc) override {
+    void ExecuteNomodal(const TRect& RelativePosRect, TControl*, TDropDownAlign, TDynVarsKx* DynParams,
+                        TDropDownFormSysParams* SysParams, const TDropDownFormCallbackProcKx& CallbackProc) override {
         ++Shown;
         Under = RelativePosRect;
         Callback = CallbackProc;
+        Dyn = DynParams;
+        Sys = SysParams;
+    }
+    // Closes as the real form does: the callback with the parameters it was given.
+    void Report(bool Accept) {
+        Callback(this, Accept, Dyn, Sys);
+        Dyn = nullptr;
+        Sys = nullptr;
     }
     void Close() override {}
     void SetReadOnly(bool) override {}
@@ -108,6 +117,8 @@ public:
     int Shown = 0;
     TRect Under;
     TDropDownFormCallbackProcKx Callback;
+    TDynVarsKx* Dyn = nullptr;
+    TDropDownFormSysParams* Sys = nullptr;
 };
 
 TPanelFilterFormKx* GPanelFilterForm = nullptr;
@@ -412,13 +423,14 @@ TEST_F(DBGridGroupPanelFixture, ABoxsFilterButtonDropsTheColumnsFilterListForThe
     FilterPopupSortItemKx(smDownKx)->Execute(List.get(), 0, TPoint{}, TShiftState{});
     EXPECT_EQ(Active(0)->SortOrder(), soDescKx);
     EXPECT_EQ(Column(2)->Title()->SortMarker(), smNoneKx) << "the title keeps its marker";
-    Form->Callback(Form.get(), false, nullptr, nullptr);
+    Form->Report(false);
+    Application()->ProcessMessages(); // the grid's guard against reopening by the closing press
     EXPECT_EQ(Grid->TitleFilterGroupLevel(), nullptr);
     // The same list from the title orders by the title again.
     Grid->ShowTitleFilterDropDown(Column(2));
     ASSERT_EQ(Form->Shown, 2);
     EXPECT_EQ(Grid->TitleFilterGroupLevel(), nullptr);
-    Form->Callback(Form.get(), false, nullptr, nullptr);
+    Form->Report(false);
     TitleFilterFormProc = nullptr;
     GPanelFilterForm = nullptr;
     EXPECT_TRUE(Errors.empty());
