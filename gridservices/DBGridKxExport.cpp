@@ -371,7 +371,63 @@ String TDBGridKxExport::FormatFooterTotal(int Row, int DataCol) {
     return ExportFormatSumTotal(Field, Format, Total);
 }
 
-// ---- tab-separated 8-bit text
+// ---- tab-separated text, 8-bit and UTF-16
+
+void TDBGridKxExportAsTabText::ExportToStream(TStream* AStream, bool IsExportAll) {
+    FirstRec = true;
+    TDBGridKxExport::ExportToStream(AStream, IsExportAll);
+}
+
+void TDBGridKxExportAsTabText::PutRowBreak() {
+    if (FirstRec) {
+        FirstRec = false;
+        return;
+    }
+    WriteText(u"\r\n");
+}
+
+void TDBGridKxExportAsTabText::PutCellSeparator() {
+    if (FirstCell) {
+        FirstCell = false;
+        return;
+    }
+    WriteText(u"\t");
+}
+
+void TDBGridKxExportAsTabText::PutTitleRow(TColumnsKxList* ColumnsList) {
+    PutRowBreak();
+    for (int I = 0; I < ColumnsList->Count(); ++I) {
+        if (I > 0) {
+            WriteText(u"\t");
+        }
+        WriteText(ColumnsList->GetColumn(I)->Title()->Caption());
+    }
+}
+
+void TDBGridKxExportAsTabText::PutRecordRow(TColumnsKxList* ColumnsList) {
+    PutRowBreak();
+    FirstCell = true;
+    TDBGridKxExport::PutRecordRow(ColumnsList);
+}
+
+void TDBGridKxExportAsTabText::PutFooterRow(TColumnsKxList* ColumnsList, int FooterNo) {
+    PutRowBreak();
+    FirstCell = true;
+    TDBGridKxExport::PutFooterRow(ColumnsList, FooterNo);
+}
+
+void TDBGridKxExportAsTabText::PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) {
+    PutCellSeparator();
+    const bool EditForm = dynamic_cast<TNumericField*>(Column->Field()) != nullptr &&
+                          DBGridKx()->Center()->PreferEditFormatForNumberFields();
+    WriteText(EditForm ? Column->EditText() : Params->Text);
+}
+
+void TDBGridKxExportAsTabText::PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment,
+                                             TColor Background, TFont* AFont, TColumnKx* Column) {
+    PutCellSeparator();
+    WriteText(Text);
+}
 
 const TClassRef& TDBGridKxExportAsText::StaticClass() {
     static const TClassRef Ref =
@@ -379,65 +435,9 @@ const TClassRef& TDBGridKxExportAsText::StaticClass() {
     return Ref;
 }
 
-void TDBGridKxExportAsText::ExportToStream(TStream* AStream, bool IsExportAll) {
-    FirstRec = true;
-    TDBGridKxExport::ExportToStream(AStream, IsExportAll);
-}
-
 void TDBGridKxExportAsText::WriteText(const String& S) {
     const AnsiString A = StringToAnsi(S);
     Stream()->WriteBuffer(A.data(), static_cast<Int64>(A.size()));
-}
-
-void TDBGridKxExportAsText::PutRowBreak() {
-    if (FirstRec) {
-        FirstRec = false;
-        return;
-    }
-    Stream()->WriteBuffer("\r\n", 2);
-}
-
-void TDBGridKxExportAsText::PutCellSeparator() {
-    if (FirstCell) {
-        FirstCell = false;
-        return;
-    }
-    Stream()->WriteBuffer("\t", 1);
-}
-
-void TDBGridKxExportAsText::PutTitleRow(TColumnsKxList* ColumnsList) {
-    PutRowBreak();
-    for (int I = 0; I < ColumnsList->Count(); ++I) {
-        if (I > 0) {
-            Stream()->WriteBuffer("\t", 1);
-        }
-        WriteText(ColumnsList->GetColumn(I)->Title()->Caption());
-    }
-}
-
-void TDBGridKxExportAsText::PutRecordRow(TColumnsKxList* ColumnsList) {
-    PutRowBreak();
-    FirstCell = true;
-    TDBGridKxExport::PutRecordRow(ColumnsList);
-}
-
-void TDBGridKxExportAsText::PutFooterRow(TColumnsKxList* ColumnsList, int FooterNo) {
-    PutRowBreak();
-    FirstCell = true;
-    TDBGridKxExport::PutFooterRow(ColumnsList, FooterNo);
-}
-
-void TDBGridKxExportAsText::PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) {
-    PutCellSeparator();
-    const bool EditForm = dynamic_cast<TNumericField*>(Column->Field()) != nullptr &&
-                          DBGridKx()->Center()->PreferEditFormatForNumberFields();
-    WriteText(EditForm ? Column->EditText() : Params->Text);
-}
-
-void TDBGridKxExportAsText::PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment,
-                                          TColor Background, TFont* AFont, TColumnKx* Column) {
-    PutCellSeparator();
-    WriteText(Text);
 }
 
 // ---- tab-separated UTF-16 text
@@ -446,11 +446,6 @@ const TClassRef& TDBGridKxExportAsUnicodeText::StaticClass() {
     static const TClassRef Ref =
         MakeClassRef<TDBGridKxExportAsUnicodeText>(u"TDBGridKxExportAsUnicodeText", &TDBGridKxExport::StaticClass());
     return Ref;
-}
-
-void TDBGridKxExportAsUnicodeText::ExportToStream(TStream* AStream, bool IsExportAll) {
-    FirstRec = true;
-    TDBGridKxExport::ExportToStream(AStream, IsExportAll);
 }
 
 void TDBGridKxExportAsUnicodeText::WriteText(const String& S) {
@@ -462,57 +457,6 @@ void TDBGridKxExportAsUnicodeText::WriteText(const String& S) {
         Bytes.push_back(static_cast<char>(Unit >> 8));
     }
     Stream()->WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
-}
-
-void TDBGridKxExportAsUnicodeText::PutRowBreak() {
-    if (FirstRec) {
-        FirstRec = false;
-        return;
-    }
-    WriteText(u"\r\n");
-}
-
-void TDBGridKxExportAsUnicodeText::PutCellSeparator() {
-    if (FirstCell) {
-        FirstCell = false;
-        return;
-    }
-    WriteText(u"\t");
-}
-
-void TDBGridKxExportAsUnicodeText::PutTitleRow(TColumnsKxList* ColumnsList) {
-    PutRowBreak();
-    for (int I = 0; I < ColumnsList->Count(); ++I) {
-        if (I > 0) {
-            WriteText(u"\t");
-        }
-        WriteText(ColumnsList->GetColumn(I)->Title()->Caption());
-    }
-}
-
-void TDBGridKxExportAsUnicodeText::PutRecordRow(TColumnsKxList* ColumnsList) {
-    PutRowBreak();
-    FirstCell = true;
-    TDBGridKxExport::PutRecordRow(ColumnsList);
-}
-
-void TDBGridKxExportAsUnicodeText::PutFooterRow(TColumnsKxList* ColumnsList, int FooterNo) {
-    PutRowBreak();
-    FirstCell = true;
-    TDBGridKxExport::PutFooterRow(ColumnsList, FooterNo);
-}
-
-void TDBGridKxExportAsUnicodeText::PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) {
-    PutCellSeparator();
-    const bool EditForm = dynamic_cast<TNumericField*>(Column->Field()) != nullptr &&
-                          DBGridKx()->Center()->PreferEditFormatForNumberFields();
-    WriteText(EditForm ? Column->EditText() : Params->Text);
-}
-
-void TDBGridKxExportAsUnicodeText::PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment,
-                                                 TColor Background, TFont* AFont, TColumnKx* Column) {
-    PutCellSeparator();
-    WriteText(Text);
 }
 
 // ---- CSV

@@ -104,12 +104,10 @@ private:
     TOwnedPtr<TFont> FFooterFont; // likewise for a footer cell's font
 };
 
-// Tab-separated 8-bit text.
-class TDBGridKxExportAsText : public TDBGridKxExport {
+// Tab-separated text: a line per row, a TAB between cells, no line break after the last row. The
+// formats differ only in how they write a text.
+class TDBGridKxExportAsTabText : public TDBGridKxExport {
 public:
-    static const TClassRef& StaticClass();
-    const TClassRef& ClassType() const override { return StaticClass(); }
-
     void ExportToStream(TStream* AStream, bool IsExportAll) override;
 
 protected:
@@ -124,35 +122,31 @@ protected:
     // The first call after FirstCell was set writes nothing; later ones write a TAB.
     virtual void PutCellSeparator();
 
-    // S in the 8-bit code page.
-    void WriteText(const String& S);
+    virtual void WriteText(const String& S) = 0;
 
     bool FirstRec = false;
     bool FirstCell = false;
 };
 
-// Tab-separated UTF-16 little-endian text, no byte-order mark.
-class TDBGridKxExportAsUnicodeText : public TDBGridKxExport {
+// Tab-separated 8-bit text.
+class TDBGridKxExportAsText : public TDBGridKxExportAsTabText {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
 
-    void ExportToStream(TStream* AStream, bool IsExportAll) override;
+protected:
+    // S in the 8-bit code page.
+    void WriteText(const String& S) override;
+};
+
+// Tab-separated UTF-16 little-endian text, no byte-order mark.
+class TDBGridKxExportAsUnicodeText : public TDBGridKxExportAsTabText {
+public:
+    static const TClassRef& StaticClass();
+    const TClassRef& ClassType() const override { return StaticClass(); }
 
 protected:
-    void PutTitleRow(TColumnsKxList* ColumnsList) override;
-    void PutRecordRow(TColumnsKxList* ColumnsList) override;
-    void PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) override;
-    void PutFooterRow(TColumnsKxList* ColumnsList, int FooterNo) override;
-    void PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment, TColor Background, TFont* AFont,
-                       TColumnKx* Column) override;
-    virtual void PutRowBreak();
-    virtual void PutCellSeparator();
-
-    void WriteText(const String& S);
-
-    bool FirstRec = false;
-    bool FirstCell = false;
+    void WriteText(const String& S) override;
 };
 
 // CSV: every cell quoted (quote characters doubled) and separated by Separator; either may be the
