@@ -1,6 +1,7 @@
 // Canvas.cpp: TCanvas state, shapes and pixels, and the pixel-level helpers of GraphicsInternal.h.
-// Shapes are built as pixel-exact paths (1-pixel lines as runs of whole pixels found by
-// Bresenham's walk), so the same path serves direct painting and the coverage mask of pen modes.
+// Shapes are built as pixel-exact paths (1-pixel lines as runs of whole pixels chosen by
+// Bresenham's rule, only those inside the clip), so the same path serves direct painting and the
+// coverage mask of pen modes.
 #include "platform/graphics/Canvas.h"
 
 #include "platform/graphics/Bitmap.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace kx {
@@ -39,53 +41,102 @@ std::vector<int> DashPattern(TPenStyle Style) {
     }
 }
 
-// The pixels of a 1-pixel line from (X1, Y1) to (X2, Y2), the end point left out.
-template <class F> void WalkLine(int X1, int Y1, int X2, int Y2, F&& Visit) {
-    const int DX = std::abs(X2 - X1), DY = -std::abs(Y2 - Y1);
-    const int SX = X1 < X2 ? 1 : -1, SY = Y1 < Y2 ? 1 : -1;
-    int Err = DX + DY;
-    int X = X1, Y = Y1;
-    while (X != X2 || Y != Y2) {
-        Visit(X, Y);
-        const int E2 = 2 * Err;
-        if (E2 >= DY) {
-            Err += DY;
-            X += SX;
-        }
-        if (E2 <= DX) {
-            Err += DX;
-            Y += SY;
+// Whether pixel Index of a line, counted from its first point across all its segments, is drawn
+// by the pen's dashes or falls in a gap.
+class TDashPhase {
+public:
+    explicit TDashPhase(TPenStyle Style) : FDashes(DashPattern(Style)) {
+        for (int Dash : FDashes) {
+            FPeriod += Dash;
         }
     }
-}
+    bool On(std::int64_t Index) const {
+        if (FDashes.empty()) {
+            return true;
+        }
+        std::int64_t Rest = Index % FPeriod;
+        for (std::size_t I = 0; I < FDashes.size(); ++I) {
+            if (Rest < FDashes[I]) {
+                return I % 2 == 0;
+            }
+            Rest -= FDashes[I];
+        }
+        return false;
+    }
+
+private:
+    std::vector<int> FDashes;
+    std::int64_t FPeriod = 0;
+};
+
+// A 1-pixel line from (X1, Y1) to (X2, Y2), its end point left out, as Bresenham's walk draws it:
+// one pixel per step along the longer axis, the other coordinate rounded half up, so pixel K is
+// known without walking the K before it.
+struct TLineSteps {
+    std::int64_t X1, Y1, DX, DY; // DX, DY: the lengths along each axis
+    int SX, SY;                  // the directions, 1 or -1
+
+    TLineSteps(const TPoint& A, const TPoint& B)
+        : X1(A.X), Y1(A.Y), DX(std::abs(std::int64_t(B.X) - A.X)), DY(std::abs(std::int64_t(B.Y) - A.Y)),
+          SX(A.X < B.X ? 1 : -1), SY(A.Y < B.Y ? 1 : -1) {}
+    bool XMajor() const { return DX >= DY; }
+    std::int64_t Count() const { return std::max(DX, DY); }
+    TPoint At(std::int64_t K) const {
+        if (XMajor()) {
+            return {int(X1 + SX * K), int(Y1 + SY * Rounded(K, DY, DX))};
+        }
+        return {int(X1 + SX * Rounded(K, DX, DY)), int(Y1 + SY * K)};
+    }
+    // The steps whose pixel lies in [Lo, Hi) along the longer axis, clamped to [0, Count()).
+    void MajorRange(std::int64_t Lo, std::int64_t Hi, std::int64_t& First, std::int64_t& Last) const {
+        const std::int64_t Start = XMajor() ? X1 : Y1;
+        const int Dir = XMajor() ? SX : SY;
+        First = Dir > 0 ? Lo - Start : Start - Hi + 1;
+        Last = Dir > 0 ? Hi - Start : Start - Lo + 1;
+        First = std::max<std::int64_t>(First, 0);
+        Last = std::min(Last, Count());
+    }
+
+private:
+    // K * Rise / Run rounded half up; the product of two 32-bit spans needs more than 64 bits.
+    static std::int64_t Rounded(std::int64_t K, std::int64_t Rise, std::int64_t Run) {
+        return std::int64_t((__int128(2) * K * Rise + Run) / (__int128(2) * Run));
+    }
+};
 
 struct TLinePixels {
     std::vector<TPoint> On;
     std::vector<TPoint> Off; // gaps of dashed pens
 };
 
-// Pixels of a polyline of a 1-pixel pen; the dash pattern runs on across the segments.
-TLinePixels PolylinePixels(const std::vector<TPoint>& Points, TPenStyle Style, bool IncludeLast) {
+// Pixels of a polyline of a 1-pixel pen inside Clip; the dash pattern runs on across the segments
+// and over the pixels left out, so a clipped line shows the dashes the whole line would. The work
+// follows the clipped length, not the line's.
+TLinePixels PolylinePixels(const std::vector<TPoint>& Points, TPenStyle Style, bool IncludeLast, const TRect& Clip) {
     TLinePixels Result;
-    const std::vector<int> Dashes = DashPattern(Style);
-    std::size_t DashIndex = 0;
-    int DashLeft = Dashes.empty() ? 0 : Dashes[0];
-    auto Visit = [&](int X, int Y) {
-        const bool On = Dashes.empty() || (DashIndex % 2) == 0;
-        (On ? Result.On : Result.Off).push_back({X, Y});
-        if (Dashes.empty()) {
-            return;
-        }
-        if (--DashLeft == 0) {
-            DashIndex = (DashIndex + 1) % Dashes.size();
-            DashLeft = Dashes[DashIndex];
+    const TDashPhase Phase(Style);
+    std::int64_t Index = 0;
+    auto Visit = [&](const TPoint& P, std::int64_t At) {
+        if (PtInRect(Clip, P)) {
+            (Phase.On(At) ? Result.On : Result.Off).push_back(P);
         }
     };
     for (std::size_t I = 0; I + 1 < Points.size(); ++I) {
-        WalkLine(Points[I].X, Points[I].Y, Points[I + 1].X, Points[I + 1].Y, Visit);
+        const TLineSteps Line(Points[I], Points[I + 1]);
+        std::int64_t First = 0;
+        std::int64_t Last = 0;
+        if (Line.XMajor()) {
+            Line.MajorRange(Clip.Left, Clip.Right, First, Last);
+        } else {
+            Line.MajorRange(Clip.Top, Clip.Bottom, First, Last);
+        }
+        for (std::int64_t K = First; K < Last; ++K) {
+            Visit(Line.At(K), Index + K);
+        }
+        Index += Line.Count();
     }
     if (IncludeLast && !Points.empty()) {
-        Visit(Points.back().X, Points.back().Y);
+        Visit(Points.back(), Index);
     }
     return Result;
 }
@@ -654,7 +705,11 @@ void StrokeOutline(TCanvas& C, const std::vector<TPoint>& Points, bool Closed,
     if (Closed && !Path.empty()) {
         Path.push_back(Path.front());
     }
-    const TLinePixels Pixels = PolylinePixels(Path, Pen.Style(), false);
+    // Logical pixels just outside the clip may still touch it after the mapping's rounding and the
+    // one-pixel shift of mirrored axes; Cairo's clip takes off what is left over.
+    TRect Clip = C.ClipRect();
+    InflateRect(Clip, 2, 2);
+    const TLinePixels Pixels = PolylinePixels(Path, Pen.Style(), false, Clip);
     PaintWithMode(C, Pen.Color(), Pen.Mode(), [&](cairo_t* Cr) {
         AddPixelRuns(Cr, Pixels.On);
         cairo_fill(Cr);

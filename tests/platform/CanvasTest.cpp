@@ -1,7 +1,11 @@
 #include "GraphicsTestSupport.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace kx::test {
 namespace {
@@ -40,6 +44,126 @@ TEST_F(CanvasTest, LineToLeavesOutTheEndPointAndMovesThePen) {
     EXPECT_EQ(Px(*Bmp, 12, 3), ColorToRGB(clBlack));
     EXPECT_EQ(Px(*Bmp, 12, 12), ColorToRGB(clBlack));
     EXPECT_EQ(Px(*Bmp, 12, 13), ColorToRGB(clWhite));
+}
+
+// The pixels of a 1-pixel polyline as Bresenham's walk visits them, step by step, each with its
+// index from the first point (the dash phase); the end point is left out.
+std::vector<std::pair<TPoint, long long>> WalkedPixels(const std::vector<TPoint>& Points) {
+    std::vector<std::pair<TPoint, long long>> Result;
+    long long Index = 0;
+    for (std::size_t I = 0; I + 1 < Points.size(); ++I) {
+        const long long X2 = Points[I + 1].X, Y2 = Points[I + 1].Y;
+        const long long DX = std::llabs(X2 - Points[I].X), DY = -std::llabs(Y2 - Points[I].Y);
+        const int SX = Points[I].X < X2 ? 1 : -1, SY = Points[I].Y < Y2 ? 1 : -1;
+        long long Err = DX + DY, X = Points[I].X, Y = Points[I].Y;
+        while (X != X2 || Y != Y2) {
+            Result.push_back({TPoint{int(X), int(Y)}, Index++});
+            const long long E2 = 2 * Err;
+            if (E2 >= DY) {
+                Err += DY;
+                X += SX;
+            }
+            if (E2 <= DX) {
+                Err += DX;
+                Y += SY;
+            }
+        }
+    }
+    return Result;
+}
+
+// Whether pixel Index of a line is a dash (not a gap) of the pen style: the platform's patterns of
+// pixels on, off, on, off... repeated from the line's first pixel.
+bool DashOn(TPenStyle Style, long long Index) {
+    const std::vector<int> Dashes = Style == psDot          ? std::vector<int>{3, 3}
+                                    : Style == psDash       ? std::vector<int>{18, 6}
+                                    : Style == psDashDot    ? std::vector<int>{9, 6, 3, 6}
+                                    : Style == psDashDotDot ? std::vector<int>{9, 3, 3, 3, 3, 3}
+                                    : Style == psAlternate  ? std::vector<int>{1, 1}
+                                                            : std::vector<int>{};
+    long long Period = 0;
+    for (int D : Dashes) {
+        Period += D;
+    }
+    long long Rest = Period > 0 ? Index % Period : 0;
+    for (std::size_t I = 0; I < Dashes.size(); ++I) {
+        if (Rest < Dashes[I]) {
+            return I % 2 == 0;
+        }
+        Rest -= Dashes[I];
+    }
+    return true;
+}
+
+struct StyledLineCase {
+    const char* What;
+    std::vector<TPoint> Points;
+};
+
+// Lines and polylines reaching far out of a clipped canvas, in every octant and both directions,
+// with every dash pattern: inside the clip each pixel is what the whole line's walk gives it (dash
+// or gap by its index from the first point), outside nothing is touched.
+TEST_F(CanvasTest, ClippedStyledLinesDrawWhatTheWholeLineDrawsInsideTheClip) {
+    const std::vector<StyledLineCase> Cases = {
+        {"horizontal, rightwards", {{-1003, 12}, {2000, 12}}},
+        {"horizontal, leftwards", {{997, 13}, {-5, 13}}},
+        {"vertical, down", {{17, -100001}, {17, 100000}}},
+        {"vertical, up", {{18, 50000}, {18, -7}}},
+        {"shallow", {{-2000, -300}, {2000, 400}}},
+        {"shallow, leftwards and up", {{3001, 500}, {-1000, -200}}},
+        {"steep", {{-300, -2000}, {400, 2000}}},
+        {"steep, leftwards", {{420, -1999}, {-310, 2001}}},
+        {"diagonal", {{-500, -500}, {500, 500}}},
+        {"polyline in and out", {{-400, 5}, {20, 5}, {20, 900}, {-30, -40}, {60, 20}}},
+        {"short, inside", {{12, 12}, {30, 20}}},
+    };
+    const TRect Clip{10, 8, 34, 26};
+    for (const TPenStyle Style : {psSolid, psDot, psDash, psDashDot, psDashDotDot, psAlternate}) {
+        for (const StyledLineCase& Case : Cases) {
+            SCOPED_TRACE(std::string(Case.What) + ", style " + std::to_string(int(Style)));
+            Bmp = MakeBitmap(40, 30);
+            C = Bmp->Canvas();
+            C->Pen()->SetColor(clBlack);
+            C->Pen()->SetStyle(Style);
+            SetBkMode(C->Handle(), OPAQUE);
+            SetBkColor(C->Handle(), clYellow);
+            IntersectClipRect(C->Handle(), Clip.Left, Clip.Top, Clip.Right, Clip.Bottom);
+            C->Polyline(Case.Points);
+            SelectClipRgn(C->Handle(), nullptr);
+            auto Want = MakeBitmap(40, 30);
+            for (const auto& [P, Index] : WalkedPixels(Case.Points)) {
+                if (PtInRect(Clip, P)) {
+                    Want->Canvas()->SetPixel(P.X, P.Y, DashOn(Style, Index) ? clBlack : clYellow);
+                }
+            }
+            int Wrong = 0;
+            for (int Y = 0; Y < 30; ++Y) {
+                for (int X = 0; X < 40; ++X) {
+                    Wrong += Px(*Bmp, X, Y) != Px(*Want, X, Y) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(Wrong, 0);
+        }
+    }
+}
+
+// A line as long as 32-bit coordinates allow costs what its visible part costs, and its dashes
+// still count from its first point.
+TEST_F(CanvasTest, ALineAcrossTheWholeCoordinateRangeDrawsItsVisiblePart) {
+    C->Pen()->SetColor(clBlack);
+    C->Pen()->SetStyle(psDot);
+    SetBkMode(C->Handle(), TRANSPARENT);
+    const int Top = -2000000000;
+    C->MoveTo(5, Top);
+    C->LineTo(5, 2000000000);
+    int Wrong = 0;
+    for (int Y = 0; Y < 30; ++Y) {
+        const long long Index = static_cast<long long>(Y) - Top;
+        const TColor Want = DashOn(psDot, Index) ? clBlack : clWhite;
+        Wrong += Px(*Bmp, 5, Y) != ColorToRGB(Want) ? 1 : 0;
+    }
+    EXPECT_EQ(Wrong, 0);
+    EXPECT_EQ(CountOther(*Bmp, TRect{6, 0, 40, 30}, clWhite), 0);
 }
 
 TEST_F(CanvasTest, NotXorPenAndFocusRectRestoreWhatTheyCoverWhenRepeated) {
