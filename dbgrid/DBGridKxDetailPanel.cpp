@@ -20,6 +20,9 @@ namespace kx {
 namespace {
 
 constexpr int DetailSignWidth = 18;
+// The most the panel adds to its row: the tallest window a surface can paint. A stored form may
+// hold any height, but a row that no screen shows whole only costs paint and scroll arithmetic.
+constexpr int MaxDetailPanelRowShare = 32767;
 // Tree elements without connector lines: the minus box and the plus box.
 constexpr int DetailSignOpenElement = 4;
 constexpr int DetailSignClosedElement = 9;
@@ -196,7 +199,7 @@ int TCustomDBGridKx::RowDetailPanelExtraHeight(int ARow) const {
     if (FRowDetailPanel == nullptr || !FRowDetailPanel->Active() || !FRowDetailPanel->Visible() || ARow != Row()) {
         return 0;
     }
-    return FRowDetailPanel->Height();
+    return std::min(FRowDetailPanel->Height(), MaxDetailPanelRowShare);
 }
 
 void TCustomDBGridKx::PlaceRowDetailControl() {
@@ -233,8 +236,8 @@ void TCustomDBGridKx::PlaceRowDetailControl() {
             const int Width =
                 Panel->Width() != 0 ? Panel->Width() : HorzAxis()->RolInClientBoundary() - Start - GridLineWidth();
             const int ContraTop = VertAxis()->ContraStart();
-            const int Height = Panel->Height() != 0 && R.Bottom + Panel->Height() <= ContraTop ? Panel->Height()
-                                                                                               : ContraTop - R.Bottom;
+            const int Wanted = RowDetailPanelExtraHeight(CurRow);
+            const int Height = Wanted != 0 && R.Bottom + Wanted <= ContraTop ? Wanted : ContraTop - R.Bottom;
             const int Left = Rtl ? ClientW - Width - Start : Start;
             Control->SetBounds(Left, R.Bottom, std::max(Width, 0), std::max(Height, 0));
             Control->SetVisible(true);

@@ -150,6 +150,35 @@ TEST_F(DetailPanelFixture, PanelGetsOnlyTheRoomLeftAboveTheFooter) {
     EXPECT_EQ(Panel()->Height(), 120) << "the setting keeps its value";
 }
 
+// A stored form may hold any height. At 10,000,000 the open row was that tall and the first paint
+// walked the pixels of its lines down the whole row (still painting after a minute). The row now
+// takes at most the tallest window a surface can paint, the control the room left, and the paint
+// costs what any paint of the window costs.
+TEST_F(DetailPanelFixture, AHugePanelHeightKeepsTheRowBoundedAndPaints) {
+    const int Plain = Grid->GetRowHeightAt(DataRow(0));
+    Panel()->SetHeight(10000000);
+    Panel()->SetVisible(true);
+    ASSERT_TRUE(Panel()->Visible());
+    EXPECT_EQ(Panel()->Height(), 10000000) << "the setting keeps its value";
+    ASSERT_EQ(Grid->GetRowHeightAt(DataRow(0)), Plain + 32767);
+    EXPECT_TRUE(Control()->Visible());
+    EXPECT_EQ(Control()->Top() + Control()->Height(), Grid->VertAxis()->ContraStart());
+    const int Paints = Grid->PaintCount;
+    Grid->Invalidate();
+    Application()->ProcessMessages();
+    EXPECT_GT(Grid->PaintCount, Paints);
+    // The indicator's edge beside the open row is drawn down to the bottom of the data area.
+    const auto Image = GetWindowImage(Grid->Handle());
+    TRect Window;
+    ASSERT_TRUE(GetWindowRect(Grid->Handle(), Window));
+    const TPoint Origin = Grid->ClientOrigin();
+    const TRect Cell = Grid->CalcCellRect(0, DataRow(0));
+    const int EdgeX = Cell.Right - 1 + Origin.X - Window.Left;
+    const Integer Edge = Image.PixelColor(EdgeX, Cell.Top + 2 + Origin.Y - Window.Top);
+    EXPECT_NE(Edge, static_cast<Integer>(ColorToRGB(clWhite)));
+    EXPECT_EQ(Image.PixelColor(EdgeX, Grid->VertAxis()->ContraStart() - 1 + Origin.Y - Window.Top), Edge);
+}
+
 TEST_F(DetailPanelFixture, OpeningIsRefusedWithoutALinkOrPermission) {
     std::vector<std::string> Calls;
     TRecordingCenter* Center = New<TRecordingCenter>();
