@@ -477,9 +477,12 @@ public:
     // and no insert allowed, append decides. The columns' CanModify and the editor consult it.
     virtual bool AllowedOperationsPermitEdit();
     bool AllowsDataUpdate() override { return AllowedOperationsPermitEdit(); }
-    // The axis grid's answer; not while a rectangle selection that dghClearSelection would clear
-    // is shown, an in-place search runs or the current row is a group row or footer.
+    // The axis grid's answer; not while a selection hides the editor (SelectionHidesEditor), an
+    // in-place search runs or the current row is a group row or footer.
     bool EditorCanBeShown() override;
+    // A selection is shown that dghClearSelection clears on the next click, in a grid that may
+    // select rectangles: the editor stays hidden under it.
+    bool SelectionHidesEditor() const;
     // False while the filter row is edited: nothing shows the editor by itself then.
     virtual bool EditorModeAllowed();
     String CellEditMask(int ACol, int ARow) override;
@@ -967,6 +970,9 @@ public:
 protected:
     // ---- the character path (DBGridKxEdit*.cpp)
     void WMChar(TMessage& Message) override;
+    // Opens the editor with the typed character (FCompleteKeyPress) once CellEditAllowed agreed;
+    // WasBrowsing: the dataset browsed before that.
+    void TypeIntoCellEditor(bool WasBrowsing);
 
 public:
     // ---- mouse and gestures (DBGridKxMouse*.cpp, DBGridKxGestures*.cpp)

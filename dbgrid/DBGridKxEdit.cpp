@@ -142,14 +142,18 @@ bool TCustomDBGridKx::EditorCanBeShown() {
     if (!TCustomDBAxisGridKx::EditorCanBeShown()) {
         return false;
     }
-    if (FSelection->SelectionType() != gstNon && FOptionsKx.Contains(dghClearSelection) &&
-        FAllowedSelections.Contains(gstRectangle)) {
+    if (SelectionHidesEditor()) {
         return false;
     }
     if (InplaceSearching()) {
         return false;
     }
     return !EditOnGroupRow(*this);
+}
+
+bool TCustomDBGridKx::SelectionHidesEditor() const {
+    return FSelection->SelectionType() != gstNon && FOptionsKx.Contains(dghClearSelection) &&
+           FAllowedSelections.Contains(gstRectangle);
 }
 
 bool TCustomDBGridKx::EditorModeAllowed() {

@@ -111,19 +111,39 @@ void TCustomDBGridKx::WMChar(TMessage& Message) {
             return;
         }
     }
-    if (FOptions.Contains(dgEditing) && Printable && CellEditAllowed()) {
-        ShowCellEditor();
-        TInplaceEdit* Editor = InplaceEditor();
-        if (Editor != nullptr && Editor->Visible()) {
-            for (Char C : FCompleteKeyPress) {
-                PostMessage(Editor->Handle(), WM_CHAR, C, 0);
-            }
+    if (FOptions.Contains(dgEditing) && Printable) {
+        TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
+        const bool WasBrowsing = DS != nullptr && DS->State() == dsBrowse;
+        if (CellEditAllowed()) {
+            TypeIntoCellEditor(WasBrowsing);
+            // Both units went to the editor, or nowhere.
+            Message.WParam = 0;
+            return;
         }
-        // Both units went to the editor.
-        Message.WParam = 0;
-        return;
     }
     TCustomDBAxisGridKx::WMChar(Message);
+}
+
+// As a click in the cell would, the character clears a selection that keeps the editor hidden.
+// When the editor still cannot show, the edit that asking for the cell started is cancelled: left
+// in edit state, the record would wear the edit glyph and post itself on the next move with
+// nothing typed.
+void TCustomDBGridKx::TypeIntoCellEditor(bool WasBrowsing) {
+    if (SelectionHidesEditor()) {
+        ResetSelecting();
+    }
+    ShowCellEditor();
+    TInplaceEdit* Editor = InplaceEditor();
+    if (Editor != nullptr && Editor->Visible()) {
+        for (Char C : FCompleteKeyPress) {
+            PostMessage(Editor->Handle(), WM_CHAR, C, 0);
+        }
+        return;
+    }
+    TDataSet* DS = DataLink()->DataSet();
+    if (WasBrowsing && DS->State() == dsEdit && !DS->Modified()) {
+        DS->Cancel();
+    }
 }
 
 void TCustomDBGridKx::HandleKeyPress(Char& Key) {

@@ -14,6 +14,7 @@
 #include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,59 @@ TEST_F(EditFixture, TypedTextOpensTheEditorAndReachesTheFieldWhenTheRowChanges) 
     EXPECT_EQ(Utf8(Table->FieldByName(u"Name")->AsString()), "Bob");
     Table->First();
     EXPECT_EQ(Utf8(Table->FieldByName(u"Name")->AsString()), "Zed");
+}
+
+// Shift+Down selected a rectangle, which keeps the editor hidden; the characters typed then put the
+// record into edit state with no editor to take them, and they were lost. They clear the rectangle
+// and open the editor, as a click in the cell does.
+TEST_F(EditFixture, CharactersTypedOverARectangleClearItAndOpenTheEditor) {
+    Open();
+    Grid->SetOptions(Grid->Options() | dgMultiSelect);
+    GoTo(u"Code");
+    HeadlessBackend().KeyStroke(VK_DOWN, true);
+    Application()->ProcessMessages();
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+    Type(u"74");
+    EXPECT_EQ(Utf8(EditorText()), "74");
+    EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
+    HeadlessBackend().KeyStroke(VK_RETURN);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 74);
+    EXPECT_EQ(Utf8(Table->FieldByName(u"Name")->AsString()), "Bob") << "on the record Shift+Down went to";
+}
+
+// Asking whether the cell may be edited puts the record into edit state; when the editor then cannot
+// show, no record may stay in that state without it (it would wear the edit glyph and post itself on
+// the next move, with nothing typed).
+TEST_F(EditFixture, NoTypedCharacterLeavesAnEditThatNoEditorShows) {
+    struct Case {
+        const char* What;
+        std::function<void(TTestDBGridKx*)> Setup;
+    };
+    const std::vector<Case> Cases = {
+        {"whole rows selected", [](TTestDBGridKx* G) { G->SetOptions(G->Options() | dgRowSelect); }},
+        {"the focus elsewhere",
+         [this](TTestDBGridKx*) {
+             TTestDBGridKx* Other = NewGrid();
+             Other->SetFocus();
+         }},
+    };
+    Open();
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Grid->SetDataSourceProp(nullptr);
+        Grid = NewGrid();
+        Bind(Grid);
+        Grid->SetFocus();
+        GoTo(u"Name");
+        Application()->ProcessMessages();
+        C.Setup(Grid);
+        Application()->ProcessMessages();
+        Type(u"7");
+        EXPECT_EQ(Utf8(EditorText()), "<hidden>");
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(Utf8(Table->FieldByName(u"Name")->AsString()), "Ann");
+    }
 }
 
 TEST_F(EditFixture, EscapeInTheEditorRestoresTheField) {
