@@ -96,13 +96,20 @@ void TDBGridInplaceEdit::PaintWindow(HDC DC) {
 void TDBGridInplaceEdit::DrawRequiredStateMark(TCanvas& ACanvas) {
     TCustomDBGridKx* G = DBGrid();
     TAxisBarKx* Bar = CurrentAxisBar();
-    if (G == nullptr || Bar == nullptr || !Bar->HighlightRequired() || !G->DataLink()->Active()) {
+    if (G == nullptr || Bar == nullptr) {
         return;
     }
-    const TDataSetState State = G->DataLink()->DataSet()->State();
-    TField* F = Bar->Field();
-    // FIXME: the column's OnCheckDrawRequiredState may change the answer, once columns have it.
-    if ((State != dsEdit && State != dsInsert) || F == nullptr || !F->Required() || !F->IsNull()) {
+    bool Wanted = false;
+    if (Bar->HighlightRequired() && G->DataLink()->Active()) {
+        const TDataSetState State = G->DataLink()->DataSet()->State();
+        TField* F = Bar->Field();
+        Wanted = (State == dsEdit || State == dsInsert) && F != nullptr && F->Required() && F->IsNull();
+    }
+    auto* Column = dynamic_cast<TColumnKx*>(Bar);
+    if (Column != nullptr && Column->OnCheckDrawRequiredState) {
+        Column->OnCheckDrawRequiredState(this, Text(), Wanted);
+    }
+    if (!Wanted) {
         return;
     }
     TRect R{0, 0, ClientWidth(), ClientHeight()};

@@ -507,7 +507,20 @@ TEST_F(EditFixture, ARequiredFieldLeftEmptyIsMarkedUnderTheEditorsText) {
     Table->Edit();
     Name->Clear();
     EXPECT_GT(RedPixels(), 0) << "empty while editing";
+    // The column's handler has the last word, as it has over the cell's mark.
+    TColumnKx* Column = Grid->GetFieldColumns(u"Name");
+    std::vector<std::string> Asked;
+    bool Answer = false;
+    Column->OnCheckDrawRequiredState = [&](TObject* Sender, const String& Text, bool& DrawState) {
+        Asked.push_back((Sender == Editor ? "editor " : "other ") + Utf8(Text) + (DrawState ? " wanted" : ""));
+        DrawState = Answer;
+    };
+    EXPECT_EQ(RedPixels(), 0) << "the handler cleared the mark";
     Table->Cancel();
+    Answer = true;
+    EXPECT_GT(RedPixels(), 0) << "the handler asked for the mark over a value";
+    EXPECT_EQ(Asked, (std::vector<std::string>{"editor  wanted", "editor Ann"})) << "the emptied text, then the value";
+    Column->OnCheckDrawRequiredState = nullptr;
     EXPECT_EQ(RedPixels(), 0) << "browsing";
     Name->SetRequired(false);
 }
