@@ -581,6 +581,10 @@ void TCustomDBGridKx::HandleDataSetScrolled(int Distance) {
         SetRowCount(Top + DataLink()->ActiveRecord() + 1);
     }
     UpdateScrollBars();
+    // The current cell follows the record; as over a table, a move the search did not make ends it.
+    if (!FInplaceSearchingInProcess) {
+        StopInplaceSearch();
+    }
     const int NewRow = Top + DataLink()->ActiveRecord();
     if (NewRow != Row()) {
         MoveCurrentRowKeepingColumn(*this, NewRow, false);
@@ -647,8 +651,11 @@ void TCustomDBGridKx::ScrollDataRows(int Distance) {
 }
 
 void TCustomDBGridKx::SyncWithActiveRecord(int Distance) {
-    // FIXME: the in-place search ends here unless it moves the record itself, once searching is
-    // built.
+    // A record moved by anything but the search itself leaves the typed text behind: extended, it
+    // would jump back to where the search stood.
+    if (!FInplaceSearchingInProcess) {
+        StopInplaceSearch();
+    }
     if (GroupingWorks() && HandleAllocated() && !Loading()) {
         SyncGroupNodeWithDataSet();
         return;

@@ -146,6 +146,46 @@ TEST_F(SearchFixture, EachTypedLetterRestartsTheTimeOut) {
     EXPECT_FALSE(Grid->InplaceSearching());
 }
 
+struct OtherMoveCase {
+    const char* What;
+    bool OverTable; // false: the grid reads the dataset's record buffer
+    std::function<void(TMemTableKx*)> Move;
+};
+
+// A record moved by anything but the search ends the search: a letter typed afterwards starts a new
+// one instead of extending the old text and jumping back to where the old search stood (after "a"
+// and a move to Bob, a "b" would have searched "ab" and gone to Abe).
+TEST_F(SearchFixture, AMoveByAnythingButTheSearchEndsTheSearch) {
+    const std::vector<OtherMoveCase> Cases = {
+        {"Down over a table", true, [](TMemTableKx*) { HeadlessBackend().KeyStroke(VK_DOWN); }},
+        {"a dataset move over a table", true, [](TMemTableKx* T) { T->Next(); }},
+        {"a dataset move over the record buffer", false, [](TMemTableKx* T) { T->Next(); }},
+        {"Down over the record buffer", false, [](TMemTableKx*) { HeadlessBackend().KeyStroke(VK_DOWN); }},
+    };
+    Fill({u"Ann", u"Bob", u"Abe", u"Dan"});
+    for (const OtherMoveCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Grid->SetDataSourceProp(nullptr);
+        Grid->SetTryUseMemTableInt(Case.OverTable);
+        Bind();
+        Grid->SetSelectedIndex(1);
+        Table->First();
+        Application()->ProcessMessages();
+        ASSERT_EQ(Grid->UsesMemTable(), Case.OverTable);
+        Type(u"a");
+        ASSERT_EQ(Id(), 1);
+        ASSERT_TRUE(Grid->InplaceSearching());
+        Case.Move(Table);
+        Application()->ProcessMessages();
+        EXPECT_EQ(Id(), 2);
+        EXPECT_FALSE(Grid->InplaceSearching());
+        Type(u"b");
+        EXPECT_EQ(Id(), 2) << "a new search for b";
+        EXPECT_EQ(Grid->InplaceSearchText(), u"B");
+        Grid->StopInplaceSearch();
+    }
+}
+
 // The cell editor is hidden while the search runs and shows again when it ends.
 TEST_F(SearchFixture, TheEditorReturnsWhenTheSearchEndsWithAlwaysShowEditor) {
     Fill({u"Ann", u"Bob"});
