@@ -37,6 +37,7 @@ public:
     }
     // Applies the grid's sort markers to DataSet.
     virtual void ApplySorting(TCustomDBGridKx* Grid, TDataSet* DataSet, bool DataSetActive) {}
+    // Opens a find dialog of the application's own for the grid, in place of the process-wide one.
     virtual void ShowFindDialog(TCustomDBGridKx* Grid, const String& Text, bool Modal) {}
     // Fills the value rows of Column's filter list.
     virtual void FillSTFilterListDataValues(TCustomDBGridKx* Grid, TColumnKx* Column, TStrings* Items) {}

@@ -4,6 +4,7 @@
 
 #include "axisgrid/DBGridKxGrouping.h"
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridDataSetFeaturesKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxFilterEdit.h"
 #include "dbgrid/DBGridKxParts.h"
@@ -209,7 +210,10 @@ void TCustomDBGridKx::EditHolderKeyPressHook(TWinControl* Editor, Char& Key) {
 }
 
 void TDBGridKxCenter::ShowFindDialog(TCustomDBGridKx* Grid, const String& Text, bool Modal) {
-    // FIXME: a dataset-features object for the dataset's class decides first, once those are built.
+    if (TDBGridDataSetFeaturesKx* Features = FindDBGridDataSetFeatures(Grid)) {
+        Features->ShowFindDialog(Grid, Text, Modal);
+        return;
+    }
     if (GridFindDialogProc) {
         GridFindDialogProc(Grid, Text, String(), TColumnFieldsArrKx(), Modal);
     }

@@ -1089,7 +1089,8 @@ public:
                                                                   const TSTFilterExpressionKx& Expression);
 
     // ---- the find dialog, which lives above this library
-    // GridFindDialogProc with the grid, Text, no column and Modal (DBGridKxEdit.cpp).
+    // The features object's find dialog when the grid's dataset has one, else GridFindDialogProc
+    // with the grid, Text, no column and Modal (DBGridKxEdit.cpp).
     virtual void ShowFindDialog(TCustomDBGridKx* Grid, const String& Text, bool Modal);
 
     // ---- life, clicks and menus (DBGridKxCenter.cpp, DBGridKxCenterMenus.cpp)

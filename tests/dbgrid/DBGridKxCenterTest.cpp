@@ -6,6 +6,7 @@
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridDataSetFeaturesKx.h"
+#include "dbgrid/DBGridKxEdit.h"
 #include "dbgrid/DbUtilsKx.h"
 #include "dbgrid/STColumnFilterKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -155,6 +156,9 @@ public:
         Calls.push_back("values " + Utf8(Column->FieldName()));
         Items->Add(u"from features");
     }
+    void ShowFindDialog(TCustomDBGridKx*, const String& Text, bool Modal) override {
+        Calls.push_back("find " + Utf8(Text) + (Modal ? " modal" : ""));
+    }
     std::vector<std::string> Calls;
     TDataSet* Seen = nullptr;
 };
@@ -164,7 +168,14 @@ class TPlainFeatures : public TDataSetFeaturesKx {};
 
 class CenterFeaturesFixture : public CenterFixture {
 protected:
+    void SetUp() override {
+        CenterFixture::SetUp();
+        OldFindDialogProc = GridFindDialogProc;
+        GridFindDialogProc = [this](TCustomDBGridKx*, const String& Text, const String&, const TColumnFieldsArrKx&,
+                                    bool Modal) { DialogProcCalls.push_back(Utf8(Text) + (Modal ? " modal" : "")); };
+    }
     void TearDown() override {
+        GridFindDialogProc = OldFindDialogProc;
         UnregisterDataSetFeatures(TMemTableKx::StaticClass());
         UnregisterDataSetFeatures(TDataSet::StaticClass());
         CenterFixture::TearDown();
@@ -176,6 +187,7 @@ protected:
         LocateResult = Center->LocateText(Grid, u"Name", u"Cid", {}, ltdDownKx, ltmWholeKx, lttInAllNodesKx, 60000, {});
         MoveResult = Center->DefaultMoveDataRows(Grid, Grid->SelectedRows(), 2, 0, true);
         Center->DefaultFillSTFilterListDataValues(Grid, Column, Items);
+        Center->ShowFindDialog(Grid, u"Cid", true);
     }
     // The table's rows, current record and filter, to show that nothing touched it.
     std::string TableState() {
@@ -185,9 +197,12 @@ protected:
 
     bool LocateResult = false;
     bool MoveResult = false;
+    // What the process-wide find dialog was opened with.
+    std::vector<std::string> DialogProcCalls;
+    TGridFindDialogProcKx OldFindDialogProc;
 };
 
-TEST_F(CenterFeaturesFixture, AGridFeaturesObjectGetsTheCentersFilterSortLocateAndValueListCalls) {
+TEST_F(CenterFeaturesFixture, AGridFeaturesObjectGetsTheCentersFilterSortLocateValueListAndFindCalls) {
     OpenWithRows();
     Bind();
     TColumnKx* Name = AddColumn(u"Name");
@@ -196,7 +211,8 @@ TEST_F(CenterFeaturesFixture, AGridFeaturesObjectGetsTheCentersFilterSortLocateA
     TOwnedPtr<TStringList> Items(New<TStringList>());
     CallAll(Name, Items.get());
     EXPECT_EQ(Features.Calls, (std::vector<std::string>{"filter active", "sort active", "locate Name Cid 60000",
-                                                        "move 2", "values Name"}));
+                                                        "move 2", "values Name", "find Cid modal"}));
+    EXPECT_TRUE(DialogProcCalls.empty()) << "the features object opens its own find dialog";
     EXPECT_EQ(Features.Seen, Table);
     EXPECT_TRUE(LocateResult);
     EXPECT_TRUE(MoveResult);
@@ -232,7 +248,8 @@ TEST_F(CenterFeaturesFixture, TheCentersEventsComeBeforeTheFeaturesObject) {
 }
 
 // A plain features object (the foundation's kind), or none at all: the center's defaults leave the
-// dataset as it was, text location takes the generic grid walk and the value list the table's.
+// dataset as it was, text location takes the generic grid walk, the value list the table's and the
+// find dialog the process-wide one.
 TEST_F(CenterFeaturesFixture, WithoutAGridFeaturesObjectTheDatasetStaysAsItWas) {
     OpenWithRows();
     Bind();
@@ -255,6 +272,8 @@ TEST_F(CenterFeaturesFixture, WithoutAGridFeaturesObjectTheDatasetStaysAsItWas) 
         EXPECT_FALSE(MoveResult);
         // The generic filler lists the table's own values.
         EXPECT_EQ(Items->Text(), u"Ann\r\nBob\r\nCid\r\n");
+        EXPECT_EQ(DialogProcCalls, std::vector<std::string>{"Cid modal"});
+        DialogProcCalls.clear();
         Table->First();
         EXPECT_EQ(TableState(), Before);
         Center->ApplyFilter(Grid);
@@ -278,6 +297,7 @@ TEST_F(CenterFeaturesFixture, AGridWithoutADatasetReachesNoFeaturesObject) {
         EXPECT_FALSE(MoveResult);
     }
     EXPECT_TRUE(Features.Calls.empty());
+    EXPECT_EQ(DialogProcCalls, (std::vector<std::string>{"Cid modal", "Cid modal"}));
     Grid->SetDataSourceProp(nullptr);
 }
 
