@@ -554,9 +554,8 @@ void TDBGridTitleParamsKx::SetSecondColorStored(bool Value) {
     Repaint();
 }
 
-// FIXME: the grid style keeps no sort-marker style of its own yet; its default is smstDefaultKx.
 TSortMarkerStyleKx TDBGridTitleParamsKx::DefaultSortMarkerStyle() const {
-    return smstDefaultKx;
+    return FGrid != nullptr && FGrid->Style() != nullptr ? FGrid->Style()->SortMarkerStyle() : smstDefaultKx;
 }
 
 TSortMarkerStyleKx TDBGridTitleParamsKx::SortMarkerStyle() const {
@@ -1240,10 +1239,12 @@ void TGridTreeViewParamsKx::SetShowTreeLines(bool Value) {
     }
 }
 
-// FIXME: the grid style has no tree glyph rule of its own yet; this is that rule.
 TTreeViewGlyphStyleKx TGridTreeViewParamsKx::GetActualGlyphStyle() const {
     if (FGlyphStyle != tvgsDefaultKx) {
         return FGlyphStyle;
+    }
+    if (FGrid != nullptr && FGrid->Style() != nullptr) {
+        return FGrid->Style()->GetActualTreeGlyphStyle();
     }
     return IsStyleServicesEnabled() ? tvgsThemedKx : tvgsClassicKx;
 }

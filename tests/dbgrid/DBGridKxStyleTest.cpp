@@ -6,11 +6,14 @@
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/ToolCtrlsKx.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/ui/Themes.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
+
+#include <vector>
 
 namespace kx::test {
 namespace {
@@ -231,6 +234,45 @@ TEST_F(DBGridKxStyleTest, ChangedReachesEveryGridOnceAndDestroyingFallsBack) {
     EXPECT_EQ(Grid->Style(), GlobalDBGridStyle());
     EXPECT_EQ(Other->Style(), GlobalDBGridStyle());
     EXPECT_TRUE(GlobalDBGridStyle()->GridInChangeNotification(Grid));
+}
+
+// The titles' sort-marker style follows the grid style's SortMarkerStyle until the title parameters
+// set their own: a title paints its marker from the style as it does from a value of its own.
+TEST_F(DBGridKxStyleTest, TheStylesSortMarkerStyleReachesTheTitles) {
+    OpenWithRows();
+    Bind();
+    Grid->SetStyle(Style);
+    Grid->Columns()->GetColumn(1)->Title()->SetSortMarker(smUpKx);
+    const TRect Title = Grid->CellRect(1 + Grid->IndicatorOffset(), 0);
+    auto TitlePixels = [&] {
+        Grid->Invalidate();
+        Application()->ProcessMessages();
+        const TWindowImage Image = GetWindowImage(Grid->Handle());
+        std::vector<Integer> Pixels;
+        for (int Y = Title.Top; Y < Title.Bottom; ++Y) {
+            for (int X = Title.Left; X < Title.Right; ++X) {
+                Pixels.push_back(Image.PixelColor(X, Y));
+            }
+        }
+        return Pixels;
+    };
+    TDBGridTitleParamsKx* Params = Grid->TitleParams();
+    EXPECT_EQ(Params->SortMarkerStyle(), smstDefaultKx);
+    const std::vector<Integer> ByDefault = TitlePixels();
+    Style->SetSortMarkerStyle(smstSolidKx);
+    EXPECT_EQ(Params->SortMarkerStyle(), smstSolidKx);
+    EXPECT_EQ(Grid->DefaultSortMarkerStyle(), smstSolidKx);
+    EXPECT_FALSE(Params->SortMarkerStyleStored()) << "still the style's";
+    const std::vector<Integer> FromStyle = TitlePixels();
+    EXPECT_NE(FromStyle, ByDefault);
+    Params->SetSortMarkerStyle(smstSolidKx);
+    EXPECT_EQ(TitlePixels(), FromStyle);
+    Style->SetSortMarkerStyle(smst3DFrameKx);
+    EXPECT_EQ(Params->SortMarkerStyle(), smstSolidKx) << "the title's own value wins";
+    Params->SetSortMarkerStyleStored(false);
+    EXPECT_EQ(Params->SortMarkerStyle(), smst3DFrameKx);
+    Grid->SetStyle(nullptr);
+    EXPECT_EQ(Params->SortMarkerStyle(), GlobalDBGridStyle()->SortMarkerStyle()) << "the process-wide style's";
 }
 
 TEST_F(DBGridKxStyleTest, StyleSwitchReachesSysColorsChanged) {
