@@ -2,19 +2,32 @@
 // wheel's routing through an open list or the filter editor, cancel modes, presses on the filter
 // row, the cursor shapes, focus arriving and leaving, the dialog code and the window procedure.
 // The filter row's editor and the title filter list are reached through the grid's filter seams
-// (FilterRowEditor, OpenTitleFilterList...), which answer "none" until the filter row fills them.
+// (FilterRowEditor, OpenTitleFilterList...), which answer "none" while neither is shown.
 // The platform has no drag mode, so a press is never turned into an automatic drag here.
 #include "axisgrid/AxisGridInplaceEditKx.h"
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "dbgrid/STColumnFilterKx.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/WinApi.h"
 
 namespace kx {
+
+namespace {
+
+// P lies on a title cell's filter button, where a press opens the column's filter list.
+bool OnTitleFilterButton(TCustomDBGridKx& Grid, const TPoint& P) {
+    TRect Button;
+    TRect Cell;
+    TColumnKx* Column = nullptr;
+    return Grid.HitTestTitleFilterButton(Grid.MouseCoord(P.X, P.Y), P, Button, Column, Cell) != 0;
+}
+
+} // namespace
 
 void TCustomDBGridKx::WndProc(TMessage& Message) {
     switch (Message.Msg) {
@@ -26,11 +39,20 @@ void TCustomDBGridKx::WndProc(TMessage& Message) {
             return;
         }
         break;
+    case WM_DEFERRED_LAYOUT_KX:
+        // A grid that marks its deferred layouts (DeferredLayoutMessageParam) has the filter being
+        // edited count as inside its list meanwhile: the layout only moves the filter editor.
+        if (TSTColumnFilterKx* Filter = FFilterEditMode && Message.WParam != 0 ? FilterColFilter() : nullptr) {
+            const bool Was = Filter->InFilterListBox();
+            Filter->SetInFilterListBox(true);
+            const TScopeExit Restore([Filter, Was] { Filter->SetInFilterListBox(Was); });
+            TCustomDBAxisGridKx::WndProc(Message);
+            return;
+        }
+        break;
     default:
         break;
     }
-    // FIXME: while the filter row is edited, a deferred layout marks the filter column's filter as
-    // inside its list for the layout's length.
     TCustomDBAxisGridKx::WndProc(Message);
 }
 
@@ -64,8 +86,9 @@ void TCustomDBGridKx::CMCancelMode(TMessage& Message) {
     if (List == nullptr) {
         return;
     }
-    // FIXME: a cancel of the grid's own closes the list too when the cursor is off the pressed
-    // title filter button, once the filter row keeps that button's rectangle.
+    // A cancel of the grid's own leaves the list open: the press behind it either hits the title
+    // filter button, whose click closes the list, or lands elsewhere in the grid, which takes the
+    // activation from the title filter form, and that form closes itself.
     auto* Sender = reinterpret_cast<TControl*>(Message.LParam);
     if (Sender != nullptr && Sender != this && Sender != List && !List->ContainsControl(Sender)) {
         CloseTitleFilterList();
@@ -166,8 +189,7 @@ HCURSOR TCustomDBGridKx::SelectionCursorAt(const TPoint& P) {
         SelectionTypeAllowed(gstRecordBookmarks) && !FIndicatorOptions.Contains(gioShowRowselCheckboxesKx)) {
         return CursorHandle(UseRightToLeftAlignment() ? crLeftCursorKx : crRightCursorKx);
     }
-    // FIXME: the title filter button is left out of the zone once the filter row hit-tests it.
-    if (FOptions.Contains(dgTitles) && InColumnSelectionZone(P.X, P.Y)) {
+    if (FOptions.Contains(dgTitles) && InColumnSelectionZone(P.X, P.Y) && !OnTitleFilterButton(*this, P)) {
         return CursorHandle(crDownCursorKx);
     }
     return 0;

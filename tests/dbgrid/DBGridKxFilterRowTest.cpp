@@ -505,6 +505,47 @@ TEST_F(FilterRowFixture, ValueSteppingSkipsCommandRows) {
     EXPECT_EQ(Edit()->ItemIndex(), 0);
 }
 
+// Records whether a filter counted as inside its list while the grid rebuilt its layout.
+class TLayoutWatchGridKx : public TTestDBGridKx {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref =
+            MakeClassRef<TLayoutWatchGridKx>(u"TLayoutWatchGridKx", &TTestDBGridKx::StaticClass());
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+    void RebuildLayout() override {
+        if (Watched != nullptr) {
+            Seen.push_back(Watched->InFilterListBox());
+        }
+        TTestDBGridKx::RebuildLayout();
+    }
+    TSTColumnFilterKx* Watched = nullptr;
+    std::vector<bool> Seen;
+};
+
+// A deferred layout marked by its first parameter (a grid's DeferredLayoutMessageParam) has the
+// filter being edited count as inside its list for the layout's length; an unmarked one does not.
+TEST_F(FilterRowFixture, AMarkedDeferredLayoutCountsTheEditedFilterAsInsideItsList) {
+    auto* G = New<TLayoutWatchGridKx>(nullptr);
+    G->SetParent(Form);
+    G->SetBounds(0, 0, 360, 240);
+    Grids.push_back(G);
+    Bind(G);
+    G->STFilter()->SetVisible(true);
+    G->SetFocus();
+    G->StartFilterEdit(CodeCol);
+    Application()->ProcessMessages();
+    ASSERT_TRUE(G->FilterEditMode());
+    G->Watched = G->Columns()->GetColumn(CodeCol)->STFilter();
+    for (const WPARAM Mark : {WPARAM(0), WPARAM(1)}) {
+        PostMessage(G->Handle(), WM_DEFERRED_LAYOUT_KX, Mark, 0);
+        Application()->ProcessMessages();
+    }
+    EXPECT_EQ(G->Seen, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(G->Watched->InFilterListBox()) << "only for the layout's length";
+}
+
 // ---- the title filter button
 
 class TitleFilterFixture : public FilterRowFixture {

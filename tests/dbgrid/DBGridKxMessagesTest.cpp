@@ -273,6 +273,18 @@ TEST_F(DBGridMessagesTest, MessagesTheCursorShowsSplitRowSelectColumnSelectAndHa
         SCOPED_TRACE(C.What);
         EXPECT_EQ(CursorAt(C.P), C.Cursor);
     }
+    // A title's filter button is no part of the column-selection zone: a press there opens the
+    // column's filter list.
+    Grid->STFilter()->SetVisible(true);
+    Grid->STFilter()->SetLocation(stflInTitleFilterKx);
+    Application()->ProcessMessages();
+    TRect Button;
+    Grid->PointInTitleFilterButton(TPoint{}, Title, Button);
+    const int ZoneY = Button.Bottom - 1;
+    ASSERT_GE(ZoneY, Title.Bottom - 7) << "the button reaches into the zone";
+    EXPECT_EQ(CursorAt(TPoint{Button.Left + 1, ZoneY}), crArrow) << "on the filter button";
+    EXPECT_EQ(CursorAt(TPoint{Button.Left - 2, ZoneY}), CursorHandle(crDownCursorKx)) << "beside it";
+    Grid->STFilter()->SetVisible(false);
     Grid->SetOptions(Grid->Options() - TDBGridOptions{dgMultiSelect});
     EXPECT_EQ(CursorAt(At(0, Grid->TopDataOffset() + 1)), crArrow) << "no row selection";
     EXPECT_EQ(CursorAt(TPoint{Title.Left + 10, Title.Bottom - 1}), crArrow) << "no column selection";
