@@ -513,7 +513,10 @@ void TCustomDBGridKx::DataLinkActiveChanged(bool Active) {
     if (FSumList != nullptr) {
         FSumList->SetDataSet(DataSource() != nullptr ? DataSource()->DataSet() : nullptr);
     }
-    // FIXME: under grouping the sort marking is handled here once the grouping view is built.
+    // The levels sort the view: a table taken under working grouping gets the sort marking again.
+    if (UsesMemTable() && GroupingWorks()) {
+        SortMarkingChanged();
+    }
     if (UsesMemTable() && !Loading()) {
         RecalcDataRows();
     }

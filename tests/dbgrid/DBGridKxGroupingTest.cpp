@@ -186,22 +186,25 @@ TEST_F(DBGridGroupingFixture, TheColumnsKeyEventsRunBeforeTheLevels) {
     EXPECT_EQ(Level->GetGroupRowText(Group(u"Berlin/Berlin!")), u"City: Berlin/Berlin! (12)");
 }
 
-// Rebuilt levels and a level's new order apply the grid's sort marking again; a grid without an
-// active link does not.
+// Grouping switched on over the table, rebuilt levels, a level's new order and the table taken again
+// under grouping apply the grid's sort marking again; a grid without an active link does not.
 TEST_F(DBGridGroupingFixture, LevelChangesApplyTheSortMarkingAgain) {
     Grid->SetOptionsKx(Grid->OptionsKx() | TDBGridKxOptions{dghAutoSortMarking});
     int Sorts = 0;
     Grid->OnSortMarkingChanged = [&](TObject*) { ++Sorts; };
     Grid->DataGrouping()->SetActive(true);
+    EXPECT_EQ(Sorts, 1) << "grouping switched on";
     TDBGridKxDataGroupLevelKx* Level = GroupBy(Grid, u"City");
-    EXPECT_EQ(Sorts, 1) << "a level added";
+    EXPECT_EQ(Sorts, 2) << "a level added";
     Level->SetSortOrder(soDescKx);
-    EXPECT_EQ(Sorts, 2) << "the level's order";
+    EXPECT_EQ(Sorts, 3) << "the level's order";
     GroupBy(Grid, u"Code");
-    EXPECT_EQ(Sorts, 3);
+    EXPECT_EQ(Sorts, 4);
     Source->SetDataSet(nullptr);
     Level->SetSortOrder(soAscKx);
-    EXPECT_EQ(Sorts, 3) << "no active link";
+    EXPECT_EQ(Sorts, 4) << "no active link";
+    Source->SetDataSet(Table);
+    EXPECT_EQ(Sorts, 5) << "the table taken again";
 }
 
 // The first column is widened by 18 pixels a level, one level less without the shifted fold.
