@@ -47,7 +47,7 @@ class TColumnsKxList;
 class TDBGridDrawTitleCellParamsKx;
 class TColumnFooterKx;
 
-// The parts of later features (DBGridKxParts.h, DBGridKxParams.h).
+// The features' parts and look parameters (DBGridKxParts.h, DBGridKxParams.h).
 class TDBGridKxStyle;
 class TDBGridKxCenter;
 class TGridRowPanelKx;

@@ -1,8 +1,8 @@
 // DBGridKxDataCell.cpp: one data cell of the data grid: its colours (column, alternating rows,
 // events, selection), the draw events in turn, the standard drawing by column kind, hidden
 // duplicates, the required-field mark and the 3-D frame.
-// Not drawn yet: the grouping's group rows and indent and the tree lines under an open row detail
-// panel (their features come later).
+// Group rows and footers are painted whole elsewhere (DBGridKxGroupPaint.cpp); a record's cell
+// starts after its group indent, which is painted before it.
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxFooters.h"

@@ -1,7 +1,8 @@
 // DBGridKxDetailPanel.cpp: the row detail panel's settings and the grid's side of it: opening and
 // closing with their permission, placing the control under the current row, that row's extra
 // height, the plus and minus sign and its hit tests, and the focus moving into the panel.
-// Design-time behaviour (opening on activation, zero bounds, designer notices) is not built.
+// Design-time behaviour (opening on activation, zero bounds, designer notices) is left out: nothing
+// designs a grid on this platform.
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxParams.h"

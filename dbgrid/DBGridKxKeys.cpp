@@ -582,8 +582,8 @@ void TCustomDBGridKx::KeyUp(Word& Key, TShiftState Shift) {
     TCustomDBAxisGridKx::KeyUp(Key, Shift);
 }
 
-// ---- the edit actions' checks and the later features' seams; an operation whose clipboard hook is
-// empty is never offered
+// ---- the edit actions' checks and the seams to the clipboard add-on; an operation whose clipboard
+// hook is empty is never offered
 
 bool TCustomDBGridKx::CheckCopyAction() {
     return DataLink()->Active() && GridCopyToClipboardProc != nullptr;

@@ -2,7 +2,7 @@
 // vertical or horizontal side -> the line setting that decides whether it is drawn and its
 // colour), read against the grid's look parameters; the edges of the grid (the last column, the
 // first contra column, the last row) and the frozen boundary are applied after it.
-// Not applied yet: the grouping rows' own line rules.
+// The grouping rows' own line rules come last (AdjustGroupListBorder, DBGridKxGroupPaint.cpp).
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxParams.h"
 

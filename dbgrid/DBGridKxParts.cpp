@@ -1,4 +1,4 @@
-// DBGridKxParts.cpp: the later features' objects of the data grid, with their settings and defaults.
+// DBGridKxParts.cpp: the objects the data grid makes for its features, with their settings and defaults.
 #include "dbgrid/DBGridKxParts.h"
 
 #include "axisgrid/AxisBarKx.h"

@@ -1,12 +1,12 @@
-// DBGridKxParts.h: the objects of the data grid's later features that the grid makes in its
-// constructor, here with their settings and defaults and switched off: the filter row settings,
-// the search panel settings and its control, the row panel, the row detail panel and its control,
-// the grouping model, the footer totals, the multi-level title tree, the indicator title and menu
+// DBGridKxParts.h: the objects that the grid makes in its constructor for its features, with
+// their settings and defaults (each feature starts switched off): the filter row settings, the
+// search panel settings and its control, the row panel, the row detail panel and its control, the
+// grouping model, the footer totals, the multi-level title tree, the indicator title and menu
 // settings, the scroll-bar panel controls, the selection and its record list, the group row and
 // footer parameters, and the default-behaviour object (TDBGridKxCenter).
 //
 // Each keeps a plain pointer to its grid (the grid frees it first); the grid's settings objects
-// are published so that a grid streams them. Their behaviour comes with the features themselves.
+// are published so that a grid streams them. The grid's sources carry the features' behaviour.
 // Two controls come from factories that the add-ons install: the search panel control (without
 // one the grid has none) and the scroll-bar panel controls (without one the grid gets the base
 // made here, a bar with a navigator that only keeps its settings).
@@ -428,7 +428,7 @@ private:
 using TDBGridKxScrollBarPanelFactoryKx =
     std::function<TCustomDBGridKxScrollBarPanelControl*(TCustomDBGridKx* Grid, TScrollBarKind Kind)>;
 void SetDBGridKxScrollBarPanelFactoryKx(TDBGridKxScrollBarPanelFactoryKx Factory);
-// The installed factory's control, else the stub.
+// The installed factory's control, else the base control made here.
 TCustomDBGridKxScrollBarPanelControl* NewDBGridKxScrollBarPanelControl(TCustomDBGridKx* Grid, TScrollBarKind Kind);
 
 // ---- scroll-bar settings
@@ -994,8 +994,8 @@ using TLocateTextEventKx = TEvent<bool(TCustomDBGridKx* Sender, const String& Fi
                                        TLocateTextMatchingKx Matching, TLocateTextTreeFindRangeKx TreeFindRange)>;
 
 // The data grids' replaceable default behaviour: each decision is an event when assigned, else a
-// default. The defaults that belong to later features do nothing yet. Grids register for change
-// notification; the center does not own them.
+// default; the hooks whose default is to do nothing are there for a center of the application's
+// own. Grids register for change notification; the center does not own them.
 class TDBGridKxCenter : public TPersistent {
 public:
     static const TClassRef& StaticClass();
