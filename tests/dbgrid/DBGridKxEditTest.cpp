@@ -21,7 +21,7 @@
 namespace kx::test {
 namespace {
 
-// The in-place search is a later feature: the double records what the character path asks of it.
+// Records what the character path asks of the in-place search.
 class TEditSearchGridKx : public TTestDBGridKx {
 public:
     static const TClassRef& StaticClass() {

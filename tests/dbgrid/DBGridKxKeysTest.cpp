@@ -21,7 +21,7 @@
 namespace kx::test {
 namespace {
 
-// Records the calls the keys make into the later features (the clipboard hooks record into it too).
+// Records the calls the keys make into the center (the clipboard hooks record into it too).
 class TKeysCenterDouble : public TDBGridKxCenter {
 public:
     static const TClassRef& StaticClass() {

@@ -23,8 +23,8 @@
 namespace kx::test {
 namespace {
 
-// Counts rebuilds and stands in for what later features answer (tree-line width, the editor
-// button width the window's creation measures).
+// Counts rebuilds and stands in for what other parts of the grid answer (tree-line width, the
+// editor button width the window's creation measures).
 class TLayoutGridKx : public TTestDBGridKx {
 public:
     static const TClassRef& StaticClass() {

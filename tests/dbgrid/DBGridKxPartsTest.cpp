@@ -1,6 +1,6 @@
-// The data grid's objects of later features: a new one streams nothing (its declared defaults are its
-// values), settings stream out and back, values that follow the grid until set, the search panel
-// control's stub and factory, and the default-behaviour object's dispatch.
+// The objects the data grid makes for its features: a new one streams nothing (its declared
+// defaults are its values), settings stream out and back, values that follow the grid until set,
+// the search panel control's stand-in and factory, and the default-behaviour object's dispatch.
 #include "dbgrid/DBGridKxParts.h"
 
 #include "axisgrid/AxisBarKx.h"
