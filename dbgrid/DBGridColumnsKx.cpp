@@ -475,9 +475,9 @@ TColumnKx::~TColumnKx() = default;
 void TColumnKx::Create(TCollection* Collection) {
     auto Construct = [&] {
         TBaseColumnKx::Create(Collection);
-        FFooter = NewFooter();
-        FFooters = NewFooters();
-        FSTFilter = NewSTFilter();
+        FFooter.reset(NewFooter());
+        FFooters.reset(NewFooters());
+        FSTFilter.reset(NewSTFilter());
         FAutoFitColWidth = true;
         FInitWidth = Width();
     };
@@ -507,7 +507,7 @@ void TColumnKx::Destroy() {
         Cols->FUpDownBaseColumn = nullptr;
     }
     FreeFooters();
-    FreeAndNil(FSTFilter);
+    FSTFilter.reset();
     TBaseColumnKx::Destroy();
 }
 
@@ -533,8 +533,8 @@ void TColumnKx::Assign(const TPersistent* Source) {
     }
     FInitWidth = Src->FInitWidth;
     SetAutoFitColWidth(Src->FAutoFitColWidth);
-    SetFooter(Src->FFooter);
-    SetFooters(Src->FFooters);
+    SetFooter(Src->FFooter.get());
+    SetFooters(Src->FFooters.get());
     SetMinWidth(Src->FMinWidth);
     SetMaxWidth(Src->FMaxWidth);
     SetOnGetCellParams(Src->FOnGetCellParams);

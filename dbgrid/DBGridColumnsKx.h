@@ -289,9 +289,9 @@ public:
     TColumnDropDownBoxApplyTextFilterEventKx OnDropDownBoxApplyTextFilter;
 
     // ---- footers (DBGridKxFooters.cpp)
-    TColumnFooterKx* Footer() const { return FFooter; }
+    TColumnFooterKx* Footer() const { return FFooter.get(); }
     void SetFooter(const TColumnFooterKx* Value);
-    TColumnFootersKx* Footers() const { return FFooters; }
+    TColumnFootersKx* Footers() const { return FFooters.get(); }
     void SetFooters(const TColumnFootersKx* Value);
     // Footer row Row's footer: item Row of Footers when there is one, else Footer.
     TColumnFooterKx* UsedFooter(int Row) const;
@@ -355,12 +355,12 @@ private:
 
     // ---- footers
     void FreeFooters();
-    TColumnFooterKx* FFooter = nullptr;   // owned; made in Create, never null after it
-    TColumnFootersKx* FFooters = nullptr; // owned; made in Create, never null after it
+    TOwnedPtr<TColumnFooterKx> FFooter;   // made in Create, never null after it
+    TOwnedPtr<TColumnFootersKx> FFooters; // made in Create, never null after it
 
     // ---- the column's simple filter (STColumnFilterKx.cpp)
 public:
-    TSTColumnFilterKx* STFilter() const { return FSTFilter; }
+    TSTColumnFilterKx* STFilter() const { return FSTFilter.get(); }
     // Copies the settings in (not the filter itself).
     void SetSTFilter(const TSTColumnFilterKx* Value);
 
@@ -373,7 +373,7 @@ protected:
     virtual TSTColumnFilterKx* NewSTFilter();
 
 private:
-    TSTColumnFilterKx* FSTFilter = nullptr; // owned; made in Create, never null after it
+    TOwnedPtr<TSTColumnFilterKx> FSTFilter; // made in Create, never null after it
     TIntfPtr<IMemTableDataFieldValueListKx> FFieldValueList;
 };
 

@@ -460,7 +460,7 @@ TColumnFooterKx* TColumnKx::UsedFooter(int Row) const {
     if (Row >= 0 && Row < FFooters->Count()) {
         return FFooters->GetFooter(Row);
     }
-    return FFooter;
+    return FFooter.get();
 }
 
 void TColumnKx::EnsureFootersSumValues() {
@@ -474,8 +474,8 @@ void TColumnKx::EnsureFootersSumValues() {
 }
 
 void TColumnKx::FreeFooters() {
-    FreeAndNil(FFooters);
-    FreeAndNil(FFooter);
+    FFooters.reset();
+    FFooter.reset();
 }
 
 void ScaleFooterFonts(TColumnKx& Column, int M, int D) {

@@ -309,7 +309,7 @@ void TCustomDBGridKx::PaintGroupRow(int ACol, int ARow, int AreaCol, int AreaRow
         OnDataGroupGetRowParams(this, Node, &P);
     }
     Color = P.Color;
-    C.Font()->Assign(P.Font);
+    C.Font()->Assign(P.Font.get());
     const bool HasImage = P.Images != nullptr && P.ImageIndex >= 0;
     const bool Tall = Level->RowHeight() != 0 || Level->RowLines() != 0;
     const bool AtBottom = Tall && !HasImage;
@@ -389,7 +389,7 @@ void TCustomDBGridKx::PaintGroupRow(int ACol, int ARow, int AreaCol, int AreaRow
             }
             X += Width;
         }
-        C.Font()->Assign(P.Font);
+        C.Font()->Assign(P.Font.get());
         C.Brush()->SetColor(Color);
     }
     if (HasImage) {
@@ -537,7 +537,7 @@ void TCustomDBGridKx::PaintGroupFooterValue(TCanvas& C, const TRect& ARect, TCol
     if (OnDataGroupGetFooterParams) {
         OnDataGroupGetFooterParams(this, Node, Item, &P);
     }
-    C.Font()->Assign(P.Font);
+    C.Font()->Assign(P.Font.get());
     GroupPaintFill(C, ARect, P.Color);
     C.Brush()->SetColor(P.Color);
     WriteCellText(Column, C, ARect, false, 2, 2, P.Text, Item->Alignment(), Column->Layout(), false,

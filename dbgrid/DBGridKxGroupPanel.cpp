@@ -87,10 +87,7 @@ void TDBGridKxGroupingPanelKx::SetColor(TColor Value) {
 }
 
 void TDBGridKxDataGroupsKx::Destroy() {
-    if (FGroupPanel != nullptr) {
-        FGroupPanel->Free();
-        FGroupPanel = nullptr;
-    }
+    FGroupPanel.reset();
     TGridDataGroupsKx::Destroy();
 }
 
@@ -248,7 +245,7 @@ void TCustomDBGridKx::PaintGroupPanelBox(const TRect& ARect, TGridDataGroupLevel
     P.ForeXDataOffset = P.Draw3DBorder ? 1 : 2;
     P.ForeYDataOffset = P.ForeXDataOffset;
     P.ForeInsideRect = Inner;
-    C.Font()->Assign(P.Font);
+    C.Font()->Assign(P.Font.get());
     C.Brush()->SetColor(P.Color);
     if (P.DrawByThemes) {
         FillCellBackground(cfstThemedKx, Inner, P.Down, false, P.DrawByThemesOverLines ? nullptr : &Inner, clDefault);

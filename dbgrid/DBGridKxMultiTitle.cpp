@@ -365,7 +365,7 @@ int TCustomDBGridKx::MeasureMultiTitleCaption(TCanvas& Measure, TDBGridMultiTitl
     // super-titles.
     const int Taken = FirstChild || Title == nullptr ? Margin : 0;
 
-    const TCanvasFontScope Scope(&Measure, Params->Font);
+    const TCanvasFontScope Scope(&Measure, Params->Font.get());
     TRect R{0, 0, std::max(1, Child->Width - 4 - Child->WIndent - Taken), 0};
     if (Title != nullptr) {
         R.Left += Title->ImageAreaWidth();

@@ -245,7 +245,7 @@ void TCustomDBGridKx::PaintFooterCell(int ACol, int ARow, int AreaCol, int AreaR
             OnDataGroupGetFooterParams(this, TotalNode, TotalItem, &P);
             Background = P.Color;
             Text = P.Text;
-            C.Font()->Assign(P.Font);
+            C.Font()->Assign(P.Font.get());
         }
     } else {
         C.Font()->Assign(Footer->Font());

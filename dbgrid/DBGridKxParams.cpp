@@ -1259,11 +1259,11 @@ const TClassRef& TDBGridDrawTitleCellParamsKx::StaticClass() {
 
 void TDBGridDrawTitleCellParamsKx::Create() {
     TPersistent::Create();
-    Font = New<TFont>();
+    Font.reset(New<TFont>());
 }
 
 void TDBGridDrawTitleCellParamsKx::Destroy() {
-    FreeAndNil(Font);
+    Font.reset();
     TPersistent::Destroy();
 }
 

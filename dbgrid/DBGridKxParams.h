@@ -394,7 +394,7 @@ public:
     void Create() override;
     void Destroy() override;
 
-    TFont* Font = nullptr; // owned
+    TOwnedPtr<TFont> Font;
     TDBGridMultiTitleNodeKx* MultiTitleNode = nullptr;
     TColumnKx* Column = nullptr; // nullptr for a multi-title parent cell
     TAlignment Alignment = taLeftJustify;

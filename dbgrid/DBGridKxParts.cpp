@@ -565,7 +565,7 @@ const TClassRef& TDBGridKxDataGroupsKx::StaticClass() {
 void TDBGridKxDataGroupsKx::Create(TComponent* AGrid) {
     FDBGrid = dynamic_cast<TCustomDBGridKx*>(AGrid);
     TGridDataGroupsKx::Create(AGrid);
-    FGroupPanel = New<TDBGridKxGroupingPanelKx>(this);
+    FGroupPanel.reset(New<TDBGridKxGroupingPanelKx>(this));
 }
 
 void TDBGridKxDataGroupsKx::ColumnsLoaded() {
@@ -712,11 +712,11 @@ const TClassRef& TGroupRowParamsKx::StaticClass() {
 
 void TGroupRowParamsKx::Create() {
     TObject::Create();
-    Font = New<TFont>();
+    Font.reset(New<TFont>());
 }
 
 void TGroupRowParamsKx::Destroy() {
-    FreeAndNil(Font);
+    Font.reset();
     TObject::Destroy();
 }
 
@@ -727,11 +727,11 @@ const TClassRef& TGroupFooterParamsKx::StaticClass() {
 
 void TGroupFooterParamsKx::Create() {
     TObject::Create();
-    Font = New<TFont>();
+    Font.reset(New<TFont>());
 }
 
 void TGroupFooterParamsKx::Destroy() {
-    FreeAndNil(Font);
+    Font.reset();
     TObject::Destroy();
 }
 

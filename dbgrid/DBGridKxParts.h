@@ -738,7 +738,7 @@ public:
     int HotTrackGroupLevelIdx() const { return FHotTrackGroupLevelIdx; }
     void SetHotTrackGroupLevelIdx(int Value) { FHotTrackGroupLevelIdx = Value; }
     void Destroy() override;
-    TDBGridKxGroupingPanelKx* GroupPanel() const { return FGroupPanel; }
+    TDBGridKxGroupingPanelKx* GroupPanel() const { return FGroupPanel.get(); }
     void SetGroupPanel(const TDBGridKxGroupingPanelKx* Value) { FGroupPanel->Assign(Value); }
 
     // Binds the levels named while the grid loaded, then the footers.
@@ -766,7 +766,7 @@ protected:
 
 private:
     TCustomDBGridKx* FDBGrid = nullptr;
-    TDBGridKxGroupingPanelKx* FGroupPanel = nullptr; // owned
+    TOwnedPtr<TDBGridKxGroupingPanelKx> FGroupPanel;
     int FTop = 0;
     int FHotTrackGroupLevelIdx = -1;
 };
@@ -930,7 +930,7 @@ public:
     void Destroy() override;
 
     TColor Color = clWindow;
-    TFont* Font = nullptr; // owned
+    TOwnedPtr<TFont> Font;
     String GroupRowText;
     int ImageIndex = -1;
     TImageList* Images = nullptr;
@@ -946,7 +946,7 @@ public:
     void Destroy() override;
 
     TColor Color = clWindow;
-    TFont* Font = nullptr; // owned
+    TOwnedPtr<TFont> Font;
     TGridDrawState State;
     String Text;
     Variant Value;

@@ -127,7 +127,7 @@ void TCustomDBGridKx::PaintTitleAreaCell(int ACol, int ARow, int AreaCol, int Ar
     if (Leaf != nullptr) {
         CaptionRect.Top = CaptionRect.Bottom - Leaf->Height + 1;
     }
-    C.Font()->Assign(P.Font);
+    C.Font()->Assign(P.Font.get());
     C.Brush()->SetColor(P.Color);
     FireGetTitleParams(P);
     bool Processed = false;
@@ -196,13 +196,13 @@ void TCustomDBGridKx::FillTitleCellParams(int ACol, int ARow, TDBGridDrawTitleCe
                                      FSTFilter->TitleFilterListColumn() == Column, AState.Contains(gdHotTrack), Idle);
     }
     if (Column != nullptr && Column->Field() != nullptr && OnGetBtnParams) {
-        OnGetBtnParams(this, Column, Params.Font, Params.Color, Params.SortMarker, Params.Down);
+        OnGetBtnParams(this, Column, Params.Font.get(), Params.Color, Params.SortMarker, Params.Down);
     }
     Params.CellMultiSelected =
         Column != nullptr && FSelection->SelectionType() == gstColumns && FSelection->Columns()->ColumnSelected(Column);
     const TColor CaptionColor = Params.Font->Color();
-    Params.Highlight = SelectedCellColors(ACol, ARow, Params.Font, Params.Color, Params.CellMultiSelected, AState, Area,
-                                          AreaCol, AreaRow);
+    Params.Highlight = SelectedCellColors(ACol, ARow, Params.Font.get(), Params.Color, Params.CellMultiSelected, AState,
+                                          Area, AreaCol, AreaRow);
     // A themed title paints a selected column as its light pressed header item, not in the dark
     // selection colour: a white caption would not read there.
     if (Params.CellMultiSelected && IsStyleServicesEnabled() && FTitleParams->GetActualFillStyle() == cfstThemedKx) {
@@ -257,7 +257,7 @@ void TCustomDBGridKx::DrawMultiTitleParents(TDBGridMultiTitleNodeKx* Leaf, const
             TDBGridDrawTitleCellParamsKx& P = *FTitleCellDrawState;
             FillMultiTitleNodeParams(ParentRect, Parent, true, P);
             FireGetTitleParams(P);
-            C.Font()->Assign(P.Font);
+            C.Font()->Assign(P.Font.get());
             C.Brush()->SetColor(P.Color);
             TRect DrawRect = ParentRect;
             if (FTitleParams->HorzLines() && !P.HorzBorderInFillStyle) {
@@ -386,7 +386,7 @@ void TCustomDBGridKx::DrawColumnTitleContent(TColumnKx* Column, const TRect& ARe
             IndexWidth = 0;
         }
     }
-    C.Font()->Assign(Params.Font);
+    C.Font()->Assign(Params.Font.get());
 
     if (HasImage) {
         TRect ImageBox = TextRect;
@@ -422,7 +422,7 @@ void TCustomDBGridKx::DrawColumnTitleContent(TColumnKx* Column, const TRect& ARe
         C.TextOut(Inside.Right + N - IndexWidth - 2, (Inside.Top + Inside.Bottom - SortMarkerGlyphHeightKx) / 2 + N,
                   IntToStr(Title->SortIndex()));
         C.Brush()->SetStyle(bsSolid);
-        C.Font()->Assign(Params.Font);
+        C.Font()->Assign(Params.Font.get());
     }
 
     if (Params.DrawFilterButton) {

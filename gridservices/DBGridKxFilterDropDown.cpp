@@ -340,20 +340,17 @@ void TFilterDropDownForm::CreateNew(TComponent* AOwner) {
     FFilterList->OnKeyPress = TKeyPressEvent(this, &TFilterDropDownForm::FilterListKeyPress);
     FbOk->SetCaption(LoadResString(SFilterDropDownOkKx));
     FbCancel->SetCaption(LoadResString(SFilterDropDownCancelKx));
-    FBaseList = New<TStringList>();
+    FBaseList.reset(New<TStringList>());
     RealignControls();
 }
 
 void TFilterDropDownForm::Destroy() {
-    if (FBaseList != nullptr) {
-        FBaseList->Free();
-        FBaseList = nullptr;
-    }
+    FBaseList.reset();
     TCustomDropDownFormKx::Destroy();
 }
 
 TStrings* TFilterDropDownForm::BaseList() {
-    return FBaseList;
+    return FBaseList.get();
 }
 
 int TFilterDropDownForm::BaseIndexOfRow(int Row) const {

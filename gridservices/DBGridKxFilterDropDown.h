@@ -87,7 +87,7 @@ public:
     void CreateNew(TComponent* AOwner) override;
     void Destroy() override;
 
-    TStringList* BaseStringList() const { return FBaseList; }
+    TStringList* BaseStringList() const { return FBaseList.get(); }
     TCustomListboxKx* FilterList() const { return FFilterList; }
     TDBEditKx* SearchEdit() const { return FSearchEdit; }
     TPanel* Panel1() const { return FPanel1; }
@@ -137,7 +137,7 @@ private:
     void bOkClick(TObject* Sender);
     void bCancelClick(TObject* Sender);
 
-    TStringList* FBaseList = nullptr; // owned
+    TOwnedPtr<TStringList> FBaseList;
     bool FEnterNotClearData = false;
     TCustomListboxKx* FFilterList = nullptr;
     bool FInFilterListBox = false;
