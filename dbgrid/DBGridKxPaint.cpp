@@ -212,11 +212,11 @@ void TCustomDBGridKx::PaintFooterCell(int ACol, int ARow, int AreaCol, int AreaR
     const TGridCellFillStyleKx FillStyle = FFooterParams->GetActualFillStyle();
     int XOffset = 2;
     TRect TextRect = ARect;
+    // The themed element's rectangle reaches over the cell's lines, so the text keeps the insets of
+    // the classic frame instead: off the right line, in line with the classic look's footers.
     if (The3D && !(ByThemes && FillStyle == cfstGradientKx)) {
         XOffset = 1;
-        if (ByThemes) {
-            FStyle->GetThemeTitleFillRect(TextRect, true, true);
-        } else if (Flat()) {
+        if (Flat()) {
             TextRect.Left += 1;
             TextRect.Top += 1;
         } else {

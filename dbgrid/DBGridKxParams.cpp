@@ -33,9 +33,13 @@ bool GradientsWithoutStyles(const TCustomDBGridKx* Grid) {
     return Grid != nullptr && Grid->Style() != nullptr && Grid->Style()->GradientEnabledInClassicTheme();
 }
 
+const TDBAxisGridLineParamsKx* GridLines(const TCustomDBGridKx* Grid) {
+    return Grid != nullptr ? Grid->TCustomDBAxisGridKx::GridLineParams() : nullptr;
+}
+
 // The dark line colour of the grid's lines, the fixed areas' line colour when unset.
 TColor GridDarkLineColor(const TCustomDBGridKx* Grid) {
-    const TDBAxisGridLineParamsKx* Lines = Grid != nullptr ? Grid->TCustomDBAxisGridKx::GridLineParams() : nullptr;
+    const TDBAxisGridLineParamsKx* Lines = GridLines(Grid);
     return Lines != nullptr ? Lines->GetDarkColor() : clGray;
 }
 
@@ -1045,12 +1049,16 @@ void TDBGridFooterParamsKx::SetRowLines(int Value) {
     }
 }
 
+// Footer rows continue the data rows, so unset footer lines take the data lines' colours: the
+// classic look's dark fixed-area line would box every footer cell in black.
 TColor TDBGridFooterParamsKx::DefaultHorzLineColor() const {
-    return GridDarkLineColor(FGrid);
+    const TDBAxisGridLineParamsKx* Lines = GridLines(FGrid);
+    return Lines != nullptr ? Lines->ActualDataHorzColor() : clSilver;
 }
 
 TColor TDBGridFooterParamsKx::DefaultVertLineColor() const {
-    return GridDarkLineColor(FGrid);
+    const TDBAxisGridLineParamsKx* Lines = GridLines(FGrid);
+    return Lines != nullptr ? Lines->ActualDataVertColor() : clSilver;
 }
 
 TColor TDBGridFooterParamsKx::GetHorzLineColor() const {

@@ -155,8 +155,18 @@ TEST_F(DBGridKxPaintTest, CellBorderRulesByAreaAndEdge) {
              G->TitleParams()->SetVertLineColor(clSilver);
          },
          3, 0, cbtRightKx, true, [](TPaintTestGridKx*) { return clNavy; }},
-        {"footer cell", [](TPaintTestGridKx* G) { G->SetFooterRowCount(1); }, 1, -1, cbtRightKx, true,
-         [](TPaintTestGridKx* G) { return G->FooterParams()->GetVertLineColor(); }},
+        // Footer rows go on from the data rows: boxing them in the dark fixed-area line drew every
+        // classic footer cell in black among silver data lines.
+        {"footer cell: the data lines' colour", [](TPaintTestGridKx* G) { G->SetFooterRowCount(1); }, 1, -1,
+         cbtRightKx, true, BrightOf},
+        {"footer cell, bottom: the data lines' colour", [](TPaintTestGridKx* G) { G->SetFooterRowCount(1); }, 1, -1,
+         cbtBottomKx, true, [](TPaintTestGridKx* G) { return G->GridLineParams()->ActualDataHorzColor(); }},
+        {"footer cell with a line colour of its own",
+         [](TPaintTestGridKx* G) {
+             G->SetFooterRowCount(1);
+             G->FooterParams()->SetVertLineColor(clMaroon);
+         },
+         1, -1, cbtRightKx, true, [](TPaintTestGridKx*) { return clMaroon; }},
         {"footer cell without footer vertical lines",
          [](TPaintTestGridKx* G) {
              G->SetFooterRowCount(1);
@@ -335,10 +345,19 @@ TEST_F(DBGridKxPaintTest, FooterCellInsetsAndTheFooterParamsEvent) {
         Background = clYellow;
     };
     const int Footer = P->FullRowCount() - 1;
-    for (bool Footer3D : {false, true}) {
-        SCOPED_TRACE(Footer3D ? "dghFooter3D" : "flat");
+    // The themed look fills a framed footer with its header element, which reaches over the cell's
+    // lines; its text once took that rectangle and touched the right line.
+    const struct {
+        bool Themed, Footer3D;
+        const char* What;
+    } Cases[] = {{false, false, "flat"}, {false, true, "dghFooter3D"}, {true, true, "dghFooter3D, themed"}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        const bool Footer3D = Case.Footer3D;
+        TStyleServicesScope Look(Case.Themed);
         P->SetOptionsKx(Footer3D ? P->OptionsKx() | TDBGridKxOptions{dghFooter3D}
                                  : P->OptionsKx() - TDBGridKxOptions{dghFooter3D});
+        ASSERT_EQ(P->FooterParams()->GetActualFillStyle() == cfstThemedKx, Case.Themed);
         Repaint();
         const TRect Cell = P->CellRect(1, Footer);
         TCanvas* C = P->Canvas();
@@ -359,6 +378,9 @@ TEST_F(DBGridKxPaintTest, FooterCellInsetsAndTheFooterParamsEvent) {
         EXPECT_EQ(Written->Args[1], Cell.Top + 2);
         EXPECT_EQ(Written->Args[2], Cell.Right - Inset);
         EXPECT_EQ(Written->Args[3], Cell.Bottom - Inset);
+        if (Case.Themed) {
+            continue;
+        }
         // The background comes from the event; the 3-D frame leaves its light edge at the top left.
         Repaint();
         EXPECT_EQ(Pixel(Cell.Left + 4, Cell.Bottom - 3), Rgb(clYellow));

@@ -134,7 +134,7 @@ protected:
 };
 
 // A grid that sets nothing: titles and indicator take the grid's fixed colour, lines by the line
-// options and the dark line colour; footers the grid's colour. A stream of the untouched objects
+// options and the dark line colour; footers the grid's colour and the data lines' colour. A stream of the untouched objects
 // carries none of these, so the copy still follows its own grid: a default written out by mistake
 // would freeze it at the old grid's value.
 TEST_F(DBGridKxParamsTest, UnsetValuesFollowTheGridAndDoNotStream) {
@@ -146,7 +146,7 @@ TEST_F(DBGridKxParamsTest, UnsetValuesFollowTheGridAndDoNotStream) {
     const TColor Dark = Grid->Lines()->GetDarkColor();
     EXPECT_EQ(Host->Title()->GetHorzLineColor(), Dark);
     EXPECT_EQ(Host->Indicator()->GetVertLineColor(), Dark);
-    EXPECT_EQ(Host->Footer()->GetHorzLineColor(), Dark);
+    EXPECT_EQ(Host->Footer()->GetHorzLineColor(), Grid->Lines()->ActualDataHorzColor());
     EXPECT_TRUE(Host->Title()->HorzLines());
     EXPECT_TRUE(Host->Lines()->DataVertLines());
 
