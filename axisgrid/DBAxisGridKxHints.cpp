@@ -182,7 +182,9 @@ void TCustomDBAxisGridKx::DefaultFillDataHintShowInfo(const TPoint& CursorPos, c
     const TAxisBarKxType Type = AxisBar->GetBarType();
     const bool ListLike = Type == ctKeyImageList || Type == ctCheckboxes;
     TAlignment Alignment = ListLike ? taLeftJustify : AxisBar->Alignment();
-    const bool WordWrap = AxisBar->WordWrap();
+    // A text wraps in its hint only where the cell would wrap it: a one-line row's hint is one line
+    // as wide as its text, covering the cut cell.
+    const bool WordWrap = AxisBar->CurLineWordWrap(R.Height());
     if (FHintFont == nullptr) {
         FHintFont.reset(New<TFont>());
     }

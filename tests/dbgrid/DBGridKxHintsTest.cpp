@@ -412,6 +412,38 @@ TEST_F(DBGridHintsTest, HintsTheApplicationShowsEachCutCellsOwnTextAndHidesItOut
     Application()->CancelHint();
 }
 
+// A string column wraps by default, but a one-line row does not: its cut text once showed in a
+// hint as narrow as the cell, on two lines, with the cut text beside it. The hint is one line as
+// wide as its text, laid over the cell; only rows tall enough to wrap wrap their hint too.
+TEST_F(DBGridHintsTest, HintsACutOneLineCellShowsOneLineOverTheWholeCell) {
+    ASSERT_TRUE(Column(1)->WordWrap());
+    Application()->SetHintPause(500);
+    Move(DataCell(1, 1));
+    Clock.Advance(501);
+    Application()->ProcessMessages();
+    THintWindow* Window = Application()->HintWindow();
+    ASSERT_TRUE(Window != nullptr && Window->HandleAllocated() && IsWindowVisible(Window->Handle()));
+    ASSERT_EQ(Window->Caption(), String(HintsLongName));
+    TRect Shown;
+    GetWindowRect(Window->Handle(), Shown);
+    const TRect Cell = Grid->CellRect(1 + Grid->IndicatorOffset(), Grid->TopDataOffset() + 1);
+    const TPoint CellTopLeft = Screen(TPoint{Cell.Left, Cell.Top});
+    const TPoint CellBottomRight = Screen(TPoint{Cell.Right, Cell.Bottom});
+    TCanvas* C = Window->Canvas();
+    C->Font()->Assign(Column(1)->Font());
+    EXPECT_LE(Shown.Left, CellTopLeft.X);
+    EXPECT_GE(Shown.Right, CellBottomRight.X) << "no cut text beside it";
+    EXPECT_GE(Shown.Width(), C->TextWidth(HintsLongName) + 4);
+    EXPECT_LT(Shown.Height(), 2 * C->TextHeight(u"Wg")) << "one line";
+    Application()->CancelHint();
+
+    EXPECT_EQ(Ask(DataCell(1, 1)).HintMaxWidth, 1000) << "the caller's maximum: the screen's width";
+    Grid->SetRowLines(2);
+    Application()->ProcessMessages();
+    const TRect Tall = Grid->CellRect(1 + Grid->IndicatorOffset(), Grid->TopDataOffset() + 1);
+    EXPECT_EQ(Ask(DataCell(1, 1)).HintMaxWidth, Tall.Width() - 4) << "a row that wraps wraps its hint";
+}
+
 } // namespace kx::test
 
 namespace kx::test {
