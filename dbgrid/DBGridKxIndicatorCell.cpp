@@ -136,6 +136,14 @@ void TCustomDBGridKx::PaintIndicatorCell(int ACol, int ARow, int AreaCol, int Ar
             InflateRect(Inner, -1, -1);
         }
     }
+    // Under an open detail panel the cell runs down beside the panel; its glyph, check box and
+    // number keep to the record's own line.
+    if (Area.VertType == vctDataKx && RowDetailPanelExtraHeight(ARow) > 0) {
+        const int Own = GetDataRowHeight(AreaRow);
+        if (Own < ARect.Height()) {
+            Inner.Bottom -= ARect.Height() - Own;
+        }
+    }
     int GlyphWidth = FOptions.Contains(dgIndicator) ? 11 : 0;
     int GlyphXOffset = 1;
     if (FOptionsKx.Contains(dghShowRecNo)) {

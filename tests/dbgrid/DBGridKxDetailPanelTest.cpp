@@ -529,6 +529,55 @@ TEST_F(DetailPanelFixture, FrameBarAndSignArePainted) {
     }
 }
 
+// The open row's indicator cell and its data cells stretch over the panel; the row glyph and the
+// focus rectangle belong to the record's own line above it (the glyph was once centred on the row
+// and panel together, halfway down beside the panel).
+TEST_F(DetailPanelFixture, IndicatorGlyphAndFocusKeepToTheRecordsOwnLine) {
+    Panel()->SetHeight(120);
+    Panel()->SetVisible(true);
+    Grid->SetFocus();
+    Application()->ProcessMessages();
+    const int Own = Grid->GetDataRowHeight(Grid->Row() - Grid->TopDataOffset());
+    for (bool Themed : {false, true}) {
+        SCOPED_TRACE(Themed ? "themed" : "classic");
+        TStyleServicesScope Look(Themed);
+        Grid->Invalidate();
+        Application()->ProcessMessages();
+        const auto Image = GetWindowImage(Grid->Handle());
+        TRect Window;
+        ASSERT_TRUE(GetWindowRect(Grid->Handle(), Window));
+        const TPoint Origin = Grid->ClientOrigin();
+        const auto At = [&](int X, int Y) {
+            return Image.PixelColor(X + Origin.X - Window.Left, Y + Origin.Y - Window.Top);
+        };
+        const TRect Cell = Grid->CalcCellRect(0, Grid->Row());
+        ASSERT_GT(Cell.Height(), Own + 100);
+        const Integer Face = At(Cell.Left + 2, Cell.Bottom - 3);
+        int InkAbove = 0;
+        int InkBelow = 0;
+        for (int X = Cell.Left + 2; X < Cell.Right - 2; ++X) {
+            for (int Y = Cell.Top + 2; Y < Cell.Bottom - 2; ++Y) {
+                (Y < Cell.Top + Own ? InkAbove : InkBelow) += At(X, Y) != Face;
+            }
+        }
+        EXPECT_GT(InkAbove, 5) << "the glyph on the record's line";
+        EXPECT_EQ(InkBelow, 0) << "nothing beside the panel";
+    }
+    const int Col = Grid->IndicatorOffset();
+    TCanvas* C = Grid->Canvas();
+    C->StartRecording();
+    Grid->PaintCell(Col, Grid->Row(), {gdFocused, gdSelected}, Grid->CellRect(Col, Grid->Row()));
+    std::vector<TRect> Focus;
+    for (const TCanvasCall& Call : C->StopRecording()) {
+        if (Call.Name == u"DrawFocusRect") {
+            Focus.push_back(TRect{Call.Args[0], Call.Args[1], Call.Args[2], Call.Args[3]});
+        }
+    }
+    ASSERT_EQ(Focus.size(), 1u);
+    EXPECT_EQ(Focus[0].Top, Grid->CellRect(Col, Grid->Row()).Top);
+    EXPECT_LE(Focus[0].Bottom, Focus[0].Top + Own);
+}
+
 } // namespace kx::test
 
 namespace kx::test {
