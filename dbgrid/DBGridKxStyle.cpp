@@ -301,8 +301,11 @@ void TDBGridKxStyle::GetCustomStyleFixedColors(TColor& AFillColor, TColor& AText
 
 // ---- sort markers
 
+// Without visual styles the theme's sort arrow is a speck of a few pixels; the frame marker stands
+// in for it, size included, as on a desktop without visual styles.
 TSortMarkerStyleKx TDBGridKxStyle::ActualSortMarkerStyle(TSortMarkerStyleKx SMStyle) const {
-    return SMStyle == smstDefaultKx ? FDefaultSortMarkerStyle : SMStyle;
+    const TSortMarkerStyleKx Style = SMStyle == smstDefaultKx ? FDefaultSortMarkerStyle : SMStyle;
+    return Style == smstThemeDefinedKx && !IsStyleServicesEnabled() ? smstFrameKx : Style;
 }
 
 TSize TDBGridKxStyle::GetSortMarkerSize(TCanvas* Canvas, TSortMarkerStyleKx SMStyle) const {
@@ -330,10 +333,19 @@ void TDBGridKxStyle::GetSortMarkerColors(TCustomDBGridKx* Grid, TSortMarkerStyle
     FrameDarkColor = clDefault;
     FillColor = clDefault;
     const TGridLineColorsKx* Lines = Grid->GridLineParams();
-    const TColor Dark = Lines->GetDarkColor();
+    TColor Dark = Lines->GetDarkColor();
+    // The themed look's dark line is the header's pale border, which leaves a marker drawn from it
+    // hardly visible on the white header; the look's own sort-arrow colour stands in for it, and
+    // the 3-D marker's light edges, white there, take a grey between that colour and the header's.
+    const bool ThemedTitle =
+        Grid->TitleParams()->GetActualFillStyle() == cfstThemedKx && Lines->DarkColor() == clDefault;
+    if (ThemedTitle) {
+        StyleServices()->GetElementColor(StyleServices()->GetElementDetails(thHeaderSortArrowSortedUp), ecFillColor,
+                                         Dark);
+    }
     switch (ActualSortMarkerStyle(SMStyle)) {
     case smst3DFrameKx:
-        FrameBrightColor = clWindow;
+        FrameBrightColor = ThemedTitle ? MixColors(Dark, clWindow, 128) : clWindow;
         FrameDarkColor = MixColors(Dark, cl3DDkShadow, 85);
         return;
     case smstFrameKx:
@@ -342,12 +354,8 @@ void TDBGridKxStyle::GetSortMarkerColors(TCustomDBGridKx* Grid, TSortMarkerStyle
     case smstSolidKx:
         if (Selected) {
             FillColor = GetSelectionFontColor();
-        } else if (Grid->TitleParams()->GetActualFillStyle() == cfstThemedKx && Lines->DarkColor() == clDefault) {
-            // The themed look's dark line is the header's pale border, which leaves a solid marker
-            // hardly visible on the header; the look's own sort-arrow colour stands in for it.
+        } else if (ThemedTitle) {
             FillColor = Dark;
-            StyleServices()->GetElementColor(StyleServices()->GetElementDetails(thHeaderSortArrowSortedUp), ecFillColor,
-                                             FillColor);
         } else {
             FillColor = MixColors(Dark, Lines->GetBrightColor(), 128);
         }

@@ -140,13 +140,56 @@ TEST_F(DBGridKxStyleTest, SortMarkerSizesPerStyle) {
         SCOPED_TRACE(static_cast<int>(Case.Style));
         EXPECT_EQ(Style->GetSortMarkerSize(nullptr, Case.Style), Case.Size);
     }
-    // The theme-defined marker is the header arrow element, 2 narrower and 1 taller.
-    for (bool Themed : {false, true}) {
-        TStyleServicesScope Look(Themed);
-        TSize Arrow;
-        ASSERT_TRUE(StyleServices()->GetElementSize(
-            nullptr, StyleServices()->GetElementDetails(thHeaderSortArrowSortedUp), esActual, Arrow));
-        EXPECT_EQ(Style->GetSortMarkerSize(nullptr, smstThemeDefinedKx), (TSize{Arrow.cx - 2, Arrow.cy + 1}));
+    // The theme-defined marker is the header arrow element, 2 narrower and 1 taller; without visual
+    // styles it is the frame marker.
+    TStyleServicesScope Themed(true);
+    TSize Arrow;
+    ASSERT_TRUE(StyleServices()->GetElementSize(nullptr, StyleServices()->GetElementDetails(thHeaderSortArrowSortedUp),
+                                                esActual, Arrow));
+    EXPECT_EQ(Style->GetSortMarkerSize(nullptr, smstThemeDefinedKx), (TSize{Arrow.cx - 2, Arrow.cy + 1}));
+    TStyleServicesScope Classic(false);
+    EXPECT_EQ(Style->GetSortMarkerSize(nullptr, smstThemeDefinedKx), (TSize{7, 8}));
+}
+
+// Each marker shows on its title in either look. Without visual styles the theme's arrow was a
+// speck of six pixels; on the white themed title the 3-D marker's white light edges vanished and
+// the frame marker, drawn from the header's pale border colour, was a faint grey.
+TEST_F(DBGridKxStyleTest, SortMarkersStayVisibleOnTheirTitleInEitherLook) {
+    Grid->SetOptionsKx(Grid->OptionsKx() | TDBGridKxOptions{dghFixed3D});
+    TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
+    Bmp->SetSize(20, 14);
+    TCanvas& C = *Bmp->Canvas();
+    const struct {
+        bool Themed;
+        TSortMarkerStyleKx Style;
+        const char* What;
+    } Cases[] = {
+        {false, smstThemeDefinedKx, "the theme's marker without visual styles"},
+        {true, smst3DFrameKx, "the 3-D frame on a themed title"},
+        {true, smstFrameKx, "the frame on a themed title"},
+        {false, smst3DFrameKx, "the 3-D frame on a classic title"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TStyleServicesScope Look(Case.Themed);
+        const TColor Title = Case.Themed ? clWhite : static_cast<TColor>(ColorToRGB(clBtnFace));
+        C.Brush()->SetColor(Title);
+        C.FillRect(Rect(0, 0, 20, 14));
+        const TSize Size = Style->GetSortMarkerSize(&C, Case.Style);
+        const TRect R = Rect(4, 3, 4 + Size.cx - 1, 3 + Size.cy - 1);
+        Style->DrawSortMarker(Grid, C, Case.Style, nullptr, smUpKx, false, R);
+        int Ink = 0;
+        int Dark = 0;
+        for (int Y = 0; Y < 14; ++Y) {
+            for (int X = 0; X < 20; ++X) {
+                Ink += C.Pixel(X, Y) != Title ? 1 : 0;
+                Dark += ColorLuminance(C.Pixel(X, Y)) < 128 ? 1 : 0;
+            }
+        }
+        EXPECT_GE(Ink, Size.cx + Size.cy) << "a whole outline";
+        EXPECT_GE(Dark, Size.cy) << "a dark side";
+        // The up marker's base is a light edge (3-D) or the outline's base (frame): both show.
+        EXPECT_NE(C.Pixel((R.Left + R.Right) / 2 + 1, R.Bottom), Title);
     }
 }
 
