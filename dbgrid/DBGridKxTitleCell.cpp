@@ -324,8 +324,12 @@ void TCustomDBGridKx::DrawColumnTitleContent(TColumnKx* Column, const TRect& ARe
     TRect Inside = Params.ForeInsideRect;
     const bool Styled = IsStyleServicesEnabled();
 
-    int XOffset = !Params.Draw3DBorder || Params.DrawByThemes ? 2 : 1;
+    const bool InFrame = Params.Draw3DBorder && !Params.DrawByThemes;
+    int XOffset = InFrame ? 1 : 2;
     const int YOffset = XOffset - 2;
+    // Inside a 3-D frame YOffset would lay the caption's first line against the frame's top edge;
+    // the caption keeps one pixel below it, as the text of a framed data cell does.
+    const int CaptionYOffset = InFrame ? 1 : YOffset;
     if (Params.DrawByThemes ||
         (FTitleParams->GetActualFillStyle() == cfstGradientKx && (Styled || FStyle->GradientEnabledInClassicTheme()))) {
         XOffset = 0;
@@ -402,7 +406,7 @@ void TCustomDBGridKx::DrawColumnTitleContent(TColumnKx* Column, const TRect& ARe
     if (Params.Orientation == tohVertical) {
         WriteSimpleText(Column, C, TextRect, false, XOffset, YOffset + 2, Text, Params.Alignment, tlBottom);
     } else {
-        WriteCellText(Column, C, TextRect, false, XOffset, YOffset, Text, Params.Alignment, Params.Layout,
+        WriteCellText(Column, C, TextRect, false, XOffset, CaptionYOffset, Text, Params.Alignment, Params.Layout,
                       Params.WordWrap, Params.EndEllipsis, 0, 0, !Params.WordWrap);
     }
     C.Brush()->SetStyle(bsSolid);

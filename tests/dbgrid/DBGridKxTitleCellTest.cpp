@@ -144,6 +144,33 @@ TEST_F(DBGridKxTitleCellTest, PressedTitleShiftsItsContents) {
     EXPECT_EQ(Other.Caption->Args, Plain.Caption->Args);
 }
 
+// A 3-D title's caption starts one pixel below the frame's top edge, as a framed data cell's text
+// does; it was drawn against the edge, its first line one pixel under the light line. Without the
+// frame (or drawn by themes) the caption keeps to the cell's top.
+TEST_F(DBGridKxTitleCellTest, CaptionKeepsOffTheTopOfA3DFrame) {
+    const struct {
+        bool Fixed3D, Themed;
+        int Top;
+        const char* What;
+    } Cases[] = {
+        {true, false, 2, "a 3-D frame: its top edge, then one pixel"},
+        {false, false, 0, "no frame"},
+        {true, true, 1, "drawn by themes: inside the element's one-pixel border"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TStyleServicesScope Look(Case.Themed);
+        Grid->SetOptionsKx(Case.Fixed3D ? Grid->OptionsKx() | TDBGridKxOptions{dghFixed3D}
+                                        : Grid->OptionsKx() - TDBGridKxOptions{dghFixed3D});
+        Application()->ProcessMessages();
+        const std::vector<TCanvasCall> Calls = TitleCalls(1);
+        const TTitleCellWritten W = TitleCellFind(Calls, Column(1)->Title()->Caption());
+        ASSERT_NE(W.Caption, nullptr);
+        const TRect Cell = Grid->CellRect(Grid->DataToRawColumn(1), 0);
+        EXPECT_EQ(TitleCellOrigin(*W.Caption).Y, Cell.Top + Case.Top) << Utf8(W.Caption->ToString());
+    }
+}
+
 // A vertical title writes its caption through the rotated writer, not the cell text writer.
 TEST_F(DBGridKxTitleCellTest, VerticalTitleWritesRotatedText) {
     Grid->TitleParams()->SetRowHeight(60);
