@@ -23,6 +23,10 @@ namespace kx {
 
 namespace {
 
+// A filter button away from the mouse is drawn a little faded. Faded further (80) its glyph turned
+// the pale grey of a disabled button's, so the buttons read as disabled until hovered.
+constexpr int IdleFilterButtonTransparency = 30;
+
 TColumnKx* TitleCellColumnAt(TCustomDBGridKx& Grid, int AreaCol) {
     if (AreaCol < 0 || AreaCol >= Grid.Columns()->Count()) {
         return nullptr;
@@ -435,14 +439,8 @@ void TCustomDBGridKx::DrawColumnTitleContent(TColumnKx* Column, const TRect& ARe
         const bool Idle = GridState() == gsNormalKx;
         const bool Hot = Params.CellState.Contains(gdHotTrack);
         const bool MouseOnButton = Hot && MouseOverGridRect(ButtonRect);
-        int Transparency = 80;
-        if (ComponentState().Contains(csDesigning)) {
-            Transparency = 30;
-        } else if ((MouseOnButton && Idle) || ListOpen) {
-            Transparency = 0;
-        } else if (Hot && Idle) {
-            Transparency = 30;
-        }
+        const bool Designing = ComponentState().Contains(csDesigning);
+        int Transparency = !Designing && ((MouseOnButton && Idle) || ListOpen) ? 0 : IdleFilterButtonTransparency;
         bool ButtonBack = true;
         if (FSTFilter->FilterButtonDrawBackTime() != edbtAlwaysKx) {
             ButtonBack = FSTFilter->FilterButtonDrawBackTime() == edbtWhenHotKx && MouseOnButton;
@@ -498,14 +496,8 @@ void TCustomDBGridKx::PaintSubTitleCell(int ACol, int ARow, bool& Highlight, TGr
         if (!DropDown) {
             return;
         }
-        int Transparency = 80;
-        if (ComponentState().Contains(csDesigning)) {
-            Transparency = 30;
-        } else if (FSTFilter->Editing()) {
-            Transparency = 0;
-        } else if (AState.Contains(gdHotTrack) && FOptionsKx.Contains(dghHotTrack)) {
-            Transparency = 30;
-        }
+        int Transparency =
+            !ComponentState().Contains(csDesigning) && FSTFilter->Editing() ? 0 : IdleFilterButtonTransparency;
         if (Flat()) {
             C.Pen()->SetColor(FSTFilter->GetVertLineColor());
             C.MoveTo(TextRect.Right, ARect.Top);

@@ -6,6 +6,8 @@
 #include "dbgrid/DBGridKxSelection.h"
 #include "dbgrid/DBGridKxUnit.h"
 
+#include "gridbase/ToolCtrlsKx.h"
+
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/ui/Themes.h"
@@ -279,6 +281,34 @@ TEST_F(DBGridKxTitleCellTest, FilterRowCellsInTheFiltersColour) {
     const TRect Indicator = Grid->CellRect(0, 1);
     EXPECT_NE(static_cast<TColor>(Image.PixelColor(Indicator.Left + 3, Indicator.Top + 3)),
               static_cast<TColor>(ColorToRGB(clYellow)));
+}
+
+// Away from the mouse the filter buttons, in the titles and in the filter row, are a little faded
+// but keep a dark glyph; faded to 80 percent their glyph was the pale grey of a disabled button.
+TEST_F(DBGridKxTitleCellTest, FilterButtonsAwayFromTheMouseKeepADarkGlyph) {
+    Column(1)->SetWidth(90);
+    Grid->SetOptionsKx(Grid->OptionsKx() | TDBGridKxOptions{dghFixed3D});
+    for (const TSTFilterLocationKx Location : {stflInTitleFilterKx, stflUnderTitleFilterKx}) {
+        const bool InTitle = Location == stflInTitleFilterKx;
+        Grid->STFilter()->SetLocation(Location);
+        Grid->STFilter()->SetVisible(true);
+        for (const bool Themed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (InTitle ? "in the titles, " : "in the filter row, ")
+                                            << (Themed ? "themed" : "classic"));
+            TStyleServicesScope Look(Themed);
+            Grid->Invalidate();
+            Application()->ProcessMessages();
+            const auto Image = GetWindowImage(Grid->Handle());
+            const TRect Cell = Grid->CellRect(Grid->DataToRawColumn(1), InTitle ? 0 : 1);
+            int Darkest = 255;
+            for (int X = Cell.Right - 18; X < Cell.Right - 2; ++X) {
+                for (int Y = Cell.Top + 2; Y < Cell.Bottom - 2; ++Y) {
+                    Darkest = std::min(Darkest, ColorLuminance(static_cast<TColor>(Image.PixelColor(X, Y))));
+                }
+            }
+            EXPECT_LT(Darkest, 128);
+        }
+    }
 }
 
 // A selected column's caption: white on the dark selection colour in the classic look; the themed
