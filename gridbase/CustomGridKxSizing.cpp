@@ -13,6 +13,7 @@
 #include "gridbase/GridToolWindowsKx.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Themes.h"
 
@@ -204,8 +205,13 @@ void TCustomGridKx::RedrawSizingLine() {
     FDrawenSizingPos2 = FSizingPos;
 }
 
+// A tracking line of every other pixel, as desktops draw the line that follows a dragged boundary;
+// a solid line read as one more grid line.
 void TCustomGridKx::DrawSizingLines() {
     TCanvas& C = *Canvas();
+    const TPenStyle OldStyle = C.Pen()->Style();
+    const TScopeExit RestoreStyle([&C, OldStyle] { C.Pen()->SetStyle(OldStyle); });
+    C.Pen()->SetStyle(psAlternate);
     C.Pen()->SetColor(StyleServices()->GetSystemColor(cl3DDkShadow));
     int Start = 0;
     int Stop = 0;

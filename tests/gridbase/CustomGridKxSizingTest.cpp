@@ -5,9 +5,11 @@
 
 #include "GridFormTestSupport.h"
 #include "gridbase/GridToolWindowsKx.h"
+#include "platform/graphics/Color.h"
 #include "platform/rtl/Clock.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/WinApi.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,28 @@ TEST_F(GridSizingTest, TheHitBandsAroundTheBoundaries) {
     }
     Grid->SetOptions(Grid->Options() - TGridOptionsKx{goColSizingKx, goRowSizingKx});
     EXPECT_EQ(Grid->SizingStateAt(100, 10), gsNormalKx) << "options off";
+}
+
+// The line that follows a dragged boundary, and the one at the column's start, is dotted: every
+// other pixel, as desktops draw a tracking line; a solid line looked like one more grid line.
+TEST_F(GridSizingTest, TheSizingLinesAreDotted) {
+    Button(101, 10, true);
+    MoveTo(131, 10);
+    ASSERT_EQ(Grid->SizingPos(), 130);
+    Application()->ProcessMessages();
+    const TWindowImage Image = GetWindowImage(Grid->Handle());
+    const Integer Line = static_cast<Integer>(ColorToRGB(cl3DDkShadow));
+    for (const int X : {Grid->SizingPos() - 1, Grid->DrawenSizingPos1() - 1}) {
+        SCOPED_TRACE(X);
+        int Dots = 0;
+        for (int Y = 62; Y < 78; ++Y) {
+            const bool Dot = Image.PixelColor(X, Y) == Line;
+            Dots += Dot ? 1 : 0;
+            EXPECT_NE(Dot, Image.PixelColor(X, Y + 1) == Line) << "row " << Y;
+        }
+        EXPECT_EQ(Dots, 8);
+    }
+    Button(131, 10, false);
 }
 
 TEST_F(GridSizingTest, DraggingABoundaryResizesAndTinySizesAreIgnored) {
