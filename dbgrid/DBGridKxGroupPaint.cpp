@@ -328,8 +328,10 @@ void TCustomDBGridKx::PaintGroupRow(int ACol, int ARow, int AreaCol, int AreaRow
     if (AtBottom && Band.Height() > TextH + 4) {
         BoxRect.Top = Band.Bottom - TextH - 4;
     }
-    PaintTreeElement(C, BoxRect, Node->Expanded() ? 4 : 9, FTreeViewParams->GetActualGlyphStyle(),
-                     TDBGridKxStyle::IsCustomStyleActive(), false, 1.0, 1.0, 0);
+    // The box takes its own colours, as every other expand box does: the pen left by the cells
+    // painted before it differs from row to row.
+    PaintTreeElement(C, BoxRect, Node->Expanded() ? 4 : 9, FTreeViewParams->GetActualGlyphStyle(), true, false, 1.0,
+                     1.0, 0);
     if (Lines) {
         TColor Under = BottomColor;
         if (Node->Expanded() && FDataGrouping->ShiftFolldataGroupRow()) {

@@ -147,6 +147,33 @@ TEST_F(DBGridGroupPaintFixture, NestedGroupRowsCarryTheOuterLevelsStripe) {
     EXPECT_EQ(Pixel(R.Left + 21, R.Top + 2), Rgb(clAqua));
 }
 
+// Every group row's expand box is drawn in the same colours, the sign in the window text colour,
+// whatever was painted before it; boxes of groups off the current record's path were once left
+// with another cell's pale pen and looked disabled.
+TEST_F(DBGridGroupPaintFixture, ExpandBoxesLookAlikeOnAndOffTheCurrentPath) {
+    GroupBy(u"City", clYellow);
+    Grid->DataGrouping()->SetActive(true);
+    Grid->SetFocus();
+    Repaint();
+    const int First = Find(dntDataGroupKx, 1);
+    int Second = -1;
+    for (int I = First + 1; I < Tree()->FlatVisibleCount() && Second < 0; ++I) {
+        Second = Node(I)->NodeType() == dntDataGroupKx ? I : -1;
+    }
+    ASSERT_GE(Second, 0);
+    const TRect A = RowRect(First);
+    const TRect B = RowRect(Second);
+    ASSERT_EQ(A.Height(), B.Height());
+    int Sign = 0;
+    for (int Y = 0; Y < A.Height(); ++Y) {
+        for (int X = 0; X < 18; ++X) {
+            EXPECT_EQ(Pixel(A.Left + X, A.Top + Y), Pixel(B.Left + X, B.Top + Y)) << X << ", " << Y;
+            Sign += Pixel(A.Left + X, A.Top + Y) == Rgb(clWindowText) ? 1 : 0;
+        }
+    }
+    EXPECT_GE(Sign, 5) << "the minus sign";
+}
+
 // In the row panel a group row is painted whole as a band, with the outer level's stripe, and a
 // record row gets its indent with the stripes before the panel's cells.
 TEST_F(DBGridGroupPaintFixture, TheRowPanelPaintsGroupRowsAndIndents) {
