@@ -53,6 +53,24 @@ public:
     }
 };
 
+// The grid's window image read at client points (the image has the window's border around them).
+class TGridPixels {
+public:
+    explicit TGridPixels(TWinControl* Grid) : FImage(GetWindowImage(Grid->Handle())) {
+        TRect Window;
+        GetWindowRect(Grid->Handle(), Window);
+        const TPoint Origin = Grid->ClientOrigin();
+        FDX = Origin.X - Window.Left;
+        FDY = Origin.Y - Window.Top;
+    }
+    Integer operator()(int X, int Y) const { return FImage.PixelColor(X + FDX, Y + FDY); }
+
+private:
+    TWindowImage FImage;
+    int FDX = 0;
+    int FDY = 0;
+};
+
 class TRecordingCenter : public TDBGridKxCenter {
 public:
     void RowDetailPanelShow(TObject*, bool&) override { Calls->push_back("center show"); }
@@ -543,13 +561,7 @@ TEST_F(DetailPanelFixture, IndicatorGlyphAndFocusKeepToTheRecordsOwnLine) {
         TStyleServicesScope Look(Themed);
         Grid->Invalidate();
         Application()->ProcessMessages();
-        const auto Image = GetWindowImage(Grid->Handle());
-        TRect Window;
-        ASSERT_TRUE(GetWindowRect(Grid->Handle(), Window));
-        const TPoint Origin = Grid->ClientOrigin();
-        const auto At = [&](int X, int Y) {
-            return Image.PixelColor(X + Origin.X - Window.Left, Y + Origin.Y - Window.Top);
-        };
+        const TGridPixels At(Grid);
         const TRect Cell = Grid->CalcCellRect(0, Grid->Row());
         ASSERT_GT(Cell.Height(), Own + 100);
         const Integer Face = At(Cell.Left + 2, Cell.Bottom - 3);
@@ -619,10 +631,7 @@ TEST_F(DetailPanelFixture, TreeLinesGoOnUnderTheOpenPanel) {
         ASSERT_TRUE(Panel()->Visible());
         Grid->Invalidate();
         Application()->ProcessMessages();
-        const auto Image = GetWindowImage(Grid->Handle());
-        TRect Window;
-        ASSERT_TRUE(GetWindowRect(Grid->Handle(), Window));
-        const TPoint Origin = Grid->ClientOrigin();
+        const TGridPixels At(Grid);
         const TRect Cell = Grid->CalcCellRect(Grid->IndicatorOffset(), Grid->Row());
         const int Own = Grid->GetDataRowHeight(Grid->Row() - Grid->TopDataOffset());
         const Integer Back = static_cast<Integer>(ColorToRGB(Grid->Color()));
@@ -630,7 +639,7 @@ TEST_F(DetailPanelFixture, TreeLinesGoOnUnderTheOpenPanel) {
             int Ink = 0;
             for (int X = Cell.Left + 18 * Box; X < Cell.Left + 18 * (Box + 1); ++X) {
                 for (int Y = Cell.Top + Own + 2; Y < Cell.Top + Own + 40; ++Y) {
-                    Ink += Image.PixelColor(X + Origin.X - Window.Left, Y + Origin.Y - Window.Top) != Back;
+                    Ink += At(X, Y) != Back;
                 }
             }
             return Ink;

@@ -157,8 +157,8 @@ TEST_F(DBGridKxPaintTest, CellBorderRulesByAreaAndEdge) {
          3, 0, cbtRightKx, true, [](TPaintTestGridKx*) { return clNavy; }},
         // Footer rows go on from the data rows: boxing them in the dark fixed-area line drew every
         // classic footer cell in black among silver data lines.
-        {"footer cell: the data lines' colour", [](TPaintTestGridKx* G) { G->SetFooterRowCount(1); }, 1, -1,
-         cbtRightKx, true, BrightOf},
+        {"footer cell: the data lines' colour", [](TPaintTestGridKx* G) { G->SetFooterRowCount(1); }, 1, -1, cbtRightKx,
+         true, BrightOf},
         {"footer cell, bottom: the data lines' colour", [](TPaintTestGridKx* G) { G->SetFooterRowCount(1); }, 1, -1,
          cbtBottomKx, true, [](TPaintTestGridKx* G) { return G->GridLineParams()->ActualDataHorzColor(); }},
         {"footer cell with a line colour of its own",

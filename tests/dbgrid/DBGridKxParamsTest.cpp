@@ -134,9 +134,9 @@ protected:
 };
 
 // A grid that sets nothing: titles and indicator take the grid's fixed colour, lines by the line
-// options and the dark line colour; footers the grid's colour and the data lines' colour. A stream of the untouched objects
-// carries none of these, so the copy still follows its own grid: a default written out by mistake
-// would freeze it at the old grid's value.
+// options and the dark line colour; footers the grid's colour and the data lines' colour. A stream
+// of the untouched objects carries none of these, so the copy still follows its own grid: a
+// default written out by mistake would freeze it at the old grid's value.
 TEST_F(DBGridKxParamsTest, UnsetValuesFollowTheGridAndDoNotStream) {
     Grid->SetFixedColor(clMaroon);
     EXPECT_EQ(Host->Title()->Color(), clMaroon);

@@ -293,8 +293,8 @@ TEST_F(DBGridKxTitleCellTest, FilterButtonsAwayFromTheMouseKeepADarkGlyph) {
         Grid->STFilter()->SetLocation(Location);
         Grid->STFilter()->SetVisible(true);
         for (const bool Themed : {false, true}) {
-            SCOPED_TRACE(testing::Message() << (InTitle ? "in the titles, " : "in the filter row, ")
-                                            << (Themed ? "themed" : "classic"));
+            SCOPED_TRACE(testing::Message()
+                         << (InTitle ? "in the titles, " : "in the filter row, ") << (Themed ? "themed" : "classic"));
             TStyleServicesScope Look(Themed);
             Grid->Invalidate();
             Application()->ProcessMessages();
