@@ -718,6 +718,10 @@ public:
     virtual int GetDataRowHeight(int DataRow);
     virtual int CalcRecordRowHeight();
     int MoveBy(int Distance);
+    // Whether a move by Distance stays on the current record and so must not reach the dataset, whose
+    // MoveBy posts or drops the record being edited before it moves at all: a move by no rows, and,
+    // while a record is edited, a move towards the end the cursor stands at.
+    bool MoveGoesNowhere(int Distance);
     bool Bof();
     bool Eof();
     void CancelEditing() override;
@@ -1720,6 +1724,7 @@ private:
     void MouseTitlePress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
     void MouseDataPress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
     void MouseInCellPress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void MousePressedColumnToCurrent(const TGridCoord& Cell, int X, int Y);
     void MouseSelectMove(TShiftState Shift, int X, int Y);
     void MouseColumnSelectMove(TShiftState Shift, int X, int Y);
     bool InColumnSelectionZone(int X, int Y);

@@ -81,7 +81,7 @@ bool TCustomDBGridKx::FilterRowEntryKey(Word Key, TShiftState Shift) {
     if (Key != VK_UP || FilterRowCount() == 0 || !DataLink()->Active()) {
         return false;
     }
-    if (!DataLink()->DataSet()->Bof() && !Shift.Contains(ssCtrl)) {
+    if (!DataLink()->DataSet()->Bof() && !MoveGoesNowhere(-1) && !Shift.Contains(ssCtrl)) {
         return false;
     }
     if (!FOptions.Contains(dgRowSelect)) {
@@ -195,14 +195,14 @@ void TCustomDBGridKx::CtrlKeyDown(Word Key, TShiftState Shift) {
     case VK_END:
         if (Extend) {
             MoveRowsWithSelection(true, 1, false, true);
-        } else {
+        } else if (!MoveGoesNowhere(1)) {
             DS->Last();
         }
         return;
     case VK_HOME:
         if (Extend) {
             MoveRowsWithSelection(true, -1, false, true);
-        } else {
+        } else if (!MoveGoesNowhere(-1)) {
             DS->First();
         }
         return;
@@ -349,7 +349,9 @@ void TCustomDBGridKx::PlainArrowKeyDown(Word Key, TShiftState Shift) {
     case VK_HOME: {
         const bool ToEnd = Key == VK_END;
         if (RowSelect || OneDataColumn) {
-            ToEnd ? DS->Last() : DS->First();
+            if (!MoveGoesNowhere(ToEnd ? 1 : -1)) {
+                ToEnd ? DS->Last() : DS->First();
+            }
             return;
         }
         MoveToColumn(ToEnd ? Columns()->Count() - 1 : 0, ToEnd ? -1 : 1, Extend);
@@ -476,7 +478,7 @@ void TCustomDBGridKx::RowPanelVertStep(bool Down) {
     TDBGridColumnsKx* Cols = Columns();
     TColumnKx* Base = Cols->UpDownBaseColumn() != nullptr ? Cols->UpDownBaseColumn() : Current;
     TColumnKx* Target = Cols->GetNextVertColumn(Current, Down);
-    if (Target != Current || (Down ? Eof() : Bof())) {
+    if (Target != Current || (Down ? Eof() : Bof()) || MoveGoesNowhere(Down ? 1 : -1)) {
         SetSelectedIndex(Target->Index());
     } else if (!Down) {
         SetSelectedIndex(Cols->GetBottomColumn(Target)->Index());

@@ -347,23 +347,24 @@ void TCustomDBGridKx::MouseDataPress(const TGridCoord& Cell, TMouseButton Button
     // before the move.
     const bool DetailOpenHere = FRowDetailPanel->Visible() && Cell.Y == Row();
     if (!(ShiftKey && FOptions.Contains(dgMultiSelect)) || (!FOptions.Contains(dgRowSelect) && DataColumn)) {
-        FLockAutoShowCurCell = true;
-        TScopeExit Unlock([this] { FLockAutoShowCurCell = false; });
-        MoveBy(Cell.Y - Row());
+        try {
+            FLockAutoShowCurCell = true;
+            TScopeExit Unlock([this] { FLockAutoShowCurCell = false; });
+            MoveBy(Cell.Y - Row());
+        } catch (...) {
+            // The record refused to be left (a rule of its table), but the press still chose the
+            // column: what is typed next goes there in the record that stays, where the grid shows it.
+            if (!DetailSignHit) {
+                MousePressedColumnToCurrent(Cell, X, Y);
+            }
+            throw;
+        }
     }
     if (DetailSignHit) {
         FRowDetailPanel->SetVisible(!DetailOpenHere);
         return;
     }
-    if (DataColumn && FGridRowPanel->Active()) {
-        // The panel's cell under the point becomes current; between the cells nothing changes.
-        const TRect Panel = CellRect(Cell.X, Cell.Y);
-        if (TColumnKx* Pressed = GetColumnInRowPanelAtPos(TPoint{X - Panel.Left, Y - Panel.Top}, false)) {
-            MoveToColumn(Pressed->Index(), 0, false);
-        }
-    } else if (DataColumn) {
-        MoveToColumn(RawToDataColumn(Cell.X), 0, false);
-    }
+    MousePressedColumnToCurrent(Cell, X, Y);
     if (!MouseCapture()) {
         return;
     }
@@ -435,6 +436,22 @@ void TCustomDBGridKx::MouseDataPress(const TGridCoord& Cell, TMouseButton Button
     if (MouseDownInCellPlaceBox() == nullptr && Button == mbLeft &&
         (Cell == OldCell || FOptions.Contains(dgAlwaysShowEditor)) && EditorModeAllowed()) {
         ShowCellEditor();
+    }
+}
+
+// The data column under a press becomes current; in the row panel, the panel's cell under the
+// point, and between the panel's cells nothing changes.
+void TCustomDBGridKx::MousePressedColumnToCurrent(const TGridCoord& Cell, int X, int Y) {
+    if (Cell.X < FIndicatorOffset) {
+        return;
+    }
+    if (!FGridRowPanel->Active()) {
+        MoveToColumn(RawToDataColumn(Cell.X), 0, false);
+        return;
+    }
+    const TRect Panel = CellRect(Cell.X, Cell.Y);
+    if (TColumnKx* Pressed = GetColumnInRowPanelAtPos(TPoint{X - Panel.Left, Y - Panel.Top}, false)) {
+        MoveToColumn(Pressed->Index(), 0, false);
     }
 }
 
@@ -860,7 +877,7 @@ bool TCustomDBGridKx::ScrollOnWheelDown(TShiftState Shift, const TPoint& MousePo
         }
         if (Shift.Contains(ssCtrl)) {
             MoveBy(MouseWheelPage(*this));
-        } else {
+        } else if (!MoveGoesNowhere(1)) {
             DataLink()->DataSet()->Next();
         }
         return false;
@@ -881,7 +898,7 @@ bool TCustomDBGridKx::ScrollOnWheelUp(TShiftState Shift, const TPoint& MousePos)
         }
         if (Shift.Contains(ssCtrl)) {
             MoveBy(-MouseWheelPage(*this));
-        } else {
+        } else if (!MoveGoesNowhere(-1)) {
             DataLink()->DataSet()->Prior();
         }
         return false;

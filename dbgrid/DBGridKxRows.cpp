@@ -726,7 +726,28 @@ int TCustomDBGridKx::MoveBy(int Distance) {
     if (GroupingWorks()) {
         return MoveByInGroupView(Distance, false);
     }
+    if (MoveGoesNowhere(Distance)) {
+        return 0;
+    }
     return DataLink()->MoveBy(Distance);
+}
+
+// Towards an end only the record being edited is at stake: a browsing dataset may run into the end,
+// which marks it for the keys that ask afterwards. The dataset knows an end only once a move has
+// run into it (or Append put the cursor there); in table mode the first view row is an end as well,
+// since records are only ever fetched after the last one.
+bool TCustomDBGridKx::MoveGoesNowhere(int Distance) {
+    TDataSet* DS = DataLink()->DataSet();
+    if (Distance == 0 || DS == nullptr) {
+        return true;
+    }
+    if (!dsEditModes.Contains(DS->State())) {
+        return false;
+    }
+    if (Distance > 0) {
+        return DS->Eof();
+    }
+    return DS->Bof() || (UsesMemTable() && !GroupingWorks() && Row() <= TopDataOffset());
 }
 
 bool TCustomDBGridKx::Bof() {

@@ -127,10 +127,14 @@ void TCustomDBGridKx::HandleVertScrollCommand(TScrollCode Code, int Pos) {
         }
         break;
     case scTop:
-        DS->First();
+        if (!MoveGoesNowhere(-1)) {
+            DS->First();
+        }
         break;
     case scBottom:
-        DS->Last();
+        if (!MoveGoesNowhere(1)) {
+            DS->Last();
+        }
         break;
     case scPosition:
         if (FSumList->IsSequenced()) {
@@ -141,7 +145,9 @@ void TCustomDBGridKx::HandleVertScrollCommand(TScrollCode Code, int Pos) {
         // (where the thumb rests), a page down, last.
         switch (Pos) {
         case 0:
-            DS->First();
+            if (!MoveGoesNowhere(-1)) {
+                DS->First();
+            }
             break;
         case 1:
             MoveBy(-Page);
@@ -150,7 +156,9 @@ void TCustomDBGridKx::HandleVertScrollCommand(TScrollCode Code, int Pos) {
             MoveBy(Page);
             break;
         case 4:
-            DS->Last();
+            if (!MoveGoesNowhere(1)) {
+                DS->Last();
+            }
             break;
         default:
             break;

@@ -491,8 +491,9 @@ TEST_F(DBGridMouseFixture, MouseBadSetupsTakeEveryGestureQuietly) {
     Application()->OnException = nullptr;
 }
 
-// A press whose column exit or the post of the record it leaves throws leaves record, column,
-// editor and gesture state as they were, and the next gesture works.
+// A press whose column exit throws leaves record and column as they were; one whose record refuses
+// to be left keeps the record (its column below); either way editor and gesture state are as they
+// were, and the next gesture works.
 TEST_F(DBGridMouseFixture, MouseAThrowingColumnExitOrWriteLeavesTheStateConsistent) {
     std::vector<String> Errors;
     Application()->OnException = [&](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
@@ -532,6 +533,134 @@ TEST_F(DBGridMouseFixture, MouseAThrowingColumnExitOrWriteLeavesTheStateConsiste
     }
     EXPECT_EQ(CurrentId(), 5);
     EXPECT_EQ(Grid->Col(), 2 + Grid->IndicatorOffset());
+    Application()->OnException = nullptr;
+}
+
+// Regression: the dataset's own MoveBy posts (or drops) the record being edited before it moves,
+// even when it moves by no rows, and the grid handed it every move: a press on the current row
+// posted a new record before anything could be typed into it (a rule of its table refused it with
+// its message at once), and Esc could no longer drop it. Every gesture that stays on the record,
+// by no rows or towards the end the cursor stands at, leaves it being edited.
+struct MouseStayCase {
+    const char* Name;
+    bool AtTop; // the first row is being edited; else a new record appended at the end
+    std::function<void(DBGridMouseFixture&)> Act;
+};
+
+void PrintTo(const MouseStayCase& Case, std::ostream* Os) {
+    *Os << Case.Name;
+}
+
+void MouseKey(Word Key, TShiftState Shift = {}) {
+    if (Shift.Contains(ssCtrl)) {
+        InputKey(VK_CONTROL, true);
+    }
+    InputKey(Key, true);
+    InputKey(Key, false);
+    if (Shift.Contains(ssCtrl)) {
+        InputKey(VK_CONTROL, false);
+    }
+    Application()->ProcessMessages();
+}
+
+void MouseWheelWithoutExtendedScrolling(DBGridMouseFixture& F, int Delta) {
+    F.Grid->Center()->SetUseExtendedScrollingForMemTable(false);
+    F.Wheel(Delta);
+    F.Grid->Center()->SetUseExtendedScrollingForMemTable(true);
+}
+
+const MouseStayCase MouseStayCases[] = {
+    {"PressOnAnotherCellOfTheRow", false,
+     [](DBGridMouseFixture& F) { F.Click(F.At(F.Grid->Col() + 1, F.Grid->Row())); }},
+    {"PressOnTheCurrentCell", false, [](DBGridMouseFixture& F) { F.Click(F.At(F.Grid->Col(), F.Grid->Row())); }},
+    {"PressOnTheIndicatorOfTheRow", false, [](DBGridMouseFixture& F) { F.Click(F.At(0, F.Grid->Row())); }},
+    {"TitleClick", false, [](DBGridMouseFixture& F) { F.ClickTitle(1); }},
+    {"WheelDownAtTheEnd", false, [](DBGridMouseFixture& F) { MouseWheelWithoutExtendedScrolling(F, -120); }},
+    {"ShiftWheelDownAtTheEnd", false, [](DBGridMouseFixture& F) { F.Wheel(-120, TShiftState{ssShift}); }},
+    {"DownAtTheEnd", false, [](DBGridMouseFixture&) { MouseKey(VK_DOWN); }},
+    {"PageDownAtTheEnd", false, [](DBGridMouseFixture&) { MouseKey(VK_NEXT); }},
+    {"CtrlDownInTheRowsShown", false, [](DBGridMouseFixture&) { MouseKey(VK_DOWN, TShiftState{ssCtrl}); }},
+    {"CtrlEndAtTheEnd", false, [](DBGridMouseFixture&) { MouseKey(VK_END, TShiftState{ssCtrl}); }},
+    {"PressOnAnotherCellOfTheFirstRow", true,
+     [](DBGridMouseFixture& F) { F.Click(F.At(F.Grid->Col() + 1, F.Grid->Row())); }},
+    {"WheelUpAtTheTop", true, [](DBGridMouseFixture& F) { MouseWheelWithoutExtendedScrolling(F, 120); }},
+    {"ShiftWheelUpAtTheTop", true, [](DBGridMouseFixture& F) { F.Wheel(120, TShiftState{ssShift}); }},
+    {"UpAtTheTop", true, [](DBGridMouseFixture&) { MouseKey(VK_UP); }},
+    {"PageUpAtTheTop", true, [](DBGridMouseFixture&) { MouseKey(VK_PRIOR); }},
+    {"CtrlUpInTheRowsShown", true, [](DBGridMouseFixture&) { MouseKey(VK_UP, TShiftState{ssCtrl}); }},
+    {"CtrlHomeAtTheTop", true, [](DBGridMouseFixture&) { MouseKey(VK_HOME, TShiftState{ssCtrl}); }},
+};
+
+class DBGridMouseStayTest : public DBGridMouseFixture, public ::testing::WithParamInterface<MouseStayCase> {};
+
+TEST_P(DBGridMouseStayTest, MouseAGestureThatStaysOnTheRecordLeavesItBeingEdited) {
+    const MouseStayCase& C = GetParam();
+    // The editor's grids: rows are neither appended nor inserted by the grid.
+    Grid->SetAllowedOperations(TDBGridKxAllowedOperations{alopUpdateKx});
+    int Posts = 0;
+    int Cancels = 0;
+    Table->BeforePost = [&](TDataSet*) { ++Posts; };
+    Table->BeforeCancel = [&](TDataSet*) { ++Cancels; };
+    Grid->SetFocus();
+    if (C.AtTop) {
+        // Reached by moving, so the dataset has not met its first record's edge yet.
+        Table->Last();
+        Table->First();
+        Table->Next();
+        Table->Prior();
+        Table->Edit();
+    } else {
+        Table->Append();
+        Table->FieldByName(u"Id")->SetAsInteger(21);
+    }
+    Table->FieldByName(u"Name")->SetAsString(u"typed");
+    Application()->ProcessMessages();
+    const TDataSetState State = Table->State();
+    C.Act(*this);
+    Settle();
+    EXPECT_EQ(Table->State(), State);
+    EXPECT_EQ(Posts, 0);
+    EXPECT_EQ(Cancels, 0);
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"typed");
+    EXPECT_EQ(CurrentId(), C.AtTop ? 1 : 21);
+    EXPECT_EQ(Table->RecordCount(), 20);
+    Table->BeforePost = nullptr;
+    Table->BeforeCancel = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, DBGridMouseStayTest, ::testing::ValuesIn(MouseStayCases),
+                         [](const ::testing::TestParamInfo<MouseStayCase>& I) { return std::string(I.param.Name); });
+
+// A press on another row that the record being edited refuses to leave (a rule of its table raises
+// in the post) keeps the record and still takes the pressed column, so what is typed next goes into
+// the column the press pointed at, where the grid shows the current cell, and never into the column
+// current before the press.
+TEST_F(DBGridMouseFixture, MouseARefusedPressKeepsTheRecordAndTakesItsColumn) {
+    std::vector<String> Errors;
+    Application()->OnException = [&](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+    const int Top = Grid->TopDataOffset();
+    Click(At(Grid->IndicatorOffset(), Top + 2)); // Id of the third record
+    Settle();
+    Table->Edit();
+    Table->FieldByName(u"Code")->SetAsInteger(5);
+    Table->BeforePost = [](TDataSet*) { throw Exception(u"post refused"); };
+    Click(At(1 + Grid->IndicatorOffset(), Top + 6)); // Name of another record
+    Settle();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors.front(), u"post refused");
+    EXPECT_EQ(CurrentId(), 3);
+    EXPECT_EQ(Table->State(), dsEdit);
+    EXPECT_EQ(Grid->SelectedIndex(), 1);
+    EXPECT_EQ(Grid->Row(), Top + 2);
+    InputChar(u'Q');
+    Application()->ProcessMessages();
+    ASSERT_TRUE(EditorShown());
+    EXPECT_EQ(Grid->InplaceEditor()->BoundsRect().Left, Grid->CellRect(Grid->Col(), Grid->Row()).Left);
+    MouseKey(VK_RETURN);
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"Q");
+    EXPECT_EQ(Table->FieldByName(u"Id")->AsInteger(), 3);
+    Table->BeforePost = nullptr;
+    Table->Cancel();
     Application()->OnException = nullptr;
 }
 
