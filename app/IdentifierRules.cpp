@@ -1,12 +1,15 @@
 // IdentifierRules.cpp: the numbers that name telephones, messages, commands and timers in the
-// device file: unique within their table, handed out from 1 up to the table's largest number,
-// and telephone numbers in international format.
+// device file: unique within their table, handed out from 1 up to the table's largest number, typed
+// within the range the device knows, and telephone numbers in international format. The add buttons
+// leave the operator in the new row's first cell that takes typing.
 // Uniqueness and the next free number are decided from the rows the table holds at that moment,
 // never from the window's identifier lists: those lists only record what was posted (an entry per
 // post, one removed per delete), so an edited or re-posted identifier would leave stale entries
 // there that refuse good numbers and hide free ones.
 #include "app/MainF.h"
 
+#include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/Field.h"
@@ -21,6 +24,9 @@ namespace kx {
 namespace {
 
 constexpr int MaxTels = 20;
+// The device numbers its telephone book entries from 1 to 255 (the file's own comment says so); the
+// page hands out the first free of 1 to 20.
+constexpr int MaxTelId = 255;
 constexpr int MaxMessages = 50;
 constexpr int MaxCommands = 20;
 constexpr int MaxTimers = 10;
@@ -86,6 +92,38 @@ void PostIfEditing(TDataSet* Table) {
     }
 }
 
+String IdRangeMessage(int Max) {
+    return u"The number must be from 1 to " + IntToStr(Max);
+}
+
+// A decimal whole number that no 32-bit integer holds.
+bool IsWholeNumberBeyondInteger(const String& Text) {
+    const String Number = Trim(Text);
+    const std::size_t Start = !Number.empty() && (Number[0] == u'-' || Number[0] == u'+') ? 1 : 0;
+    if (Start == Number.size()) {
+        return false;
+    }
+    for (std::size_t I = Start; I < Number.size(); ++I) {
+        if (Number[I] < u'0' || Number[I] > u'9') {
+            return false;
+        }
+    }
+    Integer Value = 0;
+    return !TryStrToInt(Number, Value);
+}
+
+// The first column of a grid the operator can type into; -1 when there is none.
+int FirstEditableColumn(TDBGridKx* Grid) {
+    TDBGridColumnsKx* Columns = Grid->Columns();
+    for (int I = 0; I < Columns->Count(); ++I) {
+        TColumnKx* Column = Columns->GetColumn(I);
+        if (Column->Visible() && Column->CanModify(false)) {
+            return I;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 int TMainD::FirstFreeId(TStringList* List, int Max) {
@@ -126,35 +164,57 @@ void TMainD::TelMDBeforePost(TDataSet* DataSet) {
     if (Number.empty() || Number[0] != u'+') {
         throw EDatabaseError(u"The number must be in the international format: start with +");
     }
+    CheckIdInRange(DataSet, TelIdField, MaxTelId);
     CheckUniqueId(DataSet, TelIdField, u"Such ID already exists!");
 }
 
-// The writer keeps only the numbers the device knows, so a row numbered otherwise would be lost at
-// the next save without a word. A row loaded with such a number (the load named it) keeps it while
-// its other fields are edited; a new or changed number must be one the device knows.
-void TMainD::CheckIdInRange(TDataSet* DataSet, int Max) const {
-    const TField* Id = DataSet->FieldByName(IdField);
+// The writer keeps only the message, command and timer numbers the device knows, so a row numbered
+// otherwise would be lost at the next save without a word, and a telephone without a number the
+// device knows would be written with one it cannot read (or, without any, left out). A row loaded
+// with another number (the load named it) keeps it while its other fields are edited; a new or
+// changed number must be one the device knows.
+void TMainD::CheckIdInRange(TDataSet* DataSet, const String& IdFieldName, int Max) const {
+    const TField* Id = DataSet->FieldByName(IdFieldName);
     if (FLoading || (!Id->IsNull() && Id->AsInteger() >= 1 && Id->AsInteger() <= Max)) {
         return;
     }
     if (DataSet->State() == dsEdit && Id->OldValue() == Id->AsVariant()) {
         return;
     }
-    throw EDatabaseError(u"The number must be from 1 to " + IntToStr(Max));
+    throw EDatabaseError(IdRangeMessage(Max));
+}
+
+int TMainD::MaxId(const TDataSet* DataSet) const {
+    if (DataSet == TelMD) {
+        return MaxTelId;
+    }
+    if (DataSet == MessageMD) {
+        return MaxMessages;
+    }
+    return DataSet == CommandMD ? MaxCommands : MaxTimers;
+}
+
+// What the operator types into an identifier cell: a number too large for the field's integer is
+// refused with the device's range, as a smaller one outside it is at the post.
+void TMainD::IdFieldSetText(TField* Sender, const String& Text) {
+    if (IsWholeNumberBeyondInteger(Text)) {
+        throw EDatabaseError(IdRangeMessage(MaxId(Sender->DataSet())));
+    }
+    Sender->SetAsString(Text);
 }
 
 void TMainD::MessageMDBeforePost(TDataSet* DataSet) {
-    CheckIdInRange(DataSet, MaxMessages);
+    CheckIdInRange(DataSet, IdField, MaxMessages);
     CheckUniqueId(DataSet, IdField, u"This number already exists");
 }
 
 void TMainD::CommandMDBeforePost(TDataSet* DataSet) {
-    CheckIdInRange(DataSet, MaxCommands);
+    CheckIdInRange(DataSet, IdField, MaxCommands);
     CheckUniqueId(DataSet, IdField, u"This number already exists");
 }
 
 void TMainD::WeektimerMDBeforePost(TDataSet* DataSet) {
-    CheckIdInRange(DataSet, MaxTimers);
+    CheckIdInRange(DataSet, IdField, MaxTimers);
     CheckUniqueId(DataSet, IdField, u"This number already exists");
 }
 
@@ -191,18 +251,33 @@ int TMainD::AppendWithFreeId(TMemTableKx* Table, const String& IdFieldName, int 
     return Id;
 }
 
+// As an add button beside a grid is expected to do, what the operator types next goes into the new
+// row's first cell that takes typing (and Esc drops the row).
+void TMainD::FocusNewRow(TDBGridKx* Grid) {
+    const int Column = FirstEditableColumn(Grid);
+    if (Column >= 0) {
+        Grid->SetSelectedIndex(Column);
+    }
+    if (Grid->CanFocus()) {
+        Grid->SetFocus();
+    }
+}
+
 void TMainD::sbTelAddClick(TObject* Sender) {
     AppendWithFreeId(TelMD, TelIdField, MaxTels, u"The maximum possible amount has been filled in!");
+    FocusNewRow(DBGridKx2);
 }
 
 void TMainD::sbMessageAddClick(TObject* Sender) {
     AppendWithFreeId(MessageMD, IdField, MaxMessages, u"The maximum possible number of messages has been filled in!");
     MessageMD->FieldByName(u"M")->SetAsString(u"M");
+    FocusNewRow(dbgMessage);
 }
 
 void TMainD::sbCommandAddClick(TObject* Sender) {
     AppendWithFreeId(CommandMD, IdField, MaxCommands, u"The maximum possible number of commands has been filled in!");
     CommandMD->FieldByName(u"C")->SetAsString(u"C");
+    FocusNewRow(dbgCommand);
 }
 
 void TMainD::sbWTimerAddClick(TObject* Sender) {
@@ -214,6 +289,7 @@ void TMainD::sbWTimerAddClick(TObject* Sender) {
     for (const char16_t* Day : {u"Mo", u"Th", u"We", u"Tu", u"Fr", u"Sa", u"su"}) {
         WeektimerMD->FieldByName(Day)->SetAsBoolean(false);
     }
+    FocusNewRow(DBGridKx1);
 }
 
 // A new row not yet posted is only dropped: it is in no list and no file yet, and deleting it

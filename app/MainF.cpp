@@ -321,7 +321,14 @@ TDBGridKx* TMainD::CreateGrid(TWinControl* Parent, const String& Name) {
                                     dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit});
     Grid->SetOptionsKx(TDBGridKxOptions{dghFixed3D, dghHighlightFocus, dghClearSelection, dghRowHighlight,
                                         dghDialogFind, dghColumnResize, dghColumnMove, dghExtendVertLines});
+    Grid->OnDblClick = TNotifyEvent(this, &TMainD::GridDblClick);
     return Grid;
+}
+
+// The library's double click opens nothing; users of desktop grids expect the cell's editor, as F2
+// opens it (a cell that cannot be edited shows none).
+void TMainD::GridDblClick(TObject* Sender) {
+    static_cast<TDBGridKx*>(Sender)->SetEditorMode(true);
 }
 
 // A counter label on its own strip at the bottom of Parent.

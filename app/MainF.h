@@ -55,6 +55,8 @@ public:
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
     void FormResize(TObject* Sender);
+    // Every grid's double click: the cell under it opens its editor.
+    void GridDblClick(TObject* Sender);
     void sbAboutClick(TObject* Sender);
     void DBEditKx2EditButtons0Click(TObject* Sender, bool& Handled);
     void LoadIniFile();
@@ -263,7 +265,10 @@ private:
     void SetUpGridColumns();
     // IdentifierRules.cpp.
     void CheckUniqueId(TDataSet* DataSet, const String& IdField, const String& Refusal);
-    void CheckIdInRange(TDataSet* DataSet, int Max) const;
+    void CheckIdInRange(TDataSet* DataSet, const String& IdFieldName, int Max) const;
+    int MaxId(const TDataSet* DataSet) const;
+    void IdFieldSetText(TField* Sender, const String& Text);
+    void FocusNewRow(TDBGridKx* Grid);
     void RecordId(TDataSet* DataSet, TStringList* List, const String& IdField);
     void ForgetId(TDataSet* DataSet, TStringList* List, const String& IdField);
     static void RemoveFirstEntry(TStringList* List, const String& Id);

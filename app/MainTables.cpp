@@ -13,6 +13,7 @@
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/db/DataLink.h"
+#include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/ui/Buttons.h"
@@ -263,6 +264,10 @@ void TMainD::WireTableEvents() {
     WeektimerMD->BeforePost = TDataSetNotifyEvent(this, &TMainD::WeektimerMDBeforePost);
     WeektimerMD->AfterPost = TDataSetNotifyEvent(this, &TMainD::WeektimerMDAfterPost);
     WeektimerMD->BeforeDelete = TDataSetNotifyEvent(this, &TMainD::WeektimerMDBeforeDelete);
+    for (TField* Id : {TelMD->FieldByName(u"TelID"), MessageMD->FieldByName(u"ID"), CommandMD->FieldByName(u"ID"),
+                       WeektimerMD->FieldByName(u"ID")}) {
+        Id->OnSetText = TFieldSetTextEvent(this, &TMainD::IdFieldSetText);
+    }
 
     for (TMemTableKx* Checklist : {LinkTelsMD, LinkTels2MD, LinkTels3MD}) {
         Checklist->AfterPost = TDataSetNotifyEvent(this, &TMainD::LinkTelsMDAfterPost);

@@ -3,6 +3,7 @@
 // good number or hide a free one), and the delete buttons on new and on empty tables.
 #include "MainTablesTestSupport.h"
 
+#include "gridbase/InplaceEditKx.h"
 #include "platform/classes/Strings.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +283,167 @@ TEST_F(IdentifierRulesTest, DeleteButtonsOnEmptyTablesDoNothingAndShowNothing) {
     Press(Form->sbWTimerDel);
     EXPECT_TRUE(Errors.empty());
     EXPECT_FALSE(Form->Modified());
+}
+
+// A page with its add button, grid and table, and the columns of a new row the operator types into.
+struct NewRowCase {
+    const char* What;
+    TTabSheet* TMainD::*Page;
+    TSpeedButton* TMainD::*Add;
+    TDBGridKx* TMainD::*Grid;
+    TMemTableKx* TMainD::*Table;
+    int FirstEditable; // the first column the operator can type into
+    int TypedInto;     // a column the operator types into after the number
+};
+
+const NewRowCase NewRowCases[] = {
+    {"telephones", &TMainD::tsTels, &TMainD::sbTelAdd, &TMainD::DBGridKx2, &TMainD::TelMD, 0, 1},
+    {"messages", &TMainD::tsMessage, &TMainD::sbMessageAdd, &TMainD::dbgMessage, &TMainD::MessageMD, 1, 2},
+    {"commands", &TMainD::tsControl, &TMainD::sbCommandAdd, &TMainD::dbgCommand, &TMainD::CommandMD, 1, 2},
+    {"week timers", &TMainD::tsWeekTimer, &TMainD::sbWTimerAdd, &TMainD::DBGridKx1, &TMainD::WeektimerMD, 1, 12},
+};
+
+class IdentifierRulesNewRowTest : public IdentifierRulesTest {
+protected:
+    // One posted row on the page's table, made as the loader makes rows.
+    void PostOneRow(const NewRowCase& Case) {
+        TMemTableKx* Table = Form->*Case.Table;
+        if (Table == Form->TelMD) {
+            AppendTel(1);
+        } else if (Table == Form->WeektimerMD) {
+            Form->sbWTimerAddClick(nullptr);
+            Table->Post();
+        } else {
+            AppendWithList(Table, 1, u"");
+        }
+    }
+    void Keys(std::initializer_list<Word> Strokes) {
+        for (const Word Key : Strokes) {
+            HeadlessBackend().KeyStroke(Key);
+            Application()->ProcessMessages();
+        }
+    }
+};
+
+// Regression: "Добавить" left the keyboard focus where it was (the read-only file box at start), so
+// what the operator typed next went nowhere and Esc could not drop the new row.
+TEST_F(IdentifierRulesNewRowTest, AddPutsTheFocusIntoTheNewRowsFirstEditableCell) {
+    for (const NewRowCase& Case : NewRowCases) {
+        SCOPED_TRACE(Case.What);
+        ShowPage(Form->*Case.Page);
+        PostOneRow(Case);
+        Form->eFileName->SetFocus();
+        Press(Form->*Case.Add);
+        TDBGridKx* Grid = Form->*Case.Grid;
+        TMemTableKx* Table = Form->*Case.Table;
+        ASSERT_EQ(Table->State(), dsInsert);
+        EXPECT_TRUE(Grid->Focused());
+        EXPECT_EQ(Grid->SelectedIndex(), Case.FirstEditable);
+        EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + 1) << "the new row";
+        HeadlessBackend().TypeText(u"7");
+        Application()->ProcessMessages();
+        ASSERT_TRUE(Grid->EditorMode());
+        EXPECT_EQ(Grid->InplaceEditor()->Text(), u"7");
+        Keys({VK_ESCAPE, VK_ESCAPE});
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(Table->RecordCount(), 1) << "Esc, Esc dropped the new row";
+        EXPECT_TRUE(Errors.empty());
+    }
+}
+
+// Regression: a press on the new row, on the cell where the operator starts typing, moved the table
+// by no rows, and that move posted the row first: the telephone page refused it with the number
+// rule before anything could be typed, and the other pages posted it silently, so that Esc no longer
+// dropped it.
+TEST_F(IdentifierRulesNewRowTest, APressIntoTheNewRowLeavesItNewAndEscDropsIt) {
+    for (const NewRowCase& Case : NewRowCases) {
+        SCOPED_TRACE(Case.What);
+        ShowPage(Form->*Case.Page);
+        PostOneRow(Case);
+        Press(Form->*Case.Add);
+        TMemTableKx* Table = Form->*Case.Table;
+        ClickCell(Form->*Case.Grid, Case.TypedInto, 1);
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(Table->State(), dsInsert);
+        EXPECT_EQ((Form->*Case.Grid)->SelectedIndex(), Case.TypedInto);
+        Keys({VK_ESCAPE, VK_ESCAPE});
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(Table->RecordCount(), 1);
+        Errors.clear();
+    }
+}
+
+// Regression: after the number rule refused a press on another row, the press's column was lost
+// and the number typed next went into TelID, which then refused it with the range of a 32-bit
+// integer. The press's column becomes current in the row that stays, as the grid shows it.
+TEST_F(IdentifierRulesTest, ARefusedPressSendsTheTypedNumberToThePressedColumnNotTelId) {
+    AppendTel(1);
+    Press(Form->sbTelAdd);
+    ClickCell(Form->DBGridKx2, 1, 0); // the number of telephone 1
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors.front(), u"The number must be in the international format: start with +");
+    EXPECT_EQ(Form->TelMD->State(), dsInsert);
+    EXPECT_EQ(Form->DBGridKx2->SelectedIndex(), 1);
+    HeadlessBackend().TypeText(u"+79001112233");
+    HeadlessBackend().KeyStroke(VK_RETURN);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Form->TelMD->FieldByName(u"Number")->AsString(), u"+79001112233");
+    EXPECT_EQ(Form->TelMD->FieldByName(u"TelID")->AsInteger(), 2);
+    ClickCell(Form->DBGridKx2, 1, 0); // leaving the row posts it now
+    EXPECT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Form->TelMD->State(), dsBrowse);
+    EXPECT_EQ(Column(Form->TelMD, u"Number"), (std::vector<std::string>{"+79111", "+79001112233"}));
+}
+
+// A telephone identifier the device does not know (its telephone book numbers entries 1 to 255) is
+// refused with the device's range, as message, command and timer numbers are; one too large for the
+// field's integer is refused the same way when it is typed, not with the integer's range.
+TEST_F(IdentifierRulesTest, ATelephoneIdentifierOutsideTheDevicesRangeIsRefusedWithTheRange) {
+    for (const Variant& Id : {Variant(256), Variant(0), Variant(-3), Null()}) {
+        SCOPED_TRACE(test::Utf8(VarToStr(Id)));
+        Form->TelMD->Append();
+        Form->TelMD->FieldByName(u"Number")->SetAsString(u"+7900");
+        Form->TelMD->FieldByName(u"TelID")->SetValue(Id);
+        EXPECT_EQ(MessageOf([&] { Form->TelMD->Post(); }), u"The number must be from 1 to 255");
+        EXPECT_EQ(Form->TelMD->State(), dsInsert);
+        Form->TelMD->FieldByName(u"TelID")->SetAsInteger(255);
+        EXPECT_EQ(MessageOf([&] { Form->TelMD->Post(); }), u"(nothing raised)");
+        Form->TelMD->Delete();
+    }
+    const struct {
+        TMemTableKx* Table;
+        const char16_t* Field;
+        const char16_t* Message;
+    } Typed[] = {
+        {Form->TelMD, u"TelID", u"The number must be from 1 to 255"},
+        {Form->MessageMD, u"ID", u"The number must be from 1 to 50"},
+        {Form->CommandMD, u"ID", u"The number must be from 1 to 20"},
+        {Form->WeektimerMD, u"ID", u"The number must be from 1 to 10"},
+    };
+    for (const auto& Case : Typed) {
+        SCOPED_TRACE(test::Utf8(Case.Table->Name()));
+        Case.Table->Append();
+        TField* Id = Case.Table->FieldByName(Case.Field);
+        Id->SetAsInteger(1);
+        for (const char16_t* Text : {u"790011122445100", u"-2147483649", u"99999999999999999999999"}) {
+            EXPECT_EQ(MessageOf([&] { Id->SetText(Text); }), Case.Message) << test::Utf8(Text);
+            EXPECT_EQ(Id->AsInteger(), 1);
+        }
+        Id->SetText(u"7");
+        EXPECT_EQ(Id->AsInteger(), 7);
+        Case.Table->Cancel();
+    }
+}
+
+// Typed into the grid, the identifier too large for an integer reaches the operator with the range.
+TEST_F(IdentifierRulesTest, ATooLargeTelIdTypedIntoTheGridIsRefusedWithTheRange) {
+    Press(Form->sbTelAdd);
+    HeadlessBackend().TypeText(u"790011122445100");
+    HeadlessBackend().KeyStroke(VK_RETURN);
+    Application()->ProcessMessages();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors.front(), u"The number must be from 1 to 255.");
+    EXPECT_EQ(Form->TelMD->FieldByName(u"TelID")->AsInteger(), 1);
 }
 
 } // namespace

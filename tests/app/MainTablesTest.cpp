@@ -617,6 +617,34 @@ TEST_F(MainTablesTest, PasteCutAndDeleteChangeTheCellAtTheFirstStroke) {
     EXPECT_TRUE(Errors.empty());
 }
 
+// Regression: a double click on a cell only ran the library's DblClick, which opens no editor, so
+// a double click, End and a typed character replaced the text of the row's last column instead of
+// adding to the cell's. The editor's grids open the cell editor on a double click, on a cell that
+// was current already and on one that was not.
+TEST_F(MainTablesTest, ADoubleClickOpensTheCellsEditor) {
+    AddTels(2);
+    Form->TelMD->First();
+    Form->TelMD->Edit();
+    Form->TelMD->FieldByName(u"rem")->SetAsString(u"office");
+    Form->TelMD->Post();
+    const struct {
+        int Col;
+        int Row;
+        const char16_t* Field;
+        const char16_t* Text;
+    } Cases[] = {{1, 0, u"Number", u"+790005"}, {1, 0, u"Number", u"+7900055"}, {2, 1, u"rem", u"5"}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Col);
+        DoubleClickCell(Form->DBGridKx2, Case.Col, Case.Row);
+        ASSERT_TRUE(Form->DBGridKx2->EditorMode());
+        Keys({VK_END, u'5', VK_RETURN});
+        EXPECT_EQ(Form->TelMD->FieldByName(Case.Field)->AsString(), Case.Text);
+    }
+    ClickCell(Form->DBGridKx2, 1, 0);
+    EXPECT_EQ(Column(Form->TelMD, u"rem"), (std::vector<std::string>{"office", "5"}));
+    EXPECT_TRUE(Errors.empty());
+}
+
 // Ctrl+C copies the current cell through the grid's copy action and leaves the record as it was
 // (Ctrl+F and its find dialog: MainFFindTest).
 TEST_F(MainTablesTest, CtrlCCopiesTheCurrentCell) {

@@ -72,6 +72,16 @@ protected:
         Clock.Advance(1000);
     }
 
+    // Two clicks in the same cell within the double-click time.
+    void DoubleClickCell(TDBGridKx* Grid, int Col, int Row) {
+        const TRect R = Grid->CellRect(Grid->IndicatorOffset() + Col, Grid->TopDataOffset() + Row);
+        const TPoint At{R.Left + R.Width() / 2, R.Top + R.Height() / 2};
+        HeadlessBackend().ClickWindow(Grid->Handle(), At);
+        HeadlessBackend().ClickWindow(Grid->Handle(), At);
+        Application()->ProcessMessages();
+        Clock.Advance(1000);
+    }
+
     // Telephones added by the page's button, each given a number, posted.
     void AddTels(int Count) {
         for (int I = 0; I < Count; ++I) {

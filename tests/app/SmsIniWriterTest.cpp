@@ -65,9 +65,14 @@ TEST_F(SmsIniWriterTest, SkipsRowsTheDeviceWouldNotKnow) {
     LoadBytes("\xEF\xBB\xBF[MESSAGE M01]\r\nPATTERN=a\r\n[MESSAGE M51]\r\nPATTERN=b\r\n[WEEKTIMER T02]\r\n");
     ASSERT_EQ(ValueWhere(Form->MessageMD, u"ID", u"51", u"Pattern"), u"b");
     Answer = IDYES;
+    // Neither the file nor the grid lets a telephone without identifier in (the identifier rule
+    // refuses it), so it is posted past the rules here.
+    const TDataSetNotifyEvent Rules = Form->TelMD->BeforePost;
+    Form->TelMD->BeforePost = nullptr;
     Form->TelMD->Append();
     Form->TelMD->FieldByName(u"Number")->SetAsString(u"+7");
     Form->TelMD->Post();
+    Form->TelMD->BeforePost = Rules;
     const String Saved = Utf8ToUtf16(Save().substr(3));
     EXPECT_EQ(Saved.find(u"M51"), String::npos);
     EXPECT_EQ(Saved.find(u"[TEL"), String::npos) << "a telephone without identifier";
