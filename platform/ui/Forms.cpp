@@ -710,7 +710,14 @@ TRect THintWindow::CalcHintRect(int MaxWidth, const String& AHint, void* AData) 
     return R;
 }
 
-void THintWindow::ActivateHint(const TRect& R, const String& AHint) {
+// A hint is moved back inside the work area of the monitor it lies mostly on (the nearest one when
+// it lies on none), as the classic desktop places it; one wider or higher than the area starts at
+// the area's left or top.
+void THintWindow::ActivateHint(const TRect& Rect, const String& AHint) {
+    const TRect Work = MonitorFromRect(Rect).WorkArea;
+    TRect R = Rect;
+    OffsetRect(R, std::min(0, Work.Right - R.Right), std::min(0, Work.Bottom - R.Bottom));
+    OffsetRect(R, std::max(0, Work.Left - R.Left), std::max(0, Work.Top - R.Top));
     SetCaption(AHint);
     SetBoundsRect(R);
     SetWindowPos(Handle(), HWND_TOPMOST, R.Left, R.Top, R.Width(), R.Height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);

@@ -321,6 +321,42 @@ TEST_F(FormsTest, HintShowsAfterThePauseWithoutTakingTheFocus) {
     EXPECT_FALSE(Hint->HandleAllocated());
 }
 
+// A hint rectangle past an edge of a monitor's work area is moved back inside that work area: two
+// monitors side by side, each with a task bar along its bottom, and a 200 x 40 hint.
+TEST_F(FormsTest, AHintPastAMonitorsEdgeIsMovedInsideItsWorkArea) {
+    const std::vector<TMonitorInfo> Saved = GetMonitors();
+    SetMonitors({{Rect(0, 0, 1024, 768), Rect(0, 0, 1024, 738), true},
+                 {Rect(1024, 0, 2304, 1024), Rect(1024, 0, 2304, 994), false}});
+    const struct {
+        const char* What;
+        TRect Asked;
+        TPoint Shown;
+    } Cases[] = {
+        {"inside the first", Bounds(100, 100, 200, 40), {100, 100}},
+        {"past the first's right edge, mostly on it", Bounds(900, 100, 200, 40), {824, 100}},
+        {"past the first's left edge", Bounds(-50, 100, 200, 40), {0, 100}},
+        {"past the first's top edge", Bounds(100, -10, 200, 40), {100, 0}},
+        {"onto the first's task bar", Bounds(100, 720, 200, 40), {100, 698}},
+        {"past the second's right edge", Bounds(2200, 500, 200, 40), {2104, 500}},
+        {"past the second's right and bottom edges", Bounds(2250, 990, 200, 40), {2104, 954}},
+        {"past the second's left edge, mostly on it", Bounds(980, 500, 200, 40), {1024, 500}},
+        {"off every monitor: the nearest", Bounds(3000, 100, 200, 40), {2104, 100}},
+        {"wider than the first's work area: from its left", Bounds(100, 100, 1100, 40), {0, 100}},
+    };
+    THintWindow* Hint = New<THintWindow>(nullptr);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Hint->ActivateHint(Case.Asked, u"hint");
+        TRect Shown;
+        GetWindowRect(Hint->Handle(), Shown);
+        EXPECT_EQ(Shown.TopLeft(), Case.Shown);
+        EXPECT_EQ(Shown.Width(), Case.Asked.Width());
+        EXPECT_EQ(Shown.Height(), Case.Asked.Height());
+    }
+    Hint->Free();
+    SetMonitors(Saved);
+}
+
 TEST_F(FormsTest, ClipboardKeepsSeveralFormatsSetBetweenOpenAndClose) {
     const UINT Custom = RegisterClipboardFormat(u"Kestrix Rows");
     EXPECT_GE(Custom, 0xC000u);
