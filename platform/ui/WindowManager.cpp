@@ -561,9 +561,30 @@ void ApplyZOrder(TWndRec& W, HWND InsertAfter) {
     List.insert(It == List.end() ? List.begin() : It + 1, W.Handle);
 }
 
+// A sizable top-level window keeps to the track sizes its procedure answers, as the classic
+// desktop's default handling of a position change keeps it, whoever asks for the size (the program,
+// or a desktop without a window manager to hold the limits): it is laid out for the size it gets.
+void KeepToTrackSize(HWND Wnd, int& Cx, int& Cy) {
+    const TWndRec* W = FindWnd(Wnd);
+    if (W->Parent != 0 || !(W->Style & WS_THICKFRAME) || (W->Style & (WS_CHILD | WS_MINIMIZE))) {
+        return;
+    }
+    TMinMaxInfo Info;
+    Info.MaxTrackSize = {32767, 32767};
+    SendMessage(Wnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&Info));
+    Cx = std::max(std::min(Cx, Info.MaxTrackSize.X), Info.MinTrackSize.X);
+    Cy = std::max(std::min(Cy, Info.MaxTrackSize.Y), Info.MinTrackSize.Y);
+}
+
 } // namespace
 
 bool SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int Cx, int Cy, UINT Flags) {
+    if (!FindWnd(Wnd)) {
+        return false;
+    }
+    if (!(Flags & SWP_NOSIZE)) {
+        KeepToTrackSize(Wnd, Cx, Cy);
+    }
     TWndRec* W = FindWnd(Wnd);
     if (!W) {
         return false;

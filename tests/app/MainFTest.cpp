@@ -268,6 +268,26 @@ TEST_F(MainFTest, AtItsSmallestTheWindowOverlapsAndCutsNothing) {
     }
 }
 
+// Regression: a size below the window's minimum was taken as asked, so a desktop that kept the
+// window at its minimum (one without a window manager) showed the controls laid out for the smaller
+// size: a grey band, the About button in the middle and the hint text running into "Скопировать
+// символ:". The window keeps its minimum, whoever asks for less, and is laid out for it.
+TEST_F(MainFTest, AResizeBelowTheMinimumKeepsTheMinimumAndLaysOutForIt) {
+    MakeForm();
+    ShowForm();
+    TMinMaxInfo Limits{};
+    Form->Perform(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&Limits));
+    SetWindowPos(Form->Handle(), 0, Form->Left(), Form->Top(), 600, 400, SWP_NOZORDER | SWP_NOACTIVATE);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Form->Width(), Limits.MinTrackSize.X);
+    EXPECT_EQ(Form->Height(), Limits.MinTrackSize.Y);
+    EXPECT_EQ(Form->sbAbout->BoundsRect().Right, Form->ClientWidth() - 4);
+    EXPECT_EQ(Form->CopyCharP->BoundsRect().Right, Form->ClientWidth() - 4);
+    EXPECT_LT(Form->Label7->BoundsRect().Right, Form->Label15->Left());
+    EXPECT_EQ(Form->pcMode->Width(), Form->ClientWidth());
+    EXPECT_EQ(Form->pcMode->BoundsRect().Bottom, Form->ClientHeight());
+}
+
 // Every page in both looks, at the design size and at the smallest size the window allows.
 TEST_F(MainFTest, PagesRenderWithoutErrors) {
     MakeForm();

@@ -357,6 +357,73 @@ TEST_F(FormsTest, AHintPastAMonitorsEdgeIsMovedInsideItsWorkArea) {
     SetMonitors(Saved);
 }
 
+// A form that limits its size as the editor's main window does.
+class TLimitedForm : public TForm {
+public:
+    TPoint MinSize{300, 200};
+    TPoint MaxSize{800, 600};
+
+protected:
+    void Dispatch(TMessage& Message) override {
+        TForm::Dispatch(Message);
+        if (Message.Msg == WM_GETMINMAXINFO) {
+            auto* Info = reinterpret_cast<TMinMaxInfo*>(Message.LParam);
+            Info->MinTrackSize = MinSize;
+            Info->MaxTrackSize = MaxSize;
+        }
+    }
+};
+
+// Regression: a size outside the limits a sizable window answers (WM_GETMINMAXINFO) was taken as
+// asked, so the controls were laid out for it while a desktop holding the limits showed the window
+// at its minimum: a grey band beside them and right-anchored controls in its middle. The window now
+// gets the size within its limits, whoever asks, and its controls are laid out for that size.
+TEST_F(FormsTest, ASizeOutsideTheWindowsLimitsIsKeptToThemAndLaidOutForThem) {
+    TLimitedForm* Limited = New<TLimitedForm>(nullptr);
+    Limited->SetBounds(10, 10, 400, 300);
+    TCustomControl* Right = New<TCustomControl>(Limited);
+    Right->SetParent(Limited);
+    Right->SetBounds(Limited->ClientWidth() - 60, 5, 50, 20);
+    Right->SetAnchors(TAnchors{akTop, akRight});
+    TCustomControl* Filling = New<TCustomControl>(Limited);
+    Filling->SetParent(Limited);
+    Filling->SetAlign(alBottom);
+    Filling->SetHeight(40);
+    Limited->Show();
+    Application()->ProcessMessages();
+    const struct {
+        const char* What;
+        int Width, Height;
+        bool ByTheDesktop; // asked through the window manager's call, as a backend does
+        int KeptWidth, KeptHeight;
+    } Cases[] = {
+        {"below the minimum", 150, 100, false, 300, 200},
+        {"below the minimum, from the desktop", 120, 90, true, 300, 200},
+        {"above the maximum", 1000, 700, false, 800, 600},
+        {"narrower only", 250, 400, true, 300, 400},
+        {"within the limits", 500, 350, false, 500, 350},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        if (Case.ByTheDesktop) {
+            SetWindowPos(Limited->Handle(), 0, 10, 10, Case.Width, Case.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+        } else {
+            Limited->SetBounds(10, 10, Case.Width, Case.Height);
+        }
+        Application()->ProcessMessages();
+        TRect Window;
+        GetWindowRect(Limited->Handle(), Window);
+        EXPECT_EQ(Window.Width(), Case.KeptWidth);
+        EXPECT_EQ(Window.Height(), Case.KeptHeight);
+        EXPECT_EQ(Limited->Width(), Case.KeptWidth);
+        EXPECT_EQ(Limited->Height(), Case.KeptHeight);
+        EXPECT_EQ(Right->Left() + Right->Width(), Limited->ClientWidth() - 10);
+        EXPECT_EQ(Filling->Width(), Limited->ClientWidth());
+        EXPECT_EQ(Filling->Top() + Filling->Height(), Limited->ClientHeight());
+    }
+    Limited->Free();
+}
+
 TEST_F(FormsTest, ClipboardKeepsSeveralFormatsSetBetweenOpenAndClose) {
     const UINT Custom = RegisterClipboardFormat(u"Kestrix Rows");
     EXPECT_GE(Custom, 0xC000u);

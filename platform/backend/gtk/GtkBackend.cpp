@@ -431,9 +431,24 @@ void TGtkBackend::TakeGeometry(HWND Wnd) {
     if (Taken == R) {
         return;
     }
-    FTakingGeometry = true;
-    TScopeExit Taking([this] { FTakingGeometry = false; });
-    SetWindowPos(Wnd, 0, Taken.Left, Taken.Top, Taken.Width(), Taken.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    {
+        FTakingGeometry = true;
+        TScopeExit Taking([this] { FTakingGeometry = false; });
+        SetWindowPos(Wnd, 0, Taken.Left, Taken.Top, Taken.Width(), Taken.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // The window keeps to its own size limits (WM_GETMINMAXINFO), which nothing enforces on a desktop
+    // without a window manager: the desktop gets back the size the window kept. GTK asks the X server
+    // for a size only when its own request changes, and it asked for these limits before, so the X
+    // window is sized directly as well.
+    TRect Kept;
+    TGtkWindow* Again = FindWindow(Wnd);
+    if (!Again || !GetWindowRect(Wnd, Kept) || (Kept.Width() == Taken.Width() && Kept.Height() == Taken.Height())) {
+        return;
+    }
+    PlaceWindow(*Again);
+    GetClientRect(Wnd, Client);
+    gdk_window_resize(gtk_widget_get_window(Again->Widget), Again->Framed ? Client.Width() : Kept.Width(),
+                      Again->Framed ? Client.Height() : Kept.Height());
 }
 
 void TGtkBackend::Present(HWND Wnd, const TRect& Dirty) {
