@@ -7,10 +7,13 @@
 # and compares the file byte for byte; then rests the pointer on the message's template for its data
 # hint, adds a week timer whose hour the up-down button raises
 # twice and checks its saved time, and copies a telephone number with Ctrl+C onto the desktop's
-# clipboard, and finds another with the find dialog Ctrl+F opens; then changes the text again,
-# asks the window to close and
-# checks that the close prompt appears and that its default answer (Yes) saves and ends the program.
-# Then a file the editor refuses to read is not replaced by a save without the operator's word. Last,
+# clipboard, and finds another with the find dialog Ctrl+F opens; adds a telephone by Добавить and a
+# click into its number cell, types the number and a remark and saves them, and rests the pointer on
+# that remark at the screen's right edge for a data hint that stays on the screen; then changes the
+# text again, asks the window to close and checks that the close prompt appears and that its default
+# answer (Yes) saves and ends the program.
+# Then a file the editor refuses to read is not replaced by a save without the operator's word, and
+# the window narrowed below its smallest width keeps that width and is laid out for it. Last,
 # a file with a section the device does not know loads with a warning and shows its row, and a save
 # asks first and, answered Yes, leaves that section out.
 # Every wait has a limit; a failure leaves a screenshot and the program's output in ARTIFACTS.
@@ -281,6 +284,41 @@ COPIED=$(timeout 5 xclip -o -selection clipboard 2>/dev/null)
 [ "$COPIED" = "+79007654321" ] || fail "the find dialog left the grid on '$COPIED'"
 echo "ok: Ctrl+F found the second telephone"
 
+# --- a telephone added by Добавить: a click into its Номер cell starts the number without posting the
+# row (which the number rule would refuse), Tab goes on to the remark, and the save writes both
+at 53 118
+xdo click 1
+sleep 0.3
+snapshot tel-added
+at 118 186
+xdo click 1
+sleep 0.2
+xdo type --delay 30 "+79005550011"
+xdo key --clearmodifiers Tab
+xdo type --delay 30 "Дежурный инженер на объекте, звонить в любое время суток"
+sleep 0.2
+snapshot tel-typed
+at 442 15
+xdo click 1
+expect_file_line "[TEL 3]"
+expect_file_line "NUMBER=+79005550011"
+expect_file_line "; Дежурный инженер на объекте, звонить в любое время суток"
+
+# --- its remark, cut in the message page's recipients grid at the screen's right edge, shows whole
+# in a data hint that stays on the screen
+at 192 90
+xdo click 1
+sleep 0.3
+at 960 203
+HINT=$(find_window "Дежурный инженер") || fail "no data hint over the recipient's remark"
+HINT_GEOMETRY=$(xwininfo -id "$HINT" | awk '/Absolute upper-left X:/ {X=$4} /Width:/ {W=$2} END {print X, X + W}')
+read -r HINT_LEFT HINT_RIGHT <<<"$HINT_GEOMETRY"
+[ "$HINT_LEFT" -ge 0 ] && [ "$HINT_RIGHT" -le 1280 ] || fail "the remark's hint runs off the screen: $HINT_GEOMETRY"
+echo "ok: the remark's data hint stays on the screen ($HINT_GEOMETRY, $SECONDS s)"
+snapshot remark-hint
+at 600 15
+sleep 0.3
+
 # --- back to the miscellaneous page for the close prompt
 at 132 89
 xdo click 1
@@ -325,6 +363,22 @@ xdo key --clearmodifiers Return
 sleep 0.5
 cmp "$ART/refused.ini" "$ART/files/sms.ini" || fail "the refused file was replaced"
 echo "ok: the refused file is kept byte for byte"
+
+# --- narrowed in steps below its smallest width with no window manager to hold the limit: the window
+# keeps its smallest width (wider than the 715 asked, for the hint text and "Скопировать символ:") and
+# is laid out for it, the About button's blue glyph near its right edge
+for Width in 950 900 850 800 750 715; do
+    xdo windowsize "$WID" "$Width" 500
+done
+sleep 1
+WIDTH=$(xwininfo -id "$WID" | awk '/Width:/ {print $2}')
+[ "$WIDTH" -gt 715 ] || fail "the window was narrowed to $WIDTH, below its smallest width"
+if command -v import >/dev/null 2>&1 && command -v convert >/dev/null 2>&1; then
+    timeout 5 import -window "$WID" "$ART/narrowed.png" 2>/dev/null || fail "no image of the narrowed window"
+    convert "$ART/narrowed.png" -crop "110x1+$((WIDTH - 114))+15" txt:- | grep -qi "#286EC8" ||
+        fail "the narrowed window is not laid out for its width $WIDTH: no About glyph at its right edge"
+fi
+echo "ok: narrowed, the window keeps its smallest width $WIDTH and is laid out for it ($SECONDS s)"
 timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
 expect_exit APP_PID "the editor" "$STEP_LIMIT" "after the refused file"
 
