@@ -4,18 +4,7 @@
 // drop-down builds it (BuildGridFilterText) into the table's Filter text.
 #pragma once
 
-#include "dbgrid/DBGridColumnsKx.h"
-#include "dbgrid/DBGridKx.h"
-#include "dbgrid/DBGridKxUnit.h"
-#include "dbgrid/DbUtilsKx.h"
-#include "dbgrid/STColumnFilterKx.h"
-#include "platform/db/DataLink.h"
-#include "platform/rtl/ScopeExit.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/PlatformInit.h"
-#include "tests/memtable/MemTableKxTestSupport.h"
-
-#include <gtest/gtest.h>
+#include "tests/dbgrid/DbUtilsKxTestSupport.h"
 
 #include <functional>
 #include <vector>
@@ -38,38 +27,20 @@ public:
 
 protected:
     void SetUp() override {
-        InitPlatform();
-        InitDBGridsKxUnit();
-        InitDbUtilsKxUnit();
-        Form = New<TForm>(nullptr);
-        Form->SetBounds(20, 20, 600, 300);
         Table = MakeTable(u"Rows");
         AddInteger(Table, u"Id");
         AddString(Table, u"Name", 20, true);
-        auto* Qty = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
-        Qty->SetFieldName(u"Qty");
-        Qty->SetNumericDataType(fdtFloatKx);
-        auto* Born = Table->MemTableData()->DataStruct()->CreateField<TMTDateTimeDataFieldKx>();
-        Born->SetFieldName(u"Born");
-        Born->SetDateTimeDataType(fdtDateTimeKx);
+        AddFloat(Table, u"Qty");
+        AddDateTime(Table, u"Born");
         AddBoolean(Table, u"Flag");
         Table->Open();
-        Source = New<TDataSource>(nullptr);
-        Source->SetDataSet(Table);
-        Grid = New<TDBGridKx>(nullptr);
-        Grid->SetParent(Form);
-        Grid->SetBounds(0, 0, 580, 200);
-        for (const char16_t* Name : {u"Name", u"Qty", u"Born", u"Flag"}) {
-            Grid->Columns()->Add()->SetFieldName(Name);
-        }
-        Grid->SetDataSourceProp(Source);
-        Form->Show();
+        Scene.Make(Table, {u"Name", u"Qty", u"Born", u"Flag"});
+        Grid = Scene.Grid;
+        Scene.Form->Show();
     }
     void TearDown() override {
-        Grid->Free();
-        Source->Free();
+        Scene.Free();
         Table->Free();
-        Form->Free();
     }
 
     void Fill(const std::vector<TFilterRow>& Rows) {
@@ -101,20 +72,7 @@ protected:
         BuildGridFilterText(Grid, STFilterExpressionToFilterText, nullptr, false, true, false, true, Result);
         return Result;
     }
-    // The Ids the table keeps with Text as its filter; the table's errors pass on.
-    std::vector<int> Passing(const String& Text) {
-        // The grid need not follow: thousands of rows would be laid out again for every filter.
-        Table->DisableControls();
-        TScopeExit Enable([this] { Table->EnableControls(); });
-        Table->SetFilter(Text);
-        Table->SetFiltered(true);
-        std::vector<int> Ids;
-        for (Table->First(); !Table->Eof(); Table->Next()) {
-            Ids.push_back(Table->FieldByName(u"Id")->AsInteger());
-        }
-        Table->SetFiltered(false);
-        return Ids;
-    }
+    std::vector<int> Passing(const String& Text) { return FilteredIds(Table, Text); }
     std::vector<int> Applied() { return Passing(GridFilterText()); }
     std::vector<int> Kept(const TFilterRowPredicate& Keeps) const {
         std::vector<int> Ids;
@@ -127,9 +85,8 @@ protected:
     }
     const std::vector<TFilterRow>& Rows() const { return FRows; }
 
-    TForm* Form = nullptr;
+    TFilterGridScene Scene;
     TMemTableKx* Table = nullptr;
-    TDataSource* Source = nullptr;
     TDBGridKx* Grid = nullptr;
 
 private:
