@@ -17,6 +17,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace kx {
@@ -522,7 +523,12 @@ Variant ConvertSTFilterValue(const Variant& Value, TSTOperandTypeKx OperandType,
     }
     const String Text = VarToStr(Value);
     if (OperandType == botNumber) {
-        return Variant(StrToFloat(Trim(Text)));
+        const double Number = StrToFloat(Trim(Text));
+        if (!std::isfinite(Number)) {
+            // The table's filter has no spelling for INF or NAN.
+            throw EConvertError(u"'" + Trim(Text) + u"' is not a valid floating point value");
+        }
+        return Variant(Number);
     }
     if (UpperCase(Text) == u"NOW") {
         return Value;

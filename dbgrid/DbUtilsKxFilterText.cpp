@@ -15,6 +15,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <vector>
@@ -62,6 +63,22 @@ String FilterTextComparedValue(const Variant& Value, TDateValueToFilterTextProc 
 
 bool FilterTextIsCompare(TSTFilterOperatorKx Operator) {
     return Operator == foEqual || Operator == foNotEqual;
+}
+
+// With its milliseconds when it has any, which the process's date-time text leaves out: «>» and «<»
+// compare them.
+String FilterTextDateTime(TDateTime Value) {
+    Word Hour = 0;
+    Word Min = 0;
+    Word Sec = 0;
+    Word MSec = 0;
+    DecodeTime(Value, Hour, Min, Sec, MSec);
+    if (MSec == 0) {
+        return DateTimeToStr(Value);
+    }
+    const TFormatSettings& Settings = FormatSettings();
+    return FormatDateTime(Settings.ShortDateFormat + u" hh:nn:ss", Value) + Settings.DecimalSeparator +
+           IntToStr(1000 + MSec).substr(1);
 }
 
 // A date column's NOW is the current date and time, which the table reads as a date.
@@ -153,7 +170,7 @@ String FilterValueToText(const Variant& Value, TDateValueToFilterTextProc DateVa
             DateValueToText(DataSet, Value, Result);
             return Result;
         }
-        return QuotedStr(DateTimeToStr(Value.AsDateTime()));
+        return QuotedStr(FilterTextDateTime(Value.AsDateTime()));
     }
     return QuotedStr(VarToStr(Value));
 }

@@ -192,6 +192,32 @@ TEST_F(FilterTextRowsTest, ANullListElementIsTheEmptyValueInEveryColumnAndListLe
     }
 }
 
+// The builder wrote a date without its milliseconds, so «>=» kept the moment before.
+TEST_F(FilterTextRowsTest, ADatesMillisecondsAreWritten) {
+    const TDateTime HalfPastNoon = Feb1Noon() + 0.5 / 86400;
+    const RowsCase Cases[] = {
+        {"not before", fcBorn, u">=01.02.2020 12:00:00,5",
+         [&](const TFilterRow& R) { return !R.Born.IsNull() && R.Born.AsDateTime() >= HalfPastNoon; }},
+        {"before", fcBorn, u"<01.02.2020 12:00:00,5",
+         [&](const TFilterRow& R) { return R.Born.IsNull() || R.Born.AsDateTime() < HalfPastNoon; }},
+        {"equal drops them", fcBorn, u"=01.02.2020 12:00:00,5",
+         [](const TFilterRow& R) { return RowBornOn(R, Feb1Noon()); }},
+    };
+    for (const RowsCase& Case : Cases) {
+        Check(Case);
+    }
+}
+
+// «=NaN» and «>INF» became numbers the table's filter cannot spell, and it refused the text.
+TEST_F(FilterTextRowsTest, ANumberTheTableCannotSpellIsRefused) {
+    for (const char16_t* Text : {u"=NaN", u">INF", u"in (1,-inf)", u"=1 OR <>nan"}) {
+        SCOPED_TRACE(Utf8(Text));
+        Filter(fcQty)->SetExpressionStr(u">1");
+        EXPECT_THROW(Filter(fcQty)->SetExpressionStr(Text), EConvertError);
+        EXPECT_EQ(Filter(fcQty)->ExpressionStr(), u">1");
+    }
+}
+
 TOwnedPtr<TStringList> FilterRowsValueList(std::initializer_list<const char16_t*> Values) {
     TOwnedPtr<TStringList> Items(New<TStringList>());
     for (const char16_t* Value : Values) {
