@@ -76,7 +76,8 @@ void ClearSTFilterExpression(TSTFilterExpressionKx& Expression);
 void ParseSTFilterExpression(const String& Text, TSTFilterExpressionKx& Expression,
                              TSTFilterDefaultOperatorKx DefaultOperator);
 // Texts to numbers or dates for botNumber and botDateTime ("Null" list elements to Null; a date's
-// "NOW" stays text); other types unchanged. Conversion errors propagate.
+// "NOW" stays text); other types unchanged. Conversion errors propagate; INF and NAN, which no
+// filter text can spell, are no numbers.
 void ConvertSTFilterOperand(Variant& Operand, TSTOperandTypeKx OperandType);
 // The filter language's text of an operator ("=", "<>", "~", "!In", "Null"...).
 String STFilterOperatorText(TSTFilterOperatorKx Operator);

@@ -1,11 +1,13 @@
 // DbUtilsKxFilterOracle.h: whether a parsed column filter keeps a row's value, worked out straight
 // from the table engine's documented rules for the dataset filter text the filter text builder
 // writes (test code only; the data grid's tests and the STFilter fuzz target share it):
-// - a text compares with the locale's comparison over the whole texts, case-sensitive, Null
-//   reading as the empty text; numbers and dates compare as values, Null ordering before every
-//   value and equal to none; "=" of two dates drops the milliseconds;
+// - a text compares with the locale's comparison over the whole texts (zero-terminated: up to a
+//   NUL character), case-sensitive, Null reading as the empty text; numbers and dates compare as values, Null ordering
+//   before every value and equal to none; "=" of two dates drops the milliseconds;
 // - a list keeps a value equal to one of its elements, and a Null or empty-text element keeps the
-//   blank values (Null, or an empty text) as "Is Null" does;
+//   blank values (Null, or an empty text) as "Is Null" does; the first condition's list is written
+//   with IN, which compares texts exactly (Variant equality), the second's as "=" tests joined by
+//   OR, which compare them by the locale (a character the locale ignores makes no difference);
 // - LIKE matches the value's text against the operand's text, "%" any run and "_" one character;
 // - NOW in a date column is the platform clock's now.
 #pragma once
@@ -63,10 +65,16 @@ inline Variant OracleOperand(const Variant& Operand, TSTOperandTypeKx Type) {
     return Operand;
 }
 
+// The locale's comparison reads a text as zero-terminated: up to its first NUL character.
+inline String OracleCompared(const Variant& Value) {
+    const String Text = VarToStr(Value);
+    return Text.substr(0, Text.find(u'\0'));
+}
+
 // -1, 0 or 1: Value against a non-Null Operand.
 inline int OracleOrder(const Variant& Value, const Variant& Operand) {
     if (OracleIsTextual(Value) || OracleIsTextual(Operand)) {
-        const int Sign = AnsiCompareStr(VarToStr(Value), VarToStr(Operand));
+        const int Sign = AnsiCompareStr(OracleCompared(Value), OracleCompared(Operand));
         return Sign < 0 ? -1 : Sign > 0 ? 1 : 0;
     }
     if (Value.IsNull()) {
@@ -90,7 +98,20 @@ inline bool OracleEquals(const Variant& Value, const Variant& Operand) {
     return Value.AsDouble() == Operand.AsDouble();
 }
 
-inline bool OracleInList(const Variant& Value, const Variant& Operand, TSTOperandTypeKx Type) {
+inline bool OracleInEquals(const Variant& Value, const Variant& Element, bool InSyntax) {
+    if (!InSyntax) {
+        return OracleEquals(Value, Element);
+    }
+    if (Value.IsNull()) {
+        return false;
+    }
+    if (VarIsStr(Value) && VarIsStr(Element)) {
+        return VarToStr(Value) == VarToStr(Element);
+    }
+    return OracleEquals(Value, Element);
+}
+
+inline bool OracleInList(const Variant& Value, const Variant& Operand, TSTOperandTypeKx Type, bool InSyntax) {
     std::vector<Variant> Elements;
     if (!Operand.IsArray()) {
         Elements.push_back(Operand);
@@ -101,7 +122,7 @@ inline bool OracleInList(const Variant& Value, const Variant& Operand, TSTOperan
     }
     for (const Variant& Element : Elements) {
         if (OracleIsBlank(Element) ? OracleIsBlank(Value)
-                                   : !Value.IsNull() && OracleEquals(Value, OracleOperand(Element, Type))) {
+                                   : OracleInEquals(Value, OracleOperand(Element, Type), InSyntax)) {
             return true;
         }
     }
@@ -109,7 +130,7 @@ inline bool OracleInList(const Variant& Value, const Variant& Operand, TSTOperan
 }
 
 inline bool OracleCondition(TSTFilterOperatorKx Operator, const Variant& Operand, TSTOperandTypeKx Type,
-                            const Variant& Value) {
+                            const Variant& Value, bool InSyntax) {
     const Variant X = OracleOperand(Operand, Type);
     switch (Operator) {
     case foEqual:
@@ -129,9 +150,9 @@ inline bool OracleCondition(TSTFilterOperatorKx Operator, const Variant& Operand
     case foNotLike:
         return !OracleLike(VarToStr(Value), VarToStr(X));
     case foIn:
-        return OracleInList(Value, Operand, Type);
+        return OracleInList(Value, Operand, Type, InSyntax);
     case foNotIn:
-        return !OracleInList(Value, Operand, Type);
+        return !OracleInList(Value, Operand, Type, InSyntax);
     case foNull:
         return OracleIsBlank(Value);
     case foNotNull:
@@ -145,11 +166,11 @@ inline bool STFilterOracleKeeps(const TSTFilterExpressionKx& E, const Variant& V
     if (E.ExpressionType == botNon || E.Operator1 == foNon) {
         return true;
     }
-    const bool First = OracleCondition(E.Operator1, E.Operand1, E.ExpressionType, Value);
+    const bool First = OracleCondition(E.Operator1, E.Operand1, E.ExpressionType, Value, true);
     if (E.Relation == foNon) {
         return First;
     }
-    const bool Second = OracleCondition(E.Operator2, E.Operand2, E.ExpressionType, Value);
+    const bool Second = OracleCondition(E.Operator2, E.Operand2, E.ExpressionType, Value, false);
     return E.Relation == foAND ? First && Second : First || Second;
 }
 
