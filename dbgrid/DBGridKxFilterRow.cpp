@@ -46,6 +46,19 @@ private:
     bool FOld;
 };
 
+// Each column filter becomes the one in force, or the one in force comes back.
+void FilterRowColumnFiltersApplied(TCustomDBGridKx* Grid, bool Applied) {
+    TDBGridColumnsKx* Cols = Grid->Columns();
+    for (int I = 0; I < Cols->Count(); ++I) {
+        TSTColumnFilterKx* Filter = Cols->GetColumn(I)->STFilter();
+        if (Applied) {
+            Filter->KeepAsApplied();
+        } else {
+            Filter->RestoreApplied();
+        }
+    }
+}
+
 constexpr int FilterListDefaultWidth = 100;
 constexpr int FilterListDefaultRows = 17;
 
@@ -504,9 +517,13 @@ void TCustomDBGridKx::ApplyFilter() {
         StoreFilterEditText(FFilterCol);
     }
     const Int64 HorzPos = GetHorzScrollPos();
-    TScopeExit Restore([this, HorzPos] {
+    bool Applied = false;
+    TScopeExit Restore([this, HorzPos, &Applied] {
         SetHorzScrollPos(HorzPos);
         PlaceFilterEditor(true);
+        // After a failure the filters in force come back. The editor keeps the refused text for
+        // the operator to mend, and gives it up when it hides, as it does a text that does not parse.
+        FilterRowColumnFiltersApplied(this, Applied);
         if (FSumList != nullptr && FSumList->Active()) {
             FSumList->RecalcAll();
         }
@@ -514,9 +531,10 @@ void TCustomDBGridKx::ApplyFilter() {
     });
     if (OnApplyFilter) {
         OnApplyFilter(this);
-        return;
+    } else {
+        DefaultApplyFilter();
     }
-    DefaultApplyFilter();
+    Applied = true;
 }
 
 void TCustomDBGridKx::DefaultApplyFilter() {

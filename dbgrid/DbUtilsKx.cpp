@@ -17,6 +17,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace kx {
@@ -163,22 +164,37 @@ void ReadSTFilterValue(const String& Text, int& Pos, bool InList, Variant& Value
     }
 }
 
+// One element of a list: an unquoted NULL keyword is the empty value in every column, a quoted
+// 'Null' the text. An element with nothing in it («in ()», «in (1,)») is refused: it would read
+// as Null, a filter the operator never wrote.
+Variant ReadSTFilterListElement(const String& Text, int& Pos) {
+    const bool Quoted = STFilterCharAt(Text, Pos) == u'\'';
+    Variant Value;
+    ReadSTFilterValue(Text, Pos, true, Value);
+    if (Value.IsNull()) {
+        RaiseSTFilterError(SSTFilterWrongExpressionKx, Text);
+    }
+    if (!Quoted && STFilterKeywordToken(Trim(VarToStr(Value))) == TSTFilterKeywordKx::fkwNull) {
+        return Null();
+    }
+    return Value;
+}
+
 // Values parted by "," while InList; one value as itself, several as a Variant array.
 void ReadSTFilterValueList(const String& Text, int& Pos, bool InList, Variant& Value) {
-    ReadSTFilterValue(Text, Pos, InList, Value);
-    if (Value.IsNull() || !InList || STFilterCharAt(Text, Pos) != u',') {
+    if (!InList) {
+        ReadSTFilterValue(Text, Pos, InList, Value);
+        return;
+    }
+    Value = ReadSTFilterListElement(Text, Pos);
+    if (STFilterCharAt(Text, Pos) != u',') {
         return;
     }
     std::vector<Variant> Values{Value};
-    for (;;) {
+    while (STFilterCharAt(Text, Pos) == u',') {
         // Blanks after the comma do not belong to the next value: «in ('a', 'b')» lists a and b.
         Pos = STFilterSkipBlanks(Text, Pos + 1);
-        Variant One;
-        ReadSTFilterValue(Text, Pos, InList, One);
-        Values.push_back(One);
-        if (One.IsNull() || STFilterCharAt(Text, Pos) != u',') {
-            break;
-        }
+        Values.push_back(ReadSTFilterListElement(Text, Pos));
     }
     Value = VarArrayOf(Values);
 }
@@ -379,6 +395,7 @@ public:
         } else {
             FExpr.Relation = R;
             SecondCondition();
+            CheckNothingAfterSecondCondition();
         }
         if (STFilterIsRelation(FExpr.Relation) && FExpr.Operator2 == foNon) {
             RaiseSTFilterError(SSTFilterExpressionErrorKx, FText);
@@ -430,8 +447,22 @@ private:
         return true;
     }
 
-    // The second condition never takes the default operator and gets no wildcards; a ")" closing
-    // its list is left unread, as is anything after it.
+    // A filter has two conditions at most: a third, or anything else left, would be dropped
+    // without a word. A list of the second condition is closed like the first's.
+    void CheckNothingAfterSecondCondition() {
+        FPos = STFilterSkipBlanks(FText, FPos);
+        if (STFilterIsListOperator(FExpr.Operator2)) {
+            if (STFilterCharAt(FText, FPos) != u')') {
+                RaiseSTFilterError(SSTFilterWrongExpressionKx, FText);
+            }
+            FPos = STFilterSkipBlanks(FText, FPos + 1);
+        }
+        if (!STFilterPastEnd(FText, FPos)) {
+            RaiseSTFilterError(SSTFilterWrongExpressionKx, FText);
+        }
+    }
+
+    // The second condition never takes the default operator and gets no wildcards.
     void SecondCondition() {
         FPos = STFilterSkipBlanks(FText, FPos);
         TSTFilterOperatorKx T3 = foNon;
@@ -492,12 +523,48 @@ Variant ConvertSTFilterValue(const Variant& Value, TSTOperandTypeKx OperandType,
     }
     const String Text = VarToStr(Value);
     if (OperandType == botNumber) {
-        return Variant(StrToFloat(Trim(Text)));
+        const double Number = StrToFloat(Trim(Text));
+        if (!std::isfinite(Number)) {
+            // The table's filter has no spelling for INF or NAN.
+            throw EConvertError(u"'" + Trim(Text) + u"' is not a valid floating point value");
+        }
+        return Variant(Number);
     }
     if (UpperCase(Text) == u"NOW") {
         return Value;
     }
     return VarFromDateTime(StrToDateTime(Trim(Text)));
+}
+
+// A number ending in a list comma («5,») is a list left unfinished, whatever the decimal
+// separator reads it as.
+bool STFilterEndsInComma(const Variant& Value) {
+    const String Text = VarIsStr(Value) ? TrimRight(VarToStr(Value)) : String();
+    return !Text.empty() && Text.back() == u',';
+}
+
+// The operand of one parsed condition in the column's type. A list's elements, a single one
+// included, are converted alike, so "Null" is the empty value however long the list is.
+void ConvertSTFilterCondition(TSTFilterOperatorKx Operator, Variant& Operand, TSTOperandTypeKx Type,
+                              const String& Text) {
+    if (!STFilterOperandIsConverted(Operator)) {
+        Operand = Null();
+        return;
+    }
+    if (!STFilterIsListOperator(Operator)) {
+        if (Type == botNumber && STFilterEndsInComma(Operand)) {
+            RaiseSTFilterError(SSTFilterWrongExpressionKx, Text);
+        }
+        ConvertSTFilterOperand(Operand, Type);
+        return;
+    }
+    if (Operand.IsArray()) {
+        ConvertSTFilterOperand(Operand, Type);
+        return;
+    }
+    Variant One = VarArrayOf({Operand});
+    ConvertSTFilterOperand(One, Type);
+    Operand = VarArrayGet(One, 0);
 }
 
 // The canonical text of one value: floats and dates in the process's settings, Null as the
@@ -570,22 +637,19 @@ void ParseSTFilterExpression(const String& Text, TSTFilterExpressionKx& Expressi
     TSTFilterParserKx Parser(Trimmed, Result);
     if (!Parser.Parse(DefaultOperator)) {
         // Whole-text fallback: a text that reads as no complete filter (an unclosed list, «>Null»)
-        // is searched for as it stands, unconverted.
+        // is searched for as it stands, unconverted. Only texts can be: a number or date column
+        // would keep no row, or have the table refuse the filter when it is applied.
+        if (Result.ExpressionType != botString) {
+            RaiseSTFilterError(SSTFilterExpressionErrorKx, Trimmed);
+        }
         ClearSTFilterExpression(Result);
         Result.Operator1 = foLike;
         Result.Operand1 = Trimmed;
         Expression = Result;
         return;
     }
-    Variant* Operands[] = {&Result.Operand1, &Result.Operand2};
-    const TSTFilterOperatorKx Operators[] = {Result.Operator1, Result.Operator2};
-    for (int I = 0; I < 2; ++I) {
-        if (STFilterOperandIsConverted(Operators[I])) {
-            ConvertSTFilterOperand(*Operands[I], Result.ExpressionType);
-        } else {
-            *Operands[I] = Null();
-        }
-    }
+    ConvertSTFilterCondition(Result.Operator1, Result.Operand1, Result.ExpressionType, Trimmed);
+    ConvertSTFilterCondition(Result.Operator2, Result.Operand2, Result.ExpressionType, Trimmed);
     Expression = Result;
 }
 

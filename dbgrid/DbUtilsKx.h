@@ -68,11 +68,16 @@ struct TSTFilterExpressionKx {
 void ClearSTFilterExpression(TSTFilterExpressionKx& Expression);
 // Fills Expression from Text with the default operator for a bare first value. A bad text throws
 // Exception with the message table's text followed by the trimmed text, and a bad number or date
-// the platform's conversion error; either way Expression is as it was.
+// the platform's conversion error; either way Expression is as it was. A text that reads as no
+// complete filter is searched for as a whole (LIKE) in a text column and refused in any other;
+// nothing is dropped: text after the second condition, an empty list or list element, and a
+// number ending in a list comma are refused. An unquoted Null in a list is the empty value in every
+// column (a quoted 'Null' in a text column the text).
 void ParseSTFilterExpression(const String& Text, TSTFilterExpressionKx& Expression,
                              TSTFilterDefaultOperatorKx DefaultOperator);
 // Texts to numbers or dates for botNumber and botDateTime ("Null" list elements to Null; a date's
-// "NOW" stays text); other types unchanged. Conversion errors propagate.
+// "NOW" stays text); other types unchanged. Conversion errors propagate; INF and NAN, which no
+// filter text can spell, are no numbers.
 void ConvertSTFilterOperand(Variant& Operand, TSTOperandTypeKx OperandType);
 // The filter language's text of an operator ("=", "<>", "~", "!In", "Null"...).
 String STFilterOperatorText(TSTFilterOperatorKx Operator);
@@ -116,7 +121,10 @@ extern String FilterFieldNameSuffix;
 
 // The filter text of every filtered column of the grid, joined by " AND " (empty without a
 // dataset). The text keeps the double blanks and the trailing blank of its pieces: the filter
-// parsers skip them, and callers compare texts as built.
+// parsers skip them, and callers compare texts as built. A date column's NOW is written as the
+// current date and time; a text compared by "=", "<>" or LIKE keeps its whole value even when it
+// ends in "*" (the table engine would read 'ab*' as a prefix); an empty text in a list is written
+// as the null test, which keeps the same rows as "= ''" does.
 void BuildGridFilterText(TCustomDBGridKx* Grid, TSTFilterExpressionToFilterTextProc ConditionProc,
                          TDateValueToFilterTextProc DateValueToText, bool UseFieldOrigin, bool SupportsLike,
                          bool EqualNullSyntax, bool InSyntax, String& Result);

@@ -15,7 +15,10 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
+
+#include <vector>
 
 namespace kx {
 
@@ -41,6 +44,61 @@ String FilterTextLessLastFour(const String& Text) {
     return Text.size() >= 4 ? Text.substr(0, Text.size() - 4) : String();
 }
 
+// The table engine's "= ''" also keeps the Null texts, and its "Is Null" the empty ones: a list's
+// empty text is written as the null test, so that it keeps the same rows in a list as alone.
+bool FilterTextIsBlankElement(const Variant& Element) {
+    return Element.IsNull() || (VarIsStr(Element) && VarToStr(Element).empty());
+}
+
+// A value compared by "=", "<>" or LIKE. The table engine reads a text literal ending in "*" there
+// as a prefix («'ab*'»: every text beginning with ab); the filter language compares whole texts, so
+// such a text is written as a sum, which the engine takes as it is.
+String FilterTextComparedValue(const Variant& Value, TDateValueToFilterTextProc DateValueToText, TDataSet* DataSet) {
+    const String Text = VarIsStr(Value) ? VarToStr(Value) : String();
+    if (Text.empty() || Text.back() != u'*') {
+        return FilterValueToText(Value, DateValueToText, DataSet);
+    }
+    return QuotedStr(Text.substr(0, Text.size() - 1)) + u" + '*'";
+}
+
+bool FilterTextIsCompare(TSTFilterOperatorKx Operator) {
+    return Operator == foEqual || Operator == foNotEqual;
+}
+
+// With its milliseconds when it has any, which the process's date-time text leaves out: «>» and «<»
+// compare them.
+String FilterTextDateTime(TDateTime Value) {
+    Word Hour = 0;
+    Word Min = 0;
+    Word Sec = 0;
+    Word MSec = 0;
+    DecodeTime(Value, Hour, Min, Sec, MSec);
+    if (MSec == 0) {
+        return DateTimeToStr(Value);
+    }
+    const TFormatSettings& Settings = FormatSettings();
+    return FormatDateTime(Settings.ShortDateFormat + u" hh:nn:ss", Value) + Settings.DecimalSeparator +
+           IntToStr(1000 + MSec).substr(1);
+}
+
+// A date column's NOW is the current date and time, which the table reads as a date.
+Variant FilterTextOperand(TSTOperandTypeKx Type, const Variant& Operand) {
+    if (Type != botDateTime) {
+        return Operand;
+    }
+    if (Operand.IsArray()) {
+        std::vector<Variant> Elements;
+        for (int I = VarArrayLowBound(Operand); I <= VarArrayHighBound(Operand); ++I) {
+            Elements.push_back(FilterTextOperand(Type, VarArrayGet(Operand, I)));
+        }
+        return VarArrayOf(Elements);
+    }
+    if (VarIsStr(Operand) && UpperCase(VarToStr(Operand)) == u"NOW") {
+        return VarFromDateTime(Now());
+    }
+    return Operand;
+}
+
 // foIn and foNotIn: the elements as a list or as ORed comparisons, a Null element as a null test.
 String FilterTextInCondition(TSTFilterOperatorKx Operator, const Variant& Operand, const String& FieldName,
                              TDataSet* DataSet, TDateValueToFilterTextProc DateValueToText, bool InSyntax) {
@@ -59,20 +117,20 @@ String FilterTextInCondition(TSTFilterOperatorKx Operator, const Variant& Operan
         const Variant Element = FilterTextElement(Operand, I);
         if (MultiField) {
             Result += BuildMultiFieldCondition(FieldName, foEqual, Element, DateValueToText, DataSet) + u" OR ";
-        } else if (InSyntax && Element.IsNull()) {
+        } else if (InSyntax && FilterTextIsBlankElement(Element)) {
             HasNull = true;
         } else if (InSyntax) {
             Result += FilterValueToText(Element, DateValueToText, DataSet) + u" ,  ";
             HasValue = true;
-        } else if (Element.IsNull()) {
+        } else if (FilterTextIsBlankElement(Element)) {
             Result += F + u" Is Null OR ";
         } else {
-            Result += F + u" = " + FilterValueToText(Element, DateValueToText, DataSet) + u" OR ";
+            Result += F + u" = " + FilterTextComparedValue(Element, DateValueToText, DataSet) + u" OR ";
         }
     }
     if (InSyntax && !MultiField && !HasValue) {
         // Only Null elements: an empty "In()" would not parse.
-        return u" (" + F + u" Is Null )";
+        return (Operator == foNotIn ? u" NOT (" : u" (") + F + u" Is Null )";
     }
     Result = FilterTextLessLastFour(Result);
     if (InSyntax) {
@@ -112,7 +170,7 @@ String FilterValueToText(const Variant& Value, TDateValueToFilterTextProc DateVa
             DateValueToText(DataSet, Value, Result);
             return Result;
         }
-        return QuotedStr(DateTimeToStr(Value.AsDateTime()));
+        return QuotedStr(FilterTextDateTime(Value.AsDateTime()));
     }
     return QuotedStr(VarToStr(Value));
 }
@@ -127,8 +185,11 @@ String BuildMultiFieldCondition(const String& FieldNames, TSTFilterOperatorKx Op
             Result += u" AND ";
         }
         Result += u" " + FilterTextFieldName(Name) + u" " + DataSetFilterOperatorText(Operator);
-        if (!FilterTextIsNullOperator(Operator)) {
-            Result += u" " + FilterValueToText(FilterTextElement(Operand, I), DateValueToText, DataSet);
+        const Variant Element = FilterTextElement(Operand, I);
+        if (FilterTextIsCompare(Operator)) {
+            Result += u" " + FilterTextComparedValue(Element, DateValueToText, DataSet);
+        } else if (!FilterTextIsNullOperator(Operator)) {
+            Result += u" " + FilterValueToText(Element, DateValueToText, DataSet);
         }
     }
     return Result + u" )";
@@ -146,7 +207,7 @@ void STFilterExpressionToFilterText(TSTFilterOperatorKx Operator, const Variant&
     switch (Operator) {
     case foLike:
     case foNotLike: {
-        const String V = FilterValueToText(Operand, DateValueToText, DataSet);
+        const String V = FilterTextComparedValue(Operand, DateValueToText, DataSet);
         if (!SupportsLike) {
             Result = u" " + F + (Operator == foLike ? u" = " : u" <> ") + V;
         } else if (Operator == foLike) {
@@ -168,7 +229,9 @@ void STFilterExpressionToFilterText(TSTFilterOperatorKx Operator, const Variant&
         return;
     }
     Result = u" " + F + u" " + DataSetFilterOperatorText(Operator);
-    if (!FilterTextIsNullOperator(Operator)) {
+    if (FilterTextIsCompare(Operator)) {
+        Result += u" " + FilterTextComparedValue(Operand, DateValueToText, DataSet);
+    } else if (!FilterTextIsNullOperator(Operator)) {
         Result += u" " + FilterValueToText(Operand, DateValueToText, DataSet);
     }
 }
@@ -190,15 +253,16 @@ String BuildColumnFilterText(TColumnKx* Column, TSTFilterExpressionToFilterTextP
     }
     TDataSet* DataSet = Column->DBGrid()->DataSource()->DataSet();
     String Result;
-    ConditionProc(Expression.Operator1, Filter->GetOperand1(), Name, DataSet, DateValueToText, SupportsLike,
-                  EqualNullSyntax, InSyntax, Result);
+    const TSTOperandTypeKx Type = Expression.ExpressionType;
+    ConditionProc(Expression.Operator1, FilterTextOperand(Type, Filter->GetOperand1()), Name, DataSet, DateValueToText,
+                  SupportsLike, EqualNullSyntax, InSyntax, Result);
     if (Expression.Relation == foNon) {
         return Result;
     }
     // The list syntax only ever serves the first condition.
     String Second;
-    ConditionProc(Expression.Operator2, Filter->GetOperand2(), Name, DataSet, DateValueToText, SupportsLike,
-                  EqualNullSyntax, false, Second);
+    ConditionProc(Expression.Operator2, FilterTextOperand(Type, Filter->GetOperand2()), Name, DataSet, DateValueToText,
+                  SupportsLike, EqualNullSyntax, false, Second);
     Result += u" " + DataSetFilterOperatorText(Expression.Relation) + Second;
     return Expression.Relation == foOR ? u"(" + Result + u")" : Result;
 }

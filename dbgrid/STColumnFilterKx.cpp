@@ -168,6 +168,20 @@ void TSTColumnFilterKx::Clear() {
     SetExpressionStr(String());
 }
 
+void TSTColumnFilterKx::KeepAsApplied() {
+    FAppliedExpression = FExpression;
+    FAppliedExpressionStr = FExpressionStr;
+}
+
+void TSTColumnFilterKx::RestoreApplied() {
+    const TSTOperandTypeKx Type = FExpression.ExpressionType;
+    FExpression = FAppliedExpression;
+    FExpression.ExpressionType = Type;
+    FExpressionStr = FAppliedExpressionStr;
+    RepaintTitles();
+    UpdateTitleBold();
+}
+
 void TSTColumnFilterKx::InternalSetExpressionStr(const String& Text) {
     TSTFilterExpressionKx Parsed = FExpression;
     Parsed.ExpressionType = ColumnOperandType();

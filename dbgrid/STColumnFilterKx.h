@@ -98,6 +98,11 @@ public:
     void SetExpressionStr(const String& Value);
     // No filter: KeyValues Null and an empty text.
     void Clear();
+    // The filter in force: the grid keeps each column's filter when it applied them, and takes it
+    // back when an application fails, so that a filter the dataset refuses does not stay and fail
+    // every later application. Before any application no filter is in force.
+    void KeepAsApplied();
+    void RestoreApplied();
 
     // KeyField, ListField and the list dataset all known: the filter holds keys of a list.
     bool ListIsLookup() const;
@@ -164,6 +169,8 @@ private:
     bool FEnterNotClearData = false;
     TSTFilterExpressionKx FExpression;
     String FExpressionStr;
+    TSTFilterExpressionKx FAppliedExpression; // the filter in force, and its text
+    String FAppliedExpressionStr;
     bool FInFilterListBox = false;
     std::vector<bool> FListValuesCheckingState;
 };

@@ -411,6 +411,7 @@ private:
 
     int AddNode(TExprNode Node, TScope Scope, TOrigin Origin = TOrigin::Other);
     int MakeConstant(TFieldType Type, Variant Value, TOrigin Origin);
+    int MakeEmptyPrefixCompare(TCANOperator Op, int Field);
     int MakeUnary(TCANOperator Op, int Operand, TFieldType Type);
     int MakeBinary(TNodeClass Class, TCANOperator Op, int Left, int Right, TFieldType Type);
     int MakeList(const std::vector<int>& Items);
@@ -859,6 +860,9 @@ int TExprCompiler::MakeTextCompare(TCANOperator Op, int Left, int Right) {
     int PartialLength = 0;
     if (Text.back() == u'*' && !FFilterOptions.Contains(foNoPartialCompare)) {
         Text.pop_back();
+        if (Text.empty() && Op != coLIKE) {
+            return MakeEmptyPrefixCompare(Op, Left);
+        }
         PartialLength = static_cast<int>(Text.size());
         FData.MutableNode(Right).Value = Variant(Text);
     }
@@ -867,6 +871,18 @@ int TExprCompiler::MakeTextCompare(TCANOperator Op, int Left, int Right) {
     Node.CaseInsensitive = FFilterOptions.Contains(foCaseInsensitive);
     Node.PartialLength = PartialLength;
     return Result;
+}
+
+// Every text begins with the empty prefix, so "= '*'" holds for every record (a Null text reads as
+// the empty one) and "<> '*'" for none. A compare node cannot say so: its partial length 0 compares
+// whole texts. The answer keeps the field's scope, so an aggregate still refuses it.
+int TExprCompiler::MakeEmptyPrefixCompare(TCANOperator Op, int Field) {
+    TExprNode Node;
+    Node.NodeClass = nodeCONST;
+    Node.Operator = coCONST2;
+    Node.DataType = ftBoolean;
+    Node.Value = Variant(Op == coEQ);
+    return AddNode(std::move(Node), Info(Field).Scope);
 }
 
 TScope TExprCompiler::CombinedScope(TScope A, TScope B) const {

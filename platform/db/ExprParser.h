@@ -172,7 +172,8 @@ const TExprFunctionInfo* FindExprFunction(const String& Name);
 
 // Compiles Text at construction and raises EDatabaseError (one of the dbconsts::SExpr* texts, or
 // "Field '%s' not found") for text it refuses. An empty text (blanks and comments only) gives an
-// empty tree. FilterOptions decide case-insensitive and partial ("abc*") text comparisons.
+// empty tree. FilterOptions decide case-insensitive and partial ("abc*") text comparisons; "= '*'"
+// compares the empty prefix, which every text has.
 class TExprParser {
 public:
     TExprParser(TDataSet* DataSet, const String& Text, TFilterOptions FilterOptions, TParserOptions ParserOptions);

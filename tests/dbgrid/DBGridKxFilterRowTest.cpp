@@ -204,7 +204,8 @@ TEST_F(FilterRowFixture, ShowingTheCellEditorEndsFilterEditing) {
     EXPECT_TRUE(EditorShown());
 }
 
-// A failing application reaches the caller after the grid has put its editor and scroll back.
+// A failing application reaches the caller after the grid has put its editor and scroll back; the
+// column's filter is the one in force again (none here), while the editor keeps the refused text.
 TEST_F(FilterRowFixture, FailingApplicationLeavesTheGridRestored) {
     Grid->OnApplyFilter = TNotifyEvent([](TObject*) { throw Exception(u"refused"); });
     StartEdit(CodeCol);
@@ -215,7 +216,7 @@ TEST_F(FilterRowFixture, FailingApplicationLeavesTheGridRestored) {
     EXPECT_TRUE(Grid->FilterEditMode());
     EXPECT_TRUE(Edit()->Visible());
     EXPECT_EQ(Edit()->Text(), u">5");
-    EXPECT_EQ(Filter(CodeCol)->ExpressionStr(), u">5");
+    EXPECT_EQ(Filter(CodeCol)->ExpressionStr(), u"");
 }
 
 // The editor freed from outside leaves the grid without it; the next edit makes a new one.

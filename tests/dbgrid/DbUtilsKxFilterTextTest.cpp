@@ -51,16 +51,7 @@ protected:
         }
     }
     // The Ids the table shows with Text as its filter.
-    std::vector<int> Passing(const String& Text) {
-        Table->SetFilter(Text);
-        Table->SetFiltered(true);
-        std::vector<int> Ids;
-        for (Table->First(); !Table->Eof(); Table->Next()) {
-            Ids.push_back(Table->FieldByName(u"Id")->AsInteger());
-        }
-        Table->SetFiltered(false);
-        return Ids;
-    }
+    std::vector<int> Passing(const String& Text) { return FilteredIds(Table, Text); }
     static std::vector<int> Kept(const TFilterTextTownPredicate& Keeps) {
         std::vector<int> Ids;
         for (const TTownRow& Row : TownRows()) {

@@ -97,11 +97,11 @@ const STFilterParseCase STFilterParseCases[] = {
     {u"like 'a%'", botString, fdoAuto, "Like 'a%'"},
     {u"not like 'a%'", botString, fdoAuto, "NotLike 'a%'"},
     {u"!~ 'a%'", botString, fdoAuto, "NotLike 'a%'"},
-    // Null tests; any other operator before Null reads the whole text as a value.
+    // Null tests; any other operator before Null makes a text column search for the whole text.
     {u"=Null", botNumber, fdoAuto, "Null Null"},
     {u"= null", botNumber, fdoAuto, "Null Null"},
     {u"<>Null", botString, fdoAuto, "NotNull Null"},
-    {u">Null", botNumber, fdoAuto, "Like '>Null'"},
+    {u">Null", botString, fdoAuto, "Like '>Null'"},
     // Lists.
     {u"in (1,2,3)", botNumber, fdoAuto, "In [n1,n2,n3]"},
     {u"in (1, 2 ,3)", botNumber, fdoAuto, "In [n1,n2,n3]"},
@@ -110,7 +110,12 @@ const STFilterParseCase STFilterParseCases[] = {
     {u"in ('a', 'b')", botString, fdoAuto, "In ['a','b']"},
     {u"in (5)", botNumber, fdoAuto, "In n5"},
     {u"in (1,Null)", botNumber, fdoAuto, "In [n1,Null]"},
-    {u"in (1,2", botNumber, fdoAuto, "Like 'in (1,2'"},
+    {u"in (1,2", botString, fdoAuto, "Like 'in (1,2'"},
+    // An unquoted Null element is the empty value in every column and list length.
+    {u"in (Null)", botNumber, fdoAuto, "In Null"},
+    {u"!in (null)", botDateTime, fdoAuto, "NotIn Null"},
+    {u"in (Null,'Null', Null )", botString, fdoAuto, "In [Null,'Null',Null]"},
+    {u"=1 OR in (Null,2)", botNumber, fdoAuto, "Equal n1 OR In [Null,n2]"},
     // Quotes.
     {u"='O''Brien'", botString, fdoAuto, "Equal 'O'Brien'"},
     {u"''''", botString, fdoAuto, "Like '''"},
@@ -166,6 +171,15 @@ const STFilterErrorCase STFilterErrorCases[] = {
     {u"=1 =2", u"Пропущен AND или OR: =1 =2"},
     {u"='abc", u"Отсутствует кавычка: ='abc"},
     {u"'abc", u"Отсутствует кавычка: 'abc"},
+    // A number column has no whole-text search to fall back on.
+    {u">Null", u"Ошибка в выражении: >Null"},
+    {u"in (1,2", u"Ошибка в выражении: in (1,2"},
+    // Nothing is dropped: a third condition, a list with an empty element, a dangling list comma.
+    {u">=10 AND <20 OR >30", u"Неверное выражение: >=10 AND <20 OR >30"},
+    {u"=1 OR in (2,3", u"Неверное выражение: =1 OR in (2,3"},
+    {u"in ()", u"Неверное выражение: in ()"},
+    {u"in (1,,2)", u"Неверное выражение: in (1,,2)"},
+    {u"5,", u"Неверное выражение: 5,"},
 };
 
 TEST_F(DbUtilsKxTest, BadTextsRaiseTheirMessageAndLeaveTheExpressionAlone) {

@@ -13,6 +13,7 @@
 #include "platform/classes/Strings.h"
 #include "platform/db/DataLink.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
 #include "tests/memtable/MemTableKxTestSupport.h"
@@ -44,14 +45,70 @@ inline std::vector<TTownRow> TownRows() {
     };
 }
 
+inline void AddFloat(TCustomMemTableKx* Table, const String& Name) {
+    auto* Field = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+    Field->SetFieldName(Name);
+    Field->SetNumericDataType(fdtFloatKx);
+}
+
+inline void AddDateTime(TCustomMemTableKx* Table, const String& Name) {
+    auto* Field = Table->MemTableData()->DataStruct()->CreateField<TMTDateTimeDataFieldKx>();
+    Field->SetFieldName(Name);
+    Field->SetDateTimeDataType(fdtDateTimeKx);
+}
+
+// The Ids ("Id") the table keeps with Text as its filter; the table's errors pass on. The grids
+// need not follow: thousands of rows would be laid out again for every filter.
+inline std::vector<int> FilteredIds(TMemTableKx* Table, const String& Text) {
+    Table->DisableControls();
+    TScopeExit Enable([Table] { Table->EnableControls(); });
+    Table->SetFilter(Text);
+    Table->SetFiltered(true);
+    std::vector<int> Ids;
+    for (Table->First(); !Table->Eof(); Table->Next()) {
+        Ids.push_back(Table->FieldByName(u"Id")->AsInteger());
+    }
+    Table->SetFiltered(false);
+    return Ids;
+}
+
+// A shown form with a data grid over Table, one column per field name.
+class TFilterGridScene {
+public:
+    void Make(TMemTableKx* Table, std::initializer_list<const char16_t*> FieldNames) {
+        InitPlatform();
+        InitDBGridsKxUnit();
+        InitDbUtilsKxUnit();
+        Form = New<TForm>(nullptr);
+        Form->SetBounds(20, 20, 600, 300);
+        Source = New<TDataSource>(nullptr);
+        Source->SetDataSet(Table);
+        Grid = New<TDBGridKx>(nullptr);
+        Grid->SetParent(Form);
+        Grid->SetBounds(0, 0, 580, 200);
+        for (const char16_t* Name : FieldNames) {
+            Grid->Columns()->Add()->SetFieldName(Name);
+        }
+        Grid->SetDataSourceProp(Source);
+    }
+    // The grid first: it lets go of the source, the source of the table.
+    void Free() {
+        Grid->Free();
+        Source->Free();
+        Form->Free();
+    }
+
+    TForm* Form = nullptr;
+    TDataSource* Source = nullptr;
+    TDBGridKx* Grid = nullptr;
+};
+
 class ColumnFilterFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         InitPlatform();
         InitDBGridsKxUnit();
         InitDbUtilsKxUnit();
-        Form = New<TForm>(nullptr);
-        Form->SetBounds(20, 20, 600, 300);
         Countries = MakeTable(u"Countries");
         AddInteger(Countries, u"CountryId");
         AddString(Countries, u"Name", 20, true);
@@ -66,12 +123,8 @@ protected:
         Table = MakeTable(u"Towns");
         AddInteger(Table, u"Id");
         AddString(Table, u"City", 20, true);
-        auto* Qty = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
-        Qty->SetFieldName(u"Qty");
-        Qty->SetNumericDataType(fdtFloatKx);
-        auto* Born = Table->MemTableData()->DataStruct()->CreateField<TMTDateTimeDataFieldKx>();
-        Born->SetFieldName(u"Born");
-        Born->SetDateTimeDataType(fdtDateTimeKx);
+        AddFloat(Table, u"Qty");
+        AddDateTime(Table, u"Born");
         AddString(Table, u"Kind", 5, true);
         AddInteger(Table, u"CountryId");
         Table->Open();
@@ -86,15 +139,10 @@ protected:
             Table->Post();
         }
         Table->First();
-        Source = New<TDataSource>(nullptr);
-        Source->SetDataSet(Table);
-        Grid = New<TDBGridKx>(nullptr);
-        Grid->SetParent(Form);
-        Grid->SetBounds(0, 0, 580, 200);
-        for (const char16_t* Name : {u"City", u"Qty", u"Born", u"Kind", u"CountryId", u"Id"}) {
-            Grid->Columns()->Add()->SetFieldName(Name);
-        }
-        Grid->SetDataSourceProp(Source);
+        Scene.Make(Table, {u"City", u"Qty", u"Born", u"Kind", u"CountryId", u"Id"});
+        Form = Scene.Form;
+        Source = Scene.Source;
+        Grid = Scene.Grid;
         Kind()->KeyList()->Add(u"1");
         Kind()->KeyList()->Add(u"2");
         Kind()->PickList()->Add(u"Yes");
@@ -107,11 +155,9 @@ protected:
         Form->Show();
     }
     void TearDown() override {
-        Grid->Free();
-        Source->Free();
+        Scene.Free();
         Table->Free();
         Countries->Free();
-        Form->Free();
     }
 
     TColumnKx* Col(int Index) { return Grid->Columns()->GetColumn(Index); }
@@ -122,6 +168,7 @@ protected:
     TColumnKx* Country() { return Col(4); }
     TSTColumnFilterKx* Filter(TColumnKx* Column) { return Column->STFilter(); }
 
+    TFilterGridScene Scene;
     TForm* Form = nullptr;
     TMemTableKx* Countries = nullptr;
     TMemTableKx* Table = nullptr;

@@ -141,6 +141,12 @@ const FilterCase FilterCases[] = {
     {u"Name = 'ab*'", {}, {4, 6, 8}},
     {u"Name <> 'ab*'", {}, {1, 2, 3, 5, 7}},
     {u"Name = 'ab*'", {foNoPartialCompare}, {}},
+    // A lone "*" is the empty prefix, which every text begins with, the empty and the Null one too.
+    {u"Name = '*'", {}, {1, 2, 3, 4, 5, 6, 7, 8}},
+    {u"Name <> '*'", {}, {}},
+    {u"'*' = Name", {foCaseInsensitive}, {1, 2, 3, 4, 5, 6, 7, 8}},
+    {u"Name = '*' AND ID < 3", {}, {1, 2}},
+    {u"Name = '*'", {foNoPartialCompare}, {}},
     {u"Name = 'ALPHA'", {foCaseInsensitive}, {1}},
     {u"Name = 'ALPHA'", {}, {}},
     {u"WName = 'ёЛКА'", {foCaseInsensitive}, {1}},

@@ -105,6 +105,7 @@ const ErrorCase ErrorCases[] = {
     {u"Born = 'garbage'", false, u"'garbage' is not a valid date and time"},
     {u"ID", true, u"Expression is not an aggregate expression"},
     {u"UPPER(Name)", true, u"Expression is not an aggregate expression"},
+    {u"Name = '*'", true, u"Expression is not an aggregate expression"},
     {u"SUM(ID) + ID", true, u"Operation cannot mix aggregate value with record-varying value"},
     {u"COUNT(*) > ID", true, u"Operation cannot mix aggregate value with record-varying value"},
     {u"SUM(MAX(ID))", true, u"Operation cannot mix aggregate value with record-varying value"},
@@ -213,6 +214,7 @@ TEST_F(DBExprParserTest, TextCompareNodeFollowsFilterOptions) {
         {u"Name LIKE 'a%'", {foCaseInsensitive}, true, true, 0, u"a%"},
         {u"Name = ''", {foCaseInsensitive}, false, false, 0, u""},
         {u"ID = 'ab*'", {}, false, false, 0, u"ab*"},
+        {u"Name = '*'", {foNoPartialCompare}, false, false, 0, u"*"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(Utf8(C.Text));
