@@ -261,6 +261,10 @@ void TCustomMemTableKx::NotifyEventReceivers(int RowNum, TMTViewEventTypeKx Even
     if (!Active()) {
         return;
     }
+    // Before the receivers hear of it, so that a receiver reading rows finds the shown row where
+    // the event has put it; and when the event happens, not when a held one is released: by then
+    // the shown row may be the event's own (an insert begun with the controls disabled).
+    ShiftShownInsertRow(RowNum, Event);
     if (ControlsDisabled()) {
         FMTViewDataEventInactiveCount = std::min(FMTViewDataEventInactiveCount + 1, 2);
         if (FMTViewDataEventInactiveCount == 1) {
@@ -271,9 +275,6 @@ void TCustomMemTableKx::NotifyEventReceivers(int RowNum, TMTViewEventTypeKx Even
         return;
     }
     FMTViewDataEventInactiveCount = 0;
-    // Before the receivers hear of it, so that a receiver reading rows finds the shown row where
-    // the event has put it.
-    ShiftShownInsertRow(RowNum, Event);
     if (!FEventReceivers.empty()) {
         CallEventReceivers(RowNum, Event, OldRowNum);
     }
@@ -348,10 +349,14 @@ void TCustomMemTableKx::HandleViewRecordMoved(TMemoryRecordKx* Item, int OldInde
 void TCustomMemTableKx::ReleaseHeldEvents() {
     const int Held = FMTViewDataEventInactiveCount;
     FMTViewDataEventInactiveCount = 0;
+    // The shown insert row already moved when the held events happened.
+    if (FEventReceivers.empty()) {
+        return;
+    }
     if (Held == 1) {
-        NotifyEventReceivers(FInactiveEventRowNum, FInactiveEvent, FInactiveEventOldRowNum);
+        CallEventReceivers(FInactiveEventRowNum, FInactiveEvent, FInactiveEventOldRowNum);
     } else if (Held > 1) {
-        NotifyEventReceivers(-1, mtViewDataChangedKx, -1);
+        CallEventReceivers(-1, mtViewDataChangedKx, -1);
     }
 }
 

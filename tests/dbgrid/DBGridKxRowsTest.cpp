@@ -967,3 +967,63 @@ TEST_F(RowsFixture, RowsAndTotalsFollowTheSourceToAnotherDataset) {
 }
 
 } // namespace kx::test
+
+namespace kx::test {
+
+// Controls enabled again while a record is being inserted: the table's held events reach the grid as
+// one whole-view change that already counts the insert row, and the grid's rows must still agree
+// with the table's row events at the post or cancel that ends the insert. The empty table once
+// failed at the post with "DeleteRowAt: row N is not a rolling row".
+TEST_F(RowsFixture, AnInsertStartedWithControlsDisabledEndsInStepWithTheTable) {
+    struct Case {
+        const char* What;
+        int Rows;  // records before the insert
+        int Start; // 0: Edit of the empty table, 1: Insert, 2: Append
+        bool Post; // else Cancel
+    };
+    const Case Cases[] = {
+        {"edit of the empty table, posted", 0, 0, true},
+        {"edit of the empty table, cancelled", 0, 0, false},
+        {"append to the empty table, posted", 0, 2, true},
+        {"insert before the second of three, posted", 3, 1, true},
+        {"insert before the second of three, cancelled", 3, 1, false},
+        {"append after one, posted", 1, 2, true},
+    };
+    Table->Open();
+    BindWithColumns(Grid);
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        while (!Table->IsEmpty()) {
+            Table->First();
+            Table->Delete();
+        }
+        for (int I = 1; I <= C.Rows; ++I) {
+            AppendRow(I, u"Row");
+        }
+        Table->First();
+        if (C.Rows > 1) {
+            Table->Next();
+        }
+        Table->DisableControls();
+        if (C.Start == 0) {
+            Table->Edit();
+        } else if (C.Start == 1) {
+            Table->Insert();
+        } else {
+            Table->Append();
+        }
+        ASSERT_EQ(Table->State(), dsInsert);
+        Table->FieldByName(u"Id")->SetAsInteger(99);
+        Table->EnableControls();
+        ExpectLikeFreshGrid("while inserting");
+        if (C.Post) {
+            ASSERT_NO_THROW(Table->Post());
+        } else {
+            ASSERT_NO_THROW(Table->Cancel());
+        }
+        EXPECT_EQ(Table->RecordCount(), C.Rows + (C.Post ? 1 : 0));
+        ExpectLikeFreshGrid("after the insert ended");
+    }
+}
+
+} // namespace kx::test

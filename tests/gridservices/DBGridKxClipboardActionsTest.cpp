@@ -186,6 +186,39 @@ TEST_F(GridClipboardTest, PasteTakesUnicodeTextBeforeAnsiText) {
     EXPECT_EQ(Dump(), "1 Ann 10|2 ansi 20|3 Cid 30|4 Dan 40|5 Eve 50") << "an empty clipboard changes nothing";
 }
 
+// A one-row paste into an empty grid leaves the new record inserted, with the controls enabled again
+// during the insert; its post once failed with "DeleteRowAt: row N is not a rolling row" and the
+// row was lost. Every format a paste reads.
+TEST_F(GridClipboardTest, AOneRowPasteIntoAnEmptyGridPosts) {
+    struct PasteCase {
+        const char* What;
+        UINT Format;
+        TBytes Block;
+    };
+    const PasteCase Cases[] = {
+        {"8-bit text", CF_TEXT, AnsiBytes("9\tZoe\t90\0"s)},
+        {"Unicode text", CF_UNICODETEXT, Utf16Bytes(std::u16string(u"9\tZoe\t90\0", 10))},
+        {"interchange", CF_KXDBIF,
+         TBytes{'K', 'X', 'D', 'B', 'I', 'F', 0, 1, 3,   0, 0,   0, 1,   0, 1, 0,  1, 0, 3, 9,
+                0,   0,   0,   7,   6,   0,   0, 0, 'Z', 0, 'o', 0, 'e', 0, 3, 90, 0, 0, 0, 0}},
+    };
+    for (const PasteCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        FillPeople();
+        while (!Table->IsEmpty()) {
+            Table->Delete();
+        }
+        Grid->SetSelectedIndex(0);
+        Clipboard()->Clear();
+        Clipboard()->SetAsData(Case.Format, Case.Block);
+        PasteClipboardToGrid(Grid, false);
+        EXPECT_EQ(Table->State(), dsInsert) << "a single pasted row stays unposted";
+        ASSERT_NO_THROW(Table->Post());
+        EXPECT_EQ(Dump(), "9 Zoe 90");
+        EXPECT_EQ(Grid->DataRowCount(), 1);
+    }
+}
+
 // The editor's setting, copy only: Ctrl+C copies the current cell in the six formats, while Ctrl+V
 // and Ctrl+X leave the table as it was.
 TEST_F(GridClipboardTest, WithCopyOnlyTheKeysCopyAndNothingElse) {

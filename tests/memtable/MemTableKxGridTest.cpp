@@ -98,6 +98,20 @@ TEST_F(MemTableKxGridTest, PostedInsertArrivesBeforeTheShownRowGoes) {
     EXPECT_EQ(Number(), "new");
 }
 
+// An insert begun with the controls disabled: its own event is held and released later, and must
+// not then push the shown insert row down as another row's insert would (the post's delete once
+// named a row past the grid's last).
+TEST_F(MemTableKxGridTest, AnInsertBegunWithTheControlsDisabledReportsTheSameRowsAtThePost) {
+    Table->SetRecNo(2);
+    Table->DisableControls();
+    Table->Insert();
+    Table->FieldByName(u"Number")->SetAsString(u"new");
+    Table->EnableControls();
+    EXPECT_EQ(Receiver->Log, (Events{"ins 1"}));
+    Table->Post();
+    EXPECT_EQ(Receiver->Log, (Events{"ins 1", "ins 2", "del 1"}));
+}
+
 TEST_F(MemTableKxGridTest, EditAndDeleteReportTheirRows) {
     SetTelID(1, 99);
     Table->SetRecNo(3);
