@@ -400,8 +400,29 @@ void TDBGridKxExportAsTabText::PutTitleRow(TColumnsKxList* ColumnsList) {
         if (I > 0) {
             WriteText(u"\t");
         }
-        WriteText(ColumnsList->GetColumn(I)->Title()->Caption());
+        WriteCell(ColumnsList->GetColumn(I)->Title()->Caption());
     }
+}
+
+// Quoted as spreadsheets read tab-separated text: a TAB or a line break would start another cell
+// or row, and a leading quote (after blanks, which a spreadsheet passes over) would be taken for
+// quoting. Other cells go out as they are, so what readers of the plain form relied on stays.
+void TDBGridKxExportAsTabText::WriteCell(const String& S) {
+    const std::size_t First = S.find_first_not_of(u' ');
+    const bool Quote = (First != String::npos && S[First] == u'"') || S.find_first_of(u"\t\r\n") != String::npos;
+    if (!Quote) {
+        WriteText(S);
+        return;
+    }
+    FQuoted.assign(1, u'"');
+    for (const Char C : S) {
+        FQuoted.push_back(C);
+        if (C == u'"') {
+            FQuoted.push_back(C);
+        }
+    }
+    FQuoted.push_back(u'"');
+    WriteText(FQuoted);
 }
 
 void TDBGridKxExportAsTabText::PutRecordRow(TColumnsKxList* ColumnsList) {
@@ -420,13 +441,13 @@ void TDBGridKxExportAsTabText::PutDataCell(TColumnKx* Column, TColCellParamsKx* 
     PutCellSeparator();
     const bool EditForm = dynamic_cast<TNumericField*>(Column->Field()) != nullptr &&
                           DBGridKx()->Center()->PreferEditFormatForNumberFields();
-    WriteText(EditForm ? Column->EditText() : Params->Text);
+    WriteCell(EditForm ? Column->EditText() : Params->Text);
 }
 
 void TDBGridKxExportAsTabText::PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment,
                                              TColor Background, TFont* AFont, TColumnKx* Column) {
     PutCellSeparator();
-    WriteText(Text);
+    WriteCell(Text);
 }
 
 const TClassRef& TDBGridKxExportAsText::StaticClass() {

@@ -104,8 +104,9 @@ private:
     TOwnedPtr<TFont> FFooterFont; // likewise for a footer cell's font
 };
 
-// Tab-separated text: a line per row, a TAB between cells, no line break after the last row. The
-// formats differ only in how they write a text.
+// Tab-separated text: a line per row, a TAB between cells, no line break after the last row. A
+// cell holding a TAB or a line break, or beginning with a double quote (after blanks), is quoted as
+// spreadsheets write it. The formats differ only in how they write a text.
 class TDBGridKxExportAsTabText : public TDBGridKxExport {
 public:
     void ExportToStream(TStream* AStream, bool IsExportAll) override;
@@ -123,9 +124,15 @@ protected:
     virtual void PutCellSeparator();
 
     virtual void WriteText(const String& S) = 0;
+    // A cell's text; quoted (in double quotes, inner ones doubled) when it holds a TAB, CR or LF
+    // or begins with a double quote, blanks before it not counted.
+    void WriteCell(const String& S);
 
     bool FirstRec = false;
     bool FirstCell = false;
+
+private:
+    String FQuoted; // a quoted cell, kept between cells for its capacity
 };
 
 // Tab-separated 8-bit text.

@@ -11,8 +11,10 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/ui/Dialogs.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace kx {
@@ -24,6 +26,13 @@ constexpr const char16_t* SImportIgnoreError = u"Игнорировать оши
 constexpr const char16_t* SImportBadTextFormat = u"Неверный формат текста";
 // Text sources are read from the stream in blocks of this many bytes (a whole number of units).
 constexpr std::size_t TextReadBlock = 65536;
+constexpr std::size_t NoKeep = static_cast<std::size_t>(-1);
+
+// The units that end a plain run of a field: TAB, CR, LF and NUL.
+constexpr bool IsTextStop(unsigned Unit) {
+    constexpr unsigned Stops = 1u << 0 | 1u << '\t' | 1u << '\r' | 1u << '\n';
+    return Unit <= u'\r' && (Stops >> Unit & 1u) != 0;
+}
 
 bool DataSetEditing(const TDataSet& DS) {
     return DS.State() == dsEdit || DS.State() == dsInsert;
@@ -259,7 +268,9 @@ void TDBGridKxImportTextBase::ImportFromStream(TStream& AStream, bool IsImportAl
     FIgnoreAll = false;
     FBuffer.clear();
     FBufferPos = 0;
-    FRow.clear();
+    FKeepFrom = NoKeep;
+    FRowUnits.clear();
+    FFields.clear();
     FRowPending = false;
     FStreamEnded = false;
     TDBGridKxImport::ImportFromStream(AStream, IsImportAll);
@@ -269,9 +280,13 @@ bool TDBGridKxImportTextBase::FillBuffer() {
     if (FStreamEnded) {
         return false;
     }
-    // A unit split across two blocks keeps its first byte.
-    FBuffer.erase(FBuffer.begin(), FBuffer.begin() + static_cast<std::ptrdiff_t>(FBufferPos));
-    FBufferPos = 0;
+    // A unit split across two blocks keeps its first byte; a quoted field keeps its opening quote.
+    const std::size_t Drop = std::min(FBufferPos, FKeepFrom);
+    FBuffer.erase(FBuffer.begin(), FBuffer.begin() + static_cast<std::ptrdiff_t>(Drop));
+    FBufferPos -= Drop;
+    if (FKeepFrom != NoKeep) {
+        FKeepFrom -= Drop;
+    }
     const std::size_t Kept = FBuffer.size();
     FBuffer.resize(Kept + TextReadBlock);
     const Int64 Got = FStream->Read(FBuffer.data() + Kept, static_cast<Int64>(TextReadBlock));
@@ -301,37 +316,109 @@ bool TDBGridKxImportTextBase::NextUnit(Char& Unit) {
     return true;
 }
 
+bool TDBGridKxImportTextBase::SkipLeadingBytes(std::initializer_list<Byte> Bytes) {
+    while (FBuffer.size() - FBufferPos < Bytes.size()) {
+        if (!FillBuffer()) {
+            return false;
+        }
+    }
+    if (!std::equal(Bytes.begin(), Bytes.end(), FBuffer.begin() + static_cast<std::ptrdiff_t>(FBufferPos))) {
+        return false;
+    }
+    FBufferPos += Bytes.size();
+    return true;
+}
+
 void TDBGridKxImportTextBase::ReadPrefix() {
+    SkipByteOrderMark();
     Char Unit = 0;
     Eos = !PeekUnit(Unit) || Unit == 0;
+}
+
+// Appends the units up to the next TAB, CR, LF or NUL (left unread) or the source's end.
+void TDBGridKxImportTextBase::AppendPlainRun() {
+    const std::size_t Size = static_cast<std::size_t>(UnitSize());
+    while (true) {
+        const Byte* P = FBuffer.data() + FBufferPos;
+        const std::size_t Available = (FBuffer.size() - FBufferPos) / Size * Size;
+        std::size_t I = 0;
+        if (Size == 1) {
+            while (I < Available && !IsTextStop(P[I])) {
+                ++I;
+            }
+            FRowUnits.append(P, P + I);
+        } else {
+            for (; I < Available; I += 2) {
+                const Char Unit = Char(P[I] | (P[I + 1] << 8));
+                if (IsTextStop(Unit)) {
+                    break;
+                }
+                FRowUnits.push_back(Unit);
+            }
+        }
+        FBufferPos += I;
+        if (I < Available || !FillBuffer()) {
+            return;
+        }
+    }
+}
+
+// At the opening quote: the units up to the closing quote, a doubled quote standing for one.
+void TDBGridKxImportTextBase::ReadQuotedField() {
+    const std::size_t Size = static_cast<std::size_t>(UnitSize());
+    const std::size_t Units = FRowUnits.size();
+    FKeepFrom = FBufferPos;
+    FBufferPos += Size;
+    Char Unit = 0;
+    while (NextUnit(Unit) && Unit != 0) {
+        if (Unit != u'"') {
+            FRowUnits.push_back(Unit);
+            continue;
+        }
+        if (PeekUnit(Unit) && Unit == u'"') {
+            FRowUnits.push_back(u'"');
+            FBufferPos += Size;
+            continue;
+        }
+        FKeepFrom = NoKeep;
+        return;
+    }
+    // Never closed: the quote is the field's first character, and the rest is plain text again.
+    FBufferPos = FKeepFrom + Size;
+    FKeepFrom = NoKeep;
+    FRowUnits.resize(Units);
+    FRowUnits.push_back(u'"');
 }
 
 // One line: fields separated by TAB, ended by CR LF, a bare LF, a NUL or the stream's end. After
 // the line the next unit is looked at, so Eos is set as soon as no further line follows.
 void TDBGridKxImportTextBase::ReadRecordRow() {
-    FRow.assign(1, std::vector<Char>());
+    FRowUnits.clear();
+    FFields.assign(1, TFieldSpan{});
     FRowPending = true;
+    bool FieldStart = true;
     Char Unit = 0;
     while (true) {
+        if (FieldStart && PeekUnit(Unit) && Unit == u'"') {
+            ReadQuotedField();
+        }
+        FieldStart = false;
+        AppendPlainRun();
+        FFields.back().Length = FRowUnits.size() - FFields.back().Start;
         if (!NextUnit(Unit) || Unit == 0) {
             Eos = true;
             return;
         }
         if (Unit == u'\t') {
-            FRow.emplace_back();
+            FFields.push_back(TFieldSpan{FRowUnits.size(), 0});
+            FieldStart = true;
             continue;
         }
-        if (Unit == u'\n') {
-            break;
+        if (Unit == u'\r' && (!NextUnit(Unit) || Unit != u'\n')) {
+            FRowPending = false;
+            throw Exception(ReaderName() + u".CheckState: " + SImportBadTextFormat);
         }
-        if (Unit == u'\r') {
-            if (!NextUnit(Unit) || Unit != u'\n') {
-                FRowPending = false;
-                throw Exception(ReaderName() + u".CheckState: " + SImportBadTextFormat);
-            }
-            break;
-        }
-        FRow.back().push_back(Unit);
+        break;
     }
     Eos = !PeekUnit(Unit) || Unit == 0;
 }
@@ -345,8 +432,8 @@ void TDBGridKxImportTextBase::ImportRecordRow(const TImportColumnsKx& Columns) {
     }
     FRowPending = false;
     // Fields beyond the columns are read and dropped.
-    for (std::size_t K = 0; K < FRow.size() && K < Columns.size(); ++K) {
-        FLastString = FieldText(FRow[K]);
+    for (std::size_t K = 0; K < FFields.size() && K < Columns.size(); ++K) {
+        FLastString = FieldText(FRowUnits.data() + FFields[K].Start, FFields[K].Length);
         ImportCellValue(Columns[K]);
     }
 }
@@ -407,12 +494,21 @@ String TDBGridKxImportAsText::ReaderName() const {
     return u"TDBGridKxImportAsText";
 }
 
-String TDBGridKxImportAsText::FieldText(const std::vector<Char>& Units) const {
-    AnsiString Bytes(Units.size(), '\0');
-    for (std::size_t I = 0; I < Units.size(); ++I) {
+void TDBGridKxImportAsText::SkipByteOrderMark() {
+    FUtf8 = SkipLeadingBytes({0xEF, 0xBB, 0xBF});
+}
+
+String TDBGridKxImportAsText::FieldText(const Char* Units, std::size_t Count) const {
+    AnsiString Bytes(Count, '\0');
+    bool Ascii = true;
+    for (std::size_t I = 0; I < Count; ++I) {
         Bytes[I] = static_cast<AnsiChar>(Units[I]);
+        Ascii = Ascii && Units[I] < 0x80;
     }
-    return AnsiToString(Bytes);
+    if (Ascii) {
+        return String(Units, Count);
+    }
+    return FUtf8 ? Utf8ToUtf16(Bytes) : AnsiToString(Bytes);
 }
 
 const TClassRef& TDBGridKxImportAsUnicodeText::StaticClass() {
@@ -425,8 +521,12 @@ String TDBGridKxImportAsUnicodeText::ReaderName() const {
     return u"TDBGridKxImportAsUnicodeText";
 }
 
-String TDBGridKxImportAsUnicodeText::FieldText(const std::vector<Char>& Units) const {
-    return String(Units.begin(), Units.end());
+void TDBGridKxImportAsUnicodeText::SkipByteOrderMark() {
+    SkipLeadingBytes({0xFF, 0xFE});
+}
+
+String TDBGridKxImportAsUnicodeText::FieldText(const Char* Units, std::size_t Count) const {
+    return String(Units, Count);
 }
 
 } // namespace kx

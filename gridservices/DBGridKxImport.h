@@ -15,13 +15,19 @@
 // Yes/No/All question (No ends the import silently, All asks no more in this run).
 //
 // Text sources: cells separated by TAB, rows by CR LF or a bare LF; the source ends at a NUL or
-// at the stream's end. The 8-bit reader converts from the system's 8-bit code page; the Unicode
-// reader reads UTF-16 little-endian units. An object serves one run.
+// at the stream's end. A cell that begins with a double quote is quoted as spreadsheets write it:
+// it runs to the closing quote, TABs and line breaks included, and a doubled quote inside stands
+// for one; what follows the closing quote up to the TAB or line break is added as it is. A quote
+// that never closes quotes nothing, and the cell is read as the plain form wrote it. A leading
+// byte-order mark is skipped. The 8-bit reader converts from the system's 8-bit code page (from
+// UTF-8 after a UTF-8 byte-order mark); the Unicode reader reads UTF-16 little-endian units. An
+// object serves one run.
 #pragma once
 
 #include "platform/classes/Object.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <initializer_list>
 #include <vector>
 
 namespace kx {
@@ -97,22 +103,38 @@ protected:
     // The size of one source unit in bytes (1 or 2) and the reader's name for its format error.
     virtual int UnitSize() const = 0;
     virtual String ReaderName() const = 0;
+    // Skips the byte-order mark the source may begin with.
+    virtual void SkipByteOrderMark() = 0;
     // One field's units as text.
-    virtual String FieldText(const std::vector<Char>& Units) const = 0;
+    virtual String FieldText(const Char* Units, std::size_t Count) const = 0;
+
+    // Whether the source goes on with Bytes; they are skipped when it does.
+    bool SkipLeadingBytes(std::initializer_list<Byte> Bytes);
 
     String FLastString; // the field being stored
 
 private:
+    struct TFieldSpan {
+        std::size_t Start = 0; // in FRowUnits
+        std::size_t Length = 0;
+    };
+
     bool NextUnit(Char& Unit);
     bool PeekUnit(Char& Unit);
     bool FillBuffer();
+    void AppendPlainRun();
+    void ReadQuotedField();
     void StoreFieldText(TColumnKx* Column, const String& Text);
 
-    std::vector<Byte> FBuffer;           // read ahead from the stream
-    std::size_t FBufferPos = 0;          // next unread byte of FBuffer
-    std::vector<std::vector<Char>> FRow; // the fields of the row read ahead
-    bool FRowPending = false;            // FRow is read and not stored yet
-    bool FStreamEnded = false;           // the stream has no more bytes
+    std::vector<Byte> FBuffer;  // read ahead from the stream
+    std::size_t FBufferPos = 0; // next unread byte of FBuffer
+    // While a quoted field is read, the buffer keeps its bytes from the opening quote on: a quote
+    // that never closes is read again as plain text. npos otherwise.
+    std::size_t FKeepFrom = static_cast<std::size_t>(-1);
+    String FRowUnits;                // the units of the row read ahead, field after field
+    std::vector<TFieldSpan> FFields; // the fields of the row read ahead
+    bool FRowPending = false;        // the row is read and not stored yet
+    bool FStreamEnded = false;       // the stream has no more bytes
 };
 
 class TDBGridKxImportAsText : public TDBGridKxImportTextBase {
@@ -123,7 +145,12 @@ public:
 protected:
     int UnitSize() const override { return 1; }
     String ReaderName() const override;
-    String FieldText(const std::vector<Char>& Units) const override;
+    // A UTF-8 byte-order mark: the source is UTF-8, not the 8-bit code page.
+    void SkipByteOrderMark() override;
+    String FieldText(const Char* Units, std::size_t Count) const override;
+
+private:
+    bool FUtf8 = false; // the source began with a UTF-8 byte-order mark
 };
 
 class TDBGridKxImportAsUnicodeText : public TDBGridKxImportTextBase {
@@ -134,7 +161,8 @@ public:
 protected:
     int UnitSize() const override { return 2; }
     String ReaderName() const override;
-    String FieldText(const std::vector<Char>& Units) const override;
+    void SkipByteOrderMark() override;
+    String FieldText(const Char* Units, std::size_t Count) const override;
 };
 
 } // namespace kx

@@ -262,6 +262,44 @@ TEST_F(ExportLetterGridTest, TextBytesWithAndWithoutTitlesAndFooters) {
     }
 }
 
+struct ExportQuotingCase {
+    const char16_t* Cell;
+    const char* Written; // the cell as the text forms write it
+};
+
+// A cell with a TAB or a line break, or with a leading double quote (blanks before it passed over,
+// as a spreadsheet does), is quoted as spreadsheets read tab-separated text (written raw, each
+// later cell of the row shifted). Other cells, inner quotes included, go out as they always did.
+// Titles and footers are cells too.
+TEST_F(ExportLetterGridTest, TextQuotesCellsThatHoldATabALineBreakOrALeadingQuote) {
+    const ExportQuotingCase Cases[] = {
+        {u"plain", "plain"},       {u"x\ty", "\"x\ty\""},
+        {u"1\r\n2", "\"1\r\n2\""}, {u"1\n2", "\"1\n2\""},
+        {u"1\r2", "\"1\r2\""},     {u"\"q\" z", "\"\"\"q\"\" z\""},
+        {u"\"", "\"\"\"\""},       {u"say \"hi\"", "say \"hi\""},
+        {u"x\"", "x\""},           {u"  \"a\"", "\"  \"\"a\"\"\""},
+        {u" a \"b\"", " a \"b\""}, {u"", ""},
+    };
+    Shape(true, true);
+    Grid->Columns()->GetColumn(0)->Title()->SetCaption(u"A\tA");
+    Grid->Columns()->GetColumn(0)->Footer()->SetValue(u"\"f\"");
+    for (const ExportQuotingCase& Case : Cases) {
+        SCOPED_TRACE(Case.Written);
+        Table->First();
+        Table->Edit();
+        Table->FieldByName(u"B")->SetAsString(Case.Cell);
+        Table->Post();
+        const std::string Text = "\"A\tA\"\tB\r\na\t" + std::string(Case.Written) + "\r\nc\td\r\n\"\"\"f\"\"\"\t2";
+        EXPECT_EQ(Export<TDBGridKxExportAsText>(), Text);
+        std::string Wide;
+        for (const char C : Text) {
+            Wide += C;
+            Wide += '\0';
+        }
+        EXPECT_EQ(Export<TDBGridKxExportAsUnicodeText>(), Wide);
+    }
+}
+
 TEST_F(ExportLetterGridTest, UnicodeTextOfOneCellIsItsCodeUnits) {
     Table->Edit();
     Table->FieldByName(u"A")->SetAsString(u"ab");

@@ -2,6 +2,8 @@
 // rules, terminators, code pages), inserting, the error question and broken text files.
 #include "gridservices/DBGridKxImport.h"
 
+#include "gridservices/DBGridKxExport.h"
+
 #include "platform/classes/Strings.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/Exceptions.h"
@@ -90,6 +92,81 @@ TEST_F(GridImportTest, TextPasteFromTheCurrentCell) {
             EXPECT_EQ(CurrentId(), Case.ExpectedId);
         }
         EXPECT_EQ(Dump(), Case.Expected);
+    }
+}
+
+// Quoted cells as spreadsheets write tab-separated text (Calc, Python's csv module, our own export):
+// a cell that begins with a double quote runs to its closing quote, TAB and line breaks included,
+// and "" inside stands for one quote. Cells that do not begin with a quote are read as they always
+// were. A leading byte-order mark is no character of the first cell.
+TEST_F(GridImportTest, QuotedCellsAndAByteOrderMark) {
+    auto WithBytes = [](std::initializer_list<Byte> Head, TBytes Rest) {
+        TBytes Bytes(Head);
+        Bytes.insert(Bytes.end(), Rest.begin(), Rest.end());
+        return Bytes;
+    };
+    const TextPasteCase Cases[] = {
+        {"a quoted TAB and line break stay in their cells", 1, 1, true,
+         Utf16Bytes(std::u16string(u"\"x\ty\"\t7\r\n\"l1\r\nl2\"\t8\0", 22)),
+         "1 x\ty 7|2 l1\r\nl2 8|3 Cid 30|4 Dan 40|5 Eve 50", 1},
+        {"doubled quotes inside a quoted cell", 1, 1, false, AnsiBytes("\"say \"\"hi\"\"\"\t7\0"s),
+         "1 say \"hi\" 7|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
+        {"quotes inside an unquoted cell are characters", 1, 1, false, AnsiBytes("say \"hi\"\t7\0"s),
+         "1 say \"hi\" 7|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
+        {"what follows the closing quote is added", 1, 1, false, AnsiBytes("\"ab\"cd\t7\0"s),
+         "1 abcd 7|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
+        {"an empty quoted cell and a quoted last cell of the text", 1, 1, false, AnsiBytes("\"\"\t\"7\""s),
+         "1  7|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
+        {"a quote that never closes is read as plain text", 1, 1, false, AnsiBytes("\"open\t7\r\nz\0"s),
+         "1 \"open 7|2 z 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
+        {"a NUL ends an open quote too", 1, 1, false, AnsiBytes("\"a\t5\0c\"\t9"s),
+         "1 \"a 5|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
+        {"the UTF-16 byte-order mark is skipped", 1, 1, true, WithBytes({0xFF, 0xFE}, Utf16Bytes(u"Ёлка\t3")),
+         "1 Ёлка 3|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
+        {"a byte-order mark only counts at the start", 1, 1, true, Utf16Bytes(u"a\t3\r\n\uFEFFb"),
+         "1 a 3|2 \uFEFFb 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
+        {"8-bit text after a UTF-8 byte-order mark is UTF-8", 1, 1, false,
+         WithBytes({0xEF, 0xBB, 0xBF}, AnsiBytes("\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 \xCE\xB1\t3")),
+         "1 Ёлка α 3|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
+    };
+    for (const TextPasteCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        FillPeople();
+        StartAt(Case.StartId, Case.StartCol);
+        Paste(Case.Source, Case.Unicode);
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(CurrentId(), Case.ExpectedId);
+        EXPECT_EQ(Dump(), Case.Expected);
+    }
+}
+
+// The text forms carry every cell through an export and an import back: TABs, line breaks, leading
+// and inner quotes, Cyrillic, Greek and emoji (8-bit text: what the code page holds).
+TEST_F(GridImportTest, TextFormsRoundTripAwkwardCells) {
+    const std::vector<String> Unicode = {u"x\ty", u"l1\r\nl2", u"\"lead", u"say \"hi\" \"", u"Ελλάδα 😀\n"};
+    const std::vector<String> Ansi = {u"x\ty", u"l1\r\nl2", u"\"lead", u"say \"hi\" \"", u"ёлка\r"};
+    for (const bool Wide : {false, true}) {
+        SCOPED_TRACE(Wide ? "Unicode text" : "8-bit text");
+        FillPeople();
+        const std::vector<String>& Names = Wide ? Unicode : Ansi;
+        for (std::size_t I = 0; I < Names.size(); ++I) {
+            Go(static_cast<int>(I) + 1);
+            Table->Edit();
+            Table->FieldByName(u"Name")->SetAsString(Names[I]);
+            Table->Post();
+        }
+        const std::string Before = Dump();
+        TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+        const TClassRef& Export =
+            Wide ? TDBGridKxExportAsUnicodeText::StaticClass() : TDBGridKxExportAsText::StaticClass();
+        Grid->SetOptions(Grid->Options() - TDBGridOptions{dgTitles});
+        ExportGridToStream(Export, Grid, *Stream, true);
+        Grid->SetOptions(Grid->Options() | TDBGridOptions{dgTitles});
+        FillPeople();
+        Stream->SetPosition(0);
+        ImportGridFromStream(Wide ? TDBGridKxImportAsUnicodeText::StaticClass() : TDBGridKxImportAsText::StaticClass(),
+                             Grid, *Stream, true);
+        EXPECT_EQ(Dump(), Before);
     }
 }
 
@@ -281,6 +358,8 @@ TEST_F(GridImportTest, BrokenTextFiles) {
          "1 a\xC2\x98z 10|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50"},
         {"a line of 30 MB fills the field to its size", LongLine + "\r\nq", nullptr,
          "1 wwwwwwwwwwwwwwwwwwww 10|2 q 20|3 Cid 30|4 Dan 40|5 Eve 50"},
+        {"a quote that never closes over 30 MB is plain text again", "\"" + LongLine + "\r\nq", nullptr,
+         "1 \"wwwwwwwwwwwwwwwwwww 10|2 q 20|3 Cid 30|4 Dan 40|5 Eve 50"},
     };
     const std::filesystem::path Path =
         std::filesystem::temp_directory_path() / ("kx-import-" + std::to_string(getpid()) + ".txt");

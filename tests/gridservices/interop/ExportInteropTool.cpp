@@ -1,10 +1,16 @@
 // ExportInteropTool.cpp: writes one small data grid in the five file forms of the grid exports,
-// for export-interop.py, which reads them back through other programs.
+// for export-interop.py, which reads them back through other programs, and reads back what those
+// programs saved.
 //   ExportInteropTool FOLDER
 // writes into FOLDER: grid.txt (8-bit text), grid-unicode.txt, grid.csv, grid.rtf, grid.xml,
 // grid-titles.xml (two-level titles, a control character in a cell) and expected.json, the texts
-// every form should give back, in UTF-8. The text forms cannot carry a line break inside a cell, so
-// they are written before the row that holds one (expected.json: "text_rows").
+// every form should give back, in UTF-8. The text forms are written before the row that holds a
+// line break (expected.json: "text_rows"); awkward.txt and awkward-unicode.txt are the text forms
+// of a grid of awkward cells (TAB, CR, LF, quotes, Cyrillic, Greek, emoji, a long text), with
+// awkward.json, their texts (8-bit: as the code page holds them).
+//   ExportInteropTool --import text|unicode FILE OUT
+// imports FILE through the 8-bit or the Unicode text import into an empty grid of the awkward
+// grid's columns (all of them text) and writes its cells to OUT as JSON rows.
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
@@ -12,12 +18,14 @@
 #include "gridservices/DBGridKxExport.h"
 #include "gridservices/DBGridKxExportRTF.h"
 #include "gridservices/DBGridKxExportXML.h"
+#include "gridservices/DBGridKxImport.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/classes/Stream.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Unicode.h"
@@ -84,10 +92,10 @@ std::string JsonString(const String& S) {
         if (C == '"' || C == '\\') {
             R += '\\';
             R += C;
-        } else if (C == '\r') {
-            R += "\\r";
-        } else if (C == '\n') {
-            R += "\\n";
+        } else if (static_cast<unsigned char>(C) < 0x20) {
+            char Escaped[8];
+            std::snprintf(Escaped, sizeof Escaped, "\\u%04x", static_cast<unsigned>(C));
+            R += Escaped;
         } else {
             R += C;
         }
@@ -114,9 +122,110 @@ std::string ExpectedJson(TDBGridKx* Grid, TMemTableKx* Table) {
     return Json;
 }
 
+// ---- awkward cells for the text forms: what a spreadsheet would split, unquote or re-encode
+
+const char16_t* const AwkwardColumns[] = {u"Text", u"Note", u"Code"};
+
+String AwkwardLongText() {
+    String Text;
+    while (Text.size() < 7000) {
+        Text += u"Долгий текст, long text; ";
+    }
+    Text.resize(7000);
+    return Text;
+}
+
+std::vector<std::vector<String>> AwkwardRows() {
+    return {
+        {u"tab\there", u"say \"hi\"", u"007"},  {u"line\r\nbreak", u"\"lead", u"a,b;c"},
+        {u"lf\nonly", u"cr\ronly", u"\t"},      {u"Ёлка щётка", u"Ελληνικά", u"emoji 😀 end"},
+        {AwkwardLongText(), u"\"\"", u"end\""}, {u"", u"trailing tab\t", u" \"not quoted\""},
+        {u"\"q\"\tand\r\n\"more\"", u"x", u""},
+    };
+}
+
+// A grid of the awkward columns (all text) on Form over Table, which gets the fields; empty.
+TDBGridKx* MakeAwkwardGrid(TForm* Form, TMemTableKx* Table, TDataSource* Source) {
+    Table->SetOptions({mtoPersistentStructKx});
+    for (const char16_t* Name : AwkwardColumns) {
+        AddStringField(Table, Name, 8000);
+    }
+    Table->Open();
+    Source->SetDataSet(Table);
+    TDBGridKx* Grid = New<TDBGridKx>(nullptr);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 0, 580, 280);
+    for (const char16_t* Name : AwkwardColumns) {
+        Grid->Columns()->Add()->SetFieldName(Name);
+    }
+    Grid->SetAllowedOperations({alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+    Grid->SetDataSourceProp(Source);
+    return Grid;
+}
+
+// The titles and every record's display texts as JSON rows; Ansi: as the 8-bit code page holds them.
+std::string GridRowsJson(TDBGridKx* Grid, TDataSet* Table, bool Titles, bool Ansi) {
+    auto Cell = [Ansi](const String& S) { return JsonString(Ansi ? AnsiToString(StringToAnsi(S)) : S); };
+    std::string Json = "[";
+    if (Titles) {
+        Json += "\n  [";
+        for (int C = 0; C < Grid->Columns()->Count(); ++C) {
+            Json += (C > 0 ? ", " : "") + Cell(Grid->Columns()->GetColumn(C)->Title()->Caption());
+        }
+        Json += "]";
+    }
+    Table->First();
+    for (; !Table->Eof(); Table->Next()) {
+        Json += Json.size() > 1 ? ",\n  [" : "\n  [";
+        for (int C = 0; C < Grid->Columns()->Count(); ++C) {
+            Json += (C > 0 ? ", " : "") + Cell(Grid->Columns()->GetColumn(C)->DisplayText());
+        }
+        Json += "]";
+    }
+    return Json + "]";
+}
+
+void WriteAwkwardForms(TForm* Form, const std::filesystem::path& Folder) {
+    TOwnedPtr<TMemTableKx> Table(New<TMemTableKx>(nullptr));
+    TOwnedPtr<TDataSource> Source(New<TDataSource>(nullptr));
+    TDBGridKx* Grid = MakeAwkwardGrid(Form, Table.get(), Source.get());
+    for (const std::vector<String>& Row : AwkwardRows()) {
+        Table->Append();
+        for (std::size_t C = 0; C < Row.size(); ++C) {
+            Table->FieldByName(AwkwardColumns[C])->SetAsString(Row[C]);
+        }
+        Table->Post();
+    }
+    WriteExport<TDBGridKxExportAsText>(Grid, Folder / "awkward.txt");
+    WriteExport<TDBGridKxExportAsUnicodeText>(Grid, Folder / "awkward-unicode.txt");
+    std::ofstream(Folder / "awkward.json", std::ios::binary)
+        << "{\"rows\": " << GridRowsJson(Grid, Table.get(), true, false)
+        << ",\n \"rows_ansi\": " << GridRowsJson(Grid, Table.get(), true, true) << "}\n";
+    Grid->Free();
+}
+
+// Reads File through the text import (8-bit or Unicode) into an empty awkward grid; writes its rows.
+int ImportToJson(const std::string& Form, const std::filesystem::path& File, const std::filesystem::path& Out) {
+    TOwnedPtr<TForm> Host(New<TForm>(nullptr));
+    Host->SetBounds(0, 0, 600, 300);
+    TOwnedPtr<TMemTableKx> Table(New<TMemTableKx>(nullptr));
+    TOwnedPtr<TDataSource> Source(New<TDataSource>(nullptr));
+    TDBGridKx* Grid = MakeAwkwardGrid(Host.get(), Table.get(), Source.get());
+    Host->Show();
+    TOwnedPtr<TDBGridKxImport> Import(Form == "unicode"
+                                          ? static_cast<TDBGridKxImport*>(New<TDBGridKxImportAsUnicodeText>())
+                                          : New<TDBGridKxImportAsText>());
+    Import->SetDBGridKx(Grid);
+    Import->ImportFromFile(Utf8ToUtf16(File.string()), true);
+    if (Table->State() != dsBrowse) {
+        Table->Post();
+    }
+    std::ofstream(Out, std::ios::binary) << GridRowsJson(Grid, Table.get(), false, false) << "\n";
+    Grid->Free();
+    return 0;
+}
+
 int Run(const std::filesystem::path& Folder) {
-    InitPlatform();
-    InitDBGridsKxUnit();
     // Numbers with a point, so that every reader takes them for numbers whatever its locale.
     TFormatSettings Settings = FormatSettings();
     Settings.DecimalSeparator = u'.';
@@ -165,18 +274,22 @@ int Run(const std::filesystem::path& Folder) {
     Table->Post();
     WriteExport<TDBGridKxExportAsXMLSpreadsheet>(Grid, Folder / "grid-titles.xml");
     Grid->Free();
+    WriteAwkwardForms(Form.get(), Folder);
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    const bool Import = argc == 5 && std::string(argv[1]) == "--import";
+    if (argc != 2 && !Import) {
+        std::fprintf(stderr, "usage: %s FOLDER\n       %s --import text|unicode FILE OUT\n", argv[0], argv[0]);
         return 2;
     }
     try {
-        return Run(argv[1]);
+        InitPlatform();
+        InitDBGridsKxUnit();
+        return Import ? ImportToJson(argv[2], argv[3], argv[4]) : Run(argv[1]);
     } catch (const Exception& E) {
         std::fprintf(stderr, "ERROR: %s\n", Utf16ToUtf8(E.Message()).c_str());
         return 1;

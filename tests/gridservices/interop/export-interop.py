@@ -7,7 +7,10 @@ TOOL (ExportInteropTool) writes one small grid as 8-bit text, Unicode text, CSV,
 spreadsheet, plus the texts each should give back (expected.json). The spreadsheet converter
 turns every form into UTF-8 CSV, the RTF reader turns the RTF into HTML, and the XML checker checks
 both XML files; Python compares the cells. The 8-bit forms show "?" for the character Windows-1251
-lacks; the other forms keep it. Exit 77 (skipped) when a tool is missing.
+lacks; the other forms keep it. The text forms of a grid of awkward cells (TAB, CR, LF, quotes,
+Cyrillic, Greek, emoji, a long text) go through the spreadsheet the same way, and what the
+spreadsheet saves of them as tab-separated text (UTF-16 with a byte-order mark, and Windows-1251)
+is read back by TOOL's import. Exit 77 (skipped) when a tool is missing.
 """
 
 import csv
@@ -32,7 +35,12 @@ IMPORTS = {
     "grid.rtf": "Rich Text Format (StarCalc)",
     "grid.xml": "MS Excel 2003 XML Orcus",
     "grid-titles.xml": "MS Excel 2003 XML Orcus",
+    "awkward.txt": "Text - txt - csv (StarCalc):9,34,34,1," + AS_TEXT,
+    "awkward-unicode.txt": "Text - txt - csv (StarCalc):9,34,65535,1," + AS_TEXT,
 }
+# The spreadsheet's own tab-separated saves: UTF-16 (with a byte-order mark) and Windows-1251.
+TSV_SAVES = (("awkward-unicode.txt", "txt:Text - txt - csv (StarCalc):9,34,65535,1", "unicode", "rows"),
+             ("awkward.txt", "txt:Text - txt - csv (StarCalc):9,34,34,1", "text", "rows_ansi"))
 
 
 class Failures:
@@ -91,6 +99,50 @@ def compare(fail, form, got, want, numbers=False):
         ok = len(got_row) == len(want_row) and all(
             same_cell(g, w, numbers) for g, w in zip(got_row, want_row))
         fail.check(ok, "%s row %d: %r, expected %r" % (form, r, got_row, want_row))
+
+
+def same_text(got, want):
+    """The spreadsheet keeps a line break in a cell as LF, whatever it read."""
+    return re.sub(r"\r\n?", "\n", got) == re.sub(r"\r\n?", "\n", want)
+
+
+def compare_cells(fail, form, got, want):
+    """Cell by cell, each wrong cell reported; the count of wrong cells must be 0."""
+    wrong = 0
+    total = sum(len(row) for row in want)
+    fail.check(len(got) == len(want), "%s: %d rows, expected %d" % (form, len(got), len(want)))
+    for r, (got_row, want_row) in enumerate(zip(got, want)):
+        got_row = got_row + [""] * (len(want_row) - len(got_row))
+        if len(got_row) != len(want_row):
+            wrong += len(want_row)
+            print("FAIL: %s row %d: %d cells, expected %d" % (form, r, len(got_row), len(want_row)))
+            continue
+        for c, (g, w) in enumerate(zip(got_row, want_row)):
+            if not same_text(g, w):
+                wrong += 1
+                print("FAIL: %s row %d cell %d: %r, expected %r" % (form, r, c, g[:80], w[:80]))
+    fail.check(wrong == 0, "%s: %d of %d cells wrong" % (form, wrong, total))
+    print("%s: %d of %d cells right" % (form, total - wrong, total))
+
+
+def check_awkward(fail, tool, work):
+    """The awkward cells through the spreadsheet, and its tab-separated saves through our import."""
+    with open(os.path.join(work, "awkward.json"), encoding="utf-8") as f:
+        awkward = json.load(f)
+    compare_cells(fail, "awkward text", read_csv(convert(work, "awkward.txt", CSV_OUT)), awkward["rows_ansi"])
+    compare_cells(fail, "awkward unicode text", read_csv(convert(work, "awkward-unicode.txt", CSV_OUT)),
+                  awkward["rows"])
+    for name, target, form, rows in TSV_SAVES:
+        saved = convert(work, name, target)
+        if form == "unicode":
+            fail.check(saved.startswith(b"\xff\xfe"), "the spreadsheet's UTF-16 save has no byte-order mark")
+        fail.check(b'"' in saved, "the spreadsheet's %s save quotes no cell" % form)
+        path = os.path.join(work, "saved-" + name)
+        with open(path, "wb") as f:
+            f.write(saved)
+        subprocess.run([tool, "--import", form, path, path + ".json"], check=True)
+        with open(path + ".json", encoding="utf-8") as f:
+            compare_cells(fail, "import of the spreadsheet's %s save" % form, json.load(f), awkward[rows])
 
 
 class TableCells(html.parser.HTMLParser):
@@ -173,6 +225,8 @@ def main():
         parser = TableCells()
         parser.feed(unrtf)
         compare(fail, "unrtf", [row for row in parser.rows if row], table)
+
+        check_awkward(fail, tool, work)
 
         # Every XML export is well-formed, the one with a control character in a cell too.
         for name in ("grid.xml", "grid-titles.xml"):
