@@ -11,6 +11,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Dialogs.h"
 
@@ -87,18 +88,30 @@ void TDBGridKxImport::ImportFromStream(TStream& AStream, bool IsImportAll) {
         }
     }
     const bool AppendMode = DS->Eof();
+    const bool HadRecords = !DS->IsEmpty();
     bool Inserting = DS->State() == dsInsert;
     if (!Inserting) {
         Grid->SaveBookmark();
     }
     DS->DisableControls();
-    RunThenRestore([&] { ImportIntoSelection(*DS, AppendMode, Inserting); },
-                   [&] {
-                       if (!Inserting) {
-                           Grid->RestoreBookmark();
-                       }
-                       DS->EnableControls();
-                   });
+    {
+        // Enabled also when going back to the position fails.
+        TScopeExit Enable([DS] { DS->EnableControls(); });
+        RunThenRestore(
+            [&] {
+                ImportIntoSelection(*DS, AppendMode, Inserting);
+                // The way back would post the last record outside the question. From a dataset
+                // that held no record there is no way back, and a single new record stays unposted.
+                if (!Inserting && HadRecords) {
+                    LeaveImportedRecord(*DS);
+                }
+            },
+            [&] {
+                if (!Inserting) {
+                    Grid->RestoreBookmark();
+                }
+            });
+    }
     FinishImport();
 }
 
@@ -137,6 +150,7 @@ void TDBGridKxImport::ImportIntoSelection(TDataSet& DS, bool AppendMode, bool& I
             if (!DS.BookmarkValid(Rows->GetItem(I))) {
                 continue;
             }
+            LeaveImportedRecord(DS);
             DS.GotoBookmark(Rows->GetItem(I));
             ImportRecordRow(FImpCols);
         }
@@ -155,6 +169,7 @@ void TDBGridKxImport::ImportIntoSelection(TDataSet& DS, bool AppendMode, bool& I
             if (CompareDataSetBookmarks(DS, DS.GetBookmark(), Bottom) == 0) {
                 return;
             }
+            LeaveImportedRecord(DS);
             DS.Next();
             if (DS.Eof()) {
                 return;
@@ -167,6 +182,7 @@ void TDBGridKxImport::ImportIntoSelection(TDataSet& DS, bool AppendMode, bool& I
         DS.First();
         while (!DS.Eof() && !Eos) {
             ImportRecordRow(FImpCols);
+            LeaveImportedRecord(DS);
             DS.Next();
         }
         return;
@@ -184,14 +200,15 @@ void TDBGridKxImport::ImportFromCurrentCell(TDataSet& DS, bool& Inserting) {
         if (Eos) {
             break;
         }
+        LeaveImportedRecord(DS);
         DS.Next();
         ++Count;
         if (DS.Eof()) {
             break;
         }
     }
-    if (Count > 0 && DataSetEditing(DS)) {
-        DS.Post();
+    if (Count > 0) {
+        PostImportedRecord(DS);
     }
     if (!Eos && FDBGridKx->AllowedOperations().Contains(alopAppendKx)) {
         Inserting = true;
@@ -201,12 +218,13 @@ void TDBGridKxImport::ImportFromCurrentCell(TDataSet& DS, bool& Inserting) {
 
 void TDBGridKxImport::InsertImportedRows(TDataSet& DS, bool AppendMode, int& Count) {
     while (!Eos) {
-        if (Count > 0 && DataSetEditing(DS)) {
-            DS.Post();
+        if (Count > 0) {
+            PostImportedRecord(DS);
         }
         // The row is read before the new record is made, so a source that breaks off leaves no
         // empty record behind.
         ReadRecordRow();
+        LeaveImportedRecord(DS);
         if (AppendMode) {
             DS.Append();
         } else {
@@ -214,12 +232,13 @@ void TDBGridKxImport::InsertImportedRows(TDataSet& DS, bool AppendMode, int& Cou
         }
         ImportRecordRow(FImpCols);
         if (!AppendMode && !Eos) {
+            LeaveImportedRecord(DS);
             DS.Next();
         }
         ++Count;
     }
-    if (Count >= 2 && DataSetEditing(DS)) {
-        DS.Post();
+    if (Count >= 2) {
+        PostImportedRecord(DS);
     }
 }
 
@@ -238,6 +257,33 @@ TImportColumnsKx TDBGridKxImport::VisibleColumnsBetween(int First, int Last) con
         }
     }
     return Result;
+}
+
+void TDBGridKxImport::PostImportedRecord(TDataSet& DS) {
+    EndImportedRecord(DS, true);
+}
+
+void TDBGridKxImport::LeaveImportedRecord(TDataSet& DS) {
+    EndImportedRecord(DS, false);
+}
+
+// A value may be refused only when its record is posted (a number beyond what the table stores):
+// the question comes then, and the record's changes go, so that the import goes on, or ends, with
+// the dataset browsing.
+void TDBGridKxImport::EndImportedRecord(TDataSet& DS, bool Post) {
+    if (!DataSetEditing(DS)) {
+        return;
+    }
+    try {
+        if (Post) {
+            DS.Post();
+        } else {
+            DS.CheckBrowseMode();
+        }
+    } catch (const Exception& E) {
+        DS.Cancel();
+        AskToIgnoreStoreError(E);
+    }
 }
 
 void TDBGridKxImport::AskToIgnoreStoreError(const Exception& E) {
@@ -481,7 +527,11 @@ void TDBGridKxImportTextBase::StoreFieldText(TColumnKx* Column, const String& Te
         Column->SetValueAsText(Listed ? Column->KeyList()->Strings(Index) : String());
         return;
     }
-    Column->SetValueAsText(Column->GetAcceptableEditText(Text));
+    const String Accepted = Column->GetAcceptableEditText(Text);
+    // A text of which the field takes no character ("abc" for a number) would be stored as Null:
+    // the field's own conversion says why it refuses it instead.
+    const bool Refused = Accepted.empty() && Text.find_first_not_of(u' ') != String::npos;
+    Column->SetValueAsText(Refused ? Text : Accepted);
 }
 
 const TClassRef& TDBGridKxImportAsText::StaticClass() {

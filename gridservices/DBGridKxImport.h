@@ -12,7 +12,9 @@
 //
 // A reader reads a whole source row before it stores any of its values, so a format error in the
 // middle of a row leaves that row's record untouched. A value the dataset refuses raises the
-// Yes/No/All question (No ends the import silently, All asks no more in this run).
+// Yes/No/All question (No ends the import silently, All asks no more in this run), also when the
+// refusal comes with the record's post: that record's changes are then dropped. A text of which a
+// field takes no character (a number field's "abc") is refused by the field, not stored as Null.
 //
 // Text sources: cells separated by TAB, rows by CR LF or a bare LF; the source ends at a NUL or
 // at the stream's end. A cell that begins with a double quote is quoted as spreadsheets write it:
@@ -81,6 +83,11 @@ private:
     void ImportIntoSelection(TDataSet& DS, bool AppendMode, bool& Inserting);
     void ImportFromCurrentCell(TDataSet& DS, bool& Inserting);
     void InsertImportedRows(TDataSet& DS, bool AppendMode, int& Count);
+    // Post the record being edited, or end it as a move would (posted when modified), under the
+    // question: a refused record's changes are dropped.
+    void PostImportedRecord(TDataSet& DS);
+    void LeaveImportedRecord(TDataSet& DS);
+    void EndImportedRecord(TDataSet& DS, bool Post);
     TImportColumnsKx VisibleColumnsBetween(int First, int Last) const;
 
     TCustomDBGridKx* FDBGridKx = nullptr;

@@ -3,6 +3,7 @@
 #include "gridservices/DBGridKxImport.h"
 
 #include "gridservices/DBGridKxExport.h"
+#include "gridservices/DBGridKxImportKXDBIF.h"
 
 #include "platform/classes/Strings.h"
 #include "platform/db/FieldTypes.h"
@@ -274,6 +275,104 @@ TEST_F(GridImportTest, RefusedValueAsksYesNoAll) {
         EXPECT_EQ(CurrentId(), 1);
         EXPECT_EQ(Dump(), Case.Expected);
     }
+}
+
+// A value that only its record's post refuses (a Currency beyond the table's range) is asked
+// about like one the field refuses at once: Yes and All drop that record's changes and go on, No
+// ends the import. The post once ran outside the question, and the first such value ended the whole
+// import with the raw message.
+TEST_F(GridImportTest, AValueRefusedAtThePostIsAskedAbout) {
+    TMemTableKx* Money = MakeTable(u"Money");
+    AddInteger(Money, u"Id");
+    AddInteger(Money, u"Amount")->SetNumericDataType(fdtCurrencyKx);
+    Money->Open();
+    TOwnedPtr<TDataSource> MoneySource(New<TDataSource>(nullptr));
+    MoneySource->SetDataSet(Money);
+    TTestDBGridKx* G = NewGrid();
+    for (const char16_t* Name : {u"Id", u"Amount"}) {
+        static_cast<TColumnKx*>(G->Columns()->Add())->SetFieldName(Name);
+    }
+    G->SetDataSourceProp(MoneySource.get());
+    G->SetAllowedOperations({alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+    auto Huge = [] {
+        TBytes Bytes{4};
+        const double Value = 1e300;
+        const auto* Raw = reinterpret_cast<const Byte*>(&Value);
+        Bytes.insert(Bytes.end(), Raw, Raw + sizeof Value);
+        return Bytes;
+    };
+    auto Interchange = [&] {
+        TBytes Bytes{'K', 'X', 'D', 'B', 'I', 'F', 0, 1, 2, 0, 0, 0, 1, 0, 1, 0,
+                     3,   1,   0,   0,   0,   3,   5, 0, 0, 0, 3, 2, 0, 0, 0};
+        const TBytes H = Huge();
+        Bytes.insert(Bytes.end(), H.begin(), H.end());
+        Bytes.insert(Bytes.end(), {3, 3, 0, 0, 0, 3, 7, 0, 0, 0, 0});
+        return Bytes;
+    };
+    struct PostCase {
+        const char* What;
+        int Existing; // records 1 10, 2 20, ... before the paste
+        int StartCol;
+        TBytes Source;
+        bool Interchange;
+        std::vector<Word> Keys;
+        bool Aborts;
+        const char* Expected;
+    };
+    const PostCase Cases[] = {
+        {"appended rows, Yes", 0, 0, AnsiBytes("1\t5\r\n2\t1e300\r\n3\t7\0"s), false, {'Y'}, false, "1 5|3 7"},
+        {"appended rows, No", 0, 0, AnsiBytes("1\t5\r\n2\t1e300\r\n3\t7\0"s), false, {'N'}, true, "1 5"},
+        {"appended rows, All", 0, 0, AnsiBytes("1\t1e300\r\n2\t1e300\r\n3\t7\0"s), false, {'A'}, false, "3 7"},
+        {"overwritten records, Yes", 3, 1, AnsiBytes("5\r\n1e300\r\n7\0"s), false, {'Y'}, false, "1 5|2 20|3 7"},
+        {"the interchange stream, Yes", 0, 0, Interchange(), true, {'Y'}, false, "1 5|3 7"},
+    };
+    const String Question = u"Ошибка при вставке значения:\nOverflow while converting variant of type (Double) into "
+                            u"type (Currency)\n\nИгнорировать ошибку?";
+    for (const PostCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        while (!Money->IsEmpty()) {
+            Money->Delete();
+        }
+        for (int I = 1; I <= Case.Existing; ++I) {
+            Money->Append();
+            Money->FieldByName(u"Id")->SetAsInteger(I);
+            Money->FieldByName(u"Amount")->SetAsInteger(I * 10);
+            Money->Post();
+        }
+        Money->First();
+        G->SetSelectedIndex(Case.StartCol);
+        AnswerBoxes(Case.Keys);
+        TOwnedPtr<TBytesStream> Stream(New<TBytesStream>(Case.Source));
+        const TClassRef& Reader =
+            Case.Interchange ? TDBGridKxImportAsKXDBIF::StaticClass() : TDBGridKxImportAsText::StaticClass();
+        if (Case.Aborts) {
+            EXPECT_THROW(ImportGridFromStream(Reader, G, *Stream, false), EAbort);
+        } else {
+            EXPECT_NO_THROW(ImportGridFromStream(Reader, G, *Stream, false));
+        }
+        ASSERT_EQ(BoxTexts.size(), Case.Keys.size());
+        EXPECT_EQ(BoxTexts.front(), Question);
+        EXPECT_EQ(Money->State(), dsBrowse);
+        EXPECT_FALSE(Money->ControlsDisabled());
+        EXPECT_EQ(Dump(Money), Case.Expected);
+        EXPECT_EQ(G->DataRowCount(), std::max(1, Money->RecordCount()));
+    }
+    G->SetDataSourceProp(nullptr);
+    Money->Free();
+}
+
+// A text of which a number field takes no character ("abc") is not stored as Null: the field's
+// conversion refuses it and the question comes. A blank text still empties the cell, and a text
+// with digits keeps them.
+TEST_F(GridImportTest, ATextThatIsNoNumberIsAskedAbout) {
+    StartAt(1, 2);
+    AnswerBoxes({'Y'});
+    PasteText("abc\r\n  \r\nx9\0"s);
+    ASSERT_EQ(BoxTexts.size(), 1u);
+    EXPECT_EQ(
+        BoxTexts.front(),
+        u"Ошибка при вставке значения:\n'abc' is not a valid integer value for field 'Code'\n\nИгнорировать ошибку?");
+    EXPECT_EQ(Dump(), "1 Ann 10|2 Bob ~|3 Cid 9|4 Dan 40|5 Eve 50");
 }
 
 // A text pasted into a column of a lookup field picks the key of the list entry it names: an exact
