@@ -190,6 +190,8 @@ protected:
     virtual void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void FilterMRUItem(const String& Item, bool& Accept);
     virtual TWinControl* PopupCalculatorControl();
+    // The text a paste puts into the editor: the clipboard's.
+    virtual String ClipboardPasteText();
 
 private:
     // The text rectangle over the editor's full height: the part that takes the mouse.

@@ -434,7 +434,7 @@ void TDBAxisGridInplaceEdit::WMPaste(TMessage& Message) {
             TInplaceEdit::WMPaste(Message);
             return;
         }
-        String P = Bar->GetAcceptableEditText(Clip->AsText());
+        String P = Bar->GetAcceptableEditText(ClipboardPasteText());
         const String Current = Text();
         const int SelLen = SelLength();
         const int Room = MaxLength() - static_cast<int>(Current.size()) + SelLen;
@@ -458,8 +458,12 @@ void TDBAxisGridInplaceEdit::WMPaste(TMessage& Message) {
         return;
     }
     if (Clip->HasFormat(CF_TEXT) || Clip->HasFormat(CF_UNICODETEXT)) {
-        PasteIntoListColumn(Clip->AsText());
+        PasteIntoListColumn(ClipboardPasteText());
     }
+}
+
+String TDBAxisGridInplaceEdit::ClipboardPasteText() {
+    return Clipboard()->AsText();
 }
 
 void TDBAxisGridInplaceEdit::WMCut(TMessage& Message) {

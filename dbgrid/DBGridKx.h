@@ -1278,6 +1278,10 @@ public:
     // Runs Kind's operation without asking: its clipboard hook (DBGridKxClipboard.h), or
     // Selection.SelectAll.
     void RunEditAction(TGridEditActionKx Kind);
+    // A paste from the open cell editor of a text of several cells: when the grid offers the paste,
+    // the editor is closed (its text kept, as any closing keeps it) and the paste runs as it does
+    // without an editor. False, doing nothing, when the grid does not offer it.
+    bool PasteCellsFromEditor();
     // An edit action of Kind: runs the operation when the grid has the focus and offers it; the
     // answer is whether it ran. An unfocused grid leaves the action to other controls.
     bool ExecuteEditAction(TGridEditActionKx Kind);

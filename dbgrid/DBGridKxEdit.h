@@ -2,7 +2,8 @@
 // the grid opens its find dialog through.
 //
 // The editor is the axis grid's cell editor; it only hands some keys to the grid before its own
-// handling (Enter as Tab, the copy from the previous record, the search and find-dialog keys).
+// handling (Enter as Tab, the copy from the previous record, the search and find-dialog keys), and a
+// paste of several cells to the grid's paste.
 #pragma once
 
 #include "axisgrid/AxisGridInplaceEditKx.h"
@@ -31,6 +32,11 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     // The axis editor's painting, then the required-state mark over the text.
     void PaintWindow(HDC DC) override;
+    // A clipboard text of several cells (a TAB or a line break in it) goes over the cells, as the
+    // grid's paste (PasteCellsFromEditor) puts it, when the grid offers that paste; otherwise its
+    // first cell alone goes into the editor (DBGridKxEditActions.cpp).
+    void WMPaste(TMessage& Message) override;
+    String ClipboardPasteText() override;
 };
 
 // The find dialog: the grid, the initial text, the column's field name, the column fields and the

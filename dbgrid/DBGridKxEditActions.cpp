@@ -1,10 +1,12 @@
 // DBGridKxEditActions.cpp: the five edit operations (copy, cut, paste, select all, delete) as
 // actions: each action is told apart by its kind, so a paste action never runs a copy because
-// the grid offers copy only.
+// the grid offers copy only. The cell editor's paste of several cells.
 #include "dbgrid/DBGridKx.h"
 
 #include "dbgrid/DBGridKxClipboard.h"
+#include "dbgrid/DBGridKxEdit.h"
 #include "dbgrid/DBGridKxSelection.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/StdActns.h"
 
 #include <optional>
@@ -54,6 +56,15 @@ void TCustomDBGridKx::RunEditAction(TGridEditActionKx Kind) {
     if (Proc) {
         Proc(this, false);
     }
+}
+
+bool TCustomDBGridKx::PasteCellsFromEditor() {
+    if (!EditActionAllowed(geaPasteKx)) {
+        return false;
+    }
+    SetEditorMode(false);
+    RunEditAction(geaPasteKx);
+    return true;
 }
 
 bool TCustomDBGridKx::ExecuteEditAction(TGridEditActionKx Kind) {
@@ -123,6 +134,56 @@ bool TCustomDBGridKx::UpdateAction(TBasicAction* Action) {
         Custom->SetEnabled(Enabled);
     }
     return true;
+}
+
+// ---- the cell editor's paste
+
+namespace {
+
+bool HoldsSeveralCells(const String& Text) {
+    return Text.find_first_of(u"\t\r\n") != String::npos;
+}
+
+// The first cell of a tab-separated text as the grid's text import reads it: up to the first TAB
+// or line break, or, when it begins with a double quote, up to the closing quote, a doubled quote
+// standing for one (a quote that never closes quotes nothing).
+String FirstTextCell(const String& Text) {
+    if (Text.empty() || Text.front() != u'"') {
+        return Text.substr(0, Text.find_first_of(u"\t\r\n"));
+    }
+    String Cell;
+    std::size_t I = 1;
+    for (; I < Text.size(); ++I) {
+        if (Text[I] != u'"') {
+            Cell.push_back(Text[I]);
+            continue;
+        }
+        if (I + 1 >= Text.size() || Text[I + 1] != u'"') {
+            break;
+        }
+        Cell.push_back(u'"');
+        ++I;
+    }
+    if (I >= Text.size()) {
+        return Text.substr(0, Text.find_first_of(u"\t\r\n"));
+    }
+    const std::size_t End = Text.find_first_of(u"\t\r\n", I + 1);
+    return Cell + Text.substr(I + 1, End == String::npos ? String::npos : End - I - 1);
+}
+
+} // namespace
+
+void TDBGridInplaceEdit::WMPaste(TMessage& Message) {
+    TCustomDBGridKx* G = DBGrid();
+    if (G != nullptr && HoldsSeveralCells(Clipboard()->AsText()) && G->PasteCellsFromEditor()) {
+        return;
+    }
+    TDBAxisGridInplaceEdit::WMPaste(Message);
+}
+
+String TDBGridInplaceEdit::ClipboardPasteText() {
+    const String Text = TDBAxisGridInplaceEdit::ClipboardPasteText();
+    return HoldsSeveralCells(Text) ? FirstTextCell(Text) : Text;
 }
 
 } // namespace kx

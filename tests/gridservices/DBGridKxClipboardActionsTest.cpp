@@ -259,6 +259,64 @@ TEST_F(GridClipboardTest, KeysReachPasteAndDeleteThroughTheHooks) {
     EXPECT_EQ(Dump(), "1 Ann 10|2 Zoe 7|3 ~ 30|4 ~ 40|5 Eve 50");
 }
 
+struct EditorPasteCase {
+    const char* What;
+    TGridEditActionsKx Actions;
+    const char16_t* Clip;
+    const char* Table;
+    const char16_t* EditorText; // nullptr: the editor is closed afterwards
+};
+
+// Ctrl+V in the open cell editor with a text of several cells (a TAB or a line break in it) once put
+// all of it, TABs and line breaks included, into the one cell. A grid that offers the paste now
+// closes the editor and pastes over the cells as it does without an editor; a grid that does not
+// gets the text's first cell in the editor. A text of one cell goes into the editor as before.
+TEST_F(GridClipboardTest, CtrlVInTheCellEditorPastesSeveralCellsOverTheCells) {
+    const EditorPasteCase Cases[] = {
+        {"several cells, paste offered",
+         {geaPasteKx},
+         u"Zoe\t7\r\nYan\t8",
+         "1 Ann 10|2 Zoe 7|3 Yan 8|4 Dan 40|5 Eve 50",
+         nullptr},
+        {"a closing line break, paste offered",
+         {geaPasteKx},
+         u"Zoe\r\n",
+         "1 Ann 10|2 Zoe 20|3 Cid 30|4 Dan 40|5 Eve 50",
+         nullptr},
+        {"a quoted cell with a TAB, paste offered",
+         {geaPasteKx},
+         u"\"Z\to\"",
+         "1 Ann 10|2 Z\to 20|3 Cid 30|4 Dan 40|5 Eve 50",
+         nullptr},
+        {"several cells, copy only", {geaCopyKx}, u"Zoe\t7\r\nYan\t8", FivePeople.c_str(), u"Zoe"},
+        {"a quoted first cell, copy only", {geaCopyKx}, u"\"Z\"\"o\"e\tx", FivePeople.c_str(), u"Z\"oe"},
+        {"a quote that never closes, copy only", {geaCopyKx}, u"\"Zoe\t7", FivePeople.c_str(), u"\"Zoe"},
+        {"one cell, paste offered", {geaPasteKx}, u"Zed", FivePeople.c_str(), u"Zed"},
+    };
+    for (const EditorPasteCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        FillPeople();
+        Grid->SetEditActions(Case.Actions);
+        Go(2);
+        Grid->SetSelectedIndex(1);
+        Grid->SetEditorMode(true);
+        ASSERT_TRUE(Grid->EditorMode());
+        Grid->InplaceEditor()->SelectAll();
+        Clipboard()->SetAsText(Case.Clip);
+        HeadlessBackend().KeyStroke(u'V', false, true);
+        Application()->ProcessMessages();
+        EXPECT_EQ(Grid->EditorMode(), Case.EditorText != nullptr);
+        if (Case.EditorText != nullptr) {
+            EXPECT_EQ(Grid->InplaceEditor()->Text(), Case.EditorText);
+        }
+        EXPECT_EQ(Dump(), Case.Table);
+        Grid->SetEditorMode(false);
+        if (Table->State() != dsBrowse) {
+            Table->Cancel();
+        }
+    }
+}
+
 struct CopyBlockCase {
     const char* What;
     UINT Format;
