@@ -21,6 +21,16 @@ namespace {
 
 using namespace std::string_literals;
 
+struct TextPasteCase {
+    const char* What;
+    int StartId;
+    int StartCol;
+    bool Unicode;
+    TBytes Source;
+    const char* Expected;
+    int ExpectedId; // the record the grid is on afterwards; 0: a new record without an id
+};
+
 class GridImportTest : public GridServicesFixture {
 protected:
     void Paste(const TBytes& Bytes, bool Unicode, bool IsImportAll = false) {
@@ -34,16 +44,22 @@ protected:
         Go(Id);
         Grid->SetSelectedIndex(ColIndex);
     }
-};
-
-struct TextPasteCase {
-    const char* What;
-    int StartId;
-    int StartCol;
-    bool Unicode;
-    TBytes Source;
-    const char* Expected;
-    int ExpectedId; // the record the grid is on afterwards; 0: a new record without an id
+    // Each case pasted onto the five people: the table and the record the grid is on afterwards.
+    template <std::size_t N> void ExpectPastes(const TextPasteCase (&Cases)[N]) {
+        for (const TextPasteCase& Case : Cases) {
+            SCOPED_TRACE(Case.What);
+            FillPeople();
+            StartAt(Case.StartId, Case.StartCol);
+            Paste(Case.Source, Case.Unicode);
+            EXPECT_EQ(Table->State(), dsBrowse);
+            if (Case.ExpectedId == 0) {
+                EXPECT_TRUE(Table->FieldByName(u"Id")->IsNull());
+            } else {
+                EXPECT_EQ(CurrentId(), Case.ExpectedId);
+            }
+            EXPECT_EQ(Dump(), Case.Expected);
+        }
+    }
 };
 
 TEST_F(GridImportTest, TextPasteFromTheCurrentCell) {
@@ -81,19 +97,7 @@ TEST_F(GridImportTest, TextPasteFromTheCurrentCell) {
          "1 ab 10|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
         {"an empty source changes nothing", 2, 1, false, AnsiBytes(std::string(1, '\0')), FivePeople.c_str(), 2},
     };
-    for (const TextPasteCase& Case : Cases) {
-        SCOPED_TRACE(Case.What);
-        FillPeople();
-        StartAt(Case.StartId, Case.StartCol);
-        Paste(Case.Source, Case.Unicode);
-        EXPECT_EQ(Table->State(), dsBrowse);
-        if (Case.ExpectedId == 0) {
-            EXPECT_TRUE(Table->FieldByName(u"Id")->IsNull());
-        } else {
-            EXPECT_EQ(CurrentId(), Case.ExpectedId);
-        }
-        EXPECT_EQ(Dump(), Case.Expected);
-    }
+    ExpectPastes(Cases);
 }
 
 // Quoted cells as spreadsheets write tab-separated text (Calc, Python's csv module, our own export):
@@ -130,15 +134,7 @@ TEST_F(GridImportTest, QuotedCellsAndAByteOrderMark) {
          WithBytes({0xEF, 0xBB, 0xBF}, AnsiBytes("\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 \xCE\xB1\t3")),
          "1 Ёлка α 3|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
     };
-    for (const TextPasteCase& Case : Cases) {
-        SCOPED_TRACE(Case.What);
-        FillPeople();
-        StartAt(Case.StartId, Case.StartCol);
-        Paste(Case.Source, Case.Unicode);
-        EXPECT_EQ(Table->State(), dsBrowse);
-        EXPECT_EQ(CurrentId(), Case.ExpectedId);
-        EXPECT_EQ(Dump(), Case.Expected);
-    }
+    ExpectPastes(Cases);
 }
 
 // The text forms carry every cell through an export and an import back: TABs, line breaks, leading
