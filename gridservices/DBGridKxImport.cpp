@@ -1,14 +1,18 @@
 // DBGridKxImport.cpp: the import run over the grid's selection and the two text readers.
 #include "gridservices/DBGridKxImport.h"
 
+#include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxSelection.h"
 #include "gridbase/KxLibVCL.h"
+#include "gridbase/MRUListKx.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeExit.h"
@@ -17,6 +21,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <typeinfo>
 
 namespace kx {
 
@@ -28,6 +33,14 @@ constexpr const char16_t* SImportBadTextFormat = u"Неверный формат
 // Text sources are read from the stream in blocks of this many bytes (a whole number of units).
 constexpr std::size_t TextReadBlock = 65536;
 constexpr std::size_t NoKeep = static_cast<std::size_t>(-1);
+
+// The characters of Text that its field accepts (Accepted) are stored. A text of which the field
+// takes no character ("abc" for a number) would be stored as Null: the whole text goes to the
+// field instead, whose own conversion says why it refuses it.
+const String& TextToStore(const String& Text, const String& Accepted) {
+    const bool Refused = Accepted.empty() && Text.find_first_not_of(u' ') != String::npos;
+    return Refused ? Text : Accepted;
+}
 
 // The units that end a plain run of a field: TAB, CR, LF and NUL.
 constexpr bool IsTextStop(unsigned Unit) {
@@ -311,7 +324,11 @@ const TClassRef& TDBGridKxImportTextBase::StaticClass() {
 }
 
 void TDBGridKxImportTextBase::ImportFromStream(TStream& AStream, bool IsImportAll) {
+    for (std::size_t B = 0; B < FByteChars.size(); ++B) {
+        FByteChars[B] = static_cast<Char>(B);
+    }
     FIgnoreAll = false;
+    FUnitSize = static_cast<std::size_t>(UnitSize());
     FBuffer.clear();
     FBufferPos = 0;
     FKeepFrom = NoKeep;
@@ -344,7 +361,7 @@ bool TDBGridKxImportTextBase::FillBuffer() {
 }
 
 bool TDBGridKxImportTextBase::PeekUnit(Char& Unit) {
-    const std::size_t Size = static_cast<std::size_t>(UnitSize());
+    const std::size_t Size = FUnitSize;
     while (FBuffer.size() - FBufferPos < Size) {
         if (!FillBuffer()) {
             return false; // the end, or an odd last byte of UTF-16 text
@@ -358,8 +375,12 @@ bool TDBGridKxImportTextBase::NextUnit(Char& Unit) {
     if (!PeekUnit(Unit)) {
         return false;
     }
-    FBufferPos += static_cast<std::size_t>(UnitSize());
+    FBufferPos += FUnitSize;
     return true;
+}
+
+void TDBGridKxImportTextBase::FieldText(const Char* Units, std::size_t Count, String& Text) const {
+    Text.assign(Units, Count);
 }
 
 bool TDBGridKxImportTextBase::SkipLeadingBytes(std::initializer_list<Byte> Bytes) {
@@ -376,6 +397,7 @@ bool TDBGridKxImportTextBase::SkipLeadingBytes(std::initializer_list<Byte> Bytes
 }
 
 void TDBGridKxImportTextBase::ReadPrefix() {
+    PlanColumns();
     SkipByteOrderMark();
     Char Unit = 0;
     Eos = !PeekUnit(Unit) || Unit == 0;
@@ -383,7 +405,7 @@ void TDBGridKxImportTextBase::ReadPrefix() {
 
 // Appends the units up to the next TAB, CR, LF or NUL (left unread) or the source's end.
 void TDBGridKxImportTextBase::AppendPlainRun() {
-    const std::size_t Size = static_cast<std::size_t>(UnitSize());
+    const std::size_t Size = FUnitSize;
     while (true) {
         const Byte* P = FBuffer.data() + FBufferPos;
         const std::size_t Available = (FBuffer.size() - FBufferPos) / Size * Size;
@@ -392,7 +414,12 @@ void TDBGridKxImportTextBase::AppendPlainRun() {
             while (I < Available && !IsTextStop(P[I])) {
                 ++I;
             }
-            FRowUnits.append(P, P + I);
+            const std::size_t Start = FRowUnits.size();
+            FRowUnits.resize(Start + I);
+            Char* Out = FRowUnits.data() + Start;
+            for (std::size_t J = 0; J < I; ++J) {
+                Out[J] = FByteChars[P[J]];
+            }
         } else {
             for (; I < Available; I += 2) {
                 const Char Unit = Char(P[I] | (P[I + 1] << 8));
@@ -411,14 +438,14 @@ void TDBGridKxImportTextBase::AppendPlainRun() {
 
 // At the opening quote: the units up to the closing quote, a doubled quote standing for one.
 void TDBGridKxImportTextBase::ReadQuotedField() {
-    const std::size_t Size = static_cast<std::size_t>(UnitSize());
+    const std::size_t Size = FUnitSize;
     const std::size_t Units = FRowUnits.size();
     FKeepFrom = FBufferPos;
     FBufferPos += Size;
     Char Unit = 0;
     while (NextUnit(Unit) && Unit != 0) {
         if (Unit != u'"') {
-            FRowUnits.push_back(Unit);
+            FRowUnits.push_back(Size == 1 ? FByteChars[Unit] : Unit);
             continue;
         }
         if (PeekUnit(Unit) && Unit == u'"') {
@@ -478,10 +505,69 @@ void TDBGridKxImportTextBase::ImportRecordRow(const TImportColumnsKx& Columns) {
     }
     FRowPending = false;
     // Fields beyond the columns are read and dropped.
+    const bool Planned = &Columns == &FImpCols && FPlans.size() == Columns.size();
     for (std::size_t K = 0; K < FFields.size() && K < Columns.size(); ++K) {
-        FLastString = FieldText(FRowUnits.data() + FFields[K].Start, FFields[K].Length);
-        ImportCellValue(Columns[K]);
+        FieldText(FRowUnits.data() + FFields[K].Start, FFields[K].Length, FLastString);
+        if (Planned && FPlans[K].Field != nullptr) {
+            ImportPlainCell(FPlans[K], Columns[K]);
+        } else {
+            ImportCellValue(Columns[K]);
+        }
     }
+}
+
+void TDBGridKxImportTextBase::PlanColumns() {
+    FPlans.assign(FImpCols.size(), TColumnPlan{});
+    TDBGridKxCenter* Center = DBGridKx()->Center();
+    // A center of another class may change a cell's parameters record by record.
+    if (Center != nullptr && typeid(*Center) != typeid(TDBGridKxCenter)) {
+        return;
+    }
+    for (std::size_t K = 0; K < FImpCols.size(); ++K) {
+        TColumnKx* Column = FImpCols[K];
+        TField* Field = Column->Field();
+        const bool Plain = Field != nullptr && Field->FieldKind() == fkData && !Field->IsBlob() &&
+                           Column->GetBarType() == ctCommon && !Column->LookupParams()->LookupActive() &&
+                           !Column->OnUpdateData && !Column->OnGetCellParams() && !Column->MRUList()->Active();
+        if (Plain) {
+            FPlans[K].Field = Field;
+            FPlans[K].Filter = dynamic_cast<TStringField*>(Field) == nullptr;
+        }
+    }
+}
+
+// The column's ImportCellValue and StoreFieldText for a plain column, the text stored through the
+// field as the column itself would store it.
+void TDBGridKxImportTextBase::ImportPlainCell(TColumnPlan& Plan, TColumnKx* Column) {
+    TField* Field = Plan.Field;
+    TDataSet* DS = Field->DataSet();
+    // What the column's CanModify depends on besides the run's constants: whether the dataset
+    // inserts and whether it stands on a record.
+    const int ModifyKey = (DS->State() == dsInsert ? 2 : 0) + (DS->ActiveRecord() < DS->WindowRecordCount() ? 1 : 0);
+    signed char& Modify = Plan.Modify[ModifyKey];
+    if (Modify < 0) {
+        Modify = Column->CanModify(false) ? 1 : 0;
+    }
+    if (Modify == 0 || !DS->CanModify()) {
+        return;
+    }
+    StoreGuarded([&] {
+        DS->Edit();
+        if (!DataSetEditing(*DS)) {
+            return;
+        }
+        if (!Plan.Filter) {
+            Field->SetText(FLastString);
+            return;
+        }
+        FAccepted.clear();
+        for (const Char C : FLastString) {
+            if (Field->IsValidChar(C)) {
+                FAccepted.push_back(C);
+            }
+        }
+        Field->SetText(TextToStore(FLastString, FAccepted));
+    });
 }
 
 void TDBGridKxImportTextBase::ImportCellValue(TColumnKx* Column) {
@@ -528,10 +614,7 @@ void TDBGridKxImportTextBase::StoreFieldText(TColumnKx* Column, const String& Te
         return;
     }
     const String Accepted = Column->GetAcceptableEditText(Text);
-    // A text of which the field takes no character ("abc" for a number) would be stored as Null:
-    // the field's own conversion says why it refuses it instead.
-    const bool Refused = Accepted.empty() && Text.find_first_not_of(u' ') != String::npos;
-    Column->SetValueAsText(Refused ? Text : Accepted);
+    Column->SetValueAsText(TextToStore(Text, Accepted));
 }
 
 const TClassRef& TDBGridKxImportAsText::StaticClass() {
@@ -544,21 +627,30 @@ String TDBGridKxImportAsText::ReaderName() const {
     return u"TDBGridKxImportAsText";
 }
 
+// After a UTF-8 byte-order mark the bytes stay as they are, for FieldText to decode; otherwise each
+// byte is read in the 8-bit code page.
 void TDBGridKxImportAsText::SkipByteOrderMark() {
     FUtf8 = SkipLeadingBytes({0xEF, 0xBB, 0xBF});
+    if (FUtf8) {
+        return;
+    }
+    AnsiString All(FByteChars.size(), '\0');
+    for (std::size_t B = 0; B < All.size(); ++B) {
+        All[B] = static_cast<AnsiChar>(B);
+    }
+    const String Chars = AnsiToString(All);
+    assert(Chars.size() == FByteChars.size() && "the 8-bit code page gives one unit per byte");
+    std::copy(Chars.begin(), Chars.end(), FByteChars.begin());
 }
 
-String TDBGridKxImportAsText::FieldText(const Char* Units, std::size_t Count) const {
-    AnsiString Bytes(Count, '\0');
-    bool Ascii = true;
-    for (std::size_t I = 0; I < Count; ++I) {
-        Bytes[I] = static_cast<AnsiChar>(Units[I]);
-        Ascii = Ascii && Units[I] < 0x80;
+void TDBGridKxImportAsText::FieldText(const Char* Units, std::size_t Count, String& Text) const {
+    if (!FUtf8) {
+        Text.assign(Units, Count);
+        return;
     }
-    if (Ascii) {
-        return String(Units, Count);
-    }
-    return FUtf8 ? Utf8ToUtf16(Bytes) : AnsiToString(Bytes);
+    std::string Bytes(Count, '\0');
+    std::transform(Units, Units + Count, Bytes.begin(), [](Char U) { return static_cast<char>(U); });
+    Text = Utf8ToUtf16(Bytes);
 }
 
 const TClassRef& TDBGridKxImportAsUnicodeText::StaticClass() {
@@ -573,10 +665,6 @@ String TDBGridKxImportAsUnicodeText::ReaderName() const {
 
 void TDBGridKxImportAsUnicodeText::SkipByteOrderMark() {
     SkipLeadingBytes({0xFF, 0xFE});
-}
-
-String TDBGridKxImportAsUnicodeText::FieldText(const Char* Units, std::size_t Count) const {
-    return String(Units, Count);
 }
 
 } // namespace kx

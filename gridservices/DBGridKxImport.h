@@ -29,6 +29,7 @@
 #include "platform/classes/Object.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <array>
 #include <initializer_list>
 #include <vector>
 
@@ -37,6 +38,7 @@ namespace kx {
 class TColumnKx;
 class TCustomDBGridKx;
 class TDataSet;
+class TField;
 class TStream;
 
 using TImportColumnsKx = std::vector<TColumnKx*>;
@@ -112,18 +114,32 @@ protected:
     virtual String ReaderName() const = 0;
     // Skips the byte-order mark the source may begin with.
     virtual void SkipByteOrderMark() = 0;
-    // One field's units as text.
-    virtual String FieldText(const Char* Units, std::size_t Count) const = 0;
+    // One field's units (bytes already through ByteChars) as text, into Text.
+    virtual void FieldText(const Char* Units, std::size_t Count, String& Text) const;
 
     // Whether the source goes on with Bytes; they are skipped when it does.
     bool SkipLeadingBytes(std::initializer_list<Byte> Bytes);
 
     String FLastString; // the field being stored
+    // What each byte of an 8-bit source stands for as it is read; the identity unless a reader sets
+    // a code page.
+    std::array<Char, 256> FByteChars{};
+    String FAccepted; // the characters of FLastString a plain column's field accepts
 
 private:
     struct TFieldSpan {
         std::size_t Start = 0; // in FRowUnits
         std::size_t Length = 0;
+    };
+    // How a receiving column takes its texts, decided once per run. A plain column (a data field
+    // that is no blob, a common bar without lists, lookups, value or cell-parameter events, under
+    // the grid's own center) takes them through its field, and whether it may be modified is asked
+    // once for each dataset state it depends on; any other column goes the column's own way for
+    // every value.
+    struct TColumnPlan {
+        TField* Field = nullptr;                  // a plain column's field, else nullptr
+        bool Filter = false;                      // the field refuses some characters (not a string field)
+        signed char Modify[4] = {-1, -1, -1, -1}; // CanModify(false) by ModifyKey; -1: not asked yet
     };
 
     bool NextUnit(Char& Unit);
@@ -132,7 +148,10 @@ private:
     void AppendPlainRun();
     void ReadQuotedField();
     void StoreFieldText(TColumnKx* Column, const String& Text);
+    void PlanColumns();
+    void ImportPlainCell(TColumnPlan& Plan, TColumnKx* Column);
 
+    std::size_t FUnitSize = 1;  // UnitSize() of this run
     std::vector<Byte> FBuffer;  // read ahead from the stream
     std::size_t FBufferPos = 0; // next unread byte of FBuffer
     // While a quoted field is read, the buffer keeps its bytes from the opening quote on: a quote
@@ -142,6 +161,7 @@ private:
     std::vector<TFieldSpan> FFields; // the fields of the row read ahead
     bool FRowPending = false;        // the row is read and not stored yet
     bool FStreamEnded = false;       // the stream has no more bytes
+    std::vector<TColumnPlan> FPlans; // one per column of FImpCols, made by ReadPrefix
 };
 
 class TDBGridKxImportAsText : public TDBGridKxImportTextBase {
@@ -154,7 +174,7 @@ protected:
     String ReaderName() const override;
     // A UTF-8 byte-order mark: the source is UTF-8, not the 8-bit code page.
     void SkipByteOrderMark() override;
-    String FieldText(const Char* Units, std::size_t Count) const override;
+    void FieldText(const Char* Units, std::size_t Count, String& Text) const override;
 
 private:
     bool FUtf8 = false; // the source began with a UTF-8 byte-order mark
@@ -169,7 +189,6 @@ protected:
     int UnitSize() const override { return 2; }
     String ReaderName() const override;
     void SkipByteOrderMark() override;
-    String FieldText(const Char* Units, std::size_t Count) const override;
 };
 
 } // namespace kx

@@ -66,10 +66,14 @@ std::string ImportLineAt(int I) {
            StringToAnsi(City);
 }
 
+std::map<int, std::string>& ImportFiles() {
+    static std::map<int, std::string> Paths;
+    return Paths;
+}
+
 // The file of Rows lines (CR LF between them), written once per size.
 const std::string& ImportFile(int Rows) {
-    static std::map<int, std::string> Paths;
-    std::string& Path = Paths[Rows];
+    std::string& Path = ImportFiles()[Rows];
     if (Path.empty()) {
         Path = (std::filesystem::temp_directory_path() /
                 ("kx-grid-import-" + std::to_string(Rows) + "-" + std::to_string(::getpid()) + ".txt"))
@@ -264,8 +268,8 @@ int main(int Argc, char** Argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     kx::PrintSummary();
-    for (const int Rows : kx::Sizes) {
-        std::filesystem::remove(kx::ImportFile(Rows));
+    for (const auto& [Rows, Path] : kx::ImportFiles()) {
+        std::filesystem::remove(Path);
     }
     benchmark::Shutdown();
     return 0;

@@ -273,6 +273,28 @@ TEST_F(GridImportTest, RefusedValueAsksYesNoAll) {
     }
 }
 
+// Whether a cell may take its text is asked once a run for a column whose cells cannot differ,
+// but again as the dataset goes from overwriting to appending; a column whose cell parameters come
+// from an event is asked for every record.
+TEST_F(GridImportTest, WhetherACellTakesItsTextFollowsTheStateAndTheRecord) {
+    // Appending allowed, overwriting not: the last record keeps its name, the new one takes it.
+    Grid->SetAllowedOperations({alopAppendKx});
+    StartAt(5, 1);
+    PasteText("x\r\ny\0"s);
+    EXPECT_EQ(Dump(), "1 Ann 10|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50|~ y ~");
+    Grid->SetAllowedOperations({alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+
+    // Records with an odd id are read-only in the Name column.
+    FillPeople();
+    Col(1)->SetOnGetCellParams([this](TObject*, bool, TAxisColCellParamsKx* Params) {
+        Params->ReadOnly = Params->ReadOnly || CurrentId() % 2 == 1;
+    });
+    StartAt(1, 1);
+    PasteText("a\r\nb\r\nc\r\nd\0"s);
+    Col(1)->SetOnGetCellParams(nullptr);
+    EXPECT_EQ(Dump(), "1 Ann 10|2 b 20|3 Cid 30|4 d 40|5 Eve 50");
+}
+
 // A value that only its record's post refuses (a Currency beyond the table's range) is asked
 // about like one the field refuses at once: Yes and All drop that record's changes and go on, No
 // ends the import. The post once ran outside the question, and the first such value ended the whole
