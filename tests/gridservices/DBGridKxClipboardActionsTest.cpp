@@ -197,7 +197,7 @@ TEST_F(GridClipboardTest, AOneRowPasteIntoAnEmptyGridPosts) {
     };
     const PasteCase Cases[] = {
         {"8-bit text", CF_TEXT, AnsiBytes("9\tZoe\t90\0"s)},
-        {"Unicode text", CF_UNICODETEXT, Utf16Bytes(std::u16string(u"9\tZoe\t90\0", 10))},
+        {"Unicode text", CF_UNICODETEXT, Utf16Bytes(std::u16string(u"9\tZoe\t90\0", 9))},
         {"interchange", CF_KXDBIF,
          TBytes{'K', 'X', 'D', 'B', 'I', 'F', 0, 1, 3,   0, 0,   0, 1,   0, 1, 0,  1, 0, 3, 9,
                 0,   0,   0,   7,   6,   0,   0, 0, 'Z', 0, 'o', 0, 'e', 0, 3, 90, 0, 0, 0, 0}},

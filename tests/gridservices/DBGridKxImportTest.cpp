@@ -112,7 +112,7 @@ TEST_F(GridImportTest, QuotedCellsAndAByteOrderMark) {
     };
     const TextPasteCase Cases[] = {
         {"a quoted TAB and line break stay in their cells", 1, 1, true,
-         Utf16Bytes(std::u16string(u"\"x\ty\"\t7\r\n\"l1\r\nl2\"\t8\0", 22)),
+         Utf16Bytes(std::u16string(u"\"x\ty\"\t7\r\n\"l1\r\nl2\"\t8\0", 20)),
          "1 x\ty 7|2 l1\r\nl2 8|3 Cid 30|4 Dan 40|5 Eve 50", 1},
         {"doubled quotes inside a quoted cell", 1, 1, false, AnsiBytes("\"say \"\"hi\"\"\"\t7\0"s),
          "1 say \"hi\" 7|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
@@ -374,6 +374,7 @@ TEST_F(GridImportTest, AValueRefusedAtThePostIsAskedAbout) {
         EXPECT_FALSE(Money->ControlsDisabled());
         EXPECT_EQ(Dump(Money), Case.Expected);
         EXPECT_EQ(G->DataRowCount(), std::max(1, Money->RecordCount()));
+        Money->CheckInvariants();
     }
     G->SetDataSourceProp(nullptr);
     Money->Free();
