@@ -436,8 +436,12 @@ const TClassRef& TDBGridKxExportAsText::StaticClass() {
 }
 
 void TDBGridKxExportAsText::WriteText(const String& S) {
-    const AnsiString A = StringToAnsi(S);
+    const AnsiString A = EncodeText(S);
     Stream()->WriteBuffer(A.data(), static_cast<Int64>(A.size()));
+}
+
+AnsiString TDBGridKxExportAsText::EncodeText(const String& S) const {
+    return StringToAnsi(S);
 }
 
 // ---- tab-separated UTF-16 text
@@ -473,14 +477,14 @@ void TDBGridKxExportAsCSV::Create() {
     FQuoteChar = '"';
 }
 
-// Quoted after the conversion to 8 bits: a character the code page lacks becomes "?", and with "?"
-// as the quote character that one is doubled too, so a reader never takes it for a closing quote.
+// Quoted after the encoding: a character the 8-bit code page lacks becomes "?", and with "?" as the
+// quote character that one is doubled too, so a reader never takes it for a closing quote.
 void TDBGridKxExportAsCSV::WriteQuoted(const String& S) {
     if (FQuoteChar == '\0') {
         WriteText(S);
         return;
     }
-    const AnsiString Text = StringToAnsi(S);
+    const AnsiString Text = EncodeText(S);
     FQuoted.assign(1, FQuoteChar);
     for (const char C : Text) {
         FQuoted.push_back(C);

@@ -135,8 +135,10 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 
 protected:
-    // S in the 8-bit code page.
+    // EncodeText(S).
     void WriteText(const String& S) override;
+    // The bytes this form writes for S: S in the 8-bit code page.
+    virtual AnsiString EncodeText(const String& S) const;
 };
 
 // Tab-separated UTF-16 little-endian text, no byte-order mark.
