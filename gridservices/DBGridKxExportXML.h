@@ -10,7 +10,9 @@
 // TDBGridKxExportAsXMLSpreadsheet feeds it from the export walk: one column per exported column,
 // one row per title level, record and footer row. Numbers are written with "." whatever the
 // process's decimal separator: the run switches it through a scope that puts it back on every
-// path, and the writer is owned by the run.
+// path, and the writer is owned by the run. A number cell holds the stored value, not its display:
+// Currency with all four decimals, a floating-point number as the shortest text that reads back as
+// the same value, and an integer beyond 2^53, which a spreadsheet's doubles would round, as text.
 #pragma once
 
 #include "gridservices/DBGridKxExport.h"
@@ -25,6 +27,7 @@
 
 namespace kx {
 
+class TMemoryStream;
 class TStream;
 class TStringStream;
 class TFormatSettingsScope;
@@ -116,6 +119,8 @@ public:
 
 private:
     String FindOrAddStyle(const TSpShStyleKx& AStyle);
+    // S in UTF-8 at the end of the rows.
+    void WriteRowText(const String& S);
     void WriteWorkbookHeader(TStringStream& S);
     void WriteStyles(TStringStream& S);
     void WriteStyle(TStringStream& S, const TSpShStyleKx& AStyle);
@@ -124,7 +129,7 @@ private:
     int FColCount = 0;
     int FRowCount = 0;
     TSpShStyleArrKx FStyles;
-    TOwnedPtr<TStringStream> FXMLStream; // the column definitions and rows, UTF-8
+    TOwnedPtr<TMemoryStream> FXMLStream; // the column definitions and rows, UTF-8
 };
 
 enum class TExportAsXMLSpShOptionKx : Byte { xmlssColoredKx, xmlssDataAsDisplayTextKx, xmlssDataAsEditTextKx };
