@@ -153,6 +153,43 @@ TTitleInnerBordersKx::TBorderFlags TTitleInnerBordersKx::GetCellBorderFlags(int 
     return {!FNoLeft.contains(Key), !FNoTop.contains(Key), !FNoRight.contains(Key), !FNoBottom.contains(Key)};
 }
 
+// --- TBodyFirstDocumentKx ---
+
+TBodyFirstDocumentKx::TBodyFirstDocumentKx(TStream& Target) : FTarget(Target) {
+    FInPlace = dynamic_cast<TMemoryStream*>(&Target);
+    if (FInPlace != nullptr && FInPlace->Position() == FInPlace->Size()) {
+        FStart = FInPlace->Size();
+        FBody = FInPlace;
+        return;
+    }
+    FInPlace = nullptr;
+    FCache.reset(New<TMemoryStreamKx>());
+    FCache->SetHalfMemoryDelta(65536);
+    FBody = FCache.get();
+}
+
+TBodyFirstDocumentKx::~TBodyFirstDocumentKx() {
+    if (!FFinished && FInPlace != nullptr) {
+        FInPlace->SetSize(FStart);
+    }
+}
+
+void TBodyFirstDocumentKx::Finish(std::string_view Head) {
+    if (FInPlace == nullptr) {
+        FTarget.WriteBuffer(Head.data(), static_cast<Int64>(Head.size()));
+        FTarget.WriteBuffer(FCache->Memory(), FCache->Size());
+        FFinished = true;
+        return;
+    }
+    const Int64 BodySize = FInPlace->Size() - FStart;
+    FInPlace->SetSize(FInPlace->Size() + static_cast<Int64>(Head.size()));
+    Byte* At = static_cast<Byte*>(FInPlace->Memory()) + FStart;
+    std::memmove(At + Head.size(), At, static_cast<std::size_t>(BodySize));
+    std::memcpy(At, Head.data(), Head.size());
+    FInPlace->Seek(0, soEnd);
+    FFinished = true;
+}
+
 // --- TDBGridKxExportAsRTF ---
 
 namespace {
@@ -163,17 +200,6 @@ AnsiString RtfInt(int Value) {
     AnsiString S;
     AppendRtfInt(S, Value);
     return S;
-}
-
-// Puts Head in front of the bytes from Start to the stream's end, moving them once in place, and
-// leaves the position at the end.
-void InsertInFront(TMemoryStream& Stream, Int64 Start, std::string_view Head) {
-    const Int64 BodySize = Stream.Size() - Start;
-    Stream.SetSize(Stream.Size() + static_cast<Int64>(Head.size()));
-    Byte* At = static_cast<Byte*>(Stream.Memory()) + Start;
-    std::memmove(At + Head.size(), At, static_cast<std::size_t>(BodySize));
-    std::memcpy(At, Head.data(), Head.size());
-    Stream.Seek(0, soEnd);
 }
 
 // A column's width in twips; integer arithmetic keeps 64 pixels at 960 exactly.
@@ -194,7 +220,7 @@ TDBGridKxExportAsRTF::~TDBGridKxExportAsRTF() = default;
 
 void TDBGridKxExportAsRTF::ExportToStream(TStream* AStream, bool IsExportAll) {
     TScopeExit Release([this] {
-        FCacheStream.reset();
+        FDocument.reset();
         ColorTblList.clear();
         FontTblList.clear();
         FColorIndexes.clear();
@@ -208,38 +234,13 @@ void TDBGridKxExportAsRTF::ExportToStream(TStream* AStream, bool IsExportAll) {
     ColorTableIndex(clBlack);
     ColorTableIndex(clWhite);
     ColorTableIndex(clBtnFace);
-    // A memory stream written at its end takes the body itself and the head is put in front of it
-    // afterwards: a large document is then neither held twice nor copied into fresh memory.
-    auto* InPlace = dynamic_cast<TMemoryStream*>(AStream);
-    if (InPlace != nullptr && InPlace->Position() != InPlace->Size()) {
-        InPlace = nullptr;
+    FDocument = std::make_unique<TBodyFirstDocumentKx>(*AStream);
+    TDBGridKxExport::ExportToStream(&FDocument->Body(), IsExportAll);
+    if (!FDocumentClosed) {
+        // Nothing was walked (no current record): the document is still a whole group.
+        FDocument->Body().WriteBuffer("}", 1);
     }
-    TStream* Body = AStream;
-    if (InPlace == nullptr) {
-        FCacheStream.reset(New<TMemoryStreamKx>());
-        FCacheStream->SetHalfMemoryDelta(65536);
-        Body = FCacheStream.get();
-    }
-    const Int64 Start = InPlace != nullptr ? InPlace->Size() : 0;
-    try {
-        TDBGridKxExport::ExportToStream(Body, IsExportAll);
-        if (!FDocumentClosed) {
-            // Nothing was walked (no current record): the document is still a whole group.
-            Body->WriteBuffer("}", 1);
-        }
-        if (InPlace != nullptr) {
-            InsertInFront(*InPlace, Start, HeadText());
-            return;
-        }
-    } catch (...) {
-        if (InPlace != nullptr) {
-            InPlace->SetSize(Start);
-        }
-        throw;
-    }
-    const AnsiString Head = HeadText();
-    AStream->WriteBuffer(Head.data(), static_cast<Int64>(Head.size()));
-    AStream->WriteBuffer(FCacheStream->Memory(), FCacheStream->Size());
+    FDocument->Finish(HeadText());
 }
 
 AnsiString TDBGridKxExportAsRTF::HeadText() const {

@@ -1,9 +1,8 @@
 // DBGridKxExportRTF.h: the grid's selection as a Rich Text Format document holding one table.
 //
 // The walk writes the table body while it collects the colour and font tables; only a completed
-// walk writes the head and the two tables in front of it, so a failed export leaves the target as it
-// was. The body goes into a memory cache, or, when the target is a memory stream written at its
-// end, into the target itself, which a failure cuts back. The document's outer group is always closed, also
+// walk writes the head and the two tables in front of it (TBodyFirstDocumentKx), so a failed export
+// leaves the target as it was. The document's outer group is always closed, also
 // when nothing was selected in an empty table.
 //
 // Cell texts are escaped so that no cell text can change the document's structure: backslashes and
@@ -20,6 +19,7 @@
 #include "gridservices/Forward.h"
 #include "platform/rtl/Types.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,7 +29,35 @@
 namespace kx {
 
 class TDBGridMultiTitleNodeKx;
+class TMemoryStream;
 class TMemoryStreamKx;
+class TStream;
+
+// A document whose head is known only once its body is written (the RTF export's colour and font
+// tables, the XML spreadsheet's styles). The body goes into the target itself when the target is a
+// memory stream written at its end, and Finish puts the head in front of it in place, so a large
+// document is neither held twice nor copied into fresh memory; else the body is cached and Finish
+// writes head and body. Until Finish ran, the target holds what it held before: an abandoned body
+// is cut off again when the object goes.
+class TBodyFirstDocumentKx {
+public:
+    explicit TBodyFirstDocumentKx(TStream& Target);
+    ~TBodyFirstDocumentKx();
+    TBodyFirstDocumentKx(const TBodyFirstDocumentKx&) = delete;
+    TBodyFirstDocumentKx& operator=(const TBodyFirstDocumentKx&) = delete;
+
+    TStream& Body() { return *FBody; }
+    // Leaves the target's position after the document.
+    void Finish(std::string_view Head);
+
+private:
+    TStream& FTarget;
+    TMemoryStream* FInPlace = nullptr; // the target, when the body goes into it
+    Int64 FStart = 0;                  // where the body starts in an in-place target
+    TOwnedPtr<TMemoryStreamKx> FCache; // the body otherwise
+    TStream* FBody = nullptr;
+    bool FFinished = false;
+};
 
 // The text of a cell, ready to stand in an RTF group (ASCII only).
 AnsiString EscapeRtfText(const String& S);
@@ -136,8 +164,8 @@ private:
     // "{\rtf0\ansi", the colour table and the font table, each on a line.
     AnsiString HeadText() const;
 
-    TOwnedPtr<TMemoryStreamKx> FCacheStream; // the body during a run that does not write in place
-    std::vector<std::string> ColorTblList;   // "%3d%3d%3d" of red, green, blue
+    std::unique_ptr<TBodyFirstDocumentKx> FDocument; // the run's document
+    std::vector<std::string> ColorTblList;           // "%3d%3d%3d" of red, green, blue
     std::vector<String> FontTblList;
     std::vector<int> FCellRightEdges;                  // of the run's columns; empty until the first row
     std::vector<std::pair<TColor, int>> FColorIndexes; // the colours of the run's table, as asked

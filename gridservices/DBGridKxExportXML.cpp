@@ -152,6 +152,7 @@ TXMLSpreadsheetExportKx::~TXMLSpreadsheetExportKx() = default;
 void TXMLSpreadsheetExportKx::Create() {
     TObject::Create();
     FXMLStream.reset(New<TMemoryStream>());
+    FRows = FXMLStream.get();
     TSpShStyleKx Default;
     InitializeStyle(Default);
     Default.StyleNum = 64;
@@ -222,12 +223,16 @@ String TXMLSpreadsheetExportKx::FindOrAddStyle(const TSpShStyleKx& AStyle) {
     return Added.StyleName;
 }
 
-void TXMLSpreadsheetExportKx::WriteRowText(const String& S) {
-    const std::string Utf8 = Utf16ToUtf8(S);
-    FXMLStream->WriteBuffer(Utf8.data(), static_cast<Int64>(Utf8.size()));
+void TXMLSpreadsheetExportKx::SetRowStream(TStream* Rows) {
+    FRows = Rows != nullptr ? Rows : FXMLStream.get();
 }
 
-void TXMLSpreadsheetExportKx::ExportToStream(TStream& AStream) {
+void TXMLSpreadsheetExportKx::WriteRowText(const String& S) {
+    const std::string Utf8 = Utf16ToUtf8(S);
+    FRows->WriteBuffer(Utf8.data(), static_cast<Int64>(Utf8.size()));
+}
+
+std::string TXMLSpreadsheetExportKx::WorkbookHead() {
     TOwnedPtr<TStringStream> S(New<TStringStream>(String(), TTextEncoding::Utf8));
     WriteWorkbookHeader(*S);
     WriteStyles(*S);
@@ -235,11 +240,20 @@ void TXMLSpreadsheetExportKx::ExportToStream(TStream& AStream) {
     S->WriteString(XmlIndent(2) + u"<Table" + XmlAttr(u"ss:ExpandedColumnCount", IntToStr(FColCount)) +
                    XmlAttr(u"ss:ExpandedRowCount", IntToStr(FRowCount)) + XmlAttr(u"x:FullColumns", u"1") +
                    XmlAttr(u"x:FullRows", u"1") + u">" + XmlLineEnd);
-    AStream.WriteBuffer(S->Memory(), S->Size());
+    return std::string(static_cast<const char*>(S->Memory()), static_cast<std::size_t>(S->Size()));
+}
+
+std::string TXMLSpreadsheetExportKx::WorkbookTail() {
+    return Utf16ToUtf8(XmlIndent(2) + u"</Table>" + XmlLineEnd + XmlIndent(2) + u"</Worksheet>" + XmlLineEnd +
+                       u"</Workbook>" + XmlLineEnd);
+}
+
+void TXMLSpreadsheetExportKx::ExportToStream(TStream& AStream) {
+    const std::string Head = WorkbookHead();
+    const std::string Tail = WorkbookTail();
+    AStream.WriteBuffer(Head.data(), static_cast<Int64>(Head.size()));
     // The rows may be many megabytes: they go across as they are, without a copy on the way.
     AStream.WriteBuffer(FXMLStream->Memory(), FXMLStream->Size());
-    const std::string Tail = Utf16ToUtf8(XmlIndent(2) + u"</Table>" + XmlLineEnd + XmlIndent(2) + u"</Worksheet>" +
-                                         XmlLineEnd + u"</Workbook>" + XmlLineEnd);
     AStream.WriteBuffer(Tail.data(), static_cast<Int64>(Tail.size()));
 }
 
@@ -481,6 +495,7 @@ TDBGridKxExportAsXMLSpreadsheet::~TDBGridKxExportAsXMLSpreadsheet() = default;
 void TDBGridKxExportAsXMLSpreadsheet::ExportToStream(TStream* AStream, bool IsExportAll) {
     TScopeExit Release([this] {
         XMLSpreadsheet.reset();
+        FDocument.reset();
         FSeparatorScope.reset();
     });
     TDBGridKxExport::ExportToStream(AStream, IsExportAll);
@@ -494,13 +509,18 @@ void TDBGridKxExportAsXMLSpreadsheet::OpenDocument() {
         FSeparatorScope = std::make_unique<TFormatSettingsScope>(Point);
     }
     XMLSpreadsheet.reset(New<TXMLSpreadsheetExportKx>());
+    FDocument = std::make_unique<TBodyFirstDocumentKx>(*Stream());
+    XMLSpreadsheet->SetRowStream(&FDocument->Body());
     for (int I = 0; I < ExpCols()->Count(); ++I) {
         XMLSpreadsheet->AddColumn(ExpCols()->GetColumn(I)->Width());
     }
 }
 
 void TDBGridKxExportAsXMLSpreadsheet::CloseDocument() {
-    XMLSpreadsheet->ExportToStream(*Stream());
+    const std::string Tail = TXMLSpreadsheetExportKx::WorkbookTail();
+    FDocument->Body().WriteBuffer(Tail.data(), static_cast<Int64>(Tail.size()));
+    FDocument->Finish(XMLSpreadsheet->WorkbookHead());
+    FDocument.reset();
     XMLSpreadsheet.reset();
     FSeparatorScope.reset();
 }

@@ -3,6 +3,8 @@
 // TXMLSpreadsheetExportKx is a small workbook writer: columns and rows are written into a UTF-8
 // row stream as they come, every cell's style is registered in a list of shared styles (an equal
 // style is reused), and ExportToStream writes head, styles, table and the collected rows at the end.
+// The grid export has the rows written straight into its document instead (SetRowStream) and puts
+// the head in front of them once the styles are known (TBodyFirstDocumentKx).
 // Cell values and attribute values are escaped, and control characters that XML 1.0 cannot carry
 // (all below 32 but TAB, LF and CR, and U+FFFE, U+FFFF) are dropped, so every document is
 // well-formed.
@@ -23,6 +25,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kx {
@@ -31,6 +34,7 @@ class TMemoryStream;
 class TStream;
 class TStringStream;
 class TFormatSettingsScope;
+class TBodyFirstDocumentKx;
 class TDBGridMultiTitleNodeKx;
 
 enum class TSpShHorizontalAlignmentKx : Byte { haDefaultKx, haLeftJustifyKx, haRightJustifyKx, haCenterKx };
@@ -110,8 +114,14 @@ public:
     void AddColumn(int ColumnWidth);
     // ColIndex: the 1-based column number as text, or empty; CellType: the format's type name.
     void AddCell(const TSpShStyleKx& AStyle, const String& ColIndex, const String& CellValue, const String& CellType);
-    // The whole workbook, from a temporary stream, at AStream's position.
+    // The whole workbook at AStream's position.
     void ExportToStream(TStream& AStream);
+    // The column definitions and rows go to Rows from now on, in place of the writer's own stream
+    // (nullptr: its own again); a caller writing them so puts the head and the tail around them.
+    void SetRowStream(TStream* Rows);
+    // The workbook up to its first column definition, and after its last row, in UTF-8.
+    std::string WorkbookHead();
+    static std::string WorkbookTail();
 
     int ColCount() const { return FColCount; }
     int RowCount() const { return FRowCount; }
@@ -130,6 +140,7 @@ private:
     int FRowCount = 0;
     TSpShStyleArrKx FStyles;
     TOwnedPtr<TMemoryStream> FXMLStream; // the column definitions and rows, UTF-8
+    TStream* FRows = nullptr;            // where they go: FXMLStream unless SetRowStream chose another
 };
 
 enum class TExportAsXMLSpShOptionKx : Byte { xmlssColoredKx, xmlssDataAsDisplayTextKx, xmlssDataAsEditTextKx };
@@ -173,6 +184,7 @@ private:
     Char FSeparator = u',';                                // the decimal separator before the run
     std::unique_ptr<TFormatSettingsScope> FSeparatorScope; // "." during a run that writes values
     TOwnedPtr<TXMLSpreadsheetExportKx> XMLSpreadsheet;     // the run's writer
+    std::unique_ptr<TBodyFirstDocumentKx> FDocument;       // the run's workbook, its rows written first
 };
 
 // "XML Spreadsheet" joins the clipboard formats.
