@@ -6,18 +6,26 @@
 // one line per row.
 // The heap benchmark samples mallinfo2 during an export of 100,000 and of 1,000,000 rows: the
 // export streams, so its peak growth stays flat while the row count grows tenfold.
+// The copy benchmark puts all of 100,000 rows on the clipboard in its six formats (and the desktop's
+// UTF-8 CSV) beside the CSV export of the same rows into memory and to a file; each reports the
+// peak growth of the resident set while it runs (PeakMiB, from the kernel's high-water mark). Run
+// with --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true to interleave them.
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxSelection.h"
 #include "dbgrid/DBGridKxUnit.h"
+#include "gridservices/DBGridKxClipboardActions.h"
 #include "gridservices/DBGridKxExport.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
+#include "platform/classes/Stream.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
 
@@ -28,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -338,6 +347,125 @@ void BM_GridCsvExportHeap(benchmark::State& State) {
     std::filesystem::remove(Path);
 }
 BENCHMARK(BM_GridCsvExportHeap)->Arg(100'000)->Arg(ExportRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- the clipboard copy beside the CSV export of the same rows
+
+constexpr int CopyRows = 100'000;
+
+// A line of /proc/self/status, in KiB; -1 when absent.
+std::int64_t StatusKiB(const char* Key) {
+    FILE* F = std::fopen("/proc/self/status", "r");
+    if (F == nullptr) {
+        return -1;
+    }
+    char Line[256];
+    std::int64_t Result = -1;
+    const std::size_t KeyLength = std::strlen(Key);
+    while (std::fgets(Line, sizeof(Line), F) != nullptr) {
+        if (std::strncmp(Line, Key, KeyLength) == 0 && Line[KeyLength] == ':') {
+            Result = std::strtoll(Line + KeyLength + 1, nullptr, 10);
+        }
+    }
+    std::fclose(F);
+    return Result;
+}
+
+// The resident set's peak growth over a stretch: the kernel's high-water mark is set back to the
+// resident size at the start ("5" into clear_refs) and read at the end.
+class TResidentPeak {
+public:
+    TResidentPeak() {
+        if (FILE* F = std::fopen("/proc/self/clear_refs", "w")) {
+            FReset = std::fputs("5", F) >= 0;
+            FReset = std::fclose(F) == 0 && FReset;
+        }
+        FStart = StatusKiB("VmRSS");
+    }
+    // -1 where the mark cannot be set back.
+    double GrowthMiB() const { return FReset ? static_cast<double>(StatusKiB("VmHWM") - FStart) / 1024.0 : -1; }
+
+private:
+    bool FReset = false;
+    std::int64_t FStart = 0;
+};
+
+// Lines of a block of text: every CR LF, plus the last line.
+int BlockLines(const TBytes& Block) {
+    int Lines = 1;
+    for (std::size_t I = 1; I < Block.size(); ++I) {
+        Lines += Block[I - 1] == '\r' && Block[I] == '\n';
+    }
+    return Lines;
+}
+
+void ReportCopyRate(benchmark::State& State, const TResidentPeak& Peak) {
+    State.counters["rows/s"] = benchmark::Counter(CopyRows, benchmark::Counter::kIsIterationInvariantRate);
+    State.counters["PeakMiB"] = Peak.GrowthMiB();
+}
+
+void BM_GridCopyAllToClipboard(benchmark::State& State) {
+    TExportWindowKx& Window = ExportWindow(CopyRows);
+    InitDBGridKxClipboardActionsUnit();
+    Window.Grid->Selection()->SelectAll();
+    Clipboard()->Clear();
+    const TResidentPeak Peak;
+    for (auto _ : State) {
+        CopyGridSelectionToClipboard(Window.Grid, false);
+        State.PauseTiming();
+        const int Formats = Clipboard()->FormatCount();
+        const int Lines = BlockLines(Clipboard()->AsData(CF_CSV));
+        const int Utf8Lines = BlockLines(Clipboard()->DesktopRendering(CF_CSV, "text/csv"));
+        Clipboard()->Clear();
+        State.ResumeTiming();
+        if (Formats != 6 || Lines != CopyRows + 1 || Utf8Lines != CopyRows + 1) {
+            State.SkipWithError(("copied " + std::to_string(Formats) + " formats, " + std::to_string(Lines) +
+                                 " CSV lines, " + std::to_string(Utf8Lines) + " UTF-8 CSV lines")
+                                    .c_str());
+            break;
+        }
+    }
+    ReportCopyRate(State, Peak);
+    Window.Grid->Selection()->Clear();
+    DoneDBGridKxClipboardActionsUnit();
+}
+BENCHMARK(BM_GridCopyAllToClipboard)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_GridCsvExportToMemory(benchmark::State& State) {
+    TExportWindowKx& Window = ExportWindow(CopyRows);
+    const TResidentPeak Peak;
+    for (auto _ : State) {
+        TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+        TOwnedPtr<TDBGridKxExportAsCSV> Export(New<TDBGridKxExportAsCSV>());
+        Export->SetDBGridKx(Window.Grid);
+        Export->ExportToStream(Stream.get(), true);
+        State.PauseTiming();
+        const Byte* Bytes = static_cast<const Byte*>(Stream->Memory());
+        const int Lines = BlockLines(TBytes(Bytes, Bytes + Stream->Size()));
+        Stream.reset();
+        State.ResumeTiming();
+        if (Lines != CopyRows + 1) {
+            State.SkipWithError(("wrong line count " + std::to_string(Lines)).c_str());
+            break;
+        }
+    }
+    ReportCopyRate(State, Peak);
+}
+BENCHMARK(BM_GridCsvExportToMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_GridCsvExportToFileHeap(benchmark::State& State) {
+    TExportWindowKx& Window = ExportWindow(CopyRows);
+    const std::string Path = TempPath("kx-grid-export-copy.csv");
+    const TResidentPeak Peak;
+    for (auto _ : State) {
+        TOwnedPtr<TDBGridKxExportAsCSV> Export(New<TDBGridKxExportAsCSV>());
+        Export->SetDBGridKx(Window.Grid);
+        Export->ExportToFile(Utf8ToUtf16(Path), true);
+    }
+    CheckLines(Path, CopyRows + 1, State);
+    ReportCopyRate(State, Peak);
+    std::filesystem::remove(Path);
+}
+BENCHMARK(BM_GridCsvExportToFileHeap)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 } // namespace kx
