@@ -1,15 +1,16 @@
-// GridExportBench.cpp: the data grid's CSV export of 1,000,000 rows of five fields (integer, float,
-// date, two strings with Cyrillic) to a file, beside, in the same run, SQLite stepping the same rows
-// of an in-memory database and writing them as its shell's CSV mode does, and a plain fprintf loop
-// over the same values. The references write through a FILE*, then flush, sync and rename as the
-// export's replacing file stream commits. Each benchmark checks its file once: a title line and
-// one line per row.
+// GridExportBench.cpp: the data grid's CSV export of 10,000, 100,000 and 1,000,000 rows of five
+// fields (integer, float, date, two strings with Cyrillic) to a file, beside, in the same run,
+// SQLite stepping the same rows of an in-memory database and writing them with the grid's quoting
+// (every value in double quotes, inner quotes doubled, ";" between values), and a plain fprintf
+// loop over the same values. The references write through a FILE*, then flush, sync and rename as
+// the export's replacing file stream commits. Each benchmark checks its file once: a title line and
+// one line per row. Run with --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
+// to interleave the rounds of the grid and its references.
 // The heap benchmark samples mallinfo2 during an export of 100,000 and of 1,000,000 rows: the
 // export streams, so its peak growth stays flat while the row count grows tenfold.
 // The copy benchmark puts all of 100,000 rows on the clipboard in its six formats (and the desktop's
 // UTF-8 CSV) beside the CSV export of the same rows into memory and to a file; each reports the
-// peak growth of the resident set while it runs (PeakMiB, from the kernel's high-water mark). Run
-// with --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true to interleave them.
+// peak growth of the resident set while it runs (PeakMiB, from the kernel's high-water mark).
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxSelection.h"
@@ -186,21 +187,26 @@ void BM_GridCsvExportToFile(benchmark::State& State) {
     ReportRate(State, Rows, Path);
     std::filesystem::remove(Path);
 }
-BENCHMARK(BM_GridCsvExportToFile)->Arg(ExportRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GridCsvExportToFile)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(ExportRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // ---- SQLite: the same rows in an in-memory database, written as the shell's CSV mode does
 
 struct TSqliteRowsKx {
     sqlite3* Db = nullptr;
 
-    TSqliteRowsKx() {
+    explicit TSqliteRowsKx(int Rows) {
         sqlite3_open(":memory:", &Db);
         sqlite3_exec(Db, "CREATE TABLE t(id INTEGER, price REAL, day TEXT, name TEXT, city TEXT)", nullptr, nullptr,
                      nullptr);
         sqlite3_exec(Db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* Insert = nullptr;
         sqlite3_prepare_v2(Db, "INSERT INTO t VALUES(?,?,?,?,?)", -1, &Insert, nullptr);
-        for (int I = 0; I < ExportRows; ++I) {
+        for (int I = 0; I < Rows; ++I) {
             const TExportRowKx Row = ExportRowAt(I);
             char Day[16];
             std::snprintf(Day, sizeof(Day), "%02d.%02d.%04d", Row.Day, Row.Month, Row.Year);
@@ -220,22 +226,17 @@ struct TSqliteRowsKx {
     ~TSqliteRowsKx() { sqlite3_close(Db); }
 };
 
-// The shell quotes a value holding a quote, the separator, a control character or any byte from
-// 0x80 up, and doubles its quotes.
-bool SqliteNeedsCsvQuote(const unsigned char* Text) {
-    for (; *Text != 0; ++Text) {
-        if (*Text < 0x20 || *Text >= 0x7F || *Text == '"' || *Text == ',') {
-            return true;
-        }
+TSqliteRowsKx& SqliteRows(int Rows) {
+    static std::map<int, std::unique_ptr<TSqliteRowsKx>> Databases;
+    std::unique_ptr<TSqliteRowsKx>& Database = Databases[Rows];
+    if (!Database) {
+        Database = std::make_unique<TSqliteRowsKx>(Rows);
     }
-    return false;
+    return *Database;
 }
 
+// As the grid's CSV export quotes: every value in double quotes, quotes inside doubled.
 void SqliteCsvValue(FILE* F, const unsigned char* Text) {
-    if (!SqliteNeedsCsvQuote(Text)) {
-        std::fputs(reinterpret_cast<const char*>(Text), F);
-        return;
-    }
     std::fputc('"', F);
     for (; *Text != 0; ++Text) {
         if (*Text == '"') {
@@ -255,19 +256,20 @@ void CommitFile(FILE* F, const std::string& Temporary, const std::string& Path) 
 }
 
 void BM_SqliteCsvToFile(benchmark::State& State) {
-    static TSqliteRowsKx Rows;
+    const int Rows = static_cast<int>(State.range(0));
+    TSqliteRowsKx& Database = SqliteRows(Rows);
     const std::string Path = TempPath("kx-sqlite-export.csv");
     const std::string Temporary = Path + ".tmp";
     for (auto _ : State) {
         FILE* F = std::fopen(Temporary.c_str(), "wb");
         sqlite3_stmt* Select = nullptr;
-        sqlite3_prepare_v2(Rows.Db, "SELECT * FROM t", -1, &Select, nullptr);
-        std::fputs("id,price,day,name,city", F);
+        sqlite3_prepare_v2(Database.Db, "SELECT * FROM t", -1, &Select, nullptr);
+        std::fputs("\"id\";\"price\";\"day\";\"name\";\"city\"", F);
         while (sqlite3_step(Select) == SQLITE_ROW) {
             std::fputs("\r\n", F);
             for (int C = 0; C < 5; ++C) {
                 if (C > 0) {
-                    std::fputc(',', F);
+                    std::fputc(';', F);
                 }
                 SqliteCsvValue(F, sqlite3_column_text(Select, C));
             }
@@ -275,11 +277,11 @@ void BM_SqliteCsvToFile(benchmark::State& State) {
         sqlite3_finalize(Select);
         CommitFile(F, Temporary, Path);
     }
-    CheckLines(Path, ExportRows + 1, State);
-    ReportRate(State, ExportRows, Path);
+    CheckLines(Path, Rows + 1, State);
+    ReportRate(State, Rows, Path);
     std::filesystem::remove(Path);
 }
-BENCHMARK(BM_SqliteCsvToFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SqliteCsvToFile)->Arg(10'000)->Arg(100'000)->Arg(ExportRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---- a plain fprintf loop over the same values
 
