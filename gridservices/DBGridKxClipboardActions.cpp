@@ -59,6 +59,20 @@ protected:
 
 constexpr const char* CsvMimeType = "text/csv";
 
+// The copy's working stream. Cleared between blocks, it keeps its block, so each rendering writes
+// into memory the ones before have touched instead of fresh pages, which cost far more than the
+// writing; the block goes with the stream.
+class TCopyWorkStream : public TMemoryStreamKx {
+protected:
+    void* Realloc(Int64& NewCapacity) override {
+        if (NewCapacity == 0) {
+            NewCapacity = Capacity();
+            return Memory();
+        }
+        return TMemoryStreamKx::Realloc(NewCapacity);
+    }
+};
+
 // One export class's run into the working stream, which then holds exactly its rendering.
 void RenderBlock(const TClassRef& ExportClass, TCustomDBGridKx* Grid, TMemoryStream& Stream, bool ForceAll) {
     Stream.Clear();
@@ -129,7 +143,7 @@ void CopyGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll) {
             DS->EnableControls();
         }
     });
-    TOwnedPtr<TMemoryStreamKx> Stream(New<TMemoryStreamKx>());
+    TOwnedPtr<TMemoryStreamKx> Stream(New<TCopyWorkStream>());
     Stream->SetHalfMemoryDelta(65536);
     PutTextBlocks(Grid, *Stream, ForceAll);
     PutCsvBlock(Grid, *Stream, ForceAll);
