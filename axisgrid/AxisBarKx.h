@@ -255,6 +255,10 @@ public:
     // ---- values of the current record (AxisBarKxValues.cpp)
     virtual TAxisBarKxType GetBarType();
     virtual String DisplayText();
+    // True when DisplayText is the field's own DisplayText for every record: the bar has a field and
+    // no lookup, key list, key image list, memo text or display format of its own. Decided from the
+    // bar's settings alone, so a walk over many records asks once.
+    bool DisplaysFieldText();
     virtual String EditText();
     virtual Variant EditValue();
     virtual String GetTextValue(bool IsDisplayText) { return IsDisplayText ? DisplayText() : EditText(); }
@@ -387,6 +391,8 @@ private:
     // The bool settings that store and flag, signalling only when Signal is set.
     void StoreFlagged(bool& Own, bool Value, TAxisBarKxValue Flag, bool CurrentValue, bool Signal);
     void SubPartChanged(TObject* Sender) { NotifyChanged(false); }
+    // The grid shows a memo field's whole text rather than its display text.
+    bool ShowsMemoText(TField* F) const;
     void RepaintGrid();
     void BindTo(TField* Value);
     int FPickListCount() const;

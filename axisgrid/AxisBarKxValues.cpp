@@ -163,10 +163,21 @@ String TAxisBarKx::DisplayText() {
         }
         return I >= 0 && I < FPickListCount() ? FPickList->Strings(I) : String();
     }
-    if (G != nullptr && G->DrawMemoText() && IsMemoType(F)) {
+    if (ShowsMemoText(F)) {
         return F->AsString();
     }
     return FormatFieldText(F, FDisplayFormat);
+}
+
+bool TAxisBarKx::DisplaysFieldText() {
+    TField* F = Field();
+    return !FLookupParams->LookupActive() && F != nullptr && GetBarType() != ctKeyImageList && !HasKeyList() &&
+           !ShowsMemoText(F) && FDisplayFormat.empty();
+}
+
+bool TAxisBarKx::ShowsMemoText(TField* F) const {
+    TCustomDBAxisGridKx* G = Grid();
+    return G != nullptr && G->DrawMemoText() && IsMemoType(F);
 }
 
 String TAxisBarKx::EditText() {

@@ -261,20 +261,8 @@ void TMemoryStreamKx::SetHalfMemoryDelta(int Value) {
     FHalfMemoryDelta = Value;
 }
 
-Int64 TMemoryStreamKx::RoundedCapacity(Int64 NewCapacity) {
-    if (NewCapacity <= 0 || NewCapacity == Size()) {
-        return NewCapacity;
-    }
-    const Int64 Delta = 2 * static_cast<Int64>(FHalfMemoryDelta);
-    if (NewCapacity > std::numeric_limits<Int64>::max() - Delta) {
-        throw EStreamError(u"Out of memory while expanding memory stream");
-    }
-    // The mask keeps the step exact for powers of two and never rounds below the request.
-    return (NewCapacity + Delta - 1) & ~(Delta - 1);
-}
-
 void* TMemoryStreamKx::Realloc(Int64& NewCapacity) {
-    NewCapacity = RoundedCapacity(NewCapacity);
+    NewCapacity = SteppedCapacity(NewCapacity, 2 * static_cast<Int64>(FHalfMemoryDelta));
     if (NewCapacity == Capacity()) {
         return Memory();
     }

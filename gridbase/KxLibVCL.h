@@ -4,9 +4,10 @@
 // rely on, so none of them ever calls those platform functions directly.
 // Object references put into message parameters and Variants keep the whole pointer.
 //
-// TMemoryStreamKx grows its block in steps of 2 * HalfMemoryDelta bytes (8192 by default), so a
-// clipboard copy that writes many small pieces reallocates rarely; a capacity equal to the
-// stream's size is used exactly. The block comes from the ordinary heap.
+// TMemoryStreamKx rounds its block up to steps of 2 * HalfMemoryDelta bytes (8192 by default) and,
+// as every memory stream, grows by at least half its capacity, so a clipboard copy that writes many
+// small pieces reallocates rarely; a capacity equal to the stream's size is used exactly. The block
+// comes from the ordinary heap.
 #pragma once
 
 #include "gridbase/Forward.h"
@@ -123,8 +124,6 @@ protected:
     void* Realloc(Int64& NewCapacity) override;
 
 private:
-    Int64 RoundedCapacity(Int64 NewCapacity);
-
     int FHalfMemoryDelta = 4096;
     void* FBlock = nullptr; // malloc'ed; Capacity() bytes, null when the capacity is 0
 };

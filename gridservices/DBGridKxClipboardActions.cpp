@@ -18,12 +18,15 @@
 #include "platform/classes/Stream.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Dialogs.h"
 
 #include <cassert>
+#include <string_view>
 #include <vector>
 
 namespace kx {
@@ -40,28 +43,94 @@ void RegisterGridClipboardFormats() {
 
 namespace {
 
-// One block of a copy: the format, the export class writing it, the zero bytes appended, and
-// whether an empty block is left off the clipboard.
-struct TCopyBlock {
-    UINT Format;
-    const TClassRef& ExportClass;
-    int Terminator;
-    bool SkipEmpty;
+// The CSV block's cells and quoting in UTF-8: what desktop programs asking for text/csv get.
+class TDBGridKxExportAsUtf8CSV : public TDBGridKxExportAsCSV {
+public:
+    static const TClassRef& StaticClass() {
+        static const TClassRef Ref =
+            MakeClassRef<TDBGridKxExportAsUtf8CSV>(u"TDBGridKxExportAsUtf8CSV", &TDBGridKxExportAsCSV::StaticClass());
+        return Ref;
+    }
+    const TClassRef& ClassType() const override { return StaticClass(); }
+
+protected:
+    AnsiString EncodeText(const String& S) const override { return Utf16ToUtf8(S); }
 };
+
+constexpr const char* CsvMimeType = "text/csv";
+
+// The copy's working stream. Cleared between blocks, it keeps its block, so each rendering writes
+// into memory the ones before have touched instead of fresh pages, which cost far more than the
+// writing; the block goes with the stream.
+class TCopyWorkStream : public TMemoryStreamKx {
+protected:
+    void* Realloc(Int64& NewCapacity) override {
+        if (NewCapacity == 0) {
+            NewCapacity = Capacity();
+            return Memory();
+        }
+        return TMemoryStreamKx::Realloc(NewCapacity);
+    }
+};
+
+// One export class's run into the working stream, which then holds exactly its rendering.
+void RenderBlock(const TClassRef& ExportClass, TCustomDBGridKx* Grid, TMemoryStream& Stream, bool ForceAll) {
+    Stream.Clear();
+    ExportGridToStream(ExportClass, Grid, Stream, ForceAll);
+}
+
+TBytes WithTerminator(const Byte* Data, std::size_t Size, std::size_t Terminator) {
+    TBytes Block;
+    Block.reserve(Size + Terminator);
+    Block.assign(Data, Data + Size);
+    Block.resize(Size + Terminator, 0);
+    return Block;
+}
+
+TBytes StreamBlock(TMemoryStream& Stream, std::size_t Terminator) {
+    return WithTerminator(static_cast<const Byte*>(Stream.Memory()), static_cast<std::size_t>(Stream.Size()),
+                          Terminator);
+}
+
+TBytes AnsiBlock(const String& Text) {
+    const AnsiString Ansi = StringToAnsi(Text);
+    return WithTerminator(reinterpret_cast<const Byte*>(Ansi.data()), Ansi.size(), 1);
+}
+
+// The two texts. The 8-bit and the UTF-16 text forms share one walk and differ only in how they
+// write a text, so the 8-bit block is the UTF-16 rendering in the code page, byte for byte.
+void PutTextBlocks(TCustomDBGridKx* Grid, TMemoryStream& Stream, bool ForceAll) {
+    RenderBlock(TDBGridKxExportAsUnicodeText::StaticClass(), Grid, Stream, ForceAll);
+    const String Text = DecodeBytes(static_cast<const Byte*>(Stream.Memory()), static_cast<std::size_t>(Stream.Size()),
+                                    TTextEncoding::Utf16LE);
+    Clipboard()->SetAsData(CF_TEXT, AnsiBlock(Text));
+    Clipboard()->SetAsData(CF_UNICODETEXT, StreamBlock(Stream, 2));
+}
+
+// "Csv" in the 8-bit code page and, for the desktop, text/csv in UTF-8, from one UTF-8 rendering:
+// its quoting is by bytes of ASCII characters, which convert alike, so the 8-bit block is the
+// UTF-8 one in the code page.
+void PutCsvBlock(TCustomDBGridKx* Grid, TMemoryStream& Stream, bool ForceAll) {
+    RenderBlock(TDBGridKxExportAsUtf8CSV::StaticClass(), Grid, Stream, ForceAll);
+    const std::string_view Utf8(static_cast<const char*>(Stream.Memory()), static_cast<std::size_t>(Stream.Size()));
+    Clipboard()->SetAsData(CF_CSV, AnsiBlock(Utf8ToUtf16(Utf8)));
+    Clipboard()->SetDesktopRendering(CF_CSV, CsvMimeType, StreamBlock(Stream, 0));
+}
+
+// Terminator: the zero bytes appended; an empty block is left off when SkipEmpty (a copy of one
+// cell of an empty table would offer a format holding nothing, and paste then takes the text).
+void PutExportBlock(UINT Format, const TClassRef& ExportClass, std::size_t Terminator, bool SkipEmpty,
+                    TCustomDBGridKx* Grid, TMemoryStream& Stream, bool ForceAll) {
+    RenderBlock(ExportClass, Grid, Stream, ForceAll);
+    if (SkipEmpty && Stream.Size() == 0) {
+        return;
+    }
+    Clipboard()->SetAsData(Format, StreamBlock(Stream, Terminator));
+}
 
 } // namespace
 
 void CopyGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll) {
-    // An empty interchange or XML block (a copy of one cell of an empty table) would offer a
-    // format that holds nothing; paste then falls back to the text.
-    const TCopyBlock Blocks[] = {
-        {CF_TEXT, TDBGridKxExportAsText::StaticClass(), 1, false},
-        {CF_UNICODETEXT, TDBGridKxExportAsUnicodeText::StaticClass(), 2, false},
-        {CF_CSV, TDBGridKxExportAsCSV::StaticClass(), 1, false},
-        {CF_RICH_TEXT_FORMAT, TDBGridKxExportAsRTF::StaticClass(), 1, false},
-        {CF_KXDBIF, TDBGridKxExportAsKXDBIF::StaticClass(), 0, true},
-        {RegisterClipboardFormat(u"XML Spreadsheet"), TDBGridKxExportAsXMLSpreadsheet::StaticClass(), 0, true},
-    };
     TClipboard* Clip = Clipboard();
     TDataSet* DS = Grid->DataLink()->DataSet();
     Clip->Open();
@@ -74,18 +143,14 @@ void CopyGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll) {
             DS->EnableControls();
         }
     });
-    TOwnedPtr<TMemoryStreamKx> Stream(New<TMemoryStreamKx>());
+    TOwnedPtr<TMemoryStreamKx> Stream(New<TCopyWorkStream>());
     Stream->SetHalfMemoryDelta(65536);
-    for (const TCopyBlock& Block : Blocks) {
-        Stream->Clear();
-        ExportGridToStream(Block.ExportClass, Grid, *Stream, ForceAll);
-        if (Block.SkipEmpty && Stream->Size() == 0) {
-            continue;
-        }
-        const Byte Zeros[2] = {0, 0};
-        Stream->WriteBuffer(Zeros, Block.Terminator);
-        PutStreamToClipboard(Block.Format, *Stream);
-    }
+    PutTextBlocks(Grid, *Stream, ForceAll);
+    PutCsvBlock(Grid, *Stream, ForceAll);
+    PutExportBlock(CF_RICH_TEXT_FORMAT, TDBGridKxExportAsRTF::StaticClass(), 1, false, Grid, *Stream, ForceAll);
+    PutExportBlock(CF_KXDBIF, TDBGridKxExportAsKXDBIF::StaticClass(), 0, true, Grid, *Stream, ForceAll);
+    PutExportBlock(RegisterClipboardFormat(u"XML Spreadsheet"), TDBGridKxExportAsXMLSpreadsheet::StaticClass(), 0, true,
+                   Grid, *Stream, ForceAll);
 }
 
 void CutGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll) {
@@ -293,9 +358,7 @@ void ImportGridFromStream(const TClassRef& ImportClass, TCustomDBGridKx* Grid, T
 }
 
 void PutStreamToClipboard(UINT Format, TMemoryStream& Stream) {
-    const TBytes Data(static_cast<const Byte*>(Stream.Memory()),
-                      static_cast<const Byte*>(Stream.Memory()) + Stream.Size());
-    Clipboard()->SetAsData(Format, Data);
+    Clipboard()->SetAsData(Format, StreamBlock(Stream, 0));
 }
 
 void GetStreamFromClipboard(UINT Format, TStream& Stream) {

@@ -131,6 +131,7 @@ void TDBGridKxExport::EndRun() {
     FStream = nullptr;
     FExpCols.reset();
     FFooterValues.clear();
+    FPlans.clear();
 }
 
 TDataSet* TDBGridKxExport::WalkDataSet() const {
@@ -282,14 +283,66 @@ void TDBGridKxExport::ExportCurrentCell(TDataSet* DS) {
 
 // ---- rows and cells
 
+void TDBGridKxExport::PlanColumns(TColumnsKxList* ColumnsList) {
+    FPlans.clear();
+    // Hooks that see or change every cell's parameters. The default centre does nothing with them,
+    // and neither the data grid's columns nor their base class override how they are worked out.
+    const TDBGridKxCenter* Center = FDBGridKx->Center();
+    const bool GridHooked = static_cast<bool>(FDBGridKx->OnGetCellParams) ||
+                            (Center != nullptr && &Center->ClassType() != &TDBGridKxCenter::StaticClass());
+    for (int I = 0; I < ColumnsList->Count(); ++I) {
+        TColumnKx* Column = ColumnsList->GetColumn(I);
+        const TClassRef* ColumnClass = &Column->ClassType();
+        TColumnPlan Plan;
+        Plan.Hooked = GridHooked || static_cast<bool>(Column->OnGetCellParams()) ||
+                      (ColumnClass != &TColumnKx::StaticClass() && ColumnClass != &TDBGridColumnKx::StaticClass());
+        if (!Plan.Hooked) {
+            Plan.Font.reset(New<TFont>());
+            Plan.Font->Assign(Column->Font());
+            Plan.Color = Column->Color();
+            Plan.Alignment = Column->Alignment();
+            Plan.FieldText = Column->DisplaysFieldText() ? Column->Field() : nullptr;
+            // Unhooked, the column's own part of the parameters depends on no record: it is asked
+            // once, with the font every cell of the column then shares.
+            TColCellParamsKx* P = FColCellParamsKx.get();
+            P->Row = -1;
+            P->Col = -1;
+            P->State = {};
+            P->Font = Plan.Font.get();
+            P->Background = Plan.Color;
+            P->Alignment = Plan.Alignment;
+            Column->GetColCellParams(false, P);
+            Plan.Color = P->Background;
+            Plan.Alignment = P->Alignment;
+        }
+        FPlans.push_back(std::move(Plan));
+    }
+}
+
 void TDBGridKxExport::PutRecordRow(TColumnsKxList* ColumnsList) {
+    if (ColumnsList != FExpCols.get() || FPlans.size() != static_cast<std::size_t>(ColumnsList->Count())) {
+        PlanColumns(ColumnsList);
+    }
     TColCellParamsKx* P = FColCellParamsKx.get();
     for (int I = 0; I < ColumnsList->Count(); ++I) {
         TColumnKx* Column = ColumnsList->GetColumn(I);
-        FCellFont->Assign(Column->Font());
+        const TColumnPlan& Plan = FPlans[static_cast<std::size_t>(I)];
         P->Row = -1;
         P->Col = -1;
         P->State = {};
+        if (!Plan.Hooked) {
+            // Nothing but the writer reads the cell's parameters, and no writer reads the image index
+            // or the check box state: only the text is worked out per cell.
+            P->Font = Plan.Font.get();
+            P->Background = Plan.Color;
+            P->Alignment = Plan.Alignment;
+            P->ImageIndex = -1;
+            P->Text = Plan.FieldText != nullptr ? Plan.FieldText->DisplayText() : Column->DisplayText();
+            P->CheckboxState = static_cast<int>(cbUnchecked);
+            PutDataCell(Column, P);
+            continue;
+        }
+        FCellFont->Assign(Column->Font());
         P->Font = FCellFont.get();
         P->Background = Column->Color();
         P->Alignment = Column->Alignment();
@@ -457,8 +510,12 @@ const TClassRef& TDBGridKxExportAsText::StaticClass() {
 }
 
 void TDBGridKxExportAsText::WriteText(const String& S) {
-    const AnsiString A = StringToAnsi(S);
+    const AnsiString A = EncodeText(S);
     Stream()->WriteBuffer(A.data(), static_cast<Int64>(A.size()));
+}
+
+AnsiString TDBGridKxExportAsText::EncodeText(const String& S) const {
+    return StringToAnsi(S);
 }
 
 // ---- tab-separated UTF-16 text
@@ -494,21 +551,22 @@ void TDBGridKxExportAsCSV::Create() {
     FQuoteChar = '"';
 }
 
-// Quoted after the conversion to 8 bits: a character the code page lacks becomes "?", and with "?"
-// as the quote character that one is doubled too, so a reader never takes it for a closing quote.
+// Quoted after the encoding: a character the 8-bit code page lacks becomes "?", and with "?" as the
+// quote character that one is doubled too, so a reader never takes it for a closing quote.
 void TDBGridKxExportAsCSV::WriteQuoted(const String& S) {
     if (FQuoteChar == '\0') {
         WriteText(S);
         return;
     }
-    const AnsiString Text = StringToAnsi(S);
+    const AnsiString Text = EncodeText(S);
     FQuoted.assign(1, FQuoteChar);
-    for (const char C : Text) {
-        FQuoted.push_back(C);
-        if (C == FQuoteChar) {
-            FQuoted.push_back(C);
-        }
+    std::size_t From = 0;
+    for (std::size_t At = Text.find(FQuoteChar); At != AnsiString::npos; At = Text.find(FQuoteChar, At + 1)) {
+        FQuoted.append(Text, From, At + 1 - From);
+        FQuoted.push_back(FQuoteChar);
+        From = At + 1;
     }
+    FQuoted.append(Text, From, AnsiString::npos);
     FQuoted.push_back(FQuoteChar);
     Stream()->WriteBuffer(FQuoted.data(), static_cast<Int64>(FQuoted.size()));
 }

@@ -33,6 +33,7 @@ class TColumnKx;
 class TColumnsKxList;
 class TCustomDBGridKx;
 class TDataSet;
+class TField;
 class TFont;
 class TStream;
 
@@ -95,13 +96,27 @@ private:
     void RestoreAfterWalk(TDataSet* DS);
     void EndRun();
 
+    // What a run decides once for an exported column, not again for every cell.
+    struct TColumnPlan {
+        // A hook sees or changes each cell's parameters (the grid's or the column's OnGetCellParams,
+        // a centre or a column of a class of its own): every parameter is worked out per cell.
+        bool Hooked = true;
+        TOwnedPtr<TFont> Font;   // unhooked: the column's font, copied at the start of the run
+        TColor Color = clWindow; // unhooked: the column's colour
+        TAlignment Alignment = taLeftJustify;
+        TField* FieldText = nullptr; // unhooked: the field whose display text is the cell's text
+    };
+    // FPlans for the columns of a list of the run.
+    void PlanColumns(TColumnsKxList* ColumnsList);
+
     TOwnedPtr<TColCellParamsKx> FColCellParamsKx; // made in Create(), reused for every data cell
     TCustomDBGridKx* FDBGridKx = nullptr;
     TOwnedPtr<TColumnsKxList> FExpCols; // the run's own copy of its column list
     TStream* FStream = nullptr;
     TFooterValues FFooterValues;
-    TOwnedPtr<TFont> FCellFont;   // a data cell's copy of its column's font, copied again for each cell
-    TOwnedPtr<TFont> FFooterFont; // likewise for a footer cell's font
+    TOwnedPtr<TFont> FCellFont;      // a data cell's copy of its column's font, copied again for each cell
+    TOwnedPtr<TFont> FFooterFont;    // likewise for a footer cell's font
+    std::vector<TColumnPlan> FPlans; // one per column of the run's list, made at its first record
 };
 
 // Tab-separated text: a line per row, a TAB between cells, no line break after the last row. A
@@ -142,8 +157,10 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 
 protected:
-    // S in the 8-bit code page.
+    // EncodeText(S).
     void WriteText(const String& S) override;
+    // The bytes this form writes for S: S in the 8-bit code page.
+    virtual AnsiString EncodeText(const String& S) const;
 };
 
 // Tab-separated UTF-16 little-endian text, no byte-order mark.

@@ -13,35 +13,52 @@
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace kx {
 
-AnsiString EscapeRtfText(const String& S) {
-    AnsiString R;
-    R.reserve(S.size());
+void AppendRtfText(AnsiString& Out, const String& S) {
     for (std::size_t I = 0; I < S.size(); ++I) {
         const char16_t C = S[I];
         if (C == u'\\' || C == u'{' || C == u'}') {
-            R += '\\';
-            R += static_cast<char>(C);
+            Out += '\\';
+            Out += static_cast<char>(C);
         } else if (C == u'\r' || C == u'\n') {
             // Readers take a raw line break for blank space, and spreadsheets read \line as one too; a
             // paragraph inside the cell is a break everywhere. One CR LF is one break.
             if (C == u'\r' && I + 1 < S.size() && S[I + 1] == u'\n') {
                 ++I;
             }
-            R += "\\par ";
+            Out += "\\par ";
+        } else if (C == u'\t') {
+            // A raw TAB is blank space to a reader; the control word keeps the character.
+            Out += "\\tab ";
         } else if (C >= 128) {
             // The control word's parameter is a signed 16-bit number.
-            R += "\\u" + std::to_string(static_cast<int>(static_cast<std::int16_t>(C))) + "?";
+            Out += "\\u";
+            AppendRtfInt(Out, static_cast<std::int16_t>(C));
+            Out += '?';
         } else {
-            R += static_cast<char>(C);
+            Out += static_cast<char>(C);
         }
     }
+}
+
+AnsiString EscapeRtfText(const String& S) {
+    AnsiString R;
+    R.reserve(S.size());
+    AppendRtfText(R, S);
     return R;
+}
+
+void AppendRtfInt(AnsiString& Out, int Value) {
+    char Digits[16];
+    const std::to_chars_result End = std::to_chars(Digits, Digits + sizeof(Digits), Value);
+    Out.append(Digits, End.ptr);
 }
 
 namespace {
@@ -136,6 +153,43 @@ TTitleInnerBordersKx::TBorderFlags TTitleInnerBordersKx::GetCellBorderFlags(int 
     return {!FNoLeft.contains(Key), !FNoTop.contains(Key), !FNoRight.contains(Key), !FNoBottom.contains(Key)};
 }
 
+// --- TBodyFirstDocumentKx ---
+
+TBodyFirstDocumentKx::TBodyFirstDocumentKx(TStream& Target) : FTarget(Target) {
+    FInPlace = dynamic_cast<TMemoryStream*>(&Target);
+    if (FInPlace != nullptr && FInPlace->Position() == FInPlace->Size()) {
+        FStart = FInPlace->Size();
+        FBody = FInPlace;
+        return;
+    }
+    FInPlace = nullptr;
+    FCache.reset(New<TMemoryStreamKx>());
+    FCache->SetHalfMemoryDelta(65536);
+    FBody = FCache.get();
+}
+
+TBodyFirstDocumentKx::~TBodyFirstDocumentKx() {
+    if (!FFinished && FInPlace != nullptr) {
+        FInPlace->SetSize(FStart);
+    }
+}
+
+void TBodyFirstDocumentKx::Finish(std::string_view Head) {
+    if (FInPlace == nullptr) {
+        FTarget.WriteBuffer(Head.data(), static_cast<Int64>(Head.size()));
+        FTarget.WriteBuffer(FCache->Memory(), FCache->Size());
+        FFinished = true;
+        return;
+    }
+    const Int64 BodySize = FInPlace->Size() - FStart;
+    FInPlace->SetSize(FInPlace->Size() + static_cast<Int64>(Head.size()));
+    Byte* At = static_cast<Byte*>(FInPlace->Memory()) + FStart;
+    std::memmove(At + Head.size(), At, static_cast<std::size_t>(BodySize));
+    std::memcpy(At, Head.data(), Head.size());
+    FInPlace->Seek(0, soEnd);
+    FFinished = true;
+}
+
 // --- TDBGridKxExportAsRTF ---
 
 namespace {
@@ -143,7 +197,9 @@ namespace {
 constexpr char RtfLineEnd[] = "\r\n";
 
 AnsiString RtfInt(int Value) {
-    return std::to_string(Value);
+    AnsiString S;
+    AppendRtfInt(S, Value);
+    return S;
 }
 
 // A column's width in twips; integer arithmetic keeps 64 pixels at 960 exactly.
@@ -164,28 +220,30 @@ TDBGridKxExportAsRTF::~TDBGridKxExportAsRTF() = default;
 
 void TDBGridKxExportAsRTF::ExportToStream(TStream* AStream, bool IsExportAll) {
     TScopeExit Release([this] {
-        FCacheStream.reset();
+        FDocument.reset();
         ColorTblList.clear();
         FontTblList.clear();
+        FColorIndexes.clear();
+        FCellRightEdges.clear();
+        FFrame.clear();
     });
-    FCacheStream.reset(New<TMemoryStreamKx>());
-    FCacheStream->SetHalfMemoryDelta(65536);
     ColorTblList.clear();
     FontTblList.clear();
+    FColorIndexes.clear();
     FDocumentClosed = false;
     ColorTableIndex(clBlack);
     ColorTableIndex(clWhite);
     ColorTableIndex(clBtnFace);
-    TDBGridKxExport::ExportToStream(FCacheStream.get(), IsExportAll);
+    FDocument = std::make_unique<TBodyFirstDocumentKx>(*AStream);
+    TDBGridKxExport::ExportToStream(&FDocument->Body(), IsExportAll);
     if (!FDocumentClosed) {
         // Nothing was walked (no current record): the document is still a whole group.
-        FCacheStream->WriteBuffer("}", 1);
+        FDocument->Body().WriteBuffer("}", 1);
     }
-    WriteHead(*AStream);
-    AStream->CopyFrom(*FCacheStream, 0);
+    FDocument->Finish(HeadText());
 }
 
-void TDBGridKxExportAsRTF::WriteHead(TStream& AStream) {
+AnsiString TDBGridKxExportAsRTF::HeadText() const {
     AnsiString Head = AnsiString("{\\rtf0\\ansi") + RtfLineEnd;
     Head += "{\\colortbl";
     for (const std::string& Entry : ColorTblList) {
@@ -197,7 +255,7 @@ void TDBGridKxExportAsRTF::WriteHead(TStream& AStream) {
         Head += "\\f" + RtfInt(static_cast<int>(I)) + "\\fnil " + StringToAnsi(FontTblList[I]) + ";";
     }
     Head += AnsiString("}") + RtfLineEnd;
-    AStream.WriteBuffer(Head.data(), static_cast<Int64>(Head.size()));
+    return Head;
 }
 
 void TDBGridKxExportAsRTF::CloseDocument() {
@@ -205,15 +263,16 @@ void TDBGridKxExportAsRTF::CloseDocument() {
     FDocumentClosed = true;
 }
 
-void TDBGridKxExportAsRTF::PutRtf(const AnsiString& S) {
+void TDBGridKxExportAsRTF::PutRtf(std::string_view S) {
     Stream()->WriteBuffer(S.data(), static_cast<Int64>(S.size()));
 }
 
-void TDBGridKxExportAsRTF::PutRtfLine(const AnsiString& S) {
-    PutRtf(S + RtfLineEnd);
+void TDBGridKxExportAsRTF::PutRtfLine(std::string_view S) {
+    PutRtf(S);
+    PutRtf(RtfLineEnd);
 }
 
-AnsiString TDBGridKxExportAsRTF::AlignmentControlWord(TAlignment Alignment) {
+const char* TDBGridKxExportAsRTF::AlignmentControlWord(TAlignment Alignment) {
     switch (Alignment) {
     case taRightJustify:
         return "\\qr";
@@ -234,6 +293,18 @@ int TDBGridKxExportAsRTF::FontTableIndex(const String& Name) {
 }
 
 int TDBGridKxExportAsRTF::ColorTableIndex(TColor Color) {
+    // Asked three times a cell, mostly for the same few colours.
+    for (const auto& [Known, Index] : FColorIndexes) {
+        if (Known == Color) {
+            return Index;
+        }
+    }
+    const int Index = ColorTableEntry(Color);
+    FColorIndexes.emplace_back(Color, Index);
+    return Index;
+}
+
+int TDBGridKxExportAsRTF::ColorTableEntry(TColor Color) {
     const TColorRef Rgb = ColorToRGB(Color);
     char Entry[16];
     std::snprintf(Entry, sizeof(Entry), "%3d%3d%3d", GetRValue(Rgb), GetGValue(Rgb), GetBValue(Rgb));
@@ -246,41 +317,75 @@ int TDBGridKxExportAsRTF::ColorTableIndex(TColor Color) {
 }
 
 void TDBGridKxExportAsRTF::PutCellBorders(bool Left, bool Top, bool Right, bool Bottom) {
+    FLine.clear();
+    AppendCellBorders(FLine, Left, Top, Right, Bottom);
+    PutRtf(FLine);
+}
+
+void TDBGridKxExportAsRTF::AppendCellBorders(AnsiString& Out, bool Left, bool Top, bool Right, bool Bottom) {
     const std::pair<bool, const char*> Sides[] = {
         {Left, "\\clbrdrl"}, {Top, "\\clbrdrt"}, {Bottom, "\\clbrdrb"}, {Right, "\\clbrdrr"}};
     for (const auto& [Asked, Word] : Sides) {
         if (Asked) {
-            PutRtfLine(AnsiString(Word) + "\\brdrs\\brdrcf0");
+            Out += Word;
+            Out += "\\brdrs\\brdrcf0";
+            Out += RtfLineEnd;
         }
     }
 }
 
+void TDBGridKxExportAsRTF::AppendCellDefinition(AnsiString& Out, int ShadingIndex, int RightEdge) {
+    Out += "\\clshdng10000\\clcfpat";
+    AppendRtfInt(Out, ShadingIndex);
+    Out += "\\cellx";
+    AppendRtfInt(Out, RightEdge);
+    Out += RtfLineEnd;
+}
+
 void TDBGridKxExportAsRTF::PutCellText(TFont* AFont, const String& Text, TColor Background) {
-    AnsiString Words = "\\fs" + RtfInt(AFont->Size() * 2);
+    FLine.clear();
+    AppendCellText(FLine, AFont, Text, Background);
+    PutRtf(FLine);
+}
+
+void TDBGridKxExportAsRTF::AppendCellText(AnsiString& Out, TFont* AFont, const String& Text, TColor Background) {
+    Out += "\\fs";
+    AppendRtfInt(Out, AFont->Size() * 2);
     const TFontStyles Style = AFont->Style();
     if (Style.Contains(fsBold)) {
-        Words += "\\b";
+        Out += "\\b";
     }
     if (Style.Contains(fsItalic)) {
-        Words += "\\i";
+        Out += "\\i";
     }
     if (Style.Contains(fsStrikeOut)) {
-        Words += "\\strike";
+        Out += "\\strike";
     }
     if (Style.Contains(fsUnderline)) {
-        Words += "\\ul";
+        Out += "\\ul";
     }
-    Words += "\\f" + RtfInt(FontTableIndex(AFont->Name()));
-    Words += "\\cf" + RtfInt(ColorTableIndex(AFont->Color()));
-    Words += "\\cb" + RtfInt(ColorTableIndex(Background)) + " ";
-    PutRtf(Words + EscapeRtfText(Text));
+    Out += "\\f";
+    AppendRtfInt(Out, FontTableIndex(AFont->Name()));
+    Out += "\\cf";
+    AppendRtfInt(Out, ColorTableIndex(AFont->Color()));
+    Out += "\\cb";
+    AppendRtfInt(Out, ColorTableIndex(Background));
+    Out += ' ';
+    AppendRtfText(Out, Text);
 }
 
 void TDBGridKxExportAsRTF::PutCell(TAlignment Alignment, TFont* AFont, const String& Text, TColor Background,
-                                   const AnsiString& Space) {
-    PutRtf("\\pard\\intbl{" + AlignmentControlWord(Alignment) + "\\sb" + Space + "\\sa" + Space);
-    PutCellText(AFont, Text, Background);
-    PutRtfLine("\\cell}");
+                                   std::string_view Space) {
+    FLine.assign("\\pard\\intbl{");
+    FLine += AlignmentControlWord(Alignment);
+    FLine += "\\sb";
+    FLine += Space;
+    FLine += "\\sa";
+    FLine += Space;
+    AppendCellText(FLine, AFont, Text, Background);
+    FLine += "\\cell}";
+    FLine += RtfLineEnd;
+    PutRtf(FLine);
 }
 
 AnsiString TDBGridKxExportAsRTF::Spacing(bool MultiTitle) const {
@@ -302,13 +407,32 @@ std::vector<int> TDBGridKxExportAsRTF::CellRightEdges(TColumnsKxList* ColumnsLis
 }
 
 template <class F> void TDBGridKxExportAsRTF::PutRowFrame(TColumnsKxList* ColumnsList, F Shading) {
-    PutRtfLine("\\trowd\\trgaph40");
-    const std::vector<int> Edges = CellRightEdges(ColumnsList);
+    FRowShading.resize(static_cast<std::size_t>(ColumnsList->Count()));
     for (int I = 0; I < ColumnsList->Count(); ++I) {
-        PutCellBorders(true, true, true, true);
-        PutRtfLine("\\clshdng10000\\clcfpat" + RtfInt(ColorTableIndex(Shading(I))) + "\\cellx" + RtfInt(Edges[I]));
+        FRowShading[static_cast<std::size_t>(I)] = ColorTableIndex(Shading(I));
     }
-    PutRtfLine("{\\trrh0");
+    // Rows shaded alike (every data row, unless the grid's event colours cells) share the frame.
+    if (FFrame.empty() || FRowShading != FFrameShading) {
+        const std::vector<int>& Edges = RunCellRightEdges(ColumnsList);
+        FFrame.assign("\\trowd\\trgaph40");
+        FFrame += RtfLineEnd;
+        for (std::size_t I = 0; I < FRowShading.size(); ++I) {
+            AppendCellBorders(FFrame, true, true, true, true);
+            AppendCellDefinition(FFrame, FRowShading[I], Edges[I]);
+        }
+        FFrame += "{\\trrh0";
+        FFrame += RtfLineEnd;
+        FFrameShading = FRowShading;
+    }
+    PutRtf(FFrame);
+}
+
+const std::vector<int>& TDBGridKxExportAsRTF::RunCellRightEdges(TColumnsKxList* ColumnsList) {
+    // A column's width may be measured from its font (a layout per call); the walk changes none.
+    if (FCellRightEdges.empty()) {
+        FCellRightEdges = CellRightEdges(ColumnsList);
+    }
+    return FCellRightEdges;
 }
 
 void TDBGridKxExportAsRTF::PutRowEnd() {
@@ -319,9 +443,11 @@ TColor TDBGridKxExportAsRTF::DataCellBackground(TColumnKx* Column) {
     TColor Background = Column->Color();
     TCustomDBGridKx* Grid = DBGridKx();
     if (Grid->OnGetCellParams) {
-        TOwnedPtr<TFont> Font(New<TFont>());
-        Font->Assign(Column->Font());
-        Grid->OnGetCellParams(Grid, Column, Font.get(), Background, TGridDrawState{});
+        if (!FShadingFont) {
+            FShadingFont.reset(New<TFont>());
+        }
+        FShadingFont->Assign(Column->Font());
+        Grid->OnGetCellParams(Grid, Column, FShadingFont.get(), Background, TGridDrawState{});
     }
     return Background;
 }
@@ -391,7 +517,7 @@ void TDBGridKxExportAsRTF::PutMultiTitleRows(TColumnsKxList* ColumnsList,
     TCustomDBGridKx* Grid = DBGridKx();
     TTitleMatrixKx Matrix = BuildTitleRows(Leaves);
     TTitleInnerBordersKx Borders;
-    const std::vector<int> Edges = CellRightEdges(ColumnsList);
+    const std::vector<int>& Edges = RunCellRightEdges(ColumnsList);
     const int Cols = ColumnsList->Count();
     for (int Row = static_cast<int>(Matrix.size()) - 1; Row >= 0; --Row) {
         for (int Col = 0; Col < Cols; ++Col) {
@@ -405,7 +531,9 @@ void TDBGridKxExportAsRTF::PutMultiTitleRows(TColumnsKxList* ColumnsList,
             const TTitleInnerBordersKx::TBorderFlags Flags = Borders.GetCellBorderFlags(Row, Col);
             PutCellBorders(Flags.Left, Flags.Top, Flags.Right, Flags.Bottom);
             const TColor Shading = Row > 0 ? Grid->FixedColor() : ColumnsList->GetColumn(Col)->Title()->Color();
-            PutRtfLine("\\clshdng10000\\clcfpat" + RtfInt(ColorTableIndex(Shading)) + "\\cellx" + RtfInt(Edges[Col]));
+            FLine.clear();
+            AppendCellDefinition(FLine, ColorTableIndex(Shading), Edges[Col]);
+            PutRtf(FLine);
         }
         PutRtfLine("{\\trrh0");
         for (int Col = 0; Col < Cols; ++Col) {

@@ -11,14 +11,20 @@
 #include "dbgrid/DbUtilsKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Stream.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/Clipboard.h"
+
+#include <charconv>
+#include <cmath>
 
 namespace kx {
 
@@ -145,7 +151,8 @@ TXMLSpreadsheetExportKx::~TXMLSpreadsheetExportKx() = default;
 
 void TXMLSpreadsheetExportKx::Create() {
     TObject::Create();
-    FXMLStream.reset(New<TStringStream>(String(), TTextEncoding::Utf8));
+    FXMLStream.reset(New<TMemoryStream>());
+    FRows = FXMLStream.get();
     TSpShStyleKx Default;
     InitializeStyle(Default);
     Default.StyleNum = 64;
@@ -165,18 +172,18 @@ void TXMLSpreadsheetExportKx::SetFont(TSpShStyleKx& AStyle, const TFont* Font) {
 }
 
 void TXMLSpreadsheetExportKx::BeginRow() {
-    FXMLStream->WriteString(XmlIndent(4) + u"<Row>" + XmlLineEnd);
+    WriteRowText(XmlIndent(4) + u"<Row>" + XmlLineEnd);
 }
 
 void TXMLSpreadsheetExportKx::EndRow() {
-    FXMLStream->WriteString(XmlIndent(4) + u"</Row>" + XmlLineEnd);
+    WriteRowText(XmlIndent(4) + u"</Row>" + XmlLineEnd);
     ++FRowCount;
 }
 
 void TXMLSpreadsheetExportKx::AddColumn(int ColumnWidth) {
     const String Width = FloatToStrPoint(ColumnWidth * 72.0 / ScreenPixelsPerInch);
-    FXMLStream->WriteString(XmlIndent(4) + u"<Column" + XmlAttr(u"ss:Width", Width) +
-                            XmlAttr(u"ss:AutoFitWidth", u"0") + u"/>" + XmlLineEnd);
+    WriteRowText(XmlIndent(4) + u"<Column" + XmlAttr(u"ss:Width", Width) + XmlAttr(u"ss:AutoFitWidth", u"0") + u"/>" +
+                 XmlLineEnd);
     ++FColCount;
 }
 
@@ -198,7 +205,7 @@ void TXMLSpreadsheetExportKx::AddCell(const TSpShStyleKx& AStyle, const String& 
     }
     Line +=
         u"><Data" + XmlAttr(u"ss:Type", CellType) + u">" + EscapeXmlText(CellValue) + u"</Data></Cell>" + XmlLineEnd;
-    FXMLStream->WriteString(Line);
+    WriteRowText(Line);
 }
 
 String TXMLSpreadsheetExportKx::FindOrAddStyle(const TSpShStyleKx& AStyle) {
@@ -216,7 +223,16 @@ String TXMLSpreadsheetExportKx::FindOrAddStyle(const TSpShStyleKx& AStyle) {
     return Added.StyleName;
 }
 
-void TXMLSpreadsheetExportKx::ExportToStream(TStream& AStream) {
+void TXMLSpreadsheetExportKx::SetRowStream(TStream* Rows) {
+    FRows = Rows != nullptr ? Rows : FXMLStream.get();
+}
+
+void TXMLSpreadsheetExportKx::WriteRowText(const String& S) {
+    const std::string Utf8 = Utf16ToUtf8(S);
+    FRows->WriteBuffer(Utf8.data(), static_cast<Int64>(Utf8.size()));
+}
+
+std::string TXMLSpreadsheetExportKx::WorkbookHead() {
     TOwnedPtr<TStringStream> S(New<TStringStream>(String(), TTextEncoding::Utf8));
     WriteWorkbookHeader(*S);
     WriteStyles(*S);
@@ -224,11 +240,21 @@ void TXMLSpreadsheetExportKx::ExportToStream(TStream& AStream) {
     S->WriteString(XmlIndent(2) + u"<Table" + XmlAttr(u"ss:ExpandedColumnCount", IntToStr(FColCount)) +
                    XmlAttr(u"ss:ExpandedRowCount", IntToStr(FRowCount)) + XmlAttr(u"x:FullColumns", u"1") +
                    XmlAttr(u"x:FullRows", u"1") + u">" + XmlLineEnd);
-    S->CopyFrom(*FXMLStream, 0);
-    S->WriteString(XmlIndent(2) + u"</Table>" + XmlLineEnd);
-    S->WriteString(XmlIndent(2) + u"</Worksheet>" + XmlLineEnd);
-    S->WriteString(String(u"</Workbook>") + XmlLineEnd);
-    AStream.CopyFrom(*S, 0);
+    return std::string(static_cast<const char*>(S->Memory()), static_cast<std::size_t>(S->Size()));
+}
+
+std::string TXMLSpreadsheetExportKx::WorkbookTail() {
+    return Utf16ToUtf8(XmlIndent(2) + u"</Table>" + XmlLineEnd + XmlIndent(2) + u"</Worksheet>" + XmlLineEnd +
+                       u"</Workbook>" + XmlLineEnd);
+}
+
+void TXMLSpreadsheetExportKx::ExportToStream(TStream& AStream) {
+    const std::string Head = WorkbookHead();
+    const std::string Tail = WorkbookTail();
+    AStream.WriteBuffer(Head.data(), static_cast<Int64>(Head.size()));
+    // The rows may be many megabytes: they go across as they are, without a copy on the way.
+    AStream.WriteBuffer(FXMLStream->Memory(), FXMLStream->Size());
+    AStream.WriteBuffer(Tail.data(), static_cast<Int64>(Tail.size()));
 }
 
 void TXMLSpreadsheetExportKx::WriteWorkbookHeader(TStringStream& S) {
@@ -389,6 +415,68 @@ bool IsXmlPlainNumeral(const String& Text) {
     return Digits;
 }
 
+// The value a number field holds. A Currency field hands its value out as a double, which has no
+// room for all the digits of a large amount: the dataset's stored value is asked for instead.
+Variant XmlStoredNumber(TField* Field) {
+    if (Field->DataType() == ftCurrency) {
+        Variant Stored;
+        if (Field->DataSet() != nullptr && Field->DataSet()->GetFieldData(Field, Stored) &&
+            VarType(Stored) == varCurrency) {
+            return Stored;
+        }
+    }
+    return Field->AsVariant();
+}
+
+// The shortest text that reads back as Value (the run's decimal separator is ".").
+String XmlShortestDouble(double Value) {
+    return FloatToStrF(Value, TFloatFormat::ffGeneral, 17, 0);
+}
+
+// A Single's shortest text reads back as the same Single; as a double it is the nearest double to
+// that text, whose shortest text is the same.
+String XmlShortestSingle(float Value) {
+    char Digits[32];
+    const std::to_chars_result End = std::to_chars(Digits, Digits + sizeof(Digits), Value);
+    double Nearest = Value;
+    std::from_chars(Digits, End.ptr, Nearest);
+    return XmlShortestDouble(Nearest);
+}
+
+// A number's stored value, not its display: Currency with all four decimals, a floating-point number
+// as the shortest text that reads back as the same value, and an integer beyond 2^53, which a
+// spreadsheet's doubles would round, or a value that is no number at all, as a string.
+String XmlNumberText(const Variant& V, String& Type) {
+    constexpr UInt64 ExactInDouble = UInt64(1) << 53;
+    switch (VarType(V)) {
+    case varCurrency:
+        return CurrToStr(V.AsCurrency());
+    case varSingle:
+    case varDouble: {
+        const double Value = V.AsDouble();
+        if (!std::isfinite(Value)) {
+            Type = u"String";
+            return FloatToStr(Value);
+        }
+        return VarType(V) == varSingle ? XmlShortestSingle(static_cast<float>(Value)) : XmlShortestDouble(Value);
+    }
+    case varInt64: {
+        const Int64 Value = V.AsInt64();
+        if ((Value < 0 ? 0 - static_cast<UInt64>(Value) : static_cast<UInt64>(Value)) > ExactInDouble) {
+            Type = u"String";
+        }
+        return VarToStr(V);
+    }
+    case varUInt64:
+        if (V.AsUInt64() > ExactInDouble) {
+            Type = u"String";
+        }
+        return VarToStr(V);
+    default:
+        return VarToStr(V);
+    }
+}
+
 constexpr TDateTime XmlFirstOf1900 = 2.0; // 1 January 1900 in days since 30 December 1899
 
 unsigned XMLSpreadsheetFormat = 0;
@@ -407,6 +495,7 @@ TDBGridKxExportAsXMLSpreadsheet::~TDBGridKxExportAsXMLSpreadsheet() = default;
 void TDBGridKxExportAsXMLSpreadsheet::ExportToStream(TStream* AStream, bool IsExportAll) {
     TScopeExit Release([this] {
         XMLSpreadsheet.reset();
+        FDocument.reset();
         FSeparatorScope.reset();
     });
     TDBGridKxExport::ExportToStream(AStream, IsExportAll);
@@ -420,13 +509,18 @@ void TDBGridKxExportAsXMLSpreadsheet::OpenDocument() {
         FSeparatorScope = std::make_unique<TFormatSettingsScope>(Point);
     }
     XMLSpreadsheet.reset(New<TXMLSpreadsheetExportKx>());
+    FDocument = std::make_unique<TBodyFirstDocumentKx>(*Stream());
+    XMLSpreadsheet->SetRowStream(&FDocument->Body());
     for (int I = 0; I < ExpCols()->Count(); ++I) {
         XMLSpreadsheet->AddColumn(ExpCols()->GetColumn(I)->Width());
     }
 }
 
 void TDBGridKxExportAsXMLSpreadsheet::CloseDocument() {
-    XMLSpreadsheet->ExportToStream(*Stream());
+    const std::string Tail = TXMLSpreadsheetExportKx::WorkbookTail();
+    FDocument->Body().WriteBuffer(Tail.data(), static_cast<Int64>(Tail.size()));
+    FDocument->Finish(XMLSpreadsheet->WorkbookHead());
+    FDocument.reset();
     XMLSpreadsheet.reset();
     FSeparatorScope.reset();
 }
@@ -546,12 +640,12 @@ void TDBGridKxExportAsXMLSpreadsheet::DataCellValue(TColumnKx* Column, const TCo
     if (IsXmlBinaryFieldType(DataType)) {
         return;
     }
-    const Variant V = Field->AsVariant();
     if (FieldTypeOperandType(DataType) == TSTOperandTypeKx::botNumber) {
         Type = IsXmlNumberFormat(Column->DisplayFormat()) ? u"Number" : u"String";
-        Value = VarToStr(V);
+        Value = XmlNumberText(XmlStoredNumber(Field), Type);
         return;
     }
+    const Variant V = Field->AsVariant();
     if (VarType(V) == varDate) {
         Type = u"DateTime";
         Value = FormatDateTime(u"YYYY\"-\"MM\"-\"DD\"T\"HH\":\"NN\":\"SS\".\"ZZZ", VarToDateTime(V));

@@ -3,6 +3,8 @@
 // TXMLSpreadsheetExportKx is a small workbook writer: columns and rows are written into a UTF-8
 // row stream as they come, every cell's style is registered in a list of shared styles (an equal
 // style is reused), and ExportToStream writes head, styles, table and the collected rows at the end.
+// The grid export has the rows written straight into its document instead (SetRowStream) and puts
+// the head in front of them once the styles are known (TBodyFirstDocumentKx).
 // Cell values and attribute values are escaped, and control characters that XML 1.0 cannot carry
 // (all below 32 but TAB, LF and CR, and U+FFFE, U+FFFF) are dropped, so every document is
 // well-formed.
@@ -10,7 +12,9 @@
 // TDBGridKxExportAsXMLSpreadsheet feeds it from the export walk: one column per exported column,
 // one row per title level, record and footer row. Numbers are written with "." whatever the
 // process's decimal separator: the run switches it through a scope that puts it back on every
-// path, and the writer is owned by the run.
+// path, and the writer is owned by the run. A number cell holds the stored value, not its display:
+// Currency with all four decimals, a floating-point number as the shortest text that reads back as
+// the same value, and an integer beyond 2^53, which a spreadsheet's doubles would round, as text.
 #pragma once
 
 #include "gridservices/DBGridKxExport.h"
@@ -21,13 +25,16 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kx {
 
+class TMemoryStream;
 class TStream;
 class TStringStream;
 class TFormatSettingsScope;
+class TBodyFirstDocumentKx;
 class TDBGridMultiTitleNodeKx;
 
 enum class TSpShHorizontalAlignmentKx : Byte { haDefaultKx, haLeftJustifyKx, haRightJustifyKx, haCenterKx };
@@ -107,8 +114,14 @@ public:
     void AddColumn(int ColumnWidth);
     // ColIndex: the 1-based column number as text, or empty; CellType: the format's type name.
     void AddCell(const TSpShStyleKx& AStyle, const String& ColIndex, const String& CellValue, const String& CellType);
-    // The whole workbook, from a temporary stream, at AStream's position.
+    // The whole workbook at AStream's position.
     void ExportToStream(TStream& AStream);
+    // The column definitions and rows go to Rows from now on, in place of the writer's own stream
+    // (nullptr: its own again); a caller writing them so puts the head and the tail around them.
+    void SetRowStream(TStream* Rows);
+    // The workbook up to its first column definition, and after its last row, in UTF-8.
+    std::string WorkbookHead();
+    static std::string WorkbookTail();
 
     int ColCount() const { return FColCount; }
     int RowCount() const { return FRowCount; }
@@ -116,6 +129,8 @@ public:
 
 private:
     String FindOrAddStyle(const TSpShStyleKx& AStyle);
+    // S in UTF-8 at the end of the rows.
+    void WriteRowText(const String& S);
     void WriteWorkbookHeader(TStringStream& S);
     void WriteStyles(TStringStream& S);
     void WriteStyle(TStringStream& S, const TSpShStyleKx& AStyle);
@@ -124,7 +139,8 @@ private:
     int FColCount = 0;
     int FRowCount = 0;
     TSpShStyleArrKx FStyles;
-    TOwnedPtr<TStringStream> FXMLStream; // the column definitions and rows, UTF-8
+    TOwnedPtr<TMemoryStream> FXMLStream; // the column definitions and rows, UTF-8
+    TStream* FRows = nullptr;            // where they go: FXMLStream unless SetRowStream chose another
 };
 
 enum class TExportAsXMLSpShOptionKx : Byte { xmlssColoredKx, xmlssDataAsDisplayTextKx, xmlssDataAsEditTextKx };
@@ -168,6 +184,7 @@ private:
     Char FSeparator = u',';                                // the decimal separator before the run
     std::unique_ptr<TFormatSettingsScope> FSeparatorScope; // "." during a run that writes values
     TOwnedPtr<TXMLSpreadsheetExportKx> XMLSpreadsheet;     // the run's writer
+    std::unique_ptr<TBodyFirstDocumentKx> FDocument;       // the run's workbook, its rows written first
 };
 
 // "XML Spreadsheet" joins the clipboard formats.

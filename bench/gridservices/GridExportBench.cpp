@@ -1,23 +1,32 @@
-// GridExportBench.cpp: the data grid's CSV export of 1,000,000 rows of five fields (integer, float,
-// date, two strings with Cyrillic) to a file, beside, in the same run, SQLite stepping the same rows
-// of an in-memory database and writing them as its shell's CSV mode does, and a plain fprintf loop
-// over the same values. The references write through a FILE*, then flush, sync and rename as the
-// export's replacing file stream commits. Each benchmark checks its file once: a title line and
-// one line per row.
+// GridExportBench.cpp: the data grid's CSV export of 10,000, 100,000 and 1,000,000 rows of five
+// fields (integer, float, date, two strings with Cyrillic) to a file, beside, in the same run,
+// SQLite stepping the same rows of an in-memory database and writing them with the grid's quoting
+// (every value in double quotes, inner quotes doubled, ";" between values), and a plain fprintf
+// loop over the same values. The references write through a FILE*, then flush, sync and rename as
+// the export's replacing file stream commits. Each benchmark checks its file once: a title line and
+// one line per row. Run with --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
+// to interleave the rounds of the grid and its references.
 // The heap benchmark samples mallinfo2 during an export of 100,000 and of 1,000,000 rows: the
 // export streams, so its peak growth stays flat while the row count grows tenfold.
+// The copy benchmark puts all of 100,000 rows on the clipboard in its six formats (and the desktop's
+// UTF-8 CSV) beside the CSV export of the same rows into memory and to a file; each reports the
+// peak growth of the resident set while it runs (PeakMiB, from the kernel's high-water mark).
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
+#include "dbgrid/DBGridKxSelection.h"
 #include "dbgrid/DBGridKxUnit.h"
+#include "gridservices/DBGridKxClipboardActions.h"
 #include "gridservices/DBGridKxExport.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
+#include "platform/classes/Stream.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
 
@@ -28,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -177,21 +187,26 @@ void BM_GridCsvExportToFile(benchmark::State& State) {
     ReportRate(State, Rows, Path);
     std::filesystem::remove(Path);
 }
-BENCHMARK(BM_GridCsvExportToFile)->Arg(ExportRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GridCsvExportToFile)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(ExportRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // ---- SQLite: the same rows in an in-memory database, written as the shell's CSV mode does
 
 struct TSqliteRowsKx {
     sqlite3* Db = nullptr;
 
-    TSqliteRowsKx() {
+    explicit TSqliteRowsKx(int Rows) {
         sqlite3_open(":memory:", &Db);
         sqlite3_exec(Db, "CREATE TABLE t(id INTEGER, price REAL, day TEXT, name TEXT, city TEXT)", nullptr, nullptr,
                      nullptr);
         sqlite3_exec(Db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* Insert = nullptr;
         sqlite3_prepare_v2(Db, "INSERT INTO t VALUES(?,?,?,?,?)", -1, &Insert, nullptr);
-        for (int I = 0; I < ExportRows; ++I) {
+        for (int I = 0; I < Rows; ++I) {
             const TExportRowKx Row = ExportRowAt(I);
             char Day[16];
             std::snprintf(Day, sizeof(Day), "%02d.%02d.%04d", Row.Day, Row.Month, Row.Year);
@@ -211,22 +226,17 @@ struct TSqliteRowsKx {
     ~TSqliteRowsKx() { sqlite3_close(Db); }
 };
 
-// The shell quotes a value holding a quote, the separator, a control character or any byte from
-// 0x80 up, and doubles its quotes.
-bool SqliteNeedsCsvQuote(const unsigned char* Text) {
-    for (; *Text != 0; ++Text) {
-        if (*Text < 0x20 || *Text >= 0x7F || *Text == '"' || *Text == ',') {
-            return true;
-        }
+TSqliteRowsKx& SqliteRows(int Rows) {
+    static std::map<int, std::unique_ptr<TSqliteRowsKx>> Databases;
+    std::unique_ptr<TSqliteRowsKx>& Database = Databases[Rows];
+    if (!Database) {
+        Database = std::make_unique<TSqliteRowsKx>(Rows);
     }
-    return false;
+    return *Database;
 }
 
+// As the grid's CSV export quotes: every value in double quotes, quotes inside doubled.
 void SqliteCsvValue(FILE* F, const unsigned char* Text) {
-    if (!SqliteNeedsCsvQuote(Text)) {
-        std::fputs(reinterpret_cast<const char*>(Text), F);
-        return;
-    }
     std::fputc('"', F);
     for (; *Text != 0; ++Text) {
         if (*Text == '"') {
@@ -246,19 +256,20 @@ void CommitFile(FILE* F, const std::string& Temporary, const std::string& Path) 
 }
 
 void BM_SqliteCsvToFile(benchmark::State& State) {
-    static TSqliteRowsKx Rows;
+    const int Rows = static_cast<int>(State.range(0));
+    TSqliteRowsKx& Database = SqliteRows(Rows);
     const std::string Path = TempPath("kx-sqlite-export.csv");
     const std::string Temporary = Path + ".tmp";
     for (auto _ : State) {
         FILE* F = std::fopen(Temporary.c_str(), "wb");
         sqlite3_stmt* Select = nullptr;
-        sqlite3_prepare_v2(Rows.Db, "SELECT * FROM t", -1, &Select, nullptr);
-        std::fputs("id,price,day,name,city", F);
+        sqlite3_prepare_v2(Database.Db, "SELECT * FROM t", -1, &Select, nullptr);
+        std::fputs("\"id\";\"price\";\"day\";\"name\";\"city\"", F);
         while (sqlite3_step(Select) == SQLITE_ROW) {
             std::fputs("\r\n", F);
             for (int C = 0; C < 5; ++C) {
                 if (C > 0) {
-                    std::fputc(',', F);
+                    std::fputc(';', F);
                 }
                 SqliteCsvValue(F, sqlite3_column_text(Select, C));
             }
@@ -266,11 +277,11 @@ void BM_SqliteCsvToFile(benchmark::State& State) {
         sqlite3_finalize(Select);
         CommitFile(F, Temporary, Path);
     }
-    CheckLines(Path, ExportRows + 1, State);
-    ReportRate(State, ExportRows, Path);
+    CheckLines(Path, Rows + 1, State);
+    ReportRate(State, Rows, Path);
     std::filesystem::remove(Path);
 }
-BENCHMARK(BM_SqliteCsvToFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SqliteCsvToFile)->Arg(10'000)->Arg(100'000)->Arg(ExportRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---- a plain fprintf loop over the same values
 
@@ -338,6 +349,125 @@ void BM_GridCsvExportHeap(benchmark::State& State) {
     std::filesystem::remove(Path);
 }
 BENCHMARK(BM_GridCsvExportHeap)->Arg(100'000)->Arg(ExportRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- the clipboard copy beside the CSV export of the same rows
+
+constexpr int CopyRows = 100'000;
+
+// A line of /proc/self/status, in KiB; -1 when absent.
+std::int64_t StatusKiB(const char* Key) {
+    FILE* F = std::fopen("/proc/self/status", "r");
+    if (F == nullptr) {
+        return -1;
+    }
+    char Line[256];
+    std::int64_t Result = -1;
+    const std::size_t KeyLength = std::strlen(Key);
+    while (std::fgets(Line, sizeof(Line), F) != nullptr) {
+        if (std::strncmp(Line, Key, KeyLength) == 0 && Line[KeyLength] == ':') {
+            Result = std::strtoll(Line + KeyLength + 1, nullptr, 10);
+        }
+    }
+    std::fclose(F);
+    return Result;
+}
+
+// The resident set's peak growth over a stretch: the kernel's high-water mark is set back to the
+// resident size at the start ("5" into clear_refs) and read at the end.
+class TResidentPeak {
+public:
+    TResidentPeak() {
+        if (FILE* F = std::fopen("/proc/self/clear_refs", "w")) {
+            FReset = std::fputs("5", F) >= 0;
+            FReset = std::fclose(F) == 0 && FReset;
+        }
+        FStart = StatusKiB("VmRSS");
+    }
+    // -1 where the mark cannot be set back.
+    double GrowthMiB() const { return FReset ? static_cast<double>(StatusKiB("VmHWM") - FStart) / 1024.0 : -1; }
+
+private:
+    bool FReset = false;
+    std::int64_t FStart = 0;
+};
+
+// Lines of a block of text: every CR LF, plus the last line.
+int BlockLines(const TBytes& Block) {
+    int Lines = 1;
+    for (std::size_t I = 1; I < Block.size(); ++I) {
+        Lines += Block[I - 1] == '\r' && Block[I] == '\n';
+    }
+    return Lines;
+}
+
+void ReportCopyRate(benchmark::State& State, const TResidentPeak& Peak) {
+    State.counters["rows/s"] = benchmark::Counter(CopyRows, benchmark::Counter::kIsIterationInvariantRate);
+    State.counters["PeakMiB"] = Peak.GrowthMiB();
+}
+
+void BM_GridCopyAllToClipboard(benchmark::State& State) {
+    TExportWindowKx& Window = ExportWindow(CopyRows);
+    InitDBGridKxClipboardActionsUnit();
+    Window.Grid->Selection()->SelectAll();
+    Clipboard()->Clear();
+    const TResidentPeak Peak;
+    for (auto _ : State) {
+        CopyGridSelectionToClipboard(Window.Grid, false);
+        State.PauseTiming();
+        const int Formats = Clipboard()->FormatCount();
+        const int Lines = BlockLines(Clipboard()->AsData(CF_CSV));
+        const int Utf8Lines = BlockLines(Clipboard()->DesktopRendering(CF_CSV, "text/csv"));
+        Clipboard()->Clear();
+        State.ResumeTiming();
+        if (Formats != 6 || Lines != CopyRows + 1 || Utf8Lines != CopyRows + 1) {
+            State.SkipWithError(("copied " + std::to_string(Formats) + " formats, " + std::to_string(Lines) +
+                                 " CSV lines, " + std::to_string(Utf8Lines) + " UTF-8 CSV lines")
+                                    .c_str());
+            break;
+        }
+    }
+    ReportCopyRate(State, Peak);
+    Window.Grid->Selection()->Clear();
+    DoneDBGridKxClipboardActionsUnit();
+}
+BENCHMARK(BM_GridCopyAllToClipboard)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_GridCsvExportToMemory(benchmark::State& State) {
+    TExportWindowKx& Window = ExportWindow(CopyRows);
+    const TResidentPeak Peak;
+    for (auto _ : State) {
+        TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+        TOwnedPtr<TDBGridKxExportAsCSV> Export(New<TDBGridKxExportAsCSV>());
+        Export->SetDBGridKx(Window.Grid);
+        Export->ExportToStream(Stream.get(), true);
+        State.PauseTiming();
+        const Byte* Bytes = static_cast<const Byte*>(Stream->Memory());
+        const int Lines = BlockLines(TBytes(Bytes, Bytes + Stream->Size()));
+        Stream.reset();
+        State.ResumeTiming();
+        if (Lines != CopyRows + 1) {
+            State.SkipWithError(("wrong line count " + std::to_string(Lines)).c_str());
+            break;
+        }
+    }
+    ReportCopyRate(State, Peak);
+}
+BENCHMARK(BM_GridCsvExportToMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_GridCsvExportToFileHeap(benchmark::State& State) {
+    TExportWindowKx& Window = ExportWindow(CopyRows);
+    const std::string Path = TempPath("kx-grid-export-copy.csv");
+    const TResidentPeak Peak;
+    for (auto _ : State) {
+        TOwnedPtr<TDBGridKxExportAsCSV> Export(New<TDBGridKxExportAsCSV>());
+        Export->SetDBGridKx(Window.Grid);
+        Export->ExportToFile(Utf8ToUtf16(Path), true);
+    }
+    CheckLines(Path, CopyRows + 1, State);
+    ReportCopyRate(State, Peak);
+    std::filesystem::remove(Path);
+}
+BENCHMARK(BM_GridCsvExportToFileHeap)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 } // namespace kx

@@ -42,18 +42,6 @@ String OsErrorText(int Code) {
     return Utf8ToUtf16(std::error_code(Code, std::system_category()).message());
 }
 
-// Capacity steps for growth; a request equal to the size is used exactly so that a stream can be
-// trimmed to its contents.
-Int64 RoundCapacity(Int64 NewCapacity, Int64 Size) {
-    if (NewCapacity <= 0 || NewCapacity == Size) {
-        return NewCapacity;
-    }
-    if (NewCapacity > std::numeric_limits<Int64>::max() - MemoryDelta) {
-        OutOfMemory();
-    }
-    return (NewCapacity + (MemoryDelta - 1)) & ~(MemoryDelta - 1);
-}
-
 struct TFreeStream {
     void operator()(TStream* Stream) const { Stream->Free(); }
 };
@@ -195,7 +183,12 @@ void TMemoryStream::SetSize(Int64 NewSize) {
         throw EStreamError(u"Invalid stream size (" + IntToStr(NewSize) + u")");
     }
     const Int64 OldPosition = MemoryPosition();
+    const Int64 OldSize = Size();
     SetCapacity(NewSize);
+    // The bytes a longer stream shows are zero, never what a block held before.
+    if (NewSize > OldSize) {
+        std::memset(static_cast<Byte*>(Memory()) + OldSize, 0, static_cast<std::size_t>(NewSize - OldSize));
+    }
     SetPointer(Memory(), NewSize);
     if (OldPosition > NewSize) {
         Seek(0, soEnd);
@@ -231,8 +224,21 @@ void TMemoryStream::SetCapacity(Int64 NewCapacity) {
     FCapacity = Capacity;
 }
 
+Int64 TMemoryStream::SteppedCapacity(Int64 Request, Int64 Step) const {
+    if (Request <= 0 || Request == Size()) {
+        return Request;
+    }
+    if (Request > FCapacity && FCapacity <= std::numeric_limits<Int64>::max() / 2) {
+        Request = std::max(Request, FCapacity + FCapacity / 2);
+    }
+    if (Request > std::numeric_limits<Int64>::max() - Step) {
+        OutOfMemory();
+    }
+    return (Request + (Step - 1)) & ~(Step - 1);
+}
+
 void* TMemoryStream::Realloc(Int64& NewCapacity) {
-    NewCapacity = RoundCapacity(NewCapacity, Size());
+    NewCapacity = SteppedCapacity(NewCapacity, MemoryDelta);
     if (NewCapacity == FCapacity) {
         return Memory();
     }
@@ -245,7 +251,6 @@ void* TMemoryStream::Realloc(Int64& NewCapacity) {
         OutOfMemory();
     }
     const std::size_t NewBytes = static_cast<std::size_t>(NewCapacity);
-    const std::size_t OldBytes = static_cast<std::size_t>(FCapacity);
     void* Block = nullptr;
     if (FHeapBlock && FHeapBlock == Memory()) {
         Block = std::realloc(FHeapBlock, NewBytes);
@@ -253,14 +258,11 @@ void* TMemoryStream::Realloc(Int64& NewCapacity) {
         // First block, or a block a descendant placed elsewhere: start a heap block with its bytes.
         Block = std::malloc(NewBytes);
         if (Block && Memory()) {
-            std::memcpy(Block, Memory(), std::min(OldBytes, NewBytes));
+            std::memcpy(Block, Memory(), std::min(static_cast<std::size_t>(Size()), NewBytes));
         }
     }
     if (!Block) {
         OutOfMemory();
-    }
-    if (NewBytes > OldBytes) {
-        std::memset(static_cast<Byte*>(Block) + OldBytes, 0, NewBytes - OldBytes);
     }
     FHeapBlock = Block;
     return Block;
@@ -402,7 +404,7 @@ TBytes TBytesStream::Bytes() const {
 }
 
 void* TBytesStream::Realloc(Int64& NewCapacity) {
-    NewCapacity = RoundCapacity(NewCapacity, Size());
+    NewCapacity = SteppedCapacity(NewCapacity, MemoryDelta);
     if (NewCapacity == Capacity()) {
         return Memory();
     }

@@ -9,8 +9,10 @@
 //
 // TMemoryStream keeps one block of Capacity() >= Size() bytes. Every capacity change goes through
 // the virtual Realloc(NewCapacity), which may adjust NewCapacity and returns the block to use; the
-// default grows in 8 KB steps, uses a capacity equal to Size() exactly, and raises EStreamError
-// "Out of memory while expanding memory stream" (keeping the old block) when allocation fails.
+// default rounds up to 8 KB steps, grows by at least half the capacity (so a stream written piece
+// by piece reallocates O(log n) times, not once per step), uses a capacity equal to Size() exactly,
+// and raises EStreamError "Out of memory while expanding memory stream" (keeping the old block)
+// when allocation fails. Bytes beyond Size() are not initialised; SetSize zeroes what it exposes.
 // Descendants override Realloc to place the block elsewhere (TBytesStream keeps it in a TBytes).
 //
 // TFileStream opens by a String file name (UTF-8 on disk) and raises EFCreateError/EFOpenError with
@@ -127,6 +129,9 @@ protected:
     // Called whenever the capacity must change; may round NewCapacity and returns the block of
     // that capacity holding the first Size() bytes. Must leave the old block intact when it throws.
     virtual void* Realloc(Int64& NewCapacity);
+    // The growth policy for a capacity Request: exact when it equals Size(); a growth takes at
+    // least half the current capacity more; then rounded up with the mask of Step.
+    Int64 SteppedCapacity(Int64 Request, Int64 Step) const;
 
 private:
     Int64 FCapacity = 0;

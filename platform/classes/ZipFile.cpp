@@ -582,7 +582,7 @@ void TZipFile::OpenForReading() {
         Byte Locator[4];
         ReadArchiveBytes(*FStream, EndOffset - Zip64LocatorSize, Locator, 4, u"the end record");
         if (ZipCardinal(Locator) == Zip64LocatorSignature) {
-            ZipError(u"Zip archive: ZIP64 archives (over 4 GiB or 65,535 entries) are not supported");
+            ZipError(u"Zip archive: ZIP64 records are not supported");
         }
     }
     if (ZipWord(End + 4) != 0 || ZipWord(End + 6) != 0 || ZipWord(End + 8) != Count) {
@@ -645,7 +645,7 @@ void TZipFile::ReadCentralDirectory(UInt64 Offset, UInt64 Size, UInt64 Count) {
         Entry.FileName = DecodeZipName(Entry.RawName, Entry.Flag, UnicodePath);
         if (HasZip64 && (Entry.CompressedSize == MaxZip32 || Entry.UncompressedSize == MaxZip32 ||
                          Entry.LocalHeaderOffset == MaxZip32)) {
-            EntryError(Entry, u"ZIP64 entries (over 4 GiB) are not supported");
+            EntryError(Entry, u"ZIP64 records are not supported");
         }
         FEntries.push_back(std::move(Entry));
         At += Length;

@@ -82,6 +82,7 @@ void TClipboard::BeginChange() {
     Open();
     if (!FEmptied) {
         FData.clear();
+        FDesktopRenderings.clear();
         FEmptied = true;
     }
 }
@@ -93,6 +94,7 @@ void TClipboard::EndChange() {
 void TClipboard::Clear() {
     Open();
     FData.clear();
+    FDesktopRenderings.clear();
     FEmptied = true;
     Close();
 }
@@ -117,9 +119,35 @@ UINT TClipboard::Formats(int Index) const {
 }
 
 void TClipboard::SetAsData(UINT Format, const TBytes& Data) {
+    SetAsData(Format, TBytes(Data));
+}
+
+void TClipboard::SetAsData(UINT Format, TBytes&& Data) {
     BeginChange();
-    FData[Format] = Data;
+    FData[Format] = std::move(Data);
+    DropDesktopRenderings(Format);
     EndChange();
+}
+
+void TClipboard::DropDesktopRenderings(UINT Format) {
+    const auto First = FDesktopRenderings.lower_bound({Format, std::string()});
+    auto Last = First;
+    while (Last != FDesktopRenderings.end() && Last->first.first == Format) {
+        ++Last;
+    }
+    FDesktopRenderings.erase(First, Last);
+}
+
+void TClipboard::SetDesktopRendering(UINT Format, const std::string& Mime, TBytes Data) {
+    if (FData.count(Format) == 0) {
+        return;
+    }
+    FDesktopRenderings[{Format, Mime}] = std::move(Data);
+}
+
+TBytes TClipboard::DesktopRendering(UINT Format, const std::string& Mime) const {
+    const auto It = FDesktopRenderings.find({Format, Mime});
+    return It == FDesktopRenderings.end() ? TBytes{} : It->second;
 }
 
 TBytes TClipboard::AsData(UINT Format) const {
@@ -151,6 +179,8 @@ void TClipboard::SetAsText(const String& Value) {
     TBytes Ansi(A.begin(), A.end());
     Ansi.push_back(0);
     FData[CF_TEXT] = std::move(Ansi);
+    DropDesktopRenderings(CF_UNICODETEXT);
+    DropDesktopRenderings(CF_TEXT);
     EndChange();
 }
 

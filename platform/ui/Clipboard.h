@@ -6,6 +6,10 @@
 // reading AsText prefers the Unicode form. RegisterClipboardFormat hands out numbers from 0xC000,
 // the same number for the same name (ASCII case ignored). A backend that shares the clipboard with
 // the desktop hears ClipboardChanged(), and ClipboardNeeded() before a read of a closed clipboard.
+// A format's block may come with desktop renderings: what such a backend hands a desktop program
+// asking for a MIME type in place of converting the block itself (an 8-bit block cannot give back
+// in UTF-8 the characters its code page lacked). They are not formats: FormatCount and Formats do
+// not count them, and they go when the clipboard is emptied or their format's block is set again.
 // Pictures: Assign(Picture or Graphic) puts the graphic's formats (its hook runs while the
 // clipboard is open); Picture->Assign(Clipboard()) takes the first registered picture format
 // present (TPicture::ClipboardFormats: bitmaps last), EInvalidGraphic when there is none.
@@ -15,6 +19,8 @@
 #include "platform/ui/Messages.h"
 
 #include <map>
+#include <string>
+#include <utility>
 
 namespace kx {
 
@@ -37,7 +43,11 @@ public:
     UINT Formats(int Index) const;
 
     void SetAsData(UINT Format, const TBytes& Data);
+    void SetAsData(UINT Format, TBytes&& Data);
     TBytes AsData(UINT Format) const; // empty when absent
+    // Needs Format's block on the clipboard (else nothing is kept); changes nothing else.
+    void SetDesktopRendering(UINT Format, const std::string& Mime, TBytes Data);
+    TBytes DesktopRendering(UINT Format, const std::string& Mime) const; // empty when none
     String AsText() const;
     void SetAsText(const String& Value);
     void Assign(const TPersistent* Source) override;
@@ -50,9 +60,11 @@ private:
     void AssignToPicture(TPicture& Picture) const;
     void BeginChange();
     void EndChange();
+    void DropDesktopRenderings(UINT Format);
     void RefreshFromDesktop() const;
 
     std::map<UINT, TBytes> FData;
+    std::map<std::pair<UINT, std::string>, TBytes> FDesktopRenderings; // of formats in FData only
     int FOpenCount = 0;
     bool FEmptied = false; // the first Set* of this Open() has cleared the old content
 };

@@ -92,7 +92,7 @@ TMemTableKx* MakeGoods() {
         int Price;
     };
     const TGood Goods[] = {{u"Ёлка", u"зелёная", 1, 120},
-                           {u"щётка", u"жёсткая", 2, 15},
+                           {u"щётка", u"жёсткая αβγ 😀", 2, 15},
                            {u"Kettle", u"steel", 3, 40},
                            {u"Cup", u"", 1, 5}};
     int Id = 0;

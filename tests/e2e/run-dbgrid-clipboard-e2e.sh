@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # run-dbgrid-clipboard-e2e.sh DEMO CLOSER ARTIFACTS: the data grid's clipboard on the desktop
-# (DBGridClipboardDemo.cpp). A rectangle of Cyrillic cells (under its columns' titles) copied with
-# Ctrl+C is offered under the text targets, its own format names and their MIME aliases; the text
-# comes as UTF-8 without terminator, the CSV as UTF-8, and the interchange, XML and RTF blocks as
-# the demo wrote them. Text another program put there (UTF-8, LF, no terminator) pastes with Ctrl+V
+# (DBGridClipboardDemo.cpp). A rectangle of Cyrillic, Greek and emoji cells (under its columns'
+# titles) copied with Ctrl+C is offered under the text targets, its own format names and their MIME
+# aliases; the text comes as UTF-8 without terminator, the CSV as UTF-8 (Greek and emoji included,
+# which the 8-bit "Csv" block lacks), and the interchange, XML and RTF blocks as the demo wrote them. Text another program put there (UTF-8, LF, no terminator) pastes with Ctrl+V
 # cell for cell.
 # Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or xclip on this machine).
 set -u
@@ -57,10 +57,10 @@ for Target in UTF8_STRING Csv text/csv "Rich Text Format" text/rtf KXDBIF "XML S
 done
 echo "ok: every format offered ($SECONDS s)"
 
-printf 'Name\tNote\r\nЁлка\tзелёная\r\nщётка\tжёсткая' >"$ART/expected.txt"
+printf 'Name\tNote\r\nЁлка\tзелёная\r\nщётка\tжёсткая αβγ 😀' >"$ART/expected.txt"
 clip -t UTF8_STRING >"$ART/utf8.txt" || fail "xclip could not read UTF8_STRING"
 cmp "$ART/utf8.txt" "$ART/expected.txt" || fail "UTF8_STRING is not the text in UTF-8 without terminator"
-printf '"Name";"Note"\r\n"Ёлка";"зелёная"\r\n"щётка";"жёсткая"' >"$ART/expected.csv"
+printf '"Name";"Note"\r\n"Ёлка";"зелёная"\r\n"щётка";"жёсткая αβγ 😀"' >"$ART/expected.csv"
 clip -t text/csv >"$ART/csv.txt" || fail "xclip could not read text/csv"
 cmp "$ART/csv.txt" "$ART/expected.csv" || fail "text/csv is not the CSV in UTF-8"
 for Format in KXDBIF "XML Spreadsheet" "Rich Text Format"; do
@@ -76,7 +76,7 @@ if command -v soffice >/dev/null 2>&1; then
     mkdir -p "$ART/lo"
     cp "$ART/read-Rich Text Format.bin" "$ART/lo/clip-rtf.rtf"
     cp "$ART/read-XML Spreadsheet.bin" "$ART/lo/clip-xml.xml"
-    printf '"Name","Note"\n"Ёлка","зелёная"\n"щётка","жёсткая"\n' >"$ART/lo/expected.csv"
+    printf '"Name","Note"\n"Ёлка","зелёная"\n"щётка","жёсткая αβγ 😀"\n' >"$ART/lo/expected.csv"
     for Pair in "clip-rtf.rtf:Rich Text Format (StarCalc)" "clip-xml.xml:MS Excel 2003 XML Orcus"; do
         File=${Pair%%:*}
         timeout 120 soffice --headless "-env:UserInstallation=file://$ART/lo/profile" --infilter="${Pair#*:}" \

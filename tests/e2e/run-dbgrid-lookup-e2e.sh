@@ -97,7 +97,7 @@ popup_closed "after the click on its row"
 focus_stays "after the click"
 xdo key Down
 expect_line "posted" 2
-expect_line "row: 2|щётка|жёсткая|1|15"
+expect_line "row: 2|щётка|жёсткая αβγ 😀|1|15"
 focus_stays "after leaving the second row"
 
 timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"

@@ -44,6 +44,22 @@ TEST(KxLibVCLTest, MemoryStreamGrowsInStepsOfTwiceTheHalfDelta) {
     }
 }
 
+// The clipboard copy writes a 100 MB block in small pieces; one 128 KB step per growth moved the
+// whole block some 800 times.
+TEST(KxLibVCLTest, MemoryStreamGrowsByHalfItsCapacityAtLeast) {
+    Owned<TMemoryStreamKx> Stream(New<TMemoryStreamKx>());
+    Stream->SetHalfMemoryDelta(65536);
+    const std::vector<Byte> Piece(1000, 0x5A);
+    int Growths = 0;
+    for (int I = 0; I < 10000; ++I) {
+        const Int64 Before = Stream->Capacity();
+        Stream->WriteBuffer(Piece.data(), 1000);
+        Growths += Stream->Capacity() != Before;
+    }
+    EXPECT_LE(Growths, 14) << "10,000,000 bytes";
+    EXPECT_EQ(Stream->Capacity() % 131072, 0) << "still whole steps";
+}
+
 TEST(KxLibVCLTest, MemoryStreamUsesACapacityEqualToTheSizeExactly) {
     Owned<TMemoryStreamKx> Stream(New<TMemoryStreamKx>());
     Stream->WriteBuffer("abcdef", 6);

@@ -8,6 +8,7 @@
 #include "gridservices/DBGridKxExportXML.h"
 #include "gridservices/DBGridKxImport.h"
 #include "gridservices/DBGridKxKXDBIF.h"
+#include "platform/rtl/Unicode.h"
 #include "tests/gridservices/GridServicesTestSupport.h"
 
 namespace kx::test {
@@ -324,13 +325,8 @@ struct CopyBlockCase {
     int Terminator;
 };
 
-// A copy holds exactly the six formats, each its export's bytes and the terminator.
-TEST_F(GridClipboardTest, CopyPutsSixFormatsEachItsExportAndTerminator) {
-    SelectRect(0, 2, 1, 3);
-    Go(1);
-    Clipboard()->SetAsText(u"before");
-    CopyGridSelectionToClipboard(Grid, false);
-    EXPECT_EQ(Clipboard()->FormatCount(), 6);
+// Each block of the clipboard is its export's bytes and the terminator.
+void ExpectEachBlockIsItsExport(TCustomDBGridKx* Grid) {
     const CopyBlockCase Cases[] = {
         {"8-bit text", CF_TEXT, &TDBGridKxExportAsText::StaticClass(), 1},
         {"Unicode text", CF_UNICODETEXT, &TDBGridKxExportAsUnicodeText::StaticClass(), 2},
@@ -349,9 +345,41 @@ TEST_F(GridClipboardTest, CopyPutsSixFormatsEachItsExportAndTerminator) {
         Expected.insert(Expected.end(), static_cast<std::size_t>(Case.Terminator), 0);
         EXPECT_EQ(Clipboard()->AsData(Case.Format), Expected);
     }
+}
+
+// A copy holds exactly the six formats, each its export's bytes and the terminator.
+TEST_F(GridClipboardTest, CopyPutsSixFormatsEachItsExportAndTerminator) {
+    SelectRect(0, 2, 1, 3);
+    Go(1);
+    Clipboard()->SetAsText(u"before");
+    CopyGridSelectionToClipboard(Grid, false);
+    EXPECT_EQ(Clipboard()->FormatCount(), 6);
+    ExpectEachBlockIsItsExport(Grid);
     EXPECT_EQ(Clipboard()->AsText(), u"Id\tName\r\n2\tBob\r\n3\tCid");
     EXPECT_EQ(CurrentId(), 1);
     EXPECT_FALSE(Table->ControlsDisabled());
+}
+
+// The desktop's text/csv was the 8-bit "Csv" block converted to UTF-8, so what the code page lacks
+// (Greek, emoji) arrived as "?". It is now the CSV's cells and quoting in UTF-8 of their own,
+// while every block stays its export's bytes, whatever the cells hold.
+TEST_F(GridClipboardTest, CopyGivesTheDesktopItsCsvInUtf8) {
+    const String Awkward = String(u"\u03b1\u03b2\u03b3 \U0001F600 \"q\";\t\u0401\r\n") + Char(0xD800) + u"x";
+    Go(2);
+    Table->Edit();
+    Table->FieldByName(u"Name")->SetAsString(Awkward);
+    Table->Post();
+    SelectRect(0, 1, 1, 2);
+    CopyGridSelectionToClipboard(Grid, false);
+    EXPECT_EQ(Clipboard()->FormatCount(), 6) << "the UTF-8 CSV is no format of its own";
+    ExpectEachBlockIsItsExport(Grid);
+    const TBytes Csv = Clipboard()->DesktopRendering(CF_CSV, "text/csv");
+    const std::string Utf8 = "\"Id\";\"Name\"\r\n\"1\";\"Ann\"\r\n\"2\";\"" +
+                             Utf16ToUtf8(u"\u03b1\u03b2\u03b3 \U0001F600 \"\"q\"\";\t\u0401\r\n\uFFFDx") + "\"";
+    EXPECT_EQ(std::string(Csv.begin(), Csv.end()), Utf8);
+    const TBytes Ansi = Clipboard()->AsData(CF_CSV);
+    EXPECT_EQ(std::string(Ansi.begin(), Ansi.end()),
+              std::string("\"Id\";\"Name\"\r\n\"1\";\"Ann\"\r\n\"2\";\"??? ? \"\"q\"\";\t\xA8\r\n?x\"") + '\0');
 }
 
 // One cell of an empty table: the texts hold their terminators alone, and the interchange and XML

@@ -32,14 +32,15 @@ struct TRtfEscapeCase {
     const char* What;
 };
 
-// A raw brace would open or end a group, a raw line break is blank space to readers, and \u takes a
-// signed 16-bit number.
+// A raw brace would open or end a group, a raw line break or TAB is blank space to readers, and \u
+// takes a signed 16-bit number.
 TEST(RtfEscapeTest, CellTextsCannotChangeTheDocumentsStructure) {
     const TRtfEscapeCase Cases[] = {
         {u"plain text;\"q\"", "plain text;\"q\"", "ASCII as it is"},
         {u"a\\b", "a\\\\b", "backslash doubled"},
         {u"x{y}z", "x\\{y\\}z", "braces escaped"},
         {u"a\r\nb\rc\nd", "a\\par b\\par c\\par d", "CR LF, CR and LF each one line break"},
+        {u"a\tb\t", "a\\tab b\\tab ", "a TAB as the control word, which readers keep as a TAB"},
         {u"\u0401\u043b", "\\u1025?\\u1083?", "Cyrillic as \\u"},
         {u"\u20ac\uFFFD", "\\u8364?\\u-3?", "units above 32767 negative"},
         {u"\U0001F600", "\\u-10179?\\u-8704?", "a surrogate pair as two units"},
@@ -303,8 +304,8 @@ struct DocumentFailCase {
     std::function<TDBGridKxExport*()> Make;
 };
 
-// A document is written only when its walk completed: the target stream stays empty, an existing
-// file keeps its bytes, the grid's position, its dataset's controls and the decimal separator are
+// A document is written only when its walk completed: the target stream keeps what it held, an
+// existing file keeps its bytes, the grid's position, its dataset's controls and the decimal separator are
 // as before, and the object serves another run.
 TEST_F(DBGridKxExportRTFTest, AFailedDocumentExportLeavesStreamGridAndSeparatorAlone) {
     AddThreeRows();
@@ -328,9 +329,13 @@ TEST_F(DBGridKxExportRTFTest, AFailedDocumentExportLeavesStreamGridAndSeparatorA
         };
         TOwnedPtr<TDBGridKxExport> E(Case.Make());
         E->SetDBGridKx(Grid);
+        // The RTF export writes into a memory stream at its end and cuts it back when it fails.
         TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+        Stream->WriteBuffer("kept", 4);
         EXPECT_THROW(E->ExportToStream(Stream.get(), false), Exception);
-        EXPECT_EQ(Stream->Size(), 0);
+        EXPECT_EQ(Stream->Size(), 4);
+        EXPECT_EQ(Stream->Position(), 4);
+        EXPECT_EQ(std::string(static_cast<const char*>(Stream->Memory()), 4), "kept");
         EXPECT_EQ(CurrentId(), 3);
         EXPECT_FALSE(Table->ControlsDisabled());
         EXPECT_EQ(FormatSettings().DecimalSeparator, u',');
@@ -341,9 +346,11 @@ TEST_F(DBGridKxExportRTFTest, AFailedDocumentExportLeavesStreamGridAndSeparatorA
         Grid->OnGetCellParams = nullptr;
         E->ExportToStream(Stream.get(), false);
         EXPECT_GT(Stream->Size(), 500);
+        EXPECT_EQ(Stream->Position(), Stream->Size());
         EXPECT_EQ(FormatSettings().DecimalSeparator, u',');
         E->ExportToFile(Utf8ToUtf16(File.string()), false);
-        EXPECT_EQ(FileBytes(File), std::string(static_cast<const char*>(Stream->Memory()), Stream->Size()));
+        const std::string Written(static_cast<const char*>(Stream->Memory()), Stream->Size());
+        EXPECT_EQ("kept" + FileBytes(File), Written) << "the document after what the stream held";
         std::ofstream(File, std::ios::binary) << "old contents";
     }
     fs::remove_all(Dir);

@@ -4,6 +4,9 @@
 
 #include "dbgrid/DBGridKxFooters.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "gridservices/DBGridKxExportRTF.h"
+#include "gridservices/DBGridKxExportXML.h"
+#include "gridservices/DBGridKxKXDBIF.h"
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Unicode.h"
@@ -615,6 +618,45 @@ TEST_F(DBGridKxExportTest, ExportToFileReplacesAFileOnlyWhenTheExportSucceeds) {
     EXPECT_EQ(ExportReadFileBytes(Path), Export<TDBGridKxExportAsCSV>(true));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), std::filesystem::directory_iterator()), 1);
     std::filesystem::remove_all(Dir);
+}
+
+// Without a hook on the cells' parameters the walk decides a column's font, colour, alignment and
+// text source once per run. Its output must be what the walk gives when it works everything out for
+// every cell, as it does when a hook (here one that does nothing) may see the parameters: columns
+// of every kind, each export format.
+TEST_F(DBGridKxExportTest, ColumnsDecidedOncePerRunExportAsCellByCell) {
+    AddThreeRows();
+    AddRow({4, Variant(0.125), 7, EncodeDate(1899, 12, 31), u"x\ty\r\nz", 2});
+    Col(0)->SetDisplayFormat(u"000");
+    Col(3)->SetCheckboxes(true);
+    TOwnedPtr<TStringList> Keys(New<TStringList>());
+    Keys->SetText(u"1\n2");
+    TOwnedPtr<TStringList> Picks(New<TStringList>());
+    Picks->SetText(u"one\ntwo");
+    Col(2)->SetVisible(true);
+    Col(2)->SetKeyList(Keys.get());
+    Col(2)->SetPickList(Picks.get());
+    Col(4)->Font()->SetStyle({fsBold});
+    Col(4)->SetColor(clYellow);
+    Col(5)->SetAlignment(taCenter);
+    const std::function<std::string()> Exports[] = {
+        [this] { return Export<TDBGridKxExportAsText>(true); },
+        [this] { return Export<TDBGridKxExportAsUnicodeText>(true); },
+        [this] { return Export<TDBGridKxExportAsCSV>(true); },
+        [this] { return Export<TDBGridKxExportAsRTF>(true); },
+        [this] { return Export<TDBGridKxExportAsXMLSpreadsheet>(true); },
+        [this] { return Export<TDBGridKxExportAsKXDBIF>(true); },
+    };
+    for (std::size_t I = 0; I < std::size(Exports); ++I) {
+        SCOPED_TRACE(I);
+        Grid->OnGetCellParams = nullptr;
+        const std::string Decided = Exports[I]();
+        Grid->OnGetCellParams = [](TObject*, TColumnKx*, TFont*, TColor&, TGridDrawState) {};
+        const std::string CellByCell = Exports[I]();
+        EXPECT_EQ(Decided, CellByCell);
+        EXPECT_GT(Decided.size(), 20u);
+    }
+    Grid->OnGetCellParams = nullptr;
 }
 
 } // namespace

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -271,6 +274,73 @@ TEST_F(DBGridKxExportXMLTest, TimeFieldIsADateTimeShownAsTime) {
     EXPECT_EQ(Rows[0][3], (TXmlCell{"DateTime", "1899-12-30T14:05:09.000"}));
     EXPECT_NE(Doc.find("<NumberFormat ss:Format=\"Long Time\"/>"), std::string::npos);
     EXPECT_EQ(Doc.find("Short Date"), std::string::npos);
+}
+
+struct TXmlNumberCase {
+    const char* What;
+    const char16_t* Field;
+    Variant Value;
+    TXmlCell Expected;
+};
+
+// Numbers were written as their 15-digit text, so a spreadsheet read other values than the table
+// held: the stored value goes out instead. A Currency field hands out doubles; its stored Currency
+// is what is written. Expected texts: the shortest decimal that reads back as the same double (or
+// Single), as any correct float-to-text conversion gives it.
+TEST_F(DBGridKxExportXMLTest, NumbersAreTheStoredValuesAtFullPrecision) {
+    TMemTableKx* Numbers = MakeTable(u"Numbers");
+    const std::pair<const char16_t*, TNumericDataFieldTypesKx> Fields[] = {{u"Cur", fdtCurrencyKx},
+                                                                           {u"Dbl", fdtFloatKx},
+                                                                           {u"Big", fdtLargeintKx},
+                                                                           {u"Sgl", fdtSingleKx},
+                                                                           {u"Bcd", fdtBCDKx}};
+    for (const auto& [Name, Type] : Fields) {
+        TMTNumericDataFieldKx* Field = AddInteger(Numbers, Name);
+        Field->SetNumericDataType(Type);
+        Field->SetPrecision(18);
+    }
+    Numbers->Open();
+    TOwnedPtr<TDataSource> NumberSource(New<TDataSource>(nullptr));
+    NumberSource->SetDataSet(Numbers);
+    Grid->Columns()->Clear();
+    for (const auto& [Name, Type] : Fields) {
+        Grid->Columns()->Add()->SetFieldName(Name);
+    }
+    Grid->SetDataSourceProp(NumberSource.get());
+    const TXmlNumberCase Cases[] = {
+        {"Currency's four decimals", u"Cur", Variant(123456789012.3456), {"Number", "123456789012.3456"}},
+        {"a small Currency", u"Cur", Variant(-0.0001), {"Number", "-0.0001"}},
+        {"pi", u"Dbl", Variant(3.141592653589793), {"Number", "3.141592653589793"}},
+        {"one ulp below -1", u"Dbl", Variant(-1.0000000000000002), {"Number", "-1.0000000000000002"}},
+        {"0.1 + 0.2", u"Dbl", Variant(0.1 + 0.2), {"Number", "0.30000000000000004"}},
+        {"a plain decimal stays short", u"Dbl", Variant(0.1), {"Number", "0.1"}},
+        {"the largest double", u"Dbl", Variant(1.7976931348623157e308), {"Number", "1.7976931348623157E308"}},
+        {"the smallest double", u"Dbl", Variant(5e-324), {"Number", "5E-324"}},
+        {"infinity is no number", u"Dbl", Variant(HUGE_VAL), {"String", "INF"}},
+        {"2^53 is exact in a double", u"Big", Variant(Int64(9007199254740992)), {"Number", "9007199254740992"}},
+        {"2^53 + 1 is not", u"Big", Variant(Int64(9007199254740993)), {"String", "9007199254740993"}},
+        {"the lowest Int64", u"Big", Variant(std::numeric_limits<Int64>::min()), {"String", "-9223372036854775808"}},
+        {"a Single as the Single it is", u"Sgl", Variant(0.1), {"Number", "0.1"}},
+        {"a Single's own digits", u"Sgl", Variant(16777216.0 / 3), {"Number", "5592405.5"}},
+        {"a BCD of 16 digits",
+         u"Bcd",
+         Variant(Currency::FromScaled(9223372036854775)),
+         {"Number", "922337203685.4775"}},
+    };
+    for (const TXmlNumberCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Numbers->EmptyTable();
+        Numbers->Append();
+        Numbers->FieldByName(Case.Field)->SetValue(Case.Value);
+        Numbers->Post();
+        const std::vector<TXmlRow> Rows = XmlRows(Xml());
+        ASSERT_EQ(Rows.size(), 1u);
+        const auto At = std::find_if(std::begin(Fields), std::end(Fields),
+                                     [&](const auto& F) { return String(F.first) == Case.Field; });
+        EXPECT_EQ(Rows[0][static_cast<std::size_t>(At - std::begin(Fields))], Case.Expected);
+    }
+    Grid->SetDataSourceProp(nullptr);
+    Numbers->Free();
 }
 
 // Footer values are numbers when they are plain numerals (after the run's "." separator), else

@@ -442,6 +442,38 @@ TEST_F(FormsTest, ClipboardKeepsSeveralFormatsSetBetweenOpenAndClose) {
     EXPECT_EQ(C->AsData(CF_TEXT), (TBytes{'x', 0}));
 }
 
+TEST_F(FormsTest, ClipboardDesktopRenderingsGoWithTheirFormatsBlock) {
+    const UINT Csv = RegisterClipboardFormat(u"Kestrix Csv");
+    const UINT Other = RegisterClipboardFormat(u"Kestrix Other");
+    const TBytes Utf8{0xCE, 0xB1};
+    TClipboard* C = Clipboard();
+    C->Open();
+    C->SetAsData(Csv, {'?', 0});
+    C->SetDesktopRendering(Csv, "text/csv", Utf8);
+    C->SetDesktopRendering(Other, "text/plain", {1}); // no block of that format: nothing kept
+    C->SetAsData(Other, {2});
+    C->Close();
+    EXPECT_EQ(C->FormatCount(), 2) << "a rendering is not a format";
+    EXPECT_EQ(C->DesktopRendering(Csv, "text/csv"), Utf8);
+    EXPECT_TRUE(C->DesktopRendering(Csv, "application/csv").empty());
+    EXPECT_TRUE(C->DesktopRendering(Other, "text/plain").empty());
+
+    C->SetAsData(Other, {3}); // outside Open/Close: replaces everything
+    EXPECT_TRUE(C->DesktopRendering(Csv, "text/csv").empty());
+    C->Open();
+    C->SetAsData(Csv, {'a', 0});
+    C->SetDesktopRendering(Csv, "text/csv", {'a'});
+    C->SetAsData(Csv, {'b', 0});
+    C->Close();
+    EXPECT_TRUE(C->DesktopRendering(Csv, "text/csv").empty()) << "a new block drops the old block's renderings";
+    C->Open();
+    C->SetDesktopRendering(Csv, "text/csv", {'b'});
+    C->Close();
+    EXPECT_EQ(C->AsData(Csv), (TBytes{'b', 0})) << "setting a rendering changes no block";
+    C->Clear();
+    EXPECT_TRUE(C->DesktopRendering(Csv, "text/csv").empty());
+}
+
 TEST_F(FormsTest, WindowStateFollowsTheStateABackendPutsIntoTheStyle) {
     Form->Show();
     Application()->ProcessMessages();

@@ -152,6 +152,39 @@ TEST_F(StreamTest, MemoryStreamGrowsInEightKilobyteSteps) {
     }
 }
 
+// A stream written in small pieces once grew one 8 KB step at a time, so n bytes cost n / 8192
+// reallocations, each moving the whole block: a copy of 100 MB of grid data moved gigabytes.
+TEST_F(StreamTest, MemoryStreamWrittenPieceByPieceGrowsGeometrically) {
+    auto Stream = Make<TMemoryStream>();
+    const std::vector<Byte> Piece = Filled(100);
+    int Growths = 0;
+    for (int I = 0; I < 40000; ++I) {
+        const Int64 Before = Stream->Capacity();
+        Stream->WriteBuffer(Piece.data(), 100);
+        Growths += Stream->Capacity() != Before;
+        ASSERT_LE(Stream->Capacity(), Stream->Size() * 3 / 2 + 8192) << "at most half again the data";
+    }
+    EXPECT_LE(Growths, 20) << "4,000,000 bytes in 100-byte pieces";
+    EXPECT_EQ(Stream->Size(), 4000000);
+    EXPECT_EQ(static_cast<const Byte*>(Stream->Memory())[3999999], Piece.back());
+}
+
+// Shortening a stream keeps its block; lengthening it again showed the bytes written before.
+TEST_F(StreamTest, SetSizeShowsZerosWhereTheStreamGrows) {
+    auto Stream = Make<TMemoryStream>();
+    Stream->WriteBuffer("abcdef", 6);
+    Stream->SetSize(2);
+    Stream->SetSize(6);
+    EXPECT_EQ(Contents(*Stream), (std::vector<Byte>{'a', 'b', 0, 0, 0, 0}));
+    Stream->SetSize(20000);
+    EXPECT_EQ(Contents(*Stream), [] {
+        std::vector<Byte> Expected(20000, 0);
+        Expected[0] = 'a';
+        Expected[1] = 'b';
+        return Expected;
+    }());
+}
+
 TEST_F(StreamTest, CapacityEqualToSizeIsExactAndShrinkingKeepsData) {
     auto Stream = Make<TTrimmableStream>();
     const std::vector<Byte> Data = Filled(10000);

@@ -419,7 +419,9 @@ TEST_F(ZipFileTest, ArchivesBeyondTheZip32LimitsAreRefused) {
     EXPECT_EQ(Back->FileCount(), 65535);
     EXPECT_EQ(Back->FileName(65534), u"e65534");
 
-    // An archive with ZIP64 records (a locator before the end record) is refused when opened.
+    // An archive with ZIP64 records (a locator before the end record) is refused when opened. Small
+    // archives have them too (a writer that streams cannot know the sizes in advance): the message
+    // names the records, not a size the archive does not have.
     TBytes Small = ZipArchiveOf({{u"a", "a"}});
     TBytes Locator(20, 0);
     PutZipField(Locator, 0, 0x07064B50, 4);
@@ -427,7 +429,12 @@ TEST_F(ZipFileTest, ArchivesBeyondTheZip32LimitsAreRefused) {
     Small.insert(Small.begin() + static_cast<std::ptrdiff_t>(EndAt), Locator.begin(), Locator.end());
     TZipBytesPtr Stream(New<TBytesStream>(Small));
     TZipPtr Zip64(New<TZipFile>());
-    EXPECT_THROW(Zip64->Open(Stream.get(), zmRead), EZipException);
+    try {
+        Zip64->Open(Stream.get(), zmRead);
+        ADD_FAILURE() << "a ZIP64 archive opened";
+    } catch (const EZipException& Error) {
+        EXPECT_EQ(Utf16ToUtf8(Error.Message()), "Zip archive: ZIP64 records are not supported");
+    }
 }
 
 } // namespace

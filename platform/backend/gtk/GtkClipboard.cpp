@@ -1,7 +1,8 @@
 // GtkClipboard.cpp: the platform's clipboard shared with the desktop's CLIPBOARD selection.
 // Publishing offers every format the program put there: text under the desktop's text targets,
 // each registered format under its own name (so another copy of the program finds "KXDBIF") and
-// under the MIME types other programs paste ("Csv" as text/csv in UTF-8); a bitmap as image/png. The data is produced
+// under the MIME types other programs paste ("Csv" as text/csv in UTF-8: the program's own desktop
+// rendering when it gave one, else the block converted); a bitmap as image/png. The data is produced
 // when asked for, from the platform's clipboard at that moment. Importing happens lazily, before
 // the program reads a clipboard that another program took over since the last import.
 #include "platform/backend/gtk/GtkBackendInternal.h"
@@ -225,13 +226,19 @@ void TGtkClipboard::Provide(GtkSelectionData* Data, const TOffer& Offer) const {
         return;
     }
     if (Offer.Mime) {
-        Bytes = WithoutTrailingZeros(std::move(Bytes));
         gchar* Target = gdk_atom_name(gtk_selection_data_get_target(Data));
-        const TMimeAlias* A = AliasOf(Offer.Format, Target);
+        const std::string Mime = Target;
         g_free(Target);
-        if (A && A->AnsiText) {
-            const std::string Utf8 = ToUtf8(AnsiToString(AnsiString(Bytes.begin(), Bytes.end())));
-            Bytes.assign(Utf8.begin(), Utf8.end());
+        // The program's own rendering for this type, when it gave one, is what the block stands for.
+        if (TBytes Rendered = C->DesktopRendering(Offer.Format, Mime); !Rendered.empty()) {
+            Bytes = std::move(Rendered);
+        } else {
+            Bytes = WithoutTrailingZeros(std::move(Bytes));
+            const TMimeAlias* A = AliasOf(Offer.Format, Mime.c_str());
+            if (A && A->AnsiText) {
+                const std::string Utf8 = ToUtf8(AnsiToString(AnsiString(Bytes.begin(), Bytes.end())));
+                Bytes.assign(Utf8.begin(), Utf8.end());
+            }
         }
     }
     gtk_selection_data_set(Data, gtk_selection_data_get_target(Data), 8, Bytes.data(), static_cast<gint>(Bytes.size()));

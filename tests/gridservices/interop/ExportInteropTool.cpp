@@ -11,6 +11,8 @@
 //   ExportInteropTool --import text|unicode FILE OUT
 // imports FILE through the 8-bit or the Unicode text import into an empty grid of the awkward
 // grid's columns (all of them text) and writes its cells to OUT as JSON rows.
+// FOLDER also gets grid-numbers.xml (Currency, double and 64-bit integer extremes) and
+// numbers.json, the cell each of its rows should hold.
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
@@ -32,6 +34,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -225,6 +228,64 @@ int ImportToJson(const std::string& Form, const std::filesystem::path& File, con
     return 0;
 }
 
+// ---- numbers at full precision: grid-numbers.xml and numbers.json
+
+struct TNumberCell {
+    const char16_t* Field;
+    Variant Value;
+    const char* Type; // what the XML spreadsheet should say
+    const char* Text; // and its value's text, which a spreadsheet should read back to the same number
+};
+
+// One row per value, in the column of its field; the other cells of the row are Null.
+const TNumberCell NumberCells[] = {
+    {u"Cur", Variant(123456789012.3456), "Number", "123456789012.3456"},
+    {u"Dbl", Variant(3.141592653589793), "Number", "3.141592653589793"},
+    {u"Dbl", Variant(-1.0000000000000002), "Number", "-1.0000000000000002"},
+    {u"Dbl", Variant(0.1 + 0.2), "Number", "0.30000000000000004"},
+    {u"Dbl", Variant(1.7976931348623157e308), "Number", "1.7976931348623157E308"},
+    {u"Big", Variant(Int64(9007199254740992)), "Number", "9007199254740992"},
+    {u"Big", Variant(Int64(9007199254740993)), "String", "9007199254740993"},
+    {u"Big", Variant(Int64(-9223372036854775807 - 1)), "String", "-9223372036854775808"},
+};
+constexpr const char16_t* NumberFields[] = {u"Cur", u"Dbl", u"Big"};
+
+// A grid over a table of a Currency, a Float and a Largeint field, exported as an XML spreadsheet
+// with "," as the process's decimal separator; numbers.json lists each row's expected cell.
+void WriteNumberExport(TForm* Form, const std::filesystem::path& Folder) {
+    TFormatSettings Settings = FormatSettings();
+    Settings.DecimalSeparator = u',';
+    TFormatSettingsScope Scope(Settings);
+    TOwnedPtr<TMemTableKx> Table(New<TMemTableKx>(nullptr));
+    Table->SetOptions({mtoPersistentStructKx});
+    AddNumericField(Table.get(), u"Cur", fdtCurrencyKx);
+    AddNumericField(Table.get(), u"Dbl", fdtFloatKx);
+    AddNumericField(Table.get(), u"Big", fdtLargeintKx);
+    Table->Open();
+    std::string Json = "[";
+    for (const TNumberCell& Cell : NumberCells) {
+        Table->Append();
+        Table->FieldByName(Cell.Field)->SetValue(Cell.Value);
+        Table->Post();
+        const auto Column = std::find_if(std::begin(NumberFields), std::end(NumberFields),
+                                         [&](const char16_t* Name) { return String(Name) == Cell.Field; });
+        Json += std::string(Json.size() > 1 ? ",\n " : "") +
+                "{\"column\": " + std::to_string(Column - std::begin(NumberFields)) + ", \"type\": \"" + Cell.Type +
+                "\", \"text\": \"" + Cell.Text + "\"}";
+    }
+    std::ofstream(Folder / "numbers.json", std::ios::binary) << Json << "]\n";
+    TOwnedPtr<TDataSource> Source(New<TDataSource>(nullptr));
+    Source->SetDataSet(Table.get());
+    TDBGridKx* Grid = New<TDBGridKx>(nullptr);
+    Grid->SetParent(Form);
+    for (const char16_t* Name : NumberFields) {
+        Grid->Columns()->Add()->SetFieldName(Name);
+    }
+    Grid->SetDataSourceProp(Source.get());
+    WriteExport<TDBGridKxExportAsXMLSpreadsheet>(Grid, Folder / "grid-numbers.xml");
+    Grid->Free();
+}
+
 int Run(const std::filesystem::path& Folder) {
     // Numbers with a point, so that every reader takes them for numbers whatever its locale.
     TFormatSettings Settings = FormatSettings();
@@ -275,6 +336,8 @@ int Run(const std::filesystem::path& Folder) {
     WriteExport<TDBGridKxExportAsXMLSpreadsheet>(Grid, Folder / "grid-titles.xml");
     Grid->Free();
     WriteAwkwardForms(Form.get(), Folder);
+
+    WriteNumberExport(Form.get(), Folder);
     return 0;
 }
 

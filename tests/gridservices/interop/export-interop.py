@@ -10,7 +10,8 @@ both XML files; Python compares the cells. The 8-bit forms show "?" for the char
 lacks; the other forms keep it. The text forms of a grid of awkward cells (TAB, CR, LF, quotes,
 Cyrillic, Greek, emoji, a long text) go through the spreadsheet the same way, and what the
 spreadsheet saves of them as tab-separated text (UTF-16 with a byte-order mark, and Windows-1251)
-is read back by TOOL's import. Exit 77 (skipped) when a tool is missing.
+is read back by TOOL's import. The numbers of grid-numbers.xml are compared as written and as the
+spreadsheet reads them. Exit 77 (skipped) when a tool is missing.
 """
 
 import csv
@@ -20,9 +21,11 @@ import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+from xml.etree import ElementTree
 
 TOOLS = ("soffice", "unrtf", "xmllint")
 CSV_OUT = "csv:Text - txt - csv (StarCalc):44,34,76,1"
@@ -37,6 +40,7 @@ IMPORTS = {
     "grid-titles.xml": "MS Excel 2003 XML Orcus",
     "awkward.txt": "Text - txt - csv (StarCalc):9,34,34,1," + AS_TEXT,
     "awkward-unicode.txt": "Text - txt - csv (StarCalc):9,34,65535,1," + AS_TEXT,
+    "grid-numbers.xml": "MS Excel 2003 XML Orcus",
 }
 # The spreadsheet's own tab-separated saves: UTF-16 (with a byte-order mark) and Windows-1251.
 TSV_SAVES = (("awkward-unicode.txt", "txt:Text - txt - csv (StarCalc):9,34,65535,1", "unicode", "rows"),
@@ -181,6 +185,100 @@ def utf16_entities(text):
     return "".join(out)
 
 
+def ole_stream(data, name):
+    """The named stream of an OLE2 compound file (the container of the spreadsheet's binary form)."""
+    sector = 1 << struct.unpack_from("<H", data, 30)[0]
+    mini_sector = 1 << struct.unpack_from("<H", data, 32)[0]
+    fat_count, directory_start = struct.unpack_from("<II", data, 44)
+    mini_cutoff, mini_fat_start = struct.unpack_from("<II", data, 56)
+
+    def sector_at(i):
+        return data[512 + i * sector:512 + (i + 1) * sector]
+
+    fat = []
+    for i in struct.unpack_from("<109I", data, 76)[:fat_count]:
+        fat += struct.unpack("<%dI" % (sector // 4), sector_at(i))
+
+    def chain(i, table, read):
+        out = b""
+        while i < 0xFFFFFFFA:
+            out += read(i)
+            i = table[i]
+        return out
+
+    directory = chain(directory_start, fat, sector_at)
+    entries = [directory[i:i + 128] for i in range(0, len(directory), 128)]
+    mini_stream = chain(struct.unpack_from("<I", entries[0], 116)[0], fat, sector_at)
+    mini_fat_bytes = chain(mini_fat_start, fat, sector_at)
+    mini_fat = struct.unpack("<%dI" % (len(mini_fat_bytes) // 4), mini_fat_bytes)
+    for entry in entries:
+        length = struct.unpack_from("<H", entry, 64)[0]
+        if entry[:max(length - 2, 0)].decode("utf-16-le") != name:
+            continue
+        start, size = struct.unpack_from("<II", entry, 116)
+        if size >= mini_cutoff:
+            return chain(start, fat, sector_at)[:size]
+        return chain(start, mini_fat, lambda i: mini_stream[i * mini_sector:(i + 1) * mini_sector])[:size]
+    raise KeyError(name)
+
+
+def rk_number(rk):
+    """A number of the binary form's compressed RK kind."""
+    if rk & 2:
+        value = float((rk >> 2) - (1 << 30) if rk & 0x80000000 else rk >> 2)
+    else:
+        value = struct.unpack("<d", struct.pack("<Q", (rk & 0xFFFFFFFC) << 32))[0]
+    return value / 100 if rk & 1 else value
+
+
+def binary_numbers(data):
+    """{(row, column): the IEEE double} of every number cell of a binary spreadsheet (BIFF8)."""
+    workbook = ole_stream(data, "Workbook")
+    at, cells = 0, {}
+    while at + 4 <= len(workbook):
+        kind, size = struct.unpack_from("<HH", workbook, at)
+        body = workbook[at + 4:at + 4 + size]
+        at += 4 + size
+        if kind == 0x0203:  # NUMBER
+            row, column, _, value = struct.unpack_from("<HHHd", body)
+            cells[(row, column)] = value
+        elif kind == 0x027E:  # RK
+            row, column, _, rk = struct.unpack_from("<HHHI", body)
+            cells[(row, column)] = rk_number(rk)
+        elif kind == 0x00BD:  # MULRK
+            row, column = struct.unpack_from("<HH", body)
+            for k in range((size - 6) // 6):
+                cells[(row, column + k)] = rk_number(struct.unpack_from("<I", body, 6 + 6 * k)[0])
+    return cells
+
+
+def check_xml_numbers(fail, work):
+    """grid-numbers.xml holds each stored value in full, and the spreadsheet reads the same double.
+
+    The converter's text forms round numbers to 15 digits, so what it read is taken from its binary
+    form, which keeps each double's bits; texts (integers beyond 2^53) from its CSV.
+    """
+    with open(os.path.join(work, "numbers.json"), encoding="utf-8") as f:
+        expected = json.load(f)
+    ss = "{urn:schemas-microsoft-com:office:spreadsheet}"
+    rows = ElementTree.parse(os.path.join(work, "grid-numbers.xml")).getroot().iter(ss + "Row")
+    written = [[(d.get(ss + "Type"), d.text or "") for d in row.iter(ss + "Data")] for row in rows][1:]
+    numbers = binary_numbers(convert(work, "grid-numbers.xml", "xls"))
+    texts = read_csv(convert(work, "grid-numbers.xml", CSV_OUT))[1:]
+    fail.check(len(written) == len(expected), "xml numbers: %d rows, expected %d" % (len(written), len(expected)))
+    for r, want in enumerate(expected):
+        column = want["column"]
+        got = written[r][column] if r < len(written) else None
+        fail.check(got == (want["type"], want["text"]), "xml numbers row %d: written %r, expected %r" % (r, got, want))
+        if want["type"] == "Number":
+            read = numbers.get((r + 1, column))
+            fail.check(read == float(want["text"]), "xml numbers row %d: read %r, expected %s" % (r, read, want["text"]))
+        else:
+            read = texts[r][column] if r < len(texts) and column < len(texts[r]) else None
+            fail.check(read == want["text"] and (r + 1, column) not in numbers,
+                       "xml numbers row %d: read %r, expected the text %s" % (r, read, want["text"]))
+
+
 def main():
     tool = sys.argv[1]
     if any(shutil.which(t) is None for t in TOOLS):
@@ -227,6 +325,7 @@ def main():
         compare(fail, "unrtf", [row for row in parser.rows if row], table)
 
         check_awkward(fail, tool, work)
+        check_xml_numbers(fail, work)
 
         # Every XML export is well-formed, the one with a control character in a cell too.
         for name in ("grid.xml", "grid-titles.xml"):
