@@ -65,7 +65,7 @@ void TMainD::sbSaveClick(TObject* Sender) {
 // After a refused or partial load the window shows less than the file holds (or another file's
 // content): replacing the file then needs the operator's word. No cancels the save silently.
 void TMainD::ConfirmReplacingPartialFile() const {
-    if (!FShowsPartialFile || !FileIsPresent(eFileName->Text())) {
+    if (!FShowsPartialFile || !PathIsTaken(eFileName->Text())) {
         return;
     }
     const String Question =
