@@ -308,9 +308,10 @@ TSmsIniSections::TSmsIniSections(std::u16string_view Text, bool StoredOnly) : FT
     int Number = 0;
     std::size_t Start = 0;
     while (Start < Text.size()) {
-        std::size_t End = Text.find_first_of(u"\r\n", Start);
-        if (End == TTextView::npos) {
-            End = Text.size();
+        // A plain scan: find_first_of looks each character up in the set of two.
+        std::size_t End = Start;
+        while (End < Text.size() && Text[End] != u'\r' && Text[End] != u'\n') {
+            ++End;
         }
         Reader.Line(Text.substr(Start, End - Start), ++Number);
         const bool CrLf = End + 1 < Text.size() && Text[End] == u'\r' && Text[End + 1] == u'\n';

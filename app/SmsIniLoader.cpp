@@ -17,6 +17,7 @@
 
 #include "app/MainFInternal.h"
 #include "app/SmsIniFormat.h"
+#include "app/TemplateCounters.h"
 #include "editors/DBEditKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/classes/Stream.h"
@@ -116,13 +117,16 @@ String HeaderText(const TSmsIniSection& Section) {
 void CheckFits(const TSmsIniSection& Section, TDataSet* Table, const String& FieldName, const String& What,
                const String& Value) {
     const TField* Field = Table->FieldByName(FieldName);
-    const String Place = u"line " + IntToStr(Section.Line) + u": the " + What + u" of " + HeaderText(Section);
+    const auto Place = [&] {
+        return u"line " + IntToStr(Section.Line) + u": the " + What + u" of " + HeaderText(Section);
+    };
     if (Field->Size() > 0 && static_cast<int>(Value.size()) > Field->Size()) {
-        throw EConvertError(Place + u" has " + IntToStr(static_cast<Int64>(Value.size())) + u" characters; at most " +
+        throw EConvertError(Place() + u" has " + IntToStr(static_cast<Int64>(Value.size())) + u" characters; at most " +
                             IntToStr(Field->Size()) + u" can be kept");
     }
-    if (Field->DataType() == ftString && AnsiToString(StringToAnsi(Value)) != Value) {
-        throw EConvertError(Place + u" holds characters that the 8-bit code page cannot keep");
+    // The code page keeps every ASCII text; only others need the round trip.
+    if (Field->DataType() == ftString && !IsAsciiText(Value) && AnsiToString(StringToAnsi(Value)) != Value) {
+        throw EConvertError(Place() + u" holds characters that the 8-bit code page cannot keep");
     }
 }
 
@@ -223,9 +227,11 @@ void TMainD::LoadIniFile() {
     if (Present) {
         TakeEncoding(*SLH, File.Encoding);
     }
-    ClearSingleValueBoxes();
+    // The counters of the boxes are held until every box is filled: each text would otherwise be
+    // counted, and its caption laid out, when it is cleared and again when it is set.
     FLoading = true;
     TScopeExit Loaded([this] { FLoading = false; });
+    ClearSingleValueBoxes();
     try {
         for (std::size_t I = 0; I < Sections.Count(); ++I) {
             const TSmsIniSection Section = Sections.Section(I);
@@ -240,10 +246,12 @@ void TMainD::LoadIniFile() {
     } catch (...) {
         CancelPendingEdits();
         CurrentSection.clear();
+        ShowTemplateCounters(*this);
         SetModified(false);
         throw;
     }
     FinishLoad();
+    ShowTemplateCounters(*this);
     FShowsPartialFile = !Unknown.empty() || File.EndCut;
     if (File.EndCut) {
         WarnOfCutEnd(Path);

@@ -3,6 +3,7 @@
 // checklists of the page being shown.
 #include "SmsIniTestSupport.h"
 #include "app/SmsIniFormat.h"
+#include "app/TemplateCounters.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/DataLink.h"
 #include "platform/rtl/Encoding.h"
@@ -90,6 +91,31 @@ TEST_F(SmsIniLoaderTest, WhatShowsATableHearsOfALoadOnce) {
             << "the counter shows the first message, \"Свет включен #v\"";
     }
     Form->MessageDS->OnDataChange = Counter;
+}
+
+// The counters of the notice and reply boxes wait while a load fills the boxes and then count what
+// each box holds, after a load that ends well and after one that a row's rule stops half-way.
+TEST_F(SmsIniLoaderTest, TheCountersCountWhatTheBoxesHoldAfterALoad) {
+    const std::pair<TLabel*, TDBEditKx*> Counters[] = {
+        {Form->lCPowerUpStat, Form->ePowerUp},          {Form->lCPowerDownStat, Form->ePowerDown},
+        {Form->lCLowBalanceStat, Form->eLowBalance},    {Form->lCConfirmStat, Form->eCommandConfirm},
+        {Form->lCRejectedStat, Form->eCommandRejected},
+    };
+    auto ExpectCounted = [&Counters] {
+        for (const auto& [Counter, Box] : Counters) {
+            SCOPED_TRACE(Utf16ToUtf8(Box->Name()));
+            EXPECT_EQ(Counter->Caption(), SmsCounterText(Box->Text()));
+        }
+    };
+    Load(test::DataFile("sample-utf8.ini"));
+    EXPECT_NE(Form->lCPowerUpStat->Caption(), SmsCounterText(u""));
+    ExpectCounted();
+    EXPECT_THROW(LoadBytes("\xEF\xBB\xBF[POWERUP]\r\nPATTERN=Старт\r\n[TEL 1]\r\nNUMBER=71\r\n"), EDatabaseError);
+    EXPECT_EQ(Form->lCPowerUpStat->Caption(), u"5 characters, 1 SMS");
+    ExpectCounted();
+    LoadBytes("\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+71\r\n");
+    EXPECT_EQ(Form->lCPowerUpStat->Caption(), u"0 characters, 1 SMS");
+    ExpectCounted();
 }
 
 // A second file without notice sections must not send the notices to the first file's telephones.
