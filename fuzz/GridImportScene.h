@@ -2,7 +2,9 @@
 // grid over a small in-memory table of four column kinds (integer, float, 8-bit and Unicode text),
 // refilled before every input and put in the state an input's first byte picks, and the checks that
 // hold after any import.
-// A refused value asks Yes/No/All; the headless backend answers Yes (go on).
+// A refused value asks Yes/No/All: the headless backend answers the first question of an input Yes
+// and the next All (both go on), so an input of many refused values shows two dialogs, not one
+// each.
 #pragma once
 
 #include "dbgrid/DBGridColumnsKx.h"
@@ -24,6 +26,8 @@
 #include "platform/ui/PlatformInit.h"
 
 namespace kx::fuzz {
+
+inline int GQuestionsAnswered = 0; // of the current input
 
 struct TGridImportScene {
     TForm* Form = nullptr;
@@ -76,7 +80,7 @@ inline TGridImportScene& GridImportScene() {
         Made.Grid->SetAllowedSelections({gstRecordBookmarks, gstRectangle, gstColumns, gstAll});
         Made.Grid->SetDataSourceProp(Made.Source);
         Made.Form->Show();
-        HeadlessBackend().OnWait = [] { HeadlessBackend().KeyStroke('Y'); };
+        HeadlessBackend().OnWait = [] { HeadlessBackend().KeyStroke(GQuestionsAnswered++ == 0 ? 'Y' : 'A'); };
         return Made;
     }();
     return S;
@@ -105,6 +109,7 @@ inline void RefillSceneTable(TMemTableKx* Table) {
 // The scene as Choice picks it: bits 2-3 the selection, 4-5 the start column (bit 4 also the start
 // row), 6 a record being inserted, 7 whether the grid may append. Bits 0-1 are the target's own.
 inline void PrepareGridImportScene(TGridImportScene& S, std::uint8_t Choice) {
+    GQuestionsAnswered = 0;
     RefillSceneTable(S.Table);
     S.Grid->Selection()->Clear();
     S.Table->MoveBy(Choice >> 4 & 1);

@@ -6,7 +6,7 @@
 //   1-8: the rest is one property's value, read into the grid (the five legacy properties, then
 //        "Columns") or into its first column ("InRowLinePos", "InRowLineHeight").
 // Whatever was read, the grid is then shown over a table of three rows and painted, with its row
-// panel off and on.
+// panel off and on, in a form shown once for the run.
 // Invariants: no crash, no leak, bounded memory and time; a refused stream leaves the form its name
 // and its children; a stream that was read saves and reads back the same from its first save on; a
 // refused property value leaves its object as it was.
@@ -95,19 +95,33 @@ TDataSource* Rows() {
     return Source;
 }
 
+// One shown form for the whole run, where each grid that was read is painted: making and showing a
+// window per input would cost more than the reading.
+TForm* Host() {
+    static TForm* Made = [] {
+        TForm* Form = New<TForm>(nullptr);
+        Form->SetBounds(10, 10, 420, 260);
+        Form->Show();
+        return Form;
+    }();
+    return Made;
+}
+
 // What the grid then does with what it read: lay out, fetch and paint its rows, with the row panel
-// off and on (the placement values count only there).
+// off and on (the placement values count only there). Its stored size is its form's business: it
+// is painted at a fixed one.
 void ShowAndPaint(TFuzzGridForm& Form) {
     TDBGridKx* Grid = Form.Grid;
+    Grid->SetParent(Host());
+    Grid->SetBounds(0, 0, 400, 240);
     Grid->SetDataSourceProp(Rows());
-    Form.Show();
     for (const bool Panel : {false, true}) {
         Grid->RowPanel()->SetActive(Panel);
         Grid->Invalidate();
         Application()->ProcessMessages();
     }
-    Form.Hide();
     Grid->SetDataSourceProp(nullptr);
+    Grid->SetParent(nullptr);
 }
 
 String ChildrenOf(TComponent& Root) {

@@ -109,6 +109,13 @@ void CheckOutside() {
             "the file outside the target folder changed");
 }
 
+// Whether a file is named as extraction names a file it is still writing (".leaf.kxzip-pid-n"); an
+// entry may name a file or folder anything else, ".kxzip-" included.
+bool IsTemporaryName(const std::string& Path) {
+    const std::string Leaf = fs::path(Path).filename().string();
+    return Leaf.starts_with(".") && Leaf.find(".kxzip-" + std::to_string(getpid()) + "-") != std::string::npos;
+}
+
 // The new or changed entries of After against Before; Require()s that nothing went away.
 TTree ChangesOf(const TTree& Before, const TTree& After) {
     TTree Changes;
@@ -121,7 +128,7 @@ TTree ChangesOf(const TTree& Before, const TTree& After) {
             continue;
         }
         Require(Kind.first != 'l' && Kind.first != 'o', "an extraction made a link or a special file");
-        Require(Name.find(".kxzip-") == std::string::npos, "a temporary file stayed behind");
+        Require(Kind.first != 'f' || !IsTemporaryName(Name), "a temporary file stayed behind");
         Changes[Name] = Kind;
     }
     return Changes;

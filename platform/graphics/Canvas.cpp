@@ -39,15 +39,16 @@ std::vector<int> DashPattern(TPenStyle Style) {
     }
 }
 
-// The pixels of a 1-pixel line from (X1, Y1) to (X2, Y2), the end point left out.
+// The pixels of a 1-pixel line from (X1, Y1) to (X2, Y2), the end point left out. The error terms
+// are 64-bit: a line between far-apart points (a stored size far beyond any screen) overflows 32.
 template <class F> void WalkLine(int X1, int Y1, int X2, int Y2, F&& Visit) {
-    const int DX = std::abs(X2 - X1), DY = -std::abs(Y2 - Y1);
+    const Int64 DX = std::abs(Int64(X2) - X1), DY = -std::abs(Int64(Y2) - Y1);
     const int SX = X1 < X2 ? 1 : -1, SY = Y1 < Y2 ? 1 : -1;
-    int Err = DX + DY;
+    Int64 Err = DX + DY;
     int X = X1, Y = Y1;
     while (X != X2 || Y != Y2) {
         Visit(X, Y);
-        const int E2 = 2 * Err;
+        const Int64 E2 = 2 * Err;
         if (E2 >= DY) {
             Err += DY;
             X += SX;
@@ -59,30 +60,81 @@ template <class F> void WalkLine(int X1, int Y1, int X2, int Y2, F&& Visit) {
     }
 }
 
+// A horizontal or vertical segment's pixels, the end point left out, as steps 0 to Count - 1 from
+// From along Step; those outside [Low, High] on the moving axis, or all when Fixed lies outside
+// [FixedLow, FixedHigh], are only counted (Skip), so a line far longer than the box costs nothing.
+template <class F, class S>
+void WalkStraightLine(int From, int Step, Int64 Count, bool FixedInside, Int64 Low, Int64 High, F&& Visit, S&& Skip) {
+    Int64 First = Count, Last = -1; // the steps inside the box
+    if (FixedInside) {
+        First = std::max<Int64>(0, Step > 0 ? Low - From : From - High);
+        Last = std::min<Int64>(Count - 1, Step > 0 ? High - From : From - Low);
+    }
+    if (First > Last) {
+        Skip(Count);
+        return;
+    }
+    Skip(First);
+    for (Int64 K = First; K <= Last; ++K) {
+        Visit(static_cast<int>(From + K * Step));
+    }
+    Skip(Count - 1 - Last);
+}
+
 struct TLinePixels {
     std::vector<TPoint> On;
     std::vector<TPoint> Off; // gaps of dashed pens
 };
 
-// Pixels of a polyline of a 1-pixel pen; the dash pattern runs on across the segments.
-TLinePixels PolylinePixels(const std::vector<TPoint>& Points, TPenStyle Style, bool IncludeLast) {
+// Pixels of a polyline of a 1-pixel pen that fall inside Box; the dash pattern runs on across the
+// segments and across the pixels outside. Straight segments are cut to the box; a slanted one is
+// walked whole, which suits the short ones that are drawn slanted.
+TLinePixels PolylinePixels(const std::vector<TPoint>& Points, TPenStyle Style, bool IncludeLast, const TRect& Box) {
     TLinePixels Result;
     const std::vector<int> Dashes = DashPattern(Style);
+    Int64 Period = 0;
+    for (const int Dash : Dashes) {
+        Period += Dash;
+    }
     std::size_t DashIndex = 0;
     int DashLeft = Dashes.empty() ? 0 : Dashes[0];
-    auto Visit = [&](int X, int Y) {
-        const bool On = Dashes.empty() || (DashIndex % 2) == 0;
-        (On ? Result.On : Result.Off).push_back({X, Y});
-        if (Dashes.empty()) {
-            return;
-        }
+    auto NextDash = [&] {
         if (--DashLeft == 0) {
             DashIndex = (DashIndex + 1) % Dashes.size();
             DashLeft = Dashes[DashIndex];
         }
     };
+    auto Visit = [&](int X, int Y) {
+        const bool On = Dashes.empty() || (DashIndex % 2) == 0;
+        if (X >= Box.Left && X < Box.Right && Y >= Box.Top && Y < Box.Bottom) {
+            (On ? Result.On : Result.Off).push_back({X, Y});
+        }
+        if (!Dashes.empty()) {
+            NextDash();
+        }
+    };
+    auto Skip = [&](Int64 Count) {
+        if (Dashes.empty()) {
+            return;
+        }
+        for (Int64 K = Count % Period; K > 0; --K) {
+            NextDash();
+        }
+    };
     for (std::size_t I = 0; I + 1 < Points.size(); ++I) {
-        WalkLine(Points[I].X, Points[I].Y, Points[I + 1].X, Points[I + 1].Y, Visit);
+        const TPoint& A = Points[I];
+        const TPoint& B = Points[I + 1];
+        if (A.Y == B.Y && A.X != B.X) {
+            WalkStraightLine(
+                A.X, A.X < B.X ? 1 : -1, std::abs(Int64(B.X) - A.X), A.Y >= Box.Top && A.Y < Box.Bottom, Box.Left,
+                Int64(Box.Right) - 1, [&](int X) { Visit(X, A.Y); }, Skip);
+        } else if (A.X == B.X && A.Y != B.Y) {
+            WalkStraightLine(
+                A.Y, A.Y < B.Y ? 1 : -1, std::abs(Int64(B.Y) - A.Y), A.X >= Box.Left && A.X < Box.Right, Box.Top,
+                Int64(Box.Bottom) - 1, [&](int Y) { Visit(A.X, Y); }, Skip);
+        } else {
+            WalkLine(A.X, A.Y, B.X, B.Y, Visit);
+        }
     }
     if (IncludeLast && !Points.empty()) {
         Visit(Points.back().X, Points.back().Y);
@@ -654,7 +706,10 @@ void StrokeOutline(TCanvas& C, const std::vector<TPoint>& Points, bool Closed,
     if (Closed && !Path.empty()) {
         Path.push_back(Path.front());
     }
-    const TLinePixels Pixels = PolylinePixels(Path, Pen.Style(), false);
+    // Pixels beyond the canvas's clip are never drawn; a pixel's margin keeps the edges exact.
+    TRect Box = C.ClipRect();
+    InflateRect(Box, 1, 1);
+    const TLinePixels Pixels = PolylinePixels(Path, Pen.Style(), false, Box);
     PaintWithMode(C, Pen.Color(), Pen.Mode(), [&](cairo_t* Cr) {
         AddPixelRuns(Cr, Pixels.On);
         cairo_fill(Cr);
