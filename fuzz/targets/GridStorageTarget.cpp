@@ -2,7 +2,7 @@
 // stream: the grid's published properties and its legacy ones ("VTitleMargin", "UseMultiTitle",
 // "TitleHeight", "TitleLines", "FooterColor"), its "Columns" collection, and a column's row-panel
 // placement ("InRowLinePos", "InRowLineHeight"). The first byte picks the reader:
-//   0: the rest is a component stream read into a form holding a grid of three columns;
+//   0: the rest is a component stream read into an empty form, whose grid it makes;
 //   1-8: the rest is one property's value, read into the grid (the five legacy properties, then
 //        "Columns") or into its first column ("InRowLinePos", "InRowLineHeight").
 // Whatever was read, the grid is then shown over a table of three rows and painted, with its row
@@ -37,31 +37,45 @@ public:
         return Ref;
     }
     const TClassRef& ClassType() const override { return StaticClass(); }
-    // The grid is written with the form, so a save carries what the grid read.
+    // What the form owns is written with it, so a save carries the grid and what it read, and a
+    // stream read into an empty form makes the grid it holds.
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override {
-        if (Grid != nullptr) {
-            Proc(Grid);
+        for (int I = 0; I < ComponentCount(); ++I) {
+            Proc(Components(I));
         }
     }
-
-    TDBGridKx* Grid = nullptr;
+    // The first grid the form owns; nullptr for none.
+    TDBGridKx* Grid() const {
+        for (int I = 0; I < ComponentCount(); ++I) {
+            if (auto* Found = dynamic_cast<TDBGridKx*>(Components(I))) {
+                return Found;
+            }
+        }
+        return nullptr;
+    }
 };
 
 using TFormPtr = TOwnedPtr<TFuzzGridForm>;
 
 const char16_t* const FieldNames[] = {u"Id", u"Name", u"Code"};
 
-// The form as the seeds were written from.
-TFormPtr NewForm() {
+// An empty form, which a stream fills.
+TFormPtr NewEmptyForm() {
     TFormPtr Form(New<TFuzzGridForm>(nullptr));
     Form->SetName(u"Stored");
     Form->SetBounds(10, 10, 420, 260);
-    Form->Grid = New<TDBGridKx>(Form.get());
-    Form->Grid->SetName(u"Grid");
-    Form->Grid->SetParent(Form.get());
-    Form->Grid->SetBounds(0, 0, 400, 240);
+    return Form;
+}
+
+// A form holding a grid of three columns, as the seeds were written from.
+TFormPtr NewForm() {
+    TFormPtr Form = NewEmptyForm();
+    auto* Grid = New<TDBGridKx>(Form.get());
+    Grid->SetName(u"Grid");
+    Grid->SetParent(Form.get());
+    Grid->SetBounds(0, 0, 400, 240);
     for (const char16_t* Name : FieldNames) {
-        static_cast<TColumnKx*>(Form->Grid->Columns()->Add())->SetFieldName(Name);
+        static_cast<TColumnKx*>(Grid->Columns()->Add())->SetFieldName(Name);
     }
     return Form;
 }
@@ -111,7 +125,10 @@ TForm* Host() {
 // off and on (the placement values count only there). Its stored size is its form's business: it
 // is painted at a fixed one.
 void ShowAndPaint(TFuzzGridForm& Form) {
-    TDBGridKx* Grid = Form.Grid;
+    TDBGridKx* Grid = Form.Grid();
+    if (Grid == nullptr) {
+        return;
+    }
     Grid->SetParent(Host());
     Grid->SetBounds(0, 0, 400, 240);
     Grid->SetDataSourceProp(Rows());
@@ -124,55 +141,15 @@ void ShowAndPaint(TFuzzGridForm& Form) {
     Grid->SetParent(nullptr);
 }
 
-String ChildrenOf(TComponent& Root) {
-    String Names;
-    for (int I = 0; I < Root.ComponentCount(); ++I) {
-        Names += Root.Components(I)->Name() + u";";
-    }
-    return Names;
-}
-
-void CheckStream(const std::uint8_t* Data, std::size_t Size) {
-    TFormPtr Form = NewForm();
-    const String Children = ChildrenOf(*Form);
-    try {
-        kx::fuzz::LoadComponent(kx::fuzz::BytesOf(Data, Size), *Form);
-    } catch (const Exception&) {
-        Require(Form->Name() == u"Stored", "a refused stream renamed the form");
-        Require(ChildrenOf(*Form) == Children, "a refused stream changed the form's children");
-        ShowAndPaint(*Form);
-        return;
-    }
-    const TBytes First = kx::fuzz::SaveComponent(*Form);
-    TFormPtr Copy = NewForm();
-    kx::fuzz::LoadComponent(First, *Copy);
-    const TBytes Read = kx::fuzz::SaveComponent(*Copy);
-    TFormPtr Again = NewForm();
-    kx::fuzz::LoadComponent(Read, *Again);
-    Require(kx::fuzz::SaveComponent(*Again) == Read, "a stream that was read did not save and read back the same");
-    ShowAndPaint(*Form);
-}
-
-// The property of that name with the value that follows it in the bytes.
-TBytes OneProperty(const String& Name, const std::uint8_t* Data, std::size_t Size) {
-    TBytesStream Stream;
-    {
-        TWriter Writer(Stream);
-        Writer.WritePropName(Name);
-        Writer.Write(Data, static_cast<Int64>(Size));
-    }
-    return Stream.Bytes();
-}
-
 void CheckProperty(int Which, const std::uint8_t* Data, std::size_t Size) {
     static const Char* const Names[] = {u"VTitleMargin", u"UseMultiTitle", u"TitleHeight",  u"TitleLines",
                                         u"FooterColor",  u"Columns",       u"InRowLinePos", u"InRowLineHeight"};
     TFormPtr Form = NewForm();
-    TPersistent* Instance =
-        Which < 6 ? static_cast<TPersistent*>(Form->Grid) : static_cast<TPersistent*>(Form->Grid->Columns()->Items(0));
+    TPersistent* Instance = Which < 6 ? static_cast<TPersistent*>(Form->Grid())
+                                      : static_cast<TPersistent*>(Form->Grid()->Columns()->Items(0));
     const TBytes Before = kx::fuzz::SaveComponent(*Form);
     TBytesStream Stream;
-    Stream.Create(OneProperty(Names[Which], Data, Size));
+    Stream.Create(kx::fuzz::OnePropertyBytes(Names[Which], Data, Size));
     TReader Reader(Stream);
     try {
         Reader.ReadProperty(Instance);
@@ -198,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     const int Mode = Data[0] % 9;
     if (Mode == 0) {
-        CheckStream(Data + 1, Size - 1);
+        ShowAndPaint(*kx::fuzz::CheckComponentStream(Data + 1, Size - 1, NewEmptyForm));
     } else {
         CheckProperty(Mode - 1, Data + 1, Size - 1);
     }

@@ -4,10 +4,11 @@
 // folder beside, "flink" to a file there); bit 3 every entry extracted alone, checked after each,
 // instead of all at once.
 // Invariant: no crash and no hang; a refusal is an EZipException; nothing outside the target folder
-// changes; no link is ever made or changed; no temporary file stays behind. An entry extracted alone
-// adds folders and at most one file with exactly the bytes a read of the entry gives, and a refused
-// entry changes no file (the folders made on its way may stay); after an extraction of all, every
-// new or changed file holds the bytes of an entry.
+// changes; no link is ever made or changed. An entry extracted alone adds folders and at most one
+// file, at the place its name gives, with exactly the bytes a read of the entry gives, and a refused
+// entry changes no file (the folders made on its way may stay), so no temporary file stays behind;
+// after an extraction of all, finished or refused, every new or changed file is an entry's, at its
+// place with its bytes.
 // The scratch folder is made once per run and removed when the run ends.
 #include "fuzz/FuzzSupport.h"
 #include "platform/classes/ZipFile.h"
@@ -109,13 +110,6 @@ void CheckOutside() {
             "the file outside the target folder changed");
 }
 
-// Whether a file is named as extraction names a file it is still writing (".leaf.kxzip-pid-n"); an
-// entry may name a file or folder anything else, ".kxzip-" included.
-bool IsTemporaryName(const std::string& Path) {
-    const std::string Leaf = fs::path(Path).filename().string();
-    return Leaf.starts_with(".") && Leaf.find(".kxzip-" + std::to_string(getpid()) + "-") != std::string::npos;
-}
-
 // The new or changed entries of After against Before; Require()s that nothing went away.
 TTree ChangesOf(const TTree& Before, const TTree& After) {
     TTree Changes;
@@ -128,7 +122,6 @@ TTree ChangesOf(const TTree& Before, const TTree& After) {
             continue;
         }
         Require(Kind.first != 'l' && Kind.first != 'o', "an extraction made a link or a special file");
-        Require(Kind.first != 'f' || !IsTemporaryName(Name), "a temporary file stayed behind");
         Changes[Name] = Kind;
     }
     return Changes;
@@ -140,6 +133,23 @@ std::size_t FilesIn(const TTree& Tree) {
         Count += Kind.first == 'f';
     }
     return Count;
+}
+
+// Where an entry's file belongs below the target: its name's parts between "/" and "\\".
+std::string PathOf(const TZipHeader& Entry) {
+    std::string Path;
+    std::string Part;
+    for (const char C : Utf16ToUtf8(Entry.FileName) + "/") {
+        if (C != '/' && C != '\\') {
+            Part += C;
+            continue;
+        }
+        if (!Part.empty()) {
+            Path += (Path.empty() ? "" : "/") + Part;
+        }
+        Part.clear();
+    }
+    return Path;
 }
 
 // The entry's bytes as a read gives them; false when the read refuses it.
@@ -176,6 +186,7 @@ void ExtractEachAlone(TZipFile& Zip, bool Overwrite) {
         Require(ReadEntry(Zip, I, Bytes), "an entry was extracted that a read refuses");
         Require(FilesIn(Changes) <= 1, "one entry wrote several files");
         for (const auto& [Name, Kind] : Changes) {
+            Require(Kind.first == 'd' || Name == PathOf(Zip.FileInfo(I)), "an entry's file went elsewhere");
             Require(Kind.first == 'd' || Kind.second == Bytes, "an extracted file differs from the entry's bytes");
         }
     }
@@ -184,26 +195,27 @@ void ExtractEachAlone(TZipFile& Zip, bool Overwrite) {
 void ExtractAll(TZipFile& Zip, bool Overwrite) {
     TScratch& S = Scratch();
     const TTree Before = TreeOf(S.Target);
-    bool Extracted = true;
     try {
         Zip.ExtractAll(Utf8ToUtf16(S.Target.string()), Overwrite);
     } catch (const EZipException&) {
-        Extracted = false;
+        // What went before the refused entry stays; it is checked as the rest is.
     }
     CheckOutside();
     const TTree Changes = ChangesOf(Before, TreeOf(S.Target));
-    if (!Extracted || FilesIn(Changes) == 0) {
+    if (FilesIn(Changes) == 0) {
         return;
     }
-    std::set<std::string> Entries;
+    // What each entry that reads would write where; a file left of a refused entry is in neither.
+    std::set<std::pair<std::string, std::string>> Entries;
     for (int I = 0; I < Zip.FileCount(); ++I) {
         std::string Bytes;
         if (ReadEntry(Zip, I, Bytes)) {
-            Entries.insert(Bytes);
+            Entries.insert({PathOf(Zip.FileInfo(I)), Bytes});
         }
     }
     for (const auto& [Name, Kind] : Changes) {
-        Require(Kind.first == 'd' || Entries.contains(Kind.second), "an extracted file holds no entry's bytes");
+        Require(Kind.first == 'd' || Entries.contains({Name, Kind.second}),
+                "a file was written that holds no entry's bytes at that entry's place");
     }
 }
 
