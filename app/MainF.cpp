@@ -447,7 +447,7 @@ void TMainD::FormShow(TObject* Sender) {
     // The window may show at its design size without ever being resized.
     FormResize(Sender);
     pcMode->SetActivePage(tsTels);
-    if (FileIsPresent(eFileName->Text())) {
+    if (PathIsTaken(eFileName->Text())) {
         LoadIniFile();
         return;
     }

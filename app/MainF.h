@@ -308,7 +308,9 @@ private:
 
     bool FModified = false;
     bool FShowsPartialFile = false; // the last load of the file named in the file box did not finish
-    bool FLoading = false;          // rows of a file are going in: the identifier range rule lets them be
+    // A file is going in: the identifier range rule lets its rows be, and the template counters wait
+    // for the load's end.
+    bool FLoading = false;
 };
 
 extern TMainD* MainD;

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kx {
@@ -307,9 +308,10 @@ TSmsIniSections::TSmsIniSections(std::u16string_view Text, bool StoredOnly) : FT
     int Number = 0;
     std::size_t Start = 0;
     while (Start < Text.size()) {
-        std::size_t End = Text.find_first_of(u"\r\n", Start);
-        if (End == TTextView::npos) {
-            End = Text.size();
+        // A plain scan: find_first_of looks each character up in the set of two.
+        std::size_t End = Start;
+        while (End < Text.size() && Text[End] != u'\r' && Text[End] != u'\n') {
+            ++End;
         }
         Reader.Line(Text.substr(Start, End - Start), ++Number);
         const bool CrLf = End + 1 < Text.size() && Text[End] == u'\r' && Text[End + 1] == u'\n';
@@ -392,6 +394,26 @@ bool SmsIniHasDay(const String& Text, int Day) {
 String SmsIniNumberedHeader(const String& Name, Char Letter, int Id) {
     const String Number = Id < 10 ? u"0" + IntToStr(Id) : IntToStr(Id);
     return u"[" + Name + u" " + String(1, Letter) + Number + u"]";
+}
+
+TBytes ReadSmsIniBytes(TStream& Stream, const String& Name) {
+    constexpr std::size_t Most = static_cast<std::size_t>(SmsIniFileSizeLimit) + 1;
+    constexpr std::size_t Step = 64 * 1024;
+    TBytes Bytes;
+    while (Bytes.size() < Most) {
+        const std::size_t Done = Bytes.size();
+        Bytes.resize(Done + std::min(Step, Most - Done));
+        const Int64 Read = Stream.Read(Bytes.data() + Done, static_cast<Int64>(Bytes.size() - Done));
+        Bytes.resize(Done + static_cast<std::size_t>(std::max<Int64>(Read, 0)));
+        if (Read <= 0) {
+            break;
+        }
+    }
+    if (Bytes.size() == Most) {
+        throw Exception(u"The file \"" + Name + u"\" is longer than " + IntToStr(SmsIniFileSizeLimit) +
+                        u" bytes; a device file never is");
+    }
+    return Bytes;
 }
 
 void SaveSmsIniLines(const TStrings& Lines, const String& Path) {

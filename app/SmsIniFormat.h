@@ -15,6 +15,7 @@
 
 namespace kx {
 
+class TStream;
 class TStrings;
 
 constexpr int SmsIniStandardCommentCount = 13;
@@ -30,6 +31,11 @@ constexpr int SmsIniLastTimer = 10;
 // is under 400 KB. The rest of the mebibyte leaves room for hand-written comments and sections the
 // device ignores.
 constexpr std::int64_t SmsIniFileSizeLimit = 1024 * 1024;
+
+// The bytes of a device file from Stream's position to its end. At most the limit and one byte more
+// are read, whatever the stream says its size is (a pipe tells none, a file may grow while read);
+// a longer file is refused with an Exception naming Name.
+TBytes ReadSmsIniBytes(TStream& Stream, const String& Name);
 
 // The fixed comment texts by number; each is written as "; " and the text.
 const String& SmsIniStandardComment(int Index);

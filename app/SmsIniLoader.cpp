@@ -11,12 +11,13 @@
 // just read. The shown page's own step re-ticks them at the end. The tables' screen updates are
 // held too, so grids and counters follow once rather than at every field of every row.
 // The file is read in one pass over its text, which is the only copy of it kept during the load
-// (the sections are positions in it); a file longer than any device file is refused before it is
-// read.
+// (the sections are positions in it); a file longer than any device file is refused once the limit
+// and one byte more were read, whatever its size claims.
 #include "app/MainF.h"
 
 #include "app/MainFInternal.h"
 #include "app/SmsIniFormat.h"
+#include "app/TemplateCounters.h"
 #include "editors/DBEditKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/classes/Stream.h"
@@ -40,41 +41,51 @@ namespace {
 
 constexpr const char16_t* DayFields[7] = {u"Mo", u"Tu", u"We", u"Th", u"Fr", u"Sa", u"su"};
 
-// The one place where the file's bytes become text; Encoding is set to what was used, which the
-// writer writes back with its mark. A byte-order mark names the encoding. Without one, a file with
-// a zero byte (or none at all) is UTF-16 LE, and 8-bit text is read as UTF-8 when it is valid UTF-8:
-// no 8-bit code page can be told from another, so other 8-bit text is refused, naming the file.
-String DecodeDeviceText(const TBytes& Bytes, const String& Path, TTextEncoding& Encoding) {
-    Encoding = TTextEncoding::Utf16LE;
+// The file's text, the encoding it was read in (which the writer writes back with its mark), and
+// whether its end was cut: a UTF-16 file of an odd number of bytes is damaged, and its last byte is
+// no character.
+struct TDeviceText {
+    String Text;
+    TTextEncoding Encoding = TTextEncoding::Utf16LE;
+    bool EndCut = false;
+};
+
+// The one place where the file's bytes become text. A byte-order mark names the encoding. Without
+// one, a file with a zero byte (or none at all) is UTF-16 LE, and 8-bit text is read as UTF-8 when
+// it is valid UTF-8: no 8-bit code page can be told from another, so other 8-bit text is refused,
+// naming the file.
+TDeviceText DecodeDeviceText(const TBytes& Bytes, const String& Path) {
+    TDeviceText Result;
     std::size_t MarkLength = 0;
-    const bool Marked = DetectPreamble(Bytes.data(), Bytes.size(), Encoding, MarkLength);
+    const bool Marked = DetectPreamble(Bytes.data(), Bytes.size(), Result.Encoding, MarkLength);
     const bool EightBit = !Bytes.empty() && std::find(Bytes.begin(), Bytes.end(), Byte(0)) == Bytes.end();
     if (!Marked && EightBit) {
         if (!IsValidUtf8(Bytes.data(), Bytes.size())) {
             throw EReadError(u"Cannot read \"" + Path +
                              u"\": it has no byte-order mark and is neither UTF-16 nor UTF-8 text");
         }
-        Encoding = TTextEncoding::Utf8;
+        Result.Encoding = TTextEncoding::Utf8;
     }
-    return DecodeBytes(Bytes.data() + MarkLength, Bytes.size() - MarkLength, Encoding);
+    const std::size_t Length = Bytes.size() - MarkLength;
+    Result.EndCut =
+        Length % 2 != 0 && (Result.Encoding == TTextEncoding::Utf16LE || Result.Encoding == TTextEncoding::Utf16BE);
+    Result.Text = DecodeBytes(Bytes.data() + MarkLength, Length, Result.Encoding);
+    return Result;
 }
 
-TBytes ReadDeviceBytes(const String& Path) {
-    TOwnedPtr<TFileStream> File(New<TFileStream>(Path, fmOpenRead | fmShareDenyWrite));
-    const Int64 Size = File->Size();
-    if (Size > SmsIniFileSizeLimit) {
-        throw Exception(u"The file \"" + Path + u"\" is " + IntToStr(Size) +
-                        u" bytes long; a device file is never longer than " + IntToStr(SmsIniFileSizeLimit) +
-                        u" bytes");
-    }
-    TBytes Bytes(static_cast<std::size_t>(Size));
-    File->ReadBuffer(Bytes.data(), Size);
-    return Bytes;
+// Only a regular file is read: a FIFO or a device named like the device file would block the
+// editor or never end, and a folder is no file; each is refused by name.
+TDeviceText ReadDeviceText(const String& Path) {
+    TOwnedPtr<TFileStream> File(New<TFileStream>(Path, fmOpenRead | fmShareDenyWrite | fmRegularFileOnly));
+    return DecodeDeviceText(ReadSmsIniBytes(*File, Path), Path);
 }
 
-// The file's text and the encoding it was read in; the bytes are dropped once decoded.
-String ReadDeviceText(const String& Path, TTextEncoding& Encoding) {
-    return DecodeDeviceText(ReadDeviceBytes(Path), Path, Encoding);
+// Told at load, so that the question before the next save over the file is no surprise.
+void WarnOfCutEnd(const String& Path) {
+    MessageBox(u"Файл \"" + Path +
+                   u"\" повреждён: в нём нечётное число байтов, а в UTF-16 каждый символ занимает два. "
+                   u"Загружено всё, кроме последнего байта.",
+               u"Внимание", MB_OK | MB_ICONWARNING);
 }
 
 // The writer writes in SLH's encoding and rebuilds its lines at every save, so of the file read
@@ -106,13 +117,16 @@ String HeaderText(const TSmsIniSection& Section) {
 void CheckFits(const TSmsIniSection& Section, TDataSet* Table, const String& FieldName, const String& What,
                const String& Value) {
     const TField* Field = Table->FieldByName(FieldName);
-    const String Place = u"line " + IntToStr(Section.Line) + u": the " + What + u" of " + HeaderText(Section);
+    const auto Place = [&] {
+        return u"line " + IntToStr(Section.Line) + u": the " + What + u" of " + HeaderText(Section);
+    };
     if (Field->Size() > 0 && static_cast<int>(Value.size()) > Field->Size()) {
-        throw EConvertError(Place + u" has " + IntToStr(static_cast<Int64>(Value.size())) + u" characters; at most " +
+        throw EConvertError(Place() + u" has " + IntToStr(static_cast<Int64>(Value.size())) + u" characters; at most " +
                             IntToStr(Field->Size()) + u" can be kept");
     }
-    if (Field->DataType() == ftString && AnsiToString(StringToAnsi(Value)) != Value) {
-        throw EConvertError(Place + u" holds characters that the 8-bit code page cannot keep");
+    // The code page keeps every ASCII text; only others need the round trip.
+    if (Field->DataType() == ftString && !IsAsciiText(Value) && AnsiToString(StringToAnsi(Value)) != Value) {
+        throw EConvertError(Place() + u" holds characters that the 8-bit code page cannot keep");
     }
 }
 
@@ -187,14 +201,15 @@ std::vector<String> TMainD::CheckSectionValues(const TSmsIniSections& Sections) 
 
 // Until a load ends well the window does not show the whole file named in the file box, so a save
 // over it asks first (ConfirmReplacingPartialFile). A file with sections numbered beyond what the
-// device knows loads whole, but counts as read in part: a save cannot keep those sections.
+// device knows loads whole, but counts as read in part: a save cannot keep those sections. So does
+// a UTF-16 file whose last byte is no whole character.
 void TMainD::LoadIniFile() {
     FShowsPartialFile = true;
     const String Path = eFileName->Text();
-    const bool Present = FileIsPresent(Path);
-    TTextEncoding Encoding = TTextEncoding::Utf16LE;
-    const String Text = Present ? ReadDeviceText(Path, Encoding) : String();
-    const TSmsIniSections Sections(Text, true);
+    // Whatever stands under the name is read or refused by what it is, never taken for no file.
+    const bool Present = PathIsTaken(Path);
+    const TDeviceText File = Present ? ReadDeviceText(Path) : TDeviceText();
+    const TSmsIniSections Sections(File.Text, true);
     const std::vector<String> Unknown = CheckSectionValues(Sections);
 
     const bool WasInSaveProcedure = InSaveProcedure;
@@ -210,11 +225,13 @@ void TMainD::LoadIniFile() {
         List->Clear();
     }
     if (Present) {
-        TakeEncoding(*SLH, Encoding);
+        TakeEncoding(*SLH, File.Encoding);
     }
-    ClearSingleValueBoxes();
+    // The counters of the boxes are held until every box is filled: each text would otherwise be
+    // counted, and its caption laid out, when it is cleared and again when it is set.
     FLoading = true;
     TScopeExit Loaded([this] { FLoading = false; });
+    ClearSingleValueBoxes();
     try {
         for (std::size_t I = 0; I < Sections.Count(); ++I) {
             const TSmsIniSection Section = Sections.Section(I);
@@ -229,11 +246,16 @@ void TMainD::LoadIniFile() {
     } catch (...) {
         CancelPendingEdits();
         CurrentSection.clear();
+        ShowTemplateCounters(*this);
         SetModified(false);
         throw;
     }
     FinishLoad();
-    FShowsPartialFile = !Unknown.empty();
+    ShowTemplateCounters(*this);
+    FShowsPartialFile = !Unknown.empty() || File.EndCut;
+    if (File.EndCut) {
+        WarnOfCutEnd(Path);
+    }
     WarnOfUnknownSections(Path, Unknown);
 }
 

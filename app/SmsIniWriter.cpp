@@ -4,6 +4,7 @@
 // bytes replace the old file only once they are all on disk (SaveSmsIniLines).
 #include "app/MainF.h"
 
+#include "app/MainFInternal.h"
 #include "app/SmsIniFormat.h"
 #include "editors/DBEditKx.h"
 #include "memtable/MemTableKx.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace kx {
@@ -47,6 +49,8 @@ void TMainD::sbSaveClick(TObject* Sender) {
         // Reset however the walk ends.
         TScopeExit Walk([this] { InSaveProcedure = false; });
         SLH->Clear();
+        // Grids and counters follow the walk's end once, not every row it passes.
+        TControlsHeld HoldScreen{TelMD, MessageMD, CommandMD, WeektimerMD};
         AddIniLines();
     }
     SaveSmsIniLines(*SLH, eFileName->Text());
@@ -65,7 +69,7 @@ void TMainD::sbSaveClick(TObject* Sender) {
 // After a refused or partial load the window shows less than the file holds (or another file's
 // content): replacing the file then needs the operator's word. No cancels the save silently.
 void TMainD::ConfirmReplacingPartialFile() const {
-    if (!FShowsPartialFile || !FileIsPresent(eFileName->Text())) {
+    if (!FShowsPartialFile || !PathIsTaken(eFileName->Text())) {
         return;
     }
     const String Question =
@@ -81,7 +85,12 @@ void TMainD::AddComment(int Index) {
 
 void TMainD::AddRemark(TDataSet* Table) {
     const String Remark = FieldText(Table, u"rem");
-    if (Trim(Remark).empty()) {
+    if (std::all_of(Remark.begin(), Remark.end(), [](Char C) { return C <= u' '; })) {
+        return;
+    }
+    // A remark of one line, the usual kind, needs no split.
+    if (Remark.find_first_of(u"\r\n") == String::npos) {
+        SLH->Add(u"; " + Remark);
         return;
     }
     RemSL->SetText(Remark);

@@ -4,19 +4,25 @@
 // hold one row per telephone; what LinkTelsMD edits depends on the page shown (POWERUP on the
 // miscellaneous page, the current message or command on theirs), LinkTels2MD and LinkTels3MD
 // edit POWERDOWN and LOW BALANCE.
-// Only the operator's ticks write a list: building a checklist and ticking it from a list run with
-// the checklists' after-post handler detached, so showing a page or moving between messages
-// changes no list, sets no Modified and leaves no table in edit.
+// Only the operator's ticks write a list: a checklist is built straight into its store, past its
+// after-post handler, and ticking it from a list runs with that handler detached, so showing a page
+// or moving between messages changes no list, sets no Modified and leaves no table in edit.
 #include "app/MainF.h"
 
 #include "app/MainFInternal.h"
 #include "editors/DBEditKx.h"
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
+#include "memtable/MemoryRecordKx.h"
+#include "memtable/RecordsListKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
 
+#include <cassert>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -64,19 +70,44 @@ void PostChecklistIfEditing(TDataSet* Table) {
     }
 }
 
-// The fields a telephone row shares with a checklist row; Checked is the checklists' own (nullptr in
-// the telephone table).
-struct TTelephoneFields {
-    explicit TTelephoneFields(TDataSet* ATable)
-        : Table(ATable), Number(ATable->FieldByName(u"Number")), TelID(ATable->FieldByName(u"TelID")),
-          Rem(ATable->FieldByName(u"rem")), Checked(ATable->FindField(u"Checked")) {}
+// The fields a telephone row shares with a checklist row.
+constexpr const char16_t* SharedFields[] = {u"Number", u"TelID", u"rem"};
 
-    TDataSet* Table;
-    TField* Number;
-    TField* TelID;
-    TField* Rem;
-    TField* Checked;
-};
+// Fills an empty checklist with one unticked row per telephone record, in one update of its record
+// list, so that its view and grid follow once. The rows go straight into the store: no rule
+// watches a checklist's rows, and a checklist declares the shared fields as the telephone table
+// does, so a telephone's stored values are a checklist's too.
+void FillChecklist(TMemTableKx* Checklist, const TMTDataStructKx& From,
+                   const std::vector<TMemoryRecordKx*>& Telephones) {
+    const TMTDataStructKx& Into = *Checklist->MemTableData()->DataStruct();
+    std::vector<std::pair<int, int>> Shared; // the field's index in the telephone table, in the checklist
+    for (const char16_t* Name : SharedFields) {
+        Shared.emplace_back(From.FieldIndex(Name), Into.FieldIndex(Name));
+        assert(From.FieldByName(Name)->DataType() == Into.FieldByName(Name)->DataType() &&
+               "a checklist keeps a shared field as the telephone table does");
+    }
+    // A record's values are written in one step: one at a time, each write would rebuild its block.
+    std::vector<std::pair<int, Variant>> Values(Shared.size() + 1);
+    Values.back() = {Into.FieldIndex(u"Checked"), Variant(false)};
+    TRecordsListKx* List = Checklist->MemTableData()->RecordsList();
+    List->BeginUpdate();
+    const TScopeExit Done([List] { List->EndUpdate(); });
+    for (const TMemoryRecordKx* Telephone : Telephones) {
+        for (std::size_t I = 0; I < Shared.size(); ++I) {
+            Values[I] = {Shared[I].second, Telephone->GetDataValue(Shared[I].first, dvvValueKx)};
+        }
+        TMemoryRecordKx* Row = List->NewRecord();
+        try {
+            Row->AssignDataValues(Values);
+            Row->Post();
+        } catch (...) {
+            if (!Row->Attached()) {
+                Row->Free();
+            }
+            throw;
+        }
+    }
+}
 
 // The TelID texts of the ticked rows, in table order.
 String JoinTickedIds(TDataSet* Checklist) {
@@ -125,32 +156,20 @@ bool ListWithout(const String& List, const String& Id, String& Rest) {
 
 } // namespace
 
-// Each telephone's values are read once and written straight into the three lists' fields, found
-// once, with the screen updates of the four tables held until every row is in.
 void TMainD::RebuildLinkTables() {
-    TAfterPostDetached Detached{LinkTelsMD, LinkTels2MD, LinkTels3MD};
     for (TMemTableKx* Checklist : {LinkTelsMD, LinkTels2MD, LinkTels3MD}) {
         Checklist->Open();
         Checklist->EmptyTable();
     }
-    TControlsHeld Held{TelMD, LinkTelsMD, LinkTels2MD, LinkTels3MD};
-    const TTelephoneFields From(TelMD);
-    const TTelephoneFields Into[] = {TTelephoneFields(LinkTelsMD), TTelephoneFields(LinkTels2MD),
-                                     TTelephoneFields(LinkTels3MD)};
-    for (TelMD->First(); !TelMD->Eof(); TelMD->Next()) {
-        const Variant Number = From.Number->AsVariant();
-        const Variant TelID = From.TelID->AsVariant();
-        const Variant Rem = From.Rem->AsVariant();
-        for (const TTelephoneFields& Checklist : Into) {
-            Checklist.Table->Append();
-            Checklist.Number->SetAsVariant(Number);
-            Checklist.TelID->SetAsVariant(TelID);
-            Checklist.Rem->SetAsVariant(Rem);
-            Checklist.Checked->SetAsBoolean(false);
-            Checklist.Table->Post();
+    std::vector<TMemoryRecordKx*> Telephones;
+    {
+        TControlsHeld Held{TelMD};
+        for (TelMD->First(); !TelMD->Eof(); TelMD->Next()) {
+            Telephones.push_back(TelMD->CurrentRecordObject());
         }
     }
     for (TMemTableKx* Checklist : {LinkTelsMD, LinkTels2MD, LinkTels3MD}) {
+        FillChecklist(Checklist, *TelMD->MemTableData()->DataStruct(), Telephones);
         Checklist->First();
     }
 }

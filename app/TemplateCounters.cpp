@@ -18,6 +18,8 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <utility>
+
 namespace kx {
 
 namespace {
@@ -58,29 +60,50 @@ String SmsCounterText(const String& Text) {
     return IntToStr(static_cast<Int64>(Text.size())) + u" characters, " + IntToStr(SmsPartCount(Text)) + u" SMS";
 }
 
+void ShowTemplateCounters(TMainD& Form) {
+    const std::pair<TLabel*, const TDBEditKx*> Counters[] = {
+        {Form.lCPowerUpStat, Form.ePowerUp},          {Form.lCPowerDownStat, Form.ePowerDown},
+        {Form.lCLowBalanceStat, Form.eLowBalance},    {Form.lCConfirmStat, Form.eCommandConfirm},
+        {Form.lCRejectedStat, Form.eCommandRejected},
+    };
+    for (const auto& [Counter, Box] : Counters) {
+        Counter->SetCaption(SmsCounterText(Box->Text()));
+    }
+}
+
 void TMainD::ePowerUpChange(TObject* Sender) {
     SetModified(true);
-    lCPowerUpStat->SetCaption(SmsCounterText(ePowerUp->Text()));
+    if (!FLoading) {
+        lCPowerUpStat->SetCaption(SmsCounterText(ePowerUp->Text()));
+    }
 }
 
 void TMainD::ePowerDownChange(TObject* Sender) {
     SetModified(true);
-    lCPowerDownStat->SetCaption(SmsCounterText(ePowerDown->Text()));
+    if (!FLoading) {
+        lCPowerDownStat->SetCaption(SmsCounterText(ePowerDown->Text()));
+    }
 }
 
 void TMainD::eLowBalanceChange(TObject* Sender) {
     SetModified(true);
-    lCLowBalanceStat->SetCaption(SmsCounterText(eLowBalance->Text()));
+    if (!FLoading) {
+        lCLowBalanceStat->SetCaption(SmsCounterText(eLowBalance->Text()));
+    }
 }
 
 void TMainD::eCommandConfirmChange(TObject* Sender) {
     SetModified(true);
-    lCConfirmStat->SetCaption(SmsCounterText(eCommandConfirm->Text()));
+    if (!FLoading) {
+        lCConfirmStat->SetCaption(SmsCounterText(eCommandConfirm->Text()));
+    }
 }
 
 void TMainD::eCommandRejectedChange(TObject* Sender) {
     SetModified(true);
-    lCRejectedStat->SetCaption(SmsCounterText(eCommandRejected->Text()));
+    if (!FLoading) {
+        lCRejectedStat->SetCaption(SmsCounterText(eCommandRejected->Text()));
+    }
 }
 
 void TMainD::MessageDSDataChange(TObject* Sender, TField* Field) {

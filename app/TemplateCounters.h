@@ -13,4 +13,9 @@ int SmsPartCount(const String& Text);
 // "12 characters, 1 SMS".
 String SmsCounterText(const String& Text);
 
+class TMainD;
+// Counts the texts of the notice and command reply boxes into their counters; a load holds them
+// while it fills the boxes and then calls this.
+void ShowTemplateCounters(TMainD& Form);
+
 } // namespace kx

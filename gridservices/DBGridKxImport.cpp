@@ -79,7 +79,8 @@ const TClassRef& TDBGridKxImport::StaticClass() {
 }
 
 void TDBGridKxImport::ImportFromFile(const String& FileName, bool IsImportAll) {
-    TOwnedPtr<TFileStream> File(New<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite));
+    // A FIFO or a device would block the import or never end: only a regular file is read.
+    TOwnedPtr<TFileStream> File(New<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite | fmRegularFileOnly));
     ImportFromStream(*File, IsImportAll);
 }
 

@@ -23,10 +23,15 @@ using namespace kx;
 using kx::fuzz::Require;
 
 struct TEditor {
+    std::filesystem::path Folder;
     std::filesystem::path File;
     TMainD* Form = nullptr;
-    // Freed at exit, so the leak check sees the window's tables go.
-    ~TEditor() { FreeAndNil(Form); }
+    // Freed at exit, so the leak check sees the window's tables go; the scratch folder goes too.
+    ~TEditor() {
+        FreeAndNil(Form);
+        std::error_code Ignored;
+        std::filesystem::remove_all(Folder, Ignored);
+    }
 };
 
 // One window for the whole run, in a scratch folder, with the configuration kept away from the
@@ -34,7 +39,8 @@ struct TEditor {
 TEditor& Editor() {
     static const std::unique_ptr<TEditor> Made = [] {
         auto E = std::make_unique<TEditor>();
-        const auto Folder = std::filesystem::temp_directory_path() / ("kx_fuzz_editor_" + std::to_string(getpid()));
+        E->Folder = std::filesystem::temp_directory_path() / ("kx_fuzz_editor_" + std::to_string(getpid()));
+        const std::filesystem::path& Folder = E->Folder;
         std::filesystem::create_directories(Folder / "config");
         setenv("XDG_CONFIG_HOME", (Folder / "config").c_str(), 1);
         InitKestrixUnits();

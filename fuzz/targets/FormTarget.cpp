@@ -83,33 +83,6 @@ TFormPtr NewForm() {
     return Form;
 }
 
-String ChildrenOf(TComponent& Root) {
-    String Names;
-    for (int I = 0; I < Root.ComponentCount(); ++I) {
-        Names += Root.Components(I)->Name() + u";";
-    }
-    return Names;
-}
-
-void CheckStream(const std::uint8_t* Data, std::size_t Size) {
-    TFormPtr Form = NewForm();
-    const String Children = ChildrenOf(*Form);
-    try {
-        kx::fuzz::LoadComponent(kx::fuzz::BytesOf(Data, Size), *Form);
-    } catch (const Exception&) {
-        Require(Form->Name() == u"Stored", "a refused stream renamed the form");
-        Require(ChildrenOf(*Form) == Children, "a refused stream changed the form's children");
-        return;
-    }
-    const TBytes First = kx::fuzz::SaveComponent(*Form);
-    TFormPtr Copy = NewForm();
-    kx::fuzz::LoadComponent(First, *Copy);
-    const TBytes Read = kx::fuzz::SaveComponent(*Copy);
-    TFormPtr Again = NewForm();
-    kx::fuzz::LoadComponent(Read, *Again);
-    Require(kx::fuzz::SaveComponent(*Again) == Read, "a stream that was read did not save and read back the same");
-}
-
 void ReadPropertyList(TPersistent& Instance, const TBytes& Bytes, bool One) {
     TBytesStream Stream;
     Stream.Create(Bytes);
@@ -137,20 +110,9 @@ void CheckInterceptor(const TBytes& Bytes, bool One) {
     (void)Form->RestoredBounds();
 }
 
-// The property of that name with the value that follows it in the bytes.
-TBytes OneProperty(const String& Name, const std::uint8_t* Data, std::size_t Size) {
-    TBytesStream Stream;
-    {
-        TWriter Writer(Stream);
-        Writer.WritePropName(Name);
-        Writer.Write(Data, static_cast<Int64>(Size));
-    }
-    return Stream.Bytes();
-}
-
 void CheckProperty(int Which, const std::uint8_t* Data, std::size_t Size) {
     static const Char* const Names[] = {u"ColWidths", u"RowHeights", u"Bars", u"RtfText", u"Data", u"WindowState"};
-    const TBytes Bytes = OneProperty(Names[Which], Data, Size);
+    const TBytes Bytes = kx::fuzz::OnePropertyBytes(Names[Which], Data, Size);
     if (Which == 5) {
         CheckInterceptor(Bytes, true);
         return;
@@ -187,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     const int Mode = Data[0] % 8;
     if (Mode == 0) {
-        CheckStream(Data + 1, Size - 1);
+        kx::fuzz::CheckComponentStream(Data + 1, Size - 1, NewForm);
     } else if (Mode == 1) {
         CheckInterceptor(kx::fuzz::BytesOf(Data + 1, Size - 1), false);
     } else {

@@ -34,12 +34,39 @@ constexpr Int64 CopyBufferSize = 0xF000;
 [[noreturn]] void WriteError() {
     throw EWriteError(u"Stream write error");
 }
+[[noreturn]] void SeekError() {
+    throw EStreamError(u"Stream seek error");
+}
 [[noreturn]] void OutOfMemory() {
     throw EStreamError(u"Out of memory while expanding memory stream");
 }
 
 String OsErrorText(int Code) {
     return Utf8ToUtf16(std::error_code(Code, std::system_category()).message());
+}
+
+const char16_t* FileKindText(mode_t Mode) {
+    if (S_ISDIR(Mode)) {
+        return u"a folder";
+    }
+    if (S_ISFIFO(Mode)) {
+        return u"a FIFO (named pipe)";
+    }
+    if (S_ISCHR(Mode)) {
+        return u"a character device";
+    }
+    if (S_ISBLK(Mode)) {
+        return u"a block device";
+    }
+    if (S_ISSOCK(Mode)) {
+        return u"a socket";
+    }
+    return u"of another kind";
+}
+
+[[noreturn]] void NotRegularError(const String& FileName, mode_t Mode) {
+    throw EFOpenError(
+        Format(u"Cannot open file \"%s\". It is %s, not a regular file", {FileName, String(FileKindText(Mode))}));
 }
 
 struct TFreeStream {
@@ -55,10 +82,16 @@ const TClassRef& TStream::StaticClass() {
     return Ref;
 }
 
+// A stream that cannot seek has no size to tell; -1 taken for one would pass every size limit.
 Int64 TStream::Size() {
     const Int64 Pos = Seek(0, soCurrent);
+    if (Pos < 0) {
+        SeekError();
+    }
     const Int64 Result = Seek(0, soEnd);
-    Seek(Pos, soBeginning);
+    if (Seek(Pos, soBeginning) != Pos || Result < 0) {
+        SeekError();
+    }
     return Result;
 }
 
@@ -356,15 +389,29 @@ void TFileStream::Create(const String& AFileName, Word Mode) {
     } else if ((Mode & 3) == fmOpenReadWrite) {
         Flags = O_RDWR;
     }
-    const int Fd = ::open(Path.c_str(), Flags | O_CLOEXEC);
+    const bool RegularOnly = (Mode & fmRegularFileOnly) != 0;
+    const int Fd = ::open(Path.c_str(), Flags | O_CLOEXEC | (RegularOnly ? O_NONBLOCK : 0));
     if (Fd < 0) {
-        throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {AFileName, OsErrorText(errno)}));
+        const int Error = errno;
+        struct stat Info {};
+        // A socket cannot be opened at all: say what it is rather than the system's reason.
+        if (RegularOnly && ::stat(Path.c_str(), &Info) == 0 && !S_ISREG(Info.st_mode)) {
+            NotRegularError(AFileName, Info.st_mode);
+        }
+        throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {AFileName, OsErrorText(Error)}));
     }
-    // Linux opens a folder for reading; the platform's file open refuses it, and so do we.
     struct stat Info {};
-    if (::fstat(Fd, &Info) == 0 && S_ISDIR(Info.st_mode)) {
+    if (::fstat(Fd, &Info) == 0 && (S_ISDIR(Info.st_mode) || (RegularOnly && !S_ISREG(Info.st_mode)))) {
         ::close(Fd);
+        if (RegularOnly) {
+            NotRegularError(AFileName, Info.st_mode);
+        }
+        // Linux opens a folder for reading; the platform's file open refuses it, and so do we.
         throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {AFileName, OsErrorText(EISDIR)}));
+    }
+    // What was opened is a regular file: reads may block on it as on any file.
+    if (RegularOnly) {
+        ::fcntl(Fd, F_SETFL, ::fcntl(Fd, F_GETFL) & ~O_NONBLOCK);
     }
     THandleStream::Create(Fd);
     FFileName = AFileName;

@@ -39,6 +39,9 @@ constexpr Word fmShareExclusive = 0x0010;
 constexpr Word fmShareDenyWrite = 0x0020;
 constexpr Word fmShareDenyRead = 0x0030;
 constexpr Word fmShareDenyNone = 0x0040;
+// Or-ed with fmOpenRead: the open never blocks (a FIFO without a writer, a device), and anything
+// but a regular file (links followed) is refused with EFOpenError naming the file and what it is.
+constexpr Word fmRegularFileOnly = 0x0100;
 
 class TStream : public TObject {
 public:
@@ -48,11 +51,12 @@ public:
     // Move up to Count bytes; return how many were moved (0 at the end or for Count <= 0).
     virtual Int64 Read(void* Buffer, Int64 Count) = 0;
     virtual Int64 Write(const void* Buffer, Int64 Count) = 0;
-    // Returns the new position.
+    // Returns the new position, or a negative value when the stream cannot seek.
     virtual Int64 Seek(Int64 Offset, TSeekOrigin Origin) = 0;
 
     Int64 Position() { return Seek(0, soCurrent); }
     void SetPosition(Int64 Value) { Seek(Value, soBeginning); }
+    // Raises EStreamError "Stream seek error" when a seek it needs fails (a pipe, a device).
     virtual Int64 Size();
     // The base cannot change its length and does nothing, as on the platform.
     virtual void SetSize(Int64 NewSize) {}
@@ -166,7 +170,7 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 
     // Mode is fmCreate (create or truncate, then read and write) or fmOpenRead/Write/ReadWrite,
-    // or-ed with a share flag. Raises EFCreateError or EFOpenError.
+    // or-ed with a share flag (and fmRegularFileOnly). Raises EFCreateError or EFOpenError.
     void Create(const String& AFileName, Word Mode);
     void Destroy() override;
 

@@ -850,14 +850,20 @@ void TZipFile::ExtractAll(const String& Path, bool Overwrite) {
 // Walks down from the target folder one name at a time with O_NOFOLLOW, so neither a link in the
 // archive nor one already on disk can lead the writing elsewhere.
 void TZipFile::ExtractEntry(const TZipHeader& Entry, int Folder, bool Overwrite, TReadBudget& Budget) {
-    const String Fault = ZipNameFault(Entry.RawName);
+    // The path is made of the name as decoded, which a Unix "up" field gives apart from the stored
+    // bytes: both must be safe.
+    const std::string Name = Utf16ToUtf8(Entry.FileName);
+    String Fault = ZipNameFault(Entry.RawName);
+    if (Fault.empty()) {
+        Fault = ZipNameFault(Name);
+    }
     if (!Fault.empty()) {
         EntryError(Entry, u"refused: " + Fault);
     }
     if (Entry.IsSymbolicLink()) {
         EntryError(Entry, u"symbolic links are not extracted");
     }
-    const std::vector<std::string> Parts = ZipNameParts(Utf16ToUtf8(Entry.FileName));
+    const std::vector<std::string> Parts = ZipNameParts(Name);
     const std::size_t Folders = Entry.IsDirectory() ? Parts.size() : Parts.size() - 1;
     TZipDescriptor Current(::dup(Folder));
     for (std::size_t I = 0; I < Folders; ++I) {

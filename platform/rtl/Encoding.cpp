@@ -4,6 +4,7 @@
 #include "platform/rtl/Unicode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -63,25 +64,30 @@ bool IsLowSurrogate(Char Ch) {
     return Ch >= 0xDC00 && Ch <= 0xDFFF;
 }
 
+// Code units are copied whole when the bytes are in this machine's order, and swapped in place
+// otherwise; a last odd byte is no unit.
 String DecodeUtf16(const Byte* Data, std::size_t Size, bool BigEndian) {
-    String Result;
-    Result.reserve(Size / 2);
-    for (std::size_t I = 0; I + 1 < Size; I += 2) {
-        const Byte High = BigEndian ? Data[I] : Data[I + 1];
-        const Byte Low = BigEndian ? Data[I + 1] : Data[I];
-        Result += static_cast<Char>((High << 8) | Low);
+    String Result(Size / 2, u'\0');
+    if (!Result.empty()) {
+        std::memcpy(Result.data(), Data, Result.size() * 2);
+    }
+    if (BigEndian != (std::endian::native == std::endian::big)) {
+        for (Char& Unit : Result) {
+            Unit = static_cast<Char>((Unit << 8) | (Unit >> 8));
+        }
     }
     return Result;
 }
 
 TBytes EncodeUtf16(const String& S, bool BigEndian) {
-    TBytes Result;
-    Result.reserve(S.size() * 2);
-    for (const Char Ch : S) {
-        const Byte High = static_cast<Byte>(Ch >> 8);
-        const Byte Low = static_cast<Byte>(Ch & 0xFF);
-        Result.push_back(BigEndian ? High : Low);
-        Result.push_back(BigEndian ? Low : High);
+    TBytes Result(S.size() * 2);
+    if (!Result.empty()) {
+        std::memcpy(Result.data(), S.data(), Result.size());
+    }
+    if (BigEndian != (std::endian::native == std::endian::big)) {
+        for (std::size_t I = 0; I < Result.size(); I += 2) {
+            std::swap(Result[I], Result[I + 1]);
+        }
     }
     return Result;
 }

@@ -15,15 +15,22 @@
 
 namespace kx {
 
+namespace {
+
+bool StatPath(const String& Path, struct stat& Info) {
+    return !Path.empty() && stat(Utf16ToUtf8(Path).c_str(), &Info) == 0;
+}
+
+} // namespace
+
 bool FileIsPresent(const String& Path) {
-    if (Path.empty()) {
-        return false;
-    }
     struct stat Info {};
-    if (stat(Utf16ToUtf8(Path).c_str(), &Info) != 0) {
-        return false;
-    }
-    return !S_ISDIR(Info.st_mode);
+    return StatPath(Path, Info) && S_ISREG(Info.st_mode);
+}
+
+bool PathIsTaken(const String& Path) {
+    struct stat Info {};
+    return StatPath(Path, Info);
 }
 
 TDateTime FileLastWriteTime(const String& Path) {
@@ -39,13 +46,13 @@ TDateTime FileLastWriteTime(const String& Path) {
 
 String FindFileIgnoringCase(const String& Folder, const String& Name) {
     const String Base = Folder.empty() ? String(u".") : Folder;
-    if (FileIsPresent(Base + u"/" + Name)) {
+    if (PathIsTaken(Base + u"/" + Name)) {
         return Name;
     }
     std::error_code Error;
     for (const auto& Entry : std::filesystem::directory_iterator(Utf16ToUtf8(Base), Error)) {
         const String Found = Utf8ToUtf16(Entry.path().filename().string());
-        if (SameText(Found, Name) && FileIsPresent(Base + u"/" + Found)) {
+        if (SameText(Found, Name) && PathIsTaken(Base + u"/" + Found)) {
             return Found;
         }
     }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace kx {
 namespace {
 
@@ -77,16 +79,35 @@ TEST(ProductNameTest, AVersionBlockPastTheFilesEndFallsBackToTheFileName) {
     EXPECT_EQ(ProductNameOfFile(test::ToString(File)), u"tool.v4");
 }
 
+// A file is present; a folder, a FIFO or a device is no file but takes the name, and the lookup
+// finds it, so whoever asked can refuse it by name rather than pass it over.
 TEST(FileTimeTest, PresenceAndCaseInsensitiveLookup) {
     const auto Folder = test::ScratchFolder("presence");
     std::ofstream(Folder / "SMS.INI") << "x";
     std::filesystem::create_directories(Folder / "dir");
-    EXPECT_TRUE(FileIsPresent(test::ToString(Folder / "SMS.INI")));
-    EXPECT_FALSE(FileIsPresent(test::ToString(Folder / "dir")));
-    EXPECT_FALSE(FileIsPresent(test::ToString(Folder / "none")));
+    ASSERT_EQ(::mkfifo((Folder / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", Folder / "device");
+    std::filesystem::create_symlink(Folder / "none", Folder / "dangling");
+    struct PresenceCase {
+        const char* Name;
+        bool Present;
+        bool Taken;
+    };
+    const PresenceCase Cases[] = {
+        {"SMS.INI", true, true}, {"dir", false, true},       {"fifo", false, true},
+        {"device", false, true}, {"dangling", false, false}, {"none", false, false},
+    };
+    for (const PresenceCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EXPECT_EQ(FileIsPresent(test::ToString(Folder / Case.Name)), Case.Present);
+        EXPECT_EQ(PathIsTaken(test::ToString(Folder / Case.Name)), Case.Taken);
+    }
     EXPECT_FALSE(FileIsPresent(u""));
+    EXPECT_FALSE(PathIsTaken(u""));
     EXPECT_EQ(FindFileIgnoringCase(test::ToString(Folder), u"sms.ini"), u"SMS.INI");
-    EXPECT_EQ(FindFileIgnoringCase(test::ToString(Folder), u"DIR"), u"");
+    EXPECT_EQ(FindFileIgnoringCase(test::ToString(Folder), u"DIR"), u"dir");
+    EXPECT_EQ(FindFileIgnoringCase(test::ToString(Folder), u"FIFO"), u"fifo");
+    EXPECT_EQ(FindFileIgnoringCase(test::ToString(Folder), u"NONE"), u"");
 }
 
 } // namespace

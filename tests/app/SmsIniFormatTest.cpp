@@ -3,6 +3,7 @@
 #include "app/SmsIniFormat.h"
 
 #include "AppTestSupport.h"
+#include "platform/classes/Stream.h"
 #include "platform/classes/Strings.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Encoding.h"
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -222,6 +224,58 @@ TEST(SmsIniFormatTest, DaysAreDigitsAnywhereAndHeadersTwoDigitNumbers) {
     EXPECT_FALSE(SmsIniHasDay(u"", 1));
     EXPECT_EQ(SmsIniNumberedHeader(u"MESSAGE", u'M', 7), u"[MESSAGE M07]");
     EXPECT_EQ(SmsIniNumberedHeader(u"COMMAND", u'C', 12), u"[COMMAND C12]");
+}
+
+// A stream of Bytes that cannot seek, as a pipe or a device: asked for its size it raises the
+// platform's stream error.
+class TUnseekableStream : public TStream {
+public:
+    explicit TUnseekableStream(std::string Bytes) : FBytes(std::move(Bytes)) {}
+    Int64 Read(void* Buffer, Int64 Count) override {
+        const std::size_t N = std::min(static_cast<std::size_t>(std::max<Int64>(Count, 0)), FBytes.size() - FAt);
+        std::memcpy(Buffer, FBytes.data() + FAt, N);
+        FAt += N;
+        return static_cast<Int64>(N);
+    }
+    Int64 Write(const void*, Int64) override { return 0; }
+    Int64 Seek(Int64, TSeekOrigin) override { return -1; }
+
+private:
+    std::string FBytes;
+    std::size_t FAt = 0;
+};
+
+// Regression: the reader took the stream's size for the file's length, and a stream whose seek
+// fails answered -1, which passed the limit and then asked for a buffer of 2^64 - 1 bytes. The
+// reader now reads at most the limit and one byte more, whatever a size says.
+TEST(SmsIniFormatTest, TheReaderTakesAtMostTheLimitWhateverTheStreamTellsOfItsSize) {
+    const std::size_t Limit = static_cast<std::size_t>(SmsIniFileSizeLimit);
+    struct Case {
+        const char* What;
+        std::size_t Length;
+        bool Refused;
+    };
+    const Case Cases[] = {
+        {"an empty stream", 0, false},        {"a few bytes", 5, false},       {"as long as the limit", Limit, false},
+        {"one byte longer", Limit + 1, true}, {"far longer", 3 * Limit, true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        std::string Bytes(C.Length, 'x');
+        if (!Bytes.empty()) {
+            Bytes.back() = 'z';
+        }
+        TUnseekableStream Stream(Bytes);
+        ASSERT_THROW(Stream.Size(), EStreamError);
+        try {
+            const TBytes Read = ReadSmsIniBytes(Stream, u"pipe");
+            EXPECT_FALSE(C.Refused);
+            EXPECT_EQ(std::string(Read.begin(), Read.end()), Bytes);
+        } catch (const Exception& Error) {
+            EXPECT_TRUE(C.Refused);
+            EXPECT_EQ(Error.Message(), u"The file \"pipe\" is longer than 1048576 bytes; a device file never is");
+        }
+    }
 }
 
 class SmsIniSaveTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 // checklists of the page being shown.
 #include "SmsIniTestSupport.h"
 #include "app/SmsIniFormat.h"
+#include "app/TemplateCounters.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/DataLink.h"
 #include "platform/rtl/Encoding.h"
@@ -10,7 +11,9 @@
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "tests/platform/SpecialFilesSupport.h"
 
 namespace kx {
 namespace {
@@ -88,6 +91,31 @@ TEST_F(SmsIniLoaderTest, WhatShowsATableHearsOfALoadOnce) {
             << "the counter shows the first message, \"Свет включен #v\"";
     }
     Form->MessageDS->OnDataChange = Counter;
+}
+
+// The counters of the notice and reply boxes wait while a load fills the boxes and then count what
+// each box holds, after a load that ends well and after one that a row's rule stops half-way.
+TEST_F(SmsIniLoaderTest, TheCountersCountWhatTheBoxesHoldAfterALoad) {
+    const std::pair<TLabel*, TDBEditKx*> Counters[] = {
+        {Form->lCPowerUpStat, Form->ePowerUp},          {Form->lCPowerDownStat, Form->ePowerDown},
+        {Form->lCLowBalanceStat, Form->eLowBalance},    {Form->lCConfirmStat, Form->eCommandConfirm},
+        {Form->lCRejectedStat, Form->eCommandRejected},
+    };
+    auto ExpectCounted = [&Counters] {
+        for (const auto& [Counter, Box] : Counters) {
+            SCOPED_TRACE(Utf16ToUtf8(Box->Name()));
+            EXPECT_EQ(Counter->Caption(), SmsCounterText(Box->Text()));
+        }
+    };
+    Load(test::DataFile("sample-utf8.ini"));
+    EXPECT_NE(Form->lCPowerUpStat->Caption(), SmsCounterText(u""));
+    ExpectCounted();
+    EXPECT_THROW(LoadBytes("\xEF\xBB\xBF[POWERUP]\r\nPATTERN=Старт\r\n[TEL 1]\r\nNUMBER=71\r\n"), EDatabaseError);
+    EXPECT_EQ(Form->lCPowerUpStat->Caption(), u"5 characters, 1 SMS");
+    ExpectCounted();
+    LoadBytes("\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+71\r\n");
+    EXPECT_EQ(Form->lCPowerUpStat->Caption(), u"0 characters, 1 SMS");
+    ExpectCounted();
 }
 
 // A second file without notice sections must not send the notices to the first file's telephones.
@@ -302,8 +330,8 @@ TEST_F(SmsIniLoaderTest, AFileLongerThanAnyDeviceFileIsRefusedAndNothingIsLost) 
     } catch (const Exception& Error) {
         Message = Error.Message();
     }
-    EXPECT_NE(Message.find(u"is 1048577 bytes long; a device file is never longer than 1048576 bytes"), String::npos)
-        << Utf16ToUtf8(Message);
+    EXPECT_EQ(Message,
+              u"The file \"" + test::ToString(DeviceFile) + u"\" is longer than 1048576 bytes; a device file never is");
     EXPECT_EQ(Form->TelMD->RecordCount(), 3);
     EXPECT_EQ(ValueWhere(Form->TelMD, u"TelID", u"1", u"Number"), u"+79001234567");
     EXPECT_EQ(Form->ePowerUp->Hint(), u"1,2,4");
@@ -328,6 +356,125 @@ TEST_F(SmsIniLoaderTest, AFileOfUnknownSectionsAsLongAsAllowedLoads) {
     EXPECT_EQ(Form->MessageMD->RecordCount(), 0);
     EXPECT_EQ(Form->LinkTelsMD->RecordCount(), 1);
     EXPECT_FALSE(Form->Modified());
+}
+
+// Regression: a FIFO named like the device file blocked the load until some program wrote to it, a
+// link to a device loaded as an empty file with no word, a socket was refused with the system's
+// "No such device or address", and a folder was taken for no file at all. Each is now refused at
+// once, naming the file and what it is, and the window keeps what it showed; a save over the name
+// asks first.
+TEST_F(SmsIniLoaderTest, ANameThatIsNoRegularFileIsRefusedSayingWhatItIs) {
+    for (const test::TSpecialFileCase& Case : test::SpecialFileCases) {
+        SCOPED_TRACE(Case.What);
+        Load(test::DataFile("sample-utf8.ini"));
+        std::filesystem::remove(DeviceFile);
+        test::MakeSpecialFile(DeviceFile, Case.Kind);
+        test::TFifoReleaser Release(DeviceFile, std::chrono::milliseconds(2000));
+        String Message;
+        const auto Took = test::WallTimeOf([&] {
+            try {
+                Form->LoadIniFile();
+                ADD_FAILURE() << "the load was not refused";
+            } catch (const Exception& Error) {
+                Message = Error.Message();
+            }
+        });
+        EXPECT_LT(Took.count(), 1000);
+        EXPECT_EQ(Message, test::NotRegularFileMessage(test::ToString(DeviceFile), Case));
+        EXPECT_EQ(Form->TelMD->RecordCount(), 3);
+        EXPECT_EQ(Form->ePowerUp->Hint(), u"1,2,4");
+        EXPECT_FALSE(Form->Modified());
+
+        Questions.clear();
+        Answer = IDNO;
+        EXPECT_THROW(Form->sbSaveClick(nullptr), EAbort);
+        EXPECT_EQ(Questions.size(), 1u);
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(DeviceFile)));
+        std::filesystem::remove_all(DeviceFile);
+    }
+}
+
+// The same names met at start-up, where the window looks for sms.ini in the current folder and
+// loads it when it shows: a FIFO hung the editor before its window appeared, and a folder was passed
+// over for the open dialog. The refusal reaches the error box and the window shows.
+TEST_F(SmsIniLoaderTest, AtStartUpANameThatIsNoRegularFileIsRefusedSayingWhatItIs) {
+    std::vector<String> Errors;
+    SetErrorBoxHook([&Errors](const String&, const String& Text) { Errors.push_back(Text); });
+    int DialogRuns = 0;
+    const TOpenDialogHook OldDialogHook = SetOpenDialogHook([&DialogRuns](TOpenDialog&) {
+        ++DialogRuns;
+        return false;
+    });
+    for (const test::TSpecialFileCase& Case : test::SpecialFileCases) {
+        SCOPED_TRACE(Case.What);
+        const std::filesystem::path Start = Folder / ("start-" + std::to_string(static_cast<int>(Case.Kind)));
+        std::filesystem::create_directory(Start);
+        test::MakeSpecialFile(Start / "sms.ini", Case.Kind);
+        test::TFifoReleaser Release(Start / "sms.ini", std::chrono::milliseconds(2000));
+        test::TCurrentFolderScope InStart(Start);
+        Errors.clear();
+        TOwnedPtr<TMainD> Window(New<TMainD>(nullptr));
+        const auto Took = test::WallTimeOf([&] {
+            Window->Show();
+            Application()->ProcessMessages();
+        });
+        EXPECT_LT(Took.count(), 1000);
+        ASSERT_EQ(Errors.size(), 1u);
+        EXPECT_EQ(Errors[0], test::NotRegularFileMessage(u"sms.ini", Case) + u".")
+            << "the box ends it with a full stop";
+        EXPECT_TRUE(Window->Showing());
+        EXPECT_EQ(DialogRuns, 0);
+    }
+    SetOpenDialogHook(OldDialogHook);
+    SetErrorBoxHook(nullptr);
+}
+
+// Regression: a UTF-16 file of an odd number of bytes lost its last byte without a word. What is
+// whole loads; the load says that the end was cut, and the file counts as read in part, so a save
+// over it asks first.
+TEST_F(SmsIniLoaderTest, AUtf16FileWithAnOddByteLoadsWhatIsWholeAndSaysTheEndWasCut) {
+    const String Text = u"[TEL 1]\r\nNUMBER=+79001234567\r\n[POWERUP]\r\nPATTERN=Старт\r\n";
+    auto Utf16 = [&Text](TTextEncoding Encoding, bool Marked) {
+        TBytes Bytes = Marked ? Preamble(Encoding) : TBytes();
+        const TBytes Body = EncodeString(Text, Encoding);
+        Bytes.insert(Bytes.end(), Body.begin(), Body.end());
+        return std::string(Bytes.begin(), Bytes.end()) + "\x01";
+    };
+    struct Case {
+        const char* What;
+        std::string Bytes;
+    };
+    const Case Cases[] = {
+        {"UTF-16 LE with its mark", Utf16(TTextEncoding::Utf16LE, true)},
+        {"UTF-16 BE with its mark", Utf16(TTextEncoding::Utf16BE, true)},
+        {"UTF-16 LE without a mark", Utf16(TTextEncoding::Utf16LE, false)},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Questions.clear();
+        LoadBytes(C.Bytes);
+        ASSERT_EQ(Questions.size(), 1u);
+        EXPECT_EQ(Questions[0], u"Файл \"" + test::ToString(DeviceFile) +
+                                    u"\" повреждён: в нём нечётное число байтов, а в UTF-16 каждый символ занимает "
+                                    u"два. Загружено всё, кроме последнего байта.");
+        EXPECT_EQ(QuestionFlags, UINT(MB_OK | MB_ICONWARNING));
+        EXPECT_EQ(ValueWhere(Form->TelMD, u"TelID", u"1", u"Number"), u"+79001234567");
+        EXPECT_EQ(Form->ePowerUp->Text(), u"Старт");
+        EXPECT_FALSE(Form->Modified());
+
+        Answer = IDNO;
+        EXPECT_THROW(Form->sbSaveClick(nullptr), EAbort);
+        ASSERT_EQ(Questions.size(), 2u);
+        EXPECT_EQ(Questions[1], u"Файл \"" + test::ToString(DeviceFile) +
+                                    u"\" прочитан не полностью. Заменить его тем, что показано в редакторе?");
+        EXPECT_EQ(test::ReadBytes(DeviceFile), C.Bytes);
+        Answer = IDYES;
+        EXPECT_EQ(Save().size() % 2, 0u);
+        EXPECT_EQ(Questions.size(), 3u);
+        Answer = IDNO;
+    }
+    LoadBytes(Utf16(TTextEncoding::Utf16LE, true).substr(0, Utf16(TTextEncoding::Utf16LE, true).size() - 1));
+    EXPECT_EQ(Questions.size(), 3u) << "a whole file loads without a word";
 }
 
 } // namespace

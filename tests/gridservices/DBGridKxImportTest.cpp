@@ -10,6 +10,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "tests/gridservices/GridServicesTestSupport.h"
 #include "tests/platform/ArrayDataSet.h"
+#include "tests/platform/SpecialFilesSupport.h"
 
 #include <unistd.h>
 
@@ -503,6 +504,39 @@ TEST_F(GridImportTest, BrokenTextFiles) {
         EXPECT_EQ(Dump(), Case.Expected);
     }
     std::filesystem::remove(Path);
+}
+
+// Regression: the import opened its file as any file, so a FIFO blocked it until some program
+// wrote to it and a device was read as if it were text. Only a regular file is read now; anything
+// else is refused at once by name and nothing changes.
+TEST_F(GridImportTest, AFileThatIsNoRegularFileIsRefusedSayingWhatItIs) {
+    const std::filesystem::path Folder =
+        std::filesystem::temp_directory_path() / ("kx-import-special-" + std::to_string(getpid()));
+    std::filesystem::create_directories(Folder);
+    for (const TSpecialFileCase& Case : SpecialFileCases) {
+        SCOPED_TRACE(Case.What);
+        FillPeople();
+        StartAt(1, 1);
+        const std::filesystem::path Path = Folder / "import.txt";
+        MakeSpecialFile(Path, Case.Kind);
+        TFifoReleaser Release(Path, std::chrono::milliseconds(2000));
+        TOwnedPtr<TDBGridKxImportAsText> Import(New<TDBGridKxImportAsText>());
+        Import->SetDBGridKx(Grid);
+        String Message;
+        const auto Took = WallTimeOf([&] {
+            try {
+                Import->ImportFromFile(Utf8ToUtf16(Path.string()), false);
+                ADD_FAILURE() << "the import was not refused";
+            } catch (const Exception& Error) {
+                Message = Error.Message();
+            }
+        });
+        EXPECT_LT(Took.count(), 1000);
+        EXPECT_EQ(Utf8(Message), Utf8(NotRegularFileMessage(Utf8ToUtf16(Path.string()), Case)));
+        EXPECT_EQ(Dump(), FivePeople);
+        std::filesystem::remove_all(Path);
+    }
+    std::filesystem::remove_all(Folder);
 }
 
 } // namespace

@@ -166,6 +166,46 @@ TEST_F(CanvasTest, ALineAcrossTheWholeCoordinateRangeDrawsItsVisiblePart) {
     EXPECT_EQ(CountOther(*Bmp, TRect{6, 0, 40, 30}, clWhite), 0);
 }
 
+
+// Regression: a line was walked pixel by pixel from end to end with a 32-bit error term, so a line
+// between points far beyond the canvas (a grid's stored title height of a thousand million pixels)
+// overflowed and asked for gigabytes of pixels. What shows is drawn, the dash pattern keeping its
+// phase, and the rest costs nothing.
+TEST_F(CanvasTest, ALineFarBeyondTheCanvasDrawsWhatShowsAsAShortOneDoes) {
+    struct LineCase {
+        const char* What;
+        TPenStyle Style;
+        TPoint Far;  // the start far away
+        TPoint Near; // a start near the canvas whose pattern is in the same phase where it shows
+        TPoint End;
+    };
+    const LineCase Cases[] = {
+        {"solid, left to right", psSolid, {-2000000000, 5}, {-3, 5}, {2000000000, 5}},
+        {"dotted, bottom to top", psDot, {7, 1200000004}, {7, 34}, {7, -1}},
+        {"dash-dot, right to left", psDashDot, {2099999996, 9}, {44, 9}, {-2100000000, 9}},
+    };
+    for (const LineCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TOwned<TBitmap> Far = MakeBitmap(40, 30);
+        TOwned<TBitmap> Near = MakeBitmap(40, 30);
+        for (auto [Bitmap, From] : {std::pair{Far.get(), Case.Far}, std::pair{Near.get(), Case.Near}}) {
+            TCanvas* Canvas = Bitmap->Canvas();
+            Canvas->Pen()->SetStyle(Case.Style);
+            Canvas->Pen()->SetColor(clBlack);
+            Canvas->MoveTo(From.X, From.Y);
+            Canvas->LineTo(Case.End.X, Case.End.Y);
+        }
+        int Black = 0;
+        for (int Y = 0; Y < 30; ++Y) {
+            for (int X = 0; X < 40; ++X) {
+                ASSERT_EQ(Px(*Far, X, Y), Px(*Near, X, Y)) << X << "," << Y;
+                Black += Px(*Far, X, Y) == 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(Black, 0);
+    }
+}
+
 TEST_F(CanvasTest, NotXorPenAndFocusRectRestoreWhatTheyCoverWhenRepeated) {
     C->Brush()->SetColor(clTeal);
     C->FillRect(TRect{0, 0, 20, 30});

@@ -4,6 +4,7 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
+#include "tests/platform/SpecialFilesSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,14 @@ public:
 
 private:
     Int64 FPos = 0;
+};
+
+// A stream whose current position it can tell but that cannot move to its end.
+class TNoSeekStream : public TStream {
+public:
+    Int64 Read(void*, Int64) override { return 0; }
+    Int64 Write(const void*, Int64) override { return 0; }
+    Int64 Seek(Int64 Offset, TSeekOrigin Origin) override { return Origin == soCurrent && Offset == 0 ? 0 : -1; }
 };
 
 class StreamTest : public ::testing::Test {
@@ -404,6 +413,43 @@ TEST_F(StreamTest, FileStreamErrorsNameTheFileAndTheReason) {
     std::ofstream(Dir / "readonly.bin") << "abc";
     auto ReadOnly = Make<TFileStream>(PathOf("readonly.bin"), fmOpenRead);
     ExpectThrowWith<EWriteError>([&] { ReadOnly->WriteBuffer("x", 1); }, u"Stream write error");
+}
+
+// Regression: a FIFO opened for reading blocked until some program wrote to it, and a device opened
+// like a file; a reader that must get a file had no way to refuse either. With fmRegularFileOnly
+// the open never blocks and names what it found instead.
+TEST_F(StreamTest, OnlyARegularFileOpensTheRestIsNamed) {
+    for (const test::TSpecialFileCase& Case : test::SpecialFileCases) {
+        SCOPED_TRACE(Case.What);
+        const std::filesystem::path Path = Dir / "special";
+        std::filesystem::remove_all(Path);
+        test::MakeSpecialFile(Path, Case.Kind);
+        test::TFifoReleaser Release(Path, std::chrono::milliseconds(2000));
+        const auto Took = test::WallTimeOf([&] {
+            ExpectThrowWith<EFOpenError>([&] { Make<TFileStream>(PathOf("special"), fmOpenRead | fmRegularFileOnly); },
+                                         test::NotRegularFileMessage(PathOf("special"), Case));
+        });
+        EXPECT_LT(Took.count(), 1000);
+    }
+    std::ofstream(Dir / "file.bin") << "abc";
+    std::filesystem::create_symlink(Dir / "file.bin", Dir / "link.bin");
+    auto File = Make<TFileStream>(PathOf("link.bin"), fmOpenRead | fmShareDenyWrite | fmRegularFileOnly);
+    char Buffer[3];
+    File->ReadBuffer(Buffer, 3);
+    EXPECT_EQ(std::string(Buffer, 3), "abc") << "a link to a regular file is read";
+}
+
+// A stream that cannot seek (a pipe, a device) has no size; -1 taken for one passed every size limit
+// and then asked for a buffer of 2^64 - 1 bytes.
+TEST_F(StreamTest, TheSizeOfAStreamThatCannotSeekIsAStreamError) {
+    int Pipe[2];
+    ASSERT_EQ(::pipe(Pipe), 0);
+    auto Stream = Make<THandleStream>(Pipe[0]);
+    ExpectThrowWith<EStreamError>([&] { Stream->Size(); }, u"Stream seek error");
+    ::close(Pipe[0]);
+    ::close(Pipe[1]);
+    TNoSeekStream NoSeek;
+    ExpectThrowWith<EStreamError>([&] { NoSeek.Size(); }, u"Stream seek error");
 }
 
 TEST_F(StreamTest, FileStreamCreateTruncatesAnExistingFile) {

@@ -10,6 +10,7 @@
 #include "platform/rtl/Unicode.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <unistd.h>
 
@@ -329,6 +330,90 @@ TEST_F(ZipFileTest, ExtractionRefusesLinksAndRemovesAFailedFile) {
     EXPECT_THROW(Zip->Extract(0, Target), EZipException);
     EXPECT_THROW(Zip->Extract(1, Target), EZipException);
     EXPECT_EQ(Tree(), std::vector<std::string>{"t"});
+}
+
+// One stored entry whose name is RawName, with Extra in both its headers.
+TBytes ZipOneStoredEntry(const std::string& RawName, const std::string& Extra, const std::string& Data) {
+    const Cardinal Crc = crc32(0, reinterpret_cast<const Bytef*>(Data.data()), static_cast<uInt>(Data.size()));
+    auto Put = [](std::string& To, Cardinal Value, int Size) {
+        for (int I = 0; I < Size; ++I) {
+            To += static_cast<char>(Value >> (8 * I));
+        }
+    };
+    std::string Local;
+    Put(Local, 0x04034B50, 4);
+    Put(Local, 20, 2); // version needed
+    Put(Local, 0, 2);  // flags: the name is not flagged UTF-8
+    Put(Local, 0, 2);  // stored
+    Put(Local, 0, 4);  // time and date
+    Put(Local, Crc, 4);
+    Put(Local, static_cast<Cardinal>(Data.size()), 4);
+    Put(Local, static_cast<Cardinal>(Data.size()), 4);
+    Put(Local, static_cast<Cardinal>(RawName.size()), 2);
+    Put(Local, static_cast<Cardinal>(Extra.size()), 2);
+    Local += RawName + Extra + Data;
+    std::string Central;
+    Put(Central, 0x02014B50, 4);
+    Put(Central, 0x031E, 2); // made by Unix
+    Central += Local.substr(4, 26);
+    Put(Central, 0, 2); // comment
+    Put(Central, 0, 2); // disk
+    Put(Central, 0, 2); // internal attributes
+    Put(Central, 0100644u << 16, 4);
+    Put(Central, 0, 4); // the local header's offset
+    Central += RawName + Extra;
+    std::string End;
+    Put(End, 0x06054B50, 4);
+    Put(End, 0, 4);
+    Put(End, 1, 2);
+    Put(End, 1, 2);
+    Put(End, static_cast<Cardinal>(Central.size()), 4);
+    Put(End, static_cast<Cardinal>(Local.size()), 4);
+    Put(End, 0, 2);
+    const std::string All = Local + Central + End;
+    return TBytes(All.begin(), All.end());
+}
+
+// A Unix "up" extra field giving the name Name to the stored bytes Raw.
+std::string ZipUnicodePathField(const std::string& Raw, const std::string& Name) {
+    const Cardinal Crc = crc32(0, reinterpret_cast<const Bytef*>(Raw.data()), static_cast<uInt>(Raw.size()));
+    std::string Field = {'\x75', '\x70', static_cast<char>(5 + Name.size()), static_cast<char>((5 + Name.size()) >> 8),
+                         1};
+    for (int I = 0; I < 4; ++I) {
+        Field += static_cast<char>(Crc >> (8 * I));
+    }
+    return Field + Name;
+}
+
+// Regression: the safety of an entry's name was checked on its stored bytes, but the path was made
+// of the name as decoded, which for stored bytes that are not UTF-8 a Unix "up" field gives: an
+// archive could name a harmless entry in its bytes and "../x" in that field, and extraction wrote x
+// beside the target folder.
+TEST_F(ZipFileTest, ANameGivenByAUnicodePathFieldCannotLeaveTheFolder) {
+    const std::string Raw = "\xFFharmless.txt";
+    struct NameCase {
+        const char* Name;
+        bool Refused;
+    };
+    const NameCase Cases[] = {
+        {"../escape.txt", true}, {"dir/../../escape.txt", true}, {"/etc/escape.txt", true},
+        {"./dot.txt", true},     {"C:/drive.txt", true},         {"named/by-the-field.txt", false},
+    };
+    const fs::path Target = Folder / "target";
+    for (const NameCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TZipPtr Zip = OpenRead(ZipOneStoredEntry(Raw, ZipUnicodePathField(Raw, Case.Name), "data"));
+        ASSERT_EQ(Zip->FileName(0), Utf8ToUtf16(Case.Name));
+        if (Case.Refused) {
+            EXPECT_THROW(Zip->ExtractAll(Utf8ToUtf16(Target.string())), EZipException);
+        } else {
+            Zip->ExtractAll(Utf8ToUtf16(Target.string()));
+            EXPECT_EQ(ReadFile(Target / Case.Name), "data");
+        }
+        for (const std::string& Name : Tree()) {
+            EXPECT_TRUE(Name == "target" || Name.starts_with("target/")) << Name;
+        }
+    }
 }
 
 // Extracting over an existing file truncated it before the entry was read, and a failing entry then

@@ -1,0 +1,119 @@
+// SpecialFilesSupport.h: names that are no regular file (a FIFO, a link to a character device, a
+// socket, a folder), made for the tests of readers that must refuse them by name without blocking,
+// and a writer that releases a reader blocked on such a FIFO after a while, so that a reader that
+// does block fails its test instead of hanging it.
+#pragma once
+
+#include "platform/rtl/Types.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace kx::test {
+
+enum class TSpecialFileKind { Fifo, CharacterDevice, Socket, Folder };
+
+struct TSpecialFileCase {
+    TSpecialFileKind Kind;
+    const char* What;
+    const char16_t* Named; // how the refusal names it
+};
+
+inline constexpr TSpecialFileCase SpecialFileCases[] = {
+    {TSpecialFileKind::Fifo, "a FIFO", u"a FIFO (named pipe)"},
+    {TSpecialFileKind::CharacterDevice, "a link to /dev/null", u"a character device"},
+    {TSpecialFileKind::Socket, "a socket", u"a socket"},
+    {TSpecialFileKind::Folder, "a folder", u"a folder"},
+};
+
+// The refusal of the platform's file open for such a name.
+inline String NotRegularFileMessage(const String& Path, const TSpecialFileCase& Case) {
+    return u"Cannot open file \"" + Path + u"\". It is " + Case.Named + u", not a regular file";
+}
+
+// Makes Path of the case's kind (Path must not exist).
+inline void MakeSpecialFile(const std::filesystem::path& Path, TSpecialFileKind Kind) {
+    switch (Kind) {
+    case TSpecialFileKind::Fifo:
+        if (::mkfifo(Path.c_str(), 0600) != 0) {
+            throw std::runtime_error("mkfifo failed");
+        }
+        return;
+    case TSpecialFileKind::CharacterDevice:
+        std::filesystem::create_symlink("/dev/null", Path);
+        return;
+    case TSpecialFileKind::Socket: {
+        sockaddr_un Address{};
+        Address.sun_family = AF_UNIX;
+        if (Path.native().size() >= sizeof(Address.sun_path)) {
+            throw std::runtime_error("the socket's path is too long");
+        }
+        std::strcpy(Address.sun_path, Path.c_str());
+        const int Fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool Bound = Fd >= 0 && ::bind(Fd, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0;
+        if (Fd >= 0) {
+            ::close(Fd); // the socket's name stays in the folder
+        }
+        if (!Bound) {
+            throw std::runtime_error("bind failed");
+        }
+        return;
+    }
+    case TSpecialFileKind::Folder:
+        std::filesystem::create_directory(Path);
+        return;
+    }
+}
+
+// While it lives, from After on, opens the FIFO for writing whenever a reader waits on it and closes
+// it at once: a reader blocked in its open then reads an empty FIFO and goes on.
+class TFifoReleaser {
+public:
+    TFifoReleaser(std::filesystem::path Fifo, std::chrono::milliseconds After)
+        : FThread([this, Fifo = std::move(Fifo), After] { Run(Fifo, After); }) {}
+    ~TFifoReleaser() {
+        FStop = true;
+        FThread.join();
+    }
+    TFifoReleaser(const TFifoReleaser&) = delete;
+    TFifoReleaser& operator=(const TFifoReleaser&) = delete;
+
+private:
+    void Run(const std::filesystem::path& Fifo, std::chrono::milliseconds After) {
+        const auto Start = std::chrono::steady_clock::now();
+        while (!FStop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (std::chrono::steady_clock::now() - Start < After) {
+                continue;
+            }
+            // Without a reader this open fails at once (ENXIO) and is tried again.
+            const int Fd = ::open(Fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (Fd >= 0) {
+                ::close(Fd);
+            }
+        }
+    }
+
+    std::atomic<bool> FStop{false};
+    std::thread FThread; // last: it starts once the flag exists
+};
+
+// How long Fn took, in wall-clock time.
+template <class F> std::chrono::milliseconds WallTimeOf(F&& Fn) {
+    const auto Start = std::chrono::steady_clock::now();
+    Fn();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start);
+}
+
+} // namespace kx::test
