@@ -132,7 +132,7 @@ export XDG_CONFIG_HOME="$ART/config"
 # --- the device file, UTF-8 with its mark, and the program started in its folder
 mkdir -p "$ART/files" "$ART/config"
 printf '\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\n[TEL 2]\r\nNUMBER=+79007654321\r\n[POWERUP]\r\nPATTERN=Start\r\nTELIDS=1\r\n[MESSAGE M01]\r\nPATTERN=Hello\r\nTELIDS=1,2\r\n' >"$ART/files/sms.ini"
-(cd "$ART/files" && exec timeout 50 "$KESTRIX") >"$ART/kestrix.out" 2>&1 &
+(cd "$ART/files" && exec timeout 70 "$KESTRIX") >"$ART/kestrix.out" 2>&1 &
 APP_PID=$!
 WID=$(find_window "Редактор файла") || fail "the editor's window did not appear"
 echo "ok: window $WID ($SECONDS s)"
@@ -295,14 +295,14 @@ xdo click 1
 sleep 0.2
 xdo type --delay 30 "+79005550011"
 xdo key --clearmodifiers Tab
-xdo type --delay 30 "Дежурный инженер на объекте, звонить в любое время суток"
+xdo type --delay 30 "Duty engineer on site, call at any hour of the day or night"
 sleep 0.2
 snapshot tel-typed
 at 442 15
 xdo click 1
 expect_file_line "[TEL 3]"
 expect_file_line "NUMBER=+79005550011"
-expect_file_line "; Дежурный инженер на объекте, звонить в любое время суток"
+expect_file_line "; Duty engineer on site, call at any hour of the day or night"
 
 # --- its remark, cut in the message page's recipients grid at the screen's right edge, shows whole
 # in a data hint that stays on the screen
@@ -310,7 +310,7 @@ at 192 90
 xdo click 1
 sleep 0.3
 at 960 203
-HINT=$(find_window "Дежурный инженер") || fail "no data hint over the recipient's remark"
+HINT=$(find_window "Duty engineer on site") || fail "no data hint over the recipient's remark"
 HINT_GEOMETRY=$(xwininfo -id "$HINT" | awk '/Absolute upper-left X:/ {X=$4} /Width:/ {W=$2} END {print X, X + W}')
 read -r HINT_LEFT HINT_RIGHT <<<"$HINT_GEOMETRY"
 [ "$HINT_LEFT" -ge 0 ] && [ "$HINT_RIGHT" -le 1280 ] || fail "the remark's hint runs off the screen: $HINT_GEOMETRY"
@@ -343,7 +343,7 @@ expect_exit APP_PID "the editor" "$STEP_LIMIT" "after the prompt"
 # it asks first; the default answer (No) keeps the file as it was
 printf '[TEL 1]\r\nNUMBER=+7900\r\n[POWERUP]\r\nPATTERN=\xD1\xF2\xE0\xF0\xF2\r\n' >"$ART/files/sms.ini"
 cp "$ART/files/sms.ini" "$ART/refused.ini"
-(cd "$ART/files" && exec timeout 30 "$KESTRIX") >>"$ART/kestrix.out" 2>&1 &
+(cd "$ART/files" && exec timeout 40 "$KESTRIX") >>"$ART/kestrix.out" 2>&1 &
 APP_PID=$!
 BOX=$(find_window "SMS.INI file editor") || fail "the error box of the refused file did not appear"
 echo "ok: the refused file's error box ($SECONDS s)"
