@@ -714,6 +714,8 @@ public:
     virtual void RecalcDataRows();
     virtual int GetDataRowHeight(int DataRow);
     virtual int CalcRecordRowHeight();
+    // Whether a record row's height depends on the record (automatic heights or OnGetRowHeight).
+    bool RecordHeightReadsRecord() const;
     int MoveBy(int Distance);
     bool Bof();
     bool Eof();
@@ -1466,6 +1468,8 @@ protected:
 private:
     // An identifier (a colour name) or an integer.
     void ReadFooterColor(TReader& Reader);
+    // The first Rows rows of the grouped view; only while record heights do not read records.
+    void UpdateGroupedRowHeights(int Rows);
     void BringCountsIntoRange();
     // Group, level and footer fonts of their own scale with the grid.
     void ScaleGroupingFonts(int M, int D);

@@ -169,7 +169,8 @@ void TCustomDBGridKx::UpdateMemTableLink() {
     if (NewTable != nullptr) {
         NewTable->AddEventReceiver(this);
         HandleMemTableEvent(-1, mtViewDataChangedKx, -1);
-    } else if (GroupingWorks()) {
+    } else if (FDataGrouping != nullptr && FDataGrouping->Active()) {
+        // The link is inactive by now, so grouping no longer works: the records go all the same.
         FDataGrouping->GroupDataTree()->DeleteRecordNodes();
         FDataGrouping->GroupDataTree()->DeleteEmptyNodes();
     }
@@ -247,8 +248,8 @@ void TCustomDBGridKx::HandleMemTableEvent(int RowNum, TMTViewEventTypeKx Event, 
                     FInternalUpdatingDatasetPos = true;
                     TScopeExit ClearGuard([this] { FInternalUpdatingDatasetPos = false; });
                 }
+                // The rebuilt flat list already gave every row its height.
                 HandleDataSetChanged();
-                UpdateAllDataRowHeights();
                 UpdateScrollBars();
             }
         }
@@ -424,6 +425,14 @@ int TCustomDBGridKx::GetDataRowHeight(int DataRow) {
     if (!DataLink()->Active() || (!FOptionsKx.Contains(dghAutoFitRowHeight) && !GroupingWorks())) {
         return DefaultRowHeight();
     }
+    // A grouped record row whose height nothing reads from the record is not entered.
+    if (!RecordHeightReadsRecord() && GroupingWorks()) {
+        TGridGroupDataTreeKx* Tree = FDataGrouping->GroupDataTree();
+        if (DataRow >= 0 && DataRow < Tree->FlatVisibleCount() &&
+            Tree->GetFlatVisibleItem(DataRow)->NodeType() == dntDataSetRecordKx) {
+            return DefaultRowHeight();
+        }
+    }
     int Height = 0;
     InstantReadRow(DataRow, [&] {
         TGroupDataTreeNodeKx* Node = InstantReadCurDataNode();
@@ -477,9 +486,45 @@ void TCustomDBGridKx::UpdateAllDataRowHeights() {
     const int OldPass = FRowHeightPass;
     FRowHeightPass = ++FRowHeightPassCount;
     TScopeExit EndPass([this, OldPass] { FRowHeightPass = OldPass; });
-    const int Rows = std::min(DataRowCount(), InstantReadRecordCount());
+    const int Records = InstantReadRecordCount();
+    const int Rows = std::min(DataRowCount(), Records);
+    if (GroupingWorks() && !RecordHeightReadsRecord()) {
+        UpdateGroupedRowHeights(Rows);
+    } else {
+        for (int R = 0; R < Rows; ++R) {
+            UpdateDataRowHeight(R);
+        }
+    }
+    // Every row has the height its column widths give: nothing is left for the layout to redo.
+    if (Rows == Records) {
+        FColWidthsChanged = false;
+    }
+}
+
+bool TCustomDBGridKx::RecordHeightReadsRecord() const {
+    return FOptionsKx.Contains(dghAutoFitRowHeight) || static_cast<bool>(OnGetRowHeight);
+}
+
+// Record rows take the default height without a look at their nodes; the group and footer rows,
+// which the tree lists apart, then their own.
+void TCustomDBGridKx::UpdateGroupedRowHeights(int Rows) {
+    const int Top = TopDataOffset();
+    const int LineWidth = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
+    const int Current = Row();
+    const int Detail = RowDetailPanelExtraHeight(Current);
+    const auto Set = [&](int R, int Height) {
+        SetRowHeightAt(Top + R, Height + LineWidth + (Top + R == Current ? Detail : 0));
+    };
+    const int RecordHeight = DefaultRowHeight();
     for (int R = 0; R < Rows; ++R) {
-        UpdateDataRowHeight(R);
+        Set(R, RecordHeight);
+    }
+    TGridGroupDataTreeKx* Tree = FDataGrouping->GroupDataTree();
+    for (const TGroupDataTreeNodeKx* Node : Tree->FlatGroupRows()) {
+        const int R = Tree->IndexOfVisibleNode(Node);
+        if (R >= 0 && R < Rows) {
+            Set(R, GetDataRowHeight(R));
+        }
     }
 }
 
