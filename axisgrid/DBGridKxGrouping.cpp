@@ -318,6 +318,10 @@ Variant TGridDataGroupLevelKx::GetKeyValue() {
     return Field->Value();
 }
 
+bool TGridDataGroupLevelKx::KeyIsFieldValue() const {
+    return &ClassType() == &StaticClass() && !OnGetKeyValue;
+}
+
 String TGridDataGroupLevelKx::GetKeyValueAsText(TGroupDataTreeNodeKx* Node) {
     return VarToStr(Node->KeyValue());
 }

@@ -47,8 +47,9 @@ class TGridDataGroupFooterColumnItemKx;
 class TGridGroupDataTreeKx;
 struct TGroupFooterStatsKx;
 struct TGroupNodePartKx;
+class TGroupRowValuesKx;
 
-enum TGroupDataTreeNodeTypeKx { dntDataSetRecordKx, dntDataGroupKx, dntDataGroupFooterKx };
+enum TGroupDataTreeNodeTypeKx : unsigned char { dntDataSetRecordKx, dntDataGroupKx, dntDataGroupFooterKx };
 enum TGroupFooterValueTypeKx {
     gfvNonKx,
     gfvSumKx,
@@ -390,6 +391,9 @@ public:
     // The key of the row open for reading. Null for every row while OnGetKeyValue is assigned: the
     // data grid's level overrides this to let its events give the key.
     virtual Variant GetKeyValue();
+    // Whether GetKeyValue gives the column's field value as it stands, so that a build may read
+    // the value in place; a class that changes the key answers false.
+    virtual bool KeyIsFieldValue() const;
     virtual String GetKeyValueAsText(TGroupDataTreeNodeKx* Node);
 
     TGroupingNotifyEvent OnGetKeyValue;
@@ -545,6 +549,10 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 
     ~TGroupDataTreeNodeKx() override;
+    // A grouping holds a node per row: nodes come from slabs of same-size blocks, not one by one
+    // from the heap.
+    static void* operator new(std::size_t Size);
+    static void operator delete(void* Block, std::size_t Size) noexcept;
     TGridGroupDataTreeKx* Owner() const;
     TGroupDataTreeNodeKx* Parent() const { return static_cast<TGroupDataTreeNodeKx*>(TBaseTreeNodeKx::Parent()); }
     TGroupDataTreeNodeKx* Items(int Index) const {
@@ -601,14 +609,14 @@ private:
     TGroupNodePartKx& Part();
     // A shared empty part when none was made.
     const TGroupNodePartKx& Part() const;
-    std::unique_ptr<TGroupNodePartKx> FPart;
-    std::unique_ptr<Variant[]> FRowValues; // records: the footer columns' values, by slot
-    int FRowValueCount = 0;
+    // A grouping holds a node per row: the one-byte fields come first, in the base's tail padding.
+    TGroupDataTreeNodeTypeKx FNodeType = dntDataSetRecordKx;
+    bool FRowHeightNeedUpdate = false;
+    unsigned FValueRow = ~0U; // records: the row of the footer columns' values in the tree's store
     mutable int FDataSetRecordViewNo = 0;
     mutable unsigned FViewEpoch = 0; // the number of view shifts already applied
-    TGroupDataTreeNodeTypeKx FNodeType = dntDataSetRecordKx;
     int FRowHeight = 0;
-    bool FRowHeightNeedUpdate = false;
+    std::unique_ptr<TGroupNodePartKx> FPart;
 };
 
 // A long sequence of node pointers kept in chunks, so an insert or erase in the middle moves at
@@ -642,12 +650,15 @@ public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
 
+    ~TGridGroupDataTreeKx() override;
     void Create(TGridDataGroupsKx* AGridDataGroups, const TClassRef& ItemClass);
 
     TGridDataGroupsKx* GridDataGroups() const { return FGridDataGroups; }
     TGroupDataTreeNodeKx* Root() const { return static_cast<TGroupDataTreeNodeKx*>(TTreeListKx::Root()); }
     int FlatVisibleCount() const { return FFlatVisibleList.Count(); }
     TGroupDataTreeNodeKx* GetFlatVisibleItem(int Index) const { return FFlatVisibleList.At(Index); }
+    // The group and footer rows of the flat list, in order (IndexOfVisibleNode finds each at once).
+    const std::vector<TGroupDataTreeNodeKx*>& FlatGroupRows() const { return FListedRows; }
     int UpdateCount() const { return FUpateCount; }
     void BeginUpdate() { ++FUpateCount; }
     void EndUpdate() { --FUpateCount; }
@@ -735,6 +746,10 @@ private:
     // Column totals: the footers' columns as slots, each row's values, and each group's totals.
     bool PrepareFooterSlots();
     void ReadRowValues(TGroupDataTreeNodeKx* RecNode);
+    void ReadRowValuesInto(unsigned Row);
+    // The node no longer carries values: its changes leave the totals alone.
+    void ClearRowValues(TGroupDataTreeNodeKx* RecNode);
+    void AddRowValues(TGroupFooterStatsKx& Stats, const TGroupDataTreeNodeKx* RecNode, int Sign);
     bool ComputeFooterStats();
     void AddGroupTotals(TGroupDataTreeNodeKx* Group);
     void AddRowToPath(TGroupDataTreeNodeKx* RecNode, int Sign);
@@ -753,7 +768,8 @@ private:
     // Pending view shifts (from, delta), the first being shift number FViewShiftBase.
     mutable std::vector<std::pair<int, int>> FViewShifts;
     mutable unsigned FViewShiftBase = 0;
-    std::vector<TField*> FSlotFields; // per footer column slot, for the current operation
+    std::unique_ptr<TGroupRowValuesKx> FValues; // the record nodes' footer values; never null
+    std::vector<TField*> FSlotFields;           // per footer column slot, for the current operation
     std::vector<TPersistent*> FSlotColumns;
     std::vector<unsigned char> FSlotExtremes; // per slot: a Min or Max footer shows it
     std::vector<TVarType> FSlotPeekTypes;     // per slot: the stored type read in place, varEmpty for none

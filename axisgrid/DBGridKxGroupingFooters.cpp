@@ -931,40 +931,151 @@ bool TGridGroupDataTreeKx::PrepareFooterSlots() {
     return true;
 }
 
+// ---- the rows' footer values
+
+void TGroupRowValuesKx::Reset(std::size_t Slots) {
+    FSlots = Slots;
+    FBits.clear();
+    FKinds.clear();
+    FFreeRows.clear();
+    FBoxed.clear();
+    FFreeBoxed.clear();
+}
+
+unsigned TGroupRowValuesKx::NewRow() {
+    if (!FFreeRows.empty()) {
+        const unsigned Row = FFreeRows.back();
+        FFreeRows.pop_back();
+        return Row;
+    }
+    const auto Row = static_cast<unsigned>(FKinds.size() / std::max<std::size_t>(FSlots, 1));
+    FBits.resize(FBits.size() + FSlots, 0);
+    FKinds.resize(FKinds.size() + FSlots, Kind::Empty);
+    return Row;
+}
+
+void TGroupRowValuesKx::FreeRow(unsigned Row) {
+    for (std::size_t S = 0; S < FSlots; ++S) {
+        SetKind(Row, S, Kind::Empty);
+    }
+    FFreeRows.push_back(Row);
+}
+
+// A boxed value leaves its place in the box list for the next one.
+void TGroupRowValuesKx::SetKind(unsigned Row, std::size_t Slot, Kind K) {
+    const std::size_t I = At(Row, Slot);
+    if (FKinds[I] == Kind::Boxed) {
+        FBoxed[FBits[I]].Clear();
+        FFreeBoxed.push_back(FBits[I]);
+    }
+    FKinds[I] = K;
+}
+
+void TGroupRowValuesKx::SetInteger(unsigned Row, std::size_t Slot, std::int64_t Value, bool Wide) {
+    SetKind(Row, Slot, Wide ? Kind::Int64 : Kind::Integer);
+    FBits[At(Row, Slot)] = static_cast<std::uint64_t>(Value);
+}
+
+void TGroupRowValuesKx::SetDouble(unsigned Row, std::size_t Slot, double Value) {
+    SetKind(Row, Slot, Kind::Double);
+    std::memcpy(&FBits[At(Row, Slot)], &Value, sizeof Value);
+}
+
+void TGroupRowValuesKx::Set(unsigned Row, std::size_t Slot, const Variant& Value) {
+    const TVarType Type = Value.VarType();
+    if (Type == varEmpty || Type == varNull) {
+        SetKind(Row, Slot, Type == varEmpty ? Kind::Empty : Kind::Null);
+    } else if (Type == varInteger || Type == varInt64) {
+        SetInteger(Row, Slot, Value.AsInt64(), Type == varInt64);
+    } else if (Type == varDouble) {
+        SetDouble(Row, Slot, Value.AsDouble());
+    } else {
+        SetKind(Row, Slot, Kind::Boxed);
+        std::uint64_t Box = FBoxed.size();
+        if (FFreeBoxed.empty()) {
+            FBoxed.push_back(Value);
+        } else {
+            Box = FFreeBoxed.back();
+            FFreeBoxed.pop_back();
+            FBoxed[Box] = Value;
+        }
+        FBits[At(Row, Slot)] = Box;
+    }
+}
+
+Variant TGroupRowValuesKx::Get(unsigned Row, std::size_t Slot) const {
+    const std::size_t I = At(Row, Slot);
+    switch (FKinds[I]) {
+    case Kind::Empty:
+        return Variant();
+    case Kind::Null:
+        return Null();
+    case Kind::Integer:
+        return Variant(static_cast<int>(static_cast<std::int64_t>(FBits[I])));
+    case Kind::Int64:
+        return Variant(static_cast<long long>(FBits[I]));
+    case Kind::Double: {
+        double Number;
+        std::memcpy(&Number, &FBits[I], sizeof Number);
+        return Variant(Number);
+    }
+    case Kind::Boxed:
+        break;
+    }
+    return FBoxed[FBits[I]];
+}
+
+void TGridGroupDataTreeKx::ClearRowValues(TGroupDataTreeNodeKx* RecNode) {
+    if (RecNode->FValueRow != TGroupRowValuesKx::NoRow) {
+        FValues->FreeRow(RecNode->FValueRow);
+        RecNode->FValueRow = TGroupRowValuesKx::NoRow;
+    }
+}
+
 void TGridGroupDataTreeKx::ReadRowValues(TGroupDataTreeNodeKx* RecNode) {
     if (FSlotFields.empty()) {
-        RecNode->FRowValues.reset();
-        RecNode->FRowValueCount = 0;
+        ClearRowValues(RecNode);
         return;
     }
-    if (!RecNode->FRowValues || RecNode->FRowValueCount != static_cast<int>(FSlotFields.size())) {
-        RecNode->FRowValues = std::make_unique<Variant[]>(FSlotFields.size());
-        RecNode->FRowValueCount = static_cast<int>(FSlotFields.size());
+    if (FValues->Slots() != FSlotFields.size()) {
+        // Rows of another set of columns: every record reads its values again.
+        for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
+            Node->FValueRow = TGroupRowValuesKx::NoRow;
+        }
+        FValues->Reset(FSlotFields.size());
     }
+    if (RecNode->FValueRow == TGroupRowValuesKx::NoRow) {
+        RecNode->FValueRow = FValues->NewRow();
+    }
+    ReadRowValuesInto(RecNode->FValueRow);
+}
+
+// The row open for instant reading into row Row of the values.
+void TGridGroupDataTreeKx::ReadRowValuesInto(unsigned Row) {
+    TGroupRowValuesKx& Values = *FValues;
     for (size_t S = 0; S < FSlotFields.size(); ++S) {
         TField* Field = FSlotFields[S];
-        Variant& Value = RecNode->FRowValues[S];
         TFieldDataPeek Peek;
         const TVarType Type = FSlotPeekTypes[S];
         if (Type != varEmpty && Field->DataSet() && Field->DataSet()->PeekFieldData(Field, Peek)) {
             if (Peek.VarType == varNull) {
-                Value = Null();
+                Values.SetNull(Row, S);
                 continue;
             }
             if (Peek.VarType == Type) {
                 if (Type == varInteger) {
-                    Value = Variant(static_cast<int>(static_cast<std::int64_t>(Peek.Bits)));
+                    Values.SetInteger(Row, S, static_cast<int>(static_cast<std::int64_t>(Peek.Bits)), false);
                 } else if (Type == varInt64) {
-                    Value = Variant(static_cast<long long>(Peek.Bits));
+                    Values.SetInteger(Row, S, static_cast<std::int64_t>(Peek.Bits), true);
                 } else {
                     double Number;
                     std::memcpy(&Number, &Peek.Bits, sizeof Number);
-                    Value = Variant(Number);
+                    Values.SetDouble(Row, S, Number);
                 }
                 continue;
             }
         }
-        Value = Field ? Field->Value() : Null();
+        Values.Set(Row, S, Field ? Field->Value() : Null());
     }
 }
 
@@ -978,9 +1089,16 @@ void TGridGroupDataTreeKx::AddRowToPath(TGroupDataTreeNodeKx* RecNode, int Sign)
             Stats.Columns.resize(FSlotColumns.size());
         }
         Stats.Rows += Sign;
-        for (size_t S = 0; S < FSlotColumns.size() && RecNode->FRowValues; ++S) {
-            AddValue(Stats.Columns[S], RecNode->FRowValues[S], Sign, FSlotExtremes[S] != 0);
-        }
+        AddRowValues(Stats, RecNode, Sign);
+    }
+}
+
+void TGridGroupDataTreeKx::AddRowValues(TGroupFooterStatsKx& Stats, const TGroupDataTreeNodeKx* RecNode, int Sign) {
+    if (RecNode->FValueRow == TGroupRowValuesKx::NoRow || FValues->Slots() != Stats.Columns.size()) {
+        return;
+    }
+    for (size_t S = 0; S < Stats.Columns.size(); ++S) {
+        AddValue(Stats.Columns[S], FValues->Get(RecNode->FValueRow, S), Sign, FSlotExtremes[S] != 0);
     }
 }
 
@@ -1025,9 +1143,7 @@ void TGridGroupDataTreeKx::AddGroupTotals(TGroupDataTreeNodeKx* Group) {
             continue;
         }
         ++Stats.Rows;
-        for (size_t S = 0; S < Stats.Columns.size() && Child->FRowValues; ++S) {
-            AddValue(Stats.Columns[S], Child->FRowValues[S], 1, FSlotExtremes[S] != 0);
-        }
+        AddRowValues(Stats, Child, 1);
     }
 }
 
@@ -1081,10 +1197,10 @@ void TGridGroupDataTreeKx::FinalizeFooterNodes(TGroupDataTreeNodeKx* Group) {
                         Variant Found;
                         for (TGroupDataTreeNodeKx* Node = Group == Root() ? GetFirst() : GetNext(Group);
                              Node && Node->Level() > Group->Level(); Node = GetNext(Node)) {
-                            if (!IsRecordNode(Node) || !Node->FRowValues) {
+                            if (!IsRecordNode(Node) || Node->FValueRow == TGroupRowValuesKx::NoRow) {
                                 continue;
                             }
-                            const Variant& V = Node->FRowValues[static_cast<size_t>(S)];
+                            const Variant V = FValues->Get(Node->FValueRow, static_cast<size_t>(S));
                             if (!V.IsNull() && !V.IsEmpty() &&
                                 (Found.IsEmpty() || (Max ? Less(Found, V) : Less(V, Found)))) {
                                 Found = V;

@@ -31,6 +31,44 @@ struct TGroupFooterStatsKx {
     std::vector<TColumnTotalsKx> Columns;
 };
 
+// The footer columns' values of the tree's record nodes, read once per row so that a row's change
+// or delete can be taken out of its groups' totals again. A record node holds the number of its
+// row here (none without values). Numbers take 8 bytes and a kind byte a value; anything else is
+// kept as a Variant beside. No allocation per row: rows live in a few arrays, freed rows are reused.
+class TGroupRowValuesKx {
+public:
+    static constexpr unsigned NoRow = ~0U;
+
+    std::size_t Slots() const { return FSlots; }
+    // Drops every row; the rows given out before are no longer valid.
+    void Reset(std::size_t Slots);
+    void Reserve(std::size_t Rows) {
+        FBits.reserve(Rows * FSlots);
+        FKinds.reserve(Rows * FSlots);
+    }
+    // A row of Empty values.
+    unsigned NewRow();
+    void FreeRow(unsigned Row);
+    Variant Get(unsigned Row, std::size_t Slot) const;
+    void Set(unsigned Row, std::size_t Slot, const Variant& Value);
+    void SetNull(unsigned Row, std::size_t Slot) { SetKind(Row, Slot, Kind::Null); }
+    void SetInteger(unsigned Row, std::size_t Slot, std::int64_t Value, bool Wide);
+    void SetDouble(unsigned Row, std::size_t Slot, double Value);
+
+private:
+    enum class Kind : std::uint8_t { Empty, Null, Integer, Int64, Double, Boxed };
+
+    std::size_t At(unsigned Row, std::size_t Slot) const { return static_cast<std::size_t>(Row) * FSlots + Slot; }
+    void SetKind(unsigned Row, std::size_t Slot, Kind K);
+
+    std::size_t FSlots = 0;
+    std::vector<std::uint64_t> FBits; // per row and slot: the number, or the boxed value's index
+    std::vector<Kind> FKinds;         // per row and slot
+    std::vector<unsigned> FFreeRows;
+    std::vector<Variant> FBoxed;
+    std::vector<std::uint64_t> FFreeBoxed;
+};
+
 class TGridDataGroupFooterKx;
 class TGridDataGroupLevelKx;
 

@@ -4,6 +4,7 @@
 #include "axisgrid/DBGridKxGroupingStats.h"
 
 #include "gridbase/MemTableIntfKx.h"
+#include "gridbase/SlabPoolKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -261,6 +262,49 @@ void TGroupDataTreeNodeKx::MakeRecordNode(int ViewNo) {
 
 TGroupDataTreeNodeKx::~TGroupDataTreeNodeKx() = default;
 
+namespace {
+
+// Node blocks are taken from the pool a run at a time, under one lock of the pool a run.
+struct TNodeReserve {
+    static constexpr std::size_t Run = 64;
+    std::vector<void*> Blocks;
+    ~TNodeReserve() {
+        for (void* Block : Blocks) {
+            SlabFreeKx(Block, sizeof(TGroupDataTreeNodeKx));
+        }
+    }
+};
+
+thread_local TNodeReserve NodeReserve;
+
+} // namespace
+
+void* TGroupDataTreeNodeKx::operator new(std::size_t Size) {
+    if (Size != sizeof(TGroupDataTreeNodeKx)) {
+        return SlabAllocateKx(Size);
+    }
+    std::vector<void*>& Blocks = NodeReserve.Blocks;
+    if (Blocks.empty()) {
+        Blocks.resize(TNodeReserve::Run);
+        try {
+            SlabAllocateBatchKx(Size, TNodeReserve::Run, Blocks.data());
+        } catch (...) {
+            Blocks.clear();
+            throw;
+        }
+        // Handed out from the back: the first block taken goes first, so nodes made one after
+        // another lie one after another.
+        std::reverse(Blocks.begin(), Blocks.end());
+    }
+    void* Block = Blocks.back();
+    Blocks.pop_back();
+    return Block;
+}
+
+void TGroupDataTreeNodeKx::operator delete(void* Block, std::size_t Size) noexcept {
+    SlabFreeKx(Block, Size);
+}
+
 TGroupNodePartKx& TGroupDataTreeNodeKx::Part() {
     if (!FPart) {
         FPart = std::make_unique<TGroupNodePartKx>();
@@ -304,6 +348,7 @@ int TGroupDataTreeNodeKx::FooterValueCount() const {
 void TGroupDataTreeNodeKx::ResetForReuse() {
     SetData(nullptr);
     FPart.reset();
+    FValueRow = TGroupRowValuesKx::NoRow;
     FNodeType = dntDataSetRecordKx;
     FRowHeight = 0;
     FRowHeightNeedUpdate = false;
@@ -311,6 +356,9 @@ void TGroupDataTreeNodeKx::ResetForReuse() {
 
 void TGroupDataTreeNodeKx::Destroy() {
     TGridGroupDataTreeKx* Tree = Owner();
+    if (Tree && Tree->FValues) {
+        Tree->ClearRowValues(this);
+    }
     if (FNodeType == dntDataSetRecordKx && Tree && Tree->FRecords.Count() > 0) {
         TNodeSequenceKx& Records = Tree->FRecords;
         const int ViewNo = DataSetRecordViewNo();
@@ -478,8 +526,11 @@ const TClassRef& TGridGroupDataTreeKx::StaticClass() {
     return Ref;
 }
 
+TGridGroupDataTreeKx::~TGridGroupDataTreeKx() = default;
+
 void TGridGroupDataTreeKx::Create(TGridDataGroupsKx* AGridDataGroups, const TClassRef& ItemClass) {
     FGridDataGroups = AGridDataGroups;
+    FValues = std::make_unique<TGroupRowValuesKx>();
     TTreeListKx::Create(ItemClass);
 }
 
@@ -747,6 +798,11 @@ struct TTextHash {
     size_t operator()(std::u16string_view Text) const { return std::hash<std::u16string_view>()(Text); }
 };
 
+struct TAnsiTextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view Text) const { return std::hash<std::string_view>()(Text); }
+};
+
 // One level's key per row as a dense id: equal values share an id (values that only compare
 // equal, such as 1 and 1.0, are joined later by rank). No Variant is made per row where the
 // value can be read in place.
@@ -763,6 +819,10 @@ public:
         }
         if (Peek.VarType == varUString && Peek.Wide) {
             return Push(TextId(std::u16string_view(Peek.Wide, Peek.Length), Row));
+        }
+        // 8-bit texts keep ids of their own; a text that also came as a wide one joins it by rank.
+        if (Peek.VarType == varString && Peek.Ansi) {
+            return Push(AnsiTextId(std::string_view(Peek.Ansi, Peek.Length), Row));
         }
         return false;
     }
@@ -843,11 +903,21 @@ private:
         return Id;
     }
 
+    std::uint32_t AnsiTextId(std::string_view Text, int Row) {
+        if (const auto It = FAnsiTexts.find(Text); It != FAnsiTexts.end()) {
+            return It->second;
+        }
+        const std::uint32_t Id = NewId(Row);
+        FAnsiTexts.emplace(AnsiString(Text), Id);
+        return Id;
+    }
+
     static constexpr size_t SmallInts = 1024;
     std::vector<std::uint32_t> FSmall = std::vector<std::uint32_t>(SmallInts, 0U); // id + 1
     std::unordered_map<std::int64_t, std::uint32_t> FInts;
     std::unordered_map<std::uint64_t, std::uint32_t> FFloats[2];
     std::unordered_map<String, std::uint32_t, TTextHash, std::equal_to<>> FTexts;
+    std::unordered_map<AnsiString, std::uint32_t, TAnsiTextHash, std::equal_to<>> FAnsiTexts;
     int FNull = -1;
 };
 
@@ -892,8 +962,7 @@ bool RankKeys(const std::vector<Variant>& Keys, TSortOrderKx SortOrder, std::vec
 
 // Whether the level's key is its column's field value, so it can be read in place.
 TField* PlainKeyField(TGridDataGroupLevelKx* Level, IGridDataGroupsOwnerKx* Grid) {
-    if (&Level->ClassType() != &TGridDataGroupLevelKx::StaticClass() || Level->OnGetKeyValue || !Level->Column() ||
-        !Grid) {
+    if (!Level->KeyIsFieldValue() || !Level->Column() || !Grid) {
         return nullptr;
     }
     TField* Field = Grid->ColumnField(Level->Column());
@@ -914,10 +983,13 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::v
         KeyFields.push_back(PlainKeyField(Levels.back(), Grid));
         Ids.emplace_back(static_cast<size_t>(RowCount));
     }
+    // Each row is read once, in view order, for its keys, footer values (into values row R) and
+    // height; its node is made later, in the order of the tree, so that the walks over the built
+    // tree go through memory in order.
     const bool Slots = PrepareFooterSlots();
-    // Record nodes are made in view order, read once for their keys, footer values and height.
-    std::vector<TGroupDataTreeNodeKx*> Made;
-    Made.reserve(static_cast<size_t>(RowCount));
+    FValues->Reset(Slots ? FSlotFields.size() : 0);
+    FValues->Reserve(static_cast<size_t>(RowCount));
+    std::vector<std::uint32_t> Heights(Grid ? static_cast<size_t>(RowCount) : 0);
     bool Ok = true;
     for (int R = 0; R < RowCount && Ok; ++R) {
         TInstantRead Read(AIntMemTable, R);
@@ -931,21 +1003,11 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::v
                 Ok = LevelIds.AddVariant(Levels[static_cast<size_t>(I)]->GetKeyValue(), R);
             }
         }
-        TGroupDataTreeNodeKx* Rec;
-        if (Spare.empty()) {
-            Rec = Cast(CreateNode(String(), nullptr));
-        } else {
-            Rec = Spare.back();
-            Spare.pop_back();
-            Rec->ResetForReuse();
-        }
-        Made.push_back(Rec);
-        SetViewNo(Rec, R);
         if (Slots) {
-            ReadRowValues(Rec);
+            ReadRowValuesInto(FValues->NewRow());
         }
         if (Grid) {
-            Rec->SetRowHeight(Grid->CalcDataRowHeight());
+            Heights[static_cast<size_t>(R)] = static_cast<std::uint32_t>(Grid->CalcDataRowHeight());
         }
     }
     // The keys a group shows are read as the level gives them, at the group's first row.
@@ -960,52 +1022,60 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::v
                       Ranks[static_cast<size_t>(I)]);
     }
     if (!Ok) {
-        Spare.insert(Spare.end(), Made.begin(), Made.end());
+        FValues->Reset(FValues->Slots());
         return false;
     }
-    FRecords.Clear();
-    for (TGroupDataTreeNodeKx* Rec : Made) {
-        FRecords.PushBack(Rec);
+    // One stable sort on the composite key: a counting sort per level, the last level first. Each
+    // row travels as its number, its height and its level ranks, so the pass that makes the groups
+    // below reads them in order instead of looking each up by the row's number.
+    const size_t Width = static_cast<size_t>(N) + 2;
+    std::vector<std::uint32_t> Items(Width * static_cast<size_t>(RowCount));
+    for (size_t R = 0; R < static_cast<size_t>(RowCount); ++R) {
+        std::uint32_t* Item = &Items[R * Width];
+        Item[0] = static_cast<std::uint32_t>(R);
+        Item[1] = Grid ? static_cast<std::uint32_t>(Heights[R]) : 0U;
+        for (size_t L = 0; L < static_cast<size_t>(N); ++L) {
+            Item[2 + L] = Ranks[L][Ids[L].Ids[R]];
+        }
     }
-    // One stable sort on the composite key: a counting sort per level, the last level first.
-    std::vector<std::uint32_t> Order(static_cast<size_t>(RowCount));
-    std::iota(Order.begin(), Order.end(), 0U);
-    std::vector<std::uint32_t> Next(Order.size());
+    std::vector<std::uint32_t>().swap(Heights);
+    std::vector<std::uint32_t> Next(Items.size());
     for (int I = N - 1; I >= 0; --I) {
-        const std::vector<std::uint32_t>& RowIds = Ids[static_cast<size_t>(I)].Ids;
-        const std::vector<std::uint32_t>& Rank = Ranks[static_cast<size_t>(I)];
-        std::vector<std::uint32_t> Start(Rank.size() + 1, 0);
-        for (std::uint32_t Id : RowIds) {
-            ++Start[Rank[Id] + 1];
+        const size_t At = 2 + static_cast<size_t>(I);
+        std::vector<size_t> Start(Ranks[static_cast<size_t>(I)].size() + 1, 0);
+        for (size_t K = 0; K < Items.size(); K += Width) {
+            ++Start[Items[K + At] + 1];
         }
         for (size_t K = 1; K < Start.size(); ++K) {
             Start[K] += Start[K - 1];
         }
-        for (std::uint32_t Row : Order) {
-            Next[Start[Rank[RowIds[Row]]]++] = Row;
+        for (size_t K = 0; K < Items.size(); K += Width) {
+            std::copy_n(&Items[K], Width, &Next[Start[Items[K + At]]++ * Width]);
         }
-        Order.swap(Next);
+        Items.swap(Next);
     }
+    std::vector<std::uint32_t>().swap(Next);
     // One pass makes the groups, taking over the groups of the last build whose keys remain.
     Root()->SetFooterItemCount(0);
     ForEachGroup(Root(), [](TGroupDataTreeNodeKx* Group) { Group->SetFooterItemCount(0); });
+    std::vector<TGroupDataTreeNodeKx*> ByViewNo(static_cast<size_t>(RowCount), nullptr);
     std::vector<TGroupDataTreeNodeKx*> Path(static_cast<size_t>(N) + 1, nullptr);
     Path[0] = Root();
     std::vector<int> Cursor(static_cast<size_t>(N), 0);
     std::vector<std::uint32_t> PrevRank(static_cast<size_t>(N), 0);
-    for (size_t K = 0; K < Order.size(); ++K) {
-        const std::uint32_t Row = Order[K];
+    for (size_t K = 0; K < Items.size(); K += Width) {
+        const std::uint32_t* Item = &Items[K];
+        const std::uint32_t Row = Item[0];
         int Changed = K == 0 ? 0 : N;
         for (int I = 0; I < N && Changed == N; ++I) {
-            if (Ranks[static_cast<size_t>(I)][Ids[static_cast<size_t>(I)].Ids[Row]] !=
-                PrevRank[static_cast<size_t>(I)]) {
+            if (Item[2 + I] != PrevRank[static_cast<size_t>(I)]) {
                 Changed = I;
             }
         }
         for (int I = Changed; I < N; ++I) {
             const auto L = static_cast<size_t>(I);
             const std::uint32_t Id = Ids[L].Ids[Row];
-            PrevRank[L] = Ranks[L][Id];
+            PrevRank[L] = Item[2 + L];
             const Variant& Key = Keys[L][Id];
             TGroupDataTreeNodeKx* Parent = Path[L];
             TGridDataGroupLevelKx* Level = Levels[L];
@@ -1051,8 +1121,26 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::v
                 SetViewNo(Group, static_cast<int>(Row));
             }
         }
-        AttachNode(Made[Row], Path[static_cast<size_t>(N)], naAddChildKx, false);
+        TGroupDataTreeNodeKx* Rec;
+        if (Spare.empty()) {
+            Rec = Cast(CreateNode(String(), nullptr));
+        } else {
+            Rec = Spare.back();
+            Spare.pop_back();
+            Rec->ResetForReuse();
+        }
+        SetViewNo(Rec, static_cast<int>(Row));
+        if (Slots) {
+            Rec->FValueRow = Row;
+        }
+        if (Grid) {
+            Rec->SetRowHeight(static_cast<int>(Item[1]));
+        }
+        AttachNode(Rec, Path[static_cast<size_t>(N)], naAddChildKx, false);
+        ByViewNo[Row] = Rec;
     }
+    FRecords.Clear();
+    FRecords.Insert(0, ByViewNo.data(), RowCount);
     // Appended children took their exact indexes; groups put between others were indexed then.
     return true;
 }
@@ -1201,8 +1289,7 @@ void TGridGroupDataTreeKx::RecordChanged(int RecordViewNo) {
         if (Typed) {
             // The old path's totals are final before its groups may go; a look for a new extreme
             // there must not see the row.
-            Node->FRowValues.reset();
-            Node->FRowValueCount = 0;
+            ClearRowValues(Node);
             RowFootersChanged(OldParent, nullptr);
         }
         DeleteRecordNode(Node);
@@ -1258,8 +1345,7 @@ void TGridGroupDataTreeKx::RecordDeleted(int RecNum) {
     if (TGroupDataTreeNodeKx* Node = GetNodeByRecordViewNo(RecNum)) {
         if (Typed) {
             AddRowToPath(Node, -1);
-            Node->FRowValues.reset();
-            Node->FRowValueCount = 0;
+            ClearRowValues(Node);
             RowFootersChanged(Node->Parent(), nullptr);
         }
         ListStale = !RemoveFromFlatList(LoneTop(Node));
@@ -1341,6 +1427,13 @@ void TGridGroupDataTreeKx::DeleteRecordNodes() {
 void TGridGroupDataTreeKx::DetachRecordNodes(std::vector<TGroupDataTreeNodeKx*>* Spare) {
     FRecords.Clear();
     DeleteRecordChildren(this, Root(), Spare);
+    // No record is left in the tree: the values start again with the next rows read.
+    if (Spare) {
+        for (TGroupDataTreeNodeKx* Node : *Spare) {
+            Node->FValueRow = TGroupRowValuesKx::NoRow;
+        }
+    }
+    FValues->Reset(FValues->Slots());
     FViewShiftBase += static_cast<unsigned>(FViewShifts.size());
     FViewShifts.clear();
     ReindexChildren(Root(), true, -1, -1);

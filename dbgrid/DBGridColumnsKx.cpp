@@ -883,7 +883,8 @@ int TColumnKx::MeasureTextHeight(TCanvas* Canvas, const String& Text, int BoxWid
         C.Heights.clear();
     }
     const bool Wrap = WordWrap();
-    if (!Wrap && Text.find_first_of(u"\r\n") == String::npos) {
+    const bool OneParagraph = Text.find_first_of(u"\r\n") == String::npos;
+    if (!Wrap && OneParagraph) {
         return C.LineHeight;
     }
     if (BoxWidth != C.BoxWidth || Wrap != C.Wrap || C.Heights.size() >= 65536) {
@@ -894,10 +895,16 @@ int TColumnKx::MeasureTextHeight(TCanvas* Canvas, const String& Text, int BoxWid
     if (auto Found = C.Heights.find(Text); Found != C.Heights.end()) {
         return Found->second;
     }
-    TRect R{0, 0, BoxWidth, DefaultHeight};
-    DrawText(Canvas, Text, R, DT_CALCRECT | DT_NOPREFIX | (Wrap ? DT_WORDBREAK : 0u));
-    C.Heights.emplace(Text, R.Height());
-    return R.Height();
+    // A text as wide as the box or narrower stays on one line: one shaping of it tells, where a
+    // wrapped layout shapes it again for its breaks and each line once more.
+    int Height = C.LineHeight;
+    if (!OneParagraph || Canvas->TextWidth(Text) > BoxWidth) {
+        TRect R{0, 0, BoxWidth, DefaultHeight};
+        DrawText(Canvas, Text, R, DT_CALCRECT | DT_NOPREFIX | (Wrap ? DT_WORDBREAK : 0u));
+        Height = R.Height();
+    }
+    C.Heights.emplace(Text, Height);
+    return Height;
 }
 
 // ---- the row-panel placement and its stream

@@ -717,6 +717,15 @@ public:
     virtual void RecalcDataRows();
     virtual int GetDataRowHeight(int DataRow);
     virtual int CalcRecordRowHeight();
+    // Whether a record row's height depends on the record (automatic heights or OnGetRowHeight).
+    bool RecordHeightReadsRecord() const;
+    // ---- rows measured as they come into view (DBGridKxRows.cpp): under automatic heights over a
+    // table, a row that was not in view since the rows last changed as a whole has the default
+    // height as an estimate; rows are measured as a scroll, a paint or a move of the current cell
+    // brings them into view, and a view that shows the last row keeps it at the bottom.
+    void AxisScrollPosChanged(TGridAxisDataKx* Axis, Int64 OldPos) override;
+    void UpdateAxesPositions() override;
+    void MakeCellVisible(TGridCoord Cell, bool Horz, bool Vert) override;
     int MoveBy(int Distance);
     // Whether a move by Distance stays on the current record and so must not reach the dataset, whose
     // MoveBy posts or drops the record being edited before it moves at all: a move by no rows, and,
@@ -1480,6 +1489,15 @@ protected:
 private:
     // An identifier (a colour name) or an integer.
     void ReadFooterColor(TReader& Reader);
+    // The first Rows rows of the grouped view, the record rows at the default height.
+    void UpdateGroupedRowHeights(int Rows);
+    bool MeasuresRowsInView() const;
+    int EstimatedRowHeight(int GridRow) const;
+    // Measures the rows in view that still carry the estimate (see AxisScrollPosChanged); a scroll
+    // it makes to keep the last row at the bottom is reported as one when Report is set.
+    void SettleRowsInView(bool Report);
+    // Measures the rows that would be in view with grid row ARow at the bottom.
+    void MeasureRowsUpTo(int ARow);
     void BringCountsIntoRange();
     // Group, level and footer fonts of their own scale with the grid.
     void ScaleGroupingFonts(int M, int D);
@@ -1642,6 +1660,7 @@ private:
     bool FSumListRecalcing = false;
     int FRowHeightPass = 0;
     int FRowHeightPassCount = 0;
+    bool FSettlingRows = false; // SettleRowsInView is running
     int FLockRowPosFromDatasetPos = 0;
     // ---- the grouping view
     TGroupDataTreeNodeKx* FCurGroupDataNode = nullptr;

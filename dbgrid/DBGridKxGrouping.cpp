@@ -109,6 +109,12 @@ Variant TDBGridKxDataGroupLevelKx::GetKeyValue() {
     return Key;
 }
 
+bool TDBGridKxDataGroupLevelKx::KeyIsFieldValue() const {
+    const TColumnKx* Bar = GroupingLevelColumn(this);
+    return &ClassType() == &StaticClass() && !OnGetKeyValue && !TGridDataGroupLevelKx::OnGetKeyValue &&
+           (Bar == nullptr || !Bar->OnGroupGetKeyValue);
+}
+
 String TDBGridKxDataGroupLevelKx::GetKeyValueAsText(TGroupDataTreeNodeKx* Node) {
     TColumnKx* Bar = GroupingLevelColumn(this);
     if (Bar == nullptr) {

@@ -693,6 +693,8 @@ public:
     void Assign(const TPersistent* Source) override;
     // The base's key, then OnGetKeyValue (only with a bound column).
     Variant GetKeyValue() override;
+    // Without the column's and the level's key events.
+    bool KeyIsFieldValue() const override;
     String GetKeyValueAsText(TGroupDataTreeNodeKx* Node) override;
     // "Title: value (count)"; without a column "value (count)".
     String GetGroupRowText(TGroupDataTreeNodeKx* Node) override;

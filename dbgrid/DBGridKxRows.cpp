@@ -169,7 +169,8 @@ void TCustomDBGridKx::UpdateMemTableLink() {
     if (NewTable != nullptr) {
         NewTable->AddEventReceiver(this);
         HandleMemTableEvent(-1, mtViewDataChangedKx, -1);
-    } else if (GroupingWorks()) {
+    } else if (FDataGrouping != nullptr && FDataGrouping->Active()) {
+        // The link is inactive by now, so grouping no longer works: the records go all the same.
         FDataGrouping->GroupDataTree()->DeleteRecordNodes();
         FDataGrouping->GroupDataTree()->DeleteEmptyNodes();
     }
@@ -247,8 +248,8 @@ void TCustomDBGridKx::HandleMemTableEvent(int RowNum, TMTViewEventTypeKx Event, 
                     FInternalUpdatingDatasetPos = true;
                     TScopeExit ClearGuard([this] { FInternalUpdatingDatasetPos = false; });
                 }
+                // The rebuilt flat list already gave every row its height.
                 HandleDataSetChanged();
-                UpdateAllDataRowHeights();
                 UpdateScrollBars();
             }
         }
@@ -424,6 +425,14 @@ int TCustomDBGridKx::GetDataRowHeight(int DataRow) {
     if (!DataLink()->Active() || (!FOptionsKx.Contains(dghAutoFitRowHeight) && !GroupingWorks())) {
         return DefaultRowHeight();
     }
+    // A grouped record row whose height nothing reads from the record is not entered.
+    if (!RecordHeightReadsRecord() && GroupingWorks()) {
+        TGridGroupDataTreeKx* Tree = FDataGrouping->GroupDataTree();
+        if (DataRow >= 0 && DataRow < Tree->FlatVisibleCount() &&
+            Tree->GetFlatVisibleItem(DataRow)->NodeType() == dntDataSetRecordKx) {
+            return DefaultRowHeight();
+        }
+    }
     int Height = 0;
     InstantReadRow(DataRow, [&] {
         TGroupDataTreeNodeKx* Node = InstantReadCurDataNode();
@@ -477,9 +486,174 @@ void TCustomDBGridKx::UpdateAllDataRowHeights() {
     const int OldPass = FRowHeightPass;
     FRowHeightPass = ++FRowHeightPassCount;
     TScopeExit EndPass([this, OldPass] { FRowHeightPass = OldPass; });
+    const int Records = InstantReadRecordCount();
+    const int Rows = std::min(DataRowCount(), Records);
+    if (MeasuresRowsInView()) {
+        // Every row is estimated, then the rows in view are measured.
+        if (GroupingWorks()) {
+            UpdateGroupedRowHeights(Rows);
+        } else {
+            const int Top = TopDataOffset();
+            for (int R = 0; R < Rows; ++R) {
+                SetRowHeightAt(Top + R, EstimatedRowHeight(Top + R));
+            }
+        }
+        SettleRowsInView(true);
+    } else if (GroupingWorks() && !RecordHeightReadsRecord()) {
+        UpdateGroupedRowHeights(Rows);
+    } else {
+        for (int R = 0; R < Rows; ++R) {
+            UpdateDataRowHeight(R);
+        }
+    }
+    // Every row has the height its column widths give: nothing is left for the layout to redo.
+    if (Rows == Records) {
+        FColWidthsChanged = false;
+    }
+}
+
+// ---- rows measured as they come into view
+
+bool TCustomDBGridKx::MeasuresRowsInView() const {
+    return FOptionsKx.Contains(dghAutoFitRowHeight) && UsesMemTable() && DataLink()->Active();
+}
+
+int TCustomDBGridKx::EstimatedRowHeight(int GridRow) const {
+    const int LineWidth = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
+    return DefaultRowHeight() + LineWidth + RowDetailPanelExtraHeight(GridRow);
+}
+
+// A row whose height is the estimate may not have been measured; one measured to another height
+// has been, and every change of its record measured it again. Rows that grow push the rows after
+// them down and out of view, rows that shrink may bring new ones in: the walk goes on until the
+// rows in view were all measured.
+void TCustomDBGridKx::SettleRowsInView(bool Report) {
+    if (!MeasuresRowsInView() || !HandleAllocated() || FSettlingRows) {
+        return;
+    }
+    FSettlingRows = true;
+    TScopeExit Clear([this] { FSettlingRows = false; });
+    const int OldPass = FRowHeightPass;
+    FRowHeightPass = ++FRowHeightPassCount;
+    TScopeExit EndPass([this, OldPass] { FRowHeightPass = OldPass; });
+    TGridAxisDataKx& V = *VertAxis();
+    const int Top = TopDataOffset();
     const int Rows = std::min(DataRowCount(), InstantReadRecordCount());
+    const Int64 StartPos = V.RolStartVisPos();
+    int Lo = Rows; // the data rows measured by this walk: Lo .. Hi
+    int Hi = -1;
+    bool Changed = false;
+    for (;;) {
+        V.CheckUpdateRolCelPosArr();
+        // At the end either flush with the last row's bottom, as a scroll to the bottom leaves it,
+        // or at the first row start from which the last row shows, as a move to the last row does.
+        const bool AtEnd = V.RolCelCount() > 0 && V.RolLastFullVisCel() == V.RolCelCount() - 1;
+        const bool Flush = V.RolStartVisPos() == V.RolLen() - V.RolClientLen();
+        bool Measured = false;
+        for (int Cel = V.RolStartVisCel(); Cel <= V.RolLastVisCel(); ++Cel) {
+            const int GridRow = V.FixedCelCount() + Cel;
+            const int DataRow = GridRow - Top;
+            if (DataRow < 0 || DataRow >= Rows) {
+                continue;
+            }
+            if ((DataRow >= Lo && DataRow <= Hi) || GetRowHeightAt(GridRow) != EstimatedRowHeight(GridRow)) {
+                continue;
+            }
+            Lo = std::min(Lo, DataRow);
+            Hi = std::max(Hi, DataRow);
+            const int Old = GetRowHeightAt(GridRow);
+            UpdateDataRowHeight(DataRow);
+            Measured = Measured || GetRowHeightAt(GridRow) != Old;
+        }
+        if (!Measured) {
+            break;
+        }
+        Changed = true;
+        if (AtEnd) {
+            V.CheckUpdateRolCelPosArr();
+            Int64 MaxH = 0;
+            Int64 MaxV = 0;
+            CalcMaxScrollPositions(MaxH, MaxV, !Flush && !IsVertSmoothScroll(), !IsHorzSmoothScroll());
+            SetVertScrollPos(MaxV);
+        }
+    }
+    if (!Changed) {
+        return;
+    }
+    Invalidate();
+    if (Report && V.RolStartVisPos() != StartPos) {
+        FSettlingRows = false;
+        TCustomDBAxisGridKx::AxisScrollPosChanged(&V, StartPos);
+    }
+    UpdateScrollBars();
+}
+
+void TCustomDBGridKx::MeasureRowsUpTo(int ARow) {
+    if (!MeasuresRowsInView() || !HandleAllocated()) {
+        return;
+    }
+    const int Top = TopDataOffset();
+    const int Rows = std::min(DataRowCount(), InstantReadRecordCount());
+    const int ClientLen = VertAxis()->RolClientLen();
+    const int OldPass = FRowHeightPass;
+    FRowHeightPass = ++FRowHeightPassCount;
+    TScopeExit EndPass([this, OldPass] { FRowHeightPass = OldPass; });
+    int Filled = 0;
+    for (int GridRow = std::min(ARow, Top + Rows - 1); GridRow >= Top && Filled < ClientLen; --GridRow) {
+        if (GetRowHeightAt(GridRow) == EstimatedRowHeight(GridRow)) {
+            UpdateDataRowHeight(GridRow - Top);
+        }
+        Filled += GetRowHeightAt(GridRow);
+    }
+}
+
+void TCustomDBGridKx::AxisScrollPosChanged(TGridAxisDataKx* Axis, Int64 OldPos) {
+    if (Axis == VertAxis()) {
+        // A scroll the walk makes to keep the last row at the bottom is the caller's to report.
+        if (FSettlingRows) {
+            return;
+        }
+        SettleRowsInView(false);
+    }
+    TCustomDBAxisGridKx::AxisScrollPosChanged(Axis, OldPos);
+}
+
+void TCustomDBGridKx::UpdateAxesPositions() {
+    TCustomDBAxisGridKx::UpdateAxesPositions();
+    SettleRowsInView(true);
+}
+
+void TCustomDBGridKx::MakeCellVisible(TGridCoord Cell, bool Horz, bool Vert) {
+    if (Vert) {
+        MeasureRowsUpTo(Cell.Y);
+    }
+    TCustomDBAxisGridKx::MakeCellVisible(Cell, Horz, Vert);
+}
+
+bool TCustomDBGridKx::RecordHeightReadsRecord() const {
+    return FOptionsKx.Contains(dghAutoFitRowHeight) || static_cast<bool>(OnGetRowHeight);
+}
+
+// Record rows take the default height without a look at their nodes; the group and footer rows,
+// which the tree lists apart, then their own.
+void TCustomDBGridKx::UpdateGroupedRowHeights(int Rows) {
+    const int Top = TopDataOffset();
+    const int LineWidth = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
+    const int Current = Row();
+    const int Detail = RowDetailPanelExtraHeight(Current);
+    const auto Set = [&](int R, int Height) {
+        SetRowHeightAt(Top + R, Height + LineWidth + (Top + R == Current ? Detail : 0));
+    };
+    const int RecordHeight = DefaultRowHeight();
     for (int R = 0; R < Rows; ++R) {
-        UpdateDataRowHeight(R);
+        Set(R, RecordHeight);
+    }
+    TGridGroupDataTreeKx* Tree = FDataGrouping->GroupDataTree();
+    for (const TGroupDataTreeNodeKx* Node : Tree->FlatGroupRows()) {
+        const int R = Tree->IndexOfVisibleNode(Node);
+        if (R >= 0 && R < Rows) {
+            Set(R, GetDataRowHeight(R));
+        }
     }
 }
 

@@ -5,9 +5,9 @@
 #include "memtable/ExtraFiltersKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/RecordsListKx.h"
-#include "memtable/SlabPoolKx.h"
 #include "memtable/ValueConversionsKx.h"
 
+#include "gridbase/SlabPoolKx.h"
 #include "platform/db/DBConsts.h"
 #include "platform/rtl/SysUtils.h"
 

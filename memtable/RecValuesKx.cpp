@@ -3,8 +3,7 @@
 // even, so that a wide text's padding is the same wherever the body is copied to.
 #include "memtable/RecValuesKx.h"
 
-#include "memtable/SlabPoolKx.h"
-
+#include "gridbase/SlabPoolKx.h"
 #include "platform/rtl/Encoding.h"
 
 #include <cfloat>

@@ -8,9 +8,9 @@
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordTreeKx.h"
-#include "memtable/SlabPoolKx.h"
 #include "memtable/SortKeysKx.h"
 
+#include "gridbase/SlabPoolKx.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"

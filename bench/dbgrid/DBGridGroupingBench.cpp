@@ -10,9 +10,15 @@
 // - Painting and paging: one full paint and 100 page steps down and back up (a paint after each)
 //   of a grid grouped by the same two levels over 200,000 rows, next to the same grid ungrouped,
 //   in one run.
+// - Grouping from the table to the painted grid: a grid with one level on a text column of 300
+//   values and a Count and a Sum footer is bound to a table of 10,000, 100,000 and 1,000,000 rows
+//   and painted once, beside SQLite's in-memory database running the same GROUP BY with COUNT and
+//   SUM over the same rows. Run with --benchmark_repetitions=3
+//   --benchmark_enable_random_interleaving=true to interleave the two and the sizes; compare the
+//   CPU times.
 // The tables are filled once, outside the timing. The post checks once that the root's footer sum
-// followed the edit, and the paint checks that both grids show rows, so a fast wrong answer is
-// never reported as a speed.
+// followed the edit, the paint checks that both grids show rows, and the grouping and the GROUP BY
+// check their totals once, so a fast wrong answer is never reported as a speed.
 #include "axisgrid/DBGridKxGrouping.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
@@ -24,11 +30,13 @@
 #include "platform/db/DataLink.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
 #include "platform/ui/WinApi.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <map>
@@ -238,6 +246,184 @@ void GroupedPageSteps(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * 200);
 }
 BENCHMARK(GroupedPageSteps)->ArgName("grouped")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ---- grouping by a text column, beside SQLite's GROUP BY
+
+constexpr int TextKeys = 300;
+
+// The rows' keys are spread over the table, so neither side meets its groups in order.
+int TextKeyOf(int I) {
+    return static_cast<int>((static_cast<std::int64_t>(I) * 7919) % TextKeys);
+}
+String TextKeyText(int Key) {
+    return u"City " + IntToStr(1000 + Key);
+}
+
+// A grid grouped by Name with a Count and a Sum footer, over its own table; bound on demand.
+struct TTextGroupedWindowKx {
+    TMemTableKx* Table = nullptr;
+    TDataSource* Source = nullptr;
+    TForm* Form = nullptr;
+    TDBGridKx* Grid = nullptr;
+    int Rows = 0;
+
+    explicit TTextGroupedWindowKx(int ARows) : Rows(ARows) {
+        InitPlatform();
+        InitDBGridsKxUnit();
+        Table = New<TMemTableKx>(nullptr);
+        TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
+        auto* Id = Struct->CreateField<TMTNumericDataFieldKx>();
+        Id->SetFieldName(u"Id");
+        Id->SetNumericDataType(fdtIntegerKx);
+        auto* Name = Struct->CreateField<TMTStringDataFieldKx>();
+        Name->SetFieldName(u"Name");
+        Name->SetSize(20);
+        auto* Amount = Struct->CreateField<TMTNumericDataFieldKx>();
+        Amount->SetFieldName(u"Amount");
+        Amount->SetNumericDataType(fdtIntegerKx);
+        Table->Open();
+        TField* F[] = {Table->FieldByName(u"Id"), Table->FieldByName(u"Name"), Table->FieldByName(u"Amount")};
+        Table->DisableControls();
+        for (int I = 0; I < Rows; ++I) {
+            Table->Append();
+            F[0]->SetAsInteger(I);
+            F[1]->SetAsString(TextKeyText(TextKeyOf(I)));
+            F[2]->SetAsInteger(AmountOf(I));
+            Table->Post();
+        }
+        Table->EnableControls();
+        Table->First();
+        Source = New<TDataSource>(nullptr);
+        Source->SetDataSet(Table);
+        Form = New<TForm>(nullptr);
+        Form->SetFormBorderStyle(bsNone);
+        Form->SetBounds(0, 0, 640, 480);
+        Grid = New<TDBGridKx>(Form);
+        Grid->SetParent(Form);
+        Grid->SetAlign(alClient);
+        for (const char16_t* Field : {u"Id", u"Name", u"Amount"}) {
+            Grid->Columns()->Add()->SetFieldName(Field);
+        }
+        TDBGridKxDataGroupsKx* Groups = Grid->DataGrouping();
+        Groups->SetDefaultStateExpanded(true);
+        static_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add())->SetColumn(Grid->Columns()->GetColumn(1));
+        Groups->ColumnsLoaded();
+        TGridDataGroupFooterKx* Footer = Groups->Footers()->Add();
+        Footer->ColumnItems()->GetItem(0)->SetValueType(gfvCountKx);
+        Footer->ColumnItems()->GetItem(2)->SetValueType(gfvSumKx);
+        Footer->SetVisible(true);
+        Groups->SetActive(true);
+        Form->Show();
+        Application()->ProcessMessages();
+    }
+    ~TTextGroupedWindowKx() {
+        Form->Free();
+        Source->Free();
+        Table->Free();
+    }
+    void Bind(bool On) {
+        Grid->SetDataSourceProp(On ? Source : nullptr);
+        if (On) {
+            UpdateWindow(Grid->Handle());
+        }
+    }
+    // The root's totals, a group row and a footer row per key, and one grid row per flat row.
+    bool Right() const {
+        TGridGroupDataTreeKx* Tree = Grid->DataGrouping()->GroupDataTree();
+        const TGroupDataTreeNodeKx* Root = Tree->Root();
+        return Grid->GroupingWorks() && Root->GetFooterItem(0)->GetFooterValues(0).AsInt64() == Rows &&
+               Root->GetFooterItem(0)->GetFooterValues(2).AsInt64() == ExpectedSum(Rows) &&
+               Tree->FlatVisibleCount() == Rows + 2 * TextKeys && Grid->DataRowCount() == Tree->FlatVisibleCount();
+    }
+};
+
+TTextGroupedWindowKx& TextWindowOf(int Rows) {
+    static std::map<int, std::unique_ptr<TTextGroupedWindowKx>> Windows;
+    std::unique_ptr<TTextGroupedWindowKx>& Slot = Windows[Rows];
+    if (!Slot) {
+        Slot = std::make_unique<TTextGroupedWindowKx>(Rows);
+    }
+    return *Slot;
+}
+
+// Argument: rows. One iteration binds the grouped grid to its table and paints it.
+void GridGroupByText(benchmark::State& State) {
+    TTextGroupedWindowKx& W = TextWindowOf(static_cast<int>(State.range(0)));
+    W.Bind(false);
+    bool Checked = false;
+    for (auto _ : State) {
+        W.Bind(true);
+        State.PauseTiming();
+        if (!Checked && !W.Right()) {
+            State.SkipWithError("the grouped grid differs from the rows stored");
+            break;
+        }
+        Checked = true;
+        W.Bind(false);
+        State.ResumeTiming();
+    }
+    State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(GridGroupByText)->ArgName("rows")->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void SqlExec(sqlite3* Db, const char* Sql) {
+    if (sqlite3_exec(Db, Sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        throw std::runtime_error(sqlite3_errmsg(Db));
+    }
+}
+
+// The same rows in SQLite's in-memory database, one database per size, filled once.
+sqlite3* TextDatabaseOf(int Rows) {
+    static std::map<int, sqlite3*> Databases;
+    sqlite3*& Db = Databases[Rows];
+    if (Db != nullptr) {
+        return Db;
+    }
+    sqlite3_open(":memory:", &Db);
+    SqlExec(Db, "CREATE TABLE Rows (Id INTEGER PRIMARY KEY, Name TEXT, Amount INTEGER)");
+    SqlExec(Db, "BEGIN");
+    sqlite3_stmt* Insert = nullptr;
+    sqlite3_prepare_v2(Db, "INSERT INTO Rows VALUES (?, ?, ?)", -1, &Insert, nullptr);
+    for (int I = 0; I < Rows; ++I) {
+        const String Name = TextKeyText(TextKeyOf(I));
+        sqlite3_bind_int(Insert, 1, I);
+        sqlite3_bind_text16(Insert, 2, Name.data(), static_cast<int>(Name.size() * 2), SQLITE_TRANSIENT);
+        sqlite3_bind_int(Insert, 3, AmountOf(I));
+        sqlite3_step(Insert);
+        sqlite3_reset(Insert);
+    }
+    sqlite3_finalize(Insert);
+    SqlExec(Db, "COMMIT");
+    return Db;
+}
+
+// Argument: rows. One iteration runs the GROUP BY and steps through every group.
+void SqliteGroupByText(benchmark::State& State) {
+    const int Rows = static_cast<int>(State.range(0));
+    sqlite3_stmt* Select = nullptr;
+    sqlite3_prepare_v2(TextDatabaseOf(Rows), "SELECT Name, COUNT(Id), SUM(Amount) FROM Rows GROUP BY Name", -1, &Select,
+                       nullptr);
+    bool Checked = false;
+    for (auto _ : State) {
+        std::int64_t Groups = 0;
+        std::int64_t Count = 0;
+        std::int64_t Sum = 0;
+        while (sqlite3_step(Select) == SQLITE_ROW) {
+            ++Groups;
+            Count += sqlite3_column_int64(Select, 1);
+            Sum += sqlite3_column_int64(Select, 2);
+        }
+        sqlite3_reset(Select);
+        if (!Checked && (Groups != TextKeys || Count != Rows || Sum != ExpectedSum(Rows))) {
+            State.SkipWithError("the totals differ from the rows stored");
+            break;
+        }
+        Checked = true;
+    }
+    sqlite3_finalize(Select);
+    State.SetItemsProcessed(State.iterations() * Rows);
+}
+BENCHMARK(SqliteGroupByText)->ArgName("rows")->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace kx

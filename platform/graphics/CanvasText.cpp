@@ -702,8 +702,10 @@ int TCanvas::TextWidth(const String& Text) {
     return TextExtent(Text).cx;
 }
 
-int TCanvas::TextHeight(const String& Text) {
-    return TextExtent(Text).cy;
+// Every line is the font's cell high: the text need not be laid out.
+int TCanvas::TextHeight(const String& /*Text*/) {
+    RequireState();
+    return FontEntry(*FFont).Metric.tmHeight;
 }
 
 TSize TCanvas::TextExtent(const String& Text) {

@@ -31,6 +31,7 @@ protected:
     void SetUp() override {
         DBGridFixture::SetUp();
         AddString(Table, u"City", 20, true);
+        AddString(Table, u"Town", 20, false);
         Table->Open();
         for (int I = 0; I < 20; ++I) {
             AppendRow(I + 1, I % 4 == 1 ? u"Paris" : (I == 3 || I == 10 || I == 15 ? u"Rome" : u"Berlin"), 5 * (I + 1));
@@ -262,6 +263,42 @@ TEST_F(DBGridGroupingFixture, GroupRowHeightsFollowTheLevel) {
     }
 }
 
+// Every grid row of the grouped view has its node's height: a group row the level's, a record row
+// the default one, or the one OnGetRowHeight gives for its record; after a rebuild and after an
+// edit of one row.
+TEST_F(DBGridGroupingFixture, GroupedRowsTakeTheirNodesHeights) {
+    GroupBy(Grid, u"City");
+    Grid->DataGrouping()->SetDefaultStateExpanded(true);
+    Grid->DataGrouping()->SetActive(true);
+    const int Line = Grid->Options().Contains(dgRowLines) ? Grid->GridLineWidth() : 0;
+    for (const bool Handler : {false, true}) {
+        SCOPED_TRACE(Handler ? "with a handler" : "without a handler");
+        if (Handler) {
+            Grid->OnGetRowHeight = [this](TObject*, int& Height) {
+                Height = 14 + Table->FieldByName(u"Code")->AsInteger() % 7;
+            };
+        }
+        Table->SetSortOrder(Handler ? u"Code DESC" : u"Id");
+        MoveTableToId(6);
+        Table->Edit();
+        Table->FieldByName(u"Code")->SetAsInteger(Handler ? 33 : 34);
+        Table->Post();
+        ASSERT_EQ(Grid->DataRowCount(), Tree()->FlatVisibleCount());
+        for (int R = 0; R < Tree()->FlatVisibleCount(); ++R) {
+            TGroupDataTreeNodeKx* Node = Tree()->GetFlatVisibleItem(R);
+            int Expected = Grid->DefaultRowHeight();
+            if (Node->NodeType() != dntDataSetRecordKx) {
+                Expected = Grid->CalcGroupNodeRowHeight(Node);
+            } else if (Handler) {
+                Grid->IntMemTable()->InstantReadEnter(Node->DataSetRecordViewNo());
+                Expected = 14 + Table->FieldByName(u"Code")->AsInteger() % 7;
+                Grid->IntMemTable()->InstantReadLeave();
+            }
+            EXPECT_EQ(Grid->GetRowHeightAt(Grid->TopDataOffset() + R), Expected + Line) << "row " << R;
+        }
+    }
+}
+
 // A new grid font reaches the levels and the group footers that follow it, and the group rows'
 // heights; a level with a font of its own keeps it.
 TEST_F(DBGridGroupingFixture, TheGridFontReachesTheLevelsAndFooters) {
@@ -358,6 +395,52 @@ TEST_F(DBGridGroupingFixture, AStoredLevelFindsItsColumnAfterLoading) {
     ASSERT_TRUE(Copy->GroupingWorks());
     EXPECT_EQ(Copy->DataGrouping()->ActiveGroupLevelsCount(), 1);
     EXPECT_EQ(Tree(Copy)->Root()->Count(), 3);
+}
+
+// A build reads the keys of a plain column in place, wide and 8-bit texts alike: texts that share
+// a start, differ by a space or in case stay apart, and every group holds the rows whose field
+// value is its key.
+TEST_F(DBGridGroupingFixture, KeysReadInPlaceGroupTheRowsByTheirWholeText) {
+    const String Texts[] = {u"Berlin", u"Berl", u"Berlin ", u"berlin", u"\u041C\u043E\u0441\u043A\u0432\u0430"};
+    for (int I = 0; I < 30; ++I) {
+        AppendRow(100 + I, Texts[(I * 7) % 5], I);
+        Table->Edit();
+        Table->FieldByName(u"Town")->SetAsString(Texts[(I * 3) % 5]);
+        Table->Post();
+    }
+    Grid->Columns()->Add()->SetFieldName(u"Town");
+    for (const char16_t* Field : {u"City", u"Town"}) {
+        SCOPED_TRACE(Utf16ToUtf8(Field));
+        Grid->DataGrouping()->GroupLevels()->Clear();
+        GroupBy(Grid, Field);
+        Grid->DataGrouping()->SetActive(true);
+        std::map<String, int> Rows;
+        for (Table->First(); !Table->Eof(); Table->Next()) {
+            ++Rows[Table->FieldByName(Field)->AsString()];
+        }
+        std::map<String, int> Groups;
+        for (int I = 0; I < Tree()->Root()->Count(); ++I) {
+            TGroupDataTreeNodeKx* G = Tree()->Root()->Items(I);
+            EXPECT_EQ(Groups.count(VarToStr(G->KeyValue())), 0u) << "one group per text";
+            Groups[VarToStr(G->KeyValue())] = G->Count();
+        }
+        EXPECT_EQ(Groups, Rows);
+        Grid->DataGrouping()->SetActive(false);
+    }
+}
+
+// Unbinding a grouped grid lets go of its record nodes: they named rows of a view the grid no
+// longer reads, and a million of them held their memory until the next bind.
+TEST_F(DBGridGroupingFixture, UnbindingFreesTheRecordNodes) {
+    GroupBy(Grid, u"City");
+    Grid->DataGrouping()->SetActive(true);
+    ASSERT_GT(Tree()->Root()->Count(), 0);
+    Grid->SetDataSourceProp(nullptr);
+    for (TGroupDataTreeNodeKx* N = Tree()->GetFirst(); N != nullptr; N = Tree()->GetNext(N)) {
+        EXPECT_NE(N->NodeType(), dntDataSetRecordKx) << "record of row " << N->DataSetRecordViewNo();
+    }
+    Bind();
+    EXPECT_EQ(Group(u"Berlin")->Count(), 12);
 }
 
 // Over a dataset without the in-memory table interface grouping does not work: flat rows.

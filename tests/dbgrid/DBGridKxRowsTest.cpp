@@ -14,6 +14,7 @@
 #include "platform/graphics/Region.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
@@ -69,13 +70,73 @@ protected:
         }
         return Heights;
     }
-    // The grid against one that is bound afresh to the same view: row count, every row height
-    // and the current row.
+    // Every data row's height as measuring its texts gives it, written out here from the rule: the
+    // tallest column, a text higher than the default row height taking that height plus 3 (1 on a
+    // flat grid) and the line width.
+    std::vector<int> MeasuredHeights(TCustomDBGridKx* G) {
+        std::vector<int> Heights;
+        const int Default = G->DefaultRowHeight();
+        const int Lines = G->Options().Contains(dgRowLines) ? G->GridLineWidth() : 0;
+        TCanvas* Canvas = G->Canvas();
+        for (int R = 0; R < G->DataRowCount() && Table->RecordCount() > 0; ++R) {
+            TGroupDataTreeNodeKx* Node =
+                G->GroupingWorks() ? G->DataGrouping()->GroupDataTree()->GetFlatVisibleItem(R) : nullptr;
+            if (Node != nullptr && Node->NodeType() != dntDataSetRecordKx) {
+                Heights.push_back(G->CalcGroupNodeRowHeight(Node) + Lines);
+                continue;
+            }
+            int Height = Default;
+            G->InstantReadRow(R, [&] {
+                for (int C = 0; C < G->Columns()->Count(); ++C) {
+                    auto* Col = static_cast<TColumnKx*>(G->Columns()->GetColumn(C));
+                    Canvas->Font()->Assign(Col->Font());
+                    TRect Box{0, 0, Col->Width() - 4, Default};
+                    DrawText(Canvas, Col->Field()->DisplayText(), Box,
+                             DT_CALCRECT | DT_NOPREFIX | (Col->WordWrap() ? DT_WORDBREAK : 0u));
+                    if (Box.Height() > Default) {
+                        Height = std::max(Height, Box.Height() + (G->Flat() ? 1 : 3) + Lines);
+                    }
+                }
+            });
+            Heights.push_back(Height + Lines);
+        }
+        if (Heights.empty()) {
+            Heights.push_back(Default + Lines);
+        }
+        return Heights;
+    }
+    // The grid as it is painted: every row in view has its measured height, and every other row
+    // its measured height or, not measured since the rows last changed as a whole, the default one.
+    // Answers the measured heights.
+    std::vector<int> ExpectMeasuredInView(TCustomDBGridKx* G, const std::string& Step, bool Paint = true) {
+        if (Paint) {
+            G->Repaint();
+        }
+        const std::vector<int> Heights = DataRowHeights(G);
+        const std::vector<int> Measured = MeasuredHeights(G);
+        EXPECT_EQ(Heights.size(), Measured.size()) << Step;
+        if (Heights.size() != Measured.size()) {
+            return Measured;
+        }
+        const int Estimate = G->DefaultRowHeight() + (G->Options().Contains(dgRowLines) ? G->GridLineWidth() : 0);
+        TGridAxisDataKx* V = G->VertAxis();
+        for (size_t R = 0; R < Heights.size(); ++R) {
+            const int Cel = static_cast<int>(R) + G->TopDataOffset() - V->FixedCelCount();
+            const bool InView = Cel >= V->RolStartVisCel() && Cel <= V->RolLastVisCel();
+            if (InView || Heights[R] != Estimate) {
+                EXPECT_EQ(Heights[R], Measured[R]) << Step << ": row " << R << (InView ? " in view" : "");
+            }
+        }
+        return Measured;
+    }
+    // The grid against one that is bound afresh to the same view: the row count, the heights (as
+    // each grid measured them) and the current row.
     void ExpectLikeFreshGrid(const std::string& Step) {
         TTestDBGridKx* Fresh = NewGrid();
         BindWithColumns(Fresh);
         EXPECT_EQ(Grid->RowCount(), Fresh->RowCount()) << Step;
-        EXPECT_EQ(DataRowHeights(Grid), DataRowHeights(Fresh)) << Step;
+        ExpectMeasuredInView(Grid, Step);
+        ExpectMeasuredInView(Fresh, Step + " (fresh grid)");
         EXPECT_EQ(Grid->Row() - Grid->TopDataOffset(), std::max(0, Grid->IntMemTable()->CurrentViewRow())) << Step;
         Grids.pop_back();
         Fresh->Free();
@@ -793,23 +854,26 @@ TEST_F(RowsFixture, UnderAnUpdateLockTheCurrentCellFollowsTheRecordWhenTheLockEn
 
 // ---- automatic row heights against a measurement of every row
 
-// Every row's height is what measuring its texts gives, written out here from the rule: the
-// tallest column, a text higher than the default row height taking that height plus 3 and the
-// line width; after each step of a random run of edits (texts that wrap, that break lines, that
-// are empty), sorts and filters, with the Name column wrapping and without, starting sorted and
-// filtered.
-TEST_F(RowsFixture, AutoRowHeightsEqualAMeasurementOfEveryRowThroughARandomRun) {
+// Automatic row heights against a full measurement after each step of a long random run of edits
+// (texts that wrap, that break lines, that are empty), inserts, deletes, sorts, filters and scrolls
+// (keys, the wheel, the scroll bar's thumb), with the Name column wrapping and without, starting
+// sorted and filtered, and grouped by the names: the rows in view have their measured heights and lie where those
+// heights put them; every other row has its measured height or the default one as an estimate; a move to the first row
+// puts the scroll bar at its start, a move or a scroll to the last row shows that row whole with the scroll bar at its
+// end, a key that moves the record shows its row whole, and a scroll measures the rows it brings into view before
+// anything paints.
+TEST_F(RowsFixture, AutoRowHeightsAreMeasuredInViewAndPlaceTheRowsThroughARandomRun) {
     struct TCase {
         const char* Name;
         bool Wrap;
         const char16_t* SortOrder;
         bool Filtered;
+        bool Grouped;
     };
     const TCase Cases[] = {
-        {"wrapping, sorted", true, u"Name DESC, Id", false},
-        {"wrapping, filtered", true, u"", true},
-        {"not wrapping, sorted", false, u"Code", false},
-        {"not wrapping, filtered", false, u"", true},
+        {"wrapping, sorted", true, u"Name DESC, Id", false, false}, {"wrapping, filtered", true, u"", true, false},
+        {"not wrapping, sorted", false, u"Code", false, false},     {"not wrapping, filtered", false, u"", true, false},
+        {"wrapping, grouped by name", true, u"Code", false, true},
     };
     const String Texts[] = {u"S", LongText, u"one\ntwo", u"", u"a\r\nb\r\nc", u"wrap wrap"};
     for (const TCase& Case : Cases) {
@@ -824,64 +888,161 @@ TEST_F(RowsFixture, AutoRowHeightsEqualAMeasurementOfEveryRowThroughARandomRun) 
         auto* Name = static_cast<TColumnKx*>(Grid->Columns()->GetColumn(1));
         Name->SetWordWrap(Case.Wrap);
         Grid->HandleMemTableEvent(-1, mtViewDataChangedKx, -1);
-        auto Measured = [&] {
-            std::vector<int> Heights;
-            const int Default = Grid->DefaultRowHeight();
-            const int Lines = Grid->Options().Contains(dgRowLines) ? Grid->GridLineWidth() : 0;
-            TCanvas* Canvas = Grid->Canvas();
-            for (int R = 0; R < Grid->DataRowCount() && Table->RecordCount() > 0; ++R) {
-                int Height = Default;
-                Grid->InstantReadRow(R, [&] {
-                    for (int C = 0; C < 2; ++C) {
-                        auto* Col = static_cast<TColumnKx*>(Grid->Columns()->GetColumn(C));
-                        Canvas->Font()->Assign(Col->Font());
-                        TRect Box{0, 0, Col->Width() - 4, Default};
-                        DrawText(Canvas, Col->Field()->DisplayText(), Box,
-                                 DT_CALCRECT | DT_NOPREFIX | (Col->WordWrap() ? DT_WORDBREAK : 0u));
-                        if (Box.Height() > Default) {
-                            Height = std::max(Height, Box.Height() + (Grid->Flat() ? 1 : 3) + Lines);
-                        }
-                    }
-                });
-                Heights.push_back(Height + Lines);
+        if (Case.Grouped) {
+            Grid->DataGrouping()->GroupLevels()->Add()->SetColumn(Name);
+            Grid->DataGrouping()->SetDefaultStateExpanded(true);
+            Grid->DataGrouping()->SetActive(true);
+            ASSERT_TRUE(Grid->GroupingWorks());
+        }
+        Grid->SetFocus();
+        TGridAxisDataKx* V = Grid->VertAxis();
+        // Where the rows in view start on screen, against the measured heights from the first one.
+        auto ExpectPlaced = [&](const std::string& Step) {
+            const std::vector<int> Measured = ExpectMeasuredInView(Grid, Step);
+            ASSERT_EQ(Measured.size(), static_cast<size_t>(Grid->DataRowCount())) << Step;
+            const int First = V->FixedCelCount() + V->RolStartVisCel();
+            int Y = Grid->CalcCellRectAbs(0, First).Top;
+            for (int Row = First; Row <= V->FixedCelCount() + V->RolLastFullVisCel(); ++Row) {
+                EXPECT_EQ(Grid->CalcCellRectAbs(0, Row).Top, Y) << Step << ": grid row " << Row;
+                Y += Measured[static_cast<size_t>(Row - Grid->TopDataOffset())];
             }
-            if (Heights.empty()) {
-                Heights.push_back(Default + Lines);
-            }
-            return Heights;
+        };
+        // The scroll bar at its start or its end, with the first or the last row in view.
+        auto ExpectAtStart = [&](const std::string& Step) {
+            EXPECT_EQ(V->RolStartVisPos(), 0) << Step;
+            EXPECT_EQ(V->RolStartVisCel(), 0) << Step;
+        };
+        auto ExpectAtEnd = [&](const std::string& Step) {
+            EXPECT_GE(V->RolStartVisPos(), V->RolLen() - V->RolClientLen()) << Step;
+            EXPECT_EQ(V->RolLastFullVisCel(), V->RolCelCount() - 1) << Step << ": the last row shows whole";
         };
         std::mt19937 Rng(6262);
         int NextId = 100;
         for (int Step = 0; Step < 120; ++Step) {
-            const int Op = static_cast<int>(Rng() % 6);
+            const int Op = static_cast<int>(Rng() % 10);
             const int Rows = Table->RecordCount();
+            const int RowBefore = Grid->IntMemTable()->CurrentViewRow();
             const String& Text = Texts[Rng() % std::size(Texts)];
+            std::string What;
             if (Op <= 1 || Rows == 0) {
-                Table->Append();
+                Op == 0 && Rows > 0 ? Table->Insert() : Table->Append();
                 Table->FieldByName(u"Id")->SetAsInteger(NextId++);
                 Table->FieldByName(u"Name")->SetAsString(Text);
                 Table->FieldByName(u"Code")->SetAsInteger(static_cast<int>(Rng() % 100));
                 Table->Post();
+                What = "insert";
             } else if (Op == 2) {
                 Table->MoveBy(static_cast<int>(Rng() % Rows) - (Table->RecNo() - 1));
                 Table->Edit();
                 Table->FieldByName(u"Name")->SetAsString(Text);
                 Table->Post();
+                What = "edit";
             } else if (Op == 3) {
                 Table->MoveBy(static_cast<int>(Rng() % Rows) - (Table->RecNo() - 1));
                 Table->Delete();
+                What = "delete";
             } else if (Op == 4) {
                 const char16_t* Orders[] = {u"", u"Code", u"Name DESC, Id"};
                 Table->SetSortOrder(Orders[Rng() % 3]);
-            } else {
+                What = "sort";
+            } else if (Op == 5) {
                 Table->SetFiltered(!Table->Filtered());
+                What = "filter";
+            } else if (Op == 6) {
+                const Word Keys[] = {VK_NEXT, VK_PRIOR, VK_DOWN, VK_UP, VK_END, VK_HOME};
+                const Word Key = Keys[Rng() % std::size(Keys)];
+                // Ctrl+End and Ctrl+Home go to the last and the first row.
+                HeadlessBackend().KeyStroke(Key, false, Key == VK_END || Key == VK_HOME);
+                What = Key == VK_END ? "last row" : Key == VK_HOME ? "first row" : "key";
+            } else if (Op == 7) {
+                const TPoint At = Grid->ClientToScreen(TPoint{Grid->ClientWidth() / 2, Grid->ClientHeight() / 2});
+                HeadlessBackend().MouseMove(At);
+                HeadlessBackend().Wheel(At, Rng() % 2 == 0 ? -120 : 120);
+                What = "wheel";
+            } else if (Op == 8) {
+                const auto Length = static_cast<unsigned>(V->RolLen() + 1);
+                Grid->HandleVertScrollCommand(scPosition, static_cast<int>(Rng() % Length));
+                What = "thumb";
+            } else {
+                Grid->HandleVertScrollCommand(scBottom, 0);
+                What = "bottom";
             }
-            ASSERT_EQ(DataRowHeights(Grid), Measured()) << "step " << Step;
+            const std::string Where = "step " + std::to_string(Step) + " " + What;
+            if (Op >= 6) {
+                // A scroll measures what it brings into view before anything paints.
+                ExpectMeasuredInView(Grid, Where, false);
+            }
+            if (Op == 6 && Grid->IntMemTable()->CurrentViewRow() != RowBefore) {
+                const int Cel = Grid->Row() - V->FixedCelCount();
+                EXPECT_TRUE(Cel >= V->RolStartVisCel() && Cel <= V->RolLastFullVisCel())
+                    << Where << ": the current row shows whole";
+            }
+            Application()->ProcessMessages();
+            ExpectPlaced(Where);
+            // Grouped, the first and the last record need not stand in the first and the last row.
+            if (What == "first row" && !Case.Grouped) {
+                ExpectAtStart(Where);
+            } else if ((What == "last row" && !Case.Grouped) || What == "bottom") {
+                ExpectAtEnd(Where);
+            }
+            if (HasFailure()) {
+                return;
+            }
         }
+        Grid->DataGrouping()->SetActive(false);
+        Grid->DataGrouping()->GroupLevels()->Clear();
         Grid->SetDataSourceProp(nullptr);
         Grid->Columns()->Clear();
         Table->Close();
     }
+}
+
+// Rows out of view keep the default height as an estimate until they come into view: a key that
+// moves onto such a row, three lines high, shows it whole, and so do Page Down, Page Up, the moves
+// to the last and the first row and a request to show a row far below, over forty such rows.
+TEST_F(RowsFixture, AKeyMoveShowsTheNewRowWholeBeforeItWasMeasured) {
+    Table->Open();
+    for (int I = 1; I <= 40; ++I) {
+        AppendRow(I, I % 3 == 0 ? String(u"short") : String(u"a\r\nb\r\nc"));
+    }
+    Table->First();
+    BindWithColumns(Grid);
+    Grid->SetFocus();
+    Grid->Repaint();
+    TGridAxisDataKx* V = Grid->VertAxis();
+    const int Estimate = Grid->DefaultRowHeight() + (Grid->Options().Contains(dgRowLines) ? Grid->GridLineWidth() : 0);
+    ASSERT_EQ(Grid->GetRowHeightAt(Grid->TopDataOffset() + 39), Estimate) << "the last row is not measured yet";
+    auto ExpectCurrentWhole = [&](const std::string& What) {
+        Application()->ProcessMessages();
+        const int Cel = Grid->Row() - V->FixedCelCount();
+        EXPECT_GE(Cel, V->RolStartVisCel()) << What;
+        EXPECT_LE(Cel, V->RolLastFullVisCel()) << What;
+        EXPECT_EQ(Grid->GetRowHeightAt(Grid->Row()), MeasuredHeights(Grid)[static_cast<size_t>(Grid->Row() - 1)])
+            << What;
+    };
+    for (int I = 1; I < 40; ++I) {
+        HeadlessBackend().KeyStroke(VK_DOWN);
+        ExpectCurrentWhole("down to row " + std::to_string(I));
+    }
+    const struct {
+        Word Key;
+        bool Ctrl;
+        const char* What;
+    } Moves[] = {{VK_HOME, true, "first row"}, {VK_NEXT, false, "page down"}, {VK_NEXT, false, "page down"},
+                 {VK_END, true, "last row"},   {VK_PRIOR, false, "page up"},  {VK_PRIOR, false, "page up"}};
+    for (const auto& Move : Moves) {
+        Grid->HandleMemTableEvent(-1, mtViewDataChangedKx, -1);
+        HeadlessBackend().KeyStroke(Move.Key, false, Move.Ctrl);
+        ExpectCurrentWhole(Move.What);
+    }
+    // Asked once for a row far below the view.
+    HeadlessBackend().KeyStroke(VK_HOME, false, true);
+    Application()->ProcessMessages();
+    Grid->HandleMemTableEvent(-1, mtViewDataChangedKx, -1);
+    Grid->MakeCellVisible(TGridCoord{1, Grid->TopDataOffset() + 31}, false, true);
+    const int Cel = Grid->TopDataOffset() + 31 - V->FixedCelCount();
+    EXPECT_LE(Cel, V->RolLastFullVisCel()) << "made visible";
+    EXPECT_GE(Cel, V->RolStartVisCel()) << "made visible";
 }
 
 // A column's measured height follows its font, its width and its wrapping after it measured the
@@ -921,6 +1082,39 @@ TEST_F(RowsFixture, AColumnsRowHeightFollowsItsFontWidthAndWrapping) {
     for (const TStep& Step : Steps) {
         Step.Change();
         EXPECT_EQ(RowHeight(), Measured()) << Step.Name;
+    }
+}
+
+// A wrapping text is measured as wrapped only when it is wider than its column: at the column
+// width where it just fits, one pixel narrower and one wider, each text's row height is what its
+// wrapped layout gives.
+TEST_F(RowsFixture, AWrappingTextThatFitsItsWidthIsOneLineHigh) {
+    OpenTen();
+    BindWithColumns(Grid);
+    auto* Name = static_cast<TColumnKx*>(Grid->Columns()->GetColumn(1));
+    Name->SetWordWrap(true);
+    const int Default = Grid->DefaultRowHeight();
+    const int Lines = Grid->Options().Contains(dgRowLines) ? Grid->GridLineWidth() : 0;
+    const String Texts[] = {u"wrap wrap", u"Berlin", u"x y z", u"  lead", u"trail  ", u"a,b;c-d"};
+    for (const String& Text : Texts) {
+        Table->First();
+        Table->Edit();
+        Table->FieldByName(u"Name")->SetAsString(Text);
+        Table->Post();
+        TCanvas* Canvas = Grid->Canvas();
+        Canvas->Font()->Assign(Name->Font());
+        const int Fits = Canvas->TextWidth(Text) + 4;
+        for (const int Width : {Fits - 1, Fits, Fits + 1}) {
+            SCOPED_TRACE(Utf16ToUtf8(Text) + " in " + std::to_string(Width));
+            Name->SetWidth(Width);
+            Canvas->Font()->Assign(Name->Font());
+            TRect Box{0, 0, Width - 4, Default};
+            DrawText(Canvas, Text, Box, DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK);
+            const int Expected = Box.Height() > Default ? Box.Height() + (Grid->Flat() ? 1 : 3) + Lines : Default;
+            int Height = 0;
+            Grid->InstantReadRow(0, [&] { Height = Name->CalcRowHeight(); });
+            EXPECT_EQ(Height, Expected);
+        }
     }
 }
 

@@ -123,6 +123,7 @@ public:
         ++StyleChanges;
         TDBGridKx::DrawStyleChanged();
     }
+    using TDBGridKx::HandleVertScrollCommand;
     void UpdateAllDataRowHeights() override {
         ++RowHeightUpdates;
         TDBGridKx::UpdateAllDataRowHeights();

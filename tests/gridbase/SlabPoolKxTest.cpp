@@ -1,4 +1,4 @@
-#include "memtable/SlabPoolKx.h"
+#include "gridbase/SlabPoolKx.h"
 
 #include <gtest/gtest.h>
 
@@ -27,18 +27,29 @@ bool Holds(const TBlock& Block, unsigned char Seed) {
     return true;
 }
 
-// Blocks of many sizes, freed in an order unlike the one they were made in, keep their bytes to
-// themselves, are aligned for 8-byte values, and leave no slab behind but a spare per size.
+// Blocks of many sizes, taken one at a time and in runs, freed in an order unlike the one they
+// were made in, keep their bytes to themselves, are aligned for 8-byte values, and leave no slab
+// behind but a spare per size.
 TEST(SlabPoolKxTest, BlocksStayApartAndSlabsGoWithTheirLastBlock) {
     const std::size_t SlabsBefore = SlabCountKx();
     const std::vector<std::size_t> Sizes = {1, 8, 9, 56, 72, 120, 255, 256, 257, 4000};
     std::vector<TBlock> Blocks;
+    const auto Keep = [&](void* Bytes, std::size_t Size) {
+        TBlock Block{static_cast<unsigned char*>(Bytes), Size};
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(Block.Bytes) % 8, 0u);
+        Fill(Block, static_cast<unsigned char>(Blocks.size()));
+        Blocks.push_back(Block);
+    };
     for (int Round = 0; Round < 3000; ++Round) {
         for (std::size_t Size : Sizes) {
-            TBlock Block{static_cast<unsigned char*>(SlabAllocateKx(Size)), Size};
-            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(Block.Bytes) % 8, 0u);
-            Fill(Block, static_cast<unsigned char>(Blocks.size()));
-            Blocks.push_back(Block);
+            Keep(SlabAllocateKx(Size), Size);
+            if (Round % 100 == 0) {
+                void* Run[37];
+                SlabAllocateBatchKx(Size, std::size(Run), Run);
+                for (void* Bytes : Run) {
+                    Keep(Bytes, Size);
+                }
+            }
         }
     }
     // Every other block first: slabs that were full get room again and are handed out from.

@@ -1,5 +1,5 @@
 // SlabPoolKx.cpp: slabs of same-size blocks, found from a block by their alignment.
-#include "memtable/SlabPoolKx.h"
+#include "gridbase/SlabPoolKx.h"
 
 #include <atomic>
 #include <cstdint>
@@ -110,18 +110,8 @@ bool Full(const TSlab* Slab) {
     return !Slab->Free && Slab->Fresh + Slab->BlockSize > SlabBytes;
 }
 
-} // namespace
-
-void* SlabAllocateKx(std::size_t Size) {
-#ifdef KX_SLAB_POOL_OFF
-    return ::operator new(Size);
-#else
-    if (Size > SlabPoolMaxBlockKx) {
-        return ::operator new(Size);
-    }
-    const std::size_t Index = ClassOf(Size);
-    TSizeClass& Class = SizeClasses()[Index];
-    std::lock_guard<std::mutex> Guard(Class.Lock);
+// With the class's lock held.
+void* TakeBlock(TSizeClass& Class, std::size_t Index) {
     TSlab* Slab = Class.WithRoom ? Class.WithRoom : NewSlab(Class, (Index + 1) * Granule);
     void* Block;
     if (Slab->Free) {
@@ -136,7 +126,47 @@ void* SlabAllocateKx(std::size_t Size) {
         Unlink(Class, Slab);
     }
     return Block;
+}
+
+} // namespace
+
+void* SlabAllocateKx(std::size_t Size) {
+#ifdef KX_SLAB_POOL_OFF
+    return ::operator new(Size);
+#else
+    if (Size > SlabPoolMaxBlockKx) {
+        return ::operator new(Size);
+    }
+    const std::size_t Index = ClassOf(Size);
+    TSizeClass& Class = SizeClasses()[Index];
+    std::lock_guard<std::mutex> Guard(Class.Lock);
+    return TakeBlock(Class, Index);
 #endif
+}
+
+void SlabAllocateBatchKx(std::size_t Size, std::size_t Count, void** Blocks) {
+    std::size_t Taken = 0;
+    try {
+#ifndef KX_SLAB_POOL_OFF
+        if (Size <= SlabPoolMaxBlockKx) {
+            const std::size_t Index = ClassOf(Size);
+            TSizeClass& Class = SizeClasses()[Index];
+            std::lock_guard<std::mutex> Guard(Class.Lock);
+            for (; Taken < Count; ++Taken) {
+                Blocks[Taken] = TakeBlock(Class, Index);
+            }
+            return;
+        }
+#endif
+        for (; Taken < Count; ++Taken) {
+            Blocks[Taken] = ::operator new(Size);
+        }
+    } catch (...) {
+        for (std::size_t I = 0; I < Taken; ++I) {
+            SlabFreeKx(Blocks[I], Size);
+        }
+        throw;
+    }
 }
 
 void SlabFreeKx(void* Block, std::size_t Size) noexcept {
