@@ -87,6 +87,8 @@ public:
     void PersistDeleteRecord(int Index);
     void PersistRemoveRecord(int Index);
     TMemoryRecordKx* GetRec(int Index) const;
+    // The active records in order (with the holes a merge leaves, while it runs).
+    std::vector<TMemoryRecordKx*> Records() const { return FRecList.ToVector(); }
     // The record at the end of the active list, nullptr when the list is empty.
     TMemoryRecordKx* Last() const { return FRecList.empty() ? nullptr : FRecList.back(); }
     TMemoryRecordKx* operator[](int Index) const { return GetRec(Index); }

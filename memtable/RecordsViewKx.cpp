@@ -973,6 +973,22 @@ void TRecordsViewKx::RestoreRecordOrder() {
     InvalidateSortedList();
     TRecordsListKx* List = RecordsList();
     const int N = List ? List->Count() : 0;
+    TViewRecordListKx InOrder;
+    // With every record shown that order is the records list itself; else the shown ones are
+    // picked out of it.
+    if (FMemoryViewList.Count() != N || !TakeListRecords(InOrder)) {
+        InOrder = ShownInListOrder();
+    }
+    FMemoryViewList.Assign(InOrder);
+    FVisibleInOrder = true;
+    FVisibleInListOrder = true;
+    FSortedIndexesPending = false;
+    ViewDataEvent(nullptr, -1, rlnListChangedKx);
+}
+
+TViewRecordListKx TRecordsViewKx::ShownInListOrder() const {
+    TRecordsListKx* List = RecordsList();
+    const int N = List ? List->Count() : 0;
     std::vector<char> Shown(static_cast<std::size_t>(N), 0);
     for (TMemoryRecordKx* Rec : FMemoryViewList) {
         if (const int ListIndex = Rec->Index(); ListIndex >= 0 && ListIndex < N) {
@@ -986,23 +1002,19 @@ void TRecordsViewKx::RestoreRecordOrder() {
             InOrder.push_back(List->GetRec(I));
         }
     }
-    FMemoryViewList.Assign(InOrder);
-    FVisibleInOrder = true;
-    FVisibleInListOrder = true;
-    FSortedIndexesPending = false;
-    ViewDataEvent(nullptr, -1, rlnListChangedKx);
+    return InOrder;
 }
 
 // Only the shown records are sorted; the full list in sort order is derived when it is read.
 void TRecordsViewKx::SortData(TObject* ParamSort, const TCompareRecords& Compare) {
     InvalidateSortedList();
-    SortVisibleList(ParamSort, Compare);
+    const bool PlacesKnown = SortVisibleList(ParamSort, Compare);
     FVisibleInOrder = true;
     FSortedIndexesPending = false;
     if (!FSortOrder.empty() && !FViewAsTreeList) {
         if (FMemoryViewList.size() == static_cast<std::size_t>(SortedListItemCount())) {
             // Cheap here (no sort), and a refilter then finds the passing records in order.
-            TakeShownAsSortedList();
+            TakeShownAsSortedList(PlacesKnown);
         } else {
             FSortedIndexesPending = true;
         }
@@ -1012,8 +1024,13 @@ void TRecordsViewKx::SortData(TObject* ParamSort, const TCompareRecords& Compare
 
 // Every record is shown in order, so the visible list is the full list in sort order: only each
 // record's place in it is kept, not a second list of a pointer per record.
-void TRecordsViewKx::TakeShownAsSortedList() {
+void TRecordsViewKx::TakeShownAsSortedList(bool PlacesKnown) {
     TViewRecordListKx().swap(FSortedViewList);
+    FSortedListValid = true;
+    FSortedIndexesPending = false;
+    if (PlacesKnown) {
+        return;
+    }
     const int N = SortedListItemCount();
     FSortedPlaceOfRecord.assign(static_cast<std::size_t>(N), -1);
     int Place = 0;
@@ -1023,43 +1040,51 @@ void TRecordsViewKx::TakeShownAsSortedList() {
         }
         ++Place;
     }
-    FSortedListValid = true;
-    FSortedIndexesPending = false;
 }
 
-void TRecordsViewKx::SortVisibleList(TObject* ParamSort, const TCompareRecords& Compare) {
+bool TRecordsViewKx::SortVisibleList(TObject* ParamSort, const TCompareRecords& Compare) {
     if (FMemoryViewList.size() < 2) {
-        return;
+        return false;
     }
-    TViewRecordListKx Recs = FMemoryViewList.ToVector();
-    if (ParamSort == FOrderByList.get() && Compare == OnCompareRecords) {
-        SortByOwnOrder(Recs, FVisibleInListOrder);
+    const bool OwnOrder = ParamSort == FOrderByList.get() && Compare == OnCompareRecords;
+    TViewRecordListKx Recs;
+    // With every record shown, the records list holds the shown records in list order: equal keys
+    // then need no list position looked up, and each record's place in Recs is its list position.
+    const bool Whole = OwnOrder && FMemoryViewList.Count() == SortedListItemCount() && TakeListRecords(Recs);
+    if (!Whole) {
+        Recs = FMemoryViewList.ToVector();
+    }
+    bool PlacesKnown = false;
+    if (OwnOrder) {
+        PlacesKnown = SortByOwnOrder(Recs, Whole || FVisibleInListOrder, Whole ? &FSortedPlaceOfRecord : nullptr);
     } else {
         SortRecords(Recs, ParamSort, Compare);
     }
     FMemoryViewList.Assign(Recs);
     FVisibleInListOrder = false;
+    return PlacesKnown;
+}
+
+bool TRecordsViewKx::TakeListRecords(TViewRecordListKx& Recs) const {
+    Recs = RecordsList()->Records();
+    if (std::find(Recs.begin(), Recs.end(), nullptr) == Recs.end()) {
+        return true;
+    }
+    Recs.clear();
+    return false;
 }
 
 // With a comparison that never ties, the order is unique, so sorting copied-out keys gives what
 // the partition sort over OnCompareRecords gives.
-void TRecordsViewKx::SortByOwnOrder(TViewRecordListKx& Recs, bool InListOrder) const {
+bool TRecordsViewKx::SortByOwnOrder(TViewRecordListKx& Recs, bool InListOrder, std::vector<int>* PlaceOfRow) const {
     if (Recs.size() < 2) {
-        return;
+        return false;
     }
-    if (FKeyedSort) {
-        std::vector<std::uint32_t> Order;
-        if (SortOrderByKeys(Recs, *FOrderByList, InListOrder, Order)) {
-            TViewRecordListKx Sorted;
-            Sorted.reserve(Recs.size());
-            for (std::uint32_t I : Order) {
-                Sorted.push_back(Recs[I]);
-            }
-            Recs = std::move(Sorted);
-            return;
-        }
+    if (FKeyedSort && SortRecordsByKeys(Recs, *FOrderByList, InListOrder, PlaceOfRow)) {
+        return PlaceOfRow != nullptr;
     }
     SortRecords(Recs, FOrderByList.get(), OnCompareRecords);
+    return false;
 }
 
 void TRecordsViewKx::QuickSort(TMemRecViewListKx& ViewList, int L, int R, TObject* ParamSort,

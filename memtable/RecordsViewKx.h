@@ -31,6 +31,7 @@
 #include "platform/rtl/Variant.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -277,10 +278,17 @@ private:
     // The visible list is the full list in sort order: every record is shown, in order.
     bool VisibleIsSortedList() const;
     void RestoreRecordOrder();
-    void TakeShownAsSortedList();
-    void SortVisibleList(TObject* ParamSort, const TCompareRecords& Compare);
-    // Sorts Recs with the view's own terms and comparison, on copied-out keys where it can.
-    void SortByOwnOrder(TViewRecordListKx& Recs, bool InListOrder) const;
+    TViewRecordListKx ShownInListOrder() const;
+    // PlacesKnown: the sort has put each record's place by its list position in FSortedPlaceOfRecord.
+    void TakeShownAsSortedList(bool PlacesKnown);
+    // Recs becomes the store's records in list order; false (Recs empty) while the list has a hole.
+    bool TakeListRecords(TViewRecordListKx& Recs) const;
+    // True when it has put every record's place by its list position in FSortedPlaceOfRecord.
+    bool SortVisibleList(TObject* ParamSort, const TCompareRecords& Compare);
+    // Sorts Recs with the view's own terms and comparison, on copied-out keys where it can. True
+    // when PlaceOfRow was given and the keyed sort filled it with each record's new place by its
+    // place in Recs before.
+    bool SortByOwnOrder(TViewRecordListKx& Recs, bool InListOrder, std::vector<int>* PlaceOfRow = nullptr) const;
     void FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action);
     void FollowTreeEvent(TMemoryRecordKx* MemRec, TRecordsListNotification Action);
     void RecordAddedToList(TMemoryRecordKx* MemRec, int Index);

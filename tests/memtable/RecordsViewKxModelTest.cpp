@@ -178,6 +178,8 @@ protected:
             }
             return;
         case 7:
+            // Now and then every record passes: a sort then orders the whole list at once.
+            Unfiltered = Random() % 3 == 0;
             Threshold = static_cast<int>(Random() % 30);
             Below = Random() % 2 == 0;
             View->RefreshFilteredRecsList();
@@ -200,9 +202,13 @@ protected:
     int NextId = 1;
     int Threshold = 0;
     bool Below = false; // "Amount < Threshold" instead of "Amount >= Threshold"
+    bool Unfiltered = false;
 
     // As a table's filter compares: Null orders before every number, Unassigned with none.
     bool PassesAmountFilter(const TMemoryRecordKx* Rec) const {
+        if (Unfiltered) {
+            return true;
+        }
         if (!HasAmount(Rec)) {
             return Below && Rec->DataValueRef(fiModelAmount).IsNull();
         }
