@@ -166,7 +166,6 @@ TEST_F(CanvasTest, ALineAcrossTheWholeCoordinateRangeDrawsItsVisiblePart) {
     EXPECT_EQ(CountOther(*Bmp, TRect{6, 0, 40, 30}, clWhite), 0);
 }
 
-
 // Regression: a line was walked pixel by pixel from end to end with a 32-bit error term, so a line
 // between points far beyond the canvas (a grid's stored title height of a thousand million pixels)
 // overflowed and asked for gigabytes of pixels. What shows is drawn, the dash pattern keeping its
