@@ -122,7 +122,9 @@ protected:
                                                                      : static_cast<int>(Random() % 101) - 50);
                               }));
             Rec->SetDataValue(fiLarge, dvvValueKx, ValueOr([&] {
-                                  return Variant(Few ? Int64(Random() % 2) : Pick(Larges) + Int64(Random() % 3));
+                                  return Variant(Few                 ? Int64(Random() % 2)
+                                                 : Random() % 2 == 0 ? Pick(Larges)
+                                                                     : Int64(Random() % 7) - 3);
                               }));
             Rec->SetDataValue(fiReal, dvvValueKx, ValueOr([&] {
                                   return Variant(Few                 ? (Random() % 2 == 0 ? -0.0 : 0.0)
