@@ -989,7 +989,9 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::v
     const bool Slots = PrepareFooterSlots();
     FValues->Reset(Slots ? FSlotFields.size() : 0);
     FValues->Reserve(static_cast<size_t>(RowCount));
-    std::vector<std::uint32_t> Heights(Grid ? static_cast<size_t>(RowCount) : 0);
+    // Every row's height, kept row by row only once one differs from the first row's.
+    int FirstHeight = 0;
+    std::vector<int> Heights;
     bool Ok = true;
     for (int R = 0; R < RowCount && Ok; ++R) {
         TInstantRead Read(AIntMemTable, R);
@@ -1007,7 +1009,13 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::v
             ReadRowValuesInto(FValues->NewRow());
         }
         if (Grid) {
-            Heights[static_cast<size_t>(R)] = static_cast<std::uint32_t>(Grid->CalcDataRowHeight());
+            const int Height = Grid->CalcDataRowHeight();
+            if (R == 0) {
+                FirstHeight = Height;
+            } else if (!Heights.empty() || Height != FirstHeight) {
+                Heights.resize(static_cast<size_t>(R), FirstHeight);
+                Heights.push_back(Height);
+            }
         }
     }
     // The keys a group shows are read as the level gives them, at the group's first row.
@@ -1026,56 +1034,56 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::v
         return false;
     }
     // One stable sort on the composite key: a counting sort per level, the last level first. Each
-    // row travels as its number, its height and its level ranks, so the pass that makes the groups
-    // below reads them in order instead of looking each up by the row's number.
-    const size_t Width = static_cast<size_t>(N) + 2;
-    std::vector<std::uint32_t> Items(Width * static_cast<size_t>(RowCount));
+    // row travels as its number and its level ranks, so the pass that makes the groups below reads
+    // them in order instead of looking each up by the row's number. Every item is written before
+    // it is read: the arrays are not cleared first.
+    const size_t Width = static_cast<size_t>(N) + 1;
+    const size_t Size = Width * static_cast<size_t>(RowCount);
+    auto Items = std::make_unique_for_overwrite<std::uint32_t[]>(Size);
     for (size_t R = 0; R < static_cast<size_t>(RowCount); ++R) {
         std::uint32_t* Item = &Items[R * Width];
         Item[0] = static_cast<std::uint32_t>(R);
-        Item[1] = Grid ? static_cast<std::uint32_t>(Heights[R]) : 0U;
         for (size_t L = 0; L < static_cast<size_t>(N); ++L) {
-            Item[2 + L] = Ranks[L][Ids[L].Ids[R]];
+            Item[1 + L] = Ranks[L][Ids[L].Ids[R]];
         }
     }
-    std::vector<std::uint32_t>().swap(Heights);
-    std::vector<std::uint32_t> Next(Items.size());
+    auto Next = std::make_unique_for_overwrite<std::uint32_t[]>(N > 0 ? Size : 0);
     for (int I = N - 1; I >= 0; --I) {
-        const size_t At = 2 + static_cast<size_t>(I);
+        const size_t At = 1 + static_cast<size_t>(I);
         std::vector<size_t> Start(Ranks[static_cast<size_t>(I)].size() + 1, 0);
-        for (size_t K = 0; K < Items.size(); K += Width) {
+        for (size_t K = 0; K < Size; K += Width) {
             ++Start[Items[K + At] + 1];
         }
         for (size_t K = 1; K < Start.size(); ++K) {
             Start[K] += Start[K - 1];
         }
-        for (size_t K = 0; K < Items.size(); K += Width) {
+        for (size_t K = 0; K < Size; K += Width) {
             std::copy_n(&Items[K], Width, &Next[Start[Items[K + At]]++ * Width]);
         }
         Items.swap(Next);
     }
-    std::vector<std::uint32_t>().swap(Next);
+    Next.reset();
     // One pass makes the groups, taking over the groups of the last build whose keys remain.
     Root()->SetFooterItemCount(0);
     ForEachGroup(Root(), [](TGroupDataTreeNodeKx* Group) { Group->SetFooterItemCount(0); });
-    std::vector<TGroupDataTreeNodeKx*> ByViewNo(static_cast<size_t>(RowCount), nullptr);
+    auto ByViewNo = std::make_unique_for_overwrite<TGroupDataTreeNodeKx*[]>(static_cast<size_t>(RowCount));
     std::vector<TGroupDataTreeNodeKx*> Path(static_cast<size_t>(N) + 1, nullptr);
     Path[0] = Root();
     std::vector<int> Cursor(static_cast<size_t>(N), 0);
     std::vector<std::uint32_t> PrevRank(static_cast<size_t>(N), 0);
-    for (size_t K = 0; K < Items.size(); K += Width) {
+    for (size_t K = 0; K < Size; K += Width) {
         const std::uint32_t* Item = &Items[K];
         const std::uint32_t Row = Item[0];
         int Changed = K == 0 ? 0 : N;
         for (int I = 0; I < N && Changed == N; ++I) {
-            if (Item[2 + I] != PrevRank[static_cast<size_t>(I)]) {
+            if (Item[1 + I] != PrevRank[static_cast<size_t>(I)]) {
                 Changed = I;
             }
         }
         for (int I = Changed; I < N; ++I) {
             const auto L = static_cast<size_t>(I);
             const std::uint32_t Id = Ids[L].Ids[Row];
-            PrevRank[L] = Item[2 + L];
+            PrevRank[L] = Item[1 + L];
             const Variant& Key = Keys[L][Id];
             TGroupDataTreeNodeKx* Parent = Path[L];
             TGridDataGroupLevelKx* Level = Levels[L];
@@ -1134,13 +1142,13 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::v
             Rec->FValueRow = Row;
         }
         if (Grid) {
-            Rec->SetRowHeight(static_cast<int>(Item[1]));
+            Rec->SetRowHeight(Heights.empty() ? FirstHeight : Heights[Row]);
         }
         AttachNode(Rec, Path[static_cast<size_t>(N)], naAddChildKx, false);
         ByViewNo[Row] = Rec;
     }
     FRecords.Clear();
-    FRecords.Insert(0, ByViewNo.data(), RowCount);
+    FRecords.Insert(0, ByViewNo.get(), RowCount);
     // Appended children took their exact indexes; groups put between others were indexed then.
     return true;
 }
@@ -1785,11 +1793,13 @@ void TGridGroupDataTreeKx::ResortLevel(int LevelIndex, TSortOrderKx SortOrder) {
 }
 
 void TGridGroupDataTreeKx::RebuildFlatVisibleList() {
+    // Room for every record and as many group and footer rows as the last list had, and some.
+    std::vector<TGroupDataTreeNodeKx*> Rows;
+    Rows.reserve(static_cast<size_t>(std::max(FRecords.Count(), 0)) + FListedRows.size() + 1024);
     FFlatVisibleList.Clear();
     FListedRows.clear();
     ++FFlatGeneration;
     // Depth first through the open groups, the way a visible walk goes, without its sibling searches.
-    std::vector<TGroupDataTreeNodeKx*> Rows;
     for (int I = 0; I < Root()->FullItemCount(); ++I) {
         if (Root()->Items(I)->Visible()) {
             CollectFlatRows(Root()->Items(I), Rows);
