@@ -2,8 +2,9 @@
 // the table's interface, registers for its row events and sizes one row per view row) and one
 // sort with the grid attached (the grid re-heights every row after the view change), over
 // 1,000,000 rows next to 100 rows, beside the table sorting with no grid, in one run. Binding and
-// the sorts run once more with automatic row heights, where every row's text is read; the names
-// repeat (1,000 of them), and in a last run every row's name differs, so each one is measured.
+// the sorts run once more with automatic row heights, where the rows in view are measured and the
+// others carry the default height until they come into view; the names repeat (1,000 of them),
+// and in a last run every row's name differs.
 // Each benchmark checks its result once: the grid has one data row per table row. The key and wheel
 // steps come last.
 #include "dbgrid/DBGridKx.h"
