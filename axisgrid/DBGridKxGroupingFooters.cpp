@@ -1332,14 +1332,22 @@ void TGridGroupDataTreeKx::RecalculateFootersValues() {
         // One read of each row gives its values and its height.
         IMemTableKx* Table = MemTable();
         IGridDataGroupsOwnerKx* Grid = GridIntf();
+        // Rows in view order, so the table is read in its order; the nodes, made in the tree's
+        // order, are fetched a little ahead.
+        constexpr size_t Ahead = 16;
         for (const std::vector<TGroupDataTreeNodeKx*>& Chunk : FRecords.Chunks()) {
-            for (TGroupDataTreeNodeKx* Record : Chunk) {
-                if (Record) {
-                    Table->InstantReadEnter(Record->DataSetRecordViewNo());
-                    TScopeExit Leave([&] { Table->InstantReadLeave(); });
-                    ReadRowValues(Record);
-                    Record->SetRowHeight(Grid->CalcDataRowHeight());
+            for (size_t I = 0; I < Chunk.size(); ++I) {
+                if (I + Ahead < Chunk.size()) {
+                    __builtin_prefetch(Chunk[I + Ahead], 1);
                 }
+                TGroupDataTreeNodeKx* Record = Chunk[I];
+                if (!Record) {
+                    continue;
+                }
+                Table->InstantReadEnter(Record->DataSetRecordViewNo());
+                TScopeExit Leave([&] { Table->InstantReadLeave(); });
+                ReadRowValues(Record);
+                Record->SetRowHeight(Grid->CalcDataRowHeight());
             }
         }
         FFootersTyped = ComputeFooterStats() && SumsKept(FGridDataGroups, FSlotColumns, Root()->Part().Stats.get());
