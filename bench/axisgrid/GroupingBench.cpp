@@ -127,9 +127,11 @@ public:
 };
 
 // A table of the given number of rows, filled once per size.
-// The heap in use, for the bytes a table or a grouping takes per row.
+// The heap in use, for the bytes a table or a grouping takes per row: the arena's blocks and the
+// large ones the allocator maps apart.
 std::size_t HeapInUse() {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 Info = mallinfo2();
+    return Info.uordblks + Info.hblkhd;
 }
 
 std::map<int, double> TableBytesPerRow;
