@@ -39,6 +39,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -65,38 +66,49 @@ std::int64_t ExpectedSum(int Rows) {
     return Sum;
 }
 
-struct TGroupedWindowKx {
+// A table on its own, shown by a grid on a borderless form of 640 x 480.
+struct TBenchWindowKx {
     TMemTableKx* Table = nullptr;
     TDataSource* Source = nullptr;
     TForm* Form = nullptr;
     TDBGridKx* Grid = nullptr;
     int Rows = 0;
-    bool Grouped = false;
 
-    TGroupedWindowKx(int ARows, bool AGrouped) : Rows(ARows), Grouped(AGrouped) {
+    explicit TBenchWindowKx(int ARows) : Rows(ARows) {
         InitPlatform();
         InitDBGridsKxUnit();
         Table = New<TMemTableKx>(nullptr);
-        TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
-        for (const char16_t* Name : {u"Id", u"G1", u"G2", u"Amount"}) {
-            auto* Field = Struct->CreateField<TMTNumericDataFieldKx>();
-            Field->SetFieldName(Name);
-            Field->SetNumericDataType(fdtIntegerKx);
+    }
+    ~TBenchWindowKx() {
+        if (Form != nullptr) {
+            Form->Free();
         }
-        Table->Open();
-        TField* F[] = {Table->FieldByName(u"Id"), Table->FieldByName(u"G1"), Table->FieldByName(u"G2"),
-                       Table->FieldByName(u"Amount")};
+        if (Source != nullptr) {
+            Source->Free();
+        }
+        Table->Free();
+    }
+    TBenchWindowKx(const TBenchWindowKx&) = delete;
+    TBenchWindowKx& operator=(const TBenchWindowKx&) = delete;
+
+    TMTNumericDataFieldKx* AddInteger(const char16_t* Name) {
+        auto* Field = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+        Field->SetFieldName(Name);
+        Field->SetNumericDataType(fdtIntegerKx);
+        return Field;
+    }
+    // Appends the open table's rows, Row(I) setting row I's fields, with the controls off.
+    template <class TRow> void Fill(const TRow& Row) {
         Table->DisableControls();
         for (int I = 0; I < Rows; ++I) {
             Table->Append();
-            F[0]->SetAsInteger(I);
-            F[1]->SetAsInteger(G1Of(I));
-            F[2]->SetAsInteger(G2Of(I));
-            F[3]->SetAsInteger(AmountOf(I));
+            Row(I);
             Table->Post();
         }
         Table->EnableControls();
         Table->First();
+    }
+    void MakeGrid(std::initializer_list<const char16_t*> Columns) {
         Source = New<TDataSource>(nullptr);
         Source->SetDataSet(Table);
         Form = New<TForm>(nullptr);
@@ -105,36 +117,59 @@ struct TGroupedWindowKx {
         Grid = New<TDBGridKx>(Form);
         Grid->SetParent(Form);
         Grid->SetAlign(alClient);
-        for (const char16_t* Name : {u"Id", u"G1", u"G2", u"Amount"}) {
+        for (const char16_t* Name : Columns) {
             Grid->Columns()->Add()->SetFieldName(Name);
         }
-        Grid->SetDataSourceProp(Source);
-        if (Grouped) {
-            TDBGridKxDataGroupsKx* Groups = Grid->DataGrouping();
-            Groups->SetDefaultStateExpanded(true);
-            for (int Col : {1, 2}) {
-                static_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add())
-                    ->SetColumn(Grid->Columns()->GetColumn(Col));
-            }
-            Groups->ColumnsLoaded();
-            TGridDataGroupFooterKx* Footer = Groups->Footers()->Add();
-            Footer->ColumnItems()->GetItem(0)->SetValueType(gfvCountKx);
-            Footer->ColumnItems()->GetItem(3)->SetValueType(gfvSumKx);
-            Footer->SetVisible(true);
-            Groups->SetActive(true);
+    }
+    // Groups by the columns given, all groups open, with a footer counting one column and summing
+    // another.
+    void GroupBy(std::initializer_list<int> Levels, int CountColumn, int SumColumn) {
+        TDBGridKxDataGroupsKx* Groups = Grid->DataGrouping();
+        Groups->SetDefaultStateExpanded(true);
+        for (int Col : Levels) {
+            static_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add())
+                ->SetColumn(Grid->Columns()->GetColumn(Col));
         }
+        Groups->ColumnsLoaded();
+        TGridDataGroupFooterKx* Footer = Groups->Footers()->Add();
+        Footer->ColumnItems()->GetItem(CountColumn)->SetValueType(gfvCountKx);
+        Footer->ColumnItems()->GetItem(SumColumn)->SetValueType(gfvSumKx);
+        Footer->SetVisible(true);
+        Groups->SetActive(true);
+    }
+    void Show() {
         Form->Show();
         Application()->ProcessMessages();
+    }
+    TGridGroupDataTreeKx* Tree() const { return Grid->DataGrouping()->GroupDataTree(); }
+};
+
+struct TGroupedWindowKx : TBenchWindowKx {
+    bool Grouped = false;
+
+    TGroupedWindowKx(int ARows, bool AGrouped) : TBenchWindowKx(ARows), Grouped(AGrouped) {
+        for (const char16_t* Name : {u"Id", u"G1", u"G2", u"Amount"}) {
+            AddInteger(Name);
+        }
+        Table->Open();
+        TField* F[] = {Table->FieldByName(u"Id"), Table->FieldByName(u"G1"), Table->FieldByName(u"G2"),
+                       Table->FieldByName(u"Amount")};
+        Fill([&](int I) {
+            F[0]->SetAsInteger(I);
+            F[1]->SetAsInteger(G1Of(I));
+            F[2]->SetAsInteger(G2Of(I));
+            F[3]->SetAsInteger(AmountOf(I));
+        });
+        MakeGrid({u"Id", u"G1", u"G2", u"Amount"});
+        Grid->SetDataSourceProp(Source);
+        if (Grouped) {
+            GroupBy({1, 2}, 0, 3);
+        }
+        Show();
         if (Grouped && !Grid->GroupingWorks()) {
             throw std::runtime_error("the grid does not group the table");
         }
     }
-    ~TGroupedWindowKx() {
-        Form->Free();
-        Source->Free();
-        Table->Free();
-    }
-    TGridGroupDataTreeKx* Tree() const { return Grid->DataGrouping()->GroupDataTree(); }
     std::int64_t RootSum() const { return Tree()->Root()->GetFooterItem(0)->GetFooterValues(3).AsInt64(); }
     void FullPaint() {
         Grid->Invalidate();
@@ -260,66 +295,23 @@ String TextKeyText(int Key) {
 }
 
 // A grid grouped by Name with a Count and a Sum footer, over its own table; bound on demand.
-struct TTextGroupedWindowKx {
-    TMemTableKx* Table = nullptr;
-    TDataSource* Source = nullptr;
-    TForm* Form = nullptr;
-    TDBGridKx* Grid = nullptr;
-    int Rows = 0;
-
-    explicit TTextGroupedWindowKx(int ARows) : Rows(ARows) {
-        InitPlatform();
-        InitDBGridsKxUnit();
-        Table = New<TMemTableKx>(nullptr);
-        TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
-        auto* Id = Struct->CreateField<TMTNumericDataFieldKx>();
-        Id->SetFieldName(u"Id");
-        Id->SetNumericDataType(fdtIntegerKx);
-        auto* Name = Struct->CreateField<TMTStringDataFieldKx>();
+struct TTextGroupedWindowKx : TBenchWindowKx {
+    explicit TTextGroupedWindowKx(int ARows) : TBenchWindowKx(ARows) {
+        AddInteger(u"Id");
+        auto* Name = Table->MemTableData()->DataStruct()->CreateField<TMTStringDataFieldKx>();
         Name->SetFieldName(u"Name");
         Name->SetSize(20);
-        auto* Amount = Struct->CreateField<TMTNumericDataFieldKx>();
-        Amount->SetFieldName(u"Amount");
-        Amount->SetNumericDataType(fdtIntegerKx);
+        AddInteger(u"Amount");
         Table->Open();
         TField* F[] = {Table->FieldByName(u"Id"), Table->FieldByName(u"Name"), Table->FieldByName(u"Amount")};
-        Table->DisableControls();
-        for (int I = 0; I < Rows; ++I) {
-            Table->Append();
+        Fill([&](int I) {
             F[0]->SetAsInteger(I);
             F[1]->SetAsString(TextKeyText(TextKeyOf(I)));
             F[2]->SetAsInteger(AmountOf(I));
-            Table->Post();
-        }
-        Table->EnableControls();
-        Table->First();
-        Source = New<TDataSource>(nullptr);
-        Source->SetDataSet(Table);
-        Form = New<TForm>(nullptr);
-        Form->SetFormBorderStyle(bsNone);
-        Form->SetBounds(0, 0, 640, 480);
-        Grid = New<TDBGridKx>(Form);
-        Grid->SetParent(Form);
-        Grid->SetAlign(alClient);
-        for (const char16_t* Field : {u"Id", u"Name", u"Amount"}) {
-            Grid->Columns()->Add()->SetFieldName(Field);
-        }
-        TDBGridKxDataGroupsKx* Groups = Grid->DataGrouping();
-        Groups->SetDefaultStateExpanded(true);
-        static_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add())->SetColumn(Grid->Columns()->GetColumn(1));
-        Groups->ColumnsLoaded();
-        TGridDataGroupFooterKx* Footer = Groups->Footers()->Add();
-        Footer->ColumnItems()->GetItem(0)->SetValueType(gfvCountKx);
-        Footer->ColumnItems()->GetItem(2)->SetValueType(gfvSumKx);
-        Footer->SetVisible(true);
-        Groups->SetActive(true);
-        Form->Show();
-        Application()->ProcessMessages();
-    }
-    ~TTextGroupedWindowKx() {
-        Form->Free();
-        Source->Free();
-        Table->Free();
+        });
+        MakeGrid({u"Id", u"Name", u"Amount"});
+        GroupBy({1}, 0, 2);
+        Show();
     }
     void Bind(bool On) {
         Grid->SetDataSourceProp(On ? Source : nullptr);
@@ -329,11 +321,10 @@ struct TTextGroupedWindowKx {
     }
     // The root's totals, a group row and a footer row per key, and one grid row per flat row.
     bool Right() const {
-        TGridGroupDataTreeKx* Tree = Grid->DataGrouping()->GroupDataTree();
-        const TGroupDataTreeNodeKx* Root = Tree->Root();
+        const TGroupDataTreeNodeKx* Root = Tree()->Root();
         return Grid->GroupingWorks() && Root->GetFooterItem(0)->GetFooterValues(0).AsInt64() == Rows &&
                Root->GetFooterItem(0)->GetFooterValues(2).AsInt64() == ExpectedSum(Rows) &&
-               Tree->FlatVisibleCount() == Rows + 2 * TextKeys && Grid->DataRowCount() == Tree->FlatVisibleCount();
+               Tree()->FlatVisibleCount() == Rows + 2 * TextKeys && Grid->DataRowCount() == Tree()->FlatVisibleCount();
     }
 };
 
