@@ -6,6 +6,7 @@
 // repeat (1,000 of them), and in a last run every row's name differs, so each one is measured.
 // Each benchmark checks its result once: the grid has one data row per table row. The key and wheel
 // steps come last.
+#include "bench/dbgrid/GridForm.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxUnit.h"
 #include "gridbase/GridAxisKx.h"
@@ -58,17 +59,10 @@ struct TGridWindowKx {
             Table->Post();
         }
         Table->First();
-        Source = New<TDataSource>(nullptr);
-        Source->SetDataSet(Table);
-        Form = New<TForm>(nullptr);
-        Form->SetFormBorderStyle(bsNone);
         // Side by side: the wheel goes to the window under the pointer, and forms of one place
         // would take each other's steps.
         static int Windows = 0;
-        Form->SetBounds(660 * Windows++, 0, 640, 480);
-        Grid = New<TDBGridKx>(Form);
-        Grid->SetParent(Form);
-        Grid->SetAlign(alClient);
+        MakeGridForm(Table, Source, Form, Grid, 660 * Windows++);
         Form->Show();
     }
     ~TGridWindowKx() {
