@@ -32,7 +32,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
-#include <initializer_list>
 #include <limits>
 #include <new>
 #include <type_traits>
@@ -94,8 +93,8 @@ class TScratchKx {
 public:
     static constexpr std::size_t Align = 64;
 
-    // Room for parts of the given sizes in bytes.
-    explicit TScratchKx(std::initializer_list<std::size_t> Parts);
+    // Room for Bytes in at most Parts parts.
+    TScratchKx(std::size_t Bytes, std::size_t Parts);
     TScratchKx(const TScratchKx&) = delete;
     TScratchKx& operator=(const TScratchKx&) = delete;
     ~TScratchKx() { std::free(FBlock); }
@@ -115,11 +114,8 @@ private:
     std::size_t FUsed = 0;
 };
 
-TScratchKx::TScratchKx(std::initializer_list<std::size_t> Parts) {
+TScratchKx::TScratchKx(std::size_t Bytes, std::size_t Parts) : FSize(Bytes + Parts * Align) {
     constexpr std::size_t HugePage = std::size_t(2) << 20;
-    for (const std::size_t Part : Parts) {
-        FSize += Part + Align;
-    }
     if (FSize < HugePage / 4) {
         FBlock = static_cast<std::byte*>(std::malloc(FSize));
     } else {
@@ -390,11 +386,13 @@ private:
     int* FPositions = nullptr; // list positions by row, found only for rows whose keys tie; -2 unknown
 };
 
+// The scratch holds the entries, the spare entries, the list positions, and each column's values and
+// marks of missing values.
 TKeySortKx::TKeySortKx(const std::vector<TMemoryRecordKx*>& Recs, const TOrderByList& Terms, bool InListOrder)
     : FRecs(Recs), FCount(Recs.size()), FInListOrder(InListOrder),
-      FScratch({FCount * sizeof(TSortEntryKx), FCount * sizeof(TSortEntryKx), InListOrder ? 0 : FCount * sizeof(int),
-                static_cast<std::size_t>(Terms.Count()) * FCount * sizeof(TTextRefKx),
-                static_cast<std::size_t>(Terms.Count()) * (FCount + TScratchKx::Align)}) {}
+      FScratch(FCount * (2 * sizeof(TSortEntryKx) + sizeof(int) +
+                         static_cast<std::size_t>(Terms.Count()) * (sizeof(TTextRefKx) + sizeof(std::uint8_t))),
+               3 + 2 * static_cast<std::size_t>(Terms.Count())) {}
 
 bool TKeySortKx::ReadKeys(const TOrderByList& Terms) {
     std::vector<int> Fields;

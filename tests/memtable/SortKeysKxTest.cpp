@@ -240,6 +240,16 @@ TEST_F(SortKeysKxTest, ManyRowsSortByKeysAsByComparingRecords) {
     }
 }
 
+// The scratch block is sized for every part a sort takes, each aligned: five text terms with rows
+// without a value, over a row count that leaves most padding after each part, once took more than
+// the block held.
+TEST_F(SortKeysKxTest, ManyTextTermsWithMissingValuesFitTheirScratch) {
+    FillRows(65, TSpreadKx::Many);
+    for (const char16_t* Order : {u"Name; Wide; Name DESC; Wide DESC; Name", u"Wide; Name; Wide; Name; Wide; Name"}) {
+        ASSERT_NO_FATAL_FAILURE(ExpectKeyedSortsEqualComparing(Order));
+    }
+}
+
 // A filtered view sorts only the rows it shows, from the order of the sort before.
 TEST_F(SortKeysKxTest, AFilteredViewSortsByKeysAsByComparingRecords) {
     FillRows(3000, TSpreadKx::Many);
