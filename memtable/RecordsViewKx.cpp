@@ -976,7 +976,7 @@ void TRecordsViewKx::RestoreRecordOrder() {
     TViewRecordListKx InOrder;
     // With every record shown that order is the records list itself; else the shown ones are
     // picked out of it.
-    if (FMemoryViewList.Count() != N || !TakeListRecords(InOrder)) {
+    if (!List || FMemoryViewList.Count() != N || !TakeListRecords(InOrder)) {
         InOrder = ShownInListOrder();
     }
     FMemoryViewList.Assign(InOrder);

@@ -2,16 +2,17 @@
 // the order.
 //
 // Each record has an entry: its row (place in Recs) and the key of the level being sorted. A level
-// is a term and, for a text, a depth: the key holds the code units from the depth on, four of them,
-// zero where the text has ended. A range of entries that tie on everything before its level is
-// sorted by that key, stably; each run of equal keys then goes on to the next level: the same text
-// four units deeper while a text of the run goes on, else the next term. Records without a value
-// (Null, Unassigned) are put apart before a term's first level: they tie with each other, and go
-// before the values (after them descending). A range of few entries is sorted at once by comparing
-// its rows' remaining keys whole, which costs less than more passes over its keys. Every step but
-// that one keeps the order of equal keys, and the entries start in row order, so when every term
-// ties the records are still in row order: their list order when Recs were in list order, else they
-// are put in list order then.
+// is a term and, for a text, a depth: the key holds the code units from the depth on, four of them
+// (eight when no text of the term has a unit above 0xFF), zero where the text has ended. A range of
+// entries that tie on everything before its level is sorted by that key, stably (by radix, see
+// RadixSort); each run of equal keys then goes on to the next level: the same text one key deeper
+// while a text of the run goes on, else the next term. Records without a value (Null, Unassigned)
+// are put apart before a term's first level: they tie with each other, and go before the values
+// (after them descending). A range of few entries is sorted at once by comparing its rows'
+// remaining keys whole, which costs less than more passes over its keys. Every step but that one
+// keeps the order of equal keys, and the entries start in row order, so when every term ties the
+// records are still in row order: their list order when Recs were in list order, else they are put
+// in list order then.
 #include "memtable/SortKeysKx.h"
 
 #include "memtable/MemoryRecordKx.h"
@@ -31,7 +32,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
-#include <initializer_list>
 #include <limits>
 #include <new>
 #include <type_traits>
@@ -61,12 +61,16 @@ TKeyKind KindOfValue(TVarType Type) {
 }
 
 constexpr std::uint64_t SignBit = std::uint64_t(1) << 63;
-// Code units of a text in one key, the first in the top bits.
-constexpr std::size_t UnitsPerKey = 4;
+// Code units of a text in one key, the first in the top bits: 16 bits each, or 8 bits each when
+// no text of the column has a unit above 0xFF.
+constexpr std::size_t WideUnitsPerKey = 4;
+constexpr std::size_t NarrowUnitsPerKey = 8;
 // Ranges up to this size are sorted by comparing their rows' keys.
 constexpr std::size_t FewEntries = 48;
 // Ranges from this size are sorted by their keys' bytes rather than by comparisons.
 constexpr std::size_t ManyEntries = 1024;
+// Ranges from this size are first put in buckets by one byte (their entries fill a megabyte).
+constexpr std::size_t CachedEntries = 65536;
 
 // An integer as a 64-bit key whose unsigned order is the integers' order.
 std::uint64_t IntImage(Int64 Value) {
@@ -89,8 +93,8 @@ class TScratchKx {
 public:
     static constexpr std::size_t Align = 64;
 
-    // Room for parts of the given sizes in bytes.
-    explicit TScratchKx(std::initializer_list<std::size_t> Parts);
+    // Room for Bytes in at most Parts parts.
+    TScratchKx(std::size_t Bytes, std::size_t Parts);
     TScratchKx(const TScratchKx&) = delete;
     TScratchKx& operator=(const TScratchKx&) = delete;
     ~TScratchKx() { std::free(FBlock); }
@@ -110,11 +114,8 @@ private:
     std::size_t FUsed = 0;
 };
 
-TScratchKx::TScratchKx(std::initializer_list<std::size_t> Parts) {
+TScratchKx::TScratchKx(std::size_t Bytes, std::size_t Parts) : FSize(Bytes + Parts * Align) {
     constexpr std::size_t HugePage = std::size_t(2) << 20;
-    for (const std::size_t Part : Parts) {
-        FSize += Part + Align;
-    }
     if (FSize < HugePage / 4) {
         FBlock = static_cast<std::byte*>(std::malloc(FSize));
     } else {
@@ -173,6 +174,7 @@ public:
     bool AnyMissing() const { return FMissing != nullptr; }
     bool Missing(std::uint32_t Row) const { return FMissing && FMissing[Row] != 0; }
     std::uint32_t LengthOf(std::uint32_t Row) const { return FTexts[Row].Length; }
+    std::size_t UnitsPerKey() const { return FNarrow ? NarrowUnitsPerKey : WideUnitsPerKey; }
     // The key of a row with a value, descending folded in; Depth counts a text's code units.
     std::uint64_t KeyOf(std::uint32_t Row, std::size_t Depth) const;
     // -1, 0 or 1 in sort order; texts from Depth on, where the two are known to agree before it.
@@ -187,6 +189,7 @@ private:
                          : (*FAnsiUnits)[static_cast<Byte>(static_cast<const AnsiChar*>(Text.Data)[At])];
     }
     int CompareTexts(std::uint32_t A, std::uint32_t B, std::size_t Depth) const;
+    bool IsNarrow(const TTextRefKx& Text) const;
 
     TScratchKx* FScratch = nullptr;
     std::uint8_t* FMissing = nullptr;  // by row; taken at the first row without a value
@@ -198,6 +201,7 @@ private:
     std::size_t FAdded = 0; // rows added so far
     TKeyKind FKind = TKeyKind::None;
     bool FDates = false; // date-times order among date-times only
+    bool FNarrow = true; // no text so far has a code unit above 0xFF
     bool FDesc = false;
 };
 
@@ -275,16 +279,28 @@ bool TKeyColumnKx::AddText(const TRecValueRefKx& Value) {
         return false;
     }
     Text.Length = static_cast<std::uint32_t>(Length);
+    FNarrow = FNarrow && IsNarrow(Text);
     FTexts[FAdded++] = Text;
     return true;
+}
+
+bool TKeyColumnKx::IsNarrow(const TTextRefKx& Text) const {
+    if (Text.Wide) {
+        const auto* Units = static_cast<const Char*>(Text.Data);
+        return std::all_of(Units, Units + Text.Length, [](Char Unit) { return Unit <= 0xFF; });
+    }
+    const auto* Bytes = static_cast<const AnsiChar*>(Text.Data);
+    return std::all_of(Bytes, Bytes + Text.Length,
+                       [this](AnsiChar Ch) { return (*FAnsiUnits)[static_cast<Byte>(Ch)] <= 0xFF; });
 }
 
 std::uint64_t TKeyColumnKx::KeyOf(std::uint32_t Row, std::size_t Depth) const {
     std::uint64_t Key = 0;
     if (FKind == TKeyKind::Text) {
         const TTextRefKx& Text = FTexts[Row];
-        for (std::size_t At = Depth; At < Depth + UnitsPerKey; ++At) {
-            Key = (Key << 16) | (At < Text.Length ? UnitAt(Text, At) : 0);
+        const int UnitBits = FNarrow ? 8 : 16;
+        for (std::size_t At = Depth; At < Depth + UnitsPerKey(); ++At) {
+            Key = (Key << UnitBits) | (At < Text.Length ? UnitAt(Text, At) : 0);
         }
     } else {
         Key = FNumbers[Row];
@@ -346,7 +362,12 @@ private:
     // False when every key of the range is the same.
     bool LoadKeys(const TRangeKx& Range);
     void SortByKeys(const TRangeKx& Range);
+    // How many keys have each value of each byte (0 the lowest).
+    using TByteCountsKx = std::array<std::array<std::uint32_t, 256>, sizeof(std::uint64_t)>;
     void RadixSort(TSortEntryKx* First, TSortEntryKx* Last);
+    static void CountBytes(const TSortEntryKx* First, const TSortEntryKx* Last, TByteCountsKx& Counts);
+    // Keys that agree above TopByte, whose bytes Counts counted (it is used up).
+    void SortByLowBytes(TSortEntryKx* First, TSortEntryKx* Last, int TopByte, TByteCountsKx& Counts);
     // Each run of equal keys goes on to its next level.
     void SortRuns(const TRangeKx& Range);
     int CompareRows(std::uint32_t A, std::uint32_t B, std::size_t Term, std::size_t Depth);
@@ -365,11 +386,13 @@ private:
     int* FPositions = nullptr; // list positions by row, found only for rows whose keys tie; -2 unknown
 };
 
+// The scratch holds the entries, the spare entries, the list positions, and each column's values and
+// marks of missing values.
 TKeySortKx::TKeySortKx(const std::vector<TMemoryRecordKx*>& Recs, const TOrderByList& Terms, bool InListOrder)
     : FRecs(Recs), FCount(Recs.size()), FInListOrder(InListOrder),
-      FScratch({FCount * sizeof(TSortEntryKx), FCount * sizeof(TSortEntryKx), InListOrder ? 0 : FCount * sizeof(int),
-                static_cast<std::size_t>(Terms.Count()) * FCount * sizeof(TTextRefKx),
-                static_cast<std::size_t>(Terms.Count()) * (FCount + TScratchKx::Align)}) {}
+      FScratch(FCount * (2 * sizeof(TSortEntryKx) + sizeof(int) +
+                         static_cast<std::size_t>(Terms.Count()) * (sizeof(TTextRefKx) + sizeof(std::uint8_t))),
+               3 + 2 * static_cast<std::size_t>(Terms.Count())) {}
 
 bool TKeySortKx::ReadKeys(const TOrderByList& Terms) {
     std::vector<int> Fields;
@@ -512,28 +535,61 @@ void TKeySortKx::SortByKeys(const TRangeKx& Range) {
 }
 
 // Least significant byte first, each pass keeping the order of equal bytes; a byte that is the
-// same in every key is skipped.
+// same in every key is skipped. A range too large for the processor's caches is first put in
+// buckets by its highest byte that differs, keeping the order within each, so that the passes over
+// each bucket stay in the caches.
 void TKeySortKx::RadixSort(TSortEntryKx* First, TSortEntryKx* Last) {
-    constexpr int Bytes = sizeof(std::uint64_t);
     const auto Count = static_cast<std::size_t>(Last - First);
-    std::array<std::array<std::uint32_t, 256>, Bytes> Counts{};
+    TByteCountsKx Counts{};
+    CountBytes(First, Last, Counts);
+    int Top = sizeof(std::uint64_t) - 1;
+    while (Top >= 0 && Counts[Top][(First->Key >> (8 * Top)) & 0xFF] == Count) {
+        --Top;
+    }
+    if (Top < 0 || Count < CachedEntries) {
+        SortByLowBytes(First, Last, Top, Counts);
+        return;
+    }
+    std::array<std::uint32_t, 256>& Starts = Counts[Top];
+    std::uint32_t Next = 0;
+    for (std::uint32_t& Start : Starts) {
+        Next += std::exchange(Start, Next);
+    }
+    std::array<std::uint32_t, 256> Ends = Starts;
+    TSortEntryKx* Buckets = Spare();
     for (const TSortEntryKx* It = First; It != Last; ++It) {
-        for (int B = 0; B < Bytes; ++B) {
+        Buckets[Ends[(It->Key >> (8 * Top)) & 0xFF]++] = *It;
+    }
+    std::copy(Buckets, Buckets + Count, First);
+    for (std::size_t Bucket = 0; Bucket < Starts.size(); ++Bucket) {
+        if (Ends[Bucket] - Starts[Bucket] > 1) {
+            TByteCountsKx BucketCounts{};
+            CountBytes(First + Starts[Bucket], First + Ends[Bucket], BucketCounts);
+            SortByLowBytes(First + Starts[Bucket], First + Ends[Bucket], Top - 1, BucketCounts);
+        }
+    }
+}
+
+void TKeySortKx::CountBytes(const TSortEntryKx* First, const TSortEntryKx* Last, TByteCountsKx& Counts) {
+    for (const TSortEntryKx* It = First; It != Last; ++It) {
+        for (std::size_t B = 0; B < Counts.size(); ++B) {
             ++Counts[B][(It->Key >> (8 * B)) & 0xFF];
         }
     }
+}
+
+void TKeySortKx::SortByLowBytes(TSortEntryKx* First, TSortEntryKx* Last, int TopByte, TByteCountsKx& Counts) {
+    const auto Count = static_cast<std::size_t>(Last - First);
     TSortEntryKx* From = First;
     TSortEntryKx* To = Spare();
-    for (int B = 0; B < Bytes; ++B) {
+    for (int B = 0; B <= TopByte; ++B) {
         std::array<std::uint32_t, 256>& Slots = Counts[B];
         if (Slots[(From->Key >> (8 * B)) & 0xFF] == Count) {
             continue;
         }
         std::uint32_t Next = 0;
         for (std::uint32_t& Slot : Slots) {
-            const std::uint32_t InBucket = Slot;
-            Slot = Next;
-            Next += InBucket;
+            Next += std::exchange(Slot, Next);
         }
         for (const TSortEntryKx* It = From; It != From + Count; ++It) {
             To[Slots[(It->Key >> (8 * B)) & 0xFF]++] = *It;
@@ -547,7 +603,7 @@ void TKeySortKx::RadixSort(TSortEntryKx* First, TSortEntryKx* Last) {
 
 void TKeySortKx::SortRuns(const TRangeKx& Range) {
     const bool Text = FColumns[Range.Term].IsText();
-    const std::size_t KeyEnd = Range.Depth + UnitsPerKey;
+    const std::size_t KeyEnd = Range.Depth + FColumns[Range.Term].UnitsPerKey();
     std::size_t RunEnd = Range.First;
     for (std::size_t RunStart = Range.First; RunStart < Range.Last; RunStart = RunEnd) {
         const std::uint64_t Key = FEntries[RunStart].Key;

@@ -4,10 +4,10 @@
 // first, numbers by value, texts by UTF-16 code units, a descending term reversed; records whose
 // keys tie by their record-list position.
 // Each record's entry holds a 64-bit key whose unsigned order is the term's order (a number's
-// image, or four code units of a text from some depth on, the text read where its record keeps it),
-// so the sort moves and compares plain numbers: records are sorted by the first term's key, then
-// each run of equal keys by the next key (the text's next units, or the next term), and short runs
-// by comparing their keys whole. See SortKeysKx.cpp.
+// image, or four or eight code units of a text from some depth on, the text read where its record
+// keeps it), so the sort moves and compares plain numbers: records are sorted by the first term's
+// key, then each run of equal keys by the next key (the text's next units, or the next term), and
+// short runs by comparing their keys whole. See SortKeysKx.cpp.
 // A key that cannot be copied out so (a term without a stored field, a Boolean or custom value, a
 // column of mixed kinds, text under a case-insensitive term) makes the sort decline, and the caller
 // compares records one pair at a time instead.

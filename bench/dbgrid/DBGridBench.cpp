@@ -7,6 +7,7 @@
 // and in a last run every row's name differs.
 // Each benchmark checks its result once: the grid has one data row per table row. The key and wheel
 // steps come last.
+#include "bench/dbgrid/GridForm.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxUnit.h"
 #include "gridbase/GridAxisKx.h"
@@ -59,17 +60,10 @@ struct TGridWindowKx {
             Table->Post();
         }
         Table->First();
-        Source = New<TDataSource>(nullptr);
-        Source->SetDataSet(Table);
-        Form = New<TForm>(nullptr);
-        Form->SetFormBorderStyle(bsNone);
         // Side by side: the wheel goes to the window under the pointer, and forms of one place
         // would take each other's steps.
         static int Windows = 0;
-        Form->SetBounds(660 * Windows++, 0, 640, 480);
-        Grid = New<TDBGridKx>(Form);
-        Grid->SetParent(Form);
-        Grid->SetAlign(alClient);
+        MakeGridForm(Table, Source, Form, Grid, 660 * Windows++);
         Form->Show();
     }
     ~TGridWindowKx() {

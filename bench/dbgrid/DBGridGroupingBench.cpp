@@ -20,6 +20,7 @@
 // followed the edit, the paint checks that both grids show rows, and the grouping and the GROUP BY
 // check their totals once, so a fast wrong answer is never reported as a speed.
 #include "axisgrid/DBGridKxGrouping.h"
+#include "bench/dbgrid/GridForm.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxParts.h"
@@ -109,14 +110,7 @@ struct TBenchWindowKx {
         Table->First();
     }
     void MakeGrid(std::initializer_list<const char16_t*> Columns) {
-        Source = New<TDataSource>(nullptr);
-        Source->SetDataSet(Table);
-        Form = New<TForm>(nullptr);
-        Form->SetFormBorderStyle(bsNone);
-        Form->SetBounds(0, 0, 640, 480);
-        Grid = New<TDBGridKx>(Form);
-        Grid->SetParent(Form);
-        Grid->SetAlign(alClient);
+        MakeGridForm(Table, Source, Form, Grid);
         for (const char16_t* Name : Columns) {
             Grid->Columns()->Add()->SetFieldName(Name);
         }

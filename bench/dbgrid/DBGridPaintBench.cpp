@@ -6,6 +6,7 @@
 // rows, so the two sizes' paints must not differ by more than noise; bench/axisgrid's screen paint
 // of the sample axis grid is the reference for what the data grid adds.
 // The result is checked once: both grids paint the same number of data rows.
+#include "bench/dbgrid/GridForm.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxUnit.h"
 #include "memtable/MTDataStructKx.h"
@@ -69,14 +70,7 @@ struct TPaintWindowKx {
             Table->Post();
         }
         Table->First();
-        Source = New<TDataSource>(nullptr);
-        Source->SetDataSet(Table);
-        Form = New<TForm>(nullptr);
-        Form->SetFormBorderStyle(bsNone);
-        Form->SetBounds(0, 0, 640, 480);
-        Grid = New<TDBGridKx>(Form);
-        Grid->SetParent(Form);
-        Grid->SetAlign(alClient);
+        MakeGridForm(Table, Source, Form, Grid);
         Grid->SetDataSourceProp(Source);
         Form->Show();
         Application()->ProcessMessages();

@@ -7,6 +7,7 @@
 // SQLite's does. Each side checks its first result against plain C++: every row once, keys in
 // order (ties keep the load order on the table's side). Run with --benchmark_repetitions=3
 // --benchmark_enable_random_interleaving=true to interleave the sides and sizes.
+#include "bench/dbgrid/GridForm.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxUnit.h"
 #include "memtable/MTDataStructKx.h"
@@ -106,14 +107,7 @@ struct TSortTableKx {
             List->FetchRecord(Rec);
         }
         Table->Open();
-        Source = New<TDataSource>(nullptr);
-        Source->SetDataSet(Table);
-        Form = New<TForm>(nullptr);
-        Form->SetFormBorderStyle(bsNone);
-        Form->SetBounds(0, 0, 640, 480);
-        Grid = New<TDBGridKx>(Form);
-        Grid->SetParent(Form);
-        Grid->SetAlign(alClient);
+        MakeGridForm(Table, Source, Form, Grid);
         Form->Show();
     }
     ~TSortTableKx() {

@@ -3,6 +3,7 @@
 // text and testing it the same way, in one run. The difference is what the search adds per cell:
 // the column's edit text, the case-insensitive comparison's upper-casing, the key and clock checks.
 // Each benchmark checks its result once: both end on the last row.
+#include "bench/dbgrid/GridForm.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxUnit.h"
@@ -59,14 +60,7 @@ struct TLocateWindowKx {
             Table->Post();
         }
         Table->First();
-        Source = New<TDataSource>(nullptr);
-        Source->SetDataSet(Table);
-        Form = New<TForm>(nullptr);
-        Form->SetFormBorderStyle(bsNone);
-        Form->SetBounds(0, 0, 640, 480);
-        Grid = New<TDBGridKx>(Form);
-        Grid->SetParent(Form);
-        Grid->SetAlign(alClient);
+        MakeGridForm(Table, Source, Form, Grid);
         for (const char16_t* FieldName : {u"Id", u"Name"}) {
             Grid->Columns()->Add()->SetFieldName(FieldName);
         }

@@ -2,6 +2,7 @@
 // filter of the grid's table that tests each record's Name through the panel's cell test), beside
 // the table's own filter text for the same condition ("Name LIKE '%77%'", case-insensitive), in
 // one run. Both keep the same 3,800 rows; each benchmark checks that once.
+#include "bench/dbgrid/GridForm.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxParts.h"
@@ -61,14 +62,7 @@ struct TSearchFilterWindowKx {
         }
         Table->First();
         Table->SetFilterOptions({foCaseInsensitive});
-        Source = New<TDataSource>(nullptr);
-        Source->SetDataSet(Table);
-        Form = New<TForm>(nullptr);
-        Form->SetFormBorderStyle(bsNone);
-        Form->SetBounds(0, 0, 640, 480);
-        Grid = New<TDBGridKx>(Form);
-        Grid->SetParent(Form);
-        Grid->SetAlign(alClient);
+        MakeGridForm(Table, Source, Form, Grid);
         for (const char16_t* FieldName : {u"Id", u"Name"}) {
             Grid->Columns()->Add()->SetFieldName(FieldName);
         }

@@ -304,6 +304,17 @@ TEST_F(RecordsViewKxTest, SortOrderResortsOnceRefusesBadTextsAndGoesBackToListOr
     EXPECT_EQ(ViewIds(), (std::vector<int>{1, 2, 3}));
 }
 
+// A view that let go of its store shows no records; going back to list order must not look for
+// the store's list.
+TEST_F(RecordsViewKxTest, AViewWithoutAStoreGoesBackToListOrder) {
+    Append(1, u"b", Variant(1));
+    Append(2, u"a", Variant(2));
+    View->SetSortOrder(u"Name");
+    View->SetMemTableData(nullptr);
+    View->SetSortOrder(u"");
+    EXPECT_EQ(View->Count(), 0);
+}
+
 TEST_F(RecordsViewKxTest, StatusFilterDecidesWhetherRecordsMarkedForDeletionStay) {
     Append(1, u"a", Variant(1));
     Append(2, u"b", Variant(1));

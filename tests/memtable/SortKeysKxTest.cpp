@@ -111,8 +111,9 @@ protected:
         TRecordsListKx* List = Table->MemTableData()->RecordsList();
         static const int Ints[] = {std::numeric_limits<int>::min(), -1000000, -7, -1, 0, 1, 2, 7, 1000000,
                                    std::numeric_limits<int>::max()};
-        static const Int64 Larges[] = {std::numeric_limits<Int64>::min(), -(Int64(1) << 40), -1, 0, 1, Int64(1) << 40,
-                                       std::numeric_limits<Int64>::max()};
+        constexpr Int64 Least = std::numeric_limits<Int64>::min();
+        constexpr Int64 Most = std::numeric_limits<Int64>::max();
+        static const Int64 Larges[] = {Least, Least + 1, -(Int64(1) << 40), -1, 0, 1, Int64(1) << 40, Most - 1, Most};
         static const double Reals[] = {-1e300, -2.5, -0.0, 0.0, 5e-324, 1e-300, 2.5, 1e300};
         for (int I = 0; I < Rows; ++I) {
             TMemoryRecordKx* Rec = List->NewRecord();
@@ -228,6 +229,24 @@ TEST_F(SortKeysKxTest, RowsOfFewDistinctValuesSortByKeysAsByComparingRecords) {
     }
     for (int Round = 0; Round < 6; ++Round) {
         ASSERT_NO_FATAL_FAILURE(ExpectKeyedSortsEqualComparing(RandomSortOrder()));
+    }
+}
+
+// A range too large for the processor's caches is first put in buckets by its highest byte.
+TEST_F(SortKeysKxTest, ManyRowsSortByKeysAsByComparingRecords) {
+    FillRows(80000, TSpreadKx::Many);
+    for (const char16_t* Order : {u"Large DESC; Int", u"Name; Real"}) {
+        ASSERT_NO_FATAL_FAILURE(ExpectKeyedSortsEqualComparing(Order));
+    }
+}
+
+// The scratch block is sized for every part a sort takes, each aligned: five text terms with rows
+// without a value, over a row count that leaves most padding after each part, once took more than
+// the block held.
+TEST_F(SortKeysKxTest, ManyTextTermsWithMissingValuesFitTheirScratch) {
+    FillRows(65, TSpreadKx::Many);
+    for (const char16_t* Order : {u"Name; Wide; Name DESC; Wide DESC; Name", u"Wide; Name; Wide; Name; Wide; Name"}) {
+        ASSERT_NO_FATAL_FAILURE(ExpectKeyedSortsEqualComparing(Order));
     }
 }
 
