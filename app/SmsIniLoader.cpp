@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -234,13 +235,13 @@ void TMainD::LoadIniFile() {
     ClearSingleValueBoxes();
     try {
         for (std::size_t I = 0; I < Sections.Count(); ++I) {
-            const TSmsIniSection Section = Sections.Section(I);
+            TSmsIniSection Section = Sections.Section(I);
             FixRemSL->Clear();
             for (const String& Line : Section.Remark) {
                 FixRemSL->Add(Line);
             }
-            CurrentSection = Section.Name;
-            std::copy(std::begin(Section.Params), std::end(Section.Params), std::begin(SectionParams));
+            CurrentSection = std::move(Section.Name);
+            std::move(std::begin(Section.Params), std::end(Section.Params), std::begin(SectionParams));
             CommitSection();
         }
     } catch (...) {

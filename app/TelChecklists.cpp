@@ -94,7 +94,8 @@ void FillChecklist(TMemTableKx* Checklist, const TMTDataStructKx& From,
     const TScopeExit Done([List] { List->EndUpdate(); });
     for (const TMemoryRecordKx* Telephone : Telephones) {
         for (std::size_t I = 0; I < Shared.size(); ++I) {
-            Values[I] = {Shared[I].second, Telephone->GetDataValue(Shared[I].first, dvvValueKx)};
+            Values[I].first = Shared[I].second;
+            Telephone->ReadDataValue(Shared[I].first, Values[I].second);
         }
         TMemoryRecordKx* Row = List->NewRecord();
         try {
