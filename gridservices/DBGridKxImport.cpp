@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <typeinfo>
 
 namespace kx {
@@ -531,8 +532,12 @@ void TDBGridKxImportTextBase::PlanColumns() {
                            Column->GetBarType() == ctCommon && !Column->LookupParams()->LookupActive() &&
                            !Column->OnUpdateData && !Column->OnGetCellParams() && !Column->MRUList()->Active();
         if (Plain) {
-            FPlans[K].Field = Field;
-            FPlans[K].Filter = dynamic_cast<TStringField*>(Field) == nullptr;
+            TColumnPlan& Plan = FPlans[K];
+            Plan.Field = Field;
+            Plan.Filter = dynamic_cast<TStringField*>(Field) == nullptr;
+            for (std::size_t C = 0; Plan.Filter && C < Plan.Accepts.size(); ++C) {
+                Plan.Accepts[C] = Field->IsValidChar(static_cast<Char>(C));
+            }
         }
     }
 }
@@ -557,16 +562,16 @@ void TDBGridKxImportTextBase::ImportPlainCell(TColumnPlan& Plan, TColumnKx* Colu
         if (!DataSetEditing(*DS)) {
             return;
         }
-        if (!Plan.Filter) {
+        const auto Accepts = [&](Char C) { return C < Plan.Accepts.size() ? Plan.Accepts[C] : Field->IsValidChar(C); };
+        // Most texts are taken whole: they are stored as they are, without a filtered copy.
+        const auto Refused =
+            Plan.Filter ? std::find_if_not(FLastString.begin(), FLastString.end(), Accepts) : FLastString.end();
+        if (Refused == FLastString.end()) {
             Field->SetText(FLastString);
             return;
         }
-        FAccepted.clear();
-        for (const Char C : FLastString) {
-            if (Field->IsValidChar(C)) {
-                FAccepted.push_back(C);
-            }
-        }
+        FAccepted.assign(FLastString.begin(), Refused);
+        std::copy_if(Refused, FLastString.end(), std::back_inserter(FAccepted), Accepts);
         Field->SetText(TextToStore(FLastString, FAccepted));
     });
 }

@@ -30,6 +30,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <array>
+#include <bitset>
 #include <initializer_list>
 #include <vector>
 
@@ -139,6 +140,7 @@ private:
     struct TColumnPlan {
         TField* Field = nullptr;                  // a plain column's field, else nullptr
         bool Filter = false;                      // the field refuses some characters (not a string field)
+        std::bitset<128> Accepts;                 // with Filter: the ASCII characters the field accepts
         signed char Modify[4] = {-1, -1, -1, -1}; // CanModify(false) by ModifyKey; -1: not asked yet
     };
 

@@ -12,6 +12,7 @@
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kx {
@@ -23,8 +24,23 @@ template <class T> const TClassRef& FieldClassRef(const char16_t* Name, const TC
     return Ref;
 }
 
+// The blanks are those Trim drops.
+bool IsBlankUnit(Char Unit) {
+    return Unit <= u' ';
+}
+
 bool IsBlankText(const String& Value) {
-    return Trim(Value).empty();
+    return std::all_of(Value.begin(), Value.end(), IsBlankUnit);
+}
+
+// Value without its leading and trailing blanks: Value itself when it has none (the usual case,
+// a text converted once per cell of an import), else a trimmed copy in Scratch.
+const String& TrimmedText(const String& Value, String& Scratch) {
+    if (Value.empty() || (!IsBlankUnit(Value.front()) && !IsBlankUnit(Value.back()))) {
+        return Value;
+    }
+    Scratch = Trim(Value);
+    return Scratch;
 }
 
 } // namespace
@@ -307,7 +323,8 @@ void TIntegerField::SetAsString(const String& Value) {
         return;
     }
     Int64 Result = 0;
-    if (!TryStrToInt64(Trim(Value), Result)) {
+    String Scratch;
+    if (!TryStrToInt64(TrimmedText(Value, Scratch), Result)) {
         DatabaseErrorFmt(dbconsts::SInvalidIntegerValue, {Value, DisplayName()});
     }
     SetAsLargeInt(Result);
@@ -484,7 +501,8 @@ void TFloatField::SetAsString(const String& Value) {
         return;
     }
     double Result = 0;
-    if (!TryStrToFloat(Trim(Value), Result)) {
+    String Scratch;
+    if (!TryStrToFloat(TrimmedText(Value, Scratch), Result)) {
         DatabaseErrorFmt(dbconsts::SInvalidFloatValue, {Value, DisplayName()});
     }
     SetAsFloat(Result);
@@ -636,7 +654,8 @@ void TBCDField::SetAsString(const String& Value) {
         return;
     }
     Currency Result;
-    if (!TryStrToCurr(Trim(Value), Result)) {
+    String Scratch;
+    if (!TryStrToCurr(TrimmedText(Value, Scratch), Result)) {
         DatabaseErrorFmt(dbconsts::SInvalidFloatValue, {Value, DisplayName()});
     }
     SetAsCurrency(Result);
@@ -720,7 +739,8 @@ void TFMTBCDField::SetAsString(const String& Value) {
         return;
     }
     TBcd Result;
-    if (!TryStrToBcd(Trim(Value), Result)) {
+    String Scratch;
+    if (!TryStrToBcd(TrimmedText(Value, Scratch), Result)) {
         DatabaseErrorFmt(dbconsts::SInvalidFloatValue, {Value, DisplayName()});
     }
     SetAsVariant(VarFMTBcdCreate(Result));

@@ -5,6 +5,7 @@
 #include "ArrayDataSet.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,43 @@ TEST_F(FieldTest, ValuesWithinLimitsAreStoredInTheFieldsType) {
     Table->Post();
     EXPECT_TRUE(Table->Rows()[0].Values[0].IsNull());
     EXPECT_EQ(Table->Rows()[0].Values[4].AsString(), u"ABCD");
+}
+
+// Blanks are every unit up to the space: around a number they are dropped, and a text of blanks
+// alone clears the field.
+TEST_F(FieldTest, NumberTextsDropSurroundingBlanksAndBlankTextsClear) {
+    const struct {
+        const char16_t* Field;
+        const char16_t* Text;
+        double Value; // -1: the field is cleared
+    } Cases[] = {
+        {u"Count", u"12", 12},
+        {u"Count", u"\t12 ", 12},
+        {u"Count", u" \r12\n", 12},
+        {u"Count", u"\t", -1},
+        {u"Count", u" \r\n ", -1},
+        {u"Price", u"7", 7},
+        {u"Price", u"\t 7\r", 7},
+        {u"Price",
+         u"\x1f"
+         u"7",
+         7},
+        {u"Price", u"\x1f", -1},
+        {u"Day", u" \t ", -1},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << String(Case.Text).size() << " units into " << Utf16ToUtf8(Case.Field));
+        Table->Cancel();
+        Table->Edit();
+        TField& Field = *Table->FieldByName(Case.Field);
+        ASSERT_FALSE(Field.IsNull());
+        Field.SetAsString(Case.Text);
+        if (Case.Value < 0) {
+            EXPECT_TRUE(Field.IsNull());
+        } else {
+            EXPECT_EQ(Field.AsFloat(), Case.Value);
+        }
+    }
 }
 
 TEST_F(FieldTest, BooleanDisplayValuesAndValidation) {
