@@ -515,10 +515,9 @@ bool TryEncodeDate(Word Year, Word Month, Word Day, TDateTime& Date) {
     if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > DaysOf(Year, Month)) {
         return false;
     }
-    int Days = Day;
-    for (Word M = 1; M < Month; ++M) {
-        Days += DaysOf(Year, M);
-    }
+    // The days before each month of a common year; a leap year has one more from March on.
+    static constexpr int DaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    int Days = Day + DaysBefore[Month - 1] + (Month > 2 && IsLeapYear(Year) ? 1 : 0);
     const int Before = Year - 1;
     Days += Before * 365 + Before / 4 - Before / 100 + Before / 400;
     Date = Days - DateDelta;

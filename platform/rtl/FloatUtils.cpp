@@ -557,9 +557,21 @@ bool ParsedToDouble(const TParsedNumber& Number, double& Value) {
         Value = Number.Negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
         return true;
     }
-    const std::string Text = Number.Digits + "e" + std::to_string(Number.Exponent);
+    // Digits "e" Exponent, built on the stack for the usual short numbers (read once per cell of
+    // an import).
+    char Small[64];
+    std::string Large;
+    char* Text = Small;
+    const std::size_t Room = Number.Digits.size() + 2 + std::numeric_limits<Int64>::digits10 + 2;
+    if (Room > sizeof Small) {
+        Large.resize(Room);
+        Text = Large.data();
+    }
+    char* End = std::copy(Number.Digits.begin(), Number.Digits.end(), Text);
+    *End++ = 'e';
+    End = std::to_chars(End, Text + std::max(Room, sizeof Small), Number.Exponent).ptr;
     double Result = 0;
-    const auto Res = std::from_chars(Text.data(), Text.data() + Text.size(), Result);
+    const auto Res = std::from_chars(Text, End, Result);
     if (Res.ec == std::errc::result_out_of_range) {
         // The position of the leading digit tells overflow from underflow, which reads as zero.
         const size_t First = Number.Digits.find_first_not_of('0');

@@ -43,6 +43,24 @@ TEST(DateUtilsTest, EncodeDecodeRoundTripsAcrossLeapYearsAndDayZero) {
     }
 }
 
+// Every day of two centuries (1900 and 2100 not leap, 2000 leap) is the day before it plus one, and
+// decodes to itself.
+TEST(DateUtilsTest, ConsecutiveDaysEncodeToConsecutiveSerials) {
+    TDateTime Previous = EncodeDate(1899, 12, 31);
+    for (Word Year = 1900; Year <= 2100; ++Year) {
+        for (Word Month = 1; Month <= 12; ++Month) {
+            for (Word Day = 1; Day <= DaysInAMonth(Year, Month); ++Day) {
+                const TDateTime Value = EncodeDate(Year, Month, Day);
+                ASSERT_EQ(Value, Previous + 1) << Year << "-" << Month << "-" << Day;
+                Word Y = 0, M = 0, D = 0;
+                DecodeDate(Value, Y, M, D);
+                ASSERT_TRUE(Y == Year && M == Month && D == Day) << Year << "-" << Month << "-" << Day;
+                Previous = Value;
+            }
+        }
+    }
+}
+
 // A day past the year 65535 (the year held in 16 bits) still decodes within its own year's
 // months: 31 December 65636, a leap year whose truncation (100) is none.
 TEST(DateUtilsTest, ADayPastTheYear65535DecodesWithinDecember) {

@@ -12,6 +12,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace kx {
@@ -264,6 +265,14 @@ TEST_F(FloatUtilsTest, StrToFloatAcceptsTheSettingsSeparatorOnly) {
         double Value = -1;
         EXPECT_FALSE(TryStrToFloat(Text, Value, Invariant));
         EXPECT_EQ(Value, -1);
+    }
+    // Mantissas longer than any number's usual text read as the C library reads them.
+    for (const std::string& Text : {std::string(90, '7') + "e-80", "0." + std::string(70, '0') + "123",
+                                    std::string(60, '9') + "." + std::string(60, '9')}) {
+        SCOPED_TRACE(Text);
+        double Value = -1;
+        EXPECT_TRUE(TryStrToFloat(String(Text.begin(), Text.end()), Value, Invariant));
+        EXPECT_EQ(Value, std::strtod(Text.c_str(), nullptr));
     }
     double Value = 0;
     EXPECT_TRUE(TryStrToFloat(u"1,5", Value, Russian));
