@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Types.h"
 #include "platform/rtl/Variant.h"
+#include "platform/sys/LargeBlock.h"
 
 #include <cstdint>
 #include <memory>
@@ -62,8 +63,9 @@ private:
     void SetKind(unsigned Row, std::size_t Slot, Kind K);
 
     std::size_t FSlots = 0;
-    std::vector<std::uint64_t> FBits; // per row and slot: the number, or the boxed value's index
-    std::vector<Kind> FKinds;         // per row and slot
+    // Per row and slot: the number, or the boxed value's index.
+    std::vector<std::uint64_t, TLargeBlockAllocatorKx<std::uint64_t>> FBits;
+    std::vector<Kind, TLargeBlockAllocatorKx<Kind>> FKinds; // per row and slot
     std::vector<unsigned> FFreeRows;
     std::vector<Variant> FBoxed;
     std::vector<std::uint64_t> FFreeBoxed;

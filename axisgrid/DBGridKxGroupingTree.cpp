@@ -445,8 +445,15 @@ void TNodeSequenceKx::Insert(int Index, TGroupDataTreeNodeKx* const* Nodes, int 
     if (N <= 0) {
         return;
     }
-    if (FChunks.empty()) {
-        FChunks.emplace_back();
+    if (FCount == 0) {
+        // Straight into chunks of the usual size: a whole build's rows are not copied twice.
+        Clear();
+        for (int From = 0; From < N; From += static_cast<int>(SequenceChunk)) {
+            const int To = std::min(N, From + static_cast<int>(SequenceChunk));
+            FChunks.emplace_back(Nodes + From, Nodes + To);
+        }
+        Restart(0);
+        return;
     }
     int Within = 0;
     const size_t Chunk = Locate(Index, Within);
@@ -847,8 +854,8 @@ public:
         return false;
     }
 
-    std::vector<std::uint32_t> Ids; // per row
-    std::vector<int> FirstRow;      // per id
+    std::vector<std::uint32_t, TLargeBlockAllocatorKx<std::uint32_t>> Ids; // per row
+    std::vector<int> FirstRow;                                             // per id
 
 private:
     bool Push(std::uint32_t Id) {
@@ -1039,7 +1046,7 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::v
     // it is read: the arrays are not cleared first.
     const size_t Width = static_cast<size_t>(N) + 1;
     const size_t Size = Width * static_cast<size_t>(RowCount);
-    auto Items = std::make_unique_for_overwrite<std::uint32_t[]>(Size);
+    auto Items = MakeLargeArrayKx<std::uint32_t>(Size);
     for (size_t R = 0; R < static_cast<size_t>(RowCount); ++R) {
         std::uint32_t* Item = &Items[R * Width];
         Item[0] = static_cast<std::uint32_t>(R);
@@ -1047,7 +1054,7 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::v
             Item[1 + L] = Ranks[L][Ids[L].Ids[R]];
         }
     }
-    auto Next = std::make_unique_for_overwrite<std::uint32_t[]>(N > 0 ? Size : 0);
+    auto Next = MakeLargeArrayKx<std::uint32_t>(N > 0 ? Size : 0);
     for (int I = N - 1; I >= 0; --I) {
         const size_t At = 1 + static_cast<size_t>(I);
         std::vector<size_t> Start(Ranks[static_cast<size_t>(I)].size() + 1, 0);
@@ -1066,7 +1073,7 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::v
     // One pass makes the groups, taking over the groups of the last build whose keys remain.
     Root()->SetFooterItemCount(0);
     ForEachGroup(Root(), [](TGroupDataTreeNodeKx* Group) { Group->SetFooterItemCount(0); });
-    auto ByViewNo = std::make_unique_for_overwrite<TGroupDataTreeNodeKx*[]>(static_cast<size_t>(RowCount));
+    auto ByViewNo = MakeLargeArrayKx<TGroupDataTreeNodeKx*>(static_cast<size_t>(RowCount));
     std::vector<TGroupDataTreeNodeKx*> Path(static_cast<size_t>(N) + 1, nullptr);
     Path[0] = Root();
     std::vector<int> Cursor(static_cast<size_t>(N), 0);

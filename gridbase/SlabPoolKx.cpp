@@ -1,9 +1,11 @@
 // SlabPoolKx.cpp: slabs of same-size blocks, found from a block by their alignment.
 #include "gridbase/SlabPoolKx.h"
 
+#include "platform/sys/LargeBlock.h"
+
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <new>
 
@@ -19,9 +21,11 @@ namespace kx {
 
 namespace {
 
-// Small enough that the heap's aligned blocks come from its own arena (an aligned block asks for
-// twice its size), where the block's slack is handed back for other use.
+// Slabs are carved side by side out of chunks of a huge page: a million rows' blocks then cost a
+// page fault per chunk instead of one per small page.
 constexpr std::size_t SlabBytes = 32 * 1024;
+constexpr std::size_t ChunkBytes = HugePageBytesKx;
+constexpr std::size_t SlabsPerChunk = ChunkBytes / SlabBytes;
 constexpr std::size_t Granule = 8;
 constexpr std::size_t ClassCount = SlabPoolMaxBlockKx / Granule;
 
@@ -29,7 +33,10 @@ struct TFreeBlock {
     TFreeBlock* Next;
 };
 
+struct TChunk;
+
 struct TSlab {
+    TChunk* Chunk = nullptr;
     TSlab* Prev = nullptr; // in its size's list of slabs with room
     TSlab* Next = nullptr;
     TFreeBlock* Free = nullptr;
@@ -37,6 +44,27 @@ struct TSlab {
     std::size_t Live = 0;
     std::size_t BlockSize = 0;
     bool WithRoom = false;
+};
+
+// A slab's memory while no size holds it.
+struct TFreeSlab {
+    TFreeSlab* Next;
+};
+
+// Freed with its last slab.
+struct TChunk {
+    TChunk* Prev = nullptr; // in the list of chunks with room
+    TChunk* Next = nullptr;
+    void* Memory = nullptr;
+    TFreeSlab* Free = nullptr;
+    std::size_t Fresh = 0; // slabs never handed out
+    std::size_t Live = 0;
+    bool WithRoom = false;
+};
+
+struct TChunkStore {
+    std::mutex Lock; // taken inside a size's lock, never the other way
+    TChunk* WithRoom = nullptr;
 };
 
 constexpr std::size_t SlabHeaderBytes = (sizeof(TSlab) + 15) & ~std::size_t{15};
@@ -55,6 +83,86 @@ TSizeClass* SizeClasses() {
     return Classes;
 }
 
+TChunkStore& Chunks() {
+    static TChunkStore* const Store = new TChunkStore;
+    return *Store;
+}
+
+// The list of nodes with room, of slabs or of chunks.
+template <class TNode> void LinkWithRoom(TNode*& First, TNode* Node) {
+    Node->Prev = nullptr;
+    Node->Next = First;
+    if (First) {
+        First->Prev = Node;
+    }
+    First = Node;
+    Node->WithRoom = true;
+}
+
+template <class TNode> void UnlinkWithRoom(TNode*& First, TNode* Node) {
+    if (Node->Prev) {
+        Node->Prev->Next = Node->Next;
+    } else {
+        First = Node->Next;
+    }
+    if (Node->Next) {
+        Node->Next->Prev = Node->Prev;
+    }
+    Node->Prev = Node->Next = nullptr;
+    Node->WithRoom = false;
+}
+
+TChunk* NewChunk() {
+    auto Chunk = std::make_unique<TChunk>();
+    Chunk->Memory = AllocateLargeBlockKx(ChunkBytes);
+    return Chunk.release();
+}
+
+// The memory of a new slab, and its chunk.
+void* TakeSlabMemory(TChunk*& Owner) {
+    TChunkStore& Store = Chunks();
+    std::lock_guard<std::mutex> Guard(Store.Lock);
+    if (!Store.WithRoom) {
+        LinkWithRoom(Store.WithRoom, NewChunk());
+    }
+    TChunk* Chunk = Store.WithRoom;
+    void* Memory;
+    if (Chunk->Free) {
+        Memory = Chunk->Free;
+        Chunk->Free = Chunk->Free->Next;
+    } else {
+        Memory = static_cast<char*>(Chunk->Memory) + Chunk->Fresh * SlabBytes;
+        ++Chunk->Fresh;
+    }
+    ++Chunk->Live;
+    if (!Chunk->Free && Chunk->Fresh == SlabsPerChunk) {
+        UnlinkWithRoom(Store.WithRoom, Chunk);
+    }
+    Owner = Chunk;
+    return Memory;
+}
+
+void GiveSlabMemoryBack(TSlab* Slab) {
+    TChunk* Chunk = Slab->Chunk;
+    Slab->~TSlab();
+    TChunkStore& Store = Chunks();
+    std::lock_guard<std::mutex> Guard(Store.Lock);
+    auto* Freed = reinterpret_cast<TFreeSlab*>(Slab);
+    Freed->Next = Chunk->Free;
+    Chunk->Free = Freed;
+    if (--Chunk->Live == 0) {
+        if (Chunk->WithRoom) {
+            UnlinkWithRoom(Store.WithRoom, Chunk);
+        }
+        FreeLargeBlockKx(Chunk->Memory);
+        delete Chunk;
+        return;
+    }
+    if (!Chunk->WithRoom) {
+        LinkWithRoom(Store.WithRoom, Chunk);
+    }
+}
+
 std::size_t ClassOf(std::size_t Size) {
     return Size == 0 ? 0 : (Size - 1) / Granule;
 }
@@ -64,26 +172,11 @@ TSlab* SlabOf(void* Block) {
 }
 
 void Link(TSizeClass& Class, TSlab* Slab) {
-    Slab->Prev = nullptr;
-    Slab->Next = Class.WithRoom;
-    if (Class.WithRoom) {
-        Class.WithRoom->Prev = Slab;
-    }
-    Class.WithRoom = Slab;
-    Slab->WithRoom = true;
+    LinkWithRoom(Class.WithRoom, Slab);
 }
 
 void Unlink(TSizeClass& Class, TSlab* Slab) {
-    if (Slab->Prev) {
-        Slab->Prev->Next = Slab->Next;
-    } else {
-        Class.WithRoom = Slab->Next;
-    }
-    if (Slab->Next) {
-        Slab->Next->Prev = Slab->Prev;
-    }
-    Slab->Prev = Slab->Next = nullptr;
-    Slab->WithRoom = false;
+    UnlinkWithRoom(Class.WithRoom, Slab);
 }
 
 TSlab* NewSlab(TSizeClass& Class, std::size_t BlockSize) {
@@ -91,11 +184,10 @@ TSlab* NewSlab(TSizeClass& Class, std::size_t BlockSize) {
     if (Slab) {
         Class.Spare = nullptr;
     } else {
-        void* Memory = std::aligned_alloc(SlabBytes, SlabBytes);
-        if (!Memory) {
-            throw std::bad_alloc();
-        }
+        TChunk* Chunk = nullptr;
+        void* Memory = TakeSlabMemory(Chunk);
         Slab = new (Memory) TSlab();
+        Slab->Chunk = Chunk;
         Slabs.fetch_add(1, std::memory_order_relaxed);
     }
     Slab->Free = nullptr;
@@ -193,8 +285,7 @@ void SlabFreeKx(void* Block, std::size_t Size) noexcept {
         if (!Class.Spare) {
             Class.Spare = Slab;
         } else {
-            Slab->~TSlab();
-            std::free(Slab);
+            GiveSlabMemoryBack(Slab);
             Slabs.fetch_sub(1, std::memory_order_relaxed);
         }
         return;

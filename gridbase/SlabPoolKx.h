@@ -5,7 +5,9 @@
 // that hold blocks of one size (a multiple of 8) side by side; larger ones come from the heap.
 //
 // A slab is freed as soon as its last block is (one empty slab per size is kept, so that a row
-// added and deleted again does not make and free a slab each time). Safe to use from several
+// added and deleted again does not make and free a slab each time). Slabs lie side by side in
+// chunks of a huge page, advised for huge pages (platform/sys/LargeBlock.h); a chunk goes back to
+// the heap with its last slab. Safe to use from several
 // threads. Under the address sanitizer every block comes from the heap, so that it keeps finding
 // misuse of single blocks.
 #pragma once

@@ -20,8 +20,7 @@
 #include "gridbase/OrderByListKx.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Variant.h"
-
-#include <sys/mman.h>
+#include "platform/sys/LargeBlock.h"
 
 #include <algorithm>
 #include <array>
@@ -85,10 +84,8 @@ std::uint64_t FloatImage(double Value) {
 
 // All of a sort's keys and entries in one block, made once and handed out in parts, unwritten. The
 // parts go together, so the allocator gets one block back to reuse (parts of their own would be
-// given back to the system between sorts, and faulted in again). A block from half a megabyte up
-// is asked for in huge pages where the system offers them: each small page costs a fault on its
-// first write (tens of microseconds on a loaded virtual machine), and a million rows' entries span
-// thousands of them.
+// given back to the system between sorts, and faulted in again). A million rows' entries span
+// thousands of pages: the block is a large block, in huge pages where the system offers them.
 class TScratchKx {
 public:
     static constexpr std::size_t Align = 64;
@@ -97,7 +94,7 @@ public:
     TScratchKx(std::size_t Bytes, std::size_t Parts);
     TScratchKx(const TScratchKx&) = delete;
     TScratchKx& operator=(const TScratchKx&) = delete;
-    ~TScratchKx() { std::free(FBlock); }
+    ~TScratchKx() { FreeLargeBlockKx(FBlock); }
 
     // Count elements of a plain type, within the room asked for.
     template <class T> T* Take(std::size_t Count) {
@@ -114,22 +111,9 @@ private:
     std::size_t FUsed = 0;
 };
 
-TScratchKx::TScratchKx(std::size_t Bytes, std::size_t Parts) : FSize(Bytes + Parts * Align) {
-    constexpr std::size_t HugePage = std::size_t(2) << 20;
-    if (FSize < HugePage / 4) {
-        FBlock = static_cast<std::byte*>(std::malloc(FSize));
-    } else {
-        FSize = (FSize + HugePage - 1) / HugePage * HugePage;
-        FBlock = static_cast<std::byte*>(std::aligned_alloc(HugePage, FSize));
-        if (FBlock) {
-            // Only advice: without huge pages the block works all the same.
-            madvise(FBlock, FSize, MADV_HUGEPAGE);
-        }
-    }
-    if (!FBlock) {
-        throw std::bad_alloc();
-    }
-}
+TScratchKx::TScratchKx(std::size_t Bytes, std::size_t Parts)
+    : FBlock(static_cast<std::byte*>(AllocateLargeBlockKx(Bytes + Parts * Align))),
+      FSize(LargeBlockRoomKx(Bytes + Parts * Align)) {}
 
 // Plain, so that a million of them are made without being written twice.
 struct TSortEntryKx {

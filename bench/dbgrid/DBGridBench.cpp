@@ -5,6 +5,8 @@
 // the sorts run once more with automatic row heights, where the rows in view are measured and the
 // others carry the default height until they come into view; the names repeat (1,000 of them),
 // and in a last run every row's name differs.
+// The process starts as the editor does (its heap settings), so a first bind costs what a user's
+// does, fresh memory included.
 // Each benchmark checks its result once: the grid has one data row per table row. The key and wheel
 // steps come last.
 #include "bench/dbgrid/GridForm.h"
@@ -228,4 +230,6 @@ BENCHMARK(WheelDownWheelUp)->Arg(100)->Arg(1'000'000)->ArgNames({"rows"})->Unit(
 } // namespace
 } // namespace kx
 
-BENCHMARK_MAIN();
+int main(int Argc, char** Argv) {
+    return kx::RunBenchmarksStartedAsEditor(Argc, Argv);
+}

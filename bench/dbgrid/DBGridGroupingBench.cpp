@@ -16,6 +16,8 @@
 //   SUM over the same rows. Run with --benchmark_repetitions=3
 //   --benchmark_enable_random_interleaving=true to interleave the two and the sizes; compare the
 //   CPU times.
+// The process starts as the editor does (its heap settings), so the first round of a size is what a
+// user's first grouping costs, fresh memory included: list the repetitions unaggregated to see it.
 // The tables are filled once, outside the timing. The post checks once that the root's footer sum
 // followed the edit, the paint checks that both grids show rows, and the grouping and the GROUP BY
 // check their totals once, so a fast wrong answer is never reported as a speed.
@@ -413,4 +415,6 @@ BENCHMARK(SqliteGroupByText)->ArgName("rows")->Arg(10'000)->Arg(100'000)->Arg(1'
 } // namespace
 } // namespace kx
 
-BENCHMARK_MAIN();
+int main(int Argc, char** Argv) {
+    return kx::RunBenchmarksStartedAsEditor(Argc, Argv);
+}

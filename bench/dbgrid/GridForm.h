@@ -1,9 +1,13 @@
-// GridForm.h: the window the data grid benchmarks bind their tables to.
+// GridForm.h: the window the data grid benchmarks bind their tables to, and the process start they
+// share with the editor.
 #pragma once
 
 #include "dbgrid/DBGridKx.h"
 #include "platform/db/DataLink.h"
+#include "platform/sys/HeapAdvice.h"
 #include "platform/ui/Forms.h"
+
+#include <benchmark/benchmark.h>
 
 namespace kx {
 
@@ -19,6 +23,19 @@ inline void MakeGridForm(TDataSet* Table, TDataSource*& Source, TForm*& Form, TD
     Grid = New<TDBGridKx>(Form);
     Grid->SetParent(Form);
     Grid->SetAlign(alClient);
+}
+
+// The benchmarks' main: the process starts with the editor's heap settings (app/Kestrix.cpp), so a
+// first round pays for fresh memory as the editor's first grouping or bind does.
+inline int RunBenchmarksStartedAsEditor(int Argc, char** Argv) {
+    GrowHeapsInLargeSteps();
+    benchmark::Initialize(&Argc, Argv);
+    if (benchmark::ReportUnrecognizedArguments(Argc, Argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace kx

@@ -1,5 +1,7 @@
 #include "gridbase/SlabPoolKx.h"
 
+#include "tests/platform/MappingFlagsSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -69,6 +71,25 @@ TEST(SlabPoolKxTest, BlocksStayApartAndSlabsGoWithTheirLastBlock) {
     }
     EXPECT_LE(SlabCountKx(), SlabsBefore + Sizes.size());
     SlabFreeKx(nullptr, 8);
+}
+
+// A million rows' blocks cost a page fault per huge page only when the slabs lie in memory advised
+// for huge pages; slabs taken from the heap one by one never are.
+TEST(SlabPoolKxTest, SlabsLieInMemoryAdvisedForHugePages) {
+#if defined(KX_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "under the address sanitizer every block comes from the heap";
+#endif
+    if (!HugePagesAvailable()) {
+        GTEST_SKIP() << "no transparent huge pages on this machine";
+    }
+    std::vector<void*> Blocks(20'000);
+    SlabAllocateBatchKx(96, Blocks.size(), Blocks.data());
+    for (std::size_t I = 0; I < Blocks.size(); I += 4999) {
+        EXPECT_TRUE(AdvisedForHugePages(Blocks[I])) << "block " << I << ": " << FlagsOfMappingAt(Blocks[I]);
+    }
+    for (void* Block : Blocks) {
+        SlabFreeKx(Block, 96);
+    }
 }
 
 } // namespace

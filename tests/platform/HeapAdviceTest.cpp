@@ -2,43 +2,16 @@
 // is the one advised, as the kernel reports it.
 #include "platform/sys/HeapAdvice.h"
 
+#include "tests/platform/MappingFlagsSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 namespace kx {
 namespace {
-
-bool HugePagesAvailable() {
-    std::ifstream Mode("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string Text;
-    std::getline(Mode, Text);
-    return !Text.empty() && Text.find("[never]") == std::string::npos;
-}
-
-// The VmFlags line of the mapping that holds Address, from /proc/self/smaps.
-std::string FlagsOfMappingAt(const void* Address) {
-    const auto A = reinterpret_cast<std::uintptr_t>(Address);
-    std::ifstream Smaps("/proc/self/smaps");
-    bool Inside = false;
-    for (std::string Line; std::getline(Smaps, Line);) {
-        unsigned long Start = 0;
-        unsigned long End = 0;
-        char Dash = 0;
-        std::istringstream Range(Line);
-        if (Range >> std::hex >> Start >> Dash >> End && Dash == '-') {
-            Inside = A >= Start && A < End;
-        } else if (Inside && Line.rfind("VmFlags:", 0) == 0) {
-            return Line;
-        }
-    }
-    return {};
-}
 
 TEST(HeapAdviceTest, TheMappingOfTheThreadsHeapIsAdvisedForHugePages) {
 #if defined(KX_ADDRESS_SANITIZER)
