@@ -26,6 +26,8 @@ namespace {
 constexpr std::size_t SlabBytes = 32 * 1024;
 constexpr std::size_t ChunkBytes = HugePageBytesKx;
 constexpr std::size_t SlabsPerChunk = ChunkBytes / SlabBytes;
+// A block is found in its slab by the slab's alignment: chunks come aligned to a huge page.
+static_assert(ChunkBytes >= LargeBlockMinKx && ChunkBytes % SlabBytes == 0);
 constexpr std::size_t Granule = 8;
 constexpr std::size_t ClassCount = SlabPoolMaxBlockKx / Granule;
 
