@@ -1,7 +1,7 @@
 // SmsIniBench: the largest device file the format allows (255 telephones, 50 messages, 20
 // commands, 10 timers, every remark and pattern as long as its field keeps) loaded into the main
 // window and saved back, against reading and writing the same lines with a bare string list (the
-// floor that text decoding and file I/O set). The round trip is checked once to give the same bytes.
+// floor that text decoding and file I/O set), both writing through a synced replacement. The round trip is checked once to give the same bytes.
 // Beside it, a file as long as the loader accepts, all of sections the device ignores, loaded
 // through the window; its counter gives the peak of the heap memory the first such load takes (all
 // C++ allocations are counted), in bytes per byte of file. The scratch folder is removed when the run ends.
@@ -10,6 +10,7 @@
 #include "app/SmsIniFormat.h"
 #include "editors/DBEditKx.h"
 #include "memtable/MemTableKx.h"
+#include "platform/classes/ReplacingFileStream.h"
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/SysUtils.h"
@@ -249,6 +250,9 @@ void BM_LoadLargestFileOfUnknownSections(benchmark::State& State) {
 }
 BENCHMARK(BM_LoadLargestFileOfUnknownSections)->Unit(benchmark::kMillisecond);
 
+// The editor's save puts the file in place safely (a temporary file, synced to disk, renamed over
+// the old one), so the bare list writes the same way: a plain write that leaves the bytes in the
+// page cache would make the floor look lower by the disk's flush and the extra file operations.
 void BM_ReferenceBareStringList(benchmark::State& State) {
     Window();
     const String Path = Utf8ToUtf16((Folder() / "SMS.INI").string());
@@ -257,7 +261,9 @@ void BM_ReferenceBareStringList(benchmark::State& State) {
     Lines->SetDefaultEncoding(TTextEncoding::Utf16LE);
     for (auto _ : State) {
         Lines->LoadFromFile(Path);
-        Lines->SaveToFile(Copy);
+        TOwnedPtr<TReplacingFileStream> File(New<TReplacingFileStream>(Copy));
+        Lines->SaveToStream(*File);
+        File->Commit();
     }
     Lines->Free();
 }
