@@ -292,7 +292,7 @@ private:
     // SmsIniWriter.cpp.
     void AddIniLines();
     void AddComment(int Index);
-    void AddRemark(TDataSet* Table);
+    void AddRemark(const TField* RemarkField);
     void AddTelephoneLines();
     void AddBalanceLines();
     void AddNoticeLines(int Comment, const String& Header, const TDBEditKx* Box, const String& Default);

@@ -26,10 +26,6 @@ namespace {
 
 constexpr const char16_t* WrittenDayFields[7] = {u"Mo", u"Tu", u"We", u"Th", u"Fr", u"Sa", u"su"};
 
-String FieldText(TDataSet* Table, const char16_t* Name) {
-    return Table->FieldByName(Name)->AsString();
-}
-
 // The file's time is kept in UTC; the platform clock gives local time.
 TDateTime UtcNow() {
     const std::time_t Seconds = std::time(nullptr);
@@ -83,13 +79,13 @@ void TMainD::AddComment(int Index) {
     SLH->Add(u"; " + SmsIniStandardComment(Index));
 }
 
-void TMainD::AddRemark(TDataSet* Table) {
-    const String Remark = FieldText(Table, u"rem");
+void TMainD::AddRemark(const TField* RemarkField) {
+    const String Remark = RemarkField->AsString();
     if (std::all_of(Remark.begin(), Remark.end(), [](Char C) { return C <= u' '; })) {
         return;
     }
     // A remark of one line, the usual kind, needs no split.
-    if (Remark.find_first_of(u"\r\n") == String::npos) {
+    if (std::none_of(Remark.begin(), Remark.end(), [](Char C) { return C == u'\r' || C == u'\n'; })) {
         SLH->Add(u"; " + Remark);
         return;
     }
@@ -124,15 +120,19 @@ void TMainD::AddIniLines() {
     AddTimerRows();
 }
 
+// A walk's fields are looked up once: the tables keep their fields while the save walks them.
 void TMainD::AddTelephoneLines() {
+    const TField* TelID = TelMD->FieldByName(u"TelID");
+    const TField* Number = TelMD->FieldByName(u"Number");
+    const TField* Remark = TelMD->FieldByName(u"rem");
     for (TelMD->First(); !TelMD->Eof(); TelMD->Next()) {
-        const String Id = FieldText(TelMD, u"TelID");
+        const String Id = TelID->AsString();
         if (Id.empty()) {
             continue;
         }
-        AddRemark(TelMD);
+        AddRemark(Remark);
         SLH->Add(u"[TEL " + Id + u"]");
-        SLH->Add(u"NUMBER=" + FieldText(TelMD, u"Number"));
+        SLH->Add(u"NUMBER=" + Number->AsString());
         SLH->Add(String());
     }
 }
@@ -174,36 +174,46 @@ void TMainD::AddReply(const String& Header, const TDBEditKx* Box, const String& 
 
 // Rows numbered outside 1 to Max stay in the table but the device would not know them.
 void TMainD::AddPatternRows(TMemTableKx* Table, const String& Name, Char Letter, int Max) {
+    const TField* IdField = Table->FieldByName(u"ID");
+    const TField* Pattern = Table->FieldByName(u"Pattern");
+    const TField* TelIds = Table->FieldByName(u"TelIds");
+    const TField* Remark = Table->FieldByName(u"rem");
     for (Table->First(); !Table->Eof(); Table->Next()) {
-        const int Id = Table->FieldByName(u"ID")->AsInteger();
+        const int Id = IdField->AsInteger();
         if (Id < 1 || Id > Max) {
             continue;
         }
-        AddRemark(Table);
+        AddRemark(Remark);
         SLH->Add(SmsIniNumberedHeader(Name, Letter, Id));
-        SLH->Add(u"PATTERN=" + FieldText(Table, u"Pattern"));
-        SLH->Add(u"TELIDS=" + FieldText(Table, u"TelIds"));
+        SLH->Add(u"PATTERN=" + Pattern->AsString());
+        SLH->Add(u"TELIDS=" + TelIds->AsString());
         SLH->Add(String());
     }
 }
 
 void TMainD::AddTimerRows() {
     TMemTableKx* Table = WeektimerMD;
+    const TField* IdField = Table->FieldByName(u"ID");
+    const TField* Remark = Table->FieldByName(u"rem");
+    const TField* Hrs = Table->FieldByName(u"Hrs");
+    const TField* Min = Table->FieldByName(u"Min");
+    const TField* Sec = Table->FieldByName(u"Sec");
+    const TField* DayFields[7];
+    for (int Day = 0; Day < 7; ++Day) {
+        DayFields[Day] = Table->FieldByName(WrittenDayFields[Day]);
+    }
     for (Table->First(); !Table->Eof(); Table->Next()) {
-        const int Id = Table->FieldByName(u"ID")->AsInteger();
+        const int Id = IdField->AsInteger();
         if (Id < 1 || Id > SmsIniLastTimer) {
             continue;
         }
-        AddRemark(Table);
+        AddRemark(Remark);
         SLH->Add(SmsIniNumberedHeader(u"WEEKTIMER", u'T', Id));
-        TField* Hrs = Table->FieldByName(u"Hrs");
-        TField* Min = Table->FieldByName(u"Min");
-        TField* Sec = Table->FieldByName(u"Sec");
         SLH->Add(u"TIME=" + FormatSmsIniTime(Hrs->AsString(), Hrs->AsInteger(), Min->AsString(), Min->AsInteger(),
                                              Sec->AsString(), Sec->AsInteger()));
         String Days;
         for (int Day = 1; Day <= 7; ++Day) {
-            if (Table->FieldByName(WrittenDayFields[Day - 1])->AsBoolean()) {
+            if (DayFields[Day - 1]->AsBoolean()) {
                 Days += static_cast<Char>(u'0' + Day);
             }
         }

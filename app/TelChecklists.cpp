@@ -22,7 +22,9 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
 
+#include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -73,39 +75,63 @@ void PostChecklistIfEditing(TDataSet* Table) {
 // The fields a telephone row shares with a checklist row.
 constexpr const char16_t* SharedFields[] = {u"Number", u"TelID", u"rem"};
 
-// Fills an empty checklist with one unticked row per telephone record, in one update of its record
-// list, so that its view and grid follow once. The rows go straight into the store: no rule
+// Fills empty checklists with one unticked row per telephone record, in one update of each record
+// list, so that their views and grids follow once. The rows go straight into the store: no rule
 // watches a checklist's rows, and a checklist declares the shared fields as the telephone table
-// does, so a telephone's stored values are a checklist's too.
-void FillChecklist(TMemTableKx* Checklist, const TMTDataStructKx& From,
-                   const std::vector<TMemoryRecordKx*>& Telephones) {
-    const TMTDataStructKx& Into = *Checklist->MemTableData()->DataStruct();
-    std::vector<std::pair<int, int>> Shared; // the field's index in the telephone table, in the checklist
-    for (const char16_t* Name : SharedFields) {
-        Shared.emplace_back(From.FieldIndex(Name), Into.FieldIndex(Name));
-        assert(From.FieldByName(Name)->DataType() == Into.FieldByName(Name)->DataType() &&
-               "a checklist keeps a shared field as the telephone table does");
-    }
-    // A record's values are written in one step: one at a time, each write would rebuild its block.
-    std::vector<std::pair<int, Variant>> Values(Shared.size() + 1);
-    Values.back() = {Into.FieldIndex(u"Checked"), Variant(false)};
-    TRecordsListKx* List = Checklist->MemTableData()->RecordsList();
-    List->BeginUpdate();
-    const TScopeExit Done([List] { List->EndUpdate(); });
-    for (const TMemoryRecordKx* Telephone : Telephones) {
-        for (std::size_t I = 0; I < Shared.size(); ++I) {
-            Values[I].first = Shared[I].second;
-            Telephone->ReadDataValue(Shared[I].first, Values[I].second);
+// does, so a telephone's stored values are a checklist's too. Each telephone's values are read once
+// for all the checklists, and each row gets every field in the checklist's own order, which the
+// store writes in one step without looking at the new record's nulls first.
+void FillChecklists(std::initializer_list<TMemTableKx*> Checklists, const TMTDataStructKx& From,
+                    const std::vector<TMemoryRecordKx*>& Telephones) {
+    constexpr std::size_t SharedCount = std::size(SharedFields);
+    const Variant Unticked(false);
+    std::vector<Variant> Read(SharedCount);
+    struct TTarget {
+        TRecordsListKx* List;
+        std::vector<std::pair<int, const Variant*>> Values; // every field of the checklist, by index
+    };
+    std::vector<TTarget> Targets;
+    for (TMemTableKx* Checklist : Checklists) {
+        const TMTDataStructKx& Into = *Checklist->MemTableData()->DataStruct();
+        TTarget Target{Checklist->MemTableData()->RecordsList(), {}};
+        for (std::size_t I = 0; I < SharedCount; ++I) {
+            assert(From.FieldByName(SharedFields[I])->DataType() == Into.FieldByName(SharedFields[I])->DataType() &&
+                   "a checklist keeps a shared field as the telephone table does");
+            Target.Values.emplace_back(Into.FieldIndex(SharedFields[I]), &Read[I]);
         }
-        TMemoryRecordKx* Row = List->NewRecord();
-        try {
-            Row->AssignDataValues(Values);
-            Row->Post();
-        } catch (...) {
-            if (!Row->Attached()) {
-                Row->Free();
+        Target.Values.emplace_back(Into.FieldIndex(u"Checked"), &Unticked);
+        std::sort(Target.Values.begin(), Target.Values.end(),
+                  [](const auto& A, const auto& B) { return A.first < B.first; });
+        Targets.push_back(std::move(Target));
+    }
+    std::vector<int> ReadFrom;
+    for (const char16_t* Name : SharedFields) {
+        ReadFrom.push_back(From.FieldIndex(Name));
+    }
+    std::size_t Begun = 0;
+    const TScopeExit Done([&Targets, &Begun] {
+        for (std::size_t I = 0; I < Begun; ++I) {
+            Targets[I].List->EndUpdate();
+        }
+    });
+    for (; Begun < Targets.size(); ++Begun) {
+        Targets[Begun].List->BeginUpdate();
+    }
+    for (const TMemoryRecordKx* Telephone : Telephones) {
+        for (std::size_t I = 0; I < SharedCount; ++I) {
+            Telephone->ReadDataValue(ReadFrom[I], Read[I]);
+        }
+        for (TTarget& Target : Targets) {
+            TMemoryRecordKx* Row = Target.List->NewRecord();
+            try {
+                Row->AssignDataValues(Target.Values);
+                Row->Post();
+            } catch (...) {
+                if (!Row->Attached()) {
+                    Row->Free();
+                }
+                throw;
             }
-            throw;
         }
     }
 }
@@ -169,8 +195,8 @@ void TMainD::RebuildLinkTables() {
             Telephones.push_back(TelMD->CurrentRecordObject());
         }
     }
+    FillChecklists({LinkTelsMD, LinkTels2MD, LinkTels3MD}, *TelMD->MemTableData()->DataStruct(), Telephones);
     for (TMemTableKx* Checklist : {LinkTelsMD, LinkTels2MD, LinkTels3MD}) {
-        FillChecklist(Checklist, *TelMD->MemTableData()->DataStruct(), Telephones);
         Checklist->First();
     }
 }

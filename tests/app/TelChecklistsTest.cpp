@@ -32,6 +32,32 @@ const TickPage TickPages[] = {
     {"command senders", &TMainD::tsControl, &TMainD::DBGridKx6, &TMainD::CommandMD},
 };
 
+// Each checklist row carries its telephone's number, identifier and remark (a long one of two
+// lines, one blank and one letters outside ASCII among them), unticked, in telephone order, and
+// every checklist gets them alike.
+TEST_F(TelChecklistsTest, RebuiltChecklistsCarryEveryTelephonesValuesUnticked) {
+    const String Long = String(199, u'р') + u"ь";
+    const struct {
+        int Id;
+        String Remark;
+    } Tels[] = {{4, Long}, {2, u""}, {9, u"первая\r\nsecond"}};
+    for (const auto& Tel : Tels) {
+        AppendTel(Tel.Id);
+        Form->TelMD->Edit();
+        Form->TelMD->FieldByName(u"rem")->SetAsString(Tel.Remark);
+        Form->TelMD->Post();
+    }
+    Form->RebuildLinkTables();
+    for (TMemTableKx* Checklist : {Form->LinkTelsMD, Form->LinkTels2MD, Form->LinkTels3MD}) {
+        SCOPED_TRACE(std::string(Utf16ToUtf8(Checklist->Name())));
+        EXPECT_EQ(Column(Checklist, u"TelID"), (std::vector<std::string>{"4", "2", "9"}));
+        EXPECT_EQ(Column(Checklist, u"Number"), (std::vector<std::string>{"+79114", "+79112", "+79119"}));
+        EXPECT_EQ(Column(Checklist, u"rem"),
+                  (std::vector<std::string>{Utf16ToUtf8(Long), "", Utf16ToUtf8(u"первая\r\nsecond")}));
+        EXPECT_EQ(Column(Checklist, u"Checked"), (std::vector<std::string>{"False", "False", "False"}));
+    }
+}
+
 TEST_F(TelChecklistsTest, TicksWriteTheListInTelephoneOrderNotClickOrder) {
     AppendTels({1, 2, 4});
     for (const TickPage& Case : TickPages) {
