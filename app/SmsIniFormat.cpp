@@ -400,9 +400,16 @@ TBytes ReadSmsIniBytes(TStream& Stream, const String& Name) {
     constexpr std::size_t Most = static_cast<std::size_t>(SmsIniFileSizeLimit) + 1;
     constexpr std::size_t Step = 64 * 1024;
     TBytes Bytes;
+    // The size a seekable stream tells only sizes the first read's room (one byte more, to see the
+    // end in the same read): the reading itself stops at the limit whatever it says.
+    if (Stream.Seek(0, soCurrent) >= 0) {
+        const Int64 Left = Stream.Size() - Stream.Position();
+        Bytes.reserve(static_cast<std::size_t>(std::clamp<Int64>(Left + 1, 1, static_cast<Int64>(Most))));
+    }
     while (Bytes.size() < Most) {
         const std::size_t Done = Bytes.size();
-        Bytes.resize(Done + std::min(Step, Most - Done));
+        const std::size_t Room = Bytes.capacity() > Done ? Bytes.capacity() - Done : Step;
+        Bytes.resize(Done + std::min(Room, Most - Done));
         const Int64 Read = Stream.Read(Bytes.data() + Done, static_cast<Int64>(Bytes.size() - Done));
         Bytes.resize(Done + static_cast<std::size_t>(std::max<Int64>(Read, 0)));
         if (Read <= 0) {

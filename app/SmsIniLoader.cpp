@@ -96,10 +96,14 @@ void TakeEncoding(TStrings& Lines, TTextEncoding Encoding) {
     Lines.LoadFromStream(*Mark, Encoding);
 }
 
+// A row's remark: its comment lines joined with CR LF, trimmed.
 String JoinedRemark(const std::vector<String>& Lines) {
     String Result;
     for (std::size_t I = 0; I < Lines.size(); ++I) {
-        Result += I == 0 ? Lines[I] : u"\r\n" + Lines[I];
+        if (I > 0) {
+            Result += u"\r\n";
+        }
+        Result += Lines[I];
     }
     return Trim(Result);
 }
@@ -115,9 +119,7 @@ String HeaderText(const TSmsIniSection& Section) {
 
 // A text field cuts what is longer than its size and an 8-bit one turns characters outside the
 // code page into "?": the load refuses such a value rather than keep less than the file says.
-void CheckFits(const TSmsIniSection& Section, TDataSet* Table, const String& FieldName, const String& What,
-               const String& Value) {
-    const TField* Field = Table->FieldByName(FieldName);
+void CheckFits(const TSmsIniSection& Section, const TField* Field, const String& What, const String& Value) {
     const auto Place = [&] {
         return u"line " + IntToStr(Section.Line) + u": the " + What + u" of " + HeaderText(Section);
     };
@@ -160,10 +162,21 @@ void CheckTelephoneIdentifier(const TSmsIniSection& Section) {
                         u" has no telephone identifier");
 }
 
-void CheckPatternSection(const TSmsIniSection& Section, TDataSet* Table) {
-    CheckFits(Section, Table, u"Pattern", u"PATTERN", Section.Params[1]);
-    CheckFits(Section, Table, u"TelIds", u"TELIDS", Section.Params[2]);
-    CheckFits(Section, Table, u"rem", u"remark", JoinedRemark(Section.Remark));
+// The fields a section's values are checked against, looked up once for all the sections.
+struct TCheckedFields {
+    explicit TCheckedFields(TDataSet* Table)
+        : Remark(Table->FieldByName(u"rem")), Pattern(Table->FindField(u"Pattern")),
+          TelIds(Table->FindField(u"TelIds")), Number(Table->FindField(u"Number")) {}
+    const TField* Remark;
+    const TField* Pattern;
+    const TField* TelIds;
+    const TField* Number;
+};
+
+void CheckPatternSection(const TSmsIniSection& Section, const TCheckedFields& Fields) {
+    CheckFits(Section, Fields.Pattern, u"PATTERN", Section.Params[1]);
+    CheckFits(Section, Fields.TelIds, u"TELIDS", Section.Params[2]);
+    CheckFits(Section, Fields.Remark, u"remark", JoinedRemark(Section.Remark));
 }
 
 } // namespace
@@ -173,25 +186,26 @@ void CheckPatternSection(const TSmsIniSection& Section, TDataSet* Table) {
 // keeps only what the device knows, so the operator hears of them.
 std::vector<String> TMainD::CheckSectionValues(const TSmsIniSections& Sections) const {
     std::vector<String> Unknown;
+    const TCheckedFields Telephone(TelMD), Message(MessageMD), Command(CommandMD), Timer(WeektimerMD);
     for (std::size_t I = 0; I < Sections.Count(); ++I) {
         const TSmsIniSection Section = Sections.Section(I);
         int Last = 0;
         if (Section.Name == u"TEL") {
             CheckTelephoneIdentifier(Section);
-            CheckFits(Section, TelMD, u"Number", u"NUMBER", Section.Params[1]);
-            CheckFits(Section, TelMD, u"rem", u"remark", JoinedRemark(Section.Remark));
+            CheckFits(Section, Telephone.Number, u"NUMBER", Section.Params[1]);
+            CheckFits(Section, Telephone.Remark, u"remark", JoinedRemark(Section.Remark));
         } else if (Section.Name == u"MESSAGE" && HasLetter(Section.Params[0], u'M')) {
             Last = SmsIniLastMessage;
             CheckHasNumber(Section, u"messages", Last);
-            CheckPatternSection(Section, MessageMD);
+            CheckPatternSection(Section, Message);
         } else if (Section.Name == u"COMMAND" && HasLetter(Section.Params[0], u'C')) {
             Last = SmsIniLastCommand;
             CheckHasNumber(Section, u"commands", Last);
-            CheckPatternSection(Section, CommandMD);
+            CheckPatternSection(Section, Command);
         } else if (Section.Name == u"WEEKTIMER" && HasLetter(Section.Params[0], u'T')) {
             Last = SmsIniLastTimer;
             CheckHasNumber(Section, u"timers", Last);
-            CheckFits(Section, WeektimerMD, u"rem", u"remark", JoinedRemark(Section.Remark));
+            CheckFits(Section, Timer.Remark, u"remark", JoinedRemark(Section.Remark));
         }
         if (Last > 0 && !NumberKnown(Section, Last)) {
             Unknown.push_back(SectionPlace(Section));
@@ -236,10 +250,7 @@ void TMainD::LoadIniFile() {
     try {
         for (std::size_t I = 0; I < Sections.Count(); ++I) {
             TSmsIniSection Section = Sections.Section(I);
-            FixRemSL->Clear();
-            for (const String& Line : Section.Remark) {
-                FixRemSL->Add(Line);
-            }
+            SectionRemark = JoinedRemark(Section.Remark);
             CurrentSection = std::move(Section.Name);
             std::move(std::begin(Section.Params), std::end(Section.Params), std::begin(SectionParams));
             CommitSection();
@@ -331,7 +342,7 @@ void TMainD::CommitSection() {
         TelMD->Append();
         TelMD->FieldByName(u"TelID")->SetAsString(Slot[0]);
         TelMD->FieldByName(u"Number")->SetAsString(Slot[1]);
-        TelMD->FieldByName(u"rem")->SetAsString(Trim(FixRemSL->Text()));
+        TelMD->FieldByName(u"rem")->SetAsString(SectionRemark);
         TelMD->Post();
     } else if (Name == u"MESSAGE" && HasLetter(Slot[0], u'M')) {
         CommitPatternRow(MessageMD, u"M");
@@ -356,6 +367,7 @@ void TMainD::CommitSection() {
     for (String& Value : SectionParams) {
         Value.clear();
     }
+    SectionRemark.clear();
     CurrentSection.clear();
 }
 
@@ -366,7 +378,7 @@ void TMainD::CommitPatternRow(TMemTableKx* Table, const String& Letter) {
     Table->FieldByName(u"ID")->SetAsString(SectionParams[0].substr(1));
     Table->FieldByName(u"Pattern")->SetAsString(SectionParams[1]);
     Table->FieldByName(u"TelIds")->SetAsString(SectionParams[2]);
-    Table->FieldByName(u"rem")->SetAsString(Trim(FixRemSL->Text()));
+    Table->FieldByName(u"rem")->SetAsString(SectionRemark);
     Table->Post();
 }
 
@@ -383,7 +395,7 @@ void TMainD::CommitTimerRow() {
     for (int Day = 1; Day <= 7; ++Day) {
         WeektimerMD->FieldByName(DayFields[Day - 1])->SetAsBoolean(SmsIniHasDay(SectionParams[2], Day));
     }
-    WeektimerMD->FieldByName(u"rem")->SetAsString(Trim(FixRemSL->Text()));
+    WeektimerMD->FieldByName(u"rem")->SetAsString(SectionRemark);
     WeektimerMD->Post();
 }
 

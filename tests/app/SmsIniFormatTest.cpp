@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 namespace kx {
@@ -240,14 +241,34 @@ public:
     Int64 Write(const void*, Int64) override { return 0; }
     Int64 Seek(Int64, TSeekOrigin) override { return -1; }
 
+protected:
+    Int64 At() const { return static_cast<Int64>(FAt); }
+
 private:
     std::string FBytes;
     std::size_t FAt = 0;
 };
 
+// A stream of Bytes that seeks but tells a size of its own (a file that grows or shrinks while it
+// is read); asked for its end it answers Claimed without moving.
+class TClaimingStream : public TUnseekableStream {
+public:
+    TClaimingStream(std::string Bytes, Int64 Claimed) : TUnseekableStream(std::move(Bytes)), FClaimed(Claimed) {}
+    Int64 Seek(Int64 Offset, TSeekOrigin Origin) override {
+        if (Origin == soEnd) {
+            return FClaimed + Offset;
+        }
+        return Origin == soCurrent ? At() + Offset : Offset; // only its place is asked for
+    }
+
+private:
+    Int64 FClaimed;
+};
+
 // Regression: the reader took the stream's size for the file's length, and a stream whose seek
 // fails answered -1, which passed the limit and then asked for a buffer of 2^64 - 1 bytes. The
-// reader now reads at most the limit and one byte more, whatever a size says.
+// reader now reads at most the limit and one byte more, whatever a size says; a size told only
+// sizes the first read.
 TEST(SmsIniFormatTest, TheReaderTakesAtMostTheLimitWhateverTheStreamTellsOfItsSize) {
     const std::size_t Limit = static_cast<std::size_t>(SmsIniFileSizeLimit);
     struct Case {
@@ -259,21 +280,34 @@ TEST(SmsIniFormatTest, TheReaderTakesAtMostTheLimitWhateverTheStreamTellsOfItsSi
         {"an empty stream", 0, false},        {"a few bytes", 5, false},       {"as long as the limit", Limit, false},
         {"one byte longer", Limit + 1, true}, {"far longer", 3 * Limit, true},
     };
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(C.What);
-        std::string Bytes(C.Length, 'x');
-        if (!Bytes.empty()) {
-            Bytes.back() = 'z';
-        }
-        TUnseekableStream Stream(Bytes);
-        ASSERT_THROW(Stream.Size(), EStreamError);
-        try {
-            const TBytes Read = ReadSmsIniBytes(Stream, u"pipe");
-            EXPECT_FALSE(C.Refused);
-            EXPECT_EQ(std::string(Read.begin(), Read.end()), Bytes);
-        } catch (const Exception& Error) {
-            EXPECT_TRUE(C.Refused);
-            EXPECT_EQ(Error.Message(), u"The file \"pipe\" is longer than 1048576 bytes; a device file never is");
+    struct Telling {
+        const char* What;
+        Int64 Size; // -1: the true length; -2: the stream cannot seek
+    };
+    const Telling Tellings[] = {{"cannot seek", -2}, {"tells its length", -1}, {"tells none", 0},
+                                {"tells one byte", 1}, {"tells far more", 4 * static_cast<Int64>(Limit)}};
+    for (const Telling& T : Tellings) {
+        for (const Case& C : Cases) {
+            SCOPED_TRACE(std::string(T.What) + ", " + C.What);
+            std::string Bytes(C.Length, 'x');
+            if (!Bytes.empty()) {
+                Bytes.back() = 'z';
+            }
+            std::unique_ptr<TUnseekableStream> Stream;
+            if (T.Size == -2) {
+                Stream = std::make_unique<TUnseekableStream>(Bytes);
+                ASSERT_THROW(Stream->Size(), EStreamError);
+            } else {
+                Stream = std::make_unique<TClaimingStream>(Bytes, T.Size == -1 ? static_cast<Int64>(C.Length) : T.Size);
+            }
+            try {
+                const TBytes Read = ReadSmsIniBytes(*Stream, u"pipe");
+                EXPECT_FALSE(C.Refused);
+                EXPECT_EQ(std::string(Read.begin(), Read.end()), Bytes);
+            } catch (const Exception& Error) {
+                EXPECT_TRUE(C.Refused);
+                EXPECT_EQ(Error.Message(), u"The file \"pipe\" is longer than 1048576 bytes; a device file never is");
+            }
         }
     }
 }
