@@ -31,12 +31,16 @@
 #include <string>
 #include <unistd.h>
 
-// The heap bytes held now and at most since the last reset, over every C++ allocation.
+// The heap growth while counting is on, at most and now, over every C++ allocation and release in
+// that time (a block made before and released meanwhile counts as negative growth). Counting asks
+// the allocator for each block's size, so it stays off while the load and save are timed: it would
+// charge the editor, which allocates more than the bare list, for the measurement itself.
 // GCC takes the replaced operator delete's free() for a mismatch with the replaced new.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
-std::size_t GHeapLive = 0;
-std::size_t GHeapPeak = 0;
+bool GHeapCounting = false;
+long long GHeapLive = 0;
+long long GHeapPeak = 0;
 } // namespace
 
 void* operator new(std::size_t Size) {
@@ -44,14 +48,18 @@ void* operator new(std::size_t Size) {
     if (!Block) {
         throw std::bad_alloc();
     }
-    GHeapLive += malloc_usable_size(Block);
-    GHeapPeak = std::max(GHeapPeak, GHeapLive);
+    if (GHeapCounting) {
+        GHeapLive += static_cast<long long>(malloc_usable_size(Block));
+        GHeapPeak = std::max(GHeapPeak, GHeapLive);
+    }
     return Block;
 }
 
 void operator delete(void* Block) noexcept {
     if (Block) {
-        GHeapLive -= malloc_usable_size(Block);
+        if (GHeapCounting) {
+            GHeapLive -= static_cast<long long>(malloc_usable_size(Block));
+        }
         std::free(Block);
     }
 }
@@ -234,10 +242,12 @@ void BM_LoadLargestFileOfUnknownSections(benchmark::State& State) {
     const std::string Bytes = UnknownSectionsFile();
     WriteFile(File, Bytes);
     Form->eFileName->SetText(Utf8ToUtf16(File.string()));
-    const std::size_t Before = GHeapLive;
-    GHeapPeak = GHeapLive;
+    GHeapLive = 0;
+    GHeapPeak = 0;
+    GHeapCounting = true;
     Form->LoadIniFile();
-    const std::size_t Growth = GHeapPeak - Before;
+    GHeapCounting = false;
+    const long long Growth = GHeapPeak;
     if (Form->TelMD->RecordCount() != 1) {
         throw std::runtime_error("the telephone after the unknown sections was not read");
     }
