@@ -253,8 +253,17 @@ String StringOfChar(Char Ch, int Count) {
 
 // --- Blanks and case ---
 
+// One copy: trimming the right and then the left end would copy the text twice.
 String Trim(const String& S) {
-    return TrimLeft(TrimRight(S));
+    size_t First = 0;
+    size_t Last = S.size();
+    while (First < Last && IsBlank(S[First])) {
+        ++First;
+    }
+    while (Last > First && IsBlank(S[Last - 1])) {
+        --Last;
+    }
+    return S.substr(First, Last - First);
 }
 
 String TrimLeft(const String& S) {
