@@ -24,8 +24,8 @@
 
 #include <algorithm>
 #include <cassert>
-#include <iterator>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>

@@ -1,10 +1,11 @@
 // SmsIniBench: the largest device file the format allows (255 telephones, 50 messages, 20
 // commands, 10 timers, every remark and pattern as long as its field keeps) loaded into the main
 // window and saved back, against reading and writing the same lines with a bare string list (the
-// floor that text decoding and file I/O set), both writing through a synced replacement. The round trip is checked once to give the same bytes.
-// Beside it, a file as long as the loader accepts, all of sections the device ignores, loaded
-// through the window; its counter gives the peak of the heap memory the first such load takes (all
-// C++ allocations are counted), in bytes per byte of file. The scratch folder is removed when the run ends.
+// floor that text decoding and file I/O set); both write through a synced replacement. The round
+// trip is checked once to give the same bytes. Beside it, a file as long as the loader accepts, all
+// of sections the device ignores, loaded through the window; its counter gives the peak of the heap
+// memory the first such load takes (all C++ allocations are counted), in bytes per byte of file.
+// The scratch folder is removed when the run ends.
 #include "app/KestrixUnits.h"
 #include "app/MainF.h"
 #include "app/SmsIniFormat.h"

@@ -284,8 +284,11 @@ TEST(SmsIniFormatTest, TheReaderTakesAtMostTheLimitWhateverTheStreamTellsOfItsSi
         const char* What;
         Int64 Size; // -1: the true length; -2: the stream cannot seek
     };
-    const Telling Tellings[] = {{"cannot seek", -2}, {"tells its length", -1}, {"tells none", 0},
-                                {"tells one byte", 1}, {"tells far more", 4 * static_cast<Int64>(Limit)}};
+    const Telling Tellings[] = {{"cannot seek", -2},
+                                {"tells its length", -1},
+                                {"tells none", 0},
+                                {"tells one byte", 1},
+                                {"tells far more", 4 * static_cast<Int64>(Limit)}};
     for (const Telling& T : Tellings) {
         for (const Case& C : Cases) {
             SCOPED_TRACE(std::string(T.What) + ", " + C.What);
