@@ -426,7 +426,7 @@ void TMainD::CreateOpenDialog() {
 void TMainD::FormCreate(TObject* Sender) {
     SLH.reset(New<TStringList>());
     SLH->SetDefaultEncoding(TTextEncoding::Utf16LE);
-    for (TOwnedPtr<TStringList>* List : {&TelSL, &MsgSL, &CtrlSL, &WTSL, &RemSL}) {
+    for (TOwnedPtr<TStringList>* List : {&TelSL, &MsgSL, &CtrlSL, &WTSL, &RemSL, &FixRemSL}) {
         List->reset(New<TStringList>());
     }
     SetModified(false);

@@ -227,11 +227,11 @@ public:
     // The loader's and writer's state.
     String CurrentSection;
     String SectionParams[7];
-    String SectionRemark; // the comment lines before the header of the section being committed
     TOwnedPtr<TStringList> TelSL;
     TOwnedPtr<TStringList> MsgSL;
     TOwnedPtr<TStringList> CtrlSL;
     TOwnedPtr<TStringList> WTSL;
+    TOwnedPtr<TStringList> FixRemSL;
     TOwnedPtr<TStringList> RemSL;
     TOwnedPtr<TStringList> SLH;
     bool InSaveProcedure = false;

@@ -250,7 +250,10 @@ void TMainD::LoadIniFile() {
     try {
         for (std::size_t I = 0; I < Sections.Count(); ++I) {
             TSmsIniSection Section = Sections.Section(I);
-            SectionRemark = JoinedRemark(Section.Remark);
+            FixRemSL->Clear();
+            for (String& Line : Section.Remark) {
+                FixRemSL->Add(std::move(Line));
+            }
             CurrentSection = std::move(Section.Name);
             std::move(std::begin(Section.Params), std::end(Section.Params), std::begin(SectionParams));
             CommitSection();
@@ -342,7 +345,7 @@ void TMainD::CommitSection() {
         TelMD->Append();
         TelMD->FieldByName(u"TelID")->SetAsString(Slot[0]);
         TelMD->FieldByName(u"Number")->SetAsString(Slot[1]);
-        TelMD->FieldByName(u"rem")->SetAsString(SectionRemark);
+        TelMD->FieldByName(u"rem")->SetAsString(Trim(FixRemSL->Text()));
         TelMD->Post();
     } else if (Name == u"MESSAGE" && HasLetter(Slot[0], u'M')) {
         CommitPatternRow(MessageMD, u"M");
@@ -367,7 +370,6 @@ void TMainD::CommitSection() {
     for (String& Value : SectionParams) {
         Value.clear();
     }
-    SectionRemark.clear();
     CurrentSection.clear();
 }
 
@@ -378,7 +380,7 @@ void TMainD::CommitPatternRow(TMemTableKx* Table, const String& Letter) {
     Table->FieldByName(u"ID")->SetAsString(SectionParams[0].substr(1));
     Table->FieldByName(u"Pattern")->SetAsString(SectionParams[1]);
     Table->FieldByName(u"TelIds")->SetAsString(SectionParams[2]);
-    Table->FieldByName(u"rem")->SetAsString(SectionRemark);
+    Table->FieldByName(u"rem")->SetAsString(Trim(FixRemSL->Text()));
     Table->Post();
 }
 
@@ -395,7 +397,7 @@ void TMainD::CommitTimerRow() {
     for (int Day = 1; Day <= 7; ++Day) {
         WeektimerMD->FieldByName(DayFields[Day - 1])->SetAsBoolean(SmsIniHasDay(SectionParams[2], Day));
     }
-    WeektimerMD->FieldByName(u"rem")->SetAsString(SectionRemark);
+    WeektimerMD->FieldByName(u"rem")->SetAsString(Trim(FixRemSL->Text()));
     WeektimerMD->Post();
 }
 
