@@ -2,6 +2,7 @@
 #include "gridservices/DBGridKxExportXML.h"
 
 #include "gridservices/DBGridKxExportRTF.h"
+#include "gridservices/DBGridKxExportTape.h"
 
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
@@ -479,6 +480,21 @@ String XmlNumberText(const Variant& V, String& Type) {
 
 constexpr TDateTime XmlFirstOf1900 = 2.0; // 1 January 1900 in days since 30 December 1899
 
+const char16_t* XmlTypeName(TDBGridKxExportTape::TXmlType Type) {
+    switch (Type) {
+    case TDBGridKxExportTape::TXmlType::Number:
+        return u"Number";
+    case TDBGridKxExportTape::TXmlType::DateTime:
+        return u"DateTime";
+    default:
+        return u"String";
+    }
+}
+
+const char16_t* XmlNumberFormatName(TDBGridKxExportTape::TXmlNumberFormat Format) {
+    return Format == TDBGridKxExportTape::TXmlNumberFormat::LongTime ? u"Long Time" : u"Short Date";
+}
+
 unsigned XMLSpreadsheetFormat = 0;
 
 } // namespace
@@ -614,50 +630,72 @@ void TDBGridKxExportAsXMLSpreadsheet::PutDataCell(TColumnKx* Column, TColCellPar
     XMLSpreadsheet->AddCell(Style, String(), Value, Type);
 }
 
-void TDBGridKxExportAsXMLSpreadsheet::DataCellValue(TColumnKx* Column, const TColCellParamsKx* Params,
-                                                    TSpShStyleKx& Style, String& Value, String& Type) const {
+bool XmlDataCellValue(TColumnKx* Column, TExportAsXMLSpShOptionsKx Options, String& NumberFormat, String& Value,
+                      String& Type) {
     Type = u"String";
     TField* Field = Column->Field();
     // A lookup column's field holds the key; the cell shows the looked-up text.
     const TAxisBarKxType BarType = Column->GetBarType();
     if (Field == nullptr || BarType == ctKeyPickList || BarType == ctLookupField) {
-        Value = Params->Text;
-        return;
+        return false;
     }
     if (Field->IsNull()) {
-        return;
+        return true;
     }
-    if (FOptions.Contains(xmlssDataAsEditTextKx)) {
+    if (Options.Contains(xmlssDataAsEditTextKx)) {
         Value = Field->Text();
-        return;
+        return true;
     }
     const TFieldType DataType = Field->DataType();
-    if (FOptions.Contains(xmlssDataAsDisplayTextKx) ||
+    if (Options.Contains(xmlssDataAsDisplayTextKx) ||
         ((DataType == ftDate || DataType == ftDateTime) && Field->AsDateTime() < XmlFirstOf1900)) {
-        Value = Params->Text;
-        return;
+        return false;
     }
     if (IsXmlBinaryFieldType(DataType)) {
-        return;
+        return true;
     }
     if (FieldTypeOperandType(DataType) == TSTOperandTypeKx::botNumber) {
         Type = IsXmlNumberFormat(Column->DisplayFormat()) ? u"Number" : u"String";
         Value = XmlNumberText(XmlStoredNumber(Field), Type);
-        return;
+        return true;
     }
     const Variant V = Field->AsVariant();
     if (VarType(V) == varDate) {
         Type = u"DateTime";
         Value = FormatDateTime(u"YYYY\"-\"MM\"-\"DD\"T\"HH\":\"NN\":\"SS\".\"ZZZ", VarToDateTime(V));
         // A time alone under a date format shows as 30 December 1899.
-        Style.SpShNumberFormat = DataType == ftTime ? u"Long Time" : u"Short Date";
-        return;
+        NumberFormat = DataType == ftTime ? u"Long Time" : u"Short Date";
+        return true;
     }
     Value = VarToStr(V);
+    return true;
 }
 
-void TDBGridKxExportAsXMLSpreadsheet::PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment,
-                                                    TColor Background, TFont* AFont, TColumnKx* Column) {
+void TDBGridKxExportAsXMLSpreadsheet::DataCellValue(TColumnKx* Column, const TColCellParamsKx* Params,
+                                                    TSpShStyleKx& Style, String& Value, String& Type) const {
+    if (const TDBGridKxExportTape* T = Tape()) {
+        const TDBGridKxExportTape::TCell& Cell = T->Cell(TapeRow(), TapeColumn());
+        Value = T->Text(Cell.XmlValue);
+        Type = XmlTypeName(Cell.XmlType);
+        if (Cell.XmlNumberFormat != TDBGridKxExportTape::TXmlNumberFormat::None) {
+            Style.SpShNumberFormat = XmlNumberFormatName(Cell.XmlNumberFormat);
+        }
+        return;
+    }
+    String NumberFormat;
+    if (!XmlDataCellValue(Column, FOptions, NumberFormat, Value, Type)) {
+        Value = Params->Text;
+    }
+    if (!NumberFormat.empty()) {
+        Style.SpShNumberFormat = NumberFormat;
+    }
+}
+
+void TDBGridKxExportAsXMLSpreadsheet::PutFooterCell(int DataCol, int Row, const String& CellText,
+                                                    TAlignment Alignment, TColor Background, TFont* AFont,
+                                                    TColumnKx* Column) {
+    // A taped footer's text for this workbook was made under its decimal point.
+    const String& Text = Tape() != nullptr ? Tape()->Footer(Row, DataCol).XmlText : CellText;
     TColumnFooterKx* Footer = Column->UsedFooter(Row);
     TSpShStyleKx Style = CommonStyle(Footer->Color(), Alignment, AFont);
     TDBGridLineParamsKx* Lines = DBGridKx()->GridLineParams();

@@ -187,6 +187,12 @@ private:
     std::unique_ptr<TBodyFirstDocumentKx> FDocument;       // the run's workbook, its rows written first
 };
 
+// A data cell's value, type name ("String", "Number", "DateTime") and number format (empty: the
+// style's own) as the workbook writes it under Options, the decimal separator being "." unless
+// Options write edit or display texts; false when the value is the cell's display text.
+bool XmlDataCellValue(TColumnKx* Column, TExportAsXMLSpShOptionsKx Options, String& NumberFormat, String& Value,
+                      String& Type);
+
 // "XML Spreadsheet" joins the clipboard formats.
 void InitDBGridKxExportXMLUnit();
 void DoneDBGridKxExportXMLUnit();

@@ -1,6 +1,8 @@
 // DBGridKxKXDBIF.cpp: the interchange stream's value codec and writer.
 #include "gridservices/DBGridKxKXDBIF.h"
 
+#include "gridservices/DBGridKxExportTape.h"
+
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
@@ -311,6 +313,11 @@ void TDBGridKxExportAsKXDBIF::CloseDocument() {
 }
 
 void TDBGridKxExportAsKXDBIF::PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) {
+    if (const TDBGridKxExportTape* T = Tape()) {
+        const std::string_view Value = T->Interchange(TapeRow(), TapeColumn());
+        Stream()->WriteBuffer(Value.data(), static_cast<Int64>(Value.size()));
+        return;
+    }
     WriteValueToKXDBIFStream(*Stream(), Column);
 }
 
