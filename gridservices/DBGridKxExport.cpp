@@ -567,10 +567,9 @@ void TDBGridKxExportAsTabText::PutFooterRow(TColumnsKxList* ColumnsList, int Foo
     TDBGridKxExport::PutFooterRow(ColumnsList, FooterNo);
 }
 
-String TabTextOfDataCell(TCustomDBGridKx* Grid, TColumnKx* Column, const TColCellParamsKx* Params) {
-    const bool EditForm = dynamic_cast<TNumericField*>(Column->Field()) != nullptr &&
-                          Grid->Center()->PreferEditFormatForNumberFields();
-    return EditForm ? Column->EditText() : Params->Text;
+bool TabTextIsEditText(TCustomDBGridKx* Grid, TColumnKx* Column) {
+    return dynamic_cast<TNumericField*>(Column->Field()) != nullptr &&
+           Grid->Center()->PreferEditFormatForNumberFields();
 }
 
 void TDBGridKxExportAsTabText::PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) {
@@ -579,7 +578,7 @@ void TDBGridKxExportAsTabText::PutDataCell(TColumnKx* Column, TColCellParamsKx* 
         WriteCell(Tape()->Text(Tape()->Cell(TapeRow(), TapeColumn()).TabText));
         return;
     }
-    WriteCell(TabTextOfDataCell(DBGridKx(), Column, Params));
+    WriteCell(TabTextIsEditText(DBGridKx(), Column) ? Column->EditText() : Params->Text);
 }
 
 void TDBGridKxExportAsTabText::PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment,

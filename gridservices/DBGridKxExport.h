@@ -141,9 +141,9 @@ private:
     int FTapeColumn = -1;
 };
 
-// The text a tab-separated form writes for a data cell: the edit text of a number field when the
-// grid's centre prefers it, else the cell's text.
-String TabTextOfDataCell(TCustomDBGridKx* Grid, TColumnKx* Column, const TColCellParamsKx* Params);
+// A tab-separated form writes a data cell's edit text, not its text: the column shows a number field
+// and the grid's centre prefers the edit form for those.
+bool TabTextIsEditText(TCustomDBGridKx* Grid, TColumnKx* Column);
 
 // Tab-separated text: a line per row, a TAB between cells, no line break after the last row. A
 // cell holding a TAB or a line break, or beginning with a double quote (after blanks), is quoted as

@@ -10,12 +10,14 @@
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxSelection.h"
 #include "platform/classes/Stream.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeExit.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace kx {
@@ -66,7 +68,16 @@ protected:
     void PutRecordRow(TColumnsKxList* ColumnsList) override {
         FColumn = 0;
         TDBGridKxExport::PutRecordRow(ColumnsList);
-        FFirstRow = false;
+        if (FFirstRow) {
+            // The walk goes over at most the dataset's records; room for them is made at once, as
+            // growing by doubling would copy the texts and cells again and again.
+            FFirstRow = false;
+            TDataSet* DS = WalkDataSet();
+            const std::size_t Rows = DS != nullptr ? static_cast<std::size_t>(std::max(DS->RecordCount(), 1)) : 1;
+            FOut->FCells.reserve(Rows * static_cast<std::size_t>(FOut->FColumnCount));
+            FOut->FChars.reserve(std::min<std::size_t>(FOut->FChars.size() * Rows + Rows,
+                                                       std::numeric_limits<std::uint32_t>::max()));
+        }
     }
 
     void PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) override {
@@ -80,8 +91,7 @@ protected:
         ++FColumn;
         TDBGridKxExportTape::TCell Cell;
         Cell.Text = Keep(Params->Text);
-        const String Tab = TabTextOfDataCell(DBGridKx(), Column, Params);
-        Cell.TabText = Tab == Params->Text ? Cell.Text : Keep(Tab);
+        Cell.TabText = TabTextIsEditText(DBGridKx(), Column) ? Keep(Column->EditText()) : Cell.Text;
         Cell.Interchange = static_cast<std::uint32_t>(FInterchange->Size());
         WriteValueToKXDBIFStream(*FInterchange, Column);
         KeepXmlValue(Column, Params->Text, Cell);
