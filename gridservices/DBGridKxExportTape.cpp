@@ -25,6 +25,20 @@ namespace kx {
 TDBGridKxExportTape::TDBGridKxExportTape() = default;
 TDBGridKxExportTape::~TDBGridKxExportTape() = default;
 
+void TDBGridKxExportTape::XmlCell(int Row, int Col, String& Value, String& Type, String& NumberFormat) const {
+    const TCell& C = Cell(Row, Col);
+    TXmlCellSourceKx Source;
+    Source.Kind = static_cast<TXmlCellSourceKx::TKind>(C.XmlKind);
+    if (Source.Kind == TXmlCellSourceKx::TKind::Number || Source.Kind == TXmlCellSourceKx::TKind::DateTime) {
+        Source.Value = FXmlValues[C.XmlValue];
+        Source.AsNumber = C.XmlAsNumber;
+        Source.TimeOnly = C.XmlTimeOnly;
+    } else {
+        Source.Text = Text(C.XmlText);
+    }
+    XmlDataCellText(Source, Value, Type, NumberFormat);
+}
+
 std::string_view TDBGridKxExportTape::Interchange(int Row, int Col) const {
     const std::size_t Index = static_cast<std::size_t>(Row * FColumnCount + Col);
     const std::size_t Start = FCells[Index].Interchange;
@@ -45,7 +59,7 @@ public:
     void Record(TDBGridKxExportTape& Out, TDBGridKxExportTape::TWalk Walk, bool IsExportAll) {
         FOut = &Out;
         FWalk = Walk;
-        FInterchange.reset(New<TMemoryStream>());
+        FInterchange = std::make_unique<TAppendStream>(Out.FInterchange);
         TMemoryStream Unused;
         ExportToStream(&Unused, IsExportAll);
         if (!Out.FGrid) {
@@ -53,8 +67,6 @@ public:
             TOwnedPtr<TColumnsKxList> None(New<TColumnsKxList>());
             Out.FGrid.reset(CopyOfGrid(DBGridKx(), None.get()));
         }
-        const char* Bytes = static_cast<const char*>(FInterchange->Memory());
-        Out.FInterchange.assign(Bytes, static_cast<std::size_t>(FInterchange->Size()));
     }
 
 protected:
@@ -75,6 +87,9 @@ protected:
             TDataSet* DS = WalkDataSet();
             const std::size_t Rows = DS != nullptr ? static_cast<std::size_t>(std::max(DS->RecordCount(), 1)) : 1;
             FOut->FCells.reserve(Rows * static_cast<std::size_t>(FOut->FColumnCount));
+            FOut->FXmlValues.reserve(Rows * FOut->FXmlValues.size());
+            FOut->FInterchange.reserve(std::min<std::size_t>(FOut->FInterchange.size() * Rows + Rows,
+                                                             std::numeric_limits<std::uint32_t>::max()));
             FOut->FChars.reserve(std::min<std::size_t>(FOut->FChars.size() * Rows + Rows,
                                                        std::numeric_limits<std::uint32_t>::max()));
         }
@@ -92,8 +107,18 @@ protected:
         TDBGridKxExportTape::TCell Cell;
         Cell.Text = Keep(Params->Text);
         Cell.TabText = TabTextIsEditText(DBGridKx(), Column) ? Keep(Column->EditText()) : Cell.Text;
-        Cell.Interchange = static_cast<std::uint32_t>(FInterchange->Size());
-        WriteValueToKXDBIFStream(*FInterchange, Column);
+        if (FOut->FInterchange.size() > std::numeric_limits<std::uint32_t>::max()) {
+            throw EOutOfMemory(u"The selection is too large to copy");
+        }
+        Cell.Interchange = static_cast<std::uint32_t>(FOut->FInterchange.size());
+        // A text value is kept as a text, mostly the cell's own, and encoded when written.
+        if (const TKXDBIFValueTag Tag = KXDBIFTextTagOf(Column); Tag != TKXDBIFValueTag::kvtEnd) {
+            const String Value = Column->Field()->AsString();
+            Cell.InterchangeTextTag = static_cast<Byte>(Tag);
+            Cell.InterchangeText = Value == Params->Text ? Cell.Text : Keep(Value);
+        } else {
+            WriteValueToKXDBIFStream(*FInterchange, Column);
+        }
         KeepXmlValue(Column, Params->Text, Cell);
         FOut->FCells.push_back(Cell);
     }
@@ -114,6 +139,25 @@ protected:
     }
 
 private:
+    // Writes go to the end of a string; a stream of no reading, always at its end.
+    class TAppendStream : public TStream {
+    public:
+        explicit TAppendStream(std::string& Target) : FTarget(Target) {}
+        Int64 Read(void*, Int64) override { return 0; }
+        Int64 Write(const void* Buffer, Int64 Count) override {
+            if (Count <= 0) {
+                return 0;
+            }
+            FTarget.append(static_cast<const char*>(Buffer), static_cast<std::size_t>(Count));
+            return Count;
+        }
+        Int64 Seek(Int64, TSeekOrigin) override { return static_cast<Int64>(FTarget.size()); }
+        Int64 Size() override { return static_cast<Int64>(FTarget.size()); }
+
+    private:
+        std::string& FTarget;
+    };
+
     // The XML spreadsheet writes its values with "." as the decimal separator.
     class TDecimalPoint {
     public:
@@ -138,21 +182,27 @@ private:
     }
 
     void KeepXmlValue(TColumnKx* Column, const String& Text, TDBGridKxExportTape::TCell& Cell) {
-        const TDecimalPoint Point;
-        String NumberFormat;
-        String Value;
-        String Type;
-        if (!XmlDataCellValue(Column, {}, NumberFormat, Value, Type)) {
-            Value = Column->DisplaysFieldText() && Column->Field() != nullptr ? Column->Field()->DisplayText()
-                                                                              : Column->DisplayText();
+        TXmlCellSourceKx Source = XmlDataCellSource(Column, {});
+        Cell.XmlKind = static_cast<Byte>(Source.Kind);
+        switch (Source.Kind) {
+        case TXmlCellSourceKx::TKind::DisplayText: {
+            // The workbook is written with "." as the decimal separator, its display texts too.
+            const TDecimalPoint Point;
+            Source.Text = Column->DisplaysFieldText() && Column->Field() != nullptr ? Column->Field()->DisplayText()
+                                                                                    : Column->DisplayText();
+            [[fallthrough]];
         }
-        Cell.XmlValue = Value == Text ? Cell.Text : Keep(Value);
-        Cell.XmlType = Type == u"Number"     ? TDBGridKxExportTape::TXmlType::Number
-                       : Type == u"DateTime" ? TDBGridKxExportTape::TXmlType::DateTime
-                                             : TDBGridKxExportTape::TXmlType::String;
-        Cell.XmlNumberFormat = NumberFormat.empty()             ? TDBGridKxExportTape::TXmlNumberFormat::None
-                               : NumberFormat == u"Long Time" ? TDBGridKxExportTape::TXmlNumberFormat::LongTime
-                                                              : TDBGridKxExportTape::TXmlNumberFormat::ShortDate;
+        case TXmlCellSourceKx::TKind::Text:
+            Cell.XmlText = Source.Text == Text ? Cell.Text : Keep(Source.Text);
+            return;
+        case TXmlCellSourceKx::TKind::Number:
+        case TXmlCellSourceKx::TKind::DateTime:
+            Cell.XmlAsNumber = Source.AsNumber;
+            Cell.XmlTimeOnly = Source.TimeOnly;
+            Cell.XmlValue = static_cast<std::uint32_t>(FOut->FXmlValues.size());
+            FOut->FXmlValues.push_back(std::move(Source.Value));
+            return;
+        }
     }
 
     // A grid of no form or dataset with copies of the exported columns: what the export classes read
@@ -192,7 +242,7 @@ private:
 
     TDBGridKxExportTape* FOut = nullptr;
     TDBGridKxExportTape::TWalk FWalk = TDBGridKxExportTape::TWalk::None;
-    TOwnedPtr<TMemoryStream> FInterchange; // the encoded values, one after another
+    std::unique_ptr<TAppendStream> FInterchange; // the encoded values, into the tape's
     int FColumn = 0;
     bool FFirstRow = true;
 };

@@ -17,6 +17,7 @@
 #include "platform/classes/Object.h"
 #include "platform/graphics/Color.h"
 #include "platform/rtl/Types.h"
+#include "platform/rtl/Variant.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,9 +43,6 @@ public:
         CurrentCell, // the focused cell alone, without titles or footers
         Selection,   // titles (when the grid shows them), records, footers
     };
-    enum class TXmlType : Byte { String, Number, DateTime };
-    enum class TXmlNumberFormat : Byte { None, ShortDate, LongTime };
-
     struct TTextRef {
         std::uint32_t Start = 0;
         std::uint32_t Length = 0;
@@ -52,10 +50,14 @@ public:
     struct TCell {
         TTextRef Text;
         TTextRef TabText;
-        TTextRef XmlValue;
+        TTextRef XmlText;              // the workbook's value when it is a text
+        TTextRef InterchangeText;      // the interchange value's text, when it is one
         std::uint32_t Interchange = 0; // start of the encoded value; its end is the next cell's start
-        TXmlType XmlType = TXmlType::String;
-        TXmlNumberFormat XmlNumberFormat = TXmlNumberFormat::None;
+        std::uint32_t XmlValue = 0;    // the number or date, by index, when the value is one
+        Byte InterchangeTextTag = 0;   // the tag of InterchangeText's value; 0: the value is encoded
+        Byte XmlKind = 0;              // what the workbook's value is made from (TXmlCellSourceKx)
+        bool XmlAsNumber = false;
+        bool XmlTimeOnly = false;
     };
     // A data cell's font, colour and alignment; the same in every record of a column.
     struct TColumnLook {
@@ -85,6 +87,9 @@ public:
     String Text(const TTextRef& Ref) const { return FChars.substr(Ref.Start, Ref.Length); }
     // The encoded interchange value of a data cell.
     std::string_view Interchange(int Row, int Col) const;
+    // A data cell's value, type name and number format in the XML spreadsheet, made now from what the
+    // tape kept (a number or date is formatted by the writer's rules at the time of the writing).
+    void XmlCell(int Row, int Col, String& Value, String& Type, String& NumberFormat) const;
 
 private:
     friend class TExportTapeRecorder;
@@ -98,6 +103,7 @@ private:
     std::vector<TFooterCell> FFooters; // row by row
     String FChars;                     // every text of the cells, one after another
     std::string FInterchange;          // every encoded value, one after another
+    std::vector<Variant> FXmlValues;   // the numbers and dates of the XML spreadsheet's cells
 };
 
 } // namespace kx

@@ -480,21 +480,6 @@ String XmlNumberText(const Variant& V, String& Type) {
 
 constexpr TDateTime XmlFirstOf1900 = 2.0; // 1 January 1900 in days since 30 December 1899
 
-const char16_t* XmlTypeName(TDBGridKxExportTape::TXmlType Type) {
-    switch (Type) {
-    case TDBGridKxExportTape::TXmlType::Number:
-        return u"Number";
-    case TDBGridKxExportTape::TXmlType::DateTime:
-        return u"DateTime";
-    default:
-        return u"String";
-    }
-}
-
-const char16_t* XmlNumberFormatName(TDBGridKxExportTape::TXmlNumberFormat Format) {
-    return Format == TDBGridKxExportTape::TXmlNumberFormat::LongTime ? u"Long Time" : u"Short Date";
-}
-
 unsigned XMLSpreadsheetFormat = 0;
 
 } // namespace
@@ -630,61 +615,79 @@ void TDBGridKxExportAsXMLSpreadsheet::PutDataCell(TColumnKx* Column, TColCellPar
     XMLSpreadsheet->AddCell(Style, String(), Value, Type);
 }
 
-bool XmlDataCellValue(TColumnKx* Column, TExportAsXMLSpShOptionsKx Options, String& NumberFormat, String& Value,
-                      String& Type) {
-    Type = u"String";
+TXmlCellSourceKx XmlDataCellSource(TColumnKx* Column, TExportAsXMLSpShOptionsKx Options) {
+    TXmlCellSourceKx Source;
     TField* Field = Column->Field();
     // A lookup column's field holds the key; the cell shows the looked-up text.
     const TAxisBarKxType BarType = Column->GetBarType();
     if (Field == nullptr || BarType == ctKeyPickList || BarType == ctLookupField) {
-        return false;
+        Source.Kind = TXmlCellSourceKx::TKind::DisplayText;
+        return Source;
     }
     if (Field->IsNull()) {
-        return true;
+        return Source;
     }
     if (Options.Contains(xmlssDataAsEditTextKx)) {
-        Value = Field->Text();
-        return true;
+        Source.Text = Field->Text();
+        return Source;
     }
     const TFieldType DataType = Field->DataType();
     if (Options.Contains(xmlssDataAsDisplayTextKx) ||
         ((DataType == ftDate || DataType == ftDateTime) && Field->AsDateTime() < XmlFirstOf1900)) {
-        return false;
+        Source.Kind = TXmlCellSourceKx::TKind::DisplayText;
+        return Source;
     }
     if (IsXmlBinaryFieldType(DataType)) {
-        return true;
+        return Source;
     }
     if (FieldTypeOperandType(DataType) == TSTOperandTypeKx::botNumber) {
-        Type = IsXmlNumberFormat(Column->DisplayFormat()) ? u"Number" : u"String";
-        Value = XmlNumberText(XmlStoredNumber(Field), Type);
-        return true;
+        Source.Kind = TXmlCellSourceKx::TKind::Number;
+        Source.AsNumber = IsXmlNumberFormat(Column->DisplayFormat());
+        Source.Value = XmlStoredNumber(Field);
+        return Source;
     }
-    const Variant V = Field->AsVariant();
-    if (VarType(V) == varDate) {
+    Source.Value = Field->AsVariant();
+    if (VarType(Source.Value) == varDate) {
+        Source.Kind = TXmlCellSourceKx::TKind::DateTime;
+        Source.TimeOnly = DataType == ftTime;
+        return Source;
+    }
+    Source.Text = VarToStr(Source.Value);
+    Source.Value = Variant();
+    return Source;
+}
+
+void XmlDataCellText(const TXmlCellSourceKx& Source, String& Value, String& Type, String& NumberFormat) {
+    Type = u"String";
+    switch (Source.Kind) {
+    case TXmlCellSourceKx::TKind::Number:
+        Type = Source.AsNumber ? u"Number" : u"String";
+        Value = XmlNumberText(Source.Value, Type);
+        return;
+    case TXmlCellSourceKx::TKind::DateTime:
         Type = u"DateTime";
-        Value = FormatDateTime(u"YYYY\"-\"MM\"-\"DD\"T\"HH\":\"NN\":\"SS\".\"ZZZ", VarToDateTime(V));
+        Value = FormatDateTime(u"YYYY\"-\"MM\"-\"DD\"T\"HH\":\"NN\":\"SS\".\"ZZZ", VarToDateTime(Source.Value));
         // A time alone under a date format shows as 30 December 1899.
-        NumberFormat = DataType == ftTime ? u"Long Time" : u"Short Date";
-        return true;
+        NumberFormat = Source.TimeOnly ? u"Long Time" : u"Short Date";
+        return;
+    case TXmlCellSourceKx::TKind::Text:
+    case TXmlCellSourceKx::TKind::DisplayText:
+        Value = Source.Text;
+        return;
     }
-    Value = VarToStr(V);
-    return true;
 }
 
 void TDBGridKxExportAsXMLSpreadsheet::DataCellValue(TColumnKx* Column, const TColCellParamsKx* Params,
                                                     TSpShStyleKx& Style, String& Value, String& Type) const {
-    if (const TDBGridKxExportTape* T = Tape()) {
-        const TDBGridKxExportTape::TCell& Cell = T->Cell(TapeRow(), TapeColumn());
-        Value = T->Text(Cell.XmlValue);
-        Type = XmlTypeName(Cell.XmlType);
-        if (Cell.XmlNumberFormat != TDBGridKxExportTape::TXmlNumberFormat::None) {
-            Style.SpShNumberFormat = XmlNumberFormatName(Cell.XmlNumberFormat);
-        }
-        return;
-    }
     String NumberFormat;
-    if (!XmlDataCellValue(Column, FOptions, NumberFormat, Value, Type)) {
+    if (const TDBGridKxExportTape* T = Tape()) {
+        T->XmlCell(TapeRow(), TapeColumn(), Value, Type, NumberFormat);
+    } else if (const TXmlCellSourceKx Source = XmlDataCellSource(Column, FOptions);
+               Source.Kind == TXmlCellSourceKx::TKind::DisplayText) {
+        Type = u"String";
         Value = Params->Text;
+    } else {
+        XmlDataCellText(Source, Value, Type, NumberFormat);
     }
     if (!NumberFormat.empty()) {
         Style.SpShNumberFormat = NumberFormat;
