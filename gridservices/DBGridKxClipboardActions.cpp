@@ -112,9 +112,9 @@ TBytes AnsiBlock(const String& Text) {
 
 // How a block is made from its export class's rendering.
 enum class TBlockMaking : Byte {
-    AsRendered,      // the rendering and the terminator
-    AnsiOfUnicode,   // the UTF-16 rendering in the 8-bit code page, a zero byte after it
-    AnsiOfUtf8,      // the UTF-8 rendering in the 8-bit code page, a zero byte after it
+    AsRendered,    // the rendering and the terminator
+    AnsiOfUnicode, // the UTF-16 rendering in the 8-bit code page, a zero byte after it
+    AnsiOfUtf8,    // the UTF-8 rendering in the 8-bit code page, a zero byte after it
 };
 
 struct TCopyBlock {

@@ -86,6 +86,20 @@ String ExportFormatSumTotal(TField* Field, const String& Format, Currency Total)
     }
 }
 
+// A data cell's parameters when no hook works them out. Nothing but the writer reads them, and no
+// writer reads the image index or the check box state: only the text differs from cell to cell.
+void SetPlainCellParams(TColCellParamsKx& P, TFont* Font, TColor Background, TAlignment Alignment, String Text) {
+    P.Row = -1;
+    P.Col = -1;
+    P.State = {};
+    P.Font = Font;
+    P.Background = Background;
+    P.Alignment = Alignment;
+    P.ImageIndex = -1;
+    P.Text = std::move(Text);
+    P.CheckboxState = static_cast<int>(cbUnchecked);
+}
+
 String ExportNumericDisplayFormat(TField* Field) {
     auto* Numeric = dynamic_cast<TNumericField*>(Field);
     return Numeric != nullptr ? Numeric->DisplayFormat() : String();
@@ -323,15 +337,8 @@ void TDBGridKxExport::PutTapeRecordRow(TColumnsKxList* ColumnsList) {
     TColCellParamsKx* P = FColCellParamsKx.get();
     for (FTapeColumn = 0; FTapeColumn < ColumnsList->Count(); ++FTapeColumn) {
         const TDBGridKxExportTape::TColumnLook& Look = FTape->Look(FTapeColumn);
-        P->Row = -1;
-        P->Col = -1;
-        P->State = {};
-        P->Font = Look.Font.get();
-        P->Background = Look.Background;
-        P->Alignment = Look.Alignment;
-        P->ImageIndex = -1;
-        P->Text = FTape->Text(FTape->Cell(FTapeRow, FTapeColumn).Text);
-        P->CheckboxState = static_cast<int>(cbUnchecked);
+        SetPlainCellParams(*P, Look.Font.get(), Look.Background, Look.Alignment,
+                           FTape->Text(FTape->Cell(FTapeRow, FTapeColumn).Text));
         PutDataCell(ColumnsList->GetColumn(FTapeColumn), P);
     }
     FTapeColumn = -1;
@@ -391,21 +398,15 @@ void TDBGridKxExport::PutRecordRow(TColumnsKxList* ColumnsList) {
     for (int I = 0; I < ColumnsList->Count(); ++I) {
         TColumnKx* Column = ColumnsList->GetColumn(I);
         const TColumnPlan& Plan = FPlans[static_cast<std::size_t>(I)];
-        P->Row = -1;
-        P->Col = -1;
-        P->State = {};
         if (!Plan.Hooked) {
-            // Nothing but the writer reads the cell's parameters, and no writer reads the image index
-            // or the check box state: only the text is worked out per cell.
-            P->Font = Plan.Font.get();
-            P->Background = Plan.Color;
-            P->Alignment = Plan.Alignment;
-            P->ImageIndex = -1;
-            P->Text = Plan.FieldText != nullptr ? Plan.FieldText->DisplayText() : Column->DisplayText();
-            P->CheckboxState = static_cast<int>(cbUnchecked);
+            SetPlainCellParams(*P, Plan.Font.get(), Plan.Color, Plan.Alignment,
+                               Plan.FieldText != nullptr ? Plan.FieldText->DisplayText() : Column->DisplayText());
             PutDataCell(Column, P);
             continue;
         }
+        P->Row = -1;
+        P->Col = -1;
+        P->State = {};
         FCellFont->Assign(Column->Font());
         P->Font = FCellFont.get();
         P->Background = Column->Color();

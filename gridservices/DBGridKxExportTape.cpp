@@ -90,8 +90,8 @@ protected:
             FOut->FXmlValues.reserve(Rows * FOut->FXmlValues.size());
             FOut->FInterchange.reserve(std::min<std::size_t>(FOut->FInterchange.size() * Rows + Rows,
                                                              std::numeric_limits<std::uint32_t>::max()));
-            FOut->FChars.reserve(std::min<std::size_t>(FOut->FChars.size() * Rows + Rows,
-                                                       std::numeric_limits<std::uint32_t>::max()));
+            FOut->FChars.reserve(
+                std::min<std::size_t>(FOut->FChars.size() * Rows + Rows, std::numeric_limits<std::uint32_t>::max()));
         }
     }
 
@@ -123,8 +123,8 @@ protected:
         FOut->FCells.push_back(Cell);
     }
 
-    void PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment, TColor Background,
-                       TFont* AFont, TColumnKx* Column) override {
+    void PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment, TColor Background, TFont* AFont,
+                       TColumnKx* Column) override {
         TDBGridKxExportTape::TFooterCell Cell;
         Cell.Text = Text;
         {

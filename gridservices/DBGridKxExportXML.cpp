@@ -694,9 +694,8 @@ void TDBGridKxExportAsXMLSpreadsheet::DataCellValue(TColumnKx* Column, const TCo
     }
 }
 
-void TDBGridKxExportAsXMLSpreadsheet::PutFooterCell(int DataCol, int Row, const String& CellText,
-                                                    TAlignment Alignment, TColor Background, TFont* AFont,
-                                                    TColumnKx* Column) {
+void TDBGridKxExportAsXMLSpreadsheet::PutFooterCell(int DataCol, int Row, const String& CellText, TAlignment Alignment,
+                                                    TColor Background, TFont* AFont, TColumnKx* Column) {
     // A taped footer's text for this workbook was made under its decimal point.
     const String& Text = Tape() != nullptr ? Tape()->Footer(Row, DataCol).XmlText : CellText;
     TColumnFooterKx* Footer = Column->UsedFooter(Row);

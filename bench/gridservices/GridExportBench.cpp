@@ -41,6 +41,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -426,8 +427,9 @@ bool CheckCsvLines(benchmark::State& State, const TBytes& Block, const char* Wha
     return true;
 }
 
-// The copy itself, as the user's Ctrl+C: the selection is taken, the blocks wait for their readers.
-void BM_GridCopyAllToClipboard(benchmark::State& State) {
+// Rounds of a copy of all rows and what a reader then does (Read, timed with the copy); Check looks
+// at what was read outside the timing.
+void CopyRounds(benchmark::State& State, const std::function<void()>& Read, const std::function<bool()>& Check) {
     TExportWindowKx& Window = ExportWindow(CopyRows);
     InitDBGridKxClipboardActionsUnit();
     Window.Grid->Selection()->SelectAll();
@@ -435,8 +437,9 @@ void BM_GridCopyAllToClipboard(benchmark::State& State) {
     const TResidentPeak Peak;
     for (auto _ : State) {
         CopyGridSelectionToClipboard(Window.Grid, false);
+        Read();
         State.PauseTiming();
-        const bool Ok = CheckCopy(State) && CheckCsvLines(State, Clipboard()->AsData(CF_CSV), "the CSV block");
+        const bool Ok = CheckCopy(State) && Check();
         Clipboard()->Clear();
         State.ResumeTiming();
         if (!Ok) {
@@ -447,58 +450,39 @@ void BM_GridCopyAllToClipboard(benchmark::State& State) {
     Window.Grid->Selection()->Clear();
     DoneDBGridKxClipboardActionsUnit();
 }
+
+// The copy itself, as the user's Ctrl+C: the selection is taken, the blocks wait for their readers.
+void BM_GridCopyAllToClipboard(benchmark::State& State) {
+    CopyRounds(
+        State, [] {}, [&State] { return CheckCsvLines(State, Clipboard()->AsData(CF_CSV), "the CSV block"); });
+}
 BENCHMARK(BM_GridCopyAllToClipboard)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The copy and then the paste into a spreadsheet, which reads the desktop's UTF-8 CSV.
 void BM_GridCopyAndReadCsv(benchmark::State& State) {
-    TExportWindowKx& Window = ExportWindow(CopyRows);
-    InitDBGridKxClipboardActionsUnit();
-    Window.Grid->Selection()->SelectAll();
-    Clipboard()->Clear();
-    const TResidentPeak Peak;
-    for (auto _ : State) {
-        CopyGridSelectionToClipboard(Window.Grid, false);
-        const TBytes Csv = Clipboard()->DesktopRendering(CF_CSV, "text/csv");
-        State.PauseTiming();
-        const bool Ok = CheckCopy(State) && CheckCsvLines(State, Csv, "the UTF-8 CSV");
-        Clipboard()->Clear();
-        State.ResumeTiming();
-        if (!Ok) {
-            break;
-        }
-    }
-    ReportCopyRate(State, Peak);
-    Window.Grid->Selection()->Clear();
-    DoneDBGridKxClipboardActionsUnit();
+    TBytes Csv;
+    CopyRounds(
+        State, [&Csv] { Csv = Clipboard()->DesktopRendering(CF_CSV, "text/csv"); },
+        [&State, &Csv] { return CheckCsvLines(State, Csv, "the UTF-8 CSV"); });
 }
 BENCHMARK(BM_GridCopyAndReadCsv)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The copy and then every block read once, as the desktop's clipboard store does when the program
 // ends owning the clipboard: the six formats and the UTF-8 CSV.
 void BM_GridCopyAndReadEveryFormat(benchmark::State& State) {
-    TExportWindowKx& Window = ExportWindow(CopyRows);
-    InitDBGridKxClipboardActionsUnit();
-    Window.Grid->Selection()->SelectAll();
-    Clipboard()->Clear();
-    const TResidentPeak Peak;
-    for (auto _ : State) {
-        CopyGridSelectionToClipboard(Window.Grid, false);
-        std::size_t Bytes = Clipboard()->DesktopRendering(CF_CSV, "text/csv").size();
-        for (int I = 0; I < Clipboard()->FormatCount(); ++I) {
-            Bytes += Clipboard()->AsData(Clipboard()->Formats(I)).size();
-        }
-        State.PauseTiming();
-        const bool Ok = CheckCopy(State);
-        State.counters["MB"] = static_cast<double>(Bytes) / 1e6;
-        Clipboard()->Clear();
-        State.ResumeTiming();
-        if (!Ok) {
-            break;
-        }
-    }
-    ReportCopyRate(State, Peak);
-    Window.Grid->Selection()->Clear();
-    DoneDBGridKxClipboardActionsUnit();
+    std::size_t Bytes = 0;
+    CopyRounds(
+        State,
+        [&Bytes] {
+            Bytes = Clipboard()->DesktopRendering(CF_CSV, "text/csv").size();
+            for (int I = 0; I < Clipboard()->FormatCount(); ++I) {
+                Bytes += Clipboard()->AsData(Clipboard()->Formats(I)).size();
+            }
+        },
+        [&State, &Bytes] {
+            State.counters["MB"] = static_cast<double>(Bytes) / 1e6;
+            return true;
+        });
 }
 BENCHMARK(BM_GridCopyAndReadEveryFormat)->Unit(benchmark::kMillisecond)->Iterations(2);
 

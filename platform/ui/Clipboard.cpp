@@ -145,8 +145,8 @@ TBytes RunRender(const TClipboardRenderProc& Render, UINT Format) {
     try {
         return Proc();
     } catch (const Exception& E) {
-        throw EClipboardException(u"The clipboard data " + ClipboardFormatText(Format) +
-                                  u" could not be made: " + E.Message());
+        throw EClipboardException(u"The clipboard data " + ClipboardFormatText(Format) + u" could not be made: " +
+                                  E.Message());
     } catch (const std::bad_alloc&) {
         throw EClipboardException(u"The clipboard data " + ClipboardFormatText(Format) +
                                   u" could not be made: out of memory");

@@ -132,8 +132,7 @@ void LogTable(TDataSet* DS) {
 // The bytes of each format the copy offers. With a grid they are made by the export class over it, so
 // that the clipboard's own blocks wait until a program asks for them, as the script's reads through
 // the desktop then do; without one (after a cut, whose rows are gone) the clipboard's blocks.
-void WriteBlock(const char* Name, UINT Format, const TClassRef& ExportClass, int Terminator,
-                TCustomDBGridKx* Grid) {
+void WriteBlock(const char* Name, UINT Format, const TClassRef& ExportClass, int Terminator, TCustomDBGridKx* Grid) {
     if (GBlocksDir.empty() || Format == 0 || !Clipboard()->HasFormat(Format)) {
         return;
     }

@@ -25,12 +25,9 @@ struct TapeExportClass {
 };
 
 const TapeExportClass TapeExportClasses[] = {
-    {"text", &TDBGridKxExportAsText::StaticClass()},
-    {"Unicode text", &TDBGridKxExportAsUnicodeText::StaticClass()},
-    {"CSV", &TDBGridKxExportAsCSV::StaticClass()},
-    {"RTF", &TDBGridKxExportAsRTF::StaticClass()},
-    {"KXDBIF", &TDBGridKxExportAsKXDBIF::StaticClass()},
-    {"XML", &TDBGridKxExportAsXMLSpreadsheet::StaticClass()},
+    {"text", &TDBGridKxExportAsText::StaticClass()},     {"Unicode text", &TDBGridKxExportAsUnicodeText::StaticClass()},
+    {"CSV", &TDBGridKxExportAsCSV::StaticClass()},       {"RTF", &TDBGridKxExportAsRTF::StaticClass()},
+    {"KXDBIF", &TDBGridKxExportAsKXDBIF::StaticClass()}, {"XML", &TDBGridKxExportAsXMLSpreadsheet::StaticClass()},
 };
 
 class DBGridKxExportTapeTest : public ExportGridFixture {
@@ -163,7 +160,8 @@ TEST_F(DBGridKxExportTapeTest, EveryExportFromTheTapeIsTheExportAtTheTaking) {
         for (const TapeExportClass& C : TapeExportClasses) {
             EXPECT_EQ(Taped.at(C.Name), Expected.at(C.Name)) << C.Name;
             if (Changed) {
-                EXPECT_NE(Now.at(C.Name), Expected.at(C.Name)) << C.Name << ": the grid itself writes something else now";
+                EXPECT_NE(Now.at(C.Name), Expected.at(C.Name))
+                    << C.Name << ": the grid itself writes something else now";
             }
         }
         FormatSettings().DecimalSeparator = SavedSeparator;
@@ -213,9 +211,7 @@ TEST_F(DBGridKxExportTapeTest, GridsWhoseCellsAHookWorksOutAreNotTaped) {
          },
          [](DBGridKxExportTapeTest& T) { T.Grid->OnGetFooterParams = nullptr; }},
         {"a column's cell event",
-         [](DBGridKxExportTapeTest& T) {
-             T.Col(3)->SetOnGetCellParams([](TObject*, bool, TAxisColCellParamsKx*) {});
-         },
+         [](DBGridKxExportTapeTest& T) { T.Col(3)->SetOnGetCellParams([](TObject*, bool, TAxisColCellParamsKx*) {}); },
          [](DBGridKxExportTapeTest& T) { T.Col(3)->SetOnGetCellParams(nullptr); }},
     };
     Grid->Selection()->SelectAll();

@@ -100,7 +100,7 @@ TEST_F(ClipboardDeferredTest, TheProceduresGoWithTheContentTheyBelongTo) {
 
 TEST_F(ClipboardDeferredTest, AFailingBlockIsTheReadersErrorAndTheOthersStayReadable) {
     Clipboard()->Open();
-    Clipboard()->SetDeferredData(Format, [] () -> TBytes { throw EOutOfMemory(u"no room for the rows"); });
+    Clipboard()->SetDeferredData(Format, []() -> TBytes { throw EOutOfMemory(u"no room for the rows"); });
     Clipboard()->SetDeferredData(CF_TEXT, [] { return TBytes{'o', 'k', 0}; });
     Clipboard()->Close();
     try {

@@ -4,8 +4,8 @@
 // under the MIME types other programs paste ("Csv" as text/csv in UTF-8: the program's own desktop
 // rendering when it gave one, else the block converted); a bitmap as image/png. The data is produced
 // when asked for, from the platform's clipboard at that moment: a deferred block is made then, and
-// all of them when the program ends owning the clipboard and the desktop's store takes the data. Importing happens lazily, before
-// the program reads a clipboard that another program took over since the last import.
+// all of them when the program ends owning the clipboard and the desktop's store takes the data. Importing happens
+// lazily, before the program reads a clipboard that another program took over since the last import.
 #include "platform/backend/gtk/GtkBackendInternal.h"
 
 #include "platform/classes/Stream.h"
