@@ -188,18 +188,67 @@ void PutRenderedBlocks(TCustomDBGridKx* Grid, bool ForceAll) {
     }
 }
 
+// The renderings a copy's blocks are made from, made from its tape when a block is first read. Two
+// blocks made from one rendering (the two texts, the CSV and the desktop's UTF-8 CSV) share it: it is
+// kept until the other is made too, or the clipboard lets the copy go.
+class TCopyRenderings {
+public:
+    TCopyRenderings(std::shared_ptr<const TDBGridKxExportTape> Tape, bool ForceAll,
+                    const std::vector<TCopyBlock>& Blocks)
+        : FTape(std::move(Tape)), FForceAll(ForceAll) {
+        for (const TCopyBlock& Block : Blocks) {
+            ++Kept(Block.ExportClass).Waiting;
+        }
+    }
+
+    TBytes Make(const TCopyBlock& Block) {
+        TKept& K = Kept(Block.ExportClass);
+        if (!K.Stream) {
+            TOwnedPtr<TMemoryStreamKx> Stream = NewWorkStream();
+            RenderBlock(*Block.ExportClass, nullptr, FTape.get(), *Stream, FForceAll);
+            K.Stream = std::move(Stream);
+        }
+        TBytes Result = MadeBlock(Block, *K.Stream);
+        if (--K.Waiting <= 0) {
+            K.Stream.reset();
+        }
+        return Result;
+    }
+
+private:
+    struct TKept {
+        const TClassRef* ExportClass = nullptr;
+        TOwnedPtr<TMemoryStreamKx> Stream;
+        int Waiting = 0; // blocks still to be made from it
+    };
+
+    TKept& Kept(const TClassRef* ExportClass) {
+        for (TKept& K : FKept) {
+            if (K.ExportClass == ExportClass) {
+                return K;
+            }
+        }
+        FKept.emplace_back().ExportClass = ExportClass;
+        return FKept.back();
+    }
+
+    std::shared_ptr<const TDBGridKxExportTape> FTape;
+    bool FForceAll = false;
+    std::vector<TKept> FKept;
+};
+
 // Every block to be made from the tape when a reader first asks for it. A block the walk left empty
 // is known from the tape: only a walk that opened no document writes nothing.
 void PutDeferredBlocks(const std::shared_ptr<const TDBGridKxExportTape>& Tape, bool ForceAll) {
+    std::vector<TCopyBlock> Blocks;
     for (const TCopyBlock& Block : CopyBlocks()) {
-        if (Block.SkipEmpty && Tape->Walk() == TDBGridKxExportTape::TWalk::None) {
-            continue;
+        if (!Block.SkipEmpty || Tape->Walk() != TDBGridKxExportTape::TWalk::None) {
+            Blocks.push_back(Block);
         }
-        TClipboardRenderProc Render = [Tape, Block, ForceAll] {
-            TOwnedPtr<TMemoryStreamKx> Stream = NewWorkStream();
-            RenderBlock(*Block.ExportClass, nullptr, Tape.get(), *Stream, ForceAll);
-            return MadeBlock(Block, *Stream);
-        };
+    }
+    const auto Renderings = std::make_shared<TCopyRenderings>(Tape, ForceAll, Blocks);
+    for (const TCopyBlock& Block : Blocks) {
+        TClipboardRenderProc Render = [Renderings, Block] { return Renderings->Make(Block); };
         if (Block.Mime != nullptr) {
             Clipboard()->SetDeferredDesktopRendering(Block.Format, Block.Mime, std::move(Render));
         } else {
