@@ -61,9 +61,9 @@ protected:
 
 constexpr const char* CsvMimeType = "text/csv";
 
-// The copy's working stream. Cleared between blocks, it keeps its block, so each rendering writes
-// into memory the ones before have touched instead of fresh pages, which cost far more than the
-// writing; the block goes with the stream.
+// A copy's working stream. Cleared between blocks, it keeps its block, so each rendering writes into
+// memory the ones before have touched instead of fresh pages, which cost far more than the writing;
+// the block goes with the stream.
 class TCopyWorkStream : public TMemoryStreamKx {
 protected:
     void* Realloc(Int64& NewCapacity) override {
