@@ -237,6 +237,12 @@ private:
     std::vector<TKept> FKept;
 };
 
+// The renderings of the copy whose blocks the clipboard still waits to make.
+std::weak_ptr<TCopyRenderings>& PendingCopy() {
+    static std::weak_ptr<TCopyRenderings> Pending;
+    return Pending;
+}
+
 // Every block to be made from the tape when a reader first asks for it. A block the walk left empty
 // is known from the tape: only a walk that opened no document writes nothing.
 void PutDeferredBlocks(const std::shared_ptr<const TDBGridKxExportTape>& Tape, bool ForceAll) {
@@ -247,6 +253,7 @@ void PutDeferredBlocks(const std::shared_ptr<const TDBGridKxExportTape>& Tape, b
         }
     }
     const auto Renderings = std::make_shared<TCopyRenderings>(Tape, ForceAll, Blocks);
+    PendingCopy() = Renderings;
     for (const TCopyBlock& Block : Blocks) {
         TClipboardRenderProc Render = [Renderings, Block] { return Renderings->Make(Block); };
         if (Block.Mime != nullptr) {
@@ -508,6 +515,11 @@ void InitDBGridKxClipboardActionsUnit() {
 
 void DoneDBGridKxClipboardActionsUnit() {
     ClearGridClipboardHooks();
+    // A copy's blocks not made yet go with the unit that makes them: their tape holds a grid, which
+    // must not outlive the grid units (at the program's end the desktop's store has taken them).
+    if (!PendingCopy().expired()) {
+        Clipboard()->Clear();
+    }
 }
 
 } // namespace kx

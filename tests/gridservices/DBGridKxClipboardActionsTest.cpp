@@ -411,6 +411,21 @@ TEST_F(GridClipboardTest, ABlockReadAfterChangesHoldsWhatTheGridShowedAtTheCopy)
     Bind();
 }
 
+// A copy's blocks that wait to be made go when the clipboard unit is done, before the grid units
+// their tape stands on; blocks another program put there stay.
+TEST_F(GridClipboardTest, ACopysWaitingBlocksGoWithTheClipboardUnit) {
+    Grid->Selection()->SelectAll();
+    CopyGridSelectionToClipboard(Grid, false);
+    ASSERT_EQ(Clipboard()->FormatCount(), 6);
+    DoneDBGridKxClipboardActionsUnit();
+    EXPECT_EQ(Clipboard()->FormatCount(), 0);
+    InitDBGridKxClipboardActionsUnit();
+    Clipboard()->SetAsText(u"theirs");
+    DoneDBGridKxClipboardActionsUnit();
+    EXPECT_EQ(Clipboard()->AsText(), u"theirs");
+    InitDBGridKxClipboardActionsUnit();
+}
+
 // The desktop's text/csv was the 8-bit "Csv" block converted to UTF-8, so what the code page lacks
 // (Greek, emoji) arrived as "?". It is now the CSV's cells and quoting in UTF-8 of their own,
 // while every block stays its export's bytes, whatever the cells hold.
