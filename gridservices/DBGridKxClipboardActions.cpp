@@ -3,6 +3,7 @@
 
 #include "gridservices/DBGridKxExport.h"
 #include "gridservices/DBGridKxExportRTF.h"
+#include "gridservices/DBGridKxExportTape.h"
 #include "gridservices/DBGridKxExportXML.h"
 #include "gridservices/DBGridKxImport.h"
 #include "gridservices/DBGridKxImportKXDBIF.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <cassert>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -59,9 +61,9 @@ protected:
 
 constexpr const char* CsvMimeType = "text/csv";
 
-// The copy's working stream. Cleared between blocks, it keeps its block, so each rendering writes
-// into memory the ones before have touched instead of fresh pages, which cost far more than the
-// writing; the block goes with the stream.
+// A copy's working stream. Cleared between blocks, it keeps its block, so each rendering writes into
+// memory the ones before have touched instead of fresh pages, which cost far more than the writing;
+// the block goes with the stream.
 class TCopyWorkStream : public TMemoryStreamKx {
 protected:
     void* Realloc(Int64& NewCapacity) override {
@@ -73,10 +75,21 @@ protected:
     }
 };
 
-// One export class's run into the working stream, which then holds exactly its rendering.
-void RenderBlock(const TClassRef& ExportClass, TCustomDBGridKx* Grid, TMemoryStream& Stream, bool ForceAll) {
+// One export class's run into the working stream, which then holds exactly its rendering: over the
+// tape when there is one, else over the grid.
+void RenderBlock(const TClassRef& ExportClass, TCustomDBGridKx* Grid, const TDBGridKxExportTape* Tape,
+                 TMemoryStream& Stream, bool ForceAll) {
     Stream.Clear();
-    ExportGridToStream(ExportClass, Grid, Stream, ForceAll);
+    if (Tape == nullptr) {
+        ExportGridToStream(ExportClass, Grid, Stream, ForceAll);
+        return;
+    }
+    auto* Instance = dynamic_cast<TDBGridKxExport*>(ExportClass.NewInstance());
+    assert(Instance != nullptr && "the export class must be a concrete descendant of TDBGridKxExport");
+    TOwnedPtr<TDBGridKxExport> Export(detail::Construct(Instance));
+    Export->SetDBGridKx(Tape->Grid());
+    Export->SetTape(Tape);
+    Export->ExportToStream(&Stream, ForceAll);
 }
 
 TBytes WithTerminator(const Byte* Data, std::size_t Size, std::size_t Terminator) {
@@ -97,39 +110,165 @@ TBytes AnsiBlock(const String& Text) {
     return WithTerminator(reinterpret_cast<const Byte*>(Ansi.data()), Ansi.size(), 1);
 }
 
-// The two texts. The 8-bit and the UTF-16 text forms share one walk and differ only in how they
-// write a text, so the 8-bit block is the UTF-16 rendering in the code page, byte for byte.
-void PutTextBlocks(TCustomDBGridKx* Grid, TMemoryStream& Stream, bool ForceAll) {
-    RenderBlock(TDBGridKxExportAsUnicodeText::StaticClass(), Grid, Stream, ForceAll);
-    const String Text = DecodeBytes(static_cast<const Byte*>(Stream.Memory()), static_cast<std::size_t>(Stream.Size()),
-                                    TTextEncoding::Utf16LE);
-    Clipboard()->SetAsData(CF_TEXT, AnsiBlock(Text));
-    Clipboard()->SetAsData(CF_UNICODETEXT, StreamBlock(Stream, 2));
+// How a block is made from its export class's rendering.
+enum class TBlockMaking : Byte {
+    AsRendered,    // the rendering and the terminator
+    AnsiOfUnicode, // the UTF-16 rendering in the 8-bit code page, a zero byte after it
+    AnsiOfUtf8,    // the UTF-8 rendering in the 8-bit code page, a zero byte after it
+};
+
+struct TCopyBlock {
+    UINT Format = 0;
+    const TClassRef* ExportClass = nullptr;
+    std::size_t Terminator = 0;
+    TBlockMaking Making = TBlockMaking::AsRendered;
+    // An empty block is left off: a copy of one cell of an empty table would offer a format holding
+    // nothing, and paste then takes the text.
+    bool SkipEmpty = false;
+    const char* Mime = nullptr; // set: a desktop rendering of Format, not a block
+};
+
+// The copy's blocks in the order they go on the clipboard. The 8-bit and the UTF-16 text forms
+// share one walk and differ only in how they write a text, so the 8-bit block is the UTF-16 rendering
+// in the code page, byte for byte. "Csv" is in the 8-bit code page and, for the desktop, text/csv in
+// UTF-8, from one UTF-8 rendering: its quoting is by bytes of ASCII characters, which convert alike.
+std::vector<TCopyBlock> CopyBlocks() {
+    const TClassRef& Unicode = TDBGridKxExportAsUnicodeText::StaticClass();
+    const TClassRef& Utf8Csv = TDBGridKxExportAsUtf8CSV::StaticClass();
+    return {
+        {CF_TEXT, &Unicode, 1, TBlockMaking::AnsiOfUnicode},
+        {CF_UNICODETEXT, &Unicode, 2},
+        {CF_CSV, &Utf8Csv, 1, TBlockMaking::AnsiOfUtf8},
+        {CF_CSV, &Utf8Csv, 0, TBlockMaking::AsRendered, false, CsvMimeType},
+        {CF_RICH_TEXT_FORMAT, &TDBGridKxExportAsRTF::StaticClass(), 1},
+        {CF_KXDBIF, &TDBGridKxExportAsKXDBIF::StaticClass(), 0, TBlockMaking::AsRendered, true},
+        {RegisterClipboardFormat(u"XML Spreadsheet"), &TDBGridKxExportAsXMLSpreadsheet::StaticClass(), 0,
+         TBlockMaking::AsRendered, true},
+    };
 }
 
-// "Csv" in the 8-bit code page and, for the desktop, text/csv in UTF-8, from one UTF-8 rendering:
-// its quoting is by bytes of ASCII characters, which convert alike, so the 8-bit block is the
-// UTF-8 one in the code page.
-void PutCsvBlock(TCustomDBGridKx* Grid, TMemoryStream& Stream, bool ForceAll) {
-    RenderBlock(TDBGridKxExportAsUtf8CSV::StaticClass(), Grid, Stream, ForceAll);
-    const std::string_view Utf8(static_cast<const char*>(Stream.Memory()), static_cast<std::size_t>(Stream.Size()));
-    Clipboard()->SetAsData(CF_CSV, AnsiBlock(Utf8ToUtf16(Utf8)));
-    Clipboard()->SetDesktopRendering(CF_CSV, CsvMimeType, StreamBlock(Stream, 0));
-}
-
-// Terminator: the zero bytes appended; an empty block is left off when SkipEmpty (a copy of one
-// cell of an empty table would offer a format holding nothing, and paste then takes the text).
-void PutExportBlock(UINT Format, const TClassRef& ExportClass, std::size_t Terminator, bool SkipEmpty,
-                    TCustomDBGridKx* Grid, TMemoryStream& Stream, bool ForceAll) {
-    RenderBlock(ExportClass, Grid, Stream, ForceAll);
-    if (SkipEmpty && Stream.Size() == 0) {
-        return;
+// The block from a rendering in Stream.
+TBytes MadeBlock(const TCopyBlock& Block, TMemoryStream& Stream) {
+    const auto* Bytes = static_cast<const Byte*>(Stream.Memory());
+    const auto Size = static_cast<std::size_t>(Stream.Size());
+    switch (Block.Making) {
+    case TBlockMaking::AnsiOfUnicode:
+        return AnsiBlock(DecodeBytes(Bytes, Size, TTextEncoding::Utf16LE));
+    case TBlockMaking::AnsiOfUtf8:
+        return AnsiBlock(Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(Bytes), Size)));
+    case TBlockMaking::AsRendered:
+        break;
     }
-    Clipboard()->SetAsData(Format, StreamBlock(Stream, Terminator));
+    return StreamBlock(Stream, Block.Terminator);
+}
+
+TOwnedPtr<TMemoryStreamKx> NewWorkStream() {
+    TOwnedPtr<TMemoryStreamKx> Stream(New<TCopyWorkStream>());
+    Stream->SetHalfMemoryDelta(65536);
+    return Stream;
+}
+
+// Every block rendered now from the grid; a rendering shared by two blocks is made once.
+void PutRenderedBlocks(TCustomDBGridKx* Grid, bool ForceAll) {
+    TOwnedPtr<TMemoryStreamKx> Stream = NewWorkStream();
+    const TClassRef* Rendered = nullptr;
+    for (const TCopyBlock& Block : CopyBlocks()) {
+        if (Block.ExportClass != Rendered) {
+            RenderBlock(*Block.ExportClass, Grid, nullptr, *Stream, ForceAll);
+            Rendered = Block.ExportClass;
+        }
+        if (Block.SkipEmpty && Stream->Size() == 0) {
+            continue;
+        }
+        if (Block.Mime != nullptr) {
+            Clipboard()->SetDesktopRendering(Block.Format, Block.Mime, MadeBlock(Block, *Stream));
+        } else {
+            Clipboard()->SetAsData(Block.Format, MadeBlock(Block, *Stream));
+        }
+    }
+}
+
+// The renderings a copy's blocks are made from, made from its tape when a block is first read. Two
+// blocks made from one rendering (the two texts, the CSV and the desktop's UTF-8 CSV) share it: it is
+// kept until the other is made too, or the clipboard lets the copy go.
+class TCopyRenderings {
+public:
+    TCopyRenderings(std::shared_ptr<const TDBGridKxExportTape> Tape, bool ForceAll,
+                    const std::vector<TCopyBlock>& Blocks)
+        : FTape(std::move(Tape)), FForceAll(ForceAll) {
+        for (const TCopyBlock& Block : Blocks) {
+            ++Kept(Block.ExportClass).Waiting;
+        }
+    }
+
+    TBytes Make(const TCopyBlock& Block) {
+        TKept& K = Kept(Block.ExportClass);
+        if (!K.Stream) {
+            TOwnedPtr<TMemoryStreamKx> Stream = NewWorkStream();
+            RenderBlock(*Block.ExportClass, nullptr, FTape.get(), *Stream, FForceAll);
+            K.Stream = std::move(Stream);
+        }
+        TBytes Result = MadeBlock(Block, *K.Stream);
+        if (--K.Waiting <= 0) {
+            K.Stream.reset();
+        }
+        return Result;
+    }
+
+private:
+    struct TKept {
+        const TClassRef* ExportClass = nullptr;
+        TOwnedPtr<TMemoryStreamKx> Stream;
+        int Waiting = 0; // blocks still to be made from it
+    };
+
+    TKept& Kept(const TClassRef* ExportClass) {
+        for (TKept& K : FKept) {
+            if (K.ExportClass == ExportClass) {
+                return K;
+            }
+        }
+        FKept.emplace_back().ExportClass = ExportClass;
+        return FKept.back();
+    }
+
+    std::shared_ptr<const TDBGridKxExportTape> FTape;
+    bool FForceAll = false;
+    std::vector<TKept> FKept;
+};
+
+// The renderings of the copy whose blocks the clipboard still waits to make.
+std::weak_ptr<TCopyRenderings>& PendingCopy() {
+    static std::weak_ptr<TCopyRenderings> Pending;
+    return Pending;
+}
+
+// Every block to be made from the tape when a reader first asks for it. A block the walk left empty
+// is known from the tape: only a walk that opened no document writes nothing.
+void PutDeferredBlocks(const std::shared_ptr<const TDBGridKxExportTape>& Tape, bool ForceAll) {
+    std::vector<TCopyBlock> Blocks;
+    for (const TCopyBlock& Block : CopyBlocks()) {
+        if (!Block.SkipEmpty || Tape->Walk() != TDBGridKxExportTape::TWalk::None) {
+            Blocks.push_back(Block);
+        }
+    }
+    const auto Renderings = std::make_shared<TCopyRenderings>(Tape, ForceAll, Blocks);
+    PendingCopy() = Renderings;
+    for (const TCopyBlock& Block : Blocks) {
+        TClipboardRenderProc Render = [Renderings, Block] { return Renderings->Make(Block); };
+        if (Block.Mime != nullptr) {
+            Clipboard()->SetDeferredDesktopRendering(Block.Format, Block.Mime, std::move(Render));
+        } else {
+            Clipboard()->SetDeferredData(Block.Format, std::move(Render));
+        }
+    }
 }
 
 } // namespace
 
+// The selection is taped once; each block is made from the tape when a program first reads it, so a
+// copy costs one walk, and what it holds stays what the grid showed at the copy. A grid the tape
+// cannot stand for (hooks that work out cells' parameters, multi-level titles) is rendered at once.
 void CopyGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll) {
     TClipboard* Clip = Clipboard();
     TDataSet* DS = Grid->DataLink()->DataSet();
@@ -143,14 +282,12 @@ void CopyGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll) {
             DS->EnableControls();
         }
     });
-    TOwnedPtr<TMemoryStreamKx> Stream(New<TCopyWorkStream>());
-    Stream->SetHalfMemoryDelta(65536);
-    PutTextBlocks(Grid, *Stream, ForceAll);
-    PutCsvBlock(Grid, *Stream, ForceAll);
-    PutExportBlock(CF_RICH_TEXT_FORMAT, TDBGridKxExportAsRTF::StaticClass(), 1, false, Grid, *Stream, ForceAll);
-    PutExportBlock(CF_KXDBIF, TDBGridKxExportAsKXDBIF::StaticClass(), 0, true, Grid, *Stream, ForceAll);
-    PutExportBlock(RegisterClipboardFormat(u"XML Spreadsheet"), TDBGridKxExportAsXMLSpreadsheet::StaticClass(), 0, true,
-                   Grid, *Stream, ForceAll);
+    std::shared_ptr<const TDBGridKxExportTape> Tape = TDBGridKxExportTape::Take(Grid, ForceAll);
+    if (Tape == nullptr) {
+        PutRenderedBlocks(Grid, ForceAll);
+        return;
+    }
+    PutDeferredBlocks(Tape, ForceAll);
 }
 
 void CutGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll) {
@@ -378,6 +515,11 @@ void InitDBGridKxClipboardActionsUnit() {
 
 void DoneDBGridKxClipboardActionsUnit() {
     ClearGridClipboardHooks();
+    // A copy's blocks not made yet go with the unit that makes them: their tape holds a grid, which
+    // must not outlive the grid units (at the program's end the desktop's store has taken them).
+    if (!PendingCopy().expired()) {
+        Clipboard()->Clear();
+    }
 }
 
 } // namespace kx

@@ -1,12 +1,15 @@
 // DBGridKxClipboardActions.h: copy, cut, paste and delete of a data grid's selection.
 //
 // Copy puts the selection on the clipboard in six formats at once (8-bit text, Unicode text, CSV,
-// RTF, the KXDBIF interchange stream and the XML spreadsheet), each made by its export class over
-// one working stream, inside one open of the clipboard. Paste takes the richest format present
-// (KXDBIF, then Unicode text, then 8-bit text) and hands it to the matching import class. Delete
-// asks, then deletes the selected records or clears the selected cells. The unit's start-up
-// registers the formats and sets the data grid's four clipboard hooks (dbgrid/DBGridKxClipboard.h)
-// to these routines. ForceAll acts on every record as if everything were selected.
+// RTF, the KXDBIF interchange stream and the XML spreadsheet), each made by its export class,
+// inside one open of the clipboard. The selection is taped once (gridservices/DBGridKxExportTape.h)
+// and a block is made from the tape when a program first reads it, so later changes to the grid or
+// its data leave the copy as it was; a grid the tape cannot stand for has every block made at the
+// copy. Paste takes the richest format present (KXDBIF, then Unicode text, then 8-bit text) and
+// hands it to the matching import class. Delete asks, then deletes the selected records or clears
+// the selected cells. The unit's start-up registers the formats and sets the data grid's four
+// clipboard hooks (dbgrid/DBGridKxClipboard.h) to these routines. ForceAll acts on every record as
+// if everything were selected.
 #pragma once
 
 #include "platform/ui/Messages.h"

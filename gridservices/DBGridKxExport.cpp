@@ -1,6 +1,8 @@
 // DBGridKxExport.cpp: the export walk and the text, Unicode-text and CSV formats.
 #include "gridservices/DBGridKxExport.h"
 
+#include "gridservices/DBGridKxExportTape.h"
+
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxFooters.h"
@@ -84,6 +86,20 @@ String ExportFormatSumTotal(TField* Field, const String& Format, Currency Total)
     }
 }
 
+// A data cell's parameters when no hook works them out. Nothing but the writer reads them, and no
+// writer reads the image index or the check box state: only the text differs from cell to cell.
+void SetPlainCellParams(TColCellParamsKx& P, TFont* Font, TColor Background, TAlignment Alignment, String Text) {
+    P.Row = -1;
+    P.Col = -1;
+    P.State = {};
+    P.Font = Font;
+    P.Background = Background;
+    P.Alignment = Alignment;
+    P.ImageIndex = -1;
+    P.Text = std::move(Text);
+    P.CheckboxState = static_cast<int>(cbUnchecked);
+}
+
 String ExportNumericDisplayFormat(TField* Field) {
     auto* Numeric = dynamic_cast<TNumericField*>(Field);
     return Numeric != nullptr ? Numeric->DisplayFormat() : String();
@@ -128,6 +144,8 @@ void TDBGridKxExport::ExportToFile(const String& FileName, bool IsExportAll) {
 }
 
 void TDBGridKxExport::EndRun() {
+    FTapeRow = -1;
+    FTapeColumn = -1;
     FStream = nullptr;
     FExpCols.reset();
     FFooterValues.clear();
@@ -140,6 +158,10 @@ TDataSet* TDBGridKxExport::WalkDataSet() const {
 }
 
 void TDBGridKxExport::RunWalk(bool IsExportAll) {
+    if (FTape != nullptr) {
+        RunTape();
+        return;
+    }
     TDataSet* DS = WalkDataSet();
     if (DS == nullptr) {
         return;
@@ -281,21 +303,66 @@ void TDBGridKxExport::ExportCurrentCell(TDataSet* DS) {
     CloseDocument();
 }
 
+// ---- the tape
+
+// The walk's calls again, in the order the walk made them, from what the tape kept.
+void TDBGridKxExport::RunTape() {
+    const TDBGridKxExportTape& Tape = *FTape;
+    if (Tape.Walk() == TDBGridKxExportTape::TWalk::None) {
+        return;
+    }
+    TOwnedPtr<TColumnsKxList> Columns(New<TColumnsKxList>());
+    TDBGridColumnsKx* All = FDBGridKx->Columns();
+    for (int I = 0; I < All->Count(); ++I) {
+        Columns->Add(All->GetColumn(I));
+    }
+    if (Tape.Walk() == TDBGridKxExportTape::TWalk::CurrentCell) {
+        FExpCols = std::move(Columns);
+        OpenDocument();
+    } else {
+        PrepareRun(Columns.get());
+    }
+    for (FTapeRow = 0; FTapeRow < Tape.RowCount(); ++FTapeRow) {
+        PutRecordRow(FExpCols.get());
+    }
+    if (Tape.Walk() == TDBGridKxExportTape::TWalk::Selection) {
+        for (int Row = 0; Row < Tape.FooterRowCount(); ++Row) {
+            PutFooterRow(FExpCols.get(), Row);
+        }
+    }
+    CloseDocument();
+}
+
+void TDBGridKxExport::PutTapeRecordRow(TColumnsKxList* ColumnsList) {
+    TColCellParamsKx* P = FColCellParamsKx.get();
+    for (FTapeColumn = 0; FTapeColumn < ColumnsList->Count(); ++FTapeColumn) {
+        const TDBGridKxExportTape::TColumnLook& Look = FTape->Look(FTapeColumn);
+        SetPlainCellParams(*P, Look.Font.get(), Look.Background, Look.Alignment,
+                           FTape->Text(FTape->Cell(FTapeRow, FTapeColumn).Text));
+        PutDataCell(ColumnsList->GetColumn(FTapeColumn), P);
+    }
+    FTapeColumn = -1;
+}
+
 // ---- rows and cells
+
+bool TDBGridKxExport::CellParamsHooked(TCustomDBGridKx* Grid, TColumnKx* Column) {
+    // The default centre does nothing with the parameters, and neither the data grid's columns nor
+    // their base class override how they are worked out.
+    const TDBGridKxCenter* Center = Grid->Center();
+    const TClassRef* ColumnClass = &Column->ClassType();
+    return static_cast<bool>(Grid->OnGetCellParams) ||
+           (Center != nullptr && &Center->ClassType() != &TDBGridKxCenter::StaticClass()) ||
+           static_cast<bool>(Column->OnGetCellParams()) ||
+           (ColumnClass != &TColumnKx::StaticClass() && ColumnClass != &TDBGridColumnKx::StaticClass());
+}
 
 void TDBGridKxExport::PlanColumns(TColumnsKxList* ColumnsList) {
     FPlans.clear();
-    // Hooks that see or change every cell's parameters. The default centre does nothing with them,
-    // and neither the data grid's columns nor their base class override how they are worked out.
-    const TDBGridKxCenter* Center = FDBGridKx->Center();
-    const bool GridHooked = static_cast<bool>(FDBGridKx->OnGetCellParams) ||
-                            (Center != nullptr && &Center->ClassType() != &TDBGridKxCenter::StaticClass());
     for (int I = 0; I < ColumnsList->Count(); ++I) {
         TColumnKx* Column = ColumnsList->GetColumn(I);
-        const TClassRef* ColumnClass = &Column->ClassType();
         TColumnPlan Plan;
-        Plan.Hooked = GridHooked || static_cast<bool>(Column->OnGetCellParams()) ||
-                      (ColumnClass != &TColumnKx::StaticClass() && ColumnClass != &TDBGridColumnKx::StaticClass());
+        Plan.Hooked = CellParamsHooked(FDBGridKx, Column);
         if (!Plan.Hooked) {
             Plan.Font.reset(New<TFont>());
             Plan.Font->Assign(Column->Font());
@@ -320,6 +387,10 @@ void TDBGridKxExport::PlanColumns(TColumnsKxList* ColumnsList) {
 }
 
 void TDBGridKxExport::PutRecordRow(TColumnsKxList* ColumnsList) {
+    if (FTape != nullptr) {
+        PutTapeRecordRow(ColumnsList);
+        return;
+    }
     if (ColumnsList != FExpCols.get() || FPlans.size() != static_cast<std::size_t>(ColumnsList->Count())) {
         PlanColumns(ColumnsList);
     }
@@ -327,21 +398,15 @@ void TDBGridKxExport::PutRecordRow(TColumnsKxList* ColumnsList) {
     for (int I = 0; I < ColumnsList->Count(); ++I) {
         TColumnKx* Column = ColumnsList->GetColumn(I);
         const TColumnPlan& Plan = FPlans[static_cast<std::size_t>(I)];
-        P->Row = -1;
-        P->Col = -1;
-        P->State = {};
         if (!Plan.Hooked) {
-            // Nothing but the writer reads the cell's parameters, and no writer reads the image index
-            // or the check box state: only the text is worked out per cell.
-            P->Font = Plan.Font.get();
-            P->Background = Plan.Color;
-            P->Alignment = Plan.Alignment;
-            P->ImageIndex = -1;
-            P->Text = Plan.FieldText != nullptr ? Plan.FieldText->DisplayText() : Column->DisplayText();
-            P->CheckboxState = static_cast<int>(cbUnchecked);
+            SetPlainCellParams(*P, Plan.Font.get(), Plan.Color, Plan.Alignment,
+                               Plan.FieldText != nullptr ? Plan.FieldText->DisplayText() : Column->DisplayText());
             PutDataCell(Column, P);
             continue;
         }
+        P->Row = -1;
+        P->Col = -1;
+        P->State = {};
         FCellFont->Assign(Column->Font());
         P->Font = FCellFont.get();
         P->Background = Column->Color();
@@ -358,14 +423,21 @@ void TDBGridKxExport::PutRecordRow(TColumnsKxList* ColumnsList) {
 }
 
 void TDBGridKxExport::PutFooterRow(TColumnsKxList* ColumnsList, int FooterNo) {
+    if (FTape != nullptr) {
+        for (int I = 0; I < ColumnsList->Count(); ++I) {
+            const TDBGridKxExportTape::TFooterCell& Cell = FTape->Footer(FooterNo, I);
+            PutFooterCell(I, FooterNo, Cell.Text, Cell.Alignment, Cell.Background, Cell.Font.get(),
+                          ColumnsList->GetColumn(I));
+        }
+        return;
+    }
     for (int I = 0; I < ColumnsList->Count(); ++I) {
         TColumnKx* Column = ColumnsList->GetColumn(I);
         TColumnFooterKx* Footer = Column->UsedFooter(FooterNo);
         FFooterFont->Assign(Footer->Font());
         TColor Background = Footer->Color();
         TAlignment Alignment = Footer->Alignment();
-        String Text =
-            ExportIsTotalFooter(Footer) ? FormatFooterTotal(FooterNo, I) : FDBGridKx->GetFooterValue(FooterNo, Column);
+        String Text = FooterCellText(FooterNo, I);
         if (FDBGridKx->OnGetFooterParams) {
             FDBGridKx->OnGetFooterParams(FDBGridKx, Column->Index(), FooterNo, Column, FFooterFont.get(), Background,
                                          Alignment, TGridDrawState{}, Text);
@@ -402,6 +474,12 @@ void TDBGridKxExport::TallyFooterValues() {
             }
         }
     }
+}
+
+String TDBGridKxExport::FooterCellText(int Row, int DataCol) {
+    TColumnKx* Column = FExpCols->GetColumn(DataCol);
+    return ExportIsTotalFooter(Column->UsedFooter(Row)) ? FormatFooterTotal(Row, DataCol)
+                                                        : FDBGridKx->GetFooterValue(Row, Column);
 }
 
 String TDBGridKxExport::FormatFooterTotal(int Row, int DataCol) {
@@ -490,11 +568,18 @@ void TDBGridKxExportAsTabText::PutFooterRow(TColumnsKxList* ColumnsList, int Foo
     TDBGridKxExport::PutFooterRow(ColumnsList, FooterNo);
 }
 
+bool TabTextIsEditText(TCustomDBGridKx* Grid, TColumnKx* Column) {
+    return dynamic_cast<TNumericField*>(Column->Field()) != nullptr &&
+           Grid->Center()->PreferEditFormatForNumberFields();
+}
+
 void TDBGridKxExportAsTabText::PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) {
     PutCellSeparator();
-    const bool EditForm = dynamic_cast<TNumericField*>(Column->Field()) != nullptr &&
-                          DBGridKx()->Center()->PreferEditFormatForNumberFields();
-    WriteCell(EditForm ? Column->EditText() : Params->Text);
+    if (Tape() != nullptr) {
+        WriteCell(Tape()->Text(Tape()->Cell(TapeRow(), TapeColumn()).TabText));
+        return;
+    }
+    WriteCell(TabTextIsEditText(DBGridKx(), Column) ? Column->EditText() : Params->Text);
 }
 
 void TDBGridKxExportAsTabText::PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment,

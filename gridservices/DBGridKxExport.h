@@ -30,6 +30,7 @@ namespace kx {
 
 class TColCellParamsKx;
 class TColumnKx;
+class TDBGridKxExportTape;
 class TColumnsKxList;
 class TCustomDBGridKx;
 class TDataSet;
@@ -58,6 +59,13 @@ public:
 
     // DBGridKx must be set. Writes at AStream's position.
     virtual void ExportToStream(TStream* AStream, bool IsExportAll);
+    // While set, a run writes what the tape holds instead of walking a dataset; DBGridKx is then the
+    // tape's own grid.
+    void SetTape(const TDBGridKxExportTape* Tape) { FTape = Tape; }
+
+    // A hook (the grid's or the column's OnGetCellParams, a centre or a column of a class of its own)
+    // sees or changes the column's cell parameters: they are worked out per cell.
+    static bool CellParamsHooked(TCustomDBGridKx* Grid, TColumnKx* Column);
     // Creates FileName, or replaces it only when the whole export succeeded.
     virtual void ExportToFile(const String& FileName, bool IsExportAll);
 
@@ -74,6 +82,9 @@ protected:
 
     // The text of an exported Sum or Count footer at footer row Row, column position DataCol.
     String FormatFooterTotal(int Row, int DataCol);
+    // The text a footer cell shows before OnGetFooterParams: the exported total of a Sum or Count
+    // footer, else the grid's own value.
+    String FooterCellText(int Row, int DataCol);
 
     TColCellParamsKx* ColCellParams() const { return FColCellParamsKx.get(); }
     // The run's columns; nullptr between runs.
@@ -83,6 +94,12 @@ protected:
 
     // The grid's dataset while its data link is active, else nullptr.
     TDataSet* WalkDataSet() const;
+
+    // The tape of the run, nullptr while the run walks the grid's dataset; and the exported column
+    // position of the data cell being written.
+    const TDBGridKxExportTape* Tape() const { return FTape; }
+    int TapeRow() const { return FTapeRow; }
+    int TapeColumn() const { return FTapeColumn; }
 
 private:
     void RunWalk(bool IsExportAll);
@@ -95,6 +112,8 @@ private:
     void ExportCurrentCell(TDataSet* DS);
     void RestoreAfterWalk(TDataSet* DS);
     void EndRun();
+    void RunTape();
+    void PutTapeRecordRow(TColumnsKxList* ColumnsList);
 
     // What a run decides once for an exported column, not again for every cell.
     struct TColumnPlan {
@@ -117,7 +136,14 @@ private:
     TOwnedPtr<TFont> FCellFont;      // a data cell's copy of its column's font, copied again for each cell
     TOwnedPtr<TFont> FFooterFont;    // likewise for a footer cell's font
     std::vector<TColumnPlan> FPlans; // one per column of the run's list, made at its first record
+    const TDBGridKxExportTape* FTape = nullptr;
+    int FTapeRow = -1;
+    int FTapeColumn = -1;
 };
+
+// A tab-separated form writes a data cell's edit text, not its text: the column shows a number field
+// and the grid's centre prefers the edit form for those.
+bool TabTextIsEditText(TCustomDBGridKx* Grid, TColumnKx* Column);
 
 // Tab-separated text: a line per row, a TAB between cells, no line break after the last row. A
 // cell holding a TAB or a line break, or beginning with a double quote (after blanks), is quoted as

@@ -2,6 +2,7 @@
 #include "gridservices/DBGridKxExportXML.h"
 
 #include "gridservices/DBGridKxExportRTF.h"
+#include "gridservices/DBGridKxExportTape.h"
 
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
@@ -614,50 +615,89 @@ void TDBGridKxExportAsXMLSpreadsheet::PutDataCell(TColumnKx* Column, TColCellPar
     XMLSpreadsheet->AddCell(Style, String(), Value, Type);
 }
 
-void TDBGridKxExportAsXMLSpreadsheet::DataCellValue(TColumnKx* Column, const TColCellParamsKx* Params,
-                                                    TSpShStyleKx& Style, String& Value, String& Type) const {
-    Type = u"String";
+TXmlCellSourceKx XmlDataCellSource(TColumnKx* Column, TExportAsXMLSpShOptionsKx Options) {
+    TXmlCellSourceKx Source;
     TField* Field = Column->Field();
     // A lookup column's field holds the key; the cell shows the looked-up text.
     const TAxisBarKxType BarType = Column->GetBarType();
     if (Field == nullptr || BarType == ctKeyPickList || BarType == ctLookupField) {
-        Value = Params->Text;
-        return;
+        Source.Kind = TXmlCellSourceKx::TKind::DisplayText;
+        return Source;
     }
     if (Field->IsNull()) {
-        return;
+        return Source;
     }
-    if (FOptions.Contains(xmlssDataAsEditTextKx)) {
-        Value = Field->Text();
-        return;
+    if (Options.Contains(xmlssDataAsEditTextKx)) {
+        Source.Text = Field->Text();
+        return Source;
     }
     const TFieldType DataType = Field->DataType();
-    if (FOptions.Contains(xmlssDataAsDisplayTextKx) ||
+    if (Options.Contains(xmlssDataAsDisplayTextKx) ||
         ((DataType == ftDate || DataType == ftDateTime) && Field->AsDateTime() < XmlFirstOf1900)) {
-        Value = Params->Text;
-        return;
+        Source.Kind = TXmlCellSourceKx::TKind::DisplayText;
+        return Source;
     }
     if (IsXmlBinaryFieldType(DataType)) {
-        return;
+        return Source;
     }
     if (FieldTypeOperandType(DataType) == TSTOperandTypeKx::botNumber) {
-        Type = IsXmlNumberFormat(Column->DisplayFormat()) ? u"Number" : u"String";
-        Value = XmlNumberText(XmlStoredNumber(Field), Type);
-        return;
+        Source.Kind = TXmlCellSourceKx::TKind::Number;
+        Source.AsNumber = IsXmlNumberFormat(Column->DisplayFormat());
+        Source.Value = XmlStoredNumber(Field);
+        return Source;
     }
-    const Variant V = Field->AsVariant();
-    if (VarType(V) == varDate) {
-        Type = u"DateTime";
-        Value = FormatDateTime(u"YYYY\"-\"MM\"-\"DD\"T\"HH\":\"NN\":\"SS\".\"ZZZ", VarToDateTime(V));
-        // A time alone under a date format shows as 30 December 1899.
-        Style.SpShNumberFormat = DataType == ftTime ? u"Long Time" : u"Short Date";
-        return;
+    Source.Value = Field->AsVariant();
+    if (VarType(Source.Value) == varDate) {
+        Source.Kind = TXmlCellSourceKx::TKind::DateTime;
+        Source.TimeOnly = DataType == ftTime;
+        return Source;
     }
-    Value = VarToStr(V);
+    Source.Text = VarToStr(Source.Value);
+    Source.Value = Variant();
+    return Source;
 }
 
-void TDBGridKxExportAsXMLSpreadsheet::PutFooterCell(int DataCol, int Row, const String& Text, TAlignment Alignment,
+void XmlDataCellText(const TXmlCellSourceKx& Source, String& Value, String& Type, String& NumberFormat) {
+    Type = u"String";
+    switch (Source.Kind) {
+    case TXmlCellSourceKx::TKind::Number:
+        Type = Source.AsNumber ? u"Number" : u"String";
+        Value = XmlNumberText(Source.Value, Type);
+        return;
+    case TXmlCellSourceKx::TKind::DateTime:
+        Type = u"DateTime";
+        Value = FormatDateTime(u"YYYY\"-\"MM\"-\"DD\"T\"HH\":\"NN\":\"SS\".\"ZZZ", VarToDateTime(Source.Value));
+        // A time alone under a date format shows as 30 December 1899.
+        NumberFormat = Source.TimeOnly ? u"Long Time" : u"Short Date";
+        return;
+    case TXmlCellSourceKx::TKind::Text:
+    case TXmlCellSourceKx::TKind::DisplayText:
+        Value = Source.Text;
+        return;
+    }
+}
+
+void TDBGridKxExportAsXMLSpreadsheet::DataCellValue(TColumnKx* Column, const TColCellParamsKx* Params,
+                                                    TSpShStyleKx& Style, String& Value, String& Type) const {
+    String NumberFormat;
+    if (const TDBGridKxExportTape* T = Tape()) {
+        T->XmlCell(TapeRow(), TapeColumn(), Value, Type, NumberFormat);
+    } else if (const TXmlCellSourceKx Source = XmlDataCellSource(Column, FOptions);
+               Source.Kind == TXmlCellSourceKx::TKind::DisplayText) {
+        Type = u"String";
+        Value = Params->Text;
+    } else {
+        XmlDataCellText(Source, Value, Type, NumberFormat);
+    }
+    if (!NumberFormat.empty()) {
+        Style.SpShNumberFormat = NumberFormat;
+    }
+}
+
+void TDBGridKxExportAsXMLSpreadsheet::PutFooterCell(int DataCol, int Row, const String& CellText, TAlignment Alignment,
                                                     TColor Background, TFont* AFont, TColumnKx* Column) {
+    // A taped footer's text for this workbook was made under its decimal point.
+    const String& Text = Tape() != nullptr ? Tape()->Footer(Row, DataCol).XmlText : CellText;
     TColumnFooterKx* Footer = Column->UsedFooter(Row);
     TSpShStyleKx Style = CommonStyle(Footer->Color(), Alignment, AFont);
     TDBGridLineParamsKx* Lines = DBGridKx()->GridLineParams();

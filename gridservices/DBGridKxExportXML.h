@@ -187,6 +187,26 @@ private:
     std::unique_ptr<TBodyFirstDocumentKx> FDocument;       // the run's workbook, its rows written first
 };
 
+// What a data cell's value in the workbook is made from, read from its field under Options.
+struct TXmlCellSourceKx {
+    enum class TKind : Byte {
+        DisplayText, // the cell's display text
+        Text,        // Text
+        Number,      // the stored number Value; a number in the workbook when AsNumber
+        DateTime,    // the date and time Value; a time alone when TimeOnly
+    };
+    TKind Kind = TKind::Text;
+    String Text;
+    Variant Value;
+    bool AsNumber = false;
+    bool TimeOnly = false;
+};
+TXmlCellSourceKx XmlDataCellSource(TColumnKx* Column, TExportAsXMLSpShOptionsKx Options);
+// The value, type name ("String", "Number", "DateTime") and number format (empty: the style's own)
+// the workbook writes for a source other than DisplayText; the decimal separator is "." unless the
+// options write edit or display texts.
+void XmlDataCellText(const TXmlCellSourceKx& Source, String& Value, String& Type, String& NumberFormat);
+
 // "XML Spreadsheet" joins the clipboard formats.
 void InitDBGridKxExportXMLUnit();
 void DoneDBGridKxExportXMLUnit();

@@ -1,6 +1,8 @@
 // DBGridKxKXDBIF.cpp: the interchange stream's value codec and writer.
 #include "gridservices/DBGridKxKXDBIF.h"
 
+#include "gridservices/DBGridKxExportTape.h"
+
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
@@ -125,18 +127,16 @@ void WriteKXDBIFFieldValue(TStream& Stream, TField& Field) {
         Stream.WriteBuffer(&Value, 8);
         return;
     }
-    case TKXDBIFValueTag::kvtAnsiString: {
-        const AnsiString A = StringToAnsi(Field.AsString());
-        WriteKXDBIFBytes(Stream, Tag, A.data(), A.size());
+    case TKXDBIFValueTag::kvtAnsiString:
+        WriteKXDBIFText(Stream, Tag, Field.AsString());
         return;
-    }
     case TKXDBIFValueTag::kvtBytes: {
         const TBytes Bytes = Field.AsBytes();
         WriteKXDBIFBytes(Stream, Tag, Bytes.data(), Bytes.size());
         return;
     }
     case TKXDBIFValueTag::kvtWideString:
-        WriteKXDBIFWideString(Stream, Field.AsString());
+        WriteKXDBIFText(Stream, Tag, Field.AsString());
         return;
     default:
         WriteKXDBIFTag(Stream, TKXDBIFValueTag::kvtUnassigned);
@@ -201,6 +201,28 @@ void WriteKXDBIFPrefix(TStream& Stream, TColumnsKxList* Columns) {
         const Byte Entry[2] = {static_cast<Byte>(Columns->GetColumn(I)->Visible() ? 1 : 0), 0};
         Stream.WriteBuffer(Entry, 2);
     }
+}
+
+void WriteKXDBIFText(TStream& Stream, TKXDBIFValueTag Tag, const String& S) {
+    if (Tag == TKXDBIFValueTag::kvtWideString) {
+        WriteKXDBIFWideString(Stream, S);
+        return;
+    }
+    const AnsiString A = StringToAnsi(S);
+    WriteKXDBIFBytes(Stream, Tag, A.data(), A.size());
+}
+
+TKXDBIFValueTag KXDBIFTextTagOf(TColumnKx* Column) {
+    if (Column->LookupParams() != nullptr && Column->LookupParams()->LookupActive()) {
+        return TKXDBIFValueTag::kvtEnd;
+    }
+    TField* Field = Column->Field();
+    if (Field == nullptr || Field->IsNull()) {
+        return TKXDBIFValueTag::kvtEnd;
+    }
+    const TKXDBIFValueTag Tag = KXDBIFTagOfFieldType(Field->DataType());
+    return Tag == TKXDBIFValueTag::kvtWideString || Tag == TKXDBIFValueTag::kvtAnsiString ? Tag
+                                                                                          : TKXDBIFValueTag::kvtEnd;
 }
 
 void WriteValueToKXDBIFStream(TStream& Stream, TColumnKx* Column) {
@@ -311,6 +333,17 @@ void TDBGridKxExportAsKXDBIF::CloseDocument() {
 }
 
 void TDBGridKxExportAsKXDBIF::PutDataCell(TColumnKx* Column, TColCellParamsKx* Params) {
+    if (const TDBGridKxExportTape* T = Tape()) {
+        const TDBGridKxExportTape::TCell& Cell = T->Cell(TapeRow(), TapeColumn());
+        if (Cell.InterchangeTextTag != 0) {
+            WriteKXDBIFText(*Stream(), static_cast<TKXDBIFValueTag>(Cell.InterchangeTextTag),
+                            T->Text(Cell.InterchangeText));
+            return;
+        }
+        const std::string_view Value = T->Interchange(TapeRow(), TapeColumn());
+        Stream()->WriteBuffer(Value.data(), static_cast<Int64>(Value.size()));
+        return;
+    }
     WriteValueToKXDBIFStream(*Stream(), Column);
 }
 

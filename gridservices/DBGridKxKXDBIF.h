@@ -52,6 +52,11 @@ String KXDBIFFormatErrorMessage();
 void WriteKXDBIFPrefix(TStream& Stream, TColumnsKxList* Columns);
 // The current record's value of Column, tagged as its field's type asks.
 void WriteValueToKXDBIFStream(TStream& Stream, TColumnKx* Column);
+// kvtWideString or kvtAnsiString when the current record's value of Column is written as that text:
+// the AsString of a string field that is not Null, outside a lookup; else kvtEnd.
+TKXDBIFValueTag KXDBIFTextTagOf(TColumnKx* Column);
+// A text value: kvtWideString in UTF-16, kvtAnsiString in the 8-bit code page.
+void WriteKXDBIFText(TStream& Stream, TKXDBIFValueTag Tag, const String& S);
 
 // Reads the head into Prefix and the column names into FieldNames (each with its flag byte as the
 // item's object). Raises the format error on a short head, a wrong signature or a cut-off entry.

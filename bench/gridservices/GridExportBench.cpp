@@ -8,9 +8,11 @@
 // to interleave the rounds of the grid and its references.
 // The heap benchmark samples mallinfo2 during an export of 100,000 and of 1,000,000 rows: the
 // export streams, so its peak growth stays flat while the row count grows tenfold.
-// The copy benchmark puts all of 100,000 rows on the clipboard in its six formats (and the desktop's
-// UTF-8 CSV) beside the CSV export of the same rows into memory and to a file; each reports the
-// peak growth of the resident set while it runs (PeakMiB, from the kernel's high-water mark).
+// The copy benchmarks copy all of 100,000 rows to the clipboard: the copy alone (the selection is
+// taken; the blocks are made when read), the copy and the reading of the desktop's UTF-8 CSV (a paste
+// into a spreadsheet), and the copy and the reading of all six formats and the UTF-8 CSV; beside
+// them the CSV export of the same rows into memory and to a file. Each reports the peak growth of the
+// resident set while it runs (PeakMiB, from the kernel's high-water mark).
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxSelection.h"
@@ -39,6 +41,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -405,7 +408,28 @@ void ReportCopyRate(benchmark::State& State, const TResidentPeak& Peak) {
     State.counters["PeakMiB"] = Peak.GrowthMiB();
 }
 
-void BM_GridCopyAllToClipboard(benchmark::State& State) {
+// What a copy of all rows leaves for its readers: the check of a finished copy, outside the timing.
+bool CheckCopy(benchmark::State& State) {
+    const int Formats = Clipboard()->FormatCount();
+    if (Formats != 6) {
+        State.SkipWithError(("copied " + std::to_string(Formats) + " formats").c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CheckCsvLines(benchmark::State& State, const TBytes& Block, const char* What) {
+    const int Lines = BlockLines(Block);
+    if (Lines != CopyRows + 1) {
+        State.SkipWithError((std::to_string(Lines) + " lines in " + What).c_str());
+        return false;
+    }
+    return true;
+}
+
+// Rounds of a copy of all rows and what a reader then does (Read, timed with the copy); Check looks
+// at what was read outside the timing.
+void CopyRounds(benchmark::State& State, const std::function<void()>& Read, const std::function<bool()>& Check) {
     TExportWindowKx& Window = ExportWindow(CopyRows);
     InitDBGridKxClipboardActionsUnit();
     Window.Grid->Selection()->SelectAll();
@@ -413,16 +437,12 @@ void BM_GridCopyAllToClipboard(benchmark::State& State) {
     const TResidentPeak Peak;
     for (auto _ : State) {
         CopyGridSelectionToClipboard(Window.Grid, false);
+        Read();
         State.PauseTiming();
-        const int Formats = Clipboard()->FormatCount();
-        const int Lines = BlockLines(Clipboard()->AsData(CF_CSV));
-        const int Utf8Lines = BlockLines(Clipboard()->DesktopRendering(CF_CSV, "text/csv"));
+        const bool Ok = CheckCopy(State) && Check();
         Clipboard()->Clear();
         State.ResumeTiming();
-        if (Formats != 6 || Lines != CopyRows + 1 || Utf8Lines != CopyRows + 1) {
-            State.SkipWithError(("copied " + std::to_string(Formats) + " formats, " + std::to_string(Lines) +
-                                 " CSV lines, " + std::to_string(Utf8Lines) + " UTF-8 CSV lines")
-                                    .c_str());
+        if (!Ok) {
             break;
         }
     }
@@ -430,7 +450,41 @@ void BM_GridCopyAllToClipboard(benchmark::State& State) {
     Window.Grid->Selection()->Clear();
     DoneDBGridKxClipboardActionsUnit();
 }
+
+// The copy itself, as the user's Ctrl+C: the selection is taken, the blocks wait for their readers.
+void BM_GridCopyAllToClipboard(benchmark::State& State) {
+    CopyRounds(
+        State, [] {}, [&State] { return CheckCsvLines(State, Clipboard()->AsData(CF_CSV), "the CSV block"); });
+}
 BENCHMARK(BM_GridCopyAllToClipboard)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The copy and then the paste into a spreadsheet, which reads the desktop's UTF-8 CSV.
+void BM_GridCopyAndReadCsv(benchmark::State& State) {
+    TBytes Csv;
+    CopyRounds(
+        State, [&Csv] { Csv = Clipboard()->DesktopRendering(CF_CSV, "text/csv"); },
+        [&State, &Csv] { return CheckCsvLines(State, Csv, "the UTF-8 CSV"); });
+}
+BENCHMARK(BM_GridCopyAndReadCsv)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The copy and then every block read once, as the desktop's clipboard store does when the program
+// ends owning the clipboard: the six formats and the UTF-8 CSV.
+void BM_GridCopyAndReadEveryFormat(benchmark::State& State) {
+    std::size_t Bytes = 0;
+    CopyRounds(
+        State,
+        [&Bytes] {
+            Bytes = Clipboard()->DesktopRendering(CF_CSV, "text/csv").size();
+            for (int I = 0; I < Clipboard()->FormatCount(); ++I) {
+                Bytes += Clipboard()->AsData(Clipboard()->Formats(I)).size();
+            }
+        },
+        [&State, &Bytes] {
+            State.counters["MB"] = static_cast<double>(Bytes) / 1e6;
+            return true;
+        });
+}
+BENCHMARK(BM_GridCopyAndReadEveryFormat)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_GridCsvExportToMemory(benchmark::State& State) {
     TExportWindowKx& Window = ExportWindow(CopyRows);

@@ -10,7 +10,9 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace kx {
@@ -78,11 +80,17 @@ void TClipboard::Close() {
     }
 }
 
+void TClipboard::DropContent() {
+    FData.clear();
+    FDeferred.clear();
+    FDesktopRenderings.clear();
+    FDeferredRenderings.clear();
+}
+
 void TClipboard::BeginChange() {
     Open();
     if (!FEmptied) {
-        FData.clear();
-        FDesktopRenderings.clear();
+        DropContent();
         FEmptied = true;
     }
 }
@@ -93,29 +101,76 @@ void TClipboard::EndChange() {
 
 void TClipboard::Clear() {
     Open();
-    FData.clear();
-    FDesktopRenderings.clear();
+    DropContent();
     FEmptied = true;
     Close();
 }
 
 bool TClipboard::HasFormat(UINT Format) const {
     RefreshFromDesktop();
-    return FData.count(Format) != 0;
+    return FData.count(Format) != 0 || FDeferred.count(Format) != 0;
 }
 
 int TClipboard::FormatCount() const {
     RefreshFromDesktop();
-    return static_cast<int>(FData.size());
+    return static_cast<int>(FData.size() + FDeferred.size());
 }
 
 UINT TClipboard::Formats(int Index) const {
     if (Index < 0 || Index >= FormatCount()) {
         throw EListError(Format(u"List index out of bounds (%d)", {Index}));
     }
-    auto It = FData.begin();
-    std::advance(It, Index);
-    return It->first;
+    std::vector<UINT> All;
+    for (const auto& Entry : FData) {
+        All.push_back(Entry.first);
+    }
+    for (const auto& Entry : FDeferred) {
+        All.push_back(Entry.first);
+    }
+    std::sort(All.begin(), All.end());
+    return All[static_cast<std::size_t>(Index)];
+}
+
+namespace {
+
+String ClipboardFormatText(UINT Format) {
+    const String Name = GetClipboardFormatName(Format);
+    return Name.empty() ? IntToStr(static_cast<int>(Format)) : u"\"" + Name + u"\"";
+}
+
+// Runs a deferred block's procedure; a failure becomes the reader's EClipboardException.
+TBytes RunRender(const TClipboardRenderProc& Render, UINT Format) {
+    // A copy: the procedure may empty the clipboard, which lets the stored one go.
+    const TClipboardRenderProc Proc = Render;
+    try {
+        return Proc();
+    } catch (const Exception& E) {
+        throw EClipboardException(u"The clipboard data " + ClipboardFormatText(Format) + u" could not be made: " +
+                                  E.Message());
+    } catch (const std::bad_alloc&) {
+        throw EClipboardException(u"The clipboard data " + ClipboardFormatText(Format) +
+                                  u" could not be made: out of memory");
+    }
+}
+
+} // namespace
+
+const TBytes* TClipboard::Block(UINT Format) const {
+    if (const auto It = FData.find(Format); It != FData.end()) {
+        return &It->second;
+    }
+    const auto Deferred = FDeferred.find(Format);
+    if (Deferred == FDeferred.end()) {
+        return nullptr;
+    }
+    TBytes Made = RunRender(Deferred->second, Format);
+    // Only when the procedure's entry is still there is what it made the format's block.
+    const auto Still = FDeferred.find(Format);
+    if (Still == FDeferred.end()) {
+        return nullptr;
+    }
+    FDeferred.erase(Still);
+    return &(FData[Format] = std::move(Made));
 }
 
 void TClipboard::SetAsData(UINT Format, const TBytes& Data) {
@@ -124,47 +179,87 @@ void TClipboard::SetAsData(UINT Format, const TBytes& Data) {
 
 void TClipboard::SetAsData(UINT Format, TBytes&& Data) {
     BeginChange();
+    FDeferred.erase(Format);
     FData[Format] = std::move(Data);
     DropDesktopRenderings(Format);
     EndChange();
 }
 
-void TClipboard::DropDesktopRenderings(UINT Format) {
-    const auto First = FDesktopRenderings.lower_bound({Format, std::string()});
+void TClipboard::SetDeferredData(UINT Format, TClipboardRenderProc Render) {
+    BeginChange();
+    FData.erase(Format);
+    FDeferred[Format] = std::move(Render);
+    DropDesktopRenderings(Format);
+    EndChange();
+}
+
+namespace {
+
+template <class TMap> void EraseFormat(TMap& Map, UINT Format) {
+    const auto First = Map.lower_bound({Format, std::string()});
     auto Last = First;
-    while (Last != FDesktopRenderings.end() && Last->first.first == Format) {
+    while (Last != Map.end() && Last->first.first == Format) {
         ++Last;
     }
-    FDesktopRenderings.erase(First, Last);
+    Map.erase(First, Last);
+}
+
+} // namespace
+
+void TClipboard::DropDesktopRenderings(UINT Format) {
+    EraseFormat(FDesktopRenderings, Format);
+    EraseFormat(FDeferredRenderings, Format);
 }
 
 void TClipboard::SetDesktopRendering(UINT Format, const std::string& Mime, TBytes Data) {
-    if (FData.count(Format) == 0) {
+    if (FData.count(Format) == 0 && FDeferred.count(Format) == 0) {
         return;
     }
+    FDeferredRenderings.erase({Format, Mime});
     FDesktopRenderings[{Format, Mime}] = std::move(Data);
 }
 
+void TClipboard::SetDeferredDesktopRendering(UINT Format, const std::string& Mime, TClipboardRenderProc Render) {
+    if (FData.count(Format) == 0 && FDeferred.count(Format) == 0) {
+        return;
+    }
+    FDesktopRenderings.erase({Format, Mime});
+    FDeferredRenderings[{Format, Mime}] = std::move(Render);
+}
+
 TBytes TClipboard::DesktopRendering(UINT Format, const std::string& Mime) const {
-    const auto It = FDesktopRenderings.find({Format, Mime});
-    return It == FDesktopRenderings.end() ? TBytes{} : It->second;
+    const TRenderingKey Key{Format, Mime};
+    if (const auto It = FDesktopRenderings.find(Key); It != FDesktopRenderings.end()) {
+        return It->second;
+    }
+    const auto Deferred = FDeferredRenderings.find(Key);
+    if (Deferred == FDeferredRenderings.end()) {
+        return {};
+    }
+    TBytes Made = RunRender(Deferred->second, Format);
+    const auto Still = FDeferredRenderings.find(Key);
+    if (Still == FDeferredRenderings.end()) {
+        return Made;
+    }
+    FDeferredRenderings.erase(Still);
+    return FDesktopRenderings[Key] = std::move(Made);
 }
 
 TBytes TClipboard::AsData(UINT Format) const {
     RefreshFromDesktop();
-    auto It = FData.find(Format);
-    return It == FData.end() ? TBytes{} : It->second;
+    const TBytes* Data = Block(Format);
+    return Data == nullptr ? TBytes{} : *Data;
 }
 
 String TClipboard::AsText() const {
     RefreshFromDesktop();
-    if (auto It = FData.find(CF_UNICODETEXT); It != FData.end()) {
-        String S(It->second.size() / 2, u'\0');
-        std::memcpy(S.data(), It->second.data(), S.size() * 2);
+    if (const TBytes* Unicode = Block(CF_UNICODETEXT)) {
+        String S(Unicode->size() / 2, u'\0');
+        std::memcpy(S.data(), Unicode->data(), S.size() * 2);
         return S.substr(0, S.find(u'\0'));
     }
-    if (auto It = FData.find(CF_TEXT); It != FData.end()) {
-        const AnsiString A(It->second.begin(), It->second.end());
+    if (const TBytes* Ansi = Block(CF_TEXT)) {
+        const AnsiString A(Ansi->begin(), Ansi->end());
         return AnsiToString(A.substr(0, A.find('\0')));
     }
     return {};
@@ -179,6 +274,8 @@ void TClipboard::SetAsText(const String& Value) {
     TBytes Ansi(A.begin(), A.end());
     Ansi.push_back(0);
     FData[CF_TEXT] = std::move(Ansi);
+    FDeferred.erase(CF_UNICODETEXT);
+    FDeferred.erase(CF_TEXT);
     DropDesktopRenderings(CF_UNICODETEXT);
     DropDesktopRenderings(CF_TEXT);
     EndChange();

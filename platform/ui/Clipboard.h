@@ -10,14 +10,21 @@
 // asking for a MIME type in place of converting the block itself (an 8-bit block cannot give back
 // in UTF-8 the characters its code page lacked). They are not formats: FormatCount and Formats do
 // not count them, and they go when the clipboard is emptied or their format's block is set again.
+// A block may also be deferred: the clipboard keeps a procedure that makes it, runs it at the first
+// read of the block (AsData, AsText, a desktop program asking through the backend) and keeps what it
+// made; HasFormat, FormatCount and Formats answer without making anything. What the procedure throws
+// reaches the reader as EClipboardException naming the format, and the procedure stays for a later
+// read. Emptying the clipboard or setting the format again lets the procedure go.
 // Pictures: Assign(Picture or Graphic) puts the graphic's formats (its hook runs while the
 // clipboard is open); Picture->Assign(Clipboard()) takes the first registered picture format
 // present (TPicture::ClipboardFormats: bitmaps last), EInvalidGraphic when there is none.
 #pragma once
 
 #include "platform/classes/Persistent.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/Messages.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -26,6 +33,14 @@ namespace kx {
 
 class TGraphic;
 class TPicture;
+
+class EClipboardException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Makes a deferred block's bytes.
+using TClipboardRenderProc = std::function<TBytes()>;
 
 UINT RegisterClipboardFormat(const String& Name);
 String GetClipboardFormatName(UINT Format); // empty for unknown and predefined formats
@@ -45,8 +60,10 @@ public:
     void SetAsData(UINT Format, const TBytes& Data);
     void SetAsData(UINT Format, TBytes&& Data);
     TBytes AsData(UINT Format) const; // empty when absent
+    void SetDeferredData(UINT Format, TClipboardRenderProc Render);
     // Needs Format's block on the clipboard (else nothing is kept); changes nothing else.
     void SetDesktopRendering(UINT Format, const std::string& Mime, TBytes Data);
+    void SetDeferredDesktopRendering(UINT Format, const std::string& Mime, TClipboardRenderProc Render);
     TBytes DesktopRendering(UINT Format, const std::string& Mime) const; // empty when none
     String AsText() const;
     void SetAsText(const String& Value);
@@ -61,10 +78,17 @@ private:
     void BeginChange();
     void EndChange();
     void DropDesktopRenderings(UINT Format);
+    void DropContent();
     void RefreshFromDesktop() const;
+    // Format's block, made first when deferred; nullptr when absent.
+    const TBytes* Block(UINT Format) const;
 
-    std::map<UINT, TBytes> FData;
-    std::map<std::pair<UINT, std::string>, TBytes> FDesktopRenderings; // of formats in FData only
+    using TRenderingKey = std::pair<UINT, std::string>;
+    // A format is in FData or in FDeferred, never in both; likewise a rendering.
+    mutable std::map<UINT, TBytes> FData;
+    mutable std::map<UINT, TClipboardRenderProc> FDeferred;
+    mutable std::map<TRenderingKey, TBytes> FDesktopRenderings; // of formats on the clipboard only
+    mutable std::map<TRenderingKey, TClipboardRenderProc> FDeferredRenderings;
     int FOpenCount = 0;
     bool FEmptied = false; // the first Set* of this Open() has cleared the old content
 };

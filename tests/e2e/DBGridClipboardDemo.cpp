@@ -18,6 +18,10 @@
 #include "dbgrid/DBGridKxClipboard.h"
 #include "dbgrid/DBGridKxUnit.h"
 #include "gridservices/DBGridKxClipboardActions.h"
+#include "gridservices/DBGridKxExport.h"
+#include "gridservices/DBGridKxExportRTF.h"
+#include "gridservices/DBGridKxExportXML.h"
+#include "gridservices/DBGridKxKXDBIF.h"
 #include "gridservices/PopupDataGridKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
@@ -125,11 +129,23 @@ void LogTable(TDataSet* DS) {
     DS->EnableControls();
 }
 
-void WriteBlock(const char* Name, UINT Format) {
+// The bytes of each format the copy offers. With a grid they are made by the export class over it, so
+// that the clipboard's own blocks wait until a program asks for them, as the script's reads through
+// the desktop then do; without one (after a cut, whose rows are gone) the clipboard's blocks.
+void WriteBlock(const char* Name, UINT Format, const TClassRef& ExportClass, int Terminator, TCustomDBGridKx* Grid) {
     if (GBlocksDir.empty() || Format == 0 || !Clipboard()->HasFormat(Format)) {
         return;
     }
-    const TBytes Bytes = Clipboard()->AsData(Format);
+    TBytes Bytes;
+    if (Grid == nullptr) {
+        Bytes = Clipboard()->AsData(Format);
+    } else {
+        TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+        ExportGridToStream(ExportClass, Grid, *Stream, false);
+        const auto* Data = static_cast<const Byte*>(Stream->Memory());
+        Bytes.assign(Data, Data + Stream->Size());
+        Bytes.resize(Bytes.size() + static_cast<std::size_t>(Terminator), 0);
+    }
     const std::string Path = GBlocksDir + "/" + Name + ".bin";
     if (FILE* F = std::fopen(Path.c_str(), "wb")) {
         std::fwrite(Bytes.data(), 1, Bytes.size(), F);
@@ -137,20 +153,21 @@ void WriteBlock(const char* Name, UINT Format) {
     }
 }
 
-void WriteBlocks() {
-    WriteBlock("text", CF_TEXT);
-    WriteBlock("unicode", CF_UNICODETEXT);
-    WriteBlock("Csv", CF_CSV);
-    WriteBlock("Rich Text Format", CF_RICH_TEXT_FORMAT);
-    WriteBlock("KXDBIF", CF_KXDBIF);
-    WriteBlock("XML Spreadsheet", RegisterClipboardFormat(u"XML Spreadsheet"));
+void WriteBlocks(TCustomDBGridKx* Grid) {
+    WriteBlock("text", CF_TEXT, TDBGridKxExportAsText::StaticClass(), 1, Grid);
+    WriteBlock("unicode", CF_UNICODETEXT, TDBGridKxExportAsUnicodeText::StaticClass(), 2, Grid);
+    WriteBlock("Csv", CF_CSV, TDBGridKxExportAsCSV::StaticClass(), 1, Grid);
+    WriteBlock("Rich Text Format", CF_RICH_TEXT_FORMAT, TDBGridKxExportAsRTF::StaticClass(), 1, Grid);
+    WriteBlock("KXDBIF", CF_KXDBIF, TDBGridKxExportAsKXDBIF::StaticClass(), 0, Grid);
+    WriteBlock("XML Spreadsheet", RegisterClipboardFormat(u"XML Spreadsheet"),
+               TDBGridKxExportAsXMLSpreadsheet::StaticClass(), 0, Grid);
 }
 
 // The routines the clipboard unit installed, each followed by what the script reads.
 void HookWithLogs(TDataSet* Goods) {
     GridCopyToClipboardProc = [](TCustomDBGridKx* Grid, bool ForceAll) {
         CopyGridSelectionToClipboard(Grid, ForceAll);
-        WriteBlocks();
+        WriteBlocks(Grid);
         Log("copied");
     };
     GridPasteFromClipboardProc = [Goods](TCustomDBGridKx* Grid, bool ForceAll) {
@@ -160,7 +177,7 @@ void HookWithLogs(TDataSet* Goods) {
     };
     GridCutToClipboardProc = [Goods](TCustomDBGridKx* Grid, bool ForceAll) {
         CutGridSelectionToClipboard(Grid, ForceAll);
-        WriteBlocks();
+        WriteBlocks(nullptr);
         Log("deleted");
         LogTable(Goods);
     };

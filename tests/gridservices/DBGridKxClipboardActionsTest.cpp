@@ -325,9 +325,19 @@ struct CopyBlockCase {
     int Terminator;
 };
 
+// Each format's export over the grid, with the terminator its block gets.
+std::vector<TBytes> ExportedBlocks(TCustomDBGridKx* Grid);
+
+// Each block of the clipboard is Expected's, in the order of the cases.
+void ExpectBlocks(const std::vector<TBytes>& Expected);
+
 // Each block of the clipboard is its export's bytes and the terminator.
 void ExpectEachBlockIsItsExport(TCustomDBGridKx* Grid) {
-    const CopyBlockCase Cases[] = {
+    ExpectBlocks(ExportedBlocks(Grid));
+}
+
+const std::vector<CopyBlockCase>& CopyBlockCases() {
+    static const std::vector<CopyBlockCase> Cases = {
         {"8-bit text", CF_TEXT, &TDBGridKxExportAsText::StaticClass(), 1},
         {"Unicode text", CF_UNICODETEXT, &TDBGridKxExportAsUnicodeText::StaticClass(), 2},
         {"CSV", CF_CSV, &TDBGridKxExportAsCSV::StaticClass(), 1},
@@ -335,15 +345,29 @@ void ExpectEachBlockIsItsExport(TCustomDBGridKx* Grid) {
         {"KXDBIF", CF_KXDBIF, &TDBGridKxExportAsKXDBIF::StaticClass(), 0},
         {"XML", RegisterClipboardFormat(u"XML Spreadsheet"), &TDBGridKxExportAsXMLSpreadsheet::StaticClass(), 0},
     };
-    for (const CopyBlockCase& Case : Cases) {
-        SCOPED_TRACE(Case.What);
+    return Cases;
+}
+
+std::vector<TBytes> ExportedBlocks(TCustomDBGridKx* Grid) {
+    std::vector<TBytes> Result;
+    for (const CopyBlockCase& Case : CopyBlockCases()) {
         TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
         ExportGridToStream(*Case.ExportClass, Grid, *Stream, false);
         const Byte* Bytes = static_cast<const Byte*>(Stream->Memory());
-        TBytes Expected(Bytes, Bytes + Stream->Size());
-        ASSERT_FALSE(Expected.empty());
-        Expected.insert(Expected.end(), static_cast<std::size_t>(Case.Terminator), 0);
-        EXPECT_EQ(Clipboard()->AsData(Case.Format), Expected);
+        TBytes Block(Bytes, Bytes + Stream->Size());
+        EXPECT_FALSE(Block.empty()) << Case.What;
+        Block.insert(Block.end(), static_cast<std::size_t>(Case.Terminator), 0);
+        Result.push_back(std::move(Block));
+    }
+    return Result;
+}
+
+void ExpectBlocks(const std::vector<TBytes>& Expected) {
+    const std::vector<CopyBlockCase>& Cases = CopyBlockCases();
+    ASSERT_EQ(Expected.size(), Cases.size());
+    for (std::size_t I = 0; I < Cases.size(); ++I) {
+        SCOPED_TRACE(Cases[I].What);
+        EXPECT_EQ(Clipboard()->AsData(Cases[I].Format), Expected[I]);
     }
 }
 
@@ -358,6 +382,48 @@ TEST_F(GridClipboardTest, CopyPutsSixFormatsEachItsExportAndTerminator) {
     EXPECT_EQ(Clipboard()->AsText(), u"Id\tName\r\n2\tBob\r\n3\tCid");
     EXPECT_EQ(CurrentId(), 1);
     EXPECT_FALSE(Table->ControlsDisabled());
+}
+
+// The blocks are made when read, from what the copy took: whatever happens to the table, its order and
+// the columns afterwards, and though the table is gone, each block is what the grid showed at the
+// copy.
+TEST_F(GridClipboardTest, ABlockReadAfterChangesHoldsWhatTheGridShowedAtTheCopy) {
+    SelectRect(0, 2, 1, 4);
+    Go(1);
+    const std::vector<TBytes> Expected = ExportedBlocks(Grid);
+    CopyGridSelectionToClipboard(Grid, false);
+    Go(3);
+    Table->Edit();
+    Table->FieldByName(u"Name")->SetAsString(u"Zed");
+    Table->Post();
+    Go(2);
+    Table->Delete();
+    Col(1)->Title()->SetCaption(u"Other");
+    Col(0)->SetWidth(3);
+    EXPECT_EQ(Clipboard()->FormatCount(), 6);
+    Grid->SetDataSourceProp(nullptr);
+    Source->SetDataSet(nullptr);
+    Table->Close();
+    ExpectBlocks(Expected);
+    EXPECT_EQ(Clipboard()->AsText(), u"Id\tName\r\n2\tBob\r\n3\tCid\r\n4\tDan");
+    Source->SetDataSet(Table);
+    Table->Open();
+    Bind();
+}
+
+// A copy's blocks that wait to be made go when the clipboard unit is done, before the grid units
+// their tape stands on; blocks another program put there stay.
+TEST_F(GridClipboardTest, ACopysWaitingBlocksGoWithTheClipboardUnit) {
+    Grid->Selection()->SelectAll();
+    CopyGridSelectionToClipboard(Grid, false);
+    ASSERT_EQ(Clipboard()->FormatCount(), 6);
+    DoneDBGridKxClipboardActionsUnit();
+    EXPECT_EQ(Clipboard()->FormatCount(), 0);
+    InitDBGridKxClipboardActionsUnit();
+    Clipboard()->SetAsText(u"theirs");
+    DoneDBGridKxClipboardActionsUnit();
+    EXPECT_EQ(Clipboard()->AsText(), u"theirs");
+    InitDBGridKxClipboardActionsUnit();
 }
 
 // The desktop's text/csv was the 8-bit "Csv" block converted to UTF-8, so what the code page lacks

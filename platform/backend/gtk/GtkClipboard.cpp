@@ -3,8 +3,9 @@
 // each registered format under its own name (so another copy of the program finds "KXDBIF") and
 // under the MIME types other programs paste ("Csv" as text/csv in UTF-8: the program's own desktop
 // rendering when it gave one, else the block converted); a bitmap as image/png. The data is produced
-// when asked for, from the platform's clipboard at that moment. Importing happens lazily, before
-// the program reads a clipboard that another program took over since the last import.
+// when asked for, from the platform's clipboard at that moment: a deferred block is made then, and
+// all of them when the program ends owning the clipboard and the desktop's store takes the data. Importing happens
+// lazily, before the program reads a clipboard that another program took over since the last import.
 #include "platform/backend/gtk/GtkBackendInternal.h"
 
 #include "platform/classes/Stream.h"
@@ -198,8 +199,14 @@ void TGtkClipboard::Publish() {
 
 void TGtkClipboard::GetData(GtkClipboard* Board, GtkSelectionData* Data, guint Info, gpointer Owner) {
     TGtkClipboard* C = Of(Owner);
-    if (C && Info < C->FOffers.size()) {
+    if (!C || Info >= C->FOffers.size()) {
+        return;
+    }
+    // A block made on this request may fail; the asking program then gets no data, as for a
+    // target we do not have, and nothing unwinds through the toolkit.
+    try {
         C->Provide(Data, C->FOffers[Info]);
+    } catch (const Exception&) {
     }
 }
 
