@@ -375,13 +375,14 @@ void TCustomMemTableKx::FollowInsertState() {
     }
 }
 
-// Most events find the table open as at the last one, with the controls not held then, and ask
-// nothing of the table itself. When no code of others runs either, nothing can close the table or
-// hold the controls meanwhile, and the bookkeeping around the data set's handling has nothing to do.
+// Most events find the table open and the controls held or not as at the last one, and ask nothing
+// of the table itself (an import posts a million rows with the controls held). When no code of
+// others runs either, nothing can close the table or hold or release the controls meanwhile, and
+// the bookkeeping around the data set's handling has nothing to do.
 void TCustomMemTableKx::HandleDataEvent(TDataEvent Event, NativeInt Info) {
-    const bool Steady = Active() && FActiveAtLastEvent && !FControlsDisabledAtLastEvent && Event != deLayoutChange &&
-                        Event != deUpdateState && Event != deFieldListChange;
-    if (Steady && !ControlsDisabled() && !DataEventCallsOut(Event)) {
+    const bool Steady = Active() && FActiveAtLastEvent && FControlsDisabledAtLastEvent == ControlsDisabled() &&
+                        Event != deLayoutChange && Event != deUpdateState && Event != deFieldListChange;
+    if (Steady && !DataEventCallsOut(Event)) {
         TDataSet::HandleDataEvent(Event, Info);
         return;
     }

@@ -103,15 +103,25 @@ TMemoryRecordKx* TRecordsListKx::NewRecord() {
         throw EListError(u"TRecordsListKx: out of record serial numbers");
     }
     const int Count = RecValCount();
-    // The room the last record needs, with its calculated values and all, so that rows alike fit
-    // their records and seldom move out; room for the Nulls at least; rounded so that the record
-    // fills its slab block.
+    // The room the records last added need, with their calculated values and all, so that rows
+    // alike fit their records and seldom move out; room for the Nulls at least; rounded so that the
+    // record fills its slab block. Rows alike still differ in their texts' lengths: the room is the
+    // longest need among the recent records, not the last one's, which would send every row longer
+    // than the one before out of its record.
     std::size_t Needed = static_cast<std::size_t>(Count) + 2;
     if (const TMemoryRecordKx* Last = FRecList.empty() ? nullptr : FRecList.back()) {
         const std::size_t LastNeeds = Last->FData.SizeNeeded(); // walks the values: asked once
         if (LastNeeds <= MaxPlaceSize) {
-            Needed = std::max(Needed, LastNeeds);
+            constexpr int RecentRecords = 64;
+            if (LastNeeds >= FRecentNeeds || ++FRecentNeedsAge >= RecentRecords) {
+                FRecentNeeds = LastNeeds;
+                FRecentNeedsAge = 0;
+            }
+            Needed = std::max(Needed, FRecentNeeds);
         }
+    } else {
+        FRecentNeeds = 0;
+        FRecentNeedsAge = 0;
     }
     auto* Rec = TMemoryRecordKx::Make(this, (Needed + 7) & ~std::size_t{7});
     Rec->FHashCode = FNewHashCode++;

@@ -147,6 +147,8 @@ private:
     TOwnedPtr<TMTIndexesKx> FIndexes;     // made in Create
     UInt64 FNewHashCode = 1;              // next record serial; never reused within the list
     TRecordChangesKx* FChanges = nullptr; // of the records that have one; owned, made on first use
+    std::size_t FRecentNeeds = 0;         // the room new records are made with (NewRecord)
+    int FRecentNeedsAge = 0;              // records made since FRecentNeeds was last raised
     int FUpdateCount = 0;
     bool FCachedUpdates = false;
 };

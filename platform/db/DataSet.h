@@ -292,9 +292,11 @@ protected:
 
     virtual void SetFilterText(const String& Value);
     virtual void HandleDataEvent(TDataEvent Event, NativeInt Info);
-    // Whether the handling of the event may run code of others: the data sources', or a field's
-    // calculation and change handlers.
-    bool DataEventCallsOut(TDataEvent Event) const { return Event == deFieldChange || !FDataSources.empty(); }
+    // Whether the handling of the event may run code of others: the data sources' (not while the
+    // controls are held), or a field's calculation and change handlers.
+    bool DataEventCallsOut(TDataEvent Event) const {
+        return Event == deFieldChange || (!FDataSources.empty() && !ControlsDisabled() && FState != dsBlockRead);
+    }
 
     // --- Services for descendants ---
     void CheckActive() const;

@@ -381,5 +381,25 @@ TEST_F(RecordPlaceTest, RecordsKnowTheirListAndPlaceThroughTheirLife) {
     EXPECT_EQ(Fresh->RecordsList(), List);
 }
 
+// Rows of one kind whose texts differ in length (as names and numbers do) keep their values in
+// their records once the longest has been seen.
+TEST_F(RecordPlaceTest, RowsOfVaryingLengthsKeepTheirValuesInTheirRecords) {
+    const auto InRecord = [](const TMemoryRecordKx* Rec) {
+        const Char* Text = Rec->ValueRef(1).Wide;
+        const auto* Start = reinterpret_cast<const std::byte*>(Rec);
+        const auto* At = reinterpret_cast<const std::byte*>(Text);
+        return At >= Start && At < Start + 256;
+    };
+    const int Lengths[] = {4, 20, 8, 30, 2, 16, 11};
+    int OutsideAfterFirstRound = 0;
+    for (int I = 0; I < 700; ++I) {
+        TMemoryRecordKx* Rec = Append(I % 100, String(static_cast<std::size_t>(Lengths[I % 7]), u'ж'));
+        if (I >= 7 && !InRecord(Rec)) {
+            ++OutsideAfterFirstRound;
+        }
+    }
+    EXPECT_EQ(OutsideAfterFirstRound, 0);
+}
+
 } // namespace
 } // namespace kx
