@@ -7,8 +7,11 @@ function(kx_add_test name)
     add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/CaughtAssertions.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     # The tests' own code is mostly the test framework's macros: optimising it less takes a third
-    # off its compile time, while the libraries under test keep the build's optimisation.
-    if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    # off its compile time (under the sanitizers, not optimising it at all two thirds), while the
+    # libraries under test keep the build's optimisation.
+    if(KX_SANITIZE)
+        target_compile_options(${name} PRIVATE -O0)
+    elseif(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
         target_compile_options(${name} PRIVATE -O1)
     endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
