@@ -13,6 +13,7 @@
 // into a spreadsheet), and the copy and the reading of all six formats and the UTF-8 CSV; beside
 // them the CSV export of the same rows into memory and to a file. Each reports the peak growth of the
 // resident set while it runs (PeakMiB, from the kernel's high-water mark).
+#include "bench/gridservices/ExchangeWindow.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxSelection.h"
@@ -109,32 +110,8 @@ void ReportRate(benchmark::State& State, int Rows, const std::string& Path) {
 }
 
 // A table of the rows shown by a grid with the five columns.
-struct TExportWindowKx {
-    TMemTableKx* Table = nullptr;
-    TDataSource* Source = nullptr;
-    TForm* Form = nullptr;
-    TDBGridKx* Grid = nullptr;
-
+struct TExportWindowKx : TExchangeWindowKx {
     explicit TExportWindowKx(int Rows) {
-        InitPlatform();
-        InitDBGridsKxUnit();
-        Table = New<TMemTableKx>(nullptr);
-        Table->SetOptions({mtoPersistentStructKx});
-        TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
-        auto* Id = Struct->CreateField<TMTNumericDataFieldKx>();
-        Id->SetFieldName(u"Id");
-        Id->SetNumericDataType(fdtIntegerKx);
-        auto* Price = Struct->CreateField<TMTNumericDataFieldKx>();
-        Price->SetFieldName(u"Price");
-        Price->SetNumericDataType(fdtFloatKx);
-        Struct->CreateField<TMTDateTimeDataFieldKx>()->SetFieldName(u"Day");
-        for (const char16_t* Name : {u"Name", u"City"}) {
-            auto* Text = Struct->CreateField<TMTStringDataFieldKx>();
-            Text->SetFieldName(Name);
-            Text->SetStringDataType(fdtWideStringKx);
-            Text->SetSize(40);
-        }
-        Table->Open();
         TField* Fields[5] = {Table->FieldByName(u"Id"), Table->FieldByName(u"Price"), Table->FieldByName(u"Day"),
                              Table->FieldByName(u"Name"), Table->FieldByName(u"City")};
         for (int I = 0; I < Rows; ++I) {
@@ -148,23 +125,7 @@ struct TExportWindowKx {
             Table->Post();
         }
         Table->First();
-        Source = New<TDataSource>(nullptr);
-        Source->SetDataSet(Table);
-        Form = New<TForm>(nullptr);
-        Form->SetBounds(0, 0, 640, 480);
-        Grid = New<TDBGridKx>(Form);
-        Grid->SetParent(Form);
-        Grid->SetAlign(alClient);
-        for (const char16_t* Name : {u"Id", u"Price", u"Day", u"Name", u"City"}) {
-            Grid->Columns()->Add()->SetFieldName(Name);
-        }
-        Grid->SetDataSourceProp(Source);
-        Form->Show();
-    }
-    ~TExportWindowKx() {
-        Form->Free();
-        Source->Free();
-        Table->Free();
+        Show();
     }
 };
 

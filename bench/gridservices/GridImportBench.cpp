@@ -6,6 +6,7 @@
 // 100,000 and 1,000,000 rows in turn, three times; each side checks its row count once. At the end
 // the program prints each size's CPU times and the ratio of the grid's to SQLite's, with the
 // spread over the rounds.
+#include "bench/gridservices/ExchangeWindow.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxUnit.h"
@@ -86,51 +87,11 @@ const std::string& ImportFile(int Rows) {
     return Path;
 }
 
-// An empty table of the five fields shown by a grid on a form.
-struct TImportWindowKx {
-    TMemTableKx* Table = nullptr;
-    TDataSource* Source = nullptr;
-    TForm* Form = nullptr;
-    TDBGridKx* Grid = nullptr;
-
+// An empty table of the five fields shown by a grid on a form that may insert.
+struct TImportWindowKx : TExchangeWindowKx {
     TImportWindowKx() {
-        InitPlatform();
-        InitDBGridsKxUnit();
-        Table = New<TMemTableKx>(nullptr);
-        Table->SetOptions({mtoPersistentStructKx});
-        TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
-        auto* Id = Struct->CreateField<TMTNumericDataFieldKx>();
-        Id->SetFieldName(u"Id");
-        Id->SetNumericDataType(fdtIntegerKx);
-        auto* Price = Struct->CreateField<TMTNumericDataFieldKx>();
-        Price->SetFieldName(u"Price");
-        Price->SetNumericDataType(fdtFloatKx);
-        Struct->CreateField<TMTDateTimeDataFieldKx>()->SetFieldName(u"Day");
-        for (const char16_t* Name : {u"Name", u"City"}) {
-            auto* Text = Struct->CreateField<TMTStringDataFieldKx>();
-            Text->SetFieldName(Name);
-            Text->SetStringDataType(fdtWideStringKx);
-            Text->SetSize(40);
-        }
-        Table->Open();
-        Source = New<TDataSource>(nullptr);
-        Source->SetDataSet(Table);
-        Form = New<TForm>(nullptr);
-        Form->SetBounds(0, 0, 640, 480);
-        Grid = New<TDBGridKx>(Form);
-        Grid->SetParent(Form);
-        Grid->SetAlign(alClient);
-        for (const char16_t* Name : {u"Id", u"Price", u"Day", u"Name", u"City"}) {
-            Grid->Columns()->Add()->SetFieldName(Name);
-        }
         Grid->SetAllowedOperations({alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
-        Grid->SetDataSourceProp(Source);
-        Form->Show();
-    }
-    ~TImportWindowKx() {
-        Form->Free();
-        Source->Free();
-        Table->Free();
+        Show();
     }
 };
 
