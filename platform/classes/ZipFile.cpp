@@ -650,6 +650,13 @@ void TZipFile::ReadCentralDirectory(UInt64 Offset, UInt64 Size, UInt64 Count) {
         FEntries.push_back(std::move(Entry));
         At += Length;
     }
+    // The end record's count is 16 bits: a writer without ZIP64 that wrote more entries stores the
+    // count wrapped, and the entries past it would be left out without a word.
+    if (At != End) {
+        ZipError(Format(u"Zip archive: the central directory holds more than the %d entries its end record counts "
+                        u"(archives of more than 65,535 entries are not read)",
+                        {static_cast<Int64>(Count)}));
+    }
 }
 
 // Each local header must be where the directory says, agree with it, and be followed by the data;

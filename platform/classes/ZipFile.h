@@ -8,7 +8,9 @@
 //
 // Limits: no ZIP64. An archive that would pass 4 GiB or 65,535 entries is refused while writing
 // before the entry that would pass it is written, and an archive with ZIP64 records is refused when
-// opened. Both are far beyond what the editor writes or reads.
+// opened, as is one whose central directory goes on past the entries its end record counts (more
+// than 65,535 entries written without ZIP64 wrap that count). Both are far beyond what the editor
+// writes or reads.
 //
 // Reading trusts nothing in the archive. Open() checks the end record, that the central directory
 // and every entry's local header and data lie inside the file, that local and central headers agree,

@@ -486,6 +486,79 @@ TEST_F(ZipFileTest, AFailedAddLeavesTheArchiveAsItWas) {
     EXPECT_EQ(Back->FileInfo(1).LocalHeaderOffset, static_cast<UInt64>(Before));
 }
 
+// Count empty stored entries named e0, e1, ..., with Count in the end record's two count fields.
+TBytes ZipOfEmptyEntries(int Entries, Word Count) {
+    std::string Local, Central;
+    auto Put = [](std::string& To, Cardinal Value, int Size) {
+        for (int I = 0; I < Size; ++I) {
+            To += static_cast<char>(Value >> (8 * I));
+        }
+    };
+    for (int I = 0; I < Entries; ++I) {
+        const std::string Name = "e" + std::to_string(I);
+        const auto Offset = static_cast<Cardinal>(Local.size());
+        std::string Fields; // version needed, flags, method, time, date, crc, sizes, name and extra lengths
+        Put(Fields, 20, 2);
+        Put(Fields, 0, 2 + 2 + 4 + 4 + 4 + 4);
+        Put(Fields, static_cast<Cardinal>(Name.size()), 2);
+        Put(Fields, 0, 2);
+        Put(Local, 0x04034B50, 4);
+        Local += Fields + Name;
+        Put(Central, 0x02014B50, 4);
+        Put(Central, 0x031E, 2);
+        Central += Fields;
+        Put(Central, 0, 2 + 2 + 2 + 4); // comment, disk, internal and external attributes
+        Put(Central, Offset, 4);
+        Central += Name;
+    }
+    std::string End;
+    Put(End, 0x06054B50, 4);
+    Put(End, 0, 4);
+    Put(End, Count, 2);
+    Put(End, Count, 2);
+    Put(End, static_cast<Cardinal>(Central.size()), 4);
+    Put(End, static_cast<Cardinal>(Local.size()), 4);
+    Put(End, 0, 2);
+    const std::string All = Local + Central + End;
+    return TBytes(All.begin(), All.end());
+}
+
+// Regression: a writer without ZIP64 that writes more than 65,535 entries stores their count
+// wrapped (70,000 as 4,464); the reader stopped at the count and extracted part of the archive as
+// if it were all of it. An end record counting 0 over a directory of one extracted nothing, also
+// without a word. A central directory with bytes left after the counted entries is refused.
+TEST_F(ZipFileTest, ADirectoryLongerThanItsCountIsRefused) {
+    struct TCountCase {
+        const char* What;
+        int Entries;
+        Word Count;
+    };
+    const TCountCase Cases[] = {
+        {"70,000 entries counted as 4,464", 70000, static_cast<Word>(70000 & 0xFFFF)},
+        {"one entry counted as none", 1, 0},
+        {"three entries counted as two", 3, 2},
+    };
+    for (const TCountCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TZipBytesPtr Stream(New<TBytesStream>(ZipOfEmptyEntries(Case.Entries, Case.Count)));
+        TZipPtr Zip(New<TZipFile>());
+        try {
+            Zip->Open(Stream.get(), zmRead);
+            Zip->ExtractAll(Utf8ToUtf16((Folder / "target").string()));
+            ADD_FAILURE() << "read " << Zip->FileCount() << " entries";
+        } catch (const EZipException& Error) {
+            EXPECT_EQ(Utf16ToUtf8(Error.Message()),
+                      "Zip archive: the central directory holds more than the " + std::to_string(Case.Count) +
+                          " entries its end record counts (archives of more than 65,535 entries are not read)");
+        }
+        EXPECT_TRUE(Tree().empty()) << "nothing was extracted";
+    }
+    // The same archives with their true counts are read whole.
+    TZipPtr Zip = OpenRead(ZipOfEmptyEntries(3, 3));
+    EXPECT_EQ(Zip->FileCount(), 3);
+    EXPECT_EQ(Zip->FileName(2), u"e2");
+}
+
 TEST_F(ZipFileTest, ArchivesBeyondTheZip32LimitsAreRefused) {
     TZipBytesPtr Out(New<TBytesStream>());
     TZipPtr Zip(New<TZipFile>());
