@@ -1,9 +1,11 @@
 // ValueConversionsKx.cpp: Variant casts, ISO-8601 time-stamp texts and byte arrays.
 #include "memtable/ValueConversionsKx.h"
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kx {
@@ -16,11 +18,21 @@ bool IsAsciiDigit(Char Ch) {
     return Ch >= u'0' && Ch <= u'9';
 }
 
+// A part is its digits alone: a sign, which StrToInt would take, gives a part that is not written
+// back as it was read ("2024-022-9" has the day "-9").
+int DigitsPart(const String& Text, int Position, int Count) {
+    const String Part = Copy(Text, Position, Count);
+    if (Part.empty() || !std::all_of(Part.begin(), Part.end(), IsAsciiDigit)) {
+        throw EConvertError(u"'" + Part + u"' is not a valid integer value");
+    }
+    return StrToInt(Part);
+}
+
 int OptionalPart(const String& Text, int Position, int Count) {
     if (Position > static_cast<int>(Text.size())) {
         return 0;
     }
-    return StrToInt(Copy(Text, Position, Count));
+    return DigitsPart(Text, Position, Count);
 }
 
 AnsiString BytesToAnsi(const Variant& ByteArray) {
@@ -93,9 +105,9 @@ String SQLTimeStampOffsetToText(const Variant& Value) {
 
 TTimeStampPartsKx ParseTimeStampText(const String& Text) {
     TTimeStampPartsKx Parts;
-    Parts.Year = static_cast<Word>(StrToInt(Copy(Text, 1, 4)));
-    Parts.Month = static_cast<Word>(StrToInt(Copy(Text, 6, 2)));
-    Parts.Day = static_cast<Word>(StrToInt(Copy(Text, 9, 2)));
+    Parts.Year = static_cast<Word>(DigitsPart(Text, 1, 4));
+    Parts.Month = static_cast<Word>(DigitsPart(Text, 6, 2));
+    Parts.Day = static_cast<Word>(DigitsPart(Text, 9, 2));
     Parts.Hour = static_cast<Word>(OptionalPart(Text, 12, 2));
     Parts.Minute = static_cast<Word>(OptionalPart(Text, 15, 2));
     Parts.Second = static_cast<Word>(OptionalPart(Text, 18, 2));
@@ -109,7 +121,7 @@ TTimeStampPartsKx ParseTimeStampText(const String& Text) {
         const int Digits = ZoneStart - 21;
         // The digits are a decimal fraction: ".5" is half a second. No digit at all keeps the
         // conversion error of the three characters after the point.
-        int MSec = Digits > 0 ? StrToInt(Copy(Text, 21, Digits)) : OptionalPart(Text, 21, 3);
+        int MSec = Digits > 0 ? DigitsPart(Text, 21, Digits) : OptionalPart(Text, 21, 3);
         for (int I = Digits; I < 3 && Digits > 0; ++I) {
             MSec *= 10;
         }

@@ -3,8 +3,10 @@
 #include "memtable/ValueConversionsKx.h"
 
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/SqlTimeStamp.h"
+#include "platform/rtl/Unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,25 @@ TEST(ValueConversionsKxTest, ParseTimeStampTextReadsFieldsByPosition) {
         ADD_FAILURE() << "no exception";
     } catch (const EConvertError& E) {
         EXPECT_EQ(E.Message(), u"'1x' is not a valid integer value");
+    }
+}
+
+// Regression: a part was read as an integer, sign and all, so "2024-022-9" gave the day -9, which a
+// stored table wrote back as 65527 and read again as another day: a table did not save and read back
+// the same. A part with anything but digits is refused.
+TEST(ValueConversionsKxTest, APartWithASignIsRefused) {
+    const std::pair<const char16_t*, const char16_t*> Cases[] = {
+        {u"2024-022-9T23:59:58+03:00", u"-9"}, {u"2024-+2-09T23:59:58", u"+2"},       {u"2024-02-09T-3:59:58", u"-3"},
+        {u"2024-02-09T23:59:58.-12", u"-12"},  {u"2024-02-09T23:59:58+-3:00", u"-3"},
+    };
+    for (const auto& [Text, Part] : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(Text));
+        try {
+            TextToSQLTimeStampOffset(Text);
+            ADD_FAILURE() << "no exception";
+        } catch (const EConvertError& E) {
+            EXPECT_EQ(E.Message(), u"'" + String(Part) + u"' is not a valid integer value");
+        }
     }
 }
 
