@@ -429,8 +429,12 @@ Variant XmlStoredNumber(TField* Field) {
     return Field->AsVariant();
 }
 
-// The shortest text that reads back as Value (the run's decimal separator is ".").
+// The shortest text that reads back as Value (the run's decimal separator is "."). The general
+// format drops the sign of a negative zero, which a workbook's number (an XML Schema double) keeps.
 String XmlShortestDouble(double Value) {
+    if (Value == 0 && std::signbit(Value)) {
+        return u"-0";
+    }
     return FloatToStrF(Value, TFloatFormat::ffGeneral, 17, 0);
 }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kx {
@@ -548,6 +549,24 @@ bool ParseNumber(const String& Text, Char DecimalSeparator, TParsedNumber& Numbe
     return I == End;
 }
 
+// Whether a number past the largest double is at most that double's own 15-digit text
+// (1.79769313486232E308, rounded up past the range): FloatToStr's text of it reads back as it.
+// First is the place of the leading nonzero digit.
+bool WithinLargestDoubleText(const TParsedNumber& Number, size_t First) {
+    constexpr std::string_view LargestText = "179769313486232"; // x 10^(309 - 15)
+    constexpr Int64 LargestPlaces = 309;                        // digits before the point
+    if (static_cast<Int64>(Number.Digits.size() - First) + Number.Exponent != LargestPlaces) {
+        return false;
+    }
+    std::string_view Digits(Number.Digits);
+    Digits.remove_prefix(First);
+    const size_t Last = Digits.find_last_not_of('0');
+    Digits = Digits.substr(0, Last + 1);
+    // Equal places: the digits compare as texts, a shorter one padded with zeros.
+    return Digits.substr(0, LargestText.size()) < LargestText ||
+           (Digits.substr(0, LargestText.size()) == LargestText && Digits.size() <= LargestText.size());
+}
+
 bool ParsedToDouble(const TParsedNumber& Number, double& Value) {
     if (Number.NotANumber) {
         Value = std::numeric_limits<double>::quiet_NaN();
@@ -575,10 +594,13 @@ bool ParsedToDouble(const TParsedNumber& Number, double& Value) {
     if (Res.ec == std::errc::result_out_of_range) {
         // The position of the leading digit tells overflow from underflow, which reads as zero.
         const size_t First = Number.Digits.find_first_not_of('0');
-        if (First != std::string::npos && static_cast<Int64>(Number.Digits.size() - First) + Number.Exponent > 0) {
+        if (First == std::string::npos || static_cast<Int64>(Number.Digits.size() - First) + Number.Exponent <= 0) {
+            Result = 0;
+        } else if (WithinLargestDoubleText(Number, First)) {
+            Result = std::numeric_limits<double>::max();
+        } else {
             return false;
         }
-        Result = 0;
     } else if (Res.ec != std::errc()) {
         return false;
     }

@@ -258,8 +258,9 @@ TEST_F(FloatUtilsTest, StrToFloatAcceptsTheSettingsSeparatorOnly) {
         EXPECT_TRUE(TryStrToFloat(C.Text, Value, Invariant));
         EXPECT_EQ(Value, C.Expected);
     }
-    const char16_t* Refused[] = {u"",      u" ",   u"1,5", u"1.2.3", u"1e", u"e5", u"1 000",
-                                 u"1e400", u"abc", u"--1", u"1.5x",  u".",  u"+",  u"0x10"};
+    const char16_t* Refused[] = {u"",     u" ",     u"1,5",   u"1.2.3", u"1e",
+                                 u"e5",   u"1 000", u"1e400", u"abc",   u"--1",
+                                 u"1.5x", u".",     u"+",     u"0x10",  u"1.79769313486233E308"};
     for (const char16_t* Text : Refused) {
         SCOPED_TRACE(FloatU8(Text));
         double Value = -1;
@@ -291,8 +292,10 @@ TEST_F(FloatUtilsTest, StrToFloatErrorQuotesTheText) {
     }
 }
 
+// The largest double's text is rounded up past the range (1.79769313486232E308); it once did not
+// read back at all.
 TEST_F(FloatUtilsTest, FloatTextsReadBack) {
-    const double Values[] = {1.5, -0.001, 123456.789, 1e-10, 1e20, 0};
+    const double Values[] = {1.5, -0.001, 123456.789, 1e-10, 1e20, 0, DBL_MAX, -DBL_MAX};
     for (const TFormatSettings* S : {&Invariant, &Russian}) {
         for (const double Value : Values) {
             SCOPED_TRACE(Value);
