@@ -15,8 +15,10 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/rtl/Variant.h"
 #include "platform/ui/Dialogs.h"
 
 #include <algorithm>
@@ -37,10 +39,16 @@ constexpr std::size_t NoKeep = static_cast<std::size_t>(-1);
 
 // The characters of Text that its field accepts (Accepted) are stored. A text of which the field
 // takes no character ("abc" for a number) would be stored as Null: the whole text goes to the
-// field instead, whose own conversion says why it refuses it.
+// field instead, whose own conversion says why it refuses it. So does a number's own text of
+// letters ("-INF", "NAN": what an export writes for a value that is no finite number), which the
+// filter would cut to its sign.
 const String& TextToStore(const String& Text, const String& Accepted) {
+    if (Accepted.size() == Text.size()) {
+        return Accepted;
+    }
+    double Number = 0;
     const bool Refused = Accepted.empty() && Text.find_first_not_of(u' ') != String::npos;
-    return Refused ? Text : Accepted;
+    return Refused || TryStrToFloat(Text, Number) ? Text : Accepted;
 }
 
 // The units that end a plain run of a field: TAB, CR, LF and NUL.
@@ -119,6 +127,8 @@ void TDBGridKxImport::ImportFromStream(TStream& AStream, bool IsImportAll) {
                 // that held no record there is no way back, and a single new record stays unposted.
                 if (!Inserting && HadRecords) {
                     LeaveImportedRecord(*DS);
+                } else if (!Inserting) {
+                    CheckImportedRecord(*DS);
                 }
             },
             [&] {
@@ -255,6 +265,9 @@ void TDBGridKxImport::InsertImportedRows(TDataSet& DS, bool AppendMode, int& Cou
     if (Count >= 2) {
         PostImportedRecord(DS);
     }
+    if (Count == 1) {
+        CheckImportedRecord(DS);
+    }
 }
 
 void TDBGridKxImport::ImportRecordRow(const TImportColumnsKx& Columns) {
@@ -275,25 +288,48 @@ TImportColumnsKx TDBGridKxImport::VisibleColumnsBetween(int First, int Last) con
 }
 
 void TDBGridKxImport::PostImportedRecord(TDataSet& DS) {
-    EndImportedRecord(DS, true);
+    EndImportedRecord(DS, TRecordEnd::Post);
 }
 
 void TDBGridKxImport::LeaveImportedRecord(TDataSet& DS) {
-    EndImportedRecord(DS, false);
+    EndImportedRecord(DS, TRecordEnd::Leave);
+}
+
+// A single new record stays unposted for its user to complete, but a value it could never be
+// posted with is asked about now, as in a longer run, and not at the user's next move.
+void TDBGridKxImport::CheckImportedRecord(TDataSet& DS) {
+    EndImportedRecord(DS, TRecordEnd::Check);
+}
+
+// A Currency field hands its value out as a double, which may lie beyond what a Currency holds; a
+// table stores it as a Currency and refuses it only at the post, with this conversion's error.
+void TDBGridKxImport::CheckImportedValues() const {
+    for (TColumnKx* Column : FImpCols) {
+        TField* Field = Column->Field();
+        if (Field != nullptr && Field->DataType() == ftCurrency && !Field->IsNull()) {
+            static_cast<void>(VarAsType(Field->AsVariant(), varCurrency));
+        }
+    }
 }
 
 // A value may be refused only when its record is posted (a number beyond what the table stores):
 // the question comes then, and the record's changes go, so that the import goes on, or ends, with
 // the dataset browsing.
-void TDBGridKxImport::EndImportedRecord(TDataSet& DS, bool Post) {
+void TDBGridKxImport::EndImportedRecord(TDataSet& DS, TRecordEnd How) {
     if (!DataSetEditing(DS)) {
         return;
     }
     try {
-        if (Post) {
+        switch (How) {
+        case TRecordEnd::Post:
             DS.Post();
-        } else {
+            break;
+        case TRecordEnd::Leave:
             DS.CheckBrowseMode();
+            break;
+        case TRecordEnd::Check:
+            CheckImportedValues();
+            break;
         }
     } catch (const Exception& E) {
         DS.Cancel();
@@ -396,6 +432,56 @@ bool TDBGridKxImportTextBase::SkipLeadingBytes(std::initializer_list<Byte> Bytes
     }
     FBufferPos += Bytes.size();
     return true;
+}
+
+namespace {
+
+// The length of Data without a character its end cuts short, which the next block completes.
+std::size_t WholeUtf8Length(const Byte* Data, std::size_t Size) {
+    for (std::size_t Back = 1; Back <= 3 && Back <= Size; ++Back) {
+        const Byte B = Data[Size - Back];
+        if ((B & 0xC0) == 0x80) {
+            continue;
+        }
+        const std::size_t Length = B >= 0xF0 ? 4 : B >= 0xE0 ? 3 : B >= 0xC0 ? 2 : 1;
+        return Length > Back ? Size - Back : Size;
+    }
+    return Size;
+}
+
+} // namespace
+
+// The source is read through to its end or its NUL in blocks, checked with the platform's UTF-8
+// rule, and put back where it was; what the buffer holds stays. A text that is not UTF-8 is mostly
+// told at once: few 8-bit texts hold a byte sequence that is.
+bool TDBGridKxImportTextBase::RestIsUtf8() {
+    std::vector<Byte> Piece(FBuffer.begin() + static_cast<std::ptrdiff_t>(FBufferPos), FBuffer.end());
+    const Int64 Resume = FStreamEnded ? 0 : FStream->Position();
+    bool Ended = FStreamEnded;
+    bool BeyondAscii = false;
+    bool Valid = true;
+    while (true) {
+        const auto Nul = std::find(Piece.begin(), Piece.end(), Byte(0));
+        const bool Last = Ended || Nul != Piece.end();
+        const auto Size = static_cast<std::size_t>(Nul - Piece.begin());
+        const std::size_t Whole = Last ? Size : WholeUtf8Length(Piece.data(), Size);
+        BeyondAscii = BeyondAscii || std::any_of(Piece.begin(), Piece.begin() + static_cast<std::ptrdiff_t>(Whole),
+                                                 [](Byte B) { return B >= 0x80; });
+        Valid = IsValidUtf8(Piece.data(), Whole);
+        if (!Valid || Last) {
+            break;
+        }
+        Piece.erase(Piece.begin(), Piece.begin() + static_cast<std::ptrdiff_t>(Whole));
+        const std::size_t Kept = Piece.size();
+        Piece.resize(Kept + TextReadBlock);
+        const Int64 Got = FStream->Read(Piece.data() + Kept, static_cast<Int64>(TextReadBlock));
+        Piece.resize(Kept + static_cast<std::size_t>(std::max<Int64>(Got, 0)));
+        Ended = Got <= 0;
+    }
+    if (!FStreamEnded) {
+        FStream->SetPosition(Resume);
+    }
+    return Valid && BeyondAscii;
 }
 
 void TDBGridKxImportTextBase::ReadPrefix() {
@@ -633,10 +719,11 @@ String TDBGridKxImportAsText::ReaderName() const {
     return u"TDBGridKxImportAsText";
 }
 
-// After a UTF-8 byte-order mark the bytes stay as they are, for FieldText to decode; otherwise each
+// After a UTF-8 byte-order mark, or in a text that is UTF-8 beyond ASCII without one (as most
+// programs on Linux save text), the bytes stay as they are, for FieldText to decode; otherwise each
 // byte is read in the 8-bit code page.
 void TDBGridKxImportAsText::SkipByteOrderMark() {
-    FUtf8 = SkipLeadingBytes({0xEF, 0xBB, 0xBF});
+    FUtf8 = SkipLeadingBytes({0xEF, 0xBB, 0xBF}) || RestIsUtf8();
     if (FUtf8) {
         return;
     }

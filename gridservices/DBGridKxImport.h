@@ -7,7 +7,8 @@
 // overwritten as far as both the source and the covered records go; with nothing selected the
 // source overwrites from the current cell rightwards and downwards and, when the grid allows
 // appending, the rows left over are appended. Inserting (the dataset in insert state) inserts
-// every source row; a single inserted row stays unposted. The grid's position comes back and the
+// every source row; a single inserted row stays unposted, though a value its post would be refused
+// for (a Currency beyond the Currency range) is asked about as in a longer run. The grid's position comes back and the
 // controls are enabled on every path; values stored before a failure stay.
 //
 // A reader reads a whole source row before it stores any of its values, so a format error in the
@@ -21,9 +22,10 @@
 // it runs to the closing quote, TABs and line breaks included, and a doubled quote inside stands
 // for one; what follows the closing quote up to the TAB or line break is added as it is. A quote
 // that never closes quotes nothing, and the cell is read as the plain form wrote it. A leading
-// byte-order mark is skipped. The 8-bit reader converts from the system's 8-bit code page (from
-// UTF-8 after a UTF-8 byte-order mark); the Unicode reader reads UTF-16 little-endian units. An
-// object serves one run.
+// byte-order mark is skipped. The 8-bit reader reads UTF-8 after a UTF-8 byte-order mark, and
+// also without one when the whole text is valid UTF-8 with a character beyond ASCII; any other text
+// is in the system's 8-bit code page. The Unicode reader reads UTF-16 little-endian units. An object
+// serves one run.
 #pragma once
 
 #include "platform/classes/Object.h"
@@ -88,9 +90,12 @@ private:
     void InsertImportedRows(TDataSet& DS, bool AppendMode, int& Count);
     // Post the record being edited, or end it as a move would (posted when modified), under the
     // question: a refused record's changes are dropped.
+    enum class TRecordEnd { Post, Leave, Check };
     void PostImportedRecord(TDataSet& DS);
     void LeaveImportedRecord(TDataSet& DS);
-    void EndImportedRecord(TDataSet& DS, bool Post);
+    void CheckImportedRecord(TDataSet& DS);
+    void CheckImportedValues() const;
+    void EndImportedRecord(TDataSet& DS, TRecordEnd How);
     TImportColumnsKx VisibleColumnsBetween(int First, int Last) const;
 
     TCustomDBGridKx* FDBGridKx = nullptr;
@@ -120,6 +125,9 @@ protected:
 
     // Whether the source goes on with Bytes; they are skipped when it does.
     bool SkipLeadingBytes(std::initializer_list<Byte> Bytes);
+    // Whether the rest of the source, up to its NUL or its end, is valid UTF-8 with a character
+    // beyond ASCII; nothing is consumed.
+    bool RestIsUtf8();
 
     String FLastString; // the field being stored
     // What each byte of an 8-bit source stands for as it is read; the identity unless a reader sets

@@ -8,12 +8,15 @@
 #include "platform/classes/Strings.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatUtils.h"
 #include "tests/gridservices/GridServicesTestSupport.h"
 #include "tests/platform/ArrayDataSet.h"
 #include "tests/platform/SpecialFilesSupport.h"
 
 #include <unistd.h>
 
+#include <cfloat>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -299,7 +302,7 @@ TEST_F(GridImportTest, WhetherACellTakesItsTextFollowsTheStateAndTheRecord) {
 // A value that only its record's post refuses (a Currency beyond the table's range) is asked
 // about like one the field refuses at once: Yes and All drop that record's changes and go on, No
 // ends the import. The post once ran outside the question, and the first such value ended the whole
-// import with the raw message.
+// import with the raw message. A run of one new row, which stays unposted, is asked about alike.
 TEST_F(GridImportTest, AValueRefusedAtThePostIsAskedAbout) {
     TMemTableKx* Money = MakeTable(u"Money");
     AddInteger(Money, u"Id");
@@ -328,6 +331,13 @@ TEST_F(GridImportTest, AValueRefusedAtThePostIsAskedAbout) {
         Bytes.insert(Bytes.end(), {3, 3, 0, 0, 0, 3, 7, 0, 0, 0, 0});
         return Bytes;
     };
+    auto OneInterchangeRow = [&] {
+        TBytes Bytes{'K', 'X', 'D', 'B', 'I', 'F', 0, 1, 2, 0, 0, 0, 1, 0, 1, 0, 3, 2, 0, 0, 0};
+        const TBytes H = Huge();
+        Bytes.insert(Bytes.end(), H.begin(), H.end());
+        Bytes.push_back(0);
+        return Bytes;
+    };
     struct PostCase {
         const char* What;
         int Existing; // records 1 10, 2 20, ... before the paste
@@ -344,6 +354,11 @@ TEST_F(GridImportTest, AValueRefusedAtThePostIsAskedAbout) {
         {"appended rows, All", 0, 0, AnsiBytes("1\t1e300\r\n2\t1e300\r\n3\t7\0"s), false, {'A'}, false, "3 7"},
         {"overwritten records, Yes", 3, 1, AnsiBytes("5\r\n1e300\r\n7\0"s), false, {'Y'}, false, "1 5|2 20|3 7"},
         {"the interchange stream, Yes", 0, 0, Interchange(), true, {'Y'}, false, "1 5|3 7"},
+        // A single new row stays unposted, so nothing posts it during the import: its value was
+        // once left for the user's next move to fail on with the raw message.
+        {"one appended row, Yes", 0, 0, AnsiBytes("2\t1e300\0"s), false, {'Y'}, false, ""},
+        {"one appended row, No", 0, 0, AnsiBytes("2\t1e300\0"s), false, {'N'}, true, ""},
+        {"one interchange row, All", 0, 0, OneInterchangeRow(), true, {'A'}, false, ""},
     };
     const String Question = u"Ошибка при вставке значения:\nOverflow while converting variant of type (Double) into "
                             u"type (Currency)\n\nИгнорировать ошибку?";
@@ -379,6 +394,43 @@ TEST_F(GridImportTest, AValueRefusedAtThePostIsAskedAbout) {
     }
     G->SetDataSourceProp(nullptr);
     Money->Free();
+}
+
+// Regression: the display texts of numbers at the ends of the double range did not read back. The
+// field filter cut "-INF" to "-", and the largest double's 15-digit text (1.79769313486232E308) lies
+// past the range, so both were refused where the text export had written them.
+TEST_F(GridImportTest, TheDisplayTextsOfExtremeNumbersReadBack) {
+    TMemTableKx* Numbers = MakeTable(u"Numbers");
+    AddInteger(Numbers, u"Id");
+    AddInteger(Numbers, u"Value")->SetNumericDataType(fdtFloatKx);
+    Numbers->Open();
+    TOwnedPtr<TDataSource> NumberSource(New<TDataSource>(nullptr));
+    NumberSource->SetDataSet(Numbers);
+    TTestDBGridKx* G = NewGrid();
+    for (const char16_t* Name : {u"Id", u"Value"}) {
+        static_cast<TColumnKx*>(G->Columns()->Add())->SetFieldName(Name);
+    }
+    G->SetDataSourceProp(NumberSource.get());
+    G->SetAllowedOperations({alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+    const double Values[] = {-HUGE_VAL, HUGE_VAL, DBL_MAX, -DBL_MAX, 1.5};
+    std::string Source;
+    for (std::size_t I = 0; I < std::size(Values); ++I) {
+        // What the text export writes for the value: its display text.
+        Source += (I > 0 ? "\r\n" : "") + std::to_string(I + 1) + "\t" + Utf8(FloatToStr(Values[I]));
+    }
+    AnswerBoxes({});
+    TOwnedPtr<TBytesStream> Stream(New<TBytesStream>(AnsiBytes(Source + "\0"s)));
+    ImportGridFromStream(TDBGridKxImportAsText::StaticClass(), G, *Stream, false);
+    EXPECT_TRUE(BoxTexts.empty());
+    ASSERT_EQ(Numbers->RecordCount(), static_cast<int>(std::size(Values)));
+    Numbers->First();
+    for (const double Value : Values) {
+        SCOPED_TRACE(Value);
+        EXPECT_EQ(Numbers->FieldByName(u"Value")->AsFloat(), Value);
+        Numbers->Next();
+    }
+    G->SetDataSourceProp(nullptr);
+    Numbers->Free();
 }
 
 // A text of which a number field takes no character ("abc") is not stored as Null: the field's
@@ -504,6 +556,53 @@ TEST_F(GridImportTest, BrokenTextFiles) {
         EXPECT_EQ(Dump(), Case.Expected);
     }
     std::filesystem::remove(Path);
+}
+
+// Regression: text without a byte-order mark was read in the 8-bit code page even when it was UTF-8,
+// as most programs on Linux and spreadsheets by default save it, so its Cyrillic came in as mojibake.
+// A text that is valid UTF-8 beyond ASCII is read as UTF-8, anything else in the code page (the
+// Windows-1251 bytes below are no valid UTF-8).
+TEST_F(GridImportTest, ATextFileWithoutAMarkIsReadAsUtf8WhenItIsUtf8) {
+    const std::string Utf8Rows = "1\tЁлка\t10\r\n2\tщётка αβ\t20";
+    const std::string CodePageRows = "1\t\xA8\xEB\xEA\xE0\t10\r\n2\t\xF9\xB8\xF2\xEA\xE0\t20";
+    // The first block read ends inside the two bytes of the "Ё" (a fourth field the columns drop
+    // pads the first line).
+    const std::string Head = "1\tAnn\t10\t";
+    const std::string Straddling = Head + std::string(65536 - 1 - Head.size() - 4, 'x') + "\r\n3\tЁж\t30";
+    struct TEncodingCase {
+        const char* What;
+        std::string Bytes;
+        const char* Expected;
+    };
+    const TEncodingCase Cases[] = {
+        {"UTF-8 without a mark", Utf8Rows, "1 Ёлка 10|2 щётка αβ 20|3 Cid 30|4 Dan 40|5 Eve 50"},
+        {"Windows-1251", CodePageRows, "1 Ёлка 10|2 щётка 20|3 Cid 30|4 Dan 40|5 Eve 50"},
+        {"UTF-8 with a character across the first read block", Straddling,
+         "1 Ann 10|3 Ёж 30|3 Cid 30|4 Dan 40|5 Eve 50"},
+        {"UTF-8 up to a byte that is none: the code page", "1\tЁ\t10\xC0",
+         "1 РЃ 10|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50"},
+        {"a NUL ends the text that is checked", Utf8Rows + "\0\xC0"s,
+         "1 Ёлка 10|2 щётка αβ 20|3 Cid 30|4 Dan 40|5 Eve 50"},
+    };
+    const std::filesystem::path Folder =
+        std::filesystem::temp_directory_path() / ("kx-import-utf8-" + std::to_string(getpid()));
+    std::filesystem::create_directories(Folder);
+    const std::filesystem::path Path = Folder / "rows.txt";
+    for (const TEncodingCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        FillPeople();
+        StartAt(1, 0);
+        {
+            std::ofstream Out(Path, std::ios::binary);
+            Out << Case.Bytes;
+        }
+        AnswerBoxes({'Y'});
+        TOwnedPtr<TDBGridKxImportAsText> Import(New<TDBGridKxImportAsText>());
+        Import->SetDBGridKx(Grid);
+        Import->ImportFromFile(Utf8ToUtf16(Path.string()), false);
+        EXPECT_EQ(Dump(), Case.Expected);
+    }
+    std::filesystem::remove_all(Folder);
 }
 
 // Regression: the import opened its file as any file, so a FIFO blocked it until some program
