@@ -57,6 +57,8 @@ int main(int Argc, char** Argv) {
         ExitCode = 1;
     }
 #ifdef KX_HAVE_GTK
+    // Before the units: the backend's end hands the clipboard to the desktop's store, which makes a
+    // grid copy's blocks still waiting from the clipboard unit's tape; the unit's end lets them go.
     kx::DoneGtkBackend();
 #endif
     kx::DoneKestrixUnits();

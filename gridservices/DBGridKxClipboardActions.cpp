@@ -41,6 +41,8 @@ void RegisterGridClipboardFormats() {
     CF_KXDBIF = RegisterClipboardFormat(GridInterchangeClipboardFormatName);
     CF_CSV = RegisterClipboardFormat(u"Csv");
     CF_RICH_TEXT_FORMAT = RegisterClipboardFormat(u"Rich Text Format");
+    // Beside the text, what a paste into a grid reads after the program has ended.
+    KeepClipboardFormatAtExit(CF_KXDBIF);
 }
 
 namespace {
@@ -516,7 +518,8 @@ void InitDBGridKxClipboardActionsUnit() {
 void DoneDBGridKxClipboardActionsUnit() {
     ClearGridClipboardHooks();
     // A copy's blocks not made yet go with the unit that makes them: their tape holds a grid, which
-    // must not outlive the grid units (at the program's end the desktop's store has taken them).
+    // must not outlive the grid units. A program's end hands them to the desktop's store before this
+    // (app/Kestrix.cpp ends the desktop backend first).
     if (!PendingCopy().expired()) {
         Clipboard()->Clear();
     }

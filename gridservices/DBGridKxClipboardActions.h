@@ -46,7 +46,10 @@ void PutStreamToClipboard(UINT Format, TMemoryStream& Stream);
 // Appends the clipboard's whole block of that format (terminator included) to the stream.
 void GetStreamFromClipboard(UINT Format, TStream& Stream);
 
-// Start-up: registers the formats and sets the data grid's clipboard hooks; shut-down clears them.
+// Start-up: registers the formats and sets the data grid's clipboard hooks; shut-down clears them
+// and empties the clipboard when a copy's blocks are still waiting to be made, since they are made
+// from a tape of the grid units. A program that hands its clipboard to the desktop at its end (the
+// desktop backend's end, which a clipboard manager's store makes them for) ends that first.
 void InitDBGridKxClipboardActionsUnit();
 void DoneDBGridKxClipboardActionsUnit();
 

@@ -24,6 +24,11 @@ std::vector<String>& FormatNames() {
     return Names;
 }
 
+std::vector<UINT>& FormatsKeptAtExit() {
+    static std::vector<UINT> Kept;
+    return Kept;
+}
+
 constexpr UINT FirstRegisteredFormat = 0xC000;
 static_assert(TBitmap::ClipboardFormat == CF_BITMAP);
 TClipboard* GClipboard = nullptr;
@@ -50,6 +55,20 @@ String GetClipboardFormatName(UINT Format) {
         return {};
     }
     return Names[Format - FirstRegisteredFormat];
+}
+
+void KeepClipboardFormatAtExit(UINT Format) {
+    if (!ClipboardFormatKeptAtExit(Format)) {
+        FormatsKeptAtExit().push_back(Format);
+    }
+}
+
+bool ClipboardFormatKeptAtExit(UINT Format) {
+    if (Format == CF_TEXT || Format == CF_UNICODETEXT || Format == CF_BITMAP) {
+        return true;
+    }
+    const std::vector<UINT>& Kept = FormatsKeptAtExit();
+    return std::find(Kept.begin(), Kept.end(), Format) != Kept.end();
 }
 
 const TClassRef& TClipboard::StaticClass() {
@@ -265,15 +284,22 @@ String TClipboard::AsText() const {
     return {};
 }
 
-void TClipboard::SetAsText(const String& Value) {
-    BeginChange();
-    TBytes Unicode((Value.size() + 1) * 2, 0);
-    std::memcpy(Unicode.data(), Value.data(), Value.size() * 2);
-    FData[CF_UNICODETEXT] = std::move(Unicode);
-    const AnsiString A = StringToAnsi(Value);
+TBytes TextClipboardBlock(const String& Text, UINT Format) {
+    if (Format == CF_UNICODETEXT) {
+        TBytes Unicode((Text.size() + 1) * 2, 0);
+        std::memcpy(Unicode.data(), Text.data(), Text.size() * 2);
+        return Unicode;
+    }
+    const AnsiString A = StringToAnsi(Text);
     TBytes Ansi(A.begin(), A.end());
     Ansi.push_back(0);
-    FData[CF_TEXT] = std::move(Ansi);
+    return Ansi;
+}
+
+void TClipboard::SetAsText(const String& Value) {
+    BeginChange();
+    FData[CF_UNICODETEXT] = TextClipboardBlock(Value, CF_UNICODETEXT);
+    FData[CF_TEXT] = TextClipboardBlock(Value, CF_TEXT);
     FDeferred.erase(CF_UNICODETEXT);
     FDeferred.erase(CF_TEXT);
     DropDesktopRenderings(CF_UNICODETEXT);

@@ -44,6 +44,14 @@ using TClipboardRenderProc = std::function<TBytes()>;
 
 UINT RegisterClipboardFormat(const String& Name);
 String GetClipboardFormatName(UINT Format); // empty for unknown and predefined formats
+// The formats a desktop's clipboard manager is offered when the program ends owning the clipboard:
+// the text formats, a bitmap and the registered formats marked here (by the unit that registers
+// them). The others are left, so their deferred blocks, which another program of ours does not
+// read in place of these, are not made at the end.
+void KeepClipboardFormatAtExit(UINT Format);
+bool ClipboardFormatKeptAtExit(UINT Format);
+// Text as the block of CF_UNICODETEXT or CF_TEXT that SetAsText puts.
+TBytes TextClipboardBlock(const String& Text, UINT Format);
 
 class TClipboard : public TPersistent {
 public:

@@ -266,10 +266,12 @@ int Run(int Argc, char** Argv) {
     Application()->Run();
     Log("exit");
     Source->SetDataSet(nullptr);
+    // The desktop backend first: its end hands the clipboard to the desktop's store, which makes a
+    // copy's blocks still waiting from the clipboard unit's tape, and the unit's end lets them go.
+    DoneGtkBackend();
     DonePopupDataGridKxUnit();
     DoneDBGridKxClipboardActionsUnit();
     DoneDBGridsKxUnit();
-    DoneGtkBackend();
     DonePlatform();
     return 0;
 }

@@ -173,16 +173,21 @@ public:
     ~TGtkClipboard();
     // The program changed the clipboard: offer its formats on the desktop.
     void Publish();
-    // Before a read: take in what another program put on the desktop's clipboard.
+    // Before a read: take in the list of what another program put on the desktop's clipboard; each
+    // block is fetched when the program first reads it.
     void Import();
-    // Leaves the content with a clipboard manager, if one runs, before the program ends.
+    // Leaves the content with a clipboard manager, if one runs, before the program ends: the text,
+    // a bitmap and the formats kept at exit (ClipboardFormatKeptAtExit), not every block.
     void Store();
+
+    struct TDesktopSource;
 
 private:
     struct TOffer {
         UINT Format = 0; // 0: the text formats
         bool Mime = false;
     };
+    void PutDesktopBlocks(const std::vector<GdkAtom>& Targets);
     static TGtkClipboard* Of(gpointer Owner);
     static void GetData(GtkClipboard* Board, GtkSelectionData* Data, guint Info, gpointer Owner);
     static void ClearData(GtkClipboard* Board, gpointer Owner);
@@ -195,7 +200,10 @@ private:
     gulong FOwnerSignal = 0;
     std::vector<TOffer> FOffers; // by target info
     bool FStale = true;          // another program may have put something there since the last import
-    bool FBusy = false;          // publishing or importing: the platform's own notifications are ours
+    bool FBusy = false;          // publishing, importing or fetching: the platform's own notifications are ours
+    // What the last import found offered; the blocks it left to be fetched hold it weakly, so that
+    // once the bridge is gone they fetch nothing.
+    std::shared_ptr<TDesktopSource> FSource;
 };
 
 // The MIME types the desktop knows a registered clipboard format by, besides its own name.

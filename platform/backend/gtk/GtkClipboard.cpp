@@ -3,9 +3,13 @@
 // each registered format under its own name (so another copy of the program finds "KXDBIF") and
 // under the MIME types other programs paste ("Csv" as text/csv in UTF-8: the program's own desktop
 // rendering when it gave one, else the block converted); a bitmap as image/png. The data is produced
-// when asked for, from the platform's clipboard at that moment: a deferred block is made then, and
-// all of them when the program ends owning the clipboard and the desktop's store takes the data. Importing happens
-// lazily, before the program reads a clipboard that another program took over since the last import.
+// when asked for, from the platform's clipboard at that moment: a deferred block is made then. When
+// the program ends owning the clipboard, the desktop's store is offered the text, a bitmap and the
+// formats kept at exit only, so only their deferred blocks are made then. Importing happens lazily,
+// before the program reads a clipboard that another program took over since the last import: it
+// asks for the list of targets only, and puts each format found there as a deferred block that
+// fetches its data at the block's first read, so a paste fetches (and makes the other program
+// render) only the block it reads.
 #include "platform/backend/gtk/GtkBackendInternal.h"
 
 #include "platform/classes/Stream.h"
@@ -17,6 +21,11 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace kx {
 
@@ -79,6 +88,16 @@ const TMimeAlias* AliasOf(UINT Format, const char* Mime) {
         }
     }
     return nullptr;
+}
+
+// Whether a registered format is offered under its own name or one of its MIME types.
+bool OffersFormat(GdkAtom* Targets, gint Count, UINT Format) {
+    const String Name = GetClipboardFormatName(Format);
+    if (Offered(Targets, Count, ToUtf8(Name))) {
+        return true;
+    }
+    return std::any_of(MimeAliases().begin(), MimeAliases().end(),
+                       [&](const TMimeAlias& A) { return Name == A.Format && Offered(Targets, Count, A.Mime); });
 }
 
 // A registered format fetched from the desktop: under its own name as it is, else under one of
@@ -160,23 +179,31 @@ void TGtkClipboard::Publish() {
     TClipboard* C = Clipboard();
     FOffers.clear();
     GtkTargetList* List = gtk_target_list_new(nullptr, 0);
+    // What a clipboard manager is offered when the program ends owning the clipboard.
+    GtkTargetList* Storable = gtk_target_list_new(nullptr, 0);
     if (C->HasFormat(CF_UNICODETEXT) || C->HasFormat(CF_TEXT)) {
         FOffers.push_back({0, false});
         gtk_target_list_add_text_targets(List, static_cast<guint>(FOffers.size() - 1));
+        gtk_target_list_add_text_targets(Storable, 0);
     }
     // A bitmap (a BMP file on the classic clipboard) goes to the desktop as a PNG image.
     if (C->HasFormat(CF_BITMAP)) {
         FOffers.push_back({CF_BITMAP, true});
-        gtk_target_list_add(List, gdk_atom_intern("image/png", FALSE), 0, static_cast<guint>(FOffers.size() - 1));
+        const GdkAtom Png = gdk_atom_intern("image/png", FALSE);
+        gtk_target_list_add(List, Png, 0, static_cast<guint>(FOffers.size() - 1));
+        gtk_target_list_add(Storable, Png, 0, 0);
     }
     for (UINT Format : RegisteredFormats()) {
         if (!C->HasFormat(Format)) {
             continue;
         }
         const String Name = GetClipboardFormatName(Format);
+        const GdkAtom Own = gdk_atom_intern(ToUtf8(Name).c_str(), FALSE);
         FOffers.push_back({Format, false});
-        gtk_target_list_add(List, gdk_atom_intern(ToUtf8(Name).c_str(), FALSE), 0,
-                            static_cast<guint>(FOffers.size() - 1));
+        gtk_target_list_add(List, Own, 0, static_cast<guint>(FOffers.size() - 1));
+        if (ClipboardFormatKeptAtExit(Format)) {
+            gtk_target_list_add(Storable, Own, 0, 0);
+        }
         for (const TMimeAlias& A : MimeAliases()) {
             if (Name == A.Format) {
                 FOffers.push_back({Format, true});
@@ -186,12 +213,19 @@ void TGtkClipboard::Publish() {
     }
     gint Count = 0;
     GtkTargetEntry* Table = gtk_target_table_new_from_list(List, &Count);
+    gint StoreCount = 0;
+    GtkTargetEntry* StoreTable = gtk_target_table_new_from_list(Storable, &StoreCount);
     if (Count > 0) {
         gtk_clipboard_set_with_owner(FBoard, Table, static_cast<guint>(Count), GetData, ClearData, FOwner);
-        gtk_clipboard_set_can_store(FBoard, nullptr, 0);
+        // No list at all would offer every target for storing, each deferred block made at the end.
+        if (StoreCount > 0) {
+            gtk_clipboard_set_can_store(FBoard, StoreTable, StoreCount);
+        }
     } else if (Owned()) {
         gtk_clipboard_clear(FBoard);
     }
+    gtk_target_table_free(StoreTable, StoreCount);
+    gtk_target_list_unref(Storable);
     gtk_target_table_free(Table, Count);
     gtk_target_list_unref(List);
     FStale = false;
@@ -277,6 +311,90 @@ bool FetchPngAsBitmap(GtkClipboard* Board, GdkAtom* Targets, gint Count, TBytes&
 
 } // namespace
 
+// What another program offers, as the last import found it. Text is fetched once for both text
+// formats.
+struct TGtkClipboard::TDesktopSource {
+    TGtkClipboard* Bridge = nullptr;
+    std::vector<GdkAtom> Targets;
+    std::optional<String> Text;
+
+    // Fetches inside a nested main loop: the platform's notifications it lets through are ours.
+    template <class F> bool Fetching(F&& Fetch) {
+        const bool WasBusy = std::exchange(Bridge->FBusy, true);
+        TScopeExit Busy([this, WasBusy] { Bridge->FBusy = WasBusy; });
+        return Fetch(Bridge->FBoard, Targets.data(), static_cast<gint>(Targets.size()));
+    }
+    const String& FetchText() {
+        if (!Text) {
+            Text.emplace();
+            Fetching([this](GtkClipboard* Board, GdkAtom*, gint) {
+                gchar* Utf8 = gtk_clipboard_wait_for_text(Board);
+                if (Utf8 == nullptr) {
+                    return false;
+                }
+                *Text = Utf8ToUtf16(Utf8);
+                g_free(Utf8);
+                return true;
+            });
+        }
+        return *Text;
+    }
+};
+
+namespace {
+
+using TDesktopSourceRef = std::weak_ptr<TGtkClipboard::TDesktopSource>;
+
+// A block whose data comes from the desktop when it is first read. What the other program does not
+// hand over (it has ended, or it fails to make the block) reads as an empty block, as a paste takes
+// an empty interchange block: the text is taken then.
+void PutFetchedBlock(TClipboard& C, UINT Format, const TDesktopSourceRef& Source,
+                     std::function<TBytes(TGtkClipboard::TDesktopSource&)> Fetch) {
+    C.SetDeferredData(Format, [Source, Fetch = std::move(Fetch)] {
+        const std::shared_ptr<TGtkClipboard::TDesktopSource> Live = Source.lock();
+        return Live ? Fetch(*Live) : TBytes{};
+    });
+}
+
+} // namespace
+
+void TGtkClipboard::PutDesktopBlocks(const std::vector<GdkAtom>& Targets) {
+    FSource = std::make_shared<TDesktopSource>();
+    FSource->Bridge = this;
+    FSource->Targets = Targets;
+    const TDesktopSourceRef Source = FSource;
+    GdkAtom* List = FSource->Targets.data();
+    const auto Count = static_cast<gint>(FSource->Targets.size());
+    TClipboard* C = Clipboard();
+    if (gtk_targets_include_text(List, Count)) {
+        for (const UINT Format : {CF_UNICODETEXT, CF_TEXT}) {
+            PutFetchedBlock(*C, Format, Source,
+                            [Format](TDesktopSource& S) { return TextClipboardBlock(S.FetchText(), Format); });
+        }
+    }
+    for (UINT Format : RegisteredFormats()) {
+        if (!OffersFormat(List, Count, Format)) {
+            continue;
+        }
+        PutFetchedBlock(*C, Format, Source, [Format](TDesktopSource& S) {
+            TBytes Data;
+            const bool Got = S.Fetching([&](GtkClipboard* Board, GdkAtom* Targets, gint N) {
+                return FetchFormat(Board, Targets, N, Format, Data);
+            });
+            return Got ? Data : TBytes{};
+        });
+    }
+    if (Offered(List, Count, "image/png")) {
+        PutFetchedBlock(*C, CF_BITMAP, Source, [](TDesktopSource& S) {
+            TBytes Data;
+            const bool Got = S.Fetching([&](GtkClipboard* Board, GdkAtom* Targets, gint N) {
+                return FetchPngAsBitmap(Board, Targets, N, Data);
+            });
+            return Got ? Data : TBytes{};
+        });
+    }
+}
+
 void TGtkClipboard::Import() {
     if (FBusy || !FStale) {
         return;
@@ -287,40 +405,18 @@ void TGtkClipboard::Import() {
     }
     FBusy = true;
     TScopeExit Busy([this] { FBusy = false; });
-    GdkAtom* Targets = nullptr;
+    std::vector<GdkAtom> Targets;
+    GdkAtom* Listed = nullptr;
     gint Count = 0;
-    String Text;
-    bool HasText = false;
-    std::vector<std::pair<UINT, TBytes>> Found;
-    if (gtk_clipboard_wait_for_targets(FBoard, &Targets, &Count)) {
-        for (UINT Format : RegisteredFormats()) {
-            TBytes Data;
-            if (FetchFormat(FBoard, Targets, Count, Format, Data)) {
-                Found.emplace_back(Format, std::move(Data));
-            }
-        }
-        if (TBytes Bmp; FetchPngAsBitmap(FBoard, Targets, Count, Bmp)) {
-            Found.emplace_back(CF_BITMAP, std::move(Bmp));
-        }
-        if (gtk_targets_include_text(Targets, Count)) {
-            if (gchar* Utf8 = gtk_clipboard_wait_for_text(FBoard)) {
-                Text = Utf8ToUtf16(Utf8);
-                HasText = true;
-                g_free(Utf8);
-            }
-        }
-        g_free(Targets);
+    if (gtk_clipboard_wait_for_targets(FBoard, &Listed, &Count)) {
+        Targets.assign(Listed, Listed + Count);
+        g_free(Listed);
     }
-    // All fetched before anything changes: the program's clipboard is replaced in one go.
+    // The program's clipboard is replaced in one go.
     TClipboard* C = Clipboard();
     C->Open();
     C->Clear();
-    if (HasText) {
-        C->SetAsText(Text);
-    }
-    for (const auto& [Format, Data] : Found) {
-        C->SetAsData(Format, Data);
-    }
+    PutDesktopBlocks(Targets);
     C->Close();
     FStale = false;
 }
