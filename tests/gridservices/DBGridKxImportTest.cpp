@@ -44,6 +44,23 @@ protected:
                              Grid, *Stream, IsImportAll);
     }
     void PasteText(const std::string& Text) { Paste(AnsiBytes(Text), false); }
+    // A grid allowing every operation over a new open table of the integer Id and Value, a number
+    // of the type given; the test unbinds the grid and frees the table.
+    TTestDBGridKx* NumberGrid(TMemTableKx*& Numbers, TNumericDataFieldTypesKx Type) {
+        Numbers = MakeTable(u"Numbers");
+        AddInteger(Numbers, u"Id");
+        AddInteger(Numbers, u"Value")->SetNumericDataType(Type);
+        Numbers->Open();
+        NumberSource.reset(New<TDataSource>(nullptr));
+        NumberSource->SetDataSet(Numbers);
+        TTestDBGridKx* G = NewGrid();
+        for (const char16_t* Name : {u"Id", u"Value"}) {
+            static_cast<TColumnKx*>(G->Columns()->Add())->SetFieldName(Name);
+        }
+        G->SetDataSourceProp(NumberSource.get());
+        G->SetAllowedOperations({alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+        return G;
+    }
     void StartAt(int Id, int ColIndex) {
         Go(Id);
         Grid->SetSelectedIndex(ColIndex);
@@ -64,6 +81,8 @@ protected:
             EXPECT_EQ(Dump(), Case.Expected);
         }
     }
+
+    TOwnedPtr<TDataSource> NumberSource; // NumberGrid's
 };
 
 TEST_F(GridImportTest, TextPasteFromTheCurrentCell) {
@@ -304,18 +323,8 @@ TEST_F(GridImportTest, WhetherACellTakesItsTextFollowsTheStateAndTheRecord) {
 // ends the import. The post once ran outside the question, and the first such value ended the whole
 // import with the raw message. A run of one new row, which stays unposted, is asked about alike.
 TEST_F(GridImportTest, AValueRefusedAtThePostIsAskedAbout) {
-    TMemTableKx* Money = MakeTable(u"Money");
-    AddInteger(Money, u"Id");
-    AddInteger(Money, u"Amount")->SetNumericDataType(fdtCurrencyKx);
-    Money->Open();
-    TOwnedPtr<TDataSource> MoneySource(New<TDataSource>(nullptr));
-    MoneySource->SetDataSet(Money);
-    TTestDBGridKx* G = NewGrid();
-    for (const char16_t* Name : {u"Id", u"Amount"}) {
-        static_cast<TColumnKx*>(G->Columns()->Add())->SetFieldName(Name);
-    }
-    G->SetDataSourceProp(MoneySource.get());
-    G->SetAllowedOperations({alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+    TMemTableKx* Money = nullptr;
+    TTestDBGridKx* G = NumberGrid(Money, fdtCurrencyKx);
     auto Huge = [] {
         TBytes Bytes{4};
         const double Value = 1e300;
@@ -370,7 +379,7 @@ TEST_F(GridImportTest, AValueRefusedAtThePostIsAskedAbout) {
         for (int I = 1; I <= Case.Existing; ++I) {
             Money->Append();
             Money->FieldByName(u"Id")->SetAsInteger(I);
-            Money->FieldByName(u"Amount")->SetAsInteger(I * 10);
+            Money->FieldByName(u"Value")->SetAsInteger(I * 10);
             Money->Post();
         }
         Money->First();
@@ -400,18 +409,8 @@ TEST_F(GridImportTest, AValueRefusedAtThePostIsAskedAbout) {
 // field filter cut "-INF" to "-", and the largest double's 15-digit text (1.79769313486232E308) lies
 // past the range, so both were refused where the text export had written them.
 TEST_F(GridImportTest, TheDisplayTextsOfExtremeNumbersReadBack) {
-    TMemTableKx* Numbers = MakeTable(u"Numbers");
-    AddInteger(Numbers, u"Id");
-    AddInteger(Numbers, u"Value")->SetNumericDataType(fdtFloatKx);
-    Numbers->Open();
-    TOwnedPtr<TDataSource> NumberSource(New<TDataSource>(nullptr));
-    NumberSource->SetDataSet(Numbers);
-    TTestDBGridKx* G = NewGrid();
-    for (const char16_t* Name : {u"Id", u"Value"}) {
-        static_cast<TColumnKx*>(G->Columns()->Add())->SetFieldName(Name);
-    }
-    G->SetDataSourceProp(NumberSource.get());
-    G->SetAllowedOperations({alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+    TMemTableKx* Numbers = nullptr;
+    TTestDBGridKx* G = NumberGrid(Numbers, fdtFloatKx);
     const double Values[] = {-HUGE_VAL, HUGE_VAL, DBL_MAX, -DBL_MAX, 1.5};
     std::string Source;
     for (std::size_t I = 0; I < std::size(Values); ++I) {
