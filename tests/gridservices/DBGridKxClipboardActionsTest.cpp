@@ -426,6 +426,17 @@ TEST_F(GridClipboardTest, ACopysWaitingBlocksGoWithTheClipboardUnit) {
     InitDBGridKxClipboardActionsUnit();
 }
 
+// At the program's end a clipboard manager is offered the text and the interchange block, what a
+// paste reads; every block was offered, so the end made the RTF, CSV and XML of a large copy too.
+TEST_F(GridClipboardTest, TheTextAndTheInterchangeFormatAreKeptAtTheEnd) {
+    for (const UINT Format : {CF_TEXT, CF_UNICODETEXT, CF_KXDBIF}) {
+        EXPECT_TRUE(ClipboardFormatKeptAtExit(Format)) << Format;
+    }
+    for (const UINT Format : {CF_CSV, CF_RICH_TEXT_FORMAT, RegisterClipboardFormat(u"XML Spreadsheet")}) {
+        EXPECT_FALSE(ClipboardFormatKeptAtExit(Format)) << Format;
+    }
+}
+
 // The desktop's text/csv was the 8-bit "Csv" block converted to UTF-8, so what the code page lacks
 // (Greek, emoji) arrived as "?". It is now the CSV's cells and quoting in UTF-8 of their own,
 // while every block stays its export's bytes, whatever the cells hold.
