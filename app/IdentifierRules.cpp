@@ -1,7 +1,8 @@
 // IdentifierRules.cpp: the numbers that name telephones, messages, commands and timers in the
 // device file: unique within their table, handed out from 1 up to the table's largest number, typed
 // within the range the device knows, and telephone numbers in international format. The add buttons
-// leave the operator in the new row's first cell that takes typing.
+// leave the operator in the new row's first cell still to fill; the telephone page's button hands out
+// no number that a TELIDS list names, and a renumbered telephone takes its place in the lists along.
 // Uniqueness and the next free number are decided from the rows the table holds at that moment,
 // never from the window's identifier lists: those lists only record what was posted (an entry per
 // post, one removed per delete), so an edited or re-posted identifier would leave stale entries

@@ -7,6 +7,7 @@
 // Only the operator's ticks write a list: a checklist is built straight into its store, past its
 // after-post handler, and ticking it from a list runs with that handler detached, so showing a page
 // or moving between messages changes no list, sets no Modified and leaves no table in edit.
+// A telephone deleted leaves every list; one renumbered is renamed in every list, in its place.
 #include "app/MainF.h"
 
 #include "app/MainFInternal.h"
