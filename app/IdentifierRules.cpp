@@ -1,13 +1,15 @@
 // IdentifierRules.cpp: the numbers that name telephones, messages, commands and timers in the
 // device file: unique within their table, handed out from 1 up to the table's largest number, typed
 // within the range the device knows, and telephone numbers in international format. The add buttons
-// leave the operator in the new row's first cell that takes typing.
+// leave the operator in the new row's first cell still to fill; the telephone page's button hands out
+// no number that a TELIDS list names, and a renumbered telephone takes its place in the lists along.
 // Uniqueness and the next free number are decided from the rows the table holds at that moment,
 // never from the window's identifier lists: those lists only record what was posted (an entry per
 // post, one removed per delete), so an edited or re-posted identifier would leave stale entries
 // there that refuse good numbers and hide free ones.
 #include "app/MainF.h"
 
+#include "app/MainFInternal.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "memtable/MemTableKx.h"
@@ -18,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace kx {
 
@@ -38,31 +41,6 @@ TCustomMemTableKx* AsTable(TDataSet* DataSet) {
     auto* Table = dynamic_cast<TCustomMemTableKx*>(DataSet);
     Assert(Table, "the identifier rules serve the window's in-memory tables");
     return Table;
-}
-
-// Leaves the table's instant-read mode however the read ends.
-class TInstantRowScope {
-public:
-    TInstantRowScope(TCustomMemTableKx* Table, int Row) : FTable(Table) { FTable->InstantReadEnter(Row); }
-    ~TInstantRowScope() { FTable->InstantReadLeave(); }
-    TInstantRowScope(const TInstantRowScope&) = delete;
-    TInstantRowScope& operator=(const TInstantRowScope&) = delete;
-
-private:
-    TCustomMemTableKx* FTable;
-};
-
-// The identifier texts of the posted rows, without moving the cursor (moving would fire the
-// tables' scroll handlers).
-TOwnedPtr<TStringList> IdsInTable(TCustomMemTableKx* Table, const String& FieldName) {
-    TOwnedPtr<TStringList> Ids(New<TStringList>());
-    TField* Id = Table->FieldByName(FieldName);
-    const int Count = Table->RecordCount();
-    for (int Row = 0; Row < Count; ++Row) {
-        TInstantRowScope Scope(Table, Row);
-        Ids->Add(Id->AsString());
-    }
-    return Ids;
 }
 
 // Whether a posted row other than the one being posted carries the row's identifier, looked up
@@ -112,12 +90,14 @@ bool IsWholeNumberBeyondInteger(const String& Text) {
     return !TryStrToInt(Number, Value);
 }
 
-// The first column of a grid the operator can type into; -1 when there is none.
-int FirstEditableColumn(TDBGridKx* Grid) {
+// The first column of a grid the operator can type into whose field the current row leaves empty;
+// -1 when there is none.
+int FirstEmptyEditableColumn(TDBGridKx* Grid) {
     TDBGridColumnsKx* Columns = Grid->Columns();
     for (int I = 0; I < Columns->Count(); ++I) {
         TColumnKx* Column = Columns->GetColumn(I);
-        if (Column->Visible() && Column->CanModify(false)) {
+        const TField* Field = Column->Field();
+        if (Column->Visible() && Column->CanModify(false) && Field && Field->AsString().empty()) {
             return I;
         }
     }
@@ -125,6 +105,17 @@ int FirstEditableColumn(TDBGridKx* Grid) {
 }
 
 } // namespace
+
+TOwnedPtr<TStringList> IdsInTable(TCustomMemTableKx* Table, const String& FieldName) {
+    TOwnedPtr<TStringList> Ids(New<TStringList>());
+    TField* Id = Table->FieldByName(FieldName);
+    const int Count = Table->RecordCount();
+    for (int Row = 0; Row < Count; ++Row) {
+        TInstantRowScope Scope(Table, Row);
+        Ids->Add(Id->AsString());
+    }
+    return Ids;
+}
 
 int TMainD::FirstFreeId(TStringList* List, int Max) {
     for (int Id = 1; Id <= Max; ++Id) {
@@ -166,6 +157,21 @@ void TMainD::TelMDBeforePost(TDataSet* DataSet) {
     }
     CheckIdInRange(DataSet, TelIdField, MaxTelId);
     CheckUniqueId(DataSet, TelIdField, u"Such ID already exists!");
+    NoteRenumbering(DataSet);
+}
+
+// The lists name a telephone by its identifier: once a changed one is posted, they must name the new
+// one, or the telephone would lose its notices and commands and the next telephone added would get
+// them with the freed number.
+void TMainD::NoteRenumbering(TDataSet* DataSet) {
+    FRenumberedFrom.clear();
+    FRenumberedTo.clear();
+    const TField* Id = DataSet->FieldByName(TelIdField);
+    if (DataSet->State() != dsEdit || Id->OldValue() == Id->AsVariant()) {
+        return;
+    }
+    FRenumberedFrom = VarToStr(Id->OldValue()); // empty for a row that had no identifier
+    FRenumberedTo = Id->AsString();
 }
 
 // The writer keeps only the message, command and timer numbers the device knows, so a row numbered
@@ -220,6 +226,11 @@ void TMainD::WeektimerMDBeforePost(TDataSet* DataSet) {
 
 void TMainD::TelMDAfterPost(TDataSet* DataSet) {
     RecordId(DataSet, TelSL.get(), TelIdField);
+    if (FRenumberedFrom.empty()) {
+        return;
+    }
+    const String From = std::exchange(FRenumberedFrom, String());
+    ReplaceTelIdInLists(From, std::exchange(FRenumberedTo, String()));
 }
 
 void TMainD::MessageMDAfterPost(TDataSet* DataSet) {
@@ -240,9 +251,14 @@ void TMainD::WeektimerMDBeforeDelete(TDataSet* DataSet) {
 
 // Posts what is pending (its rules may refuse), then appends a row with the first free number.
 // The new row stays unposted for the operator to fill in.
-int TMainD::AppendWithFreeId(TMemTableKx* Table, const String& IdFieldName, int Max, const String& Full) {
+int TMainD::AppendWithFreeId(TMemTableKx* Table, const String& IdFieldName, int Max, const String& Full,
+                             const TStringList* AlsoTaken) {
     PostIfEditing(Table);
-    const int Id = FirstFreeId(IdsInTable(Table, IdFieldName).get(), Max);
+    TOwnedPtr<TStringList> Taken = IdsInTable(Table, IdFieldName);
+    if (AlsoTaken) {
+        Taken->AddStrings(*AlsoTaken);
+    }
+    const int Id = FirstFreeId(Taken.get(), Max);
     if (Id == 0) {
         throw EDatabaseError(Full);
     }
@@ -252,9 +268,10 @@ int TMainD::AppendWithFreeId(TMemTableKx* Table, const String& IdFieldName, int 
 }
 
 // As an add button beside a grid is expected to do, what the operator types next goes into the new
-// row's first cell that takes typing (and Esc drops the row).
+// row's first cell that takes typing and is still to be filled, not into the number the button
+// filled in (and Esc drops the row).
 void TMainD::FocusNewRow(TDBGridKx* Grid) {
-    const int Column = FirstEditableColumn(Grid);
+    const int Column = FirstEmptyEditableColumn(Grid);
     if (Column >= 0) {
         Grid->SetSelectedIndex(Column);
     }
@@ -264,7 +281,11 @@ void TMainD::FocusNewRow(TDBGridKx* Grid) {
 }
 
 void TMainD::sbTelAddClick(TObject* Sender) {
-    AppendWithFreeId(TelMD, TelIdField, MaxTels, u"The maximum possible amount has been filled in!");
+    // A number a list still names (a loaded file's telephone it does not define) would hand that
+    // list's notices and commands to the new telephone.
+    PostIfEditing(TelMD);
+    AppendWithFreeId(TelMD, TelIdField, MaxTels, u"The maximum possible amount has been filled in!",
+                     TelIdsNamedInLists().get());
     FocusNewRow(DBGridKx2);
 }
 

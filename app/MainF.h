@@ -272,14 +272,26 @@ private:
     void RecordId(TDataSet* DataSet, TStringList* List, const String& IdField);
     void ForgetId(TDataSet* DataSet, TStringList* List, const String& IdField);
     static void RemoveFirstEntry(TStringList* List, const String& Id);
-    int AppendWithFreeId(TMemTableKx* Table, const String& IdFieldName, int Max, const String& Full);
+    // AlsoTaken: numbers handed out to no new row besides those of the table's rows.
+    int AppendWithFreeId(TMemTableKx* Table, const String& IdFieldName, int Max, const String& Full,
+                         const TStringList* AlsoTaken = nullptr);
+    void NoteRenumbering(TDataSet* DataSet);
     void DeleteCurrentRow(TMemTableKx* Table);
     // TelChecklists.cpp.
     void RecheckCurrentList(TMemTableKx* Table);
     void PostPendingRow(TMemTableKx* Table);
     void SetNoticeList(TDBEditKx* Notice, const String& Joined);
     void DropLinkChecklist();
-    void RemoveTelIdFromTable(TMemTableKx* Table, const String& Id);
+    void ReplaceTelIdInTable(TMemTableKx* Table, const String& Id, const String& NewId);
+    void ReplaceTelIdInLists(const String& Id, const String& NewId);
+    // A TELIDS list and the header of the section it belongs to ("[POWERUP]", "[MESSAGE M07]").
+    struct TTelIdList {
+        String Name;
+        String List;
+    };
+    std::vector<TTelIdList> TelIdLists() const;
+    TOwnedPtr<TStringList> TelIdsNamedInLists() const;
+    void WarnOfDanglingTelIds(const String& Path) const;
     // SmsIniLoader.cpp.
     std::vector<String> CheckSectionValues(const TSmsIniSections& Sections) const;
     void CancelPendingEdits();
@@ -307,7 +319,15 @@ private:
     void WireEditorEvents();
 
     bool FModified = false;
-    bool FShowsPartialFile = false; // the last load of the file named in the file box did not finish
+    // How much of the file named in the file box the window shows: all of it (or it was saved since),
+    // part of it (a load stopped half-way or left sections out), or none (the load refused it before
+    // the window changed, so the window shows what it showed before, empty at start).
+    enum class TFileShown { Whole, Partly, NotRead };
+    TFileShown FFileShown = TFileShown::Whole;
+    // A telephone's identifier as it was before the post under way and as it is posted; empty when
+    // the post renumbers no telephone.
+    String FRenumberedFrom;
+    String FRenumberedTo;
     // A file is going in: the identifier range rule lets its rows be, and the template counters wait
     // for the load's end.
     bool FLoading = false;

@@ -1,6 +1,7 @@
 // MainFInternal.h: helpers shared by the main window's source files, used by no other library.
 #pragma once
 
+#include "memtable/MemTableKx.h"
 #include "platform/db/DataSet.h"
 
 #include <initializer_list>
@@ -27,6 +28,24 @@ public:
 
 private:
     std::vector<TDataSet*> FTables;
+};
+
+class TStringList;
+
+// The texts of a field in the stored rows of a table, read without moving its cursor.
+TOwnedPtr<TStringList> IdsInTable(TCustomMemTableKx* Table, const String& FieldName);
+
+// Presents one stored row of a table as its current values for a scope, without moving the cursor
+// (a move would fire the tables' scroll handlers), and leaves that mode however the scope ends.
+class TInstantRowScope {
+public:
+    TInstantRowScope(TCustomMemTableKx* Table, int Row) : FTable(Table) { FTable->InstantReadEnter(Row); }
+    ~TInstantRowScope() { FTable->InstantReadLeave(); }
+    TInstantRowScope(const TInstantRowScope&) = delete;
+    TInstantRowScope& operator=(const TInstantRowScope&) = delete;
+
+private:
+    TCustomMemTableKx* FTable;
 };
 
 } // namespace kx

@@ -215,17 +215,19 @@ std::vector<String> TMainD::CheckSectionValues(const TSmsIniSections& Sections) 
 }
 
 // Until a load ends well the window does not show the whole file named in the file box, so a save
-// over it asks first (ConfirmReplacingPartialFile). A file with sections numbered beyond what the
+// over it asks first (ConfirmReplacingPartialFile); a file refused before the window changed was
+// not read at all. A file with sections numbered beyond what the
 // device knows loads whole, but counts as read in part: a save cannot keep those sections. So does
 // a UTF-16 file whose last byte is no whole character.
 void TMainD::LoadIniFile() {
-    FShowsPartialFile = true;
+    FFileShown = TFileShown::NotRead;
     const String Path = eFileName->Text();
     // Whatever stands under the name is read or refused by what it is, never taken for no file.
     const bool Present = PathIsTaken(Path);
     const TDeviceText File = Present ? ReadDeviceText(Path) : TDeviceText();
     const TSmsIniSections Sections(File.Text, true);
     const std::vector<String> Unknown = CheckSectionValues(Sections);
+    FFileShown = TFileShown::Partly;
 
     const bool WasInSaveProcedure = InSaveProcedure;
     InSaveProcedure = true;
@@ -267,11 +269,12 @@ void TMainD::LoadIniFile() {
     }
     FinishLoad();
     ShowTemplateCounters(*this);
-    FShowsPartialFile = !Unknown.empty() || File.EndCut;
+    FFileShown = Unknown.empty() && !File.EndCut ? TFileShown::Whole : TFileShown::Partly;
     if (File.EndCut) {
         WarnOfCutEnd(Path);
     }
     WarnOfUnknownSections(Path, Unknown);
+    WarnOfDanglingTelIds(Path);
 }
 
 // Told once, at load, so that the rows the next save leaves out are no surprise.

@@ -58,18 +58,23 @@ void TMainD::sbSaveClick(TObject* Sender) {
     } else if (pcMode->ActivePage() == tsControl) {
         CommandMDAfterScroll(CommandMD);
     }
-    FShowsPartialFile = false;
+    FFileShown = TFileShown::Whole;
     SetModified(false);
 }
 
 // After a refused or partial load the window shows less than the file holds (or another file's
 // content): replacing the file then needs the operator's word. No cancels the save silently.
 void TMainD::ConfirmReplacingPartialFile() const {
-    if (!FShowsPartialFile || !PathIsTaken(eFileName->Text())) {
+    if (FFileShown == TFileShown::Whole || !PathIsTaken(eFileName->Text())) {
         return;
     }
-    const String Question =
-        u"Файл \"" + eFileName->Text() + u"\" прочитан не полностью. Заменить его тем, что показано в редакторе?";
+    const String File = u"Файл \"" + eFileName->Text() + u"\"";
+    String Question = File + u" прочитан не полностью. Заменить его тем, что показано в редакторе?";
+    if (FFileShown == TFileShown::NotRead) {
+        const bool Empty = TelMD->IsEmpty() && MessageMD->IsEmpty() && CommandMD->IsEmpty() && WeektimerMD->IsEmpty();
+        Question = File + u" не был прочитан. Заменить его тем, что показано в редакторе" +
+                   (Empty ? u" (пустой конфигурацией)?" : u"?");
+    }
     if (MessageBox(Question, u"Внимание", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
         Abort();
     }

@@ -7,9 +7,11 @@
 // Only the operator's ticks write a list: a checklist is built straight into its store, past its
 // after-post handler, and ticking it from a list runs with that handler detached, so showing a page
 // or moving between messages changes no list, sets no Modified and leaves no table in edit.
+// A telephone deleted leaves every list; one renumbered is renamed in every list, in its place.
 #include "app/MainF.h"
 
 #include "app/MainFInternal.h"
+#include "app/SmsIniFormat.h"
 #include "editors/DBEditKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
@@ -21,6 +23,7 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
 
 #include <algorithm>
 #include <cassert>
@@ -169,15 +172,20 @@ void WriteRowList(TDataSet* Table, const String& Joined) {
     TelIds->SetAsString(Joined);
 }
 
-// The list without Id; false when Id is not in it.
-bool ListWithout(const String& List, const String& Id, String& Rest) {
+// The list with Id replaced by NewId where Id stood, or without Id when NewId is empty or already in
+// the list; false when Id is not in it.
+bool ListReplacing(const String& List, const String& Id, const String& NewId, String& Result) {
     TStringListPtr Ids = ParseList(List);
     const int Index = Ids->IndexOf(Id);
     if (Index < 0) {
         return false;
     }
-    Ids->Delete(Index);
-    Rest = Ids->CommaText();
+    if (NewId.empty() || Ids->IndexOf(NewId) >= 0) {
+        Ids->Delete(Index);
+    } else {
+        Ids->Put(Index, NewId);
+    }
+    Result = Ids->CommaText();
     return true;
 }
 
@@ -321,22 +329,34 @@ void TMainD::CommandMDBeforeDelete(TDataSet* DataSet) {
     DropLinkChecklist();
 }
 
-void TMainD::RemoveTelIdFromTable(TMemTableKx* Table, const String& Id) {
+void TMainD::ReplaceTelIdInTable(TMemTableKx* Table, const String& Id, const String& NewId) {
     TField* TelIds = Table->FieldByName(TelIdsField);
     for (Table->First(); !Table->Eof(); Table->Next()) {
-        String Rest;
-        if (!ListWithout(TelIds->AsString(), Id, Rest)) {
+        String Result;
+        if (!ListReplacing(TelIds->AsString(), Id, NewId, Result)) {
             continue;
         }
         Table->Edit();
-        TelIds->SetAsString(Rest);
+        TelIds->SetAsString(Result);
         Table->Post();
     }
     Table->First();
 }
 
-// A telephone's identifier leaves every list with it. Only the deleted row's identifier is
-// removed: a telephone whose identifier was changed keeps its old one in the lists.
+// Every list that names Id names NewId instead, in the same place (the lists follow the telephone
+// table's order, where a renumbered telephone keeps its row); an empty NewId drops Id.
+void TMainD::ReplaceTelIdInLists(const String& Id, const String& NewId) {
+    for (TDBEditKx* Notice : {ePowerUp, ePowerDown, eLowBalance}) {
+        String Result;
+        if (ListReplacing(Notice->Hint(), Id, NewId, Result)) {
+            Notice->SetHint(Result);
+        }
+    }
+    ReplaceTelIdInTable(MessageMD, Id, NewId);
+    ReplaceTelIdInTable(CommandMD, Id, NewId);
+}
+
+// A telephone's identifier leaves every list with it.
 void TMainD::TelMDBeforeDelete(TDataSet* DataSet) {
     TField* TelID = DataSet->FieldByName(u"TelID");
     const String Id = TelID->AsString();
@@ -349,15 +369,68 @@ void TMainD::TelMDBeforeDelete(TDataSet* DataSet) {
     }
     SetModified(true);
     RemoveFirstEntry(TelSL.get(), Id);
-    for (TDBEditKx* Notice : {ePowerUp, ePowerDown, eLowBalance}) {
-        String Rest;
-        if (ListWithout(Notice->Hint(), Id, Rest)) {
-            Notice->SetHint(Rest);
+    ReplaceTelIdInLists(Id, String());
+    SetModified(true);
+}
+
+std::vector<TMainD::TTelIdList> TMainD::TelIdLists() const {
+    std::vector<TTelIdList> Lists{{u"[POWERUP]", ePowerUp->Hint()},
+                                  {u"[POWERDOWN]", ePowerDown->Hint()},
+                                  {u"[LOW BALANCE]", eLowBalance->Hint()}};
+    const struct {
+        TMemTableKx* Table;
+        const char16_t* Name;
+        Char Letter;
+    } Rows[] = {{MessageMD, u"MESSAGE", u'M'}, {CommandMD, u"COMMAND", u'C'}};
+    for (const auto& Kind : Rows) {
+        const TField* Id = Kind.Table->FieldByName(u"ID");
+        const TField* TelIds = Kind.Table->FieldByName(TelIdsField);
+        for (int Row = 0; Row < Kind.Table->RecordCount(); ++Row) {
+            TInstantRowScope Scope(Kind.Table, Row);
+            Lists.push_back({SmsIniNumberedHeader(Kind.Name, Kind.Letter, Id->AsInteger()), TelIds->AsString()});
         }
     }
-    RemoveTelIdFromTable(MessageMD, Id);
-    RemoveTelIdFromTable(CommandMD, Id);
-    SetModified(true);
+    return Lists;
+}
+
+TOwnedPtr<TStringList> TMainD::TelIdsNamedInLists() const {
+    TStringListPtr Named(New<TStringList>());
+    for (const TTelIdList& List : TelIdLists()) {
+        Named->AddStrings(*ParseList(List.List));
+    }
+    return Named;
+}
+
+// Told once, at load: the lists keep such numbers as the file has them, and the add button hands
+// none of them out, so that a new telephone does not silently receive what they send or allow.
+void TMainD::WarnOfDanglingTelIds(const String& Path) const {
+    const TStringListPtr Telephones = IdsInTable(TelMD, u"TelID");
+    std::vector<std::pair<String, String>> Dangling; // a number and the lists that name it
+    for (const TTelIdList& List : TelIdLists()) {
+        const TStringListPtr Ids = ParseList(List.List);
+        for (int I = 0; I < Ids->Count(); ++I) {
+            const String& Id = Ids->Strings(I);
+            if (Telephones->IndexOf(Id) >= 0) {
+                continue;
+            }
+            auto Found = std::find_if(Dangling.begin(), Dangling.end(), [&Id](const auto& D) { return D.first == Id; });
+            if (Found == Dangling.end()) {
+                Dangling.emplace_back(Id, List.Name);
+            } else if (Found->second.find(List.Name) == String::npos) {
+                Found->second += u", " + List.Name;
+            }
+        }
+    }
+    if (Dangling.empty()) {
+        return;
+    }
+    String Names;
+    for (const auto& [Id, Lists] : Dangling) {
+        Names += u"\n" + Id + u": " + Lists;
+    }
+    MessageBox(u"В файле \"" + Path + u"\" списки TELIDS называют телефоны, которых в нём нет:" + Names +
+                   u"\nСписки оставлены как есть. Новым телефонам эти номера выдаваться не будут.",
+               u"Внимание", MB_OK | MB_ICONWARNING);
 }
 
 void TMainD::tsCommonShow(TObject* Sender) {

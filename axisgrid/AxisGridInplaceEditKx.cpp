@@ -424,6 +424,23 @@ void TDBAxisGridInplaceEdit::ApplyTextMargins() {
     TRect R;
     CalcEditRect(R);
     SendMessage(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&R));
+    // A text of several lines selected whole, as a cell's text is when its editor opens, shows its
+    // first line: scrolled to the caret at its end, a one-line cell would show only the last line,
+    // and the lines above would look lost.
+    const int Len = static_cast<int>(Text().size());
+    if (FWordWrap && Len > 0 && SelStart() == 0 && SelLength() == Len) {
+        SendMessage(Handle(), EM_SETSEL, static_cast<WPARAM>(Len), 0);
+    }
+    SendMessage(Handle(), EM_SCROLLCARET, 0, 0);
+}
+
+void TDBAxisGridInplaceEdit::PlaceCaretOnOpen() {
+    const std::size_t FirstLineEnd = Text().find_first_of(u"\r\n");
+    if (!FWordWrap || FirstLineEnd == String::npos) {
+        Deselect();
+        return;
+    }
+    SendMessage(Handle(), EM_SETSEL, static_cast<WPARAM>(FirstLineEnd), static_cast<LPARAM>(FirstLineEnd));
     SendMessage(Handle(), EM_SCROLLCARET, 0, 0);
 }
 

@@ -139,6 +139,9 @@ public:
 
     void LoadCellContents() override;
     void ApplyTextMargins() override;
+    // In a text of several lines, at the end of its first line, which so stays in view: at the text's
+    // end a cell one line high would show only the last line.
+    void PlaceCaretOnOpen() override;
     void UpdateEditStyle();
 
     // ---- the drop-down lists (AxisGridInplaceEditKxLists.cpp)

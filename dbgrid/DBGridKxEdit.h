@@ -33,8 +33,9 @@ protected:
     // The axis editor's painting, then the required-state mark over the text.
     void PaintWindow(HDC DC) override;
     // A clipboard text of several cells (a TAB or a line break in it) goes over the cells, as the
-    // grid's paste (PasteCellsFromEditor) puts it, when the grid offers that paste; otherwise its
-    // first cell alone goes into the editor (DBGridKxEditActions.cpp).
+    // grid's paste (PasteCellsFromEditor) puts it, when the grid offers that paste; otherwise the
+    // editor takes it as a text box does: whole where the column holds several lines (WordWrap), up
+    // to its first line break where it holds one (DBGridKxEditActions.cpp).
     void WMPaste(TMessage& Message) override;
     String ClipboardPasteText() override;
 };

@@ -1,6 +1,6 @@
 // DBGridKxEditActions.cpp: the five edit operations (copy, cut, paste, select all, delete) as
 // actions: each action is told apart by its kind, so a paste action never runs a copy because
-// the grid offers copy only. The cell editor's paste of several cells.
+// the grid offers copy only. The cell editor's paste of several cells, or of one text.
 #include "dbgrid/DBGridKx.h"
 
 #include "dbgrid/DBGridKxClipboard.h"
@@ -144,33 +144,6 @@ bool HoldsSeveralCells(const String& Text) {
     return Text.find_first_of(u"\t\r\n") != String::npos;
 }
 
-// The first cell of a tab-separated text as the grid's text import reads it: up to the first TAB
-// or line break, or, when it begins with a double quote, up to the closing quote, a doubled quote
-// standing for one (a quote that never closes quotes nothing).
-String FirstTextCell(const String& Text) {
-    if (Text.empty() || Text.front() != u'"') {
-        return Text.substr(0, Text.find_first_of(u"\t\r\n"));
-    }
-    String Cell;
-    std::size_t I = 1;
-    for (; I < Text.size(); ++I) {
-        if (Text[I] != u'"') {
-            Cell.push_back(Text[I]);
-            continue;
-        }
-        if (I + 1 >= Text.size() || Text[I + 1] != u'"') {
-            break;
-        }
-        Cell.push_back(u'"');
-        ++I;
-    }
-    if (I >= Text.size()) {
-        return Text.substr(0, Text.find_first_of(u"\t\r\n"));
-    }
-    const std::size_t End = Text.find_first_of(u"\t\r\n", I + 1);
-    return Cell + Text.substr(I + 1, End == String::npos ? String::npos : End - I - 1);
-}
-
 } // namespace
 
 void TDBGridInplaceEdit::WMPaste(TMessage& Message) {
@@ -183,7 +156,7 @@ void TDBGridInplaceEdit::WMPaste(TMessage& Message) {
 
 String TDBGridInplaceEdit::ClipboardPasteText() {
     const String Text = TDBAxisGridInplaceEdit::ClipboardPasteText();
-    return HoldsSeveralCells(Text) ? FirstTextCell(Text) : Text;
+    return WordWrap() ? Text : Text.substr(0, Text.find_first_of(u"\r\n"));
 }
 
 } // namespace kx

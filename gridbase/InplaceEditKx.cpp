@@ -330,7 +330,7 @@ void TCustomGridKx::SwitchEditorMode(bool Value) {
     }
     ShowCellEditor();
     if (FInplaceEdit) {
-        FInplaceEdit->Deselect();
+        FInplaceEdit->PlaceCaretOnOpen();
     }
 }
 

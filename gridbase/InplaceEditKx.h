@@ -42,6 +42,8 @@ public:
     void SetFocus() override;
     // No selection, the caret at the end of the text.
     void Deselect();
+    // Where the caret goes when the editor is opened on its cell (F2, a double click): Deselect().
+    virtual void PlaceCaretOnOpen() { Deselect(); }
     void Invalidate() override;
     // The caret at the start (end) with nothing selected, or the whole text selected.
     bool CaretAtEdge(bool End);

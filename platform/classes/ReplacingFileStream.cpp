@@ -1,6 +1,7 @@
 // ReplacingFileStream.cpp: see ReplacingFileStream.h.
 #include "platform/classes/ReplacingFileStream.h"
 
+#include "platform/classes/StreamInternal.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
 
@@ -47,14 +48,15 @@ std::filesystem::path ReplaceTarget(const String& FileName) {
     CannotWrite(FileName, ELOOP);
 }
 
-// The rename would replace a file whatever its mode says, so the mode is asked first.
+// The rename would replace a file whatever its mode says, so the mode is asked first. What is no
+// regular file is named for what it is, as the file open names it.
 void CheckReplaceable(const std::filesystem::path& Target, const struct stat& Old, const String& FileName) {
+    if (!S_ISREG(Old.st_mode)) {
+        throw EFCreateError(u"Cannot write file \"" + FileName + u"\". " + NotRegularFileReason(Old.st_mode));
+    }
     int Error = ::access(Target.c_str(), W_OK) == 0 ? 0 : errno;
     if (Error == 0 && (Old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         Error = EACCES;
-    }
-    if (Error == 0 && !S_ISREG(Old.st_mode)) {
-        Error = S_ISDIR(Old.st_mode) ? EISDIR : EINVAL;
     }
     if (Error != 0) {
         CannotWrite(FileName, Error);

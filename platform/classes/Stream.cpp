@@ -1,6 +1,7 @@
 // Stream.cpp: the platform's streams (see Stream.h for the contracts).
 #include "platform/classes/Stream.h"
 
+#include "platform/classes/StreamInternal.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -65,8 +66,7 @@ const char16_t* FileKindText(mode_t Mode) {
 }
 
 [[noreturn]] void NotRegularError(const String& FileName, mode_t Mode) {
-    throw EFOpenError(
-        Format(u"Cannot open file \"%s\". It is %s, not a regular file", {FileName, String(FileKindText(Mode))}));
+    throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {FileName, NotRegularFileReason(Mode)}));
 }
 
 struct TFreeStream {
@@ -74,6 +74,10 @@ struct TFreeStream {
 };
 
 } // namespace
+
+String NotRegularFileReason(mode_t Mode) {
+    return u"It is " + String(FileKindText(Mode)) + u", not a regular file";
+}
 
 // --- TStream ---
 

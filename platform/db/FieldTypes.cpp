@@ -229,6 +229,10 @@ void TIntegerField::Create(TComponent* AOwner) {
     SetDataType(ftInteger);
 }
 
+bool TIntegerField::IsValidChar(Char InputChar) const {
+    return (InputChar >= u'0' && InputChar <= u'9') || InputChar == u'+' || InputChar == u'-';
+}
+
 void TIntegerField::CheckRange(Int64 Value) const {
     Int64 Min = FMinRange;
     Int64 Max = FMaxRange;

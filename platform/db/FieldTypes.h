@@ -119,6 +119,8 @@ public:
     void SetAsCurrency(Currency Value) override;
     bool AsBoolean() const override;
     void SetAsBoolean(bool Value) override { SetAsLargeInt(Value ? 1 : 0); }
+    // Digits and a sign: an exponent or a decimal separator makes no whole number.
+    bool IsValidChar(Char InputChar) const override;
 
 protected:
     void GetTextValue(String& Text, bool DisplayText) const override;

@@ -292,15 +292,17 @@ struct NewRowCase {
     TSpeedButton* TMainD::*Add;
     TDBGridKx* TMainD::*Grid;
     TMemTableKx* TMainD::*Table;
-    int FirstEditable; // the first column the operator can type into
-    int TypedInto;     // a column the operator types into after the number
+    int FirstToFill;       // the first column the operator can type into that the button left empty
+    int TypedInto;         // a column the operator types into after the number
+    const char16_t* Field; // FirstToFill's field
 };
 
 const NewRowCase NewRowCases[] = {
-    {"telephones", &TMainD::tsTels, &TMainD::sbTelAdd, &TMainD::DBGridKx2, &TMainD::TelMD, 0, 1},
-    {"messages", &TMainD::tsMessage, &TMainD::sbMessageAdd, &TMainD::dbgMessage, &TMainD::MessageMD, 1, 2},
-    {"commands", &TMainD::tsControl, &TMainD::sbCommandAdd, &TMainD::dbgCommand, &TMainD::CommandMD, 1, 2},
-    {"week timers", &TMainD::tsWeekTimer, &TMainD::sbWTimerAdd, &TMainD::DBGridKx1, &TMainD::WeektimerMD, 1, 12},
+    {"telephones", &TMainD::tsTels, &TMainD::sbTelAdd, &TMainD::DBGridKx2, &TMainD::TelMD, 1, 1, u"Number"},
+    {"messages", &TMainD::tsMessage, &TMainD::sbMessageAdd, &TMainD::dbgMessage, &TMainD::MessageMD, 2, 2, u"Pattern"},
+    {"commands", &TMainD::tsControl, &TMainD::sbCommandAdd, &TMainD::dbgCommand, &TMainD::CommandMD, 2, 2, u"Pattern"},
+    {"week timers", &TMainD::tsWeekTimer, &TMainD::sbWTimerAdd, &TMainD::DBGridKx1, &TMainD::WeektimerMD, 12, 12,
+     u"rem"},
 };
 
 class IdentifierRulesNewRowTest : public IdentifierRulesTest {
@@ -326,8 +328,10 @@ protected:
 };
 
 // Regression: "Добавить" left the keyboard focus where it was (the read-only file box at start), so
-// what the operator typed next went nowhere and Esc could not drop the new row.
-TEST_F(IdentifierRulesNewRowTest, AddPutsTheFocusIntoTheNewRowsFirstEditableCell) {
+// what the operator typed next went nowhere and Esc could not drop the new row. Then it went into
+// the identifier the button had just filled in: a telephone number typed there was refused with the
+// identifier's range, a template left letters in the ID. It goes into the first cell still to fill.
+TEST_F(IdentifierRulesNewRowTest, AddPutsTheFocusIntoTheNewRowsFirstCellToFill) {
     for (const NewRowCase& Case : NewRowCases) {
         SCOPED_TRACE(Case.What);
         ShowPage(Form->*Case.Page);
@@ -337,18 +341,43 @@ TEST_F(IdentifierRulesNewRowTest, AddPutsTheFocusIntoTheNewRowsFirstEditableCell
         TDBGridKx* Grid = Form->*Case.Grid;
         TMemTableKx* Table = Form->*Case.Table;
         ASSERT_EQ(Table->State(), dsInsert);
+        const Integer Id = Table->FieldByName(Table == Form->TelMD ? u"TelID" : u"ID")->AsInteger();
         EXPECT_TRUE(Grid->Focused());
-        EXPECT_EQ(Grid->SelectedIndex(), Case.FirstEditable);
+        EXPECT_EQ(Grid->SelectedIndex(), Case.FirstToFill);
         EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + 1) << "the new row";
-        HeadlessBackend().TypeText(u"7");
+        HeadlessBackend().TypeText(u"+7ee");
         Application()->ProcessMessages();
         ASSERT_TRUE(Grid->EditorMode());
-        EXPECT_EQ(Grid->InplaceEditor()->Text(), u"7");
+        EXPECT_EQ(Grid->InplaceEditor()->Text(), u"+7ee");
+        Keys({VK_RETURN});
+        EXPECT_EQ(Table->FieldByName(Case.Field)->AsString(), u"+7ee");
+        EXPECT_EQ(Table->FieldByName(Table == Form->TelMD ? u"TelID" : u"ID")->AsInteger(), Id);
         Keys({VK_ESCAPE, VK_ESCAPE});
         EXPECT_EQ(Table->State(), dsBrowse);
         EXPECT_EQ(Table->RecordCount(), 1) << "Esc, Esc dropped the new row";
         EXPECT_TRUE(Errors.empty());
     }
+}
+
+// Regression: an integer cell took "e", "E" and the decimal separator, so a letter typed into an
+// identifier stayed there and ended in a conversion message.
+TEST_F(IdentifierRulesNewRowTest, AnIdentifierCellTakesDigitsAndASignOnly) {
+    for (const NewRowCase& Case : NewRowCases) {
+        SCOPED_TRACE(Case.What);
+        ShowPage(Form->*Case.Page);
+        PostOneRow(Case);
+        TDBGridKx* Grid = Form->*Case.Grid;
+        const int IdColumn = Case.Table == &TMainD::TelMD ? 0 : 1;
+        DoubleClickCell(Grid, IdColumn, 0);
+        ASSERT_TRUE(Grid->EditorMode());
+        HeadlessBackend().KeyStroke(u'A', false, true);
+        HeadlessBackend().TypeText(u"1e.E,5");
+        Application()->ProcessMessages();
+        EXPECT_EQ(Grid->InplaceEditor()->Text(), u"15");
+        Keys({VK_ESCAPE, VK_ESCAPE});
+        EXPECT_EQ((Form->*Case.Table)->State(), dsBrowse);
+    }
+    EXPECT_TRUE(Errors.empty());
 }
 
 // Regression: a press on the new row, on the cell where the operator starts typing, moved the table
@@ -438,6 +467,7 @@ TEST_F(IdentifierRulesTest, ATelephoneIdentifierOutsideTheDevicesRangeIsRefusedW
 // Typed into the grid, the identifier too large for an integer reaches the operator with the range.
 TEST_F(IdentifierRulesTest, ATooLargeTelIdTypedIntoTheGridIsRefusedWithTheRange) {
     Press(Form->sbTelAdd);
+    Form->DBGridKx2->SetSelectedIndex(0);
     HeadlessBackend().TypeText(u"790011122445100");
     HeadlessBackend().KeyStroke(VK_RETURN);
     Application()->ProcessMessages();

@@ -645,6 +645,63 @@ TEST_F(MainTablesTest, ADoubleClickOpensTheCellsEditor) {
     EXPECT_TRUE(Errors.empty());
 }
 
+// Regression: Ctrl+V of a text of several lines into an open remark cell kept only its first line,
+// silently: the editor's grids paste over no cells, and the cell editor then took the text's first
+// cell alone. A remark holds several lines, so it takes them all, and the save writes each line as a
+// comment line.
+TEST_F(MainTablesTest, APasteOfSeveralLinesIntoAnOpenRemarkKeepsThemAll) {
+    AddTels(1);
+    ClickCell(Form->DBGridKx2, 2, 0);
+    Keys({VK_F2});
+    ASSERT_TRUE(Form->DBGridKx2->EditorMode());
+    Clipboard()->SetAsText(u"a\r\n\r\nb");
+    Keys({u'V'}, false, true);
+    EXPECT_TRUE(Form->DBGridKx2->EditorMode());
+    EXPECT_EQ(Form->DBGridKx2->InplaceEditor()->Text(), u"a\r\n\r\nb");
+    ClickCell(Form->DBGridKx2, 1, 0);
+    EXPECT_EQ(Form->TelMD->FieldByName(u"rem")->AsString(), u"a\r\n\r\nb");
+    const std::vector<String> Lines = SavedLines();
+    const auto Tel = std::find(Lines.begin(), Lines.end(), u"[TEL 1]");
+    ASSERT_GE(Tel - Lines.begin(), 3);
+    EXPECT_EQ(std::vector<String>(Tel - 3, Tel), (std::vector<String>{u"; a", u"; ", u"; b"}));
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Regression: the editor of a remark of two lines opened scrolled to its last line (the caret at the
+// text's end, the cell one line high), so the operator saw only the second line and could think the
+// first was gone. It opens at the first line, with the caret at that line's end, whether by F2 or by
+// a double click.
+TEST_F(MainTablesTest, TheEditorOfARemarkOfTwoLinesOpensAtItsFirstLine) {
+    AddTels(1);
+    Form->TelMD->Edit();
+    Form->TelMD->FieldByName(u"rem")->SetAsString(u"first\r\nsecond");
+    Form->TelMD->Post();
+    const struct {
+        const char* What;
+        std::function<void()> Open;
+    } Openers[] = {
+        {"F2",
+         [this] {
+             ClickCell(Form->DBGridKx2, 2, 0);
+             Keys({VK_F2});
+         }},
+        {"double click", [this] { DoubleClickCell(Form->DBGridKx2, 2, 0); }},
+    };
+    for (const auto& [What, Open] : Openers) {
+        SCOPED_TRACE(What);
+        ClickCell(Form->DBGridKx2, 1, 0);
+        Open();
+        ASSERT_TRUE(Form->DBGridKx2->EditorMode());
+        TInplaceEdit* Editor = Form->DBGridKx2->InplaceEditor();
+        EXPECT_EQ(Editor->Text(), u"first\r\nsecond");
+        EXPECT_EQ(SendMessage(Editor->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+        EXPECT_EQ(Editor->SelLength(), 0);
+        EXPECT_EQ(Editor->SelStart(), 5) << "at the end of the first line";
+        Keys({VK_ESCAPE});
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
 // Ctrl+C copies the current cell through the grid's copy action and leaves the record as it was
 // (Ctrl+F and its find dialog: MainFFindTest).
 TEST_F(MainTablesTest, CtrlCCopiesTheCurrentCell) {

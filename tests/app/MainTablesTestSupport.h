@@ -12,6 +12,7 @@
 #include "editors/DBEditKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/classes/Strings.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Clock.h"
@@ -103,6 +104,20 @@ protected:
         Table->FieldByName(u"ID")->SetAsInteger(ID);
         Table->FieldByName(u"TelIds")->SetAsString(TelIds);
         Table->Post();
+    }
+
+    // Saves the window into SMS.INI in the test's folder and gives the file's lines.
+    std::vector<String> SavedLines() {
+        const std::filesystem::path File = Folder / "SMS.INI";
+        Form->eFileName->SetText(ToString(File));
+        Form->sbSaveClick(nullptr);
+        TOwnedPtr<TStringList> Lines(New<TStringList>());
+        Lines->LoadFromFile(ToString(File));
+        std::vector<String> Result;
+        for (int I = 0; I < Lines->Count(); ++I) {
+            Result.push_back(Lines->Strings(I));
+        }
+        return Result;
     }
 
     // The field's text in every row, read without moving the cursor (moves fire the handlers).

@@ -226,6 +226,37 @@ TEST_F(SmsIniLoaderTest, SectionsTheDeviceDoesNotKnowLoadAndAreNamedOnce) {
     EXPECT_TRUE(Questions.empty()) << "a file the device knows whole loads without a word";
 }
 
+// Regression: a file whose lists named telephones it does not define loaded without a word, and
+// "Добавить" handed such a number to the next telephone, which then silently received what those
+// lists send or allow. The load names each such number with its lists, once, and keeps the lists as
+// the file has them; the button hands out a number that no telephone has and no list names.
+TEST_F(SmsIniLoaderTest, ListsNamingUndefinedTelephonesAreNamedOnceAndTheirNumbersKept) {
+    const std::string File =
+        "\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+70000000001\r\n[TEL 3]\r\nNUMBER=+70000000003\r\n"
+        "[POWERUP]\r\nPATTERN=Up\r\nTELIDS=1,2\r\n[POWERDOWN]\r\nPATTERN=Down\r\nTELIDS=2,4\r\n"
+        "[MESSAGE M07]\r\nPATTERN=Hi\r\nTELIDS=3,4,4\r\n[COMMAND C12]\r\nPATTERN=Go\r\nTELIDS=1\r\n";
+    LoadBytes(File);
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_EQ(Questions[0], u"В файле \"" + test::ToString(DeviceFile) +
+                                u"\" списки TELIDS называют телефоны, которых в нём нет:\n"
+                                u"2: [POWERUP], [POWERDOWN]\n4: [POWERDOWN], [MESSAGE M07]\n"
+                                u"Списки оставлены как есть. Новым телефонам эти номера выдаваться не будут.");
+    EXPECT_EQ(QuestionCaption, u"Внимание");
+    EXPECT_EQ(QuestionFlags, UINT(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(Form->ePowerUp->Hint(), u"1,2");
+    EXPECT_EQ(ValueWhere(Form->MessageMD, u"ID", u"7", u"TelIds"), u"3,4,4");
+    EXPECT_FALSE(Form->Modified());
+
+    Form->sbTelAddClick(nullptr);
+    EXPECT_EQ(Text(Form->TelMD, u"TelID"), u"5");
+    Form->TelMD->Cancel();
+    const std::string Saved = Save();
+    for (const char* List : {"TELIDS=1,2\r\n", "TELIDS=2,4\r\n", "TELIDS=3,4,4\r\n"}) {
+        EXPECT_NE(Saved.find(List), std::string::npos) << List;
+    }
+    EXPECT_EQ(Questions.size(), 1u);
+}
+
 // Each kind of numbered row, with a number above and below what the device knows.
 TEST_F(SmsIniLoaderTest, EachUnknownNumberShowsItsRow) {
     struct Case {
@@ -362,7 +393,8 @@ TEST_F(SmsIniLoaderTest, AFileOfUnknownSectionsAsLongAsAllowedLoads) {
 // link to a device loaded as an empty file with no word, a socket was refused with the system's
 // "No such device or address", and a folder was taken for no file at all. Each is now refused at
 // once, naming the file and what it is, and the window keeps what it showed; a save over the name
-// asks first.
+// asks first, saying the file was not read, and a Yes is refused naming what the name is (it said
+// "read in part" and "Invalid argument").
 TEST_F(SmsIniLoaderTest, ANameThatIsNoRegularFileIsRefusedSayingWhatItIs) {
     for (const test::TSpecialFileCase& Case : test::SpecialFileCases) {
         SCOPED_TRACE(Case.What);
@@ -388,7 +420,19 @@ TEST_F(SmsIniLoaderTest, ANameThatIsNoRegularFileIsRefusedSayingWhatItIs) {
         Questions.clear();
         Answer = IDNO;
         EXPECT_THROW(Form->sbSaveClick(nullptr), EAbort);
-        EXPECT_EQ(Questions.size(), 1u);
+        ASSERT_EQ(Questions.size(), 1u);
+        EXPECT_EQ(Questions[0], u"Файл \"" + test::ToString(DeviceFile) +
+                                    u"\" не был прочитан. Заменить его тем, что показано в редакторе?");
+        // Yes cannot replace it either, and says why as the load did.
+        Answer = IDYES;
+        try {
+            Form->sbSaveClick(nullptr);
+            ADD_FAILURE() << "the save was not refused";
+        } catch (const EFCreateError& Error) {
+            EXPECT_EQ(Error.Message(), u"Cannot write file \"" + test::ToString(DeviceFile) + u"\". It is " +
+                                           Case.Named + u", not a regular file");
+        }
+        Answer = IDNO;
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(DeviceFile)));
         std::filesystem::remove_all(DeviceFile);
     }

@@ -119,29 +119,40 @@ TEST_F(SmsIniWriterTest, RefusedPendingRowStopsTheSaveBeforeWriting) {
 }
 
 // Regression: after a refused load the window shows part of the file (or still the file before),
-// and a save wrote that over the whole file without a word.
+// and a save wrote that over the whole file without a word. The question says what happened: a file
+// refused before anything changed was not read at all, and over an empty window a Yes writes an
+// empty configuration.
 TEST_F(SmsIniWriterTest, SavingOverAFileThatWasNotReadWholeAsksFirst) {
     const TBytes Cp1251 =
         EncodeString(u"[TEL 5]\r\nNUMBER=+7900\r\n[POWERUP]\r\nPATTERN=Старт\r\n", TTextEncoding::Ansi);
     struct Case {
         const char* What;
         std::string Bytes;
+        bool SampleShown; // the sample file was loaded before
+        const char16_t* Question;
     };
     const Case Cases[] = {
-        {"a row refused half-way", test::ReadBytes(test::DataFile("broken/number-without-plus.ini"))},
-        {"a file refused before anything changed", std::string(Cp1251.begin(), Cp1251.end())},
+        {"a row refused half-way", test::ReadBytes(test::DataFile("broken/number-without-plus.ini")), true,
+         u"\" прочитан не полностью. Заменить его тем, что показано в редакторе?"},
+        {"a file refused before anything changed", std::string(Cp1251.begin(), Cp1251.end()), true,
+         u"\" не был прочитан. Заменить его тем, что показано в редакторе?"},
+        {"a file refused into an empty window", std::string(Cp1251.begin(), Cp1251.end()), false,
+         u"\" не был прочитан. Заменить его тем, что показано в редакторе (пустой конфигурацией)?"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
-        Load(test::DataFile("sample-utf8.ini"));
+        if (C.SampleShown) {
+            Load(test::DataFile("sample-utf8.ini"));
+        } else {
+            LoadBytes(std::string()); // an empty file loads as none
+        }
         EXPECT_THROW(LoadBytes(C.Bytes), Exception);
         Questions.clear();
         Answer = IDNO;
         EXPECT_THROW(Form->sbSaveClick(nullptr), EAbort);
         EXPECT_EQ(test::ReadBytes(DeviceFile), C.Bytes);
         ASSERT_EQ(Questions.size(), 1u);
-        EXPECT_EQ(Questions[0], u"Файл \"" + test::ToString(DeviceFile) +
-                                    u"\" прочитан не полностью. Заменить его тем, что показано в редакторе?");
+        EXPECT_EQ(Questions[0], u"Файл \"" + test::ToString(DeviceFile) + C.Question);
         EXPECT_EQ(QuestionCaption, u"Внимание");
         EXPECT_EQ(QuestionFlags, UINT(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2));
 

@@ -204,16 +204,83 @@ TEST_F(TelChecklistsTest, DeletingATelephoneRemovesItsIdentifierFromEveryList) {
     EXPECT_TRUE(Form->Modified());
 }
 
-TEST_F(TelChecklistsTest, ChangingATelephonesIdentifierLeavesTheOldOneInLists) {
-    AppendTels({1, 3});
-    AppendWithList(Form->MessageMD, 1, u"3");
-    Form->ePowerUp->SetHint(u"1,3");
-    Form->TelMD->Last();
-    Form->TelMD->Edit();
-    Form->TelMD->FieldByName(u"TelID")->SetAsInteger(7);
+// Regression: a telephone renumbered in the grid kept its old number in every list, so it lost its
+// notices and its right to send commands, and the next telephone added got the freed number and
+// with it everything the lists gave the old one. Every list now follows the new number, in the
+// same place (a list that already named the new number keeps it once).
+TEST_F(TelChecklistsTest, RenumberingATelephoneRenumbersItInEveryListAndTheSavedFile) {
+    AppendTels({1, 2, 5});
+    Form->ePowerUp->SetHint(u"1,2");
+    Form->ePowerDown->SetHint(u"1,2,5");
+    Form->eLowBalance->SetHint(u"5");
+    AppendWithList(Form->MessageMD, 7, u"2,5");
+    AppendWithList(Form->MessageMD, 8, u"7,2");
+    AppendWithList(Form->CommandMD, 2, u"1,2");
+    AppendWithList(Form->CommandMD, 12, u"1,2,5");
+    Form->SetModified(false);
+
+    DoubleClickCell(Form->DBGridKx2, 0, 1); // TelID of telephone 2
+    ASSERT_TRUE(Form->DBGridKx2->EditorMode());
+    HeadlessBackend().KeyStroke(u'A', false, true);
+    HeadlessBackend().TypeText(u"7");
+    HeadlessBackend().KeyStroke(VK_RETURN);
+    Application()->ProcessMessages();
+    ClickCell(Form->DBGridKx2, 1, 0); // leaving the row posts it
+    ASSERT_TRUE(Errors.empty());
+    ASSERT_EQ(Column(Form->TelMD, u"TelID"), (std::vector<std::string>{"1", "7", "5"}));
+
+    EXPECT_EQ(Form->ePowerUp->Hint(), u"1,7");
+    EXPECT_EQ(Form->ePowerDown->Hint(), u"1,7,5");
+    EXPECT_EQ(Form->eLowBalance->Hint(), u"5");
+    EXPECT_EQ(Column(Form->MessageMD, u"TelIds"), (std::vector<std::string>{"7,5", "7"}));
+    EXPECT_EQ(Column(Form->CommandMD, u"TelIds"), (std::vector<std::string>{"1,7", "1,7,5"}));
+    EXPECT_TRUE(Form->Modified());
+    for (TMemTableKx* Table : {Form->TelMD, Form->MessageMD, Form->CommandMD}) {
+        EXPECT_EQ(Table->State(), dsBrowse);
+    }
+
+    const std::vector<String> Lines = SavedLines();
+    auto ListAfter = [&Lines](const String& Header) {
+        const auto At = std::find(Lines.begin(), Lines.end(), Header);
+        return At == Lines.end() || At + 2 >= Lines.end() ? String(u"?") : *(At + 2);
+    };
+    const struct {
+        const char16_t* Header;
+        const char16_t* List;
+    } Saved[] = {{u"[POWERUP]", u"TELIDS=1,7"},      {u"[POWERDOWN]", u"TELIDS=1,7,5"},
+                 {u"[LOW BALANCE]", u"TELIDS=5"},    {u"[MESSAGE M07]", u"TELIDS=7,5"},
+                 {u"[MESSAGE M08]", u"TELIDS=7"},    {u"[COMMAND C02]", u"TELIDS=1,7"},
+                 {u"[COMMAND C12]", u"TELIDS=1,7,5"}};
+    for (const auto& Case : Saved) {
+        SCOPED_TRACE(Utf16ToUtf8(Case.Header));
+        EXPECT_EQ(ListAfter(Case.Header), Case.List);
+    }
+
+    // The freed number now goes to a new telephone that no list names.
+    ShowPage(Form->tsTels);
+    Press(Form->sbTelAdd);
+    EXPECT_EQ(Form->TelMD->FieldByName(u"TelID")->AsInteger(), 2);
+    Form->TelMD->FieldByName(u"Number")->SetAsString(u"+79990");
     Form->TelMD->Post();
-    EXPECT_EQ(Column(Form->MessageMD, u"TelIds"), std::vector<std::string>{"3"});
-    EXPECT_EQ(Form->ePowerUp->Hint(), u"1,3");
+    ShowPage(Form->tsCommon);
+    for (TMemTableKx* Checklist : {Form->LinkTelsMD, Form->LinkTels2MD, Form->LinkTels3MD}) {
+        SCOPED_TRACE(Utf16ToUtf8(Checklist->Name()));
+        EXPECT_EQ(Column(Checklist, u"TelID").back(), "2");
+        EXPECT_EQ(Column(Checklist, u"Checked").back(), "False");
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// The add button hands out no number that a list names, whether a telephone's or one no telephone
+// has: a new telephone would silently receive that list's notices or commands.
+TEST_F(TelChecklistsTest, AddHandsOutNoNumberThatAListNames) {
+    AppendTels({1, 3});
+    Form->ePowerDown->SetHint(u"1,2");
+    AppendWithList(Form->MessageMD, 1, u"4");
+    AppendWithList(Form->CommandMD, 1, u"3,5");
+    Press(Form->sbTelAdd);
+    EXPECT_EQ(Form->TelMD->FieldByName(u"TelID")->AsInteger(), 6);
+    EXPECT_TRUE(Errors.empty());
 }
 
 TEST_F(TelChecklistsTest, AfterAMessageIsDeletedItsChecklistIsEmptyUntilThePageIsShownAgain) {

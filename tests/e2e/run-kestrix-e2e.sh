@@ -15,7 +15,8 @@
 # Then a file the editor refuses to read is not replaced by a save without the operator's word, and
 # the window narrowed below its smallest width keeps that width and is laid out for it. Last,
 # a file with a section the device does not know loads with a warning and shows its row, and a save
-# asks first and, answered Yes, leaves that section out.
+# asks first and, answered Yes, leaves that section out. Then a telephone renumbered in its grid and
+# saved takes its place in every list under its new number.
 # Every wait has a limit; a failure leaves a screenshot and the program's output in ARTIFACTS.
 # Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or xclip on this machine).
 set -u
@@ -431,4 +432,36 @@ fi
 echo "ok: Yes wrote the file without the unknown section"
 timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
 expect_exit APP_PID "the editor" "$STEP_LIMIT" "after the unknown section"
+
+# --- telephone 2 renumbered 7 in its grid (double click, the number typed, Return, another row):
+# the notice, the message and the command that named 2 name 7 in the saved file
+printf '\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\n[TEL 2]\r\nNUMBER=+79007654321\r\n[POWERUP]\r\nPATTERN=Start\r\nTELIDS=1,2\r\n[MESSAGE M01]\r\nPATTERN=Hello\r\nTELIDS=2\r\n[COMMAND C01]\r\nPATTERN=Go\r\nTELIDS=1,2\r\n' >"$ART/files/sms.ini"
+cp "$ART/files/sms.ini" "$ART/renumber.ini"
+(cd "$ART/files" && exec timeout 40 "$KESTRIX") >>"$ART/kestrix.out" 2>&1 &
+APP_PID=$!
+WID=$(find_window "Редактор файла") || fail "the editor's window did not appear for the renumbering"
+xdo windowfocus --sync "$WID"
+sleep 0.3
+at 25 171
+xdo click --repeat 2 --delay 80 1
+sleep 0.3
+xdo key --clearmodifiers ctrl+a
+xdo type --delay 30 "7"
+xdo key --clearmodifiers Return
+at 118 156
+xdo click 1
+sleep 0.3
+snapshot renumbered
+at 442 15
+xdo click 1
+expect_file_changed_from "$ART/renumber.ini"
+expect_file_line "[TEL 7]"
+expect_file_line "TELIDS=1,7"
+expect_file_line "TELIDS=7"
+if tr -d '\r' <"$ART/files/sms.ini" | grep -qE '^\[TEL 2\]$|^TELIDS=(.*,)?2(,.*)?$'; then
+    fail "a list or a header still names telephone 2"
+fi
+echo "ok: every list follows the renumbered telephone"
+timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
+expect_exit APP_PID "the editor" "$STEP_LIMIT" "after the renumbering"
 echo "PASS"

@@ -263,6 +263,7 @@ TEST_F(GridClipboardTest, KeysReachPasteAndDeleteThroughTheHooks) {
 struct EditorPasteCase {
     const char* What;
     TGridEditActionsKx Actions;
+    int Col; // 1 Name, a text column of several lines; 2 Code, a number of one line
     const char16_t* Clip;
     const char* Table;
     const char16_t* EditorText; // nullptr: the editor is closed afterwards
@@ -270,36 +271,42 @@ struct EditorPasteCase {
 
 // Ctrl+V in the open cell editor with a text of several cells (a TAB or a line break in it) once put
 // all of it, TABs and line breaks included, into the one cell. A grid that offers the paste now
-// closes the editor and pastes over the cells as it does without an editor; a grid that does not
-// gets the text's first cell in the editor. A text of one cell goes into the editor as before.
-TEST_F(GridClipboardTest, CtrlVInTheCellEditorPastesSeveralCellsOverTheCells) {
+// closes the editor and pastes over the cells as it does without an editor. A grid that does not
+// leaves the text to the editor, which takes it as a text box does: whole in a column of several
+// lines (it once kept only the text's first cell, so a remark lost its other lines), up to the first
+// line break in a column of one line. A text of one cell goes into the editor as before.
+TEST_F(GridClipboardTest, CtrlVInTheCellEditorPastesSeveralCellsOverTheCellsOnlyWhenTheGridPastes) {
     const EditorPasteCase Cases[] = {
         {"several cells, paste offered",
          {geaPasteKx},
+         1,
          u"Zoe\t7\r\nYan\t8",
          "1 Ann 10|2 Zoe 7|3 Yan 8|4 Dan 40|5 Eve 50",
          nullptr},
         {"a closing line break, paste offered",
          {geaPasteKx},
+         1,
          u"Zoe\r\n",
          "1 Ann 10|2 Zoe 20|3 Cid 30|4 Dan 40|5 Eve 50",
          nullptr},
         {"a quoted cell with a TAB, paste offered",
          {geaPasteKx},
+         1,
          u"\"Z\to\"",
          "1 Ann 10|2 Z\to 20|3 Cid 30|4 Dan 40|5 Eve 50",
          nullptr},
-        {"several cells, copy only", {geaCopyKx}, u"Zoe\t7\r\nYan\t8", FivePeople.c_str(), u"Zoe"},
-        {"a quoted first cell, copy only", {geaCopyKx}, u"\"Z\"\"o\"e\tx", FivePeople.c_str(), u"Z\"oe"},
-        {"a quote that never closes, copy only", {geaCopyKx}, u"\"Zoe\t7", FivePeople.c_str(), u"\"Zoe"},
-        {"one cell, paste offered", {geaPasteKx}, u"Zed", FivePeople.c_str(), u"Zed"},
+        {"several lines, copy only", {geaCopyKx}, 1, u"a\r\n\r\nb", FivePeople.c_str(), u"a\r\n\r\nb"},
+        {"several cells, copy only", {geaCopyKx}, 1, u"Zoe\t7\r\nYan\t8", FivePeople.c_str(), u"Zoe\t7\r\nYan\t8"},
+        {"quotes, copy only", {geaCopyKx}, 1, u"\"Z\"\"o\"e\tx", FivePeople.c_str(), u"\"Z\"\"o\"e\tx"},
+        {"several lines into a column of one line, copy only", {geaCopyKx}, 2, u"12\r\n8", FivePeople.c_str(), u"12"},
+        {"one cell, paste offered", {geaPasteKx}, 1, u"Zed", FivePeople.c_str(), u"Zed"},
     };
     for (const EditorPasteCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
         FillPeople();
         Grid->SetEditActions(Case.Actions);
         Go(2);
-        Grid->SetSelectedIndex(1);
+        Grid->SetSelectedIndex(Case.Col);
         Grid->SetEditorMode(true);
         ASSERT_TRUE(Grid->EditorMode());
         Grid->InplaceEditor()->SelectAll();

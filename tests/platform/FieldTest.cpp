@@ -155,6 +155,26 @@ TEST_F(FieldTest, BooleanDisplayValuesAndValidation) {
     EXPECT_EQ(Table->FieldByName(u"Count")->AsInteger(), 5);
 }
 
+// Regression: the integer fields took the characters of a float, so an "e" or a decimal separator
+// typed into an integer cell stayed there and ended in a conversion message.
+TEST_F(FieldTest, IntegerFieldsTakeDigitsAndASignOnlyFloatsTakeMore) {
+    TFormatSettingsScope Scope(TFormatSettings::Invariant());
+    const struct {
+        Char Input;
+        bool Integer;
+        bool Float;
+    } Cases[] = {{u'0', true, true},   {u'9', true, true},  {u'-', true, true},  {u'+', true, true},
+                 {u'e', false, true},  {u'E', false, true}, {u'.', false, true}, {u',', false, false},
+                 {u'a', false, false}, {u' ', false, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(1, Case.Input)));
+        for (const char16_t* Name : {u"Count", u"Small"}) {
+            EXPECT_EQ(Table->FieldByName(Name)->IsValidChar(Case.Input), Case.Integer) << Utf16ToUtf8(Name);
+        }
+        EXPECT_EQ(Table->FieldByName(u"Price")->IsValidChar(Case.Input), Case.Float);
+    }
+}
+
 TEST_F(FieldTest, TextUsesFormatsAndHandlers) {
     TFormatSettingsScope Scope(TFormatSettings::Invariant());
     auto* Count = static_cast<TIntegerField*>(Table->FieldByName(u"Count"));

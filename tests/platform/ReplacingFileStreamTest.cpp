@@ -3,6 +3,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
+#include "tests/platform/SpecialFilesSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,26 @@ TEST_F(ReplacingFileStreamTest, RefusesWhatItMayNotReplace) {
     }
     EXPECT_EQ(ReadAll(ReadOnly), "locked");
     EXPECT_EQ(Listing(), (std::vector<std::string>{"folder", "read-only.bin"}));
+}
+
+// Regression: a FIFO or a device under the name was refused with the system's "Invalid argument",
+// which says nothing of why; the refusal now names what the name is, as the file open does.
+TEST_F(ReplacingFileStreamTest, ANameThatIsNoRegularFileIsRefusedSayingWhatItIs) {
+    for (const test::TSpecialFileCase& Case : test::SpecialFileCases) {
+        SCOPED_TRACE(Case.What);
+        const fs::path Target = Folder / "special";
+        test::MakeSpecialFile(Target, Case.Kind);
+        const String Name = Utf8ToUtf16(Target.string());
+        try {
+            Open(Target);
+            ADD_FAILURE() << "not refused";
+        } catch (const EFCreateError& Error) {
+            EXPECT_EQ(Error.Message(),
+                      u"Cannot write file \"" + Name + u"\". It is " + Case.Named + u", not a regular file");
+        }
+        EXPECT_EQ(Listing(), std::vector<std::string>{"special"});
+        fs::remove_all(Target);
+    }
 }
 
 } // namespace
