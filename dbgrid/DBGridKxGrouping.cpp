@@ -453,7 +453,9 @@ int TCustomDBGridKx::MoveByInGroupView(int Distance, bool CanAppend) {
         // As in the flat grid, a new record on the row a move would run off neither goes nor is
         // stored.
         const int From = CurrentIndex();
-        if (DS->State() == dsInsert && (Distance > 0 ? From >= Tree->FlatVisibleCount() - 1 : From == 0)) {
+        const bool RunsOff =
+            FCurGroupDataNode != nullptr && (Distance > 0 ? From >= Tree->FlatVisibleCount() - 1 : From == 0);
+        if (DS->State() == dsInsert && RunsOff) {
             (Distance > 0 ? FCurGroupDataListEof : FCurGroupDataListBof) = true;
             return 0;
         }
