@@ -1323,10 +1323,10 @@ TEST_F(RowsFixture, AnInsertStartedWithControlsDisabledEndsInStepWithTheTable) {
 
 // A long random run over a grid with automatic row heights, grouped by name (names of one to three
 // lines) with a group footer and a grid footer: edits, inserts, deletes, sorts, filters, keys,
-// scrolls, groups opened and closed, grouping switched off and on, and changes made with the
-// controls disabled, one alone or several in a row. After every step, against a model kept beside
-// the table and rows read one by one from its view: the rows and their order, the groups and their
-// members, the group and grid footers, the current record, and the rows in view measured and placed.
+// scrolls, groups opened and closed, grouping switched off and on, new records begun by the Insert
+// key and left by a key, and changes made with the controls disabled, one alone or several in a row. After every step,
+// against a model kept beside the table and rows read one by one from its view: the rows and their order, the groups
+// and their members, the group and grid footers, the current record, and the rows in view measured and placed.
 TEST_F(RowsFixture, GroupedRowsFollowARandomRunWithHeldChangesAndAutomaticHeights) {
     // Distinct first letters: the groups' order is the same under any text comparison.
     const String Names[] = {u"a\r\nb\r\nc", u"b", u"c wrap wrap wrap", u"d\ne", u"e wrap"};
@@ -1526,7 +1526,7 @@ TEST_F(RowsFixture, GroupedRowsFollowARandomRunWithHeldChangesAndAutomaticHeight
         };
 
         for (int Step = 0; Step < 1000; ++Step) {
-            const int Op = Pick(14);
+            const int Op = Pick(16);
             std::string What;
             if (Op <= 2) {
                 What = Change();
@@ -1560,6 +1560,30 @@ TEST_F(RowsFixture, GroupedRowsFollowARandomRunWithHeldChangesAndAutomaticHeight
             } else if (Op == 10) {
                 Grid->HandleVertScrollCommand(scPosition, Pick(static_cast<int>(Grid->VertAxis()->RolLen()) + 1));
                 What = "thumb";
+            } else if (Op == 14 || Op == 15) {
+                // A new record begun by the Insert key, typed or not, and a key that moves off it or
+                // runs off the list; a typed one that was stored joins the model.
+                HeadlessBackend().KeyStroke(VK_INSERT, false, false);
+                Application()->ProcessMessages();
+                const bool Typed = Op == 15 && Table->State() == dsInsert;
+                const int Id = NextId;
+                if (Typed) {
+                    Table->FieldByName(u"Id")->SetAsInteger(NextId++);
+                    Fill(Id);
+                    Table->FieldByName(u"Code")->SetAsInteger(FilterAbove + 1 + Pick(10));
+                    Model[Id].Code = Table->FieldByName(u"Code")->AsInteger();
+                }
+                const Word Keys[] = {VK_NEXT, VK_PRIOR, VK_DOWN, VK_UP};
+                HeadlessBackend().KeyStroke(Keys[Pick(4)], false, false);
+                Application()->ProcessMessages();
+                // Down past the stored record may have begun another one at the end.
+                if (Table->State() != dsBrowse) {
+                    Table->Cancel();
+                }
+                if (Typed && !Table->Locate(u"Id", Id, {})) {
+                    Model.erase(Id);
+                }
+                What = Typed ? "typed new record, key" : "new record, key";
             } else if (Op >= 11) {
                 // One change alone or a run of them, with the controls disabled.
                 const int Count = Op == 11 ? 1 : 2 + Pick(4);
