@@ -74,7 +74,7 @@ protected:
     }
     // Every data row's height as measuring its texts gives it, written out here from the rule: the
     // tallest column, a text higher than the default row height taking that height plus 3 (1 on a
-    // flat grid) and the line width.
+    // flat grid) and the line width. Without automatic heights a record row has the default one.
     std::vector<int> MeasuredHeights(TCustomDBGridKx* G) {
         std::vector<int> Heights;
         const int Default = G->DefaultRowHeight();
@@ -85,6 +85,10 @@ protected:
                 G->GroupingWorks() ? G->DataGrouping()->GroupDataTree()->GetFlatVisibleItem(R) : nullptr;
             if (Node != nullptr && Node->NodeType() != dntDataSetRecordKx) {
                 Heights.push_back(G->CalcGroupNodeRowHeight(Node) + Lines);
+                continue;
+            }
+            if (!G->OptionsKx().Contains(dghAutoFitRowHeight)) {
+                Heights.push_back(Default + Lines);
                 continue;
             }
             int Height = Default;
@@ -1321,12 +1325,12 @@ TEST_F(RowsFixture, AnInsertStartedWithControlsDisabledEndsInStepWithTheTable) {
     }
 }
 
-// A long random run over a grid with automatic row heights, grouped by name (names of one to three
-// lines) with a group footer and a grid footer: edits, inserts, deletes, sorts, filters, keys,
-// scrolls, groups opened and closed, grouping switched off and on, new records begun by the Insert
-// key and left by a key, and changes made with the controls disabled, one alone or several in a row. After every step,
-// against a model kept beside the table and rows read one by one from its view: the rows and their order, the groups
-// and their members, the group and grid footers, the current record, and the rows in view measured and placed.
+// A long random run over a grid with automatic row heights (and once with fixed ones), grouped by name (names of one to
+// three lines) with a group footer and a grid footer: edits, inserts, deletes, sorts, filters, keys, scrolls, groups
+// opened and closed, grouping switched off and on, new records begun by the Insert key and left by a key, and changes
+// made with the controls disabled, one alone or several in a row. After every step, against a model kept beside the
+// table and rows read one by one from its view: the rows and their order, the groups and their members, the group and
+// grid footers, the current record, and the rows in view measured and placed.
 TEST_F(RowsFixture, GroupedRowsFollowARandomRunWithHeldChangesAndAutomaticHeights) {
     // Distinct first letters: the groups' order is the same under any text comparison.
     const String Names[] = {u"a\r\nb\r\nc", u"b", u"c wrap wrap wrap", u"d\ne", u"e wrap"};
@@ -1336,8 +1340,12 @@ TEST_F(RowsFixture, GroupedRowsFollowARandomRunWithHeldChangesAndAutomaticHeight
         String Name;
         int Code = 0;
     };
-    for (const unsigned Seed : {9501u, 9502u, 9503u}) {
-        SCOPED_TRACE("seed " + std::to_string(Seed));
+    const struct {
+        unsigned Seed;
+        bool AutoHeights;
+    } Runs[] = {{9501u, true}, {9502u, true}, {9503u, true}, {9504u, false}};
+    for (const auto& [Seed, AutoHeights] : Runs) {
+        SCOPED_TRACE("seed " + std::to_string(Seed) + (AutoHeights ? "" : ", fixed heights"));
         std::mt19937 Rng(Seed);
         auto Pick = [&](int N) { return static_cast<int>(Rng() % static_cast<unsigned>(N)); };
         std::map<int, TRec> Model; // every record by Id
@@ -1358,6 +1366,9 @@ TEST_F(RowsFixture, GroupedRowsFollowARandomRunWithHeldChangesAndAutomaticHeight
         }
         Table->First();
         BindWithColumns(Grid);
+        if (!AutoHeights) {
+            Grid->SetOptionsKx(Grid->OptionsKx() - TDBGridKxOptions{dghAutoFitRowHeight});
+        }
         TColumnKx* IdCol = Grid->Columns()->GetColumn(0);
         TColumnKx* NameCol = Grid->Columns()->GetColumn(1);
         Grid->SetFooterRowCount(1);
@@ -1609,6 +1620,7 @@ TEST_F(RowsFixture, GroupedRowsFollowARandomRunWithHeldChangesAndAutomaticHeight
         Groups->Footers()->Clear();
         Grid->SetDataSourceProp(nullptr);
         Grid->Columns()->Clear();
+        Grid->SetOptionsKx(Grid->OptionsKx() | TDBGridKxOptions{dghAutoFitRowHeight});
         Table->SetFiltered(false);
         Table->SetSortOrder(u"");
         Table->Close();
