@@ -201,8 +201,8 @@ TEST_F(KeysFixture, UntouchedInsertedRecordIsKeptByDownAtTheEndAndCancelledByUp)
 }
 
 // Ctrl+Home and Ctrl+End from an untouched new record that already stands at that end go nowhere
-// and keep it; with Shift over a rectangle selection they once moved the dataset all the same,
-// which dropped the new record.
+// and keep it, with Shift too, selecting cells or rows; with Shift over a rectangle selection they
+// once moved the dataset all the same, which dropped the new record.
 TEST_F(KeysFixture, CtrlHomeAndEndKeepAnUntouchedNewRecordAtTheirEndWithOrWithoutShift) {
     Grid->SetOptions(Grid->Options() | TDBGridOptions{dgMultiSelect});
     Grid->SetAllowedSelections({gstRecordBookmarks, gstRectangle, gstColumns, gstAll});
@@ -218,17 +218,21 @@ TEST_F(KeysFixture, CtrlHomeAndEndKeepAnUntouchedNewRecordAtTheirEndWithOrWithou
         {"Ctrl+Home on a record inserted first", false, VK_HOME, false},
         {"Shift+Ctrl+Home on a record inserted first", false, VK_HOME, true},
     };
-    for (const auto& Case : Cases) {
-        SCOPED_TRACE(Case.What);
-        GoTo(1, 1);
-        Case.Append ? Table->Append() : Table->Insert();
-        Application()->ProcessMessages();
-        ASSERT_EQ(Table->State(), dsInsert);
-        Stroke(Case.Key, Case.Shift, true);
-        EXPECT_EQ(Table->State(), dsInsert) << "the new record stays";
-        EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + (Case.Append ? 30 : 0));
-        Table->Cancel();
-        EXPECT_EQ(Table->RecordCount(), 30);
+    for (const bool RowSelect : {false, true}) {
+        Grid->SetOptions(RowSelect ? Grid->Options() | TDBGridOptions{dgRowSelect}
+                                   : Grid->Options() - TDBGridOptions{dgRowSelect});
+        for (const auto& Case : Cases) {
+            SCOPED_TRACE(std::string(Case.What) + (RowSelect ? ", rows" : ""));
+            GoTo(1, 1);
+            Case.Append ? Table->Append() : Table->Insert();
+            Application()->ProcessMessages();
+            ASSERT_EQ(Table->State(), dsInsert);
+            Stroke(Case.Key, Case.Shift, true);
+            EXPECT_EQ(Table->State(), dsInsert) << "the new record stays";
+            EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + (Case.Append ? 30 : 0));
+            Table->Cancel();
+            EXPECT_EQ(Table->RecordCount(), 30);
+        }
     }
 }
 
