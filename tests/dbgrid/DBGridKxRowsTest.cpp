@@ -1343,9 +1343,15 @@ TEST_F(RowsFixture, GroupedRowsFollowARandomRunWithHeldChangesAndAutomaticHeight
     const struct {
         unsigned Seed;
         bool AutoHeights;
-    } Runs[] = {{9501u, true}, {9502u, true}, {9503u, true}, {9504u, false}};
-    for (const auto& [Seed, AutoHeights] : Runs) {
-        SCOPED_TRACE("seed " + std::to_string(Seed) + (AutoHeights ? "" : ", fixed heights"));
+        bool FooterRows; // the group footers shown as rows of the list
+    } Runs[] = {{9501u, true, true}, {9502u, true, false}, {9503u, true, true}, {9504u, false, true}};
+    // What a key raises reaches the application's error box, not the test.
+    std::vector<std::string> Errors;
+    Application()->OnException = [&](TObject*, const Exception& E) { Errors.push_back(Utf16ToUtf8(E.Message())); };
+    TScopeExit NoHandler([] { Application()->OnException = nullptr; });
+    for (const auto& [Seed, AutoHeights, FooterRows] : Runs) {
+        SCOPED_TRACE("seed " + std::to_string(Seed) + (AutoHeights ? "" : ", fixed heights") +
+                     (FooterRows ? "" : ", no footer rows"));
         std::mt19937 Rng(Seed);
         auto Pick = [&](int N) { return static_cast<int>(Rng() % static_cast<unsigned>(N)); };
         std::map<int, TRec> Model; // every record by Id
@@ -1378,7 +1384,7 @@ TEST_F(RowsFixture, GroupedRowsFollowARandomRunWithHeldChangesAndAutomaticHeight
         TDBGridKxDataGroupsKx* Groups = Grid->DataGrouping();
         static_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add())->SetColumn(NameCol);
         TGridDataGroupFooterKx* GroupFooter = Groups->Footers()->Add();
-        GroupFooter->SetVisible(true);
+        GroupFooter->SetVisible(FooterRows);
         TGridDataGroupFooterColumnItemsKx* FooterItems = GroupFooter->ColumnItems();
         FooterItems->GetItem(0)->SetValueType(gfvSumKx);
         FooterItems->GetItem(1)->SetValueType(gfvCountKx);
@@ -1574,7 +1580,14 @@ TEST_F(RowsFixture, GroupedRowsFollowARandomRunWithHeldChangesAndAutomaticHeight
             } else if (Op == 14 || Op == 15) {
                 // A new record begun by the Insert key, typed or not, and a key that moves off it or
                 // runs off the list; a typed one that was stored joins the model.
-                HeadlessBackend().KeyStroke(VK_INSERT, false, false);
+                // Down on the list's last row appends there, the Insert key inserts before the row.
+                const int Flat = Grid->GroupingWorks() ? Tree->FlatVisibleCount() : 0;
+                if (Flat > 0 && Pick(2) == 0) {
+                    Grid->SetCurGroupDataNode(Tree->GetFlatVisibleItem(Flat - 1), true);
+                    HeadlessBackend().KeyStroke(VK_DOWN, false, false);
+                } else {
+                    HeadlessBackend().KeyStroke(VK_INSERT, false, false);
+                }
                 Application()->ProcessMessages();
                 const bool Typed = Op == 15 && Table->State() == dsInsert;
                 const int Id = NextId;
@@ -1611,6 +1624,7 @@ TEST_F(RowsFixture, GroupedRowsFollowARandomRunWithHeldChangesAndAutomaticHeight
                 Table->Cancel();
             }
             Check("step " + std::to_string(Step) + " " + What);
+            EXPECT_EQ(Errors, std::vector<std::string>{}) << "step " << Step << " " << What;
             if (HasFailure()) {
                 return;
             }
