@@ -259,11 +259,13 @@ void TDBGridKxDataGroupsKx::ColumnsChanged() {
 
 void TCustomDBGridKx::GroupingActiveChanged() {
     FCurGroupDataNode = nullptr;
-    DataLinkActiveChanged(DataLink()->Active());
-    // The rows are the group tree's from now on, or the table's again.
+    // The rows are the group tree's from now on, or the table's again. The tree is built for the
+    // view before anything lays the rows out: while grouping was off it followed no change, and its
+    // record rows may name rows the view no longer has.
     if (IntMemTable() != nullptr && DataLink()->Active() && !Loading()) {
         HandleMemTableEvent(-1, mtViewDataChangedKx, -1);
     }
+    DataLinkActiveChanged(DataLink()->Active());
     RelayoutWithGroupPanel();
     if (OnActiveGroupingStructChanged) {
         OnActiveGroupingStructChanged(this);
@@ -442,16 +444,29 @@ void TCustomDBGridKx::ResyncCurGroupDataNode() {
 int TCustomDBGridKx::MoveByInGroupView(int Distance, bool CanAppend) {
     TGridGroupDataTreeKx* Tree = FDataGrouping->GroupDataTree();
     FCurGroupDataListEof = false;
-    const int C = FCurGroupDataNode != nullptr ? std::max(0, Tree->IndexOfVisibleNode(FCurGroupDataNode)) : 0;
+    auto CurrentIndex = [&] {
+        return FCurGroupDataNode != nullptr ? std::max(0, Tree->IndexOfVisibleNode(FCurGroupDataNode)) : 0;
+    };
     TDataSet* DS = DataLink()->DataSet();
     DataLink()->UpdateData();
     if (Distance != 0 && (DS->State() == dsEdit || DS->State() == dsInsert)) {
+        // As in the flat grid, a new record on the row a move would run off neither goes nor is
+        // stored.
+        const int From = CurrentIndex();
+        const bool RunsOff =
+            FCurGroupDataNode != nullptr && (Distance > 0 ? From >= Tree->FlatVisibleCount() - 1 : From == 0);
+        if (DS->State() == dsInsert && RunsOff) {
+            (Distance > 0 ? FCurGroupDataListEof : FCurGroupDataListBof) = true;
+            return 0;
+        }
         if (DS->Modified()) {
             DS->Post();
         } else {
             DS->Cancel();
         }
     }
+    // Taken after the record was stored or dropped: either may have moved or removed its row.
+    const int C = CurrentIndex();
     const int Count = Tree->FlatVisibleCount();
     if (Count == 0) {
         FCurGroupDataListBof = true;

@@ -211,6 +211,9 @@ void TCustomDBGridKx::HandleMemTableEvent(int RowNum, TMTViewEventTypeKx Event, 
             FDataGrouping->GroupDataTree()->RecordDeleted(RowNum);
         } else if (Table != nullptr && Table->InstantReadRowCount() > 0) {
             DeleteRowAt(Top + RowNum);
+        } else {
+            // The last record's row stays as the empty table's placeholder, without its height.
+            SetRowHeightAt(Top, EstimatedRowHeight(Top));
         }
         break;
     case mtRowMovedKx:
@@ -504,6 +507,12 @@ void TCustomDBGridKx::UpdateAllDataRowHeights() {
     } else {
         for (int R = 0; R < Rows; ++R) {
             UpdateDataRowHeight(R);
+        }
+    }
+    // The placeholder row of an empty view shows no record and keeps no height a record gave it.
+    if (Records == 0) {
+        for (int R = TopDataOffset(); R < RowCount(); ++R) {
+            SetRowHeightAt(R, EstimatedRowHeight(R));
         }
     }
     // Every row has the height its column widths give: nothing is left for the layout to redo.

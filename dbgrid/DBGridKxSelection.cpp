@@ -1046,10 +1046,11 @@ void TCustomDBGridKx::MoveRowsWithSelection(bool Select, int Distance, bool ByRo
                                      Rect.Clear();
                                      Rect.Select(SelectedIndex(), DS->GetBookmark(), true);
                                  }
-                                 if (ToEnd && Distance == 1) {
-                                     DS->Last();
-                                 } else if (ToEnd && Distance == -1) {
-                                     DS->First();
+                                 // As without Shift, a new record already at that end stays.
+                                 if (ToEnd && std::abs(Distance) == 1) {
+                                     if (!MoveGoesNowhere(Distance)) {
+                                         Distance == 1 ? DS->Last() : DS->First();
+                                     }
                                  } else {
                                      MoveBy(Distance);
                                  }

@@ -339,8 +339,10 @@ void TCustomMemTableKx::NotifyViewDataEvent(int Index, TRecordsListNotification 
     }
 }
 
+// Held like every other event while the controls are disabled: a change released alone after a move
+// it came with would name a row the receivers never saw the record move to.
 void TCustomMemTableKx::HandleViewRecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewIndex) {
-    if (!Active() || ControlsDisabled()) {
+    if (!Active()) {
         return;
     }
     NotifyEventReceivers(GridRowOfViewRow(NewIndex), mtRowMovedKx, GridRowOfViewRow(OldIndex));

@@ -717,6 +717,53 @@ TEST_F(DBGridGroupingFixture, ACancelledInsertInAGroupKeepsTheRowOnTheRecord) {
     EXPECT_EQ(Berlin->Count(), 12);
 }
 
+// A move in the group view treats a new record as the flat grid does. Standing on the last row,
+// Page Down goes nowhere: the new record stays open, typed or not (once an untouched one was
+// cancelled first, which removed the current node, and the move then read past the list's end; a
+// typed one was posted). Page Up from there leaves it: an untouched one goes, a typed one is posted.
+TEST_F(DBGridGroupingFixture, AMoveFromANewRecordInTheGroupViewKeepsOrEndsItAsTheFlatGridDoes) {
+    GroupBy(Grid, u"City");
+    Grid->DataGrouping()->SetDefaultStateExpanded(true);
+    Grid->DataGrouping()->SetActive(true);
+    struct {
+        const char* What;
+        Word Key;
+        bool Typed;
+        TDataSetState State;
+        int Records;
+    } const Cases[] = {
+        {"Page Down, untouched", VK_NEXT, false, dsInsert, 20},
+        {"Page Down, typed", VK_NEXT, true, dsInsert, 20},
+        {"Page Up, untouched", VK_PRIOR, false, dsBrowse, 20},
+        {"Page Up, typed", VK_PRIOR, true, dsBrowse, 21},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        const int Count = Tree()->FlatVisibleCount();
+        Grid->SetCurGroupDataNode(Tree()->GetFlatVisibleItem(Count - 1), true);
+        ASSERT_EQ(Grid->MoveByInGroupView(1, true), 0);
+        ASSERT_EQ(Table->State(), dsInsert);
+        if (Case.Typed) {
+            Table->FieldByName(u"Id")->SetAsInteger(77);
+        }
+        Word Key = Case.Key;
+        EXPECT_NO_THROW(Grid->KeyDown(Key, {}));
+        EXPECT_EQ(Table->State(), Case.State);
+        TGroupDataTreeNodeKx* Cur = Grid->CurGroupDataNode();
+        ASSERT_NE(Cur, nullptr);
+        EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Tree()->IndexOfVisibleNode(Cur));
+        if (Table->State() == dsInsert) {
+            EXPECT_EQ(Tree()->IndexOfVisibleNode(Cur), Tree()->FlatVisibleCount() - 1) << "still on the new row";
+            Table->Cancel();
+        }
+        EXPECT_EQ(Table->RecordCount(), Case.Records);
+        if (Table->RecordCount() > 20) {
+            MoveTableToId(77);
+            Table->Delete();
+        }
+    }
+}
+
 // A long random run of table changes, sorts, filters, grid moves and group toggles: after every
 // step the tree matches a grid grouped afresh, the counts match the rows, and the grid's row
 // count and current row agree with its tree and the table.

@@ -200,6 +200,42 @@ TEST_F(KeysFixture, UntouchedInsertedRecordIsKeptByDownAtTheEndAndCancelledByUp)
     EXPECT_EQ(Id(), 30);
 }
 
+// Ctrl+Home and Ctrl+End from an untouched new record that already stands at that end go nowhere
+// and keep it, with Shift too, selecting cells or rows; with Shift over a rectangle selection they
+// once moved the dataset all the same, which dropped the new record.
+TEST_F(KeysFixture, CtrlHomeAndEndKeepAnUntouchedNewRecordAtTheirEndWithOrWithoutShift) {
+    Grid->SetOptions(Grid->Options() | TDBGridOptions{dgMultiSelect});
+    Grid->SetAllowedSelections({gstRecordBookmarks, gstRectangle, gstColumns, gstAll});
+    Grid->SetAllowedOperations({alopUpdateKx, alopInsertKx, alopAppendKx});
+    struct {
+        const char* What;
+        bool Append;
+        Word Key;
+        bool Shift;
+    } const Cases[] = {
+        {"Ctrl+End on an appended record", true, VK_END, false},
+        {"Shift+Ctrl+End on an appended record", true, VK_END, true},
+        {"Ctrl+Home on a record inserted first", false, VK_HOME, false},
+        {"Shift+Ctrl+Home on a record inserted first", false, VK_HOME, true},
+    };
+    for (const bool RowSelect : {false, true}) {
+        Grid->SetOptions(RowSelect ? Grid->Options() | TDBGridOptions{dgRowSelect}
+                                   : Grid->Options() - TDBGridOptions{dgRowSelect});
+        for (const auto& Case : Cases) {
+            SCOPED_TRACE(std::string(Case.What) + (RowSelect ? ", rows" : ""));
+            GoTo(1, 1);
+            Case.Append ? Table->Append() : Table->Insert();
+            Application()->ProcessMessages();
+            ASSERT_EQ(Table->State(), dsInsert);
+            Stroke(Case.Key, Case.Shift, true);
+            EXPECT_EQ(Table->State(), dsInsert) << "the new record stays";
+            EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + (Case.Append ? 30 : 0));
+            Table->Cancel();
+            EXPECT_EQ(Table->RecordCount(), 30);
+        }
+    }
+}
+
 TEST_F(KeysFixture, TabOnTheLastCellAppendsOnlyWithAppendAllowed) {
     struct {
         const char* What;

@@ -20,7 +20,9 @@
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 #include "tests/platform/ArrayDataSet.h"
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 
 namespace kx::test {
@@ -72,7 +74,7 @@ protected:
     }
     // Every data row's height as measuring its texts gives it, written out here from the rule: the
     // tallest column, a text higher than the default row height taking that height plus 3 (1 on a
-    // flat grid) and the line width.
+    // flat grid) and the line width. Without automatic heights a record row has the default one.
     std::vector<int> MeasuredHeights(TCustomDBGridKx* G) {
         std::vector<int> Heights;
         const int Default = G->DefaultRowHeight();
@@ -83,6 +85,10 @@ protected:
                 G->GroupingWorks() ? G->DataGrouping()->GroupDataTree()->GetFlatVisibleItem(R) : nullptr;
             if (Node != nullptr && Node->NodeType() != dntDataSetRecordKx) {
                 Heights.push_back(G->CalcGroupNodeRowHeight(Node) + Lines);
+                continue;
+            }
+            if (!G->OptionsKx().Contains(dghAutoFitRowHeight)) {
+                Heights.push_back(Default + Lines);
                 continue;
             }
             int Height = Default;
@@ -128,6 +134,19 @@ protected:
             }
         }
         return Measured;
+    }
+    // Every row in view measured, and where the rows in view start on screen, against the measured
+    // heights from the first one.
+    void ExpectPlaced(TCustomDBGridKx* G, const std::string& Step) {
+        const std::vector<int> Measured = ExpectMeasuredInView(G, Step);
+        ASSERT_EQ(Measured.size(), static_cast<size_t>(G->DataRowCount())) << Step;
+        TGridAxisDataKx* V = G->VertAxis();
+        const int First = V->FixedCelCount() + V->RolStartVisCel();
+        int Y = G->CalcCellRectAbs(0, First).Top;
+        for (int Row = First; Row <= V->FixedCelCount() + V->RolLastFullVisCel(); ++Row) {
+            EXPECT_EQ(G->CalcCellRectAbs(0, Row).Top, Y) << Step << ": grid row " << Row;
+            Y += Measured[static_cast<size_t>(Row - G->TopDataOffset())];
+        }
     }
     // The grid against one that is bound afresh to the same view: the row count, the heights (as
     // each grid measured them) and the current row.
@@ -896,17 +915,6 @@ TEST_F(RowsFixture, AutoRowHeightsAreMeasuredInViewAndPlaceTheRowsThroughARandom
         }
         Grid->SetFocus();
         TGridAxisDataKx* V = Grid->VertAxis();
-        // Where the rows in view start on screen, against the measured heights from the first one.
-        auto ExpectPlaced = [&](const std::string& Step) {
-            const std::vector<int> Measured = ExpectMeasuredInView(Grid, Step);
-            ASSERT_EQ(Measured.size(), static_cast<size_t>(Grid->DataRowCount())) << Step;
-            const int First = V->FixedCelCount() + V->RolStartVisCel();
-            int Y = Grid->CalcCellRectAbs(0, First).Top;
-            for (int Row = First; Row <= V->FixedCelCount() + V->RolLastFullVisCel(); ++Row) {
-                EXPECT_EQ(Grid->CalcCellRectAbs(0, Row).Top, Y) << Step << ": grid row " << Row;
-                Y += Measured[static_cast<size_t>(Row - Grid->TopDataOffset())];
-            }
-        };
         // The scroll bar at its start or its end, with the first or the last row in view.
         auto ExpectAtStart = [&](const std::string& Step) {
             EXPECT_EQ(V->RolStartVisPos(), 0) << Step;
@@ -978,7 +986,7 @@ TEST_F(RowsFixture, AutoRowHeightsAreMeasuredInViewAndPlaceTheRowsThroughARandom
                     << Where << ": the current row shows whole";
             }
             Application()->ProcessMessages();
-            ExpectPlaced(Where);
+            ExpectPlaced(Grid, Where);
             // Grouped, the first and the last record need not stand in the first and the last row.
             if (What == "first row" && !Case.Grouped) {
                 ExpectAtStart(Where);
@@ -1168,6 +1176,103 @@ namespace kx::test {
 // one whole-view change that already counts the insert row, and the grid's rows must still agree
 // with the table's row events at the post or cancel that ends the insert. The empty table once
 // failed at the post with "DeleteRowAt: row N is not a rolling row".
+// The empty view's placeholder row shows no record: when the last record's row becomes it, it once
+// kept that record's height, three lines where the empty row measures one.
+TEST_F(RowsFixture, TheLastRecordGoneLeavesThePlaceholderRowItsOwnHeight) {
+    struct {
+        const char* What;
+        std::function<void(TMemTableKx*)> Empty;
+    } const Cases[] = {
+        {"deleted", [](TMemTableKx* T) { T->Delete(); }},
+        {"filtered out by an edit",
+         [](TMemTableKx* T) {
+             T->Edit();
+             T->FieldByName(u"Code")->SetAsInteger(0);
+             T->Post();
+         }},
+        {"deleted with another change, the controls disabled",
+         [](TMemTableKx* T) {
+             T->DisableControls();
+             T->Edit();
+             T->FieldByName(u"Name")->SetAsString(u"x");
+             T->Post();
+             T->Delete();
+             T->EnableControls();
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Table->Open();
+        Table->EmptyTable();
+        AppendRow(1, u"a\r\nb\r\nc");
+        Table->SetFilter(u"Code > 0");
+        Table->SetFiltered(true);
+        BindWithColumns(Grid);
+        Grid->Repaint();
+        const int Estimate = Grid->DefaultRowHeight() + Grid->GridLineWidth();
+        ASSERT_GT(Grid->GetRowHeightAt(Grid->TopDataOffset()), Estimate);
+        Case.Empty(Table);
+        EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + 1);
+        EXPECT_EQ(Grid->GetRowHeightAt(Grid->TopDataOffset()), Estimate);
+        ExpectMeasuredInView(Grid, Case.What);
+        Grid->SetDataSourceProp(nullptr);
+        Grid->Columns()->Clear();
+        Table->SetFiltered(false);
+        Table->Close();
+    }
+}
+
+// Grouping switched on again after rows went away while it was off: the group tree still named the
+// rows of the old view, and switching on laid the rows out, measuring them through that tree, before
+// the tree was built again. The reads then fell outside the view and raised, and the grid kept the
+// old row count.
+TEST_F(RowsFixture, GroupingOnAgainAfterRowsWentAwayLaysOutTheNewView) {
+    struct {
+        const char* What;
+        bool Expanded;
+        bool Filter; // else delete
+    } const Cases[] = {
+        {"open groups, rows deleted", true, false},
+        {"open groups, rows filtered out", true, true},
+        {"closed groups, rows deleted", false, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Table->Open();
+        Table->EmptyTable();
+        for (int I = 1; I <= 40; ++I) {
+            AppendRow(I, I % 3 == 0 ? String(u"a\r\nb\r\nc") : String(u"Row ") + IntToStr(I % 7));
+        }
+        Table->First();
+        BindWithColumns(Grid);
+        Grid->DataGrouping()->GroupLevels()->Add()->SetColumn(Grid->Columns()->GetColumn(1));
+        Grid->DataGrouping()->SetDefaultStateExpanded(Case.Expanded);
+        Grid->DataGrouping()->SetActive(true);
+        Grid->Repaint();
+        Grid->DataGrouping()->SetActive(false);
+        if (Case.Filter) {
+            Table->SetFilter(u"Code > 100");
+            Table->SetFiltered(true);
+        } else {
+            Table->Last();
+            while (Table->RecordCount() > 10) {
+                Table->Delete();
+            }
+        }
+        ASSERT_NO_THROW(Grid->DataGrouping()->SetActive(true));
+        ASSERT_TRUE(Grid->GroupingWorks());
+        const int Flat = Grid->DataGrouping()->GroupDataTree()->FlatVisibleCount();
+        EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + Flat);
+        ExpectMeasuredInView(Grid, "grouped again");
+        Grid->DataGrouping()->SetActive(false);
+        Grid->DataGrouping()->GroupLevels()->Clear();
+        Grid->SetDataSourceProp(nullptr);
+        Grid->Columns()->Clear();
+        Table->SetFiltered(false);
+        Table->Close();
+    }
+}
+
 TEST_F(RowsFixture, AnInsertStartedWithControlsDisabledEndsInStepWithTheTable) {
     struct Case {
         const char* What;
@@ -1217,6 +1322,322 @@ TEST_F(RowsFixture, AnInsertStartedWithControlsDisabledEndsInStepWithTheTable) {
         }
         EXPECT_EQ(Table->RecordCount(), C.Rows + (C.Post ? 1 : 0));
         ExpectLikeFreshGrid("after the insert ended");
+    }
+}
+
+// A long random run over a grid with automatic row heights (and once with fixed ones), grouped by name (names of one to
+// three lines) with a group footer and a grid footer: edits, inserts, deletes, sorts, filters, keys, scrolls, groups
+// opened and closed, grouping switched off and on, new records begun by the Insert key and left by a key, and changes
+// made with the controls disabled, one alone or several in a row. After every step, against a model kept beside the
+// table and rows read one by one from its view: the rows and their order, the groups and their members, the group and
+// grid footers, the current record, and the rows in view measured and placed.
+TEST_F(RowsFixture, GroupedRowsFollowARandomRunWithHeldChangesAndAutomaticHeights) {
+    // Distinct first letters: the groups' order is the same under any text comparison.
+    const String Names[] = {u"a\r\nb\r\nc", u"b", u"c wrap wrap wrap", u"d\ne", u"e wrap"};
+    const char16_t* Orders[] = {u"", u"Code", u"Name DESC, Id", u"Id DESC"};
+    const int FilterAbove = 15;
+    struct TRec {
+        String Name;
+        int Code = 0;
+    };
+    const struct {
+        unsigned Seed;
+        bool AutoHeights;
+        bool FooterRows; // the group footers shown as rows of the list
+    } Runs[] = {{9501u, true, true}, {9502u, true, false}, {9503u, true, true}, {9504u, false, true}};
+    // What a key raises reaches the application's error box, not the test.
+    std::vector<std::string> Errors;
+    Application()->OnException = [&](TObject*, const Exception& E) { Errors.push_back(Utf16ToUtf8(E.Message())); };
+    TScopeExit NoHandler([] { Application()->OnException = nullptr; });
+    for (const auto& [Seed, AutoHeights, FooterRows] : Runs) {
+        SCOPED_TRACE("seed " + std::to_string(Seed) + (AutoHeights ? "" : ", fixed heights") +
+                     (FooterRows ? "" : ", no footer rows"));
+        std::mt19937 Rng(Seed);
+        auto Pick = [&](int N) { return static_cast<int>(Rng() % static_cast<unsigned>(N)); };
+        std::map<int, TRec> Model; // every record by Id
+        int NextId = 1;
+        auto Fill = [&](int Id) {
+            TRec Rec{Names[Pick(5)], Pick(30)};
+            Table->FieldByName(u"Name")->SetAsString(Rec.Name);
+            Table->FieldByName(u"Code")->SetAsInteger(Rec.Code);
+            Model[Id] = Rec;
+        };
+        Table->Open();
+        Table->EmptyTable();
+        for (int I = 0; I < 16; ++I) {
+            Table->Append();
+            Table->FieldByName(u"Id")->SetAsInteger(NextId);
+            Fill(NextId++);
+            Table->Post();
+        }
+        Table->First();
+        BindWithColumns(Grid);
+        if (!AutoHeights) {
+            Grid->SetOptionsKx(Grid->OptionsKx() - TDBGridKxOptions{dghAutoFitRowHeight});
+        }
+        TColumnKx* IdCol = Grid->Columns()->GetColumn(0);
+        TColumnKx* NameCol = Grid->Columns()->GetColumn(1);
+        Grid->SetFooterRowCount(1);
+        IdCol->Footer()->SetValueType(fvtSum);
+        NameCol->Footer()->SetValueType(fvtCount);
+        Grid->SumList()->SetActive(true);
+        TDBGridKxDataGroupsKx* Groups = Grid->DataGrouping();
+        static_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add())->SetColumn(NameCol);
+        TGridDataGroupFooterKx* GroupFooter = Groups->Footers()->Add();
+        GroupFooter->SetVisible(FooterRows);
+        TGridDataGroupFooterColumnItemsKx* FooterItems = GroupFooter->ColumnItems();
+        FooterItems->GetItem(0)->SetValueType(gfvSumKx);
+        FooterItems->GetItem(1)->SetValueType(gfvCountKx);
+        Groups->SetDefaultStateExpanded(true);
+        Groups->SetActive(true);
+        ASSERT_TRUE(Grid->GroupingWorks());
+        Grid->SetFocus();
+        TGridGroupDataTreeKx* Tree = Groups->GroupDataTree();
+        IMemTableKx* T = Grid->IntMemTable();
+
+        auto GoToRow = [&](int Rows) { Table->MoveBy(Pick(Rows) - (Table->RecNo() - 1)); };
+        // One change of the table's records, the model following it.
+        auto Change = [&]() -> std::string {
+            // Inserts stop at thirty rows, so the run stays short.
+            const int Rows = Table->RecordCount();
+            const int Kind = Rows == 0 ? 0 : std::max(Rows >= 30 ? 1 : 0, Pick(3));
+            if (Kind == 0) {
+                if (Rows > 0) {
+                    GoToRow(Rows);
+                }
+                Pick(2) == 0 ? Table->Insert() : Table->Append();
+                Table->FieldByName(u"Id")->SetAsInteger(NextId);
+                Fill(NextId++);
+                Table->Post();
+                return "insert";
+            }
+            GoToRow(Rows);
+            const int Id = Table->FieldByName(u"Id")->AsInteger();
+            if (Kind == 1) {
+                Table->Delete();
+                Model.erase(Id);
+                return "delete";
+            }
+            Table->Edit();
+            Fill(Id);
+            Table->Post();
+            return "edit";
+        };
+        // The records of the view as the model gives them: the filter's rows, sorted when a sort
+        // is on (ties in any order).
+        auto ExpectViewLikeTheModel = [&](const std::vector<int>& ViewIds, const std::string& Step) {
+            std::vector<int> Expected;
+            for (const auto& [Id, Rec] : Model) {
+                if (!Table->Filtered() || Rec.Code > FilterAbove) {
+                    Expected.push_back(Id);
+                }
+            }
+            std::vector<int> Sorted = ViewIds;
+            std::sort(Sorted.begin(), Sorted.end());
+            EXPECT_EQ(Sorted, Expected) << Step << ": the view's records";
+            const String Order = Table->SortOrder();
+            for (size_t I = 1; I < ViewIds.size(); ++I) {
+                const TRec& A = Model[ViewIds[I - 1]];
+                const TRec& B = Model[ViewIds[I]];
+                const bool InOrder = Order == u"Code" ? A.Code <= B.Code
+                                     : Order == u"Name DESC, Id"
+                                         ? (A.Name > B.Name || (A.Name == B.Name && ViewIds[I - 1] < ViewIds[I]))
+                                     : Order == u"Id DESC" ? ViewIds[I - 1] > ViewIds[I]
+                                                           : true;
+                EXPECT_TRUE(InOrder) << Step << ": view rows " << I - 1 << " and " << I;
+            }
+        };
+        auto ExpectGroupsLikeTheView = [&](const std::vector<int>& ViewIds, const std::string& Step) {
+            // The groups in name order, each with the records of its name in view order, and the
+            // footers' sums of Id and counts.
+            std::map<String, std::vector<int>> Expected;
+            for (int V = 0; V < static_cast<int>(ViewIds.size()); ++V) {
+                Expected[Model[ViewIds[V]].Name].push_back(V);
+            }
+            TGroupDataTreeNodeKx* Root = Tree->Root();
+            ASSERT_EQ(Root->Count(), static_cast<int>(Expected.size())) << Step << ": groups";
+            auto ExpectFooter = [&](TGroupDataTreeNodeKx* Node, const std::vector<int>& Rows, const std::string& What) {
+                Int64 Sum = 0;
+                for (int V : Rows) {
+                    Sum += ViewIds[static_cast<size_t>(V)];
+                }
+                const Variant& SumValue = Node->GetFooterItem(0)->GetFooterValues(0);
+                const Variant& CountValue = Node->GetFooterItem(0)->GetFooterValues(1);
+                EXPECT_EQ(SumValue.IsNull() ? 0 : SumValue.AsInt64(), Sum) << Step << ": sum of " << What;
+                EXPECT_EQ(CountValue.IsNull() ? 0 : CountValue.AsInt64(), static_cast<Int64>(Rows.size()))
+                    << Step << ": count of " << What;
+            };
+            std::vector<int> All;
+            int I = 0;
+            for (const auto& [Name, Rows] : Expected) {
+                TGroupDataTreeNodeKx* Group = Root->Items(I++);
+                const std::string What = "group " + Utf16ToUtf8(Name);
+                EXPECT_EQ(Utf16ToUtf8(Group->DisplayValue()), Utf16ToUtf8(Name)) << Step;
+                std::vector<int> Members;
+                for (int K = 0; K < Group->Count(); ++K) {
+                    Members.push_back(Group->Items(K)->DataSetRecordViewNo());
+                }
+                EXPECT_EQ(Members, Rows) << Step << ": members of " << What;
+                ExpectFooter(Group, Rows, What);
+                All.insert(All.end(), Rows.begin(), Rows.end());
+            }
+            ExpectFooter(Root, All, "all");
+            // The flat list against a walk of the open groups.
+            std::vector<TGroupDataTreeNodeKx*> Shown;
+            for (TGroupDataTreeNodeKx* N = Tree->GetFirst(); N != nullptr; N = Tree->GetNext(N)) {
+                // The whole table's footer is the grid's footer row, not a row of the list.
+                const bool Footer = N->NodeType() == dntDataGroupFooterKx;
+                bool Open = N->Visible() && (!Footer || (N->Parent() != Root && N->DataGroupFooter()->Visible()));
+                for (TGroupDataTreeNodeKx* P = N->Parent(); P != nullptr && P != Root; P = P->Parent()) {
+                    Open = Open && P->Expanded();
+                }
+                if (Open) {
+                    Shown.push_back(N);
+                }
+            }
+            std::vector<TGroupDataTreeNodeKx*> Flat;
+            for (int K = 0; K < Tree->FlatVisibleCount(); ++K) {
+                Flat.push_back(Tree->GetFlatVisibleItem(K));
+                EXPECT_EQ(Tree->IndexOfVisibleNode(Flat.back()), K) << Step;
+            }
+            EXPECT_EQ(Flat, Shown) << Step << ": the shown rows";
+            EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + std::max<int>(1, static_cast<int>(Flat.size())))
+                << Step;
+            TGroupDataTreeNodeKx* Cur = Grid->CurGroupDataNode();
+            if (Flat.empty()) {
+                return;
+            }
+            ASSERT_NE(Cur, nullptr) << Step << ": rows but no current node";
+            EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Tree->IndexOfVisibleNode(Cur)) << Step;
+            // On a footer row, the table stands in the footer's group.
+            TGroupDataTreeNodeKx* Under = Cur->NodeType() == dntDataGroupFooterKx ? Cur->Parent() : Cur;
+            TGroupDataTreeNodeKx* Rec = Tree->GetNodeByRecordViewNo(T->CurrentViewRow());
+            while (Rec != nullptr && Rec != Under) {
+                Rec = Rec->Parent();
+            }
+            EXPECT_EQ(Rec, Under) << Step << ": the table stands under the current row";
+        };
+        auto Check = [&](const std::string& Step) {
+            std::vector<int> ViewIds;
+            for (int V = 0; V < T->InstantReadRowCount(); ++V) {
+                T->InstantReadEnter(V);
+                ViewIds.push_back(Table->FieldByName(u"Id")->AsInteger());
+                T->InstantReadLeave();
+            }
+            ExpectViewLikeTheModel(ViewIds, Step);
+            Int64 Sum = 0;
+            for (int Id : ViewIds) {
+                Sum += Id;
+            }
+            EXPECT_EQ(Utf16ToUtf8(Grid->GetFooterValue(0, IdCol)), std::to_string(Sum)) << Step << ": grid sum";
+            EXPECT_EQ(Utf16ToUtf8(Grid->GetFooterValue(0, NameCol)), std::to_string(ViewIds.size()))
+                << Step << ": grid count";
+            if (Grid->GroupingWorks()) {
+                ExpectGroupsLikeTheView(ViewIds, Step);
+            } else {
+                EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + std::max<int>(1, static_cast<int>(ViewIds.size())))
+                    << Step;
+                EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + std::max(0, T->CurrentViewRow())) << Step;
+            }
+            ExpectPlaced(Grid, Step);
+        };
+
+        for (int Step = 0; Step < 1000; ++Step) {
+            const int Op = Pick(16);
+            std::string What;
+            if (Op <= 2) {
+                What = Change();
+            } else if (Op == 3) {
+                Table->SetSortOrder(Orders[Pick(4)]);
+                What = "sort";
+            } else if (Op == 4) {
+                Table->SetFilter(u"Code > " + IntToStr(FilterAbove));
+                Table->SetFiltered(!Table->Filtered());
+                What = "filter";
+            } else if (Op == 5 && Table->RecordCount() > 0) {
+                GoToRow(Table->RecordCount());
+                What = "table move";
+            } else if (Op == 6) {
+                const Word Keys[] = {VK_NEXT, VK_PRIOR, VK_DOWN, VK_UP, VK_END, VK_HOME};
+                const Word Key = Keys[Pick(6)];
+                HeadlessBackend().KeyStroke(Key, false, Key == VK_END || Key == VK_HOME);
+                What = "key";
+            } else if (Op == 7) {
+                const TPoint At = Grid->ClientToScreen(TPoint{Grid->ClientWidth() / 2, Grid->ClientHeight() / 2});
+                HeadlessBackend().MouseMove(At);
+                HeadlessBackend().Wheel(At, Pick(2) == 0 ? -120 : 120);
+                What = "wheel";
+            } else if (Op == 8 && Grid->GroupingWorks() && Tree->Root()->Count() > 0) {
+                TGroupDataTreeNodeKx* G = Tree->Root()->Items(Pick(Tree->Root()->Count()));
+                G->SetExpanded(!G->Expanded());
+                What = "group toggle";
+            } else if (Op == 9) {
+                Groups->SetActive(!Groups->Active());
+                What = Groups->Active() ? "grouping on" : "grouping off";
+            } else if (Op == 10) {
+                Grid->HandleVertScrollCommand(scPosition, Pick(static_cast<int>(Grid->VertAxis()->RolLen()) + 1));
+                What = "thumb";
+            } else if (Op == 14 || Op == 15) {
+                // A new record begun by the Insert key, typed or not, and a key that moves off it or
+                // runs off the list; a typed one that was stored joins the model.
+                // Down on the list's last row appends there, the Insert key inserts before the row.
+                const int Flat = Grid->GroupingWorks() ? Tree->FlatVisibleCount() : 0;
+                if (Flat > 0 && Pick(2) == 0) {
+                    Grid->SetCurGroupDataNode(Tree->GetFlatVisibleItem(Flat - 1), true);
+                    HeadlessBackend().KeyStroke(VK_DOWN, false, false);
+                } else {
+                    HeadlessBackend().KeyStroke(VK_INSERT, false, false);
+                }
+                Application()->ProcessMessages();
+                const bool Typed = Op == 15 && Table->State() == dsInsert;
+                const int Id = NextId;
+                if (Typed) {
+                    Table->FieldByName(u"Id")->SetAsInteger(NextId++);
+                    Fill(Id);
+                    Table->FieldByName(u"Code")->SetAsInteger(FilterAbove + 1 + Pick(10));
+                    Model[Id].Code = Table->FieldByName(u"Code")->AsInteger();
+                }
+                const Word Keys[] = {VK_NEXT, VK_PRIOR, VK_DOWN, VK_UP};
+                HeadlessBackend().KeyStroke(Keys[Pick(4)], false, false);
+                Application()->ProcessMessages();
+                // Down past the stored record may have begun another one at the end.
+                if (Table->State() != dsBrowse) {
+                    Table->Cancel();
+                }
+                if (Typed && !Table->Locate(u"Id", Id, {})) {
+                    Model.erase(Id);
+                }
+                What = Typed ? "typed new record, key" : "new record, key";
+            } else if (Op >= 11) {
+                // One change alone or a run of them, with the controls disabled.
+                const int Count = Op == 11 ? 1 : 2 + Pick(4);
+                What = "held";
+                Table->DisableControls();
+                for (int I = 0; I < Count; ++I) {
+                    What += " " + Change();
+                }
+                Table->EnableControls();
+            }
+            Application()->ProcessMessages();
+            // A key may have begun a new record at the end.
+            if (Table->State() != dsBrowse) {
+                Table->Cancel();
+            }
+            Check("step " + std::to_string(Step) + " " + What);
+            EXPECT_EQ(Errors, std::vector<std::string>{}) << "step " << Step << " " << What;
+            if (HasFailure()) {
+                return;
+            }
+        }
+        Groups->SetActive(false);
+        Groups->GroupLevels()->Clear();
+        Groups->Footers()->Clear();
+        Grid->SetDataSourceProp(nullptr);
+        Grid->Columns()->Clear();
+        Grid->SetOptionsKx(Grid->OptionsKx() | TDBGridKxOptions{dghAutoFitRowHeight});
+        Table->SetFiltered(false);
+        Table->SetSortOrder(u"");
+        Table->Close();
     }
 }
 

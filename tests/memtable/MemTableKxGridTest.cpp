@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -155,6 +156,40 @@ TEST_F(MemTableKxGridTest, DisabledControlsHoldEventsAndReleaseThemOnce) {
     SetTelID(0, 7);
     Intf()->MTEnableControls(false);
     EXPECT_EQ(Receiver->Log, (Events{"view"}));
+}
+
+// What the controls held reaches the receivers as something they can apply exactly: one held event
+// as it was, and anything more as the whole view. A change that reorders a sorted
+// view is a move and then a change; once the move was dropped and the change alone released, naming
+// a row the receivers had not seen the record move to.
+TEST_F(MemTableKxGridTest, HeldEventsAreReleasedAsOneExactEventOrAsTheWholeView) {
+    Table->RecordsView()->SetSortOrder(u"TelID");
+    struct Case {
+        const char* What;
+        std::function<void()> Change;
+        Events Live;
+        Events Held;
+    };
+    const Case Cases[] = {
+        {"a change that keeps the row's place", [&] { SetTelID(0, 6); }, {"chg 0"}, {"chg 0"}},
+        {"a change that moves the row", [&] { SetTelID(0, 35); }, {"move 2<0", "chg 2"}, {"view"}},
+        {"a change that moves it back", [&] { SetTelID(2, 5); }, {"move 0<2", "chg 0"}, {"view"}},
+    };
+    for (bool Disabled : {false, true}) {
+        for (const Case& C : Cases) {
+            SCOPED_TRACE(std::string(C.What) + (Disabled ? ", held" : ""));
+            Receiver->Log.clear();
+            if (Disabled) {
+                Table->DisableControls();
+            }
+            C.Change();
+            if (Disabled) {
+                EXPECT_TRUE(Receiver->Log.empty());
+                Table->EnableControls();
+            }
+            EXPECT_EQ(Receiver->Log, Disabled ? C.Held : C.Live);
+        }
+    }
 }
 
 TEST_F(MemTableKxGridTest, ReceiversAreRegisteredOnceAndDroppedWhenRemovedOrDestroyed) {
