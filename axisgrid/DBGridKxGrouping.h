@@ -650,6 +650,8 @@ public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
 
+    // Both out of line: the footer values' class is complete only where the tree is built.
+    TGridGroupDataTreeKx();
     ~TGridGroupDataTreeKx() override;
     void Create(TGridDataGroupsKx* AGridDataGroups, const TClassRef& ItemClass);
 

@@ -533,6 +533,7 @@ const TClassRef& TGridGroupDataTreeKx::StaticClass() {
     return Ref;
 }
 
+TGridGroupDataTreeKx::TGridGroupDataTreeKx() = default;
 TGridGroupDataTreeKx::~TGridGroupDataTreeKx() = default;
 
 void TGridGroupDataTreeKx::Create(TGridDataGroupsKx* AGridDataGroups, const TClassRef& ItemClass) {

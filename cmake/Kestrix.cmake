@@ -4,7 +4,8 @@
 function(kx_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     # Every test program fails the running test on a failed assertion that the message loop caught.
-    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/CaughtAssertions.cpp)
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/CaughtAssertions.cpp
+                           ${PROJECT_SOURCE_DIR}/tests/support/TestTempFolder.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     # The tests' own code is mostly the test framework's macros: optimising it less takes a third
     # off its compile time (under the sanitizers, not optimising it at all two thirds), while the

@@ -13,11 +13,14 @@
 #include "dbgrid/DBGridKxUnit.h"
 #include "fuzz/FuzzSupport.h"
 #include "gridservices/DBGridKxClipboardActions.h"
+#include "gridservices/DBGridKxImport.h"
 #include "gridservices/DBGridKxImportKXDBIF.h"
+#include "gridservices/DBGridKxKXDBIF.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/classes/Strings.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
@@ -145,16 +148,63 @@ inline bool IsKXDBIFReaderError(const String& Message) {
            Message.starts_with(u"ReadValueFromKXDBIFStream: Unixpected value type: ");
 }
 
+// The rows a text source holds for a reader of UnitSize-byte units: a line ends at LF (alone or after
+// CR) and the text at the first NUL; a last line without its break counts too. An upper bound, as a
+// quoted field may span lines.
+inline std::size_t TextSourceRows(const TBytes& Source, std::size_t UnitSize) {
+    std::size_t Rows = 1;
+    for (std::size_t I = 0; I + UnitSize <= Source.size(); I += UnitSize) {
+        const unsigned Unit = UnitSize == 1 ? Source[I] : Source[I] | Source[I + 1] << 8;
+        if (Unit == 0) {
+            break;
+        }
+        Rows += Unit == '\n';
+    }
+    return Rows;
+}
+
+// The rows an interchange stream holds: its values, as many to a row as its head has columns (a
+// last row may be short); none when its head does not read.
+inline std::size_t InterchangeSourceRows(const TBytes& Source) {
+    TBytesStream Stream;
+    Stream.Create(Source);
+    TKXDBIF_BOF Prefix{};
+    TOwnedPtr<TStringList> Names(New<TStringList>());
+    std::size_t Values = 0;
+    try {
+        ReadKXDBIFPrefix(Stream, Prefix, *Names);
+        Variant Value;
+        while (ReadValueFromKXDBIFStream(Stream, Value)) {
+            ++Values;
+        }
+    } catch (const Exception&) {
+        // What was read before the break is all a reader can store.
+    }
+    if (Prefix.ColCount <= 0) {
+        return 0;
+    }
+    const auto Columns = static_cast<std::size_t>(Prefix.ColCount);
+    return (Values + Columns - 1) / Columns;
+}
+
+// The rows Source holds for the reader of that class.
+inline std::size_t SourceRows(const TClassRef& Reader, const TBytes& Source) {
+    if (&Reader == &TDBGridKxImportAsKXDBIF::StaticClass()) {
+        return InterchangeSourceRows(Source);
+    }
+    return TextSourceRows(Source, &Reader == &TDBGridKxImportAsUnicodeText::StaticClass() ? 2 : 1);
+}
+
 // After any import: the dataset's controls are enabled, the table's record list is sound, and no
-// more records were added than the source has units (each added record took a line break or the
-// last unit).
-inline void CheckAfterGridImport(TGridImportScene& S, std::size_t SourceSize) {
+// more records were added than the source has rows, besides the record that was being inserted.
+inline void CheckAfterGridImport(TGridImportScene& S, std::size_t SourceRows, bool Inserting) {
     Require(!S.Table->ControlsDisabled(), "the dataset's controls were left disabled");
     if (S.Table->State() != dsBrowse) {
         S.Table->Cancel();
     }
     S.Table->CheckInvariants();
-    Require(S.Table->RecordCount() <= 3 + static_cast<int>(SourceSize), "more records than the source has rows");
+    Require(S.Table->RecordCount() <= 3 + static_cast<int>(Inserting) + static_cast<int>(SourceRows),
+            "more records than the source has rows");
 }
 
 } // namespace kx::fuzz

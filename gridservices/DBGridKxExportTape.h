@@ -15,6 +15,7 @@
 
 #include "gridservices/Forward.h"
 #include "platform/classes/Object.h"
+#include "platform/db/DBTypes.h"
 #include "platform/graphics/Color.h"
 #include "platform/rtl/Types.h"
 #include "platform/rtl/Variant.h"

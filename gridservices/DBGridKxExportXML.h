@@ -22,6 +22,7 @@
 #include "platform/classes/Object.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/Variant.h"
 
 #include <array>
 #include <memory>

@@ -309,10 +309,7 @@ void TSearchPanelControlKx::Create(TComponent* AOwner) {
 }
 
 void TSearchPanelControlKx::Destroy() {
-    if (FTestMenuItem != nullptr) {
-        FTestMenuItem->Free();
-        FTestMenuItem = nullptr;
-    }
+    FTestMenuItem.reset();
     TCustomSearchPanelControlKx::Destroy();
 }
 
@@ -549,12 +546,12 @@ void TSearchPanelControlKx::BuildOptionsPopupMenu() {
         Items->Remove(Items->Items(Items->Count() - 1));
     }
     if (FTestMenuItem == nullptr) {
-        FTestMenuItem = New<TMenuItemKx>(nullptr);
+        FTestMenuItem.reset(New<TMenuItemKx>(nullptr));
     }
     FTestMenuItem->SetCaption(u"Test");
     FTestMenuItem->OnClick = TNotifyEvent();
     FTestMenuItem->SetEnabled(true);
-    Items->Add(FTestMenuItem);
+    Items->Add(FTestMenuItem.get());
 }
 
 void TSearchPanelControlKx::CancelSearchEditorMode() {

@@ -191,7 +191,7 @@ protected:
 private:
     TSearchPanelTextEditKx* FFindEditor = nullptr;   // owned (child)
     std::array<TNavFindButtonKx*, 4> FFindButtons{}; // owned (children)
-    TMenuItemKx* FTestMenuItem = nullptr;            // owned; made on first use
+    TOwnedPtr<TMenuItemKx> FTestMenuItem;            // made on first use
     TPoint FMinBtnSize{10, 10};
     int FButtonWidth = 0;
 };

@@ -58,4 +58,7 @@ kx_build() {
 }
 
 kx_install_packages
-kx_build
+# A caller that only needs the packages (scripts/check-sources-alone.sh) sets KX_NO_BUILD.
+if [ "${KX_NO_BUILD:-0}" != 1 ]; then
+    kx_build
+fi

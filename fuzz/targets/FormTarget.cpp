@@ -7,7 +7,8 @@
 //        Picture.Data or the interceptor's WindowState.
 // Invariants: no crash, no leak, bounded memory and time; a refused stream leaves the form its name
 // and its children; a stream that was read saves and reads back the same from its first save on;
-// a refused property value leaves its object as it was.
+// a refused property value leaves its object as it was (a refused WindowState, the interceptor and
+// the form it restores).
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "axisgrid/PropFilerKx.h"
@@ -100,9 +101,19 @@ void ReadPropertyList(TPersistent& Instance, const TBytes& Bytes, bool One) {
 void CheckInterceptor(const TBytes& Bytes, bool One) {
     TFormPtr Form = NewForm();
     TOwnedPtr<TFormStoragePropertyInterceptor> Interceptor(New<TFormStoragePropertyInterceptor>(Form.get()));
+    const TWindowState StateBefore = Form->WindowState();
+    const TRect BoundsBefore = Form->BoundsRect();
     try {
         ReadPropertyList(*Interceptor, Bytes, One);
     } catch (const Exception&) {
+        if (!One) {
+            return;
+        }
+        // A refused value leaves the interceptor holding the form's own, which it restores unchanged.
+        Require(Interceptor->WindowState() == StateBefore, "a refused value changed the interceptor");
+        Interceptor->Readed();
+        Require(Form->WindowState() == StateBefore && Form->BoundsRect() == BoundsBefore,
+                "a refused value changed the form");
         return;
     }
     Interceptor->Readed();

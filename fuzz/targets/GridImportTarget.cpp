@@ -1,9 +1,10 @@
 // GridImportTarget.cpp: the grid imports (8-bit text, Unicode text and the KXDBIF interchange
 // stream) fed the bytes after the first, which picks the reader (bits 0-1) and the grid's state
 // (GridImportScene.h), over a small table of four column kinds shown in a grid.
-// Invariant: no crash and no hang; a failure is the reader's format error, the unexpected-tag error
-// or the silent abort; afterwards the dataset's controls are enabled, the table's record list is
-// sound, and no more records were added than the source has rows.
+// Invariant: no crash and no hang; a failure is the reader's format error or the unexpected-tag
+// error, never the abort of a question answered No (none is); afterwards the dataset's controls are
+// enabled, the table's record list is sound, and no more records were added than the source has
+// rows.
 #include "fuzz/GridImportScene.h"
 #include "gridservices/DBGridKxImport.h"
 
@@ -37,8 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     kx::fuzz::TGridImportScene& S = kx::fuzz::GridImportScene();
     kx::fuzz::PrepareGridImportScene(S, Data[0]);
+    const bool Inserting = S.Table->State() == dsInsert;
+    const TBytes Source = kx::fuzz::BytesOf(Data + 1, Size - 1);
     TBytesStream Stream;
-    Stream.Create(kx::fuzz::BytesOf(Data + 1, Size - 1));
+    Stream.Create(Source);
     try {
         ImportGridFromStream(ReaderOf(Data[0]), S.Grid, Stream, false);
     } catch (const EAbort&) {
@@ -46,6 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     } catch (const Exception& Error) {
         Require(IsReaderError(Error.Message()), "a failure other than the reader's format error");
     }
-    kx::fuzz::CheckAfterGridImport(S, Size);
+    kx::fuzz::CheckAfterGridImport(S, kx::fuzz::SourceRows(ReaderOf(Data[0]), Source), Inserting);
     return 0;
 }

@@ -1,7 +1,8 @@
 // LzwTarget.cpp: the GIF LZW decoder, fed image data of any kind (layout in LzwInput.h).
 // Invariants: no read or write outside the rows (the sanitizers watch); without tolerance a refusal
 // is EInvalidGraphicOperation with one of the codec's two texts; tolerated damage decodes to the
-// same rows as far as the strict run got; rows that decoded cleanly encode and decode back to
+// same pixels as far as the strict run got (the strict run is made twice, into rows filled with two
+// different bytes: a pixel it wrote reads the same in both); rows that decoded cleanly encode and decode back to
 // themselves; the stream is never left beyond its end.
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/LzwInput.h"
@@ -20,11 +21,11 @@ struct TRun {
     bool Refused = false;
 };
 
-TRun Decode(const fuzz::TLzwInput& In, bool Tolerate) {
+TRun Decode(const fuzz::TLzwInput& In, bool Tolerate, Byte Fill = 0) {
     TBytesStream Stream;
     Stream.Create(TBytes(In.Data, In.Data + In.Size));
     TRun Run;
-    Run.Rows.assign(In.Image.Size(), 0);
+    Run.Rows.assign(In.Image.Size(), Fill);
     try {
         Run.Damaged = DecodeLZW(Stream, In.Image, In.Interlaced, nullptr, Run.Rows, Tolerate);
     } catch (const EInvalidGraphicOperation& E) {
@@ -49,6 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const TRun Tolerant = Decode(In, true);
     fuzz::Require(Strict.Refused == Tolerant.Damaged, "strict refusal and tolerated damage disagree");
     if (Strict.Refused) {
+        const TRun Other = Decode(In, false, 0xA5);
+        for (std::size_t I = 0; I < Strict.Rows.size(); ++I) {
+            fuzz::Require(Strict.Rows[I] != Other.Rows[I] || Tolerant.Rows[I] == Strict.Rows[I],
+                          "tolerated damage decodes otherwise than the strict run as far as it got");
+        }
         return 0;
     }
     fuzz::Require(Strict.Rows == Tolerant.Rows, "a clean decode depends on tolerance");

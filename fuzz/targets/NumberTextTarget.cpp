@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     TCalcEngineKx Calc;
     for (const Char C : Text) {
         Calc.ProcessKey(C, S);
-        Require(Calc.Status() == csErrorKx || Calc.Text().size() <= 24, "the calculator's display overflowed");
+        Require(Calc.Status() == csErrorKx || Calc.Text().size() <= 16, "the calculator's display overflowed");
         double Shown = 0;
         Require(Calc.Status() == csErrorKx || (TryStrToFloat(Calc.Text(), Shown, S) && std::isfinite(Shown)),
                 "the calculator shows no finite number");

@@ -6,6 +6,7 @@
 // another value keeps every value read before as it was.
 #include "fuzz/FuzzSupport.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/sys/CharTable.h"
 #include "platform/sys/Registry.h"
@@ -47,11 +48,12 @@ const TScratch& Scratch() {
     return Made;
 }
 
-// The names the file's lines give, as the registry reads them (the later of two lines wins).
-std::vector<String> LineNames(const std::string& Bytes) {
-    std::vector<String> Names;
+// The values the file's lines give, by name, with their texts as the registry reads them: the text
+// after the first "=" behind the name, up to the line's end (the later of two lines wins).
+std::map<String, String> LineValues(const std::string& Bytes) {
+    std::map<String, String> Values;
     std::size_t Start = 0;
-    while (Start < Bytes.size() && Names.size() < 64) {
+    while (Start < Bytes.size() && Values.size() < 64) {
         std::size_t End = Bytes.find('\n', Start);
         if (End == std::string::npos) {
             End = Bytes.size();
@@ -59,11 +61,11 @@ std::vector<String> LineNames(const std::string& Bytes) {
         const std::string Line = Bytes.substr(Start, End - Start);
         const std::size_t Eq = Line.find('=', 2);
         if (Line.size() >= 3 && Line[1] == ' ' && Eq != std::string::npos) {
-            Names.push_back(Utf8ToUtf16(Line.substr(2, Eq - 2)));
+            Values[Utf8ToUtf16(Line.substr(2, Eq - 2))] = Utf8ToUtf16(Line.substr(Eq + 1));
         }
         Start = End + 1;
     }
-    return Names;
+    return Values;
 }
 
 } // namespace
@@ -75,19 +77,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     fs::remove(S.Values.string() + ".new", Ignored);
     std::ofstream(S.Values, std::ios::binary | std::ios::trunc) << Bytes;
 
-    const std::vector<String> Names = LineNames(Bytes);
+    const std::map<String, String> Lines = LineValues(Bytes);
     TOwnedPtr<TRegistry> Reg(New<TRegistry>(HKEY_CURRENT_USER));
     Require(Reg->OpenKey(Key, false), "the key of the file did not open");
     std::map<String, String> Read;
-    for (const String& Name : Names) {
+    for (const auto& [Name, Text] : Lines) {
         Require(Reg->ValueExists(Name), "a value a line names does not exist");
         Read[Name] = Reg->ReadString(Name);
+        Require(Read[Name] == Text, "a value does not read as its line's text");
+        Integer Number = 0;
+        const bool IsNumber = TryStrToInt(Text, Number);
         try {
-            (void)Reg->ReadInteger(Name);
+            Require(Reg->ReadInteger(Name) == Number && IsNumber, "a value reads as a number its text is not");
         } catch (const ESysRegistryError&) {
+            Require(!IsNumber, "a number's text was refused as a number");
         }
-        (void)RegistryStringOrDefault(HKEY_CURRENT_USER, u"HKCU\\Software\\Fuzz", Name, u"");
-        (void)RegistryIntegerOrDefault(HKEY_CURRENT_USER, u"\\Software\\Fuzz", Name, 0);
+        Require(RegistryStringOrDefault(HKEY_CURRENT_USER, u"HKCU\\Software\\Fuzz", Name, u"") == Text,
+                "the reader with a default does not read a value as its text");
+        Require(RegistryIntegerOrDefault(HKEY_CURRENT_USER, u"\\Software\\Fuzz", Name, 0) == (IsNumber ? Number : 0),
+                "the number reader with a default does not read a value as its text");
     }
     Reg->WriteInteger(Added, 1);
     for (const auto& [Name, Text] : Read) {

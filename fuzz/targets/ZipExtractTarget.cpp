@@ -4,7 +4,9 @@
 // folder beside, "flink" to a file there); bit 3 every entry extracted alone, checked after each,
 // instead of all at once.
 // Invariant: no crash and no hang; a refusal is an EZipException; nothing outside the target folder
-// changes; no link is ever made or changed. An entry extracted alone adds folders and at most one
+// changes (every level between the target and the scratch root is watched, and every place outside
+// it that an entry's name leads to, however far up or absolute); no link is ever made, changed or
+// replaced; with overwriting off no file there before changes. An entry extracted alone adds folders and at most one
 // file, at the place its name gives, with exactly the bytes a read of the entry gives, and a refused
 // entry changes no file (the folders made on its way may stay), so no temporary file stays behind;
 // after an extraction of all, finished or refused, every new or changed file is an entry's, at its
@@ -16,6 +18,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,10 +63,23 @@ TTree TreeOf(const fs::path& Folder) {
     return Tree;
 }
 
-// The run's scratch folder: Root/box/outside/sentinel beside the target Root/box/target.
+// How many folders lie between the scratch root and the box, each of them watched: an entry that
+// climbs out of the target lands in one of them or, climbing further, where its name leads.
+constexpr int WatchedLevels = 6;
+
+fs::path BoxIn(const fs::path& Root) {
+    fs::path Box = Root;
+    for (int I = 0; I < WatchedLevels; ++I) {
+        Box /= "up" + std::to_string(I);
+    }
+    return Box / "box";
+}
+
+// The run's scratch folder: box/outside/sentinel beside the target box/target, WatchedLevels folders
+// below Root.
 struct TScratch {
     fs::path Root = fs::temp_directory_path() / ("kx_fuzz_zipextract_" + std::to_string(getpid()));
-    fs::path Box = Root / "box";
+    fs::path Box = BoxIn(Root);
     fs::path Target = Box / "target";
     fs::path Outside = Box / "outside";
     ~TScratch() {
@@ -94,24 +110,70 @@ void MakeBox(std::uint8_t Choice) {
     }
 }
 
+// What Root holds before any extraction: the folders down to the box, the box's outside folder
+// with its sentinel, and the target.
+std::set<std::string> ScratchNames() {
+    TScratch& S = Scratch();
+    std::set<std::string> Names;
+    for (fs::path Level = S.Box; Level != S.Root; Level = Level.parent_path()) {
+        Names.insert(Level.lexically_relative(S.Root).string());
+    }
+    for (const fs::path& Made : {S.Outside, S.Outside / "sentinel", S.Target}) {
+        Names.insert(Made.lexically_relative(S.Root).string());
+    }
+    return Names;
+}
+
 void CheckOutside() {
     TScratch& S = Scratch();
-    const TTree Box = TreeOf(S.Root);
+    static const std::set<std::string> Expected = ScratchNames();
+    const std::string Target = S.Target.lexically_relative(S.Root).string() + "/";
+    const TTree Tree = TreeOf(S.Root);
     std::set<std::string> Names;
-    for (const auto& [Name, Kind] : Box) {
-        if (Name.starts_with("box/target/")) {
-            continue;
+    for (const auto& [Name, Kind] : Tree) {
+        if (!Name.starts_with(Target)) {
+            Names.insert(Name);
         }
-        Names.insert(Name);
     }
-    Require(Names == std::set<std::string>{"box", "box/outside", "box/outside/sentinel", "box/target"},
-            "something was written outside the target folder");
-    Require(Box.at("box/outside/sentinel") == std::pair<char, std::string>{'f', "outside"},
+    Require(Names == Expected, "something was written outside the target folder");
+    Require(Tree.at((S.Outside / "sentinel").lexically_relative(S.Root).string()) ==
+                std::pair<char, std::string>{'f', "outside"},
             "the file outside the target folder changed");
 }
 
-// The new or changed entries of After against Before; Require()s that nothing went away.
-TTree ChangesOf(const TTree& Before, const TTree& After) {
+// Where each entry's name leads when taken literally, for those names that lead out of the target
+// (by "..", or absolute), with whether something stands there before the extraction. Those far
+// places are watched too: nothing may appear there.
+std::map<fs::path, bool> FarPlaces(TZipFile& Zip) {
+    TScratch& S = Scratch();
+    std::map<fs::path, bool> Places;
+    for (int I = 0; I < Zip.FileCount(); ++I) {
+        std::string Name = Utf16ToUtf8(Zip.FileInfo(I).FileName);
+        std::replace(Name.begin(), Name.end(), '\\', '/');
+        const fs::path Literal =
+            fs::path(Name).is_absolute() ? fs::path(Name).lexically_normal() : (S.Target / Name).lexically_normal();
+        const fs::path Inside = Literal.lexically_relative(S.Root);
+        if (Literal.empty() || (!Inside.empty() && *Inside.begin() != "..")) {
+            continue; // within the scratch root, which is watched whole
+        }
+        std::error_code Ignored;
+        Places[Literal] = fs::exists(fs::symlink_status(Literal, Ignored));
+    }
+    return Places;
+}
+
+void CheckFarPlaces(const std::map<fs::path, bool>& Places) {
+    for (const auto& [Place, Existed] : Places) {
+        std::error_code Ignored;
+        Require(Existed || !fs::exists(fs::symlink_status(Place, Ignored)),
+                "an entry was written where its name leads outside the target folder");
+    }
+}
+
+// The new or changed entries of After against Before; Require()s that nothing went away, that no
+// link or special file was made, that no link there before changed or was replaced, and, with
+// overwriting off, that no file there before changed.
+TTree ChangesOf(const TTree& Before, const TTree& After, bool Overwrite) {
     TTree Changes;
     for (const auto& [Name, Kind] : Before) {
         Require(After.contains(Name), "an extraction removed something");
@@ -122,6 +184,10 @@ TTree ChangesOf(const TTree& Before, const TTree& After) {
             continue;
         }
         Require(Kind.first != 'l' && Kind.first != 'o', "an extraction made a link or a special file");
+        if (Old != Before.end()) {
+            Require(Old->second.first != 'l', "an extraction replaced a link");
+            Require(Overwrite || Old->second.first != 'f', "a file was overwritten with overwriting off");
+        }
         Changes[Name] = Kind;
     }
     return Changes;
@@ -177,7 +243,7 @@ void ExtractEachAlone(TZipFile& Zip, bool Overwrite) {
             Extracted = false;
         }
         CheckOutside();
-        const TTree Changes = ChangesOf(Before, TreeOf(S.Target));
+        const TTree Changes = ChangesOf(Before, TreeOf(S.Target), Overwrite);
         if (!Extracted || Zip.FileInfo(I).IsDirectory()) {
             Require(FilesIn(Changes) == 0, "a refused entry or a folder entry wrote a file");
             continue;
@@ -201,7 +267,7 @@ void ExtractAll(TZipFile& Zip, bool Overwrite) {
         // What went before the refused entry stays; it is checked as the rest is.
     }
     CheckOutside();
-    const TTree Changes = ChangesOf(Before, TreeOf(S.Target));
+    const TTree Changes = ChangesOf(Before, TreeOf(S.Target), Overwrite);
     if (FilesIn(Changes) == 0) {
         return;
     }
@@ -235,11 +301,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     Zip->SetMaxTotalSize(Limit);
     MakeBox(Choice);
+    const std::map<fs::path, bool> Far = FarPlaces(*Zip);
     if (Choice & 8) {
         ExtractEachAlone(*Zip, Choice & 1);
     } else {
         ExtractAll(*Zip, Choice & 1);
     }
+    CheckFarPlaces(Far);
     Zip->Close();
     return 0;
 }

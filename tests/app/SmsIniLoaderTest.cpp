@@ -403,15 +403,13 @@ TEST_F(SmsIniLoaderTest, ANameThatIsNoRegularFileIsRefusedSayingWhatItIs) {
         test::MakeSpecialFile(DeviceFile, Case.Kind);
         test::TFifoReleaser Release(DeviceFile, std::chrono::milliseconds(2000));
         String Message;
-        const auto Took = test::WallTimeOf([&] {
-            try {
-                Form->LoadIniFile();
-                ADD_FAILURE() << "the load was not refused";
-            } catch (const Exception& Error) {
-                Message = Error.Message();
-            }
-        });
-        EXPECT_LT(Took.count(), 1000);
+        try {
+            Form->LoadIniFile();
+            ADD_FAILURE() << "the load was not refused";
+        } catch (const Exception& Error) {
+            Message = Error.Message();
+        }
+        EXPECT_FALSE(Release.HadToRelease()) << "the reader waited on the FIFO";
         EXPECT_EQ(Message, test::NotRegularFileMessage(test::ToString(DeviceFile), Case));
         EXPECT_EQ(Form->TelMD->RecordCount(), 3);
         EXPECT_EQ(Form->ePowerUp->Hint(), u"1,2,4");
@@ -458,11 +456,9 @@ TEST_F(SmsIniLoaderTest, AtStartUpANameThatIsNoRegularFileIsRefusedSayingWhatItI
         test::TCurrentFolderScope InStart(Start);
         Errors.clear();
         TOwnedPtr<TMainD> Window(New<TMainD>(nullptr));
-        const auto Took = test::WallTimeOf([&] {
-            Window->Show();
-            Application()->ProcessMessages();
-        });
-        EXPECT_LT(Took.count(), 1000);
+        Window->Show();
+        Application()->ProcessMessages();
+        EXPECT_FALSE(Release.HadToRelease()) << "the reader waited on the FIFO";
         ASSERT_EQ(Errors.size(), 1u);
         EXPECT_EQ(Errors[0], test::NotRegularFileMessage(u"sms.ini", Case) + u".")
             << "the box ends it with a full stop";

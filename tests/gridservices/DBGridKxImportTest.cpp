@@ -621,15 +621,13 @@ TEST_F(GridImportTest, AFileThatIsNoRegularFileIsRefusedSayingWhatItIs) {
         TOwnedPtr<TDBGridKxImportAsText> Import(New<TDBGridKxImportAsText>());
         Import->SetDBGridKx(Grid);
         String Message;
-        const auto Took = WallTimeOf([&] {
-            try {
-                Import->ImportFromFile(Utf8ToUtf16(Path.string()), false);
-                ADD_FAILURE() << "the import was not refused";
-            } catch (const Exception& Error) {
-                Message = Error.Message();
-            }
-        });
-        EXPECT_LT(Took.count(), 1000);
+        try {
+            Import->ImportFromFile(Utf8ToUtf16(Path.string()), false);
+            ADD_FAILURE() << "the import was not refused";
+        } catch (const Exception& Error) {
+            Message = Error.Message();
+        }
+        EXPECT_FALSE(Release.HadToRelease()) << "the reader waited on the FIFO";
         EXPECT_EQ(Utf8(Message), Utf8(NotRegularFileMessage(Utf8ToUtf16(Path.string()), Case)));
         EXPECT_EQ(Dump(), FivePeople);
         std::filesystem::remove_all(Path);

@@ -42,6 +42,36 @@ inline String NotRegularFileMessage(const String& Path, const TSpecialFileCase& 
     return u"Cannot open file \"" + Path + u"\". It is " + Case.Named + u", not a regular file";
 }
 
+// A socket's path holds at most 107 bytes, less than a test's folder under a long TMPDIR may need:
+// the socket is bound by its bare name from inside its folder, and the current folder put back.
+inline void BindSocketName(const std::filesystem::path& Path) {
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    const std::string Name = Path.filename().string();
+    if (Name.size() >= sizeof(Address.sun_path)) {
+        throw std::runtime_error("the socket's name is too long");
+    }
+    std::strcpy(Address.sun_path, Name.c_str());
+    const int Here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Here < 0) {
+        throw std::runtime_error("cannot open the current folder");
+    }
+    const int Fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool Bound = Fd >= 0 && ::chdir(Path.parent_path().c_str()) == 0 &&
+                       ::bind(Fd, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0;
+    const bool Back = ::fchdir(Here) == 0;
+    ::close(Here);
+    if (Fd >= 0) {
+        ::close(Fd); // the socket's name stays in the folder
+    }
+    if (!Back) {
+        throw std::runtime_error("cannot return to the current folder");
+    }
+    if (!Bound) {
+        throw std::runtime_error("bind failed");
+    }
+}
+
 // Makes Path of the case's kind (Path must not exist).
 inline void MakeSpecialFile(const std::filesystem::path& Path, TSpecialFileKind Kind) {
     switch (Kind) {
@@ -53,23 +83,9 @@ inline void MakeSpecialFile(const std::filesystem::path& Path, TSpecialFileKind 
     case TSpecialFileKind::CharacterDevice:
         std::filesystem::create_symlink("/dev/null", Path);
         return;
-    case TSpecialFileKind::Socket: {
-        sockaddr_un Address{};
-        Address.sun_family = AF_UNIX;
-        if (Path.native().size() >= sizeof(Address.sun_path)) {
-            throw std::runtime_error("the socket's path is too long");
-        }
-        std::strcpy(Address.sun_path, Path.c_str());
-        const int Fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        const bool Bound = Fd >= 0 && ::bind(Fd, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0;
-        if (Fd >= 0) {
-            ::close(Fd); // the socket's name stays in the folder
-        }
-        if (!Bound) {
-            throw std::runtime_error("bind failed");
-        }
+    case TSpecialFileKind::Socket:
+        BindSocketName(Path);
         return;
-    }
     case TSpecialFileKind::Folder:
         std::filesystem::create_directory(Path);
         return;
@@ -77,19 +93,29 @@ inline void MakeSpecialFile(const std::filesystem::path& Path, TSpecialFileKind 
 }
 
 // While it lives, from After on, opens the FIFO for writing whenever a reader waits on it and closes
-// it at once: a reader blocked in its open then reads an empty FIFO and goes on.
+// it at once: a reader blocked in its open then reads an empty FIFO and goes on. HadToRelease() tells
+// whether a reader waited on the FIFO: how a test knows that a reader blocked, whatever the load of
+// the machine made its wall time.
 class TFifoReleaser {
 public:
     TFifoReleaser(std::filesystem::path Fifo, std::chrono::milliseconds After)
         : FThread([this, Fifo = std::move(Fifo), After] { Run(Fifo, After); }) {}
-    ~TFifoReleaser() {
-        FStop = true;
-        FThread.join();
+    ~TFifoReleaser() { Stop(); }
+    // Stops releasing, then tells whether a reader ever waited on the FIFO.
+    bool HadToRelease() {
+        Stop();
+        return FReleased;
     }
     TFifoReleaser(const TFifoReleaser&) = delete;
     TFifoReleaser& operator=(const TFifoReleaser&) = delete;
 
 private:
+    void Stop() {
+        FStop = true;
+        if (FThread.joinable()) {
+            FThread.join();
+        }
+    }
     void Run(const std::filesystem::path& Fifo, std::chrono::milliseconds After) {
         const auto Start = std::chrono::steady_clock::now();
         while (!FStop) {
@@ -100,20 +126,15 @@ private:
             // Without a reader this open fails at once (ENXIO) and is tried again.
             const int Fd = ::open(Fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (Fd >= 0) {
+                FReleased = true;
                 ::close(Fd);
             }
         }
     }
 
     std::atomic<bool> FStop{false};
+    std::atomic<bool> FReleased{false};
     std::thread FThread; // last: it starts once the flag exists
 };
-
-// How long Fn took, in wall-clock time.
-template <class F> std::chrono::milliseconds WallTimeOf(F&& Fn) {
-    const auto Start = std::chrono::steady_clock::now();
-    Fn();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start);
-}
 
 } // namespace kx::test

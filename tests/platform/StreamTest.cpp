@@ -425,11 +425,9 @@ TEST_F(StreamTest, OnlyARegularFileOpensTheRestIsNamed) {
         std::filesystem::remove_all(Path);
         test::MakeSpecialFile(Path, Case.Kind);
         test::TFifoReleaser Release(Path, std::chrono::milliseconds(2000));
-        const auto Took = test::WallTimeOf([&] {
-            ExpectThrowWith<EFOpenError>([&] { Make<TFileStream>(PathOf("special"), fmOpenRead | fmRegularFileOnly); },
-                                         test::NotRegularFileMessage(PathOf("special"), Case));
-        });
-        EXPECT_LT(Took.count(), 1000);
+        ExpectThrowWith<EFOpenError>([&] { Make<TFileStream>(PathOf("special"), fmOpenRead | fmRegularFileOnly); },
+                                     test::NotRegularFileMessage(PathOf("special"), Case));
+        EXPECT_FALSE(Release.HadToRelease()) << "the reader waited on the FIFO";
     }
     std::ofstream(Dir / "file.bin") << "abc";
     std::filesystem::create_symlink(Dir / "file.bin", Dir / "link.bin");
