@@ -16,8 +16,10 @@
 #include "memtable/CountedListKx.h"
 #include "memtable/Forward.h"
 #include "platform/classes/Component.h"
+#include "platform/db/DBTypes.h"
 #include "platform/rtl/Event.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace kx {
@@ -124,10 +126,18 @@ private:
     friend class TMemoryRecordKx;
 
     enum class TChangeKind { Insert, Modify, Delete };
+    // What a change that is taken back restores of a record's place in the change log.
+    struct TLogStateKx {
+        int Slot;
+        TUpdateStatus Status;
+        std::size_t LogSize;
+    };
 
     int AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching);
     void AppendToLog(TMemoryRecordKx* Rec);
     void EmptyLogSlot(TMemoryRecordKx* Rec);
+    TLogStateKx LogStateOf(const TMemoryRecordKx* Rec) const;
+    void RestoreLogState(TMemoryRecordKx* Rec, const TLogStateKx& State);
     void MarkDeleted(TMemoryRecordKx* Rec);
     // Hands one change to the listeners' apply handlers through a shadow store.
     void ApplyChange(TMemoryRecordKx* Rec, TChangeKind Kind);
