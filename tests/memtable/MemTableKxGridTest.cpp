@@ -555,6 +555,29 @@ TEST_F(MemTableKxTreeTest, MoveRecordRefusesRowsOutsideTheView) {
     EXPECT_EQ(Rows(), "a1b2c3d1");
 }
 
+// Fault: under a sort a move changed the stored order, which orders the rows that tie on the sort
+// keys, but the view kept its old order of them: the same sort applied again showed another order,
+// and an appended row was placed into the stale one.
+TEST_F(MemTableKxGridTest, AMoveUnderASortShowsWhatTheSameSortGivesFromScratch) {
+    // Rows 10, 20 and 30 tie (no hours); 40 has some.
+    AppendTel(u"+7004", 40, u"row 4");
+    Table->SetRecNo(4);
+    Table->Edit();
+    Table->FieldByName(u"Hrs")->SetAsInteger(5);
+    Table->Post();
+    Table->SetSortOrder(u"Hrs DESC");
+    ASSERT_EQ(Column(u"TelID"), (std::vector<std::string>{"40", "10", "20", "30"}));
+    Table->SetRecNo(4);
+    EXPECT_TRUE(Table->MoveRecord(3, 1, 0, false));
+    const std::vector<std::string> Moved{"40", "30", "10", "20"};
+    EXPECT_EQ(Column(u"TelID"), Moved);
+    Table->SetSortOrder(u"");
+    Table->SetSortOrder(u"Hrs DESC");
+    EXPECT_EQ(Column(u"TelID"), Moved) << "sorted again from scratch";
+    AppendTel(u"+7005", 50, u"row 5");
+    EXPECT_EQ(Column(u"TelID"), (std::vector<std::string>{"40", "30", "10", "20", "50"}));
+}
+
 TEST_F(MemTableKxGridTest, FlatMoveChangesTheStoredOrderAndKeepsTheCursorOnItsRecord) {
     Table->SetRecNo(1);
     EXPECT_TRUE(Table->MoveRecord(0, 2, 0, false));
