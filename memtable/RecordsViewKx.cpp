@@ -837,6 +837,12 @@ bool TRecordsViewKx::CollectPassingRecords(TViewRecordListKx& Passing) {
     TFilterRangeKx Range;
     const bool Ranged = Sorted && FindFilterRange(Range);
     std::vector<char> Passes(Sorted ? N : 0, 0);
+    std::size_t PassCount = 0;
+    // Room for every record at once: grown step by step, a list of a million passing records (an
+    // unfilter) would be copied some twenty times over.
+    if (!Sorted) {
+        Passing.reserve(N);
+    }
     for (int I = 0; I < static_cast<int>(N) && !FFilterAborted; ++I) {
         if (Ranged && !Range.MayPass(FSortedPlaceOfRecord[static_cast<std::size_t>(I)])) {
             continue;
@@ -847,6 +853,7 @@ bool TRecordsViewKx::CollectPassingRecords(TViewRecordListKx& Passing) {
         }
         if (Sorted) {
             Passes[static_cast<std::size_t>(FSortedPlaceOfRecord[static_cast<std::size_t>(I)])] = 1;
+            ++PassCount;
         } else {
             Passing.push_back(Rec);
         }
@@ -855,6 +862,7 @@ bool TRecordsViewKx::CollectPassingRecords(TViewRecordListKx& Passing) {
         FVisibleInListOrder = true;
         return false;
     }
+    Passing.reserve(PassCount);
     for (std::size_t Place = 0; Place < Passes.size(); ++Place) {
         if (Passes[Place]) {
             Passing.push_back(FSortedViewList[Place]);
