@@ -34,12 +34,7 @@ protected:
     void TearDown() override { Table->Free(); }
 
     TAggregateField* AddAggregate(const String& Name, const String& Expression) {
-        auto* Field = New<TAggregateField>(Table);
-        Field->SetFieldName(Name);
-        Field->SetExpression(Expression);
-        Field->SetActive(true);
-        Field->SetDataSet(Table);
-        return Field;
+        return test::AddAggregateField(Table, Name, Expression);
     }
     void Append(int Amount) {
         Table->Append();

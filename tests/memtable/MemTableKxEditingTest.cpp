@@ -57,8 +57,8 @@ protected:
         auto* L = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
         L->SetFieldName(u"L");
         L->SetNumericDataType(fdtLargeintKx);
-        Ratio = AddAggregate(u"Ratio", u"SUM(A) / SUM(B)");
-        Big = AddAggregate(u"Big", u"SUM(L)");
+        Ratio = test::AddAggregateField(Table, u"Ratio", u"SUM(A) / SUM(B)");
+        Big = test::AddAggregateField(Table, u"Big", u"SUM(L)");
         Table->Open();
         Table->SetAggregatesActive(true);
         AddRow(TOpKx::Append, u"p", 1, 2, TwoToThe62);
@@ -72,14 +72,6 @@ protected:
         SetUp();
     }
 
-    TAggregateField* AddAggregate(const String& Name, const String& Expression) {
-        auto* Field = New<TAggregateField>(Table);
-        Field->SetFieldName(Name);
-        Field->SetExpression(Expression);
-        Field->SetActive(true);
-        Field->SetDataSet(Table);
-        return Field;
-    }
     void Fill(const String& Name, int A, int B, std::int64_t L) {
         Table->FieldByName(u"Name")->SetAsString(Name);
         Table->FieldByName(u"A")->SetAsInteger(A);
@@ -177,19 +169,6 @@ TEST_F(MemTableKxEditingTest, AnAggregateTheRowsCannotGiveReadsNullAndTheChangeI
     }
 }
 
-// A listener of the table's view that raises while it hears of the actions it is armed for.
-class TRefusingListenerKx : public TRecordsListNotificatorKx {
-public:
-    void DataEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action) override {
-        TRecordsListNotificatorKx::DataEvent(MemRec, Index, Action);
-        if (Armed && (Action == rlnRecAddedKx || Action == rlnRecChangedKx || Action == rlnRecDeletedKx ||
-                      Action == rlnRecMarkedForDelKx)) {
-            throw Exception(u"listener refuses");
-        }
-    }
-    bool Armed = false;
-};
-
 enum class TRefusalKx { FilterAborts, ListenerRaises };
 
 // Fault: a handler that raised while the store announced a change made the operation fail after the
@@ -215,7 +194,7 @@ TEST_F(MemTableKxEditingTest, AChangeAListenerRefusesIsTakenBackAndTheOperationF
                          (Cached ? ", cached updates" : ""));
             Renew();
             Table->SetCachedUpdates(Cached);
-            auto* Listener = New<TRefusingListenerKx>(nullptr);
+            auto* Listener = New<test::TArmedListenerKx>(nullptr);
             Listener->SetDataObject(Table->RecordsView());
             // The filter refuses the record it is about to show with s or r as its name's text.
             bool Refuse = false;

@@ -60,18 +60,6 @@ const TModelOrderKx ModelOrders[] = {
     {u"L", {{mfL, false}}},
 };
 
-// A listener of the table's view that raises on the changes it hears of while it is armed.
-class TArmedListenerKx : public TRecordsListNotificatorKx {
-public:
-    void DataEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action) override {
-        TRecordsListNotificatorKx::DataEvent(MemRec, Index, Action);
-        if (Armed && (Action == rlnRecAddedKx || Action == rlnRecChangedKx || Action == rlnRecDeletedKx)) {
-            throw Exception(u"listener refuses");
-        }
-    }
-    bool Armed = false;
-};
-
 class MemTableKxModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -89,12 +77,8 @@ protected:
         L->SetNumericDataType(fdtLargeintKx);
         AddString(Table, u"Name", 10, true);
         for (const char16_t* Expression : {u"SUM(A) / SUM(B)", u"SUM(L)", u"MIN(Name)", u"MAX(Name)", u"COUNT(*)"}) {
-            auto* Field = New<TAggregateField>(Table);
-            Field->SetFieldName(String(u"Agg") + IntToStr(static_cast<int>(Aggregates.size())));
-            Field->SetExpression(Expression);
-            Field->SetActive(true);
-            Field->SetDataSet(Table);
-            Aggregates.push_back(Field);
+            const String Name = u"Agg" + IntToStr(static_cast<int>(Aggregates.size()));
+            Aggregates.push_back(test::AddAggregateField(Table, Name, Expression));
         }
         Table->SetFilter(u"A >= 0");
         Table->Open();
@@ -104,7 +88,7 @@ protected:
                 Abort();
             }
         });
-        Listener = New<TArmedListenerKx>(nullptr);
+        Listener = New<test::TArmedListenerKx>(nullptr);
         Listener->SetDataObject(Table->RecordsView());
     }
     void TearDown() override {
@@ -335,7 +319,7 @@ protected:
     }
 
     TMemTableKx* Table = nullptr;
-    TArmedListenerKx* Listener = nullptr;
+    test::TArmedListenerKx* Listener = nullptr;
     std::vector<TAggregateField*> Aggregates;
     std::map<int, TModelRowKx> Expected;
     const TModelOrderKx* CurrentOrder = &ModelOrders[0];
