@@ -387,6 +387,27 @@ TEST_F(MemTableKxAggregateTest, IntegerRangeSkipsNullsInEveryResult) {
     EXPECT_EQ(At(R, agfMax).AsInteger(), 4);
 }
 
+// Fault: a range sum of 64-bit integers past their range raised "Arithmetic overflow occurred",
+// so a footer over such rows failed every time it was asked.
+TEST(MemTableKxRangeSumTest, ASumPastThe64BitRangeGoesOnAsAFloat) {
+    TMemTableKx* Table = MakeTable(u"Big");
+    auto* L = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+    L->SetFieldName(u"L");
+    L->SetNumericDataType(fdtLargeintKx);
+    Table->Open();
+    for (int I = 0; I < 3; ++I) {
+        Table->Append();
+        Table->FieldByName(u"L")->SetAsVariant(Variant(static_cast<Int64>(1) << 62));
+        Table->Post();
+    }
+    TAggrResultArr R;
+    auto* Intf = dynamic_cast<IMemTableKx*>(static_cast<TDataSet*>(Table));
+    ASSERT_NO_THROW(Intf->GetAggregatedValuesForRange({}, {}, u"L", R, AllAggregates));
+    EXPECT_DOUBLE_EQ(R[static_cast<std::size_t>(agfSumKx)].AsDouble(), 3 * 4611686018427387904.0);
+    EXPECT_DOUBLE_EQ(R[static_cast<std::size_t>(agfAvg)].AsDouble(), 4611686018427387904.0);
+    Table->Free();
+}
+
 TEST_F(MemTableKxAggregateTest, RangeBoundsAndSpecialCases) {
     Table->SetRecNo(2);
     const TBookmark Second = Table->GetBookmark();
