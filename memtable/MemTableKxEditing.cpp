@@ -2,7 +2,8 @@
 // into its record or a new record, cancelling, deleting, cached updates and EmptyTable.
 // A posted edit reaches its record inside the record's own edit, so a refused value (a cast, a
 // unique key) cancels that edit and the record keeps what it had; the dataset base then keeps the
-// table in edit state with the typed values.
+// table in edit state with the typed values. A change that a listener refuses while it hears of it
+// is taken back by the records list, so a failed post or delete leaves the rows as they were.
 #include "memtable/MemTableKx.h"
 
 #include "memtable/DataDriverKx.h"

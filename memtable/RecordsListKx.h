@@ -5,7 +5,11 @@
 // to records of the active list, and its slots can be empty (none) after a record left the log.
 // Order of an announcement (Notify): the key indexes follow first, then the store runs its field
 // calculation and calls every listener in registration order; nothing is announced while an update
-// bracket is open, and closing the last bracket announces one list change.
+// bracket is open, and closing the last bracket announces one list change. When a listener raises
+// on hearing that a record was added, changed, deleted or marked for deletion, the list takes the
+// change back (its change log included) and announces a list change, then the exception passes
+// on: a change is never both stored and reported as failed. A change already handed to an apply
+// handler is not handed back.
 // Cached updates on: inserts, posted edits and deletions are logged (usInserted, usModified with old
 // values, usDeleted still in the active list) until MergeChangeLog or CancelUpdates. Off: nothing is
 // logged and each change is handed at once, through a shadow store, to the listeners' apply handlers.
