@@ -7,6 +7,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace kx {
 
@@ -195,9 +196,17 @@ void TMTAggregatesKx::Recalc() {
     const bool CanCompute = CanComputeFor(DataSet()) && UpdateCount() == 0;
     for (int I = 0; I < Count(); ++I) {
         TMTAggregateKx* Item = Items(I);
-        if (CanCompute) {
+        if (!CanCompute) {
+            Item->FValue = Null();
+            continue;
+        }
+        // Recalculated because the rows changed: a value those rows cannot give (a divisor that
+        // sums to 0) reads Null and never refuses the change, which the store has already taken.
+        try {
             Item->Recalc();
-        } else {
+        } catch (const EAbort&) {
+            throw;
+        } catch (const Exception&) {
             Item->FValue = Null();
         }
     }

@@ -3,8 +3,9 @@
 //
 // Values are computed over the view's accountable records. A value is Null while the table is
 // closed or loading, while the collection is inactive or inside an update, and while its item is
-// not in use (not compiled). An item is in use only after a successful Reset with an open table,
-// an active item, an active collection and a non-empty expression.
+// not in use (not compiled), and, when the collection recalculates after the rows changed, while
+// the rows cannot give it (an evaluation error). An item is in use only after a successful Reset
+// with an open table, an active item, an active collection and a non-empty expression.
 // Ownership: the view owns the collection, the collection its items, an item its parser. An
 // aggregate field's handle points at its item; freeing the item clears the handle.
 #pragma once
@@ -80,6 +81,7 @@ public:
 
     // Rebuilds one item per aggregate field of the table, then recalculates.
     void Reset();
+    // An item whose evaluation fails reads Null; only an abort passes on.
     void Recalc();
 
     TPersistent* GetOwner() const override;

@@ -116,9 +116,11 @@ bool OrderHolds(TCANOperator Op, const Variant& A, const Variant& B) {
     }
 }
 
-// -1, 0 or 1 for the order MIN and MAX keep: texts by the locale, case-sensitively.
+// -1, 0 or 1 for the order MIN and MAX keep: 8-bit texts by the locale, case-sensitively; every
+// other pair, UTF-16 texts included, by the Variant ordering, which is the order a sort by the
+// column gives, so a column's minimum is the first row of its own sorted column.
 int AggregateOrder(const Variant& A, const Variant& B) {
-    if (VarIsStr(A) || VarIsStr(B)) {
+    if (A.VarType() == varString || B.VarType() == varString) {
         return CompareUnicodeStrLocale(VarToStr(A), VarToStr(B), 0, false);
     }
     return CompareValuesOrder(A, B);
@@ -137,6 +139,15 @@ Variant BcdConstant(const Variant& V) {
 
 bool IsSummable(const Variant& V) {
     return VarIsNumeric(V) || V.VarType() == varDate || V.VarType() == varBoolean;
+}
+
+// An aggregate's result is a floating value: numbers are summed as such, so a sum of 64-bit
+// integers or currencies beyond their range is a large number, not an overflow.
+Variant SumTerm(const Variant& V) {
+    if (VarIsNumeric(V) && V.VarType() != varBoolean && V.VarType() != varDouble) {
+        return Variant(V.AsDouble());
+    }
+    return V;
 }
 
 String TrimBy(const String& Text, const std::vector<Variant>& Args, bool Left, bool Right) {
@@ -476,7 +487,7 @@ Variant TExprEvaluator::EvalAggregate(const String& Name, int Arg) {
         }
         ++Count;
         if (Sums) {
-            Result = Count == 1 ? V : Result + V;
+            Result = Count == 1 ? SumTerm(V) : Result + SumTerm(V);
             continue;
         }
         const int Order = Count == 1 ? 0 : AggregateOrder(V, Result);

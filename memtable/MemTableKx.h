@@ -526,7 +526,10 @@ private:
     bool RecordMatchesByFields(const std::vector<TField*>& Keys, const Variant& KeyValues, TLocateOptions Options);
     bool RecordMatchesByValues(TMemoryRecordKx* MemRec, const std::vector<TField*>& Keys,
                                const Variant& KeyValues) const;
-    // The first shown row of the key through an index of exactly KeyFields; -2 when there is none.
+    // The row of the record being edited, made the cursor's; "Record not found" when it is not shown.
+    int EditedRow();
+    // The first shown row of the key through an index of exactly KeyFields; -2 when there is none
+    // or the key does not compare with the index's keys.
     int FindRecByIndex(const String& KeyFields, const Variant& KeyValues);
     // Reads on from the data driver until a newly read record matches; its row, or -1.
     int FindRecInDriverRows(const std::vector<TField*>& Keys, const Variant& KeyValues, TLocateOptions Options);

@@ -2,7 +2,8 @@
 // into its record or a new record, cancelling, deleting, cached updates and EmptyTable.
 // A posted edit reaches its record inside the record's own edit, so a refused value (a cast, a
 // unique key) cancels that edit and the record keeps what it had; the dataset base then keeps the
-// table in edit state with the typed values.
+// table in edit state with the typed values. A change that a listener refuses while it hears of it
+// is taken back by the records list, so a failed post or delete leaves the rows as they were.
 #include "memtable/MemTableKx.h"
 
 #include "memtable/DataDriverKx.h"
@@ -11,6 +12,7 @@
 #include "memtable/RecordsListKx.h"
 #include "memtable/RecordsViewKx.h"
 
+#include "platform/db/DBConsts.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeExit.h"
@@ -59,7 +61,7 @@ void TCustomMemTableKx::PostRecordBuffer() {
         Bracket.Close(false);
         return;
     }
-    TMemoryRecordKx* MemRec = ViewRecord(FRecordPos);
+    TMemoryRecordKx* MemRec = ViewRecord(EditedRow());
     MemRec->Edit();
     try {
         CopyBufferToRecord(*RecBuf(ActiveBuffer()), MemRec);
@@ -75,6 +77,18 @@ void TCustomMemTableKx::PostRecordBuffer() {
     }
     FRecordPos = RowOfLiveRecord(MemRec);
     Bracket.Close(false);
+}
+
+// The row of the record the active buffer was filled from, wherever the view shows it now: while it
+// was edited the rows may have moved under it (a refilter, a change from a table sharing the store),
+// and the cursor's row may hold another record.
+int TCustomMemTableKx::EditedRow() {
+    const int Row = RowOfBookmark(RecBuf(ActiveBuffer())->BookmarkData);
+    if (Row < 0) {
+        DatabaseError(dbconsts::SRecordNotFound, this);
+    }
+    FRecordPos = Row;
+    return Row;
 }
 
 void TCustomMemTableKx::AddRecordFromBuffer(TRecordBuffer Buffer, bool Append) {

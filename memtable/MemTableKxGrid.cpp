@@ -43,6 +43,16 @@ bool IsAggregatableType(TVarType Type) {
            Type == VarFMTBcd();
 }
 
+// A sum of 64-bit integers that leaves their range goes on as a floating value, as an aggregate's
+// does, rather than failing the footer that asked for it.
+Variant AddToRangeSum(const Variant& Sum, const Variant& Value) {
+    try {
+        return Sum + Value;
+    } catch (const EVariantOverflowError&) {
+        return Variant(Sum.AsDouble() + Value.AsDouble());
+    }
+}
+
 TMemRecViewKx* AsView(TBaseTreeNodeKx* Node) {
     return static_cast<TMemRecViewKx*>(Node);
 }
@@ -486,7 +496,7 @@ void TCustomMemTableKx::AggregateRows(int First, int Last, int Column, TVarType 
             continue;
         }
         if (Sums) {
-            Sum = Sum.IsNull() ? Value : Sum + Value;
+            Sum = Sum.IsNull() ? Value : AddToRangeSum(Sum, Value);
         }
         if (AggrFuncs.Contains(agfMin) && (Min.IsNull() || Value < Min)) {
             Min = Value;

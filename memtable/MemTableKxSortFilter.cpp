@@ -93,8 +93,10 @@ void TCustomMemTableKx::SetSortOrder(const String& Value) {
     if (Value == FSortOrder) {
         return;
     }
-    // The view refuses a bad text before anything is stored.
+    // The view refuses a bad text before anything is stored. A pending edit is posted first, as a
+    // filter change posts it: re-sorted under it, its row would show another record.
     if (FActive) {
+        CheckBrowseMode();
         FRecordsView->SetSortOrder(Value);
     }
     FSortOrder = Value;

@@ -50,6 +50,25 @@ constexpr std::size_t MaxPlaceSize = 256 - sizeof(TMemoryRecordKx) + TRecValuesP
     throw EListError(Format(u"List index out of bounds (%d)", {Index}));
 }
 
+// Announces a change the list has just taken. A listener that raises on hearing of it (a filter
+// handler that aborts, a grid that fails) must not leave the change stored and reported as failed:
+// Undo takes it back, every listener then rebuilds from the list as it was, and the listener's
+// exception passes on. A listener failing again while it rebuilds is not reported over the first.
+template <class TUndo>
+void AnnounceTaken(TRecordsListKx& List, TMemoryRecordKx* Rec, int Index, TRecordsListNotification Action,
+                   TUndo&& Undo) {
+    try {
+        List.Notify(Rec, Index, Action);
+    } catch (...) {
+        Undo();
+        try {
+            List.Notify(nullptr, -1, rlnListChangedKx);
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
 } // namespace
 
 // --- TRecordsListKx ---
@@ -149,6 +168,24 @@ void TRecordsListKx::EmptyLogSlot(TMemoryRecordKx* Rec) {
     Rec->SetUpdateIndex(-1);
 }
 
+TRecordsListKx::TLogStateKx TRecordsListKx::LogStateOf(const TMemoryRecordKx* Rec) const {
+    return {Rec->UpdateIndex(), Rec->UpdateStatus(), FDeltaList.size()};
+}
+
+// The log slots appended since State was taken go (none of them was emptied meanwhile by anything
+// but this record), and the record is in its slot again when it had one.
+void TRecordsListKx::RestoreLogState(TMemoryRecordKx* Rec, const TLogStateKx& State) {
+    if (Rec->UpdateIndex() != State.Slot) {
+        EmptyLogSlot(Rec);
+    }
+    FDeltaList.resize(std::min(FDeltaList.size(), State.LogSize));
+    if (State.Slot >= 0 && static_cast<std::size_t>(State.Slot) < FDeltaList.size()) {
+        FDeltaList[static_cast<std::size_t>(State.Slot)] = Rec;
+        Rec->SetUpdateIndex(State.Slot);
+    }
+    Rec->SetUpdateStatus(State.Status);
+}
+
 int TRecordsListKx::AddRecord(TMemoryRecordKx* Rec) {
     return AttachRecord(Rec, Count(), false);
 }
@@ -179,6 +216,7 @@ int TRecordsListKx::AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching)
             ApplyChange(Rec, TChangeKind::Insert);
         }
     }
+    const TLogStateKx Before = LogStateOf(Rec);
     FRecList.Insert(Index, Rec);
     if (FCachedUpdates) {
         Rec->SetUpdateStatus(usInserted);
@@ -189,12 +227,19 @@ int TRecordsListKx::AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching)
         Rec->SetUpdateStatus(usUnmodified);
     }
     Rec->SetEditState(resBrowseKx);
-    Notify(Rec, Index, rlnRecAddedKx);
+    // Taken back, the record is detached again and its maker's to free.
+    AnnounceTaken(*this, Rec, Index, rlnRecAddedKx, [&] {
+        FRecList.Erase(Rec->Index());
+        RestoreLogState(Rec, Before);
+        Rec->SetEditState(resInsertKx);
+    });
     return Index;
 }
 
 void TRecordsListKx::PostRecordEdit(TMemoryRecordKx* Rec) {
     Notify(Rec, Rec->Index(), rlnRecChangingKx);
+    const TLogStateKx Before = LogStateOf(Rec);
+    bool TookOldData = false;
     if (FCachedUpdates) {
         if (Rec->UpdateStatus() == usUnmodified) {
             Rec->SetUpdateStatus(usModified);
@@ -204,16 +249,28 @@ void TRecordsListKx::PostRecordEdit(TMemoryRecordKx* Rec) {
         }
         if (Rec->UpdateStatus() == usModified && !Rec->HasOldData() && Rec->HasEditData()) {
             TMemoryRecordKx::TChangeKx* Change = Rec->FindChange();
-            Change->OldData = std::move(Change->TmpOldRecValue);
+            Change->OldData = Change->TmpOldRecValue;
+            TookOldData = true;
         }
     } else {
         ApplyChange(Rec, TChangeKind::Modify);
     }
+    // The values from before the edit, kept until every listener has heard of it.
+    TRecValuesKx Edited;
     if (TMemoryRecordKx::TChangeKx* Change = Rec->FindChange()) {
-        Change->TmpOldRecValue.Reset();
+        Edited = std::move(Change->TmpOldRecValue);
     }
     Rec->SetEditState(resBrowseKx);
-    Notify(Rec, Rec->Index(), rlnRecChangedKx);
+    AnnounceTaken(*this, Rec, Rec->Index(), rlnRecChangedKx, [&] {
+        if (Edited.Exists()) {
+            Rec->FData = std::move(Edited);
+        }
+        if (TMemoryRecordKx::TChangeKx* Change = TookOldData ? Rec->FindChange() : nullptr) {
+            Change->OldData.Reset();
+        }
+        RestoreLogState(Rec, Before);
+        Rec->TrimChange();
+    });
 }
 
 void TRecordsListKx::DeleteRecord(int Index) {
@@ -226,7 +283,7 @@ void TRecordsListKx::DeleteRecord(int Index) {
     case usDeleted:
         throw Exception(u"Can't MarkDel the Deleted record");
     case usInserted:
-        EmptyLogSlot(Rec);
+        // Its log slot goes with it, and comes back with it when the deletion is refused.
         PersistDeleteRecord(Index);
         return;
     case usModified:
@@ -239,10 +296,11 @@ void TRecordsListKx::DeleteRecord(int Index) {
 // A modified record keeps its old values when it is marked, so that cancelling the log brings back
 // the values from before the edit, not only the record.
 void TRecordsListKx::MarkDeleted(TMemoryRecordKx* Rec) {
+    const TLogStateKx Before = LogStateOf(Rec);
     EmptyLogSlot(Rec);
     Rec->SetUpdateStatus(usDeleted);
     AppendToLog(Rec);
-    Notify(Rec, Rec->Index(), rlnRecMarkedForDelKx);
+    AnnounceTaken(*this, Rec, Rec->Index(), rlnRecMarkedForDelKx, [&] { RestoreLogState(Rec, Before); });
 }
 
 void TRecordsListKx::PersistDeleteRecord(int Index) {
@@ -251,14 +309,13 @@ void TRecordsListKx::PersistDeleteRecord(int Index) {
     if (!FCachedUpdates) {
         ApplyChange(Rec, TChangeKind::Delete);
     }
+    const TLogStateKx Before = LogStateOf(Rec);
     EmptyLogSlot(Rec);
     FRecList.Erase(Index);
-    try {
-        Notify(Rec, Index, rlnRecDeletedKx);
-    } catch (...) {
-        Rec->Free();
-        throw;
-    }
+    AnnounceTaken(*this, Rec, Index, rlnRecDeletedKx, [&] {
+        FRecList.Insert(Index, Rec);
+        RestoreLogState(Rec, Before);
+    });
     Rec->Free();
 }
 

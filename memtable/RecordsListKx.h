@@ -5,7 +5,11 @@
 // to records of the active list, and its slots can be empty (none) after a record left the log.
 // Order of an announcement (Notify): the key indexes follow first, then the store runs its field
 // calculation and calls every listener in registration order; nothing is announced while an update
-// bracket is open, and closing the last bracket announces one list change.
+// bracket is open, and closing the last bracket announces one list change. When a listener raises
+// on hearing that a record was added, changed, deleted or marked for deletion, the list takes the
+// change back (its change log included) and announces a list change, then the exception passes
+// on: a change is never both stored and reported as failed. A change already handed to an apply
+// handler is not handed back.
 // Cached updates on: inserts, posted edits and deletions are logged (usInserted, usModified with old
 // values, usDeleted still in the active list) until MergeChangeLog or CancelUpdates. Off: nothing is
 // logged and each change is handed at once, through a shadow store, to the listeners' apply handlers.
@@ -16,8 +20,10 @@
 #include "memtable/CountedListKx.h"
 #include "memtable/Forward.h"
 #include "platform/classes/Component.h"
+#include "platform/db/DBTypes.h"
 #include "platform/rtl/Event.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace kx {
@@ -124,10 +130,18 @@ private:
     friend class TMemoryRecordKx;
 
     enum class TChangeKind { Insert, Modify, Delete };
+    // What a change that is taken back restores of a record's place in the change log.
+    struct TLogStateKx {
+        int Slot;
+        TUpdateStatus Status;
+        std::size_t LogSize;
+    };
 
     int AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching);
     void AppendToLog(TMemoryRecordKx* Rec);
     void EmptyLogSlot(TMemoryRecordKx* Rec);
+    TLogStateKx LogStateOf(const TMemoryRecordKx* Rec) const;
+    void RestoreLogState(TMemoryRecordKx* Rec, const TLogStateKx& State);
     void MarkDeleted(TMemoryRecordKx* Rec);
     // Hands one change to the listeners' apply handlers through a shadow store.
     void ApplyChange(TMemoryRecordKx* Rec, TChangeKind Kind);

@@ -500,7 +500,7 @@ void TRecordsViewKx::UpdateSortedListIndexes() {
 
 // A filter or a sort that left every record shown in order has nothing left to merge.
 bool TRecordsViewKx::VisibleIsSortedList() const {
-    return !FViewAsTreeList && FVisibleInOrder && OnCompareRecords && FMemoryViewList.Count() == SortedListItemCount();
+    return !FViewAsTreeList && OnCompareRecords && FMemoryViewList.Count() == SortedListItemCount();
 }
 
 int TRecordsViewKx::SortedPlaceHint(TMemoryRecordKx* Rec, int Row) const {
@@ -560,7 +560,7 @@ const TViewRecordListKx& TRecordsViewKx::SortedViewList() const {
     }
     FSortedViewList.clear();
     FSortedViewList.reserve(static_cast<std::size_t>(N));
-    if (FSortOrder.empty() || FViewAsTreeList || !OnCompareRecords || !FVisibleInOrder) {
+    if (FSortOrder.empty() || FViewAsTreeList || !OnCompareRecords) {
         for (int I = 0; I < N; ++I) {
             FSortedViewList.push_back(List->GetRec(I));
         }
@@ -648,7 +648,7 @@ int TRecordsViewKx::PositionOfLiveRec(TMemoryRecordKx* Rec, int ListIndex) const
             TMemoryRecordKx* Shown = FMemoryViewList.At(I);
             return Shown != Rec && Shown->Index() < ListIndex;
         });
-    } else if (FVisibleInOrder && OnCompareRecords && Rec->Index() >= 0) {
+    } else if (OnCompareRecords && Rec->Index() >= 0) {
         Found = PartitionPoint(0, N, [&](int I) {
             TMemoryRecordKx* Shown = FMemoryViewList.At(I);
             return Shown != Rec && CompareViewRecords(Shown, Rec) < 0;
@@ -793,6 +793,8 @@ void TRecordsViewKx::RefreshFilteredRecsList() {
             } else {
                 RestoreShownRecords(Shown);
             }
+            // The records may have changed since the rows were shown (a change being taken back).
+            FAggregates->Recalc();
             throw;
         }
         if (!FFilterAborted) {
@@ -808,7 +810,6 @@ void TRecordsViewKx::RefreshFilteredRecsList() {
         ApplySortOrder();
         return;
     }
-    FVisibleInOrder = true;
     if (FSortedListValid && VisibleIsSortedList()) {
         TViewRecordListKx().swap(FSortedViewList);
     }
@@ -836,6 +837,12 @@ bool TRecordsViewKx::CollectPassingRecords(TViewRecordListKx& Passing) {
     TFilterRangeKx Range;
     const bool Ranged = Sorted && FindFilterRange(Range);
     std::vector<char> Passes(Sorted ? N : 0, 0);
+    std::size_t PassCount = 0;
+    // Room for every record at once: grown step by step, a list of a million passing records (an
+    // unfilter) would be copied some twenty times over.
+    if (!Sorted) {
+        Passing.reserve(N);
+    }
     for (int I = 0; I < static_cast<int>(N) && !FFilterAborted; ++I) {
         if (Ranged && !Range.MayPass(FSortedPlaceOfRecord[static_cast<std::size_t>(I)])) {
             continue;
@@ -846,6 +853,7 @@ bool TRecordsViewKx::CollectPassingRecords(TViewRecordListKx& Passing) {
         }
         if (Sorted) {
             Passes[static_cast<std::size_t>(FSortedPlaceOfRecord[static_cast<std::size_t>(I)])] = 1;
+            ++PassCount;
         } else {
             Passing.push_back(Rec);
         }
@@ -854,6 +862,7 @@ bool TRecordsViewKx::CollectPassingRecords(TViewRecordListKx& Passing) {
         FVisibleInListOrder = true;
         return false;
     }
+    Passing.reserve(PassCount);
     for (std::size_t Place = 0; Place < Passes.size(); ++Place) {
         if (Passes[Place]) {
             Passing.push_back(FSortedViewList[Place]);
@@ -980,7 +989,6 @@ void TRecordsViewKx::RestoreRecordOrder() {
         InOrder = ShownInListOrder();
     }
     FMemoryViewList.Assign(InOrder);
-    FVisibleInOrder = true;
     FVisibleInListOrder = true;
     FSortedIndexesPending = false;
     ViewDataEvent(nullptr, -1, rlnListChangedKx);
@@ -1009,7 +1017,6 @@ TViewRecordListKx TRecordsViewKx::ShownInListOrder() const {
 void TRecordsViewKx::SortData(TObject* ParamSort, const TCompareRecords& Compare) {
     InvalidateSortedList();
     const bool PlacesKnown = SortVisibleList(ParamSort, Compare);
-    FVisibleInOrder = true;
     FSortedIndexesPending = false;
     if (!FSortOrder.empty() && !FViewAsTreeList) {
         if (FMemoryViewList.size() == static_cast<std::size_t>(SortedListItemCount())) {
@@ -1264,17 +1271,12 @@ void TRecordsViewKx::RecordChangedInList(TMemoryRecordKx* MemRec, TRecordsListNo
         return;
     }
     const int Old = PositionOfLiveRec(MemRec, ListIndex);
+    // Asked before the visible list changes: a filter that raises leaves the view as it was.
+    const bool Passes = IsRecordInFilter(MemRec, ListIndex, nullptr);
     if (Old >= 0) {
         FMemoryViewList.Erase(Old);
     }
-    int New = FindInsertPosition(FMemoryViewList, MemRec, Old);
-    if (IsRecordInFilter(MemRec, ListIndex, nullptr)) {
-        New = std::min(New, FMemoryViewList.Count());
-        FMemoryViewList.Insert(New, MemRec);
-        FPositionHint = New;
-    } else {
-        New = -1;
-    }
+    const int New = Passes ? PlaceVisibleRecord(MemRec, Old) : -1;
     if (Old >= 0 && New >= 0) {
         if (New != Old) {
             ViewRecordMoved(MemRec, Old, New);
@@ -1285,6 +1287,23 @@ void TRecordsViewKx::RecordChangedInList(TMemoryRecordKx* MemRec, TRecordsListNo
     } else if (Old >= 0) {
         ViewDataEvent(MemRec, Old, rlnRecDeletedKx);
     }
+}
+
+// Inserts a record that is out of the visible list where the view's order puts it, trying Hint
+// first; a comparison that raises puts it back at Hint.
+int TRecordsViewKx::PlaceVisibleRecord(TMemoryRecordKx* MemRec, int Hint) {
+    int New = 0;
+    try {
+        New = std::min(FindInsertPosition(FMemoryViewList, MemRec, Hint), FMemoryViewList.Count());
+    } catch (...) {
+        if (Hint >= 0) {
+            FMemoryViewList.Insert(Hint, MemRec);
+        }
+        throw;
+    }
+    FMemoryViewList.Insert(New, MemRec);
+    FPositionHint = New;
+    return New;
 }
 
 // Index is the position the record had in the list; the record itself is already out of it, and
@@ -1355,13 +1374,28 @@ void TRecordsViewKx::RecordMoved(TMemoryRecordKx* Item, int OldIndex, int NewInd
         return;
     }
     if (!FSortOrder.empty()) {
-        FVisibleInOrder = false;
+        PlaceMovedRecord(Item);
+        return;
     }
     MoveVisibleEntry(NewIndex, OldIndex);
 }
 
-// The visible list is in record-list order around the moved record: its entry goes before the
-// first entry of a record that now follows it.
+// Records that tie on the sort terms follow the records-list order, so a move changes the place of
+// the moved record among its ties, and only that: the records it passed keep their order among
+// themselves. The visible list thus stays what the same sort gives from scratch.
+void TRecordsViewKx::PlaceMovedRecord(TMemoryRecordKx* Item) {
+    const int Old = IndexOfVisibleRec(Item);
+    if (Old < 0) {
+        return;
+    }
+    FMemoryViewList.Erase(Old);
+    if (PlaceVisibleRecord(Item, Old) != Old) {
+        ViewDataEvent(nullptr, -1, rlnListChangingKx);
+    }
+}
+
+// Without a sort order the visible list is in record-list order around the moved record: its entry
+// goes before the first entry of a record that now follows it.
 void TRecordsViewKx::MoveVisibleEntry(int NewIndex, int OldIndex) {
     const int N = FMemoryViewList.Count();
     int Source = -1;

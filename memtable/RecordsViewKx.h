@@ -15,9 +15,11 @@
 // Ownership: the view owns its entries, its aggregates, its tree and its order-by list; the visible
 // list refers to the store's records without owning them. Notificators are not owned; the view
 // detaches them all before it goes.
-// Invariants: outside tree mode every visible record is a record of the store's list, at most once;
+// Invariants: outside tree mode every visible record is a record of the store's list, at most once,
+// in the view's order (records that tie on the sort terms in records-list order, also after a move);
 // in tree mode the visible list is empty. A record's place in the visible list is found from a
-// remembered position, else by bisection in the view's order, else by a scan.
+// remembered position, else by bisection in the view's order, else by a scan. A change the view
+// hears of and cannot follow (its filter raises) leaves the visible list as it was.
 #pragma once
 
 #include "gridbase/MemTreeKx.h"
@@ -296,7 +298,9 @@ private:
     void RecordDeletedFromList(TMemoryRecordKx* MemRec, int Index);
     void CheckTreeReferenceLoop(TMemoryRecordKx* MemRec);
     void ReattachDeletedNodeChildren(TMemoryRecordKx* MemRec);
+    int PlaceVisibleRecord(TMemoryRecordKx* MemRec, int Hint);
     void MoveVisibleEntry(int NewIndex, int OldIndex);
+    void PlaceMovedRecord(TMemoryRecordKx* Item);
     void MoveTreeNode(TMemoryRecordKx* Item);
     // Compares pointers only: a bookmark may hold a record that is gone.
     int IndexOfVisibleRec(TMemoryRecordKx* Rec) const;
@@ -333,8 +337,6 @@ private:
     mutable bool FSortedListValid = false;
     // A sort left the full-list places to be derived when first read.
     mutable bool FSortedIndexesPending = false;
-    // The visible list is in the current sort order (a record move may break it).
-    bool FVisibleInOrder = true;
     // The visible list is in record-list order, as a refilter without a sort order leaves it.
     bool FVisibleInListOrder = false;
     // The view has followed the records list one change at a time since it last looked at the

@@ -5,8 +5,10 @@
 // The rows are loaded once per size, outside the timing; before each timed sort the table goes back
 // to its unsorted order, also outside the timing, so every sort starts from the load order as
 // SQLite's does. Each side checks its first result against plain C++: every row once, keys in
-// order (ties keep the load order on the table's side). Run with --benchmark_repetitions=3
-// --benchmark_enable_random_interleaving=true to interleave the sides and sizes.
+// order (ties keep the load order on the table's side). Beside them, filtering the shown grid's
+// table to half its rows and unfiltering it again at the same sizes. Run with
+// --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true to interleave the sides
+// and sizes.
 #include "bench/dbgrid/GridForm.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxUnit.h"
@@ -17,6 +19,7 @@
 #include "memtable/RecordsListKx.h"
 #include "memtable/RecordsViewKx.h"
 #include "platform/db/DataLink.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
@@ -247,9 +250,59 @@ void SortArgs(benchmark::internal::Benchmark* B) {
     B->ArgNames({"intdesc", "rows"})->Unit(benchmark::kMillisecond);
 }
 
+// A filter on the shown grid's table that passes half the rows, and unfiltering it again: each
+// timed change starts from the other state, set outside the timing. Unfiltering shows every row
+// again and costs no more than the filter it undoes.
+void GridFilterChange(benchmark::State& State, bool Filtered) {
+    TSortTableKx& T = FixtureOf<TSortTableKx>(static_cast<int>(State.range(0)));
+    T.Bind(true);
+    T.Table->SetSortOrder(State.range(1) != 0 ? u"Name" : u"");
+    T.Table->SetFilter(u"Id < " + IntToStr(T.Rows / 2));
+    bool Checked = false;
+    for (auto _ : State) {
+        State.PauseTiming();
+        T.Table->SetFiltered(!Filtered);
+        State.ResumeTiming();
+        T.Table->SetFiltered(Filtered);
+        if (!Checked) {
+            State.PauseTiming();
+            const int Expected = Filtered ? T.Rows / 2 : T.Rows;
+            if (T.Table->RecordCount() != Expected || T.Grid->DataRowCount() != Expected) {
+                State.SkipWithError("the grid does not show the rows the filter passes");
+                break;
+            }
+            Checked = true;
+            State.ResumeTiming();
+        }
+    }
+    T.Table->SetFiltered(false);
+    T.Table->SetSortOrder(u"");
+    T.Bind(false);
+    State.SetItemsProcessed(State.iterations() * T.Rows);
+}
+
+void GridFilter(benchmark::State& State) {
+    GridFilterChange(State, true);
+}
+
+void GridUnfilter(benchmark::State& State) {
+    GridFilterChange(State, false);
+}
+
+void FilterArgs(benchmark::internal::Benchmark* B) {
+    for (const int Sorted : {0, 1}) {
+        for (const int Rows : {10'000, 100'000, 1'000'000}) {
+            B->Args({Rows, Sorted});
+        }
+    }
+    B->ArgNames({"rows", "sorted"})->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(GridSort)->Apply(SortArgs);
 BENCHMARK(TableSortNoGrid)->Apply(SortArgs);
 BENCHMARK(SqliteOrderBy)->Apply(SortArgs);
+BENCHMARK(GridFilter)->Apply(FilterArgs);
+BENCHMARK(GridUnfilter)->Apply(FilterArgs);
 
 } // namespace
 } // namespace kx

@@ -98,6 +98,24 @@ TEST_F(EditFixture, TypedTextOpensTheEditorAndReachesTheFieldWhenTheRowChanges) 
     EXPECT_EQ(Utf8(Table->FieldByName(u"Name")->AsString()), "Zed");
 }
 
+// Fault: code changed the table's sort while a cell edit was in progress; the table stayed in edit
+// and the next post wrote the typed text into the record that the re-sorted rows showed at the
+// edited row. The sort change posts the cell's edit into its own record first.
+TEST_F(EditFixture, ASortChangeDuringACellEditPostsTheTypedTextToItsOwnRecord) {
+    Open();
+    GoTo(u"Name");
+    Type(u"Zed");
+    ASSERT_EQ(Utf8(EditorText()), "Zed");
+    Table->SetSortOrder(u"Code DESC");
+    Table->CheckBrowseMode();
+    std::vector<std::string> Rows;
+    for (Table->First(); !Table->Eof(); Table->Next()) {
+        Rows.push_back(Utf8(Table->FieldByName(u"Name")->AsString()) + ":" +
+                       Utf8(Table->FieldByName(u"Code")->AsString()));
+    }
+    EXPECT_EQ(Rows, (std::vector<std::string>{"Cid:30", "Bob:20", "Zed:10"}));
+}
+
 // Shift+Down selected a rectangle, which keeps the editor hidden; the characters typed then put the
 // record into edit state with no editor to take them, and they were lost. They clear the rectangle
 // and open the editor, as a click in the cell does.

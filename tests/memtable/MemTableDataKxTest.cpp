@@ -226,7 +226,9 @@ TEST_F(MemTableDataKxTest, FetchRecordsSumsWhatEveryListenerFetched) {
     }
 }
 
-TEST_F(MemTableDataKxTest, AListenerThatRaisesStopsTheOnesAfterIt) {
+// A listener that raises on hearing of an add stops the ones after it, and the add is taken back:
+// the record is detached again, its maker's to free, and the listeners rebuild from the list.
+TEST_F(MemTableDataKxTest, AListenerThatRaisesStopsTheOnesAfterItAndTheAddIsTakenBack) {
     Struct->CreateField<TMTStringDataFieldKx>()->SetFieldName(u"Name");
     int LaterCalls = 0;
     auto* Failing = New<TRecordsListNotificatorKx>(nullptr);
@@ -241,9 +243,13 @@ TEST_F(MemTableDataKxTest, AListenerThatRaisesStopsTheOnesAfterIt) {
         LaterCalls += Action == rlnRecAddedKx ? 1 : 0;
     };
     Later->SetDataObject(Store);
-    EXPECT_THROW(Append({Variant(u"a")}), EAbort);
+    TMemoryRecordKx* Rec = List->NewRecord();
+    Rec->SetDataValue(0, dvvValueKx, Variant(u"a"));
+    EXPECT_THROW(Rec->Post(), EAbort);
     EXPECT_EQ(LaterCalls, 0);
-    EXPECT_EQ(List->Count(), 1); // what already happened stays
+    EXPECT_EQ(List->Count(), 0);
+    EXPECT_FALSE(Rec->Attached());
+    Rec->Free();
     Failing->Free();
     Later->Free();
 }

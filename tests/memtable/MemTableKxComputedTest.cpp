@@ -34,12 +34,7 @@ protected:
     void TearDown() override { Table->Free(); }
 
     TAggregateField* AddAggregate(const String& Name, const String& Expression) {
-        auto* Field = New<TAggregateField>(Table);
-        Field->SetFieldName(Name);
-        Field->SetExpression(Expression);
-        Field->SetActive(true);
-        Field->SetDataSet(Table);
-        return Field;
+        return test::AddAggregateField(Table, Name, Expression);
     }
     void Append(int Amount) {
         Table->Append();
@@ -102,6 +97,30 @@ TEST_F(MemTableKxAggregateFieldTest, AggregatesAreNullWhileOffOrClosedAndBoundAg
 
     Table->EmptyTable();
     EXPECT_EQ(Text(Count), "null") << "no row is current";
+}
+
+// Fault: MIN and MAX ordered UTF-16 texts by the locale, while a sort by the column orders them as
+// Variants do (by code unit): with Cyrillic and Latin names MIN(S) was not the first row of the
+// column sorted by S. A footer's minimum and maximum are now the ends of its own sorted column.
+TEST_F(MemTableKxAggregateFieldTest, MinAndMaxOfAWideTextAreTheEndsOfItsSortedColumn) {
+    Table->Close();
+    test::AddString(Table, u"S", 20, true);
+    TAggregateField* Min = AddAggregate(u"MinS", u"MIN(S)");
+    TAggregateField* Max = AddAggregate(u"MaxS", u"MAX(S)");
+    Table->Open();
+    for (const char16_t* Text : {u"\u0451\u0436", u"Z", u"abc", u"\u042F\u043C\u0430", u"a"}) {
+        Table->Append();
+        Table->FieldByName(u"S")->SetAsString(Text);
+        Table->Post();
+    }
+    Table->SetSortOrder(u"S");
+    Table->First();
+    const String First = Table->FieldByName(u"S")->AsString();
+    Table->Last();
+    const String Last = Table->FieldByName(u"S")->AsString();
+    EXPECT_EQ(Utf8(First), "Z");
+    EXPECT_EQ(Utf8(VarToStr(Min->AsVariant())), Utf8(First));
+    EXPECT_EQ(Utf8(VarToStr(Max->AsVariant())), Utf8(Last));
 }
 
 // ID is stored; Key (internal-calculated, ID * 10) is computed by OnCalcFields and stored by the

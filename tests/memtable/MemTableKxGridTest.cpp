@@ -422,6 +422,27 @@ TEST_F(MemTableKxAggregateTest, IntegerRangeSkipsNullsInEveryResult) {
     EXPECT_EQ(At(R, agfMax).AsInteger(), 4);
 }
 
+// Fault: a range sum of 64-bit integers past their range raised "Arithmetic overflow occurred",
+// so a footer over such rows failed every time it was asked.
+TEST(MemTableKxRangeSumTest, ASumPastThe64BitRangeGoesOnAsAFloat) {
+    TMemTableKx* Table = MakeTable(u"Big");
+    auto* L = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+    L->SetFieldName(u"L");
+    L->SetNumericDataType(fdtLargeintKx);
+    Table->Open();
+    for (int I = 0; I < 3; ++I) {
+        Table->Append();
+        Table->FieldByName(u"L")->SetAsVariant(Variant(static_cast<Int64>(1) << 62));
+        Table->Post();
+    }
+    TAggrResultArr R;
+    auto* Intf = dynamic_cast<IMemTableKx*>(static_cast<TDataSet*>(Table));
+    ASSERT_NO_THROW(Intf->GetAggregatedValuesForRange({}, {}, u"L", R, AllAggregates));
+    EXPECT_DOUBLE_EQ(R[static_cast<std::size_t>(agfSumKx)].AsDouble(), 3 * 4611686018427387904.0);
+    EXPECT_DOUBLE_EQ(R[static_cast<std::size_t>(agfAvg)].AsDouble(), 4611686018427387904.0);
+    Table->Free();
+}
+
 TEST_F(MemTableKxAggregateTest, RangeBoundsAndSpecialCases) {
     Table->SetRecNo(2);
     const TBookmark Second = Table->GetBookmark();
@@ -588,6 +609,29 @@ TEST_F(MemTableKxTreeTest, MoveRecordRefusesRowsOutsideTheView) {
     EXPECT_FALSE(Table->MoveRecord(Count, 0, 1, false));
     EXPECT_FALSE(Table->MoveRecord(-1, 0, 1, false));
     EXPECT_EQ(Rows(), "a1b2c3d1");
+}
+
+// Fault: under a sort a move changed the stored order, which orders the rows that tie on the sort
+// keys, but the view kept its old order of them: the same sort applied again showed another order,
+// and an appended row was placed into the stale one.
+TEST_F(MemTableKxGridTest, AMoveUnderASortShowsWhatTheSameSortGivesFromScratch) {
+    // Rows 10, 20 and 30 tie (no hours); 40 has some.
+    AppendTel(u"+7004", 40, u"row 4");
+    Table->SetRecNo(4);
+    Table->Edit();
+    Table->FieldByName(u"Hrs")->SetAsInteger(5);
+    Table->Post();
+    Table->SetSortOrder(u"Hrs DESC");
+    ASSERT_EQ(Column(u"TelID"), (std::vector<std::string>{"40", "10", "20", "30"}));
+    Table->SetRecNo(4);
+    EXPECT_TRUE(Table->MoveRecord(3, 1, 0, false));
+    const std::vector<std::string> Moved{"40", "30", "10", "20"};
+    EXPECT_EQ(Column(u"TelID"), Moved);
+    Table->SetSortOrder(u"");
+    Table->SetSortOrder(u"Hrs DESC");
+    EXPECT_EQ(Column(u"TelID"), Moved) << "sorted again from scratch";
+    AppendTel(u"+7005", 50, u"row 5");
+    EXPECT_EQ(Column(u"TelID"), (std::vector<std::string>{"40", "30", "10", "20", "50"}));
 }
 
 TEST_F(MemTableKxGridTest, FlatMoveChangesTheStoredOrderAndKeepsTheCursorOnItsRecord) {

@@ -165,6 +165,47 @@ TEST_F(MemTableKxNavigationTest, AnIndexedLocateFindsAShownRecordWhenTheFirstOfI
     EXPECT_EQ(TelID(), 20);
 }
 
+// Fault: with an index on exactly the key fields the search raised where the scan answers "not
+// found": a key that does not compare with the field (a text for an integer field, one value for
+// two key fields) failed in the index, so a lookup field or a typed search over an indexed number
+// column raised instead of finding nothing.
+TEST_F(MemTableKxNavigationTest, AKeyThatDoesNotCompareIsNotFoundWithOrWithoutAnIndex) {
+    struct Case {
+        const char16_t* Fields;
+        Variant Key;
+        const char* What;
+    };
+    const Case Cases[] = {
+        {u"TelID", Variant(u"x"), "a text for an integer field"},
+        {u"TelID;Number", Variant(3), "one value for two key fields"},
+    };
+    for (const bool Indexed : {false, true}) {
+        if (Indexed) {
+            Table->Close();
+            Table->IndexDefs().Add(u"ById", u"TelID", {});
+            Table->IndexDefs().Add(u"ByBoth", u"TelID;Number", {});
+            Table->Open();
+        }
+        for (const Case& C : Cases) {
+            SCOPED_TRACE(std::string(C.What) + (Indexed ? ", indexed" : ", scanned"));
+            Table->SetRecNo(2);
+            bool Found = true;
+            EXPECT_NO_THROW(Found = Table->Locate(C.Fields, C.Key, {}));
+            EXPECT_FALSE(Found);
+            EXPECT_EQ(TelID(), 2) << "the cursor stays";
+            Variant Value = Variant(1);
+            EXPECT_NO_THROW(Value = Table->Lookup(C.Fields, C.Key, u"Number"));
+            EXPECT_TRUE(Value.IsEmpty());
+        }
+        // Keys that compare are found, through the index when there is one.
+        EXPECT_TRUE(Table->Locate(u"TelID", Variant(3), {}));
+        EXPECT_EQ(TelID(), 3);
+        EXPECT_TRUE(
+            Table->Locate(u"TelID;Number", VarArrayOf(std::vector<Variant>{Variant(4), Variant(u"+7004")}), {}));
+        EXPECT_EQ(TelID(), 4);
+    }
+}
+
 TEST_F(MemTableKxNavigationTest, GotoRecordMakesARecordObjectCurrent) {
     Table->SetRecNo(4);
     TMemoryRecordKx* Fourth = Table->Rec();

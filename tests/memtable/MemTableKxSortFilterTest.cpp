@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -245,6 +246,70 @@ TEST_F(SortFilterTest, AnExtraFilterThatDoesNotCompileRaisesAndKeepsThePreviousF
     EXPECT_ANY_THROW(Table->AddExtraFilter(u"Nope > 1", nullptr));
     EXPECT_EQ(Table->ExtraFilters()->Count(), Count);
     EXPECT_EQ(Shown(), (Rows{"b:2"}));
+}
+
+// Fault: a sort change re-sorted the rows under a record in edit and left the table in edit; the
+// next Post wrote the typed values into the record that then stood at the edited row, so one record
+// showed twice and another was gone, also after unsorting. The sort change posts the edit first,
+// as a filter change does.
+TEST_F(SortFilterTest, ASortChangeDuringAnEditPostsTheEditToItsOwnRecord) {
+    Add(u"c", 1);
+    Add(u"a", 2);
+    Add(u"b", 3);
+    Table->SetRecNo(1);
+    Table->Edit();
+    Table->FieldByName(u"Num")->SetAsInteger(10);
+    Table->SetSortOrder(u"Name");
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Shown(), (Rows{"a:2", "b:3", "c:10"}));
+    Table->SetSortOrder(u"");
+    EXPECT_EQ(Shown(), (Rows{"c:10", "a:2", "b:3"}));
+}
+
+// Fault: a post wrote the edited values into the record at the cursor's row, whatever had moved the
+// rows while the record was edited. The edit is written into the record it was started on.
+TEST_F(SortFilterTest, AnEditIsPostedToItsOwnRecordWhenTheRowsMovedUnderIt) {
+    struct Case {
+        const char* What;
+        std::function<void()> MoveRows;
+        Rows After;
+    };
+    TMemTableKx* Other = MakeTable(u"Other");
+    const Case Cases[] = {
+        {"the sort made case-insensitive",
+         [&] {
+             Table->SetOptions({mtoPersistentStructKx, mtoTextFieldsCaseInsensitive});
+         },
+         Rows{"a:2", "B:10", "c:3"}},
+        {"a row added through a table sharing the store",
+         [&] {
+             Other->SetExternalMemData(Table);
+             Other->Open();
+             Other->Append();
+             Other->FieldByName(u"Name")->SetAsString(u"A");
+             Other->FieldByName(u"Num")->SetAsInteger(4);
+             Other->Post();
+         },
+         Rows{"A:4", "B:10", "a:2", "c:3"}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TearDown();
+        SetUp();
+        Add(u"B", 1);
+        Add(u"a", 2);
+        Add(u"c", 3);
+        Table->SetSortOrder(u"Name");
+        Table->SetRecNo(1);
+        ASSERT_EQ(Utf8(Table->FieldByName(u"Name")->AsString()), "B");
+        Table->Edit();
+        Table->FieldByName(u"Num")->SetAsInteger(10);
+        C.MoveRows();
+        Table->Post();
+        EXPECT_EQ(Shown(), C.After);
+        Other->Close();
+    }
+    Other->Free();
 }
 
 class FilterErrorTest : public SortFilterTest {

@@ -6,7 +6,10 @@
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
+#include "memtable/RecordsListKx.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 
@@ -49,6 +52,29 @@ inline void AddBoolean(TCustomMemTableKx* Table, const String& Name) {
     auto* Field = Table->MemTableData()->DataStruct()->CreateField<TMTBooleanDataFieldKx>();
     Field->SetFieldName(Name);
 }
+
+// An active aggregate field of Table computing Expression.
+inline TAggregateField* AddAggregateField(TDataSet* Table, const String& Name, const String& Expression) {
+    auto* Field = New<TAggregateField>(Table);
+    Field->SetFieldName(Name);
+    Field->SetExpression(Expression);
+    Field->SetActive(true);
+    Field->SetDataSet(Table);
+    return Field;
+}
+
+// A listener that raises on the adds, changes and deletions it hears of while it is armed.
+class TArmedListenerKx : public TRecordsListNotificatorKx {
+public:
+    void DataEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action) override {
+        TRecordsListNotificatorKx::DataEvent(MemRec, Index, Action);
+        if (Armed && (Action == rlnRecAddedKx || Action == rlnRecChangedKx || Action == rlnRecDeletedKx ||
+                      Action == rlnRecMarkedForDelKx)) {
+            throw Exception(u"listener refuses");
+        }
+    }
+    bool Armed = false;
+};
 
 // A closed table "Tree" of the fields Id, ParentId (integers) and Name (8-bit, 20).
 inline TMemTableKx* MakeTreeTable() {

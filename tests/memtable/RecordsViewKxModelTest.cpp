@@ -1,8 +1,11 @@
 // RecordsViewKxModelTest.cpp: the records view against a brute-force model. Long random runs of
-// appends, inserts, edits, deletes, moves, filter and sort changes on a record store; after each
-// step the view's rows, its positions and its full list in sort order must equal what filtering
-// and sorting the records from scratch gives.
+// appends, inserts, edits, deletes, moves (also under a sort), filter and sort changes on a record
+// store, and changes the view's filter refuses; after each step the view's rows, its positions and
+// its full list in sort order must equal what filtering and sorting the records from scratch gives,
+// and a refused change must have left the records as they were.
 #include "memtable/RecordsViewKx.h"
+
+#include "MemTableKxTestSupport.h"
 
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
@@ -10,6 +13,7 @@
 #include "memtable/RecordsListKx.h"
 
 #include "gridbase/ValueRoutinesKx.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,8 @@
 
 namespace kx {
 namespace {
+
+using test::Utf8;
 
 enum { fiModelID, fiModelAmount, fiModelName, fiModelDay };
 
@@ -82,7 +88,12 @@ protected:
         View = New<TRecordsViewKx>(static_cast<TDataSet*>(nullptr));
         View->OnCompareRecords = &CompareByTerms;
         View->SetKeyedSort(GetParam());
-        View->OnFilterRecord = [this](TMemoryRecordKx* Rec, TMemRecViewKx*) { return PassesAmountFilter(Rec); };
+        View->OnFilterRecord = [this](TMemoryRecordKx* Rec, TMemRecViewKx*) {
+            if (Refusing && HasAmount(Rec) && AmountOf(Rec) == RefusedAmount) {
+                throw Exception(u"refused");
+            }
+            return PassesAmountFilter(Rec);
+        };
         // The filter only bounds Amount, so a view sorted by it may bisect.
         View->OnGetFilterRangeField = [] { return static_cast<int>(fiModelAmount); };
         View->SetMemTableData(Store);
@@ -92,7 +103,8 @@ protected:
         Store->Free();
     }
 
-    // Few distinct names and days, and some Nulls, so that terms tie and Nulls sort.
+    // Few distinct names and days, and some Nulls, so that terms tie and Nulls sort. The refused
+    // amount is stored only by a change the filter refuses.
     TMemoryRecordKx* MakeRecord(int Amount) {
         TMemoryRecordKx* Rec = List->NewRecord();
         Rec->SetDataValue(fiModelID, dvvValueKx, Variant(NextId++));
@@ -146,7 +158,7 @@ protected:
         JustSorted = false;
         const int Count = List->Count();
         const int Amount = static_cast<int>(Random() % 50);
-        switch (Random() % 9) {
+        switch (Random() % 10) {
         case 0:
         case 1:
             MakeRecord(Amount)->Post();
@@ -172,10 +184,13 @@ protected:
             }
             return;
         case 6:
-            // A move keeps only an unsorted view in order; a sorted one is not re-sorted by it.
-            if (Count > 1 && View->SortOrder().empty()) {
+            // Under a sort a move reorders the moved record among the records it ties with.
+            if (Count > 1) {
                 List->Move(static_cast<int>(Random() % Count), static_cast<int>(Random() % Count));
             }
+            return;
+        case 8:
+            RefusedStep(Random);
             return;
         case 7:
             // Now and then every record passes: a sort then orders the whole list at once.
@@ -196,6 +211,45 @@ protected:
         }
     }
 
+    // The records' IDs and amounts in list order, with their update states.
+    std::vector<std::string> Records() const {
+        std::vector<std::string> Result;
+        for (int I = 0; I < List->Count(); ++I) {
+            const TMemoryRecordKx* Rec = List->GetRec(I);
+            Result.push_back(std::to_string(IdOf(Rec)) + ":" + Utf8(VarToStr(Rec->DataValueRef(fiModelAmount))) + ":" +
+                             std::to_string(static_cast<int>(Rec->UpdateStatus())));
+        }
+        return Result;
+    }
+
+    // An append, an insert or an edit to the refused amount, which the view's filter refuses as it
+    // hears of it: the change is taken back, and the records are as they were.
+    void RefusedStep(std::mt19937& Random) {
+        const std::vector<std::string> Before = Records();
+        const int Count = List->Count();
+        Refusing = true;
+        const unsigned Kind = Random() % 3;
+        if (Kind < 2) {
+            TMemoryRecordKx* Rec = MakeRecord(0);
+            Rec->SetDataValue(fiModelAmount, dvvValueKx, Variant(RefusedAmount));
+            EXPECT_ANY_THROW(Kind == 0 ? static_cast<void>(List->AddRecord(Rec))
+                                       : List->InsertRecord(static_cast<int>(Random() % (Count + 1)), Rec));
+            // Taken back, the record is detached again and its maker's to free.
+            EXPECT_FALSE(Rec->Attached());
+            Rec->Free();
+        } else if (Count > 0) {
+            TMemoryRecordKx* Rec = List->GetRec(static_cast<int>(Random() % Count));
+            if (Rec->UpdateStatus() != usDeleted) {
+                Rec->Edit();
+                Rec->SetDataValue(fiModelAmount, dvvValueKx, Variant(RefusedAmount));
+                EXPECT_ANY_THROW(Rec->Post());
+                EXPECT_EQ(Rec->EditState(), resBrowseKx);
+            }
+        }
+        Refusing = false;
+        EXPECT_EQ(Records(), Before);
+    }
+
     TMemTableDataKx* Store = nullptr;
     TRecordsListKx* List = nullptr;
     TRecordsViewKx* View = nullptr;
@@ -203,6 +257,8 @@ protected:
     int Threshold = 0;
     bool Below = false; // "Amount < Threshold" instead of "Amount >= Threshold"
     bool Unfiltered = false;
+    bool Refusing = false;
+    static constexpr int RefusedAmount = 50;
 
     // As a table's filter compares: Null orders before every number, Unassigned with none.
     bool PassesAmountFilter(const TMemoryRecordKx* Rec) const {

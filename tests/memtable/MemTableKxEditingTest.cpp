@@ -1,0 +1,275 @@
+// MemTableKxEditingTest.cpp: posts and deletes whose change the store takes while something that
+// follows the store fails: an aggregate the new rows cannot give, a filter handler that aborts, a
+// listener that raises. A change is either stored and reported as done, or refused and not stored.
+#include "memtable/MemTableKx.h"
+
+#include "MemTableKxTestSupport.h"
+#include "memtable/RecordsListKx.h"
+#include "memtable/RecordsViewKx.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/PlatformInit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kx {
+namespace {
+
+using test::AddInteger;
+using test::AddString;
+using test::MakeTable;
+using test::Utf8;
+
+constexpr std::int64_t TwoToThe62 = std::int64_t{1} << 62;
+
+enum class TOpKx { Append, Insert, Edit, Delete };
+
+const char* OpName(TOpKx Op) {
+    switch (Op) {
+    case TOpKx::Append:
+        return "append";
+    case TOpKx::Insert:
+        return "insert";
+    case TOpKx::Edit:
+        return "edit";
+    case TOpKx::Delete:
+        return "delete";
+    }
+    return "";
+}
+
+// Name (text), A and B (integers), L (64-bit integer); aggregates Ratio = SUM(A) / SUM(B) and
+// Big = SUM(L). Rows (Name, A, B, L): p 1 2 2^62, r 0 1 -1, q 3 -2 2^62, so SUM(B) is 1 and SUM(L)
+// is the largest 64-bit integer, which every running sum stays within.
+class MemTableKxEditingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Table = MakeTable(u"E");
+        AddString(Table, u"Name", 20, true);
+        AddInteger(Table, u"A");
+        AddInteger(Table, u"B");
+        auto* L = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+        L->SetFieldName(u"L");
+        L->SetNumericDataType(fdtLargeintKx);
+        Ratio = test::AddAggregateField(Table, u"Ratio", u"SUM(A) / SUM(B)");
+        Big = test::AddAggregateField(Table, u"Big", u"SUM(L)");
+        Table->Open();
+        Table->SetAggregatesActive(true);
+        AddRow(TOpKx::Append, u"p", 1, 2, TwoToThe62);
+        AddRow(TOpKx::Append, u"r", 0, 1, -1);
+        AddRow(TOpKx::Append, u"q", 3, -2, TwoToThe62);
+    }
+    void TearDown() override { Table->Free(); }
+    // A fresh fixture for the next case of a table.
+    void Renew() {
+        TearDown();
+        SetUp();
+    }
+
+    void Fill(const String& Name, int A, int B, std::int64_t L) {
+        Table->FieldByName(u"Name")->SetAsString(Name);
+        Table->FieldByName(u"A")->SetAsInteger(A);
+        Table->FieldByName(u"B")->SetAsInteger(B);
+        Table->FieldByName(u"L")->SetAsVariant(Variant(static_cast<Int64>(L)));
+    }
+    // Append, or insert before the first row; posted.
+    void AddRow(TOpKx Op, const String& Name, int A, int B, std::int64_t L) {
+        if (Op == TOpKx::Insert) {
+            Table->First();
+            Table->Insert();
+        } else {
+            Table->Append();
+        }
+        Fill(Name, A, B, L);
+        Table->Post();
+    }
+    // Starts the operation on the row named "r" (edit: B 1 -> 0 and L -1 -> 1) and posts it.
+    void Run(TOpKx Op) {
+        if (Op == TOpKx::Append || Op == TOpKx::Insert) {
+            AddRow(Op, u"s", 0, -1, 1);
+            return;
+        }
+        ASSERT_TRUE(Table->Locate(u"Name", Variant(u"r"), {}));
+        if (Op == TOpKx::Delete) {
+            Table->Delete();
+            return;
+        }
+        Table->Edit();
+        Fill(u"r", 0, 0, 1);
+        Table->Post();
+    }
+    // "Name A B L" of every row in view order; the cursor ends on the last row.
+    std::vector<std::string> Rows() {
+        std::vector<std::string> Result;
+        for (Table->First(); !Table->Eof(); Table->Next()) {
+            Result.push_back(Utf8(Table->FieldByName(u"Name")->AsString() + u" " +
+                                  Table->FieldByName(u"A")->AsString() + u" " + Table->FieldByName(u"B")->AsString() +
+                                  u" " + Table->FieldByName(u"L")->AsString()));
+        }
+        return Result;
+    }
+    std::string Totals() {
+        Table->First();
+        const Variant R = Ratio->AsVariant();
+        const Variant L = Big->AsVariant();
+        return (R.IsNull() ? std::string("null") : std::to_string(R.AsDouble())) + "/" +
+               (L.IsNull() ? std::string("null") : std::to_string(L.AsDouble()));
+    }
+
+    TMemTableKx* Table = nullptr;
+    TAggregateField* Ratio = nullptr;
+    TAggregateField* Big = nullptr;
+};
+
+// Fault: the aggregates were recomputed while the store announced the change, and an evaluation
+// error ("Floating point division by zero", "Arithmetic overflow occurred") came out of the post
+// or delete after the row was stored: Post raised with the row added, every further Post added one
+// more copy, Cancel kept them all, a failed Delete had removed the row, and from then on every
+// refilter and sort raised too.
+TEST_F(MemTableKxEditingTest, AnAggregateTheRowsCannotGiveReadsNullAndTheChangeIsDone) {
+    // As a float, 2^63 - 1 is 2^63.
+    const std::string Largest = std::to_string(std::ldexp(1.0, 63));
+    EXPECT_EQ(Totals(), std::to_string(4.0) + "/" + Largest);
+    const std::string P = "p 1 2 4611686018427387904";
+    const std::string Q = "q 3 -2 4611686018427387904";
+    struct Case {
+        TOpKx Op;
+        std::vector<std::string> After;
+    };
+    const Case Cases[] = {
+        {TOpKx::Append, {P, "r 0 1 -1", Q, "s 0 -1 1"}},
+        {TOpKx::Insert, {"s 0 -1 1", P, "r 0 1 -1", Q}},
+        {TOpKx::Edit, {P, "r 0 0 1", Q}},
+        {TOpKx::Delete, {P, Q}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(OpName(C.Op));
+        Renew();
+        ASSERT_NO_THROW(Run(C.Op));
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(Rows(), C.After);
+        // SUM(B) is 0 now; SUM(L) is past the 64-bit range, and the aggregate's value is a float.
+        EXPECT_EQ(Totals(), "null/" + Largest);
+        Table->Cancel();
+        EXPECT_EQ(Rows(), C.After) << "nothing is pending to cancel";
+        // The table goes on working, and the ratio comes back once the rows can give it.
+        EXPECT_NO_THROW(Table->SetSortOrder(u"Name DESC"));
+        EXPECT_NO_THROW(Table->SetFiltered(true));
+        ASSERT_TRUE(Table->Locate(u"Name", Variant(u"q"), {}));
+        Table->Edit();
+        Table->FieldByName(u"B")->SetAsInteger(-1);
+        Table->Post();
+        EXPECT_NE(Totals().substr(0, 4), "null");
+    }
+}
+
+enum class TRefusalKx { FilterAborts, ListenerRaises };
+
+// Fault: a handler that raised while the store announced a change made the operation fail after the
+// change was stored: a failed append or insert left its row stored (one more copy with every further
+// Post), a failed edit kept its new values through Cancel, a failed delete had removed the row. Now
+// the store takes the change back, the exception passes on, the table stays in insert or edit state
+// with what was typed, and Cancel leaves the table exactly as it was, with or without cached updates.
+TEST_F(MemTableKxEditingTest, AChangeAListenerRefusesIsTakenBackAndTheOperationFails) {
+    struct Case {
+        TOpKx Op;
+        TRefusalKx By;
+    };
+    const Case Cases[] = {
+        {TOpKx::Append, TRefusalKx::FilterAborts},   {TOpKx::Insert, TRefusalKx::FilterAborts},
+        {TOpKx::Edit, TRefusalKx::FilterAborts},     {TOpKx::Append, TRefusalKx::ListenerRaises},
+        {TOpKx::Insert, TRefusalKx::ListenerRaises}, {TOpKx::Edit, TRefusalKx::ListenerRaises},
+        {TOpKx::Delete, TRefusalKx::ListenerRaises},
+    };
+    for (const bool Cached : {false, true}) {
+        for (const Case& C : Cases) {
+            SCOPED_TRACE(std::string(OpName(C.Op)) +
+                         (C.By == TRefusalKx::FilterAborts ? ", filter aborts" : ", listener") +
+                         (Cached ? ", cached updates" : ""));
+            Renew();
+            Table->SetCachedUpdates(Cached);
+            auto* Listener = New<test::TArmedListenerKx>(nullptr);
+            Listener->SetDataObject(Table->RecordsView());
+            // The filter refuses the record it is about to show with s or r as its name's text.
+            bool Refuse = false;
+            Table->SetOnFilterRecord([&Refuse](TDataSet* DataSet, bool&) {
+                const String Name = DataSet->FieldByName(u"Name")->AsString();
+                if (Refuse && (Name == u"s" || Name == u"rr")) {
+                    Abort();
+                }
+            });
+            Table->SetFiltered(true);
+            const std::vector<std::string> Before = Rows();
+            const std::string TotalsBefore = Totals();
+            Refuse = C.By == TRefusalKx::FilterAborts;
+            Listener->Armed = C.By == TRefusalKx::ListenerRaises;
+
+            if (C.Op == TOpKx::Insert) {
+                Table->First();
+                Table->Insert();
+            } else if (C.Op == TOpKx::Append) {
+                Table->Append();
+            }
+            if (C.Op == TOpKx::Append || C.Op == TOpKx::Insert) {
+                Fill(u"s", 5, 5, 5);
+            } else {
+                ASSERT_TRUE(Table->Locate(u"Name", Variant(u"r"), {}));
+                if (C.Op == TOpKx::Edit) {
+                    Table->Edit();
+                    Fill(u"rr", 5, 5, 5);
+                }
+            }
+            if (C.Op == TOpKx::Delete) {
+                EXPECT_ANY_THROW(Table->Delete());
+                EXPECT_EQ(Table->State(), dsBrowse);
+                EXPECT_EQ(Utf8(Table->FieldByName(u"Name")->AsString()), "r") << "still on its row";
+            } else {
+                EXPECT_ANY_THROW(Table->Post());
+                EXPECT_ANY_THROW(Table->Post()) << "posting again stores no copy";
+                EXPECT_EQ(Table->State(), C.Op == TOpKx::Edit ? dsEdit : dsInsert);
+                EXPECT_EQ(Table->FieldByName(u"A")->AsInteger(), 5) << "what was typed stays";
+                EXPECT_EQ(Table->RecordsView()->Count(), static_cast<int>(Before.size()));
+                Table->Cancel();
+            }
+            Refuse = false;
+            Listener->Armed = false;
+            EXPECT_EQ(Rows(), Before);
+            EXPECT_EQ(Totals(), TotalsBefore);
+            EXPECT_NO_THROW(Table->MemTableData()->RecordsList()->CheckInvariants());
+            if (Cached) {
+                // The refused change left nothing in the change log.
+                Table->CancelUpdates();
+                EXPECT_EQ(Rows(), Before);
+            }
+            Listener->Free();
+        }
+    }
+}
+
+// A filter handler that raises an ordinary exception is shown, and the record keeps the answer
+// reached so far: the post is done, once.
+TEST_F(MemTableKxEditingTest, AFailingFilterHandlerDuringAPostIsShownAndThePostIsDone) {
+    InitPlatform();
+    std::vector<String> Shown;
+    Application()->OnException = [&Shown](TObject*, const Exception& E) { Shown.push_back(E.Message()); };
+    Table->SetOnFilterRecord([](TDataSet* DataSet, bool&) {
+        if (DataSet->FieldByName(u"Name")->AsString() == u"s") {
+            throw EConvertError(u"bad row");
+        }
+    });
+    Table->SetFiltered(true);
+    AddRow(TOpKx::Append, u"s", 0, 0, 0);
+    Application()->OnException = nullptr;
+    EXPECT_EQ(Shown, std::vector<String>{u"bad row"});
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Table->RecordCount(), 4);
+}
+
+} // namespace
+} // namespace kx

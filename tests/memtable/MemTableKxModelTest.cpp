@@ -1,0 +1,345 @@
+// MemTableKxModelTest.cpp: a table with aggregates that can fail against a recomputation from
+// scratch. Long random runs of appends, inserts, edits and deletes through the dataset (some of
+// them refused by a filter handler that aborts or a listener that raises), moves under a sort, sort
+// changes while a record is in edit and filter changes. After every step the store holds exactly
+// the rows the steps made (each once, refused changes not at all), the view shows what filtering
+// and sorting the store's records from scratch gives, and every aggregate equals its recomputation
+// over the shown rows (Null where the rows cannot give it).
+#include "memtable/MemTableKx.h"
+
+#include "MemTableKxTestSupport.h"
+#include "memtable/AggregatesKx.h"
+#include "memtable/MemoryRecordKx.h"
+#include "memtable/RecordsListKx.h"
+#include "memtable/RecordsViewKx.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kx {
+namespace {
+
+using test::AddInteger;
+using test::AddString;
+using test::MakeTable;
+using test::Utf8;
+
+enum { mfID, mfA, mfB, mfL, mfName };
+
+// A marks a change that is to be refused: no stored row ever has it.
+constexpr int RefusedA = 9;
+
+struct TModelRowKx {
+    int A = 0;
+    int B = 0;
+    std::int64_t L = 0;
+    std::optional<std::u16string> Name;
+
+    bool operator==(const TModelRowKx&) const = default;
+};
+
+// The sort orders the run picks from, with their terms (field, descending) as the table reads them.
+struct TModelOrderKx {
+    const char16_t* Text;
+    std::vector<std::pair<int, bool>> Terms;
+};
+const TModelOrderKx ModelOrders[] = {
+    {u"", {}},
+    {u"A", {{mfA, false}}},
+    {u"B DESC", {{mfB, true}}},
+    {u"Name; A DESC", {{mfName, false}, {mfA, true}}},
+    {u"L", {{mfL, false}}},
+};
+
+class MemTableKxModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Aggregates.clear();
+        Expected.clear();
+        CurrentOrder = &ModelOrders[0];
+        NextId = 1;
+        Threshold = 0;
+        Table = MakeTable(u"M");
+        AddInteger(Table, u"ID");
+        AddInteger(Table, u"A");
+        AddInteger(Table, u"B");
+        auto* L = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+        L->SetFieldName(u"L");
+        L->SetNumericDataType(fdtLargeintKx);
+        AddString(Table, u"Name", 10, true);
+        for (const char16_t* Expression : {u"SUM(A) / SUM(B)", u"SUM(L)", u"MIN(Name)", u"MAX(Name)", u"COUNT(*)"}) {
+            const String Name = u"Agg" + IntToStr(static_cast<int>(Aggregates.size()));
+            Aggregates.push_back(test::AddAggregateField(Table, Name, Expression));
+        }
+        Table->SetFilter(u"A >= 0");
+        Table->Open();
+        Table->SetAggregatesActive(true);
+        Table->SetOnFilterRecord([this](TDataSet* DataSet, bool&) {
+            if (Refusing && DataSet->FieldByName(u"A")->AsInteger() == RefusedA) {
+                Abort();
+            }
+        });
+        Listener = New<test::TArmedListenerKx>(nullptr);
+        Listener->SetDataObject(Table->RecordsView());
+    }
+    void TearDown() override {
+        Listener->Free();
+        Table->Free();
+    }
+
+    TModelRowKx RandomRow(std::mt19937& Random) const {
+        static const std::int64_t Longs[] = {
+            std::int64_t{1} << 62, -(std::int64_t{1} << 62), (std::int64_t{1} << 62) + 7, 1, -1, 0};
+        static const char16_t* const Names[] = {u"a", u"B", u"\u0451", u"Z", u"ab"};
+        TModelRowKx Row;
+        Row.A = static_cast<int>(Random() % 7) - 3;
+        Row.B = static_cast<int>(Random() % 5) - 2;
+        Row.L = Longs[Random() % 6];
+        if (const unsigned Pick = Random() % 6; Pick < 5) {
+            Row.Name = Names[Pick];
+        }
+        return Row;
+    }
+    void Fill(const TModelRowKx& Row) {
+        Table->FieldByName(u"A")->SetAsInteger(Row.A);
+        Table->FieldByName(u"B")->SetAsInteger(Row.B);
+        Table->FieldByName(u"L")->SetAsVariant(Variant(static_cast<Int64>(Row.L)));
+        if (Row.Name) {
+            Table->FieldByName(u"Name")->SetAsString(*Row.Name);
+        } else {
+            Table->FieldByName(u"Name")->SetAsVariant(Null());
+        }
+    }
+    int CurrentId() { return Table->FieldByName(u"ID")->AsInteger(); }
+    void GoToRandomRow(std::mt19937& Random) { Table->SetRecNo(1 + static_cast<int>(Random() % Table->RecordCount())); }
+
+    // One change through the dataset; a refused one must fail, leave the table in its state with
+    // what was typed, and change nothing once cancelled.
+    void ChangeStep(std::mt19937& Random, unsigned Kind, bool Refuse) {
+        const int Rows = Table->RecordCount();
+        if (Kind >= 2 && Rows == 0) {
+            return;
+        }
+        TModelRowKx Row = RandomRow(Random);
+        if (Refuse) {
+            // The filter handler is asked only while filtering, and never of a deletion.
+            Row.A = RefusedA;
+            Refusing = Kind != 3 && Table->Filtered() && Random() % 2 == 0;
+            Listener->Armed = !Refusing;
+        }
+        int Id = 0;
+        if (Kind == 0) {
+            Table->Append();
+            Id = NextId++;
+        } else if (Kind == 1) {
+            if (Rows > 0) {
+                GoToRandomRow(Random);
+            }
+            Table->Insert();
+            Id = NextId++;
+        } else {
+            GoToRandomRow(Random);
+            Id = CurrentId();
+        }
+        if (Kind == 3) {
+            if (Refuse) {
+                EXPECT_ANY_THROW(Table->Delete());
+            } else {
+                Table->Delete();
+                Expected.erase(Id);
+            }
+            Listener->Armed = false;
+            return;
+        }
+        if (Kind < 2) {
+            Table->FieldByName(u"ID")->SetAsInteger(Id);
+        } else {
+            Table->Edit();
+        }
+        Fill(Row);
+        if (!Refuse) {
+            Table->Post();
+            Expected[Id] = Row;
+            return;
+        }
+        EXPECT_ANY_THROW(Table->Post());
+        EXPECT_EQ(Table->State(), Kind < 2 ? dsInsert : dsEdit);
+        EXPECT_EQ(Table->FieldByName(u"A")->AsInteger(), RefusedA);
+        Table->Cancel();
+        Refusing = false;
+        Listener->Armed = false;
+    }
+
+    // An edit left pending while the sort changes: the change posts it into its own record.
+    void SortDuringEditStep(std::mt19937& Random) {
+        const TModelOrderKx& Order = ModelOrders[Random() % std::size(ModelOrders)];
+        if (Table->RecordCount() > 0 && Random() % 2 == 0) {
+            GoToRandomRow(Random);
+            const int Id = CurrentId();
+            const TModelRowKx Row = RandomRow(Random);
+            Table->Edit();
+            Fill(Row);
+            Expected[Id] = Row;
+        }
+        Table->SetSortOrder(Order.Text);
+        CurrentOrder = &Order;
+        if (Table->State() == dsEdit) {
+            // The same text again changes nothing, the pending edit included.
+            Table->Post();
+        }
+    }
+
+    void RandomStep(std::mt19937& Random) {
+        const unsigned Pick = Random() % 12;
+        if (Pick < 8) {
+            ChangeStep(Random, Pick % 4, Random() % 4 == 0);
+            return;
+        }
+        if (Pick == 8) {
+            const int Rows = Table->RecordCount();
+            if (Rows > 1) {
+                EXPECT_TRUE(
+                    Table->MoveRecord(static_cast<int>(Random() % Rows), static_cast<int>(Random() % Rows), 0, false));
+            }
+            return;
+        }
+        if (Pick == 9) {
+            SortDuringEditStep(Random);
+            return;
+        }
+        if (Pick == 10) {
+            Threshold = static_cast<int>(Random() % 5) - 2;
+            Table->SetFilter(u"A >= " + IntToStr(Threshold));
+            return;
+        }
+        Table->SetFiltered(!Table->Filtered());
+    }
+
+    int Compare(TMemoryRecordKx* X, TMemoryRecordKx* Y) const {
+        for (const auto& [Field, Desc] : CurrentOrder->Terms) {
+            const Variant A = X->DataValueRef(Field);
+            const Variant B = Y->DataValueRef(Field);
+            int Result = 0;
+            if (A.IsNull() || B.IsNull()) {
+                Result = static_cast<int>(!A.IsNull()) - static_cast<int>(!B.IsNull());
+            } else {
+                const TVariantRelationship R = CompareVariants(A, B);
+                Result = R == TVariantRelationship::vrLessThan ? -1 : R == TVariantRelationship::vrGreaterThan ? 1 : 0;
+            }
+            if (Result != 0) {
+                return Desc ? -Result : Result;
+            }
+        }
+        return X->Index() - Y->Index();
+    }
+
+    // The aggregates over Shown as the evaluator defines them, texts in the order a sort gives.
+    std::vector<Variant> ModelAggregates(const std::vector<TMemoryRecordKx*>& Shown) const {
+        if (Shown.empty()) {
+            return {Null(), Null(), Null(), Null(), Variant(0)};
+        }
+        double SumA = 0;
+        double SumB = 0;
+        double SumL = 0;
+        std::optional<Variant> Min;
+        std::optional<Variant> Max;
+        for (std::size_t I = 0; I < Shown.size(); ++I) {
+            const TMemoryRecordKx* Rec = Shown[I];
+            SumA += Rec->DataValueRef(mfA).AsDouble();
+            SumB += Rec->DataValueRef(mfB).AsDouble();
+            const double L = static_cast<double>(Rec->DataValueRef(mfL).AsInt64());
+            SumL = I == 0 ? L : SumL + L;
+            const Variant Name = Rec->DataValueRef(mfName);
+            if (Name.IsNull()) {
+                continue;
+            }
+            if (!Min || CompareVariants(Name, *Min) == TVariantRelationship::vrLessThan) {
+                Min = Name;
+            }
+            if (!Max || CompareVariants(Name, *Max) == TVariantRelationship::vrGreaterThan) {
+                Max = Name;
+            }
+        }
+        return {SumB == 0 ? Null() : Variant(SumA / SumB), Variant(SumL), Min.value_or(Null()), Max.value_or(Null()),
+                Variant(static_cast<int>(Shown.size()))};
+    }
+
+    void ExpectTableMatchesModel() {
+        ASSERT_EQ(Table->State(), dsBrowse);
+        TRecordsListKx* List = Table->MemTableData()->RecordsList();
+        ASSERT_NO_THROW(List->CheckInvariants());
+        // The store holds the rows the steps made, each once.
+        std::map<int, TModelRowKx> Stored;
+        std::vector<TMemoryRecordKx*> All;
+        for (int I = 0; I < List->Count(); ++I) {
+            TMemoryRecordKx* Rec = List->GetRec(I);
+            All.push_back(Rec);
+            TModelRowKx Row;
+            Row.A = Rec->DataValueRef(mfA).AsInteger();
+            Row.B = Rec->DataValueRef(mfB).AsInteger();
+            Row.L = Rec->DataValueRef(mfL).AsInt64();
+            const Variant Name = Rec->DataValueRef(mfName);
+            if (!Name.IsNull()) {
+                Row.Name = VarToStr(Name);
+            }
+            ASSERT_TRUE(Stored.emplace(Rec->DataValueRef(mfID).AsInteger(), Row).second) << "a row stored twice";
+        }
+        ASSERT_TRUE(Stored == Expected) << "the stored rows differ from what the steps made";
+        // The view is the store's records filtered and sorted from scratch.
+        std::vector<TMemoryRecordKx*> Shown;
+        std::copy_if(All.begin(), All.end(), std::back_inserter(Shown), [this](TMemoryRecordKx* Rec) {
+            return !Table->Filtered() || Rec->DataValueRef(mfA).AsInteger() >= Threshold;
+        });
+        std::sort(Shown.begin(), Shown.end(),
+                  [this](TMemoryRecordKx* X, TMemoryRecordKx* Y) { return Compare(X, Y) < 0; });
+        const TRecordsViewKx* View = Table->RecordsView();
+        ASSERT_EQ(View->Count(), static_cast<int>(Shown.size()));
+        for (int I = 0; I < View->Count(); ++I) {
+            ASSERT_EQ(View->GetRec(I), Shown[static_cast<std::size_t>(I)]) << "row " << I;
+        }
+        const std::vector<Variant> Model = ModelAggregates(Shown);
+        for (std::size_t I = 0; I < Model.size(); ++I) {
+            const Variant Value = View->Aggregates()->Items(static_cast<int>(I))->Value();
+            SCOPED_TRACE(Utf8(Aggregates[I]->Expression()));
+            ASSERT_EQ(Value.IsNull(), Model[I].IsNull()) << Utf8(VarToStr(Value));
+            if (!Model[I].IsNull()) {
+                ASSERT_EQ(CompareVariants(Value, Model[I]), TVariantRelationship::vrEqual)
+                    << Utf8(VarToStr(Value)) << " vs " << Utf8(VarToStr(Model[I]));
+            }
+        }
+    }
+
+    TMemTableKx* Table = nullptr;
+    test::TArmedListenerKx* Listener = nullptr;
+    std::vector<TAggregateField*> Aggregates;
+    std::map<int, TModelRowKx> Expected;
+    const TModelOrderKx* CurrentOrder = &ModelOrders[0];
+    int NextId = 1;
+    int Threshold = 0;
+    bool Refusing = false;
+};
+
+TEST_F(MemTableKxModelTest, RandomChangesKeepRowsViewAndAggregatesEqualToARecomputation) {
+    for (unsigned Seed : {11u, 12u, 13u, 14u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << Seed);
+        TearDown();
+        SetUp();
+        std::mt19937 Random(Seed);
+        for (int Step = 0; Step < 400; ++Step) {
+            RandomStep(Random);
+            ASSERT_NO_FATAL_FAILURE(ExpectTableMatchesModel()) << "after step " << Step;
+        }
+    }
+}
+
+} // namespace
+} // namespace kx
