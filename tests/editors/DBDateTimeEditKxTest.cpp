@@ -71,11 +71,7 @@ public:
 class DBDateTimeEditKxTest : public EditorsFixture {
 protected:
     void SetUp() override {
-        TFormatSettings S = FormatSettings();
-        S.ShortDateFormat = u"dd.mm.yyyy";
-        S.DateSeparator = u'.';
-        S.TimeSeparator = u':';
-        Settings.emplace(S);
+        Settings.emplace(DottedDateSettings());
         EditorsFixture::SetUp();
         InitToolCtrlsKxUnit();
         GlobalKxLibManager()->SetPopupDateTimePickerClass(&TFakePicker::StaticClass());

@@ -66,10 +66,7 @@ bool SameValue(const Variant& A, const Variant& B) {
 class DBEditKxRandomRunTest : public EditorsFixture {
 protected:
     void SetUp() override {
-        TFormatSettings S = FormatSettings();
-        S.ShortDateFormat = u"dd.mm.yyyy";
-        S.DateSeparator = u'.';
-        Settings.emplace(S);
+        Settings.emplace(DottedDateSettings());
         EditorsFixture::SetUp();
         Wide = MakeWideEditorsTable(TitleSize);
         Wide->Open();

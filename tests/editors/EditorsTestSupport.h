@@ -16,6 +16,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Forms.h"
@@ -56,6 +57,15 @@ inline TMemTableKx* MakeEditorsTable() {
     Data->SetFieldName(u"Data");
     Data->SetBlobType(ftBlob);
     return Table;
+}
+
+// The locale's settings with day, month and four-digit year joined by dots, and ':' in times.
+inline TFormatSettings DottedDateSettings() {
+    TFormatSettings S = FormatSettings();
+    S.ShortDateFormat = u"dd.mm.yyyy";
+    S.DateSeparator = u'.';
+    S.TimeSeparator = u':';
+    return S;
 }
 
 // A table whose texts hold any character: integer ID, wide string Title of TitleSize, wide memo
