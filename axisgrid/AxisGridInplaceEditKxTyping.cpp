@@ -24,6 +24,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
@@ -32,14 +33,6 @@
 namespace kx {
 
 namespace {
-
-bool IsHighSurrogate(Char C) {
-    return C >= 0xD800 && C <= 0xDBFF;
-}
-
-bool IsLowSurrogate(Char C) {
-    return C >= 0xDC00 && C <= 0xDFFF;
-}
 
 // A one-character text of a control character other than Backspace.
 bool IsControlCharText(const String& Text) {

@@ -72,6 +72,7 @@ void TCustomDBCheckBoxKx::Create(TComponent* AOwner) {
     FDataLink->SetControl(this);
     FDataLink->OnDataChange = TNotifyEvent(this, &TCustomDBCheckBoxKx::LinkDataChanged);
     FDataLink->OnUpdateData = TNotifyEvent(this, &TCustomDBCheckBoxKx::LinkUpdateData);
+    FDataLink->OnEditingChange = TNotifyEvent(this, &TCustomDBCheckBoxKx::LinkEditingChanged);
     FDynProps.reset(New<TDynVarsKx>(static_cast<TPersistent*>(this)));
     FDataLink->DataIndependentValue = Variant(false);
 }
@@ -169,6 +170,14 @@ TCheckBoxState TCustomDBCheckBoxKx::FieldCheckState() const {
 void TCustomDBCheckBoxKx::LinkDataChanged(TObject*) {
     ApplyState(FieldCheckState());
     FModified = false;
+}
+
+// A change of the link's editing state drops the link's pending change; a box still showing that
+// change would claim a state the field does not hold.
+void TCustomDBCheckBoxKx::LinkEditingChanged(TObject*) {
+    if (FModified && !FDataLink->IsModified()) {
+        LinkDataChanged(nullptr);
+    }
 }
 
 void TCustomDBCheckBoxKx::LinkUpdateData(TObject*) {

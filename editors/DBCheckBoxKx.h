@@ -88,6 +88,7 @@ protected:
 private:
     void LinkDataChanged(TObject* Sender);
     void LinkUpdateData(TObject* Sender);
+    void LinkEditingChanged(TObject* Sender);
     bool CaptionLeftOfGlyph() const;
     // A press on an unfocused box first takes the focus; false when the box did not get it.
     bool TakeFocusForPress();

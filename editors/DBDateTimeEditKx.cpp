@@ -240,7 +240,13 @@ void TCustomDBDateTimeEditKx::ValidateEdit() {
     Variant NewValue = FValue;
     TextToValue(EditText(), NewValue, true);
     FValue = NewValue;
-    SetTextInternally(IsNullish(FValue) ? String() : FormatDateTime(FDateTimeFormat, VarToDateTime(FValue)));
+    // Rewriting a text that is already complete would flag the box as changed, and leaving a box in
+    // which nothing was typed would then write to the field.
+    const String Completed = IsNullish(FValue) ? String() : FormatDateTime(FDateTimeFormat, VarToDateTime(FValue));
+    if (Completed == EditText() || (Completed.empty() && IsEmpty())) {
+        return;
+    }
+    SetTextInternally(Completed);
 }
 
 void TCustomDBDateTimeEditKx::PushValueToLink() {
@@ -341,11 +347,47 @@ void TCustomDBDateTimeEditKx::KeyPress(Char& Key) {
     }
     const TFormatSettings& Settings = FormatSettings();
     if (IsMasked() && (Key == Settings.DateSeparator || Key == Settings.TimeSeparator)) {
-        JumpToElementAfter(Key);
+        if (!TakesSeparatorInPlace(Key)) {
+            JumpToElementAfter(Key);
+        }
         Key = 0;
         return;
     }
+    const bool Digit = Key >= u'0' && Key <= u'9';
     TCustomDBEditKx::KeyPress(Key);
+    if (Digit) {
+        NoteElementCompleted();
+    }
+}
+
+void TCustomDBDateTimeEditKx::NoteElementCompleted() {
+    FCompletedCaret = -1;
+    if (!IsMasked() || !HandleAllocated() || SelLength() != 0) {
+        return;
+    }
+    const String Text = EditText();
+    const int Caret = SelStart();
+    const TFormatSettings& Settings = FormatSettings();
+    if (Caret < 2 || Caret > static_cast<int>(Text.size())) {
+        return;
+    }
+    const Char Before = Text[Caret - 1];
+    if (Before == Settings.DateSeparator || Before == Settings.TimeSeparator) {
+        FCompletedCaret = Caret;
+        FCompletedText = Text;
+    }
+}
+
+// A whole date typed with its separators: the separator that follows a completed element is the
+// one the mask has already stepped over, so it must not jump a second element.
+bool TCustomDBDateTimeEditKx::TakesSeparatorInPlace(Char Separator) {
+    const int Caret = FCompletedCaret;
+    FCompletedCaret = -1;
+    if (Caret < 1 || !HandleAllocated() || SelLength() != 0 || SelStart() != Caret) {
+        return false;
+    }
+    const String Text = EditText();
+    return Text == FCompletedText && Text[Caret - 1] == Separator;
 }
 
 void TCustomDBDateTimeEditKx::JumpToElementAfter(Char Separator) {

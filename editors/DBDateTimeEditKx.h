@@ -94,6 +94,8 @@ private:
     bool WheelStep(TShiftState Shift, bool Up);
     bool PassWheelToCalendar(int Delta);
     void JumpToElementAfter(Char Separator);
+    void NoteElementCompleted();
+    bool TakesSeparatorInPlace(Char Separator);
     void DropDownByButton(TEditButtonKx* Button, TEditButtonControlKx* Control, bool& Handled);
     void CalendarClosed(TWinControl* Control, bool Accept);
     // A press on the main button dragged into the open calendar becomes a press there.
@@ -115,6 +117,10 @@ private:
     bool FEditValidating = false;
     bool FInternalTextSetting = false;
     Char FClosingChar = 0; // Enter or Esc closed the calendar by its key-down; its character follows
+    // Where a typed digit completed an element and the mask moved the caret past the separator
+    // behind it, and the text then; -1 when no such typing is the latest.
+    int FCompletedCaret = -1;
+    String FCompletedText;
 };
 
 class TDBDateTimeEditKx : public TCustomDBDateTimeEditKx {

@@ -22,6 +22,7 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/ControlCanvas.h"
 #include "platform/ui/Forms.h"
@@ -38,14 +39,6 @@ namespace {
 
 bool IsMemoField(const TField* Field) {
     return dynamic_cast<const TMemoField*>(Field) || dynamic_cast<const TWideMemoField*>(Field);
-}
-
-bool IsHighSurrogate(Char Ch) {
-    return Ch >= 0xD800 && Ch <= 0xDBFF;
-}
-
-bool IsLowSurrogate(Char Ch) {
-    return Ch >= 0xDC00 && Ch <= 0xDFFF;
 }
 
 } // namespace
@@ -659,6 +652,10 @@ void TCustomDBEditKx::CNCommand(TMessage& Message) {
     if (Message.WParamHi() == EN_CHANGE) {
         FUserTextChanged = true;
     }
+    // The window cut what was typed or pasted at the size limit; the user must hear that.
+    if (Message.WParamHi() == EN_MAXTEXT) {
+        MessageBeep(0);
+    }
     TCustomMaskEdit::CNCommand(Message);
 }
 
@@ -719,7 +716,13 @@ void TCustomDBEditKx::PasteFlattened() {
     const int Selected = SelLength();
     if (MaxLength() > 0) {
         const int Room = MaxLength() - static_cast<int>(Current.size()) + Selected;
-        Pasted.resize(static_cast<size_t>(std::clamp(Room, 0, static_cast<int>(Pasted.size()))));
+        if (Room < static_cast<int>(Pasted.size())) {
+            Pasted.resize(static_cast<size_t>(std::max(Room, 0)));
+            if (!Pasted.empty() && IsHighSurrogate(Pasted.back())) {
+                Pasted.pop_back(); // never half a character
+            }
+            MessageBeep(0);
+        }
     }
     const String NewText = Current.substr(0, Start) + Pasted + Current.substr(Start + Selected);
     SetText(NewText);

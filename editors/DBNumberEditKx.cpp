@@ -95,9 +95,12 @@ void TCustomDBNumberEditKx::CreateParams(TCreateParams& Params) {
 // ---- properties
 
 // An integer field stores no fraction: it would cut one without a word, so the box takes none.
+bool TCustomDBNumberEditKx::IsIntegerField() const {
+    return dynamic_cast<const TIntegerField*>(Field()) != nullptr;
+}
+
 TNumberLimitsKx TCustomDBNumberEditKx::Limits() const {
-    const bool IntegerField = dynamic_cast<const TIntegerField*>(Field()) != nullptr;
-    return TNumberLimitsKx{FMinValue, FMaxValue, IntegerField ? 0u : FDecimalPlaces};
+    return TNumberLimitsKx{FMinValue, FMaxValue, IsIntegerField() ? 0u : FDecimalPlaces};
 }
 
 void TCustomDBNumberEditKx::SetDecimalPlaces(unsigned Value) {
@@ -420,7 +423,14 @@ void TCustomDBNumberEditKx::WMPaste(TMessage&) {
     const Variant OldValue = FValue;
     try {
         const String Text = TextToNumberText(Clipboard()->AsText(), FormatSettings(), AltSeparator());
-        const long double V = ApplyValueLimits(StrToFloat(Text), Limits());
+        const long double Read = StrToFloat(Text);
+        // An integer field takes no fraction, pasted or typed; rounding it would change the number
+        // the user gave without a word.
+        if (IsIntegerField() && std::nearbyintl(Read) != Read) {
+            MessageBeep(0);
+            return;
+        }
+        const long double V = ApplyValueLimits(Read, Limits());
         DataLink()->Edit();
         ApplyVariantValue(Variant(static_cast<double>(V)));
         ValueFromText();

@@ -88,6 +88,7 @@ protected:
 
 private:
     TNumberLimitsKx Limits() const;
+    bool IsIntegerField() const;
     String FormatDisplayText(double Value) const;
     void SetTextInternally(const String& Text);
     void ValueFromText();

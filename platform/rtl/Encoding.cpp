@@ -57,13 +57,6 @@ char AnsiByteOf(Char Ch) {
     return '?';
 }
 
-bool IsHighSurrogate(Char Ch) {
-    return Ch >= 0xD800 && Ch <= 0xDBFF;
-}
-bool IsLowSurrogate(Char Ch) {
-    return Ch >= 0xDC00 && Ch <= 0xDFFF;
-}
-
 // Code units are copied whole when the bytes are in this machine's order, and swapped in place
 // otherwise; a last odd byte is no unit.
 String DecodeUtf16(const Byte* Data, std::size_t Size, bool BigEndian) {

@@ -12,4 +12,16 @@ namespace kx {
 std::string Utf16ToUtf8(std::u16string_view Text);
 String Utf8ToUtf16(std::string_view Text);
 
+// A character outside the Basic Multilingual Plane takes two units: a high then a low surrogate.
+inline bool IsHighSurrogate(Char Ch) {
+    return Ch >= 0xD800 && Ch <= 0xDBFF;
+}
+inline bool IsLowSurrogate(Char Ch) {
+    return Ch >= 0xDC00 && Ch <= 0xDFFF;
+}
+// Whether a position (0-based, between units) falls inside a surrogate pair.
+inline bool SplitsSurrogatePair(std::u16string_view Text, std::size_t Pos) {
+    return Pos > 0 && Pos < Text.size() && IsHighSurrogate(Text[Pos - 1]) && IsLowSurrogate(Text[Pos]);
+}
+
 } // namespace kx

@@ -9,9 +9,11 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/Region.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace kx {
 
@@ -104,8 +106,9 @@ bool TEditCore::ReplaceSel(const String& Text, bool CanUndo, bool Typing) {
     const int Room = FLimit - (static_cast<int>(FText.size()) - (To - From));
     if (static_cast<int>(Ins.size()) > std::max(0, Room)) {
         Ins.resize(std::max(0, Room));
-        if (Ins.size() >= 2 && Ins.back() == u'\r') {
-            Ins.pop_back(); // never keep half a line break
+        // Never keep half a line break or half a character.
+        if ((Ins.size() >= 2 && Ins.back() == u'\r') || (!Ins.empty() && IsHighSurrogate(Ins.back()))) {
+            Ins.pop_back();
         }
         Notify(EN_MAXTEXT);
     }
@@ -434,13 +437,8 @@ void TEditCore::SetSel(int Anchor, int Caret) {
     const int Len = static_cast<int>(FText.size());
     Anchor = std::clamp(Anchor, 0, Len);
     Caret = std::clamp(Caret, 0, Len);
-    // A caret between CR and LF moves behind the pair.
-    if (Caret > 0 && Caret < Len && FText[Caret - 1] == u'\r' && FText[Caret] == u'\n') {
-        ++Caret;
-    }
-    if (Anchor > 0 && Anchor < Len && FText[Anchor - 1] == u'\r' && FText[Anchor] == u'\n') {
-        ++Anchor;
-    }
+    Anchor = WholeCharPos(Anchor);
+    Caret = WholeCharPos(Caret);
     if (Anchor == FAnchor && Caret == FCaret) {
         return;
     }
@@ -458,12 +456,22 @@ void TEditCore::MoveCaret(int Pos, bool Extend) {
     ScrollCaret();
 }
 
+// A position inside a CR LF pair or a surrogate pair moves behind the pair.
+int TEditCore::WholeCharPos(int Pos) const {
+    const int Len = static_cast<int>(FText.size());
+    if (Pos > 0 && Pos < Len && FText[Pos - 1] == u'\r' && FText[Pos] == u'\n') {
+        return Pos + 1;
+    }
+    return SplitsSurrogatePair(FText, static_cast<std::size_t>(std::max(0, Pos))) ? Pos + 1 : Pos;
+}
+
+// CR LF and a surrogate pair are each stepped over as one character.
 int TEditCore::NextPos(int Pos) const {
     const int Len = static_cast<int>(FText.size());
     if (Pos >= Len) {
         return Len;
     }
-    if (FText.compare(Pos, 2, u"\r\n") == 0) {
+    if (FText.compare(Pos, 2, u"\r\n") == 0 || SplitsSurrogatePair(FText, static_cast<std::size_t>(Pos) + 1)) {
         return Pos + 2;
     }
     return Pos + 1;
@@ -473,7 +481,7 @@ int TEditCore::PriorPos(int Pos) const {
     if (Pos <= 0) {
         return 0;
     }
-    if (Pos >= 2 && FText.compare(Pos - 2, 2, u"\r\n") == 0) {
+    if (Pos >= 2 && (FText.compare(Pos - 2, 2, u"\r\n") == 0 || SplitsSurrogatePair(FText, Pos - 1))) {
         return Pos - 2;
     }
     return Pos - 1;
@@ -675,6 +683,9 @@ LRESULT TEditCore::KeyDown(Word Key) {
 }
 
 LRESULT TEditCore::CharTyped(Char Ch) {
+    // A character outside the Basic Multilingual Plane comes as two character messages; it goes in
+    // whole or not at all, and a half without its partner is dropped.
+    const Char High = std::exchange(FPendingHigh, 0);
     switch (Ch) {
     case 1: // Ctrl+A
         SetSel(0, static_cast<int>(FText.size()));
@@ -702,7 +713,17 @@ LRESULT TEditCore::CharTyped(Char Ch) {
         ShowCaret(true);
         return 0;
     }
+    if (IsHighSurrogate(Ch)) {
+        FPendingHigh = Ch;
+        return 0;
+    }
     String Ins(1, Ch);
+    if (IsLowSurrogate(Ch)) {
+        if (High == 0) {
+            return 0;
+        }
+        Ins.insert(Ins.begin(), High);
+    }
     if (Ch == u'\r') {
         if (!MultiLine()) {
             return 0;

@@ -113,6 +113,7 @@ private:
 
     // --- caret, selection and scrolling ---
     void SetSel(int Anchor, int Caret);
+    int WholeCharPos(int Pos) const;
     void MoveCaret(int Pos, bool Extend);
     int NextPos(int Pos) const;
     int PriorPos(int Pos) const;
@@ -149,8 +150,9 @@ private:
     String FUndoText;
     int FUndoAnchor = 0;
     int FUndoCaret = 0;
-    int FTypingEnd = -1; // caret after the last typed character while typing merges into one undo step
-    mutable TRect FRect; // formatting rectangle, client coordinates; follows the client area until set
+    int FTypingEnd = -1;   // caret after the last typed character while typing merges into one undo step
+    Char FPendingHigh = 0; // a typed high surrogate waiting for its low half; 0 when none
+    mutable TRect FRect;   // formatting rectangle, client coordinates; follows the client area until set
     bool FRectSet = false;
     int FLeftMargin = 1;
     int FRightMargin = 1;

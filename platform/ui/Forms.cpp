@@ -8,6 +8,7 @@
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
 
 #include <fontconfig/fontconfig.h>
@@ -475,35 +476,57 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
     if (FFocusedControl == Control) {
         return true;
     }
-    TWinControl* Old = FFocusedControl;
+    TWinControl* Old = FEnteredControl;
     FFocusedControl = Control;
     if (Control != this) {
         FActiveControl = Control;
     }
     // Exit the controls that lose the focus from the inside out, then enter from the outside in.
-    for (TWinControl* C = Old; C && C != this && !C->ContainsControl(Control); C = C->Parent()) {
-        C->Perform(CM_EXIT, 0, 0);
-        if (FFocusedControl != Control) {
+    // An exit may move the focus itself (a box that refuses to be left takes it back); the change
+    // it starts supersedes this one.
+    TWinControl* Common = Old;
+    for (; Common && Common != this && !Common->ContainsControl(Control); Common = Common->Parent()) {
+        if (!ExitControl(Common, Control)) {
             return false;
         }
+        FEnteredControl = Common->Parent();
     }
+    FEnteredControl = Common;
     std::vector<TWinControl*> Entering;
     for (TWinControl* C = Control; C && C != this && !(Old && C->ContainsControl(Old)); C = C->Parent()) {
         Entering.push_back(C);
     }
     for (auto It = Entering.rbegin(); It != Entering.rend(); ++It) {
+        FEnteredControl = *It;
         (*It)->Perform(CM_ENTER, 0, 0);
         if (FFocusedControl != Control) {
             return false;
         }
     }
+    FEnteredControl = Control;
     Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
     return true;
+}
+
+// False when the exit moved the focus on to another control.
+bool TCustomForm::ExitControl(TWinControl* Leaving, TWinControl* Control) {
+    if (std::find(FExiting.begin(), FExiting.end(), Leaving) != FExiting.end()) {
+        return true; // its exit runs further up the stack; a second one could recurse without end
+    }
+    FExiting.push_back(Leaving);
+    {
+        TScopeExit Done([this] { FExiting.pop_back(); });
+        Leaving->Perform(CM_EXIT, 0, 0);
+    }
+    return FFocusedControl == Control;
 }
 
 void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
     if (Removing && FFocusedControl && Control->ContainsControl(FFocusedControl)) {
         FFocusedControl = Control->Parent();
+    }
+    if (Removing && FEnteredControl && Control->ContainsControl(FEnteredControl)) {
+        FEnteredControl = Control->Parent();
     }
     if (FActiveControl && Control->ContainsControl(FActiveControl)) {
         FActiveControl = nullptr;
@@ -529,6 +552,9 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
     }
     if (AComponent == FFocusedControl) {
         FFocusedControl = nullptr;
+    }
+    if (AComponent == FEnteredControl) {
+        FEnteredControl = nullptr;
     }
 }
 

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace kx {
 
@@ -180,12 +181,18 @@ protected:
 
 private:
     void CloseModal();
+    bool ExitControl(TWinControl* Leaving, TWinControl* Control);
     void PlaceOnShow();
     void ApplyWindowState();
     static Cardinal WindowStateStyle(TWindowState State); // WS_MAXIMIZE, WS_MINIMIZE or 0
 
     TWinControl* FActiveControl = nullptr;
     TWinControl* FFocusedControl = nullptr;
+    // The innermost control whose enter was sent and whose exit has not ended. It differs from
+    // FFocusedControl while a focus change runs: a control that an exit takes the focus from was
+    // never entered, so it gets no exit.
+    TWinControl* FEnteredControl = nullptr;
+    std::vector<TWinControl*> FExiting; // controls whose exit is running; never sent a second one
     bool FActive = false;
     TFormBorderStyle FFormBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons{TBorderIcon::biSystemMenu, TBorderIcon::biMinimize, TBorderIcon::biMaximize};

@@ -150,5 +150,31 @@ TEST_F(DBCheckBoxKxTest, AReadOnlyLinkRefusesClicks) {
     EXPECT_EQ(Box->State(), cbChecked);
 }
 
+// Making the link read-only while the table edits ends the link's editing, which drops its pending
+// change; the box kept showing the toggle until the record moved. It shows the field again, and
+// leaving or posting writes nothing.
+TEST_F(DBCheckBoxKxTest, AToggleDroppedByAReadOnlySwitchShowsTheFieldAgain) {
+    TDBCheckBoxKx* Box = PutCheck(u"Flag");
+    ASSERT_EQ(Box->State(), cbChecked);
+    Table->Edit();
+    ClickBox(Box);
+    ASSERT_EQ(Box->State(), cbUnchecked);
+    ASSERT_TRUE(Box->Modified());
+    Box->SetReadOnly(true);
+    EXPECT_EQ(Box->State(), cbChecked);
+    EXPECT_FALSE(Box->Modified());
+    Table->Post();
+    EXPECT_TRUE(Table->FieldByName(u"Flag")->AsBoolean());
+
+    // Writable again, a toggle reaches the field.
+    Box->SetReadOnly(false);
+    Table->Edit();
+    ClickBox(Box);
+    EXPECT_EQ(Box->State(), cbUnchecked);
+    Table->Post();
+    EXPECT_FALSE(Table->FieldByName(u"Flag")->AsBoolean());
+    EXPECT_EQ(Box->State(), cbUnchecked);
+}
+
 } // namespace
 } // namespace kx::test

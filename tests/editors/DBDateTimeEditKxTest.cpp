@@ -71,11 +71,7 @@ public:
 class DBDateTimeEditKxTest : public EditorsFixture {
 protected:
     void SetUp() override {
-        TFormatSettings S = FormatSettings();
-        S.ShortDateFormat = u"dd.mm.yyyy";
-        S.DateSeparator = u'.';
-        S.TimeSeparator = u':';
-        Settings.emplace(S);
+        Settings.emplace(DottedDateSettings());
         EditorsFixture::SetUp();
         InitToolCtrlsKxUnit();
         GlobalKxLibManager()->SetPopupDateTimePickerClass(&TFakePicker::StaticClass());
@@ -157,6 +153,69 @@ TEST_F(DBDateTimeEditKxTest, LeavingCompletesAHalfTypedDateFromToday) {
     EXPECT_TRUE(Box->IsEmpty());
     Leave();
     EXPECT_TRUE(VarIsNull(StoredStamp()));
+}
+
+// Leaving a box on a Null field rewrote its empty text, which flagged the box as changed; writing
+// that Null failed on the browsing table ("Dataset not in edit or insert mode.") and the box took
+// the focus back, so the user could not leave it. With two such boxes the form then sent an exit
+// to the box the focus was going to, which took the focus back in turn, until the stack ran out.
+TEST_F(DBDateTimeEditKxTest, VisitingBoxesOnANullFieldWithoutTypingWritesNothing) {
+    SetStamp(Null());
+    for (TDateTimeKindKx Kind : {dtkDateKx, dtkDateTimeKx}) {
+        SCOPED_TRACE(Kind == dtkDateKx ? "date" : "date and time");
+        TTestDateBox* First = PutDateBox(Kind);
+        TTestDateBox* Second = PutDateBox(Kind);
+        Second->SetTop(40);
+        for (TWinControl* To : std::vector<TWinControl*>{First, Other, First, Second, First, Other, Second, Other}) {
+            EXPECT_NO_THROW(Focus(To));
+            EXPECT_EQ(Form->FocusedControl(), To);
+        }
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_TRUE(Table->FieldByName(u"Stamp")->IsNull());
+        EXPECT_TRUE(First->IsEmpty());
+        First->Free();
+        Second->Free();
+    }
+}
+
+// After an element's last digit the mask moves the caret past the separator, so the separator
+// typed next jumped a second element: 31.12.2024 typed with its dots was stored as 20.12.2012.
+// A separator right behind a completed element is taken as that separator; one typed inside an
+// element ends it and goes to the next.
+TEST_F(DBDateTimeEditKxTest, ADateTypedWithItsSeparatorsIsStoredAsTyped) {
+    const struct {
+        const char16_t* Format; // empty: the locale's date
+        const char16_t* Typed;
+        TDateTime Stored;
+    } Cases[] = {
+        {u"", u"31.12.2024", At(2024, 12, 31)},
+        {u"", u"05.03.2024", At(2024, 3, 5)},
+        {u"", u"3.12.2024", At(2024, 12, 3)},
+        {u"", u"31.1.2024", At(2024, 1, 31)},
+        {u"", u"1.2.2024", At(2024, 2, 1)},
+        {u"MM/DD/YYYY", u"12.31.2024", At(2024, 12, 31)},
+        {u"MM/DD/YYYY", u"1.5.2024", At(2024, 1, 5)},
+        {u"YYYY/MM/DD", u"2024.12.31", At(2024, 12, 31)},
+        {u"YYYY/MM/DD", u"2024.1.5", At(2024, 1, 5)},
+        {u"DD/MM/YYYY HH:NN", u"31.12.202410:15", At(2024, 12, 31, 10, 15)},
+        {u"DD/MM/YYYY HH:NN", u"31.12.20249:5", At(2024, 12, 31, 9, 5)},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Format) + u" " + C.Typed));
+        SetStamp(Null());
+        TTestDateBox* Box = PutDateBox();
+        if (*C.Format) {
+            Box->SetEditFormat(C.Format);
+        }
+        Focus(Box);
+        Select(Box, 0, 0);
+        Type(C.Typed);
+        Leave();
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(VarToDateTime(StoredStamp()), C.Stored) << Utf16ToUtf8(Box->EditText());
+        Box->Free();
+    }
 }
 
 TEST_F(DBDateTimeEditKxTest, ADateOnlyBoxKeepsTheFieldsTimeOfDay) {

@@ -405,5 +405,81 @@ TEST_F(DBEditKxTest, FirstDefaultActionButtonPrefersAVisibleMainButton) {
     EXPECT_EQ(Box->GetFirstDefaultActionEditButton(), Box->EditButton());
 }
 
+// The window knew only CR LF as a two-unit character: Left and Right stopped between the halves of
+// a character outside the Basic Multilingual Plane, Backspace and Delete removed one half, and a
+// paste or a typed character at the size limit kept the first half. Every step here keeps whole
+// characters, in a bound and an unbound box, and what is cut at the limit beeps.
+TEST_F(DBEditKxTest, CharactersOutsideThePlaneAreNeverSplit) {
+    const String Smile = u"\U0001F600";
+    TOwnedPtr<TMemTableKx> Wide(MakeWideEditorsTable(10));
+    Wide->Open();
+    Wide->Append();
+    Wide->Post();
+    TOwnedPtr<TDataSource> WideSource(New<TDataSource>(nullptr));
+    WideSource->SetDataSet(Wide.get());
+    for (const bool Bound : {true, false}) {
+        for (const bool AutoSized : {true, false}) {
+            SCOPED_TRACE(std::string(Bound ? "bound" : "unbound") + (AutoSized ? ", auto-sized" : ", fixed height"));
+            TDBEditKx* Box = PutBox(10);
+            Box->SetAutoSize(AutoSized);
+            if (Bound) {
+                Box->SetDataSource(WideSource.get());
+                Box->SetDataField(u"Title"); // ten units
+            } else {
+                Box->SetMaxLength(10);
+            }
+            Focus(Box);
+            Box->SelectAll();
+            Type(u"a" + Smile + u"b");
+            EXPECT_EQ(Box->Text(), u"a" + Smile + u"b");
+            Stroke(VK_LEFT);
+            Stroke(VK_LEFT);
+            EXPECT_EQ(Box->SelStart(), 1) << "left steps over the whole character";
+            Stroke(VK_RIGHT);
+            EXPECT_EQ(Box->SelStart(), 3);
+            Stroke(VK_BACK);
+            EXPECT_EQ(Box->Text(), u"ab");
+            Type(Smile);
+            Stroke(VK_LEFT);
+            Stroke(VK_DELETE);
+            EXPECT_EQ(Box->Text(), u"ab");
+            Box->SetSelStart(0);
+            Type(Smile + Smile);
+            Box->SetSelStart(1); // inside the first pair: the caret goes behind it
+            Type(u"x");
+            EXPECT_EQ(Box->Text(), Smile + u"x" + Smile + u"ab");
+
+            // At the size limit (10 units) a pair that does not fit whole is left out, with a beep.
+            Box->SelectAll();
+            Type(u"12345678");
+            Box->SetSelStart(8);
+            Clipboard()->SetAsText(u"9" + Smile + u"z");
+            int Beeps = HeadlessBackend().BeepCount();
+            Stroke('V', false, true);
+            EXPECT_EQ(Box->Text(), u"123456789");
+            EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1) << "the cut paste beeps";
+            Beeps = HeadlessBackend().BeepCount();
+            Type(Smile);
+            EXPECT_EQ(Box->Text(), u"123456789");
+            Type(u"0!");
+            EXPECT_EQ(Box->Text(), u"1234567890");
+            EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 2) << "each character refused at the limit beeps";
+            Box->SelectAll();
+            Type(u"ab" + Smile);
+            TDBEditKx* Away = PutBox(80);
+            Focus(Away);
+            if (Bound) {
+                EXPECT_EQ(Wide->FieldByName(u"Title")->AsString(), u"ab" + Smile);
+                Wide->Cancel();
+            } else {
+                EXPECT_EQ(Box->DataLink()->DataIndependentValue.AsString(), u"ab" + Smile);
+            }
+            EXPECT_TRUE(Errors.empty());
+            Box->Free();
+            Away->Free();
+        }
+    }
+}
+
 } // namespace
 } // namespace kx::test

@@ -434,13 +434,38 @@ TEST_F(DBNumberEditKxTest, DigitCapAndIntegerFields) {
         Table->Cancel();
         Box->Free();
     }
-    // A pasted fraction on an integer field rounds as with no places, halves to even.
+}
+
+// A paste went through the field's rounding: 2,5 pasted into an integer field became 2 and 3,5
+// became 4 with no word, where the typed "," is refused. A pasted fraction is refused the same way:
+// a beep, the text before the paste, the field unchanged; a whole number still pastes.
+TEST_F(DBNumberEditKxTest, AFractionPastedIntoAnIntegerFieldIsRefused) {
+    const struct {
+        const char16_t* Pasted;
+        const char16_t* Shown;
+        int Beeps;
+    } Cases[] = {
+        {u"2,5", u"1", 1},   {u"3,5", u"1", 1}, {u"2.5", u"1", 1},
+        {u"0,001", u"1", 1}, {u"42", u"42", 0}, {u"7,0", u"7", 0},
+    };
     TDBNumberEditKx* Box = PutBound();
     Box->SetDataField(u"ID");
     Focus(Box);
-    Paste(Box, u"2.5");
-    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 2);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Pasted));
+        Table->Cancel();
+        Box->SelectAll();
+        const int Beeps = HeadlessBackend().BeepCount();
+        Paste(Box, C.Pasted);
+        EXPECT_EQ(Box->EditText(), C.Shown);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Beeps);
+        if (C.Beeps == 0) {
+            Box->UpdateData();
+        }
+        EXPECT_EQ(Table->FieldByName(u"ID")->AsString(), C.Shown);
+    }
     Table->Cancel();
+    EXPECT_TRUE(Errors.empty());
 }
 
 // The box keeps the focus while the calculator takes its keys, so its caret would keep blinking in

@@ -16,6 +16,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Forms.h"
@@ -55,6 +56,38 @@ inline TMemTableKx* MakeEditorsTable() {
     auto* Data = Struct->CreateField<TMTBlobDataFieldKx>();
     Data->SetFieldName(u"Data");
     Data->SetBlobType(ftBlob);
+    return Table;
+}
+
+// The locale's settings with day, month and four-digit year joined by dots, and ':' in times.
+inline TFormatSettings DottedDateSettings() {
+    TFormatSettings S = FormatSettings();
+    S.ShortDateFormat = u"dd.mm.yyyy";
+    S.DateSeparator = u'.';
+    S.TimeSeparator = u':';
+    return S;
+}
+
+// A table whose texts hold any character: integer ID, wide string Title of TitleSize, wide memo
+// Note, date-time Stamp, Boolean Flag; no rows.
+inline TMemTableKx* MakeWideEditorsTable(int TitleSize) {
+    TMemTableKx* Table = New<TMemTableKx>(nullptr);
+    Table->SetOptions({mtoPersistentStructKx});
+    TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
+    auto* Id = Struct->CreateField<TMTNumericDataFieldKx>();
+    Id->SetFieldName(u"ID");
+    Id->SetNumericDataType(fdtIntegerKx);
+    auto* Title = Struct->CreateField<TMTStringDataFieldKx>();
+    Title->SetFieldName(u"Title");
+    Title->SetStringDataType(fdtWideStringKx);
+    Title->SetSize(TitleSize);
+    auto* Note = Struct->CreateField<TMTBlobDataFieldKx>();
+    Note->SetFieldName(u"Note");
+    Note->SetBlobType(ftWideMemo);
+    auto* Stamp = Struct->CreateField<TMTDateTimeDataFieldKx>();
+    Stamp->SetFieldName(u"Stamp");
+    Stamp->SetDateTimeDataType(TDateTimeDataFieldTypesKx::fdtDateTimeKx);
+    Struct->CreateField<TMTBooleanDataFieldKx>()->SetFieldName(u"Flag");
     return Table;
 }
 
@@ -128,6 +161,19 @@ protected:
     TForm* Form = nullptr;
     int BoxCount = 0;
 };
+
+// Whether a text holds half of a surrogate pair.
+inline bool HasLoneSurrogate(const String& Text) {
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        if (IsHighSurrogate(Text[I]) && !(I + 1 < Text.size() && IsLowSurrogate(Text[I + 1]))) {
+            return true;
+        }
+        if (IsLowSurrogate(Text[I]) && !(I > 0 && IsHighSurrogate(Text[I - 1]))) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Counts calls of a notify event.
 struct TCounter {

@@ -4,6 +4,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Dialogs.h"
@@ -490,6 +491,74 @@ TEST_F(FormsTest, WindowStateFollowsTheStateABackendPutsIntoTheStyle) {
         // Any size change afterwards reports the state in its size kind.
         SetWindowPos(Wnd, 0, 0, 0, ++Width, 120, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         EXPECT_EQ(Form->WindowState(), C.State);
+    }
+}
+
+// A control whose exit takes the focus back (a box refusing to be left) made the form send an exit
+// to the control the focus was going to, which was never entered; two such controls sent each other
+// exits until the stack ran out. Only the control that was entered is exited, and an exit that is
+// running is never started again, whatever the exit does.
+TEST_F(FormsTest, AnExitThatMovesTheFocusNeverExitsAControlThatWasNotEntered) {
+    enum class TOnExit { TakeBack, TakeBackAndRaise, MoveToThird };
+    const struct {
+        TOnExit Action;
+        std::vector<String> Log;
+        int Focused;
+        const char* What;
+    } Cases[] = {
+        {TOnExit::TakeBack, {u"exit 0"}, 0, "taken back"},
+        {TOnExit::TakeBackAndRaise, {u"exit 0"}, 0, "taken back with an error"},
+        {TOnExit::MoveToThird, {u"exit 0", u"enter 2"}, 2, "moved on to a third control"},
+    };
+    Form->SetBounds(0, 0, 300, 200);
+    Form->Show();
+    TEdit* Edits[3] = {};
+    std::vector<String> Log;
+    TOnExit Action = TOnExit::TakeBack;
+    int Exits = 0;
+    bool Stubborn = false;
+    for (int I = 0; I < 3; ++I) {
+        TEdit* Edit = New<TEdit>(Form);
+        Edit->SetBounds(10, 40 + I * 30, 100, 21);
+        Edit->SetParent(Form);
+        Edit->OnEnter = [&Log, I](TObject*) { Log.push_back(u"enter " + IntToStr(I)); };
+        Edit->OnExit = [&, I](TObject*) {
+            Log.push_back(u"exit " + IntToStr(I));
+            if (!Stubborn || ++Exits > 20) { // the bound only keeps a recursion from ending the run
+                return;
+            }
+            if (Action == TOnExit::MoveToThird) {
+                Edits[2]->SetFocus();
+                return;
+            }
+            Edits[I]->SetFocus();
+            if (Action == TOnExit::TakeBackAndRaise) {
+                throw EInvalidOperation(u"stay");
+            }
+        };
+        Edits[I] = Edit;
+    }
+    Application()->ProcessMessages();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Stubborn = false;
+        Edits[0]->SetFocus();
+        Application()->ProcessMessages();
+        ASSERT_EQ(Form->FocusedControl(), Edits[0]);
+        Log.clear();
+        Exits = 0;
+        Action = C.Action;
+        Stubborn = true;
+        try {
+            Edits[1]->SetFocus();
+        } catch (const EInvalidOperation& E) {
+            EXPECT_EQ(C.Action, TOnExit::TakeBackAndRaise) << Utf16ToUtf8(E.Message());
+        }
+        Application()->ProcessMessages();
+        Stubborn = false;
+        EXPECT_EQ(Log, C.Log);
+        EXPECT_EQ(Form->FocusedControl(), Edits[C.Focused]);
+        EXPECT_EQ(GetFocus(), Edits[C.Focused]->Handle());
     }
 }
 

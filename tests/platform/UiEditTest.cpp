@@ -239,6 +239,54 @@ TEST_F(UiEditTest, ReadOnlyRefusesChangesButCopies) {
     EXPECT_EQ(GetWindowLong(Edit->Handle(), GWL_STYLE) & ES_READONLY, 0);
 }
 
+// Only CR LF was stepped over whole: caret moves, deletes and a cut at the limit split a surrogate
+// pair. Each case runs in the edit and in the memo, with the caret at the end of the first text.
+TEST_F(UiEditTest, SurrogatePairsAreNeverSplit) {
+    const String S = u"\U0001F600";
+    const struct {
+        String Initial;
+        std::vector<Step> Steps;
+        String Text;
+        int SelStart;
+        int SelLength;
+        const char* What;
+    } Cases[] = {
+        {u"a" + S + u"b", {Key(VK_LEFT), Key(VK_LEFT)}, u"a" + S + u"b", 1, 0, "left steps over the pair"},
+        {u"a" + S + u"b", {Key(VK_HOME), Key(VK_RIGHT), Key(VK_RIGHT)}, u"a" + S + u"b", 3, 0, "right too"},
+        {u"a" + S, {Key(VK_BACK)}, u"a", 1, 0, "backspace removes the whole character"},
+        {S + u"b", {Key(VK_HOME), Key(VK_DELETE)}, u"b", 0, 0, "delete too"},
+        {u"a" + S, {Key(VK_HOME), Key(VK_RIGHT), Key(VK_RIGHT, true)}, u"a" + S, 1, 2, "shift+right selects it"},
+        {u"a" + S,
+         {Key(VK_HOME), Key(VK_END, true), Key(VK_LEFT, true), Key(VK_DELETE)},
+         S,
+         0,
+         0,
+         "shift+left gives back the whole pair"},
+        {u"x", {Type(u"\U0001F600\U0001F601")}, u"x" + S, 3, 0, "a pair goes in whole, the next stays out whole"},
+        {u"x", {Type(u"\xD83D"), Type(u"y")}, u"xy", 2, 0, "a high half without its partner is dropped"},
+        {u"x", {Type(u"\xDE00")}, u"x", 1, 0, "and a lone low half"},
+        {u"123", {Key('V', false, true)}, u"123", 3, 0, "a paste cut at the limit drops the half"},
+    };
+    Clipboard()->SetAsText(u"\U0001F600z");
+    for (TCustomEdit* Box : {static_cast<TCustomEdit*>(Edit), static_cast<TCustomEdit*>(Memo)}) {
+        Box->SetMaxLength(4);
+        Focus(Box);
+        for (const auto& Case : Cases) {
+            SCOPED_TRACE(std::string(Box == Edit ? "edit: " : "memo: ") + Case.What);
+            Box->SetText(Case.Initial);
+            Box->SetSelStart(static_cast<int>(Case.Initial.size()));
+            Play(Case.Steps);
+            EXPECT_EQ(Box->Text(), Case.Text);
+            EXPECT_EQ(Box->SelStart(), Case.SelStart);
+            EXPECT_EQ(Box->SelLength(), Case.SelLength);
+        }
+        // A position set from code inside a pair moves behind it.
+        Box->SetText(u"a" + S);
+        Box->SetSelStart(2);
+        EXPECT_EQ(Box->SelStart(), 3);
+    }
+}
+
 TEST_F(UiEditTest, MaxLengthHoldsForTypingPastingAndReplacing) {
     Edit->SetMaxLength(5);
     Focus(Edit);

@@ -1,0 +1,405 @@
+// DBEditKxRandomRunTest.cpp: a random run over boxes bound to one table (two edit boxes on one
+// wide string field, a memo, two date boxes on one date field, a check box) and an unbound box:
+// typing Latin, Cyrillic and characters outside the Basic Multilingual Plane, pasting, Esc, focus
+// moves, record moves from code and read-only switches, over records whose fields are Null too.
+// A model holds what each field of each record and the focused box must hold; after every step
+// the boxes and the current record are compared with it, and after every record move the whole
+// table, so nothing typed is lost, split in half or written to another record.
+#include "EditorsTestSupport.h"
+
+#include "editors/DBCheckBoxKx.h"
+#include "editors/DBDateTimeEditKx.h"
+#include "editors/DBMemoKx.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/StdEdit.h"
+#include "platform/ui/WinApi.h"
+
+#include <optional>
+#include <random>
+
+namespace kx::test {
+namespace {
+
+constexpr int TitleSize = 10;
+constexpr int FreeLimit = 12;
+constexpr int RowCount = 3;
+
+enum class TKind { Title, Note, Stamp, Flag, Free };
+
+struct TRow {
+    String Title;
+    String Note;
+    Variant Stamp; // Null or a date
+    Variant Flag;  // Null or a Boolean
+};
+
+struct TBox {
+    TWinControl* Control;
+    TKind Kind;
+    bool ReadOnly = false;
+};
+
+// Appends whole characters of Text to Base while they fit in Limit units: each typed character on
+// its own, or (Paste) the longest leading part.
+String Fitted(const String& Base, const String& Text, int Limit, bool Paste) {
+    String Result = Base;
+    for (std::size_t I = 0; I < Text.size();) {
+        const std::size_t Units = IsHighSurrogate(Text[I]) ? 2 : 1;
+        if (static_cast<int>(Result.size() + Units) <= Limit) {
+            Result += Text.substr(I, Units);
+        } else if (Paste) {
+            break;
+        }
+        I += Units;
+    }
+    return Result;
+}
+
+bool SameValue(const Variant& A, const Variant& B) {
+    if (VarIsNull(A) || VarIsNull(B)) {
+        return VarIsNull(A) == VarIsNull(B);
+    }
+    return VariantsEqual(A, B);
+}
+
+class DBEditKxRandomRunTest : public EditorsFixture {
+protected:
+    void SetUp() override {
+        Settings.emplace(DottedDateSettings());
+        EditorsFixture::SetUp();
+        Wide = MakeWideEditorsTable(TitleSize);
+        Wide->Open();
+        Rows = {TRow{u"one", u"first\r\nline", VarFromDateTime(EncodeDate(2024, 3, 1)), Variant(true)},
+                TRow{u"\u0401\u0436", u"", VarFromDateTime(EncodeDate(2024, 3, 2)), Variant(false)},
+                TRow{u"", u"", Null(), Null()}};
+        for (int I = 0; I < RowCount; ++I) {
+            Wide->Append();
+            Wide->FieldByName(u"ID")->SetAsInteger(I + 1);
+            WriteRow(Rows[I]);
+            Wide->Post();
+        }
+        Wide->First();
+        WideSource = New<TDataSource>(nullptr);
+        WideSource->SetDataSet(Wide);
+        PutBoxes();
+    }
+    void TearDown() override {
+        EditorsFixture::TearDown();
+        WideSource->Free();
+        Wide->Free();
+        Settings.reset();
+    }
+
+    void WriteRow(const TRow& Row) {
+        Wide->FieldByName(u"Title")->SetValue(Row.Title.empty() ? Null() : Variant(Row.Title));
+        Wide->FieldByName(u"Note")->SetValue(Row.Note.empty() ? Null() : Variant(Row.Note));
+        Wide->FieldByName(u"Stamp")->SetValue(Row.Stamp);
+        Wide->FieldByName(u"Flag")->SetValue(Row.Flag);
+    }
+
+    template <class T> T* Put(int Y, const String& FieldName, TKind Kind) {
+        auto* Box = New<T>(Form);
+        Box->SetParent(Form);
+        Box->SetBounds(10, Y, 140, 21);
+        if (!FieldName.empty()) {
+            Box->SetDataSource(WideSource);
+            Box->SetDataField(FieldName);
+        }
+        Boxes.push_back(TBox{Box, Kind});
+        return Box;
+    }
+    void PutBoxes() {
+        Put<TDBEditKx>(2, u"Title", TKind::Title);
+        Put<TDBEditKx>(24, u"Title", TKind::Title);
+        Put<TDBMemoKx>(46, u"Note", TKind::Note)->SetHeight(40);
+        Put<TDBDateTimeEditKx>(88, u"Stamp", TKind::Stamp);
+        Put<TDBDateTimeEditKx>(110, u"Stamp", TKind::Stamp);
+        Put<TDBCheckBoxKx>(132, u"Flag", TKind::Flag);
+        Put<TDBEditKx>(154, String(), TKind::Free)->SetMaxLength(FreeLimit);
+        Neutral = New<TEdit>(Form);
+        Neutral->SetParent(Form);
+        Neutral->SetBounds(160, 2, 100, 21);
+    }
+
+    int Current() const { return Wide->FieldByName(u"ID")->AsInteger() - 1; }
+    TRow& Row() { return Rows[Current()]; }
+    TBox* FocusedBox() { return Focused < 0 ? nullptr : &Boxes[Focused]; }
+
+    // What a field, or the unbound box's own value, holds in the model.
+    Variant ModelValue(TKind Kind) {
+        switch (Kind) {
+        case TKind::Title:
+            return Variant(Row().Title);
+        case TKind::Note:
+            return Variant(Row().Note);
+        case TKind::Stamp:
+            return Row().Stamp;
+        case TKind::Flag:
+            return Row().Flag;
+        case TKind::Free:
+            return Variant(FreeValue);
+        }
+        return Null();
+    }
+    void SetModelValue(TKind Kind, const Variant& Value) {
+        switch (Kind) {
+        case TKind::Title:
+            Row().Title = Value.AsString();
+            break;
+        case TKind::Note:
+            Row().Note = Value.AsString();
+            break;
+        case TKind::Stamp:
+            Row().Stamp = Value;
+            break;
+        case TKind::Flag:
+            Row().Flag = Value;
+            break;
+        case TKind::Free:
+            FreeValue = Value.AsString();
+            break;
+        }
+    }
+    // Leaving a box, or posting its record, writes what the user changed in it.
+    void CommitPending() {
+        if (TBox* Box = FocusedBox(); Box && Pending) {
+            SetModelValue(Box->Kind, *Pending);
+        }
+        Pending.reset();
+    }
+
+    void FocusBox(int Index) {
+        if (Index == Focused) {
+            return; // the control has the focus already: no exit, nothing written
+        }
+        CommitPending();
+        Focused = Index;
+        ASSERT_NO_THROW(Focus(Index < 0 ? static_cast<TWinControl*>(Neutral) : Boxes[Index].Control));
+    }
+
+    String RandomText(std::mt19937& Random) {
+        static const char16_t* const Pool[] = {u"a", u"Z", u"\u0436", u"\u0401", u"\U0001F600", u"\U0001F389", u"7"};
+        String Text;
+        const int Count = 1 + static_cast<int>(Random() % 3);
+        for (int I = 0; I < Count; ++I) {
+            Text += Pool[Random() % std::size(Pool)];
+        }
+        return Text;
+    }
+
+    bool IsTextKind(TKind Kind) const { return Kind == TKind::Title || Kind == TKind::Note || Kind == TKind::Free; }
+    int LimitOf(TKind Kind) const {
+        return Kind == TKind::Title ? TitleSize : Kind == TKind::Free ? FreeLimit : 0x7FFFFFFE;
+    }
+
+    void TypeOrPaste(std::mt19937& Random, bool Paste) {
+        TBox* Box = FocusedBox();
+        if (!Box || !IsTextKind(Box->Kind)) {
+            return;
+        }
+        auto* Edit = static_cast<TCustomDBEditKx*>(Box->Control);
+        const String Text = RandomText(Random);
+        const String Base = Pending ? Pending->AsString() : ModelValue(Box->Kind).AsString();
+        Edit->SetSelStart(static_cast<int>(Edit->Text().size()));
+        if (Paste) {
+            Clipboard()->SetAsText(Text);
+            Stroke('V', false, true);
+        } else {
+            Type(Text);
+        }
+        if (Box->ReadOnly) {
+            return;
+        }
+        const String Result = Fitted(Base, Text, LimitOf(Box->Kind), Paste);
+        if (Result == Base) {
+            return;
+        }
+        // An auto-sized box writes a paste at once through its text path.
+        if (Paste && Edit->AutoSize()) {
+            SetModelValue(Box->Kind, Variant(Result));
+            Pending.reset();
+            return;
+        }
+        Pending = Variant(Result);
+    }
+
+    void TypeDate(std::mt19937& Random) {
+        TBox* Box = FocusedBox();
+        if (!Box || Box->Kind != TKind::Stamp) {
+            return;
+        }
+        const int Day = 1 + static_cast<int>(Random() % 28);
+        const int Month = 1 + static_cast<int>(Random() % 12);
+        const int Year = 2000 + static_cast<int>(Random() % 30);
+        // Some with their separators and single-digit elements, some as bare digits.
+        const bool Dots = Random() % 2 == 0;
+        const String Text = Dots ? IntToStr(Day) + u"." + IntToStr(Month) + u"." + IntToStr(Year)
+                                 : FormatDateTime(u"ddmmyyyy", EncodeDate(Year, Month, Day));
+        static_cast<TCustomDBEditKx*>(Box->Control)->SelectAll();
+        Type(Text);
+        if (!Box->ReadOnly) {
+            Pending = VarFromDateTime(EncodeDate(Year, Month, Day));
+        }
+    }
+
+    void Toggle() {
+        TBox* Box = FocusedBox();
+        if (!Box || Box->Kind != TKind::Flag) {
+            return;
+        }
+        Stroke(VK_SPACE);
+        if (Box->ReadOnly) {
+            return;
+        }
+        const Variant Shown = Pending ? *Pending : Row().Flag;
+        Pending = Variant(VarIsNull(Shown) ? true : !Shown.AsBoolean());
+    }
+
+    void Escape() {
+        TBox* Box = FocusedBox();
+        if (!Box) {
+            return;
+        }
+        Stroke(VK_ESCAPE);
+        Pending.reset();
+    }
+
+    void MoveRecord(std::mt19937& Random) {
+        // Posting the record writes the focused box's change into it, not into the next one.
+        if (TBox* Box = FocusedBox(); Box && Box->Kind != TKind::Free) {
+            CommitPending();
+        }
+        switch (Random() % 4) {
+        case 0:
+            ASSERT_NO_THROW(Wide->Next());
+            break;
+        case 1:
+            ASSERT_NO_THROW(Wide->Prior());
+            break;
+        case 2:
+            ASSERT_NO_THROW(Wide->First());
+            break;
+        default:
+            ASSERT_NO_THROW(Wide->Last());
+            break;
+        }
+        Application()->ProcessMessages();
+        CheckWholeTable();
+    }
+
+    void SwitchReadOnly(std::mt19937& Random) {
+        const int Index = static_cast<int>(Random() % Boxes.size());
+        TBox& Box = Boxes[Index];
+        Box.ReadOnly = !Box.ReadOnly;
+        if (auto* Check = dynamic_cast<TDBCheckBoxKx*>(Box.Control)) {
+            Check->SetReadOnly(Box.ReadOnly);
+            // The check box's read-only state is its link's: a change made while editing is dropped.
+            if (Index == Focused && Box.ReadOnly) {
+                Pending.reset();
+            }
+            return;
+        }
+        static_cast<TCustomDBEditKx*>(Box.Control)->SetReadOnly(Box.ReadOnly);
+    }
+
+    void CheckBoxes() {
+        for (int I = 0; I < static_cast<int>(Boxes.size()); ++I) {
+            const TBox& Box = Boxes[I];
+            SCOPED_TRACE(testing::Message() << "box " << I);
+            const Variant Expected = I == Focused && Pending ? *Pending : ModelValue(Box.Kind);
+            if (auto* Check = dynamic_cast<TDBCheckBoxKx*>(Box.Control)) {
+                const TCheckBoxState State =
+                    VarIsNull(Expected) ? cbGrayed : (Expected.AsBoolean() ? cbChecked : cbUnchecked);
+                EXPECT_EQ(Check->State(), State);
+                continue;
+            }
+            if (auto* Date = dynamic_cast<TDBDateTimeEditKx*>(Box.Control)) {
+                EXPECT_TRUE(SameValue(Date->Value(), Expected))
+                    << Utf16ToUtf8(Date->EditText()) << " for " << Utf16ToUtf8(VarToStrSafe(Expected));
+                continue;
+            }
+            const String Text = static_cast<TCustomDBEditKx*>(Box.Control)->Text();
+            EXPECT_FALSE(HasLoneSurrogate(Text));
+            EXPECT_EQ(Utf16ToUtf8(Text), Utf16ToUtf8(Expected.AsString()));
+        }
+    }
+
+    void CheckCurrentRecord() {
+        const TRow& R = Row();
+        EXPECT_EQ(Utf16ToUtf8(Wide->FieldByName(u"Title")->AsString()), Utf16ToUtf8(R.Title));
+        EXPECT_EQ(Utf16ToUtf8(Wide->FieldByName(u"Note")->AsString()), Utf16ToUtf8(R.Note));
+        EXPECT_TRUE(SameValue(Wide->FieldByName(u"Stamp")->Value(), R.Stamp));
+        EXPECT_TRUE(SameValue(Wide->FieldByName(u"Flag")->Value(), R.Flag));
+    }
+
+    void CheckWholeTable() {
+        ASSERT_EQ(Wide->State(), dsBrowse);
+        const int Back = Current() + 1;
+        Wide->DisableControls();
+        int Seen = 0;
+        for (Wide->First(); !Wide->Eof(); Wide->Next()) {
+            SCOPED_TRACE(testing::Message() << "record " << Current() + 1);
+            CheckCurrentRecord();
+            ++Seen;
+        }
+        Wide->Locate(u"ID", Variant(Back), {});
+        Wide->EnableControls();
+        EXPECT_EQ(Seen, RowCount);
+    }
+
+    void Run(unsigned Seed, int Steps) {
+        std::mt19937 Random(Seed);
+        for (int Step = 0; Step < Steps && !HasFatalFailure(); ++Step) {
+            const unsigned Op = Random() % 16;
+            SCOPED_TRACE(testing::Message() << "seed " << Seed << ", step " << Step << ", op " << Op);
+            if (Op < 3) {
+                FocusBox(static_cast<int>(Random() % (Boxes.size() + 1)) - 1);
+            } else if (Op < 6) {
+                TypeOrPaste(Random, false);
+            } else if (Op < 8) {
+                TypeOrPaste(Random, true);
+            } else if (Op < 10) {
+                TypeDate(Random);
+            } else if (Op < 11) {
+                Toggle();
+            } else if (Op < 12) {
+                Escape();
+            } else if (Op < 14) {
+                MoveRecord(Random);
+            } else {
+                SwitchReadOnly(Random);
+            }
+            ASSERT_TRUE(Errors.empty()) << Utf16ToUtf8(Errors.front());
+            CheckBoxes();
+            CheckCurrentRecord();
+        }
+        FocusBox(-1);
+        if (Wide->State() != dsBrowse) {
+            Wide->Post();
+        }
+        CheckWholeTable();
+    }
+
+    std::optional<TFormatSettingsScope> Settings;
+    TMemTableKx* Wide = nullptr;
+    TDataSource* WideSource = nullptr;
+    TEdit* Neutral = nullptr;
+    std::vector<TBox> Boxes;
+    std::vector<TRow> Rows;
+    String FreeValue;
+    int Focused = -1;
+    std::optional<Variant> Pending; // the focused box's change not yet written
+};
+
+TEST_F(DBEditKxRandomRunTest, NothingTypedIsLostSplitOrWrittenToAnotherRecord) {
+    for (const unsigned Seed : {1u, 7u, 42u, 2024u}) {
+        Run(Seed, 300);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+} // namespace
+} // namespace kx::test
