@@ -394,24 +394,39 @@ sqlite3* TextDatabaseOf(int Rows) {
     return Db;
 }
 
+sqlite3_stmt* PrepareTextGroupBy(sqlite3* Db) {
+    sqlite3_stmt* Select = nullptr;
+    sqlite3_prepare_v2(Db, "SELECT Name, COUNT(Id), SUM(Amount) FROM Rows GROUP BY Name", -1, &Select, nullptr);
+    return Select;
+}
+
+struct TTextTotals {
+    std::int64_t Groups = 0;
+    std::int64_t Count = 0;
+    std::int64_t Sum = 0;
+    bool Of(int Rows) const { return Groups == TextKeys && Count == Rows && Sum == ExpectedSum(Rows); }
+};
+
+// Steps the GROUP BY through every group and resets it.
+TTextTotals StepTextGroupBy(sqlite3_stmt* Select) {
+    TTextTotals Totals;
+    while (sqlite3_step(Select) == SQLITE_ROW) {
+        ++Totals.Groups;
+        Totals.Count += sqlite3_column_int64(Select, 1);
+        Totals.Sum += sqlite3_column_int64(Select, 2);
+    }
+    sqlite3_reset(Select);
+    return Totals;
+}
+
 // Argument: rows. One iteration runs the GROUP BY and steps through every group.
 void SqliteGroupByText(benchmark::State& State) {
     const int Rows = static_cast<int>(State.range(0));
-    sqlite3_stmt* Select = nullptr;
-    sqlite3_prepare_v2(TextDatabaseOf(Rows), "SELECT Name, COUNT(Id), SUM(Amount) FROM Rows GROUP BY Name", -1, &Select,
-                       nullptr);
+    sqlite3_stmt* Select = PrepareTextGroupBy(TextDatabaseOf(Rows));
     bool Checked = false;
     for (auto _ : State) {
-        std::int64_t Groups = 0;
-        std::int64_t Count = 0;
-        std::int64_t Sum = 0;
-        while (sqlite3_step(Select) == SQLITE_ROW) {
-            ++Groups;
-            Count += sqlite3_column_int64(Select, 1);
-            Sum += sqlite3_column_int64(Select, 2);
-        }
-        sqlite3_reset(Select);
-        if (!Checked && (Groups != TextKeys || Count != Rows || Sum != ExpectedSum(Rows))) {
+        const TTextTotals Totals = StepTextGroupBy(Select);
+        if (!Checked && !Totals.Of(Rows)) {
             State.SkipWithError("the totals differ from the rows stored");
             break;
         }
@@ -449,19 +464,11 @@ int RunFreshChild(const std::string& Side) {
     } else if (Side == "sqlite") {
         sqlite3* Db = TextDatabaseOf(FreshRows);
         const double Start = ProcessCpuSeconds();
-        sqlite3_stmt* Select = nullptr;
-        sqlite3_prepare_v2(Db, "SELECT Name, COUNT(Id), SUM(Amount) FROM Rows GROUP BY Name", -1, &Select, nullptr);
-        std::int64_t Groups = 0;
-        std::int64_t Count = 0;
-        std::int64_t Sum = 0;
-        while (sqlite3_step(Select) == SQLITE_ROW) {
-            ++Groups;
-            Count += sqlite3_column_int64(Select, 1);
-            Sum += sqlite3_column_int64(Select, 2);
-        }
+        sqlite3_stmt* Select = PrepareTextGroupBy(Db);
+        const TTextTotals Totals = StepTextGroupBy(Select);
         sqlite3_finalize(Select);
         Seconds = ProcessCpuSeconds() - Start;
-        if (Groups != TextKeys || Count != FreshRows || Sum != ExpectedSum(FreshRows)) {
+        if (!Totals.Of(FreshRows)) {
             std::printf("the totals differ from the rows stored\n");
             return 1;
         }
