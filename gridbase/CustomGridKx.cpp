@@ -6,6 +6,7 @@
 #include "gridbase/GridToolWindowsKx.h"
 #include "gridbase/InplaceEditKx.h"
 #include "platform/classes/Filer.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/SysUtils.h"

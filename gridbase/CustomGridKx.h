@@ -166,6 +166,8 @@ public:
     bool EditorMode() const { return FEditorMode; }
     void SetEditorMode(bool Value) { SwitchEditorMode(Value); }
     bool BufferedPaint() const { return FBufferedPaint; }
+    // The image the buffered paint draws into before the window (null before the first one).
+    const TBitmap* PaintBuffer() const { return FPaintBuffer.get(); }
     bool CanvasRightToLeftReflected() const { return FCanvasRightToLeftReflected; }
     int ScrollBarSize() const override { return FScrollBarSize; }
     TGridStateKx GridState() const { return FGridState; }
@@ -582,6 +584,9 @@ private:
     TOwnedPtr<TGridOutBoundaryDataKx> FOutBoundaryData;
     TOwnedPtr<TGridHotTrackSpotKx> FNewHotTrackSpot;
     TOwnedPtr<TGridHotTrackSpotKx> FOldHotTrackSpot;
+    // The buffered paint's image, kept while the client size stays: a new client-sized image per
+    // paint comes from fresh pages once the heap is large, a page fault for every 4 KB of it.
+    TOwnedPtr<TBitmap> FPaintBuffer;
     TTimer* FGridTimer = nullptr;         // the grid's component; freed as its owner's
     TInplaceEdit* FInplaceEdit = nullptr; // the grid's component; made by the editing cycle
     bool FBufferedPaint = false;

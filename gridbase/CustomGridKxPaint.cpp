@@ -76,13 +76,22 @@ void TCustomGridKx::WMPaint(TMessage& Message) {
 }
 
 void TCustomGridKx::PaintBuffered(TMessage& Message) {
-    TOwnedPtr<TBitmap> Buffer(New<TBitmap>());
-    Buffer->SetSize(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1));
-    HDC Memory = Buffer->Canvas();
+    if (!FPaintBuffer) {
+        FPaintBuffer.reset(New<TBitmap>());
+    }
+    FPaintBuffer->SetSize(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1));
+    // A canvas of its own each paint, so no font, clip or mapping is left over from the last one.
+    TOwnedPtr<TCanvas> MemoryCanvas(New<TCanvas>());
+    MemoryCanvas->SetSurface(FPaintBuffer->Surface());
+    HDC Memory = MemoryCanvas.get();
     TPaintStruct Ps;
     HDC DC = BeginPaint(WindowHandle(), Ps);
     try {
         IntersectClipRect(Memory, Ps.RcPaint.Left, Ps.RcPaint.Top, Ps.RcPaint.Right, Ps.RcPaint.Bottom);
+        // What a new image holds, where the last paint left its pixels: the erase paints nothing.
+        Memory->Brush()->SetColor(clWhite);
+        Memory->Brush()->SetStyle(bsSolid);
+        Memory->FillRect(Ps.RcPaint);
         Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(Memory), 0);
         Perform(WM_PAINT, reinterpret_cast<WPARAM>(Memory), 0);
         BitBlt(DC, 0, 0, ClientWidth(), ClientHeight(), Memory, 0, 0, SRCCOPY);

@@ -16,6 +16,11 @@
 //   SUM over the same rows. Run with --benchmark_repetitions=3
 //   --benchmark_enable_random_interleaving=true to interleave the two and the sizes; compare the
 //   CPU times.
+// - The first grouping in a fresh process: each round starts this program anew twice, once to fill
+//   the 1,000,000-row table, bind the grid grouped by text and paint it, once to fill SQLite's
+//   database and run its GROUP BY; only the grouping and the GROUP BY are timed, by the child's
+//   own CPU clock (FreshFirstGroupByText; run with --benchmark_repetitions=5
+//   --benchmark_enable_random_interleaving=true).
 // The process starts as the editor does (its heap settings), so the first round of a size is what a
 // user's first grouping costs, fresh memory included: list the repetitions unaggregated to see it.
 // The tables are filled once, outside the timing. The post checks once that the root's footer sum
@@ -40,12 +45,17 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace kx {
@@ -384,24 +394,39 @@ sqlite3* TextDatabaseOf(int Rows) {
     return Db;
 }
 
+sqlite3_stmt* PrepareTextGroupBy(sqlite3* Db) {
+    sqlite3_stmt* Select = nullptr;
+    sqlite3_prepare_v2(Db, "SELECT Name, COUNT(Id), SUM(Amount) FROM Rows GROUP BY Name", -1, &Select, nullptr);
+    return Select;
+}
+
+struct TTextTotals {
+    std::int64_t Groups = 0;
+    std::int64_t Count = 0;
+    std::int64_t Sum = 0;
+    bool Of(int Rows) const { return Groups == TextKeys && Count == Rows && Sum == ExpectedSum(Rows); }
+};
+
+// Steps the GROUP BY through every group and resets it.
+TTextTotals StepTextGroupBy(sqlite3_stmt* Select) {
+    TTextTotals Totals;
+    while (sqlite3_step(Select) == SQLITE_ROW) {
+        ++Totals.Groups;
+        Totals.Count += sqlite3_column_int64(Select, 1);
+        Totals.Sum += sqlite3_column_int64(Select, 2);
+    }
+    sqlite3_reset(Select);
+    return Totals;
+}
+
 // Argument: rows. One iteration runs the GROUP BY and steps through every group.
 void SqliteGroupByText(benchmark::State& State) {
     const int Rows = static_cast<int>(State.range(0));
-    sqlite3_stmt* Select = nullptr;
-    sqlite3_prepare_v2(TextDatabaseOf(Rows), "SELECT Name, COUNT(Id), SUM(Amount) FROM Rows GROUP BY Name", -1, &Select,
-                       nullptr);
+    sqlite3_stmt* Select = PrepareTextGroupBy(TextDatabaseOf(Rows));
     bool Checked = false;
     for (auto _ : State) {
-        std::int64_t Groups = 0;
-        std::int64_t Count = 0;
-        std::int64_t Sum = 0;
-        while (sqlite3_step(Select) == SQLITE_ROW) {
-            ++Groups;
-            Count += sqlite3_column_int64(Select, 1);
-            Sum += sqlite3_column_int64(Select, 2);
-        }
-        sqlite3_reset(Select);
-        if (!Checked && (Groups != TextKeys || Count != Rows || Sum != ExpectedSum(Rows))) {
+        const TTextTotals Totals = StepTextGroupBy(Select);
+        if (!Checked && !Totals.Of(Rows)) {
             State.SkipWithError("the totals differ from the rows stored");
             break;
         }
@@ -412,9 +437,91 @@ void SqliteGroupByText(benchmark::State& State) {
 }
 BENCHMARK(SqliteGroupByText)->ArgName("rows")->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+// ---- the first grouping in a fresh process
+
+double ProcessCpuSeconds() {
+    timespec T{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+    return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) * 1e-9;
+}
+
+constexpr int FreshRows = 1'000'000;
+constexpr const char* FreshChildOption = "--first-grouping=";
+
+// In the child: fills its side's rows, then groups them once; prints the grouping's CPU seconds, or
+// an error and fails.
+int RunFreshChild(const std::string& Side) {
+    double Seconds = 0;
+    if (Side == "grid") {
+        TTextGroupedWindowKx& W = TextWindowOf(FreshRows);
+        const double Start = ProcessCpuSeconds();
+        W.Bind(true);
+        Seconds = ProcessCpuSeconds() - Start;
+        if (!W.Right()) {
+            std::printf("the grouped grid differs from the rows stored\n");
+            return 1;
+        }
+    } else if (Side == "sqlite") {
+        sqlite3* Db = TextDatabaseOf(FreshRows);
+        const double Start = ProcessCpuSeconds();
+        sqlite3_stmt* Select = PrepareTextGroupBy(Db);
+        const TTextTotals Totals = StepTextGroupBy(Select);
+        sqlite3_finalize(Select);
+        Seconds = ProcessCpuSeconds() - Start;
+        if (!Totals.Of(FreshRows)) {
+            std::printf("the totals differ from the rows stored\n");
+            return 1;
+        }
+    } else {
+        std::printf("unknown side %s\n", Side.c_str());
+        return 1;
+    }
+    std::printf("%.9f\n", Seconds);
+    return 0;
+}
+
+// Argument: SQLite (1) or the grid (0). One iteration is one fresh process; its time is the
+// child's CPU time for the grouping alone.
+void FreshFirstGroupByText(benchmark::State& State) {
+    char Self[4096] = {};
+    const ssize_t Length = readlink("/proc/self/exe", Self, sizeof Self - 1);
+    if (Length <= 0) {
+        State.SkipWithError("cannot find this program");
+        return;
+    }
+    const std::string Command =
+        std::string("'") + Self + "' " + FreshChildOption + (State.range(0) != 0 ? "sqlite" : "grid");
+    for (auto _ : State) {
+        std::FILE* Child = popen(Command.c_str(), "r");
+        char Line[256] = {};
+        const bool Read = Child != nullptr && std::fgets(Line, sizeof Line, Child) != nullptr;
+        const int Status = Child != nullptr ? pclose(Child) : -1;
+        char* End = nullptr;
+        const double Seconds = Read ? std::strtod(Line, &End) : 0;
+        if (!Read || Status != 0 || End == Line) {
+            State.SkipWithError(Read ? Line : "the child printed nothing");
+            break;
+        }
+        State.SetIterationTime(Seconds);
+    }
+    State.SetItemsProcessed(State.iterations() * FreshRows);
+}
+BENCHMARK(FreshFirstGroupByText)
+    ->ArgName("sqlite")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace kx
 
 int main(int Argc, char** Argv) {
+    const std::size_t OptionLength = std::strlen(kx::FreshChildOption);
+    if (Argc == 2 && std::strncmp(Argv[1], kx::FreshChildOption, OptionLength) == 0) {
+        kx::GrowHeapsInLargeSteps();
+        return kx::RunFreshChild(Argv[1] + OptionLength);
+    }
     return kx::RunBenchmarksStartedAsEditor(Argc, Argv);
 }

@@ -9,9 +9,11 @@
 #include "platform/ui/ScrollBarGeometry.h"
 #include "platform/ui/WinApi.h"
 
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo cairo_t;
@@ -100,6 +102,18 @@ struct TQueuedMsg {
     UInt64 Serial = 0; // finds the entry again after resolving it ran handlers that changed the queue
 };
 
+// Device context images given back (FinishDc), for the next device context of the same size:
+// a window's every paint takes a client-sized image, which over a large heap would come from fresh
+// pages each time. The newest are kept; each is freed with the manager.
+struct TSpareDcBuffers {
+    static constexpr std::size_t Max = 8;
+    std::vector<cairo_surface_t*> Buffers; // oldest first
+    TSpareDcBuffers() = default;
+    TSpareDcBuffers(const TSpareDcBuffers&) = delete;
+    TSpareDcBuffers& operator=(const TSpareDcBuffers&) = delete;
+    ~TSpareDcBuffers();
+};
+
 struct TWindowManager {
     std::unordered_map<HWND, std::unique_ptr<TWndRec>> Windows;
     std::vector<HWND> TopLevels; // front first
@@ -131,6 +145,7 @@ struct TWindowManager {
     std::vector<THookRec> Hooks;         // newest first
     HHOOK NextHook = 1;
     std::unordered_map<HDC, TDcRec> Dcs;
+    TSpareDcBuffers SpareDcBuffers;
 };
 
 // Set in a key-down's LParam when the backend decided the key's character, which then sits in

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace kx {
 
@@ -110,6 +111,42 @@ void CopySurfaceRegion(cairo_surface_t* From, TPoint FromOffset, cairo_surface_t
     cairo_destroy(Cr);
 }
 
+// A cleared image of Width x Height for a device context, a spare one when there is one. Covered:
+// the caller writes every pixel of it, so a spare one needs no clearing.
+cairo_surface_t* TakeDcBuffer(int Width, int Height, bool Covered) {
+    std::vector<cairo_surface_t*>& Spares = WM().SpareDcBuffers.Buffers;
+    for (auto It = Spares.rbegin(); It != Spares.rend(); ++It) {
+        cairo_surface_t* Buffer = *It;
+        if (cairo_image_surface_get_width(Buffer) == Width && cairo_image_surface_get_height(Buffer) == Height) {
+            Spares.erase(std::next(It).base());
+            if (Covered) {
+                return Buffer;
+            }
+            cairo_surface_flush(Buffer);
+            std::memset(cairo_image_surface_get_data(Buffer), 0,
+                        static_cast<std::size_t>(cairo_image_surface_get_stride(Buffer)) *
+                            static_cast<std::size_t>(Height));
+            cairo_surface_mark_dirty(Buffer);
+            return Buffer;
+        }
+    }
+    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
+}
+
+// Keeps a finished device context's image for the next one, unless something else still holds it.
+void GiveDcBufferBack(cairo_surface_t* Buffer) {
+    if (cairo_surface_get_reference_count(Buffer) != 1 || cairo_surface_status(Buffer) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(Buffer);
+        return;
+    }
+    std::vector<cairo_surface_t*>& Spares = WM().SpareDcBuffers.Buffers;
+    if (Spares.size() == TSpareDcBuffers::Max) {
+        cairo_surface_destroy(Spares.front());
+        Spares.erase(Spares.begin());
+    }
+    Spares.push_back(Buffer);
+}
+
 // A device context over the client area (or the whole window), clipped to Clip (DC coordinates;
 // nullptr: everything visible).
 HDC MakeDc(TWndRec& W, bool ClientArea, const TRegion* Clip, const TRect* Area = nullptr) {
@@ -135,8 +172,10 @@ HDC MakeDc(TWndRec& W, bool ClientArea, const TRegion* Clip, const TRect* Area =
     Rec.Top = Top ? Top->Handle : 0;
     Rec.Origin = Origin;
     Rec.Visible = Visible;
-    Rec.Buffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, Width), std::max(1, Height));
-    if (cairo_surface_t* Image = Top ? SurfaceOf(*Top) : nullptr) {
+    cairo_surface_t* Image = Top ? SurfaceOf(*Top) : nullptr;
+    const bool Covered = Image && Width > 0 && Height > 0 && Visible == TRegion(Rect(0, 0, Width, Height));
+    Rec.Buffer = TakeDcBuffer(std::max(1, Width), std::max(1, Height), Covered);
+    if (Image) {
         // Painting code may read what is there (inverting feedback, focus rectangles).
         CopySurfaceRegion(Image, Origin, Rec.Buffer, {0, 0}, Visible);
         cairo_surface_mark_dirty(Rec.Buffer);
@@ -167,8 +206,18 @@ void FinishDc(HDC Dc) {
             UiBackend().Present(Rec.Top, Dirty);
         }
     }
-    cairo_surface_destroy(Rec.Buffer);
+    GiveDcBufferBack(Rec.Buffer);
 }
+
+} // namespace
+
+TSpareDcBuffers::~TSpareDcBuffers() {
+    for (cairo_surface_t* Buffer : Buffers) {
+        cairo_surface_destroy(Buffer);
+    }
+}
+
+namespace {
 
 TRect ClientBounds(const TWndRec& W) {
     return Rect(0, 0, W.Client.Width(), W.Client.Height());

@@ -5,6 +5,7 @@
 
 #include "GridFormTestSupport.h"
 #include "gridbase/GridAppearanceKx.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/ui/Forms.h"
@@ -259,6 +260,46 @@ TEST_F(GridPaintTest, BufferedPaintShowsTheSamePicture) {
     EXPECT_FALSE(Grid->Cells.empty());
     EXPECT_EQ(Pixel(1, 1), Rgb(clMoneyGreen));
     EXPECT_EQ(Pixel(120, 50), Rgb(clWindow));
+}
+
+// The buffered paint draws into one image for as long as the client size stays, and each paint
+// starts afresh: neither the last paint's clip nor its pixels outside the new one carry over.
+TEST_F(GridPaintTest, BufferedPaintKeepsItsImageWhileTheSizeStays) {
+    const TStyleServicesScope Themed(true);
+    Repaint();
+    const TBitmap* Image = Grid->PaintBuffer();
+    ASSERT_NE(Image, nullptr);
+    const cairo_surface_t* Surface = Image->Surface();
+    const Integer Bright = Rgb(Grid->GridLineColors()->GetBrightColor());
+    const Integer Red = static_cast<Integer>(ColorToRGB(clRed));
+    const Integer Blue = static_cast<Integer>(ColorToRGB(clBlue));
+
+    Grid->RightColor = clRed;
+    Grid->InvalidateVisibleRow(2);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Grid->PaintBuffer(), Image);
+    EXPECT_EQ(Image->Surface(), Surface) << "the same pixels, not a new image";
+    EXPECT_EQ(Pixel(99, 50), Red) << "row 2 painted again";
+    EXPECT_EQ(Pixel(99, 90), Bright) << "row 4 left as it was";
+
+    // A whole paint after the partial one reaches every row.
+    Grid->RightColor = clBlue;
+    Repaint();
+    EXPECT_EQ(Image->Surface(), Surface);
+    for (const int Y : {10, 30, 50, 70, 90}) {
+        EXPECT_EQ(Pixel(99, Y), Blue) << Y;
+    }
+    const TWindowImage Whole = GetWindowImage(Grid->Handle());
+    Grid->InvalidateVisibleRow(3);
+    Application()->ProcessMessages();
+    EXPECT_EQ(GetWindowImage(Grid->Handle()).Pixels, Whole.Pixels) << "a row painted over its old pixels";
+
+    Grid->SetBounds(0, 0, 250, 150);
+    Repaint();
+    ASSERT_NE(Grid->PaintBuffer(), nullptr);
+    EXPECT_EQ(Grid->PaintBuffer()->Width(), Grid->ClientWidth());
+    EXPECT_EQ(Grid->PaintBuffer()->Height(), Grid->ClientHeight());
+    EXPECT_EQ(Pixel(99, 50), Blue);
 }
 
 TEST_F(GridPaintTest, RightToLeftMirrorsTheCells) {

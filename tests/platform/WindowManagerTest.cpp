@@ -3,6 +3,7 @@
 #include "platform/ui/WinApi.h"
 
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/GraphicsObjects.h"
@@ -10,7 +11,9 @@
 #include "platform/ui/PlatformInit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -525,5 +528,47 @@ TEST_F(WindowManagerTest, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip
     EXPECT_EQ(Pending, Uncovered);
 }
 
+// A device context takes the image the last one of its size gave back, but as a new one would be:
+// transparent where the window does not show, the window's pixels where it does. An image still
+// held elsewhere is not taken again.
+TEST_F(WindowManagerTest, ADeviceContextsImageIsTakenAgainAsIfNew) {
+    const HWND Top = Make(0, Bounds(0, 0, 100, 100), clWhite, WS_POPUP);
+    const HWND Child = Make(Top, Bounds(0, 0, 60, 40), clBlue);
+    Make(Top, Bounds(40, 0, 60, 40), clYellow); // covers the child's right third
+    Pump();
+    // The DC's pixels, copied into a transparent picture.
+    const auto PixelsOf = [](HDC Dc) {
+        auto Copy = std::make_unique<TBitmap>();
+        Copy->SetPixelFormat(pf32bit);
+        Copy->SetSize(60, 40);
+        BitBlt(Copy->Canvas(), 0, 0, 60, 40, Dc, 0, 0, SRCCOPY);
+        return Copy;
+    };
+    HDC Dc = GetDC(Child);
+    const void* First = Dc->Surface();
+    // Scribbles over all of it, past the clip too, as code reading back its own pixels could.
+    Dc->SelectClipRegion(nullptr);
+    Dc->Brush()->SetColor(clRed);
+    Dc->FillRect(Rect(0, 0, 60, 40));
+    ReleaseDC(Child, Dc);
+
+    // A DC of another size in between takes an image of its own.
+    HDC Other = GetDC(Top);
+    EXPECT_NE(Other->Surface(), First);
+    EXPECT_EQ(Other->Width(), 100);
+    Dc = GetDC(Child);
+    EXPECT_EQ(Dc->Surface(), First) << "the same image again";
+    ReleaseDC(Top, Other);
+    const auto Again = PixelsOf(Dc);
+    EXPECT_EQ(Again->ScanLine(20)[50], 0u) << "hidden by the sibling: as a new image";
+    EXPECT_EQ(Again->ScanLine(20)[10] & 0xFFFFFFu, 0xFF0000u) << "the window's pixel where it shows";
+    TCanvas* Holder = New<TCanvas>();
+    Holder->SetSurface(Dc->Surface());
+    ReleaseDC(Child, Dc);
+    Dc = GetDC(Child);
+    EXPECT_NE(Dc->Surface(), Holder->Surface()) << "still held elsewhere";
+    ReleaseDC(Child, Dc);
+    Holder->Free();
+}
 } // namespace
 } // namespace kx
