@@ -10,6 +10,7 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "editors/EditButtonsBoxKx.h"
 #include "memtable/TreeListSettingsKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/rtl/ScopeExit.h"
@@ -368,6 +369,71 @@ TEST_F(PopupInCellEditorTest, TheDropDownBoxAndAMovedListColumnReachTheColumn) {
     Stroke(VK_ESCAPE);
     EXPECT_FALSE(E->ListVisible());
     EXPECT_EQ(Code->DropDownSpecRow()->CellsText(), u"9;(none)");
+}
+
+// The list is opened, closed and opened again, by the keys and by clicks, over lookup tables of
+// around the list's seven rows: the list that fits its columns to its width settles its size, and
+// the second list shows the row of the key as the first did.
+TEST_F(PopupInCellEditorTest, TheListOpensAgainWhateverTheNumberOfLookupRows) {
+    const char16_t* More[] = {u"Elk", u"Fox", u"Gnu", u"Hen", u"Ibis", u"Jay"};
+    int Rows = 3;
+    for (const int Wanted : {7, 8, 9}) {
+        for (; Rows < Wanted; ++Rows) {
+            Animals->Append();
+            Animals->FieldByName(u"Key")->SetAsInteger(Rows + 1);
+            Animals->FieldByName(u"Name")->SetAsString(More[Rows - 3]);
+            Animals->Post();
+        }
+        Grid->Columns()->GetColumn(2)->LookupParams()->RefreshLookupListCache();
+        for (const bool ByClick : {false, true}) {
+            SCOPED_TRACE(testing::Message() << Wanted << " lookup rows, " << (ByClick ? "by click" : "by key"));
+            Grid->SetFocus();
+            Grid->SetSelectedIndex(2);
+            Application()->ProcessMessages();
+            auto Open = [&] {
+                const TRect Cell = Grid->CellRect(Grid->Col(), Grid->Row());
+                if (ByClick) {
+                    HeadlessBackend().ClickWindow(Grid->Handle(),
+                                                  {(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2});
+                    Application()->ProcessMessages();
+                }
+                Stroke(VK_F2);
+                auto* E = dynamic_cast<TDBAxisGridInplaceEdit*>(Grid->InplaceEditor());
+                if (E == nullptr) {
+                    return E;
+                }
+                if (ByClick) {
+                    TEditButtonControlKx* Button = E->ButtonsBox()->BtnCtlList()[0].EditButtonControl;
+                    HeadlessBackend().ClickWindow(E->ButtonsBox()->Handle(),
+                                                  {Button->Left() + Button->Width() / 2, Button->Top() + 3});
+                    Application()->ProcessMessages();
+                } else {
+                    Stroke(VK_DOWN, true);
+                }
+                return E;
+            };
+            TDBAxisGridInplaceEdit* E = Open();
+            ASSERT_NE(E, nullptr);
+            ASSERT_TRUE(E->ListVisible());
+            auto* List = dynamic_cast<TPopupDataGridKx*>(E->ActiveList());
+            ASSERT_NE(List, nullptr);
+            const TRect First = List->BoundsRect();
+            EXPECT_EQ(List->KeyValue(), Variant(1));
+            Stroke(VK_ESCAPE);
+            EXPECT_FALSE(E->ListVisible());
+            Stroke(VK_ESCAPE);
+            EXPECT_FALSE(Grid->EditorMode());
+            E = Open();
+            ASSERT_NE(E, nullptr);
+            ASSERT_TRUE(E->ListVisible());
+            EXPECT_EQ(E->ActiveList(), List);
+            EXPECT_EQ(List->BoundsRect(), First) << "the list settles at the size it had";
+            EXPECT_EQ(List->KeyValue(), Variant(1));
+            Stroke(VK_ESCAPE);
+            Stroke(VK_ESCAPE);
+            ASSERT_EQ(Table->State(), dsBrowse);
+        }
+    }
 }
 
 // The editor opened by a click on the cell and F2, as an operator does: a click on a row of the
