@@ -1112,6 +1112,14 @@ void TDBGridColumnLookupDataKx::ListDataSetChanged() {
     }
 }
 
+void TDBGridColumnLookupDataKx::ForgetValuesOfAnOlderCache() {
+    if (FValuesGeneration == CacheGeneration()) {
+        return;
+    }
+    FValuesGeneration = CacheGeneration();
+    std::fill(FLookupValues.begin(), FLookupValues.end(), TRowLookupKx{});
+}
+
 TDBLookupDataKx* TColumnKx::NewLookupParams() {
     return New<TDBGridColumnLookupDataKx>(this);
 }
@@ -1144,6 +1152,7 @@ String TColumnKx::DisplayText() {
     if (Row < 0) {
         return TBaseColumnKx::DisplayText();
     }
+    Params->ForgetValuesOfAnOlderCache();
     std::vector<TRowLookupKx>& Values = Params->LookupValues();
     if (Row >= static_cast<int>(Values.size())) {
         // Rows the buffer has not heard of yet: their entries are read like new ones.

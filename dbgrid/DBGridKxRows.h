@@ -38,6 +38,8 @@ public:
 
     // One entry per view row; entries not read yet are read on first use.
     std::vector<TRowLookupKx>& LookupValues() { return FLookupValues; }
+    // Values read from a cache that has changed since are read again.
+    void ForgetValuesOfAnOlderCache();
     // Whether values are buffered: the column's grid reads a table in place.
     bool BufferedPerRow() const;
 
@@ -50,6 +52,7 @@ public:
 
 private:
     std::vector<TRowLookupKx> FLookupValues;
+    int FValuesGeneration = 0; // the cache's generation the values were read from
 };
 
 } // namespace kx

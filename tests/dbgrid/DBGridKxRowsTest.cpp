@@ -634,7 +634,8 @@ namespace kx::test {
 
 // The lookup cells show the text of their own row's key whatever the rows went through, the cell
 // editor open on the lookup column or closed: the key changed and not yet stored, stored or taken
-// back, rows inserted, deleted, moved by a changed sort key, sorted and filtered.
+// back, rows inserted, deleted, moved by a changed sort key, sorted and filtered, the lookup's
+// cache read again.
 TEST_F(RowsFixture, LookupCellsShowTheirRowsKeyAfterEveryKindOfRowChange) {
     TMemTableKx* Kinds = MakeKinds(120);
     const TScopeExit FreeKinds([&] { Kinds->Free(); });
@@ -673,6 +674,14 @@ TEST_F(RowsFixture, LookupCellsShowTheirRowsKeyAfterEveryKindOfRowChange) {
         {"filter off", [&] { Table->SetFiltered(false); }},
         {"sort off", [&] { Table->SetSortOrder(u""); }},
         {"key edited at the end", [&] { Table->Last(), Table->Edit(), SetCode(33), Table->Post(); }},
+        {"lookup text changed",
+         [&] {
+             ASSERT_TRUE(Kinds->Locate(u"Code", Variant(33), {}));
+             Kinds->Edit();
+             Kinds->FieldByName(u"Text")->SetAsString(u"T" + IntToStr(NextId++));
+             Kinds->Post();
+         }},
+        {"lookup cache read again", [&] { Column->LookupParams()->RefreshLookupListCache(); }},
     };
     for (const bool EditorOpen : {false, true}) {
         for (const Step& S : Steps) {
