@@ -703,25 +703,11 @@ TEST_F(RowsFixture, LookupCellsShowTheirRowsKeyAfterEveryKindOfRowChange) {
 
 // The Code column looks its text up in a second table: code C shows "K" followed by C.
 TEST_F(RowsFixture, TheLookupBufferFollowsARandomRunOfTableChanges) {
-    TMemTableKx* Kinds = MakeTable(u"Kinds");
-    AddInteger(Kinds, u"Code");
-    AddString(Kinds, u"Text", 20, true);
-    Kinds->Open();
-    for (int C = 0; C < 120; ++C) {
-        Kinds->Append();
-        Kinds->FieldByName(u"Code")->SetAsInteger(C);
-        Kinds->FieldByName(u"Text")->SetAsString(u"K" + IntToStr(C));
-        Kinds->Post();
-    }
+    TMemTableKx* Kinds = MakeKinds(120);
     OpenTen();
     BindWithColumns(Grid);
-    auto* Column = static_cast<TColumnKx*>(Grid->Columns()->Add());
-    Column->SetFieldName(u"Code");
+    TColumnKx* Column = AddLookupColumn(Kinds);
     TDBLookupDataKx* Lookup = Column->LookupParams();
-    Lookup->SetKeyFieldNames(u"Code");
-    Lookup->SetLookupDataSet(Kinds);
-    Lookup->SetLookupKeyFieldNames(u"Code");
-    Lookup->SetLookupDisplayFieldName(u"Text");
     ASSERT_TRUE(Lookup->LookupActive());
     auto* Params = dynamic_cast<TDBGridColumnLookupDataKx*>(Lookup);
     ASSERT_NE(Params, nullptr);
