@@ -474,6 +474,8 @@ private:
     TOwnedPtr<TAxisColCellParamsKx> FLinkTestColCellParams; // made on first use
     TOwnedPtr<TDynVarsKx> FDynProps;
     bool FLayoutChangedInUpdateLock = false;
+    bool FLayoutSettling = false; // LayoutChangedNotify runs its passes
+    bool FLayoutAgain = false;    // a pass asked for another
     Byte FLayoutLock = 0;
     Byte FUpdateLock = 0;
     TImeMode FOriginalImeMode = imDontCare;

@@ -9,6 +9,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,11 +94,34 @@ bool TCustomDBAxisGridKx::TryBeginLayout() {
     return true;
 }
 
+// A layout can change the window's size (scroll bars coming and going, columns fitted to the new
+// width), and the release of its locks asks for the layout again. Such requests are taken here,
+// one pass after the other, and stop after a few passes: sizes that keep changing each other never
+// settle on their own. Requests made while the locks are held are the running layout's own.
 void TCustomDBAxisGridKx::LayoutChangedNotify() {
-    if (TryBeginLayout()) {
+    if (FUpdateLock != 0 || FLayoutLock != 0) {
+        if (FUpdateLock > 0) {
+            FLayoutChangedInUpdateLock = true;
+        }
+        return;
+    }
+    if (FLayoutSettling) {
+        FLayoutAgain = true;
+        return;
+    }
+    BeginLayout();
+    FLayoutSettling = true;
+    const TScopeExit Settled([this] {
+        FLayoutSettling = false;
+        FLayoutAgain = false;
+    });
+    constexpr int MaxLayoutPasses = 3;
+    for (int Pass = 1;; ++Pass) {
+        FLayoutAgain = false;
         EndLayout();
-    } else if (FUpdateLock > 0) {
-        FLayoutChangedInUpdateLock = true;
+        if (!FLayoutAgain || Pass == MaxLayoutPasses || Destroying() || !TryBeginLayout()) {
+            break;
+        }
     }
 }
 

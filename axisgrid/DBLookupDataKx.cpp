@@ -455,6 +455,7 @@ void TDBLookupDataKx::RefreshLookupListCache() {
     const bool WasRefreshing = std::exchange(FCacheRefreshing, true);
     const TScopeExit Refreshed([this, WasRefreshing] { FCacheRefreshing = WasRefreshing; });
     FLookupListCache->Clear();
+    ++FCacheGeneration;
     if (!FLookupListActive || !FLookupCache) {
         return;
     }
@@ -489,6 +490,7 @@ void TDBLookupDataKx::RefreshLookupValue(const Variant& KeyValue) {
     TDataSet* List = FLookupLink->DataSet();
     const Variant Display = List->Lookup(LookupKeyFieldNames(), KeyValue, LookupDisplayFieldName());
     FLookupListCache->SetValueOfKey(KeyValue, Display);
+    ++FCacheGeneration;
 }
 
 Variant TDBLookupDataKx::GetLookupValue() {

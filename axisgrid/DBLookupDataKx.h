@@ -114,6 +114,8 @@ public:
     bool LookupInDataField() const { return FLookupInDataField; }
     bool LookupIsSetUp() const { return FLookupIsSetUp; }
     const TLookupListKx* LookupListCache() const { return FLookupListCache.get(); }
+    // Counts the changes of the cache's contents: what was read from it before may be stale.
+    int CacheGeneration() const { return FCacheGeneration; }
 
     // Re-binds the key side; the bar calls it when its field binding changes.
     void UpdateLookupState() { UpdateDataFields(); }
@@ -167,6 +169,7 @@ private:
     bool FDataFieldsUpdating = false;
     bool FCacheRefreshing = false; // the cache walk's own scrolling reports changes too
     int FCachedRowCount = -1;      // the lookup dataset's record count when the cache was read
+    int FCacheGeneration = 0;
 };
 
 } // namespace kx

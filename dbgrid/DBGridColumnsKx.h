@@ -318,6 +318,10 @@ public:
     void UpdateLookupBufferForEvent(int RowNum, TMTViewEventTypeKx Kind, int OldRowNum = -1);
     // One unassigned entry per view row while the lookup is active over a table; else empty.
     void RebuildLookupBuffer();
+    // A change of the current record's key field (nullptr: of the whole record) drops its entry.
+    void FieldValueChanged(TField* Field) override;
+    // The current record's entry is read again at the next paint.
+    void ForgetCurrentRowLookup();
 
 protected:
     void DefineProperties(TFiler* Filer) override;

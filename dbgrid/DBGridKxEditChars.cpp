@@ -249,12 +249,8 @@ void TCustomDBGridKx::SetValueFromPrevRecord() {
     Bar->StoreCellValue(Text, Value, false);
     // The row's buffered lookup text follows the table's row events, which an edit before its post
     // does not raise: the new key's text is read afresh.
-    auto* Lookup = dynamic_cast<TDBGridColumnLookupDataKx*>(Bar->LookupParams());
-    if (Lookup != nullptr && Lookup->BufferedPerRow()) {
-        const int ViewRow = IntMemTable()->CurrentViewRow();
-        if (ViewRow >= 0 && ViewRow < static_cast<int>(Lookup->LookupValues().size())) {
-            Lookup->LookupValues()[ViewRow] = Variant();
-        }
+    if (auto* Column = dynamic_cast<TColumnKx*>(Bar)) {
+        Column->ForgetCurrentRowLookup();
     }
     ShowCellEditor();
     if (InplaceEditor() != nullptr && InplaceEditor()->Visible()) {

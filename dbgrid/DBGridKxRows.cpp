@@ -13,6 +13,7 @@
 #include "gridbase/GridAxisKx.h"
 #include "gridbase/InplaceEditKx.h"
 #include "gridbase/KxLibVCL.h"
+#include "gridbase/ValueRoutinesKx.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -1112,6 +1113,22 @@ void TDBGridColumnLookupDataKx::LookupDataSetChanged() {
     }
 }
 
+void TDBGridColumnLookupDataKx::ListDataSetChanged() {
+    TDBLookupDataKx::ListDataSetChanged();
+    auto* Column = dynamic_cast<TColumnKx*>(AxisBar());
+    if (Column != nullptr && !LookupCache() && !FLookupValues.empty()) {
+        Column->RebuildLookupBuffer();
+    }
+}
+
+void TDBGridColumnLookupDataKx::ForgetValuesOfAnOlderCache() {
+    if (FValuesGeneration == CacheGeneration()) {
+        return;
+    }
+    FValuesGeneration = CacheGeneration();
+    std::fill(FLookupValues.begin(), FLookupValues.end(), TRowLookupKx{});
+}
+
 TDBLookupDataKx* TColumnKx::NewLookupParams() {
     return New<TDBGridColumnLookupDataKx>(this);
 }
@@ -1134,40 +1151,54 @@ String TColumnKx::DisplayText() {
     if (G == nullptr || !Params->LookupActive() || !G->UsesMemTable() || G->IntMemTable()->ViewIsTree()) {
         return TBaseColumnKx::DisplayText();
     }
-    const TDataSetState State = G->DataLink()->DataSet()->State();
+    TDataSet* DS = G->DataLink()->DataSet();
+    const TDataSetState State = DS->State();
     if (State != dsBrowse && State != dsEdit && State != dsInsert && State != dsCalcFields && State != dsInternalCalc) {
         return TBaseColumnKx::DisplayText();
     }
-    const int Row = G->IntMemTable()->InstantReadViewRow();
-    std::vector<Variant>& Values = Params->LookupValues();
+    IMemTableKx* Table = G->IntMemTable();
+    const int Row = Table->InstantReadViewRow();
     if (Row < 0) {
         return TBaseColumnKx::DisplayText();
     }
+    Params->ForgetValuesOfAnOlderCache();
+    std::vector<TRowLookupKx>& Values = Params->LookupValues();
     if (Row >= static_cast<int>(Values.size())) {
-        return String();
+        // Rows the buffer has not heard of yet: their entries are read like new ones.
+        if (Row >= Table->InstantReadRowCount()) {
+            return String();
+        }
+        Values.resize(static_cast<size_t>(Table->InstantReadRowCount()));
     }
-    if (VarIsEmpty(Values[Row])) {
-        Values[Row] = GetRowLookupValue(Row);
+    // The fields show the row being read, so this is the key the row has now.
+    const Variant Key = FieldsArrayValue(*DS, Params->KeyFields());
+    TRowLookupKx& Entry = Values[Row];
+    if (VarIsEmpty(Entry.Key) || !VariantsEqual(Entry.Key, Key)) {
+        Entry.Value = GetRowLookupValue(Row);
+        Entry.Key = Key;
     }
-    return VarToStr(Values[Row]);
+    return VarToStr(Entry.Value);
 }
 
+// Entries of changed or new rows are dropped rather than read here: the event may come while the
+// table's cursor and the view disagree on the row, and the paint reads them in their place.
 void TColumnKx::UpdateLookupBufferForEvent(int RowNum, TMTViewEventTypeKx Kind, int OldRowNum) {
     auto* Params = static_cast<TDBGridColumnLookupDataKx*>(LookupParams());
     if (!Params->LookupActive()) {
         return;
     }
-    std::vector<Variant>& Values = Params->LookupValues();
-    const bool Inside = RowNum >= 0 && RowNum < static_cast<int>(Values.size());
+    std::vector<TRowLookupKx>& Values = Params->LookupValues();
+    const int Count = static_cast<int>(Values.size());
+    const bool Inside = RowNum >= 0 && RowNum < Count;
     switch (Kind) {
     case mtRowInsertedKx:
-        if (RowNum >= 0 && RowNum <= static_cast<int>(Values.size())) {
-            Values.insert(Values.begin() + RowNum, GetRowLookupValue(RowNum));
+        if (RowNum >= 0 && RowNum <= Count) {
+            Values.insert(Values.begin() + RowNum, TRowLookupKx{});
         }
         break;
     case mtRowChangedKx:
         if (Inside) {
-            Values[RowNum] = GetRowLookupValue(RowNum);
+            Values[RowNum] = TRowLookupKx{};
         }
         break;
     case mtRowDeletedKx:
@@ -1179,8 +1210,8 @@ void TColumnKx::UpdateLookupBufferForEvent(int RowNum, TMTViewEventTypeKx Kind, 
         RebuildLookupBuffer();
         break;
     case mtRowMovedKx:
-        if (Inside && OldRowNum >= 0 && OldRowNum < static_cast<int>(Values.size())) {
-            Variant Moved = Values[OldRowNum];
+        if (Inside && OldRowNum >= 0 && OldRowNum < Count) {
+            TRowLookupKx Moved = Values[OldRowNum];
             Values.erase(Values.begin() + OldRowNum);
             Values.insert(Values.begin() + RowNum, Moved);
         }
@@ -1188,9 +1219,34 @@ void TColumnKx::UpdateLookupBufferForEvent(int RowNum, TMTViewEventTypeKx Kind, 
     }
 }
 
+void TColumnKx::FieldValueChanged(TField* Field) {
+    TBaseColumnKx::FieldValueChanged(Field);
+    auto* Params = static_cast<TDBGridColumnLookupDataKx*>(LookupParams());
+    TCustomDBGridKx* G = DBGrid();
+    if (G == nullptr || !Params->LookupActive() || !G->UsesMemTable() || G->IntMemTable()->ViewIsTree()) {
+        return;
+    }
+    const TFieldsArrKx Keys = Params->KeyFields();
+    if (Field != nullptr && (Keys.empty() || Keys[0] != Field)) {
+        return;
+    }
+    ForgetCurrentRowLookup();
+    InvalidateGridRowOf(G, G->Row());
+}
+
+void TColumnKx::ForgetCurrentRowLookup() {
+    TCustomDBGridKx* G = DBGrid();
+    auto* Params = static_cast<TDBGridColumnLookupDataKx*>(LookupParams());
+    std::vector<TRowLookupKx>& Values = Params->LookupValues();
+    const int ViewRow = G != nullptr && G->UsesMemTable() ? G->IntMemTable()->CurrentViewRow() : -1;
+    if (ViewRow >= 0 && ViewRow < static_cast<int>(Values.size())) {
+        Values[ViewRow] = TRowLookupKx{};
+    }
+}
+
 void TColumnKx::RebuildLookupBuffer() {
     auto* Params = static_cast<TDBGridColumnLookupDataKx*>(LookupParams());
-    std::vector<Variant>& Values = Params->LookupValues();
+    std::vector<TRowLookupKx>& Values = Params->LookupValues();
     Values.clear();
     TCustomDBGridKx* G = DBGrid();
     if (G == nullptr) {

@@ -23,13 +23,23 @@ TGroupDataTreeNodeKx* GroupRowRecordNode(TGridGroupDataTreeKx* Tree, TGroupDataT
 // current so the move is a legal one.
 void MoveCurrentRowKeepingColumn(TCustomDBGridKx& Grid, int ARow, bool ShowCell);
 
+// A row's buffered lookup value and the key it was looked up for. An entry whose key is no longer
+// the row's is read again, so a row never shows another key's text; an unassigned key marks an
+// entry not read yet.
+struct TRowLookupKx {
+    Variant Key;
+    Variant Value;
+};
+
 class TDBGridColumnLookupDataKx : public TDBLookupDataKx {
 public:
     static const TClassRef& StaticClass();
     const TClassRef& ClassType() const override { return StaticClass(); }
 
-    // Unassigned entries are read on first use.
-    std::vector<Variant>& LookupValues() { return FLookupValues; }
+    // One entry per view row; entries not read yet are read on first use.
+    std::vector<TRowLookupKx>& LookupValues() { return FLookupValues; }
+    // Values read from a cache that has changed since are read again.
+    void ForgetValuesOfAnOlderCache();
     // Whether values are buffered: the column's grid reads a table in place.
     bool BufferedPerRow() const;
 
@@ -37,9 +47,12 @@ public:
     void UpdateDataFields() override;
     void UpdateListFields() override;
     void LookupDataSetChanged() override;
+    // Read without the cache, the texts follow the lookup dataset's changes.
+    void ListDataSetChanged() override;
 
 private:
-    std::vector<Variant> FLookupValues;
+    std::vector<TRowLookupKx> FLookupValues;
+    int FValuesGeneration = 0; // the cache's generation the values were read from
 };
 
 } // namespace kx

@@ -36,6 +36,9 @@ public:
     void RebuildLayout() override {
         ++Rebuilds;
         TTestDBGridKx::RebuildLayout();
+        if (DuringRebuild) {
+            DuringRebuild();
+        }
     }
     int GetCellTreeElmentsAreaWidth() override { return TreeWidth; }
     void SetEditorButtonWidth(int Value) { FInplaceEditorButtonWidth = Value; }
@@ -57,6 +60,7 @@ public:
     int TreeWidth = 0;
     bool ThrowWhileFitting = false;
     std::function<void()> WhileLoading;
+    std::function<void()> DuringRebuild;
 };
 
 // A table that cannot tell record numbers: the vertical bar shows a three-place thumb.
@@ -450,6 +454,54 @@ TEST_F(DBGridKxLayoutTest, NestedLocksRebuildOnceAtTheOutermostEnd) {
     G->EndLayout();
     EXPECT_EQ(G->Rebuilds, Before + 1);
     EXPECT_EQ(G->ContraRowCount(), 2);
+}
+
+// A rebuild that changes the window's size asks for another; the passes stop when the size stays
+// (one pass when nothing changes, a further one when the window's new width moves the scroll bars),
+// and after three when it never does. Asked for directly or at the end of an update lock alike.
+TEST_F(DBGridKxLayoutTest, ASizeChangeALayoutMakesIsSettledInFewPasses) {
+    OpenWithRows();
+    TLayoutGridKx* G = NewLayoutGrid();
+    Bind(G);
+    G->SetAutoFitColWidths(true);
+    struct Case {
+        const char* Name;
+        int SizeChanges; // how many rebuilds change the width
+        int MinPasses;
+        int MaxPasses;
+    };
+    const Case Cases[] = {
+        {"no size change", 0, 1, 1}, {"one size change", 1, 2, 3}, {"a size that never settles", -1, 3, 3}};
+    for (const Case& C : Cases) {
+        for (const bool InLock : {false, true}) {
+            SCOPED_TRACE(testing::Message() << C.Name << (InLock ? ", at the end of a lock" : ""));
+            int Changes = 0;
+            G->DuringRebuild = [&] {
+                if (C.SizeChanges < 0 || Changes < C.SizeChanges) {
+                    ++Changes;
+                    G->SetBounds(0, 0, G->Width() == 300 ? 301 : 300, 200);
+                }
+            };
+            const int Before = G->Rebuilds;
+            if (InLock) {
+                G->BeginUpdateLock();
+                G->SetRowLines(G->RowLines() == 1 ? 2 : 1);
+                EXPECT_EQ(G->Rebuilds, Before);
+                G->EndUpdateLock();
+            } else {
+                G->LayoutChangedNotify();
+            }
+            G->DuringRebuild = nullptr;
+            EXPECT_GE(G->Rebuilds - Before, C.MinPasses);
+            EXPECT_LE(G->Rebuilds - Before, C.MaxPasses);
+            EXPECT_EQ(G->LayoutLock(), 0);
+            EXPECT_EQ(G->UpdateLock(), 0);
+            const int Settled = G->Rebuilds;
+            G->LayoutChangedNotify();
+            EXPECT_GE(G->Rebuilds, Settled + 1) << "the next request is a layout of its own";
+            EXPECT_LE(G->Rebuilds, Settled + 3);
+        }
+    }
 }
 
 // A rebuild asked for while the grid loads or is being destroyed changes nothing.

@@ -161,6 +161,46 @@ protected:
         Fresh->Free();
     }
     IMemTableKx* MemTable() { return dynamic_cast<IMemTableKx*>(static_cast<TDataSet*>(Table)); }
+    // Kinds: Code 0..Count-1 with Text "K" followed by the code.
+    TMemTableKx* MakeKinds(int Count) {
+        TMemTableKx* Kinds = MakeTable(u"Kinds");
+        AddInteger(Kinds, u"Code");
+        AddString(Kinds, u"Text", 20, true);
+        Kinds->Open();
+        for (int C = 0; C < Count; ++C) {
+            Kinds->Append();
+            Kinds->FieldByName(u"Code")->SetAsInteger(C);
+            Kinds->FieldByName(u"Text")->SetAsString(u"K" + IntToStr(C));
+            Kinds->Post();
+        }
+        return Kinds;
+    }
+    // A column showing the Kinds text of the row's Code.
+    TColumnKx* AddLookupColumn(TMemTableKx* Kinds) {
+        auto* Column = static_cast<TColumnKx*>(Grid->Columns()->Add());
+        Column->SetFieldName(u"Code");
+        TDBLookupDataKx* Lookup = Column->LookupParams();
+        Lookup->SetKeyFieldNames(u"Code");
+        Lookup->SetLookupDataSet(Kinds);
+        Lookup->SetLookupKeyFieldNames(u"Code");
+        Lookup->SetLookupDisplayFieldName(u"Text");
+        return Column;
+    }
+    // Every row's lookup cell shows what the lookup gives for that row's key.
+    void ExpectLookupCellsShowTheirKeys(TColumnKx* Column, const std::string& Step) {
+        const int Rows = MemTable()->InstantReadRowCount();
+        for (int R = 0; R < Rows; ++R) {
+            String Expected;
+            String Shown;
+            Variant Key;
+            Grid->InstantReadRow(R, [&] {
+                Key = Table->FieldByName(u"Code")->Value();
+                Expected = VarToStr(Column->LookupParams()->GetLookupValue());
+                Shown = Column->DisplayText();
+            });
+            EXPECT_EQ(Utf8(Shown), Utf8(Expected)) << Step << ": row " << R << " of key " << Utf8(VarToStr(Key));
+        }
+    }
 
     const String LongText = u"wrap wrap wrap wrap";
 };
@@ -611,27 +651,82 @@ TEST_F(RowsFixture, AViewChangeUnderGroupingWithThePositionGuardHeldStillRecalcu
 
 namespace kx::test {
 
-// The Code column looks its text up in a second table: code C shows "K" followed by C.
-TEST_F(RowsFixture, TheLookupBufferFollowsARandomRunOfTableChanges) {
-    TMemTableKx* Kinds = MakeTable(u"Kinds");
-    AddInteger(Kinds, u"Code");
-    AddString(Kinds, u"Text", 20, true);
-    Kinds->Open();
-    for (int C = 0; C < 120; ++C) {
-        Kinds->Append();
-        Kinds->FieldByName(u"Code")->SetAsInteger(C);
-        Kinds->FieldByName(u"Text")->SetAsString(u"K" + IntToStr(C));
-        Kinds->Post();
-    }
+// The lookup cells show the text of their own row's key whatever the rows went through, the cell
+// editor open on the lookup column or closed: the key changed and not yet stored, stored or taken
+// back, rows inserted, deleted, moved by a changed sort key, sorted and filtered, the lookup's
+// cache read again.
+TEST_F(RowsFixture, LookupCellsShowTheirRowsKeyAfterEveryKindOfRowChange) {
+    TMemTableKx* Kinds = MakeKinds(120);
+    const TScopeExit FreeKinds([&] { Kinds->Free(); });
     OpenTen();
     BindWithColumns(Grid);
-    auto* Column = static_cast<TColumnKx*>(Grid->Columns()->Add());
-    Column->SetFieldName(u"Code");
+    TColumnKx* Column = AddLookupColumn(Kinds);
+    ASSERT_TRUE(Column->LookupParams()->LookupActive());
+    Grid->SetFocus();
+    // To the record at place N of the view, counted from 1.
+    auto Go = [&](int N) {
+        Table->First();
+        Table->MoveBy(N - 1);
+    };
+    auto SetCode = [&](int Code) { Table->FieldByName(u"Code")->SetAsInteger(Code); };
+    int NextId = 11;
+    struct Step {
+        const char* Name;
+        std::function<void()> Run;
+    };
+    const std::vector<Step> Steps = {
+        {"key edited", [&] { Go(3), Table->Edit(), SetCode(5); }},
+        {"edit stored", [&] { Table->Post(); }},
+        {"key edited and taken back", [&] { Go(4), Table->Edit(), SetCode(7), Table->Cancel(); }},
+        {"row inserted",
+         [&] { Go(2), Table->Insert(), Table->FieldByName(u"Id")->SetAsInteger(NextId++), SetCode(99); }},
+        {"insert stored", [&] { Table->Post(); }},
+        {"row inserted and taken back", [&] { Go(6), Table->Insert(), SetCode(98), Table->Cancel(); }},
+        {"row deleted", [&] { Go(5), Table->Delete(); }},
+        {"sorted", [&] { Table->SetSortOrder(u"Code"); }},
+        {"key edited in the sort", [&] { Go(1), Table->Edit(), SetCode(115); }},
+        {"moved by its key", [&] { Table->Post(); }},
+        {"moved back by its key", [&] { Go(1), Table->Edit(), SetCode(0), Table->Post(); }},
+        {"deleted in the sort", [&] { Go(7), Table->Delete(); }},
+        {"filtered", [&] { Table->SetFilter(u"Code > 40"), Table->SetFiltered(true); }},
+        {"key edited out of the filter", [&] { Table->Last(), Table->Edit(), SetCode(1), Table->Post(); }},
+        {"filter off", [&] { Table->SetFiltered(false); }},
+        {"sort off", [&] { Table->SetSortOrder(u""); }},
+        {"key edited at the end", [&] { Table->Last(), Table->Edit(), SetCode(33), Table->Post(); }},
+        {"lookup text changed",
+         [&] {
+             ASSERT_TRUE(Kinds->Locate(u"Code", Variant(33), {}));
+             Kinds->Edit();
+             Kinds->FieldByName(u"Text")->SetAsString(u"T" + IntToStr(NextId++));
+             Kinds->Post();
+         }},
+        {"lookup cache read again", [&] { Column->LookupParams()->RefreshLookupListCache(); }},
+    };
+    for (const bool EditorOpen : {false, true}) {
+        for (const Step& S : Steps) {
+            const std::string Name = std::string(S.Name) + (EditorOpen ? ", editor open" : "");
+            if (EditorOpen && Table->State() == dsBrowse) {
+                Grid->SetSelectedIndex(Column->Index());
+                Grid->SetEditorMode(true);
+            }
+            S.Run();
+            Application()->ProcessMessages();
+            ExpectLookupCellsShowTheirKeys(Column, Name);
+            if (HasFailure()) {
+                return;
+            }
+        }
+        Grid->SetEditorMode(false);
+    }
+}
+
+// The Code column looks its text up in a second table: code C shows "K" followed by C.
+TEST_F(RowsFixture, TheLookupBufferFollowsARandomRunOfTableChanges) {
+    TMemTableKx* Kinds = MakeKinds(120);
+    OpenTen();
+    BindWithColumns(Grid);
+    TColumnKx* Column = AddLookupColumn(Kinds);
     TDBLookupDataKx* Lookup = Column->LookupParams();
-    Lookup->SetKeyFieldNames(u"Code");
-    Lookup->SetLookupDataSet(Kinds);
-    Lookup->SetLookupKeyFieldNames(u"Code");
-    Lookup->SetLookupDisplayFieldName(u"Text");
     ASSERT_TRUE(Lookup->LookupActive());
     auto* Params = dynamic_cast<TDBGridColumnLookupDataKx*>(Lookup);
     ASSERT_NE(Params, nullptr);
@@ -643,9 +738,9 @@ TEST_F(RowsFixture, TheLookupBufferFollowsARandomRunOfTableChanges) {
             String Shown;
             Grid->InstantReadRow(R, [&] {
                 Expected = u"K" + IntToStr(Table->FieldByName(u"Code")->AsInteger());
-                const Variant& Entry = Params->LookupValues()[R];
-                if (!VarIsEmpty(Entry)) {
-                    EXPECT_EQ(Utf8(VarToStr(Entry)), Utf8(Expected)) << Step << " buffered row " << R;
+                const TRowLookupKx& Entry = Params->LookupValues()[R];
+                if (!VarIsEmpty(Entry.Key)) {
+                    EXPECT_EQ(Utf8(VarToStr(Entry.Value)), Utf8(Expected)) << Step << " buffered row " << R;
                 }
                 Shown = Column->DisplayText();
             });

@@ -10,6 +10,7 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "editors/EditButtonsBoxKx.h"
 #include "memtable/TreeListSettingsKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/rtl/ScopeExit.h"
@@ -17,6 +18,10 @@
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
 
 namespace kx::test {
 namespace {
@@ -370,6 +375,71 @@ TEST_F(PopupInCellEditorTest, TheDropDownBoxAndAMovedListColumnReachTheColumn) {
     EXPECT_EQ(Code->DropDownSpecRow()->CellsText(), u"9;(none)");
 }
 
+// The list is opened, closed and opened again, by the keys and by clicks, over lookup tables of
+// around the list's seven rows: the list that fits its columns to its width settles its size, and
+// the second list shows the row of the key as the first did.
+TEST_F(PopupInCellEditorTest, TheListOpensAgainWhateverTheNumberOfLookupRows) {
+    const char16_t* More[] = {u"Elk", u"Fox", u"Gnu", u"Hen", u"Ibis", u"Jay"};
+    int Rows = 3;
+    for (const int Wanted : {7, 8, 9}) {
+        for (; Rows < Wanted; ++Rows) {
+            Animals->Append();
+            Animals->FieldByName(u"Key")->SetAsInteger(Rows + 1);
+            Animals->FieldByName(u"Name")->SetAsString(More[Rows - 3]);
+            Animals->Post();
+        }
+        Grid->Columns()->GetColumn(2)->LookupParams()->RefreshLookupListCache();
+        for (const bool ByClick : {false, true}) {
+            SCOPED_TRACE(testing::Message() << Wanted << " lookup rows, " << (ByClick ? "by click" : "by key"));
+            Grid->SetFocus();
+            Grid->SetSelectedIndex(2);
+            Application()->ProcessMessages();
+            auto Open = [&] {
+                const TRect Cell = Grid->CellRect(Grid->Col(), Grid->Row());
+                if (ByClick) {
+                    HeadlessBackend().ClickWindow(Grid->Handle(),
+                                                  {(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2});
+                    Application()->ProcessMessages();
+                }
+                Stroke(VK_F2);
+                auto* E = dynamic_cast<TDBAxisGridInplaceEdit*>(Grid->InplaceEditor());
+                if (E == nullptr) {
+                    return E;
+                }
+                if (ByClick) {
+                    TEditButtonControlKx* Button = E->ButtonsBox()->BtnCtlList()[0].EditButtonControl;
+                    HeadlessBackend().ClickWindow(E->ButtonsBox()->Handle(),
+                                                  {Button->Left() + Button->Width() / 2, Button->Top() + 3});
+                    Application()->ProcessMessages();
+                } else {
+                    Stroke(VK_DOWN, true);
+                }
+                return E;
+            };
+            TDBAxisGridInplaceEdit* E = Open();
+            ASSERT_NE(E, nullptr);
+            ASSERT_TRUE(E->ListVisible());
+            auto* List = dynamic_cast<TPopupDataGridKx*>(E->ActiveList());
+            ASSERT_NE(List, nullptr);
+            const TRect First = List->BoundsRect();
+            EXPECT_EQ(List->KeyValue(), Variant(1));
+            Stroke(VK_ESCAPE);
+            EXPECT_FALSE(E->ListVisible());
+            Stroke(VK_ESCAPE);
+            EXPECT_FALSE(Grid->EditorMode());
+            E = Open();
+            ASSERT_NE(E, nullptr);
+            ASSERT_TRUE(E->ListVisible());
+            EXPECT_EQ(E->ActiveList(), List);
+            EXPECT_EQ(List->BoundsRect(), First) << "the list settles at the size it had";
+            EXPECT_EQ(List->KeyValue(), Variant(1));
+            Stroke(VK_ESCAPE);
+            Stroke(VK_ESCAPE);
+            ASSERT_EQ(Table->State(), dsBrowse);
+        }
+    }
+}
+
 // The editor opened by a click on the cell and F2, as an operator does: a click on a row of the
 // dropped-down list still picks it.
 TEST_F(PopupInCellEditorTest, AClickOnARowPicksItAfterTheCellWasClicked) {
@@ -396,6 +466,200 @@ TEST_F(PopupInCellEditorTest, AClickOnARowPicksItAfterTheCellWasClicked) {
         Table->Post();
     }
     EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 3);
+}
+
+} // namespace
+} // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+// A random walk of the cell editors over a table with a lookup column (Code into Animals, whose
+// rows change meanwhile; keys missing, shared and empty), a pick-list column (Name) and a check-box
+// column (Done): keys, clicks and drop-downs of the operator mixed with inserts, deletes, sorts and
+// filters from code. After every step each row's lookup cell shows the lookup of that row's key.
+class CellEditorWalkTest : public DBGridFixture {
+protected:
+    void SetUp() override {
+        DBGridFixture::SetUp();
+        InitPopupDataGridKxUnit();
+        AddBoolean(Table, u"Done");
+        Animals = MakeTable(u"Animals");
+        AddInteger(Animals, u"Key");
+        AddString(Animals, u"Name", 20, true);
+        Animals->Open();
+        const char16_t* Names[] = {u"Alpha", u"Bravo", u"Ёж", u"Delta", u"Echo", u"Fox", u"Golf", u"Hotel"};
+        for (int I = 0; I < 8; ++I) {
+            AddAnimal(10 * (I + 1), Names[I]);
+        }
+        Table->Open();
+        for (int I = 0; I < 12; ++I) {
+            AppendPerson(I + 1, static_cast<int>(I * 7 % 11) * 10);
+        }
+        Table->First();
+        for (const char16_t* Name : {u"Code", u"Name", u"Done", u"Id"}) {
+            Grid->Columns()->Add()->SetFieldName(Name);
+        }
+        Lookup = Grid->Columns()->GetColumn(0);
+        TDBLookupDataKx* L = Lookup->LookupParams();
+        L->SetKeyFieldNames(u"Code");
+        L->SetLookupDataSet(Animals);
+        L->SetLookupKeyFieldNames(u"Key");
+        L->SetLookupDisplayFieldName(u"Name");
+        TColumnKx* People = Grid->Columns()->GetColumn(1);
+        for (const char16_t* Name : {u"Ann", u"Bob", u"Cid", u"Dan"}) {
+            People->PickList()->Add(Name);
+        }
+        Grid->Columns()->GetColumn(2)->SetCheckboxes(true);
+        Bind();
+        Grid->SetFocus();
+        Application()->ProcessMessages();
+    }
+    void TearDown() override {
+        DonePopupDataGridKxUnit();
+        DBGridFixture::TearDown();
+        Animals->Free();
+    }
+    void AddAnimal(int Key, const String& Name) {
+        Animals->Append();
+        Animals->FieldByName(u"Key")->SetAsInteger(Key);
+        Animals->FieldByName(u"Name")->SetAsString(Name);
+        Animals->Post();
+    }
+    // A Code of 0 stays empty; 90 and 100 have no animal.
+    void AppendPerson(int Id, int Code) {
+        Table->Append();
+        Table->FieldByName(u"Id")->SetAsInteger(Id);
+        if (Code != 0) {
+            Table->FieldByName(u"Code")->SetAsInteger(Code);
+        }
+        Table->Post();
+    }
+    void Stroke(Word Key, bool Shift = false, bool Alt = false) {
+        HeadlessBackend().KeyStroke(Key, Shift, false, Alt);
+        Application()->ProcessMessages();
+    }
+    void ExpectLookupCellsShowTheirKeys(const std::string& Step) {
+        const int Rows = Grid->IntMemTable()->InstantReadRowCount();
+        for (int R = 0; R < Rows; ++R) {
+            String Expected;
+            String Shown;
+            Grid->InstantReadRow(R, [&] {
+                Expected = VarToStr(Lookup->LookupParams()->GetLookupValue());
+                Shown = Lookup->DisplayText();
+            });
+            ASSERT_EQ(Utf8(Shown), Utf8(Expected)) << Step << ": row " << R;
+        }
+    }
+    void Walk(unsigned Seed, int Steps) {
+        std::mt19937 Rng(Seed);
+        auto Pick = [&](int N) { return static_cast<int>(Rng() % static_cast<unsigned>(N)); };
+        int NextId = 100;
+        for (int Step = 0; Step < Steps; ++Step) {
+            const int Op = Pick(20);
+            std::string What;
+            const bool Browsing = Table->State() == dsBrowse;
+            if (Op < 2) {
+                What = "column";
+                Grid->SetSelectedIndex(Pick(3));
+            } else if (Op < 4) {
+                What = "F2";
+                Stroke(VK_F2);
+            } else if (Op < 6) {
+                What = "Alt+Down";
+                Stroke(VK_DOWN, false, true);
+            } else if (Op < 8) {
+                What = Op == 6 ? "Down" : "Up";
+                Stroke(Op == 6 ? VK_DOWN : VK_UP);
+            } else if (Op < 9) {
+                What = "Enter";
+                Stroke(VK_RETURN);
+            } else if (Op < 11) {
+                What = "Esc";
+                Stroke(VK_ESCAPE);
+            } else if (Op < 12) {
+                What = "Tab";
+                Stroke(VK_TAB, Pick(2) == 0);
+            } else if (Op < 13) {
+                What = "space";
+                Stroke(VK_SPACE);
+            } else if (Op < 14) {
+                What = "click";
+                const int Rows = std::max(1, std::min(4, Grid->RowCount() - Grid->TopDataOffset()));
+                const TRect Cell =
+                    Grid->CellRect(Grid->IndicatorOffset() + Pick(3), Grid->TopDataOffset() + Pick(Rows));
+                HeadlessBackend().ClickWindow(Grid->Handle(), {(Cell.Left + Cell.Right) / 2, Cell.Top + 3});
+                Application()->ProcessMessages();
+            } else if (Op < 15 && Browsing) {
+                What = "insert";
+                Pick(2) == 0 ? Table->Insert() : Table->Append();
+                Table->FieldByName(u"Id")->SetAsInteger(NextId++);
+                const int Code = Pick(11) * 10;
+                if (Code != 0) {
+                    Table->FieldByName(u"Code")->SetAsInteger(Code);
+                }
+                if (Pick(3) != 0) {
+                    Table->Post();
+                }
+            } else if (Op < 16 && Browsing && Table->RecordCount() > 3) {
+                What = "delete";
+                Table->Delete();
+            } else if (Op < 17 && Browsing) {
+                What = "sort";
+                const char16_t* Orders[] = {u"", u"Code", u"Code DESC", u"Id DESC"};
+                Table->SetSortOrder(Orders[Pick(4)]);
+            } else if (Op < 18 && Browsing) {
+                What = "filter";
+                Table->SetFilter(u"Code > 30");
+                Table->SetFiltered(!Table->Filtered());
+            } else if (Op < 19) {
+                What = "key from code";
+                if (Browsing) {
+                    Table->Edit();
+                }
+                Table->FieldByName(u"Code")->SetAsInteger(Pick(11) * 10);
+            } else {
+                What = "lookup table";
+                Animals->First();
+                Animals->MoveBy(Pick(Animals->RecordCount()));
+                if (Pick(2) == 0) {
+                    Animals->Edit();
+                    Animals->FieldByName(u"Name")->SetAsString(u"N" + IntToStr(Step));
+                    Animals->Post();
+                } else {
+                    // A key that is already there: the lookup takes one of the two.
+                    AddAnimal(10 * (Pick(10) + 1), u"D" + IntToStr(Step));
+                }
+                if (Pick(2) == 0) {
+                    Lookup->LookupParams()->RefreshLookupListCache();
+                }
+            }
+            auto* E = dynamic_cast<TDBAxisGridInplaceEdit*>(Grid->InplaceEditor());
+            EditorSteps += E != nullptr && E->Visible() ? 1 : 0;
+            ListSteps += E != nullptr && E->ListVisible() ? 1 : 0;
+            ExpectLookupCellsShowTheirKeys("seed " + std::to_string(Seed) + " step " + std::to_string(Step) + " " +
+                                           What);
+            if (HasFailure()) {
+                return;
+            }
+        }
+    }
+
+    TMemTableKx* Animals = nullptr;
+    TColumnKx* Lookup = nullptr;
+    int EditorSteps = 0; // steps that ended with the editor shown
+    int ListSteps = 0;   // and with its list dropped down
+};
+
+TEST_F(CellEditorWalkTest, EveryLookupCellShowsItsRowsKeyThroughARandomWalk) {
+    for (const unsigned Seed : {97u, 1097u, 2097u}) {
+        Walk(Seed, 250);
+        if (HasFailure()) {
+            return;
+        }
+    }
+    EXPECT_GT(EditorSteps, 50);
+    EXPECT_GT(ListSteps, 20);
 }
 
 } // namespace
