@@ -11,7 +11,19 @@
 namespace kx {
 namespace {
 
-class SmsIniWriterTest : public test::EditorWindowTest {};
+class SmsIniWriterTest : public test::EditorWindowTest {
+protected:
+    // Ticks telephone 2 in the shown recipients' checklist; gives the current message's list.
+    String TickTelephone2() {
+        if (!Form->LinkTelsMD->Locate(u"TelID", Variant(String(u"2")), {})) {
+            return u"no telephone 2";
+        }
+        Form->LinkTelsMD->Edit();
+        Form->LinkTelsMD->FieldByName(u"Checked")->SetAsBoolean(true);
+        Form->LinkTelsMD->Post();
+        return Text(Form->MessageMD, u"TelIds");
+    }
+};
 
 std::string Encoded(const String& Text, TTextEncoding Encoding, bool WithMark) {
     TBytes Bytes = WithMark ? Preamble(Encoding) : TBytes();
@@ -254,11 +266,7 @@ TEST_F(SmsIniWriterTest, ChecklistFollowsTheCurrentRowAfterASave) {
     Form->MessageMD->First();
     Save();
     ASSERT_EQ(Text(Form->MessageMD, u"ID"), u"12");
-    ASSERT_TRUE(Form->LinkTelsMD->Locate(u"TelID", Variant(String(u"2")), {}));
-    Form->LinkTelsMD->Edit();
-    Form->LinkTelsMD->FieldByName(u"Checked")->SetAsBoolean(true);
-    Form->LinkTelsMD->Post();
-    EXPECT_EQ(Text(Form->MessageMD, u"TelIds"), u"2,4");
+    EXPECT_EQ(TickTelephone2(), u"2,4");
 }
 
 // Regression: a save that failed after its walk (a name it may not write over, a value it refuses)
@@ -286,11 +294,7 @@ TEST_F(SmsIniWriterTest, ChecklistFollowsTheCurrentRowAfterAFailedSave) {
         C.Spoil();
         EXPECT_THROW(Form->sbSaveClick(nullptr), Exception);
         ASSERT_EQ(Text(Form->MessageMD, u"ID"), u"12");
-        ASSERT_TRUE(Form->LinkTelsMD->Locate(u"TelID", Variant(String(u"2")), {}));
-        Form->LinkTelsMD->Edit();
-        Form->LinkTelsMD->FieldByName(u"Checked")->SetAsBoolean(true);
-        Form->LinkTelsMD->Post();
-        EXPECT_EQ(Text(Form->MessageMD, u"TelIds"), u"2,4");
+        EXPECT_EQ(TickTelephone2(), u"2,4");
     }
 }
 
