@@ -156,6 +156,9 @@ void SetColumns(TDBGridKx* Grid, TDataSource* Source, std::initializer_list<TCol
         if (Decl.Width > 0) {
             Column->SetWidth(Decl.Width);
         }
+        // Only a remark holds several lines (the file writes it as comment lines); any other value is
+        // one key line, so its cell editor takes one line and a paste up to its first line break.
+        Column->SetWordWrap(String(Decl.FieldName) == u"rem");
         ApplyLook(Column, Decl.Look);
     }
 }

@@ -423,7 +423,31 @@ TBytes ReadSmsIniBytes(TStream& Stream, const String& Name) {
     return Bytes;
 }
 
+namespace {
+
+// The device reads a key's value up to the end of its line: a line break inside a value would cut
+// it there and leave the rest as a line of its own. Only remarks hold several lines, and they come
+// as one comment line each.
+void RefuseBrokenLines(const TStrings& Lines) {
+    String Header;
+    for (Integer I = 0; I < Lines.Count(); ++I) {
+        const String Line = Lines.Strings(I);
+        if (Line.find_first_of(u"\r\n") == String::npos) {
+            if (!Line.empty() && Line.front() == u'[') {
+                Header = Line;
+            }
+            continue;
+        }
+        const String Key = Line.substr(0, std::min(Line.find(u'='), Line.find_first_of(u"\r\n")));
+        throw Exception(u"Cannot save: the value of " + Key + (Header.empty() ? String() : u" in " + Header) +
+                        u" holds a line break, which the device would read as the end of its line");
+    }
+}
+
+} // namespace
+
 void SaveSmsIniLines(const TStrings& Lines, const String& Path) {
+    RefuseBrokenLines(Lines);
     TOwnedPtr<TReplacingFileStream> File(New<TReplacingFileStream>(Path));
     Lines.SaveToStream(*File);
     File->Commit();

@@ -144,7 +144,9 @@ String SmsIniNumberedHeader(const String& Name, Char Letter, int Id);
 // A symbolic link is written through (the file it leads to is replaced; the link stays); the new
 // file keeps the old one's mode, and its owner and group where the process may set them. A file
 // that may not be written is refused with EFCreateError and left as it was. A successful save
-// removes what earlier interrupted saves of the same file left behind.
+// removes what earlier interrupted saves of the same file left behind. A line holding a line break
+// (a value of one line that took one) is refused with a message naming its key and section, before
+// anything is written.
 void SaveSmsIniLines(const TStrings& Lines, const String& Path);
 
 // Sets a time of an existing file, When taken as UTC: Selector 0 last access, 1 last write, 2

@@ -49,15 +49,16 @@ void TMainD::sbSaveClick(TObject* Sender) {
         TControlsHeld HoldScreen{TelMD, MessageMD, CommandMD, WeektimerMD};
         AddIniLines();
     }
-    SaveSmsIniLines(*SLH, eFileName->Text());
-    SetFileLastWriteTime(eFileName->Text(), UtcNow());
     // The walk left every table on its last row; the shown checklist still holds the ticks of the
-    // row before, and its next tick would write them into the wrong row's list.
+    // row before, and its next tick would write them into the wrong row's list, whether or not the
+    // file is then written.
     if (pcMode->ActivePage() == tsMessage) {
         MessageMDAfterScroll(MessageMD);
     } else if (pcMode->ActivePage() == tsControl) {
         CommandMDAfterScroll(CommandMD);
     }
+    SaveSmsIniLines(*SLH, eFileName->Text());
+    SetFileLastWriteTime(eFileName->Text(), UtcNow());
     FFileShown = TFileShown::Whole;
     SetModified(false);
 }

@@ -560,7 +560,7 @@ TEST_F(MainTablesTest, TheCellEditorHoldsNoMoreThanTheFieldTakes) {
     Clipboard()->SetAsText(u"987");
     Keys({u'V'}, false, true);
     EXPECT_EQ(Editor->Text(), u"+12345678901239"); // cut while pasting, where it shows
-    Keys({VK_RETURN, VK_DOWN});                    // a text column's editor keeps Up and Down for its lines
+    Keys({VK_RETURN, VK_DOWN});                    // the cell written, then the row left and posted
     EXPECT_EQ(Column(Form->TelMD, u"Number"), (std::vector<std::string>{"+12345678901239", "+79001"}));
     const struct {
         int Col;
@@ -664,6 +664,68 @@ TEST_F(MainTablesTest, APasteOfSeveralLinesIntoAnOpenRemarkKeepsThemAll) {
     const auto Tel = std::find(Lines.begin(), Lines.end(), u"[TEL 1]");
     ASSERT_GE(Tel - Lines.begin(), 3);
     EXPECT_EQ(std::vector<String>(Tel - 3, Tel), (std::vector<String>{u"; a", u"; ", u"; b"}));
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Regression: every text column's cell editor held several lines, so a paste of two lines put a line
+// break into a telephone number or a template, and the save wrote it into the key's line: the device
+// read the rest as a line of its own. Only a remark holds several lines (written one comment line
+// each); any other cell takes one line, a paste up to its first line break, and Ctrl+Enter adds none.
+TEST_F(MainTablesTest, OnlyARemarkCellTakesSeveralLines) {
+    struct Case {
+        const PageCase& Page;
+        TDBGridKx* TMainD::*Grid;
+        int Col;
+        const char16_t* Field;
+        bool Lines; // the column holds several lines
+    };
+    const Case Cases[] = {
+        {PageCases[0], &TMainD::DBGridKx2, 1, u"Number", false},   {PageCases[0], &TMainD::DBGridKx2, 2, u"rem", true},
+        {PageCases[1], &TMainD::dbgMessage, 2, u"Pattern", false}, {PageCases[1], &TMainD::dbgMessage, 3, u"rem", true},
+        {PageCases[2], &TMainD::dbgCommand, 2, u"Pattern", false}, {PageCases[2], &TMainD::dbgCommand, 3, u"rem", true},
+        {PageCases[3], &TMainD::DBGridKx1, 12, u"rem", true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::string(C.Page.What) + " " + std::string(Utf16ToUtf8(C.Field)));
+        TMemTableKx* Table = Form->*C.Page.Table;
+        TDBGridKx* Grid = Form->*C.Grid;
+        ShowPage(Form->*C.Page.Page);
+        if (Table->IsEmpty()) {
+            Press(Form->*C.Page.Add);
+            if (Table == Form->TelMD) {
+                Table->FieldByName(u"Number")->SetAsString(u"+7");
+            }
+            Table->Post();
+        }
+        ClickCell(Grid, C.Col, 0);
+        Keys({VK_F2});
+        ASSERT_TRUE(Grid->EditorMode());
+        TInplaceEdit* Editor = Grid->InplaceEditor();
+        Keys({u'A'}, false, true);
+        if (!C.Lines) {
+            HeadlessBackend().TypeText(u"+1");
+            Keys({VK_RETURN}, false, true);
+            HeadlessBackend().TypeText(u"2");
+            Application()->ProcessMessages();
+            EXPECT_EQ(Editor->Text(), u"+12") << "Ctrl+Enter";
+            Keys({u'A'}, false, true);
+        }
+        Clipboard()->SetAsText(u"+3\r\n4");
+        Keys({u'V'}, false, true);
+        EXPECT_EQ(Editor->Text(), C.Lines ? u"+3\r\n4" : u"+3") << "a paste";
+        ClickCell(Grid, C.Col - 1, 0);
+        EXPECT_EQ(Table->FieldByName(C.Field)->AsString(), C.Lines ? u"+3\r\n4" : u"+3");
+        if (Table->State() != dsBrowse) {
+            Table->Post();
+        }
+    }
+    const std::vector<String> Lines = SavedLines();
+    const auto Count = [&Lines](const String& Line) { return std::count(Lines.begin(), Lines.end(), Line); };
+    EXPECT_EQ(Count(u"NUMBER=+3"), 1);
+    EXPECT_EQ(Count(u"PATTERN=+3"), 2);
+    EXPECT_EQ(Count(u"; +3"), 4);
+    EXPECT_EQ(Count(u"; 4"), 4);
+    EXPECT_EQ(Count(u"4"), 0) << "no key line broken in two";
     EXPECT_TRUE(Errors.empty());
 }
 

@@ -6,10 +6,24 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/ComCtrls.h"
 
+#include <functional>
+
 namespace kx {
 namespace {
 
-class SmsIniWriterTest : public test::EditorWindowTest {};
+class SmsIniWriterTest : public test::EditorWindowTest {
+protected:
+    // Ticks telephone 2 in the shown recipients' checklist; gives the current message's list.
+    String TickTelephone2() {
+        if (!Form->LinkTelsMD->Locate(u"TelID", Variant(String(u"2")), {})) {
+            return u"no telephone 2";
+        }
+        Form->LinkTelsMD->Edit();
+        Form->LinkTelsMD->FieldByName(u"Checked")->SetAsBoolean(true);
+        Form->LinkTelsMD->Post();
+        return Text(Form->MessageMD, u"TelIds");
+    }
+};
 
 std::string Encoded(const String& Text, TTextEncoding Encoding, bool WithMark) {
     TBytes Bytes = WithMark ? Preamble(Encoding) : TBytes();
@@ -118,6 +132,61 @@ TEST_F(SmsIniWriterTest, RefusedPendingRowStopsTheSaveBeforeWriting) {
     EXPECT_TRUE(Form->Modified());
 }
 
+// Regression: a value that took a line break was written into its key's line, and the device read
+// the rest as a line of its own. The save refuses it before writing, naming the key and its section;
+// the old file and the modified mark stay.
+TEST_F(SmsIniWriterTest, AValueHoldingALineBreakStopsTheSaveBeforeWriting) {
+    Load(test::DataFile("sample-utf8.ini"));
+    const std::string Before = test::ReadBytes(DeviceFile);
+    const auto SetField = [](TMemTableKx* Table, const char16_t* Field, const String& Value) {
+        Table->Edit();
+        Table->FieldByName(Field)->SetAsString(Value);
+        Table->Post();
+    };
+    const struct {
+        const char* What;
+        std::function<void(const String&)> Set;
+        const char16_t* Broken;
+        const char16_t* Place;
+        const char16_t* Mended;
+    } Cases[] = {
+        {"telephone number",
+         [&](const String& V) {
+             Form->TelMD->First();
+             SetField(Form->TelMD, u"Number", V);
+         },
+         u"+7900\r\n1", u"NUMBER in [TEL 1]", u"+7900"},
+        {"message template",
+         [&](const String& V) {
+             Form->MessageMD->Last();
+             SetField(Form->MessageMD, u"Pattern", V);
+         },
+         u"Alarm\nin zone #v", u"PATTERN in [MESSAGE M12]", u"Alarm"},
+        {"notice text", [this](const String& V) { Form->ePowerDown->SetText(V); }, u"Шина\rKNX",
+         u"PATTERN in [POWERDOWN]", u"KNX"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Form->SetModified(false);
+        C.Set(C.Broken);
+        try {
+            Form->sbSaveClick(nullptr);
+            ADD_FAILURE() << "saved";
+        } catch (const Exception& E) {
+            EXPECT_EQ(E.Message(), u"Cannot save: the value of " + String(C.Place) +
+                                       u" holds a line break, which the device would read as the end of its line");
+        }
+        EXPECT_EQ(test::ReadBytes(DeviceFile), Before);
+        EXPECT_TRUE(Form->Modified());
+        EXPECT_FALSE(Form->InSaveProcedure);
+        C.Set(C.Mended);
+    }
+    const std::string Saved = Save();
+    for (const char* Line : {"NUMBER=+7900\r\n", "PATTERN=Alarm\r\n", "PATTERN=KNX\r\n"}) {
+        EXPECT_NE(Saved.find(Line), std::string::npos) << Line;
+    }
+}
+
 // Regression: after a refused load the window shows part of the file (or still the file before),
 // and a save wrote that over the whole file without a word. The question says what happened: a file
 // refused before anything changed was not read at all, and over an empty window a Yes writes an
@@ -197,11 +266,36 @@ TEST_F(SmsIniWriterTest, ChecklistFollowsTheCurrentRowAfterASave) {
     Form->MessageMD->First();
     Save();
     ASSERT_EQ(Text(Form->MessageMD, u"ID"), u"12");
-    ASSERT_TRUE(Form->LinkTelsMD->Locate(u"TelID", Variant(String(u"2")), {}));
-    Form->LinkTelsMD->Edit();
-    Form->LinkTelsMD->FieldByName(u"Checked")->SetAsBoolean(true);
-    Form->LinkTelsMD->Post();
-    EXPECT_EQ(Text(Form->MessageMD, u"TelIds"), u"2,4");
+    EXPECT_EQ(TickTelephone2(), u"2,4");
+}
+
+// Regression: a save that failed after its walk (a name it may not write over, a value it refuses)
+// left the shown checklist ticked for the row shown before the walk, so the next tick went into the
+// last row's list.
+TEST_F(SmsIniWriterTest, ChecklistFollowsTheCurrentRowAfterAFailedSave) {
+    const struct {
+        const char* What;
+        std::function<void()> Spoil;
+    } Cases[] = {
+        {"a folder under the name",
+         [this] {
+             const std::filesystem::path Blocked = Folder / "blocked";
+             std::filesystem::create_directories(Blocked / "SMS.INI");
+             Form->eFileName->SetText(test::ToString(Blocked / "SMS.INI"));
+         }},
+        {"a line break in a value", [this] { Form->ePowerUp->SetText(u"a\r\nb"); }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Form->eFileName->SetText(test::ToString(DeviceFile));
+        Load(test::DataFile("sample-utf8.ini"));
+        Form->pcMode->SetActivePage(Form->tsMessage);
+        Form->MessageMD->First();
+        C.Spoil();
+        EXPECT_THROW(Form->sbSaveClick(nullptr), Exception);
+        ASSERT_EQ(Text(Form->MessageMD, u"ID"), u"12");
+        EXPECT_EQ(TickTelephone2(), u"2,4");
+    }
 }
 
 } // namespace
