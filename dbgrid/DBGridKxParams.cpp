@@ -10,6 +10,8 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Menus.h"
 
+#include <algorithm>
+
 namespace kx {
 
 namespace {
@@ -517,6 +519,7 @@ void TDBGridTitleParamsKx::SetPopupMenu(TPopupMenu* Value) {
 }
 
 void TDBGridTitleParamsKx::SetRowHeight(int Value) {
+    Value = std::max(Value, 0);
     if (Value == FRowHeight) {
         return;
     }
@@ -525,6 +528,7 @@ void TDBGridTitleParamsKx::SetRowHeight(int Value) {
 }
 
 void TDBGridTitleParamsKx::SetRowLines(int Value) {
+    Value = std::max(Value, 0);
     if (Value == FRowLines) {
         return;
     }
@@ -1030,6 +1034,7 @@ void TDBGridFooterParamsKx::SetVertLinesStored(bool Value) {
 }
 
 void TDBGridFooterParamsKx::SetRowHeight(int Value) {
+    Value = std::max(Value, 0);
     if (Value == FRowHeight) {
         return;
     }
@@ -1040,6 +1045,7 @@ void TDBGridFooterParamsKx::SetRowHeight(int Value) {
 }
 
 void TDBGridFooterParamsKx::SetRowLines(int Value) {
+    Value = std::max(Value, 0);
     if (Value == FRowLines) {
         return;
     }

@@ -108,6 +108,7 @@ public:
     void SetParentFont(bool Value);
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(TPopupMenu* Value);
+    // Heights below 0 (a stored value) are taken as 0, as the grid's own row height is.
     int RowHeight() const { return FRowHeight; }
     void SetRowHeight(int Value);
     int RowLines() const { return FRowLines; }
@@ -261,6 +262,7 @@ public:
     void SetVertLines(bool Value);
     bool VertLinesStored() const { return FVertLinesStored; }
     void SetVertLinesStored(bool Value);
+    // Heights below 0 (a stored value) are taken as 0, as the grid's own row height is.
     int RowHeight() const { return FRowHeight; }
     void SetRowHeight(int Value);
     int RowLines() const { return FRowLines; }

@@ -46,7 +46,7 @@ TColor MakeColor(int R, int G, int B) {
 }
 
 // The colour Step / Steps of the way from From to To, per channel rounded half to even.
-TColor GradientStep(const TRgbKx& From, const TRgbKx& To, int Step, int Steps) {
+TColor GradientStep(const TRgbKx& From, const TRgbKx& To, Int64 Step, Int64 Steps) {
     const auto Channel = [&](int F, int T) { return RoundChannel(F - double(Step) * (F - T) / Steps); };
     return MakeColor(Channel(From.R, To.R), Channel(From.G, To.G), Channel(From.B, To.B));
 }
@@ -132,8 +132,17 @@ TColor ColorWithLightness(TColor Color, int Lightness) {
 // ---- gradients
 
 void FillGradientRect(TCanvas& Canvas, const TRect& Rect, TColor FromColor, TColor ToColor) {
-    const int H = Rect.Bottom - Rect.Top;
+    const Int64 H = Int64{Rect.Bottom} - Rect.Top;
     if (H < 1) {
+        return;
+    }
+    // A rectangle may reach far beyond the surface; only the rows inside the clip box are drawn,
+    // each in the colour of its place in the whole rectangle. A canvas without an image surface
+    // shows nothing and has no clip box to go by: it is given every row, as a recording expects.
+    const TRect Clip = Canvas.Width() > 0 ? Canvas.ClipRect() : Rect;
+    const Int64 FirstRow = std::max<Int64>(0, Int64{Clip.Top} - Rect.Top);
+    const Int64 EndRow = std::min<Int64>(H, Int64{Clip.Bottom} - Rect.Top);
+    if (FirstRow >= EndRow || Rect.Right <= Clip.Left || Rect.Left >= Clip.Right) {
         return;
     }
     const TRgbKx F = Channels(FromColor);
@@ -142,15 +151,16 @@ void FillGradientRect(TCanvas& Canvas, const TRect& Rect, TColor FromColor, TCol
     const TColor SavedPen = Canvas.Pen()->Color();
     const int SavedWidth = Canvas.Pen()->Width();
     Canvas.Pen()->SetWidth(1);
-    for (int Y = 0; Y < H; ++Y) {
+    for (Int64 Y = FirstRow; Y < EndRow; ++Y) {
         const TColor Row = H == 1 ? static_cast<TColor>(ColorToRGB(FromColor)) : GradientStep(F, T, Y, H - 1);
+        const int Top = static_cast<int>(Rect.Top + Y);
         if (Rect.Right - Rect.Left > 1) {
             Canvas.Brush()->SetColor(Row);
-            Canvas.FillRect(TRect{Rect.Left, Rect.Top + Y, Rect.Right, Rect.Top + Y + 1});
+            Canvas.FillRect(TRect{Rect.Left, Top, Rect.Right, Top + 1});
             continue;
         }
         Canvas.Pen()->SetColor(Row);
-        Canvas.Polyline({TPoint{Rect.Left, Rect.Top + Y}, TPoint{Rect.Right, Rect.Top + Y}});
+        Canvas.Polyline({TPoint{Rect.Left, Top}, TPoint{Rect.Right, Top}});
     }
     Canvas.Brush()->SetColor(SavedBrush);
     Canvas.Pen()->SetColor(SavedPen);
@@ -167,12 +177,17 @@ void DrawGradientHorzLines(TCanvas& Canvas, const TPoint& Origin, const std::vec
     const TRgbKx T = Channels(ToColor);
     TCacheAlphaBitmapKx* Alpha = IsAlphaBitmapCaptured() ? SharedCacheAlphaBitmap(0, 0) : nullptr;
     const TColor SavedPen = Canvas.Pen()->Color();
+    const bool Clipped = Alpha == nullptr && Canvas.Width() > 0;
+    const TRect Clip = Clipped ? Canvas.ClipRect() : TRect{};
     for (int I = 0; I < N; ++I) {
         const TColor Color = GradientStep(F, T, I, std::max(N - 1, 1));
         const TPoint A{Origin.X + Points[2 * I].X, Origin.Y + Points[2 * I].Y};
         const TPoint B{Origin.X + Points[2 * I + 1].X, Origin.Y + Points[2 * I + 1].Y};
         if (Alpha) {
             Alpha->DrawHorzLine(A, B.X - A.X, Color);
+            continue;
+        }
+        if (Clipped && (A.Y < Clip.Top || A.Y >= Clip.Bottom)) {
             continue;
         }
         Canvas.Pen()->SetColor(Color);

@@ -40,11 +40,13 @@ TColor ColorWithLightness(TColor Color, int Lightness);
 
 // ---- gradients
 
-// One pixel row at a time from FromColor (top row) to ToColor (bottom row).
+// One pixel row at a time from FromColor (top row) to ToColor (bottom row); only the rows inside
+// the canvas's clip box are drawn, so the cost follows what shows, not the rectangle's height.
 void FillGradientRect(TCanvas& Canvas, const TRect& Rect, TColor FromColor, TColor ToColor);
 // Points are taken in pairs, each pair one line from Origin + first to Origin + second, which
 // covers the pixels from the first x to one before the second x. Line i of n gets the colour i /
-// (n - 1) of the way. While the shared alpha bitmap is captured the lines go into it instead.
+// (n - 1) of the way; lines outside the clip box are skipped. While the shared alpha bitmap is
+// captured the lines go into it instead.
 void DrawGradientHorzLines(TCanvas& Canvas, const TPoint& Origin, const std::vector<TPoint>& Points, TColor FromColor,
                            TColor ToColor);
 

@@ -20,6 +20,7 @@
 #include "platform/ui/WinApi.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace kx {
@@ -39,11 +40,26 @@ bool SameArrayShape(const Variant& V1, const Variant& V2) {
            VarArrayHighBound(V1) == VarArrayHighBound(V2);
 }
 
+// A floating number or date that is no number. The platform's comparison leaves it unordered
+// against everything, itself included; an order must place it.
+bool IsNaNValue(const Variant& V) {
+    const TVarType Type = V.VarType();
+    return (Type == varDouble || Type == varSingle || Type == varDate) && std::isnan(V.AsDouble());
+}
+
+// The platform's equality, with NaN equal to NaN.
+bool EqualOrBothNaN(const Variant& V1, const Variant& V2) {
+    if (IsNaNValue(V1) || IsNaNValue(V2)) {
+        return IsNaNValue(V1) && IsNaNValue(V2);
+    }
+    return V1 == V2;
+}
+
 bool ScalarsEqual(const Variant& V1, const Variant& V2) {
     if (V1.IsEmpty() != V2.IsEmpty()) {
         return false;
     }
-    return V1 == V2;
+    return EqualOrBothNaN(V1, V2);
 }
 
 bool ArraysEqual(const Variant& V1, const Variant& V2) {
@@ -53,14 +69,14 @@ bool ArraysEqual(const Variant& V1, const Variant& V2) {
         return false;
     }
     for (Integer I = Low; I <= High; ++I) {
-        if (!(VarArrayGet(V1, I) == VarArrayGet(V2, I))) {
+        if (!EqualOrBothNaN(VarArrayGet(V1, I), VarArrayGet(V2, I))) {
             return false;
         }
     }
     return true;
 }
 
-// Null first; otherwise the platform's four-valued comparison.
+// Null first, NaN after every other value; otherwise the platform's four-valued comparison.
 TVariantRelationship NullAwareCompare(const Variant& V1, const Variant& V2) {
     if (V1.IsNull() && V2.IsNull()) {
         return TVariantRelationship::vrEqual;
@@ -70,6 +86,14 @@ TVariantRelationship NullAwareCompare(const Variant& V1, const Variant& V2) {
     }
     if (V2.IsNull()) {
         return TVariantRelationship::vrGreaterThan;
+    }
+    const bool NaN1 = IsNaNValue(V1);
+    const bool NaN2 = IsNaNValue(V2);
+    if (NaN1 || NaN2) {
+        if (NaN1 == NaN2) {
+            return TVariantRelationship::vrEqual;
+        }
+        return NaN1 ? TVariantRelationship::vrGreaterThan : TVariantRelationship::vrLessThan;
     }
     return VarCompareValue(V1, V2);
 }
@@ -100,7 +124,7 @@ String FloatDisplayText(const Variant& Value, const TField& Field, const String&
     const bool IsCurrency = Float && Float->IsCurrency();
     const int Precision = Float ? Float->Precision() : 15;
     if (IsCurrency) {
-        return FloatToStrF(Value.AsDouble(), TFloatFormat::ffCurrency, Precision, FormatSettings().CurrencyDecimals);
+        return MoneyToStrF(Value.AsDouble(), TFloatFormat::ffCurrency, Precision, FormatSettings().CurrencyDecimals);
     }
     return FloatToStrF(Value.AsDouble(), TFloatFormat::ffGeneral, Precision, 0);
 }

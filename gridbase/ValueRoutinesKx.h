@@ -2,9 +2,10 @@
 // values, Variant-array ranges, text search with a whole-word rule, date/time format scanning, and
 // small routines for field lists, string lists and geometry.
 // The routines hold no state and keep no reference to their arguments.
-// Ordering: Null comes before every other value and equals only Null; texts compare ordinally and
-// case-sensitively; 1-D arrays of equal bounds compare element by element. Indexes, sorting,
-// locating and key comparisons everywhere rely on exactly these rules, so they never vary.
+// Ordering: Null comes before every other value and equals only Null; a floating number or date
+// that is no number (NaN) comes after every other value and equals only NaN; texts compare
+// ordinally and case-sensitively; 1-D arrays of equal bounds compare element by element. Indexes,
+// sorting, locating and key comparisons everywhere rely on exactly these rules, so they never vary.
 #pragma once
 
 #include "gridbase/GridTypesKx.h"

@@ -349,8 +349,15 @@ void TDBGridKxImport::AskToIgnoreStoreError(const Exception& E) {
         FIgnoreAll = true;
         return;
     default:
-        Abort();
+        break;
     }
+    // The import ends with the dataset browsing and the refused record's changes dropped, whether
+    // its field or its post refused the value.
+    TDataSet* DS = FDBGridKx->DataLink()->Active() ? FDBGridKx->DataLink()->DataSet() : nullptr;
+    if (DS != nullptr && DataSetEditing(*DS)) {
+        DS->Cancel();
+    }
+    Abort();
 }
 
 // ---- the text readers ----

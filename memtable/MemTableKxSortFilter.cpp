@@ -55,7 +55,8 @@ void TCustomMemTableKx::CreateSortFilterParts() {
     FMasterLink->OnMasterChange = TNotifyEvent(this, &TCustomMemTableKx::HandleMasterChange);
     FMasterLink->OnMasterDisable = TNotifyEvent(this, &TCustomMemTableKx::HandleMasterDisable);
     FRecordsView->OnCompareRecords = TCompareRecords(this, &TCustomMemTableKx::CompareRecords);
-    // CompareRecords orders by the terms' stored values, Null first, then by list position.
+    // CompareRecords orders by the terms' stored values, Null first and NaN after every
+    // number (CompareVariants), then by list position.
     FRecordsView->SetKeyedSort(true);
     FRecordsView->OnCompareTreeNode = TCompareNodesKx(this, &TCustomMemTableKx::CompareTreeNodeRecords);
     FRecordsView->OnFilterRecord = TRecordsViewFilterEventKx(this, &TCustomMemTableKx::FilterViewRecord);

@@ -76,8 +76,12 @@ std::uint64_t IntImage(Int64 Value) {
     return static_cast<std::uint64_t>(Value) ^ SignBit;
 }
 
-// The same for a floating number. -0 and 0 are equal numbers, so they get one image; NaN has none.
+// The same for a floating number. -0 and 0 are equal numbers, so they get one image; every NaN gets
+// the one image above +Inf, as NaN orders after every number.
 std::uint64_t FloatImage(double Value) {
+    if (std::isnan(Value)) {
+        return ~std::uint64_t(0);
+    }
     const auto Bits = std::bit_cast<std::uint64_t>(Value == 0 ? 0.0 : Value);
     return (Bits & SignBit) != 0 ? ~Bits : Bits | SignBit;
 }
@@ -240,7 +244,7 @@ bool TKeyColumnKx::Add(const TRecValueRefKx& Value, bool CaseIns) {
         return true;
     case TKeyKind::Float:
         FNumbers[FAdded++] = FloatImage(Value.FloatValue());
-        return !std::isnan(Value.FloatValue());
+        return true;
     case TKeyKind::Text:
         return AddText(Value);
     case TKeyKind::None:

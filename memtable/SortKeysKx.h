@@ -1,8 +1,8 @@
 // SortKeysKx.h: sorting records by their sort terms on key values copied out of the records once,
 // typed (integers, floating numbers and dates, texts), instead of comparing two records' Variants
 // for every pair. The order is the one a table's comparison gives: per term Null and Unassigned
-// first, numbers by value, texts by UTF-16 code units, a descending term reversed; records whose
-// keys tie by their record-list position.
+// first, numbers by value with NaN after every number, texts by UTF-16 code units, a descending
+// term reversed; records whose keys tie by their record-list position.
 // Each record's entry holds a 64-bit key whose unsigned order is the term's order (a number's
 // image, or four or eight code units of a text from some depth on, the text read where its record
 // keeps it), so the sort moves and compares plain numbers: records are sorted by the first term's

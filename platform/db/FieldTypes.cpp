@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kx {
 
@@ -443,11 +444,17 @@ void TFloatField::SetPrecision(int Value) {
 }
 
 void TFloatField::CheckRange(double Value) const {
-    if (FMinValue == 0 && FMaxValue == 0) {
-        return;
-    }
-    if (Value < FMinValue || Value > FMaxValue) {
+    const bool Limited = FMinValue != 0 || FMaxValue != 0;
+    if (Limited && (Value < FMinValue || Value > FMaxValue)) {
         DatabaseErrorFmt(dbconsts::SFieldRangeError, {Value, DisplayName(), FMinValue, FMaxValue});
+    }
+    // A currency field's value is stored as a Currency, so it is refused here rather than at the post.
+    Currency Unused;
+    if (DataType() == ftCurrency && !TryDoubleToCurr(Value, Unused)) {
+        const double Min = Currency::FromScaled(std::numeric_limits<Int64>::min()).ToDouble();
+        const double Max = Currency::FromScaled(std::numeric_limits<Int64>::max()).ToDouble();
+        DatabaseErrorFmt(dbconsts::SFieldRangeError, {Value, DisplayName(), Limited ? std::max(Min, FMinValue) : Min,
+                                                      Limited ? std::min(Max, FMaxValue) : Max});
     }
 }
 
@@ -525,9 +532,8 @@ void TFloatField::GetTextValue(String& Text, bool DisplayText) const {
         return;
     }
     if (FCurrency) {
-        Text = DisplayText
-                   ? FloatToStrF(Number, TFloatFormat::ffCurrency, FPrecision, FormatSettings().CurrencyDecimals)
-                   : FloatToStrF(Number, TFloatFormat::ffFixed, FPrecision, FormatSettings().CurrencyDecimals);
+        Text = MoneyToStrF(Number, DisplayText ? TFloatFormat::ffCurrency : TFloatFormat::ffFixed, FPrecision,
+                           FormatSettings().CurrencyDecimals);
         return;
     }
     Text = FloatToStrF(Number, TFloatFormat::ffGeneral, FPrecision, 0);

@@ -692,6 +692,14 @@ String FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits,
     return FormatDecimal(DecimalOf(Value), Format, Precision, Digits, DoubleMaxPrecision, Settings);
 }
 
+String MoneyToStrF(double Value, TFloatFormat Format, int Precision, int Digits) {
+    Currency Money;
+    if (!TryDoubleToCurr(Value, Money)) {
+        return FloatToStrF(Value, Format, Precision, Digits);
+    }
+    return CurrToStrF(Money, Format, Digits);
+}
+
 String FormatFloat(const String& Format, double Value) {
     return FormatFloat(Format, Value, FormatSettings());
 }
@@ -791,15 +799,35 @@ Currency StrToCurr(const String& Text, const TFormatSettings& Settings) {
     return Result;
 }
 
+bool TryDoubleToCurr(double Value, Currency& Result) {
+    if (!std::isfinite(Value)) {
+        return false;
+    }
+    // The product is exact in extended precision; in double, units above 2^53 would be lost.
+    const long double Scaled = RoundHalfEven(static_cast<long double>(Value) * 10000.0L);
+    if (Scaled < Int64Limit && Scaled >= -Int64Limit) {
+        Result = Currency::FromScaled(static_cast<Int64>(Scaled));
+        return true;
+    }
+    // Neither limit has a double of its own; the double nearest to one stands for it.
+    const Currency Limit =
+        Currency::FromScaled(Value > 0 ? std::numeric_limits<Int64>::max() : std::numeric_limits<Int64>::min());
+    if (Value != Limit.ToDouble()) {
+        return false;
+    }
+    Result = Limit;
+    return true;
+}
+
 Currency DoubleToCurr(double Value) {
     if (std::isnan(Value)) {
         InvalidOp();
     }
-    const long double Scaled = RoundHalfEven(static_cast<long double>(Value) * 10000.0L);
-    if (Scaled >= Int64Limit || Scaled < -Int64Limit) {
+    Currency Result;
+    if (!TryDoubleToCurr(Value, Result)) {
         throw EOverflow(u"Floating point overflow");
     }
-    return Currency::FromScaled(static_cast<Int64>(Scaled));
+    return Result;
 }
 
 // ---- Rounding ----

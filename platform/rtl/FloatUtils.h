@@ -26,6 +26,11 @@ String FloatToStr(double Value, const TFormatSettings& Settings);
 String FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits);
 String FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits, const TFormatSettings& Settings);
 
+// A money amount: FloatToStrF, but within the currency range the digits are those of its Currency,
+// all of them (up to 19 significant), so the text reads back as the same amount where Precision
+// would cut it; beyond the range FloatToStrF with Precision.
+String MoneyToStrF(double Value, TFloatFormat Format, int Precision, int Digits);
+
 // Picture formats: "0" digit, "#" optional digit, "." decimal point, "," thousand grouping,
 // "E+0"/"E-0" scientific, 'x' and "x" literals; up to three ";"-separated sections for positive,
 // negative and zero values. An empty format is FloatToStr.
@@ -56,7 +61,11 @@ Currency StrToCurr(const String& Text, const TFormatSettings& Settings);
 bool TryStrToCurr(const String& Text, Currency& Value);
 bool TryStrToCurr(const String& Text, Currency& Value, const TFormatSettings& Settings);
 
-// Half to even at four decimals. EOverflow "Floating point overflow" outside the currency range,
+// Half to even at four decimals, computed in extended precision. The double nearest to Currency's
+// maximum or minimum gives that limit, so every Currency comes back from its double. False for NaN,
+// the infinities and anything else outside the currency range.
+bool TryDoubleToCurr(double Value, Currency& Result);
+// TryDoubleToCurr raising EOverflow "Floating point overflow" outside the currency range and
 // EInvalidOp "Invalid floating point operation" for NaN.
 Currency DoubleToCurr(double Value);
 

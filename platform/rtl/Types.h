@@ -40,7 +40,8 @@ struct Currency {
     Int64 Scaled = 0;
 
     static constexpr Currency FromScaled(Int64 V) { return Currency{V}; }
-    constexpr double ToDouble() const { return static_cast<double>(Scaled) / 10000.0; }
+    // In extended precision: in double alone a scaled value above 2^53 loses units before the division.
+    constexpr double ToDouble() const { return static_cast<double>(static_cast<long double>(Scaled) / 10000.0L); }
     friend constexpr bool operator==(Currency A, Currency B) { return A.Scaled == B.Scaled; }
     friend constexpr auto operator<=>(Currency A, Currency B) { return A.Scaled <=> B.Scaled; }
 };

@@ -161,14 +161,11 @@ Int64 RoundScaled(Int64 Scaled) {
 }
 
 Int64 DoubleToScaled(double D, TVarType From, TVarType To) {
-    if (!std::isfinite(D)) {
+    Currency Result;
+    if (!TryDoubleToCurr(D, Result)) {
         RaiseOverflowError(From, To);
     }
-    const double R = std::nearbyint(D * 10000.0);
-    if (R < -9223372036854775808.0 || R >= 9223372036854775808.0) {
-        RaiseOverflowError(From, To);
-    }
-    return static_cast<Int64>(R);
+    return Result.Scaled;
 }
 
 Int64 IntToScaled(Int64 X, TVarType From, TVarType To) {
@@ -682,7 +679,7 @@ double ToDouble(const Variant& V, TVarType To) {
     case TKind::Date:
         return VA::D(V);
     case TKind::Currency:
-        return static_cast<double>(VA::I(V)) / 10000.0;
+        return Currency::FromScaled(VA::I(V)).ToDouble();
     case TKind::Bool:
         return VA::B(V) ? -1 : 0;
     case TKind::Str:
@@ -1117,7 +1114,7 @@ struct TOperand {
         case TNum::Int:
             return static_cast<double>(I);
         case TNum::Currency:
-            return static_cast<double>(I) / 10000.0;
+            return Currency::FromScaled(I).ToDouble();
         default:
             return D;
         }

@@ -11,6 +11,8 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ScopeExit.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
@@ -200,6 +202,32 @@ TEST_F(EditFixture, APointTypedInANumericColumnIsTheLocalesDecimalSeparator) {
     GoTo(u"Name");
     Type(u"a.b");
     EXPECT_EQ(Utf8(EditorText()), "a.b");
+}
+
+// A currency cell took 1E20 at Enter without a word: the field checked only its own MinValue and
+// MaxValue, and the table refused the value at the post, with the raw conversion message and the
+// row left in edit. The field refuses it at Enter with its range message; the cell stays open
+// with what was typed, and the record keeps its value.
+TEST_F(EditFixture, ACurrencyCellRefusesAValueBeyondTheCurrencyRangeAtEnter) {
+    auto* Amount = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+    Amount->SetFieldName(u"Amount");
+    Amount->SetNumericDataType(fdtCurrencyKx);
+    Open();
+    ASSERT_EQ(Table->FieldByName(u"Amount")->DataType(), ftCurrency);
+    std::vector<String> Errors;
+    SetErrorBoxHook([&](const String&, const String& Text) { Errors.push_back(Text); });
+    TScopeExit Unhook([] { SetErrorBoxHook(nullptr); });
+    GoTo(u"Amount");
+    Type(u"1E20");
+    ASSERT_EQ(Utf8(EditorText()), "1E20");
+    PostMessage(Grid->InplaceEditor()->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+    Application()->ProcessMessages();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Utf8(Errors[0]), "1E20 is not a valid value for field 'Amount'. The allowed range is "
+                               "-922337203685478 to 922337203685478.");
+    EXPECT_EQ(Utf8(EditorText()), "1E20") << "the cell stays open with what was typed";
+    EXPECT_TRUE(Table->FieldByName(u"Amount")->IsNull());
+    EXPECT_EQ(Utf8(Table->FieldByName(u"Name")->AsString()), "Ann");
 }
 
 TEST_F(EditFixture, EditingAndShowingTheEditorFollowTheCellAndTheGrid) {

@@ -21,8 +21,12 @@
 #include "tests/platform/ArrayDataSet.h"
 
 #include <algorithm>
+#include <cmath>
+#include <exception>
 #include <functional>
+#include <limits>
 #include <map>
+#include <optional>
 #include <random>
 
 namespace kx::test {
@@ -288,6 +292,190 @@ TEST_F(RowsFixture, RowsFollowARandomRunOfTableChangesAsAFreshGridWouldShowThem)
         if (HasFailure()) {
             break;
         }
+    }
+}
+
+// A float column holding NaN, Null and the infinities among its numbers, sorted and filtered while
+// rows are added, edited and deleted and the grid moves. After every step the table's view, the
+// grid's rows and its current row match a brute-force model: the filter "F > 1" and the order "F"
+// (Null first, NaN after every number) with Id deciding ties. One NaN had left every number of the
+// column unsorted.
+class NaNRunFixture : public DBGridFixture {
+protected:
+    struct TModelRow {
+        int Id;
+        std::optional<double> F; // nullopt: Null
+    };
+
+    void SetUp() override {
+        DBGridFixture::SetUp();
+        auto* F = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+        F->SetFieldName(u"F");
+        F->SetNumericDataType(fdtFloatKx);
+        Table->Open();
+        for (const char16_t* Name : {u"Id", u"F"}) {
+            Grid->Columns()->Add()->SetFieldName(Name);
+        }
+        Bind();
+    }
+
+    // -1, 0 or 1: Null first, then the numbers, then NaN.
+    static int CompareF(const std::optional<double>& A, const std::optional<double>& B) {
+        const auto Rank = [](const std::optional<double>& V) { return !V ? 0 : std::isnan(*V) ? 2 : 1; };
+        if (Rank(A) != Rank(B) || Rank(A) != 1) {
+            return (Rank(A) > Rank(B)) - (Rank(A) < Rank(B));
+        }
+        return (*A > *B) - (*A < *B);
+    }
+
+    // The rows the table must show, in order.
+    std::vector<int> ExpectedIds() const {
+        std::vector<TModelRow> Rows;
+        for (const TModelRow& Row : Model) {
+            if (!Filtered || (Row.F && (std::isnan(*Row.F) || *Row.F > 1))) {
+                Rows.push_back(Row);
+            }
+        }
+        std::sort(Rows.begin(), Rows.end(), [this](const TModelRow& A, const TModelRow& B) {
+            const int ByF = (Desc ? -1 : 1) * CompareF(A.F, B.F);
+            return ByF != 0 ? ByF < 0 : A.Id < B.Id;
+        });
+        std::vector<int> Ids;
+        for (const TModelRow& Row : Rows) {
+            Ids.push_back(Row.Id);
+        }
+        return Ids;
+    }
+
+    // Each view row's Id, read where the grid reads it.
+    std::vector<int> ViewIds() {
+        IMemTableKx* T = Grid->IntMemTable();
+        std::vector<int> Ids;
+        for (int Row = 0; Row < T->InstantReadRowCount(); ++Row) {
+            T->InstantReadEnter(Row);
+            Ids.push_back(Table->FieldByName(u"Id")->AsInteger());
+            T->InstantReadLeave();
+        }
+        return Ids;
+    }
+
+    void Check(const std::string& Step) {
+        const std::vector<int> Expected = ExpectedIds();
+        ASSERT_EQ(ViewIds(), Expected) << Step;
+        const int Top = Grid->TopDataOffset();
+        const int Current = Grid->IntMemTable()->CurrentViewRow();
+        if (!Expected.empty()) {
+            ASSERT_GE(Current, 0) << Step;
+            EXPECT_EQ(Table->FieldByName(u"Id")->AsInteger(), Expected[static_cast<std::size_t>(Current)]) << Step;
+        }
+        ASSERT_EQ(Grid->RowCount(), Top + std::max<int>(1, static_cast<int>(Expected.size()))) << Step;
+        for (int Row = 0; Row < static_cast<int>(Expected.size()); ++Row) {
+            Grid->InstantReadRow(Row, [&] {
+                EXPECT_EQ(Table->FieldByName(u"Id")->AsInteger(), Expected[static_cast<std::size_t>(Row)])
+                    << Step << ": grid row " << Row;
+            });
+        }
+        if (!Expected.empty()) {
+            EXPECT_EQ(Grid->Row() - Top, Current) << Step << ": the grid's current row";
+        }
+    }
+
+    void SetF(const std::optional<double>& Value) {
+        if (Value) {
+            Table->FieldByName(u"F")->SetAsFloat(*Value);
+        } else {
+            Table->FieldByName(u"F")->Clear();
+        }
+    }
+
+    // Moves the table to a random shown row; false when none is shown.
+    bool GoToRandomRow(std::mt19937& Rng) {
+        const int Rows = Table->RecordCount();
+        if (Rows == 0) {
+            return false;
+        }
+        Table->MoveBy(static_cast<int>(Rng() % static_cast<unsigned>(Rows)) - (Table->RecNo() - 1));
+        return true;
+    }
+
+    TModelRow& ModelRowOfCurrent() {
+        const int Id = Table->FieldByName(u"Id")->AsInteger();
+        return *std::find_if(Model.begin(), Model.end(), [Id](const TModelRow& R) { return R.Id == Id; });
+    }
+
+    void Run(unsigned Seed, int Steps) {
+        constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+        const std::optional<double> Values[] = {NaN, -NaN, -2.5, -1,       0,         0.5,
+                                                1,   2,    3,    HUGE_VAL, -HUGE_VAL, std::nullopt};
+        std::mt19937 Rng(Seed);
+        const auto Pick = [&] { return Values[Rng() % std::size(Values)]; };
+        int NextId = 1;
+        Table->SetSortOrder(u"F; Id");
+        for (int Step = 0; Step < Steps && !HasFailure(); ++Step) {
+            const unsigned Op = Rng() % 9;
+            std::string What;
+            struct TReport {
+                unsigned Seed;
+                int Step;
+                unsigned Op;
+                ~TReport() {
+                    if (std::uncaught_exceptions() > 0) {
+                        ADD_FAILURE() << "thrown at seed " << Seed << " step " << Step << " op " << Op;
+                    }
+                }
+            } Guard{Seed, Step, Op};
+            if (Op <= 2 || Model.size() < 4) {
+                const std::optional<double> Value = Pick();
+                GoToRandomRow(Rng);
+                Op == 0 ? Table->Insert() : Table->Append();
+                Table->FieldByName(u"Id")->SetAsInteger(NextId);
+                SetF(Value);
+                Table->Post();
+                Model.push_back({NextId++, Value});
+                What = "add";
+            } else if (Op == 3 && GoToRandomRow(Rng)) {
+                const int Id = Table->FieldByName(u"Id")->AsInteger();
+                Table->Delete();
+                Model.erase(std::find_if(Model.begin(), Model.end(), [Id](const TModelRow& R) { return R.Id == Id; }));
+                What = "delete";
+            } else if (Op <= 5 && GoToRandomRow(Rng)) {
+                const std::optional<double> Value = Pick();
+                ModelRowOfCurrent().F = Value;
+                Table->Edit();
+                SetF(Value);
+                Table->Post();
+                What = "edit";
+            } else if (Op == 6) {
+                Desc = Rng() % 2 == 0;
+                Table->SetSortOrder(Desc ? u"F DESC; Id" : u"F; Id");
+                What = "sort";
+            } else if (Op == 7) {
+                Filtered = !Filtered;
+                Table->SetFilter(u"F > 1");
+                Table->SetFiltered(Filtered);
+                What = "filter";
+            } else {
+                Grid->MoveBy(static_cast<int>(Rng() % 7) - 3);
+                What = "grid move";
+            }
+            Check("seed " + std::to_string(Seed) + " step " + std::to_string(Step) + " " + What);
+        }
+    }
+
+    std::vector<TModelRow> Model;
+    bool Desc = false;
+    bool Filtered = false;
+};
+
+TEST_F(NaNRunFixture, ASortedFloatColumnWithNaNFollowsARandomRunOfChanges) {
+    for (const unsigned Seed : {95u, 1995u, 30095u}) {
+        SCOPED_TRACE(Seed);
+        Table->SetFiltered(false);
+        Table->EmptyTable();
+        Model.clear();
+        Desc = false;
+        Filtered = false;
+        Run(Seed, 1000);
     }
 }
 

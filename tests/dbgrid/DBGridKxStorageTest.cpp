@@ -5,7 +5,9 @@
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace kx::test {
 namespace {
@@ -56,6 +58,55 @@ TEST_F(DBGridKxStorageTest, LegacyPropertiesAreReadAndNeverWritten) {
     Image->LegacyFooterColorWriter = [](TWriter& W) { W.WriteInteger(0x123456); };
     LoadSettingsImage(Other, Image.get());
     EXPECT_EQ(Other->FooterColor(), static_cast<TColor>(0x123456));
+}
+
+// A stored title height of -33 million made the area below the rows that many pixels tall, and
+// every paint then drew it row by row. The title's and the footer's heights and line counts are
+// taken as 0 below 0, as the grid's own row height is, and the grid lays out and paints as with 0.
+TEST_F(DBGridKxStorageTest, NegativeTitleAndFooterHeightsAreTakenAsZero) {
+    const std::pair<const char*, std::function<int(TCustomDBGridKx*, int)>> Settings[] = {
+        {"TitleHeight",
+         [](TCustomDBGridKx* G, int V) {
+             G->SetTitleHeight(V);
+             return G->TitleHeight();
+         }},
+        {"TitleLines",
+         [](TCustomDBGridKx* G, int V) {
+             G->SetTitleLines(V);
+             return G->TitleLines();
+         }},
+        {"TitleParams.RowHeight",
+         [](TCustomDBGridKx* G, int V) {
+             G->TitleParams()->SetRowHeight(V);
+             return G->TitleParams()->RowHeight();
+         }},
+        {"FooterParams.RowHeight",
+         [](TCustomDBGridKx* G, int V) {
+             G->FooterParams()->SetRowHeight(V);
+             return G->FooterParams()->RowHeight();
+         }},
+        {"FooterParams.RowLines",
+         [](TCustomDBGridKx* G, int V) {
+             G->FooterParams()->SetRowLines(V);
+             return G->FooterParams()->RowLines();
+         }},
+    };
+    LayOut();
+    Grid->SetFooterRowCount(1);
+    TTestDBGridKx* Plain = NewGrid();
+    Plain->SetFooterRowCount(1);
+    Bind(Plain);
+    for (const auto& [Name, Set] : Settings) {
+        SCOPED_TRACE(Name);
+        for (const int Value : {-1, -33554432}) {
+            EXPECT_EQ(Set(Grid, Value), 0);
+            Grid->Repaint();
+            Plain->Repaint();
+            for (const int Row : {0, Grid->RowCount() - 1}) {
+                EXPECT_EQ(Grid->GetRowHeightAt(Row), Plain->GetRowHeightAt(Row)) << "row " << Row;
+            }
+        }
+    }
 }
 
 // A negative count raises at run time and leaves the value; with a bound grid so does a count that

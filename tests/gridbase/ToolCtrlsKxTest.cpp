@@ -107,6 +107,34 @@ TEST_F(ToolCtrlsKxDrawTest, FillGradientRectPaintsRowByRow) {
     EXPECT_TRUE(C->StopRecording().empty());
 }
 
+// A grid whose title height was read as a large negative number asked for a gradient millions of
+// rows tall, and the fill drew every one of them. Only the rows inside the clip box are drawn, each
+// in the colour of its place in the whole rectangle.
+TEST_F(ToolCtrlsKxDrawTest, AGradientDrawsOnlyTheRowsInsideTheClipBox) {
+    const TColor Red = static_cast<TColor>(RGB(255, 0, 0));
+    const TColor Blue = static_cast<TColor>(RGB(0, 0, 255));
+    IntersectClipRect(C, 0, 20, 120, 30);
+    // 511 rows: row Y is (Y + 200) / 510 of the way, so each channel moves half a step a row.
+    C->StartRecording();
+    FillGradientRect(*C, TRect{10, -200, 20, 311}, Red, Blue);
+    EXPECT_EQ(C->StopRecording().size(), 10u) << "one fill for each of the ten clip rows";
+    EXPECT_EQ(Px(*Bmp, 15, 20), RGB(145, 0, 110));
+    EXPECT_EQ(Px(*Bmp, 15, 29), RGB(140, 0, 114)) << "140.5 and 114.5 round half to even";
+
+    // Four billion rows, wide and one pixel wide (drawn with the pen): the middle of the way.
+    C->StartRecording();
+    FillGradientRect(*C, TRect{10, -2000000000, 20, 2000000000}, Red, Blue);
+    EXPECT_EQ(C->StopRecording().size(), 10u);
+    FillGradientRect(*C, TRect{30, -2000000000, 31, 2000000000}, Red, Blue);
+    EXPECT_EQ(Px(*Bmp, 15, 25), RGB(127, 0, 128));
+    EXPECT_EQ(Px(*Bmp, 30, 25), RGB(127, 0, 128));
+
+    C->StartRecording();
+    FillGradientRect(*C, TRect{10, 40, 20, 50}, Red, Blue);
+    FillGradientRect(*C, TRect{200, 0, 220, 60}, Red, Blue);
+    EXPECT_TRUE(C->StopRecording().empty()) << "below and beside the clip box nothing";
+}
+
 TEST_F(ToolCtrlsKxDrawTest, GradientLinesColourEachPairAndStopBeforeTheSecondPoint) {
     const std::vector<TPoint> Pairs = {{0, 0}, {4, 0}, {0, 1}, {4, 1}, {0, 2}, {4, 2}};
     DrawGradientHorzLines(*C, TPoint{10, 20}, Pairs, clBlack, clWhite);

@@ -11,12 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace kx {
 namespace {
 
 using R = TVariantRelationship;
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 Variant Arr(std::initializer_list<Variant> Values) {
     return VarArrayOf(Values);
@@ -55,6 +59,16 @@ TEST(ValueRoutinesKxTest, VariantsEqualAndCompareVariantsFollowTheTables) {
         {Arr({Null(), 2}), Arr({1, 2}), false, R::vrLessThan, "a Null element orders first"},
         {EmptyArray(), EmptyArray(), false, R::vrNotEqual, "two empty arrays"},
         {Arr({1}), Variant(1), false, R::vrNotEqual, "array against a scalar"},
+        // NaN has one place: after every number, equal only to NaN, whatever its sign bit.
+        {Variant(NaN), Variant(NaN), true, R::vrEqual, "NaN and NaN"},
+        {Variant(NaN), Variant(-NaN), true, R::vrEqual, "NaN and NaN of the other sign"},
+        {Variant(NaN), Variant(HUGE_VAL), false, R::vrGreaterThan, "NaN after infinity"},
+        {Variant(-HUGE_VAL), Variant(-NaN), false, R::vrLessThan, "minus infinity before NaN"},
+        {Variant(7), Variant(NaN), false, R::vrLessThan, "an integer before NaN"},
+        {Null(), Variant(NaN), false, R::vrLessThan, "Null before NaN"},
+        {Variant(static_cast<float>(NaN)), Variant(NaN), true, R::vrEqual, "a Single NaN and a Double NaN"},
+        {Arr({1, NaN}), Arr({1, NaN}), true, R::vrEqual, "arrays with NaN elements"},
+        {Arr({NaN, 1}), Arr({2, 1}), false, R::vrGreaterThan, "a NaN element after a number"},
     };
     for (const VariantCase& Case : Cases) {
         SCOPED_TRACE(Case.What);

@@ -318,10 +318,12 @@ TEST_F(GridImportTest, WhetherACellTakesItsTextFollowsTheStateAndTheRecord) {
     EXPECT_EQ(Dump(), "1 Ann 10|2 b 20|3 Cid 30|4 d 40|5 Eve 50");
 }
 
-// A value that only its record's post refuses (a Currency beyond the table's range) is asked
-// about like one the field refuses at once: Yes and All drop that record's changes and go on, No
-// ends the import. The post once ran outside the question, and the first such value ended the whole
-// import with the raw message. A run of one new row, which stays unposted, is asked about alike.
+// A value beyond Currency's range is asked about with the field's range message, as the field
+// refuses it at once: Yes and All leave the cell empty and go on, No drops the record's changes and
+// ends the import with the dataset browsing. The refusal once came only at the post, outside the
+// question, and the first such value ended the whole import with the raw message. A run of one new
+// row, which stays unposted, is asked about alike (its value was once left for the user's next move
+// to fail on with the raw message).
 TEST_F(GridImportTest, AValueRefusedAtThePostIsAskedAbout) {
     TMemTableKx* Money = nullptr;
     TTestDBGridKx* G = NumberGrid(Money, fdtCurrencyKx);
@@ -356,21 +358,21 @@ TEST_F(GridImportTest, AValueRefusedAtThePostIsAskedAbout) {
         std::vector<Word> Keys;
         bool Aborts;
         const char* Expected;
+        TDataSetState State = dsBrowse; // a single new row stays unposted
     };
     const PostCase Cases[] = {
-        {"appended rows, Yes", 0, 0, AnsiBytes("1\t5\r\n2\t1e300\r\n3\t7\0"s), false, {'Y'}, false, "1 5|3 7"},
+        {"appended rows, Yes", 0, 0, AnsiBytes("1\t5\r\n2\t1e300\r\n3\t7\0"s), false, {'Y'}, false, "1 5|2 ~|3 7"},
         {"appended rows, No", 0, 0, AnsiBytes("1\t5\r\n2\t1e300\r\n3\t7\0"s), false, {'N'}, true, "1 5"},
-        {"appended rows, All", 0, 0, AnsiBytes("1\t1e300\r\n2\t1e300\r\n3\t7\0"s), false, {'A'}, false, "3 7"},
+        {"appended rows, All", 0, 0, AnsiBytes("1\t1e300\r\n2\t1e300\r\n3\t7\0"s), false, {'A'}, false, "1 ~|2 ~|3 7"},
         {"overwritten records, Yes", 3, 1, AnsiBytes("5\r\n1e300\r\n7\0"s), false, {'Y'}, false, "1 5|2 20|3 7"},
-        {"the interchange stream, Yes", 0, 0, Interchange(), true, {'Y'}, false, "1 5|3 7"},
-        // A single new row stays unposted, so nothing posts it during the import: its value was
-        // once left for the user's next move to fail on with the raw message.
-        {"one appended row, Yes", 0, 0, AnsiBytes("2\t1e300\0"s), false, {'Y'}, false, ""},
+        {"overwritten records, No", 3, 1, AnsiBytes("5\r\n1e300\r\n7\0"s), false, {'N'}, true, "1 5|2 20|3 30"},
+        {"the interchange stream, Yes", 0, 0, Interchange(), true, {'Y'}, false, "1 5|2 ~|3 7"},
+        {"one appended row, Yes", 0, 0, AnsiBytes("2\t1e300\0"s), false, {'Y'}, false, "ONEYES", dsInsert},
         {"one appended row, No", 0, 0, AnsiBytes("2\t1e300\0"s), false, {'N'}, true, ""},
-        {"one interchange row, All", 0, 0, OneInterchangeRow(), true, {'A'}, false, ""},
+        {"one interchange row, All", 0, 0, OneInterchangeRow(), true, {'A'}, false, "ONEALL", dsInsert},
     };
-    const String Question = u"Ошибка при вставке значения:\nOverflow while converting variant of type (Double) into "
-                            u"type (Currency)\n\nИгнорировать ошибку?";
+    const String Question = u"Ошибка при вставке значения:\n1E300 is not a valid value for field 'Amount'. The allowed "
+                            u"range is -922337203685478 to 922337203685478\n\nИгнорировать ошибку?";
     for (const PostCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
         while (!Money->IsEmpty()) {
@@ -395,9 +397,12 @@ TEST_F(GridImportTest, AValueRefusedAtThePostIsAskedAbout) {
         }
         ASSERT_EQ(BoxTexts.size(), Case.Keys.size());
         EXPECT_EQ(BoxTexts.front(), Question);
-        EXPECT_EQ(Money->State(), dsBrowse);
+        EXPECT_EQ(Money->State(), Case.State);
         EXPECT_FALSE(Money->ControlsDisabled());
         EXPECT_EQ(Dump(Money), Case.Expected);
+        if (Money->State() != dsBrowse) {
+            Money->Cancel();
+        }
         EXPECT_EQ(G->DataRowCount(), std::max(1, Money->RecordCount()));
         Money->CheckInvariants();
     }

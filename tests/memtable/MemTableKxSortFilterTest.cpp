@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,6 +103,75 @@ TEST_F(SortFilterTest, CaseInsensitiveTextFieldsSortAndFilterWithoutRegardToCase
     Table->SetFilter(u"Name = 'b'");
     Table->SetFiltered(true);
     EXPECT_EQ(Shown(), (Rows{"b:1", "B:4"}));
+}
+
+// A NaN compared as unordered with every value: the keyed sort declined it and the pair comparison
+// tied it with every number, so one NaN left the whole column unsorted ("3 NaN 1 2 NaN -3 ...").
+// NaN now has one place, after every number, in the sort, locate and the filter alike.
+TEST(NaNOrderTest, NaNComesAfterEveryNumberInSortLocateAndFilter) {
+    TMemTableKx* Table = MakeTable(u"T");
+    AddInteger(Table, u"Id");
+    auto* F = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+    F->SetFieldName(u"F");
+    F->SetNumericDataType(fdtFloatKx);
+    Table->Open();
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const double Values[] = {3, NaN, 1, 2, -NaN, -3, -1, 0.5, -HUGE_VAL, HUGE_VAL};
+    int Id = 0;
+    for (const double Value : Values) {
+        Table->Append();
+        Table->FieldByName(u"Id")->SetAsInteger(++Id);
+        Table->FieldByName(u"F")->SetAsFloat(Value);
+        Table->Post();
+    }
+    Table->Append();
+    Table->FieldByName(u"Id")->SetAsInteger(++Id);
+    Table->Post();
+    const auto Ids = [Table] {
+        std::string Result;
+        for (Table->First(); !Table->Eof(); Table->Next()) {
+            Result += std::to_string(Table->FieldByName(u"Id")->AsInteger()) + " ";
+        }
+        return Result;
+    };
+    const std::pair<const char16_t*, const char*> Orders[] = {
+        {u"F; Id", "11 9 6 7 8 3 4 1 10 2 5 "},
+        {u"F DESC; Id", "2 5 10 1 4 3 8 7 6 9 11 "},
+        {u"F DESC; Id DESC", "5 2 10 1 4 3 8 7 6 9 11 "},
+    };
+    for (const auto& [Order, Expected] : Orders) {
+        SCOPED_TRACE(Utf8(Order));
+        Table->SetSortOrder(Order);
+        EXPECT_EQ(Ids(), Expected);
+        // An edit places its record by the pair comparison, where the sort put it.
+        Table->Locate(u"Id", Variant(4), {});
+        Table->Edit();
+        Table->FieldByName(u"F")->SetAsFloat(NaN);
+        Table->Post();
+        Table->Edit();
+        Table->FieldByName(u"F")->SetAsFloat(2);
+        Table->Post();
+        EXPECT_EQ(Ids(), Expected) << "after an edit to NaN and back";
+    }
+    Table->SetSortOrder(u"Id");
+    EXPECT_TRUE(Table->Locate(u"F", Variant(NaN), {}));
+    EXPECT_EQ(Table->FieldByName(u"Id")->AsInteger(), 2);
+    EXPECT_TRUE(Table->Locate(u"F;Id", VarArrayOf({Variant(-NaN), Variant(5)}), {}));
+    EXPECT_EQ(Table->FieldByName(u"Id")->AsInteger(), 5);
+
+    const std::pair<const char16_t*, const char*> Filters[] = {
+        {u"F > 2", "1 2 5 10 "},
+        // Null orders before every value and equals only Null.
+        {u"F <= 1", "3 6 7 8 9 11 "},
+        {u"F <> 3", "2 3 4 5 6 7 8 9 10 11 "},
+    };
+    Table->SetFiltered(true);
+    for (const auto& [Filter, Expected] : Filters) {
+        SCOPED_TRACE(Utf8(Filter));
+        Table->SetFilter(Filter);
+        EXPECT_EQ(Ids(), Expected);
+    }
+    Table->Free();
 }
 
 // Searching and sorting share one rule for what a text field is. The sort's own list had left out

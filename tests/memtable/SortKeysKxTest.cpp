@@ -3,7 +3,8 @@
 // and Unassigned values, many equal keys, texts in both cases, texts sharing beginnings longer than
 // one key holds, differing only in length or in a zero code unit, 8-bit (the code page's Cyrillic
 // included) and UTF-16 texts (characters beyond the code page and surrogate pairs included),
-// integers of both widths to their limits, floating numbers with -0 and 0, and date-times. The keyed
+// integers of both widths to their limits, floating numbers with -0 and 0, infinities and NaN of
+// both signs, and date-times. The keyed
 // sort must give exactly the comparison sort's order, whether the records come in list order or
 // shuffled, and a table sorted through its view (whole or filtered) must show that order.
 #include "memtable/SortKeysKx.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -114,7 +116,9 @@ protected:
         constexpr Int64 Least = std::numeric_limits<Int64>::min();
         constexpr Int64 Most = std::numeric_limits<Int64>::max();
         static const Int64 Larges[] = {Least, Least + 1, -(Int64(1) << 40), -1, 0, 1, Int64(1) << 40, Most - 1, Most};
-        static const double Reals[] = {-1e300, -2.5, -0.0, 0.0, 5e-324, 1e-300, 2.5, 1e300};
+        constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+        static const double Reals[] = {-HUGE_VAL, -1e300, -2.5,  -0.0,     0.0, 5e-324,
+                                       1e-300,    2.5,    1e300, HUGE_VAL, NaN, -NaN};
         for (int I = 0; I < Rows; ++I) {
             TMemoryRecordKx* Rec = List->NewRecord();
             Rec->SetDataValue(fiInt, dvvValueKx, ValueOr([&] {

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 namespace kx {
 namespace {
@@ -27,8 +29,9 @@ protected:
         Table->FieldDefs().Add(u"Price", ftFloat);
         Table->FieldDefs().Add(u"Code", ftString, 4);
         Table->FieldDefs().Add(u"Day", ftDate);
+        Table->FieldDefs().Add(u"Money", ftCurrency);
         Table->AddRow({Variant(5), Variant(short(3)), Variant(true), Variant(1.5), Variant(AnsiString("AB")),
-                       VarFromDateTime(45000)});
+                       VarFromDateTime(45000), Variant(2.5)});
         Table->Open();
         static_cast<TIntegerField*>(Table->FieldByName(u"Count"))->SetMinValue(1);
         static_cast<TIntegerField*>(Table->FieldByName(u"Count"))->SetMaxValue(1000);
@@ -44,8 +47,14 @@ struct RefusalCase {
     const char* What;
     const char16_t* Field;
     std::function<void(TField&)> Write;
-    const char16_t* Message;
+    String Message;
 };
+
+// The range message of the currency field "Money": the limits are Currency's own.
+String MoneyRangeMessage(const String& Value) {
+    return Value + u" is not a valid value for field 'Money'. The allowed range is -922337203685478 to "
+                   u"922337203685478";
+}
 
 TEST_F(FieldTest, BadValuesAreRefusedAndTheRecordIsUnchanged) {
     const RefusalCase Cases[] = {
@@ -65,6 +74,12 @@ TEST_F(FieldTest, BadValuesAreRefusedAndTheRecordIsUnchanged) {
          u"'x1' is not a valid floating point value for field 'Price'"},
         {"float above MaxValue", u"Price", [](TField& F) { F.SetAsFloat(250); },
          u"250 is not a valid value for field 'Price'. The allowed range is 0 to 100"},
+        // A currency field stores a Currency: beyond its range it refuses at once, not at the post.
+        {"above the currency range", u"Money", [](TField& F) { F.SetAsFloat(1E20); }, MoneyRangeMessage(u"1E20")},
+        {"below the currency range", u"Money", [](TField& F) { F.SetAsFloat(-1E15); }, MoneyRangeMessage(u"-1E15")},
+        {"currency text", u"Money", [](TField& F) { F.SetAsString(u"1E20"); }, MoneyRangeMessage(u"1E20")},
+        {"currency variant", u"Money", [](TField& F) { F.SetAsVariant(Variant(1E20)); }, MoneyRangeMessage(u"1E20")},
+        {"currency infinity", u"Money", [](TField& F) { F.SetAsFloat(HUGE_VAL); }, MoneyRangeMessage(u"INF")},
     };
     for (const RefusalCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
@@ -131,6 +146,35 @@ TEST_F(FieldTest, NumberTextsDropSurroundingBlanksAndBlankTextsClear) {
         } else {
             EXPECT_EQ(Field.AsFloat(), Case.Value);
         }
+    }
+}
+
+// A currency field's text came from its double cut to 15 significant digits, so a larger amount
+// read back from its own text was another amount; its text now carries every digit of its
+// Currency, and both limits of the range are taken.
+TEST_F(FieldTest, ACurrencyFieldsTextsKeepAllItsDigits) {
+    TFormatSettingsScope Scope(TFormatSettings::Invariant());
+    const struct {
+        double Value;
+        const char16_t* Display;
+        const char16_t* Edit;
+    } Cases[] = {
+        {2.5, u"\u00A42.50", u"2.50"},
+        {123456789012345.67, u"\u00A4123,456,789,012,345.67", u"123456789012345.67"},
+        // The double of -98765432109876.5 is exact; the invariant settings bracket a negative amount.
+        {-98765432109876.5, u"(\u00A498,765,432,109,876.50)", u"-98765432109876.50"},
+        {Currency::FromScaled(std::numeric_limits<Int64>::max()).ToDouble(), u"\u00A4922,337,203,685,477.58",
+         u"922337203685477.58"},
+    };
+    TField& Money = *Table->FieldByName(u"Money");
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(Case.Edit));
+        Money.SetAsFloat(Case.Value);
+        EXPECT_EQ(Money.DisplayText(), Case.Display);
+        EXPECT_EQ(Money.Text(), Case.Edit);
+        const Currency Shown = Money.AsCurrency();
+        Money.SetAsString(Money.Text());
+        EXPECT_EQ(Money.AsCurrency(), Shown) << "the edit text reads back as the same amount";
     }
 }
 

@@ -381,6 +381,12 @@ TEST_F(FloatUtilsTest, DoubleToCurrRoundsHalfToEvenAndChecksTheRange) {
     }
     EXPECT_THROW(DoubleToCurr(1e15), EOverflow);
     EXPECT_THROW(DoubleToCurr(-Inf), EOverflow);
+    // Neither limit has a double; the nearest one stands for it, and the next one out overflows.
+    for (const Int64 Limit : {std::numeric_limits<Int64>::max(), std::numeric_limits<Int64>::min()}) {
+        const double Nearest = Currency::FromScaled(Limit).ToDouble();
+        EXPECT_EQ(DoubleToCurr(Nearest).Scaled, Limit);
+        EXPECT_THROW(DoubleToCurr(std::nextafter(Nearest, Nearest * 2)), EOverflow);
+    }
     EXPECT_THROW(DoubleToCurr(std::numeric_limits<double>::quiet_NaN()), EInvalidOp);
 }
 

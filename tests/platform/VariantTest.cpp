@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <iomanip>
 #include <limits>
 #include <ostream>
 #include <vector>
@@ -332,6 +334,55 @@ TEST_F(VariantTest, VarAsTypeToVariantOrTheSameTypeCopies) {
     EXPECT_EQ(VarType(VarAsType(Text, varUString)), varUString);
     EXPECT_TRUE(VarIsNull(VarAsType(Null(), varVariant)));
     EXPECT_EQ(VarType(VarAsType(Text, varOleStr)), varOleStr);
+}
+
+// The Currency nearest to a double, worked out in integers: the double is M * 2^E exactly, so its
+// scaled value M * 10000 / 2^-E is rounded half to even by the remainder.
+Int64 NearestScaled(double Value) {
+    int Exponent = 0;
+    const double Fraction = std::frexp(Value, &Exponent);
+    const auto Mantissa = static_cast<__int128>(std::ldexp(Fraction, 53));
+    const int Shift = 53 - Exponent;
+    EXPECT_GT(Shift, 0) << "only doubles with a fraction part";
+    const __int128 Product = (Mantissa < 0 ? -Mantissa : Mantissa) * 10000;
+    __int128 Quotient = Product >> Shift;
+    const __int128 Rest = Product - (Quotient << Shift);
+    const __int128 Half = __int128{1} << (Shift - 1);
+    if (Rest > Half || (Rest == Half && (Quotient & 1) != 0)) {
+        ++Quotient;
+    }
+    return static_cast<Int64>(Mantissa < 0 ? -Quotient : Quotient);
+}
+
+// Above 2^53 ten-thousandths (about 9E11) the product of a double and 10000 has no room for odd
+// units in double arithmetic, so a conversion through it came out one unit off for about one
+// double in five there, and both limits of Currency overflowed on their way back from a double.
+TEST_F(VariantTest, ADoubleBecomesItsNearestCurrencyOverTheWholeRange) {
+    for (const double Start : {9.0e11, -9.0e11, 922337203685.0, 9.2e14, -9.2e14}) {
+        double Value = Start;
+        for (int I = 0; I < 4000; ++I, Value = std::nextafter(Value, 0.0)) {
+            const Int64 Expected = NearestScaled(Value);
+            const Variant Converted = VarAsType(Variant(Value), varCurrency);
+            ASSERT_EQ(Converted.AsCurrency().Scaled, Expected) << std::setprecision(17) << Value;
+            ASSERT_EQ(Variant(Value).AsCurrency().Scaled, Expected) << std::setprecision(17) << Value;
+        }
+    }
+    EXPECT_EQ(Variant(922337203685.4775).AsCurrency(), Currency::FromScaled(9223372036854775));
+
+    const Currency Limits[] = {Currency::FromScaled(std::numeric_limits<Int64>::max()),
+                               Currency::FromScaled(std::numeric_limits<Int64>::min())};
+    for (const Currency Limit : Limits) {
+        SCOPED_TRACE(Limit.Scaled);
+        const double AsDouble = Variant(Limit).AsDouble();
+        EXPECT_EQ(AsDouble, Limit.ToDouble());
+        EXPECT_EQ(Variant(AsDouble).AsCurrency(), Limit);
+        EXPECT_EQ(VarAsType(Variant(AsDouble), varCurrency).AsCurrency(), Limit);
+        // The next double out is beyond the range.
+        const double Beyond = std::nextafter(AsDouble, AsDouble * 2);
+        ExpectThrowWithMessage<EVariantOverflowError>(
+            [&] { Variant(Beyond).AsCurrency(); },
+            u"Overflow while converting variant of type (Double) into type (Currency)");
+    }
 }
 
 TEST_F(VariantTest, AsMethodsConvertOrRaiseTheTypeCastError) {
