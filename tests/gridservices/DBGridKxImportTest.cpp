@@ -367,11 +367,11 @@ TEST_F(GridImportTest, AValueRefusedAtThePostIsAskedAbout) {
         {"overwritten records, Yes", 3, 1, AnsiBytes("5\r\n1e300\r\n7\0"s), false, {'Y'}, false, "1 5|2 20|3 7"},
         {"overwritten records, No", 3, 1, AnsiBytes("5\r\n1e300\r\n7\0"s), false, {'N'}, true, "1 5|2 20|3 30"},
         {"the interchange stream, Yes", 0, 0, Interchange(), true, {'Y'}, false, "1 5|2 ~|3 7"},
-        {"one appended row, Yes", 0, 0, AnsiBytes("2\t1e300\0"s), false, {'Y'}, false, "ONEYES", dsInsert},
+        {"one appended row, Yes", 0, 0, AnsiBytes("2\t1e300\0"s), false, {'Y'}, false, "2 ~", dsInsert},
         {"one appended row, No", 0, 0, AnsiBytes("2\t1e300\0"s), false, {'N'}, true, ""},
-        {"one interchange row, All", 0, 0, OneInterchangeRow(), true, {'A'}, false, "ONEALL", dsInsert},
+        {"one interchange row, All", 0, 0, OneInterchangeRow(), true, {'A'}, false, "2 ~", dsInsert},
     };
-    const String Question = u"Ошибка при вставке значения:\n1E300 is not a valid value for field 'Amount'. The allowed "
+    const String Question = u"Ошибка при вставке значения:\n1E300 is not a valid value for field 'Value'. The allowed "
                             u"range is -922337203685478 to 922337203685478\n\nИгнорировать ошибку?";
     for (const PostCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
