@@ -335,9 +335,10 @@ TEST_F(ZipFileTest, ExtractionRefusesLinksAndRemovesAFailedFile) {
 // One stored entry whose name is RawName, with Extra in both its headers.
 TBytes ZipOneStoredEntry(const std::string& RawName, const std::string& Extra, const std::string& Data) {
     const Cardinal Crc = crc32(0, reinterpret_cast<const Bytef*>(Data.data()), static_cast<uInt>(Data.size()));
+    // Little-endian, zero beyond the value's four bytes (a field of several zero fields at once).
     auto Put = [](std::string& To, Cardinal Value, int Size) {
         for (int I = 0; I < Size; ++I) {
-            To += static_cast<char>(Value >> (8 * I));
+            To += static_cast<char>(I < 4 ? Value >> (8 * I) : 0);
         }
     };
     std::string Local;
@@ -489,9 +490,10 @@ TEST_F(ZipFileTest, AFailedAddLeavesTheArchiveAsItWas) {
 // Count empty stored entries named e0, e1, ..., with Count in the end record's two count fields.
 TBytes ZipOfEmptyEntries(int Entries, Word Count) {
     std::string Local, Central;
+    // Little-endian, zero beyond the value's four bytes (a field of several zero fields at once).
     auto Put = [](std::string& To, Cardinal Value, int Size) {
         for (int I = 0; I < Size; ++I) {
-            To += static_cast<char>(Value >> (8 * I));
+            To += static_cast<char>(I < 4 ? Value >> (8 * I) : 0);
         }
     };
     for (int I = 0; I < Entries; ++I) {
