@@ -127,8 +127,6 @@ void TDBGridKxImport::ImportFromStream(TStream& AStream, bool IsImportAll) {
                 // that held no record there is no way back, and a single new record stays unposted.
                 if (!Inserting && HadRecords) {
                     LeaveImportedRecord(*DS);
-                } else if (!Inserting) {
-                    CheckImportedRecord(*DS);
                 }
             },
             [&] {
@@ -265,9 +263,6 @@ void TDBGridKxImport::InsertImportedRows(TDataSet& DS, bool AppendMode, int& Cou
     if (Count >= 2) {
         PostImportedRecord(DS);
     }
-    if (Count == 1) {
-        CheckImportedRecord(DS);
-    }
 }
 
 void TDBGridKxImport::ImportRecordRow(const TImportColumnsKx& Columns) {
@@ -288,48 +283,26 @@ TImportColumnsKx TDBGridKxImport::VisibleColumnsBetween(int First, int Last) con
 }
 
 void TDBGridKxImport::PostImportedRecord(TDataSet& DS) {
-    EndImportedRecord(DS, TRecordEnd::Post);
+    EndImportedRecord(DS, true);
 }
 
 void TDBGridKxImport::LeaveImportedRecord(TDataSet& DS) {
-    EndImportedRecord(DS, TRecordEnd::Leave);
-}
-
-// A single new record stays unposted for its user to complete, but a value it could never be
-// posted with is asked about now, as in a longer run, and not at the user's next move.
-void TDBGridKxImport::CheckImportedRecord(TDataSet& DS) {
-    EndImportedRecord(DS, TRecordEnd::Check);
-}
-
-// A Currency field hands its value out as a double, which may lie beyond what a Currency holds; a
-// table stores it as a Currency and refuses it only at the post, with this conversion's error.
-void TDBGridKxImport::CheckImportedValues() const {
-    for (TColumnKx* Column : FImpCols) {
-        TField* Field = Column->Field();
-        if (Field != nullptr && Field->DataType() == ftCurrency && !Field->IsNull()) {
-            static_cast<void>(VarAsType(Field->AsVariant(), varCurrency));
-        }
-    }
+    EndImportedRecord(DS, false);
 }
 
 // A value may be refused only when its record is posted (a number beyond what the table stores):
 // the question comes then, and the record's changes go, so that the import goes on, or ends, with
-// the dataset browsing.
-void TDBGridKxImport::EndImportedRecord(TDataSet& DS, TRecordEnd How) {
+// the dataset browsing. (A single new record that stays unposted needs no such check: a field
+// refuses a value beyond what it stores at the assignment, where the question comes as for any.)
+void TDBGridKxImport::EndImportedRecord(TDataSet& DS, bool Post) {
     if (!DataSetEditing(DS)) {
         return;
     }
     try {
-        switch (How) {
-        case TRecordEnd::Post:
+        if (Post) {
             DS.Post();
-            break;
-        case TRecordEnd::Leave:
+        } else {
             DS.CheckBrowseMode();
-            break;
-        case TRecordEnd::Check:
-            CheckImportedValues();
-            break;
         }
     } catch (const Exception& E) {
         DS.Cancel();

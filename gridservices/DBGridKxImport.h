@@ -7,9 +7,9 @@
 // overwritten as far as both the source and the covered records go; with nothing selected the
 // source overwrites from the current cell rightwards and downwards and, when the grid allows
 // appending, the rows left over are appended. Inserting (the dataset in insert state) inserts
-// every source row; a single inserted row stays unposted, though a value its post would be refused
-// for (a Currency beyond the Currency range) is asked about as in a longer run. The grid's position comes back and the
-// controls are enabled on every path; values stored before a failure stay.
+// every source row; a single inserted row stays unposted (a value its field refuses is asked about
+// at the assignment, as in a longer run). The grid's position comes back and the controls are
+// enabled on every path; values stored before a failure stay.
 //
 // A reader reads a whole source row before it stores any of its values, so a format error in the
 // middle of a row leaves that row's record untouched. A value the dataset refuses raises the
@@ -90,12 +90,9 @@ private:
     void InsertImportedRows(TDataSet& DS, bool AppendMode, int& Count);
     // Post the record being edited, or end it as a move would (posted when modified), under the
     // question: a refused record's changes are dropped.
-    enum class TRecordEnd { Post, Leave, Check };
     void PostImportedRecord(TDataSet& DS);
     void LeaveImportedRecord(TDataSet& DS);
-    void CheckImportedRecord(TDataSet& DS);
-    void CheckImportedValues() const;
-    void EndImportedRecord(TDataSet& DS, TRecordEnd How);
+    void EndImportedRecord(TDataSet& DS, bool Post);
     TImportColumnsKx VisibleColumnsBetween(int First, int Last) const;
 
     TCustomDBGridKx* FDBGridKx = nullptr;
