@@ -630,6 +630,8 @@ public:
     void Insert(int Index, TGroupDataTreeNodeKx* const* Nodes, int N);
     void Erase(int Index, int N);
     void Clear();
+    // Count places holding nullptr.
+    void Reset(int Count);
     void PushBack(TGroupDataTreeNodeKx* Node);
     // The first position holding Node, -1 for none: a walk of the whole sequence.
     int Find(const TGroupDataTreeNodeKx* Node) const;
@@ -740,7 +742,8 @@ private:
     bool FlatRowShown(const TGroupDataTreeNodeKx* Node) const;
     // Where the row after Node's subtree stands in the flat list; -1 when it cannot be told.
     int FlatIndexAfter(const TGroupDataTreeNodeKx* Node) const;
-    void CollectFlatRows(TGroupDataTreeNodeKx* Node, std::vector<TGroupDataTreeNodeKx*>& Rows) const;
+    // Visit(Row) for Node's row and every row below it that the flat list shows, in its order.
+    template <typename TVisit> void ForEachFlatRow(TGroupDataTreeNodeKx* Node, const TVisit& Visit) const;
     void InsertIntoFlatList(TGroupDataTreeNodeKx* Top);
     // False when the rows' place is not known: the list is then rebuilt once the nodes are gone.
     bool RemoveFromFlatList(TGroupDataTreeNodeKx* Top);

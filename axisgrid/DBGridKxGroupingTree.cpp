@@ -404,6 +404,14 @@ constexpr size_t SequenceChunk = 1024;
 } // namespace
 
 size_t TNodeSequenceKx::Locate(int Index, int& Within) const {
+    // Chunks mostly keep their usual size: the guess from it is right without a search.
+    if (const size_t Guess = static_cast<size_t>(Index) / SequenceChunk; Guess < FStarts.size()) {
+        const int Start = FStarts[Guess];
+        if (Start <= Index && Index - Start < static_cast<int>(FChunks[Guess].size())) {
+            Within = Index - Start;
+            return Guess;
+        }
+    }
     const auto It = std::upper_bound(FStarts.begin(), FStarts.end(), Index);
     size_t Chunk = It == FStarts.begin() ? 0 : static_cast<size_t>(It - FStarts.begin()) - 1;
     Within = Index - (FStarts.empty() ? 0 : FStarts[Chunk]);
@@ -497,6 +505,14 @@ void TNodeSequenceKx::Erase(int Index, int N) {
         Within = 0;
     }
     Restart(std::min(First, FChunks.size()));
+}
+
+void TNodeSequenceKx::Reset(int Count) {
+    Clear();
+    for (int From = 0; From < Count; From += static_cast<int>(SequenceChunk)) {
+        FChunks.emplace_back(static_cast<size_t>(std::min(Count - From, static_cast<int>(SequenceChunk))), nullptr);
+    }
+    Restart(0);
 }
 
 void TNodeSequenceKx::Clear() {
@@ -1041,57 +1057,79 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::v
         FValues->Reset(FValues->Slots());
         return false;
     }
-    // One stable sort on the composite key: a counting sort per level, the last level first. Each
-    // row travels as its number and its level ranks, so the pass that makes the groups below reads
-    // them in order instead of looking each up by the row's number. Every item is written before
-    // it is read: the arrays are not cleared first.
-    const size_t Width = static_cast<size_t>(N) + 1;
-    const size_t Size = Width * static_cast<size_t>(RowCount);
-    auto Items = MakeLargeArrayKx<std::uint32_t>(Size);
-    for (size_t R = 0; R < static_cast<size_t>(RowCount); ++R) {
-        std::uint32_t* Item = &Items[R * Width];
-        Item[0] = static_cast<std::uint32_t>(R);
-        for (size_t L = 0; L < static_cast<size_t>(N); ++L) {
-            Item[1 + L] = Ranks[L][Ids[L].Ids[R]];
-        }
+    // One stable sort of the rows' numbers on the composite key: a counting sort per level, the last
+    // level first, a row's rank read through its key's id. Only the numbers travel, so a level adds
+    // no memory per row; every place is written before it is read: the arrays are not cleared first.
+    const auto Rows = static_cast<size_t>(RowCount);
+    const auto RankOf = [&Ranks, &Ids](size_t L, std::uint32_t Row) { return Ranks[L][Ids[L].Ids[Row]]; };
+    auto Order = MakeLargeArrayKx<std::uint32_t>(Rows);
+    if (N == 0) {
+        std::iota(Order.get(), Order.get() + Rows, 0U);
     }
-    auto Next = MakeLargeArrayKx<std::uint32_t>(N > 0 ? Size : 0);
+    TLargeArrayKx<std::uint32_t> Sorted;
     for (int I = N - 1; I >= 0; --I) {
-        const size_t At = 1 + static_cast<size_t>(I);
-        std::vector<size_t> Start(Ranks[static_cast<size_t>(I)].size() + 1, 0);
-        for (size_t K = 0; K < Size; K += Width) {
-            ++Start[Items[K + At] + 1];
+        const auto L = static_cast<size_t>(I);
+        std::vector<size_t> Start(Ranks[L].size() + 1, 0);
+        for (std::uint32_t Row = 0; Row < Rows; ++Row) {
+            ++Start[RankOf(L, Row) + 1];
         }
         for (size_t K = 1; K < Start.size(); ++K) {
             Start[K] += Start[K - 1];
         }
-        for (size_t K = 0; K < Size; K += Width) {
-            std::copy_n(&Items[K], Width, &Next[Start[Items[K + At]]++ * Width]);
+        // The last level sorts the rows in view order, the ones before it the order so far.
+        const bool FromViewOrder = I == N - 1;
+        if (!FromViewOrder && !Sorted) {
+            Sorted = MakeLargeArrayKx<std::uint32_t>(Rows);
         }
-        Items.swap(Next);
+        std::uint32_t* To = FromViewOrder ? Order.get() : Sorted.get();
+        for (size_t K = 0; K < Rows; ++K) {
+            const std::uint32_t Row = FromViewOrder ? static_cast<std::uint32_t>(K) : Order[K];
+            To[Start[RankOf(L, Row)]++] = Row;
+        }
+        if (!FromViewOrder) {
+            Order.swap(Sorted);
+        }
     }
-    Next.reset();
+    Sorted.reset();
+    // The rows of the deepest group starting at place K: its children, made room for at once.
+    const auto RunFrom = [&](size_t K) {
+        const std::uint32_t First = Order[K];
+        size_t End = K + 1;
+        for (; End < Rows; ++End) {
+            bool Same = true;
+            for (size_t L = 0; L < static_cast<size_t>(N) && Same; ++L) {
+                Same = RankOf(L, Order[End]) == RankOf(L, First);
+            }
+            if (!Same) {
+                break;
+            }
+        }
+        return static_cast<int>(End - K);
+    };
     // One pass makes the groups, taking over the groups of the last build whose keys remain.
     Root()->SetFooterItemCount(0);
     ForEachGroup(Root(), [](TGroupDataTreeNodeKx* Group) { Group->SetFooterItemCount(0); });
-    auto ByViewNo = MakeLargeArrayKx<TGroupDataTreeNodeKx*>(static_cast<size_t>(RowCount));
+    // The records by view number, written in place: a million rows' nodes are not copied there.
+    FRecords.Reset(RowCount);
     std::vector<TGroupDataTreeNodeKx*> Path(static_cast<size_t>(N) + 1, nullptr);
     Path[0] = Root();
+    if (N == 0 && Rows > 0) {
+        Root()->ReserveChildren(Root()->FullItemCount() + RowCount);
+    }
     std::vector<int> Cursor(static_cast<size_t>(N), 0);
     std::vector<std::uint32_t> PrevRank(static_cast<size_t>(N), 0);
-    for (size_t K = 0; K < Size; K += Width) {
-        const std::uint32_t* Item = &Items[K];
-        const std::uint32_t Row = Item[0];
+    for (size_t K = 0; K < Rows; ++K) {
+        const std::uint32_t Row = Order[K];
         int Changed = K == 0 ? 0 : N;
         for (int I = 0; I < N && Changed == N; ++I) {
-            if (Item[1 + I] != PrevRank[static_cast<size_t>(I)]) {
+            if (RankOf(static_cast<size_t>(I), Row) != PrevRank[static_cast<size_t>(I)]) {
                 Changed = I;
             }
         }
         for (int I = Changed; I < N; ++I) {
             const auto L = static_cast<size_t>(I);
             const std::uint32_t Id = Ids[L].Ids[Row];
-            PrevRank[L] = Item[1 + L];
+            PrevRank[L] = RankOf(L, Row);
             const Variant& Key = Keys[L][Id];
             TGroupDataTreeNodeKx* Parent = Path[L];
             TGridDataGroupLevelKx* Level = Levels[L];
@@ -1124,6 +1162,9 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::v
                 Group->SetExpanded(FGridDataGroups->DefaultStateExpanded());
                 Group->RowDataChanged();
             }
+            if (L + 1 == static_cast<size_t>(N)) {
+                Group->ReserveChildren(Group->FullItemCount() + RunFrom(K) + Level->VisibleFootersCount());
+            }
             ++At;
             Path[L + 1] = Group;
             if (L + 1 < Cursor.size()) {
@@ -1153,10 +1194,8 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::v
             Rec->SetRowHeight(Heights.empty() ? FirstHeight : Heights[Row]);
         }
         AttachNode(Rec, Path[static_cast<size_t>(N)], naAddChildKx, false);
-        ByViewNo[Row] = Rec;
+        FRecords.Set(static_cast<int>(Row), Rec);
     }
-    FRecords.Clear();
-    FRecords.Insert(0, ByViewNo.get(), RowCount);
     // Appended children took their exact indexes; groups put between others were indexed then.
     return true;
 }
@@ -1624,17 +1663,18 @@ int TGridGroupDataTreeKx::FlatIndexAfter(const TGroupDataTreeNodeKx* Node) const
     }
 }
 
-void TGridGroupDataTreeKx::CollectFlatRows(TGroupDataTreeNodeKx* Node, std::vector<TGroupDataTreeNodeKx*>& Rows) const {
+template <typename TVisit>
+void TGridGroupDataTreeKx::ForEachFlatRow(TGroupDataTreeNodeKx* Node, const TVisit& Visit) const {
     if (!FlatRowShown(Node)) {
         return;
     }
-    Rows.push_back(Node);
+    Visit(Node);
     if (!Node->Expanded()) {
         return;
     }
     for (int I = 0; I < Node->FullItemCount(); ++I) {
         if (Node->Items(I)->Visible()) {
-            CollectFlatRows(Node->Items(I), Rows);
+            ForEachFlatRow(Node->Items(I), Visit);
         }
     }
 }
@@ -1671,7 +1711,8 @@ void TGridGroupDataTreeKx::InsertIntoFlatList(TGroupDataTreeNodeKx* Top) {
         return;
     }
     std::vector<TGroupDataTreeNodeKx*> Rows;
-    CollectFlatRows(Top, Rows);
+    auto Collect = [&Rows](TGroupDataTreeNodeKx* Row) { Rows.push_back(Row); };
+    ForEachFlatRow(Top, Collect);
     FFlatVisibleList.Insert(Position, Rows.data(), static_cast<int>(Rows.size()));
     ShiftFlatRows(Position, static_cast<int>(Rows.size()));
     std::vector<TGroupDataTreeNodeKx*> Listed;
@@ -1801,25 +1842,23 @@ void TGridGroupDataTreeKx::ResortLevel(int LevelIndex, TSortOrderKx SortOrder) {
 }
 
 void TGridGroupDataTreeKx::RebuildFlatVisibleList() {
-    // Room for every record and as many group and footer rows as the last list had, and some.
-    std::vector<TGroupDataTreeNodeKx*> Rows;
-    Rows.reserve(static_cast<size_t>(std::max(FRecords.Count(), 0)) + FListedRows.size() + 1024);
     FFlatVisibleList.Clear();
     FListedRows.clear();
     ++FFlatGeneration;
-    // Depth first through the open groups, the way a visible walk goes, without its sibling searches.
-    for (int I = 0; I < Root()->FullItemCount(); ++I) {
-        if (Root()->Items(I)->Visible()) {
-            CollectFlatRows(Root()->Items(I), Rows);
-        }
-    }
-    for (TGroupDataTreeNodeKx* Node : Rows) {
+    // Depth first through the open groups, the way a visible walk goes, without its sibling searches;
+    // straight into the list, which a million rows would otherwise pass through a copy of first.
+    auto Append = [this](TGroupDataTreeNodeKx* Node) {
         if (!IsRecord(Node)) {
             Node->Part().FlatIndex = FlatVisibleCount();
             Node->Part().FlatGeneration = FFlatGeneration;
             FListedRows.push_back(Node);
         }
         FFlatVisibleList.PushBack(Node);
+    };
+    for (int I = 0; I < Root()->FullItemCount(); ++I) {
+        if (Root()->Items(I)->Visible()) {
+            ForEachFlatRow(Root()->Items(I), Append);
+        }
     }
     NotifyFlatListChanged();
 }

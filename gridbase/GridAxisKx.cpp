@@ -20,7 +20,7 @@ int SaturateToInt(Int64 Value) {
 enum class TAxisArea { Fixed, Rolling, Contra };
 
 // Moves one element to ToIndex, shifting those in between toward the gap.
-void MoveItem(std::vector<int>& Items, int FromIndex, int ToIndex) {
+template <class TItems> void MoveItem(TItems& Items, int FromIndex, int ToIndex) {
     if (Items.empty()) {
         return;
     }

@@ -23,6 +23,7 @@
 
 #include "gridbase/Forward.h"
 #include "platform/classes/Persistent.h"
+#include "platform/sys/LargeBlock.h"
 
 #include <vector>
 
@@ -199,12 +200,13 @@ private:
     int FContraCelCount = 0;
     int FDefaultCelLen = 0;
     std::vector<int> FFixedCelLens;
-    std::vector<int> FRolCelLens;
+    // A row per record: a million rows' lengths and offsets come in huge pages.
+    std::vector<int, TLargeBlockAllocatorKx<int>> FRolCelLens;
     std::vector<int> FContraCelLens;
 
     // Rolling positions: FRolBlockStarts[i >> BlockShift] + FRolCelOffsets[i].
-    std::vector<Int64> FRolCelOffsets;     // offset of each cell inside its block
-    std::vector<Int64> FRolBlockStarts;    // start of each block's first cell
+    std::vector<Int64, TLargeBlockAllocatorKx<Int64>> FRolCelOffsets; // offset of each cell inside its block
+    std::vector<Int64> FRolBlockStarts;                               // start of each block's first cell
     std::vector<Int64> FRolBlockLens;      // total length of each block, current with its offsets
     std::vector<int> FRolBlockStaleFrom;   // first cell (absolute local index) with a stale offset
     int FRolFirstStaleBlock = 0;           // blocks from here on need a look; >= block count: none

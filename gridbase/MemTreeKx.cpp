@@ -137,6 +137,12 @@ int TBaseTreeNodeKx::Add(TBaseTreeNodeKx* Node) {
     return Index;
 }
 
+void TBaseTreeNodeKx::ReserveChildren(int Count) {
+    if (Count > 0) {
+        Lists().Items.reserve(static_cast<size_t>(Count));
+    }
+}
+
 void TBaseTreeNodeKx::Insert(int Index, TBaseTreeNodeKx* Node) {
     CheckSameOwner(Node);
     if (Index < 0 || Index > Count()) {

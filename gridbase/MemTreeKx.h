@@ -77,6 +77,8 @@ public:
     // Both refuse a node of another owner tree; neither sets the child's parent, index or level.
     int Add(TBaseTreeNodeKx* Node);
     void Insert(int Index, TBaseTreeNodeKx* Node);
+    // Room for Count children, for a caller about to add that many.
+    void ReserveChildren(int Count);
     // Unlinks the child at Index without freeing it.
     void DeleteChild(int Index);
     void ExchangeChildren(int I, int J);

@@ -445,7 +445,15 @@ TEST(NodeSequenceTest, ChunkedSequenceAnswersAsAVectorThroughRandomInsertsAndEra
     for (int Step = 0; Step < 6000; ++Step) {
         const int Size = static_cast<int>(Model.size());
         const int Dice = Pick(10);
-        if (Dice < 5 || Size < 10) {
+        if (Step == 3000) {
+            // Emptied places filled from the back, as a build fills them, then edited on.
+            Model.assign(static_cast<size_t>(Size + 1500), nullptr);
+            Sequence.Reset(Size + 1500);
+            for (int At = Size + 1499; At >= 0; --At) {
+                Model[static_cast<size_t>(At)] = Fake(Next++);
+                Sequence.Set(At, Model[static_cast<size_t>(At)]);
+            }
+        } else if (Dice < 5 || Size < 10) {
             std::vector<TGroupDataTreeNodeKx*> Run(static_cast<size_t>(1 + Pick(Dice == 0 ? 3000 : 5)));
             for (auto& Node : Run) {
                 Node = Fake(Next++);
