@@ -934,12 +934,20 @@ bool TGridGroupDataTreeKx::PrepareFooterSlots() {
 // ---- the rows' footer values
 
 void TGroupRowValuesKx::Reset(std::size_t Slots) {
-    FSlots = Slots;
-    FBits.clear();
+    FSlots.clear();
+    FSlots.resize(Slots);
     FKinds.clear();
+    FRows = 0;
     FFreeRows.clear();
     FBoxed.clear();
     FFreeBoxed.clear();
+}
+
+void TGroupRowValuesKx::Reserve(std::size_t Rows) {
+    FKinds.reserve(Rows * FSlots.size());
+    for (TSlotNumbers& Numbers : FSlots) {
+        Numbers.Narrow.reserve(Rows);
+    }
 }
 
 unsigned TGroupRowValuesKx::NewRow() {
@@ -948,37 +956,70 @@ unsigned TGroupRowValuesKx::NewRow() {
         FFreeRows.pop_back();
         return Row;
     }
-    const auto Row = static_cast<unsigned>(FKinds.size() / std::max<std::size_t>(FSlots, 1));
-    FBits.resize(FBits.size() + FSlots, 0);
-    FKinds.resize(FKinds.size() + FSlots, Kind::Empty);
+    const auto Row = static_cast<unsigned>(FRows++);
+    for (TSlotNumbers& Numbers : FSlots) {
+        if (Numbers.IsWide) {
+            Numbers.Wide.push_back(0);
+        } else {
+            Numbers.Narrow.push_back(0);
+        }
+    }
+    FKinds.resize(FKinds.size() + FSlots.size(), Kind::Empty);
     return Row;
 }
 
 void TGroupRowValuesKx::FreeRow(unsigned Row) {
-    for (std::size_t S = 0; S < FSlots; ++S) {
+    for (std::size_t S = 0; S < FSlots.size(); ++S) {
         SetKind(Row, S, Kind::Empty);
     }
     FFreeRows.push_back(Row);
 }
 
+std::uint64_t TGroupRowValuesKx::Bits(unsigned Row, std::size_t Slot) const {
+    const TSlotNumbers& Numbers = FSlots[Slot];
+    return Numbers.IsWide ? Numbers.Wide[Row]
+                          : static_cast<std::uint64_t>(static_cast<std::int64_t>(Numbers.Narrow[Row]));
+}
+
+void TGroupRowValuesKx::SetBits(unsigned Row, std::size_t Slot, std::uint64_t Value, bool Fits) {
+    TSlotNumbers& Numbers = FSlots[Slot];
+    if (!Numbers.IsWide && Fits) {
+        Numbers.Narrow[Row] = static_cast<std::int32_t>(static_cast<std::int64_t>(Value));
+        return;
+    }
+    if (!Numbers.IsWide) {
+        // Every number the slot took so far reads back the same from its 64 bits.
+        Numbers.Wide.reserve(Numbers.Narrow.capacity());
+        for (const std::int32_t Narrow : Numbers.Narrow) {
+            Numbers.Wide.push_back(static_cast<std::uint64_t>(static_cast<std::int64_t>(Narrow)));
+        }
+        Numbers.Narrow = {};
+        Numbers.IsWide = true;
+    }
+    Numbers.Wide[Row] = Value;
+}
+
 // A boxed value leaves its place in the box list for the next one.
 void TGroupRowValuesKx::SetKind(unsigned Row, std::size_t Slot, Kind K) {
-    const std::size_t I = At(Row, Slot);
-    if (FKinds[I] == Kind::Boxed) {
-        FBoxed[FBits[I]].Clear();
-        FFreeBoxed.push_back(FBits[I]);
+    Kind& Current = FKinds[KindAt(Row, Slot)];
+    if (Current == Kind::Boxed) {
+        const std::uint64_t Box = Bits(Row, Slot);
+        FBoxed[Box].Clear();
+        FFreeBoxed.push_back(Box);
     }
-    FKinds[I] = K;
+    Current = K;
 }
 
 void TGroupRowValuesKx::SetInteger(unsigned Row, std::size_t Slot, std::int64_t Value, bool Wide) {
     SetKind(Row, Slot, Wide ? Kind::Int64 : Kind::Integer);
-    FBits[At(Row, Slot)] = static_cast<std::uint64_t>(Value);
+    SetBits(Row, Slot, static_cast<std::uint64_t>(Value), Value >= INT32_MIN && Value <= INT32_MAX);
 }
 
 void TGroupRowValuesKx::SetDouble(unsigned Row, std::size_t Slot, double Value) {
     SetKind(Row, Slot, Kind::Double);
-    std::memcpy(&FBits[At(Row, Slot)], &Value, sizeof Value);
+    std::uint64_t Bits;
+    std::memcpy(&Bits, &Value, sizeof Value);
+    SetBits(Row, Slot, Bits, false);
 }
 
 void TGroupRowValuesKx::Set(unsigned Row, std::size_t Slot, const Variant& Value) {
@@ -999,30 +1040,30 @@ void TGroupRowValuesKx::Set(unsigned Row, std::size_t Slot, const Variant& Value
             FFreeBoxed.pop_back();
             FBoxed[Box] = Value;
         }
-        FBits[At(Row, Slot)] = Box;
+        SetBits(Row, Slot, Box, Box <= INT32_MAX);
     }
 }
 
 Variant TGroupRowValuesKx::Get(unsigned Row, std::size_t Slot) const {
-    const std::size_t I = At(Row, Slot);
-    switch (FKinds[I]) {
+    switch (FKinds[KindAt(Row, Slot)]) {
     case Kind::Empty:
         return Variant();
     case Kind::Null:
         return Null();
     case Kind::Integer:
-        return Variant(static_cast<int>(static_cast<std::int64_t>(FBits[I])));
+        return Variant(static_cast<int>(static_cast<std::int64_t>(Bits(Row, Slot))));
     case Kind::Int64:
-        return Variant(static_cast<long long>(FBits[I]));
+        return Variant(static_cast<long long>(Bits(Row, Slot)));
     case Kind::Double: {
-        double Number;
-        std::memcpy(&Number, &FBits[I], sizeof Number);
-        return Variant(Number);
+        const std::uint64_t Number = Bits(Row, Slot);
+        double Value;
+        std::memcpy(&Value, &Number, sizeof Value);
+        return Variant(Value);
     }
     case Kind::Boxed:
         break;
     }
-    return FBoxed[FBits[I]];
+    return FBoxed[Bits(Row, Slot)];
 }
 
 void TGridGroupDataTreeKx::ClearRowValues(TGroupDataTreeNodeKx* RecNode) {

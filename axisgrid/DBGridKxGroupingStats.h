@@ -34,19 +34,18 @@ struct TGroupFooterStatsKx {
 
 // The footer columns' values of the tree's record nodes, read once per row so that a row's change
 // or delete can be taken out of its groups' totals again. A record node holds the number of its
-// row here (none without values). Numbers take 8 bytes and a kind byte a value; anything else is
-// kept as a Variant beside. No allocation per row: rows live in a few arrays, freed rows are reused.
+// row here (none without values). A kind byte a value; numbers are kept a column per slot, in 4
+// bytes while every value the slot took is a 32-bit whole number, in 8 from its first other value
+// on; anything else is kept as a Variant beside. No allocation per row: rows live in a few arrays,
+// freed rows are reused.
 class TGroupRowValuesKx {
 public:
     static constexpr unsigned NoRow = ~0U;
 
-    std::size_t Slots() const { return FSlots; }
+    std::size_t Slots() const { return FSlots.size(); }
     // Drops every row; the rows given out before are no longer valid.
     void Reset(std::size_t Slots);
-    void Reserve(std::size_t Rows) {
-        FBits.reserve(Rows * FSlots);
-        FKinds.reserve(Rows * FSlots);
-    }
+    void Reserve(std::size_t Rows);
     // A row of Empty values.
     unsigned NewRow();
     void FreeRow(unsigned Row);
@@ -59,13 +58,24 @@ public:
 private:
     enum class Kind : std::uint8_t { Empty, Null, Integer, Int64, Double, Boxed };
 
-    std::size_t At(unsigned Row, std::size_t Slot) const { return static_cast<std::size_t>(Row) * FSlots + Slot; }
+    // One slot's numbers, or its boxed values' indexes: Narrow until Wide is needed, then Wide only.
+    struct TSlotNumbers {
+        std::vector<std::int32_t, TLargeBlockAllocatorKx<std::int32_t>> Narrow;
+        std::vector<std::uint64_t, TLargeBlockAllocatorKx<std::uint64_t>> Wide;
+        bool IsWide = false;
+    };
+
+    std::size_t KindAt(unsigned Row, std::size_t Slot) const {
+        return static_cast<std::size_t>(Row) * FSlots.size() + Slot;
+    }
+    std::uint64_t Bits(unsigned Row, std::size_t Slot) const;
+    // Bits read back as a 32-bit whole number when Fits, else as 64 bits.
+    void SetBits(unsigned Row, std::size_t Slot, std::uint64_t Value, bool Fits);
     void SetKind(unsigned Row, std::size_t Slot, Kind K);
 
-    std::size_t FSlots = 0;
-    // Per row and slot: the number, or the boxed value's index.
-    std::vector<std::uint64_t, TLargeBlockAllocatorKx<std::uint64_t>> FBits;
+    std::vector<TSlotNumbers> FSlots;
     std::vector<Kind, TLargeBlockAllocatorKx<Kind>> FKinds; // per row and slot
+    std::size_t FRows = 0;
     std::vector<unsigned> FFreeRows;
     std::vector<Variant> FBoxed;
     std::vector<std::uint64_t> FFreeBoxed;

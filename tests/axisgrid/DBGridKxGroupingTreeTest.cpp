@@ -2,6 +2,7 @@
 // random runs of edits, inserts, deletes, filter and sort changes, the kept tree and its footers
 // equal a tree built from scratch over the same table.
 #include "axisgrid/DBGridKxGrouping.h"
+#include "axisgrid/DBGridKxGroupingStats.h"
 
 #include "tests/axisgrid/GroupingTestFixture.h"
 
@@ -484,6 +485,79 @@ TEST(NodeSequenceTest, ChunkedSequenceAnswersAsAVectorThroughRandomInsertsAndEra
     Sequence.Clear();
     EXPECT_EQ(Sequence.Count(), 0);
     EXPECT_THROW(Sequence.At(0), std::out_of_range);
+}
+
+TEST(GroupRowValuesTest, EveryValueReadsBackAsSetWhileASlotWidensFromItsFirstWideNumberOn) {
+    // Small whole numbers first, so each slot starts narrow; then now and then a number that needs 64
+    // bits, a text, a Null, freed and reused rows. Slot 2 only ever takes small numbers.
+    TGroupRowValuesKx Values;
+    Values.Reset(3);
+    Values.Reserve(64);
+    std::vector<std::vector<Variant>> Model;
+    std::vector<unsigned> Live;
+    std::mt19937 Random(77);
+    auto Pick = [&Random](int Count) { return std::uniform_int_distribution<int>(0, Count - 1)(Random); };
+    auto Value = [&](std::size_t Slot, int Step) {
+        const int Dice = Slot == 2 || Step < 300 ? 0 : Pick(12);
+        switch (Dice) {
+        case 1:
+            return Variant(static_cast<long long>(Pick(1000)) * 10'000'000'000LL - 5);
+        case 2:
+            return Variant(Pick(1000) / 8.0 - 60);
+        case 3:
+            return Variant(String(u"Text ") + IntToStr(Pick(50)));
+        case 4:
+            return Null();
+        case 5:
+            return Variant(static_cast<long long>(Pick(100))); // an Int64 that would fit in 32 bits
+        default:
+            return Variant(Pick(2'000'001) - 1'000'000);
+        }
+    };
+    auto Check = [&](int Step) {
+        for (const unsigned Row : Live) {
+            for (std::size_t S = 0; S < 3; ++S) {
+                const Variant Got = Values.Get(Row, S);
+                const Variant& Want = Model[Row][S];
+                ASSERT_EQ(Got.VarType(), Want.VarType()) << "step " << Step << ", row " << Row << ", slot " << S;
+                if (!Want.IsNull() && !Want.IsEmpty()) {
+                    ASSERT_TRUE(Got == Want) << "step " << Step << ", row " << Row << ", slot " << S;
+                }
+            }
+        }
+    };
+    for (int Step = 0; Step < 3000; ++Step) {
+        const int Dice = Pick(10);
+        if (Dice < 5 || Live.empty()) {
+            const unsigned Row = Values.NewRow();
+            if (Row >= Model.size()) {
+                Model.resize(Row + 1);
+            }
+            Model[Row].assign(3, Variant());
+            Live.push_back(Row);
+            for (std::size_t S = 0; S < 3; ++S) {
+                Model[Row][S] = Value(S, Step);
+                Values.Set(Row, S, Model[Row][S]);
+            }
+        } else if (Dice < 8) {
+            const unsigned Row = Live[static_cast<std::size_t>(Pick(static_cast<int>(Live.size())))];
+            const auto S = static_cast<std::size_t>(Pick(3));
+            Model[Row][S] = Value(S, Step);
+            Values.Set(Row, S, Model[Row][S]);
+        } else {
+            const auto At = static_cast<std::size_t>(Pick(static_cast<int>(Live.size())));
+            Values.FreeRow(Live[At]);
+            Live.erase(Live.begin() + static_cast<std::ptrdiff_t>(At));
+        }
+        if (Step % 100 == 0 || Step == 2999) {
+            Check(Step);
+        }
+    }
+    // A row given out again starts Empty.
+    const unsigned Row = Values.NewRow();
+    for (std::size_t S = 0; S < 3; ++S) {
+        EXPECT_TRUE(Values.Get(Row, S).IsEmpty()) << S;
+    }
 }
 
 } // namespace
