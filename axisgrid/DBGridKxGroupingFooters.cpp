@@ -846,14 +846,13 @@ void AddValue(TColumnTotalsKx& C, const Variant& V, int Sign, bool Extremes) {
     if (V.IsNull() || V.IsEmpty()) {
         return;
     }
-    C.NonNull += Sign;
     const TVarType Type = V.VarType();
     if (VarTypeIsInteger(Type)) {
-        C.IntSum += Sign * V.AsInt64();
+        AddWholeToTotals(C, V.AsInt64(), Sign);
     } else if (Type == varDouble || Type == varSingle) {
-        C.FloatSum += Sign * V.AsDouble();
-        C.Floats += Sign;
+        AddFloatToTotals(C, V.AsDouble(), Sign);
     } else {
+        C.NonNull += Sign;
         C.Others += Sign;
     }
     if (!Extremes) {
@@ -1044,6 +1043,28 @@ void TGroupRowValuesKx::Set(unsigned Row, std::size_t Slot, const Variant& Value
     }
 }
 
+bool TGroupRowValuesKx::AddToTotals(unsigned Row, std::size_t Slot, TColumnTotalsKx& C, int Sign) const {
+    switch (FKinds[KindAt(Row, Slot)]) {
+    case Kind::Empty:
+    case Kind::Null:
+        return true;
+    case Kind::Integer:
+    case Kind::Int64:
+        AddWholeToTotals(C, static_cast<std::int64_t>(Bits(Row, Slot)), Sign);
+        return true;
+    case Kind::Double: {
+        const std::uint64_t Number = Bits(Row, Slot);
+        double Value;
+        std::memcpy(&Value, &Number, sizeof Value);
+        AddFloatToTotals(C, Value, Sign);
+        return true;
+    }
+    case Kind::Boxed:
+        break;
+    }
+    return false;
+}
+
 Variant TGroupRowValuesKx::Get(unsigned Row, std::size_t Slot) const {
     switch (FKinds[KindAt(Row, Slot)]) {
     case Kind::Empty:
@@ -1139,7 +1160,10 @@ void TGridGroupDataTreeKx::AddRowValues(TGroupFooterStatsKx& Stats, const TGroup
         return;
     }
     for (size_t S = 0; S < Stats.Columns.size(); ++S) {
-        AddValue(Stats.Columns[S], FValues->Get(RecNode->FValueRow, S), Sign, FSlotExtremes[S] != 0);
+        const bool Extremes = FSlotExtremes[S] != 0;
+        if (Extremes || !FValues->AddToTotals(RecNode->FValueRow, S, Stats.Columns[S], Sign)) {
+            AddValue(Stats.Columns[S], FValues->Get(RecNode->FValueRow, S), Sign, Extremes);
+        }
     }
 }
 

@@ -27,6 +27,17 @@ struct TColumnTotalsKx {
     bool MaxStale = false;
 };
 
+// A number's part in a column's totals: Sign 1 adds it, -1 takes it out again.
+inline void AddWholeToTotals(TColumnTotalsKx& C, std::int64_t Value, int Sign) {
+    C.NonNull += Sign;
+    C.IntSum += Sign * Value;
+}
+inline void AddFloatToTotals(TColumnTotalsKx& C, double Value, int Sign) {
+    C.NonNull += Sign;
+    C.FloatSum += Sign * Value;
+    C.Floats += Sign;
+}
+
 struct TGroupFooterStatsKx {
     std::int64_t Rows = 0;
     std::vector<TColumnTotalsKx> Columns;
@@ -54,6 +65,9 @@ public:
     void SetNull(unsigned Row, std::size_t Slot) { SetKind(Row, Slot, Kind::Null); }
     void SetInteger(unsigned Row, std::size_t Slot, std::int64_t Value, bool Wide);
     void SetDouble(unsigned Row, std::size_t Slot, double Value);
+    // Adds a number's part to C's sums and counts (Sign -1 takes it out); Null and Empty have none.
+    // False, leaving C alone, for any other value: the caller reads it.
+    bool AddToTotals(unsigned Row, std::size_t Slot, TColumnTotalsKx& C, int Sign) const;
 
 private:
     enum class Kind : std::uint8_t { Empty, Null, Integer, Int64, Double, Boxed };
