@@ -92,6 +92,16 @@ void TBaseTreeNodeKx::ChangeVisible(bool Value) {
     VisibleChanged();
 }
 
+TObject* TBaseTreeNodeKx::Data() const {
+    return FLists ? FLists->Data : nullptr;
+}
+
+void TBaseTreeNodeKx::SetData(TObject* Value) {
+    if (Value || FLists) {
+        Lists().Data = Value;
+    }
+}
+
 void TBaseTreeNodeKx::SetLevel(int Value) {
     if (Value == FLevel) {
         return;
@@ -104,16 +114,12 @@ void TBaseTreeNodeKx::SetLevel(int Value) {
 
 const String& TBaseTreeNodeKx::Text() const {
     static const String NoText;
-    return FText ? *FText : NoText;
+    return FLists ? FLists->Text : NoText;
 }
 
 void TBaseTreeNodeKx::SetText(const String& Value) {
-    if (Value.empty()) {
-        FText.reset();
-    } else if (FText) {
-        *FText = Value;
-    } else {
-        FText = std::make_unique<String>(Value);
+    if (!Value.empty() || FLists) {
+        Lists().Text = Value;
     }
 }
 
@@ -126,12 +132,13 @@ TBaseTreeNodeKx* TBaseTreeNodeKx::Items(int Index) const {
 
 int TBaseTreeNodeKx::Add(TBaseTreeNodeKx* Node) {
     CheckSameOwner(Node);
-    const bool WasAllVisible = Count() == FVisibleCount;
-    Lists().Items.push_back(Node);
+    TChildLists& L = Lists();
+    const bool WasAllVisible = Count() == L.VisibleCount;
+    L.Items.push_back(Node);
     const int Index = Count() - 1;
     if (WasAllVisible && Node->FVisible) {
         Node->FVisibleIndex = Index;
-        ++FVisibleCount;
+        ++L.VisibleCount;
     }
     MarkVisibleItemsObsolete();
     return Index;
@@ -148,11 +155,13 @@ void TBaseTreeNodeKx::Insert(int Index, TBaseTreeNodeKx* Node) {
     if (Index < 0 || Index > Count()) {
         TreeIndexError(Index);
     }
-    const bool WasAllVisible = Count() == FVisibleCount;
-    TNodeList& Items = Lists().Items;
-    Items.insert(Items.begin() + Index, Node);
+    TChildLists& L = Lists();
+    const bool WasAllVisible = Count() == L.VisibleCount;
+    L.Items.insert(L.Items.begin() + Index, Node);
     if (WasAllVisible && Node->FVisible) {
-        ++FVisibleCount;
+        // Still every child visible: the list needs no rebuild, but the node now has a visible child.
+        ++L.VisibleCount;
+        FHasVisibleChildren = true;
         return;
     }
     MarkVisibleItemsObsolete();
@@ -227,7 +236,13 @@ bool TBaseTreeNodeKx::CanChangeExpanded() {
 }
 
 void TBaseTreeNodeKx::ClearLists() {
-    FLists.reset();
+    if (FLists && (!FLists->Text.empty() || FLists->Data)) {
+        FLists->Items = TNodeList();
+        FLists->VisibleItems = TNodeList();
+        FLists->VisibleCount = 0;
+    } else {
+        FLists.reset();
+    }
     MarkVisibleItemsObsolete();
 }
 
@@ -267,7 +282,6 @@ void TBaseTreeNodeKx::RebuildVisibleItemsIfObsolete() {
 }
 
 void TBaseTreeNodeKx::RebuildVisibleItems() {
-    FVisibleCount = 0;
     if (FLists) {
         TNodeList& Visible = FLists->VisibleItems;
         Visible.clear();
@@ -278,15 +292,15 @@ void TBaseTreeNodeKx::RebuildVisibleItems() {
             Child->FVisibleIndex = static_cast<int>(Visible.size());
             Visible.push_back(Child);
         }
-        FVisibleCount = static_cast<int>(Visible.size());
+        FLists->VisibleCount = static_cast<int>(Visible.size());
     }
     FVisibleItemsObsolete = false;
-    FHasVisibleChildren = FVisibleCount > 0;
+    FHasVisibleChildren = VisibleCount() > 0;
 }
 
 bool TBaseTreeNodeKx::AllChildrenVisible() {
     RebuildVisibleItemsIfObsolete();
-    return Count() == FVisibleCount;
+    return Count() == VisibleCount();
 }
 
 void TBaseTreeNodeKx::CheckSameOwner(const TBaseTreeNodeKx* Node) const {
@@ -338,7 +352,7 @@ void TTreeListKx::Destroy() {
 
 TBaseTreeNodeKx* TTreeListKx::CreateNode(const String& Text, TObject* Data) {
     TBaseTreeNodeKx* Node = NewNode();
-    Node->FData = Data;
+    Node->SetData(Data);
     Node->SetText(Text);
     return Node;
 }
@@ -532,7 +546,7 @@ TBaseTreeNodeKx* TTreeListKx::GetNextVisible(TBaseTreeNodeKx* Node, bool Conside
 TBaseTreeNodeKx* TTreeListKx::GetNode(TBaseTreeNodeKx* StartNode, const TObject* Data) const {
     TBaseTreeNodeKx* Start = StartNode ? StartNode : FRoot.get();
     for (TBaseTreeNodeKx* Child : Start->ItemsList()) {
-        if (Child->FData == Data) {
+        if (Child->Data() == Data) {
             return Child;
         }
         if (TBaseTreeNodeKx* Found = GetNode(Child, Data)) {

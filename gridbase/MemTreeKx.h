@@ -51,8 +51,10 @@ public:
     void Create() override;
     void Destroy() override;
 
-    TObject* Data() const { return FData; }
-    void SetData(TObject* Value) { FData = Value; }
+    // Kept with the children's lists unless a node class keeps it itself: few nodes of most trees
+    // carry one, while a table's record tree carries one on every node.
+    virtual TObject* Data() const;
+    virtual void SetData(TObject* Value);
     const String& Text() const;
     void SetText(const String& Value);
     bool Expanded() const { return FExpanded; }
@@ -104,16 +106,20 @@ protected:
     virtual void VisibleChanged();
 
 private:
-    // Made with the first child: a table's view has a node per record and few of them have
-    // children.
+    // Made with the first child, text or data: a table's view has a node per record and a grid's
+    // grouping one per row, and few of them have any of these.
     struct TChildLists {
         TNodeList Items;        // owned: freed in Destroy()
         TNodeList VisibleItems; // not owning; current only when !FVisibleItemsObsolete
+        int VisibleCount = 0;
+        String Text;
+        TObject* Data = nullptr; // not owned
     };
 
     static const TNodeList& NoNodes();
     const TNodeList& ItemsList() const { return FLists ? FLists->Items : NoNodes(); }
     const TNodeList& VisibleList() const { return FLists ? FLists->VisibleItems : NoNodes(); }
+    int VisibleCount() const { return FLists ? FLists->VisibleCount : 0; }
     TChildLists& Lists();
     void RebuildVisibleItemsIfObsolete();
     void RebuildVisibleItems();
@@ -123,21 +129,19 @@ private:
     int SubtreeHeight() const;
     void ApplyLevel(int Value);
 
-    // Wide members first and the flags last: a table's view holds one node per record.
-    TObject* FData = nullptr; // not owned
+    // Wide members first and the flags last, as bits: node classes put their own narrow members
+    // into the tail this leaves.
     TTreeListKx* FOwner = nullptr;
     TBaseTreeNodeKx* FParent = nullptr;  // kept stale after a detach until the next attach
-    std::unique_ptr<String> FText;       // none while empty: a table's view has nodes without text
-    std::unique_ptr<TChildLists> FLists; // none until the node has had a child
+    std::unique_ptr<TChildLists> FLists; // none until the node has had a child, a text or data
     int FIndex = -1;
     int FLevel = 0;
-    int FVisibleCount = 0;
     int FVisibleIndex = 0;
-    bool FExpanded = false;
-    bool FHasChildren = false; // not cleared by FreeChildren
-    bool FHasVisibleChildren = false;
-    bool FVisible = true;
-    bool FVisibleItemsObsolete = false;
+    bool FExpanded : 1 = false;
+    bool FHasChildren : 1 = false; // not cleared by FreeChildren
+    bool FHasVisibleChildren : 1 = false;
+    bool FVisible : 1 = true;
+    bool FVisibleItemsObsolete : 1 = false;
 };
 
 class TTreeListKx : public TComponent {

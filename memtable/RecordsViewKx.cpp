@@ -151,7 +151,7 @@ int TMemRecViewKx::InSortedListIndex() const {
 }
 
 TMemoryRecordKx* TMemRecViewKx::Rec() const {
-    return static_cast<TMemoryRecordKx*>(Data());
+    return static_cast<TMemoryRecordKx*>(FData);
 }
 
 TMemoryTreeListKx* TMemRecViewKx::NodeOwner() const {

@@ -67,6 +67,9 @@ public:
     static void operator delete(void* Block, std::size_t Size) noexcept;
 
     void Destroy() override;
+    // The record, kept here: every entry has one.
+    TObject* Data() const override { return FData; }
+    void SetData(TObject* Value) override { FData = Value; }
 
     TMemoryRecordKx* Rec() const;
     TMemoryTreeListKx* NodeOwner() const;
@@ -108,6 +111,7 @@ private:
 
     std::unique_ptr<TRecDataValues> FLookupBuffer;
     TRecordsViewKx* FRecordsView = nullptr;
+    TObject* FData = nullptr;    // the record; not owned
     int FInSortedListIndex = -1; // flat-list position in tree mode
     bool FNodeHasChildren = false;
     bool FNodeHasVisibleChildren = false;

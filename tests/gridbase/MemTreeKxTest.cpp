@@ -1,5 +1,5 @@
 // Tests of the node tree: attach modes, moves, failed attaches and moves that must change nothing,
-// walks, the visible-children cache, expanding and sorting.
+// walks, the visible-children cache, texts and data, expanding and sorting.
 #include "gridbase/MemTreeKx.h"
 
 #include "platform/rtl/Exceptions.h"
@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -437,6 +440,17 @@ TEST_F(MemTreeKxTest, VisibleCacheFollowsHidingAndShowing) {
     EXPECT_TRUE(B->Count() == 0 && !B->AnyChildVisible());
 }
 
+TEST_F(MemTreeKxTest, AChildPutFirstWithoutReIndexingCountsAsVisible) {
+    for (const TNodeAttachModeKx Mode : {naAddChildFirstKx, naAddChildKx}) {
+        TBaseTreeNodeKx* Child = Tree->CreateNode(u"N", nullptr);
+        Tree->AttachNode(Child, B, Mode, false);
+        EXPECT_TRUE(B->AnyChildVisible()) << Mode;
+        EXPECT_EQ(B->CountVisibleChildren(), 1) << Mode;
+        Tree->DeleteNode(Child, false);
+        EXPECT_FALSE(B->AnyChildVisible()) << Mode;
+    }
+}
+
 TEST_F(MemTreeKxTest, ExpandAndCollapseWalkTheTreeAndAskFirst) {
     std::vector<TBaseTreeNodeKx*> Changed;
     Tree->OnExpandedChanged = [&Changed](TBaseTreeNodeKx* Node) { Changed.push_back(Node); };
@@ -494,6 +508,219 @@ TEST_F(MemTreeKxTest, SortThroughTheTreesOwnComparison) {
     Tree->SortData(TCompareNodesKx(static_cast<TTreeListKx*>(Tree), &TTreeListKx::CompareTreeNodes), nullptr, true);
     EXPECT_EQ(Tree->Root()->Count(), 3);
     ExpectLinksExact(Tree->Root());
+}
+
+// What a node should hold after a run of changes, kept beside the tree.
+struct TModelNode {
+    std::vector<TBaseTreeNodeKx*> Children;
+    String Text;
+    TObject* Data = nullptr;
+    bool Visible = true;
+};
+
+class TTreeModel {
+public:
+    explicit TTreeModel(TBaseTreeNodeKx* Root) : FRoot(Root) { Nodes[Root]; }
+
+    std::vector<TBaseTreeNodeKx*> All(bool WithRoot) const {
+        std::vector<TBaseTreeNodeKx*> Result;
+        Collect(FRoot, Result);
+        if (!WithRoot) {
+            Result.erase(Result.begin());
+        }
+        return Result;
+    }
+    bool InSubtree(TBaseTreeNodeKx* Node, TBaseTreeNodeKx* Top) const {
+        if (Node == Top) {
+            return true;
+        }
+        for (TBaseTreeNodeKx* Child : Nodes.at(Top).Children) {
+            if (InSubtree(Node, Child)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    TBaseTreeNodeKx* ParentOf(TBaseTreeNodeKx* Node) const {
+        for (const auto& [Candidate, M] : Nodes) {
+            if (std::find(M.Children.begin(), M.Children.end(), Node) != M.Children.end()) {
+                return Candidate;
+            }
+        }
+        return nullptr;
+    }
+    void Unlink(TBaseTreeNodeKx* Node) {
+        auto& Siblings = Nodes.at(ParentOf(Node)).Children;
+        Siblings.erase(std::find(Siblings.begin(), Siblings.end(), Node));
+    }
+    void Forget(TBaseTreeNodeKx* Node) {
+        for (TBaseTreeNodeKx* Child : Nodes.at(Node).Children) {
+            Forget(Child);
+        }
+        Nodes.erase(Node);
+    }
+    int Depth(TBaseTreeNodeKx* Node) const {
+        int Result = 0;
+        for (TBaseTreeNodeKx* X = Node; X != FRoot; X = ParentOf(X)) {
+            ++Result;
+        }
+        return Result;
+    }
+
+    std::map<TBaseTreeNodeKx*, TModelNode> Nodes;
+
+private:
+    void Collect(TBaseTreeNodeKx* Node, std::vector<TBaseTreeNodeKx*>& Result) const {
+        Result.push_back(Node);
+        for (TBaseTreeNodeKx* Child : Nodes.at(Node).Children) {
+            Collect(Child, Result);
+        }
+    }
+
+    TBaseTreeNodeKx* FRoot;
+};
+
+// Every node's children, text and data, and every answer of the visible-children cache, against the
+// model computed from scratch.
+void ExpectTreeMatchesModel(TTreeListKx& Tree, const TTreeModel& Model) {
+    const std::vector<TBaseTreeNodeKx*> All = Model.All(true);
+    for (TBaseTreeNodeKx* Node : All) {
+        const TModelNode& M = Model.Nodes.at(Node);
+        ASSERT_EQ(Node->ChildList(), M.Children);
+        if (Node != Tree.Root()) {
+            EXPECT_EQ(Node->Text(), M.Text);
+            EXPECT_EQ(Node->Data(), M.Data);
+            EXPECT_EQ(Node->Visible(), M.Visible);
+        }
+        std::vector<TBaseTreeNodeKx*> Shown;
+        for (TBaseTreeNodeKx* Child : M.Children) {
+            if (Model.Nodes.at(Child).Visible) {
+                Shown.push_back(Child);
+            }
+        }
+        EXPECT_EQ(Node->CountVisibleChildren(), static_cast<int>(Shown.size()));
+        EXPECT_EQ(Node->VisibleChildList(), Shown);
+        EXPECT_EQ(Node->AnyChildVisible(), !Shown.empty());
+        for (size_t I = 0; I < Shown.size(); ++I) {
+            EXPECT_EQ(Tree.NextVisibleSibling(Shown[I]), I + 1 < Shown.size() ? Shown[I + 1] : nullptr);
+            EXPECT_EQ(Tree.PreviousVisibleSibling(Shown[I]), I > 0 ? Shown[I - 1] : nullptr);
+        }
+    }
+    // Found by data: the first node in depth-first order that carries it.
+    for (TBaseTreeNodeKx* Node : All) {
+        if (TObject* Data = Model.Nodes.at(Node).Data; Data && Node != Tree.Root()) {
+            TBaseTreeNodeKx* First = nullptr;
+            for (TBaseTreeNodeKx* X : All) {
+                if (X != Tree.Root() && Model.Nodes.at(X).Data == Data) {
+                    First = X;
+                    break;
+                }
+            }
+            EXPECT_EQ(Tree.GetNode(nullptr, Data), First);
+        }
+    }
+}
+
+TEST(MemTreeKxRandomRunTest, VisibleCacheTextsAndDataFollowARandomRunOfChanges) {
+    TObject Objects[3];
+    for (const unsigned Seed : {5U, 17U, 2024U}) {
+        SCOPED_TRACE(Seed);
+        std::mt19937 Random(Seed);
+        TTreeListKx* Tree = New<TTreeListKx>(TBaseTreeNodeKx::StaticClass());
+        TTreeModel Model(Tree->Root());
+        const auto Pick = [&](const std::vector<TBaseTreeNodeKx*>& From) { return From[Random() % From.size()]; };
+        const auto SomeText = [&]() -> String {
+            return Random() % 3 == 0 ? String() : u"T" + Utf8ToUtf16(std::to_string(Random() % 100));
+        };
+        const auto SomeData = [&]() -> TObject* {
+            const unsigned Which = Random() % 4;
+            return Which == 3 ? nullptr : &Objects[Which];
+        };
+        for (int Step = 0; Step < 600; ++Step) {
+            SCOPED_TRACE(Step);
+            const std::vector<TBaseTreeNodeKx*> Nodes = Model.All(false);
+            const std::vector<TBaseTreeNodeKx*> WithRoot = Model.All(true);
+            const unsigned Op = Nodes.size() > 40 ? 1 : Random() % 8;
+            if (Nodes.empty() || Op == 0) {
+                TBaseTreeNodeKx* Parent = Pick(WithRoot);
+                if (Model.Depth(Parent) > 5) {
+                    continue;
+                }
+                const String Text = SomeText();
+                TObject* Data = SomeData();
+                TBaseTreeNodeKx* Node = Tree->CreateNode(Text, Data);
+                const bool First = Random() % 2 == 0;
+                Tree->AttachNode(Node, Parent, First ? naAddChildFirstKx : naAddChildKx, Random() % 2 == 0);
+                auto& Children = Model.Nodes.at(Parent).Children;
+                Children.insert(First ? Children.begin() : Children.end(), Node);
+                Model.Nodes[Node] = {{}, Text, Data, true};
+                continue;
+            }
+            TBaseTreeNodeKx* Node = Pick(Nodes);
+            // Without it, indexes go stale and the cache is kept by its own steps.
+            const bool ReIndex = Random() % 2 == 0;
+            switch (Op) {
+            case 1:
+                Model.Unlink(Node);
+                Model.Forget(Node);
+                Tree->DeleteNode(Node, ReIndex);
+                break;
+            case 2:
+                Model.Nodes.at(Node).Visible = !Model.Nodes.at(Node).Visible;
+                Node->ChangeVisible(Model.Nodes.at(Node).Visible);
+                break;
+            case 3: {
+                // The children go; the node's own text and data stay.
+                TBaseTreeNodeKx* Target = Random() % 8 == 0 ? Tree->Root() : Node;
+                for (TBaseTreeNodeKx* Child : Model.Nodes.at(Target).Children) {
+                    Model.Forget(Child);
+                }
+                Model.Nodes.at(Target).Children.clear();
+                Tree->FreeChildren(Target);
+                break;
+            }
+            case 4:
+                Model.Nodes.at(Node).Text = SomeText();
+                Node->SetText(Model.Nodes.at(Node).Text);
+                break;
+            case 5:
+                Model.Nodes.at(Node).Data = SomeData();
+                Node->SetData(Model.Nodes.at(Node).Data);
+                break;
+            case 6: {
+                TBaseTreeNodeKx* Destination = Pick(WithRoot);
+                if (Model.InSubtree(Destination, Node) || Model.Depth(Destination) > 5) {
+                    break;
+                }
+                Model.Unlink(Node);
+                Model.Nodes.at(Destination).Children.push_back(Node);
+                Tree->MoveTo(Node, Destination, naAddChildKx, ReIndex);
+                break;
+            }
+            default: {
+                // Out and back in before a sibling, hidden or shown as it was.
+                Model.Unlink(Node);
+                Tree->DetachNode(Node, ReIndex);
+                const std::vector<TBaseTreeNodeKx*> Rest = Model.All(false);
+                if (Rest.empty()) {
+                    Model.Nodes.at(Tree->Root()).Children.push_back(Node);
+                    Tree->AttachNode(Node, nullptr, naAddChildKx, ReIndex);
+                    break;
+                }
+                TBaseTreeNodeKx* Before = Pick(Rest);
+                auto& Siblings = Model.Nodes.at(Model.ParentOf(Before)).Children;
+                Siblings.insert(std::find(Siblings.begin(), Siblings.end(), Before), Node);
+                Tree->AttachNode(Node, Before, naInsertKx, ReIndex);
+                break;
+            }
+            }
+            ExpectTreeMatchesModel(*Tree, Model);
+            if (::testing::Test::HasFailure()) {
+                break;
+            }
+        }
+        Tree->Free();
+    }
 }
 
 } // namespace
