@@ -605,19 +605,37 @@ private:
     // A record node unlinked from the last build, made ready to serve as a new one.
     void ResetForReuse();
 
-    // What only groups, footers and the root carry, made on first use: a record has none.
+    // What only groups, footers and the root carry, made on first use: a record has none. A
+    // node given a part no longer carries values.
     TGroupNodePartKx& Part();
     // A shared empty part when none was made.
     const TGroupNodePartKx& Part() const;
-    // A grouping holds a node per row: the one-byte fields come first, in the base's tail padding.
+    void DropPart();
+    // ~0U (no row) for a node with a part.
+    unsigned ValueRow() const { return FHasPart ? ~0U : FValueRow; }
+    // Forgets the row without freeing it, for rows the store drops all at once.
+    void ForgetValueRow() {
+        if (!FHasPart) {
+            FValueRow = ~0U;
+        }
+    }
+
+    // A grouping holds a node per row: the one-byte fields come first, in the base's tail padding,
+    // and a record's values and a group's part share their place.
     TGroupDataTreeNodeTypeKx FNodeType = dntDataSetRecordKx;
     bool FRowHeightNeedUpdate = false;
-    unsigned FValueRow = ~0U; // records: the row of the footer columns' values in the tree's store
+    bool FHasPart = false; // FPartNo, not FValueRow, is held
+    union {
+        unsigned FValueRow = ~0U; // records: the row of the footer columns' values in the tree's store
+        unsigned FPartNo;         // the others: the number of the node's part in the tree's store
+    };
     mutable int FDataSetRecordViewNo = 0;
     mutable unsigned FViewEpoch = 0; // the number of view shifts already applied
     int FRowHeight = 0;
-    std::unique_ptr<TGroupNodePartKx> FPart;
 };
+
+// A million rows make a million record nodes, each of them fresh memory the kernel must clear.
+static_assert(sizeof(TGroupDataTreeNodeKx) <= 64, "a record's node fits in 64 bytes");
 
 // A long sequence of node pointers kept in chunks, so an insert or erase in the middle moves at
 // most a chunk and a lookup by position is a binary search over the chunks' starts. Not owning.
@@ -764,6 +782,8 @@ private:
     bool KeepsFootersByRow();
     // After a single row's change: the totals along the row's path, or all footers again.
     void RowFootersChanged(TGroupDataTreeNodeKx* OldParent, TGroupDataTreeNodeKx* NewParent);
+    unsigned NewPart();
+    void FreePart(unsigned No) noexcept;
 
     TGridDataGroupsKx* FGridDataGroups = nullptr;
     TNodeSequenceKx FFlatVisibleList;
@@ -780,6 +800,9 @@ private:
     std::vector<TVarType> FSlotPeekTypes;     // per slot: the stored type read in place, varEmpty for none
     bool FFootersTyped = false;               // the footers follow FStats
     int FUpateCount = 0;
+    // The nodes' parts by number; the numbers of freed ones are taken again first.
+    std::vector<std::unique_ptr<TGroupNodePartKx>> FParts;
+    std::vector<unsigned> FFreeParts; // room for every part, so that freeing one never allocates
 };
 
 } // namespace kx

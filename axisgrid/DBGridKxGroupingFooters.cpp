@@ -1088,7 +1088,7 @@ Variant TGroupRowValuesKx::Get(unsigned Row, std::size_t Slot) const {
 }
 
 void TGridGroupDataTreeKx::ClearRowValues(TGroupDataTreeNodeKx* RecNode) {
-    if (RecNode->FValueRow != TGroupRowValuesKx::NoRow) {
+    if (RecNode->ValueRow() != TGroupRowValuesKx::NoRow) {
         FValues->FreeRow(RecNode->FValueRow);
         RecNode->FValueRow = TGroupRowValuesKx::NoRow;
     }
@@ -1102,11 +1102,12 @@ void TGridGroupDataTreeKx::ReadRowValues(TGroupDataTreeNodeKx* RecNode) {
     if (FValues->Slots() != FSlotFields.size()) {
         // Rows of another set of columns: every record reads its values again.
         for (TGroupDataTreeNodeKx* Node = GetFirst(); Node; Node = GetNext(Node)) {
-            Node->FValueRow = TGroupRowValuesKx::NoRow;
+            Node->ForgetValueRow();
         }
         FValues->Reset(FSlotFields.size());
     }
-    if (RecNode->FValueRow == TGroupRowValuesKx::NoRow) {
+    if (RecNode->ValueRow() == TGroupRowValuesKx::NoRow) {
+        RecNode->DropPart();
         RecNode->FValueRow = FValues->NewRow();
     }
     ReadRowValuesInto(RecNode->FValueRow);
@@ -1156,13 +1157,14 @@ void TGridGroupDataTreeKx::AddRowToPath(TGroupDataTreeNodeKx* RecNode, int Sign)
 }
 
 void TGridGroupDataTreeKx::AddRowValues(TGroupFooterStatsKx& Stats, const TGroupDataTreeNodeKx* RecNode, int Sign) {
-    if (RecNode->FValueRow == TGroupRowValuesKx::NoRow || FValues->Slots() != Stats.Columns.size()) {
+    const unsigned Row = RecNode->ValueRow();
+    if (Row == TGroupRowValuesKx::NoRow || FValues->Slots() != Stats.Columns.size()) {
         return;
     }
     for (size_t S = 0; S < Stats.Columns.size(); ++S) {
         const bool Extremes = FSlotExtremes[S] != 0;
-        if (Extremes || !FValues->AddToTotals(RecNode->FValueRow, S, Stats.Columns[S], Sign)) {
-            AddValue(Stats.Columns[S], FValues->Get(RecNode->FValueRow, S), Sign, Extremes);
+        if (Extremes || !FValues->AddToTotals(Row, S, Stats.Columns[S], Sign)) {
+            AddValue(Stats.Columns[S], FValues->Get(Row, S), Sign, Extremes);
         }
     }
 }
@@ -1262,10 +1264,10 @@ void TGridGroupDataTreeKx::FinalizeFooterNodes(TGroupDataTreeNodeKx* Group) {
                         Variant Found;
                         for (TGroupDataTreeNodeKx* Node = Group == Root() ? GetFirst() : GetNext(Group);
                              Node && Node->Level() > Group->Level(); Node = GetNext(Node)) {
-                            if (!IsRecordNode(Node) || Node->FValueRow == TGroupRowValuesKx::NoRow) {
+                            if (!IsRecordNode(Node) || Node->ValueRow() == TGroupRowValuesKx::NoRow) {
                                 continue;
                             }
-                            const Variant V = FValues->Get(Node->FValueRow, static_cast<size_t>(S));
+                            const Variant V = FValues->Get(Node->ValueRow(), static_cast<size_t>(S));
                             if (!V.IsNull() && !V.IsEmpty() &&
                                 (Found.IsEmpty() || (Max ? Less(Found, V) : Less(V, Found)))) {
                                 Found = V;

@@ -254,7 +254,7 @@ void TGroupDataTreeNodeKx::SortChildren(TObject* ParamSort, bool ARecurse, const
 }
 
 void TGroupDataTreeNodeKx::MakeRecordNode(int ViewNo) {
-    FPart.reset();
+    DropPart();
     FNodeType = dntDataSetRecordKx;
     Owner()->SetViewNo(this, ViewNo);
     RowDataChanged();
@@ -306,15 +306,28 @@ void TGroupDataTreeNodeKx::operator delete(void* Block, std::size_t Size) noexce
 }
 
 TGroupNodePartKx& TGroupDataTreeNodeKx::Part() {
-    if (!FPart) {
-        FPart = std::make_unique<TGroupNodePartKx>();
+    TGridGroupDataTreeKx* Tree = Owner();
+    if (!FHasPart) {
+        if (FValueRow != TGroupRowValuesKx::NoRow) {
+            Tree->ClearRowValues(this);
+        }
+        FPartNo = Tree->NewPart();
+        FHasPart = true;
     }
-    return *FPart;
+    return *Tree->FParts[FPartNo];
 }
 
 const TGroupNodePartKx& TGroupDataTreeNodeKx::Part() const {
     static const TGroupNodePartKx None;
-    return FPart ? *FPart : None;
+    return FHasPart ? *Owner()->FParts[FPartNo] : None;
+}
+
+void TGroupDataTreeNodeKx::DropPart() {
+    if (FHasPart) {
+        Owner()->FreePart(FPartNo);
+        FHasPart = false;
+        FValueRow = TGroupRowValuesKx::NoRow;
+    }
 }
 
 TGridDataGroupFooterKx* TGroupDataTreeNodeKx::DataGroupFooter() const {
@@ -347,7 +360,7 @@ int TGroupDataTreeNodeKx::FooterValueCount() const {
 
 void TGroupDataTreeNodeKx::ResetForReuse() {
     SetData(nullptr);
-    FPart.reset();
+    DropPart();
     FValueRow = TGroupRowValuesKx::NoRow;
     FNodeType = dntDataSetRecordKx;
     FRowHeight = 0;
@@ -359,6 +372,7 @@ void TGroupDataTreeNodeKx::Destroy() {
     if (Tree && Tree->FValues) {
         Tree->ClearRowValues(this);
     }
+    DropPart();
     if (FNodeType == dntDataSetRecordKx && Tree && Tree->FRecords.Count() > 0) {
         TNodeSequenceKx& Records = Tree->FRecords;
         const int ViewNo = DataSetRecordViewNo();
@@ -551,6 +565,24 @@ const TClassRef& TGridGroupDataTreeKx::StaticClass() {
 
 TGridGroupDataTreeKx::TGridGroupDataTreeKx() = default;
 TGridGroupDataTreeKx::~TGridGroupDataTreeKx() = default;
+
+unsigned TGridGroupDataTreeKx::NewPart() {
+    auto Part = std::make_unique<TGroupNodePartKx>();
+    if (!FFreeParts.empty()) {
+        const unsigned No = FFreeParts.back();
+        FFreeParts.pop_back();
+        FParts[No] = std::move(Part);
+        return No;
+    }
+    FFreeParts.reserve(FParts.size() + 1);
+    FParts.push_back(std::move(Part));
+    return static_cast<unsigned>(FParts.size() - 1);
+}
+
+void TGridGroupDataTreeKx::FreePart(unsigned No) noexcept {
+    FParts[No].reset();
+    FFreeParts.push_back(No);
+}
 
 void TGridGroupDataTreeKx::Create(TGridDataGroupsKx* AGridDataGroups, const TClassRef& ItemClass) {
     FGridDataGroups = AGridDataGroups;
@@ -1485,7 +1517,7 @@ void TGridGroupDataTreeKx::DetachRecordNodes(std::vector<TGroupDataTreeNodeKx*>*
     // No record is left in the tree: the values start again with the next rows read.
     if (Spare) {
         for (TGroupDataTreeNodeKx* Node : *Spare) {
-            Node->FValueRow = TGroupRowValuesKx::NoRow;
+            Node->ForgetValueRow();
         }
     }
     FValues->Reset(FValues->Slots());
